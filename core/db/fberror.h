@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+#include <stdexcept>
+
+namespace fb {
+
+// A failure reported by the Firebird server or client: the SQLCODE, the first
+// error code of the status vector (e.g. 335544379 for an unsupported file
+// format) and the server's message text.
+class DatabaseError : public std::runtime_error
+{
+public:
+    DatabaseError(int sqlCode, long gdsCode, const QString &message);
+
+    int sqlCode() const { return m_sqlCode; }
+    long gdsCode() const { return m_gdsCode; }
+    QString message() const { return m_message; }
+
+private:
+    int m_sqlCode;
+    long m_gdsCode;
+    QString m_message;
+};
+
+// Raised by the client layer itself for a misuse that the server never sees
+// (an unknown parameter name, a statement run without a transaction).
+class UsageError : public std::logic_error
+{
+public:
+    explicit UsageError(const QString &message);
+};
+
+} // namespace fb
