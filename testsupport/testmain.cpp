@@ -1,5 +1,7 @@
 // The main of every test binary: a QApplication on the offscreen platform, so
 // that forms and message boxes can be created without a desktop.
+#include <core/ui/MessageAnswerer.h>
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -9,5 +11,12 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("offscreen")).toUtf8());
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    // A message box that no test answers fails the test at once instead of
+    // waiting for a user who is not there.
+    MessageAnswerer::setNonInteractive(true);
+    MessageAnswerer::setUnansweredHandler([](const MessageRequest &request) {
+        ADD_FAILURE() << "unanswered message box \"" << request.caption.toStdString() << "\": "
+                      << request.text.toStdString();
+    });
     return RUN_ALL_TESTS();
 }

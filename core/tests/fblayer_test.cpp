@@ -196,9 +196,9 @@ TEST_F(FbLayerTest, ConnectionEndsAnActiveTransactionByItsDefaultAction)
 
 TEST_F(FbLayerTest, GeneratorsAndDatabaseInformation)
 {
-    exec(QStringLiteral("CREATE GENERATOR ITEM_SEQ"));
-    EXPECT_EQ(fb::GeneratorValue(transaction, QStringLiteral("ITEM_SEQ")), 1);
-    EXPECT_EQ(fb::GeneratorValue(transaction, QStringLiteral("ITEM_SEQ"), 10), 11);
+    exec(QStringLiteral("CREATE GENERATOR FBTEST_SEQ"));
+    EXPECT_EQ(fb::GeneratorValue(transaction, QStringLiteral("FBTEST_SEQ")), 1);
+    EXPECT_EQ(fb::GeneratorValue(transaction, QStringLiteral("FBTEST_SEQ"), 10), 11);
     EXPECT_THROW(fb::GeneratorValue(transaction, QStringLiteral("X_SEQ, 1) FROM DUAL; --")), fb::UsageError);
 
     EXPECT_TRUE(connection.serverVersion().contains(QStringLiteral("Firebird 3."))) << connection.serverVersion().toStdString();

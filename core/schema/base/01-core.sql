@@ -1,5 +1,8 @@
 /* Foundation tables: the parameter store, the one-row table and the yes/no words. */
 
+/* Record versions shared by the small replicated tables that keep no generator of their own. */
+CREATE GENERATOR RECORD_VER;
+
 CREATE TABLE APPINFO (
   PRM_NAME VARCHAR(41) NOT NULL,
   PRM_VALUE VARCHAR(65),

@@ -1,0 +1,218 @@
+#pragma once
+
+#include "datatypes.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class TDataSource;
+class TField;
+class TParam;
+class TParams;
+
+// The record source behind every form, grid and look-up: typed fields, the states
+// inactive/browse/edit/insert, navigation with bookmarks, editing with optional
+// cached updates, the dataset events and the notifications its data sources pass on
+// to data-aware controls and detail datasets. Descendants load the records
+// (TFIBDataSet from a select statement, TdxMemData and TLookupDataSet from memory)
+// and send the changes.
+//
+// Events are single handlers (std::function) named as the forms know them; a
+// Before... handler refuses by throwing (Abort()). Code that takes over a handler
+// keeps the previous one and calls it, as the record cycle does.
+class TDataSet : public QObject
+{
+    Q_OBJECT
+public:
+    using TDataSetNotifyEvent = std::function<void(TDataSet &)>;
+
+    ~TDataSet() override;
+
+    QString Name() const { return objectName(); }
+    void SetName(const QString &name) { setObjectName(name); }
+    int Tag() const;
+    void SetTag(int tag);
+
+    // Fields declared by the form; they live as long as the dataset. Data fields bind
+    // to the statement's columns of the same name when it opens; columns without a
+    // declared field get a field of their own for the time the dataset is open.
+    TField &AddField(const QString &name, TFieldType type, int size = 0, TFieldKind kind = fkData);
+    TField &AddLookupField(const QString &name, TFieldType type, int size, const QString &keyFields,
+                           TDataSet *lookupDataSet, const QString &lookupKeyFields,
+                           const QString &lookupResultField);
+    int FieldCount() const;
+    TField *Field(int index) const;
+    QList<TField *> Fields() const;
+    TField *FindField(const QString &name) const;
+    // Throws DataSetError "Field 'X' not found".
+    TField &FieldByName(const QString &name) const;
+
+    // Parameters of the select statement (none for memory datasets).
+    TParams &Params();
+    // Throws DataSetError "Parameter 'X' not found".
+    TParam &ParamByName(const QString &name);
+
+    bool Active() const;
+    void SetActive(bool active);
+    void Open();
+    // Drops the records, pending changes included, and the fields made at open.
+    void Close();
+    TDataSetState State() const;
+    bool ReadOnly() const;
+    void SetReadOnly(bool on);
+    virtual bool CanModify() const;
+
+    // Navigation. Leaving a record in edit or insert posts it when modified and cancels it otherwise.
+    void First();
+    void Last();
+    void Next();
+    void Prior();
+    int MoveBy(int distance);
+    bool Eof() const;
+    bool Bof() const;
+    bool IsEmpty() const;
+    virtual int RecordCount() const;
+    // 1-based number of the current record (0 when empty).
+    virtual int RecNo() const;
+    virtual void SetRecNo(int recNo);
+    TBookmark Bookmark() const;
+    // Throws DataSetError "Bookmark not found".
+    virtual void GotoBookmark(TBookmark bookmark);
+    bool BookmarkValid(TBookmark bookmark) const;
+    // keyFields "A;B" with a QVariantList of values for several fields.
+    virtual bool Locate(const QString &keyFields, const QVariant &keyValues, TLocateOptions options = {});
+    // The resultFields value(s) of the first matching record, without moving; Null when none.
+    virtual QVariant Lookup(const QString &keyFields, const QVariant &keyValues, const QString &resultFields);
+
+    // Editing.
+    void Insert();
+    void Append();
+    // On an empty dataset Edit inserts.
+    void Edit();
+    void Post();
+    void Cancel();
+    void Delete();
+    void Refresh();
+    void CheckBrowseMode();
+    // Asks the data sources' editors to write their pending text into the fields.
+    void UpdateRecord();
+    // A field of the record in edit or insert was changed (default values set by
+    // OnNewRecord do not count).
+    bool Modified() const;
+
+    // Cached updates: posts and deletes stay in the dataset until ApplyUpdates sends
+    // them on the transaction. A change is sent once: ApplyUpdates sends what was not
+    // sent yet, and when it fails it marks what it sent in that call as unsent (the
+    // caller rolls back). CommitUpdates, after the caller's commit, forgets the
+    // changes; CancelUpdates puts every record back as it was at the last
+    // CommitUpdates (the caller rolls back what was sent). After a rollback that
+    // follows a successful ApplyUpdates, UnapplyUpdates marks every change unsent.
+    bool CachedUpdates() const;
+    void SetCachedUpdates(bool on);
+    bool UpdatesPending() const;
+    TUpdateStatus UpdateStatus() const;
+    void ApplyUpdates();
+    void CommitUpdates();
+    void CancelUpdates();
+    void UnapplyUpdates();
+
+    // While disabled (calls nest) the data sources hear nothing; enabling tells them
+    // the dataset changed, and detail datasets follow the master then.
+    void DisableControls();
+    void EnableControls();
+    bool ControlsDisabled() const;
+
+    // Master-detail: a detail names the master's data source; it opens with the
+    // master's current field values in the parameters of the same name and reopens
+    // whenever another master record becomes current.
+    TDataSource *DataSource() const;
+    void SetDataSource(TDataSource *masterSource);
+
+    // Access to every record for grids: row is 0-based; the record in edit or insert
+    // gives its pending values. OnGetText and calculated fields see that record.
+    int ActiveRow() const;
+    QVariant ValueAt(int row, const TField &field);
+    QString DisplayTextAt(int row, const TField &field);
+
+    TDataSetNotifyEvent BeforeOpen;
+    TDataSetNotifyEvent AfterOpen;
+    TDataSetNotifyEvent BeforeClose;
+    TDataSetNotifyEvent AfterClose;
+    TDataSetNotifyEvent BeforeInsert;
+    TDataSetNotifyEvent AfterInsert;
+    TDataSetNotifyEvent BeforeEdit;
+    TDataSetNotifyEvent AfterEdit;
+    TDataSetNotifyEvent BeforePost;
+    TDataSetNotifyEvent AfterPost;
+    TDataSetNotifyEvent BeforeCancel;
+    TDataSetNotifyEvent AfterCancel;
+    TDataSetNotifyEvent BeforeDelete;
+    TDataSetNotifyEvent AfterDelete;
+    TDataSetNotifyEvent BeforeScroll;
+    TDataSetNotifyEvent AfterScroll;
+    TDataSetNotifyEvent BeforeRefresh;
+    TDataSetNotifyEvent AfterRefresh;
+    TDataSetNotifyEvent OnNewRecord;
+    TDataSetNotifyEvent OnCalcFields;
+
+protected:
+    struct Private;
+
+    explicit TDataSet(QObject *parent);
+
+    // Loads the records: BindColumn for every column, then EndBinding, then AddRecord.
+    virtual void InternalOpen() = 0;
+    virtual void InternalClose() {}
+    // Reloads the records or the current one; the default does nothing.
+    virtual void InternalRefresh() {}
+    // Sends one change: old values for modify and delete, new values for modify and insert.
+    virtual void ApplyRecord(TUpdateKind kind, const TRecordValues *oldValues, const TRecordValues *newValues);
+    // Where a posted record belongs (memory datasets keep a sort order); default: where it is.
+    virtual int PostedPosition(int row);
+    // Fills a new record before OnNewRecord runs; default: nothing.
+    virtual void InitRecord(TRecordValues &values);
+    // Makes a record current (-1: none) with the scroll events; eof marks the end reached.
+    void ScrollTo(int row, bool eof);
+    // Parameter values a detail takes from its master before it opens.
+    void FillMasterParams();
+
+    // Field binding during InternalOpen: the slot of the column's value in a record.
+    int BindColumn(const QString &name, TFieldType type, int size, bool required);
+    void EndBinding();
+    int SlotCount() const;
+    void AddRecord(TRecordValues &&values);
+    int FieldSlot(const TField &field) const;
+    // The values of the current record (pending values in edit and insert).
+    const TRecordValues *CurrentValues() const;
+    // Tells the data sources that the records were reloaded.
+    void NotifyDataSetChanged();
+    TField *FieldBySlot(int slot) const;
+
+    std::unique_ptr<Private> d;
+
+private:
+    friend class TField;
+    friend class TDataSource;
+    QVariant FieldValue(const TField &field) const;
+    QVariant FieldOldValue(const TField &field) const;
+    void SetFieldValue(TField &field, const QVariant &value);
+    void DataEvent(TDataEvent event, TField *field = nullptr);
+    void SetState(TDataSetState state);
+    void AddDataSource(TDataSource *source);
+    void RemoveDataSource(TDataSource *source);
+    void MasterChanged();
+    void DoEvent(const TDataSetNotifyEvent &event);
+    void BeginScroll();
+    void EndScroll();
+    void BeginInsert(bool append);
+    void CalculateFields(TRecordValues &values);
+    void EnsureCalculated(int row);
+    void CheckRequiredFields();
+    void CheckActive() const;
+    void CheckEditing(const TField &field) const;
+    quint64 MasterIdentity() const;
+};

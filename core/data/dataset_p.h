@@ -1,0 +1,131 @@
+#pragma once
+
+// The record store shared by TDataSet and its descendants.
+
+#include "dataset.h"
+#include "datasource.h"
+#include "field.h"
+#include "params.h"
+
+#include <QPointer>
+
+#include <exception>
+#include <optional>
+
+// What a cached change remembers of its record.
+struct TRecordChange
+{
+    quint64 seq = 0;                        // order of the first change since the last commit
+    std::optional<TRecordValues> committed; // the record at the last CommitUpdates; none for a new record
+    std::optional<TRecordValues> sent;      // the record as the transaction holds it (valid when isSent)
+    bool isSent = false;
+    bool dirty = true;                      // changed since it was last sent
+
+    const std::optional<TRecordValues> &base() const { return isSent ? sent : committed; }
+};
+
+struct TRecord
+{
+    TRecordValues values;
+    TBookmark id = 0;
+    bool calcValid = false;
+    std::unique_ptr<TRecordChange> change;
+};
+
+struct TDeletedRecord
+{
+    TRecord record;
+    int position = 0;
+};
+
+struct TDataSet::Private
+{
+    int tag = 0;
+    TDataSetState state = dsInactive;
+    bool readOnly = false;
+    bool cachedUpdates = false;
+    bool modified = false;
+    bool bof = true;
+    bool eof = true;
+    int cur = -1;
+
+    int disableCount = 0;
+    TDataSetState disableState = dsInactive;
+
+    std::vector<std::unique_ptr<TField>> declared;
+    std::vector<std::unique_ptr<TField>> dynamic;
+    std::vector<TField *> fields;
+    std::vector<TField *> slots;
+    bool hasCalc = false;
+
+    std::vector<TRecord> rows;
+    std::vector<TDeletedRecord> deleted;
+    TBookmark nextId = 0;
+    quint64 nextSeq = 0;
+    quint64 openSerial = 0;
+    TRecordValues editBuffer;
+    // Set while calculated fields are computed or another record is read for a grid:
+    // the record every field reads (and, computing, writes).
+    TRecordValues *readBuffer = nullptr;
+
+    TParams params;
+    std::vector<TDataSource *> sources;
+    QPointer<TDataSource> masterSource;
+    quint64 masterIdentity = 0;
+
+    int slotCount() const { return static_cast<int>(slots.size()); }
+    int count() const { return static_cast<int>(rows.size()); }
+    bool editing() const { return state == dsEdit || state == dsInsert; }
+    // The values of a record, the pending ones for the record in edit or insert.
+    TRecordValues &valuesOf(int row)
+    {
+        if (row == cur && editing())
+            return editBuffer;
+        return rows[static_cast<size_t>(row)].values;
+    }
+};
+
+// Restores a value when the scope ends, whatever the outcome.
+template<typename T>
+class ValueRestorer final
+{
+public:
+    ValueRestorer(T &target, T value) : m_target(target), m_saved(target) { m_target = value; }
+    ~ValueRestorer() { m_target = m_saved; }
+    ValueRestorer(const ValueRestorer &) = delete;
+    ValueRestorer &operator=(const ValueRestorer &) = delete;
+
+private:
+    T &m_target;
+    T m_saved;
+};
+
+// Keeps a dataset's controls disabled for the scope. Enabling them may reopen
+// detail datasets; a failure there propagates unless another exception is already
+// on its way.
+class ControlsDisabler final
+{
+public:
+    explicit ControlsDisabler(TDataSet &dataSet)
+        : m_dataSet(dataSet), m_exceptions(std::uncaught_exceptions())
+    {
+        m_dataSet.DisableControls();
+    }
+    ~ControlsDisabler() noexcept(false)
+    {
+        if (std::uncaught_exceptions() > m_exceptions) {
+            try {
+                m_dataSet.EnableControls();
+            } catch (...) {
+            }
+        } else {
+            m_dataSet.EnableControls();
+        }
+    }
+    ControlsDisabler(const ControlsDisabler &) = delete;
+    ControlsDisabler &operator=(const ControlsDisabler &) = delete;
+
+private:
+    TDataSet &m_dataSet;
+    int m_exceptions;
+};

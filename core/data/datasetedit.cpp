@@ -1,0 +1,362 @@
+#include "dataset.h"
+
+#include "dataset_p.h"
+#include "dataseterror.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+bool isDataKind(const TField &field)
+{
+    return field.FieldKind() == fkData || field.FieldKind() == fkInternalCalc;
+}
+
+} // namespace
+
+// Field values
+
+QVariant TDataSet::FieldValue(const TField &field) const
+{
+    const int slot = field.m_slot;
+    if (slot < 0 || !Active())
+        return {};
+    const TRecordValues *values = d->readBuffer;
+    if (!values) {
+        if (d->cur < 0)
+            return {};
+        if (field.IsCalculated() && !d->editing())
+            const_cast<TDataSet *>(this)->EnsureCalculated(d->cur);
+        values = &d->valuesOf(d->cur);
+    }
+    return slot < static_cast<int>(values->size()) ? (*values)[static_cast<size_t>(slot)] : QVariant();
+}
+
+QVariant TDataSet::FieldOldValue(const TField &field) const
+{
+    const int slot = field.m_slot;
+    if (slot < 0 || d->cur < 0 || !Active())
+        return {};
+    const TRecord &record = d->rows[static_cast<size_t>(d->cur)];
+    if (record.change && record.change->committed)
+        return (*record.change->committed)[static_cast<size_t>(slot)];
+    if (record.change || record.values.empty())
+        return {};
+    return record.values[static_cast<size_t>(slot)];
+}
+
+void TDataSet::CheckEditing(const TField &field) const
+{
+    CheckActive();
+    if (d->state == dsCalcFields) {
+        if (isDataKind(field))
+            throw DataSetError(tr("Dataset not in edit or insert mode"));
+        return;
+    }
+    if (!d->editing())
+        throw DataSetError(tr("Dataset not in edit or insert mode"));
+    if (field.ReadOnly())
+        throw DataSetError(tr("Field '%1' cannot be modified").arg(field.DisplayName()));
+}
+
+void TDataSet::SetFieldValue(TField &field, const QVariant &value)
+{
+    CheckEditing(field);
+    const QVariant converted = field.Convert(value);
+    const int slot = field.m_slot;
+    TRecordValues &values = d->readBuffer ? *d->readBuffer : d->editBuffer;
+    if (slot < 0 || slot >= static_cast<int>(values.size()))
+        return;
+    QVariant &target = values[static_cast<size_t>(slot)];
+    if (d->state == dsCalcFields) {
+        target = converted;
+        return;
+    }
+    QVariant previous = target;
+    target = converted;
+    if (field.OnValidate) {
+        try {
+            field.OnValidate(field);
+        } catch (...) {
+            values[static_cast<size_t>(slot)] = previous;
+            throw;
+        }
+    }
+    if (isDataKind(field)) {
+        d->modified = true;
+        CalculateFields(d->editBuffer);
+    }
+    if (field.OnChange)
+        field.OnChange(field);
+    DataEvent(deFieldChange, &field);
+}
+
+// Calculated and look-up fields
+
+void TDataSet::CalculateFields(TRecordValues &values)
+{
+    if (!d->hasCalc)
+        return;
+    ValueRestorer<TRecordValues *> buffer(d->readBuffer, &values);
+    ValueRestorer<TDataSetState> state(d->state, dsCalcFields);
+    for (TField *field : d->slots) {
+        if (!field->IsCalculated())
+            continue;
+        QVariant &target = values[static_cast<size_t>(field->m_slot)];
+        target = QVariant();
+        TDataSet *source = field->LookupDataSet();
+        if (field->FieldKind() != fkLookup || !source || !source->Active())
+            continue;
+        const QStringList keys = field->KeyFields().split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        QVariantList keyValues;
+        bool anyNull = false;
+        for (const QString &key : keys) {
+            const QVariant v = FieldByName(key.trimmed()).Value();
+            anyNull = anyNull || v.isNull();
+            keyValues.append(v);
+        }
+        if (keys.isEmpty() || anyNull)
+            continue;
+        const QVariant keyValue = keys.size() == 1 ? keyValues.first() : QVariant(keyValues);
+        target = field->Convert(source->Lookup(field->LookupKeyFields(), keyValue, field->LookupResultField()));
+    }
+    DoEvent(OnCalcFields);
+}
+
+void TDataSet::EnsureCalculated(int row)
+{
+    if (!d->hasCalc || row < 0 || row >= d->count())
+        return;
+    TRecord &record = d->rows[static_cast<size_t>(row)];
+    if (record.calcValid || (row == d->cur && d->editing()))
+        return;
+    CalculateFields(record.values);
+    record.calcValid = true;
+}
+
+void TDataSet::CheckRequiredFields()
+{
+    for (TField *field : d->fields)
+        if (field->Required() && !field->ReadOnly() && field->FieldKind() == fkData && field->IsNull())
+            throw DataSetError(tr("Field '%1' must have a value").arg(field->DisplayName()));
+}
+
+// Editing
+
+bool TDataSet::Modified() const
+{
+    return d->modified;
+}
+
+void TDataSet::CheckBrowseMode()
+{
+    CheckActive();
+    if (!d->editing())
+        return;
+    UpdateRecord();
+    if (d->modified)
+        Post();
+    else
+        Cancel();
+}
+
+void TDataSet::UpdateRecord()
+{
+    if (!d->editing())
+        throw DataSetError(tr("Dataset not in edit or insert mode"));
+    DataEvent(deUpdateRecord);
+}
+
+void TDataSet::Insert()
+{
+    BeginInsert(false);
+}
+
+void TDataSet::Append()
+{
+    BeginInsert(true);
+}
+
+void TDataSet::BeginInsert(bool append)
+{
+    CheckBrowseMode();
+    if (!CanModify())
+        throw DataSetError(tr("Cannot modify a read-only dataset"));
+    DoEvent(BeforeInsert);
+    DoEvent(BeforeScroll);
+    const int position = append || d->cur < 0 ? d->count() : d->cur;
+    TRecord record;
+    record.id = ++d->nextId;
+    record.values.resize(d->slots.size());
+    d->rows.insert(d->rows.begin() + position, std::move(record));
+    d->cur = position;
+    d->bof = d->eof = false;
+    d->editBuffer.assign(d->slots.size(), QVariant());
+    SetState(dsInsert);
+    try {
+        InitRecord(d->editBuffer);
+        DoEvent(OnNewRecord);
+        CalculateFields(d->editBuffer);
+    } catch (...) {
+        d->rows.erase(d->rows.begin() + position);
+        d->cur = std::min(position, d->count() - 1);
+        d->bof = d->eof = d->rows.empty();
+        d->editBuffer.clear();
+        SetState(dsBrowse);
+        DataEvent(deDataSetChange);
+        throw;
+    }
+    d->modified = false;
+    DataEvent(deDataSetChange);
+    DoEvent(AfterInsert);
+    DoEvent(AfterScroll);
+}
+
+void TDataSet::Edit()
+{
+    CheckActive();
+    if (d->editing())
+        return;
+    if (d->rows.empty()) {
+        Insert();
+        return;
+    }
+    if (!CanModify())
+        throw DataSetError(tr("Cannot modify a read-only dataset"));
+    DoEvent(BeforeEdit);
+    EnsureCalculated(d->cur);
+    d->editBuffer = d->rows[static_cast<size_t>(d->cur)].values;
+    SetState(dsEdit);
+    DataEvent(deRecordChange);
+    DoEvent(AfterEdit);
+}
+
+void TDataSet::Post()
+{
+    CheckActive();
+    if (!d->editing())
+        return;
+    UpdateRecord();
+    DoEvent(BeforePost);
+    CheckRequiredFields();
+    TRecord &record = d->rows[static_cast<size_t>(d->cur)];
+    if (d->state == dsInsert) {
+        if (!d->cachedUpdates)
+            ApplyRecord(ukInsert, nullptr, &d->editBuffer);
+        else {
+            record.change = std::make_unique<TRecordChange>();
+            record.change->seq = ++d->nextSeq;
+        }
+    } else {
+        if (!d->cachedUpdates) {
+            ApplyRecord(ukModify, &record.values, &d->editBuffer);
+        } else if (!record.change) {
+            record.change = std::make_unique<TRecordChange>();
+            record.change->seq = ++d->nextSeq;
+            record.change->committed = std::move(record.values);
+        } else {
+            record.change->dirty = true;
+        }
+    }
+    record.values = std::move(d->editBuffer);
+    record.calcValid = false;
+    d->editBuffer.clear();
+    d->state = dsBrowse;
+    d->modified = false;
+    const int position = PostedPosition(d->cur);
+    if (position != d->cur) {
+        TRecord moved = std::move(d->rows[static_cast<size_t>(d->cur)]);
+        d->rows.erase(d->rows.begin() + d->cur);
+        d->rows.insert(d->rows.begin() + position, std::move(moved));
+        d->cur = position;
+    }
+    DataEvent(deUpdateState);
+    DataEvent(deDataSetChange);
+    DoEvent(AfterPost);
+}
+
+int TDataSet::PostedPosition(int row)
+{
+    return row;
+}
+
+void TDataSet::InitRecord(TRecordValues &)
+{
+}
+
+void TDataSet::Cancel()
+{
+    CheckActive();
+    if (!d->editing())
+        return;
+    DoEvent(BeforeCancel);
+    const bool inserting = d->state == dsInsert;
+    if (inserting) {
+        DoEvent(BeforeScroll);
+        d->rows.erase(d->rows.begin() + d->cur);
+        d->cur = std::min(d->cur, d->count() - 1);
+        d->bof = d->eof = d->rows.empty();
+    } else {
+        d->rows[static_cast<size_t>(d->cur)].calcValid = false;
+    }
+    d->editBuffer.clear();
+    SetState(dsBrowse);
+    DataEvent(deDataSetChange);
+    DoEvent(AfterCancel);
+    if (inserting)
+        DoEvent(AfterScroll);
+}
+
+void TDataSet::Delete()
+{
+    CheckActive();
+    if (d->state == dsInsert) {
+        Cancel();
+        return;
+    }
+    if (d->rows.empty())
+        throw DataSetError(tr("Cannot perform this operation on an empty dataset"));
+    if (!CanModify())
+        throw DataSetError(tr("Cannot modify a read-only dataset"));
+    DoEvent(BeforeDelete);
+    DoEvent(BeforeScroll);
+    TRecord &record = d->rows[static_cast<size_t>(d->cur)];
+    if (!d->cachedUpdates) {
+        ApplyRecord(ukDelete, &record.values, nullptr);
+    } else if (!record.change || record.change->base()) {
+        if (!record.change) {
+            record.change = std::make_unique<TRecordChange>();
+            record.change->seq = ++d->nextSeq;
+            record.change->committed = record.values;
+        }
+        record.change->dirty = true;
+        d->deleted.push_back({std::move(record), d->cur});
+    }
+    d->rows.erase(d->rows.begin() + d->cur);
+    d->cur = std::min(d->cur, d->count() - 1);
+    d->bof = d->eof = d->rows.empty();
+    d->editBuffer.clear();
+    if (d->cur >= 0)
+        d->rows[static_cast<size_t>(d->cur)].calcValid = false;
+    if (d->state != dsBrowse)
+        SetState(dsBrowse);
+    DataEvent(deDataSetChange);
+    DoEvent(AfterDelete);
+    DoEvent(AfterScroll);
+}
+
+void TDataSet::Refresh()
+{
+    CheckActive();
+    CheckBrowseMode();
+    DoEvent(BeforeRefresh);
+    InternalRefresh();
+    for (TRecord &record : d->rows)
+        record.calcValid = false;
+    DataEvent(deDataSetChange);
+    DoEvent(AfterRefresh);
+}
+
+void TDataSet::ApplyRecord(TUpdateKind, const TRecordValues *, const TRecordValues *)
+{
+}

@@ -1,0 +1,345 @@
+#include "displayformat.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <cmath>
+
+namespace {
+
+// One section of a float mask, reduced to what the formatting needs.
+struct MaskSection
+{
+    QString prefix;
+    QString suffix;
+    int intMinDigits = 0;
+    int fracMinDigits = 0;
+    int fracMaxDigits = 0;
+    bool thousands = false;
+    bool hasDigits = false;
+};
+
+QStringList splitSections(const QString &mask)
+{
+    QStringList sections(1);
+    QChar quote;
+    for (const QChar c : mask) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+        } else if (c == QLatin1Char(';')) {
+            sections.append(QString());
+            continue;
+        }
+        sections.last() += c;
+    }
+    return sections;
+}
+
+MaskSection parseSection(const QString &text)
+{
+    MaskSection section;
+    QString literal;
+    bool point = false;
+    int intDigits = 0;
+    int firstIntZero = -1;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            qsizetype end = text.indexOf(c, i + 1);
+            if (end < 0)
+                end = text.size();
+            literal += text.mid(i + 1, end - i - 1);
+            i = end;
+        } else if (c == QLatin1Char('0') || c == QLatin1Char('#')) {
+            if (!section.hasDigits)
+                section.prefix = literal;
+            literal.clear();
+            section.hasDigits = true;
+            if (!point) {
+                if (c == QLatin1Char('0') && firstIntZero < 0)
+                    firstIntZero = intDigits;
+                ++intDigits;
+            } else {
+                ++section.fracMaxDigits;
+                if (c == QLatin1Char('0'))
+                    section.fracMinDigits = section.fracMaxDigits;
+            }
+        } else if (c == QLatin1Char('.') && !point) {
+            point = true;
+        } else if (c == QLatin1Char(',')) {
+            section.thousands = true;
+        } else {
+            literal += c;
+        }
+    }
+    if (section.hasDigits)
+        section.suffix = literal;
+    else
+        section.prefix = literal;
+    section.intMinDigits = firstIntZero < 0 ? 0 : intDigits - firstIntZero;
+    return section;
+}
+
+// The decimal digits of a non-negative value rounded half away from zero to the
+// given decimals, read from its 15 significant digits (so 2.675 rounds to 2.68).
+void decimalDigits(double value, int decimals, QString &intPart, QString &fracPart)
+{
+    intPart.clear();
+    fracPart.clear();
+    if (value == 0 || !std::isfinite(value)) {
+        fracPart = QString(decimals, QLatin1Char('0'));
+        return;
+    }
+    const QString e = QString::number(value, 'e', 14);
+    const qsizetype ePos = e.indexOf(QLatin1Char('e'));
+    QString digits = e.left(1) + e.mid(2, ePos - 2);
+    int point = e.mid(ePos + 1).toInt() + 1;
+    if (point < 0) {
+        digits.prepend(QString(-point, QLatin1Char('0')));
+        point = 0;
+    }
+    const int keep = point + decimals;
+    if (digits.size() < keep)
+        digits += QString(keep - digits.size(), QLatin1Char('0'));
+    if (digits.size() > keep) {
+        const bool up = digits.at(keep) >= QLatin1Char('5');
+        digits.truncate(keep);
+        if (up) {
+            int i = keep - 1;
+            while (i >= 0 && digits.at(i) == QLatin1Char('9')) {
+                digits[i] = QLatin1Char('0');
+                --i;
+            }
+            if (i < 0) {
+                digits.prepend(QLatin1Char('1'));
+                ++point;
+            } else {
+                digits[i] = QChar(digits.at(i).unicode() + 1);
+            }
+        }
+    }
+    intPart = digits.left(point);
+    fracPart = digits.mid(point);
+    qsizetype lead = 0;
+    while (lead < intPart.size() && intPart.at(lead) == QLatin1Char('0'))
+        ++lead;
+    intPart.remove(0, lead);
+}
+
+bool allZero(const QString &a, const QString &b)
+{
+    const QString digits = a + b;
+    for (const QChar c : digits)
+        if (c != QLatin1Char('0'))
+            return false;
+    return true;
+}
+
+QString formatSection(const MaskSection &section, const QString &intDigits, const QString &fracDigits)
+{
+    QString intPart = intDigits;
+    if (intPart.size() < section.intMinDigits)
+        intPart.prepend(QString(section.intMinDigits - intPart.size(), QLatin1Char('0')));
+    if (section.thousands) {
+        const QChar sep = ProgramFormatSettings().thousandSeparator;
+        for (qsizetype i = intPart.size() - 3; i > 0; i -= 3)
+            intPart.insert(i, sep);
+    }
+    QString frac = fracDigits;
+    while (frac.size() > section.fracMinDigits && frac.endsWith(QLatin1Char('0')))
+        frac.chop(1);
+    QString number = intPart;
+    if (!frac.isEmpty())
+        number += ProgramFormatSettings().decimalSeparator + frac;
+    return section.prefix + number + section.suffix;
+}
+
+QString twoDigits(int n)
+{
+    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+FormatSettings &ProgramFormatSettings()
+{
+    static FormatSettings settings;
+    return settings;
+}
+
+QString FloatToStr(double value)
+{
+    QString text = QString::number(value, 'g', 15);
+    text.replace(QLatin1Char('.'), ProgramFormatSettings().decimalSeparator);
+    return text;
+}
+
+QString FormatFloat(const QString &mask, double value)
+{
+    if (mask.trimmed().isEmpty())
+        return FloatToStr(value);
+    const QStringList sections = splitSections(mask);
+    int which = 0;
+    if (value < 0 && sections.size() > 1 && !sections.at(1).isEmpty())
+        which = 1;
+    MaskSection section = parseSection(sections.at(which));
+    QString intDigits;
+    QString fracDigits;
+    decimalDigits(std::fabs(value), section.fracMaxDigits, intDigits, fracDigits);
+    if (allZero(intDigits, fracDigits) && sections.size() > 2 && !sections.at(2).isEmpty()) {
+        which = 2;
+        section = parseSection(sections.at(2));
+        decimalDigits(0, section.fracMaxDigits, intDigits, fracDigits);
+    }
+    if (!section.hasDigits)
+        return section.prefix;
+    const bool minus = value < 0 && which == 0 && !allZero(intDigits, fracDigits);
+    return (minus ? QStringLiteral("-") : QString()) + formatSection(section, intDigits, fracDigits);
+}
+
+double StrToFloat(const QString &text, bool *ok)
+{
+    QString s = text.trimmed();
+    const bool comma = s.contains(QLatin1Char(','));
+    if (comma) {
+        s.remove(QLatin1Char('.'));
+        s.replace(QLatin1Char(','), QLatin1Char('.'));
+    } else if (s.count(QLatin1Char('.')) > 1) {
+        s.remove(QLatin1Char('.'));
+    }
+    bool valid = false;
+    const double value = s.isEmpty() ? 0 : QLocale::c().toDouble(s, &valid);
+    if (ok)
+        *ok = valid;
+    return valid ? value : 0;
+}
+
+QString FormatDateTime(const QString &mask, const QDateTime &value)
+{
+    const QLocale greek(QLocale::Greek, QLocale::Greece);
+    const QDate date = value.date();
+    const QTime time = value.time();
+    QString out;
+    bool afterHour = false;
+    for (qsizetype i = 0; i < mask.size();) {
+        const QChar c = mask.at(i);
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            qsizetype end = mask.indexOf(c, i + 1);
+            if (end < 0)
+                end = mask.size();
+            out += mask.mid(i + 1, end - i - 1);
+            i = end + 1;
+            continue;
+        }
+        const QChar lower = c.toLower();
+        qsizetype n = 1;
+        while (i + n < mask.size() && mask.at(i + n).toLower() == lower)
+            ++n;
+        i += n;
+        switch (lower.unicode()) {
+        case 'd':
+            afterHour = false;
+            if (n == 1)
+                out += QString::number(date.day());
+            else if (n == 2)
+                out += twoDigits(date.day());
+            else if (n == 3)
+                out += greek.dayName(date.dayOfWeek(), QLocale::ShortFormat);
+            else if (n == 4)
+                out += greek.dayName(date.dayOfWeek(), QLocale::LongFormat);
+            else
+                out += DateToStr(date);
+            break;
+        case 'm':
+            if (afterHour && n <= 2) {
+                out += n == 1 ? QString::number(time.minute()) : twoDigits(time.minute());
+            } else if (n == 1) {
+                out += QString::number(date.month());
+            } else if (n == 2) {
+                out += twoDigits(date.month());
+            } else {
+                out += greek.monthName(date.month(), n == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
+            }
+            afterHour = false;
+            break;
+        case 'y':
+            afterHour = false;
+            out += n <= 2 ? twoDigits(date.year() % 100) : QString::number(date.year());
+            break;
+        case 'h':
+            out += n == 1 ? QString::number(time.hour()) : twoDigits(time.hour());
+            afterHour = true;
+            break;
+        case 'n':
+            afterHour = false;
+            out += n == 1 ? QString::number(time.minute()) : twoDigits(time.minute());
+            break;
+        case 's':
+            afterHour = false;
+            out += n == 1 ? QString::number(time.second()) : twoDigits(time.second());
+            break;
+        case 'z':
+            afterHour = false;
+            out += n < 3 ? QString::number(time.msec()) : QStringLiteral("%1").arg(time.msec(), 3, 10, QLatin1Char('0'));
+            break;
+        default:
+            out += QString(n, c);
+            break;
+        }
+    }
+    return out;
+}
+
+QString DateToStr(const QDate &date)
+{
+    return FormatDateTime(ProgramFormatSettings().shortDateFormat, QDateTime(date, QTime(0, 0)));
+}
+
+QString TimeToStr(const QTime &time)
+{
+    return FormatDateTime(ProgramFormatSettings().longTimeFormat, QDateTime(QDate(1899, 12, 30), time));
+}
+
+QString DateTimeToStr(const QDateTime &value)
+{
+    QString text = DateToStr(value.date());
+    if (value.time() != QTime(0, 0))
+        text += QLatin1Char(' ') + TimeToStr(value.time());
+    return text;
+}
+
+QDateTime StrToDateTime(const QString &text, bool *ok)
+{
+    static const QRegularExpression dmy(QStringLiteral(
+        R"(^\s*(\d{1,2})[/.\-](\d{1,2})[/.\-](\d{2}|\d{4})(?:[\sT]+(\d{1,2}):(\d{1,2})(?::(\d{1,2}))?)?\s*$)"));
+    static const QRegularExpression iso(QStringLiteral(
+        R"(^\s*(\d{4})-(\d{1,2})-(\d{1,2})(?:[\sT]+(\d{1,2}):(\d{1,2})(?::(\d{1,2}))?)?\s*$)"));
+    int day = 0;
+    int month = 0;
+    int year = 0;
+    QRegularExpressionMatch m = iso.match(text);
+    if (m.hasMatch()) {
+        year = m.captured(1).toInt();
+        month = m.captured(2).toInt();
+        day = m.captured(3).toInt();
+    } else {
+        m = dmy.match(text);
+        if (m.hasMatch()) {
+            day = m.captured(1).toInt();
+            month = m.captured(2).toInt();
+            year = m.captured(3).toInt();
+            if (m.captured(3).size() == 2)
+                year += 2000;
+        }
+    }
+    const QDate date(year, month, day);
+    const QTime time(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
+    const bool valid = m.hasMatch() && date.isValid() && time.isValid();
+    if (ok)
+        *ok = valid;
+    return valid ? QDateTime(date, time) : QDateTime();
+}

@@ -1,0 +1,113 @@
+#pragma once
+
+#include "dataset.h"
+
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+namespace fb {
+class Connection;
+class Query;
+class Transaction;
+}
+
+// The dataset of nearly every form: a select statement with insert, modify, delete
+// and refresh statements on a Firebird transaction, cached updates on request, and
+// three additions: numbered markers in the select statement where search
+// conditions ("/*FLT1*/") and sort orders ("/*ORD1*/") go, a null filter that
+// gives an empty list, and keys from a generator.
+//
+// The statements name fields as parameters: ":IT_ID" (or ":NEW_IT_ID") is the
+// field's new value, ":OLD_IT_ID" its value before the change. Without a
+// connection and transaction of its own the dataset uses DataMod's IBase and
+// IBTransaction.
+class TFIBDataSet : public TDataSet
+{
+    Q_OBJECT
+public:
+    enum TSequenceMode { OnServer, OnPost };
+    // Told a new filter or order text before it is applied; cannot change it.
+    using TFilterEvent = std::function<void(QString filter)>;
+
+    explicit TFIBDataSet(QObject *parent = nullptr);
+    ~TFIBDataSet() override;
+
+    fb::Connection *Database() const;
+    void SetDatabase(fb::Connection *database);
+    fb::Transaction *Transaction() const;
+    void SetTransaction(fb::Transaction *transaction);
+
+    QString SelectSQL() const;
+    // A new text drops the parameter values.
+    void SetSelectSQL(const QString &sql);
+    QString InsertSQL() const;
+    void SetInsertSQL(const QString &sql);
+    QString ModifySQL() const;
+    void SetModifySQL(const QString &sql);
+    QString DeleteSQL() const;
+    void SetDeleteSQL(const QString &sql);
+    QString RefreshSQL() const;
+    void SetRefreshSQL(const QString &sql);
+
+    QStringList Orders() const;
+    // Applies the sort orders at the order markers of the statement in use and
+    // reopens an open dataset once; the same list again does nothing.
+    void SetOrders(const QStringList &orders);
+    // Reading an empty null filter sets it to "1=0".
+    QString NullFilter();
+    void SetNullFilter(const QString &condition);
+    bool FiltersOn() const;
+    // Switches between the filtered and the unfiltered statement, reopening an open dataset.
+    void SetFiltersOn(bool on);
+    QString Sequence() const;
+    void SetSequence(const QString &generator);
+    QString SequenceField() const;
+    void SetSequenceField(const QString &field);
+    TSequenceMode SequenceMode() const;
+    void SetSequenceMode(TSequenceMode mode);
+    TFilterEvent OnSetFilter;
+    TFilterEvent OnSetOrder;
+
+    // The current conditions, line n for the filter marker number n.
+    QStringList Filters() const;
+    // The unfiltered statement, taken from the select statement at the first filter.
+    QString BaseSQL() const;
+    void SetBaseSQL(const QString &sql);
+    // The statement with the current conditions, kept whether or not it is in use.
+    QString FilteredSQL() const;
+
+    // OnSetFilter, then SetFilters with the one condition.
+    void SetFilter(const QString &condition);
+    // Builds FilteredSQL from BaseSQL; with FiltersOn it becomes the statement in
+    // use (an open dataset reopens), parameter values kept.
+    void SetFilters(const QStringList &conditions);
+    // OnSetOrder, then SetOrders with the one order.
+    void SetOrder(const QString &order);
+    // For OnPost: the next generator value into the key field of the current record
+    // (in edit or insert), then a retaining commit of the database's default transaction.
+    void AssignNextSequence();
+    // Completes the set-up: for OnServer the first ":<SequenceField>" of the insert
+    // statement becomes "GEN_ID(<Sequence>,1)" and the dataset opens.
+    void Loaded();
+    // The session parameters: COM_ID gets the company number, PC_NAME this computer's name.
+    void FillSessionParams(int comId, const QString &pcName);
+
+protected:
+    void InternalOpen() override;
+    void InternalClose() override;
+    void InternalRefresh() override;
+    void ApplyRecord(TUpdateKind kind, const TRecordValues *oldValues, const TRecordValues *newValues) override;
+
+private:
+    void ReplaceSelect(const QString &sql, const QList<QPair<QString, QVariant>> &saved);
+    void FetchRows();
+    // Runs the modify, insert, delete (TUpdateKind) or refresh (3) statement with
+    // its parameters taken from the old and new values.
+    fb::Query &RunStatement(int index, const TRecordValues *oldValues, const TRecordValues *newValues);
+    fb::Transaction *RequireTransaction() const;
+
+    struct Impl;
+    std::unique_ptr<Impl> m;
+};

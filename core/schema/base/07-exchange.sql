@@ -1,0 +1,28 @@
+/* Store exchange: the branches of the chain and the last replicated version per branch and
+   table. */
+
+CREATE GENERATOR BRANCH_SEQ;
+
+CREATE TABLE BRANCH (
+  BR_ID INTEGER NOT NULL,
+  BR_CODE VARCHAR(15),
+  BR_DESC VARCHAR(39),
+  BR_SERVER VARCHAR(39),
+  BR_DATABASE VARCHAR(63),
+  BR_SN INTEGER,
+  ACC_ID INTEGER,
+  ACC_ID2 INTEGER,
+  BR_LOCAL CHAR(1) DEFAULT 'F',
+  CONSTRAINT PK_BRANCH PRIMARY KEY (BR_ID)
+);
+
+CREATE TABLE SYNCHRO (
+  BR_ID INTEGER NOT NULL,
+  TB_DESC VARCHAR(31) NOT NULL,
+  REC_VERSION INTEGER,
+  CONSTRAINT PK_SYNCHRO PRIMARY KEY (BR_ID, TB_DESC)
+);
+
+/* The site itself; the upgrade gives it the site number in place of 1 (checkpoint 1.679). */
+INSERT INTO BRANCH (BR_ID, BR_CODE, BR_DESC, BR_SN, BR_LOCAL) VALUES (1, '1', 'Κεντρικό Κατάστημα', 1, 'T');
+SET GENERATOR BRANCH_SEQ TO 1;

@@ -1,0 +1,44 @@
+#include "environment.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QSysInfo>
+#include <QTimer>
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+QString GetVersionInfoString(const QString &itemName)
+{
+    if (itemName == u"FileVersion" || itemName == u"ProductVersion")
+        return QCoreApplication::applicationVersion();
+    if (itemName == u"ProductName" || itemName == u"InternalName")
+        return QCoreApplication::applicationName();
+    if (itemName == u"CompanyName")
+        return QCoreApplication::organizationName();
+    return {};
+}
+
+QString GetPCName()
+{
+    const QString host = QSysInfo::machineHostName();
+    return host.left(host.indexOf(u'.')).left(15);
+}
+
+void DelayTicks(double count)
+{
+    const double milliseconds = count * 1000.0 / 18.0;
+    if (milliseconds <= 0)
+        return;
+    std::this_thread::sleep_for(std::chrono::microseconds(std::llround(milliseconds * 1000.0)));
+}
+
+void WaitSeconds(int seconds)
+{
+    if (seconds <= 0)
+        return;
+    QEventLoop loop;
+    QTimer::singleShot(std::chrono::seconds(seconds), &loop, &QEventLoop::quit);
+    loop.exec();
+}

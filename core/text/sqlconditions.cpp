@@ -1,0 +1,89 @@
+#include "sqlconditions.h"
+
+#include <QDate>
+#include <QRegularExpression>
+
+namespace {
+
+bool hasWildcard(const QString &value)
+{
+    return value.contains(u'%') || value.contains(u'_');
+}
+
+QString withSqlWildcards(QString value)
+{
+    return value.replace(u'*', u'%');
+}
+
+QString firebirdDate(const QDate &date)
+{
+    return SqlQuoted(date.toString(u"dd.MM.yyyy"));
+}
+
+} // namespace
+
+QString SqlQuoted(const QString &value)
+{
+    QString escaped = value;
+    escaped.replace(QStringLiteral("'"), QStringLiteral("''"));
+    return u'\'' + escaped + u'\'';
+}
+
+void AddCondition(QString &condition, const QString &expression)
+{
+    if (!condition.isEmpty())
+        condition += u" AND ";
+    condition += expression + u' ';
+}
+
+void AddEqualsCondition(QString &condition, const QString &value, const QString &field)
+{
+    static const QRegularExpression number(QStringLiteral("^[+-]?[0-9]+(\\.[0-9]+)?$"));
+    if (value.isEmpty() || !number.match(value).hasMatch())
+        return;
+    AddCondition(condition, field + u'=' + value);
+}
+
+void BuildLikeCondition(QString &condition, const QString &field, const QString &op, const QString &value)
+{
+    if (value.isEmpty())
+        return;
+    QString comparison = op;
+    QString literal = SqlQuoted(withSqlWildcards(value));
+    if (hasWildcard(withSqlWildcards(value))) {
+        const QString trimmed = op.trimmed();
+        if (trimmed == u"=") {
+            comparison = QStringLiteral(" LIKE ");
+        } else if (trimmed == u"<>") {
+            comparison = QStringLiteral(" NOT LIKE ");
+        } else if (trimmed == u"is") {
+            comparison = QStringLiteral(" IS ");
+            literal = QStringLiteral(" NULL ");
+        }
+    }
+    const bool isNull = comparison == u" IS ";
+    if (isNull || field.toUpper().contains(u"CODE"))
+        AddCondition(condition, field + comparison + literal);
+    else
+        AddCondition(condition, u"UPPER(" + field + u" COLLATE PXW_GREEK)" + comparison + u"UPPER(" + literal
+                                    + u" COLLATE PXW_GREEK )");
+}
+
+void AddRangeCondition(QString &condition, const QString &fromValue, const QString &toValue, const QString &field)
+{
+    const QString from = withSqlWildcards(fromValue);
+    const QString to = withSqlWildcards(toValue);
+    if (!from.isEmpty())
+        AddCondition(condition, field + (hasWildcard(from) ? QStringLiteral(" LIKE ") : QStringLiteral(">="))
+                                    + SqlQuoted(from));
+    if (!to.isEmpty() && !hasWildcard(to))
+        AddCondition(condition, field + u"<=" + SqlQuoted(to));
+}
+
+void AddDateRangeCondition(QString &condition, const QString &field, const QDate &fromDate, const QDate &toDate)
+{
+    if (fromDate.isValid())
+        AddCondition(condition, field + u">= " + firebirdDate(fromDate));
+    if (toDate.isValid())
+        AddCondition(condition, field + u"<= " + firebirdDate(toDate));
+}

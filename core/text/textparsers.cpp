@@ -1,0 +1,202 @@
+#include "textparsers.h"
+
+#include <QDateTime>
+
+namespace {
+
+// Leading and trailing blanks and control characters removed.
+QString trimmedControl(const QString &text)
+{
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && text.at(first).unicode() <= u' ')
+        ++first;
+    while (last > first && text.at(last - 1).unicode() <= u' ')
+        --last;
+    return text.mid(first, last - first);
+}
+
+QString latinUpper(QString text)
+{
+    for (QChar &c : text) {
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - u'a' + u'A');
+    }
+    return text;
+}
+
+bool isDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+bool isDateSeparator(QChar c)
+{
+    return c == u' ' || c == u'-' || c == u'.' || c == u'/';
+}
+
+bool isQuote(QChar c)
+{
+    return c == u'"' || c == u'\'';
+}
+
+bool isLineEnd(QChar c)
+{
+    return c == u'\r' || c == u'\n';
+}
+
+// Brings a typed date and time to "dd/mm/yy hh:nn:ss" (17 positions) one
+// position at a time; false when a position cannot be read.
+bool normaliseDateTime(QString &s)
+{
+    qsizetype p = 1;
+    while (p <= 17 && p <= s.size()) {
+        QChar c = s.at(p - 1);
+        switch (p) {
+        case 1: case 4: case 7: case 10: case 13: case 16:
+            if (c == u' ') {
+                s.remove(p - 1, 1);
+                continue;
+            }
+            if (!isDigit(c))
+                return false;
+            break;
+        case 2: case 5:
+            // A one-digit day or month.
+            if (isDateSeparator(c)) {
+                s.insert(p - 2, u'0');
+                c = s.at(p - 1);
+            }
+            if (!isDigit(c))
+                return false;
+            break;
+        case 3: case 6:
+            if (isDigit(c)) {
+                s.insert(p - 1, u' ');
+                c = u' ';
+            }
+            if (!isDateSeparator(c))
+                return false;
+            break;
+        case 8:
+            if (!isDigit(c))
+                return false;
+            break;
+        case 9:
+            if (isDigit(c)) {
+                if (s.size() < 11 || s.at(10) == u' ') {
+                    // A four-digit year: the century goes.
+                    s.remove(6, 2);
+                    continue;
+                }
+                s.insert(p - 1, u' ');
+                c = u' ';
+            }
+            if (c != u' ')
+                return false;
+            break;
+        case 11: case 14: case 17:
+            // A one-digit hour, minute or second.
+            if (c == u' ' || c == u':') {
+                s.insert(p - 2, u'0');
+                c = s.at(p - 1);
+            }
+            if (!isDigit(c))
+                return false;
+            break;
+        case 12: case 15:
+            if (isDigit(c)) {
+                s.insert(p - 1, u':');
+                c = u':';
+            }
+            if (c != u' ' && c != u':')
+                return false;
+            break;
+        }
+        ++p;
+    }
+    return true;
+}
+
+} // namespace
+
+bool NextCsvToken(qsizetype &pos, const QString &line, QString &field, QChar separator)
+{
+    field.clear();
+    if (separator.isNull())
+        separator = u',';
+    const qsizetype length = line.size();
+    pos = qMax<qsizetype>(pos, 0);
+    while (pos < length - 1 && line.at(pos) == u' ')
+        ++pos;
+    if (pos >= length || isLineEnd(line.at(pos)))
+        return false;
+    QChar quote;
+    if (isQuote(line.at(pos)))
+        quote = line.at(pos++);
+    while (pos < length) {
+        const QChar c = line.at(pos++);
+        if (isLineEnd(c))
+            break;
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            else if (!isQuote(c))
+                field += c;
+            continue;
+        }
+        if (c == separator)
+            break;
+        if (!isQuote(c))
+            field += c;
+    }
+    field = trimmedControl(field);
+    return !field.isEmpty();
+}
+
+bool ExtractBetweenTags(qsizetype &pos, const QString &text, QString &value, const QString &startTag,
+                        const QString &endTag)
+{
+    value.clear();
+    if (startTag.isEmpty() || endTag.isEmpty())
+        return false;
+    const QString upperText = latinUpper(text);
+    const qsizetype start = upperText.indexOf(latinUpper(startTag), qMax<qsizetype>(pos, 0));
+    if (start < 0)
+        return false;
+    pos = start + startTag.size();
+    const qsizetype end = upperText.indexOf(latinUpper(endTag), pos);
+    if (end < 0) {
+        value = text.mid(pos);
+        pos = text.size();
+        return false;
+    }
+    value = trimmedControl(text.mid(pos, end - pos));
+    pos = end;
+    return !value.isEmpty();
+}
+
+QDateTime ParseDateTimeText(const QString &text)
+{
+    QString s = trimmedControl(text);
+    if (!normaliseDateTime(s))
+        return {};
+    // Past the normalised positions only the first twelve digits count.
+    QString digits;
+    for (const QChar c : std::as_const(s)) {
+        if (digits.size() == 12)
+            break;
+        if (isDigit(c))
+            digits += c;
+        else if (!isDateSeparator(c) && c != u':')
+            return {};
+    }
+    digits = digits.leftJustified(12, u'0');
+    const auto field = [&digits](int index) { return digits.mid(index * 2, 2).toInt(); };
+    const int shortYear = field(2);
+    const QDate date(shortYear < 50 ? 2000 + shortYear : 1900 + shortYear, field(1), field(0));
+    const QTime time(field(3), field(4), field(5));
+    if (!date.isValid() || !time.isValid())
+        return {};
+    return QDateTime(date, time);
+}

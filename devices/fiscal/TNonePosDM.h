@@ -1,0 +1,36 @@
+#pragma once
+
+#include "T_PointOfSalesDM.h"
+
+// The driver of a station without a fiscal device (model code 100): every
+// receipt operation succeeds while it counts the receipts and keeps an
+// open-receipt flag, so the sales window and the job language run their whole
+// receipt flow without hardware. Invoices, markups and table reads keep the
+// base behaviour.
+class TNonePosDM final : public T_PointOfSalesDM
+{
+    Q_OBJECT
+public:
+    explicit TNonePosDM(QObject *parent = nullptr);
+
+    bool OpenDevice() override;
+    bool ReadDateTime() override;
+    bool ReadFiscalNumber() override;
+    bool ReadReceiptNumbers() override;
+    bool ReadFirmwareVersion() override;
+    bool ReadSoftwareVersion() override;
+    bool OpenReceipt(const QString &taxNumber, const QString &customerName, const QString &text3) override;
+    bool SellItem(const TFiscCmdRec &line) override;
+    bool ReturnItem(const TFiscCmdRec &line) override;
+    bool VoidItem(const TFiscCmdRec &line) override;
+    bool ItemDiscount(const TFiscCmdRec &line) override;
+    bool PrintTotal(const QString &receiptRef, double total) override;
+    bool Payment(const QString &name, qint32 kind, qint32 cardTerminal, const QString &text1, const QString &text2,
+                 bool useDefaultNames, double amount) override;
+    bool EndReceipt() override;
+    bool CloseReceiptCash() override;
+    bool CancelReceipt() override;
+
+    qint32 DemoReceiptCounter = 0; // receipts opened since creation
+    quint8 DemoReceiptOpen = 0;
+};

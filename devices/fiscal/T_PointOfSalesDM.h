@@ -1,0 +1,374 @@
+#pragma once
+
+#include "FiscRecords.h"
+#include "PosTables.h"
+#include "PosText.h"
+#include "PosTransferRecords.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class QWidget;
+class TDataSet;
+class T_CashDrawerDM;
+class T_CashScaleDM;
+class T_CashTerminalDM;
+class T_CustomerDisplayDM;
+class T_KeyboardDM;
+class T_ModemDM;
+class T_MonitorDM;
+class T_ScanerDM;
+
+// Progress lines of a batch-register transfer, one at a time.
+using PosTransferLog = std::function<void(const QString &line)>;
+
+// The one interface behind which every fiscal printer, on-line cash register
+// and batch cash register is driven. Drivers override the virtual operations
+// their device supports; callers use the public operations below them, which
+// run the virtual ones. Operations answer true for success and leave the
+// reason of a failure in LastError; the driver never shows a message itself.
+class T_PointOfSalesDM : public QObject
+{
+    Q_OBJECT
+public:
+    explicit T_PointOfSalesDM(QObject *parent = nullptr);
+    ~T_PointOfSalesDM() override;
+
+    // Attaches the peripherals named by the configuration string and the
+    // settings texts when a device has been opened. Filled at start-up by the
+    // code that creates the peripheral drivers by model code.
+    using PeripheralAttacher = std::function<void(T_PointOfSalesDM &driver)>;
+    static void SetPeripheralAttacher(PeripheralAttacher attacher);
+
+    // Lifecycle, run by the device holder.
+    bool Connect(const QByteArray &settings, const QString &settings2, const QString &displayKind,
+                 const QString &eft1Settings, const QString &advertiserSettings, const QString &cashMachineSettings,
+                 const QString &eft2Settings);
+    bool Start();
+    bool CheckConnection();
+    bool Disconnect();
+
+    // Device link and status.
+    virtual bool OpenDevice();
+    virtual bool StartDevice();
+    virtual bool IsConnected();
+    virtual bool CloseDevice();
+    virtual bool ReadDateTime();
+    virtual bool ReadFiscalNumber();
+    virtual bool ReadReceiptNumbers();
+    virtual bool QueryStatus();
+    virtual bool ReadDateAndNumbers();
+    virtual bool ReadFirmwareVersion();
+    virtual bool ReadSoftwareVersion();
+    // Table reads; the number comes from the transfer record.
+    virtual bool FetchHourTotals();
+    virtual bool ReadPluTable();
+    virtual bool FetchPluSales();
+    virtual bool ReadDepartments();
+    virtual bool ReadPaymentNames();
+    virtual bool FetchSaleTypes();
+    virtual bool FetchDepartmentSales();
+    virtual bool FetchCategory();
+    virtual bool FetchCategorySales();
+    virtual bool ReadVatRates(TArrVatData &rates);
+    virtual bool FetchHeaderLines();
+    virtual bool FetchCommentLines();
+    // Z records; n 0 is the last Z.
+    virtual bool ReadZRecord(qint32 n, TZRecord &record);
+    virtual bool ReadZRecordRange(qint32 from, qint32 to, TZData &records);
+    virtual bool ReadZTotalsRecord(qint32 n, TFiscZTotalsRec &totals);
+    // Reports and device commands.
+    virtual bool PrintXReport();
+    virtual bool PrintZReport();
+    virtual bool CheckEftTerminal();
+    virtual bool EftBatchClose(qint32 terminal);
+    virtual bool PrintXReportNo(qint32 kind);
+    virtual bool PrintZReportNo(qint32 kind);
+    virtual bool PrintClerkReport(qint32 clerk);
+    virtual bool PrintFiscalMemoryByDate(const QDateTime &from, const QDateTime &to);
+    virtual bool PrintFiscalMemoryByZ(qint32 from, qint32 to);
+    virtual bool OpenDrawer();
+    virtual bool FeedPaper(qint32 lines);
+    virtual bool SetClerk(qint32 clerk);
+    virtual bool SendClerkName(const QString &name);
+    virtual bool SendStatusByte();
+    // Programming.
+    virtual bool ProgramFooterLines();
+    virtual bool SendCommentLines();
+    virtual bool ProgramDepartments();
+    virtual bool ProgramPlu();
+    virtual bool ProgramHeader();
+    virtual bool SetDateTime(const QDateTime &dateTime);
+    virtual bool ProgramVatRates(const TArrVatData &rates);
+    virtual bool SetMode(qint32 mode);
+    virtual bool FetchPaymentName(TPosPayment &payment);
+    virtual bool ProgramPaymentName(const TPosPayment &payment);
+    virtual bool EmitBarcode(const QString &data, const QString &height, const QString &textPosition,
+                             const QString &option, const QString &type);
+    virtual bool EmitQrCode(const QString &text, const QString &size);
+    virtual bool PrepareCoupon(const QString &text);
+    virtual bool PrintCouponText(const QString &text);
+    virtual bool FinishCoupon();
+    virtual bool ProgramHeaderBlock();
+    // The receipt.
+    virtual bool OpenReceipt(const QString &taxNumber, const QString &customerName, const QString &text3);
+    virtual bool OpenInvoice(const TFiscAccRec &account);
+    virtual bool SellItem(const TFiscCmdRec &line);
+    virtual bool ReturnItem(const TFiscCmdRec &line);
+    virtual bool VoidItem(const TFiscCmdRec &line);
+    virtual bool ItemDiscount(const TFiscCmdRec &line);
+    virtual bool ItemMarkup(const TFiscCmdRec &line);
+    virtual bool ItemCoupon(const TFiscCmdRec &line);
+    virtual bool PrintTotal(const QString &receiptRef, double total);
+    virtual bool EndTextDocument();
+    virtual bool Payment(const QString &name, qint32 kind, qint32 cardTerminal, const QString &text1,
+                         const QString &text2, bool useDefaultNames, double amount);
+    virtual bool OpenCollection(const QString &documentNo, const QString &seriesAndNumber, double amount);
+    virtual bool EndCollection();
+    virtual bool EndReceipt();
+    virtual bool CutPaper();
+    virtual bool CloseReceiptCash();
+    virtual bool CancelReceipt();
+    virtual bool Subtotal(double amount);
+    virtual bool SubtotalDiscount(const QString &text, double amount);
+    virtual bool PrintTextLine(const QString &text, quint8 style);
+    virtual bool PrintHeaderLines();
+    virtual bool PrintFooterLines();
+    // Batch-register transfers.
+    virtual bool BuildPluFile();
+    virtual qint32 SendPluFile(const PosTransferLog &log);
+    virtual bool FillPluRecord(TDataSet &itemPrices);
+    virtual bool PrepareSalesRead();
+    virtual qint32 ReadSales(const PosTransferLog &log);
+    virtual bool EndSalesTransfer();
+    virtual bool GetZRecord(qint32 n, TZRecord &record);
+    virtual bool GetZRecordRange(qint32 from, qint32 to, TZData &records);
+    virtual bool ReadZTotals(qint32 n, TFiscZTotalsRec &totals);
+    // The device's own display and text fitting.
+    virtual bool SetDisplayScrollMessage(const QString &message, const QString &text2);
+    virtual bool DisplayText(int line, const QString &text);
+    // The text trimmed and fitted to PrintWidth (half for styles 3 and 4):
+    // alignment 0 left, 1 right, 2 centred; any other leaves it trimmed.
+    virtual QString FormatTextLine(const QString &text, quint8 style, int alignment);
+
+    // Receipt operations for the callers.
+    bool BeginReceipt(const QString &taxNumber, const QString &customerName, const QString &text3);
+    bool BeginInvoice(const TFiscAccRec &account);
+    bool SendSaleLine(const TFiscCmdRec &line);
+    bool SendRefundLine(const TFiscCmdRec &line);
+    bool SendVoidLine(const TFiscCmdRec &line);
+    bool SendDiscountLine(const TFiscCmdRec &line);
+    bool SendUpliftLine(const TFiscCmdRec &line);
+    bool SendCouponLine(const TFiscCmdRec &line);
+    // Normalises a copy of the line (VAT letter, department, quantity, price)
+    // and runs the operation of the kind: S sale, R refund, V void, D discount,
+    // U markup.
+    bool BuildAndSendLine(QChar kind, TFiscCmdRec line);
+    bool VoidReceipt();
+    bool PrintReceiptTotal(const QString &receiptRef, double total);
+    bool AddPayment(const QString &name, qint32 kind, qint32 cardTerminal, const QString &text1,
+                    const QString &text2, bool useDefaultNames, double amount);
+    bool ShowSubtotal(double paid, double subtotal);
+    bool DiscountTotal(const QString &text, double amount);
+    bool FinishReceipt();
+    bool FinishReceiptInCash();
+    bool CloseNonFiscal();
+    bool CutReceipt();
+    bool PrintComment(const QString &text, quint8 style);
+    bool RegisterCollection(const QString &documentNo, const QString &seriesAndNumber, double amount);
+    bool CloseCollection();
+    // Prepares a coupon slip, asks for its insertion and prints it: 6 when
+    // printed, 7 when the device failed, else the user's answer.
+    int PrintCoupon(const QString &text, const QString &title);
+    bool PrintBarcode(const QString &data, const QString &height, const QString &textPosition,
+                      const QString &option, const QString &type);
+    bool PrintQrCode(const QString &text, const QString &size);
+
+    // Reports and device commands for the callers.
+    bool RunXReport();
+    bool RunZReport();
+    bool RunXReportNo(qint32 n);
+    bool RunZReportNo(qint32 n);
+    bool RunClerkReport(qint32 clerk);
+    bool CloseEftBatch(qint32 terminal);
+    bool OpenCashDrawer();
+    bool AdvancePaper(qint32 lines);
+    bool SelectClerk(qint32 clerk);
+    bool SetClerkName(const QString &name);
+    bool SetFooterText(const QString &text);
+    bool SetCommentText(const QString &text);
+    bool SetDeviceMode(qint32 mode);
+    bool RefreshCounters();
+    bool RefreshState();
+    bool CheckStatus();
+
+    // Table transfers; the caller sets the number in the transfer record.
+    bool ReadDepartment();
+    bool ReadDepartmentSales();
+    bool ReadCategory();
+    bool ReadCategorySales();
+    bool ReadPlu();
+    bool ReadPluSales();
+    bool ReadHourTotals();
+    bool ReadPaymentName();
+    bool ReadSaleTypes();
+    bool LoadVatRates(TArrVatData &rates);
+    bool GetPaymentName(TPosPayment &payment);
+    bool PutPaymentName(const TPosPayment &payment);
+    bool WriteDepartment();
+    bool WritePlu();
+    bool BeginItemTransfer();
+    qint32 SendItemTransfer(const PosTransferLog &log);
+    bool AddTransferItem(TDataSet &itemPrices);
+    bool BeginSalesTransfer();
+    qint32 ReceiveSales(const PosTransferLog &log);
+
+    // Look-ups in the driver's tables.
+    double GetVatRate(QChar letter) const;
+    QChar ConvertVatLetter(QChar letter, QChar templateLetter) const;
+    QChar GetVatLetterOfRate(QChar templateLetter, double rate) const;
+    QChar GetDepartmentVatLetter(qint32 department, QChar templateLetter) const;
+    qint32 FindVatDepartment(QChar letter) const;
+    QString GetSaleTypeCode(qint32 saleTypeId) const;
+    qint32 GetNextZNumber() const;
+    QString GetNextReceiptNo(bool refresh);
+    QString GetLastReceiptNo(bool refresh);
+    bool HasLastReceiptTime() const;
+    QDateTime GetLastReceiptTime() const;
+    // PrintWidth underscores.
+    QString GetUnderline() const;
+
+    // Customer displays.
+    bool ShowTillState();
+    bool SetCustomerDisplaysState(quint8 state);
+    bool WriteDisplayLine(int line, const QString &text, int flag);
+    bool ShowOnCustomerDisplays(const QString &text1, const QString &text2, int flag);
+    bool RestoreCustomerDisplays();
+    bool ShowIdleMessage(const QString &message, const QString &text);
+    bool ShowAmountOnDisplays(const QString &label, double amount);
+    bool ShowSaleLineOnDisplays(const QString &description, double value, double price, double quantity);
+
+    // Text trace, kept while DebugMode is set and written to "FISC%4.4d.DBG".
+    void TraceLine(const QString &caption, const QString &text, int direction);
+    void TraceText(const QString &text);
+    void FlushTrace();
+    static QString EscapeForTrace(const QByteArray &bytes);
+
+    quint8 DefaultNameUsed = 0;
+    QString Params2;
+    QString NextReceiptNo;
+    QString LastReceiptNo;
+    QDateTime LastReceiptTime;
+    quint8 ModelOption = 128;
+    quint8 Eft1Available = 0;
+    quint8 Eft2Available = 0;
+    qint32 ModelVariant = 0;
+    qint32 ModelVariant2 = 0;
+    // 0 the device's own display, 1 on-screen, 2 and 3 external, 4 the maker's screen display.
+    std::array<std::unique_ptr<T_CustomerDisplayDM>, 5> Displays;
+    std::unique_ptr<QWidget> Advertiser;
+    std::unique_ptr<T_CashScaleDM> Scale;
+    std::unique_ptr<T_CashDrawerDM> Drawer;
+    std::unique_ptr<T_KeyboardDM> Keyboard;
+    std::unique_ptr<T_ScanerDM> Scanner;
+    std::unique_ptr<T_ModemDM> Modem;
+    std::unique_ptr<T_MonitorDM> Monitor;
+    std::unique_ptr<T_CashTerminalDM> CashMachine;
+    QDateTime OpenedAt;
+    qint32 DeviceNumber = 0;
+    TArrVatData VatRates;
+    TArrSaleTypes SaleTypes;
+    TArrDepData Departments;
+    quint8 CallerIdActive = 0;
+    QString Description;
+    qint32 ModelCode = 0;
+    QString DisplayIdleText;
+    qint32 DisplayTimer1 = 0;
+    qint32 DisplayTimer2 = 0;
+    qint32 Clerk = 1;
+    TPosText HeaderLines{this};
+    TPosText FooterLines{this};
+    TPosText CommentLines{this};
+    quint8 PortTrace = 0;
+    quint8 DebugMode = 0;
+    QString TraceBuffer;
+    quint8 Mode = 0; // 0 batch cash register, 1 on-line cash register, 2 fiscal printer
+    quint8 ParamFormKind = 0;
+    quint8 PrintMode = 0; // 0 fiscal receipt, 1 or 2 plain text lines
+    qint32 PrintModeFlags = 0; // bit 0 keep ExtraText, bit 1 department name as description
+    QString FirmwareVersion;
+    QString SoftwareVersion;
+    QString ModelName;
+    QByteArray DefaultParams;
+    QByteArray Params; // the device configuration string
+    QString DisplayParams;
+    QString EftParams;
+    QString Eft2Params;
+    QString AdvDisplayParams;
+    QString CashTerminalParams;
+    qint32 StatusByte = 0;
+    QString FiscalNumber;
+    QDateTime DeviceDateTime;
+    // 0 closed, 1 open, 2 port error, 3 driver error, 4 communicating,
+    // 5 closed by the device, 6 not communicating.
+    quint8 State = 0;
+    quint8 ReceiptOpen = 0;
+    quint8 DocumentOpen = 0;
+    qint32 LastZNumber = 0;
+    quint8 EJournalRestart = 0;
+    QDateTime LastZDateTime;
+    quint8 ZVariant = 0;
+    QDateTime LastContact;
+    quint8 TillOpen = 0;
+    TPointOfSalesError LastError;
+    // 0 NAKs, 1 skipped frames, 2 error frames, 3 check errors, 4 commands
+    // without reply, 5 DSR faults, 6 CTS faults.
+    std::array<qint32, 7> CommCounters{};
+    qint32 PluCount = 0;
+    qint32 DepartmentCount = 0;
+    qint32 PaymentKindCount = 0;
+    qint32 CategoryCount = 0;
+    qint32 PrintWidth = 0;
+    qint32 Capabilities = 0;
+    qint32 PaymentNameCount = 0;
+    qint32 DescriptionWidth = 0;
+    quint8 HasPosScale = 0;
+    std::function<void(const QString &code)> OnLookupItem;
+    std::function<void(qint32 department)> OnLookupDepartment;
+    TOnlineItemRec ItemRec;
+    TFiscDepRec DepRec;
+    TPayData PayRec;
+    TFiscZInfoRec ZInfo;
+    TFiscHourRec HourRec;
+    std::function<void(qint32 kind, double quantity, double price, double value)> OnSaleLine;
+    std::function<void(const QString &receiptNo, const QDateTime &dateTime, double total, double paid)>
+        OnCloseReceipt;
+    std::function<void(const QString &text, const QDateTime &dateTime)> OnCancelReceipt;
+    std::function<void(qint32 code, const QString &text, double quantity, double value)> OnTrace;
+    std::function<void()> OnSubtotal;
+    std::function<void()> OnPayment;
+    std::function<void()> OnErrorShown;
+    std::function<void(double amount)> OnSubtotalAdjustment;
+    TReportedPayment ReportedPayment;
+    std::function<bool(const QString &fileName)> OnEJournalBegin;
+    std::function<bool(const QString &line, const QString &fileName)> OnEJournalLine;
+    std::function<bool(const QString &text, qint32 zNumber, const QString &fileName, qint32, qint32)>
+        OnEJournalStore;
+    std::function<bool(qint32 state)> OnEJournalState;
+    std::function<void(qint32 kind, TRequestData &data)> OnRequestData;
+    std::function<void(quint8 mode)> OnModeChanged;
+    std::function<bool()> OnConfirmStart;
+
+private:
+    // The displays that take part in the display operations: attached and in
+    // a state other than closed (0) and port error (2).
+    template<typename Fn>
+    void forEachTakingPartDisplay(Fn &&fn);
+    bool displaysFollowState() const { return Mode == 1 || Mode == 2; }
+};

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "devices/fiscal/T_PointOfSalesDM.h"
+
+#include <QStringList>
+
+#include <optional>
+
+// A driver that records the virtual operations it is asked for and answers
+// them as the test sets.
+class RecordingPosDM final : public T_PointOfSalesDM
+{
+public:
+    struct SentLine
+    {
+        QChar kind;
+        TFiscCmdRec line;
+    };
+
+    bool openResult = true;
+    std::optional<quint8> stateAfterFailedOpen;
+    bool lineResult = true;
+    int failPrintAtLine = 0; // 1-based PrintTextLine call that fails; 0 none
+    int isConnectedCalls = 0;
+    QList<SentLine> sent;
+    QStringList printed;
+    QList<int> printedStyles;
+    QStringList deviceDisplay; // "line:text" of DisplayText
+    QStringList calls;
+
+    bool OpenDevice() override
+    {
+        calls << QStringLiteral("OpenDevice");
+        if (!openResult && stateAfterFailedOpen)
+            State = *stateAfterFailedOpen;
+        return openResult;
+    }
+    bool IsConnected() override
+    {
+        ++isConnectedCalls;
+        return T_PointOfSalesDM::IsConnected();
+    }
+    bool CloseDevice() override
+    {
+        calls << QStringLiteral("CloseDevice");
+        return T_PointOfSalesDM::CloseDevice();
+    }
+    bool SellItem(const TFiscCmdRec &line) override { return record(u'S', line); }
+    bool ReturnItem(const TFiscCmdRec &line) override { return record(u'R', line); }
+    bool VoidItem(const TFiscCmdRec &line) override { return record(u'V', line); }
+    bool ItemDiscount(const TFiscCmdRec &line) override { return record(u'D', line); }
+    bool ItemMarkup(const TFiscCmdRec &line) override { return record(u'U', line); }
+    bool PrintTextLine(const QString &text, quint8 style) override
+    {
+        printed << text;
+        printedStyles << style;
+        return failPrintAtLine == 0 || printed.size() != failPrintAtLine;
+    }
+    bool DisplayText(int line, const QString &text) override
+    {
+        deviceDisplay << QString::number(line) + u':' + text;
+        return true;
+    }
+    bool PrintXReport() override
+    {
+        calls << QStringLiteral("PrintXReport");
+        return true;
+    }
+    bool PrintZReportNo(qint32 kind) override
+    {
+        calls << QStringLiteral("PrintZReportNo ") + QString::number(kind);
+        return true;
+    }
+    bool Subtotal(double amount) override
+    {
+        calls << QStringLiteral("Subtotal ") + QString::number(amount);
+        return true;
+    }
+    bool Payment(const QString &name, qint32 kind, qint32, const QString &, const QString &, bool, double) override
+    {
+        calls << QStringLiteral("Payment ") + name + u' ' + QString::number(kind);
+        return true;
+    }
+
+private:
+    bool record(QChar kind, const TFiscCmdRec &line)
+    {
+        sent.append({kind, line});
+        return lineResult;
+    }
+};

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "testdatabase.h"
+
+#include <QString>
+
+#include <memory>
+
+// The global DataMod for the lifetime of the object, connected to the database at
+// path; it is freed again at the end.
+class ScopedDataMod
+{
+public:
+    explicit ScopedDataMod(const QString &path);
+    ~ScopedDataMod();
+    ScopedDataMod(const ScopedDataMod &) = delete;
+    ScopedDataMod &operator=(const ScopedDataMod &) = delete;
+};
+
+// Fixture base for tests that work through DataMod: each test gets its own copy of
+// the template database with DataMod connected to it (embedded) and its main
+// transaction started.
+class DataModTest : public DatabaseTest
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+private:
+    std::unique_ptr<ScopedDataMod> m_dataMod;
+};
