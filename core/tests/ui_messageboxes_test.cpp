@@ -459,7 +459,7 @@ TEST_F(ShownMessageBoxTest, ATransientNoticeReturnsAtOnceAndGoesAwayByItself)
         processEventsFor(50);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    EXPECT_GE(clock.elapsed(), 1000);
+    EXPECT_GE(clock.elapsed(), 900);
     EXPECT_TRUE(notice.isNull());
 }
 

@@ -1,0 +1,89 @@
+#include "loopbackftpserver.h"
+
+#include <QStandardPaths>
+#include <QThread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+sockaddr_in Loopback(quint16 port)
+{
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    return address;
+}
+
+// A loopback port nobody listens on right now.
+quint16 FreePort()
+{
+    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address = Loopback(0);
+    socklen_t length = sizeof address;
+    ::bind(probe, reinterpret_cast<sockaddr *>(&address), length);
+    ::getsockname(probe, reinterpret_cast<sockaddr *>(&address), &length);
+    ::close(probe);
+    return ntohs(address.sin_port);
+}
+
+bool Accepts(quint16 port)
+{
+    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    const sockaddr_in address = Loopback(port);
+    const bool connected = ::connect(probe, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
+    ::close(probe);
+    return connected;
+}
+
+QString PythonWithFtpServer()
+{
+    for (const QString &candidate : {QStringLiteral("/usr/bin/python3"), QStringLiteral("python3")}) {
+        const QString program = QStandardPaths::findExecutable(candidate);
+        if (program.isEmpty())
+            continue;
+        if (QProcess::execute(program, {QStringLiteral("-c"), QStringLiteral("import pyftpdlib")}) == 0)
+            return program;
+    }
+    return {};
+}
+
+} // namespace
+
+LoopbackFtpServer::~LoopbackFtpServer()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+}
+
+bool LoopbackFtpServer::Start(const QString &root, QString &reason)
+{
+    const QString python = PythonWithFtpServer();
+    if (python.isEmpty()) {
+        reason = QStringLiteral("python3 with pyftpdlib is not installed");
+        return false;
+    }
+    m_port = FreePort();
+    m_process.setProcessChannelMode(QProcess::MergedChannels);
+    m_process.start(python, {QStringLiteral("-m"), QStringLiteral("pyftpdlib"), QStringLiteral("-i"),
+                             QStringLiteral("127.0.0.1"), QStringLiteral("-p"), QString::number(m_port),
+                             QStringLiteral("-w"), QStringLiteral("-d"), root, QStringLiteral("-u"), User,
+                             QStringLiteral("-P"), Password});
+    if (!m_process.waitForStarted()) {
+        reason = QStringLiteral("the FTP server did not start");
+        return false;
+    }
+    for (int i = 0; i < 200; ++i) {
+        if (Accepts(m_port))
+            return true;
+        QThread::msleep(50);
+    }
+    reason = QStringLiteral("the FTP server did not answer: ") + QString::fromUtf8(m_process.readAll());
+    return false;
+}

@@ -1,0 +1,106 @@
+#include "dbdateedit.h"
+
+#include "fielddatalink.h"
+
+#include <core/data/field.h>
+
+#include <QKeyEvent>
+
+namespace {
+
+// The date below every date a user enters; the editor shows it as empty text.
+const QDate kEmptyDate(1752, 9, 14);
+
+} // namespace
+
+TDBDateEdit::TDBDateEdit(QWidget *parent) : QDateEdit(parent), TFieldBinding(new TFieldDataLink(this))
+{
+    setMinimumDate(kEmptyDate);
+    setSpecialValueText(QStringLiteral(" "));
+    setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    ShowDate(QDate());
+    m_link->OnDataChange = [this] { ShowField(); };
+    m_link->OnEditingChange = [this] { setReadOnly(!m_link->CanModify()); };
+    m_link->OnUpdateData = [this] {
+        const QDate value = Date();
+        if (value.isValid())
+            Field()->SetValue(Field()->DataType() == ftDate ? QVariant(value) : QVariant(value.startOfDay()));
+        else
+            Field()->Clear();
+    };
+    connect(this, &QDateEdit::dateChanged, this, [this] {
+        if (m_showing)
+            return;
+        if (!m_link->Modified() && !m_link->Edit()) {
+            ShowField();
+            return;
+        }
+        m_link->SetModified();
+    });
+    connect(this, &QAbstractSpinBox::editingFinished, this, &TDBDateEdit::WriteBack);
+    setReadOnly(true);
+}
+
+QDate TDBDateEdit::Date() const
+{
+    return IsEmpty() ? QDate() : date();
+}
+
+void TDBDateEdit::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && m_link->Modified()) {
+        m_link->Reset();
+        event->accept();
+        return;
+    }
+    if (isReadOnly()) {
+        QDateEdit::keyPressEvent(event);
+        return;
+    }
+    if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier) {
+        if (!IsEmpty() && (m_link->Modified() || m_link->Edit())) {
+            setDate(kEmptyDate);
+            m_link->SetModified();
+        }
+        event->accept();
+        return;
+    }
+    const bool digit = !event->text().isEmpty() && event->text().at(0).isDigit();
+    if (IsEmpty() && (digit || event->key() == Qt::Key_Up || event->key() == Qt::Key_Down)) {
+        if (!m_link->Modified() && !m_link->Edit()) {
+            event->accept();
+            return;
+        }
+        setDate(QDate::currentDate());
+        if (!digit) {
+            event->accept();
+            return;
+        }
+    }
+    QDateEdit::keyPressEvent(event);
+}
+
+void TDBDateEdit::focusOutEvent(QFocusEvent *event)
+{
+    WriteBack();
+    QDateEdit::focusOutEvent(event);
+}
+
+void TDBDateEdit::ShowField()
+{
+    const TField *field = Field();
+    ShowDate(field && !field->IsNull() ? field->AsDate() : QDate());
+}
+
+void TDBDateEdit::ShowDate(const QDate &value)
+{
+    m_showing = true;
+    setDate(value.isValid() ? value : kEmptyDate);
+    m_showing = false;
+}
+
+void TDBDateEdit::WriteBack()
+{
+    if (m_link->Modified())
+        TFieldDataLink::Run([this] { m_link->UpdateRecord(); });
+}

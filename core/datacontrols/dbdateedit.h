@@ -1,0 +1,30 @@
+#pragma once
+
+#include "fieldbinding.h"
+
+#include <QDateEdit>
+
+// A date editor over a date field with an empty state for Null: a Null field shows
+// no text, Delete empties the editor, and typing into an empty editor starts from
+// today. Writes back as TDBEdit does (focus leaving, Enter, the dataset posting).
+class TDBDateEdit final : public QDateEdit, public TFieldBinding
+{
+    Q_OBJECT
+public:
+    explicit TDBDateEdit(QWidget *parent = nullptr);
+
+    // The shown date; a null QDate in the empty state.
+    QDate Date() const;
+    bool IsEmpty() const { return date() == minimumDate(); }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    void ShowField();
+    void ShowDate(const QDate &value);
+    void WriteBack();
+
+    bool m_showing = false;
+};

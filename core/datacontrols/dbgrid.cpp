@@ -1,0 +1,121 @@
+#include "dbgrid.h"
+
+#include "fielddatalink.h"
+#include "fielddelegate.h"
+
+#include <core/data/dataset.h>
+#include <core/data/datasource.h>
+#include <core/data/field.h>
+
+#include <QHeaderView>
+
+#include <algorithm>
+
+TDBGrid::TDBGrid(QWidget *parent)
+    : QTableView(parent), m_model(new TDataSetModel(this)), m_delegate(new TFieldDelegate(this))
+{
+    setModel(m_model);
+    setItemDelegate(m_delegate);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        LayColumns();
+        FollowCursor();
+    });
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this, &TDBGrid::MoveCursor);
+}
+
+TDataSource *TDBGrid::DataSource() const
+{
+    return m_model->DataSource();
+}
+
+void TDBGrid::SetDataSource(TDataSource *source)
+{
+    if (TDataSource *old = m_model->DataSource())
+        disconnect(old, nullptr, this, nullptr);
+    m_model->SetDataSource(source);
+    if (source)
+        connect(source, &TDataSource::dataSetScrolled, this, &TDBGrid::FollowCursor);
+}
+
+QList<TDBGrid::TColumn> TDBGrid::Columns() const
+{
+    return m_model->Columns();
+}
+
+void TDBGrid::SetColumns(const QList<TColumn> &columns)
+{
+    m_model->SetColumns(columns);
+}
+
+void TDBGrid::AddColumn(const QString &fieldName, const QString &title, int width, bool visible)
+{
+    QList<TColumn> columns = m_model->Columns();
+    columns.append({fieldName, title, width, visible});
+    m_model->SetColumns(columns);
+}
+
+TField *TDBGrid::SelectedField() const
+{
+    return m_model->FieldAt(currentIndex().isValid() ? currentIndex().column() : 0);
+}
+
+bool TDBGrid::ReadOnly() const
+{
+    return m_model->ReadOnly();
+}
+
+void TDBGrid::SetReadOnly(bool on)
+{
+    m_model->SetReadOnly(on);
+}
+
+void TDBGrid::SetRowSelect(bool on)
+{
+    setSelectionBehavior(on ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+}
+
+void TDBGrid::FollowCursor()
+{
+    TDataSet *dataSet = m_model->DataSet();
+    const int row = dataSet && dataSet->Active() ? dataSet->ActiveRow() : -1;
+    if (row < 0 || row >= m_model->rowCount() || m_model->columnCount() == 0)
+        return;
+    if (currentIndex().row() == row)
+        return;
+    int column = std::max(currentIndex().column(), 0);
+    while (column < m_model->columnCount() - 1 && isColumnHidden(column))
+        ++column;
+    m_following = true;
+    setCurrentIndex(m_model->index(row, column));
+    m_following = false;
+}
+
+void TDBGrid::MoveCursor(const QModelIndex &current)
+{
+    TDataSet *dataSet = m_model->DataSet();
+    if (m_following || !current.isValid() || !dataSet || !dataSet->Active() || current.row() == dataSet->ActiveRow())
+        return;
+    TFieldDataLink::Run([dataSet, &current] { dataSet->SetRecNo(current.row() + 1); });
+    // A refused move (the record could not be posted) puts the grid back.
+    if (dataSet->ActiveRow() != current.row())
+        FollowCursor();
+}
+
+void TDBGrid::LayColumns()
+{
+    const QList<TColumn> &columns = m_model->ActiveColumns();
+    const int charWidth = fontMetrics().averageCharWidth();
+    for (int i = 0; i < columns.size(); ++i) {
+        const TColumn &column = columns.at(i);
+        setColumnHidden(i, !column.Visible);
+        if (column.Width > 0) {
+            setColumnWidth(i, column.Width);
+        } else if (const TField *field = m_model->FieldAt(i)) {
+            const int characters = std::max(field->DisplayWidth(), static_cast<int>(m_model->headerData(i, Qt::Horizontal).toString().size()));
+            setColumnWidth(i, std::clamp(characters, 4, 64) * charWidth + 8);
+        }
+    }
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "datasetmodel.h"
+
+#include <core/forms/DataControl.h>
+
+#include <QTableView>
+
+class TFieldDelegate;
+
+// A grid over a data source: the records as rows through TDataSetModel, its
+// columns (field, title, width, visibility), in-place editing by field kind
+// through TFieldDelegate, and a current row that follows the dataset's cursor and
+// moves it when the user selects another row.
+class TDBGrid final : public QTableView, public TDataControl
+{
+    Q_OBJECT
+public:
+    using TColumn = TDataSetModel::TColumn;
+
+    explicit TDBGrid(QWidget *parent = nullptr);
+
+    TDataSource *DataSource() const;
+    void SetDataSource(TDataSource *source);
+    QList<TColumn> Columns() const;
+    void SetColumns(const QList<TColumn> &columns);
+    void AddColumn(const QString &fieldName, const QString &title = QString(), int width = 0, bool visible = true);
+    // The field of the current column.
+    TField *SelectedField() const;
+    bool ReadOnly() const;
+    void SetReadOnly(bool on);
+    // Whole rows selected instead of cells.
+    bool RowSelect() const { return selectionBehavior() == QAbstractItemView::SelectRows; }
+    void SetRowSelect(bool on);
+    TDataSetModel &Model() const { return *m_model; }
+
+    TKind DataControlKind() const override { return DbGrid; }
+    TDataSource *DataControlSource() const override { return DataSource(); }
+    TField *DataControlField() const override { return SelectedField(); }
+    bool DataControlReadOnly() const override { return ReadOnly(); }
+    bool DataControlRowSelect() const override { return RowSelect(); }
+
+private:
+    void FollowCursor();
+    void MoveCursor(const QModelIndex &current);
+    void LayColumns();
+
+    TDataSetModel *m_model;
+    TFieldDelegate *m_delegate;
+    bool m_following = false;
+};

@@ -1,0 +1,102 @@
+#include "fielddelegate.h"
+
+#include "datasetmodel.h"
+
+#include <core/data/dataset.h>
+#include <core/data/field.h>
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+
+namespace {
+
+bool isDate(const TField &field)
+{
+    return field.DataType() == ftDate || field.DataType() == ftDateTime;
+}
+
+// The list of a look-up column: the look-up dataset's result texts with their keys.
+QComboBox *lookupEditor(const TField &field, QWidget *parent)
+{
+    TDataSet *list = field.LookupDataSet();
+    const TField *key = list && list->Active() ? list->FindField(field.LookupKeyFields()) : nullptr;
+    const TField *text = list && list->Active() ? list->FindField(field.LookupResultField()) : nullptr;
+    if (!key || !text)
+        return nullptr;
+    auto *combo = new QComboBox(parent);
+    for (int row = 0; row < list->RecordCount(); ++row)
+        combo->addItem(list->DisplayTextAt(row, *text), list->ValueAt(row, *key));
+    return combo;
+}
+
+} // namespace
+
+TFieldDelegate::TFieldDelegate(QObject *parent) : QStyledItemDelegate(parent)
+{
+}
+
+TField *TFieldDelegate::FieldOf(const QModelIndex &index)
+{
+    const auto *model = qobject_cast<const TDataSetModel *>(index.model());
+    return model ? model->FieldAt(index.column()) : nullptr;
+}
+
+QWidget *TFieldDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const TField *field = FieldOf(index);
+    if (!field)
+        return QStyledItemDelegate::createEditor(parent, option, index);
+    if (field->LookupDataSet()) {
+        if (QComboBox *combo = lookupEditor(*field, parent))
+            return combo;
+    }
+    if (isDate(*field)) {
+        auto *edit = new QDateEdit(parent);
+        edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        edit->setCalendarPopup(true);
+        return edit;
+    }
+    auto *edit = new QLineEdit(parent);
+    edit->setFrame(false);
+    edit->setAlignment(field->Alignment());
+    if (field->DataType() == ftString && field->Size() > 0)
+        edit->setMaxLength(field->Size());
+    return edit;
+}
+
+void TFieldDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
+{
+    if (auto *combo = qobject_cast<QComboBox *>(editor)) {
+        const QVariant key = index.data(TDataSetModel::KeyRole);
+        int found = -1;
+        for (int i = 0; i < combo->count() && found < 0; ++i) {
+            if (!key.isNull() && VariantsEqual(combo->itemData(i), key))
+                found = i;
+        }
+        combo->setCurrentIndex(found);
+    } else if (auto *date = qobject_cast<QDateEdit *>(editor)) {
+        const QVariant value = index.data(TDataSetModel::ValueRole);
+        date->setDate(value.isNull() ? QDate::currentDate() : value.toDate());
+    } else if (auto *edit = qobject_cast<QLineEdit *>(editor)) {
+        edit->setText(index.data(Qt::EditRole).toString());
+    } else {
+        QStyledItemDelegate::setEditorData(editor, index);
+    }
+}
+
+void TFieldDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
+{
+    if (auto *combo = qobject_cast<QComboBox *>(editor)) {
+        if (combo->currentIndex() >= 0 && !VariantsEqual(combo->currentData(), index.data(TDataSetModel::KeyRole)))
+            model->setData(index, combo->currentData(), TDataSetModel::KeyRole);
+    } else if (auto *date = qobject_cast<QDateEdit *>(editor)) {
+        if (date->date() != index.data(TDataSetModel::ValueRole).toDate())
+            model->setData(index, date->date(), Qt::EditRole);
+    } else if (auto *edit = qobject_cast<QLineEdit *>(editor)) {
+        if (edit->isModified())
+            model->setData(index, edit->text(), Qt::EditRole);
+    } else {
+        QStyledItemDelegate::setModelData(editor, model, index);
+    }
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QStyledItemDelegate>
+
+class TDataSetModel;
+class TField;
+
+// The in-place editor of a grid cell, chosen by the column's field: a drop-down of
+// the look-up dataset for a field with a look-up definition (it stores the key), a
+// date editor for date fields, a line editor (with the field's length and
+// alignment) for the rest.
+class TFieldDelegate final : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    explicit TFieldDelegate(QObject *parent = nullptr);
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
+
+private:
+    static TField *FieldOf(const QModelIndex &index);
+};

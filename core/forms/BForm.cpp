@@ -1,0 +1,315 @@
+#include "BForm.h"
+
+#include "FormControls.h"
+#include "FormOptions.h"
+#include "GlobFrm.h"
+
+#include <core/data/fibdataset.h>
+#include <core/settings/MainState.h>
+#include <core/text/environment.h>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int DesignPixelsPerInch = 96;
+
+// Runs the cut, copy or paste slot of the focused edit or memo.
+void onFocusedEdit(const char *slot)
+{
+    QWidget *focused = QApplication::focusWidget();
+    if (qobject_cast<QLineEdit *>(focused) || qobject_cast<QPlainTextEdit *>(focused) || qobject_cast<QTextEdit *>(focused))
+        QMetaObject::invokeMethod(focused, slot);
+}
+
+} // namespace
+
+T_BForm::T_BForm(QWidget *parent)
+    : QWidget(parent)
+    , PanClient(new QWidget(this))
+    , StatusBar(new QStatusBar(PanClient))
+    , PanelTool(new QWidget(PanClient))
+    , ToolBar(new QToolBar(PanelTool))
+    , PanMain(new QWidget(PanClient))
+    , PanButton(new QWidget(PanClient))
+    , PanButton2(new QWidget(PanButton))
+    , BtnOK(new QPushButton(tr("Αποδοχή"), PanButton2))
+    , BtnCancel(new QPushButton(tr("&Ακύρωση"), PanButton2))
+    , MenuEdit(new QMenu(tr("&Επεξεργασία"), this))
+    , MenuEditUndo(addEditAction("MenuEditUndo", tr("&Αναίρεση")))
+    , MenuEditRepeat(addEditAction("MenuEditRepeat", tr("&Επανάληψη")))
+    , MenuEditCut(nullptr)
+    , MenuEditCopy(nullptr)
+    , MenuEditPaste(nullptr)
+    , MenuEditPasteSpecial(nullptr)
+    , MenuEditFind(nullptr)
+    , MenuEditReplace(nullptr)
+    , MenuEditGoTo(nullptr)
+    , MenuEditLinks(nullptr)
+    , MenuEditObject(nullptr)
+{
+    InstallFormKeyFilter();
+    setAttribute(Qt::WA_DeleteOnClose);
+    CopyGlobalFont(this);
+
+    PanClient->setObjectName(QStringLiteral("PanClient"));
+    StatusBar->setObjectName(QStringLiteral("StatusBar"));
+    StatusBar->hide();
+    PanelTool->setObjectName(QStringLiteral("PanelTool"));
+    ToolBar->setObjectName(QStringLiteral("ToolBar"));
+    PanMain->setObjectName(QStringLiteral("PanMain"));
+    PanButton->setObjectName(QStringLiteral("PanButton"));
+    PanButton2->setObjectName(QStringLiteral("PanButton2"));
+    BtnOK->setObjectName(QStringLiteral("BtnOK"));
+    BtnCancel->setObjectName(QStringLiteral("BtnCancel"));
+    connect(BtnCancel, &QPushButton::clicked, this, &T_BForm::BtnCancelClick);
+
+    MenuEdit->setObjectName(QStringLiteral("MenuEdit"));
+    MenuEdit->addSeparator();
+    MenuEditCut = addEditAction("MenuEditCut", tr("Απο&κοπή"));
+    MenuEditCut->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
+    MenuEditCopy = addEditAction("MenuEditCopy", tr("Αντι&γραφή"));
+    MenuEditCopy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    MenuEditPaste = addEditAction("MenuEditPaste", tr("&Επικόλληση"));
+    MenuEditPaste->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
+    MenuEditPasteSpecial = addEditAction("MenuEditPasteSpecial", tr("Ειδική επικόλληση"));
+    MenuEdit->addSeparator();
+    MenuEditFind = addEditAction("MenuEditFind", tr("&Εύρεση"));
+    MenuEditReplace = addEditAction("MenuEditReplace", tr("&Αντικατάσταση"));
+    MenuEditGoTo = addEditAction("MenuEditGoTo", tr("&Μετάβαση"));
+    MenuEdit->addSeparator();
+    MenuEditLinks = addEditAction("MenuEditLinks", tr("&Σύνδεσμοι"));
+    MenuEditObject = addEditAction("MenuEditObject", tr("&Αντικείμενο"));
+    for (QAction *hidden : {MenuEditUndo, MenuEditRepeat, MenuEditPasteSpecial, MenuEditFind, MenuEditReplace,
+                            MenuEditGoTo, MenuEditLinks, MenuEditObject})
+        hidden->setVisible(false);
+    MenuEdit->menuAction()->setVisible(false);
+    MenuEdit->setEnabled(false);
+    connect(MenuEditCut, &QAction::triggered, this, &T_BForm::MenuEditCutClick);
+    connect(MenuEditCopy, &QAction::triggered, this, &T_BForm::MenuEditCopyClick);
+    connect(MenuEditPaste, &QAction::triggered, this, &T_BForm::MenuEditPasteClick);
+
+    auto *tools = new QHBoxLayout(PanelTool);
+    tools->setContentsMargins(0, 0, 0, 0);
+    tools->addWidget(ToolBar);
+    auto *buttons = new QHBoxLayout(PanButton2);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->addWidget(BtnOK);
+    buttons->addWidget(BtnCancel);
+    auto *bottom = new QHBoxLayout(PanButton);
+    bottom->addStretch(1);
+    bottom->addWidget(PanButton2);
+    auto *client = new QVBoxLayout(PanClient);
+    client->setContentsMargins(0, 0, 0, 0);
+    client->setSpacing(0);
+    client->addWidget(PanelTool);
+    client->addWidget(PanMain, 1);
+    client->addWidget(PanButton);
+    client->addWidget(StatusBar);
+    auto *form = new QVBoxLayout(this);
+    form->setContentsMargins(0, 0, 0, 0);
+    form->addWidget(PanClient);
+}
+
+T_BForm::~T_BForm() = default;
+
+QAction *T_BForm::addEditAction(const char *name, const QString &text)
+{
+    QAction *action = MenuEdit->addAction(text);
+    action->setObjectName(QLatin1String(name));
+    return action;
+}
+
+void T_BForm::EnsureCreated()
+{
+    if (m_created)
+        return;
+    m_created = true;
+    if (objectName().isEmpty()) {
+        QString name = QLatin1String(metaObject()->className());
+        if (name.startsWith(u'T'))
+            name.remove(0, 1);
+        setObjectName(name);
+    }
+    FormCreate();
+}
+
+void T_BForm::FormCreate()
+{
+    CopyGlobalFont(this);
+    FormStorage.IniSection = QStringLiteral("T") + objectName();
+    prepareDataSets();
+    PrepareFormControls(this, this);
+}
+
+void T_BForm::prepareDataSets()
+{
+    const QList<TFIBDataSet *> dataSets = findChildren<TFIBDataSet *>();
+    for (TFIBDataSet *dataSet : dataSets) {
+        if (dataSet->Tag() < 0)
+            continue;
+        dataSet->Close();
+        dataSet->SetCachedUpdates(true);
+        dataSet->BeforeOpen = [this](TDataSet &opening) { FillSessionParams(opening); };
+    }
+}
+
+void T_BForm::FillSessionParams(TDataSet &dataSet)
+{
+    if (auto *fib = qobject_cast<TFIBDataSet *>(&dataSet))
+        fib->FillSessionParams(MainState().ComId, GetPCName());
+}
+
+void T_BForm::FormShow()
+{
+    if (m_shown)
+        return;
+    const int pixelsPerInch = logicalDpiX();
+    if (pixelsPerInch != DesignPixelsPerInch) {
+        resizeClient(QSize(ScaleForPixelsPerInch(width(), pixelsPerInch), ScaleForPixelsPerInch(height(), pixelsPerInch)));
+        update();
+    }
+    if (FormStorage.Active)
+        FormStorage.RestorePlacement(PlacementWindow());
+}
+
+void T_BForm::FormActivate()
+{
+    KeyResent = false;
+}
+
+void T_BForm::showEvent(QShowEvent *event)
+{
+    const bool mdiChild = qobject_cast<QMdiSubWindow *>(parentWidget()) != nullptr;
+    if (!m_shown) {
+        if (auto *subWindow = qobject_cast<QMdiSubWindow *>(parentWidget()))
+            connect(subWindow, &QMdiSubWindow::aboutToActivate, this, &T_BForm::FormActivate, Qt::UniqueConnection);
+        EnsureCreated();
+        DesignClientWidth = width();
+        DesignClientHeight = height();
+    } else if (!mdiChild) {
+        DesignClientWidth = width();
+        DesignClientHeight = height();
+    }
+    FormShow();
+    m_shown = true;
+    QWidget::showEvent(event);
+}
+
+void T_BForm::closeEvent(QCloseEvent *event)
+{
+    if (FormStorage.Active)
+        FormStorage.SavePlacement(PlacementWindow());
+    QWidget::closeEvent(event);
+}
+
+bool T_BForm::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowActivate)
+        FormActivate();
+    return QWidget::event(event);
+}
+
+bool T_BForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (TouchKeyboardDoubleClick(watched, event))
+        return true;
+    return QWidget::eventFilter(watched, event);
+}
+
+QWidget *T_BForm::PlacementWindow()
+{
+    if (auto *subWindow = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        return subWindow;
+    return this;
+}
+
+void T_BForm::resizeClient(const QSize &size)
+{
+    QWidget *window = PlacementWindow();
+    if (window == this)
+        resize(size);
+    else
+        window->resize(window->size() - this->size() + size);
+}
+
+void T_BForm::CloseWindow()
+{
+    PlacementWindow()->close();
+}
+
+void T_BForm::CapBtnClick()
+{
+    QWidget *window = PlacementWindow();
+    if (window->isMaximized() || window->isMinimized())
+        window->showNormal();
+    resizeClient(DesignClientSize());
+    FormStorage.ErasePlacement();
+    window->move(0, 0);
+}
+
+void T_BForm::MenuDefaultSettingsClick()
+{
+    CapBtnClick();
+}
+
+void T_BForm::DoEscape()
+{
+    if (!EscapeMovesFocus(QApplication::focusWidget()))
+        CloseWindow();
+}
+
+void T_BForm::SetUserValue(qint32 value)
+{
+    m_userValue = value;
+}
+
+void T_BForm::BtnCancelClick()
+{
+    CloseWindow();
+}
+
+void T_BForm::MenuEditCutClick()
+{
+    onFocusedEdit("cut");
+}
+
+void T_BForm::MenuEditCopyClick()
+{
+    onFocusedEdit("copy");
+}
+
+void T_BForm::MenuEditPasteClick()
+{
+    onFocusedEdit("paste");
+}
+
+bool T_BForm::CMChildKey(QKeyEvent *event, QWidget *focused)
+{
+    return HandleChildKey(TKeyRules::Mdi, event, focused);
+}
+
+bool T_BForm::FormKeyDown(QKeyEvent *event)
+{
+    if (event->key() != Qt::Key_Escape || event->modifiers() != Qt::NoModifier)
+        return false;
+    DoEscape();
+    return true;
+}
+
+int ScaleForPixelsPerInch(int size, int pixelsPerInch)
+{
+    return static_cast<int>(static_cast<double>(pixelsPerInch) * size / DesignPixelsPerInch);
+}

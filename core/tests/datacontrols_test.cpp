@@ -1,0 +1,443 @@
+#include <core/data/dataseterror.h>
+#include <core/data/datasource.h>
+#include <core/data/fibdataset.h>
+#include <core/data/field.h>
+#include <core/data/lookupdataset.h>
+#include <core/data/memdata.h>
+#include <core/datacontrols/dbcheckbox.h>
+#include <core/datacontrols/dbcombobox.h>
+#include <core/datacontrols/dbdateedit.h>
+#include <core/datacontrols/dbedit.h>
+#include <core/datacontrols/dbgrid.h>
+#include <core/datacontrols/dblookupcombobox.h>
+#include <core/datacontrols/dbmemo.h>
+#include <core/db/fbconnection.h>
+#include <core/db/fbquery.h>
+#include <core/db/fbtransaction.h>
+#include <core/ui/MessageAnswerer.h>
+
+#include <testsupport/testdatabase.h>
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Types text key by key, Greek included (QTest::keyClicks takes only ASCII).
+void type(QWidget *widget, const QString &text)
+{
+    for (const QChar ch : text) {
+        QTest::sendKeyEvent(QTest::Press, widget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, widget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    }
+}
+
+// A product list in memory behind one data source, with a category list to look up.
+class DataControlsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ds.AddField(QStringLiteral("CODE"), ftString, 5).SetRequired(true);
+        ds.AddField(QStringLiteral("NAME"), ftString, 20).SetDisplayLabel(QStringLiteral("Περιγραφή"));
+        ds.AddField(QStringLiteral("PRICE"), ftFloat).SetDisplayFormat(QStringLiteral("#,##0.00"));
+        ds.AddField(QStringLiteral("ACTIVE"), ftString, 1);
+        ds.AddField(QStringLiteral("CAT_ID"), ftInteger);
+        ds.AddField(QStringLiteral("SOLD"), ftDate);
+        ds.AddField(QStringLiteral("NOTES"), ftMemo);
+        ds.AddLookupField(QStringLiteral("CAT_NAME"), ftString, 20, QStringLiteral("CAT_ID"), &categories,
+                          QStringLiteral("Key"), QStringLiteral("Value"));
+        categories.SetData({QStringLiteral("1=Τρόφιμα"), QStringLiteral("2=Ποτά"), QStringLiteral("3=Καπνά")});
+        categories.Open();
+        categorySource.SetDataSet(&categories);
+        ds.Open();
+        add(QStringLiteral("A1"), QStringLiteral("Ψωμί"), 1.2, QStringLiteral("T"), 1);
+        add(QStringLiteral("B2"), QStringLiteral("Νερό"), 0.5, QStringLiteral("F"), 2);
+        add(QStringLiteral("C3"), QStringLiteral("Καφές"), 1234.5, QString(), 1);
+        ds.First();
+        source.SetDataSet(&ds);
+    }
+
+    void add(const QString &code, const QString &name, double price, const QString &active, int category)
+    {
+        ds.Append();
+        ds.FieldByName(QStringLiteral("CODE")).SetAsString(code);
+        ds.FieldByName(QStringLiteral("NAME")).SetAsString(name);
+        ds.FieldByName(QStringLiteral("PRICE")).SetAsFloat(price);
+        if (!active.isEmpty())
+            ds.FieldByName(QStringLiteral("ACTIVE")).SetAsString(active);
+        ds.FieldByName(QStringLiteral("CAT_ID")).SetAsInteger(category);
+        ds.Post();
+    }
+
+    template<typename Control>
+    Control *bind(const QString &field)
+    {
+        auto *control = new Control(&form);
+        control->SetDataSource(&source);
+        control->SetDataField(field);
+        return control;
+    }
+
+    TField &field(const QString &name) { return ds.FieldByName(name); }
+
+    TLookupDataSet categories;
+    TDataSource categorySource;
+    TdxMemData ds;
+    TDataSource source;
+    QWidget form;
+};
+
+TEST_F(DataControlsTest, TypedTextReachesTheFieldAtPostAndShowsInTheOtherControls)
+{
+    auto *edit = bind<TDBEdit>(QStringLiteral("NAME"));
+    auto *other = bind<TDBEdit>(QStringLiteral("NAME"));
+    auto *memo = bind<TDBMemo>(QStringLiteral("NOTES"));
+    TDBGrid grid(&form);
+    grid.SetDataSource(&source);
+    EXPECT_EQ(edit->text(), QStringLiteral("Ψωμί"));
+    EXPECT_EQ(edit->maxLength(), 20);
+
+    edit->selectAll();
+    type(edit, QStringLiteral("Τυρί"));
+    EXPECT_EQ(ds.State(), dsEdit);
+    EXPECT_EQ(edit->text(), QStringLiteral("Τυρί"));
+    EXPECT_EQ(field(QStringLiteral("NAME")).AsString(), QStringLiteral("Ψωμί"));
+    type(memo, QStringLiteral("σε φέτες"));
+
+    ds.Post();
+    EXPECT_EQ(ds.State(), dsBrowse);
+    EXPECT_EQ(field(QStringLiteral("NAME")).AsString(), QStringLiteral("Τυρί"));
+    EXPECT_EQ(field(QStringLiteral("NOTES")).AsString(), QStringLiteral("σε φέτες"));
+    EXPECT_EQ(other->text(), QStringLiteral("Τυρί"));
+    const int nameColumn = field(QStringLiteral("NAME")).Index();
+    EXPECT_EQ(grid.model()->index(0, nameColumn).data().toString(), QStringLiteral("Τυρί"));
+    EXPECT_EQ(grid.model()->headerData(nameColumn, Qt::Horizontal).toString(), QStringLiteral("Περιγραφή"));
+
+    // Escape drops what was typed; the next record shows its own value.
+    type(edit, QStringLiteral("xx"));
+    QTest::keyClick(edit, Qt::Key_Escape);
+    EXPECT_EQ(edit->text(), QStringLiteral("Τυρί"));
+    ds.Cancel();
+    ds.Next();
+    EXPECT_EQ(edit->text(), QStringLiteral("Νερό"));
+    EXPECT_TRUE(memo->toPlainText().isEmpty());
+}
+
+TEST_F(DataControlsTest, EditShowsTheDisplayFormatAndRefusesABadNumberOnPost)
+{
+    ds.Last();
+    auto *edit = bind<TDBEdit>(QStringLiteral("PRICE"));
+    EXPECT_EQ(edit->text(), QStringLiteral("1.234,50"));
+    QStringList shown;
+    MessageAnswerer answerer([&shown](const MessageRequest &request) {
+        shown.append(request.text);
+        return 1;
+    });
+    edit->selectAll();
+    type(edit, QStringLiteral("δέκα"));
+    EXPECT_THROW(ds.Post(), DataSetError);
+    EXPECT_EQ(ds.State(), dsEdit);
+    EXPECT_EQ(edit->text(), QStringLiteral("δέκα"));
+    edit->selectAll();
+    type(edit, QStringLiteral("10,5"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(field(QStringLiteral("PRICE")).AsFloat(), 10.5);
+    ds.Post();
+    EXPECT_EQ(edit->text(), QStringLiteral("10,50"));
+    EXPECT_TRUE(shown.isEmpty());
+}
+
+TEST_F(DataControlsTest, GridCellEditRoundTripsThroughTheDelegate)
+{
+    TDBGrid grid(&form);
+    grid.SetDataSource(&source);
+    grid.SetColumns({{QStringLiteral("CODE"), QStringLiteral("Κωδικός"), 60, true},
+                     {QStringLiteral("NAME"), QString(), 0, true},
+                     {QStringLiteral("PRICE"), QString(), 0, true},
+                     {QStringLiteral("CAT_ID"), QString(), 0, false}});
+    auto *edit = bind<TDBEdit>(QStringLiteral("NAME"));
+    form.show();
+    EXPECT_EQ(grid.model()->columnCount(), 4);
+    EXPECT_TRUE(grid.isColumnHidden(3));
+    EXPECT_EQ(grid.columnWidth(0), 60);
+    EXPECT_EQ(grid.model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Κωδικός"));
+    EXPECT_EQ(grid.model()->index(2, 2).data().toString(), QStringLiteral("1.234,50"));
+
+    const QModelIndex cell = grid.model()->index(1, 1);
+    grid.setCurrentIndex(cell);
+    EXPECT_EQ(ds.RecNo(), 2);
+    grid.edit(cell);
+    auto *editor = grid.viewport()->findChild<QLineEdit *>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), QStringLiteral("Νερό"));
+    editor->selectAll();
+    type(editor, QStringLiteral("Σόδα"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ds.State(), dsEdit);
+    EXPECT_EQ(field(QStringLiteral("NAME")).AsString(), QStringLiteral("Σόδα"));
+    ds.Post();
+    EXPECT_EQ(edit->text(), QStringLiteral("Σόδα"));
+    EXPECT_EQ(grid.model()->index(1, 1).data().toString(), QStringLiteral("Σόδα"));
+}
+
+TEST_F(DataControlsTest, GridFollowsTheCursorAndMovesIt)
+{
+    TDBGrid grid(&form);
+    grid.SetDataSource(&source);
+    EXPECT_EQ(grid.model()->rowCount(), 3);
+    EXPECT_EQ(grid.currentIndex().row(), 0);
+    ds.Last();
+    EXPECT_EQ(grid.currentIndex().row(), 2);
+    ds.Prior();
+    EXPECT_EQ(grid.currentIndex().row(), 1);
+
+    grid.setCurrentIndex(grid.model()->index(0, 1));
+    EXPECT_EQ(ds.RecNo(), 1);
+    EXPECT_EQ(field(QStringLiteral("CODE")).AsString(), QStringLiteral("A1"));
+
+    ds.Append();
+    field(QStringLiteral("NAME")).SetAsString(QStringLiteral("Χωρίς κωδικό"));
+    EXPECT_EQ(grid.model()->rowCount(), 4);
+    EXPECT_EQ(grid.currentIndex().row(), 3);
+    // A record that cannot be posted keeps the grid on it.
+    QStringList shown;
+    MessageAnswerer answerer([&shown](const MessageRequest &request) {
+        shown.append(request.text);
+        return 1;
+    });
+    grid.setCurrentIndex(grid.model()->index(0, 0));
+    EXPECT_EQ(shown, QStringList{QStringLiteral("Field 'CODE' must have a value")});
+    EXPECT_EQ(ds.State(), dsInsert);
+    EXPECT_EQ(grid.currentIndex().row(), 3);
+    ds.Cancel();
+    EXPECT_EQ(grid.model()->rowCount(), 3);
+
+    ds.Close();
+    EXPECT_EQ(grid.model()->rowCount(), 0);
+    ds.Open();
+    EXPECT_EQ(grid.model()->rowCount(), 0);
+    EXPECT_GT(grid.model()->columnCount(), 0);
+}
+
+TEST_F(DataControlsTest, CheckBoxReadsAndWritesTheFlagTexts)
+{
+    auto *box = bind<TDBCheckBox>(QStringLiteral("ACTIVE"));
+    const struct {
+        int recNo;
+        Qt::CheckState state;
+    } shown[] = {{1, Qt::Checked}, {2, Qt::Unchecked}, {3, Qt::PartiallyChecked}};
+    for (const auto &c : shown) {
+        ds.SetRecNo(c.recNo);
+        EXPECT_EQ(box->checkState(), c.state) << c.recNo;
+    }
+
+    ds.SetRecNo(1);
+    box->click();
+    EXPECT_EQ(ds.State(), dsEdit);
+    EXPECT_EQ(field(QStringLiteral("ACTIVE")).AsString(), QStringLiteral("F"));
+    EXPECT_EQ(box->checkState(), Qt::Unchecked);
+    box->click();
+    EXPECT_EQ(field(QStringLiteral("ACTIVE")).AsString(), QStringLiteral("T"));
+    ds.Post();
+
+    // Null clicks to checked; other texts with alternatives.
+    ds.SetRecNo(3);
+    box->click();
+    EXPECT_EQ(field(QStringLiteral("ACTIVE")).AsString(), QStringLiteral("T"));
+    box->SetValueChecked(QStringLiteral("Y;T"));
+    box->SetValueUnchecked(QStringLiteral("N"));
+    EXPECT_EQ(box->checkState(), Qt::Checked);
+    box->click();
+    EXPECT_EQ(field(QStringLiteral("ACTIVE")).AsString(), QStringLiteral("N"));
+    box->click();
+    EXPECT_EQ(field(QStringLiteral("ACTIVE")).AsString(), QStringLiteral("Y"));
+}
+
+TEST_F(DataControlsTest, LookupComboShowsTheListTextAndStoresTheKey)
+{
+    auto *byKey = bind<TDBLookupComboBox>(QStringLiteral("CAT_ID"));
+    byKey->SetListSource(&categorySource);
+    byKey->SetKeyField(QStringLiteral("Key"));
+    byKey->SetListField(QStringLiteral("Value"));
+    auto *byLookup = bind<TDBLookupComboBox>(QStringLiteral("CAT_NAME"));
+    EXPECT_EQ(byKey->count(), 3);
+    EXPECT_EQ(byKey->currentText(), QStringLiteral("Τρόφιμα"));
+    EXPECT_EQ(byLookup->currentText(), QStringLiteral("Τρόφιμα"));
+    ds.Next();
+    EXPECT_EQ(byKey->currentText(), QStringLiteral("Ποτά"));
+
+    byKey->activated(2);
+    EXPECT_EQ(ds.State(), dsEdit);
+    EXPECT_EQ(field(QStringLiteral("CAT_ID")).AsInteger(), 3);
+    EXPECT_EQ(field(QStringLiteral("CAT_NAME")).AsString(), QStringLiteral("Καπνά"));
+    EXPECT_EQ(byLookup->currentText(), QStringLiteral("Καπνά"));
+    EXPECT_EQ(categories.FieldByName(QStringLiteral("Value")).AsString(), QStringLiteral("Καπνά"));
+
+    byLookup->activated(0);
+    EXPECT_EQ(field(QStringLiteral("CAT_ID")).AsInteger(), 1);
+    EXPECT_EQ(byKey->currentText(), QStringLiteral("Τρόφιμα"));
+    ds.Post();
+    EXPECT_EQ(ds.Lookup(QStringLiteral("CODE"), QStringLiteral("B2"), QStringLiteral("CAT_ID")).toInt(), 1);
+
+    ds.Edit();
+    field(QStringLiteral("CAT_ID")).Clear();
+    EXPECT_EQ(byKey->currentIndex(), -1);
+    EXPECT_TRUE(byLookup->currentText().isEmpty());
+}
+
+TEST_F(DataControlsTest, ControlsFollowTheDataSetState)
+{
+    auto *edit = bind<TDBEdit>(QStringLiteral("NAME"));
+    auto *box = bind<TDBCheckBox>(QStringLiteral("ACTIVE"));
+    auto *combo = bind<TDBComboBox>(QStringLiteral("ACTIVE"));
+    combo->SetItems({QStringLiteral("T"), QStringLiteral("F")});
+    TDBGrid grid(&form);
+    grid.SetDataSource(&source);
+    const QModelIndex cell = grid.model()->index(0, field(QStringLiteral("NAME")).Index());
+    const auto editable = [&] {
+        return !edit->isReadOnly() && box->isEnabled() && combo->isEnabled() && (cell.flags() & Qt::ItemIsEditable);
+    };
+    const auto readOnly = [&] {
+        return edit->isReadOnly() && !box->isEnabled() && !combo->isEnabled() && !(cell.flags() & Qt::ItemIsEditable);
+    };
+    EXPECT_TRUE(editable());
+    EXPECT_EQ(combo->currentText(), QStringLiteral("T"));
+
+    ds.SetReadOnly(true);
+    ds.DisableControls();
+    ds.EnableControls();
+    EXPECT_TRUE(readOnly());
+    type(edit, QStringLiteral("x"));
+    EXPECT_EQ(ds.State(), dsBrowse);
+    EXPECT_EQ(edit->text(), QStringLiteral("Ψωμί"));
+    ds.SetReadOnly(false);
+
+    source.SetAutoEdit(false);
+    ds.DisableControls();
+    ds.EnableControls();
+    EXPECT_TRUE(readOnly());
+    ds.Edit();
+    EXPECT_TRUE(editable());
+    ds.Cancel();
+    EXPECT_TRUE(readOnly());
+    source.SetAutoEdit(true);
+    ds.Edit();
+    ds.Cancel();
+    EXPECT_TRUE(editable());
+
+    field(QStringLiteral("NAME")).SetReadOnly(true);
+    ds.Edit();
+    EXPECT_TRUE(edit->isReadOnly());
+    EXPECT_FALSE(cell.flags() & Qt::ItemIsEditable);
+    EXPECT_TRUE(box->isEnabled());
+    ds.Cancel();
+    field(QStringLiteral("NAME")).SetReadOnly(false);
+
+    edit->SetReadOnly(true);
+    EXPECT_TRUE(edit->isReadOnly());
+    edit->SetReadOnly(false);
+    ds.Close();
+    EXPECT_TRUE(edit->isReadOnly());
+    EXPECT_TRUE(edit->text().isEmpty());
+    EXPECT_EQ(box->checkState(), Qt::PartiallyChecked);
+}
+
+TEST_F(DataControlsTest, DateEditShowsNullAsEmptyAndWritesNull)
+{
+    auto *date = bind<TDBDateEdit>(QStringLiteral("SOLD"));
+    EXPECT_TRUE(date->IsEmpty());
+    EXPECT_TRUE(date->text().trimmed().isEmpty());
+    EXPECT_FALSE(date->Date().isValid());
+
+    ds.Edit();
+    field(QStringLiteral("SOLD")).SetValue(QDate(2026, 3, 25));
+    EXPECT_EQ(date->Date(), QDate(2026, 3, 25));
+    EXPECT_EQ(date->text(), QStringLiteral("25/03/2026"));
+    ds.Post();
+
+    QTest::keyClick(date, Qt::Key_Delete);
+    EXPECT_EQ(ds.State(), dsEdit);
+    EXPECT_TRUE(date->IsEmpty());
+    ds.Post();
+    EXPECT_TRUE(field(QStringLiteral("SOLD")).IsNull());
+
+    // Stepping an empty editor starts from today.
+    QTest::keyClick(date, Qt::Key_Up);
+    EXPECT_EQ(date->Date(), QDate::currentDate());
+    ds.Post();
+    EXPECT_EQ(field(QStringLiteral("SOLD")).AsDate(), QDate::currentDate());
+
+    ds.Next();
+    EXPECT_TRUE(date->IsEmpty());
+}
+
+// A data source over a Firebird dataset: typed text reaches the table and comes back.
+class DataControlsDatabaseTest : public DatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        connection.setDatabaseName(db.path());
+        connection.setParams({QStringLiteral("user_name=SYSDBA")});
+        connection.open();
+        transaction.setConnection(&connection);
+        transaction.setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("wait")});
+        fb::Query(&transaction, QStringLiteral("CREATE TABLE DCNOTE (DN_ID INTEGER NOT NULL PRIMARY KEY, DN_TEXT VARCHAR(30))"))
+            .execute();
+        transaction.commitRetaining();
+        fb::Query(&transaction, QStringLiteral("INSERT INTO DCNOTE VALUES (1, 'Πρώτη')")).execute();
+        fb::Query(&transaction, QStringLiteral("INSERT INTO DCNOTE VALUES (2, 'Δεύτερη')")).execute();
+        transaction.commitRetaining();
+    }
+
+    void setUpNotes(TFIBDataSet &notes)
+    {
+        notes.SetTransaction(&transaction);
+        notes.SetSelectSQL(QStringLiteral("SELECT DN_ID, DN_TEXT FROM DCNOTE ORDER BY DN_ID"));
+        notes.SetModifySQL(QStringLiteral("UPDATE DCNOTE SET DN_TEXT = :DN_TEXT WHERE DN_ID = :OLD_DN_ID"));
+    }
+
+    fb::Connection connection;
+    fb::Transaction transaction;
+};
+
+TEST_F(DataControlsDatabaseTest, TypedTextIsStoredAndShownAfterReopening)
+{
+    QWidget form;
+    TFIBDataSet notes;
+    setUpNotes(notes);
+    TDataSource source;
+    source.SetDataSet(&notes);
+    auto *edit = new TDBEdit(&form);
+    edit->SetDataSource(&source);
+    edit->SetDataField(QStringLiteral("DN_TEXT"));
+    notes.Open();
+    EXPECT_EQ(edit->text(), QStringLiteral("Πρώτη"));
+    EXPECT_EQ(edit->maxLength(), 30);
+
+    notes.Next();
+    edit->selectAll();
+    type(edit, QStringLiteral("Αλλαγμένη"));
+    notes.Post();
+    transaction.commitRetaining();
+    EXPECT_EQ(fb::SelectValue(transaction, QStringLiteral("SELECT DN_TEXT FROM DCNOTE WHERE DN_ID = 2")).toString(),
+              QStringLiteral("Αλλαγμένη"));
+
+    TFIBDataSet again;
+    setUpNotes(again);
+    TDataSource againSource;
+    againSource.SetDataSet(&again);
+    TDBGrid grid(&form);
+    grid.SetDataSource(&againSource);
+    again.Open();
+    again.Last();
+    EXPECT_EQ(grid.currentIndex().row(), 1);
+    EXPECT_EQ(grid.model()->index(1, 1).data().toString(), QStringLiteral("Αλλαγμένη"));
+}
+
+} // namespace

@@ -1,0 +1,543 @@
+#include "T_Retail.h"
+
+#include "RetailConvert.h"
+
+#include <QCoreApplication>
+
+#include <cmath>
+
+namespace {
+
+enum class Handler : quint8 {
+    None, // carried out by the handlers of the sale, payment and session commands
+    Data,
+    Enter,
+    Cancel,
+    Clear,
+    Up,
+    Down,
+    Left,
+    Right,
+    Tab,
+    Back,
+    Backspace,
+    Beep,
+    Drawer,
+    Close,
+    Forward,
+    ForwardJournal,
+    Connect,
+    Disconnect,
+    Delete,
+    Menu,
+    Control,
+    PhoneCall,
+    CallHistory,
+    Nothing,
+};
+
+} // namespace
+
+struct T_Retail::CommandEntry
+{
+    const char16_t *name;
+    qint32 right;
+    quint32 mask;
+    Handler handler;
+};
+
+namespace {
+
+using H = Handler;
+
+constexpr quint32 anyState = 0;
+
+} // namespace
+
+
+const T_Retail::CommandEntry *T_Retail::FindCommand(const QString &name)
+{
+    static const CommandEntry table[] = {
+        {u"DATA", 0, 0x3FFFFF, H::Data},
+        {u"ENTER", 0, anyState, H::Enter},
+        {u"CANCEL", 0, anyState, H::Cancel},
+        {u"CLEAR", 0, anyState, H::Clear},
+        {u"UP", 0, anyState, H::Up},
+        {u"DOWN", 0, anyState, H::Down},
+        {u"LEFT", 0, anyState, H::Left},
+        {u"RIGHT", 0, anyState, H::Right},
+        {u"TAB", 0, anyState, H::Tab},
+        {u"BACK", 0, anyState, H::Back},
+        {u"BACKSPACE", 0, anyState, H::Backspace},
+        {u"ITEMCODE", 0, 0x8401C, H::None},
+        {u"PLU", 0, 0x8401C, H::None},
+        {u"COUPON", 14, 0x18, H::None},
+        {u"DISCOUNT", 13, 0x18, H::None},
+        {u"DISCOUNT%", 20, 0x18, H::None},
+        {u"STICKER", 0, 0x18, H::None},
+        {u"PRESENT", 20, 0x18, H::None},
+        {u"GIFTDISCOUNT", 0, 0x18, H::None},
+        {u"ITEMCOUPON", 14, 0x18, H::None},
+        {u"ITEMDISCOUNT", 13, 0x18, H::None},
+        {u"ITEMDISCOUNT%", 20, 0x18, H::None},
+        {u"TOTALCOUPON", 0, 0x18, H::None},
+        {u"TOTALDISCOUNT", 28, 0x18, H::None},
+        {u"TOTALDISCOUNT%", 27, 0x18, H::None},
+        {u"QUANTITY", 0, 0x1C, H::None},
+        {u"QUANTITY2", 0, 0x1C, H::None},
+        {u"WEIGHT", 0, 0x1C, H::None},
+        {u"BEEP", 0, anyState, H::Beep},
+        {u"PRICE", 25, 0x1C, H::None},
+        {u"REFUND", 12, 0x18, H::None},
+        {u"VOID", 5, 0x38, H::None},
+        {u"CASH", 0, 0x234, H::None},
+        {u"CARD", 0, 0x30, H::None},
+        {u"SUBTOTAL", 0, 0x38, H::None},
+        {u"FUNCTION", 0, 0xC843E, H::None},
+        {u"X-REPORT", 7, 0x4, H::None},
+        {u"Z-REPORT", 8, 0x4, H::None},
+        {u"CLERK-REPORT", 45, 0x4, H::None},
+        {u"DAILY-REPORT", 46, 0x4, H::None},
+        {u"TRANSACTION", 0, 0x2000C, H::None},
+        {u"TRANSFORM", 0, 0x100000, H::None},
+        {u"CONVERT", 0, 0x100000, H::None},
+        {u"DELETE", 0, 0x100000, H::Delete},
+        {u"ADDON", 0, 0x8, H::None},
+        {u"ITEMSELLER", 0, 0x8, H::None},
+        {u"DRAWER", 0, 0x34, H::Drawer},
+        {u"CLERK", 0, 0x802, H::None},
+        {u"LOGIN", 0, 0x2, H::None},
+        {u"LOGOUT", 0, 0x4, H::None},
+        {u"LOCK", 3, 0x3C, H::None},
+        {u"UNLOCK", 4, 0x48000, H::None},
+        {u"CLOSE", 0, 0x2, H::Close},
+        {u"VERIFYPRICE", 21, 0x403E, H::None},
+        {u"VOIDRECEIPT", 6, 0x801BC, H::None},
+        {u"FORWARD", 0, 0x3C, H::Forward},
+        {u"FORWARDJOURNAL", 0, 0x3C, H::ForwardJournal},
+        {u"CLOSERECEIPT", 18, 0x1BC, H::None},
+        {u"LOYALTYCARD", 0, 0x1001C, H::None},
+        {u"LOYALTYCARD_INFO", 0, 0x1001C, H::None},
+        {u"CONNECT", 24, anyState, H::Connect},
+        {u"DISCONNECT", 23, anyState, H::Disconnect},
+        {u"CASHOPEN", 0, 0x4, H::None},
+        {u"CASHIN", 0, 0x4, H::None},
+        {u"CASHOUT", 0, 0x204, H::None},
+        {u"CASHCLOSE", 0, 0x4, H::None},
+        {u"PRINTCASH", 0, 0x4, H::None},
+        {u"RECEIPT", 0, 0x4, H::None},
+        {u"SHUTDOWN_BEGIN", 0, anyState, H::None},
+        {u"SHUTDOWN_SOFTZ", 0, anyState, H::None},
+        {u"SHUTDOWN_END", 0, anyState, H::None},
+        {u"SHUTDOWN_ABORT", 0, anyState, H::None},
+        {u"MENU", 0, anyState, H::Menu},
+        {u"CONTROL", 0, anyState, H::Control},
+        {u"PHONECALL", 0, anyState, H::PhoneCall},
+        {u"CALLHISTORY", 0, anyState, H::CallHistory},
+        {u"DELIVER", 0, 0x3C, H::None},
+        {u"SELLER", 0, 0x3C, H::None},
+        {u"VEHICLE", 0, 0x3C, H::None},
+        {u"CUSTOMER", 0, anyState, H::None},
+        {u"MATERIALS", 0, anyState, H::None},
+        {u"SEARCH_ITEM", 0, 0xC, H::None},
+        {u"SEARCHORDER", 0, 0x3C, H::None},
+        {u"COUPONPRINT", 0, 0x38, H::None},
+        {u"RESENDALL", 0, 0x4, H::None},
+        {u"PREPAY,", 0, 0x4, H::None},
+        {u"PAYMENT", 0, 0x230, H::None},
+        {u"DEPARTMENT", 0, anyState, H::Nothing},
+    };
+    // Spaced names of the key help table, kept by stored macros.
+    static const std::pair<const char16_t *, const char16_t *> aliases[] = {
+        {u"ITEM CODE", u"ITEMCODE"},       {u"VOID RECEIPT", u"VOIDRECEIPT"}, {u"CLOSE RECEIPT", u"CLOSERECEIPT"},
+        {u"VERIFY PRICE", u"VERIFYPRICE"}, {u"SEARCH ORDER", u"SEARCHORDER"}, {u"PHONE CALL", u"PHONECALL"},
+        {u"CALL HISTORY", u"CALLHISTORY"}, {u"OPEN", u"CASHOPEN"},
+    };
+    QString key = name;
+    for (const auto &[alias, command] : aliases) {
+        if (key == QStringView(alias)) {
+            key = QString::fromUtf16(command);
+            break;
+        }
+    }
+    const std::size_t prefixStart = std::size(table) - 3;
+    for (std::size_t i = 0; i < prefixStart; ++i) {
+        if (key == QStringView(table[i].name))
+            return &table[i];
+    }
+    for (std::size_t i = prefixStart; i < std::size(table); ++i) {
+        if (key.startsWith(QStringView(table[i].name)))
+            return &table[i];
+    }
+    return nullptr;
+}
+
+void T_Retail::ExecuteKeyMacro(qint32 key, const QString &text, bool echo)
+{
+    if (UnwindRequested && !UnwindBlocked)
+        UnwindStates();
+    if (MacroRunning && !KeyCodeReplay) {
+        T_RMessage message;
+        SetMessage(QCoreApplication::translate("T_Retail", "H εντολή δεν μπορεί να εκτελεστεί (1009)"),
+                   QCoreApplication::translate("T_Retail", "ΛΑΝΘΑΣΜΕΝΗ ΕΝΤΟΛΗ"), QString(), 1, message);
+        ShowMessage(message);
+        return;
+    }
+    struct Guard
+    {
+        bool &flag;
+        bool &echoFlag;
+        bool savedEcho;
+        ~Guard()
+        {
+            flag = false;
+            echoFlag = savedEcho;
+        }
+    } guard{MacroRunning, m_echo, m_echo};
+    MacroRunning = true;
+    m_echo = echo;
+
+    QString macro;
+    qint32 code = 0;
+    if (!text.isEmpty()) {
+        macro = text;
+    } else {
+        const TRetailKey &entry = KeyTable[std::size_t(key & 0xFF)];
+        if (entry.Command < 0)
+            return;
+        if (entry.HasMacro)
+            macro = entry.Macro;
+        else
+            code = entry.Command != 0 ? entry.Command : key;
+    }
+
+    macro.replace(QStringLiteral("%STATUS"), QStringLiteral("&1"), Qt::CaseInsensitive);
+    macro.replace(QStringLiteral("%DATA"), QStringLiteral("&2"), Qt::CaseInsensitive);
+    macro.replace(QStringLiteral("%FIELD"), QStringLiteral("&3"), Qt::CaseInsensitive);
+    const qsizetype ifAt = macro.indexOf(QStringLiteral("#IF"));
+    if (ifAt >= 0) {
+        PlayMacro(macro.left(ifAt));
+        macro = macro.mid(ifAt + 1);
+    }
+
+    QString result;
+    if (!macro.isEmpty()) {
+        const FormulaReferenceCallback reference = [this](int number, int, const QString &, FormulaValue &value,
+                                                          int &, int &) { value = MacroVariable(number); };
+        FormulaValue value;
+        FormulaError error;
+        int context = 0;
+        bool ok = m_evaluator->evaluate(macro, 0, value, error, context, {}, reference);
+        if (!ok) {
+            QString quoted = macro;
+            while (quoted.endsWith(u'\r'))
+                quoted.chop(1);
+            value = FormulaValue();
+            ok = m_evaluator->evaluate(u'\'' + quoted + u'\'', 0, value, error, context, {}, reference);
+        }
+        if (ok) {
+            if (value.kind == FormulaValue::Number || value.kind == FormulaValue::Integer) {
+                const double number = value.kind == FormulaValue::Integer ? value.integer : value.number;
+                const int decimals = PendingInput.isEmpty() ? 0 : 2;
+                result = QString::number(RoundToDigits(decimals, number), 'f', decimals);
+            } else {
+                result = value.text;
+            }
+        }
+    }
+    result = result.trimmed();
+    if (result.isEmpty()) {
+        KeyCodeReplay = true;
+        ProcessKey(code);
+        KeyCodeReplay = false;
+    } else {
+        PlayMacro(result);
+    }
+}
+
+void T_Retail::PlayMacro(const QString &text)
+{
+    qsizetype i = 0;
+    while (i < text.size()) {
+        if (text.at(i) == u'[') {
+            const qsizetype close = text.indexOf(u']', i + 1);
+            if (close > i) {
+                const QString name = text.mid(i + 1, close - i - 1).trimmed();
+                if (!name.isEmpty()) {
+                    i = close + 1;
+                    if (!m_abort)
+                        ExecuteCommand(name.toUpper());
+                    continue;
+                }
+            }
+        }
+        for (const QChar c : TextToKeyCodes(text.mid(i, 1)))
+            ProcessKey(c.unicode());
+        ++i;
+    }
+    m_abort = false;
+}
+
+void T_Retail::ProcessKey(qint32 code)
+{
+    if (code == 0)
+        return;
+    if (Status.State == 9)
+        SetState(2);
+    if (Status.State == 2)
+        BeginNewLine();
+    switch (code) {
+    case 8: ExecuteCommand(QStringLiteral("BACKSPACE")); return;
+    case 9: ExecuteCommand(QStringLiteral("TAB")); return;
+    case 13: ExecuteCommand(QStringLiteral("ENTER")); return;
+    case 27: ExecuteCommand(QStringLiteral("CANCEL")); return;
+    case 37: ExecuteCommand(QStringLiteral("LEFT")); return;
+    case 38: ExecuteCommand(QStringLiteral("UP")); return;
+    case 39: ExecuteCommand(QStringLiteral("RIGHT")); return;
+    case 40: ExecuteCommand(QStringLiteral("DOWN")); return;
+    case 16: m_shift = true; return;
+    default: break;
+    }
+    if (!OnSendKeys)
+        return;
+    if ((Status.State == 4 || Status.State == 5) && code == 110)
+        code = 188;
+    QString typed;
+    if (m_shift)
+        typed.append(QChar(16));
+    m_shift = false;
+    typed.append(QChar(code));
+    SetInputText(InputText + typed);
+    if (m_echo)
+        EchoInput();
+    Request(78);
+    if (Status.State != 16 && code == 187) {
+        CalcMode = true;
+        ShowDisplayLine(1, QCoreApplication::translate("T_Retail", "ΥΠΟΛΟΓΙΣΜΟΣ :"));
+    }
+    OnSendKeys(typed);
+}
+
+void T_Retail::ExecuteCommand(const QString &rawName)
+{
+    QString name = rawName;
+    while (name.endsWith(u' '))
+        name.chop(1);
+    const CommandEntry *command = FindCommand(name);
+    if (!command)
+        RunCancel();
+    else if (CheckCommandAllowed(command->right, command->mask)) {
+        switch (command->handler) {
+        case H::Data: RunData(); break;
+        case H::Enter: Request(0, InputText); break;
+        case H::Cancel: RunCancel(); break;
+        case H::Clear: RunClear(); break;
+        case H::Up: RunUpDown(true); break;
+        case H::Down: RunUpDown(false); break;
+        case H::Left: Request(5, InputText); break;
+        case H::Right: Request(6, InputText); break;
+        case H::Tab: Request(1, InputText); break;
+        case H::Back: Request(110); break;
+        case H::Backspace:
+            if (!InputText.isEmpty()) {
+                InputText.chop(1);
+                if (InputText.endsWith(QChar(16)))
+                    InputText.chop(1);
+                Request(9, InputText);
+                EchoInput();
+            }
+            Request(4, InputText);
+            break;
+        case H::Beep: Request(27, InputText); break;
+        case H::Drawer: RunDrawer(); break;
+        case H::Close: CloseCommand(); break;
+        case H::Forward: Request(55); break;
+        case H::ForwardJournal: Request(54); break;
+        case H::Connect: Request(79); break;
+        case H::Disconnect: Request(80); break;
+        case H::Delete: Request(100); break;
+        case H::Menu: Request(86); break;
+        case H::Control: Request(87); break;
+        case H::PhoneCall: RunWithExternal(88, true); break;
+        case H::CallHistory: RunWithExternal(111, false); break;
+        case H::Nothing:
+        case H::None: break;
+        }
+    }
+    if (name != u"BACKSPACE")
+        SetInputText(QString());
+    if (!PendingInput.isEmpty()) {
+        SetInputText(PendingInput);
+        PendingInput.clear();
+    }
+}
+
+bool T_Retail::CheckCommandAllowed(qint32 right, quint32 mask)
+{
+    const quint8 state = Status.State;
+    const bool stateOk = mask == 0 || (state <= 31 && (mask & (1u << state)) != 0);
+    if (stateOk) {
+        bool answer = true;
+        if (right != 0 && !CheckRight(right)) {
+            RefusedMessage(QCoreApplication::translate("T_Retail", "Δεν υπάρχει εγκρίση για αυτή την εντολή"),
+                           QCoreApplication::translate("T_Retail", "ΑΔΥΝΑΤΗ ΕΓΚΡΙΣΗ"));
+            answer = false;
+        }
+        if (Status.State == 9)
+            SetState(2);
+        if (Status.State == 2)
+            BeginNewLine();
+        return answer;
+    }
+    if (state == 16)
+        return false;
+    if (state == 3)
+        RefreshReceipt();
+    else if (state == 5)
+        LeavePayment();
+    RefusedMessage(QCoreApplication::translate("T_Retail", "H εντολή δεν μπορεί να εκτελεστεί (%1)").arg(100 + state),
+                   QCoreApplication::translate("T_Retail", "ΛΑΝΘΑΣΜΕΝΗ ΕΝΤΟΛΗ"));
+    FlushInput();
+    m_abort = true;
+    return false;
+}
+
+void T_Retail::RefusedMessage(const QString &text, const QString &line1)
+{
+    T_RMessage message;
+    SetMessage(text, line1, QString(), 1, message);
+    ShowMessage(message);
+}
+
+bool T_Retail::CheckRight(qint32 right)
+{
+    const TRetailRight *record = nullptr;
+    for (const TRetailRight &r : Rights) {
+        if (r.FnId == right) {
+            record = &r;
+            break;
+        }
+    }
+    if (!record)
+        return true;
+    const qint32 level = Status.UserLevel;
+    if (level >= 1 && level <= 3 && record->Denied[std::size_t(level - 1)] == 0)
+        return true;
+    // The operator's group lacks the right (or the operator has no known group):
+    // a supervisor of a group that holds it may approve.
+    PushState(12);
+    qint32 approver = -1;
+    bool answer = OnAuthorize && OnAuthorize(approver);
+    if (answer)
+        answer = approver >= 1 && approver <= 3 && record->Denied[std::size_t(approver - 1)] == 0;
+    PopState();
+    return answer;
+}
+
+bool T_Retail::FindVatSlot(const QString &text, qint32 &index) const
+{
+    index = 0;
+    if (text.isEmpty())
+        return false;
+    QChar c = text.at(0);
+    if (c.unicode() == 0)
+        return true;
+    const QChar first = VatTable[1].Letter;
+    const auto shift = [&](char16_t from, char16_t to) {
+        if (c.unicode() >= from && c.unicode() <= to) {
+            c = QChar(first.unicode() + (c.unicode() - from));
+            return true;
+        }
+        return false;
+    };
+    shift(u'a', u'h') || shift(u'A', u'H') || shift(u'1', u'8') || shift(u'Α', u'Θ') || shift(u'α', u'θ');
+    for (qint32 slot = 1; slot <= 8; ++slot) {
+        if (VatTable[std::size_t(slot)].Letter == c) {
+            index = slot;
+            return true;
+        }
+    }
+    return false;
+}
+
+void T_Retail::RunCancel()
+{
+    CalcMode = false;
+    if (Status.State != 16)
+        RestorePrompt();
+    SetInputText(QString());
+    switch (Status.State) {
+    case 2:
+    case 3:
+        RefreshReceipt();
+        break;
+    case 4:
+        SetState(3);
+        break;
+    case 5:
+        LeavePayment();
+        break;
+    case 17:
+    case 10:
+    case 11:
+    case 12:
+    case 14:
+    case 21:
+        UnwindStates();
+        break;
+    case 19:
+        RefreshReceipt();
+        GiftIndex = -1;
+        break;
+    case 22:
+        SetState(3);
+        RefreshReceipt();
+        break;
+    default:
+        Request(2);
+        break;
+    }
+    Request(Status.State == 1 || Status.State == 2 ? 77 : 78);
+}
+
+void T_Retail::RunData()
+{
+    Request(0, InputText);
+    SetInputText(QString());
+    EchoInput();
+}
+
+void T_Retail::RunClear()
+{
+    if (InputText.isEmpty()) {
+        RunCancel();
+        return;
+    }
+    Request(3, InputText);
+    SetInputText(QString());
+    EchoInput();
+}
+
+void T_Retail::RunUpDown(bool up)
+{
+    if (Status.State == 10 || Status.State == 19) {
+        GiftIndex += up ? -1 : 1;
+        return;
+    }
+    Request(up ? 7 : 8, InputText);
+}
+
+void T_Retail::RunDrawer()
+{
+    Request(53);
+    if ((BannerOptions & 4) == 0)
+        PrintBanner(QCoreApplication::translate("T_Retail", "ΑΝΟΙΓΜΑ ΣΥΡΤΑΡΙΟΥ"));
+}
+
+void T_Retail::RunWithExternal(quint8 request, bool withInput)
+{
+    const QString input = InputText;
+    PushState(16);
+    Request(request, withInput ? input : QString());
+    PopState();
+}

@@ -1,0 +1,273 @@
+#include "T_Retail.h"
+
+#include "RetailConvert.h"
+
+#include "core/numbers/Rounding.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+
+#include <cmath>
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("T_Retail", text);
+}
+
+} // namespace
+
+QString T_Retail::FormatAmount(double value) const
+{
+    return FormatNumber(7, CurrencyDecimals, value);
+}
+
+void T_Retail::ShowMessage(const T_RMessage &message)
+{
+    PushState(16);
+    DisplayMsg = message;
+    InputEcho.clear();
+    Request(27);
+    Request(23);
+    PopState();
+}
+
+void T_Retail::ShowPrompt(const QString &text, const QString &line1, const QString &line2, bool toCustomers,
+                          bool keep)
+{
+    SetMessage(text, line1, line2, 0, DisplayMsg);
+    Request(19);
+    if (toCustomers)
+        Request(22);
+    if (keep)
+        SavedDisplayMsg = DisplayMsg;
+    InputEcho.clear();
+}
+
+void T_Retail::RestorePrompt()
+{
+    DisplayMsg = SavedDisplayMsg;
+    Request(19);
+}
+
+void T_Retail::ShowDisplayLine(qint32 n, const QString &text)
+{
+    if (n == 1)
+        Request(20, text);
+    else if (n == 2)
+        Request(21, text);
+}
+
+void T_Retail::EchoInput()
+{
+    InputEcho = KeyCodesToText(InputText);
+    if (InputMode == 11)
+        InputEcho = QString(InputEcho.size(), u'*');
+    if (!CalcMode)
+        ShowDisplayLine(1, DisplayMsg.Line1);
+    ShowDisplayLine(2, InputEcho);
+}
+
+void T_Retail::ShowStatePrompt()
+{
+    switch (Status.State) {
+    case 0:
+        ShowPrompt(QString(), QString(), QString(), true, true);
+        break;
+    case 1:
+        ShowPrompt(tr("Ταμείο Κλειστό"), tr("ΤΑΜΕΙΟ ΚΛΕΙΣΤΟ"), QString(), true, true);
+        break;
+    case 2:
+        ShowPrompt(tr("Ελεύθερο Ταμείο"), tr("ΕΛΕΥΘΕΡΟ ΤΑΜΕΙΟ"), QString(), true, true);
+        if (OnScreenDisplayLine)
+            OnScreenDisplayLine(0, QString(), 0, 0, 0.0, 0, 0, QString());
+        break;
+    case 3:
+        ShowLastSaleLine();
+        break;
+    case 4:
+        ShowSubtotal();
+        break;
+    case 9:
+        ShowChange();
+        break;
+    case 10:
+        if (GiftIndex > 0)
+            RestorePrompt();
+        else
+            ShowPrompt(tr("Ειδικές εργασίες"), tr("ΕΙΔΙΚΕΣ ΕΡΓΑΣΙΕΣ"), QString(), false, true);
+        break;
+    case 11:
+        if (InputMode == 10)
+            ShowPrompt(tr("Επιλογή Χειριστή"), tr("ΧΕΙΡΙΣΤΗΣ ?"), QString(), false, false);
+        else if (InputMode == 11)
+            ShowPrompt(tr("Κλειδί Χειριστή"), tr("ΚΩΔΙΚΟΣ (PASSWORD) ?"), QString(), false, false);
+        break;
+    case 14:
+        ShowPrompt(tr("Έλεγχος τιμής είδους"), tr("ΕΛΕΓΧΟΣ ΤΙΜΗΣ"), QString(), false, true);
+        break;
+    case 15:
+        ShowPrompt(tr("ΚΛΕΙΔΩΜΕΝΟ ΤΑΜΕΙΟ"), tr("ΚΛΕΙΔΩΜΕΝΟ ΤΑΜΕΙΟ"), QString(), true, true);
+        break;
+    case 19:
+        ShowPrompt(tr("Κωδικός Δώρου"), tr("ΚΩΔΙΚΟΣ ΔΩΡΟΥ"), QString(), true, true);
+        break;
+    case 22:
+        ShowPrompt(tr("Πρόσθετα/Παραλλαγές"), tr("ΠΡΟΣΘΕΤΑ/ΠΑΡΑΛΛΑΓΕΣ"), QString(), false, true);
+        break;
+    default:
+        break;
+    }
+}
+
+void T_Retail::ShowLastSaleLine()
+{
+    for (auto it = SaleLines.rbegin(); it != SaleLines.rend(); ++it) {
+        const TSaleLine &line = **it;
+        if (line.rec.Committed) {
+            ShowSaleLine(line);
+            return;
+        }
+        if (line.rec.Kind != 0) {
+            QString label;
+            switch (line.rec.Kind) {
+            case 1: label = tr("ΑΚΥΡΩΣΗ"); break;
+            case 2: label = tr("ΕΚΠΤΩΣΗ"); break;
+            case 3: label = tr("ΕΠΙΣΤΡΟΦΗ"); break;
+            case 5: label = tr("ΕΚΠΤΩΣΗ-ΚΟΥΠΟΝΙ"); break;
+            case 7: label = tr("ΕΚΠΤΩΣΗ-STICKER"); break;
+            case 8: label = tr("ΕΚΠΤΩΣΗ-ΔΩΡΟ"); break;
+            case 9: label = tr("ΕΚΠΤΩΣΗ-M&M"); break;
+            default:
+                if (line.rec.Kind >= -5 && line.rec.Kind <= -1)
+                    label = tr("ΚΩΔΙΚΟΣ ΕΙΔΟΥΣ:");
+                break;
+            }
+            if (!label.isEmpty())
+                ShowDisplayLine(1, label);
+            return;
+        }
+    }
+    if (SaleLines.empty())
+        ShowSubtotal();
+}
+
+void T_Retail::ShowSaleLine(const TSaleLine &line)
+{
+    const double q = line.rec.Quantity;
+    double p = line.rec.Price;
+    const double v = line.rec.Value;
+    const double unit = std::pow(10.0, -CurrencyDecimals);
+    if ((p != 0.0 && std::fabs(RoundToDigits(CurrencyDecimals, q * p) - v) > unit + 1e-9) || (p == 0.0 && q != 0.0))
+        p = q != 0.0 ? v / q : 0.0;
+    QString line2;
+    if (SignWithTolerance(v) == 0) {
+        line2 = line.rec.Description.text().left(13).leftJustified(20, u' ');
+    } else if (std::fabs(q - 1.0) < 0.0001) {
+        line2 = FormatNumber(20, CurrencyDecimals, v);
+    } else if (std::fabs(q - std::round(q)) > 0.0001) {
+        line2 = FormatNumber(6, 3, q) + u'x' + FormatNumber(5, CurrencyDecimals, p) + u'=' + FormatAmount(v);
+    } else {
+        line2 = FormatNumber(3, 0, q) + QStringLiteral(" x") + FormatAmount(p) + u'=' + FormatAmount(v);
+    }
+    QString label;
+    switch (line.rec.Kind) {
+    case 2: label = tr("ΕΚΠΤΩΣΗ"); break;
+    case 5: label = tr("ΚΟΥΠΟΝΙ"); break;
+    case 7: label = tr("STICKER"); break;
+    case 8: label = tr("ΔΩΡΟ   "); break;
+    case 9: label = tr("MIX&MATCH"); break;
+    default: break;
+    }
+    if (!label.isEmpty())
+        line2 = label + u':' + FormatAmount(v);
+    ShowPrompt(line.rec.Description.text(), line.rec.Description.text(), line2, true, true);
+}
+
+void T_Retail::ShowSubtotal()
+{
+    const TReceiptRec &r = Status.Receipt;
+    const QString line1 = tr("ΜΕΡ.ΣΥΝΟΛΟ  :") + FormatAmount(r.Total);
+    const QString line2 = SignWithTolerance(r.Paid) != 0 ? tr("ΕΙΣΠΡΑΞΗ    :") + FormatAmount(r.Paid) : QString();
+    ShowPrompt(line1, line1, line2, true, true);
+}
+
+void T_Retail::ShowChange()
+{
+    const TReceiptRec &r = Status.Receipt;
+    const QString line1 = tr("ΕΙΣΠΡΑΞΗ    :") + FormatAmount(r.Paid);
+    const QString line2 =
+        SignWithTolerance(r.Paid - r.Total) > 0 ? tr("ΡΕΣΤΑ       :") + FormatAmount(r.Paid - r.Total) : QString();
+    ShowPrompt(line1, line1, line2, true, true);
+    Request(76);
+}
+
+void T_Retail::PushState(quint8 state)
+{
+    SavedRunning = MacroRunning;
+    MacroRunning = false;
+    if (StateDepth >= m_stack.size())
+        return;
+    StackEntry &entry = m_stack[StateDepth++];
+    entry.state = Status.State;
+    entry.inputMode = InputMode;
+    entry.line1 = DisplayMsg.Line1.left(20);
+    entry.input = InputText.left(20);
+    InputText.clear();
+    SetState(state);
+    Request(25);
+}
+
+void T_Retail::PopState()
+{
+    if (StateDepth > 0) {
+        const StackEntry entry = m_stack[--StateDepth];
+        Request(26);
+        InputMode = entry.inputMode;
+        InputText = entry.input;
+        if (!entry.line1.isEmpty())
+            ShowPrompt(entry.line1, entry.line1, QString(), false, false);
+        SetState(entry.state);
+    }
+    MacroRunning = SavedRunning;
+}
+
+void T_Retail::UnwindStates()
+{
+    UnwindRequested = false;
+    UnwindBlocked = false;
+    while (StateDepth > 0) {
+        const StackEntry entry = m_stack[--StateDepth];
+        Request(26);
+        InputMode = entry.inputMode;
+        InputText = entry.input;
+        if (OnScreenDisplayLine)
+            OnScreenDisplayLine(-2, QString(), 0, 0, 0.0, 0, 0, QString());
+        if (!entry.line1.isEmpty())
+            ShowPrompt(entry.line1, entry.line1, QString(), false, false);
+        SetState(entry.state);
+    }
+}
+
+void T_Retail::CenterText(QString &text, QChar fill) const
+{
+    text = text.left(LineWidth);
+    const qsizetype missing = LineWidth - text.size();
+    const qsizetype left = missing / 2;
+    text = QString(left, fill) + text + QString(missing - left, fill);
+}
+
+void T_Retail::PrintBanner(const QString &text)
+{
+    if (Status.DeviceReceiptOpen || !OnPrintLines)
+        return;
+    TStrList lines;
+    QString title = u' ' + text + u' ';
+    CenterText(title, u'*');
+    lines.Add(title);
+    lines.Add(Status.ClerkName.text());
+    lines.Add(tr("ΧΕΙΡΙΣΤΗΣ:") + PadInteger(4, Status.ClerkNo) + QStringLiteral("   POS: ") + PadInteger(-5, PosNo));
+    lines.Add(QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")));
+    OnPrintLines(lines);
+}

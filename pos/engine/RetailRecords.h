@@ -1,0 +1,240 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <bit>
+#include <cstddef>
+#include <cstring>
+
+static_assert(std::endian::native == std::endian::little, "the journal records are little-endian");
+
+// A length byte followed by N characters of code page 1253, as the journal keeps texts.
+template <int N>
+struct ShortString
+{
+    quint8 length;
+    char chars[N];
+
+    QString text() const;
+    void setText(const QString &value);
+};
+
+#pragma pack(push, 1)
+
+// The receipt header with its totals (391 bytes).
+struct TReceiptRec
+{
+    quint8 unused0;
+    quint8 VoidMark;
+    char unused2[10];
+    double unusedSlot0;
+    double GrossByVat[8];
+    double NetByVat[8];
+    double Total;
+    double unused156;
+    qint32 Points;
+    double ItemCount;
+    double Paid;
+    double SubtotalDiscount;
+    qint32 SaleCount;
+    qint32 PaymentCount;
+    qint32 TransSeries;
+    qint32 ReceiptKind;
+    qint32 unused208;
+    qint32 TransType;
+    ShortString<29> TransName;
+    quint8 CheckAfm;
+    quint8 Fiscal;
+    quint8 Packing;
+    quint8 EnableInvoice;
+    quint8 ShowDiscounts;
+    quint8 Print;
+    qint32 ReqCode;
+    char TransCustomer[9];
+    ShortString<20> TransCustomerAfm;
+    char unused286[4];
+    double CustomerDiscount;
+    char unused298[39];
+    char Seller[46];
+    quint32 TransTextSlot;
+    char unused387[4];
+};
+
+// The engine state record the journal starts with (707 bytes). The first 135
+// bytes are the log-in record: USER_ID, USER_CODE, USER_NAME, USER_KEY,
+// USER_SALT, UG_ID, USER_NO, USER_PANEL and a last byte.
+struct TStatusRec
+{
+    qint32 UserId;
+    ShortString<5> ClerkCode;
+    ShortString<29> ClerkName;
+    ShortString<64> UserKey;
+    ShortString<16> UserSalt;
+    qint32 UserLevel;
+    qint32 ClerkNo;
+    qint32 UserPanel;
+    quint8 LoginLast;
+    char Customer[173];
+    TReceiptRec Receipt;
+    quint8 State;
+    quint8 FiscalMode;
+    quint8 DeviceReceiptOpen;
+    quint8 unused702;
+    quint8 EndKind;
+    char unused704[3];
+};
+
+// One sale line (510 bytes).
+struct TSalesRec
+{
+    quint8 Committed;
+    qint32 PriceId;
+    qint32 ItemId;
+    qint32 ItemType;
+    qint32 Kind;
+    ShortString<25> Code;
+    ShortString<25> Text1;
+    ShortString<39> Description;
+    ShortString<25> Text2;
+    char VatCode;
+    double VatRate;
+    ShortString<5> VexCode;
+    ShortString<5> FctCode;
+    quint8 Department;
+    qint32 GiftGroupId;
+    double StickerPrice;
+    quint8 StickerMode;
+    qint32 Features[9];
+    double Quantity;
+    double Price;
+    double Value;
+    double Amount;
+    double NetDiscount;
+    double NetAmount;
+    double ShownDiscountPercent;
+    double DiscountPercent;
+    double DiscountAmount;
+    char unused278[8];
+    qint32 PointsPerUnit;
+    qint32 Points;
+    double SignedQuantity;
+    double VoidedQuantity;
+    char unused310[8];
+    double VoidingQuantity;
+    double VoidCheck;
+    double DiscountedValue;
+    double DiscountCheck;
+    qint32 VoidOf;
+    qint32 DiscountOf;
+    quint8 IsPercent;
+    ShortString<20> CouponCode;
+    qint32 CouponItemId;
+    qint32 JournalPos;
+    quint8 IsGiftLine;
+    quint32 GiftLinksSlot;
+    quint32 Text5Slot;
+    char unused397[8];
+    quint32 ColorSlot;
+    quint32 SizeSlot;
+    char unused413[34];
+    quint32 ComponentsSlot;
+    quint8 unused451;
+    double OrderLimit;
+    double SecondQuantity;
+    ShortString<15> Text3;
+    ShortString<25> Text4;
+};
+
+// A sale line's link to a gift rule (21 bytes).
+struct TGiftLink
+{
+    qint32 RuleId;
+    qint32 GroupId;
+    double Quantity;
+    quint8 Used;
+    qint32 LineIndex;
+};
+
+// One payment line (639 bytes); only the fields the journal touches are named.
+struct TPayLineRec
+{
+    quint8 Committed;
+    double Amount;
+    double CurrencyAmount;
+    double Value;
+    double Rate;
+    qint32 PmId;
+    qint32 PmCode;
+    ShortString<29> Name;
+    qint32 DeviceNo;
+    qint32 VoidKind;
+    qint32 RequestKind;
+    quint8 DefaultNames;
+    qint32 PmFlag;
+    qint32 CarrierId;
+    qint32 PayKind;
+    ShortString<19> CardNo;
+    ShortString<19> CardName;
+    ShortString<10> CardExpiry;
+    char rest[629 - 147];
+    qint32 JournalPos;
+    char tail[6];
+};
+
+#pragma pack(pop)
+
+static_assert(sizeof(TReceiptRec) == 391);
+static_assert(offsetof(TReceiptRec, Total) == 148);
+static_assert(offsetof(TReceiptRec, TransName) == 216);
+static_assert(offsetof(TReceiptRec, TransCustomerAfm) == 265);
+static_assert(offsetof(TReceiptRec, Seller) == 337);
+static_assert(sizeof(TStatusRec) == 707);
+static_assert(offsetof(TStatusRec, UserLevel) == 122);
+static_assert(offsetof(TStatusRec, ClerkNo) == 126);
+static_assert(offsetof(TStatusRec, Receipt) == 308);
+static_assert(offsetof(TStatusRec, State) == 699);
+static_assert(offsetof(TStatusRec, EndKind) == 703);
+static_assert(sizeof(TSalesRec) == 510);
+static_assert(offsetof(TSalesRec, VatCode) == 135);
+static_assert(offsetof(TSalesRec, Features) == 170);
+static_assert(offsetof(TSalesRec, Quantity) == 206);
+static_assert(offsetof(TSalesRec, PointsPerUnit) == 286);
+static_assert(offsetof(TSalesRec, VoidingQuantity) == 318);
+static_assert(offsetof(TSalesRec, JournalPos) == 384);
+static_assert(offsetof(TSalesRec, ComponentsSlot) == 447);
+static_assert(offsetof(TSalesRec, Text3) == 468);
+static_assert(sizeof(TGiftLink) == 21);
+static_assert(sizeof(TPayLineRec) == 639);
+static_assert(offsetof(TPayLineRec, CardNo) == 96);
+static_assert(offsetof(TPayLineRec, CardExpiry) == 136);
+static_assert(offsetof(TPayLineRec, JournalPos) == 629);
+
+// A sale line of the open receipt: the record plus what it owns in memory.
+struct TSaleLine
+{
+    TSalesRec rec{};
+    QList<TGiftLink> giftLinks;
+    QString text5;
+    QString color;
+    QString size;
+};
+
+// The engine's message: box text, two display lines of at most 20 characters, kind
+// (0 information, 1 question or warning, 2 error).
+struct T_RMessage
+{
+    QString Text;
+    QString Line1;
+    QString Line2;
+    quint8 MsgKind = 0;
+
+    bool operator==(const T_RMessage &) const = default;
+};
+
+template <typename T>
+void ClearRecord(T &record)
+{
+    std::memset(static_cast<void *>(&record), 0, sizeof(T));
+}

@@ -1,0 +1,220 @@
+#pragma once
+
+#include "RetailLists.h"
+#include "RetailRecords.h"
+#include "TGiftItemsList.h"
+
+#include "printforms/formula/FormulaEvaluator.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+// One POS function with its rights, as the station set-up loads it.
+struct TRetailRight
+{
+    qint32 FnId = 0;
+    QString FnCode;
+    QString Description;
+    qint32 FnMode = 0;
+    QString FnStatus;
+    std::array<quint8, 3> Denied{}; // user groups 1, 2 and 3: 1 = the right is denied
+    QString FnData;
+};
+
+// One key of the key table: command code (negative: dead key; 0: the key itself;
+// positive: replayed as that code), the loader's value and the key's macro.
+struct TRetailKey
+{
+    qint32 Command = 0;
+    qint32 LoaderValue = 0;
+    bool HasMacro = false;
+    QString Macro;
+};
+
+struct TVatSlot
+{
+    QChar Letter;
+    double Rate = 0.0;
+};
+
+// The sales engine of the point of sale: state, open receipt, operator, key table
+// and rights. It runs no SQL, opens no window and talks to no device; everything
+// outside its memory goes through the host callbacks and the numbered requests of
+// OnCommand.
+class T_Retail final
+{
+public:
+    T_Retail();
+    ~T_Retail();
+    T_Retail(const T_Retail &) = delete;
+    T_Retail &operator=(const T_Retail &) = delete;
+
+    // Host callbacks. Unassigned ones are skipped and their default is used.
+    std::function<bool(bool &found, QString &code)> OnGetEditorCode;
+    std::function<bool(qint32, qint32)> OnRequestPayment;
+    std::function<bool(const QString &document, qint32, qint32)> OnRegisterCollection;
+    std::function<bool(qint32 terminal)> OnCloseEftBatch;
+    std::function<bool(qint32, qint32)> OnCashMachinePay;
+    std::function<bool()> OnCashMachineFinish;
+    std::function<double(qint32 itemId)> OnGetItemStock;
+    std::function<double(qint32 user)> OnGetCashTotal;
+    std::function<qint32(qint32 kind)> OnGetCashState;
+    std::function<void(const QString &number, qint32 line)> OnCallerId;
+    std::function<bool(const QString &keys)> OnSendKeys;
+    std::function<qint32(const QString &barcode)> OnCheckGiftVoucher;
+    std::function<void(qint32 voucherId)> OnUseGiftVoucher;
+    std::function<qint32(const QString &text, quint8 code)> OnCommand;
+    std::function<bool(quint8 newState)> OnStateChanging;
+    std::function<bool(quint8 oldState)> OnStateChanged;
+    std::function<qint32(const QString &code, qint32 mode, QByteArray &item)> OnFindItem;
+    std::function<void(qint32 line, QByteArray &data)> OnSplitDiscount;
+    std::function<bool(qint32 &line)> OnSaleLineChanged;
+    std::function<bool(qint32 &line)> OnPaymentLineChanged;
+    std::function<bool(qint32 kind, TPayLineRec &line)> OnGetPaymentData;
+    std::function<bool(qint32 &kind)> OnGetTransactionData;
+    std::function<bool(qint32 &code, QString &text)> OnGetDeviceError;
+    std::function<qint32(const QString &code, qint32 mode, const QByteArray &item)> OnShowItemPrice;
+    std::function<qint32(QByteArray &card)> OnFindCard;
+    std::function<qint32(qint32 line, const QString &text, qint32, qint32, double amount, qint32, qint32,
+                         const QString &text2)>
+        OnScreenDisplayLine;
+    std::function<void(qint32 mode)> OnOrdersPolling;
+    std::function<qint32(const QString &barcode)> OnFindReceiptByBarcode;
+    std::function<qint32(const QString &text, QByteArray &record)> OnFindOrder;
+    std::function<qint32(const QString &text, QByteArray &record)> OnLoadOrder;
+    std::function<qint32(QByteArray &record)> OnSelectRecord;
+    std::function<bool(qint32 &level)> OnAuthorize;
+    std::function<bool(const T_RMessage &message)> OnConfirm;
+    std::function<bool(QString &text, qint32 kind)> OnAsk;
+    std::function<bool(const T_RMessage &message, QString &text, qint32 kind)> OnInputText;
+    std::function<bool(const QString &title, const QString &text)> OnPrintCoupon;
+    std::function<bool(T_RMessage &message, TStrList &lines, qint32 kind)> OnCashReport;
+    std::function<bool(const TStrList &lines)> OnPrintLines;
+    std::function<bool(const QString &barcode, qint32)> OnGetItemAttributes;
+    std::function<bool(const QString &code, const QDate &date)> OnCheckCardLastUse;
+    // Reads an operator's stored password key and salt from USERS by USER_ID; the
+    // journal never keeps them, so a recovered receipt gets them back from here.
+    std::function<bool(qint32 userId, QString &key, QString &salt)> OnLoadUserSecrets;
+
+    // State, dispatch and input.
+    quint8 State() const { return Status.State; }
+    bool SetState(quint8 newState);
+    void ExecuteKeyMacro(qint32 key, const QString &text, bool echo);
+    void ExecuteCommand(const QString &name);
+    bool CheckCommandAllowed(qint32 right, quint32 mask);
+    bool CheckRight(qint32 right);
+    void ProcessKey(qint32 code);
+    void PlayMacro(const QString &text);
+    bool FindVatSlot(const QString &text, qint32 &index) const;
+    void SetInputText(const QString &text);
+    void FlushInput();
+    void CloseCommand();
+    bool Confirm(const T_RMessage &message);
+    bool Ask(const T_RMessage &message, qint32 kind);
+    FormulaValue MacroVariable(qint32 variableId) const;
+    void NotifyStateChange();
+    // Sends request code to the window; 0 when OnCommand is not assigned.
+    qint32 Request(quint8 code, const QString &text = {});
+
+    // Prompts, messages and the state stack.
+    void ShowMessage(const T_RMessage &message);
+    void ShowPrompt(const QString &text, const QString &line1, const QString &line2, bool toCustomers, bool keep);
+    void RestorePrompt();
+    void ShowDisplayLine(qint32 n, const QString &text);
+    void EchoInput();
+    void ShowStatePrompt();
+    void ShowSaleLine(const TSaleLine &line);
+    void ShowSubtotal();
+    void ShowChange();
+    void PushState(quint8 state);
+    void PopState();
+    void UnwindStates();
+    void CenterText(QString &text, QChar fill) const;
+    void PrintBanner(const QString &text);
+    QString FormatAmount(double value) const;
+
+    // Receipt totals.
+    void RecalcSaleLine(qint32 n);
+    void RecalcReceiptTotals();
+    bool CheckReceiptLines(T_RMessage &message);
+    bool SaleLineExists(qint32) const { return true; }
+
+    // Recovery journal.
+    void WriteJournal(qint32 type, qint32 index, qint32 position);
+    bool ReadJournal();
+    void DeleteJournal();
+    // Puts the operator's password key and salt back into Status after recovery.
+    bool ReloadOperatorSecrets();
+
+    // Receipt services the state change and CANCEL rely on.
+    void ResetReceipt();
+    void RefreshReceipt();
+    void BeginNewLine();
+    void LeavePayment();
+
+    TStatusRec Status{};
+    std::array<char, 135> LoginRecord{};
+    QString InputText;
+    quint8 InputMode = 0;
+    QString PendingInput;
+    QString InputEcho;
+    bool CalcMode = false;
+    T_RMessage Msg;
+    T_RMessage DisplayMsg;
+    T_RMessage SavedDisplayMsg;
+    bool UnwindRequested = false;
+    bool UnwindBlocked = false;
+    bool SavedRunning = false;
+    bool KeyCodeReplay = false;
+    bool MacroRunning = false;
+    bool NoReceipt = true;
+    bool Recovering = false;
+    bool LockedAtRecovery = false;
+    qint32 GiftIndex = -1;
+    qint32 PosNo = 0;
+    qint32 LineWidth = 30;
+    qint32 MaxChange = 500;
+    quint32 BannerOptions = 0;
+    qint32 CurrencyDecimals = 2;
+    QString JournalPath;
+    std::array<TRetailKey, 256> KeyTable{};
+    std::array<TVatSlot, 9> VatTable{};
+    std::vector<TRetailRight> Rights;
+    std::vector<std::unique_ptr<TSaleLine>> SaleLines;
+    std::vector<TPayLineRec> PaymentLines;
+    TGiftItemsList GiftItems;
+    TBinList GiftDetails;
+    quint8 StateDepth = 0;
+
+private:
+    struct StackEntry
+    {
+        quint8 state = 0;
+        quint8 inputMode = 0;
+        QString line1;
+        QString input;
+    };
+    struct CommandEntry;
+    static const CommandEntry *FindCommand(const QString &name);
+
+    void RunCancel();
+    void RunData();
+    void RunClear();
+    void RunUpDown(bool up);
+    void RunDrawer();
+    void RunWithExternal(quint8 request, bool withInput);
+    void RefusedMessage(const QString &text, const QString &line1);
+    void ShowLastSaleLine();
+
+    std::array<StackEntry, 10> m_stack{};
+    bool m_abort = false;
+    bool m_shift = false;
+    bool m_echo = true;
+    std::unique_ptr<FormulaEvaluator> m_evaluator;
+};

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "pos/engine/T_Retail.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include <utility>
+
+// A scripted sales window: records every request, every typed key and message
+// box, and answers requests from a table (0 when not set).
+struct FakeRetailHost
+{
+    explicit FakeRetailHost(T_Retail &engine)
+        : engine(engine)
+    {
+        engine.OnCommand = [this](const QString &text, quint8 code) {
+            requests.append({code, text});
+            if (code == 23)
+                boxes.append(this->engine.DisplayMsg);
+            if (code == 19)
+                display1 = this->engine.DisplayMsg.Line1;
+            if (code == 20)
+                display1 = text;
+            if (code == 21)
+                display2 = text;
+            return answers.value(code, 0);
+        };
+        engine.OnSendKeys = [this](const QString &keys) {
+            typed += keys;
+            return true;
+        };
+    }
+
+    QList<quint8> codes() const
+    {
+        QList<quint8> result;
+        for (const auto &r : requests)
+            result.append(r.first);
+        return result;
+    }
+
+    bool sent(quint8 code) const { return codes().contains(code); }
+
+    void clear()
+    {
+        requests.clear();
+        boxes.clear();
+        typed.clear();
+    }
+
+    // Logs an operator in the way the log-in handler leaves the engine: the
+    // operator's record in the state record, then the free till.
+    void logIn(qint32 level)
+    {
+        engine.SetState(1);
+        engine.Status.UserId = 7;
+        engine.Status.ClerkCode.setText(QStringLiteral("0007"));
+        engine.Status.ClerkName.setText(QStringLiteral("ΜΑΡΙΑ"));
+        engine.Status.UserKey.setText(QString(64, u'A'));
+        engine.Status.UserSalt.setText(QStringLiteral("SALTSALTSALTSALT"));
+        engine.Status.UserLevel = level;
+        engine.Status.ClerkNo = 3;
+        engine.SetState(2);
+    }
+
+    T_Retail &engine;
+    QList<std::pair<quint8, QString>> requests;
+    QList<T_RMessage> boxes;
+    QMap<quint8, qint32> answers;
+    QString typed;
+    QString display1;
+    QString display2;
+};

@@ -1,0 +1,361 @@
+#include "fakeretailhost.h"
+
+#include "pos/engine/RetailConvert.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class RetailDispatch : public ::testing::Test
+{
+protected:
+    T_Retail engine;
+    FakeRetailHost host{engine};
+};
+
+TEST_F(RetailDispatch, LogInReachesTheFreeTillThroughItsHooks)
+{
+    engine.SetState(1);
+    EXPECT_EQ(host.display1, QStringLiteral("ΤΑΜΕΙΟ ΚΛΕΙΣΤΟ"));
+    host.clear();
+    host.logIn(1);
+    EXPECT_EQ(engine.State(), 2);
+    EXPECT_FALSE(engine.NoReceipt);
+    EXPECT_EQ(host.display1, QStringLiteral("ΕΛΕΥΘΕΡΟ ΤΑΜΕΙΟ"));
+    const QList<quint8> codes = host.codes();
+    EXPECT_TRUE(codes.indexOf(74) < codes.indexOf(77) && codes.indexOf(77) < codes.indexOf(31));
+    EXPECT_TRUE(host.sent(63)) << "the receipt is reset when the till becomes free";
+
+    host.clear();
+    EXPECT_TRUE(engine.SetState(2));
+    EXPECT_TRUE(host.requests.isEmpty()) << "no hooks for the state the engine is in";
+}
+
+TEST_F(RetailDispatch, StateChangeVetoedByTheWindow)
+{
+    engine.SetState(1);
+    engine.OnStateChanging = [](quint8 state) { return state != 3; };
+    EXPECT_FALSE(engine.SetState(3));
+    EXPECT_EQ(engine.State(), 1);
+}
+
+TEST_F(RetailDispatch, CommandRefusedInTheStateShowsItsNumber)
+{
+    engine.SetState(1);
+    host.clear();
+    engine.ExecuteKeyMacro(0, QStringLiteral("[QUANTITY]"), true);
+    ASSERT_EQ(host.boxes.size(), 1);
+    EXPECT_EQ(host.boxes[0].Text, QStringLiteral("H εντολή δεν μπορεί να εκτελεστεί (101)"));
+    EXPECT_EQ(host.boxes[0].Line1, QStringLiteral("ΛΑΝΘΑΣΜΕΝΗ ΕΝΤΟΛΗ"));
+    EXPECT_EQ(engine.State(), 1) << "the message box state is popped";
+    EXPECT_FALSE(engine.MacroRunning);
+
+    engine.PushState(16);
+    host.clear();
+    engine.ExecuteCommand(QStringLiteral("QUANTITY"));
+    EXPECT_TRUE(host.boxes.isEmpty()) << "state 16 refuses silently";
+}
+
+TEST_F(RetailDispatch, RefusedCommandSkipsTheRestOfTheMacroButTypesItsCharacters)
+{
+    host.logIn(1);
+    host.clear();
+    engine.ExecuteKeyMacro(0, QStringLiteral("[VOID][ENTER]12"), true);
+    ASSERT_EQ(host.boxes.size(), 1);
+    EXPECT_EQ(host.boxes[0].Text, QStringLiteral("H εντολή δεν μπορεί να εκτελεστεί (102)"));
+    EXPECT_FALSE(host.sent(0)) << "ENTER was skipped";
+    EXPECT_EQ(host.typed, QStringLiteral("12"));
+    EXPECT_EQ(engine.InputText, QStringLiteral("12"));
+
+    host.clear();
+    engine.ExecuteKeyMacro(0, QStringLiteral("[ENTER]"), true);
+    EXPECT_TRUE(host.sent(0)) << "the abort flag ends with its text";
+}
+
+TEST_F(RetailDispatch, CommandNamesAreTrimmedAndUpperCased)
+{
+    engine.SetState(1);
+    host.clear();
+    engine.ExecuteKeyMacro(0, QStringLiteral("[ discount ]"), true);
+    ASSERT_EQ(host.boxes.size(), 1) << "DISCOUNT is gated in state 1";
+    EXPECT_EQ(host.boxes[0].Text, QStringLiteral("H εντολή δεν μπορεί να εκτελεστεί (101)"));
+
+    host.clear();
+    engine.ExecuteKeyMacro(0, QStringLiteral("[NOSUCHCOMMAND]"), true);
+    EXPECT_TRUE(host.boxes.isEmpty());
+    EXPECT_TRUE(host.sent(2)) << "an unknown name runs CANCEL";
+}
+
+TEST_F(RetailDispatch, SpacedHelpTableNamesRunTheirCommands)
+{
+    engine.SetState(1);
+    const char *spaced[] = {"[ITEM CODE]", "[VOID RECEIPT]", "[CLOSE RECEIPT]", "[SEARCH ORDER]", "[OPEN]"};
+    for (const char *name : spaced) {
+        host.clear();
+        engine.ExecuteKeyMacro(0, QString::fromUtf8(name), true);
+        ASSERT_EQ(host.boxes.size(), 1) << name << " is gated like its command, not taken as CANCEL";
+        EXPECT_EQ(host.boxes[0].Text, QStringLiteral("H εντολή δεν μπορεί να εκτελεστεί (101)"));
+    }
+    host.clear();
+    engine.ExecuteKeyMacro(0, QStringLiteral("[PHONE CALL]"), true);
+    EXPECT_TRUE(host.sent(88));
+}
+
+TEST_F(RetailDispatch, KeyTableEntries)
+{
+    host.logIn(1);
+    engine.KeyTable[112].Command = -1;
+    engine.KeyTable[113].Command = 49;
+    engine.KeyTable[114].HasMacro = true;
+    engine.KeyTable[114].Macro = QStringLiteral("1+1");
+    host.clear();
+    engine.ExecuteKeyMacro(112, QString(), true);
+    EXPECT_TRUE(host.requests.isEmpty()) << "a dead key does nothing at all";
+    engine.ExecuteKeyMacro(113, QString(), true);
+    EXPECT_EQ(host.typed, QStringLiteral("1"));
+    engine.ExecuteKeyMacro(114, QString(), true);
+    EXPECT_EQ(KeyCodesToText(engine.InputText), QStringLiteral("12"));
+    engine.ExecuteKeyMacro(65, QString(), true);
+    EXPECT_EQ(KeyCodesToText(engine.InputText), QStringLiteral("12A"));
+    EXPECT_EQ(host.display2, QStringLiteral("12A"));
+
+    engine.SetInputText(QString());
+    engine.PendingInput = QStringLiteral("5");
+    engine.ExecuteKeyMacro(114, QString(), true);
+    EXPECT_EQ(KeyCodesToText(engine.InputText), QStringLiteral("2.00"));
+}
+
+TEST_F(RetailDispatch, MacroWithIfPressesEnterOnlyInTheSalesState)
+{
+    const QString macro = QStringLiteral("abc#IF(%STATUS=3,'[ENTER]','')");
+    host.logIn(1);
+    host.clear();
+    engine.ExecuteKeyMacro(0, macro, true);
+    EXPECT_EQ(host.typed, QStringLiteral("ABC"));
+    EXPECT_FALSE(host.sent(0));
+
+    engine.SetState(3);
+    engine.SetInputText(QString());
+    host.clear();
+    engine.ExecuteKeyMacro(0, macro, true);
+    EXPECT_EQ(host.typed, QStringLiteral("ABC"));
+    EXPECT_TRUE(host.sent(0));
+    const auto enter = std::find_if(host.requests.begin(), host.requests.end(), [](const auto &r) { return r.first == 0; });
+    EXPECT_EQ(KeyCodesToText(enter->second), QStringLiteral("ABC")) << "ENTER carries the typed input";
+}
+
+TEST_F(RetailDispatch, InputWhileAMacroRunsIsRefused)
+{
+    host.logIn(1);
+    engine.OnCommand = [this](const QString &text, quint8 code) {
+        host.requests.append({code, text});
+        if (code == 23)
+            host.boxes.append(engine.DisplayMsg);
+        if (code == 79)
+            engine.ExecuteKeyMacro(0, QStringLiteral("[ENTER]"), true);
+        return 0;
+    };
+    engine.ExecuteKeyMacro(0, QStringLiteral("[CONNECT]"), true);
+    ASSERT_EQ(host.boxes.size(), 1);
+    EXPECT_EQ(host.boxes[0].Text, QStringLiteral("H εντολή δεν μπορεί να εκτελεστεί (1009)"));
+    EXPECT_FALSE(host.sent(0));
+    EXPECT_FALSE(engine.MacroRunning);
+}
+
+TEST_F(RetailDispatch, RightsOfOperatorsAndApprovers)
+{
+    engine.Rights.push_back({5, QStringLiteral("05"), QStringLiteral("Ακύρωση"), 1, {}, {0, 1, 1}, {}});
+    struct Case
+    {
+        qint32 operatorLevel;
+        bool authorizerWired;
+        qint32 approverLevel;
+        bool expected;
+    };
+    const Case cases[] = {
+        {1, false, 0, true},  // group 1 holds the right
+        {2, false, 0, false}, // denied, nobody to approve
+        {2, true, 1, true},   // approved by a group that holds it
+        {2, true, 3, false},  // approver's group lacks it too
+        {2, true, 0, false},  // level 0 is no approver
+        {2, true, 5, false},  // unknown approver level
+        {0, false, 0, false}, // an operator without a known group has no rights of his own
+        {0, true, 1, true},
+    };
+    for (const Case &c : cases) {
+        host.logIn(c.operatorLevel);
+        engine.OnAuthorize = nullptr;
+        if (c.authorizerWired)
+            engine.OnAuthorize = [&c](qint32 &level) {
+                level = c.approverLevel;
+                return true;
+            };
+        EXPECT_EQ(engine.CheckRight(5), c.expected) << c.operatorLevel << " " << c.approverLevel;
+        EXPECT_EQ(engine.State(), 2);
+        EXPECT_TRUE(engine.CheckRight(99)) << "a function without a rights record is free";
+    }
+    host.logIn(2);
+    engine.OnAuthorize = nullptr;
+    engine.SetState(3);
+    host.clear();
+    engine.ExecuteCommand(QStringLiteral("VOID"));
+    ASSERT_EQ(host.boxes.size(), 1);
+    EXPECT_EQ(host.boxes[0].Text, QStringLiteral("Δεν υπάρχει εγκρίση για αυτή την εντολή"));
+    EXPECT_EQ(host.boxes[0].Line1, QStringLiteral("ΑΔΥΝΑΤΗ ΕΓΚΡΙΣΗ"));
+}
+
+TEST_F(RetailDispatch, CloseAsksAndClosesTheWindowOnYes)
+{
+    engine.SetState(1);
+    bool answer = false;
+    T_RMessage asked;
+    engine.OnConfirm = [&](const T_RMessage &message) {
+        asked = message;
+        EXPECT_EQ(engine.State(), 16);
+        return answer;
+    };
+    engine.ExecuteKeyMacro(0, QStringLiteral("[CLOSE]"), true);
+    EXPECT_EQ(asked.Text, QStringLiteral("Τερματισμός λειτουργίας;"));
+    EXPECT_EQ(asked.Line2, QStringLiteral("ΛΕΙΤΟΥΡΓΙΑΣ;"));
+    EXPECT_FALSE(host.sent(59));
+    answer = true;
+    engine.ExecuteKeyMacro(0, QStringLiteral("[CLOSE]"), true);
+    EXPECT_TRUE(host.sent(59));
+    EXPECT_EQ(engine.State(), 1);
+}
+
+TEST_F(RetailDispatch, FindVatSlotMapsEveryLettering)
+{
+    const char16_t letters[] = u"ΑΒΓΔΕΖΗΘ";
+    for (int i = 1; i <= 8; ++i)
+        engine.VatTable[std::size_t(i)].Letter = QChar(letters[i - 1]);
+    struct Case
+    {
+        QString text;
+        bool found;
+        qint32 slot;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Γ"), true, 3}, {QStringLiteral("c"), true, 3}, {QStringLiteral("C"), true, 3},
+        {QStringLiteral("3"), true, 3}, {QStringLiteral("γ"), true, 3}, {QString(QChar(0)), true, 0},
+        {QString(), false, 0},          {QStringLiteral("Z"), false, 0}, {QStringLiteral("9"), false, 0},
+    };
+    for (const Case &c : cases) {
+        qint32 slot = -1;
+        EXPECT_EQ(engine.FindVatSlot(c.text, slot), c.found) << c.text.toStdString();
+        EXPECT_EQ(slot, c.slot) << c.text.toStdString();
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RetailDispatch, StateStackRestoresStateInputAndRunningFlag)
+{
+    host.logIn(1);
+    engine.SetState(3);
+    engine.InputMode = 4;
+    engine.SetInputText(TextToKeyCodes(QStringLiteral("12")));
+    engine.MacroRunning = true;
+    engine.PushState(10);
+    EXPECT_EQ(engine.State(), 10);
+    EXPECT_FALSE(engine.MacroRunning);
+    EXPECT_TRUE(engine.InputText.isEmpty());
+    engine.PopState();
+    EXPECT_EQ(engine.State(), 3);
+    EXPECT_EQ(engine.InputMode, 4);
+    EXPECT_EQ(KeyCodesToText(engine.InputText), QStringLiteral("12"));
+    EXPECT_TRUE(engine.MacroRunning);
+    engine.MacroRunning = false;
+
+    for (int i = 0; i < 11; ++i)
+        engine.PushState(quint8(i % 2 == 0 ? 16 : 12));
+    EXPECT_EQ(engine.StateDepth, 10) << "an eleventh push is ignored";
+    EXPECT_EQ(engine.State(), 12);
+    engine.ExecuteCommand(QStringLiteral("CANCEL"));
+    EXPECT_EQ(engine.StateDepth, 0) << "CANCEL in a pushed procedure pops every state";
+    EXPECT_EQ(engine.State(), 3);
+}
+
+TEST_F(RetailDispatch, MessageInSalesStateComesBackToIt)
+{
+    host.logIn(1);
+    engine.SetState(3);
+    engine.MacroRunning = true;
+    T_RMessage message;
+    SetMessage(QStringLiteral("κείμενο"), QStringLiteral("ΓΡΑΜΜΗ"), QString(), 1, message);
+    host.clear();
+    engine.ShowMessage(message);
+    EXPECT_EQ(engine.State(), 3);
+    EXPECT_TRUE(engine.MacroRunning);
+    EXPECT_EQ(host.boxes.value(0).Text, QStringLiteral("κείμενο"));
+    const QList<quint8> codes = host.codes();
+    EXPECT_LT(codes.indexOf(27), codes.indexOf(23)) << "the beep comes before the box";
+}
+
+TEST_F(RetailDispatch, PasswordEchoIsMasked)
+{
+    host.logIn(1);
+    engine.PushState(11);
+    engine.InputMode = 11;
+    engine.ExecuteKeyMacro(0, QStringLiteral("ab1"), true);
+    EXPECT_EQ(host.display2, QStringLiteral("***"));
+    EXPECT_EQ(engine.InputEcho, QStringLiteral("***"));
+}
+
+TEST_F(RetailDispatch, DisplayTexts)
+{
+    QString text = QStringLiteral(" ΛΙΣΤΑ ");
+    engine.CenterText(text, u'*');
+    EXPECT_EQ(text, QString(11, u'*') + QStringLiteral(" ΛΙΣΤΑ ") + QString(12, u'*'));
+    QString word = QStringLiteral("ΛΙΣΤΑ");
+    engine.CenterText(word, u'*');
+    EXPECT_EQ(word, QString(12, u'*') + QStringLiteral("ΛΙΣΤΑ") + QString(13, u'*'));
+
+    TSaleLine line;
+    line.rec.Committed = 1;
+    line.rec.Description.setText(QStringLiteral("ΓΑΛΑ"));
+    line.rec.Quantity = 2;
+    line.rec.Price = 1.5;
+    line.rec.Value = 3.0;
+    engine.ShowSaleLine(line);
+    EXPECT_EQ(engine.DisplayMsg.Line2, QStringLiteral("  2 x   1,50=   3,00"));
+    EXPECT_EQ(engine.DisplayMsg.Line2.size(), 20);
+    line.rec.Quantity = 0.5;
+    line.rec.Value = 0.75;
+    engine.ShowSaleLine(line);
+    EXPECT_EQ(engine.DisplayMsg.Line2, QStringLiteral(" 0,500x 1,50=   0,75"));
+
+    engine.Status.Receipt.Total = 12.5;
+    engine.Status.Receipt.Paid = 20;
+    engine.ShowChange();
+    EXPECT_EQ(engine.DisplayMsg.Line1, QStringLiteral("ΕΙΣΠΡΑΞΗ    :  20,00"));
+    EXPECT_EQ(engine.DisplayMsg.Line2, QStringLiteral("ΡΕΣΤΑ       :   7,50"));
+    EXPECT_TRUE(host.sent(76));
+}
+
+TEST_F(RetailDispatch, BannerOfTheDrawerCommand)
+{
+    host.logIn(1);
+    engine.PosNo = 12;
+    QStringList printed;
+    engine.OnPrintLines = [&](const TStrList &lines) {
+        for (qint32 i = 0; i < lines.Count(); ++i)
+            printed.append(lines.Get(i));
+        return true;
+    };
+    engine.ExecuteKeyMacro(0, QStringLiteral("[DRAWER]"), true);
+    EXPECT_TRUE(host.sent(53));
+    ASSERT_EQ(printed.size(), 4);
+    EXPECT_TRUE(printed[0].contains(QStringLiteral(" ΑΝΟΙΓΜΑ ΣΥΡΤΑΡΙΟΥ ")));
+    EXPECT_EQ(printed[0].size(), 30);
+    EXPECT_EQ(printed[1], QStringLiteral("ΜΑΡΙΑ"));
+    EXPECT_EQ(printed[2], QStringLiteral("ΧΕΙΡΙΣΤΗΣ:0003   POS:    12"));
+    printed.clear();
+    engine.BannerOptions = 4;
+    engine.ExecuteKeyMacro(0, QStringLiteral("[DRAWER]"), true);
+    EXPECT_TRUE(printed.isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,107 @@
+#include "GetAuth.h"
+
+#include <core/ui/ModalResult.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+
+TGetAuthForm::TGetAuthForm(QWidget *parent)
+    : TSelectUserForm(parent, true)
+{
+    setWindowTitle(tr("Έγκριση"));
+    setWindowFlag(Qt::WindowStaysOnTopHint);
+    SpeedButton1->setVisible(false);
+
+    TRetailKeyHooks &hooks = RetailKeyHooks();
+    m_saved = hooks;
+    hooks.FrontWindow = this;
+    hooks.TypeKeys = [this](const QString &text) { return TypeKeys(text); };
+    hooks.KeyEvent = [this](const QString &text, int kind) { return HandleRetailKey(text, kind); };
+}
+
+TGetAuthForm::~TGetAuthForm()
+{
+    TRetailKeyHooks &hooks = RetailKeyHooks();
+    hooks.FrontWindow = m_saved.FrontWindow;
+    hooks.TypeKeys = m_saved.TypeKeys;
+    hooks.KeyEvent = m_saved.KeyEvent;
+}
+
+int TGetAuthForm::ShowAndWait()
+{
+    setResult(mrNone);
+    show();
+    while (result() == mrNone && isVisible())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return result();
+}
+
+int TGetAuthForm::HandleRetailKey(const QString &text, int kind)
+{
+    switch (kind) {
+    case 0:
+    case 1:
+        if (focusWidget() == BtnOk)
+            BtnOkClick();
+        else
+            focusNextChild();
+        break;
+    case 2:
+    case 26:
+        done(mrCancel);
+        break;
+    case 4:
+        TypeKeys(QStringLiteral("\b"));
+        break;
+    default: {
+        QString passed = text;
+        if (kind == 21 && focusWidget() == EditPassword)
+            passed.fill(u'*');
+        if (m_saved.KeyEvent)
+            m_saved.KeyEvent(passed, kind);
+        break;
+    }
+    }
+    return 0;
+}
+
+bool TGetAuthForm::TypeKeys(const QString &text)
+{
+    if (!isActiveWindow())
+        activateWindow();
+    auto *edit = qobject_cast<QLineEdit *>(focusWidget());
+    if (!edit)
+        return true;
+    for (const QChar c : text) {
+        if (c == u'\b')
+            edit->backspace();
+        else
+            edit->insert(QString(c));
+    }
+    return true;
+}
+
+void TGetAuthForm::ForwardKey(int key)
+{
+    if (m_forwarding)
+        return;
+    m_forwarding = true;
+    if (RetailKeyHooks().ExecuteKeyMacro)
+        RetailKeyHooks().ExecuteKeyMacro(key, QString(), true);
+    m_forwarding = false;
+}
+
+bool TGetAuthForm::CMChildKey(QKeyEvent *event, QWidget *)
+{
+    int key = event->key();
+    if (key == Qt::Key_Tab || key == Qt::Key_Return || key == Qt::Key_Enter)
+        key = 13;
+    else if (key == Qt::Key_Backspace)
+        key = 8;
+    else if (key == Qt::Key_Escape)
+        key = 27;
+    QMetaObject::invokeMethod(this, [this, key] { ForwardKey(key); }, Qt::QueuedConnection);
+    return true;
+}

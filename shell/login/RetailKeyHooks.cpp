@@ -1,0 +1,7 @@
+#include "RetailKeyHooks.h"
+
+TRetailKeyHooks &RetailKeyHooks()
+{
+    static TRetailKeyHooks hooks;
+    return hooks;
+}
