@@ -2,6 +2,7 @@
 // opens the site database by the program's search order.
 #include <core/appfolder.h>
 #include <core/db/DataMod.h>
+#include <core/schema/TConvForm.h>
 #include <core/ui/Dlgs.h>
 #include <core/usersettings.h>
 
@@ -79,7 +80,12 @@ int main(int argc, char **argv)
     }
 
     CreateDataMod();
-    const bool opened = openSiteDatabase(databasePath);
+    bool ready = openSiteDatabase(databasePath);
+    if (ready) {
+        // Bring the schema up to the program's version before anything reads it.
+        TConvForm conversion;
+        ready = conversion.RunConversion();
+    }
     DestroyDataMod();
-    return opened ? 0 : 1;
+    return ready ? 0 : 1;
 }

@@ -24,6 +24,11 @@ QString TestDatabase::templatePath()
     return qEnvironmentVariable("HESTOVA_TEMPLATE_DB", QStringLiteral(HESTOVA_TEMPLATE_DB));
 }
 
+QString TestDatabase::baseTemplatePath()
+{
+    return qEnvironmentVariable("HESTOVA_BASE_TEMPLATE_DB", QStringLiteral(HESTOVA_BASE_TEMPLATE_DB));
+}
+
 QString TestDatabase::serverPrefix()
 {
     return qEnvironmentVariable("HESTOVA_FB_SERVER");

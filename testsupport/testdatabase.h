@@ -18,8 +18,11 @@ public:
     // The temporary folder holding it.
     QString folder() const { return m_dir.path(); }
 
-    // Path of the template every copy starts from.
+    // Path of the template every copy starts from: the base schema brought to the
+    // last checkpoint of the upgrade script.
     static QString templatePath();
+    // Path of the base template (schema version 1.218) the upgrade starts from.
+    static QString baseTemplatePath();
     // The server part for TCP tests ("localhost/3053"), empty when no server runs.
     static QString serverPrefix();
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 constexpr int JobId = 4711;
@@ -66,7 +68,10 @@ INSTANTIATE_TEST_SUITE_P(
                       RightsCase{18, T_GenBase::acNew, QStringLiteral("Δεν επιτρέπεται καταχώρηση νέων εγγραφών")},
                       RightsCase{0, T_GenBase::acNew, QString()},
                       RightsCase{1, T_GenBase::acSearch, QString()},
-                      RightsCase{2, T_GenBase::acDelete, QString()}));
+                      RightsCase{2, T_GenBase::acDelete, QString()}),
+    [](const ::testing::TestParamInfo<RightsCase> &info) {
+        return "UrData" + std::to_string(info.param.urData) + "Action" + std::to_string(info.param.action);
+    });
 
 TEST_F(RecordCycleTest, NoRowOrNoRightIdRestrictsNothing)
 {

@@ -1,0 +1,41 @@
+// Build tool: brings a copy of the base template database to the last checkpoint of
+// the upgrade script, the way the program upgrades a site database at start.
+// Usage: hestova_mktemplate <database.fdb>   (the file is upgraded in place)
+#include "TConvForm.h"
+
+#include <core/db/DataMod.h>
+#include <core/ui/MessageAnswerer.h>
+#include <core/ui/MessageRequest.h>
+
+#include <QApplication>
+
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() != 2) {
+        std::fprintf(stderr, "usage: hestova_mktemplate <database.fdb>\n");
+        return 2;
+    }
+    const MessageAnswerer answerer([](const MessageRequest &request) {
+        std::fprintf(stderr, "%s\n", qPrintable(request.text));
+        return mrOk;
+    });
+    bool upgraded = false;
+    CreateDataMod();
+    DataMod->SetDatabaseName(args.at(1));
+    DataMod->SetConnected(true);
+    if (DataMod->GetConnected()) {
+        TConvForm form;
+        upgraded = form.RunConversion();
+    }
+    DestroyDataMod();
+    if (!upgraded) {
+        std::fprintf(stderr, "the database could not be upgraded\n");
+        return 1;
+    }
+    return 0;
+}
