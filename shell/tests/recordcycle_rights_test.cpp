@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace {
@@ -20,6 +21,11 @@ struct RightsCase
     int action;
     QString warning; // empty: allowed
 };
+
+void PrintTo(const RightsCase &c, std::ostream *os)
+{
+    *os << "UR_DATA " << c.urData << ", action " << c.action;
+}
 
 class RecordCycleRightsTest : public RecordCycleTest, public ::testing::WithParamInterface<RightsCase>
 {
