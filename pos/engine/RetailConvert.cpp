@@ -204,32 +204,32 @@ QString NumberText(const QString &input)
 
 } // namespace
 
-bool ParseNumber(const QString &input, double &value)
+namespace {
+
+// Reads typed text as a number of type T; leading or trailing blanks refuse it.
+template <typename T, typename Convert>
+bool parseTyped(const QString &input, T &value, Convert convert)
 {
     const QString text = NumberText(input);
     if (text.isEmpty() || text.trimmed() != text)
         return false;
-    if (text.isEmpty())
-        return false;
     bool ok = false;
-    const double v = text.toDouble(&ok);
+    const T v = convert(text, &ok);
     if (ok)
         value = v;
     return ok;
 }
 
+} // namespace
+
+bool ParseNumber(const QString &input, double &value)
+{
+    return parseTyped(input, value, [](const QString &text, bool *ok) { return text.toDouble(ok); });
+}
+
 bool ParseInteger(const QString &input, qint32 &value)
 {
-    const QString text = NumberText(input);
-    if (text.isEmpty() || text.trimmed() != text)
-        return false;
-    if (text.isEmpty())
-        return false;
-    bool ok = false;
-    const qint32 v = text.toInt(&ok);
-    if (ok)
-        value = v;
-    return ok;
+    return parseTyped(input, value, [](const QString &text, bool *ok) { return text.toInt(ok); });
 }
 
 bool ParseKeysNumber(const QString &keyCodes, double &value)
