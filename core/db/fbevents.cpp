@@ -7,6 +7,8 @@
 #include <QPointer>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <vector>
@@ -67,14 +69,23 @@ public:
     void eventCallbackFunction(unsigned length, const ISC_UCHAR *events) override
     {
         std::lock_guard lock(mutex);
-        if (!target || length == 0 || !events)
+        if (length == 0 || !events)
             return;
         result = QByteArray(reinterpret_cast<const char *>(events), static_cast<qsizetype>(length));
-        if (deliver)
+        if (!baselineTaken) {
+            // The server's first answer carries the current counts: the baseline.
+            baselineArrived = true;
+            arrived.notify_all();
+            return;
+        }
+        if (target && deliver)
             QMetaObject::invokeMethod(target.data(), deliver, Qt::QueuedConnection);
     }
 
     std::mutex mutex;
+    std::condition_variable arrived;
+    bool baselineArrived = false;
+    bool baselineTaken = false;
     QPointer<QObject> target;
     std::function<void()> deliver;
     QByteArray result;
@@ -168,6 +179,27 @@ void EventListener::registerEvents()
     if (status.failed()) {
         d->callback->release();
         d->callback = nullptr;
+        status.check();
+    }
+    // Take the baseline counts before returning, so that no event posted after
+    // registration is mistaken for the baseline.
+    {
+        std::unique_lock lock(d->callback->mutex);
+        d->callback->arrived.wait_for(lock, std::chrono::seconds(5), [this] { return d->callback->baselineArrived; });
+        if (d->callback->baselineArrived)
+            d->block = d->callback->result;
+        d->callback->baselineTaken = true;
+    }
+    d->initialised = true;
+    if (d->events) {
+        d->events->release();
+        d->events = nullptr;
+    }
+    d->events = d->connection->attachment()->queEvents(&status, d->callback, static_cast<unsigned>(d->block.size()),
+                                                       reinterpret_cast<const unsigned char *>(d->block.constData()));
+    if (status.failed()) {
+        d->events = nullptr;
+        unregisterEvents();
         status.check();
     }
 }
