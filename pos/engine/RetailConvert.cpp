@@ -36,16 +36,6 @@ QString TrimBlanks(const QString &text)
     return text.mid(first, last - first);
 }
 
-QString UpperAscii(const QString &text)
-{
-    QString result = text;
-    for (QChar &c : result) {
-        if (c >= u'a' && c <= u'z')
-            c = QChar(c.unicode() - 32);
-    }
-    return result;
-}
-
 bool ExtractBetween(int &position, const QString &source, QString &result, const QString &delimiter1,
                     const QString &delimiter2)
 {

@@ -2,6 +2,7 @@
 
 #include "RetailRecords.h"
 
+#include "core/data/sqlmarkers.h"
 #include "core/ean/ean.h"
 
 #include <QDateTime>
@@ -17,8 +18,6 @@ double RoundToDigits(int digits, double x);
 qint32 CompareDoubles(double a, double b);
 // Without leading and trailing blanks (only the blank character).
 QString TrimBlanks(const QString &text);
-// Letters a-z made capital, other characters unchanged.
-QString UpperAscii(const QString &text);
 // The trimmed text between delimiter1 and delimiter2 from the 1-based position;
 // on success the position moves past delimiter2.
 bool ExtractBetween(int &position, const QString &source, QString &result, const QString &delimiter1,

@@ -33,6 +33,9 @@ enum class Handler : quint8 {
     Control,
     PhoneCall,
     CallHistory,
+    Present,
+    Cash,
+    AddOn,
     Nothing,
 };
 
@@ -75,7 +78,7 @@ const T_Retail::CommandEntry *T_Retail::FindCommand(const QString &name)
         {u"DISCOUNT", 13, 0x18, H::None},
         {u"DISCOUNT%", 20, 0x18, H::None},
         {u"STICKER", 0, 0x18, H::None},
-        {u"PRESENT", 20, 0x18, H::None},
+        {u"PRESENT", 20, 0x18, H::Present},
         {u"GIFTDISCOUNT", 0, 0x18, H::None},
         {u"ITEMCOUPON", 14, 0x18, H::None},
         {u"ITEMDISCOUNT", 13, 0x18, H::None},
@@ -90,7 +93,7 @@ const T_Retail::CommandEntry *T_Retail::FindCommand(const QString &name)
         {u"PRICE", 25, 0x1C, H::None},
         {u"REFUND", 12, 0x18, H::None},
         {u"VOID", 5, 0x38, H::None},
-        {u"CASH", 0, 0x234, H::None},
+        {u"CASH", 0, 0x234, H::Cash},
         {u"CARD", 0, 0x30, H::None},
         {u"SUBTOTAL", 0, 0x38, H::None},
         {u"FUNCTION", 0, 0xC843E, H::None},
@@ -102,7 +105,7 @@ const T_Retail::CommandEntry *T_Retail::FindCommand(const QString &name)
         {u"TRANSFORM", 0, 0x100000, H::None},
         {u"CONVERT", 0, 0x100000, H::None},
         {u"DELETE", 0, 0x100000, H::Delete},
-        {u"ADDON", 0, 0x8, H::None},
+        {u"ADDON", 0, 0x8, H::AddOn},
         {u"ITEMSELLER", 0, 0x8, H::None},
         {u"DRAWER", 0, 0x34, H::Drawer},
         {u"CLERK", 0, 0x802, H::None},
@@ -177,10 +180,8 @@ void T_Retail::ExecuteKeyMacro(qint32 key, const QString &text, bool echo)
     if (UnwindRequested && !UnwindBlocked)
         UnwindStates();
     if (MacroRunning && !KeyCodeReplay) {
-        T_RMessage message;
-        SetMessage(QCoreApplication::translate("T_Retail", "H εντολή δεν μπορεί να εκτελεστεί (1009)"),
-                   QCoreApplication::translate("T_Retail", "ΛΑΝΘΑΣΜΕΝΗ ΕΝΤΟΛΗ"), QString(), 1, message);
-        ShowMessage(message);
+        RefusedMessage(QCoreApplication::translate("T_Retail", "H εντολή δεν μπορεί να εκτελεστεί (1009)"),
+                       QCoreApplication::translate("T_Retail", "ΛΑΝΘΑΣΜΕΝΗ ΕΝΤΟΛΗ"));
         return;
     }
     struct Guard
@@ -360,6 +361,20 @@ void T_Retail::ExecuteCommand(const QString &rawName)
         case H::Control: Request(87); break;
         case H::PhoneCall: RunWithExternal(88, true); break;
         case H::CallHistory: RunWithExternal(111, false); break;
+        case H::Present:
+            // The discount of a present is the whole line.
+            SetInputText(TextToKeyCodes(QStringLiteral("100")));
+            break;
+        case H::Cash:
+            if (Status.State != 4 && Status.State != 5 && !InputText.isEmpty())
+                RefuseInState();
+            break;
+        case H::AddOn:
+            AddOnsSelecting = true;
+            SetState(22);
+            if (Request(102) == 0)
+                RunCancel();
+            break;
         case H::Nothing:
         case H::None: break;
         }
@@ -395,21 +410,33 @@ bool T_Retail::CheckCommandAllowed(qint32 right, quint32 mask)
         RefreshReceipt();
     else if (state == 5)
         LeavePayment();
-    RefusedMessage(QCoreApplication::translate("T_Retail", "H εντολή δεν μπορεί να εκτελεστεί (%1)").arg(100 + state),
-                   QCoreApplication::translate("T_Retail", "ΛΑΝΘΑΣΜΕΝΗ ΕΝΤΟΛΗ"));
+    RefuseInState();
+    return false;
+}
+
+void T_Retail::RefuseInState()
+{
+    RefusedMessage(
+        QCoreApplication::translate("T_Retail", "H εντολή δεν μπορεί να εκτελεστεί (%1)").arg(100 + Status.State),
+        QCoreApplication::translate("T_Retail", "ΛΑΝΘΑΣΜΕΝΗ ΕΝΤΟΛΗ"));
     FlushInput();
     m_abort = true;
-    return false;
 }
 
 void T_Retail::RefusedMessage(const QString &text, const QString &line1)
 {
-    T_RMessage message;
-    SetMessage(text, line1, QString(), 1, message);
-    ShowMessage(message);
+    Notify(text, line1, QString(), 1);
 }
 
 bool T_Retail::CheckRight(qint32 right)
+{
+    PushState(12);
+    const bool answer = RightGranted(right);
+    PopState();
+    return answer;
+}
+
+bool T_Retail::RightGranted(qint32 right)
 {
     const TRetailRight *record = nullptr;
     for (const TRetailRight &r : Rights) {
@@ -425,13 +452,10 @@ bool T_Retail::CheckRight(qint32 right)
         return true;
     // The operator's group lacks the right (or the operator has no known group):
     // a supervisor of a group that holds it may approve.
-    PushState(12);
     qint32 approver = -1;
-    bool answer = OnAuthorize && OnAuthorize(approver);
-    if (answer)
-        answer = approver >= 1 && approver <= 3 && record->Denied[std::size_t(approver - 1)] == 0;
-    PopState();
-    return answer;
+    if (!OnAuthorize || !OnAuthorize(approver))
+        return false;
+    return approver >= 1 && approver <= 3 && record->Denied[std::size_t(approver - 1)] == 0;
 }
 
 bool T_Retail::FindVatSlot(const QString &text, qint32 &index) const
@@ -470,6 +494,8 @@ void T_Retail::RunCancel()
     case 2:
     case 3:
         RefreshReceipt();
+        if (OnOrdersPolling)
+            OnOrdersPolling(0);
         break;
     case 4:
         SetState(3);
@@ -478,6 +504,9 @@ void T_Retail::RunCancel()
         LeavePayment();
         break;
     case 17:
+        TransFlags = {};
+        UnwindStates();
+        break;
     case 10:
     case 11:
     case 12:
@@ -490,6 +519,7 @@ void T_Retail::RunCancel()
         GiftIndex = -1;
         break;
     case 22:
+        AddOnsSelecting = false;
         SetState(3);
         RefreshReceipt();
         break;
@@ -502,6 +532,12 @@ void T_Retail::RunCancel()
 
 void T_Retail::RunData()
 {
+    // These states accept the input through their own procedure (log-in, function
+    // list, price check, transaction type, unlock), not through the window.
+    const quint8 state = Status.State;
+    if ((state == 1 && !InputText.isEmpty()) || state == 10 || state == 11 || state == 14 || state == 17 ||
+        state == 21)
+        return;
     Request(0, InputText);
     SetInputText(QString());
     EchoInput();
@@ -520,7 +556,12 @@ void T_Retail::RunClear()
 
 void T_Retail::RunUpDown(bool up)
 {
-    if (Status.State == 10 || Status.State == 19) {
+    if (Status.State == 19) {
+        StepGift(up ? -1 : 1);
+        return;
+    }
+    if (Status.State == 10) {
+        // The function list browses its entries with the same index.
         GiftIndex += up ? -1 : 1;
         return;
     }

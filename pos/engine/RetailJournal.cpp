@@ -148,6 +148,7 @@ bool T_Retail::ReadJournal()
     const QByteArray bytes = file.readAll();
     file.close();
 
+    const bool wasRecovering = Recovering;
     Recovering = true;
     bool obsolete = false;
     bool haveStatus = false;
@@ -208,7 +209,7 @@ bool T_Retail::ReadJournal()
             break;
         }
     }
-    Recovering = false;
+    Recovering = wasRecovering;
     if (obsolete || !haveStatus) {
         DeleteJournal();
         ClearRecord(Status);

@@ -89,6 +89,9 @@ void T_Retail::ShowStatePrompt()
     case 4:
         ShowSubtotal();
         break;
+    case 5:
+        ShowLastPaymentLine();
+        break;
     case 9:
         ShowChange();
         break;
@@ -112,6 +115,7 @@ void T_Retail::ShowStatePrompt()
         break;
     case 19:
         ShowPrompt(tr("Κωδικός Δώρου"), tr("ΚΩΔΙΚΟΣ ΔΩΡΟΥ"), QString(), true, true);
+        StepGift(1);
         break;
     case 22:
         ShowPrompt(tr("Πρόσθετα/Παραλλαγές"), tr("ΠΡΟΣΘΕΤΑ/ΠΑΡΑΛΛΑΓΕΣ"), QString(), false, true);
@@ -183,6 +187,61 @@ void T_Retail::ShowSaleLine(const TSaleLine &line)
     if (!label.isEmpty())
         line2 = label + u':' + FormatAmount(v);
     ShowPrompt(line.rec.Description.text(), line.rec.Description.text(), line2, true, true);
+}
+
+void T_Retail::ShowLastPaymentLine()
+{
+    for (auto it = PaymentLines.rbegin(); it != PaymentLines.rend(); ++it) {
+        if (it->PmId != 0 || it->Committed || SignWithTolerance(it->Amount) != 0) {
+            ShowPaymentLine(*it);
+            return;
+        }
+    }
+}
+
+void T_Retail::ShowPaymentLine(const TPayLineRec &line)
+{
+    const bool foreign = SignWithTolerance(line.Rate) != 0 && SignWithTolerance(line.Rate - 1.0) != 0;
+    const QString line1 =
+        line.Name.text().left(12).leftJustified(12, u' ') + u':' + FormatAmount(foreign ? line.CurrencyAmount : line.Amount);
+    QString line2;
+    if (line.Committed) {
+        const double remainder = Status.Receipt.Total - Status.Receipt.Paid;
+        if (SignWithTolerance(remainder) > 0)
+            line2 = tr("ΥΠΟΛΟΙΠΟ    :") + FormatAmount(remainder);
+    } else if (line.PayKind == 42) {
+        line2 = line.CardName.text();
+    } else if (foreign) {
+        line2 = tr("ΕΥΡΩ        :") + FormatAmount(line.Amount);
+    }
+    ShowPrompt(line1, line1, line2, true, true);
+}
+
+void T_Retail::StepGift(qint32 step)
+{
+    const qint32 count = GiftItems.Count();
+    if (count == 0 || step == 0)
+        return;
+    const qint32 start = GiftIndex;
+    qint32 index = start;
+    for (qint32 visited = 0; visited < count; ++visited) {
+        index += step;
+        if (index < 0)
+            index = count - 1;
+        else if (index >= count)
+            index = 0;
+        if (index == start)
+            return;
+        const TGiftItemRec *item = GiftItems.Item(index);
+        if (item->GroupId != CurrentGiftGroup || !OnFindItem)
+            continue;
+        TItemRec found;
+        if (OnFindItem(item->Code.text(), 1, found) != 1)
+            continue;
+        GiftIndex = index;
+        ShowPrompt(found.Description, tr("ΚΩΔΙΚΟΣ ΔΩΡΟΥ"), found.Description, false, true);
+        return;
+    }
 }
 
 void T_Retail::ShowSubtotal()

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstring>
@@ -26,14 +27,14 @@ struct ShortString
 // The receipt header with its totals (391 bytes).
 struct TReceiptRec
 {
-    quint8 unused0;
+    quint8 Stored; // set once the window has started the receipt's row
     quint8 VoidMark;
-    char unused2[10];
+    ShortString<9> ReceiptNo; // the device's receipt number, '0'-padded to 6 digits
     double unusedSlot0;
     double GrossByVat[8];
     double NetByVat[8];
     double Total;
-    double unused156;
+    double ReceiptDate; // days since 30 Dec 1899 with the time as fraction
     qint32 Points;
     double ItemCount;
     double Paid;
@@ -178,15 +179,20 @@ struct TPayLineRec
     ShortString<19> CardNo;
     ShortString<19> CardName;
     ShortString<10> CardExpiry;
-    char rest[629 - 147];
+    char rest[617 - 147];
+    qint32 VoucherId; // the accepted gift voucher bar code; 0 = none
+    char reserved[8];
     qint32 JournalPos;
-    char tail[6];
+    quint8 EnablePos;
+    qint32 EftTerminal; // 1 or 2: the payment goes through that card terminal
+    quint8 Preloaded;
 };
 
 #pragma pack(pop)
 
 static_assert(sizeof(TReceiptRec) == 391);
 static_assert(offsetof(TReceiptRec, Total) == 148);
+static_assert(offsetof(TReceiptRec, ReceiptDate) == 156);
 static_assert(offsetof(TReceiptRec, TransName) == 216);
 static_assert(offsetof(TReceiptRec, TransCustomerAfm) == 265);
 static_assert(offsetof(TReceiptRec, Seller) == 337);
@@ -209,7 +215,41 @@ static_assert(sizeof(TGiftLink) == 21);
 static_assert(sizeof(TPayLineRec) == 639);
 static_assert(offsetof(TPayLineRec, CardNo) == 96);
 static_assert(offsetof(TPayLineRec, CardExpiry) == 136);
+static_assert(offsetof(TPayLineRec, VoucherId) == 617);
 static_assert(offsetof(TPayLineRec, JournalPos) == 629);
+static_assert(offsetof(TPayLineRec, EftTerminal) == 634);
+
+// The item record the window fills when the engine looks an item up.
+struct TItemRec
+{
+    qint32 PriceId = 0;
+    qint32 ItemId = 0;
+    QString Barcode;
+    QString Text1;
+    QString Description;
+    QString Text2;
+    double Price = 0.0;
+    QChar VatCode;
+    double VatRate = 0.0;
+    qint32 Points = 0;
+    quint8 Department = 0;
+    qint32 ItemType = 0;
+    QString LinkCode;
+    double LinkQuantity = 0.0;
+    double StickerPrice = 0.0;
+    quint8 StickerMode = 0;
+    double FixQuantity = 0.0;
+    double CatalogueDiscount = 0.0;
+    QString Color;
+    QString Size;
+    std::array<qint32, 9> Features{};
+    double OrderLimit = 0.0;
+    qint32 GiftGroupId = 0;
+    QString VexCode;
+    QString FctCode;
+    QString Text3;
+    QString Text4;
+};
 
 // A sale line of the open receipt: the record plus what it owns in memory.
 struct TSaleLine

@@ -4,6 +4,34 @@
 
 #include <QCoreApplication>
 
+namespace {
+
+std::unique_ptr<T_Retail> &EngineSlot()
+{
+    static std::unique_ptr<T_Retail> engine;
+    return engine;
+}
+
+} // namespace
+
+T_Retail *RetailEngine()
+{
+    return EngineSlot().get();
+}
+
+T_Retail &CreateRetailEngine()
+{
+    std::unique_ptr<T_Retail> &slot = EngineSlot();
+    if (!slot)
+        slot = std::make_unique<T_Retail>();
+    return *slot;
+}
+
+void FreeRetailEngine()
+{
+    EngineSlot().reset();
+}
+
 T_Retail::T_Retail()
     : GiftDetails(16, 500)
     , m_evaluator(std::make_unique<FormulaEvaluator>())
@@ -132,30 +160,4 @@ bool T_Retail::Ask(const T_RMessage &message, qint32 kind)
     const bool answer = OnAsk(text, kind);
     PopState();
     return answer;
-}
-
-void T_Retail::ResetReceipt()
-{
-    SaleLines.clear();
-    PaymentLines.clear();
-    ClearRecord(Status.Receipt);
-    Status.EndKind = 0;
-    GiftIndex = -1;
-    Request(63);
-}
-
-void T_Retail::RefreshReceipt()
-{
-    Request(67);
-}
-
-void T_Retail::BeginNewLine()
-{
-    Request(66);
-    InputMode = 1;
-}
-
-void T_Retail::LeavePayment()
-{
-    Request(2);
 }

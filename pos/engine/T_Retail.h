@@ -37,6 +37,23 @@ struct TRetailKey
     QString Macro;
 };
 
+// A POS transaction type as the receipt reset copies it into the receipt header.
+struct TRetailTransType
+{
+    qint32 Id = 0;
+    QString Name;
+    quint8 FiscalMode = 0; // 0 all device requests, 1 batched at closing, 2 no payment lines, 3 no device
+    qint32 Series = 0;
+    qint32 ReceiptKind = 0;
+    quint8 CheckAfm = 0;
+    quint8 Fiscal = 0; // the document-kind byte that sets the driver's receipt mode
+    quint8 Packing = 0;
+    quint8 EnableInvoice = 0;
+    quint8 ShowDiscounts = 0;
+    quint8 Print = 0;
+    qint32 ReqCode = 0;
+};
+
 struct TVatSlot
 {
     QChar Letter;
@@ -72,14 +89,14 @@ public:
     std::function<qint32(const QString &text, quint8 code)> OnCommand;
     std::function<bool(quint8 newState)> OnStateChanging;
     std::function<bool(quint8 oldState)> OnStateChanged;
-    std::function<qint32(const QString &code, qint32 mode, QByteArray &item)> OnFindItem;
+    std::function<qint32(const QString &code, qint32 mode, TItemRec &item)> OnFindItem;
     std::function<void(qint32 line, QByteArray &data)> OnSplitDiscount;
     std::function<bool(qint32 &line)> OnSaleLineChanged;
     std::function<bool(qint32 &line)> OnPaymentLineChanged;
     std::function<bool(qint32 kind, TPayLineRec &line)> OnGetPaymentData;
     std::function<bool(qint32 &kind)> OnGetTransactionData;
     std::function<bool(qint32 &code, QString &text)> OnGetDeviceError;
-    std::function<qint32(const QString &code, qint32 mode, const QByteArray &item)> OnShowItemPrice;
+    std::function<qint32(const QString &code, qint32 mode, const TItemRec &item)> OnShowItemPrice;
     std::function<qint32(QByteArray &card)> OnFindCard;
     std::function<qint32(qint32 line, const QString &text, qint32, qint32, double amount, qint32, qint32,
                          const QString &text2)>
@@ -130,7 +147,9 @@ public:
     void EchoInput();
     void ShowStatePrompt();
     void ShowSaleLine(const TSaleLine &line);
+    void ShowPaymentLine(const TPayLineRec &line);
     void ShowSubtotal();
+    void StepGift(qint32 step);
     void ShowChange();
     void PushState(quint8 state);
     void PopState();
@@ -152,11 +171,26 @@ public:
     // Puts the operator's password key and salt back into Status after recovery.
     bool ReloadOperatorSecrets();
 
-    // Receipt services the state change and CANCEL rely on.
+    // Start-up, device requests and the receipt life cycle.
+    bool Start();
+    bool InitDevice();
+    void Recover();
+    bool DeviceRequest(quint8 code, const QString &text = {});
+    bool FiscalRequest(quint8 code);
+    bool OpenDeviceReceipt();
+    bool PrintTotal();
     void ResetReceipt();
+    bool BeginNewLine();
     void RefreshReceipt();
-    void BeginNewLine();
     void LeavePayment();
+    bool SendBatchedLines();
+    bool CompleteReceipt();
+    bool CloseReceipt();
+    void VoidReceipt();
+    bool StoreReceipt(bool must);
+    bool FinishStore(bool must);
+    void UseGiftVouchers();
+    double SumByItem(const QString &code) const;
 
     TStatusRec Status{};
     std::array<char, 135> LoginRecord{};
@@ -186,6 +220,27 @@ public:
     std::array<TRetailKey, 256> KeyTable{};
     std::array<TVatSlot, 9> VatTable{};
     std::vector<TRetailRight> Rights;
+    std::vector<TRetailTransType> TransTypes;
+    qint32 EftTerminal = 0; // card terminal of card payments, 1 or 2; other values: none
+    QString EftText1;
+    QString EftText2;
+    QString FooterText;
+    QString CommentText;
+    quint32 DefaultReceiptFlags = 0;
+    quint32 ReceiptFlags = 0;
+    qint32 DrawerOpenWhen = 0; // 1 before the device closes the receipt, 2 after
+    QString BarcodeCheck;
+    bool TrainingMode = false;
+    bool ReceiptSaved = false;
+    bool Resetting = false;
+    bool InCallback = false;
+    bool AddOnsSelecting = false;
+    std::array<bool, 3> TransFlags{};
+    // The gift list or the subtotal promotions printed a slip for this receipt,
+    // so the paper is cut when the receipt ends.
+    bool SlipPrinted = false;
+    // Gift group of the gift being applied; -1 none.
+    qint32 CurrentGiftGroup = -1;
     std::vector<std::unique_ptr<TSaleLine>> SaleLines;
     std::vector<TPayLineRec> PaymentLines;
     TGiftItemsList GiftItems;
@@ -210,7 +265,13 @@ private:
     void RunDrawer();
     void RunWithExternal(quint8 request, bool withInput);
     void RefusedMessage(const QString &text, const QString &line1);
+    void RefuseInState();
+    bool RightGranted(qint32 right);
+    void Notify(const QString &text, const QString &line1, const QString &line2, quint8 kind);
     void ShowLastSaleLine();
+    void ShowLastPaymentLine();
+    bool AskVoidAfterDeviceError(bool &voided);
+    void FinishCompletion(bool markVouchers);
 
     std::array<StackEntry, 10> m_stack{};
     bool m_abort = false;
@@ -218,3 +279,10 @@ private:
     bool m_echo = true;
     std::unique_ptr<FormulaEvaluator> m_evaluator;
 };
+
+// The one engine of the process: empty until the first sales window creates it.
+T_Retail *RetailEngine();
+// The engine, created when there is none yet.
+T_Retail &CreateRetailEngine();
+// Frees the engine when its window is destroyed; the global is empty again.
+void FreeRetailEngine();

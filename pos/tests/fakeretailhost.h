@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QString>
 
+#include <functional>
 #include <utility>
 
 // A scripted sales window: records every request, every typed key and message
@@ -25,6 +26,8 @@ struct FakeRetailHost
                 display1 = text;
             if (code == 21)
                 display2 = text;
+            if (answer)
+                return answer(code, text);
             return answers.value(code, 0);
         };
         engine.OnSendKeys = [this](const QString &keys) {
@@ -69,6 +72,8 @@ struct FakeRetailHost
     QList<std::pair<quint8, QString>> requests;
     QList<T_RMessage> boxes;
     QMap<quint8, qint32> answers;
+    // When set, answers every request in place of the table.
+    std::function<qint32(quint8 code, const QString &text)> answer;
     QString typed;
     QString display1;
     QString display2;

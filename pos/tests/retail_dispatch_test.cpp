@@ -185,12 +185,17 @@ TEST_F(RetailDispatch, RightsOfOperatorsAndApprovers)
     for (const Case &c : cases) {
         host.logIn(c.operatorLevel);
         engine.OnAuthorize = nullptr;
+        quint8 stateWhileAsking = 0;
         if (c.authorizerWired)
-            engine.OnAuthorize = [&c](qint32 &level) {
+            engine.OnAuthorize = [&c, &stateWhileAsking, this](qint32 &level) {
+                stateWhileAsking = engine.State();
                 level = c.approverLevel;
                 return true;
             };
         EXPECT_EQ(engine.CheckRight(5), c.expected) << c.operatorLevel << " " << c.approverLevel;
+        if (c.authorizerWired && c.operatorLevel != 1) {
+            EXPECT_EQ(stateWhileAsking, 12) << "the approval runs in the Authorize state";
+        }
         EXPECT_EQ(engine.State(), 2);
         EXPECT_TRUE(engine.CheckRight(99)) << "a function without a rights record is free";
     }
@@ -356,6 +361,85 @@ TEST_F(RetailDispatch, BannerOfTheDrawerCommand)
     engine.BannerOptions = 4;
     engine.ExecuteKeyMacro(0, QStringLiteral("[DRAWER]"), true);
     EXPECT_TRUE(printed.isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST(RetailEngineGlobal, OneEnginePerProcess)
+{
+    EXPECT_EQ(RetailEngine(), nullptr);
+    T_Retail &first = CreateRetailEngine();
+    EXPECT_EQ(&CreateRetailEngine(), &first) << "a second activation keeps the engine";
+    EXPECT_EQ(RetailEngine(), &first);
+    FreeRetailEngine();
+    EXPECT_EQ(RetailEngine(), nullptr);
+}
+
+TEST_F(RetailDispatch, CommandsWithTheirOwnStepsInTheDispatcher)
+{
+    host.logIn(1);
+    engine.SetState(9);
+    host.clear();
+    engine.ExecuteKeyMacro(0, QStringLiteral("[BEEP]"), true);
+    EXPECT_EQ(engine.State(), 2) << "a command leaves the change display";
+    EXPECT_TRUE(host.sent(63)) << "and the receipt is reset";
+
+    engine.SetInputText(TextToKeyCodes(QStringLiteral("5")));
+    host.clear();
+    engine.ExecuteCommand(QStringLiteral("CASH"));
+    ASSERT_EQ(host.boxes.size(), 1) << "cash with an amount in the free till";
+    EXPECT_EQ(host.boxes[0].Text, QStringLiteral("H εντολή δεν μπορεί να εκτελεστεί (102)"));
+    host.clear();
+    engine.ExecuteCommand(QStringLiteral("CASH"));
+    EXPECT_TRUE(host.boxes.isEmpty());
+
+    engine.SetState(3);
+    host.clear();
+    engine.ExecuteCommand(QStringLiteral("PRESENT"));
+    EXPECT_TRUE(host.requests.contains(std::pair<quint8, QString>(9, QStringLiteral("100"))));
+    EXPECT_TRUE(engine.InputText.isEmpty());
+
+    host.answers[102] = 0;
+    engine.ExecuteCommand(QStringLiteral("ADDON"));
+    EXPECT_EQ(engine.State(), 3) << "no add-ons from the window: cancelled";
+    EXPECT_FALSE(engine.AddOnsSelecting);
+    host.answers[102] = 1;
+    engine.ExecuteCommand(QStringLiteral("ADDON"));
+    EXPECT_EQ(engine.State(), 22);
+    EXPECT_TRUE(engine.AddOnsSelecting);
+    EXPECT_EQ(host.display1, QStringLiteral("ΠΡΟΣΘΕΤΑ/ΠΑΡΑΛΛΑΓΕΣ"));
+    engine.ExecuteCommand(QStringLiteral("CANCEL"));
+    EXPECT_EQ(engine.State(), 3);
+    EXPECT_FALSE(engine.AddOnsSelecting);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RetailDispatch, DataGoesToTheWindowOnlyOutsideTheInputProcedures)
+{
+    engine.SetState(1);
+    host.clear();
+    engine.ExecuteCommand(QStringLiteral("DATA"));
+    EXPECT_TRUE(host.sent(0)) << "no input in the closed till: the window gets it";
+    engine.SetInputText(TextToKeyCodes(QStringLiteral("7")));
+    host.clear();
+    engine.ExecuteCommand(QStringLiteral("DATA"));
+    EXPECT_FALSE(host.sent(0)) << "the operator's code belongs to the log-in";
+    host.logIn(1);
+    engine.PushState(14);
+    host.clear();
+    engine.ExecuteCommand(QStringLiteral("DATA"));
+    EXPECT_FALSE(host.sent(0));
+    engine.PopState();
+    engine.SetInputText(TextToKeyCodes(QStringLiteral("3")));
+    host.clear();
+    engine.ExecuteCommand(QStringLiteral("DATA"));
+    EXPECT_TRUE(host.requests.contains(std::pair<quint8, QString>(0, TextToKeyCodes(QStringLiteral("3")))));
+    EXPECT_TRUE(engine.InputText.isEmpty());
 }
 
 } // namespace

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+class T_Retail;
+
+// One layer of the sales window's answer to the engine's numbered requests. The
+// layers form a chain from the most derived window down to the base: a request
+// runs the layer's own case first, then always the layer below, and the answer
+// is the lower layer's when that is not 0, else the layer's own. Above 0 is
+// success; 0 also means that no layer handled the request.
+class TRetailRequestLayer
+{
+public:
+    virtual ~TRetailRequestLayer() = default;
+
+    qint32 RetailCommand(const QString &text, quint8 code);
+    void SetLowerLayer(TRetailRequestLayer *lower) { m_lower = lower; }
+    TRetailRequestLayer *LowerLayer() const { return m_lower; }
+    // Makes this layer the top of the chain that answers the engine's OnCommand.
+    void AttachTo(T_Retail &engine);
+
+protected:
+    // This layer's own case of the request; 0 when it does not handle it.
+    virtual qint32 HandleRequest(const QString &text, quint8 code) = 0;
+
+private:
+    TRetailRequestLayer *m_lower = nullptr;
+};

@@ -1,0 +1,349 @@
+#include "fakeretailhost.h"
+
+#include "pos/engine/RetailConvert.h"
+#include "pos/engine/RetailHelpTables.h"
+#include "pos/engine/TRetailBaseRequests.h"
+
+#include "devices/fiscal/T_PointOfSalesDM.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A layer that logs its turn and answers a fixed value for one code.
+class LoggingLayer final : public TRetailRequestLayer
+{
+public:
+    LoggingLayer(QString name, QStringList &log, quint8 code, qint32 answer)
+        : m_name(std::move(name))
+        , m_log(log)
+        , m_code(code)
+        , m_answer(answer)
+    {
+    }
+
+protected:
+    qint32 HandleRequest(const QString &, quint8 code) override
+    {
+        m_log.append(m_name);
+        return code == m_code ? m_answer : 0;
+    }
+
+private:
+    QString m_name;
+    QStringList &m_log;
+    quint8 m_code;
+    qint32 m_answer;
+};
+
+TEST(RetailRequestChain, EachLayerRunsAndTheLowerNonZeroAnswerWins)
+{
+    QStringList log;
+    LoggingLayer top(QStringLiteral("touch"), log, 100, 1);
+    LoggingLayer middle(QStringLiteral("db"), log, 58, -1);
+    LoggingLayer base(QStringLiteral("base"), log, 58, 1);
+    top.SetLowerLayer(&middle);
+    middle.SetLowerLayer(&base);
+    T_Retail engine;
+    top.AttachTo(engine);
+
+    EXPECT_EQ(engine.Request(58), 1) << "the lowest non-zero answer wins";
+    EXPECT_EQ(log, (QStringList{QStringLiteral("touch"), QStringLiteral("db"), QStringLiteral("base")}));
+    EXPECT_EQ(engine.Request(100), 1) << "lower layers answer 0: the layer's own answer";
+    EXPECT_EQ(engine.Request(12), 0) << "no layer handles it";
+    base.SetLowerLayer(nullptr);
+    middle.SetLowerLayer(nullptr);
+    EXPECT_EQ(engine.Request(58), -1);
+}
+
+// A driver whose device answers are scripted; it logs what reached the device.
+class ScriptedDriver final : public T_PointOfSalesDM
+{
+public:
+    bool ReadReceiptNumbers() override
+    {
+        calls << QStringLiteral("numbers");
+        NextReceiptNo = nextNo;
+        return ok;
+    }
+    bool ReadDateTime() override
+    {
+        DeviceDateTime = QDateTime(QDate(2026, 3, 14), QTime(9, 30));
+        return ok;
+    }
+    bool ReadDateAndNumbers() override
+    {
+        calls << QStringLiteral("state");
+        ReceiptOpen = receiptOpen;
+        return ok;
+    }
+    bool SetClerk(qint32 clerk) override
+    {
+        calls << QStringLiteral("clerk %1").arg(clerk);
+        return ok;
+    }
+    bool SendClerkName(const QString &name) override
+    {
+        calls << name;
+        return ok;
+    }
+    bool EndReceipt() override
+    {
+        calls << QStringLiteral("end");
+        return ok;
+    }
+    bool CancelReceipt() override
+    {
+        calls << QStringLiteral("cancel");
+        return ok;
+    }
+    bool OpenReceipt(const QString &taxNumber, const QString &, const QString &) override
+    {
+        calls << QStringLiteral("open ") + taxNumber;
+        return ok;
+    }
+
+    QStringList calls;
+    QString nextNo;
+    bool ok = true;
+    quint8 receiptOpen = 0;
+};
+
+class RetailBaseRequests : public ::testing::Test
+{
+protected:
+    RetailBaseRequests() { layer.AttachTo(engine); }
+
+    T_Retail engine;
+    ScriptedDriver driver;
+    TRetailBaseRequests layer{engine, &driver};
+};
+
+TEST_F(RetailBaseRequests, ReceiptNumbersAreKeptInSixDigits)
+{
+    const std::pair<QString, QString> cases[] = {
+        {QStringLiteral("000123"), QStringLiteral("000123")}, {QStringLiteral("123"), QStringLiteral("000123")},
+        {QStringLiteral("0"), QString()},                      {QStringLiteral("0001234567"), QStringLiteral("123456")},
+        {QStringLiteral("12345678"), QStringLiteral("12345678")},
+    };
+    for (const auto &[device, kept] : cases)
+        EXPECT_EQ(TRetailBaseRequests::NormaliseReceiptNo(device), kept) << device.toStdString();
+
+    driver.nextNo = QStringLiteral("000123");
+    EXPECT_EQ(engine.Request(33), 1);
+    EXPECT_EQ(engine.Status.Receipt.ReceiptNo.text(), QStringLiteral("000123"));
+    EXPECT_EQ(TRetailBaseRequests::FromDayNumber(engine.Status.Receipt.ReceiptDate),
+              QDateTime(QDate(2026, 3, 14), QTime(9, 30)));
+    driver.ok = false;
+    EXPECT_EQ(engine.Request(33), -1);
+}
+
+TEST_F(RetailBaseRequests, NoDeviceModeNeverTouchesTheDriver)
+{
+    engine.Status.FiscalMode = 3;
+    for (const quint8 code : {46, 47, 48, 60})
+        EXPECT_EQ(engine.Request(code), 1) << int(code);
+    EXPECT_EQ(engine.Request(73), -1) << "no open receipt without a device";
+    EXPECT_EQ(engine.Request(33), 1);
+    EXPECT_TRUE(driver.calls.isEmpty()) << driver.calls.join(u',').toStdString();
+
+    engine.Status.FiscalMode = 0;
+    driver.receiptOpen = 1;
+    EXPECT_EQ(engine.Request(73), 1);
+    driver.receiptOpen = 0;
+    EXPECT_EQ(engine.Request(73), -1);
+}
+
+TEST_F(RetailBaseRequests, FailedReceiptRequestsDropTheQueuedKeys)
+{
+    int cleared = 0;
+    layer.OnClearInputQueue = [&] { ++cleared; };
+    driver.ok = false;
+    EXPECT_EQ(engine.Request(46), -1);
+    EXPECT_EQ(cleared, 1);
+    EXPECT_EQ(engine.Request(48), -1);
+    EXPECT_EQ(cleared, 1) << "a failed void keeps the queue";
+
+    driver.ok = true;
+    auto line = std::make_unique<TSaleLine>();
+    line->rec.Kind = 0;
+    line->rec.Quantity = 1;
+    line->rec.Price = 2;
+    line->rec.Value = 2;
+    engine.SaleLines.push_back(std::move(line));
+    engine.Status.Receipt.SaleCount = 1;
+    EXPECT_EQ(engine.Request(41), -1) << "a sale line without VAT category is refused by the driver";
+    EXPECT_EQ(cleared, 2);
+    engine.SaleLines[0]->rec.Kind = 15;
+    EXPECT_EQ(engine.Request(41), 1) << "kinds the device does not print are passed over";
+    engine.Status.Receipt.SaleCount = 5;
+    EXPECT_EQ(engine.Request(41), -1);
+}
+
+TEST_F(RetailBaseRequests, ClerkAndReceiptOpening)
+{
+    engine.Status.ClerkNo = 3;
+    engine.Status.ClerkCode.setText(QStringLiteral("0007"));
+    engine.Status.ClerkName.setText(QStringLiteral("Μαρία"));
+    EXPECT_EQ(engine.Request(36), 1);
+    EXPECT_EQ(driver.calls, (QStringList{QStringLiteral("clerk 3"), QStringLiteral("0007-ΜΑΡΙΑ")}));
+
+    engine.Status.Receipt.TransCustomerAfm.setText(QStringLiteral("094014201"));
+    engine.Status.Receipt.Fiscal = 1;
+    EXPECT_EQ(engine.Request(40), 1);
+    EXPECT_EQ(driver.calls.last(), QStringLiteral("open 094014201"));
+    EXPECT_EQ(driver.PrintMode, 0) << "a fiscal receipt";
+    engine.TrainingMode = true;
+    engine.Request(40);
+    EXPECT_EQ(driver.PrintMode, 2);
+
+    engine.Status.Receipt.EnableInvoice = 1;
+    EXPECT_EQ(engine.Request(40), -1) << "an invoice needs its customer from the window";
+}
+
+TEST_F(RetailBaseRequests, WindowActionsGoThroughTheHooks)
+{
+    QList<int> keys;
+    QList<std::pair<int, int>> beeps;
+    int closed = 0;
+    int seen = 0;
+    layer.OnWindowKey = [&](int key) { keys.append(key); };
+    layer.OnBeep = [&](int frequency, int ms) { beeps.append({frequency, ms}); };
+    layer.OnCloseWindow = [&] { ++closed; };
+    layer.OnRequestSeen = [&] { ++seen; };
+
+    engine.Request(0);
+    engine.Request(1);
+    layer.SwapTabEnter = true;
+    engine.Request(0);
+    EXPECT_EQ(keys, (QList<int>{Qt::Key_Tab, Qt::Key_Return, Qt::Key_Return}));
+    EXPECT_EQ(engine.Request(7), 1);
+
+    engine.Request(27, QStringLiteral("1000"));
+    engine.Request(27);
+    EXPECT_EQ(beeps, (QList<std::pair<int, int>>{{600, 600}, {800, 200}}));
+    EXPECT_EQ(engine.Request(59), 1);
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(engine.Request(31), 1);
+    EXPECT_EQ(engine.Request(61), 0) << "the subtotal request is left unanswered";
+    EXPECT_EQ(seen, 9) << "every request stops the clock display";
+
+    QString line1;
+    layer.OnShowDisplay = [&](const QString &l1, const QString &) { line1 = l1; };
+    engine.ShowPrompt(QString(), QStringLiteral("ΕΛΕΥΘΕΡΟ ΤΑΜΕΙΟ"), QString(), false, false);
+    EXPECT_EQ(line1, QStringLiteral("ΕΛΕΥΘΕΡΟ ΤΑΜΕΙΟ"));
+}
+
+TEST(RetailHelpTables, RowsFitTheirFieldsAndHeadingsHaveNoSyntax)
+{
+    const auto functions = GetMacroFunctionTable();
+    const auto keys = GetPosKeyTable();
+    ASSERT_EQ(functions.size(), 48u);
+    ASSERT_EQ(keys.size(), 57u);
+    int headings = 0;
+    for (const auto table : {functions, keys}) {
+        for (const TRetailHelpRow &row : table) {
+            EXPECT_LE(row.Syntax().size(), 19) << row.syntax;
+            EXPECT_LE(row.Description().size(), 63) << row.description;
+            EXPECT_FALSE(row.Description().isEmpty());
+            if (row.Syntax().isEmpty())
+                ++headings;
+        }
+    }
+    EXPECT_EQ(headings, 5);
+    EXPECT_EQ(functions[1].Syntax(), QStringLiteral("FIND(s1,s)"));
+    EXPECT_EQ(keys[11].Syntax(), QStringLiteral("[ITEM CODE]"));
+    EXPECT_EQ(keys[56].Description(), QStringLiteral("Ιστορικό τηλεφωνικών κλήσεων"));
+
+    T_Retail engine;
+    FakeRetailHost host(engine);
+    host.logIn(1);
+    for (const TRetailHelpRow &row : keys) {
+        if (row.Syntax() == u"[CANCEL]" || row.Syntax() == u"[CLEAR]")
+            continue;
+        host.clear();
+        engine.ExecuteKeyMacro(0, row.Syntax(), true);
+        EXPECT_FALSE(host.sent(67)) << row.syntax << " is a command of its own, not CANCEL";
+    }
+}
+
+class RetailGiftDisplay : public ::testing::Test
+{
+protected:
+    RetailGiftDisplay()
+    {
+        const std::pair<qint32, const char *> items[] = {{1, "A"}, {2, "B"}, {2, "C"}, {3, "D"}, {2, "E"}};
+        for (const auto &[group, code] : items) {
+            TGiftItemRec item{};
+            item.GroupId = group;
+            item.Code.setText(QString::fromLatin1(code));
+            engine.GiftItems.AddItem(item);
+        }
+        engine.CurrentGiftGroup = 2;
+        engine.OnFindItem = [](const QString &code, qint32 mode, TItemRec &item) {
+            if (mode != 1 || code == u"C")
+                return 0;
+            item.Description = QStringLiteral("ΔΩΡΟ ") + code;
+            return 1;
+        };
+    }
+
+    T_Retail engine;
+    FakeRetailHost host{engine};
+};
+
+TEST_F(RetailGiftDisplay, StepGiftSkipsOtherGroupsAndUnknownItemsAndWraps)
+{
+    const struct
+    {
+        qint32 step;
+        qint32 index;
+    } steps[] = {{1, 1}, {1, 4}, {1, 1}, {-1, 4}, {-1, 1}};
+    for (const auto &s : steps) {
+        engine.StepGift(s.step);
+        EXPECT_EQ(engine.GiftIndex, s.index);
+    }
+    EXPECT_EQ(engine.DisplayMsg.Line1, QStringLiteral("ΚΩΔΙΚΟΣ ΔΩΡΟΥ"));
+    EXPECT_EQ(engine.DisplayMsg.Line2, QStringLiteral("ΔΩΡΟ B"));
+
+    engine.CurrentGiftGroup = 9;
+    engine.StepGift(1);
+    EXPECT_EQ(engine.GiftIndex, 1) << "no entry of the group: the index stays";
+
+    engine.CurrentGiftGroup = 2;
+    engine.SetState(19);
+    EXPECT_EQ(engine.GiftIndex, 4) << "entering the gift selection shows the next gift";
+    engine.ExecuteCommand(QStringLiteral("UP"));
+    EXPECT_EQ(engine.GiftIndex, 1);
+}
+
+TEST_F(RetailGiftDisplay, PaymentLines)
+{
+    engine.Status.Receipt.Total = 30.0;
+    engine.Status.Receipt.Paid = 20.0;
+    TPayLineRec line{};
+    line.Committed = 1;
+    line.Amount = 20.0;
+    line.Rate = 1.0;
+    line.Name.setText(QStringLiteral("ΜΕΤΡΗΤΑ ΣΕ ΕΥΡΩ"));
+    engine.ShowPaymentLine(line);
+    EXPECT_EQ(engine.DisplayMsg.Line1, QStringLiteral("ΜΕΤΡΗΤΑ ΣΕ Ε:  20,00"));
+    EXPECT_EQ(engine.DisplayMsg.Line2, QStringLiteral("ΥΠΟΛΟΙΠΟ    :  10,00"));
+    EXPECT_EQ(engine.SavedDisplayMsg, engine.DisplayMsg);
+    EXPECT_TRUE(host.sent(22));
+
+    engine.Status.Receipt.Paid = 30.0;
+    engine.ShowPaymentLine(line);
+    EXPECT_TRUE(engine.DisplayMsg.Line2.isEmpty()) << "nothing due";
+
+    line.Committed = 0;
+    line.Name.setText(QStringLiteral("USD"));
+    line.Rate = 1.25;
+    line.CurrencyAmount = 25.0;
+    line.Amount = 20.0;
+    engine.ShowPaymentLine(line);
+    EXPECT_EQ(engine.DisplayMsg.Line1, QStringLiteral("USD         :  25,00"));
+    EXPECT_EQ(engine.DisplayMsg.Line2, QStringLiteral("ΕΥΡΩ        :  20,00"));
+}
+
+} // namespace
