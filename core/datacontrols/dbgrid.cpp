@@ -19,7 +19,13 @@ TDBGrid::TDBGrid(QWidget *parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    // While the rows are rebuilt the view drops its current cell and its editors, and
+    // the focus and column handling that follows may pick another cell: those are not
+    // the user's moves (leaving a row just inserted would cancel it), so the grid takes
+    // the dataset's cursor again once the reset is done.
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_following = true; });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        m_following = false;
         LayColumns();
         FollowCursor();
     });

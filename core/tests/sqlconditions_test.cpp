@@ -38,13 +38,13 @@ const ConditionCase conditionCases[] = {
      u"X=1  AND Y=2 "_s},
     {"NameWithWildcardIsUpperCasedLike",
      [](QString &c) { BuildLikeCondition(c, u"ACC_NAME"_s, u"="_s, u"ΠΑΠ*"_s); },
-     u"UPPER(ACC_NAME COLLATE PXW_GREEK) LIKE UPPER('ΠΑΠ%' COLLATE PXW_GREEK ) "_s},
+     u"UPPER(ACC_NAME COLLATE PXW_GREEK) LIKE UPPER(CAST('ΠΑΠ%' AS VARCHAR(4) CHARACTER SET WIN1253) COLLATE PXW_GREEK) "_s},
     {"NameWithoutWildcardKeepsTheOperator",
      [](QString &c) { BuildLikeCondition(c, u"ACC_NAME"_s, u"="_s, u"Παπ"_s); },
-     u"UPPER(ACC_NAME COLLATE PXW_GREEK)=UPPER('Παπ' COLLATE PXW_GREEK ) "_s},
+     u"UPPER(ACC_NAME COLLATE PXW_GREEK)=UPPER(CAST('Παπ' AS VARCHAR(3) CHARACTER SET WIN1253) COLLATE PXW_GREEK) "_s},
     {"NotEqualWithUnderscoreIsNotLike",
      [](QString &c) { BuildLikeCondition(c, u"ACC_NAME"_s, u"<> "_s, u"Α_Β"_s); },
-     u"UPPER(ACC_NAME COLLATE PXW_GREEK) NOT LIKE UPPER('Α_Β' COLLATE PXW_GREEK ) "_s},
+     u"UPPER(ACC_NAME COLLATE PXW_GREEK) NOT LIKE UPPER(CAST('Α_Β' AS VARCHAR(3) CHARACTER SET WIN1253) COLLATE PXW_GREEK) "_s},
     {"CodeFieldIsComparedAsTyped",
      [](QString &c) { BuildLikeCondition(c, u"ACC_CODE"_s, u"="_s, u"12*"_s); }, u"ACC_CODE LIKE '12%' "_s},
     {"CodeInTheFieldNameInAnyCase",
@@ -57,7 +57,7 @@ const ConditionCase conditionCases[] = {
      [](QString &c) { BuildLikeCondition(c, u"ACC_NAME"_s, u"="_s, QString()); }, QString()},
     {"QuoteInANameIsDoubled",
      [](QString &c) { BuildLikeCondition(c, u"ACC_NAME"_s, u"="_s, u"x' OR '1'='1"_s); },
-     u"UPPER(ACC_NAME COLLATE PXW_GREEK)=UPPER('x'' OR ''1''=''1' COLLATE PXW_GREEK ) "_s},
+     u"UPPER(ACC_NAME COLLATE PXW_GREEK)=UPPER(CAST('x'' OR ''1''=''1' AS VARCHAR(16) CHARACTER SET WIN1253) COLLATE PXW_GREEK) "_s},
     {"QuoteInACodeIsDoubled",
      [](QString &c) { BuildLikeCondition(c, u"ACC_CODE"_s, u"="_s, u"1'; DELETE FROM ITEM; --*"_s); },
      u"ACC_CODE LIKE '1''; DELETE FROM ITEM; --%' "_s},
@@ -140,7 +140,9 @@ TEST(SqlConditionInjection, TypedTextStaysInsideItsLiteral)
         QString name;
         BuildLikeCondition(name, u"ACC_NAME"_s, u"="_s, value);
         SplitSql split = splitLiterals(name);
-        EXPECT_EQ(split.skeleton, u"UPPER(ACC_NAME COLLATE PXW_GREEK)=UPPER(? COLLATE PXW_GREEK ) "_s);
+        const QString cast = u" AS VARCHAR("_s + QString::number(std::max<qsizetype>(1, SqlQuoted(value).size() - 2))
+                             + u") CHARACTER SET WIN1253"_s;
+        EXPECT_EQ(split.skeleton, u"UPPER(ACC_NAME COLLATE PXW_GREEK)=UPPER(CAST(?"_s + cast + u") COLLATE PXW_GREEK) "_s);
         EXPECT_EQ(split.literals, QStringList{value});
 
         QString code;

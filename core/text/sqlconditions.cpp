@@ -3,6 +3,8 @@
 #include <QDate>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace {
 
 bool hasWildcard(const QString &value)
@@ -13,6 +15,15 @@ bool hasWildcard(const QString &value)
 QString withSqlWildcards(QString value)
 {
     return value.replace(u'*', u'%');
+}
+
+// The literal arrives in the connection's character set; it is cast to the
+// database's Greek set first, because the collation belongs to that set.
+QString greekUpper(const QString &literal)
+{
+    const qsizetype length = std::max<qsizetype>(1, literal.size() - 2);
+    return u"UPPER(CAST(" + literal + u" AS VARCHAR(" + QString::number(length)
+           + u") CHARACTER SET WIN1253) COLLATE PXW_GREEK)";
 }
 
 QString firebirdDate(const QDate &date)
@@ -65,8 +76,7 @@ void BuildLikeCondition(QString &condition, const QString &field, const QString 
     if (isNull || field.toUpper().contains(u"CODE"))
         AddCondition(condition, field + comparison + literal);
     else
-        AddCondition(condition, u"UPPER(" + field + u" COLLATE PXW_GREEK)" + comparison + u"UPPER(" + literal
-                                    + u" COLLATE PXW_GREEK )");
+        AddCondition(condition, u"UPPER(" + field + u" COLLATE PXW_GREEK)" + comparison + greekUpper(literal));
 }
 
 void AddRangeCondition(QString &condition, const QString &fromValue, const QString &toValue, const QString &field)
