@@ -1,0 +1,13 @@
+#pragma once
+
+#include <functional>
+
+class T_GenForm;
+
+// Runs action (the record form's OK or Escape), then closes form when its
+// record cycle is browsing again: the save succeeded or nothing was pending.
+void CloseWhenBrowsing(T_GenForm *form, const std::function<void()> &action);
+
+// Runs work with the form's controls disabled, then puts the previous setting
+// back (also when work throws).
+void WithControlsDisabled(T_GenForm &form, const std::function<void()> &work);
