@@ -1,0 +1,30 @@
+#pragma once
+
+// The year close: writes the closing stock rows (ITL_TYPE -1) of the current year
+// into its last accounting period and carries the current year's unit cost into
+// the values of the next year's opening inventory. Quantities of the next year are
+// never changed. Works on the main database module.
+class TYearClose final
+{
+public:
+    TYearClose(int currentYearId, int nextYearId);
+
+    // The three steps in order; a failing first or second step ends the close
+    // (rolled back, false); failing rows of the third step are skipped.
+    bool Run();
+
+    // Removes the closing rows of the current year; false (rolled back) on failure.
+    bool DeleteClosingRows();
+    // One closing row per price row, item and warehouse of the current year's
+    // accounting totals, valued at the year's cost (COST_MODE 0: average purchase
+    // price, 1: last purchase price, above 1: the item's suggested cost); false
+    // (rolled back) when it fails or the year has no accounting period.
+    bool InsertClosingRows();
+    // The next year's opening values := its quantity x the closing unit cost of the
+    // same price row, rounded to 2 decimals; returns the number of rows updated.
+    int CarryCostToNextYear();
+
+private:
+    int m_currentYearId;
+    int m_nextYearId;
+};
