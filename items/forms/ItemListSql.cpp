@@ -1,0 +1,90 @@
+#include "ItemListSql.h"
+
+#include <QStringList>
+
+namespace {
+
+const QString JoinStart = QStringLiteral("/*p1*/");
+const QString JoinEnd = QStringLiteral("/*p2*/");
+
+// Feature columns with their ITEMFEATURE alias and the names their code and description take.
+struct TFeatureJoin
+{
+    const char *Column;
+    const char *Alias;
+    const char *CodeName;
+    const char *DescName;
+};
+
+constexpr TFeatureJoin FeatureJoins[] = {
+    {"IF1_ID", "IF1", "IF1_CODE", "IF1_DESC"},
+    {"IF2_ID", "IF2", "IF2_CODE", "IF2_DESC"},
+    {"IF3_ID", "IF3", "IF3_CODE", "IF3_DESC"},
+    {"IF4_ID", "IF4", "IF4_CODE", "IF4_DESC"},
+    {"IF9_ID", "IF9", "IF9_CODE", "IF9_DESC"},
+    {"IF12_ID", "IF12", "IF12_CODE", "IF12_DESC"},
+    {"IF13_ID", "IF13", "IF13_CODE", "IF13_DESC"},
+    {"IF14_ID", "IF14", "IF14_CODE", "IF14_DESC"},
+    {"IF15_ID", "IF15", "IF15_CODE", "IF15_DESC"},
+    {"IF21_ID", "IF21", "IF21_CODE", "IF21_DESC"},
+    {"IF22_ID", "IF22", "IF22_CODE", "IF22_DESC"},
+    {"IF23_ID", "IF23", "IF23_CODE", "IF23_DESC"},
+    {"IF24_ID", "IF24", "IF24_CODE", "IF24_DESC"},
+    {"IT_SCALEID", "IFSCALE", "IF_SCALECODE", "IF_SCALEDESC"},
+};
+
+} // namespace
+
+QString ItemListSelectSQL()
+{
+    QStringList columns{QStringLiteral("IT.*"),
+                        QStringLiteral("IP.IT_BARCODE"),
+                        QStringLiteral("IP.IP_PRICE"),
+                        QStringLiteral("IP.IP_WHPRICE"),
+                        QStringLiteral("IP.IP_POINT"),
+                        QStringLiteral("IP.VAT_CODE"),
+                        QStringLiteral("VT.VAT_CODE AS VT_CODE"),
+                        QStringLiteral("(SELECT FIRST 1 VB.VAT_DATA FROM VAT VB WHERE VB.VAT_CODE = IP.VAT_CODE "
+                                       "ORDER BY VB.VAT_ID) AS VT_DATA")};
+    QStringList joins;
+    for (const TFeatureJoin &feature : FeatureJoins) {
+        const QString alias = QLatin1String(feature.Alias);
+        columns.append(alias + QStringLiteral(".IF_CODE AS ") + QLatin1String(feature.CodeName));
+        columns.append(alias + QStringLiteral(".IF_DESC AS ") + QLatin1String(feature.DescName));
+        joins.append(QStringLiteral("LEFT OUTER JOIN ITEMFEATURE ") + alias + QStringLiteral(" ON ") + alias
+                     + QStringLiteral(".IF_ID = IT.") + QLatin1String(feature.Column));
+    }
+    columns << QStringLiteral("SUPPLIER.ACC_CODE") << QStringLiteral("SUPPLIER.ACC_NAME")
+            << QStringLiteral("FACT.ACC_CODE AS FACT_CODE") << QStringLiteral("FACT.ACC_NAME AS FACT_NAME")
+            << QStringLiteral("IVR.IVR_CODE") << QStringLiteral("IVR.IVR_DESC") << QStringLiteral("CPV.CPV_DESC");
+    return QStringLiteral("SELECT ") + columns.join(QStringLiteral(", "))
+           + QStringLiteral(" FROM ITEM IT ") + JoinStart + QStringLiteral("LEFT OUTER") + JoinEnd
+           + QStringLiteral(" JOIN ITEMPRICE IP ON IT.IT_ID = IP.IT_ID AND IP.IP_ID = "
+                            "(SELECT IP_ID FROM GETPRICE(IP.IT_BARCODE,0,0)) "
+                            "LEFT OUTER JOIN VAT VT ON VT.VAT_ID = IT.VAT_ID ")
+           + joins.join(QLatin1Char(' '))
+           + QStringLiteral(" LEFT OUTER JOIN ACCOUNT SUPPLIER ON SUPPLIER.ACC_ID = IT.ACC_ID"
+                            " LEFT OUTER JOIN ACCOUNT FACT ON FACT.ACC_ID = IT.IT_FACTACCID"
+                            " LEFT OUTER JOIN ITEMVOLUMERATIO IVR ON IVR.IVR_ID = IT.IVR_ID"
+                            " LEFT OUTER JOIN CPVCODES CPV ON CPV.CPV_CODE = IT.CPV_CODE"
+                            " /*FLT1*/ ORDER BY /*ORD1*/ IT.IT_CODE, IP.IT_BARCODE");
+}
+
+QString ItemListNullFilter()
+{
+    return QStringLiteral("IT.IT_ID=-1");
+}
+
+QString ItemListSqlForFilter(const QString &sql, const QString &condition)
+{
+    if (!condition.contains(QStringLiteral("IT_BARCODE"), Qt::CaseInsensitive))
+        return sql;
+    const qsizetype start = sql.indexOf(JoinStart);
+    const qsizetype end = sql.indexOf(JoinEnd);
+    if (start < 0 || end < start)
+        return sql;
+    const qsizetype from = start + JoinStart.size();
+    QString result = sql;
+    result.remove(from, end - from);
+    return result;
+}

@@ -1,0 +1,78 @@
+#include "itemside_fixture.h"
+
+#include <items/forms/ItemSideForms.h>
+
+#include <shell/recordforms/GenForm.h>
+#include <shell/recordforms/ProjClss.h>
+
+#include <core/db/DataMod.h>
+#include <core/db/fbconnection.h>
+#include <core/db/fbquery.h>
+#include <core/db/fbtransaction.h>
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+void ItemSideTest::SetUp()
+{
+    DataModTest::SetUp();
+    registry = std::make_unique<TFormRegistry>();
+    RegisterItemSideForms(*registry);
+    m_answerer = std::make_unique<MessageAnswerer>([this](const MessageRequest &request) {
+        shown.append(request);
+        return answers.isEmpty() ? int(mrYes) : answers.takeFirst();
+    });
+}
+
+void ItemSideTest::TearDown()
+{
+    for (QWidget *window : windows)
+        delete window;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    m_answerer.reset();
+    registry.reset();
+    DataModTest::TearDown();
+}
+
+T_GenForm &ItemSideTest::open(const char *className)
+{
+    QWidget *window = registry->Create(QLatin1String(className));
+    auto *form = qobject_cast<T_GenForm *>(window);
+    if (!form) {
+        delete window;
+        throw std::runtime_error(std::string("not a record window: ") + className);
+    }
+    windows.append(form);
+    form->show();
+    form->activateWindow();
+    QApplication::processEvents();
+    return *form;
+}
+
+QVariant ItemSideTest::committed(const QString &sql)
+{
+    fb::Connection other;
+    other.setDatabaseName(db.path());
+    other.setParams({ QStringLiteral("user_name=SYSDBA") });
+    other.open();
+    fb::Transaction read(&other);
+    read.setParams(
+        { QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("wait") });
+    return fb::SelectValue(read, sql);
+}
+
+void ItemSideTest::execute(const QString &sql)
+{
+    fb::Query query(&DataMod->IBTransaction, sql);
+    query.execute();
+    DataMod->IBTransaction.commitRetaining();
+}
+
+QStringList ItemSideTest::texts() const
+{
+    QStringList list;
+    for (const MessageRequest &request : shown)
+        list << request.text;
+    return list;
+}

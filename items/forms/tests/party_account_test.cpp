@@ -1,0 +1,187 @@
+#include "party_fixture.h"
+
+#include <items/forms/AccountExpForm.h>
+#include <items/forms/AccountForms.h>
+#include <items/forms/AccountIncForm.h>
+#include <items/forms/CustomerForm.h>
+#include <items/forms/SupplierForm.h>
+#include <items/parties/AccountHiddenFields.h>
+
+#include <shell/login/LoginSession.h>
+#include <shell/recordcycle/GenBase.h>
+#include <shell/recordforms/ProjClss.h>
+
+#include <core/data/fibdataset.h>
+#include <core/data/field.h>
+#include <core/datacontrols/dbedit.h>
+#include <core/datacontrols/dblookupcombobox.h>
+#include <core/db/AppInfo.h>
+
+#include <QApplication>
+#include <QCheckBox>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using PartyAccountTest = PartyFormTest;
+
+TEST_F(PartyAccountTest, ANewCustomerGetsTheNextCodeOfThePrefixAndItsDefaults)
+{
+    addAccount(101, 2, QStringLiteral("Π0007"));
+    addAccount(102, 1, QStringLiteral("Π0042"));
+    SetAppInfoValue(QStringLiteral("CUSTOMER_PREFIX"), QStringLiteral("Π"));
+    open(new TCustomerForm, 0);
+    ASSERT_NE(form->Controller(), nullptr);
+    EXPECT_EQ(get("ACC_CODE").toString(), QStringLiteral("Π0008"));
+    set("ACC_NAME", QStringLiteral("Νέος πελάτης"));
+    set("ACC_JOB", QStringLiteral("Έμπορος"));
+    ASSERT_TRUE(save()) << texts().join(u'\n').toStdString();
+    const int id = value(QStringLiteral("SELECT ACC_ID FROM ACCOUNT WHERE ACC_CODE = 'Π0008'")).toInt();
+    ASSERT_GT(id, 0);
+    const auto column = [id](const char *name) {
+        return value(QStringLiteral("SELECT %1 FROM ACCOUNT WHERE ACC_ID = %2").arg(QLatin1String(name)).arg(id));
+    };
+    EXPECT_EQ(column("ACC_TYPE").toInt(), 2);
+    EXPECT_EQ(column("ACC_GLCODE").toString(), QStringLiteral("30-00-0000"));
+    EXPECT_EQ(column("CN_CODE").toString(), QStringLiteral("GR"));
+    EXPECT_EQ(column("ACC_VATFLAG").toInt(), 1);
+    EXPECT_EQ(column("ACC_PRICEID").toInt(), 0);
+    EXPECT_EQ(column("ACC_HIDEFIELDS").toString(), QStringLiteral("F"));
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ACCOUNTJOB WHERE AJ_DESC = 'Έμπορος'")).toInt(), 1);
+}
+
+TEST_F(PartyAccountTest, WithoutAPrefixTheCodeStartsEmptyAndABlankNameIsRefused)
+{
+    open(new TCustomerForm, 0);
+    EXPECT_TRUE(get("ACC_CODE").toString().isEmpty());
+    set("ACC_CODE", QStringLiteral("K1"));
+    set("ACC_NAME", QStringLiteral("   "));
+    EXPECT_FALSE(save());
+    EXPECT_TRUE(texts().contains(QStringLiteral("Δεν έχει καταχωρηθεί η επωνυμία")));
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ACCOUNT WHERE ACC_CODE = 'K1'")).toInt(), 0);
+}
+
+TEST_F(PartyAccountTest, ANewSupplierGetsTheDefaultLedgerAccountAndItsKeyIsStored)
+{
+    open(new TSupplierForm, 0);
+    EXPECT_EQ(get("ACC_GLCODE").toString(), QStringLiteral("50-00-0000"));
+    EXPECT_EQ(get("ACC_TYPE").toInt(), 1);
+    EXPECT_EQ(value(QStringLiteral("SELECT PRM_VALUE FROM APPINFO WHERE PRM_NAME = 'SUPPLIER_GLACCOUNT'")).toString(),
+              QStringLiteral("50-00-0000"));
+    set("ACC_CODE", QStringLiteral("Σ*"));
+    EXPECT_EQ(get("ACC_CODE").toString(), QStringLiteral("Σ*"));
+    form->AccountFDS->FieldByName(QStringLiteral("ACC_CODE")).SetText(QStringLiteral("Σ*"));
+    EXPECT_EQ(get("ACC_CODE").toString(), QStringLiteral("Σ1"));
+}
+
+TEST_F(PartyAccountTest, TheListShowsOnlyTheWindowsType)
+{
+    addAccount(101, 1, QStringLiteral("S1"));
+    addAccount(102, 2, QStringLiteral("C1"));
+    addAccount(103, 3, QStringLiteral("E1"));
+    addAccount(104, 4, QStringLiteral("I1"));
+    struct Row
+    {
+        TAccountForm *window;
+        const char *code;
+    };
+    for (const Row &row : {Row{new TSupplierForm, "S1"}, Row{new TCustomerForm, "C1"}, Row{new TAccountExpForm, "E1"},
+                           Row{new TAccountIncForm, "I1"}}) {
+        SCOPED_TRACE(row.code);
+        open(row.window, 1);
+        form->Controller()->SetFilter(QString());
+        ASSERT_EQ(form->AccountFDS->RecordCount(), 1);
+        EXPECT_EQ(get("ACC_CODE").toString(), QString::fromUtf8(row.code));
+    }
+    EXPECT_FALSE(form->PaytypeCombo->isVisibleTo(form));
+}
+
+// A protected customer whose tax id operators of group 2 may not see.
+class PartyHiddenFieldsTest : public PartyFormTest
+{
+protected:
+    void SetUp() override
+    {
+        PartyFormTest::SetUp();
+        addAccount(101, 2, QStringLiteral("001"), QStringLiteral("ACC_AFM, ACC_HIDEFIELDS"), QStringLiteral("'094000000', 'T'"));
+        addAccount(102, 2, QStringLiteral("002"), QStringLiteral("ACC_AFM, ACC_HIDEFIELDS"), QStringLiteral("'123456783', 'F'"));
+        exec(QStringLiteral("UPDATE USERRIGHTFIELDS SET URF_ENABLED2 = 'T' WHERE JOB_ID = 20001 AND URF_FIELDNAME = 'ACC_AFM'"));
+    }
+};
+
+TEST_F(PartyHiddenFieldsTest, GroupTwoNeverReceivesTheValueAndSavingKeepsIt)
+{
+    CurrentLoginSession().UserGroupId = 2;
+    open(new TCustomerForm, 1);
+    browse(101);
+    EXPECT_EQ(get("ACC_AFM").toString(), TAccountHiddenFields::Mask());
+    EXPECT_TRUE(form->IsFieldHiddenForGroup(QStringLiteral("ACC_AFM")));
+    EXPECT_TRUE(form->EdAfm->ReadOnly());
+    EXPECT_FALSE(form->HideFieldsCBox->isVisibleTo(form));
+    ASSERT_TRUE(run(T_GenBase::acEdit));
+    set("ACC_NAME", QStringLiteral("Αλλαγμένη επωνυμία"));
+    ASSERT_TRUE(save()) << texts().join(u'\n').toStdString();
+    EXPECT_EQ(value(QStringLiteral("SELECT ACC_AFM FROM ACCOUNT WHERE ACC_ID = 101")).toString(), QStringLiteral("094000000"));
+    EXPECT_EQ(value(QStringLiteral("SELECT ACC_NAME FROM ACCOUNT WHERE ACC_ID = 101")).toString(),
+              QStringLiteral("Αλλαγμένη επωνυμία"));
+    browse(102);
+    EXPECT_EQ(get("ACC_AFM").toString(), QStringLiteral("123456783"));
+    EXPECT_FALSE(form->IsFieldHiddenForGroup(QStringLiteral("ACC_AFM")));
+}
+
+TEST_F(PartyHiddenFieldsTest, OtherGroupsSeeTheValue)
+{
+    for (int group : {0, 1, 3}) {
+        SCOPED_TRACE(group);
+        CurrentLoginSession().UserGroupId = group;
+        open(new TCustomerForm, 1);
+        browse(101);
+        EXPECT_EQ(get("ACC_AFM").toString(), QStringLiteral("094000000"));
+        EXPECT_EQ(form->HideFieldsCBox->isVisibleTo(form), group == 0);
+    }
+}
+
+TEST(PartyWebAddressTest, OnlyWebAddressesOpen)
+{
+    struct Row
+    {
+        const char *text;
+        const char *url;
+    };
+    const Row rows[] = {
+        {"https://www.example.gr/shop", "https://www.example.gr/shop"},
+        {"www.example.gr", "http://www.example.gr"},
+        {"HTTP://example.gr", "http://example.gr"},
+        {"file:///etc/passwd", ""},
+        {"/etc/passwd", ""},
+        {"javascript:alert(1)", ""},
+        {"mailto:a@example.gr", ""},
+        {"", ""},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.text);
+        EXPECT_EQ(TAccountForm::WebAddressOf(QString::fromUtf8(row.text)).toString(), QString::fromUtf8(row.url));
+    }
+}
+
+TEST_F(PartyAccountTest, RegistersTheFourWindows)
+{
+    TFormRegistry registry;
+    RegisterPartyForms(registry);
+    const struct
+    {
+        const char *className;
+        int type;
+    } rows[] = {{"TCustomerForm", 2}, {"TSupplierForm", 1}, {"TAccountExpForm", 3}, {"TAccountIncForm", 4}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.className);
+        std::unique_ptr<QWidget> window(registry.Create(QLatin1String(row.className)));
+        auto *account = qobject_cast<TAccountForm *>(window.get());
+        ASSERT_NE(account, nullptr);
+        EXPECT_EQ(account->AccountType(), row.type);
+        EXPECT_EQ(GetFormClassId(QLatin1String(row.className)) > 0, true);
+    }
+}
+
+} // namespace
