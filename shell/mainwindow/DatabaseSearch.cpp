@@ -1,0 +1,97 @@
+#include "DatabaseSearch.h"
+
+#include <core/db/DataMod.h>
+#include <core/forms/DbaseNameForm.h>
+#include <core/ui/Dlgs.h>
+
+#include <QCoreApplication>
+#include <QLineEdit>
+
+namespace {
+
+QString translate(const char *text)
+{
+    return QCoreApplication::translate("T_MainForm", text);
+}
+
+} // namespace
+
+bool TDatabaseSearch::Run(const QString &dbaseArgument, const QString &programFolderFile, const QString &settingsPath)
+{
+    m_attempts.clear();
+    ShowStatusText(QStringLiteral("Open DataBase"));
+    int attempt = 1;
+    QString path;
+    QString lastTried;
+    bool connected = false;
+    while (!connected) {
+        if (OdsRejected()) {
+            ShowError(translate("Μη υποστηριζόμενη έκδοση αρχείου βάσης.\r\nΗ εφαρμογή διακόπτεται."));
+            return false;
+        }
+        switch (attempt) {
+        case 1:
+            path = dbaseArgument;
+            break;
+        case 2:
+            path = programFolderFile;
+            break;
+        case 3:
+            path = QStringLiteral("LocalHost:") + programFolderFile;
+            break;
+        case 4:
+            path = settingsPath;
+            break;
+        default:
+            path = lastTried;
+            if (!AskPath(path)) {
+                ShowStatusText(QString());
+                return false;
+            }
+            break;
+        }
+        path = path.trimmed();
+        if (!path.isEmpty()) {
+            lastTried = path;
+            m_attempts.append(path);
+            connected = Connect(path);
+        }
+        if (!connected) {
+            if (attempt == 1)
+                attempt = dbaseArgument.isEmpty() ? 2 : 5;
+            else if (attempt < 5)
+                ++attempt;
+        }
+    }
+    ShowStatusText(QString());
+    return true;
+}
+
+bool TDataModSearch::Connect(const QString &path)
+{
+    DataMod->SetConnected(false);
+    DataMod->SetDatabaseName(path);
+    DataMod->SetConnected(true);
+    return DataMod->GetConnected();
+}
+
+bool TDataModSearch::OdsRejected() const
+{
+    return DataMod->OdsRejected;
+}
+
+bool TDataModSearch::AskPath(QString &path)
+{
+    ShowMessageKind(translate("Δεν βρέθηκε το αρχείο: ") + path, QString(), 3);
+    TDbaseNameForm dialog;
+    dialog.EditDbName->setText(path);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    path = dialog.EditDbName->text();
+    return true;
+}
+
+void TDataModSearch::ShowError(const QString &text)
+{
+    ShowMessageKind(text, QString(), 4);
+}

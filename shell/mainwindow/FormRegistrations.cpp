@@ -1,0 +1,31 @@
+#include "FormRegistrations.h"
+
+#include "UtilityCommands.h"
+
+#include <items/forms/AccountForms.h>
+#include <items/forms/AutoBarcodeForms.h>
+#include <items/forms/ItemForm.h>
+#include <items/forms/ItemSideForms.h>
+#include <shell/output/OutputForms.h>
+#include <shell/params/FiscYDel.h>
+#include <shell/params/ParamWindows.h>
+#include <shell/params/StockMvC.h>
+#include <shell/recordforms/ProjClss.h>
+#include <shell/recordforms/VatForm.h>
+#include <shell/users/UserForms.h>
+
+void RegisterProgramForms(TFormRegistry &registry)
+{
+    RegisterShellForms(registry);
+    RegisterUserForms(registry);
+    RegisterParamForms(registry);
+    // The two modal dialogs of the fiscal years that the utilities menu runs by name.
+    registry.Register(QStringLiteral("TFiscalYearDelete"), [] { return new TFiscalYearDelete; });
+    registry.Register(QStringLiteral("TMoveStockCost"), [] { return new TMoveStockCost; });
+    RegisterOutputForms(registry);
+    RegisterVatForm(registry);
+    RegisterItemForms(registry);
+    RegisterItemSideForms(registry);
+    RegisterPartyForms(registry);
+    RegisterItemBarcodeForms(registry);
+}

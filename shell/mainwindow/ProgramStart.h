@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QString>
+
+// The program block: reads "-ENU" before any window exists, creates the main
+// window, the global settings form and the database module, and runs the
+// message loop; the main window's first activation does the rest. Returns the
+// program's exit code.
+int RunProgram(int argc, char **argv, const QString &version);

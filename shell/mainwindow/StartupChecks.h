@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// One row of FISCALYEAR as the start-up scan reads it.
+struct TFiscalYearSpan
+{
+    QDate Date1;
+    QDate Date2;
+};
+
+// The first fault of the fiscal years in date order: a year that does not
+// start exactly one day after the previous one ended (gap or overlap), or one
+// that ends before it starts; empty when they are continuous.
+QString FiscalYearSequenceWarning(const QList<TFiscalYearSpan> &years);
+
+// The consistency warnings of the start-up on the main database: the
+// department table, a working date without a fiscal year (fiscalYearId 0) and
+// the fiscal-year sequence. Each is a warning box; none stops the start-up.
+void ShowConsistencyWarnings(int fiscalYearId);
+
+// The schedule record of the ERP update (REMOTE row -1): connector kind at
+// offset 0, schedule mode at offset 4 (above 0: scheduled), the computer that
+// runs it as a length-prefixed short string at offset 8.
+struct TScheduleRecord
+{
+    int ConnectorKind = 0;
+    int ScheduleMode = 0;
+    QString ComputerName;
+};
+
+TScheduleRecord ParseScheduleRecord(const QByteArray &data);
+
+// Whether a database path names this computer: a plain file path, a drive
+// letter, "LocalHost" (any case, with or without a port) or one of addresses.
+bool IsDatabasePathLocal(const QString &path, const QStringList &addresses);
+
+// Whether the main database has the table.
+bool DatabaseTableExists(const QString &table);

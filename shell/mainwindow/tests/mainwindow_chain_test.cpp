@@ -1,0 +1,248 @@
+#include "mainwindowfixture.h"
+
+#include <shell/login/GUserFrm.h>
+#include <shell/login/SVisorFrm.h>
+#include <shell/login/SupervisorState.h>
+#include <shell/login/tests/loginfixture.h>
+#include <shell/mainwindow/ParentForm.h>
+#include <shell/mainwindow/StationServices.h>
+#include <shell/mainwindow/StatusPanels.h>
+#include <shell/mainwindow/TaskTimer.h>
+
+#include <core/db/AppInfo.h>
+#include <core/db/DataMod.h>
+#include <core/forms/SystemDateForm.h>
+#include <core/settings/MainState.h>
+#include <core/text/environment.h>
+#include <core/ui/MessageAnswerer.h>
+#include <core/usersettings.h>
+
+#include <QLineEdit>
+#include <QSettings>
+#include <QTimer>
+
+namespace {
+
+class StartupChainTest : public LoginTest
+{
+protected:
+    void SetUp() override
+    {
+        LoginTest::SetUp();
+        addUser(2, QStringLiteral("10"), QStringLiteral("Ταμίας Εδώ"), 1, true, QStringLiteral("pass10"));
+        addUserPc(2, GetPCName());
+        form = std::make_unique<TParentForm>();
+        form->DbaseArgument = db.path();
+        form->NoSplash = true;
+    }
+    void TearDown() override
+    {
+        form.reset();
+        MainMenuInstaller() = {};
+        for (const QString &name : {StationService::TerminalDevices, StationService::HeadOfficeConnection,
+                                    StationService::CloseTerminalDevices, StationService::StoreServer})
+            StationServices().Unregister(name);
+        LoginTest::TearDown();
+    }
+
+    // Answers the working date with today, the supervisor dialog with Cancel
+    // and the log-in with the operator's password.
+    static void answerDialog(QWidget *dialog)
+    {
+        if (auto *date = qobject_cast<T_SystemDateForm *>(dialog)) {
+            date->done(mrOk);
+        } else if (auto *login = qobject_cast<TSelectUserForm *>(dialog)) {
+            login->EditCode->setText(QStringLiteral("10"));
+            login->EditPassword->setText(QStringLiteral("pass10"));
+            login->BtnOkClick();
+        } else if (auto *supervisor = qobject_cast<TSuperVisorForm *>(dialog)) {
+            supervisor->done(mrCancel);
+        }
+    }
+
+    QStringList messages;
+    MessageAnswerer answerer{[this](const MessageRequest &request) {
+        messages.append(request.text);
+        if (request.text == u"Τερματισμός εφαρμογής")
+            return static_cast<int>(mrYes);
+        return request.routine == MessageRoutine::ShowMessageKind ? static_cast<int>(mrOk) : static_cast<int>(mrNo);
+    }};
+    ScopedUserSettings settings;
+    std::unique_ptr<TParentForm> form;
+};
+
+TEST_F(StartupChainTest, ReachesTheMainWindowAfterDateAndLogIn)
+{
+    SetSupervisorPasswordState(TSupervisorState::Set);
+    SetAppInfoValue(QStringLiteral("STORE_PCNAME"), QStringLiteral("ANOTHER-PC"));
+    QStringList order;
+    MainMenuInstaller() = [&order](TParentForm &main) {
+        order.append(QStringLiteral("menus for ") + main.UserName);
+        main.MenuHooks.ApplyRights = [&order] { order.append(QStringLiteral("rights")); };
+        main.MenuHooks.LoadShortcuts = [&order] { order.append(QStringLiteral("shortcuts")); };
+    };
+    StationServices().Register(StationService::HeadOfficeConnection, [&order](TParentForm &) {
+        order.append(QStringLiteral("head office"));
+        return true;
+    });
+    StationServices().Register(StationService::TerminalDevices, [&order](TParentForm &) {
+        order.append(QStringLiteral("devices"));
+        return true;
+    });
+    StationServices().Register(StationService::StoreServer, [&order](TParentForm &) {
+        order.append(QStringLiteral("store server"));
+        return true;
+    });
+
+    ModalDialogAnswerer dialogs(&StartupChainTest::answerDialog);
+    ASSERT_TRUE(form->FirstActivation());
+    EXPECT_EQ(dialogs.Answered, (QStringList{QStringLiteral("T_SystemDateForm"), QStringLiteral("TSelectUserForm")}));
+    EXPECT_EQ(order, (QStringList{QStringLiteral("menus for Ταμίας Εδώ"), QStringLiteral("rights"),
+                                  QStringLiteral("head office"), QStringLiteral("devices"), QStringLiteral("shortcuts")}));
+    EXPECT_TRUE(form->isEnabled());
+    EXPECT_EQ(form->UserId, 2);
+    EXPECT_EQ(form->UserGroupId, 1);
+    EXPECT_EQ(form->Status().Text(1), QStringLiteral("S/N: 0"));
+    EXPECT_EQ(form->Status().Text(2), QStringLiteral("Ταμίας Εδώ"));
+    EXPECT_EQ(form->StationSlot, 1);
+    EXPECT_EQ(GetAppInfoInt(QStringLiteral("US1"), 0), 1);
+    EXPECT_EQ(GetAppInfoInt(QStringLiteral("MYDATA_ENABLED"), 0), 1);
+    EXPECT_TRUE(form->TaskTimer->Armed());
+    // The warnings of a new database do not stop the start-up.
+    EXPECT_TRUE(messages.contains(QStringLiteral("Προσοχή: Δεν έχει δημιουργηθεί χρήση για την ημερομηνία εισόδου")));
+    EXPECT_TRUE(messages.contains(
+        QStringLiteral("Δεν έχει εκτελεστεί η εργασία ενημέρωσης ΦΠΑ\r\nΒοηθητικά/Αρχεία/Επανενημέρωση ΦΠΑ κινήσεων")));
+
+    // Closing: a refused device close keeps the program open with the slot already freed.
+    messages.clear();
+    StationServices().Register(StationService::CloseTerminalDevices, [](TParentForm &) { return false; });
+    EXPECT_FALSE(form->close());
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Τερματισμός εφαρμογής")});
+    EXPECT_EQ(GetAppInfoInt(QStringLiteral("US1"), 1), 0);
+    EXPECT_EQ(UserSettings()->value(QStringLiteral("dbase/FileName")).toString(), DataMod->DatabasePath);
+
+    // A local database offers the backup; No closes without it.
+    StationServices().Unregister(StationService::CloseTerminalDevices);
+    messages.clear();
+    EXPECT_TRUE(form->close());
+    EXPECT_EQ(messages, (QStringList{QStringLiteral("Τερματισμός εφαρμογής"),
+                                     QStringLiteral("Να δημιουργηθεί αντίγραφο ασφαλείας;")}));
+}
+
+TEST_F(StartupChainTest, ARefusedSupervisorPasswordEndsTheStartUp)
+{
+    SetSupervisorPasswordState(TSupervisorState::NeverSet);
+    bool menus = false;
+    MainMenuInstaller() = [&menus](TParentForm &) { menus = true; };
+    ModalDialogAnswerer dialogs(&StartupChainTest::answerDialog);
+    EXPECT_FALSE(form->FirstActivation());
+    EXPECT_EQ(dialogs.Answered, (QStringList{QStringLiteral("T_SystemDateForm"), QStringLiteral("TSuperVisorForm")}));
+    EXPECT_FALSE(menus);
+    EXPECT_FALSE(form->isEnabled());
+    EXPECT_FALSE(form->TaskTimer->Armed());
+}
+
+TEST_F(StartupChainTest, ARefusedWorkingDateEndsTheStartUpButNotFromTheMenu)
+{
+    ModalDialogAnswerer dialogs([](QWidget *dialog) { static_cast<QDialog *>(dialog)->done(mrCancel); });
+    EXPECT_FALSE(form->FirstActivation());
+    EXPECT_EQ(messages.last(), QStringLiteral("Η εφαρμογή διακόπτεται"));
+    messages.clear();
+    MainState().DateOffset = 2;
+    form->ChangeWorkingDate();
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(MainState().DateOffset, 2);
+    MainState().DateOffset = 0;
+}
+
+class TaskTimerTest : public DataModTest
+{
+protected:
+    void TearDown() override
+    {
+        TaskJobs() = TTaskJobs();
+        DataModTest::TearDown();
+    }
+
+    struct Run
+    {
+        QString job;
+        QDate from;
+        QDate to;
+        int interval;
+        bool active;
+    };
+    QList<Run> runs;
+    QDate today = QDate(2026, 3, 10);
+
+    void recordJobs(TTaskTimer &timer)
+    {
+        timer.Today = [this] { return today; };
+        TaskJobs().OkMarketsSales = [this, &timer](const QDate &from, const QDate &to) {
+            runs.append({QStringLiteral("sales"), from, to, timer.Timer()->interval(), timer.Timer()->isActive()});
+            return true;
+        };
+        TaskJobs().OkMarketsAccounting = [this, &timer](const QDate &from, const QDate &to) {
+            runs.append({QStringLiteral("accounting"), from, to, timer.Timer()->interval(), timer.Timer()->isActive()});
+            throw std::runtime_error("no connection");
+            return true;
+        };
+        TaskJobs().ZuvItems = [this, &timer](const QDate &day) {
+            runs.append({QStringLiteral("zuv items"), day, day, timer.Timer()->interval(), timer.Timer()->isActive()});
+        };
+    }
+};
+
+TEST_F(TaskTimerTest, ArmsWithThePollingIntervalThenTheOkMarketsInterval)
+{
+    SetAppInfoInt(QStringLiteral("ZUV_POLLING"), 5);
+    TTaskTimer timer;
+    recordJobs(timer);
+    timer.Arm();
+    ASSERT_EQ(runs.size(), 2);
+    EXPECT_EQ(runs[0].job, QStringLiteral("sales"));
+    EXPECT_EQ(runs[0].from, today.addDays(-1));
+    EXPECT_EQ(runs[0].to, today);
+    EXPECT_EQ(runs[0].interval, 5 * 60000);
+    EXPECT_TRUE(runs[0].active);
+    EXPECT_EQ(runs[1].job, QStringLiteral("accounting"));
+    EXPECT_EQ(runs[1].to, today.addDays(-1));
+    EXPECT_EQ(timer.Timer()->interval(), 600000);
+    EXPECT_TRUE(timer.Timer()->isActive());
+    // A sent export stores today; a failed one keeps its date for the next tick.
+    EXPECT_EQ(GetAppInfoDate(QStringLiteral("OK_LAST_SALE_DATE"), QDateTime()).date(), today);
+    EXPECT_FALSE(GetAppInfoDate(QStringLiteral("OK_LAST_GLDOCS_DATE"), QDateTime()).isValid());
+
+    runs.clear();
+    timer.Arm();
+    EXPECT_TRUE(runs.isEmpty());
+}
+
+TEST_F(TaskTimerTest, TicksRunTheJobsWithTheTimerStopped)
+{
+    SetAppInfoInt(QStringLiteral("ZUV_POLLING"), 0);
+    SetAppInfoValue(QStringLiteral("ZUV_ITEM"), QStringLiteral("T"));
+    TTaskTimer timer;
+    recordJobs(timer);
+    timer.Arm();
+    ASSERT_EQ(runs.size(), 2);
+    EXPECT_FALSE(runs[0].active);
+
+    runs.clear();
+    timer.Tick();
+    // The same day the sales export has nothing to do; the accounting one tries again.
+    ASSERT_EQ(runs.size(), 2);
+    EXPECT_EQ(runs[0].job, QStringLiteral("accounting"));
+    EXPECT_FALSE(runs[0].active);
+    EXPECT_EQ(runs[1].job, QStringLiteral("zuv items"));
+    EXPECT_TRUE(timer.Timer()->isActive());
+
+    runs.clear();
+    today = today.addDays(1);
+    timer.Tick();
+    ASSERT_EQ(runs.size(), 3);
+    EXPECT_EQ(runs[0].from, today.addDays(-1));
+    EXPECT_EQ(runs[0].to, today);
+}
+
+} // namespace

@@ -1,0 +1,198 @@
+#include "mainwindowfixture.h"
+
+#include <shell/mainwindow/MainMenus.h>
+#include <shell/mainwindow/ParentForm.h>
+#include <shell/mainwindow/StatusPanels.h>
+#include <shell/mainwindow/Translation.h>
+#include <shell/recordforms/ProjClss.h>
+
+#include <core/forms/BForm.h>
+#include <core/settings/MainState.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QToolButton>
+
+namespace {
+
+class TestItemsForm : public T_BForm
+{
+    Q_OBJECT
+public:
+    TestItemsForm() { setWindowTitle(QStringLiteral("Είδη Αποθήκης")); }
+};
+
+class TestItemsForm2 final : public TestItemsForm
+{
+    Q_OBJECT
+};
+
+class TestOtherForm final : public T_BForm
+{
+    Q_OBJECT
+public:
+    TestOtherForm() { setWindowTitle(QStringLiteral("Πελάτες")); }
+};
+
+class MainWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        FormRegistry().Register(QStringLiteral("TestItemsForm"), [] { return new TestItemsForm(); });
+        FormRegistry().Register(QStringLiteral("TestItemsForm2"), [] { return new TestItemsForm2(); });
+        FormRegistry().Register(QStringLiteral("TestOtherForm"), [] { return new TestOtherForm(); });
+        form = std::make_unique<TParentForm>();
+        form->resize(1000, 700);
+        form->show();
+    }
+    void TearDown() override
+    {
+        form.reset();
+        for (const char *name : {"TestItemsForm", "TestItemsForm2", "TestOtherForm"})
+            FormRegistry().Unregister(QLatin1String(name));
+    }
+
+    QStringList captions() const
+    {
+        QStringList result;
+        const QList<QMdiSubWindow *> windows = form->MdiArea()->subWindowList();
+        for (const QMdiSubWindow *window : windows)
+            result.append(window->widget()->windowTitle());
+        return result;
+    }
+
+    ScopedUserSettings settings;
+    std::unique_ptr<TParentForm> form;
+};
+
+TEST_F(MainWindowTest, NumbersAndCascadesWindowsOfOneKind)
+{
+    QAction command(QStringLiteral("Είδη"));
+    command.setProperty("Tag", 10001 | DeniedMark);
+    QWidget *first = form->OpenChildForm(QStringLiteral("TestItemsForm"), &command);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->property("Tag").toInt(), 10001);
+    QToolButton button;
+    button.setProperty("Tag", 20001);
+    form->OpenChildForm(QStringLiteral("TestOtherForm"), &button);
+    // A derived kind counts for its base kind, not the other way round.
+    QWidget *derived = form->OpenChildForm(QStringLiteral("TestItemsForm2"));
+    form->OpenChildForm(QStringLiteral("TestItemsForm"));
+    EXPECT_EQ(captions(), (QStringList{QStringLiteral("Είδη Αποθήκης"), QStringLiteral("Πελάτες"),
+                                       QStringLiteral("Είδη Αποθήκης"), QStringLiteral("Είδη Αποθήκης [3]")}));
+    EXPECT_EQ(derived->property("Tag").toInt(), 0);
+    const QList<QMdiSubWindow *> windows = form->MdiArea()->subWindowList();
+    for (int i = 0; i < windows.size(); ++i)
+        EXPECT_EQ(windows.at(i)->pos(), QPoint(10 * i, 20 * i));
+    EXPECT_TRUE(form->MenuWinCascade->isEnabled());
+    EXPECT_EQ(form->OpenChildForm(QStringLiteral("NotBuiltYet")), nullptr);
+
+    form->CloseAllChildren();
+    QApplication::processEvents();
+    EXPECT_FALSE(form->MenuWinCascade->isEnabled());
+    QWidget *again = form->OpenChildForm(QStringLiteral("TestItemsForm"));
+    EXPECT_EQ(again->windowTitle(), QStringLiteral("Είδη Αποθήκης"));
+    EXPECT_EQ(form->MdiArea()->subWindowList().first()->pos(), QPoint(0, 0));
+    QWidget *second = form->OpenChildForm(QStringLiteral("TestItemsForm"));
+    EXPECT_EQ(second->windowTitle(), QStringLiteral("Είδη Αποθήκης [2]"));
+}
+
+TEST_F(MainWindowTest, RegistryOpensThroughTheMainWindow)
+{
+    QWidget *opened = FormRegistry().OpenChild(QStringLiteral("TestOtherForm"), 20001);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->property("Tag").toInt(), 20001);
+    EXPECT_EQ(form->MdiArea()->subWindowList().size(), 1);
+}
+
+TEST_F(MainWindowTest, PanelSwitchesShowAndHideTheFramePanels)
+{
+    TPanelSwitches switches;
+    switches.ShowBorder = false;
+    switches.ShowUnitBar = false;
+    switches.ShowUnitToolBar = false;
+    switches.ShowShortcut = false;
+    MainState().ApplyPanelSwitches(switches);
+    EXPECT_FALSE(form->PanelTop->isVisible());
+    EXPECT_FALSE(form->PanelLeft->isVisible());
+    EXPECT_FALSE(form->PanelUnit->isVisible());
+    EXPECT_FALSE(form->ToolUnitPnl->isVisible());
+    // The right strip stands in for the hidden tool panel only with a border.
+    EXPECT_FALSE(form->PanelRight->isVisible());
+    EXPECT_TRUE(form->PanelTool->isVisible());
+    form->SetShowBorder(true);
+    EXPECT_TRUE(form->PanelRight->isVisible());
+    form->SetShowUnitToolBar(true);
+    EXPECT_FALSE(form->PanelRight->isVisible());
+    EXPECT_TRUE(form->ToolUnitPnl->isVisible());
+    EXPECT_FALSE(form->PanelShortcut->isVisible());
+    EXPECT_TRUE(form->PanelCalendar->isVisible());
+    // The window takes clicks once the start-up has enabled it.
+    form->setEnabled(true);
+    form->RightToolImg->click();
+    EXPECT_EQ(form->ToolUnitPnl->maximumWidth(), 40);
+    EXPECT_FALSE(form->PanelCalendar->isVisible());
+    form->LeftToolImg->click();
+    EXPECT_EQ(form->ToolUnitPnl->maximumWidth(), 250);
+    MainState().ApplyPanelSwitches(TPanelSwitches{});
+}
+
+TEST_F(MainWindowTest, StatusPanelsShowTheWorkingDateInMaroonWhenMoved)
+{
+    MainState().DateOffset = 0;
+    form->RefreshStatus();
+    EXPECT_EQ(form->Status().Color(3), QColor(Qt::black));
+    EXPECT_EQ(form->Status().Text(6), QStringLiteral(" "));
+    MainState().DateOffset = 3;
+    form->StationSlot = 4;
+    form->RefreshStatus();
+    EXPECT_EQ(form->Status().Color(3), TStatusPanels::Maroon);
+    EXPECT_EQ(form->Status().Text(6), QStringLiteral(" 4"));
+    EXPECT_TRUE(form->Status().Text(3).endsWith(QDate::currentDate().addDays(3).toString(QStringLiteral("dd-MM-yyyy"))));
+    MainState().DateOffset = 0;
+    form->StationSlot = 0;
+}
+
+TEST(TranslationTest, EnglishSwitchesTheTextsOfWindowsBuiltAfterIt)
+{
+    ScopedUserSettings settings;
+    EXPECT_TRUE(EnglishRequested({QStringLiteral("/NOLOGO"), QStringLiteral("-enu")}));
+    EXPECT_FALSE(EnglishRequested({QStringLiteral("-ENUS")}));
+    ASSERT_TRUE(LoadEnglishTranslation());
+    {
+        TParentForm english;
+        InstallMainMenus(english);
+        QStringList titles;
+        const QList<QAction *> items = english.menuBar()->actions();
+        for (const QAction *item : items)
+            titles.append(item->text());
+        EXPECT_TRUE(titles.contains(QStringLiteral("Stock"))) << titles.join(u'|').toStdString();
+        EXPECT_TRUE(titles.contains(QStringLiteral("Modules"))) << titles.join(u'|').toStdString();
+        EXPECT_FALSE(titles.contains(QStringLiteral("Αποθήκη")));
+        EXPECT_EQ(english.MenuWin->title(), QStringLiteral("&Windows"));
+        EXPECT_EQ(english.MenuWinCascade->text(), QStringLiteral("Cascade"));
+        EXPECT_EQ(english.MenuHelp->title(), QStringLiteral("&Help"));
+
+        // The modules of the menu "Ενότητες" and the table of openable forms.
+        QStringList modules;
+        const QList<QAction *> fileItems = english.findChild<QMenu *>(QStringLiteral("MenuFile"))->actions();
+        for (const QAction *item : fileItems)
+            modules.append(item->text());
+        EXPECT_TRUE(modules.contains(QStringLiteral("Sales"))) << modules.join(u'|').toStdString();
+        EXPECT_FALSE(modules.contains(QStringLiteral("Πωλήσεις")));
+        EXPECT_EQ(FormClassCaption(1), QStringLiteral("Items"));
+    }
+    EXPECT_EQ(QCoreApplication::translate("T_MainForm", "Τερματισμός εφαρμογής"), QStringLiteral("Exit the application"));
+    UnloadEnglishTranslation();
+    TParentForm greek;
+    EXPECT_EQ(greek.MenuWin->title(), QStringLiteral("&Παράθυρα"));
+}
+
+} // namespace
+
+#include "mainwindow_window_test.moc"
