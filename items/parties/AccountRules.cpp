@@ -27,30 +27,29 @@ namespace {
 
 QString LegalFormText(int code)
 {
-    const auto tr = [](const char *text) { return QCoreApplication::translate("AccountRules", text); };
     if (code >= 0 && code <= 59)
-        return tr("Φυσικό Πρόσωπο");
+        return QCoreApplication::translate("AccountRules", "Φυσικό Πρόσωπο");
     if ((code >= 81 && code <= 84) || code == 91 || code == 92)
-        return tr("Ομόρυθμη Εταιρεία");
+        return QCoreApplication::translate("AccountRules", "Ομόρυθμη Εταιρεία");
     switch (code) {
     case 90:
-        return tr("Νομικό Πρόσωπο μη κερδ. χαρακτήρα");
+        return QCoreApplication::translate("AccountRules", "Νομικό Πρόσωπο μη κερδ. χαρακτήρα");
     case 93:
-        return tr("Ετερόρυθμη Εταιρεία");
+        return QCoreApplication::translate("AccountRules", "Ετερόρυθμη Εταιρεία");
     case 94:
-        return tr("Ανώνυμη Εταιρεία");
+        return QCoreApplication::translate("AccountRules", "Ανώνυμη Εταιρεία");
     case 95:
-        return tr("Εταιρεία Περιορισμένης Ευθύνης");
+        return QCoreApplication::translate("AccountRules", "Εταιρεία Περιορισμένης Ευθύνης");
     case 96:
-        return tr("Συνεταιρισμός");
+        return QCoreApplication::translate("AccountRules", "Συνεταιρισμός");
     case 97:
-        return tr("Κοινοπραξία-Κοινωνία");
+        return QCoreApplication::translate("AccountRules", "Κοινοπραξία-Κοινωνία");
     case 98:
-        return tr("Αλλοδαπή Εταιρεία");
+        return QCoreApplication::translate("AccountRules", "Αλλοδαπή Εταιρεία");
     case -4:
     case -3:
     case -2:
-        return tr("Λανθασμένο Α.Φ.Μ.");
+        return QCoreApplication::translate("AccountRules", "Λανθασμένο Α.Φ.Μ.");
     default:
         return QString();
     }

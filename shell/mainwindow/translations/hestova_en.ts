@@ -2,6 +2,49 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
 <context>
+    <name>AccountRules</name>
+    <message>
+        <source>Φυσικό Πρόσωπο</source>
+        <translation>Natural person</translation>
+    </message>
+    <message>
+        <source>Ομόρυθμη Εταιρεία</source>
+        <translation>General partnership</translation>
+    </message>
+    <message>
+        <source>Νομικό Πρόσωπο μη κερδ. χαρακτήρα</source>
+        <translation>Non-profit legal entity</translation>
+    </message>
+    <message>
+        <source>Ετερόρυθμη Εταιρεία</source>
+        <translation>Limited partnership</translation>
+    </message>
+    <message>
+        <source>Ανώνυμη Εταιρεία</source>
+        <translation>Public limited company</translation>
+    </message>
+    <message>
+        <source>Εταιρεία Περιορισμένης Ευθύνης</source>
+        <translation>Limited liability company</translation>
+    </message>
+    <message>
+        <source>Συνεταιρισμός</source>
+        <translation>Cooperative</translation>
+    </message>
+    <message>
+        <source>Κοινοπραξία-Κοινωνία</source>
+        <translation>Joint venture</translation>
+    </message>
+    <message>
+        <source>Αλλοδαπή Εταιρεία</source>
+        <translation>Foreign company</translation>
+    </message>
+    <message>
+        <source>Λανθασμένο Α.Φ.Μ.</source>
+        <translation>Invalid tax number</translation>
+    </message>
+</context>
+<context>
     <name>AutoEanBarcode</name>
     <message>
         <source>Το πρόθεμα και ο αύξων αριθμός του αυτόματου barcode δεν χωρούν σε 12 ψηφία</source>
