@@ -1,5 +1,7 @@
 #include "ItemForm.h"
 
+#include "CustomerPriceCalc.h"
+
 #include <shell/recordforms/ProjClss.h>
 
 #include <core/data/datasource.h>

@@ -6,11 +6,14 @@
 
 #include <QString>
 
+#include <memory>
+
 class QCheckBox;
 class QLabel;
 class QTabWidget;
 class TCSDataSet;
 class TCSGrid;
+class TCustomerPriceCalc;
 class TDBEdit;
 class TDBGrid;
 class TDataSet;
@@ -147,6 +150,8 @@ private:
     TLabelPriceRow LabelRow() const;
     TPriceRowKind KindOf(const TDataSet &dataSet) const;
 
+    // Keeps discount, retail and wholesale price of a customer price row consistent.
+    std::unique_ptr<TCustomerPriceCalc> m_customerPrices;
     bool m_loadingBoxes = false;
     QWidget *m_lastPage = nullptr;
 };

@@ -206,6 +206,10 @@ void TItemForm::DeclarePriceSets()
     const QStringList customerColumns = common + Names({"IP_CDISC"});
     SetPriceStatements(*CustomerPriceFDS, customerColumns, customerColumns);
     DeclarePriceFields(*CustomerPriceFDS);
+    CustomerPriceFDS->AddField(QStringLiteral("ACC_PRICEID"), ftInteger).SetDisplayLabel(QStringLiteral("T"));
+    TField &discount = CustomerPriceFDS->AddField(QStringLiteral("IP_CDISC"), ftFloat);
+    discount.SetDisplayLabel(tr("Εκπτ. %"));
+    discount.SetDisplayFormat(QStringLiteral("#0.##%"));
 
     for (TFIBDataSet *set : {ItemPriceFDS, ItemPrice2FDS, CustomerPriceFDS})
         set->SetDataSource(&MasterSource());

@@ -1,5 +1,6 @@
 #include "ItemForm.h"
 
+#include "CustomerPriceCalc.h"
 #include "ItemFormValues.h"
 #include "ItemPrices.h"
 #include "ItemStockValue.h"
@@ -73,6 +74,12 @@ void TItemForm::ConnectEvents()
                 NotePriceChange(*field.DataSet(), GetWorkingDate());
             };
     }
+    const auto itemPrice = [this](const char *name) {
+        return [this, name] { return ItemFDS->FieldByName(QLatin1String(name)).AsFloat(); };
+    };
+    m_customerPrices = std::make_unique<TCustomerPriceCalc>(*CustomerPriceFDS, itemPrice("IP_PRICE"),
+                                                            itemPrice("IP_WHPRICE"));
+    m_customerPrices->Attach();
     ItemPriceFDS->FieldByName(QStringLiteral("IT_BARCODE")).OnValidate = [](TField &field) {
         CheckBarcodeChange(Transaction(), *field.DataSet());
     };

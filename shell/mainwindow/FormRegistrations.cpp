@@ -6,6 +6,7 @@
 #include <items/forms/AutoBarcodeForms.h>
 #include <items/forms/ItemForm.h>
 #include <items/forms/ItemSideForms.h>
+#include <items/forms/PriceRecalcForm.h>
 #include <shell/output/OutputForms.h>
 #include <shell/params/FiscYDel.h>
 #include <shell/params/ParamWindows.h>
@@ -28,4 +29,5 @@ void RegisterProgramForms(TFormRegistry &registry)
     RegisterItemSideForms(registry);
     RegisterPartyForms(registry);
     RegisterItemBarcodeForms(registry);
+    RegisterPriceRecalcForms(registry);
 }
