@@ -6,7 +6,7 @@
 
 namespace {
 
-// The purchase line of the examples: net 8.00 for 2 pieces, line discount 20,
+// The purchase line these cases share: net 8.00 for 2 pieces, line discount 20,
 // VAT 24 on the line and the item, no fixed cost.
 TRecalcLine exampleLine(double markup)
 {

@@ -40,7 +40,7 @@ protected:
     }
     static QVariant value(const QString &sql) { return fb::SelectValue(DataMod->IBTransaction, sql); }
 
-    // The examples' line: net 8.00 for 2 pieces, line discount 20, VAT 24.
+    // The line these cases share: net 8.00 for 2 pieces, line discount 20, VAT 24.
     static void addLine(int id, double markup)
     {
         exec(QStringLiteral("INSERT INTO VAT (VAT_ID, VAT_CODE, VAT_DATA, VAT_DATA2, REC_VERSION) "
