@@ -1,5 +1,6 @@
 #include "GlobFrm.h"
 
+#include <core/ui/ColorNumber.h>
 #include <core/usersettings.h>
 
 #include <QApplication>
@@ -10,19 +11,6 @@
 namespace {
 
 constexpr int DesignFontSize = 8;
-
-// Colours are kept as Windows colour numbers ($00BBGGRR).
-int toColorNumber(const QColor &color)
-{
-    return color.red() | (color.green() << 8) | (color.blue() << 16);
-}
-
-QColor fromColorNumber(int number)
-{
-    if (number < 0 || number > 0xFFFFFF)
-        return Qt::black;
-    return QColor(number & 0xFF, (number >> 8) & 0xFF, (number >> 16) & 0xFF);
-}
 
 } // namespace
 
@@ -48,7 +36,7 @@ void T_GlobalForm::LoadSettings()
     const int size = settings->value(QStringLiteral("FontSize"), Font.pointSize()).toInt();
     if (size > 0)
         Font.setPointSize(size);
-    FontColor = fromColorNumber(settings->value(QStringLiteral("FontColor"), toColorNumber(FontColor)).toInt());
+    FontColor = ColorFromNumber(settings->value(QStringLiteral("FontColor"), ColorToNumber(FontColor)).toInt());
     Ctrl3D = settings->value(QStringLiteral("Ctrl3D"), Ctrl3D).toBool();
 }
 
@@ -58,7 +46,7 @@ void T_GlobalForm::SaveSettings()
     settings->beginGroup(QStringLiteral("Settings"));
     settings->setValue(QStringLiteral("FontName"), Font.family());
     settings->setValue(QStringLiteral("FontSize"), Font.pointSize());
-    settings->setValue(QStringLiteral("FontColor"), toColorNumber(FontColor));
+    settings->setValue(QStringLiteral("FontColor"), ColorToNumber(FontColor));
     settings->setValue(QStringLiteral("Ctrl3D"), Ctrl3D);
 }
 

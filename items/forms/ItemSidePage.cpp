@@ -48,14 +48,8 @@ void TItemSidePage::EditItem()
 
 bool TItemSidePage::OpenRecordModal(const QString &className, const QString &condition, int rightId)
 {
-    QWidget *window = FormRegistry().Create(className);
-    auto *form = qobject_cast<T_GenDbForm *>(window);
-    if (!form) {
-        delete window;
-        ShowMessageKind(tr("Η φόρμα δεν είναι ακόμη διαθέσιμη σε αυτή την έκδοση"), QString(), 3);
-        return false;
-    }
-    // The window deletes itself when it closes.
-    form->ShowRecordModalAs(condition, rightId);
-    return true;
+    if (OpenRecordWindowModal(className, condition, rightId))
+        return true;
+    ShowMessageKind(tr("Η φόρμα δεν είναι ακόμη διαθέσιμη σε αυτή την έκδοση"), QString(), 3);
+    return false;
 }

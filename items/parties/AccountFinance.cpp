@@ -70,6 +70,11 @@ TStatementDocForm StatementDocForm(const QVariant &dkType)
     }
 }
 
+QString DocumentRecordCondition(int pos, int id)
+{
+    return QStringLiteral("DOC.RC_POS = %1 AND DOC.RC_ID = %2").arg(pos).arg(id);
+}
+
 int MaxPeriodNo(fb::Transaction &transaction, int fpType)
 {
     return fb::SelectValue(transaction, QStringLiteral("SELECT MAX(FP_NO) AS MaxFpNo FROM FISCALPERIOD WHERE FP_TYPE = :FP_TYPE"),

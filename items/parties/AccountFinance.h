@@ -54,6 +54,8 @@ struct TStatementDocForm
     int RightId = 0;
 };
 TStatementDocForm StatementDocForm(const QVariant &dkType);
+// The condition a document window opens on: the document with key (pos, id).
+QString DocumentRecordCondition(int pos, int id);
 
 // One fiscal period of a statement view; Found false (and all empty) when there is none.
 struct TPeriodRange

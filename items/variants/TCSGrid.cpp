@@ -6,6 +6,7 @@
 #include <core/data/memdata.h>
 #include <core/datacontrols/dbgrid.h>
 #include <core/datacontrols/fielddelegate.h>
+#include <core/ui/ColorNumber.h>
 
 #include <QColor>
 #include <QStyledItemDelegate>
@@ -56,12 +57,6 @@ private:
     QStyledItemDelegate *m_editor;
 };
 
-// A colour in the Windows form $00BBGGRR.
-QColor FromBgr(unsigned value)
-{
-    return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
-}
-
 } // namespace
 
 TCSGrid::TCSGrid(QWidget *parent)
@@ -98,7 +93,7 @@ QColor TCSGrid::CellColour(int row, int column) const
     const TField &flagField = m_matrix->CellField(QStringLiteral("FLAG"), column);
     const int cell = matrix.ValueAt(row, flagField).toInt();
     if (m_colouring == TColouring::Prices)
-        return FromBgr((cell & TCSDataSet::FlagData) ? 0xFFFFFFu : 0xE0E0FFu);
+        return ColorFromNumber((cell & TCSDataSet::FlagData) ? 0xFFFFFFu : 0xE0E0FFu);
     const int flags
         = cell | matrix.ValueAt(row, matrix.FieldByName(QStringLiteral("COLFLAG"))).toInt() | flagField.Tag();
     unsigned colour = 0xFFFFFF;
@@ -108,5 +103,5 @@ QColor TCSGrid::CellColour(int row, int column) const
         colour &= ~0x2000u;
     if (flags & TCSDataSet::FlagDetailTwice)
         colour &= ~0x20u;
-    return FromBgr(colour);
+    return ColorFromNumber(colour);
 }

@@ -13,10 +13,18 @@ TPrintDestinationDialog &PrintDestinationDialog()
 void ShowPrintDestination(TDataSet &data, const QString &title, QWidget *parent)
 {
     if (PrintDestinationDialog()) {
-        PrintDestinationDialog()(data, title, parent);
+        PrintDestinationDialog()(data, title, parent, TPrintDestination::Ask);
         return;
     }
     ShowMessageKind(QCoreApplication::translate("PrintDestination",
                                                 "Η εκτύπωση δεν είναι ακόμη διαθέσιμη σε αυτή την έκδοση"),
                     QString(), 2);
+}
+
+bool PreviewPrintDestination(TDataSet &data, const QString &title, TPrintDestination destination, QWidget *parent)
+{
+    if (!PrintDestinationDialog())
+        return false;
+    PrintDestinationDialog()(data, title, parent, destination);
+    return true;
 }

@@ -2,6 +2,7 @@
 
 #include <shell/login/LoginSession.h>
 #include <shell/recordcycle/UserRights.h>
+#include <shell/recordforms/ProjClss.h>
 
 #include <core/data/dataset.h>
 #include <core/data/datasource.h>
@@ -94,6 +95,18 @@ void T_GenDbForm::ShowRecordModalAs(const QString &condition, int rightId)
 {
     SetTag(rightId);
     ShowRecordModal(condition);
+}
+
+bool OpenRecordWindowModal(const QString &className, const QString &condition, int rightId)
+{
+    QWidget *window = FormRegistry().Create(className);
+    auto *form = qobject_cast<T_GenDbForm *>(window);
+    if (!form) {
+        delete window;
+        return false;
+    }
+    form->ShowRecordModalAs(condition, rightId);
+    return true;
 }
 
 bool T_GenDbForm::CurrentReportRecord(TReportRecord &record) const

@@ -30,6 +30,12 @@ struct TReportRecord
 using TReportListOpener = std::function<void(QWidget *parent, const TReportRecord &record)>;
 TReportListOpener &ReportListOpener();
 
+// Creates the registered record window className and shows it modally on the
+// records that match condition with the rights of the menu command rightId; the
+// window deletes itself when it closes. False, with nothing shown, when no record
+// window of that name is registered.
+bool OpenRecordWindowModal(const QString &className, const QString &condition, int rightId);
+
 // The base of the database record forms: the generic record form with the
 // operator's rights on the window, read from USERRIGHT at every show for the
 // form's right id (Tag) and operator group, a transaction of its own, and a
