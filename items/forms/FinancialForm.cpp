@@ -1,11 +1,21 @@
 #include "FinancialForm.h"
 
+#include <shell/maintenance/PrintDestination.h>
+#include <shell/output/ExcelFile.h>
+
+#include <core/data/field.h>
+#include <core/data/memdata.h>
 #include <core/db/DataMod.h>
 #include <core/db/fbquery.h>
 #include <core/settings/AppSettings.h>
+#include <core/ui/Dlgs.h>
 
 #include <QBrush>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -18,6 +28,60 @@ namespace {
 double Ratio(double part, double whole)
 {
     return whole == 0 ? 0 : part / whole * 100;
+}
+
+QString Tr(const char *text)
+{
+    return QCoreApplication::translate("TFinancialForm", text);
+}
+
+// The columns of the view: field, caption, and whether it is a price, a
+// percentage or another number (0 for text).
+struct TFinancialColumn
+{
+    const char *Field;
+    const char *Caption;
+    int Kind;
+};
+enum { kText = 0, kPrice = 1, kPercent = 2, kQuant = 3 };
+
+const TFinancialColumn FinancialColumns[] = {
+    {"IT_BARCODE", QT_TRANSLATE_NOOP("TFinancialForm", "BarCode"), kText},
+    {"IT_DESC", QT_TRANSLATE_NOOP("TFinancialForm", "Περιγραφή"), kText},
+    {"IS_QUANT", QT_TRANSLATE_NOOP("TFinancialForm", "Ποσότητα"), kQuant},
+    {"IS_PRICE", QT_TRANSLATE_NOOP("TFinancialForm", "Τιμή Αγοράς"), kPrice},
+    {"BUY_NET_VALUE", QT_TRANSLATE_NOOP("TFinancialForm", "Καθ. Αξία Αγοράς"), kPrice},
+    {"IT_MARKUP", QT_TRANSLATE_NOOP("TFinancialForm", "Markup Είδους"), kPercent},
+    {"SALE_NET_VALUE", QT_TRANSLATE_NOOP("TFinancialForm", "Καθ. Αξία Πώλησης"), kPrice},
+    {"PROFIT", QT_TRANSLATE_NOOP("TFinancialForm", "Κέρδος"), kPrice},
+    {"MARKUP", QT_TRANSLATE_NOOP("TFinancialForm", "Markup"), kPercent},
+    {"MARGIN", QT_TRANSLATE_NOOP("TFinancialForm", "Margin"), kPercent},
+};
+
+QList<QVariant> LineValues(const TFinancialLine &line)
+{
+    return {line.Barcode,     line.Desc,         line.Quant,  line.Price,  line.BuyNetValue,
+            line.ItemMarkup,  line.SaleNetValue, line.Profit, line.Markup, line.Margin};
+}
+
+QString CellText(const QVariant &value, int kind, int priceDecimals)
+{
+    switch (kind) {
+    case kPrice:
+        return QString::number(value.toDouble(), 'f', priceDecimals);
+    case kPercent:
+        return QString::number(value.toDouble(), 'f', 2) + u'%';
+    case kQuant:
+        return QString::number(value.toDouble(), 'f', 2);
+    default:
+        return value.toString();
+    }
+}
+
+QString SaveDialog(QWidget *parent, const QString &proposedName)
+{
+    return QFileDialog::getSaveFileName(parent, QString(), proposedName,
+                                        QCoreApplication::translate("TFile", "Excel files (*.xlsx);;All Files (*)"));
 }
 
 } // namespace
@@ -58,27 +122,37 @@ TFinancialFigures ReadFinancialFigures(fb::Transaction &transaction, int rcId, i
 
 TFinancialForm::TFinancialForm(QWidget *parent)
     : T_ModalForm(parent)
+    , ChooseExcelFile(SaveDialog)
     , LinesGrid(new QTableView(PanClient))
     , LinesModel(new QStandardItemModel(this))
     , LblTotals(new QLabel(PanClient))
+    , BtnExcel(new QPushButton(Tr("Αποθήκευση σε Excel"), PanClient))
+    , LinesMDS(new TdxMemData(this))
 {
-    setWindowTitle(QCoreApplication::translate("TFinancialForm", "Ανάλυση κερδοφορίας "));
-    LinesModel->setHorizontalHeaderLabels({QCoreApplication::translate("TFinancialForm", "BarCode"),
-                                           QCoreApplication::translate("TFinancialForm", "Περιγραφή"),
-                                           QCoreApplication::translate("TFinancialForm", "Ποσότητα"),
-                                           QCoreApplication::translate("TFinancialForm", "Τιμή Αγοράς"),
-                                           QCoreApplication::translate("TFinancialForm", "Καθ. Αξία Αγοράς"),
-                                           QCoreApplication::translate("TFinancialForm", "Markup Είδους"),
-                                           QCoreApplication::translate("TFinancialForm", "Καθ. Αξία Πώλησης"),
-                                           QCoreApplication::translate("TFinancialForm", "Κέρδος"),
-                                           QCoreApplication::translate("TFinancialForm", "Markup"),
-                                           QCoreApplication::translate("TFinancialForm", "Margin")});
+    setWindowTitle(Tr("Ανάλυση κερδοφορίας "));
+    QStringList captions;
+    for (const TFinancialColumn &column : FinancialColumns) {
+        captions.append(Tr(column.Caption));
+        const bool text = column.Kind == kText;
+        TField &field = LinesMDS->AddField(QLatin1String(column.Field), text ? ftString : ftFloat, text ? 39 : 0);
+        field.SetDisplayLabel(Tr(column.Caption));
+        if (column.Kind == kPrice)
+            field.SetDisplayFormat(AppSettings().PriceFormat);
+        else if (!text)
+            field.SetDisplayFormat(QStringLiteral("0.00"));
+    }
+    LinesMDS->Open();
+    LinesModel->setHorizontalHeaderLabels(captions);
     LinesGrid->setModel(LinesModel);
     LinesGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     LinesGrid->verticalHeader()->hide();
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(LblTotals, 1);
+    bottom->addWidget(BtnExcel);
     auto *layout = new QVBoxLayout(PanClient);
     layout->addWidget(LinesGrid);
-    layout->addWidget(LblTotals);
+    layout->addLayout(bottom);
+    connect(BtnExcel, &QPushButton::clicked, this, [this] { SaveToExcel(); });
     BtnCancel->hide();
     resize(800, 500);
 }
@@ -89,27 +163,47 @@ void TFinancialForm::Open(int rcId, int rcPos)
 {
     m_figures = ReadFinancialFigures(DataMod->IBTransaction, rcId, rcPos);
     const int price = AppSettings().PriceDecimals;
-    const auto number = [](double value, int decimals) { return QString::number(value, 'f', decimals); };
     LinesModel->setRowCount(0);
+    LinesMDS->Close();
+    LinesMDS->Open();
     for (const TFinancialLine &line : std::as_const(m_figures.Lines)) {
-        QList<QStandardItem *> row = {new QStandardItem(line.Barcode),
-                                      new QStandardItem(line.Desc),
-                                      new QStandardItem(number(line.Quant, 2)),
-                                      new QStandardItem(number(line.Price, price)),
-                                      new QStandardItem(number(line.BuyNetValue, price)),
-                                      new QStandardItem(number(line.ItemMarkup, 2) + u'%'),
-                                      new QStandardItem(number(line.SaleNetValue, price)),
-                                      new QStandardItem(number(line.Profit, price)),
-                                      new QStandardItem(number(line.Markup, 2) + u'%'),
-                                      new QStandardItem(number(line.Margin, 2) + u'%')};
-        if (line.Warning)
-            for (QStandardItem *cell : row)
+        const QList<QVariant> values = LineValues(line);
+        QList<QStandardItem *> row;
+        LinesMDS->Append();
+        for (int column = 0; column < values.size(); ++column) {
+            auto *cell = new QStandardItem(CellText(values.at(column), FinancialColumns[column].Kind, price));
+            if (line.Warning)
                 cell->setForeground(QBrush(Qt::red));
+            row.append(cell);
+            LinesMDS->FieldByName(QLatin1String(FinancialColumns[column].Field)).SetValue(values.at(column));
+        }
+        LinesMDS->Post();
         LinesModel->appendRow(row);
     }
-    LblTotals->setText(QCoreApplication::translate("TFinancialForm", "Σύνολα") + QStringLiteral(":  ") +
-                       number(m_figures.BuyNetValue, price) + QStringLiteral("  ") +
-                       number(m_figures.SaleNetValue, price) + QStringLiteral("  ") +
+    LinesMDS->First();
+    const auto number = [](double value, int decimals) { return QString::number(value, 'f', decimals); };
+    LblTotals->setText(Tr("Σύνολα") + QStringLiteral(":  ") + number(m_figures.BuyNetValue, price) +
+                       QStringLiteral("  ") + number(m_figures.SaleNetValue, price) + QStringLiteral("  ") +
                        number(m_figures.Profit, price) + QStringLiteral("  ") + number(m_figures.Markup, 2) +
                        QStringLiteral("%  ") + number(m_figures.Margin, 2) + u'%');
+}
+
+bool TFinancialForm::SaveToExcel()
+{
+    if (PreviewPrintDestination(*LinesMDS, windowTitle(), TPrintDestination::Excel, this))
+        return true;
+    const QString fileName = ChooseExcelFile ? ChooseExcelFile(this, QStringLiteral("Financial.xlsx")) : QString();
+    if (fileName.isEmpty())
+        return false;
+    const QFileInfo info(fileName);
+    const bool xlsx = info.suffix().compare(u"xlsx", Qt::CaseInsensitive) == 0;
+    TExcelFile writer(LinesMDS);
+    writer.Folder = QDir::toNativeSeparators(info.absolutePath() + u'/');
+    writer.NamePattern = xlsx ? info.completeBaseName() : info.fileName();
+    writer.ShowHeader = true;
+    const bool written = writer.Execute();
+    LinesMDS->First();
+    if (!written)
+        ShowMessageKind(Tr("Το αρχείο δεν δημιουργήθηκε:") + u' ' + writer.FullFileName, QString(), 3);
+    return written;
 }

@@ -5,9 +5,13 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 class QLabel;
+class QPushButton;
 class QStandardItemModel;
 class QTableView;
+class TdxMemData;
 
 namespace fb {
 class Transaction;
@@ -58,9 +62,20 @@ public:
     void Open(int rcId, int rcPos);
     const TFinancialFigures &Figures() const { return m_figures; }
 
+    // "Αποθήκευση σε Excel": the lines go to the Excel destination of the reports'
+    // print-destination dialog; until the reports are there, they are written to
+    // an .xlsx file chosen with ChooseExcelFile. False when no file was written.
+    bool SaveToExcel();
+
+    // The save dialog of the .xlsx file: the full file name, empty when cancelled.
+    std::function<QString(QWidget *parent, const QString &proposedName)> ChooseExcelFile;
+
     QTableView *LinesGrid;
     QStandardItemModel *LinesModel;
     QLabel *LblTotals;
+    QPushButton *BtnExcel;
+    // The lines as the print destinations read them.
+    TdxMemData *LinesMDS;
 
 private:
     TFinancialFigures m_figures;

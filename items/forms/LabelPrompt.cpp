@@ -4,8 +4,6 @@
 #include <items/labels/PrintVForm.h>
 
 #include <core/db/DataMod.h>
-#include <core/db/fberror.h>
-#include <core/db/fbquery.h>
 #include <core/ui/ModalResult.h>
 
 #include <QCheckBox>
@@ -18,36 +16,6 @@
 #include <QPushButton>
 #include <QSpinBox>
 
-namespace {
-
-// Fills a list with id and text of every row of sql. The printer and print-form
-// tables belong to the print forms; a database without them gives an empty list.
-void FillChoices(QComboBox *box, const QString &sql)
-{
-    box->clear();
-    try {
-        fb::Query query(&DataMod->IBTransaction, sql);
-        query.execute();
-        while (query.next())
-            box->addItem(query.asString(1).trimmed(), int(query.asInt64(0)));
-    } catch (const fb::DatabaseError &) {
-        box->clear();
-    }
-    box->setCurrentIndex(-1);
-}
-
-int ChosenId(const QComboBox *box)
-{
-    return box->currentIndex() < 0 ? 0 : box->currentData().toInt();
-}
-
-void ChooseId(QComboBox *box, int id)
-{
-    box->setCurrentIndex(box->findData(id));
-}
-
-} // namespace
-
 TPrinterItemForm::TPrinterItemForm(QWidget *parent)
     : T_ModalForm(parent)
     , EdDescription(new QLineEdit(PanClient))
@@ -59,6 +27,7 @@ TPrinterItemForm::TPrinterItemForm(QWidget *parent)
     , CbForm(new QComboBox(PanClient))
     , EdCopies(new QSpinBox(PanClient))
     , ChkDefault(new QCheckBox(tr("Ορισμός παραμέτρων ως προεπιλογή"), PanClient))
+    , m_choice(CbPrinter, CbForm)
 {
     setObjectName(QStringLiteral("PrinterItemForm"));
     setWindowTitle(tr("Εκτύπωση Φόρμας (Ετικέττας)"));
@@ -72,8 +41,6 @@ TPrinterItemForm::TPrinterItemForm(QWidget *parent)
     LblOffer->hide();
     EdCopies->setRange(1, 99);
     EdCopies->setValue(1);
-    FillChoices(CbPrinter, QStringLiteral("SELECT PR_ID, PR_DESC FROM PRINTER ORDER BY PR_DESC"));
-    FillChoices(CbForm, QStringLiteral("SELECT VF_ID, VF_DESC FROM VFORM WHERE DK_ID = 2 ORDER BY VF_DESC"));
 
     auto *price = new QHBoxLayout;
     price->addWidget(EdPrice);
@@ -115,22 +82,22 @@ void TPrinterItemForm::ReadChoice(TItemLabelPrompt &prompt) const
 
 int TPrinterItemForm::PrinterId() const
 {
-    return ChosenId(CbPrinter);
+    return m_choice.PrinterId();
 }
 
 void TPrinterItemForm::SetPrinterId(int id)
 {
-    ChooseId(CbPrinter, id);
+    m_choice.SetPrinterId(id);
 }
 
 int TPrinterItemForm::FormId() const
 {
-    return ChosenId(CbForm);
+    return m_choice.FormId();
 }
 
 void TPrinterItemForm::SetFormId(int id)
 {
-    ChooseId(CbForm, id);
+    m_choice.SetFormId(id);
 }
 
 void TPrinterItemForm::BtnOkClick()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LabelPromptChoice.h"
+
 #include <core/forms/ModlFrm.h>
 
 class QCheckBox;
@@ -47,6 +49,9 @@ public:
     QSpinBox *EdCopies;
     // "Ορισμός παραμέτρων ως προεπιλογή"
     QCheckBox *ChkDefault;
+
+private:
+    TLabelPrinterChoice m_choice;
 };
 
 // The label prompt of the item master as ItemLabelPromptHandler() runs it.

@@ -1,24 +1,33 @@
 #include "PriceRecalcForm.h"
 
 #include "FinancialForm.h"
+#include "LabelPrompt2.h"
 
+#include <shell/recordforms/GenDbForm.h>
 #include <shell/recordforms/ProjClss.h>
 
 #include <core/db/DataMod.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
+#include <core/numbers/Rounding.h>
 #include <core/settings/AppSettings.h>
 #include <core/settings/MainState.h>
 #include <core/ui/Dlgs.h>
 
 #include <QCoreApplication>
+#include <QFont>
+#include <QGroupBox>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLocale>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStandardItemModel>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace {
 
@@ -32,24 +41,71 @@ QString Number(double value, int decimals)
     return QString::number(value, 'f', decimals);
 }
 
+// The status column "Επαν.": every row is recalculated and written.
+QStandardItem *OkMarkItem(const QStyle *style)
+{
+    auto *item = new QStandardItem(style->standardIcon(QStyle::SP_DialogApplyButton), QString());
+    item->setEditable(false);
+    return item;
+}
+
+// Hands a typed number to apply once (an edit made while one is handled is
+// ignored); text that is no number shows the row again as it was.
+void HandleNumberEdit(bool &busy, QStandardItem *item, const std::function<void(int row)> &reshow,
+                      const std::function<void(int row, int column, double value)> &apply)
+{
+    if (busy)
+        return;
+    busy = true;
+    bool ok = false;
+    const double value = QLocale().toDouble(item->text(), &ok);
+    if (ok)
+        apply(item->row(), item->column(), value);
+    else
+        reshow(item->row());
+    busy = false;
+}
+
+void SetBold(QStandardItem *item, bool bold)
+{
+    QFont font = item->font();
+    font.setBold(bold);
+    item->setFont(font);
+}
+
 } // namespace
 
 TReCalcPriceForm::TReCalcPriceForm(QWidget *parent)
     : T_ModalForm(parent)
     , LinesGrid(new QTableView(PanClient))
     , LinesModel(new QStandardItemModel(0, ColCount, this))
+    , PanCustomers(new QGroupBox(Tr("Ειδικές Τιμές Πελατών"), PanClient))
+    , CustomerGrid(new QTableView(PanCustomers))
+    , CustomerModel(new QStandardItemModel(0, CustCount, this))
     , m_options(TRecalcOptions::Read())
 {
     setWindowTitle(Tr("Επανακοστολόγηση Τιμών Λιανικής Πώλησης"));
-    LinesModel->setHorizontalHeaderLabels({Tr("αα"), Tr("BarCode"), Tr("Περιγραφή"), Tr("Τιμή Αγοράς"), Tr("Κόστος"),
-                                           Tr("Πρ.Τιμή"), Tr("Markup"), Tr("Νέα Τιμή"), Tr("Κόστος Χ."),
+    LinesModel->setHorizontalHeaderLabels({Tr("αα"), Tr("BarCode"), Tr("Περιγραφή"), Tr("Επαν."), Tr("Τιμή Αγοράς"),
+                                           Tr("Κόστος"), Tr("Πρ.Τιμή"), Tr("Markup"), Tr("Νέα Τιμή"), Tr("Κόστος Χ."),
                                            Tr("Markup X."), Tr("Νέα Χ.Τιμή"), Tr("Ενδ.Τιμή"), Tr("Margin"),
                                            Tr("Κέρδος")});
     LinesGrid->setModel(LinesModel);
     LinesGrid->verticalHeader()->hide();
+    CustomerModel->setHorizontalHeaderLabels({Tr("αα"), Tr("BarCode"), Tr("Περιγραφή"), Tr("Επαν."),
+                                              Tr("Τιμοκατάλογος"), Tr("Πρ.Τιμή"), Tr("Έκπτωση"), Tr("Νέα Τιμή")});
+    CustomerGrid->setModel(CustomerModel);
+    CustomerGrid->verticalHeader()->hide();
+    auto *customers = new QVBoxLayout(PanCustomers);
+    customers->addWidget(CustomerGrid);
+    PanCustomers->hide();
     auto *layout = new QVBoxLayout(PanClient);
-    layout->addWidget(LinesGrid);
+    layout->addWidget(LinesGrid, 1);
+    layout->addWidget(PanCustomers, 1);
     connect(LinesModel, &QStandardItemModel::itemChanged, this, &TReCalcPriceForm::CellChanged);
+    connect(CustomerModel, &QStandardItemModel::itemChanged, this, &TReCalcPriceForm::CustomerCellChanged);
+    connect(LinesGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) { CurrentLineChanged(current.row()); });
+    connect(LinesGrid, &QTableView::doubleClicked, this, [this](const QModelIndex &index) { OpenItem(index.row()); });
     disconnect(BtnOk, &QPushButton::clicked, this, nullptr);
     connect(BtnOk, &QPushButton::clicked, this, &TReCalcPriceForm::BtnOkClick);
     SetOptions(m_options);
@@ -112,7 +168,15 @@ void TReCalcPriceForm::Open(int rcId, int rcPos)
         line.Update.NewWhPrice = query.asDouble(19);
         m_lines.append(line);
     }
+    m_customers.clear();
+    CustomerModel->setRowCount(0);
+    PanCustomers->hide();
     RecalcAllLines();
+    TakeSuggestedPrices();
+    if (m_options.CustomerPrices)
+        LoadCustomerPrices();
+    if (!m_lines.isEmpty())
+        LinesGrid->setCurrentIndex(LinesModel->index(0, ColMarkup));
 }
 
 void TReCalcPriceForm::RecalcRetail(TLine &line)
@@ -146,6 +210,8 @@ void TReCalcPriceForm::RecalcAllLines()
             RecalcWholesale(m_lines[row]);
         ShowLine(row);
     }
+    for (int row = 0; row < m_customers.size(); ++row)
+        SetCustomerDiscount(row, m_customers.at(row).Update.Discount);
 }
 
 void TReCalcPriceForm::ShowLine(int row)
@@ -157,6 +223,7 @@ void TReCalcPriceForm::ShowLine(int row)
     const QStringList texts = {QString::number(row + 1),
                                line.Update.Barcode,
                                line.Desc,
+                               QString(),
                                Number(line.Price, price),
                                Number(line.Cost, cost),
                                Number(line.Update.OldPrice, price),
@@ -169,12 +236,17 @@ void TReCalcPriceForm::ShowLine(int row)
                                Number(line.Margin, price),
                                Number(line.Profit, price)};
     for (int column = 0; column < ColCount; ++column) {
+        if (column == ColR) {
+            LinesModel->setItem(row, column, OkMarkItem(style()));
+            continue;
+        }
         auto *item = new QStandardItem(texts.at(column));
-        const bool editable = column == ColMarkup || column == ColNewPrice || column == ColWhMarkup ||
-                              column == ColNewWhPrice;
-        item->setEditable(editable);
-        if (column == ColNewPrice && line.Update.NewPrice != line.Update.OldPrice)
-            item->setForeground(line.Update.NewPrice > line.Update.OldPrice ? Qt::darkGreen : Qt::red);
+        item->setEditable(column == ColMarkup || column == ColNewPrice || column == ColWhMarkup ||
+                          column == ColNewWhPrice);
+        SetBold(item, column == ColMarkup || column == ColNewPrice);
+        const int change = SignWithTolerance(line.Update.NewPrice - line.Update.OldPrice);
+        if (column == ColNewPrice && change != 0)
+            item->setForeground(change > 0 ? Qt::darkGreen : Qt::red);
         LinesModel->setItem(row, column, item);
     }
     LinesGrid->viewport()->update();
@@ -185,6 +257,7 @@ void TReCalcPriceForm::SetMarkup(int row, double markup)
     m_lines[row].Input.Markup = markup;
     RecalcRetail(m_lines[row]);
     ShowLine(row);
+    ReapplyCustomerDiscounts(m_lines.at(row).Update.Barcode);
 }
 
 void TReCalcPriceForm::SetNewPrice(int row, double price)
@@ -195,6 +268,7 @@ void TReCalcPriceForm::SetNewPrice(int row, double price)
     line.Update.NewPrice = price;
     CalcProfitAndMargin(price, line.Cost, line.Input.LineVat, AppSettings().PriceDecimals, line.Profit, line.Margin);
     ShowLine(row);
+    ReapplyCustomerDiscounts(line.Update.Barcode);
 }
 
 void TReCalcPriceForm::SetWhMarkup(int row, double markup)
@@ -215,23 +289,144 @@ void TReCalcPriceForm::SetNewWhPrice(int row, double price)
 
 void TReCalcPriceForm::CellChanged(QStandardItem *item)
 {
-    if (m_showing)
+    HandleNumberEdit(m_showing, item, [this](int row) { ShowLine(row); }, [this](int row, int column, double value) {
+        if (column == ColMarkup)
+            SetMarkup(row, value);
+        else if (column == ColNewPrice)
+            SetNewPrice(row, value);
+        else if (column == ColWhMarkup)
+            SetWhMarkup(row, value);
+        else if (column == ColNewWhPrice)
+            SetNewWhPrice(row, value);
+    });
+}
+
+void TReCalcPriceForm::TakeSuggestedPrices()
+{
+    if (!PurchaseLines)
         return;
-    m_showing = true;
-    bool ok = false;
-    const double value = QLocale().toDouble(item->text(), &ok);
-    const int row = item->row();
-    if (!ok)
+    for (int row = 0; row < m_lines.size(); ++row) {
+        const QVariant price = FindSuggestedPrice(*PurchaseLines, m_lines.at(row).Update.Barcode);
+        if (price.isNull())
+            continue;
+        m_lines[row].Update.SuggPrice = price;
         ShowLine(row);
-    else if (item->column() == ColMarkup)
-        SetMarkup(row, value);
-    else if (item->column() == ColNewPrice)
-        SetNewPrice(row, value);
-    else if (item->column() == ColWhMarkup)
-        SetWhMarkup(row, value);
-    else if (item->column() == ColNewWhPrice)
-        SetNewWhPrice(row, value);
-    m_showing = false;
+    }
+}
+
+void TReCalcPriceForm::LoadCustomerPrices()
+{
+    m_customers.clear();
+    QStringList loaded;
+    for (const TLine &line : std::as_const(m_lines)) {
+        // A barcode bought on several lines has its customer prices once.
+        if (line.Update.Barcode.isEmpty() || loaded.contains(line.Update.Barcode))
+            continue;
+        loaded.append(line.Update.Barcode);
+        m_customers.append(ReadCustomerPrices(DataMod->IBTransaction, line.Update.Barcode));
+    }
+    CustomerModel->setRowCount(int(m_customers.size()));
+    for (int row = 0; row < m_customers.size(); ++row)
+        SetCustomerDiscount(row, m_customers.at(row).Update.Discount);
+    PanCustomers->setVisible(!m_customers.isEmpty());
+}
+
+double TReCalcPriceForm::LinePriceOf(const QString &barcode) const
+{
+    for (const TLine &line : m_lines)
+        if (line.Update.Barcode == barcode)
+            return line.Update.NewPrice;
+    return 0;
+}
+
+void TReCalcPriceForm::SetCustomerDiscount(int row, double discount)
+{
+    TCustomerPriceUpdate &update = m_customers[row].Update;
+    update.Discount = discount;
+    update.NewPrice = CustomerPriceFromDiscount(LinePriceOf(update.Barcode), discount, AppSettings().PriceDecimals);
+    ShowCustomerRow(row);
+}
+
+void TReCalcPriceForm::SetCustomerPrice(int row, double price)
+{
+    TCustomerPriceUpdate &update = m_customers[row].Update;
+    update.NewPrice = price;
+    update.Discount = CustomerDiscountFromPrice(LinePriceOf(update.Barcode), price, AppSettings().PriceDecimals);
+    ShowCustomerRow(row);
+}
+
+void TReCalcPriceForm::ReapplyCustomerDiscounts(const QString &barcode)
+{
+    if (barcode.trimmed().isEmpty())
+        return;
+    for (int row = 0; row < m_customers.size(); ++row)
+        if (m_customers.at(row).Update.Barcode == barcode)
+            SetCustomerDiscount(row, m_customers.at(row).Update.Discount);
+}
+
+QString TReCalcPriceForm::CurrentBarcode() const
+{
+    const int row = LinesGrid->currentIndex().row();
+    return row >= 0 && row < m_lines.size() ? m_lines.at(row).Update.Barcode : QString();
+}
+
+void TReCalcPriceForm::ShowCustomerRow(int row)
+{
+    const QSignalBlocker blocker(CustomerModel);
+    const TCustomerPriceRow &customer = m_customers.at(row);
+    const int price = AppSettings().PriceDecimals;
+    const QStringList texts = {QString::number(row + 1),
+                               customer.Update.Barcode,
+                               customer.Desc,
+                               QString(),
+                               customer.PriceList,
+                               Number(customer.Update.OldPrice, price),
+                               QString::number(customer.Update.Discount, 'g', 6),
+                               Number(customer.Update.NewPrice, price)};
+    const bool current = customer.Update.Barcode == CurrentBarcode();
+    for (int column = 0; column < CustCount; ++column) {
+        QStandardItem *item = column == CustR ? OkMarkItem(style()) : new QStandardItem(texts.at(column));
+        item->setEditable(column == CustDisc || column == CustNewPrice);
+        SetBold(item, current);
+        CustomerModel->setItem(row, column, item);
+    }
+    CustomerGrid->viewport()->update();
+}
+
+void TReCalcPriceForm::CustomerCellChanged(QStandardItem *item)
+{
+    HandleNumberEdit(m_showingCustomer, item, [this](int row) { ShowCustomerRow(row); },
+                     [this](int row, int column, double value) {
+                         if (column == CustDisc)
+                             SetCustomerDiscount(row, value);
+                         else if (column == CustNewPrice)
+                             SetCustomerPrice(row, value);
+                     });
+}
+
+void TReCalcPriceForm::CurrentLineChanged(int row)
+{
+    if (row < 0 || row >= m_lines.size())
+        return;
+    const QString barcode = m_lines.at(row).Update.Barcode;
+    for (int customer = 0; customer < m_customers.size(); ++customer)
+        ShowCustomerRow(customer);
+    for (int customer = 0; customer < m_customers.size(); ++customer) {
+        if (m_customers.at(customer).Update.Barcode == barcode) {
+            CustomerGrid->setCurrentIndex(CustomerModel->index(customer, CustDisc));
+            break;
+        }
+    }
+}
+
+void TReCalcPriceForm::OpenItem(int row)
+{
+    if (row < 0 || row >= m_lines.size())
+        return;
+    const QString itemForm = QStringLiteral("TItemForm");
+    if (!OpenRecordWindowModal(itemForm, QStringLiteral("IT.IT_ID=%1").arg(m_lines.at(row).Update.ItId),
+                               GetFormClassRightId(GetFormClassId(itemForm))))
+        ShowMessageKind(Tr("Η καρτέλα είδους δεν είναι ακόμη διαθέσιμη σε αυτή την έκδοση"), QString(), 3);
 }
 
 bool TReCalcPriceForm::Save()
@@ -241,10 +436,13 @@ bool TReCalcPriceForm::Save()
     QList<TPriceLineUpdate> updates;
     for (const TLine &line : std::as_const(m_lines))
         updates.append(line.Update);
+    QList<TCustomerPriceUpdate> customerUpdates;
+    for (const TCustomerPriceRow &row : std::as_const(m_customers))
+        customerUpdates.append(row.Update);
     fb::Transaction transaction(&DataMod->IBase);
     transaction.start();
     const QStringList failures =
-        WritePriceChanges(transaction, m_options, updates, {}, GetWorkingDate().date());
+        WritePriceChanges(transaction, m_options, updates, customerUpdates, GetWorkingDate().date());
     if (!failures.isEmpty()) {
         transaction.rollback();
         ShowMessageKind(Tr("Οι τιμές δεν καταχωρήθηκαν:") + u'\n' + failures.join(u'\n'), QString(), 4);
@@ -256,7 +454,26 @@ bool TReCalcPriceForm::Save()
         financial.Open(m_rcId, m_rcPos);
         financial.exec();
     }
+    if (m_options.PrintLabel)
+        PrintChangedPrices();
     return true;
+}
+
+void TReCalcPriceForm::PrintChangedPrices()
+{
+    if (AskQuestion(Tr("Εκτύπωση αλλαγών τιμών;"), QString(), mrNo) != mrYes)
+        return;
+    TPrinterItemForm2 prompt(this);
+    if (prompt.exec() != mrOk || prompt.PrinterId == 0 || prompt.FormId == 0)
+        return;
+    for (const TLine &line : std::as_const(m_lines)) {
+        if (SignWithTolerance(line.Update.NewPrice - line.Update.OldPrice) == 0)
+            continue;
+        for (int copy = 0; copy < prompt.Copies; ++copy)
+            // A label that could not be printed has been reported; the rest would fail alike.
+            if (!TPrinterItemForm2::PrintLabel(2, line.Update.IpId, prompt.PrinterId, prompt.FormId))
+                return;
+    }
 }
 
 void TReCalcPriceForm::BtnOkClick()

@@ -1,5 +1,7 @@
 #include "PriceRecalc.h"
 
+#include <core/data/dataset.h>
+#include <core/data/field.h>
 #include <core/db/AppInfo.h>
 #include <core/db/fberror.h>
 #include <core/db/fbquery.h>
@@ -112,6 +114,47 @@ TRecalcOptions TRecalcOptions::Read()
     options.CustomerPrices = options.Retail && on("PURCHASE_CUSTPRICES");
     options.ShowFinancial = on("SHOW_RECALC_FINANCIAL");
     return options;
+}
+
+QList<TCustomerPriceRow> ReadCustomerPrices(fb::Transaction &transaction, const QString &barcode)
+{
+    fb::Query query(&transaction,
+                    QStringLiteral("SELECT GP.IP_ID, GP.ACC_PRICEID, GP.IP_PRICE, IP.IT_DESC, IP.IP_CDISC, CP.CP_DESC "
+                                   "FROM GETPRICE(:BARCODE, -3, 0) GP "
+                                   "LEFT OUTER JOIN ITEMPRICE IP ON IP.IP_ID = GP.IP_ID "
+                                   "LEFT OUTER JOIN CUSTOMERPRICE CP ON CP.CP_ID = GP.ACC_PRICEID "
+                                   "ORDER BY GP.ACC_PRICEID"));
+    query.setParam(QStringLiteral("BARCODE"), barcode);
+    query.execute();
+    QList<TCustomerPriceRow> rows;
+    while (query.next()) {
+        TCustomerPriceRow row;
+        row.Update.IpId = int(query.asInt64(0));
+        row.Update.PriceId = int(query.asInt64(1));
+        row.Update.OldPrice = query.asDouble(2);
+        row.Update.Barcode = barcode;
+        row.Desc = query.asString(3);
+        row.Update.Discount = query.asDouble(4);
+        row.PriceList = query.asString(5).trimmed();
+        rows.append(row);
+    }
+    return rows;
+}
+
+QVariant FindSuggestedPrice(TDataSet &lines, const QString &barcode)
+{
+    const TField *barcodeField = lines.FindField(QStringLiteral("it_barcode"));
+    const TField *priceField = lines.FindField(QStringLiteral("IT_SUGGPRICE"));
+    if (!lines.Active() || !barcodeField || !priceField)
+        return {};
+    for (int row = 0; row < lines.RecordCount(); ++row) {
+        if (lines.ValueAt(row, *barcodeField).toString().trimmed() != barcode)
+            continue;
+        const QVariant price = lines.ValueAt(row, *priceField);
+        if (!price.isNull() && price.toDouble() != 0)
+            return price;
+    }
+    return {};
 }
 
 namespace {

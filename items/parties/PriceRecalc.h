@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QVariant>
 
+class TDataSet;
+
 namespace fb {
 class Transaction;
 }
@@ -92,6 +94,25 @@ struct TCustomerPriceUpdate
     double NewPrice = 0;
     double Discount = 0;
 };
+
+// A customer price-list price of a line's barcode as the recalculation shows it:
+// the price row, its list and its discount against the line's new retail price.
+struct TCustomerPriceRow
+{
+    TCustomerPriceUpdate Update;
+    QString Desc;      // IT_DESC of the price row
+    QString PriceList; // CP_DESC of the list
+};
+
+// Every customer price-list row of barcode (GETPRICE mode -3) in list order, with
+// the list's description; NewPrice is left at 0 for the caller to derive from the
+// discount (IP_CDISC).
+QList<TCustomerPriceRow> ReadCustomerPrices(fb::Transaction &transaction, const QString &barcode);
+
+// The IT_SUGGPRICE of the first row of lines whose it_barcode is barcode and whose
+// IT_SUGGPRICE is not exactly 0; null when there is none. Reads the rows without
+// moving the data set.
+QVariant FindSuggestedPrice(TDataSet &lines, const QString &barcode);
 
 // Writes the new prices and markups of the lines, the common price of items whose
 // barcodes share one price, and the customer price-list prices, all on transaction,
