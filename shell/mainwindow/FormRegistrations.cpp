@@ -7,6 +7,7 @@
 #include <items/forms/ItemForm.h>
 #include <items/forms/ItemSideForms.h>
 #include <items/forms/PriceRecalcForm.h>
+#include <items/forms/ProductMass.h>
 #include <shell/output/OutputForms.h>
 #include <shell/params/FiscYDel.h>
 #include <shell/params/ParamWindows.h>
@@ -30,4 +31,5 @@ void RegisterProgramForms(TFormRegistry &registry)
     RegisterPartyForms(registry);
     RegisterItemBarcodeForms(registry);
     RegisterPriceRecalcForms(registry);
+    RegisterProductionForms(registry);
 }
