@@ -1,5 +1,7 @@
 #include "AccountForm.h"
 
+#include "ProductList.h"
+
 #include <items/parties/AccountFinance.h>
 #include <items/parties/AccountRules.h>
 #include <items/parties/AccountSql.h>
@@ -20,13 +22,17 @@
 #include <core/text/sqlconditions.h>
 #include <core/ui/Dlgs.h>
 #include <shell/login/LoginSession.h>
+#include <shell/output/MailFrm.h>
 
 #include <QCheckBox>
+#include <QCursor>
+#include <QDateEdit>
 #include <QDesktopServices>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -34,6 +40,7 @@
 TAccountForm::TAccountForm(int accType, QWidget *parent) : T_GenDbForm(parent), m_accType(accType)
 {
     setObjectName(QStringLiteral("AccountForm"));
+    ExecDialog = [](QDialog &dialog) { dialog.exec(); };
     BuildDataSets();
     BuildRecordPage();
     BuildSpecialPage();
@@ -53,7 +60,11 @@ TAccountForm::TAccountForm(int accType, QWidget *parent) : T_GenDbForm(parent), 
         if (name.isEmpty()) {
             ShowMessageKind(tr("Δεν έχει καταχωρηθεί η επωνυμία"), QString(), 3);
             result = false;
+            return;
         }
+        const QString duplicate = DuplicateTaxIdWarning();
+        if (!duplicate.isEmpty())
+            ShowMessageKind(duplicate, QString(), 3);
     };
     FormAction().OnRecordChanged = [this](TRecordState) { RecordBecameCurrent(); };
     FormAction().OnDetailsEnabled = [this] {
@@ -161,7 +172,7 @@ void TAccountForm::FormShow()
 {
     resize(730, 440);
     T_GenDbForm::FormShow();
-    DocListBtn->setVisible(false);
+    DocListBtn->setVisible(m_accType == atCustomer);
     HideFieldsCBox->setVisible(CurrentLoginSession().UserGroupId == 0);
 }
 
@@ -279,4 +290,55 @@ void TAccountForm::AddProfession()
     fb::Transaction *transaction = AccountFDS->Transaction();
     AddAccountJob(transaction ? *transaction : DataMod->IBTransaction,
                   AccountFDS->FieldByName(QStringLiteral("ACC_JOB")).AsString());
+}
+
+QString TAccountForm::DuplicateTaxIdWarning() const
+{
+    const QString taxId = AccountFDS->FieldByName(QStringLiteral("ACC_AFM")).AsString().trimmed();
+    if (taxId.isEmpty() || IsFieldHiddenForGroup(QStringLiteral("ACC_AFM")))
+        return QString();
+    fb::Transaction *transaction = AccountFDS->Transaction();
+    fb::Query query(transaction ? transaction : &DataMod->IBTransaction,
+                    QStringLiteral("SELECT ACC_CODE, ACC_NAME, ACC_HIDEFIELDS FROM ACCOUNT WHERE ACC_TYPE = :ACC_TYPE "
+                                   "AND ACC_AFM = :ACC_AFM AND ACC_ID IS DISTINCT FROM :ACC_ID ORDER BY ACC_CODE"));
+    query.setParam(QStringLiteral("ACC_TYPE"), m_accType);
+    query.setParam(QStringLiteral("ACC_AFM"), taxId);
+    query.setParam(QStringLiteral("ACC_ID"), AccountFDS->FieldByName(QStringLiteral("ACC_ID")).Value());
+    query.execute();
+    if (!query.next())
+        return QString();
+    const bool otherProtected = query.asString(2) == u"T";
+    const auto shown = [&](int column, const char *field) {
+        return otherProtected && m_hidden.IsHidden(QLatin1String(field)) ? TAccountHiddenFields::Mask()
+                                                                          : query.asString(column).trimmed();
+    };
+    return tr("Ο Αριθμός Φορ. Μητρώου είναι ήδη καταχωρήμένος \r\n") + shown(0, "ACC_CODE") + u',' + shown(1, "ACC_NAME");
+}
+
+void TAccountForm::MailBtnClick()
+{
+    MailMenu->popup(QCursor::pos() + QPoint(-32, -8));
+}
+
+void TAccountForm::MenuSendEmailClick()
+{
+    if (!AccountFDS->Active())
+        return;
+    TMailForm mail(this);
+    mail.InitialAccountCode = AccountFDS->FieldByName(QStringLiteral("ACC_CODE")).AsString();
+    mail.AccountType = m_accType;
+    ExecDialog(mail);
+}
+
+void TAccountForm::DocListBtnClick()
+{
+    const QVariant accId = AccountFDS->Active() ? AccountFDS->FieldByName(QStringLiteral("ACC_ID")).Value() : QVariant();
+    if (accId.isNull())
+        return;
+    TProductListForm list(this);
+    list.ACCID = accId.toInt();
+    list.RCDATE1 = StatementDate1->date();
+    list.RCDATE2 = StatementDate2->date();
+    list.FillList();
+    ExecDialog(list);
 }

@@ -9,10 +9,16 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
+
+class QAction;
 class QCheckBox;
 class QDateEdit;
+class QDialog;
 class QLabel;
+class QMenu;
 class QPushButton;
+class TAccountTotalsCharts;
 class TDBEdit;
 class TDBGrid;
 class TDBLookupComboBox;
@@ -55,6 +61,18 @@ public:
     // Opens the period statement of the current row of the monthly (1) or periodic (2) totals.
     void TotalsGridDblClick(int fpType);
     void UrlBtnClick();
+    // Pops up the e-mail menu near the mouse.
+    void MailBtnClick();
+    // "Αποστολή Email": the e-mail window for the current account's code and type.
+    void MenuSendEmailClick();
+    // "Λοιπά Παραστατικά": the customer's production documents between the statement dates.
+    void DocListBtnClick();
+    // The warning for a tax id that another account of the same type already carries
+    // (naming the first of them); empty when there is none.
+    QString DuplicateTaxIdWarning() const;
+
+    // Runs the e-mail, document-list and period-statement dialogs modally; tests replace it.
+    std::function<void(QDialog &)> ExecDialog;
 
     TFIBDataSet *AccountFDS;
     QList<TFIBDataSet *> FeatureFDS;
@@ -85,12 +103,21 @@ public:
     TDBLookupComboBox *PaytypeCombo;
     QPushButton *AfmInfoBtn;
     QPushButton *UrlBtn;
+    QPushButton *MailBtn;
+    QMenu *MailMenu;
+    QAction *MenuSendEmail;
+    // No Skype on this platform: the entry stays hidden.
+    QAction *MenuSkypeCall;
     QPushButton *DocListBtn;
     // The balance page: "Απογραφή", "Χρήση", "Προοδευτικά", "Υπόλοιπο" (debit, credit), "Τζίρος".
     QList<QLabel *> FinanceValues;
     QDateEdit *StatementDate1;
     QDateEdit *StatementDate2;
     TDBGrid *StatementGrid;
+    // The monthly and periodic totals pages: memory tables Totals1MDS and Totals2MDS,
+    // grids and charts.
+    TAccountTotalsCharts *Totals1Charts;
+    TAccountTotalsCharts *Totals2Charts;
     TDBGrid *Totals1Grid;
     TDBGrid *Totals2Grid;
 

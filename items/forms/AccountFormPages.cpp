@@ -1,12 +1,14 @@
 #include "AccountForm.h"
 
 #include "AccountFinPreview.h"
+#include "AccountTotalsCharts.h"
 
 #include <items/parties/AccountFinance.h>
 #include <items/parties/AccountRules.h>
 
 #include <core/data/datasource.h>
 #include <core/data/fibdataset.h>
+#include <core/data/memdata.h>
 #include <core/data/params.h>
 #include <core/data/field.h>
 #include <core/datacontrols/dbedit.h>
@@ -22,6 +24,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -95,7 +98,20 @@ void TAccountForm::BuildRecordPage()
     add(tr("Τηλέφωνο 2"), edit(QStringLiteral("ACC_PHONE2"), PanData));
     add(tr("Κινητό"), edit(QStringLiteral("ACC_MOBILE"), PanData), 2);
     add(tr("FAX"), edit(QStringLiteral("ACC_FAX"), PanData));
-    add(tr("E-Mail"), EdEmail, 2);
+    auto *mailRow = new QWidget(PanData);
+    auto *mailLayout = new QHBoxLayout(mailRow);
+    mailLayout->setContentsMargins(0, 0, 0, 0);
+    mailLayout->addWidget(EdEmail);
+    MailBtn = new QPushButton(QStringLiteral("..."), mailRow);
+    MailBtn->setObjectName(QStringLiteral("MailBtn"));
+    mailLayout->addWidget(MailBtn);
+    MailMenu = new QMenu(this);
+    MenuSendEmail = MailMenu->addAction(tr("Αποστολή Email"));
+    MenuSkypeCall = MailMenu->addAction(tr("Αποστολή μηνύματος Skype"));
+    MenuSkypeCall->setVisible(false);
+    add(tr("E-Mail"), mailRow, 2);
+    connect(MailBtn, &QPushButton::clicked, this, [this] { MailBtnClick(); });
+    connect(MenuSendEmail, &QAction::triggered, this, [this] { MenuSendEmailClick(); });
     auto *urlRow = new QWidget(PanData);
     auto *urlLayout = new QHBoxLayout(urlRow);
     urlLayout->setContentsMargins(0, 0, 0, 0);
@@ -225,30 +241,22 @@ void TAccountForm::BuildFinancePages()
     grid->addWidget(turnover, 6, 1);
     grid->setRowStretch(7, 1);
 
-    const QList<TDBGrid::TColumn> totalsColumns = {{QStringLiteral("FP_NO"), tr("α/α"), 40, true},
-                                                   {QStringLiteral("FP_NAME"), tr("Περίοδος"), 140, true},
-                                                   {QStringLiteral("ATL_V1"), tr("Χρέωση"), 100, true},
-                                                   {QStringLiteral("ATL_V2"), tr("Πίστωση"), 100, true},
-                                                   {QStringLiteral("ATL_TZR"), tr("Τζίρος"), 100, true}};
-    const auto totalsPage = [&](QWidget *&page, TDBGrid *&totalsGrid, TFIBDataSet *dataSet, const QString &caption) {
+    const auto totalsPage = [this](QWidget *&page, TAccountTotalsCharts *&charts, TDBGrid *&totalsGrid, int fpType,
+                                   const QString &caption) {
         page = new QWidget(MainPgCtrl);
         MainPgCtrl->addTab(page, caption);
         auto *layout = new QVBoxLayout(page);
-        totalsGrid = new TDBGrid(page);
-        auto *source = new TDataSource(this);
-        source->SetDataSet(dataSet);
-        totalsGrid->SetDataSource(source);
-        totalsGrid->SetColumns(totalsColumns);
-        totalsGrid->SetReadOnly(true);
-        totalsGrid->SetRowSelect(true);
-        layout->addWidget(totalsGrid);
-        const int fpType = dataSet == Totals1FDS ? 1 : 2;
+        charts = new TAccountTotalsCharts(fpType == 1 ? TAccountTotalsCharts::plName : TAccountTotalsCharts::plNumber,
+                                          QStringLiteral("Totals%1MDS").arg(fpType), page);
+        layout->addWidget(charts);
+        totalsGrid = charts->Grid;
         connect(totalsGrid, &QAbstractItemView::doubleClicked, this, [this, fpType] { TotalsGridDblClick(fpType); });
+        TFIBDataSet *dataSet = fpType == 1 ? Totals1FDS : Totals2FDS;
         for (const char *name : {"ATL_V1", "ATL_V2", "ATL_TZR"})
-            dataSet->AddField(QLatin1String(name), ftFloat).SetDisplayFormat(QStringLiteral("0.00;-0.00;#"));
+            dataSet->AddField(QLatin1String(name), ftFloat);
     };
-    totalsPage(TabMonthly, Totals1Grid, Totals1FDS, tr("Μηνιαία Ανάλυση"));
-    totalsPage(TabPeriodic, Totals2Grid, Totals2FDS, tr("Περιοδική Ανάλυση"));
+    totalsPage(TabMonthly, Totals1Charts, Totals1Grid, 1, tr("Μηνιαία Ανάλυση"));
+    totalsPage(TabPeriodic, Totals2Charts, Totals2Grid, 2, tr("Περιοδική Ανάλυση"));
 
     TabStatement = new QWidget(MainPgCtrl);
     TabStatement->setObjectName(QStringLiteral("TabStatement"));
@@ -268,6 +276,7 @@ void TAccountForm::BuildFinancePages()
     dates->addStretch();
     DocListBtn = new QPushButton(tr("Λοιπά Παραστατικά"), TabStatement);
     dates->addWidget(DocListBtn);
+    connect(DocListBtn, &QPushButton::clicked, this, [this] { DocListBtnClick(); });
     layout->addLayout(dates);
     StatementGrid = new TDBGrid(TabStatement);
     StatementGrid->setObjectName(QStringLiteral("StatementGrid"));
@@ -304,6 +313,7 @@ void TAccountForm::RefreshActivePage()
         totals->ParamByName(QStringLiteral("ACC_ID")).SetValue(AccountFDS->FieldByName(QStringLiteral("ACC_ID")).Value());
         totals->ParamByName(QStringLiteral("FY_ID")).SetValue(m_fyId);
         totals->Open();
+        (page == TabMonthly ? Totals1Charts : Totals2Charts)->Fill(*totals);
     }
 }
 
@@ -385,7 +395,7 @@ void TAccountForm::StatementGridDblClick()
 void TAccountForm::TotalsGridDblClick(int fpType)
 {
     const QVariant accId = AccountFDS->FieldByName(QStringLiteral("ACC_ID")).Value();
-    TFIBDataSet *totals = fpType == 1 ? Totals1FDS : Totals2FDS;
+    TdxMemData *totals = (fpType == 1 ? Totals1Charts : Totals2Charts)->TotalsMDS;
     if (accId.isNull() || !totals->Active() || totals->IsEmpty())
         return;
     TFinAccPreviewForm preview(this);
@@ -393,5 +403,5 @@ void TAccountForm::TotalsGridDblClick(int fpType)
     preview.FpType = fpType;
     preview.FpNo = totals->FieldByName(QStringLiteral("FP_NO")).AsInteger();
     preview.CreditSign = m_creditSign;
-    preview.exec();
+    ExecDialog(preview);
 }

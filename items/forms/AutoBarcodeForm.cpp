@@ -5,6 +5,7 @@
 #include <items/variants/ItemPriceMatrix.h>
 #include <items/variants/TCSDataSet.h>
 
+#include <shell/recordforms/GenDbForm.h>
 #include <shell/recordforms/ProjClss.h>
 
 #include <core/data/dataseterror.h>
@@ -31,7 +32,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -280,15 +280,10 @@ void TAutoCreateItemBarcode::ItemGridDblClick()
     if (!ItemFDS->Active() || ItemFDS->IsEmpty())
         return;
     const int itemId = ItemFDS->FieldByName(QStringLiteral("IT_ID")).AsInteger();
-    QPointer<QWidget> window(FormRegistry().Create(QStringLiteral("TItemForm")));
-    auto *form = qobject_cast<T_GenForm *>(window.data());
-    if (!form) {
-        delete window.data();
+    const QString itemForm = QStringLiteral("TItemForm");
+    if (!OpenRecordWindowModal(itemForm, QStringLiteral("IT.IT_ID = ") + QString::number(itemId),
+                               GetFormClassRightId(GetFormClassId(itemForm))))
         ShowMessageKind(tr("Η καρτέλα είδους δεν είναι ακόμη διαθέσιμη σε αυτή την έκδοση"), QString(), 3);
-        return;
-    }
-    form->ShowRecordModal(QStringLiteral("IT.IT_ID = ") + QString::number(itemId));
-    delete window.data();
 }
 
 void TAutoCreateItemBarcode::BtnOKClick()
