@@ -1,6 +1,7 @@
 #include "ItemForm.h"
 
 #include "CustomerPriceCalc.h"
+#include "ItemFormControls.h"
 
 #include <shell/recordforms/ProjClss.h>
 
@@ -9,6 +10,7 @@
 #include <core/data/field.h>
 #include <core/datacontrols/dbedit.h>
 #include <core/datacontrols/dbgrid.h>
+#include <core/datacontrols/dbmemo.h>
 #include <core/db/AppInfo.h>
 #include <core/settings/AppSettings.h>
 
@@ -23,50 +25,31 @@
 
 namespace {
 
-// One edit of the record pages: its field and the caption of its label.
-struct TEditDef
-{
-    const char *Field;
-    const char *Caption;
-};
-
-constexpr TEditDef FirstPageEdits[] = {
+constexpr TFieldEditDef FirstPageEdits[] = {
     {"IT_CODE", QT_TRANSLATE_NOOP("TItemForm", "Κωδικός")},
     {"IT_DESC", QT_TRANSLATE_NOOP("TItemForm", "Περιγραφή")},
     {"IT_DESC2", QT_TRANSLATE_NOOP("TItemForm", "Συν.Περιγ/φή")},
-    {"ITT_ID", QT_TRANSLATE_NOOP("TItemForm", "Είδος")},
-    {"VAT_ID", QT_TRANSLATE_NOOP("TItemForm", "ΦΠΑ")},
-    {"DP_NO", QT_TRANSLATE_NOOP("TItemForm", "Τμήμα (Φορ.)")},
-    {"SU_ID", QT_TRANSLATE_NOOP("TItemForm", "Μονάδα Μέτρησης 1")},
-    {"IT_SUPCODE", QT_TRANSLATE_NOOP("TItemForm", "Κωδ/ση Προμ")},
-    {"IT_MARKUP", QT_TRANSLATE_NOOP("TItemForm", "Markup % Λιανικής")},
-    {"IT_SUGGPRICE", QT_TRANSLATE_NOOP("TItemForm", "Ενδεικτική τιμή Λιανικής")},
-    {"IT_SUGGCOST", QT_TRANSLATE_NOOP("TItemForm", "Πρότυπη τιμή κόστους")},
-    {"IT_ORDERLIMIT", QT_TRANSLATE_NOOP("TItemForm", "Όριο Ασφαλείας")},
-    {"IT_STOCKPOS", QT_TRANSLATE_NOOP("TItemForm", "Θέση Ράφι")},
-    {"IT_MARKETING", "Brand Name"},
 };
 
-constexpr TEditDef SecondPageEdits[] = {
+constexpr TFieldEditDef FirstPageTailEdits[] = {
+    {"IT_ORDERLIMIT", QT_TRANSLATE_NOOP("TItemForm", "Όριο Ασφαλείας")},
+    {"IT_STOCKPOS", QT_TRANSLATE_NOOP("TItemForm", "Θέση Ράφι")},
+};
+
+constexpr TFieldEditDef SecondPageEdits[] = {
     {"IT_LOTSIZE", QT_TRANSLATE_NOOP("TItemForm", "Σχέση Μονάδων")},
     {"IT_SUPPRICE", QT_TRANSLATE_NOOP("TItemForm", "Τιμή Συμ/νίας")},
     {"IT_NETCOST", QT_TRANSLATE_NOOP("TItemForm", "Αρχική Τιμή")},
     {"IT_MARKDOWN", "Markdown %"},
     {"IT_MARKUP2", "Markup %"},
-    {"IT_LINKCODE", QT_TRANSLATE_NOOP("TItemForm", "Κωδικός συσκευασίας")},
-    {"IT_LINKCODEQUANT", QT_TRANSLATE_NOOP("TItemForm", "Ποσότητα συσκευασίας")},
-    {"IT_FIXQUANT", QT_TRANSLATE_NOOP("TItemForm", "Δοτή ποσότητα")},
-    {"IT_STICKERPRICE", QT_TRANSLATE_NOOP("TItemForm", "Αυτόματη Έκπτωση")},
-    {"IT_LOTNO", QT_TRANSLATE_NOOP("TItemForm", "Παρτίδα")},
-    {"IT_ORIGIN", QT_TRANSLATE_NOOP("TItemForm", "Προέλευση")},
-    {"IT_VARIETY", QT_TRANSLATE_NOOP("TItemForm", "Ποικιλία")},
 };
 
-constexpr TEditDef ScalePageEdits[] = {
-    {"IT_WGTM", QT_TRANSLATE_NOOP("TItemForm", "Μνήμη (PLU)")},
-    {"IT_SCALEDAYS", QT_TRANSLATE_NOOP("TItemForm", "Διάρκεια (ημέρες)")},
-    {"IT_SCALELABEL", QT_TRANSLATE_NOOP("TItemForm", "Αρ. Ετικέτας")},
-    {"BT_ID", "BarCode"},
+constexpr TFieldEditDef PricePageEdits[] = {
+    {"IT_MARKUP", QT_TRANSLATE_NOOP("TItemForm", "Markup % Λιανικής")},
+    {"IT_SUGGPRICE", QT_TRANSLATE_NOOP("TItemForm", "Ενδεικτική τιμή Λιανικής")},
+    {"IT_WHMARKUP", QT_TRANSLATE_NOOP("TItemForm", "Markup % Χονδρικής")},
+    {"IT_SUGGCOST", QT_TRANSLATE_NOOP("TItemForm", "Πρότυπη τιμή κόστους")},
+    {"IT_SUGGDATE", QT_TRANSLATE_NOOP("TItemForm", "Ημ/νία Ενδεικτικής")},
 };
 
 const QString TextCaptionDefaults[] = {QStringLiteral("Ελ. Κείμενο 1"), QStringLiteral("Ελ. Κείμενο 2"),
@@ -81,6 +64,7 @@ TItemForm::TItemForm(QWidget *parent)
     setWindowTitle(tr("Είδη Αποθήκης"));
     SetTag(10001);
     DeclareItem();
+    DeclareLookups();
     DeclarePriceSets();
     BuildRecordPages();
     ConnectEvents();
@@ -90,19 +74,8 @@ TItemForm::~TItemForm() = default;
 
 void TItemForm::BuildRecordPages()
 {
-    auto edit = [this](QWidget *page, QFormLayout *form, const char *fieldName, const QString &caption) {
-        auto *control = new TDBEdit(page);
-        control->setObjectName(QLatin1String(fieldName) + QStringLiteral("Edit"));
-        control->SetDataSource(&MasterSource());
-        control->SetDataField(QLatin1String(fieldName));
-        form->addRow(caption, control);
-        return control;
-    };
-    auto editPage = [&](QWidget *page, const auto &defs) {
-        auto *form = new QFormLayout;
-        for (const TEditDef &def : defs)
-            edit(page, form, def.Field, tr(def.Caption));
-        return form;
+    auto editPage = [this](QWidget *page, QFormLayout *form, std::span<const TFieldEditDef> defs) {
+        AddFieldEdits(page, form, MasterSource(), defs);
     };
     auto box = [](QWidget *page, const QString &caption, const char *name) {
         auto *check = new QCheckBox(caption, page);
@@ -110,18 +83,11 @@ void TItemForm::BuildRecordPages()
         return check;
     };
 
-    auto *first = editPage(PanData, FirstPageEdits);
-    BarcodeEdit = edit(PanData, first, "IT_BARCODE", QStringLiteral("BarCode"));
-    OriginLbl = new QLabel(PanData);
-    first->addRow(tr("Χώρα Προέλ/σης"), OriginLbl);
-    for (int i = 0; i < 3; ++i) {
-        auto *label = new QLabel(TextCaptionDefaults[i], PanData);
-        label->setObjectName(QStringLiteral("TextLbl%1").arg(i + 1));
-        auto *control = new TDBEdit(PanData);
-        control->SetDataSource(&MasterSource());
-        control->SetDataField(QStringLiteral("IT_TEXT%1").arg(i + 1));
-        first->addRow(label, control);
-    }
+    MainPgCtrl->setTabText(0, tr("Σταθερά"));
+    auto *first = new QFormLayout;
+    editPage(PanData, first, FirstPageEdits);
+    BuildFirstPageChoices(first);
+    editPage(PanData, first, FirstPageTailEdits);
     auto *boxes = new QVBoxLayout;
     ActiveBox = box(PanData, tr("Ενεργό "), "ActiveBox");
     AvailableBox = box(PanData, tr("Διαθέσιμο "), "AvailableBox");
@@ -130,40 +96,26 @@ void TItemForm::BuildRecordPages()
     StickerModeBox = box(PanData, tr("Ποσοστιαία διαχείριση έκπτωσης"), "StickerModeBox");
     LocalBox = box(PanData, tr("Τοπικό "), "LocalBox");
     EShopBox = box(PanData, tr("Ηλεκτρονικό Κατάστημα"), "EShopBox");
-    for (QCheckBox *check : {ActiveBox, AvailableBox, PieceItemBox, CommonPriceBox, StickerModeBox, LocalBox, EShopBox})
+    for (QCheckBox *check : {ActiveBox, AvailableBox, CommonPriceBox, StickerModeBox, LocalBox, EShopBox})
         boxes->addWidget(check);
+    auto preview = [this](const char *name) {
+        auto *label = new QLabel(PanData);
+        label->setObjectName(QLatin1String(name));
+        label->setFixedSize(96, 72);
+        label->setFrameShape(QFrame::Panel);
+        label->setAlignment(Qt::AlignCenter);
+        return label;
+    };
+    PicturePreview = preview("PicturePreview");
+    IconPreview = preview("IconPreview");
+    boxes->addWidget(PicturePreview);
+    boxes->addWidget(IconPreview);
     boxes->addStretch();
     auto *firstRow = new QHBoxLayout(PanData);
     firstRow->addLayout(first, 1);
     firstRow->addLayout(boxes);
 
-    TabData2 = new QWidget(MainPgCtrl);
-    TabData2->setObjectName(QStringLiteral("TabData2"));
-    auto *second = editPage(TabData2, SecondPageEdits);
-    LogisticBox = box(TabData2, QStringLiteral("Logistic Flag"), "LogisticBox");
-    second->addRow(LogisticBox);
-    LotSize2Edit = edit(TabData2, second, "IT_LOTSIZE2", QStringLiteral("LotSize"));
-    TabData2->setLayout(second);
-    MainPgCtrl->addTab(TabData2, tr("Στοιχεία 2"));
-
-    TabScale = new QWidget(MainPgCtrl);
-    TabScale->setObjectName(QStringLiteral("TabScale"));
-    TabScale->setLayout(editPage(TabScale, ScalePageEdits));
-    MainPgCtrl->addTab(TabScale, tr("Ζυγαριά"));
-
-    TabTax = new QWidget(MainPgCtrl);
-    TabTax->setObjectName(QStringLiteral("TabTax"));
-    auto *tax = new QFormLayout(TabTax);
-    VexCodeEdit = edit(TabTax, tax, "VEX_CODE", tr("Κατηγορία εξαίρεσης ΦΠΑ"));
-    TaxTypeEdit = edit(TabTax, tax, "IT_TAXTYPE", tr("Είδος φόρου"));
-    HpcCodeEdit = edit(TabTax, tax, "HPC_CODE", tr("Παρακρατούμενος Φόρος"));
-    FctCodeEdit = edit(TabTax, tax, "FCT_CODE", tr("Τέλη"));
-    TpcCodeEdit = edit(TabTax, tax, "TPC_CODE", tr("Λοιποί Φόροι"));
-    SpcCodeEdit = edit(TabTax, tax, "SPC_CODE", tr("Χαρτόσημο"));
-    edit(TabTax, tax, "CLS_CODE", tr("Κατηγορία χαρακτηρισμού"));
-    edit(TabTax, tax, "CLT_CODE", tr("Τύπος χαρακτηρισμού"));
-    edit(TabTax, tax, "CPV_CODE", QStringLiteral("CPV"));
-    MainPgCtrl->addTab(TabTax, tr("Ψηφιακή πλατφόρμα"));
+    BuildFeaturePages();
 
     auto gridPage = [this](TDataSource *source, const QString &caption, const char *name, TDBGrid *&grid) {
         auto *page = new QWidget(MainPgCtrl);
@@ -177,15 +129,45 @@ void TItemForm::BuildRecordPages()
         return page;
     };
     TabPrices = gridPage(ItemPriceSource, tr("BarCode-Τιμές"), "TabPrices", ItemPriceGrid);
+    auto *markups = new QFormLayout;
+    editPage(TabPrices, markups, PricePageEdits);
+    static_cast<QVBoxLayout *>(TabPrices->layout())->addLayout(markups);
     TabOffers = gridPage(ItemPrice2Source, tr("Προσφορές"), "TabOffers", ItemPrice2Grid);
+    TabComments = new QWidget(MainPgCtrl);
+    TabComments->setObjectName(QStringLiteral("TabComments"));
+    auto *comments = new TDBMemo(TabComments);
+    comments->setObjectName(QStringLiteral("IT_COMMENTSMemo"));
+    comments->SetDataSource(&MasterSource());
+    comments->SetDataField(QStringLiteral("IT_COMMENTS"));
+    (new QVBoxLayout(TabComments))->addWidget(comments);
+    MainPgCtrl->addTab(TabComments, tr("Λοιπά"));
     TabCustomerPrices = gridPage(CustomerPriceSource, tr("Ειδ.Τιμές Πελατών"), "TabCustomerPrices",
                                  CustomerPriceGrid);
+
+    TabData2 = new QWidget(MainPgCtrl);
+    TabData2->setObjectName(QStringLiteral("TabData2"));
+    auto *second = new QFormLayout(TabData2);
+    editPage(TabData2, second, SecondPageEdits);
+    LogisticBox = box(TabData2, QStringLiteral("Logistic Flag"), "LogisticBox");
+    second->addRow(LogisticBox);
+    LotSize2Edit = AddFieldEdit(TabData2, second, MasterSource(), QStringLiteral("IT_LOTSIZE2"), QStringLiteral("LotSize"));
+    MainPgCtrl->addTab(TabData2, tr("Στοιχεία-2"));
+
+    BuildDevicePage();
+    BuildTaxPage();
 
     CommonPriceCmd = new QAction(tr("Ενιαία τιμή με το barcode"), this);
     CorrectBarcodeCmd = new QAction(tr("Διόρθωση"), this);
     PrintBarcodeCmd = new QAction(tr("Εκτύπωση Barcode"), this);
-    for (QAction *action : {CommonPriceCmd, CorrectBarcodeCmd, PrintBarcodeCmd})
+    BarcodeCutCmd = new QAction(tr("Αποκοπή"), this);
+    BarcodeCopyCmd = new QAction(tr("Αντιγραφή"), this);
+    BarcodePasteCmd = new QAction(tr("Επικόλληση"), this);
+    for (QAction *action : {CommonPriceCmd, PrintBarcodeCmd, BarcodeCutCmd, BarcodeCopyCmd, BarcodePasteCmd,
+                            CorrectBarcodeCmd})
         ItemPriceGrid->addAction(action);
+    connect(BarcodeCutCmd, &QAction::triggered, this, [this] { BarcodeCut(); });
+    connect(BarcodeCopyCmd, &QAction::triggered, this, [this] { BarcodeCopy(); });
+    connect(BarcodePasteCmd, &QAction::triggered, this, [this] { BarcodePaste(); });
     connect(CommonPriceCmd, &QAction::triggered, this, [this] { CommonPriceClick(); });
     connect(CorrectBarcodeCmd, &QAction::triggered, this, [this] { CorrectBarcodeClick(); });
     connect(PrintBarcodeCmd, &QAction::triggered, this, [this] { GoPrint(); });
@@ -198,6 +180,7 @@ void TItemForm::BuildRecordPages()
         connect(check, &QCheckBox::clicked, this, [this, check] { CheckBoxClick(check); });
     connect(LogisticBox, &QCheckBox::clicked, this, [this] { LogisticBoxClick(); });
     connect(MainPgCtrl, &QTabWidget::currentChanged, this, [this](int index) { RecordPageChanged(index); });
+    BuildSidePages();
 }
 
 void TItemForm::FormCreate()
@@ -216,8 +199,10 @@ void TItemForm::FormCreate()
     ColourEnabled = GetAppInfoValue(QStringLiteral("COLOR_ENABLE"), QStringLiteral("F")) == QStringLiteral("T");
     if (ColourEnabled)
         BuildColourPage();
+    LoadFeatureCaptions();
     m_lastPage = MainPgCtrl->currentWidget();
     T_GenDbForm::FormCreate();
+    OpenLookupLists();
     SetReportKind(1);
 }
 

@@ -4,11 +4,14 @@
 #include <items/master/ItemPriceSync.h>
 #include <shell/recordforms/GenDbForm.h>
 
+#include <QList>
 #include <QString>
+#include <QVariant>
 
 #include <memory>
 
 class QCheckBox;
+class QFormLayout;
 class QLabel;
 class QTabWidget;
 class TCSDataSet;
@@ -16,9 +19,12 @@ class TCSGrid;
 class TCustomerPriceCalc;
 class TDBEdit;
 class TDBGrid;
+class TDBLookupComboBox;
 class TDataSet;
 class TFIBDataSet;
 class TFormRegistry;
+class TItemSidePage;
+class TLookupDataSet;
 
 // "Είδη Αποθήκης": the item master. The list shows one line per barcode of each
 // item with its current price; the record page edits the item (ItemFDS), its
@@ -41,6 +47,10 @@ public:
     TDataSource *CustomerPriceSource;
 
     // Pages of MainPgCtrl after the first data page.
+    QWidget *TabFeatures;
+    QWidget *TabSpecial;
+    QWidget *TabFood;
+    QWidget *TabComments;
     QWidget *TabData2;
     QWidget *TabScale;
     QWidget *TabTax;
@@ -53,12 +63,41 @@ public:
     TDBEdit *BarcodeEdit;
     QLabel *OriginLbl;
     TDBEdit *LotSize2Edit;
-    TDBEdit *VexCodeEdit;
-    TDBEdit *TaxTypeEdit;
-    TDBEdit *HpcCodeEdit;
-    TDBEdit *FctCodeEdit;
-    TDBEdit *TpcCodeEdit;
-    TDBEdit *SpcCodeEdit;
+    // The tax-platform choices; each is enabled or disabled as a whole.
+    QWidget *VexCodeEdit;
+    QWidget *TaxTypeEdit;
+    QWidget *HpcCodeEdit;
+    QWidget *FctCodeEdit;
+    QWidget *TpcCodeEdit;
+    QWidget *SpcCodeEdit;
+    // Supplier and manufacturer by code or name (look-up fields).
+    TDBEdit *SupplierCodeEdit;
+    TDBEdit *SupplierNameEdit;
+    // Small previews of the picture and the icon on the first data page.
+    QLabel *PicturePreview;
+    QLabel *IconPreview;
+    // The accounting group's sales and purchase account codes.
+    QLabel *GlSalesCodeLbl;
+    QLabel *GlPurchaseCodeLbl;
+
+    // Look-up sets of the feature fields (one per feature column), the supplier,
+    // the manufacturer and the weighing category.
+    QList<TFIBDataSet *> FeatureLookups;
+    TFIBDataSet *SupplierLookup;
+    TFIBDataSet *FactoryLookup;
+    // Lists of the drop-down choices.
+    TFIBDataSet *VatFDS;
+    TFIBDataSet *ItemTypeFDS;
+    TFIBDataSet *StockUnitFDS;
+    TFIBDataSet *VolumeRatioFDS;
+    TFIBDataSet *DepartmentFDS;
+    TFIBDataSet *GlGroupFDS;
+    TFIBDataSet *BarcodeTypeFDS;
+    TLookupDataSet *TaxKindLDS;
+    QList<TFIBDataSet *> TaxPlatformLists;
+    TDBLookupComboBox *VatCBox;
+    TDBLookupComboBox *ItemTypeCBox;
+    TDBLookupComboBox *GlGroupCBox;
     QCheckBox *ActiveBox;
     QCheckBox *AvailableBox;
     QCheckBox *PieceItemBox;
@@ -70,6 +109,9 @@ public:
     QAction *CommonPriceCmd;
     QAction *CorrectBarcodeCmd;
     QAction *PrintBarcodeCmd;
+    QAction *BarcodeCutCmd;
+    QAction *BarcodeCopyCmd;
+    QAction *BarcodePasteCmd;
 
     // "Χρώμα/Μέγεθος" (only with COLOR_ENABLE "T"): the barcode rows as colour x
     // size grids of barcodes ("Barcodes") and of retail prices ("Τιμή").
@@ -79,7 +121,12 @@ public:
     TCSDataSet *PriceCDS = nullptr;
     TCSGrid *BarCodeGrid = nullptr;
     TCSGrid *PriceGrid = nullptr;
+    // "Υπόλοιπα": stock per colour and size (ItemPRemainFDS), shown only.
+    TCSDataSet *RemainCDS = nullptr;
+    TCSGrid *RemainGrid = nullptr;
+    TFIBDataSet *ItemPRemainFDS = nullptr;
     QAction *CreateBarcodesCmd = nullptr;
+    QAction *PaletteCmd = nullptr;
     bool ColourEnabled = false;
 
     // The IP_ID of the barcode row in use.
@@ -118,9 +165,23 @@ public:
     void GoPrint();
     // "Δημιουργία Barcode": every empty cell of the barcode grid gets an automatic barcode.
     void CreateBarcodesClick();
+    // "Χρωματολόγιο": the colours of a picked palette become rows of the barcode grid.
+    void PaletteClick();
     // The grid of the inner colour page in view, rebuilt from the barcode rows / handed back to them.
     void LoadColourGrid();
     void SaveColourGrid();
+    // Double click on the supplier's code or name: the supplier's window, modal.
+    void SupplierDblClick();
+    // Clipboard commands of the barcode field's menu.
+    void BarcodeCut();
+    void BarcodeCopy();
+    void BarcodePaste();
+
+    // A page beside the item's own data: added to the record pages under caption
+    // and told when another item becomes current and when it comes into view.
+    // The page goes before the page `before` (at the end without one).
+    void AddSidePage(TItemSidePage *page, const QString &caption, QWidget *before = nullptr);
+    const QList<TItemSidePage *> &SidePages() const { return m_sidePages; }
 
 protected:
     void FormCreate() override;
@@ -131,7 +192,28 @@ private:
     void DeclarePriceSets();
     void BuildRecordPages();
     void BuildColourPage();
+    void BuildSidePages();
+    void BuildStockMatrix();
+    // Reads the stock per colour and size of the current item for the stock grid.
+    void ReadStockRows();
+    // Look-up sets, drop-down lists and the look-up fields of ItemFDS.
+    void DeclareLookups();
+    // The first data page's drop-down choices, units, supplier and manufacturer.
+    void BuildFirstPageChoices(QFormLayout *form);
+    void BuildFeaturePages();
+    void BuildDevicePage();
+    void BuildTaxPage();
+    void OpenLookupLists();
+    // Captions of the feature tables (feature table 0).
+    void LoadFeatureCaptions();
+    void ShowGlCodes();
+    // Another item became current: the side pages close their views.
+    void FormActionRecordChanged();
+    // The side page in view; null when the page in view is another.
+    TItemSidePage *SidePageInView() const;
     TCSDataSet *ColourMatrixInView() const;
+    // The matrix whose edits go back into the barcode rows for an inner colour page; null for the stock grid.
+    TCSDataSet *EditedMatrixOf(QWidget *grid) const;
     void ConnectEvents();
     void ItemCodeSetText(TField &field, const QString &text);
     void ItemDescChange(TField &field);
@@ -154,6 +236,7 @@ private:
     std::unique_ptr<TCustomerPriceCalc> m_customerPrices;
     bool m_loadingBoxes = false;
     QWidget *m_lastPage = nullptr;
+    QList<TItemSidePage *> m_sidePages;
 };
 
 // Registers TItemForm with the window registry.

@@ -10,6 +10,7 @@
 #include <core/ui/Dlgs.h>
 
 #include <QAction>
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -50,20 +51,30 @@ void TItemForm::BuildColourPage()
     };
     BarCodeGrid = page(BarCodeCDS, TCSGrid::TColouring::Barcodes, QStringLiteral("Barcodes"));
     PriceGrid = page(PriceCDS, TCSGrid::TColouring::Prices, tr("Τιμή"));
+    BuildStockMatrix();
+    RemainGrid = page(RemainCDS, TCSGrid::TColouring::None, tr("Υπόλοιπα"));
 
     CreateBarcodesCmd = new QAction(tr("Δημιουργία Barcode"), this);
     auto *createButton = new QPushButton(CreateBarcodesCmd->text(), TabColours);
     connect(createButton, &QPushButton::clicked, CreateBarcodesCmd, &QAction::trigger);
     connect(CreateBarcodesCmd, &QAction::triggered, this, [this] { CreateBarcodesClick(); });
+    PaletteCmd = new QAction(tr("Χρωματολόγιο"), this);
+    auto *paletteButton = new QPushButton(PaletteCmd->text(), TabColours);
+    connect(paletteButton, &QPushButton::clicked, PaletteCmd, &QAction::trigger);
+    connect(PaletteCmd, &QAction::triggered, this, [this] { PaletteClick(); });
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(createButton);
+    buttons->addWidget(paletteButton);
+    buttons->addStretch();
     auto *layout = new QVBoxLayout(TabColours);
     layout->addWidget(ColourPages);
-    layout->addWidget(createButton, 0, Qt::AlignLeft);
-    MainPgCtrl->addTab(TabColours, tr("Χρώμα/Μέγεθος"));
+    layout->addLayout(buttons);
+    MainPgCtrl->insertTab(MainPgCtrl->indexOf(TabSpecial) + 1, TabColours, tr("Χρώμα/Μέγεθος"));
 
     QWidget *lastInner = ColourPages->currentWidget();
     connect(ColourPages, &QTabWidget::currentChanged, this, [this, lastInner](int) mutable {
-        TCSDataSet *leaving = lastInner == BarCodeGrid ? BarCodeCDS : PriceCDS;
-        leaving->SaveMatrix();
+        if (TCSDataSet *leaving = EditedMatrixOf(lastInner))
+            leaving->SaveMatrix();
         lastInner = ColourPages->currentWidget();
         LoadColourGrid();
     });
@@ -73,16 +84,26 @@ void TItemForm::BuildColourPage()
     });
 }
 
+TCSDataSet *TItemForm::EditedMatrixOf(QWidget *grid) const
+{
+    if (grid == BarCodeGrid)
+        return BarCodeCDS;
+    return grid == PriceGrid ? PriceCDS : nullptr;
+}
+
 TCSDataSet *TItemForm::ColourMatrixInView() const
 {
     if (!TabColours || MainPgCtrl->currentWidget() != TabColours)
         return nullptr;
-    return ColourPages->currentWidget() == BarCodeGrid ? BarCodeCDS : PriceCDS;
+    QWidget *grid = ColourPages->currentWidget();
+    return grid == RemainGrid ? RemainCDS : EditedMatrixOf(grid);
 }
 
 void TItemForm::LoadColourGrid()
 {
     if (TCSDataSet *matrix = ColourMatrixInView()) {
+        if (matrix == RemainCDS)
+            ReadStockRows();
         matrix->LoadMatrix();
         if (auto *grid = qobject_cast<TCSGrid *>(ColourPages->currentWidget()))
             grid->setFocus();
@@ -91,7 +112,7 @@ void TItemForm::LoadColourGrid()
 
 void TItemForm::SaveColourGrid()
 {
-    if (TCSDataSet *matrix = ColourMatrixInView())
+    if (TCSDataSet *matrix = ColourMatrixInView(); matrix && matrix != RemainCDS)
         matrix->SaveMatrix();
 }
 

@@ -157,6 +157,7 @@ void TItemForm::DeclareItem()
     field("IT_BTNCOLOR", ftInteger, 0, {});
     field("IT_BTNFONTCOLOR", ftInteger, 0, {});
     field("IT_BTNAUTO", ftString, 1, {});
+    field("IT_SUGGDATE", ftDateTime, 0, {}).SetReadOnly(true);
     field("IT_INSDATE", ftDate, 0, {});
     field("REC_DATE", ftDate, 0, {});
     field("IT_BARCODE", ftString, 25, QStringLiteral("BarCode")).SetOrigin(QStringLiteral("IP.IT_BARCODE"));

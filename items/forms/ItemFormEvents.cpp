@@ -3,6 +3,7 @@
 #include "CustomerPriceCalc.h"
 #include "ItemFormValues.h"
 #include "ItemPrices.h"
+#include "ItemSidePage.h"
 #include "ItemStockValue.h"
 
 #include <items/master/ItemDeleteCheck.h>
@@ -56,6 +57,7 @@ void TItemForm::ConnectEvents()
     action.OnDetailsEnabled = [this] { FormActionDetailsEnabled(); };
     action.OnSetCaption = [this] { return FormActionSetCaption(); };
     action.OnCancel = [this](bool &) { LoadColourGrid(); };
+    action.OnRecordChanged = [this](TRecordState) { FormActionRecordChanged(); };
 
     ItemFDS->FieldByName(QStringLiteral("IT_CODE")).OnSetText = [this](TField &field, const QString &text) {
         ItemCodeSetText(field, text);
@@ -349,6 +351,9 @@ void TItemForm::FormActionDetailsEnabled()
     if (ItemPriceFDS->Active() && !ItemPriceFDS->IsEmpty())
         CurrentPriceId = ItemPriceFDS->FieldByName(QStringLiteral("IP_ID")).Value();
     ShowBarcodeMark();
+    ShowGlCodes();
+    if (TItemSidePage *page = SidePageInView())
+        page->PageShown();
 }
 
 QString TItemForm::FormActionSetCaption()
@@ -450,10 +455,13 @@ void TItemForm::RecordPageChanged(int index)
 {
     QWidget *page = MainPgCtrl->widget(index);
     if (TabColours && m_lastPage == TabColours)
-        (ColourPages->currentWidget() == BarCodeGrid ? BarCodeCDS : PriceCDS)->SaveMatrix();
+        if (TCSDataSet *matrix = EditedMatrixOf(ColourPages->currentWidget()))
+            matrix->SaveMatrix();
     m_lastPage = page;
     if (page == TabColours)
         LoadColourGrid();
+    if (TItemSidePage *sidePage = SidePageInView())
+        sidePage->PageShown();
     if (page != TabPrices && page != TabOffers)
         return;
     const TDataSetState state = ItemFDS->State();

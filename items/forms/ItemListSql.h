@@ -2,6 +2,19 @@
 
 #include <QString>
 
+#include <span>
+
+// A feature column of ITEM: its ITEMFEATURE alias in the item list, the names its
+// code and description take there, and the feature table it is chosen from.
+struct TItemFeatureColumn
+{
+    const char *Column;
+    const char *Alias;
+    const char *CodeName;
+    const char *DescName;
+    int Table;
+};
+
 // The item list of the item master: every ITEM row with, per barcode, the price
 // row in force today (GETPRICE mode 0), the feature, supplier, manufacturer,
 // volume-ratio and CPV look-ups, the VAT code of the item's category (VT_CODE)
@@ -16,3 +29,14 @@ QString ItemListNullFilter();
 // words between the price-join markers are removed (an inner join: only items
 // with a matching barcode), the markers staying; otherwise sql unchanged.
 QString ItemListSqlForFilter(const QString &sql, const QString &condition);
+
+// The feature columns of ITEM, in the order of the item list's joins.
+std::span<const TItemFeatureColumn> ItemFeatureColumns();
+
+// The look-up statement of a feature column: the rows of its table under the
+// item list's names (e.g. IF1_ID, IF1_CODE, IF1_DESC), with a filter marker.
+QString FeatureLookupSQL(const TItemFeatureColumn &feature);
+
+// The look-up statement of a supplier column: ACCOUNT rows of ACC_TYPE 1 under the
+// given alias with their id, code and name under the given names, with a filter marker.
+QString AccountLookupSQL(const QString &alias, const QString &idName, const QString &codeName, const QString &nameName);
