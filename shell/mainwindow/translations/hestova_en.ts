@@ -2615,14 +2615,6 @@
         <translation>Turnover</translation>
     </message>
     <message>
-        <source>α/α</source>
-        <translation>No.</translation>
-    </message>
-    <message>
-        <source>Περίοδος</source>
-        <translation>Period</translation>
-    </message>
-    <message>
         <source>Μηνιαία Ανάλυση</source>
         <translation>Monthly Analysis</translation>
     </message>
@@ -2662,12 +2654,53 @@
         <source>Αιτιολογία</source>
         <translation>Reason</translation>
     </message>
+    <message>
+        <source>Ο Αριθμός Φορ. Μητρώου είναι ήδη καταχωρήμένος <byte value="xd"/>
+</source>
+        <translation>The Tax No. is already stored <byte value="xd"/>
+</translation>
+    </message>
+    <message>
+        <source>Αποστολή Email</source>
+        <translation>Send E-mail</translation>
+    </message>
+    <message>
+        <source>Αποστολή μηνύματος Skype</source>
+        <translation>Send Skype message</translation>
+    </message>
 </context>
 <context>
     <name>TAccountIncForm</name>
     <message>
         <source>Λογαριασμοί Εσόδων</source>
         <translation>Income Accounts</translation>
+    </message>
+</context>
+<context>
+    <name>TAccountTotalsCharts</name>
+    <message>
+        <source>Γραφική Ανάλυση  </source>
+        <translation>Chart Analysis  </translation>
+    </message>
+    <message>
+        <source>α/α</source>
+        <translation>No.</translation>
+    </message>
+    <message>
+        <source>Περίοδος</source>
+        <translation>Period</translation>
+    </message>
+    <message>
+        <source>Χρέωση</source>
+        <translation>Debit</translation>
+    </message>
+    <message>
+        <source>Πίστωση</source>
+        <translation>Credit</translation>
+    </message>
+    <message>
+        <source>Τζίρος</source>
+        <translation>Turnover</translation>
     </message>
 </context>
 <context>
@@ -3162,21 +3195,91 @@
         <source>Υπόλοιπο</source>
         <translation>Balance</translation>
     </message>
+</context>
+<context>
+    <name>TFinItemPreviewForm</name>
     <message>
-        <source>Προηγούμενη Εγγραφή</source>
-        <translation>Previous Record</translation>
+        <source>Ημερ/νία</source>
+        <translation>Date</translation>
     </message>
     <message>
-        <source>Επόμενη Εγγραφή</source>
-        <translation>Next Record</translation>
+        <source>Παρασ/κό</source>
+        <translation>Document</translation>
     </message>
     <message>
-        <source>Καρτέλα από </source>
-        <translation>Ledger from </translation>
+        <source>ΚΚ</source>
+        <translation>KK</translation>
     </message>
     <message>
-        <source> έως </source>
-        <translation> to </translation>
+        <source>Αιτιολογία</source>
+        <translation>Reason</translation>
+    </message>
+    <message>
+        <source>Χρώμα</source>
+        <translation>Colour</translation>
+    </message>
+    <message>
+        <source>Μέγεθ</source>
+        <translation>Size</translation>
+    </message>
+    <message>
+        <source>Ποσότ</source>
+        <translation>Qty</translation>
+    </message>
+    <message>
+        <source>Αξία</source>
+        <translation>Value</translation>
+    </message>
+    <message>
+        <source>Υπόλοιπο</source>
+        <translation>Balance</translation>
+    </message>
+    <message>
+        <source>Δεν βρέθηκαν εγγραφές.</source>
+        <translation>No records found.</translation>
+    </message>
+</context>
+<context>
+    <name>TFinancialForm</name>
+    <message>
+        <source>BarCode</source>
+        <translation>Barcode</translation>
+    </message>
+    <message>
+        <source>Περιγραφή</source>
+        <translation>Description</translation>
+    </message>
+    <message>
+        <source>Ποσότητα</source>
+        <translation>Quantity</translation>
+    </message>
+    <message>
+        <source>Τιμή Αγοράς</source>
+        <translation>Purchase Price</translation>
+    </message>
+    <message>
+        <source>Καθ. Αξία Αγοράς</source>
+        <translation>Net Purchase Value</translation>
+    </message>
+    <message>
+        <source>Markup Είδους</source>
+        <translation>Item Markup</translation>
+    </message>
+    <message>
+        <source>Καθ. Αξία Πώλησης</source>
+        <translation>Net Sales Value</translation>
+    </message>
+    <message>
+        <source>Κέρδος</source>
+        <translation>Profit</translation>
+    </message>
+    <message>
+        <source>Markup</source>
+        <translation>Markup</translation>
+    </message>
+    <message>
+        <source>Margin</source>
+        <translation>Margin</translation>
     </message>
 </context>
 <context>
@@ -3381,6 +3484,227 @@ It is not deleted</translation>
     </message>
 </context>
 <context>
+    <name>TItemAnalysisPage</name>
+    <message>
+        <source>Γραφική Ανάλυση  </source>
+        <translation>Chart Analysis  </translation>
+    </message>
+    <message>
+        <source>Περίοδος</source>
+        <translation>Period</translation>
+    </message>
+    <message>
+        <source>Αγορές (Ποσ)</source>
+        <translation>Purchases (Qty)</translation>
+    </message>
+    <message>
+        <source>Αγορές (Αξία)</source>
+        <translation>Purchases (Value)</translation>
+    </message>
+    <message>
+        <source>Πωλήσεις (Ποσ)</source>
+        <translation>Sales (Qty)</translation>
+    </message>
+    <message>
+        <source>Πωλήσεις (Αξία)</source>
+        <translation>Sales (Value)</translation>
+    </message>
+</context>
+<context>
+    <name>TItemComponentsPage</name>
+    <message>
+        <source>Κωδικός</source>
+        <translation>Code</translation>
+    </message>
+    <message>
+        <source>Περιγραφή Υλικού</source>
+        <translation>Material Description</translation>
+    </message>
+    <message>
+        <source>Ποσότητα</source>
+        <translation>Quantity</translation>
+    </message>
+    <message>
+        <source>Τιμή Αγ.</source>
+        <translation>Purch. Price</translation>
+    </message>
+    <message>
+        <source>Κόστος ποσ.</source>
+        <translation>Qty Cost</translation>
+    </message>
+    <message>
+        <source>Κόστος</source>
+        <translation>Cost</translation>
+    </message>
+</context>
+<context>
+    <name>TItemFinancialPage</name>
+    <message>
+        <source>Ποσότητα</source>
+        <translation>Quantity</translation>
+    </message>
+    <message>
+        <source>Αξία</source>
+        <translation>Value</translation>
+    </message>
+    <message>
+        <source>Υπόλοιπο</source>
+        <translation>Balance</translation>
+    </message>
+    <message>
+        <source>Αγορά</source>
+        <translation>Purchase</translation>
+    </message>
+    <message>
+        <source>Μέση Τιμή</source>
+        <translation>Average Price</translation>
+    </message>
+    <message>
+        <source>Εισαγωγές χωρίς Αξία</source>
+        <translation>Inflows without Value</translation>
+    </message>
+    <message>
+        <source>Ανοικτά Δ.Αποστολής</source>
+        <translation>Open Delivery Notes</translation>
+    </message>
+    <message>
+        <source>Kόστος Υπολοίπου</source>
+        <translation>Balance Cost</translation>
+    </message>
+    <message>
+        <source>Αξία Υπολοίπου</source>
+        <translation>Balance Value</translation>
+    </message>
+    <message>
+        <source>Απογραφή</source>
+        <translation>Inventory</translation>
+    </message>
+    <message>
+        <source>Εισαγωγές Χρήσης</source>
+        <translation>Fiscal Year Inflows</translation>
+    </message>
+    <message>
+        <source>Εξαγωγές Χρήσης</source>
+        <translation>Fiscal Year Outflows</translation>
+    </message>
+    <message>
+        <source>Ανάλυση</source>
+        <translation>Analysis</translation>
+    </message>
+    <message>
+        <source>Πώληση</source>
+        <translation>Sale</translation>
+    </message>
+    <message>
+        <source>Τελευταία Τιμή</source>
+        <translation>Last Price</translation>
+    </message>
+    <message>
+        <source>Τελευταία Κίνηση</source>
+        <translation>Last Movement</translation>
+    </message>
+    <message>
+        <source>Χωρίς Αξία</source>
+        <translation>Without Value</translation>
+    </message>
+    <message>
+        <source>Kόστος/Αξία Υπολοίπου</source>
+        <translation>Balance Cost/Value</translation>
+    </message>
+    <message>
+        <source>Ημ/νία Καταχώρησης</source>
+        <translation>Entry Date</translation>
+    </message>
+    <message>
+        <source>Τελευταία Μεταβολή</source>
+        <translation>Last Change</translation>
+    </message>
+    <message>
+        <source>Τιμοκατάλογος Προμηθευτή</source>
+        <translation>Supplier Price List</translation>
+    </message>
+    <message>
+        <source>Προσφορές Προμηθευτή</source>
+        <translation>Supplier Offers</translation>
+    </message>
+    <message>
+        <source>Κωδ.Κατ/τος</source>
+        <translation>Store Code</translation>
+    </message>
+    <message>
+        <source>Κατάστημα</source>
+        <translation>Store</translation>
+    </message>
+    <message>
+        <source>Α/Χ</source>
+        <translation>WH</translation>
+    </message>
+    <message>
+        <source>Αποθ. Χώρος</source>
+        <translation>Warehouse</translation>
+    </message>
+    <message>
+        <source>Ανάλυση ανά Αποθηκευτικό Χώρο</source>
+        <translation>Analysis per Warehouse</translation>
+    </message>
+    <message>
+        <source>Ανάλυση Υπολοίπου ανά Barcode</source>
+        <translation>Balance Analysis per Barcode</translation>
+    </message>
+    <message>
+        <source>Barcode</source>
+        <translation>Barcode</translation>
+    </message>
+    <message>
+        <source>Περιγραφή</source>
+        <translation>Description</translation>
+    </message>
+    <message>
+        <source>Κωδικός</source>
+        <translation>Code</translation>
+    </message>
+    <message>
+        <source>Τιμοκατάλογος</source>
+        <translation>Price List</translation>
+    </message>
+    <message>
+        <source>Από</source>
+        <translation>From</translation>
+    </message>
+    <message>
+        <source>Έως</source>
+        <translation>To</translation>
+    </message>
+    <message>
+        <source>Προμηθευτής</source>
+        <translation>Supplier</translation>
+    </message>
+    <message>
+        <source>Τιμή Αγοράς</source>
+        <translation>Purchase Price</translation>
+    </message>
+    <message>
+        <source>Τιμή Πώλησης</source>
+        <translation>Sales Price</translation>
+    </message>
+    <message>
+        <source>Έκπτ. %</source>
+        <translation>Disc. %</translation>
+    </message>
+    <message>
+        <source>Έκπτωση</source>
+        <translation>Discount</translation>
+    </message>
+    <message>
+        <source>Ενημέρωση</source>
+        <translation>Updated</translation>
+    </message>
+    <message>
+        <source>Σχόλια</source>
+        <translation>Comments</translation>
+    </message>
+</context>
+<context>
     <name>TItemForm</name>
     <message>
         <source>Το είδος έχει κινηθεί. Δεν διαγράφεται</source>
@@ -3531,14 +3855,6 @@ It is not deleted</translation>
         <translation>E-shop</translation>
     </message>
     <message>
-        <source>Στοιχεία 2</source>
-        <translation>Details 2</translation>
-    </message>
-    <message>
-        <source>Ζυγαριά</source>
-        <translation>Scale</translation>
-    </message>
-    <message>
         <source>Κατηγορία εξαίρεσης ΦΠΑ</source>
         <translation>VAT exemption category</translation>
     </message>
@@ -3678,6 +3994,221 @@ It is not deleted</translation>
         <source>Χρώμα/Μέγεθος</source>
         <translation>Colour/Size</translation>
     </message>
+    <message>
+        <source>Markup % Χονδρικής</source>
+        <translation>Wholesale Markup %</translation>
+    </message>
+    <message>
+        <source>Ημ/νία Ενδεικτικής</source>
+        <translation>Recommended Price Date</translation>
+    </message>
+    <message>
+        <source>Σταθερά</source>
+        <translation>Fixed</translation>
+    </message>
+    <message>
+        <source>Λοιπά</source>
+        <translation>Other</translation>
+    </message>
+    <message>
+        <source>Στοιχεία-2</source>
+        <translation>Details-2</translation>
+    </message>
+    <message>
+        <source>Αποκοπή</source>
+        <translation>Cut</translation>
+    </message>
+    <message>
+        <source>Αντιγραφή</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>Επικόλληση</source>
+        <translation>Paste</translation>
+    </message>
+    <message>
+        <source>Υπόλοιπα</source>
+        <translation>Balances</translation>
+    </message>
+    <message>
+        <source>Χρωματολόγιο</source>
+        <translation>Colour Palettes</translation>
+    </message>
+    <message>
+        <source>Εκπτ. %</source>
+        <translation>Disc. %</translation>
+    </message>
+    <message>
+        <source>Κρατήσεις</source>
+        <translation>Deductions</translation>
+    </message>
+    <message>
+        <source>Κωδ(</source>
+        <translation>Code(</translation>
+    </message>
+    <message>
+        <source>Ομάδα Πρόσθετων</source>
+        <translation>Extras Group</translation>
+    </message>
+    <message>
+        <source>Τμήμα Προετοιμασίας</source>
+        <translation>Preparation Department</translation>
+    </message>
+    <message>
+        <source>Εναλλακτικό Τμήμα Προετοιμασίας</source>
+        <translation>Alternative Preparation Department</translation>
+    </message>
+    <message>
+        <source>Κατηγορία Ζύγισης</source>
+        <translation>Weighing Category</translation>
+    </message>
+    <message>
+        <source>Ομάδα Ζύγισης</source>
+        <translation>Weighing Group</translation>
+    </message>
+    <message>
+        <source>Προμηθευτής</source>
+        <translation>Supplier</translation>
+    </message>
+    <message>
+        <source>Κατασκευαστής</source>
+        <translation>Manufacturer</translation>
+    </message>
+    <message>
+        <source>Κωδ/ση Κατασκευαστή</source>
+        <translation>Manufacturer Code</translation>
+    </message>
+    <message>
+        <source>Μονάδα Μέτρησης %1</source>
+        <translation>Unit of Measure %1</translation>
+    </message>
+    <message>
+        <source>Μονάδα Συσχέτισης</source>
+        <translation>Related Unit</translation>
+    </message>
+    <message>
+        <source>Κατηγορίες</source>
+        <translation>Categories</translation>
+    </message>
+    <message>
+        <source>Κωδ. Γονικού Είδους</source>
+        <translation>Parent Item Code</translation>
+    </message>
+    <message>
+        <source>Ειδικά</source>
+        <translation>Special</translation>
+    </message>
+    <message>
+        <source>Λογιστική Ομάδα</source>
+        <translation>Accounting Group</translation>
+    </message>
+    <message>
+        <source>Λογαριασμός Πωλήσεων</source>
+        <translation>Sales Account</translation>
+    </message>
+    <message>
+        <source>Λογαριασμός Αγορών</source>
+        <translation>Purchases Account</translation>
+    </message>
+    <message>
+        <source>Εστίαση</source>
+        <translation>Food Service</translation>
+    </message>
+    <message>
+        <source>Στοιχεία Ζύγισης</source>
+        <translation>Weighing Data</translation>
+    </message>
+    <message>
+        <source>Πληροφ.Συσκευών</source>
+        <translation>Device Info</translation>
+    </message>
+    <message>
+        <source>Οικονομικά</source>
+        <translation>Financial</translation>
+    </message>
+    <message>
+        <source>Μηνιαία Ανάλυση</source>
+        <translation>Monthly Analysis</translation>
+    </message>
+    <message>
+        <source>Περιοδική Ανάλυση</source>
+        <translation>Periodic Analysis</translation>
+    </message>
+    <message>
+        <source>Καρτέλα</source>
+        <translation>Ledger</translation>
+    </message>
+    <message>
+        <source>Εικόνα</source>
+        <translation>Picture</translation>
+    </message>
+    <message>
+        <source>Εικονίδιο</source>
+        <translation>Icon</translation>
+    </message>
+    <message>
+        <source>Υλικά</source>
+        <translation>Materials</translation>
+    </message>
+</context>
+<context>
+    <name>TItemIconPage</name>
+    <message>
+        <source>Εικoνίδια (*.ico *.bmp)</source>
+        <translation>Icons (*.ico *.bmp)</translation>
+    </message>
+    <message>
+        <source>Εικονίδια</source>
+        <translation>Icons</translation>
+    </message>
+    <message>
+        <source>Αυτόματη Εμφάνιση Πλήκτρου</source>
+        <translation>Show Button Automatically</translation>
+    </message>
+    <message>
+        <source>Χρώμα Πλήκτρου</source>
+        <translation>Button Colour</translation>
+    </message>
+    <message>
+        <source>Χρώμα Γραμμάτων</source>
+        <translation>Text Colour</translation>
+    </message>
+</context>
+<context>
+    <name>TItemImagePage</name>
+    <message>
+        <source>Καθαρισμός</source>
+        <translation>Clear</translation>
+    </message>
+</context>
+<context>
+    <name>TItemPicturePage</name>
+    <message>
+        <source>Εικόνες (*.jpg *.jpeg *.bmp *.ico);;JPEG Image File (*.jpg);;JPEG Image File (*.jpeg);;Bitmaps (*.bmp);;Icons (*.ico)</source>
+        <translation>Pictures (*.jpg *.jpeg *.bmp *.ico);;JPEG Image File (*.jpg);;JPEG Image File (*.jpeg);;Bitmaps (*.bmp);;Icons (*.ico)</translation>
+    </message>
+    <message>
+        <source>Σάρωση</source>
+        <translation>Scan</translation>
+    </message>
+</context>
+<context>
+    <name>TItemSidePage</name>
+    <message>
+        <source>Η φόρμα δεν είναι ακόμη διαθέσιμη σε αυτή την έκδοση</source>
+        <translation>The form is not yet available in this version</translation>
+    </message>
+</context>
+<context>
+    <name>TItemStatementPage</name>
+    <message>
+        <source>Από</source>
+        <translation>From</translation>
+    </message>
+    <message>
+        <source>Έως</source>
+        <translation>To</translation>
+    </message>
 </context>
 <context>
     <name>TKeyboardForm</name>
@@ -3812,6 +4343,25 @@ Utilities/Files/VAT update of transactions</translation>
     </message>
 </context>
 <context>
+    <name>TPeriodPreviewForm</name>
+    <message>
+        <source>Προηγούμενη Εγγραφή</source>
+        <translation>Previous Record</translation>
+    </message>
+    <message>
+        <source>Επόμενη Εγγραφή</source>
+        <translation>Next Record</translation>
+    </message>
+    <message>
+        <source>Καρτέλα από </source>
+        <translation>Ledger from </translation>
+    </message>
+    <message>
+        <source> έως </source>
+        <translation> to </translation>
+    </message>
+</context>
+<context>
     <name>TPrinterItemForm</name>
     <message>
         <source>Τιμή Προσφοράς</source>
@@ -3859,6 +4409,99 @@ Utilities/Files/VAT update of transactions</translation>
     </message>
 </context>
 <context>
+    <name>TPrinterItemForm2</name>
+    <message>
+        <source>Εκτύπωση Φόρμας (Ετικέττας)</source>
+        <translation>Print Form (Label)</translation>
+    </message>
+    <message>
+        <source>Εκτυπωτής</source>
+        <translation>Printer</translation>
+    </message>
+    <message>
+        <source>Φόρμα ετικέττας</source>
+        <translation>Label form</translation>
+    </message>
+    <message>
+        <source>Αριθμός ετικεττών</source>
+        <translation>Number of labels</translation>
+    </message>
+    <message>
+        <source>Ετικέτα είδους</source>
+        <translation>Item label</translation>
+    </message>
+</context>
+<context>
+    <name>TProductListForm</name>
+    <message>
+        <source>Λοιπά Παραστατικά</source>
+        <translation>Other Documents</translation>
+    </message>
+    <message>
+        <source>Α/Α</source>
+        <translation>No.</translation>
+    </message>
+    <message>
+        <source>Ημερ/νία</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>Παραστ/κό</source>
+        <translation>Document</translation>
+    </message>
+    <message>
+        <source>Αιτιολογία</source>
+        <translation>Reason</translation>
+    </message>
+    <message>
+        <source>Κωδικός</source>
+        <translation>Code</translation>
+    </message>
+    <message>
+        <source>Επωνυμία</source>
+        <translation>Company name</translation>
+    </message>
+    <message>
+        <source>Τα παραστατικά παραγωγής δεν είναι ακόμη διαθέσιμα σε αυτή την έκδοση</source>
+        <translation>Production documents are not yet available in this version</translation>
+    </message>
+</context>
+<context>
+    <name>TProductMass</name>
+    <message>
+        <source>Μαζική Παραγωγή</source>
+        <translation>Mass Production</translation>
+    </message>
+    <message>
+        <source>Ημερομηνία Απο</source>
+        <translation>Date From</translation>
+    </message>
+    <message>
+        <source>Εως</source>
+        <translation>To</translation>
+    </message>
+    <message>
+        <source>Παραστατικά</source>
+        <translation>Documents</translation>
+    </message>
+    <message>
+        <source>Τα παραστατικά παραγωγής δεν είναι ακόμη διαθέσιμα σε αυτή την έκδοση</source>
+        <translation>Production documents are not yet available in this version</translation>
+    </message>
+    <message>
+        <source>Καταμέτρηση κινήσεων στο χρονικό διάστημα</source>
+        <translation>Count movements in the period</translation>
+    </message>
+    <message>
+        <source>Δημιουργία παραστατικών</source>
+        <translation>Create documents</translation>
+    </message>
+    <message>
+        <source>Η εργασία απέτυχε</source>
+        <translation>The job failed</translation>
+    </message>
+</context>
+<context>
     <name>TProductPrmFrm</name>
     <message>
         <source>Παράμετροι Παραγωγής</source>
@@ -3867,6 +4510,37 @@ Utilities/Files/VAT update of transactions</translation>
     <message>
         <source>Προτεινόμενη σειρά </source>
         <translation>Default series </translation>
+    </message>
+</context>
+<context>
+    <name>TPurchaceLastPriceForm</name>
+    <message>
+        <source>Τελευταίες Αγορές</source>
+        <translation>Latest Purchases</translation>
+    </message>
+    <message>
+        <source>Προμηθευτής</source>
+        <translation>Supplier</translation>
+    </message>
+    <message>
+        <source>Επωνυμία Προμηθευτή</source>
+        <translation>Supplier Name</translation>
+    </message>
+    <message>
+        <source>Ημερ/νία</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>Τελ.Τιμή Αγοράς</source>
+        <translation>Last Purch. Price</translation>
+    </message>
+    <message>
+        <source>Καθαρή Τιμή</source>
+        <translation>Net Price</translation>
+    </message>
+    <message>
+        <source>Η φόρμα δεν είναι ακόμη διαθέσιμη σε αυτή την έκδοση</source>
+        <translation>The form is not yet available in this version</translation>
     </message>
 </context>
 <context>
