@@ -143,6 +143,18 @@ void TItemForm::BuildRecordPages()
     MainPgCtrl->addTab(TabComments, tr("Λοιπά"));
     TabCustomerPrices = gridPage(CustomerPriceSource, tr("Ειδ.Τιμές Πελατών"), "TabCustomerPrices",
                                  CustomerPriceGrid);
+    CustomerPriceGrid->SetColumns({{QStringLiteral("IT_BARCODE"), QStringLiteral("BarCode"), 110, true},
+                                   {QStringLiteral("ACC_PRICEID"), QStringLiteral("T"), 30, true},
+                                   {QStringLiteral("CP_DESC"), tr("Τιμοκατάλογος"), 120, true},
+                                   {QStringLiteral("IP_CDISC"), tr("Εκπτ. %"), 60, true},
+                                   {QStringLiteral("IP_PRICE"), tr("Λιαν.Τιμή"), 75, true},
+                                   {QStringLiteral("IP_WHPRICE"), tr("Χονδ.Τιμή"), 75, true},
+                                   {QStringLiteral("IP_POINT"), tr("Πόντοι"), 50, true},
+                                   {QStringLiteral("IP_DATEVALID1"), tr("Έναρξη"), 80, true},
+                                   {QStringLiteral("IT_DESC"), tr("Περιγραφή"), 160, true},
+                                   {QStringLiteral("IT_DESC2"), tr("Συν.Περιγ/φή"), 160, true},
+                                   {QStringLiteral("ITT_ID"), tr("Είδος"), 45, true},
+                                   {QStringLiteral("IT_FIXQUANT"), tr("Ποσότητα Συσκευασίας"), 70, true}});
 
     TabData2 = new QWidget(MainPgCtrl);
     TabData2->setObjectName(QStringLiteral("TabData2"));

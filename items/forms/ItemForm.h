@@ -93,6 +93,8 @@ public:
     TFIBDataSet *DepartmentFDS;
     TFIBDataSet *GlGroupFDS;
     TFIBDataSet *BarcodeTypeFDS;
+    // The customer price lists (CUSTOMERPRICE), naming the price list of a customer-price row.
+    TFIBDataSet *CustomerPriceListFDS;
     TLookupDataSet *TaxKindLDS;
     QList<TFIBDataSet *> TaxPlatformLists;
     TDBLookupComboBox *VatCBox;

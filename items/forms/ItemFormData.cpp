@@ -1,5 +1,6 @@
 #include "ItemForm.h"
 
+#include "ItemFormControls.h"
 #include "ItemListSql.h"
 
 #include <core/data/datasource.h>
@@ -211,6 +212,10 @@ void TItemForm::DeclarePriceSets()
     TField &discount = CustomerPriceFDS->AddField(QStringLiteral("IP_CDISC"), ftFloat);
     discount.SetDisplayLabel(tr("Εκπτ. %"));
     discount.SetDisplayFormat(QStringLiteral("#0.##%"));
+    CustomerPriceListFDS = NewListSet(this, QStringLiteral("CustomerPriceListFDS"),
+                                      QStringLiteral("SELECT CP_ID, CP_DESC FROM CUSTOMERPRICE ORDER BY CP_ID"));
+    CustomerPriceFDS->AddLookupField(QStringLiteral("CP_DESC"), ftString, 25, QStringLiteral("ACC_PRICEID"),
+                                     CustomerPriceListFDS, QStringLiteral("CP_ID"), QStringLiteral("CP_DESC"));
 
     for (TFIBDataSet *set : {ItemPriceFDS, ItemPrice2FDS, CustomerPriceFDS})
         set->SetDataSource(&MasterSource());

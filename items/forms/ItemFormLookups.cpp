@@ -121,7 +121,8 @@ void TItemForm::DeclareLookups()
 void TItemForm::OpenLookupLists()
 {
     for (TDataSet *list : std::initializer_list<TDataSet *>{VatFDS, ItemTypeFDS, StockUnitFDS, VolumeRatioFDS,
-                                                            DepartmentFDS, GlGroupFDS, BarcodeTypeFDS, TaxKindLDS})
+                                                            DepartmentFDS, GlGroupFDS, BarcodeTypeFDS, TaxKindLDS,
+                                                            CustomerPriceListFDS})
         list->Open();
     for (TFIBDataSet *list : TaxPlatformLists)
         list->Open();

@@ -84,4 +84,19 @@ TEST_F(ItemSideCustomerPriceTest, DiscountedRowIsSavedWithTheItemAsPriceListOne)
     EXPECT_NEAR(value(QStringLiteral("SELECT IP_WHPRICE") + row).toDouble(), 13.5, 1e-9);
 }
 
+// A customer-price row names its price list; changing the list number changes the name.
+TEST_F(ItemSideCustomerPriceTest, RowNamesItsPriceList)
+{
+    addItem(1, QStringLiteral("CP2"));
+    addPrice(1, 1, QStringLiteral("CP2"));
+    TItemForm &f = edit(1);
+    TFIBDataSet &rows = *f.CustomerPriceFDS;
+    rows.Append();
+    rows.FieldByName(QStringLiteral("IT_BARCODE")).SetAsString(QStringLiteral("CP2"));
+    EXPECT_EQ(rows.FieldByName(QStringLiteral("CP_DESC")).AsString(), QStringLiteral("Tιμοκατάλογος 1"));
+    rows.FieldByName(QStringLiteral("ACC_PRICEID")).SetAsInteger(3);
+    EXPECT_EQ(rows.FieldByName(QStringLiteral("CP_DESC")).AsString(), QStringLiteral("Tιμοκατάλογος 3"));
+    rows.Cancel();
+}
+
 } // namespace

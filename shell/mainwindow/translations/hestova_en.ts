@@ -4150,6 +4150,14 @@ It is not deleted</translation>
         <source>Υλικά</source>
         <translation>Materials</translation>
     </message>
+    <message>
+        <source>Τιμοκατάλογος</source>
+        <translation>Price List</translation>
+    </message>
+    <message>
+        <source>Ποσότητα Συσκευασίας</source>
+        <translation>Package Quantity</translation>
+    </message>
 </context>
 <context>
     <name>TItemIconPage</name>
