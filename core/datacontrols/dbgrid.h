@@ -12,7 +12,7 @@ class TFieldDelegate;
 // columns (field, title, width, visibility), in-place editing by field kind
 // through TFieldDelegate, and a current row that follows the dataset's cursor and
 // moves it when the user selects another row.
-class TDBGrid final : public QTableView, public TDataControl
+class TDBGrid : public QTableView, public TDataControl
 {
     Q_OBJECT
 public:

@@ -44,10 +44,16 @@ void TColumnNavigator::ColumnEnter(int column, int row)
                 Entered(column);
         } else {
             // Skip the column in the direction of the move; a run of closed
-            // columns is crossed in the same direction, and the grid stays at
-            // its first or last column.
-            const int next = column + (m_backward ? -1 : 1);
+            // columns is crossed in the same direction. At the first or last
+            // column the grid stays there, or wraps round when Wrap is set.
+            int next = column + (m_backward ? -1 : 1);
             const int count = ColumnCount ? ColumnCount() : 0;
+            if (Wrap && !m_backward && next >= count) {
+                next = 0;
+            } else if (Wrap && m_backward && next < 0) {
+                m_backward = false;
+                next = 1;
+            }
             if (next >= 0 && next < count && !m_visited.contains(next) && MoveTo)
                 MoveTo(next);
         }

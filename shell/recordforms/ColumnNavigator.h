@@ -4,7 +4,7 @@
 
 #include <functional>
 
-// The column navigation of the code-table grids: when the current column
+// The column navigation of the data-entry grids: when the current column
 // changes, a column that may not be entered (a read-only field) is skipped in
 // the direction the user moved (forward, or backward when the row or column
 // went back). The grid tells it of scrolls and column changes; it answers by
@@ -21,6 +21,10 @@ public:
     std::function<void(int column)> Entered;
     // Columns of the grid.
     std::function<int()> ColumnCount;
+    // A forward skip past the last column wraps to column 0; a backward skip at
+    // column 0 turns forward from column 1. Off: the grid stays at its first or
+    // last column.
+    bool Wrap = false;
 
     // The grid was entered: rows 0, column 0, forward, no move running.
     void Reset();

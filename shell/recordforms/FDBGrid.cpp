@@ -1,0 +1,133 @@
+#include "FDBGrid.h"
+
+#include <core/data/dataset.h>
+#include <core/data/datasource.h>
+#include <core/data/fibdataset.h>
+#include <core/data/field.h>
+#include <core/data/memdata.h>
+
+#include <QFocusEvent>
+#include <QItemSelectionModel>
+
+#include <algorithm>
+
+namespace {
+
+// Puts handler in front of slot: the grid's work first, then what slot held.
+void ChainHandler(TDataSet::TDataSetNotifyEvent &slot, std::function<void(TDataSet &)> work)
+{
+    TDataSet::TDataSetNotifyEvent previous = std::move(slot);
+    slot = [work = std::move(work), previous = std::move(previous)](TDataSet &dataSet) {
+        work(dataSet);
+        if (previous)
+            previous(dataSet);
+    };
+}
+
+} // namespace
+
+TFDBGrid::TFDBGrid(QWidget *parent)
+    : TDBGrid(parent)
+{
+    m_navigator.Wrap = true;
+    m_navigator.CanEnter = [this](int column) { return CanEnterColumn(column); };
+    m_navigator.ColumnCount = [this] { return model()->columnCount(); };
+    m_navigator.MoveTo = [this](int column) { SelectColumn(column); };
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &current, const QModelIndex &previous) {
+                if (!current.isValid() || (previous.isValid() && current.column() == previous.column()))
+                    return;
+                if (previous.isValid())
+                    m_navigator.ColumnExit(previous.column());
+                TDataSet *dataSet = DataSource() ? DataSource()->DataSet() : nullptr;
+                m_navigator.ColumnEnter(current.column(), dataSet ? dataSet->RecNo() : current.row() + 1);
+            });
+}
+
+void TFDBGrid::SetDataSource(TDataSource *source)
+{
+    TDBGrid::SetDataSource(source);
+    ClearMarks();
+    if (source && source->DataSet())
+        Chain(*source->DataSet());
+}
+
+void TFDBGrid::Chain(TDataSet &dataSet)
+{
+    ChainHandler(dataSet.BeforeScroll, [this](TDataSet &set) {
+        const QModelIndex current = currentIndex();
+        m_navigator.BeforeScroll(set.RecNo(), current.isValid() ? current.column() : 0);
+    });
+    ChainHandler(dataSet.AfterScroll, [this](TDataSet &set) { m_navigator.AfterScroll(set.RecNo()); });
+    ChainHandler(dataSet.AfterPost, [this](TDataSet &) { SelectColumn(0); });
+    ChainHandler(dataSet.BeforeInsert, [this](TDataSet &set) {
+        if (set.IsEmpty())
+            ClearMarks();
+    });
+    ChainHandler(dataSet.BeforeDelete, [this](TDataSet &set) {
+        if (qobject_cast<TdxMemData *>(&set))
+            return;
+        const int key = RowKey(set);
+        if (key > 0 && key < m_marks.size())
+            m_marks[key] = false;
+    });
+    ChainHandler(dataSet.AfterDelete, [this](TDataSet &set) {
+        // Moving away and back repaints the row that took the deleted one's place.
+        SelectColumn(1);
+        SelectColumn(0);
+        if (set.IsEmpty())
+            ClearMarks();
+    });
+}
+
+bool TFDBGrid::CanEnterColumn(int column) const
+{
+    if (ColumnTest)
+        return ColumnTest(column);
+    if (isColumnHidden(column))
+        return false;
+    const TField *field = Model().FieldAt(column);
+    return field && !field->ReadOnly();
+}
+
+void TFDBGrid::SelectColumn(int column)
+{
+    if (column < 0 || column >= model()->columnCount() || model()->rowCount() == 0)
+        return;
+    const QModelIndex current = currentIndex();
+    setCurrentIndex(model()->index(std::max(current.row(), 0), column));
+}
+
+void TFDBGrid::focusInEvent(QFocusEvent *event)
+{
+    TDBGrid::focusInEvent(event);
+    // The navigation starts afresh: the first column, or the second when the first is closed.
+    m_navigator.Reset();
+    SelectColumn(CanEnterColumn(0) ? 0 : 1);
+}
+
+int TFDBGrid::RowKey(TDataSet &dataSet) const
+{
+    if (qobject_cast<TdxMemData *>(&dataSet)) {
+        const TField *recId = dataSet.FindField(QStringLiteral("RecId"));
+        return recId ? recId->AsInteger() : 0;
+    }
+    if (qobject_cast<TFIBDataSet *>(&dataSet))
+        return dataSet.RecNo();
+    return 0;
+}
+
+int TFDBGrid::RowNumber()
+{
+    TDataSet *dataSet = DataSource() ? DataSource()->DataSet() : nullptr;
+    if (!dataSet)
+        return 0;
+    const int key = RowKey(*dataSet);
+    if (key < 0)
+        return 0;
+    if (key >= m_marks.size()) {
+        m_marks.resize(key + 1, false);
+        m_marks[key] = true;
+    }
+    return static_cast<int>(std::count(m_marks.cbegin(), m_marks.cbegin() + key + 1, true));
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "ColumnNavigator.h"
+
+#include <core/datacontrols/dbgrid.h>
+
+#include <QList>
+
+#include <functional>
+
+class TDataSet;
+
+// The data-entry grid: tabbing skips the columns that may not take the cursor
+// (forward past the last column wraps to the first), the first editable column is
+// selected on entering the grid and after a post, and RowNumber gives the running
+// number of the current row for a line-number column.
+//
+// SetDataSource chains the grid in front of its dataset's BeforeInsert,
+// BeforeDelete, BeforeScroll, AfterScroll, AfterPost and AfterDelete
+// handlers: each does the grid's work first and then runs the handler it replaced,
+// so the form's own handlers keep working. Set the form's handlers before the data
+// source; a later handler replaces the grid's.
+class TFDBGrid final : public TDBGrid
+{
+    Q_OBJECT
+public:
+    explicit TFDBGrid(QWidget *parent = nullptr);
+
+    void SetDataSource(TDataSource *source);
+
+    // May column take the cursor? Unset: a visible column whose field is not read-only.
+    std::function<bool(int column)> ColumnTest;
+
+    // The running number of the current row among the rows the grid has seen; 0
+    // without a data source. The row's key is RecId for an in-memory table, the
+    // record number for a database set.
+    int RowNumber();
+
+protected:
+    void focusInEvent(QFocusEvent *event) override;
+
+private:
+    bool CanEnterColumn(int column) const;
+    void SelectColumn(int column);
+    int RowKey(TDataSet &dataSet) const;
+    void ClearMarks() { m_marks.clear(); }
+    void Chain(TDataSet &dataSet);
+
+    TColumnNavigator m_navigator;
+    QList<bool> m_marks;
+};
