@@ -1,7 +1,8 @@
 // Fetching 100,000 rows of a 10-column table through the client layer against
 // the same fetch through the bare Firebird interface. Target: the layer costs at
 // most 1.3x the bare fetch.
-#include <core/db/fbconnection.h>
+#include "benchdatabase.h"
+
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
 
@@ -9,9 +10,7 @@
 #include <ibase.h>
 
 #include <QDir>
-#include <QFile>
 #include <QString>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -21,23 +20,11 @@ constexpr int kRows = 100000;
 const char *const kSelect = "SELECT ID, CODE, NAME, PRICE, QTY, VAT, FLAG, CREATED, NOTE, COUNTER FROM BENCHROWS";
 
 // One database with the table, made once per run.
-struct BenchDatabase
+struct RowsDatabase : BenchDatabase
 {
-    QTemporaryDir dir;
-    QString path;
-    fb::Connection connection;
-    fb::Transaction transaction;
-
-    BenchDatabase()
+    RowsDatabase()
+        : BenchDatabase(QStringLiteral("BENCH.FDB"))
     {
-        path = dir.filePath(QStringLiteral("BENCH.FDB"));
-        QFile::copy(QStringLiteral(HESTOVA_TEMPLATE_DB), path);
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-        connection.setDatabaseName(path);
-        connection.setParams({QStringLiteral("user_name=SYSDBA")});
-        connection.open();
-        transaction.setConnection(&connection);
-        transaction.setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("wait")});
         fb::Query(&transaction,
                   QStringLiteral("CREATE TABLE BENCHROWS (ID INTEGER NOT NULL PRIMARY KEY, CODE VARCHAR(15), NAME VARCHAR(60),"
                                  " PRICE NUMERIC(15,4), QTY DOUBLE PRECISION, VAT SMALLINT, FLAG CHAR(1), CREATED TIMESTAMP,"
@@ -56,15 +43,15 @@ struct BenchDatabase
     }
 };
 
-BenchDatabase &database()
+RowsDatabase &database()
 {
-    static BenchDatabase instance;
+    static RowsDatabase instance;
     return instance;
 }
 
 void BM_FetchThroughLayer(benchmark::State &state)
 {
-    BenchDatabase &db = database();
+    RowsDatabase &db = database();
     fb::Query query(&db.transaction, QString::fromLatin1(kSelect));
     for (auto _ : state) {
         qint64 sum = 0;
@@ -89,7 +76,7 @@ void BM_FetchThroughLayer(benchmark::State &state)
 // The same rows read straight from the message buffer of the Firebird interface.
 void BM_FetchBareInterface(benchmark::State &state)
 {
-    BenchDatabase &db = database();
+    RowsDatabase &db = database();
     if (!db.transaction.isActive())
         db.transaction.start();
     Firebird::IMaster *master = Firebird::fb_get_master_interface();

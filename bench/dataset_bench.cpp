@@ -3,15 +3,14 @@
 // fb::Query (target: at most 1.5x); posting 10,000 new rows with cached updates and
 // applying them, against the same inserts through one prepared statement (target:
 // at most 1.5x).
+#include "benchdatabase.h"
+
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
-#include <core/db/fbconnection.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
 
-#include <QFile>
 #include <QString>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -32,22 +31,11 @@ const char *const kInsertItem = "INSERT INTO BENCHNEWITEM (IT_ID, IT_CODE, IT_DE
                                 " :IT_INSDATE, :REC_DATE, :IT_LOTSIZE)";
 
 // One database with 100,000 items and an empty table for new ones, made once per run.
-struct ItemDatabase
+struct ItemDatabase : BenchDatabase
 {
-    QTemporaryDir dir;
-    fb::Connection connection;
-    fb::Transaction transaction;
-
     ItemDatabase()
+        : BenchDatabase(QStringLiteral("ITEMS.FDB"))
     {
-        const QString path = dir.filePath(QStringLiteral("ITEMS.FDB"));
-        QFile::copy(QStringLiteral(HESTOVA_TEMPLATE_DB), path);
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-        connection.setDatabaseName(path);
-        connection.setParams({QStringLiteral("user_name=SYSDBA")});
-        connection.open();
-        transaction.setConnection(&connection);
-        transaction.setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("wait")});
         for (const char *table : {"BENCHITEM", "BENCHNEWITEM"})
             fb::Query(&transaction, QStringLiteral("CREATE TABLE %1 (%2)").arg(QLatin1String(table), QLatin1String(kItemColumns)))
                 .execute();

@@ -3,18 +3,17 @@
 // screen, against the same statement fetched raw through the client layer for the
 // same rows. Target: the list shows its first screen within 2x the raw fetch; the
 // "ratio" counter of BM_ItemListFirstScreenRatio gives the figure.
+#include "benchdatabase.h"
+
 #include <items/forms/ItemListSql.h>
 
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
-#include <core/db/fbconnection.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QString>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -26,22 +25,11 @@ constexpr int kScreenRows = 40;
 
 // A private copy of the upgraded template with the items and their price rows, made once per run.
 // Every item has two barcodes, each with one price row in force since yesterday.
-struct ItemListDatabase
+struct ItemListDatabase : BenchDatabase
 {
-    QTemporaryDir dir;
-    fb::Connection connection;
-    fb::Transaction transaction;
-
     ItemListDatabase()
+        : BenchDatabase(QStringLiteral("ITEMLIST.FDB"))
     {
-        const QString path = dir.filePath(QStringLiteral("ITEMLIST.FDB"));
-        QFile::copy(QStringLiteral(HESTOVA_TEMPLATE_DB), path);
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-        connection.setDatabaseName(path);
-        connection.setParams({QStringLiteral("user_name=SYSDBA")});
-        connection.open();
-        transaction.setConnection(&connection);
-        transaction.setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("wait")});
         fb::Query fill(&transaction);
         fill.setParamCheck(false);
         fill.setSql(QStringLiteral(

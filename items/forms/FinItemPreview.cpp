@@ -1,9 +1,6 @@
 #include "FinItemPreview.h"
 
-#include <items/parties/AccountFinance.h>
-
 #include <core/data/datasource.h>
-#include <core/data/displayformat.h>
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
 #include <core/data/params.h>

@@ -80,11 +80,6 @@ public:
     QLabel *GlSalesCodeLbl;
     QLabel *GlPurchaseCodeLbl;
 
-    // Look-up sets of the feature fields (one per feature column), the supplier,
-    // the manufacturer and the weighing category.
-    QList<TFIBDataSet *> FeatureLookups;
-    TFIBDataSet *SupplierLookup;
-    TFIBDataSet *FactoryLookup;
     // Lists of the drop-down choices.
     TFIBDataSet *VatFDS;
     TFIBDataSet *ItemTypeFDS;

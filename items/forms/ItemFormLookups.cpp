@@ -70,20 +70,19 @@ void TItemForm::DeclareLookups()
         AddLookupFields(*ItemFDS, *lookup, QLatin1String(feature.Column), QLatin1String(feature.CodeName),
                         alias + QStringLiteral(".IF_CODE"), 16, QLatin1String(feature.DescName),
                         alias + QStringLiteral(".IF_DESC"), 51);
-        FeatureLookups.append(lookup);
     }
     const QString supplier = QStringLiteral("SUPPLIER");
-    SupplierLookup = NewListSet(this, QStringLiteral("SupplierLookupFDS"),
-                                AccountLookupSQL(supplier, QStringLiteral("ACC_ID"), QStringLiteral("ACC_CODE"),
+    TFIBDataSet *supplierLookup = NewListSet(this, QStringLiteral("SupplierLookupFDS"),
+                                                 AccountLookupSQL(supplier, QStringLiteral("ACC_ID"), QStringLiteral("ACC_CODE"),
                                                  QStringLiteral("ACC_NAME")));
-    AddLookupFields(*ItemFDS, *SupplierLookup, QStringLiteral("ACC_ID"), QStringLiteral("ACC_CODE"),
+    AddLookupFields(*ItemFDS, *supplierLookup, QStringLiteral("ACC_ID"), QStringLiteral("ACC_CODE"),
                     QStringLiteral("SUPPLIER.ACC_CODE"), 15, QStringLiteral("ACC_NAME"),
                     QStringLiteral("SUPPLIER.ACC_NAME"), 39);
     const QString factory = QStringLiteral("FACT");
-    FactoryLookup = NewListSet(this, QStringLiteral("FactoryLookupFDS"),
+    TFIBDataSet *factoryLookup = NewListSet(this, QStringLiteral("FactoryLookupFDS"),
                                AccountLookupSQL(factory, QStringLiteral("IT_FACTACCID"), QStringLiteral("FACT_CODE"),
                                                 QStringLiteral("FACT_NAME")));
-    AddLookupFields(*ItemFDS, *FactoryLookup, QStringLiteral("IT_FACTACCID"), QStringLiteral("FACT_CODE"),
+    AddLookupFields(*ItemFDS, *factoryLookup, QStringLiteral("IT_FACTACCID"), QStringLiteral("FACT_CODE"),
                     QStringLiteral("FACT.ACC_CODE"), 15, QStringLiteral("FACT_NAME"), QStringLiteral("FACT.ACC_NAME"),
                     39);
 

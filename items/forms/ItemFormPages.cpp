@@ -2,6 +2,7 @@
 
 #include "ItemFormControls.h"
 
+#include <core/forms/FormOptions.h>
 #include <core/data/datasource.h>
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
@@ -120,8 +121,11 @@ void TItemForm::BuildFirstPageChoices(QFormLayout *form)
     SupplierCodeEdit = edit(QStringLiteral("ACC_CODE"));
     SupplierNameEdit = edit(QStringLiteral("ACC_NAME"));
     auto *supplierClick = new TDoubleClickFilter(this, [this] { SupplierDblClick(); });
-    SupplierCodeEdit->installEventFilter(supplierClick);
-    SupplierNameEdit->installEventFilter(supplierClick);
+    for (QWidget *supplier : {static_cast<QWidget *>(SupplierCodeEdit), static_cast<QWidget *>(SupplierNameEdit)}) {
+        supplier->installEventFilter(supplierClick);
+        // A double click opens the supplier: the touch keyboard leaves the box alone.
+        supplier->setProperty(ClickActionProperty, true);
+    }
     form->addRow(tr("Προμηθευτής"), Pair(SupplierCodeEdit, SupplierNameEdit));
     AddFieldEdit(PanData, form, MasterSource(), QStringLiteral("IT_SUPCODE"), tr("Κωδ/ση Προμ"));
     form->addRow(tr("Κατασκευαστής"), Pair(edit(QStringLiteral("FACT_CODE")), edit(QStringLiteral("FACT_NAME"))));

@@ -1,9 +1,7 @@
 #include "LabelPrompt.h"
 
 #include <items/labels/ItemLabelOffer.h>
-#include <items/labels/PrintVForm.h>
 
-#include <core/db/DataMod.h>
 #include <core/ui/ModalResult.h>
 
 #include <QCheckBox>
@@ -102,13 +100,7 @@ void TPrinterItemForm::SetFormId(int id)
 
 void TPrinterItemForm::BtnOkClick()
 {
-    for (int copy = 0; copy < EdCopies->value(); ++copy) {
-        const TPrintVFormRequest request{&DataMod->IBTransaction, 2, ItemPriceId, false, tr("Ετικέττα είδους"),
-                                         FormId(), PrinterId(), 0};
-        // A label that could not be printed has been reported; the rest would fail alike.
-        if (!PrintVForm(request))
-            break;
-    }
+    PrintLabels(2, ItemPriceId, EdCopies->value(), PrinterId(), FormId(), tr("Ετικέττα είδους"));
     done(mrOk);
 }
 

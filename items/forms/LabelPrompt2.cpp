@@ -1,8 +1,5 @@
 #include "LabelPrompt2.h"
 
-#include <items/labels/PrintVForm.h>
-
-#include <core/db/DataMod.h>
 #include <core/ui/ModalResult.h>
 
 #include <QComboBox>
@@ -33,7 +30,7 @@ TPrinterItemForm2::~TPrinterItemForm2() = default;
 
 bool TPrinterItemForm2::PrintLabel(int kind, int id, int printerId, int formId)
 {
-    return PrintVForm({&DataMod->IBTransaction, kind, id, false, tr("Ετικέτα είδους"), formId, printerId, 0});
+    return PrintLabels(kind, id, 1, printerId, formId, LabelTitle());
 }
 
 void TPrinterItemForm2::BtnOkClick()

@@ -20,6 +20,8 @@ public:
     // Prints one label of a record (kind 2: the ITEMPRICE row id) through the
     // print forms on the database's default transaction; false when it was not printed.
     static bool PrintLabel(int kind, int id, int printerId, int formId);
+    // The title the labels of this prompt print under.
+    static QString LabelTitle() { return tr("Ετικέτα είδους"); }
 
     // The choices OK kept: PR_ID and VF_ID (0 when none was chosen) and the count.
     int PrinterId = 0;

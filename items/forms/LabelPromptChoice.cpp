@@ -1,5 +1,7 @@
 #include "LabelPromptChoice.h"
 
+#include <items/labels/PrintVForm.h>
+
 #include <core/db/DataMod.h>
 #include <core/db/fberror.h>
 #include <core/db/fbquery.h>
@@ -57,4 +59,12 @@ int TLabelPrinterChoice::FormId() const
 void TLabelPrinterChoice::SetFormId(int id)
 {
     m_forms->setCurrentIndex(m_forms->findData(id));
+}
+
+bool PrintLabels(int kind, int id, int copies, int printerId, int formId, const QString &title)
+{
+    for (int copy = 0; copy < copies; ++copy)
+        if (!PrintVForm({&DataMod->IBTransaction, kind, id, false, title, formId, printerId, 0}))
+            return false;
+    return true;
 }

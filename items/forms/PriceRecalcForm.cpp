@@ -2,6 +2,7 @@
 
 #include "FinancialForm.h"
 #include "LabelPrompt2.h"
+#include "LabelPromptChoice.h"
 
 #include <shell/recordforms/GenDbForm.h>
 #include <shell/recordforms/ProjClss.h>
@@ -469,10 +470,9 @@ void TReCalcPriceForm::PrintChangedPrices()
     for (const TLine &line : std::as_const(m_lines)) {
         if (SignWithTolerance(line.Update.NewPrice - line.Update.OldPrice) == 0)
             continue;
-        for (int copy = 0; copy < prompt.Copies; ++copy)
-            // A label that could not be printed has been reported; the rest would fail alike.
-            if (!TPrinterItemForm2::PrintLabel(2, line.Update.IpId, prompt.PrinterId, prompt.FormId))
-                return;
+        if (!PrintLabels(2, line.Update.IpId, prompt.Copies, prompt.PrinterId, prompt.FormId,
+                         TPrinterItemForm2::LabelTitle()))
+            return;
     }
 }
 

@@ -4,7 +4,6 @@
 
 #include <items/parties/AccountFinance.h>
 #include <shell/recordforms/GenDbForm.h>
-#include <shell/recordforms/ProjClss.h>
 
 #include <core/data/datasource.h>
 #include <core/data/fibdataset.h>
@@ -102,12 +101,6 @@ TPurchaceLastPriceForm::TPurchaceLastPriceForm(QWidget *parent)
 }
 
 TPurchaceLastPriceForm::~TPurchaceLastPriceForm() = default;
-
-void TPurchaceLastPriceForm::FormCreate()
-{
-    T_ModalForm::FormCreate();
-    LPriceMDS->FieldByName(QStringLiteral("Cost")).SetDisplayFormat(AppSettings().PriceFormat);
-}
 
 void TPurchaceLastPriceForm::Fill(TDataSource *itemSource)
 {

@@ -35,7 +35,4 @@ public:
     TDataSource *SupplSource;
     TDataSource *LPriceSource;
     TDBGrid *DBGrid1;
-
-protected:
-    void FormCreate() override;
 };

@@ -12,10 +12,8 @@ TPrintDestinationDialog &PrintDestinationDialog()
 
 void ShowPrintDestination(TDataSet &data, const QString &title, QWidget *parent)
 {
-    if (PrintDestinationDialog()) {
-        PrintDestinationDialog()(data, title, parent, TPrintDestination::Ask);
+    if (PreviewPrintDestination(data, title, TPrintDestination::Ask, parent))
         return;
-    }
     ShowMessageKind(QCoreApplication::translate("PrintDestination",
                                                 "Η εκτύπωση δεν είναι ακόμη διαθέσιμη σε αυτή την έκδοση"),
                     QString(), 2);

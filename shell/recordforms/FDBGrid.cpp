@@ -8,6 +8,7 @@
 
 #include <QFocusEvent>
 #include <QItemSelectionModel>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -54,30 +55,63 @@ void TFDBGrid::SetDataSource(TDataSource *source)
 
 void TFDBGrid::Chain(TDataSet &dataSet)
 {
-    ChainHandler(dataSet.BeforeScroll, [this](TDataSet &set) {
-        const QModelIndex current = currentIndex();
-        m_navigator.BeforeScroll(set.RecNo(), current.isValid() ? current.column() : 0);
-    });
-    ChainHandler(dataSet.AfterScroll, [this](TDataSet &set) { m_navigator.AfterScroll(set.RecNo()); });
-    ChainHandler(dataSet.AfterPost, [this](TDataSet &) { SelectColumn(0); });
-    ChainHandler(dataSet.BeforeInsert, [this](TDataSet &set) {
-        if (set.IsEmpty())
-            ClearMarks();
-    });
-    ChainHandler(dataSet.BeforeDelete, [this](TDataSet &set) {
-        if (qobject_cast<TdxMemData *>(&set))
-            return;
-        const int key = RowKey(set);
-        if (key > 0 && key < m_marks.size())
-            m_marks[key] = false;
-    });
-    ChainHandler(dataSet.AfterDelete, [this](TDataSet &set) {
-        // Moving away and back repaints the row that took the deleted one's place.
-        SelectColumn(1);
-        SelectColumn(0);
-        if (set.IsEmpty())
-            ClearMarks();
-    });
+    if (m_chained.contains(&dataSet))
+        return;
+    m_chained.append(&dataSet);
+    // The grid's part runs only while the grid exists and still shows this dataset.
+    const QPointer<TFDBGrid> self(this);
+    const auto chain = [self](TDataSet::TDataSetNotifyEvent &slot, void (TFDBGrid::*work)(TDataSet &)) {
+        ChainHandler(slot, [self, work](TDataSet &set) {
+            if (self && self->DataSource() && self->DataSource()->DataSet() == &set)
+                (self->*work)(set);
+        });
+    };
+    chain(dataSet.BeforeScroll, &TFDBGrid::DataSetBeforeScroll);
+    chain(dataSet.AfterScroll, &TFDBGrid::DataSetAfterScroll);
+    chain(dataSet.AfterPost, &TFDBGrid::DataSetAfterPost);
+    chain(dataSet.BeforeInsert, &TFDBGrid::DataSetBeforeInsert);
+    chain(dataSet.BeforeDelete, &TFDBGrid::DataSetBeforeDelete);
+    chain(dataSet.AfterDelete, &TFDBGrid::DataSetAfterDelete);
+}
+
+void TFDBGrid::DataSetBeforeScroll(TDataSet &dataSet)
+{
+    const QModelIndex current = currentIndex();
+    m_navigator.BeforeScroll(dataSet.RecNo(), current.isValid() ? current.column() : 0);
+}
+
+void TFDBGrid::DataSetAfterScroll(TDataSet &dataSet)
+{
+    m_navigator.AfterScroll(dataSet.RecNo());
+}
+
+void TFDBGrid::DataSetAfterPost(TDataSet &)
+{
+    SelectColumn(0);
+}
+
+void TFDBGrid::DataSetBeforeInsert(TDataSet &dataSet)
+{
+    if (dataSet.IsEmpty())
+        ClearMarks();
+}
+
+void TFDBGrid::DataSetBeforeDelete(TDataSet &dataSet)
+{
+    if (qobject_cast<TdxMemData *>(&dataSet))
+        return;
+    const int key = RowKey(dataSet);
+    if (key > 0 && key < m_marks.size())
+        m_marks[key] = false;
+}
+
+void TFDBGrid::DataSetAfterDelete(TDataSet &dataSet)
+{
+    // Moving away and back repaints the row that took the deleted one's place.
+    SelectColumn(1);
+    SelectColumn(0);
+    if (dataSet.IsEmpty())
+        ClearMarks();
 }
 
 bool TFDBGrid::CanEnterColumn(int column) const

@@ -5,6 +5,7 @@
 #include <core/datacontrols/dbgrid.h>
 
 #include <QList>
+#include <QPointer>
 
 #include <functional>
 
@@ -17,9 +18,10 @@ class TDataSet;
 //
 // SetDataSource chains the grid in front of its dataset's BeforeInsert,
 // BeforeDelete, BeforeScroll, AfterScroll, AfterPost and AfterDelete
-// handlers: each does the grid's work first and then runs the handler it replaced,
-// so the form's own handlers keep working. Set the form's handlers before the data
-// source; a later handler replaces the grid's.
+// handlers once per dataset: each does the grid's work first (while the grid still
+// shows that dataset) and then runs the handler it replaced, so the form's own
+// handlers keep working. Set the form's handlers before the data source; a later
+// handler replaces the grid's.
 class TFDBGrid final : public TDBGrid
 {
     Q_OBJECT
@@ -44,8 +46,16 @@ private:
     void SelectColumn(int column);
     int RowKey(TDataSet &dataSet) const;
     void ClearMarks() { m_marks.clear(); }
+    // Puts the grid's handlers in front of dataSet's, once per dataset.
     void Chain(TDataSet &dataSet);
+    void DataSetBeforeScroll(TDataSet &dataSet);
+    void DataSetAfterScroll(TDataSet &dataSet);
+    void DataSetAfterPost(TDataSet &dataSet);
+    void DataSetBeforeInsert(TDataSet &dataSet);
+    void DataSetBeforeDelete(TDataSet &dataSet);
+    void DataSetAfterDelete(TDataSet &dataSet);
 
     TColumnNavigator m_navigator;
     QList<bool> m_marks;
+    QList<QPointer<TDataSet>> m_chained;
 };

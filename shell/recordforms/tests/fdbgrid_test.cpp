@@ -113,4 +113,27 @@ TEST(DataEntryGrid, EmptyingTheTableStartsTheNumbersAgain)
     EXPECT_EQ(f.grid.RowNumber(), 1);
 }
 
+TEST(DataEntryGrid, DataSetOutlivesItsGridAndKeepsTheFormsHandlers)
+{
+    TdxMemData table;
+    table.AddField(QStringLiteral("A"), ftString, 10);
+    int formPosts = 0;
+    table.AfterPost = [&formPosts](TDataSet &) { ++formPosts; };
+    table.Open();
+    TDataSource source;
+    source.SetDataSet(&table);
+    {
+        TFDBGrid grid;
+        grid.SetDataSource(&source);
+        grid.SetDataSource(&source);
+        table.Append();
+        table.Post();
+        EXPECT_EQ(formPosts, 1);
+    }
+    table.Append();
+    table.Post();
+    table.First();
+    EXPECT_EQ(formPosts, 2);
+}
+
 } // namespace
