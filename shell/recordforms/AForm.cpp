@@ -229,8 +229,10 @@ bool T_AForm::CMChildKey(QKeyEvent *event, QWidget *focused)
 
 void T_AForm::closeEvent(QCloseEvent *event)
 {
-    if (TDataSet *master = MasterSource().DataSet();
-        master && master->Active() && (master->State() == dsEdit || master->State() == dsInsert)) {
+    // An untouched pending row is dropped; a row the user typed into stays for the
+    // close question to save (after a refused save it holds the user's correction).
+    if (TDataSet *master = MasterSource().DataSet(); master && master->Active() && !master->Modified()
+        && (master->State() == dsEdit || master->State() == dsInsert)) {
         try {
             master->Cancel();
         } catch (const std::exception &) {

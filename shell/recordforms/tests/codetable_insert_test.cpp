@@ -17,9 +17,11 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -43,6 +45,7 @@ protected:
             insert.execute();
         }
         DataMod->IBTransaction.commit();
+        PrepareTable(DataMod->IBase);
         DataMod->IBTransaction.start();
 
         form = new TVatForm;
@@ -50,6 +53,9 @@ protected:
         form->activateWindow();
         QApplication::processEvents();
     }
+
+    // Changes the table before the window opens.
+    virtual void PrepareTable(fb::Connection &) {}
 
     void TearDown() override
     {
@@ -137,5 +143,88 @@ TEST_F(CodeTableInsertTest, NewRecordWhileACellIsEditedAppendsARowThatStaysUntil
     EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM VAT WHERE VAT_CODE = 'β' AND VAT_DATA2 = 9")).toInt(), 1);
     EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM VAT")).toInt(), 3);
 }
+
+} // namespace
+
+namespace {
+
+// How the user saves the VAT window: its OK button or closing it (and answering Yes).
+enum class TSaveRoute { OkButton, CloseWindow };
+
+// A VAT table that refuses a code already in use, so that a save can fail on the
+// server after the rows were posted into the window's cache.
+class RefusedSaveTest : public CodeTableInsertTest, public ::testing::WithParamInterface<TSaveRoute>
+{
+protected:
+    void PrepareTable(fb::Connection &database) override
+    {
+        fb::Transaction setup(&database);
+        setup.start();
+        fb::Query index(&setup, QStringLiteral("CREATE UNIQUE INDEX VAT_UQ_CODE ON VAT (VAT_CODE)"));
+        index.execute();
+        setup.commit();
+    }
+
+    // Types text into the code cell of a row, as the user does.
+    void typeCode(int row, const QString &text)
+    {
+        TDBGrid &grid = *form->MasterGrid;
+        grid.setFocus();
+        const QModelIndex cell = grid.model()->index(row, column("VAT_CODE"));
+        grid.setCurrentIndex(cell);
+        grid.edit(cell);
+        QApplication::processEvents();
+        if (auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget()))
+            editor->selectAll();
+        type(text);
+    }
+
+    void newRow(const QString &code)
+    {
+        form->GoInsert();
+        QApplication::processEvents();
+        typeCode(form->DataTable->RecordCount() - 1, code);
+        form->DataTable->FieldByName(QStringLiteral("VAT_DATA2")).SetAsFloat(4);
+    }
+
+    void save()
+    {
+        if (GetParam() == TSaveRoute::OkButton)
+            form->BtnOK->click();
+        else
+            form->close();
+        QApplication::processEvents();
+    }
+
+    bool refused() const
+    {
+        return std::any_of(shown.cbegin(), shown.cend(),
+                           [](const QString &text) { return text.startsWith(QStringLiteral("Η εγγραφή υπάρχει στο αρχείο")); });
+    }
+};
+
+TEST_P(RefusedSaveTest, CorrectedRowsSaveAfterARefusedSave)
+{
+    newRow(QStringLiteral("1"));
+    newRow(QStringLiteral("D"));
+    save();
+    ASSERT_TRUE(refused()) << shown.join(u'|').toStdString();
+    ASSERT_TRUE(form && form->isVisible()) << "the window stays open with the rows";
+    EXPECT_EQ(form->DataTable->RecordCount(), 4);
+    EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM VAT")).toInt(), 2);
+
+    shown.clear();
+    typeCode(2, QStringLiteral("C"));
+    save();
+    EXPECT_FALSE(refused()) << shown.join(u'|').toStdString();
+    EXPECT_TRUE(!form || !form->isVisible()) << "the window closes after the save";
+    EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM VAT WHERE VAT_CODE IN ('C', 'D') AND VAT_DATA2 = 4")).toInt(), 2);
+    EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM VAT")).toInt(), 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, RefusedSaveTest, ::testing::Values(TSaveRoute::OkButton, TSaveRoute::CloseWindow),
+                         [](const ::testing::TestParamInfo<TSaveRoute> &info) {
+                             return info.param == TSaveRoute::OkButton ? "OkButton" : "CloseWindow";
+                         });
 
 } // namespace
