@@ -13,6 +13,7 @@
 #include <core/datacontrols/dbgrid.h>
 #include <core/datacontrols/dblookupcombobox.h>
 #include <core/security/SLib.h>
+#include <core/text/environment.h>
 #include <core/ui/Dlgs.h>
 
 #include <QCoreApplication>
@@ -124,6 +125,10 @@ TUserDForm::TUserDForm(QWidget *parent)
         ds.FieldByName(QStringLiteral("UG_ID")).SetAsInteger(1);
     };
     FormAction().BeforePost = [this](bool &) { StorePassword(*UserFDS); };
+    FormAction().OnRecordChanged = [this](TRecordState mode) {
+        if (mode == rsInsert)
+            AddThisComputer();
+    };
 
     MasterGrid->AddColumn(QStringLiteral("USER_CODE"), Tr("Κωδικός"), 60);
     MasterGrid->AddColumn(QStringLiteral("USER_NAME"), Tr("Όνομα"), 180);
@@ -187,6 +192,16 @@ void TUserDForm::FormCreate()
     SetFormOpenMode(1);
     T_GenDbForm::FormCreate();
     GroupFDS->Open();
+    ActiveLDS->Open();
+}
+
+void TUserDForm::AddThisComputer()
+{
+    if (!UserPCFDS->Active() || !UserPCFDS->IsEmpty())
+        return;
+    UserPCFDS->Append();
+    UserPCFDS->FieldByName(QStringLiteral("UPC_NAME")).SetAsString(GetPCName());
+    UserPCFDS->Post();
 }
 
 bool TUserDForm::MeetsMinimumRules(const QString &password)

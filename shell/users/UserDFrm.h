@@ -51,4 +51,9 @@ public:
 
 protected:
     void FormCreate() override;
+
+private:
+    // A new user gets a row naming this computer, so that he can log in where he
+    // was created; the computers grid changes or adds to it.
+    void AddThisComputer();
 };

@@ -3,6 +3,7 @@
 #include <shell/users/UserDFrm.h>
 #include <shell/users/UserRightFlds.h>
 
+#include <shell/login/GUserFrm.h>
 #include <shell/login/OperatorLogin.h>
 #include <shell/recordforms/GenForm.h>
 
@@ -13,13 +14,20 @@
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
 #include <core/security/SLib.h>
+#include <core/text/environment.h>
 #include <core/ui/EAbort.h>
+#include <core/datacontrols/dbedit.h>
+#include <core/datacontrols/dblookupcombobox.h>
 #include <core/ui/MessageAnswerer.h>
 
 #include <testsupport/datamodfixture.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QToolButton>
 #include <QMenu>
 #include <QTreeWidget>
@@ -358,6 +366,46 @@ TEST_F(UserFormTest, NewUserIsSavedWithSaltedKeyAndDefaults)
     EXPECT_EQ(userValue(QStringLiteral("N1"), "UG_ID").toInt(), 1);
     EXPECT_EQ(userValue(QStringLiteral("N1"), "USER_ACTIVE").toString(), u"T");
     delete form;
+}
+
+TEST_F(UserFormTest, UserCreatedInTheWindowLogsInOnThisComputer)
+{
+    auto *form = new TUserDForm;
+    form->setAttribute(Qt::WA_DeleteOnClose, false);
+    form->show();
+    ASSERT_EQ(form->ActiveCBox->count(), 2) << "the active flag offers both answers";
+    EXPECT_EQ(form->ActiveCBox->itemText(0), u"Όχι");
+    EXPECT_EQ(form->ActiveCBox->itemText(1), u"Ναι");
+
+    form->GoInsert();
+    EXPECT_EQ(form->ActiveCBox->currentText(), u"Ναι");
+    ASSERT_EQ(form->UserPCFDS->RecordCount(), 1) << "a new user may log in on the computer that created him";
+    EXPECT_EQ(form->UserPCFDS->FieldByName(QStringLiteral("UPC_NAME")).AsString(), GetPCName());
+    for (const auto &[edit, text] : {std::pair{form->CodeEdt, QStringLiteral("N2")},
+                                     std::pair{form->NameEdt, QStringLiteral("Ελένη")},
+                                     std::pair{form->PasswordEdt, QStringLiteral("tam1")},
+                                     std::pair{form->Password2Edt, QStringLiteral("tam1")}}) {
+        edit->setFocus();
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(edit, &press);
+        }
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(edit, &enter);
+    }
+    form->BtnOKClick();
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Να καταχωρηθεί η εγγραφή;")});
+    EXPECT_EQ(userValue(QStringLiteral("N2"), "USER_ACTIVE").toString(), u"T");
+    delete form;
+
+    TSelectUserForm login;
+    login.show();
+    login.EditCode->setText(QStringLiteral("N2"));
+    EXPECT_EQ(login.ComboName->currentText(), u"Ελένη");
+    login.EditPassword->setText(QStringLiteral("tam1"));
+    login.BtnOkClick();
+    EXPECT_TRUE(login.PasswordAccepted);
+    EXPECT_EQ(login.AcceptedUserName, u"Ελένη");
 }
 
 } // namespace
