@@ -213,6 +213,7 @@ private:
     TCSDataSet *EditedMatrixOf(QWidget *grid) const;
     void ConnectEvents();
     void ItemCodeSetText(TField &field, const QString &text);
+    void ItemBarcodeValidate(TField &field);
     void ItemDescChange(TField &field);
     void ItemDesc2Change(TField &field);
     void ItemWgtmValidate(TField &field);
@@ -232,6 +233,8 @@ private:
     // Keeps discount, retail and wholesale price of a customer price row consistent.
     std::unique_ptr<TCustomerPriceCalc> m_customerPrices;
     bool m_loadingBoxes = false;
+    // The barcode last given to the barcode rows in use from the first page.
+    QString m_typedBarcode;
     QWidget *m_lastPage = nullptr;
     QList<TItemSidePage *> m_sidePages;
 };

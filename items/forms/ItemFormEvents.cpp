@@ -28,6 +28,8 @@
 #include <QLabel>
 #include <QTabWidget>
 
+#include <utility>
+
 namespace {
 
 const QString BtnAutoColour = QStringLiteral("14737632");
@@ -62,6 +64,7 @@ void TItemForm::ConnectEvents()
     ItemFDS->FieldByName(QStringLiteral("IT_CODE")).OnSetText = [this](TField &field, const QString &text) {
         ItemCodeSetText(field, text);
     };
+    ItemFDS->FieldByName(QStringLiteral("IT_BARCODE")).OnValidate = [this](TField &field) { ItemBarcodeValidate(field); };
     ItemFDS->FieldByName(QStringLiteral("IT_DESC")).OnChange = [this](TField &field) { ItemDescChange(field); };
     ItemFDS->FieldByName(QStringLiteral("IT_DESC2")).OnChange = [this](TField &field) { ItemDesc2Change(field); };
     ItemFDS->FieldByName(QStringLiteral("IT_WGTM")).OnValidate = [this](TField &field) { ItemWgtmValidate(field); };
@@ -143,14 +146,68 @@ void TItemForm::ItemCodeSetText(TField &field, const QString &text)
     }
     const QString code = NextCode(text, QStringLiteral("it_code"), QStringLiteral("item"), QString(), 15);
     field.SetAsString(code);
+    // The first barcode is the code, unless the user has already typed one on the first page.
+    TField &typedBarcode = ItemFDS->FieldByName(QStringLiteral("IT_BARCODE"));
+    const QString barcode = typedBarcode.AsString().isEmpty() ? code : typedBarcode.AsString();
     if (ItemPriceFDS->IsEmpty()) {
         ItemPriceFDS->Append();
         ItemPriceFDS->Post();
     }
     ItemPriceFDS->First();
     ItemPriceFDS->Edit();
-    ItemPriceFDS->FieldByName(QStringLiteral("IT_BARCODE")).SetAsString(code);
+    ItemPriceFDS->FieldByName(QStringLiteral("IT_BARCODE")).SetAsString(barcode);
     ItemPriceFDS->Post();
+    if (typedBarcode.AsString().isEmpty()) {
+        const auto validate = std::exchange(typedBarcode.OnValidate, nullptr);
+        typedBarcode.SetAsString(barcode);
+        typedBarcode.OnValidate = validate;
+    }
+    m_typedBarcode = barcode;
+}
+
+void TItemForm::ItemBarcodeValidate(TField &field)
+{
+    // The barcode of the first page is that of the barcode rows in use: the rows that
+    // carry the barcode shown so far take the typed one (a row with document lines
+    // refuses it), or the first row when none does; a new item without rows gets one.
+    if (!ItemPriceFDS->Active())
+        return;
+    TField &rowBarcode = ItemPriceFDS->FieldByName(QStringLiteral("IT_BARCODE"));
+    const QString typed = field.AsString();
+    ItemPriceFDS->CheckBrowseMode();
+    if (ItemPriceFDS->IsEmpty()) {
+        if (ItemFDS->State() == dsInsert) {
+            ItemPriceFDS->Append();
+            rowBarcode.SetAsString(typed);
+            ItemPriceFDS->Post();
+        }
+        m_typedBarcode = typed;
+        return;
+    }
+    // While the field is validated it holds the new value: the barcode shown before is
+    // the stored one or the one typed last.
+    const QString stored = field.OldValue().toString();
+    QList<int> rows;
+    for (int row = 0; row < ItemPriceFDS->RecordCount(); ++row) {
+        const QString barcode = ItemPriceFDS->ValueAt(row, rowBarcode).toString();
+        if (!barcode.isEmpty() && (barcode == stored || barcode == m_typedBarcode))
+            rows.append(row + 1);
+    }
+    if (rows.isEmpty())
+        rows.append(1);
+    for (const int row : rows) {
+        ItemPriceFDS->SetRecNo(row);
+        ItemPriceFDS->Edit();
+        try {
+            rowBarcode.SetAsString(typed);
+        } catch (...) {
+            ItemPriceFDS->Cancel();
+            throw;
+        }
+        ItemPriceFDS->Post();
+    }
+    ItemPriceFDS->First();
+    m_typedBarcode = typed;
 }
 
 void TItemForm::ItemDescChange(TField &field)

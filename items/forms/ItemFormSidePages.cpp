@@ -45,6 +45,7 @@ TItemSidePage *TItemForm::SidePageInView() const
 
 void TItemForm::FormActionRecordChanged()
 {
+    m_typedBarcode.clear();
     for (TItemSidePage *page : m_sidePages)
         page->ItemChanged();
 }

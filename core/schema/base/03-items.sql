@@ -466,6 +466,14 @@ BEGIN
     NEW.IP_VERSION = GEN_ID(PRICEVER_SEQ, 1);
 END^
 
+/* An item's price rows (barcodes, offers, customer prices) go with the item, so that no
+   orphan row keeps its barcode taken. An item with document lines is never deleted. */
+CREATE TRIGGER ITEM_AFTER_DELETE FOR ITEM ACTIVE AFTER DELETE POSITION 0
+AS
+BEGIN
+  DELETE FROM ITEMPRICE WHERE IT_ID = OLD.IT_ID;
+END^
+
 SET TERM ; ^
 
 INSERT INTO ITEMTYPE (ITT_ID, ITT_DESC, ITT_SIGN) VALUES (0, 'Είδος Λιανικής', 1);

@@ -8,7 +8,11 @@
 #include <core/db/AppInfo.h>
 #include <core/ui/ModalResult.h>
 
+#include <testsupport/typing.h>
+
+#include <QApplication>
 #include <QCheckBox>
+#include <QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -227,6 +231,107 @@ TEST_F(ItemCycleTest, ActiveAndAvailableBoxesCycleThroughTheStatus)
     EXPECT_TRUE(f.AvailableBox->isChecked());
     f.AvailableBox->click();
     EXPECT_EQ(get("IT_ACTIVE").toString(), QStringLiteral("C"));
+}
+
+// Types text into an edit as the user does and leaves it with Enter.
+void TypeInto(QLineEdit *edit, const QString &text)
+{
+    edit->setFocus();
+    edit->selectAll();
+    TypeText(edit, text);
+    PressKey(edit, Qt::Key_Return);
+    QApplication::processEvents();
+}
+
+// The barcode of a new item typed on the first page, after or before its code.
+class ItemBarcodeTest : public ItemFormTest, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(ItemBarcodeTest, BarcodeTypedOnTheFirstPageIsTheStoredOne)
+{
+    const bool barcodeFirst = GetParam();
+    TItemForm &f = open(0);
+    if (barcodeFirst)
+        TypeInto(f.BarcodeEdit, QStringLiteral("5201234567890"));
+    f.ItemFDS->FieldByName(QStringLiteral("IT_CODE")).SetText(QStringLiteral("K7"));
+    EXPECT_EQ(f.BarcodeEdit->text(), barcodeFirst ? QStringLiteral("5201234567890") : QStringLiteral("K7"))
+        << "the first page shows the barcode the item will have";
+    if (!barcodeFirst)
+        TypeInto(f.BarcodeEdit, QStringLiteral("5201234567890"));
+    set("IT_DESC", QStringLiteral("Τσάι"));
+    set("VAT_ID", 2);
+    ASSERT_TRUE(save()) << texts().join(QLatin1Char('|')).toStdString();
+
+    const QString item = QStringLiteral("(SELECT IT_ID FROM ITEM WHERE IT_CODE = 'K7')");
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ITEMPRICE WHERE IT_ID = ") + item).toInt(), 1);
+    EXPECT_EQ(value(QStringLiteral("SELECT IT_BARCODE FROM ITEMPRICE WHERE IT_ID = ") + item).toString(),
+              QStringLiteral("5201234567890"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Order, ItemBarcodeTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return info.param ? "BarcodeBeforeCode" : "BarcodeAfterCode";
+                         });
+
+TEST_F(ItemCycleTest, BarcodeChangedOnTheFirstPageRenamesTheRowsInUseOnly)
+{
+    addItem(1, QStringLiteral("K1"));
+    addPrice(10, 1, QStringLiteral("5201"));
+    addPrice(11, 1, QStringLiteral("5201"), QStringLiteral("IP_DATEVALID1"), QStringLiteral("CURRENT_DATE + 10"));
+    addPrice(12, 1, QStringLiteral("5209"));
+    TItemForm &f = edit(1);
+    ASSERT_EQ(f.BarcodeEdit->text(), QStringLiteral("5201"));
+    ASSERT_EQ(f.ItemPriceFDS->RecordCount(), 3) << "the future base price is shown with the current one";
+    TypeInto(f.BarcodeEdit, QStringLiteral("5301"));
+    TypeInto(f.BarcodeEdit, QStringLiteral("5302"));
+    ASSERT_TRUE(save()) << texts().join(QLatin1Char('|')).toStdString();
+    for (const auto &[row, barcode] : {std::pair{10, "5302"}, std::pair{11, "5302"}, std::pair{12, "5209"}})
+        EXPECT_EQ(value(QStringLiteral("SELECT IT_BARCODE FROM ITEMPRICE WHERE IP_ID = %1").arg(row)).toString(),
+                  QLatin1String(barcode))
+            << row;
+}
+
+TEST_F(ItemCycleTest, BarcodeOfARowWithDocumentLinesCannotChangeOnTheFirstPage)
+{
+    addItem(1, QStringLiteral("K1"));
+    addPrice(10, 1, QStringLiteral("5201"));
+    addLine(500, 10);
+    TItemForm &f = edit(1);
+    TypeInto(f.BarcodeEdit, QStringLiteral("5301"));
+    EXPECT_TRUE(texts().contains(QStringLiteral("Έχει κινηθεί. Δεν μεταβάλεται")))
+        << texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(get("IT_BARCODE").toString(), QStringLiteral("5201"));
+    EXPECT_EQ(f.ItemPriceFDS->FieldByName(QStringLiteral("IT_BARCODE")).AsString(), QStringLiteral("5201"));
+    EXPECT_EQ(f.ItemPriceFDS->State(), dsBrowse);
+}
+
+TEST_F(ItemCycleTest, DeletedItemLeavesNoPriceRowAndItsBarcodeCanBeUsedAgain)
+{
+    addItem(2, QStringLiteral("K2"));
+    addPrice(20, 2, QStringLiteral("5202"));
+    addPrice(21, 2, QStringLiteral("5202"), QStringLiteral("IP_DATEVALID1, IP_DATEVALID2"),
+             QStringLiteral("CURRENT_DATE, CURRENT_DATE + 3"));
+    addPrice(22, 2, QStringLiteral("5202"), QStringLiteral("IP_DATEVALID1"), QStringLiteral("CURRENT_DATE - 30"));
+    addPrice(23, 2, QStringLiteral("5202"), QStringLiteral("IP_DATEVALID1, ACC_PRICEID"),
+             QStringLiteral("CURRENT_DATE, 1"));
+    edit(2);
+    run(T_GenBase::acBrowse);
+    ASSERT_TRUE(run(T_GenBase::acDelete)) << texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ITEM WHERE IT_ID = 2")).toInt(), 0);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ITEMPRICE WHERE IT_ID = 2")).toInt(), 0);
+
+    shown.clear();
+    TItemForm &f = open(0);
+    f.ItemFDS->FieldByName(QStringLiteral("IT_CODE")).SetText(QStringLiteral("K3"));
+    TypeInto(f.BarcodeEdit, QStringLiteral("5202"));
+    set("IT_DESC", QStringLiteral("Νέο"));
+    set("VAT_ID", 2);
+    ASSERT_TRUE(save()) << texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(value(QStringLiteral("SELECT IT.IT_CODE FROM ITEMPRICE IP JOIN ITEM IT ON IT.IT_ID = IP.IT_ID "
+                                   "WHERE IP.IT_BARCODE = '5202'"))
+                  .toString(),
+              QStringLiteral("K3"));
 }
 
 struct LogisticCase

@@ -12,9 +12,9 @@
 #include <core/ui/ModalResult.h>
 
 #include <testsupport/datamodfixture.h>
+#include <testsupport/typing.h>
 
 #include <QApplication>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -79,12 +79,8 @@ protected:
     {
         QWidget *editor = QApplication::focusWidget();
         ASSERT_NE(qobject_cast<QLineEdit *>(editor), nullptr);
-        for (const QChar c : text) {
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-            QApplication::sendEvent(editor, &press);
-        }
-        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
-        QApplication::sendEvent(editor, &tab);
+        TypeText(editor, text);
+        PressKey(editor, Qt::Key_Tab);
         QApplication::processEvents();
     }
 

@@ -10,22 +10,21 @@
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
 #include <core/data/memdata.h>
+#include <core/datacontrols/dbedit.h>
+#include <core/datacontrols/dblookupcombobox.h>
 #include <core/db/DataMod.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
 #include <core/security/SLib.h>
 #include <core/text/environment.h>
 #include <core/ui/EAbort.h>
-#include <core/datacontrols/dbedit.h>
-#include <core/datacontrols/dblookupcombobox.h>
 #include <core/ui/MessageAnswerer.h>
 
 #include <testsupport/datamodfixture.h>
+#include <testsupport/typing.h>
 
 #include <QAction>
-#include <QApplication>
 #include <QCheckBox>
-#include <QKeyEvent>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QToolButton>
@@ -386,12 +385,8 @@ TEST_F(UserFormTest, UserCreatedInTheWindowLogsInOnThisComputer)
                                      std::pair{form->PasswordEdt, QStringLiteral("tam1")},
                                      std::pair{form->Password2Edt, QStringLiteral("tam1")}}) {
         edit->setFocus();
-        for (const QChar c : text) {
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-            QApplication::sendEvent(edit, &press);
-        }
-        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QApplication::sendEvent(edit, &enter);
+        TypeText(edit, text);
+        PressKey(edit, Qt::Key_Return);
     }
     form->BtnOKClick();
     EXPECT_EQ(messages, QStringList{QStringLiteral("Να καταχωρηθεί η εγγραφή;")});
