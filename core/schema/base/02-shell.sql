@@ -100,3 +100,5 @@ SET GENERATOR USERGROUP_SEQ TO 3;
 INSERT INTO USERS (USER_ID, USER_CODE, USER_NAME, UG_ID, USER_NO, USER_ACTIVE)
   VALUES (1, '1', 'Διαχειριστής', 0, 1, 'T');
 SET GENERATOR USERS_SEQ TO 1;
+/* The log-in dialogs of a new database open on the supervisor's code. */
+INSERT INTO APPINFO (PRM_NAME, PRM_VALUE) VALUES ('LAST_USER', '1');

@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QRadioButton>
@@ -134,6 +135,20 @@ TEST_F(SupervisorPasswordTest, DialogRefusesWithItsWarningsAndStoresNothing)
     EXPECT_TRUE(userField(1, QStringLiteral("USER_KEY")).isNull());
     EXPECT_EQ(SupervisorPasswordState(), TSupervisorState::NeverSet);
     EXPECT_FALSE(QFile::exists(recoveryFile()));
+}
+
+TEST_F(SupervisorPasswordTest, NewDatabaseOpensTheDialogOnItsSupervisor)
+{
+    MessageAnswerer answerer([](const MessageRequest &) { return int(mrOk); });
+    TSuperVisorForm form;
+    form.show();
+    EXPECT_EQ(form.EditCode->text(), QStringLiteral("1"));
+    EXPECT_EQ(form.LabelName->text(), QStringLiteral("Διαχειριστής"));
+    form.PasswordEdt->setText(Password);
+    form.ConfirmEdt->setText(Password);
+    form.BtnOkClick();
+    EXPECT_EQ(form.result(), mrOk);
+    EXPECT_EQ(SupervisorPasswordState(), TSupervisorState::Set);
 }
 
 TEST_F(SupervisorPasswordTest, DialogKeepsBlanksAndTellsWhereTheFileIs)
