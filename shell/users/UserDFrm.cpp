@@ -16,8 +16,10 @@
 #include <core/text/environment.h>
 #include <core/ui/Dlgs.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFormLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -124,7 +126,12 @@ TUserDForm::TUserDForm(QWidget *parent)
         ds.FieldByName(QStringLiteral("USER_NO")).SetAsInteger(1);
         ds.FieldByName(QStringLiteral("UG_ID")).SetAsInteger(1);
     };
-    FormAction().BeforePost = [this](bool &) { StorePassword(*UserFDS); };
+    FormAction().BeforePost = [this](bool &) {
+        StorePassword(*UserFDS);
+        // A computers row added but never typed into is not saved.
+        if (UserPCFDS->State() == dsInsert && !UserPCFDS->Modified())
+            UserPCFDS->Cancel();
+    };
     FormAction().OnRecordChanged = [this](TRecordState mode) {
         if (mode == rsInsert)
             AddThisComputer();
@@ -193,6 +200,20 @@ void TUserDForm::FormCreate()
     T_GenDbForm::FormCreate();
     GroupFDS->Open();
     ActiveLDS->Open();
+}
+
+bool TUserDForm::FormKeyDown(QKeyEvent *event)
+{
+    QWidget *focused = QApplication::focusWidget();
+    const bool inGrid = focused && (focused == PCGrid || PCGrid->isAncestorOf(focused));
+    if (event->key() == Qt::Key_Down && event->modifiers() == Qt::NoModifier && inGrid && UserPCFDS->Active()
+        && !UserFDS->IsEmpty() && (UserPCFDS->IsEmpty() || UserPCFDS->RecNo() == UserPCFDS->RecordCount())) {
+        // An untouched new row stays the only new one.
+        if (UserPCFDS->State() != dsInsert || UserPCFDS->Modified())
+            UserPCFDS->Append();
+        return true;
+    }
+    return T_GenDbForm::FormKeyDown(event);
 }
 
 void TUserDForm::AddThisComputer()

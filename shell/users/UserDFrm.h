@@ -2,6 +2,7 @@
 
 #include <shell/recordforms/GenDbForm.h>
 
+class QKeyEvent;
 class QLabel;
 class TDataSet;
 class TDataSource;
@@ -51,6 +52,8 @@ public:
 
 protected:
     void FormCreate() override;
+    // Down on the last row of the computers grid (or in an empty one) adds a row.
+    bool FormKeyDown(QKeyEvent *event) override;
 
 private:
     // A new user gets a row naming this computer, so that he can log in where he

@@ -11,6 +11,7 @@
 #include <core/data/field.h>
 #include <core/data/memdata.h>
 #include <core/datacontrols/dbedit.h>
+#include <core/datacontrols/dbgrid.h>
 #include <core/datacontrols/dblookupcombobox.h>
 #include <core/db/DataMod.h>
 #include <core/db/fbquery.h>
@@ -24,6 +25,7 @@
 #include <testsupport/typing.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -401,6 +403,39 @@ TEST_F(UserFormTest, UserCreatedInTheWindowLogsInOnThisComputer)
     login.BtnOkClick();
     EXPECT_TRUE(login.PasswordAccepted);
     EXPECT_EQ(login.AcceptedUserName, u"Ελένη");
+}
+
+TEST_F(UserFormTest, DownOnTheLastComputerAddsOne)
+{
+    auto *form = new TUserDForm;
+    form->setAttribute(Qt::WA_DeleteOnClose, false);
+    form->show();
+    form->activateWindow();
+    QApplication::processEvents();
+    ASSERT_EQ(form->UserFDS->FieldByName(QStringLiteral("USER_CODE")).AsString(), u"7");
+    ASSERT_TRUE(form->UserPCFDS->IsEmpty());
+    for (const char *computer : {"KASSA-1", "KASSA-2"}) {
+        form->PCGrid->setFocus();
+        PressKey(form->PCGrid, Qt::Key_Down);
+        ASSERT_EQ(form->UserPCFDS->State(), dsInsert) << computer;
+        form->UserPCFDS->FieldByName(QStringLiteral("UPC_NAME")).SetAsString(QString::fromLatin1(computer));
+    }
+    PressKey(form->PCGrid, Qt::Key_Down);
+    EXPECT_EQ(form->UserPCFDS->RecordCount(), 3);
+    PressKey(form->PCGrid, Qt::Key_Down);
+    EXPECT_EQ(form->UserPCFDS->RecordCount(), 3) << "an untouched new row stays the only new one";
+    form->Password2Edt->setFocus();
+    form->BtnOKClick();
+    EXPECT_EQ(fb::SelectValue(DataMod->IBTransaction,
+                              QStringLiteral("SELECT LIST(UPC_NAME, ',') FROM (SELECT UPC_NAME FROM USERPC "
+                                             "WHERE USER_ID = 7 ORDER BY UPC_ID)"))
+                  .toString(),
+              u"KASSA-1,KASSA-2");
+    EXPECT_EQ(fb::SelectValue(DataMod->IBTransaction, QStringLiteral("SELECT COUNT(*) FROM USERPC WHERE USER_ID = 7"))
+                  .toInt(),
+              2)
+        << "the untouched new row is not saved";
+    delete form;
 }
 
 } // namespace
