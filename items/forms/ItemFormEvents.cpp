@@ -195,16 +195,30 @@ void TItemForm::ItemBarcodeValidate(TField &field)
     }
     if (rows.isEmpty())
         rows.append(1);
-    for (const int row : rows) {
+    const auto setBarcode = [this, &rowBarcode](int row, const QString &barcode) {
         ItemPriceFDS->SetRecNo(row);
         ItemPriceFDS->Edit();
         try {
-            rowBarcode.SetAsString(typed);
+            rowBarcode.SetAsString(barcode);
         } catch (...) {
             ItemPriceFDS->Cancel();
             throw;
         }
         ItemPriceFDS->Post();
+    };
+    QList<std::pair<int, QString>> renamed;
+    try {
+        for (const int row : rows) {
+            const QString before = ItemPriceFDS->ValueAt(row - 1, rowBarcode).toString();
+            setBarcode(row, typed);
+            renamed.append({row, before});
+        }
+    } catch (...) {
+        // A refused row leaves every row as it was.
+        for (const auto &[row, before] : renamed)
+            setBarcode(row, before);
+        ItemPriceFDS->First();
+        throw;
     }
     ItemPriceFDS->First();
     m_typedBarcode = typed;

@@ -296,13 +296,18 @@ TEST_F(ItemCycleTest, BarcodeOfARowWithDocumentLinesCannotChangeOnTheFirstPage)
 {
     addItem(1, QStringLiteral("K1"));
     addPrice(10, 1, QStringLiteral("5201"));
-    addLine(500, 10);
+    addPrice(11, 1, QStringLiteral("5201"), QStringLiteral("IP_DATEVALID1"), QStringLiteral("CURRENT_DATE + 10"));
+    addLine(500, 11);
     TItemForm &f = edit(1);
     TypeInto(f.BarcodeEdit, QStringLiteral("5301"));
     EXPECT_TRUE(texts().contains(QStringLiteral("Έχει κινηθεί. Δεν μεταβάλεται")))
         << texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(get("IT_BARCODE").toString(), QStringLiteral("5201"));
-    EXPECT_EQ(f.ItemPriceFDS->FieldByName(QStringLiteral("IT_BARCODE")).AsString(), QStringLiteral("5201"));
+    ASSERT_EQ(f.ItemPriceFDS->RecordCount(), 2);
+    for (int row = 0; row < 2; ++row)
+        EXPECT_EQ(f.ItemPriceFDS->ValueAt(row, f.ItemPriceFDS->FieldByName(QStringLiteral("IT_BARCODE"))).toString(),
+                  QStringLiteral("5201"))
+            << "a refused row leaves every row as it was";
     EXPECT_EQ(f.ItemPriceFDS->State(), dsBrowse);
 }
 
