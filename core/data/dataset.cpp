@@ -225,6 +225,9 @@ int TDataSet::BindColumn(const QString &name, TFieldType type, int size, bool re
         if (declared->m_slot < 0 && (declared->FieldKind() == fkData || declared->FieldKind() == fkInternalCalc)
             && declared->FieldName().compare(name, Qt::CaseInsensitive) == 0) {
             field = declared.get();
+            // A text field declared without a length takes the column's, so editors limit typing to it.
+            if (field->m_dataType == ftString && field->m_size <= 0 && type == ftString && size > 0)
+                field->m_size = size;
             break;
         }
     }

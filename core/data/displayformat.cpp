@@ -220,7 +220,8 @@ double StrToFloat(const QString &text, bool *ok)
 
 QString FormatDateTime(const QString &mask, const QDateTime &value)
 {
-    const QLocale greek(QLocale::Greek, QLocale::Greece);
+    // Day and month names in the program's language (the default locale).
+    const QLocale names;
     const QDate date = value.date();
     const QTime time = value.time();
     QString out;
@@ -248,9 +249,9 @@ QString FormatDateTime(const QString &mask, const QDateTime &value)
             else if (n == 2)
                 out += twoDigits(date.day());
             else if (n == 3)
-                out += greek.dayName(date.dayOfWeek(), QLocale::ShortFormat);
+                out += names.dayName(date.dayOfWeek(), QLocale::ShortFormat);
             else if (n == 4)
-                out += greek.dayName(date.dayOfWeek(), QLocale::LongFormat);
+                out += names.dayName(date.dayOfWeek(), QLocale::LongFormat);
             else
                 out += DateToStr(date);
             break;
@@ -262,7 +263,7 @@ QString FormatDateTime(const QString &mask, const QDateTime &value)
             } else if (n == 2) {
                 out += twoDigits(date.month());
             } else {
-                out += greek.monthName(date.month(), n == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
+                out += names.monthName(date.month(), n == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
             }
             afterHour = false;
             break;

@@ -5,6 +5,7 @@
 #include <core/data/dataset.h>
 #include <core/data/datasource.h>
 #include <core/data/field.h>
+#include <core/data/secretcolumn.h>
 
 #include <QDate>
 
@@ -165,10 +166,14 @@ void TDataSetModel::Reset()
     TDataSet *dataSet = DataSet();
     const bool active = dataSet && dataSet->Active();
     m_active = m_columns;
+    for (TColumn &column : m_active)
+        column.Visible = column.Visible && !IsSecretColumn(column.FieldName);
     if (m_columns.isEmpty() && active) {
         const QList<TField *> fields = dataSet->Fields();
-        for (const TField *field : fields)
-            m_active.append({field->FieldName(), QString(), 0, field->Visible()});
+        for (const TField *field : fields) {
+            if (!IsSecretColumn(field->FieldName()))
+                m_active.append({field->FieldName(), QString(), 0, field->Visible()});
+        }
     }
     m_rows = active ? dataSet->RecordCount() : 0;
     endResetModel();

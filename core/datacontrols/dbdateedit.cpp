@@ -2,9 +2,13 @@
 
 #include "fielddatalink.h"
 
+#include <core/data/dataseterror.h>
 #include <core/data/field.h>
 
+#include <QCoreApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QRegularExpression>
 
 namespace {
 
@@ -12,6 +16,15 @@ namespace {
 const QDate kEmptyDate(1752, 9, 14);
 
 } // namespace
+
+bool TDBDateEdit::IsImpossibleDate(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\s*(\\d{1,2})/(\\d{1,2})/(\\d{4})\\s*$"));
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch())
+        return false;
+    return !QDate::isValid(match.captured(3).toInt(), match.captured(2).toInt(), match.captured(1).toInt());
+}
 
 TDBDateEdit::TDBDateEdit(QWidget *parent) : QDateEdit(parent), TFieldBinding(new TFieldDataLink(this))
 {
@@ -22,6 +35,10 @@ TDBDateEdit::TDBDateEdit(QWidget *parent) : QDateEdit(parent), TFieldBinding(new
     m_link->OnDataChange = [this] { ShowField(); };
     m_link->OnEditingChange = [this] { setReadOnly(!m_link->CanModify()); };
     m_link->OnUpdateData = [this] {
+        // A day the month does not have is refused, never moved to the month's last day.
+        if (IsImpossibleDate(lineEdit()->text()))
+            throw DataSetError(QCoreApplication::translate("TDBDateEdit", "Λανθασμένη ημερομηνία: %1")
+                                   .arg(lineEdit()->text().trimmed()));
         const QDate value = Date();
         if (value.isValid())
             Field()->SetValue(Field()->DataType() == ftDate ? QVariant(value) : QVariant(value.startOfDay()));
@@ -38,6 +55,11 @@ TDBDateEdit::TDBDateEdit(QWidget *parent) : QDateEdit(parent), TFieldBinding(new
         m_link->SetModified();
     });
     connect(this, &QAbstractSpinBox::editingFinished, this, &TDBDateEdit::WriteBack);
+    // An impossible date is a change too, so that a save refuses it.
+    connect(lineEdit(), &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (!m_showing && IsImpossibleDate(text) && (m_link->Modified() || m_link->Edit()))
+            m_link->SetModified();
+    });
     setReadOnly(true);
 }
 
@@ -48,6 +70,9 @@ QDate TDBDateEdit::Date() const
 
 void TDBDateEdit::keyPressEvent(QKeyEvent *event)
 {
+    // Enter would put the last valid date back before the refusal could be seen.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        WriteBack();
     if (event->key() == Qt::Key_Escape && m_link->Modified()) {
         m_link->Reset();
         event->accept();
@@ -80,6 +105,17 @@ void TDBDateEdit::keyPressEvent(QKeyEvent *event)
     QDateEdit::keyPressEvent(event);
 }
 
+QValidator::State TDBDateEdit::validate(QString &input, int &pos) const
+{
+    return IsImpossibleDate(input) ? QValidator::Intermediate : QDateEdit::validate(input, pos);
+}
+
+void TDBDateEdit::fixup(QString &input) const
+{
+    if (!IsImpossibleDate(input))
+        QDateEdit::fixup(input);
+}
+
 void TDBDateEdit::focusOutEvent(QFocusEvent *event)
 {
     WriteBack();
@@ -101,6 +137,8 @@ void TDBDateEdit::ShowDate(const QDate &value)
 
 void TDBDateEdit::WriteBack()
 {
-    if (m_link->Modified())
-        TFieldDataLink::Run([this] { m_link->UpdateRecord(); });
+    // A refused impossible date goes back to the field's value.
+    if (m_link->Modified() && !TFieldDataLink::Run([this] { m_link->UpdateRecord(); })
+        && IsImpossibleDate(lineEdit()->text()))
+        m_link->Reset();
 }

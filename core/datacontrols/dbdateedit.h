@@ -6,12 +6,16 @@
 
 // A date editor over a date field with an empty state for Null: a Null field shows
 // no text, Delete empties the editor, and typing into an empty editor starts from
-// today. Writes back as TDBEdit does (focus leaving, Enter, the dataset posting).
+// today. Writes back as TDBEdit does (focus leaving, Enter, the dataset posting);
+// a typed date that does not exist is refused with a message.
 class TDBDateEdit final : public QDateEdit, public TFieldBinding
 {
     Q_OBJECT
 public:
     explicit TDBDateEdit(QWidget *parent = nullptr);
+
+    // A complete date "dd/MM/yyyy" whose day the month does not have (31/02/2026).
+    static bool IsImpossibleDate(const QString &text);
 
     // The shown date; a null QDate in the empty state.
     QDate Date() const;
@@ -20,6 +24,9 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    // Qt would move an impossible day to the month's last; it is left for the refusal.
+    QValidator::State validate(QString &input, int &pos) const override;
+    void fixup(QString &input) const override;
 
 private:
     void ShowField();

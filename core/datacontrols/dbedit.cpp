@@ -4,7 +4,23 @@
 
 #include <core/data/field.h>
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QKeyEvent>
+
+namespace {
+
+// What a number field lets the user type: digits, a sign and the separators.
+bool IsNumberText(const QString &text)
+{
+    for (const QChar c : text) {
+        if (!c.isDigit() && c != u'-' && c != u'+' && c != u',' && c != u'.' && c != u' ')
+            return false;
+    }
+    return true;
+}
+
+} // namespace
 
 TDBEdit::TDBEdit(QWidget *parent) : QLineEdit(parent), TFieldBinding(new TFieldDataLink(this))
 {
@@ -34,6 +50,14 @@ void TDBEdit::keyPressEvent(QKeyEvent *event)
         return;
     }
     const bool changes = !event->text().isEmpty() && event->text().at(0).isPrint();
+    const TField *field = Field();
+    const bool number = field && field->IsNumeric();
+    if (number
+        && ((changes && !IsNumberText(event->text()))
+            || (event->matches(QKeySequence::Paste) && !IsNumberText(QGuiApplication::clipboard()->text())))) {
+        event->accept();
+        return;
+    }
     const bool erases = event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete
         || event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Cut);
     if ((changes || erases) && !m_link->Modified() && !m_link->Edit()) {

@@ -7,6 +7,7 @@
 #include "fberror.h"
 #include "fbservice.h"
 
+#include <core/text/debugtrace.h>
 #include <core/ui/Dlgs.h>
 
 #include <QCoreApplication>
@@ -48,6 +49,18 @@ void prepareService(fb::ServiceManager &service, const TIBData &database, const 
 void showServerError(const fb::DatabaseError &error)
 {
     ShowMessageKind(TranslateIBError(error.message(), error.sqlCode()), QString(), WarningKind);
+}
+
+// A failed backup in the user's language; the server's own words go to the trace.
+void showBackupError(const fb::DatabaseError &error, const QString &backupFile)
+{
+    AddDebugTrace(QStringLiteral("Backup"), TranslateIBError(error.message(), error.sqlCode()));
+    ShowMessageKind(QCoreApplication::translate("DbServices", "Το αντίγραφο ασφαλείας δεν δημιουργήθηκε:\r\n")
+                        + QDir::toNativeSeparators(backupFile) + QStringLiteral("\r\n")
+                        + QCoreApplication::translate("DbServices",
+                                                      "Ελέγξτε ότι ο φάκελος υπάρχει και ότι ο διακομιστής της "
+                                                      "βάσης μπορεί να γράψει σε αυτόν."),
+                    QString(), WarningKind);
 }
 
 // The service's output lines, with the window kept alive between them.
@@ -148,14 +161,14 @@ bool BackupDatabase(TIBData &database, QString &backupFile, const ServiceProgres
         fb::ServiceManager service;
         prepareService(service, database, target);
         WaitCursor cursor;
+        if (backupFile.isEmpty())
+            backupFile = DefaultBackupFileName(pathText);
         try {
             service.attach();
         } catch (const fb::DatabaseError &error) {
-            showServerError(error);
+            showBackupError(error, backupFile);
         }
         if (service.isAttached()) {
-            if (backupFile.isEmpty())
-                backupFile = DefaultBackupFileName(pathText);
             if (sameDatabaseFile(backupFile, target.file, target.server.isEmpty())) {
                 ShowMessageKind(QCoreApplication::translate("DbServices",
                                                             "Το αρχείο αντιγράφου ασφαλείας δεν μπορεί να είναι "
@@ -167,7 +180,7 @@ bool BackupDatabase(TIBData &database, QString &backupFile, const ServiceProgres
                     service.backup(target.file, backupFile, pumpingProgress(onProgress));
                     result = true;
                 } catch (const fb::DatabaseError &error) {
-                    showServerError(error);
+                    showBackupError(error, backupFile);
                 }
             }
         }

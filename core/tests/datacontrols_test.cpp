@@ -4,6 +4,7 @@
 #include <core/data/field.h>
 #include <core/data/lookupdataset.h>
 #include <core/data/memdata.h>
+#include <core/data/secretcolumn.h>
 #include <core/datacontrols/dbcheckbox.h>
 #include <core/datacontrols/dbcombobox.h>
 #include <core/datacontrols/dbdateedit.h>
@@ -18,6 +19,7 @@
 
 #include <testsupport/testdatabase.h>
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTest>
@@ -137,11 +139,18 @@ TEST_F(DataControlsTest, EditShowsTheDisplayFormatAndRefusesABadNumberOnPost)
         shown.append(request.text);
         return 1;
     });
+    // Letters never reach a number field.
     edit->selectAll();
     type(edit, QStringLiteral("δέκα"));
+    type(edit, QStringLiteral("abc"));
+    EXPECT_EQ(edit->text(), QStringLiteral("1.234,50"));
+    EXPECT_EQ(ds.State(), dsBrowse);
+    // What is made of number characters and still no number is refused at the post.
+    edit->selectAll();
+    type(edit, QStringLiteral("1,2,3"));
     EXPECT_THROW(ds.Post(), DataSetError);
     EXPECT_EQ(ds.State(), dsEdit);
-    EXPECT_EQ(edit->text(), QStringLiteral("δέκα"));
+    EXPECT_EQ(edit->text(), QStringLiteral("1,2,3"));
     edit->selectAll();
     type(edit, QStringLiteral("10,5"));
     QTest::keyClick(edit, Qt::Key_Return);
@@ -376,6 +385,78 @@ TEST_F(DataControlsTest, DateEditShowsNullAsEmptyAndWritesNull)
     EXPECT_TRUE(date->IsEmpty());
 }
 
+TEST_F(DataControlsTest, ADateTheMonthDoesNotHaveIsRefused)
+{
+    EXPECT_TRUE(TDBDateEdit::IsImpossibleDate(QStringLiteral("31/02/2026")));
+    EXPECT_TRUE(TDBDateEdit::IsImpossibleDate(QStringLiteral("29/02/2025")));
+    EXPECT_FALSE(TDBDateEdit::IsImpossibleDate(QStringLiteral("29/02/2024")));
+    EXPECT_FALSE(TDBDateEdit::IsImpossibleDate(QStringLiteral("28/02/2026")));
+    EXPECT_FALSE(TDBDateEdit::IsImpossibleDate(QStringLiteral(" ")));
+
+    auto *date = bind<TDBDateEdit>(QStringLiteral("SOLD"));
+    form.show();
+    form.activateWindow();
+    QApplication::setActiveWindow(&form);
+    ds.Edit();
+    field(QStringLiteral("SOLD")).SetValue(QDate(2026, 1, 31));
+    ds.Post();
+    date->setFocus();
+    QStringList shown;
+    MessageAnswerer answerer([&shown](const MessageRequest &request) {
+        shown.append(request.text);
+        return 1;
+    });
+    // 31/01/2026 becomes 31/02/2026 when the month is typed, and is not moved to 28/02.
+    date->setSelectedSection(QDateTimeEdit::MonthSection);
+    QTest::keyClicks(date, QStringLiteral("02"));
+    EXPECT_EQ(date->text(), QStringLiteral("31/02/2026"));
+    QTest::keyClick(date, Qt::Key_Return);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown.at(0), QStringLiteral("Λανθασμένη ημερομηνία: 31/02/2026"));
+    EXPECT_EQ(field(QStringLiteral("SOLD")).AsDate(), QDate(2026, 1, 31));
+    EXPECT_EQ(date->text(), QStringLiteral("31/01/2026"));
+
+    // Typed again and left by a save: the post is refused too.
+    date->setSelectedSection(QDateTimeEdit::MonthSection);
+    QTest::keyClicks(date, QStringLiteral("02"));
+    EXPECT_EQ(ds.State(), dsEdit);
+    EXPECT_THROW(ds.Post(), DataSetError);
+    EXPECT_EQ(field(QStringLiteral("SOLD")).AsDate(), QDate(2026, 1, 31));
+    ds.Cancel();
+    form.hide();
+}
+
+TEST_F(DataControlsTest, SecretColumnsNeverShowInAGrid)
+{
+    const QList<std::pair<const char *, bool>> names{
+        {"USER_KEY", true},  {"U.USER_SALT", true}, {"PASSWORD", true}, {"PASSWORD2", true}, {"FTP_PASSWORD", true},
+        {"PASSWRD", true},   {"USER_NAME", false},  {"VK_KEY", false},   {"DP_KEY", false},   {"FTP_PASSIVE", false}};
+    for (const auto &[name, secret] : names)
+        EXPECT_EQ(IsSecretColumn(QLatin1String(name)), secret) << name;
+
+    TdxMemData users;
+    users.AddField(QStringLiteral("USER_CODE"), ftString, 5);
+    users.AddField(QStringLiteral("USER_KEY"), ftString, 64);
+    users.AddField(QStringLiteral("USER_SALT"), ftString, 16);
+    users.AddField(QStringLiteral("USER_NAME"), ftString, 29);
+    users.Open();
+    TDataSource usersSource;
+    usersSource.SetDataSet(&users);
+    TDBGrid grid(&form);
+    grid.SetDataSource(&usersSource);
+    QStringList shown;
+    for (const TDBGrid::TColumn &column : grid.Model().ActiveColumns())
+        shown << column.FieldName;
+    EXPECT_TRUE(shown.contains(QStringLiteral("USER_CODE")));
+    EXPECT_TRUE(shown.contains(QStringLiteral("USER_NAME")));
+    EXPECT_FALSE(shown.contains(QStringLiteral("USER_KEY")));
+    EXPECT_FALSE(shown.contains(QStringLiteral("USER_SALT")));
+    // Even a column a window names itself stays hidden.
+    grid.SetColumns({{QStringLiteral("USER_CODE"), QStringLiteral("Κωδικός")}, {QStringLiteral("USER_KEY"), QStringLiteral("Κλειδί")}});
+    EXPECT_FALSE(grid.isColumnHidden(0));
+    EXPECT_TRUE(grid.isColumnHidden(1));
+}
+
 // A data source over a Firebird dataset: typed text reaches the table and comes back.
 class DataControlsDatabaseTest : public DatabaseTest
 {
@@ -402,6 +483,14 @@ protected:
         notes.SetModifySQL(QStringLiteral("UPDATE DCNOTE SET DN_TEXT = :DN_TEXT WHERE DN_ID = :OLD_DN_ID"));
     }
 
+    static TDBEdit *editOf(QWidget &form, TDataSource &source, const QString &field)
+    {
+        auto *edit = new TDBEdit(&form);
+        edit->SetDataSource(&source);
+        edit->SetDataField(field);
+        return edit;
+    }
+
     fb::Connection connection;
     fb::Transaction transaction;
 };
@@ -413,9 +502,7 @@ TEST_F(DataControlsDatabaseTest, TypedTextIsStoredAndShownAfterReopening)
     setUpNotes(notes);
     TDataSource source;
     source.SetDataSet(&notes);
-    auto *edit = new TDBEdit(&form);
-    edit->SetDataSource(&source);
-    edit->SetDataField(QStringLiteral("DN_TEXT"));
+    auto *edit = editOf(form, source, QStringLiteral("DN_TEXT"));
     notes.Open();
     EXPECT_EQ(edit->text(), QStringLiteral("Πρώτη"));
     EXPECT_EQ(edit->maxLength(), 30);
@@ -438,6 +525,30 @@ TEST_F(DataControlsDatabaseTest, TypedTextIsStoredAndShownAfterReopening)
     again.Last();
     EXPECT_EQ(grid.currentIndex().row(), 1);
     EXPECT_EQ(grid.model()->index(1, 1).data().toString(), QStringLiteral("Αλλαγμένη"));
+}
+
+TEST_F(DataControlsDatabaseTest, TypingStopsAtTheColumnLength)
+{
+    QWidget form;
+    TFIBDataSet notes;
+    notes.SetTransaction(&transaction);
+    notes.SetSelectSQL(QStringLiteral("SELECT DN_ID, CAST(DN_TEXT AS VARCHAR(40)) AS DN_LONG FROM DCNOTE ORDER BY DN_ID"));
+    notes.SetModifySQL(QStringLiteral("UPDATE DCNOTE SET DN_TEXT = :DN_LONG WHERE DN_ID = :OLD_DN_ID"));
+    // Declared without a length: the field takes the column's.
+    notes.AddField(QStringLiteral("DN_LONG"), ftString);
+    TDataSource source;
+    source.SetDataSet(&notes);
+    auto *edit = editOf(form, source, QStringLiteral("DN_LONG"));
+    notes.Open();
+    EXPECT_EQ(notes.FieldByName(QStringLiteral("DN_LONG")).Size(), 40);
+    EXPECT_EQ(edit->maxLength(), 40);
+
+    edit->selectAll();
+    const QString typed = QString(41, u'Α');
+    type(edit, typed);
+    EXPECT_EQ(edit->text(), typed.left(40));
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(notes.FieldByName(QStringLiteral("DN_LONG")).AsString(), typed.left(40));
 }
 
 } // namespace

@@ -96,7 +96,10 @@ TEST_F(DbServicesTest, ServerErrorsBecomeWarnings)
     EXPECT_FALSE(BackupDatabase(*DataMod, backupFile, {}, DataMod->IBase.databaseName()));
     ASSERT_EQ(messages.requests.size(), 1);
     EXPECT_EQ(messages.requests.at(0).icon, MessageIcon::Warning);
-    EXPECT_TRUE(messages.requests.at(0).text.startsWith(u'(')) << messages.requests.at(0).text.toStdString();
+    // A failed backup is told in Greek, naming the file, never in the server's words.
+    EXPECT_TRUE(messages.requests.at(0).text.startsWith(QStringLiteral("Το αντίγραφο ασφαλείας δεν δημιουργήθηκε:")))
+        << messages.requests.at(0).text.toStdString();
+    EXPECT_TRUE(messages.requests.at(0).text.contains(QStringLiteral("x.gbk")));
     EXPECT_TRUE(DataMod->GetConnected());
 
     messages.requests.clear();

@@ -402,6 +402,27 @@ TEST_F(ShownMessageBoxTest, TheLabelWidthFollowsTheTextWidth)
     }
 }
 
+TEST_F(ShownMessageBoxTest, AWrappedTextShowsEveryLine)
+{
+    // Lines between 250 and 400 pixels wrap at 250: the label grows with them, so no last word is cut.
+    QLabel probe;
+    probe.setFont(DialogFont());
+    QString line;
+    while (probe.fontMetrics().horizontalAdvance(line) < 330)
+        line += QStringLiteral("λέξη ");
+    const QString text = line.trimmed() + QStringLiteral("\r\n") + line.trimmed() + QStringLiteral("\r\n") + line
+                         + QStringLiteral("τέλος");
+    ASSERT_LT(probe.fontMetrics().size(0, text).width(), 400);
+    withOpenBox([&] { return ShowMessageKind(text, QString(), 3); },
+                [&](QDialog &box) {
+                    const QLabel *message = label(box);
+                    EXPECT_EQ(message->width(), 250);
+                    EXPECT_GE(message->height(), message->heightForWidth(250));
+                    EXPECT_GT(message->height(), probe.fontMetrics().size(0, text).height());
+                    box.done(mrOk);
+                });
+}
+
 TEST_F(ShownMessageBoxTest, TheBoxIsCentredOverTheMainWindow)
 {
     QMainWindow main;

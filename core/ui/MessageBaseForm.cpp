@@ -101,7 +101,7 @@ void T_MessageBaseForm::layoutLabelFixedWidth(const QString &text)
     if (natural.width() > WrapWidth)
         placeLabel(text, WrapWidth, wrappedLabelHeight(text, WrapWidth), true);
     else
-        placeLabel(text, NarrowLabelWidth, natural.height(), true);
+        placeLabel(text, NarrowLabelWidth, wrappedLabelHeight(text, NarrowLabelWidth), true);
 }
 
 void T_MessageBaseForm::layoutLabelNaturalWidth(const QString &text)
@@ -117,6 +117,9 @@ void T_MessageBaseForm::placeLabel(const QString &text, int width, int height, b
 {
     LblMessage->setWordWrap(wordWrap);
     LblMessage->setText(text);
+    // A wrapped text is as high as the label's own wrapping makes it, so no last word is cut.
+    if (wordWrap)
+        height = std::max(height, LblMessage->heightForWidth(width));
     LblMessage->resize(width, std::max(height, MinLabelHeight));
 }
 

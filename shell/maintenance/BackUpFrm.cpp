@@ -6,15 +6,18 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QToolButton>
 
 namespace {
+constexpr int InformationKind = 2;
 constexpr int WarningKind = 3;
 }
 
@@ -63,8 +66,9 @@ void TBackUpForm::BtnOkClick()
         ShowMessageKind(tr("Υπάρχουν περισσότεροι από ένας χρήστες συνδεδεμένοι"), QString(), WarningKind);
         return;
     }
-    if (!m_job.IsDiskLow() || ConfirmBackupOnLowDisk())
-        RunBackup();
+    // After a failed backup OK tries again.
+    if ((!m_job.IsDiskLow() || ConfirmBackupOnLowDisk()) && !RunBackup())
+        return;
     // A further press closes the dialog.
     disconnect(BtnOk, &QPushButton::clicked, this, nullptr);
     connect(BtnOk, &QPushButton::clicked, this, [this] { done(mrOk); });
@@ -79,21 +83,32 @@ bool TBackUpForm::RunBackup()
 {
     BtnOk->setEnabled(false);
     BtnCancel->setEnabled(false);
+    // Whatever happens, the dialog can be used again afterwards.
+    const auto enableButtons = qScopeGuard([this] {
+        BtnOk->setEnabled(true);
+        BtnCancel->setEnabled(true);
+    });
     Counter = 0;
     LblCounter->setText(QString::number(Counter));
     Gauge->setValue(0);
     Gauge->show();
     const bool done =
         m_job.RunBackup(EdFolder->text(), [this](const QString &line) { BackupProgress(line); });
+    if (done)
+        ShowMessageKind(tr("Το αντίγραφο ασφαλείας δημιουργήθηκε:") + QStringLiteral("\r\n")
+                            + QDir::toNativeSeparators(m_job.LastFile()),
+                        QString(), InformationKind);
     if (ChkShutdown->isChecked()) {
         QString error;
         if (!m_shutdown.Start(error))
             ShowMessageKind(tr("Ο υπολογιστής δεν μπορεί να απενεργοποιηθεί:") + u'\n' + error, QString(),
                             WarningKind);
     }
-    BtnOk->setEnabled(true);
-    BtnCancel->setEnabled(true);
-    this->done(done ? mrOk : mrCancel);
+    // A failed backup keeps the dialog open for another folder or another try.
+    if (done)
+        this->done(mrOk);
+    else
+        Gauge->hide();
     return done;
 }
 

@@ -325,6 +325,15 @@ QList<QAction *> TMainMenus::TopLevelItems() const
     return items;
 }
 
+bool TMainMenus::IsCommandAvailable(const char *caption) const
+{
+    for (const TCommandBinding &binding : m_bindings) {
+        if (qstrcmp(binding.Def->Caption, caption) == 0 && binding.Def->Kind != TCommandKind::Submenu)
+            return isAvailable(*binding.Def);
+    }
+    return false;
+}
+
 QAction *TMainMenus::FindCommand(int rightId) const
 {
     for (const TCommandBinding &binding : m_bindings) {
@@ -494,6 +503,7 @@ void InstallMainMenus(TParentForm &form)
         if (DataMod)
             shortcuts->Store(DataMod->IBase);
     };
+    form.MenuHooks.CommandAvailable = [menus](const char *caption) { return menus->IsCommandAvailable(caption); };
     form.MenuHooks.OpenRetailSale = [menus] {
         if (QAction *retail = menus->RetailButton(); retail && retail->isEnabled())
             retail->trigger();

@@ -73,6 +73,9 @@ public:
     QAction *RetailButton() const { return m_retailButton; }
     // The top-level menus this object built, in menu-bar order.
     QList<QAction *> TopLevelItems() const;
+    // Whether the menu command with this (Greek source) caption exists and can run
+    // in this version; false when there is none.
+    bool IsCommandAvailable(const char *caption) const;
     // The first menu item with a right id (with or without the denied mark); nullptr when none.
     QAction *FindCommand(int rightId) const;
 

@@ -232,8 +232,7 @@ bool TParentForm::StartUp()
     optionalStep([this] { ShowConsistencyWarnings(CurrentFiscalYear.FY_ID); });
     update();
     if (!appInfoFlag(QStringLiteral("VATDATASTOREDONITEMSALE"), QStringLiteral("F")))
-        ShowMessageKind(tr("Δεν έχει εκτελεστεί η εργασία ενημέρωσης ΦΠΑ\r\nΒοηθητικά/Αρχεία/Επανενημέρωση ΦΠΑ κινήσεων"),
-                        QString(), 3);
+        ShowMessageKind(vatUpdateWarning(), QString(), 3);
     optionalStep([] {
         if (IsLoyaltyCardsEnabled()) {
             LoadPrintersList();
@@ -245,6 +244,15 @@ bool TParentForm::StartUp()
     runStartActions();
     Status().SetText(2, UserName);
     return true;
+}
+
+QString TParentForm::vatUpdateWarning() const
+{
+    static const char *const command = "Επανενημέρωση ΦΠΑ κινήσεων";
+    if (MenuHooks.CommandAvailable && MenuHooks.CommandAvailable(command))
+        return tr("Δεν έχει εκτελεστεί η εργασία ενημέρωσης ΦΠΑ\r\nΒοηθητικά/Αρχεία/Επανενημέρωση ΦΠΑ κινήσεων");
+    return tr("Δεν έχει εκτελεστεί η εργασία ενημέρωσης ΦΠΑ\r\n"
+              "Η εργασία «Επανενημέρωση ΦΠΑ κινήσεων» δεν είναι ακόμη διαθέσιμη σε αυτή την έκδοση.");
 }
 
 void TParentForm::StartUpDone()

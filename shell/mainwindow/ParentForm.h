@@ -22,6 +22,8 @@ struct TMainMenuHooks
     std::function<void()> SaveShortcuts;
     // Presses the retail-sale tool button ("/POS").
     std::function<void()> OpenRetailSale;
+    // Whether the menu command with this Greek source caption can run in this version.
+    std::function<bool(const char *caption)> CommandAvailable;
 };
 
 // The application's main window: the state of the running program that the
@@ -85,6 +87,8 @@ protected:
 
 private:
     void consistencyWarnings();
+    // The start-up warning about the VAT update; it names the command only while it can run.
+    QString vatUpdateWarning() const;
     void startStationServices();
     void runStartActions();
     void pendingDocumentsCheck(const QString &flagKey, const QString &sql, const QString &question,

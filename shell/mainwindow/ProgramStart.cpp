@@ -10,7 +10,6 @@
 #include <core/forms/GlobFrm.h>
 #include <shell/recordforms/ProjClss.h>
 
-#include <QLocale>
 #include <QTimer>
 
 int RunProgram(int argc, char **argv, const QString &version)
@@ -19,10 +18,7 @@ int RunProgram(int argc, char **argv, const QString &version)
     QApplication::setApplicationName(QStringLiteral("Hestova"));
     QApplication::setApplicationVersion(version);
     QApplication::setApplicationDisplayName(QStringLiteral("Orvanta Kestrano - Retail NetWork Hestova"));
-    // The date controls and calendars speak Greek, with the program's decimal comma.
-    QLocale::setDefault(QLocale(QLocale::Greek, QLocale::Greece));
-    if (EnglishRequested(QCoreApplication::arguments().mid(1)))
-        LoadEnglishTranslation();
+    ApplyProgramLanguage(EnglishRequested(QCoreApplication::arguments().mid(1)));
 
     int result = 1;
     {

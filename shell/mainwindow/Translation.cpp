@@ -1,6 +1,8 @@
 #include "Translation.h"
 
 #include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 
 #include <memory>
@@ -11,6 +13,35 @@ std::unique_ptr<QTranslator> &englishTranslator()
 {
     static std::unique_ptr<QTranslator> translator;
     return translator;
+}
+
+std::unique_ptr<QTranslator> &qtGreekTranslator()
+{
+    static std::unique_ptr<QTranslator> translator;
+    return translator;
+}
+
+bool install(std::unique_ptr<QTranslator> &slot, const QStringList &files)
+{
+    if (slot)
+        return true;
+    auto translator = std::make_unique<QTranslator>();
+    for (const QString &file : files) {
+        if (translator->load(file)) {
+            QCoreApplication::installTranslator(translator.get());
+            slot = std::move(translator);
+            return true;
+        }
+    }
+    return false;
+}
+
+void uninstall(std::unique_ptr<QTranslator> &slot)
+{
+    if (!slot)
+        return;
+    QCoreApplication::removeTranslator(slot.get());
+    slot.reset();
 }
 
 } // namespace
@@ -26,20 +57,35 @@ bool EnglishRequested(const QStringList &arguments)
 
 bool LoadEnglishTranslation()
 {
-    if (englishTranslator())
-        return true;
-    auto translator = std::make_unique<QTranslator>();
-    if (!translator->load(QStringLiteral(":/i18n/hestova_en.qm")))
-        return false;
-    QCoreApplication::installTranslator(translator.get());
-    englishTranslator() = std::move(translator);
-    return true;
+    return install(englishTranslator(), {QStringLiteral(":/i18n/hestova_en.qm")});
 }
 
 void UnloadEnglishTranslation()
 {
-    if (!englishTranslator())
-        return;
-    QCoreApplication::removeTranslator(englishTranslator().get());
-    englishTranslator().reset();
+    uninstall(englishTranslator());
+}
+
+bool LoadQtGreekTranslation()
+{
+    const QString system = QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_el.qm");
+    return install(qtGreekTranslator(), {system, QStringLiteral(":/i18n/qtbase_el.qm")});
+}
+
+void UnloadQtGreekTranslation()
+{
+    uninstall(qtGreekTranslator());
+}
+
+void ApplyProgramLanguage(bool english)
+{
+    // The date controls, calendars and the day and month names follow the default locale.
+    if (english) {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+        UnloadQtGreekTranslation();
+        LoadEnglishTranslation();
+    } else {
+        QLocale::setDefault(QLocale(QLocale::Greek, QLocale::Greece));
+        UnloadEnglishTranslation();
+        LoadQtGreekTranslation();
+    }
 }

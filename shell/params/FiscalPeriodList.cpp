@@ -57,7 +57,7 @@ TFiscalPeriodList::TFiscalPeriodList(TDataSet &periods, int type) : m_periods(pe
 
 QString TFiscalPeriodList::MonthName(int month)
 {
-    return QLocale::system().standaloneMonthName(month, QLocale::LongFormat);
+    return QLocale().standaloneMonthName(month, QLocale::LongFormat);
 }
 
 QDate TFiscalPeriodList::SundayOnOrBefore(const QDate &date)

@@ -47,7 +47,7 @@ public:
     // period that follows it, which would then start after its own end.
     static void CheckPeriodDates(TDataSet &periods);
 
-    // The month's long name in the computer's regional settings.
+    // The month's long name in the program's language (the default locale).
     static QString MonthName(int month);
     static QDate SundayOnOrBefore(const QDate &date);
     static QDate SaturdayOnOrAfter(const QDate &date);

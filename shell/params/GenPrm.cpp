@@ -13,6 +13,7 @@
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QLineEdit>
+#include <QRegularExpressionValidator>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTimeEdit>
@@ -55,6 +56,8 @@ void TGenPrmForm::BuildPages()
     EdCompanyName->setMaxLength(39);
     EdShopNo = new QLineEdit(data);
     EdShopNo->setMaxLength(15);
+    // The shop number is a number: letters are never typed into it.
+    EdShopNo->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), EdShopNo));
     EdLockDate = new QDateEdit(data);
     EdLockDate->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     EdLockDate->setCalendarPopup(true);

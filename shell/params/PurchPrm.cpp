@@ -146,6 +146,7 @@ void TPurchasePrmForm::LoadParams()
 
 void TPurchasePrmForm::SaveParams()
 {
+    CheckSuggestedParty(EdSupplier, spSupplier, tr("Προτεινόμενος προμηθευτής"));
     TPurchaseParams params;
     params.DocSeries = ChosenSeries(CbSeriesCode, m_series, m_loadedSeries);
     params.Supplier = EdSupplier->text();

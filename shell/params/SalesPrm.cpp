@@ -61,6 +61,7 @@ void TSalesPrmForm::LoadParams()
 
 void TSalesPrmForm::SaveParams()
 {
+    CheckSuggestedParty(EdCustomer, spCustomer, tr("Προτεινόμενος πελάτης"));
     TSalesParams params = m_loaded;
     params.DocSeries = ChosenSeries(CbSeriesCode, m_series, m_loaded.DocSeries);
     params.Customer = EdCustomer->text();

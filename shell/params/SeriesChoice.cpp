@@ -1,6 +1,12 @@
 #include "SeriesChoice.h"
 
+#include <core/data/dataseterror.h>
+#include <core/db/DataMod.h>
+#include <core/db/fbquery.h>
+
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QLineEdit>
 #include <QSignalBlocker>
 
 void LinkSeriesBoxes(QComboBox *codeBox, QComboBox *nameBox)
@@ -37,4 +43,21 @@ int ChosenSeries(const QComboBox *codeBox, const QList<TDocSeriesChoice> &choice
 {
     const int index = codeBox->currentIndex();
     return index >= 0 && index < choices.size() ? choices[index].id : storedId;
+}
+
+void CheckSuggestedParty(QLineEdit *edit, TSuggestedParty kind, const QString &caption)
+{
+    const QString code = edit->text().trimmed();
+    if (code.isEmpty())
+        return;
+    const QVariant found = fb::SelectValue(DataMod->IBTransaction,
+                                           QStringLiteral("SELECT FIRST 1 ACC_ID FROM ACCOUNT "
+                                                          "WHERE ACC_TYPE = :ACC_TYPE AND ACC_CODE = :ACC_CODE"),
+                                           {{QStringLiteral("ACC_TYPE"), int(kind)}, {QStringLiteral("ACC_CODE"), code}});
+    if (found.isValid() && !found.isNull())
+        return;
+    edit->setFocus();
+    edit->selectAll();
+    throw DataSetError(QCoreApplication::translate("TSalesPrmForm", "Δεν βρέθηκαν σχετικές εγγραφές") + QStringLiteral("\r\n(")
+                       + caption + u')');
 }

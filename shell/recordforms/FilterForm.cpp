@@ -3,6 +3,7 @@
 #include <core/data/dataset.h>
 #include <core/data/displayformat.h>
 #include <core/data/field.h>
+#include <core/data/secretcolumn.h>
 #include <core/numbers/NumberText.h>
 #include <core/settings/MainState.h>
 #include <core/ui/ModalResult.h>
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTimeEdit>
@@ -153,7 +155,7 @@ T_FilterForm::T_FilterForm(QWidget *parent)
 
 T_FilterForm::~T_FilterForm() = default;
 
-void T_FilterForm::AddDataSetFields(TDataSet &dataSet)
+void T_FilterForm::AddDataSetFields(TDataSet &dataSet, const QHash<QString, QString> &captions)
 {
     const QList<TField *> fields = dataSet.Fields();
     for (const TField *field : fields) {
@@ -161,14 +163,17 @@ void T_FilterForm::AddDataSetFields(TDataSet &dataSet)
         if (!dataKind || (field->Tag() & TagHidden))
             continue;
         if (field->Visible() || (field->Tag() & TagSearchable))
-            AddFldRow(*field);
+            AddFldRow(*field, captions.value(field->FieldName().toUpper()));
     }
 }
 
-void T_FilterForm::AddFldRow(const TField &field)
+void T_FilterForm::AddFldRow(const TField &field, const QString &caption)
 {
+    if (IsSecretColumn(field.FieldName()))
+        return;
     TFieldRow row;
-    row.Caption = field.DisplayName();
+    // A label of the field's own wins over the caption its window shows it with.
+    row.Caption = field.DisplayName() == field.FieldName() && !caption.isEmpty() ? caption : field.DisplayName();
     row.Column = field.Origin().isEmpty() ? field.FieldName() : field.Origin();
     row.TypeCode = TypeCodeOf(field);
     appendFieldRow(row);
@@ -176,6 +181,8 @@ void T_FilterForm::AddFldRow(const TField &field)
 
 void T_FilterForm::appendFieldRow(const TFieldRow &row)
 {
+    if (IsSecretColumn(row.Column))
+        return;
     const int last = m_fields->rowCount() - 1;
     int target = last;
     if (last < 0 || !cellText(m_fields, last, fcCaption).isEmpty()) {
@@ -202,9 +209,14 @@ void T_FilterForm::LoadFieldList(TDataSet &fieldList)
     while (!fieldList.Eof()) {
         TFieldRow row;
         row.Caption = fieldList.FieldByName(QStringLiteral("DISPLAYLABEL")).AsString();
+        const QString fieldName = fieldList.FieldByName(QStringLiteral("FIELDNAME")).AsString();
         row.Column = fieldList.FieldByName(QStringLiteral("ORIGIN")).AsString();
         if (row.Column.isEmpty())
-            row.Column = fieldList.FieldByName(QStringLiteral("FIELDNAME")).AsString();
+            row.Column = fieldName;
+        if (IsSecretColumn(fieldName)) {
+            fieldList.Next();
+            continue;
+        }
         row.TypeCode = fieldList.FieldByName(QStringLiteral("FIELDTYPE")).AsInteger();
         if (fieldList.FieldByName(QStringLiteral("TAG")).AsInteger() & TagDigitInText)
             row.TypeCode = tcDigitInText;
@@ -316,15 +328,15 @@ QString T_FilterForm::editorValue(int typeCode) const
 
 void T_FilterForm::ShowValueEditor()
 {
-    for (QWidget *editor : std::initializer_list<QWidget *>{OvcEdit1, OvcNumberEdit1, OvcDateEdit1, OvcTimeEdit1})
-        editor->hide();
-    FLabel2->hide();
-    m_editor = nullptr;
-    if (OperListBox->currentRow() == opIsNull)
-        return;
-    FLabel2->show();
-    m_editor = editorForType(selectedFieldType());
-    m_editor->show();
+    // Only the editors not wanted are hidden: hiding the one being typed in would take its focus.
+    m_editor = OperListBox->currentRow() == opIsNull ? nullptr : editorForType(selectedFieldType());
+    for (QWidget *editor : std::initializer_list<QWidget *>{OvcEdit1, OvcNumberEdit1, OvcDateEdit1, OvcTimeEdit1}) {
+        if (editor != m_editor)
+            editor->hide();
+    }
+    FLabel2->setVisible(m_editor != nullptr);
+    if (m_editor)
+        m_editor->show();
 }
 
 void T_FilterForm::StoreCriterion()
@@ -402,10 +414,20 @@ void T_FilterForm::DelFltBtnClick()
     if (m_criteria->rowCount() <= 1) {
         setCriterion(0, {});
         selectCriterionRow(0);
-        return;
+    } else {
+        m_criteria->removeRow(row);
+        selectCriterionRow(std::min(row, m_criteria->rowCount() - 1));
     }
-    m_criteria->removeRow(row);
-    selectCriterionRow(std::min(row, m_criteria->rowCount() - 1));
+    // The editors show the row now selected, or nothing when it names no field.
+    clearEditors();
+    FltGridClick();
+}
+
+void T_FilterForm::clearEditors()
+{
+    const QScopedValueRollback<bool> loading(m_loading, true);
+    OvcEdit1->clear();
+    OvcNumberEdit1->clear();
 }
 
 void T_FilterForm::FBitBtn1Click()

@@ -2,6 +2,7 @@
 
 #include <core/forms/ModlFrm.h>
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -71,9 +72,11 @@ public:
     // The SQL condition of the criteria rows that name a field, joined by " AND ".
     static QString BuildCondition(const QList<TFieldRow> &fields, const QList<TCriterionRow> &criteria);
 
-    // Every data field not tagged 0x40 that is visible or tagged 0x10.
-    void AddDataSetFields(TDataSet &dataSet);
-    void AddFldRow(const TField &field);
+    // Every data field not tagged 0x40 that is visible or tagged 0x10; a field
+    // without a label of its own is listed by its caption in captions (keyed by
+    // the upper-case field name) when there is one. Secret columns are never listed.
+    void AddDataSetFields(TDataSet &dataSet, const QHash<QString, QString> &captions = {});
+    void AddFldRow(const TField &field, const QString &caption = QString());
     // Refills the field list from a field-list table (DISPLAYLABEL, ORIGIN,
     // FIELDNAME, FIELDTYPE, TAG, VISIBLE) in RECID order.
     void LoadFieldList(TDataSet &fieldList);
@@ -126,6 +129,7 @@ private:
     QWidget *editorForType(int typeCode) const;
     QString editorValue(int typeCode) const;
     void appendFieldRow(const TFieldRow &row);
+    void clearEditors();
     void setCriterion(int row, const TCriterionRow &criterion);
     void selectCriterionRow(int row);
     void selectFieldRow(int row);

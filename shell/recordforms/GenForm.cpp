@@ -10,6 +10,7 @@
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
 #include <core/datacontrols/dbgrid.h>
+#include <core/forms/DataControl.h>
 #include <core/forms/FormAction.h>
 #include <core/forms/FormOptions.h>
 #include <core/ui/EAbort.h>
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QFormLayout>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -379,11 +381,48 @@ void T_GenForm::closeEvent(QCloseEvent *event)
     T_BForm::closeEvent(event);
 }
 
+namespace {
+
+// The captions a record window shows its master fields with (grid titles, then
+// record page labels), keyed by the upper-case field name.
+QHash<QString, QString> masterFieldCaptions(const QWidget &window, const TDBGrid &grid, const TDataSource *master)
+{
+    QHash<QString, QString> captions;
+    const auto add = [&captions](const QString &fieldName, QString caption) {
+        caption = caption.trimmed();
+        if (caption.endsWith(u':'))
+            caption.chop(1);
+        if (!fieldName.isEmpty() && !caption.isEmpty() && !captions.contains(fieldName.toUpper()))
+            captions.insert(fieldName.toUpper(), caption);
+    };
+    // The master grid's titles first, then the labels of the record page's edits.
+    const QList<TDBGrid::TColumn> columns = grid.Columns();
+    for (const TDBGrid::TColumn &column : columns)
+        add(column.FieldName, column.Title);
+    const QList<QFormLayout *> forms = window.findChildren<QFormLayout *>();
+    for (const QFormLayout *form : forms) {
+        for (int row = 0; row < form->rowCount(); ++row) {
+            const QLayoutItem *labelItem = form->itemAt(row, QFormLayout::LabelRole);
+            const QLayoutItem *fieldItem = form->itemAt(row, QFormLayout::FieldRole);
+            const auto *label = labelItem ? qobject_cast<const QLabel *>(labelItem->widget()) : nullptr;
+            const auto *control = fieldItem ? dynamic_cast<const TDataControl *>(fieldItem->widget()) : nullptr;
+            if (!label || !control || control->DataControlSource() != master)
+                continue;
+            if (const TField *field = control->DataControlField())
+                add(field->FieldName(), label->text().remove(u'&'));
+        }
+    }
+    return captions;
+}
+
+} // namespace
+
 bool T_GenForm::RunFilterDialog(QString &condition)
 {
     if (!m_filterForm) {
         m_filterForm = new T_FilterForm(this);
-        m_filterForm->AddDataSetFields(m_controller->MasterDataSet());
+        m_filterForm->AddDataSetFields(m_controller->MasterDataSet(),
+                                        masterFieldCaptions(*this, *MasterGrid, m_masterSource));
     }
     if (m_filterForm->exec() != mrOk)
         return false;

@@ -7,6 +7,7 @@
 #include <core/data/dataseterror.h>
 #include <core/data/datasource.h>
 #include <core/data/fibdataset.h>
+#include <core/ui/Dlgs.h>
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -73,10 +74,15 @@ void T_ParamForm::FormActionRecordChanged(TRecordState mode)
 
 void T_ParamForm::FormActionBeforePost(bool &result)
 {
-    Q_UNUSED(result);
     if (PrmFDS->State() != dsEdit && PrmFDS->State() != dsInsert)
         PrmFDS->Edit();
-    SaveParams();
+    try {
+        SaveParams();
+    } catch (const DataSetError &error) {
+        // A value the window refuses: told, and the save does not go on.
+        ShowMessageKind(error.message(), QString(), 3);
+        result = false;
+    }
 }
 
 void T_ParamForm::PrmFDSBeforeInsert(TDataSet &dataSet)

@@ -21,7 +21,8 @@ public:
 
     // Fills PrmFDS (in edit) from the stored parameters; empty here.
     virtual void LoadParams();
-    // Stores the parameters from PrmFDS (in edit); empty here.
+    // Stores the parameters from PrmFDS (in edit); empty here. A DataSetError it
+    // throws refuses the save with its message.
     virtual void SaveParams();
 
     // The record form's OK, then the window closes in browse state.

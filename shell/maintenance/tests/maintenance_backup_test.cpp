@@ -9,6 +9,7 @@
 #include <core/db/fbconnection.h>
 #include <core/db/fbquery.h>
 #include <core/ui/MessageAnswerer.h>
+#include <core/ui/MessageRequest.h>
 #include <core/ui/ModalResult.h>
 
 #include <testsupport/datamodfixture.h>
@@ -78,7 +79,12 @@ TEST_F(BackupDialogTest, BackupIsNamedByTheClockThenRestoresAndOpens)
     const QString file = QDir(db.folder()).filePath(QStringLiteral("hestova_05032024_1407.gbk"));
     ASSERT_TRUE(QFileInfo::exists(file));
     EXPECT_GT(form.Counter, 0);
-    EXPECT_TRUE(messages.requests.isEmpty());
+    // Success is told, naming the file, and closes the dialog.
+    ASSERT_EQ(messages.requests.size(), 1);
+    EXPECT_EQ(messages.requests[0].icon, MessageIcon::Information);
+    EXPECT_EQ(messages.requests[0].text, QStringLiteral("Το αντίγραφο ασφαλείας δημιουργήθηκε:\r\n")
+                                             + QDir::toNativeSeparators(file));
+    EXPECT_EQ(form.result(), mrOk);
     EXPECT_EQ(TBackupJob::StoredFolder(), db.folder());
 
     SetAppInfoValue(QStringLiteral("MARK"), QStringLiteral("Μετά"));
@@ -123,8 +129,30 @@ TEST_F(BackupDialogTest, RefusedShutdownIsReported)
     form.EdFolder->setText(db.folder());
     form.ChkShutdown->setChecked(true);
     EXPECT_TRUE(form.RunBackup());
+    ASSERT_EQ(messages.requests.size(), 2);
+    EXPECT_TRUE(messages.requests[1].text.contains(QStringLiteral("denied")));
+}
+
+TEST_F(BackupDialogTest, FailedBackupIsToldInGreekAndLeavesTheDialogUsable)
+{
+    MessageLog messages;
+    TBackUpForm form(nullptr, fixedJob(), TSystemShutdown(QStringLiteral("false")));
+    form.show();
+    form.EdFolder->setText(db.folder() + QStringLiteral("/missing"));
+    form.BtnOkClick();
     ASSERT_EQ(messages.requests.size(), 1);
-    EXPECT_TRUE(messages.requests[0].text.contains(QStringLiteral("denied")));
+    EXPECT_EQ(messages.requests[0].icon, MessageIcon::Warning);
+    EXPECT_TRUE(messages.requests[0].text.startsWith(QStringLiteral("Το αντίγραφο ασφαλείας δεν δημιουργήθηκε:")))
+        << messages.requests[0].text.toStdString();
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(form.BtnOk->isEnabled());
+    EXPECT_TRUE(form.BtnCancel->isEnabled());
+
+    // OK tries again, into a folder that exists now.
+    form.EdFolder->setText(db.folder());
+    form.BtnOk->click();
+    EXPECT_TRUE(QFileInfo::exists(QDir(db.folder()).filePath(QStringLiteral("hestova_05032024_1407.gbk"))));
+    EXPECT_FALSE(form.isVisible());
 }
 
 TEST(SystemShutdownTest, AcceptedAndRefusedCommands)

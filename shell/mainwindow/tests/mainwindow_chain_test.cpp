@@ -110,8 +110,10 @@ TEST_F(StartupChainTest, ReachesTheMainWindowAfterDateAndLogIn)
     EXPECT_TRUE(form->TaskTimer->Armed());
     // The warnings of a new database do not stop the start-up.
     EXPECT_TRUE(messages.contains(QStringLiteral("Προσοχή: Δεν έχει δημιουργηθεί χρήση για την ημερομηνία εισόδου")));
+    // The VAT update command is not in this version: the warning says so instead of naming a menu path.
     EXPECT_TRUE(messages.contains(
-        QStringLiteral("Δεν έχει εκτελεστεί η εργασία ενημέρωσης ΦΠΑ\r\nΒοηθητικά/Αρχεία/Επανενημέρωση ΦΠΑ κινήσεων")));
+        QStringLiteral("Δεν έχει εκτελεστεί η εργασία ενημέρωσης ΦΠΑ\r\n"
+                       "Η εργασία «Επανενημέρωση ΦΠΑ κινήσεων» δεν είναι ακόμη διαθέσιμη σε αυτή την έκδοση.")));
 
     // Closing: a refused device close keeps the program open with the slot already freed.
     messages.clear();

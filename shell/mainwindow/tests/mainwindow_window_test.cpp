@@ -6,11 +6,14 @@
 #include <shell/mainwindow/Translation.h>
 #include <shell/recordforms/ProjClss.h>
 
+#include <core/data/displayformat.h>
 #include <core/forms/BForm.h>
 #include <core/settings/MainState.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QLocale>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QMdiSubWindow>
@@ -191,6 +194,36 @@ TEST(TranslationTest, EnglishSwitchesTheTextsOfWindowsBuiltAfterIt)
     UnloadEnglishTranslation();
     TParentForm greek;
     EXPECT_EQ(greek.MenuWin->title(), QStringLiteral("&Παράθυρα"));
+}
+
+TEST(TranslationTest, TheProgramsLanguageCoversQtsOwnTextsDatesAndNames)
+{
+    const QLocale before;
+    const QDateTime saturday(QDate(2026, 12, 12), QTime(10, 0));
+    const auto qtButton = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
+
+    ApplyProgramLanguage(false);
+    EXPECT_EQ(qtButton(), QStringLiteral("Άκυρο"));
+    EXPECT_EQ(QCoreApplication::translate("QLineEdit", "&Paste"), QStringLiteral("Επι&κόλληση"));
+    EXPECT_EQ(FormatDateTime(QStringLiteral("dddd, dd-mm-yyyy"), saturday), QStringLiteral("Σάββατο, 12-12-2026"));
+    EXPECT_EQ(QLocale().standaloneMonthName(1), QStringLiteral("Ιανουάριος"));
+    {
+        QCalendarWidget calendar;
+        EXPECT_EQ(calendar.locale().language(), QLocale::Greek);
+    }
+
+    ApplyProgramLanguage(true);
+    EXPECT_EQ(qtButton(), QStringLiteral("Cancel"));
+    EXPECT_EQ(QCoreApplication::translate("T_MainForm", "Τερματισμός εφαρμογής"), QStringLiteral("Exit the application"));
+    EXPECT_EQ(FormatDateTime(QStringLiteral("dddd, dd-mm-yyyy"), saturday), QStringLiteral("Saturday, 12-12-2026"));
+    {
+        QCalendarWidget calendar;
+        EXPECT_EQ(calendar.locale().language(), QLocale::English);
+    }
+
+    UnloadEnglishTranslation();
+    UnloadQtGreekTranslation();
+    QLocale::setDefault(before);
 }
 
 } // namespace

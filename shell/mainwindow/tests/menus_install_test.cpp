@@ -130,4 +130,15 @@ TEST_F(MenusInstallTest, DisplayCommandsLiveInTheUtilitiesMenuOnly)
     EXPECT_FALSE(font->isEnabled());
 }
 
+TEST_F(MenusInstallTest, TellsWhetherANamedCommandCanRun)
+{
+    ASSERT_TRUE(form->MenuHooks.CommandAvailable);
+    // A command of the tables that waits for its subsystem, one whose window is there, and no command.
+    EXPECT_FALSE(form->MenuHooks.CommandAvailable("Επανενημέρωση ΦΠΑ κινήσεων"));
+    EXPECT_FALSE(form->MenuHooks.CommandAvailable("Είδη"));
+    FormRegistry().Register(QStringLiteral("TItemForm"), [] { return new TInstallItemsForm; });
+    EXPECT_TRUE(form->MenuHooks.CommandAvailable("Είδη"));
+    EXPECT_FALSE(form->MenuHooks.CommandAvailable("Καμία τέτοια εντολή"));
+}
+
 } // namespace

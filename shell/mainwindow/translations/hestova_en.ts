@@ -482,6 +482,16 @@
         <source>Σφάλμα κατά την ανακατασκευή της βάσης</source>
         <translation>Error while rebuilding the database</translation>
     </message>
+    <message>
+        <source>Το αντίγραφο ασφαλείας δεν δημιουργήθηκε:<byte value="xd"/>
+</source>
+        <translation>The backup was not made:<byte value="xd"/>
+</translation>
+    </message>
+    <message>
+        <source>Ελέγξτε ότι ο φάκελος υπάρχει και ότι ο διακομιστής της βάσης μπορεί να γράψει σε αυτόν.</source>
+        <translation>Check that the folder exists and that the database server can write to it.</translation>
+    </message>
 </context>
 <context>
     <name>DiskSpace</name>
@@ -2830,6 +2840,10 @@
         <source>Ο υπολογιστής δεν μπορεί να απενεργοποιηθεί:</source>
         <translation>The computer cannot be shut down:</translation>
     </message>
+    <message>
+        <source>Το αντίγραφο ασφαλείας δημιουργήθηκε:</source>
+        <translation>The backup was made:</translation>
+    </message>
 </context>
 <context>
     <name>TBarCodeCheckForm</name>
@@ -2944,6 +2958,13 @@
     <message>
         <source>Αυτόματη έκπτωση του πελάτη στο Σύνολο</source>
         <translation>Automatic customer discount on the total</translation>
+    </message>
+</context>
+<context>
+    <name>TDBDateEdit</name>
+    <message>
+        <source>Λανθασμένη ημερομηνία: %1</source>
+        <translation>Invalid date: %1</translation>
     </message>
 </context>
 <context>
@@ -4349,6 +4370,12 @@ Utilities/Files/VAT update of transactions</translation>
         <source>Να δημιουργηθεί αντίγραφο ασφαλείας;</source>
         <translation>Create a backup?</translation>
     </message>
+    <message>
+        <source>Δεν έχει εκτελεστεί η εργασία ενημέρωσης ΦΠΑ<byte value="xd"/>
+Η εργασία «Επανενημέρωση ΦΠΑ κινήσεων» δεν είναι ακόμη διαθέσιμη σε αυτή την έκδοση.</source>
+        <translation>The VAT update job has not been run<byte value="xd"/>
+The job "VAT Re-update of Transactions" is not yet available in this version.</translation>
+    </message>
 </context>
 <context>
     <name>TPeriodPreviewForm</name>
@@ -4787,6 +4814,10 @@ Utilities/Files/VAT update of transactions</translation>
     <message>
         <source>Προτεινόμενος πελάτης</source>
         <translation>Default customer</translation>
+    </message>
+    <message>
+        <source>Δεν βρέθηκαν σχετικές εγγραφές</source>
+        <translation>No matching records found</translation>
     </message>
 </context>
 <context>

@@ -5,6 +5,8 @@
 #include <core/ui/EAbort.h>
 #include <core/ui/MessageAnswerer.h>
 
+#include <QLocale>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -106,6 +108,21 @@ INSTANTIATE_TEST_SUITE_P(
         GenerationCase{"MonthsMidMonthYear", 1, QDate(2025, 7, 15), QDate(2026, 7, 14), 13,
                        {QDate(2025, 7, 15), QDate(2025, 7, 31)}, {QDate(2026, 7, 1), QDate(2026, 7, 14)}}),
     [](const ::testing::TestParamInfo<GenerationCase> &info) { return std::string(info.param.name); });
+
+TEST_F(PeriodListTest, MonthsAreNamedInTheProgramsLanguage)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::Greek, QLocale::Greece));
+    TFiscalPeriodList months(*periods, TFiscalPeriodList::Accounting);
+    months.Generate(QDate(2025, 1, 1), QDate(2025, 3, 31));
+    periods->First();
+    EXPECT_EQ(periods->FieldByName(QStringLiteral("FP_NAME")).AsString(), QStringLiteral("Ιανουάριος"));
+    periods->Last();
+    EXPECT_EQ(periods->FieldByName(QStringLiteral("FP_NAME")).AsString(), QStringLiteral("Μάρτιος"));
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    EXPECT_EQ(TFiscalPeriodList::MonthName(1), QStringLiteral("January"));
+    QLocale::setDefault(before);
+}
 
 TEST_F(PeriodListTest, MonthsAreNamedAndWeeksCalledWeek)
 {

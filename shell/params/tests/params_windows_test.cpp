@@ -3,6 +3,7 @@
 #include <shell/params/FiscalPeriodList.h>
 #include <shell/params/GenPrm.h>
 #include <shell/params/PurchPrm.h>
+#include <shell/params/SalesPrm.h>
 #include <shell/params/StockMvC.h>
 
 #include <core/data/fibdataset.h>
@@ -23,9 +24,12 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QSpinBox>
+#include <QTest>
 #include <QTimeEdit>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -101,6 +105,51 @@ TEST_F(ParamWindowTest, RetailRecalculationOffDisablesItsBoxesAndStoresTheLabelK
     EXPECT_EQ(GetAppInfoValue(QStringLiteral("PURCHASE_RECALCSALEPRICES"), QString()), QStringLiteral("F"));
     EXPECT_EQ(GetAppInfoValue(QStringLiteral("PURCHASE_PRINTLABEL"), QString()), QStringLiteral("T"));
     EXPECT_EQ(GetAppInfoValue(QStringLiteral("PURCHASE_CUSTPRICES"), QString()), QStringLiteral("T"));
+}
+
+TEST_F(ParamWindowTest, TheShopNumberTakesOnlyDigits)
+{
+    TGenPrmForm form;
+    form.show();
+    form.EdShopNo->clear();
+    QTest::keyClicks(form.EdShopNo, QStringLiteral("abc"));
+    EXPECT_TRUE(form.EdShopNo->text().isEmpty());
+    QTest::keyClicks(form.EdShopNo, QStringLiteral("1a2"));
+    EXPECT_EQ(form.EdShopNo->text(), QStringLiteral("12"));
+}
+
+TEST_F(ParamWindowTest, ASuggestedPartyMustExistAsThatKindOfParty)
+{
+    exec(QStringLiteral("INSERT INTO ACCOUNT (ACC_ID, ACC_CODE, ACC_NAME, ACC_TYPE, REC_VERSION) "
+                        "VALUES (9001, 'C1', 'Πελάτης', 2, 0)"));
+    {
+        TSalesPrmForm form;
+        form.show();
+        form.EdCustomer->setFocus();
+        QTest::keyClicks(form.EdCustomer, QStringLiteral("X9"));
+        form.ParamOKClick();
+        EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const MessageRequest &request) {
+            return request.text == QStringLiteral("Δεν βρέθηκαν σχετικές εγγραφές\r\n(Προτεινόμενος πελάτης)");
+        }));
+        EXPECT_TRUE(GetAppInfoValue(QStringLiteral("SALES_CUSTOMER"), QString()).isEmpty());
+
+        shown.clear();
+        form.EdCustomer->clear();
+        QTest::keyClicks(form.EdCustomer, QStringLiteral("C1"));
+        form.ParamOKClick();
+        EXPECT_EQ(GetAppInfoValue(QStringLiteral("SALES_CUSTOMER"), QString()), QStringLiteral("C1"));
+    }
+    // A customer's code names no supplier.
+    TPurchasePrmForm form;
+    form.show();
+    form.EdSupplier->setFocus();
+    QTest::keyClicks(form.EdSupplier, QStringLiteral("C1"));
+    shown.clear();
+    form.ParamOKClick();
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const MessageRequest &request) {
+        return request.text == QStringLiteral("Δεν βρέθηκαν σχετικές εγγραφές\r\n(Προτεινόμενος προμηθευτής)");
+    }));
+    EXPECT_TRUE(GetAppInfoValue(QStringLiteral("PURCHASE_SUPPLIER"), QString()).isEmpty());
 }
 
 // Years 2024 and 2025 (the current one), with a payment in each.

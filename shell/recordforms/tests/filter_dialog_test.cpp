@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTableView>
+#include <QTest>
 #include <QTimeEdit>
 
 #include <gtest/gtest.h>
@@ -195,6 +196,70 @@ TEST_F(FilterDialogTest, ClickingACriterionPutsItBackIntoTheEditors)
     EXPECT_EQ(form.Condition(), QStringLiteral("IT_PRICE<=7  AND IT_DATE='2023-05-10' "));
 }
 
+TEST_F(FilterDialogTest, TheValueKeepsTheFocusWhileTyping)
+{
+    form.activateWindow();
+    QApplication::setActiveWindow(&form);
+    pick(QStringLiteral("Κωδικός"), 0);
+    form.OvcEdit1->clear();
+    form.OvcEdit1->setFocus();
+    ASSERT_TRUE(form.OvcEdit1->hasFocus());
+    QTest::keyClicks(form.OvcEdit1, QStringLiteral("A12"));
+    EXPECT_TRUE(form.OvcEdit1->hasFocus());
+    EXPECT_EQ(form.OvcEdit1->text(), QStringLiteral("A12"));
+    EXPECT_EQ(form.CriterionRows().at(0).Value, QStringLiteral("A12"));
+
+    pick(QStringLiteral("Τιμή"), 0);
+    form.OvcNumberEdit1->setFocus();
+    QTest::keyClicks(form.OvcNumberEdit1, QStringLiteral("15"));
+    EXPECT_TRUE(form.OvcNumberEdit1->hasFocus());
+    EXPECT_EQ(form.CriterionRows().at(0).Value, QStringLiteral("15"));
+}
+
+TEST_F(FilterDialogTest, ADeletedCriterionLeavesNoValueShown)
+{
+    pick(QStringLiteral("Κωδικός"), 0);
+    form.OvcEdit1->setText(QStringLiteral("ΨΩΜΙ"));
+    form.AddCriterionRow();
+    pick(QStringLiteral("Τιμή"), 0);
+    form.OvcNumberEdit1->setText(QStringLiteral("3"));
+    // Deleting the second row shows the first one's value again.
+    form.DelFltBtnClick();
+    EXPECT_EQ(criterionCaptions(), QStringList{QStringLiteral("Κωδικός")});
+    EXPECT_EQ(form.OvcEdit1->text(), QStringLiteral("ΨΩΜΙ"));
+    EXPECT_TRUE(form.OvcNumberEdit1->text().isEmpty());
+    // Deleting the last one leaves empty editors.
+    form.DelFltBtnClick();
+    EXPECT_EQ(criterionCaptions(), QStringList{QString()});
+    EXPECT_TRUE(form.OvcEdit1->text().isEmpty());
+    EXPECT_TRUE(form.OvcNumberEdit1->text().isEmpty());
+}
+
+TEST(FilterDataSetFields, SecretColumnsAreNeverListedAndTheWindowsCaptionsAreShown)
+{
+    TdxMemData users;
+    users.AddField(QStringLiteral("USER_CODE"), ftString, 5);
+    users.AddField(QStringLiteral("USER_NAME"), ftString, 29).SetDisplayLabel(QStringLiteral("Όνομα χρήστη"));
+    users.AddField(QStringLiteral("USER_KEY"), ftString, 64);
+    users.AddField(QStringLiteral("USER_SALT"), ftString, 16);
+    users.AddField(QStringLiteral("PASSWORD"), ftString, 120);
+    users.AddField(QStringLiteral("UG_ID"), ftInteger);
+    T_FilterForm form;
+    form.AddDataSetFields(users, {{QStringLiteral("USER_CODE"), QStringLiteral("Κωδικός")},
+                                  {QStringLiteral("USER_NAME"), QStringLiteral("Όνομα")},
+                                  {QStringLiteral("USER_KEY"), QStringLiteral("Κλειδί")}});
+    QStringList captions;
+    QStringList columns;
+    const QList<T_FilterForm::TFieldRow> rows = form.FieldRows();
+    for (const T_FilterForm::TFieldRow &row : rows) {
+        captions << row.Caption;
+        columns << row.Column;
+    }
+    // The window's caption where the field has no label of its own; the raw name only where neither gives one.
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("Κωδικός"), QStringLiteral("Όνομα χρήστη"), QStringLiteral("UG_ID")}));
+    EXPECT_EQ(columns, (QStringList{QStringLiteral("USER_CODE"), QStringLiteral("USER_NAME"), QStringLiteral("UG_ID")}));
+}
+
 TEST(FilterFieldList, LoadsAFieldListTableInRecordOrder)
 {
     TdxMemData list;
@@ -221,6 +286,9 @@ TEST(FilterFieldList, LoadsAFieldListTableInRecordOrder)
     add("Τιμή", "", "IT_PRICE", 6, 0, "1");
     add("Κωδικός", "IT.IT_CODE", "IT_CODE", 1, 0, "1");
     add("Σημαίες", "", "IT_FLAGS", 1, 0x100, "0");
+    // A password digest or its salt is never offered, whatever the list says.
+    add("Κλειδί", "U.USER_KEY", "USER_KEY", 1, 0, "1");
+    add("Salt", "", "USER_SALT", 1, 0, "1");
 
     T_FilterForm form;
     form.LoadFieldList(list);

@@ -6,9 +6,11 @@
 #include <core/data/datasource.h>
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
+#include <core/datacontrols/dbedit.h>
 #include <core/datacontrols/dbgrid.h>
 
 #include <QApplication>
+#include <QFormLayout>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTimer>
@@ -79,13 +81,22 @@ TEST_F(GenFormTest, PickListChoosesTheRowWithTabAndGoesBackOnCancel)
     EXPECT_EQ(banks.FieldByName(QStringLiteral("BK_CODE")).AsString(), QStringLiteral("01"));
 }
 
-// The record window's own filter dialog offers the master's fields and keeps
-// its instance between searches; Cancel finds nothing.
+// The record window's own filter dialog offers the master's fields by the
+// captions the window shows them with and keeps its instance between searches;
+// Cancel finds nothing.
 TEST_F(GenFormTest, FilterDialogOffersTheMastersFields)
 {
     TBankForm &f = open(1, 1);
+    f.MasterGrid->AddColumn(QStringLiteral("BK_CODE"), QStringLiteral("Κωδικός"));
+    auto *page = new QWidget(f.PanData);
+    auto *pageLayout = new QFormLayout(page);
+    auto *descEdit = new TDBEdit(page);
+    descEdit->SetDataSource(&f.MasterSource());
+    descEdit->SetDataField(QStringLiteral("BK_DESC"));
+    pageLayout->addRow(QStringLiteral("&Περιγραφή:"), descEdit);
     T_FilterForm *first = nullptr;
     QStringList columns;
+    QStringList captions;
     for (int showing = 0; showing < 2; ++showing) {
         QTimer::singleShot(10, [&] {
             const QList<QWidget *> windows = QApplication::topLevelWidgets();
@@ -97,9 +108,12 @@ TEST_F(GenFormTest, FilterDialogOffersTheMastersFields)
                     first = dialog;
                 EXPECT_EQ(dialog, first);
                 columns.clear();
+                captions.clear();
                 const QList<T_FilterForm::TFieldRow> rows = dialog->FieldRows();
-                for (const T_FilterForm::TFieldRow &row : rows)
+                for (const T_FilterForm::TFieldRow &row : rows) {
                     columns.append(row.Column);
+                    captions.append(row.Caption);
+                }
                 dialog->reject();
             }
         });
@@ -108,6 +122,8 @@ TEST_F(GenFormTest, FilterDialogOffersTheMastersFields)
     }
     ASSERT_NE(first, nullptr);
     EXPECT_TRUE(columns.contains(QStringLiteral("BK.BK_CODE"))) << columns.join(u',').toStdString();
+    EXPECT_EQ(captions.at(columns.indexOf(QStringLiteral("BK.BK_CODE"))), QStringLiteral("Κωδικός"));
+    EXPECT_EQ(captions.at(columns.indexOf(QStringLiteral("BK_DESC"))), QStringLiteral("Περιγραφή"));
 }
 
 TEST(ListFormWidthTest, WidthFollowsTheColumnsWithinItsBounds)
