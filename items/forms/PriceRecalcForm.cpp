@@ -7,6 +7,7 @@
 #include <shell/recordforms/GenDbForm.h>
 #include <shell/recordforms/ProjClss.h>
 
+#include <core/data/displayformat.h>
 #include <core/db/DataMod.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
@@ -20,7 +21,6 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QItemSelectionModel>
-#include <QLocale>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStandardItemModel>
@@ -59,7 +59,7 @@ void HandleNumberEdit(bool &busy, QStandardItem *item, const std::function<void(
         return;
     busy = true;
     bool ok = false;
-    const double value = QLocale().toDouble(item->text(), &ok);
+    const double value = StrToFloat(item->text(), &ok);
     if (ok)
         apply(item->row(), item->column(), value);
     else
