@@ -61,12 +61,14 @@ private:
     void skipCharacters(int count);
     int position() const { return int(m_pos) + 1; }
     bool failed() const { return m_s.failed(); }
+    bool workExhausted() const { return m_s.steps > FormulaSession::MaxSteps; }
     void raise(int number) { m_s.raise(number, position()); }
     bool kindOk(const FormulaValue &v, int kind) const;
     bool truthOf(const FormulaValue &v, bool &truth) const;
 
-    // Grammar, lowest precedence first.
+    // Grammar, lowest precedence first. expression() keeps the nesting limit.
     void expression(FormulaValue &v);
+    void logical(FormulaValue &v);
     void negation(FormulaValue &v);
     void comparison(FormulaValue &v);
     bool compare(const FormulaValue &left, const FormulaValue &right, int op, bool &truth);
