@@ -40,12 +40,13 @@ QString OutsideLiterals(const QString &condition)
     return outside;
 }
 
-// Only letters, digits, blanks and the operators and brackets the builders write.
+// Only Latin letters, digits, blanks and the operators and brackets the builders
+// and the callers' operators write.
 void CheckOutside(const QString &condition)
 {
     const QString outside = OutsideLiterals(condition);
     for (const QChar c : outside) {
-        const bool allowed = (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_' || c == u' '
+        const bool allowed = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_' || c == u' '
             || c == u'#' || c == u'=' || c == u'<' || c == u'>' || c == u'(' || c == u')' || c == u'.'
             || c == u'+' || c == u'-';
         if (!allowed)

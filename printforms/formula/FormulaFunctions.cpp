@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 
 using namespace FormulaFunctionTable;
 
@@ -193,6 +194,7 @@ bool FormulaParser::readFurther(int minimum, int maximum, int kind, Arguments &a
             raise(FormulaError::WrongKind);
             return false;
         }
+        chargeText(arg);
         args.append(std::move(arg));
     }
     if (int(args.size()) < minimum) {
@@ -376,6 +378,7 @@ void FormulaParser::textFunction(int code, FormulaValue &v)
     }
     if (!kindOk(v, FormulaValue::Text))
         return;
+    chargeText(v);
 
     const QString s = v.text;
     const qsizetype size = s.size();
@@ -448,10 +451,13 @@ void FormulaParser::textFunction(int code, FormulaValue &v)
         return;
     case FnSStrip:
         if (readTextGroupFurther(1, 2, FormulaValue::Text, args)) {
+            // The characters to strip sorted once: a search per character of s.
+            std::u16string strip(reinterpret_cast<const char16_t *>(args[0].text.utf16()), args[0].text.size());
+            std::sort(strip.begin(), strip.end());
             QString stripped;
             stripped.reserve(size);
             for (const QChar c : s) {
-                if (!args[0].text.contains(c))
+                if (!std::binary_search(strip.begin(), strip.end(), c.unicode()))
                     stripped.append(c);
             }
             v = FormulaValue::fromText(stripped);

@@ -62,6 +62,8 @@ private:
     int position() const { return int(m_pos) + 1; }
     bool failed() const { return m_s.failed(); }
     bool workExhausted() const { return m_s.steps > FormulaSession::MaxSteps; }
+    // Counts the work of a function over a text argument.
+    void chargeText(const FormulaValue &x) { m_s.steps += x.text.size() / 32; }
     void raise(int number) { m_s.raise(number, position()); }
     bool kindOk(const FormulaValue &v, int kind) const;
     bool truthOf(const FormulaValue &v, bool &truth) const;

@@ -18,10 +18,11 @@ struct FormulaSession final
     static constexpr int VariableCount = 127;
     // Limits of one top-level evaluation, nested lines and loops included: the
     // nesting of expressions (parentheses, arguments, line references), the
-    // factors read, and the passes of LOOP that read data references or
-    // variables (the passes of any other loop are not run one by one).
+    // steps of work (a factor read, or 32 characters handed to a function), and
+    // the passes of LOOP that read data references or variables (the passes of
+    // any other loop are not run one by one).
     static constexpr int MaxNesting = 400;
-    static constexpr qint64 MaxSteps = 200000;
+    static constexpr qint64 MaxSteps = 50000;
     static constexpr int MaxLoopPasses = 1000;
 
     struct LineStatistics
