@@ -76,7 +76,7 @@ const ConditionCase conditionCases[] = {
     {"EqualsDropsAnythingButANumber",
      [](QString &c) {
          for (const QString &value : {u"1 OR 1=1"_s, u"12,5"_s, u"1e5"_s, u"0x10"_s, u"'1'"_s, u"1."_s,
-                                      u" 1"_s, QString()})
+                                      u" 1"_s, u"2\n"_s, QString()})
              AddEqualsCondition(c, value, u"ACC_ID"_s);
      },
      QString()},

@@ -49,7 +49,8 @@ void AddCondition(QString &condition, const QString &expression)
 
 void AddEqualsCondition(QString &condition, const QString &value, const QString &field)
 {
-    static const QRegularExpression number(QStringLiteral("^[+-]?[0-9]+(\\.[0-9]+)?$"));
+    // \z: "$" would also let a final line break through.
+    static const QRegularExpression number(QStringLiteral("^[+-]?[0-9]+(\\.[0-9]+)?\\z"));
     if (value.isEmpty() || !number.match(value).hasMatch())
         return;
     AddCondition(condition, field + u'=' + value);

@@ -447,15 +447,19 @@ bool T_Retail::RightGranted(qint32 right)
     }
     if (!record)
         return true;
-    const qint32 level = Status.UserLevel;
-    if (level >= 1 && level <= 3 && record->Denied[std::size_t(level - 1)] == 0)
+    // Level 0 is the supervisors' group: every right is theirs. Levels 1 to 3
+    // follow their denial bytes; any other level means no operator is known.
+    const auto granted = [record](qint32 level) {
+        return level == 0 || (level >= 1 && level <= 3 && record->Denied[std::size_t(level - 1)] == 0);
+    };
+    if (granted(Status.UserLevel))
         return true;
     // The operator's group lacks the right (or the operator has no known group):
-    // a supervisor of a group that holds it may approve.
+    // a supervisor, or an operator of a group that holds it, may approve.
     qint32 approver = -1;
     if (!OnAuthorize || !OnAuthorize(approver))
         return false;
-    return approver >= 1 && approver <= 3 && record->Denied[std::size_t(approver - 1)] == 0;
+    return granted(approver);
 }
 
 bool T_Retail::FindVatSlot(const QString &text, qint32 &index) const

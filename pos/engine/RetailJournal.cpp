@@ -1,11 +1,16 @@
 #include "T_Retail.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +21,93 @@ constexpr qint32 statusSize = sizeof(TStatusRec);
 constexpr qint32 saleSize = sizeof(TSalesRec);
 constexpr qint32 paySize = sizeof(TPayLineRec);
 constexpr qint32 linkSize = sizeof(TGiftLink);
+
+// What a till can put into a receipt; a value beyond it is damage, not a sale.
+constexpr double maxAmount = 1e9;   // prices, values, discounts, totals, payments
+constexpr double maxQuantity = 1e6; // quantities of a line or a gift link
+constexpr double maxPercent = 1000; // VAT and discount percents
+constexpr double maxRate = 1e6;     // currency rate of a payment
+constexpr double lastDay = 2958465; // 31 Dec 9999 as a day number
+constexpr qint32 maxPointsPerUnit = 1000000;
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("T_Retail", text);
+}
+
+bool Within(double value, double limit)
+{
+    return std::isfinite(value) && std::fabs(value) <= limit;
+}
+
+bool AllWithin(std::initializer_list<double> values, double limit)
+{
+    return std::all_of(values.begin(), values.end(), [limit](double v) { return Within(v, limit); });
+}
+
+template <int N>
+bool Fits(const ShortString<N> &text)
+{
+    return text.length <= N;
+}
+
+bool IsFlag(quint8 value)
+{
+    return value <= 1;
+}
+
+// The state record read back: texts within their lengths, amounts finite and in
+// range, line counts no larger than a file that holds at most maxLines lines.
+bool StatusPlausible(const TStatusRec &s, qint64 maxLines)
+{
+    const TReceiptRec &r = s.Receipt;
+    for (int i = 0; i < 8; ++i) {
+        if (!Within(r.GrossByVat[i], maxAmount) || !Within(r.NetByVat[i], maxAmount))
+            return false;
+    }
+    return Fits(s.ClerkCode) && Fits(s.ClerkName) && Fits(s.UserKey) && Fits(s.UserSalt) && Fits(r.ReceiptNo)
+        && Fits(r.TransName) && Fits(r.TransCustomerAfm) && IsFlag(r.VoidMark) && IsFlag(s.DeviceReceiptOpen)
+        && s.State <= 31 && s.FiscalMode <= 3 && s.EndKind <= 3
+        && AllWithin({r.Total, r.ItemCount, r.Paid, r.SubtotalDiscount}, maxAmount)
+        && Within(r.CustomerDiscount, maxPercent) && std::isfinite(r.ReceiptDate) && r.ReceiptDate >= 0
+        && r.ReceiptDate <= lastDay + 1 && r.SaleCount >= 0 && r.SaleCount <= maxLines && r.PaymentCount >= 0
+        && r.PaymentCount <= maxLines;
+}
+
+bool KindPlausible(qint32 kind)
+{
+    return (kind >= -5 && kind <= 9) || kind == 12 || kind == 15 || kind == 17 || kind == 18 || kind == 19;
+}
+
+// A sale line read back at offset at of a file that holds at most maxLines lines.
+bool SalePlausible(const TSalesRec &l, qint64 at, qint64 maxLines)
+{
+    return l.JournalPos == at && IsFlag(l.Committed) && KindPlausible(l.Kind) && IsFlag(l.IsPercent)
+        && IsFlag(l.IsGiftLine) && Fits(l.Code) && Fits(l.Text1) && Fits(l.Description) && Fits(l.Text2)
+        && Fits(l.VexCode) && Fits(l.FctCode) && Fits(l.CouponCode) && Fits(l.Text3) && Fits(l.Text4)
+        && AllWithin({l.StickerPrice, l.Price, l.Value, l.Amount, l.NetDiscount, l.NetAmount, l.ShownDiscountPercent,
+                      l.DiscountAmount, l.DiscountedValue, l.DiscountCheck, l.OrderLimit},
+                     maxAmount)
+        && AllWithin({l.Quantity, l.SignedQuantity, l.VoidedQuantity, l.VoidingQuantity, l.VoidCheck,
+                      l.SecondQuantity},
+                     maxQuantity)
+        && Within(l.VatRate, maxPercent) && Within(l.DiscountPercent, maxPercent)
+        && l.PointsPerUnit >= -maxPointsPerUnit && l.PointsPerUnit <= maxPointsPerUnit && l.VoidOf >= 0
+        && l.VoidOf <= maxLines && l.DiscountOf >= 0 && l.DiscountOf <= maxLines;
+}
+
+bool PaymentPlausible(const TPayLineRec &p, qint64 at)
+{
+    return p.JournalPos == at && IsFlag(p.Committed) && Fits(p.Name) && Fits(p.CardNo) && Fits(p.CardName)
+        && Fits(p.CardExpiry) && AllWithin({p.Amount, p.CurrencyAmount, p.Value}, maxAmount)
+        && Within(p.Rate, maxRate);
+}
+
+bool LinkPlausible(const TGiftLink &link, qint64 maxLines)
+{
+    return Within(link.Quantity, maxQuantity) && IsFlag(link.Used) && link.LineIndex >= 0
+        && link.LineIndex <= maxLines;
+}
 
 void AppendInt(QByteArray &bytes, qint32 value)
 {
@@ -79,6 +171,34 @@ bool CreateJournal(const QString &path, const QByteArray &header)
         return false;
     }
     return true;
+}
+
+// Writes the bytes of a damaged journal to "<name>-damaged-<date and time>[-n].<suffix>"
+// beside it, never over another file, so they stay for inspection. The new
+// file's name, or an empty text when it could not be written.
+QString KeepDamagedJournal(const QString &path, const QByteArray &bytes)
+{
+    const QFileInfo info(path);
+    const QString stem = info.completeBaseName() + QStringLiteral("-damaged-")
+        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString suffix = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();
+    for (int n = 1; n < 100; ++n) {
+        const QString name = stem + (n == 1 ? QString() : u'-' + QString::number(n)) + suffix;
+        const QByteArray target = QFile::encodeName(info.dir().filePath(name));
+        const int fd = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return QString();
+        }
+        const bool ok = WriteAll(fd, bytes.constData(), bytes.size(), 0) && ::fsync(fd) == 0;
+        ::close(fd);
+        if (ok)
+            return name;
+        ::unlink(target.constData());
+        return QString();
+    }
+    return QString();
 }
 
 } // namespace
@@ -148,26 +268,49 @@ bool T_Retail::ReadJournal()
     const QByteArray bytes = file.readAll();
     file.close();
 
+    // Every record is checked before it is used; the first one that fails ends
+    // the reading (damaged), and only the records before it are recovered.
     const bool wasRecovering = Recovering;
     Recovering = true;
     bool obsolete = false;
     bool haveStatus = false;
+    qint64 goodEnd = 0; // the end of the last record recovered
+    qint32 lastType = -1;
     std::vector<std::unique_ptr<TSaleLine>> sales;
     std::vector<TPayLineRec> payments;
+    const qint64 maxLines = bytes.size() / (8 + std::min(saleSize, paySize));
     qint64 at = 0;
     const auto readInt = [&](qint64 offset) {
         qint32 value = 0;
         std::memcpy(&value, bytes.constData() + offset, sizeof value);
         return value;
     };
-    while (at + 8 <= bytes.size()) {
+    bool damaged = bytes.isEmpty(); // a journal always starts with the state record
+    while (at < bytes.size()) {
+        if (at + 8 > bytes.size()) {
+            damaged = true;
+            break;
+        }
         const qint32 type = readInt(at);
         const qint32 size = readInt(at + 4);
         const qint64 payload = at + 8;
+        const qint64 expected = type == 0 ? statusSize : type == 1 ? saleSize : type == 2 ? paySize : -1;
+        // The state record only first, a record of any other kind only after it,
+        // gift links only right after their sale line.
+        if ((at == 0) != (type == 0) || (type == 3 && lastType != 1) || (expected >= 0 && size != expected)
+            || (type == 3 && (size < 1 || size > (bytes.size() - payload) / linkSize)) || type < 0 || type > 3
+            || payload + (type == 3 ? qint64(size) * linkSize : expected) > bytes.size()) {
+            damaged = true;
+            break;
+        }
         if (type == 0) {
-            if (payload + statusSize > bytes.size())
+            TStatusRec status;
+            std::memcpy(static_cast<void *>(&status), bytes.constData() + payload, statusSize);
+            if (!StatusPlausible(status, maxLines)) {
+                damaged = true;
                 break;
-            std::memcpy(static_cast<void *>(&Status), bytes.constData() + payload, statusSize);
+            }
+            Status = status;
             Status.Receipt.TransTextSlot = 0;
             haveStatus = true;
             if (Request(30) > 0) {
@@ -176,10 +319,12 @@ bool T_Retail::ReadJournal()
             }
             at = payload + statusSize;
         } else if (type == 1) {
-            if (payload + saleSize > bytes.size())
-                break;
             auto line = std::make_unique<TSaleLine>();
             std::memcpy(static_cast<void *>(&line->rec), bytes.constData() + payload, saleSize);
+            if (!SalePlausible(line->rec, at, maxLines)) {
+                damaged = true;
+                break;
+            }
             line->rec.GiftLinksSlot = 0;
             line->rec.Text5Slot = 0;
             line->rec.ColorSlot = 0;
@@ -188,34 +333,68 @@ bool T_Retail::ReadJournal()
             sales.push_back(std::move(line));
             at = payload + saleSize;
         } else if (type == 2) {
-            if (payload + paySize > bytes.size())
-                break;
             TPayLineRec payment;
             std::memcpy(static_cast<void *>(&payment), bytes.constData() + payload, paySize);
+            if (!PaymentPlausible(payment, at)) {
+                damaged = true;
+                break;
+            }
             payments.push_back(payment);
             at = payload + paySize;
-        } else if (type == 3) {
-            if (size < 0 || payload + qint64(size) * linkSize > bytes.size() || sales.empty())
-                break;
+        } else {
             QList<TGiftLink> links;
-            for (qint32 i = 0; i < size; ++i) {
+            for (qint32 i = 0; i < size && !damaged; ++i) {
                 TGiftLink link;
                 std::memcpy(static_cast<void *>(&link), bytes.constData() + payload + qint64(i) * linkSize, linkSize);
+                damaged = !LinkPlausible(link, maxLines);
                 links.append(link);
             }
+            if (damaged)
+                break;
             sales.back()->giftLinks = links;
             at = payload + qint64(size) * linkSize;
-        } else {
-            break;
         }
+        lastType = type;
+        goodEnd = at;
     }
     Recovering = wasRecovering;
-    if (obsolete || !haveStatus) {
+    if (obsolete) {
         DeleteJournal();
         ClearRecord(Status);
         SaleLines.clear();
         PaymentLines.clear();
         SetState(1);
+        return false;
+    }
+    // A damaged journal is copied aside for inspection. Once the copy is safe, the
+    // journal keeps only the records recovered, byte for byte, so that the
+    // receipt's further lines follow them; a journal without them goes.
+    QString keptAs;
+    if (damaged) {
+        keptAs = KeepDamagedJournal(JournalPath, bytes);
+        if (!keptAs.isEmpty()) {
+            if (haveStatus)
+                CreateJournal(JournalPath, bytes.left(goodEnd));
+            else
+                DeleteJournal();
+        }
+    }
+    const auto tellDamage = [&](const QString &consequence) {
+        QString text = tr("Το αρχείο ανάκτησης της απόδειξης είναι κατεστραμμένο.") + QStringLiteral("\r\n")
+            + consequence;
+        if (!keptAs.isEmpty())
+            text += QStringLiteral("\r\n") + tr("Το αρχείο φυλάχθηκε ως %1").arg(keptAs);
+        Notify(text, tr("ΚΑΤΕΣΤΡΑΜΜΕΝΟ ΑΡΧΕΙΟ"), tr("ΑΝΑΚΤΗΣΗΣ ΑΠΟΔΕΙΞΗΣ"), 1);
+    };
+    if (!haveStatus) {
+        if (!damaged)
+            DeleteJournal();
+        ClearRecord(Status);
+        SaleLines.clear();
+        PaymentLines.clear();
+        SetState(1);
+        if (damaged)
+            tellDamage(tr("Η απόδειξη δεν ανακτήθηκε."));
         return false;
     }
     SaleLines = std::move(sales);
@@ -226,6 +405,8 @@ bool T_Retail::ReadJournal()
     NoReceipt = false;
     RecalcReceiptTotals();
     ReloadOperatorSecrets();
+    if (damaged)
+        tellDamage(tr("Ανακτήθηκαν μόνο οι γραμμές πριν από τη βλάβη."));
     return true;
 }
 

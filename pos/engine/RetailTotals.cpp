@@ -7,7 +7,9 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 TGiftItemsList::TGiftItemsList()
@@ -92,6 +94,16 @@ QString tr(const char *text)
     return QCoreApplication::translate("T_Retail", text);
 }
 
+constexpr qint64 minPoints = std::numeric_limits<qint32>::min();
+constexpr qint64 maxPoints = std::numeric_limits<qint32>::max();
+
+// Points rounded to a whole number and held to the range of the receipt's counter.
+qint32 WholePoints(double points)
+{
+    const double whole = RoundToDigits(0, points);
+    return std::isnan(whole) ? 0 : qint32(std::clamp(whole, double(minPoints), double(maxPoints)));
+}
+
 } // namespace
 
 void T_Retail::RecalcSaleLine(qint32 n)
@@ -111,7 +123,7 @@ void T_Retail::RecalcSaleLine(qint32 n)
     line.Quantity = quantity;
     const double price = line.Price;
     line.Value = RoundToDigits(CurrencyDecimals, quantity * price);
-    line.Points = qint32(RoundToDigits(0, std::fabs(quantity) * s * line.PointsPerUnit));
+    line.Points = WholePoints(std::fabs(quantity) * s * line.PointsPerUnit);
     line.SignedQuantity = RoundToDigits(3, std::fabs(quantity) * s);
     qint32 slot = 0;
     const double rate =
@@ -145,7 +157,7 @@ void T_Retail::RecalcReceiptTotals()
         const bool counts = line.PriceId == 0 || (secondType == (line.ItemType == 3));
         if (counts)
             r.Total += line.Value;
-        r.Points += line.Points;
+        r.Points = qint32(std::clamp(qint64(r.Points) + line.Points, minPoints, maxPoints));
         if (line.Kind == 6) {
             weights.assign(i, 0.0);
             for (std::size_t j = 0; j < i; ++j) {

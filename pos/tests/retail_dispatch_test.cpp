@@ -177,10 +177,13 @@ TEST_F(RetailDispatch, RightsOfOperatorsAndApprovers)
         {2, false, 0, false}, // denied, nobody to approve
         {2, true, 1, true},   // approved by a group that holds it
         {2, true, 3, false},  // approver's group lacks it too
-        {2, true, 0, false},  // level 0 is no approver
+        {2, true, 0, true},   // an approver of the supervisors' group approves everything
         {2, true, 5, false},  // unknown approver level
-        {0, false, 0, false}, // an operator without a known group has no rights of his own
-        {0, true, 1, true},
+        {2, true, -1, false},
+        {0, false, 0, true},  // the supervisors' group needs no approval
+        {-1, false, 0, false}, // no operator logged in: nothing of his own
+        {5, false, 0, false},
+        {-1, true, 1, true},  // ... unless someone who holds the right approves
     };
     for (const Case &c : cases) {
         host.logIn(c.operatorLevel);
@@ -193,12 +196,36 @@ TEST_F(RetailDispatch, RightsOfOperatorsAndApprovers)
                 return true;
             };
         EXPECT_EQ(engine.CheckRight(5), c.expected) << c.operatorLevel << " " << c.approverLevel;
-        if (c.authorizerWired && c.operatorLevel != 1) {
+        if (c.authorizerWired && c.operatorLevel != 1 && c.operatorLevel != 0) {
             EXPECT_EQ(stateWhileAsking, 12) << "the approval runs in the Authorize state";
         }
         EXPECT_EQ(engine.State(), 2);
         EXPECT_TRUE(engine.CheckRight(99)) << "a function without a rights record is free";
     }
+    host.logIn(0);
+    bool asked = false;
+    engine.OnAuthorize = [&asked](qint32 &) {
+        asked = true;
+        return false;
+    };
+    engine.SetState(3);
+    host.clear();
+    engine.ExecuteCommand(QStringLiteral("VOID"));
+    EXPECT_FALSE(asked) << "a supervisor runs a restricted command without approval";
+    for (const T_RMessage &box : std::as_const(host.boxes))
+        EXPECT_NE(box.Line1, QStringLiteral("ΑΔΥΝΑΤΗ ΕΓΚΡΙΣΗ"));
+
+    host.logIn(2);
+    engine.OnAuthorize = [](qint32 &level) {
+        level = 0;
+        return true;
+    };
+    engine.SetState(3);
+    host.clear();
+    engine.ExecuteCommand(QStringLiteral("VOID"));
+    for (const T_RMessage &box : std::as_const(host.boxes))
+        EXPECT_NE(box.Line1, QStringLiteral("ΑΔΥΝΑΤΗ ΕΓΚΡΙΣΗ")) << "a supervisor approved it";
+
     host.logIn(2);
     engine.OnAuthorize = nullptr;
     engine.SetState(3);

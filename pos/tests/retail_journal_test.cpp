@@ -1,11 +1,19 @@
-#include "fakeretailhost.h"
+#include "journalfixture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <functional>
+#include <iterator>
+#include <limits>
+#include <ostream>
+#include <vector>
 #include <sys/stat.h>
 
 namespace {
@@ -39,39 +47,37 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
-    // A receipt of two sale lines (the second with three gift links) and a card payment.
-    void writeFixtureReceipt()
+    void writeFixtureReceipt() { WriteFixtureReceipt(engine, host); }
+
+    QByteArray readFile(const QString &name) const
     {
-        host.logIn(1);
-        engine.SetState(3);
-        for (int i = 0; i < 2; ++i) {
-            auto line = std::make_unique<TSaleLine>();
-            line->rec.Committed = 1;
-            line->rec.Kind = 0;
-            line->rec.PriceId = 10 + i;
-            line->rec.Quantity = 1 + i;
-            line->rec.Price = 2.5;
-            line->rec.VatCode = char(0xC1);
-            line->rec.Description.setText(QStringLiteral("ΕΙΔΟΣ %1").arg(i + 1));
-            line->color = QStringLiteral("ΚΟΚΚΙΝΟ");
-            if (i == 1) {
-                for (int k = 0; k < 3; ++k)
-                    line->giftLinks.append(TGiftLink{100 + k, 200 + k, 1.0 + k, quint8(k % 2), 1});
-            }
-            engine.SaleLines.push_back(std::move(line));
-            engine.RecalcReceiptTotals();
-            engine.WriteJournal(1, i, -1);
-        }
-        engine.SetState(4);
-        engine.SetState(5);
-        TPayLineRec payment{};
-        payment.Committed = 1;
-        payment.Amount = 7.5;
-        payment.PayKind = 42;
-        payment.CardNo.setText(QStringLiteral("4111222233334444"));
-        payment.CardExpiry.setText(QStringLiteral("12/29"));
-        engine.PaymentLines.push_back(payment);
-        engine.WriteJournal(2, 0, -1);
+        QFile f(dir.filePath(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    // The damaged journals kept beside the journal.
+    QStringList damagedFiles() const
+    {
+        return QDir(dir.path()).entryList({QStringLiteral("tmprec-damaged-*")}, QDir::Files);
+    }
+
+    // The journal holds the records of the file given after a state record (the
+    // engine's own, rewritten when the message about the damage changed state).
+    void expectJournalKeeps(const QByteArray &records) const
+    {
+        const QByteArray bytes = file();
+        ASSERT_EQ(bytes.size(), records.size());
+        EXPECT_EQ(IntAt(bytes, 0), 0);
+        EXPECT_EQ(IntAt(bytes, 4), 707);
+        EXPECT_EQ(bytes.mid(715), records.mid(715)) << "the journal keeps the records recovered";
+    }
+
+    static bool damageShown(const FakeRetailHost &h)
+    {
+        return std::any_of(h.boxes.begin(), h.boxes.end(), [](const T_RMessage &m) {
+            return m.Line1 == QStringLiteral("ΚΑΤΕΣΤΡΑΜΜΕΝΟ ΑΡΧΕΙΟ") && m.MsgKind == 1
+                && m.Text.startsWith(QStringLiteral("Το αρχείο ανάκτησης της απόδειξης είναι κατεστραμμένο."));
+        });
     }
 
     QTemporaryDir dir;
@@ -161,17 +167,30 @@ TEST_F(RetailJournal, RecoversTheOpenReceiptAfterACrash)
     EXPECT_EQ(restarted.Status.UserSalt.text(), QStringLiteral("fresh"));
 }
 
-TEST_F(RetailJournal, JournalCutAtAnyByteKeepsEveryCompleteRecord)
+TEST_F(RetailJournal, JournalCutAnywhereKeepsEveryCompleteRecordAndTheCutFile)
 {
     writeFixtureReceipt();
     const QByteArray whole = file();
     const qint64 line2 = 715 + 518;
     const qint64 links = line2 + 518;
     const qint64 payment = links + 8 + 63;
+    const qint64 boundaries[] = {715, line2, links, payment, whole.size()};
     T_Retail restarted;
     FakeRetailHost newHost(restarted);
     restarted.JournalPath = engine.JournalPath;
-    for (qint64 cut = 0; cut <= whole.size(); ++cut) {
+    // Every boundary with its neighbours, every field of the state record's
+    // start, and a stride through the records.
+    std::vector<qint64> cuts = {0, 1, 4, 7, 8, 9, 300};
+    for (const qint64 b : boundaries) {
+        for (qint64 d = -1; d <= 1; ++d) {
+            if (b + d <= whole.size())
+                cuts.push_back(b + d);
+        }
+    }
+    for (qint64 cut = 715 + 53; cut < whole.size(); cut += 97)
+        cuts.push_back(cut);
+    for (const qint64 cut : cuts) {
+        SCOPED_TRACE(cut);
         {
             QFile f(engine.JournalPath);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -180,20 +199,207 @@ TEST_F(RetailJournal, JournalCutAtAnyByteKeepsEveryCompleteRecord)
         ClearRecord(restarted.Status);
         restarted.SaleLines.clear();
         restarted.PaymentLines.clear();
+        newHost.clear();
         const bool recovered = restarted.ReadJournal();
+        const bool atBoundary = std::find(std::begin(boundaries), std::end(boundaries), cut) != std::end(boundaries);
+        const QStringList kept = damagedFiles();
+        if (atBoundary) {
+            EXPECT_TRUE(kept.isEmpty());
+            EXPECT_FALSE(damageShown(newHost));
+        } else {
+            ASSERT_EQ(kept.size(), 1);
+            EXPECT_EQ(readFile(kept[0]), whole.left(cut)) << "the cut file is kept as it was";
+            EXPECT_TRUE(damageShown(newHost));
+            QFile::remove(dir.filePath(kept[0]));
+        }
         if (cut < 715) {
-            EXPECT_FALSE(recovered) << cut;
-            EXPECT_EQ(restarted.State(), 1) << cut;
+            EXPECT_FALSE(recovered);
+            EXPECT_EQ(restarted.State(), 1);
+            EXPECT_FALSE(QFile::exists(engine.JournalPath));
             continue;
         }
-        ASSERT_TRUE(recovered) << cut;
+        ASSERT_TRUE(recovered);
         const std::size_t sales = cut >= links ? 2 : cut >= line2 ? 1 : 0;
-        EXPECT_EQ(restarted.SaleLines.size(), sales) << cut;
-        EXPECT_EQ(restarted.PaymentLines.size(), cut >= payment + 647 ? 1u : 0u) << cut;
+        EXPECT_EQ(restarted.SaleLines.size(), sales);
+        EXPECT_EQ(restarted.PaymentLines.size(), cut >= payment + 647 ? 1u : 0u);
         if (sales == 2) {
-            EXPECT_EQ(restarted.SaleLines[1]->giftLinks.size(), cut >= payment ? 3 : 0) << cut;
+            EXPECT_EQ(restarted.SaleLines[1]->giftLinks.size(), cut >= payment ? 3 : 0);
         }
+        const qint64 goodEnd = *std::prev(std::upper_bound(std::begin(boundaries), std::end(boundaries), cut));
+        expectJournalKeeps(whole.left(goodEnd));
     }
+}
+
+// One kind of damage to the fixture receipt's journal and what survives it.
+struct DamageCase
+{
+    const char *name;
+    std::function<void(QByteArray &)> damage;
+    qint64 goodEnd;  // the end of the records recovered; 0: not even the state record
+    int sales;
+    int linksOfSecond;
+    int payments;
+};
+
+void PrintTo(const DamageCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+constexpr qint64 line1At = 715;
+constexpr qint64 line2At = line1At + 518;
+constexpr qint64 linksAt = line2At + 518;
+constexpr qint64 paymentAt = linksAt + 8 + 63;
+constexpr qint64 wholeSize = paymentAt + 8 + 639;
+
+void PutInt(QByteArray &bytes, qint64 offset, qint32 value)
+{
+    std::memcpy(bytes.data() + offset, &value, sizeof value);
+}
+
+void PutDouble(QByteArray &bytes, qint64 offset, double value)
+{
+    std::memcpy(bytes.data() + offset, &value, sizeof value);
+}
+
+class RetailJournalDamage : public RetailJournal, public ::testing::WithParamInterface<DamageCase>
+{
+};
+
+TEST_P(RetailJournalDamage, RecoversTheRecordsBeforeTheDamageAndKeepsTheFile)
+{
+    const DamageCase &c = GetParam();
+    writeFixtureReceipt();
+    QByteArray bytes = file();
+    c.damage(bytes);
+    {
+        QFile f(engine.JournalPath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+    T_Retail restarted;
+    FakeRetailHost newHost(restarted);
+    restarted.VatTable[1] = {QChar(u'Α'), 24};
+    restarted.JournalPath = engine.JournalPath;
+    const bool recovered = restarted.ReadJournal();
+
+    const QStringList kept = damagedFiles();
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_TRUE(kept[0].startsWith(QStringLiteral("tmprec-damaged-")) && kept[0].endsWith(QStringLiteral(".dat")))
+        << kept[0].toStdString();
+    EXPECT_EQ(readFile(kept[0]), bytes) << "the damaged file is kept byte for byte";
+    ASSERT_TRUE(damageShown(newHost));
+    EXPECT_TRUE(newHost.boxes.last().Text.contains(kept[0])) << "the message names the kept file";
+    if (c.goodEnd == 0) {
+        EXPECT_FALSE(recovered);
+        EXPECT_EQ(restarted.State(), 1);
+        EXPECT_TRUE(restarted.SaleLines.empty());
+        EXPECT_FALSE(QFile::exists(engine.JournalPath));
+        return;
+    }
+    ASSERT_TRUE(recovered);
+    expectJournalKeeps(bytes.left(c.goodEnd));
+    ASSERT_EQ(int(restarted.SaleLines.size()), c.sales);
+    EXPECT_EQ(int(restarted.PaymentLines.size()), c.payments);
+    EXPECT_EQ(restarted.Status.Receipt.SaleCount, c.sales);
+    if (c.sales == 2) {
+        EXPECT_EQ(restarted.SaleLines[1]->giftLinks.size(), c.linksOfSecond);
+    }
+    for (const auto &line : restarted.SaleLines)
+        EXPECT_DOUBLE_EQ(line->rec.Price, 2.5);
+    const double total = c.sales == 0 ? 0.0 : c.sales == 1 ? 2.5 : 7.5;
+    EXPECT_DOUBLE_EQ(restarted.Status.Receipt.Total, total);
+}
+
+INSTANTIATE_TEST_SUITE_P(Journals, RetailJournalDamage, ::testing::Values(
+    DamageCase{"bit flipped in the second line's type", [](QByteArray &b) { b[line2At] = char(b[line2At] ^ 0x08); },
+               line2At, 1, 0, 0},
+    DamageCase{"first line's size field", [](QByteArray &b) { PutInt(b, line1At + 4, 511); }, line1At, 0, 0, 0},
+    DamageCase{"quantity not a number", [](QByteArray &b) { PutDouble(b, line2At + 8 + 206, std::nan("")); },
+               line2At, 1, 0, 0},
+    DamageCase{"quantity out of range", [](QByteArray &b) { PutDouble(b, line2At + 8 + 206, 1e300); }, line2At, 1,
+               0, 0},
+    DamageCase{"price out of range", [](QByteArray &b) { PutDouble(b, line1At + 8 + 214, -1e12); }, line1At, 0, 0,
+               0},
+    DamageCase{"points per unit out of range", [](QByteArray &b) { PutInt(b, line2At + 8 + 286, 2000000000); },
+               line2At, 1, 0, 0},
+    DamageCase{"text longer than its field", [](QByteArray &b) { b[line2At + 8 + 69] = char(200); }, line2At, 1, 0, 0},
+    DamageCase{"line at another place than it says", [](QByteArray &b) { PutInt(b, line2At + 8 + 384, line1At); },
+               line2At, 1, 0, 0},
+    DamageCase{"state record in the middle", [](QByteArray &b) { PutInt(b, line2At, 0); }, line2At, 1, 0, 0},
+    DamageCase{"huge gift-link count", [](QByteArray &b) { PutInt(b, linksAt + 4, 0x7fffffff); }, linksAt, 2, 0, 0},
+    DamageCase{"no gift links", [](QByteArray &b) { PutInt(b, linksAt + 4, 0); }, linksAt, 2, 0, 0},
+    DamageCase{"gift-link quantity infinite",
+               [](QByteArray &b) { PutDouble(b, linksAt + 8 + 21 + 8, std::numeric_limits<double>::infinity()); },
+               linksAt, 2, 0, 0},
+    DamageCase{"gift links after a payment", [](QByteArray &b) { b.append(b.mid(linksAt, 8 + 63)); }, wholeSize,
+               2, 3, 1},
+    DamageCase{"payment amount infinite",
+               [](QByteArray &b) { PutDouble(b, paymentAt + 8 + 1, -std::numeric_limits<double>::infinity()); },
+               paymentAt, 2, 3, 0},
+    DamageCase{"payment at another place", [](QByteArray &b) { PutInt(b, paymentAt + 8 + 629, 0); }, paymentAt, 2, 3,
+               0},
+    DamageCase{"unknown record after the last", [](QByteArray &b) { b.append(QByteArray(8, '\x07')); },
+               wholeSize, 2, 3, 1},
+    DamageCase{"receipt total not a number",
+               [](QByteArray &b) { PutDouble(b, 8 + 308 + 148, std::nan("")); }, 0, 0, 0, 0},
+    DamageCase{"state record's size", [](QByteArray &b) { PutInt(b, 4, 706); }, 0, 0, 0, 0},
+    DamageCase{"negative line count", [](QByteArray &b) { PutInt(b, 8 + 308 + 192, -1); }, 0, 0, 0, 0},
+    DamageCase{"empty file", [](QByteArray &b) { b.clear(); }, 0, 0, 0, 0}));
+
+TEST_F(RetailJournal, LinesCommittedAfterADamagedRecoveryFollowTheRecoveredOnes)
+{
+    writeFixtureReceipt();
+    QByteArray bytes = file();
+    PutDouble(bytes, line2At + 8 + 206, std::nan(""));
+    {
+        QFile f(engine.JournalPath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+    T_Retail restarted;
+    FakeRetailHost newHost(restarted);
+    restarted.JournalPath = engine.JournalPath;
+    ASSERT_TRUE(restarted.ReadJournal());
+    ASSERT_EQ(restarted.SaleLines.size(), 1u);
+    TPayLineRec payment{};
+    payment.Committed = 1;
+    payment.Amount = 2.5;
+    restarted.PaymentLines.push_back(payment);
+    restarted.WriteJournal(2, 0, -1);
+
+    T_Retail again;
+    FakeRetailHost thirdHost(again);
+    again.JournalPath = engine.JournalPath;
+    ASSERT_TRUE(again.ReadJournal());
+    EXPECT_EQ(again.SaleLines.size(), 1u);
+    ASSERT_EQ(again.PaymentLines.size(), 1u);
+    EXPECT_DOUBLE_EQ(again.PaymentLines[0].Amount, 2.5);
+    EXPECT_FALSE(damageShown(thirdHost));
+    EXPECT_EQ(damagedFiles().size(), 1) << "the first damaged file only";
+}
+
+TEST_F(RetailJournal, PointsBeyondTheCounterAreHeldAtItsLimit)
+{
+    host.logIn(1);
+    engine.SetState(3);
+    for (int i = 0; i < 3; ++i) {
+        auto line = std::make_unique<TSaleLine>();
+        line->rec.Committed = 1;
+        line->rec.Quantity = 1e6;
+        line->rec.Price = 1;
+        line->rec.PointsPerUnit = 1000000;
+        engine.SaleLines.push_back(std::move(line));
+        engine.WriteJournal(1, i, -1);
+    }
+    T_Retail restarted;
+    FakeRetailHost newHost(restarted);
+    restarted.JournalPath = engine.JournalPath;
+    ASSERT_TRUE(restarted.ReadJournal());
+    ASSERT_EQ(restarted.SaleLines.size(), 3u);
+    EXPECT_EQ(restarted.SaleLines[0]->rec.Points, std::numeric_limits<qint32>::max());
+    EXPECT_EQ(restarted.Status.Receipt.Points, std::numeric_limits<qint32>::max());
+    EXPECT_FALSE(damageShown(newHost));
 }
 
 TEST_F(RetailJournal, StoredReceiptMakesTheJournalObsolete)

@@ -26,6 +26,7 @@ QString FormulaError::textOf(int number)
     case TextLineReference: source = "Αναφορά σε γραμμή κειμένου"; break;
     case CommandLineReference: source = "Αναφορά σε γραμμή εντολής"; break;
     case EndOfLine: source = "Τέλος γραμμής"; break;
+    case TooComplex: source = "Ο τύπος είναι πολύ σύνθετος"; break;
     default: return QString();
     }
     return QCoreApplication::translate("FormulaError", source);

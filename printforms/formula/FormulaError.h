@@ -28,6 +28,9 @@ struct FormulaError final
         TextLineReference = 19,
         CommandLineReference = 20,
         EndOfLine = 21,
+        // Deeper nesting or more work than any print form needs (a formula that
+        // would otherwise hold the program for minutes or overflow the stack).
+        TooComplex = 22,
     };
 
     int number = NoNumber;

@@ -13,6 +13,10 @@ void FormulaSession::reset()
     p = 0.01;
     depth = 0;
     loopCounter = 0;
+    nesting = 0;
+    steps = 0;
+    loopPasses = 0;
+    outsideReads = 0;
     underEvaluation.reset();
     parameters.fill(FormulaValue());
     frameStart = 0;
@@ -114,6 +118,9 @@ bool FormulaEvaluator::evaluate(const QString &text, int lineNumber, FormulaValu
     s.clearError();
     s.depth = 0;
     s.loopCounter = 0;
+    s.nesting = 0;
+    s.steps = 0;
+    s.loopPasses = 0;
     s.frameStart = 0;
     s.nextFree = 0;
     s.underEvaluation.reset();

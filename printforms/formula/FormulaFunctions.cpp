@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 
 using namespace FormulaFunctionTable;
 
@@ -193,6 +194,7 @@ bool FormulaParser::readFurther(int minimum, int maximum, int kind, Arguments &a
             raise(FormulaError::WrongKind);
             return false;
         }
+        chargeText(arg);
         args.append(std::move(arg));
     }
     if (int(args.size()) < minimum) {
@@ -376,6 +378,7 @@ void FormulaParser::textFunction(int code, FormulaValue &v)
     }
     if (!kindOk(v, FormulaValue::Text))
         return;
+    chargeText(v);
 
     const QString s = v.text;
     const qsizetype size = s.size();
@@ -448,10 +451,13 @@ void FormulaParser::textFunction(int code, FormulaValue &v)
         return;
     case FnSStrip:
         if (readTextGroupFurther(1, 2, FormulaValue::Text, args)) {
+            // The characters to strip sorted once: a search per character of s.
+            std::u16string strip(reinterpret_cast<const char16_t *>(args[0].text.utf16()), args[0].text.size());
+            std::sort(strip.begin(), strip.end());
             QString stripped;
             stripped.reserve(size);
             for (const QChar c : s) {
-                if (!args[0].text.contains(c))
+                if (!std::binary_search(strip.begin(), strip.end(), c.unicode()))
                     stripped.append(c);
             }
             v = FormulaValue::fromText(stripped);
@@ -539,6 +545,7 @@ void FormulaParser::loopFunction(FormulaValue &v)
     advance();
     const qsizetype start = m_pos;
     m_s.loopCounter = 0;
+    const quint64 readsBefore = m_s.outsideReads;
     FormulaValue first;
     expression(first);
     if (failed())
@@ -553,17 +560,46 @@ void FormulaParser::loopFunction(FormulaValue &v)
     }
     const qsizetype end = m_pos;
 
+    // Passes run only while they can change the result: until the text holds
+    // its 255 characters, and one by one only while they read data references
+    // or variables. A pass that reads neither sees nothing the loop counter or
+    // an earlier pass changes, so every later pass gives its value again; the
+    // first evaluation is such a pass when it reads neither. Passes that read
+    // them are limited per evaluation (MaxLoopPasses, nested loops included).
     QString joined;
     const int passes = truncated(v.number);
-    for (int i = 1; i <= passes && joined.size() < FormulaValue::MaxText; ++i) {
-        m_s.loopCounter = i;
-        moveTo(start);
-        FormulaValue pass;
-        expression(pass);
-        if (failed())
-            m_s.clearError();
-        else
-            joined += pass.text;
+    const auto repeat = [&](const FormulaValue &value, int from) {
+        for (int i = from; i <= passes && joined.size() < FormulaValue::MaxText && !value.text.isEmpty(); ++i)
+            joined += value.text;
+    };
+    if (m_s.outsideReads == readsBefore) {
+        repeat(first, 1);
+    } else {
+        for (int i = 1; i <= passes && joined.size() < FormulaValue::MaxText; ++i) {
+            if (m_s.loopPasses >= FormulaSession::MaxLoopPasses)
+                break;
+            ++m_s.loopPasses;
+            m_s.loopCounter = i;
+            moveTo(start);
+            const quint64 passReads = m_s.outsideReads;
+            FormulaValue pass;
+            expression(pass);
+            if (workExhausted()) {
+                m_s.loopCounter = 0;
+                raise(FormulaError::TooComplex);
+                return;
+            }
+            const bool passFailed = failed();
+            if (passFailed)
+                m_s.clearError();
+            else
+                joined += pass.text;
+            if (m_s.outsideReads == passReads) {
+                if (!passFailed)
+                    repeat(pass, i + 1);
+                break;
+            }
+        }
     }
     m_s.loopCounter = 0;
     moveTo(end);

@@ -101,6 +101,17 @@ bool FormulaParser::truthOf(const FormulaValue &v, bool &truth) const
 
 void FormulaParser::expression(FormulaValue &v)
 {
+    if (m_s.nesting >= FormulaSession::MaxNesting) {
+        raise(FormulaError::TooComplex);
+        return;
+    }
+    ++m_s.nesting;
+    logical(v);
+    --m_s.nesting;
+}
+
+void FormulaParser::logical(FormulaValue &v)
+{
     negation(v);
     while (!failed()) {
         const char16_t initial = upperAscii(m_ch);
@@ -323,6 +334,10 @@ void FormulaParser::signedFactor(FormulaValue &v)
 
 void FormulaParser::factor(FormulaValue &v)
 {
+    if (++m_s.steps > FormulaSession::MaxSteps) {
+        raise(FormulaError::TooComplex);
+        return;
+    }
     const QChar c = m_ch;
     if (isDigit(c) || c == u'.') {
         numberLiteral(v);

@@ -61,12 +61,16 @@ private:
     void skipCharacters(int count);
     int position() const { return int(m_pos) + 1; }
     bool failed() const { return m_s.failed(); }
+    bool workExhausted() const { return m_s.steps > FormulaSession::MaxSteps; }
+    // Counts the work of a function over a text argument.
+    void chargeText(const FormulaValue &x) { m_s.steps += x.text.size() / 32; }
     void raise(int number) { m_s.raise(number, position()); }
     bool kindOk(const FormulaValue &v, int kind) const;
     bool truthOf(const FormulaValue &v, bool &truth) const;
 
-    // Grammar, lowest precedence first.
+    // Grammar, lowest precedence first. expression() keeps the nesting limit.
     void expression(FormulaValue &v);
+    void logical(FormulaValue &v);
     void negation(FormulaValue &v);
     void comparison(FormulaValue &v);
     bool compare(const FormulaValue &left, const FormulaValue &right, int op, bool &truth);

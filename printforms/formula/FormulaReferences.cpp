@@ -199,6 +199,7 @@ void FormulaParser::variableRead(FormulaValue &v)
         raise(FormulaError::BadReference);
         return;
     }
+    ++m_s.outsideReads;
     if (!m_s.variableSet[n]) {
         if (m_s.strict) {
             raise(FormulaError::BadReference);
@@ -220,6 +221,7 @@ void FormulaParser::variableStore(const FormulaValue &v)
         raise(FormulaError::BadReference);
         return;
     }
+    ++m_s.outsideReads;
     m_s.variables[n] = v;
     m_s.variableSet[n] = true;
 }
@@ -306,6 +308,7 @@ void FormulaParser::callReference(int number, int loopCounter, const QString &na
     if (v.kind != FormulaValue::Empty)
         v = FormulaValue();
     int errorOffset = 0;
+    ++m_s.outsideReads;
     if (m_reference)
         m_reference(number, loopCounter, name, v, errorOffset, m_context);
     if (errorOffset != 0)

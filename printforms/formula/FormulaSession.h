@@ -16,6 +16,14 @@ struct FormulaSession final
     static constexpr int MaxLines = 1023;
     static constexpr int ParameterSlots = 30;
     static constexpr int VariableCount = 127;
+    // Limits of one top-level evaluation, nested lines and loops included: the
+    // nesting of expressions (parentheses, arguments, line references), the
+    // steps of work (a factor read, or 32 characters handed to a function), and
+    // the passes of LOOP that read data references or variables (the passes of
+    // any other loop are not run one by one).
+    static constexpr int MaxNesting = 400;
+    static constexpr qint64 MaxSteps = 50000;
+    static constexpr int MaxLoopPasses = 1000;
 
     struct LineStatistics
     {
@@ -30,6 +38,12 @@ struct FormulaSession final
 
     int depth = 0;       // nesting of line evaluations
     int loopCounter = 0; // the pass of LOOP, 0 outside it
+    int nesting = 0;     // expressions open, across nested lines
+    qint64 steps = 0;    // factors read
+    int loopPasses = 0;  // LOOP passes run
+    // Reference callbacks and variable reads and stores so far: a stretch of
+    // evaluation that leaves it unchanged depends on nothing but its text.
+    quint64 outsideReads = 0;
     std::bitset<MaxLines + 1> underEvaluation;
 
     // User-function arguments: a call pushes its last argument first, so that

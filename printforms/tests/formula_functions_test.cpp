@@ -1,5 +1,7 @@
 #include "formulafixture.h"
 
+#include <printforms/formula/FormulaSession.h>
+
 #include <QDate>
 
 #include <cmath>
@@ -257,6 +259,82 @@ TEST(FormulaFunctionsCallback, LoopSkipsPassesThatFail)
     f.lines[3] = QStringLiteral("'c'");
     f.loopAnswers = true;
     ExpectOutcome(Txt("LOOP over a failing pass", "ac"), f.eval(QStringLiteral("LOOP(3,@[VAL(\\N,1\\)])")));
+}
+
+} // namespace
+
+namespace {
+
+// Formulas that would run for minutes or nest without end: each ends at once
+// with the value the language gives, or with error 22 where no value can be had
+// within the evaluator's limits.
+class FormulaLimits : public ::testing::TestWithParam<FormulaCase>
+{
+};
+
+TEST_P(FormulaLimits, EndWithAStatedResult)
+{
+    FormulaFixture f;
+    ExpectOutcome(GetParam(), f.eval(QString::fromUtf8(GetParam().formula)));
+}
+
+const std::string deepParentheses = std::string(500, '(') + "1" + std::string(500, ')');
+const std::string ordinaryParentheses = std::string(100, '(') + "7" + std::string(100, ')');
+
+INSTANTIATE_TEST_SUITE_P(Loops, FormulaLimits, ::testing::Values(
+    Txt("LOOP(2000000000,'')", ""),
+    Num("LEN(LOOP(2000000000,'ab'))", 255),
+    Txt("LOOP(2000000000,LOOP(2000000000,''))", ""),
+    Txt("LOOP(2000000000,LOOP(2000000000,LOOP(2000000000,LOOP(2000000000,''))))", ""),
+    Num("LEN(LOOP(2000000000,LOOP(2000000000,'x')))", 255),
+    Txt("LOOP(3,LOOP(2,'ab')+'-')", "abab-abab-abab-"),
+    Txt("LOOP(2000000000,LEFT('abc',0)+TRIM(' '))", ""),
+    Txt("LOOP(2000000000,@[1])", ""),
+    Txt("LEFT(LOOP(2000000000,STR(2)),5)", "22222"),
+    Err("LOOP(2000000000,'a'+1)", 5),
+    Num("SUM(LEN(BLANKS(2000000000)),LEN(BLANKS(-2000000000)))", 256),
+    Num(ordinaryParentheses.c_str(), 7),
+    Err(deepParentheses.c_str(), FormulaError::TooComplex)));
+
+TEST(FormulaLimitsCallback, LoopsReadingDataEndAfterTheirPassLimit)
+{
+    FormulaFixture f;
+    // Reference 5 answers Empty: every pass reads it and adds nothing.
+    ExpectOutcome(Txt("LOOP(2000000000,\\5\\)", ""), f.eval(QStringLiteral("LOOP(2000000000,\\5\\)")));
+    EXPECT_EQ(f.calls.size(), 1 + FormulaSession::MaxLoopPasses) << "the first evaluation and the passes";
+
+    f.calls.clear();
+    ExpectOutcome(Txt("nested", ""), f.eval(QStringLiteral("LOOP(2000000000,LOOP(2000000000,\\5\\)+\\5\\)")));
+    EXPECT_LE(f.calls.size(), 3 + FormulaSession::MaxLoopPasses) << "nested loops share the limit";
+
+    f.loopAnswers = true;
+    f.calls.clear();
+    ExpectOutcome(Num("passes that add text end at 255 characters", 255),
+                  f.eval(QStringLiteral("LEN(LOOP(2000000000,\\N,1\\))")));
+    EXPECT_LT(f.calls.size(), 256);
+}
+
+TEST(FormulaLimitsCallback, LoopsOverVariablesRunEveryPass)
+{
+    FormulaFixture f;
+    // The first evaluation stores "a"; the three passes then give "aa", "aaa" and "aaaa".
+    ExpectOutcome(Txt("each pass reads what the one before stored", "aaaaaaaaa"),
+                  f.eval(QStringLiteral("(''|!1)+LOOP(3,(!1+'a')|!1)")));
+}
+
+TEST(FormulaLimitsLines, LongChainsPassAndExponentialReferencesStop)
+{
+    FormulaFixture f;
+    for (int n = 1; n < 200; ++n)
+        f.lines[n] = QStringLiteral("@%1+1").arg(n + 1);
+    f.lines[200] = QStringLiteral("0");
+    ExpectOutcome(Num("a chain of 200 lines", 199), f.evalLine(1));
+
+    for (int n = 1; n <= 40; ++n)
+        f.lines[n] = QStringLiteral("@%1+@%1").arg(n + 1);
+    f.lines[41] = QStringLiteral("1");
+    ExpectOutcome(Err("2^40 line evaluations", FormulaError::TooComplex), f.evalLine(1));
+    ExpectOutcome(Num("the next evaluation starts afresh", 1024), f.evalLine(31));
 }
 
 } // namespace

@@ -5753,6 +5753,30 @@ The application will stop.</translation>
 <context>
     <name>T_Retail</name>
     <message>
+        <source>Το αρχείο ανάκτησης της απόδειξης είναι κατεστραμμένο.</source>
+        <translation>The receipt recovery file is damaged.</translation>
+    </message>
+    <message>
+        <source>Η απόδειξη δεν ανακτήθηκε.</source>
+        <translation>The receipt was not recovered.</translation>
+    </message>
+    <message>
+        <source>Ανακτήθηκαν μόνο οι γραμμές πριν από τη βλάβη.</source>
+        <translation>Only the lines before the damage were recovered.</translation>
+    </message>
+    <message>
+        <source>Το αρχείο φυλάχθηκε ως %1</source>
+        <translation>The file was kept as %1</translation>
+    </message>
+    <message>
+        <source>ΚΑΤΕΣΤΡΑΜΜΕΝΟ ΑΡΧΕΙΟ</source>
+        <translation>DAMAGED FILE</translation>
+    </message>
+    <message>
+        <source>ΑΝΑΚΤΗΣΗΣ ΑΠΟΔΕΙΞΗΣ</source>
+        <translation>RECEIPT RECOVERY</translation>
+    </message>
+    <message>
         <source>H εντολή δεν μπορεί να εκτελεστεί (1009)</source>
         <translation>The command cannot be executed (1009)</translation>
     </message>
