@@ -180,6 +180,8 @@ public:
     void AddSidePage(TItemSidePage *page, const QString &caption, QWidget *before = nullptr);
     const QList<TItemSidePage *> &SidePages() const { return m_sidePages; }
 
+    TUniqueCodeField *UniqueCode() override { return &m_uniqueCode; }
+
 protected:
     void FormCreate() override;
     void FormShow() override;
@@ -213,6 +215,8 @@ private:
     TCSDataSet *EditedMatrixOf(QWidget *grid) const;
     void ConnectEvents();
     void ItemCodeSetText(TField &field, const QString &text);
+    // A save gave the new item another code: its first barcode, still the old code, follows.
+    void FollowItemCode(const QString &from, const QString &to);
     void ItemDescChange(TField &field);
     void ItemDesc2Change(TField &field);
     void ItemWgtmValidate(TField &field);
@@ -232,6 +236,8 @@ private:
     // Keeps discount, retail and wholesale price of a customer price row consistent.
     std::unique_ptr<TCustomerPriceCalc> m_customerPrices;
     bool m_loadingBoxes = false;
+    // The item code and the pattern typed for it: the save keeps it unique.
+    TUniqueCodeField m_uniqueCode;
     QWidget *m_lastPage = nullptr;
     QList<TItemSidePage *> m_sidePages;
 };

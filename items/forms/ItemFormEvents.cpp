@@ -17,6 +17,7 @@
 #include <core/datacontrols/dbedit.h>
 #include <core/db/AppInfo.h>
 #include <core/db/DataMod.h>
+#include <core/db/UniqueCode.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
 #include <core/ean/ean.h>
@@ -62,6 +63,9 @@ void TItemForm::ConnectEvents()
     ItemFDS->FieldByName(QStringLiteral("IT_CODE")).OnSetText = [this](TField &field, const QString &text) {
         ItemCodeSetText(field, text);
     };
+    m_uniqueCode.Rule = ItemCodeRule();
+    m_uniqueCode.Field = QStringLiteral("IT_CODE");
+    m_uniqueCode.CodeChanged = [this](const QString &from, const QString &to) { FollowItemCode(from, to); };
     ItemFDS->FieldByName(QStringLiteral("IT_DESC")).OnChange = [this](TField &field) { ItemDescChange(field); };
     ItemFDS->FieldByName(QStringLiteral("IT_DESC2")).OnChange = [this](TField &field) { ItemDesc2Change(field); };
     ItemFDS->FieldByName(QStringLiteral("IT_WGTM")).OnValidate = [this](TField &field) { ItemWgtmValidate(field); };
@@ -112,6 +116,7 @@ void TItemForm::SetDefaultValues(TDataSet &dataSet)
                             QDate::currentDate(), GetWorkingDate());
         return;
     }
+    m_uniqueCode.Pattern.clear();
     if (!DefaultVatCode.isEmpty()) {
         const QVariant vatId = fb::SelectValue(Transaction(),
                                                QStringLiteral("SELECT FIRST 1 VAT_ID FROM VAT WHERE VAT_CODE = :CODE"),
@@ -137,6 +142,8 @@ void TItemForm::SetDefaultValues(TDataSet &dataSet)
 void TItemForm::ItemCodeSetText(TField &field, const QString &text)
 {
     const bool inserting = Controller() && Controller()->State() == T_GenBase::fsInsert;
+    const bool numbered = inserting && (text.contains(u'*') || text.contains(u'='));
+    m_uniqueCode.Pattern = numbered ? text : QString();
     if (!inserting) {
         field.SetAsString(text);
         return;
@@ -150,6 +157,18 @@ void TItemForm::ItemCodeSetText(TField &field, const QString &text)
     ItemPriceFDS->First();
     ItemPriceFDS->Edit();
     ItemPriceFDS->FieldByName(QStringLiteral("IT_BARCODE")).SetAsString(code);
+    ItemPriceFDS->Post();
+}
+
+void TItemForm::FollowItemCode(const QString &from, const QString &to)
+{
+    if (!ItemPriceFDS->Active() || ItemPriceFDS->IsEmpty())
+        return;
+    ItemPriceFDS->First();
+    if (ItemPriceFDS->FieldByName(QStringLiteral("IT_BARCODE")).AsString() != from)
+        return;
+    ItemPriceFDS->Edit();
+    ItemPriceFDS->FieldByName(QStringLiteral("IT_BARCODE")).SetAsString(to);
     ItemPriceFDS->Post();
 }
 
