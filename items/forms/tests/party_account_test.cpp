@@ -62,6 +62,43 @@ TEST_F(PartyAccountTest, WithoutAPrefixTheCodeStartsEmptyAndABlankNameIsRefused)
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ACCOUNT WHERE ACC_CODE = 'K1'")).toInt(), 0);
 }
 
+// A customer code is unique among the customers: a typed duplicate is refused, the
+// same code for a supplier is another account's.
+TEST_F(PartyAccountTest, ATypedCodeAnotherAccountOfTheKindHoldsIsRefused)
+{
+    addAccount(101, 2, QStringLiteral("C001"));
+    open(new TCustomerForm, 0);
+    set("ACC_CODE", QStringLiteral("C001"));
+    set("ACC_NAME", QStringLiteral("Δεύτερος πελάτης"));
+    EXPECT_FALSE(save());
+    EXPECT_EQ(texts(), QStringList{QStringLiteral("Ο κωδικός υπάρχει ήδη\r\n(C001)")});
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ACCOUNT WHERE ACC_CODE = 'C001'")).toInt(), 1);
+
+    shown.clear();
+    open(new TSupplierForm, 0);
+    set("ACC_CODE", QStringLiteral("C001"));
+    set("ACC_NAME", QStringLiteral("Προμηθευτής"));
+    ASSERT_TRUE(save()) << texts().join(u'\n').toStdString();
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ACCOUNT WHERE ACC_CODE = 'C001' AND ACC_TYPE = 1")).toInt(), 1);
+}
+
+// The customer prefix numbered C0008 when the window opened; another station stored
+// it before the save.
+TEST_F(PartyAccountTest, ANumberedCustomerCodeStoredMeanwhileMovesToTheNext)
+{
+    addAccount(101, 2, QStringLiteral("C0007"));
+    SetAppInfoValue(QStringLiteral("CUSTOMER_PREFIX"), QStringLiteral("C"));
+    open(new TCustomerForm, 0);
+    ASSERT_EQ(get("ACC_CODE").toString(), QStringLiteral("C0008"));
+    addAccount(102, 2, QStringLiteral("C0008"));
+    set("ACC_NAME", QStringLiteral("Νέος πελάτης"));
+    ASSERT_TRUE(save()) << texts().join(u'\n').toStdString();
+    EXPECT_EQ(texts(), QStringList{QStringLiteral("Ο κωδικός C0008 καταχωρήθηκε στο μεταξύ σε άλλη εγγραφή.\r\n"
+                                                  "Η εγγραφή αποθηκεύτηκε με τον κωδικό C0009")});
+    EXPECT_EQ(value(QStringLiteral("SELECT ACC_NAME FROM ACCOUNT WHERE ACC_CODE = 'C0009'")).toString(),
+              QStringLiteral("Νέος πελάτης"));
+}
+
 TEST_F(PartyAccountTest, ANewSupplierGetsTheDefaultLedgerAccountAndItsKeyIsStored)
 {
     open(new TSupplierForm, 0);
