@@ -401,7 +401,11 @@ void T_GenBase::ApplyAll(int mode)
                 SetMasterCode(*codeField, code);
             SendAll(mode);
         },
-        [this] { UnapplyAll(); });
+        // The rollback undid the work the form did in the transaction before the send.
+        [this, mode] {
+            UnapplyAll();
+            m_form.FormAction().DoBeforeCacheUpd(mode);
+        });
 }
 
 void T_GenBase::SendAll(int mode)

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 class QObject;
 class TDataSet;
 class TDataSource;

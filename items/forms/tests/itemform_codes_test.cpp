@@ -1,3 +1,4 @@
+#include "concurrentstation.h"
 #include "itemform_fixture.h"
 
 #include <shell/recordcycle/GenBase.h>
@@ -5,14 +6,9 @@
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
 #include <core/db/DataMod.h>
-#include <core/db/fbconnection.h>
 #include <core/db/fbquery.h>
-#include <core/db/fbtransaction.h>
 
 #include <gtest/gtest.h>
-
-#include <future>
-#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -108,24 +104,12 @@ TEST_F(NumberedItemTest, ACodeStoredMeanwhileMovesToTheNextWithTheFirstBarcode)
 // it, is refused by the database, rolls back and stores the next code.
 TEST_F(NumberedItemTest, ACodeAnotherStationIsStoringAtTheSameMomentMovesToTheNext)
 {
-    std::promise<void> inserted;
-    std::thread station([&, path = DataMod->IBase.databaseName(), params = DataMod->IBase.params()] {
-        fb::Connection connection;
-        connection.setDatabaseName(path);
-        connection.setParams(params);
-        connection.open();
-        fb::Transaction transaction(&connection);
-        transaction.start();
-        fb::Query(&transaction, u"INSERT INTO ITEM (IT_ID, IT_CODE, IT_DESC2, VAT_ID, REC_DATE, REC_VERSION) "
-                                u"VALUES (2, 'AB0042', 'Άλλο', 1, CURRENT_DATE, 0)"_s)
-            .execute();
-        inserted.set_value();
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        transaction.commit();
-    });
-    inserted.get_future().wait();
-    const bool saved = save();
-    station.join();
+    bool saved = false;
+    {
+        ConcurrentStation station(u"INSERT INTO ITEM (IT_ID, IT_CODE, IT_DESC2, VAT_ID, REC_DATE, REC_VERSION) "
+                                  u"VALUES (2, 'AB0042', 'Άλλο', 1, CURRENT_DATE, 0)"_s);
+        saved = save();
+    }
     ASSERT_TRUE(saved) << texts().join(u'|').toStdString();
     expectStoredAsTheNextCode();
     EXPECT_EQ(count(u"ITEMPRICE WHERE IT_BARCODE = 'AB0042'"_s), 0);

@@ -1,3 +1,4 @@
+#include "concurrentstation.h"
 #include "party_fixture.h"
 
 #include <items/forms/AccountExpForm.h>
@@ -97,6 +98,29 @@ TEST_F(PartyAccountTest, ANumberedCustomerCodeStoredMeanwhileMovesToTheNext)
                                                   "Η εγγραφή αποθηκεύτηκε με τον κωδικό C0009")});
     EXPECT_EQ(value(QStringLiteral("SELECT ACC_NAME FROM ACCOUNT WHERE ACC_CODE = 'C0009'")).toString(),
               QStringLiteral("Νέος πελάτης"));
+}
+
+// Another station is storing the same customer code while this one saves: the save is
+// rolled back and sent again with the next code, the new profession included.
+TEST_F(PartyAccountTest, ACustomerCodeAnotherStationIsStoringMovesToTheNextWithAllItsWork)
+{
+    addAccount(101, 2, QStringLiteral("C0007"));
+    SetAppInfoValue(QStringLiteral("CUSTOMER_PREFIX"), QStringLiteral("C"));
+    open(new TCustomerForm, 0);
+    ASSERT_EQ(get("ACC_CODE").toString(), QStringLiteral("C0008"));
+    set("ACC_NAME", QStringLiteral("Νέος πελάτης"));
+    set("ACC_JOB", QStringLiteral("Αρτοποιός"));
+
+    bool saved = false;
+    {
+        ConcurrentStation station(QStringLiteral("INSERT INTO ACCOUNT (ACC_ID, ACC_TYPE, ACC_CODE, ACC_NAME, REC_VERSION) "
+                                                 "VALUES (102, 2, 'C0008', 'Άλλος', 0)"));
+        saved = save();
+    }
+    ASSERT_TRUE(saved) << texts().join(u'\n').toStdString();
+    EXPECT_EQ(value(QStringLiteral("SELECT ACC_NAME FROM ACCOUNT WHERE ACC_CODE = 'C0009'")).toString(),
+              QStringLiteral("Νέος πελάτης"));
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ACCOUNTJOB WHERE AJ_DESC = 'Αρτοποιός'")).toInt(), 1);
 }
 
 TEST_F(PartyAccountTest, ANewSupplierGetsTheDefaultLedgerAccountAndItsKeyIsStored)
