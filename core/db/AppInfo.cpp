@@ -4,6 +4,8 @@
 #include "fberror.h"
 #include "fbquery.h"
 
+#include <core/text/storabletext.h>
+
 #include <QRegularExpression>
 
 #include <limits>
@@ -59,12 +61,19 @@ QString keyParameter(const QVariant &key)
     return isIntegerValue(key) ? QStringLiteral(":k") : textParameter(QStringLiteral("k"));
 }
 
-// A key the statements can carry as their condition: an integer or a non-empty text.
+// A key the statements can carry as their condition: an integer or a non-empty text
+// the database can hold.
 bool isUsableKey(const QVariant &key)
 {
     if (isIntegerValue(key))
         return true;
-    return key.typeId() == QMetaType::QString && !key.toString().isEmpty();
+    return key.typeId() == QMetaType::QString && !key.toString().isEmpty()
+           && TextFault(key.toString()) == TTextFault::None;
+}
+
+bool isText(const QVariant &value)
+{
+    return value.typeId() == QMetaType::QString;
 }
 
 void rollbackRetainingQuietly(fb::Transaction &transaction)
@@ -111,6 +120,10 @@ bool LookupValue(const QString &field, const QString &table, const QString &keyF
     requireName(field);
     requireName(table);
     requireName(keyField);
+    // A key longer than any stored one finds nothing; characters the database cannot
+    // hold are the user's to correct, so they are named rather than not found.
+    if (isText(keyValue) && TextFault(keyValue.toString()) == TTextFault::Characters)
+        CheckStorableText(keyValue.toString(), keyField);
     if (isUsableKey(keyValue)) {
         fb::Query query(&mainTransaction(), QStringLiteral("SELECT ") + field + QStringLiteral(" FROM ") + table
                                                 + QStringLiteral(" WHERE ") + keyField + u'=' + keyParameter(keyValue));
@@ -137,7 +150,7 @@ bool UpdateFieldValue(const QString &field, const QString &table, const QString 
     requireName(field);
     requireName(table);
     requireName(keyField);
-    if (!isUsableKey(keyValue))
+    if (!isUsableKey(keyValue) || (isText(value) && TextFault(value.toString(), -1) != TTextFault::None))
         return false;
     fb::Transaction &transaction = mainTransaction();
     try {
@@ -213,6 +226,17 @@ void SetAppInfoDate(const QString &key, const QDateTime &value)
 QString NextCode(const QString &pattern, const QString &field, const QString &table, const QString &condition,
                  int width, TIBData *database)
 {
+    if (!pattern.contains(u'*') && !pattern.contains(u'='))
+        return pattern;
+    TIBData *module = database ? database : DataMod;
+    if (!module)
+        throw fb::UsageError(QStringLiteral("The main database module does not exist"));
+    return NextCode(module->IBTransaction, pattern, field, table, condition, width);
+}
+
+QString NextCode(fb::Transaction &transaction, const QString &pattern, const QString &field, const QString &table,
+                 const QString &condition, int width)
+{
     QString typed = pattern;
     typed.replace(u'*', u'%').replace(u'=', u'%');
     const qsizetype wildcard = typed.indexOf(u'%');
@@ -220,9 +244,7 @@ QString NextCode(const QString &pattern, const QString &field, const QString &ta
         return pattern;
     requireName(field);
     requireName(table);
-    TIBData *module = database ? database : DataMod;
-    if (!module)
-        throw fb::UsageError(QStringLiteral("The main database module does not exist"));
+    CheckStorableText(pattern, field);
 
     const QString prefix = typed.left(wildcard);
     QString search = prefix.leftJustified(width, u'_');
@@ -230,7 +252,7 @@ QString NextCode(const QString &pattern, const QString &field, const QString &ta
         + field + QStringLiteral(" LIKE ") + textParameter(QStringLiteral("p"));
     if (!condition.isEmpty())
         sql += QStringLiteral("\n AND ") + condition;
-    fb::Query query(&module->IBTransaction, sql);
+    fb::Query query(&transaction, sql);
 
     // The longest codes first, from the full width down to the prefix and one character.
     QString value;

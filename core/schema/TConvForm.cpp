@@ -144,6 +144,10 @@ void TConvForm::VersionReached(const QString &version)
         setVatRefGenerator();
     } else if (version == QLatin1String("1.814")) {
         dropClassificationTypeKey();
+    } else if (version == QLatin1String("1.957")) {
+        addUniqueCodeKey(QStringLiteral("ITEM"), QStringLiteral("UNQ_ITEM_CODE"), QStringLiteral("IT_CODE"));
+        addUniqueCodeKey(QStringLiteral("ACCOUNT"), QStringLiteral("UNQ_ACCOUNT_CODE"),
+                         QStringLiteral("ACC_TYPE, ACC_CODE"));
     }
 }
 
@@ -333,5 +337,32 @@ void TConvForm::dropClassificationTypeKey()
             return;
         RunStatement(QStringLiteral("ALTER TABLE MYDATA_CLASSIFICATIONTYPE DROP CONSTRAINT  ") +
                      rows.first().at(0).toString().trimmed());
+    });
+}
+
+// A database that already holds a code twice keeps its rows as they are and goes on
+// without the key: the saves of the item and account windows still check the code
+// in their transaction. Removing the duplicates is the users' decision.
+void TConvForm::addUniqueCodeKey(const QString &table, const QString &constraint, const QString &columns)
+{
+    trapped([&] {
+        const bool present = !selectRows(QStringLiteral("SELECT 1 FROM RDB$RELATION_CONSTRAINTS "
+                                                        "WHERE RDB$CONSTRAINT_NAME = :NAME"),
+                                         {{QStringLiteral("NAME"), constraint}})
+                                  .isEmpty();
+        if (present)
+            return;
+        QString stored;
+        for (const QString &column : columns.split(QStringLiteral(", ")))
+            stored += (stored.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ")) + column
+                      + QStringLiteral(" IS NOT NULL");
+        const bool duplicates = !selectRows(QStringLiteral("SELECT FIRST 1 1 FROM ") + table + stored
+                                            + QStringLiteral(" GROUP BY ") + columns
+                                            + QStringLiteral(" HAVING COUNT(*) > 1"))
+                                     .isEmpty();
+        if (duplicates)
+            return;
+        RunStatement(QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD CONSTRAINT ") + constraint
+                     + QStringLiteral(" UNIQUE (") + columns + u')');
     });
 }

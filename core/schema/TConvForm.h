@@ -38,4 +38,6 @@ private:
     void buildCardTotals();
     void setVatRefGenerator();
     void dropClassificationTypeKey();
+    // The unique key of a code column, added only when no code is stored twice.
+    void addUniqueCodeKey(const QString &table, const QString &constraint, const QString &columns);
 };

@@ -141,7 +141,8 @@ bool T_ConvForm::RunConversion()
                             QString(), 4);
             return false;
         }
-        result = first < LastMarkerLine ? runScript(first) : true;
+        // The start line is the marker itself when only the last checkpoint is missing.
+        result = first <= LastMarkerLine ? runScript(first) : true;
         if (result)
             AfterConversion();
     } catch (...) {

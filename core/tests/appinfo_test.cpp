@@ -110,7 +110,7 @@ TEST_F(AppInfoTest, AFailedStoreIsAbsorbed)
     EXPECT_NO_THROW(SetAppInfoValue(QStringLiteral("NEWKEY"), tooLong));
     EXPECT_EQ(rowCount(QStringLiteral("NEWKEY")), 0);
     EXPECT_NO_THROW(SetAppInfoValue(QStringLiteral("DBVERSION"), tooLong));
-    EXPECT_EQ(GetAppInfoValue(QStringLiteral("DBVERSION"), {}), QStringLiteral("1.956"));
+    EXPECT_EQ(GetAppInfoValue(QStringLiteral("DBVERSION"), {}), QStringLiteral("1.957"));
     EXPECT_TRUE(DataMod->IBTransaction.isActive());
     // A key longer than the key column has no row and cannot get one: the default comes back.
     EXPECT_EQ(GetAppInfoValue(QString(50, u'K'), QStringLiteral("d")), QStringLiteral("d"));
@@ -121,7 +121,7 @@ TEST_F(AppInfoTest, LookupValueReadsOneValueOrResetsTheResult)
     QVariant value = QStringLiteral("old");
     EXPECT_TRUE(LookupValue(QStringLiteral("PRM_VALUE"), QStringLiteral("APPINFO"), QStringLiteral("PRM_NAME"),
                             QStringLiteral("DBVERSION"), value));
-    EXPECT_EQ(value.toString(), QStringLiteral("1.956"));
+    EXPECT_EQ(value.toString(), QStringLiteral("1.957"));
     EXPECT_TRUE(LookupValue(QStringLiteral("TEXT"), QStringLiteral("\"YESNO\""), QStringLiteral("BOOL"), QStringLiteral("T"),
                             value));
     EXPECT_EQ(value.toString(), QStringLiteral("Ναι"));
@@ -192,7 +192,7 @@ TEST_F(AppInfoTest, OnlyNamesAreAcceptedForTablesAndColumns)
     EXPECT_THROW(LookupValue(QStringLiteral("\"A\" B\""), app, name, key, value), fb::UsageError);
     EXPECT_THROW(NextCode(QStringLiteral("A*"), QStringLiteral("PRM_NAME)"), app, {}, 6), fb::UsageError);
     EXPECT_TRUE(LookupValue(QStringLiteral("\"PRM_VALUE\""), app, name, key, value));
-    EXPECT_EQ(value.toString(), QStringLiteral("1.956"));
+    EXPECT_EQ(value.toString(), QStringLiteral("1.957"));
 }
 
 TEST_F(AppInfoTest, NewGuidKeyGivesThirtyTwoHexDigits)

@@ -1,5 +1,7 @@
 #include "sqlconditions.h"
 
+#include "storabletext.h"
+
 #include <QDate>
 #include <QRegularExpression>
 
@@ -35,6 +37,7 @@ QString firebirdDate(const QDate &date)
 
 QString SqlQuoted(const QString &value)
 {
+    CheckStorableText(value, QString());
     QString escaped = value;
     escaped.replace(QStringLiteral("'"), QStringLiteral("''"));
     return u'\'' + escaped + u'\'';
@@ -60,6 +63,7 @@ void BuildLikeCondition(QString &condition, const QString &field, const QString 
 {
     if (value.isEmpty())
         return;
+    CheckStorableText(value, field);
     QString comparison = op;
     QString literal = SqlQuoted(withSqlWildcards(value));
     if (hasWildcard(withSqlWildcards(value))) {
@@ -82,6 +86,8 @@ void BuildLikeCondition(QString &condition, const QString &field, const QString 
 
 void AddRangeCondition(QString &condition, const QString &fromValue, const QString &toValue, const QString &field)
 {
+    CheckStorableText(fromValue, field);
+    CheckStorableText(toValue, field);
     const QString from = withSqlWildcards(fromValue);
     const QString to = withSqlWildcards(toValue);
     if (!from.isEmpty())

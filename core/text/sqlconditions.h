@@ -8,9 +8,11 @@ class QDate;
 // to the caller's condition text: " AND " first when it is not empty, then the
 // condition and one blank. Typed values never change the statement: text goes
 // between single quotes with embedded quotes doubled, unquoted values must be
-// numbers.
+// numbers. Text the database cannot hold (storabletext.h) is refused before
+// anything is appended: UnstorableTextError names the field.
 
-// The value as an SQL string literal: between single quotes, each quote doubled.
+// The value as an SQL string literal: between single quotes, each quote doubled;
+// UnstorableTextError for text the database cannot hold.
 QString SqlQuoted(const QString &value);
 
 void AddCondition(QString &condition, const QString &expression);

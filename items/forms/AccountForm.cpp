@@ -15,6 +15,7 @@
 #include <core/datacontrols/dblookupcombobox.h>
 #include <core/datacontrols/dbmemo.h>
 #include <core/db/DataMod.h>
+#include <core/db/UniqueCode.h>
 #include <core/db/fbquery.h>
 #include <core/numbers/TextHelpers.h>
 #include <core/settings/FiscalYear.h>
@@ -152,8 +153,12 @@ void TAccountForm::FormCreate()
     code.SetRequired(true);
     code.SetDisplayLabel(tr("Κωδικός"));
     code.OnSetText = [this](TField &field, const QString &text) {
-        field.SetAsString(AccountFDS->State() == dsInsert ? NextAccountCode(text, m_accType, m_codeLength) : text);
+        const bool inserting = AccountFDS->State() == dsInsert;
+        m_uniqueCode.Pattern = inserting && (text.contains(u'*') || text.contains(u'=')) ? text : QString();
+        field.SetAsString(inserting ? NextAccountCode(text, m_accType, m_codeLength) : text);
     };
+    m_uniqueCode.Rule = AccountCodeRule(m_accType, m_codeLength);
+    m_uniqueCode.Field = QStringLiteral("ACC_CODE");
     EdCode->setMaxLength(m_codeLength);
 
     T_GenDbForm::FormCreate();
@@ -199,6 +204,8 @@ void TAccountForm::ReadFeatureTitles()
 
 void TAccountForm::FormActionDefaultValues(TDataSet &dataSet)
 {
+    if (&dataSet == AccountFDS)
+        m_uniqueCode.Pattern.clear();
     dataSet.FieldByName(QStringLiteral("ACC_TYPE")).SetAsInteger(m_accType);
     dataSet.FieldByName(QStringLiteral("ACC_VATFLAG")).SetAsInteger(1);
     dataSet.FieldByName(QStringLiteral("ACC_HIDEFIELDS")).SetAsString(QStringLiteral("F"));

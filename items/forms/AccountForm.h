@@ -121,6 +121,8 @@ public:
     TDBGrid *Totals1Grid;
     TDBGrid *Totals2Grid;
 
+    TUniqueCodeField *UniqueCode() override { return &m_uniqueCode; }
+
 protected:
     void FormCreate() override;
     void FormShow() override;
@@ -153,6 +155,8 @@ private:
 
     int m_accType;
     int m_codeLength = 15;
+    // The account code and the pattern typed for it: the save keeps it unique within the kind.
+    TUniqueCodeField m_uniqueCode;
     int m_creditSign = 0;
     int m_fyId = 0;
     QDate m_fyDate1;

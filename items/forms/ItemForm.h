@@ -180,6 +180,8 @@ public:
     void AddSidePage(TItemSidePage *page, const QString &caption, QWidget *before = nullptr);
     const QList<TItemSidePage *> &SidePages() const { return m_sidePages; }
 
+    TUniqueCodeField *UniqueCode() override { return &m_uniqueCode; }
+
 protected:
     void FormCreate() override;
     void FormShow() override;
@@ -214,6 +216,8 @@ private:
     void ConnectEvents();
     void ItemCodeSetText(TField &field, const QString &text);
     void ItemBarcodeValidate(TField &field);
+    // A save gave the new item another code: its first barcode, still the old code, follows.
+    void FollowItemCode(const QString &from, const QString &to);
     void ItemDescChange(TField &field);
     void ItemDesc2Change(TField &field);
     void ItemWgtmValidate(TField &field);
@@ -235,6 +239,8 @@ private:
     bool m_loadingBoxes = false;
     // The barcode last given to the barcode rows in use from the first page.
     QString m_typedBarcode;
+    // The item code and the pattern typed for it: the save keeps it unique.
+    TUniqueCodeField m_uniqueCode;
     QWidget *m_lastPage = nullptr;
     QList<TItemSidePage *> m_sidePages;
 };

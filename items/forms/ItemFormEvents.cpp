@@ -17,6 +17,7 @@
 #include <core/datacontrols/dbedit.h>
 #include <core/db/AppInfo.h>
 #include <core/db/DataMod.h>
+#include <core/db/UniqueCode.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
 #include <core/ean/ean.h>
@@ -65,6 +66,9 @@ void TItemForm::ConnectEvents()
         ItemCodeSetText(field, text);
     };
     ItemFDS->FieldByName(QStringLiteral("IT_BARCODE")).OnValidate = [this](TField &field) { ItemBarcodeValidate(field); };
+    m_uniqueCode.Rule = ItemCodeRule();
+    m_uniqueCode.Field = QStringLiteral("IT_CODE");
+    m_uniqueCode.CodeChanged = [this](const QString &from, const QString &to) { FollowItemCode(from, to); };
     ItemFDS->FieldByName(QStringLiteral("IT_DESC")).OnChange = [this](TField &field) { ItemDescChange(field); };
     ItemFDS->FieldByName(QStringLiteral("IT_DESC2")).OnChange = [this](TField &field) { ItemDesc2Change(field); };
     ItemFDS->FieldByName(QStringLiteral("IT_WGTM")).OnValidate = [this](TField &field) { ItemWgtmValidate(field); };
@@ -115,6 +119,7 @@ void TItemForm::SetDefaultValues(TDataSet &dataSet)
                             QDate::currentDate(), GetWorkingDate());
         return;
     }
+    m_uniqueCode.Pattern.clear();
     if (!DefaultVatCode.isEmpty()) {
         const QVariant vatId = fb::SelectValue(Transaction(),
                                                QStringLiteral("SELECT FIRST 1 VAT_ID FROM VAT WHERE VAT_CODE = :CODE"),
@@ -140,6 +145,8 @@ void TItemForm::SetDefaultValues(TDataSet &dataSet)
 void TItemForm::ItemCodeSetText(TField &field, const QString &text)
 {
     const bool inserting = Controller() && Controller()->State() == T_GenBase::fsInsert;
+    const bool numbered = inserting && (text.contains(u'*') || text.contains(u'='));
+    m_uniqueCode.Pattern = numbered ? text : QString();
     if (!inserting) {
         field.SetAsString(text);
         return;
@@ -222,6 +229,18 @@ void TItemForm::ItemBarcodeValidate(TField &field)
     }
     ItemPriceFDS->First();
     m_typedBarcode = typed;
+}
+
+void TItemForm::FollowItemCode(const QString &from, const QString &to)
+{
+    if (!ItemPriceFDS->Active() || ItemPriceFDS->IsEmpty())
+        return;
+    ItemPriceFDS->First();
+    if (ItemPriceFDS->FieldByName(QStringLiteral("IT_BARCODE")).AsString() != from)
+        return;
+    ItemPriceFDS->Edit();
+    ItemPriceFDS->FieldByName(QStringLiteral("IT_BARCODE")).SetAsString(to);
+    ItemPriceFDS->Post();
 }
 
 void TItemForm::ItemDescChange(TField &field)

@@ -7,6 +7,7 @@
 #include <core/datacontrols/dbedit.h>
 #include <core/forms/MaintCursor.h>
 #include <core/text/sqlconditions.h>
+#include <core/text/storabletext.h>
 #include <core/ui/Dlgs.h>
 #include <core/ui/EAbort.h>
 #include <core/ui/ModalResult.h>
@@ -136,6 +137,8 @@ void TSearchLookUpForm::FindByCodeOrName(TField &field)
     const QString fieldName = field.FieldName();
     const QString column = field.Origin().isEmpty() ? fieldName : field.Origin();
     const QString displayName = field.DisplayName();
+    if (const QString unstorable = text ? UnstorableTextMessage(value, displayName) : QString(); !unstorable.isEmpty())
+        ShowErrorAbort(unstorable);
 
     m_searching = true;
     bool accepted = false;

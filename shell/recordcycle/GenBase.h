@@ -125,6 +125,7 @@ private:
                std::function<bool(TDataSet &)> work, bool ownAlways = false);
     void MasterDataChange(TField *field);
     void DetailDataChange(SourceLink &link, TField *field);
+    void RestoreLookupField(TField &field);
     void DetailNewRecord(TDataSet &detail);
     bool DetailBeforeChange(bool initialOpenException);
     void DualBeforeScroll();
@@ -155,6 +156,12 @@ private:
     bool SaveStep();
     bool PostAndApply();
     void ApplyAll(int mode);
+    void SendAll(int mode);
+    TField *CodeToClaim(int mode) const;
+    void SetMasterCode(TField &codeField, const QString &code);
+    bool ClaimCodeBeforeSave();
+    void TellCodeChanged();
+    void CheckStorableFields();
     void CommitCachedUpdates();
     void UnapplyAll();
     void RollbackRetaining();
@@ -182,4 +189,6 @@ private:
     bool m_assigningEmptyLookup = false;
     bool m_restoringLookup = false;
     bool m_beforePostFired = false;
+    // The code the save started with, when a clash gave the record another one.
+    QString m_codeBefore;
 };

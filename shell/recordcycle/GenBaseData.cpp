@@ -13,6 +13,7 @@
 #include <core/settings/MainState.h>
 #include <core/text/environment.h>
 #include <core/text/sqlconditions.h>
+#include <core/text/storabletext.h>
 #include <core/ui/Dlgs.h>
 
 #include <QCoreApplication>
@@ -370,6 +371,13 @@ void T_GenBase::ResolveLookup(TField &field)
         field.SetValue(field.Value());
         return;
     }
+    // Text the database cannot hold is refused like a code that is not found, before any search.
+    const QString unstorable =
+        field.DataType() == ftString ? UnstorableTextMessage(field.AsString(), field.DisplayName()) : QString();
+    if (!unstorable.isEmpty()) {
+        RestoreLookupField(field);
+        ShowErrorAbort(unstorable);
+    }
     lookup->Close();
     const QString column = field.Origin().isEmpty() ? field.FieldName() : field.Origin();
     QString condition;
@@ -419,14 +427,17 @@ void T_GenBase::ResolveLookup(TField &field)
         return;
     }
     lookup->Close();
-    {
-        m_restoringLookup = true;
-        auto restore = qScopeGuard([this] { m_restoringLookup = false; });
-        field.SetValue(LookupRestoreValue);
-    }
+    RestoreLookupField(field);
     if (SilentLookup)
         message.clear();
     ShowErrorAbort(message);
+}
+
+void T_GenBase::RestoreLookupField(TField &field)
+{
+    m_restoringLookup = true;
+    auto restore = qScopeGuard([this] { m_restoringLookup = false; });
+    field.SetValue(LookupRestoreValue);
 }
 
 void T_GenBase::CopyLookupValues()

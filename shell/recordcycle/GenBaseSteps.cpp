@@ -10,9 +10,11 @@
 #include <core/data/params.h>
 #include <core/db/DataMod.h>
 #include <core/db/IBError.h>
+#include <core/db/UniqueCode.h>
 #include <core/db/fberror.h>
 #include <core/db/fbtransaction.h>
 #include <core/forms/MaintCursor.h>
+#include <core/text/storabletext.h>
 #include <core/ui/Dlgs.h>
 
 #include <QCoreApplication>
@@ -29,6 +31,28 @@ void CheckRequiredFields(TDataSet &dataSet)
     for (TField *field : dataSet.Fields())
         if (field->Required() && !field->ReadOnly() && field->FieldKind() == fkData && field->IsNull())
             throw DataSetError(QCoreApplication::translate("T_GenBase", "Ανεπαρκή στοιχεία: ") + field->DisplayName());
+}
+
+bool IsTextField(const TField &field)
+{
+    return field.FieldKind() == fkData && (field.DataType() == ftString || field.DataType() == ftMemo);
+}
+
+// The text fields of the records a save sends, before anything is sent: the record in
+// edit or insert and every record with a change waiting.
+void CheckStorableRecords(TDataSet &dataSet)
+{
+    if (!dataSet.Active())
+        return;
+    QList<TField *> texts;
+    for (TField *field : dataSet.Fields())
+        if (IsTextField(*field))
+            texts.append(field);
+    if (texts.isEmpty() || (!dataSet.UpdatesPending() && dataSet.State() != dsEdit && dataSet.State() != dsInsert))
+        return;
+    for (int row = 0; row < dataSet.RecordCount(); ++row)
+        for (TField *field : std::as_const(texts))
+            CheckStorableText(dataSet.ValueAt(row, *field).toString(), field->DisplayName(), -1);
 }
 
 } // namespace
@@ -237,13 +261,18 @@ bool T_GenBase::SaveStep()
     SetEventsDisabled(true);
     QString message = QStringLiteral("-");
     bool saved = false;
-    if (!m_form.FormAction().DoValidate(message)) {
+    m_codeBefore.clear();
+    if (!ClaimCodeBeforeSave()) {
+    } else if (!m_form.FormAction().DoValidate(message)) {
         if (message == QLatin1String("-"))
             message = QCoreApplication::translate("T_GenBase", "Λανθασμένα ή ανεπαρκή στοιχεία");
         ShowMessageKind(message, QString(), 3);
     } else if (m_form.FormAction().DoBeforePost()) {
         saved = PostAndApply();
     }
+    if (saved)
+        TellCodeChanged();
+    m_codeBefore.clear();
     SetEventsDisabled(false);
     SetControlsDisabled(false);
     return saved;
@@ -287,7 +316,99 @@ bool T_GenBase::PostAndApply()
     }
 }
 
+void T_GenBase::CheckStorableFields()
+{
+    CheckStorableRecords(*m_master);
+    for (const auto &link : m_links)
+        CheckStorableRecords(*link->dataSet);
+}
+
+TField *T_GenBase::CodeToClaim(int mode) const
+{
+    TUniqueCodeField *unique = mode == 1 ? nullptr : m_form.UniqueCode();
+    if (!unique || !FibMaster() || !MasterTransaction() || !m_master->Active())
+        return nullptr;
+    TField *field = m_master->FindField(unique->Field);
+    if (!field || field->AsString().trimmed().isEmpty())
+        return nullptr;
+    // A stored record keeps its code unless the user changed it, so codes stored twice
+    // before the database refused duplicates do not stop other changes.
+    const bool inserted = m_master->State() == dsInsert || m_master->UpdateStatus() == usInserted;
+    if (!inserted && field->OldValue().toString() == field->AsString())
+        return nullptr;
+    return field;
+}
+
+void T_GenBase::SetMasterCode(TField &codeField, const QString &code)
+{
+    const QString from = codeField.AsString();
+    const bool editing = m_master->State() == dsEdit || m_master->State() == dsInsert;
+    if (!editing)
+        m_master->Edit();
+    codeField.SetAsString(code);
+    if (!editing)
+        m_master->Post();
+    if (m_codeBefore.isEmpty())
+        m_codeBefore = from;
+    if (TUniqueCodeField *unique = m_form.UniqueCode(); unique && unique->CodeChanged)
+        unique->CodeChanged(from, code);
+}
+
+bool T_GenBase::ClaimCodeBeforeSave()
+{
+    try {
+        CheckStorableFields();
+        TField *codeField = CodeToClaim(m_state == fsInsert ? 0 : 2);
+        if (!codeField)
+            return true;
+        const TUniqueCodeField &unique = *m_form.UniqueCode();
+        const QString code = FreeCode(*MasterTransaction(), unique.Rule, codeField->AsString(), unique.Pattern,
+                                      m_master->FieldByName(unique.Rule.KeyColumn).Value());
+        if (code != codeField->AsString())
+            SetMasterCode(*codeField, code);
+        return true;
+    } catch (const std::exception &) {
+        ReportError();
+        return false;
+    }
+}
+
+void T_GenBase::TellCodeChanged()
+{
+    TUniqueCodeField *unique = m_form.UniqueCode();
+    TField *codeField = unique ? m_master->FindField(unique->Field) : nullptr;
+    if (m_codeBefore.isEmpty() || !codeField || codeField->AsString() == m_codeBefore)
+        return;
+    ShowMessageKind(QCoreApplication::translate("T_GenBase", "Ο κωδικός %1 καταχωρήθηκε στο μεταξύ σε άλλη εγγραφή.\r\n"
+                                                             "Η εγγραφή αποθηκεύτηκε με τον κωδικό %2")
+                        .arg(m_codeBefore, codeField->AsString()),
+                    QString(), 2);
+}
+
 void T_GenBase::ApplyAll(int mode)
+{
+    TField *codeField = CodeToClaim(mode);
+    if (!codeField) {
+        SendAll(mode);
+        return;
+    }
+    const TUniqueCodeField &unique = *m_form.UniqueCode();
+    SendWithFreeCode(
+        *MasterTransaction(), unique.Rule, codeField->AsString(), unique.Pattern,
+        m_master->FieldByName(unique.Rule.KeyColumn).Value(),
+        [this, mode, codeField](const QString &code) {
+            if (code != codeField->AsString())
+                SetMasterCode(*codeField, code);
+            SendAll(mode);
+        },
+        // The rollback undid the work the form did in the transaction before the send.
+        [this, mode] {
+            UnapplyAll();
+            m_form.FormAction().DoBeforeCacheUpd(mode);
+        });
+}
+
+void T_GenBase::SendAll(int mode)
 {
     const bool masterFirst = mode == 0 || m_layout == fmDual || m_layout == fmGrid;
     for (int attempt = 1;; ++attempt) {

@@ -1,14 +1,34 @@
 #pragma once
 
+#include <core/db/UniqueCode.h>
 #include <core/forms/FormAction.h>
 
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 class QObject;
 class TDataSet;
 class TDataSource;
 class TField;
+
+// The master's code that must stay unique (a new item's or account's code). The save
+// checks it in its own transaction before anything is validated and again as it
+// sends the record (SendWithFreeCode): a numbered code another station stored
+// first becomes the next free code of its pattern and the user is told, a typed
+// code another row holds is refused.
+struct TUniqueCodeField
+{
+    TCodeRule Rule;
+    // The master's code field; the key field is Rule.KeyColumn.
+    QString Field;
+    // The pattern the code was numbered from while inserting ("AB*"); empty when the
+    // user typed the code whole. The window keeps it as the user types.
+    QString Pattern;
+    // The save gave the record another code; the window follows it (the item's first barcode).
+    std::function<void(const QString &from, const QString &to)> CodeChanged;
+};
 
 // What the record cycle needs of its record window. A record form implements it
 // and hands itself to T_GenBase; the cycle drives the datasets and tells the
@@ -67,4 +87,6 @@ public:
     }
     // Shows the window as a modal dialog centred on the main window.
     virtual void ShowModalDialog() {}
+    // The master's code that must stay unique; none by default.
+    virtual TUniqueCodeField *UniqueCode() { return nullptr; }
 };

@@ -4,6 +4,7 @@
 #include <core/data/field.h>
 #include <core/numbers/NumberText.h>
 #include <core/text/sqlconditions.h>
+#include <core/text/storabletext.h>
 
 #include <QDateTime>
 
@@ -109,6 +110,7 @@ QString T_FilterForm::BuildCondition(const QList<TFieldRow> &fields, const QList
         const QString op = SqlOperator(criterion.OperatorText);
         const bool isNull = op == u"is";
         QString value = criterion.Value;
+        CheckStorableText(value, criterion.Caption);
         if (IsDateType(type) && !isNull) {
             bool ok = false;
             const QDateTime date = StrToDateTime(value, &ok);

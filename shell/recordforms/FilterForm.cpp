@@ -6,6 +6,8 @@
 #include <core/data/secretcolumn.h>
 #include <core/numbers/NumberText.h>
 #include <core/settings/MainState.h>
+#include <core/text/storabletext.h>
+#include <core/ui/Dlgs.h>
 #include <core/ui/ModalResult.h>
 
 #include <QDateEdit>
@@ -473,8 +475,15 @@ void T_FilterForm::FormShow()
 void T_FilterForm::done(int result)
 {
     m_condition.clear();
-    if (result == mrOk)
-        m_condition = BuildCondition(FieldRows(), CriterionRows());
+    if (result == mrOk) {
+        try {
+            m_condition = BuildCondition(FieldRows(), CriterionRows());
+        } catch (const UnstorableTextError &error) {
+            // The dialog stays open for the value to be corrected.
+            ShowMessageKind(error.message(), QString(), 3);
+            return;
+        }
+    }
     const int last = m_criteria->rowCount() - 1;
     if (last > 0 && cellText(m_criteria, last, ccCaption).isEmpty()) {
         m_criteria->removeRow(last);

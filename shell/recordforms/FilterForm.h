@@ -69,7 +69,9 @@ public:
     // "N"/"ν"/"Ν" become "T" and "O"/"o"/"Ο"/"ο" become "F" for strings, numbers
     // keep a signed number or become "0", other types keep the text.
     static QString StoredValue(int typeCode, const QString &editorText);
-    // The SQL condition of the criteria rows that name a field, joined by " AND ".
+    // The SQL condition of the criteria rows that name a field, joined by " AND ";
+    // UnstorableTextError naming the criterion for a value the database cannot hold
+    // (OK then keeps the dialog open with the message).
     static QString BuildCondition(const QList<TFieldRow> &fields, const QList<TCriterionRow> &criteria);
 
     // Every data field not tagged 0x40 that is visible or tagged 0x10; a field

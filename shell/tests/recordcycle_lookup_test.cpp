@@ -154,6 +154,22 @@ INSTANTIATE_TEST_SUITE_P(
                       LookupCase{QStringLiteral("ZZ"), true, 0, QStringLiteral("1"), QStringLiteral("Ομάδα 1"),
                                  QStringLiteral("Δεν βρέθηκαν σχετικές εγγραφές\r\n(Ομάδα)")}));
 
+// A typed text the database cannot hold is refused before the look-up runs: its
+// statement, which would fail, is never sent.
+TEST_F(RecordCycleLookupTest, TextTheDatabaseCannotHoldIsRefusedWithoutASearch)
+{
+    docs->Groups.SetSelectSQL(QStringLiteral("SELECT RG_ID, RG_CODE, RG_NAME FROM NO_SUCH_TABLE /*FLT1*/"));
+    for (const QString &typed : {QStringLiteral("漢字"), QString::fromUtf8("\xF0\x9F\x98\x80")}) {
+        shown.clear();
+        EXPECT_THROW(docs->Master.FieldByName(QStringLiteral("RG_CODE")).SetText(typed), EAbort);
+        EXPECT_EQ(texts(shown),
+                  QStringList{QStringLiteral("Το κείμενο περιέχει χαρακτήρες που δεν αποθηκεύονται στη βάση\r\n(Ομάδα)")});
+        EXPECT_EQ(value("RG_CODE"), QStringLiteral("G1"));
+        EXPECT_EQ(value("RG_ID"), QStringLiteral("1"));
+        EXPECT_FALSE(docs->Groups.Active());
+    }
+}
+
 TEST_F(RecordCycleLookupTest, SilentLookupRejectsWithoutAMessageAndEmptyCodeClearsTheLookedUpFields)
 {
     gb->SilentLookup = true;

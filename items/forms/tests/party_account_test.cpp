@@ -1,3 +1,4 @@
+#include "concurrentstation.h"
 #include "party_fixture.h"
 
 #include <items/forms/AccountExpForm.h>
@@ -60,6 +61,66 @@ TEST_F(PartyAccountTest, WithoutAPrefixTheCodeStartsEmptyAndABlankNameIsRefused)
     EXPECT_FALSE(save());
     EXPECT_TRUE(texts().contains(QStringLiteral("Δεν έχει καταχωρηθεί η επωνυμία")));
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ACCOUNT WHERE ACC_CODE = 'K1'")).toInt(), 0);
+}
+
+// A customer code is unique among the customers: a typed duplicate is refused, the
+// same code for a supplier is another account's.
+TEST_F(PartyAccountTest, ATypedCodeAnotherAccountOfTheKindHoldsIsRefused)
+{
+    addAccount(101, 2, QStringLiteral("C001"));
+    open(new TCustomerForm, 0);
+    set("ACC_CODE", QStringLiteral("C001"));
+    set("ACC_NAME", QStringLiteral("Δεύτερος πελάτης"));
+    EXPECT_FALSE(save());
+    EXPECT_EQ(texts(), QStringList{QStringLiteral("Ο κωδικός υπάρχει ήδη\r\n(C001)")});
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ACCOUNT WHERE ACC_CODE = 'C001'")).toInt(), 1);
+
+    shown.clear();
+    open(new TSupplierForm, 0);
+    set("ACC_CODE", QStringLiteral("C001"));
+    set("ACC_NAME", QStringLiteral("Προμηθευτής"));
+    ASSERT_TRUE(save()) << texts().join(u'\n').toStdString();
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ACCOUNT WHERE ACC_CODE = 'C001' AND ACC_TYPE = 1")).toInt(), 1);
+}
+
+// The customer prefix numbered C0008 when the window opened; another station stored
+// it before the save.
+TEST_F(PartyAccountTest, ANumberedCustomerCodeStoredMeanwhileMovesToTheNext)
+{
+    addAccount(101, 2, QStringLiteral("C0007"));
+    SetAppInfoValue(QStringLiteral("CUSTOMER_PREFIX"), QStringLiteral("C"));
+    open(new TCustomerForm, 0);
+    ASSERT_EQ(get("ACC_CODE").toString(), QStringLiteral("C0008"));
+    addAccount(102, 2, QStringLiteral("C0008"));
+    set("ACC_NAME", QStringLiteral("Νέος πελάτης"));
+    ASSERT_TRUE(save()) << texts().join(u'\n').toStdString();
+    EXPECT_EQ(texts(), QStringList{QStringLiteral("Ο κωδικός C0008 καταχωρήθηκε στο μεταξύ σε άλλη εγγραφή.\r\n"
+                                                  "Η εγγραφή αποθηκεύτηκε με τον κωδικό C0009")});
+    EXPECT_EQ(value(QStringLiteral("SELECT ACC_NAME FROM ACCOUNT WHERE ACC_CODE = 'C0009'")).toString(),
+              QStringLiteral("Νέος πελάτης"));
+}
+
+// Another station is storing the same customer code while this one saves: the save is
+// rolled back and sent again with the next code, the new profession included.
+TEST_F(PartyAccountTest, ACustomerCodeAnotherStationIsStoringMovesToTheNextWithAllItsWork)
+{
+    addAccount(101, 2, QStringLiteral("C0007"));
+    SetAppInfoValue(QStringLiteral("CUSTOMER_PREFIX"), QStringLiteral("C"));
+    open(new TCustomerForm, 0);
+    ASSERT_EQ(get("ACC_CODE").toString(), QStringLiteral("C0008"));
+    set("ACC_NAME", QStringLiteral("Νέος πελάτης"));
+    set("ACC_JOB", QStringLiteral("Αρτοποιός"));
+
+    bool saved = false;
+    {
+        ConcurrentStation station(QStringLiteral("INSERT INTO ACCOUNT (ACC_ID, ACC_TYPE, ACC_CODE, ACC_NAME, REC_VERSION) "
+                                                 "VALUES (102, 2, 'C0008', 'Άλλος', 0)"));
+        saved = save();
+    }
+    ASSERT_TRUE(saved) << texts().join(u'\n').toStdString();
+    EXPECT_EQ(value(QStringLiteral("SELECT ACC_NAME FROM ACCOUNT WHERE ACC_CODE = 'C0009'")).toString(),
+              QStringLiteral("Νέος πελάτης"));
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ACCOUNTJOB WHERE AJ_DESC = 'Αρτοποιός'")).toInt(), 1);
 }
 
 TEST_F(PartyAccountTest, ANewSupplierGetsTheDefaultLedgerAccountAndItsKeyIsStored)

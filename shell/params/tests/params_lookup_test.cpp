@@ -141,6 +141,24 @@ TEST_F(SearchLookUpTest, LeavingThePickListStartsAnewWithoutAMessage)
     QCoreApplication::processEvents();
 }
 
+// A name the database cannot hold is refused before the search: the row being typed
+// stays as it is, where a search would have reloaded the list and started a new row.
+TEST_F(SearchLookUpTest, ANameTheDatabaseCannotHoldSaysSoAndRunsNoSearch)
+{
+    for (const QString &typed : {QStringLiteral("漢字"), QString::fromUtf8("\xF0\x9F\x98\x80")}) {
+        shown.clear();
+        TField &name = items->FieldByName(QStringLiteral("NAME"));
+        name.SetAsString(typed);
+        EXPECT_THROW(form.FindByCodeOrName(name), EAbort);
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_EQ(shown.first().text,
+                  QStringLiteral("Το κείμενο περιέχει χαρακτήρες που δεν αποθηκεύονται στη βάση\r\n(Περιγραφή)"));
+        EXPECT_EQ(items->State(), dsInsert);
+        EXPECT_EQ(name.AsString(), typed);
+    }
+    QCoreApplication::processEvents();
+}
+
 TEST_F(SearchLookUpTest, NoMatchNamesTheFieldAndThrows)
 {
     items->FieldByName(QStringLiteral("CODE")).SetAsString(QStringLiteral("C999"));

@@ -2,6 +2,8 @@
 
 #include <core/data/field.h>
 #include <core/data/memdata.h>
+#include <core/ui/MessageAnswerer.h>
+#include <core/ui/MessageRequest.h>
 #include <core/ui/ModalResult.h>
 
 #include <QAbstractItemModel>
@@ -127,6 +129,31 @@ TEST_F(FilterDialogTest, TypedCriteriaBecomeTheConditionOnOk)
     EXPECT_EQ(form.Condition(),
               QStringLiteral("IT_PRICE>=12.50  AND IT_DATE>'2024-02-01'  AND "
                              "UPPER(IT_ACTIVE COLLATE PXW_GREEK)=UPPER(CAST('T' AS VARCHAR(1) CHARACTER SET WIN1253) COLLATE PXW_GREEK)  AND IT_TIME='10:30' "));
+}
+
+// A search for text the database cannot hold says so and keeps the dialog open: no
+// condition reaches the list, so no statement runs.
+TEST_F(FilterDialogTest, TextTheDatabaseCannotHoldIsRefusedAndTheDialogStaysOpen)
+{
+    QStringList shown;
+    MessageAnswerer answerer([&shown](const MessageRequest &request) {
+        shown << request.text;
+        return mrOk;
+    });
+    for (const QString &typed : {QStringLiteral("漢字"), QString::fromUtf8("\xF0\x9F\x98\x80")}) {
+        shown.clear();
+        pick(QStringLiteral("Κωδικός"), 0);
+        form.OvcEdit1->setText(typed);
+        form.done(mrOk);
+        EXPECT_TRUE(form.Condition().isEmpty());
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_EQ(shown, QStringList{QStringLiteral("Το κείμενο περιέχει χαρακτήρες που δεν αποθηκεύονται στη βάση\r\n"
+                                                    "(Κωδικός)")});
+    }
+    pick(QStringLiteral("Κωδικός"), 0);
+    form.OvcEdit1->setText(QStringLiteral("Α*"));
+    form.done(mrOk);
+    EXPECT_EQ(form.Condition(), QStringLiteral("IT.IT_CODE LIKE 'Α%' "));
 }
 
 TEST_F(FilterDialogTest, CancelGivesNoConditionAndKeepsTheCriteria)

@@ -1,0 +1,83 @@
+#include "schema_recordingform.h"
+
+#include <core/db/fberror.h>
+
+#include <testsupport/datamodfixture.h>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A site database from before the unique codes: the checkpoint adds each key where
+// no code is stored twice and leaves a table with duplicates as it is.
+class UniqueCodeUpgradeTest : public DataModTest
+{
+protected:
+    void SetUp() override
+    {
+        DataModTest::SetUp();
+        exec(u"ALTER TABLE ITEM DROP CONSTRAINT UNQ_ITEM_CODE"_s);
+        exec(u"ALTER TABLE ACCOUNT DROP CONSTRAINT UNQ_ACCOUNT_CODE"_s);
+        exec(u"UPDATE APPINFO SET PRM_VALUE = '1.956' WHERE PRM_NAME = 'DBVERSION'"_s);
+    }
+    static void exec(const QString &sql) { DataMod->ExecSQL(sql, true); }
+    static bool hasKey(const QString &name)
+    {
+        if (!DataMod->IBTransaction.isActive())
+            DataMod->IBTransaction.start();
+        return fb::SelectValue(DataMod->IBTransaction,
+                               u"SELECT 1 FROM RDB$RELATION_CONSTRAINTS WHERE RDB$CONSTRAINT_NAME = :N"_s,
+                               {{u"N"_s, name}})
+            .isValid();
+    }
+    static void addItem(int id, const QString &code)
+    {
+        exec(u"INSERT INTO ITEM (IT_ID, IT_CODE, IT_DESC2, VAT_ID, REC_DATE, REC_VERSION) VALUES (%1, %2, 'Είδος', 1, "
+             u"CURRENT_DATE, 0)"_s.arg(id).arg(code.isNull() ? u"NULL"_s : u"'"_s + code + u"'"_s));
+    }
+    static void addAccount(int id, int type, const QString &code)
+    {
+        exec(u"INSERT INTO ACCOUNT (ACC_ID, ACC_TYPE, ACC_CODE, ACC_NAME, REC_VERSION) VALUES (%1, %2, '%3', 'Π', 0)"_s
+                 .arg(id)
+                 .arg(type)
+                 .arg(code));
+    }
+};
+
+TEST_F(UniqueCodeUpgradeTest, KeysAreAddedWhereNoCodeIsStoredTwiceAndTheUpgradeNeverFailsOnDuplicates)
+{
+    // Items without a code are not duplicates of each other.
+    addItem(901, QString());
+    addItem(902, QString());
+    addItem(903, u"1001"_s);
+    addAccount(901, 2, u"C001"_s);
+    addAccount(902, 2, u"C001"_s);
+    addAccount(903, 1, u"C002"_s);
+    RecordedMessages messages;
+    RecordingConvForm form;
+    ASSERT_TRUE(form.RunConversion());
+    EXPECT_TRUE(messages.Texts.isEmpty()) << messages.Texts.join(u'\n').toStdString();
+    EXPECT_EQ(form.Reached, QStringList{u"1.957"_s});
+    EXPECT_TRUE(hasKey(u"UNQ_ITEM_CODE"_s));
+    EXPECT_FALSE(hasKey(u"UNQ_ACCOUNT_CODE"_s));
+    EXPECT_EQ(fb::SelectValue(DataMod->IBTransaction, u"SELECT PRM_VALUE FROM APPINFO WHERE PRM_NAME = 'DBVERSION'"_s)
+                  .toString(),
+              u"1.957"_s);
+    EXPECT_EQ(fb::SelectValue(DataMod->IBTransaction, u"SELECT COUNT(*) FROM ACCOUNT WHERE ACC_CODE = 'C001'"_s).toInt(),
+              2);
+    EXPECT_THROW(addItem(904, u"1001"_s), fb::DatabaseError);
+}
+
+TEST_F(UniqueCodeUpgradeTest, BothKeysComeBackOnADatabaseWithoutDuplicates)
+{
+    addAccount(901, 2, u"C001"_s);
+    addAccount(902, 1, u"C001"_s);
+    RecordingConvForm form;
+    ASSERT_TRUE(form.RunConversion());
+    EXPECT_TRUE(hasKey(u"UNQ_ITEM_CODE"_s));
+    EXPECT_TRUE(hasKey(u"UNQ_ACCOUNT_CODE"_s));
+}
+
+} // namespace
