@@ -148,6 +148,11 @@ void TConvForm::VersionReached(const QString &version)
         addUniqueCodeKey(QStringLiteral("ITEM"), QStringLiteral("UNQ_ITEM_CODE"), QStringLiteral("IT_CODE"));
         addUniqueCodeKey(QStringLiteral("ACCOUNT"), QStringLiteral("UNQ_ACCOUNT_CODE"),
                          QStringLiteral("ACC_TYPE, ACC_CODE"));
+        // An item's price rows go with it, so that no deleted item keeps its barcode taken.
+        trapped([this] {
+            RunStatement(QStringLiteral("CREATE OR ALTER TRIGGER ITEM_AFTER_DELETE FOR ITEM ACTIVE AFTER DELETE "
+                                        "POSITION 0 AS BEGIN DELETE FROM ITEMPRICE WHERE IT_ID = OLD.IT_ID; END"));
+        });
     }
 }
 

@@ -20,6 +20,7 @@ protected:
         DataModTest::SetUp();
         exec(u"ALTER TABLE ITEM DROP CONSTRAINT UNQ_ITEM_CODE"_s);
         exec(u"ALTER TABLE ACCOUNT DROP CONSTRAINT UNQ_ACCOUNT_CODE"_s);
+        exec(u"DROP TRIGGER ITEM_AFTER_DELETE"_s);
         exec(u"UPDATE APPINFO SET PRM_VALUE = '1.956' WHERE PRM_NAME = 'DBVERSION'"_s);
     }
     static void exec(const QString &sql) { DataMod->ExecSQL(sql, true); }
@@ -78,6 +79,16 @@ TEST_F(UniqueCodeUpgradeTest, BothKeysComeBackOnADatabaseWithoutDuplicates)
     ASSERT_TRUE(form.RunConversion());
     EXPECT_TRUE(hasKey(u"UNQ_ITEM_CODE"_s));
     EXPECT_TRUE(hasKey(u"UNQ_ACCOUNT_CODE"_s));
+}
+
+TEST_F(UniqueCodeUpgradeTest, DeletingAnItemOfAnUpgradedDatabaseTakesItsPriceRowsWithIt)
+{
+    addItem(901, u"1001"_s);
+    exec(u"INSERT INTO ITEMPRICE (IP_ID, IT_ID, IT_BARCODE) VALUES (GEN_ID(ITEMPRICE_SEQ, 1), 901, '1001')"_s);
+    RecordingConvForm form;
+    ASSERT_TRUE(form.RunConversion());
+    exec(u"DELETE FROM ITEM WHERE IT_ID = 901"_s);
+    EXPECT_EQ(fb::SelectValue(DataMod->IBTransaction, u"SELECT COUNT(*) FROM ITEMPRICE WHERE IT_ID = 901"_s).toInt(), 0);
 }
 
 } // namespace
