@@ -10,8 +10,8 @@
 
 namespace {
 
-// Enough for the first screen of a grid.
-int g_defaultBatchSize = 50;
+// The first screen of a list grid.
+int g_defaultBatchSize = 40;
 
 } // namespace
 
