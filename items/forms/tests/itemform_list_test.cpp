@@ -13,9 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
-class ItemListTest : public ItemFormTest, public ::testing::WithParamInterface<const char *>
+class ItemListFixture : public ItemFormTest
 {
 protected:
     void SetUp() override
@@ -97,6 +99,10 @@ private:
     int m_batch = 0;
 };
 
+class ItemListTest : public ItemListFixture, public ::testing::WithParamInterface<const char *>
+{
+};
+
 TEST_P(ItemListTest, ReadByTheCodeIndexTheListGivesTheRowsOfItsWholeOrder)
 {
     TItemForm &f = open(1);
@@ -117,5 +123,46 @@ INSTANTIATE_TEST_SUITE_P(Searches, ItemListTest,
                          [](const ::testing::TestParamInfo<const char *> &info) {
                              return std::to_string(info.index);
                          });
+
+// An item saved from a list read only in part, its code moved after every other:
+// the record cycle's apply and retaining commit leave the cursor reading on, and
+// the list ends up holding every row of the server once.
+TEST_F(ItemListFixture, AnItemSavedWhileTheListIsReadInPartAppearsOnce)
+{
+    // More items than the server hands the client in one go.
+    fb::Query fill(&DataMod->IBTransaction);
+    fill.setParamCheck(false);
+    fill.setSql(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 600) DO BEGIN "
+                               "INSERT INTO ITEM (IT_ID, IT_CODE, IT_DESC, IT_DESC2, VAT_ID, REC_DATE) VALUES "
+                               "(1000 + :I, 'D' || LPAD(:I, 4, '0'), 'Είδος', 'Είδος', 1, CURRENT_DATE); "
+                               "I = I + 1; END END"));
+    fill.execute();
+    DataMod->IBTransaction.commitRetaining();
+    TItemForm &f = open(1);
+    f.Controller()->SetFilter(QStringLiteral("IT.IT_DESC LIKE 'Είδος%'"));
+    TFIBDataSet &items = *f.ItemFDS;
+    ASSERT_TRUE(items.Locate(QStringLiteral("IT_CODE"), QStringLiteral("C02")));
+    const int item = items.FieldByName(QStringLiteral("IT_ID")).AsInteger();
+    ASSERT_FALSE(items.AllFetched());
+    run(T_GenBase::acEdit);
+    set("IT_CODE", QStringLiteral("ZZ9"));
+    ASSERT_TRUE(save()) << texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(value(QStringLiteral("SELECT IT_CODE FROM ITEM WHERE IT_ID = %1").arg(item)).toString(),
+              QStringLiteral("ZZ9"));
+
+    const QList<QStringList> server = serverRows(
+        QStringLiteral("SELECT IT.IT_ID, IP.IT_BARCODE FROM ITEM IT LEFT JOIN ITEMPRICE IP ON IP.IT_ID = IT.IT_ID AND "
+                       "IP.IP_ID = (SELECT IP_ID FROM GETPRICE(IP.IT_BARCODE,0,0)) ORDER BY 1, 2"));
+    QList<QStringList> held;
+    for (items.First(); !items.Eof(); items.Next()) {
+        const QVariant barcode = items.FieldByName(QStringLiteral("IT_BARCODE")).Value();
+        held.append({items.FieldByName(QStringLiteral("IT_ID")).AsString(),
+                     barcode.isNull() ? QStringLiteral("<null>") : barcode.toString()});
+    }
+    std::sort(held.begin(), held.end(), [](const QStringList &a, const QStringList &b) {
+        return a.first().toInt() != b.first().toInt() ? a.first().toInt() < b.first().toInt() : a.last() < b.last();
+    });
+    EXPECT_EQ(held, server);
+}
 
 } // namespace
