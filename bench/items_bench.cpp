@@ -1,14 +1,19 @@
-// The item list of the item master over 100,000 items with two barcodes each:
-// opening the list dataset with the item window's statement and reading its first
-// screen, against the same statement fetched raw through the client layer for the
-// same rows. Target: the list shows its first screen within 2x the raw fetch; the
-// "ratio" counter of BM_ItemListFirstScreenRatio gives the figure.
+// The item list of the item master over 100,000 items with two barcodes each, read
+// by the list dataset as the item window sets it up (its statement and run order):
+// - the first screen (40 rows, every field read) against the bare client layer
+//   fetching the same 40 rows' item and price columns by a plain statement in the
+//   order of the IT_CODE index; target: at most 3x;
+// - scrolling to the end (every row read) against the bare client layer fetching
+//   the whole result of the statement the dataset sends; target: at most 1.5x.
+// The "ratio" counter of each benchmark gives the figure.
 #include "benchdatabase.h"
 
 #include <items/forms/ItemListSql.h>
 
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
+#include <core/datacontrols/datasetmodel.h>
+#include <core/data/datasource.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
 
@@ -16,6 +21,8 @@
 #include <QString>
 
 #include <benchmark/benchmark.h>
+
+#include <limits>
 
 namespace {
 
@@ -54,30 +61,50 @@ ItemListDatabase &database()
     return instance;
 }
 
-// Opens the item list as the item window does and reads every field of its first
-// screen the way a grid paints it; returns the characters read.
+// The list dataset as the item window sets it up, on the bench transaction.
+void SetUpList(TFIBDataSet &items, fb::Transaction &transaction)
+{
+    items.SetTransaction(&transaction);
+    items.SetSelectSQL(ItemListSelectSQL());
+    items.SetRunOrder(ItemListOrder());
+}
+
+// Opens the item list and reads every field of its first screen the way a grid
+// paints it; returns the characters read.
 qsizetype OpenListFirstScreen(TFIBDataSet &items)
 {
     qsizetype chars = 0;
     items.Open();
     const QList<TField *> fields = items.Fields();
-    items.First();
-    for (int row = 0; row < kScreenRows && !items.Eof(); ++row) {
+    for (int row = 0; row < kScreenRows; ++row)
         for (const TField *field : fields)
-            chars += field->AsString().size();
-        items.Next();
-    }
+            chars += items.DisplayTextAt(row, *field).size();
     items.Close();
     return chars;
 }
 
-// The same statement through the bare client layer, the same rows and columns read.
-qsizetype FetchRawFirstScreen(fb::Query &query)
+// Opens the item list and scrolls it to the end through the grid model, as a view
+// asks for more rows; returns the rows read.
+int OpenListScrollToEnd(TFIBDataSet &items, TDataSource &source, TDataSetModel &model)
+{
+    items.Open();
+    source.SetDataSet(&items);
+    model.SetDataSource(&source);
+    while (model.canFetchMore({}))
+        model.fetchMore({});
+    const int rows = model.rowCount();
+    model.SetDataSource(nullptr);
+    items.Close();
+    return rows;
+}
+
+// The bare client layer: the first rows of a statement, every column read.
+qsizetype FetchRaw(fb::Query &query, int rows)
 {
     qsizetype chars = 0;
     query.execute();
     const int columns = query.columnCount();
-    for (int row = 0; row < kScreenRows && query.next(); ++row) {
+    for (int row = 0; row < rows && query.next(); ++row) {
         for (int i = 0; i < columns; ++i)
             chars += query.value(i).toString().size();
     }
@@ -85,59 +112,72 @@ qsizetype FetchRawFirstScreen(fb::Query &query)
     return chars;
 }
 
-void BM_ItemListRawFirstScreen(benchmark::State &state)
+// The item and price columns of the list, items in the order of the IT_CODE index.
+QString PlainIndexOrderedSql()
 {
-    ItemListDatabase &db = database();
-    fb::Query query(&db.transaction, ItemListSelectSQL());
-    for (auto _ : state)
-        benchmark::DoNotOptimize(FetchRawFirstScreen(query));
-    db.transaction.commit();
+    return QStringLiteral("SELECT IT.*, IP.IT_BARCODE, IP.IP_PRICE, IP.IP_WHPRICE, IP.IP_POINT, IP.VAT_CODE "
+                          "FROM ITEM IT LEFT OUTER JOIN ITEMPRICE IP ON IP.IT_ID = IT.IT_ID ORDER BY IT.IT_CODE");
 }
 
-void BM_ItemListDataSetFirstScreen(benchmark::State &state)
+// The statement the list dataset sends for the list: the server's part of the order.
+QString SentListSql()
 {
-    ItemListDatabase &db = database();
-    TFIBDataSet items;
-    items.SetTransaction(&db.transaction);
-    items.SetSelectSQL(ItemListSelectSQL());
-    for (auto _ : state)
-        benchmark::DoNotOptimize(OpenListFirstScreen(items));
-    db.transaction.commit();
+    QString sql = ItemListSelectSQL();
+    sql.truncate(sql.lastIndexOf(QStringLiteral("ORDER BY")));
+    return sql + QStringLiteral("ORDER BY ") + ItemListOrder().section(QLatin1Char(','), 0, 0);
 }
 
-// Both paths in turn on every iteration, so that both see the same cache state;
-// the iteration time is the list's, "raw_ms" the raw fetch's, "ratio" list / raw.
-void BM_ItemListFirstScreenRatio(benchmark::State &state)
+// Runs list and bare paths in turn on every iteration, so that both see the same
+// cache state; the iteration time is the list's, "raw_ms" the bare path's, "ratio"
+// list / bare.
+template<typename List, typename Raw>
+void RunRatio(benchmark::State &state, List list, Raw raw)
 {
-    ItemListDatabase &db = database();
-    TFIBDataSet items;
-    items.SetTransaction(&db.transaction);
-    items.SetSelectSQL(ItemListSelectSQL());
-    fb::Query query(&db.transaction, ItemListSelectSQL());
     qint64 listNs = 0;
     qint64 rawNs = 0;
     QElapsedTimer timer;
     for (auto _ : state) {
         timer.start();
-        benchmark::DoNotOptimize(FetchRawFirstScreen(query));
-        const qint64 raw = timer.nsecsElapsed();
+        benchmark::DoNotOptimize(raw());
+        const qint64 rawTime = timer.nsecsElapsed();
         timer.start();
-        benchmark::DoNotOptimize(OpenListFirstScreen(items));
-        const qint64 list = timer.nsecsElapsed();
-        state.SetIterationTime(static_cast<double>(list) / 1e9);
-        rawNs += raw;
-        listNs += list;
+        benchmark::DoNotOptimize(list());
+        const qint64 listTime = timer.nsecsElapsed();
+        state.SetIterationTime(static_cast<double>(listTime) / 1e9);
+        rawNs += rawTime;
+        listNs += listTime;
     }
-    db.transaction.commit();
     state.counters["raw_ms"] =
         benchmark::Counter(static_cast<double>(rawNs) / 1e6 / static_cast<double>(state.iterations()));
     state.counters["ratio"] =
         benchmark::Counter(rawNs > 0 ? static_cast<double>(listNs) / static_cast<double>(rawNs) : 0.0);
 }
 
-BENCHMARK(BM_ItemListRawFirstScreen)->Unit(benchmark::kMillisecond)->MinWarmUpTime(1)->MinTime(2);
-BENCHMARK(BM_ItemListDataSetFirstScreen)->Unit(benchmark::kMillisecond)->MinWarmUpTime(1)->MinTime(2);
+void BM_ItemListFirstScreenRatio(benchmark::State &state)
+{
+    ItemListDatabase &db = database();
+    TFIBDataSet items;
+    SetUpList(items, db.transaction);
+    fb::Query query(&db.transaction, PlainIndexOrderedSql());
+    RunRatio(state, [&] { return OpenListFirstScreen(items); }, [&] { return FetchRaw(query, kScreenRows); });
+    db.transaction.commit();
+}
+
+void BM_ItemListScrollToEndRatio(benchmark::State &state)
+{
+    ItemListDatabase &db = database();
+    TFIBDataSet items;
+    SetUpList(items, db.transaction);
+    TDataSource source;
+    TDataSetModel model;
+    fb::Query query(&db.transaction, SentListSql());
+    RunRatio(state, [&] { return OpenListScrollToEnd(items, source, model); },
+             [&] { return FetchRaw(query, std::numeric_limits<int>::max()); });
+    db.transaction.commit();
+}
+
 BENCHMARK(BM_ItemListFirstScreenRatio)->Unit(benchmark::kMillisecond)->UseManualTime()->MinWarmUpTime(1)->MinTime(2);
+BENCHMARK(BM_ItemListScrollToEndRatio)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 } // namespace
 

@@ -6,9 +6,18 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <climits>
+
+namespace {
+
+// The first screen of a list grid.
+int g_defaultBatchSize = 40;
+
+} // namespace
 
 TDataSet::TDataSet(QObject *parent) : QObject(parent), d(std::make_unique<Private>())
 {
+    d->batchSize = g_defaultBatchSize;
 }
 
 TDataSet::~TDataSet()
@@ -163,6 +172,7 @@ void TDataSet::Open()
     d->rows.clear();
     d->deleted.clear();
     d->nextId = 0;
+    d->allFetched = false;
     d->dynamic.clear();
     d->fields.clear();
     d->slots.clear();
@@ -173,7 +183,10 @@ void TDataSet::Open()
     try {
         FillMasterParams();
         InternalOpen();
+        ReadOn(d->batchSize);
     } catch (...) {
+        InternalClose();
+        d->allFetched = true;
         d->rows.clear();
         d->fields.clear();
         d->slots.clear();
@@ -199,6 +212,7 @@ void TDataSet::Close()
     DoEvent(BeforeClose);
     InternalClose();
     d->rows.clear();
+    d->allFetched = true;
     d->deleted.clear();
     d->editBuffer.clear();
     d->cur = -1;
@@ -301,6 +315,88 @@ void TDataSet::NotifyDataSetChanged()
     DataEvent(deDataSetChange);
 }
 
+// Reading on demand
+
+bool TDataSet::InternalFetch(int)
+{
+    return false;
+}
+
+void TDataSet::EndFetching()
+{
+    d->allFetched = true;
+}
+
+int TDataSet::ReadOn(int count)
+{
+    const int before = d->count();
+    while (!d->allFetched && d->count() < count) {
+        const int wanted = std::max(std::max(d->batchSize, 1), count == INT_MAX ? INT_MAX : count - d->count());
+        if (!InternalFetch(wanted))
+            d->allFetched = true;
+    }
+    return d->count() - before;
+}
+
+void TDataSet::RecordsRead(int added)
+{
+    if (added > 0 && Active())
+        DataEvent(deRecordsFetched);
+}
+
+void TDataSet::FetchAll()
+{
+    if (Active())
+        RecordsRead(ReadOn(INT_MAX));
+}
+
+bool TDataSet::AllFetched() const
+{
+    return d->allFetched;
+}
+
+int TDataSet::FetchedCount() const
+{
+    return d->count();
+}
+
+bool TDataSet::FetchTo(int count)
+{
+    if (!Active())
+        return false;
+    RecordsRead(ReadOn(count));
+    return d->count() >= count;
+}
+
+bool TDataSet::FetchMore()
+{
+    if (!Active() || d->allFetched)
+        return false;
+    const int added = ReadOn(d->count() > INT_MAX - d->batchSize ? INT_MAX : d->count() + d->batchSize);
+    RecordsRead(added);
+    return added > 0;
+}
+
+int TDataSet::BatchSize() const
+{
+    return d->batchSize;
+}
+
+void TDataSet::SetBatchSize(int records)
+{
+    d->batchSize = std::max(records, 1);
+}
+
+int TDataSet::DefaultBatchSize()
+{
+    return g_defaultBatchSize;
+}
+
+void TDataSet::SetDefaultBatchSize(int records)
+{
+    g_defaultBatchSize = std::max(records, 1);
+}
+
 // Navigation
 
 void TDataSet::BeginScroll()
@@ -320,6 +416,7 @@ void TDataSet::EndScroll()
 void TDataSet::First()
 {
     BeginScroll();
+    FetchTo(1);
     DoEvent(BeforeScroll);
     d->cur = d->rows.empty() ? -1 : 0;
     d->bof = true;
@@ -330,6 +427,7 @@ void TDataSet::First()
 void TDataSet::Last()
 {
     BeginScroll();
+    FetchAll();
     DoEvent(BeforeScroll);
     d->cur = d->count() - 1;
     d->eof = true;
@@ -350,6 +448,8 @@ void TDataSet::Prior()
 int TDataSet::MoveBy(int distance)
 {
     BeginScroll();
+    if (distance > 0 && !d->eof)
+        FetchTo(static_cast<int>(std::min<qint64>(qint64(d->cur) + distance + 1, INT_MAX)));
     if (distance == 0 || (distance > 0 && d->eof) || (distance < 0 && d->bof) || d->rows.empty())
         return 0;
     DoEvent(BeforeScroll);
@@ -379,11 +479,12 @@ bool TDataSet::Bof() const
 
 bool TDataSet::IsEmpty() const
 {
-    return !Active() || d->rows.empty();
+    return !Active() || !const_cast<TDataSet *>(this)->FetchTo(1);
 }
 
 int TDataSet::RecordCount() const
 {
+    const_cast<TDataSet *>(this)->FetchAll();
     return d->count();
 }
 
@@ -395,6 +496,8 @@ int TDataSet::RecNo() const
 void TDataSet::SetRecNo(int recNo)
 {
     BeginScroll();
+    if (recNo > d->count())
+        FetchTo(recNo);
     if (recNo < 1 || recNo > d->count() || recNo == d->cur + 1)
         return;
     DoEvent(BeforeScroll);
@@ -410,19 +513,30 @@ TBookmark TDataSet::Bookmark() const
 
 bool TDataSet::BookmarkValid(TBookmark bookmark) const
 {
-    return bookmark != 0
-        && std::any_of(d->rows.begin(), d->rows.end(), [bookmark](const TRecord &r) { return r.id == bookmark; });
+    return const_cast<TDataSet *>(this)->FindBookmark(bookmark) >= 0;
+}
+
+int TDataSet::FindBookmark(TBookmark bookmark)
+{
+    if (bookmark == 0 || !Active())
+        return -1;
+    // Bookmarks are handed out in the order records are read or made: one above
+    // the last handed out belongs to a record not read yet.
+    while (bookmark > d->nextId && !d->allFetched)
+        RecordsRead(ReadOn(d->count() + d->batchSize));
+    const auto it = std::find_if(d->rows.begin(), d->rows.end(),
+                                 [bookmark](const TRecord &r) { return r.id == bookmark; });
+    return it == d->rows.end() ? -1 : static_cast<int>(it - d->rows.begin());
 }
 
 void TDataSet::GotoBookmark(TBookmark bookmark)
 {
     BeginScroll();
-    const auto it = std::find_if(d->rows.begin(), d->rows.end(),
-                                 [bookmark](const TRecord &r) { return r.id == bookmark; });
-    if (bookmark == 0 || it == d->rows.end())
+    const int row = FindBookmark(bookmark);
+    if (row < 0)
         throw DataSetError(tr("Bookmark not found"));
     DoEvent(BeforeScroll);
-    d->cur = static_cast<int>(it - d->rows.begin());
+    d->cur = row;
     d->bof = d->eof = false;
     EndScroll();
 }

@@ -21,6 +21,10 @@ class TParams;
 // (TFIBDataSet from a select statement, TdxMemData and TLookupDataSet from memory)
 // and send the changes.
 //
+// Records are read on demand: Open reads the first batch, and whatever needs a
+// record not read yet (moving on, Last, RecordCount, Locate, Lookup, bookmarks)
+// reads on as far as it must. FetchAll reads the rest at once.
+//
 // Events are single handlers (std::function) named as the forms know them; a
 // Before... handler refuses by throwing (Abort()). Code that takes over a handler
 // keeps the previous one and calls it, as the record cycle does.
@@ -75,6 +79,7 @@ public:
     bool Eof() const;
     bool Bof() const;
     bool IsEmpty() const;
+    // The number of records; reads every record not read yet.
     virtual int RecordCount() const;
     // 1-based number of the current record (0 when empty).
     virtual int RecNo() const;
@@ -132,6 +137,22 @@ public:
     TDataSource *DataSource() const;
     void SetDataSource(TDataSource *masterSource);
 
+    // Reading on demand. FetchAll reads every record not read yet: callers that need
+    // the whole result at once (totals, exports) call it first. FetchedCount is the
+    // number of records held now; FetchTo reads on until count are held and says
+    // whether there are that many; FetchMore reads one more batch (false when none
+    // was left). BatchSize is how many records a batch reads (DefaultBatchSize for
+    // a new dataset).
+    void FetchAll();
+    bool AllFetched() const;
+    int FetchedCount() const;
+    bool FetchTo(int count);
+    bool FetchMore();
+    int BatchSize() const;
+    void SetBatchSize(int records);
+    static int DefaultBatchSize();
+    static void SetDefaultBatchSize(int records);
+
     // Access to every record for grids: row is 0-based; the record in edit or insert
     // gives its pending values. OnGetText and calculated fields see that record.
     int ActiveRow() const;
@@ -164,8 +185,21 @@ protected:
 
     explicit TDataSet(QObject *parent);
 
-    // Loads the records: BindColumn for every column, then EndBinding, then AddRecord.
+    // Opens the records: BindColumn for every column, then EndBinding; records that
+    // are all at hand may be added here with AddRecord.
     virtual void InternalOpen() = 0;
+    // Adds up to count more records with AddRecord (it may add a few more to keep a
+    // group whole); false when there are no more to read. The default has none.
+    virtual bool InternalFetch(int count);
+    // Called before changes are sent (a post or delete without cached updates,
+    // ApplyUpdates), while no record is being referred to; the default does nothing.
+    virtual void BeforeSend() {}
+    // Reading on stops: the records held are all there will be.
+    void EndFetching();
+    // Reads until count records are held or none are left, quietly; the number added.
+    int ReadOn(int count);
+    // Tells the data sources that added records were read on.
+    void RecordsRead(int added);
     virtual void InternalClose() {}
     // Reloads the records or the current one; the default does nothing.
     virtual void InternalRefresh() {}
@@ -215,4 +249,6 @@ private:
     void CheckActive() const;
     void CheckEditing(const TField &field) const;
     quint64 MasterIdentity() const;
+    // The row of a bookmark, reading on as far as it may lie; -1 when none.
+    int FindBookmark(TBookmark bookmark);
 };

@@ -59,6 +59,8 @@ struct TDataSet::Private
     bool hasCalc = false;
 
     std::vector<TRecord> rows;
+    bool allFetched = true;
+    int batchSize = 0;
     std::vector<TDeletedRecord> deleted;
     TBookmark nextId = 0;
     quint64 nextSeq = 0;

@@ -182,6 +182,11 @@ void TDataSet::BeginInsert(bool append)
     CheckBrowseMode();
     if (!CanModify())
         throw DataSetError(tr("Cannot modify a read-only dataset"));
+    // An appended record goes after every record, read or not.
+    if (append)
+        FetchAll();
+    else
+        FetchTo(1);
     DoEvent(BeforeInsert);
     DoEvent(BeforeScroll);
     const int position = append || d->cur < 0 ? d->count() : d->cur;
@@ -239,6 +244,8 @@ void TDataSet::Post()
     UpdateRecord();
     DoEvent(BeforePost);
     CheckRequiredFields();
+    if (!d->cachedUpdates)
+        BeforeSend();
     TRecord &record = d->rows[static_cast<size_t>(d->cur)];
     if (d->state == dsInsert) {
         if (!d->cachedUpdates)
@@ -294,6 +301,7 @@ void TDataSet::Cancel()
     if (inserting) {
         DoEvent(BeforeScroll);
         d->rows.erase(d->rows.begin() + d->cur);
+        ReadOn(d->cur + 1);
         d->cur = std::min(d->cur, d->count() - 1);
         d->bof = d->eof = d->rows.empty();
     } else {
@@ -314,12 +322,14 @@ void TDataSet::Delete()
         Cancel();
         return;
     }
-    if (d->rows.empty())
+    if (IsEmpty())
         throw DataSetError(tr("Cannot perform this operation on an empty dataset"));
     if (!CanModify())
         throw DataSetError(tr("Cannot modify a read-only dataset"));
     DoEvent(BeforeDelete);
     DoEvent(BeforeScroll);
+    if (!d->cachedUpdates)
+        BeforeSend();
     TRecord &record = d->rows[static_cast<size_t>(d->cur)];
     if (!d->cachedUpdates) {
         ApplyRecord(ukDelete, &record.values, nullptr);
@@ -333,6 +343,7 @@ void TDataSet::Delete()
         d->deleted.push_back({std::move(record), d->cur});
     }
     d->rows.erase(d->rows.begin() + d->cur);
+    ReadOn(d->cur + 1);
     d->cur = std::min(d->cur, d->count() - 1);
     d->bof = d->eof = d->rows.empty();
     d->editBuffer.clear();

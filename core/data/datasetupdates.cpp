@@ -55,7 +55,7 @@ bool TDataSet::Locate(const QString &keyFields, const QVariant &keyValues, TLoca
     CheckActive();
     CheckBrowseMode();
     const SearchKeys keys = searchKeys(*this, keyFields, keyValues);
-    for (int row = 0; row < d->count(); ++row) {
+    for (int row = 0; FetchTo(row + 1); ++row) {
         bool all = true;
         for (size_t k = 0; k < keys.fields.size() && all; ++k)
             all = matches(*keys.fields[k], ValueAt(row, *keys.fields[k]), keys.values.at(k), options);
@@ -82,7 +82,7 @@ QVariant TDataSet::Lookup(const QString &keyFields, const QVariant &keyValues, c
     CheckActive();
     const SearchKeys keys = searchKeys(*this, keyFields, keyValues);
     const QStringList results = resultFields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
-    for (int row = 0; row < d->count(); ++row) {
+    for (int row = 0; FetchTo(row + 1); ++row) {
         bool all = true;
         for (size_t k = 0; k < keys.fields.size() && all; ++k)
             all = matches(*keys.fields[k], ValueAt(row, *keys.fields[k]), keys.values.at(k), {});
@@ -107,7 +107,7 @@ int TDataSet::ActiveRow() const
 
 QVariant TDataSet::ValueAt(int row, const TField &field)
 {
-    if (!Active() || row < 0 || row >= d->count() || field.m_slot < 0 || field.DataSet() != this)
+    if (!Active() || row < 0 || !FetchTo(row + 1) || field.m_slot < 0 || field.DataSet() != this)
         return {};
     if (field.IsCalculated())
         EnsureCalculated(row);
@@ -117,7 +117,7 @@ QVariant TDataSet::ValueAt(int row, const TField &field)
 
 QString TDataSet::DisplayTextAt(int row, const TField &field)
 {
-    if (!Active() || row < 0 || row >= d->count() || field.DataSet() != this)
+    if (!Active() || row < 0 || !FetchTo(row + 1) || field.DataSet() != this)
         return {};
     EnsureCalculated(row);
     ValueRestorer<TRecordValues *> buffer(d->readBuffer, &d->valuesOf(row));
@@ -162,6 +162,7 @@ void TDataSet::ApplyUpdates()
     CheckActive();
     if (d->editing())
         Post();
+    BeforeSend();
     struct Pending
     {
         TRecord *record;

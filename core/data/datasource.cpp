@@ -95,6 +95,9 @@ void TDataSource::DataEvent(TDataEvent event, TField *field)
             OnStateChange();
         Q_EMIT stateChanged(State());
         break;
+    case deRecordsFetched:
+        Q_EMIT recordsFetched();
+        break;
     case deActiveChange:
         tellDetails();
         Q_EMIT activeChanged(m_dataSet && m_dataSet->Active());

@@ -19,6 +19,7 @@ class TDataSet;
 // Signals (for controls; connect directly, on the dataset's thread):
 //   activeChanged(active)  the dataset opened or closed: rebuild columns and rows
 //   dataSetChanged()       rows were added, removed, reloaded or reordered
+//   recordsFetched()       rows read on were added after the rows held
 //   dataSetScrolled()      another record became current
 //   recordChanged(field)   a value of the current record changed (field null: all)
 //   stateChanged(state)    browse/edit/insert changed
@@ -50,6 +51,7 @@ public:
 Q_SIGNALS:
     void activeChanged(bool active);
     void dataSetChanged();
+    void recordsFetched();
     void dataSetScrolled();
     void recordChanged(TField *field);
     void stateChanged(TDataSetState state);

@@ -50,6 +50,7 @@ enum TDataEvent {
     deUpdateRecord,   // a post is starting: editors write their pending text
     deUpdateState,    // the state changed
     deActiveChange,   // opened or closed
+    deRecordsFetched, // records were read on and added after the ones held
 };
 
 // A record's identity, valid while the dataset stays open.

@@ -8,10 +8,14 @@
 #include <core/db/fbconnection.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
+#include <core/text/codepages.h>
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QRegularExpression>
+#include <QSet>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -95,6 +99,57 @@ struct ChangeStatement
     quint64 planSerial = 0;
 };
 
+// The name of a result column given as alias.column or column.
+QString columnName(const QString &expression)
+{
+    const QString name = expression.trimmed();
+    return name.mid(name.lastIndexOf(QLatin1Char('.')) + 1);
+}
+
+// An order list without comments and with single blanks, for comparing.
+QString plainOrder(const QString &order)
+{
+    static const QRegularExpression comments(QStringLiteral("/\\*.*?\\*/"));
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    QString text = order;
+    text.remove(comments);
+    text.replace(blanks, QStringLiteral(" "));
+    text.replace(QStringLiteral(" ,"), QStringLiteral(","));
+    text.replace(QStringLiteral(", "), QStringLiteral(","));
+    return text.trimmed().toUpper();
+}
+
+bool isAscii(const QString &text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+// Compares two values as the server orders them ascending: Null first, trailing
+// blanks of texts ignored, texts by their bytes in the database's code page.
+int compareAsServer(const QVariant &a, const QVariant &b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull() ? 0 : a.isNull() ? -1 : 1;
+    if (a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString) {
+        QString x = a.toString();
+        QString y = b.toString();
+        while (x.endsWith(QLatin1Char(' ')))
+            x.chop(1);
+        while (y.endsWith(QLatin1Char(' ')))
+            y.chop(1);
+        if (isAscii(x) && isAscii(y))
+            return x.compare(y);
+        const QByteArray bx = ConvertCodePage(x, CodePageNone);
+        const QByteArray by = ConvertCodePage(y, CodePageNone);
+        return std::lexicographical_compare(bx.begin(), bx.end(), by.begin(), by.end(),
+                                            [](char l, char r) { return uchar(l) < uchar(r); })
+                   ? -1
+                   : bx == by ? 0 : 1;
+    }
+    const QPartialOrdering order = QVariant::compare(a, b);
+    return order == QPartialOrdering::Less ? -1 : order == QPartialOrdering::Greater ? 1 : 0;
+}
+
 } // namespace
 
 struct TFIBDataSet::Impl
@@ -119,13 +174,32 @@ struct TFIBDataSet::Impl
     QStringList filters;
     QString baseSql;
     QString filteredSql;
+
+    // The transaction told to let the dataset read the rest before it ends.
+    fb::Transaction *listening = nullptr;
+
+    // The run order, and while the statement in use follows it, the slots of its
+    // first column and of the others, and the records of the run not known to be whole.
+    QString runOrder;
+    bool runActive = false;
+    int runLeadSlot = -1;
+    std::vector<int> runSlots;
+    std::vector<TRecordValues> run;
+
+    // Records the dataset sent while the cursor was open, by the key of KeySlots.
+    QSet<QString> sentKeys;
+    std::vector<int> keySlots;
+    quint64 keySerial = 0;
 };
 
 TFIBDataSet::TFIBDataSet(QObject *parent) : TDataSet(parent), m(std::make_unique<Impl>())
 {
 }
 
-TFIBDataSet::~TFIBDataSet() = default;
+TFIBDataSet::~TFIBDataSet()
+{
+    StopListening();
+}
 
 fb::Connection *TFIBDataSet::Database() const
 {
@@ -215,13 +289,51 @@ void TFIBDataSet::SetRefreshSQL(const QString &sql)
     m->refreshSql = sql;
 }
 
-void TFIBDataSet::InternalOpen()
+QString TFIBDataSet::RunOrder() const
+{
+    return m->runOrder;
+}
+
+void TFIBDataSet::SetRunOrder(const QString &order)
+{
+    m->runOrder = order;
+}
+
+bool TFIBDataSet::UseRunOrder(const QString &sql, QString &reshaped) const
+{
+    if (m->runOrder.trimmed().isEmpty())
+        return false;
+    const qsizetype at = sql.lastIndexOf(QStringLiteral("ORDER BY"), -1, Qt::CaseInsensitive);
+    if (at < 0 || plainOrder(sql.mid(at + 8)) != plainOrder(m->runOrder))
+        return false;
+    reshaped = sql.left(at) + QStringLiteral("ORDER BY ") + m->runOrder.section(QLatin1Char(','), 0, 0).trimmed();
+    return true;
+}
+
+void TFIBDataSet::ExecuteSelect(bool runOrder)
 {
     fb::Transaction *transaction = RequireTransaction();
+    QString reshaped;
+    m->runActive = runOrder && UseRunOrder(m->selectSql, reshaped);
+    const QString &sql = m->runActive ? reshaped : m->selectSql;
+    if (m->select.sql() != sql)
+        m->select.setSql(sql);
     m->select.setTransaction(transaction);
     for (int i = 0; i < Params().Count(); ++i)
         m->select.setParam(Params().Items(i).Name(), Params().Items(i).Value());
+    m->run.clear();
+    m->sentKeys.clear();
     m->select.execute();
+    if (m->listening != transaction) {
+        StopListening();
+        transaction->addEndListener(this, [this](bool lost) { TransactionEnds(lost); });
+        m->listening = transaction;
+    }
+}
+
+void TFIBDataSet::InternalOpen()
+{
+    ExecuteSelect();
     for (int i = 0; i < m->select.columnCount(); ++i) {
         const fb::Column &column = m->select.column(i);
         const int size = column.kind == fb::ColumnKind::Text ? column.length
@@ -230,25 +342,151 @@ void TFIBDataSet::InternalOpen()
     }
     EndBinding();
     ++m->fieldSerial;
-    FetchRows();
+    m->runSlots.clear();
+    m->runLeadSlot = -1;
+    if (m->runActive) {
+        const QStringList columns = m->runOrder.split(QLatin1Char(','));
+        for (const QString &column : columns) {
+            const int index = m->select.columnIndex(columnName(column));
+            if (index < 0) {
+                // Not a column of the result: the server sorts the whole order after all.
+                ExecuteSelect(false);
+                return;
+            }
+            if (m->runLeadSlot < 0)
+                m->runLeadSlot = index;
+            else
+                m->runSlots.push_back(index);
+        }
+    }
 }
 
-void TFIBDataSet::FetchRows()
+bool TFIBDataSet::MoreToRead() const
+{
+    return m->select.isOpen() || !m->run.empty();
+}
+
+int TFIBDataSet::FlushRun()
+{
+    if (m->run.empty())
+        return 0;
+    std::stable_sort(m->run.begin(), m->run.end(), [this](const TRecordValues &a, const TRecordValues &b) {
+        for (const int slot : m->runSlots) {
+            const int order = compareAsServer(a[static_cast<size_t>(slot)], b[static_cast<size_t>(slot)]);
+            if (order != 0)
+                return order < 0;
+        }
+        return false;
+    });
+    const int count = static_cast<int>(m->run.size());
+    for (TRecordValues &values : m->run)
+        AddRecord(std::move(values));
+    m->run.clear();
+    return count;
+}
+
+bool TFIBDataSet::InternalFetch(int count)
 {
     const int columns = m->select.columnCount();
     const size_t slots = static_cast<size_t>(SlotCount());
-    while (m->select.next()) {
+    int added = 0;
+    while (added < count) {
+        if (!m->select.isOpen() || !m->select.next()) {
+            added += FlushRun();
+            break;
+        }
         TRecordValues values(slots);
         for (int i = 0; i < columns; ++i)
             values[static_cast<size_t>(i)] = m->select.value(i);
-        AddRecord(std::move(values));
+        if (!m->sentKeys.isEmpty() && m->sentKeys.contains(KeyOf(values)))
+            continue;
+        if (!m->runActive) {
+            AddRecord(std::move(values));
+            ++added;
+            continue;
+        }
+        const size_t lead = static_cast<size_t>(m->runLeadSlot);
+        if (!m->run.empty() && compareAsServer(m->run.front()[lead], values[lead]) != 0)
+            added += FlushRun();
+        m->run.push_back(std::move(values));
     }
+    if (!MoreToRead()) {
+        StopListening();
+        return false;
+    }
+    return true;
+}
+
+void TFIBDataSet::StopListening()
+{
+    if (m->listening)
+        m->listening->removeEndListener(this);
+    m->listening = nullptr;
+}
+
+void TFIBDataSet::TransactionEnds(bool lost)
+{
+    if (!lost) {
+        FetchAll();
+    } else {
+        if (m->select.isOpen())
+            m->select.close();
+        RecordsRead(FlushRun());
+        EndFetching();
+    }
+    StopListening();
 }
 
 void TFIBDataSet::InternalClose()
 {
+    StopListening();
+    m->run.clear();
+    m->sentKeys.clear();
     if (m->select.isOpen())
         m->select.close();
+}
+
+const std::vector<int> &TFIBDataSet::KeySlots()
+{
+    if (m->keySerial == m->fieldSerial)
+        return m->keySlots;
+    m->keySlots.clear();
+    m->keySerial = m->fieldSerial;
+    const QString &sql = !m->deleteSql.trimmed().isEmpty() ? m->deleteSql : m->modifySql;
+    if (sql.trimmed().isEmpty())
+        return m->keySlots;
+    fb::Query parser;
+    parser.setSql(sql);
+    for (const QString &name : parser.paramNames()) {
+        if (!name.startsWith(QLatin1String("OLD_")))
+            continue;
+        const TField *field = FindField(name.mid(4));
+        if (!field || field->IsCalculated()) {
+            m->keySlots.clear();
+            break;
+        }
+        m->keySlots.push_back(FieldSlot(*field));
+    }
+    return m->keySlots;
+}
+
+QString TFIBDataSet::KeyOf(const TRecordValues &values) const
+{
+    QString key;
+    for (const int slot : m->keySlots) {
+        const QVariant &value = values[static_cast<size_t>(slot)];
+        key += value.isNull() ? QString(QChar(1)) : value.toString();
+        key += QChar(0x1f);
+    }
+    return key;
+}
+
+void TFIBDataSet::BeforeSend()
+{
+    // A change the server makes while the cursor is open may come back as a record
+    // not read yet: without a key to know it by, read the rest first.
+    if (m->select.isOpen() && KeySlots().empty())
+        FetchAll();
 }
 
 void TFIBDataSet::InternalRefresh()
@@ -273,11 +511,9 @@ void TFIBDataSet::InternalRefresh()
     d->deleted.clear();
     d->nextId = 0;
     ++d->openSerial;
-    m->select.setTransaction(RequireTransaction());
-    for (int i = 0; i < Params().Count(); ++i)
-        m->select.setParam(Params().Items(i).Name(), Params().Items(i).Value());
-    m->select.execute();
-    FetchRows();
+    d->allFetched = false;
+    ExecuteSelect(m->runLeadSlot >= 0);
+    ReadOn(std::max(recNo, BatchSize()));
     d->cur = std::min(recNo, d->count()) - 1;
     d->bof = d->cur <= 0;
     d->eof = d->rows.empty();
@@ -286,6 +522,8 @@ void TFIBDataSet::InternalRefresh()
 void TFIBDataSet::ApplyRecord(TUpdateKind kind, const TRecordValues *oldValues, const TRecordValues *newValues)
 {
     RunStatement(static_cast<int>(kind), oldValues, newValues);
+    if (kind != ukDelete && newValues && m->select.isOpen() && !KeySlots().empty())
+        m->sentKeys.insert(KeyOf(*newValues));
 }
 
 fb::Query &TFIBDataSet::RunStatement(int index, const TRecordValues *oldValues, const TRecordValues *newValues)

@@ -23,6 +23,10 @@ class Transaction;
 // field's new value, ":OLD_IT_ID" its value before the change. Without a
 // connection and transaction of its own the dataset uses DataMod's IBase and
 // IBTransaction.
+//
+// Records are read in batches from the open cursor as they are needed. Before the
+// transaction ends by a commit or rollback the rest is read, so nothing is lost;
+// changes sent while records are unread do not come back as records of their own.
 class TFIBDataSet : public TDataSet
 {
     Q_OBJECT
@@ -94,15 +98,36 @@ public:
     // The session parameters: COM_ID gets the company number, PC_NAME this computer's name.
     void FillSessionParams(int comId, const QString &pcName);
 
+    // An order the server can follow by an index in its first column only, as
+    // "IT.IT_CODE, IP.IT_BARCODE": while the order list of the statement in use is
+    // this one, the server is asked for the first column alone and the dataset puts
+    // each run of records with equal first column in order by the other columns
+    // itself, as the server would (ascending, Null first, text by its bytes in the
+    // database's code page). Every column is named alias.column or column, and is a
+    // column of the result under that name. Empty: the statement runs as it stands.
+    QString RunOrder() const;
+    void SetRunOrder(const QString &order);
+
 protected:
     void InternalOpen() override;
     void InternalClose() override;
     void InternalRefresh() override;
     void ApplyRecord(TUpdateKind kind, const TRecordValues *oldValues, const TRecordValues *newValues) override;
+    bool InternalFetch(int count) override;
+    void BeforeSend() override;
 
 private:
     void ReplaceSelect(const QString &sql, const QList<QPair<QString, QVariant>> &saved);
-    void FetchRows();
+    // Runs the select statement (reshaped for the run order) and starts reading it.
+    void ExecuteSelect(bool runOrder = true);
+    bool UseRunOrder(const QString &sql, QString &reshaped) const;
+    int FlushRun();
+    bool MoreToRead() const;
+    void StopListening();
+    void TransactionEnds(bool lost);
+    // The fields whose old values the delete (or modify) statement finds a record by.
+    const std::vector<int> &KeySlots();
+    QString KeyOf(const TRecordValues &values) const;
     // Runs the modify, insert, delete (TUpdateKind) or refresh (3) statement with
     // its parameters taken from the old and new values.
     fb::Query &RunStatement(int index, const TRecordValues *oldValues, const TRecordValues *newValues);

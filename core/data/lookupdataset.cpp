@@ -26,6 +26,7 @@ void TLookupDataSet::InternalOpen()
             values[static_cast<size_t>(valueSlot)] = value;
         AddRecord(std::move(values));
     }
+    EndFetching();
 }
 
 bool TLookupDataSet::Locate(const QString &keyFields, const QVariant &keyValues, TLocateOptions options)

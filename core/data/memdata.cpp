@@ -31,6 +31,7 @@ void TdxMemData::InternalOpen()
             BindColumn(field->FieldName(), field->DataType(), field->Size(), false);
     }
     EndBinding();
+    EndFetching();
 }
 
 void TdxMemData::InitRecord(TRecordValues &values)

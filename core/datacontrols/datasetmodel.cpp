@@ -28,6 +28,7 @@ void TDataSetModel::SetDataSource(TDataSource *source)
     if (source) {
         connect(source, &TDataSource::activeChanged, this, &TDataSetModel::Reset);
         connect(source, &TDataSource::dataSetChanged, this, &TDataSetModel::Reset);
+        connect(source, &TDataSource::recordsFetched, this, &TDataSetModel::RowsFetched);
         connect(source, &TDataSource::recordChanged, this, &TDataSetModel::RowChanged);
         connect(source, &TDataSource::stateChanged, this, &TDataSetModel::RowChanged);
         connect(source, &QObject::destroyed, this, &TDataSetModel::Reset);
@@ -93,7 +94,7 @@ int TDataSetModel::columnCount(const QModelIndex &parent) const
 QVariant TDataSetModel::data(const QModelIndex &index, int role) const
 {
     TField *field = index.isValid() ? FieldAt(index.column()) : nullptr;
-    if (!field || index.row() >= DataSet()->RecordCount())
+    if (!field || index.row() >= DataSet()->FetchedCount())
         return {};
     TDataSet *dataSet = DataSet();
     switch (role) {
@@ -175,14 +176,43 @@ void TDataSetModel::Reset()
                 m_active.append({field->FieldName(), QString(), 0, field->Visible()});
         }
     }
-    m_rows = active ? dataSet->RecordCount() : 0;
+    m_rows = active ? dataSet->FetchedCount() : 0;
     endResetModel();
+}
+
+bool TDataSetModel::canFetchMore(const QModelIndex &parent) const
+{
+    const TDataSet *dataSet = DataSet();
+    return !parent.isValid() && dataSet && dataSet->Active() && !dataSet->AllFetched() && !dataSet->ControlsDisabled();
+}
+
+void TDataSetModel::fetchMore(const QModelIndex &parent)
+{
+    if (!canFetchMore(parent))
+        return;
+    DataSet()->FetchMore();
+    RowsFetched();
+}
+
+void TDataSetModel::RowsFetched()
+{
+    TDataSet *dataSet = DataSet();
+    const int rows = dataSet && dataSet->Active() ? dataSet->FetchedCount() : 0;
+    if (rows < m_rows) {
+        Reset();
+        return;
+    }
+    if (rows == m_rows)
+        return;
+    beginInsertRows(QModelIndex(), m_rows, rows - 1);
+    m_rows = rows;
+    endInsertRows();
 }
 
 void TDataSetModel::RowChanged()
 {
     TDataSet *dataSet = DataSet();
-    const int rows = dataSet && dataSet->Active() ? dataSet->RecordCount() : 0;
+    const int rows = dataSet && dataSet->Active() ? dataSet->FetchedCount() : 0;
     if (rows != m_rows) {
         Reset();
         return;

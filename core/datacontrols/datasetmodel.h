@@ -8,8 +8,10 @@ class TDataSet;
 class TDataSource;
 class TField;
 
-// The table model of a dataset for views: one row per record read through
-// ValueAt/DisplayTextAt (the cursor does not move), one column per grid column,
+// The table model of a dataset for views: one row per record the dataset holds,
+// read through ValueAt/DisplayTextAt (the cursor does not move), further records
+// read on as the view asks for them (canFetchMore/fetchMore) or as the dataset
+// reads them on itself, one column per grid column,
 // display texts through the field's display format, edits through SetText on the
 // current record after the source's Edit. It follows the source: reopening and
 // reloading reset it, a changed record repaints its row.
@@ -55,6 +57,8 @@ public:
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     // Moves the dataset to the row first; false (with the error shown) when refused.
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
@@ -62,6 +66,8 @@ public:
 private:
     void Reset();
     void RowChanged();
+    // Adds the rows of the records read on since the model last counted.
+    void RowsFetched();
 
     QPointer<TDataSource> m_source;
     QList<TColumn> m_columns;

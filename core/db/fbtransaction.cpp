@@ -5,6 +5,8 @@
 
 #include <ibase.h>
 
+#include <algorithm>
+
 namespace fb {
 
 using detail::ParameterBlock;
@@ -17,6 +19,7 @@ Transaction::Transaction(Connection *connection)
 
 Transaction::~Transaction()
 {
+    tellEnd(true);
     if (m_handle) {
         try {
             rollback();
@@ -93,6 +96,7 @@ void Transaction::commit()
 {
     if (!m_handle)
         throw UsageError(QStringLiteral("The transaction is not active"));
+    tellEnd(false);
     Status status;
     m_handle->commit(&status);
     status.check();
@@ -112,6 +116,7 @@ void Transaction::rollback()
 {
     if (!m_handle)
         throw UsageError(QStringLiteral("The transaction is not active"));
+    tellEnd(false);
     Status status;
     m_handle->rollback(&status);
     if (status.failed()) {
@@ -132,6 +137,7 @@ void Transaction::rollbackRetaining()
 
 void Transaction::endOnClose()
 {
+    tellEnd(true);
     if (!m_handle)
         return;
     try {
@@ -141,6 +147,28 @@ void Transaction::endOnClose()
             rollback();
     } catch (const DatabaseError &) {
         release();
+    }
+}
+
+void Transaction::addEndListener(const void *owner, EndListener listener)
+{
+    removeEndListener(owner);
+    m_endListeners.emplace_back(owner, std::move(listener));
+}
+
+void Transaction::removeEndListener(const void *owner)
+{
+    std::erase_if(m_endListeners, [owner](const auto &entry) { return entry.first == owner; });
+}
+
+void Transaction::tellEnd(bool lost)
+{
+    const auto listeners = m_endListeners;
+    for (const auto &[owner, listener] : listeners) {
+        const bool registered = std::any_of(m_endListeners.begin(), m_endListeners.end(),
+                                            [owner](const auto &entry) { return entry.first == owner; });
+        if (registered)
+            listener(lost);
     }
 }
 

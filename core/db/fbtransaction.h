@@ -2,7 +2,10 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace Firebird {
 class ITransaction;
@@ -41,15 +44,25 @@ public:
 
     Firebird::ITransaction *handle() const { return m_handle; }
 
+    // Told before a commit or rollback ends the transaction (the retaining forms keep
+    // it), while the cursors opened in it can still be read: lost is false. Told with
+    // lost true when the transaction goes away unread (its connection closes, it is
+    // destroyed). One listener per owner; a listener may remove itself.
+    using EndListener = std::function<void(bool lost)>;
+    void addEndListener(const void *owner, EndListener listener);
+    void removeEndListener(const void *owner);
+
 private:
     friend class Connection;
     void endOnClose();
     void release();
+    void tellEnd(bool lost);
 
     Connection *m_connection = nullptr;
     Firebird::ITransaction *m_handle = nullptr;
     QStringList m_params;
     EndAction m_defaultAction = EndAction::Commit;
+    std::vector<std::pair<const void *, EndListener>> m_endListeners;
 };
 
 // Starts a transaction for the guard's lifetime unless one is already active;

@@ -108,6 +108,7 @@ void TItemForm::DeclareItem()
     ItemFDS->SetName(QStringLiteral("ItemFDS"));
     ItemFDS->SetSelectSQL(ItemListSelectSQL());
     ItemFDS->SetNullFilter(ItemListNullFilter());
+    ItemFDS->SetRunOrder(ItemListOrder());
     QStringList columns = Names(ItemColumns);
     ItemFDS->SetInsertSQL(InsertStatement(QStringLiteral("ITEM"), columns));
     columns.append(QStringLiteral("IT_LOCAL"));

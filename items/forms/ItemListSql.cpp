@@ -58,7 +58,13 @@ QString ItemListSelectSQL()
                             " LEFT OUTER JOIN ACCOUNT FACT ON FACT.ACC_ID = IT.IT_FACTACCID"
                             " LEFT OUTER JOIN ITEMVOLUMERATIO IVR ON IVR.IVR_ID = IT.IVR_ID"
                             " LEFT OUTER JOIN CPVCODES CPV ON CPV.CPV_CODE = IT.CPV_CODE"
-                            " /*FLT1*/ ORDER BY /*ORD1*/ IT.IT_CODE, IP.IT_BARCODE");
+                            " /*FLT1*/ ORDER BY /*ORD1*/ ")
+           + ItemListOrder();
+}
+
+QString ItemListOrder()
+{
+    return QStringLiteral("IT.IT_CODE, IP.IT_BARCODE");
 }
 
 std::span<const TItemFeatureColumn> ItemFeatureColumns()

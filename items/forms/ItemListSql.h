@@ -22,6 +22,11 @@ struct TItemFeatureColumn
 // rows is a left outer join whose words stand between "/*p1*/" and "/*p2*/".
 QString ItemListSelectSQL();
 
+// The order of the item list, items by code and each item's rows by barcode. The
+// list dataset runs it as its run order: the server reads the items by the IT_CODE
+// index and the first screen comes at once, however many items there are.
+QString ItemListOrder();
+
 // The empty-list condition of the item list.
 QString ItemListNullFilter();
 

@@ -34,7 +34,7 @@ public:
     {
         QStyleOptionViewItem coloured(option);
         TFIBDataSet &rows = *m_page.StatementQry;
-        if (rows.Active() && index.row() < rows.RecordCount()) {
+        if (rows.Active() && index.row() < rows.FetchedCount()) {
             const QColor colour = TItemStatementPage::RowColour(
                 rows.ValueAt(index.row(), rows.FieldByName(QStringLiteral("IS_KIND"))),
                 rows.ValueAt(index.row(), rows.FieldByName(QStringLiteral("RC_ID"))));

@@ -134,6 +134,9 @@ QString TFile::Suffix(const TField &field) const
 
 void TFile::WriteData()
 {
+    // An export holds every record: read the ones not read yet at once.
+    if (Query)
+        Query->FetchAll();
     Aggregates.clear();
     for (TField *field : Fields()) {
         const QString function = m_totalFunctions.value(field->FieldName());

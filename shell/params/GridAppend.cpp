@@ -23,7 +23,7 @@ protected:
         if (key->key() != Qt::Key_Down || key->modifiers() != Qt::NoModifier)
             return QObject::eventFilter(watched, event);
         const TDataSetState state = m_dataSet->State();
-        const bool lastRow = m_dataSet->IsEmpty() || m_dataSet->RecNo() >= m_dataSet->RecordCount();
+        const bool lastRow = m_dataSet->IsEmpty() || !m_dataSet->FetchTo(m_dataSet->RecNo() + 1);
         if (state == dsInsert || !lastRow)
             return QObject::eventFilter(watched, event);
         m_dataSet->CheckBrowseMode();

@@ -451,7 +451,7 @@ bool T_GenBase::Search(TFormState oldState, int &page)
     }
     if (found) {
         LastSearchCondition = condition;
-        page = m_master->RecordCount() == 1 ? pgRecord : pgList;
+        page = m_master->FetchTo(1) && !m_master->FetchTo(2) ? pgRecord : pgList;
         m_queuedNotify = rsBrowse;
         return true;
     }

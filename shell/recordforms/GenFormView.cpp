@@ -190,8 +190,8 @@ void T_GenForm::ShowFormState(TFormState state)
     case T_GenBase::fsBrowse: {
         StateLbl->setText(tr("Προβολή"));
         setTools(false, false, false, false);
-        const TDataSet *master = hasCycle ? &m_controller->MasterDataSet() : nullptr;
-        const bool several = master && master->Active() && master->RecordCount() > 1;
+        TDataSet *master = hasCycle ? &m_controller->MasterDataSet() : nullptr;
+        const bool several = master && master->Active() && master->FetchTo(2);
         BtnNext->setEnabled(several && !master->Eof());
         BtnPrev->setEnabled(several && !master->Bof());
         if (RecordPageShown()) {
