@@ -26,8 +26,10 @@ protected:
         m_batch = TDataSet::DefaultBatchSize();
         TDataSet::SetDefaultBatchSize(3);
         // Items whose ids run against their codes, Greek and small-letter codes, two
-        // items sharing a code, and per barcode price rows in force, retired, not yet
-        // in force and replaced by a newer one.
+        // items sharing a code (a database from before the unique item codes may hold
+        // them), and per barcode price rows in force, retired, not yet in force and
+        // replaced by a newer one.
+        DataMod->ExecSQL(QStringLiteral("ALTER TABLE ITEM DROP CONSTRAINT UNQ_ITEM_CODE"), true);
         const char *codes[] = {"C12", "C03", "Β01", "c01", "C07", "C10", "C01", "C05", "C09", "C11", "C02", "C07"};
         int priceId = 1;
         for (int i = 0; i < 12; ++i) {
