@@ -6,6 +6,14 @@
 #include <QPainter>
 #include <QTimer>
 
+namespace {
+
+constexpr int TitlePoints = 28;
+constexpr int MinimumTitlePoints = 10;
+constexpr int TitleMargin = 16;
+
+} // namespace
+
 TLogoForm::TLogoForm(QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
     , Timer1(new QTimer(this))
@@ -50,11 +58,17 @@ void TLogoForm::paintEvent(QPaintEvent *)
     QPainter painter(this);
     const QRect area = rect();
     painter.fillRect(area, palette().color(QPalette::Window));
+    // The title in large letters, smaller where the window is too narrow for it.
+    const QString caption = QApplication::applicationDisplayName();
+    const QRect titleArea = area.adjusted(TitleMargin, 0, -TitleMargin, -60);
     QFont title = font();
-    title.setPointSize(28);
     title.setBold(true);
+    int points = TitlePoints;
+    do {
+        title.setPointSize(points);
+    } while (QFontMetrics(title).horizontalAdvance(caption) > titleArea.width() && --points > MinimumTitlePoints);
     painter.setFont(title);
-    painter.drawText(area.adjusted(0, 0, 0, -60), Qt::AlignCenter, QApplication::applicationDisplayName());
+    painter.drawText(titleArea, Qt::AlignCenter | Qt::TextWordWrap, caption);
     QFont small = font();
     small.setPointSize(10);
     painter.setFont(small);

@@ -81,6 +81,8 @@ T_MainForm::T_MainForm(QWidget *parent)
     , m_status(new TStatusPanels(statusBar()))
 {
     setObjectName(QStringLiteral("ParentForm"));
+    FormStorage.Active = true;
+    FormStorage.IniSection = QStringLiteral("T") + objectName();
     StationSlot = 0;
     SlotPending = true;
     Splash = new TLogoForm();
@@ -229,6 +231,7 @@ void T_MainForm::SaveSettings()
         if (DataMod && !DataMod->DatabasePath.isEmpty())
             settings->setValue(QStringLiteral("dbase/FileName"), DataMod->DatabasePath);
     }
+    FormStorage.SavePlacement(this);
     if (StationSlot > 0 && DataMod && DataMod->GetConnected()) {
         SetAppInfoInt(QStringLiteral("US") + QString::number(StationSlot), 0);
         StationSlot = 0;
@@ -425,6 +428,16 @@ QWidget *T_MainForm::ShowChildForm(QWidget *form, int rightId)
     MaintCursor().PopCursor();
     UpdateWindowMenu();
     return form;
+}
+
+void T_MainForm::ShowPlaced()
+{
+    const QScreen *display = screen() ? screen() : QGuiApplication::primaryScreen();
+    const QRect bounds = display ? display->availableGeometry() : QRect(0, 0, QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    if (FormStorage.RestorePlacement(this, bounds))
+        show();
+    else
+        showMaximized();
 }
 
 void T_MainForm::SetFontHandler(std::function<void()> handler)
