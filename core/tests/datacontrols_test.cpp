@@ -224,6 +224,32 @@ TEST_F(DataControlsTest, GridFollowsTheCursorAndMovesIt)
     EXPECT_GT(grid.model()->columnCount(), 0);
 }
 
+TEST(DataSetModelTest, FieldColumnsLeaveOutKeysVersionsAndHiddenFields)
+{
+    TdxMemData prices;
+    for (const char *name : {"IP_ID", "IT_CODE", "VAT_ID", "VT_CODE", "REC_VERSION", "IP_TIMEVALID1", "IP_VERSION",
+                             "ID", "IP_PRICE", "IP_NOTE"})
+        prices.AddField(QLatin1String(name), ftString, 10);
+    prices.FieldByName(QStringLiteral("VT_CODE")).SetDisplayLabel(QStringLiteral("ΦΠΑ"));
+    prices.FieldByName(QStringLiteral("IP_NOTE")).SetVisible(false);
+    prices.Open();
+    TDataSource source;
+    source.SetDataSet(&prices);
+    TDBGrid grid;
+    grid.SetDataSource(&source);
+    QStringList shown;
+    for (int column = 0; column < grid.model()->columnCount(); ++column) {
+        if (!grid.isColumnHidden(column))
+            shown.append(grid.model()->headerData(column, Qt::Horizontal).toString());
+    }
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("IT_CODE"), QStringLiteral("ΦΠΑ"), QStringLiteral("IP_PRICE")}));
+
+    // A grid that lists its columns shows a key when it asks for one.
+    grid.SetColumns({{QStringLiteral("IP_ID"), QStringLiteral("α/α"), 40, true}, {QStringLiteral("IT_CODE"), QString(), 0, true}});
+    EXPECT_EQ(grid.model()->columnCount(), 2);
+    EXPECT_FALSE(grid.isColumnHidden(0));
+}
+
 TEST_F(DataControlsTest, CheckBoxReadsAndWritesTheFlagTexts)
 {
     auto *box = bind<TDBCheckBox>(QStringLiteral("ACTIVE"));

@@ -11,6 +11,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLineEdit>
+#include <QScreen>
+#include <QVBoxLayout>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QMdiSubWindow>
@@ -38,6 +41,20 @@ public:
     TestOtherForm() { setWindowTitle(QStringLiteral("Πελάτες")); }
 };
 
+// A window whose one edit needs more width than the MDI area has.
+class TestWideForm final : public T_BForm
+{
+    Q_OBJECT
+public:
+    TestWideForm()
+    {
+        auto *layout = new QVBoxLayout(PanMain);
+        auto *edit = new QLineEdit(PanMain);
+        edit->setMinimumWidth(2000);
+        layout->addWidget(edit);
+    }
+};
+
 class MainWindowTest : public ::testing::Test
 {
 protected:
@@ -46,6 +63,7 @@ protected:
         FormRegistry().Register(QStringLiteral("TestItemsForm"), [] { return new TestItemsForm(); });
         FormRegistry().Register(QStringLiteral("TestItemsForm2"), [] { return new TestItemsForm2(); });
         FormRegistry().Register(QStringLiteral("TestOtherForm"), [] { return new TestOtherForm(); });
+        FormRegistry().Register(QStringLiteral("TestWideForm"), [] { return new TestWideForm(); });
         form = std::make_unique<TParentForm>();
         form->resize(1000, 700);
         form->show();
@@ -53,7 +71,7 @@ protected:
     void TearDown() override
     {
         form.reset();
-        for (const char *name : {"TestItemsForm", "TestItemsForm2", "TestOtherForm"})
+        for (const char *name : {"TestItemsForm", "TestItemsForm2", "TestOtherForm", "TestWideForm"})
             FormRegistry().Unregister(QLatin1String(name));
     }
 
@@ -108,6 +126,47 @@ TEST_F(MainWindowTest, RegistryOpensThroughTheMainWindow)
     ASSERT_NE(opened, nullptr);
     EXPECT_EQ(opened->property("Tag").toInt(), 20001);
     EXPECT_EQ(form->MdiArea()->subWindowList().size(), 1);
+}
+
+TEST_F(MainWindowTest, AChildStaysInTheAreaBesideThePanelsEvenMaximised)
+{
+    QWidget *child = form->OpenChildForm(QStringLiteral("TestWideForm"));
+    ASSERT_NE(child, nullptr);
+    auto *window = qobject_cast<QMdiSubWindow *>(child->parentWidget());
+    ASSERT_NE(window, nullptr);
+    const QWidget *viewport = form->MdiArea()->viewport();
+    EXPECT_TRUE(viewport->rect().contains(window->geometry()));
+    window->showMaximized();
+    QApplication::processEvents();
+    EXPECT_TRUE(viewport->rect().contains(window->geometry()));
+    // The area ends where the right-hand panel begins and starts after the module bar.
+    const int areaLeft = viewport->mapTo(form.get(), QPoint(0, 0)).x();
+    const int areaRight = areaLeft + viewport->width();
+    EXPECT_LE(areaRight, form->ToolUnitPnl->mapTo(form.get(), QPoint(0, 0)).x());
+    EXPECT_GE(areaLeft, form->PanelUnit->mapTo(form.get(), QPoint(form->PanelUnit->width(), 0)).x());
+}
+
+TEST(MainWindowPlacementTest, StartsMaximisedThenWhereTheUserLeftIt)
+{
+    ScopedUserSettings settings;
+    QRect left;
+    {
+        TParentForm first;
+        first.ShowPlaced();
+        QApplication::processEvents();
+        EXPECT_TRUE(first.isMaximized());
+        first.showNormal();
+        const QRect screen = first.screen()->availableGeometry();
+        first.setGeometry(QRect(screen.topLeft() + QPoint(10, 20), first.minimumSizeHint().boundedTo(screen.size())));
+        QApplication::processEvents();
+        left = first.geometry();
+        first.SaveSettings();
+    }
+    TParentForm again;
+    again.ShowPlaced();
+    QApplication::processEvents();
+    EXPECT_FALSE(again.isMaximized());
+    EXPECT_EQ(again.geometry(), left);
 }
 
 TEST_F(MainWindowTest, PanelSwitchesShowAndHideTheFramePanels)
