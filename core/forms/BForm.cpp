@@ -283,8 +283,13 @@ void T_BForm::FitToWorkArea(bool grow)
         own->activate();
     const QSize minimum = (minimumSizeHint() + frame).boundedTo(area.size());
     window->setMinimumSize(minimum);
-    if (window->isMaximized() || window->isMinimized())
+    if (window->isMinimized())
         return;
+    if (window->isMaximized()) {
+        if (window != this)
+            window->setGeometry(area);
+        return;
+    }
     QSize target = window->size();
     if (grow)
         target = target.expandedTo(sizeHint() + frame);
@@ -316,6 +321,11 @@ bool T_BForm::eventFilter(QObject *watched, QEvent *event)
         QWidget *window = PlacementWindow();
         if (!window->isMaximized() && !window->isMinimized())
             m_normalGeometry = window->geometry();
+        return false;
+    }
+    if (watched == PlacementWindow() && watched != this && event->type() == QEvent::WindowStateChange) {
+        // Back from maximised or minimised into an area that may have shrunk meanwhile.
+        QMetaObject::invokeMethod(this, [this] { FitToWorkArea(false); }, Qt::QueuedConnection);
         return false;
     }
     if (TouchKeyboardDoubleClick(watched, event))

@@ -12,6 +12,7 @@
 #include <core/db/DataMod.h>
 #include <core/db/DbServices.h>
 #include <core/forms/About.h>
+#include <core/forms/BForm.h>
 #include <core/forms/ActiveUserFrm.h>
 #include <core/forms/FormOptions.h>
 #include <core/forms/GlobFrm.h>
@@ -90,6 +91,7 @@ T_MainForm::T_MainForm(QWidget *parent)
     buildPanels();
     buildWindowMenu();
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this, &T_MainForm::UpdateWindowMenu);
+    m_mdiArea->viewport()->installEventFilter(this);
     SetFontHandler({});
     MainState().ComId = 1;
     FormatSettings format = ProgramFormatSettings();
@@ -465,6 +467,18 @@ void T_MainForm::keyPressEvent(QKeyEvent *event)
         return;
     }
     QMainWindow::keyPressEvent(event);
+}
+
+bool T_MainForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_mdiArea->viewport() && event->type() == QEvent::Resize) {
+        const QList<QMdiSubWindow *> children = m_mdiArea->subWindowList();
+        for (QMdiSubWindow *child : children) {
+            if (auto *form = qobject_cast<T_BForm *>(child->widget()); form && child->isVisible())
+                form->FitToWorkArea(false);
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void T_MainForm::closeEvent(QCloseEvent *event)

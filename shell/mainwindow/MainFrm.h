@@ -156,6 +156,8 @@ protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    // A resized MDI area fits its children again.
+    bool eventFilter(QObject *watched, QEvent *event) override;
     // Runs after the base has asked "Τερματισμός εφαρμογής" and saved the
     // settings; false refuses the close.
     virtual bool ContinueClose();

@@ -144,6 +144,18 @@ TEST_F(MainWindowTest, AChildStaysInTheAreaBesideThePanelsEvenMaximised)
     const int areaRight = areaLeft + viewport->width();
     EXPECT_LE(areaRight, form->ToolUnitPnl->mapTo(form.get(), QPoint(0, 0)).x());
     EXPECT_GE(areaLeft, form->PanelUnit->mapTo(form.get(), QPoint(form->PanelUnit->width(), 0)).x());
+
+    // A smaller main window keeps its children inside the smaller area, maximised or not.
+    const QSize before = viewport->size();
+    form->resize(form->width() - 150, form->height() - 100);
+    QApplication::processEvents();
+    ASSERT_LT(viewport->width(), before.width());
+    EXPECT_TRUE(viewport->rect().contains(window->geometry()))
+        << window->geometry().width() << "x" << window->geometry().height() << " min " << window->minimumWidth()
+        << " in " << viewport->width() << "x" << viewport->height() << " hint " << window->minimumSizeHint().width();
+    window->showNormal();
+    QApplication::processEvents();
+    EXPECT_TRUE(viewport->rect().contains(window->geometry()));
 }
 
 TEST(MainWindowPlacementTest, StartsMaximisedThenWhereTheUserLeftIt)
