@@ -84,11 +84,13 @@ protected:
         DataModTest::SetUp();
         LoadAppSettings();
         RegisterProgramForms(FormRegistry());
+        // As at start-up: the main window is shown first, the menus and the module bar follow the log-in.
         main = std::make_unique<TParentForm>();
-        InstallMainMenus(*main);
-        main->MenuHooks.ApplyRights();
         main->resize(1024, 700);
         main->show();
+        QApplication::processEvents();
+        InstallMainMenus(*main);
+        main->MenuHooks.ApplyRights();
         main->setEnabled(true);
         QApplication::processEvents();
     }

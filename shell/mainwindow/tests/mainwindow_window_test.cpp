@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QMdiArea>
@@ -156,6 +157,27 @@ TEST_F(MainWindowTest, AChildStaysInTheAreaBesideThePanelsEvenMaximised)
     window->showNormal();
     QApplication::processEvents();
     EXPECT_TRUE(viewport->rect().contains(window->geometry()));
+}
+
+TEST_F(MainWindowTest, TheModuleBarShowsWholeCaptionsAndPicturesOfOneSize)
+{
+    form->resize(1024, 700);
+    QApplication::processEvents();
+    InstallMainMenus(*form);
+    form->MenuHooks.ApplyRights();
+    QApplication::processEvents();
+    auto *items = form->PanelUnit->findChild<QListWidget *>();
+    ASSERT_NE(items, nullptr);
+    ASSERT_GT(items->count(), 10);
+    // The bar takes the width its captions need, not half of the window.
+    EXPECT_LE(form->PanelUnit->width(), form->PanelUnit->sizeHint().width() + 8);
+    const QFontMetrics metrics = items->fontMetrics();
+    for (int i = 0; i < items->count(); ++i) {
+        const QListWidgetItem *item = items->item(i);
+        EXPECT_LE(metrics.horizontalAdvance(item->text()), items->visualItemRect(item).width()) << item->text().toStdString();
+        EXPECT_LE(items->visualItemRect(item).right(), items->viewport()->width()) << item->text().toStdString();
+        EXPECT_EQ(item->icon().availableSizes(), QList<QSize>{QSize(32, 32)}) << item->text().toStdString();
+    }
 }
 
 TEST(MainWindowPlacementTest, StartsMaximisedThenWhereTheUserLeftIt)
