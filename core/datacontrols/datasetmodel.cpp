@@ -12,12 +12,6 @@ TDataSetModel::TDataSetModel(QObject *parent) : QAbstractTableModel(parent)
 {
 }
 
-bool TDataSetModel::IsInternalColumn(const QString &fieldName)
-{
-    const QString name = fieldName.toUpper();
-    return name == u"ID" || name.endsWith(u"_ID") || name.endsWith(u"_VERSION") || name.contains(u"_TIMEVALID");
-}
-
 TDataSource *TDataSetModel::DataSource() const
 {
     return m_source;
@@ -174,7 +168,7 @@ void TDataSetModel::Reset()
     if (m_columns.isEmpty() && active) {
         const QList<TField *> fields = dataSet->Fields();
         for (const TField *field : fields)
-            m_active.append({field->FieldName(), QString(), 0, field->Visible() && !IsInternalColumn(field->FieldName())});
+            m_active.append({field->FieldName(), QString(), 0, field->Visible()});
     }
     m_rows = active ? dataSet->RecordCount() : 0;
     endResetModel();

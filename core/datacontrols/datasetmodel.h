@@ -34,16 +34,11 @@ public:
 
     explicit TDataSetModel(QObject *parent = nullptr);
 
-    // A column the user does not read: a key or reference ("..._ID", "ID"), the
-    // row version ("REC_VERSION", "..._VERSION") or a validity time stamp
-    // ("..._TIMEVALID1"). A grid that shows one declares its columns.
-    static bool IsInternalColumn(const QString &fieldName);
-
     TDataSource *DataSource() const;
     void SetDataSource(TDataSource *source);
     TDataSet *DataSet() const;
     // Declared columns; none means every field of the open dataset in order, hidden
-    // when the field is not Visible or is an internal column (IsInternalColumn).
+    // when the field is not Visible.
     QList<TColumn> Columns() const { return m_columns; }
     void SetColumns(const QList<TColumn> &columns);
     // The columns in use (declared or made from the fields).

@@ -32,6 +32,12 @@ TDBGrid::TDBGrid(QWidget *parent)
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this, &TDBGrid::MoveCursor);
 }
 
+bool TDBGrid::IsInternalColumn(const QString &fieldName)
+{
+    const QString name = fieldName.toUpper();
+    return name == u"ID" || name.endsWith(u"_ID") || name.endsWith(u"_VERSION") || name.contains(u"_TIMEVALID");
+}
+
 TDataSource *TDBGrid::DataSource() const
 {
     return m_model->DataSource();
@@ -113,10 +119,11 @@ void TDBGrid::MoveCursor(const QModelIndex &current)
 void TDBGrid::LayColumns()
 {
     const QList<TColumn> &columns = m_model->ActiveColumns();
+    const QList<TColumn> declared = m_model->Columns();
     const int charWidth = fontMetrics().averageCharWidth();
     for (int i = 0; i < columns.size(); ++i) {
         const TColumn &column = columns.at(i);
-        setColumnHidden(i, !column.Visible);
+        setColumnHidden(i, !column.Visible || (declared.isEmpty() && IsInternalColumn(column.FieldName)));
         if (column.Width > 0) {
             setColumnWidth(i, column.Width);
         } else if (const TField *field = m_model->FieldAt(i)) {

@@ -20,6 +20,12 @@ public:
 
     explicit TDBGrid(QWidget *parent = nullptr);
 
+    // A column the user does not read: a key or reference ("..._ID", "ID"), the
+    // row version ("REC_VERSION", "..._VERSION") or a validity time stamp
+    // ("..._TIMEVALID1"). A grid without declared columns leaves these out, with
+    // the fields that are not Visible; a grid that shows one declares its columns.
+    static bool IsInternalColumn(const QString &fieldName);
+
     TDataSource *DataSource() const;
     void SetDataSource(TDataSource *source);
     QList<TColumn> Columns() const;
