@@ -38,6 +38,24 @@ void TLogoForm::StartCloseTimer()
     Timer1->start();
 }
 
+QRect TLogoForm::TitleRect() const
+{
+    return rect().adjusted(TitleMargin, 0, -TitleMargin, -60);
+}
+
+QFont TLogoForm::TitleFont() const
+{
+    const QString caption = QApplication::applicationDisplayName();
+    const int room = TitleRect().width();
+    QFont title = font();
+    title.setBold(true);
+    int points = TitlePoints;
+    do {
+        title.setPointSize(points);
+    } while (QFontMetrics(title).horizontalAdvance(caption) > room && --points >= MinimumTitlePoints);
+    return title;
+}
+
 void TLogoForm::closeEvent(QCloseEvent *event)
 {
     Timer1->stop();
@@ -58,17 +76,8 @@ void TLogoForm::paintEvent(QPaintEvent *)
     QPainter painter(this);
     const QRect area = rect();
     painter.fillRect(area, palette().color(QPalette::Window));
-    // The title in large letters, smaller where the window is too narrow for it.
-    const QString caption = QApplication::applicationDisplayName();
-    const QRect titleArea = area.adjusted(TitleMargin, 0, -TitleMargin, -60);
-    QFont title = font();
-    title.setBold(true);
-    int points = TitlePoints;
-    do {
-        title.setPointSize(points);
-    } while (QFontMetrics(title).horizontalAdvance(caption) > titleArea.width() && --points > MinimumTitlePoints);
-    painter.setFont(title);
-    painter.drawText(titleArea, Qt::AlignCenter | Qt::TextWordWrap, caption);
+    painter.setFont(TitleFont());
+    painter.drawText(TitleRect(), Qt::AlignCenter | Qt::TextWordWrap, QApplication::applicationDisplayName());
     QFont small = font();
     small.setPointSize(10);
     painter.setFont(small);

@@ -1,5 +1,6 @@
 #include "mainwindowfixture.h"
 
+#include <shell/mainwindow/LogoForm.h>
 #include <shell/mainwindow/MainMenus.h>
 #include <shell/mainwindow/ParentForm.h>
 #include <shell/mainwindow/StatusPanels.h>
@@ -178,6 +179,23 @@ TEST_F(MainWindowTest, TheModuleBarShowsWholeCaptionsAndPicturesOfOneSize)
         EXPECT_LE(items->visualItemRect(item).right(), items->viewport()->width()) << item->text().toStdString();
         EXPECT_EQ(item->icon().availableSizes(), QList<QSize>{QSize(32, 32)}) << item->text().toStdString();
     }
+}
+
+TEST(SplashTest, TheTitleFitsTheWindow)
+{
+    const QString before = QApplication::applicationDisplayName();
+    QApplication::setApplicationDisplayName(QStringLiteral("Orvanta Kestrano - Retail NetWork Hestova"));
+    TLogoForm splash;
+    QFont large = splash.font();
+    large.setBold(true);
+    large.setPointSize(28);
+    const QString title = QApplication::applicationDisplayName();
+    // At its design size the title would not fit; the window writes it smaller.
+    EXPECT_GT(QFontMetrics(large).horizontalAdvance(title), splash.TitleRect().width());
+    const QFont font = splash.TitleFont();
+    EXPECT_LE(QFontMetrics(font).horizontalAdvance(title), splash.TitleRect().width());
+    EXPECT_GE(font.pointSize(), 10);
+    QApplication::setApplicationDisplayName(before);
 }
 
 TEST(MainWindowPlacementTest, StartsMaximisedThenWhereTheUserLeftIt)
