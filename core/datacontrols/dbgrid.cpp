@@ -119,11 +119,26 @@ void TDBGrid::MoveCursor(const QModelIndex &current)
 void TDBGrid::LayColumns()
 {
     const QList<TColumn> &columns = m_model->ActiveColumns();
-    const QList<TColumn> declared = m_model->Columns();
+    // Without declared columns the grid shows what the dataset labelled for display, if it labelled anything.
+    const bool fromFields = m_model->Columns().isEmpty();
+    bool labelled = false;
+    for (int i = 0; fromFields && !labelled && i < columns.size(); ++i) {
+        const TField *field = m_model->FieldAt(i);
+        labelled = field && field->DisplayLabel() != field->FieldName();
+    }
+    const auto shown = [&](int i) {
+        const TColumn &column = columns.at(i);
+        if (!column.Visible)
+            return false;
+        if (!fromFields)
+            return true;
+        const TField *field = m_model->FieldAt(i);
+        return !IsInternalColumn(column.FieldName) && (!labelled || (field && field->DisplayLabel() != field->FieldName()));
+    };
     const int charWidth = fontMetrics().averageCharWidth();
     for (int i = 0; i < columns.size(); ++i) {
         const TColumn &column = columns.at(i);
-        setColumnHidden(i, !column.Visible || (declared.isEmpty() && IsInternalColumn(column.FieldName)));
+        setColumnHidden(i, !shown(i));
         if (column.Width > 0) {
             setColumnWidth(i, column.Width);
         } else if (const TField *field = m_model->FieldAt(i)) {

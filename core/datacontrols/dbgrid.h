@@ -23,7 +23,9 @@ public:
     // A column the user does not read: a key or reference ("..._ID", "ID"), the
     // row version ("REC_VERSION", "..._VERSION") or a validity time stamp
     // ("..._TIMEVALID1"). A grid without declared columns leaves these out, with
-    // the fields that are not Visible; a grid that shows one declares its columns.
+    // the fields that are not Visible and, when the dataset gives any field a
+    // display label, the fields without one; a grid that shows such a column
+    // declares its columns.
     static bool IsInternalColumn(const QString &fieldName);
 
     TDataSource *DataSource() const;

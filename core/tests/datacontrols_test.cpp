@@ -224,13 +224,19 @@ TEST_F(DataControlsTest, GridFollowsTheCursorAndMovesIt)
     EXPECT_GT(grid.model()->columnCount(), 0);
 }
 
-TEST(DataSetModelTest, FieldColumnsLeaveOutKeysVersionsAndHiddenFields)
+// The titles of the columns a grid without declared columns shows over prices, whose
+// VT_CODE carries a display label when labelled is set.
+QStringList ShownPriceColumns(bool labelled)
 {
     TdxMemData prices;
     for (const char *name : {"IP_ID", "IT_CODE", "VAT_ID", "VT_CODE", "REC_VERSION", "IP_TIMEVALID1", "IP_VERSION",
                              "ID", "IP_PRICE", "IP_NOTE"})
         prices.AddField(QLatin1String(name), ftString, 10);
-    prices.FieldByName(QStringLiteral("VT_CODE")).SetDisplayLabel(QStringLiteral("ΦΠΑ"));
+    if (labelled) {
+        prices.FieldByName(QStringLiteral("IT_CODE")).SetDisplayLabel(QStringLiteral("Κωδικός"));
+        prices.FieldByName(QStringLiteral("VT_CODE")).SetDisplayLabel(QStringLiteral("ΦΠΑ"));
+        prices.FieldByName(QStringLiteral("VAT_ID")).SetDisplayLabel(QStringLiteral("ΦΠΑ"));
+    }
     prices.FieldByName(QStringLiteral("IP_NOTE")).SetVisible(false);
     prices.Open();
     TDataSource source;
@@ -242,9 +248,28 @@ TEST(DataSetModelTest, FieldColumnsLeaveOutKeysVersionsAndHiddenFields)
         if (!grid.isColumnHidden(column))
             shown.append(grid.model()->headerData(column, Qt::Horizontal).toString());
     }
-    EXPECT_EQ(shown, (QStringList{QStringLiteral("IT_CODE"), QStringLiteral("ΦΠΑ"), QStringLiteral("IP_PRICE")}));
+    return shown;
+}
 
-    // A grid that lists its columns shows a key when it asks for one.
+TEST(DataSetModelTest, FieldColumnsLeaveOutKeysVersionsHiddenAndUnlabelledFields)
+{
+    // Nothing labelled: every visible field but keys, versions and time stamps.
+    EXPECT_EQ(ShownPriceColumns(false),
+              (QStringList{QStringLiteral("IT_CODE"), QStringLiteral("VT_CODE"), QStringLiteral("IP_PRICE")}));
+    // Labels declare what is for display; a labelled key still stays out.
+    EXPECT_EQ(ShownPriceColumns(true), (QStringList{QStringLiteral("Κωδικός"), QStringLiteral("ΦΠΑ")}));
+}
+
+TEST(DataSetModelTest, DeclaredColumnsShowAKeyWhenTheyAskForOne)
+{
+    TdxMemData prices;
+    prices.AddField(QStringLiteral("IP_ID"), ftInteger);
+    prices.AddField(QStringLiteral("IT_CODE"), ftString, 10);
+    prices.Open();
+    TDataSource source;
+    source.SetDataSet(&prices);
+    TDBGrid grid;
+    grid.SetDataSource(&source);
     grid.SetColumns({{QStringLiteral("IP_ID"), QStringLiteral("α/α"), 40, true}, {QStringLiteral("IT_CODE"), QString(), 0, true}});
     EXPECT_EQ(grid.model()->columnCount(), 2);
     EXPECT_FALSE(grid.isColumnHidden(0));

@@ -141,12 +141,16 @@ TEST_F(ItemFormCalcTest, ListShowsTheVatCodeAndNoKeysOrVersions)
             continue;
         const QString name = grid.Model().ActiveColumns().at(column).FieldName;
         shown.append(name);
+        // Every column shown has a caption of its own.
+        EXPECT_NE(grid.model()->headerData(column, Qt::Horizontal).toString(), name);
         if (grid.model()->headerData(column, Qt::Horizontal).toString() == u"ΦΠΑ")
             vatColumn = column;
     }
     for (const char *internal : {"IT_ID", "VAT_ID", "REC_VERSION", "IP_TIMEVALID1", "IP_VERSION"})
         EXPECT_FALSE(shown.contains(QLatin1String(internal))) << internal;
     EXPECT_TRUE(shown.contains(QStringLiteral("IT_CODE")));
+    EXPECT_TRUE(shown.contains(QStringLiteral("IP_PRICE")));
+    EXPECT_FALSE(shown.contains(QStringLiteral("IT_REVISION"))) << "a column of the select that the list does not label";
     ASSERT_GE(vatColumn, 0);
     EXPECT_EQ(grid.Model().ActiveColumns().at(vatColumn).FieldName, QStringLiteral("VT_CODE"));
     EXPECT_EQ(grid.model()->index(0, vatColumn).data().toString(), QStringLiteral("A"));
