@@ -8,6 +8,7 @@
 #include <core/data/field.h>
 
 #include <QHeaderView>
+#include <QStyleOptionHeader>
 
 #include <algorithm>
 
@@ -116,6 +117,20 @@ void TDBGrid::MoveCursor(const QModelIndex &current)
         FollowCursor();
 }
 
+int TDBGrid::titleWidth(int column) const
+{
+    // As the header measures its sections: the title in bold, which some styles draw.
+    const QHeaderView *header = horizontalHeader();
+    QStyleOptionHeader option;
+    option.initFrom(header);
+    QFont bold = header->font();
+    bold.setBold(true);
+    option.fontMetrics = QFontMetrics(bold);
+    option.section = column;
+    option.text = m_model->headerData(column, Qt::Horizontal).toString();
+    return header->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), header).width();
+}
+
 void TDBGrid::LayColumns()
 {
     const QList<TColumn> &columns = m_model->ActiveColumns();
@@ -143,7 +158,9 @@ void TDBGrid::LayColumns()
             setColumnWidth(i, column.Width);
         } else if (const TField *field = m_model->FieldAt(i)) {
             const int characters = std::max(field->DisplayWidth(), static_cast<int>(m_model->headerData(i, Qt::Horizontal).toString().size()));
-            setColumnWidth(i, std::clamp(characters, 4, 64) * charWidth + 8);
+            // Wide enough for the values and for the whole title as the header draws it.
+            const int title = titleWidth(i);
+            setColumnWidth(i, std::max(std::clamp(characters, 4, 64) * charWidth + 8, title));
         }
     }
 }

@@ -52,6 +52,8 @@ private:
     void FollowCursor();
     void MoveCursor(const QModelIndex &current);
     void LayColumns();
+    // The width the header needs for the whole title of column.
+    int titleWidth(int column) const;
 
     TDataSetModel *m_model;
     TFieldDelegate *m_delegate;

@@ -275,6 +275,24 @@ TEST(DataSetModelTest, DeclaredColumnsShowAKeyWhenTheyAskForOne)
     EXPECT_FALSE(grid.isColumnHidden(0));
 }
 
+TEST(DataSetModelTest, AColumnIsWideEnoughForItsWholeTitle)
+{
+    TdxMemData units;
+    units.AddField(QStringLiteral("IT_LOTSIZE"), ftString, 1).SetDisplayLabel(QStringLiteral("Σχέση Μονάδων Μέτρησης"));
+    units.Open();
+    TDataSource source;
+    source.SetDataSet(&units);
+    TDBGrid grid;
+    grid.SetDataSource(&source);
+    grid.show();
+    // The memory table's own record number comes first.
+    const int column = units.FieldByName(QStringLiteral("IT_LOTSIZE")).Index();
+    ASSERT_FALSE(grid.isColumnHidden(column));
+    QFont bold = grid.horizontalHeader()->font();
+    bold.setBold(true);
+    EXPECT_GE(grid.columnWidth(column), QFontMetrics(bold).horizontalAdvance(QStringLiteral("Σχέση Μονάδων Μέτρησης")));
+}
+
 TEST_F(DataControlsTest, CheckBoxReadsAndWritesTheFlagTexts)
 {
     auto *box = bind<TDBCheckBox>(QStringLiteral("ACTIVE"));
