@@ -8,6 +8,7 @@
 #include <core/data/field.h>
 
 #include <QHeaderView>
+#include <QStyleOptionHeader>
 
 #include <algorithm>
 
@@ -30,6 +31,12 @@ TDBGrid::TDBGrid(QWidget *parent)
         FollowCursor();
     });
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this, &TDBGrid::MoveCursor);
+}
+
+bool TDBGrid::IsInternalColumn(const QString &fieldName)
+{
+    const QString name = fieldName.toUpper();
+    return name == u"ID" || name.endsWith(u"_ID") || name.endsWith(u"_VERSION") || name.contains(u"_TIMEVALID");
 }
 
 TDataSource *TDBGrid::DataSource() const
@@ -110,18 +117,50 @@ void TDBGrid::MoveCursor(const QModelIndex &current)
         FollowCursor();
 }
 
+int TDBGrid::titleWidth(int column) const
+{
+    // As the header measures its sections: the title in bold, which some styles draw.
+    const QHeaderView *header = horizontalHeader();
+    QStyleOptionHeader option;
+    option.initFrom(header);
+    QFont bold = header->font();
+    bold.setBold(true);
+    option.fontMetrics = QFontMetrics(bold);
+    option.section = column;
+    option.text = m_model->headerData(column, Qt::Horizontal).toString();
+    return header->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), header).width();
+}
+
 void TDBGrid::LayColumns()
 {
     const QList<TColumn> &columns = m_model->ActiveColumns();
+    // Without declared columns the grid shows what the dataset labelled for display, if it labelled anything.
+    const bool fromFields = m_model->Columns().isEmpty();
+    bool labelled = false;
+    for (int i = 0; fromFields && !labelled && i < columns.size(); ++i) {
+        const TField *field = m_model->FieldAt(i);
+        labelled = field && field->DisplayLabel() != field->FieldName();
+    }
+    const auto shown = [&](int i) {
+        const TColumn &column = columns.at(i);
+        if (!column.Visible)
+            return false;
+        if (!fromFields)
+            return true;
+        const TField *field = m_model->FieldAt(i);
+        return !IsInternalColumn(column.FieldName) && (!labelled || (field && field->DisplayLabel() != field->FieldName()));
+    };
     const int charWidth = fontMetrics().averageCharWidth();
     for (int i = 0; i < columns.size(); ++i) {
         const TColumn &column = columns.at(i);
-        setColumnHidden(i, !column.Visible);
+        setColumnHidden(i, !shown(i));
         if (column.Width > 0) {
             setColumnWidth(i, column.Width);
         } else if (const TField *field = m_model->FieldAt(i)) {
             const int characters = std::max(field->DisplayWidth(), static_cast<int>(m_model->headerData(i, Qt::Horizontal).toString().size()));
-            setColumnWidth(i, std::clamp(characters, 4, 64) * charWidth + 8);
+            // Wide enough for the values and for the whole title as the header draws it.
+            const int title = titleWidth(i);
+            setColumnWidth(i, std::max(std::clamp(characters, 4, 64) * charWidth + 8, title));
         }
     }
 }

@@ -20,6 +20,14 @@ public:
 
     explicit TDBGrid(QWidget *parent = nullptr);
 
+    // A column the user does not read: a key or reference ("..._ID", "ID"), the
+    // row version ("REC_VERSION", "..._VERSION") or a validity time stamp
+    // ("..._TIMEVALID1"). A grid without declared columns leaves these out, with
+    // the fields that are not Visible and, when the dataset gives any field a
+    // display label, the fields without one; a grid that shows such a column
+    // declares its columns.
+    static bool IsInternalColumn(const QString &fieldName);
+
     TDataSource *DataSource() const;
     void SetDataSource(TDataSource *source);
     QList<TColumn> Columns() const;
@@ -44,6 +52,8 @@ private:
     void FollowCursor();
     void MoveCursor(const QModelIndex &current);
     void LayColumns();
+    // The width the header needs for the whole title of column.
+    int titleWidth(int column) const;
 
     TDataSetModel *m_model;
     TFieldDelegate *m_delegate;

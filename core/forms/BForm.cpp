@@ -17,10 +17,14 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -34,6 +38,34 @@ void onFocusedEdit(const char *slot)
         QMetaObject::invokeMethod(focused, slot);
 }
 
+// The scroll area around a window's controls. Its size hint is that of the
+// controls and its minimum theirs up to Limit, so that a window smaller than its
+// controls need scrolls them instead of squeezing them.
+class TPageScrollArea final : public QScrollArea
+{
+public:
+    explicit TPageScrollArea(QWidget *parent) : QScrollArea(parent) {}
+
+    QSize Limit{QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
+
+    QSize sizeHint() const override { return withFrame(content(false)); }
+    QSize minimumSizeHint() const override { return withFrame(content(true)).boundedTo(Limit); }
+
+private:
+    QSize content(bool minimum) const
+    {
+        const QWidget *page = widget();
+        if (!page)
+            return {};
+        if (!page->layout()) {
+            const QRect children = page->childrenRect();
+            return QSize(children.right() + 1, children.bottom() + 1).expandedTo(QSize(0, 0));
+        }
+        return (minimum ? page->minimumSizeHint() : page->sizeHint()).expandedTo(QSize(0, 0));
+    }
+    QSize withFrame(const QSize &size) const { return size + QSize(2 * frameWidth(), 2 * frameWidth()); }
+};
+
 } // namespace
 
 T_BForm::T_BForm(QWidget *parent)
@@ -43,6 +75,7 @@ T_BForm::T_BForm(QWidget *parent)
     , PanelTool(new QWidget(PanClient))
     , ToolBar(new QToolBar(PanelTool))
     , PanMain(new QWidget(PanClient))
+    , PageScroll(new TPageScrollArea(PanClient))
     , PanButton(new QWidget(PanClient))
     , PanButton2(new QWidget(PanButton))
     , BtnOK(new QPushButton(tr("Αποδοχή"), PanButton2))
@@ -70,6 +103,10 @@ T_BForm::T_BForm(QWidget *parent)
     PanelTool->setObjectName(QStringLiteral("PanelTool"));
     ToolBar->setObjectName(QStringLiteral("ToolBar"));
     PanMain->setObjectName(QStringLiteral("PanMain"));
+    PageScroll->setObjectName(QStringLiteral("PageScroll"));
+    PageScroll->setFrameShape(QFrame::NoFrame);
+    PageScroll->setWidgetResizable(true);
+    PageScroll->setWidget(PanMain);
     PanButton->setObjectName(QStringLiteral("PanButton"));
     PanButton2->setObjectName(QStringLiteral("PanButton2"));
     BtnOK->setObjectName(QStringLiteral("BtnOK"));
@@ -115,7 +152,7 @@ T_BForm::T_BForm(QWidget *parent)
     client->setContentsMargins(0, 0, 0, 0);
     client->setSpacing(0);
     client->addWidget(PanelTool);
-    client->addWidget(PanMain, 1);
+    client->addWidget(PageScroll, 1);
     client->addWidget(PanButton);
     client->addWidget(StatusBar);
     auto *form = new QVBoxLayout(this);
@@ -178,11 +215,9 @@ void T_BForm::FormShow()
         return;
     const int pixelsPerInch = logicalDpiX();
     if (pixelsPerInch != DesignPixelsPerInch) {
-        resizeClient(QSize(ScaleForPixelsPerInch(width(), pixelsPerInch), ScaleForPixelsPerInch(height(), pixelsPerInch)));
+        SetClientSize(QSize(ScaleForPixelsPerInch(width(), pixelsPerInch), ScaleForPixelsPerInch(height(), pixelsPerInch)));
         update();
     }
-    if (FormStorage.Active)
-        FormStorage.RestorePlacement(PlacementWindow());
 }
 
 void T_BForm::FormActivate()
@@ -204,14 +239,70 @@ void T_BForm::showEvent(QShowEvent *event)
         DesignClientHeight = height();
     }
     FormShow();
+    if (!m_shown)
+        placeAtFirstShow();
     m_shown = true;
     QWidget::showEvent(event);
+}
+
+void T_BForm::placeAtFirstShow()
+{
+    QWidget *window = PlacementWindow();
+    if (window != this)
+        window->installEventFilter(this);
+    FitToWorkArea(true);
+    if (FormStorage.Active && FormStorage.RestorePlacement(window, WorkArea()))
+        FitToWorkArea(false);
+    if (!window->isMaximized() && !window->isMinimized())
+        m_normalGeometry = window->geometry();
+}
+
+QRect T_BForm::WorkArea()
+{
+    QWidget *window = PlacementWindow();
+    if (QWidget *area = window->parentWidget())
+        return area->rect();
+    if (const QScreen *screen = window->screen())
+        return screen->availableGeometry();
+    return QRect(0, 0, QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+}
+
+void T_BForm::FitToWorkArea(bool grow)
+{
+    QWidget *window = PlacementWindow();
+    const QRect area = WorkArea();
+    auto *scroll = static_cast<TPageScrollArea *>(PageScroll);
+    // What the sub-window's frame, the tool row and the button row take around the page.
+    const QSize frame = window == this ? QSize(0, 0) : window->size() - size();
+    scroll->Limit = QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    PageScroll->updateGeometry();
+    const QSize around = frame + (minimumSizeHint() - PageScroll->minimumSizeHint()).expandedTo(QSize(0, 0));
+    scroll->Limit = (area.size() - around).expandedTo(QSize(0, 0));
+    PageScroll->updateGeometry();
+    if (QLayout *own = layout())
+        own->activate();
+    const QSize minimum = (minimumSizeHint() + frame).boundedTo(area.size());
+    window->setMinimumSize(minimum);
+    if (window->isMinimized())
+        return;
+    if (window->isMaximized()) {
+        if (window != this)
+            window->setGeometry(area);
+        return;
+    }
+    QSize target = window->size();
+    if (grow)
+        target = target.expandedTo(sizeHint() + frame);
+    target = target.expandedTo(minimum).boundedTo(area.size());
+    const QPoint position(std::clamp(window->x(), area.left(), area.left() + area.width() - target.width()),
+                          std::clamp(window->y(), area.top(), area.top() + area.height() - target.height()));
+    window->setGeometry(QRect(position, target));
 }
 
 void T_BForm::closeEvent(QCloseEvent *event)
 {
     if (FormStorage.Active)
-        FormStorage.SavePlacement(PlacementWindow());
+        FormStorage.SavePlacement(PlacementWindow(), m_normalGeometry);
     QWidget::closeEvent(event);
 }
 
@@ -224,6 +315,19 @@ bool T_BForm::event(QEvent *event)
 
 bool T_BForm::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == PlacementWindow() && watched != this
+        && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) {
+        // The placement a maximised window goes back to, stored with it.
+        QWidget *window = PlacementWindow();
+        if (!window->isMaximized() && !window->isMinimized())
+            m_normalGeometry = window->geometry();
+        return false;
+    }
+    if (watched == PlacementWindow() && watched != this && event->type() == QEvent::WindowStateChange) {
+        // Back from maximised or minimised into an area that may have shrunk meanwhile.
+        QMetaObject::invokeMethod(this, [this] { FitToWorkArea(false); }, Qt::QueuedConnection);
+        return false;
+    }
     if (TouchKeyboardDoubleClick(watched, event))
         return true;
     return QWidget::eventFilter(watched, event);
@@ -236,13 +340,15 @@ QWidget *T_BForm::PlacementWindow()
     return this;
 }
 
-void T_BForm::resizeClient(const QSize &size)
+void T_BForm::SetClientSize(const QSize &size)
 {
     QWidget *window = PlacementWindow();
     if (window == this)
         resize(size);
     else
         window->resize(window->size() - this->size() + size);
+    if (m_shown)
+        FitToWorkArea(false);
 }
 
 void T_BForm::CloseWindow()
@@ -255,7 +361,7 @@ void T_BForm::CapBtnClick()
     QWidget *window = PlacementWindow();
     if (window->isMaximized() || window->isMinimized())
         window->showNormal();
-    resizeClient(DesignClientSize());
+    SetClientSize(DesignClientSize());
     FormStorage.ErasePlacement();
     window->move(0, 0);
 }

@@ -8,6 +8,7 @@
 class QAction;
 class QMenu;
 class QPushButton;
+class QScrollArea;
 class QStatusBar;
 class QToolBar;
 class TDataSet;
@@ -51,6 +52,17 @@ public:
     // What is placed on the screen: the MDI sub-window, or the window itself.
     QWidget *PlacementWindow();
     QSize DesignClientSize() const { return QSize(DesignClientWidth, DesignClientHeight); }
+    // Gives the window's client this size (the MDI sub-window grows by its frame),
+    // kept inside the work area once the window is placed.
+    void SetClientSize(const QSize &size);
+    // Fits the window into its work area (the main window's MDI area, or the
+    // screen): its minimum size comes from its layout, never larger than the area;
+    // with grow it is widened and heightened to its size hint where the area
+    // allows; it is moved so that it lies inside the area. A page taller or wider
+    // than the area scrolls.
+    void FitToWorkArea(bool grow);
+    // The area FitToWorkArea fits into, in the coordinates of PlacementWindow's parent.
+    QRect WorkArea();
 
     bool CMChildKey(QKeyEvent *event, QWidget *focused) override;
     bool FormKeyDown(QKeyEvent *event) override;
@@ -59,7 +71,9 @@ public:
     QStatusBar *StatusBar;
     QWidget *PanelTool;
     QToolBar *ToolBar;
+    // The controls; it scrolls inside PageScroll when the window is smaller than they need.
     QWidget *PanMain;
+    QScrollArea *PageScroll;
     QWidget *PanButton;
     QWidget *PanButton2;
     // "Αποδοχή"
@@ -97,12 +111,14 @@ protected:
 
 private:
     QAction *addEditAction(const char *name, const QString &text);
-    void resizeClient(const QSize &size);
     void prepareDataSets();
+    void placeAtFirstShow();
 
     qint32 DesignClientWidth = 0;
     qint32 DesignClientHeight = 0;
     qint32 m_userValue = 0;
+    // The geometry of the MDI sub-window while it is neither maximised nor minimised.
+    QRect m_normalGeometry;
     bool m_created = false;
     bool m_shown = false;
 };

@@ -5,6 +5,8 @@
 #include <QSettings>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace {
 
 enum PlacementState { Normal = 0, Minimized = 1, Maximized = 2 };
@@ -16,7 +18,7 @@ QString TFormStorage::group() const
     return QStringLiteral("Settings/") + IniSection;
 }
 
-void TFormStorage::SavePlacement(const QWidget *window) const
+void TFormStorage::SavePlacement(const QWidget *window, const QRect &normalGeometry) const
 {
     if (IniSection.isEmpty())
         return;
@@ -24,8 +26,10 @@ void TFormStorage::SavePlacement(const QWidget *window) const
     settings->beginGroup(group());
     const PlacementState state = window->isMaximized() ? Maximized : window->isMinimized() ? Minimized : Normal;
     settings->setValue(QStringLiteral("State"), static_cast<int>(state));
-    if (state == Normal) {
-        const QRect rect = window->geometry();
+    QRect rect = state == Normal ? window->geometry() : normalGeometry;
+    if (!rect.isValid() && window->isWindow())
+        rect = window->normalGeometry();
+    if (rect.isValid()) {
         settings->setValue(QStringLiteral("Left"), rect.left());
         settings->setValue(QStringLiteral("Top"), rect.top());
         settings->setValue(QStringLiteral("Width"), rect.width());
@@ -33,7 +37,7 @@ void TFormStorage::SavePlacement(const QWidget *window) const
     }
 }
 
-bool TFormStorage::RestorePlacement(QWidget *window) const
+bool TFormStorage::RestorePlacement(QWidget *window, const QRect &bounds) const
 {
     if (IniSection.isEmpty())
         return false;
@@ -45,8 +49,12 @@ bool TFormStorage::RestorePlacement(QWidget *window) const
     const int height = settings->value(QStringLiteral("Height")).toInt();
     if (width <= 0 || height <= 0)
         return false;
-    window->setGeometry(settings->value(QStringLiteral("Left")).toInt(), settings->value(QStringLiteral("Top")).toInt(),
-                        width, height);
+    const QSize size = QSize(width, height).expandedTo(window->minimumSize()).boundedTo(bounds.size());
+    const int left = std::clamp(settings->value(QStringLiteral("Left")).toInt(), bounds.left(),
+                                bounds.left() + bounds.width() - size.width());
+    const int top = std::clamp(settings->value(QStringLiteral("Top")).toInt(), bounds.top(),
+                               bounds.top() + bounds.height() - size.height());
+    window->setGeometry(QRect(QPoint(left, top), size));
     const int state = settings->value(QStringLiteral("State"), static_cast<int>(Normal)).toInt();
     if (state == Maximized)
         window->setWindowState(window->windowState() | Qt::WindowMaximized);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRect>
 #include <QString>
 
 class QWidget;
@@ -14,9 +15,13 @@ public:
     QString IniSection;
 
     // Stores the placement of window (an MDI child is placed by its sub-window).
-    void SavePlacement(const QWidget *window) const;
-    // Puts window where it was stored; false when nothing is stored.
-    bool RestorePlacement(QWidget *window) const;
+    // The size and position it goes back to from maximised or minimised are
+    // normalGeometry when given, else the window's own normal geometry.
+    void SavePlacement(const QWidget *window, const QRect &normalGeometry = QRect()) const;
+    // Puts window where it was stored, at least its minimum size and inside
+    // bounds (in the coordinates of its parent, or of the screen for a top-level
+    // window); false when nothing is stored.
+    bool RestorePlacement(QWidget *window, const QRect &bounds) const;
     // Forgets the stored placement.
     void ErasePlacement() const;
 

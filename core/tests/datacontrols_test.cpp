@@ -233,6 +233,75 @@ TEST_F(DataControlsTest, GridFollowsTheCursorAndMovesIt)
     EXPECT_GT(grid.model()->columnCount(), 0);
 }
 
+// The titles of the columns a grid without declared columns shows over prices, whose
+// VT_CODE carries a display label when labelled is set.
+QStringList ShownPriceColumns(bool labelled)
+{
+    TdxMemData prices;
+    for (const char *name : {"IP_ID", "IT_CODE", "VAT_ID", "VT_CODE", "REC_VERSION", "IP_TIMEVALID1", "IP_VERSION",
+                             "ID", "IP_PRICE", "IP_NOTE"})
+        prices.AddField(QLatin1String(name), ftString, 10);
+    if (labelled) {
+        prices.FieldByName(QStringLiteral("IT_CODE")).SetDisplayLabel(QStringLiteral("Κωδικός"));
+        prices.FieldByName(QStringLiteral("VT_CODE")).SetDisplayLabel(QStringLiteral("ΦΠΑ"));
+        prices.FieldByName(QStringLiteral("VAT_ID")).SetDisplayLabel(QStringLiteral("ΦΠΑ"));
+    }
+    prices.FieldByName(QStringLiteral("IP_NOTE")).SetVisible(false);
+    prices.Open();
+    TDataSource source;
+    source.SetDataSet(&prices);
+    TDBGrid grid;
+    grid.SetDataSource(&source);
+    QStringList shown;
+    for (int column = 0; column < grid.model()->columnCount(); ++column) {
+        if (!grid.isColumnHidden(column))
+            shown.append(grid.model()->headerData(column, Qt::Horizontal).toString());
+    }
+    return shown;
+}
+
+TEST(DataSetModelTest, FieldColumnsLeaveOutKeysVersionsHiddenAndUnlabelledFields)
+{
+    // Nothing labelled: every visible field but keys, versions and time stamps.
+    EXPECT_EQ(ShownPriceColumns(false),
+              (QStringList{QStringLiteral("IT_CODE"), QStringLiteral("VT_CODE"), QStringLiteral("IP_PRICE")}));
+    // Labels declare what is for display; a labelled key still stays out.
+    EXPECT_EQ(ShownPriceColumns(true), (QStringList{QStringLiteral("Κωδικός"), QStringLiteral("ΦΠΑ")}));
+}
+
+TEST(DataSetModelTest, DeclaredColumnsShowAKeyWhenTheyAskForOne)
+{
+    TdxMemData prices;
+    prices.AddField(QStringLiteral("IP_ID"), ftInteger);
+    prices.AddField(QStringLiteral("IT_CODE"), ftString, 10);
+    prices.Open();
+    TDataSource source;
+    source.SetDataSet(&prices);
+    TDBGrid grid;
+    grid.SetDataSource(&source);
+    grid.SetColumns({{QStringLiteral("IP_ID"), QStringLiteral("α/α"), 40, true}, {QStringLiteral("IT_CODE"), QString(), 0, true}});
+    EXPECT_EQ(grid.model()->columnCount(), 2);
+    EXPECT_FALSE(grid.isColumnHidden(0));
+}
+
+TEST(DataSetModelTest, AColumnIsWideEnoughForItsWholeTitle)
+{
+    TdxMemData units;
+    units.AddField(QStringLiteral("IT_LOTSIZE"), ftString, 1).SetDisplayLabel(QStringLiteral("Σχέση Μονάδων Μέτρησης"));
+    units.Open();
+    TDataSource source;
+    source.SetDataSet(&units);
+    TDBGrid grid;
+    grid.SetDataSource(&source);
+    grid.show();
+    // The memory table's own record number comes first.
+    const int column = units.FieldByName(QStringLiteral("IT_LOTSIZE")).Index();
+    ASSERT_FALSE(grid.isColumnHidden(column));
+    QFont bold = grid.horizontalHeader()->font();
+    bold.setBold(true);
+    EXPECT_GE(grid.columnWidth(column), QFontMetrics(bold).horizontalAdvance(QStringLiteral("Σχέση Μονάδων Μέτρησης")));
+}
+
 TEST_F(DataControlsTest, CheckBoxReadsAndWritesTheFlagTexts)
 {
     auto *box = bind<TDBCheckBox>(QStringLiteral("ACTIVE"));

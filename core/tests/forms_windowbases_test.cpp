@@ -27,6 +27,8 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -375,6 +377,78 @@ TEST_F(MdiWindowTest, DefaultSettingsRestoreTheDesignSizeAtTheCorner)
     EXPECT_EQ(window->pos(), QPoint(0, 0));
     EXPECT_EQ(form->size(), design);
     EXPECT_FALSE(UserSettings()->contains(QStringLiteral("Settings/TPlacedForm/Width")));
+}
+
+// A window whose edits need more height than it was designed with.
+class TallForm final : public T_BForm
+{
+public:
+    TallForm()
+    {
+        setObjectName(QStringLiteral("TallForm"));
+        auto *layout = new QVBoxLayout(PanMain);
+        for (int i = 0; i < 12; ++i) {
+            Edits.append(new QLineEdit(PanMain));
+            layout->addWidget(Edits.last());
+        }
+        resize(300, 120);
+        FormStorage.Active = true;
+    }
+    QList<QLineEdit *> Edits;
+};
+
+TEST_F(MdiWindowTest, AWindowOpensWithItsControlsWholeAndScrollsThemInASmallArea)
+{
+    const auto expectWhole = [](const TallForm &form) {
+        for (const QLineEdit *edit : form.Edits)
+            EXPECT_GE(edit->height(), edit->minimumSizeHint().height());
+    };
+    QMdiSubWindow *window = open(new TallForm());
+    auto *form = static_cast<TallForm *>(window->widget());
+    expectWhole(*form);
+    EXPECT_GT(window->height(), 120);
+    EXPECT_FALSE(form->PageScroll->verticalScrollBar()->isVisible());
+    closeAndDelete(window);
+
+    // In an area lower than the edits need, the stored placement is cut to the
+    // area and the page scrolls instead of squeezing them.
+    area.resize(500, 220);
+    QCoreApplication::processEvents();
+    window = open(new TallForm());
+    form = static_cast<TallForm *>(window->widget());
+    EXPECT_TRUE(area.viewport()->rect().contains(window->geometry()));
+    expectWhole(*form);
+    EXPECT_TRUE(form->PageScroll->verticalScrollBar()->isVisible());
+    closeAndDelete(window);
+}
+
+TEST_F(MdiWindowTest, AStoredPlacementIsKeptInsideTheAreaAndAboveTheMinimum)
+{
+    const auto stored = UserSettings();
+    stored->setValue(QStringLiteral("Settings/TPlacedForm/Left"), -300);
+    stored->setValue(QStringLiteral("Settings/TPlacedForm/Top"), 2000);
+    stored->setValue(QStringLiteral("Settings/TPlacedForm/Width"), 5000);
+    stored->setValue(QStringLiteral("Settings/TPlacedForm/Height"), 3);
+    QMdiSubWindow *window = open(new PlacedForm());
+    EXPECT_TRUE(area.viewport()->rect().contains(window->geometry()));
+    EXPECT_GT(window->minimumHeight(), 3);
+    EXPECT_GE(window->height(), window->minimumHeight());
+    closeAndDelete(window);
+}
+
+TEST_F(MdiWindowTest, AWindowClosedMaximisedComesBackToItsNormalPlacement)
+{
+    QMdiSubWindow *window = open(new PlacedForm());
+    window->setGeometry(60, 30, 500, 300);
+    window->showMaximized();
+    QCoreApplication::processEvents();
+    closeAndDelete(window);
+
+    window = open(new PlacedForm());
+    EXPECT_TRUE(window->isMaximized());
+    window->showNormal();
+    EXPECT_EQ(window->geometry(), QRect(60, 30, 500, 300));
+    closeAndDelete(window);
 }
 
 TEST_F(MdiWindowTest, EscapeAndCancelCloseTheWindow)

@@ -175,7 +175,7 @@ void TAccountForm::FormCreate()
 
 void TAccountForm::FormShow()
 {
-    resize(730, 440);
+    SetClientSize(QSize(730, 440));
     T_GenDbForm::FormShow();
     DocListBtn->setVisible(m_accType == atCustomer);
     HideFieldsCBox->setVisible(CurrentLoginSession().UserGroupId == 0);

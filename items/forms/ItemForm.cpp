@@ -220,7 +220,7 @@ void TItemForm::FormCreate()
 
 void TItemForm::FormShow()
 {
-    resize(700, 435);
+    SetClientSize(QSize(700, 435));
     T_GenDbForm::FormShow();
 }
 

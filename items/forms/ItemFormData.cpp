@@ -165,7 +165,8 @@ void TItemForm::DeclareItem()
     field("IT_BARCODE", ftString, 25, QStringLiteral("BarCode")).SetOrigin(QStringLiteral("IP.IT_BARCODE"));
     field("IP_PRICE", ftFloat, 0, tr("Λιαν.Τιμή")).SetDisplayFormat(priceFormat);
     field("IP_WHPRICE", ftFloat, 0, tr("Χονδ.Τιμή")).SetDisplayFormat(priceFormat);
-    field("VT_CODE", ftString, 1, {});
+    // The list shows the VAT category by its code, not by its key.
+    field("VT_CODE", ftString, 1, tr("ΦΠΑ"));
     field("VT_DATA", ftFloat, 0, {});
     for (int i = 1; i <= 3; ++i)
         field(QStringLiteral("IT_TEXT%1").arg(i).toLatin1().constData(), ftString, 50, {});

@@ -6,6 +6,14 @@
 #include <QPainter>
 #include <QTimer>
 
+namespace {
+
+constexpr int TitlePoints = 28;
+constexpr int MinimumTitlePoints = 10;
+constexpr int TitleMargin = 16;
+
+} // namespace
+
 TLogoForm::TLogoForm(QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
     , Timer1(new QTimer(this))
@@ -30,6 +38,24 @@ void TLogoForm::StartCloseTimer()
     Timer1->start();
 }
 
+QRect TLogoForm::TitleRect() const
+{
+    return rect().adjusted(TitleMargin, 0, -TitleMargin, -60);
+}
+
+QFont TLogoForm::TitleFont() const
+{
+    const QString caption = QApplication::applicationDisplayName();
+    const int room = TitleRect().width();
+    QFont title = font();
+    title.setBold(true);
+    int points = TitlePoints;
+    do {
+        title.setPointSize(points);
+    } while (QFontMetrics(title).horizontalAdvance(caption) > room && --points >= MinimumTitlePoints);
+    return title;
+}
+
 void TLogoForm::closeEvent(QCloseEvent *event)
 {
     Timer1->stop();
@@ -50,11 +76,8 @@ void TLogoForm::paintEvent(QPaintEvent *)
     QPainter painter(this);
     const QRect area = rect();
     painter.fillRect(area, palette().color(QPalette::Window));
-    QFont title = font();
-    title.setPointSize(28);
-    title.setBold(true);
-    painter.setFont(title);
-    painter.drawText(area.adjusted(0, 0, 0, -60), Qt::AlignCenter, QApplication::applicationDisplayName());
+    painter.setFont(TitleFont());
+    painter.drawText(TitleRect(), Qt::AlignCenter | Qt::TextWordWrap, QApplication::applicationDisplayName());
     QFont small = font();
     small.setPointSize(10);
     painter.setFont(small);

@@ -15,6 +15,10 @@ public:
     ~TLogoForm() override;
 
     void StartCloseTimer();
+    // The bold font of the title: 28 points, smaller where the window is too narrow for it.
+    QFont TitleFont() const;
+    // Where the title is written.
+    QRect TitleRect() const;
 
     QTimer *Timer1;
 

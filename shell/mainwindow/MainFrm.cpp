@@ -12,6 +12,7 @@
 #include <core/db/DataMod.h>
 #include <core/db/DbServices.h>
 #include <core/forms/About.h>
+#include <core/forms/BForm.h>
 #include <core/forms/ActiveUserFrm.h>
 #include <core/forms/FormOptions.h>
 #include <core/forms/GlobFrm.h>
@@ -81,6 +82,8 @@ T_MainForm::T_MainForm(QWidget *parent)
     , m_status(new TStatusPanels(statusBar()))
 {
     setObjectName(QStringLiteral("ParentForm"));
+    FormStorage.Active = true;
+    FormStorage.IniSection = QStringLiteral("T") + objectName();
     StationSlot = 0;
     SlotPending = true;
     Splash = new TLogoForm();
@@ -88,6 +91,7 @@ T_MainForm::T_MainForm(QWidget *parent)
     buildPanels();
     buildWindowMenu();
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this, &T_MainForm::UpdateWindowMenu);
+    m_mdiArea->viewport()->installEventFilter(this);
     SetFontHandler({});
     MainState().ComId = 1;
     FormatSettings format = ProgramFormatSettings();
@@ -229,6 +233,7 @@ void T_MainForm::SaveSettings()
         if (DataMod && !DataMod->DatabasePath.isEmpty())
             settings->setValue(QStringLiteral("dbase/FileName"), DataMod->DatabasePath);
     }
+    FormStorage.SavePlacement(this);
     if (StationSlot > 0 && DataMod && DataMod->GetConnected()) {
         SetAppInfoInt(QStringLiteral("US") + QString::number(StationSlot), 0);
         StationSlot = 0;
@@ -427,6 +432,16 @@ QWidget *T_MainForm::ShowChildForm(QWidget *form, int rightId)
     return form;
 }
 
+void T_MainForm::ShowPlaced()
+{
+    const QScreen *display = screen() ? screen() : QGuiApplication::primaryScreen();
+    const QRect bounds = display ? display->availableGeometry() : QRect(0, 0, QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    if (FormStorage.RestorePlacement(this, bounds))
+        show();
+    else
+        showMaximized();
+}
+
 void T_MainForm::SetFontHandler(std::function<void()> handler)
 {
     m_fontHandler = std::move(handler);
@@ -452,6 +467,18 @@ void T_MainForm::keyPressEvent(QKeyEvent *event)
         return;
     }
     QMainWindow::keyPressEvent(event);
+}
+
+bool T_MainForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_mdiArea->viewport() && event->type() == QEvent::Resize) {
+        const QList<QMdiSubWindow *> children = m_mdiArea->subWindowList();
+        for (QMdiSubWindow *child : children) {
+            if (auto *form = qobject_cast<T_BForm *>(child->widget()); form && child->isVisible())
+                form->FitToWorkArea(false);
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void T_MainForm::closeEvent(QCloseEvent *event)

@@ -2,6 +2,8 @@
 
 #include "CommandLine.h"
 
+#include <core/forms/FormStorage.h>
+
 #include <QMainWindow>
 
 #include <functional>
@@ -83,6 +85,8 @@ public:
     void CloseAllChildren();
     // Closes and frees the splash window when it is still there.
     void CloseSplash();
+    // Shows the main window where the user left it, maximised the first time.
+    void ShowPlaced();
 
     QMdiArea *MdiArea() const { return m_mdiArea; }
     TStatusPanels &Status() const { return *m_status; }
@@ -106,6 +110,8 @@ public:
     int ChildTop = 0;
     TCommandLine CommandLine;
     TLogoForm *Splash = nullptr;
+    // The main window's own placement in the user's settings.
+    TFormStorage FormStorage;
 
     // Frame panels and the right-hand tool panel.
     QWidget *PanelTool;  // the tool bars go in its layout (a QHBoxLayout)
@@ -150,6 +156,8 @@ protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    // A resized MDI area fits its children again.
+    bool eventFilter(QObject *watched, QEvent *event) override;
     // Runs after the base has asked "Τερματισμός εφαρμογής" and saved the
     // settings; false refuses the close.
     virtual bool ContinueClose();

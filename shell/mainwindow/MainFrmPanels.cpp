@@ -75,6 +75,8 @@ void T_MainForm::buildPanels()
     workRow->addWidget(m_mdiArea, 1);
     Splitter1->addWidget(PanelUnit);
     Splitter1->addWidget(work);
+    // The module bar keeps its own width; the MDI area takes the rest.
+    Splitter1->setStretchFactor(0, 0);
     Splitter1->setStretchFactor(1, 1);
 
     ToolUnitPnl = new QWidget(middle);

@@ -17,7 +17,10 @@
 #include <QCursor>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSplitter>
 #include <QToolBar>
+
+#include <algorithm>
 
 namespace {
 
@@ -478,6 +481,11 @@ void InstallMainMenus(TParentForm &form)
     auto *menus = new TMainMenus(std::move(environment), &form);
     menus->Build(form.menuBar(), form.MenuWin->menuAction(), qobject_cast<QBoxLayout *>(form.PanelTool->layout()),
                  qobject_cast<QBoxLayout *>(form.PanelUnit->layout()));
+    // The module bar arrives after the main window is shown (and is shown itself a moment later):
+    // it gets its own width, the MDI area the rest.
+    const TModuleBar *unitBar = form.PanelUnit->findChild<TModuleBar *>();
+    const int unitWidth = unitBar ? unitBar->sizeHint().width() : form.PanelUnit->sizeHint().width();
+    form.Splitter1->setSizes({unitWidth, std::max(form.Splitter1->width() - unitWidth, 1)});
 
     TShortcutList::TEnvironment shortcutEnvironment;
     shortcutEnvironment.MainWindow = &form;

@@ -7,7 +7,11 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
+
+constexpr int CellMargin = 6;
 
 const TModuleDef Modules[] = {
     {10000, QT_TRANSLATE_NOOP("MainMenus", "Αποθήκη"), 1},
@@ -42,7 +46,13 @@ QIcon ModuleImage(int index)
         QStyle::SP_FileDialogListView, QStyle::SP_DriveHDIcon,           QStyle::SP_TrashIcon,
     };
     const int count = int(std::size(pictures));
-    return QApplication::style()->standardIcon(pictures[((index % count) + count) % count]);
+    const QIcon icon = QApplication::style()->standardIcon(pictures[((index % count) + count) % count]);
+    // Every picture at the one size of the list, whatever sizes the style has.
+    const QSize size(ModuleImageSize, ModuleImageSize);
+    QPixmap picture = icon.pixmap(size);
+    if (picture.size() != size)
+        picture = picture.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return QIcon(picture);
 }
 
 TModuleBar::TModuleBar(QWidget *parent)
@@ -62,11 +72,26 @@ TModuleBar::TModuleBar(QWidget *parent)
     m_items->setViewMode(QListView::IconMode);
     m_items->setFlow(QListView::TopToBottom);
     m_items->setWrapping(false);
-    m_items->setIconSize(QSize(32, 32));
+    m_items->setIconSize(QSize(ModuleImageSize, ModuleImageSize));
     m_items->setMovement(QListView::Snap);
     m_items->setDragDropMode(QAbstractItemView::InternalMove);
     m_items->setStyleSheet(QStringLiteral("QListWidget { background: grey; color: white; font-size: 11px; }"));
+    m_items->ensurePolished();
+    // One cell per module, wide enough for the longest caption of the table.
+    const QFontMetrics metrics = m_items->fontMetrics();
+    int textWidth = ModuleImageSize;
+    for (const TModuleDef &module : ModuleTable())
+        textWidth = std::max(textWidth, metrics.horizontalAdvance(QCoreApplication::translate("MainMenus", module.Text)));
+    m_items->setGridSize(QSize(textWidth + 2 * CellMargin, ModuleImageSize + metrics.height() + 2 * CellMargin));
+    m_items->setTextElideMode(Qt::ElideRight);
+    m_width = textWidth + 2 * CellMargin + m_items->frameWidth() * 2
+              + m_items->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     connect(m_items, &QListWidget::itemClicked, this, [this] { Q_EMIT ItemClicked(); });
+}
+
+QSize TModuleBar::sizeHint() const
+{
+    return QSize(m_width, QWidget::sizeHint().height());
 }
 
 void TModuleBar::Clear()
@@ -78,6 +103,7 @@ void TModuleBar::AddItem(const QString &text, int image, int tag)
 {
     auto *item = new QListWidgetItem(ModuleImage(image), text, m_items);
     item->setData(Qt::UserRole, tag);
+    item->setToolTip(text);
     item->setTextAlignment(Qt::AlignHCenter);
 }
 

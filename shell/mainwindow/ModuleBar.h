@@ -27,6 +27,9 @@ class TModuleBar final : public QWidget
 public:
     explicit TModuleBar(QWidget *parent = nullptr);
 
+    // As wide as the longest module caption.
+    QSize sizeHint() const override;
+
     void Clear();
     void AddItem(const QString &text, int image, int tag);
     int ItemCount() const;
@@ -43,7 +46,11 @@ Q_SIGNALS:
 private:
     QLabel *m_folder;
     QListWidget *m_items;
+    int m_width = 0;
 };
 
-// The picture of an index of the 32-pixel image list.
+// The side of the pictures of the module bar and the tool bars.
+inline constexpr int ModuleImageSize = 32;
+
+// The picture of an index of the 32-pixel image list, always 32 x 32.
 QIcon ModuleImage(int index);

@@ -27,7 +27,7 @@ int RunProgram(int argc, char **argv, const QString &version)
         TParentForm mainForm;
         CreateGlobalForm();
         CreateDataMod();
-        mainForm.showMaximized();
+        mainForm.ShowPlaced();
         QTimer::singleShot(0, &mainForm, &T_MainForm::ActivateOnce);
         result = QApplication::exec();
     }

@@ -13,6 +13,7 @@
 #include <core/forms/DataControl.h>
 #include <core/forms/FormAction.h>
 #include <core/forms/FormOptions.h>
+#include <core/widgets/CaptionToolButton.h>
 #include <core/ui/EAbort.h>
 #include <core/ui/ModalResult.h>
 
@@ -41,7 +42,7 @@ const QEvent::Type AfterLookupEvent = static_cast<QEvent::Type>(QEvent::User + 2
 
 QToolButton *toolButton(QWidget *parent, const char *name, const QString &hint, bool checkable = true)
 {
-    auto *button = new QToolButton(parent);
+    auto *button = new TCaptionToolButton(parent);
     button->setObjectName(QLatin1String(name));
     button->setToolTip(hint);
     button->setText(hint);

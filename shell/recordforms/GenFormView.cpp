@@ -150,6 +150,8 @@ void T_GenForm::ApplyLayout(int layout)
             setWidth(m_designWidth);
         Splitter1->setHandleWidth(0);
     }
+    // A layout wider than the main window's work area stays inside it.
+    FitToWorkArea(false);
 }
 
 void T_GenForm::ShowFormState(TFormState state)

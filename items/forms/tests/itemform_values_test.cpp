@@ -7,6 +7,7 @@
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
 #include <core/data/memdata.h>
+#include <core/datacontrols/dbgrid.h>
 
 #include <gtest/gtest.h>
 
@@ -123,6 +124,36 @@ TEST_F(ItemFormCalcTest, RecordShowsMarkupWithTheBarcodeVatRateAndMarkdown)
     set("IT_SUPPRICE", 0);
     EXPECT_EQ(get("IT_MARKUP2").toDouble(), 0.0);
     EXPECT_NEAR(get("IT_MARKDOWN").toDouble(), 100.0, 1e-9);
+}
+
+TEST_F(ItemFormCalcTest, ListShowsTheVatCodeAndNoKeysOrVersions)
+{
+    // The item's category is 1 (code "A"); its barcode row's is "B".
+    addItem(1, QStringLiteral("K1"));
+    addPrice(10, 1, QStringLiteral("5201"), QStringLiteral("IP_DATEVALID1, VAT_CODE"),
+             QStringLiteral("CURRENT_DATE, 'B'"));
+    edit(1);
+    const TDBGrid &grid = *form->MasterGrid;
+    QStringList shown;
+    int vatColumn = -1;
+    for (int column = 0; column < grid.model()->columnCount(); ++column) {
+        if (grid.isColumnHidden(column))
+            continue;
+        const QString name = grid.Model().ActiveColumns().at(column).FieldName;
+        shown.append(name);
+        // Every column shown has a caption of its own.
+        EXPECT_NE(grid.model()->headerData(column, Qt::Horizontal).toString(), name);
+        if (grid.model()->headerData(column, Qt::Horizontal).toString() == u"ΦΠΑ")
+            vatColumn = column;
+    }
+    for (const char *internal : {"IT_ID", "VAT_ID", "REC_VERSION", "IP_TIMEVALID1", "IP_VERSION"})
+        EXPECT_FALSE(shown.contains(QLatin1String(internal))) << internal;
+    EXPECT_TRUE(shown.contains(QStringLiteral("IT_CODE")));
+    EXPECT_TRUE(shown.contains(QStringLiteral("IP_PRICE")));
+    EXPECT_FALSE(shown.contains(QStringLiteral("IT_REVISION"))) << "a column of the select that the list does not label";
+    ASSERT_GE(vatColumn, 0);
+    EXPECT_EQ(grid.Model().ActiveColumns().at(vatColumn).FieldName, QStringLiteral("VT_CODE"));
+    EXPECT_EQ(grid.model()->index(0, vatColumn).data().toString(), QStringLiteral("A"));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "mainwindowfixture.h"
 
+#include <shell/mainwindow/LogoForm.h>
 #include <shell/mainwindow/MainMenus.h>
 #include <shell/mainwindow/ParentForm.h>
 #include <shell/mainwindow/StatusPanels.h>
@@ -14,6 +15,10 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QLocale>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QScreen>
+#include <QVBoxLayout>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QMdiSubWindow>
@@ -41,6 +46,20 @@ public:
     TestOtherForm() { setWindowTitle(QStringLiteral("Πελάτες")); }
 };
 
+// A window whose one edit needs more width than the MDI area has.
+class TestWideForm final : public T_BForm
+{
+    Q_OBJECT
+public:
+    TestWideForm()
+    {
+        auto *layout = new QVBoxLayout(PanMain);
+        auto *edit = new QLineEdit(PanMain);
+        edit->setMinimumWidth(2000);
+        layout->addWidget(edit);
+    }
+};
+
 class MainWindowTest : public ::testing::Test
 {
 protected:
@@ -49,6 +68,7 @@ protected:
         FormRegistry().Register(QStringLiteral("TestItemsForm"), [] { return new TestItemsForm(); });
         FormRegistry().Register(QStringLiteral("TestItemsForm2"), [] { return new TestItemsForm2(); });
         FormRegistry().Register(QStringLiteral("TestOtherForm"), [] { return new TestOtherForm(); });
+        FormRegistry().Register(QStringLiteral("TestWideForm"), [] { return new TestWideForm(); });
         form = std::make_unique<TParentForm>();
         form->resize(1000, 700);
         form->show();
@@ -56,7 +76,7 @@ protected:
     void TearDown() override
     {
         form.reset();
-        for (const char *name : {"TestItemsForm", "TestItemsForm2", "TestOtherForm"})
+        for (const char *name : {"TestItemsForm", "TestItemsForm2", "TestOtherForm", "TestWideForm"})
             FormRegistry().Unregister(QLatin1String(name));
     }
 
@@ -111,6 +131,97 @@ TEST_F(MainWindowTest, RegistryOpensThroughTheMainWindow)
     ASSERT_NE(opened, nullptr);
     EXPECT_EQ(opened->property("Tag").toInt(), 20001);
     EXPECT_EQ(form->MdiArea()->subWindowList().size(), 1);
+}
+
+TEST_F(MainWindowTest, AChildStaysInTheAreaBesideThePanelsEvenMaximised)
+{
+    QWidget *child = form->OpenChildForm(QStringLiteral("TestWideForm"));
+    ASSERT_NE(child, nullptr);
+    auto *window = qobject_cast<QMdiSubWindow *>(child->parentWidget());
+    ASSERT_NE(window, nullptr);
+    const QWidget *viewport = form->MdiArea()->viewport();
+    EXPECT_TRUE(viewport->rect().contains(window->geometry()));
+    window->showMaximized();
+    QApplication::processEvents();
+    EXPECT_TRUE(viewport->rect().contains(window->geometry()));
+    // The area ends where the right-hand panel begins and starts after the module bar.
+    const int areaLeft = viewport->mapTo(form.get(), QPoint(0, 0)).x();
+    const int areaRight = areaLeft + viewport->width();
+    EXPECT_LE(areaRight, form->ToolUnitPnl->mapTo(form.get(), QPoint(0, 0)).x());
+    EXPECT_GE(areaLeft, form->PanelUnit->mapTo(form.get(), QPoint(form->PanelUnit->width(), 0)).x());
+
+    // A smaller main window keeps its children inside the smaller area, maximised or not.
+    const QSize before = viewport->size();
+    form->resize(form->width() - 150, form->height() - 100);
+    QApplication::processEvents();
+    ASSERT_LT(viewport->width(), before.width());
+    EXPECT_TRUE(viewport->rect().contains(window->geometry()))
+        << window->geometry().width() << "x" << window->geometry().height() << " min " << window->minimumWidth()
+        << " in " << viewport->width() << "x" << viewport->height() << " hint " << window->minimumSizeHint().width();
+    window->showNormal();
+    QApplication::processEvents();
+    EXPECT_TRUE(viewport->rect().contains(window->geometry()));
+}
+
+TEST_F(MainWindowTest, TheModuleBarShowsWholeCaptionsAndPicturesOfOneSize)
+{
+    form->resize(1024, 700);
+    QApplication::processEvents();
+    InstallMainMenus(*form);
+    form->MenuHooks.ApplyRights();
+    QApplication::processEvents();
+    auto *items = form->PanelUnit->findChild<QListWidget *>();
+    ASSERT_NE(items, nullptr);
+    ASSERT_GT(items->count(), 10);
+    // The bar takes the width its captions need, not half of the window.
+    EXPECT_LE(form->PanelUnit->width(), form->PanelUnit->sizeHint().width() + 8);
+    const QFontMetrics metrics = items->fontMetrics();
+    for (int i = 0; i < items->count(); ++i) {
+        const QListWidgetItem *item = items->item(i);
+        EXPECT_LE(metrics.horizontalAdvance(item->text()), items->visualItemRect(item).width()) << item->text().toStdString();
+        EXPECT_LE(items->visualItemRect(item).right(), items->viewport()->width()) << item->text().toStdString();
+        EXPECT_EQ(item->icon().availableSizes(), QList<QSize>{QSize(32, 32)}) << item->text().toStdString();
+    }
+}
+
+TEST(SplashTest, TheTitleFitsTheWindow)
+{
+    const QString before = QApplication::applicationDisplayName();
+    QApplication::setApplicationDisplayName(QStringLiteral("Orvanta Kestrano - Retail NetWork Hestova"));
+    TLogoForm splash;
+    QFont large = splash.font();
+    large.setBold(true);
+    large.setPointSize(28);
+    const QString title = QApplication::applicationDisplayName();
+    // At its design size the title would not fit; the window writes it smaller.
+    EXPECT_GT(QFontMetrics(large).horizontalAdvance(title), splash.TitleRect().width());
+    const QFont font = splash.TitleFont();
+    EXPECT_LE(QFontMetrics(font).horizontalAdvance(title), splash.TitleRect().width());
+    EXPECT_GE(font.pointSize(), 10);
+    QApplication::setApplicationDisplayName(before);
+}
+
+TEST(MainWindowPlacementTest, StartsMaximisedThenWhereTheUserLeftIt)
+{
+    ScopedUserSettings settings;
+    QRect left;
+    {
+        TParentForm first;
+        first.ShowPlaced();
+        QApplication::processEvents();
+        EXPECT_TRUE(first.isMaximized());
+        first.showNormal();
+        const QRect screen = first.screen()->availableGeometry();
+        first.setGeometry(QRect(screen.topLeft() + QPoint(10, 20), first.minimumSizeHint().boundedTo(screen.size())));
+        QApplication::processEvents();
+        left = first.geometry();
+        first.SaveSettings();
+    }
+    TParentForm again;
+    again.ShowPlaced();
+    QApplication::processEvents();
+    EXPECT_FALSE(again.isMaximized());
+    EXPECT_EQ(again.geometry(), left);
 }
 
 TEST_F(MainWindowTest, PanelSwitchesShowAndHideTheFramePanels)
