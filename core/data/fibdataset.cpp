@@ -4,7 +4,7 @@
 #include "dataseterror.h"
 #include "sqlmarkers.h"
 
-#include <core/db/DataMod.h>
+#include <core/data/DataMod.h>
 #include <core/db/fbconnection.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>

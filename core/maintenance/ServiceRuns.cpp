@@ -3,8 +3,8 @@
 #include "MaintHooks.h"
 #include "ServiceSteps.h"
 
-#include <core/db/DataMod.h>
-#include <core/db/DbServices.h>
+#include <core/data/DataMod.h>
+#include <core/data/DbServices.h>
 #include <core/ui/Dlgs.h>
 
 #include <QCoreApplication>

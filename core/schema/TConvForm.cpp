@@ -1,7 +1,7 @@
 #include "TConvForm.h"
 
-#include <core/db/AppInfo.h>
-#include <core/db/DataMod.h>
+#include <core/data/AppInfo.h>
+#include <core/data/DataMod.h>
 #include <core/db/fbquery.h>
 #include <core/settings/MainState.h>
 

@@ -2,8 +2,8 @@
 
 #include "ConvScript.h"
 
-#include <core/db/AppInfo.h>
-#include <core/db/DataMod.h>
+#include <core/data/AppInfo.h>
+#include <core/data/DataMod.h>
 #include <core/db/IBError.h>
 #include <core/db/fbconnection.h>
 #include <core/db/fberror.h>

@@ -3,7 +3,7 @@
 // Usage: hestova_mktemplate <database.fdb>   (the file is upgraded in place)
 #include "TConvForm.h"
 
-#include <core/db/DataMod.h>
+#include <core/data/DataMod.h>
 #include <core/ui/MessageAnswerer.h>
 #include <core/ui/MessageRequest.h>
 

@@ -1,5 +1,5 @@
-#include <core/db/DataMod.h>
-#include <core/db/DbServices.h>
+#include <core/data/DataMod.h>
+#include <core/data/DbServices.h>
 #include <core/db/fbconnection.h>
 #include <core/db/fbquery.h>
 #include <core/ui/MessageAnswerer.h>

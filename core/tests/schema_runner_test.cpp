@@ -1,6 +1,6 @@
 #include "schema_recordingform.h"
 
-#include <core/db/AppInfo.h>
+#include <core/data/AppInfo.h>
 
 #include <testsupport/datamodfixture.h>
 

@@ -6,7 +6,7 @@
 
 #include <items/labels/ItemLabelOffer.h>
 
-#include <shell/recordforms/ProjClss.h>
+#include <framework/recordforms/ProjClss.h>
 
 void RegisterItemBarcodeForms(TFormRegistry &registry)
 {

@@ -5,7 +5,7 @@
 #include <items/master/ItemDeleteCheck.h>
 #include <items/master/ItemPriceSync.h>
 
-#include <core/db/AppInfo.h>
+#include <core/data/AppInfo.h>
 #include <core/ui/MessageAnswerer.h>
 #include <core/ui/ModalResult.h>
 

@@ -8,13 +8,13 @@
 #include <items/forms/ItemSideForms.h>
 #include <items/forms/PriceRecalcForm.h>
 #include <items/forms/ProductMass.h>
-#include <shell/output/OutputForms.h>
-#include <shell/params/FiscYDel.h>
-#include <shell/params/ParamWindows.h>
-#include <shell/params/StockMvC.h>
-#include <shell/recordforms/ProjClss.h>
-#include <shell/recordforms/VatForm.h>
-#include <shell/users/UserForms.h>
+#include <framework/output/OutputForms.h>
+#include <framework/params/FiscYDel.h>
+#include <framework/params/ParamWindows.h>
+#include <framework/params/StockMvC.h>
+#include <framework/recordforms/ProjClss.h>
+#include <framework/recordforms/VatForm.h>
+#include <framework/users/UserForms.h>
 
 void RegisterProgramForms(TFormRegistry &registry)
 {

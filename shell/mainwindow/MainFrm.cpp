@@ -4,13 +4,13 @@
 #include "LogoForm.h"
 #include "StatusPanels.h"
 
-#include <shell/recordforms/ProjClss.h>
+#include <framework/recordforms/ProjClss.h>
 
 #include <core/appfolder.h>
 #include <core/data/displayformat.h>
-#include <core/db/AppInfo.h>
-#include <core/db/DataMod.h>
-#include <core/db/DbServices.h>
+#include <core/data/AppInfo.h>
+#include <core/data/DataMod.h>
+#include <core/data/DbServices.h>
 #include <core/forms/About.h>
 #include <core/forms/ActiveUserFrm.h>
 #include <core/forms/FormOptions.h>

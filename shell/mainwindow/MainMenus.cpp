@@ -7,9 +7,9 @@
 #include "Shortcuts.h"
 #include "UtilityCommands.h"
 
-#include <core/db/DataMod.h>
-#include <shell/recordforms/ProjClss.h>
-#include <shell/recordforms/ShortcutParam.h>
+#include <core/data/DataMod.h>
+#include <framework/recordforms/ProjClss.h>
+#include <framework/recordforms/ShortcutParam.h>
 
 #include <QAction>
 #include <QBoxLayout>

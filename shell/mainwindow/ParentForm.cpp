@@ -6,14 +6,14 @@
 #include "StatusPanels.h"
 #include "TaskTimer.h"
 
-#include <shell/login/LoginCommands.h>
-#include <shell/login/LoginSession.h>
-#include <shell/maintenance/BackUpFrm.h>
-#include <shell/recordforms/ProjClss.h>
+#include <framework/login/LoginCommands.h>
+#include <framework/login/LoginSession.h>
+#include <framework/maintenance/BackUpFrm.h>
+#include <framework/recordforms/ProjClss.h>
 
 #include <core/data/displayformat.h>
-#include <core/db/AppInfo.h>
-#include <core/db/DataMod.h>
+#include <core/data/AppInfo.h>
+#include <core/data/DataMod.h>
 #include <core/db/fbquery.h>
 #include <core/forms/SysInfo.h>
 #include <core/settings/AppSettings.h>

@@ -6,9 +6,9 @@
 #include "ParentForm.h"
 #include "Translation.h"
 
-#include <core/db/DataMod.h>
+#include <core/data/DataMod.h>
 #include <core/forms/GlobFrm.h>
-#include <shell/recordforms/ProjClss.h>
+#include <framework/recordforms/ProjClss.h>
 
 #include <QLocale>
 #include <QTimer>

@@ -5,9 +5,9 @@
 #include <items/labels/ItemLabelOffer.h>
 #include <items/labels/PrintVForm.h>
 
-#include <shell/recordforms/ProjClss.h>
+#include <framework/recordforms/ProjClss.h>
 
-#include <core/db/AppInfo.h>
+#include <core/data/AppInfo.h>
 
 #include <QApplication>
 #include <QCheckBox>

@@ -3,7 +3,7 @@
 #include <items/forms/ColorForm.h>
 #include <items/forms/DetailGridForm.h>
 
-#include <shell/recordcycle/GenBase.h>
+#include <framework/recordcycle/GenBase.h>
 
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>

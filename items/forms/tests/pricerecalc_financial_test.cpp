@@ -1,11 +1,11 @@
 #include <items/forms/FinancialForm.h>
 
-#include <shell/maintenance/PrintDestination.h>
+#include <framework/maintenance/PrintDestination.h>
 
 #include <core/data/dataset.h>
 #include <core/data/displayformat.h>
 #include <core/data/field.h>
-#include <core/db/DataMod.h>
+#include <core/data/DataMod.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
 

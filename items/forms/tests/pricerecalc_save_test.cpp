@@ -4,7 +4,7 @@
 
 #include <core/data/field.h>
 #include <core/data/memdata.h>
-#include <core/db/DataMod.h>
+#include <core/data/DataMod.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
 #include <core/ui/MessageAnswerer.h>

@@ -3,7 +3,7 @@
 #include <items/forms/ProductMass.h>
 #include <items/forms/ProductionDocumentDriver.h>
 
-#include <shell/recordforms/ProjClss.h>
+#include <framework/recordforms/ProjClss.h>
 
 #include <core/data/dataseterror.h>
 #include <core/settings/MainState.h>

@@ -1,7 +1,7 @@
 #include "../FormRegistrations.h"
 #include "../MainMenus.h"
 
-#include <shell/recordforms/ProjClss.h>
+#include <framework/recordforms/ProjClss.h>
 
 #include <QAction>
 #include <QBoxLayout>

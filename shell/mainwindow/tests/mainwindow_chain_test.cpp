@@ -1,16 +1,16 @@
 #include "mainwindowfixture.h"
 
-#include <shell/login/GUserFrm.h>
-#include <shell/login/SVisorFrm.h>
-#include <shell/login/SupervisorState.h>
-#include <shell/login/tests/loginfixture.h>
+#include <framework/login/GUserFrm.h>
+#include <framework/login/SVisorFrm.h>
+#include <framework/login/SupervisorState.h>
+#include <framework/login/tests/loginfixture.h>
 #include <shell/mainwindow/ParentForm.h>
 #include <shell/mainwindow/StationServices.h>
 #include <shell/mainwindow/StatusPanels.h>
 #include <shell/mainwindow/TaskTimer.h>
 
-#include <core/db/AppInfo.h>
-#include <core/db/DataMod.h>
+#include <core/data/AppInfo.h>
+#include <core/data/DataMod.h>
 #include <core/forms/SystemDateForm.h>
 #include <core/settings/MainState.h>
 #include <core/text/environment.h>

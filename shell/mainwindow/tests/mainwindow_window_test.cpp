@@ -4,7 +4,7 @@
 #include <shell/mainwindow/ParentForm.h>
 #include <shell/mainwindow/StatusPanels.h>
 #include <shell/mainwindow/Translation.h>
-#include <shell/recordforms/ProjClss.h>
+#include <framework/recordforms/ProjClss.h>
 
 #include <core/forms/BForm.h>
 #include <core/settings/MainState.h>

@@ -5,10 +5,10 @@
 #include "../ModuleBar.h"
 #include "../ParentForm.h"
 
-#include <core/db/DataMod.h>
+#include <core/data/DataMod.h>
 #include <core/db/fbquery.h>
-#include <shell/recordforms/ProjClss.h>
-#include <shell/recordforms/ShortcutParam.h>
+#include <framework/recordforms/ProjClss.h>
+#include <framework/recordforms/ShortcutParam.h>
 #include <testsupport/datamodfixture.h>
 
 #include <QListWidget>
