@@ -7,9 +7,8 @@
 #include <core/db/fberror.h>
 #include <core/db/fbservice.h>
 
-#include <core/ui/Dlgs.h>
-
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -17,8 +16,6 @@
 
 namespace {
 
-constexpr int WarningKind = 3;
-constexpr int ErrorKind = 4;
 constexpr int DefaultRestorePageSize = 4096;
 
 // Where the services manager runs (empty: the embedded engine) and the database file
@@ -45,9 +42,9 @@ void prepareService(fb::ServiceManager &service, const TIBData &database, const 
     service.setPassword(database.IBase.param(QStringLiteral("password")));
 }
 
-void showServerError(const fb::DatabaseError &error)
+void noteServerError(const fb::DatabaseError &error, TServiceMessages &messages)
 {
-    ShowMessageKind(TranslateIBError(error.message(), error.sqlCode()), QString(), WarningKind);
+    messages.append({TranslateIBError(error.message(), error.sqlCode()), false});
 }
 
 // The service's output lines, with the window kept alive between them.
@@ -139,7 +136,8 @@ bool sameDatabaseFile(const QString &a, const QString &b, bool local)
 
 } // namespace
 
-bool BackupDatabase(TIBData &database, QString &backupFile, const ServiceProgress &onProgress, const QString &pathText)
+bool BackupDatabase(TIBData &database, QString &backupFile, const ServiceProgress &onProgress, const QString &pathText,
+                    TServiceMessages &messages)
 {
     ReconnectOnUnwind connection(database);
     bool result = false;
@@ -151,23 +149,23 @@ bool BackupDatabase(TIBData &database, QString &backupFile, const ServiceProgres
         try {
             service.attach();
         } catch (const fb::DatabaseError &error) {
-            showServerError(error);
+            noteServerError(error, messages);
         }
         if (service.isAttached()) {
             if (backupFile.isEmpty())
                 backupFile = DefaultBackupFileName(pathText);
             if (sameDatabaseFile(backupFile, target.file, target.server.isEmpty())) {
-                ShowMessageKind(QCoreApplication::translate("DbServices",
-                                                            "Το αρχείο αντιγράφου ασφαλείας δεν μπορεί να είναι "
-                                                            "το ίδιο το αρχείο της βάσης:\r\n")
-                                    + backupFile,
-                                QString(), WarningKind);
+                messages.append({QCoreApplication::translate("DbServices",
+                                                             "Το αρχείο αντιγράφου ασφαλείας δεν μπορεί να είναι "
+                                                             "το ίδιο το αρχείο της βάσης:\r\n")
+                                     + backupFile,
+                                 false});
             } else {
                 try {
                     service.backup(target.file, backupFile, pumpingProgress(onProgress));
                     result = true;
                 } catch (const fb::DatabaseError &error) {
-                    showServerError(error);
+                    noteServerError(error, messages);
                 }
             }
         }
@@ -177,7 +175,8 @@ bool BackupDatabase(TIBData &database, QString &backupFile, const ServiceProgres
     return result;
 }
 
-void RestoreDatabase(TIBData &database, const QString &backupFile, const ServiceProgress &onProgress)
+void RestoreDatabase(TIBData &database, const QString &backupFile, const ServiceProgress &onProgress,
+                     TServiceMessages &messages)
 {
     ReconnectOnUnwind connection(database);
     {
@@ -197,21 +196,21 @@ void RestoreDatabase(TIBData &database, const QString &backupFile, const Service
             service.attach();
             service.restore(backupFile, target.file, pageSize, pumpingProgress(onProgress));
         } catch (const fb::DatabaseError &error) {
-            showServerError(error);
+            noteServerError(error, messages);
         }
         detachQuietly(service);
     }
     connection.reconnect();
 }
 
-void RebuildDatabase(TIBData &database, const ServiceProgress &onProgress, const QString &pathText)
+void RebuildDatabase(TIBData &database, const ServiceProgress &onProgress, const QString &pathText,
+                     TServiceMessages &messages)
 {
     QString backupFile;
-    if (BackupDatabase(database, backupFile, onProgress, pathText))
-        RestoreDatabase(database, backupFile, onProgress);
+    if (BackupDatabase(database, backupFile, onProgress, pathText, messages))
+        RestoreDatabase(database, backupFile, onProgress, messages);
     else
-        ShowMessageKind(QCoreApplication::translate("DbServices", "Σφάλμα κατά την ανακατασκευή της βάσης"), QString(),
-                        ErrorKind);
+        messages.append({QCoreApplication::translate("DbServices", "Σφάλμα κατά την ανακατασκευή της βάσης"), true});
 }
 
 void SetSweepInterval(TIBData &database, int interval)

@@ -114,16 +114,16 @@ void TIBData::SetConnected(bool value)
 QDateTime TIBData::ServerNow()
 {
     QDateTime result = QDateTime::currentDateTime();
-    if (!DataMod || !DataMod->IBTransaction.isActive())
+    if (!IBTransaction.isActive())
         return result;
     try {
         const QDate date =
-            fb::SelectValue(DataMod->IBTransaction, QStringLiteral("SELECT CURRENT_DATE FROM DUAL WHERE D='X'")).toDate();
+            fb::SelectValue(IBTransaction, QStringLiteral("SELECT CURRENT_DATE FROM DUAL WHERE D='X'")).toDate();
         if (!date.isValid())
             return result;
         result = QDateTime(date, QTime(0, 0));
         const QTime time =
-            fb::SelectValue(DataMod->IBTransaction, QStringLiteral("SELECT CURRENT_TIME FROM DUAL WHERE D='X'")).toTime();
+            fb::SelectValue(IBTransaction, QStringLiteral("SELECT CURRENT_TIME FROM DUAL WHERE D='X'")).toTime();
         if (time.isValid())
             result = result.addMSecs(time.msecsSinceStartOfDay());
     } catch (const std::exception &) {
@@ -133,12 +133,12 @@ QDateTime TIBData::ServerNow()
 
 bool TIBData::DatabaseFileOk()
 {
-    return T_DataModule::DatabaseFileOk() && DataMod && DataMod->IBase.odsMajorVersion() == SupportedOdsMajor;
+    return T_DataModule::DatabaseFileOk() && IBase.odsMajorVersion() == SupportedOdsMajor;
 }
 
 bool TIBData::ServerOk()
 {
-    return T_DataModule::ServerOk() && DataMod && DataMod->IBase.serverVersion().contains(SupportedServerVersion);
+    return T_DataModule::ServerOk() && IBase.serverVersion().contains(SupportedServerVersion);
 }
 
 bool TIBData::PrepareMaintenance()

@@ -25,9 +25,7 @@ void rollbackQuietly()
 
 } // namespace
 
-TConvForm::TConvForm(QWidget *parent) : T_ConvForm(parent)
-{
-}
+TConvForm::TConvForm() = default;
 
 bool TConvForm::CanConvert()
 {

@@ -8,6 +8,7 @@
 #include <core/db/fbquery.h>
 #include <core/security/SLib.h>
 #include <core/security/securityfile.h>
+#include <core/ui/Dlgs.h>
 
 #include <QDir>
 #include <QFile>
@@ -76,6 +77,8 @@ TSupervisorPassword::TOutcome TSupervisorPassword::Save(const QString &code, con
 
         outcome.FilePath = filePath.isEmpty() ? DefaultRecoveryFilePath() : filePath;
         outcome.FileWritten = WriteRecoveryFile(hash, outcome.FilePath);
+        if (!outcome.FileWritten)
+            ShowMessageKind(SecurityFileWriteError(), QString(), 4);
 
         outcome.PreviousState = SupervisorPasswordState();
         if (outcome.PreviousState != TSupervisorState::Set)

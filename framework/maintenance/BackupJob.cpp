@@ -3,6 +3,7 @@
 #include <core/data/AppInfo.h>
 #include <core/data/DataMod.h>
 #include <core/maintenance/DiskSpace.h>
+#include <core/maintenance/ServiceRuns.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -46,12 +47,14 @@ bool TBackupJob::RunBackup(const QString &folder, const ServiceProgress &progres
     bool done = false;
     m_lastFile = QDir(folder).filePath(FileName());
     if (DataMod) {
+        TServiceMessages messages;
         try {
             QString file = m_lastFile;
-            done = BackupDatabase(*DataMod, file, progress, DataMod->DatabasePath);
+            done = BackupDatabase(*DataMod, file, progress, DataMod->DatabasePath, messages);
         } catch (const std::exception &) {
             done = false;
         }
+        ShowServiceMessages(messages);
     }
     try {
         SetAppInfoData(FolderKey, folder);

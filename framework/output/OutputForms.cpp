@@ -9,5 +9,9 @@ void RegisterOutputForms(TFormRegistry &registry)
 {
     registry.Register(QStringLiteral("TReportListForm"), [] { return new TReportListForm; });
     registry.Register(QStringLiteral("TMailPararmFrm"), [] { return new TMailPararmFrm; });
+}
+
+void InstallOutputHooks()
+{
     TReportListForm::InstallReportListOpener();
 }

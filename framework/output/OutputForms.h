@@ -3,5 +3,7 @@
 class TFormRegistry;
 
 // Registers the windows of this folder by class name (TReportListForm,
-// TMailPararmFrm) and fills the record windows' report button with the report list.
+// TMailPararmFrm).
 void RegisterOutputForms(TFormRegistry &registry);
+// Fills the record windows' report button with the report list (ReportListOpener()).
+void InstallOutputHooks();

@@ -15,7 +15,7 @@
 #include <core/db/fbquery.h>
 #include <core/settings/MainState.h>
 #include <core/ui/Dlgs.h>
-#include <core/ui/EAbort.h>
+#include <core/data/EAbort.h>
 
 #include <QAction>
 #include <QFormLayout>

@@ -16,6 +16,9 @@ void RegisterParamForms(TFormRegistry &registry)
     registry.Register(QStringLiteral("TSalesPrmForm"), [] { return new TSalesPrmForm; });
     registry.Register(QStringLiteral("TPurchasePrmForm"), [] { return new TPurchasePrmForm; });
     registry.Register(QStringLiteral("TFiscalYearForm"), [] { return new TFiscalYearForm; });
+    // The two modal dialogs of the fiscal years that the utilities menu runs by name.
+    registry.Register(QStringLiteral("TFiscalYearDelete"), [] { return new TFiscalYearDelete; });
+    registry.Register(QStringLiteral("TMoveStockCost"), [] { return new TMoveStockCost; });
 }
 
 void OpenParamWindow(const QString &className, int rightId)

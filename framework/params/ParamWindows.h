@@ -5,7 +5,8 @@
 class TFormRegistry;
 
 // Registers the windows of this folder by class name: TGenPrmForm, TSalesPrmForm,
-// TPurchasePrmForm and TFiscalYearForm.
+// TPurchasePrmForm, TFiscalYearForm and the dialogs TFiscalYearDelete and
+// TMoveStockCost.
 void RegisterParamForms(TFormRegistry &registry);
 
 // Opens a registered window of this folder as a child of the main window with the

@@ -8,7 +8,7 @@
 #include <core/forms/MaintCursor.h>
 #include <core/text/sqlconditions.h>
 #include <core/ui/Dlgs.h>
-#include <core/ui/EAbort.h>
+#include <core/data/EAbort.h>
 #include <core/ui/ModalResult.h>
 
 #include <QFormLayout>

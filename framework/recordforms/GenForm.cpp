@@ -12,7 +12,7 @@
 #include <core/datacontrols/dbgrid.h>
 #include <core/forms/FormAction.h>
 #include <core/forms/FormOptions.h>
-#include <core/ui/EAbort.h>
+#include <core/data/EAbort.h>
 #include <core/ui/ModalResult.h>
 
 #include <QAction>

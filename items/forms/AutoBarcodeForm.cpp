@@ -23,7 +23,7 @@
 #include <core/settings/MainState.h>
 #include <core/text/sqlconditions.h>
 #include <core/ui/Dlgs.h>
-#include <core/ui/EAbort.h>
+#include <core/data/EAbort.h>
 
 #include <QCloseEvent>
 #include <QComboBox>

@@ -2,9 +2,6 @@
 
 #include "AutoBarcodeForm.h"
 #include "AutoBarcodePrm.h"
-#include "LabelPrompt.h"
-
-#include <items/labels/ItemLabelOffer.h>
 
 #include <framework/recordforms/ProjClss.h>
 
@@ -12,5 +9,4 @@ void RegisterItemBarcodeForms(TFormRegistry &registry)
 {
     registry.Register(QStringLiteral("TAutoItemBarcodePrm"), [] { return new TAutoItemBarcodePrm; });
     registry.Register(QStringLiteral("TAutoCreateItemBarcode"), [] { return new TAutoCreateItemBarcode; });
-    ItemLabelPromptHandler() = RunItemLabelPrompt;
 }

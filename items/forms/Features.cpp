@@ -11,7 +11,7 @@
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
 #include <core/datacontrols/dbgrid.h>
-#include <core/ui/EAbort.h>
+#include <core/data/EAbort.h>
 
 #include <QAction>
 #include <QCoreApplication>

@@ -21,6 +21,7 @@
 #include <core/forms/SystemParamForm.h>
 #include <core/maintenance/MaintHooks.h>
 #include <core/schema/TConvForm.h>
+#include <core/forms/SchemaUpgradeForm.h>
 #include <core/settings/MainState.h>
 #include <core/text/debugtrace.h>
 #include <core/ui/Dlgs.h>
@@ -376,7 +377,7 @@ bool T_MainForm::OpenDatabase()
 bool T_MainForm::CheckDatabaseUpgrade()
 {
     TConvForm conversion;
-    return conversion.RunConversion();
+    return RunSchemaUpgrade(conversion);
 }
 
 QWidget *T_MainForm::OpenChildForm(const QString &className, QObject *sender)

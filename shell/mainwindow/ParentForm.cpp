@@ -157,14 +157,7 @@ void TParentForm::ChangeWorkingDate()
 
 bool TParentForm::LogIn()
 {
-    TLoginSession &session = CurrentLoginSession();
-    if (!LogInOperator(this, session))
-        return false;
-    UserGroupId = session.UserGroupId;
-    UserId = session.UserId;
-    UserName = session.UserName;
-    UserCode = session.UserCode;
-    return true;
+    return LogInOperator(this, CurrentLoginSession());
 }
 
 void TParentForm::ChangeUser()
@@ -172,7 +165,7 @@ void TParentForm::ChangeUser()
     if (!LogIn())
         return;
     ApplyRights();
-    Status().SetText(2, UserName);
+    Status().SetText(2, CurrentLoginSession().UserName);
 }
 
 bool TParentForm::IsDatabaseLocal() const
@@ -243,7 +236,7 @@ bool TParentForm::StartUp()
     startStationServices();
     ShowStatusText(QString());
     runStartActions();
-    Status().SetText(2, UserName);
+    Status().SetText(2, CurrentLoginSession().UserName);
     return true;
 }
 

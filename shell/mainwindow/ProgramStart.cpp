@@ -1,19 +1,16 @@
 #include "ProgramStart.h"
 
-#include "FormRegistrations.h"
 #include "HestovaApplication.h"
-#include "MainMenus.h"
 #include "ParentForm.h"
 #include "Translation.h"
 
 #include <core/data/DataMod.h>
 #include <core/forms/GlobFrm.h>
-#include <framework/recordforms/ProjClss.h>
 
 #include <QLocale>
 #include <QTimer>
 
-int RunProgram(int argc, char **argv, const QString &version)
+int RunProgram(int argc, char **argv, const QString &version, const std::function<void()> &compose)
 {
     THestovaApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Hestova"));
@@ -26,8 +23,7 @@ int RunProgram(int argc, char **argv, const QString &version)
 
     int result = 1;
     {
-        RegisterProgramForms(FormRegistry());
-        MainMenuInstaller() = InstallMainMenus;
+        compose();
         TParentForm mainForm;
         CreateGlobalForm();
         CreateDataMod();

@@ -5,6 +5,7 @@
 
 #include <core/text/environment.h>
 #include <core/ui/ModalResult.h>
+#include <testsupport/scopedhook.h>
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -35,12 +36,7 @@ protected:
         };
         hooks.ExecuteKeyMacro = [this](qint32 key, const QString &, bool) { m_macros.append(key); };
     }
-    void TearDown() override
-    {
-        RetailKeyHooks() = TRetailKeyHooks();
-        LoginTest::TearDown();
-    }
-
+    const TScopedHook<TRetailKeyHooks> m_hooks{RetailKeyHooks()};
     QWidget m_salesWindow;
     QString m_typedToSales;
     QList<QPair<QString, int>> m_events;

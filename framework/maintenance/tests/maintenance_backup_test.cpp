@@ -82,7 +82,9 @@ TEST_F(BackupDialogTest, BackupIsNamedByTheClockThenRestoresAndOpens)
     EXPECT_EQ(TBackupJob::StoredFolder(), db.folder());
 
     SetAppInfoValue(QStringLiteral("MARK"), QStringLiteral("Μετά"));
-    RestoreDatabase(*DataMod, file, {});
+    TServiceMessages restoreMessages;
+    RestoreDatabase(*DataMod, file, {}, restoreMessages);
+    EXPECT_TRUE(restoreMessages.isEmpty());
     ASSERT_TRUE(DataMod->GetConnected());
     if (!DataMod->IBTransaction.isActive())
         DataMod->IBTransaction.start();

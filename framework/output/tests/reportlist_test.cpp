@@ -11,6 +11,7 @@
 #include <core/ui/MessageAnswerer.h>
 
 #include <testsupport/datamodfixture.h>
+#include <testsupport/scopedhook.h>
 
 #include <QApplication>
 #include <QFile>
@@ -296,7 +297,7 @@ TEST_F(ReportListTest, HiddenReportRightClosesTheReportButton)
 
 TEST_F(ReportListTest, ReportButtonOpensNothingWithoutReportsOfTheKind)
 {
-    ReportListOpener() = nullptr;
+    const TScopedHook opener(ReportListOpener(), nullptr);
     TReportListForm::InstallReportListOpener();
     ASSERT_TRUE(ReportListOpener());
     addReport(8, 2, QStringLiteral("select it.it_code, it.it_desc from item it"));
@@ -306,7 +307,6 @@ TEST_F(ReportListTest, ReportButtonOpensNothingWithoutReportsOfTheKind)
     ReportListOpener()(nullptr, record);
     EXPECT_TRUE(m_messages.isEmpty());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-    ReportListOpener() = nullptr;
 }
 
 } // namespace

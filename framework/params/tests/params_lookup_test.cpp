@@ -6,7 +6,7 @@
 #include <core/db/fberror.h>
 #include <core/db/fbquery.h>
 #include <core/text/sqlconditions.h>
-#include <core/ui/EAbort.h>
+#include <core/data/EAbort.h>
 #include <core/ui/MessageAnswerer.h>
 
 #include <testsupport/datamodfixture.h>

@@ -2,7 +2,7 @@
 
 #include <core/data/field.h>
 #include <core/data/memdata.h>
-#include <core/ui/EAbort.h>
+#include <core/data/EAbort.h>
 #include <core/ui/MessageAnswerer.h>
 
 #include <gtest/gtest.h>

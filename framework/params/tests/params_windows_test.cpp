@@ -12,7 +12,7 @@
 #include <core/db/fbquery.h>
 #include <core/settings/AppSettings.h>
 #include <core/settings/MainState.h>
-#include <core/ui/EAbort.h>
+#include <core/data/EAbort.h>
 #include <core/ui/MessageAnswerer.h>
 
 #include <testsupport/datamodfixture.h>

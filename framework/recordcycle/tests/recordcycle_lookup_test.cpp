@@ -1,7 +1,7 @@
 #include "recordcyclefixture.h"
 
 #include <core/data/field.h>
-#include <core/ui/EAbort.h>
+#include <core/data/EAbort.h>
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
 #include <core/text/environment.h>
-#include <core/ui/EAbort.h>
+#include <core/data/EAbort.h>
 
 #include <gtest/gtest.h>
 

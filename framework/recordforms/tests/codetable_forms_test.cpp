@@ -16,7 +16,7 @@
 #include <core/db/fbconnection.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
-#include <core/ui/EAbort.h>
+#include <core/data/EAbort.h>
 #include <core/ui/MessageAnswerer.h>
 #include <core/ui/ModalResult.h>
 

@@ -8,6 +8,8 @@
 #include <core/data/fibdataset.h>
 #include <core/data/memdata.h>
 
+#include <testsupport/scopedhook.h>
+
 #include <QAction>
 #include <QToolButton>
 
@@ -112,7 +114,7 @@ TEST_F(GenDbFormRightsTest, FormWithoutRightIdIsNeverRestricted)
 TEST_F(GenDbFormRightsTest, ReportButtonOpensNothingWithoutTheKindsKey)
 {
     int opened = 0;
-    ReportListOpener() = [&opened](QWidget *, const TReportRecord &) { ++opened; };
+    const TScopedHook opener(ReportListOpener(), [&opened](QWidget *, const TReportRecord &) { ++opened; });
     TBankForm &f = create(0, 1);
     f.SetReportKind(1);
     show();
@@ -120,7 +122,6 @@ TEST_F(GenDbFormRightsTest, ReportButtonOpensNothingWithoutTheKindsKey)
     f.ToolReport->click();
     EXPECT_EQ(opened, 0);
     EXPECT_TRUE(shown.isEmpty());
-    ReportListOpener() = nullptr;
 }
 
 TEST(ShortcutParamTextTest, ParameterTextByKind)

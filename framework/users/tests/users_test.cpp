@@ -13,7 +13,7 @@
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
 #include <core/security/SLib.h>
-#include <core/ui/EAbort.h>
+#include <core/data/EAbort.h>
 #include <core/ui/MessageAnswerer.h>
 
 #include <testsupport/datamodfixture.h>

@@ -7,7 +7,7 @@
 #include <core/datacontrols/dbgrid.h>
 #include <core/data/AppInfo.h>
 #include <core/settings/AppSettings.h>
-#include <core/ui/EAbort.h>
+#include <core/data/EAbort.h>
 
 #include <QApplication>
 #include <QCheckBox>

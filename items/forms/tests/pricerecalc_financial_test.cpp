@@ -10,6 +10,7 @@
 #include <core/db/fbtransaction.h>
 
 #include <testsupport/datamodfixture.h>
+#include <testsupport/scopedhook.h>
 
 #include <QFileInfo>
 #include <QLabel>
@@ -25,11 +26,7 @@ namespace {
 class PriceRecalcFinancialTest : public DataModTest
 {
 protected:
-    void TearDown() override
-    {
-        PrintDestinationDialog() = nullptr;
-        DataModTest::TearDown();
-    }
+    const TScopedHook<TPrintDestinationDialog> m_destinationDialog{PrintDestinationDialog()};
 
     static void exec(const QString &sql)
     {

@@ -1,5 +1,5 @@
-#include "../FormRegistrations.h"
-#include "../MainMenus.h"
+#include <shell/ProgramComposition.h>
+#include <shell/mainwindow/MainMenus.h>
 
 #include <framework/recordforms/ProjClss.h>
 
