@@ -17,7 +17,7 @@ add_library(hestova_includes INTERFACE)
 target_include_directories(hestova_includes INTERFACE ${PROJECT_SOURCE_DIR})
 
 # Qt-only precompiled headers, never project headers: one with Qt Widgets for the
-# window layers and one without for the widget-free libraries.
+# window layers and one of Qt Core alone for the widget-free libraries.
 add_library(hestova_pch STATIC ${PROJECT_SOURCE_DIR}/cmake/pch.cpp)
 target_link_libraries(hestova_pch PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets hestova_options)
 target_precompile_headers(hestova_pch PRIVATE
@@ -26,7 +26,7 @@ target_precompile_headers(hestova_pch PRIVATE
 set_target_properties(hestova_pch PROPERTIES AUTOMOC OFF)
 
 add_library(hestova_pch_core STATIC ${PROJECT_SOURCE_DIR}/cmake/pch.cpp)
-target_link_libraries(hestova_pch_core PUBLIC Qt6::Core Qt6::Gui hestova_options)
+target_link_libraries(hestova_pch_core PUBLIC Qt6::Core hestova_options)
 target_precompile_headers(hestova_pch_core PRIVATE
   <QtCore/QString> <QtCore/QByteArray> <QtCore/QVariant> <QtCore/QList>
   <QtCore/QDateTime> <QtCore/QObject> <memory> <vector> <string>)
