@@ -2,7 +2,7 @@
 // upgrade script: through the upgrade runner against the same statements, checkpoint
 // updates and commits sent by isql in one session. Target: the runner costs at most
 // 1.5x isql.
-#include <core/db/DataMod.h>
+#include <core/data/DataMod.h>
 #include <core/schema/ConvScript.h>
 #include <core/schema/TConvForm.h>
 #include <core/ui/MessageAnswerer.h>

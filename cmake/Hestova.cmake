@@ -9,7 +9,15 @@ target_compile_definitions(hestova_options INTERFACE
   QT_USE_QSTRINGBUILDER
   QT_NO_KEYWORDS)
 
-# One Qt-only precompiled header reused by every library; never project headers.
+# The source root as include path, so that headers are named from it
+# (<core/data/field.h>). No library hands it on: every target that includes
+# project headers links it itself, and reaches another library's headers only
+# as far as it links that library (cmake/Layers.cmake checks the order).
+add_library(hestova_includes INTERFACE)
+target_include_directories(hestova_includes INTERFACE ${PROJECT_SOURCE_DIR})
+
+# Qt-only precompiled headers, never project headers: one with Qt Widgets for the
+# window layers and one of Qt Core alone for the widget-free libraries.
 add_library(hestova_pch STATIC ${PROJECT_SOURCE_DIR}/cmake/pch.cpp)
 target_link_libraries(hestova_pch PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets hestova_options)
 target_precompile_headers(hestova_pch PRIVATE
@@ -17,14 +25,29 @@ target_precompile_headers(hestova_pch PRIVATE
   <QtCore/QDateTime> <QtCore/QObject> <QtWidgets/QWidget> <memory> <vector> <string>)
 set_target_properties(hestova_pch PROPERTIES AUTOMOC OFF)
 
-# hestova_library(<name> SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
-# Declares the static library of one subsystem folder.
+add_library(hestova_pch_core STATIC ${PROJECT_SOURCE_DIR}/cmake/pch.cpp)
+target_link_libraries(hestova_pch_core PUBLIC Qt6::Core hestova_options)
+target_precompile_headers(hestova_pch_core PRIVATE
+  <QtCore/QString> <QtCore/QByteArray> <QtCore/QVariant> <QtCore/QList>
+  <QtCore/QDateTime> <QtCore/QObject> <memory> <vector> <string>)
+set_target_properties(hestova_pch_core PROPERTIES AUTOMOC OFF)
+
+include(${CMAKE_CURRENT_LIST_DIR}/Layers.cmake)
+
+# hestova_library(<name> [WIDGET_FREE] SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
+# Declares the static library of one subsystem folder. Link a library PUBLIC only
+# when this library's own headers include its headers; WIDGET_FREE libraries
+# compile without Qt Widgets. Every library needs its place in HESTOVA_LAYERS.
 function(hestova_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "WIDGET_FREE" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${name} PUBLIC hestova_options ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
-  target_precompile_headers(${name} REUSE_FROM hestova_pch)
+  target_link_libraries(${name} PUBLIC hestova_options ${ARG_PUBLIC_LIBS} PRIVATE hestova_includes ${ARG_PRIVATE_LIBS})
+  if(ARG_WIDGET_FREE)
+    target_precompile_headers(${name} REUSE_FROM hestova_pch_core)
+  else()
+    target_precompile_headers(${name} REUSE_FROM hestova_pch)
+  endif()
+  set_property(GLOBAL APPEND PROPERTY HESTOVA_LIBRARIES ${name})
 endfunction()
 
 # hestova_tests(<name> SOURCES ... LIBS ...)
@@ -35,7 +58,7 @@ function(hestova_tests name)
   endif()
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} hestova_testsupport GTest::gtest GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} hestova_testsupport hestova_includes GTest::gtest GTest::gmock)
   target_precompile_headers(${name} REUSE_FROM hestova_pch)
   include(GoogleTest)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST

@@ -1,6 +1,6 @@
 #include "datamodfixture.h"
 
-#include <core/db/DataMod.h>
+#include <core/data/DataMod.h>
 
 ScopedDataMod::ScopedDataMod(const QString &path)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <core/ui/EAbort.h>
+#include "EAbort.h"
 
 #include <QString>
 

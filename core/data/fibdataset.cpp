@@ -4,13 +4,14 @@
 #include "dataseterror.h"
 #include "sqlmarkers.h"
 
-#include <core/db/DataMod.h>
+#include <core/data/DataMod.h>
 #include <core/db/fbconnection.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
 #include <core/text/codepages.h>
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QSet>

@@ -1,6 +1,6 @@
 #include "ActiveUserFrm.h"
 
-#include <core/db/DbServices.h>
+#include <core/data/DbServices.h>
 
 #include <QLabel>
 #include <QPushButton>

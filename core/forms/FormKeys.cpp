@@ -6,7 +6,7 @@
 #include <core/data/dataset.h>
 #include <core/data/datasource.h>
 #include <core/data/field.h>
-#include <core/ui/EAbort.h>
+#include <core/data/EAbort.h>
 
 #include <QAbstractButton>
 #include <QApplication>

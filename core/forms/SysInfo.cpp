@@ -1,8 +1,8 @@
 #include "SysInfo.h"
 
 #include <core/data/displayformat.h>
-#include <core/db/AppInfo.h>
-#include <core/db/DataMod.h>
+#include <core/data/AppInfo.h>
+#include <core/data/DataMod.h>
 #include <core/db/DatabasePath.h>
 #include <core/db/fbquery.h>
 #include <core/numbers/NumberFormat.h>

@@ -1,7 +1,7 @@
 #include "SystemDateForm.h"
 
 #include <core/data/displayformat.h>
-#include <core/db/AppInfo.h>
+#include <core/data/AppInfo.h>
 #include <core/ui/Dlgs.h>
 
 #include <QCalendarWidget>

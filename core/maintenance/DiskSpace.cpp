@@ -1,6 +1,6 @@
 #include "DiskSpace.h"
 
-#include <core/db/DataMod.h>
+#include <core/data/DataMod.h>
 #include <core/forms/SysInfo.h>
 #include <core/numbers/Rounding.h>
 #include <core/ui/Dlgs.h>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <core/data/DbServices.h>
+
 #include <QString>
 
 #include <functional>
@@ -7,6 +9,9 @@
 class TStepCounter;
 
 // The runs behind the backup, restore and rebuild windows, on the main database.
+
+// Shows what a service run had to tell the user: errors as errors, the rest as warnings.
+void ShowServiceMessages(const TServiceMessages &messages);
 
 // Backs up into file; on success BACKUP_STEPS becomes the counted lines and
 // BACKUP_DIRECTORY the file. False when the service failed (it has shown why).

@@ -1,6 +1,6 @@
 #include "ServiceSteps.h"
 
-#include <core/db/AppInfo.h>
+#include <core/data/AppInfo.h>
 
 #include <QCoreApplication>
 #include <QProgressBar>

@@ -1,6 +1,6 @@
 #include "TableClear.h"
 
-#include <core/db/IBData.h>
+#include <core/data/IBData.h>
 #include <core/db/IBError.h>
 #include <core/db/fberror.h>
 #include <core/db/fbquery.h>

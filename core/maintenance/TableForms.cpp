@@ -3,7 +3,7 @@
 #include "UtilFClearForm.h"
 #include "UtilFSizeForm.h"
 
-#include <core/db/DataMod.h>
+#include <core/data/DataMod.h>
 #include <core/forms/MaintCursor.h>
 #include <core/ui/Dlgs.h>
 

@@ -1,7 +1,7 @@
 #include "TConvForm.h"
 
-#include <core/db/AppInfo.h>
-#include <core/db/DataMod.h>
+#include <core/data/AppInfo.h>
+#include <core/data/DataMod.h>
 #include <core/db/fbquery.h>
 #include <core/settings/MainState.h>
 
@@ -25,9 +25,7 @@ void rollbackQuietly()
 
 } // namespace
 
-TConvForm::TConvForm(QWidget *parent) : T_ConvForm(parent)
-{
-}
+TConvForm::TConvForm() = default;
 
 bool TConvForm::CanConvert()
 {

@@ -6,13 +6,12 @@
 
 #include <functional>
 
-// The program's conversion window: the upgrade runner with the data conversions that
+// The program's upgrade runner: the schema runner with the data conversions that
 // some checkpoints need and the renaming of the oldest version texts.
 class TConvForm : public T_ConvForm
 {
-    Q_OBJECT
 public:
-    explicit TConvForm(QWidget *parent = nullptr);
+    TConvForm();
 
     // The inherited result; renames the stored versions "400" and "401" first.
     bool CanConvert() override;

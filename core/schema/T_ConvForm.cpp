@@ -2,22 +2,15 @@
 
 #include "ConvScript.h"
 
-#include <core/db/AppInfo.h>
-#include <core/db/DataMod.h>
+#include <core/data/AppInfo.h>
+#include <core/data/DataMod.h>
 #include <core/db/IBError.h>
 #include <core/db/fbconnection.h>
 #include <core/db/fberror.h>
 #include <core/db/fbquery.h>
-#include <core/ui/Dlgs.h>
 
-#include <QCheckBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QLabel>
-#include <QPlainTextEdit>
-#include <QProgressBar>
-#include <QTime>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -26,13 +19,14 @@ namespace {
 class RunEnd final
 {
 public:
-    RunEnd(T_ConvForm &form, QStringList &lines, bool &running)
-        : m_form(form), m_lines(lines), m_running(running)
+    RunEnd(TConvProgress *progress, QStringList &lines, bool &running)
+        : m_progress(progress), m_lines(lines), m_running(running)
     {
     }
     ~RunEnd()
     {
-        m_form.hide();
+        if (m_progress)
+            m_progress->RunHidden();
         try {
             if (DataMod)
                 DataMod->RestartTransaction();
@@ -46,7 +40,7 @@ public:
     RunEnd &operator=(const RunEnd &) = delete;
 
 private:
-    T_ConvForm &m_form;
+    TConvProgress *m_progress;
     QStringList &m_lines;
     bool &m_running;
 };
@@ -58,29 +52,7 @@ bool holdsText(const QString &text)
 
 } // namespace
 
-T_ConvForm::T_ConvForm(QWidget *parent) : QDialog(parent)
-{
-    setWindowTitle(QCoreApplication::translate("T_ConvForm", "Προετοιμασία Αρχείων Εφαρμογής"));
-    setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    resize(360, 140);
-
-    auto *layout = new QVBoxLayout(this);
-    m_textLabel = new QLabel(QCoreApplication::translate("T_ConvForm", "Παρακαλώ περιμένετε ..."), this);
-    m_gauge = new QProgressBar(this);
-    m_timeLabel = new QLabel(QStringLiteral("00:00:00"), this);
-    m_traceSwitch = new QCheckBox(QCoreApplication::translate("T_ConvForm", "Προβολή"), this);
-    m_traceMemo = new QPlainTextEdit(this);
-    m_traceMemo->setReadOnly(true);
-    layout->addWidget(m_textLabel);
-    layout->addWidget(m_gauge);
-    layout->addWidget(m_timeLabel);
-    layout->addWidget(m_traceSwitch);
-    layout->addWidget(m_traceMemo);
-    m_traceSwitch->hide();
-    m_traceMemo->hide();
-    connect(m_traceSwitch, &QCheckBox::toggled, m_traceMemo, &QWidget::setVisible);
-}
+T_ConvForm::T_ConvForm() = default;
 
 T_ConvForm::~T_ConvForm() = default;
 
@@ -111,9 +83,15 @@ QString T_ConvForm::GetDbVersion()
 
 void T_ConvForm::TraceStatement(const QString &statement)
 {
-    if (!m_traceMemo->isVisible())
+    if (!Progress || !Progress->TraceShown())
         return;
-    m_traceMemo->setPlainText(DbVersion + QLatin1Char('\n') + statement);
+    Progress->ShowTrace(DbVersion + QLatin1Char('\n') + statement);
+}
+
+void T_ConvForm::hideProgress()
+{
+    if (Progress)
+        Progress->RunHidden();
 }
 
 bool T_ConvForm::RunConversion()
@@ -123,22 +101,22 @@ bool T_ConvForm::RunConversion()
     if (!DataMod->PrepareMaintenance())
         return false;
     DbVersion.clear();
+    Messages.clear();
     if (!CanConvert())
         return false;
 
     m_running = true;
-    RunEnd end(*this, m_lines, m_running);
+    RunEnd end(Progress, m_lines, m_running);
     bool result = false;
     try {
         m_lines = LoadScript();
         CurrentLine = -1;
         const int first = startLine();
         if (first < 3) {
-            ShowMessageKind(QCoreApplication::translate(
-                                "T_ConvForm", "Η τρέχουσα έκδοση είναι κατά πολύ νεώτερη της προηγούμενης.\r\n"
-                                              "Θα πρέπει να εγκατασταθούν ενδιάμεσες εκδόσεις\r\n"
-                                              "Η εφαρμογή διακόπτεται"),
-                            QString(), 4);
+            Messages.append(QCoreApplication::translate(
+                "T_ConvForm", "Η τρέχουσα έκδοση είναι κατά πολύ νεώτερη της προηγούμενης.\r\n"
+                              "Θα πρέπει να εγκατασταθούν ενδιάμεσες εκδόσεις\r\n"
+                              "Η εφαρμογή διακόπτεται"));
             return false;
         }
         // The start line is the marker itself when only the last checkpoint is missing.
@@ -186,17 +164,16 @@ bool T_ConvForm::runScript(int firstLine)
     } catch (const std::exception &) {
         // Only slower without it.
     }
-    show();
-    raise();
+    if (Progress)
+        Progress->RunShown(firstLine, LastMarkerLine);
     PendingStatement.clear();
     QElapsedTimer clock;
     clock.start();
-    m_gauge->setRange(firstLine, LastMarkerLine);
     try {
         CurrentLine = firstLine;
         while (CurrentLine <= LastMarkerLine) {
-            m_gauge->setValue(CurrentLine);
-            m_timeLabel->setText(QTime(0, 0).addMSecs(int(clock.elapsed())).toString(QStringLiteral("hh:mm:ss")));
+            if (Progress)
+                Progress->LineReached(CurrentLine, clock.elapsed());
             QCoreApplication::processEvents();
             const QString line = TrimScriptLine(m_lines.at(CurrentLine));
             if (line.isEmpty())
@@ -208,14 +185,13 @@ bool T_ConvForm::runScript(int firstLine)
             ++CurrentLine;
         }
     } catch (...) {
-        hide();
-        ShowMessageKind(QCoreApplication::translate("T_ConvForm", "Πρόβλημα κατά το Conversion \r\n\r\n") +
-                            LastStatement,
-                        QString(), 4);
-        ShowMessageKind(QCoreApplication::translate("T_ConvForm", "Η εφαρμογή διακόπτεται"), QString(), 4);
+        hideProgress();
+        Messages.append(QCoreApplication::translate("T_ConvForm", "Πρόβλημα κατά το Conversion \r\n\r\n") +
+                        LastStatement);
+        Messages.append(QCoreApplication::translate("T_ConvForm", "Η εφαρμογή διακόπτεται"));
         return false;
     }
-    hide();
+    hideProgress();
     return true;
 }
 
@@ -249,8 +225,8 @@ void T_ConvForm::ApplyVersion(const QString &version)
         storeVersion(version);
     } catch (...) {
         if (!DataMod->LastError.isEmpty()) {
-            hide();
-            ShowMessageKind(DataMod->LastError, QString(), 4);
+            hideProgress();
+            Messages.append(DataMod->LastError);
         }
         throw;
     }

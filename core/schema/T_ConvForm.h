@@ -1,23 +1,36 @@
 #pragma once
 
-#include <QDialog>
 #include <QString>
 #include <QStringList>
 
-class QCheckBox;
-class QLabel;
-class QPlainTextEdit;
-class QProgressBar;
+// What a window shows of an upgrade run; the runner works without one.
+class TConvProgress
+{
+public:
+    virtual ~TConvProgress() = default;
+    // The run starts on the script lines firstLine to lastLine.
+    virtual void RunShown(int firstLine, int lastLine) = 0;
+    // The run reached the line after elapsedMs milliseconds.
+    virtual void LineReached(int line, qint64 elapsedMs) = 0;
+    // The run has ended or stopped.
+    virtual void RunHidden() = 0;
+    // Whether the statement trace is on view, and the text it shows.
+    virtual bool TraceShown() const = 0;
+    virtual void ShowTrace(const QString &text) = 0;
+};
 
 // The schema upgrade runner: brings the main database from its stored DBVERSION to
 // the last checkpoint of the embedded script, committing every checkpoint as it
 // passes it, so that a failed run resumes at the last checkpoint on the next start.
-class T_ConvForm : public QDialog
+// It shows nothing itself: a window follows it through Progress, and what the user
+// must be told is left in Messages.
+class T_ConvForm
 {
-    Q_OBJECT
 public:
-    explicit T_ConvForm(QWidget *parent = nullptr);
-    ~T_ConvForm() override;
+    T_ConvForm();
+    virtual ~T_ConvForm();
+    T_ConvForm(const T_ConvForm &) = delete;
+    T_ConvForm &operator=(const T_ConvForm &) = delete;
 
     // True when the database is at the script's last checkpoint (or newer) afterwards.
     bool RunConversion();
@@ -30,9 +43,9 @@ public:
     virtual void AfterConversion();
 
     // The checkpoint step: runs the pending statement, the conversion of the version and
-    // stores the version (committed). Throws after its message when a step fails.
+    // stores the version (committed). Throws after noting its message when a step fails.
     void ApplyVersion(const QString &version);
-    // Shows the statement in the trace memo while the memo is visible.
+    // Shows the statement in the window's trace while the trace is on view.
     void TraceStatement(const QString &statement);
     // The database version, read once per run from APPINFO "DBVERSION".
     QString GetDbVersion();
@@ -42,6 +55,10 @@ public:
     int LastMarkerLine = -1;
     QString PendingStatement;
     QString LastStatement;
+    // The window following the run, if any.
+    TConvProgress *Progress = nullptr;
+    // The errors of the last run for the user, in the order they arose.
+    QStringList Messages;
 
 protected:
     // The script lines of a run; the embedded script unless a descendant supplies another.
@@ -52,12 +69,8 @@ private:
     bool runScript(int firstLine);
     void executePending();
     void storeVersion(const QString &version);
+    void hideProgress();
 
     QStringList m_lines;
     bool m_running = false;
-    QLabel *m_textLabel = nullptr;
-    QProgressBar *m_gauge = nullptr;
-    QLabel *m_timeLabel = nullptr;
-    QCheckBox *m_traceSwitch = nullptr;
-    QPlainTextEdit *m_traceMemo = nullptr;
 };

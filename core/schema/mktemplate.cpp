@@ -3,34 +3,29 @@
 // Usage: hestova_mktemplate <database.fdb>   (the file is upgraded in place)
 #include "TConvForm.h"
 
-#include <core/db/DataMod.h>
-#include <core/ui/MessageAnswerer.h>
-#include <core/ui/MessageRequest.h>
+#include <core/data/DataMod.h>
 
-#include <QApplication>
+#include <QCoreApplication>
 
 #include <cstdio>
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     if (args.size() != 2) {
         std::fprintf(stderr, "usage: hestova_mktemplate <database.fdb>\n");
         return 2;
     }
-    const MessageAnswerer answerer([](const MessageRequest &request) {
-        std::fprintf(stderr, "%s\n", qPrintable(request.text));
-        return mrOk;
-    });
     bool upgraded = false;
     CreateDataMod();
     DataMod->SetDatabaseName(args.at(1));
     DataMod->SetConnected(true);
     if (DataMod->GetConnected()) {
-        TConvForm form;
-        upgraded = form.RunConversion();
+        TConvForm runner;
+        upgraded = runner.RunConversion();
+        for (const QString &message : std::as_const(runner.Messages))
+            std::fprintf(stderr, "%s\n", qPrintable(message));
     }
     DestroyDataMod();
     if (!upgraded) {

@@ -2,7 +2,6 @@
 
 #include <core/appfolder.h>
 #include <core/text/codepages.h>
-#include <core/ui/Dlgs.h>
 #include <core/usersettings.h>
 
 #include <QCoreApplication>
@@ -131,12 +130,12 @@ bool WriteSecurityFile(const QString &text, const QString &fileName)
     const bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(block) == block.size()
                          && file.flush();
     file.close();
-    if (!written || file.error() != QFileDevice::NoError) {
-        ShowMessageKind(QCoreApplication::translate("SecurityFile", "Σφάλμα κατά την δημιουργία του αρχείου ασφαλείας"),
-                        QString(), 4);
-        return false;
-    }
-    return true;
+    return written && file.error() == QFileDevice::NoError;
+}
+
+QString SecurityFileWriteError()
+{
+    return QCoreApplication::translate("SecurityFile", "Σφάλμα κατά την δημιουργία του αρχείου ασφαλείας");
 }
 
 void ReadSecurityFile(const QString &fileName, QByteArray &block)

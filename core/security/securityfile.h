@@ -39,9 +39,11 @@ void DecipherSecurityText(QByteArray &bytes);
 void FillRandomBlock(QByteArray &block);
 
 // Writes the recovery file holding text (cut to 64 characters) to fileName, or
-// to "user.kspf" in the program folder when it is empty. A failure shows the
-// error box and gives false.
+// to "user.kspf" in the program folder when it is empty. A failure gives false;
+// the caller shows SecurityFileWriteError() as an error.
 bool WriteSecurityFile(const QString &text, const QString &fileName);
+// "Σφάλμα κατά την δημιουργία του αρχείου ασφαλείας".
+QString SecurityFileWriteError();
 // The deciphered block of a recovery file; throws SecurityFileError when the
 // file cannot be read or is not SecurityBlockSize bytes long.
 void ReadSecurityFile(const QString &fileName, QByteArray &block);

@@ -4,8 +4,8 @@
 #include "RegionalSettings.h"
 
 #include <core/data/displayformat.h>
-#include <core/db/AppInfo.h>
-#include <core/db/DataMod.h>
+#include <core/data/AppInfo.h>
+#include <core/data/DataMod.h>
 #include <core/db/fbquery.h>
 #include <core/numbers/NumberFormat.h>
 

@@ -2,7 +2,7 @@
 
 #include "MainState.h"
 
-#include <core/db/DataMod.h>
+#include <core/data/DataMod.h>
 #include <core/db/fbquery.h>
 
 namespace {

@@ -1,6 +1,6 @@
 #include "MainState.h"
 
-#include <core/db/DataMod.h>
+#include <core/data/DataMod.h>
 
 namespace {
 

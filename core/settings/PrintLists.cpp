@@ -1,6 +1,6 @@
 #include "PrintLists.h"
 
-#include <core/db/DataMod.h>
+#include <core/data/DataMod.h>
 #include <core/db/fbquery.h>
 
 namespace {

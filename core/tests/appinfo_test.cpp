@@ -1,5 +1,5 @@
-#include <core/db/AppInfo.h>
-#include <core/db/DataMod.h>
+#include <core/data/AppInfo.h>
+#include <core/data/DataMod.h>
 #include <core/db/fberror.h>
 #include <core/db/fbquery.h>
 

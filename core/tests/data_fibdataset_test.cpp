@@ -4,7 +4,7 @@
 #include <core/data/field.h>
 #include <core/data/lookupdataset.h>
 #include <core/data/params.h>
-#include <core/db/DataMod.h>
+#include <core/data/DataMod.h>
 #include <core/db/fbconnection.h>
 #include <core/db/fberror.h>
 #include <core/db/fbquery.h>

@@ -1,6 +1,6 @@
 #include <core/data/fibdataset.h>
 #include <core/data/lookupdataset.h>
-#include <core/db/DataMod.h>
+#include <core/data/DataMod.h>
 #include <core/db/fberror.h>
 #include <core/db/fbquery.h>
 

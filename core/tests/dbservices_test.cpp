@@ -1,9 +1,7 @@
-#include <core/db/DataMod.h>
-#include <core/db/DbServices.h>
+#include <core/data/DataMod.h>
+#include <core/data/DbServices.h>
 #include <core/db/fbconnection.h>
 #include <core/db/fbquery.h>
-#include <core/ui/MessageAnswerer.h>
-#include <core/ui/ModalResult.h>
 
 #include <testsupport/datamodfixture.h>
 
@@ -24,23 +22,6 @@ QString marker()
     return selectValue(QStringLiteral("SELECT PRM_VALUE FROM APPINFO WHERE PRM_NAME = 'MARK'")).toString();
 }
 
-// Records the message boxes shown meanwhile, answering each with OK.
-class MessageLog
-{
-public:
-    MessageLog()
-        : m_answerer([this](const MessageRequest &request) {
-              requests.append(request);
-              return int(mrOk);
-          })
-    {
-    }
-    QList<MessageRequest> requests;
-
-private:
-    MessageAnswerer m_answerer;
-};
-
 class DbServicesTest : public DataModTest
 {
 protected:
@@ -55,11 +36,11 @@ protected:
 
 TEST_F(DbServicesTest, BackupAndRestoreRoundTrip)
 {
-    MessageLog messages;
+    TServiceMessages messages;
     QStringList lines;
     QString backupFile;
     ASSERT_TRUE(BackupDatabase(*DataMod, backupFile, [&](const QString &line) { lines.append(line); },
-                               DataMod->IBase.databaseName()));
+                               DataMod->IBase.databaseName(), messages));
     EXPECT_EQ(backupFile, db.folder() + QStringLiteral("/HESTOVA.gbk"));
     EXPECT_GT(QFileInfo(backupFile).size(), 0);
     EXPECT_FALSE(lines.isEmpty());
@@ -67,8 +48,8 @@ TEST_F(DbServicesTest, BackupAndRestoreRoundTrip)
 
     DataMod->ExecSQL(QStringLiteral("UPDATE APPINFO SET PRM_VALUE = 'Δεύτερη' WHERE PRM_NAME = 'MARK'"), true);
     lines.clear();
-    RestoreDatabase(*DataMod, backupFile, [&](const QString &line) { lines.append(line); });
-    EXPECT_TRUE(messages.requests.isEmpty());
+    RestoreDatabase(*DataMod, backupFile, [&](const QString &line) { lines.append(line); }, messages);
+    EXPECT_TRUE(messages.isEmpty());
     EXPECT_FALSE(lines.isEmpty());
     ASSERT_TRUE(DataMod->GetConnected());
     EXPECT_EQ(marker(), QStringLiteral("Πρώτη"));
@@ -77,12 +58,12 @@ TEST_F(DbServicesTest, BackupAndRestoreRoundTrip)
 
 TEST_F(DbServicesTest, BackupNeverWritesOverTheDatabaseFile)
 {
-    MessageLog messages;
+    TServiceMessages messages;
     const qint64 size = QFileInfo(db.path()).size();
     QString backupFile = db.folder() + QStringLiteral("/./HESTOVA.FDB");
-    EXPECT_FALSE(BackupDatabase(*DataMod, backupFile, {}, DataMod->IBase.databaseName()));
-    ASSERT_EQ(messages.requests.size(), 1);
-    EXPECT_EQ(messages.requests.at(0).icon, MessageIcon::Warning);
+    EXPECT_FALSE(BackupDatabase(*DataMod, backupFile, {}, DataMod->IBase.databaseName(), messages));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_FALSE(messages.at(0).Error);
     EXPECT_EQ(QFileInfo(db.path()).size(), size);
     ASSERT_TRUE(DataMod->GetConnected());
     DataMod->RestartTransaction();
@@ -91,39 +72,39 @@ TEST_F(DbServicesTest, BackupNeverWritesOverTheDatabaseFile)
 
 TEST_F(DbServicesTest, ServerErrorsBecomeWarnings)
 {
-    MessageLog messages;
+    TServiceMessages messages;
     QString backupFile = db.folder() + QStringLiteral("/no/such/folder/x.gbk");
-    EXPECT_FALSE(BackupDatabase(*DataMod, backupFile, {}, DataMod->IBase.databaseName()));
-    ASSERT_EQ(messages.requests.size(), 1);
-    EXPECT_EQ(messages.requests.at(0).icon, MessageIcon::Warning);
+    EXPECT_FALSE(BackupDatabase(*DataMod, backupFile, {}, DataMod->IBase.databaseName(), messages));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_FALSE(messages.at(0).Error);
     // A failed backup is told in Greek, naming the file, never in the server's words.
-    EXPECT_TRUE(messages.requests.at(0).text.startsWith(QStringLiteral("Το αντίγραφο ασφαλείας δεν δημιουργήθηκε:")))
-        << messages.requests.at(0).text.toStdString();
-    EXPECT_TRUE(messages.requests.at(0).text.contains(QStringLiteral("x.gbk")));
+    EXPECT_TRUE(messages.at(0).Text.startsWith(QStringLiteral("Το αντίγραφο ασφαλείας δεν δημιουργήθηκε:")))
+        << messages.at(0).Text.toStdString();
+    EXPECT_TRUE(messages.at(0).Text.contains(QStringLiteral("x.gbk")));
     EXPECT_TRUE(DataMod->GetConnected());
 
-    messages.requests.clear();
-    RestoreDatabase(*DataMod, db.folder() + QStringLiteral("/missing.gbk"), {});
-    ASSERT_EQ(messages.requests.size(), 1);
-    EXPECT_EQ(messages.requests.at(0).icon, MessageIcon::Warning);
+    messages.clear();
+    RestoreDatabase(*DataMod, db.folder() + QStringLiteral("/missing.gbk"), {}, messages);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_FALSE(messages.at(0).Error);
     ASSERT_TRUE(DataMod->GetConnected());
     EXPECT_EQ(marker(), QStringLiteral("Πρώτη"));
 }
 
 TEST_F(DbServicesTest, RebuildKeepsTheDataOrReportsTheFailure)
 {
-    MessageLog messages;
-    RebuildDatabase(*DataMod, {}, DataMod->IBase.databaseName());
-    EXPECT_TRUE(messages.requests.isEmpty());
+    TServiceMessages messages;
+    RebuildDatabase(*DataMod, {}, DataMod->IBase.databaseName(), messages);
+    EXPECT_TRUE(messages.isEmpty());
     ASSERT_TRUE(DataMod->GetConnected());
     EXPECT_EQ(marker(), QStringLiteral("Πρώτη"));
 
     // The default backup file of this path lies in a folder that does not exist.
-    RebuildDatabase(*DataMod, {}, db.folder() + QStringLiteral("/missing/HESTOVA.FDB"));
-    ASSERT_EQ(messages.requests.size(), 2);
-    EXPECT_EQ(messages.requests.at(0).icon, MessageIcon::Warning);
-    EXPECT_EQ(messages.requests.at(1).icon, MessageIcon::Error);
-    EXPECT_EQ(messages.requests.at(1).text, QStringLiteral("Σφάλμα κατά την ανακατασκευή της βάσης"));
+    RebuildDatabase(*DataMod, {}, db.folder() + QStringLiteral("/missing/HESTOVA.FDB"), messages);
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_FALSE(messages.at(0).Error);
+    EXPECT_TRUE(messages.at(1).Error);
+    EXPECT_EQ(messages.at(1).Text, QStringLiteral("Σφάλμα κατά την ανακατασκευή της βάσης"));
     EXPECT_TRUE(DataMod->GetConnected());
 }
 
@@ -152,20 +133,20 @@ TEST(DbServicesTcp, BackupAndRestoreThroughTheServer)
     const QString server = TestDatabase::serverPrefix();
     if (server.isEmpty())
         GTEST_SKIP() << "HESTOVA_FB_SERVER is not set";
-    MessageLog messages;
+    TServiceMessages messages;
     TestDatabase db;
     ScopedDataMod dataMod(server + u':' + db.path());
     ASSERT_TRUE(DataMod->GetConnected());
     DataMod->ExecSQL(QStringLiteral("INSERT INTO APPINFO (PRM_NAME, PRM_VALUE) VALUES ('MARK', 'Πρώτη')"), true);
 
     QString backupFile;
-    ASSERT_TRUE(BackupDatabase(*DataMod, backupFile, {}, DataMod->IBase.databaseName()));
+    ASSERT_TRUE(BackupDatabase(*DataMod, backupFile, {}, DataMod->IBase.databaseName(), messages));
     EXPECT_EQ(backupFile, db.folder() + QStringLiteral("/HESTOVA.gbk"));
     EXPECT_TRUE(QFileInfo::exists(backupFile));
 
     DataMod->ExecSQL(QStringLiteral("DELETE FROM APPINFO WHERE PRM_NAME = 'MARK'"), true);
-    RestoreDatabase(*DataMod, backupFile, {});
-    EXPECT_TRUE(messages.requests.isEmpty());
+    RestoreDatabase(*DataMod, backupFile, {}, messages);
+    EXPECT_TRUE(messages.isEmpty());
     ASSERT_TRUE(DataMod->GetConnected());
     EXPECT_EQ(marker(), QStringLiteral("Πρώτη"));
 

@@ -1,6 +1,6 @@
 #include <core/appfolder.h>
-#include <core/db/AppInfo.h>
-#include <core/db/DataMod.h>
+#include <core/data/AppInfo.h>
+#include <core/data/DataMod.h>
 #include <core/forms/ActiveUserFrm.h>
 #include <core/forms/DbaseNameForm.h>
 #include <core/forms/FormOptions.h>

@@ -2,7 +2,7 @@
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
 #include <core/data/memdata.h>
-#include <core/db/DataMod.h>
+#include <core/data/DataMod.h>
 #include <core/forms/BForm.h>
 #include <core/forms/DataControl.h>
 #include <core/forms/FormAction.h>

@@ -1,6 +1,5 @@
 #include <core/text/rawprinting.h>
 #include <core/text/rawprintsink.h>
-#include <core/ui/MessageAnswerer.h>
 
 #include <gtest/gtest.h>
 
@@ -49,11 +48,7 @@ protected:
     }
 
     QList<PrintedJob> jobs;
-    QList<MessageRequest> messages;
-    MessageAnswerer answerer{[this](const MessageRequest &request) {
-        messages.append(request);
-        return int(mrOk);
-    }};
+    QString errorText;
 };
 
 TEST_F(RawPrintingTest, SendsTheBytesUnchangedToTheCurrentPrinter)
@@ -61,31 +56,26 @@ TEST_F(RawPrintingTest, SendsTheBytesUnchangedToTheCurrentPrinter)
     SetRawPrintSink(std::make_unique<RecordingSink>(jobs, QString()));
     SetCurrentPrinterName(u"Draft"_s);
     const QByteArray data("\x1B@\x00\xEA\xA2\r\n\x0C", 8);
-    EXPECT_TRUE(PrintRawData(u"Orvanta Kestrano"_s, data));
+    EXPECT_TRUE(PrintRawData(u"Orvanta Kestrano"_s, data, errorText));
     ASSERT_EQ(jobs.size(), 1);
     EXPECT_EQ(jobs[0].printer, u"Draft"_s);
     EXPECT_EQ(jobs[0].document, u"Orvanta Kestrano"_s);
     EXPECT_EQ(jobs[0].data, data);
-    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_TRUE(errorText.isEmpty());
 }
 
-TEST_F(RawPrintingTest, FailureShowsTheErrorAsAWarning)
+TEST_F(RawPrintingTest, FailureGivesTheSinksError)
 {
     SetRawPrintSink(std::make_unique<RecordingSink>(jobs, u"Printer is offline"_s));
-    EXPECT_FALSE(PrintRawData(QString(), "x"));
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(messages[0].routine, MessageRoutine::ShowMessageKind);
-    EXPECT_EQ(messages[0].icon, MessageIcon::Warning);
-    EXPECT_EQ(messages[0].text, u"Printer is offline"_s);
+    EXPECT_FALSE(PrintRawData(QString(), "x", errorText));
+    EXPECT_EQ(errorText, u"Printer is offline"_s);
 }
 
-TEST_F(RawPrintingTest, UnknownCupsQueueFailsWithAWarning)
+TEST_F(RawPrintingTest, UnknownCupsQueueFailsWithItsReason)
 {
     SetCurrentPrinterName(u"hestova-no-such-queue"_s);
-    EXPECT_FALSE(PrintRawData(u"test"_s, "x"));
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(messages[0].icon, MessageIcon::Warning);
-    EXPECT_FALSE(messages[0].text.isEmpty());
+    EXPECT_FALSE(PrintRawData(u"test"_s, "x", errorText));
+    EXPECT_FALSE(errorText.isEmpty());
 }
 
 } // namespace

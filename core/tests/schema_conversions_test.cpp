@@ -56,7 +56,6 @@ protected:
     }
 
     TestDatabase db;
-    RecordedMessages messages;
     QString m_path;
     std::unique_ptr<ScopedDataMod> m_dataMod;
     int m_previousSite = 0;
@@ -87,7 +86,7 @@ TEST_F(SchemaConversionTest, UpgradesInTwoRunsAndResumesAfterTheStoredCheckpoint
 
     RecordingConvForm form;
     ASSERT_TRUE(form.RunConversion());
-    EXPECT_TRUE(messages.Texts.isEmpty()) << messages.Texts.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(form.Messages.isEmpty()) << form.Messages.join(QLatin1Char('\n')).toStdString();
     ASSERT_EQ(form.Reached.size(), 57);
     EXPECT_EQ(form.Reached.first(), QStringLiteral("1.901"));
     EXPECT_EQ(form.Reached.last(), QStringLiteral("1.957"));
@@ -119,7 +118,7 @@ TEST_F(SchemaConversionTest, CheckpointConversionsFillCardTotalsAndDefaultRows)
     RecordingConvForm form;
     form.Script = ScriptUpTo(QStringLiteral("1.700"));
     ASSERT_TRUE(form.RunConversion());
-    EXPECT_TRUE(messages.Texts.isEmpty()) << messages.Texts.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(form.Messages.isEmpty()) << form.Messages.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(StoredDbVersion(), QStringLiteral("1.700"));
 
     EXPECT_EQ(cardTotal(QStringLiteral("CTL_COUNTER"), QStringLiteral("C1"), Site).toInt(), 3);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <core/db/DataMod.h>
+#include <core/data/DataMod.h>
 #include <core/db/fbquery.h>
 #include <core/schema/ConvScript.h>
 #include <core/schema/TConvForm.h>
@@ -11,7 +11,7 @@
 
 #include <optional>
 
-// The conversion window with its script replaceable and its hooks recorded.
+// The upgrade runner with its script replaceable and its hooks recorded.
 class RecordingConvForm final : public TConvForm
 {
 public:
@@ -28,23 +28,6 @@ public:
 
 protected:
     QStringList LoadScript() override { return Script ? *Script : TConvForm::LoadScript(); }
-};
-
-// Answers every message box with OK and keeps its text.
-class RecordedMessages final
-{
-public:
-    RecordedMessages()
-        : m_answerer([this](const MessageRequest &request) {
-              Texts.append(request.text);
-              return mrOk;
-          })
-    {
-    }
-    QStringList Texts;
-
-private:
-    MessageAnswerer m_answerer;
 };
 
 // The embedded script cut after the marker of version: running it leaves a database at it.

@@ -1,8 +1,11 @@
 #include "schema_recordingform.h"
 
-#include <core/db/AppInfo.h>
+#include <core/data/AppInfo.h>
+#include <core/forms/SchemaUpgradeForm.h>
 
 #include <testsupport/datamodfixture.h>
+
+#include <QApplication>
 
 #include <gtest/gtest.h>
 
@@ -27,7 +30,6 @@ class SchemaRunnerTest : public DataModTest
 {
 protected:
     RecordingConvForm form;
-    RecordedMessages messages;
 };
 
 TEST_F(SchemaRunnerTest, EmbeddedScriptRunsFromFirstToLastCheckpoint)
@@ -54,7 +56,7 @@ TEST_F(SchemaRunnerTest, UpToDateDatabaseRunsNothing)
     EXPECT_TRUE(form.RunConversion());
     EXPECT_TRUE(form.Reached.isEmpty());
     EXPECT_EQ(form.AfterConversionCalls, 1);
-    EXPECT_TRUE(messages.Texts.isEmpty());
+    EXPECT_TRUE(form.Messages.isEmpty());
     EXPECT_EQ(StoredDbVersion(), QStringLiteral("1.957"));
     // The main transaction is open again for the program.
     EXPECT_TRUE(DataMod->IBTransaction.isActive());
@@ -72,10 +74,9 @@ TEST_F(SchemaRunnerTest, EmptyOrTooOldVersionIsRefused)
 {
     for (const QString &version : {QString(), QStringLiteral("1.100")}) {
         SCOPED_TRACE(version.toStdString());
-        messages.Texts.clear();
         SetStoredDbVersion(version);
         EXPECT_FALSE(form.RunConversion());
-        EXPECT_EQ(messages.Texts, QStringList{Refusal});
+        EXPECT_EQ(form.Messages, QStringList{Refusal});
         EXPECT_EQ(form.AfterConversionCalls, 0);
         EXPECT_TRUE(form.Reached.isEmpty());
         EXPECT_EQ(StoredDbVersion(), version);
@@ -86,7 +87,7 @@ TEST_F(SchemaRunnerTest, MissingVersionRowIsRefused)
 {
     DataMod->ExecSQL(QStringLiteral("DELETE FROM APPINFO WHERE PRM_NAME = 'DBVERSION'"), true);
     EXPECT_FALSE(form.RunConversion());
-    EXPECT_EQ(messages.Texts, QStringList{Refusal});
+    EXPECT_EQ(form.Messages, QStringList{Refusal});
     EXPECT_EQ(SelectOne(QStringLiteral("SELECT COUNT(*) FROM APPINFO WHERE PRM_NAME = 'DBVERSION'")).toInt(), 1);
 }
 
@@ -106,21 +107,48 @@ TEST_F(SchemaRunnerTest, FailingStatementStopsAtItsCheckpointAndResumesNextRun)
     EXPECT_EQ(form.AfterConversionCalls, 0);
     EXPECT_EQ(StoredDbVersion(), QStringLiteral("1.220"));
     EXPECT_EQ(tableRows(QStringLiteral("T_FIRST")), 0);
-    ASSERT_EQ(messages.Texts.size(), 3);
-    EXPECT_FALSE(messages.Texts.at(0).isEmpty()); // the server's error, translated
-    EXPECT_EQ(messages.Texts.at(1),
+    ASSERT_EQ(form.Messages.size(), 3);
+    EXPECT_FALSE(form.Messages.at(0).isEmpty()); // the server's error, translated
+    EXPECT_EQ(form.Messages.at(1),
               QStringLiteral("Πρόβλημα κατά το Conversion \r\n\r\nINSERT INTO T_LATER (X)\r\nVALUES (5)\r\n"));
-    EXPECT_EQ(messages.Texts.at(2), Stopped);
+    EXPECT_EQ(form.Messages.at(2), Stopped);
 
     DataMod->ExecSQL(QStringLiteral("CREATE TABLE T_LATER (X INTEGER)"), true);
     form.Reached.clear();
-    messages.Texts.clear();
     EXPECT_TRUE(form.RunConversion());
     EXPECT_EQ(form.Reached, QStringList{QStringLiteral("1.221")});
     EXPECT_EQ(form.AfterConversionCalls, 1);
-    EXPECT_TRUE(messages.Texts.isEmpty());
+    EXPECT_TRUE(form.Messages.isEmpty());
     EXPECT_EQ(StoredDbVersion(), QStringLiteral("1.221"));
     EXPECT_EQ(SelectOne(QStringLiteral("SELECT X FROM T_LATER")).toInt(), 5);
+}
+
+// The upgrade window follows the run, is gone when the run stops, and only then shows
+// what the run had to say, as errors in the order they arose.
+TEST_F(SchemaRunnerTest, UpgradeWindowShowsTheRunsMessagesAfterItIsGone)
+{
+    SetStoredDbVersion(QStringLiteral("1.218"));
+    form.Script = header() + QStringList{QStringLiteral("#1.218"), QStringLiteral("#1.219"),
+                                         QStringLiteral("INSERT INTO T_MISSING (X) VALUES (1)"),
+                                         QStringLiteral("#1.220")};
+    QList<MessageRequest> shown;
+    int visibleWindows = 0;
+    const MessageAnswerer answerer([&](const MessageRequest &request) {
+        shown.append(request);
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            visibleWindows += qobject_cast<TSchemaUpgradeForm *>(widget) && widget->isVisible() ? 1 : 0;
+        return mrOk;
+    });
+    EXPECT_FALSE(RunSchemaUpgrade(form));
+    ASSERT_EQ(shown.size(), 3);
+    for (int i = 0; i < shown.size(); ++i) {
+        EXPECT_EQ(shown.at(i).icon, MessageIcon::Error);
+        EXPECT_EQ(shown.at(i).text, form.Messages.at(i));
+    }
+    EXPECT_EQ(shown.at(2).text, Stopped);
+    EXPECT_EQ(visibleWindows, 0);
+    EXPECT_EQ(form.Progress, nullptr);
+    EXPECT_EQ(StoredDbVersion(), QStringLiteral("1.219"));
 }
 
 struct StatementSplitCase
@@ -144,7 +172,7 @@ TEST_P(SchemaStatementSplitTest, CommentKeepsStatementWholeBlankLineSplitsIt)
     EXPECT_EQ(form.RunConversion(), GetParam().succeeds);
     EXPECT_EQ(tableRows(QStringLiteral("T_SPLIT")), GetParam().succeeds ? 1 : 0);
     EXPECT_EQ(StoredDbVersion(), GetParam().succeeds ? QStringLiteral("1.219") : QStringLiteral("1.218"));
-    EXPECT_EQ(messages.Texts.size(), GetParam().succeeds ? 0 : 2);
+    EXPECT_EQ(form.Messages.size(), GetParam().succeeds ? 0 : 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -170,12 +198,11 @@ TEST_F(SchemaRunnerTest, OldVersionTextsAreRenamed)
     for (const Case &c : {Case{QStringLiteral("400"), QStringLiteral("0.400")},
                           Case{QStringLiteral("401"), QStringLiteral("0.401")}}) {
         SCOPED_TRACE(c.stored.toStdString());
-        messages.Texts.clear();
         SetStoredDbVersion(c.stored);
         // "0.4xx" is below the first checkpoint: the run is refused after the renaming.
         EXPECT_FALSE(form.RunConversion());
         EXPECT_EQ(StoredDbVersion(), c.renamed);
-        EXPECT_EQ(messages.Texts, QStringList{Refusal});
+        EXPECT_EQ(form.Messages, QStringList{Refusal});
     }
 }
 

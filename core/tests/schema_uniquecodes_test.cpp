@@ -56,10 +56,9 @@ TEST_F(UniqueCodeUpgradeTest, KeysAreAddedWhereNoCodeIsStoredTwiceAndTheUpgradeN
     addAccount(901, 2, u"C001"_s);
     addAccount(902, 2, u"C001"_s);
     addAccount(903, 1, u"C002"_s);
-    RecordedMessages messages;
     RecordingConvForm form;
     ASSERT_TRUE(form.RunConversion());
-    EXPECT_TRUE(messages.Texts.isEmpty()) << messages.Texts.join(u'\n').toStdString();
+    EXPECT_TRUE(form.Messages.isEmpty()) << form.Messages.join(u'\n').toStdString();
     EXPECT_EQ(form.Reached, QStringList{u"1.957"_s});
     EXPECT_TRUE(hasKey(u"UNQ_ITEM_CODE"_s));
     EXPECT_FALSE(hasKey(u"UNQ_ACCOUNT_CODE"_s));

@@ -238,12 +238,11 @@ TEST_F(SecurityFileTest, LongTextIsCutTo64Characters)
     EXPECT_EQ(block.mid(SecurityTextOffset + 1, 64), QByteArray(64, 'Z'));
 }
 
-TEST_F(SecurityFileTest, UnwritableFileShowsTheErrorBox)
+TEST_F(SecurityFileTest, UnwritableFileGivesFalseAndLeavesTheMessageToTheCaller)
 {
     EXPECT_FALSE(WriteSecurityFile(QStringLiteral("ABC"), QDir(m_dir.path()).filePath(QStringLiteral("no/such/user.kspf"))));
-    ASSERT_EQ(m_messages.size(), 1);
-    EXPECT_EQ(m_messages.front().text, QStringLiteral("Σφάλμα κατά την δημιουργία του αρχείου ασφαλείας"));
-    EXPECT_EQ(m_messages.front().icon, MessageIcon::Error);
+    EXPECT_TRUE(m_messages.isEmpty());
+    EXPECT_EQ(SecurityFileWriteError(), QStringLiteral("Σφάλμα κατά την δημιουργία του αρχείου ασφαλείας"));
 }
 
 TEST_F(SecurityFileTest, MissingOrForeignFilesDoNotRead)

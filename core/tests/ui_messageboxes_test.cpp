@@ -1,7 +1,7 @@
 #include <core/ui/Dlg2Frm.h>
 #include <core/ui/Dlg3Frm.h>
 #include <core/ui/Dlgs.h>
-#include <core/ui/EAbort.h>
+#include <core/data/EAbort.h>
 #include <core/ui/MessageAnswerer.h>
 #include <core/ui/UnansweredMessageError.h>
 

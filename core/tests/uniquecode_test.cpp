@@ -1,7 +1,7 @@
 #include <core/data/dataseterror.h>
-#include <core/db/AppInfo.h>
-#include <core/db/DataMod.h>
-#include <core/db/UniqueCode.h>
+#include <core/data/AppInfo.h>
+#include <core/data/DataMod.h>
+#include <core/data/UniqueCode.h>
 #include <core/db/fbconnection.h>
 #include <core/db/fberror.h>
 #include <core/db/fbquery.h>

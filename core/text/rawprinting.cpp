@@ -2,8 +2,6 @@
 
 #include "rawprintsink.h"
 
-#include <core/ui/Dlgs.h>
-
 #include <cups/cups.h>
 
 namespace {
@@ -83,13 +81,10 @@ void SetCurrentPrinterName(const QString &printerName)
     currentPrinterName() = printerName;
 }
 
-bool PrintRawData(const QString &documentName, const QByteArray &data)
+bool PrintRawData(const QString &documentName, const QByteArray &data, QString &errorText)
 {
-    QString errorText;
-    if (installedSink()->printRaw(currentPrinterName(), documentName, data, errorText))
-        return true;
-    ShowMessageKind(errorText, QString(), 3);
-    return false;
+    errorText.clear();
+    return installedSink()->printRaw(currentPrinterName(), documentName, data, errorText);
 }
 
 void SetRawPrintSink(std::unique_ptr<RawPrintSink> sink)

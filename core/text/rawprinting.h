@@ -12,8 +12,9 @@ QString CurrentPrinterName();
 void SetCurrentPrinterName(const QString &printerName);
 
 // Sends bytes unchanged to the current printer as one job of that name. On
-// failure shows the error as a warning and returns false.
-bool PrintRawData(const QString &documentName, const QByteArray &data);
+// failure returns false with the reason in errorText, for the caller's window to
+// show as a warning.
+bool PrintRawData(const QString &documentName, const QByteArray &data, QString &errorText);
 
 // Replaces where raw jobs go (tests print to a stand-in); null restores the
 // system's CUPS queues.

@@ -3,8 +3,9 @@
 #include "Dlg1Frm.h"
 #include "Dlg2Frm.h"
 #include "Dlg3Frm.h"
-#include "EAbort.h"
 #include "MessageAnswerer.h"
+
+#include <core/data/EAbort.h>
 
 #include <QColor>
 #include <QFont>

@@ -10,7 +10,7 @@
 #include <core/datacontrols/dbgrid.h>
 #include <core/settings/FiscalYear.h>
 #include <core/settings/MainState.h>
-#include <shell/recordforms/GenDbForm.h>
+#include <framework/recordforms/GenDbForm.h>
 
 
 bool OpenStatementDocument(TDataSet &statement)

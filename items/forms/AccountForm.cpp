@@ -14,16 +14,16 @@
 #include <core/datacontrols/dbgrid.h>
 #include <core/datacontrols/dblookupcombobox.h>
 #include <core/datacontrols/dbmemo.h>
-#include <core/db/DataMod.h>
-#include <core/db/UniqueCode.h>
+#include <core/data/DataMod.h>
+#include <core/data/UniqueCode.h>
 #include <core/db/fbquery.h>
 #include <core/numbers/TextHelpers.h>
 #include <core/settings/FiscalYear.h>
 #include <core/settings/MainState.h>
 #include <core/text/sqlconditions.h>
 #include <core/ui/Dlgs.h>
-#include <shell/login/LoginSession.h>
-#include <shell/output/MailFrm.h>
+#include <framework/login/LoginSession.h>
+#include <framework/output/MailFrm.h>
 
 #include <QCheckBox>
 #include <QCursor>

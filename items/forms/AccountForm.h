@@ -2,7 +2,7 @@
 
 #include <items/parties/AccountHiddenFields.h>
 
-#include <shell/recordforms/GenDbForm.h>
+#include <framework/recordforms/GenDbForm.h>
 
 #include <QDate>
 #include <QList>

@@ -15,7 +15,7 @@
 #include <core/datacontrols/dbgrid.h>
 #include <core/datacontrols/dblookupcombobox.h>
 #include <core/datacontrols/dbmemo.h>
-#include <core/db/DataMod.h>
+#include <core/data/DataMod.h>
 #include <core/db/fbquery.h>
 
 #include <QCheckBox>

@@ -9,7 +9,7 @@
 #include "SellerSalesPrm.h"
 #include "SupplierForm.h"
 
-#include <shell/recordforms/ProjClss.h>
+#include <framework/recordforms/ProjClss.h>
 
 void RegisterPartyForms(TFormRegistry &registry)
 {

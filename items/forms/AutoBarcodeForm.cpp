@@ -5,15 +5,15 @@
 #include <items/variants/ItemPriceMatrix.h>
 #include <items/variants/TCSDataSet.h>
 
-#include <shell/recordforms/GenDbForm.h>
-#include <shell/recordforms/ProjClss.h>
+#include <framework/recordforms/GenDbForm.h>
+#include <framework/recordforms/ProjClss.h>
 
 #include <core/data/dataseterror.h>
 #include <core/data/datasource.h>
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
 #include <core/datacontrols/dbgrid.h>
-#include <core/db/DataMod.h>
+#include <core/data/DataMod.h>
 #include <core/db/IBError.h>
 #include <core/db/fberror.h>
 #include <core/db/fbquery.h>
@@ -23,7 +23,7 @@
 #include <core/settings/MainState.h>
 #include <core/text/sqlconditions.h>
 #include <core/ui/Dlgs.h>
-#include <core/ui/EAbort.h>
+#include <core/data/EAbort.h>
 
 #include <QCloseEvent>
 #include <QComboBox>

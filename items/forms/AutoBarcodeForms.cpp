@@ -2,15 +2,11 @@
 
 #include "AutoBarcodeForm.h"
 #include "AutoBarcodePrm.h"
-#include "LabelPrompt.h"
 
-#include <items/labels/ItemLabelOffer.h>
-
-#include <shell/recordforms/ProjClss.h>
+#include <framework/recordforms/ProjClss.h>
 
 void RegisterItemBarcodeForms(TFormRegistry &registry)
 {
     registry.Register(QStringLiteral("TAutoItemBarcodePrm"), [] { return new TAutoItemBarcodePrm; });
     registry.Register(QStringLiteral("TAutoCreateItemBarcode"), [] { return new TAutoCreateItemBarcode; });
-    ItemLabelPromptHandler() = RunItemLabelPrompt;
 }

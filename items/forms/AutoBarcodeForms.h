@@ -3,6 +3,5 @@
 class TFormRegistry;
 
 // Registers the automatic barcode windows, TAutoItemBarcodePrm and
-// TAutoCreateItemBarcode, and makes TPrinterItemForm the item master's label
-// prompt (ItemLabelPromptHandler()).
+// TAutoCreateItemBarcode.
 void RegisterItemBarcodeForms(TFormRegistry &registry);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <shell/recordforms/AuxForm.h>
+#include <framework/recordforms/AuxForm.h>
 
 #include <QVariant>
 

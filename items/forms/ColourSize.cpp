@@ -4,15 +4,15 @@
 #include "SizeColumns.h"
 #include "TableStatements.h"
 
-#include <shell/recordforms/AuxForm.h>
-#include <shell/recordforms/ProjClss.h>
+#include <framework/recordforms/AuxForm.h>
+#include <framework/recordforms/ProjClss.h>
 
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
 #include <core/datacontrols/dbedit.h>
 #include <core/datacontrols/dbgrid.h>
-#include <core/db/AppInfo.h>
-#include <core/db/DataMod.h>
+#include <core/data/AppInfo.h>
+#include <core/data/DataMod.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
 #include <core/ui/Dlgs.h>

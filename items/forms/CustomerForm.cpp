@@ -8,7 +8,7 @@
 #include <core/data/field.h>
 #include <core/datacontrols/dbedit.h>
 #include <core/datacontrols/dblookupcombobox.h>
-#include <core/db/AppInfo.h>
+#include <core/data/AppInfo.h>
 
 #include <QFormLayout>
 

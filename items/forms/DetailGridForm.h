@@ -1,6 +1,6 @@
 #pragma once
 
-#include <shell/recordforms/GenDbForm.h>
+#include <framework/recordforms/GenDbForm.h>
 
 #include <QList>
 

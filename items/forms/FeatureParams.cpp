@@ -1,10 +1,10 @@
 #include "ItemSideForms.h"
 #include "PlainParamForm.h"
 
-#include <shell/recordforms/ProjClss.h>
+#include <framework/recordforms/ProjClss.h>
 
-#include <core/db/AppInfo.h>
-#include <core/db/DataMod.h>
+#include <core/data/AppInfo.h>
+#include <core/data/DataMod.h>
 #include <core/db/fbquery.h>
 #include <core/settings/AppSettings.h>
 

@@ -3,15 +3,15 @@
 #include "SideRules.h"
 #include "TableStatements.h"
 
-#include <shell/recordforms/AuxForm.h>
-#include <shell/recordforms/ProjClss.h>
+#include <framework/recordforms/AuxForm.h>
+#include <framework/recordforms/ProjClss.h>
 
 #include <core/data/dataseterror.h>
 #include <core/data/datasource.h>
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
 #include <core/datacontrols/dbgrid.h>
-#include <core/ui/EAbort.h>
+#include <core/data/EAbort.h>
 
 #include <QAction>
 #include <QCoreApplication>

@@ -5,7 +5,7 @@
 #include <core/data/field.h>
 #include <core/data/params.h>
 #include <core/datacontrols/dbgrid.h>
-#include <core/db/DataMod.h>
+#include <core/data/DataMod.h>
 #include <core/settings/MainState.h>
 #include <core/ui/Dlgs.h>
 

@@ -1,11 +1,11 @@
 #include "FinancialForm.h"
 
-#include <shell/maintenance/PrintDestination.h>
-#include <shell/output/ExcelFile.h>
+#include <framework/maintenance/PrintDestination.h>
+#include <framework/output/ExcelFile.h>
 
 #include <core/data/field.h>
 #include <core/data/memdata.h>
-#include <core/db/DataMod.h>
+#include <core/data/DataMod.h>
 #include <core/db/fbquery.h>
 #include <core/settings/AppSettings.h>
 #include <core/ui/Dlgs.h>

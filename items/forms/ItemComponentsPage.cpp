@@ -1,7 +1,7 @@
 #include "ItemComponentsPage.h"
 
-#include <shell/recordcycle/GenBase.h>
-#include <shell/recordforms/GenDbForm.h>
+#include <framework/recordcycle/GenBase.h>
+#include <framework/recordforms/GenDbForm.h>
 
 #include <core/data/dataseterror.h>
 #include <core/data/datasource.h>
@@ -10,7 +10,7 @@
 #include <core/data/field.h>
 #include <core/data/params.h>
 #include <core/datacontrols/dbgrid.h>
-#include <core/db/DataMod.h>
+#include <core/data/DataMod.h>
 #include <core/db/fbtransaction.h>
 #include <core/forms/FormOptions.h>
 #include <core/settings/AppSettings.h>

@@ -4,7 +4,7 @@
 #include "MarkedCellDelegate.h"
 #include "PurchaseLastPrice.h"
 
-#include <shell/recordforms/ListForm.h>
+#include <framework/recordforms/ListForm.h>
 
 #include <core/data/datasource.h>
 #include <core/data/displayformat.h>

@@ -3,7 +3,7 @@
 #include "CustomerPriceCalc.h"
 #include "ItemFormControls.h"
 
-#include <shell/recordforms/ProjClss.h>
+#include <framework/recordforms/ProjClss.h>
 
 #include <core/data/datasource.h>
 #include <core/data/fibdataset.h>
@@ -11,7 +11,7 @@
 #include <core/datacontrols/dbedit.h>
 #include <core/datacontrols/dbgrid.h>
 #include <core/datacontrols/dbmemo.h>
-#include <core/db/AppInfo.h>
+#include <core/data/AppInfo.h>
 #include <core/settings/AppSettings.h>
 
 #include <QAction>

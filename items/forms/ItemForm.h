@@ -2,7 +2,7 @@
 
 #include <items/labels/ItemLabelOffer.h>
 #include <items/master/ItemPriceSync.h>
-#include <shell/recordforms/GenDbForm.h>
+#include <framework/recordforms/GenDbForm.h>
 
 #include <QList>
 #include <QString>

@@ -8,7 +8,7 @@
 
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
-#include <core/db/DataMod.h>
+#include <core/data/DataMod.h>
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -6,7 +6,7 @@
 
 #include <core/data/datasource.h>
 #include <core/data/fibdataset.h>
-#include <core/db/DataMod.h>
+#include <core/data/DataMod.h>
 #include <core/ui/Dlgs.h>
 
 #include <QAction>

@@ -9,15 +9,15 @@
 #include <items/master/ItemDeleteCheck.h>
 #include <items/variants/TCSDataSet.h>
 #include <items/variants/TCSGrid.h>
-#include <shell/recordcycle/GenBase.h>
+#include <framework/recordcycle/GenBase.h>
 
 #include <core/data/datasource.h>
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
 #include <core/datacontrols/dbedit.h>
-#include <core/db/AppInfo.h>
-#include <core/db/DataMod.h>
-#include <core/db/UniqueCode.h>
+#include <core/data/AppInfo.h>
+#include <core/data/DataMod.h>
+#include <core/data/UniqueCode.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
 #include <core/ean/ean.h>

@@ -8,7 +8,7 @@
 #include <core/data/field.h>
 #include <core/data/lookupdataset.h>
 #include <core/datacontrols/dbedit.h>
-#include <core/db/DataMod.h>
+#include <core/data/DataMod.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
 

@@ -8,7 +8,7 @@
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
 #include <core/data/params.h>
-#include <core/db/DataMod.h>
+#include <core/data/DataMod.h>
 #include <core/settings/MainState.h>
 
 #include <QDate>

@@ -2,7 +2,7 @@
 
 #include "IconSelector.h"
 
-#include <shell/recordforms/ShortCutForm.h>
+#include <framework/recordforms/ShortCutForm.h>
 
 #include <core/data/datasource.h>
 #include <core/data/fibdataset.h>

@@ -4,8 +4,8 @@
 #include <core/data/field.h>
 #include <core/settings/MainState.h>
 #include <core/ui/Dlgs.h>
-#include <shell/recordforms/GenDbForm.h>
-#include <shell/recordforms/ProjClss.h>
+#include <framework/recordforms/GenDbForm.h>
+#include <framework/recordforms/ProjClss.h>
 
 TItemSidePage::TItemSidePage(const TItemSideContext &context, QWidget *parent)
     : QWidget(parent)

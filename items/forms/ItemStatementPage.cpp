@@ -7,7 +7,7 @@
 #include <core/data/field.h>
 #include <core/data/params.h>
 #include <core/datacontrols/dbgrid.h>
-#include <core/db/DataMod.h>
+#include <core/data/DataMod.h>
 
 #include <QDateEdit>
 #include <QHBoxLayout>

@@ -2,7 +2,7 @@
 
 #include <items/labels/PrintVForm.h>
 
-#include <core/db/DataMod.h>
+#include <core/data/DataMod.h>
 #include <core/db/fberror.h>
 #include <core/db/fbquery.h>
 

@@ -5,7 +5,7 @@
 #include <core/data/displayformat.h>
 #include <core/data/fibdataset.h>
 #include <core/datacontrols/dbgrid.h>
-#include <core/db/DataMod.h>
+#include <core/data/DataMod.h>
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

@@ -4,11 +4,11 @@
 #include "LabelPrompt2.h"
 #include "LabelPromptChoice.h"
 
-#include <shell/recordforms/GenDbForm.h>
-#include <shell/recordforms/ProjClss.h>
+#include <framework/recordforms/GenDbForm.h>
+#include <framework/recordforms/ProjClss.h>
 
 #include <core/data/displayformat.h>
-#include <core/db/DataMod.h>
+#include <core/data/DataMod.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
 #include <core/numbers/Rounding.h>

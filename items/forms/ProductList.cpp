@@ -4,12 +4,12 @@
 #include <core/data/field.h>
 #include <core/data/memdata.h>
 #include <core/datacontrols/dbgrid.h>
-#include <core/db/DataMod.h>
+#include <core/data/DataMod.h>
 #include <core/db/fbquery.h>
 #include <core/ui/Dlgs.h>
 #include <items/parties/AccountFinance.h>
-#include <shell/recordforms/GenDbForm.h>
-#include <shell/recordforms/ProjClss.h>
+#include <framework/recordforms/GenDbForm.h>
+#include <framework/recordforms/ProjClss.h>
 
 #include <QApplication>
 #include <QPushButton>

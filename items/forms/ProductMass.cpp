@@ -4,9 +4,9 @@
 
 #include <items/parties/ProductionQuantity.h>
 
-#include <shell/recordforms/ProjClss.h>
+#include <framework/recordforms/ProjClss.h>
 
-#include <core/db/DataMod.h>
+#include <core/data/DataMod.h>
 #include <core/db/IBError.h>
 #include <core/db/fberror.h>
 #include <core/db/fbquery.h>

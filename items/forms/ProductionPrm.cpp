@@ -4,7 +4,7 @@
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
 #include <core/datacontrols/dblookupcombobox.h>
-#include <core/db/AppInfo.h>
+#include <core/data/AppInfo.h>
 
 #include <QFormLayout>
 

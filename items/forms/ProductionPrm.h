@@ -1,6 +1,6 @@
 #pragma once
 
-#include <shell/recordforms/PForm.h>
+#include <framework/recordforms/PForm.h>
 
 class TDBLookupComboBox;
 

@@ -3,7 +3,7 @@
 #include "ItemStockValue.h"
 
 #include <items/parties/AccountFinance.h>
-#include <shell/recordforms/GenDbForm.h>
+#include <framework/recordforms/GenDbForm.h>
 
 #include <core/data/datasource.h>
 #include <core/data/fibdataset.h>

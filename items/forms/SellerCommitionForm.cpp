@@ -8,7 +8,7 @@
 #include <core/data/params.h>
 #include <core/datacontrols/dbedit.h>
 #include <core/datacontrols/dbgrid.h>
-#include <core/db/DataMod.h>
+#include <core/data/DataMod.h>
 #include <core/db/fbtransaction.h>
 
 #include <QFormLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <shell/recordforms/DPForm.h>
+#include <framework/recordforms/DPForm.h>
 
 class TDBEdit;
 class TDBGrid;

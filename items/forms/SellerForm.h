@@ -1,6 +1,6 @@
 #pragma once
 
-#include <shell/recordforms/AuxForm.h>
+#include <framework/recordforms/AuxForm.h>
 
 // "Πωλητές": the sellers as a code table, with their base commission and whether
 // they are active; a new seller is active.

@@ -3,8 +3,8 @@
 #include "SideRules.h"
 #include "TableStatements.h"
 
-#include <shell/recordforms/AuxForm.h>
-#include <shell/recordforms/ProjClss.h>
+#include <framework/recordforms/AuxForm.h>
+#include <framework/recordforms/ProjClss.h>
 
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>

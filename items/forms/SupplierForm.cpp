@@ -4,7 +4,7 @@
 
 #include <core/data/dataset.h>
 #include <core/data/field.h>
-#include <core/db/AppInfo.h>
+#include <core/data/AppInfo.h>
 
 TSupplierForm::TSupplierForm(QWidget *parent) : TAccountForm(atSupplier, parent)
 {

@@ -2,7 +2,7 @@
 #include "ItemSideForms.h"
 #include "TableStatements.h"
 
-#include <shell/recordforms/ProjClss.h>
+#include <framework/recordforms/ProjClss.h>
 
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>

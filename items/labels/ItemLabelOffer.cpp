@@ -3,7 +3,7 @@
 #include "PrintVForm.h"
 
 #include <core/data/displayformat.h>
-#include <core/db/AppInfo.h>
+#include <core/data/AppInfo.h>
 #include <core/db/fbquery.h>
 
 #include <QCoreApplication>

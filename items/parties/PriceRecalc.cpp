@@ -2,7 +2,7 @@
 
 #include <core/data/dataset.h>
 #include <core/data/field.h>
-#include <core/db/AppInfo.h>
+#include <core/data/AppInfo.h>
 #include <core/db/fberror.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>

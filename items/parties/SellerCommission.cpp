@@ -1,6 +1,6 @@
 #include "SellerCommission.h"
 
-#include <core/db/AppInfo.h>
+#include <core/data/AppInfo.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
 

@@ -3,7 +3,7 @@
 #include <items/variants/AutoEanBarcode.h>
 
 #include <core/data/dataseterror.h>
-#include <core/db/AppInfo.h>
+#include <core/data/AppInfo.h>
 
 #include <gtest/gtest.h>
 

@@ -11,8 +11,8 @@
 #include <core/data/memdata.h>
 #include <core/data/params.h>
 #include <core/datacontrols/dbgrid.h>
-#include <core/db/AppInfo.h>
-#include <core/ui/EAbort.h>
+#include <core/data/AppInfo.h>
+#include <core/data/EAbort.h>
 #include <core/ui/MessageAnswerer.h>
 #include <core/ui/ModalResult.h>
 

@@ -5,9 +5,10 @@
 #include <items/master/ItemDeleteCheck.h>
 #include <items/master/ItemPriceSync.h>
 
-#include <core/db/AppInfo.h>
+#include <core/data/AppInfo.h>
 #include <core/ui/MessageAnswerer.h>
 #include <core/ui/ModalResult.h>
+#include <testsupport/scopedhook.h>
 
 #include <gtest/gtest.h>
 
@@ -138,8 +139,8 @@ TEST_F(ItemSaveTest, LabelOfferAfterAPriceChangeReachesThePrintFormEntryPoint)
         shown.push_back(r);
         return int(mrOk);
     });
-    PrintVFormHandler() = nullptr;
-    ItemLabelPromptHandler() = nullptr;
+    const TScopedHook printing(PrintVFormHandler(), nullptr);
+    const TScopedHook prompts(ItemLabelPromptHandler(), nullptr);
     SetAppInfoValue(QStringLiteral("PRINT_LABEL_QUESTION"), QStringLiteral("T"));
     exec(QStringLiteral("DELETE FROM ITEMPRICE WHERE IP_ID = 2"));
     TItemLabelOffer offer;
@@ -159,17 +160,17 @@ TEST_F(ItemSaveTest, LabelOfferAfterAPriceChangeReachesThePrintFormEntryPoint)
 TEST_F(ItemSaveTest, PrintCommandUsesTheDefaultsOrThePromptAndShowsTheOfferPrice)
 {
     std::vector<TPrintVFormRequest> printed;
-    PrintVFormHandler() = [&printed](const TPrintVFormRequest &r) {
+    const TScopedHook printing(PrintVFormHandler(), [&printed](const TPrintVFormRequest &r) {
         printed.push_back(r);
         return true;
-    };
+    });
     TItemLabelPrompt asked;
-    ItemLabelPromptHandler() = [&asked](TItemLabelPrompt &p) {
+    const TScopedHook prompts(ItemLabelPromptHandler(), [&asked](TItemLabelPrompt &p) {
         asked = p;
         p.KeepAsDefault = true;
         p.PrinterId = 7;
         p.FormId = 9;
-    };
+    });
     TItemLabelOffer offer;
     const TLabelPriceRow row { QStringLiteral("111"), QStringLiteral("Πουκάμισο"), QStringLiteral("A1"),
         9.5 };
@@ -186,8 +187,6 @@ TEST_F(ItemSaveTest, PrintCommandUsesTheDefaultsOrThePromptAndShowsTheOfferPrice
     EXPECT_EQ(printed[0].FormId, 9);
     EXPECT_EQ(printed[0].PrinterId, 7);
     EXPECT_EQ(printed[0].Title, QStringLiteral("Ετικέτα είδους"));
-    PrintVFormHandler() = nullptr;
-    ItemLabelPromptHandler() = nullptr;
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <core/db/DataMod.h>
+#include <core/data/DataMod.h>
 #include <core/db/fbquery.h>
 
 #include <testsupport/datamodfixture.h>

@@ -5,7 +5,7 @@
 #include <items/parties/AccountSql.h>
 #include <items/parties/ProductionQuantity.h>
 
-#include <core/db/AppInfo.h>
+#include <core/data/AppInfo.h>
 
 #include <gtest/gtest.h>
 

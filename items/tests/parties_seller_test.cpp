@@ -2,7 +2,7 @@
 
 #include <items/parties/SellerCommission.h>
 
-#include <core/db/AppInfo.h>
+#include <core/data/AppInfo.h>
 
 #include <gtest/gtest.h>
 

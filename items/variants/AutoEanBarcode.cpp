@@ -1,7 +1,7 @@
 #include "AutoEanBarcode.h"
 
 #include <core/data/dataseterror.h>
-#include <core/db/AppInfo.h>
+#include <core/data/AppInfo.h>
 #include <core/ean/ean.h>
 
 #include <QCoreApplication>

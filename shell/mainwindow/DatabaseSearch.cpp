@@ -1,6 +1,6 @@
 #include "DatabaseSearch.h"
 
-#include <core/db/DataMod.h>
+#include <core/data/DataMod.h>
 #include <core/forms/DbaseNameForm.h>
 #include <core/ui/Dlgs.h>
 

@@ -4,7 +4,7 @@
 #include <core/db/IBError.h>
 #include <core/db/fberror.h>
 #include <core/ui/Dlgs.h>
-#include <core/ui/EAbort.h>
+#include <core/data/EAbort.h>
 
 namespace {
 

@@ -4,13 +4,13 @@
 #include "LogoForm.h"
 #include "StatusPanels.h"
 
-#include <shell/recordforms/ProjClss.h>
+#include <framework/recordforms/ProjClss.h>
 
 #include <core/appfolder.h>
 #include <core/data/displayformat.h>
-#include <core/db/AppInfo.h>
-#include <core/db/DataMod.h>
-#include <core/db/DbServices.h>
+#include <core/data/AppInfo.h>
+#include <core/data/DataMod.h>
+#include <core/data/DbServices.h>
 #include <core/forms/About.h>
 #include <core/forms/BForm.h>
 #include <core/forms/ActiveUserFrm.h>
@@ -22,6 +22,7 @@
 #include <core/forms/SystemParamForm.h>
 #include <core/maintenance/MaintHooks.h>
 #include <core/schema/TConvForm.h>
+#include <core/forms/SchemaUpgradeForm.h>
 #include <core/settings/MainState.h>
 #include <core/text/debugtrace.h>
 #include <core/ui/Dlgs.h>
@@ -381,7 +382,7 @@ bool T_MainForm::OpenDatabase()
 bool T_MainForm::CheckDatabaseUpgrade()
 {
     TConvForm conversion;
-    return conversion.RunConversion();
+    return RunSchemaUpgrade(conversion);
 }
 
 QWidget *T_MainForm::OpenChildForm(const QString &className, QObject *sender)

@@ -7,9 +7,10 @@
 #include "Shortcuts.h"
 #include "UtilityCommands.h"
 
-#include <core/db/DataMod.h>
-#include <shell/recordforms/ProjClss.h>
-#include <shell/recordforms/ShortcutParam.h>
+#include <core/data/DataMod.h>
+#include <framework/login/LoginSession.h>
+#include <framework/recordforms/ProjClss.h>
+#include <framework/recordforms/ShortcutParam.h>
 
 #include <QAction>
 #include <QBoxLayout>
@@ -472,7 +473,7 @@ void InstallMainMenus(TParentForm &form)
     };
     environment.FiscalYearId = [&form] { return int(form.CurrentFiscalYear.FY_ID); };
     environment.BranchUpdateRunning = [&form] { return form.BranchUpdateRunning; };
-    environment.UserCode = [&form] { return form.UserCode; };
+    environment.UserCode = [] { return CurrentLoginSession().UserCode; };
     environment.SetRetailFontSize = [&form](int size) { form.RetailFontSize = size; };
     environment.ChangeUser = [&form] { form.ChangeUser(); };
     environment.ChangeWorkingDate = [&form] { form.ChangeWorkingDate(); };
@@ -493,12 +494,13 @@ void InstallMainMenus(TParentForm &form)
         return form.ShowChildForm(window, rightId);
     };
     shortcutEnvironment.IsRightAllowed = [&form](int rightId) {
-        return DataMod && IsRightAllowed(DataMod->IBTransaction, rightId, form.UserGroupId, form.BackOfficeKind);
+        return DataMod && IsRightAllowed(DataMod->IBTransaction, rightId, CurrentLoginSession().UserGroupId,
+                                         form.BackOfficeKind);
     };
     auto *shortcuts = new TShortcutList(form.ListView, std::move(shortcutEnvironment), &form);
 
     form.MenuHooks.ApplyRights = [&form, menus] {
-        TMenuRights rights(form.UserGroupId, form.BackOfficeKind);
+        TMenuRights rights(CurrentLoginSession().UserGroupId, form.BackOfficeKind);
         if (DataMod)
             rights.Load(DataMod->IBTransaction);
         menus->ApplyRights(rights);

@@ -4,12 +4,12 @@
 #include "StationServices.h"
 #include "UtilityCommands.h"
 
-#include <core/db/DataMod.h>
+#include <core/data/DataMod.h>
 #include <core/db/fbquery.h>
 #include <core/forms/ModlFrm.h>
 #include <core/ui/Dlgs.h>
-#include <shell/login/LoginCommands.h>
-#include <shell/recordforms/ProjClss.h>
+#include <framework/login/LoginCommands.h>
+#include <framework/recordforms/ProjClss.h>
 
 #include <QAction>
 #include <QBoxLayout>

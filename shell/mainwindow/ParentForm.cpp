@@ -6,14 +6,14 @@
 #include "StatusPanels.h"
 #include "TaskTimer.h"
 
-#include <shell/login/LoginCommands.h>
-#include <shell/login/LoginSession.h>
-#include <shell/maintenance/BackUpFrm.h>
-#include <shell/recordforms/ProjClss.h>
+#include <framework/login/LoginCommands.h>
+#include <framework/login/LoginSession.h>
+#include <framework/maintenance/BackUpFrm.h>
+#include <framework/recordforms/ProjClss.h>
 
 #include <core/data/displayformat.h>
-#include <core/db/AppInfo.h>
-#include <core/db/DataMod.h>
+#include <core/data/AppInfo.h>
+#include <core/data/DataMod.h>
 #include <core/db/fbquery.h>
 #include <core/forms/SysInfo.h>
 #include <core/settings/AppSettings.h>
@@ -157,14 +157,7 @@ void TParentForm::ChangeWorkingDate()
 
 bool TParentForm::LogIn()
 {
-    TLoginSession &session = CurrentLoginSession();
-    if (!LogInOperator(this, session))
-        return false;
-    UserGroupId = session.UserGroupId;
-    UserId = session.UserId;
-    UserName = session.UserName;
-    UserCode = session.UserCode;
-    return true;
+    return LogInOperator(this, CurrentLoginSession());
 }
 
 void TParentForm::ChangeUser()
@@ -172,7 +165,7 @@ void TParentForm::ChangeUser()
     if (!LogIn())
         return;
     ApplyRights();
-    Status().SetText(2, UserName);
+    Status().SetText(2, CurrentLoginSession().UserName);
 }
 
 bool TParentForm::IsDatabaseLocal() const
@@ -242,7 +235,7 @@ bool TParentForm::StartUp()
     startStationServices();
     ShowStatusText(QString());
     runStartActions();
-    Status().SetText(2, UserName);
+    Status().SetText(2, CurrentLoginSession().UserName);
     return true;
 }
 

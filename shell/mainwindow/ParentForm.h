@@ -60,10 +60,6 @@ public:
     // The registered message of the label-scale loader arrived.
     void ScaleLoaderMessage();
 
-    int UserId = 0;
-    int UserGroupId = 0;
-    QString UserName;
-    QString UserCode;
     // The module shown (module bar and menus).
     int CurrentModule = 0;
     // The site's back-office partner kind (APPINFO BACKOFFICE_KIND, default 0).

@@ -1,18 +1,15 @@
 #include "ProgramStart.h"
 
-#include "FormRegistrations.h"
 #include "HestovaApplication.h"
-#include "MainMenus.h"
 #include "ParentForm.h"
 #include "Translation.h"
 
-#include <core/db/DataMod.h>
+#include <core/data/DataMod.h>
 #include <core/forms/GlobFrm.h>
-#include <shell/recordforms/ProjClss.h>
 
 #include <QTimer>
 
-int RunProgram(int argc, char **argv, const QString &version)
+int RunProgram(int argc, char **argv, const QString &version, const std::function<void()> &compose)
 {
     THestovaApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Hestova"));
@@ -22,8 +19,7 @@ int RunProgram(int argc, char **argv, const QString &version)
 
     int result = 1;
     {
-        RegisterProgramForms(FormRegistry());
-        MainMenuInstaller() = InstallMainMenus;
+        compose();
         TParentForm mainForm;
         CreateGlobalForm();
         CreateDataMod();

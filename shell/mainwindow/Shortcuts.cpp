@@ -7,9 +7,9 @@
 #include <core/db/fbtransaction.h>
 #include <core/text/sqlconditions.h>
 #include <core/ui/Dlgs.h>
-#include <shell/recordforms/GenForm.h>
-#include <shell/recordforms/ProjClss.h>
-#include <shell/recordforms/ShortCutForm.h>
+#include <framework/recordforms/GenForm.h>
+#include <framework/recordforms/ProjClss.h>
+#include <framework/recordforms/ShortCutForm.h>
 
 #include <QListWidget>
 #include <QMenu>

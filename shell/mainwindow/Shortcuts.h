@@ -1,6 +1,6 @@
 #pragma once
 
-#include <shell/recordforms/ShortcutParam.h>
+#include <framework/recordforms/ShortcutParam.h>
 
 #include <QList>
 #include <QObject>

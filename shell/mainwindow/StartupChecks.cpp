@@ -1,7 +1,7 @@
 #include "StartupChecks.h"
 
 #include <core/data/displayformat.h>
-#include <core/db/DataMod.h>
+#include <core/data/DataMod.h>
 #include <core/db/fbquery.h>
 #include <core/ui/Dlgs.h>
 

@@ -1,6 +1,6 @@
 #include "TaskTimer.h"
 
-#include <core/db/AppInfo.h>
+#include <core/data/AppInfo.h>
 
 #include <QCoreApplication>
 #include <QTimer>

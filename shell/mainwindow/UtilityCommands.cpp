@@ -1,6 +1,6 @@
 #include "UtilityCommands.h"
 
-#include <core/db/DataMod.h>
+#include <core/data/DataMod.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
 #include <core/forms/MaintCursor.h>
@@ -12,8 +12,8 @@
 #include <core/maintenance/UtilFClearForm.h>
 #include <core/maintenance/UtilFSizeForm.h>
 #include <core/ui/Dlgs.h>
-#include <shell/maintenance/Repair1.h>
-#include <shell/recordforms/ProjClss.h>
+#include <framework/maintenance/Repair1.h>
+#include <framework/recordforms/ProjClss.h>
 
 #include <QCoreApplication>
 #include <QDialog>

@@ -16,8 +16,6 @@ void AutoBarcodeTest::SetUp()
 
 void AutoBarcodeTest::TearDown()
 {
-    ItemLabelPromptHandler() = nullptr;
-    PrintVFormHandler() = nullptr;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     m_answerer.reset();
     ItemsTest::TearDown();

@@ -2,7 +2,11 @@
 
 #include <items/tests/itemsfixture.h>
 
+#include <items/labels/ItemLabelOffer.h>
+#include <items/labels/PrintVForm.h>
+
 #include <core/ui/MessageAnswerer.h>
+#include <testsupport/scopedhook.h>
 
 #include <QList>
 
@@ -24,4 +28,7 @@ protected:
 
 private:
     std::unique_ptr<MessageAnswerer> m_answerer;
+    // The label hooks a test fills go back to what they were.
+    const TScopedHook<TItemLabelPromptHandler> m_prompts{ItemLabelPromptHandler()};
+    const TScopedHook<TPrintVFormHandler> m_printing{PrintVFormHandler()};
 };

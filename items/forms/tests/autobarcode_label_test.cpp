@@ -1,13 +1,13 @@
 #include "autobarcode_fixture.h"
 
-#include <items/forms/AutoBarcodeForms.h>
+#include <items/forms/ItemsRegistration.h>
 #include <items/forms/LabelPrompt.h>
 #include <items/labels/ItemLabelOffer.h>
 #include <items/labels/PrintVForm.h>
 
-#include <shell/recordforms/ProjClss.h>
+#include <framework/recordforms/ProjClss.h>
 
-#include <core/db/AppInfo.h>
+#include <core/data/AppInfo.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -74,7 +74,8 @@ protected:
 TEST_F(LabelPromptTest, ThePromptPrintsTheCopiesAndTheChoiceBecomesTheDefault)
 {
     TFormRegistry registry;
-    RegisterItemBarcodeForms(registry);
+    RegisterItemsForms(registry);
+    InstallItemsHooks();
     EXPECT_TRUE(registry.IsRegistered(QStringLiteral("TAutoItemBarcodePrm")));
     EXPECT_TRUE(registry.IsRegistered(QStringLiteral("TAutoCreateItemBarcode")));
     ASSERT_TRUE(bool(ItemLabelPromptHandler()));
@@ -121,7 +122,7 @@ TEST_F(LabelPromptTest, ThePromptPrintsTheCopiesAndTheChoiceBecomesTheDefault)
 
 TEST_F(LabelPromptTest, CancellingPrintsNothingAndKeepsNoDefault)
 {
-    ItemLabelPromptHandler() = RunItemLabelPrompt;
+    const TScopedHook prompts(ItemLabelPromptHandler(), RunItemLabelPrompt);
     TItemLabelOffer offer;
     whenPromptOpens([](TPrinterItemForm &prompt) {
         prompt.SetPrinterId(1);

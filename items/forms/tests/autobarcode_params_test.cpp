@@ -6,7 +6,7 @@
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
 #include <core/datacontrols/dbedit.h>
-#include <core/db/AppInfo.h>
+#include <core/data/AppInfo.h>
 
 #include <QLineEdit>
 #include <QPointer>

@@ -5,7 +5,7 @@
 
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
-#include <core/db/AppInfo.h>
+#include <core/data/AppInfo.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
 

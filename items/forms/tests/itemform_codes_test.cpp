@@ -1,11 +1,11 @@
 #include "concurrentstation.h"
 #include "itemform_fixture.h"
 
-#include <shell/recordcycle/GenBase.h>
+#include <framework/recordcycle/GenBase.h>
 
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
-#include <core/db/DataMod.h>
+#include <core/data/DataMod.h>
 #include <core/db/fbquery.h>
 
 #include <gtest/gtest.h>

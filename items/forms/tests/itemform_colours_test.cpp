@@ -6,7 +6,7 @@
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
 #include <core/data/memdata.h>
-#include <core/db/AppInfo.h>
+#include <core/data/AppInfo.h>
 #include <core/settings/MainState.h>
 
 #include <QTabWidget>

@@ -1,11 +1,11 @@
 #include "itemform_fixture.h"
 
-#include <shell/recordcycle/GenBase.h>
+#include <framework/recordcycle/GenBase.h>
 
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
 #include <core/datacontrols/dbedit.h>
-#include <core/db/AppInfo.h>
+#include <core/data/AppInfo.h>
 #include <core/ui/ModalResult.h>
 
 #include <testsupport/typing.h>

@@ -1,7 +1,7 @@
 #include "itemform_fixture.h"
 
 #include <items/forms/ItemSidePage.h>
-#include <shell/recordcycle/GenBase.h>
+#include <framework/recordcycle/GenBase.h>
 
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>

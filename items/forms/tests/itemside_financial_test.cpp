@@ -3,14 +3,14 @@
 #include <items/forms/ItemFinancialPage.h>
 #include <items/forms/PurchaseLastPrice.h>
 
-#include <shell/recordforms/ListForm.h>
+#include <framework/recordforms/ListForm.h>
 
 #include <core/data/datasource.h>
 #include <core/data/displayformat.h>
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
 #include <core/data/memdata.h>
-#include <core/db/AppInfo.h>
+#include <core/data/AppInfo.h>
 #include <core/settings/AppSettings.h>
 #include <core/settings/MainState.h>
 

@@ -2,10 +2,10 @@
 
 #include <items/forms/ItemSideForms.h>
 
-#include <shell/recordforms/GenForm.h>
-#include <shell/recordforms/ProjClss.h>
+#include <framework/recordforms/GenForm.h>
+#include <framework/recordforms/ProjClss.h>
 
-#include <core/db/DataMod.h>
+#include <core/data/DataMod.h>
 #include <core/db/fbconnection.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>

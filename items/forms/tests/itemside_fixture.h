@@ -1,6 +1,6 @@
 #pragma once
 
-#include <shell/recordforms/ProjClss.h>
+#include <framework/recordforms/ProjClss.h>
 
 #include <core/ui/MessageAnswerer.h>
 

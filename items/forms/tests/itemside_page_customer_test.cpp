@@ -1,6 +1,6 @@
 #include "itemform_fixture.h"
 
-#include <shell/recordcycle/GenBase.h>
+#include <framework/recordcycle/GenBase.h>
 
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>

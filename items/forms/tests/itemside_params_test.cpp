@@ -1,13 +1,13 @@
 #include "itemside_fixture.h"
 
-#include <shell/recordforms/PForm.h>
+#include <framework/recordforms/PForm.h>
 
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
 #include <core/datacontrols/dbgrid.h>
-#include <core/db/AppInfo.h>
+#include <core/data/AppInfo.h>
 #include <core/settings/AppSettings.h>
-#include <core/ui/EAbort.h>
+#include <core/data/EAbort.h>
 
 #include <QApplication>
 #include <QCheckBox>

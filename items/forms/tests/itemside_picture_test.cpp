@@ -2,7 +2,7 @@
 
 #include <items/forms/ItemPicturePages.h>
 
-#include <shell/recordcycle/GenBase.h>
+#include <framework/recordcycle/GenBase.h>
 
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>

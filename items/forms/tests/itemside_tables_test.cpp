@@ -3,12 +3,12 @@
 #include <items/forms/ColorForm.h>
 #include <items/forms/DetailGridForm.h>
 
-#include <shell/recordcycle/GenBase.h>
+#include <framework/recordcycle/GenBase.h>
 
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
 #include <core/datacontrols/dbgrid.h>
-#include <core/ui/EAbort.h>
+#include <core/data/EAbort.h>
 
 #include <QApplication>
 

@@ -8,15 +8,15 @@
 #include <items/forms/SupplierForm.h>
 #include <items/parties/AccountHiddenFields.h>
 
-#include <shell/login/LoginSession.h>
-#include <shell/recordcycle/GenBase.h>
-#include <shell/recordforms/ProjClss.h>
+#include <framework/login/LoginSession.h>
+#include <framework/recordcycle/GenBase.h>
+#include <framework/recordforms/ProjClss.h>
 
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
 #include <core/datacontrols/dbedit.h>
 #include <core/datacontrols/dblookupcombobox.h>
-#include <core/db/AppInfo.h>
+#include <core/data/AppInfo.h>
 
 #include <QApplication>
 #include <QCheckBox>

@@ -3,9 +3,9 @@
 #include <items/forms/SellerCommitionForm.h>
 #include <items/forms/SellerForm.h>
 
-#include <shell/recordforms/AForm.h>
+#include <framework/recordforms/AForm.h>
 
-#include <shell/recordcycle/GenBase.h>
+#include <framework/recordcycle/GenBase.h>
 
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>

@@ -2,8 +2,8 @@
 
 #include <items/forms/CustomerForm.h>
 
-#include <shell/login/LoginSession.h>
-#include <shell/recordcycle/GenBase.h>
+#include <framework/login/LoginSession.h>
+#include <framework/recordcycle/GenBase.h>
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include <items/forms/ProductList.h>
 #include <items/forms/SupplierForm.h>
 
-#include <shell/output/MailFrm.h>
-#include <shell/recordforms/ProjClss.h>
+#include <framework/output/MailFrm.h>
+#include <framework/recordforms/ProjClss.h>
 
 #include <core/data/field.h>
 #include <core/data/memdata.h>

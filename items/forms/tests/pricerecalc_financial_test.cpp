@@ -1,15 +1,16 @@
 #include <items/forms/FinancialForm.h>
 
-#include <shell/maintenance/PrintDestination.h>
+#include <framework/maintenance/PrintDestination.h>
 
 #include <core/data/dataset.h>
 #include <core/data/displayformat.h>
 #include <core/data/field.h>
-#include <core/db/DataMod.h>
+#include <core/data/DataMod.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
 
 #include <testsupport/datamodfixture.h>
+#include <testsupport/scopedhook.h>
 
 #include <QFileInfo>
 #include <QLabel>
@@ -25,11 +26,7 @@ namespace {
 class PriceRecalcFinancialTest : public DataModTest
 {
 protected:
-    void TearDown() override
-    {
-        PrintDestinationDialog() = nullptr;
-        DataModTest::TearDown();
-    }
+    const TScopedHook<TPrintDestinationDialog> m_destinationDialog{PrintDestinationDialog()};
 
     static void exec(const QString &sql)
     {

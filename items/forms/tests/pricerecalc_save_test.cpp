@@ -4,12 +4,13 @@
 
 #include <core/data/field.h>
 #include <core/data/memdata.h>
-#include <core/db/DataMod.h>
+#include <core/data/DataMod.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
 #include <core/ui/MessageAnswerer.h>
 
 #include <testsupport/datamodfixture.h>
+#include <testsupport/scopedhook.h>
 
 #include <QApplication>
 #include <QComboBox>
@@ -39,7 +40,6 @@ protected:
     }
     void TearDown() override
     {
-        PrintVFormHandler() = nullptr;
         m_answerer.reset();
         DataModTest::TearDown();
     }
@@ -112,6 +112,7 @@ protected:
 
 private:
     std::unique_ptr<MessageAnswerer> m_answerer;
+    const TScopedHook<TPrintVFormHandler> m_printing{PrintVFormHandler()};
 };
 
 TEST_F(PriceRecalcSaveTest, ShowsTheRecalculatedPricesAndFollowsEdits)

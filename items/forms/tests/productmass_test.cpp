@@ -3,10 +3,11 @@
 #include <items/forms/ProductMass.h>
 #include <items/forms/ProductionDocumentDriver.h>
 
-#include <shell/recordforms/ProjClss.h>
+#include <framework/recordforms/ProjClss.h>
 
 #include <core/data/dataseterror.h>
 #include <core/settings/MainState.h>
+#include <testsupport/scopedhook.h>
 
 #include <QApplication>
 #include <QDateEdit>
@@ -106,14 +107,15 @@ protected:
     void SetUp() override
     {
         ItemFormTest::SetUp();
-        ProductionDocumentFactory() = [this] { return std::make_unique<RecordingDocument>(documents, faults); };
+        m_factory.emplace(ProductionDocumentFactory(),
+                          [this] { return std::make_unique<RecordingDocument>(documents, faults); });
         today = value(QStringLiteral("SELECT CURRENT_DATE FROM RDB$DATABASE")).toDate();
     }
     void TearDown() override
     {
         delete window.data();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ProductionDocumentFactory() = nullptr;
+        m_factory.reset();
         ItemFormTest::TearDown();
     }
 
@@ -184,6 +186,7 @@ protected:
     }
 
     QPointer<TProductMass> window;
+    std::optional<TScopedHook<TProductionDocumentFactory>> m_factory;
     std::vector<RecordedDocument> documents;
     DocumentFaults faults;
     QDate today;

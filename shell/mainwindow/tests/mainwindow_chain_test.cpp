@@ -1,21 +1,23 @@
 #include "mainwindowfixture.h"
 
-#include <shell/login/GUserFrm.h>
-#include <shell/login/SVisorFrm.h>
-#include <shell/login/SupervisorState.h>
-#include <shell/login/tests/loginfixture.h>
+#include <framework/login/GUserFrm.h>
+#include <framework/login/LoginSession.h>
+#include <framework/login/SVisorFrm.h>
+#include <framework/login/SupervisorState.h>
+#include <framework/login/tests/loginfixture.h>
 #include <shell/mainwindow/ParentForm.h>
 #include <shell/mainwindow/StationServices.h>
 #include <shell/mainwindow/StatusPanels.h>
 #include <shell/mainwindow/TaskTimer.h>
 
-#include <core/db/AppInfo.h>
-#include <core/db/DataMod.h>
+#include <core/data/AppInfo.h>
+#include <core/data/DataMod.h>
 #include <core/forms/SystemDateForm.h>
 #include <core/settings/MainState.h>
 #include <core/text/environment.h>
 #include <core/ui/MessageAnswerer.h>
 #include <core/usersettings.h>
+#include <testsupport/scopedhook.h>
 
 #include <QLineEdit>
 #include <QSettings>
@@ -38,7 +40,6 @@ protected:
     void TearDown() override
     {
         form.reset();
-        MainMenuInstaller() = {};
         for (const QString &name : {StationService::TerminalDevices, StationService::HeadOfficeConnection,
                                     StationService::CloseTerminalDevices, StationService::StoreServer})
             StationServices().Unregister(name);
@@ -68,6 +69,7 @@ protected:
         return request.routine == MessageRoutine::ShowMessageKind ? static_cast<int>(mrOk) : static_cast<int>(mrNo);
     }};
     ScopedUserSettings settings;
+    const TScopedHook<std::function<void(TParentForm &)>> m_menuInstaller{MainMenuInstaller()};
     std::unique_ptr<TParentForm> form;
 };
 
@@ -77,7 +79,7 @@ TEST_F(StartupChainTest, ReachesTheMainWindowAfterDateAndLogIn)
     SetAppInfoValue(QStringLiteral("STORE_PCNAME"), QStringLiteral("ANOTHER-PC"));
     QStringList order;
     MainMenuInstaller() = [&order](TParentForm &main) {
-        order.append(QStringLiteral("menus for ") + main.UserName);
+        order.append(QStringLiteral("menus for ") + CurrentLoginSession().UserName);
         main.MenuHooks.ApplyRights = [&order] { order.append(QStringLiteral("rights")); };
         main.MenuHooks.LoadShortcuts = [&order] { order.append(QStringLiteral("shortcuts")); };
     };
@@ -100,8 +102,8 @@ TEST_F(StartupChainTest, ReachesTheMainWindowAfterDateAndLogIn)
     EXPECT_EQ(order, (QStringList{QStringLiteral("menus for Ταμίας Εδώ"), QStringLiteral("rights"),
                                   QStringLiteral("head office"), QStringLiteral("devices"), QStringLiteral("shortcuts")}));
     EXPECT_TRUE(form->isEnabled());
-    EXPECT_EQ(form->UserId, 2);
-    EXPECT_EQ(form->UserGroupId, 1);
+    EXPECT_EQ(CurrentLoginSession().UserId, 2);
+    EXPECT_EQ(CurrentLoginSession().UserGroupId, 1);
     EXPECT_EQ(form->Status().Text(1), QStringLiteral("S/N: 0"));
     EXPECT_EQ(form->Status().Text(2), QStringLiteral("Ταμίας Εδώ"));
     EXPECT_EQ(form->StationSlot, 1);
@@ -160,11 +162,7 @@ TEST_F(StartupChainTest, ARefusedWorkingDateEndsTheStartUpButNotFromTheMenu)
 class TaskTimerTest : public DataModTest
 {
 protected:
-    void TearDown() override
-    {
-        TaskJobs() = TTaskJobs();
-        DataModTest::TearDown();
-    }
+    const TScopedHook<TTaskJobs> m_jobs{TaskJobs()};
 
     struct Run
     {

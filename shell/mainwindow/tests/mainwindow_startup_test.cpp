@@ -5,7 +5,7 @@
 
 #include <core/data/dataseterror.h>
 #include <core/db/fberror.h>
-#include <core/ui/EAbort.h>
+#include <core/data/EAbort.h>
 
 #include <gtest/gtest.h>
 

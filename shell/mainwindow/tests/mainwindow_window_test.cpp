@@ -5,7 +5,7 @@
 #include <shell/mainwindow/ParentForm.h>
 #include <shell/mainwindow/StatusPanels.h>
 #include <shell/mainwindow/Translation.h>
-#include <shell/recordforms/ProjClss.h>
+#include <framework/recordforms/ProjClss.h>
 
 #include <core/data/displayformat.h>
 #include <core/forms/BForm.h>

@@ -5,11 +5,13 @@
 #include "../ModuleBar.h"
 #include "../ParentForm.h"
 
-#include <core/db/DataMod.h>
+#include <core/data/DataMod.h>
 #include <core/db/fbquery.h>
-#include <shell/recordforms/ProjClss.h>
-#include <shell/recordforms/ShortcutParam.h>
+#include <framework/recordforms/ProjClss.h>
+#include <framework/recordforms/ShortcutParam.h>
+#include <framework/login/LoginSession.h>
 #include <testsupport/datamodfixture.h>
+#include <testsupport/scopedhook.h>
 
 #include <QListWidget>
 #include <QMdiArea>
@@ -32,13 +34,11 @@ protected:
     {
         DataModTest::SetUp();
         form = std::make_unique<TParentForm>();
-        form->UserGroupId = 1;
         InstallMainMenus(*form);
     }
     void TearDown() override
     {
         form.reset();
-        ShortcutAdder() = {};
         FormRegistry().Unregister(QStringLiteral("TItemForm"));
         DataModTest::TearDown();
     }
@@ -55,6 +55,9 @@ protected:
     TModuleBar *unitBar() const { return form->findChild<TModuleBar *>(); }
 
     ScopedUserSettings settings;
+    // The menus run for operator group 1 and fill the shortcut adder.
+    const TScopedHook<int> m_group{CurrentLoginSession().UserGroupId, 1};
+    const TScopedHook<TShortcutAdder> m_shortcutAdder{ShortcutAdder()};
     std::unique_ptr<TParentForm> form;
 };
 

@@ -1,9 +1,9 @@
 #include "../UtilityCommands.h"
 
-#include <core/db/DataMod.h>
+#include <core/data/DataMod.h>
 #include <core/db/fbquery.h>
 #include <core/ui/MessageAnswerer.h>
-#include <shell/recordforms/ProjClss.h>
+#include <framework/recordforms/ProjClss.h>
 #include <testsupport/datamodfixture.h>
 
 #include <QDialog>

@@ -3,7 +3,7 @@
 #include "../MenuRights.h"
 #include "../ModuleBar.h"
 
-#include <shell/recordforms/ProjClss.h>
+#include <framework/recordforms/ProjClss.h>
 
 #include <QAction>
 #include <QBoxLayout>

@@ -2,10 +2,10 @@
 
 #include <core/data/memdata.h>
 #include <core/data/field.h>
-#include <core/db/DataMod.h>
+#include <core/data/DataMod.h>
 #include <core/db/fbquery.h>
-#include <shell/recordforms/ProjClss.h>
-#include <shell/recordforms/ShortCutForm.h>
+#include <framework/recordforms/ProjClss.h>
+#include <framework/recordforms/ShortCutForm.h>
 #include <testsupport/datamodfixture.h>
 
 #include <QComboBox>

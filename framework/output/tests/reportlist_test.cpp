@@ -1,0 +1,312 @@
+#include <framework/output/ReportListForm.h>
+#include <framework/recordforms/GenDbForm.h>
+
+#include <core/data/fibdataset.h>
+#include <core/data/field.h>
+#include <core/data/params.h>
+#include <core/data/DataMod.h>
+#include <core/db/fbquery.h>
+#include <core/db/fbtransaction.h>
+#include <core/text/codepages.h>
+#include <core/ui/MessageAnswerer.h>
+
+#include <testsupport/datamodfixture.h>
+#include <testsupport/scopedhook.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TextCase
+{
+    const char *name;
+    QString input;
+    QString expected;
+};
+
+class ReportStripCommentsTest : public ::testing::TestWithParam<TextCase>
+{
+};
+
+TEST_P(ReportStripCommentsTest, RemovesComments)
+{
+    EXPECT_EQ(TReportListForm::StripComments(GetParam().input), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReportStripCommentsTest,
+    ::testing::Values(
+        TextCase{"LineCommentKeepsLineFeed", QStringLiteral("SELECT A -- the a\r\nFROM T"),
+                 QStringLiteral("SELECT A \nFROM T")},
+        TextCase{"LineCommentAtEnd", QStringLiteral("SELECT A FROM T -- end"), QStringLiteral("SELECT A FROM T ")},
+        TextCase{"SameCommentTwice", QStringLiteral("A --x\r\nB --x\r\nC"), QStringLiteral("A \nB \nC")},
+        TextCase{"BareLineFeedEndsComment", QStringLiteral("SELECT A -- c\nFROM T WHERE B=1"),
+                 QStringLiteral("SELECT A \nFROM T WHERE B=1")},
+        TextCase{"BlockComment", QStringLiteral("SELECT /* cols */A/**/ FROM T"), QStringLiteral("SELECT A FROM T")},
+        TextCase{"UnclosedBlockEndsText", QStringLiteral("SELECT A FROM T /* open"), QStringLiteral("SELECT A FROM T ")},
+        TextCase{"NoComment", QStringLiteral("SELECT A FROM T"), QStringLiteral("SELECT A FROM T")}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+class ReportRecordFilterTest : public ::testing::TestWithParam<TextCase>
+{
+};
+
+TEST_P(ReportRecordFilterTest, PutsConditionIntoStatement)
+{
+    EXPECT_EQ(TReportListForm::AddRecordFilter(GetParam().input, QStringLiteral("IT.IT_ID=5")), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReportRecordFilterTest,
+    ::testing::Values(
+        TextCase{"BehindWhere", QStringLiteral("select it.it_code from item it where it.it_active='a'"),
+                 QStringLiteral("SELECT IT.IT_CODE FROM ITEM IT WHERE IT.IT_ID=5 AND  IT.IT_ACTIVE='A'")},
+        TextCase{"EveryWhereOfSubQuery",
+                 QStringLiteral("select * from item it where exists (select 1 from dual where 1=1)"),
+                 QStringLiteral("SELECT * FROM ITEM IT WHERE IT.IT_ID=5 AND  EXISTS (SELECT 1 FROM DUAL WHERE "
+                                "IT.IT_ID=5 AND  1=1)")},
+        TextCase{"InFrontOfGroup", QStringLiteral("select it_code from item it group by it_code"),
+                 QStringLiteral("SELECT IT_CODE FROM ITEM IT WHERE IT.IT_ID=5 GROUP  BY IT_CODE")},
+        TextCase{"InFrontOfOrder", QStringLiteral("select it_code from item it order by 1"),
+                 QStringLiteral("SELECT IT_CODE FROM ITEM IT WHERE IT.IT_ID=5 ORDER  BY 1")},
+        TextCase{"OnLineOfItsOwn", QStringLiteral("select it_code\r\nfrom item it"),
+                 QStringLiteral("SELECT IT_CODE\r\nFROM ITEM IT\r\nWHERE IT.IT_ID=5")}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(ReportRecordCondition, ByKindAndCardCodeAsParameter)
+{
+    EXPECT_EQ(TReportListForm::RecordCondition(1, 5, 0), u"IT.IT_ID=5");
+    EXPECT_EQ(TReportListForm::RecordCondition(3, 7, 2), u"R.RC_ID=7 AND R.RC_POS=2");
+    EXPECT_EQ(TReportListForm::RecordCondition(4, 3, 0), u"C.CA_POS=3");
+    EXPECT_EQ(TReportListForm::RecordCondition(6, 12, 0), u"B.BR_SN=12");
+    EXPECT_EQ(TReportListForm::RecordCondition(5, 0, 0), u"CD.CD_CODE=:RECORD_CD_CODE");
+    EXPECT_TRUE(TReportListForm::RecordCondition(0, 5, 0).isEmpty());
+    EXPECT_EQ(TReportListForm::AddRecordFilter(QStringLiteral("select 1 from dual"), QString()), u"select 1 from dual");
+}
+
+TEST(ReportStatementText, OnlyOneSelect)
+{
+    EXPECT_TRUE(TReportListForm::IsSingleSelectText(QStringLiteral("  select * from item")));
+    EXPECT_TRUE(TReportListForm::IsSingleSelectText(QStringLiteral("WITH X AS (SELECT 1 A FROM DUAL) SELECT A FROM X")));
+    EXPECT_TRUE(TReportListForm::IsSingleSelectText(QStringLiteral("select 'a;b' from dual;  ")));
+    EXPECT_FALSE(TReportListForm::IsSingleSelectText(QStringLiteral("update item set it_desc = 'x'")));
+    EXPECT_FALSE(TReportListForm::IsSingleSelectText(QStringLiteral("execute block as begin end")));
+    EXPECT_FALSE(TReportListForm::IsSingleSelectText(QStringLiteral("select 1 from dual; delete from item")));
+    EXPECT_FALSE(TReportListForm::IsSingleSelectText(QString()));
+}
+
+TEST(ReportSeparators, ByChoice)
+{
+    EXPECT_EQ(TReportListForm::SeparatorText(0, QString()), QString());
+    EXPECT_EQ(TReportListForm::SeparatorText(2, QString()), u"\t");
+    EXPECT_EQ(TReportListForm::SeparatorText(3, QString()), u";");
+    EXPECT_EQ(TReportListForm::SeparatorText(5, QStringLiteral("||")), u"||");
+    EXPECT_EQ(TReportListForm::SeparatorText(6, QStringLiteral("124")), u"|");
+    EXPECT_EQ(TReportListForm::SeparatorText(6, QStringLiteral("x")), QString());
+}
+
+// Reports over the items of a private database, written as text files into a
+// temporary folder; message boxes are collected.
+class ReportListTest : public DataModTest
+{
+protected:
+    void SetUp() override
+    {
+        DataModTest::SetUp();
+        ASSERT_TRUE(m_dir.isValid());
+        addItem(5, QStringLiteral("A5"), QStringLiteral("Καφές"));
+        addItem(6, QStringLiteral("aXb"), QStringLiteral("Τσάι"));
+        addItem(7, QStringLiteral("C7"), QStringLiteral("Ζάχαρη"));
+    }
+
+    void exec(const QString &sql, const QVariantMap &params = {})
+    {
+        fb::Query query(&DataMod->IBTransaction, sql);
+        for (auto it = params.cbegin(); it != params.cend(); ++it)
+            query.setParam(it.key(), it.value());
+        query.execute();
+        DataMod->IBTransaction.commitRetaining();
+    }
+
+    void addItem(int id, const QString &code, const QString &desc)
+    {
+        exec(QStringLiteral("INSERT INTO ITEM (IT_ID, IT_CODE, IT_DESC, IT_DESC2, VAT_ID, REC_DATE, REC_VERSION) "
+                            "VALUES (:ID, :CODE, :DESC, :DESC, 1, CURRENT_DATE, 1)"),
+             {{QStringLiteral("ID"), id}, {QStringLiteral("CODE"), code}, {QStringLiteral("DESC"), desc}});
+    }
+
+    // A text report (";" between columns) of the mode into out.txt, with the
+    // definitions of the item code and description columns.
+    void addReport(int id, int mode, const QString &sql)
+    {
+        exec(QStringLiteral("INSERT INTO REPORT (RP_ID, RP_CODE, RP_DESC, RP_QUERY, RP_MODE, RP_PRINTMODE, RP_PATH, "
+                            "RP_FILENAME, RP_SEPID) VALUES (:ID, :CODE, 'Είδη', :QUERY, :MODE, 3, :PATH, 'out.txt', 3)"),
+             {{QStringLiteral("ID"), id},
+              {QStringLiteral("CODE"), QString::number(id)},
+              {QStringLiteral("QUERY"), QVariant(ConvertCodePage(sql, CodePageWindowsGreek))},
+              {QStringLiteral("MODE"), mode},
+              {QStringLiteral("PATH"), QString(m_dir.path() + u'/')}});
+        addField(id, QStringLiteral("IT_CODE"), QStringLiteral("ITEM.IT_CODE"));
+        addField(id, QStringLiteral("IT_DESC"), QStringLiteral("ITEM.IT_DESC"));
+    }
+
+    void addField(int reportId, const QString &field, const QString &origin)
+    {
+        exec(QStringLiteral("INSERT INTO REPORTFIELDS (RPF_ID, RP_ID, RPF_FIELD, RPF_FIELDNAME, RPF_ORIGIN, RPF_WIDTH) "
+                            "VALUES (GEN_ID(REPORTFIELD_SEQ, 1), :RP_ID, :FIELD, :FIELD, :ORIGIN, 10)"),
+             {{QStringLiteral("RP_ID"), reportId}, {QStringLiteral("FIELD"), field}, {QStringLiteral("ORIGIN"), origin}});
+    }
+
+    QString outputText() const
+    {
+        QFile file(m_dir.filePath(QStringLiteral("out.txt")));
+        return file.open(QIODevice::ReadOnly) ? ConvertCodePage(file.readAll(), CodePageWindowsGreek) : QString();
+    }
+
+    std::unique_ptr<TReportListForm> openList(int mode)
+    {
+        auto form = std::make_unique<TReportListForm>(nullptr, mode);
+        form->setAttribute(Qt::WA_DeleteOnClose, false);
+        form->EnsureCreated();
+        return form;
+    }
+
+    QStringList m_messages;
+    MessageAnswerer m_answerer{[this](const MessageRequest &request) {
+        m_messages << request.text;
+        return int(mrOk);
+    }};
+    QTemporaryDir m_dir;
+};
+
+TEST_F(ReportListTest, ItemReportIsLimitedToTheItemOfTheForm)
+{
+    addReport(1, 1, QStringLiteral("select it.it_code, it.it_desc from item it where it.it_id > 0 -- all items\r\n"));
+    auto form = openList(1);
+    form->RecordId = 5;
+    ASSERT_TRUE(form->HasReports());
+
+    ASSERT_TRUE(form->RunReport());
+    EXPECT_TRUE(form->IBQuery->SelectSQL().contains(u"WHERE IT.IT_ID=5 AND  IT.IT_ID > 0"))
+        << form->IBQuery->SelectSQL().toStdString();
+    EXPECT_FALSE(form->IBQuery->SelectSQL().contains(u"ALL ITEMS"));
+    EXPECT_EQ(outputText(), u"A5;Καφές;\r\n");
+    EXPECT_TRUE(m_messages.isEmpty());
+}
+
+TEST_F(ReportListTest, ParameterStarBecomesPercent)
+{
+    addReport(2, 0, QStringLiteral("select it.it_code, it.it_desc from item it where it.it_code like :pcode"));
+    exec(QStringLiteral("INSERT INTO REPORTPARAMS (RPP_ID, RP_ID, RPP_PARAM, RPP_NAME, RPP_DEFAULTVALUE) "
+                        "VALUES (1, 2, 'PCODE', 'Κωδικός', 'x')"));
+    auto form = openList(0);
+    QList<TReportParamValue> asked;
+    form->ParameterEditor = [&asked](QList<TReportParamValue> &values) {
+        asked = values;
+        values[0].Value = QStringLiteral("a*b");
+        return true;
+    };
+
+    ASSERT_TRUE(form->RunReport());
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].Name, u"Κωδικός");
+    EXPECT_EQ(asked[0].Value, u"x");
+    EXPECT_EQ(form->IBQuery->ParamByName(QStringLiteral("PCODE")).AsString(), u"a%b");
+    EXPECT_EQ(outputText(), u"aXb;Τσάι;\r\n");
+
+    form->ParameterEditor = [](QList<TReportParamValue> &) { return false; };
+    QFile::remove(form->LastFileName());
+    EXPECT_FALSE(form->RunReport());
+    EXPECT_TRUE(outputText().isEmpty());
+}
+
+TEST_F(ReportListTest, StatementsOtherThanOneSelectAreRefused)
+{
+    const QString refused = QStringLiteral("Μία εκτύπωση εκτελεί μόνο μία εντολή SELECT");
+    for (const QString &sql : {QStringLiteral("update item set it_desc = 'x'"),
+                               QStringLiteral("select 1 from dual; update item set it_desc = 'x'"),
+                               QStringLiteral("execute block as begin update item set it_desc = 'x'; end")}) {
+        exec(QStringLiteral("DELETE FROM REPORT"));
+        addReport(3, 0, sql);
+        auto form = openList(0);
+        m_messages.clear();
+        EXPECT_FALSE(form->RunReport()) << sql.toStdString();
+        EXPECT_EQ(m_messages, QStringList{refused}) << sql.toStdString();
+    }
+    EXPECT_EQ(fb::SelectValue(DataMod->IBTransaction,
+                              QStringLiteral("SELECT COUNT(*) FROM ITEM WHERE IT_DESC = 'x'")).toInt(), 0);
+}
+
+TEST_F(ReportListTest, ReportRunsInReadOnlyTransaction)
+{
+    addReport(4, 0, QStringLiteral("select it.it_code, it.it_desc from item it"));
+    auto form = openList(0);
+    fb::Query write(form->IBQuery->Transaction(), QStringLiteral("UPDATE ITEM SET IT_DESC = 'x' WHERE IT_ID = 5"));
+    EXPECT_ANY_THROW(write.execute());
+}
+
+TEST_F(ReportListTest, CardCodeGoesInAsParameter)
+{
+    exec(QStringLiteral("INSERT INTO CARD (CD_CODE, CD_NAME, CD_DATE, REC_VERSION) "
+                        "VALUES ('C1', 'Πελάτης', CURRENT_DATE, 1)"));
+    addReport(5, 5, QStringLiteral("select cd.cd_code as it_code, cd.cd_name as it_desc from card cd"));
+    exec(QStringLiteral("DELETE FROM REPORTFIELDS"));
+    addField(5, QStringLiteral("IT_CODE"), QStringLiteral("CARD.CD_CODE"));
+    addField(5, QStringLiteral("IT_DESC"), QStringLiteral("CARD.CD_NAME"));
+
+    auto form = openList(5);
+    form->RecordCode = QStringLiteral("X' OR '1'='1");
+    EXPECT_FALSE(form->RunReport());
+    EXPECT_EQ(m_messages, QStringList{QStringLiteral("Δεν βρέθηκαν εγγραφές")});
+
+    form->RecordCode = QStringLiteral("C1");
+    ASSERT_TRUE(form->RunReport());
+    EXPECT_EQ(outputText(), u"C1;Πελάτης;\r\n");
+}
+
+TEST_F(ReportListTest, ColumnWithoutDefinitionEndsSilently)
+{
+    addReport(6, 0, QStringLiteral("select it.it_code, it.it_desc, it.it_desc2 from item it"));
+    auto form = openList(0);
+    EXPECT_FALSE(form->RunReport());
+    EXPECT_TRUE(m_messages.isEmpty());
+    EXPECT_TRUE(outputText().isEmpty());
+}
+
+TEST_F(ReportListTest, ListShowsOnlyReportsOfItsKind)
+{
+    addReport(7, 2, QStringLiteral("select it.it_code, it.it_desc from item it"));
+    EXPECT_FALSE(openList(1)->HasReports());
+    auto form = openList(2);
+    ASSERT_TRUE(form->HasReports());
+    EXPECT_EQ(form->ReportQry->FieldByName(QStringLiteral("PRINTMODE_TEXT")).AsString(), u"Αρχείο Κειμένου (.txt)");
+}
+
+TEST_F(ReportListTest, HiddenReportRightClosesTheReportButton)
+{
+    exec(QStringLiteral("INSERT INTO USERRIGHT (UR_ID, UG_ID, JOB_ID, UR_DATA, REC_VERSION) VALUES (900, 2, 991113, 1, 1)"));
+    exec(QStringLiteral("INSERT INTO USERRIGHT (UR_ID, UG_ID, JOB_ID, UR_DATA, REC_VERSION) VALUES (901, 3, 991113, 4, 1)"));
+    EXPECT_FALSE(TReportListForm::ReportsAllowed(2));
+    EXPECT_TRUE(TReportListForm::ReportsAllowed(1));
+    EXPECT_TRUE(TReportListForm::ReportsAllowed(3));
+}
+
+TEST_F(ReportListTest, ReportButtonOpensNothingWithoutReportsOfTheKind)
+{
+    const TScopedHook opener(ReportListOpener(), nullptr);
+    TReportListForm::InstallReportListOpener();
+    ASSERT_TRUE(ReportListOpener());
+    addReport(8, 2, QStringLiteral("select it.it_code, it.it_desc from item it"));
+    TReportRecord record;
+    record.Kind = 1;
+    record.RecordId = 5;
+    ReportListOpener()(nullptr, record);
+    EXPECT_TRUE(m_messages.isEmpty());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,92 @@
+#include "recordcyclefixture.h"
+
+#include <framework/recordcycle/UserRights.h>
+
+#include <core/data/DataMod.h>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+namespace {
+
+constexpr int JobId = 4711;
+// The operator's group; group 1 has every right denied on the same window.
+constexpr int GroupId = 2;
+
+struct RightsCase
+{
+    int urData;
+    int action;
+    QString warning; // empty: allowed
+};
+
+void PrintTo(const RightsCase &c, std::ostream *os)
+{
+    *os << "UR_DATA " << c.urData << ", action " << c.action;
+}
+
+class RecordCycleRightsTest : public RecordCycleTest, public ::testing::WithParamInterface<RightsCase>
+{
+};
+
+// The operator's group reads its rights from USERRIGHT; a denied action shows
+// its warning and changes nothing.
+TEST_P(RecordCycleRightsTest, DeniedActionsWarnAndChangeNothing)
+{
+    const RightsCase &c = GetParam();
+    exec(QStringLiteral("INSERT INTO USERRIGHT (UR_ID, UG_ID, JOB_ID, UR_ON, UR_DATA, REC_VERSION) VALUES (9001, 2, %1, 'T', %2, 0)")
+             .arg(JobId)
+             .arg(c.urData));
+    exec(QStringLiteral("INSERT INTO USERRIGHT (UR_ID, UG_ID, JOB_ID, UR_ON, UR_DATA, REC_VERSION) VALUES (9002, 1, %1, 'T', 30, 0)")
+             .arg(JobId));
+    T_GenBase &gb = open();
+    gb.Rights = ReadUserRights(DataMod->IBTransaction, JobId, GroupId).CycleRights();
+
+    form->FilterAnswers = {QStringLiteral("RI_CODE = 'A1'")};
+    if (c.action == T_GenBase::acEdit || c.action == T_GenBase::acDelete) {
+        gb.Rights.View = true;
+        ASSERT_TRUE(gb.RunAction(T_GenBase::acBrowse, T_GenBase::pgList));
+    }
+    const TFormState before = gb.State();
+    answers = {mrYes};
+    const bool done = gb.RunAction(c.action, T_GenBase::pgKeep);
+    if (c.warning.isEmpty()) {
+        EXPECT_TRUE(done);
+        return;
+    }
+    EXPECT_FALSE(done);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown.at(0).text, c.warning);
+    EXPECT_EQ(shown.at(0).icon, MessageIcon::Warning);
+    EXPECT_EQ(gb.State(), before);
+    EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM RCITEM")).toInt(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    UrData, RecordCycleRightsTest,
+    ::testing::Values(RightsCase{2, T_GenBase::acNew, QStringLiteral("Δεν επιτρέπεται καταχώρηση νέων εγγραφών")},
+                      RightsCase{4, T_GenBase::acEdit, QStringLiteral("Δεν επιτρέπεται μεταβολή εγγραφών")},
+                      RightsCase{8, T_GenBase::acDelete, QStringLiteral("Δεν επιτρέπεται διαγραφή εγγραφών")},
+                      RightsCase{16, T_GenBase::acBrowse, QStringLiteral("Δεν επιτρέπεται προβολή εγγραφών")},
+                      RightsCase{18, T_GenBase::acSearch, QStringLiteral("Δεν επιτρέπεται προβολή εγγραφών")},
+                      RightsCase{18, T_GenBase::acNew, QStringLiteral("Δεν επιτρέπεται καταχώρηση νέων εγγραφών")},
+                      RightsCase{0, T_GenBase::acNew, QString()},
+                      RightsCase{1, T_GenBase::acSearch, QString()},
+                      RightsCase{2, T_GenBase::acDelete, QString()}),
+    [](const ::testing::TestParamInfo<RightsCase> &info) {
+        return "UrData" + std::to_string(info.param.urData) + "Action" + std::to_string(info.param.action);
+    });
+
+TEST_F(RecordCycleTest, NoRowOrNoRightIdRestrictsNothing)
+{
+    for (int jobId : {0, -3, JobId}) {
+        const TUserRights rights = ReadUserRights(DataMod->IBTransaction, jobId, 2);
+        EXPECT_TRUE(rights.Window && rights.Insert && rights.Edit && rights.Delete && rights.View) << jobId;
+    }
+    const TUserRights bits = TUserRights::FromData(31);
+    EXPECT_FALSE(bits.Window || bits.Insert || bits.Edit || bits.Delete || bits.View);
+}
+
+} // namespace

@@ -1,0 +1,346 @@
+#include "recordcyclefixture.h"
+
+#include <core/data/field.h>
+#include <core/data/DataMod.h>
+#include <core/db/fbconnection.h>
+#include <core/db/fbquery.h>
+#include <core/db/fbtransaction.h>
+#include <core/text/environment.h>
+#include <core/data/EAbort.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+TEST_F(RecordCycleTest, NewRecordSavedWithItsLineCommitsAndStartsAnotherRecord)
+{
+    T_GenBase &gb = open();
+    ASSERT_TRUE(gb.RunAction(T_GenBase::acLeave, T_GenBase::pgList));
+    ASSERT_TRUE(gb.RunAction(T_GenBase::acNew, T_GenBase::pgRecord));
+    EXPECT_EQ(gb.State(), T_GenBase::fsInsert);
+    EXPECT_EQ(gb.Page(), T_GenBase::pgRecord);
+    setField("RI_CODE", QStringLiteral("N1"));
+    setField("RI_NAME", QStringLiteral("Νέο"));
+    // The first change already gave the record its key, company and computer.
+    const int key = form->Master.FieldByName(QStringLiteral("RI_ID")).AsInteger();
+    EXPECT_GT(key, 100);
+    EXPECT_EQ(form->Master.FieldByName(QStringLiteral("PC_NAME")).AsString(), GetPCName());
+
+    form->Lines.Append();
+    form->Lines.FieldByName(QStringLiteral("RL_TEXT")).SetAsString(QStringLiteral("Γραμμή νέου"));
+    EXPECT_EQ(form->Lines.FieldByName(QStringLiteral("RI_ID")).AsInteger(), key);
+    EXPECT_EQ(form->Lines.FieldByName(QStringLiteral("COM_ID")).AsInteger(), 1);
+    EXPECT_EQ(form->Lines.FieldByName(QStringLiteral("PC_NAME")).AsString(), GetPCName());
+    form->Lines.Post();
+    EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM RCLINE")).toInt(), 1);
+
+    answers = {mrYes};
+    EXPECT_TRUE(gb.RunAction(T_GenBase::acSave, T_GenBase::pgKeep));
+    EXPECT_EQ(texts(shown), QStringList{QStringLiteral("Να καταχωρηθεί η εγγραφή;")});
+    const QString where = QStringLiteral(" WHERE RI_ID = ") + QString::number(key);
+    EXPECT_EQ(committed(QStringLiteral("SELECT RI_NAME || '/' || COM_ID || '/' || PC_NAME FROM RCITEM") + where).toString(),
+              QStringLiteral("Νέο/1/") + GetPCName());
+    EXPECT_EQ(committed(QStringLiteral("SELECT RL_TEXT FROM RCLINE") + where).toString(), QStringLiteral("Γραμμή νέου"));
+    // Continuous entry: a new record at once, on an emptied list.
+    EXPECT_EQ(gb.State(), T_GenBase::fsInsert);
+    EXPECT_EQ(form->Master.State(), dsInsert);
+    EXPECT_FALSE(gb.IsModified());
+}
+
+TEST_F(RecordCycleTest, UntouchedNewRecordIsDroppedWithoutAQuestionWhenGoingToTheList)
+{
+    T_GenBase &gb = open();
+    gb.RunAction(T_GenBase::acLeave, T_GenBase::pgList);
+    gb.RunAction(T_GenBase::acNew, T_GenBase::pgRecord);
+    ASSERT_TRUE(gb.RunAction(T_GenBase::acBrowse, T_GenBase::pgList));
+    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_EQ(gb.State(), T_GenBase::fsBrowse);
+    EXPECT_EQ(form->Master.RecordCount(), 3);
+}
+
+// Edit, then cancel: the cancel question comes whether or not a field was typed,
+// and Yes puts the record back as it was.
+TEST_F(RecordCycleTest, EditThenCancelAsksAndRestores)
+{
+    for (const bool typed : {false, true}) {
+        SCOPED_TRACE(typed);
+        shown.clear();
+        T_GenBase &gb = open();
+        gb.RunAction(T_GenBase::acBrowse, T_GenBase::pgList);
+        ASSERT_TRUE(gb.RunAction(T_GenBase::acEdit, T_GenBase::pgRecord));
+        EXPECT_EQ(gb.State(), T_GenBase::fsEdit);
+        if (typed)
+            setField("RI_NAME", QStringLiteral("Αλλαγμένο"));
+        answers = {mrYes};
+        ASSERT_TRUE(gb.RunAction(T_GenBase::acCancel, T_GenBase::pgKeep));
+        EXPECT_EQ(texts(shown), QStringList{QStringLiteral("Να ακυρωθούν οι μεταβολές ;")});
+        EXPECT_EQ(gb.State(), T_GenBase::fsBrowse);
+        EXPECT_EQ(form->Master.FieldByName(QStringLiteral("RI_NAME")).AsString(), QStringLiteral("Πρώτο"));
+        EXPECT_FALSE(form->Master.UpdatesPending());
+        EXPECT_EQ(committed(QStringLiteral("SELECT RI_NAME FROM RCITEM WHERE RI_ID = 1")).toString(), QStringLiteral("Πρώτο"));
+    }
+}
+
+TEST_F(RecordCycleTest, CancelQuestionAnsweredNoKeepsEditing)
+{
+    T_GenBase &gb = open();
+    gb.RunAction(T_GenBase::acBrowse, T_GenBase::pgList);
+    gb.RunAction(T_GenBase::acEdit, T_GenBase::pgRecord);
+    setField("RI_NAME", QStringLiteral("Αλλαγμένο"));
+    answers = {mrNo};
+    EXPECT_FALSE(gb.RunAction(T_GenBase::acCancel, T_GenBase::pgKeep));
+    EXPECT_EQ(gb.State(), T_GenBase::fsEdit);
+    EXPECT_EQ(form->Master.FieldByName(QStringLiteral("RI_NAME")).AsString(), QStringLiteral("Αλλαγμένο"));
+}
+
+struct DeleteCase
+{
+    int answer;
+    bool deleted;
+};
+
+class RecordCycleDeleteTest : public RecordCycleTest, public ::testing::WithParamInterface<DeleteCase>
+{
+};
+
+// The record layout deletes with its lines and commits at once; No deletes nothing.
+TEST_P(RecordCycleDeleteTest, DeleteAsksFirst)
+{
+    T_GenBase &gb = open();
+    gb.RunAction(T_GenBase::acBrowse, T_GenBase::pgList);
+    ASSERT_EQ(form->Master.FieldByName(QStringLiteral("RI_ID")).AsInteger(), 1);
+    answers = {GetParam().answer};
+    EXPECT_EQ(gb.RunAction(T_GenBase::acDelete, T_GenBase::pgKeep), GetParam().deleted);
+    EXPECT_EQ(texts(shown), QStringList{QStringLiteral("Να διαγραφεί η εγγραφή ;")});
+    EXPECT_EQ(shown.value(0).defaultButton, int(mrNo));
+    EXPECT_EQ(gb.State(), T_GenBase::fsBrowse);
+    const int expected = GetParam().deleted ? 0 : 1;
+    EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM RCITEM WHERE RI_ID = 1")).toInt(), expected);
+    EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM RCLINE WHERE RI_ID = 1")).toInt(), expected);
+    EXPECT_EQ(form->Master.RecordCount(), 2 + expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, RecordCycleDeleteTest,
+                         ::testing::Values(DeleteCase{mrYes, true}, DeleteCase{mrNo, false}, DeleteCase{mrCancel, false}));
+
+TEST_F(RecordCycleTest, DeleteOfAnUntouchedNewRecordIsRefusedSilently)
+{
+    T_GenBase &gb = open();
+    gb.RunAction(T_GenBase::acLeave, T_GenBase::pgList);
+    gb.RunAction(T_GenBase::acNew, T_GenBase::pgRecord);
+    EXPECT_FALSE(gb.RunAction(T_GenBase::acDelete, T_GenBase::pgKeep));
+    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_EQ(gb.State(), T_GenBase::fsInsert);
+}
+
+// A delete started on the dataset itself deletes only the record the user confirmed.
+TEST_F(RecordCycleTest, DeleteStartedOnTheDataSetRunsTheCycleOnce)
+{
+    T_GenBase &gb = open();
+    gb.RunAction(T_GenBase::acBrowse, T_GenBase::pgList);
+    answers = {mrYes};
+    EXPECT_ANY_THROW(form->Master.Delete());
+    EXPECT_EQ(shown.size(), 1);
+    EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM RCITEM")).toInt(), 2);
+    EXPECT_EQ(form->Master.RecordCount(), 2);
+}
+
+// Typing into a line while browsing puts the whole record into edit first; without
+// the edit right the change is refused.
+TEST_F(RecordCycleTest, ChangingALineWhileBrowsingEditsTheRecordFirst)
+{
+    for (const bool mayEdit : {true, false}) {
+        SCOPED_TRACE(mayEdit);
+        shown.clear();
+        T_GenBase &gb = open();
+        gb.Rights.Edit = mayEdit;
+        gb.RunAction(T_GenBase::acBrowse, T_GenBase::pgRecord);
+        ASSERT_EQ(form->Lines.RecordCount(), 1);
+        if (!mayEdit) {
+            EXPECT_THROW(form->Lines.Edit(), EAbort);
+            EXPECT_EQ(texts(shown), QStringList{QStringLiteral("Δεν επιτρέπεται μεταβολή εγγραφών")});
+            EXPECT_EQ(gb.State(), T_GenBase::fsBrowse);
+            EXPECT_EQ(form->Lines.State(), dsBrowse);
+            continue;
+        }
+        form->Lines.Edit();
+        EXPECT_EQ(gb.State(), T_GenBase::fsEdit);
+        EXPECT_EQ(form->Master.State(), dsEdit);
+        form->Lines.FieldByName(QStringLiteral("RL_TEXT")).SetAsString(QStringLiteral("Αλλαγή γραμμής"));
+        answers = {mrYes};
+        ASSERT_TRUE(gb.RunAction(T_GenBase::acSave, T_GenBase::pgKeep));
+        EXPECT_EQ(texts(shown), QStringList{QStringLiteral("Να καταχωρηθούν οι μεταβολές;")});
+        EXPECT_EQ(committed(QStringLiteral("SELECT RL_TEXT FROM RCLINE WHERE RL_ID = 1")).toString(), QStringLiteral("Αλλαγή γραμμής"));
+    }
+}
+
+TEST_F(RecordCycleTest, SearchShowsOneMatchOnTheRecordPageAndSeveralOnTheList)
+{
+    T_GenBase &gb = open();
+    gb.RunAction(T_GenBase::acLeave, T_GenBase::pgList);
+    form->FilterAnswers = {QStringLiteral("RI_CODE = 'A2'")};
+    ASSERT_TRUE(gb.RunAction(T_GenBase::acSearch, T_GenBase::pgKeep));
+    EXPECT_EQ(gb.Page(), T_GenBase::pgRecord);
+    EXPECT_EQ(form->Master.FieldByName(QStringLiteral("RI_NAME")).AsString(), QStringLiteral("Δεύτερο"));
+    EXPECT_EQ(form->Notices.value(form->Notices.size() - 1), rsBrowse);
+
+    // Nothing found: the message, and the dialog again with the criteria kept.
+    form->FilterAnswers = {QStringLiteral("RI_CODE = 'ZZ'"), QStringLiteral("RI_CODE STARTING WITH 'A'")};
+    ASSERT_TRUE(gb.RunAction(T_GenBase::acSearch, T_GenBase::pgKeep));
+    EXPECT_EQ(texts(shown), QStringList{QStringLiteral("Δεν βρέθηκαν σχετικές εγγραφές")});
+    EXPECT_EQ(shown.value(0).icon, MessageIcon::Information);
+    EXPECT_EQ(gb.Page(), T_GenBase::pgList);
+    EXPECT_EQ(form->Master.RecordCount(), 2);
+    EXPECT_EQ(gb.LastSearchCondition, QStringLiteral("RI_CODE STARTING WITH 'A'"));
+
+    // Browsing an emptied list brings back the last search.
+    gb.RunAction(T_GenBase::acLeave, T_GenBase::pgList);
+    EXPECT_TRUE(form->Master.IsEmpty());
+    ASSERT_TRUE(gb.RunAction(T_GenBase::acBrowse, T_GenBase::pgList));
+    EXPECT_EQ(form->Master.RecordCount(), 2);
+}
+
+TEST_F(RecordCycleTest, CancelledSearchWhileBrowsingReturnsToThePreviousListAndRecord)
+{
+    T_GenBase &gb = open();
+    gb.RunAction(T_GenBase::acBrowse, T_GenBase::pgList);
+    form->Master.Next();
+    ASSERT_EQ(form->Master.FieldByName(QStringLiteral("RI_CODE")).AsString(), QStringLiteral("A2"));
+    form->FilterAnswers = {QStringLiteral("RI_CODE = 'ZZ'"), QString()};
+    ASSERT_TRUE(gb.RunAction(T_GenBase::acSearch, T_GenBase::pgKeep));
+    EXPECT_EQ(form->Master.RecordCount(), 3);
+    EXPECT_EQ(form->Master.FieldByName(QStringLiteral("RI_CODE")).AsString(), QStringLiteral("A2"));
+    EXPECT_EQ(gb.State(), T_GenBase::fsBrowse);
+}
+
+TEST_F(RecordCycleTest, SaveRefusedForAMissingRequiredFieldKeepsTheNewRecord)
+{
+    T_GenBase &gb = open();
+    gb.RunAction(T_GenBase::acLeave, T_GenBase::pgList);
+    gb.RunAction(T_GenBase::acNew, T_GenBase::pgRecord);
+    setField("RI_NAME", QStringLiteral("Χωρίς κωδικό"));
+    answers = {mrYes};
+    EXPECT_FALSE(gb.RunAction(T_GenBase::acSave, T_GenBase::pgKeep));
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown.at(1).text, QStringLiteral("Ανεπαρκή στοιχεία: Κωδικός"));
+    EXPECT_EQ(shown.at(1).icon, MessageIcon::Error);
+    EXPECT_EQ(gb.State(), T_GenBase::fsInsert);
+    EXPECT_EQ(form->Master.State(), dsInsert);
+    EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM RCITEM")).toInt(), 3);
+
+    // Corrected, the same record saves.
+    setField("RI_CODE", QStringLiteral("N2"));
+    answers = {mrYes};
+    EXPECT_TRUE(gb.RunAction(T_GenBase::acSave, T_GenBase::pgKeep));
+    EXPECT_EQ(committed(QStringLiteral("SELECT RI_NAME FROM RCITEM WHERE RI_CODE = 'N2'")).toString(), QStringLiteral("Χωρίς κωδικό"));
+}
+
+TEST_F(RecordCycleTest, ValidateRefusalShowsItsMessageOrTheGeneralOne)
+{
+    for (const QString &message : {QStringLiteral("-"), QStringLiteral("Λάθος τιμή")}) {
+        shown.clear();
+        T_GenBase &gb = open();
+        form->Action.Validate = [message](bool &result, QString &msg) {
+            result = false;
+            msg = message;
+        };
+        gb.RunAction(T_GenBase::acBrowse, T_GenBase::pgList);
+        gb.RunAction(T_GenBase::acEdit, T_GenBase::pgRecord);
+        setField("RI_NAME", QStringLiteral("Άλλο"));
+        answers = {mrYes};
+        EXPECT_FALSE(gb.RunAction(T_GenBase::acSave, T_GenBase::pgKeep));
+        ASSERT_EQ(shown.size(), 2);
+        EXPECT_EQ(shown.at(1).text, message == QLatin1String("-") ? QStringLiteral("Λανθασμένα ή ανεπαρκή στοιχεία") : message);
+        EXPECT_EQ(shown.at(1).icon, MessageIcon::Warning);
+        EXPECT_EQ(gb.State(), T_GenBase::fsEdit);
+    }
+}
+
+// Another workstation holds the row being saved.
+class RecordCycleLockTest : public RecordCycleTest
+{
+protected:
+    void SetUp() override
+    {
+        RecordCycleTest::SetUp();
+        other.setDatabaseName(db.path());
+        other.setParams({QStringLiteral("user_name=SYSDBA")});
+        other.open();
+        holder.setConnection(&other);
+        holder.setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("wait")});
+        holder.start();
+        fb::Query(&holder, QStringLiteral("UPDATE RCITEM SET RI_NAME = 'Άλλος σταθμός' WHERE RI_ID = 1")).execute();
+    }
+
+    void TearDown() override
+    {
+        if (holder.isActive())
+            holder.rollback();
+        other.close();
+        RecordCycleTest::TearDown();
+    }
+
+    void editFirst(T_GenBase &gb)
+    {
+        gb.RunAction(T_GenBase::acBrowse, T_GenBase::pgList);
+        gb.RunAction(T_GenBase::acEdit, T_GenBase::pgRecord);
+        setField("RI_NAME", QStringLiteral("Δικό μας"));
+    }
+
+    fb::Connection other;
+    fb::Transaction holder;
+};
+
+TEST_F(RecordCycleLockTest, SaveRetriesAfterTheLockIsReleased)
+{
+    T_GenBase &gb = open();
+    editFirst(gb);
+    std::thread release([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        holder.commit();
+    });
+    answers = {mrYes};
+    const bool saved = gb.RunAction(T_GenBase::acSave, T_GenBase::pgKeep);
+    release.join();
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(texts(shown), QStringList{QStringLiteral("Να καταχωρηθούν οι μεταβολές;")});
+    EXPECT_EQ(committed(QStringLiteral("SELECT RI_NAME FROM RCITEM WHERE RI_ID = 1")).toString(), QStringLiteral("Δικό μας"));
+    EXPECT_EQ(gb.State(), T_GenBase::fsBrowse);
+}
+
+TEST_F(RecordCycleLockTest, ThreeConflictsEndTheSaveWithTheTranslatedErrorAndKeepTheRecordInEdit)
+{
+    fb::Transaction nowait(&DataMod->IBase);
+    nowait.setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("nowait")});
+    T_GenBase &gb = [&]() -> T_GenBase & {
+        form = std::make_unique<TestRecordForm>();
+        form->Master.SetTransaction(&nowait);
+        form->Lines.SetTransaction(&nowait);
+        nowait.start();
+        cycle = std::make_unique<T_GenBase>(*form);
+        cycle->SetLayout(fmRec);
+        return *cycle;
+    }();
+    editFirst(gb);
+    answers = {mrYes};
+    EXPECT_FALSE(gb.RunAction(T_GenBase::acSave, T_GenBase::pgKeep));
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown.at(1).icon, MessageIcon::Error);
+    EXPECT_TRUE(shown.at(1).text.startsWith(QStringLiteral("(-9"))) << shown.at(1).text.toStdString();
+    EXPECT_EQ(gb.State(), T_GenBase::fsEdit);
+    EXPECT_EQ(form->Master.State(), dsEdit);
+    EXPECT_EQ(form->Master.FieldByName(QStringLiteral("RI_NAME")).AsString(), QStringLiteral("Δικό μας"));
+
+    // Once the other workstation commits, the same changes save.
+    holder.commit();
+    answers = {mrYes};
+    EXPECT_TRUE(gb.RunAction(T_GenBase::acSave, T_GenBase::pgKeep));
+    EXPECT_EQ(committed(QStringLiteral("SELECT RI_NAME FROM RCITEM WHERE RI_ID = 1")).toString(), QStringLiteral("Δικό μας"));
+    cycle.reset();
+    form.reset();
+}
+
+} // namespace

@@ -1,0 +1,242 @@
+#include "AForm.h"
+
+#include "FormSteps.h"
+
+#include <framework/recordcycle/GenBase.h>
+
+#include <core/data/dataset.h>
+#include <core/data/datasource.h>
+#include <core/data/field.h>
+#include <core/data/memdata.h>
+#include <core/datacontrols/dbgrid.h>
+#include <core/forms/FormKeys.h>
+#include <core/forms/FormOptions.h>
+#include <core/forms/ModlFrm.h>
+#include <core/settings/MainState.h>
+#include <core/text/environment.h>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <algorithm>
+
+T_AForm::T_AForm(QWidget *parent)
+    : T_GenForm(parent)
+{
+    SetFormMode(3);
+    SetFormOpenMode(1);
+    MasterGrid->SetReadOnly(false);
+    MasterGrid->SetRowSelect(false);
+    MasterGrid->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    PanRecord->hide();
+    MainPgCtrl->hide();
+    ToolFind->hide();
+    ToolList->hide();
+
+    TFormAction &action = FormAction();
+    action.OnCancel = [this](bool &result) { FormActionCancel(result); };
+    action.AfterCacheUpd = [this](int mode) { FormActionAfterCacheUpd(mode); };
+    action.OnDefaultValues = [this](TDataSet &dataSet) { DataTableNewRecord(dataSet); };
+
+    disconnect(BtnOK, &QPushButton::clicked, this, &T_GenForm::BtnOKClick);
+    connect(BtnOK, &QPushButton::clicked, this, &T_AForm::AFormOKClick);
+    connect(MasterGrid->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &current, const QModelIndex &previous) {
+                if (!current.isValid() || (previous.isValid() && current.column() == previous.column()))
+                    return;
+                if (previous.isValid())
+                    MasterGridColExit(previous.column());
+                MasterGridColEnter(current.column());
+            });
+
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+        const auto inGrid = [this](QWidget *widget) {
+            return widget && (widget == MasterGrid || MasterGrid->isAncestorOf(widget));
+        };
+        if (inGrid(now) && !inGrid(old))
+            MasterGridEnterColumns();
+    });
+
+    m_navigator.CanEnter = [this](int column) { return CanEnterColumn(column, MasterRow()); };
+    m_navigator.ColumnCount = [this] { return MasterGrid->model()->columnCount(); };
+    m_navigator.MoveTo = [this](int column) {
+        const QModelIndex current = MasterGrid->currentIndex();
+        MasterGrid->setCurrentIndex(MasterGrid->model()->index(std::max(current.row(), 0), column));
+    };
+    m_navigator.Entered = [this](int column) {
+        const TField *field = MasterGrid->Model().FieldAt(column);
+        if (KeyboardMap && field && field->LookupDataSet())
+            ResendKey(MasterGrid, Qt::Key_Tab);
+    };
+}
+
+T_AForm::~T_AForm() = default;
+
+bool T_AForm::HasMemoryMaster() const
+{
+    return qobject_cast<TdxMemData *>(const_cast<T_AForm *>(this)->MasterSource().DataSet()) != nullptr;
+}
+
+int T_AForm::MasterRow() const
+{
+    const TDataSet *master = const_cast<T_AForm *>(this)->MasterSource().DataSet();
+    return master && master->Active() ? master->RecNo() : 0;
+}
+
+void T_AForm::FormCreate()
+{
+    if (TDataSet *master = MasterSource().DataSet()) {
+        master->BeforeScroll = [this](TDataSet &dataSet) { MasterBeforeScroll(dataSet); };
+        master->AfterScroll = [this](TDataSet &dataSet) { MasterAfterScroll(dataSet); };
+        master->AfterCancel = [this](TDataSet &dataSet) { MasterAfterCancel(dataSet); };
+    }
+    T_GenForm::FormCreate();
+    if (HasMemoryMaster()) {
+        TDataSet *master = MasterSource().DataSet();
+        master->AfterOpen = [this](TDataSet &dataSet) { CancelMemData(dataSet); };
+        if (master->Active())
+            CancelMemData(*master);
+        else
+            master->Open();
+    }
+}
+
+int T_AForm::GridClientWidth() const
+{
+    int width = 20;
+    for (int column = 0; column < MasterGrid->model()->columnCount(); ++column) {
+        if (!MasterGrid->isColumnHidden(column))
+            width += MasterGrid->columnWidth(column) + 2;
+    }
+    if (const QWidget *main = ApplicationMainForm(); main && main != this)
+        width = std::min(width, main->width() - 40);
+    return width;
+}
+
+void T_AForm::FormShow()
+{
+    T_GenForm::FormShow();
+    PanRecord->hide();
+    const int frame = width() - PanMain->width();
+    resize(GridClientWidth() + std::max(frame, 0), height());
+}
+
+void T_AForm::FormActionCancel(bool &result)
+{
+    Q_UNUSED(result);
+    if (HasMemoryMaster())
+        CancelMemData(*MasterSource().DataSet());
+}
+
+void T_AForm::FormActionAfterCacheUpd(int mode)
+{
+    Q_UNUSED(mode);
+    if (HasMemoryMaster() && ApplyMemData(*MasterSource().DataSet()))
+        SetModified(false);
+}
+
+void T_AForm::DataTableNewRecord(TDataSet &dataSet)
+{
+    try {
+        if (TField *field = dataSet.FindField(QStringLiteral("COM_ID")))
+            field->SetAsInteger(MainState().ComId);
+        if (TField *field = dataSet.FindField(QStringLiteral("PC_NAME")))
+            field->SetAsString(GetPCName());
+    } catch (const std::exception &) {
+        // A table whose defaults cannot take them keeps its own.
+    }
+}
+
+void T_AForm::CancelMemData(TDataSet &dataSet)
+{
+    Q_UNUSED(dataSet);
+}
+
+bool T_AForm::ApplyMemData(TDataSet &dataSet)
+{
+    Q_UNUSED(dataSet);
+    return true;
+}
+
+void T_AForm::MasterBeforeScroll(TDataSet &dataSet)
+{
+    const QModelIndex current = MasterGrid->currentIndex();
+    m_navigator.BeforeScroll(dataSet.RecNo(), current.isValid() ? current.column() : 0);
+}
+
+void T_AForm::MasterAfterScroll(TDataSet &dataSet)
+{
+    m_navigator.AfterScroll(dataSet.RecNo());
+}
+
+void T_AForm::MasterAfterCancel(TDataSet &dataSet)
+{
+    Q_UNUSED(dataSet);
+    if (Controller() && GetState() != T_GenBase::fsBrowse)
+        Controller()->RunAction(T_GenBase::acBrowse, T_GenBase::pgKeep);
+}
+
+bool T_AForm::CanEnterColumn(int column, int row)
+{
+    Q_UNUSED(row);
+    if (MasterGrid->isColumnHidden(column))
+        return false;
+    const TField *field = MasterGrid->Model().FieldAt(column);
+    return field && !field->ReadOnly();
+}
+
+void T_AForm::MasterGridEnterColumns()
+{
+    m_navigator.Reset();
+}
+
+void T_AForm::MasterGridColExit(int column)
+{
+    m_navigator.ColumnExit(column);
+}
+
+void T_AForm::MasterGridColEnter(int column)
+{
+    m_navigator.ColumnEnter(column, MasterRow());
+}
+
+void T_AForm::DoEscape()
+{
+    CloseWhenBrowsing(this, [this] { T_GenForm::DoEscape(); });
+}
+
+void T_AForm::AFormOKClick()
+{
+    CloseWhenBrowsing(this, [this] { BtnOKClick(); });
+}
+
+bool T_AForm::CMChildKey(QKeyEvent *event, QWidget *focused)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && KeyboardMap && !KeyResent) {
+        QWidget *control = nullptr;
+        const TDataControl *data = FindDataControl(focused, &control);
+        if (data && data->DataControlKind() == TDataControl::DbGrid && !data->DataControlReadOnly()) {
+            ResendKey(control, Qt::Key_Tab);
+            return false;
+        }
+    }
+    return T_GenForm::CMChildKey(event, focused);
+}
+
+void T_AForm::closeEvent(QCloseEvent *event)
+{
+    // An untouched pending row is dropped; a row the user typed into stays for the
+    // close question to save (after a refused save it holds the user's correction).
+    if (TDataSet *master = MasterSource().DataSet(); master && master->Active() && !master->Modified()
+        && (master->State() == dsEdit || master->State() == dsInsert)) {
+        try {
+            master->Cancel();
+        } catch (const std::exception &) {
+        }
+    }
+    T_GenForm::closeEvent(event);
+}

@@ -1,0 +1,24 @@
+#include "FormSteps.h"
+
+#include "GenForm.h"
+
+#include <framework/recordcycle/GenBase.h>
+
+#include <QPointer>
+#include <QScopeGuard>
+
+void CloseWhenBrowsing(T_GenForm *form, const std::function<void()> &action)
+{
+    QPointer<T_GenForm> alive(form);
+    action();
+    if (alive && alive->Controller() && alive->GetState() == T_GenBase::fsBrowse && alive->isVisible())
+        alive->CloseWindow();
+}
+
+void WithControlsDisabled(T_GenForm &form, const std::function<void()> &work)
+{
+    const bool previous = form.Controller() && form.Controller()->ControlsDisabled();
+    form.SetControlsDisabled(true);
+    const auto restore = qScopeGuard([&form, previous] { form.SetControlsDisabled(previous); });
+    work();
+}

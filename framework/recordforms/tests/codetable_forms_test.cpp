@@ -1,0 +1,334 @@
+#include <framework/recordforms/AForm.h>
+#include <framework/recordforms/DPForm.h>
+#include <framework/recordforms/PForm.h>
+#include <framework/recordforms/ProjClss.h>
+#include <framework/recordforms/VatForm.h>
+
+#include <framework/recordcycle/GenBase.h>
+
+#include <core/data/datasource.h>
+#include <core/data/fibdataset.h>
+#include <core/data/field.h>
+#include <core/data/memdata.h>
+#include <core/datacontrols/dbgrid.h>
+#include <core/data/AppInfo.h>
+#include <core/data/DataMod.h>
+#include <core/db/fbconnection.h>
+#include <core/db/fbquery.h>
+#include <core/db/fbtransaction.h>
+#include <core/data/EAbort.h>
+#include <core/ui/MessageAnswerer.h>
+#include <core/ui/ModalResult.h>
+
+#include <testsupport/datamodfixture.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// A settings window with one parameter, the APPINFO row "TEST_DECS".
+class TDecimalsForm final : public T_ParamForm
+{
+public:
+    TDecimalsForm()
+    {
+        setWindowTitle(QStringLiteral("Δεκαδικά"));
+        PrmFDS->SetSelectSQL(QStringLiteral("SELECT D, CAST(0 AS INTEGER) AS VDECS FROM DUAL"));
+        PrmFDS->AddField(QStringLiteral("VDECS"), ftInteger);
+    }
+
+    void LoadParams() override
+    {
+        ++Loads;
+        PrmFDS->FieldByName(QStringLiteral("VDECS")).SetAsInteger(GetAppInfoInt(QStringLiteral("TEST_DECS"), 2));
+    }
+    void SaveParams() override
+    {
+        SetAppInfoInt(QStringLiteral("TEST_DECS"), PrmFDS->FieldByName(QStringLiteral("VDECS")).AsInteger());
+    }
+
+    int Decimals() const { return PrmFDS->FieldByName(QStringLiteral("VDECS")).AsInteger(); }
+
+    int Loads = 0;
+};
+
+// Bank notes kept beside the list of banks: the description of the current bank
+// edited in a plain line edit.
+class TBankNotesForm final : public T_DualParamForm
+{
+public:
+    TBankNotesForm()
+    {
+        BankFDS = new TFIBDataSet(this);
+        BankFDS->SetSelectSQL(QStringLiteral("SELECT * FROM BANK ORDER BY BK_CODE"));
+        BankFDS->SetModifySQL(QStringLiteral("UPDATE BANK SET BK_DESC = :BK_DESC WHERE BK_ID = :OLD_BK_ID"));
+        BankFDS->AddField(QStringLiteral("BK_ID"), ftInteger);
+        BankFDS->AddField(QStringLiteral("BK_CODE"), ftString, 3);
+        BankFDS->AddField(QStringLiteral("BK_DESC"), ftString, 29);
+        MasterSource().SetDataSet(BankFDS);
+        Notes = new QLineEdit(PanData);
+    }
+
+    void LoadParams() override
+    {
+        ++Loads;
+        Notes->setText(BankFDS->FieldByName(QStringLiteral("BK_DESC")).AsString());
+    }
+    void SaveParams() override { BankFDS->FieldByName(QStringLiteral("BK_DESC")).SetAsString(Notes->text()); }
+
+    TFIBDataSet *BankFDS;
+    QLineEdit *Notes;
+    int Loads = 0;
+};
+
+// A code table over a memory table whose middle column is read-only.
+class TMemCodeForm final : public T_AForm
+{
+public:
+    TMemCodeForm()
+    {
+        Table = new TdxMemData(this);
+        Table->AddField(QStringLiteral("A"), ftString, 5);
+        Table->AddField(QStringLiteral("B"), ftString, 5).SetReadOnly(true);
+        Table->AddField(QStringLiteral("C"), ftString, 5);
+        MasterSource().SetDataSet(Table);
+    }
+
+    void CancelMemData(TDataSet &dataSet) override
+    {
+        ++Fills;
+        if (!dataSet.IsEmpty())
+            return;
+        for (const char *value : {"x", "y"}) {
+            dataSet.Append();
+            dataSet.FieldByName(QStringLiteral("A")).SetAsString(QString::fromLatin1(value));
+            dataSet.Post();
+        }
+    }
+
+    TdxMemData *Table;
+    int Fills = 0;
+};
+
+// Every message box answered from a queue (Yes when empty) and logged.
+class CodeTableTest : public DataModTest
+{
+protected:
+    void SetUp() override
+    {
+        DataModTest::SetUp();
+        m_answerer = std::make_unique<MessageAnswerer>([this](const MessageRequest &request) {
+            shown.append(request);
+            return answers.isEmpty() ? int(mrYes) : answers.takeFirst();
+        });
+    }
+
+    void TearDown() override
+    {
+        for (QWidget *window : windows)
+            delete window;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_answerer.reset();
+        DataModTest::TearDown();
+    }
+
+    template <class Form>
+    Form &open()
+    {
+        auto *form = new Form;
+        windows.append(form);
+        form->show();
+        form->activateWindow();
+        QApplication::processEvents();
+        return *form;
+    }
+
+    void key(QWidget &window, int key)
+    {
+        QWidget *target = QApplication::focusWidget();
+        if (!target || !window.isAncestorOf(target))
+            target = &window;
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(target, &press);
+        QApplication::processEvents();
+    }
+
+    QVariant committed(const QString &sql)
+    {
+        fb::Connection other;
+        other.setDatabaseName(db.path());
+        other.setParams({QStringLiteral("user_name=SYSDBA")});
+        other.open();
+        fb::Transaction read(&other);
+        read.setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("wait")});
+        return fb::SelectValue(read, sql);
+    }
+
+    QStringList texts() const
+    {
+        QStringList list;
+        for (const MessageRequest &request : shown)
+            list << request.text;
+        return list;
+    }
+
+    QList<QPointer<QWidget>> windows;
+    QList<int> answers;
+    QList<MessageRequest> shown;
+
+private:
+    std::unique_ptr<MessageAnswerer> m_answerer;
+};
+
+TEST_F(CodeTableTest, VatCodesAreCheckedAndANewRowIsSavedCommittedAndSeenAgain)
+{
+    TVatForm &form = open<TVatForm>();
+    ASSERT_NE(form.Controller(), nullptr);
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Κατηγορίες ΦΠΑ"));
+    EXPECT_EQ(form.GetLayout(), fmGrid);
+    EXPECT_EQ(form.GetState(), T_GenBase::fsBrowse);
+    EXPECT_FALSE(form.MasterGrid->ReadOnly());
+    EXPECT_TRUE(form.DataTable->Active());
+
+    form.GoInsert();
+    ASSERT_EQ(form.GetState(), T_GenBase::fsInsert);
+    TField &code = form.DataTable->FieldByName(QStringLiteral("VAT_CODE"));
+    for (const char *refused : {"9", "Ι", "z"}) {
+        shown.clear();
+        EXPECT_THROW(code.SetAsString(QString::fromUtf8(refused)), EAbort) << refused;
+        EXPECT_EQ(texts(), QStringList{QStringLiteral("Μη αποδεκτός κωδικός ΦΠΑ")}) << refused;
+        EXPECT_TRUE(code.IsNull()) << refused;
+    }
+    shown.clear();
+    code.SetAsString(QStringLiteral("β"));
+    form.DataTable->FieldByName(QStringLiteral("VAT_DATA")).SetAsFloat(13);
+    form.DataTable->FieldByName(QStringLiteral("VAT_DATA2")).SetAsFloat(9);
+    EXPECT_TRUE(shown.isEmpty());
+
+    QPointer<TVatForm> alive(&form);
+    form.AFormOKClick();
+    QApplication::processEvents();
+    EXPECT_TRUE(!alive || !alive->isVisible()) << "the window closes after the save";
+    EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM VAT WHERE VAT_CODE = 'β' AND VAT_DATA2 = 9")).toInt(), 1);
+
+    // Opened again through the window registry, as the menu opens it.
+    TFormRegistry registry;
+    RegisterVatForm(registry);
+    auto *created = qobject_cast<TVatForm *>(registry.Create(QStringLiteral("TVatForm")));
+    ASSERT_NE(created, nullptr);
+    windows.append(created);
+    created->show();
+    QApplication::processEvents();
+    TVatForm &again = *created;
+    ASSERT_EQ(again.DataTable->RecordCount(), 1);
+    EXPECT_EQ(again.DataTable->FieldByName(QStringLiteral("VAT_CODE")).AsString(), QStringLiteral("β"));
+    EXPECT_DOUBLE_EQ(again.DataTable->FieldByName(QStringLiteral("VAT_DATA")).AsFloat(), 13.0);
+    EXPECT_GT(again.DataTable->FieldByName(QStringLiteral("VAT_ID")).AsInteger(), 0);
+}
+
+TEST_F(CodeTableTest, ParameterWindowSavesAChangeOnOkAndShowsItWhenReopened)
+{
+    TDecimalsForm &form = open<TDecimalsForm>();
+    ASSERT_NE(form.Controller(), nullptr);
+    EXPECT_EQ(form.GetLayout(), fmRec);
+    EXPECT_GE(form.Loads, 1);
+    EXPECT_EQ(form.Decimals(), 2);
+    EXPECT_FALSE(form.IsModified());
+
+    form.PrmFDS->Edit();
+    form.PrmFDS->FieldByName(QStringLiteral("VDECS")).SetAsInteger(4);
+    EXPECT_TRUE(form.IsModified());
+    QPointer<TDecimalsForm> alive(&form);
+    form.ParamOKClick();
+    QApplication::processEvents();
+    EXPECT_EQ(texts(), QStringList{QStringLiteral("Να καταχωρηθούν οι μεταβολές;")});
+    EXPECT_TRUE(!alive || !alive->isVisible()) << "the window closes after the save";
+    EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM APPINFO WHERE PRM_NAME = 'TEST_DECS'")).toInt(), 1);
+
+    TDecimalsForm &again = open<TDecimalsForm>();
+    EXPECT_EQ(again.Decimals(), 4);
+    EXPECT_FALSE(again.IsModified());
+}
+
+TEST_F(CodeTableTest, ParameterWindowIgnoresSearchAndListKeysAndEscapeWithoutChangesCloses)
+{
+    TDecimalsForm &form = open<TDecimalsForm>();
+    const TFormState state = form.GetState();
+    key(form, Qt::Key_F3);
+    key(form, Qt::Key_F5);
+    EXPECT_EQ(form.GetState(), state);
+    EXPECT_TRUE(form.isVisible());
+
+    // New and delete leave the one row in place, without a message of their own.
+    form.GoDelete();
+    EXPECT_EQ(form.PrmFDS->RecordCount(), 1);
+    EXPECT_EQ(texts(), QStringList{QStringLiteral("Να διαγραφεί η εγγραφή ;")});
+    shown.clear();
+    form.GoInsert();
+    EXPECT_EQ(form.PrmFDS->RecordCount(), 1);
+    EXPECT_TRUE(shown.isEmpty()) << texts().join(u'|').toStdString();
+    form.GoCancel();
+
+    QPointer<TDecimalsForm> alive(&form);
+    key(form, Qt::Key_Escape);
+    EXPECT_TRUE(shown.isEmpty()) << texts().join(u'|').toStdString();
+    EXPECT_TRUE(!alive || !alive->isVisible());
+}
+
+TEST_F(CodeTableTest, DualParameterWindowLoadsTheCurrentRowAndSavesItsParameters)
+{
+    {
+        fb::Query insert(&DataMod->IBTransaction,
+                         QStringLiteral("INSERT INTO BANK (BK_ID, BK_CODE, BK_DESC) VALUES (1, '01', 'Πρώτη')"));
+        insert.execute();
+        DataMod->IBTransaction.commitRetaining();
+    }
+    TBankNotesForm &form = open<TBankNotesForm>();
+    ASSERT_NE(form.Controller(), nullptr);
+    EXPECT_EQ(form.GetLayout(), fmDual);
+    EXPECT_GE(form.Loads, 1);
+    EXPECT_EQ(form.Notes->text(), QStringLiteral("Πρώτη"));
+    EXPECT_FALSE(form.IsModified());
+
+    form.Notes->setText(QStringLiteral("Κεντρική"));
+    form.SetModified(true);
+    EXPECT_TRUE(form.SaveRecord());
+    EXPECT_EQ(committed(QStringLiteral("SELECT BK_DESC FROM BANK WHERE BK_ID = 1")).toString(),
+              QStringLiteral("Κεντρική"));
+}
+
+TEST_F(CodeTableTest, GridNavigationSkipsAReadOnlyColumn)
+{
+    TMemCodeForm &form = open<TMemCodeForm>();
+    ASSERT_NE(form.Controller(), nullptr);
+    EXPECT_GE(form.Fills, 1);
+    ASSERT_EQ(form.Table->RecordCount(), 2);
+    TDBGrid &grid = *form.MasterGrid;
+    grid.setFocus();
+    QApplication::processEvents();
+    const auto column = [&grid](const char *name) {
+        for (int i = 0; i < grid.model()->columnCount(); ++i)
+            if (grid.Model().FieldAt(i)->FieldName() == QLatin1String(name))
+                return i;
+        return -1;
+    };
+    const int a = column("A");
+    const int b = column("B");
+    const int c = column("C");
+    ASSERT_EQ(b, a + 1);
+    ASSERT_EQ(c, b + 1);
+    grid.setCurrentIndex(grid.model()->index(0, a));
+    grid.setCurrentIndex(grid.model()->index(0, b));
+    EXPECT_EQ(grid.currentIndex().column(), c);
+    grid.setCurrentIndex(grid.model()->index(0, b));
+    EXPECT_EQ(grid.currentIndex().column(), a);
+}
+
+} // namespace

@@ -1,0 +1,139 @@
+#include <framework/recordforms/FDBGrid.h>
+
+#include <core/data/datasource.h>
+#include <core/data/field.h>
+#include <core/data/memdata.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A grid over an in-memory table of four text columns A..D with rows 1..rows;
+// the columns named in readOnly may not take the cursor.
+struct GridFixture
+{
+    GridFixture(int rows, std::initializer_list<const char *> readOnly)
+    {
+        for (const char *name : {"A", "B", "C", "D"})
+            table.AddField(QLatin1String(name), ftString, 10);
+        table.AfterPost = [this](TDataSet &) { ++formPosts; };
+        table.Open();
+        for (int i = 1; i <= rows; ++i) {
+            table.Append();
+            table.FieldByName(QStringLiteral("A")).SetValue(QString::number(i));
+            table.Post();
+        }
+        formPosts = 0;
+        for (const char *name : readOnly)
+            table.FieldByName(QLatin1String(name)).SetReadOnly(true);
+        table.First();
+        source.SetDataSet(&table);
+        grid.SetDataSource(&source);
+        grid.SetColumns({{QStringLiteral("A"), {}, 40, true},
+                         {QStringLiteral("B"), {}, 40, true},
+                         {QStringLiteral("C"), {}, 40, true},
+                         {QStringLiteral("D"), {}, 40, true}});
+    }
+    int column() const { return grid.currentIndex().column(); }
+    void moveTo(int column) { grid.setCurrentIndex(grid.model()->index(std::max(grid.currentIndex().row(), 0), column)); }
+
+    TdxMemData table;
+    TDataSource source;
+    TFDBGrid grid;
+    int formPosts = 0;
+};
+
+TEST(DataEntryGrid, TabbingSkipsAClosedColumnBothWays)
+{
+    GridFixture f(1, {"C"});
+    f.moveTo(1);
+    f.moveTo(2);
+    EXPECT_EQ(f.column(), 3);
+    f.moveTo(2);
+    EXPECT_EQ(f.column(), 1);
+}
+
+TEST(DataEntryGrid, ForwardPastAClosedLastColumnWrapsToTheFirst)
+{
+    GridFixture f(1, {"D"});
+    f.moveTo(2);
+    f.moveTo(3);
+    EXPECT_EQ(f.column(), 0);
+}
+
+TEST(DataEntryGrid, BackwardAtAClosedFirstColumnTurnsForward)
+{
+    GridFixture f(1, {"A"});
+    f.moveTo(2);
+    f.moveTo(1);
+    f.moveTo(0);
+    EXPECT_EQ(f.column(), 1);
+}
+
+TEST(DataEntryGrid, PostSelectsTheFirstColumnAndKeepsTheFormsHandler)
+{
+    GridFixture f(2, {});
+    f.moveTo(2);
+    f.table.Edit();
+    f.table.FieldByName(QStringLiteral("B")).SetValue(QStringLiteral("x"));
+    f.table.Post();
+    EXPECT_EQ(f.column(), 0);
+    EXPECT_EQ(f.formPosts, 1);
+}
+
+TEST(DataEntryGrid, RowNumbersCountTheRowsSeen)
+{
+    GridFixture f(4, {});
+    EXPECT_EQ(f.grid.RowNumber(), 1);
+    f.table.Next();
+    EXPECT_EQ(f.grid.RowNumber(), 2);
+    // Row 4 is reached before row 3 was seen: it is the third row seen.
+    f.table.Last();
+    EXPECT_EQ(f.grid.RowNumber(), 3);
+    f.table.First();
+    EXPECT_EQ(f.grid.RowNumber(), 1);
+
+    TDataSource none;
+    TFDBGrid bare;
+    EXPECT_EQ(bare.RowNumber(), 0);
+    bare.SetDataSource(&none);
+    EXPECT_EQ(bare.RowNumber(), 0);
+}
+
+TEST(DataEntryGrid, EmptyingTheTableStartsTheNumbersAgain)
+{
+    GridFixture f(2, {});
+    EXPECT_EQ(f.grid.RowNumber(), 1);
+    f.table.Next();
+    EXPECT_EQ(f.grid.RowNumber(), 2);
+    while (!f.table.IsEmpty())
+        f.table.Delete();
+    f.table.Append();
+    f.table.Post();
+    EXPECT_EQ(f.grid.RowNumber(), 1);
+}
+
+TEST(DataEntryGrid, DataSetOutlivesItsGridAndKeepsTheFormsHandlers)
+{
+    TdxMemData table;
+    table.AddField(QStringLiteral("A"), ftString, 10);
+    int formPosts = 0;
+    table.AfterPost = [&formPosts](TDataSet &) { ++formPosts; };
+    table.Open();
+    TDataSource source;
+    source.SetDataSet(&table);
+    {
+        TFDBGrid grid;
+        grid.SetDataSource(&source);
+        grid.SetDataSource(&source);
+        table.Append();
+        table.Post();
+        EXPECT_EQ(formPosts, 1);
+    }
+    table.Append();
+    table.Post();
+    table.First();
+    EXPECT_EQ(formPosts, 2);
+}
+
+} // namespace

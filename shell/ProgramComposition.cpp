@@ -1,0 +1,29 @@
+#include "ProgramComposition.h"
+
+#include <framework/output/OutputForms.h>
+#include <framework/params/ParamWindows.h>
+#include <framework/recordforms/ProjClss.h>
+#include <framework/recordforms/VatForm.h>
+#include <framework/users/UserForms.h>
+#include <items/forms/ItemsRegistration.h>
+#include <shell/mainwindow/MainMenus.h>
+#include <shell/mainwindow/ParentForm.h>
+#include <shell/mainwindow/UtilityCommands.h>
+
+void RegisterProgramForms(TFormRegistry &registry)
+{
+    RegisterShellForms(registry);
+    RegisterUserForms(registry);
+    RegisterParamForms(registry);
+    RegisterOutputForms(registry);
+    RegisterVatForm(registry);
+    RegisterItemsForms(registry);
+}
+
+void ComposeProgram()
+{
+    RegisterProgramForms(FormRegistry());
+    InstallOutputHooks();
+    InstallItemsHooks();
+    MainMenuInstaller() = InstallMainMenus;
+}

@@ -1,0 +1,95 @@
+#include <shell/ProgramComposition.h>
+#include <shell/mainwindow/MainMenus.h>
+
+#include <framework/recordforms/ProjClss.h>
+
+#include <QAction>
+#include <QBoxLayout>
+#include <QMenuBar>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct CommandCase
+{
+    const char *Name;
+    int RightId;
+    // The command's window is registered by the program's registration.
+    bool Live;
+};
+
+// Menus built over the program's registry, with the program's windows taken
+// out of it first, so that every command starts from its unregistered state.
+class ProgramFormsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TFormRegistry scratch;
+        QObject::connect(&scratch, &TFormRegistry::RegistrationChanged, &scratch,
+                         [this](const QString &className) { programForms.append(className); });
+        RegisterProgramForms(scratch);
+        for (const QString &className : std::as_const(programForms))
+            FormRegistry().Unregister(className);
+
+        TMenuEnvironment environment;
+        environment.CurrentModule = &currentModule;
+        menus = std::make_unique<TMainMenus>(std::move(environment));
+        menus->Build(&menuBar, nullptr, new QHBoxLayout(&toolHost), new QVBoxLayout(&unitHost));
+    }
+
+    void TearDown() override
+    {
+        menus.reset();
+        for (const QString &className : std::as_const(programForms))
+            FormRegistry().Unregister(className);
+    }
+
+    QStringList programForms;
+    int currentModule = 0;
+    QMenuBar menuBar;
+    QWidget toolHost;
+    QWidget unitHost;
+    std::unique_ptr<TMainMenus> menus;
+};
+
+class ProgramFormCommands : public ProgramFormsTest, public ::testing::WithParamInterface<CommandCase>
+{
+};
+
+TEST_P(ProgramFormCommands, CommandIsLiveExactlyWhenItsWindowIsRegistered)
+{
+    const CommandCase &c = GetParam();
+    QAction *command = menus->FindCommand(c.RightId);
+    ASSERT_NE(command, nullptr);
+    EXPECT_FALSE(command->isEnabled()) << "before the registration";
+    RegisterProgramForms(FormRegistry());
+    EXPECT_EQ(command->isEnabled(), c.Live);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, ProgramFormCommands,
+    ::testing::Values(CommandCase{"Users", 994001, true}, CommandCase{"GroupRights", 999999, true},
+                      CommandCase{"PartyFieldMasks", 994003, true}, CommandCase{"GeneralParams", 991101, true},
+                      CommandCase{"SalesParams", 49901, true}, CommandCase{"PurchaseParams", 59901, true},
+                      CommandCase{"FiscalYears", 997001, true}, CommandCase{"FiscalYearDelete", 997002, true},
+                      CommandCase{"MoveStockCost", 19911, true}, CommandCase{"VatCategories", 991102, true},
+                      CommandCase{"MailAccount", 991106, true}, CommandCase{"DisplayOptions", 995001, true},
+                      CommandCase{"Backup", 998005, true}, CommandCase{"CheckAndRepair", 998004, true},
+                      CommandCase{"Items", 10001, true}, CommandCase{"Customers", 20001, true},
+                      CommandCase{"Suppliers", 30001, true}, CommandCase{"AutomaticBarcodes", 11005, true},
+                      CommandCase{"SalesDocuments", 40001, false}, CommandCase{"PhysicalInventory", 10004, false},
+                      CommandCase{"LatestPriceChanges", 12001, false}, CommandCase{"GiftVouchers", 40005, false}),
+    [](const ::testing::TestParamInfo<CommandCase> &info) { return std::string(info.param.Name); });
+
+TEST_F(ProgramFormsTest, ReportButtonOpensTheRegisteredReportList)
+{
+    ASSERT_NE(menus->ReportButton(), nullptr);
+    EXPECT_FALSE(menus->ReportButton()->isEnabled());
+    RegisterProgramForms(FormRegistry());
+    EXPECT_TRUE(menus->ReportButton()->isEnabled());
+    EXPECT_TRUE(programForms.contains(QStringLiteral("TReportListForm")));
+}
+
+} // namespace

@@ -1,0 +1,170 @@
+#include <shell/ProgramComposition.h>
+#include <shell/mainwindow/tests/mainwindowfixture.h>
+#include <shell/mainwindow/MainMenus.h>
+#include <shell/mainwindow/ParentForm.h>
+#include <framework/recordforms/ProjClss.h>
+
+#include <core/forms/BForm.h>
+#include <core/settings/AppSettings.h>
+#include <core/ui/MessageAnswerer.h>
+#include <core/ui/ModalResult.h>
+
+#include <testsupport/datamodfixture.h>
+
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QScrollArea>
+
+namespace {
+
+// The class names of every window the program registers, in registration order.
+std::vector<std::string> ProgramWindowClasses()
+{
+    std::vector<std::string> names;
+    TFormRegistry scratch;
+    QObject::connect(&scratch, &TFormRegistry::RegistrationChanged, &scratch,
+                     [&names](const QString &className) { names.push_back(className.toStdString()); });
+    RegisterProgramForms(scratch);
+    return names;
+}
+
+// Where the pictures of the windows go, for a person to look at.
+QString ShotFolder()
+{
+    const QString folder = QStringLiteral(HESTOVA_WINDOW_SHOTS);
+    QDir().mkpath(folder);
+    return folder;
+}
+
+// A control the user types into, picks from, ticks or reads rows from.
+bool IsCheckedControl(const QWidget *widget)
+{
+    const QWidget *parent = widget->parentWidget();
+    // The editor inside a combo box or spin box is sized by its owner.
+    if (qobject_cast<const QComboBox *>(parent) || qobject_cast<const QAbstractSpinBox *>(parent))
+        return false;
+    // A grid's headers are part of the grid.
+    if (qobject_cast<const QHeaderView *>(widget))
+        return false;
+    return qobject_cast<const QLineEdit *>(widget) || qobject_cast<const QComboBox *>(widget)
+           || qobject_cast<const QCheckBox *>(widget) || qobject_cast<const QAbstractSpinBox *>(widget)
+           || qobject_cast<const QAbstractItemView *>(widget);
+}
+
+// The part of widget that can be seen: its rectangle in top's coordinates, cut
+// by every scroll area between them; empty when scrolled out of sight.
+QRect VisiblePart(const QWidget *widget, const QWidget *top)
+{
+    QRect rect(widget->mapTo(top, QPoint(0, 0)), widget->size());
+    for (const QWidget *w = widget->parentWidget(); w && w != top; w = w->parentWidget()) {
+        if (auto *scroll = qobject_cast<const QAbstractScrollArea *>(w->parentWidget()); scroll && scroll->viewport() == w)
+            rect &= QRect(w->mapTo(top, QPoint(0, 0)), w->size());
+    }
+    return rect;
+}
+
+// Every registered window, opened on the template database at its default size
+// inside a main window of 1024 x 700 with its menus, module bar and side panel.
+class WindowLayoutTest : public DataModTest, public ::testing::WithParamInterface<std::string>
+{
+protected:
+    void SetUp() override
+    {
+        DataModTest::SetUp();
+        LoadAppSettings();
+        RegisterProgramForms(FormRegistry());
+        // As at start-up: the main window is shown first, the menus and the module bar follow the log-in.
+        main = std::make_unique<TParentForm>();
+        main->resize(1024, 700);
+        main->show();
+        QApplication::processEvents();
+        InstallMainMenus(*main);
+        main->MenuHooks.ApplyRights();
+        main->setEnabled(true);
+        QApplication::processEvents();
+    }
+
+    void TearDown() override
+    {
+        delete window.data();
+        main.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (const std::string &name : ProgramWindowClasses())
+            FormRegistry().Unregister(QString::fromStdString(name));
+        DataModTest::TearDown();
+    }
+
+    ScopedUserSettings settings;
+    MessageAnswerer answerer{[](const MessageRequest &) { return static_cast<int>(mrNo); }};
+    ModalDialogAnswerer dialogs{[](QWidget *dialog) {
+        if (auto *modal = qobject_cast<QDialog *>(dialog))
+            modal->reject();
+        else
+            dialog->close();
+    }};
+    std::unique_ptr<TParentForm> main;
+    QPointer<QWidget> window;
+};
+
+TEST_P(WindowLayoutTest, EveryControlShowsWholeInsideTheWorkArea)
+{
+    const QString className = QString::fromStdString(GetParam());
+    QWidget *form = FormRegistry().Create(className);
+    ASSERT_NE(form, nullptr);
+    // Dialogs stand on their own, centred on the main window; the others are MDI children.
+    QWidget *area = nullptr;
+    if (qobject_cast<QDialog *>(form)) {
+        window = form;
+        form->setParent(main.get(), form->windowFlags());
+        form->show();
+        area = form;
+    } else {
+        window = main->ShowChildForm(form, 0);
+        area = main->MdiArea()->viewport();
+    }
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    ASSERT_FALSE(window.isNull()) << "the window closed itself";
+
+    QWidget *placed = qobject_cast<QMdiSubWindow *>(window->parentWidget());
+    if (placed) {
+        EXPECT_TRUE(area->rect().contains(placed->geometry()))
+            << "window " << placed->geometry().x() << "," << placed->geometry().y() << " "
+            << placed->width() << "x" << placed->height() << " outside the work area " << area->width() << "x"
+            << area->height();
+    }
+    main->grab().save(QDir(ShotFolder()).filePath(className + QStringLiteral(".png")));
+
+    const QList<QWidget *> controls = window->findChildren<QWidget *>();
+    int checked = 0;
+    for (const QWidget *control : controls) {
+        if (!control->isVisible() || !IsCheckedControl(control))
+            continue;
+        const QRect visible = VisiblePart(control, area);
+        if (visible.isEmpty())
+            continue;
+        ++checked;
+        const QString name = QString::fromLatin1(control->metaObject()->className()) + u' ' + control->objectName();
+        EXPECT_GE(control->height(), control->minimumSizeHint().height())
+            << name.toStdString() << " squeezed to " << control->height() << " px";
+        EXPECT_TRUE(area->rect().contains(visible))
+            << name.toStdString() << " at " << visible.x() << "," << visible.y() << " " << visible.width() << "x"
+            << visible.height() << " outside " << area->width() << "x" << area->height();
+    }
+    RecordProperty("controls", checked);
+}
+
+INSTANTIATE_TEST_SUITE_P(Registry, WindowLayoutTest, ::testing::ValuesIn(ProgramWindowClasses()),
+                         [](const ::testing::TestParamInfo<std::string> &info) { return info.param; });
+
+} // namespace
