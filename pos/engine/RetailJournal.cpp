@@ -170,7 +170,7 @@ bool T_Retail::ReadJournal()
             std::memcpy(static_cast<void *>(&Status), bytes.constData() + payload, statusSize);
             Status.Receipt.TransTextSlot = 0;
             haveStatus = true;
-            if (Request(30) > 0) {
+            if (Request(RetailRequest::RecoveredReceiptStored) > 0) {
                 obsolete = true;
                 break;
             }
@@ -215,14 +215,14 @@ bool T_Retail::ReadJournal()
         ClearRecord(Status);
         SaleLines.clear();
         PaymentLines.clear();
-        SetState(1);
+        SetState(RetailState::Closed);
         return false;
     }
     SaleLines = std::move(sales);
     PaymentLines = std::move(payments);
     Status.Receipt.SaleCount = qint32(SaleLines.size());
     Status.Receipt.PaymentCount = qint32(PaymentLines.size());
-    LockedAtRecovery = Status.State == 15;
+    LockedAtRecovery = Status.State == RetailState::Locked;
     NoReceipt = false;
     RecalcReceiptTotals();
     ReloadOperatorSecrets();

@@ -43,7 +43,7 @@ protected:
     void writeFixtureReceipt()
     {
         host.logIn(1);
-        engine.SetState(3);
+        engine.SetState(RetailState::Sales);
         for (int i = 0; i < 2; ++i) {
             auto line = std::make_unique<TSaleLine>();
             line->rec.Committed = 1;
@@ -62,8 +62,8 @@ protected:
             engine.RecalcReceiptTotals();
             engine.WriteJournal(1, i, -1);
         }
-        engine.SetState(4);
-        engine.SetState(5);
+        engine.SetState(RetailState::Subtotal);
+        engine.SetState(RetailState::Payment);
         TPayLineRec payment{};
         payment.Committed = 1;
         payment.Amount = 7.5;
@@ -144,8 +144,8 @@ TEST_F(RetailJournal, RecoversTheOpenReceiptAfterACrash)
         return true;
     };
     ASSERT_TRUE(restarted.ReadJournal());
-    EXPECT_TRUE(newHost.sent(30));
-    EXPECT_EQ(restarted.State(), 5);
+    EXPECT_TRUE(newHost.sent(RetailRequest::RecoveredReceiptStored));
+    EXPECT_EQ(restarted.State(), RetailState::Payment);
     ASSERT_EQ(restarted.SaleLines.size(), 2u);
     ASSERT_EQ(restarted.PaymentLines.size(), 1u);
     EXPECT_EQ(restarted.Status.Receipt.SaleCount, 2);
@@ -183,7 +183,7 @@ TEST_F(RetailJournal, JournalCutAtAnyByteKeepsEveryCompleteRecord)
         const bool recovered = restarted.ReadJournal();
         if (cut < 715) {
             EXPECT_FALSE(recovered) << cut;
-            EXPECT_EQ(restarted.State(), 1) << cut;
+            EXPECT_EQ(restarted.State(), RetailState::Closed) << cut;
             continue;
         }
         ASSERT_TRUE(recovered) << cut;
@@ -201,25 +201,25 @@ TEST_F(RetailJournal, StoredReceiptMakesTheJournalObsolete)
     writeFixtureReceipt();
     T_Retail restarted;
     FakeRetailHost newHost(restarted);
-    newHost.answers[30] = 1;
+    newHost.answers[RetailRequest::RecoveredReceiptStored] = 1;
     restarted.JournalPath = engine.JournalPath;
     EXPECT_FALSE(restarted.ReadJournal());
     EXPECT_FALSE(QFile::exists(engine.JournalPath));
-    EXPECT_EQ(restarted.State(), 1);
+    EXPECT_EQ(restarted.State(), RetailState::Closed);
     EXPECT_TRUE(restarted.SaleLines.empty());
 }
 
 TEST_F(RetailJournal, HeaderOnlyAndRewriteInPlace)
 {
     host.logIn(1);
-    engine.SetState(3);
+    engine.SetState(RetailState::Sales);
     EXPECT_EQ(file().size(), 715) << "entering the sales state writes the header";
     {
         T_Retail restarted;
         FakeRetailHost newHost(restarted);
         restarted.JournalPath = engine.JournalPath;
         ASSERT_TRUE(restarted.ReadJournal());
-        EXPECT_EQ(restarted.State(), 3);
+        EXPECT_EQ(restarted.State(), RetailState::Sales);
         EXPECT_TRUE(restarted.SaleLines.empty());
     }
     writeFixtureReceipt();
