@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr int WarningKind = 3;
-constexpr int ErrorKind = 4;
 constexpr int DefaultRestorePageSize = 4096;
 
 // Where the services manager runs (empty: the embedded engine) and the database file
@@ -47,7 +45,7 @@ void prepareService(fb::ServiceManager &service, const TIBData &database, const 
 
 void showServerError(const fb::DatabaseError &error)
 {
-    ShowMessageKind(TranslateIBError(error.message(), error.sqlCode()), QString(), WarningKind);
+    ShowMessageKind(TranslateIBError(error.message(), error.sqlCode()), QString(), MessageIcon::Warning);
 }
 
 // The service's output lines, with the window kept alive between them.
@@ -161,7 +159,7 @@ bool BackupDatabase(TIBData &database, QString &backupFile, const ServiceProgres
                                                             "Το αρχείο αντιγράφου ασφαλείας δεν μπορεί να είναι "
                                                             "το ίδιο το αρχείο της βάσης:\r\n")
                                     + backupFile,
-                                QString(), WarningKind);
+                                QString(), MessageIcon::Warning);
             } else {
                 try {
                     service.backup(target.file, backupFile, pumpingProgress(onProgress));
@@ -211,7 +209,7 @@ void RebuildDatabase(TIBData &database, const ServiceProgress &onProgress, const
         RestoreDatabase(database, backupFile, onProgress);
     else
         ShowMessageKind(QCoreApplication::translate("DbServices", "Σφάλμα κατά την ανακατασκευή της βάσης"), QString(),
-                        ErrorKind);
+                        MessageIcon::Error);
 }
 
 void SetSweepInterval(TIBData &database, int interval)

@@ -9,10 +9,6 @@
 
 #include <QCoreApplication>
 
-namespace {
-constexpr int ErrorKind = 4;
-}
-
 bool RunFileBackup(const QString &file, TStepCounter &counter)
 {
     if (!DataMod)
@@ -39,7 +35,7 @@ void RunFileRestore(const QString &file, TStepCounter &counter)
             versionOk = MaintHooks().CheckDatabaseVersion();
     } catch (const std::exception &) {
         ShowMessageKind(QCoreApplication::translate("ServiceRuns", "΄Παρουσιάστηκε πρόβλημα κατα την διαδικασία Restore!"),
-                        QString(), ErrorKind);
+                        QString(), MessageIcon::Error);
     }
     if (!DataMod->GetConnected())
         DataMod->SetConnected(true);

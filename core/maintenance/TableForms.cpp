@@ -14,7 +14,6 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int ErrorKind = 4;
 
 // Pops the hourglass pushed for a block in every outcome.
 class HourGlass final
@@ -97,6 +96,6 @@ void TUtilFClearForm::BtnDeleteClick()
         cleared = ClearApplicationTables(*DataMod, error);
     }
     if (!cleared)
-        ShowMessageKind(error, QString(), ErrorKind);
+        ShowMessageKind(error, QString(), MessageIcon::Error);
     RefreshCounts();
 }

@@ -138,7 +138,7 @@ bool T_ConvForm::RunConversion()
                                 "T_ConvForm", "Η τρέχουσα έκδοση είναι κατά πολύ νεώτερη της προηγούμενης.\r\n"
                                               "Θα πρέπει να εγκατασταθούν ενδιάμεσες εκδόσεις\r\n"
                                               "Η εφαρμογή διακόπτεται"),
-                            QString(), 4);
+                            QString(), MessageIcon::Error);
             return false;
         }
         result = first < LastMarkerLine ? runScript(first) : true;
@@ -210,8 +210,8 @@ bool T_ConvForm::runScript(int firstLine)
         hide();
         ShowMessageKind(QCoreApplication::translate("T_ConvForm", "Πρόβλημα κατά το Conversion \r\n\r\n") +
                             LastStatement,
-                        QString(), 4);
-        ShowMessageKind(QCoreApplication::translate("T_ConvForm", "Η εφαρμογή διακόπτεται"), QString(), 4);
+                        QString(), MessageIcon::Error);
+        ShowMessageKind(QCoreApplication::translate("T_ConvForm", "Η εφαρμογή διακόπτεται"), QString(), MessageIcon::Error);
         return false;
     }
     hide();
@@ -249,7 +249,7 @@ void T_ConvForm::ApplyVersion(const QString &version)
     } catch (...) {
         if (!DataMod->LastError.isEmpty()) {
             hide();
-            ShowMessageKind(DataMod->LastError, QString(), 4);
+            ShowMessageKind(DataMod->LastError, QString(), MessageIcon::Error);
         }
         throw;
     }

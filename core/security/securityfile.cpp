@@ -133,7 +133,7 @@ bool WriteSecurityFile(const QString &text, const QString &fileName)
     file.close();
     if (!written || file.error() != QFileDevice::NoError) {
         ShowMessageKind(QCoreApplication::translate("SecurityFile", "Σφάλμα κατά την δημιουργία του αρχείου ασφαλείας"),
-                        QString(), 4);
+                        QString(), MessageIcon::Error);
         return false;
     }
     return true;

@@ -88,7 +88,7 @@ bool PrintRawData(const QString &documentName, const QByteArray &data)
     QString errorText;
     if (installedSink()->printRaw(currentPrinterName(), documentName, data, errorText))
         return true;
-    ShowMessageKind(errorText, QString(), 3);
+    ShowMessageKind(errorText, QString(), MessageIcon::Warning);
     return false;
 }
 

@@ -117,7 +117,7 @@ bool TProductListForm::OpenDocument()
     const QString condition = DocumentRecordCondition(ProductMDS->FieldByName(QStringLiteral("DocPos")).AsInteger(),
                                                        ProductMDS->FieldByName(QStringLiteral("DocId")).AsInteger());
     if (!OpenRecordWindowModal(QStringLiteral("TProductionDocForm"), condition, ProductionRightId)) {
-        ShowMessageKind(tr("Τα παραστατικά παραγωγής δεν είναι ακόμη διαθέσιμα σε αυτή την έκδοση"), QString(), 3);
+        ShowMessageKind(tr("Τα παραστατικά παραγωγής δεν είναι ακόμη διαθέσιμα σε αυτή την έκδοση"), QString(), MessageIcon::Warning);
         return false;
     }
     return true;

@@ -174,7 +174,7 @@ void TProductMass::BtnOKClick()
     if (m_running)
         return;
     if (!ProductionDocumentFactory()) {
-        ShowMessageKind(tr("Τα παραστατικά παραγωγής δεν είναι ακόμη διαθέσιμα σε αυτή την έκδοση"), QString(), 3);
+        ShowMessageKind(tr("Τα παραστατικά παραγωγής δεν είναι ακόμη διαθέσιμα σε αυτή την έκδοση"), QString(), MessageIcon::Warning);
         return;
     }
     m_running = true;
@@ -191,7 +191,7 @@ void TProductMass::BtnOKClick()
         BtnOK->setEnabled(true);
         BtnCancel->setEnabled(true);
         StatusBar->clearMessage();
-        ShowMessageKind(TranslateIBError(error.message(), error.sqlCode()), QString(), 4);
+        ShowMessageKind(TranslateIBError(error.message(), error.sqlCode()), QString(), MessageIcon::Error);
         return;
     }
     ShowStatus(tr("Δημιουργία παραστατικών"));
@@ -206,7 +206,7 @@ void TProductMass::BtnOKClick()
     MaintCursor().PopCursor();
     m_running = false;
     if (!items.isEmpty() && saved == 0)
-        ShowMessageKind(tr("Η εργασία απέτυχε"), QString(), 3);
+        ShowMessageKind(tr("Η εργασία απέτυχε"), QString(), MessageIcon::Warning);
     CloseWindow();
 }
 

@@ -154,7 +154,7 @@ bool TPurchaceLastPriceForm::DBGrid1DblClick()
     const QString condition = DocumentRecordCondition(LPriceMDS->FieldByName(QStringLiteral("IS_POS")).AsInteger(),
                                                        LPriceMDS->FieldByName(QStringLiteral("RC_ID")).AsInteger());
     if (!OpenRecordWindowModal(className, condition, DocumentRightId)) {
-        ShowMessageKind(tr("Η φόρμα δεν είναι ακόμη διαθέσιμη σε αυτή την έκδοση"), QString(), 3);
+        ShowMessageKind(tr("Η φόρμα δεν είναι ακόμη διαθέσιμη σε αυτή την έκδοση"), QString(), MessageIcon::Warning);
         return false;
     }
     return true;

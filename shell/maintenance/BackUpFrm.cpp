@@ -14,10 +14,6 @@
 #include <QPushButton>
 #include <QToolButton>
 
-namespace {
-constexpr int WarningKind = 3;
-}
-
 TBackUpForm::TBackUpForm(QWidget *parent, TBackupJob job, TSystemShutdown shutdown)
     : T_ModalForm(parent), EdFolder(new QLineEdit(PanClient)), OpenSBtn(new QToolButton(PanClient)),
       Gauge(new QProgressBar(PanClient)),
@@ -60,7 +56,7 @@ void TBackUpForm::OpenSBtnClick()
 void TBackUpForm::BtnOkClick()
 {
     if (m_job.MoreThanOneUser()) {
-        ShowMessageKind(tr("Υπάρχουν περισσότεροι από ένας χρήστες συνδεδεμένοι"), QString(), WarningKind);
+        ShowMessageKind(tr("Υπάρχουν περισσότεροι από ένας χρήστες συνδεδεμένοι"), QString(), MessageIcon::Warning);
         return;
     }
     if (!m_job.IsDiskLow() || ConfirmBackupOnLowDisk())
@@ -89,7 +85,7 @@ bool TBackUpForm::RunBackup()
         QString error;
         if (!m_shutdown.Start(error))
             ShowMessageKind(tr("Ο υπολογιστής δεν μπορεί να απενεργοποιηθεί:") + u'\n' + error, QString(),
-                            WarningKind);
+                            MessageIcon::Warning);
     }
     BtnOk->setEnabled(true);
     BtnCancel->setEnabled(true);

@@ -14,10 +14,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-constexpr int ErrorKind = 4;
-}
-
 TRepair1Form::TRepair1Form(QWidget *parent)
     : T_ModalForm(parent), ChkRepair(new QCheckBox(tr("Να διορθωθούν οι προβληματικές εγγραφές"), PanClient)),
       BtnErrors(new QPushButton(tr("Σφάλματα"), PanClient))
@@ -71,7 +67,7 @@ void TRepair1Form::BtnOkClick()
         run.Run(options);
     } catch (const fb::DatabaseError &error) {
         MaintCursor().PopCursor();
-        ShowMessageKind(TranslateIBError(error.message(), error.sqlCode()), QString(), ErrorKind);
+        ShowMessageKind(TranslateIBError(error.message(), error.sqlCode()), QString(), MessageIcon::Error);
         MaintCursor().PushCursor(Qt::WaitCursor);
     }
     MaintCursor().PopCursor();

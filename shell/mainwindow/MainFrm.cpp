@@ -249,7 +249,7 @@ bool T_MainForm::AskWorkingDate()
     if (dialog.exec() == QDialog::Accepted && SetWorkingDate(dialog.SelectedDate()))
         return true;
     if (!AskingDateFromMenu)
-        ShowMessageKind(tr("Η εφαρμογή διακόπτεται"), QString(), 3);
+        ShowMessageKind(tr("Η εφαρμογή διακόπτεται"), QString(), MessageIcon::Warning);
     return false;
 }
 
@@ -363,11 +363,11 @@ bool T_MainForm::OpenDatabase()
     if (!search.Run(DbaseArgument, QDir(ProgramFolder()).filePath(DefaultDbaseFile), RegistryDbaseFile))
         return false;
     if (!DataMod->ServerOk()) {
-        ShowMessageKind(tr("Μη υποστηριζόμενη έκδοση Firebird.\r\nΗ εφαρμογή διακόπτεται."), QString(), 4);
+        ShowMessageKind(tr("Μη υποστηριζόμενη έκδοση Firebird.\r\nΗ εφαρμογή διακόπτεται."), QString(), MessageIcon::Error);
         return false;
     }
     if (!DataMod->DatabaseFileOk()) {
-        ShowMessageKind(tr("Μη υποστηριζόμενη έκδοση αρχείου βάσης.\r\nΗ εφαρμογή διακόπτεται."), QString(), 4);
+        ShowMessageKind(tr("Μη υποστηριζόμενη έκδοση αρχείου βάσης.\r\nΗ εφαρμογή διακόπτεται."), QString(), MessageIcon::Error);
         return false;
     }
     return true;

@@ -142,7 +142,7 @@ bool TParentForm::AskWorkingDate()
     GetFiscalYear(CurrentFiscalYear, GetWorkingDate());
     MainState().FiscalYearId = CurrentFiscalYear.FY_ID;
     if (CurrentFiscalYear.FY_ID < 1)
-        ShowMessageKind(tr("Δεν υπάρχει ορισμένη περίοδος χρήσης (έτος) για την ημερομηνία"), QString(), 3);
+        ShowMessageKind(tr("Δεν υπάρχει ορισμένη περίοδος χρήσης (έτος) για την ημερομηνία"), QString(), MessageIcon::Warning);
     RefreshStatus();
     return true;
 }
@@ -233,7 +233,7 @@ bool TParentForm::StartUp()
     update();
     if (!appInfoFlag(QStringLiteral("VATDATASTOREDONITEMSALE"), QStringLiteral("F")))
         ShowMessageKind(tr("Δεν έχει εκτελεστεί η εργασία ενημέρωσης ΦΠΑ\r\nΒοηθητικά/Αρχεία/Επανενημέρωση ΦΠΑ κινήσεων"),
-                        QString(), 3);
+                        QString(), MessageIcon::Warning);
     optionalStep([] {
         if (IsLoyaltyCardsEnabled()) {
             LoadPrintersList();

@@ -199,7 +199,7 @@ void TMailForm::CodeEdtExit(QLineEdit *edit)
     }
     if (rows.isEmpty()) {
         if (!QuietLookup) {
-            ShowMessageKind(QCoreApplication::translate("TMailForm", "Δεν βρέθηκαν σχετικές εγγραφές"), QString(), 4);
+            ShowMessageKind(QCoreApplication::translate("TMailForm", "Δεν βρέθηκαν σχετικές εγγραφές"), QString(), MessageIcon::Error);
             edit->setFocus();
         }
         return;
@@ -215,7 +215,7 @@ void TMailForm::CodeEdtExit(QLineEdit *edit)
     const AccountRow &row = rows.at(chosen);
     if (!IsValidEmail(row.email)) {
         ShowMessageKind(QCoreApplication::translate("TMailForm", "Η ηλεκτρονική διεύθυνση δεν είναι έγκυρη"), QString(),
-                        3);
+                        MessageIcon::Warning);
         if (!copies) {
             m_codeEdt->clear();
             m_nameEdt->clear();

@@ -365,7 +365,7 @@ bool TReportListForm::RunReport()
         return false;
     IBQuery->Open();
     if (IBQuery->IsEmpty()) {
-        ShowMessageKind(Tr("Δεν βρέθηκαν εγγραφές"), QString(), 3);
+        ShowMessageKind(Tr("Δεν βρέθηκαν εγγραφές"), QString(), MessageIcon::Warning);
         return false;
     }
     if (!ApplyFieldDefinitions())
@@ -373,7 +373,7 @@ bool TReportListForm::RunReport()
     const int printMode = ReportQry->FieldByName(QStringLiteral("RP_PRINTMODE")).AsInteger();
     if (printMode == 1) {
         if (!GraphicPrintHook()) {
-            ShowMessageKind(Tr("Η εκτύπωση δεν είναι ακόμη διαθέσιμη σε αυτή την έκδοση"), QString(), 3);
+            ShowMessageKind(Tr("Η εκτύπωση δεν είναι ακόμη διαθέσιμη σε αυτή την έκδοση"), QString(), MessageIcon::Warning);
             return false;
         }
         GraphicPrintHook()(*IBQuery, ReportQry->FieldByName(QStringLiteral("RP_DESC")).AsString());
@@ -402,7 +402,7 @@ bool TReportListForm::PrepareStatement()
         return false;
     const QString refused = Tr("Μία εκτύπωση εκτελεί μόνο μία εντολή SELECT");
     if (!IsSingleSelectText(sql)) {
-        ShowMessageKind(refused, QString(), 3);
+        ShowMessageKind(refused, QString(), MessageIcon::Warning);
         return false;
     }
     IBQuery->SetSelectSQL(sql);
@@ -422,7 +422,7 @@ bool TReportListForm::PrepareStatement()
     fb::Query check(m_transaction.get(), IBQuery->SelectSQL());
     check.prepare();
     if (!check.isSelect()) {
-        ShowMessageKind(refused, QString(), 3);
+        ShowMessageKind(refused, QString(), MessageIcon::Warning);
         return false;
     }
     m_origins.clear();
@@ -592,7 +592,7 @@ void TReportListForm::Deliver(TFile &writer)
     if (ftpId.isNull() || ftpId.toInt() < 1) {
         done = writer.Execute();
         if (!done)
-            ShowMessageKind(Tr("Σφάλμα εκτύπωσης"), QString(), 3);
+            ShowMessageKind(Tr("Σφάλμα εκτύπωσης"), QString(), MessageIcon::Warning);
     } else {
         LoadFtpSettings(ftpId.toInt(), writer);
         done = writer.SendByFtp();

@@ -43,7 +43,7 @@ TFIBDataSet *T_GenBase::FibMaster() const
     return qobject_cast<TFIBDataSet *>(m_master);
 }
 
-bool T_GenBase::RunAction(int action, int page)
+bool T_GenBase::RunAction(TAction action, TPage page)
 {
     m_queuedNotify = 0;
     if (action != acPage && !DoAction(action)) {
@@ -151,7 +151,7 @@ void T_GenBase::SetModified(bool on)
     if (on == ModifiedMark)
         return;
     if (on && m_state != fsInsert && m_state != fsEdit)
-        RunAction(acEdit, m_page);
+        RunAction(acEdit, TPage(m_page));
     ModifiedMark = on;
 }
 
@@ -254,7 +254,7 @@ bool T_GenBase::CheckRight(int action)
     }
     if (!warning)
         return true;
-    ShowMessageKind(tr(warning), QString(), 3);
+    ShowMessageKind(tr(warning), QString(), MessageIcon::Warning);
     return false;
 }
 
@@ -442,7 +442,7 @@ bool T_GenBase::Search(TFormState oldState, int &page)
         if (master) {
             SetFilter(condition);
             if (master->IsEmpty()) {
-                ShowMessageKind(tr("Δεν βρέθηκαν σχετικές εγγραφές"), QString(), 2);
+                ShowMessageKind(tr("Δεν βρέθηκαν σχετικές εγγραφές"), QString(), MessageIcon::Information);
                 continue;
             }
         }

@@ -66,9 +66,9 @@ void T_GenBase::ReportError()
         throw;
     } catch (const EAbort &) {
     } catch (const fb::DatabaseError &error) {
-        ShowMessageKind(TranslateIBError(error.message(), error.sqlCode()), QString(), 4);
+        ShowMessageKind(TranslateIBError(error.message(), error.sqlCode()), QString(), MessageIcon::Error);
     } catch (const DataSetError &error) {
-        ShowMessageKind(error.message(), QString(), 4);
+        ShowMessageKind(error.message(), QString(), MessageIcon::Error);
     }
 }
 
@@ -210,7 +210,7 @@ bool T_GenBase::DeleteRecord()
             return true;
         }
         m_master->Delete();
-        ApplyAll(1);
+        ApplyAll(amDelete);
         if (m_layout == fmRec || (m_layout == fmDual && m_master->IsEmpty())) {
             if (fb::Transaction *transaction = MasterTransaction())
                 transaction->commitRetaining();
@@ -240,7 +240,7 @@ bool T_GenBase::SaveStep()
     if (!m_form.FormAction().DoValidate(message)) {
         if (message == QLatin1String("-"))
             message = QCoreApplication::translate("T_GenBase", "Λανθασμένα ή ανεπαρκή στοιχεία");
-        ShowMessageKind(message, QString(), 3);
+        ShowMessageKind(message, QString(), MessageIcon::Warning);
     } else if (m_form.FormAction().DoBeforePost()) {
         saved = PostAndApply();
     }
@@ -251,7 +251,7 @@ bool T_GenBase::SaveStep()
 
 bool T_GenBase::PostAndApply()
 {
-    const int mode = m_state == fsInsert ? 0 : 2;
+    const TApplyMode mode = m_state == fsInsert ? amInsert : amEdit;
     TFormAction &action = m_form.FormAction();
     const bool apply = m_layout == fmRec || ApplyFlag || ClosingFlag;
     try {
@@ -287,9 +287,9 @@ bool T_GenBase::PostAndApply()
     }
 }
 
-void T_GenBase::ApplyAll(int mode)
+void T_GenBase::ApplyAll(TApplyMode mode)
 {
-    const bool masterFirst = mode == 0 || m_layout == fmDual || m_layout == fmGrid;
+    const bool masterFirst = mode == amInsert || m_layout == fmDual || m_layout == fmGrid;
     for (int attempt = 1;; ++attempt) {
         try {
             if (masterFirst)
@@ -306,7 +306,7 @@ void T_GenBase::ApplyAll(int mode)
                 UnapplyAll();
                 continue;
             }
-            if (mode == 1) {
+            if (mode == amDelete) {
                 for (const auto &link : m_links)
                     if (IsFib(link->dataSet))
                         link->dataSet->CancelUpdates();
