@@ -19,7 +19,7 @@
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
 #include <core/forms/FormOptions.h>
-#include <core/forms/MaintCursor.h>
+#include <core/ui/CursorGuard.h>
 #include <core/settings/MainState.h>
 #include <core/text/sqlconditions.h>
 #include <core/ui/Dlgs.h>
@@ -215,9 +215,8 @@ void TAutoCreateItemBarcode::closeEvent(QCloseEvent *event)
         return;
     }
     if (m_transaction->isActive()) {
-        MaintCursor().PushCursor(Qt::WaitCursor);
+        const TCursorGuard hourglass;
         m_transaction->rollback();
-        MaintCursor().PopCursor();
     }
     T_BForm::closeEvent(event);
 }
@@ -327,7 +326,7 @@ void TAutoCreateItemBarcode::RunCreation()
         return;
     }
     m_state = TRunState::Running;
-    MaintCursor().PushCursor(Qt::WaitCursor);
+    TCursorGuard hourglass;
     PanProgress->show();
     LockControls(true);
     try {
@@ -356,7 +355,7 @@ void TAutoCreateItemBarcode::RunCreation()
     } catch (...) {
         ShowRunError();
     }
-    MaintCursor().PopCursor();
+    hourglass.Restore();
     LockControls(false);
     ItemGrid->setFocus();
     m_state = TRunState::Done;

@@ -6,14 +6,13 @@
 #include <core/datacontrols/dbgrid.h>
 #include <core/db/DataMod.h>
 #include <core/db/fbquery.h>
+#include <core/ui/CursorGuard.h>
 #include <core/ui/Dlgs.h>
 #include <items/parties/AccountFinance.h>
 #include <shell/recordforms/GenDbForm.h>
 #include <shell/recordforms/ProjClss.h>
 
-#include <QApplication>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QVBoxLayout>
 
 namespace {
@@ -68,8 +67,7 @@ void TProductListForm::FormCreate()
 
 void TProductListForm::FillList()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    const TCursorGuard hourglass;
     fb::Query query(&DataMod->IBTransaction,
                     QStringLiteral("SELECT R.RC_POS, R.RC_ID, R.RC_KIND, R.RC_DATE, R.RC_NO, DS.DS_CODE, DS.DS_DESC, "
                                    "ACC.ACC_CODE, ACC.ACC_NAME FROM RECEIPT R "

@@ -10,7 +10,7 @@
 #include <core/db/IBError.h>
 #include <core/db/fberror.h>
 #include <core/db/fbquery.h>
-#include <core/forms/MaintCursor.h>
+#include <core/ui/CursorGuard.h>
 #include <core/settings/MainState.h>
 #include <core/ui/Dlgs.h>
 
@@ -180,13 +180,13 @@ void TProductMass::BtnOKClick()
     m_running = true;
     BtnOK->setEnabled(false);
     BtnCancel->setEnabled(false);
-    MaintCursor().PushCursor(Qt::WaitCursor);
+    TCursorGuard hourglass;
     QList<TProducedItem> items;
     try {
         ShowStatus(tr("Καταμέτρηση κινήσεων στο χρονικό διάστημα"));
         items = ReadProduction();
     } catch (const fb::DatabaseError &error) {
-        MaintCursor().PopCursor();
+        hourglass.Restore();
         m_running = false;
         BtnOK->setEnabled(true);
         BtnCancel->setEnabled(true);
@@ -203,7 +203,7 @@ void TProductMass::BtnOKClick()
         if (ProduceItem(item, comment))
             ++saved;
     }
-    MaintCursor().PopCursor();
+    hourglass.Restore();
     m_running = false;
     if (!items.isEmpty() && saved == 0)
         ShowMessageKind(tr("Η εργασία απέτυχε"), QString(), MessageIcon::Warning);

@@ -7,7 +7,7 @@
 #include <core/db/DataMod.h>
 #include <core/db/IBError.h>
 #include <core/db/fberror.h>
-#include <core/forms/MaintCursor.h>
+#include <core/ui/CursorGuard.h>
 #include <core/ui/Dlgs.h>
 
 #include <QCheckBox>
@@ -61,16 +61,15 @@ void TRepair1Form::BtnOkClick()
         options.checks[i] = ChkChecks[i]->isChecked();
     options.repair = ChkRepair->isChecked();
     BtnOk->setEnabled(false);
-    MaintCursor().PushCursor(Qt::WaitCursor);
+    TCursorGuard hourglass;
     TRepairRun run(*DataMod);
     try {
         run.Run(options);
     } catch (const fb::DatabaseError &error) {
-        MaintCursor().PopCursor();
+        const TCursorGuard arrow(Qt::ArrowCursor);
         ShowMessageKind(TranslateIBError(error.message(), error.sqlCode()), QString(), MessageIcon::Error);
-        MaintCursor().PushCursor(Qt::WaitCursor);
     }
-    MaintCursor().PopCursor();
+    hourglass.Restore();
     m_errors = run.Errors();
     m_ran = true;
     BtnOk->setEnabled(true);

@@ -15,7 +15,7 @@
 #include <core/forms/ActiveUserFrm.h>
 #include <core/forms/FormOptions.h>
 #include <core/forms/GlobFrm.h>
-#include <core/forms/MaintCursor.h>
+#include <core/ui/CursorGuard.h>
 #include <core/forms/SystemDateForm.h>
 #include <core/forms/SystemInformation.h>
 #include <core/forms/SystemParamForm.h>
@@ -386,21 +386,17 @@ QWidget *T_MainForm::OpenChildForm(const QString &className, QObject *sender)
 
 QWidget *T_MainForm::OpenChildFormWithRight(const QString &className, int rightId)
 {
-    MaintCursor().PushCursor(Qt::WaitCursor);
     QWidget *form = nullptr;
-    try {
+    {
+        const TCursorGuard hourglass;
         form = FormRegistry().Create(className);
-    } catch (...) {
-        MaintCursor().PopCursor();
-        throw;
     }
-    MaintCursor().PopCursor();
     return form ? ShowChildForm(form, rightId) : nullptr;
 }
 
 QWidget *T_MainForm::ShowChildForm(QWidget *form, int rightId)
 {
-    MaintCursor().PushCursor(Qt::WaitCursor);
+    TCursorGuard hourglass;
     QMdiSubWindow *window = m_mdiArea->addSubWindow(form);
     window->setAttribute(Qt::WA_DeleteOnClose);
     const QList<QMdiSubWindow *> children = m_mdiArea->subWindowList();
@@ -422,7 +418,7 @@ QWidget *T_MainForm::ShowChildForm(QWidget *form, int rightId)
     ChildLeft += 10;
     connect(window, &QObject::destroyed, this, [this] { UpdateWindowMenu(); });
     window->show();
-    MaintCursor().PopCursor();
+    hourglass.Restore();
     UpdateWindowMenu();
     return form;
 }

@@ -6,7 +6,7 @@
 #include <core/data/field.h>
 #include <core/datacontrols/dbedit.h>
 #include <core/db/AppInfo.h>
-#include <core/forms/MaintCursor.h>
+#include <core/ui/CursorGuard.h>
 #include <core/security/SLib.h>
 #include <core/ui/Dlgs.h>
 
@@ -182,9 +182,9 @@ void TMailPararmFrm::TestBtnClick()
             ShowMessageKind(Tr("Επιτυχής Σύνδεση"), QString(), MessageIcon::Information);
         return;
     }
-    MaintCursor().PushCursor(Qt::WaitCursor);
+    TCursorGuard hourglass;
     const QString error = TestSmtp();
-    MaintCursor().PopCursor();
+    hourglass.Restore();
     if (error.isEmpty())
         ShowMessageKind(Tr("Επιτυχής Σύνδεση"), QString(), MessageIcon::Information);
     else

@@ -20,7 +20,7 @@
 #include <core/db/DataMod.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
-#include <core/forms/MaintCursor.h>
+#include <core/ui/CursorGuard.h>
 #include <core/forms/ModlFrm.h>
 #include <core/security/SLib.h>
 #include <core/settings/AppSettings.h>
@@ -383,14 +383,8 @@ bool TReportListForm::RunReport()
     if (!writer)
         return false;
     SetUpWriter(*writer);
-    MaintCursor().PushCursor(Qt::WaitCursor);
-    try {
-        Deliver(*writer);
-    } catch (...) {
-        MaintCursor().PopCursor();
-        throw;
-    }
-    MaintCursor().PopCursor();
+    const TCursorGuard hourglass;
+    Deliver(*writer);
     return !m_lastFileName.isEmpty();
 }
 

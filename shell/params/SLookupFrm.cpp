@@ -5,7 +5,7 @@
 #include <core/data/datasource.h>
 #include <core/data/fibdataset.h>
 #include <core/datacontrols/dbedit.h>
-#include <core/forms/MaintCursor.h>
+#include <core/ui/CursorGuard.h>
 #include <core/text/sqlconditions.h>
 #include <core/ui/Dlgs.h>
 #include <core/ui/EAbort.h>
@@ -33,16 +33,6 @@ bool pickFromList(QWidget *parent, TDataSet &dataSet)
     dataSet.First();
     return list.exec() == mrOk;
 }
-
-// Pops the hourglass in all outcomes.
-class HourglassScope
-{
-public:
-    HourglassScope() { MaintCursor().PushCursor(Qt::WaitCursor); }
-    ~HourglassScope() { MaintCursor().PopCursor(); }
-    HourglassScope(const HourglassScope &) = delete;
-    HourglassScope &operator=(const HourglassScope &) = delete;
-};
 
 } // namespace
 
@@ -148,7 +138,7 @@ void TSearchLookUpForm::FindByCodeOrName(TField &field)
         data->SetFilter(condition);
         data->SetFiltersOn(true);
         {
-            HourglassScope hourglass;
+            const TCursorGuard hourglass;
             data->Open();
         }
         if (data->IsEmpty()) {

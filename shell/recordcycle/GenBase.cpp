@@ -5,7 +5,7 @@
 
 #include <core/data/dataset.h>
 #include <core/data/fibdataset.h>
-#include <core/forms/MaintCursor.h>
+#include <core/ui/CursorGuard.h>
 #include <core/ui/Dlgs.h>
 
 #include <QCoreApplication>
@@ -167,17 +167,16 @@ bool T_GenBase::GoNext()
 
 bool T_GenBase::MoveMaster(bool forward)
 {
-    MaintCursor().PushCursor(Qt::WaitCursor);
+    TCursorGuard hourglass;
     try {
         if (forward)
             m_master->Next();
         else
             m_master->Prior();
     } catch (...) {
-        MaintCursor().PopCursor();
         return false;
     }
-    MaintCursor().PopCursor();
+    hourglass.Restore();
     if (m_page == pgRecord)
         m_form.FocusFirstControl();
     return true;

@@ -12,7 +12,6 @@
 #include <core/db/IBError.h>
 #include <core/db/fberror.h>
 #include <core/db/fbtransaction.h>
-#include <core/forms/MaintCursor.h>
 #include <core/ui/Dlgs.h>
 
 #include <QCoreApplication>
@@ -36,14 +35,12 @@ void CheckRequiredFields(TDataSet &dataSet)
 T_GenBase::StepScope::StepScope(T_GenBase &cycle)
     : m_cycle(cycle), m_events(cycle.m_eventsDisabled), m_controls(cycle.m_controlsDisabled)
 {
-    MaintCursor().PushCursor(Qt::WaitCursor);
 }
 
 T_GenBase::StepScope::~StepScope()
 {
     m_cycle.SetControlsDisabled(m_controls);
     m_cycle.SetEventsDisabled(m_events);
-    MaintCursor().PopCursor();
 }
 
 fb::Transaction *T_GenBase::MasterTransaction() const
