@@ -10,6 +10,7 @@
 #include <core/db/fbtransaction.h>
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QGuiApplication>
 
 #include <array>

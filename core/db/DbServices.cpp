@@ -10,6 +10,7 @@
 #include <core/ui/Dlgs.h>
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
