@@ -15,8 +15,8 @@ static void BM_SaleLines(benchmark::State &state)
         T_Retail engine;
         engine.VatTable[1] = {QChar(u'Α'), 24};
         engine.JournalPath = dir.filePath(QStringLiteral("tmprec.dat"));
-        engine.OnCommand = [](const QString &, quint8) { return 0; };
-        engine.SetState(3);
+        engine.OnCommand = [](const QString &, RetailRequest) { return 0; };
+        engine.SetState(RetailState::Sales);
         for (qint64 i = 0; i < lines; ++i) {
             auto line = std::make_unique<TSaleLine>();
             line->rec.Committed = 1;

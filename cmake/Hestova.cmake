@@ -17,12 +17,14 @@ add_library(hestova_includes INTERFACE)
 target_include_directories(hestova_includes INTERFACE ${PROJECT_SOURCE_DIR})
 
 # Qt-only precompiled headers, never project headers: one with Qt Widgets for the
-# window layers and one of Qt Core alone for the widget-free libraries.
-add_library(hestova_pch STATIC ${PROJECT_SOURCE_DIR}/cmake/pch.cpp)
-target_link_libraries(hestova_pch PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets hestova_options)
-target_precompile_headers(hestova_pch PRIVATE
+# window layers, one of Qt Core alone for the widget-free libraries, and one for
+# the test binaries.
+set(HESTOVA_PCH_HEADERS
   <QtCore/QString> <QtCore/QByteArray> <QtCore/QVariant> <QtCore/QList>
   <QtCore/QDateTime> <QtCore/QObject> <QtWidgets/QWidget> <memory> <vector> <string>)
+add_library(hestova_pch STATIC ${PROJECT_SOURCE_DIR}/cmake/pch.cpp)
+target_link_libraries(hestova_pch PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets hestova_options)
+target_precompile_headers(hestova_pch PRIVATE ${HESTOVA_PCH_HEADERS})
 set_target_properties(hestova_pch PROPERTIES AUTOMOC OFF)
 
 add_library(hestova_pch_core STATIC ${PROJECT_SOURCE_DIR}/cmake/pch.cpp)
@@ -33,6 +35,22 @@ target_precompile_headers(hestova_pch_core PRIVATE
 set_target_properties(hestova_pch_core PROPERTIES AUTOMOC OFF)
 
 include(${CMAKE_CURRENT_LIST_DIR}/Layers.cmake)
+
+# hestova_test_pch()
+# The precompiled header of the test binaries and their support library: the
+# libraries' Qt headers, the Qt headers most tests use, and GoogleTest; never
+# project headers, nor QtTest, whose per-folder QT_TESTCASE_BUILDDIR would make
+# the header unusable for every other folder. Created by the first test target.
+function(hestova_test_pch)
+  if(TARGET hestova_test_pch)
+    return()
+  endif()
+  add_library(hestova_test_pch STATIC ${PROJECT_SOURCE_DIR}/cmake/pch.cpp)
+  target_link_libraries(hestova_test_pch PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets hestova_options GTest::gtest)
+  target_precompile_headers(hestova_test_pch PRIVATE ${HESTOVA_PCH_HEADERS}
+    <QtCore/QFile> <QtCore/QTemporaryDir> <QtWidgets/QApplication> <gtest/gtest.h>)
+  set_target_properties(hestova_test_pch PROPERTIES AUTOMOC OFF)
+endfunction()
 
 # hestova_library(<name> [WIDGET_FREE] SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
 # Declares the static library of one subsystem folder. Link a library PUBLIC only
@@ -59,7 +77,8 @@ function(hestova_tests name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} hestova_testsupport hestova_includes GTest::gtest GTest::gmock)
-  target_precompile_headers(${name} REUSE_FROM hestova_pch)
+  hestova_test_pch()
+  target_precompile_headers(${name} REUSE_FROM hestova_test_pch)
   include(GoogleTest)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

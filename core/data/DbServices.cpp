@@ -1,5 +1,6 @@
 #include "DbServices.h"
 
+#include "WaitCursor.h"
 #include "DataMod.h"
 #include <core/db/DatabasePath.h>
 #include "IBData.h"
@@ -69,24 +70,6 @@ fb::ServiceManager::Progress pumpingProgress(const ServiceProgress &onProgress)
             onProgress(line);
     };
 }
-
-// The hourglass for the lifetime of the object.
-class WaitCursor final
-{
-public:
-    WaitCursor()
-    {
-        if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~WaitCursor()
-    {
-        if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-            QGuiApplication::restoreOverrideCursor();
-    }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
 
 // Reopens the module's connection when the routine leaves by an exception; the
 // normal way out reopens it itself, so that a failure to reconnect is reported.
@@ -158,7 +141,7 @@ bool BackupDatabase(TIBData &database, QString &backupFile, const ServiceProgres
         const ServiceTarget target = serviceTarget(database);
         fb::ServiceManager service;
         prepareService(service, database, target);
-        WaitCursor cursor;
+        TWaitCursor cursor;
         if (backupFile.isEmpty())
             backupFile = DefaultBackupFileName(pathText);
         try {
@@ -204,7 +187,7 @@ void RestoreDatabase(TIBData &database, const QString &backupFile, const Service
         database.IBase.close();
         fb::ServiceManager service;
         prepareService(service, database, target);
-        WaitCursor cursor;
+        TWaitCursor cursor;
         try {
             service.attach();
             service.restore(backupFile, target.file, pageSize, pumpingProgress(onProgress));

@@ -1,5 +1,6 @@
 #include "fibdataset.h"
 
+#include "WaitCursor.h"
 #include "dataset_p.h"
 #include "dataseterror.h"
 #include "sqlmarkers.h"
@@ -30,27 +31,6 @@ fb::Transaction *defaultTransaction()
 {
     return DataMod ? &DataMod->IBTransaction : nullptr;
 }
-
-// The hourglass for the scope, where there is a screen.
-class WaitCursor final
-{
-public:
-    WaitCursor() : m_on(qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr)
-    {
-        if (m_on)
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~WaitCursor()
-    {
-        if (m_on)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-
-private:
-    bool m_on;
-};
 
 TFieldType fieldType(const fb::Column &column)
 {
@@ -690,7 +670,7 @@ void TFIBDataSet::SetFilters(const QStringList &conditions)
         return;
     }
     {
-        WaitCursor wait;
+        TWaitCursor wait;
         ControlsDisabler disabled(*this);
         Close();
         ReplaceSelect(m->filteredSql, saved);
@@ -732,7 +712,7 @@ void TFIBDataSet::SetOrders(const QStringList &orders)
         ReplaceSelect(sql, saved);
         return;
     }
-    WaitCursor wait;
+    TWaitCursor wait;
     ControlsDisabler disabled(*this);
     Close();
     ReplaceSelect(sql, saved);

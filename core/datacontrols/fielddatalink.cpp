@@ -147,11 +147,11 @@ bool TFieldDataLink::Run(const std::function<void()> &change)
         return true;
     } catch (const EAbort &) {
     } catch (const DataSetError &error) {
-        ShowMessageKind(error.message(), QString(), 4);
+        ShowMessageKind(error.message(), QString(), MessageIcon::Error);
     } catch (const fb::DatabaseError &error) {
-        ShowMessageKind(error.message(), QString(), 4);
+        ShowMessageKind(error.message(), QString(), MessageIcon::Error);
     } catch (const std::exception &error) {
-        ShowMessageKind(QString::fromLocal8Bit(error.what()), QString(), 4);
+        ShowMessageKind(QString::fromLocal8Bit(error.what()), QString(), MessageIcon::Error);
     }
     return false;
 }

@@ -71,13 +71,13 @@ bool TFormAction::DoCancel()
     return fire(OnCancel);
 }
 
-void TFormAction::DoBeforeCacheUpd(int mode)
+void TFormAction::DoBeforeCacheUpd(TApplyMode mode)
 {
     if (BeforeCacheUpd)
         BeforeCacheUpd(mode);
 }
 
-void TFormAction::DoAfterCacheUpd(int mode)
+void TFormAction::DoAfterCacheUpd(TApplyMode mode)
 {
     if (AfterCacheUpd)
         AfterCacheUpd(mode);

@@ -15,6 +15,9 @@ using TFormState = quint8;
 // Which kind of record became current.
 enum TRecordState : quint8 { rsBrowse = 1, rsInsert = 2 };
 
+// What a save applies: the changes after an insert, a delete, the changes after an edit.
+enum TApplyMode : quint8 { amInsert = 0, amDelete = 1, amEdit = 2 };
+
 // The events through which the record cycle talks to a record form. A form
 // assigns the handlers it needs; the cycle fires them through the Do...
 // operations, which call the handler when assigned and return the result. A
@@ -27,7 +30,7 @@ public:
     using TFormEvent = std::function<void(bool &result)>;
     using TFormPEvent = std::function<void()>;
     using TRecordChangedEvent = std::function<void(TRecordState mode)>;
-    using TCacheUpdEvent = std::function<void(int mode)>;
+    using TCacheUpdEvent = std::function<void(TApplyMode mode)>;
     using TStateEvent = std::function<void(TFormState state, TFormState lastState)>;
     using TDataSetEvent = std::function<void(TDataSet &dataSet)>;
     using TSetFilterEvent = std::function<void(bool &result, QString &flt)>;
@@ -73,8 +76,8 @@ public:
     void DoAfterDelete();
     void DoRecordChanged(TRecordState mode);
     bool DoCancel();
-    void DoBeforeCacheUpd(int mode);
-    void DoAfterCacheUpd(int mode);
+    void DoBeforeCacheUpd(TApplyMode mode);
+    void DoAfterCacheUpd(TApplyMode mode);
     void DoStateChange(TFormState state, TFormState lastState);
     void DoEditModeChange();
     void DoDetailsEnabled();

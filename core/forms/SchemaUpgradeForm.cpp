@@ -71,6 +71,6 @@ bool RunSchemaUpgrade(T_ConvForm &runner, QWidget *parent)
     const bool result = runner.RunConversion();
     runner.Progress = nullptr;
     for (const QString &message : runner.Messages)
-        ShowMessageKind(message, QString(), 4);
+        ShowMessageKind(message, QString(), MessageIcon::Error);
     return result;
 }

@@ -62,7 +62,7 @@ bool TSystemInformation::SaveToFile(const QString &fileName)
     const QString text = m_lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
     if (WriteTextFile(fileName, ConvertCodePage(text, CodePageNone), false) == 0)
         return true;
-    ShowMessageKind(tr("Πρόβλημα κατα την αποθήκευση του αρχείου!"), QString(), 3);
+    ShowMessageKind(tr("Πρόβλημα κατα την αποθήκευση του αρχείου!"), QString(), MessageIcon::Warning);
     return false;
 }
 

@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr int InformationKind = 2;
-
 // The file box, its "..." button and the progress bar of the backup and restore windows.
 void layoutFileControls(QWidget *client, const QString &label, QLineEdit *edit, QToolButton *browse,
                         QProgressBar *bar)
@@ -102,7 +100,7 @@ T_RestoreForm::~T_RestoreForm() = default;
 void T_RestoreForm::BtnOkClick()
 {
     if (AnyChildWindowOpen()) {
-        ShowMessageKind(tr("Πρέπει να είναι κλειστά όλα τα παράθυρα της εφαρμογής!"), QString(), InformationKind);
+        ShowMessageKind(tr("Πρέπει να είναι κλειστά όλα τα παράθυρα της εφαρμογής!"), QString(), MessageIcon::Information);
         return;
     }
     if (AskQuestion(tr("Δεδομένα που καταγράφηκαν από το προηγούμενο backup και μετά θα χαθούν. Επιβεβαίωση;"),

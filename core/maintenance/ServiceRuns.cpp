@@ -10,15 +10,10 @@
 
 #include <utility>
 
-namespace {
-constexpr int WarningKind = 3;
-constexpr int ErrorKind = 4;
-}
-
 void ShowServiceMessages(const TServiceMessages &messages)
 {
     for (const TServiceMessage &message : messages)
-        ShowMessageKind(message.Text, QString(), message.Error ? ErrorKind : WarningKind);
+        ShowMessageKind(message.Text, QString(), message.Error ? MessageIcon::Error : MessageIcon::Warning);
 }
 
 namespace {
@@ -72,7 +67,7 @@ void RunFileRestore(const QString &file, TStepCounter &counter)
     } catch (const std::exception &) {
         ShowServiceMessages(messages);
         ShowMessageKind(QCoreApplication::translate("ServiceRuns", "΄Παρουσιάστηκε πρόβλημα κατα την διαδικασία Restore!"),
-                        QString(), ErrorKind);
+                        QString(), MessageIcon::Error);
     }
     if (!DataMod->GetConnected())
         DataMod->SetConnected(true);

@@ -4,7 +4,7 @@
 #include "UtilFSizeForm.h"
 
 #include <core/data/DataMod.h>
-#include <core/forms/MaintCursor.h>
+#include <core/ui/CursorGuard.h>
 #include <core/ui/Dlgs.h>
 
 #include <QHeaderView>
@@ -14,17 +14,6 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int ErrorKind = 4;
-
-// Pops the hourglass pushed for a block in every outcome.
-class HourGlass final
-{
-public:
-    HourGlass() { MaintCursor().PushCursor(Qt::WaitCursor); }
-    ~HourGlass() { MaintCursor().PopCursor(); }
-    HourGlass(const HourGlass &) = delete;
-    HourGlass &operator=(const HourGlass &) = delete;
-};
 } // namespace
 
 TUtilFSizeForm::TUtilFSizeForm(QWidget *parent)
@@ -59,7 +48,7 @@ void TUtilFSizeForm::RefreshCounts()
 {
     if (!DataMod)
         return;
-    HourGlass hourGlass;
+    const TCursorGuard hourglass;
     Counts->removeRows(0, Counts->rowCount());
     const QList<TTableCount> counts = CountMaintenanceTables(DataMod->IBTransaction);
     for (const TTableCount &count : counts) {
@@ -93,10 +82,10 @@ void TUtilFClearForm::BtnDeleteClick()
     QString error;
     bool cleared = false;
     {
-        HourGlass hourGlass;
+        const TCursorGuard hourglass;
         cleared = ClearApplicationTables(*DataMod, error);
     }
     if (!cleared)
-        ShowMessageKind(error, QString(), ErrorKind);
+        ShowMessageKind(error, QString(), MessageIcon::Error);
     RefreshCounts();
 }

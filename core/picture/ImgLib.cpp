@@ -17,7 +17,7 @@ constexpr qsizetype bitmapJpegThreshold = 10000;
 
 void showFormatError()
 {
-    ShowMessageKind(QCoreApplication::translate("ImgLib", "Λανθασμένο format Εικόνας"), QString(), 4);
+    ShowMessageKind(QCoreApplication::translate("ImgLib", "Λανθασμένο format Εικόνας"), QString(), MessageIcon::Error);
 }
 
 // The one failure path: the control is left empty and the error box shown.

@@ -12,6 +12,7 @@
 #include <core/forms/ModlFrm.h>
 #include <core/settings/MainState.h>
 #include <core/text/environment.h>
+#include <core/ui/CursorGuard.h>
 #include <core/ui/ModalResult.h>
 #include <core/usersettings.h>
 
@@ -251,6 +252,35 @@ TEST(CursorStack, PopsGiveTheCursorsBackInOrder)
     stack.PopCursor();
     EXPECT_EQ(stack.Current(), Qt::ArrowCursor);
     EXPECT_EQ(stack.Depth(), 0);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST(CursorGuard, GivesTheCursorBackInEveryOutcome)
+{
+    const int depth = MaintCursor().Depth();
+    {
+        TCursorGuard hourglass;
+        ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        {
+            const TCursorGuard arrow(Qt::ArrowCursor);
+            EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the plain cursor while a message box shows";
+        }
+        ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        hourglass.Restore();
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+        hourglass.Restore();
+        EXPECT_EQ(MaintCursor().Depth(), depth) << "a second Restore pops nothing";
+    }
+    EXPECT_EQ(MaintCursor().Depth(), depth) << "a restored guard pops nothing when it ends";
+    try {
+        const TCursorGuard hourglass;
+        throw std::runtime_error("failed step");
+    } catch (const std::runtime_error &) {
+    }
+    EXPECT_EQ(MaintCursor().Depth(), depth);
+    EXPECT_EQ(MaintCursor().Current(), Qt::ArrowCursor);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 

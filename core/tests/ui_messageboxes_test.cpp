@@ -133,17 +133,15 @@ TEST_F(MessageBoxTest, AnswererReceivesEachBoxAsItWouldBeShown)
          MessageRoutine::AskQuestion, MessageIcon::Question, suffixed, {mrYes, mrNo, mrCancel}, mrYes},
         {"timed question", [&] { return AskQuestionTimed(text, QString(), mrNo); }, MessageRoutine::AskQuestionTimed,
          MessageIcon::Question, Title, {mrYes, mrNo, mrCancel}, mrNo},
-        {"information", [&] { return ShowMessageKind(text, QString(), 2); }, MessageRoutine::ShowMessageKind,
+        {"information", [&] { return ShowMessageKind(text, QString(), MessageIcon::Information); }, MessageRoutine::ShowMessageKind,
          MessageIcon::Information, Title, {mrOk}, mrOk},
-        {"warning", [&] { return ShowMessageKind(text, QStringLiteral("Είδη"), 3); }, MessageRoutine::ShowMessageKind,
+        {"warning", [&] { return ShowMessageKind(text, QStringLiteral("Είδη"), MessageIcon::Warning); }, MessageRoutine::ShowMessageKind,
          MessageIcon::Warning, suffixed, {mrOk}, mrOk},
-        {"error", [&] { return ShowMessageKind(text, QString(), 4); }, MessageRoutine::ShowMessageKind,
+        {"error", [&] { return ShowMessageKind(text, QString(), MessageIcon::Error); }, MessageRoutine::ShowMessageKind,
          MessageIcon::Error, Title, {mrOk}, mrOk},
-        {"kind 1", [&] { return ShowMessageKind(text, QString(), 1); }, MessageRoutine::ShowMessageKind,
-         MessageIcon::None, Title, {mrOk}, mrOk},
-        {"kind 9", [&] { return ShowMessageKind(text, QString(), 9); }, MessageRoutine::ShowMessageKind,
-         MessageIcon::None, Title, {mrOk}, mrOk},
-        {"transient", [&] { ShowTransientMessage(text, QString(), 4); return 0; },
+        {"no icon", [&] { return ShowMessageKind(text, QString(), MessageIcon::None); },
+         MessageRoutine::ShowMessageKind, MessageIcon::None, Title, {mrOk}, mrOk},
+        {"transient", [&] { ShowTransientMessage(text, QString(), MessageIcon::Error); return 0; },
          MessageRoutine::ShowTransientMessage, MessageIcon::Error, Title, {}, mrNone},
     };
     for (const AnsweredCase &c : cases) {
@@ -209,7 +207,7 @@ TEST_F(MessageBoxTest, WithoutAnAnswererANonInteractiveRunFailsAtOnce)
 
     EXPECT_THROW(AskQuestion(QStringLiteral("Συνέχεια;"), QString(), mrYes), UnansweredMessageError);
     EXPECT_THROW(AskQuestionTimed(QStringLiteral("Συνέχεια;"), QString(), mrNo), UnansweredMessageError);
-    EXPECT_THROW(ShowMessageKind(QStringLiteral("Προσοχή"), QString(), 3), UnansweredMessageError);
+    EXPECT_THROW(ShowMessageKind(QStringLiteral("Προσοχή"), QString(), MessageIcon::Warning), UnansweredMessageError);
     EXPECT_THROW(ShowErrorAbort(QStringLiteral("Λάθος")), UnansweredMessageError);
     MessageAnswerer::setUnansweredHandler(std::move(previous));
     MessageAnswerer::setNonInteractive(was);
@@ -262,14 +260,14 @@ TEST_F(ShownMessageBoxTest, KeysAnswerWithTheFocusedButtonOrTheCancelButton)
 TEST_F(ShownMessageBoxTest, MessageBoxAnswersOkAndIgnoresEscape)
 {
     for (const int key : {int(Qt::Key_Return), int(Qt::Key_Tab), int(Qt::Key_Space)}) {
-        const int result = withOpenBox([] { return ShowMessageKind(QStringLiteral("Ολοκληρώθηκε"), QString(), 2); },
+        const int result = withOpenBox([] { return ShowMessageKind(QStringLiteral("Ολοκληρώθηκε"), QString(), MessageIcon::Information); },
                                        [&](QDialog &box) {
                                            EXPECT_EQ(box.focusWidget()->objectName(), QStringLiteral("BtnOK"));
                                            press(box.focusWidget(), key);
                                        });
         EXPECT_EQ(result, mrOk) << key;
     }
-    const int result = withOpenBox([] { return ShowMessageKind(QStringLiteral("Ολοκληρώθηκε"), QString(), 2); },
+    const int result = withOpenBox([] { return ShowMessageKind(QStringLiteral("Ολοκληρώθηκε"), QString(), MessageIcon::Information); },
                                    [&](QDialog &box) {
                                        press(box.focusWidget(), Qt::Key_Escape);
                                        EXPECT_TRUE(box.isVisible());
@@ -310,7 +308,7 @@ TEST_F(ShownMessageBoxTest, TheTimersRunForSevenAndAHalfSeconds)
 
 TEST_F(ShownMessageBoxTest, CaptionIconsAndButtonsFollowTheRoutine)
 {
-    withOpenBox([] { return ShowMessageKind(QStringLiteral("Προσοχή"), QStringLiteral("Είδη"), 3); },
+    withOpenBox([] { return ShowMessageKind(QStringLiteral("Προσοχή"), QStringLiteral("Είδη"), MessageIcon::Warning); },
                 [](QDialog &box) {
                     EXPECT_EQ(box.windowTitle(), Title + QStringLiteral(" (Είδη)"));
                     EXPECT_EQ(visibleIcon(box), QStringLiteral("Image3"));
@@ -319,7 +317,7 @@ TEST_F(ShownMessageBoxTest, CaptionIconsAndButtonsFollowTheRoutine)
                     EXPECT_EQ(label(box)->text(), QStringLiteral("Προσοχή"));
                     box.done(mrOk);
                 });
-    withOpenBox([] { return ShowMessageKind(QStringLiteral("Σημείωση"), QString(), 1); },
+    withOpenBox([] { return ShowMessageKind(QStringLiteral("Σημείωση"), QString(), MessageIcon::None); },
                 [](QDialog &box) {
                     EXPECT_EQ(box.windowTitle(), Title);
                     EXPECT_EQ(visibleIcon(box), QString());
@@ -413,7 +411,7 @@ TEST_F(ShownMessageBoxTest, AWrappedTextShowsEveryLine)
     const QString text = line.trimmed() + QStringLiteral("\r\n") + line.trimmed() + QStringLiteral("\r\n") + line
                          + QStringLiteral("τέλος");
     ASSERT_LT(probe.fontMetrics().size(0, text).width(), 400);
-    withOpenBox([&] { return ShowMessageKind(text, QString(), 3); },
+    withOpenBox([&] { return ShowMessageKind(text, QString(), MessageIcon::Warning); },
                 [&](QDialog &box) {
                     const QLabel *message = label(box);
                     EXPECT_EQ(message->width(), 250);
@@ -428,7 +426,7 @@ TEST_F(ShownMessageBoxTest, TheBoxIsCentredOverTheMainWindow)
     QMainWindow main;
     main.setGeometry(100, 80, 900, 700);
     main.show();
-    withOpenBox([] { return ShowMessageKind(QStringLiteral("Προσοχή"), QString(), 3); },
+    withOpenBox([] { return ShowMessageKind(QStringLiteral("Προσοχή"), QString(), MessageIcon::Warning); },
                 [&](QDialog &box) {
                     const QRect bounds = main.frameGeometry();
                     const QRect own = box.frameGeometry();
@@ -461,7 +459,7 @@ TEST_F(ShownMessageBoxTest, ATransientNoticeReturnsAtOnceAndGoesAwayByItself)
     SetMessageTimerInterval(1000);
     QElapsedTimer clock;
     clock.start();
-    ShowTransientMessage(QStringLiteral("Ο εκτυπωτής δεν απαντά"), QStringLiteral("ΦΤΜ"), 4);
+    ShowTransientMessage(QStringLiteral("Ο εκτυπωτής δεν απαντά"), QStringLiteral("ΦΤΜ"), MessageIcon::Error);
     EXPECT_LT(clock.elapsed(), 1000);
 
     const QPointer<T_Dialog2Form> notice = visibleNotice();

@@ -18,20 +18,6 @@ int &timerInterval()
     return interval;
 }
 
-MessageIcon iconOfKind(int kind)
-{
-    switch (kind) {
-    case 2:
-        return MessageIcon::Information;
-    case 3:
-        return MessageIcon::Warning;
-    case 4:
-        return MessageIcon::Error;
-    default:
-        return MessageIcon::None;
-    }
-}
-
 MessageRequest makeRequest(MessageRoutine routine, MessageIcon icon, const QString &text, const QString &suffix,
                            QList<int> buttons, int defaultResult)
 {
@@ -83,10 +69,10 @@ int AskQuestionTimed(const QString &text, const QString &suffix, int defaultResu
     return askWith(form, request, defaultResult);
 }
 
-int ShowMessageKind(const QString &text, const QString &suffix, int kind)
+int ShowMessageKind(const QString &text, const QString &suffix, MessageIcon icon)
 {
     const MessageRequest request =
-        makeRequest(MessageRoutine::ShowMessageKind, iconOfKind(kind), text, suffix, {mrOk}, mrOk);
+        makeRequest(MessageRoutine::ShowMessageKind, icon, text, suffix, {mrOk}, mrOk);
     if (const std::optional<int> answer = answerWithoutShowing(request))
         return *answer;
     T_Dialog1Form form;
@@ -94,10 +80,10 @@ int ShowMessageKind(const QString &text, const QString &suffix, int kind)
     return askWith(form, request, mrOk);
 }
 
-void ShowTransientMessage(const QString &text, const QString &suffix, int kind)
+void ShowTransientMessage(const QString &text, const QString &suffix, MessageIcon icon)
 {
     const MessageRequest request =
-        makeRequest(MessageRoutine::ShowTransientMessage, iconOfKind(kind), text, suffix, {}, mrNone);
+        makeRequest(MessageRoutine::ShowTransientMessage, icon, text, suffix, {}, mrNone);
     if (MessageAnswerer::answer(request))
         return;
     auto *form = new T_Dialog2Form;
@@ -109,7 +95,7 @@ void ShowTransientMessage(const QString &text, const QString &suffix, int kind)
 void ShowErrorAbort(const QString &text)
 {
     if (!text.isEmpty())
-        ShowMessageKind(text, QString(), 4);
+        ShowMessageKind(text, QString(), MessageIcon::Error);
     throw EAbort();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MessageRequest.h"
 #include "ModalResult.h"
 
 #include <QString>
@@ -19,13 +20,13 @@ int AskQuestion(const QString &text, const QString &suffix, int defaultResult);
 // with No once MessageTimerInterval() has passed.
 int AskQuestionTimed(const QString &text, const QString &suffix, int defaultResult);
 
-// OK with the icon of kind (2 information, 3 warning, 4 error, other none);
-// Escape does nothing. Returns mrOk, or mrCancel when closed by the close box.
-int ShowMessageKind(const QString &text, const QString &suffix, int kind);
+// OK with the icon; Escape does nothing. Returns mrOk, or mrCancel when closed by
+// the close box.
+int ShowMessageKind(const QString &text, const QString &suffix, MessageIcon icon);
 
 // A notice without buttons on top of all windows; returns at once and the
 // notice goes away by itself after MessageTimerInterval().
-void ShowTransientMessage(const QString &text, const QString &suffix, int kind);
+void ShowTransientMessage(const QString &text, const QString &suffix, MessageIcon icon);
 
 // Shows text as an error (nothing when it is empty) and then ends the operation
 // in progress by throwing EAbort.

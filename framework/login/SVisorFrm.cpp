@@ -105,14 +105,14 @@ void TSuperVisorForm::BtnOkClick()
         m_password.Save(EditCode->text(), PasswordEdt->text(), ConfirmEdt->text(), m_recoveryFilePath);
     switch (outcome.Result) {
     case TSupervisorPassword::TResult::NoUser:
-        ShowMessageKind(tr("Δεν έχει επιλεγεί χρήστης. "), QString(), 3);
+        ShowMessageKind(tr("Δεν έχει επιλεγεί χρήστης. "), QString(), MessageIcon::Warning);
         return;
     case TSupervisorPassword::TResult::WeakPassword:
-        ShowMessageKind(tr("Ο κωδικός πρόσβασης δεν πληρεί τις ελάχιστες απαιτήσεις. "), QString(), 3);
+        ShowMessageKind(tr("Ο κωδικός πρόσβασης δεν πληρεί τις ελάχιστες απαιτήσεις. "), QString(), MessageIcon::Warning);
         PasswordEdt->setFocus();
         return;
     case TSupervisorPassword::TResult::NotConfirmed:
-        ShowMessageKind(tr("Ο κωδικός πρόσβασης δεν επαληθεύτηκε"), QString(), 3);
+        ShowMessageKind(tr("Ο κωδικός πρόσβασης δεν επαληθεύτηκε"), QString(), MessageIcon::Warning);
         return;
     case TSupervisorPassword::TResult::DatabaseError:
         return;
@@ -121,7 +121,7 @@ void TSuperVisorForm::BtnOkClick()
     }
     done(mrOk);
     ShowMessageKind(tr("Δημιουργία αρχείου ασφαλείας") + QStringLiteral("\r\n") + QDir::toNativeSeparators(outcome.FilePath),
-                    QString(), 2);
+                    QString(), MessageIcon::Information);
     if (outcome.PreviousState == TSupervisorState::NeverSet)
-        ShowMessageKind(tr("Ορίστε τους κωδικούς των χρηστών"), QString(), 3);
+        ShowMessageKind(tr("Ορίστε τους κωδικούς των χρηστών"), QString(), MessageIcon::Warning);
 }

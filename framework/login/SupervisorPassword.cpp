@@ -78,7 +78,7 @@ TSupervisorPassword::TOutcome TSupervisorPassword::Save(const QString &code, con
         outcome.FilePath = filePath.isEmpty() ? DefaultRecoveryFilePath() : filePath;
         outcome.FileWritten = WriteRecoveryFile(hash, outcome.FilePath);
         if (!outcome.FileWritten)
-            ShowMessageKind(SecurityFileWriteError(), QString(), 4);
+            ShowMessageKind(SecurityFileWriteError(), QString(), MessageIcon::Error);
 
         outcome.PreviousState = SupervisorPasswordState();
         if (outcome.PreviousState != TSupervisorState::Set)

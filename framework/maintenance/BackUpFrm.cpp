@@ -16,11 +16,6 @@
 #include <QScopeGuard>
 #include <QToolButton>
 
-namespace {
-constexpr int InformationKind = 2;
-constexpr int WarningKind = 3;
-}
-
 TBackUpForm::TBackUpForm(QWidget *parent, TBackupJob job, TSystemShutdown shutdown)
     : T_ModalForm(parent), EdFolder(new QLineEdit(PanClient)), OpenSBtn(new QToolButton(PanClient)),
       Gauge(new QProgressBar(PanClient)),
@@ -63,7 +58,7 @@ void TBackUpForm::OpenSBtnClick()
 void TBackUpForm::BtnOkClick()
 {
     if (m_job.MoreThanOneUser()) {
-        ShowMessageKind(tr("Υπάρχουν περισσότεροι από ένας χρήστες συνδεδεμένοι"), QString(), WarningKind);
+        ShowMessageKind(tr("Υπάρχουν περισσότεροι από ένας χρήστες συνδεδεμένοι"), QString(), MessageIcon::Warning);
         return;
     }
     // After a failed backup OK tries again.
@@ -97,12 +92,12 @@ bool TBackUpForm::RunBackup()
     if (done)
         ShowMessageKind(tr("Το αντίγραφο ασφαλείας δημιουργήθηκε:") + QStringLiteral("\r\n")
                             + QDir::toNativeSeparators(m_job.LastFile()),
-                        QString(), InformationKind);
+                        QString(), MessageIcon::Information);
     if (ChkShutdown->isChecked()) {
         QString error;
         if (!m_shutdown.Start(error))
             ShowMessageKind(tr("Ο υπολογιστής δεν μπορεί να απενεργοποιηθεί:") + u'\n' + error, QString(),
-                            WarningKind);
+                            MessageIcon::Warning);
     }
     // A failed backup keeps the dialog open for another folder or another try.
     if (done)

@@ -16,7 +16,7 @@ void ShowPrintDestination(TDataSet &data, const QString &title, QWidget *parent)
         return;
     ShowMessageKind(QCoreApplication::translate("PrintDestination",
                                                 "Η εκτύπωση δεν είναι ακόμη διαθέσιμη σε αυτή την έκδοση"),
-                    QString(), 2);
+                    QString(), MessageIcon::Information);
 }
 
 bool PreviewPrintDestination(TDataSet &data, const QString &title, TPrintDestination destination, QWidget *parent)

@@ -7,16 +7,12 @@
 #include <core/data/DataMod.h>
 #include <core/db/IBError.h>
 #include <core/db/fberror.h>
-#include <core/forms/MaintCursor.h>
+#include <core/ui/CursorGuard.h>
 #include <core/ui/Dlgs.h>
 
 #include <QCheckBox>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-constexpr int ErrorKind = 4;
-}
 
 TRepair1Form::TRepair1Form(QWidget *parent)
     : T_ModalForm(parent), ChkRepair(new QCheckBox(tr("Να διορθωθούν οι προβληματικές εγγραφές"), PanClient)),
@@ -65,16 +61,15 @@ void TRepair1Form::BtnOkClick()
         options.checks[i] = ChkChecks[i]->isChecked();
     options.repair = ChkRepair->isChecked();
     BtnOk->setEnabled(false);
-    MaintCursor().PushCursor(Qt::WaitCursor);
+    TCursorGuard hourglass;
     TRepairRun run(*DataMod);
     try {
         run.Run(options);
     } catch (const fb::DatabaseError &error) {
-        MaintCursor().PopCursor();
-        ShowMessageKind(TranslateIBError(error.message(), error.sqlCode()), QString(), ErrorKind);
-        MaintCursor().PushCursor(Qt::WaitCursor);
+        const TCursorGuard arrow(Qt::ArrowCursor);
+        ShowMessageKind(TranslateIBError(error.message(), error.sqlCode()), QString(), MessageIcon::Error);
     }
-    MaintCursor().PopCursor();
+    hourglass.Restore();
     m_errors = run.Errors();
     m_ran = true;
     BtnOk->setEnabled(true);

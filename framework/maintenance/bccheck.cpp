@@ -17,10 +17,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-constexpr int ErrorKind = 4;
-}
-
 TBarCodeCheckForm::TBarCodeCheckForm(QWidget *parent)
     : T_BForm(parent), ChkCorrect(new QCheckBox(tr("Διόρθωση  "), PanMain)), ProgressBar(new QProgressBar(PanMain)),
       LblTotal(new QLabel(QStringLiteral("0"), PanMain)), LblTested(new QLabel(QStringLiteral("0"), PanMain)),
@@ -65,7 +61,7 @@ void TBarCodeCheckForm::BtnOKClick()
             QCoreApplication::processEvents();
         });
     } catch (const fb::DatabaseError &error) {
-        ShowMessageKind(TranslateIBError(error.message(), error.sqlCode()), QString(), ErrorKind);
+        ShowMessageKind(TranslateIBError(error.message(), error.sqlCode()), QString(), MessageIcon::Error);
     }
     m_errors = check.Errors();
     BtnOK->setEnabled(true);

@@ -99,16 +99,16 @@ bool TEmailDM::SendMail(const QString &recipient, const QString &subject, const 
     for (const QString &copy : copies) {
         if (!IsValidEmail(copy)) {
             ShowMessageKind(SendFailed("Στην κοινοποίηση δεν υπάρχουν έγκυρες ηλεκτρονικές διευθύνσεις"), QString(),
-                            3);
+                            MessageIcon::Warning);
             return false;
         }
     }
     if (!SmtpConfigured()) {
-        ShowMessageKind(SendFailed("Δεν έχουν ορισθεί παράμετροι για την ηλεκτρονική αποστολή"), QString(), 3);
+        ShowMessageKind(SendFailed("Δεν έχουν ορισθεί παράμετροι για την ηλεκτρονική αποστολή"), QString(), MessageIcon::Warning);
         return false;
     }
     if (!IsValidEmail(recipient)) {
-        ShowMessageKind(SendFailed("Η ηλεκτρονική διεύθυνση δεν είναι έγκυρη"), QString(), 3);
+        ShowMessageKind(SendFailed("Η ηλεκτρονική διεύθυνση δεν είναι έγκυρη"), QString(), MessageIcon::Warning);
         return false;
     }
 
@@ -121,14 +121,14 @@ bool TEmailDM::SendMail(const QString &recipient, const QString &subject, const 
     message.HtmlBody = BuildHtmlBody(body);
     if (!attachment.isEmpty()) {
         if (!QFileInfo::exists(attachment)) {
-            ShowMessageKind(SendFailed("Το αρχείο δεν βρέθηκε"), QString(), 3);
+            ShowMessageKind(SendFailed("Το αρχείο δεν βρέθηκε"), QString(), MessageIcon::Warning);
             return false;
         }
         message.Attachment = attachment;
     }
     UploadSource upload;
     if (!message.Compose(upload.data)) {
-        ShowMessageKind(SendFailed("Το αρχείο δεν βρέθηκε"), QString(), 3);
+        ShowMessageKind(SendFailed("Το αρχείο δεν βρέθηκε"), QString(), MessageIcon::Warning);
         return false;
     }
 
@@ -142,7 +142,7 @@ bool TEmailDM::SendMail(const QString &recipient, const QString &subject, const 
     try {
         password = PasswordFromScrambledText(GetAppInfoValue(QStringLiteral("MAIL_PASSWORD"), QString())).toUtf8();
     } catch (const std::exception &error) {
-        ShowMessageKind(QString::fromUtf8(error.what()), QString(), 4);
+        ShowMessageKind(QString::fromUtf8(error.what()), QString(), MessageIcon::Error);
         return false;
     }
     const QByteArray from = '<' + message.SenderAddress.toUtf8() + '>';
@@ -175,7 +175,7 @@ bool TEmailDM::SendMail(const QString &recipient, const QString &subject, const 
         return true;
     if (result != CURLE_LOGIN_DENIED) {
         const QString text = errorText[0] ? QString::fromUtf8(errorText) : QString::fromUtf8(curl_easy_strerror(result));
-        ShowMessageKind(text, QString(), 4);
+        ShowMessageKind(text, QString(), MessageIcon::Error);
     }
     return false;
 }
@@ -221,11 +221,11 @@ int TEmailDM::SendMailMapi(QWidget *window, const QString &recipient, bool showD
     auto fail = [](int code) {
         const QString text = MapiErrorText(code);
         if (!text.isEmpty())
-            ShowMessageKind(text, QString(), 3);
+            ShowMessageKind(text, QString(), MessageIcon::Warning);
         return code;
     };
     if (!attachment.isEmpty() && !QFileInfo::exists(attachment)) {
-        ShowMessageKind(SendFailed("Το αρχείο δεν βρέθηκε"), QString(), 3);
+        ShowMessageKind(SendFailed("Το αρχείο δεν βρέθηκε"), QString(), MessageIcon::Warning);
         return fail(GeneralFailure);
     }
     const QString program = QStandardPaths::findExecutable(QStringLiteral("xdg-email"));

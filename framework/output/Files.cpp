@@ -279,10 +279,10 @@ bool TFile::SendByFtp()
         ftp.ChangeDir(FtpFolder);
         sent = ftp.UploadFile(FullFileName, remoteName);
         if (!sent)
-            ShowMessageKind(QCoreApplication::translate("TFile", "Σφάλμα κατά την αποστολή του αρχείου."), QString(), 3);
+            ShowMessageKind(QCoreApplication::translate("TFile", "Σφάλμα κατά την αποστολή του αρχείου."), QString(), MessageIcon::Warning);
     } else {
         ShowMessageKind(QCoreApplication::translate("TFile", "Αποτυχία σύνδεσης με τον απομακρισμένο διακομιστή."),
-                        QString(), 4);
+                        QString(), MessageIcon::Error);
     }
     ftp.Disconnect();
     return sent;
@@ -299,7 +299,7 @@ void TFile::SendByEmail()
             form.Compose(MailReceiver, MailSubject, FullFileName);
             form.exec();
         } else if (!form.DeliverMail(MailReceiver, MailSubject, MailDialog, {}, QString(), FullFileName)) {
-            ShowMessageKind(QCoreApplication::translate("TFile", "Σφάλμα κατά την αποστολή του email."), QString(), 3);
+            ShowMessageKind(QCoreApplication::translate("TFile", "Σφάλμα κατά την αποστολή του email."), QString(), MessageIcon::Warning);
         }
     }
     if (SendMode)

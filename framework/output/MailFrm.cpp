@@ -7,9 +7,10 @@
 #include <core/db/fbquery.h>
 #include <core/numbers/TextHelpers.h>
 #include <core/text/sqlconditions.h>
+#include <core/ui/CursorGuard.h>
 #include <core/ui/Dlgs.h>
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFormLayout>
@@ -137,8 +138,7 @@ void TMailForm::Compose(const QString &recipient, const QString &subject, const 
 bool TMailForm::DeliverMail(const QString &recipient, const QString &subject, bool showDialog,
                             const QStringList &body, const QString &copiesText, const QString &attachment)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    const TCursorGuard hourglass;
     TEmailDM mail;
     if (GetAppInfoValue(QStringLiteral("MAIL_DEFAULT_CLIENT"), QStringLiteral("F")) != u"T") {
         QStringList copies;
@@ -199,7 +199,7 @@ void TMailForm::CodeEdtExit(QLineEdit *edit)
     }
     if (rows.isEmpty()) {
         if (!QuietLookup) {
-            ShowMessageKind(QCoreApplication::translate("TMailForm", "Δεν βρέθηκαν σχετικές εγγραφές"), QString(), 4);
+            ShowMessageKind(QCoreApplication::translate("TMailForm", "Δεν βρέθηκαν σχετικές εγγραφές"), QString(), MessageIcon::Error);
             edit->setFocus();
         }
         return;
@@ -215,7 +215,7 @@ void TMailForm::CodeEdtExit(QLineEdit *edit)
     const AccountRow &row = rows.at(chosen);
     if (!IsValidEmail(row.email)) {
         ShowMessageKind(QCoreApplication::translate("TMailForm", "Η ηλεκτρονική διεύθυνση δεν είναι έγκυρη"), QString(),
-                        3);
+                        MessageIcon::Warning);
         if (!copies) {
             m_codeEdt->clear();
             m_nameEdt->clear();

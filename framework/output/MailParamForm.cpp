@@ -6,7 +6,7 @@
 #include <core/data/field.h>
 #include <core/datacontrols/dbedit.h>
 #include <core/data/AppInfo.h>
-#include <core/forms/MaintCursor.h>
+#include <core/ui/CursorGuard.h>
 #include <core/security/SLib.h>
 #include <core/ui/Dlgs.h>
 
@@ -171,7 +171,7 @@ void TMailPararmFrm::PortEdtExit()
     TField &port = PrmFDS->FieldByName(QStringLiteral("PORT"));
     if (port.AsInteger() >= 1 && port.AsInteger() <= 65535)
         return;
-    ShowMessageKind(Tr("Λάθος Θύρα"), QString(), 3);
+    ShowMessageKind(Tr("Λάθος Θύρα"), QString(), MessageIcon::Warning);
     port.SetAsInteger(25);
 }
 
@@ -179,16 +179,16 @@ void TMailPararmFrm::TestBtnClick()
 {
     if (!SmtpClientCBox->isChecked()) {
         if (TestDefaultClient() == 0)
-            ShowMessageKind(Tr("Επιτυχής Σύνδεση"), QString(), 2);
+            ShowMessageKind(Tr("Επιτυχής Σύνδεση"), QString(), MessageIcon::Information);
         return;
     }
-    MaintCursor().PushCursor(Qt::WaitCursor);
+    TCursorGuard hourglass;
     const QString error = TestSmtp();
-    MaintCursor().PopCursor();
+    hourglass.Restore();
     if (error.isEmpty())
-        ShowMessageKind(Tr("Επιτυχής Σύνδεση"), QString(), 2);
+        ShowMessageKind(Tr("Επιτυχής Σύνδεση"), QString(), MessageIcon::Information);
     else
-        ShowMessageKind(Tr("Σφάλμα κατά τη σύνδεση με το διακομιστή: ") + u"\r\n" + error, QString(), 4);
+        ShowMessageKind(Tr("Σφάλμα κατά τη σύνδεση με το διακομιστή: ") + u"\r\n" + error, QString(), MessageIcon::Error);
 }
 
 QString TMailPararmFrm::TestSmtp()

@@ -20,7 +20,7 @@
 #include <core/data/DataMod.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
-#include <core/forms/MaintCursor.h>
+#include <core/ui/CursorGuard.h>
 #include <core/forms/ModlFrm.h>
 #include <core/security/SLib.h>
 #include <core/settings/AppSettings.h>
@@ -365,7 +365,7 @@ bool TReportListForm::RunReport()
         return false;
     IBQuery->Open();
     if (IBQuery->IsEmpty()) {
-        ShowMessageKind(Tr("Δεν βρέθηκαν εγγραφές"), QString(), 3);
+        ShowMessageKind(Tr("Δεν βρέθηκαν εγγραφές"), QString(), MessageIcon::Warning);
         return false;
     }
     if (!ApplyFieldDefinitions())
@@ -373,7 +373,7 @@ bool TReportListForm::RunReport()
     const int printMode = ReportQry->FieldByName(QStringLiteral("RP_PRINTMODE")).AsInteger();
     if (printMode == 1) {
         if (!GraphicPrintHook()) {
-            ShowMessageKind(Tr("Η εκτύπωση δεν είναι ακόμη διαθέσιμη σε αυτή την έκδοση"), QString(), 3);
+            ShowMessageKind(Tr("Η εκτύπωση δεν είναι ακόμη διαθέσιμη σε αυτή την έκδοση"), QString(), MessageIcon::Warning);
             return false;
         }
         GraphicPrintHook()(*IBQuery, ReportQry->FieldByName(QStringLiteral("RP_DESC")).AsString());
@@ -383,14 +383,8 @@ bool TReportListForm::RunReport()
     if (!writer)
         return false;
     SetUpWriter(*writer);
-    MaintCursor().PushCursor(Qt::WaitCursor);
-    try {
-        Deliver(*writer);
-    } catch (...) {
-        MaintCursor().PopCursor();
-        throw;
-    }
-    MaintCursor().PopCursor();
+    const TCursorGuard hourglass;
+    Deliver(*writer);
     return !m_lastFileName.isEmpty();
 }
 
@@ -402,7 +396,7 @@ bool TReportListForm::PrepareStatement()
         return false;
     const QString refused = Tr("Μία εκτύπωση εκτελεί μόνο μία εντολή SELECT");
     if (!IsSingleSelectText(sql)) {
-        ShowMessageKind(refused, QString(), 3);
+        ShowMessageKind(refused, QString(), MessageIcon::Warning);
         return false;
     }
     IBQuery->SetSelectSQL(sql);
@@ -422,7 +416,7 @@ bool TReportListForm::PrepareStatement()
     fb::Query check(m_transaction.get(), IBQuery->SelectSQL());
     check.prepare();
     if (!check.isSelect()) {
-        ShowMessageKind(refused, QString(), 3);
+        ShowMessageKind(refused, QString(), MessageIcon::Warning);
         return false;
     }
     m_origins.clear();
@@ -592,7 +586,7 @@ void TReportListForm::Deliver(TFile &writer)
     if (ftpId.isNull() || ftpId.toInt() < 1) {
         done = writer.Execute();
         if (!done)
-            ShowMessageKind(Tr("Σφάλμα εκτύπωσης"), QString(), 3);
+            ShowMessageKind(Tr("Σφάλμα εκτύπωσης"), QString(), MessageIcon::Warning);
     } else {
         LoadFtpSettings(ftpId.toInt(), writer);
         done = writer.SendByFtp();

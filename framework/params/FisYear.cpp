@@ -290,7 +290,7 @@ void TFiscalYearForm::PeriodBeforeDelete(TFiscalPeriodList &list)
         return;
     const TField &key = list.Periods().FieldByName(QStringLiteral("FP_ID"));
     if (!key.IsNull() && PeriodHasInventoryRows(key.AsInteger())) {
-        ShowMessageKind(tr("Περιέχονται κινήσεις απογραφής στην περίοδο\r\nΔεν διαγράφεται"), QString(), 3);
+        ShowMessageKind(tr("Περιέχονται κινήσεις απογραφής στην περίοδο\r\nΔεν διαγράφεται"), QString(), MessageIcon::Warning);
         throw EAbort();
     }
 }

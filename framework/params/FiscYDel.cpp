@@ -107,7 +107,7 @@ void TFiscalYearDelete::BtnOkClick()
         try {
             DeleteFiscalYear(yearId, [this](int step) { Progress->setValue(step); });
         } catch (const fb::DatabaseError &error) {
-            ShowMessageKind(TranslateIBError(error.message(), error.sqlCode()), QString(), 4);
+            ShowMessageKind(TranslateIBError(error.message(), error.sqlCode()), QString(), MessageIcon::Error);
         }
     }
     done(mrOk);

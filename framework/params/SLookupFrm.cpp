@@ -5,7 +5,7 @@
 #include <core/data/datasource.h>
 #include <core/data/fibdataset.h>
 #include <core/datacontrols/dbedit.h>
-#include <core/forms/MaintCursor.h>
+#include <core/ui/CursorGuard.h>
 #include <core/text/sqlconditions.h>
 #include <core/text/storabletext.h>
 #include <core/ui/Dlgs.h>
@@ -34,16 +34,6 @@ bool pickFromList(QWidget *parent, TDataSet &dataSet)
     dataSet.First();
     return list.exec() == mrOk;
 }
-
-// Pops the hourglass in all outcomes.
-class HourglassScope
-{
-public:
-    HourglassScope() { MaintCursor().PushCursor(Qt::WaitCursor); }
-    ~HourglassScope() { MaintCursor().PopCursor(); }
-    HourglassScope(const HourglassScope &) = delete;
-    HourglassScope &operator=(const HourglassScope &) = delete;
-};
 
 } // namespace
 
@@ -151,7 +141,7 @@ void TSearchLookUpForm::FindByCodeOrName(TField &field)
         data->SetFilter(condition);
         data->SetFiltersOn(true);
         {
-            HourglassScope hourglass;
+            const TCursorGuard hourglass;
             data->Open();
         }
         if (data->IsEmpty()) {

@@ -75,7 +75,7 @@ TMoveStockCost::~TMoveStockCost() = default;
 void TMoveStockCost::BtnOkClick()
 {
     if (m_currentYearId == 0 || m_nextYearId == 0) {
-        ShowMessageKind(tr("Δεν έχει ορισθεί περίοδος χρήσης"), QString(), 3);
+        ShowMessageKind(tr("Δεν έχει ορισθεί περίοδος χρήσης"), QString(), MessageIcon::Warning);
         done(mrCancel);
         return;
     }

@@ -5,7 +5,7 @@
 
 #include <core/data/dataset.h>
 #include <core/data/fibdataset.h>
-#include <core/forms/MaintCursor.h>
+#include <core/ui/CursorGuard.h>
 #include <core/ui/Dlgs.h>
 
 #include <QCoreApplication>
@@ -43,7 +43,7 @@ TFIBDataSet *T_GenBase::FibMaster() const
     return qobject_cast<TFIBDataSet *>(m_master);
 }
 
-bool T_GenBase::RunAction(int action, int page)
+bool T_GenBase::RunAction(TAction action, TPage page)
 {
     m_queuedNotify = 0;
     if (action != acPage && !DoAction(action)) {
@@ -151,7 +151,7 @@ void T_GenBase::SetModified(bool on)
     if (on == ModifiedMark)
         return;
     if (on && m_state != fsInsert && m_state != fsEdit)
-        RunAction(acEdit, m_page);
+        RunAction(acEdit, TPage(m_page));
     ModifiedMark = on;
 }
 
@@ -167,17 +167,16 @@ bool T_GenBase::GoNext()
 
 bool T_GenBase::MoveMaster(bool forward)
 {
-    MaintCursor().PushCursor(Qt::WaitCursor);
+    TCursorGuard hourglass;
     try {
         if (forward)
             m_master->Next();
         else
             m_master->Prior();
     } catch (...) {
-        MaintCursor().PopCursor();
         return false;
     }
-    MaintCursor().PopCursor();
+    hourglass.Restore();
     if (m_page == pgRecord)
         m_form.FocusFirstControl();
     return true;
@@ -254,7 +253,7 @@ bool T_GenBase::CheckRight(int action)
     }
     if (!warning)
         return true;
-    ShowMessageKind(tr(warning), QString(), 3);
+    ShowMessageKind(tr(warning), QString(), MessageIcon::Warning);
     return false;
 }
 
@@ -442,7 +441,7 @@ bool T_GenBase::Search(TFormState oldState, int &page)
         if (master) {
             SetFilter(condition);
             if (master->IsEmpty()) {
-                ShowMessageKind(tr("Δεν βρέθηκαν σχετικές εγγραφές"), QString(), 2);
+                ShowMessageKind(tr("Δεν βρέθηκαν σχετικές εγγραφές"), QString(), MessageIcon::Information);
                 continue;
             }
         }

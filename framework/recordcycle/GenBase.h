@@ -31,6 +31,7 @@ enum TFormLayout : quint8 { fmNone = 0, fmRec = 1, fmDual = 2, fmGrid = 3 };
 class T_GenBase final
 {
 public:
+    // Numbered like the states they lead to, so that a state runs again as its action.
     enum TAction { acNew = 1, acEdit = 2, acBrowse = 3, acSearch = 4, acDelete = 5, acCancel = 6, acSave = 7,
                    acLeave = 8, acPage = 10 };
     enum TPage { pgRecord = 1, pgList = 2, pgKeep = 3 };
@@ -53,8 +54,8 @@ public:
     T_GenBase(const T_GenBase &) = delete;
     T_GenBase &operator=(const T_GenBase &) = delete;
 
-    // Runs one action (TAction) and shows the page (TPage); true when it was carried out.
-    bool RunAction(int action, int page);
+    // Runs one action and shows the page; true when it was carried out.
+    bool RunAction(TAction action, TPage page);
     // Save keeping the page, with the apply flag on: commits in every layout.
     bool SaveRecord();
 
@@ -155,9 +156,9 @@ private:
     bool DeleteRecord();
     bool SaveStep();
     bool PostAndApply();
-    void ApplyAll(int mode);
-    void SendAll(int mode);
-    TField *CodeToClaim(int mode) const;
+    void ApplyAll(TApplyMode mode);
+    void SendAll(TApplyMode mode);
+    TField *CodeToClaim(TApplyMode mode) const;
     void SetMasterCode(TField &codeField, const QString &code);
     bool ClaimCodeBeforeSave();
     void TellCodeChanged();

@@ -9,7 +9,7 @@
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
 #include <core/data/params.h>
-#include <core/forms/MaintCursor.h>
+#include <core/ui/CursorGuard.h>
 #include <core/settings/MainState.h>
 #include <core/text/environment.h>
 #include <core/text/sqlconditions.h>
@@ -402,14 +402,10 @@ void T_GenBase::ResolveLookup(TField &field)
     if (!lookup->FiltersOn())
         lookup->SetFiltersOn(true);
     lookup->FillSessionParams(MainState().ComId, GetPCName());
-    MaintCursor().PushCursor(Qt::WaitCursor);
-    try {
+    {
+        const TCursorGuard hourglass;
         lookup->Open();
-    } catch (...) {
-        MaintCursor().PopCursor();
-        throw;
     }
-    MaintCursor().PopCursor();
 
     QString message;
     bool found = false;

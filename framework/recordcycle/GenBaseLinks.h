@@ -2,6 +2,8 @@
 
 #include "GenBase.h"
 
+#include <core/ui/CursorGuard.h>
+
 #include <QPointer>
 
 // A detail dataset linked to the form's master source.
@@ -33,4 +35,5 @@ private:
     T_GenBase &m_cycle;
     bool m_events;
     bool m_controls;
+    TCursorGuard m_hourglass;
 };

@@ -13,7 +13,6 @@
 #include <core/data/UniqueCode.h>
 #include <core/db/fberror.h>
 #include <core/db/fbtransaction.h>
-#include <core/forms/MaintCursor.h>
 #include <core/text/storabletext.h>
 #include <core/ui/Dlgs.h>
 
@@ -60,14 +59,12 @@ void CheckStorableRecords(TDataSet &dataSet)
 T_GenBase::StepScope::StepScope(T_GenBase &cycle)
     : m_cycle(cycle), m_events(cycle.m_eventsDisabled), m_controls(cycle.m_controlsDisabled)
 {
-    MaintCursor().PushCursor(Qt::WaitCursor);
 }
 
 T_GenBase::StepScope::~StepScope()
 {
     m_cycle.SetControlsDisabled(m_controls);
     m_cycle.SetEventsDisabled(m_events);
-    MaintCursor().PopCursor();
 }
 
 fb::Transaction *T_GenBase::MasterTransaction() const
@@ -90,9 +87,9 @@ void T_GenBase::ReportError()
         throw;
     } catch (const EAbort &) {
     } catch (const fb::DatabaseError &error) {
-        ShowMessageKind(TranslateIBError(error.message(), error.sqlCode()), QString(), 4);
+        ShowMessageKind(TranslateIBError(error.message(), error.sqlCode()), QString(), MessageIcon::Error);
     } catch (const DataSetError &error) {
-        ShowMessageKind(error.message(), QString(), 4);
+        ShowMessageKind(error.message(), QString(), MessageIcon::Error);
     }
 }
 
@@ -234,7 +231,7 @@ bool T_GenBase::DeleteRecord()
             return true;
         }
         m_master->Delete();
-        ApplyAll(1);
+        ApplyAll(amDelete);
         if (m_layout == fmRec || (m_layout == fmDual && m_master->IsEmpty())) {
             if (fb::Transaction *transaction = MasterTransaction())
                 transaction->commitRetaining();
@@ -266,7 +263,7 @@ bool T_GenBase::SaveStep()
     } else if (!m_form.FormAction().DoValidate(message)) {
         if (message == QLatin1String("-"))
             message = QCoreApplication::translate("T_GenBase", "Λανθασμένα ή ανεπαρκή στοιχεία");
-        ShowMessageKind(message, QString(), 3);
+        ShowMessageKind(message, QString(), MessageIcon::Warning);
     } else if (m_form.FormAction().DoBeforePost()) {
         saved = PostAndApply();
     }
@@ -280,7 +277,7 @@ bool T_GenBase::SaveStep()
 
 bool T_GenBase::PostAndApply()
 {
-    const int mode = m_state == fsInsert ? 0 : 2;
+    const TApplyMode mode = m_state == fsInsert ? amInsert : amEdit;
     TFormAction &action = m_form.FormAction();
     const bool apply = m_layout == fmRec || ApplyFlag || ClosingFlag;
     try {
@@ -323,9 +320,9 @@ void T_GenBase::CheckStorableFields()
         CheckStorableRecords(*link->dataSet);
 }
 
-TField *T_GenBase::CodeToClaim(int mode) const
+TField *T_GenBase::CodeToClaim(TApplyMode mode) const
 {
-    TUniqueCodeField *unique = mode == 1 ? nullptr : m_form.UniqueCode();
+    TUniqueCodeField *unique = mode == amDelete ? nullptr : m_form.UniqueCode();
     if (!unique || !FibMaster() || !MasterTransaction() || !m_master->Active())
         return nullptr;
     TField *field = m_master->FindField(unique->Field);
@@ -358,7 +355,7 @@ bool T_GenBase::ClaimCodeBeforeSave()
 {
     try {
         CheckStorableFields();
-        TField *codeField = CodeToClaim(m_state == fsInsert ? 0 : 2);
+        TField *codeField = CodeToClaim(m_state == fsInsert ? amInsert : amEdit);
         if (!codeField)
             return true;
         const TUniqueCodeField &unique = *m_form.UniqueCode();
@@ -382,10 +379,10 @@ void T_GenBase::TellCodeChanged()
     ShowMessageKind(QCoreApplication::translate("T_GenBase", "Ο κωδικός %1 καταχωρήθηκε στο μεταξύ σε άλλη εγγραφή.\r\n"
                                                              "Η εγγραφή αποθηκεύτηκε με τον κωδικό %2")
                         .arg(m_codeBefore, codeField->AsString()),
-                    QString(), 2);
+                    QString(), MessageIcon::Information);
 }
 
-void T_GenBase::ApplyAll(int mode)
+void T_GenBase::ApplyAll(TApplyMode mode)
 {
     TField *codeField = CodeToClaim(mode);
     if (!codeField) {
@@ -408,9 +405,9 @@ void T_GenBase::ApplyAll(int mode)
         });
 }
 
-void T_GenBase::SendAll(int mode)
+void T_GenBase::SendAll(TApplyMode mode)
 {
-    const bool masterFirst = mode == 0 || m_layout == fmDual || m_layout == fmGrid;
+    const bool masterFirst = mode == amInsert || m_layout == fmDual || m_layout == fmGrid;
     for (int attempt = 1;; ++attempt) {
         try {
             if (masterFirst)
@@ -427,7 +424,7 @@ void T_GenBase::SendAll(int mode)
                 UnapplyAll();
                 continue;
             }
-            if (mode == 1) {
+            if (mode == amDelete) {
                 for (const auto &link : m_links)
                     if (IsFib(link->dataSet))
                         link->dataSet->CancelUpdates();

@@ -480,7 +480,7 @@ void T_FilterForm::done(int result)
             m_condition = BuildCondition(FieldRows(), CriterionRows());
         } catch (const UnstorableTextError &error) {
             // The dialog stays open for the value to be corrected.
-            ShowMessageKind(error.message(), QString(), 3);
+            ShowMessageKind(error.message(), QString(), MessageIcon::Warning);
             return;
         }
     }

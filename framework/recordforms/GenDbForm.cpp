@@ -128,7 +128,7 @@ void T_GenDbForm::ToolReportClick()
     if (!CurrentReportRecord(record))
         return;
     if (!ReportListOpener()) {
-        ShowMessageKind(tr("Οι εκτυπώσεις χρήστη δεν είναι ακόμη διαθέσιμες σε αυτή την έκδοση"), QString(), 2);
+        ShowMessageKind(tr("Οι εκτυπώσεις χρήστη δεν είναι ακόμη διαθέσιμες σε αυτή την έκδοση"), QString(), MessageIcon::Information);
         return;
     }
     ReportListOpener()(this, record);

@@ -87,7 +87,7 @@ void T_GenForm::BtnOKClick()
     try {
         if (GetLayout() == fmRec && GetView() == T_GenBase::pgList) {
             if (!cycle.MasterDataSet().IsEmpty())
-                cycle.RunAction(cycle.State(), T_GenBase::pgRecord);
+                cycle.RunAction(T_GenBase::TAction(cycle.State()), T_GenBase::pgRecord);
         } else {
             cycle.RunAction(T_GenBase::acSave, T_GenBase::pgKeep);
         }
@@ -115,7 +115,7 @@ void T_GenForm::ToolButtonJobsClick()
 void T_GenForm::MasterGridDblClick()
 {
     if (m_controller && !m_controller->MasterDataSet().IsEmpty())
-        m_controller->RunAction(GetState(), T_GenBase::pgRecord);
+        m_controller->RunAction(T_GenBase::TAction(GetState()), T_GenBase::pgRecord);
 }
 
 void T_GenForm::MasterGridEnter()
@@ -145,7 +145,7 @@ void T_GenForm::MasterGridCellClick() {}
 void T_GenForm::ToolShortcutClick()
 {
     if (!ShortcutAdder()) {
-        ShowMessageKind(tr("Οι συντομεύσεις δεν είναι ακόμη διαθέσιμες σε αυτή την έκδοση"), QString(), 2);
+        ShowMessageKind(tr("Οι συντομεύσεις δεν είναι ακόμη διαθέσιμες σε αυτή την έκδοση"), QString(), MessageIcon::Information);
         return;
     }
     TShortCutForm dialog(this);

@@ -54,7 +54,7 @@ void T_GenForm::FormShow()
     m_designWidth = width();
 
     int layout = fmRec;
-    int firstPage = T_GenBase::pgKeep;
+    T_GenBase::TPage firstPage = T_GenBase::pgKeep;
     switch (m_modalOpened ? 0 : FormMode()) {
     case 0:
         firstPage = T_GenBase::pgRecord;

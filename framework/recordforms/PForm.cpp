@@ -80,7 +80,7 @@ void T_ParamForm::FormActionBeforePost(bool &result)
         SaveParams();
     } catch (const DataSetError &error) {
         // A value the window refuses: told, and the save does not go on.
-        ShowMessageKind(error.message(), QString(), 3);
+        ShowMessageKind(error.message(), QString(), MessageIcon::Warning);
         result = false;
     }
 }

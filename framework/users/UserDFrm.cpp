@@ -236,14 +236,14 @@ void TUserDForm::UserFDSPASSWORDValidate(TField &field)
 {
     if (MeetsMinimumRules(field.AsString()))
         return;
-    ShowMessageKind(Tr("Ο κωδικός πρόσβασης δεν πληρεί τις ελάχιστες απαιτήσεις. "), QString(), 3);
+    ShowMessageKind(Tr("Ο κωδικός πρόσβασης δεν πληρεί τις ελάχιστες απαιτήσεις. "), QString(), MessageIcon::Warning);
     QTimer::singleShot(0, PasswordEdt, [edit = PasswordEdt] { edit->setFocus(); });
 }
 
 void TUserDForm::UserFDSPASSWORD2Validate(TField &field)
 {
     if (field.AsString() != field.DataSet()->FieldByName(QStringLiteral("PASSWORD")).AsString())
-        ShowMessageKind(NotVerified(), QString(), 3);
+        ShowMessageKind(NotVerified(), QString(), MessageIcon::Warning);
 }
 
 void TUserDForm::StorePassword(TDataSet &users)
@@ -252,12 +252,12 @@ void TUserDForm::StorePassword(TDataSet &users)
         return;
     const QString password = users.FieldByName(QStringLiteral("PASSWORD")).AsString();
     if (password != users.FieldByName(QStringLiteral("PASSWORD2")).AsString()) {
-        ShowMessageKind(NotVerified(), QString(), 3);
+        ShowMessageKind(NotVerified(), QString(), MessageIcon::Warning);
         Abort();
     }
     if (password.isEmpty()) {
         if (users.FieldByName(QStringLiteral("USER_KEY")).AsString().isEmpty()) {
-            ShowMessageKind(Tr("Δεν έχει ορισθεί κωδικός πρόσβασης. "), QString(), 3);
+            ShowMessageKind(Tr("Δεν έχει ορισθεί κωδικός πρόσβασης. "), QString(), MessageIcon::Warning);
             Abort();
         }
         return;

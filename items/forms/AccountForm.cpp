@@ -59,13 +59,13 @@ TAccountForm::TAccountForm(int accType, QWidget *parent) : T_GenDbForm(parent), 
         QString name = AccountFDS->FieldByName(QStringLiteral("ACC_NAME")).AsString();
         name.remove(u' ');
         if (name.isEmpty()) {
-            ShowMessageKind(tr("Δεν έχει καταχωρηθεί η επωνυμία"), QString(), 3);
+            ShowMessageKind(tr("Δεν έχει καταχωρηθεί η επωνυμία"), QString(), MessageIcon::Warning);
             result = false;
             return;
         }
         const QString duplicate = DuplicateTaxIdWarning();
         if (!duplicate.isEmpty())
-            ShowMessageKind(duplicate, QString(), 3);
+            ShowMessageKind(duplicate, QString(), MessageIcon::Warning);
     };
     FormAction().OnRecordChanged = [this](TRecordState) { RecordBecameCurrent(); };
     FormAction().OnDetailsEnabled = [this] {
@@ -275,7 +275,7 @@ void TAccountForm::CheckEmail()
     const QString email = EdEmail->text().trimmed();
     if (email.isEmpty() || IsValidEmail(email))
         return;
-    ShowMessageKind(tr("Η ηλεκτρονική διεύθυνση δεν είναι έγκυρη"), QString(), 3);
+    ShowMessageKind(tr("Η ηλεκτρονική διεύθυνση δεν είναι έγκυρη"), QString(), MessageIcon::Warning);
     TField &field = AccountFDS->FieldByName(QStringLiteral("ACC_EMAIL"));
     if (field.AsString() != m_rememberedEmail && (AccountFDS->State() == dsEdit || AccountFDS->State() == dsInsert))
         field.SetAsString(m_rememberedEmail);

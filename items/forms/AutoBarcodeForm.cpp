@@ -19,7 +19,7 @@
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
 #include <core/forms/FormOptions.h>
-#include <core/forms/MaintCursor.h>
+#include <core/ui/CursorGuard.h>
 #include <core/settings/MainState.h>
 #include <core/text/sqlconditions.h>
 #include <core/ui/Dlgs.h>
@@ -56,11 +56,11 @@ void ShowRunError()
         throw;
     } catch (const EAbort &) {
     } catch (const fb::DatabaseError &error) {
-        ShowMessageKind(TranslateIBError(error.message(), error.sqlCode()), QString(), 4);
+        ShowMessageKind(TranslateIBError(error.message(), error.sqlCode()), QString(), MessageIcon::Error);
     } catch (const DataSetError &error) {
-        ShowMessageKind(error.message(), QString(), 4);
+        ShowMessageKind(error.message(), QString(), MessageIcon::Error);
     } catch (const std::exception &error) {
-        ShowMessageKind(QString::fromLocal8Bit(error.what()), QString(), 4);
+        ShowMessageKind(QString::fromLocal8Bit(error.what()), QString(), MessageIcon::Error);
     }
 }
 
@@ -215,9 +215,8 @@ void TAutoCreateItemBarcode::closeEvent(QCloseEvent *event)
         return;
     }
     if (m_transaction->isActive()) {
-        MaintCursor().PushCursor(Qt::WaitCursor);
+        const TCursorGuard hourglass;
         m_transaction->rollback();
-        MaintCursor().PopCursor();
     }
     T_BForm::closeEvent(event);
 }
@@ -267,7 +266,7 @@ void TAutoCreateItemBarcode::BtnColorsClick()
 {
     const int palette = PaletteId();
     if (palette <= 0) {
-        ShowMessageKind(tr("Δεν επιλέχθηκε χρωματολόγιο"), QString(), 3);
+        ShowMessageKind(tr("Δεν επιλέχθηκε χρωματολόγιο"), QString(), MessageIcon::Warning);
         return;
     }
     auto *colours = new TColorForm;
@@ -283,7 +282,7 @@ void TAutoCreateItemBarcode::ItemGridDblClick()
     const QString itemForm = QStringLiteral("TItemForm");
     if (!OpenRecordWindowModal(itemForm, QStringLiteral("IT.IT_ID = ") + QString::number(itemId),
                                GetFormClassRightId(GetFormClassId(itemForm))))
-        ShowMessageKind(tr("Η καρτέλα είδους δεν είναι ακόμη διαθέσιμη σε αυτή την έκδοση"), QString(), 3);
+        ShowMessageKind(tr("Η καρτέλα είδους δεν είναι ακόμη διαθέσιμη σε αυτή την έκδοση"), QString(), MessageIcon::Warning);
 }
 
 void TAutoCreateItemBarcode::BtnOKClick()
@@ -323,11 +322,11 @@ void TAutoCreateItemBarcode::RunCreation()
 {
     const int palette = PaletteId();
     if (palette <= 0) {
-        ShowMessageKind(tr("Η εργασία δεν μπορεί να εκτελεστεί χωρίς την επιλογή χρωματολογίου"), QString(), 4);
+        ShowMessageKind(tr("Η εργασία δεν μπορεί να εκτελεστεί χωρίς την επιλογή χρωματολογίου"), QString(), MessageIcon::Error);
         return;
     }
     m_state = TRunState::Running;
-    MaintCursor().PushCursor(Qt::WaitCursor);
+    TCursorGuard hourglass;
     PanProgress->show();
     LockControls(true);
     try {
@@ -356,7 +355,7 @@ void TAutoCreateItemBarcode::RunCreation()
     } catch (...) {
         ShowRunError();
     }
-    MaintCursor().PopCursor();
+    hourglass.Restore();
     LockControls(false);
     ItemGrid->setFocus();
     m_state = TRunState::Done;

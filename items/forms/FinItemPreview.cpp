@@ -66,7 +66,7 @@ void TFinItemPreviewForm::ReadPeriod()
     const bool first = m_firstLoad;
     m_firstLoad = false;
     if (first && StatementQry->IsEmpty())
-        ShowMessageKind(tr("Δεν βρέθηκαν εγγραφές."), QString(), 2);
+        ShowMessageKind(tr("Δεν βρέθηκαν εγγραφές."), QString(), MessageIcon::Information);
 }
 
 void TFinItemPreviewForm::OpenCurrentRow()

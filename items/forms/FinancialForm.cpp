@@ -204,6 +204,6 @@ bool TFinancialForm::SaveToExcel()
     const bool written = writer.Execute();
     LinesMDS->First();
     if (!written)
-        ShowMessageKind(Tr("Το αρχείο δεν δημιουργήθηκε:") + u' ' + writer.FullFileName, QString(), 3);
+        ShowMessageKind(Tr("Το αρχείο δεν δημιουργήθηκε:") + u' ' + writer.FullFileName, QString(), MessageIcon::Warning);
     return written;
 }

@@ -14,7 +14,7 @@
 #include <core/datacontrols/dbedit.h>
 #include <core/datacontrols/dbgrid.h>
 #include <core/forms/FormOptions.h>
-#include <core/forms/MaintCursor.h>
+#include <core/ui/CursorGuard.h>
 #include <core/settings/AppSettings.h>
 #include <core/settings/MainState.h>
 
@@ -347,16 +347,10 @@ void TItemFinancialPage::ItemChanged()
 
 void TItemFinancialPage::PageShown()
 {
-    MaintCursor().PushCursor(Qt::WaitCursor);
-    try {
-        CloseViews();
-        ApplyFormats();
-        LoadFigures();
-    } catch (...) {
-        MaintCursor().PopCursor();
-        throw;
-    }
-    MaintCursor().PopCursor();
+    const TCursorGuard hourglass;
+    CloseViews();
+    ApplyFormats();
+    LoadFigures();
 }
 
 void TItemFinancialPage::LoadFigures()

@@ -5,6 +5,7 @@
 #include <span>
 
 class QFormLayout;
+class QObject;
 class QWidget;
 class TDBEdit;
 class TDBLookupComboBox;

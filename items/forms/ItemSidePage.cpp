@@ -50,6 +50,6 @@ bool TItemSidePage::OpenRecordModal(const QString &className, const QString &con
 {
     if (OpenRecordWindowModal(className, condition, rightId))
         return true;
-    ShowMessageKind(tr("Η φόρμα δεν είναι ακόμη διαθέσιμη σε αυτή την έκδοση"), QString(), 3);
+    ShowMessageKind(tr("Η φόρμα δεν είναι ακόμη διαθέσιμη σε αυτή την έκδοση"), QString(), MessageIcon::Warning);
     return false;
 }

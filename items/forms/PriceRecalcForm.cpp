@@ -427,7 +427,7 @@ void TReCalcPriceForm::OpenItem(int row)
     const QString itemForm = QStringLiteral("TItemForm");
     if (!OpenRecordWindowModal(itemForm, QStringLiteral("IT.IT_ID=%1").arg(m_lines.at(row).Update.ItId),
                                GetFormClassRightId(GetFormClassId(itemForm))))
-        ShowMessageKind(Tr("Η καρτέλα είδους δεν είναι ακόμη διαθέσιμη σε αυτή την έκδοση"), QString(), 3);
+        ShowMessageKind(Tr("Η καρτέλα είδους δεν είναι ακόμη διαθέσιμη σε αυτή την έκδοση"), QString(), MessageIcon::Warning);
 }
 
 bool TReCalcPriceForm::Save()
@@ -446,7 +446,7 @@ bool TReCalcPriceForm::Save()
         WritePriceChanges(transaction, m_options, updates, customerUpdates, GetWorkingDate().date());
     if (!failures.isEmpty()) {
         transaction.rollback();
-        ShowMessageKind(Tr("Οι τιμές δεν καταχωρήθηκαν:") + u'\n' + failures.join(u'\n'), QString(), 4);
+        ShowMessageKind(Tr("Οι τιμές δεν καταχωρήθηκαν:") + u'\n' + failures.join(u'\n'), QString(), MessageIcon::Error);
         return false;
     }
     transaction.commit();

@@ -6,14 +6,13 @@
 #include <core/datacontrols/dbgrid.h>
 #include <core/data/DataMod.h>
 #include <core/db/fbquery.h>
+#include <core/ui/CursorGuard.h>
 #include <core/ui/Dlgs.h>
 #include <items/parties/AccountFinance.h>
 #include <framework/recordforms/GenDbForm.h>
 #include <framework/recordforms/ProjClss.h>
 
-#include <QApplication>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QVBoxLayout>
 
 namespace {
@@ -68,8 +67,7 @@ void TProductListForm::FormCreate()
 
 void TProductListForm::FillList()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    const TCursorGuard hourglass;
     fb::Query query(&DataMod->IBTransaction,
                     QStringLiteral("SELECT R.RC_POS, R.RC_ID, R.RC_KIND, R.RC_DATE, R.RC_NO, DS.DS_CODE, DS.DS_DESC, "
                                    "ACC.ACC_CODE, ACC.ACC_NAME FROM RECEIPT R "
@@ -117,7 +115,7 @@ bool TProductListForm::OpenDocument()
     const QString condition = DocumentRecordCondition(ProductMDS->FieldByName(QStringLiteral("DocPos")).AsInteger(),
                                                        ProductMDS->FieldByName(QStringLiteral("DocId")).AsInteger());
     if (!OpenRecordWindowModal(QStringLiteral("TProductionDocForm"), condition, ProductionRightId)) {
-        ShowMessageKind(tr("Τα παραστατικά παραγωγής δεν είναι ακόμη διαθέσιμα σε αυτή την έκδοση"), QString(), 3);
+        ShowMessageKind(tr("Τα παραστατικά παραγωγής δεν είναι ακόμη διαθέσιμα σε αυτή την έκδοση"), QString(), MessageIcon::Warning);
         return false;
     }
     return true;

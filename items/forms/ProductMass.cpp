@@ -10,7 +10,7 @@
 #include <core/db/IBError.h>
 #include <core/db/fberror.h>
 #include <core/db/fbquery.h>
-#include <core/forms/MaintCursor.h>
+#include <core/ui/CursorGuard.h>
 #include <core/settings/MainState.h>
 #include <core/ui/Dlgs.h>
 
@@ -174,24 +174,24 @@ void TProductMass::BtnOKClick()
     if (m_running)
         return;
     if (!ProductionDocumentFactory()) {
-        ShowMessageKind(tr("Τα παραστατικά παραγωγής δεν είναι ακόμη διαθέσιμα σε αυτή την έκδοση"), QString(), 3);
+        ShowMessageKind(tr("Τα παραστατικά παραγωγής δεν είναι ακόμη διαθέσιμα σε αυτή την έκδοση"), QString(), MessageIcon::Warning);
         return;
     }
     m_running = true;
     BtnOK->setEnabled(false);
     BtnCancel->setEnabled(false);
-    MaintCursor().PushCursor(Qt::WaitCursor);
+    TCursorGuard hourglass;
     QList<TProducedItem> items;
     try {
         ShowStatus(tr("Καταμέτρηση κινήσεων στο χρονικό διάστημα"));
         items = ReadProduction();
     } catch (const fb::DatabaseError &error) {
-        MaintCursor().PopCursor();
+        hourglass.Restore();
         m_running = false;
         BtnOK->setEnabled(true);
         BtnCancel->setEnabled(true);
         StatusBar->clearMessage();
-        ShowMessageKind(TranslateIBError(error.message(), error.sqlCode()), QString(), 4);
+        ShowMessageKind(TranslateIBError(error.message(), error.sqlCode()), QString(), MessageIcon::Error);
         return;
     }
     ShowStatus(tr("Δημιουργία παραστατικών"));
@@ -203,10 +203,10 @@ void TProductMass::BtnOKClick()
         if (ProduceItem(item, comment))
             ++saved;
     }
-    MaintCursor().PopCursor();
+    hourglass.Restore();
     m_running = false;
     if (!items.isEmpty() && saved == 0)
-        ShowMessageKind(tr("Η εργασία απέτυχε"), QString(), 3);
+        ShowMessageKind(tr("Η εργασία απέτυχε"), QString(), MessageIcon::Warning);
     CloseWindow();
 }
 

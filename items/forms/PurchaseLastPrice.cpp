@@ -11,7 +11,7 @@
 #include <core/data/memdata.h>
 #include <core/datacontrols/dbgrid.h>
 #include <core/forms/FormOptions.h>
-#include <core/forms/MaintCursor.h>
+#include <core/ui/CursorGuard.h>
 #include <core/numbers/Rounding.h>
 #include <core/settings/AppSettings.h>
 #include <core/ui/Dlgs.h>
@@ -104,44 +104,38 @@ TPurchaceLastPriceForm::~TPurchaceLastPriceForm() = default;
 
 void TPurchaceLastPriceForm::Fill(TDataSource *itemSource)
 {
-    MaintCursor().PushCursor(Qt::WaitCursor);
-    try {
-        LPriceMDS->FieldByName(QStringLiteral("Cost")).SetDisplayFormat(AppSettings().PriceFormat);
-        LPriceMDS->Close();
-        LPriceMDS->Open();
-        SupplQry->Close();
-        SupplQry->SetDataSource(itemSource);
-        SupplQry->Open();
-        PurchQry->Open();
-        const int decimals = AppSettings().PriceDecimals;
-        for (SupplQry->First(); !SupplQry->Eof(); SupplQry->Next()) {
-            if (PurchQry->IsEmpty())
-                continue;
-            auto purchase = [this](const char *name) -> TField & {
-                return PurchQry->FieldByName(QLatin1String(name));
-            };
-            LPriceMDS->Append();
-            LPriceMDS->FieldByName(QStringLiteral("LPRICE"))
-                .SetAsFloat(RoundDecimals(decimals, purchase("IS_PRICE").AsFloat()));
-            LPriceMDS->FieldByName(QStringLiteral("DATE")).SetValue(purchase("RC_DATE").Value());
-            LPriceMDS->FieldByName(QStringLiteral("ACC_CODE"))
-                .SetValue(SupplQry->FieldByName(QStringLiteral("ACC_CODE")).Value());
-            LPriceMDS->FieldByName(QStringLiteral("ACC_NAME"))
-                .SetValue(SupplQry->FieldByName(QStringLiteral("ACC_NAME")).Value());
-            LPriceMDS->FieldByName(QStringLiteral("IS_POS")).SetValue(purchase("IS_POS").Value());
-            LPriceMDS->FieldByName(QStringLiteral("RC_ID")).SetValue(purchase("RC_ID").Value());
-            LPriceMDS->FieldByName(QStringLiteral("Type")).SetValue(purchase("DK_TYPE").Value());
-            LPriceMDS->FieldByName(QStringLiteral("Cost"))
-                .SetAsFloat(RoundDecimals(
-                    decimals, PurchaseUnitCost(purchase("IS_NETVALUE").AsFloat(), purchase("IS_QUANT").AsFloat())));
-            LPriceMDS->Post();
-        }
-        LPriceMDS->First();
-    } catch (...) {
-        MaintCursor().PopCursor();
-        throw;
+    const TCursorGuard hourglass;
+    LPriceMDS->FieldByName(QStringLiteral("Cost")).SetDisplayFormat(AppSettings().PriceFormat);
+    LPriceMDS->Close();
+    LPriceMDS->Open();
+    SupplQry->Close();
+    SupplQry->SetDataSource(itemSource);
+    SupplQry->Open();
+    PurchQry->Open();
+    const int decimals = AppSettings().PriceDecimals;
+    for (SupplQry->First(); !SupplQry->Eof(); SupplQry->Next()) {
+        if (PurchQry->IsEmpty())
+            continue;
+        auto purchase = [this](const char *name) -> TField & {
+            return PurchQry->FieldByName(QLatin1String(name));
+        };
+        LPriceMDS->Append();
+        LPriceMDS->FieldByName(QStringLiteral("LPRICE"))
+            .SetAsFloat(RoundDecimals(decimals, purchase("IS_PRICE").AsFloat()));
+        LPriceMDS->FieldByName(QStringLiteral("DATE")).SetValue(purchase("RC_DATE").Value());
+        LPriceMDS->FieldByName(QStringLiteral("ACC_CODE"))
+            .SetValue(SupplQry->FieldByName(QStringLiteral("ACC_CODE")).Value());
+        LPriceMDS->FieldByName(QStringLiteral("ACC_NAME"))
+            .SetValue(SupplQry->FieldByName(QStringLiteral("ACC_NAME")).Value());
+        LPriceMDS->FieldByName(QStringLiteral("IS_POS")).SetValue(purchase("IS_POS").Value());
+        LPriceMDS->FieldByName(QStringLiteral("RC_ID")).SetValue(purchase("RC_ID").Value());
+        LPriceMDS->FieldByName(QStringLiteral("Type")).SetValue(purchase("DK_TYPE").Value());
+        LPriceMDS->FieldByName(QStringLiteral("Cost"))
+            .SetAsFloat(RoundDecimals(
+                decimals, PurchaseUnitCost(purchase("IS_NETVALUE").AsFloat(), purchase("IS_QUANT").AsFloat())));
+        LPriceMDS->Post();
     }
-    MaintCursor().PopCursor();
+    LPriceMDS->First();
 }
 
 bool TPurchaceLastPriceForm::DBGrid1DblClick()
@@ -154,7 +148,7 @@ bool TPurchaceLastPriceForm::DBGrid1DblClick()
     const QString condition = DocumentRecordCondition(LPriceMDS->FieldByName(QStringLiteral("IS_POS")).AsInteger(),
                                                        LPriceMDS->FieldByName(QStringLiteral("RC_ID")).AsInteger());
     if (!OpenRecordWindowModal(className, condition, DocumentRightId)) {
-        ShowMessageKind(tr("Η φόρμα δεν είναι ακόμη διαθέσιμη σε αυτή την έκδοση"), QString(), 3);
+        ShowMessageKind(tr("Η φόρμα δεν είναι ακόμη διαθέσιμη σε αυτή την έκδοση"), QString(), MessageIcon::Warning);
         return false;
     }
     return true;

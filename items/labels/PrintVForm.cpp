@@ -15,6 +15,6 @@ bool PrintVForm(const TPrintVFormRequest &request)
     if (PrintVFormHandler())
         return PrintVFormHandler()(request);
     ShowMessageKind(
-        QCoreApplication::translate("PrintVForm", "Δεν έχει ορισθεί φόρμα εκτύπωσης"), QString(), 4);
+        QCoreApplication::translate("PrintVForm", "Δεν έχει ορισθεί φόρμα εκτύπωσης"), QString(), MessageIcon::Error);
     return false;
 }

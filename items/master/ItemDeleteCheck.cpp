@@ -19,6 +19,6 @@ bool ItemMayBeDeleted(fb::Transaction &transaction, int itemId)
     if (!ItemHasMovements(transaction, itemId))
         return true;
     ShowMessageKind(
-        QCoreApplication::translate("TItemForm", "Το είδος έχει κινηθεί. Δεν διαγράφεται"), QString(), 2);
+        QCoreApplication::translate("TItemForm", "Το είδος έχει κινηθεί. Δεν διαγράφεται"), QString(), MessageIcon::Information);
     return false;
 }

@@ -84,7 +84,7 @@ bool AcceptTypedBarcode(const TCSDataSet &matrix, int row, int column, const QSt
         return true;
     ShowMessageKind(
         QCoreApplication::translate("TItemForm", "Το BarCode είναι ήδη καταχωρημένο σε άλλο Χρώμα / Μέγεθος"),
-        QString(), 3);
+        QString(), MessageIcon::Warning);
     return false;
 }
 

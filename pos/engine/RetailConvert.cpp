@@ -89,7 +89,7 @@ QString KeyCodesToText(const QString &keyCodes)
     bool shift = false;
     for (const QChar c : keyCodes) {
         const int code = c.unicode();
-        if (code == 16) {
+        if (code == RetailKey::Shift) {
             shift = true;
             continue;
         }
@@ -169,7 +169,7 @@ QString TextToKeyCodes(const QString &text)
             }
         }
         if (shifted) {
-            codes.append(QChar(16));
+            codes.append(QChar(RetailKey::Shift));
             codes.append(QChar(shifted));
         } else {
             codes.append(u' ');

@@ -52,6 +52,7 @@ struct T_Retail::CommandEntry
 namespace {
 
 using H = Handler;
+using S = RetailState;
 
 constexpr quint32 anyState = 0;
 
@@ -283,36 +284,36 @@ void T_Retail::ProcessKey(qint32 code)
 {
     if (code == 0)
         return;
-    if (Status.State == 9)
-        SetState(2);
-    if (Status.State == 2)
+    if (Status.State == S::Change)
+        SetState(S::Free);
+    if (Status.State == S::Free)
         BeginNewLine();
     switch (code) {
-    case 8: ExecuteCommand(QStringLiteral("BACKSPACE")); return;
-    case 9: ExecuteCommand(QStringLiteral("TAB")); return;
-    case 13: ExecuteCommand(QStringLiteral("ENTER")); return;
-    case 27: ExecuteCommand(QStringLiteral("CANCEL")); return;
-    case 37: ExecuteCommand(QStringLiteral("LEFT")); return;
-    case 38: ExecuteCommand(QStringLiteral("UP")); return;
-    case 39: ExecuteCommand(QStringLiteral("RIGHT")); return;
-    case 40: ExecuteCommand(QStringLiteral("DOWN")); return;
-    case 16: m_shift = true; return;
+    case RetailKey::Backspace: ExecuteCommand(QStringLiteral("BACKSPACE")); return;
+    case RetailKey::Tab: ExecuteCommand(QStringLiteral("TAB")); return;
+    case RetailKey::Enter: ExecuteCommand(QStringLiteral("ENTER")); return;
+    case RetailKey::Escape: ExecuteCommand(QStringLiteral("CANCEL")); return;
+    case RetailKey::Left: ExecuteCommand(QStringLiteral("LEFT")); return;
+    case RetailKey::Up: ExecuteCommand(QStringLiteral("UP")); return;
+    case RetailKey::Right: ExecuteCommand(QStringLiteral("RIGHT")); return;
+    case RetailKey::Down: ExecuteCommand(QStringLiteral("DOWN")); return;
+    case RetailKey::Shift: m_shift = true; return;
     default: break;
     }
     if (!OnSendKeys)
         return;
-    if ((Status.State == 4 || Status.State == 5) && code == 110)
-        code = 188;
+    if ((Status.State == S::Subtotal || Status.State == S::Payment) && code == RetailKey::KeypadDecimal)
+        code = RetailKey::Comma;
     QString typed;
     if (m_shift)
-        typed.append(QChar(16));
+        typed.append(QChar(RetailKey::Shift));
     m_shift = false;
     typed.append(QChar(code));
     SetInputText(InputText + typed);
     if (m_echo)
         EchoInput();
-    Request(78);
-    if (Status.State != 16 && code == 187) {
+    Request(RetailRequest::TillBusy);
+    if (Status.State != S::External && code == RetailKey::Equals) {
         CalcMode = true;
         ShowDisplayLine(1, QCoreApplication::translate("T_Retail", "ΥΠΟΛΟΓΙΣΜΟΣ :"));
     }
@@ -330,49 +331,49 @@ void T_Retail::ExecuteCommand(const QString &rawName)
     else if (CheckCommandAllowed(command->right, command->mask)) {
         switch (command->handler) {
         case H::Data: RunData(); break;
-        case H::Enter: Request(0, InputText); break;
+        case H::Enter: Request(RetailRequest::Enter, InputText); break;
         case H::Cancel: RunCancel(); break;
         case H::Clear: RunClear(); break;
         case H::Up: RunUpDown(true); break;
         case H::Down: RunUpDown(false); break;
-        case H::Left: Request(5, InputText); break;
-        case H::Right: Request(6, InputText); break;
-        case H::Tab: Request(1, InputText); break;
-        case H::Back: Request(110); break;
+        case H::Left: Request(RetailRequest::Left, InputText); break;
+        case H::Right: Request(RetailRequest::Right, InputText); break;
+        case H::Tab: Request(RetailRequest::Tab, InputText); break;
+        case H::Back: Request(RetailRequest::Back); break;
         case H::Backspace:
             if (!InputText.isEmpty()) {
                 InputText.chop(1);
-                if (InputText.endsWith(QChar(16)))
+                if (InputText.endsWith(QChar(RetailKey::Shift)))
                     InputText.chop(1);
-                Request(9, InputText);
+                Request(RetailRequest::InputChanged, InputText);
                 EchoInput();
             }
-            Request(4, InputText);
+            Request(RetailRequest::Backspace, InputText);
             break;
-        case H::Beep: Request(27, InputText); break;
+        case H::Beep: Request(RetailRequest::Beep, InputText); break;
         case H::Drawer: RunDrawer(); break;
         case H::Close: CloseCommand(); break;
-        case H::Forward: Request(55); break;
-        case H::ForwardJournal: Request(54); break;
-        case H::Connect: Request(79); break;
-        case H::Disconnect: Request(80); break;
-        case H::Delete: Request(100); break;
-        case H::Menu: Request(86); break;
-        case H::Control: Request(87); break;
-        case H::PhoneCall: RunWithExternal(88, true); break;
-        case H::CallHistory: RunWithExternal(111, false); break;
+        case H::Forward: Request(RetailRequest::PaperFeed); break;
+        case H::ForwardJournal: Request(RetailRequest::JournalFeed); break;
+        case H::Connect: Request(RetailRequest::Connect); break;
+        case H::Disconnect: Request(RetailRequest::Disconnect); break;
+        case H::Delete: Request(RetailRequest::DeleteOrder); break;
+        case H::Menu: Request(RetailRequest::Menu); break;
+        case H::Control: Request(RetailRequest::Control); break;
+        case H::PhoneCall: RunWithExternal(RetailRequest::PhoneCall, true); break;
+        case H::CallHistory: RunWithExternal(RetailRequest::CallHistory, false); break;
         case H::Present:
             // The discount of a present is the whole line.
             SetInputText(TextToKeyCodes(QStringLiteral("100")));
             break;
         case H::Cash:
-            if (Status.State != 4 && Status.State != 5 && !InputText.isEmpty())
+            if (Status.State != S::Subtotal && Status.State != S::Payment && !InputText.isEmpty())
                 RefuseInState();
             break;
         case H::AddOn:
             AddOnsSelecting = true;
-            SetState(22);
-            if (Request(102) == 0)
+            SetState(S::AddOns);
+            if (Request(RetailRequest::AddOns) == 0)
                 RunCancel();
             break;
         case H::Nothing:
@@ -389,7 +390,7 @@ void T_Retail::ExecuteCommand(const QString &rawName)
 
 bool T_Retail::CheckCommandAllowed(qint32 right, quint32 mask)
 {
-    const quint8 state = Status.State;
+    const quint8 state = quint8(Status.State);
     const bool stateOk = mask == 0 || (state <= 31 && (mask & (1u << state)) != 0);
     if (stateOk) {
         bool answer = true;
@@ -398,17 +399,17 @@ bool T_Retail::CheckCommandAllowed(qint32 right, quint32 mask)
                            QCoreApplication::translate("T_Retail", "ΑΔΥΝΑΤΗ ΕΓΚΡΙΣΗ"));
             answer = false;
         }
-        if (Status.State == 9)
-            SetState(2);
-        if (Status.State == 2)
+        if (Status.State == S::Change)
+            SetState(S::Free);
+        if (Status.State == S::Free)
             BeginNewLine();
         return answer;
     }
-    if (state == 16)
+    if (Status.State == S::External)
         return false;
-    if (state == 3)
+    if (Status.State == S::Sales)
         RefreshReceipt();
-    else if (state == 5)
+    else if (Status.State == S::Payment)
         LeavePayment();
     RefuseInState();
     return false;
@@ -417,7 +418,8 @@ bool T_Retail::CheckCommandAllowed(qint32 right, quint32 mask)
 void T_Retail::RefuseInState()
 {
     RefusedMessage(
-        QCoreApplication::translate("T_Retail", "H εντολή δεν μπορεί να εκτελεστεί (%1)").arg(100 + Status.State),
+        QCoreApplication::translate("T_Retail", "H εντολή δεν μπορεί να εκτελεστεί (%1)")
+            .arg(100 + quint8(Status.State)),
         QCoreApplication::translate("T_Retail", "ΛΑΝΘΑΣΜΕΝΗ ΕΝΤΟΛΗ"));
     FlushInput();
     m_abort = true;
@@ -430,7 +432,7 @@ void T_Retail::RefusedMessage(const QString &text, const QString &line1)
 
 bool T_Retail::CheckRight(qint32 right)
 {
-    PushState(12);
+    PushState(S::Authorize);
     const bool answer = RightGranted(right);
     PopState();
     return answer;
@@ -491,58 +493,58 @@ bool T_Retail::FindVatSlot(const QString &text, qint32 &index) const
 void T_Retail::RunCancel()
 {
     CalcMode = false;
-    if (Status.State != 16)
+    if (Status.State != S::External)
         RestorePrompt();
     SetInputText(QString());
     switch (Status.State) {
-    case 2:
-    case 3:
+    case S::Free:
+    case S::Sales:
         RefreshReceipt();
         if (OnOrdersPolling)
             OnOrdersPolling(0);
         break;
-    case 4:
-        SetState(3);
+    case S::Subtotal:
+        SetState(S::Sales);
         break;
-    case 5:
+    case S::Payment:
         LeavePayment();
         break;
-    case 17:
+    case S::Transaction:
         TransFlags = {};
         UnwindStates();
         break;
-    case 10:
-    case 11:
-    case 12:
-    case 14:
-    case 21:
+    case S::Function:
+    case S::GetUser:
+    case S::Authorize:
+    case S::VerifyPrice:
+    case S::GetUnlock:
         UnwindStates();
         break;
-    case 19:
+    case S::GiftCode:
         RefreshReceipt();
         GiftIndex = -1;
         break;
-    case 22:
+    case S::AddOns:
         AddOnsSelecting = false;
-        SetState(3);
+        SetState(S::Sales);
         RefreshReceipt();
         break;
     default:
-        Request(2);
+        Request(RetailRequest::Cancel);
         break;
     }
-    Request(Status.State == 1 || Status.State == 2 ? 77 : 78);
+    SendTillActivity();
 }
 
 void T_Retail::RunData()
 {
     // These states accept the input through their own procedure (log-in, function
     // list, price check, transaction type, unlock), not through the window.
-    const quint8 state = Status.State;
-    if ((state == 1 && !InputText.isEmpty()) || state == 10 || state == 11 || state == 14 || state == 17 ||
-        state == 21)
+    const RetailState state = Status.State;
+    if ((state == S::Closed && !InputText.isEmpty()) || state == S::Function || state == S::GetUser ||
+        state == S::VerifyPrice || state == S::Transaction || state == S::GetUnlock)
         return;
-    Request(0, InputText);
+    Request(RetailRequest::Enter, InputText);
     SetInputText(QString());
     EchoInput();
 }
@@ -553,36 +555,36 @@ void T_Retail::RunClear()
         RunCancel();
         return;
     }
-    Request(3, InputText);
+    Request(RetailRequest::Clear, InputText);
     SetInputText(QString());
     EchoInput();
 }
 
 void T_Retail::RunUpDown(bool up)
 {
-    if (Status.State == 19) {
+    if (Status.State == S::GiftCode) {
         StepGift(up ? -1 : 1);
         return;
     }
-    if (Status.State == 10) {
+    if (Status.State == S::Function) {
         // The function list browses its entries with the same index.
         GiftIndex += up ? -1 : 1;
         return;
     }
-    Request(up ? 7 : 8, InputText);
+    Request(up ? RetailRequest::Up : RetailRequest::Down, InputText);
 }
 
 void T_Retail::RunDrawer()
 {
-    Request(53);
+    Request(RetailRequest::OpenDrawer);
     if ((BannerOptions & 4) == 0)
         PrintBanner(QCoreApplication::translate("T_Retail", "ΑΝΟΙΓΜΑ ΣΥΡΤΑΡΙΟΥ"));
 }
 
-void T_Retail::RunWithExternal(quint8 request, bool withInput)
+void T_Retail::RunWithExternal(RetailRequest request, bool withInput)
 {
     const QString input = InputText;
-    PushState(16);
+    PushState(S::External);
     Request(request, withInput ? input : QString());
     PopState();
 }

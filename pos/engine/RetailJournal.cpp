@@ -67,7 +67,7 @@ bool StatusPlausible(const TStatusRec &s, qint64 maxLines)
     }
     return Fits(s.ClerkCode) && Fits(s.ClerkName) && Fits(s.UserKey) && Fits(s.UserSalt) && Fits(r.ReceiptNo)
         && Fits(r.TransName) && Fits(r.TransCustomerAfm) && IsFlag(r.VoidMark) && IsFlag(s.DeviceReceiptOpen)
-        && s.State <= 31 && s.FiscalMode <= 3 && s.EndKind <= 3
+        && static_cast<int>(s.State) <= 31 && s.FiscalMode <= 3 && s.EndKind <= 3
         && AllWithin({r.Total, r.ItemCount, r.Paid, r.SubtotalDiscount}, maxAmount)
         && Within(r.CustomerDiscount, maxPercent) && std::isfinite(r.ReceiptDate) && r.ReceiptDate >= 0
         && r.ReceiptDate <= lastDay + 1 && r.SaleCount >= 0 && r.SaleCount <= maxLines && r.PaymentCount >= 0
@@ -313,7 +313,7 @@ bool T_Retail::ReadJournal()
             Status = status;
             Status.Receipt.TransTextSlot = 0;
             haveStatus = true;
-            if (Request(30) > 0) {
+            if (Request(RetailRequest::RecoveredReceiptStored) > 0) {
                 obsolete = true;
                 break;
             }
@@ -363,7 +363,7 @@ bool T_Retail::ReadJournal()
         ClearRecord(Status);
         SaleLines.clear();
         PaymentLines.clear();
-        SetState(1);
+        SetState(RetailState::Closed);
         return false;
     }
     // A damaged journal is copied aside for inspection. Once the copy is safe, the
@@ -392,7 +392,7 @@ bool T_Retail::ReadJournal()
         ClearRecord(Status);
         SaleLines.clear();
         PaymentLines.clear();
-        SetState(1);
+        SetState(RetailState::Closed);
         if (damaged)
             tellDamage(tr("Η απόδειξη δεν ανακτήθηκε."));
         return false;
@@ -401,7 +401,7 @@ bool T_Retail::ReadJournal()
     PaymentLines = std::move(payments);
     Status.Receipt.SaleCount = qint32(SaleLines.size());
     Status.Receipt.PaymentCount = qint32(PaymentLines.size());
-    LockedAtRecovery = Status.State == 15;
+    LockedAtRecovery = Status.State == RetailState::Locked;
     NoReceipt = false;
     RecalcReceiptTotals();
     ReloadOperatorSecrets();

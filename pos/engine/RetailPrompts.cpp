@@ -16,6 +16,8 @@ QString tr(const char *text)
     return QCoreApplication::translate("T_Retail", text);
 }
 
+using S = RetailState;
+
 } // namespace
 
 QString T_Retail::FormatAmount(double value) const
@@ -25,11 +27,11 @@ QString T_Retail::FormatAmount(double value) const
 
 void T_Retail::ShowMessage(const T_RMessage &message)
 {
-    PushState(16);
+    PushState(S::External);
     DisplayMsg = message;
     InputEcho.clear();
-    Request(27);
-    Request(23);
+    Request(RetailRequest::Beep);
+    Request(RetailRequest::ShowMessageBox);
     PopState();
 }
 
@@ -37,9 +39,9 @@ void T_Retail::ShowPrompt(const QString &text, const QString &line1, const QStri
                           bool keep)
 {
     SetMessage(text, line1, line2, 0, DisplayMsg);
-    Request(19);
+    Request(RetailRequest::ShowDisplay);
     if (toCustomers)
-        Request(22);
+        Request(RetailRequest::ShowCustomerDisplays);
     if (keep)
         SavedDisplayMsg = DisplayMsg;
     InputEcho.clear();
@@ -48,15 +50,15 @@ void T_Retail::ShowPrompt(const QString &text, const QString &line1, const QStri
 void T_Retail::RestorePrompt()
 {
     DisplayMsg = SavedDisplayMsg;
-    Request(19);
+    Request(RetailRequest::ShowDisplay);
 }
 
 void T_Retail::ShowDisplayLine(qint32 n, const QString &text)
 {
     if (n == 1)
-        Request(20, text);
+        Request(RetailRequest::ShowDisplayLine1, text);
     else if (n == 2)
-        Request(21, text);
+        Request(RetailRequest::ShowDisplayLine2, text);
 }
 
 void T_Retail::EchoInput()
@@ -72,52 +74,52 @@ void T_Retail::EchoInput()
 void T_Retail::ShowStatePrompt()
 {
     switch (Status.State) {
-    case 0:
+    case S::Unknown:
         ShowPrompt(QString(), QString(), QString(), true, true);
         break;
-    case 1:
+    case S::Closed:
         ShowPrompt(tr("Ταμείο Κλειστό"), tr("ΤΑΜΕΙΟ ΚΛΕΙΣΤΟ"), QString(), true, true);
         break;
-    case 2:
+    case S::Free:
         ShowPrompt(tr("Ελεύθερο Ταμείο"), tr("ΕΛΕΥΘΕΡΟ ΤΑΜΕΙΟ"), QString(), true, true);
         if (OnScreenDisplayLine)
             OnScreenDisplayLine(0, QString(), 0, 0, 0.0, 0, 0, QString());
         break;
-    case 3:
+    case S::Sales:
         ShowLastSaleLine();
         break;
-    case 4:
+    case S::Subtotal:
         ShowSubtotal();
         break;
-    case 5:
+    case S::Payment:
         ShowLastPaymentLine();
         break;
-    case 9:
+    case S::Change:
         ShowChange();
         break;
-    case 10:
+    case S::Function:
         if (GiftIndex > 0)
             RestorePrompt();
         else
             ShowPrompt(tr("Ειδικές εργασίες"), tr("ΕΙΔΙΚΕΣ ΕΡΓΑΣΙΕΣ"), QString(), false, true);
         break;
-    case 11:
+    case S::GetUser:
         if (InputMode == 10)
             ShowPrompt(tr("Επιλογή Χειριστή"), tr("ΧΕΙΡΙΣΤΗΣ ?"), QString(), false, false);
         else if (InputMode == 11)
             ShowPrompt(tr("Κλειδί Χειριστή"), tr("ΚΩΔΙΚΟΣ (PASSWORD) ?"), QString(), false, false);
         break;
-    case 14:
+    case S::VerifyPrice:
         ShowPrompt(tr("Έλεγχος τιμής είδους"), tr("ΕΛΕΓΧΟΣ ΤΙΜΗΣ"), QString(), false, true);
         break;
-    case 15:
+    case S::Locked:
         ShowPrompt(tr("ΚΛΕΙΔΩΜΕΝΟ ΤΑΜΕΙΟ"), tr("ΚΛΕΙΔΩΜΕΝΟ ΤΑΜΕΙΟ"), QString(), true, true);
         break;
-    case 19:
+    case S::GiftCode:
         ShowPrompt(tr("Κωδικός Δώρου"), tr("ΚΩΔΙΚΟΣ ΔΩΡΟΥ"), QString(), true, true);
         StepGift(1);
         break;
-    case 22:
+    case S::AddOns:
         ShowPrompt(tr("Πρόσθετα/Παραλλαγές"), tr("ΠΡΟΣΘΕΤΑ/ΠΑΡΑΛΛΑΓΕΣ"), QString(), false, true);
         break;
     default:
@@ -259,10 +261,10 @@ void T_Retail::ShowChange()
     const QString line2 =
         SignWithTolerance(r.Paid - r.Total) > 0 ? tr("ΡΕΣΤΑ       :") + FormatAmount(r.Paid - r.Total) : QString();
     ShowPrompt(line1, line1, line2, true, true);
-    Request(76);
+    Request(RetailRequest::TotalsChanged);
 }
 
-void T_Retail::PushState(quint8 state)
+void T_Retail::PushState(RetailState state)
 {
     SavedRunning = MacroRunning;
     MacroRunning = false;
@@ -275,14 +277,14 @@ void T_Retail::PushState(quint8 state)
     entry.input = InputText.left(20);
     InputText.clear();
     SetState(state);
-    Request(25);
+    Request(RetailRequest::StatePushed);
 }
 
 void T_Retail::PopState()
 {
     if (StateDepth > 0) {
         const StackEntry entry = m_stack[--StateDepth];
-        Request(26);
+        Request(RetailRequest::StatePopped);
         InputMode = entry.inputMode;
         InputText = entry.input;
         if (!entry.line1.isEmpty())
@@ -298,7 +300,7 @@ void T_Retail::UnwindStates()
     UnwindBlocked = false;
     while (StateDepth > 0) {
         const StackEntry entry = m_stack[--StateDepth];
-        Request(26);
+        Request(RetailRequest::StatePopped);
         InputMode = entry.inputMode;
         InputText = entry.input;
         if (OnScreenDisplayLine)

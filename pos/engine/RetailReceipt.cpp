@@ -19,6 +19,8 @@ QString FourDigits(qint32 number)
     return QStringLiteral("%1").arg(number, 4, 10, QChar(u'0'));
 }
 
+using S = RetailState;
+
 } // namespace
 
 void T_Retail::Notify(const QString &text, const QString &line1, const QString &line2, quint8 kind)
@@ -30,11 +32,11 @@ void T_Retail::Notify(const QString &text, const QString &line1, const QString &
 
 bool T_Retail::Start()
 {
-    Status.State = 0;
+    Status.State = S::Unknown;
     m_shift = false;
     if (!InitDevice())
         return false;
-    SetState(1);
+    SetState(S::Closed);
     Recover();
     return true;
 }
@@ -43,10 +45,10 @@ bool T_Retail::InitDevice()
 {
     if (!OnCommand)
         return false;
-    if (!DeviceRequest(39) || !DeviceRequest(35))
+    if (!DeviceRequest(RetailRequest::ConnectDevice) || !DeviceRequest(RetailRequest::RefreshDeviceState))
         return false;
-    const bool ok = Request(56) > 0;
-    DeviceRequest(37);
+    const bool ok = Request(RetailRequest::StatusPanels) > 0;
+    DeviceRequest(RetailRequest::FooterLines);
     if (BarcodeCheck.size() < 3)
         BarcodeCheck = BarcodeCheck.leftJustified(3, u'0');
     return ok;
@@ -54,11 +56,11 @@ bool T_Retail::InitDevice()
 
 void T_Retail::Recover()
 {
-    const bool deviceOpen = Request(73) > 0;
+    const bool deviceOpen = Request(RetailRequest::DeviceReceiptOpen) > 0;
     Recovering = true;
     if (JournalPath.isEmpty() || !QFile::exists(JournalPath)) {
-        if (deviceOpen && !DeviceRequest(48))
-            DeviceRequest(60);
+        if (deviceOpen && !DeviceRequest(RetailRequest::VoidDeviceReceipt))
+            DeviceRequest(RetailRequest::CloseReceiptInCash);
         Recovering = false;
         return;
     }
@@ -66,54 +68,54 @@ void T_Retail::Recover()
         Recovering = false;
         return;
     }
-    Request(29);
-    Request(75);
-    Request(76);
-    Request(74);
+    Request(RetailRequest::RecoveryKept);
+    Request(RetailRequest::TransactionChanged);
+    Request(RetailRequest::TotalsChanged);
+    Request(RetailRequest::HeaderChanged);
     ShowStatePrompt();
     NoReceipt = false;
     LockedAtRecovery = false;
     switch (Status.State) {
-    case 3:
-    case 4:
-    case 5:
+    case S::Sales:
+    case S::Subtotal:
+    case S::Payment:
         if (deviceOpen) {
-            if (Status.State == 5)
+            if (Status.State == S::Payment)
                 CompleteReceipt();
         } else if (Status.EndKind == 1 || Status.EndKind == 2) {
-            SetState(8);
+            SetState(S::DeviceClosed);
             CompleteReceipt();
-            SetState(1);
+            SetState(S::Closed);
         } else {
             Status.Receipt.VoidMark = 1;
-            SetState(6);
+            SetState(S::Voiding);
             VoidReceipt();
-            SetState(1);
+            SetState(S::Closed);
         }
         break;
-    case 6:
+    case S::Voiding:
         VoidReceipt();
-        SetState(1);
+        SetState(S::Closed);
         break;
-    case 7:
+    case S::Stored:
         DeleteJournal();
-        SetState(1);
+        SetState(S::Closed);
         break;
-    case 8:
+    case S::DeviceClosed:
         CompleteReceipt();
-        SetState(1);
+        SetState(S::Closed);
         break;
-    case 15:
+    case S::Locked:
         LockedAtRecovery = true;
         break;
     default:
         break;
     }
-    Request(Status.State == 1 || Status.State == 2 ? 77 : 78);
+    SendTillActivity();
     Recovering = false;
 }
 
-bool T_Retail::DeviceRequest(quint8 code, const QString &text)
+bool T_Retail::DeviceRequest(RetailRequest code, const QString &text)
 {
     if (Request(code, text) >= 1)
         return true;
@@ -123,23 +125,24 @@ bool T_Retail::DeviceRequest(quint8 code, const QString &text)
         OnGetDeviceError(error, errorText);
     if (error == 0)
         return false;
-    Request(99,
-        QStringLiteral("FISCAL ERROR: ") + FourDigits(error) + QStringLiteral("  CMD:") + FourDigits(code)
+    Request(RetailRequest::LogDeviceError,
+        QStringLiteral("FISCAL ERROR: ") + FourDigits(error) + QStringLiteral("  CMD:")
+            + FourDigits(quint8(code))
             + QStringLiteral("  MSG: ") + errorText);
     Notify(tr("Σφάλμα συστήματος POS: ") + QString::number(error) + QStringLiteral("\r\n") + errorText,
         tr("ΣΦΑΛΜΑ POS:") + QString::number(error), errorText, 2);
     return false;
 }
 
-bool T_Retail::FiscalRequest(quint8 code)
+bool T_Retail::FiscalRequest(RetailRequest code)
 {
     bool sent = true;
     switch (Status.FiscalMode) {
     case 1:
-        sent = code == 46 || code == 60;
+        sent = code == RetailRequest::FinishDeviceReceipt || code == RetailRequest::CloseReceiptInCash;
         break;
     case 2:
-        sent = code != 43;
+        sent = code != RetailRequest::SendPaymentLine;
         break;
     case 3:
         sent = false;
@@ -152,23 +155,23 @@ bool T_Retail::FiscalRequest(quint8 code)
 
 bool T_Retail::OpenDeviceReceipt()
 {
-    Status.DeviceReceiptOpen = Request(73) > 0 ? 1 : 0;
+    Status.DeviceReceiptOpen = Request(RetailRequest::DeviceReceiptOpen) > 0 ? 1 : 0;
     bool result = true;
     if (!Status.DeviceReceiptOpen) {
         if (!Status.Receipt.Fiscal)
             ReceiptFlags |= 1;
-        result = DeviceRequest(36) && FiscalRequest(40);
+        result = DeviceRequest(RetailRequest::SelectClerk) && FiscalRequest(RetailRequest::OpenDeviceReceipt);
     }
-    DeviceRequest(33);
-    Status.DeviceReceiptOpen = Request(73) > 0 ? 1 : 0;
+    DeviceRequest(RetailRequest::NextReceiptNo);
+    Status.DeviceReceiptOpen = Request(RetailRequest::DeviceReceiptOpen) > 0 ? 1 : 0;
     if (Status.DeviceReceiptOpen)
-        SetState(3);
+        SetState(S::Sales);
     return result;
 }
 
 bool T_Retail::PrintTotal()
 {
-    return DeviceRequest(33) && FiscalRequest(42);
+    return DeviceRequest(RetailRequest::NextReceiptNo) && FiscalRequest(RetailRequest::PrintTotal);
 }
 
 void T_Retail::ResetReceipt()
@@ -186,8 +189,8 @@ void T_Retail::ResetReceipt()
     PaymentLines.clear();
     CurrentGiftGroup = -1;
     GiftIndex = -1;
-    Request(63);
-    Request(74);
+    Request(RetailRequest::ClearReceiptViews);
+    Request(RetailRequest::HeaderChanged);
     InputMode = 0;
     Status.FiscalMode = 0;
     TReceiptRec &receipt = Status.Receipt;
@@ -212,10 +215,10 @@ void T_Retail::ResetReceipt()
     if (TrainingMode)
         receipt.Fiscal = 0;
     ReceiptFlags = DefaultReceiptFlags;
-    Request(75);
-    Request(76);
+    Request(RetailRequest::TransactionChanged);
+    Request(RetailRequest::TotalsChanged);
     Resetting = false;
-    if (Request(73) > 0) {
+    if (Request(RetailRequest::DeviceReceiptOpen) > 0) {
         Notify(tr("Υπάρχει ανοιχτή απόδειξη"), tr("ΥΠΑΡΧΕΙ ΑΝΟΙΚΤΗ"), tr("ΑΠΟΔΕΙΞΗ"), 1);
     }
 }
@@ -229,7 +232,7 @@ bool T_Retail::BeginNewLine()
     SaleLines.push_back(std::make_unique<TSaleLine>());
     Status.Receipt.SaleCount = qint32(SaleLines.size());
     InCallback = true;
-    Request(66);
+    Request(RetailRequest::NewLineOpened);
     InCallback = false;
     InputMode = 1;
     return true;
@@ -238,7 +241,7 @@ bool T_Retail::BeginNewLine()
 void T_Retail::RefreshReceipt()
 {
     InCallback = true;
-    Request(67);
+    Request(RetailRequest::ReceiptRefreshed);
     InCallback = false;
     if (!SaleLines.empty() && !SaleLines.back()->rec.Committed)
         SaleLines.pop_back();
@@ -250,18 +253,18 @@ void T_Retail::RefreshReceipt()
 void T_Retail::LeavePayment()
 {
     InCallback = true;
-    Request(71);
+    Request(RetailRequest::LeavingPayment);
     InCallback = false;
-    Request(2);
+    Request(RetailRequest::Cancel);
     InCallback = true;
-    Request(70);
+    Request(RetailRequest::PaymentLeft);
     InCallback = false;
 }
 
 bool T_Retail::AskVoidAfterDeviceError(bool &voided)
 {
     voided = false;
-    Status.DeviceReceiptOpen = Request(73) > 0 ? 1 : 0;
+    Status.DeviceReceiptOpen = Request(RetailRequest::DeviceReceiptOpen) > 0 ? 1 : 0;
     T_RMessage question;
     SetMessage(tr("Παρουσιάστηκε σφάλμα στο ταμειακό σύστημα.\r\nΝα ακυρωθεί το τρέχον δελτίο;"),
         tr("ΣΦΑΛΜΑ ΕΚΔΟΣΗΣ ΑΠΟΔΕΙΞΗΣ"), tr("ΑΚΥΡΩΣΗ ΑΠΟΔΕΙΞΗΣ;"), 1, question);
@@ -272,7 +275,7 @@ bool T_Retail::AskVoidAfterDeviceError(bool &voided)
         voided = true;
         return true;
     }
-    if (DeviceRequest(48)) {
+    if (DeviceRequest(RetailRequest::VoidDeviceReceipt)) {
         VoidReceipt();
         voided = true;
         return true;
@@ -287,12 +290,12 @@ bool T_Retail::SendBatchedLines()
     // for ever; the sending stops instead and the receipt stays as it is.
     bool voided = false;
     if (Status.FiscalMode == 1) {
-        DeviceRequest(40);
+        DeviceRequest(RetailRequest::OpenDeviceReceipt);
         for (std::size_t i = 0; i < SaleLines.size(); ++i) {
             if (!SaleLines[i]->rec.Committed)
                 continue;
             Status.Receipt.SaleCount = qint32(i + 1);
-            while (!DeviceRequest(41)) {
+            while (!DeviceRequest(RetailRequest::SendSaleLine)) {
                 if (!OnConfirm)
                     return false;
                 AskVoidAfterDeviceError(voided);
@@ -301,19 +304,19 @@ bool T_Retail::SendBatchedLines()
             }
         }
     }
-    if (!DeviceRequest(42))
+    if (!DeviceRequest(RetailRequest::PrintTotal))
         return false;
-    bool last = DeviceRequest(33);
+    bool last = DeviceRequest(RetailRequest::NextReceiptNo);
     for (std::size_t i = 0; i < PaymentLines.size(); ++i) {
         if (!PaymentLines[i].Committed)
             continue;
         Status.Receipt.PaymentCount = qint32(i + 1);
-        while (!(last = DeviceRequest(43))) {
+        while (!(last = DeviceRequest(RetailRequest::SendPaymentLine))) {
             if (!OnConfirm)
                 return false;
             const bool answeredYes = AskVoidAfterDeviceError(voided);
             if (voided) {
-                DeviceRequest(47);
+                DeviceRequest(RetailRequest::CutPaper);
                 return false;
             }
             if (answeredYes)
@@ -338,21 +341,21 @@ bool T_Retail::SendBatchedLines()
 
 void T_Retail::FinishCompletion(bool markVouchers)
 {
-    if (Status.State == 8) {
+    if (Status.State == S::DeviceClosed) {
         if (!ReceiptSaved)
             StoreReceipt(true);
         if (ReceiptSaved)
             FinishStore(true);
-        SetState(7);
+        SetState(S::Stored);
     }
-    if (Status.State == 7) {
-        Request(32);
-        Request(31);
+    if (Status.State == S::Stored) {
+        Request(RetailRequest::InputDisabled);
+        Request(RetailRequest::InputEnabled);
         if (markVouchers)
             UseGiftVouchers();
         DeleteJournal();
         Status.DeviceReceiptOpen = 0;
-        SetState(9);
+        SetState(S::Change);
         if (markVouchers)
             TransFlags = {};
     }
@@ -360,74 +363,74 @@ void T_Retail::FinishCompletion(bool markVouchers)
 
 bool T_Retail::CompleteReceipt()
 {
-    const quint8 state = Status.State;
+    const RetailState state = Status.State;
     if (SignWithTolerance(Status.Receipt.Paid - Status.Receipt.Total) < 0
-        || (state != 5 && state != 7 && state != 8))
+        || (state != S::Payment && state != S::Stored && state != S::DeviceClosed))
         return false;
-    if (state == 5) {
+    if (state == S::Payment) {
         if ((Status.FiscalMode == 1 || Status.FiscalMode == 2) && !SendBatchedLines())
             return false;
         if (DrawerOpenWhen == 1)
-            DeviceRequest(53);
+            DeviceRequest(RetailRequest::OpenDrawer);
         ShowChange();
         Status.EndKind = 1;
         WriteJournal(0, -1, -1);
         if (!StoreReceipt(true))
             return false;
-        if (!FiscalRequest(46)) {
+        if (!FiscalRequest(RetailRequest::FinishDeviceReceipt)) {
             Notify(tr("Η απόδειξη δεν ολοκληρώθηκε"), tr("ΣΦΑΛΜΑ:"), tr("ΑΝΟΙΚΤΗ ΑΠΟΔΕΙΞΗ"), 2);
             return false;
         }
-        SetState(8);
-        FiscalRequest(34);
+        SetState(S::DeviceClosed);
+        FiscalRequest(RetailRequest::LastReceiptNo);
         if (SlipPrinted)
-            FiscalRequest(47);
+            FiscalRequest(RetailRequest::CutPaper);
         if (DrawerOpenWhen == 2)
-            DeviceRequest(53);
+            DeviceRequest(RetailRequest::OpenDrawer);
     }
     FinishCompletion(true);
-    return Status.State == 9;
+    return Status.State == S::Change;
 }
 
 bool T_Retail::CloseReceipt()
 {
-    const quint8 state = Status.State;
-    if (state >= 3 && state <= 5) {
+    const RetailState state = Status.State;
+    if (state >= S::Sales && state <= S::Payment) {
         if (Status.FiscalMode == 1 || Status.FiscalMode == 2) {
             if (!SendBatchedLines())
                 return false;
         } else {
-            DeviceRequest(33);
+            DeviceRequest(RetailRequest::NextReceiptNo);
         }
         if (DrawerOpenWhen == 1)
-            DeviceRequest(53);
+            DeviceRequest(RetailRequest::OpenDrawer);
         ShowChange();
         Status.EndKind = 2;
         WriteJournal(0, -1, -1);
         if (!StoreReceipt(true))
             return false;
-        if (!FiscalRequest(60)) {
+        if (!FiscalRequest(RetailRequest::CloseReceiptInCash)) {
             Notify(tr("Η απόδειξη δεν ολοκληρώθηκε"), tr("ΣΦΑΛΜΑ:"), tr("ΑΝΟΙΚΤΗ ΑΠΟΔΕΙΞΗ"), 2);
             return false;
         }
-        SetState(8);
+        SetState(S::DeviceClosed);
         if (SlipPrinted)
-            FiscalRequest(47);
+            FiscalRequest(RetailRequest::CutPaper);
         if (DrawerOpenWhen == 2)
-            DeviceRequest(53);
-    } else if (state == 2) {
-        if (FiscalRequest(60))
-            SetState(8);
+            DeviceRequest(RetailRequest::OpenDrawer);
+    } else if (state == S::Free) {
+        if (FiscalRequest(RetailRequest::CloseReceiptInCash))
+            SetState(S::DeviceClosed);
     }
     FinishCompletion(false);
-    return Status.State == 9;
+    return Status.State == S::Change;
 }
 
 void T_Retail::VoidReceipt()
 {
     ShowPrompt(QString(), tr("ΑΚΥΡΩΣΗ ΑΠΟΔΕΙΞΗΣ"), QString(), true, false);
     Status.EndKind = 3;
-    if (Status.State != 6) {
+    if (Status.State != S::Voiding) {
         WriteJournal(0, -1, -1);
         Status.Receipt.VoidMark = 1;
         StoreReceipt(true);
@@ -435,14 +438,14 @@ void T_Retail::VoidReceipt()
             Status.Receipt.VoidMark = 0;
             return;
         }
-        if (!FiscalRequest(48)) {
+        if (!FiscalRequest(RetailRequest::VoidDeviceReceipt)) {
             Notify(tr("Η απόδειξη δεν ακυρώθηκε"), tr("ΣΦΑΛΜΑ KATA THN"), tr("AKYΡΩΣΗ ΑΠΟΔΕΙΞΗΣ"), 2);
             return;
         }
-        SetState(6);
-        FiscalRequest(47);
+        SetState(S::Voiding);
+        FiscalRequest(RetailRequest::CutPaper);
     }
-    if (Status.State != 6)
+    if (Status.State != S::Voiding)
         return;
     if (!ReceiptSaved)
         StoreReceipt(true);
@@ -450,12 +453,12 @@ void T_Retail::VoidReceipt()
     DeleteJournal();
     Status.DeviceReceiptOpen = 0;
     TransFlags = {};
-    SetState(2);
+    SetState(S::Free);
 }
 
 bool T_Retail::StoreReceipt(bool must)
 {
-    const bool stored = Request(57) > 0;
+    const bool stored = Request(RetailRequest::StoreReceipt) > 0;
     if (stored) {
         Status.Receipt.Stored = 1;
         ReceiptSaved = true;
@@ -468,7 +471,7 @@ bool T_Retail::StoreReceipt(bool must)
 
 bool T_Retail::FinishStore(bool must)
 {
-    const bool stored = Request(58) > 0;
+    const bool stored = Request(RetailRequest::SaveReceipt) > 0;
     if (!stored && must) {
         Notify(tr("Σφάλμα στην καταχώρηση της απόδειξης-2"), tr("ΣΦΑΛΜΑ: Η ΑΠΟΔΕΙΞΗ"), tr("ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ"),
             2);

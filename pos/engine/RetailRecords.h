@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RetailCodes.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -79,7 +81,7 @@ struct TStatusRec
     quint8 LoginLast;
     char Customer[173];
     TReceiptRec Receipt;
-    quint8 State;
+    RetailState State;
     quint8 FiscalMode;
     quint8 DeviceReceiptOpen;
     quint8 unused702;

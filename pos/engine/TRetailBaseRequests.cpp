@@ -1,6 +1,7 @@
 #include "TRetailBaseRequests.h"
 
 #include "RetailConvert.h"
+#include "TRetailWindow.h"
 #include "T_Retail.h"
 
 #include "core/settings/MainState.h"
@@ -25,11 +26,47 @@ qint32 DocumentMode(const T_Retail &engine)
     return engine.Status.Receipt.Fiscal == 0 ? 1 : 0;
 }
 
+using R = RetailRequest;
+
+// The requests the station's device answers; a window without a driver fails them.
+bool IsDeviceRequest(RetailRequest code)
+{
+    switch (code) {
+    case R::NextReceiptNo:
+    case R::LastReceiptNo:
+    case R::RefreshDeviceState:
+    case R::SelectClerk:
+    case R::FooterLines:
+    case R::CommentLines:
+    case R::ConnectDevice:
+    case R::OpenDeviceReceipt:
+    case R::SendSaleLine:
+    case R::PrintTotal:
+    case R::SendPaymentLine:
+    case R::CloseCollection:
+    case R::FinishDeviceReceipt:
+    case R::CutPaper:
+    case R::VoidDeviceReceipt:
+    case R::ZReport:
+    case R::XReport:
+    case R::ClerkReport:
+    case R::OpenDrawer:
+    case R::JournalFeed:
+    case R::PaperFeed:
+    case R::CloseReceiptInCash:
+    case R::DeviceReceiptOpen:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
-TRetailBaseRequests::TRetailBaseRequests(T_Retail &engine, T_PointOfSalesDM *driver)
+TRetailBaseRequests::TRetailBaseRequests(T_Retail &engine, T_PointOfSalesDM *driver, TRetailWindow &window)
     : m_engine(engine)
     , m_driver(driver)
+    , m_window(window)
 {
 }
 
@@ -51,25 +88,20 @@ QDateTime TRetailBaseRequests::FromDayNumber(double days)
     return dayZero.addMSecs(qint64(std::llround(days * 86400000.0)));
 }
 
-qint32 TRetailBaseRequests::HandleRequest(const QString &text, quint8 code)
+qint32 TRetailBaseRequests::HandleRequest(const QString &text, RetailRequest code)
 {
-    if (OnRequestSeen)
-        OnRequestSeen();
-    const auto key = [this](int qtKey) {
-        if (OnWindowKey)
-            OnWindowKey(qtKey);
-    };
+    m_window.RequestSeen();
     switch (code) {
-    case 0: key(SwapTabEnter ? Qt::Key_Return : Qt::Key_Tab); return 0;
-    case 1: key(SwapTabEnter ? Qt::Key_Tab : Qt::Key_Return); return 0;
-    case 2:
-    case 3: key(Qt::Key_Escape); return 0;
-    case 4: key(Qt::Key_Backspace); return 0;
-    case 5: key(Qt::Key_Left); return 0;
-    case 6: key(Qt::Key_Right); return 0;
-    case 7: key(Qt::Key_Up); return 1;
-    case 8: key(Qt::Key_Down); return 1;
-    case 15: {
+    case R::Enter: m_window.TypeKey(SwapTabEnter ? Qt::Key_Return : Qt::Key_Tab); return 0;
+    case R::Tab: m_window.TypeKey(SwapTabEnter ? Qt::Key_Tab : Qt::Key_Return); return 0;
+    case R::Cancel:
+    case R::Clear: m_window.TypeKey(Qt::Key_Escape); return 0;
+    case R::Backspace: m_window.TypeKey(Qt::Key_Backspace); return 0;
+    case R::Left: m_window.TypeKey(Qt::Key_Left); return 0;
+    case R::Right: m_window.TypeKey(Qt::Key_Right); return 0;
+    case R::Up: m_window.TypeKey(Qt::Key_Up); return 1;
+    case R::Down: m_window.TypeKey(Qt::Key_Down); return 1;
+    case R::ReadScale: {
         double weight = 0.0;
         QString message;
         if (!m_driver || !m_driver->Scale || !m_driver->Scale->ReadWeight(weight, message, 0.0, QString()))
@@ -77,58 +109,51 @@ qint32 TRetailBaseRequests::HandleRequest(const QString &text, quint8 code)
         m_engine.SetInputText(TextToKeyCodes(QString::number(weight, 'f', 3)));
         return 1;
     }
-    case 19:
-        if (OnShowDisplay)
-            OnShowDisplay(m_engine.DisplayMsg.Line1, m_engine.DisplayMsg.Line2);
+    case R::ShowDisplay:
+        m_window.ShowDisplay(m_engine.DisplayMsg.Line1, m_engine.DisplayMsg.Line2);
         return 1;
-    case 20:
-    case 21:
-        if (OnShowDisplayLine)
-            OnShowDisplayLine(code - 19, text);
+    case R::ShowDisplayLine1:
+    case R::ShowDisplayLine2:
+        m_window.ShowDisplayLine(code == R::ShowDisplayLine1 ? 1 : 2, text);
         return 0;
-    case 22:
+    case R::ShowCustomerDisplays:
         if (m_driver) {
             m_driver->ShowOnCustomerDisplays(m_engine.DisplayMsg.Line1, m_engine.DisplayMsg.Line2, 0);
-            const quint8 state = m_engine.State();
-            m_driver->SetCustomerDisplaysState(state == 1 || state == 2 || state == 9 ? 6 : 5);
+            const RetailState state = m_engine.State();
+            const bool idle =
+                state == RetailState::Closed || state == RetailState::Free || state == RetailState::Change;
+            m_driver->SetCustomerDisplaysState(idle ? 6 : 5);
         }
         return 0;
-    case 23:
-        if (OnShowMessage)
-            OnShowMessage(m_engine.DisplayMsg);
+    case R::ShowMessageBox:
+        m_window.ShowMessageBox(m_engine.DisplayMsg);
         return 0;
-    case 26:
-        if (OnProcessEvents)
-            OnProcessEvents();
+    case R::StatePopped:
+        m_window.ProcessEvents();
         return 0;
-    case 27:
-        if (OnBeep) {
-            if (text == u"1000")
-                OnBeep(600, 600);
-            else
-                OnBeep(800, 200);
-        }
+    case R::Beep:
+        if (text == u"1000")
+            m_window.Beep(600, 600);
+        else
+            m_window.Beep(800, 200);
         return 0;
-    case 31:
-    case 32:
-    case 82:
-    case 89:
+    case R::InputEnabled:
+    case R::InputDisabled:
+    case R::StationOnLine:
+    case R::SpareHook:
         return 1;
-    case 56:
-        if (OnStatusPanels)
-            OnStatusPanels();
+    case R::StatusPanels:
+        m_window.FillStatusPanels();
         return 1;
-    case 59:
-        if (OnCloseWindow)
-            OnCloseWindow();
+    case R::CloseWindow:
+        m_window.CloseWindow();
         return 1;
-    case 62:
+    case R::DocumentMode:
         if (m_driver)
             m_driver->PrintMode = quint8(DocumentMode(m_engine));
         return 1;
-    case 90:
-        if (OnClearOwnText)
-            OnClearOwnText();
+    case R::ClearOwnText:
+        m_window.ClearOwnText();
         return 1;
     default:
         return DeviceAnswer(text, code);
@@ -142,75 +167,77 @@ bool TRetailBaseRequests::NoDevice() const
 
 qint32 TRetailBaseRequests::Result(bool ok, bool clearQueue)
 {
-    if (!ok && clearQueue && OnClearInputQueue)
-        OnClearInputQueue();
+    if (!ok && clearQueue)
+        m_window.ClearInputQueue();
     return ok ? 1 : -1;
 }
 
-qint32 TRetailBaseRequests::DeviceAnswer(const QString &text, quint8 code)
+qint32 TRetailBaseRequests::DeviceAnswer(const QString &text, RetailRequest code)
 {
     TReceiptRec &receipt = m_engine.Status.Receipt;
-    const bool isDeviceRequest = (code >= 33 && code <= 55 && code != 44 && code != 52) || code == 60 || code == 73;
-    if (!isDeviceRequest)
+    if (!IsDeviceRequest(code))
         return 0;
-    if (code == 33 && NoDevice()) {
+    if (code == R::NextReceiptNo && NoDevice()) {
         receipt.ReceiptDate = ToDayNumber(GetWorkingDate());
         return 1;
     }
-    if (code == 73 && NoDevice())
+    if (code == R::DeviceReceiptOpen && NoDevice())
         return -1;
-    if ((code == 46 || code == 47 || code == 48 || code == 60) && NoDevice())
+    if ((code == R::FinishDeviceReceipt || code == R::CutPaper || code == R::VoidDeviceReceipt
+         || code == R::CloseReceiptInCash)
+        && NoDevice())
         return 1;
     if (!m_driver)
-        return Result(false, code == 40 || code == 41 || code == 43 || code == 46 || code == 60);
+        return Result(false, code == R::OpenDeviceReceipt || code == R::SendSaleLine || code == R::SendPaymentLine
+                                 || code == R::FinishDeviceReceipt || code == R::CloseReceiptInCash);
     T_PointOfSalesDM &driver = *m_driver;
     bool ok = false;
     qint32 number = 0;
     switch (code) {
-    case 33:
+    case R::NextReceiptNo:
         if (!driver.RefreshCounters())
             return -1;
         receipt.ReceiptDate = ToDayNumber(driver.DeviceDateTime);
         receipt.ReceiptNo.setText(NormaliseReceiptNo(driver.GetNextReceiptNo(m_engine.Status.FiscalMode == 1)));
         return 1;
-    case 34:
+    case R::LastReceiptNo:
         if (!driver.HasLastReceiptTime())
             return -1;
         receipt.ReceiptDate = ToDayNumber(driver.GetLastReceiptTime());
         receipt.ReceiptNo.setText(NormaliseReceiptNo(driver.GetLastReceiptNo(false)));
         return 1;
-    case 35: return Result(driver.RefreshState());
-    case 36:
+    case R::RefreshDeviceState: return Result(driver.RefreshState());
+    case R::SelectClerk:
         ok = NoDevice() || driver.SelectClerk(m_engine.Status.ClerkNo);
         ok = driver.SetClerkName(m_engine.Status.ClerkCode.text() + u'-' +
                                  GreekUpperCase(m_engine.Status.ClerkName.text())) && ok;
         return Result(ok);
-    case 37: return Result(driver.SetFooterText(m_engine.FooterText));
-    case 38: return Result(driver.SetCommentText(m_engine.CommentText));
-    case 39: return Result(driver.IsConnected());
-    case 40: return OpenReceipt();
-    case 41: return SendSaleLine();
-    case 42:
+    case R::FooterLines: return Result(driver.SetFooterText(m_engine.FooterText));
+    case R::CommentLines: return Result(driver.SetCommentText(m_engine.CommentText));
+    case R::ConnectDevice: return Result(driver.IsConnected());
+    case R::OpenDeviceReceipt: return OpenReceipt();
+    case R::SendSaleLine: return SendSaleLine();
+    case R::PrintTotal:
         return Result(driver.PrintReceiptTotal(QString::number(receipt.ItemCount, 'g', 10), receipt.Total));
-    case 43: return SendPaymentLine();
-    case 45: return Result(driver.CloseCollection());
-    case 46: return Result(driver.FinishReceipt(), true);
-    case 47: return Result(driver.CutReceipt());
-    case 48: return Result(driver.VoidReceipt());
-    case 49: return Result(driver.RunZReport());
-    case 50:
+    case R::SendPaymentLine: return SendPaymentLine();
+    case R::CloseCollection: return Result(driver.CloseCollection());
+    case R::FinishDeviceReceipt: return Result(driver.FinishReceipt(), true);
+    case R::CutPaper: return Result(driver.CutReceipt());
+    case R::VoidDeviceReceipt: return Result(driver.VoidReceipt());
+    case R::ZReport: return Result(driver.RunZReport());
+    case R::XReport:
         if (ParseInteger(text, number))
             return Result(driver.RunXReportNo(number));
         return Result(driver.RunXReport());
-    case 51:
+    case R::ClerkReport:
         if (!ParseInteger(text, number))
             number = m_engine.Status.ClerkNo;
         return Result(driver.RunClerkReport(number));
-    case 53: return Result(driver.OpenCashDrawer());
-    case 54: return Result(driver.AdvancePaper(1));
-    case 55: return Result(driver.AdvancePaper(0));
-    case 60: return Result(driver.FinishReceiptInCash(), true);
-    case 73:
+    case R::OpenDrawer: return Result(driver.OpenCashDrawer());
+    case R::JournalFeed: return Result(driver.AdvancePaper(1));
+    case R::PaperFeed: return Result(driver.AdvancePaper(0));
+    case R::CloseReceiptInCash: return Result(driver.FinishReceiptInCash(), true);
+    case R::DeviceReceiptOpen:
         driver.RefreshState();
         return driver.ReceiptOpen || driver.DocumentOpen ? 1 : -1;
     default: return 0;
@@ -225,7 +252,7 @@ qint32 TRetailBaseRequests::OpenReceipt()
     bool ok = false;
     if (receipt.EnableInvoice) {
         TFiscAccRec account;
-        ok = OnInvoiceCustomer && OnInvoiceCustomer(account) && driver.BeginInvoice(account);
+        ok = m_window.InvoiceCustomer(account) && driver.BeginInvoice(account);
     } else {
         ok = driver.BeginReceipt(receipt.TransCustomerAfm.text(), QString(), QString());
     }
@@ -272,12 +299,12 @@ qint32 TRetailBaseRequests::SendPaymentLine()
         return Result(false, true);
     const TPayLineRec &payment = m_engine.PaymentLines[std::size_t(index)];
     const bool terminal = payment.EftTerminal == 1 || payment.EftTerminal == 2;
-    if (terminal && OnCardTerminal)
-        OnCardTerminal(true, payment.Amount);
+    if (terminal)
+        m_window.CardTerminal(true, payment.Amount);
     bool ok = m_driver->AddPayment(payment.Name.text(), payment.DeviceNo, payment.EftTerminal, m_engine.EftText1,
                                    m_engine.EftText2, payment.DefaultNames != 0, payment.Amount);
-    if (terminal && OnCardTerminal)
-        OnCardTerminal(false, payment.Amount);
+    if (terminal)
+        m_window.CardTerminal(false, payment.Amount);
     ok = m_driver->CheckStatus() && ok;
     return Result(ok, true);
 }

@@ -2,7 +2,7 @@
 
 #include "T_Retail.h"
 
-qint32 TRetailRequestLayer::RetailCommand(const QString &text, quint8 code)
+qint32 TRetailRequestLayer::RetailCommand(const QString &text, RetailRequest code)
 {
     const qint32 own = HandleRequest(text, code);
     const qint32 lower = m_lower ? m_lower->RetailCommand(text, code) : 0;
@@ -11,5 +11,5 @@ qint32 TRetailRequestLayer::RetailCommand(const QString &text, quint8 code)
 
 void TRetailRequestLayer::AttachTo(T_Retail &engine)
 {
-    engine.OnCommand = [this](const QString &text, quint8 code) { return RetailCommand(text, code); };
+    engine.OnCommand = [this](const QString &text, RetailRequest code) { return RetailCommand(text, code); };
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RetailCodes.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -15,7 +17,7 @@ class TRetailRequestLayer
 public:
     virtual ~TRetailRequestLayer() = default;
 
-    qint32 RetailCommand(const QString &text, quint8 code);
+    qint32 RetailCommand(const QString &text, RetailRequest code);
     void SetLowerLayer(TRetailRequestLayer *lower) { m_lower = lower; }
     TRetailRequestLayer *LowerLayer() const { return m_lower; }
     // Makes this layer the top of the chain that answers the engine's OnCommand.
@@ -23,7 +25,7 @@ public:
 
 protected:
     // This layer's own case of the request; 0 when it does not handle it.
-    virtual qint32 HandleRequest(const QString &text, quint8 code) = 0;
+    virtual qint32 HandleRequest(const QString &text, RetailRequest code) = 0;
 
 private:
     TRetailRequestLayer *m_lower = nullptr;

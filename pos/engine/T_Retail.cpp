@@ -45,59 +45,67 @@ T_Retail::~T_Retail()
     m_evaluator->done();
 }
 
-qint32 T_Retail::Request(quint8 code, const QString &text)
+qint32 T_Retail::Request(RetailRequest code, const QString &text)
 {
     return OnCommand ? OnCommand(text, code) : 0;
 }
 
-bool T_Retail::SetState(quint8 newState)
+bool T_Retail::SetState(RetailState newState)
 {
-    const quint8 old = Status.State;
+    using S = RetailState;
+    const RetailState old = Status.State;
     if (newState == old)
         return true;
     const bool allowed = OnStateChanging ? OnStateChanging(newState) : true;
-    if (newState == 2 && (old == 1 || old == 6 || old == 9))
+    if (newState == S::Free && (old == S::Closed || old == S::Voiding || old == S::Change))
         ResetReceipt();
     if (!allowed)
         return false;
     Status.State = newState;
     ShowStatePrompt();
-    if (newState <= 1) {
+    if (newState <= S::Closed) {
         std::memset(static_cast<void *>(&Status), 0, 135);
         NoReceipt = true;
-    } else if (newState == 2) {
-        Request(74);
+    } else if (newState == S::Free) {
+        Request(RetailRequest::HeaderChanged);
         NoReceipt = false;
-    } else if (newState == 3) {
-        Request(74);
-        if (old == 4)
+    } else if (newState == S::Sales) {
+        Request(RetailRequest::HeaderChanged);
+        if (old == S::Subtotal)
             RefreshReceipt();
     }
     if (OnStateChanged)
         OnStateChanged(old);
-    Request(newState == 1 || newState == 2 ? 77 : 78);
-    if ((newState >= 3 && newState <= 8) || newState == 15)
+    SendTillActivity();
+    if ((newState >= S::Sales && newState <= S::DeviceClosed) || newState == S::Locked)
         WriteJournal(0, -1, -1);
     NotifyStateChange();
     return true;
 }
 
+void T_Retail::SendTillActivity()
+{
+    const bool idle = Status.State == RetailState::Closed || Status.State == RetailState::Free;
+    Request(idle ? RetailRequest::TillIdle : RetailRequest::TillBusy);
+}
+
 void T_Retail::NotifyStateChange()
 {
+    using S = RetailState;
     switch (Status.State) {
-    case 2:
-    case 3:
-    case 4:
-    case 9:
-    case 14:
-    case 19:
-        Request(31);
+    case S::Free:
+    case S::Sales:
+    case S::Subtotal:
+    case S::Change:
+    case S::VerifyPrice:
+    case S::GiftCode:
+        Request(RetailRequest::InputEnabled);
         break;
-    case 18:
+    case S::DayClosing:
         break;
     default:
-        if (Status.State < 19)
-            Request(32);
+        if (Status.State < S::GiftCode)
+            Request(RetailRequest::InputDisabled);
         break;
     }
 }
@@ -106,7 +114,7 @@ FormulaValue T_Retail::MacroVariable(qint32 variableId) const
 {
     switch (variableId) {
     case 1:
-        return FormulaValue::fromNumber(Status.State);
+        return FormulaValue::fromNumber(quint8(Status.State));
     case 2:
         return FormulaValue::fromText(InputText);
     case 3:
@@ -119,12 +127,12 @@ FormulaValue T_Retail::MacroVariable(qint32 variableId) const
 void T_Retail::SetInputText(const QString &text)
 {
     InputText = text;
-    Request(9, InputText);
+    Request(RetailRequest::InputChanged, InputText);
 }
 
 void T_Retail::FlushInput()
 {
-    Request(3, InputText);
+    Request(RetailRequest::Clear, InputText);
     SetInputText(QString());
     EchoInput();
 }
@@ -136,14 +144,14 @@ void T_Retail::CloseCommand()
                QCoreApplication::translate("T_Retail", "ΤΕΡΜΑΤΙΣΜΟΣ"),
                QCoreApplication::translate("T_Retail", "ΛΕΙΤΟΥΡΓΙΑΣ;"), 1, message);
     if (Confirm(message))
-        Request(59);
+        Request(RetailRequest::CloseWindow);
 }
 
 bool T_Retail::Confirm(const T_RMessage &message)
 {
     if (!OnConfirm)
         return false;
-    PushState(16);
+    PushState(RetailState::External);
     ShowPrompt(message.Text, message.Line1, message.Line2, false, true);
     const bool answer = OnConfirm(message);
     PopState();
@@ -154,7 +162,7 @@ bool T_Retail::Ask(const T_RMessage &message, qint32 kind)
 {
     if (!OnAsk)
         return false;
-    PushState(16);
+    PushState(RetailState::External);
     ShowPrompt(message.Text, message.Line1, message.Line2, false, true);
     QString text = message.Text;
     const bool answer = OnAsk(text, kind);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RetailCodes.h"
 #include "RetailLists.h"
 #include "RetailRecords.h"
 #include "TGiftItemsList.h"
@@ -63,7 +64,7 @@ struct TVatSlot
 // The sales engine of the point of sale: state, open receipt, operator, key table
 // and rights. It runs no SQL, opens no window and talks to no device; everything
 // outside its memory goes through the host callbacks and the numbered requests of
-// OnCommand.
+// OnCommand (RetailRequest).
 class T_Retail final
 {
 public:
@@ -86,9 +87,9 @@ public:
     std::function<bool(const QString &keys)> OnSendKeys;
     std::function<qint32(const QString &barcode)> OnCheckGiftVoucher;
     std::function<void(qint32 voucherId)> OnUseGiftVoucher;
-    std::function<qint32(const QString &text, quint8 code)> OnCommand;
-    std::function<bool(quint8 newState)> OnStateChanging;
-    std::function<bool(quint8 oldState)> OnStateChanged;
+    std::function<qint32(const QString &text, RetailRequest code)> OnCommand;
+    std::function<bool(RetailState newState)> OnStateChanging;
+    std::function<bool(RetailState oldState)> OnStateChanged;
     std::function<qint32(const QString &code, qint32 mode, TItemRec &item)> OnFindItem;
     std::function<void(qint32 line, QByteArray &data)> OnSplitDiscount;
     std::function<bool(qint32 &line)> OnSaleLineChanged;
@@ -120,8 +121,8 @@ public:
     std::function<bool(qint32 userId, QString &key, QString &salt)> OnLoadUserSecrets;
 
     // State, dispatch and input.
-    quint8 State() const { return Status.State; }
-    bool SetState(quint8 newState);
+    RetailState State() const { return Status.State; }
+    bool SetState(RetailState newState);
     void ExecuteKeyMacro(qint32 key, const QString &text, bool echo);
     void ExecuteCommand(const QString &name);
     bool CheckCommandAllowed(qint32 right, quint32 mask);
@@ -137,7 +138,7 @@ public:
     FormulaValue MacroVariable(qint32 variableId) const;
     void NotifyStateChange();
     // Sends request code to the window; 0 when OnCommand is not assigned.
-    qint32 Request(quint8 code, const QString &text = {});
+    qint32 Request(RetailRequest code, const QString &text = {});
 
     // Prompts, messages and the state stack.
     void ShowMessage(const T_RMessage &message);
@@ -151,7 +152,7 @@ public:
     void ShowSubtotal();
     void StepGift(qint32 step);
     void ShowChange();
-    void PushState(quint8 state);
+    void PushState(RetailState state);
     void PopState();
     void UnwindStates();
     void CenterText(QString &text, QChar fill) const;
@@ -175,8 +176,8 @@ public:
     bool Start();
     bool InitDevice();
     void Recover();
-    bool DeviceRequest(quint8 code, const QString &text = {});
-    bool FiscalRequest(quint8 code);
+    bool DeviceRequest(RetailRequest code, const QString &text = {});
+    bool FiscalRequest(RetailRequest code);
     bool OpenDeviceReceipt();
     bool PrintTotal();
     void ResetReceipt();
@@ -250,7 +251,7 @@ public:
 private:
     struct StackEntry
     {
-        quint8 state = 0;
+        RetailState state = RetailState::Unknown;
         quint8 inputMode = 0;
         QString line1;
         QString input;
@@ -263,9 +264,11 @@ private:
     void RunClear();
     void RunUpDown(bool up);
     void RunDrawer();
-    void RunWithExternal(quint8 request, bool withInput);
+    void RunWithExternal(RetailRequest request, bool withInput);
     void RefusedMessage(const QString &text, const QString &line1);
     void RefuseInState();
+    // TillIdle while the till is closed or free, TillBusy in every other state.
+    void SendTillActivity();
     bool RightGranted(qint32 right);
     void Notify(const QString &text, const QString &line1, const QString &line2, quint8 kind);
     void ShowLastSaleLine();

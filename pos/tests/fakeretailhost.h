@@ -7,7 +7,19 @@
 #include <QString>
 
 #include <functional>
+#include <ostream>
 #include <utility>
+
+// Test messages show the protocol's numbers.
+inline void PrintTo(RetailRequest code, std::ostream *os)
+{
+    *os << "request " << int(code);
+}
+
+inline void PrintTo(RetailState state, std::ostream *os)
+{
+    *os << "state " << int(state);
+}
 
 // A scripted sales window: records every request, every typed key and message
 // box, and answers requests from a table (0 when not set).
@@ -16,15 +28,15 @@ struct FakeRetailHost
     explicit FakeRetailHost(T_Retail &engine)
         : engine(engine)
     {
-        engine.OnCommand = [this](const QString &text, quint8 code) {
+        engine.OnCommand = [this](const QString &text, RetailRequest code) {
             requests.append({code, text});
-            if (code == 23)
+            if (code == RetailRequest::ShowMessageBox)
                 boxes.append(this->engine.DisplayMsg);
-            if (code == 19)
+            if (code == RetailRequest::ShowDisplay)
                 display1 = this->engine.DisplayMsg.Line1;
-            if (code == 20)
+            if (code == RetailRequest::ShowDisplayLine1)
                 display1 = text;
-            if (code == 21)
+            if (code == RetailRequest::ShowDisplayLine2)
                 display2 = text;
             if (answer)
                 return answer(code, text);
@@ -36,15 +48,15 @@ struct FakeRetailHost
         };
     }
 
-    QList<quint8> codes() const
+    QList<RetailRequest> codes() const
     {
-        QList<quint8> result;
+        QList<RetailRequest> result;
         for (const auto &r : requests)
             result.append(r.first);
         return result;
     }
 
-    bool sent(quint8 code) const { return codes().contains(code); }
+    bool sent(RetailRequest code) const { return codes().contains(code); }
 
     void clear()
     {
@@ -57,7 +69,7 @@ struct FakeRetailHost
     // operator's record in the state record, then the free till.
     void logIn(qint32 level)
     {
-        engine.SetState(1);
+        engine.SetState(RetailState::Closed);
         engine.Status.UserId = 7;
         engine.Status.ClerkCode.setText(QStringLiteral("0007"));
         engine.Status.ClerkName.setText(QStringLiteral("ΜΑΡΙΑ"));
@@ -65,15 +77,15 @@ struct FakeRetailHost
         engine.Status.UserSalt.setText(QStringLiteral("SALTSALTSALTSALT"));
         engine.Status.UserLevel = level;
         engine.Status.ClerkNo = 3;
-        engine.SetState(2);
+        engine.SetState(RetailState::Free);
     }
 
     T_Retail &engine;
-    QList<std::pair<quint8, QString>> requests;
+    QList<std::pair<RetailRequest, QString>> requests;
     QList<T_RMessage> boxes;
-    QMap<quint8, qint32> answers;
+    QMap<RetailRequest, qint32> answers;
     // When set, answers every request in place of the table.
-    std::function<qint32(quint8 code, const QString &text)> answer;
+    std::function<qint32(RetailRequest code, const QString &text)> answer;
     QString typed;
     QString display1;
     QString display2;

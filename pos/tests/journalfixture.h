@@ -9,7 +9,7 @@
 inline void WriteFixtureReceipt(T_Retail &engine, FakeRetailHost &host)
 {
     host.logIn(1);
-    engine.SetState(3);
+    engine.SetState(RetailState::Sales);
     for (int i = 0; i < 2; ++i) {
         auto line = std::make_unique<TSaleLine>();
         line->rec.Committed = 1;
@@ -28,8 +28,8 @@ inline void WriteFixtureReceipt(T_Retail &engine, FakeRetailHost &host)
         engine.RecalcReceiptTotals();
         engine.WriteJournal(1, i, -1);
     }
-    engine.SetState(4);
-    engine.SetState(5);
+    engine.SetState(RetailState::Subtotal);
+    engine.SetState(RetailState::Payment);
     TPayLineRec payment{};
     payment.Committed = 1;
     payment.Amount = 7.5;

@@ -15,42 +15,42 @@ protected:
 
 TEST_F(RetailDispatch, LogInReachesTheFreeTillThroughItsHooks)
 {
-    engine.SetState(1);
+    engine.SetState(RetailState::Closed);
     EXPECT_EQ(host.display1, QStringLiteral("ΤΑΜΕΙΟ ΚΛΕΙΣΤΟ"));
     host.clear();
     host.logIn(1);
-    EXPECT_EQ(engine.State(), 2);
+    EXPECT_EQ(engine.State(), RetailState::Free);
     EXPECT_FALSE(engine.NoReceipt);
     EXPECT_EQ(host.display1, QStringLiteral("ΕΛΕΥΘΕΡΟ ΤΑΜΕΙΟ"));
-    const QList<quint8> codes = host.codes();
-    EXPECT_TRUE(codes.indexOf(74) < codes.indexOf(77) && codes.indexOf(77) < codes.indexOf(31));
-    EXPECT_TRUE(host.sent(63)) << "the receipt is reset when the till becomes free";
+    const QList<RetailRequest> codes = host.codes();
+    EXPECT_TRUE(codes.indexOf(RetailRequest::HeaderChanged) < codes.indexOf(RetailRequest::TillIdle) && codes.indexOf(RetailRequest::TillIdle) < codes.indexOf(RetailRequest::InputEnabled));
+    EXPECT_TRUE(host.sent(RetailRequest::ClearReceiptViews)) << "the receipt is reset when the till becomes free";
 
     host.clear();
-    EXPECT_TRUE(engine.SetState(2));
+    EXPECT_TRUE(engine.SetState(RetailState::Free));
     EXPECT_TRUE(host.requests.isEmpty()) << "no hooks for the state the engine is in";
 }
 
 TEST_F(RetailDispatch, StateChangeVetoedByTheWindow)
 {
-    engine.SetState(1);
-    engine.OnStateChanging = [](quint8 state) { return state != 3; };
-    EXPECT_FALSE(engine.SetState(3));
-    EXPECT_EQ(engine.State(), 1);
+    engine.SetState(RetailState::Closed);
+    engine.OnStateChanging = [](RetailState state) { return state != RetailState::Sales; };
+    EXPECT_FALSE(engine.SetState(RetailState::Sales));
+    EXPECT_EQ(engine.State(), RetailState::Closed);
 }
 
 TEST_F(RetailDispatch, CommandRefusedInTheStateShowsItsNumber)
 {
-    engine.SetState(1);
+    engine.SetState(RetailState::Closed);
     host.clear();
     engine.ExecuteKeyMacro(0, QStringLiteral("[QUANTITY]"), true);
     ASSERT_EQ(host.boxes.size(), 1);
     EXPECT_EQ(host.boxes[0].Text, QStringLiteral("H εντολή δεν μπορεί να εκτελεστεί (101)"));
     EXPECT_EQ(host.boxes[0].Line1, QStringLiteral("ΛΑΝΘΑΣΜΕΝΗ ΕΝΤΟΛΗ"));
-    EXPECT_EQ(engine.State(), 1) << "the message box state is popped";
+    EXPECT_EQ(engine.State(), RetailState::Closed) << "the message box state is popped";
     EXPECT_FALSE(engine.MacroRunning);
 
-    engine.PushState(16);
+    engine.PushState(RetailState::External);
     host.clear();
     engine.ExecuteCommand(QStringLiteral("QUANTITY"));
     EXPECT_TRUE(host.boxes.isEmpty()) << "state 16 refuses silently";
@@ -63,18 +63,18 @@ TEST_F(RetailDispatch, RefusedCommandSkipsTheRestOfTheMacroButTypesItsCharacters
     engine.ExecuteKeyMacro(0, QStringLiteral("[VOID][ENTER]12"), true);
     ASSERT_EQ(host.boxes.size(), 1);
     EXPECT_EQ(host.boxes[0].Text, QStringLiteral("H εντολή δεν μπορεί να εκτελεστεί (102)"));
-    EXPECT_FALSE(host.sent(0)) << "ENTER was skipped";
+    EXPECT_FALSE(host.sent(RetailRequest::Enter)) << "ENTER was skipped";
     EXPECT_EQ(host.typed, QStringLiteral("12"));
     EXPECT_EQ(engine.InputText, QStringLiteral("12"));
 
     host.clear();
     engine.ExecuteKeyMacro(0, QStringLiteral("[ENTER]"), true);
-    EXPECT_TRUE(host.sent(0)) << "the abort flag ends with its text";
+    EXPECT_TRUE(host.sent(RetailRequest::Enter)) << "the abort flag ends with its text";
 }
 
 TEST_F(RetailDispatch, CommandNamesAreTrimmedAndUpperCased)
 {
-    engine.SetState(1);
+    engine.SetState(RetailState::Closed);
     host.clear();
     engine.ExecuteKeyMacro(0, QStringLiteral("[ discount ]"), true);
     ASSERT_EQ(host.boxes.size(), 1) << "DISCOUNT is gated in state 1";
@@ -83,12 +83,12 @@ TEST_F(RetailDispatch, CommandNamesAreTrimmedAndUpperCased)
     host.clear();
     engine.ExecuteKeyMacro(0, QStringLiteral("[NOSUCHCOMMAND]"), true);
     EXPECT_TRUE(host.boxes.isEmpty());
-    EXPECT_TRUE(host.sent(2)) << "an unknown name runs CANCEL";
+    EXPECT_TRUE(host.sent(RetailRequest::Cancel)) << "an unknown name runs CANCEL";
 }
 
 TEST_F(RetailDispatch, SpacedHelpTableNamesRunTheirCommands)
 {
-    engine.SetState(1);
+    engine.SetState(RetailState::Closed);
     const char *spaced[] = {"[ITEM CODE]", "[VOID RECEIPT]", "[CLOSE RECEIPT]", "[SEARCH ORDER]", "[OPEN]"};
     for (const char *name : spaced) {
         host.clear();
@@ -98,7 +98,7 @@ TEST_F(RetailDispatch, SpacedHelpTableNamesRunTheirCommands)
     }
     host.clear();
     engine.ExecuteKeyMacro(0, QStringLiteral("[PHONE CALL]"), true);
-    EXPECT_TRUE(host.sent(88));
+    EXPECT_TRUE(host.sent(RetailRequest::PhoneCall));
 }
 
 TEST_F(RetailDispatch, KeyTableEntries)
@@ -132,33 +132,33 @@ TEST_F(RetailDispatch, MacroWithIfPressesEnterOnlyInTheSalesState)
     host.clear();
     engine.ExecuteKeyMacro(0, macro, true);
     EXPECT_EQ(host.typed, QStringLiteral("ABC"));
-    EXPECT_FALSE(host.sent(0));
+    EXPECT_FALSE(host.sent(RetailRequest::Enter));
 
-    engine.SetState(3);
+    engine.SetState(RetailState::Sales);
     engine.SetInputText(QString());
     host.clear();
     engine.ExecuteKeyMacro(0, macro, true);
     EXPECT_EQ(host.typed, QStringLiteral("ABC"));
-    EXPECT_TRUE(host.sent(0));
-    const auto enter = std::find_if(host.requests.begin(), host.requests.end(), [](const auto &r) { return r.first == 0; });
+    EXPECT_TRUE(host.sent(RetailRequest::Enter));
+    const auto enter = std::find_if(host.requests.begin(), host.requests.end(), [](const auto &r) { return r.first == RetailRequest::Enter; });
     EXPECT_EQ(KeyCodesToText(enter->second), QStringLiteral("ABC")) << "ENTER carries the typed input";
 }
 
 TEST_F(RetailDispatch, InputWhileAMacroRunsIsRefused)
 {
     host.logIn(1);
-    engine.OnCommand = [this](const QString &text, quint8 code) {
+    engine.OnCommand = [this](const QString &text, RetailRequest code) {
         host.requests.append({code, text});
-        if (code == 23)
+        if (code == RetailRequest::ShowMessageBox)
             host.boxes.append(engine.DisplayMsg);
-        if (code == 79)
+        if (code == RetailRequest::Connect)
             engine.ExecuteKeyMacro(0, QStringLiteral("[ENTER]"), true);
         return 0;
     };
     engine.ExecuteKeyMacro(0, QStringLiteral("[CONNECT]"), true);
     ASSERT_EQ(host.boxes.size(), 1);
     EXPECT_EQ(host.boxes[0].Text, QStringLiteral("H εντολή δεν μπορεί να εκτελεστεί (1009)"));
-    EXPECT_FALSE(host.sent(0));
+    EXPECT_FALSE(host.sent(RetailRequest::Enter));
     EXPECT_FALSE(engine.MacroRunning);
 }
 
@@ -188,7 +188,7 @@ TEST_F(RetailDispatch, RightsOfOperatorsAndApprovers)
     for (const Case &c : cases) {
         host.logIn(c.operatorLevel);
         engine.OnAuthorize = nullptr;
-        quint8 stateWhileAsking = 0;
+        RetailState stateWhileAsking = RetailState::Unknown;
         if (c.authorizerWired)
             engine.OnAuthorize = [&c, &stateWhileAsking, this](qint32 &level) {
                 stateWhileAsking = engine.State();
@@ -197,9 +197,9 @@ TEST_F(RetailDispatch, RightsOfOperatorsAndApprovers)
             };
         EXPECT_EQ(engine.CheckRight(5), c.expected) << c.operatorLevel << " " << c.approverLevel;
         if (c.authorizerWired && c.operatorLevel != 1 && c.operatorLevel != 0) {
-            EXPECT_EQ(stateWhileAsking, 12) << "the approval runs in the Authorize state";
+            EXPECT_EQ(stateWhileAsking, RetailState::Authorize) << "the approval runs in the Authorize state";
         }
-        EXPECT_EQ(engine.State(), 2);
+        EXPECT_EQ(engine.State(), RetailState::Free);
         EXPECT_TRUE(engine.CheckRight(99)) << "a function without a rights record is free";
     }
     host.logIn(0);
@@ -208,7 +208,7 @@ TEST_F(RetailDispatch, RightsOfOperatorsAndApprovers)
         asked = true;
         return false;
     };
-    engine.SetState(3);
+    engine.SetState(RetailState::Sales);
     host.clear();
     engine.ExecuteCommand(QStringLiteral("VOID"));
     EXPECT_FALSE(asked) << "a supervisor runs a restricted command without approval";
@@ -220,7 +220,7 @@ TEST_F(RetailDispatch, RightsOfOperatorsAndApprovers)
         level = 0;
         return true;
     };
-    engine.SetState(3);
+    engine.SetState(RetailState::Sales);
     host.clear();
     engine.ExecuteCommand(QStringLiteral("VOID"));
     for (const T_RMessage &box : std::as_const(host.boxes))
@@ -228,7 +228,7 @@ TEST_F(RetailDispatch, RightsOfOperatorsAndApprovers)
 
     host.logIn(2);
     engine.OnAuthorize = nullptr;
-    engine.SetState(3);
+    engine.SetState(RetailState::Sales);
     host.clear();
     engine.ExecuteCommand(QStringLiteral("VOID"));
     ASSERT_EQ(host.boxes.size(), 1);
@@ -238,22 +238,22 @@ TEST_F(RetailDispatch, RightsOfOperatorsAndApprovers)
 
 TEST_F(RetailDispatch, CloseAsksAndClosesTheWindowOnYes)
 {
-    engine.SetState(1);
+    engine.SetState(RetailState::Closed);
     bool answer = false;
     T_RMessage asked;
     engine.OnConfirm = [&](const T_RMessage &message) {
         asked = message;
-        EXPECT_EQ(engine.State(), 16);
+        EXPECT_EQ(engine.State(), RetailState::External);
         return answer;
     };
     engine.ExecuteKeyMacro(0, QStringLiteral("[CLOSE]"), true);
     EXPECT_EQ(asked.Text, QStringLiteral("Τερματισμός λειτουργίας;"));
     EXPECT_EQ(asked.Line2, QStringLiteral("ΛΕΙΤΟΥΡΓΙΑΣ;"));
-    EXPECT_FALSE(host.sent(59));
+    EXPECT_FALSE(host.sent(RetailRequest::CloseWindow));
     answer = true;
     engine.ExecuteKeyMacro(0, QStringLiteral("[CLOSE]"), true);
-    EXPECT_TRUE(host.sent(59));
-    EXPECT_EQ(engine.State(), 1);
+    EXPECT_TRUE(host.sent(RetailRequest::CloseWindow));
+    EXPECT_EQ(engine.State(), RetailState::Closed);
 }
 
 TEST_F(RetailDispatch, FindVatSlotMapsEveryLettering)
@@ -286,50 +286,50 @@ namespace {
 TEST_F(RetailDispatch, StateStackRestoresStateInputAndRunningFlag)
 {
     host.logIn(1);
-    engine.SetState(3);
+    engine.SetState(RetailState::Sales);
     engine.InputMode = 4;
     engine.SetInputText(TextToKeyCodes(QStringLiteral("12")));
     engine.MacroRunning = true;
-    engine.PushState(10);
-    EXPECT_EQ(engine.State(), 10);
+    engine.PushState(RetailState::Function);
+    EXPECT_EQ(engine.State(), RetailState::Function);
     EXPECT_FALSE(engine.MacroRunning);
     EXPECT_TRUE(engine.InputText.isEmpty());
     engine.PopState();
-    EXPECT_EQ(engine.State(), 3);
+    EXPECT_EQ(engine.State(), RetailState::Sales);
     EXPECT_EQ(engine.InputMode, 4);
     EXPECT_EQ(KeyCodesToText(engine.InputText), QStringLiteral("12"));
     EXPECT_TRUE(engine.MacroRunning);
     engine.MacroRunning = false;
 
     for (int i = 0; i < 11; ++i)
-        engine.PushState(quint8(i % 2 == 0 ? 16 : 12));
+        engine.PushState(i % 2 == 0 ? RetailState::External : RetailState::Authorize);
     EXPECT_EQ(engine.StateDepth, 10) << "an eleventh push is ignored";
-    EXPECT_EQ(engine.State(), 12);
+    EXPECT_EQ(engine.State(), RetailState::Authorize);
     engine.ExecuteCommand(QStringLiteral("CANCEL"));
     EXPECT_EQ(engine.StateDepth, 0) << "CANCEL in a pushed procedure pops every state";
-    EXPECT_EQ(engine.State(), 3);
+    EXPECT_EQ(engine.State(), RetailState::Sales);
 }
 
 TEST_F(RetailDispatch, MessageInSalesStateComesBackToIt)
 {
     host.logIn(1);
-    engine.SetState(3);
+    engine.SetState(RetailState::Sales);
     engine.MacroRunning = true;
     T_RMessage message;
     SetMessage(QStringLiteral("κείμενο"), QStringLiteral("ΓΡΑΜΜΗ"), QString(), 1, message);
     host.clear();
     engine.ShowMessage(message);
-    EXPECT_EQ(engine.State(), 3);
+    EXPECT_EQ(engine.State(), RetailState::Sales);
     EXPECT_TRUE(engine.MacroRunning);
     EXPECT_EQ(host.boxes.value(0).Text, QStringLiteral("κείμενο"));
-    const QList<quint8> codes = host.codes();
-    EXPECT_LT(codes.indexOf(27), codes.indexOf(23)) << "the beep comes before the box";
+    const QList<RetailRequest> codes = host.codes();
+    EXPECT_LT(codes.indexOf(RetailRequest::Beep), codes.indexOf(RetailRequest::ShowMessageBox)) << "the beep comes before the box";
 }
 
 TEST_F(RetailDispatch, PasswordEchoIsMasked)
 {
     host.logIn(1);
-    engine.PushState(11);
+    engine.PushState(RetailState::GetUser);
     engine.InputMode = 11;
     engine.ExecuteKeyMacro(0, QStringLiteral("ab1"), true);
     EXPECT_EQ(host.display2, QStringLiteral("***"));
@@ -364,7 +364,7 @@ TEST_F(RetailDispatch, DisplayTexts)
     engine.ShowChange();
     EXPECT_EQ(engine.DisplayMsg.Line1, QStringLiteral("ΕΙΣΠΡΑΞΗ    :  20,00"));
     EXPECT_EQ(engine.DisplayMsg.Line2, QStringLiteral("ΡΕΣΤΑ       :   7,50"));
-    EXPECT_TRUE(host.sent(76));
+    EXPECT_TRUE(host.sent(RetailRequest::TotalsChanged));
 }
 
 TEST_F(RetailDispatch, BannerOfTheDrawerCommand)
@@ -378,7 +378,7 @@ TEST_F(RetailDispatch, BannerOfTheDrawerCommand)
         return true;
     };
     engine.ExecuteKeyMacro(0, QStringLiteral("[DRAWER]"), true);
-    EXPECT_TRUE(host.sent(53));
+    EXPECT_TRUE(host.sent(RetailRequest::OpenDrawer));
     ASSERT_EQ(printed.size(), 4);
     EXPECT_TRUE(printed[0].contains(QStringLiteral(" ΑΝΟΙΓΜΑ ΣΥΡΤΑΡΙΟΥ ")));
     EXPECT_EQ(printed[0].size(), 30);
@@ -407,11 +407,11 @@ TEST(RetailEngineGlobal, OneEnginePerProcess)
 TEST_F(RetailDispatch, CommandsWithTheirOwnStepsInTheDispatcher)
 {
     host.logIn(1);
-    engine.SetState(9);
+    engine.SetState(RetailState::Change);
     host.clear();
     engine.ExecuteKeyMacro(0, QStringLiteral("[BEEP]"), true);
-    EXPECT_EQ(engine.State(), 2) << "a command leaves the change display";
-    EXPECT_TRUE(host.sent(63)) << "and the receipt is reset";
+    EXPECT_EQ(engine.State(), RetailState::Free) << "a command leaves the change display";
+    EXPECT_TRUE(host.sent(RetailRequest::ClearReceiptViews)) << "and the receipt is reset";
 
     engine.SetInputText(TextToKeyCodes(QStringLiteral("5")));
     host.clear();
@@ -422,23 +422,23 @@ TEST_F(RetailDispatch, CommandsWithTheirOwnStepsInTheDispatcher)
     engine.ExecuteCommand(QStringLiteral("CASH"));
     EXPECT_TRUE(host.boxes.isEmpty());
 
-    engine.SetState(3);
+    engine.SetState(RetailState::Sales);
     host.clear();
     engine.ExecuteCommand(QStringLiteral("PRESENT"));
-    EXPECT_TRUE(host.requests.contains(std::pair<quint8, QString>(9, QStringLiteral("100"))));
+    EXPECT_TRUE(host.requests.contains(std::pair<RetailRequest, QString>(RetailRequest::InputChanged, QStringLiteral("100"))));
     EXPECT_TRUE(engine.InputText.isEmpty());
 
-    host.answers[102] = 0;
+    host.answers[RetailRequest::AddOns] = 0;
     engine.ExecuteCommand(QStringLiteral("ADDON"));
-    EXPECT_EQ(engine.State(), 3) << "no add-ons from the window: cancelled";
+    EXPECT_EQ(engine.State(), RetailState::Sales) << "no add-ons from the window: cancelled";
     EXPECT_FALSE(engine.AddOnsSelecting);
-    host.answers[102] = 1;
+    host.answers[RetailRequest::AddOns] = 1;
     engine.ExecuteCommand(QStringLiteral("ADDON"));
-    EXPECT_EQ(engine.State(), 22);
+    EXPECT_EQ(engine.State(), RetailState::AddOns);
     EXPECT_TRUE(engine.AddOnsSelecting);
     EXPECT_EQ(host.display1, QStringLiteral("ΠΡΟΣΘΕΤΑ/ΠΑΡΑΛΛΑΓΕΣ"));
     engine.ExecuteCommand(QStringLiteral("CANCEL"));
-    EXPECT_EQ(engine.State(), 3);
+    EXPECT_EQ(engine.State(), RetailState::Sales);
     EXPECT_FALSE(engine.AddOnsSelecting);
 }
 
@@ -448,24 +448,24 @@ namespace {
 
 TEST_F(RetailDispatch, DataGoesToTheWindowOnlyOutsideTheInputProcedures)
 {
-    engine.SetState(1);
+    engine.SetState(RetailState::Closed);
     host.clear();
     engine.ExecuteCommand(QStringLiteral("DATA"));
-    EXPECT_TRUE(host.sent(0)) << "no input in the closed till: the window gets it";
+    EXPECT_TRUE(host.sent(RetailRequest::Enter)) << "no input in the closed till: the window gets it";
     engine.SetInputText(TextToKeyCodes(QStringLiteral("7")));
     host.clear();
     engine.ExecuteCommand(QStringLiteral("DATA"));
-    EXPECT_FALSE(host.sent(0)) << "the operator's code belongs to the log-in";
+    EXPECT_FALSE(host.sent(RetailRequest::Enter)) << "the operator's code belongs to the log-in";
     host.logIn(1);
-    engine.PushState(14);
+    engine.PushState(RetailState::VerifyPrice);
     host.clear();
     engine.ExecuteCommand(QStringLiteral("DATA"));
-    EXPECT_FALSE(host.sent(0));
+    EXPECT_FALSE(host.sent(RetailRequest::Enter));
     engine.PopState();
     engine.SetInputText(TextToKeyCodes(QStringLiteral("3")));
     host.clear();
     engine.ExecuteCommand(QStringLiteral("DATA"));
-    EXPECT_TRUE(host.requests.contains(std::pair<quint8, QString>(0, TextToKeyCodes(QStringLiteral("3")))));
+    EXPECT_TRUE(host.requests.contains(std::pair<RetailRequest, QString>(RetailRequest::Enter, TextToKeyCodes(QStringLiteral("3")))));
     EXPECT_TRUE(engine.InputText.isEmpty());
 }
 

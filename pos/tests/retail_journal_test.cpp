@@ -150,8 +150,8 @@ TEST_F(RetailJournal, RecoversTheOpenReceiptAfterACrash)
         return true;
     };
     ASSERT_TRUE(restarted.ReadJournal());
-    EXPECT_TRUE(newHost.sent(30));
-    EXPECT_EQ(restarted.State(), 5);
+    EXPECT_TRUE(newHost.sent(RetailRequest::RecoveredReceiptStored));
+    EXPECT_EQ(restarted.State(), RetailState::Payment);
     ASSERT_EQ(restarted.SaleLines.size(), 2u);
     ASSERT_EQ(restarted.PaymentLines.size(), 1u);
     EXPECT_EQ(restarted.Status.Receipt.SaleCount, 2);
@@ -214,7 +214,7 @@ TEST_F(RetailJournal, JournalCutAnywhereKeepsEveryCompleteRecordAndTheCutFile)
         }
         if (cut < 715) {
             EXPECT_FALSE(recovered);
-            EXPECT_EQ(restarted.State(), 1);
+            EXPECT_EQ(restarted.State(), RetailState::Closed);
             EXPECT_FALSE(QFile::exists(engine.JournalPath));
             continue;
         }
@@ -292,7 +292,7 @@ TEST_P(RetailJournalDamage, RecoversTheRecordsBeforeTheDamageAndKeepsTheFile)
     EXPECT_TRUE(newHost.boxes.last().Text.contains(kept[0])) << "the message names the kept file";
     if (c.goodEnd == 0) {
         EXPECT_FALSE(recovered);
-        EXPECT_EQ(restarted.State(), 1);
+        EXPECT_EQ(restarted.State(), RetailState::Closed);
         EXPECT_TRUE(restarted.SaleLines.empty());
         EXPECT_FALSE(QFile::exists(engine.JournalPath));
         return;
@@ -382,7 +382,7 @@ TEST_F(RetailJournal, LinesCommittedAfterADamagedRecoveryFollowTheRecoveredOnes)
 TEST_F(RetailJournal, PointsBeyondTheCounterAreHeldAtItsLimit)
 {
     host.logIn(1);
-    engine.SetState(3);
+    engine.SetState(RetailState::Sales);
     for (int i = 0; i < 3; ++i) {
         auto line = std::make_unique<TSaleLine>();
         line->rec.Committed = 1;
@@ -407,25 +407,25 @@ TEST_F(RetailJournal, StoredReceiptMakesTheJournalObsolete)
     writeFixtureReceipt();
     T_Retail restarted;
     FakeRetailHost newHost(restarted);
-    newHost.answers[30] = 1;
+    newHost.answers[RetailRequest::RecoveredReceiptStored] = 1;
     restarted.JournalPath = engine.JournalPath;
     EXPECT_FALSE(restarted.ReadJournal());
     EXPECT_FALSE(QFile::exists(engine.JournalPath));
-    EXPECT_EQ(restarted.State(), 1);
+    EXPECT_EQ(restarted.State(), RetailState::Closed);
     EXPECT_TRUE(restarted.SaleLines.empty());
 }
 
 TEST_F(RetailJournal, HeaderOnlyAndRewriteInPlace)
 {
     host.logIn(1);
-    engine.SetState(3);
+    engine.SetState(RetailState::Sales);
     EXPECT_EQ(file().size(), 715) << "entering the sales state writes the header";
     {
         T_Retail restarted;
         FakeRetailHost newHost(restarted);
         restarted.JournalPath = engine.JournalPath;
         ASSERT_TRUE(restarted.ReadJournal());
-        EXPECT_EQ(restarted.State(), 3);
+        EXPECT_EQ(restarted.State(), RetailState::Sales);
         EXPECT_TRUE(restarted.SaleLines.empty());
     }
     writeFixtureReceipt();

@@ -14,18 +14,18 @@ protected:
     {
         engine.VatTable[1] = {QChar(u'Α'), 24};
         engine.JournalPath = dir.filePath(QStringLiteral("tmprec.dat"));
-        host.answers = {{39, 1}, {35, 1}, {56, 1}, {37, 1}};
+        host.answers = {{RetailRequest::ConnectDevice, 1}, {RetailRequest::RefreshDeviceState, 1}, {RetailRequest::StatusPanels, 1}, {RetailRequest::FooterLines, 1}};
     }
 
     bool journalExists() const { return QFile::exists(engine.JournalPath); }
 
-    qint32 count(quint8 code) const { return qint32(host.codes().count(code)); }
+    qint32 count(RetailRequest code) const { return qint32(host.codes().count(code)); }
 
     // An open receipt of one committed line of 5.00 in the given state.
-    void openReceipt(quint8 state, double paid)
+    void openReceipt(RetailState state, double paid)
     {
         host.logIn(1);
-        engine.SetState(3);
+        engine.SetState(RetailState::Sales);
         auto line = std::make_unique<TSaleLine>();
         line->rec.Committed = 1;
         line->rec.PriceId = 1;
@@ -35,10 +35,10 @@ protected:
         engine.SaleLines.push_back(std::move(line));
         engine.RecalcReceiptTotals();
         engine.WriteJournal(1, 0, -1);
-        if (state >= 4)
-            engine.SetState(4);
-        if (state >= 5)
-            engine.SetState(5);
+        if (state >= RetailState::Subtotal)
+            engine.SetState(RetailState::Subtotal);
+        if (state >= RetailState::Payment)
+            engine.SetState(RetailState::Payment);
         engine.Status.Receipt.Paid = paid;
         host.clear();
     }
@@ -52,24 +52,25 @@ TEST_F(RetailReceipt, StartConnectsTheDeviceAndClosesTheTill)
 {
     engine.BarcodeCheck = QStringLiteral("1");
     ASSERT_TRUE(engine.Start());
-    EXPECT_EQ(engine.State(), 1);
+    EXPECT_EQ(engine.State(), RetailState::Closed);
     EXPECT_EQ(engine.BarcodeCheck, QStringLiteral("100"));
-    const QList<quint8> codes = host.codes();
+    const QList<RetailRequest> codes = host.codes();
     ASSERT_GE(codes.size(), 4);
-    EXPECT_EQ(codes.mid(0, 4), (QList<quint8>{39, 35, 56, 37}));
-    EXPECT_TRUE(host.sent(73)) << "the recovery asks whether the device holds a receipt";
+    EXPECT_EQ(codes.mid(0, 4), (QList<RetailRequest>{RetailRequest::ConnectDevice, RetailRequest::RefreshDeviceState,
+                                                   RetailRequest::StatusPanels, RetailRequest::FooterLines}));
+    EXPECT_TRUE(host.sent(RetailRequest::DeviceReceiptOpen)) << "the recovery asks whether the device holds a receipt";
 
     T_Retail unwired;
     EXPECT_FALSE(unwired.Start()) << "no OnCommand, no start";
 
     host.clear();
-    host.answers[56] = 0;
+    host.answers[RetailRequest::StatusPanels] = 0;
     EXPECT_FALSE(engine.Start()) << "the window's own set-up decides";
 }
 
 TEST_F(RetailReceipt, DeviceFailureShowsThePosErrorBox)
 {
-    host.answers[35] = -1;
+    host.answers[RetailRequest::RefreshDeviceState] = -1;
     engine.OnGetDeviceError = [](qint32 &code, QString &text) {
         code = 12;
         text = QStringLiteral("ΧΑΡΤΙ");
@@ -81,7 +82,7 @@ TEST_F(RetailReceipt, DeviceFailureShowsThePosErrorBox)
     EXPECT_EQ(host.boxes[0].Line1, QStringLiteral("ΣΦΑΛΜΑ POS:12"));
     EXPECT_EQ(host.boxes[0].Line2, QStringLiteral("ΧΑΡΤΙ"));
     EXPECT_EQ(host.boxes[0].MsgKind, 2);
-    const auto logged = std::find_if(host.requests.begin(), host.requests.end(), [](const auto &r) { return r.first == 99; });
+    const auto logged = std::find_if(host.requests.begin(), host.requests.end(), [](const auto &r) { return r.first == RetailRequest::LogDeviceError; });
     ASSERT_NE(logged, host.requests.end());
     EXPECT_EQ(logged->second, QStringLiteral("FISCAL ERROR: 0012  CMD:0035  MSG: ΧΑΡΤΙ"));
 
@@ -90,31 +91,36 @@ TEST_F(RetailReceipt, DeviceFailureShowsThePosErrorBox)
         code = 0;
         return true;
     };
-    EXPECT_FALSE(engine.DeviceRequest(35));
+    EXPECT_FALSE(engine.DeviceRequest(RetailRequest::RefreshDeviceState));
     EXPECT_TRUE(host.boxes.isEmpty()) << "error code 0 fails silently";
-    EXPECT_FALSE(host.sent(99));
+    EXPECT_FALSE(host.sent(RetailRequest::LogDeviceError));
 }
 
 TEST_F(RetailReceipt, FiscalModeDecidesWhichRequestsReachTheDevice)
 {
-    const quint8 codes[] = {40, 41, 42, 43, 46, 48, 60};
+    using R = RetailRequest;
+    const RetailRequest codes[] = {R::OpenDeviceReceipt, R::SendSaleLine,        R::PrintTotal,
+                                   R::SendPaymentLine,   R::FinishDeviceReceipt, R::VoidDeviceReceipt,
+                                   R::CloseReceiptInCash};
     struct Case
     {
         quint8 mode;
-        QList<quint8> reaching;
+        QList<RetailRequest> reaching;
     };
     const Case cases[] = {
-        {0, {40, 41, 42, 43, 46, 48, 60}},
-        {1, {46, 60}},
-        {2, {40, 41, 42, 46, 48, 60}},
+        {0, {R::OpenDeviceReceipt, R::SendSaleLine, R::PrintTotal, R::SendPaymentLine, R::FinishDeviceReceipt,
+             R::VoidDeviceReceipt, R::CloseReceiptInCash}},
+        {1, {R::FinishDeviceReceipt, R::CloseReceiptInCash}},
+        {2, {R::OpenDeviceReceipt, R::SendSaleLine, R::PrintTotal, R::FinishDeviceReceipt, R::VoidDeviceReceipt,
+             R::CloseReceiptInCash}},
         {3, {}},
     };
     host.answers.clear();
-    for (const quint8 code : codes)
+    for (const RetailRequest code : codes)
         host.answers[code] = -1;
     for (const Case &c : cases) {
         engine.Status.FiscalMode = c.mode;
-        for (const quint8 code : codes) {
+        for (const RetailRequest code : codes) {
             host.clear();
             const bool reaches = c.reaching.contains(code);
             EXPECT_EQ(engine.FiscalRequest(code), !reaches)
@@ -129,10 +135,10 @@ TEST_F(RetailReceipt, ResetTakesTheTransactionTypeAndWarnsOfAnOpenDeviceReceipt)
     engine.TransTypes.push_back({1, QStringLiteral("ΛΙΑΝΙΚΗ"), 2, 15, 46, 1, 1, 0, 1, 1, 1, 7});
     engine.DefaultReceiptFlags = 6;
     engine.ReceiptFlags = 1;
-    openReceipt(3, 0);
+    openReceipt(RetailState::Sales, 0);
     engine.CommentText = QStringLiteral("σχόλιο");
     engine.Status.Receipt.TransType = 9;
-    host.answers[73] = 1;
+    host.answers[RetailRequest::DeviceReceiptOpen] = 1;
     engine.ResetReceipt();
     const TReceiptRec &r = engine.Status.Receipt;
     EXPECT_TRUE(engine.SaleLines.empty());
@@ -148,11 +154,11 @@ TEST_F(RetailReceipt, ResetTakesTheTransactionTypeAndWarnsOfAnOpenDeviceReceipt)
     ASSERT_EQ(host.boxes.size(), 1);
     EXPECT_EQ(host.boxes[0].Text, QStringLiteral("Υπάρχει ανοιχτή απόδειξη"));
     EXPECT_EQ(host.boxes[0].Line2, QStringLiteral("ΑΠΟΔΕΙΞΗ"));
-    const QList<quint8> order = host.codes();
-    EXPECT_LT(order.indexOf(63), order.indexOf(75));
+    const QList<RetailRequest> order = host.codes();
+    EXPECT_LT(order.indexOf(RetailRequest::ClearReceiptViews), order.indexOf(RetailRequest::TransactionChanged));
 
     engine.TrainingMode = true;
-    host.answers[73] = 0;
+    host.answers[RetailRequest::DeviceReceiptOpen] = 0;
     engine.ResetReceipt();
     EXPECT_EQ(engine.Status.Receipt.Fiscal, 0) << "training receipts are never fiscal";
 }
@@ -164,7 +170,7 @@ TEST_F(RetailReceipt, TypingInTheFreeTillOpensOneNewLine)
     engine.ExecuteKeyMacro(0, QStringLiteral("12"), true);
     EXPECT_EQ(engine.SaleLines.size(), 1u);
     EXPECT_EQ(engine.Status.Receipt.SaleCount, 1);
-    EXPECT_EQ(count(66), 1);
+    EXPECT_EQ(count(RetailRequest::NewLineOpened), 1);
     EXPECT_EQ(engine.InputMode, 1);
 
     engine.SaleLines.back()->rec.Committed = 1;
@@ -178,7 +184,7 @@ TEST_F(RetailReceipt, TypingInTheFreeTillOpensOneNewLine)
 
 TEST_F(RetailReceipt, CompletionStoresClosesAndEndsInTheChange)
 {
-    openReceipt(5, 4.0);
+    openReceipt(RetailState::Payment, 4.0);
     EXPECT_FALSE(engine.CompleteReceipt()) << "less paid than due";
     EXPECT_TRUE(host.requests.isEmpty());
 
@@ -191,27 +197,27 @@ TEST_F(RetailReceipt, CompletionStoresClosesAndEndsInTheChange)
     engine.OnUseGiftVoucher = [&](qint32 id) { used.append(id); };
     engine.DrawerOpenWhen = 2;
     engine.TransFlags = {true, true, true};
-    host.answers = {{57, 1}, {46, 1}, {58, 1}, {34, 1}, {53, 1}};
+    host.answers = {{RetailRequest::StoreReceipt, 1}, {RetailRequest::FinishDeviceReceipt, 1}, {RetailRequest::SaveReceipt, 1}, {RetailRequest::LastReceiptNo, 1}, {RetailRequest::OpenDrawer, 1}};
     EXPECT_TRUE(engine.CompleteReceipt());
-    EXPECT_EQ(engine.State(), 9);
+    EXPECT_EQ(engine.State(), RetailState::Change);
     EXPECT_FALSE(journalExists());
     EXPECT_EQ(engine.Status.EndKind, 1);
     EXPECT_EQ(used, QList<qint32>{77});
     EXPECT_EQ(engine.TransFlags, (std::array<bool, 3>{}));
-    const QList<quint8> c = host.codes();
-    EXPECT_LT(c.indexOf(57), c.indexOf(46)) << "stored before the device closes it";
-    EXPECT_LT(c.indexOf(46), c.indexOf(53)) << "drawer after the device closed the receipt";
-    EXPECT_LT(c.indexOf(46), c.indexOf(58));
+    const QList<RetailRequest> c = host.codes();
+    EXPECT_LT(c.indexOf(RetailRequest::StoreReceipt), c.indexOf(RetailRequest::FinishDeviceReceipt)) << "stored before the device closes it";
+    EXPECT_LT(c.indexOf(RetailRequest::FinishDeviceReceipt), c.indexOf(RetailRequest::OpenDrawer)) << "drawer after the device closed the receipt";
+    EXPECT_LT(c.indexOf(RetailRequest::FinishDeviceReceipt), c.indexOf(RetailRequest::SaveReceipt));
     EXPECT_EQ(engine.DisplayMsg.Line2, QStringLiteral("ΡΕΣΤΑ       :   5,00"));
 }
 
 TEST_F(RetailReceipt, CompletionStopsWhenTheReceiptCannotBeStored)
 {
-    openReceipt(5, 5.0);
-    host.answers = {{46, 1}};
+    openReceipt(RetailState::Payment, 5.0);
+    host.answers = {{RetailRequest::FinishDeviceReceipt, 1}};
     EXPECT_FALSE(engine.CompleteReceipt());
-    EXPECT_EQ(engine.State(), 5);
-    EXPECT_FALSE(host.sent(46)) << "the device never closes a receipt that was not stored";
+    EXPECT_EQ(engine.State(), RetailState::Payment);
+    EXPECT_FALSE(host.sent(RetailRequest::FinishDeviceReceipt)) << "the device never closes a receipt that was not stored";
     ASSERT_EQ(host.boxes.size(), 1);
     EXPECT_EQ(host.boxes[0].Text, QStringLiteral("Σφάλμα στην καταχώρηση της απόδειξης-1"));
     EXPECT_TRUE(journalExists());
@@ -220,20 +226,20 @@ TEST_F(RetailReceipt, CompletionStopsWhenTheReceiptCannotBeStored)
 
 TEST_F(RetailReceipt, WithoutFiscalDeviceTheReceiptIsStillStored)
 {
-    openReceipt(5, 5.0);
+    openReceipt(RetailState::Payment, 5.0);
     engine.Status.FiscalMode = 3;
-    host.answers = {{57, 1}, {58, 1}};
+    host.answers = {{RetailRequest::StoreReceipt, 1}, {RetailRequest::SaveReceipt, 1}};
     EXPECT_TRUE(engine.CompleteReceipt());
-    EXPECT_EQ(engine.State(), 9);
-    EXPECT_TRUE(host.sent(57));
-    EXPECT_TRUE(host.sent(58));
-    EXPECT_FALSE(host.sent(46));
-    EXPECT_FALSE(host.sent(34));
+    EXPECT_EQ(engine.State(), RetailState::Change);
+    EXPECT_TRUE(host.sent(RetailRequest::StoreReceipt));
+    EXPECT_TRUE(host.sent(RetailRequest::SaveReceipt));
+    EXPECT_FALSE(host.sent(RetailRequest::FinishDeviceReceipt));
+    EXPECT_FALSE(host.sent(RetailRequest::LastReceiptNo));
 }
 
 TEST_F(RetailReceipt, BatchedLinesRetryAfterNoAndVoidAfterYes)
 {
-    openReceipt(5, 20.0);
+    openReceipt(RetailState::Payment, 20.0);
     for (int i = 0; i < 2; ++i) {
         auto line = std::make_unique<TSaleLine>();
         line->rec.Committed = 1;
@@ -246,13 +252,13 @@ TEST_F(RetailReceipt, BatchedLinesRetryAfterNoAndVoidAfterYes)
     engine.Status.FiscalMode = 1;
     QList<qint32> sentLines;
     int failures = 1;
-    host.answer = [&](quint8 code, const QString &) -> qint32 {
-        if (code == 41) {
+    host.answer = [&](RetailRequest code, const QString &) -> qint32 {
+        if (code == RetailRequest::SendSaleLine) {
             sentLines.append(engine.Status.Receipt.SaleCount);
             if (engine.Status.Receipt.SaleCount == 2 && failures-- > 0)
                 return -1;
         }
-        return code == 73 ? 1 : 1;
+        return 1;
     };
     int asked = 0;
     engine.OnConfirm = [&](const T_RMessage &message) {
@@ -264,18 +270,20 @@ TEST_F(RetailReceipt, BatchedLinesRetryAfterNoAndVoidAfterYes)
     EXPECT_EQ(sentLines, (QList<qint32>{1, 2, 2, 3})) << "No retries the failed line; uncommitted lines stay out";
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(engine.Status.Receipt.PaymentCount, 1);
-    const QList<quint8> c = host.codes();
-    EXPECT_LT(c.lastIndexOf(41), c.indexOf(42));
-    EXPECT_LT(c.indexOf(42), c.indexOf(43));
+    const QList<RetailRequest> c = host.codes();
+    EXPECT_LT(c.lastIndexOf(RetailRequest::SendSaleLine), c.indexOf(RetailRequest::PrintTotal));
+    EXPECT_LT(c.indexOf(RetailRequest::PrintTotal), c.indexOf(RetailRequest::SendPaymentLine));
 
     host.clear();
-    host.answer = [](quint8 code, const QString &) -> qint32 { return code == 41 || code == 73 ? -1 : 1; };
+    host.answer = [](RetailRequest code, const QString &) -> qint32 {
+        return code == RetailRequest::SendSaleLine || code == RetailRequest::DeviceReceiptOpen ? -1 : 1;
+    };
     engine.OnConfirm = [](const T_RMessage &) { return true; };
     EXPECT_FALSE(engine.SendBatchedLines());
-    EXPECT_EQ(engine.State(), 2) << "Yes with no device receipt voids the receipt";
+    EXPECT_EQ(engine.State(), RetailState::Free) << "Yes with no device receipt voids the receipt";
     EXPECT_TRUE(engine.SaleLines.empty());
     EXPECT_FALSE(journalExists());
-    EXPECT_FALSE(host.sent(42));
+    EXPECT_FALSE(host.sent(RetailRequest::PrintTotal));
 
     host.clear();
     engine.OnConfirm = nullptr;
@@ -288,32 +296,32 @@ TEST_F(RetailReceipt, BatchedLinesRetryAfterNoAndVoidAfterYes)
 
 TEST_F(RetailReceipt, VoidingStoresTheReceiptAndFreesTheTill)
 {
-    openReceipt(3, 0);
-    host.answers = {{47, 1}, {48, 1}, {58, 1}};
+    openReceipt(RetailState::Sales, 0);
+    host.answers = {{RetailRequest::CutPaper, 1}, {RetailRequest::VoidDeviceReceipt, 1}, {RetailRequest::SaveReceipt, 1}};
     engine.VoidReceipt();
-    EXPECT_EQ(engine.State(), 3) << "a receipt that cannot be stored is not voided";
+    EXPECT_EQ(engine.State(), RetailState::Sales) << "a receipt that cannot be stored is not voided";
     EXPECT_EQ(engine.Status.Receipt.VoidMark, 0);
-    EXPECT_FALSE(host.sent(48));
+    EXPECT_FALSE(host.sent(RetailRequest::VoidDeviceReceipt));
 
     host.clear();
-    host.answers[57] = 1;
+    host.answers[RetailRequest::StoreReceipt] = 1;
     engine.VoidReceipt();
-    EXPECT_EQ(engine.State(), 2);
+    EXPECT_EQ(engine.State(), RetailState::Free);
     EXPECT_FALSE(journalExists());
-    const QList<quint8> c = host.codes();
-    EXPECT_LT(c.indexOf(57), c.indexOf(48));
-    EXPECT_LT(c.indexOf(48), c.indexOf(58));
-    EXPECT_TRUE(host.sent(63)) << "the free till resets the receipt";
+    const QList<RetailRequest> c = host.codes();
+    EXPECT_LT(c.indexOf(RetailRequest::StoreReceipt), c.indexOf(RetailRequest::VoidDeviceReceipt));
+    EXPECT_LT(c.indexOf(RetailRequest::VoidDeviceReceipt), c.indexOf(RetailRequest::SaveReceipt));
+    EXPECT_TRUE(host.sent(RetailRequest::ClearReceiptViews)) << "the free till resets the receipt";
     EXPECT_EQ(engine.Status.EndKind, 0);
 }
 
 struct RecoveryCase
 {
     const char *name;
-    quint8 state;
+    RetailState state;
     quint8 endKind;
     bool deviceOpen;
-    quint8 finalState;
+    RetailState finalState;
     bool stored;
     bool journalKept;
 };
@@ -325,7 +333,8 @@ class RetailRecovery : public RetailReceipt, public ::testing::WithParamInterfac
 TEST_P(RetailRecovery, JournalStateDecidesTheRecovery)
 {
     const RecoveryCase &c = GetParam();
-    openReceipt(c.state >= 3 && c.state <= 5 ? c.state : 3, 5.0);
+    openReceipt(c.state >= RetailState::Sales && c.state <= RetailState::Payment ? c.state : RetailState::Sales,
+                5.0);
     engine.Status.State = c.state;
     engine.Status.EndKind = c.endKind;
     engine.WriteJournal(0, -1, -1);
@@ -334,26 +343,26 @@ TEST_P(RetailRecovery, JournalStateDecidesTheRecovery)
     restarted.JournalPath = engine.JournalPath;
     restarted.VatTable = engine.VatTable;
     FakeRetailHost after(restarted);
-    after.answers = {{39, 1}, {35, 1}, {56, 1}, {57, 1}, {58, 1}, {46, 1}, {47, 1}, {48, 1}, {60, 1}};
+    after.answers = {{RetailRequest::ConnectDevice, 1}, {RetailRequest::RefreshDeviceState, 1}, {RetailRequest::StatusPanels, 1}, {RetailRequest::StoreReceipt, 1}, {RetailRequest::SaveReceipt, 1}, {RetailRequest::FinishDeviceReceipt, 1}, {RetailRequest::CutPaper, 1}, {RetailRequest::VoidDeviceReceipt, 1}, {RetailRequest::CloseReceiptInCash, 1}};
     if (c.deviceOpen)
-        after.answers[73] = 1;
+        after.answers[RetailRequest::DeviceReceiptOpen] = 1;
     ASSERT_TRUE(restarted.Start());
     EXPECT_EQ(restarted.State(), c.finalState);
-    EXPECT_EQ(after.sent(57), c.stored);
+    EXPECT_EQ(after.sent(RetailRequest::StoreReceipt), c.stored);
     EXPECT_EQ(QFile::exists(engine.JournalPath), c.journalKept);
-    EXPECT_EQ(restarted.LockedAtRecovery, c.state == 15);
-    EXPECT_TRUE(after.sent(29));
+    EXPECT_EQ(restarted.LockedAtRecovery, c.state == RetailState::Locked);
+    EXPECT_TRUE(after.sent(RetailRequest::RecoveryKept));
 }
 
 const RecoveryCase recoveryCases[] = {
-    {"SalesGoOnWhileTheDeviceHoldsTheReceipt", 3, 0, true, 3, false, true},
-    {"PaymentIsCompletedWhileTheDeviceHoldsTheReceipt", 5, 0, true, 9, true, false},
-    {"UnpaidReceiptLostByTheDeviceIsVoided", 4, 0, false, 1, true, false},
-    {"PaidReceiptLostByTheDeviceIsCompleted", 5, 1, false, 1, true, false},
-    {"VoidingIsFinished", 6, 3, false, 1, true, false},
-    {"StoredReceiptIsDropped", 7, 1, false, 1, false, false},
-    {"ClosedDeviceReceiptIsStored", 8, 1, false, 1, true, false},
-    {"LockedTillStaysLocked", 15, 0, false, 15, false, true},
+    {"SalesGoOnWhileTheDeviceHoldsTheReceipt", RetailState::Sales, 0, true, RetailState::Sales, false, true},
+    {"PaymentIsCompletedWhileTheDeviceHoldsTheReceipt", RetailState::Payment, 0, true, RetailState::Change, true, false},
+    {"UnpaidReceiptLostByTheDeviceIsVoided", RetailState::Subtotal, 0, false, RetailState::Closed, true, false},
+    {"PaidReceiptLostByTheDeviceIsCompleted", RetailState::Payment, 1, false, RetailState::Closed, true, false},
+    {"VoidingIsFinished", RetailState::Voiding, 3, false, RetailState::Closed, true, false},
+    {"StoredReceiptIsDropped", RetailState::Stored, 1, false, RetailState::Closed, false, false},
+    {"ClosedDeviceReceiptIsStored", RetailState::DeviceClosed, 1, false, RetailState::Closed, true, false},
+    {"LockedTillStaysLocked", RetailState::Locked, 0, false, RetailState::Locked, false, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(States, RetailRecovery, ::testing::ValuesIn(recoveryCases),
@@ -361,14 +370,14 @@ INSTANTIATE_TEST_SUITE_P(States, RetailRecovery, ::testing::ValuesIn(recoveryCas
 
 TEST_F(RetailReceipt, NoJournalButAnOpenDeviceReceiptIsVoidedOrClosedInCash)
 {
-    host.answers[73] = 1;
-    host.answers[48] = -1;
-    host.answers[60] = 1;
+    host.answers[RetailRequest::DeviceReceiptOpen] = 1;
+    host.answers[RetailRequest::VoidDeviceReceipt] = -1;
+    host.answers[RetailRequest::CloseReceiptInCash] = 1;
     ASSERT_TRUE(engine.Start());
-    const QList<quint8> c = host.codes();
-    ASSERT_TRUE(c.contains(48));
-    EXPECT_LT(c.indexOf(48), c.indexOf(60));
-    EXPECT_EQ(engine.State(), 1);
+    const QList<RetailRequest> c = host.codes();
+    ASSERT_TRUE(c.contains(RetailRequest::VoidDeviceReceipt));
+    EXPECT_LT(c.indexOf(RetailRequest::VoidDeviceReceipt), c.indexOf(RetailRequest::CloseReceiptInCash));
+    EXPECT_EQ(engine.State(), RetailState::Closed);
     EXPECT_FALSE(engine.Recovering);
 }
 

@@ -3,6 +3,7 @@
 #include "pos/engine/RetailConvert.h"
 #include "pos/engine/RetailHelpTables.h"
 #include "pos/engine/TRetailBaseRequests.h"
+#include "pos/engine/TRetailWindow.h"
 
 #include "devices/fiscal/T_PointOfSalesDM.h"
 
@@ -14,7 +15,7 @@ namespace {
 class LoggingLayer final : public TRetailRequestLayer
 {
 public:
-    LoggingLayer(QString name, QStringList &log, quint8 code, qint32 answer)
+    LoggingLayer(QString name, QStringList &log, RetailRequest code, qint32 answer)
         : m_name(std::move(name))
         , m_log(log)
         , m_code(code)
@@ -23,7 +24,7 @@ public:
     }
 
 protected:
-    qint32 HandleRequest(const QString &, quint8 code) override
+    qint32 HandleRequest(const QString &, RetailRequest code) override
     {
         m_log.append(m_name);
         return code == m_code ? m_answer : 0;
@@ -32,28 +33,28 @@ protected:
 private:
     QString m_name;
     QStringList &m_log;
-    quint8 m_code;
+    RetailRequest m_code;
     qint32 m_answer;
 };
 
 TEST(RetailRequestChain, EachLayerRunsAndTheLowerNonZeroAnswerWins)
 {
     QStringList log;
-    LoggingLayer top(QStringLiteral("touch"), log, 100, 1);
-    LoggingLayer middle(QStringLiteral("db"), log, 58, -1);
-    LoggingLayer base(QStringLiteral("base"), log, 58, 1);
+    LoggingLayer top(QStringLiteral("touch"), log, RetailRequest::DeleteOrder, 1);
+    LoggingLayer middle(QStringLiteral("db"), log, RetailRequest::SaveReceipt, -1);
+    LoggingLayer base(QStringLiteral("base"), log, RetailRequest::SaveReceipt, 1);
     top.SetLowerLayer(&middle);
     middle.SetLowerLayer(&base);
     T_Retail engine;
     top.AttachTo(engine);
 
-    EXPECT_EQ(engine.Request(58), 1) << "the lowest non-zero answer wins";
+    EXPECT_EQ(engine.Request(RetailRequest::SaveReceipt), 1) << "the lowest non-zero answer wins";
     EXPECT_EQ(log, (QStringList{QStringLiteral("touch"), QStringLiteral("db"), QStringLiteral("base")}));
-    EXPECT_EQ(engine.Request(100), 1) << "lower layers answer 0: the layer's own answer";
-    EXPECT_EQ(engine.Request(12), 0) << "no layer handles it";
+    EXPECT_EQ(engine.Request(RetailRequest::DeleteOrder), 1) << "lower layers answer 0: the layer's own answer";
+    EXPECT_EQ(engine.Request(RetailRequest::UnlockPassword), 0) << "no layer handles it";
     base.SetLowerLayer(nullptr);
     middle.SetLowerLayer(nullptr);
-    EXPECT_EQ(engine.Request(58), -1);
+    EXPECT_EQ(engine.Request(RetailRequest::SaveReceipt), -1);
 }
 
 // A driver whose device answers are scripted; it logs what reached the device.
@@ -109,6 +110,25 @@ public:
     quint8 receiptOpen = 0;
 };
 
+// A sales window that records what the base layer asks of it.
+class RecordingWindow final : public TRetailWindow
+{
+public:
+    void TypeKey(int key) override { keys.append(key); }
+    void ShowDisplay(const QString &line1, const QString &) override { displayLine1 = line1; }
+    void Beep(qint32 frequency, qint32 milliseconds) override { beeps.append({frequency, milliseconds}); }
+    void CloseWindow() override { ++closed; }
+    void ClearInputQueue() override { ++cleared; }
+    void RequestSeen() override { ++seen; }
+
+    QList<int> keys;
+    QList<std::pair<int, int>> beeps;
+    QString displayLine1;
+    int closed = 0;
+    int cleared = 0;
+    int seen = 0;
+};
+
 class RetailBaseRequests : public ::testing::Test
 {
 protected:
@@ -116,7 +136,8 @@ protected:
 
     T_Retail engine;
     ScriptedDriver driver;
-    TRetailBaseRequests layer{engine, &driver};
+    RecordingWindow window;
+    TRetailBaseRequests layer{engine, &driver, window};
 };
 
 TEST_F(RetailBaseRequests, ReceiptNumbersAreKeptInSixDigits)
@@ -130,39 +151,38 @@ TEST_F(RetailBaseRequests, ReceiptNumbersAreKeptInSixDigits)
         EXPECT_EQ(TRetailBaseRequests::NormaliseReceiptNo(device), kept) << device.toStdString();
 
     driver.nextNo = QStringLiteral("000123");
-    EXPECT_EQ(engine.Request(33), 1);
+    EXPECT_EQ(engine.Request(RetailRequest::NextReceiptNo), 1);
     EXPECT_EQ(engine.Status.Receipt.ReceiptNo.text(), QStringLiteral("000123"));
     EXPECT_EQ(TRetailBaseRequests::FromDayNumber(engine.Status.Receipt.ReceiptDate),
               QDateTime(QDate(2026, 3, 14), QTime(9, 30)));
     driver.ok = false;
-    EXPECT_EQ(engine.Request(33), -1);
+    EXPECT_EQ(engine.Request(RetailRequest::NextReceiptNo), -1);
 }
 
 TEST_F(RetailBaseRequests, NoDeviceModeNeverTouchesTheDriver)
 {
     engine.Status.FiscalMode = 3;
-    for (const quint8 code : {46, 47, 48, 60})
+    for (const RetailRequest code : {RetailRequest::FinishDeviceReceipt, RetailRequest::CutPaper,
+                                     RetailRequest::VoidDeviceReceipt, RetailRequest::CloseReceiptInCash})
         EXPECT_EQ(engine.Request(code), 1) << int(code);
-    EXPECT_EQ(engine.Request(73), -1) << "no open receipt without a device";
-    EXPECT_EQ(engine.Request(33), 1);
+    EXPECT_EQ(engine.Request(RetailRequest::DeviceReceiptOpen), -1) << "no open receipt without a device";
+    EXPECT_EQ(engine.Request(RetailRequest::NextReceiptNo), 1);
     EXPECT_TRUE(driver.calls.isEmpty()) << driver.calls.join(u',').toStdString();
 
     engine.Status.FiscalMode = 0;
     driver.receiptOpen = 1;
-    EXPECT_EQ(engine.Request(73), 1);
+    EXPECT_EQ(engine.Request(RetailRequest::DeviceReceiptOpen), 1);
     driver.receiptOpen = 0;
-    EXPECT_EQ(engine.Request(73), -1);
+    EXPECT_EQ(engine.Request(RetailRequest::DeviceReceiptOpen), -1);
 }
 
 TEST_F(RetailBaseRequests, FailedReceiptRequestsDropTheQueuedKeys)
 {
-    int cleared = 0;
-    layer.OnClearInputQueue = [&] { ++cleared; };
     driver.ok = false;
-    EXPECT_EQ(engine.Request(46), -1);
-    EXPECT_EQ(cleared, 1);
-    EXPECT_EQ(engine.Request(48), -1);
-    EXPECT_EQ(cleared, 1) << "a failed void keeps the queue";
+    EXPECT_EQ(engine.Request(RetailRequest::FinishDeviceReceipt), -1);
+    EXPECT_EQ(window.cleared, 1);
+    EXPECT_EQ(engine.Request(RetailRequest::VoidDeviceReceipt), -1);
+    EXPECT_EQ(window.cleared, 1) << "a failed void keeps the queue";
 
     driver.ok = true;
     auto line = std::make_unique<TSaleLine>();
@@ -172,12 +192,12 @@ TEST_F(RetailBaseRequests, FailedReceiptRequestsDropTheQueuedKeys)
     line->rec.Value = 2;
     engine.SaleLines.push_back(std::move(line));
     engine.Status.Receipt.SaleCount = 1;
-    EXPECT_EQ(engine.Request(41), -1) << "a sale line without VAT category is refused by the driver";
-    EXPECT_EQ(cleared, 2);
+    EXPECT_EQ(engine.Request(RetailRequest::SendSaleLine), -1) << "a sale line without VAT category is refused by the driver";
+    EXPECT_EQ(window.cleared, 2);
     engine.SaleLines[0]->rec.Kind = 15;
-    EXPECT_EQ(engine.Request(41), 1) << "kinds the device does not print are passed over";
+    EXPECT_EQ(engine.Request(RetailRequest::SendSaleLine), 1) << "kinds the device does not print are passed over";
     engine.Status.Receipt.SaleCount = 5;
-    EXPECT_EQ(engine.Request(41), -1);
+    EXPECT_EQ(engine.Request(RetailRequest::SendSaleLine), -1);
 }
 
 TEST_F(RetailBaseRequests, ClerkAndReceiptOpening)
@@ -185,53 +205,43 @@ TEST_F(RetailBaseRequests, ClerkAndReceiptOpening)
     engine.Status.ClerkNo = 3;
     engine.Status.ClerkCode.setText(QStringLiteral("0007"));
     engine.Status.ClerkName.setText(QStringLiteral("Μαρία"));
-    EXPECT_EQ(engine.Request(36), 1);
+    EXPECT_EQ(engine.Request(RetailRequest::SelectClerk), 1);
     EXPECT_EQ(driver.calls, (QStringList{QStringLiteral("clerk 3"), QStringLiteral("0007-ΜΑΡΙΑ")}));
 
     engine.Status.Receipt.TransCustomerAfm.setText(QStringLiteral("094014201"));
     engine.Status.Receipt.Fiscal = 1;
-    EXPECT_EQ(engine.Request(40), 1);
+    EXPECT_EQ(engine.Request(RetailRequest::OpenDeviceReceipt), 1);
     EXPECT_EQ(driver.calls.last(), QStringLiteral("open 094014201"));
     EXPECT_EQ(driver.PrintMode, 0) << "a fiscal receipt";
     engine.TrainingMode = true;
-    engine.Request(40);
+    engine.Request(RetailRequest::OpenDeviceReceipt);
     EXPECT_EQ(driver.PrintMode, 2);
 
     engine.Status.Receipt.EnableInvoice = 1;
-    EXPECT_EQ(engine.Request(40), -1) << "an invoice needs its customer from the window";
+    EXPECT_EQ(engine.Request(RetailRequest::OpenDeviceReceipt), -1) << "an invoice needs its customer from the window";
 }
 
-TEST_F(RetailBaseRequests, WindowActionsGoThroughTheHooks)
+TEST_F(RetailBaseRequests, WindowActionsGoToTheWindow)
 {
-    QList<int> keys;
-    QList<std::pair<int, int>> beeps;
-    int closed = 0;
-    int seen = 0;
-    layer.OnWindowKey = [&](int key) { keys.append(key); };
-    layer.OnBeep = [&](int frequency, int ms) { beeps.append({frequency, ms}); };
-    layer.OnCloseWindow = [&] { ++closed; };
-    layer.OnRequestSeen = [&] { ++seen; };
 
-    engine.Request(0);
-    engine.Request(1);
+    engine.Request(RetailRequest::Enter);
+    engine.Request(RetailRequest::Tab);
     layer.SwapTabEnter = true;
-    engine.Request(0);
-    EXPECT_EQ(keys, (QList<int>{Qt::Key_Tab, Qt::Key_Return, Qt::Key_Return}));
-    EXPECT_EQ(engine.Request(7), 1);
+    engine.Request(RetailRequest::Enter);
+    EXPECT_EQ(window.keys, (QList<int>{Qt::Key_Tab, Qt::Key_Return, Qt::Key_Return}));
+    EXPECT_EQ(engine.Request(RetailRequest::Up), 1);
 
-    engine.Request(27, QStringLiteral("1000"));
-    engine.Request(27);
-    EXPECT_EQ(beeps, (QList<std::pair<int, int>>{{600, 600}, {800, 200}}));
-    EXPECT_EQ(engine.Request(59), 1);
-    EXPECT_EQ(closed, 1);
-    EXPECT_EQ(engine.Request(31), 1);
-    EXPECT_EQ(engine.Request(61), 0) << "the subtotal request is left unanswered";
-    EXPECT_EQ(seen, 9) << "every request stops the clock display";
+    engine.Request(RetailRequest::Beep, QStringLiteral("1000"));
+    engine.Request(RetailRequest::Beep);
+    EXPECT_EQ(window.beeps, (QList<std::pair<int, int>>{{600, 600}, {800, 200}}));
+    EXPECT_EQ(engine.Request(RetailRequest::CloseWindow), 1);
+    EXPECT_EQ(window.closed, 1);
+    EXPECT_EQ(engine.Request(RetailRequest::InputEnabled), 1);
+    EXPECT_EQ(engine.Request(RetailRequest::Subtotal), 0) << "the subtotal request is left unanswered";
+    EXPECT_EQ(window.seen, 9) << "every request stops the clock display";
 
-    QString line1;
-    layer.OnShowDisplay = [&](const QString &l1, const QString &) { line1 = l1; };
     engine.ShowPrompt(QString(), QStringLiteral("ΕΛΕΥΘΕΡΟ ΤΑΜΕΙΟ"), QString(), false, false);
-    EXPECT_EQ(line1, QStringLiteral("ΕΛΕΥΘΕΡΟ ΤΑΜΕΙΟ"));
+    EXPECT_EQ(window.displayLine1, QStringLiteral("ΕΛΕΥΘΕΡΟ ΤΑΜΕΙΟ"));
 }
 
 TEST(RetailHelpTables, RowsFitTheirFieldsAndHeadingsHaveNoSyntax)
@@ -263,7 +273,7 @@ TEST(RetailHelpTables, RowsFitTheirFieldsAndHeadingsHaveNoSyntax)
             continue;
         host.clear();
         engine.ExecuteKeyMacro(0, row.Syntax(), true);
-        EXPECT_FALSE(host.sent(67)) << row.syntax << " is a command of its own, not CANCEL";
+        EXPECT_FALSE(host.sent(RetailRequest::ReceiptRefreshed)) << row.syntax << " is a command of its own, not CANCEL";
     }
 }
 
@@ -311,7 +321,7 @@ TEST_F(RetailGiftDisplay, StepGiftSkipsOtherGroupsAndUnknownItemsAndWraps)
     EXPECT_EQ(engine.GiftIndex, 1) << "no entry of the group: the index stays";
 
     engine.CurrentGiftGroup = 2;
-    engine.SetState(19);
+    engine.SetState(RetailState::GiftCode);
     EXPECT_EQ(engine.GiftIndex, 4) << "entering the gift selection shows the next gift";
     engine.ExecuteCommand(QStringLiteral("UP"));
     EXPECT_EQ(engine.GiftIndex, 1);
@@ -330,7 +340,7 @@ TEST_F(RetailGiftDisplay, PaymentLines)
     EXPECT_EQ(engine.DisplayMsg.Line1, QStringLiteral("ΜΕΤΡΗΤΑ ΣΕ Ε:  20,00"));
     EXPECT_EQ(engine.DisplayMsg.Line2, QStringLiteral("ΥΠΟΛΟΙΠΟ    :  10,00"));
     EXPECT_EQ(engine.SavedDisplayMsg, engine.DisplayMsg);
-    EXPECT_TRUE(host.sent(22));
+    EXPECT_TRUE(host.sent(RetailRequest::ShowCustomerDisplays));
 
     engine.Status.Receipt.Paid = 30.0;
     engine.ShowPaymentLine(line);

@@ -82,7 +82,7 @@ bool TDataModSearch::OdsRejected() const
 
 bool TDataModSearch::AskPath(QString &path)
 {
-    ShowMessageKind(translate("Δεν βρέθηκε το αρχείο: ") + path, QString(), 3);
+    ShowMessageKind(translate("Δεν βρέθηκε το αρχείο: ") + path, QString(), MessageIcon::Warning);
     TDbaseNameForm dialog;
     dialog.EditDbName->setText(path);
     if (dialog.exec() != QDialog::Accepted)
@@ -93,5 +93,5 @@ bool TDataModSearch::AskPath(QString &path)
 
 void TDataModSearch::ShowError(const QString &text)
 {
-    ShowMessageKind(text, QString(), 4);
+    ShowMessageKind(text, QString(), MessageIcon::Error);
 }

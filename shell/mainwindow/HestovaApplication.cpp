@@ -63,7 +63,7 @@ void HandleApplicationException(const std::exception_ptr &error)
 {
     const QString text = ApplicationExceptionText(ExceptionMessage(error));
     if (!text.isEmpty())
-        ShowMessageKind(text, QString(), 3);
+        ShowMessageKind(text, QString(), MessageIcon::Warning);
 }
 
 THestovaApplication::THestovaApplication(int &argc, char **argv)

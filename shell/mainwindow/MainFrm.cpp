@@ -16,7 +16,7 @@
 #include <core/forms/ActiveUserFrm.h>
 #include <core/forms/FormOptions.h>
 #include <core/forms/GlobFrm.h>
-#include <core/forms/MaintCursor.h>
+#include <core/ui/CursorGuard.h>
 #include <core/forms/SystemDateForm.h>
 #include <core/forms/SystemInformation.h>
 #include <core/forms/SystemParamForm.h>
@@ -255,7 +255,7 @@ bool T_MainForm::AskWorkingDate()
     if (dialog.exec() == QDialog::Accepted && SetWorkingDate(dialog.SelectedDate()))
         return true;
     if (!AskingDateFromMenu)
-        ShowMessageKind(tr("Η εφαρμογή διακόπτεται"), QString(), 3);
+        ShowMessageKind(tr("Η εφαρμογή διακόπτεται"), QString(), MessageIcon::Warning);
     return false;
 }
 
@@ -369,11 +369,11 @@ bool T_MainForm::OpenDatabase()
     if (!search.Run(DbaseArgument, QDir(ProgramFolder()).filePath(DefaultDbaseFile), RegistryDbaseFile))
         return false;
     if (!DataMod->ServerOk()) {
-        ShowMessageKind(tr("Μη υποστηριζόμενη έκδοση Firebird.\r\nΗ εφαρμογή διακόπτεται."), QString(), 4);
+        ShowMessageKind(tr("Μη υποστηριζόμενη έκδοση Firebird.\r\nΗ εφαρμογή διακόπτεται."), QString(), MessageIcon::Error);
         return false;
     }
     if (!DataMod->DatabaseFileOk()) {
-        ShowMessageKind(tr("Μη υποστηριζόμενη έκδοση αρχείου βάσης.\r\nΗ εφαρμογή διακόπτεται."), QString(), 4);
+        ShowMessageKind(tr("Μη υποστηριζόμενη έκδοση αρχείου βάσης.\r\nΗ εφαρμογή διακόπτεται."), QString(), MessageIcon::Error);
         return false;
     }
     return true;
@@ -392,21 +392,17 @@ QWidget *T_MainForm::OpenChildForm(const QString &className, QObject *sender)
 
 QWidget *T_MainForm::OpenChildFormWithRight(const QString &className, int rightId)
 {
-    MaintCursor().PushCursor(Qt::WaitCursor);
     QWidget *form = nullptr;
-    try {
+    {
+        const TCursorGuard hourglass;
         form = FormRegistry().Create(className);
-    } catch (...) {
-        MaintCursor().PopCursor();
-        throw;
     }
-    MaintCursor().PopCursor();
     return form ? ShowChildForm(form, rightId) : nullptr;
 }
 
 QWidget *T_MainForm::ShowChildForm(QWidget *form, int rightId)
 {
-    MaintCursor().PushCursor(Qt::WaitCursor);
+    TCursorGuard hourglass;
     QMdiSubWindow *window = m_mdiArea->addSubWindow(form);
     window->setAttribute(Qt::WA_DeleteOnClose);
     const QList<QMdiSubWindow *> children = m_mdiArea->subWindowList();
@@ -428,7 +424,7 @@ QWidget *T_MainForm::ShowChildForm(QWidget *form, int rightId)
     ChildLeft += 10;
     connect(window, &QObject::destroyed, this, [this] { UpdateWindowMenu(); });
     window->show();
-    MaintCursor().PopCursor();
+    hourglass.Restore();
     UpdateWindowMenu();
     return form;
 }

@@ -67,7 +67,7 @@ void TMainMenus::runSpecial(const TMenuCommandDef &def, QAction *action)
                                 "MainMenus", "Δεν έχει γίνει είσοδος σε χρήση\r\n -Δημιουργία χρήσης "
                                              "\"Παράμετροι/Χρήσεις/Χρήσεις-Περίοδοι\"\r\n -Είσοδος σε χρήση "
                                              "\"Ενότητες/Αλλαγή Ημερομηνίας\""),
-                            QString(), 4);
+                            QString(), MessageIcon::Error);
             return;
         }
         if (m_env.OpenChildForm)

@@ -142,7 +142,7 @@ bool TParentForm::AskWorkingDate()
     GetFiscalYear(CurrentFiscalYear, GetWorkingDate());
     MainState().FiscalYearId = CurrentFiscalYear.FY_ID;
     if (CurrentFiscalYear.FY_ID < 1)
-        ShowMessageKind(tr("Δεν υπάρχει ορισμένη περίοδος χρήσης (έτος) για την ημερομηνία"), QString(), 3);
+        ShowMessageKind(tr("Δεν υπάρχει ορισμένη περίοδος χρήσης (έτος) για την ημερομηνία"), QString(), MessageIcon::Warning);
     RefreshStatus();
     return true;
 }
@@ -225,7 +225,7 @@ bool TParentForm::StartUp()
     optionalStep([this] { ShowConsistencyWarnings(CurrentFiscalYear.FY_ID); });
     update();
     if (!appInfoFlag(QStringLiteral("VATDATASTOREDONITEMSALE"), QStringLiteral("F")))
-        ShowMessageKind(vatUpdateWarning(), QString(), 3);
+        ShowMessageKind(vatUpdateWarning(), QString(), MessageIcon::Warning);
     optionalStep([] {
         if (IsLoyaltyCardsEnabled()) {
             LoadPrintersList();

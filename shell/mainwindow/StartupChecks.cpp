@@ -52,9 +52,9 @@ void ShowConsistencyWarnings(int fiscalYearId)
 {
     if (returnsRow(DepartmentCheck) || returnsRow(DefaultVatCheck))
         ShowMessageKind(translate("Ο πίνακας τμημάτων χρειάζεται έλεγχο\r\n(Βοηθητικά/Παράμετροι/Αποθήκη/Τμήματα)"),
-                        QString(), 3);
+                        QString(), MessageIcon::Warning);
     if (fiscalYearId == 0)
-        ShowMessageKind(translate("Προσοχή: Δεν έχει δημιουργηθεί χρήση για την ημερομηνία εισόδου"), QString(), 3);
+        ShowMessageKind(translate("Προσοχή: Δεν έχει δημιουργηθεί χρήση για την ημερομηνία εισόδου"), QString(), MessageIcon::Warning);
     QList<TFiscalYearSpan> years;
     fb::Query query(&DataMod->IBTransaction, QStringLiteral("SELECT FY_DATE1,FY_DATE2 FROM FISCALYEAR ORDER BY FY_DATE1"));
     query.execute();
@@ -62,7 +62,7 @@ void ShowConsistencyWarnings(int fiscalYearId)
         years.append({query.asDate(0), query.asDate(1)});
     const QString warning = FiscalYearSequenceWarning(years);
     if (!warning.isEmpty())
-        ShowMessageKind(warning, QString(), 3);
+        ShowMessageKind(warning, QString(), MessageIcon::Warning);
 }
 
 TScheduleRecord ParseScheduleRecord(const QByteArray &data)

@@ -3,7 +3,7 @@
 #include <core/data/DataMod.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
-#include <core/forms/MaintCursor.h>
+#include <core/ui/CursorGuard.h>
 #include <core/forms/SystemParamForm.h>
 #include <core/maintenance/BackUpForm.h>
 #include <core/maintenance/CalendarForm.h>
@@ -285,9 +285,8 @@ void RunRebuildCommand(QWidget *mainWindow)
                 .arg(counts.Items);
         if (AskQuestion(question, QString(), mrNo) != mrYes)
             return;
-        MaintCursor().PushCursor(Qt::WaitCursor);
+        const TCursorGuard hourglass;
         cleanup.Run();
-        MaintCursor().PopCursor();
     }
     std::unique_ptr<QWidget> form(FormRegistry().Create(QStringLiteral("T_RebuildForm")));
     if (auto *dialog = qobject_cast<QDialog *>(form.get())) {

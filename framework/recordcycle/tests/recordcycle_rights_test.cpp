@@ -18,7 +18,7 @@ constexpr int GroupId = 2;
 struct RightsCase
 {
     int urData;
-    int action;
+    T_GenBase::TAction action;
     QString warning; // empty: allowed
 };
 

@@ -67,7 +67,7 @@ TItemForm &ItemFormTest::edit(int itemId)
     return *form;
 }
 
-bool ItemFormTest::run(int action)
+bool ItemFormTest::run(T_GenBase::TAction action)
 {
     const bool done = form->Controller()->RunAction(action, T_GenBase::pgRecord);
     QApplication::processEvents();

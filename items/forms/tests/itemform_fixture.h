@@ -3,6 +3,7 @@
 #include <items/forms/ItemForm.h>
 
 #include <core/ui/MessageRequest.h>
+#include <framework/recordcycle/GenBase.h>
 
 #include <testsupport/datamodfixture.h>
 
@@ -27,7 +28,7 @@ protected:
     TItemForm &open(int openMode);
     // The window on the item with this id, in edit.
     TItemForm &edit(int itemId);
-    bool run(int action);
+    bool run(T_GenBase::TAction action);
     bool save();
     void set(const char *field, const QVariant &value);
     QVariant get(const char *field) const;

@@ -63,7 +63,7 @@ void PartyFormTest::browse(int accId)
     QApplication::processEvents();
 }
 
-bool PartyFormTest::run(int action)
+bool PartyFormTest::run(T_GenBase::TAction action)
 {
     const bool done = form->Controller()->RunAction(action, T_GenBase::pgRecord);
     QApplication::processEvents();

@@ -3,6 +3,7 @@
 #include <items/forms/AccountForm.h>
 
 #include <core/ui/MessageRequest.h>
+#include <framework/recordcycle/GenBase.h>
 
 #include <testsupport/datamodfixture.h>
 
@@ -27,7 +28,7 @@ protected:
     TAccountForm &open(TAccountForm *window, int openMode);
     // Browses the account with this id.
     void browse(int accId);
-    bool run(int action);
+    bool run(T_GenBase::TAction action);
     bool save();
     void set(const char *field, const QVariant &value);
     QVariant get(const char *field) const;

@@ -52,7 +52,7 @@ protected:
         return form;
     }
 
-    bool act(T_GenForm *form, int action)
+    bool act(T_GenForm *form, T_GenBase::TAction action)
     {
         form->SetSaveWithoutQuestion(true);
         const bool done = form->Controller()->RunAction(action, T_GenBase::pgRecord);
