@@ -435,8 +435,13 @@ void T_MainForm::ShowPlaced()
     const QRect bounds = display ? display->availableGeometry() : QRect(0, 0, QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     if (FormStorage.RestorePlacement(this, bounds))
         show();
-    else
+    else {
+        // A till may run without a window manager, which would leave a maximise request
+        // unanswered: the window covers the screen by itself as well.
+        if (display)
+            setGeometry(bounds);
         showMaximized();
+    }
 }
 
 void T_MainForm::SetFontHandler(std::function<void()> handler)
