@@ -1,5 +1,6 @@
 #include "dbdateedit.h"
 
+#include "dateedit.h"
 #include "fielddatalink.h"
 
 #include <core/data/dataseterror.h>
@@ -8,7 +9,6 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QRegularExpression>
 
 namespace {
 
@@ -16,15 +16,6 @@ namespace {
 const QDate kEmptyDate(1752, 9, 14);
 
 } // namespace
-
-bool TDBDateEdit::IsImpossibleDate(const QString &text)
-{
-    static const QRegularExpression pattern(QStringLiteral("^\\s*(\\d{1,2})/(\\d{1,2})/(\\d{4})\\s*$"));
-    const QRegularExpressionMatch match = pattern.match(text);
-    if (!match.hasMatch())
-        return false;
-    return !QDate::isValid(match.captured(3).toInt(), match.captured(2).toInt(), match.captured(1).toInt());
-}
 
 TDBDateEdit::TDBDateEdit(QWidget *parent) : QDateEdit(parent), TFieldBinding(new TFieldDataLink(this))
 {
@@ -36,7 +27,7 @@ TDBDateEdit::TDBDateEdit(QWidget *parent) : QDateEdit(parent), TFieldBinding(new
     m_link->OnEditingChange = [this] { setReadOnly(!m_link->CanModify()); };
     m_link->OnUpdateData = [this] {
         // A day the month does not have is refused, never moved to the month's last day.
-        if (IsImpossibleDate(lineEdit()->text()))
+        if (TDateEdit::IsImpossibleDate(lineEdit()->text()))
             throw DataSetError(QCoreApplication::translate("TDBDateEdit", "Λανθασμένη ημερομηνία: %1")
                                    .arg(lineEdit()->text().trimmed()));
         const QDate value = Date();
@@ -57,7 +48,7 @@ TDBDateEdit::TDBDateEdit(QWidget *parent) : QDateEdit(parent), TFieldBinding(new
     connect(this, &QAbstractSpinBox::editingFinished, this, &TDBDateEdit::WriteBack);
     // An impossible date is a change too, so that a save refuses it.
     connect(lineEdit(), &QLineEdit::textChanged, this, [this](const QString &text) {
-        if (!m_showing && IsImpossibleDate(text) && (m_link->Modified() || m_link->Edit()))
+        if (!m_showing && TDateEdit::IsImpossibleDate(text) && (m_link->Modified() || m_link->Edit()))
             m_link->SetModified();
     });
     setReadOnly(true);
@@ -107,12 +98,12 @@ void TDBDateEdit::keyPressEvent(QKeyEvent *event)
 
 QValidator::State TDBDateEdit::validate(QString &input, int &pos) const
 {
-    return IsImpossibleDate(input) ? QValidator::Intermediate : QDateEdit::validate(input, pos);
+    return TDateEdit::IsImpossibleDate(input) ? QValidator::Intermediate : QDateEdit::validate(input, pos);
 }
 
 void TDBDateEdit::fixup(QString &input) const
 {
-    if (!IsImpossibleDate(input))
+    if (!TDateEdit::IsImpossibleDate(input))
         QDateEdit::fixup(input);
 }
 
@@ -139,6 +130,6 @@ void TDBDateEdit::WriteBack()
 {
     // A refused impossible date goes back to the field's value.
     if (m_link->Modified() && !TFieldDataLink::Run([this] { m_link->UpdateRecord(); })
-        && IsImpossibleDate(lineEdit()->text()))
+        && TDateEdit::IsImpossibleDate(lineEdit()->text()))
         m_link->Reset();
 }

@@ -14,9 +14,6 @@ class TDBDateEdit final : public QDateEdit, public TFieldBinding
 public:
     explicit TDBDateEdit(QWidget *parent = nullptr);
 
-    // A complete date "dd/MM/yyyy" whose day the month does not have (31/02/2026).
-    static bool IsImpossibleDate(const QString &text);
-
     // The shown date; a null QDate in the empty state.
     QDate Date() const;
     bool IsEmpty() const { return date() == minimumDate(); }

@@ -1,5 +1,6 @@
 #include "fielddelegate.h"
 
+#include "dateedit.h"
 #include "datasetmodel.h"
 
 #include <core/data/dataset.h>
@@ -52,7 +53,7 @@ QWidget *TFieldDelegate::createEditor(QWidget *parent, const QStyleOptionViewIte
             return combo;
     }
     if (isDate(*field)) {
-        auto *edit = new QDateEdit(parent);
+        auto *edit = new TDateEdit(parent);
         edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
         edit->setCalendarPopup(true);
         return edit;

@@ -1,5 +1,6 @@
 #include "SystemDateForm.h"
 
+#include <core/datacontrols/dateedit.h>
 #include <core/data/displayformat.h>
 #include <core/data/AppInfo.h>
 #include <core/ui/Dlgs.h>
@@ -16,7 +17,7 @@ const QString LastCloseDateKey = QStringLiteral("LAST_CLOSEDATE");
 
 } // namespace
 
-T_SystemDateForm::T_SystemDateForm(QWidget *parent) : T_ModalForm(parent), SysDateEdit(new QDateEdit(PanClient))
+T_SystemDateForm::T_SystemDateForm(QWidget *parent) : T_ModalForm(parent), SysDateEdit(new TDateEdit(PanClient))
 {
     setObjectName(QStringLiteral("SystemDateForm"));
     setWindowTitle(tr("Ημερομηνία Συστήματος"));

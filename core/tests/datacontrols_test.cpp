@@ -5,6 +5,7 @@
 #include <core/data/lookupdataset.h>
 #include <core/data/memdata.h>
 #include <core/data/secretcolumn.h>
+#include <core/datacontrols/dateedit.h>
 #include <core/datacontrols/dbcheckbox.h>
 #include <core/datacontrols/dbcombobox.h>
 #include <core/datacontrols/dbdateedit.h>
@@ -456,11 +457,11 @@ TEST_F(DataControlsTest, DateEditShowsNullAsEmptyAndWritesNull)
 
 TEST_F(DataControlsTest, ADateTheMonthDoesNotHaveIsRefused)
 {
-    EXPECT_TRUE(TDBDateEdit::IsImpossibleDate(QStringLiteral("31/02/2026")));
-    EXPECT_TRUE(TDBDateEdit::IsImpossibleDate(QStringLiteral("29/02/2025")));
-    EXPECT_FALSE(TDBDateEdit::IsImpossibleDate(QStringLiteral("29/02/2024")));
-    EXPECT_FALSE(TDBDateEdit::IsImpossibleDate(QStringLiteral("28/02/2026")));
-    EXPECT_FALSE(TDBDateEdit::IsImpossibleDate(QStringLiteral(" ")));
+    EXPECT_TRUE(TDateEdit::IsImpossibleDate(QStringLiteral("31/02/2026")));
+    EXPECT_TRUE(TDateEdit::IsImpossibleDate(QStringLiteral("29/02/2025")));
+    EXPECT_FALSE(TDateEdit::IsImpossibleDate(QStringLiteral("29/02/2024")));
+    EXPECT_FALSE(TDateEdit::IsImpossibleDate(QStringLiteral("28/02/2026")));
+    EXPECT_FALSE(TDateEdit::IsImpossibleDate(QStringLiteral(" ")));
 
     auto *date = bind<TDBDateEdit>(QStringLiteral("SOLD"));
     form.show();
@@ -492,6 +493,50 @@ TEST_F(DataControlsTest, ADateTheMonthDoesNotHaveIsRefused)
     EXPECT_THROW(ds.Post(), DataSetError);
     EXPECT_EQ(field(QStringLiteral("SOLD")).AsDate(), QDate(2026, 1, 31));
     ds.Cancel();
+    form.hide();
+}
+
+TEST_F(DataControlsTest, AnUnboundDateEditorRefusesADateTheMonthDoesNotHave)
+{
+    auto *date = new TDateEdit(&form);
+    auto *other = new QLineEdit(&form);
+    date->setDate(QDate(2026, 1, 31));
+    form.show();
+    form.activateWindow();
+    QApplication::setActiveWindow(&form);
+    date->setFocus();
+    QStringList shown;
+    MessageAnswerer answerer([&shown](const MessageRequest &request) {
+        shown.append(request.text);
+        return 1;
+    });
+    // By Enter and by leaving the editor: refused, and the last date is shown again, not 28/02.
+    for (const bool byEnter : {true, false}) {
+        shown.clear();
+        date->setFocus();
+        date->setSelectedSection(QDateTimeEdit::MonthSection);
+        QTest::keyClicks(date, QStringLiteral("02"));
+        EXPECT_EQ(date->text(), QStringLiteral("31/02/2026"));
+        if (byEnter)
+            QTest::keyClick(date, Qt::Key_Return);
+        else
+            other->setFocus();
+        ASSERT_EQ(shown.size(), 1) << byEnter;
+        EXPECT_EQ(shown.at(0), QStringLiteral("Λανθασμένη ημερομηνία: 31/02/2026"));
+        EXPECT_EQ(date->date(), QDate(2026, 1, 31));
+        EXPECT_EQ(date->text(), QStringLiteral("31/01/2026"));
+    }
+
+    // A date that exists goes through without a word.
+    shown.clear();
+    date->setFocus();
+    date->setSelectedSection(QDateTimeEdit::DaySection);
+    QTest::keyClicks(date, QStringLiteral("28"));
+    date->setSelectedSection(QDateTimeEdit::MonthSection);
+    QTest::keyClicks(date, QStringLiteral("02"));
+    QTest::keyClick(date, Qt::Key_Return);
+    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_EQ(date->date(), QDate(2026, 2, 28));
     form.hide();
 }
 

@@ -3,6 +3,7 @@
 #include "GeneralParams.h"
 #include "GridAppend.h"
 
+#include <core/datacontrols/dateedit.h>
 #include <core/data/datasource.h>
 #include <core/data/field.h>
 #include <core/data/memdata.h>
@@ -58,7 +59,7 @@ void TGenPrmForm::BuildPages()
     EdShopNo->setMaxLength(15);
     // The shop number is a number: letters are never typed into it.
     EdShopNo->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), EdShopNo));
-    EdLockDate = new QDateEdit(data);
+    EdLockDate = new TDateEdit(data);
     EdLockDate->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     EdLockDate->setCalendarPopup(true);
     ChkLockDate = new QCheckBox(tr("Ημερομηνία φραγής"), data);

@@ -1,5 +1,6 @@
 #include "FilterForm.h"
 
+#include <core/datacontrols/dateedit.h>
 #include <core/data/dataset.h>
 #include <core/data/displayformat.h>
 #include <core/data/field.h>
@@ -84,7 +85,7 @@ T_FilterForm::T_FilterForm(QWidget *parent)
     , FLabel2(new QLabel(tr("Τιμή"), PanClient))
     , OperListBox(new QListWidget(PanClient))
     , OvcNumberEdit1(new QLineEdit(PanClient))
-    , OvcDateEdit1(new QDateEdit(PanClient))
+    , OvcDateEdit1(new TDateEdit(PanClient))
     , OvcTimeEdit1(new QTimeEdit(PanClient))
     , FBitBtn1(new QPushButton(tr("  Καθαρισμός"), PanClient))
     , m_fields(new QStandardItemModel(0, FieldColumns, this))

@@ -6,6 +6,7 @@
 #include <items/parties/AccountFinance.h>
 #include <items/parties/AccountRules.h>
 
+#include <core/datacontrols/dateedit.h>
 #include <core/data/datasource.h>
 #include <core/data/fibdataset.h>
 #include <core/data/memdata.h>
@@ -263,8 +264,8 @@ void TAccountForm::BuildFinancePages()
     MainPgCtrl->addTab(TabStatement, tr("Καρτέλα"));
     auto *layout = new QVBoxLayout(TabStatement);
     auto *dates = new QHBoxLayout;
-    StatementDate1 = new QDateEdit(TabStatement);
-    StatementDate2 = new QDateEdit(TabStatement);
+    StatementDate1 = new TDateEdit(TabStatement);
+    StatementDate2 = new TDateEdit(TabStatement);
     for (QDateEdit *date : {StatementDate1, StatementDate2}) {
         date->setCalendarPopup(true);
         date->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));

@@ -3,6 +3,7 @@
 #include "FinItemPreview.h"
 #include "ItemStatementSql.h"
 
+#include <core/datacontrols/dateedit.h>
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
 #include <core/data/params.h>
@@ -64,8 +65,8 @@ TItemStatementPage::TItemStatementPage(const TItemSideContext &context, QWidget 
     StatementQry->SetSelectSQL(ItemStatementSql::Statement());
     auto *layout = new QVBoxLayout(this);
     auto *dates = new QHBoxLayout;
-    FromDate = new QDateEdit(this);
-    ToDate = new QDateEdit(this);
+    FromDate = new TDateEdit(this);
+    ToDate = new TDateEdit(this);
     for (QDateEdit *edit : {FromDate, ToDate}) {
         edit->setCalendarPopup(true);
         edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));

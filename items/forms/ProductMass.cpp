@@ -6,6 +6,7 @@
 
 #include <framework/recordforms/ProjClss.h>
 
+#include <core/datacontrols/dateedit.h>
 #include <core/data/DataMod.h>
 #include <core/db/IBError.h>
 #include <core/db/fberror.h>
@@ -52,8 +53,8 @@ double NumberOrZero(const fb::Query &query, int column)
 
 TProductMass::TProductMass(QWidget *parent)
     : T_BForm(parent)
-    , EdDate1(new QDateEdit(PanMain))
-    , EdDate2(new QDateEdit(PanMain))
+    , EdDate1(new TDateEdit(PanMain))
+    , EdDate2(new TDateEdit(PanMain))
     , LblCount(new QLabel(QStringLiteral("0"), PanMain))
 {
     setObjectName(QStringLiteral("ProductMass"));

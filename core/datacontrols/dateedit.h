@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QDateEdit>
+
+// A date editor not bound to a field: a typed date that does not exist (31/02/2026)
+// is refused with a message when the user presses Enter or leaves the editor, and
+// the editor goes back to its last date, never to the month's last day.
+class TDateEdit final : public QDateEdit
+{
+    Q_OBJECT
+public:
+    explicit TDateEdit(QWidget *parent = nullptr);
+
+    // A complete date "dd/MM/yyyy" whose day the month does not have (31/02/2026).
+    static bool IsImpossibleDate(const QString &text);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    // An impossible day stays as typed, for the refusal, never moved to the month's last.
+    QValidator::State validate(QString &input, int &pos) const override;
+    void fixup(QString &input) const override;
+
+private:
+    // Refuses an impossible date with a message and shows the last date again; false when refused.
+    bool AcceptTyped();
+};
