@@ -10,10 +10,8 @@
 #include <core/text/debugtrace.h>
 
 #include <QCoreApplication>
-#include <QCursor>
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QThread>
 
 namespace {

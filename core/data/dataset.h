@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class TDataSource;
 class TField;
@@ -119,6 +120,8 @@ public:
     bool CachedUpdates() const;
     void SetCachedUpdates(bool on);
     bool UpdatesPending() const;
+    // The rows (0-based, among those read) that hold a change not committed yet.
+    std::vector<int> ChangedRows() const;
     TUpdateStatus UpdateStatus() const;
     void ApplyUpdates();
     void CommitUpdates();

@@ -147,6 +147,15 @@ bool TDataSet::UpdatesPending() const
     return std::any_of(d->rows.begin(), d->rows.end(), [](const TRecord &r) { return r.change != nullptr; });
 }
 
+std::vector<int> TDataSet::ChangedRows() const
+{
+    std::vector<int> rows;
+    for (size_t i = 0; i < d->rows.size(); ++i)
+        if (d->rows[i].change)
+            rows.push_back(static_cast<int>(i));
+    return rows;
+}
+
 TUpdateStatus TDataSet::UpdateStatus() const
 {
     if (d->cur < 0 || !Active())

@@ -12,8 +12,6 @@
 #include <core/text/codepages.h>
 
 #include <QCoreApplication>
-#include <QCursor>
-#include <QGuiApplication>
 #include <QRegularExpression>
 #include <QSet>
 

@@ -47,9 +47,13 @@ void CheckStorableRecords(TDataSet &dataSet)
     for (TField *field : dataSet.Fields())
         if (IsTextField(*field))
             texts.append(field);
-    if (texts.isEmpty() || (!dataSet.UpdatesPending() && dataSet.State() != dsEdit && dataSet.State() != dsInsert))
+    if (texts.isEmpty())
         return;
-    for (int row = 0; row < dataSet.RecordCount(); ++row)
+    // Only what the save sends: the record being edited and the changed records.
+    if (dataSet.State() == dsEdit || dataSet.State() == dsInsert)
+        for (TField *field : std::as_const(texts))
+            CheckStorableText(field->AsString(), field->DisplayName(), -1);
+    for (const int row : dataSet.ChangedRows())
         for (TField *field : std::as_const(texts))
             CheckStorableText(dataSet.ValueAt(row, *field).toString(), field->DisplayName(), -1);
 }

@@ -50,6 +50,32 @@ TEST_F(RecordCycleTest, NewRecordSavedWithItsLineCommitsAndStartsAnotherRecord)
     EXPECT_FALSE(gb.IsModified());
 }
 
+// The save checks what it sends: the record being edited and every changed line,
+// also one that is no longer the current line.
+TEST_F(RecordCycleTest, TextTheDatabaseCannotHoldInAChangedLineStopsTheSave)
+{
+    T_GenBase &gb = open();
+    form->Lines.SetCachedUpdates(true);
+    ASSERT_TRUE(gb.RunAction(T_GenBase::acLeave, T_GenBase::pgList));
+    ASSERT_TRUE(gb.RunAction(T_GenBase::acNew, T_GenBase::pgRecord));
+    setField("RI_CODE", QStringLiteral("N2"));
+    setField("RI_NAME", QStringLiteral("Νέο"));
+    form->Lines.Append();
+    form->Lines.FieldByName(QStringLiteral("RL_TEXT")).SetAsString(QStringLiteral("Γραμμή 漢字"));
+    form->Lines.Post();
+    form->Lines.Append();
+    form->Lines.FieldByName(QStringLiteral("RL_TEXT")).SetAsString(QStringLiteral("Γραμμή δεύτερη"));
+    form->Lines.Post();
+
+    answers = {mrYes};
+    EXPECT_FALSE(gb.RunAction(T_GenBase::acSave, T_GenBase::pgKeep));
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_TRUE(shown.last().text.contains(QStringLiteral("Το κείμενο περιέχει χαρακτήρες που δεν αποθηκεύονται στη βάση")))
+        << shown.last().text.toStdString();
+    EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM RCITEM WHERE RI_CODE = 'N2'")).toInt(), 0);
+    EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM RCLINE WHERE RI_ID <> 1")).toInt(), 0);
+}
+
 TEST_F(RecordCycleTest, UntouchedNewRecordIsDroppedWithoutAQuestionWhenGoingToTheList)
 {
     T_GenBase &gb = open();
