@@ -1,6 +1,7 @@
 #include "ConvScript.h"
 
 #include <core/text/singlebytecodec.h>
+#include <core/text/textparsers.h>
 
 #include <QFile>
 
@@ -44,11 +45,5 @@ QStringList DecodeScriptLines(const QByteArray &bytes)
 
 QString TrimScriptLine(const QString &line)
 {
-    qsizetype first = 0;
-    qsizetype last = line.size();
-    while (first < last && line.at(first).unicode() <= u' ')
-        ++first;
-    while (last > first && line.at(last - 1).unicode() <= u' ')
-        --last;
-    return line.mid(first, last - first);
+    return TrimControls(line);
 }

@@ -4,17 +4,6 @@
 
 namespace {
 
-// Leading and trailing blanks and control characters removed.
-QString trimmedControl(const QString &text)
-{
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text.at(first).unicode() <= u' ')
-        ++first;
-    while (last > first && text.at(last - 1).unicode() <= u' ')
-        --last;
-    return text.mid(first, last - first);
-}
 
 QString latinUpper(QString text)
 {
@@ -150,7 +139,7 @@ bool NextCsvToken(qsizetype &pos, const QString &line, QString &field, QChar sep
         if (!isQuote(c))
             field += c;
     }
-    field = trimmedControl(field);
+    field = TrimControls(field);
     return !field.isEmpty();
 }
 
@@ -171,14 +160,14 @@ bool ExtractBetweenTags(qsizetype &pos, const QString &text, QString &value, con
         pos = text.size();
         return false;
     }
-    value = trimmedControl(text.mid(pos, end - pos));
+    value = TrimControls(text.mid(pos, end - pos));
     pos = end;
     return !value.isEmpty();
 }
 
 QDateTime ParseDateTimeText(const QString &text)
 {
-    QString s = trimmedControl(text);
+    QString s = TrimControls(text);
     if (!normaliseDateTime(s))
         return {};
     // Past the normalised positions only the first twelve digits count.
@@ -199,4 +188,15 @@ QDateTime ParseDateTimeText(const QString &text)
     if (!date.isValid() || !time.isValid())
         return {};
     return QDateTime(date, time);
+}
+
+QString TrimControls(const QString &text)
+{
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && text.at(first).unicode() <= u' ')
+        ++first;
+    while (last > first && text.at(last - 1).unicode() <= u' ')
+        --last;
+    return text.mid(first, last - first);
 }

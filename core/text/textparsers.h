@@ -8,6 +8,9 @@ class QDateTime;
 // Parsers of delimited lines, device answers and loosely typed dates. Positions
 // are indexes into the text, from 0.
 
+// The text without the blanks and control characters at its two ends.
+QString TrimControls(const QString &text);
+
 // Reads the field at pos and moves pos past it and its separator (a null
 // separator means ","). Leading blanks are skipped; a field may be quoted with
 // double quotes or apostrophes, quoting protects the separator; a carriage

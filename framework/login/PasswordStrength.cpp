@@ -1,6 +1,7 @@
 #include "PasswordStrength.h"
 
 #include <core/security/SLib.h>
+#include <core/text/textparsers.h>
 
 #include <QCoreApplication>
 
@@ -36,17 +37,6 @@ int risingCapitalRuns(const QString &text)
     return runs;
 }
 
-// The text without the blanks and control characters at its two ends.
-QString trimmedControls(const QString &text)
-{
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text.at(first).unicode() <= 32)
-        ++first;
-    while (last > first && text.at(last - 1).unicode() <= 32)
-        --last;
-    return text.mid(first, last - first);
-}
 
 } // namespace
 
@@ -92,7 +82,7 @@ int TPasswordStrength::Score(const QString &text)
 
 int TPasswordStrength::PasswordStrength(const QString &password)
 {
-    return Score(trimmedControls(password));
+    return Score(TrimControls(password));
 }
 
 bool TPasswordStrength::MeetsMinimumRules(const QString &password)

@@ -6,6 +6,7 @@
 #include <core/numbers/NumberText.h>
 #include <core/numbers/Rounding.h>
 #include <core/numbers/TextHelpers.h>
+#include <core/text/textparsers.h>
 
 #include <QDate>
 
@@ -60,16 +61,6 @@ QString lineOf(const QString &text, int n)
     return text.mid(start, end < 0 ? -1 : end - start);
 }
 
-QString trimmedControl(const QString &text)
-{
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text.at(first).unicode() <= 32)
-        ++first;
-    while (last > first && text.at(last - 1).unicode() <= 32)
-        --last;
-    return text.mid(first, last - first);
-}
 
 // 1-based position of needle in haystack, 0 when absent or when needle is empty.
 qsizetype positionOf(const QString &needle, const QString &haystack)
@@ -471,7 +462,7 @@ void FormulaParser::textFunction(int code, FormulaValue &v)
         v = FormulaValue::fromNumber(size > 0 ? double(Cp1253Byte(s.at(0))) : 0.0);
         return;
     case FnTrim:
-        v = FormulaValue::fromText(trimmedControl(s));
+        v = FormulaValue::fromText(TrimControls(s));
         return;
     case FnUpCase:
     case FnUpper:
