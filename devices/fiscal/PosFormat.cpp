@@ -2,6 +2,7 @@
 
 #include <core/appfolder.h>
 #include <core/numbers/NumberFormat.h>
+#include <core/text/textparsers.h>
 
 #include <algorithm>
 #include <cmath>
@@ -18,13 +19,7 @@ QString withDecimalMark(QString text)
 
 QString PosTrim(const QString &text)
 {
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text.at(first).unicode() <= u' ')
-        ++first;
-    while (last > first && text.at(last - 1).unicode() <= u' ')
-        --last;
-    return text.mid(first, last - first);
+    return TrimControls(text);
 }
 
 QString PosRightAligned(const QString &text, int width, int precision)
