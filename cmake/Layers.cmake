@@ -8,8 +8,11 @@ set(HESTOVA_LAYERS
   # the program framework
   framework_recordcycle framework_login framework_recordforms framework_maintenance framework_output
   framework_users framework_params
+  # report engines, printers and the A4 page
+  reports
   # business subsystems, engines and drivers
-  items items_forms printforms devices pos fiscal_test
+  items items_forms printforms documents documents_forms devices devices_holders devices_jobs
+  printforms_engine pos fiscal_test
   # the program's top
   shell_mainwindow)
 
