@@ -237,7 +237,8 @@ TEST_F(TerminalLoadTest, TheStatusListShowsTheRowsAndClosesByItself)
     T_TerminalDeviceListForm form;
     form.SetRows({{QStringLiteral("Ταμείο"), QStringLiteral("Fake"), QStringLiteral("Ενεργοποιημένο"),
                    QStringLiteral("ABC12345678"), QStringLiteral("14/03/2024 10:00"), QStringLiteral("1.0")},
-                  {QStringLiteral("Ζυγός"), QString(), QStringLiteral("Δικτυακή σύνδεση"), {}, {}, {}}});
+                  {QStringLiteral("Ζυγός ψυγείου αλλαντικών 2"), QString(),
+                   T_TerminalDeviceDM::StatusText(7), {}, {}, {}}});
     QSignalSpy finished(&form, &QDialog::finished);
     form.show();
     ASSERT_EQ(form.Table->RecordCount(), 2);
@@ -246,7 +247,9 @@ TEST_F(TerminalLoadTest, TheStatusListShowsTheRowsAndClosesByItself)
     EXPECT_EQ(form.Table->FieldByName(QStringLiteral("POSFISCALNO")).AsString(), QStringLiteral("ABC12345678"));
     EXPECT_EQ(form.Table->FieldByName(QStringLiteral("POSDATE")).Alignment(), Qt::AlignRight);
     form.Table->Next();
-    EXPECT_EQ(form.Table->FieldByName(QStringLiteral("POSSTATE")).AsString(), QStringLiteral("Δικτυακή σύνδεση"));
+    // Whole descriptions and status texts, not cut to a column's size.
+    EXPECT_EQ(form.Table->FieldByName(QStringLiteral("POSDESC")).AsString(), QStringLiteral("Ζυγός ψυγείου αλλαντικών 2"));
+    EXPECT_EQ(form.Table->FieldByName(QStringLiteral("POSSTATE")).AsString(), T_TerminalDeviceDM::StatusText(7));
     EXPECT_EQ(form.CloseTimer->interval(), 1);
     EXPECT_TRUE(finished.wait(2000));
     EXPECT_FALSE(form.isVisible());
