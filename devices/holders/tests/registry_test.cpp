@@ -111,14 +111,23 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(TerminalLoadTest, AModelWithoutDriverShowsAsNotAvailable)
 {
-    AddTerminalRow(2, StoreTerminalModel, GetPCName(), true, QByteArray(), QStringLiteral("Φορητό"));
+    const qint32 id = AddTerminalRow(2, StoreTerminalModel, GetPCName(), true, QByteArray(), QStringLiteral("Φορητό"));
+    const qint32 unknown = AddTerminalRow(3, 1002, GetPCName(), true, QByteArray("\x01", 1));
     EXPECT_FALSE(registry.LoadTerminals(2, -1));
+    EXPECT_FALSE(registry.LoadTerminals(3, -1));
     T_TerminalDeviceDM *holder = registry.GetTerminal(0);
     ASSERT_NE(holder, nullptr);
     EXPECT_TRUE(holder->DriverNotAvailable);
     EXPECT_TRUE(holder->LastError.contains(QStringLiteral("1001")));
+    T_TerminalDeviceDM *unknownHolder = registry.GetTerminal(1);
+    ASSERT_NE(unknownHolder, nullptr);
+    EXPECT_FALSE(unknownHolder->DriverNotAvailable);
+    EXPECT_TRUE(unknownHolder->LastError.contains(QStringLiteral("1002")));
+    // Nothing is written for a device that did not come up.
+    EXPECT_TRUE(StoredData(id).isEmpty());
+    EXPECT_EQ(StoredData(unknown), QByteArray("\x01", 1));
     const std::vector<TDeviceListRow> rows = registry.StatusRows();
-    ASSERT_EQ(rows.size(), 1u);
+    ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].Description, QStringLiteral("Φορητό"));
     EXPECT_EQ(rows[0].State, DriverNotAvailableStatus());
 }
