@@ -1,5 +1,14 @@
 #include <shell/ProgramComposition.h>
 #include <shell/mainwindow/MainMenus.h>
+#include <shell/mainwindow/StationServices.h>
+
+#include <Libs/Drivers/fiscal/test/TTestPosDM.h>
+#include <devices/fiscal/TNonePosDM.h>
+#include <devices/holders/DriverFactories.h>
+#include <devices/holders/ParamForms.h>
+#include <devices/holders/T_TerminalsDM.h>
+
+#include <testsupport/scopedhook.h>
 
 #include <framework/recordforms/ProjClss.h>
 
@@ -90,6 +99,24 @@ TEST_F(ProgramFormsTest, ReportButtonOpensTheRegisteredReportList)
     RegisterProgramForms(FormRegistry());
     EXPECT_TRUE(menus->ReportButton()->isEnabled());
     EXPECT_TRUE(programForms.contains(QStringLiteral("TReportListForm")));
+}
+
+// The program comes up with the device registry's start and close services and
+// the drivers it always has: the no-device driver and the test device.
+TEST_F(ProgramFormsTest, CompositionWiresTheDeviceRegistryAndTheBuiltInDrivers)
+{
+    const TScopedHook services{StationServices()};
+    const TScopedHook fiscalDrivers{FiscalDriverFactory()};
+    const TScopedHook holderKinds{DeviceHolderFactory()};
+    const TScopedHook terminalDialogs{TerminalParamForms()};
+    ComposeProgram();
+    EXPECT_TRUE(StationServices().IsRegistered(StationService::TerminalDevices));
+    EXPECT_TRUE(StationServices().IsRegistered(StationService::CloseTerminalDevices));
+    EXPECT_NE(dynamic_cast<TNonePosDM *>(FiscalDriverFactory().Create(100).get()), nullptr);
+    EXPECT_NE(dynamic_cast<TTestPosDM *>(FiscalDriverFactory().Create(254).get()), nullptr);
+    EXPECT_EQ(FiscalDriverFactory().Availability(101), TDriverAvailability::NotAvailable);
+    EXPECT_TRUE(TerminalParamForms().IsRegistered(0));
+    EXPECT_TRUE(FormRegistry().IsRegistered(QStringLiteral("T_TerminalDeviceListForm")));
 }
 
 } // namespace
