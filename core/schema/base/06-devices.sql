@@ -1,5 +1,5 @@
-/* Station set-up: the payment modes and bank cards of the documents and the trace log of the
-   cash registers. */
+/* Station set-up: the payment modes and bank cards of the documents, the trace log of the
+   cash registers and the terminal devices. */
 
 CREATE GENERATOR PAYMODE_SEQ;
 CREATE GENERATOR PAYMODE_VER;
@@ -50,6 +50,22 @@ CREATE TABLE TRACELOG (
   TR_COMM VARCHAR(63)
 );
 CREATE INDEX TRACELOG_INDX_DATE ON TRACELOG (TR_DATE);
+
+/* One row per terminal device: store and order terminals, shelf labels, network modem terminals,
+   price checkers and advertising displays (TR_KIND 2 to 7). */
+CREATE GENERATOR TERMINAL_SEQ;
+
+CREATE TABLE TERMINAL (
+  TR_ID INTEGER NOT NULL,
+  TR_KIND INTEGER NOT NULL,
+  TR_DESC VARCHAR(29) NOT NULL,
+  TR_TYPE INTEGER NOT NULL,
+  TR_PCNAME VARCHAR(39),
+  TR_TIMER INTEGER,
+  TR_ENABLE CHAR(1),
+  TR_DATA BLOB SUB_TYPE 0,
+  CONSTRAINT PK_TERMINAL PRIMARY KEY (TR_ID)
+);
 
 SET TERM ^ ;
 

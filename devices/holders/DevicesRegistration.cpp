@@ -1,0 +1,25 @@
+#include "DevicesRegistration.h"
+
+#include "DevicePrm.h"
+#include "ParamForms.h"
+#include "SingleSelector.h"
+#include "TerminalDeviceListForm.h"
+
+#include <framework/recordforms/ProjClss.h>
+
+void RegisterDevicesForms(TFormRegistry &registry)
+{
+    registry.Register(QStringLiteral("T_TerminalDeviceListForm"), [] { return new T_TerminalDeviceListForm; });
+    registry.Register(QStringLiteral("TSingleSelector"), [] { return new TSingleSelector; });
+    registry.Register(QStringLiteral("T_DevicePrm"), [] { return new T_DevicePrm; });
+}
+
+void InstallDevicesHooks()
+{
+    // The general dialog of the terminals that declare no dialog of their own.
+    TerminalParamForms().Register(0, [](T_TerminalDeviceDM &holder) {
+        auto form = std::make_unique<T_DevicePrm>();
+        form->Device = &holder;
+        return std::unique_ptr<T_ModalForm>(std::move(form));
+    });
+}
