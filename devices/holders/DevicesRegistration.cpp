@@ -5,6 +5,9 @@
 #include "SingleSelector.h"
 #include "TerminalDeviceListForm.h"
 
+#include <devices/fiscal/PeripheralAttachment.h>
+#include <devices/fiscal/T_PointOfSalesDM.h>
+
 #include <framework/recordforms/ProjClss.h>
 
 void RegisterDevicesForms(TFormRegistry &registry)
@@ -16,6 +19,8 @@ void RegisterDevicesForms(TFormRegistry &registry)
 
 void InstallDevicesHooks()
 {
+    // A fiscal driver's connect attaches the peripherals its settings name.
+    T_PointOfSalesDM::SetPeripheralAttacher(AttachConfiguredPeripherals);
     // The general dialog of the terminals that declare no dialog of their own.
     TerminalParamForms().Register(0, [](T_TerminalDeviceDM &holder) {
         auto form = std::make_unique<T_DevicePrm>();
