@@ -161,15 +161,8 @@ bool T_FiscalDeviceDM::RunDriver()
 
 int T_FiscalDeviceDM::GetStatus() const
 {
-    int code = 0;
-    if (Communicating)
-        code = 3;
-    else if (Disabled)
-        code = 4;
-    else if (IsBoundToOtherPC())
-        code = 5;
-    else if (Active)
-        code = 1;
+    // A fiscal holder has no terminal driver: the base gives the holder's own code.
+    int code = T_TerminalDeviceDM::GetStatus();
     if ((code == 0 || code == 1) && PosDriver) {
         switch (PosDriver->State) {
         case 2:
