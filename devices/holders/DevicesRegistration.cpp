@@ -2,6 +2,8 @@
 
 #include "DevicePrm.h"
 #include "ParamForms.h"
+#include "RetailClientDM.h"
+#include "T_TerminalsDM.h"
 #include "SingleSelector.h"
 #include "TerminalDeviceListForm.h"
 
@@ -21,6 +23,8 @@ void InstallDevicesHooks()
 {
     // A fiscal driver's connect attaches the peripherals its settings name.
     T_PointOfSalesDM::SetPeripheralAttacher(AttachConfiguredPeripherals);
+    // The station's own device of the sales window.
+    DeviceHolderFactory().Register(HolderKind::RetailClient, [] { return std::make_unique<TRetailClientDM>(); });
     // The general dialog of the terminals that declare no dialog of their own.
     TerminalParamForms().Register(0, [](T_TerminalDeviceDM &holder) {
         auto form = std::make_unique<T_DevicePrm>();
