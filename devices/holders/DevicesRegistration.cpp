@@ -2,8 +2,13 @@
 
 #include "DevicePrm.h"
 #include "ParamForms.h"
+#include "RetailClientDM.h"
+#include "T_TerminalsDM.h"
 #include "SingleSelector.h"
 #include "TerminalDeviceListForm.h"
+
+#include <devices/fiscal/PeripheralAttachment.h>
+#include <devices/fiscal/T_PointOfSalesDM.h>
 
 #include <framework/recordforms/ProjClss.h>
 
@@ -16,6 +21,10 @@ void RegisterDevicesForms(TFormRegistry &registry)
 
 void InstallDevicesHooks()
 {
+    // A fiscal driver's connect attaches the peripherals its settings name.
+    T_PointOfSalesDM::SetPeripheralAttacher(AttachConfiguredPeripherals);
+    // The station's own device of the sales window.
+    DeviceHolderFactory().Register(HolderKind::RetailClient, [] { return std::make_unique<TRetailClientDM>(); });
     // The general dialog of the terminals that declare no dialog of their own.
     TerminalParamForms().Register(0, [](T_TerminalDeviceDM &holder) {
         auto form = std::make_unique<T_DevicePrm>();
