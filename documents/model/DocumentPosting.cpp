@@ -212,6 +212,8 @@ struct TDocumentPosting::Impl
         if (fpIds.empty())
             return;
         const QVariant item = itemOf(line);
+        if (item.isNull())
+            return; // a line without an item has no stock
         const QVariant variant = variantOf(line, item);
         const int warehouse = header.WhId.isNull() || header.WhId.toInt() == 0 ? localWarehouse : header.WhId.toInt();
         fb::Query &merge = query(itemMerge, QString::fromUtf16(ItemMergeSql));
@@ -310,7 +312,7 @@ void TDocumentPosting::PostPaymentChange(const TPostedPayment *newPayment, const
     if (newPayment && newHeader)
         m->postPayment(*newPayment, newHeader->AccId, newHeader->Date, *newHeader, 1);
     if (storedPayment && storedHeader)
-        m->postPayment(*storedPayment, storedPayment->AccId, storedPayment->Date, *storedHeader, -1);
+        m->postPayment(*storedPayment, storedHeader->AccId, storedHeader->Date, *storedHeader, -1);
 }
 
 bool TDocumentPosting::ReadStoredHeader(int rcId, int rcPos, TPostedHeader &header)

@@ -84,9 +84,9 @@ public:
     // A header: the new header (insert, modify) and the stored one (modify,
     // delete); either may be null. Headers post while their state is 0.
     void PostReceiptChange(const TPostedHeader *newHeader, const TPostedHeader *storedHeader);
-    // A payment: the new payment under the new header (its date, kind, state and
-    // party), the stored payment (its own date and party) under the stored header's
-    // kind and state. Payments post while their header's state is 0.
+    // A payment: the new payment under the new header, the stored payment under the
+    // stored header; a payment posts into its header's party and date periods with
+    // its header's kind, while its header's state is 0.
     void PostPaymentChange(const TPostedPayment *newPayment, const TPostedHeader *newHeader,
                            const TPostedPayment *storedPayment, const TPostedHeader *storedHeader);
 
