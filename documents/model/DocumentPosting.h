@@ -90,6 +90,12 @@ public:
     void PostPaymentChange(const TPostedPayment *newPayment, const TPostedHeader *newHeader,
                            const TPostedPayment *storedPayment, const TPostedHeader *storedHeader);
 
+    // A header about to be stored with another date, warehouse, kind, state or party
+    // takes its stored lines and payments along: each is subtracted under the stored
+    // header and added under the new one, so that a later change of the same row in
+    // this save subtracts it under the new header. Call before the header's statement.
+    void MoveDocument(const TPostedHeader &newHeader, const TPostedHeader &storedHeader);
+
     // The rows as stored now, read on the posting's transaction; false when none.
     // A stored line's ItId comes from its variant.
     bool ReadStoredHeader(int rcId, int rcPos, TPostedHeader &header);

@@ -154,11 +154,18 @@ struct TDocumentSave::Impl
         std::optional<TPostedHeader> fresh;
         if (kind != ukDelete)
             fresh = headerFrom([&update](const QString &name) { return update.Value(name); });
-        const TPostedHeader *stored = nullptr;
-        if (kind != ukInsert)
-            stored = storedHeader(update.OldValue(QStringLiteral("RC_ID")).toInt(),
-                                  update.OldValue(QStringLiteral("RC_POS")).toInt());
+        const int rcId = update.OldValue(QStringLiteral("RC_ID")).toInt();
+        const int rcPos = update.OldValue(QStringLiteral("RC_POS")).toInt();
+        const TPostedHeader *stored = kind != ukInsert ? storedHeader(rcId, rcPos) : nullptr;
         currentPosting().PostReceiptChange(fresh ? &*fresh : nullptr, stored);
+        if (stored && fresh) {
+            // The document's rows follow the header; from here on they stand under it.
+            currentPosting().MoveDocument(*fresh, *stored);
+            TPostedHeader moved = *fresh;
+            moved.RcId = rcId;
+            moved.RcPos = rcPos;
+            storedHeaders[{rcId, rcPos}] = moved;
+        }
         return TUpdateAction::RunStatement;
     }
 
