@@ -15,9 +15,12 @@
 #include <QCoreApplication>
 #include <QPointer>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace {
 
