@@ -309,6 +309,19 @@ protected:
         RecordCycleTest::TearDown();
     }
 
+    // Saves while the other workstation keeps its lock a moment longer and then commits.
+    bool saveWhileHeld(T_GenBase &gb)
+    {
+        std::thread release([this] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            holder.commit();
+        });
+        answers = {mrYes};
+        const bool saved = gb.RunAction(T_GenBase::acSave, T_GenBase::pgKeep);
+        release.join();
+        return saved;
+    }
+
     void editFirst(T_GenBase &gb)
     {
         gb.RunAction(T_GenBase::acBrowse, T_GenBase::pgList);
@@ -324,17 +337,29 @@ TEST_F(RecordCycleLockTest, SaveRetriesAfterTheLockIsReleased)
 {
     T_GenBase &gb = open();
     editFirst(gb);
-    std::thread release([this] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
-        holder.commit();
-    });
-    answers = {mrYes};
-    const bool saved = gb.RunAction(T_GenBase::acSave, T_GenBase::pgKeep);
-    release.join();
-    EXPECT_TRUE(saved);
+    EXPECT_TRUE(saveWhileHeld(gb));
     EXPECT_EQ(texts(shown), QStringList{QStringLiteral("Να καταχωρηθούν οι μεταβολές;")});
     EXPECT_EQ(committed(QStringLiteral("SELECT RI_NAME FROM RCITEM WHERE RI_ID = 1")).toString(), QStringLiteral("Δικό μας"));
     EXPECT_EQ(gb.State(), T_GenBase::fsBrowse);
+}
+
+// The before-apply step writes in the saving transaction (a document takes its number
+// from its series counter there): a retry after the rollback runs it again, so what it
+// wrote is neither lost nor written twice.
+TEST_F(RecordCycleLockTest, RetriedSaveRunsTheBeforeApplyStepAgainAfterTheRollback)
+{
+    T_GenBase &gb = open();
+    int calls = 0;
+    form->Action.BeforeCacheUpd = [&calls](TApplyMode) {
+        ++calls;
+        fb::Query(&DataMod->IBTransaction, QStringLiteral("UPDATE RCITEM SET RI_NAME = RI_NAME || '+' WHERE RI_ID = 3"))
+            .execute();
+    };
+    editFirst(gb);
+    ASSERT_TRUE(saveWhileHeld(gb));
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(committed(QStringLiteral("SELECT RI_NAME FROM RCITEM WHERE RI_ID = 3")).toString(), QStringLiteral("Τρίτο+"));
+    EXPECT_EQ(committed(QStringLiteral("SELECT RI_NAME FROM RCITEM WHERE RI_ID = 1")).toString(), QStringLiteral("Δικό μας"));
 }
 
 TEST_F(RecordCycleLockTest, ThreeConflictsEndTheSaveWithTheTranslatedErrorAndKeepTheRecordInEdit)
