@@ -1,0 +1,8 @@
+#include "DocumentsRegistration.h"
+
+#include "DocSideTables.h"
+
+void RegisterDocumentsForms(TFormRegistry &registry)
+{
+    RegisterDocSideTables(registry);
+}
