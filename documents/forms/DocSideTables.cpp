@@ -221,9 +221,7 @@ public:
         RefuseDeleteWhere(QStringLiteral("BR_LOCAL"), Tr("To υποκατάστημα δεν διαγράφεται"));
         OnNewRow([this](TDataSet &row) {
             row.FieldByName(QStringLiteral("BR_SN"))
-                .SetAsInteger(fb::SelectValue(IBTransaction1(),
-                                              QStringLiteral("SELECT GEN_ID(BRANCH_SEQ, 1) FROM RDB$DATABASE"))
-                                  .toInt());
+                .SetAsInteger(int(fb::GeneratorValue(IBTransaction1(), QStringLiteral("BRANCH_SEQ"))));
             row.FieldByName(QStringLiteral("BR_LOCAL")).SetAsString(QStringLiteral("F"));
         });
     }

@@ -5,7 +5,6 @@
 
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
-#include <core/data/lookupdataset.h>
 #include <core/datacontrols/dbgrid.h>
 #include <core/ui/Dlgs.h>
 
@@ -29,6 +28,7 @@ int ColumnWidth(const QWidget &grid, int chars, const QString &title)
 TSideTableForm::TSideTableForm(const QString &objectName, const QString &caption, const QString &select,
                                const QString &table, const QString &key, const QStringList &columns,
                                const QString &generator)
+    : m_lists(*this, IBTransaction1())
 {
     setObjectName(objectName);
     setWindowTitle(caption);
@@ -68,22 +68,12 @@ TField &TSideTableForm::Lookup(const QString &name, int size, const QString &key
 
 TDataSet *TSideTableForm::List(const QString &name, const QString &sql)
 {
-    auto *list = new TFIBDataSet(this);
-    list->setObjectName(name);
-    // Left alone by the window's opening rules; opened here before the table.
-    list->SetTag(-1);
-    list->SetTransaction(&IBTransaction1());
-    list->SetSelectSQL(sql);
-    m_lists.append(list);
-    return list;
+    return m_lists.Query(name, sql);
 }
 
 TDataSet *TSideTableForm::FixedList(const QString &name, const QStringList &lines)
 {
-    auto *list = new TLookupDataSet(lines, this);
-    list->SetName(name);
-    m_lists.append(list);
-    return list;
+    return m_lists.Fixed(name, lines);
 }
 
 void TSideTableForm::Finish()
@@ -130,7 +120,6 @@ void TSideTableForm::RefuseDeleteWhere(const QString &field, const QString &mess
 
 void TSideTableForm::FormCreate()
 {
-    for (TDataSet *list : std::as_const(m_lists))
-        list->Open();
+    m_lists.OpenAll();
     T_AuxForm::FormCreate();
 }

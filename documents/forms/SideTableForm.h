@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FormLists.h"
+
 #include <framework/recordforms/AuxForm.h>
 
 #include <core/data/datatypes.h>
@@ -62,5 +64,5 @@ private:
         int Width;
     };
     QList<TGridColumn> m_columns;
-    QList<TDataSet *> m_lists;
+    TFormLists m_lists;
 };
