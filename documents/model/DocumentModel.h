@@ -28,18 +28,18 @@ int PayKindTypeOf(TDocType type);
 
 // RC_STATE.
 enum TDocState : int {
-    dsFinal = 0,            // posted: lines, header and payments
-    dsOpen = 1,             // pending
-    dsInvoiced = 2,         // pending, already converted
-    dsStruckOut = 3,
-    dsTemporary = 4,        // waiting to be made final
-    dsImported = 5,         // from an ERP database
-    dsStockDocument = 6,    // posted: lines only
+    rsFinal = 0,            // posted: lines, header and payments
+    rsOpen = 1,             // pending
+    rsInvoiced = 2,         // pending, already converted
+    rsStruckOut = 3,
+    rsTemporary = 4,        // waiting to be made final
+    rsImported = 5,         // from an ERP database
+    rsStockDocument = 6,    // posted: lines only
 };
 
 // Which parts of a document of that state move the totals.
-inline bool StatePostsLines(int state) { return state == dsFinal || state == dsStockDocument; }
-inline bool StatePostsAccount(int state) { return state == dsFinal; }
+inline bool StatePostsLines(int state) { return state == rsFinal || state == rsStockDocument; }
+inline bool StatePostsAccount(int state) { return state == rsFinal; }
 
 // DS_FLAG bits of a series.
 namespace SeriesFlag {

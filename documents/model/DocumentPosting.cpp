@@ -212,6 +212,8 @@ struct TDocumentPosting::Impl
         if (fpIds.empty())
             return;
         const QVariant item = itemOf(line);
+        if (item.isNull())
+            return; // a line without an item has no stock
         const QVariant variant = variantOf(line, item);
         const int warehouse = header.WhId.isNull() || header.WhId.toInt() == 0 ? localWarehouse : header.WhId.toInt();
         fb::Query &merge = query(itemMerge, QString::fromUtf16(ItemMergeSql));
@@ -310,7 +312,61 @@ void TDocumentPosting::PostPaymentChange(const TPostedPayment *newPayment, const
     if (newPayment && newHeader)
         m->postPayment(*newPayment, newHeader->AccId, newHeader->Date, *newHeader, 1);
     if (storedPayment && storedHeader)
-        m->postPayment(*storedPayment, storedPayment->AccId, storedPayment->Date, *storedHeader, -1);
+        m->postPayment(*storedPayment, storedHeader->AccId, storedHeader->Date, *storedHeader, -1);
+}
+
+namespace {
+
+bool sameWarehouse(const TPostedHeader &a, const TPostedHeader &b, int localWarehouse)
+{
+    auto of = [localWarehouse](const QVariant &id) { return id.isNull() || id.toInt() == 0 ? localWarehouse : id.toInt(); };
+    return of(a.WhId) == of(b.WhId);
+}
+
+} // namespace
+
+void TDocumentPosting::MoveDocument(const TPostedHeader &newHeader, const TPostedHeader &storedHeader)
+{
+    const bool sameTotals = newHeader.Date == storedHeader.Date && newHeader.Kind == storedHeader.Kind
+                            && newHeader.State == storedHeader.State;
+    const bool moveLines =
+        m->switches.Items && !(sameTotals && sameWarehouse(newHeader, storedHeader, m->localWarehouse));
+    const bool movePayments = m->switches.Accounts && !(sameTotals && newHeader.AccId == storedHeader.AccId);
+    const QVariantMap key{{QStringLiteral("RC_ID"), storedHeader.RcId}, {QStringLiteral("RC_POS"), storedHeader.RcPos}};
+    if (moveLines) {
+        fb::Query lines(&m->transaction,
+                        QStringLiteral("SELECT S.IP_ID, IP.IT_ID, S.IS_QUANT, S.IS_NETVALUE, S.IS_KIND, S.IT_BARCODE "
+                                       "FROM ITEMSALE S LEFT OUTER JOIN ITEMPRICE IP ON IP.IP_ID = S.IP_ID "
+                                       "WHERE S.RC_ID = :RC_ID AND S.IS_POS = :RC_POS ORDER BY S.IS_ID"));
+        for (auto it = key.cbegin(); it != key.cend(); ++it)
+            lines.setParam(it.key(), it.value());
+        lines.execute();
+        std::vector<TPostedLine> stored;
+        while (lines.next()) {
+            TPostedLine line;
+            line.IpId = lines.value(0);
+            line.ItId = lines.value(1);
+            line.Quant = doubleOf(lines, 2);
+            line.NetValue = doubleOf(lines, 3);
+            line.Kind = intOf(lines, 4);
+            line.Barcode = lines.isNull(5) ? QString() : lines.asString(5);
+            stored.push_back(line);
+        }
+        for (const TPostedLine &line : stored)
+            PostItemSaleChange(&line, &newHeader, &line, &storedHeader);
+    }
+    if (movePayments) {
+        fb::Query payments(&m->transaction, QStringLiteral("SELECT ACC_ID, PK_ID, PT_VALUE, PT_DATE FROM PAYMENT "
+                                                           "WHERE RC_ID = :RC_ID AND PT_POS = :RC_POS ORDER BY PT_ID"));
+        for (auto it = key.cbegin(); it != key.cend(); ++it)
+            payments.setParam(it.key(), it.value());
+        payments.execute();
+        std::vector<TPostedPayment> stored;
+        while (payments.next())
+            stored.push_back({intOf(payments, 0), intOf(payments, 1), doubleOf(payments, 2), payments.asDate(3)});
+        for (const TPostedPayment &payment : stored)
+            PostPaymentChange(&payment, &newHeader, &payment, &storedHeader);
+    }
 }
 
 bool TDocumentPosting::ReadStoredHeader(int rcId, int rcPos, TPostedHeader &header)

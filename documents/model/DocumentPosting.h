@@ -84,11 +84,17 @@ public:
     // A header: the new header (insert, modify) and the stored one (modify,
     // delete); either may be null. Headers post while their state is 0.
     void PostReceiptChange(const TPostedHeader *newHeader, const TPostedHeader *storedHeader);
-    // A payment: the new payment under the new header (its date, kind, state and
-    // party), the stored payment (its own date and party) under the stored header's
-    // kind and state. Payments post while their header's state is 0.
+    // A payment: the new payment under the new header, the stored payment under the
+    // stored header; a payment posts into its header's party and date periods with
+    // its header's kind, while its header's state is 0.
     void PostPaymentChange(const TPostedPayment *newPayment, const TPostedHeader *newHeader,
                            const TPostedPayment *storedPayment, const TPostedHeader *storedHeader);
+
+    // A header about to be stored with another date, warehouse, kind, state or party
+    // takes its stored lines and payments along: each is subtracted under the stored
+    // header and added under the new one, so that a later change of the same row in
+    // this save subtracts it under the new header. Call before the header's statement.
+    void MoveDocument(const TPostedHeader &newHeader, const TPostedHeader &storedHeader);
 
     // The rows as stored now, read on the posting's transaction; false when none.
     // A stored line's ItId comes from its variant.
