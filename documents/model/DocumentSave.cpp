@@ -372,6 +372,16 @@ TDocumentSaveResult TDocumentSave::Save(bool deleting)
     }
     if (!result.Message.isEmpty())
         return result;
+    if (deleting) {
+        for (TFIBDataSet *dataSet : {m->sets.Lines, m->sets.Payments})
+            if (dataSet)
+                while (!dataSet->IsEmpty()) {
+                    dataSet->First();
+                    dataSet->Delete();
+                }
+        if (!m->sets.Header->IsEmpty())
+            m->sets.Header->Delete();
+    }
 
     const bool newDocument = !deleting && m->headerIsNew();
     const int attempts = std::max(1, m->options.Attempts);
@@ -419,6 +429,10 @@ TDocumentSaveResult TDocumentSave::Save(bool deleting)
         }
         if (!retry)
             break;
+    }
+    if (deleting) {
+        for (TFIBDataSet *dataSet : dataSets)
+            dataSet->CancelUpdates();
     }
     return result;
 }

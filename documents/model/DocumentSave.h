@@ -107,9 +107,11 @@ public:
     // The source of a conversion, marked converted; throws when it fails.
     void MarkConversionSource();
 
-    // The whole save (deleting: the header's delete and its lines' and payments'),
-    // checks first; nothing thrown. On success the datasets' changes are committed
-    // (CommitUpdates); on failure they are unsent again for another try.
+    // The whole save, checks first; nothing thrown. On success the datasets' changes
+    // are committed (CommitUpdates); on failure they are unsent again for another try.
+    // deleting: the document the header shows is deleted, its lines and payments
+    // first (the checks run before anything is deleted in the datasets; a failed
+    // delete puts the rows back).
     TDocumentSaveResult Save(bool deleting = false);
 
     // The posting of the running try (null before BeginTry).

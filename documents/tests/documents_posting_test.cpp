@@ -191,11 +191,8 @@ TEST_F(PostingTest, RebuildOfTheYearGivesTheRowsThePostingLeft)
     ASSERT_TRUE(station->Save->Save().Saved);
 
     open(*station, third);
-    sets = station->Sets->Sets();
-    sets.Lines->First();
-    sets.Lines->Delete();
-    sets.Header->Delete();
     ASSERT_TRUE(station->Save->Save(true).Saved);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ITEMSALE WHERE RC_ID = %1").arg(third)).toInt(), 0);
 
     const QStringList posted = totalRows();
     ASSERT_FALSE(posted.isEmpty());

@@ -31,6 +31,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+public:
     struct Line
     {
         int IpId = 11;
@@ -81,5 +82,6 @@ protected:
     // Every type-1 row of both totals with a figure other than zero, one text each.
     static QStringList totalRows();
 
+protected:
     std::unique_ptr<Station> station;
 };
