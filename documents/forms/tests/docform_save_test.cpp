@@ -424,3 +424,50 @@ TEST_F(DocFormTest, FieldNamesOfTheFormsAreMappedToTheTables)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DocFormTest, SeriesChangeKeepsTheNumberOfAStoredDocumentAndTakesTheSeriesParty)
+{
+    execute(QStringLiteral("INSERT INTO ACCOUNT (ACC_ID, ACC_TYPE, ACC_CODE, ACC_NAME, ACC_VATFLAG) "
+                           "VALUES (11, 2, 'C002', 'Λιανική', 1)"));
+    execute(QStringLiteral("INSERT INTO DOCSERIES (DS_ID, DS_CODE, DS_DESC, DK_ID, DS_NUMBER, DS_AUTO, DS_FLAG, "
+                           "DS_PRINTMODE, PA_ID, DS_ACCCODE) VALUES (11, 'ΑΛ', 'Λιανική', 46, 7, 'T', 0, 4, 0, 'C002')"));
+    const int rcId = storedDocument();
+    TLinesDocForm &doc = opened(rcId);
+    doc.SetUnattended(false);
+    doc.Controller()->RunAction(T_GenBase::acEdit, T_GenBase::pgRecord);
+    ASSERT_EQ(doc.GetState(), T_GenBase::fsEdit);
+    shown.clear();
+    doc.DocField(QStringLiteral("DS_ID")).SetAsInteger(11);
+    EXPECT_EQ(texts(), (QStringList{QStringLiteral("Το παραστατικό έχει καταχωρηθει με άλλη σειρά.\r\nΕλέξτε την αρίθμηση"),
+                                    QStringLiteral("Το παραστατικό έχει καταχωρηθει με άλλo λογαριασμό.\r\n"
+                                                   "Ελέξτε τον σχετικό λογαριασμό")}));
+    EXPECT_EQ(doc.DocField(QStringLiteral("DOC_NO")).AsString(), QStringLiteral("000042")) << "the number stays";
+    EXPECT_EQ(doc.DocField(QStringLiteral("DOC_KIND")).AsInteger(), 46);
+    EXPECT_EQ(doc.DocField(QStringLiteral("DS_CODE")).AsString(), QStringLiteral("ΑΛ"));
+    EXPECT_EQ(doc.DocField(QStringLiteral("ACC_ID")).AsInteger(), 11) << "the series' party is taken";
+}
+
+TEST_F(DocFormTest, ClosingANewDocumentWithoutLinesCancelsItAndCloses)
+{
+    auto *window = new TLinesDocForm(2);
+    windows.append(window);
+    window->DefaultSeries = 10;
+    window->show();
+    QApplication::processEvents();
+    ASSERT_EQ(window->GetState(), T_GenBase::fsInsert);
+    window->DocField(QStringLiteral("ACC_CODE")).SetAsString(QStringLiteral("C001"));
+    QApplication::processEvents();
+    // Closing offers the save, which is refused for want of lines; the cancel then asks and the window goes.
+    answers = {mrOk, mrYes};
+    window->close();
+    QApplication::processEvents();
+    EXPECT_FALSE(windows.last()) << "the window is gone";
+    EXPECT_EQ(texts(), (QStringList{QStringLiteral("Δεν υπάρχουν κινήσεις στο παραστατικό"),
+                                    QStringLiteral("Να ακυρωθεί η εγγραφή ;")}));
+    EXPECT_EQ(count(QStringLiteral("RECEIPT")), 0);
+    EXPECT_EQ(seriesNumber(), 41);
+}
+
+} // namespace
