@@ -120,20 +120,27 @@ protected:
         DocFormsTest::TearDown();
     }
 
-    // A document window of the type, unattended, posting into the totals.
-    TLinesDocForm &form(int docType = 2, int series = 10)
+    // A document window of the type, shown as the user opens it: a new document of the series begun.
+    TLinesDocForm &started(int docType = 2, int series = 10)
     {
         auto *window = new TLinesDocForm(docType);
         windows.append(window);
-        window->SkipPaymentDialog = true;
-        window->NoBalanceNotice = true;
         window->DefaultSeries = series;
         window->show();
         QApplication::processEvents();
-        // As code drives a document form: the new document is started, then the form runs unattended.
-        window->SetUnattended(true);
-        window->DocumentSave().Options().Switches = TPostingSwitches::All();
         return *window;
+    }
+
+    // The same window driven by code: unattended, without dialogs, posting into the totals.
+    TLinesDocForm &form(int docType = 2, int series = 10)
+    {
+        TLinesDocForm &window = started(docType, series);
+        window.SkipPaymentDialog = true;
+        window.NoBalanceNotice = true;
+        // As code drives a document form: the new document is started, then the form runs unattended.
+        window.SetUnattended(true);
+        window.DocumentSave().Options().Switches = TPostingSwitches::All();
+        return window;
     }
 
     // A new document of the form's default series for the party, with its lines.
@@ -251,13 +258,9 @@ TEST_F(DocFormTest, NewDocumentOnTheLockDateLosesItsDateWithTheMessage)
 {
     SetAppInfoDate(QStringLiteral("LOCK_DATE"), QDateTime(today, QTime()));
     DataMod->IBTransaction.commitRetaining();
-    auto *window = new TLinesDocForm(2);
-    windows.append(window);
-    window->DefaultSeries = 10;
-    window->show();
-    QApplication::processEvents();
-    ASSERT_EQ(window->GetState(), T_GenBase::fsInsert);
-    EXPECT_TRUE(window->DocField(QStringLiteral("DOC_DATE")).IsNull());
+    TLinesDocForm &window = started();
+    ASSERT_EQ(window.GetState(), T_GenBase::fsInsert);
+    EXPECT_TRUE(window.DocField(QStringLiteral("DOC_DATE")).IsNull());
     EXPECT_TRUE(texts().contains(QStringLiteral("Δεν επιτρέπεται η εισαγωγή.")));
 }
 
@@ -451,17 +454,13 @@ TEST_F(DocFormTest, SeriesChangeKeepsTheNumberOfAStoredDocumentAndTakesTheSeries
 
 TEST_F(DocFormTest, ClosingANewDocumentWithoutLinesCancelsItAndCloses)
 {
-    auto *window = new TLinesDocForm(2);
-    windows.append(window);
-    window->DefaultSeries = 10;
-    window->show();
-    QApplication::processEvents();
-    ASSERT_EQ(window->GetState(), T_GenBase::fsInsert);
-    window->DocField(QStringLiteral("ACC_CODE")).SetAsString(QStringLiteral("C001"));
+    TLinesDocForm &window = started();
+    ASSERT_EQ(window.GetState(), T_GenBase::fsInsert);
+    window.DocField(QStringLiteral("ACC_CODE")).SetAsString(QStringLiteral("C001"));
     QApplication::processEvents();
     // Closing offers the save, which is refused for want of lines; the cancel then asks and the window goes.
     answers = {mrOk, mrYes};
-    window->close();
+    window.close();
     QApplication::processEvents();
     EXPECT_FALSE(windows.last()) << "the window is gone";
     EXPECT_EQ(texts(), (QStringList{QStringLiteral("Δεν υπάρχουν κινήσεις στο παραστατικό"),
