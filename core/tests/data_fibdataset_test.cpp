@@ -289,6 +289,57 @@ TEST_F(FibDataSetTest, AFailedApplyIsRolledBackAndSentAgainInFull)
     EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM DSACCOUNT WHERE ACC_ID = 22")).toInt(), 1);
 }
 
+// The apply-time update handler sees each change with its values by name before the
+// statement, may write the change itself, and fails the apply by throwing.
+TEST_F(FibDataSetTest, UpdateHandlerSeesEveryChangeAndAnswersWhetherTheStatementRuns)
+{
+    TFIBDataSet ds;
+    setUpAccounts(ds, transaction);
+    ds.SetCachedUpdates(true);
+    ds.Open();
+    QStringList seen;
+    ds.OnUpdateRecord = [&](const TFIBUpdate &update) {
+        seen.append(QStringLiteral("%1 %2>%3")
+                        .arg(update.Kind())
+                        .arg(update.OldValue(QStringLiteral("ACC_NAME")).toString(),
+                             update.Value(QStringLiteral("ACC_NAME")).toString()));
+        EXPECT_TRUE(update.HasField(QStringLiteral("ACC_CODE")));
+        EXPECT_FALSE(update.HasField(QStringLiteral("NO_SUCH_FIELD")));
+        EXPECT_TRUE(update.Value(QStringLiteral("NO_SUCH_FIELD")).isNull());
+        if (update.Value(QStringLiteral("ACC_CODE")).toString() != u"N031")
+            return TUpdateAction::RunStatement;
+        // Written by the handler under another name: the dataset's insert does not run.
+        fb::Query(&transaction, QStringLiteral("INSERT INTO DSACCOUNT (ACC_ID, ACC_CODE, ACC_NAME) "
+                                               "VALUES (31, 'N031', 'Από τον χειριστή')"))
+            .execute();
+        return TUpdateAction::Applied;
+    };
+    ds.Locate(QStringLiteral("ACC_ID"), 1);
+    ds.Edit();
+    ds.FieldByName(QStringLiteral("ACC_NAME")).SetAsString(QStringLiteral("Νέο"));
+    ds.Post();
+    ds.Locate(QStringLiteral("ACC_ID"), 4);
+    ds.Delete();
+    append(ds, 30, QStringLiteral("N030"), QStringLiteral("Τριάντα"));
+    append(ds, 31, QStringLiteral("N031"), QStringLiteral("Τριάντα ένα"));
+    ds.ApplyUpdates();
+    transaction.commitRetaining();
+    ds.CommitUpdates();
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("0 Πελάτης Α>Νέο"), QStringLiteral("2 Πελάτης Β>"),
+                                 QStringLiteral("1 >Τριάντα"), QStringLiteral("1 >Τριάντα ένα")}));
+    EXPECT_EQ(committed(QStringLiteral("SELECT ACC_NAME FROM DSACCOUNT WHERE ACC_ID = 1")).toString(), QStringLiteral("Νέο"));
+    EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM DSACCOUNT WHERE ACC_ID IN (4, 30)")).toInt(), 1);
+    EXPECT_EQ(committed(QStringLiteral("SELECT ACC_NAME FROM DSACCOUNT WHERE ACC_ID = 31")).toString(),
+              QStringLiteral("Από τον χειριστή"));
+
+    ds.OnUpdateRecord = [](const TFIBUpdate &) -> TUpdateAction { throw DataSetError(QStringLiteral("όχι")); };
+    append(ds, 32, QStringLiteral("N032"), QStringLiteral("Τριάντα δύο"));
+    EXPECT_THROW(ds.ApplyUpdates(), DataSetError);
+    transaction.rollbackRetaining();
+    EXPECT_TRUE(ds.UpdatesPending());
+    EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM DSACCOUNT WHERE ACC_ID = 32")).toInt(), 0);
+}
+
 TEST_F(FibDataSetTest, WithoutCachedUpdatesPostAndDeleteRunAtOnce)
 {
     TFIBDataSet ds;

@@ -13,10 +13,14 @@
 #include <core/db/fbtransaction.h>
 
 #include <QCoreApplication>
+#include <QPointer>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -105,6 +109,8 @@ struct TDocumentSave::Impl
     TDocumentSaveOptions options;
     std::unique_ptr<TDocumentPosting> posting;
     std::map<std::pair<int, int>, std::optional<TPostedHeader>> storedHeaders;
+    // The datasets whose handler this is, watched: a window may free them first.
+    std::vector<QPointer<TFIBDataSet>> handled;
 
     bool postsAnything() const { return options.Switches.Accounts || options.Switches.Items; }
 
@@ -252,12 +258,15 @@ TDocumentSave::TDocumentSave(const TDocumentSets &sets, fb::Transaction &transac
         sets.Lines->OnUpdateRecord = [this](const TFIBUpdate &update) { return m->lineChanged(update); };
     if (sets.Payments)
         sets.Payments->OnUpdateRecord = [this](const TFIBUpdate &update) { return m->paymentChanged(update); };
+    for (TFIBDataSet *dataSet : m->all())
+        m->handled.emplace_back(dataSet);
 }
 
 TDocumentSave::~TDocumentSave()
 {
-    for (TFIBDataSet *dataSet : m->all())
-        dataSet->OnUpdateRecord = nullptr;
+    for (const QPointer<TFIBDataSet> &dataSet : m->handled)
+        if (dataSet)
+            dataSet->OnUpdateRecord = nullptr;
 }
 
 TDocumentSaveOptions &TDocumentSave::Options()

@@ -7,6 +7,9 @@
 #include <core/data/fibdataset.h>
 #include <core/db/fbquery.h>
 
+#include <algorithm>
+#include <utility>
+
 void DocumentsTest::SetUp()
 {
     DataModTest::SetUp();

@@ -309,6 +309,19 @@ protected:
         RecordCycleTest::TearDown();
     }
 
+    // Saves while the other workstation keeps its lock a moment longer and then commits.
+    bool saveWhileHeld(T_GenBase &gb)
+    {
+        std::thread release([this] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            holder.commit();
+        });
+        answers = {mrYes};
+        const bool saved = gb.RunAction(T_GenBase::acSave, T_GenBase::pgKeep);
+        release.join();
+        return saved;
+    }
+
     void editFirst(T_GenBase &gb)
     {
         gb.RunAction(T_GenBase::acBrowse, T_GenBase::pgList);
@@ -324,14 +337,7 @@ TEST_F(RecordCycleLockTest, SaveRetriesAfterTheLockIsReleased)
 {
     T_GenBase &gb = open();
     editFirst(gb);
-    std::thread release([this] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
-        holder.commit();
-    });
-    answers = {mrYes};
-    const bool saved = gb.RunAction(T_GenBase::acSave, T_GenBase::pgKeep);
-    release.join();
-    EXPECT_TRUE(saved);
+    EXPECT_TRUE(saveWhileHeld(gb));
     EXPECT_EQ(texts(shown), QStringList{QStringLiteral("Να καταχωρηθούν οι μεταβολές;")});
     EXPECT_EQ(committed(QStringLiteral("SELECT RI_NAME FROM RCITEM WHERE RI_ID = 1")).toString(), QStringLiteral("Δικό μας"));
     EXPECT_EQ(gb.State(), T_GenBase::fsBrowse);
@@ -350,14 +356,7 @@ TEST_F(RecordCycleLockTest, RetriedSaveRunsTheBeforeApplyStepAgainAfterTheRollba
             .execute();
     };
     editFirst(gb);
-    std::thread release([this] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
-        holder.commit();
-    });
-    answers = {mrYes};
-    const bool saved = gb.RunAction(T_GenBase::acSave, T_GenBase::pgKeep);
-    release.join();
-    ASSERT_TRUE(saved);
+    ASSERT_TRUE(saveWhileHeld(gb));
     EXPECT_EQ(calls, 2);
     EXPECT_EQ(committed(QStringLiteral("SELECT RI_NAME FROM RCITEM WHERE RI_ID = 3")).toString(), QStringLiteral("Τρίτο+"));
     EXPECT_EQ(committed(QStringLiteral("SELECT RI_NAME FROM RCITEM WHERE RI_ID = 1")).toString(), QStringLiteral("Δικό μας"));
