@@ -5,6 +5,7 @@
 #include <devices/holders/DevicesRegistration.h>
 #include <devices/holders/DriverFactories.h>
 #include <devices/holders/T_TerminalsDM.h>
+#include <documents/forms/DocumentsRegistration.h>
 #include <framework/output/OutputForms.h>
 #include <framework/params/ParamWindows.h>
 #include <framework/recordforms/ProjClss.h>
@@ -25,6 +26,7 @@ void RegisterProgramForms(TFormRegistry &registry)
     RegisterVatForm(registry);
     RegisterItemsForms(registry);
     RegisterDevicesForms(registry);
+    RegisterDocumentsForms(registry);
 }
 
 void ComposeProgram()
