@@ -6,6 +6,7 @@
 #include <framework/recordforms/VatForm.h>
 #include <framework/users/UserForms.h>
 #include <items/forms/ItemsRegistration.h>
+#include <reports/ReportsRegistration.h>
 #include <shell/mainwindow/MainMenus.h>
 #include <shell/mainwindow/ParentForm.h>
 #include <shell/mainwindow/UtilityCommands.h>
@@ -25,5 +26,6 @@ void ComposeProgram()
     RegisterProgramForms(FormRegistry());
     InstallOutputHooks();
     InstallItemsHooks();
+    registerReportServices();
     MainMenuInstaller() = InstallMainMenus;
 }
