@@ -9,6 +9,7 @@
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 TExcelFile::TExcelFile(TDataSet *query)
@@ -66,7 +67,9 @@ lxw_format *TExcelFile::CellFormat(Qt::Alignment alignment, bool bold)
 
 QString TExcelFile::ConvertedText(const QString &text) const
 {
-    return ConvertCodePage(ConvertLine(text), CodePageWindowsGreek);
+    // Plain ASCII is the same in every code page the file may be written in.
+    const bool ascii = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    return ascii ? text : ConvertCodePage(ConvertLine(text), CodePageWindowsGreek);
 }
 
 void TExcelFile::WriteCell(int row, int column, const QString &text, lxw_format *format)
