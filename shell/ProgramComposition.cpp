@@ -6,6 +6,7 @@
 #include <framework/recordforms/VatForm.h>
 #include <framework/users/UserForms.h>
 #include <items/forms/ItemsRegistration.h>
+#include <reports/printers/PrinterForms.h>
 #include <shell/mainwindow/MainMenus.h>
 #include <shell/mainwindow/ParentForm.h>
 #include <shell/mainwindow/UtilityCommands.h>
@@ -18,6 +19,7 @@ void RegisterProgramForms(TFormRegistry &registry)
     RegisterOutputForms(registry);
     RegisterVatForm(registry);
     RegisterItemsForms(registry);
+    RegisterReportsForms(registry);
 }
 
 void ComposeProgram()
