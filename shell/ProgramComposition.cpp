@@ -6,6 +6,7 @@
 #include <framework/recordforms/VatForm.h>
 #include <framework/users/UserForms.h>
 #include <items/forms/ItemsRegistration.h>
+#include <reports/ReportsRegistration.h>
 #include <reports/printers/PrinterForms.h>
 #include <shell/mainwindow/MainMenus.h>
 #include <shell/mainwindow/ParentForm.h>
@@ -27,5 +28,7 @@ void ComposeProgram()
     RegisterProgramForms(FormRegistry());
     InstallOutputHooks();
     InstallItemsHooks();
+    registerReportServices();
+    InstallPrinterChoiceDialogs();
     MainMenuInstaller() = InstallMainMenus;
 }

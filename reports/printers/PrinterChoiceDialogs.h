@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PrinterChoice.h"
+#include "OfferedPrinters.h"
 #include "PrinterDataRecord.h"
 
 #include <core/forms/ModlFrm.h>

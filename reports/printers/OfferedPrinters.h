@@ -1,14 +1,13 @@
 #pragma once
 
+#include <reports/engine/PrinterChoice.h>
+
 #include <QList>
 #include <QString>
 
 namespace fb {
 class Transaction;
 }
-
-// The kind of printing a printer is chosen for.
-enum class TPrinterKind { Text, Graphic };
 
 // A printer the choice dialogs offer.
 struct TOfferedPrinter

@@ -1,4 +1,4 @@
-#include "PrinterChoice.h"
+#include "OfferedPrinters.h"
 
 #include "PrinterDataRecord.h"
 
