@@ -440,7 +440,7 @@ void T_PrinterForm::StoreEscapeGrid()
     }
 }
 
-void T_PrinterForm::PrmBtnClick()
+void T_PrinterForm::OpenAllPorts()
 {
     PPortsFDS->Close();
     const QVariant id = CurrentPrinterId();
@@ -448,6 +448,11 @@ void T_PrinterForm::PrmBtnClick()
         PPortsFDS->ParamByName(QStringLiteral("PR_ID")).SetValue(id);
         PPortsFDS->Open();
     }
+}
+
+void T_PrinterForm::PrmBtnClick()
+{
+    OpenAllPorts();
     T_PrinterPorts ports(this);
     ports.exec();
     OpenThisComputerPort();

@@ -50,6 +50,8 @@ public:
     void SetThisComputerPath(const QString &path);
     // Opens "Κανάλι / Τερματικό" over every computer's path of the current printer.
     void PrmBtnClick();
+    // Reads every computer's path of the current printer into PPortsFDS.
+    void OpenAllPorts();
 
     const PrinterDataRecord &Record() const { return m_record; }
 

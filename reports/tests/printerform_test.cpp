@@ -1,4 +1,5 @@
 #include <reports/printers/PrinterForm.h>
+#include <reports/printers/PrinterPorts.h>
 
 #include "bytes.h"
 
@@ -186,6 +187,39 @@ TEST_F(PrinterFormTest, DefaultPathIsWrittenAsThisComputersPathAtOnce)
     DataMod->IBTransaction.commitRetaining();
     EXPECT_EQ(portPath().toString(), QStringLiteral("local_queue"));
     EXPECT_EQ(fb::SelectValue(DataMod->IBTransaction, QStringLiteral("SELECT COUNT(*) FROM PRINTERPORT")).toInt(), 1);
+}
+
+TEST_F(PrinterFormTest, EveryComputersPathIsWrittenAtOnce)
+{
+    form->OpenAllPorts();
+    T_PrinterPorts ports(form);
+    ports.show();
+    TDataSet &rows = *form->PPortsFDS;
+    ASSERT_TRUE(rows.Active());
+    rows.Append();
+    rows.FieldByName(QStringLiteral("PP_PCNAME")).SetAsString(QStringLiteral("ΤΑΜΕΙΟ-2"));
+    rows.FieldByName(QStringLiteral("PP_PATH")).SetAsString(QStringLiteral("till_printer"));
+    rows.Post();
+    DataMod->IBTransaction.commitRetaining();
+    EXPECT_EQ(fb::SelectValue(DataMod->IBTransaction,
+                              QStringLiteral("SELECT PP_PATH FROM PRINTERPORT WHERE PR_ID = 1 AND PP_PCNAME = 'ΤΑΜΕΙΟ-2'"))
+                  .toString(),
+              QStringLiteral("till_printer"));
+    rows.Delete();
+    DataMod->IBTransaction.commitRetaining();
+    EXPECT_EQ(fb::SelectValue(DataMod->IBTransaction, QStringLiteral("SELECT COUNT(*) FROM PRINTERPORT")).toInt(), 0);
+}
+
+TEST_F(PrinterFormTest, LongerDataIsSavedAsTheRecordsBytes)
+{
+    form->DataTable->Next();
+    ASSERT_EQ(form->DataTable->FieldByName(QStringLiteral("PR_ID")).AsInteger(), 2);
+    form->ComboBoxCodePage->setCurrentIndex(2);
+    form->BtnOKClick();
+    const QByteArray data = storedData(2);
+    ASSERT_EQ(data.size(), PrinterDataSize);
+    EXPECT_EQ(PrinterDataRecord::FromBytes(data).CodePageIndex, 2);
+    EXPECT_EQ(data.mid(4, 2), bytes({1, 0}));
 }
 
 TEST_F(PrinterFormTest, MessageOneOffersTheFiscalPrintersByDescription)
