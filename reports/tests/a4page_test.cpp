@@ -110,9 +110,12 @@ TEST(A4PageTest, QrLineDrawsTheCodeAtTheWidthOfTheTextBeforeIt)
     DrawA4Page(page, 0, 40, url, QString(), QByteArray(), QString(), lines, 300, -1, 40);
     EXPECT_EQ(decoded(page), url);
     EXPECT_EQ(lines.at(1), QStringLiteral("            "));
-    const QRect box = inkBox(page, isInk);
-    EXPECT_EQ(box.right() - box.left() + 1 >= 300, true);
-    EXPECT_LE(box.bottom(), 40 + 60 + 300);
+    // Alone: a 300-pixel square at the top margin, left at the width of the blanks before the placeholder.
+    QStringList alone{QStringLiteral("            $QRURL$")};
+    QImage square = whitePage(150);
+    DrawA4Page(square, 0, 40, url, QString(), QByteArray(), QString(), alone, 300, -1, 40);
+    const int left = QFontMetrics(QFont(QStringLiteral("Courier New"), 8), &square).horizontalAdvance(QString(12, u' '));
+    EXPECT_EQ(inkBox(square, isInk), QRect(left, 40, 300, 300));
 
     // Without a QR text nothing is printed and the placeholder stays.
     QStringList empty{QStringLiteral("Κωδικός $QRURL$")};
