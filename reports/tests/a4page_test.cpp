@@ -1,6 +1,9 @@
 #include <reports/a4/A4Page.h>
 
+#include <core/ui/MessageAnswerer.h>
+
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
@@ -141,6 +144,11 @@ TEST(A4PageTest, LayoutBeginningWithSettingsDrawsNoLineButItsPictures)
 
 TEST(A4PageTest, MissingPicturesAreSkipped)
 {
+    QStringList messages;
+    const MessageAnswerer answerer([&messages](const MessageRequest &request) {
+        messages << request.text;
+        return int(mrOk);
+    });
     QTemporaryDir dir;
     const QStringList lines{QStringLiteral("Γραμμή κειμένου")};
     const QImage plain = drawn(layoutWith(QStringLiteral("  5 10 10        -1")), lines);
@@ -150,6 +158,19 @@ TEST(A4PageTest, MissingPicturesAreSkipped)
                                  lines);
     EXPECT_FALSE(inkBox(plain, isInk).isNull());
     EXPECT_EQ(missing, plain);
+    EXPECT_TRUE(messages.isEmpty());
+
+    // A picture that cannot be read is told, and the page goes on.
+    const QString broken = dir.filePath(QStringLiteral("broken.jpg"));
+    QFile file(broken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a picture");
+    file.close();
+    const QImage unreadable
+        = drawn(layoutWith(QStringLiteral("  5 10 10        -1"), QStringLiteral("**") + broken + QStringLiteral("$$")), lines);
+    EXPECT_EQ(unreadable, plain);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.at(0).startsWith(QStringLiteral("Σφάλμα κατά την εισαγωγή εικόνας:\r\n")));
 
     // A logo that exists is drawn centred at the top, at its size times dpi div 96.
     const QString logoFile = dir.filePath(QStringLiteral("logo.bmp"));
