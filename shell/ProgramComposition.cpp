@@ -7,6 +7,7 @@
 #include <framework/users/UserForms.h>
 #include <items/forms/ItemsRegistration.h>
 #include <reports/ReportsRegistration.h>
+#include <reports/printers/PrinterForms.h>
 #include <shell/mainwindow/MainMenus.h>
 #include <shell/mainwindow/ParentForm.h>
 #include <shell/mainwindow/UtilityCommands.h>
@@ -19,6 +20,7 @@ void RegisterProgramForms(TFormRegistry &registry)
     RegisterOutputForms(registry);
     RegisterVatForm(registry);
     RegisterItemsForms(registry);
+    RegisterReportsForms(registry);
 }
 
 void ComposeProgram()
@@ -27,5 +29,6 @@ void ComposeProgram()
     InstallOutputHooks();
     InstallItemsHooks();
     registerReportServices();
+    InstallPrinterChoiceDialogs();
     MainMenuInstaller() = InstallMainMenus;
 }
