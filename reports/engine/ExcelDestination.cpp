@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -71,6 +72,9 @@ bool ExportToExcel(TDataSet &data, QString &errorText)
     QString name = data.Name();
     name.remove(QRegularExpression(QStringLiteral("[^A-Za-z0-9_]")));
     const TShownFields shown(data);
+    // The walk over the rows stays unseen by grids and detail data sets.
+    data.DisableControls();
+    const std::unique_ptr<TDataSet, void (*)(TDataSet *)> enable(&data, [](TDataSet *set) { set->EnableControls(); });
     const TBookmark position = data.Bookmark();
     TExcelFile writer(&data);
     writer.Folder = folder.path() + u'/';
