@@ -16,7 +16,13 @@
 #include <core/text/rawprintsink.h>
 #include <core/ui/MessageAnswerer.h>
 
+#include <testsupport/datamodfixture.h>
 #include <testsupport/scopedhook.h>
+
+#include <core/data/AppInfo.h>
+#include <core/data/DataMod.h>
+#include <core/db/fbquery.h>
+#include <core/settings/AppSettings.h>
 
 #include <QButtonGroup>
 #include <QDir>
@@ -27,8 +33,11 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QtCharts/QAreaSeries>
 #include <QtCharts/QBarSeries>
 #include <QtCharts/QChart>
+#include <QtCharts/QHorizontalBarSeries>
+#include <QtCharts/QLineSeries>
 #include <QtCharts/QPieSeries>
 
 #include <gtest/gtest.h>
@@ -269,6 +278,35 @@ TEST_F(PrinterDialogTest, TheServicesFillTheDestinationDialogAndTheImmediatePrev
     QDir(QFileInfo(opened).absolutePath()).removeRecursively();
 }
 
+class PrinterDialogTitleTest : public DataModTest
+{
+};
+
+TEST_F(PrinterDialogTitleTest, TheUserTitleIsTheCompanyWithTheShopNumberWhenThereIsOne)
+{
+    const QTemporaryDir folder;
+    StockData stock;
+    for (const auto &[code, expected] : {std::pair{u"05"_s, u"ACME (05)"_s}, std::pair{QString(), u"ACME"_s}}) {
+        fb::Query update(&DataMod->IBTransaction, u"UPDATE BRANCH SET BR_CODE = :CODE, BR_DESC = 'ACME' WHERE BR_LOCAL = 'T'"_s);
+        update.setParam(u"CODE"_s, code);
+        update.execute();
+        DataMod->IBTransaction.commitRetaining();
+        SetAppInfoValue(u"SHOP_NO"_s, code);
+        LoadAppSettings();
+        T_PrinterDialog dialog;
+        dialog.SetDataSet(stock.Data.get());
+        dialog.ChooseFile = [&](QWidget *, const QString &, const QString &) { return folder.filePath(u"title.txt"_s); };
+        dialog.SetDestination(3);
+        dialog.BtnPrintClick();
+        QFile file(folder.filePath(u"title.txt"_s));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString text = ConvertCodePage(file.readAll(), CodePageDosGreek);
+        const QString header = text.section(u"\r\n"_s, 0, 0);
+        EXPECT_TRUE(header.endsWith(expected)) << header.toStdString();
+        EXPECT_FALSE(header.endsWith(u" (" + expected + u')'));
+    }
+}
+
 TEST(ChartBaseFormTest, SeriesFollowTheirStylesAndBelongToTheChart)
 {
     TReportData data;
@@ -294,6 +332,20 @@ TEST(ChartBaseFormTest, SeriesFollowTheirStylesAndBelongToTheChart)
     EXPECT_EQ(chart.Chart1->series().size(), 2);
     EXPECT_EQ(chart.ChartSeriesSlots[1].Series->chart(), chart.Chart1);
     EXPECT_EQ(chart.ChartSeriesSlots[1].Series->name(), u"Πωλήσεις");
+
+    // Horizontal bars, lines, areas and fast lines over the same rows.
+    T_ChartBaseForm others;
+    for (int style = 3; style <= 6; ++style)
+        others.ChartSeriesSlots[size_t(style - 3)] = {style, &data["DAY"], &data["SALES"], nullptr};
+    others.ShowDataSet(*data.Data, 0);
+    EXPECT_NE(qobject_cast<QHorizontalBarSeries *>(others.ChartSeriesSlots[0].Series), nullptr);
+    auto *line = qobject_cast<QLineSeries *>(others.ChartSeriesSlots[1].Series);
+    ASSERT_NE(line, nullptr);
+    ASSERT_EQ(line->count(), 2);
+    EXPECT_EQ(line->at(1).x(), double(QDateTime(QDate(2024, 3, 2), QTime(0, 0)).toMSecsSinceEpoch()));
+    EXPECT_NE(qobject_cast<QAreaSeries *>(others.ChartSeriesSlots[2].Series), nullptr);
+    EXPECT_NE(qobject_cast<QLineSeries *>(others.ChartSeriesSlots[3].Series), nullptr);
+    EXPECT_EQ(others.Chart1->series().size(), 4);
 }
 
 } // namespace
