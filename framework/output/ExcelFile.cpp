@@ -85,7 +85,8 @@ void TExcelFile::WriteData()
     m_workbook = workbook_new(QFile::encodeName(FullFileName).constData());
     if (!m_workbook)
         throw std::runtime_error("workbook not created");
-    m_sheet = workbook_add_worksheet(m_workbook, nullptr);
+    const QByteArray sheetName = SheetName.toUtf8();
+    m_sheet = workbook_add_worksheet(m_workbook, SheetName.isEmpty() ? nullptr : sheetName.constData());
     if (!m_sheet)
         throw std::runtime_error("sheet not created");
     const QList<TField *> fields = Fields();

@@ -79,6 +79,7 @@ bool ExportToExcel(TDataSet &data, QString &errorText)
     TExcelFile writer(&data);
     writer.Folder = folder.path() + u'/';
     writer.NamePattern = name.isEmpty() ? QStringLiteral("REPORT") : name;
+    writer.SheetName = name.left(31);
     writer.ShowHeader = true;
     const bool written = writer.Execute();
     if (data.BookmarkValid(position))

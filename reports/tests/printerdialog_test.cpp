@@ -135,15 +135,16 @@ TEST_F(PrinterDialogTest, ExcelGetsTheGroupHeaderFieldsWhichAreHiddenAgainAfterw
     QProcess process;
     process.start(python, {u"-c"_s, u"import json, sys, openpyxl\n"
                                     "sheet = openpyxl.load_workbook(sys.argv[1]).active\n"
-                                    "print(json.dumps([[c for c in row] for row in sheet.iter_rows(values_only=True)]))"_s,
+                                    "print(json.dumps([[sheet.title]] + [[c for c in row] for row in sheet.iter_rows(values_only=True)]))"_s,
                            opened});
     ASSERT_TRUE(process.waitForFinished());
     if (process.exitCode() != 0)
         GTEST_SKIP() << "openpyxl: " << process.readAllStandardError().toStdString();
     const QJsonArray rows = QJsonDocument::fromJson(process.readAllStandardOutput()).array();
-    ASSERT_EQ(rows.size(), 3);
-    EXPECT_EQ(rows.at(0).toVariant().toStringList(), (QStringList{u"Αποθήκη"_s, u"Κωδικός"_s, u"Ποσότητα"_s}));
-    EXPECT_EQ(rows.at(2).toVariant().toStringList(), (QStringList{u"Κεντρική"_s, u"A2"_s, u"4,00"_s}));
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_EQ(rows.at(0).toVariant().toStringList(), QStringList{u"RepFDS"_s});
+    EXPECT_EQ(rows.at(1).toVariant().toStringList(), (QStringList{u"Αποθήκη"_s, u"Κωδικός"_s, u"Ποσότητα"_s}));
+    EXPECT_EQ(rows.at(3).toVariant().toStringList(), (QStringList{u"Κεντρική"_s, u"A2"_s, u"4,00"_s}));
 
     EXPECT_FALSE(stock["WH"].Visible());
     EXPECT_EQ(stock["WH"].Tag(), 65529);
