@@ -86,6 +86,7 @@ bool ExportToExcel(TDataSet &data, QString &errorText)
         data.GotoBookmark(position);
     if (!written) {
         errorText = failed + u' ' + writer.FullFileName;
+        QDir(folder.path()).removeRecursively();
         return false;
     }
     ExcelFileOpener()(writer.FullFileName);

@@ -167,6 +167,10 @@ TEST_F(PrinterDialogTest, ExcelHidesTheShownFieldsAgainAfterAnError)
     EXPECT_TRUE(Messages().first().startsWith(u"Το αρχείο δεν δημιουργήθηκε:"_s));
     EXPECT_FALSE(stock["WH"].Visible());
     EXPECT_EQ(stock["WH"].Tag(), 65529);
+    // The half-written workbook's folder goes.
+    const QString written = Messages().first().section(u' ', -1);
+    EXPECT_TRUE(written.endsWith(u"RepFDS.xlsx"_s)) << written.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(written).absolutePath()));
 }
 
 TEST_F(PrinterDialogTest, FileDestinationsWriteTheChosenFileWithTheirExtension)
