@@ -12,6 +12,8 @@
 #include <framework/recordforms/VatForm.h>
 #include <framework/users/UserForms.h>
 #include <items/forms/ItemsRegistration.h>
+#include <reports/ReportsRegistration.h>
+#include <reports/printers/PrinterForms.h>
 #include <shell/mainwindow/MainMenus.h>
 #include <shell/mainwindow/ParentForm.h>
 #include <shell/mainwindow/StationServices.h>
@@ -27,6 +29,7 @@ void RegisterProgramForms(TFormRegistry &registry)
     RegisterItemsForms(registry);
     RegisterDevicesForms(registry);
     RegisterDocumentsForms(registry);
+    RegisterReportsForms(registry);
 }
 
 void ComposeProgram()
@@ -40,5 +43,7 @@ void ComposeProgram()
     StationServices().Register(StationService::TerminalDevices,
                                [](TParentForm &form) { return StartTerminalDevices(&form); });
     StationServices().Register(StationService::CloseTerminalDevices, [](TParentForm &) { return CloseTerminalDevices(); });
+    registerReportServices();
+    InstallPrinterChoiceDialogs();
     MainMenuInstaller() = InstallMainMenus;
 }

@@ -4,7 +4,11 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -94,40 +98,44 @@ void decimalDigits(double value, int decimals, QString &intPart, QString &fracPa
         fracPart = QString(decimals, QLatin1Char('0'));
         return;
     }
-    const QString e = QString::number(value, 'e', 14);
-    const qsizetype ePos = e.indexOf(QLatin1Char('e'));
-    QString digits = e.left(1) + e.mid(2, ePos - 2);
-    int point = e.mid(ePos + 1).toInt() + 1;
+    // "d.dddddddddddddde+XX", correctly rounded to 15 significant digits.
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof text - 1, value, std::chars_format::scientific, 14);
+    *written.ptr = '\0';
+    const char *start = text;
+    const char *exponent = std::find(start, static_cast<const char *>(written.ptr), 'e');
+    std::string digits(1, text[0]);
+    digits.append(start + 2, exponent);
+    int point = std::atoi(exponent + 1) + 1;
     if (point < 0) {
-        digits.prepend(QString(-point, QLatin1Char('0')));
+        digits.insert(0, size_t(-point), '0');
         point = 0;
     }
-    const int keep = point + decimals;
+    const size_t keep = size_t(point + decimals);
     if (digits.size() < keep)
-        digits += QString(keep - digits.size(), QLatin1Char('0'));
+        digits.append(keep - digits.size(), '0');
     if (digits.size() > keep) {
-        const bool up = digits.at(keep) >= QLatin1Char('5');
-        digits.truncate(keep);
+        const bool up = digits[keep] >= '5';
+        digits.resize(keep);
         if (up) {
-            int i = keep - 1;
-            while (i >= 0 && digits.at(i) == QLatin1Char('9')) {
-                digits[i] = QLatin1Char('0');
+            auto i = qsizetype(keep) - 1;
+            while (i >= 0 && digits[size_t(i)] == '9') {
+                digits[size_t(i)] = '0';
                 --i;
             }
             if (i < 0) {
-                digits.prepend(QLatin1Char('1'));
+                digits.insert(digits.begin(), '1');
                 ++point;
             } else {
-                digits[i] = QChar(digits.at(i).unicode() + 1);
+                ++digits[size_t(i)];
             }
         }
     }
-    intPart = digits.left(point);
-    fracPart = digits.mid(point);
-    qsizetype lead = 0;
-    while (lead < intPart.size() && intPart.at(lead) == QLatin1Char('0'))
+    size_t lead = 0;
+    while (lead < size_t(point) && digits[lead] == '0')
         ++lead;
-    intPart.remove(0, lead);
+    intPart = QString::fromLatin1(digits.data() + lead, qsizetype(size_t(point) - lead));
+    fracPart = QString::fromLatin1(digits.data() + point, qsizetype(digits.size() - size_t(point)));
 }
 
 bool allZero(const QString &a, const QString &b)
@@ -182,11 +190,19 @@ QString FormatFloat(const QString &mask, double value)
 {
     if (mask.trimmed().isEmpty())
         return FloatToStr(value);
-    const QStringList sections = splitSections(mask);
+    // Reports and exports format many values by few masks: the last one parsed is kept.
+    thread_local QString lastMask;
+    thread_local QStringList sections;
+    thread_local MaskSection firstSection;
+    if (mask != lastMask) {
+        sections = splitSections(mask);
+        firstSection = parseSection(sections.at(0));
+        lastMask = mask;
+    }
     int which = 0;
     if (value < 0 && sections.size() > 1 && !sections.at(1).isEmpty())
         which = 1;
-    MaskSection section = parseSection(sections.at(which));
+    MaskSection section = which == 0 ? firstSection : parseSection(sections.at(which));
     QString intDigits;
     QString fracDigits;
     decimalDigits(std::fabs(value), section.fracMaxDigits, intDigits, fracDigits);
@@ -295,14 +311,16 @@ QString FormatDateTime(const QString &mask, const QDateTime &value)
     return out;
 }
 
+// Only the fields of the date and time are formatted: UTC spares the look-up of the
+// local time zone that a local date and time costs.
 QString DateToStr(const QDate &date)
 {
-    return FormatDateTime(ProgramFormatSettings().shortDateFormat, QDateTime(date, QTime(0, 0)));
+    return FormatDateTime(ProgramFormatSettings().shortDateFormat, QDateTime(date, QTime(0, 0), Qt::UTC));
 }
 
 QString TimeToStr(const QTime &time)
 {
-    return FormatDateTime(ProgramFormatSettings().longTimeFormat, QDateTime(QDate(1899, 12, 30), time));
+    return FormatDateTime(ProgramFormatSettings().longTimeFormat, QDateTime(QDate(1899, 12, 30), time, Qt::UTC));
 }
 
 QString DateTimeToStr(const QDateTime &value)

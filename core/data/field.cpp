@@ -348,8 +348,14 @@ QString TField::FormatText(const QVariant &value, bool display) const
         return FloatToStr(number);
     }
     if ((m_dataType == ftDate || m_dataType == ftTime || m_dataType == ftDateTime) && display
-        && !m_displayFormat.isEmpty())
+        && !m_displayFormat.isEmpty()) {
+        // A date or a time alone is formatted by its fields (UTC: no time-zone look-up).
+        if (value.typeId() == QMetaType::QDate)
+            return FormatDateTime(m_displayFormat, QDateTime(value.toDate(), QTime(0, 0), Qt::UTC));
+        if (value.typeId() == QMetaType::QTime)
+            return FormatDateTime(m_displayFormat, QDateTime(QDate(1899, 12, 30), value.toTime(), Qt::UTC));
         return FormatDateTime(m_displayFormat, toDateTime(value));
+    }
     return valueText(value);
 }
 

@@ -106,7 +106,9 @@ INSTANTIATE_TEST_SUITE_P(
                       FloatCase{"0.00", -0.001, "0,00"}, FloatCase{"0.00;(0.00);'μηδέν'", -3, "(3,00)"},
                       FloatCase{"0.00;(0.00);'μηδέν'", 0.001, "μηδέν"}, FloatCase{"0.000", 999.9996, "1000,000"},
                       FloatCase{"#.##", 0.5, ",5"}, FloatCase{"0.00 €", 3, "3,00 €"}, FloatCase{"", 1.5, "1,5"},
-                      FloatCase{"000", 7, "007"}));
+                      FloatCase{"000", 7, "007"}, FloatCase{"0.00", 1e-20, "0,00"},
+                      FloatCase{"0.0000", 0.00012345, "0,0001"}, FloatCase{"0.0", 9.96, "10,0"},
+                      FloatCase{"0", 123456789012345.0, "123456789012345"}, FloatCase{"#,##0", 0.4, "0"}));
 
 TEST(DataFormats, NumbersReadWithEitherDecimalMark)
 {

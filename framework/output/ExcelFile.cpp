@@ -9,6 +9,7 @@
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 TExcelFile::TExcelFile(TDataSet *query)
@@ -66,7 +67,9 @@ lxw_format *TExcelFile::CellFormat(Qt::Alignment alignment, bool bold)
 
 QString TExcelFile::ConvertedText(const QString &text) const
 {
-    return ConvertCodePage(ConvertLine(text), CodePageWindowsGreek);
+    // Plain ASCII is the same in every code page the file may be written in.
+    const bool ascii = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    return ascii ? text : ConvertCodePage(ConvertLine(text), CodePageWindowsGreek);
 }
 
 void TExcelFile::WriteCell(int row, int column, const QString &text, lxw_format *format)
@@ -82,7 +85,8 @@ void TExcelFile::WriteData()
     m_workbook = workbook_new(QFile::encodeName(FullFileName).constData());
     if (!m_workbook)
         throw std::runtime_error("workbook not created");
-    m_sheet = workbook_add_worksheet(m_workbook, nullptr);
+    const QByteArray sheetName = SheetName.toUtf8();
+    m_sheet = workbook_add_worksheet(m_workbook, SheetName.isEmpty() ? nullptr : sheetName.constData());
     if (!m_sheet)
         throw std::runtime_error("sheet not created");
     const QList<TField *> fields = Fields();

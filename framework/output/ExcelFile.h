@@ -14,6 +14,9 @@ public:
 
     bool Execute() override;
 
+    // The sheet's name (31 characters at the most, none of []:*?/\); empty: "Sheet1".
+    QString SheetName;
+
 protected:
     void WriteData() override;
     QString DialogFilter() const override;
