@@ -5,13 +5,31 @@
 namespace {
 
 
+QChar latinUpper(QChar c)
+{
+    return c >= u'a' && c <= u'z' ? QChar(c.unicode() - u'a' + u'A') : c;
+}
+
 QString latinUpper(QString text)
 {
-    for (QChar &c : text) {
-        if (c >= u'a' && c <= u'z')
-            c = QChar(c.unicode() - u'a' + u'A');
-    }
+    for (QChar &c : text)
+        c = latinUpper(c);
     return text;
+}
+
+// Where tag first stands in text from `from` on, Latin letters compared
+// upper-cased; the text is read in place, never copied.
+qsizetype indexOfLatinUpper(const QString &text, const QString &tag, qsizetype from)
+{
+    const QString upperTag = latinUpper(tag);
+    for (qsizetype i = from; i + upperTag.size() <= text.size(); ++i) {
+        qsizetype k = 0;
+        while (k < upperTag.size() && latinUpper(text.at(i + k)) == upperTag.at(k))
+            ++k;
+        if (k == upperTag.size())
+            return i;
+    }
+    return -1;
 }
 
 bool isDigit(QChar c)
@@ -149,12 +167,11 @@ bool ExtractBetweenTags(qsizetype &pos, const QString &text, QString &value, con
     value.clear();
     if (startTag.isEmpty() || endTag.isEmpty())
         return false;
-    const QString upperText = latinUpper(text);
-    const qsizetype start = upperText.indexOf(latinUpper(startTag), qMax<qsizetype>(pos, 0));
+    const qsizetype start = indexOfLatinUpper(text, startTag, qMax<qsizetype>(pos, 0));
     if (start < 0)
         return false;
     pos = start + startTag.size();
-    const qsizetype end = upperText.indexOf(latinUpper(endTag), pos);
+    const qsizetype end = indexOfLatinUpper(text, endTag, pos);
     if (end < 0) {
         value = text.mid(pos);
         pos = text.size();
