@@ -2,8 +2,10 @@
 
 #include <QDateTime>
 
-namespace {
+#include <algorithm>
+#include <optional>
 
+namespace {
 
 QChar latinUpper(QChar c)
 {
@@ -12,6 +14,10 @@ QChar latinUpper(QChar c)
 
 QString latinUpper(QString text)
 {
+    // Only a text with a small Latin letter is changed (and copied).
+    const auto small = std::find_if(text.cbegin(), text.cend(), [](QChar c) { return latinUpper(c) != c; });
+    if (small == text.cend())
+        return text;
     for (QChar &c : text)
         c = latinUpper(c);
     return text;
@@ -60,7 +66,12 @@ bool normaliseDateTime(QString &s)
     while (p <= 17 && p <= s.size()) {
         QChar c = s.at(p - 1);
         switch (p) {
-        case 1: case 4: case 7: case 10: case 13: case 16:
+        case 1:
+        case 4:
+        case 7:
+        case 10:
+        case 13:
+        case 16:
             if (c == u' ') {
                 s.remove(p - 1, 1);
                 continue;
@@ -68,7 +79,8 @@ bool normaliseDateTime(QString &s)
             if (!isDigit(c))
                 return false;
             break;
-        case 2: case 5:
+        case 2:
+        case 5:
             // A one-digit day or month.
             if (isDateSeparator(c)) {
                 s.insert(p - 2, u'0');
@@ -77,7 +89,8 @@ bool normaliseDateTime(QString &s)
             if (!isDigit(c))
                 return false;
             break;
-        case 3: case 6:
+        case 3:
+        case 6:
             if (isDigit(c)) {
                 s.insert(p - 1, u' ');
                 c = u' ';
@@ -102,7 +115,9 @@ bool normaliseDateTime(QString &s)
             if (c != u' ')
                 return false;
             break;
-        case 11: case 14: case 17:
+        case 11:
+        case 14:
+        case 17:
             // A one-digit hour, minute or second.
             if (c == u' ' || c == u':') {
                 s.insert(p - 2, u'0');
@@ -111,7 +126,8 @@ bool normaliseDateTime(QString &s)
             if (!isDigit(c))
                 return false;
             break;
-        case 12: case 15:
+        case 12:
+        case 15:
             if (isDigit(c)) {
                 s.insert(p - 1, u':');
                 c = u':';
@@ -127,9 +143,8 @@ bool normaliseDateTime(QString &s)
 
 } // namespace
 
-bool NextCsvToken(qsizetype &pos, const QString &line, QString &field, QChar separator)
+std::optional<QStringView> NextPlainCsvToken(qsizetype &pos, QStringView line, QChar separator)
 {
-    field.clear();
     if (separator.isNull())
         separator = u',';
     const qsizetype length = line.size();
@@ -137,7 +152,28 @@ bool NextCsvToken(qsizetype &pos, const QString &line, QString &field, QChar sep
     while (pos < length - 1 && line.at(pos) == u' ')
         ++pos;
     if (pos >= length || isLineEnd(line.at(pos)))
-        return false;
+        return QStringView();
+    qsizetype end = pos;
+    while (end < length && line.at(end) != separator && !isLineEnd(line.at(end)) && !isQuote(line.at(end)))
+        ++end;
+    if (end < length && isQuote(line.at(end)))
+        return std::nullopt;
+    const QStringView field = TrimControls(line.mid(pos, end - pos));
+    pos = end < length ? end + 1 : end;
+    return field;
+}
+
+bool NextCsvToken(qsizetype &pos, const QString &line, QString &field, QChar separator)
+{
+    field.clear();
+    if (separator.isNull())
+        separator = u',';
+    if (const std::optional<QStringView> plain = NextPlainCsvToken(pos, line, separator)) {
+        field = plain->toString();
+        return !field.isEmpty();
+    }
+    // A quoted field, or one with quote characters inside: pos is on its first character.
+    const qsizetype length = line.size();
     QChar quote;
     if (isQuote(line.at(pos)))
         quote = line.at(pos++);
@@ -161,8 +197,8 @@ bool NextCsvToken(qsizetype &pos, const QString &line, QString &field, QChar sep
     return !field.isEmpty();
 }
 
-bool ExtractBetweenTags(qsizetype &pos, const QString &text, QString &value, const QString &startTag,
-                        const QString &endTag)
+bool ExtractBetweenTags(
+    qsizetype &pos, const QString &text, QString &value, const QString &startTag, const QString &endTag)
 {
     value.clear();
     if (startTag.isEmpty() || endTag.isEmpty())
@@ -208,6 +244,12 @@ QDateTime ParseDateTimeText(const QString &text)
 }
 
 QString TrimControls(const QString &text)
+{
+    const QStringView trimmed = TrimControls(QStringView(text));
+    return trimmed.size() == text.size() ? text : trimmed.toString();
+}
+
+QStringView TrimControls(QStringView text)
 {
     qsizetype first = 0;
     qsizetype last = text.size();

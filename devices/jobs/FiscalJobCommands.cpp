@@ -6,22 +6,12 @@
 #include <core/numbers/Rounding.h>
 #include <core/ui/ModalResult.h>
 
-#include <QLocale>
-
 #include <array>
 #include <optional>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// A required integer: the whole trimmed text, nothing else.
-std::optional<qint32> RequiredInt(const QString &text)
-{
-    bool ok = false;
-    const qint32 value = text.trimmed().toInt(&ok, 10);
-    return ok ? std::optional<qint32>(value) : std::nullopt;
-}
 
 // The value of a text of digits only; nothing for any other text or one out of range.
 std::optional<qint32> DigitsValue(const QString &text)
@@ -38,7 +28,7 @@ QString ThreeLines(const QString &line1, const QString &line2, const QString &li
 
 } // namespace
 
-const TFiscalJobRunner::Command *TFiscalJobRunner::FindCommand(const QString &command)
+const TFiscalJobRunner::Command *TFiscalJobRunner::FindCommand(QStringView command)
 {
     using R = TFiscalJobRunner;
     // The lookup order: the first row that matches decides.
@@ -104,15 +94,15 @@ bool TFiscalJobRunner::SaleLine(Call &call, QChar kind)
     TFiscCmdRec line;
     line.Description = NextField(call);
     line.ExtraText = NextField(call);
-    line.Quantity = JobTextToFloat(NextField(call), 1);
-    line.Price = JobTextToFloat(NextField(call), 0);
-    line.Value = JobTextToFloat(NextField(call), 0);
-    line.VatCode = WithLocaleDecimal(NextField(call), JobDecimalChar);
-    const QString department = NextField(call);
-    const QString deviceDepartment = NextField(call);
-    if (const auto number = RequiredInt(department)) {
-        line.Department = *number;
-        line.DeviceDepartment = RequiredInt(deviceDepartment).value_or(0);
+    line.Quantity = NextNumber(call, 1);
+    line.Price = NextNumber(call, 0);
+    line.Value = NextNumber(call, 0);
+    line.VatCode = WithLocaleDecimal(NextField(call), JobDecimalChar, LocalePoint());
+    const auto department = NextInteger(call);
+    const auto deviceDepartment = NextInteger(call);
+    if (department) {
+        line.Department = *department;
+        line.DeviceDepartment = deviceDepartment.value_or(0);
     }
     if (line.ExtraText.isEmpty())
         m_driver->PrintModeFlags &= ~1;
@@ -154,8 +144,8 @@ bool TFiscalJobRunner::CmdDiscountItem(Call &call)
 {
     TFiscCmdRec line;
     line.AdjustmentText = NextField(call);
-    line.Value = JobTextToFloat(NextField(call), 0);
-    line.VatCode = WithLocaleDecimal(NextField(call), JobDecimalChar);
+    line.Value = NextNumber(call, 0);
+    line.VatCode = WithLocaleDecimal(NextField(call), JobDecimalChar, LocalePoint());
     m_driver->ShowSaleLineOnDisplays(line.AdjustmentText, line.Value, line.Value, 1);
     const int sign = SignWithTolerance(line.Value);
     if (sign > 0)
@@ -169,8 +159,8 @@ bool TFiscalJobRunner::CmdUpliftItem(Call &call)
 {
     TFiscCmdRec line;
     line.AdjustmentText = NextField(call);
-    line.Value = JobTextToFloat(NextField(call), 0);
-    line.VatCode = WithLocaleDecimal(NextField(call), JobDecimalChar);
+    line.Value = NextNumber(call, 0);
+    line.VatCode = WithLocaleDecimal(NextField(call), JobDecimalChar, LocalePoint());
     m_driver->ShowSaleLineOnDisplays(line.AdjustmentText, line.Value, line.Value, 1);
     return line.Value > 0 ? m_driver->SendUpliftLine(line) : true;
 }
@@ -178,7 +168,7 @@ bool TFiscalJobRunner::CmdUpliftItem(Call &call)
 bool TFiscalJobRunner::CmdDiscountTotal(Call &call)
 {
     const QString text = NextField(call);
-    const double amount = JobTextToFloat(NextField(call), 0);
+    const double amount = NextNumber(call, 0);
     return amount > 0 ? m_driver->DiscountTotal(text, amount) : true;
 }
 
@@ -205,7 +195,7 @@ bool TFiscalJobRunner::CmdOpenInvoice(Call &call)
 
 bool TFiscalJobRunner::CmdCloseReceipt(Call &call)
 {
-    switch (JobTextToInt(NextField(call), 0)) {
+    switch (NextInteger(call).value_or(0)) {
     case 0:
         return m_driver->FinishReceiptInCash();
     case 2:
@@ -217,20 +207,20 @@ bool TFiscalJobRunner::CmdCloseReceipt(Call &call)
 
 bool TFiscalJobRunner::CmdPrintSubtotal(Call &call)
 {
-    const double paid = JobTextToFloat(NextField(call), 0);
-    const double subtotal = JobTextToFloat(NextField(call), 0);
+    const double paid = NextNumber(call, 0);
+    const double subtotal = NextNumber(call, 0);
     return m_driver->ShowSubtotal(paid, subtotal);
 }
 
 bool TFiscalJobRunner::CmdPayment(Call &call)
 {
-    const double amount = JobTextToFloat(NextField(call), 0);
-    const qint32 kind = JobTextToInt(NextField(call), 1);
+    const double amount = NextNumber(call, 0);
+    const qint32 kind = NextInteger(call).value_or(1);
     const QString name = NextField(call);
     const QString text1 = NextField(call);
     const QString text2 = NextField(call);
-    const bool defaultNames = JobTextToInt(NextField(call), 0) != 1;
-    const qint32 number = JobTextToInt(NextField(call), 0);
+    const bool defaultNames = NextInteger(call).value_or(0) != 1;
+    const qint32 number = NextInteger(call).value_or(0);
     m_driver->ShowAmountOnDisplays(name, amount);
     if (amount > 0)
         return m_driver->AddPayment(name, kind, number, text1, text2, defaultNames, amount);
@@ -249,7 +239,7 @@ bool TFiscalJobRunner::CmdCutReceipt(Call &)
 
 bool TFiscalJobRunner::CmdSetClerk(Call &call)
 {
-    return m_driver->SelectClerk(JobTextToInt(NextField(call), 1));
+    return m_driver->SelectClerk(NextInteger(call).value_or(1));
 }
 
 bool TFiscalJobRunner::CmdOpenDrawer(Call &)
@@ -260,7 +250,7 @@ bool TFiscalJobRunner::CmdOpenDrawer(Call &)
 bool TFiscalJobRunner::CmdPrintComment(Call &call)
 {
     const QString text = NextField(call);
-    qint32 style = JobTextToInt(NextField(call), 0);
+    qint32 style = NextInteger(call).value_or(0);
     if (style < 1 || style > 4)
         style = 1;
     return m_driver->PrintComment(text, static_cast<quint8>(style));
@@ -286,27 +276,21 @@ bool TFiscalJobRunner::CmdPrintCoupon(Call &call)
 bool TFiscalJobRunner::SetPluFields(Call &call)
 {
     TOnlineItemRec &item = m_driver->ItemRec;
-    const auto number = RequiredInt(NextField(call));
+    const auto number = NextInteger(call);
     const QString description = NextField(call);
-    const auto department = RequiredInt(NextField(call));
-    QString priceText = NextField(call);
-    const QChar point = QLocale().decimalPoint().at(0);
-    priceText.replace(u'.', point).replace(u',', point);
-    QLocale locale;
-    locale.setNumberOptions(QLocale::RejectGroupSeparator);
-    bool priceRead = false;
-    const double price = locale.toDouble(priceText.trimmed(), &priceRead);
+    const auto department = NextInteger(call);
+    const auto price = ReadJobNumber(NextField(call), JobDecimalChar, LocalePoint(), u".,");
     NextField(call);
     const QString flagsText = NextField(call);
     const auto flags = flagsText.isEmpty() ? std::optional<qint32>(0) : RequiredInt(flagsText);
-    if (!number || !department || !priceRead || !flags) {
+    if (!number || !department || !price || !flags) {
         SyntaxError();
         return false;
     }
     item.PluNumber = *number;
     item.Description = description.left(39);
     item.Department = *department;
-    item.Price = price;
+    item.Price = *price;
     item.PluFlags = *flags;
     return m_driver->WritePlu();
 }
@@ -318,7 +302,7 @@ bool TFiscalJobRunner::CmdSetPlu(Call &call)
 
 bool TFiscalJobRunner::CmdGetPlu(Call &call)
 {
-    const auto number = RequiredInt(NextField(call));
+    const auto number = NextInteger(call);
     if (!number) {
         SyntaxError();
         return false;
@@ -336,7 +320,7 @@ bool TFiscalJobRunner::CmdReportClerk(Call &call)
 
 bool TFiscalJobRunner::SetDepartmentFields(Call &call)
 {
-    const auto number = RequiredInt(NextField(call));
+    const auto number = NextInteger(call);
     const QString name = NextField(call);
     NextField(call);
     if (!number) {
@@ -393,7 +377,7 @@ bool TFiscalJobRunner::CmdPrinterFeed(Call &call)
 
 bool TFiscalJobRunner::CmdGetDepartment(Call &call)
 {
-    const auto number = RequiredInt(NextField(call));
+    const auto number = NextInteger(call);
     if (!number) {
         SyntaxError();
         return false;

@@ -2,7 +2,9 @@
 
 #include "FiscalJobRunner.h"
 
-#include <QLocale>
+#include <QString>
+
+#include <optional>
 
 // The pieces of the interpreter its command files share.
 
@@ -25,11 +27,25 @@ struct TFiscalJobRunner::Command
 
 // The text with its first `from` replaced by the locale's decimal point: a
 // job's numbers use one decimal point whatever the locale.
-inline QString WithLocaleDecimal(const QString &text, QChar from)
+inline QString WithLocaleDecimal(const QString &text, QChar from, QChar localePoint)
 {
     QString result = text;
     const qsizetype at = result.indexOf(from);
     if (at >= 0)
-        result[at] = QLocale().decimalPoint().at(0);
+        result[at] = localePoint;
     return result;
+}
+
+// A decimal number as the locale reads it after the first `point` became the
+// locale's decimal point, and after every character of `alsoPoints` did too:
+// group separators are refused. Nothing when the text is not such a number.
+std::optional<double> ReadJobNumber(
+    QStringView text, QChar point, QChar localePoint, QStringView alsoPoints = {});
+
+// A whole trimmed text of a decimal integer; nothing for any other text.
+inline std::optional<qint32> RequiredInt(QStringView text)
+{
+    bool ok = false;
+    const qint32 value = text.trimmed().toInt(&ok, 10);
+    return ok ? std::optional<qint32>(value) : std::nullopt;
 }

@@ -65,8 +65,8 @@ bool TFiscalJobRunner::ExportRange(Call &call, qint32 defaultLast,
     const std::function<bool(qint32 number)> &read, const std::function<QByteArray()> &line)
 {
     const QString name = NextField(call);
-    const qint32 first = JobTextToInt(NextField(call), 1);
-    const qint32 last = JobTextToInt(NextField(call), defaultLast);
+    const qint32 first = NextInteger(call).value_or(1);
+    const qint32 last = NextInteger(call).value_or(defaultLast);
     QFile::remove(FiscalJobFilePath(name, QString()));
     bool result = false;
     QByteArray content;
@@ -299,7 +299,7 @@ bool TFiscalJobRunner::CmdReportZNo(Call &call)
     if (answer == 2 || answer == 3)
         m_openReceiptAnswer = answer;
     const QString name = NextField(call);
-    const qint32 number = JobTextToInt(NextField(call), 0);
+    const qint32 number = NextInteger(call).value_or(0);
     TFiscZTotalsRec totals;
     totals.ZNumber = number;
     if (!m_driver->ReadZTotals(number, totals))

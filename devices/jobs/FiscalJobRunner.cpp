@@ -10,6 +10,8 @@
 #include <QCoreApplication>
 #include <QLocale>
 
+#include <array>
+#include <charconv>
 #include <exception>
 
 using namespace Qt::StringLiterals;
@@ -28,6 +30,18 @@ QString NormaliseCommand(const QString &field)
     while (command.contains(u"  "_s))
         command.replace(u"  "_s, u" "_s);
     return command;
+}
+
+// A command word already in that form: no small letter, no two blanks together.
+bool IsNormalCommand(QStringView word)
+{
+    QChar previous;
+    for (const QChar c : word) {
+        if (c.unicode() > 127 || (c >= u'a' && c <= u'z') || (c == u' ' && previous == u' '))
+            return false;
+        previous = c;
+    }
+    return true;
 }
 
 } // namespace
@@ -63,20 +77,61 @@ bool TFiscalJobRunner::NextJobField(qsizetype &pos, const QString &directive, QS
     return NextCsvToken(pos, directive, field, JobFieldSeparator);
 }
 
+std::optional<double> ReadJobNumber(QStringView text, QChar point, QChar localePoint, QStringView alsoPoints)
+{
+    // Read as plain characters with '.' standing for the locale's decimal point.
+    const QStringView trimmed = text.trimmed();
+    const qsizetype first = trimmed.indexOf(point);
+    std::array<char, 64> number {};
+    if (trimmed.isEmpty() || trimmed.size() >= qsizetype(number.size()))
+        return std::nullopt;
+    qsizetype length = 0;
+    for (qsizetype i = 0; i < trimmed.size(); ++i) {
+        const QChar c = trimmed.at(i);
+        if (i == first || c == localePoint || (!alsoPoints.isEmpty() && alsoPoints.contains(c)))
+            number[length++] = '.';
+        else if (c == u'.' || c.unicode() > 127)
+            return std::nullopt; // a group separator of the locale, or no number at all
+        else if (!(i == 0 && c == u'+'))
+            number[length++] = static_cast<char>(c.unicode());
+    }
+    double value = 0;
+    const char *end = number.data() + length;
+    const auto [stop, error] = std::from_chars(number.data(), end, value);
+    if (error != std::errc() || stop != end)
+        return std::nullopt;
+    return value;
+}
+
+QChar TFiscalJobRunner::LocalePoint() const
+{
+    return m_running ? m_localePoint : QLocale().decimalPoint().at(0);
+}
+
 double TFiscalJobRunner::JobTextToFloat(const QString &text, double defaultValue) const
 {
-    QLocale locale;
-    locale.setNumberOptions(QLocale::RejectGroupSeparator);
-    bool ok = false;
-    const double value = locale.toDouble(WithLocaleDecimal(text.trimmed(), JobDecimalChar), &ok);
-    return ok ? value : defaultValue;
+    return ReadJobNumber(text, JobDecimalChar, LocalePoint()).value_or(defaultValue);
 }
 
 qint32 TFiscalJobRunner::JobTextToInt(const QString &text, qint32 defaultValue) const
 {
-    bool ok = false;
-    const qint32 value = text.trimmed().toInt(&ok, 10);
-    return ok ? value : defaultValue;
+    return RequiredInt(text).value_or(defaultValue);
+}
+
+double TFiscalJobRunner::NextNumber(Call &call, double defaultValue)
+{
+    if (const std::optional<QStringView> plain
+        = NextPlainCsvToken(call.pos, call.directive, JobFieldSeparator))
+        return ReadJobNumber(*plain, JobDecimalChar, LocalePoint()).value_or(defaultValue);
+    return JobTextToFloat(NextField(call), defaultValue);
+}
+
+std::optional<qint32> TFiscalJobRunner::NextInteger(Call &call)
+{
+    if (const std::optional<QStringView> plain
+        = NextPlainCsvToken(call.pos, call.directive, JobFieldSeparator))
+        return RequiredInt(*plain);
+    return RequiredInt(NextField(call));
 }
 
 void TFiscalJobRunner::Notify(const QString &text, MessageIcon icon)
@@ -170,6 +225,8 @@ FiscalJobState TFiscalJobRunner::RunJobText()
         return FiscalJobPostponed; // nothing runs without a device; the job stays for later
     quint8 state = FiscalJobDone;
     m_openReceiptAnswer = 0;
+    m_localePoint = QLocale().decimalPoint().at(0);
+    m_running = true;
     // What the run has executed: removed from the front of JobText once, at the end.
     qsizetype executed = 0;
     std::exception_ptr failure;
@@ -191,11 +248,18 @@ FiscalJobState TFiscalJobRunner::RunJobText()
             const qsizetype end = pos + 1;
             qsizetype fieldPos = 0;
             QString word;
-            if (!NextJobField(fieldPos, directive, word)) {
+            const std::optional<QStringView> plainWord
+                = NextPlainCsvToken(fieldPos, directive, JobFieldSeparator);
+            if (!plainWord)
+                NextJobField(fieldPos, directive, word);
+            const QStringView commandWord = plainWord ? *plainWord : QStringView(word);
+            if (commandWord.isEmpty()) {
                 pos = end; // an empty command is skipped; it goes with the next executed directive
                 continue;
             }
-            const Command *command = FindCommand(NormaliseCommand(word));
+            const Command *command = IsNormalCommand(commandWord)
+                ? FindCommand(commandWord)
+                : FindCommand(NormaliseCommand(commandWord.toString()));
             do {
                 m_openReceiptAnswer = 0;
                 m_syntaxError = false;
@@ -230,6 +294,7 @@ FiscalJobState TFiscalJobRunner::RunJobText()
     } catch (...) {
         failure = std::current_exception();
     }
+    m_running = false;
     JobText.remove(0, executed);
 
     if (state == FiscalJobRefused && CheckOpenReceipt && !HadLeftover) {

@@ -8,6 +8,7 @@
 #include <QtGlobal>
 
 #include <functional>
+#include <optional>
 
 class T_PointOfSalesDM;
 
@@ -88,10 +89,13 @@ private:
     struct Call;
     using Handler = bool (TFiscalJobRunner::*)(Call &call);
     struct Command;
-    static const Command *FindCommand(const QString &command);
+    static const Command *FindCommand(QStringView command);
 
     bool ExecuteCommand(const Command *command, Call &call);
     QString NextField(Call &call) const;
+    // The next field as a job number or a decimal integer, read in place.
+    double NextNumber(Call &call, double defaultValue);
+    std::optional<qint32> NextInteger(Call &call);
     void SyntaxError();
     bool OpenReceiptRefused();
     bool AskAboutOpenReceipt(const QString &question, bool (T_PointOfSalesDM::*action)());
@@ -161,7 +165,12 @@ private:
     bool WriteExport(const QString &name, const QByteArray &content);
     QByteArray ExportName(const QString &name) const;
 
+    // The locale's decimal point, read once per run.
+    QChar LocalePoint() const;
+
     T_PointOfSalesDM *m_driver = nullptr;
+    QChar m_localePoint;
+    bool m_running = false;
     bool m_syntaxError = false;
     quint8 m_openReceiptAnswer = 0;
 };
