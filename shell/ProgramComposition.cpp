@@ -1,5 +1,10 @@
 #include "ProgramComposition.h"
 
+#include <Libs/Drivers/fiscal/test/TTestPosDM.h>
+#include <devices/fiscal/TNonePosDM.h>
+#include <devices/holders/DevicesRegistration.h>
+#include <devices/holders/DriverFactories.h>
+#include <devices/holders/T_TerminalsDM.h>
 #include <framework/output/OutputForms.h>
 #include <framework/params/ParamWindows.h>
 #include <framework/recordforms/ProjClss.h>
@@ -8,6 +13,7 @@
 #include <items/forms/ItemsRegistration.h>
 #include <shell/mainwindow/MainMenus.h>
 #include <shell/mainwindow/ParentForm.h>
+#include <shell/mainwindow/StationServices.h>
 #include <shell/mainwindow/UtilityCommands.h>
 
 void RegisterProgramForms(TFormRegistry &registry)
@@ -18,6 +24,7 @@ void RegisterProgramForms(TFormRegistry &registry)
     RegisterOutputForms(registry);
     RegisterVatForm(registry);
     RegisterItemsForms(registry);
+    RegisterDevicesForms(registry);
 }
 
 void ComposeProgram()
@@ -25,5 +32,11 @@ void ComposeProgram()
     RegisterProgramForms(FormRegistry());
     InstallOutputHooks();
     InstallItemsHooks();
+    InstallDevicesHooks();
+    registerFiscalDrivers({{100, [] { return std::make_unique<TNonePosDM>(); }},
+                           {254, [] { return std::make_unique<TTestPosDM>(); }}});
+    StationServices().Register(StationService::TerminalDevices,
+                               [](TParentForm &form) { return StartTerminalDevices(&form); });
+    StationServices().Register(StationService::CloseTerminalDevices, [](TParentForm &) { return CloseTerminalDevices(); });
     MainMenuInstaller() = InstallMainMenus;
 }
