@@ -3,6 +3,7 @@
 #include <Libs/Drivers/fiscal/test/TTestPosDM.h>
 #include <devices/fiscal/TNonePosDM.h>
 #include <devices/holders/DevicesRegistration.h>
+#include <devices/jobs/FiscalJobsRegistration.h>
 #include <devices/holders/DriverFactories.h>
 #include <devices/holders/T_TerminalsDM.h>
 #include <framework/output/OutputForms.h>
@@ -25,6 +26,7 @@ void RegisterProgramForms(TFormRegistry &registry)
     RegisterVatForm(registry);
     RegisterItemsForms(registry);
     RegisterDevicesForms(registry);
+    RegisterFiscalJobsForms(registry);
 }
 
 void ComposeProgram()
@@ -33,6 +35,7 @@ void ComposeProgram()
     InstallOutputHooks();
     InstallItemsHooks();
     InstallDevicesHooks();
+    InstallFiscalJobsHooks();
     registerFiscalDrivers({{100, [] { return std::make_unique<TNonePosDM>(); }},
                            {254, [] { return std::make_unique<TTestPosDM>(); }}});
     StationServices().Register(StationService::TerminalDevices,

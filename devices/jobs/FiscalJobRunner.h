@@ -27,6 +27,7 @@ struct TFiscalJobPrompts
 {
     std::function<int(const QString &text)> AskTimed; // a modal result: mrYes, mrNo or mrCancel
     std::function<void(const QString &text, MessageIcon icon)> Notify;
+    std::function<void(const QString &text, MessageIcon icon)> ShowModal; // a message with OK
 };
 TFiscalJobPrompts DefaultFiscalJobPrompts();
 

@@ -38,6 +38,7 @@ public:
     QList<TFiscDepRec> programmedDepartments;
     TFiscZTotalsRec zTotals;
 
+    bool OpenDevice() override { return true; }
     bool ReadDateAndNumbers() override
     {
         ReceiptOpen = receiptOpen;
