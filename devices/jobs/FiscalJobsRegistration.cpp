@@ -1,12 +1,14 @@
 #include "FiscalJobsRegistration.h"
 #include "FiscalPrinterDM.h"
+#include "FiscalPrinterForms.h"
 
 #include <devices/holders/T_TerminalsDM.h>
 #include <framework/recordforms/ProjClss.h>
 
 void RegisterFiscalJobsForms(TFormRegistry &registry)
 {
-    Q_UNUSED(registry);
+    registry.Register(QStringLiteral("TFiscalPrintersForm"), [] { return new TFiscalPrintersForm; });
+    registry.Register(QStringLiteral("TFiscalPrinterControl"), [] { return new TFiscalPrinterControl; });
 }
 
 void InstallFiscalJobsHooks()
