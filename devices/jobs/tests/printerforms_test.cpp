@@ -1,4 +1,5 @@
 #include "jobtestsupport.h"
+#include "printertestsupport.h"
 
 #include <devices/jobs/FiscalJobsRegistration.h>
 #include <devices/jobs/FiscalPrintQueue.h>
@@ -31,25 +32,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-class ManualTimer final : public TFiscalJobTimer
-{
-public:
-    void SetInterval(int milliseconds) override { interval = milliseconds; }
-    int Interval() const override { return interval; }
-    void SetEnabled(bool on) override { enabled = on; }
-    bool Enabled() const override { return enabled; }
-    int interval = 0;
-    bool enabled = false;
-};
-
-void Execute(const QString &sql, const QVariantMap &params = {})
-{
-    fb::Query query(&DataMod->IBTransaction, sql);
-    for (auto it = params.cbegin(); it != params.cend(); ++it)
-        query.setParam(it.key(), it.value());
-    query.execute();
-}
 
 class PrinterFormsTest : public DataModTest
 {
