@@ -3,6 +3,7 @@
 #include "T_TerminalDeviceDM.h"
 
 #include <core/text/environment.h>
+#include <core/text/storabletext.h>
 #include <core/ui/Dlgs.h>
 
 #include <QCheckBox>
@@ -158,6 +159,8 @@ void T_DevicePrm::BtnOkClick()
         done(mrOk);
         return;
     }
+    // A name the row cannot hold is refused before the device is touched.
+    CheckStorableText(PCName->text(), QStringLiteral("TR_PCNAME"), PCNameLength);
     const bool wasActive = Device->Active;
     if ((Device->Active || Device->Communicating) && !ConfirmChange())
         return;

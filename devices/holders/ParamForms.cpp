@@ -12,30 +12,6 @@
 #include <exception>
 #include <vector>
 
-void TParamFormRegistry::Register(int kind, Maker maker)
-{
-    if (maker)
-        m_makers[kind] = std::move(maker);
-    else
-        m_makers.erase(kind);
-}
-
-void TParamFormRegistry::Unregister(int kind)
-{
-    m_makers.erase(kind);
-}
-
-bool TParamFormRegistry::IsRegistered(int kind) const
-{
-    return m_makers.count(kind) != 0;
-}
-
-std::unique_ptr<T_ModalForm> TParamFormRegistry::Create(int kind, T_TerminalDeviceDM &holder) const
-{
-    const auto it = m_makers.find(kind);
-    return it == m_makers.end() ? nullptr : it->second(holder);
-}
-
 TParamFormRegistry &FiscalParamForms()
 {
     static TParamFormRegistry registry;

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "KindRegistry.h"
+
 #include <QString>
 #include <QtGlobal>
 
-#include <functional>
-#include <map>
 #include <memory>
 #include <set>
 
@@ -14,20 +14,7 @@ class T_TerminalDeviceDM;
 // The parameter dialogs of the devices by parameter-form kind, the number each
 // driver declares about itself. A dialog is created for its holder; the caller
 // shows it modally and frees it.
-class TParamFormRegistry final
-{
-public:
-    using Maker = std::function<std::unique_ptr<T_ModalForm>(T_TerminalDeviceDM &holder)>;
-
-    void Register(int kind, Maker maker);
-    void Unregister(int kind);
-    bool IsRegistered(int kind) const;
-    // The dialog of a kind for the holder; nullptr for a kind without dialog.
-    std::unique_ptr<T_ModalForm> Create(int kind, T_TerminalDeviceDM &holder) const;
-
-private:
-    std::map<int, Maker> m_makers;
-};
+using TParamFormRegistry = TKindRegistry<T_ModalForm, T_TerminalDeviceDM &>;
 
 // The fiscal devices' dialogs, kinds 0 to 15 (0 the general station set-up form).
 TParamFormRegistry &FiscalParamForms();

@@ -28,31 +28,7 @@ THolderFactory::THolderFactory()
 {
     for (const int kind : {HolderKind::StoreTerminal, HolderKind::OrderTerminal, HolderKind::ShelfLabels,
                            HolderKind::NetworkModem, HolderKind::Advertiser})
-        m_makers[kind] = [] { return std::make_unique<TTerminalRowDM>(); };
-}
-
-void THolderFactory::Register(int kind, Maker maker)
-{
-    if (maker)
-        m_makers[kind] = std::move(maker);
-    else
-        m_makers.erase(kind);
-}
-
-void THolderFactory::Unregister(int kind)
-{
-    m_makers.erase(kind);
-}
-
-bool THolderFactory::IsRegistered(int kind) const
-{
-    return m_makers.count(kind) != 0;
-}
-
-std::unique_ptr<T_TerminalDeviceDM> THolderFactory::Create(int kind) const
-{
-    const auto it = m_makers.find(kind);
-    return it == m_makers.end() ? nullptr : it->second();
+        Register(kind, [] { return std::make_unique<TTerminalRowDM>(); });
 }
 
 THolderFactory &DeviceHolderFactory()

@@ -1,12 +1,11 @@
 #pragma once
 
+#include "KindRegistry.h"
 #include "T_TerminalDeviceDM.h"
 
 #include <QObject>
 #include <QtGlobal>
 
-#include <functional>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -32,21 +31,10 @@ inline constexpr int RetailClient = 102;
 // the store terminals); a kind nobody registered gets no holder. The terminal
 // kinds 2, 3, 4, 5 and 7 start with TTerminalRowDM, a holder that reads its
 // TERMINAL row.
-class THolderFactory final
+class THolderFactory final : public TKindRegistry<T_TerminalDeviceDM>
 {
 public:
-    using Maker = std::function<std::unique_ptr<T_TerminalDeviceDM>()>;
-
     THolderFactory();
-
-    void Register(int kind, Maker maker);
-    void Unregister(int kind);
-    bool IsRegistered(int kind) const;
-    // A new holder of the kind, nullptr when none is registered.
-    std::unique_ptr<T_TerminalDeviceDM> Create(int kind) const;
-
-private:
-    std::map<int, Maker> m_makers;
 };
 
 // The program's holder factory (a test may keep it with TScopedHook).

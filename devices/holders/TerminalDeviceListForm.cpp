@@ -29,9 +29,10 @@ T_TerminalDeviceListForm::T_TerminalDeviceListForm(QWidget *parent)
         field.SetDisplayLabel(title);
         return field;
     };
-    addField(QStringLiteral("POSDESC"), 19, tr("Σύστημα "));
+    // Wide enough for a whole description (TR_DESC) and the longest status text.
+    addField(QStringLiteral("POSDESC"), 29, tr("Σύστημα "));
     addField(QStringLiteral("POSTDESC"), 29, tr("Τύπος"));
-    addField(QStringLiteral("POSSTATE"), 21, tr("Κατάσταση"));
+    addField(QStringLiteral("POSSTATE"), 30, tr("Κατάσταση"));
     addField(QStringLiteral("POSFISCALNO"), 19, tr("Αρ.Μητρώου"));
     addField(QStringLiteral("POSDATE"), 19, tr("Ημερομηνία")).SetAlignment(Qt::AlignRight);
     addField(QStringLiteral("POSVERSION"), 20, tr("Έκδοση"));
@@ -47,7 +48,7 @@ T_TerminalDeviceListForm::T_TerminalDeviceListForm(QWidget *parent)
     client->addWidget(Grid, 1);
     BtnCancel->hide();
     BtnCancel->setEnabled(false);
-    resize(760, 300);
+    resize(980, 300);
 
     CloseTimer->setObjectName(QStringLiteral("CloseTimer"));
     CloseTimer->setSingleShot(true);
