@@ -70,7 +70,7 @@ bool TFiscalPrinterDM::Activate()
 {
     bool found = false;
     try {
-        found = readRow();
+        found = DataMod && readRow();
     } catch (const std::exception &error) {
         qWarning() << "FISCALPRINTER row" << RowId << error.what();
     }
@@ -85,6 +85,9 @@ bool TFiscalPrinterDM::Activate()
 void TFiscalPrinterDM::PrepareDriver()
 {
     T_FiscalPrinterDM::PrepareDriver();
+    JournalStorage() = TJournalStorage { ProgramFolder(), QString(), true };
+    if (!DataMod)
+        return;
     try {
         TArrVatData rates = ReadDatabaseVatRates(DataMod->IBTransaction);
         TArrDepData departments = ReadDatabaseDepartments(DataMod->IBTransaction);
@@ -95,7 +98,6 @@ void TFiscalPrinterDM::PrepareDriver()
     } catch (const std::exception &error) {
         qWarning() << "VAT and departments for the fiscal printer:" << error.what();
     }
-    JournalStorage() = TJournalStorage { ProgramFolder(), QString(), true };
 }
 
 void TFiscalPrinterDM::SaveParams()
@@ -133,6 +135,8 @@ void TFiscalPrinterDM::SaveParams()
 bool TFiscalPrinterDM::FetchNextJob()
 {
     const bool held = T_FiscalPrinterDM::FetchNextJob();
+    if (!DataMod)
+        return held;
     try {
         fb::Transaction transaction(&DataMod->IBase);
         transaction.setParams({ u"read_committed"_s, u"rec_version"_s, u"nowait"_s });

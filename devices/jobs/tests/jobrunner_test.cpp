@@ -282,6 +282,17 @@ TEST_F(JobRunnerTest, ReportX1TotalsDepartmentsByVatCategoryUnderACommaLocale)
             u"  2, 13,      0.00,      0.00,      0.00"_s, u"  3,  6,      0.00,      0.00,      0.00"_s }));
 }
 
+TEST_F(JobRunnerTest, ReportDepartmentTakesTheVatOfTheDriversTablesUnderACommaLocale)
+{
+    QLocale::setDefault(QLocale(QLocale::Greek));
+    driver.departments[1].Name = u"ΓΑΛΑ"_s;
+    driver.departments[2].Name = u"ΨΩΜΙ"_s;
+    driver.Departments[2].VatIndex = 0;
+    EXPECT_EQ(run(u"<%REPORT DEPARTMENT,dep.txt,1,2>"_s), FiscalJobDone);
+    EXPECT_EQ(fileLines(u"dep.txt"_s),
+        QStringList({ u"  1,ΓΑΛΑ                ,Α,24.0"_s, u"  2,ΨΩΜΙ                , ,-1.0"_s }));
+}
+
 TEST_F(JobRunnerTest, ReportX8WritesTheHoursOfTheDay)
 {
     EXPECT_EQ(run(u"<%REPORT X8,hours.txt>"_s), FiscalJobDone);
