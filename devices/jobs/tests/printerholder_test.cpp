@@ -1,6 +1,8 @@
 #include "jobtestsupport.h"
 #include "printertestsupport.h"
 
+#include <Libs/Drivers/fiscal/test/TTestPosDM.h>
+
 #include <devices/jobs/FiscalJobsRegistration.h>
 #include <devices/jobs/FiscalPrintQueue.h>
 #include <devices/jobs/FiscalPrinterDM.h>
@@ -260,6 +262,28 @@ TEST_F(PrinterHolderTest, APostponedJobWaitsTenSecondsLongerAndIsRetriedFirst)
     holder->Deactivate();
     EXPECT_EQ(holder->JobText, u"<%ZREPORT>"_s);
     EXPECT_FALSE(lastTimer->enabled);
+}
+
+TEST_F(PrinterHolderTest, AQueuedReceiptRunsOnTheTestDevice)
+{
+    FiscalDriverFactory().Register(254, [] { return std::make_unique<TTestPosDM>(); });
+    Execute(
+        u"INSERT INTO VAT (VAT_ID, VAT_CODE, VAT_DATA, VAT_DATA2, REC_VERSION) VALUES (91, 'Α', 24, 17, 0)"_s);
+    Execute(
+        u"INSERT INTO DEPARTMENT (DP_ID, DP_NO, DP_DESC, VAT_ID, DEP_DEFVAT) VALUES (1, 1, 'ΓΑΛΑ', 91, 'T')"_s);
+    const qint32 printer = AddPrinter(u"Εκτυπωτής"_s);
+    auto holder = Holder(printer);
+    ASSERT_TRUE(holder->Activate());
+    ASSERT_NE(dynamic_cast<TTestPosDM *>(holder->PosDriver.get()), nullptr);
+    Queue(printer,
+        u"<%OPEN RECEIPT>\r\n<%SALE ITEM,ΓΑΛΑ,,2,1.10,2.20,Α,1>\r\n<%PAYMENT,2.20,1>\r\n<%CLOSE RECEIPT>"_s,
+        QDateTime(QDate(2024, 3, 14), QTime(12, 0)));
+    holder->ShowDoneMessage = true;
+    lastTimer->OnTimer();
+    EXPECT_EQ(QueuedJobs(printer), 0);
+    EXPECT_TRUE(holder->JobText.isEmpty());
+    EXPECT_TRUE(questions.isEmpty()) << questions.join(u"|"_s).toStdString();
+    EXPECT_EQ(notices, QStringList { u"Η εντολή εκτελέσθηκε"_s });
 }
 
 TEST_F(PrinterHolderTest, TheRegistryLoadsThePrinterHolders)
