@@ -316,8 +316,12 @@ void TFiscalPrintersForm::AfterSave(int mode)
             holder->DecodeVatRates(DataTable->FieldByName(u"FPR_VAT"_s).AsBytes());
             holder->DecodeDepartments(DataTable->FieldByName(u"FPR_DEP"_s).AsBytes());
             holder->Description = DataTable->FieldByName(u"FPR_DESC"_s).AsString();
-            if (activate)
+            if (activate) {
+                // An open device is closed first, so that the new driver can open its port.
+                if (holder->Active)
+                    holder->Deactivate();
                 holder->Activate();
+            }
         } catch (const std::exception &) {
             // The row is stored; its printer is activated at the next start.
         }

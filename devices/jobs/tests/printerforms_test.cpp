@@ -39,7 +39,10 @@ protected:
     void SetUp() override
     {
         DataModTest::SetUp();
-        FiscalDriverFactory().Register(254, [] { return std::make_unique<JobPosDM>(); });
+        FiscalDriverFactory().Register(254, [this] {
+            ++driversMade;
+            return std::make_unique<JobPosDM>();
+        });
         FiscalJobTimerFactory() = [] { return std::make_unique<ManualTimer>(); };
         InstallFiscalJobsHooks();
         Execute(u"INSERT INTO POSSETUP (PS_ID, PS_DESC, PS_DISPLAYTIMER) VALUES (1, 'Ομάδα', 5)"_s);
@@ -106,6 +109,7 @@ protected:
     // The questions about a working printer, leaving out the record cycle's own.
     QStringList PrinterQuestions() const { return shown.filter(u"ταμειακό σύστημα"_s); }
 
+    int driversMade = 0;
     QList<int> answers;
     int printerAnswer = mrYes; // the answer to the questions about a working printer
     QStringList shown;
@@ -193,6 +197,25 @@ TEST_F(PrinterFormsTest, AWorkingPrinterIsChangedOnlyAsTheOperatorSays)
     EXPECT_EQ(PrinterQuestions().size(), 1);
     EXPECT_EQ(Count(u"SELECT COUNT(*) FROM FISCALPRINTER"_s), 1);
     EXPECT_TRUE(holder->Active);
+}
+
+TEST_F(PrinterFormsTest, NewSettingsOfAWorkingPrinterRestartItAfterYes)
+{
+    const qint32 id = AddPrinter(u"Κύριος"_s);
+    ASSERT_TRUE(registry.LoadFiscalPrinters(-1));
+    auto *holder = qobject_cast<T_FiscalDeviceDM *>(registry.FiscalPrinters.at(0).get());
+    ASSERT_TRUE(holder->Communicating);
+    const int made = driversMade;
+    TFiscalPrintersForm &form = OpenList();
+    ASSERT_TRUE(form.DataTable->Locate(u"FPR_ID"_s, id));
+    form.DataTable->Edit();
+    form.DataTable->FieldByName(u"FPR_DATA"_s).SetValue(QByteArray(16, '\1'));
+    ASSERT_TRUE(form.SaveRecord());
+    EXPECT_EQ(PrinterQuestions(),
+        QStringList { u"To ταμειακό σύστημα Κύριος είναι ενεργοποιημένο\r\nΝα γίνει επανεκκίνηση;"_s });
+    EXPECT_TRUE(holder->Active);
+    EXPECT_EQ(holder->Params, QByteArray(16, '\1'));
+    EXPECT_GT(driversMade, made) << "restarted with a new driver";
 }
 
 TEST_F(PrinterFormsTest, ParametersOpenTheModelsDialogOrSayItIsNotAvailable)
