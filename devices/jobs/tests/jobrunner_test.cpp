@@ -6,6 +6,7 @@
 #include <devices/tests/RecordingPosDM.h>
 
 #include <core/text/codepages.h>
+#include <core/ui/MessageAnswerer.h>
 
 #include <QDir>
 #include <QFile>
@@ -245,6 +246,20 @@ INSTANTIATE_TEST_SUITE_P(Commands, DirectiveTest,
         DirectiveCase { u"<%SET PLU,12,ΓΑΛΑ,x,1.10>", FiscalJobSyntaxError, {} },
         DirectiveCase { u"<%SET DEPARTMENT,2,ΤΡΟΦΙΜΑ>", FiscalJobDone, { u"ProgramDepartments 2"_s } },
         DirectiveCase { u"<%OPEN INVOICE,Α,123,Πελάτης>", FiscalJobDone, { u"OpenInvoice Πελάτης"_s } }));
+
+TEST_F(JobRunnerTest, ACouponIsPrintedUntilTheOperatorCancels)
+{
+    QList<int> coupons { mrYes, mrNo, mrCancel };
+    QStringList asked;
+    const MessageAnswerer answerer([&](const MessageRequest &request) {
+        asked << request.text;
+        return coupons.isEmpty() ? int(mrCancel) : coupons.takeFirst();
+    });
+    EXPECT_EQ(run(u"<%PRINT COUPON,Δώρο,Γραμμή 1,,Γραμμή 3>"_s), FiscalJobDone);
+    EXPECT_EQ(asked, QStringList(3, u"Εισαγωγή κουπονιού: Δώρο"_s));
+    EXPECT_EQ(driver.calls.count(u"PrepareCoupon Γραμμή 1\r\n\r\nΓραμμή 3\r\n"_s), 3);
+    EXPECT_EQ(driver.calls.count(u"PrintCouponText"_s), 1);
+}
 
 TEST_F(JobRunnerTest, SaleLineFieldsFillTheLine)
 {

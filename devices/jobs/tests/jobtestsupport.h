@@ -39,6 +39,8 @@ public:
     TFiscZTotalsRec zTotals;
 
     bool OpenDevice() override { return true; }
+    bool PrepareCoupon(const QString &text) override { return call(QStringLiteral("PrepareCoupon ") + text); }
+    bool PrintCouponText(const QString &) override { return call(QStringLiteral("PrintCouponText")); }
     bool ReadDateAndNumbers() override
     {
         ReceiptOpen = receiptOpen;
