@@ -5,6 +5,7 @@
 #include <Libs/Drivers/fiscal/test/TTestPosDM.h>
 #include <devices/tests/RecordingPosDM.h>
 
+#include <core/appfolder.h>
 #include <core/text/codepages.h>
 #include <core/ui/MessageAnswerer.h>
 
@@ -259,6 +260,18 @@ TEST_F(JobRunnerTest, ACouponIsPrintedUntilTheOperatorCancels)
     EXPECT_EQ(asked, QStringList(3, u"Εισαγωγή κουπονιού: Δώρο"_s));
     EXPECT_EQ(driver.calls.count(u"PrepareCoupon Γραμμή 1\r\n\r\nΓραμμή 3\r\n"_s), 3);
     EXPECT_EQ(driver.calls.count(u"PrintCouponText"_s), 1);
+}
+
+TEST_F(JobRunnerTest, InDebugModeTheJobGoesToTheDevicesTrace)
+{
+    const QString previous = ProgramFolder();
+    SetProgramFolder(folder());
+    driver.DebugMode = 1;
+    driver.DeviceNumber = 3;
+    const QString job = u"<%XREPORT> Χ"_s;
+    EXPECT_EQ(run(job), FiscalJobDone);
+    SetProgramFolder(previous);
+    EXPECT_EQ(fileBytes(u"FISC0003.DBG"_s), ConvertCodePage(job, CodePageWindowsGreek));
 }
 
 TEST_F(JobRunnerTest, SaleLineFieldsFillTheLine)
