@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <limits>
 #include <optional>
 
 // The pieces of the interpreter its command files share.
@@ -45,7 +46,24 @@ std::optional<double> ReadJobNumber(
 // A whole trimmed text of a decimal integer; nothing for any other text.
 inline std::optional<qint32> RequiredInt(QStringView text)
 {
-    bool ok = false;
-    const qint32 value = text.trimmed().toInt(&ok, 10);
-    return ok ? std::optional<qint32>(value) : std::nullopt;
+    const QStringView digits = text.trimmed();
+    qsizetype at = 0;
+    const bool negative = !digits.isEmpty() && digits.at(0) == u'-';
+    if (!digits.isEmpty() && (digits.at(0) == u'-' || digits.at(0) == u'+'))
+        ++at;
+    if (at == digits.size())
+        return std::nullopt;
+    qint64 value = 0;
+    for (; at < digits.size(); ++at) {
+        const char16_t c = digits.at(at).unicode();
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        value = value * 10 + (c - u'0');
+        if (value > qint64(std::numeric_limits<qint32>::max()) + 1)
+            return std::nullopt;
+    }
+    value = negative ? -value : value;
+    if (value > std::numeric_limits<qint32>::max())
+        return std::nullopt;
+    return qint32(value);
 }
