@@ -5,6 +5,7 @@
 #include <devices/holders/DevicesRegistration.h>
 #include <devices/holders/DriverFactories.h>
 #include <devices/holders/T_TerminalsDM.h>
+#include <devices/jobs/FiscalJobsRegistration.h>
 #include <documents/forms/DocumentsRegistration.h>
 #include <framework/output/OutputForms.h>
 #include <framework/params/ParamWindows.h>
@@ -30,6 +31,7 @@ void RegisterProgramForms(TFormRegistry &registry)
     RegisterDevicesForms(registry);
     RegisterDocumentsForms(registry);
     RegisterReportsForms(registry);
+    RegisterFiscalJobsForms(registry);
 }
 
 void ComposeProgram()
@@ -38,6 +40,7 @@ void ComposeProgram()
     InstallOutputHooks();
     InstallItemsHooks();
     InstallDevicesHooks();
+    InstallFiscalJobsHooks();
     registerFiscalDrivers({{100, [] { return std::make_unique<TNonePosDM>(); }},
                            {254, [] { return std::make_unique<TTestPosDM>(); }}});
     StationServices().Register(StationService::TerminalDevices,

@@ -295,10 +295,11 @@ TEST_F(TerminalLoadTest, DeviceTablesLoadThroughTheirRegisteredHolders)
     EXPECT_FALSE(registry.CreateRetailClient());
     EXPECT_TRUE(registry.FiscalPrinters.empty());
 
-    fb::Query(&DataMod->IBTransaction, QStringLiteral("CREATE TABLE FISCALPRINTER (FPR_ID INTEGER NOT NULL)")).execute();
-    DataMod->IBTransaction.commitRetaining();
+    // FISCALPRINTER comes with the base schema.
     for (const int id : {7, 3})
-        fb::Query(&DataMod->IBTransaction, QStringLiteral("INSERT INTO FISCALPRINTER (FPR_ID) VALUES (%1)").arg(id))
+        fb::Query(&DataMod->IBTransaction, QStringLiteral("INSERT INTO FISCALPRINTER (FPR_ID, FPR_DESC, FPR_TYPE, "
+                                                          "FPR_ENABLE, PS_ID) VALUES (%1, 'Εκτυπωτής', 254, 'T', 1)")
+                                               .arg(id))
             .execute();
     DataMod->IBTransaction.commitRetaining();
     DeviceHolderFactory().Register(HolderKind::FiscalPrinter, [] { return std::make_unique<TableHolder>(); });
