@@ -6,6 +6,7 @@
 #include <framework/recordforms/VatForm.h>
 #include <framework/users/UserForms.h>
 #include <items/forms/ItemsRegistration.h>
+#include <printforms/engine/PrintFormsRegistration.h>
 #include <shell/mainwindow/MainMenus.h>
 #include <shell/mainwindow/ParentForm.h>
 #include <shell/mainwindow/UtilityCommands.h>
@@ -25,5 +26,6 @@ void ComposeProgram()
     RegisterProgramForms(FormRegistry());
     InstallOutputHooks();
     InstallItemsHooks();
+    InstallPrintFormsHooks();
     MainMenuInstaller() = InstallMainMenus;
 }

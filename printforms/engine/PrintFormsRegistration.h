@@ -1,0 +1,5 @@
+#pragma once
+
+// Fills the print-form entry points of the lower layers (PrintVForm and its
+// run, the feature print) with the print-form engine. Called once at start-up.
+void InstallPrintFormsHooks();
