@@ -69,13 +69,13 @@ bool DecideByMode(int mode, const QString &question)
     }
 }
 
-bool CallEngine(const TDocumentPrintRequest &request, int kind, const QString &title, int formId, int printerId)
+bool CallEngine(const TDocumentPrintStep &request, int kind, const QString &title, int formId, int printerId)
 {
     return PrintVForm({request.Transaction, kind, request.RcId, false, title, formId, printerId, request.RcPos});
 }
 
 // The printed mark. A failure is dropped: the document stays saved and unmarked.
-void MarkPrinted(const TDocumentPrintRequest &request)
+void MarkPrinted(const TDocumentPrintStep &request)
 {
     try {
         fb::Query update(request.Transaction,
@@ -121,7 +121,7 @@ std::vector<TSeriesPrint> ReadSeriesPrints(fb::Transaction &transaction, int ser
     return prints;
 }
 
-void FurtherPrints(const TDocumentPrintRequest &request, const TDocumentHead &head, int mainKind)
+void FurtherPrints(const TDocumentPrintStep &request, const TDocumentHead &head, int mainKind)
 {
     if (request.DocType != 1 && request.DocType != 2 && request.DocType != 3 && request.DocType != 4)
         return;
@@ -176,7 +176,7 @@ int DocumentPrintKind(int docType, int seriesFlags)
     }
 }
 
-bool PrintDocument(const TDocumentPrintRequest &request)
+bool PrintDocumentStep(const TDocumentPrintStep &request)
 {
     if (!request.Transaction)
         return false;
@@ -198,16 +198,16 @@ bool PrintDocument(const TDocumentPrintRequest &request)
     return printed;
 }
 
-bool PrintDocumentAfterSave(const TDocumentPrintRequest &request, bool newDocument)
+bool PrintDocumentAfterSave(const TDocumentPrintStep &request, bool newDocument)
 {
     if (!newDocument)
         return false;
-    TDocumentPrintRequest automatic = request;
+    TDocumentPrintStep automatic = request;
     automatic.PrintButton = false;
-    return PrintDocument(automatic);
+    return PrintDocumentStep(automatic);
 }
 
-bool PrintDocumentFromButton(TDocumentPrintRequest request)
+bool PrintDocumentFromButton(TDocumentPrintStep request)
 {
     if (!request.Transaction)
         return false;
@@ -216,5 +216,5 @@ bool PrintDocumentFromButton(TDocumentPrintRequest request)
         && !DocumentPrintAsker()(tr("To παραστατικό έχει εκτυπωθεί. Επιβεβαίωση επανεκτύπωσης"), false))
         return false;
     request.PrintButton = true;
-    return PrintDocument(request);
+    return PrintDocumentStep(request);
 }

@@ -18,7 +18,7 @@ class Transaction;
 using TDocumentPrintAsker = std::function<bool(const QString &question, bool yesFocused)>;
 TDocumentPrintAsker &DocumentPrintAsker();
 
-struct TDocumentPrintRequest
+struct TDocumentPrintStep
 {
     // The database's default transaction: the engine prints on it and the
     // printed mark is committed on it.
@@ -37,13 +37,13 @@ struct TDocumentPrintRequest
 int DocumentPrintKind(int docType, int seriesFlags);
 
 // The printing step. Returns whether the main print printed.
-bool PrintDocument(const TDocumentPrintRequest &request);
+bool PrintDocumentStep(const TDocumentPrintStep &request);
 
 // The automatic print after a save: only a document that was new is printed;
 // an edited one is not printed again. Returns whether the main print printed.
-bool PrintDocumentAfterSave(const TDocumentPrintRequest &request, bool newDocument);
+bool PrintDocumentAfterSave(const TDocumentPrintStep &request, bool newDocument);
 
 // The print button: a printed document asks "To παραστατικό έχει εκτυπωθεί.
 // Επιβεβαίωση επανεκτύπωσης" (No focused) first; then the printing step with
 // PrintButton set. Returns whether the main print printed.
-bool PrintDocumentFromButton(TDocumentPrintRequest request);
+bool PrintDocumentFromButton(TDocumentPrintStep request);
