@@ -3,9 +3,12 @@
 #include <core/db/fbconnection.h>
 #include <core/db/fbtransaction.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
 
 // A private copy of the template database (HESTOVA_TEMPLATE_DB of the benchmark)
 // in a temporary folder, connected, with a read-committed transaction.
@@ -27,3 +30,31 @@ struct BenchDatabase
         transaction.setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("wait")});
     }
 };
+
+// Runs list and bare paths in turn on every iteration, so that both see the same
+// cache state; the iteration time is the list's, "raw_ms" the bare path's, "ratio"
+// list / bare. prepare runs untimed before each iteration.
+inline void NothingToPrepare() {}
+template<typename List, typename Raw, typename Prepare = void (*)()>
+inline void RunRatio(benchmark::State &state, List list, Raw raw, Prepare prepare = NothingToPrepare)
+{
+    qint64 listNs = 0;
+    qint64 rawNs = 0;
+    QElapsedTimer timer;
+    for (auto _ : state) {
+        prepare();
+        timer.start();
+        benchmark::DoNotOptimize(raw());
+        const qint64 rawTime = timer.nsecsElapsed();
+        timer.start();
+        benchmark::DoNotOptimize(list());
+        const qint64 listTime = timer.nsecsElapsed();
+        state.SetIterationTime(static_cast<double>(listTime) / 1e9);
+        rawNs += rawTime;
+        listNs += listTime;
+    }
+    state.counters["raw_ms"] =
+        benchmark::Counter(static_cast<double>(rawNs) / 1e6 / static_cast<double>(state.iterations()));
+    state.counters["ratio"] =
+        benchmark::Counter(rawNs > 0 ? static_cast<double>(listNs) / static_cast<double>(rawNs) : 0.0);
+}

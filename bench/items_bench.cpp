@@ -127,32 +127,6 @@ QString SentListSql()
     return sql + QStringLiteral("ORDER BY ") + ItemListOrder().section(QLatin1Char(','), 0, 0);
 }
 
-// Runs list and bare paths in turn on every iteration, so that both see the same
-// cache state; the iteration time is the list's, "raw_ms" the bare path's, "ratio"
-// list / bare.
-template<typename List, typename Raw>
-void RunRatio(benchmark::State &state, List list, Raw raw)
-{
-    qint64 listNs = 0;
-    qint64 rawNs = 0;
-    QElapsedTimer timer;
-    for (auto _ : state) {
-        timer.start();
-        benchmark::DoNotOptimize(raw());
-        const qint64 rawTime = timer.nsecsElapsed();
-        timer.start();
-        benchmark::DoNotOptimize(list());
-        const qint64 listTime = timer.nsecsElapsed();
-        state.SetIterationTime(static_cast<double>(listTime) / 1e9);
-        rawNs += rawTime;
-        listNs += listTime;
-    }
-    state.counters["raw_ms"] =
-        benchmark::Counter(static_cast<double>(rawNs) / 1e6 / static_cast<double>(state.iterations()));
-    state.counters["ratio"] =
-        benchmark::Counter(rawNs > 0 ? static_cast<double>(listNs) / static_cast<double>(rawNs) : 0.0);
-}
-
 void BM_ItemListFirstScreenRatio(benchmark::State &state)
 {
     ItemListDatabase &db = database();

@@ -5,6 +5,7 @@
 #include <framework/recordforms/ProjClss.h>
 #include <framework/recordforms/VatForm.h>
 #include <framework/users/UserForms.h>
+#include <documents/forms/DocumentsRegistration.h>
 #include <items/forms/ItemsRegistration.h>
 #include <printforms/engine/PrintFormsRegistration.h>
 #include <shell/mainwindow/MainMenus.h>
@@ -19,6 +20,7 @@ void RegisterProgramForms(TFormRegistry &registry)
     RegisterOutputForms(registry);
     RegisterVatForm(registry);
     RegisterItemsForms(registry);
+    RegisterDocumentsForms(registry);
 }
 
 void ComposeProgram()

@@ -498,9 +498,43 @@ void TFIBDataSet::InternalRefresh()
     d->eof = d->rows.empty();
 }
 
+TFIBUpdate::TFIBUpdate(TFIBDataSet &dataSet, TUpdateKind kind, const TRecordValues *oldValues,
+                       const TRecordValues *newValues)
+    : m_dataSet(dataSet), m_kind(kind), m_oldValues(oldValues), m_newValues(newValues)
+{
+}
+
+bool TFIBUpdate::HasField(const QString &name) const
+{
+    return m_dataSet.FindField(name) != nullptr;
+}
+
+QVariant TFIBUpdate::Value(const QString &name) const
+{
+    return ValueIn(m_newValues, name);
+}
+
+QVariant TFIBUpdate::OldValue(const QString &name) const
+{
+    return ValueIn(m_oldValues, name);
+}
+
+QVariant TFIBUpdate::ValueIn(const TRecordValues *values, const QString &name) const
+{
+    const TField *field = m_dataSet.FindField(name);
+    if (!values || !field)
+        return {};
+    const int slot = m_dataSet.FieldSlot(*field);
+    return slot >= 0 && slot < static_cast<int>(values->size()) ? (*values)[static_cast<size_t>(slot)] : QVariant();
+}
+
 void TFIBDataSet::ApplyRecord(TUpdateKind kind, const TRecordValues *oldValues, const TRecordValues *newValues)
 {
-    RunStatement(static_cast<int>(kind), oldValues, newValues);
+    TUpdateAction action = TUpdateAction::RunStatement;
+    if (OnUpdateRecord)
+        action = OnUpdateRecord(TFIBUpdate(*this, kind, oldValues, newValues));
+    if (action == TUpdateAction::RunStatement)
+        RunStatement(static_cast<int>(kind), oldValues, newValues);
     if (kind != ukDelete && newValues && m->select.isOpen() && !KeySlots().empty())
         m->sentKeys.insert(KeyOf(*newValues));
 }

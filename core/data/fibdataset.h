@@ -13,6 +13,39 @@ class Query;
 class Transaction;
 }
 
+class TFIBDataSet;
+
+// What an apply-time update handler answers: the dataset runs its own insert,
+// modify or delete statement, or the handler wrote the change itself.
+enum class TUpdateAction { RunStatement, Applied };
+
+// One change as the apply step is about to send it: its kind and the record's
+// values by field name, as stored before the change (modify, delete) and as it
+// is to be stored (modify, insert). Valid only during the handler's call.
+class TFIBUpdate final
+{
+public:
+    TUpdateKind Kind() const { return m_kind; }
+    TFIBDataSet &DataSet() const { return m_dataSet; }
+    // The dataset has a field of that name (data, calculated or look-up).
+    bool HasField(const QString &name) const;
+    // The value to be stored; null for a delete or a name without a field.
+    QVariant Value(const QString &name) const;
+    // The value before the change; null for an insert or a name without a field.
+    QVariant OldValue(const QString &name) const;
+
+private:
+    friend class TFIBDataSet;
+    TFIBUpdate(TFIBDataSet &dataSet, TUpdateKind kind, const TRecordValues *oldValues,
+               const TRecordValues *newValues);
+    QVariant ValueIn(const TRecordValues *values, const QString &name) const;
+
+    TFIBDataSet &m_dataSet;
+    TUpdateKind m_kind;
+    const TRecordValues *m_oldValues;
+    const TRecordValues *m_newValues;
+};
+
 // The dataset of nearly every form: a select statement with insert, modify, delete
 // and refresh statements on a Firebird transaction, cached updates on request, and
 // three additions: numbered markers in the select statement where search
@@ -73,6 +106,13 @@ public:
     void SetSequenceMode(TSequenceMode mode);
     TFilterEvent OnSetFilter;
     TFilterEvent OnSetOrder;
+    // The apply-time update handler: called for every change the dataset sends
+    // (ApplyUpdates, or a post or delete without cached updates) before its
+    // statement runs, in the same transaction. It may write to the database
+    // (the document totals do) and answers whether the dataset's own statement
+    // still runs. Throwing stops the send as a failing statement would.
+    using TUpdateRecordEvent = std::function<TUpdateAction(const TFIBUpdate &update)>;
+    TUpdateRecordEvent OnUpdateRecord;
 
     // The current conditions, line n for the filter marker number n.
     QStringList Filters() const;
@@ -117,6 +157,7 @@ protected:
     void BeforeSend() override;
 
 private:
+    friend class TFIBUpdate;
     void ReplaceSelect(const QString &sql, const QList<QPair<QString, QVariant>> &saved);
     // Runs the select statement (reshaped for the run order) and starts reading it.
     void ExecuteSelect(bool runOrder = true);

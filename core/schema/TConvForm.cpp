@@ -151,6 +151,12 @@ void TConvForm::VersionReached(const QString &version)
             RunStatement(QStringLiteral("CREATE OR ALTER TRIGGER ITEM_AFTER_DELETE FOR ITEM ACTIVE AFTER DELETE "
                                         "POSITION 0 AS BEGIN DELETE FROM ITEMPRICE WHERE IT_ID = OLD.IT_ID; END"));
         });
+    } else if (version == QLatin1String("1.958")) {
+        // The script merged the stock total rows stored twice (and moved the rows without
+        // warehouse to the local one): one statement now adds to a row or inserts it.
+        addUniqueCodeKey(QStringLiteral("ITEMPTOTAL"), QStringLiteral("UNQ_ITEMPTOTAL"),
+                         QStringLiteral("IP_ID, ITL_TYPE, WH_ID, FP_ID"));
+        trapped([this] { RunStatement(QStringLiteral("DROP INDEX ITEMPTOTAL_INDX_KEY")); });
     }
 }
 

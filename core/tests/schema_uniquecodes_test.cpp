@@ -59,12 +59,12 @@ TEST_F(UniqueCodeUpgradeTest, KeysAreAddedWhereNoCodeIsStoredTwiceAndTheUpgradeN
     RecordingConvForm form;
     ASSERT_TRUE(form.RunConversion());
     EXPECT_TRUE(form.Messages.isEmpty()) << form.Messages.join(u'\n').toStdString();
-    EXPECT_EQ(form.Reached, QStringList{u"1.957"_s});
+    EXPECT_EQ(form.Reached, (QStringList{u"1.957"_s, u"1.958"_s}));
     EXPECT_TRUE(hasKey(u"UNQ_ITEM_CODE"_s));
     EXPECT_FALSE(hasKey(u"UNQ_ACCOUNT_CODE"_s));
     EXPECT_EQ(fb::SelectValue(DataMod->IBTransaction, u"SELECT PRM_VALUE FROM APPINFO WHERE PRM_NAME = 'DBVERSION'"_s)
                   .toString(),
-              u"1.957"_s);
+              u"1.958"_s);
     EXPECT_EQ(fb::SelectValue(DataMod->IBTransaction, u"SELECT COUNT(*) FROM ACCOUNT WHERE ACC_CODE = 'C001'"_s).toInt(),
               2);
     EXPECT_THROW(addItem(904, u"1001"_s), fb::DatabaseError);
@@ -88,6 +88,62 @@ TEST_F(UniqueCodeUpgradeTest, DeletingAnItemOfAnUpgradedDatabaseTakesItsPriceRow
     ASSERT_TRUE(form.RunConversion());
     exec(u"DELETE FROM ITEM WHERE IT_ID = 901"_s);
     EXPECT_EQ(fb::SelectValue(DataMod->IBTransaction, u"SELECT COUNT(*) FROM ITEMPRICE WHERE IT_ID = 901"_s).toInt(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// A site database from before the stock totals' key: rows stored twice and rows
+// without warehouse are merged into one row each, and the key comes.
+class StockTotalKeyUpgradeTest : public UniqueCodeUpgradeTest
+{
+protected:
+    void SetUp() override
+    {
+        DataModTest::SetUp();
+        exec(u"ALTER TABLE ITEMPTOTAL DROP CONSTRAINT UNQ_ITEMPTOTAL"_s);
+        exec(u"CREATE INDEX ITEMPTOTAL_INDX_KEY ON ITEMPTOTAL (IP_ID, ITL_TYPE, WH_ID, FP_ID)"_s);
+        exec(u"UPDATE APPINFO SET PRM_VALUE = '1.957' WHERE PRM_NAME = 'DBVERSION'"_s);
+    }
+    static void addTotal(int ipId, const QString &warehouse, int fpId, int q2, int v2)
+    {
+        exec(u"INSERT INTO ITEMPTOTAL (IP_ID, IT_ID, ITL_TYPE, FP_ID, WH_ID, ITL_Q1, ITL_Q2, ITL_V1, ITL_V2, "
+             u"IT_BARCODE) VALUES (%1, 1, 1, %2, %3, 0, %4, 0, %5, 'B%1')"_s.arg(ipId)
+                 .arg(fpId)
+                 .arg(warehouse)
+                 .arg(q2)
+                 .arg(v2));
+    }
+    static QString rows()
+    {
+        if (!DataMod->IBTransaction.isActive())
+            DataMod->IBTransaction.start();
+        return fb::SelectValue(DataMod->IBTransaction,
+                               u"SELECT LIST(R, ';') FROM (SELECT IP_ID || ':' || WH_ID || ':' || FP_ID || ':' || "
+                               u"CAST(ITL_Q2 AS INTEGER) || ':' || CAST(ITL_V2 AS INTEGER) AS R FROM ITEMPTOTAL "
+                               u"ORDER BY IP_ID, WH_ID, FP_ID)"_s)
+            .toString();
+    }
+};
+
+TEST_F(StockTotalKeyUpgradeTest, RowsStoredTwiceAreMergedAndTheKeyIsAdded)
+{
+    addTotal(11, u"1"_s, 3, 2, 20);
+    addTotal(11, u"1"_s, 3, 3, 30);
+    addTotal(11, u"NULL"_s, 3, 1, 10); // no warehouse: the local one
+    addTotal(11, u"2"_s, 3, 4, 40);
+    addTotal(12, u"1"_s, 3, 5, 50);
+    RecordingConvForm form;
+    ASSERT_TRUE(form.RunConversion());
+    EXPECT_TRUE(form.Messages.isEmpty()) << form.Messages.join(u'\n').toStdString();
+    EXPECT_EQ(form.Reached, QStringList{u"1.958"_s});
+    EXPECT_EQ(rows(), u"11:1:3:6:60;11:2:3:4:40;12:1:3:5:50"_s);
+    EXPECT_TRUE(hasKey(u"UNQ_ITEMPTOTAL"_s));
+    EXPECT_FALSE(fb::SelectValue(DataMod->IBTransaction,
+                                 u"SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'ITEMPTOTAL_INDX_KEY'"_s)
+                     .isValid());
+    EXPECT_THROW(addTotal(12, u"1"_s, 3, 1, 1), fb::DatabaseError);
 }
 
 } // namespace

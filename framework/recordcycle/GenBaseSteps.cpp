@@ -424,8 +424,12 @@ void T_GenBase::SendAll(TApplyMode mode)
             return;
         } catch (const fb::DatabaseError &error) {
             if (IsLockConflict(error) && attempt < MaxApplyAttempts) {
+                // The rollback undid what the before-apply step wrote (a document's
+                // number from its series counter, a conversion mark): it runs again, so
+                // the retried unit gives a new number instead of repeating the old one.
                 RollbackRetaining();
                 UnapplyAll();
+                m_form.FormAction().DoBeforeCacheUpd(mode);
                 continue;
             }
             if (mode == amDelete) {

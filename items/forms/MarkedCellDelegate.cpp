@@ -9,13 +9,23 @@ TMarkedCellDelegate::TMarkedCellDelegate(QAbstractItemDelegate *inner,
 {
 }
 
+void TMarkedCellDelegate::SetMarkedFont(bool bold, bool strikeOut)
+{
+    m_bold = bold;
+    m_strikeOut = strikeOut;
+}
+
 void TMarkedCellDelegate::paint(
     QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     QStyleOptionViewItem marked(option);
     if (m_marked && m_marked(index)) {
-        marked.palette.setColor(QPalette::Text, m_colour);
-        marked.palette.setColor(QPalette::HighlightedText, m_colour);
+        if (m_colour.isValid()) {
+            marked.palette.setColor(QPalette::Text, m_colour);
+            marked.palette.setColor(QPalette::HighlightedText, m_colour);
+        }
+        marked.font.setBold(marked.font.bold() || m_bold);
+        marked.font.setStrikeOut(marked.font.strikeOut() || m_strikeOut);
     }
     m_inner->paint(painter, marked, index);
 }

@@ -337,6 +337,32 @@ TEST_F(RecordCycleLockTest, SaveRetriesAfterTheLockIsReleased)
     EXPECT_EQ(gb.State(), T_GenBase::fsBrowse);
 }
 
+// The before-apply step writes in the saving transaction (a document takes its number
+// from its series counter there): a retry after the rollback runs it again, so what it
+// wrote is neither lost nor written twice.
+TEST_F(RecordCycleLockTest, RetriedSaveRunsTheBeforeApplyStepAgainAfterTheRollback)
+{
+    T_GenBase &gb = open();
+    int calls = 0;
+    form->Action.BeforeCacheUpd = [&calls](TApplyMode) {
+        ++calls;
+        fb::Query(&DataMod->IBTransaction, QStringLiteral("UPDATE RCITEM SET RI_NAME = RI_NAME || '+' WHERE RI_ID = 3"))
+            .execute();
+    };
+    editFirst(gb);
+    std::thread release([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        holder.commit();
+    });
+    answers = {mrYes};
+    const bool saved = gb.RunAction(T_GenBase::acSave, T_GenBase::pgKeep);
+    release.join();
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(committed(QStringLiteral("SELECT RI_NAME FROM RCITEM WHERE RI_ID = 3")).toString(), QStringLiteral("Τρίτο+"));
+    EXPECT_EQ(committed(QStringLiteral("SELECT RI_NAME FROM RCITEM WHERE RI_ID = 1")).toString(), QStringLiteral("Δικό μας"));
+}
+
 TEST_F(RecordCycleLockTest, ThreeConflictsEndTheSaveWithTheTranslatedErrorAndKeepTheRecordInEdit)
 {
     fb::Transaction nowait(&DataMod->IBase);

@@ -2,10 +2,12 @@
 
 #include <items/forms/ItemSideForms.h>
 
+#include <framework/recordforms/AuxForm.h>
 #include <framework/recordforms/GenForm.h>
 #include <framework/recordforms/ProjClss.h>
 
 #include <core/data/DataMod.h>
+#include <core/datacontrols/dbgrid.h>
 #include <core/db/fbconnection.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
@@ -75,4 +77,20 @@ QStringList ItemSideTest::texts() const
     for (const MessageRequest &request : shown)
         list << request.text;
     return list;
+}
+
+T_AuxForm &ItemSideTest::aux(T_GenForm &form)
+{
+    auto *table = qobject_cast<T_AuxForm *>(&form);
+    if (!table)
+        throw std::runtime_error("not a code table");
+    return *table;
+}
+
+void ItemSideTest::leaveGridEditor(T_GenForm &form)
+{
+    form.MasterGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    if (QWidget *focused = QApplication::focusWidget())
+        focused->clearFocus();
+    QApplication::processEvents();
 }

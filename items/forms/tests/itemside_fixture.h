@@ -13,6 +13,7 @@
 
 #include <memory>
 
+class T_AuxForm;
 class T_GenForm;
 
 // A private database with DataMod, the item side windows registered in a
@@ -32,6 +33,11 @@ protected:
     void execute(const QString &sql);
     // The texts of the message boxes shown so far.
     QStringList texts() const;
+    // The window as a code table; throws when it is not one.
+    static T_AuxForm &aux(T_GenForm &form);
+    // Takes the focus from an open cell editor of a grid: resetting the grid under an
+    // open editor moves its cursor, which would cancel a row just appended.
+    static void leaveGridEditor(T_GenForm &form);
 
     std::unique_ptr<TFormRegistry> registry;
     QList<QPointer<QWidget>> windows;

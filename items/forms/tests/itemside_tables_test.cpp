@@ -18,30 +18,12 @@ namespace {
 
 const QStringList SaveQuestion { QStringLiteral("Να καταχωρηθεί η εγγραφή;") };
 
-T_AuxForm &aux(T_GenForm &form)
-{
-    auto *table = qobject_cast<T_AuxForm *>(&form);
-    if (!table)
-        throw std::runtime_error("not a code table");
-    return *table;
-}
-
 TDetailGridForm &dual(T_GenForm &form)
 {
     auto *detail = qobject_cast<TDetailGridForm *>(&form);
     if (!detail)
         throw std::runtime_error("not a dual window");
     return *detail;
-}
-
-// Takes the focus from an open cell editor of a grid: resetting the grid under an
-// open editor moves its cursor, which would cancel a row just appended.
-void leaveGridEditor(T_GenForm &form)
-{
-    form.MasterGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    if (QWidget *focused = QApplication::focusWidget())
-        focused->clearFocus();
-    QApplication::processEvents();
 }
 
 void setText(TDataSet &dataSet, const char *field, const QString &text)

@@ -1,0 +1,332 @@
+// The document model's writes, each against the bare client layer doing the same
+// work in the same run:
+// - saving a new 50-line document with one payment (numbering, header, lines,
+//   payment, posting into the month and week rows of both totals, one transaction)
+//   against plain prepared INSERT/UPDATE statements writing the same rows; target:
+//   at most 1.5x;
+// - the rebuild of a year's totals over 100,000 lines against plain INSERT ... SELECT
+//   statements of the same sums (after the same deletes).
+// The "ratio" counter of each benchmark gives the figure.
+#include "benchdatabase.h"
+
+#include <documents/model/DocumentSave.h>
+#include <documents/model/DocumentTotals.h>
+
+#include <core/data/field.h>
+#include <core/data/fibdataset.h>
+#include <core/db/fbquery.h>
+
+#include <QDate>
+#include <QString>
+#include <QTime>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int kLines = 50;
+constexpr int kDocuments = 2000; // of kLines lines each in the rebuild's database
+const QDate kDate(2026, 3, 10);
+
+void run(fb::Transaction &transaction, const QString &sql)
+{
+    fb::Query query(&transaction);
+    query.setParamCheck(false);
+    query.setSql(sql);
+    query.execute();
+}
+
+// The fiscal year 2026 with its months and weeks, items with one variant each, a
+// customer and an automatically numbered sales series.
+struct DocumentDatabase : BenchDatabase
+{
+    DocumentDatabase(const QString &fileName, int items) : BenchDatabase(fileName)
+    {
+        run(transaction, QStringLiteral("INSERT INTO FISCALYEAR (FY_ID, FY_CODE, FY_NAME, FY_DATE1, FY_DATE2) "
+                                        "VALUES (1, '2026', '2026', '2026-01-01', '2026-12-31')"));
+        run(transaction, QStringLiteral(
+                             "EXECUTE BLOCK AS DECLARE M INTEGER = 1; DECLARE W INTEGER = 0; BEGIN "
+                             "WHILE (M <= 12) DO BEGIN INSERT INTO FISCALPERIOD (FP_ID, FY_ID, FP_TYPE, FP_NO, "
+                             "FP_DATE1, FP_DATE2) VALUES (:M, 1, 1, :M, DATEADD(:M - 1 MONTH TO DATE '2026-01-01'), "
+                             "DATEADD(-1 DAY TO DATEADD(:M MONTH TO DATE '2026-01-01'))); M = M + 1; END "
+                             "WHILE (W < 53) DO BEGIN INSERT INTO FISCALPERIOD (FP_ID, FY_ID, FP_TYPE, FP_NO, FP_DATE1, "
+                             "FP_DATE2) VALUES (101 + :W, 1, 2, :W + 1, DATEADD(7 * :W DAY TO DATE '2026-01-01'), "
+                             "MINVALUE(DATEADD(7 * :W + 6 DAY TO DATE '2026-01-01'), DATE '2026-12-31')); W = W + 1; END "
+                             "END"));
+        run(transaction, QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
+                                        "INSERT INTO ITEM (IT_ID, IT_CODE, IT_DESC, IT_DESC2, VAT_ID, REC_DATE) VALUES "
+                                        "(:I, 'I' || :I, 'Είδος', 'Είδος', 1, CURRENT_DATE); "
+                                        "INSERT INTO ITEMPRICE (IP_ID, IT_ID, IT_BARCODE, IP_PRICE, IP_DATEVALID1) "
+                                        "VALUES (:I, :I, 'B' || :I, 10, CURRENT_DATE); I = I + 1; END END")
+                             .arg(items));
+        run(transaction, QStringLiteral("INSERT INTO ACCOUNT (ACC_ID, ACC_TYPE, ACC_CODE, ACC_NAME) "
+                                        "VALUES (10, 2, 'C001', 'Πελάτης')"));
+        run(transaction, QStringLiteral("INSERT INTO DOCSERIES (DS_ID, DS_CODE, DK_ID, DS_NUMBER, DS_AUTO, DS_FLAG, "
+                                        "DS_PRINTMODE) VALUES (10, 'ΤΠ', 1, 0, 'T', 0, 4)"));
+        transaction.commit();
+    }
+};
+
+DocumentDatabase &saveDatabase()
+{
+    static DocumentDatabase instance(QStringLiteral("DOCSAVE.FDB"), kLines);
+    return instance;
+}
+
+// The document in the datasets, as a window leaves it before its save.
+void FillDocument(const TDocumentSets &sets)
+{
+    TFIBDataSet &header = *sets.Header;
+    header.Append();
+    header.FieldByName(QStringLiteral("RC_POS")).SetAsInteger(1);
+    header.FieldByName(QStringLiteral("RC_DATE")).SetValue(kDate);
+    header.FieldByName(QStringLiteral("RC_TIME")).SetValue(QTime(10, 0));
+    header.FieldByName(QStringLiteral("RC_KIND")).SetAsInteger(1);
+    header.FieldByName(QStringLiteral("DS_ID")).SetAsInteger(10);
+    header.FieldByName(QStringLiteral("ACC_ID")).SetAsInteger(10);
+    header.FieldByName(QStringLiteral("RC_STATE")).SetAsInteger(0);
+    header.FieldByName(QStringLiteral("RC_VALUE")).SetAsFloat(kLines * 12.4);
+    header.FieldByName(QStringLiteral("RC_TOTNV1")).SetAsFloat(kLines * 10.0);
+    header.FieldByName(QStringLiteral("RC_VATFLAG")).SetAsInteger(1);
+    header.FieldByName(QStringLiteral("RC_PRINTED")).SetAsString(QStringLiteral("F"));
+    header.FieldByName(QStringLiteral("PA_ID")).SetAsInteger(0);
+    header.FieldByName(QStringLiteral("WH_ID")).SetAsInteger(1);
+    header.Post();
+    for (int i = 1; i <= kLines; ++i) {
+        TFIBDataSet &lines = *sets.Lines;
+        lines.Append();
+        lines.FieldByName(QStringLiteral("IS_KIND")).SetAsInteger(1);
+        lines.FieldByName(QStringLiteral("IP_ID")).SetAsInteger(i);
+        lines.FieldByName(QStringLiteral("IT_BARCODE")).SetAsString(QStringLiteral("B%1").arg(i));
+        lines.FieldByName(QStringLiteral("IS_QUANT")).SetAsFloat(1);
+        lines.FieldByName(QStringLiteral("IS_PRICE")).SetAsFloat(10);
+        lines.FieldByName(QStringLiteral("IS_NETVALUE")).SetAsFloat(10);
+        lines.FieldByName(QStringLiteral("IS_VALUE")).SetAsFloat(12.4);
+        lines.FieldByName(QStringLiteral("IS_DATE")).SetValue(kDate);
+        lines.FieldByName(QStringLiteral("IS_TIME")).SetValue(QTime(10, 0));
+        lines.FieldByName(QStringLiteral("ACC_ID")).SetAsInteger(10);
+        lines.Post();
+    }
+    TFIBDataSet &payments = *sets.Payments;
+    payments.Append();
+    payments.FieldByName(QStringLiteral("PK_ID")).SetAsInteger(41);
+    payments.FieldByName(QStringLiteral("PT_VALUE")).SetAsFloat(kLines * 12.4);
+    payments.FieldByName(QStringLiteral("PT_DATE")).SetValue(kDate);
+    payments.FieldByName(QStringLiteral("PT_TIME")).SetValue(QTime(10, 0));
+    payments.FieldByName(QStringLiteral("ACC_ID")).SetAsInteger(10);
+    payments.Post();
+}
+
+// The same rows by plain statements prepared in the saving transaction: the counter,
+// header, lines and payment, and each total row updated, or inserted when missing.
+int SavePlain(fb::Transaction &transaction)
+{
+    transaction.start();
+    fb::Query counter(&transaction, QStringLiteral("UPDATE DOCSERIES SET DS_NUMBER = DS_NUMBER + 1 WHERE DS_ID = 10 "
+                                                   "RETURNING DS_NUMBER"));
+    counter.execute();
+    const QString number = QString::asprintf("%6.6lld", static_cast<long long>(counter.asInt64(0)));
+    fb::Query header(&transaction,
+                     QStringLiteral("INSERT INTO RECEIPT (RC_ID, RC_POS, RC_DATE, RC_TIME, RC_KIND, DS_ID, RC_NO, "
+                                    "ACC_ID, RC_STATE, RC_VALUE, RC_DISC, RC_VATFLAG, RC_PRINTED, RC_TRANSD, CA_POS, "
+                                    "PA_ID, SD_ID, WH_ID, RC_TOTNV1, RC_TOTFV1) VALUES (GEN_ID(RECEIPT_SEQ, 1), 1, "
+                                    ":RC_DATE, :RC_TIME, 1, 10, :RC_NO, 10, 0, :RC_VALUE, 0, 1, 'F', 'F', 1, 0, 0, 1, "
+                                    ":NET, :VAT) RETURNING RC_ID"));
+    header.setParam(QStringLiteral("RC_DATE"), kDate);
+    header.setParam(QStringLiteral("RC_TIME"), QTime(10, 0));
+    header.setParam(QStringLiteral("RC_NO"), number);
+    header.setParam(QStringLiteral("RC_VALUE"), kLines * 12.4);
+    header.setParam(QStringLiteral("NET"), kLines * 10.0);
+    header.setParam(QStringLiteral("VAT"), kLines * 2.4);
+    header.execute();
+    const qint64 rcId = header.asInt64(0);
+    fb::Query line(&transaction,
+                   QStringLiteral("INSERT INTO ITEMSALE (IS_ID, RC_ID, IS_POS, IS_KIND, IP_ID, IT_BARCODE, IS_QUANT, "
+                                  "IS_PRICE, IS_NETVALUE, IS_VALUE, IS_DATE, IS_TIME, ACC_ID) VALUES "
+                                  "(GEN_ID(ITEMSALE_SEQ, 1), :RC_ID, 1, 1, :IP_ID, :BARCODE, 1, 10, 10, 12.4, :D, "
+                                  ":T, 10)"));
+    fb::Query itemUpdate(&transaction,
+                         QStringLiteral("UPDATE ITEMPTOTAL SET ITL_Q2 = ITL_Q2 + 1, ITL_V2 = ITL_V2 + 10, "
+                                        "IT_BARCODE = :BARCODE WHERE IP_ID = :IP_ID AND ITL_TYPE = 1 AND WH_ID = 1 "
+                                        "AND FP_ID = :FP_ID"));
+    fb::Query itemInsert(&transaction,
+                         QStringLiteral("INSERT INTO ITEMPTOTAL (IP_ID, IT_ID, ITL_TYPE, FP_ID, WH_ID, ITL_Q1, "
+                                        "ITL_Q2, ITL_V1, ITL_V2, ITL_NVIQ, ITL_NVOQ, IT_BARCODE) VALUES (:IP_ID, "
+                                        ":IP_ID, 1, :FP_ID, 1, 0, 1, 0, 10, 0, 0, :BARCODE)"));
+    const int periods[] = {kDate.month(), 101 + (kDate.dayOfYear() - 1) / 7};
+    for (int i = 1; i <= kLines; ++i) {
+        const QString barcode = QStringLiteral("B%1").arg(i);
+        line.setParam(QStringLiteral("RC_ID"), rcId);
+        line.setParam(QStringLiteral("IP_ID"), i);
+        line.setParam(QStringLiteral("BARCODE"), barcode);
+        line.setParam(QStringLiteral("D"), kDate);
+        line.setParam(QStringLiteral("T"), QTime(10, 0));
+        line.execute();
+        for (const int period : periods) {
+            itemUpdate.setParam(QStringLiteral("IP_ID"), i);
+            itemUpdate.setParam(QStringLiteral("FP_ID"), period);
+            itemUpdate.setParam(QStringLiteral("BARCODE"), barcode);
+            itemUpdate.execute();
+            if (itemUpdate.rowsAffected() == 0) {
+                itemInsert.setParam(QStringLiteral("IP_ID"), i);
+                itemInsert.setParam(QStringLiteral("FP_ID"), period);
+                itemInsert.setParam(QStringLiteral("BARCODE"), barcode);
+                itemInsert.execute();
+            }
+        }
+    }
+    fb::Query payment(&transaction,
+                      QStringLiteral("INSERT INTO PAYMENT (PT_ID, RC_ID, PT_POS, PK_ID, PT_VALUE, PT_DATE, PT_TIME, "
+                                     "ACC_ID) VALUES (GEN_ID(PAYMENT_SEQ, 1), :RC_ID, 1, 41, :V, :D, :T, 10)"));
+    payment.setParam(QStringLiteral("RC_ID"), rcId);
+    payment.setParam(QStringLiteral("V"), kLines * 12.4);
+    payment.setParam(QStringLiteral("D"), kDate);
+    payment.setParam(QStringLiteral("T"), QTime(10, 0));
+    payment.execute();
+    fb::Query accountUpdate(&transaction,
+                            QStringLiteral("UPDATE ACCOUNTTOTAL SET ATL_V1 = ATL_V1 + :V1, ATL_V2 = ATL_V2 + :V2, "
+                                           "ATL_TZR = ATL_TZR + :TZR WHERE ACC_ID = 10 AND ATL_TYPE = 1 AND "
+                                           "FP_ID = :FP_ID"));
+    fb::Query accountInsert(&transaction,
+                            QStringLiteral("INSERT INTO ACCOUNTTOTAL (ACC_ID, ATL_TYPE, FP_ID, ATL_V1, ATL_V2, "
+                                           "ATL_TZR) VALUES (10, 1, :FP_ID, :V1, :V2, :TZR)"));
+    const double figures[2][3] = {{kLines * 12.4, 0, kLines * 10.0}, {0, kLines * 12.4, 0}};
+    for (const auto &figure : figures) {
+        for (const int period : periods) {
+            accountUpdate.setParam(QStringLiteral("V1"), figure[0]);
+            accountUpdate.setParam(QStringLiteral("V2"), figure[1]);
+            accountUpdate.setParam(QStringLiteral("TZR"), figure[2]);
+            accountUpdate.setParam(QStringLiteral("FP_ID"), period);
+            accountUpdate.execute();
+            if (accountUpdate.rowsAffected() == 0) {
+                accountInsert.setParam(QStringLiteral("V1"), figure[0]);
+                accountInsert.setParam(QStringLiteral("V2"), figure[1]);
+                accountInsert.setParam(QStringLiteral("TZR"), figure[2]);
+                accountInsert.setParam(QStringLiteral("FP_ID"), period);
+                accountInsert.execute();
+            }
+        }
+    }
+    transaction.commit();
+    return int(rcId);
+}
+
+void BM_DocumentSaveRatio(benchmark::State &state)
+{
+    DocumentDatabase &db = saveDatabase();
+    fb::Transaction saving(&db.connection);
+    saving.setParams(db.transaction.params());
+    TDocumentDataSets documents(saving);
+    TDocumentSave save(documents.Sets(), saving);
+    save.Options().Switches = TPostingSwitches::All();
+    save.Options().LocalWarehouse = 1;
+    save.Options().CounterSeries = 10;
+    RunRatio(
+        state,
+        [&] {
+            const TDocumentSaveResult result = save.Save();
+            if (!result.Saved)
+                state.SkipWithError(result.Message.toStdString().c_str());
+            return result.Saved;
+        },
+        [&] { return SavePlain(db.transaction); },
+        [&] {
+            if (saving.isActive())
+                saving.commit();
+            documents.OpenNew();
+            FillDocument(documents.Sets());
+            saving.commit();
+        });
+}
+
+// 2,000 documents of 50 lines and a payment each over the year: every tenth of the
+// cancelling kind, a third without warehouse.
+struct RebuildDatabase : DocumentDatabase
+{
+    RebuildDatabase() : DocumentDatabase(QStringLiteral("DOCREBUILD.FDB"), 1000)
+    {
+        transaction.start();
+        run(transaction,
+            QStringLiteral("EXECUTE BLOCK AS DECLARE D INTEGER = 1; DECLARE L INTEGER; BEGIN WHILE (D <= %1) DO BEGIN "
+                           "INSERT INTO RECEIPT (RC_ID, RC_POS, RC_DATE, RC_TIME, RC_KIND, DS_ID, RC_NO, ACC_ID, "
+                           "RC_STATE, RC_VALUE, RC_VATFLAG, RC_PRINTED, PA_ID, WH_ID, RC_TOTNV1) VALUES (:D, 1, "
+                           "DATEADD(MOD(:D, 360) DAY TO DATE '2026-01-01'), '10:00', IIF(MOD(:D, 10) = 0, 143, 1), "
+                           "10, LPAD(:D, 6, '0'), 10, 0, 620, 1, 'F', 0, IIF(MOD(:D, 3) = 0, NULL, 1 + MOD(:D, 2)), "
+                           "500); L = 1; WHILE (L <= %2) DO BEGIN INSERT INTO ITEMSALE (IS_ID, RC_ID, IS_POS, IS_KIND, "
+                           "IP_ID, IS_QUANT, IS_NETVALUE, IS_VALUE, IS_DATE, IS_TIME, ACC_ID) VALUES (:D * 100 + :L, "
+                           ":D, 1, 1, 1 + MOD(:D * 7 + :L * 13, 1000), :L, 10 * :L, 12.4 * :L, "
+                           "DATEADD(MOD(:D, 360) DAY TO DATE '2026-01-01'), '10:00', 10); L = L + 1; END "
+                           "INSERT INTO PAYMENT (PT_ID, RC_ID, PT_POS, PK_ID, PT_VALUE, PT_DATE, PT_TIME, ACC_ID) "
+                           "VALUES (:D, :D, 1, 41, 300, DATEADD(MOD(:D, 360) DAY TO DATE '2026-01-01'), '10:00', 10); "
+                           "D = D + 1; END END")
+                .arg(kDocuments)
+                .arg(kLines));
+        transaction.commit();
+    }
+};
+
+RebuildDatabase &rebuildDatabase()
+{
+    static RebuildDatabase instance;
+    return instance;
+}
+
+// The same sums by plain statements: no warehouse mapping, no empty-row filter.
+bool RebuildPlain(fb::Transaction &transaction)
+{
+    transaction.start();
+    run(transaction, QStringLiteral("DELETE FROM ITEMPTOTAL WHERE ITL_TYPE = 1 AND FP_ID IN "
+                                    "(SELECT FP_ID FROM FISCALPERIOD WHERE FY_ID = 1)"));
+    run(transaction, QStringLiteral("DELETE FROM ACCOUNTTOTAL WHERE ATL_TYPE = 1 AND FP_ID IN "
+                                    "(SELECT FP_ID FROM FISCALPERIOD WHERE FY_ID = 1)"));
+    run(transaction,
+        QStringLiteral("INSERT INTO ITEMPTOTAL (IP_ID, IT_ID, ITL_TYPE, FP_ID, WH_ID, ITL_Q1, ITL_Q2, ITL_V1, ITL_V2, "
+                       "ITL_NVIQ, ITL_NVOQ) SELECT S.IP_ID, IP.IT_ID, 1, FP.FP_ID, R.WH_ID, "
+                       "SUM(S.IS_QUANT * LK.DK_ST_IQF * HK.DK_CANC_F), SUM(S.IS_QUANT * LK.DK_ST_OQF * HK.DK_CANC_F), "
+                       "SUM(S.IS_NETVALUE * LK.DK_ST_IVF * HK.DK_CANC_F), "
+                       "SUM(S.IS_NETVALUE * LK.DK_ST_OVF * HK.DK_CANC_F), "
+                       "SUM(S.IS_QUANT * LK.DK_ST_NVIF * HK.DK_CANC_F), SUM(S.IS_QUANT * LK.DK_ST_NVOF * HK.DK_CANC_F) "
+                       "FROM ITEMSALE S JOIN RECEIPT R ON R.RC_ID = S.RC_ID AND R.RC_POS = S.IS_POS "
+                       "JOIN ITEMPRICE IP ON IP.IP_ID = S.IP_ID JOIN FISCALPERIOD FP ON FP.FY_ID = 1 AND "
+                       "R.RC_DATE BETWEEN FP.FP_DATE1 AND FP.FP_DATE2 JOIN DOCKIND LK ON LK.DK_ID = S.IS_KIND "
+                       "JOIN DOCKIND HK ON HK.DK_ID = R.RC_KIND WHERE R.RC_STATE IN (0, 6) "
+                       "GROUP BY S.IP_ID, IP.IT_ID, FP.FP_ID, R.WH_ID"));
+    run(transaction,
+        QStringLiteral("INSERT INTO ACCOUNTTOTAL (ACC_ID, ATL_TYPE, FP_ID, ATL_V1, ATL_V2, ATL_TZR) "
+                       "SELECT M.ACC_ID, 1, M.FP_ID, SUM(M.V1), SUM(M.V2), SUM(M.TZR) FROM ("
+                       "SELECT R.ACC_ID, FP.FP_ID, R.RC_VALUE * K.DK_AC_DF * K.DK_CANC_F AS V1, "
+                       "R.RC_VALUE * K.DK_AC_CF * K.DK_CANC_F AS V2, "
+                       "R.RC_TOTNV1 * (K.DK_AC_DF + K.DK_AC_CF) * K.DK_CANC_F AS TZR FROM RECEIPT R "
+                       "JOIN FISCALPERIOD FP ON FP.FY_ID = 1 AND R.RC_DATE BETWEEN FP.FP_DATE1 AND FP.FP_DATE2 "
+                       "JOIN DOCKIND K ON K.DK_ID = R.RC_KIND WHERE R.RC_STATE = 0 UNION ALL "
+                       "SELECT R.ACC_ID, FP.FP_ID, P.PT_VALUE * PK.PK_AC_DF * K.DK_CANC_F, "
+                       "P.PT_VALUE * PK.PK_AC_CF * K.DK_CANC_F, 0 FROM PAYMENT P JOIN RECEIPT R ON "
+                       "R.RC_ID = P.RC_ID AND R.RC_POS = P.PT_POS JOIN FISCALPERIOD FP ON FP.FY_ID = 1 AND "
+                       "R.RC_DATE BETWEEN FP.FP_DATE1 AND FP.FP_DATE2 JOIN PAYKIND PK ON PK.PK_ID = P.PK_ID "
+                       "JOIN DOCKIND K ON K.DK_ID = R.RC_KIND WHERE R.RC_STATE = 0) M GROUP BY M.ACC_ID, M.FP_ID"));
+    transaction.commit();
+    return true;
+}
+
+void BM_RebuildRatio(benchmark::State &state)
+{
+    DocumentDatabase &db = rebuildDatabase();
+    RunRatio(
+        state,
+        [&] {
+            db.transaction.start();
+            RebuildYearTotals(db.transaction, 1, 1);
+            db.transaction.commit();
+            return true;
+        },
+        [&] { return RebuildPlain(db.transaction); });
+}
+
+} // namespace
+
+BENCHMARK(BM_DocumentSaveRatio)->Unit(benchmark::kMillisecond)->UseManualTime()->MinWarmUpTime(1)->MinTime(3);
+BENCHMARK(BM_RebuildRatio)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,206 @@
+#pragma once
+
+#include "FormLists.h"
+
+#include <documents/model/DocumentSave.h>
+
+#include <framework/recordforms/GenDbForm.h>
+
+#include <QDate>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QLabel;
+class QToolButton;
+class TDataSet;
+class TDataSource;
+class TDBDateEdit;
+class TDBEdit;
+class TDBLookupComboBox;
+class TFDBGrid;
+class TField;
+class TFIBDataSet;
+
+// The base window of every document form: the header of a document (RECEIPT,
+// with its series, kind, party and tax-platform mark) as master and one detail
+// grid for the lines or payments a descendant gives it. The base owns what every
+// document kind shares: the document type, the series list and numbering, the
+// defaults of a new header, the refusals of edit and delete, the header events of
+// the record cycle, the posting of the save (TDocumentSave: the number is taken,
+// header, lines and payments posted and the source of a conversion marked in the
+// saving transaction, retried as one unit), the ready comments and the virtual
+// operations its descendants fill in.
+//
+// Code drives the form without dialogs through its automation flags: unattended
+// (saves confirm themselves, questions are answered Yes and refusals are only
+// kept in LastRefusal), skip the payment dialog and no balance notice.
+class TDocForm : public T_GenDbForm
+{
+    Q_OBJECT
+public:
+    // docType: the DK_TYPE the form works on.
+    explicit TDocForm(int docType, QWidget *parent = nullptr);
+    ~TDocForm() override;
+
+    // The virtual operations of the document forms.
+    // Default values of a new header.
+    virtual void SetDocumentDefaults();
+    // The current header or its series changed; nothing here.
+    virtual void DocumentChanged();
+    // Header totals from the lines and payments; nothing here.
+    virtual void RecalcTotals(int mode, bool full);
+    // The calculated fields of the current detail row; nothing here.
+    virtual void CalcLineFields(int mode);
+    // May the detail grid's column take the cursor? Here: a visible column whose field is not read-only.
+    virtual bool CanEnterDetailColumn(int column);
+    // The number the current series proposes (empty: none) and the series whose
+    // counter the save takes it from (CounterSeries).
+    virtual QString GetNextDocNumber();
+    virtual void DetailAfterScroll(TDataSet &detail);
+    virtual void DetailBeforeScroll(TDataSet &detail);
+    virtual void DetailAfterInsert(TDataSet &detail);
+    virtual void DetailCalcFields(TDataSet &detail);
+    // Another final document with the same party, series and number in the date's year; false here.
+    virtual bool IsDuplicateDocument();
+    // Form-neutral field names: the first "DOC_" becomes "RC_", then the first "DL_" becomes "IS_".
+    virtual QString MapFieldName(const QString &name) const;
+
+    // The header field of a form-neutral name.
+    TField &DocField(const QString &name) const;
+
+    // Automation flags.
+    bool Unattended() const { return m_unattended; }
+    void SetUnattended(bool on);
+    bool SkipPaymentDialog = false;
+    bool NoBalanceNotice = false;
+    // A mass deletion runs: a printed document is deleted without asking.
+    bool MassDeletion = false;
+    // The last refusal of an edit, delete or save, for code that drives the form.
+    QString LastRefusal() const { return m_lastRefusal; }
+
+    int DocType() const { return m_docType; }
+    int PartyType() const { return m_partyType; }
+    int PayKindType() const { return m_payKindType; }
+    // Series of every type are listed (set before the window opens).
+    bool AllTypes = false;
+    QDate LockDate() const { return m_lockDate; }
+    // The series (DS_ID) a new document starts with; -1 none.
+    int DefaultSeries = -1;
+    // The party code a new document takes when its series gives none.
+    QString DefaultPartyCode;
+    // The series whose counter the next save of a new document takes; -1 none.
+    int CounterSeries = -1;
+    // PM_CODE of the first cash payment mode of the form's side; 0 none.
+    int CashPayMode() const { return m_cashPayMode; }
+    // The document being saved is made from others: every change but a delete posts as an
+    // insert, and the source below is marked converted.
+    bool PendingMode = false;
+    TConversionSource Source;
+    bool RecalcSuspended = false;
+    bool Deleting() const { return m_deleting; }
+
+    // The ready comments: the chosen comment is added to RC_COMMENT.
+    void ReadyCommentClick();
+    // The party's master window, modal, on the header's party.
+    void PartyDblClick(QWidget *edit);
+    // The box "Εκτ": puts the header into edit and writes RC_PRINTED.
+    void PrintedBoxClick();
+    void PrintClick();
+
+    // A new document: the first empty of series, number, party code and date takes
+    // the focus; with all of them filled the lines do.
+    bool FocusFirstControl() override;
+    // In the header, Escape goes on to the lines once series, date and party are
+    // filled; elsewhere it goes to OK, and on OK it acts as in every record window.
+    void DoEscape() override;
+
+    // Existence tests of the descendants' imports.
+    bool BarcodeExists(const QString &barcode);
+    bool ItemCodeExists(const QString &code);
+    bool SupplierCodeExists(const QString &code);
+
+    // Replaceable for tests: the modal record window of a party, and the pick list
+    // of ready comments (the chosen CO_COMMEND, empty for none).
+    std::function<bool(const QString &className, const QString &condition, int rightId)> OpenPartyWindow;
+    std::function<QString(TDataSet &comments)> PickComment;
+
+    TFIBDataSet *DocumentFDS;
+    TFIBDataSet *DocSeriesFDS;
+    TFIBDataSet *AccountFDS;
+    TDataSource *DocSeriesSource;
+    TDataSet *CommendFDS;
+    TDataSet *PayKindFDS;
+    TDataSet *PayModeFDS;
+    TDataSet *PayModeLookupFDS;
+    TDBLookupComboBox *SeriesBox;
+    TDBEdit *EdNumber;
+    TDBDateEdit *EdDate;
+    TDBEdit *EdPartyCode;
+    TDBEdit *EdPartyName;
+    TDBEdit *EdPartyTaxNo;
+    TDBEdit *EdComment;
+    QToolButton *BtnComment;
+    QCheckBox *ChkPrinted;
+    QCheckBox *ChkTransferred;
+    TDBEdit *EdPayable;
+    QWidget *PanHeader;
+    TFDBGrid *DetailGrid;
+    TDataSource *DetailSource;
+
+    // The detail dataset (lines or payments); null until a descendant sets it.
+    TFIBDataSet *Detail() const { return m_detail; }
+    // The save of the document: posting and numbering.
+    TDocumentSave &DocumentSave() { return *m_save; }
+
+protected:
+    // A descendant gives the form its detail: the lines (ITEMSALE) or payments
+    // (PAYMENT) of the header, linked to the master source.
+    void SetDetail(TFIBDataSet *detail, bool payments);
+    void FormCreate() override;
+    void FormShow() override;
+    // The list of a new window: the documents of the working date.
+    void SetDefaultFilter(QString &condition) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void BuildHeaderPanel();
+    void DeclareHeader();
+    void CreateSave();
+    // Shows a refusal (unless unattended) and keeps it; true when text is not empty.
+    bool Refuse(const QString &text);
+    // A question answered Yes without showing it while unattended.
+    bool Confirm(const QString &text);
+    void HeaderFieldChanged(TField *field);
+    void SeriesChanged();
+    void CheckDateNotLocked();
+    bool HeaderStoredAndMarked(QDate &storedDate, bool &marked);
+    // The save's options from the form: operator, lock date, counter, pending mode and source.
+    void FillSaveOptions();
+    void ActionEdit(bool &result);
+    void ActionBeforeDelete(bool &result);
+    void ActionBeforePost(bool &result);
+    void ActionBeforeCacheUpd(TApplyMode mode);
+    void ActionAfterCacheUpd(TApplyMode mode);
+    void ActionRecordChanged(TRecordState mode);
+    void ActionCancel(bool &result);
+    void ActionSetFilter(bool &result, QString &filter);
+    QString ActionCaption();
+
+    int m_docType;
+    int m_partyType = 0;
+    int m_payKindType = 0;
+    QDate m_lockDate;
+    int m_cashPayMode = 0;
+    bool m_unattended = false;
+    bool m_deleting = false;
+    bool m_savingNew = false;
+    QString m_lastRefusal;
+    TFIBDataSet *m_detail = nullptr;
+    bool m_detailPayments = false;
+    std::unique_ptr<TDocumentSave> m_save;
+    TFormLists m_lists;
+};

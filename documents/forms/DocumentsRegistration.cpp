@@ -1,0 +1,10 @@
+#include "DocumentsRegistration.h"
+
+#include "DocSeriesForm.h"
+#include "DocSideTables.h"
+
+void RegisterDocumentsForms(TFormRegistry &registry)
+{
+    RegisterDocSeriesForms(registry);
+    RegisterDocSideTables(registry);
+}

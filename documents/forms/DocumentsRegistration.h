@@ -1,0 +1,7 @@
+#pragma once
+
+class TFormRegistry;
+
+// What the commercial documents give the program: their windows by class name
+// (the series, the side tables).
+void RegisterDocumentsForms(TFormRegistry &registry);

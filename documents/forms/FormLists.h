@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QObject;
+class TDataSet;
+
+namespace fb {
+class Transaction;
+}
+
+// The pick lists of a window: datasets it owns, left alone by the window's
+// opening rules and opened together before its records.
+class TFormLists
+{
+public:
+    TFormLists(QObject &owner, fb::Transaction &transaction);
+
+    // A list over sql on the window's transaction. A list naming its table opens
+    // only while the table exists (a table that comes with a later subsystem):
+    // until then it stays empty.
+    TDataSet *Query(const QString &name, const QString &sql, const QString &table = QString());
+    // A list of fixed "key=word" lines (fields Key and Value).
+    TDataSet *Fixed(const QString &name, const QStringList &lines);
+    void OpenAll();
+
+private:
+    struct TList
+    {
+        TDataSet *DataSet;
+        QString Table;
+    };
+    QObject &m_owner;
+    fb::Transaction &m_transaction;
+    QList<TList> m_lists;
+};

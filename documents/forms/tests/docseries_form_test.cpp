@@ -1,0 +1,215 @@
+#include "docforms_fixture.h"
+
+#include <documents/forms/DocSeriesForm.h>
+
+#include <framework/recordcycle/GenBase.h>
+#include <framework/recordforms/AuxForm.h>
+
+#include <core/data/fibdataset.h>
+#include <core/data/field.h>
+#include <core/datacontrols/dblookupcombobox.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class DocSeriesTest : public DocFormsTest
+{
+protected:
+    TDocSeriesForm &series()
+    {
+        auto *form = qobject_cast<TDocSeriesForm *>(&open("TDocSeriesForm"));
+        if (!form)
+            throw std::runtime_error("not the series window");
+        return *form;
+    }
+
+    // A stored automatic series of kind 42 (sales invoice) with the given flags,
+    // sharing the counter of partner when given.
+    void storeSeries(int id, const char *code, int flags, int partner = 0)
+    {
+        execute(QStringLiteral("INSERT INTO DOCSERIES (DS_ID, DS_CODE, DS_DESC, DK_ID, DS_FLAG, DS_AUTO, DS2_ID) "
+                               "VALUES (%1, '%2', 'Σειρά %2', 42, %3, 'T', %4)")
+                    .arg(id)
+                    .arg(QString::fromUtf8(code))
+                    .arg(flags)
+                    .arg(partner > 0 ? QString::number(partner) : QStringLiteral("NULL")));
+    }
+
+    TDocSeriesForm &at(TDocSeriesForm &form, int id)
+    {
+        if (!form.SeriesFDS->Locate(QStringLiteral("DS_ID"), id))
+            throw std::runtime_error("series not listed");
+        QApplication::processEvents();
+        return form;
+    }
+
+    bool save(TDocSeriesForm &form)
+    {
+        form.SetModified(true);
+        const bool saved = form.SaveRecord();
+        QApplication::processEvents();
+        return saved;
+    }
+
+    int storedFlags(int id)
+    {
+        return committed(QStringLiteral("SELECT DS_FLAG FROM DOCSERIES WHERE DS_ID = %1").arg(id)).toInt();
+    }
+};
+
+TEST_F(DocSeriesTest, BoxOfWholesalePriceShowsOnlyWithoutLastPurchasePrice)
+{
+    EXPECT_TRUE(SeriesFlagBoxTicked(256, 8));
+    EXPECT_FALSE(SeriesFlagBoxTicked(256 | 512, 8));
+    EXPECT_TRUE(SeriesFlagBoxTicked(256 | 512, 9));
+    EXPECT_FALSE(SeriesFlagBoxTicked(4, 16));
+    EXPECT_TRUE(SeriesFlagBoxTicked(1 << 26, 26));
+}
+
+TEST_F(DocSeriesTest, NewUntouchedSeriesStoresItsDefaults)
+{
+    TDocSeriesForm &form = series();
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Σειρές Παραστατικών"));
+    form.GoInsert();
+    ASSERT_EQ(form.SeriesFDS->State(), dsInsert);
+    form.SeriesFDS->FieldByName(QStringLiteral("DS_CODE")).SetAsString(QStringLiteral("ΤΔ"));
+    form.SeriesFDS->FieldByName(QStringLiteral("DK_ID")).SetAsInteger(42);
+    ASSERT_TRUE(save(form)) << texts().join(u'|').toStdString();
+    const QString where = QStringLiteral(" FROM DOCSERIES WHERE DS_CODE = 'ΤΔ'");
+    EXPECT_EQ(committed(QStringLiteral("SELECT DS_FLAG") + where).toInt(), 327684);
+    EXPECT_EQ(committed(QStringLiteral("SELECT DS_AUTO || DS_NUMBER || DS_PRINTMODE || DS_SENDMODE || DS_CURRENCY "
+                                       "|| RS_FLAG || DS_BRANCHNO || WH_ID")
+                        + where)
+                  .toString(),
+              QStringLiteral("T014EUR001"));
+    EXPECT_TRUE(committed(QStringLiteral("SELECT DS2_ID") + where).isNull());
+    EXPECT_EQ(committed(QStringLiteral("SELECT DS_KEPYO || DS_AFM || DS_GLDAILY") + where).toString(),
+              QStringLiteral("FFF"))
+        << "every box column is stored for a new series";
+    EXPECT_GT(committed(QStringLiteral("SELECT DS_ID") + where).toInt(), 0);
+}
+
+TEST_F(DocSeriesTest, StoredWholesaleAndLastPurchasePriceSaveAsLastPurchasePriceAlone)
+{
+    storeSeries(501, "ΤΠ", 256 | 512 | 4);
+    TDocSeriesForm &form = at(series(), 501);
+    EXPECT_FALSE(form.FlagBoxes.value(8)->isChecked());
+    EXPECT_TRUE(form.FlagBoxes.value(9)->isChecked());
+    EXPECT_TRUE(form.FlagBoxes.value(2)->isChecked());
+    ASSERT_TRUE(save(form)) << texts().join(u'|').toStdString();
+    EXPECT_EQ(storedFlags(501), 512 | 4);
+}
+
+TEST_F(DocSeriesTest, DefaultPriceBoxesExcludeEachOther)
+{
+    storeSeries(502, "ΤΠ", 1 << 22);
+    TDocSeriesForm &form = at(series(), 502);
+    ASSERT_TRUE(form.FlagBoxes.value(22)->isChecked());
+    form.FlagBoxes.value(15)->click();
+    EXPECT_TRUE(form.FlagBoxes.value(15)->isChecked());
+    EXPECT_FALSE(form.FlagBoxes.value(22)->isChecked());
+    form.FlagBoxes.value(15)->click();
+    ASSERT_TRUE(save(form));
+    EXPECT_EQ(storedFlags(502), 0) << "none ticked is allowed";
+}
+
+TEST_F(DocSeriesTest, PartnerSeriesFollowsTheNumberingBoxes)
+{
+    storeSeries(503, "ΚΝ", 0);
+    storeSeries(504, "ΤΚ", 1, 503);
+    TDocSeriesForm &form = at(series(), 504);
+    QCheckBox *automatic = form.findChild<QCheckBox *>(QStringLiteral("BoxDS_AUTO"));
+    ASSERT_NE(automatic, nullptr);
+    ASSERT_TRUE(automatic->isChecked());
+    ASSERT_TRUE(form.FlagBoxes.value(0)->isChecked());
+    EXPECT_TRUE(form.PartnerCode->isEnabled());
+
+    automatic->click();
+    EXPECT_FALSE(form.PartnerCode->isEnabled()) << "shared but not automatic: the partner is disabled";
+    ASSERT_TRUE(save(form));
+    EXPECT_EQ(committed(QStringLiteral("SELECT DS2_ID FROM DOCSERIES WHERE DS_ID = 504")).toInt(), 503)
+        << "and keeps its value";
+
+    at(form, 504);
+    form.FlagBoxes.value(0)->click();
+    ASSERT_TRUE(save(form));
+    EXPECT_TRUE(committed(QStringLiteral("SELECT DS2_ID FROM DOCSERIES WHERE DS_ID = 504")).isNull())
+        << "neither automatic nor shared empties the partner";
+    EXPECT_EQ(storedFlags(504), 0);
+}
+
+TEST_F(DocSeriesTest, KindDecidesThePagesAtOnceAndPrintModeFourDisablesThePrinter)
+{
+    storeSeries(505, "ΤΠ", 0);
+    TDocSeriesForm &form = at(series(), 505);
+    const auto shown = [&form](QWidget *page) { return form.Pages->isTabVisible(form.Pages->indexOf(page)); };
+    EXPECT_TRUE(shown(form.PagePrice));
+    EXPECT_FALSE(shown(form.PageExpenses));
+    form.SeriesFDS->FieldByName(QStringLiteral("DK_ID")).SetAsInteger(71);
+    EXPECT_EQ(form.SeriesFDS->FieldByName(QStringLiteral("DK_TYPE")).AsInteger(), 7);
+    EXPECT_FALSE(shown(form.PagePrice));
+    EXPECT_TRUE(shown(form.PageExpenses));
+    auto *credit = form.findChild<QCheckBox *>(QStringLiteral("DK_AC_CF+"));
+    ASSERT_NE(credit, nullptr);
+    EXPECT_TRUE(credit->isChecked()) << "the expense kind credits the account";
+    EXPECT_EQ(committed(QStringLiteral("SELECT DK_ID FROM DOCSERIES WHERE DS_ID = 505")).toInt(), 42) << "unsaved";
+
+    form.SeriesFDS->FieldByName(QStringLiteral("DS_PRINTMODE")).SetAsInteger(4);
+    EXPECT_FALSE(form.PrinterBox->isEnabled());
+    EXPECT_FALSE(form.VFormBox->isEnabled());
+    form.SeriesFDS->FieldByName(QStringLiteral("DS_PRINTMODE")).SetAsInteger(3);
+    EXPECT_TRUE(form.PrinterBox->isEnabled());
+}
+
+TEST_F(DocSeriesTest, PrintRowsAreStoredWithTheirSeriesAndGoWithIt)
+{
+    storeSeries(506, "ΤΠ", 0);
+    TDocSeriesForm &form = at(series(), 506);
+    ASSERT_TRUE(form.PrintFDS->Active());
+    form.PrintFDS->Append();
+    EXPECT_EQ(form.PrintFDS->FieldByName(QStringLiteral("DSP_PRINTMODE")).AsInteger(), 1);
+    EXPECT_EQ(form.PrintFDS->FieldByName(QStringLiteral("DSP_COPIES")).AsInteger(), 1);
+    form.PrintFDS->FieldByName(QStringLiteral("DSP_NO")).SetAsInteger(1);
+    form.PrintFDS->FieldByName(QStringLiteral("DSP_DESC")).SetAsString(QStringLiteral("Αντίγραφο"));
+    form.PrintFDS->Post();
+    ASSERT_TRUE(save(form)) << texts().join(u'|').toStdString();
+    EXPECT_EQ(committed(QStringLiteral("SELECT DSP_DESC FROM DOCSERIESPRINT WHERE DS_ID = 506")).toString(),
+              QStringLiteral("Αντίγραφο"));
+
+    at(form, 506);
+    form.GoDelete();
+    QApplication::processEvents();
+    form.BtnOKClick();
+    QApplication::processEvents();
+    EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM DOCSERIES WHERE DS_ID = 506")).toInt(), 0)
+        << texts().join(u'|').toStdString();
+    EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM DOCSERIESPRINT WHERE DS_ID = 506")).toInt(), 0);
+}
+
+TEST_F(DocSeriesTest, OutsideCodesAreEditedButNoSeriesIsAddedOrDeleted)
+{
+    storeSeries(507, "ΤΠ", 0);
+    T_AuxForm &form = aux(open("TDocSeriesRefForm"));
+    EXPECT_FALSE(form.ToolDelete->isVisible());
+    const int rows = form.DataTable->RecordCount();
+    form.GoInsert();
+    EXPECT_NE(form.DataTable->State(), dsInsert);
+    EXPECT_EQ(form.DataTable->RecordCount(), rows);
+    ASSERT_TRUE(form.DataTable->Locate(QStringLiteral("DS_ID"), 507));
+    EXPECT_TRUE(form.DataTable->FieldByName(QStringLiteral("DS_CODE")).ReadOnly());
+    form.DataTable->Edit();
+    form.DataTable->FieldByName(QStringLiteral("DS_REFCODE")).SetAsString(QStringLiteral("ΑΒ"));
+    form.DataTable->FieldByName(QStringLiteral("DS_REFKIND")).SetAsInteger(3);
+    form.AFormOKClick();
+    QApplication::processEvents();
+    EXPECT_EQ(committed(QStringLiteral("SELECT DS_REFCODE || DS_REFKIND FROM DOCSERIES WHERE DS_ID = 507")).toString(),
+              QStringLiteral("ΑΒ3"));
+}
+
+} // namespace

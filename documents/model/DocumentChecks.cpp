@@ -1,0 +1,65 @@
+#include "DocumentChecks.h"
+
+#include <core/data/AppInfo.h>
+#include <core/db/fbquery.h>
+
+#include <QCoreApplication>
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("TDocumentChecks", text);
+}
+
+bool refusedChange(int userGroup, const QDate &storedDate, const QDate &lockDate, bool marked)
+{
+    return userGroup == ReadOnlyDocumentGroup || IsDateLocked(storedDate, lockDate) || marked;
+}
+
+} // namespace
+
+QDate ReadLockDate()
+{
+    const QDateTime lockDate = GetAppInfoDate(QStringLiteral("LOCK_DATE"), QDateTime());
+    return lockDate.isValid() ? lockDate.date() : QDate();
+}
+
+bool IsDateLocked(const QDate &date, const QDate &lockDate)
+{
+    return lockDate.isValid() && date.isValid() && date <= lockDate;
+}
+
+QString InsertRefusal(const QDate &date, const QDate &lockDate)
+{
+    return IsDateLocked(date, lockDate) ? tr("Δεν επιτρέπεται η εισαγωγή.") : QString();
+}
+
+QString EditRefusal(int userGroup, const QDate &storedDate, const QDate &lockDate, bool marked)
+{
+    return refusedChange(userGroup, storedDate, lockDate, marked) ? tr("Δεν επιτρέπεται η μεταβολή.") : QString();
+}
+
+QString DeleteRefusal(int userGroup, const QDate &storedDate, const QDate &lockDate, bool marked)
+{
+    return refusedChange(userGroup, storedDate, lockDate, marked) ? tr("Δεν επιτρέπεται η διαγραφή.") : QString();
+}
+
+QString NoLinesRefusal(int detailRows)
+{
+    return detailRows > 0 ? QString() : tr("Δεν υπάρχουν κινήσεις στο παραστατικό");
+}
+
+bool HasDocumentMarks(fb::Transaction &transaction, int rcId, int rcPos)
+{
+    const QVariantMap key{{QStringLiteral("RC_ID"), rcId}, {QStringLiteral("RC_POS"), rcPos}};
+    const QVariant marks = fb::SelectValue(
+        transaction,
+        QStringLiteral("SELECT COUNT(*) FROM RDB$DATABASE WHERE "
+                       "EXISTS (SELECT 1 FROM MYDATA M WHERE M.RC_ID = :RC_ID AND M.RC_POS = :RC_POS "
+                       "AND COALESCE(TRIM(M.MY_MARK), '') <> '') OR "
+                       "EXISTS (SELECT 1 FROM PROVIDER P WHERE P.RC_ID = :RC_ID AND P.RC_POS = :RC_POS "
+                       "AND COALESCE(TRIM(P.PR_MARK), '') <> '')"),
+        key);
+    return marks.toInt() > 0;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+namespace fb {
+class Transaction;
+}
+
+// The refusals every save of a document obeys, the window's and a headless
+// writer's alike. Each returns the message for the user, empty when allowed.
+
+// The operators' group that may not edit or delete documents.
+constexpr int ReadOnlyDocumentGroup = 1;
+
+// LOCK_DATE of APPINFO; invalid when none is set.
+QDate ReadLockDate();
+// A date on or before the lock date is locked.
+bool IsDateLocked(const QDate &date, const QDate &lockDate);
+
+// A new document, or a document given a new date, dated on or before the lock
+// date: "Δεν επιτρέπεται η εισαγωγή."
+QString InsertRefusal(const QDate &date, const QDate &lockDate);
+// Editing a stored document: operators of group 1, documents dated on or before
+// the lock date and documents with a tax-platform or provider mark:
+// "Δεν επιτρέπεται η μεταβολή."
+QString EditRefusal(int userGroup, const QDate &storedDate, const QDate &lockDate, bool marked);
+// Deleting a stored document, for the same reasons: "Δεν επιτρέπεται η διαγραφή."
+QString DeleteRefusal(int userGroup, const QDate &storedDate, const QDate &lockDate, bool marked);
+// A document saved without lines (or payments): "Δεν υπάρχουν κινήσεις στο παραστατικό"
+QString NoLinesRefusal(int detailRows);
+
+// The document has a tax-platform mark (MYDATA.MY_MARK) or an e-invoicing
+// provider mark (PROVIDER.PR_MARK).
+bool HasDocumentMarks(fb::Transaction &transaction, int rcId, int rcPos);

@@ -1,0 +1,441 @@
+#include "DocumentPosting.h"
+
+#include "DocumentModel.h"
+
+#include <core/db/fbquery.h>
+#include <core/settings/AppSettings.h>
+
+#include <map>
+#include <vector>
+
+namespace {
+
+// Adds a line's figures to an item total row of one period, or inserts the row.
+const char16_t ItemMergeSql[] =
+    u"MERGE INTO ITEMPTOTAL T USING (SELECT CAST(:IP_ID AS INTEGER) AS IP_ID, CAST(:IT_ID AS INTEGER) AS IT_ID, "
+    u"CAST(:FP_ID AS INTEGER) AS FP_ID, CAST(:WH_ID AS INTEGER) AS WH_ID, CAST(:Q1 AS NUMERIC(18,3)) AS Q1, "
+    u"CAST(:Q2 AS NUMERIC(18,3)) AS Q2, CAST(:V1 AS NUMERIC(18,3)) AS V1, CAST(:V2 AS NUMERIC(18,3)) AS V2, "
+    u"CAST(:NVIQ AS NUMERIC(12,3)) AS NVIQ, CAST(:NVOQ AS NUMERIC(12,3)) AS NVOQ, "
+    u"CAST(:IT_BARCODE AS VARCHAR(25)) AS IT_BARCODE FROM RDB$DATABASE) S "
+    u"ON T.IP_ID IS NOT DISTINCT FROM S.IP_ID AND T.ITL_TYPE = 1 AND T.WH_ID = S.WH_ID AND T.FP_ID = S.FP_ID "
+    u"WHEN MATCHED THEN UPDATE SET ITL_Q1 = COALESCE(T.ITL_Q1, 0) + S.Q1, ITL_Q2 = COALESCE(T.ITL_Q2, 0) + S.Q2, "
+    u"ITL_V1 = COALESCE(T.ITL_V1, 0) + S.V1, ITL_V2 = COALESCE(T.ITL_V2, 0) + S.V2, "
+    u"ITL_NVIQ = COALESCE(T.ITL_NVIQ, 0) + S.NVIQ, ITL_NVOQ = COALESCE(T.ITL_NVOQ, 0) + S.NVOQ, "
+    u"IT_BARCODE = S.IT_BARCODE "
+    u"WHEN NOT MATCHED THEN INSERT (IP_ID, IT_ID, ITL_TYPE, FP_ID, WH_ID, ITL_Q1, ITL_Q2, ITL_V1, ITL_V2, "
+    u"ITL_NVIQ, ITL_NVOQ, IT_BARCODE) VALUES (S.IP_ID, S.IT_ID, 1, S.FP_ID, S.WH_ID, S.Q1, S.Q2, S.V1, S.V2, "
+    u"S.NVIQ, S.NVOQ, S.IT_BARCODE)";
+
+// Adds debit, credit and turnover to a party's total row of one period, or inserts the row.
+const char16_t AccountMergeSql[] =
+    u"MERGE INTO ACCOUNTTOTAL T USING (SELECT CAST(:ACC_ID AS INTEGER) AS ACC_ID, CAST(:FP_ID AS INTEGER) AS FP_ID, "
+    u"CAST(:V1 AS NUMERIC(18,3)) AS V1, CAST(:V2 AS NUMERIC(18,3)) AS V2, CAST(:TZR AS NUMERIC(18,3)) AS TZR "
+    u"FROM RDB$DATABASE) S ON T.ACC_ID = S.ACC_ID AND T.ATL_TYPE = 1 AND T.FP_ID = S.FP_ID "
+    u"WHEN MATCHED THEN UPDATE SET ATL_V1 = COALESCE(T.ATL_V1, 0) + S.V1, ATL_V2 = COALESCE(T.ATL_V2, 0) + S.V2, "
+    u"ATL_TZR = COALESCE(T.ATL_TZR, 0) + S.TZR "
+    u"WHEN NOT MATCHED THEN INSERT (ACC_ID, ATL_TYPE, FP_ID, ATL_V1, ATL_V2, ATL_TZR) "
+    u"VALUES (S.ACC_ID, 1, S.FP_ID, S.V1, S.V2, S.TZR)";
+
+struct TPeriod
+{
+    int FpId = 0;
+    QDate From;
+    QDate To;
+};
+
+int intOf(const fb::Query &query, int column)
+{
+    return query.isNull(column) ? 0 : int(query.asInt64(column));
+}
+
+double doubleOf(const fb::Query &query, int column)
+{
+    return query.isNull(column) ? 0.0 : query.asDouble(column);
+}
+
+} // namespace
+
+TPostingSwitches TPostingSwitches::FromSettings()
+{
+    return {AppSettings().OnlineUpdate, AppSettings().OnlineUpdateItem};
+}
+
+int LocalWarehouse()
+{
+    const int id = AppSettings().LocalWarehouseId;
+    return id > 0 ? id : 1;
+}
+
+struct TDocumentPosting::Impl
+{
+    explicit Impl(fb::Transaction &transaction) : transaction(transaction) {}
+
+    fb::Transaction &transaction;
+    TPostingSwitches switches;
+    int localWarehouse = 1;
+
+    bool kindsRead = false;
+    std::map<int, TDocKind> kinds;
+    bool payKindsRead = false;
+    std::map<int, TPayKind> payKinds;
+    bool periodsRead = false;
+    std::vector<TPeriod> periods;
+
+    std::unique_ptr<fb::Query> itemMerge;
+    std::unique_ptr<fb::Query> accountMerge;
+    std::unique_ptr<fb::Query> itemOfVariant;
+    std::unique_ptr<fb::Query> variantOfItem;
+    std::unique_ptr<fb::Query> storedHeader;
+    std::unique_ptr<fb::Query> storedLine;
+    std::unique_ptr<fb::Query> storedPayment;
+
+    fb::Query &query(std::unique_ptr<fb::Query> &slot, const QString &sql)
+    {
+        if (!slot) {
+            slot = std::make_unique<fb::Query>(&transaction, sql);
+            slot->prepare();
+        }
+        return *slot;
+    }
+
+    const TDocKind &kind(int id)
+    {
+        if (!kindsRead) {
+            fb::Query read(&transaction, QStringLiteral("SELECT DK_ID, DK_TYPE, DK_AC_DF, DK_AC_CF, DK_ST_IVF, DK_ST_OVF, "
+                                                        "DK_ST_IQF, DK_ST_OQF, DK_ST_NVIF, DK_ST_NVOF, DK_CANC_F "
+                                                        "FROM DOCKIND"));
+            read.execute();
+            while (read.next()) {
+                TDocKind k;
+                k.Id = intOf(read, 0);
+                k.Type = intOf(read, 1);
+                k.AccountDebit = intOf(read, 2);
+                k.AccountCredit = intOf(read, 3);
+                k.ValueIn = intOf(read, 4);
+                k.ValueOut = intOf(read, 5);
+                k.QuantIn = intOf(read, 6);
+                k.QuantOut = intOf(read, 7);
+                k.NoValueIn = intOf(read, 8);
+                k.NoValueOut = intOf(read, 9);
+                k.Sign = intOf(read, 10);
+                kinds[k.Id] = k;
+            }
+            kindsRead = true;
+        }
+        static const TDocKind none;
+        const auto found = kinds.find(id);
+        return found == kinds.end() ? none : found->second;
+    }
+
+    const TPayKind &payKind(int id)
+    {
+        if (!payKindsRead) {
+            fb::Query read(&transaction, QStringLiteral("SELECT PK_ID, PK_TYPE, PK_AC_DF, PK_AC_CF FROM PAYKIND"));
+            read.execute();
+            while (read.next()) {
+                TPayKind k;
+                k.Id = intOf(read, 0);
+                k.Type = intOf(read, 1);
+                k.AccountDebit = intOf(read, 2);
+                k.AccountCredit = intOf(read, 3);
+                payKinds[k.Id] = k;
+            }
+            payKindsRead = true;
+        }
+        static const TPayKind none;
+        const auto found = payKinds.find(id);
+        return found == payKinds.end() ? none : found->second;
+    }
+
+    // The periods whose range holds the date, in FP_ID order.
+    std::vector<int> periodsOf(const QDate &date)
+    {
+        if (!periodsRead) {
+            fb::Query read(&transaction,
+                           QStringLiteral("SELECT FP_ID, FP_DATE1, FP_DATE2 FROM FISCALPERIOD ORDER BY FP_ID"));
+            read.execute();
+            while (read.next())
+                periods.push_back({intOf(read, 0), read.asDate(1), read.asDate(2)});
+            periodsRead = true;
+        }
+        std::vector<int> result;
+        if (!date.isValid())
+            return result;
+        for (const TPeriod &period : periods)
+            if (period.From.isValid() && period.To.isValid() && period.From <= date && period.To >= date)
+                result.push_back(period.FpId);
+        return result;
+    }
+
+    QVariant itemOf(const TPostedLine &line)
+    {
+        if (!line.ItId.isNull() || line.IpId.isNull())
+            return line.ItId;
+        fb::Query &read = query(itemOfVariant, QStringLiteral("SELECT IT_ID FROM ITEMPRICE WHERE IP_ID = :IP_ID"));
+        read.setParam(QStringLiteral("IP_ID"), line.IpId);
+        read.execute();
+        const QVariant item = read.next() ? read.value(0) : QVariant();
+        read.close();
+        return item;
+    }
+
+    QVariant variantOf(const TPostedLine &line, const QVariant &item)
+    {
+        if (!line.IpId.isNull() || item.isNull())
+            return line.IpId;
+        fb::Query &read =
+            query(variantOfItem, QStringLiteral("SELECT MAX(IP_ID) FROM ITEMPRICE WHERE IT_ID = :IT_ID"));
+        read.setParam(QStringLiteral("IT_ID"), item);
+        read.execute();
+        const QVariant variant = read.next() ? read.value(0) : QVariant();
+        read.close();
+        return variant;
+    }
+
+    void postLine(const TPostedLine &line, const TPostedHeader &header, double sign)
+    {
+        if (!StatePostsLines(header.State))
+            return;
+        const TDocKind &lineKind = kind(line.Kind);
+        const double c = kind(header.Kind).Sign * sign;
+        const double q = line.Quant;
+        const double v = line.NetValue;
+        const double q1 = q * lineKind.QuantIn * c;
+        const double q2 = q * lineKind.QuantOut * c;
+        const double v1 = v * lineKind.ValueIn * c;
+        const double v2 = v * lineKind.ValueOut * c;
+        const double nviq = q * lineKind.NoValueIn * c;
+        const double nvoq = q * lineKind.NoValueOut * c;
+        if (q1 == 0 && q2 == 0 && v1 == 0 && v2 == 0 && nviq == 0 && nvoq == 0)
+            return;
+        const std::vector<int> fpIds = periodsOf(header.Date);
+        if (fpIds.empty())
+            return;
+        const QVariant item = itemOf(line);
+        if (item.isNull())
+            return; // a line without an item has no stock
+        const QVariant variant = variantOf(line, item);
+        const int warehouse = header.WhId.isNull() || header.WhId.toInt() == 0 ? localWarehouse : header.WhId.toInt();
+        fb::Query &merge = query(itemMerge, QString::fromUtf16(ItemMergeSql));
+        for (const int fpId : fpIds) {
+            merge.setParam(QStringLiteral("IP_ID"), variant);
+            merge.setParam(QStringLiteral("IT_ID"), item);
+            merge.setParam(QStringLiteral("FP_ID"), fpId);
+            merge.setParam(QStringLiteral("WH_ID"), warehouse);
+            merge.setParam(QStringLiteral("Q1"), q1);
+            merge.setParam(QStringLiteral("Q2"), q2);
+            merge.setParam(QStringLiteral("V1"), v1);
+            merge.setParam(QStringLiteral("V2"), v2);
+            merge.setParam(QStringLiteral("NVIQ"), nviq);
+            merge.setParam(QStringLiteral("NVOQ"), nvoq);
+            merge.setParam(QStringLiteral("IT_BARCODE"), line.Barcode.isEmpty() ? QVariant() : QVariant(line.Barcode));
+            merge.execute();
+        }
+    }
+
+    void postAccount(int accId, const QDate &date, double debit, double credit, double turnover)
+    {
+        if (debit == 0 && credit == 0 && turnover == 0)
+            return;
+        fb::Query &merge = query(accountMerge, QString::fromUtf16(AccountMergeSql));
+        for (const int fpId : periodsOf(date)) {
+            merge.setParam(QStringLiteral("ACC_ID"), accId);
+            merge.setParam(QStringLiteral("FP_ID"), fpId);
+            merge.setParam(QStringLiteral("V1"), debit);
+            merge.setParam(QStringLiteral("V2"), credit);
+            merge.setParam(QStringLiteral("TZR"), turnover);
+            merge.execute();
+        }
+    }
+
+    void postHeader(const TPostedHeader &header, double sign)
+    {
+        if (!StatePostsAccount(header.State))
+            return;
+        const TDocKind &k = kind(header.Kind);
+        const double c = k.Sign * sign;
+        postAccount(header.AccId, header.Date, header.Value * k.AccountDebit * c, header.Value * k.AccountCredit * c,
+                    header.NetTotal * (k.AccountDebit + k.AccountCredit) * c);
+    }
+
+    void postPayment(const TPostedPayment &payment, int accId, const QDate &date, const TPostedHeader &header,
+                     double sign)
+    {
+        if (!StatePostsAccount(header.State))
+            return;
+        const TPayKind &pk = payKind(payment.PkId);
+        const double c = kind(header.Kind).Sign * sign;
+        postAccount(accId, date, payment.Value * pk.AccountDebit * c, payment.Value * pk.AccountCredit * c, 0);
+    }
+};
+
+TDocumentPosting::TDocumentPosting(fb::Transaction &transaction, TPostingSwitches switches, int localWarehouse)
+    : m(std::make_unique<Impl>(transaction))
+{
+    m->switches = switches;
+    m->localWarehouse = localWarehouse;
+}
+
+TDocumentPosting::~TDocumentPosting() = default;
+
+const TPostingSwitches &TDocumentPosting::Switches() const
+{
+    return m->switches;
+}
+
+void TDocumentPosting::PostItemSaleChange(const TPostedLine *newLine, const TPostedHeader *newHeader,
+                                          const TPostedLine *storedLine, const TPostedHeader *storedHeader)
+{
+    if (!m->switches.Items)
+        return;
+    if (newLine && newHeader)
+        m->postLine(*newLine, *newHeader, 1);
+    if (storedLine && storedHeader)
+        m->postLine(*storedLine, *storedHeader, -1);
+}
+
+void TDocumentPosting::PostReceiptChange(const TPostedHeader *newHeader, const TPostedHeader *storedHeader)
+{
+    if (!m->switches.Accounts)
+        return;
+    if (newHeader)
+        m->postHeader(*newHeader, 1);
+    if (storedHeader)
+        m->postHeader(*storedHeader, -1);
+}
+
+void TDocumentPosting::PostPaymentChange(const TPostedPayment *newPayment, const TPostedHeader *newHeader,
+                                         const TPostedPayment *storedPayment, const TPostedHeader *storedHeader)
+{
+    if (!m->switches.Accounts)
+        return;
+    if (newPayment && newHeader)
+        m->postPayment(*newPayment, newHeader->AccId, newHeader->Date, *newHeader, 1);
+    if (storedPayment && storedHeader)
+        m->postPayment(*storedPayment, storedHeader->AccId, storedHeader->Date, *storedHeader, -1);
+}
+
+namespace {
+
+bool sameWarehouse(const TPostedHeader &a, const TPostedHeader &b, int localWarehouse)
+{
+    auto of = [localWarehouse](const QVariant &id) { return id.isNull() || id.toInt() == 0 ? localWarehouse : id.toInt(); };
+    return of(a.WhId) == of(b.WhId);
+}
+
+} // namespace
+
+void TDocumentPosting::MoveDocument(const TPostedHeader &newHeader, const TPostedHeader &storedHeader)
+{
+    const bool sameTotals = newHeader.Date == storedHeader.Date && newHeader.Kind == storedHeader.Kind
+                            && newHeader.State == storedHeader.State;
+    const bool moveLines =
+        m->switches.Items && !(sameTotals && sameWarehouse(newHeader, storedHeader, m->localWarehouse));
+    const bool movePayments = m->switches.Accounts && !(sameTotals && newHeader.AccId == storedHeader.AccId);
+    const QVariantMap key{{QStringLiteral("RC_ID"), storedHeader.RcId}, {QStringLiteral("RC_POS"), storedHeader.RcPos}};
+    if (moveLines) {
+        fb::Query lines(&m->transaction,
+                        QStringLiteral("SELECT S.IP_ID, IP.IT_ID, S.IS_QUANT, S.IS_NETVALUE, S.IS_KIND, S.IT_BARCODE "
+                                       "FROM ITEMSALE S LEFT OUTER JOIN ITEMPRICE IP ON IP.IP_ID = S.IP_ID "
+                                       "WHERE S.RC_ID = :RC_ID AND S.IS_POS = :RC_POS ORDER BY S.IS_ID"));
+        for (auto it = key.cbegin(); it != key.cend(); ++it)
+            lines.setParam(it.key(), it.value());
+        lines.execute();
+        std::vector<TPostedLine> stored;
+        while (lines.next()) {
+            TPostedLine line;
+            line.IpId = lines.value(0);
+            line.ItId = lines.value(1);
+            line.Quant = doubleOf(lines, 2);
+            line.NetValue = doubleOf(lines, 3);
+            line.Kind = intOf(lines, 4);
+            line.Barcode = lines.isNull(5) ? QString() : lines.asString(5);
+            stored.push_back(line);
+        }
+        for (const TPostedLine &line : stored)
+            PostItemSaleChange(&line, &newHeader, &line, &storedHeader);
+    }
+    if (movePayments) {
+        fb::Query payments(&m->transaction, QStringLiteral("SELECT ACC_ID, PK_ID, PT_VALUE, PT_DATE FROM PAYMENT "
+                                                           "WHERE RC_ID = :RC_ID AND PT_POS = :RC_POS ORDER BY PT_ID"));
+        for (auto it = key.cbegin(); it != key.cend(); ++it)
+            payments.setParam(it.key(), it.value());
+        payments.execute();
+        std::vector<TPostedPayment> stored;
+        while (payments.next())
+            stored.push_back({intOf(payments, 0), intOf(payments, 1), doubleOf(payments, 2), payments.asDate(3)});
+        for (const TPostedPayment &payment : stored)
+            PostPaymentChange(&payment, &newHeader, &payment, &storedHeader);
+    }
+}
+
+bool TDocumentPosting::ReadStoredHeader(int rcId, int rcPos, TPostedHeader &header)
+{
+    fb::Query &read = m->query(
+        m->storedHeader,
+        QStringLiteral("SELECT RC_DATE, WH_ID, RC_KIND, RC_STATE, ACC_ID, RC_VALUE, COALESCE(RC_TOTNV1, 0) + "
+                       "COALESCE(RC_TOTNV2, 0) + COALESCE(RC_TOTNV3, 0) + COALESCE(RC_TOTNV4, 0) + "
+                       "COALESCE(RC_TOTNV5, 0) + COALESCE(RC_TOTNV6, 0) + COALESCE(RC_TOTNV7, 0) + "
+                       "COALESCE(RC_TOTNV8, 0) FROM RECEIPT WHERE RC_ID = :RC_ID AND RC_POS = :RC_POS"));
+    read.setParam(QStringLiteral("RC_ID"), rcId);
+    read.setParam(QStringLiteral("RC_POS"), rcPos);
+    read.execute();
+    const bool found = read.next();
+    if (found) {
+        header.RcId = rcId;
+        header.RcPos = rcPos;
+        header.Date = read.asDate(0);
+        header.WhId = read.value(1);
+        header.Kind = intOf(read, 2);
+        header.State = read.isNull(3) ? -1 : int(read.asInt64(3));
+        header.AccId = intOf(read, 4);
+        header.Value = doubleOf(read, 5);
+        header.NetTotal = doubleOf(read, 6);
+    }
+    read.close();
+    return found;
+}
+
+bool TDocumentPosting::ReadStoredLine(int isId, TPostedLine &line, int &rcId, int &rcPos)
+{
+    fb::Query &read = m->query(
+        m->storedLine,
+        QStringLiteral("SELECT S.RC_ID, S.IS_POS, S.IP_ID, IP.IT_ID, S.IS_QUANT, S.IS_NETVALUE, S.IS_KIND, "
+                       "S.IT_BARCODE FROM ITEMSALE S LEFT OUTER JOIN ITEMPRICE IP ON IP.IP_ID = S.IP_ID "
+                       "WHERE S.IS_ID = :IS_ID"));
+    read.setParam(QStringLiteral("IS_ID"), isId);
+    read.execute();
+    const bool found = read.next();
+    if (found) {
+        rcId = intOf(read, 0);
+        rcPos = intOf(read, 1);
+        line.IpId = read.value(2);
+        line.ItId = read.value(3);
+        line.Quant = doubleOf(read, 4);
+        line.NetValue = doubleOf(read, 5);
+        line.Kind = intOf(read, 6);
+        line.Barcode = read.isNull(7) ? QString() : read.asString(7);
+    }
+    read.close();
+    return found;
+}
+
+bool TDocumentPosting::ReadStoredPayment(int ptId, TPostedPayment &payment, int &rcId, int &rcPos)
+{
+    fb::Query &read = m->query(m->storedPayment,
+                               QStringLiteral("SELECT RC_ID, PT_POS, ACC_ID, PK_ID, PT_VALUE, PT_DATE FROM PAYMENT "
+                                              "WHERE PT_ID = :PT_ID"));
+    read.setParam(QStringLiteral("PT_ID"), ptId);
+    read.execute();
+    const bool found = read.next();
+    if (found) {
+        rcId = intOf(read, 0);
+        rcPos = intOf(read, 1);
+        payment.AccId = intOf(read, 2);
+        payment.PkId = intOf(read, 3);
+        payment.Value = doubleOf(read, 4);
+        payment.Date = read.asDate(5);
+    }
+    read.close();
+    return found;
+}

@@ -1,0 +1,581 @@
+#include "DocumentSave.h"
+
+#include "DocumentChecks.h"
+#include "DocumentNumbering.h"
+
+#include <core/data/dataseterror.h>
+#include <core/data/field.h>
+#include <core/data/params.h>
+#include <core/data/fibdataset.h>
+#include <core/db/IBError.h>
+#include <core/db/fberror.h>
+#include <core/db/fbquery.h>
+#include <core/db/fbtransaction.h>
+
+#include <QCoreApplication>
+
+#include <functional>
+#include <map>
+#include <optional>
+
+namespace {
+
+using TValueOf = std::function<QVariant(const QString &)>;
+
+double sumOf(const TValueOf &value, const QString &prefix, int count)
+{
+    double sum = 0;
+    for (int i = 1; i <= count; ++i)
+        sum += value(prefix + QString::number(i)).toDouble();
+    return sum;
+}
+
+TPostedHeader headerFrom(const TValueOf &value)
+{
+    TPostedHeader header;
+    header.RcId = value(QStringLiteral("RC_ID")).toInt();
+    header.RcPos = value(QStringLiteral("RC_POS")).toInt();
+    header.Date = value(QStringLiteral("RC_DATE")).toDate();
+    header.WhId = value(QStringLiteral("WH_ID"));
+    header.Kind = value(QStringLiteral("RC_KIND")).toInt();
+    const QVariant state = value(QStringLiteral("RC_STATE"));
+    header.State = state.isNull() ? -1 : state.toInt();
+    header.AccId = value(QStringLiteral("ACC_ID")).toInt();
+    header.Value = value(QStringLiteral("RC_VALUE")).toDouble();
+    header.NetTotal = sumOf(value, QStringLiteral("RC_TOTNV"), 8);
+    return header;
+}
+
+TPostedLine lineFrom(const TValueOf &value)
+{
+    TPostedLine line;
+    line.IpId = value(QStringLiteral("IP_ID"));
+    line.ItId = value(QStringLiteral("IT_ID"));
+    line.Barcode = value(QStringLiteral("IT_BARCODE")).toString();
+    line.Quant = value(QStringLiteral("IS_QUANT")).toDouble();
+    line.NetValue = value(QStringLiteral("IS_NETVALUE")).toDouble();
+    line.Kind = value(QStringLiteral("IS_KIND")).toInt();
+    return line;
+}
+
+TPostedPayment paymentFrom(const TValueOf &value)
+{
+    TPostedPayment payment;
+    payment.AccId = value(QStringLiteral("ACC_ID")).toInt();
+    payment.PkId = value(QStringLiteral("PK_ID")).toInt();
+    payment.Value = value(QStringLiteral("PT_VALUE")).toDouble();
+    payment.Date = value(QStringLiteral("PT_DATE")).toDate();
+    return payment;
+}
+
+TValueOf currentOf(TDataSet &dataSet)
+{
+    return [&dataSet](const QString &name) {
+        const TField *field = dataSet.FindField(name);
+        return field ? field->Value() : QVariant();
+    };
+}
+
+// A unique key of the totals refused a row another station inserted at the same
+// moment: the try runs again and then adds to that row.
+bool IsTotalsKeyConflict(const fb::DatabaseError &error)
+{
+    constexpr long uniqueKeyViolation = 335544665; // isc_unique_key_violation
+    constexpr long noDuplicates = 335544349;       // isc_no_dup
+    if (error.gdsCode() != uniqueKeyViolation && error.gdsCode() != noDuplicates)
+        return false;
+    const QString message = error.message();
+    return message.contains(QLatin1String("ITEMPTOTAL")) || message.contains(QLatin1String("ACCOUNTTOTAL"));
+}
+
+void postPending(TDataSet *dataSet)
+{
+    if (dataSet && (dataSet->State() == dsEdit || dataSet->State() == dsInsert))
+        dataSet->Post();
+}
+
+} // namespace
+
+struct TDocumentSave::Impl
+{
+    Impl(const TDocumentSets &sets, fb::Transaction &transaction) : sets(sets), transaction(transaction) {}
+
+    TDocumentSets sets;
+    fb::Transaction &transaction;
+    TDocumentSaveOptions options;
+    std::unique_ptr<TDocumentPosting> posting;
+    std::map<std::pair<int, int>, std::optional<TPostedHeader>> storedHeaders;
+
+    bool postsAnything() const { return options.Switches.Accounts || options.Switches.Items; }
+
+    TDocumentPosting &currentPosting()
+    {
+        if (!posting)
+            posting = std::make_unique<TDocumentPosting>(transaction, options.Switches, options.LocalWarehouse);
+        return *posting;
+    }
+
+    // The header as stored before this try wrote it; read once per try.
+    const TPostedHeader *storedHeader(int rcId, int rcPos)
+    {
+        auto found = storedHeaders.find({rcId, rcPos});
+        if (found == storedHeaders.end()) {
+            TPostedHeader header;
+            std::optional<TPostedHeader> stored;
+            if (currentPosting().ReadStoredHeader(rcId, rcPos, header))
+                stored = header;
+            found = storedHeaders.emplace(std::make_pair(rcId, rcPos), stored).first;
+        }
+        return found->second ? &*found->second : nullptr;
+    }
+
+    TUpdateKind postingKind(const TFIBUpdate &update) const
+    {
+        return options.PendingMode && update.Kind() != ukDelete ? ukInsert : update.Kind();
+    }
+
+    TPostedHeader newHeaderFor(const TFIBUpdate &update)
+    {
+        // A detail carrying its header's values posts with them.
+        if (update.HasField(QStringLiteral("RC_STATE")) && update.HasField(QStringLiteral("IS_DATE"))
+            && update.HasField(QStringLiteral("RC_KIND")) && update.HasField(QStringLiteral("WH_ID"))) {
+            TPostedHeader header = headerFrom([&update](const QString &name) { return update.Value(name); });
+            header.Date = update.Value(QStringLiteral("IS_DATE")).toDate();
+            return header;
+        }
+        return headerFrom(currentOf(*sets.Header));
+    }
+
+    TUpdateAction headerChanged(const TFIBUpdate &update)
+    {
+        if (!postsAnything())
+            return TUpdateAction::RunStatement;
+        const TUpdateKind kind = postingKind(update);
+        std::optional<TPostedHeader> fresh;
+        if (kind != ukDelete)
+            fresh = headerFrom([&update](const QString &name) { return update.Value(name); });
+        const int rcId = update.OldValue(QStringLiteral("RC_ID")).toInt();
+        const int rcPos = update.OldValue(QStringLiteral("RC_POS")).toInt();
+        const TPostedHeader *stored = kind != ukInsert ? storedHeader(rcId, rcPos) : nullptr;
+        currentPosting().PostReceiptChange(fresh ? &*fresh : nullptr, stored);
+        if (stored && fresh) {
+            // The document's rows follow the header; from here on they stand under it.
+            currentPosting().MoveDocument(*fresh, *stored);
+            TPostedHeader moved = *fresh;
+            moved.RcId = rcId;
+            moved.RcPos = rcPos;
+            storedHeaders[{rcId, rcPos}] = moved;
+        }
+        return TUpdateAction::RunStatement;
+    }
+
+    TUpdateAction lineChanged(const TFIBUpdate &update)
+    {
+        if (!options.Switches.Items)
+            return TUpdateAction::RunStatement;
+        const TUpdateKind kind = postingKind(update);
+        std::optional<TPostedLine> fresh;
+        std::optional<TPostedHeader> freshHeader;
+        if (kind != ukDelete) {
+            fresh = lineFrom([&update](const QString &name) { return update.Value(name); });
+            freshHeader = newHeaderFor(update);
+        }
+        TPostedLine stored;
+        const TPostedHeader *storedHeaderOfLine = nullptr;
+        int rcId = 0;
+        int rcPos = 0;
+        if (kind != ukInsert
+            && currentPosting().ReadStoredLine(update.OldValue(QStringLiteral("IS_ID")).toInt(), stored, rcId, rcPos))
+            storedHeaderOfLine = storedHeader(rcId, rcPos);
+        currentPosting().PostItemSaleChange(fresh ? &*fresh : nullptr, freshHeader ? &*freshHeader : nullptr,
+                                            storedHeaderOfLine ? &stored : nullptr, storedHeaderOfLine);
+        return TUpdateAction::RunStatement;
+    }
+
+    TUpdateAction paymentChanged(const TFIBUpdate &update)
+    {
+        if (!options.Switches.Accounts)
+            return TUpdateAction::RunStatement;
+        const TUpdateKind kind = postingKind(update);
+        std::optional<TPostedPayment> fresh;
+        std::optional<TPostedHeader> freshHeader;
+        if (kind != ukDelete) {
+            fresh = paymentFrom([&update](const QString &name) { return update.Value(name); });
+            freshHeader = headerFrom(currentOf(*sets.Header));
+        }
+        TPostedPayment stored;
+        const TPostedHeader *storedHeaderOfPayment = nullptr;
+        int rcId = 0;
+        int rcPos = 0;
+        if (kind != ukInsert
+            && currentPosting().ReadStoredPayment(update.OldValue(QStringLiteral("PT_ID")).toInt(), stored, rcId,
+                                                  rcPos))
+            storedHeaderOfPayment = storedHeader(rcId, rcPos);
+        currentPosting().PostPaymentChange(fresh ? &*fresh : nullptr, freshHeader ? &*freshHeader : nullptr,
+                                           storedHeaderOfPayment ? &stored : nullptr, storedHeaderOfPayment);
+        return TUpdateAction::RunStatement;
+    }
+
+    bool headerIsNew() const
+    {
+        return sets.Header->State() == dsInsert || sets.Header->UpdateStatus() == usInserted;
+    }
+
+    std::vector<TFIBDataSet *> all() const
+    {
+        std::vector<TFIBDataSet *> list{sets.Header};
+        if (sets.Lines)
+            list.push_back(sets.Lines);
+        if (sets.Payments)
+            list.push_back(sets.Payments);
+        return list;
+    }
+
+    QString seriesCode()
+    {
+        if (!options.SeriesCode.isEmpty())
+            return options.SeriesCode;
+        return fb::SelectValue(transaction, QStringLiteral("SELECT DS_CODE FROM DOCSERIES WHERE DS_ID = :DS_ID"),
+                               {{QStringLiteral("DS_ID"), sets.Header->FieldByName(QStringLiteral("DS_ID")).Value()}})
+            .toString()
+            .trimmed();
+    }
+};
+
+TDocumentSave::TDocumentSave(const TDocumentSets &sets, fb::Transaction &transaction)
+    : m(std::make_unique<Impl>(sets, transaction))
+{
+    if (!sets.Header)
+        throw DataSetError(QStringLiteral("TDocumentSave: no header dataset"));
+    sets.Header->OnUpdateRecord = [this](const TFIBUpdate &update) { return m->headerChanged(update); };
+    if (sets.Lines)
+        sets.Lines->OnUpdateRecord = [this](const TFIBUpdate &update) { return m->lineChanged(update); };
+    if (sets.Payments)
+        sets.Payments->OnUpdateRecord = [this](const TFIBUpdate &update) { return m->paymentChanged(update); };
+}
+
+TDocumentSave::~TDocumentSave()
+{
+    for (TFIBDataSet *dataSet : m->all())
+        dataSet->OnUpdateRecord = nullptr;
+}
+
+TDocumentSaveOptions &TDocumentSave::Options()
+{
+    return m->options;
+}
+
+TDocumentPosting *TDocumentSave::Posting()
+{
+    return m->posting.get();
+}
+
+QString TDocumentSave::SaveRefusal(bool deleting)
+{
+    TFIBDataSet &header = *m->sets.Header;
+    const TDocumentSaveOptions &options = m->options;
+    const QDate date = header.FieldByName(QStringLiteral("RC_DATE")).AsDate();
+    if (!deleting) {
+        TFIBDataSet *details = m->sets.Lines ? m->sets.Lines : m->sets.Payments;
+        if (details) {
+            const QString refusal = NoLinesRefusal(details->RecordCount());
+            if (!refusal.isEmpty())
+                return refusal;
+        }
+    }
+    if (m->headerIsNew())
+        return InsertRefusal(date, options.LockDate);
+    const int rcId = header.FieldByName(QStringLiteral("RC_ID")).OldValue().toInt();
+    const int rcPos = header.FieldByName(QStringLiteral("RC_POS")).OldValue().toInt();
+    const QVariant stored =
+        fb::SelectValue(m->transaction, QStringLiteral("SELECT RC_DATE FROM RECEIPT WHERE RC_ID = :RC_ID AND RC_POS = :RC_POS"),
+                        {{QStringLiteral("RC_ID"), rcId}, {QStringLiteral("RC_POS"), rcPos}});
+    const QDate storedDate = stored.isValid() ? stored.toDate() : date;
+    const bool marked = HasDocumentMarks(m->transaction, rcId, rcPos);
+    if (deleting)
+        return DeleteRefusal(options.UserGroup, storedDate, options.LockDate, marked);
+    QString refusal = EditRefusal(options.UserGroup, storedDate, options.LockDate, marked);
+    if (refusal.isEmpty() && date != storedDate)
+        refusal = InsertRefusal(date, options.LockDate);
+    return refusal;
+}
+
+void TDocumentSave::BeginTry()
+{
+    m->posting.reset();
+    m->storedHeaders.clear();
+    m->currentPosting();
+}
+
+QString TDocumentSave::TakeNumber(bool newDocument)
+{
+    TFIBDataSet &header = *m->sets.Header;
+    const TDocumentSaveOptions &options = m->options;
+    const bool number = newDocument && options.CounterSeries >= 0;
+    const QDate date = header.FieldByName(QStringLiteral("RC_DATE")).AsDate();
+    const bool stamp = newDocument && options.WorkingNow.isValid() && date == options.WorkingNow.date();
+    if (number || stamp) {
+        const bool editing = header.State() == dsEdit || header.State() == dsInsert;
+        if (!editing)
+            header.Edit();
+        if (number)
+            header.FieldByName(QStringLiteral("RC_NO")).SetAsString(TakeDocNumber(m->transaction, options.CounterSeries));
+        if (stamp)
+            header.FieldByName(QStringLiteral("RC_TIME")).SetValue(options.WorkingNow.time());
+        header.Post();
+    }
+    return header.FieldByName(QStringLiteral("RC_NO")).AsString();
+}
+
+void TDocumentSave::ApplyAll(bool deleting)
+{
+    TDocumentSets &sets = m->sets;
+    if (!deleting)
+        sets.Header->ApplyUpdates();
+    if (sets.Lines)
+        sets.Lines->ApplyUpdates();
+    if (sets.Payments)
+        sets.Payments->ApplyUpdates();
+    if (deleting)
+        sets.Header->ApplyUpdates();
+}
+
+void TDocumentSave::MarkConversionSource()
+{
+    const TConversionSource &source = m->options.Source;
+    if (!source.IsSet())
+        return;
+    const QString saved =
+        QStringLiteral("@ ") + m->seriesCode() + m->sets.Header->FieldByName(QStringLiteral("RC_NO")).AsString();
+    const QString refDoc = source.RefDoc.trimmed().isEmpty() ? saved : source.RefDoc + QStringLiteral(", ") + saved;
+    fb::Query mark(&m->transaction, QStringLiteral("UPDATE RECEIPT SET RC_TRANSD = 'T', RC_REFDOC = :RC_REFDOC "
+                                                   "WHERE RC_ID = :RC_ID AND RC_POS = :RC_POS"));
+    mark.setParam(QStringLiteral("RC_REFDOC"), refDoc);
+    mark.setParam(QStringLiteral("RC_ID"), source.RcId);
+    mark.setParam(QStringLiteral("RC_POS"), source.RcPos);
+    mark.execute();
+}
+
+TDocumentSaveResult TDocumentSave::Save(bool deleting)
+{
+    TDocumentSaveResult result;
+    const std::vector<TFIBDataSet *> dataSets = m->all();
+    const bool ownTransaction = !m->transaction.isActive();
+    try {
+        for (TFIBDataSet *dataSet : dataSets)
+            postPending(dataSet);
+        result.Message = SaveRefusal(deleting);
+    } catch (const fb::DatabaseError &error) {
+        result.Message = TranslateIBError(error.message(), error.sqlCode());
+    } catch (const std::exception &error) {
+        result.Message = QString::fromUtf8(error.what());
+    }
+    if (!result.Message.isEmpty())
+        return result;
+    if (deleting) {
+        for (TFIBDataSet *dataSet : {m->sets.Lines, m->sets.Payments})
+            if (dataSet)
+                while (!dataSet->IsEmpty()) {
+                    dataSet->First();
+                    dataSet->Delete();
+                }
+        if (!m->sets.Header->IsEmpty())
+            m->sets.Header->Delete();
+    }
+
+    const bool newDocument = !deleting && m->headerIsNew();
+    const int attempts = std::max(1, m->options.Attempts);
+    for (int attempt = 1; attempt <= attempts; ++attempt) {
+        result.Attempts = attempt;
+        bool retry = false;
+        try {
+            if (!m->transaction.isActive())
+                m->transaction.start();
+            BeginTry();
+            result.Number = TakeNumber(newDocument);
+            ApplyAll(deleting);
+            MarkConversionSource();
+            if (ownTransaction)
+                m->transaction.commit();
+            else
+                m->transaction.commitRetaining();
+            for (TFIBDataSet *dataSet : dataSets)
+                dataSet->CommitUpdates();
+            m->options.Source = {};
+            m->options.PendingMode = false;
+            m->posting.reset();
+            result.Saved = true;
+            return result;
+        } catch (const fb::DatabaseError &error) {
+            retry = (IsLockConflict(error) || IsTotalsKeyConflict(error)) && attempt < attempts;
+            result.Message = TranslateIBError(error.message(), error.sqlCode());
+        } catch (const DataSetError &error) {
+            result.Message = error.message();
+        } catch (const std::exception &error) {
+            result.Message = QString::fromUtf8(error.what());
+        }
+        m->posting.reset();
+        try {
+            if (m->transaction.isActive()) {
+                if (ownTransaction)
+                    m->transaction.rollback();
+                else
+                    m->transaction.rollbackRetaining();
+            }
+            for (TFIBDataSet *dataSet : dataSets)
+                dataSet->UnapplyUpdates();
+        } catch (const std::exception &) {
+            retry = false;
+        }
+        if (!retry)
+            break;
+    }
+    if (deleting) {
+        for (TFIBDataSet *dataSet : dataSets)
+            dataSet->CancelUpdates();
+    }
+    return result;
+}
+
+namespace {
+
+QString columnList(const QStringList &columns, const QString &prefix)
+{
+    QStringList named;
+    for (const QString &column : columns)
+        named.append(prefix + column);
+    return named.join(QStringLiteral(", "));
+}
+
+QString assignments(const QStringList &columns)
+{
+    QStringList set;
+    for (const QString &column : columns)
+        set.append(column + QStringLiteral(" = :") + column);
+    return set.join(QStringLiteral(", "));
+}
+
+// Statements of one document table over the columns a writer sets.
+void setStatements(TFIBDataSet &dataSet, const QString &table, const QStringList &columns, const QString &where,
+                   const QString &key)
+{
+    const QString list = columnList(columns, QString());
+    dataSet.SetSelectSQL(QStringLiteral("SELECT ") + list + QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE ")
+                         + where + QStringLiteral(" ORDER BY ") + key);
+    dataSet.SetInsertSQL(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + list
+                         + QStringLiteral(") VALUES (") + columnList(columns, QStringLiteral(":")) + QStringLiteral(")"));
+    QStringList changed = columns;
+    changed.removeAll(key);
+    dataSet.SetModifySQL(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + assignments(changed)
+                         + QStringLiteral(" WHERE ") + key + QStringLiteral(" = :OLD_") + key);
+    dataSet.SetDeleteSQL(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE ") + key
+                         + QStringLiteral(" = :OLD_") + key);
+    dataSet.SetCachedUpdates(true);
+}
+
+QStringList numbered(const QString &prefix, int count)
+{
+    QStringList names;
+    for (int i = 1; i <= count; ++i)
+        names.append(prefix + QString::number(i));
+    return names;
+}
+
+} // namespace
+
+struct TDocumentDataSets::Impl
+{
+    explicit Impl(fb::Transaction &transaction) : transaction(transaction) {}
+    fb::Transaction &transaction;
+    TFIBDataSet *header = nullptr;
+    TFIBDataSet *lines = nullptr;
+    TFIBDataSet *payments = nullptr;
+    std::vector<std::unique_ptr<TFIBDataSet>> owned;
+};
+
+TDocumentDataSets::TDocumentDataSets(fb::Transaction &transaction, QObject *parent)
+    : m(std::make_unique<Impl>(transaction))
+{
+    auto make = [this, parent, &transaction] {
+        auto *dataSet = new TFIBDataSet(parent);
+        if (!parent)
+            m->owned.emplace_back(dataSet);
+        dataSet->SetTransaction(&transaction);
+        return dataSet;
+    };
+    m->header = make();
+    m->lines = make();
+    m->payments = make();
+    m->header->SetName(QStringLiteral("DocumentFDS"));
+    m->lines->SetName(QStringLiteral("ItemSaleFDS"));
+    m->payments->SetName(QStringLiteral("PaymentFDS"));
+
+    QStringList header{QStringLiteral("RC_ID"),       QStringLiteral("RC_POS"),     QStringLiteral("RC_DATE"),
+                       QStringLiteral("RC_TIME"),     QStringLiteral("RC_KIND"),    QStringLiteral("DS_ID"),
+                       QStringLiteral("RC_NO"),       QStringLiteral("ACC_ID"),     QStringLiteral("ACC2_ID"),
+                       QStringLiteral("RC_OPERATOR"), QStringLiteral("RC_STATE"),   QStringLiteral("RC_VALUE"),
+                       QStringLiteral("RC_DISC"),     QStringLiteral("RC_VATFLAG"), QStringLiteral("RC_PRINTED"),
+                       QStringLiteral("RC_TRANSD"),   QStringLiteral("RC_REFDOC"),  QStringLiteral("RC_COMMENT"),
+                       QStringLiteral("CA_POS"),      QStringLiteral("PA_ID"),      QStringLiteral("SD_ID"),
+                       QStringLiteral("WH_ID"),       QStringLiteral("WH_ID2")};
+    header += numbered(QStringLiteral("RC_TOTNV"), 8);
+    header += numbered(QStringLiteral("RC_TOTFV"), 8);
+    // The key is the pair; RC_ID alone names the document of this site in the statements below.
+    setStatements(*m->header, QStringLiteral("RECEIPT"), header,
+                  QStringLiteral("RC_ID = :RC_ID AND RC_POS = :RC_POS"), QStringLiteral("RC_ID"));
+    m->header->SetModifySQL(m->header->ModifySQL() + QStringLiteral(" AND RC_POS = :OLD_RC_POS"));
+    m->header->SetDeleteSQL(m->header->DeleteSQL() + QStringLiteral(" AND RC_POS = :OLD_RC_POS"));
+
+    const QStringList lines{QStringLiteral("IS_ID"),      QStringLiteral("RC_ID"),      QStringLiteral("IS_POS"),
+                            QStringLiteral("IS_KIND"),    QStringLiteral("IP_ID"),      QStringLiteral("IT_BARCODE"),
+                            QStringLiteral("IS_QUANT"),   QStringLiteral("IS_PRICE"),   QStringLiteral("IS_DISCP"),
+                            QStringLiteral("IS_DISC"),    QStringLiteral("IS_NETVALUE"), QStringLiteral("IS_VALUE"),
+                            QStringLiteral("VAT_CODE"),   QStringLiteral("VAT_DATA"),   QStringLiteral("IS_DATE"),
+                            QStringLiteral("IS_TIME"),    QStringLiteral("ACC_ID"),     QStringLiteral("SL_ID"),
+                            QStringLiteral("IS_COMMENT"), QStringLiteral("IS_PFLAG")};
+    setStatements(*m->lines, QStringLiteral("ITEMSALE"), lines, QStringLiteral("RC_ID = :RC_ID AND IS_POS = :RC_POS"),
+                  QStringLiteral("IS_ID"));
+    const QStringList payments{QStringLiteral("PT_ID"),    QStringLiteral("RC_ID"),   QStringLiteral("PT_POS"),
+                               QStringLiteral("PK_ID"),    QStringLiteral("PM_ID"),   QStringLiteral("PT_VALUE"),
+                               QStringLiteral("PT_DATE"),  QStringLiteral("PT_TIME"), QStringLiteral("ACC_ID")};
+    setStatements(*m->payments, QStringLiteral("PAYMENT"), payments,
+                  QStringLiteral("RC_ID = :RC_ID AND PT_POS = :RC_POS"), QStringLiteral("PT_ID"));
+
+    // Keys from the generators as a record is added; lines and payments belong to the current header.
+    m->header->OnNewRecord = [this](TDataSet &dataSet) {
+        dataSet.FieldByName(QStringLiteral("RC_ID"))
+            .SetAsLargeInt(fb::GeneratorValue(m->transaction, QStringLiteral("RECEIPT_SEQ")));
+    };
+    auto detailKeys = [this](const QString &keyField, const QString &generator, const QString &posField) {
+        return [this, keyField, generator, posField](TDataSet &dataSet) {
+            dataSet.FieldByName(keyField).SetAsLargeInt(fb::GeneratorValue(m->transaction, generator));
+            dataSet.FieldByName(QStringLiteral("RC_ID")).SetValue(m->header->FieldByName(QStringLiteral("RC_ID")).Value());
+            dataSet.FieldByName(posField).SetValue(m->header->FieldByName(QStringLiteral("RC_POS")).Value());
+        };
+    };
+    m->lines->OnNewRecord = detailKeys(QStringLiteral("IS_ID"), QStringLiteral("ITEMSALE_SEQ"), QStringLiteral("IS_POS"));
+    m->payments->OnNewRecord =
+        detailKeys(QStringLiteral("PT_ID"), QStringLiteral("PAYMENT_SEQ"), QStringLiteral("PT_POS"));
+}
+
+TDocumentDataSets::~TDocumentDataSets() = default;
+
+void TDocumentDataSets::Open(int rcId, int rcPos)
+{
+    for (TFIBDataSet *dataSet : {m->header, m->lines, m->payments}) {
+        dataSet->Close();
+        dataSet->ParamByName(QStringLiteral("RC_ID")).SetValue(rcId);
+        dataSet->ParamByName(QStringLiteral("RC_POS")).SetValue(rcPos);
+        dataSet->Open();
+    }
+}
+
+void TDocumentDataSets::OpenNew()
+{
+    Open(-1, -1);
+}
+
+TDocumentSets TDocumentDataSets::Sets() const
+{
+    return {m->header, m->lines, m->payments};
+}

@@ -1,0 +1,142 @@
+#pragma once
+
+#include "DocumentPosting.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+
+#include <memory>
+
+class TFIBDataSet;
+class QObject;
+
+namespace fb {
+class Transaction;
+}
+
+// The datasets of one document, in cached updates on the saving transaction:
+// the header over RECEIPT (required), its lines over ITEMSALE and its payments
+// over PAYMENT (either may be null).
+struct TDocumentSets
+{
+    TFIBDataSet *Header = nullptr;
+    TFIBDataSet *Lines = nullptr;
+    TFIBDataSet *Payments = nullptr;
+};
+
+// The document converted into the one being saved (conversion, copy, pending
+// documents): marked converted, RC_TRANSD "T", with the saved document named in
+// its RC_REFDOC, in the saving transaction.
+struct TConversionSource
+{
+    int RcId = 0;
+    int RcPos = 0;
+    QString RefDoc; // the source's RC_REFDOC before this save
+    bool IsSet() const { return RcId > 0 && RcPos > 0; }
+};
+
+struct TDocumentSaveOptions
+{
+    TPostingSwitches Switches = TPostingSwitches::FromSettings();
+    int LocalWarehouse = ::LocalWarehouse();
+    // A new document is numbered from this series' counter at save (TakeDocNumber);
+    // -1 keeps its RC_NO. GetNextDocNumber tells it.
+    int CounterSeries = -1;
+    // The document is made from others (conversion, copy, pending documents): every
+    // change but a delete posts as an insert, nothing stored is subtracted.
+    bool PendingMode = false;
+    TConversionSource Source;
+    // The series code the saved document is named by in the source's RC_REFDOC.
+    QString SeriesCode;
+    // The working date and time: a new document dated that day takes its time at
+    // save. Invalid: RC_TIME stays.
+    QDateTime WorkingNow;
+    // The checks of the save (DocumentChecks.h): the operator's group and the lock date.
+    int UserGroup = 0;
+    QDate LockDate;
+    // Tries of the whole unit after a lock conflict.
+    int Attempts = 3;
+};
+
+struct TDocumentSaveResult
+{
+    bool Saved = false;
+    QString Number;  // RC_NO as saved
+    QString Message; // why not, for the user
+    int Attempts = 0;
+};
+
+// The save of one document: header, lines and payments in one transaction, in
+// this order: the counter update with its read-back (a new document of a numbered
+// series), the header, the lines and the payments, each change posted into the
+// totals before its own statement runs (a deleted header after its lines and
+// payments), the conversion mark of the source, the commit. A lock conflict rolls
+// the whole unit back and runs it again, numbering and conversion mark included,
+// so a number is never given twice and a failed save consumes none; any other
+// failure, a failing total statement or conversion mark too, rolls back and is
+// reported.
+//
+// While it lives the object is the apply-time update handler of the three
+// datasets (TFIBDataSet::OnUpdateRecord), so a record cycle that applies them
+// itself posts through it too: it then calls BeginTry, TakeNumber and
+// MarkConversionSource inside its retried unit (its before-apply step, run again
+// after every rollback) and ApplyAll, or its own sends, afterwards.
+class TDocumentSave
+{
+public:
+    TDocumentSave(const TDocumentSets &sets, fb::Transaction &transaction);
+    ~TDocumentSave();
+    TDocumentSave(const TDocumentSave &) = delete;
+    TDocumentSave &operator=(const TDocumentSave &) = delete;
+
+    TDocumentSaveOptions &Options();
+
+    // Why this save may not run ("Δεν επιτρέπεται ...", "Δεν υπάρχουν κινήσεις ..."),
+    // empty when it may: the header's current record against the stored document.
+    QString SaveRefusal(bool deleting);
+
+    // The steps of one try, on the saving transaction (started by the caller).
+    // A fresh posting state: kinds, periods and the stored header read anew.
+    void BeginTry();
+    // A new document with a counter series: the number taken into RC_NO (header
+    // posted); a new document dated the working day: RC_TIME. Returns RC_NO.
+    QString TakeNumber(bool newDocument);
+    // Sends the datasets' changes: header, lines, payments; a deleted header last.
+    void ApplyAll(bool deleting);
+    // The source of a conversion, marked converted; throws when it fails.
+    void MarkConversionSource();
+
+    // The whole save, checks first; nothing thrown. On success the datasets' changes
+    // are committed (CommitUpdates); on failure they are unsent again for another try.
+    // deleting: the document the header shows is deleted, its lines and payments
+    // first (the checks run before anything is deleted in the datasets; a failed
+    // delete puts the rows back).
+    TDocumentSaveResult Save(bool deleting = false);
+
+    // The posting of the running try (null before BeginTry).
+    TDocumentPosting *Posting();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m;
+};
+
+// Plain datasets of one document for headless writers (tests, imports, benches):
+// every column a writer sets, keys from RECEIPT_SEQ, ITEMSALE_SEQ and
+// PAYMENT_SEQ at post, lines and payments as details of the header, all in cached
+// updates on the given transaction. Open(rcId, rcPos) reads a stored document;
+// OpenNew() an empty one to Append into.
+class TDocumentDataSets
+{
+public:
+    TDocumentDataSets(fb::Transaction &transaction, QObject *parent = nullptr);
+    ~TDocumentDataSets();
+    void Open(int rcId, int rcPos);
+    void OpenNew();
+    TDocumentSets Sets() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m;
+};

@@ -1,0 +1,17 @@
+#pragma once
+
+namespace fb {
+class Transaction;
+}
+
+// Rebuilds of the period totals from the documents, by the rule the posting
+// follows: a line without warehouse counts for the local warehouse. Both run on
+// the caller's transaction, which the caller commits (or rolls back) as one unit.
+
+// Every type-1 row of ITEMPTOTAL and ACCOUNTTOTAL in the fiscal year's periods is
+// deleted and the sums of the year's documents inserted in their place.
+void RebuildYearTotals(fb::Transaction &transaction, int fyId, int localWarehouse);
+
+// The type-1 ITEMPTOTAL rows of one item in the fiscal year's periods, rebuilt
+// from its lines (the stock check of a warehouse that asks for it).
+void RebuildItemStockTotals(fb::Transaction &transaction, int itId, int fyId, int localWarehouse);
