@@ -161,6 +161,15 @@ TDocumentPrintAsker &DocumentPrintAsker()
     return asker;
 }
 
+int DocumentTypeOfSeries(fb::Transaction &transaction, int seriesId)
+{
+    return fb::SelectValue(transaction,
+                           QStringLiteral("SELECT DK.DK_TYPE FROM DOCSERIES DS JOIN DOCKIND DK ON DK.DK_ID = DS.DK_ID "
+                                          "WHERE DS.DS_ID = :DS_ID"),
+                           {{QStringLiteral("DS_ID"), seriesId}})
+        .toInt();
+}
+
 int DocumentPrintKind(int docType, int seriesFlags)
 {
     switch (docType) {

@@ -32,6 +32,10 @@ struct TDocumentPrintStep
     bool PrintButton = false;
 };
 
+// The document type of a series: the DK_TYPE of its document kind, as the
+// document windows are opened by it; 0 for an unknown series.
+int DocumentTypeOfSeries(fb::Transaction &transaction, int seriesId);
+
 // The print-form kind of the main print of a document type and series flags;
 // 0 for a type that prints nothing.
 int DocumentPrintKind(int docType, int seriesFlags);

@@ -3,6 +3,7 @@
 #include <printforms/engine/DocumentPrinting.h>
 #include <printforms/engine/PrintFormsRegistration.h>
 
+#include <documents/forms/DocumentPrint.h>
 #include <items/labels/PrintVForm.h>
 
 #include <gtest/gtest.h>
@@ -172,6 +173,33 @@ TEST_F(DocumentPrintingTest, AFailedPrintedMarkIsDroppedWithoutAMessage)
     EXPECT_EQ(calls.size(), 1u);
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_EQ(printedMark(), QStringLiteral("F"));
+}
+
+TEST_F(DocumentPrintingTest, DocumentWindowsPrintThroughTheStep)
+{
+    const TScopedHook<TDocumentPrintHandler> windows{DocumentPrintHandler()};
+    const TScopedHook<TBeginVFormPrintHandler> begin{BeginVFormPrintHandler()};
+    const TScopedHook<TEndVFormPrintHandler> end{EndVFormPrintHandler()};
+    const TScopedHook<TPrintVFormForFeatureHandler> feature{PrintVFormForFeatureHandler()};
+    const TScopedHook<TPrintVFormHandler> engine{PrintVFormHandler()};
+    InstallPrintFormsHooks();
+    // The step calls the engine through the entry point the test records.
+    PrintVFormHandler() = [this](const TPrintVFormRequest &request) {
+        calls.push_back(request);
+        return true;
+    };
+    PrintDocument({1, 7, 101, true, nullptr});
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].Kind, 1);
+    EXPECT_TRUE(questions.empty());
+    EXPECT_EQ(printedMark(), QStringLiteral("T"));
+
+    // The print button on the now printed document asks before it prints again.
+    answer = false;
+    PrintDocument({1, 7, 101, false, nullptr});
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_FALSE(questions[0].YesFocused);
+    EXPECT_EQ(calls.size(), 1u);
 }
 
 // The whole road through the engine: a series without printer says so and
