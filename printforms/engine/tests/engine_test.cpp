@@ -127,6 +127,40 @@ TEST_F(PrintFormEngineTest, PageCountFollowsTheLinesPerPage)
     EXPECT_EQ(text.count(QStringLiteral("\r\n")), 30);
 }
 
+struct KindCase
+{
+    int kind;
+    int recordId;
+    int number;
+    const char *expected;
+    int lineCount;
+};
+
+class RecordKindTest : public PrintFormEngineTest, public ::testing::WithParamInterface<KindCase>
+{
+};
+
+TEST_P(RecordKindTest, EveryRecordKindReadsItsRecord)
+{
+    const KindCase &c = GetParam();
+    exec(QStringLiteral("INSERT INTO CARD (CD_CODE, CD_NAME, CD_DATE) VALUES ('K1', 'Κάτοχος', CURRENT_DATE)"));
+    exec(QStringLiteral("UPDATE RECEIPT SET RC_CARDNO = 'K1' WHERE RC_ID = 1"));
+    ASSERT_TRUE(engine().Begin(&DataMod->IBTransaction, c.kind, 0, 0, QString(), false));
+    ASSERT_TRUE(engine().BindRecord(c.recordId, c.kind == 1 || c.kind == 4 || c.kind == 7 ? 7 : 0));
+    EXPECT_EQ(engine().LineCount(), c.lineCount);
+    FormulaValue value;
+    int offset = 0;
+    int context = 0;
+    engine().Reference(c.number, 0, QString(), value, offset, context);
+    EXPECT_EQ(value.kind == FormulaValue::Number ? QString::number(value.number) : value.text,
+              QString::fromUtf8(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, RecordKindTest,
+                         ::testing::Values(KindCase{4, 1, 253, "41", 2}, KindCase{7, 1, 2, "Κάτοχος", 0},
+                                           KindCase{8, 70, 1, "A7", 0}, KindCase{10, 80, 3, "80", 0},
+                                           KindCase{2, 70, 1, "A7", 0}));
+
 TEST_F(PrintFormEngineTest, FiscalType175WritesEverySignatureAmountNegative)
 {
     addForm(2, 1, {"#", "#(0)", "@1_", "#", "@2", "#", "#"}, {"&215", "&500"});
