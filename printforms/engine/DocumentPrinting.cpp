@@ -77,19 +77,25 @@ bool CallEngine(const TDocumentPrintStep &request, int kind, const QString &titl
 // The printed mark. A failure is dropped: the document stays saved and unmarked.
 void MarkPrinted(const TDocumentPrintStep &request)
 {
+    bool updated = false;
     try {
         fb::Query update(request.Transaction,
                          QStringLiteral("UPDATE RECEIPT SET RC_PRINTED = 'T' WHERE RC_POS = :RC_POS AND RC_ID = :RC_ID"));
         update.setParam(QStringLiteral("RC_POS"), request.RcPos);
         update.setParam(QStringLiteral("RC_ID"), request.RcId);
         update.execute();
+        updated = true;
         request.Transaction->commitRetaining();
     } catch (const std::exception &error) {
         AddDebugTrace(QStringLiteral("DocumentPrint"), QString::fromUtf8(error.what()));
+        // An update whose commit failed is not left for a later commit.
+        if (!updated)
+            return;
         try {
             if (request.Transaction->isActive())
                 request.Transaction->rollbackRetaining();
-        } catch (const std::exception &) {
+        } catch (const std::exception &rollbackError) {
+            AddDebugTrace(QStringLiteral("DocumentPrint"), QString::fromUtf8(rollbackError.what()));
         }
     }
 }

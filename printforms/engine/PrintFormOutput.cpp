@@ -37,6 +37,16 @@ void Warn(const QString &text)
     ShowMessageKind(text, QString(), MessageIcon::Warning);
 }
 
+void RollBackQuietly(fb::Transaction &transaction)
+{
+    try {
+        if (transaction.isActive())
+            transaction.rollbackRetaining();
+    } catch (const std::exception &error) {
+        AddDebugTrace(QStringLiteral("PrintForm"), QString::fromUtf8(error.what()));
+    }
+}
+
 } // namespace
 
 const QString &PdfPrinterName()
@@ -125,17 +135,18 @@ bool TPrintFormEngine::print(const QString &title)
 
 bool TPrintFormEngine::queueFiscalJob(const QString &text)
 {
+    bool inserted = false;
     try {
         QueueFiscalPrintJob(*m_transaction, m_fiscalPrinterId, text, m_recordId, m_kind);
+        inserted = true;
         m_transaction->commitRetaining();
         return true;
     } catch (const std::exception &error) {
         AddDebugTrace(QStringLiteral("PrintForm"), QString::fromUtf8(error.what()));
-        try {
-            if (m_transaction->isActive())
-                m_transaction->rollbackRetaining();
-        } catch (const std::exception &) {
-        }
+        // A job whose commit failed must not reach the queue with a later commit
+        // of the same transaction.
+        if (inserted)
+            RollBackQuietly(*m_transaction);
         Warn(tr("Η εργασία δεν καταχωρήθηκε στον φορολογικό εκτυπωτή: ") + m_printerName);
         return false;
     }
