@@ -8,6 +8,8 @@
 #include <documents/forms/DocumentsRegistration.h>
 #include <items/forms/ItemsRegistration.h>
 #include <printforms/engine/PrintFormsRegistration.h>
+#include <reports/ReportsRegistration.h>
+#include <reports/printers/PrinterForms.h>
 #include <shell/mainwindow/MainMenus.h>
 #include <shell/mainwindow/ParentForm.h>
 #include <shell/mainwindow/UtilityCommands.h>
@@ -21,6 +23,7 @@ void RegisterProgramForms(TFormRegistry &registry)
     RegisterVatForm(registry);
     RegisterItemsForms(registry);
     RegisterDocumentsForms(registry);
+    RegisterReportsForms(registry);
 }
 
 void ComposeProgram()
@@ -29,5 +32,7 @@ void ComposeProgram()
     InstallOutputHooks();
     InstallItemsHooks();
     InstallPrintFormsHooks();
+    registerReportServices();
+    InstallPrinterChoiceDialogs();
     MainMenuInstaller() = InstallMainMenus;
 }

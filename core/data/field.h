@@ -59,6 +59,9 @@ public:
     void SetOrigin(const QString &origin) { m_origin = origin; }
     int Tag() const { return m_tag; }
     void SetTag(int tag) { m_tag = tag; }
+    // The column's total function in list reports: SUM, AVERAGE, MIN, MAX or COUNT.
+    QString DefaultExpression() const { return m_defaultExpression; }
+    void SetDefaultExpression(const QString &expression) { m_defaultExpression = expression; }
 
     // Look-up definition: the value of LookupResultField in the LookupDataSet record
     // whose LookupKeyFields equal this dataset's KeyFields (names separated by ";").
@@ -139,6 +142,7 @@ private:
     bool m_required = false;
     QString m_origin;
     int m_tag = 0;
+    QString m_defaultExpression;
 
     QPointer<TDataSet> m_lookupDataSet;
     QString m_keyFields;

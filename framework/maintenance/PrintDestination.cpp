@@ -10,13 +10,14 @@ TPrintDestinationDialog &PrintDestinationDialog()
     return dialog;
 }
 
-void ShowPrintDestination(TDataSet &data, const QString &title, QWidget *parent)
+bool ShowPrintDestination(TDataSet &data, const QString &title, QWidget *parent, TPrintDestination destination)
 {
-    if (PreviewPrintDestination(data, title, TPrintDestination::Ask, parent))
-        return;
+    if (PreviewPrintDestination(data, title, destination, parent))
+        return true;
     ShowMessageKind(QCoreApplication::translate("PrintDestination",
                                                 "Η εκτύπωση δεν είναι ακόμη διαθέσιμη σε αυτή την έκδοση"),
                     QString(), MessageIcon::Information);
+    return false;
 }
 
 bool PreviewPrintDestination(TDataSet &data, const QString &title, TPrintDestination destination, QWidget *parent)

@@ -19,9 +19,11 @@ using TPrintDestinationDialog =
 
 TPrintDestinationDialog &PrintDestinationDialog();
 
-// Shows the print-destination dialog over data; until the reports have filled it,
-// says that printing is not available yet.
-void ShowPrintDestination(TDataSet &data, const QString &title, QWidget *parent);
+// Shows the print-destination dialog over data (Ask), or runs the preview action of
+// the destination given; until the reports have filled the dialog, says that
+// printing is not available yet and returns false.
+bool ShowPrintDestination(TDataSet &data, const QString &title, QWidget *parent,
+                          TPrintDestination destination = TPrintDestination::Ask);
 
 // Runs the preview action of a destination over data; false, with nothing shown,
 // until the reports have filled the dialog (the caller then does without it).

@@ -1,20 +1,15 @@
 #include "FinancialForm.h"
 
 #include <framework/maintenance/PrintDestination.h>
-#include <framework/output/ExcelFile.h>
 
 #include <core/data/field.h>
 #include <core/data/memdata.h>
 #include <core/data/DataMod.h>
 #include <core/db/fbquery.h>
 #include <core/settings/AppSettings.h>
-#include <core/ui/Dlgs.h>
 
 #include <QBrush>
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -78,12 +73,6 @@ QString CellText(const QVariant &value, int kind, int priceDecimals)
     }
 }
 
-QString SaveDialog(QWidget *parent, const QString &proposedName)
-{
-    return QFileDialog::getSaveFileName(parent, QString(), proposedName,
-                                        QCoreApplication::translate("TFile", "Excel files (*.xlsx);;All Files (*)"));
-}
-
 } // namespace
 
 TFinancialFigures ReadFinancialFigures(fb::Transaction &transaction, int rcId, int rcPos)
@@ -122,7 +111,6 @@ TFinancialFigures ReadFinancialFigures(fb::Transaction &transaction, int rcId, i
 
 TFinancialForm::TFinancialForm(QWidget *parent)
     : T_ModalForm(parent)
-    , ChooseExcelFile(SaveDialog)
     , LinesGrid(new QTableView(PanClient))
     , LinesModel(new QStandardItemModel(this))
     , LblTotals(new QLabel(PanClient))
@@ -190,20 +178,5 @@ void TFinancialForm::Open(int rcId, int rcPos)
 
 bool TFinancialForm::SaveToExcel()
 {
-    if (PreviewPrintDestination(*LinesMDS, windowTitle(), TPrintDestination::Excel, this))
-        return true;
-    const QString fileName = ChooseExcelFile ? ChooseExcelFile(this, QStringLiteral("Financial.xlsx")) : QString();
-    if (fileName.isEmpty())
-        return false;
-    const QFileInfo info(fileName);
-    const bool xlsx = info.suffix().compare(u"xlsx", Qt::CaseInsensitive) == 0;
-    TExcelFile writer(LinesMDS);
-    writer.Folder = QDir::toNativeSeparators(info.absolutePath() + u'/');
-    writer.NamePattern = xlsx ? info.completeBaseName() : info.fileName();
-    writer.ShowHeader = true;
-    const bool written = writer.Execute();
-    LinesMDS->First();
-    if (!written)
-        ShowMessageKind(Tr("Το αρχείο δεν δημιουργήθηκε:") + u' ' + writer.FullFileName, QString(), MessageIcon::Warning);
-    return written;
+    return ShowPrintDestination(*LinesMDS, windowTitle(), this, TPrintDestination::Excel);
 }

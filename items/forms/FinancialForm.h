@@ -5,7 +5,6 @@
 #include <QList>
 #include <QString>
 
-#include <functional>
 
 class QLabel;
 class QPushButton;
@@ -63,12 +62,8 @@ public:
     const TFinancialFigures &Figures() const { return m_figures; }
 
     // "Αποθήκευση σε Excel": the lines go to the Excel destination of the reports'
-    // print-destination dialog; until the reports are there, they are written to
-    // an .xlsx file chosen with ChooseExcelFile. False when no file was written.
+    // print-destination dialog. False when the dialog is not there.
     bool SaveToExcel();
-
-    // The save dialog of the .xlsx file: the full file name, empty when cancelled.
-    std::function<QString(QWidget *parent, const QString &proposedName)> ChooseExcelFile;
 
     QTableView *LinesGrid;
     QStandardItemModel *LinesModel;

@@ -1,6 +1,9 @@
 #include <reports/a4/A4Page.h>
 
+#include <core/ui/MessageAnswerer.h>
+
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
@@ -110,9 +113,12 @@ TEST(A4PageTest, QrLineDrawsTheCodeAtTheWidthOfTheTextBeforeIt)
     DrawA4Page(page, 0, 40, url, QString(), QByteArray(), QString(), lines, 300, -1, 40);
     EXPECT_EQ(decoded(page), url);
     EXPECT_EQ(lines.at(1), QStringLiteral("            "));
-    const QRect box = inkBox(page, isInk);
-    EXPECT_EQ(box.right() - box.left() + 1 >= 300, true);
-    EXPECT_LE(box.bottom(), 40 + 60 + 300);
+    // Alone: a 300-pixel square at the top margin, left at the width of the blanks before the placeholder.
+    QStringList alone{QStringLiteral("            $QRURL$")};
+    QImage square = whitePage(150);
+    DrawA4Page(square, 0, 40, url, QString(), QByteArray(), QString(), alone, 300, -1, 40);
+    const int left = QFontMetrics(QFont(QStringLiteral("Courier New"), 8), &square).horizontalAdvance(QString(12, u' '));
+    EXPECT_EQ(inkBox(square, isInk), QRect(left, 40, 300, 300));
 
     // Without a QR text nothing is printed and the placeholder stays.
     QStringList empty{QStringLiteral("Κωδικός $QRURL$")};
@@ -138,6 +144,11 @@ TEST(A4PageTest, LayoutBeginningWithSettingsDrawsNoLineButItsPictures)
 
 TEST(A4PageTest, MissingPicturesAreSkipped)
 {
+    QStringList messages;
+    const MessageAnswerer answerer([&messages](const MessageRequest &request) {
+        messages << request.text;
+        return int(mrOk);
+    });
     QTemporaryDir dir;
     const QStringList lines{QStringLiteral("Γραμμή κειμένου")};
     const QImage plain = drawn(layoutWith(QStringLiteral("  5 10 10        -1")), lines);
@@ -147,6 +158,19 @@ TEST(A4PageTest, MissingPicturesAreSkipped)
                                  lines);
     EXPECT_FALSE(inkBox(plain, isInk).isNull());
     EXPECT_EQ(missing, plain);
+    EXPECT_TRUE(messages.isEmpty());
+
+    // A picture that cannot be read is told, and the page goes on.
+    const QString broken = dir.filePath(QStringLiteral("broken.jpg"));
+    QFile file(broken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a picture");
+    file.close();
+    const QImage unreadable
+        = drawn(layoutWith(QStringLiteral("  5 10 10        -1"), QStringLiteral("**") + broken + QStringLiteral("$$")), lines);
+    EXPECT_EQ(unreadable, plain);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.at(0).startsWith(QStringLiteral("Σφάλμα κατά την εισαγωγή εικόνας:\r\n")));
 
     // A logo that exists is drawn centred at the top, at its size times dpi div 96.
     const QString logoFile = dir.filePath(QStringLiteral("logo.bmp"));

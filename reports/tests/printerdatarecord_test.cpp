@@ -1,16 +1,10 @@
 #include <reports/printers/PrinterDataRecord.h>
 
+#include "bytes.h"
+
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray bytes(std::initializer_list<int> values)
-{
-    QByteArray sequence;
-    for (const int value : values)
-        sequence.append(char(value));
-    return sequence;
-}
 
 TEST(PrinterDataRecordTest, NewPrinterWritesItsFlagsAndModelInTheFirstTwelveBytes)
 {

@@ -3,7 +3,6 @@
 #include <framework/maintenance/PrintDestination.h>
 
 #include <core/data/dataset.h>
-#include <core/data/displayformat.h>
 #include <core/data/field.h>
 #include <core/data/DataMod.h>
 #include <core/db/fbquery.h>
@@ -12,12 +11,8 @@
 #include <testsupport/datamodfixture.h>
 #include <testsupport/scopedhook.h>
 
-#include <QFileInfo>
 #include <QLabel>
-#include <QProcess>
 #include <QStandardItemModel>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -100,53 +95,12 @@ TEST_F(PriceRecalcFinancialTest, ZeroNetValueAndNoMarkupAreShownInRed)
     EXPECT_TRUE(form.LblTotals->text().startsWith(u"Σύνολα"));
 }
 
-TEST_F(PriceRecalcFinancialTest, WithoutTheReportsDialogTheLinesGoToTheChosenXlsxFile)
-{
-    addLine(9121, 50, 2, 8);
-    addLine(9122, 25, 4, 20);
-    TFinancialForm form;
-    form.Open(1, 1);
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    QString proposed;
-    form.ChooseExcelFile = [&](QWidget *, const QString &name) {
-        proposed = name;
-        return folder.filePath(QStringLiteral("kerdos"));
-    };
-    ASSERT_TRUE(form.SaveToExcel());
-    EXPECT_TRUE(proposed.endsWith(u".xlsx"));
-    const QString file = folder.filePath(QStringLiteral("kerdos.xlsx"));
-    ASSERT_TRUE(QFileInfo::exists(file));
-
-    const QString unzip = QStandardPaths::findExecutable(QStringLiteral("unzip"));
-    if (unzip.isEmpty())
-        GTEST_SKIP() << "unzip is not installed";
-    QProcess process;
-    process.start(unzip, {QStringLiteral("-p"), file, QStringLiteral("xl/sharedStrings.xml")});
-    ASSERT_TRUE(process.waitForFinished());
-    const QString strings = QString::fromUtf8(process.readAllStandardOutput());
-    for (const char *text : {"Καθ. Αξία Πώλησης", "B9121", "Είδος 9121", "B9122"})
-        EXPECT_TRUE(strings.contains(QString::fromUtf8(text))) << text;
-    // Sale net values and the first line's margin, in the program's number format.
-    for (const double number : {12.0, 25.0, 100.0 / 3})
-        EXPECT_TRUE(strings.contains(u">" + FormatFloat(QStringLiteral("0.00"), number) + u"<")) << number;
-
-    // Cancelling the save dialog writes nothing.
-    form.ChooseExcelFile = [](QWidget *, const QString &) { return QString(); };
-    EXPECT_FALSE(form.SaveToExcel());
-}
-
 TEST_F(PriceRecalcFinancialTest, TheReportsDialogGetsTheLinesForItsExcelPreview)
 {
     addLine(9131, 50, 2, 8);
     addLine(9132, 25, 4, 20);
     TFinancialForm form;
     form.Open(1, 1);
-    bool asked = false;
-    form.ChooseExcelFile = [&](QWidget *, const QString &) {
-        asked = true;
-        return QString();
-    };
     TPrintDestination destination = TPrintDestination::Ask;
     QString title;
     QStringList barcodes;
@@ -158,7 +112,6 @@ TEST_F(PriceRecalcFinancialTest, TheReportsDialogGetsTheLinesForItsExcelPreview)
                             QString::number(data.FieldByName(QStringLiteral("PROFIT")).AsFloat()));
     };
     EXPECT_TRUE(form.SaveToExcel());
-    EXPECT_FALSE(asked);
     EXPECT_EQ(destination, TPrintDestination::Excel);
     EXPECT_EQ(title, u"Ανάλυση κερδοφορίας ");
     EXPECT_EQ(barcodes, (QStringList{QStringLiteral("B9131 4"), QStringLiteral("B9132 5")}));

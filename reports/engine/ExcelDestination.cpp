@@ -1,0 +1,88 @@
+#include "ExcelDestination.h"
+
+#include <framework/output/ExcelFile.h>
+
+#include <core/data/dataset.h>
+#include <core/data/field.h>
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <vector>
+
+namespace {
+
+constexpr int ShownForExport = int(0x80000000u);
+
+// Shows the hidden group-header and heading fields, marked by bit 31 of their Tag,
+// and hides exactly those again when it ends.
+class TShownFields
+{
+public:
+    explicit TShownFields(TDataSet &data)
+    {
+        for (TField *field : data.Fields()) {
+            const int level = field->Tag() % 8;
+            if (level >= 1 && level <= 7 && !field->Visible()) {
+                field->SetVisible(true);
+                field->SetTag(field->Tag() | ShownForExport);
+                m_fields.push_back(field);
+            }
+        }
+    }
+    ~TShownFields()
+    {
+        for (TField *field : m_fields) {
+            field->SetVisible(false);
+            field->SetTag(field->Tag() & ~ShownForExport);
+        }
+    }
+    TShownFields(const TShownFields &) = delete;
+    TShownFields &operator=(const TShownFields &) = delete;
+
+private:
+    std::vector<TField *> m_fields;
+};
+
+} // namespace
+
+TFileOpener &ExcelFileOpener()
+{
+    static TFileOpener opener = [](const QString &fileName) {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(fileName));
+    };
+    return opener;
+}
+
+bool ExportToExcel(TDataSet &data, QString &errorText)
+{
+    const QString failed = QCoreApplication::translate("T_PrinterDialog", "Το αρχείο δεν δημιουργήθηκε:");
+    QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/hestova-excel-XXXXXX"));
+    if (!folder.isValid()) {
+        errorText = failed + u' ' + folder.errorString();
+        return false;
+    }
+    // The workbook stays for the spreadsheet program that opens it.
+    folder.setAutoRemove(false);
+    QString name = data.Name();
+    name.remove(QRegularExpression(QStringLiteral("[^A-Za-z0-9_]")));
+    const TShownFields shown(data);
+    const TBookmark position = data.Bookmark();
+    TExcelFile writer(&data);
+    writer.Folder = folder.path() + u'/';
+    writer.NamePattern = name.isEmpty() ? QStringLiteral("REPORT") : name;
+    writer.ShowHeader = true;
+    const bool written = writer.Execute();
+    if (data.BookmarkValid(position))
+        data.GotoBookmark(position);
+    if (!written) {
+        errorText = failed + u' ' + writer.FullFileName;
+        return false;
+    }
+    ExcelFileOpener()(writer.FullFileName);
+    return true;
+}

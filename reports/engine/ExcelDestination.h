@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class TDataSet;
+
+// The Excel destination: the data set's visible fields, with the group-header
+// and heading fields (Tag mod 8 from 1 to 7) shown for the time of the export,
+// into a new workbook in a temporary folder, which the desktop's spreadsheet
+// program then opens. The fields shown for it are hidden again in every outcome.
+// False with the reason in errorText when the workbook could not be written.
+bool ExportToExcel(TDataSet &data, QString &errorText);
+
+// Opens a written workbook; the desktop's program for it unless a test replaces it.
+using TFileOpener = std::function<void(const QString &fileName)>;
+TFileOpener &ExcelFileOpener();
