@@ -1,5 +1,11 @@
 #include "ProgramComposition.h"
 
+#include <Libs/Drivers/fiscal/test/TTestPosDM.h>
+#include <devices/fiscal/TNonePosDM.h>
+#include <devices/holders/DevicesRegistration.h>
+#include <devices/jobs/FiscalJobsRegistration.h>
+#include <devices/holders/DriverFactories.h>
+#include <devices/holders/T_TerminalsDM.h>
 #include <framework/output/OutputForms.h>
 #include <framework/params/ParamWindows.h>
 #include <framework/recordforms/ProjClss.h>
@@ -12,6 +18,7 @@
 #include <reports/printers/PrinterForms.h>
 #include <shell/mainwindow/MainMenus.h>
 #include <shell/mainwindow/ParentForm.h>
+#include <shell/mainwindow/StationServices.h>
 #include <shell/mainwindow/UtilityCommands.h>
 
 void RegisterProgramForms(TFormRegistry &registry)
@@ -24,6 +31,8 @@ void RegisterProgramForms(TFormRegistry &registry)
     RegisterItemsForms(registry);
     RegisterDocumentsForms(registry);
     RegisterReportsForms(registry);
+    RegisterDevicesForms(registry);
+    RegisterFiscalJobsForms(registry);
 }
 
 void ComposeProgram()
@@ -34,5 +43,12 @@ void ComposeProgram()
     InstallPrintFormsHooks();
     registerReportServices();
     InstallPrinterChoiceDialogs();
+    InstallDevicesHooks();
+    InstallFiscalJobsHooks();
+    registerFiscalDrivers({{100, [] { return std::make_unique<TNonePosDM>(); }},
+                           {254, [] { return std::make_unique<TTestPosDM>(); }}});
+    StationServices().Register(StationService::TerminalDevices,
+                               [](TParentForm &form) { return StartTerminalDevices(&form); });
+    StationServices().Register(StationService::CloseTerminalDevices, [](TParentForm &) { return CloseTerminalDevices(); });
     MainMenuInstaller() = InstallMainMenus;
 }

@@ -31,6 +31,18 @@ TEST_P(NextCsvTokenTest, ReadsOneField)
     EXPECT_EQ(NextCsvToken(pos, c.line, field, c.separator), c.found);
     EXPECT_EQ(field, c.field);
     EXPECT_EQ(pos, c.end);
+
+    // Read in place, a field without quote characters is the same; one with them is left to NextCsvToken.
+    qsizetype plainPos = c.start;
+    const std::optional<QStringView> plain = NextPlainCsvToken(plainPos, c.line, c.separator);
+    const QString read = c.line.mid(c.start, c.end - c.start);
+    if (read.contains(u'"') || read.contains(u'\'')) {
+        EXPECT_FALSE(plain.has_value());
+    } else {
+        ASSERT_TRUE(plain.has_value());
+        EXPECT_EQ(plain->toString(), c.field);
+        EXPECT_EQ(plainPos, c.end);
+    }
 }
 
 const CsvCase csvCases[] = {

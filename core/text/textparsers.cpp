@@ -2,16 +2,40 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+#include <optional>
+
 namespace {
 
+QChar latinUpper(QChar c)
+{
+    return c >= u'a' && c <= u'z' ? QChar(c.unicode() - u'a' + u'A') : c;
+}
 
 QString latinUpper(QString text)
 {
-    for (QChar &c : text) {
-        if (c >= u'a' && c <= u'z')
-            c = QChar(c.unicode() - u'a' + u'A');
-    }
+    // Only a text with a small Latin letter is changed (and copied).
+    const auto small = std::find_if(text.cbegin(), text.cend(), [](QChar c) { return latinUpper(c) != c; });
+    if (small == text.cend())
+        return text;
+    for (QChar &c : text)
+        c = latinUpper(c);
     return text;
+}
+
+// Where tag first stands in text from `from` on, Latin letters compared
+// upper-cased; the text is read in place, never copied.
+qsizetype indexOfLatinUpper(const QString &text, const QString &tag, qsizetype from)
+{
+    const QString upperTag = latinUpper(tag);
+    for (qsizetype i = from; i + upperTag.size() <= text.size(); ++i) {
+        qsizetype k = 0;
+        while (k < upperTag.size() && latinUpper(text.at(i + k)) == upperTag.at(k))
+            ++k;
+        if (k == upperTag.size())
+            return i;
+    }
+    return -1;
 }
 
 bool isDigit(QChar c)
@@ -42,7 +66,12 @@ bool normaliseDateTime(QString &s)
     while (p <= 17 && p <= s.size()) {
         QChar c = s.at(p - 1);
         switch (p) {
-        case 1: case 4: case 7: case 10: case 13: case 16:
+        case 1:
+        case 4:
+        case 7:
+        case 10:
+        case 13:
+        case 16:
             if (c == u' ') {
                 s.remove(p - 1, 1);
                 continue;
@@ -50,7 +79,8 @@ bool normaliseDateTime(QString &s)
             if (!isDigit(c))
                 return false;
             break;
-        case 2: case 5:
+        case 2:
+        case 5:
             // A one-digit day or month.
             if (isDateSeparator(c)) {
                 s.insert(p - 2, u'0');
@@ -59,7 +89,8 @@ bool normaliseDateTime(QString &s)
             if (!isDigit(c))
                 return false;
             break;
-        case 3: case 6:
+        case 3:
+        case 6:
             if (isDigit(c)) {
                 s.insert(p - 1, u' ');
                 c = u' ';
@@ -84,7 +115,9 @@ bool normaliseDateTime(QString &s)
             if (c != u' ')
                 return false;
             break;
-        case 11: case 14: case 17:
+        case 11:
+        case 14:
+        case 17:
             // A one-digit hour, minute or second.
             if (c == u' ' || c == u':') {
                 s.insert(p - 2, u'0');
@@ -93,7 +126,8 @@ bool normaliseDateTime(QString &s)
             if (!isDigit(c))
                 return false;
             break;
-        case 12: case 15:
+        case 12:
+        case 15:
             if (isDigit(c)) {
                 s.insert(p - 1, u':');
                 c = u':';
@@ -109,9 +143,8 @@ bool normaliseDateTime(QString &s)
 
 } // namespace
 
-bool NextCsvToken(qsizetype &pos, const QString &line, QString &field, QChar separator)
+std::optional<QStringView> NextPlainCsvToken(qsizetype &pos, QStringView line, QChar separator)
 {
-    field.clear();
     if (separator.isNull())
         separator = u',';
     const qsizetype length = line.size();
@@ -119,7 +152,28 @@ bool NextCsvToken(qsizetype &pos, const QString &line, QString &field, QChar sep
     while (pos < length - 1 && line.at(pos) == u' ')
         ++pos;
     if (pos >= length || isLineEnd(line.at(pos)))
-        return false;
+        return QStringView();
+    qsizetype end = pos;
+    while (end < length && line.at(end) != separator && !isLineEnd(line.at(end)) && !isQuote(line.at(end)))
+        ++end;
+    if (end < length && isQuote(line.at(end)))
+        return std::nullopt;
+    const QStringView field = TrimControls(line.mid(pos, end - pos));
+    pos = end < length ? end + 1 : end;
+    return field;
+}
+
+bool NextCsvToken(qsizetype &pos, const QString &line, QString &field, QChar separator)
+{
+    field.clear();
+    if (separator.isNull())
+        separator = u',';
+    if (const std::optional<QStringView> plain = NextPlainCsvToken(pos, line, separator)) {
+        field = plain->toString();
+        return !field.isEmpty();
+    }
+    // A quoted field, or one with quote characters inside: pos is on its first character.
+    const qsizetype length = line.size();
     QChar quote;
     if (isQuote(line.at(pos)))
         quote = line.at(pos++);
@@ -143,18 +197,17 @@ bool NextCsvToken(qsizetype &pos, const QString &line, QString &field, QChar sep
     return !field.isEmpty();
 }
 
-bool ExtractBetweenTags(qsizetype &pos, const QString &text, QString &value, const QString &startTag,
-                        const QString &endTag)
+bool ExtractBetweenTags(
+    qsizetype &pos, const QString &text, QString &value, const QString &startTag, const QString &endTag)
 {
     value.clear();
     if (startTag.isEmpty() || endTag.isEmpty())
         return false;
-    const QString upperText = latinUpper(text);
-    const qsizetype start = upperText.indexOf(latinUpper(startTag), qMax<qsizetype>(pos, 0));
+    const qsizetype start = indexOfLatinUpper(text, startTag, qMax<qsizetype>(pos, 0));
     if (start < 0)
         return false;
     pos = start + startTag.size();
-    const qsizetype end = upperText.indexOf(latinUpper(endTag), pos);
+    const qsizetype end = indexOfLatinUpper(text, endTag, pos);
     if (end < 0) {
         value = text.mid(pos);
         pos = text.size();
@@ -191,6 +244,12 @@ QDateTime ParseDateTimeText(const QString &text)
 }
 
 QString TrimControls(const QString &text)
+{
+    const QStringView trimmed = TrimControls(QStringView(text));
+    return trimmed.size() == text.size() ? text : trimmed.toString();
+}
+
+QStringView TrimControls(QStringView text)
 {
     qsizetype first = 0;
     qsizetype last = text.size();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EftRecords.h"
 #include "FiscRecords.h"
 #include "PosTables.h"
 #include "PosText.h"
@@ -254,6 +255,38 @@ public:
     bool ShowAmountOnDisplays(const QString &label, double amount);
     bool ShowSaleLineOnDisplays(const QString &description, double value, double price, double quantity);
 
+    // Peripheral attachment from the configuration string (Params) and the
+    // settings texts. Each replaces the module of its place as the configured
+    // model asks; connect opens the module created. A model whose driver the
+    // peripheral registry does not hold attaches nothing and is traced.
+    void AttachDisplay(int place, bool connect, const QByteArray &text);
+    void AttachScale(bool connect, const QByteArray &descriptor);
+    void AttachKeyboard(bool connect, const QByteArray &descriptor);
+    void AttachScanner(bool connect, const QByteArray &descriptor);
+    void AttachDrawer(bool connect, const QByteArray &descriptor);
+    void AttachCashMachine(bool connect, const QString &settings);
+    void AttachModem(bool connect, const QByteArray &descriptor);
+    void AttachMonitor(bool connect, const QByteArray &descriptor);
+    void ShowAdvertiser(bool connect, const QString &settings);
+    // An empty text or one whose third field is anything but "0" leaves the
+    // card terminal available.
+    void AttachEftTerminal1(bool connect, const QString &settings);
+    void AttachEftTerminal2(bool connect, const QString &settings);
+
+    // Operations on the attached peripherals.
+    // The weight of the item in ItemRec from the scale; LastError's text is the
+    // scale's message. False without a scale, LastError untouched.
+    bool ReadScaleWeight();
+    bool GetEftDevInfo(TEFTDevInfo &info);
+    // A card sale on terminal 1 or 2 through the card-terminal dialog; true only
+    // when approved.
+    bool EftPayment(qint32 terminal, const TEFTInput &input, TEFTReplyRec &reply);
+    bool EftType9Transaction(qint32 terminal, const TEFTInput &input, TEFTReplyRec &reply);
+    void SendToMonitor(qint32 eventCode, const TFiscCmdRec &line, const TFiscSaleRec &sale, const TFiscPayRec &payment);
+    bool ShowLineOnScreenDisplay(qint32 line, qint32 kind, const QString &info, const QString &code,
+                                 const QString &description, double quantity, double price, double value,
+                                 double total);
+
     // Text trace, kept while DebugMode is set and written to "FISC%4.4d.DBG".
     void TraceLine(const QString &caption, const QString &text, int direction);
     void TraceText(const QString &text);
@@ -366,6 +399,8 @@ public:
     std::function<bool()> OnConfirmStart;
 
 private:
+    bool runEftTransaction(qint32 terminal, qint32 mode, const TEFTInput &input, TEFTReplyRec &reply);
+
     // The displays that take part in the display operations: attached and in
     // a state other than closed (0) and port error (2).
     template<typename Fn>

@@ -12,14 +12,14 @@ TFiscalJobClock &FiscalJobClock()
     return clock;
 }
 
-qint32 QueueFiscalPrintJob(fb::Transaction &transaction, qint32 printerId, const QString &jobText,
-                           qint32 recordId, qint32 origin)
+qint32 QueueFiscalPrintJob(
+    fb::Transaction &transaction, qint32 printerId, const QString &jobText, qint32 recordId, qint32 origin)
 {
     CheckStorableText(jobText, u"FJ_DATA"_s, -1);
     const auto id = static_cast<qint32>(fb::GeneratorValue(transaction, u"FISCALPRINTJOB_SEQ"_s));
     fb::Query insert(&transaction,
-                     u"INSERT INTO FISCALPRINTJOB (FJ_ID, FPR_ID, FJ_PCNAME, FJ_DATE, FJ_DATA, FJ_RECID, FJ_OPER) "
-                     "VALUES (:FJ_ID, :FPR_ID, :FJ_PCNAME, :FJ_DATE, :FJ_DATA, :FJ_RECID, :FJ_OPER)"_s);
+        u"INSERT INTO FISCALPRINTJOB (FJ_ID, FPR_ID, FJ_PCNAME, FJ_DATE, FJ_DATA, FJ_RECID, FJ_OPER) "
+        "VALUES (:FJ_ID, :FPR_ID, :FJ_PCNAME, :FJ_DATE, :FJ_DATA, :FJ_RECID, :FJ_OPER)"_s);
     insert.setParam(u"FJ_ID"_s, id);
     insert.setParam(u"FPR_ID"_s, printerId);
     insert.setParam(u"FJ_PCNAME"_s, GetPCName());

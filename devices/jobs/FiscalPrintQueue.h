@@ -30,5 +30,5 @@ TFiscalJobClock &FiscalJobClock();
 // The caller commits. Returns the new FJ_ID; throws fb::DatabaseError (or
 // UnstorableTextError for a text the database cannot hold) when the row is not
 // added.
-qint32 QueueFiscalPrintJob(fb::Transaction &transaction, qint32 printerId, const QString &jobText,
-                           qint32 recordId, qint32 origin);
+qint32 QueueFiscalPrintJob(
+    fb::Transaction &transaction, qint32 printerId, const QString &jobText, qint32 recordId, qint32 origin);

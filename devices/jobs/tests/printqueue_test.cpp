@@ -30,8 +30,9 @@ TEST_F(PrintQueueTest, AJobRowNamesItsPrinterComputerTimeTextAndOrigin)
     EXPECT_GT(second, first);
 
     transaction.start();
-    fb::Query read(&transaction, u"SELECT FPR_ID, FJ_PCNAME, FJ_DATE, FJ_DATA, FJ_RECID, FJ_OPER "
-                                 "FROM FISCALPRINTJOB WHERE FJ_ID = :FJ_ID"_s);
+    fb::Query read(&transaction,
+        u"SELECT FPR_ID, FJ_PCNAME, FJ_DATE, FJ_DATA, FJ_RECID, FJ_OPER "
+        "FROM FISCALPRINTJOB WHERE FJ_ID = :FJ_ID"_s);
     read.setParam(u"FJ_ID"_s, first);
     read.execute();
     ASSERT_TRUE(read.next());

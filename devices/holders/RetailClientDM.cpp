@@ -1,0 +1,307 @@
+#include "RetailClientDM.h"
+
+#include "JournalFiles.h"
+
+#include <devices/fiscal/T_PointOfSalesDM.h>
+#include <framework/recordforms/Vats.h>
+
+#include <core/appfolder.h>
+#include <core/data/DataMod.h>
+#include <core/db/fbquery.h>
+#include <core/db/fbtransaction.h>
+#include <core/text/codepages.h>
+#include <core/text/debugtrace.h>
+#include <core/text/environment.h>
+#include <core/text/storabletext.h>
+#include <core/ui/Dlgs.h>
+
+#include <QtDebug>
+
+#include <exception>
+#include <new>
+
+namespace {
+
+const QString lineEnd = QStringLiteral("\r\n");
+
+// The VAT category of a VAT code: its first character, 0 for an empty code.
+int VatIndexOfCode(const QString &code)
+{
+    return code.isEmpty() ? 0 : VatCodeToIndex(code.at(0));
+}
+
+QString TextColumn(const fb::Query &query, const char *name)
+{
+    const int index = query.columnIndex(QString::fromLatin1(name));
+    return index < 0 || query.isNull(index) ? QString() : query.asString(index);
+}
+
+QByteArray BytesColumn(const fb::Query &query, const char *name)
+{
+    const int index = query.columnIndex(QString::fromLatin1(name));
+    return index < 0 || query.isNull(index) ? QByteArray() : query.asBytes(index);
+}
+
+qint64 IntColumn(const fb::Query &query, const char *name)
+{
+    const int index = query.columnIndex(QString::fromLatin1(name));
+    return index < 0 || query.isNull(index) ? 0 : query.asInt64(index);
+}
+
+} // namespace
+
+QString &ApplicationKeyMap()
+{
+    static QString keyMap;
+    return keyMap;
+}
+
+TRetailClientDM::TRetailClientDM(QObject *parent) : T_RetailClientDM(parent)
+{
+}
+
+bool TRetailClientDM::readRow()
+{
+    fb::Query query(&DataMod->IBTransaction,
+                    QStringLiteral("SELECT * FROM RETAILCLIENT RC,POSSETUP PS WHERE RC.PS_ID = PS.PS_ID "));
+    query.execute();
+    if (!query.next())
+        return false;
+    SetDeviceType(qint32(IntColumn(query, "RC_TYPE")));
+    Params = BytesColumn(query, "RC_DATA");
+    if (!DecodeVatRates(BytesColumn(query, "RC_VAT")))
+        qWarning("RETAILCLIENT.RC_VAT ends with a partial record; only the whole records are used");
+    if (!DecodeDepartments(BytesColumn(query, "RC_DEP")))
+        qWarning("RETAILCLIENT.RC_DEP ends with a partial record; only the whole records are used");
+    DisplayIdleText = TextColumn(query, "PS_SCROLLMESSAGE");
+    DisplayTimer1 = qint32(IntColumn(query, "PS_DISPLAYTIMER") * 1000);
+    DisplayTimer2 = DisplayTimer1;
+    HeaderText = TextColumn(query, "PS_HEADER");
+    FooterText = TextColumn(query, "PS_FOOTER");
+    PortTrace = TextColumn(query, "PS_TRACE") == u"T";
+    DebugMode = DebugSwitch();
+    PrintModeFlags = qint32(IntColumn(query, "PS_PRINTMODE"));
+    Description = tr("Εντατική λιανική POS");
+    SetPCName(GetPCName());
+    Params2 = TextColumn(query, "RC_DATA2");
+    DisplayParams = TextColumn(query, "RC_DISPLAY");
+    AdvDisplayParams = TextColumn(query, "RC_ADVDISPLAY");
+    CashTerminalParams = TextColumn(query, "RC_CASHTERMINAL");
+    EftParams = TextColumn(query, "RC_EFT");
+    Eft2Params = TextColumn(query, "RC_EFT2");
+    KeyMap = TextColumn(query, "RC_KEYS");
+    if (!DecodeSaleTypes(BytesColumn(query, "RC_SALETYPES")))
+        qWarning("RETAILCLIENT.RC_SALETYPES ends with a partial record; only the whole records are used");
+    query.close();
+    return true;
+}
+
+bool TRetailClientDM::Activate()
+{
+    if (!readRow()) {
+        Active = false;
+        LastError = tr("Δεν βρέθηκαν οι παράμετροι του ταμειακού συστήματος του σταθμού (RETAILCLIENT, POSSETUP)");
+        return false;
+    }
+    return T_RetailClientDM::Activate();
+}
+
+void TRetailClientDM::PrepareDriver()
+{
+    if (VatRates.size() <= 1) {
+        try {
+            TArrVatData rates;
+            fb::Query query(&DataMod->IBTransaction, QStringLiteral("SELECT * FROM VAT ORDER BY VAT_CODE"));
+            query.execute();
+            while (query.next()) {
+                const int k = VatIndexOfCode(TextColumn(query, "VAT_CODE"));
+                if (k <= 0)
+                    continue;
+                if (rates.size() < k + 1)
+                    rates.resize(k + 1, 0.0);
+                const int rate = query.columnIndex(QStringLiteral("VAT_DATA"));
+                rates[k] = query.isNull(rate) ? 0.0 : query.asDouble(rate);
+            }
+            if (PosDriver)
+                PosDriver->VatRates = rates;
+        } catch (const std::exception &) {
+            ShowMessageKind(tr("Σφάλμα στην ανάγνωση του πίνακα ΦΠΑ"), QString(), MessageIcon::Warning);
+        }
+    }
+    if (Departments.size() <= 1) {
+        try {
+            TArrDepData departments;
+            fb::Query query(&DataMod->IBTransaction,
+                            QStringLiteral("SELECT * FROM DEPARTMENT D LEFT OUTER JOIN VAT V ON D.VAT_ID = V.VAT_ID "
+                                           "ORDER BY DP_NO"));
+            query.execute();
+            while (query.next()) {
+                const qint64 number = IntColumn(query, "DP_NO");
+                if (number <= 0)
+                    continue;
+                if (departments.size() < number + 1)
+                    departments.resize(number + 1);
+                TDepData &department = departments[number];
+                department.VatIndex = VatIndexOfCode(TextColumn(query, "VAT_CODE"));
+                department.DefaultForVat = TextColumn(query, "DEP_DEFVAT") == u"T" ? 1 : 0;
+                department.Name = TextColumn(query, "DP_DESC").left(19);
+            }
+            if (PosDriver)
+                PosDriver->Departments = departments;
+        } catch (const std::exception &) {
+            ShowMessageKind(tr("Σφάλμα στην ανάγνωση του πίνακα τμημάτων"), QString(), MessageIcon::Warning);
+        }
+    }
+    ApplicationKeyMap() = KeyMap;
+    T_RetailClientDM::PrepareDriver();
+    JournalStorage() = TJournalStorage{ProgramFolder(), QString(), true};
+}
+
+void TRetailClientDM::SaveParams()
+{
+    T_RetailClientDM::SaveParams();
+    try {
+        const std::pair<QString, const char *> texts[] = {
+            {Params2, "RC_DATA2"},   {DisplayParams, "RC_DISPLAY"}, {AdvDisplayParams, "RC_ADVDISPLAY"},
+            {EftParams, "RC_EFT"},   {Eft2Params, "RC_EFT2"},       {CashTerminalParams, "RC_CASHTERMINAL"},
+            {KeyMap, "RC_KEYS"},
+        };
+        for (const auto &[text, column] : texts)
+            CheckStorableText(text, QString::fromLatin1(column));
+        fb::Transaction transaction(&DataMod->IBase);
+        fb::TransactionGuard guard(transaction);
+        fb::Query query(&transaction,
+                        QStringLiteral("update RETAILCLIENT set   RC_TYPE   = :RC_TYPE,   RC_DATA   = :RC_DATA,   "
+                                       "RC_VAT    = :RC_VAT,   RC_DEP    = :RC_DEP,   RC_DATA2  = :RC_DATA2,   "
+                                       "RC_DISPLAY= :RC_DISPLAY,   RC_ADVDISPLAY= :RC_ADVDISPLAY,   RC_EFT= :RC_EFT,   "
+                                       "RC_EFT2= :RC_EFT2,   RC_CASHTERMINAL = :RC_CASHTERMINAL,   "
+                                       "RC_KEYS   = :RC_KEYS,    RC_SALETYPES = :RC_SALETYPES"));
+        query.setParam(QStringLiteral("RC_TYPE"), ModelCode);
+        query.setParam(QStringLiteral("RC_DATA"), Params);
+        query.setParam(QStringLiteral("RC_VAT"), EncodeVatRates());
+        query.setParam(QStringLiteral("RC_DEP"), EncodeDepartments());
+        query.setParam(QStringLiteral("RC_SALETYPES"), EncodeSaleTypes());
+        for (const auto &[text, column] : texts)
+            query.setParam(QString::fromLatin1(column), text);
+        query.execute();
+        guard.commit();
+    } catch (const std::exception &) {
+        ShowMessageKind(tr("Σφάλμα κατά την καταχώρηση των παραμέτρων"), QString(), MessageIcon::Error);
+    }
+}
+
+bool TRetailClientDM::WriteJournalFile(const QString &name, const QString &content)
+{
+    return fileStored(
+        ReplaceJournalFile(BuildJournalPath(1, name) + name, ConvertCodePage(content, CodePageWindowsGreek)));
+}
+
+bool TRetailClientDM::UpdateJournalFile(const QString &newName, const QString &oldName, const QString &content)
+{
+    return fileStored(UpdateStoredJournalFile(1, newName, oldName, ConvertCodePage(content, CodePageWindowsGreek)));
+}
+
+bool TRetailClientDM::fileStored(int error)
+{
+    if (error == 0)
+        return true;
+    m_lastFileError = error;
+    ShowTransientMessage(tr("Σφάλμα(%1) κατά την καταχώρηση στο αποθηκευτικό μέσο").arg(error), QString(),
+                         MessageIcon::Error);
+    return false;
+}
+
+bool TRetailClientDM::blockFailed()
+{
+    ShowMessageKind(tr("Σφάλμα(%1) κατά την αποθήκευση των φορολογικών αρχείων").arg(m_lastFileError) + lineEnd
+                        + tr("Απαιτείται έλεγχος τεχνικού") + lineEnd + tr("Η λειτουργία του Φ/E διακόπτεται"),
+                    QString(), MessageIcon::Error);
+    return false;
+}
+
+bool TRetailClientDM::BeginJournalBlock(const QString &fileName)
+{
+    JournalTextA.clear();
+    JournalTextB = QStringLiteral("-");
+    if (!fileName.isEmpty())
+        return WriteJournalFile(fileName, QString()) || blockFailed();
+    const QString fiscalNumber = GetFiscalNumber();
+    const qint32 zNumber = GetNextZNumber();
+    const QDateTime deviceTime = GetDeviceDateTime();
+    JournalNameA = JournalFileNameA(fiscalNumber, zNumber, deviceTime);
+    JournalNameB = JournalFileNameB(fiscalNumber, zNumber, deviceTime);
+    return (WriteJournalFile(JournalNameA, QString()) && WriteJournalFile(JournalNameB, JournalTextB))
+           || blockFailed();
+}
+
+bool TRetailClientDM::GrowJournalText(const QString &piece)
+{
+    try {
+        JournalTextA += piece;
+        return true;
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+}
+
+bool TRetailClientDM::writeGatheredAndGrow(const QString &newName, const QString &piece)
+{
+    if (!UpdateJournalFile(newName, JournalNameA, JournalTextA))
+        return false;
+    JournalNameA = newName;
+    return GrowJournalText(piece);
+}
+
+bool TRetailClientDM::AddJournalLine(const QString &line, const QString &fileName)
+{
+    const QString piece = line + lineEnd;
+    if (!fileName.isEmpty()) {
+        if (GrowJournalText(piece))
+            return true;
+        JournalNameA = fileName;
+        return writeGatheredAndGrow(fileName, piece);
+    }
+    if (GetEJournalRestart() != 0)
+        BeginJournalBlock(QString());
+    if (GrowJournalText(piece))
+        return true;
+    return writeGatheredAndGrow(JournalFileNameA(GetFiscalNumber(), GetNextZNumber(), GetDeviceDateTime()), piece);
+}
+
+bool TRetailClientDM::EndJournalBlock(const QString &closingData, qint32 zNumber, const QString &fileName, qint32,
+                                      qint32)
+{
+    Q_UNUSED(zNumber);
+    if (!fileName.isEmpty())
+        return UpdateJournalFile(fileName, fileName, JournalTextA) || blockFailed();
+    const QString fiscalNumber = GetFiscalNumber();
+    const qint32 nextZ = GetNextZNumber();
+    const QDateTime deviceTime = GetDeviceDateTime();
+    const bool closingStored =
+        UpdateJournalFile(JournalFileNameB(fiscalNumber, nextZ, deviceTime), JournalNameB, closingData);
+    const bool textStored = UpdateJournalFile(JournalFileNameA(fiscalNumber, nextZ, deviceTime), JournalNameA, JournalTextA);
+    return (closingStored && textStored) || blockFailed();
+}
+
+bool TRetailClientDM::JournalSpare()
+{
+    return true;
+}
+
+bool TRetailClientDM::JournalState(qint32)
+{
+    return true;
+}
+
+void TRetailClientDM::ShowPosError()
+{
+    if (PosDriver)
+        ShowMessageKind(tr("Σφάλμα POS: %1").arg(PosDriver->LastError.Text), QString(), MessageIcon::Error);
+}
+
+int TRetailClientDM::GetCurrencyDecimals()
+{
+    fb::Query query(&DataMod->IBTransaction, QStringLiteral("SELECT * FROM CURRENCY WHERE CUR_MODE = 1"));
+    query.execute();
+    return query.next() ? int(IntColumn(query, "CUR_DECS")) : 0;
+}

@@ -1,0 +1,408 @@
+#include "T_FiscalDeviceDM.h"
+
+#include "DeviceTableBlobs.h"
+
+#include <devices/fiscal/T_PointOfSalesDM.h>
+#include <devices/peripherals/T_CustomerDisplayDM.h>
+
+#include <core/ui/Dlgs.h>
+
+#include <algorithm>
+#include <exception>
+
+const TArrVatData &DefaultVatRates()
+{
+    static const TArrVatData rates{0.0, 6.5, 13.0, 23.0, 36.0, 0.0};
+    return rates;
+}
+
+const TArrDepData &DefaultDepartments()
+{
+    static const TArrDepData departments = [] {
+        TArrDepData table(6);
+        for (int n = 1; n <= 5; ++n)
+            table[n] = TDepData{n, QStringLiteral("ΤΜΗΜΑ-") + QString::number(n), 1};
+        return table;
+    }();
+    return departments;
+}
+
+T_FiscalDeviceDM::T_FiscalDeviceDM(QObject *parent) : T_TerminalDeviceDM(parent)
+{
+}
+
+T_FiscalDeviceDM::~T_FiscalDeviceDM() = default;
+
+void T_FiscalDeviceDM::CreateDriverByModel()
+{
+    PosDriver.reset();
+    PosDriver = FiscalDriverFactory().Create(ModelCode);
+}
+
+bool T_FiscalDeviceDM::CreateDriver()
+{
+    try {
+        CreateDriverByModel();
+    } catch (const std::exception &error) {
+        LastError = QString::fromLocal8Bit(error.what());
+        return false;
+    }
+    if (!PosDriver) {
+        const TFiscalDriverFactory &factory = FiscalDriverFactory();
+        NoteMissingDriver(factory.Availability(ModelCode), factory.ClassName(ModelCode));
+        return false;
+    }
+    try {
+        T_PointOfSalesDM &driver = *PosDriver;
+        driver.ModelCode = ModelCode;
+        driver.DebugMode = DebugMode ? 1 : 0;
+        driver.Description = Description;
+        driver.DeviceNumber = DeviceNumber;
+        driver.OnConfirmStart = [this] { return ConfirmStart(); };
+        driver.OnModeChanged = [this](quint8 mode) { ModeChanged(mode); };
+        driver.DisplayIdleText = DisplayIdleText;
+        driver.DisplayTimer1 = DisplayTimer1;
+        driver.DisplayTimer2 = DisplayTimer2;
+        driver.PortTrace = PortTrace ? 1 : 0;
+        driver.PrintModeFlags = PrintModeFlags;
+        driver.HeaderLines.SetText(HeaderText);
+        driver.FooterLines.SetText(FooterText);
+        driver.OnLookupItem = [this](const QString &code) { LookupItem(code); };
+        driver.OnLookupDepartment = [this](qint32 department) { LookupDepartment(department); };
+        driver.OnSaleLine = [this](qint32 kind, double quantity, double price, double value) {
+            AddSaleLine(kind, quantity, price, value);
+        };
+        driver.OnSubtotal = [this] { Subtotal(); };
+        driver.OnPayment = [this] { AddPayment(); };
+        driver.OnCloseReceipt = [this](const QString &receiptNo, const QDateTime &dateTime, double total,
+                                       double paid) { CloseReceipt(receiptNo, dateTime, total, paid); };
+        driver.OnCancelReceipt = [this](const QString &text, const QDateTime &dateTime) {
+            CancelReceipt(text, dateTime);
+        };
+        driver.OnErrorShown = [this] { ShowPosError(); };
+        driver.OnTrace = [this](qint32 code, const QString &text, double quantity, double value) {
+            WriteTrace(code, text, quantity, value);
+        };
+        driver.OnSubtotalAdjustment = [this](double amount) { AddSubtotalAdjustment(amount); };
+        driver.OnEJournalBegin = [this](const QString &fileName) { return BeginJournalBlock(fileName); };
+        driver.OnEJournalLine = [this](const QString &line, const QString &fileName) {
+            return AddJournalLine(line, fileName);
+        };
+        driver.OnEJournalStore = [this](const QString &text, qint32 zNumber, const QString &fileName, qint32 value1,
+                                        qint32 value2) {
+            return EndJournalBlock(text, zNumber, fileName, value1, value2);
+        };
+        driver.OnEJournalState = [this](qint32 state) { return JournalState(state); };
+    } catch (const std::exception &error) {
+        LastError = QString::fromLocal8Bit(error.what());
+        return false;
+    }
+    return true;
+}
+
+void T_FiscalDeviceDM::PrepareDriver()
+{
+    if (!PosDriver)
+        return;
+    T_PointOfSalesDM &driver = *PosDriver;
+    if (VatRates.size() > 1)
+        driver.VatRates = VatRates;
+    if (SaleTypes.size() > 1)
+        driver.SaleTypes = SaleTypes;
+    const bool anyRate = driver.VatRates.size() > 1
+                         && std::any_of(driver.VatRates.cbegin() + 1, driver.VatRates.cend(),
+                                        [](double rate) { return rate != 0.0; });
+    if (!anyRate)
+        driver.VatRates = DefaultVatRates();
+    if (Departments.size() > 1)
+        driver.Departments = Departments;
+    const bool anyCategory = driver.Departments.size() > 1
+                             && std::any_of(driver.Departments.cbegin() + 1, driver.Departments.cend(),
+                                            [](const TDepData &department) { return department.VatIndex != 0; });
+    if (!anyCategory)
+        driver.Departments = DefaultDepartments();
+}
+
+bool T_FiscalDeviceDM::OpenDriver()
+{
+    if (!PosDriver)
+        return false;
+    const bool opened =
+        PosDriver->Connect(Params, Params2, DisplayParams, EftParams, AdvDisplayParams, CashTerminalParams, Eft2Params);
+    if (opened && Params.isEmpty())
+        Params = PosDriver->Params;
+    if (!opened)
+        LastError = PosDriver->LastError.Text;
+    return opened;
+}
+
+void T_FiscalDeviceDM::CloseDriver()
+{
+    if (PosDriver) {
+        PosDriver->Disconnect();
+        PosDriver.reset();
+    }
+    T_TerminalDeviceDM::CloseDriver();
+}
+
+void T_FiscalDeviceDM::AfterDeactivate()
+{
+}
+
+bool T_FiscalDeviceDM::TestDriver()
+{
+    return PosDriver && PosDriver->Start();
+}
+
+bool T_FiscalDeviceDM::RunDriver()
+{
+    return PosDriver && PosDriver->CheckConnection();
+}
+
+int T_FiscalDeviceDM::GetStatus() const
+{
+    // A fiscal holder has no terminal driver: the base gives the holder's own code.
+    int code = T_TerminalDeviceDM::GetStatus();
+    if ((code == 0 || code == 1) && PosDriver) {
+        switch (PosDriver->State) {
+        case 2:
+            code = 2;
+            break;
+        case 3:
+            code = 7;
+            break;
+        case 6:
+            code = 8;
+            break;
+        default:
+            break;
+        }
+    }
+    return code;
+}
+
+TDeviceListRow T_FiscalDeviceDM::StatusListRow() const
+{
+    TDeviceListRow row = T_TerminalDeviceDM::StatusListRow();
+    row.FiscalNumber = GetFiscalNumber();
+    row.Version = GetFirmwareVersion();
+    const QDateTime deviceTime = GetDeviceDateTime();
+    if (deviceTime.isValid())
+        row.Date = deviceTime.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    return row;
+}
+
+QString T_FiscalDeviceDM::GetModelName() const
+{
+    return PosDriver ? PosDriver->ModelName : QString();
+}
+
+QByteArray T_FiscalDeviceDM::GetDefaultParams() const
+{
+    return PosDriver ? PosDriver->DefaultParams : QByteArray();
+}
+
+void T_FiscalDeviceDM::LookupItem(const QString &)
+{
+}
+
+void T_FiscalDeviceDM::LookupDepartment(qint32)
+{
+}
+
+void T_FiscalDeviceDM::AddSaleLine(qint32, double, double, double)
+{
+}
+
+void T_FiscalDeviceDM::Subtotal()
+{
+}
+
+void T_FiscalDeviceDM::AddSubtotalAdjustment(double)
+{
+}
+
+void T_FiscalDeviceDM::AddPayment()
+{
+}
+
+bool T_FiscalDeviceDM::BeginJournalBlock(const QString &)
+{
+    return true;
+}
+
+bool T_FiscalDeviceDM::AddJournalLine(const QString &, const QString &)
+{
+    return true;
+}
+
+bool T_FiscalDeviceDM::EndJournalBlock(const QString &, qint32, const QString &, qint32, qint32)
+{
+    return true;
+}
+
+bool T_FiscalDeviceDM::JournalSpare()
+{
+    return true;
+}
+
+bool T_FiscalDeviceDM::JournalState(qint32)
+{
+    return true;
+}
+
+void T_FiscalDeviceDM::CloseReceipt(const QString &, const QDateTime &, double, double)
+{
+}
+
+void T_FiscalDeviceDM::CancelReceipt(const QString &, const QDateTime &)
+{
+}
+
+void T_FiscalDeviceDM::ShowPosError()
+{
+    if (PosDriver)
+        ShowTransientMessage(PosDriver->LastError.Text, QString(), MessageIcon::Error);
+}
+
+void T_FiscalDeviceDM::ShowStatusMessage()
+{
+}
+
+void T_FiscalDeviceDM::WriteTrace(qint32, const QString &, double, double)
+{
+}
+
+TFD_Info T_FiscalDeviceDM::GetInfo()
+{
+    TFD_Info info;
+    const auto fill = [&info](const T_PointOfSalesDM &driver) {
+        info.ModelName = driver.ModelName;
+        info.Mode = driver.Mode;
+        info.ParamFormKind = driver.ParamFormKind;
+    };
+    if (PosDriver) {
+        fill(*PosDriver);
+        return info;
+    }
+    try {
+        // A driver of the model for the moment; PosDriver stays empty.
+        if (const std::unique_ptr<T_PointOfSalesDM> probe = FiscalDriverFactory().Create(ModelCode))
+            fill(*probe);
+    } catch (const std::exception &) {
+        info = TFD_Info();
+    }
+    return info;
+}
+
+bool T_FiscalDeviceDM::DecodeVatRates(const QByteArray &blob)
+{
+    return DecodeVatRatesBlob(blob, VatRates);
+}
+
+QByteArray T_FiscalDeviceDM::EncodeVatRates() const
+{
+    return EncodeVatRatesBlob(VatRates);
+}
+
+bool T_FiscalDeviceDM::DecodeDepartments(const QByteArray &blob)
+{
+    return DecodeDepartmentsBlob(blob, Departments);
+}
+
+QByteArray T_FiscalDeviceDM::EncodeDepartments() const
+{
+    return EncodeDepartmentsBlob(Departments);
+}
+
+bool T_FiscalDeviceDM::DecodeSaleTypes(const QByteArray &blob)
+{
+    return DecodeSaleTypesBlob(blob, SaleTypes);
+}
+
+QByteArray T_FiscalDeviceDM::EncodeSaleTypes() const
+{
+    return EncodeSaleTypesBlob(SaleTypes);
+}
+
+QDateTime T_FiscalDeviceDM::GetDeviceDateTime() const
+{
+    return PosDriver ? PosDriver->DeviceDateTime : QDateTime();
+}
+
+QDateTime T_FiscalDeviceDM::GetOpenedAt() const
+{
+    return PosDriver ? PosDriver->OpenedAt : QDateTime();
+}
+
+QString T_FiscalDeviceDM::GetFirmwareVersion() const
+{
+    return PosDriver ? PosDriver->FirmwareVersion : QString();
+}
+
+QString T_FiscalDeviceDM::GetSoftwareVersion() const
+{
+    return PosDriver ? PosDriver->SoftwareVersion : QString();
+}
+
+QString T_FiscalDeviceDM::GetFiscalNumber() const
+{
+    return PosDriver ? PosDriver->FiscalNumber : QString();
+}
+
+quint8 T_FiscalDeviceDM::GetReceiptOpen() const
+{
+    return PosDriver ? PosDriver->ReceiptOpen : 0;
+}
+
+quint8 T_FiscalDeviceDM::GetDriverMode() const
+{
+    return PosDriver ? PosDriver->Mode : 0;
+}
+
+T_CustomerDisplayDM *T_FiscalDeviceDM::GetOnScreenDisplay() const
+{
+    return PosDriver ? PosDriver->Displays[1].get() : nullptr;
+}
+
+qint32 T_FiscalDeviceDM::GetCommCounter(int index) const
+{
+    if (!PosDriver || index < 0 || index >= int(PosDriver->CommCounters.size()))
+        return 0;
+    return PosDriver->CommCounters[size_t(index)];
+}
+
+quint8 T_FiscalDeviceDM::GetEJournalRestart() const
+{
+    return PosDriver ? PosDriver->EJournalRestart : 0;
+}
+
+qint32 T_FiscalDeviceDM::GetNextZNumber() const
+{
+    return PosDriver && Communicating ? PosDriver->GetNextZNumber() : 0;
+}
+
+bool T_FiscalDeviceDM::AdvancePaper(qint32 lines)
+{
+    return PosDriver && PosDriver->AdvancePaper(lines);
+}
+
+bool T_FiscalDeviceDM::ShowOnCustomerDisplays(const QString &text1, const QString &text2, int flag)
+{
+    return PosDriver && PosDriver->ShowOnCustomerDisplays(text1, text2, flag);
+}
+
+bool T_FiscalDeviceDM::RunXReport()
+{
+    return PosDriver && PosDriver->RunXReport();
+}
+
+bool T_FiscalDeviceDM::RunZReport()
+{
+    return PosDriver && PosDriver->RunZReport();
+}
+
+bool T_FiscalDeviceDM::CheckEftTerminal()
+{
+    return PosDriver && PosDriver->CheckEftTerminal();
+}

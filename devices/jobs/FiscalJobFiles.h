@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+// Where the files of the fiscal jobs live: the export folder, from the setting
+// FiscalJobFolder (environment HESTOVA_FISCAL_JOB_FOLDER first), by default
+// the folder "fiscaljobs" in the program folder; a relative setting is taken
+// under the program folder.
+QString FiscalJobFolder();
+
+// The path of a file a job names. '\' counts as a separator as '/' does; a
+// relative name is taken under the export folder, an absolute one as it
+// stands; subFolder (may be empty) goes between the folder part and the file
+// part of the name.
+QString FiscalJobFilePath(const QString &name, const QString &subFolder);

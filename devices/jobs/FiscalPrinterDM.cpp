@@ -1,0 +1,278 @@
+#include "FiscalPrinterDM.h"
+#include "DatabaseDeviceTables.h"
+
+#include <devices/fiscal/T_PointOfSalesDM.h>
+#include <devices/holders/JournalFiles.h>
+
+#include <core/appfolder.h>
+#include <core/data/DataMod.h>
+#include <core/db/fbquery.h>
+#include <core/db/fbtransaction.h>
+#include <core/numbers/NumberText.h>
+#include <core/text/codepages.h>
+#include <core/text/debugtrace.h>
+#include <core/text/storabletext.h>
+
+#include <QtDebug>
+
+#include <exception>
+#include <new>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString LineEnd = u"\r\n"_s;
+
+} // namespace
+
+TFiscalPrinterDM::TFiscalPrinterDM(QObject *parent)
+    : T_FiscalPrinterDM(parent)
+{
+    CheckOpenReceipt = true;
+}
+
+bool TFiscalPrinterDM::readRow()
+{
+    fb::Query query(&DataMod->IBTransaction,
+        u"select * from fiscalprinter FP,POSSETUP PS "
+        "where FP.fpr_id = :fpr_id AND PS.PS_ID = FP.PS_ID "_s);
+    query.setParam(u"fpr_id"_s, RowId);
+    query.execute();
+    if (!query.next())
+        return false;
+    SetDeviceType(qint32(query.value(u"FPR_TYPE"_s).toLongLong()));
+    Params = query.value(u"FPR_DATA"_s).toByteArray();
+    if (!DecodeVatRates(query.value(u"FPR_VAT"_s).toByteArray()))
+        qWarning("FISCALPRINTER.FPR_VAT ends with a partial record; only the whole records are used");
+    if (!DecodeDepartments(query.value(u"FPR_DEP"_s).toByteArray()))
+        qWarning("FISCALPRINTER.FPR_DEP ends with a partial record; only the whole records are used");
+    DisplayIdleText = query.value(u"PS_SCROLLMESSAGE"_s).toString();
+    DisplayTimer1 = qint32(query.value(u"PS_DISPLAYTIMER"_s).toLongLong() * 1000);
+    DisplayTimer2 = DisplayTimer1;
+    HeaderText = query.value(u"PS_HEADER"_s).toString();
+    FooterText = query.value(u"PS_FOOTER"_s).toString();
+    PortTrace = query.value(u"PS_TRACE"_s).toString() == u"T"_s;
+    PrintModeFlags = qint32(query.value(u"PS_PRINTMODE"_s).toLongLong());
+    DebugMode = DebugSwitch();
+    Description = query.value(u"FPR_DESC"_s).toString();
+    SetPCName(query.value(u"FPR_PCNAME"_s).toString());
+    Params2 = query.value(u"FPR_DATA2"_s).toString();
+    Disabled = query.value(u"FPR_ENABLE"_s).toString() != u"T"_s;
+    TimerInterval = qint32(query.value(u"FPR_TIMER"_s).toLongLong());
+    CheckOpenReceipt = true;
+    ShowDoneMessage = false;
+    query.close();
+    return true;
+}
+
+bool TFiscalPrinterDM::Activate()
+{
+    bool found = false;
+    try {
+        found = DataMod && readRow();
+    } catch (const std::exception &error) {
+        qWarning() << "FISCALPRINTER row" << RowId << error.what();
+    }
+    if (!found) {
+        Active = false;
+        LastError = tr("Δεν βρέθηκε ο φορολογικός εκτυπωτής %1 (FISCALPRINTER, POSSETUP)").arg(RowId);
+        return false;
+    }
+    return T_FiscalPrinterDM::Activate();
+}
+
+void TFiscalPrinterDM::PrepareDriver()
+{
+    T_FiscalPrinterDM::PrepareDriver();
+    JournalStorage() = TJournalStorage { ProgramFolder(), QString(), true };
+    if (!DataMod)
+        return;
+    try {
+        TArrVatData rates = ReadDatabaseVatRates(DataMod->IBTransaction);
+        TArrDepData departments = ReadDatabaseDepartments(DataMod->IBTransaction);
+        if (PosDriver) {
+            PosDriver->VatRates = std::move(rates);
+            PosDriver->Departments = std::move(departments);
+        }
+    } catch (const std::exception &error) {
+        qWarning() << "VAT and departments for the fiscal printer:" << error.what();
+    }
+}
+
+void TFiscalPrinterDM::SaveParams()
+{
+    T_FiscalPrinterDM::SaveParams();
+    try {
+        CheckStorableText(Description, u"FPR_DESC"_s);
+        CheckStorableText(PCName, u"FPR_PCNAME"_s);
+        CheckStorableText(Params2, u"FPR_DATA2"_s);
+        fb::Transaction transaction(&DataMod->IBase);
+        fb::TransactionGuard guard(transaction);
+        fb::Query query(&transaction,
+            u"update FISCALPRINTER set   FPR_TYPE   = :FPR_TYPE,   FPR_DATA   = :FPR_DATA,   "
+            "FPR_VAT    = :FPR_VAT,   FPR_DEP    = :FPR_DEP,   FPR_DESC   = :FPR_DESC,   "
+            "FPR_PCNAME = :FPR_PCNAME,   FPR_DATA2  = :FPR_DATA2,   FPR_ENABLE = :FPR_ENABLE,   "
+            "FPR_TIMER  = :FPR_TIMER where   FPR_ID = :FPR_ID "_s);
+        query.setParam(u"FPR_TYPE"_s, ModelCode);
+        query.setParam(u"FPR_DATA"_s, Params);
+        query.setParam(u"FPR_VAT"_s, EncodeVatRates());
+        query.setParam(u"FPR_DEP"_s, EncodeDepartments());
+        query.setParam(u"FPR_DESC"_s, Description);
+        query.setParam(u"FPR_PCNAME"_s, PCName);
+        query.setParam(u"FPR_DATA2"_s, Params2);
+        query.setParam(u"FPR_ENABLE"_s, QString(FlagChar(!Disabled, u'T')));
+        query.setParam(u"FPR_TIMER"_s, TimerInterval);
+        query.setParam(u"FPR_ID"_s, RowId);
+        query.execute();
+        guard.commit();
+    } catch (const std::exception &) {
+        if (Prompts.ShowModal)
+            Prompts.ShowModal(tr("Σφάλμα κατά την καταχώρηση των παραμέτρων"), MessageIcon::Error);
+    }
+}
+
+bool TFiscalPrinterDM::FetchNextJob()
+{
+    const bool held = T_FiscalPrinterDM::FetchNextJob();
+    if (!DataMod)
+        return held;
+    try {
+        fb::Transaction transaction(&DataMod->IBase);
+        transaction.setParams({ u"read_committed"_s, u"rec_version"_s, u"nowait"_s });
+        transaction.setDefaultAction(fb::Transaction::EndAction::Rollback);
+        fb::TransactionGuard guard(transaction);
+        fb::Query next(&transaction,
+            u"SELECT FIRST 1 FJ_ID, FJ_DATA FROM FISCALPRINTJOB "
+            "WHERE FPR_ID = :FPR_ID ORDER BY FJ_DATE, FJ_ID"_s);
+        next.setParam(u"FPR_ID"_s, RowId);
+        next.execute();
+        if (!next.next())
+            return held;
+        const qint64 id = next.asInt64(0);
+        const QString job = next.isNull(1) ? QString() : next.asString(1);
+        next.close();
+        fb::Query remove(&transaction, u"delete from FISCALPRINTJOB where FJ_ID = :OLD_FJ_ID"_s);
+        remove.setParam(u"OLD_FJ_ID"_s, id);
+        remove.execute();
+        if (remove.rowsAffected() != 1)
+            return held; // someone else removed it meanwhile
+        guard.commit();
+        // Only a job whose row is gone for good runs: it cannot be taken twice.
+        JobText += job;
+        return true;
+    } catch (const std::exception &error) {
+        qWarning() << "fiscal printer" << RowId << "could not take its next job:" << error.what();
+        return held;
+    }
+}
+
+bool TFiscalPrinterDM::fileStored(int error, const QString &message)
+{
+    if (error == 0)
+        return true;
+    m_lastFileError = error;
+    if (Prompts.Notify)
+        Prompts.Notify(message.arg(error), MessageIcon::Error);
+    return false;
+}
+
+bool TFiscalPrinterDM::WriteJournalFile(const QString &name, const QString &content)
+{
+    const QByteArray bytes = ConvertCodePage(content, CodePageWindowsGreek);
+    bool stored = fileStored(ReplaceJournalFile(BuildJournalPath(1, name) + name, bytes),
+        tr("Σφάλμα(%1) κατά την καταχώρηση στο αποθηκευτικό μέσο"));
+    if (!BuildJournalPath(2, QString()).isEmpty()) {
+        stored = fileStored(ReplaceJournalFile(BuildJournalPath(2, name) + name, bytes),
+                     tr("Σφάλμα(%1) κατά την καταχώρηση στο εναλλακτικό μέσο"))
+            && stored;
+    }
+    return stored;
+}
+
+bool TFiscalPrinterDM::UpdateJournalFile(
+    const QString &newName, const QString &oldName, const QString &content)
+{
+    const QByteArray bytes = ConvertCodePage(content, CodePageWindowsGreek);
+    bool stored = fileStored(UpdateStoredJournalFile(1, newName, oldName, bytes),
+        tr("Σφάλμα(%1) κατά την καταχώρηση στο αποθηκευτικό μέσο"));
+    if (!BuildJournalPath(2, QString()).isEmpty()) {
+        stored = fileStored(UpdateStoredJournalFile(2, newName, oldName, bytes),
+                     tr("Σφάλμα(%1) κατά την καταχώρηση στο εναλλακτικό αποθηκευτικό μέσο"))
+            && stored;
+    }
+    return stored;
+}
+
+bool TFiscalPrinterDM::blockFailed()
+{
+    if (Prompts.ShowModal) {
+        Prompts.ShowModal(tr("Σφάλμα(%1) κατά την αποθήκευση των φορολογικών αρχείων").arg(m_lastFileError)
+                + LineEnd + tr("Απαιτείται έλεγχος τεχνικού") + LineEnd
+                + tr("Η λειτουργία του Φ/E διακόπτεται"),
+            MessageIcon::Error);
+    }
+    return false;
+}
+
+QString TFiscalPrinterDM::JournalTextA() const
+{
+    QString text;
+    for (const QString &line : JournalLines)
+        text += line + LineEnd;
+    return text;
+}
+
+bool TFiscalPrinterDM::BeginJournalBlock(const QString &)
+{
+    JournalLines.clear();
+    JournalTextB = u"-"_s;
+    const QString fiscalNumber = GetFiscalNumber();
+    const qint32 zNumber = GetNextZNumber();
+    const QDateTime deviceTime = GetDeviceDateTime();
+    JournalNameA = JournalFileNameA(fiscalNumber, zNumber, deviceTime);
+    JournalNameB = JournalFileNameB(fiscalNumber, zNumber, deviceTime);
+    // The empty "a" file and the "b" file holding "-" mark an open block on the medium.
+    return (WriteJournalFile(JournalNameA, QString()) && WriteJournalFile(JournalNameB, JournalTextB))
+        || blockFailed();
+}
+
+bool TFiscalPrinterDM::AddJournalLine(const QString &line, const QString &)
+{
+    try {
+        JournalLines.append(line);
+        return true;
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+}
+
+bool TFiscalPrinterDM::EndJournalBlock(const QString &closingData, qint32, const QString &, qint32, qint32)
+{
+    // Names made now: a Z number or date that changed during the block moves the pair.
+    const QString fiscalNumber = GetFiscalNumber();
+    const qint32 zNumber = GetNextZNumber();
+    const QDateTime deviceTime = GetDeviceDateTime();
+    bool stored
+        = UpdateJournalFile(JournalFileNameB(fiscalNumber, zNumber, deviceTime), JournalNameB, closingData);
+    QString text;
+    try {
+        text = JournalTextA();
+    } catch (const std::bad_alloc &) {
+        m_lastFileError = -1;
+        return blockFailed();
+    }
+    stored = UpdateJournalFile(JournalFileNameA(fiscalNumber, zNumber, deviceTime), JournalNameA, text)
+        && stored;
+    return stored || blockFailed();
+}
+
+bool TFiscalPrinterDM::JournalSpare()
+{
+    return true;
+}
+
+bool TFiscalPrinterDM::JournalState(qint32)
+{
+    return true;
+}

@@ -1,0 +1,408 @@
+#include "jobtestsupport.h"
+
+#include <devices/jobs/FiscalJobFiles.h>
+
+#include <Libs/Drivers/fiscal/test/TTestPosDM.h>
+#include <devices/tests/RecordingPosDM.h>
+
+#include <core/text/codepages.h>
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The export folder in a temporary folder for the test's lifetime, and the
+// locale put back afterwards.
+class JobFilesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_previousFolder = qgetenv("HESTOVA_FISCAL_JOB_FOLDER");
+        m_hadFolder = qEnvironmentVariableIsSet("HESTOVA_FISCAL_JOB_FOLDER");
+        qputenv("HESTOVA_FISCAL_JOB_FOLDER", m_dir.path().toUtf8());
+    }
+    void TearDown() override
+    {
+        if (m_hadFolder)
+            qputenv("HESTOVA_FISCAL_JOB_FOLDER", m_previousFolder);
+        else
+            qunsetenv("HESTOVA_FISCAL_JOB_FOLDER");
+        QLocale::setDefault(m_locale);
+    }
+
+    QString folder() const { return m_dir.path(); }
+    QByteArray fileBytes(const QString &relative) const
+    {
+        QFile file(m_dir.filePath(relative));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+    QStringList fileLines(const QString &relative) const
+    {
+        QStringList lines = ConvertCodePage(fileBytes(relative), CodePageWindowsGreek).split(u"\r\n"_s);
+        if (!lines.isEmpty() && lines.last().isEmpty())
+            lines.removeLast();
+        return lines;
+    }
+    void writeFile(const QString &relative, const QByteArray &bytes) const
+    {
+        QFile file(m_dir.filePath(relative));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_previousFolder;
+    bool m_hadFolder = false;
+    QLocale m_locale;
+};
+
+class JobRunnerTest : public JobFilesTest
+{
+protected:
+    JobPosDM driver;
+    TestJobRunner runner { &driver };
+
+    FiscalJobState run(const QString &job)
+    {
+        runner.JobText = job;
+        return runner.RunJobText();
+    }
+};
+
+TEST_F(JobRunnerTest, OnlyDirectivesRunAndAnEmptyDirectiveEndsTheJob)
+{
+    EXPECT_EQ(run(u"<%XREPORT><%><%ZREPORT>"_s), FiscalJobDone);
+    EXPECT_EQ(driver.calls, QStringList { u"PrintXReport"_s });
+    EXPECT_TRUE(runner.JobText.isEmpty());
+    EXPECT_EQ(runner.finished, 1);
+
+    driver.calls.clear();
+    EXPECT_EQ(run(u"some text\r\n<%XREPORT> more text, <% and an unclosed ZREPORT"_s), FiscalJobDone);
+    EXPECT_EQ(driver.calls, QStringList { u"PrintXReport"_s });
+
+    driver.calls.clear();
+    EXPECT_EQ(run(u"<%,1,2><%XREPORT>"_s), FiscalJobDone);
+    EXPECT_EQ(driver.calls, QStringList { u"PrintXReport"_s });
+    EXPECT_TRUE(runner.questions.isEmpty());
+    EXPECT_TRUE(runner.notices.isEmpty());
+}
+
+TEST_F(JobRunnerTest, TheCommandIsUpperCasedTrimmedAndItsBlanksReduced)
+{
+    EXPECT_EQ(run(u"<%  sale   item ,x,,1,1.00,1.00,Α,1>"_s), FiscalJobDone);
+    ASSERT_EQ(driver.calls, QStringList { u"SellItem"_s });
+    EXPECT_EQ(driver.lines.at(0).Description, u"x"_s);
+}
+
+TEST_F(JobRunnerTest, AnUnknownCommandIsASyntaxErrorWithoutAQuestion)
+{
+    EXPECT_EQ(run(u"<%FOO><%XREPORT>"_s), FiscalJobSyntaxError);
+    EXPECT_TRUE(driver.calls.isEmpty());
+    EXPECT_TRUE(runner.questions.isEmpty());
+    ASSERT_EQ(runner.notices.size(), 1);
+    EXPECT_TRUE(runner.notices.at(0).startsWith(u"Συντακτικό σφάλμα στην εκτέλεση της εντολής.\r\n"_s));
+    EXPECT_TRUE(runner.notices.at(0).endsWith(u"(FOO)"_s));
+    EXPECT_EQ(runner.icons.at(0), MessageIcon::Warning);
+    EXPECT_TRUE(runner.JobText.isEmpty());
+}
+
+TEST_F(JobRunnerTest, AFailingCommandRepeatsUntilTheOperatorStops)
+{
+    RecordingPosDM failing;
+    failing.VatRates = { 0.0, 24.0 };
+    failing.Departments.resize(2);
+    failing.Departments[1].VatIndex = 1;
+    failing.lineResult = false;
+    TestJobRunner recordingRunner(&failing);
+    recordingRunner.answers = { mrNo, mrNo, mrYes };
+    recordingRunner.JobText = u"<%SALE ITEM,X,,1,2.00,2.00,Α,1><%XREPORT>"_s;
+    EXPECT_EQ(recordingRunner.RunJobText(), FiscalJobRefused);
+    EXPECT_EQ(failing.sent.size(), 3);
+    EXPECT_EQ(recordingRunner.questions.size(), 3);
+    EXPECT_TRUE(recordingRunner.questions.at(0).startsWith(
+        u"Σφάλμα στην επικοινωνία με το ταμειακό σύστημα\r\n(SALE ITEM"_s));
+    EXPECT_TRUE(recordingRunner.questions.at(0).endsWith(u"Να διακοπεί η διαδικασία;"_s));
+    EXPECT_FALSE(failing.calls.contains(u"PrintXReport"_s));
+    EXPECT_EQ(recordingRunner.notices, QStringList { u"Η εντολή απορρίφθηκε"_s });
+    EXPECT_TRUE(recordingRunner.JobText.isEmpty());
+}
+
+TEST_F(JobRunnerTest, TheDriversErrorTextIsInTheQuestion)
+{
+    driver.VatRates.clear();
+    runner.answers = { mrYes };
+    EXPECT_EQ(run(u"<%SALE ITEM,X,,1,2.00,2.00,Α,1>"_s), FiscalJobRefused);
+    ASSERT_EQ(runner.questions.size(), 1);
+    EXPECT_EQ(runner.questions.at(0),
+        u"Σφάλμα στην εκτέλεση της εντολής \r\n(SALE ITEM,X,,1,2.00,2.00,Α,1)\r\n"
+        "Δεν έχει δηλωθεί κατηγορία ΦΠΑ στο είδος\r\nΝα διακοπεί η διαδικασία;"_s);
+}
+
+TEST_F(JobRunnerTest, AnOpenReceiptPostponesTheJobUntouched)
+{
+    runner.CheckOpenReceipt = true;
+    driver.receiptOpen = 1;
+    runner.answers = { mrNo };
+    const QString job = u"<%XREPORT><%ZREPORT>"_s;
+    EXPECT_EQ(run(job), FiscalJobPostponed);
+    EXPECT_EQ(runner.JobText, job);
+    EXPECT_EQ(runner.finished, 0);
+    EXPECT_EQ(runner.questions, QStringList { u"Υπάρχει ανοικτή απόδειξη. Να διακοπεί η διαδικασία;"_s });
+
+    // Refused at the start: the open receipt is offered for issue, then for voiding.
+    runner.answers = { mrYes, mrNo, mrYes };
+    runner.questions.clear();
+    EXPECT_EQ(runner.RunJobText(), FiscalJobRefused);
+    EXPECT_EQ(runner.questions,
+        QStringList({ u"Υπάρχει ανοικτή απόδειξη. Να διακοπεί η διαδικασία;"_s,
+            u"Υπάρχει ανοικτή απόδειξη. Να εκδοθεί;"_s, u"Υπάρχει ανοικτή απόδειξη. Να ακυρωθεί;"_s }));
+    EXPECT_EQ(driver.calls, QStringList { u"CancelReceipt"_s });
+    EXPECT_TRUE(runner.JobText.isEmpty());
+    EXPECT_EQ(runner.finished, 1);
+}
+
+TEST_F(JobRunnerTest, ACommandThatMustWaitForTheReceiptIsRepeated)
+{
+    driver.receiptOpen = 1;
+    runner.answers = { mrNo, mrYes };
+    EXPECT_EQ(run(u"<%OPEN DRAWER><%ZREPORT><%XREPORT>"_s), FiscalJobRefused);
+    EXPECT_EQ(driver.calls, QStringList { u"OpenDrawer"_s });
+    EXPECT_EQ(runner.questions.size(), 2);
+}
+
+TEST_F(JobRunnerTest, NumbersUseThePointWhateverTheLocale)
+{
+    for (const QLocale::Language language : { QLocale::English, QLocale::Greek }) {
+        QLocale::setDefault(QLocale(language));
+        EXPECT_DOUBLE_EQ(runner.JobTextToFloat(u"1.5"_s, 0), 1.5);
+        EXPECT_DOUBLE_EQ(runner.JobTextToFloat(u"abc"_s, 7), 7);
+        EXPECT_DOUBLE_EQ(runner.JobTextToFloat(QString(), 1), 1);
+    }
+    EXPECT_EQ(runner.JobTextToInt(u" 12 "_s, 0), 12);
+    EXPECT_EQ(runner.JobTextToInt(u"1x"_s, 3), 3);
+}
+
+// One directive and what it makes the driver do.
+struct DirectiveCase
+{
+    const char16_t *directive;
+    FiscalJobState state;
+    QStringList calls;
+};
+
+class DirectiveTest : public JobRunnerTest, public ::testing::WithParamInterface<DirectiveCase>
+{
+};
+
+TEST_P(DirectiveTest, SendsWhatTheCommandMeans)
+{
+    EXPECT_EQ(run(QString::fromUtf16(GetParam().directive)), GetParam().state);
+    EXPECT_EQ(driver.calls, GetParam().calls);
+    if (GetParam().state != FiscalJobSyntaxError) {
+        EXPECT_TRUE(runner.notices.isEmpty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, DirectiveTest,
+    ::testing::Values(
+        DirectiveCase { u"<%SALE ITEM,X,,-1,2.00,-2.00,Α,1>", FiscalJobDone, { u"ReturnItem"_s } },
+        DirectiveCase { u"<%SALE ITEM,X,,1,2.00,-2.00,Α,1>", FiscalJobDone, { u"ItemDiscount"_s } },
+        DirectiveCase { u"<%SALE ITEM,X,,1,0,0,Α,1>", FiscalJobDone, { u"SellItem"_s } },
+        DirectiveCase { u"<%VOID ITEM,X,,1,2.00,2.00,Α,1>", FiscalJobDone, { u"VoidItem"_s } },
+        DirectiveCase { u"<%REFUND ITEM,X,,1,2.00,2.00,Α,1>", FiscalJobDone, { u"ReturnItem"_s } },
+        DirectiveCase { u"<%DISCOUNT ITEM,Έκπτωση,0.00005,Α>", FiscalJobDone, {} },
+        DirectiveCase { u"<%DISCOUNT ITEM,Έκπτωση,-1.00,Α>", FiscalJobDone, { u"ItemMarkup"_s } },
+        DirectiveCase { u"<%UPLIFT ITEM,Χ,-1.00,Α>", FiscalJobDone, {} },
+        DirectiveCase { u"<%ZREPORT12>", FiscalJobDone, { u"PrintZReportNo 12"_s } },
+        DirectiveCase { u"<%ZREPORTAB>", FiscalJobSyntaxError, {} },
+        DirectiveCase { u"<%ZREPORT>", FiscalJobDone, { u"PrintZReport"_s } },
+        DirectiveCase { u"<%XREPORT05>", FiscalJobDone, { u"PrintXReportNo 5"_s } },
+        DirectiveCase { u"<%REPORT X3,x.txt>", FiscalJobSyntaxError, {} },
+        DirectiveCase { u"<%CLOSE RECEIPT,2>", FiscalJobDone, { u"EndReceipt"_s } },
+        DirectiveCase { u"<%CLOSE RECEIPT>", FiscalJobDone, { u"CloseReceiptCash"_s } },
+        DirectiveCase { u"<%PAYMENT,0,1>", FiscalJobDone, {} },
+        DirectiveCase { u"<%PAYMENT,2.20,x,,,,1>", FiscalJobDone, { u"Payment [] 1 0 0 2.2"_s } },
+        DirectiveCase { u"<%PRINT COMMENT,Γεια,5>", FiscalJobDone, { u"PrintTextLine 1 Γεια"_s } },
+        DirectiveCase { u"<%PRINT COMMENT,Γεια,3>", FiscalJobDone, { u"PrintTextLine 3 Γεια"_s } },
+        DirectiveCase { u"<%PRINTER FEED>", FiscalJobDone, { u"FeedPaper 1"_s } },
+        DirectiveCase { u"<%PRINTER FEED,0>", FiscalJobDone, { u"FeedPaper 0"_s } },
+        DirectiveCase { u"<%SET MODE,a>", FiscalJobSyntaxError, {} },
+        DirectiveCase { u"<%SET MODE,3>", FiscalJobDone, { u"SetMode 3"_s } },
+        DirectiveCase { u"<%SET CLERK>", FiscalJobDone, { u"SetClerk 1"_s } },
+        DirectiveCase { u"<%REPORT CLERK,x>", FiscalJobDone, { u"PrintClerkReport 1"_s } },
+        DirectiveCase { u"<%GET PLU,x>", FiscalJobSyntaxError, {} },
+        DirectiveCase { u"<%SET PLU,12,ΓΑΛΑ,1,'1,10',,0>", FiscalJobDone, { u"ProgramPlu 12"_s } },
+        DirectiveCase { u"<%SET PLU,12,ΓΑΛΑ,x,1.10>", FiscalJobSyntaxError, {} },
+        DirectiveCase { u"<%SET DEPARTMENT,2,ΤΡΟΦΙΜΑ>", FiscalJobDone, { u"ProgramDepartments 2"_s } },
+        DirectiveCase { u"<%OPEN INVOICE,Α,123,Πελάτης>", FiscalJobDone, { u"OpenInvoice Πελάτης"_s } }));
+
+TEST_F(JobRunnerTest, SaleLineFieldsFillTheLine)
+{
+    EXPECT_EQ(
+        run(u"<%SALE ITEM,ΓΑΛΑ,,,1.10,1.10,Α,1,7><%SALE ITEM,Y,,1,1,1,Α,x,5><%SALE ITEM,Z,,2,1.10,2.20,Α,1,x>"_s),
+        FiscalJobDone);
+    ASSERT_EQ(driver.lines.size(), 3);
+    EXPECT_EQ(driver.lines.at(0).Quantity, 1.0);
+    EXPECT_EQ(driver.lines.at(0).DeviceDepartment, 7);
+    EXPECT_EQ(driver.lines.at(1).DeviceDepartment, 0); // department not a number: neither is read
+    EXPECT_EQ(driver.lines.at(2).Department, 1);
+    EXPECT_EQ(driver.lines.at(2).DeviceDepartment, 0);
+    EXPECT_EQ(driver.lines.at(2).Quantity, 2.0);
+}
+
+TEST_F(JobRunnerTest, SetPluCutsTheNameTo39Characters)
+{
+    const QString name(50, u'Α');
+    EXPECT_EQ(run(u"<%SET PLU,3,"_s + name + u",1,1.10,,4>"_s), FiscalJobDone);
+    ASSERT_EQ(driver.programmedPlus.size(), 1);
+    EXPECT_EQ(driver.programmedPlus.at(0).Description, name.left(39));
+    EXPECT_DOUBLE_EQ(driver.programmedPlus.at(0).Price, 1.10);
+    EXPECT_EQ(driver.programmedPlus.at(0).PluFlags, 4);
+}
+
+TEST_F(JobRunnerTest, ReportX1TotalsDepartmentsByVatCategoryUnderACommaLocale)
+{
+    QLocale::setDefault(QLocale(QLocale::Greek));
+    driver.DepartmentCount = 2;
+    driver.Departments[2].VatIndex = 1;
+    driver.departments[1].Figures1.Amount1 = 124.00;
+    EXPECT_EQ(run(u"<%REPORT X1,vat\\x1.txt>"_s), FiscalJobDone);
+    EXPECT_EQ(fileLines(u"vat/x1.txt"_s),
+        QStringList({ u"  1, 24,    124.00,    100.00,     24.00"_s,
+            u"  2, 13,      0.00,      0.00,      0.00"_s, u"  3,  6,      0.00,      0.00,      0.00"_s }));
+}
+
+TEST_F(JobRunnerTest, ReportDepartmentTakesTheVatOfTheDriversTablesUnderACommaLocale)
+{
+    QLocale::setDefault(QLocale(QLocale::Greek));
+    driver.departments[1].Name = u"ΓΑΛΑ"_s;
+    driver.departments[2].Name = u"ΨΩΜΙ"_s;
+    driver.Departments[2].VatIndex = 0;
+    EXPECT_EQ(run(u"<%REPORT DEPARTMENT,dep.txt,1,2>"_s), FiscalJobDone);
+    EXPECT_EQ(fileLines(u"dep.txt"_s),
+        QStringList({ u"  1,ΓΑΛΑ                ,Α,24.0"_s, u"  2,ΨΩΜΙ                , ,-1.0"_s }));
+}
+
+TEST_F(JobRunnerTest, ReportX8WritesTheHoursOfTheDay)
+{
+    EXPECT_EQ(run(u"<%REPORT X8,hours.txt>"_s), FiscalJobDone);
+    const QStringList lines = fileLines(u"hours.txt"_s);
+    ASSERT_EQ(lines.size(), 24);
+    EXPECT_EQ(lines.first(), u"00:00,    2,     10.50"_s);
+    EXPECT_EQ(lines.last(), u"23:00,   48,    252.00"_s);
+}
+
+TEST_F(JobRunnerTest, ReportPluWritesOneLinePerPlu)
+{
+    QLocale::setDefault(QLocale(QLocale::Greek));
+    for (int n = 1; n <= 3; ++n) {
+        TOnlineItemRec plu;
+        plu.Description = n == 1 ? u"ΓΑΛΑ"_s : u"ΨΩΜΙ"_s;
+        plu.Department = 1;
+        plu.Price = 1.10;
+        driver.plus.insert(n, plu);
+    }
+    EXPECT_EQ(run(u"<%REPORT PLU,plu.txt,1,3>"_s), FiscalJobDone);
+    const QStringList lines = fileLines(u"plu.txt"_s);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines.at(0), u"  1,ΓΑΛΑ                          , 1,    1.10, ,    0"_s);
+
+    // A PLU that cannot be read writes no file and asks.
+    driver.plus.remove(1);
+    runner.answers = { mrYes };
+    EXPECT_EQ(run(u"<%REPORT PLU,plu.txt,1,3>"_s), FiscalJobRefused);
+    EXPECT_FALSE(QFile::exists(QDir(folder()).filePath(u"plu.txt"_s)));
+}
+
+TEST_F(JobRunnerTest, ReportZNoLeavesNoTraceOfAnOlderFile)
+{
+    writeFile(u"z.txt"_s, QByteArray(2000, 'x'));
+    driver.zTotals.VatA = 24.5;
+    driver.zTotals.ReceiptCount = 17;
+    driver.zTotals.ZDateTime = QDateTime(QDate(2024, 3, 14), QTime(21, 5));
+    EXPECT_EQ(run(u"<%REPORT ZNO,z.txt,7>"_s), FiscalJobDone);
+    const QStringList lines = fileLines(u"z.txt"_s);
+    ASSERT_EQ(lines.size(), 12);
+    EXPECT_EQ(lines.at(0), u"Αριθμός Ζ         : 7"_s);
+    EXPECT_EQ(lines.at(1), u"Ημερομηνία έκδοσης: 14/03/2024 - 21:05"_s);
+    EXPECT_TRUE(lines.at(2).endsWith(QLocale().toString(24.5, 'f', 2)));
+    EXPECT_EQ(lines.at(9), u"ΑΡΙΘΜΟΣ ΣΥΝΟΛΙΚΩΝ ΑΠΟΔΕΙΞΕΩΝ : 17"_s);
+    EXPECT_FALSE(fileBytes(u"z.txt"_s).contains('x'));
+}
+
+TEST_F(JobRunnerTest, ExportNamesFollowTheJobsCodePage)
+{
+    driver.FiscalNumber = u"ABC12345678"_s;
+    driver.CategoryCount = 1;
+    driver.departments[1].Name = u"ΓΑΛΑ"_s;
+    runner.CodePage = u"437"_s;
+    EXPECT_EQ(run(u"<%REPORT CATEGORIES,cat.txt,1,1><%REPORT FISCALNUMBER,sub\\fn.txt>"_s), FiscalJobDone);
+    EXPECT_EQ(fileBytes(u"cat.txt"_s),
+        "  1," + ConvertCodePage(u"ΓΑΛΑ"_s.leftJustified(20), CodePageDosGreek) + "\r\n");
+    EXPECT_EQ(fileBytes(u"sub/fn.txt"_s), "ABC12345678\r\n");
+}
+
+TEST_F(JobRunnerTest, AnExportThatCannotBeWrittenEndsTheJob)
+{
+    writeFile(u"blocker"_s, "a file, not a folder");
+    const QString target = QDir(folder()).filePath(u"blocker/x8.txt"_s);
+    EXPECT_EQ(run(u"<%REPORT X8,"_s + target + u"><%XREPORT>"_s), FiscalJobSyntaxError);
+    ASSERT_EQ(runner.notices.size(), 2);
+    EXPECT_EQ(runner.notices.at(0), u"H δημιουργία του αρχείου "_s + target + u" απέτυχε"_s);
+    EXPECT_TRUE(runner.notices.at(1).startsWith(u"Συντακτικό σφάλμα"_s));
+    EXPECT_FALSE(driver.calls.contains(u"PrintXReport"_s));
+}
+
+TEST_F(JobRunnerTest, ProgrammingFilesProgramEveryLine)
+{
+    writeFile(u"plu.txt"_s, "12,\xc3\xc1\xcb\xc1,1,1.10,,0\r\n\r\n   \r\n13,X,2,2.5,,1");
+    EXPECT_EQ(run(u"<%PROGRAM PLU,plu.txt>"_s), FiscalJobDone);
+    ASSERT_EQ(driver.programmedPlus.size(), 2);
+    EXPECT_EQ(driver.programmedPlus.at(0).Description, u"ΓΑΛΑ"_s);
+    EXPECT_EQ(driver.programmedPlus.at(1).PluNumber, 13);
+    EXPECT_EQ(driver.programmedPlus.at(1).PluFlags, 1);
+
+    writeFile(u"dep.txt"_s, "1,ΑΛΛΑ\n2,x\r");
+    EXPECT_EQ(run(u"<%PROGRAM DEPARTMENT,dep.txt>"_s), FiscalJobDone);
+    EXPECT_EQ(driver.programmedDepartments.size(), 1); // LF alone does not end a line: "ΑΛΛΑ2" is its name
+}
+
+TEST_F(JobRunnerTest, AMissingProgrammingFileIsNamed)
+{
+    EXPECT_EQ(run(u"<%PROGRAM PLU,missing.txt>"_s), FiscalJobSyntaxError);
+    ASSERT_EQ(runner.notices.size(), 2);
+    EXPECT_EQ(runner.notices.at(0), u"Δεν βρέθηκε το αρχείο :missing.txt"_s);
+    EXPECT_TRUE(runner.notices.at(1).endsWith(u"(PROGRAM PLU,missing.txt)"_s));
+}
+
+TEST_F(JobFilesTest, FileNamesAreTakenUnderTheExportFolder)
+{
+    EXPECT_EQ(FiscalJobFilePath(u"a\\b\\c.txt"_s, QString()), QDir(folder()).filePath(u"a/b/c.txt"_s));
+    EXPECT_EQ(FiscalJobFilePath(u"a\\c.txt"_s, u"sub"_s), QDir(folder()).filePath(u"a/sub/c.txt"_s));
+    EXPECT_EQ(FiscalJobFilePath(u"/tmp/x/c.txt"_s, QString()), u"/tmp/x/c.txt"_s);
+}
+
+TEST_F(JobFilesTest, JobsRunOnTheTestDevice)
+{
+    TTestPosDM device;
+    device.VatRates = { 0.0, 24.0 };
+    device.Departments.resize(2);
+    device.Departments[1].VatIndex = 1;
+    TestJobRunner runner(&device);
+    runner.JobText = u"<%OPEN RECEIPT><%SALE ITEM,ΓΑΛΑ,,2,1.10,2.20,Α,1><%PAYMENT,2.20,1><%CLOSE RECEIPT>"_s;
+    runner.ShowDoneMessage = true;
+    EXPECT_EQ(runner.RunJobText(), FiscalJobDone);
+    EXPECT_EQ(runner.notices, QStringList { u"Η εντολή εκτελέσθηκε"_s });
+}
+
+} // namespace
