@@ -193,6 +193,15 @@ TEST_F(PrintFormEngineTest, TextPrinterGetsOneRawJobInItsCodePage)
     EXPECT_TRUE(messages.isEmpty());
 }
 
+TEST_F(PrintFormEngineTest, GraphicFormOnAPrinterWithoutGraphicsPrintsRawText)
+{
+    addForm(2, 1, {"#", "ΓΡΑΦΙΚΗ", "#", "#", "#", "#"}, {}, true);
+    ASSERT_TRUE(print(1, 1, TextPrinter, 2));
+    ASSERT_EQ(rawJobs.size(), 1u);
+    EXPECT_EQ(rawJobs[0].Data, ConvertCodePage(QStringLiteral("ΓΡΑΦΙΚΗ\r\n"), CodePageDosGreek));
+    EXPECT_FALSE(QDir(ProgramFolder()).exists(QStringLiteral("_Invoices")));
+}
+
 TEST_F(PrintFormEngineTest, FiscalPrinterNameQueuesOneJobWithTheUnconvertedText)
 {
     ASSERT_TRUE(print(1, 1, FiscalPrinter, 0));
