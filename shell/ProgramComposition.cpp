@@ -13,6 +13,7 @@
 #include <framework/recordforms/VatForm.h>
 #include <framework/users/UserForms.h>
 #include <items/forms/ItemsRegistration.h>
+#include <printforms/engine/PrintFormsRegistration.h>
 #include <reports/ReportsRegistration.h>
 #include <reports/printers/PrinterForms.h>
 #include <shell/mainwindow/MainMenus.h>
@@ -39,6 +40,7 @@ void ComposeProgram()
     RegisterProgramForms(FormRegistry());
     InstallOutputHooks();
     InstallItemsHooks();
+    InstallPrintFormsHooks();
     InstallDevicesHooks();
     InstallFiscalJobsHooks();
     registerFiscalDrivers({{100, [] { return std::make_unique<TNonePosDM>(); }},
