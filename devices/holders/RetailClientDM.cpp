@@ -1,15 +1,14 @@
 #include "RetailClientDM.h"
 
+#include "DatabaseDeviceTables.h"
 #include "JournalFiles.h"
 
 #include <devices/fiscal/T_PointOfSalesDM.h>
-#include <framework/recordforms/Vats.h>
 
 #include <core/appfolder.h>
 #include <core/data/DataMod.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
-#include <core/text/codepages.h>
 #include <core/text/debugtrace.h>
 #include <core/text/environment.h>
 #include <core/text/storabletext.h>
@@ -18,17 +17,11 @@
 #include <QtDebug>
 
 #include <exception>
-#include <new>
+#include <utility>
 
 namespace {
 
 const QString lineEnd = QStringLiteral("\r\n");
-
-// The VAT category of a VAT code: its first character, 0 for an empty code.
-int VatIndexOfCode(const QString &code)
-{
-    return code.isEmpty() ? 0 : VatCodeToIndex(code.at(0));
-}
 
 QString TextColumn(const fb::Query &query, const char *name)
 {
@@ -56,7 +49,13 @@ QString &ApplicationKeyMap()
     return keyMap;
 }
 
-TRetailClientDM::TRetailClientDM(QObject *parent) : T_RetailClientDM(parent)
+TRetailClientDM::TRetailClientDM(QObject *parent)
+    : T_RetailClientDM(parent)
+    , Journal(*this,
+              {{1, tr("Σφάλμα(%1) κατά την καταχώρηση στο αποθηκευτικό μέσο"),
+                tr("Σφάλμα(%1) κατά την καταχώρηση στο αποθηκευτικό μέσο")}},
+              [](const QString &message) { ShowTransientMessage(message, QString(), MessageIcon::Error); },
+              [](const QString &message) { ShowMessageKind(message, QString(), MessageIcon::Error); })
 {
 }
 
@@ -110,44 +109,18 @@ void TRetailClientDM::PrepareDriver()
 {
     if (VatRates.size() <= 1) {
         try {
-            TArrVatData rates;
-            fb::Query query(&DataMod->IBTransaction, QStringLiteral("SELECT * FROM VAT ORDER BY VAT_CODE"));
-            query.execute();
-            while (query.next()) {
-                const int k = VatIndexOfCode(TextColumn(query, "VAT_CODE"));
-                if (k <= 0)
-                    continue;
-                if (rates.size() < k + 1)
-                    rates.resize(k + 1, 0.0);
-                const int rate = query.columnIndex(QStringLiteral("VAT_DATA"));
-                rates[k] = query.isNull(rate) ? 0.0 : query.asDouble(rate);
-            }
+            TArrVatData rates = ReadDatabaseVatRates(DataMod->IBTransaction);
             if (PosDriver)
-                PosDriver->VatRates = rates;
+                PosDriver->VatRates = std::move(rates);
         } catch (const std::exception &) {
             ShowMessageKind(tr("Σφάλμα στην ανάγνωση του πίνακα ΦΠΑ"), QString(), MessageIcon::Warning);
         }
     }
     if (Departments.size() <= 1) {
         try {
-            TArrDepData departments;
-            fb::Query query(&DataMod->IBTransaction,
-                            QStringLiteral("SELECT * FROM DEPARTMENT D LEFT OUTER JOIN VAT V ON D.VAT_ID = V.VAT_ID "
-                                           "ORDER BY DP_NO"));
-            query.execute();
-            while (query.next()) {
-                const qint64 number = IntColumn(query, "DP_NO");
-                if (number <= 0)
-                    continue;
-                if (departments.size() < number + 1)
-                    departments.resize(number + 1);
-                TDepData &department = departments[number];
-                department.VatIndex = VatIndexOfCode(TextColumn(query, "VAT_CODE"));
-                department.DefaultForVat = TextColumn(query, "DEP_DEFVAT") == u"T" ? 1 : 0;
-                department.Name = TextColumn(query, "DP_DESC").left(19);
-            }
+            TArrDepData departments = ReadDatabaseDepartments(DataMod->IBTransaction);
             if (PosDriver)
-                PosDriver->Departments = departments;
+                PosDriver->Departments = std::move(departments);
         } catch (const std::exception &) {
             ShowMessageKind(tr("Σφάλμα στην ανάγνωση του πίνακα τμημάτων"), QString(), MessageIcon::Warning);
         }
@@ -192,64 +165,27 @@ void TRetailClientDM::SaveParams()
 
 bool TRetailClientDM::WriteJournalFile(const QString &name, const QString &content)
 {
-    return fileStored(
-        ReplaceJournalFile(BuildJournalPath(1, name) + name, ConvertCodePage(content, CodePageWindowsGreek)));
+    return Journal.WriteFile(name, content);
 }
 
 bool TRetailClientDM::UpdateJournalFile(const QString &newName, const QString &oldName, const QString &content)
 {
-    return fileStored(UpdateStoredJournalFile(1, newName, oldName, ConvertCodePage(content, CodePageWindowsGreek)));
-}
-
-bool TRetailClientDM::fileStored(int error)
-{
-    if (error == 0)
-        return true;
-    m_lastFileError = error;
-    ShowTransientMessage(tr("Σφάλμα(%1) κατά την καταχώρηση στο αποθηκευτικό μέσο").arg(error), QString(),
-                         MessageIcon::Error);
-    return false;
-}
-
-bool TRetailClientDM::blockFailed()
-{
-    ShowMessageKind(tr("Σφάλμα(%1) κατά την αποθήκευση των φορολογικών αρχείων").arg(m_lastFileError) + lineEnd
-                        + tr("Απαιτείται έλεγχος τεχνικού") + lineEnd + tr("Η λειτουργία του Φ/E διακόπτεται"),
-                    QString(), MessageIcon::Error);
-    return false;
+    return Journal.UpdateFile(newName, oldName, content);
 }
 
 bool TRetailClientDM::BeginJournalBlock(const QString &fileName)
 {
-    JournalTextA.clear();
-    JournalTextB = QStringLiteral("-");
-    if (!fileName.isEmpty())
-        return WriteJournalFile(fileName, QString()) || blockFailed();
-    const QString fiscalNumber = GetFiscalNumber();
-    const qint32 zNumber = GetNextZNumber();
-    const QDateTime deviceTime = GetDeviceDateTime();
-    JournalNameA = JournalFileNameA(fiscalNumber, zNumber, deviceTime);
-    JournalNameB = JournalFileNameB(fiscalNumber, zNumber, deviceTime);
-    return (WriteJournalFile(JournalNameA, QString()) && WriteJournalFile(JournalNameB, JournalTextB))
-           || blockFailed();
+    return fileName.isEmpty() ? Journal.Begin() : Journal.BeginInFile(fileName);
 }
 
 bool TRetailClientDM::GrowJournalText(const QString &piece)
 {
-    try {
-        JournalTextA += piece;
-        return true;
-    } catch (const std::bad_alloc &) {
-        return false;
-    }
+    return Journal.Append(piece);
 }
 
 bool TRetailClientDM::writeGatheredAndGrow(const QString &newName, const QString &piece)
 {
-    if (!UpdateJournalFile(newName, JournalNameA, JournalTextA))
-        return false;
-    JournalNameA = newName;
-    return GrowJournalText(piece);
+    return Journal.StoreGathered(newName) && GrowJournalText(piece);
 }
 
 bool TRetailClientDM::AddJournalLine(const QString &line, const QString &fileName)
@@ -258,39 +194,19 @@ bool TRetailClientDM::AddJournalLine(const QString &line, const QString &fileNam
     if (!fileName.isEmpty()) {
         if (GrowJournalText(piece))
             return true;
-        JournalNameA = fileName;
+        Journal.JournalNameA = fileName;
         return writeGatheredAndGrow(fileName, piece);
     }
     if (GetEJournalRestart() != 0)
         BeginJournalBlock(QString());
     if (GrowJournalText(piece))
         return true;
-    return writeGatheredAndGrow(JournalFileNameA(GetFiscalNumber(), GetNextZNumber(), GetDeviceDateTime()), piece);
+    return writeGatheredAndGrow(Journal.CurrentNameA(), piece);
 }
 
-bool TRetailClientDM::EndJournalBlock(const QString &closingData, qint32 zNumber, const QString &fileName, qint32,
-                                      qint32)
+bool TRetailClientDM::EndJournalBlock(const QString &closingData, qint32, const QString &fileName, qint32, qint32)
 {
-    Q_UNUSED(zNumber);
-    if (!fileName.isEmpty())
-        return UpdateJournalFile(fileName, fileName, JournalTextA) || blockFailed();
-    const QString fiscalNumber = GetFiscalNumber();
-    const qint32 nextZ = GetNextZNumber();
-    const QDateTime deviceTime = GetDeviceDateTime();
-    const bool closingStored =
-        UpdateJournalFile(JournalFileNameB(fiscalNumber, nextZ, deviceTime), JournalNameB, closingData);
-    const bool textStored = UpdateJournalFile(JournalFileNameA(fiscalNumber, nextZ, deviceTime), JournalNameA, JournalTextA);
-    return (closingStored && textStored) || blockFailed();
-}
-
-bool TRetailClientDM::JournalSpare()
-{
-    return true;
-}
-
-bool TRetailClientDM::JournalState(qint32)
-{
-    return true;
+    return fileName.isEmpty() ? Journal.End(closingData) : Journal.EndInFile(fileName);
 }
 
 void TRetailClientDM::ShowPosError()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "JournalBlock.h"
 #include "T_RetailClientDM.h"
 
 #include <QString>
@@ -37,8 +38,6 @@ public:
     bool AddJournalLine(const QString &line, const QString &fileName) override;
     bool EndJournalBlock(const QString &closingData, qint32 zNumber, const QString &fileName, qint32 value1,
                          qint32 value2) override;
-    bool JournalSpare() override;
-    bool JournalState(qint32 state) override;
     void ShowPosError() override;
     // CUR_DECS of the currency of CUR_MODE 1; 0 when there is none.
     int GetCurrencyDecimals() override;
@@ -50,23 +49,16 @@ public:
     // oldName; false, with a transient message, when it fails.
     bool UpdateJournalFile(const QString &newName, const QString &oldName, const QString &content);
 
-    QString JournalNameA;
-    QString JournalNameB;
-    QString JournalTextA; // the block's lines, each followed by CR LF
-    QString JournalTextB; // "-" while a block is open
+    // The current block: its names, its text and its closing data.
+    TJournalBlock Journal;
 
 protected:
-    // Appends to JournalTextA; false when the text cannot grow.
+    // Appends to the block's text; false when the text cannot grow.
     virtual bool GrowJournalText(const QString &piece);
 
 private:
     bool readRow();
-    // True for error 0; otherwise the file error's transient message and false.
-    bool fileStored(int error);
-    bool blockFailed();
     // Checkpoint of a text that could not grow: the gathered lines are written
     // whole, then the piece is appended once more.
     bool writeGatheredAndGrow(const QString &newName, const QString &piece);
-
-    int m_lastFileError = 0;
 };

@@ -41,63 +41,49 @@ void T_FiscalDeviceDM::CreateDriverByModel()
 
 bool T_FiscalDeviceDM::CreateDriver()
 {
-    try {
-        CreateDriverByModel();
-    } catch (const std::exception &error) {
-        LastError = QString::fromLocal8Bit(error.what());
-        return false;
-    }
-    if (!PosDriver) {
-        const TFiscalDriverFactory &factory = FiscalDriverFactory();
-        NoteMissingDriver(factory.Availability(ModelCode), factory.ClassName(ModelCode));
-        return false;
-    }
-    try {
-        T_PointOfSalesDM &driver = *PosDriver;
-        driver.ModelCode = ModelCode;
-        driver.DebugMode = DebugMode ? 1 : 0;
-        driver.Description = Description;
-        driver.DeviceNumber = DeviceNumber;
-        driver.OnConfirmStart = [this] { return ConfirmStart(); };
-        driver.OnModeChanged = [this](quint8 mode) { ModeChanged(mode); };
-        driver.DisplayIdleText = DisplayIdleText;
-        driver.DisplayTimer1 = DisplayTimer1;
-        driver.DisplayTimer2 = DisplayTimer2;
-        driver.PortTrace = PortTrace ? 1 : 0;
-        driver.PrintModeFlags = PrintModeFlags;
-        driver.HeaderLines.SetText(HeaderText);
-        driver.FooterLines.SetText(FooterText);
-        driver.OnLookupItem = [this](const QString &code) { LookupItem(code); };
-        driver.OnLookupDepartment = [this](qint32 department) { LookupDepartment(department); };
-        driver.OnSaleLine = [this](qint32 kind, double quantity, double price, double value) {
-            AddSaleLine(kind, quantity, price, value);
-        };
-        driver.OnSubtotal = [this] { Subtotal(); };
-        driver.OnPayment = [this] { AddPayment(); };
-        driver.OnCloseReceipt = [this](const QString &receiptNo, const QDateTime &dateTime, double total,
-                                       double paid) { CloseReceipt(receiptNo, dateTime, total, paid); };
-        driver.OnCancelReceipt = [this](const QString &text, const QDateTime &dateTime) {
-            CancelReceipt(text, dateTime);
-        };
-        driver.OnErrorShown = [this] { ShowPosError(); };
-        driver.OnTrace = [this](qint32 code, const QString &text, double quantity, double value) {
-            WriteTrace(code, text, quantity, value);
-        };
-        driver.OnSubtotalAdjustment = [this](double amount) { AddSubtotalAdjustment(amount); };
-        driver.OnEJournalBegin = [this](const QString &fileName) { return BeginJournalBlock(fileName); };
-        driver.OnEJournalLine = [this](const QString &line, const QString &fileName) {
-            return AddJournalLine(line, fileName);
-        };
-        driver.OnEJournalStore = [this](const QString &text, qint32 zNumber, const QString &fileName, qint32 value1,
-                                        qint32 value2) {
-            return EndJournalBlock(text, zNumber, fileName, value1, value2);
-        };
-        driver.OnEJournalState = [this](qint32 state) { return JournalState(state); };
-    } catch (const std::exception &error) {
-        LastError = QString::fromLocal8Bit(error.what());
-        return false;
-    }
-    return true;
+    return CreateWiredDriver<T_PointOfSalesDM>(
+        FiscalDriverFactory(),
+        [this] {
+            CreateDriverByModel();
+            return PosDriver.get();
+        },
+        [this](T_PointOfSalesDM &driver) {
+            driver.OnConfirmStart = [this] { return ConfirmStart(); };
+            driver.OnModeChanged = [this](quint8 mode) { ModeChanged(mode); };
+            driver.DisplayIdleText = DisplayIdleText;
+            driver.DisplayTimer1 = DisplayTimer1;
+            driver.DisplayTimer2 = DisplayTimer2;
+            driver.PortTrace = PortTrace ? 1 : 0;
+            driver.PrintModeFlags = PrintModeFlags;
+            driver.HeaderLines.SetText(HeaderText);
+            driver.FooterLines.SetText(FooterText);
+            driver.OnLookupItem = [this](const QString &code) { LookupItem(code); };
+            driver.OnLookupDepartment = [this](qint32 department) { LookupDepartment(department); };
+            driver.OnSaleLine = [this](qint32 kind, double quantity, double price, double value) {
+                AddSaleLine(kind, quantity, price, value);
+            };
+            driver.OnSubtotal = [this] { Subtotal(); };
+            driver.OnPayment = [this] { AddPayment(); };
+            driver.OnCloseReceipt = [this](const QString &receiptNo, const QDateTime &dateTime, double total,
+                                           double paid) { CloseReceipt(receiptNo, dateTime, total, paid); };
+            driver.OnCancelReceipt = [this](const QString &text, const QDateTime &dateTime) {
+                CancelReceipt(text, dateTime);
+            };
+            driver.OnErrorShown = [this] { ShowPosError(); };
+            driver.OnTrace = [this](qint32 code, const QString &text, double quantity, double value) {
+                WriteTrace(code, text, quantity, value);
+            };
+            driver.OnSubtotalAdjustment = [this](double amount) { AddSubtotalAdjustment(amount); };
+            driver.OnEJournalBegin = [this](const QString &fileName) { return BeginJournalBlock(fileName); };
+            driver.OnEJournalLine = [this](const QString &line, const QString &fileName) {
+                return AddJournalLine(line, fileName);
+            };
+            driver.OnEJournalStore = [this](const QString &text, qint32 zNumber, const QString &fileName,
+                                            qint32 value1, qint32 value2) {
+                return EndJournalBlock(text, zNumber, fileName, value1, value2);
+            };
+            driver.OnEJournalState = [this](qint32 state) { return JournalState(state); };
+        });
 }
 
 void T_FiscalDeviceDM::PrepareDriver()

@@ -21,30 +21,17 @@ bool T_TerminalDeviceDM::CanActivate()
 
 bool T_TerminalDeviceDM::CreateDriver()
 {
-    try {
-        CreateDriverByModel();
-    } catch (const std::exception &error) {
-        LastError = QString::fromLocal8Bit(error.what());
-        return false;
-    }
-    if (!Driver) {
-        const TTerminalDriverFactory &factory = TerminalDriverFactory();
-        NoteMissingDriver(factory.Availability(ModelCode), factory.ClassName(ModelCode));
-        return false;
-    }
-    try {
-        Driver->ModelCode = ModelCode;
-        Driver->DebugMode = DebugMode;
-        Driver->Description = Description;
-        Driver->DeviceNumber = DeviceNumber;
-        Driver->OnDocument = [this](const T_DevDocument &document) { DocumentReceived(document); };
-        Driver->OnError = [this] { ShowDriverError(); };
-        Driver->OnText = [this](const QString &text) { TextReceived(text); };
-    } catch (const std::exception &error) {
-        LastError = QString::fromLocal8Bit(error.what());
-        return false;
-    }
-    return true;
+    return CreateWiredDriver<T_DeviceDM>(
+        TerminalDriverFactory(),
+        [this] {
+            CreateDriverByModel();
+            return Driver.get();
+        },
+        [this](T_DeviceDM &driver) {
+            driver.OnDocument = [this](const T_DevDocument &document) { DocumentReceived(document); };
+            driver.OnError = [this] { ShowDriverError(); };
+            driver.OnText = [this](const QString &text) { TextReceived(text); };
+        });
 }
 
 void T_TerminalDeviceDM::PrepareDriver()

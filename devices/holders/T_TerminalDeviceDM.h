@@ -8,6 +8,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <exception>
+#include <functional>
 #include <memory>
 
 // What GetInfo tells about a holder's model: the driver's model name and its
@@ -132,4 +134,38 @@ public:
 protected:
     // Sets LastError and DriverNotAvailable for a model code that has no driver.
     void NoteMissingDriver(TDriverAvailability availability, const QString &className);
+
+    // The steps of CreateDriver: create() makes the model's driver and returns
+    // it, nullptr for a code without one (noted from the factory); the driver
+    // gets ModelCode, DebugMode, Description and DeviceNumber, then wire() hands
+    // it the rest of the holder's settings and its events. An exception of
+    // either step becomes LastError. False when a step failed.
+    template <typename Driver>
+    bool CreateWiredDriver(const TModelDriverFactory<Driver> &factory,
+                           const std::function<Driver *()> &create,
+                           const std::function<void(Driver &)> &wire)
+    {
+        Driver *driver = nullptr;
+        try {
+            driver = create();
+        } catch (const std::exception &error) {
+            LastError = QString::fromLocal8Bit(error.what());
+            return false;
+        }
+        if (!driver) {
+            NoteMissingDriver(factory.Availability(ModelCode), factory.ClassName(ModelCode));
+            return false;
+        }
+        try {
+            driver->ModelCode = ModelCode;
+            driver->DebugMode = DebugMode;
+            driver->Description = Description;
+            driver->DeviceNumber = DeviceNumber;
+            wire(*driver);
+        } catch (const std::exception &error) {
+            LastError = QString::fromLocal8Bit(error.what());
+            return false;
+        }
+        return true;
+    }
 };

@@ -1,7 +1,7 @@
 #include "FiscalPrinterDM.h"
-#include "DatabaseDeviceTables.h"
 
 #include <devices/fiscal/T_PointOfSalesDM.h>
+#include <devices/holders/DatabaseDeviceTables.h>
 #include <devices/holders/JournalFiles.h>
 
 #include <core/appfolder.h>
@@ -9,25 +9,30 @@
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
 #include <core/numbers/NumberText.h>
-#include <core/text/codepages.h>
 #include <core/text/debugtrace.h>
 #include <core/text/storabletext.h>
 
 #include <QtDebug>
 
 #include <exception>
-#include <new>
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-const QString LineEnd = u"\r\n"_s;
-
-} // namespace
-
 TFiscalPrinterDM::TFiscalPrinterDM(QObject *parent)
     : T_FiscalPrinterDM(parent)
+    , Journal(*this,
+          { { 1, tr("Σφάλμα(%1) κατά την καταχώρηση στο αποθηκευτικό μέσο"),
+                tr("Σφάλμα(%1) κατά την καταχώρηση στο αποθηκευτικό μέσο") },
+              { 2, tr("Σφάλμα(%1) κατά την καταχώρηση στο εναλλακτικό μέσο"),
+                  tr("Σφάλμα(%1) κατά την καταχώρηση στο εναλλακτικό αποθηκευτικό μέσο") } },
+          [this](const QString &message) {
+              if (Prompts.Notify)
+                  Prompts.Notify(message, MessageIcon::Error);
+          },
+          [this](const QString &message) {
+              if (Prompts.ShowModal)
+                  Prompts.ShowModal(message, MessageIcon::Error);
+          })
 {
     CheckOpenReceipt = true;
 }
@@ -167,112 +172,29 @@ bool TFiscalPrinterDM::FetchNextJob()
     }
 }
 
-bool TFiscalPrinterDM::fileStored(int error, const QString &message)
-{
-    if (error == 0)
-        return true;
-    m_lastFileError = error;
-    if (Prompts.Notify)
-        Prompts.Notify(message.arg(error), MessageIcon::Error);
-    return false;
-}
-
 bool TFiscalPrinterDM::WriteJournalFile(const QString &name, const QString &content)
 {
-    const QByteArray bytes = ConvertCodePage(content, CodePageWindowsGreek);
-    bool stored = fileStored(ReplaceJournalFile(BuildJournalPath(1, name) + name, bytes),
-        tr("Σφάλμα(%1) κατά την καταχώρηση στο αποθηκευτικό μέσο"));
-    if (!BuildJournalPath(2, QString()).isEmpty()) {
-        stored = fileStored(ReplaceJournalFile(BuildJournalPath(2, name) + name, bytes),
-                     tr("Σφάλμα(%1) κατά την καταχώρηση στο εναλλακτικό μέσο"))
-            && stored;
-    }
-    return stored;
+    return Journal.WriteFile(name, content);
 }
 
 bool TFiscalPrinterDM::UpdateJournalFile(
     const QString &newName, const QString &oldName, const QString &content)
 {
-    const QByteArray bytes = ConvertCodePage(content, CodePageWindowsGreek);
-    bool stored = fileStored(UpdateStoredJournalFile(1, newName, oldName, bytes),
-        tr("Σφάλμα(%1) κατά την καταχώρηση στο αποθηκευτικό μέσο"));
-    if (!BuildJournalPath(2, QString()).isEmpty()) {
-        stored = fileStored(UpdateStoredJournalFile(2, newName, oldName, bytes),
-                     tr("Σφάλμα(%1) κατά την καταχώρηση στο εναλλακτικό αποθηκευτικό μέσο"))
-            && stored;
-    }
-    return stored;
-}
-
-bool TFiscalPrinterDM::blockFailed()
-{
-    if (Prompts.ShowModal) {
-        Prompts.ShowModal(tr("Σφάλμα(%1) κατά την αποθήκευση των φορολογικών αρχείων").arg(m_lastFileError)
-                + LineEnd + tr("Απαιτείται έλεγχος τεχνικού") + LineEnd
-                + tr("Η λειτουργία του Φ/E διακόπτεται"),
-            MessageIcon::Error);
-    }
-    return false;
-}
-
-QString TFiscalPrinterDM::JournalTextA() const
-{
-    QString text;
-    for (const QString &line : JournalLines)
-        text += line + LineEnd;
-    return text;
+    return Journal.UpdateFile(newName, oldName, content);
 }
 
 bool TFiscalPrinterDM::BeginJournalBlock(const QString &)
 {
-    JournalLines.clear();
-    JournalTextB = u"-"_s;
-    const QString fiscalNumber = GetFiscalNumber();
-    const qint32 zNumber = GetNextZNumber();
-    const QDateTime deviceTime = GetDeviceDateTime();
-    JournalNameA = JournalFileNameA(fiscalNumber, zNumber, deviceTime);
-    JournalNameB = JournalFileNameB(fiscalNumber, zNumber, deviceTime);
-    // The empty "a" file and the "b" file holding "-" mark an open block on the medium.
-    return (WriteJournalFile(JournalNameA, QString()) && WriteJournalFile(JournalNameB, JournalTextB))
-        || blockFailed();
+    return Journal.Begin();
 }
 
 bool TFiscalPrinterDM::AddJournalLine(const QString &line, const QString &)
 {
-    try {
-        JournalLines.append(line);
-        return true;
-    } catch (const std::bad_alloc &) {
-        return false;
-    }
+    return Journal.AppendLine(line);
 }
 
 bool TFiscalPrinterDM::EndJournalBlock(const QString &closingData, qint32, const QString &, qint32, qint32)
 {
     // Names made now: a Z number or date that changed during the block moves the pair.
-    const QString fiscalNumber = GetFiscalNumber();
-    const qint32 zNumber = GetNextZNumber();
-    const QDateTime deviceTime = GetDeviceDateTime();
-    bool stored
-        = UpdateJournalFile(JournalFileNameB(fiscalNumber, zNumber, deviceTime), JournalNameB, closingData);
-    QString text;
-    try {
-        text = JournalTextA();
-    } catch (const std::bad_alloc &) {
-        m_lastFileError = -1;
-        return blockFailed();
-    }
-    stored = UpdateJournalFile(JournalFileNameA(fiscalNumber, zNumber, deviceTime), JournalNameA, text)
-        && stored;
-    return stored || blockFailed();
-}
-
-bool TFiscalPrinterDM::JournalSpare()
-{
-    return true;
-}
-
-bool TFiscalPrinterDM::JournalState(qint32)
-{
-    return true;
+    return Journal.End(closingData);
 }

@@ -2,8 +2,9 @@
 
 #include "T_FiscalPrinterDM.h"
 
+#include <devices/holders/JournalBlock.h>
+
 #include <QString>
-#include <QStringList>
 
 // The fiscal printer of a FISCALPRINTER row: one per row, created by the device
 // registry. It reads its row and the row's POS group at each activation, gives
@@ -16,9 +17,10 @@
 // never runs twice. A job postponed by an open receipt lives only in JobText
 // until it runs (it is lost when the program ends first).
 //
-// A journal block keeps its lines in one list and every write stores the whole
-// text (a temporary file renamed over the target); a failed block leaves every
-// file it wrote where it is.
+// A journal block keeps its lines in one text and every write stores the whole
+// text (a temporary file renamed over the target) on the storage medium and,
+// when one is set, the alternative medium; a failed block leaves every file it
+// wrote where it is.
 class TFiscalPrinterDM : public T_FiscalPrinterDM
 {
     Q_OBJECT
@@ -39,26 +41,16 @@ public:
     bool AddJournalLine(const QString &line, const QString &fileName) override;
     bool EndJournalBlock(const QString &closingData, qint32 zNumber, const QString &fileName, qint32 value1,
         qint32 value2) override;
-    bool JournalSpare() override;
-    bool JournalState(qint32 state) override;
 
     // Writes a journal file whole on the storage media; false, with a
     // transient message, when a write fails.
     bool WriteJournalFile(const QString &name, const QString &content);
     // Brings the journal file of newName to the content, moving it from oldName.
     bool UpdateJournalFile(const QString &newName, const QString &oldName, const QString &content);
-    // The block's text: every line followed by CR LF.
-    QString JournalTextA() const;
 
-    QString JournalNameA;
-    QString JournalNameB;
-    QStringList JournalLines;
-    QString JournalTextB;
+    // The current block: its names, its text and its closing data.
+    TJournalBlock Journal;
 
 private:
     bool readRow();
-    bool fileStored(int error, const QString &message);
-    bool blockFailed();
-
-    int m_lastFileError = 0;
 };
