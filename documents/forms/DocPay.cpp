@@ -233,8 +233,14 @@ void TDocPaymentForm::GridPaymentsColEnter(int row, int column)
         next = 0;
     if (next < 0)
         next = std::min(1, count - 1);
+    // The row is the grid's own when the move runs: the cursor may have moved meanwhile.
     QMetaObject::invokeMethod(
-        this, [this, row, next] { GridPayments->setCurrentIndex(GridPayments->model()->index(row, next)); },
+        this,
+        [this, next] {
+            const int current = GridPayments->currentIndex().row();
+            if (current >= 0)
+                GridPayments->setCurrentIndex(GridPayments->model()->index(current, next));
+        },
         Qt::QueuedConnection);
 }
 

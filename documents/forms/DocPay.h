@@ -63,12 +63,13 @@ public:
     void MenuDeleteDetailClick();
     // Opens the card dialog; replaceable for tests (returns the modal result).
     virtual int RunCardDialog(TDataSet &payments);
+    // Leaving the dialog leaves the grid: a row without kind is dropped, an edited one summed.
+    void done(int result) override;
 
 protected:
     void FormCreate() override;
     void FormShow() override;
     void closeEvent(QCloseEvent *event) override;
-    void done(int result) override;
 
 private:
     void PaymentDataChange(TField *field);
