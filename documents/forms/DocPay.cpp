@@ -10,12 +10,15 @@
 #include <core/data/field.h>
 #include <core/datacontrols/dbedit.h>
 #include <core/datacontrols/dbgrid.h>
+#include <core/forms/FormKeys.h>
+#include <core/forms/FormOptions.h>
 #include <core/numbers/Rounding.h>
 #include <core/settings/MainState.h>
 #include <core/ui/Dlgs.h>
 #include <core/ui/ModalResult.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -220,6 +223,15 @@ void TDocPaymentForm::GridPaymentsColEnter(int row, int column)
     m_lastColumn = column;
     if (CanEnterColumn(column)) {
         m_tried.clear();
+        // An entered look-up column opens its pick list as a blank and a Tab would.
+        const QList<TDBGrid::TColumn> columns = GridPayments->Columns();
+        const TField *field = Payments().FindField(columns.at(column).FieldName);
+        QWidget *focused = QApplication::focusWidget();
+        if (field && field->FieldKind() == fkLookup && field->LookupDataSet() && !m_modePending && KeyboardMap
+            && focused && (focused == GridPayments || GridPayments->isAncestorOf(focused))) {
+            ResendKey(focused, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+            ResendKey(focused, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+        }
         return;
     }
     m_tried.insert(column);
