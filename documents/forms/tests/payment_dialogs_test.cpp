@@ -144,6 +144,49 @@ TEST_F(PaymentDialogsTest, SlowTypingGoesToTheFocusedEditOnce)
     EXPECT_TRUE(texts().isEmpty());
 }
 
+TEST_F(PaymentDialogsTest, TabOfOrdinaryTypingMovesOnAfterTheNumberCheck)
+{
+    rows->First();
+    rows->Edit();
+    rows->FieldByName(QStringLiteral("PT_CARDNO")).Clear();
+    rows->Post();
+    const auto dialog = cardDialog();
+    const auto press = [&](Qt::Key key) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, key == Qt::Key_Tab ? QStringLiteral("\t") : QString());
+        QApplication::sendEvent(QApplication::focusWidget(), &event);
+        Wait(KeyboardWait);
+    };
+    Type(dialog.get(), QStringLiteral("5100"), KeyboardWait);
+    press(Qt::Key_Tab); // the first Tab after the dialog opens is ignored
+    EXPECT_EQ(QApplication::focusWidget(), dialog->EdtCardNo);
+    press(Qt::Key_Tab);
+    EXPECT_EQ(texts(), QStringList{Unaccepted});
+    EXPECT_EQ(QApplication::focusWidget(), dialog->EdtCardNo);
+
+    shown.clear();
+    dialog->EdtCardNo->setText(QStringLiteral("41111"));
+    press(Qt::Key_Tab);
+    EXPECT_TRUE(texts().isEmpty());
+    EXPECT_EQ(card(*dialog, "CCID"), QStringLiteral("2"));
+    EXPECT_EQ(QApplication::focusWidget(), dialog->EdtCardName);
+    Type(dialog.get(), QStringLiteral("AB"), KeyboardWait);
+    EXPECT_EQ(dialog->EdtCardName->text(), QStringLiteral("AB"));
+}
+
+TEST_F(PaymentDialogsTest, AltCodesStartASwipe)
+{
+    const auto dialog = cardDialog();
+    for (const char *digit : {"3", "7"}) {
+        QKeyEvent event(QEvent::KeyPress, Qt::Key_3 + (digit[0] - '3'), Qt::AltModifier | Qt::KeypadModifier,
+                        QString::fromLatin1(digit));
+        QApplication::sendEvent(QApplication::focusWidget(), &event);
+    }
+    Type(dialog.get(), u"B" + Visa + u"^DOE/J^2512?");
+    Wait(KeyboardWait);
+    EXPECT_EQ(card(*dialog, "CCODE"), Visa);
+    EXPECT_EQ(card(*dialog, "CNAME"), QStringLiteral("DOE/J"));
+}
+
 TEST_F(PaymentDialogsTest, RefusedCardsKeepTheDialogAndTheRow)
 {
     struct Case
