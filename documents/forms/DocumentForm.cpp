@@ -1,8 +1,10 @@
 #include "DocumentForm.h"
 
+#include "DocCPay.h"
 #include "DocumentDialogs.h"
 
 #include <documents/model/DocumentTotals.h>
+#include <documents/model/EInvoiceChecks.h>
 
 #include <framework/recordcycle/GenBase.h>
 #include <framework/recordforms/FDBGrid.h>
@@ -14,6 +16,7 @@
 #include <core/data/dataseterror.h>
 #include <core/data/datasource.h>
 #include <core/data/fibdataset.h>
+#include <core/data/memdata.h>
 #include <core/data/params.h>
 #include <core/data/field.h>
 #include <core/db/fbquery.h>
@@ -185,6 +188,31 @@ TDocumentForm::TDocumentForm(int docType, QWidget *parent)
     RunLineDialog = [](TDocumentForm &form) {
         TDocumentLineForm dialog(form);
         dialog.exec();
+        return true;
+    };
+    RunPaymentDialog = [](TDocumentForm &form) {
+        TDocPaymentForm dialog(form, &form);
+        return dialog.exec() == QDialog::Accepted;
+    };
+    RunCardDialog = [](TDocumentForm &form) {
+        TPaymentCardForm dialog(*form.PaymentFDS, form.IBTransaction(), GetWorkingDate().date(), &form);
+        return dialog.exec() == QDialog::Accepted;
+    };
+    CheckEInvoice = [](TDocumentForm &form) {
+        TDataSet &header = *form.DocumentFDS;
+        const auto value = [&header](const char *name) { return header.FieldByName(QLatin1String(name)).Value(); };
+        TEInvoiceHeader document;
+        document.AccId = header.FieldByName(QStringLiteral("ACC_ID")).AsInteger();
+        document.TrId = value("TR_ID");
+        document.Aaht = value("RC_AAHT");
+        document.Adam = value("RC_ADAM");
+        document.BudgetType = value("RC_BUDGET_TYPE");
+        document.BudgetId = value("RC_BUDGET_ID");
+        const TEInvoiceSeries series
+            = ReadEInvoiceSeries(form.IBTransaction(), header.FieldByName(QStringLiteral("DS_ID")).AsInteger());
+        // The save goes on whatever the warnings say.
+        for (const QString &warning : CheckEInvoiceDocument(form.IBTransaction(), series, document))
+            form.Warn(warning);
         return true;
     };
     connect(DetailGrid, &QAbstractItemView::doubleClicked, this, &TDocumentForm::ShowLineDetails);
@@ -394,10 +422,10 @@ void TDocumentForm::DeclarePayments()
     PaymentFDS->AfterDelete = [this](TDataSet &) { RefreshPaymentTotals(); };
     PaymentFDS->AfterInsert = [this](TDataSet &payment) { ProposePayment(payment); };
     PaymentFDS->OnCalcFields = [this](TDataSet &payment) { CalcPaymentFields(payment, 0); };
-    PaymentSource = new TDataSource(this);
-    PaymentSource->setObjectName(QStringLiteral("PaymentSource"));
-    PaymentSource->SetDataSet(PaymentFDS);
-    connect(PaymentSource, &TDataSource::recordChanged, this, &TDocumentForm::PaymentDataChange);
+    PaymentSrc = new TDataSource(this);
+    PaymentSrc->setObjectName(QStringLiteral("PaymentSrc"));
+    PaymentSrc->SetDataSet(PaymentFDS);
+    connect(PaymentSrc, &TDataSource::recordChanged, this, &TDocumentForm::PaymentDataChange);
     SetPayments(PaymentFDS);
 }
 
@@ -688,9 +716,16 @@ void TDocumentForm::SetLineView(int view)
             DocCDS->Loaded();
         }
         DocCDS->LoadLines();
+        if (!m_matrixSource) {
+            m_matrixSource = new TDataSource(this);
+            m_matrixSource->SetDataSet(&DocCDS->Groups());
+        }
+        DetailGrid->SetDataSource(m_matrixSource);
         RecalcTotals(0, true);
     } else if (view != 2 && previous == 2) {
         DocCDS->SaveLines();
+        DetailGrid->SetDataSource(DetailSource);
+        Recalculate();
     }
 }
 
@@ -1551,6 +1586,7 @@ void TDocumentForm::ProposePayment(TDataSet &payment)
     if (SignWithTolerance(rest) == 0 || (purchase && DefaultPayMode <= 0))
         return;
     const QScopedValueRollback<bool> suspended(RecalcSuspended, true);
+    const QScopedValueRollback<bool> filling(m_fillingPayment, true);
     try {
         const int row = payment.ActiveRow() + 1;
         const int code = row <= 1 ? DefaultPayMode : CashPayMode();
@@ -1585,8 +1621,11 @@ void TDocumentForm::PaymentDataChange(TField *field)
                                                       PaymentFDS->FieldByName(QStringLiteral("CUR_BALANCE")).AsFloat());
         SetIfDiffers(*PaymentFDS, "PT_VALUE", value);
         CalcPaymentFields(*PaymentFDS, 1);
-    } else if (name == u"PM_ID" && !field->IsNull() && !m_cardDialogPending) {
-        // A mode chosen inside the data-change handler: the card dialog opens afterwards.
+    } else if (name == u"PM_ID" && !field->IsNull() && !m_cardDialogPending && !m_paymentDialogOpen
+               && !m_fillingPayment && PayModeLookupFDS->Locate(QStringLiteral("PM_ID"), field->Value())
+               && PayModeLookupFDS->FieldByName(QStringLiteral("PK_CC_F")).AsInteger() != 0) {
+        // A card mode chosen inside the data-change handler: the card dialog opens
+        // afterwards (the payment dialog does this for its own grid).
         m_cardDialogPending = true;
         QMetaObject::invokeMethod(this, &TDocumentForm::QueueCardDialog, Qt::QueuedConnection);
     }
@@ -1692,6 +1731,11 @@ bool TDocumentForm::ConfirmSave()
 void TDocumentForm::DocumentSaved(TApplyMode mode)
 {
     Q_UNUSED(mode);
+}
+
+TDataSource *TDocumentForm::HeaderSource() const
+{
+    return &const_cast<TDocumentForm *>(this)->MasterSource();
 }
 
 void TDocumentForm::ShowView(int page)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DocForm.h"
+#include "DocPay.h"
 
 #include <documents/model/DocumentCalculator.h>
 #include <documents/model/DocumentModel.h>
@@ -75,7 +76,7 @@ constexpr int VatAnalysis = 1 << 10;
 // A descendant sets the document type through the constructor and may replace the
 // item look-up statement (ItemFDS->SetSelectSQL before the window opens), add line
 // columns, and extend the hooks below.
-class TDocumentForm : public TDocForm
+class TDocumentForm : public TDocForm, public TPaymentOwner
 {
     Q_OBJECT
 public:
@@ -104,7 +105,7 @@ public:
 
     // Payments.
     void RecalcPayments(int mode, bool full);
-    void RefreshPayments(int mode);
+    void RefreshPayments(int mode) override;
     void RefreshPaymentTotals();
     // Offers the advance offset, runs the payment dialog (unless SkipPaymentDialog),
     // warns about a strict-payment mismatch or tells the change; the analysed mark.
@@ -137,6 +138,15 @@ public:
     // Stock change of the current line by the header kind (or the line's own).
     double LineStockQuantity(TDataSet &line) const;
 
+    // What the payment dialog reads of the form.
+    TDataSource *PaymentSource() const override { return PaymentSrc; }
+    TDataSource *HeaderSource() const override;
+    bool StrictPayment() const override { return m_series.StrictPayment; }
+    double PaymentsPaid() const override { return m_paid; }
+    double LinesGross() const override { return m_totals.Gross; }
+    bool FillingPaymentRow() const override { return m_fillingPayment; }
+    fb::Transaction &PaymentTransaction() const override { return IBTransaction(); }
+
     const TDocSeriesSettings &Series() const { return m_series; }
     const TDocTotals &Totals() const { return m_totals; }
 
@@ -148,16 +158,17 @@ public:
     // The default payment mode of the payment type (PM_CODE on purchases, PM_CODE1 on sales).
     int DefaultPayMode = 0;
 
-    // Replaceable for tests and descendants: the payment dialog (modal), the
-    // cascaded-discount dialog, the VAT analysis, the line detail. Each returns
-    // whether it was accepted.
+    // Replaceable for tests and descendants: the payment dialog TDocPaymentForm
+    // (modal), the cascaded-discount dialog, the VAT analysis, the line detail and
+    // the card dialog TPaymentCardForm. Each returns whether it was accepted.
     std::function<bool(TDocumentForm &form)> RunPaymentDialog;
     std::function<bool(TDocumentForm &form)> RunVatDialog;
     std::function<bool(TDocumentForm &form)> RunLineDialog;
     std::function<bool(TDocumentForm &form)> RunDiscountDialog;
     // The card dialog of the current payment row, opened after a card mode was chosen.
     std::function<bool(TDocumentForm &form)> RunCardDialog;
-    // The e-invoice document pre-check of the save; true lets the save go on.
+    // The e-invoice document pre-check of the save (its warnings shown unless
+    // unattended); true lets the save go on.
     std::function<bool(TDocumentForm &form)> CheckEInvoice;
     // The server's date (replaceable for the date check).
     std::function<QDate()> ServerDate;
@@ -173,7 +184,7 @@ public:
     TFIBDataSet *WhouseFDS;
     TFIBDataSet *PaytypeFDS;
     TFIBDataSet *SendTypeFDS;
-    TDataSource *PaymentSource;
+    TDataSource *PaymentSrc;
     TCSDocDataSet *DocCDS;
 
     // Footer.
@@ -263,6 +274,7 @@ private:
     void SetIfDiffers(TDataSet &dataSet, const char *name, double value);
     void WriteComputed(TField &field, const QVariant &value);
 
+    TDataSource *m_matrixSource = nullptr;
     TDocSeriesSettings m_series;
     TDocTotals m_totals;
     TGuards m_guards;
@@ -270,6 +282,7 @@ private:
     int m_typedUnit = 0;
     bool m_discountTyped = false;
     bool m_itemPending = false;
+    bool m_fillingPayment = false;
     bool m_seriesJustChanged = false;
     bool m_paymentsAnalysed = false;
     bool m_paymentDialogOpen = false;

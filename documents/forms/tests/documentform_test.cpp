@@ -1,5 +1,6 @@
 #include "docforms_fixture.h"
 
+#include <documents/forms/DocCPay.h>
 #include <documents/forms/DocumentDialogs.h>
 #include <documents/forms/DocumentForm.h>
 #include <documents/model/DocumentModel.h>
@@ -303,4 +304,41 @@ TEST_F(DocumentFormTest, EntryWindowOpensReadableWithEveryCommandVisible)
         EXPECT_TRUE(inside.contains(at)) << command->objectName().toStdString();
         EXPECT_GE(command->height(), command->minimumSizeHint().height()) << command->objectName().toStdString();
     }
+}
+
+TEST_F(DocumentFormTest, CardTakenInTheCardDialogIsStoredWithThePayment)
+{
+    execute(QStringLiteral("INSERT INTO PAYMODE (PM_ID, PM_CODE, PM_DESC, CUR_ID, PK_ID) VALUES (2, 2, 'Κάρτα', 1, 42)"));
+    execute(QStringLiteral("INSERT INTO CREDITCARD (CC_ID, CC_CODE, CC_DESC, CC_MASK, CC_ACCEPT, CC_INSTALMENT, REC_VERSION) "
+                           "VALUES (1, 'V', 'Visa', '4*', 'T', 12, 1)"));
+    const QString number = QStringLiteral("4111111111111111");
+    TDocumentForm &doc = started();
+    doc.SkipPaymentDialog = false;
+    typeLine(doc, QStringLiteral("B11"), 1, 0);
+    doc.StrnFDS->Post();
+    int dialogs = 0;
+    doc.RunPaymentDialog = [&](TDocumentForm &form) {
+        ++dialogs;
+        // The proposed row of the payable, paid by card instead of cash.
+        TDataSet &payments = *form.PaymentFDS;
+        payments.First();
+        payments.Edit();
+        payments.FieldByName(QStringLiteral("PM_ID")).SetAsInteger(2);
+        payments.FieldByName(QStringLiteral("PK_ID")).SetAsInteger(42);
+        TPaymentCardForm card(payments, form.IBTransaction(), GetWorkingDate().date(), &form);
+        card.show();
+        card.CardBuffer().Edit();
+        card.CardBuffer().FieldByName(QStringLiteral("CCODE")).SetAsString(number);
+        card.CardBuffer().FieldByName(QStringLiteral("CDATESTR")).SetAsString(QStringLiteral("12-%1").arg(today.year() + 2));
+        card.done(mrOk);
+        EXPECT_EQ(card.result(), mrOk) << texts().join(u'|').toStdString();
+        if (payments.State() != dsBrowse)
+            payments.Post();
+        return true;
+    };
+    ASSERT_TRUE(doc.SaveRecord()) << doc.LastRefusal().toStdString() << texts().join(u'|').toStdString();
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(committed(QStringLiteral("SELECT PT_CARDNO || '/' || PM_ID || '/' || CC_ID || '/' || PT_VALUE FROM PAYMENT"))
+                  .toString(),
+              number + QStringLiteral("/2/1/12.400"));
 }
