@@ -216,6 +216,18 @@ TDocumentForm::TDocumentForm(int docType, QWidget *parent)
         return true;
     };
     connect(DetailGrid, &QAbstractItemView::doubleClicked, this, &TDocumentForm::ShowLineDetails);
+    // Leaving the line grid for another control of this window settles the line.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+        const auto inGrid = [this](QWidget *widget) {
+            return widget && (widget == DetailGrid || DetailGrid->isAncestorOf(widget));
+        };
+        if (inGrid(old) && now && !inGrid(now) && now->window() == window())
+            DetailGridExit();
+    });
+    // A payable discount typed empty is 0.
+    DocumentFDS->FieldByName(QStringLiteral("RC_DISC")).OnSetText = [](TField &discount, const QString &text) {
+        discount.SetAsString(text.trimmed().isEmpty() ? QStringLiteral("0") : text);
+    };
     ServerDate = [this] {
         return fb::SelectValue(IBTransaction(), Sql("SELECT CURRENT_DATE FROM RDB$DATABASE")).toDate();
     };
@@ -532,6 +544,10 @@ void TDocumentForm::FormCreate()
     AccountDiscInTotal = accountDisc == u"T";
     ColorEnabled = GetAppInfoValue(QStringLiteral("COLOR_ENABLE"), QStringLiteral("F")) == u"T";
     MailPreview = GetAppInfoValue(QStringLiteral("MAIL_PREVIEW"), QStringLiteral("F")) == u"T";
+    if (DocType() == static_cast<int>(TDocType::Sales)) {
+        m_salesNewLine = GetAppInfoValue(QStringLiteral("SALES_NEWLINE"), QStringLiteral("F")) == u"T";
+        m_salesQuantityFromValue = GetAppInfoInt(QStringLiteral("SALES_LINEFLAGS"), 0) & 1;
+    }
     TDocForm::FormCreate();
 }
 
@@ -649,10 +665,8 @@ void TDocumentForm::ReadSeriesSettings()
     s.PayModeCode = number("PM_CODE");
     const int bits = s.SeriesFlags;
     const bool salesSetting = DocType() == static_cast<int>(TDocType::Sales);
-    s.NewLineAfterItem = (salesSetting && GetAppInfoValue(QStringLiteral("SALES_NEWLINE"), QStringLiteral("F")) == u"T")
-                         || (bits & SeriesFlag::AutoNewLine);
-    s.QuantityFromValue = (salesSetting && (GetAppInfoInt(QStringLiteral("SALES_LINEFLAGS"), 0) & 1))
-                          || (bits & SeriesFlag::QuantityFromValue);
+    s.NewLineAfterItem = (salesSetting && m_salesNewLine) || (bits & SeriesFlag::AutoNewLine);
+    s.QuantityFromValue = (salesSetting && m_salesQuantityFromValue) || (bits & SeriesFlag::QuantityFromValue);
     s.StrictPayment = bits & SeriesFlag::StrictPayment;
     s.DateCheck = bits & SeriesFlag::WrongDateMessage;
     s.PartyComment = bits & SeriesFlag::PartyComment;
@@ -1803,6 +1817,21 @@ bool TDocumentForm::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return TDocForm::eventFilter(watched, event);
+}
+
+void TDocumentForm::DetailGridExit()
+{
+    if (!StrnFDS->Active() || (StrnFDS->State() != dsInsert && StrnFDS->State() != dsEdit))
+        return;
+    if (StrnFDS->FieldByName(QStringLiteral("IP_ID")).IsNull()) {
+        StrnFDS->Cancel();
+        return;
+    }
+    try {
+        StrnFDS->Post();
+    } catch (const std::exception &) {
+        StrnFDS->Cancel();
+    }
 }
 
 void TDocumentForm::PayBtnClick()

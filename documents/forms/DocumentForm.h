@@ -261,6 +261,8 @@ private:
     void DistributeSlotTotals();
     void SpreadHeaderDate();
     void DiscPEdtExit();
+    // The line grid lost the focus: a line without item is dropped, any other posted (or dropped when refused).
+    void DetailGridExit();
     void QueueCardDialog();
     // The current line as the calculator sees it, and the context of the header.
     TDocLine LineOf(TDataSet &line) const;
@@ -283,6 +285,9 @@ private:
     bool m_discountTyped = false;
     bool m_itemPending = false;
     bool m_fillingPayment = false;
+    // The sales settings of a new line after an item and of the quantity from the value.
+    bool m_salesNewLine = false;
+    bool m_salesQuantityFromValue = false;
     bool m_seriesJustChanged = false;
     bool m_paymentsAnalysed = false;
     bool m_paymentDialogOpen = false;
