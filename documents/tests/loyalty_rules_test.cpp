@@ -1,4 +1,8 @@
+#include <documents/model/DocumentLoyalty.h>
 #include <documents/model/LoyaltyRules.h>
+
+#include <core/data/field.h>
+#include <core/data/memdata.h>
 
 #include <gtest/gtest.h>
 
@@ -253,6 +257,57 @@ TEST(LoyaltyEngineTest, TruncToIntegerCutsTheNumberItself)
     EXPECT_EQ(TLoyaltyEngine::TruncToInteger(std::numeric_limits<double>::quiet_NaN()), 0);
     EXPECT_EQ(TLoyaltyEngine::TruncToInteger(std::numeric_limits<double>::infinity()), 0);
     EXPECT_EQ(TLoyaltyEngine::TruncToInteger(1e12), 0);
+}
+
+// The sales window's header and lines as memory tables: the same document of 80.
+TEST(DocumentLoyaltyTest, TheRulesRunOnTheWindowsDataSets)
+{
+    TdxMemData header;
+    for (const char *name : {"RC_VALUE", "RC_DISC", "RC_DISCP", "RC_PTDEB", "RC_PTDEB2", "RC_PTCRED"})
+        header.AddField(QLatin1String(name), ftFloat);
+    header.Open();
+    header.Append();
+    header.FieldByName(u"RC_VALUE"_s).SetAsFloat(80);
+    header.FieldByName(u"RC_DISC"_s).SetAsFloat(1);
+    header.Post();
+    TdxMemData lines;
+    lines.AddField(u"IT_BARCODE"_s, ftString, 25);
+    for (const char *name : {"IP_POINT", "IS_QUANT", "IS_PRICE", "IS_DISCP", "LINEVAL"})
+        lines.AddField(QLatin1String(name), ftFloat);
+    lines.AddField(u"HL"_s, ftInteger);
+    lines.Open();
+    for (const TLoyaltyLine &line : VatLines()) {
+        lines.Append();
+        lines.FieldByName(u"IT_BARCODE"_s).SetAsString(line.Barcode);
+        lines.FieldByName(u"IP_POINT"_s).SetAsFloat(line.ItemPoints);
+        lines.FieldByName(u"IS_QUANT"_s).SetAsFloat(line.Quant);
+        lines.FieldByName(u"IS_PRICE"_s).SetAsFloat(line.Price);
+        lines.FieldByName(u"LINEVAL"_s).SetAsFloat(line.LineValue);
+        lines.Post();
+    }
+    lines.First();
+    lines.Next();
+
+    TLoyaltyInputs inputs = VatInputs({VatRule(2, 9, 50, 10), Rule(1, 1, 0, 0)});
+    inputs.Presents = {TPresent{3, u"Δώρο"_s, 1, 2, 5, 3}};
+    TLoyaltyEngine engine(inputs);
+    ASSERT_FALSE(RunLoyaltyOnDataSets(engine, false, header, lines, false));
+    EXPECT_DOUBLE_EQ(header.FieldByName(u"RC_DISC"_s).AsFloat(), 1);
+    ASSERT_TRUE(RunLoyaltyOnDataSets(engine, true, header, lines, false));
+    EXPECT_DOUBLE_EQ(header.FieldByName(u"RC_DISC"_s).AsFloat(), 6);
+    EXPECT_DOUBLE_EQ(header.FieldByName(u"RC_PTDEB"_s).AsFloat(), 3);
+    EXPECT_EQ(lines.FieldByName(u"IT_BARCODE"_s).AsString(), u"B"_s) << "the current line is kept";
+    QList<int> marks;
+    for (lines.First(); !lines.Eof(); lines.Next())
+        marks.append(lines.FieldByName(u"HL"_s).AsInteger());
+    EXPECT_EQ(marks, (QList<int>{1, 1, 0}));
+    EXPECT_TRUE(engine.PresentsAvailable());
+
+    // The present: 5 off a payable of 80 (the window recalculates the payable).
+    ASSERT_TRUE(ApplyPresentToHeader(engine, inputs.Presents.first(), header));
+    EXPECT_DOUBLE_EQ(header.FieldByName(u"RC_DISC"_s).AsFloat(), 11);
+    EXPECT_DOUBLE_EQ(header.FieldByName(u"RC_PTCRED"_s).AsFloat(), 3);
+    EXPECT_FALSE(RunLoyaltyOnDataSets(engine, true, header, lines, true));
 }
 
 } // namespace
