@@ -176,6 +176,9 @@ TCardForm::TCardForm(QWidget *parent)
     LedgerSource->SetDataSet(LedgerFDS);
 
     OpenDocument = [this](const TPointsDocumentRequest &request) { return RunPointsDocument(request, false, this); };
+    OpenDocumentWindow = [](const QString &className, const QString &condition, int rightId) {
+        return OpenRecordWindowModal(className, condition, rightId);
+    };
     PickCard = [this] { return PickCardCode(this); };
     ShowSites = [this](TDataSet &sites) {
         T_ListForm list(this);
@@ -386,6 +389,7 @@ void TCardForm::BuildMovesPage()
     DocumentsGrid->SetDataSource(DocumentsSource);
     DocumentsGrid->SetColumns(DocumentColumns(true));
     layout->addWidget(DocumentsGrid, 1);
+    connect(DocumentsGrid, &QAbstractItemView::doubleClicked, this, &TCardForm::OpenCurrentDocument);
     BtnSites = new QPushButton(tr("Ανάλυση Καταστημάτων"), TabMoves);
     BtnSites->setObjectName(u"BtnSites"_s);
     connect(BtnSites, &QPushButton::clicked, this, &TCardForm::ShowSiteAnalysis);
@@ -523,6 +527,25 @@ void TCardForm::TransferFromCard()
     RunTransfer(source, code);
 }
 
+void TCardForm::OpenCurrentDocument()
+{
+    if (!DocumentsFDS->Active() || DocumentsFDS->IsEmpty())
+        return;
+    const int rcId = DocumentsFDS->FieldByName(u"RC_ID"_s).AsInteger();
+    const int rcPos = DocumentsFDS->FieldByName(u"RC_POS"_s).AsInteger();
+    const int type = fb::SelectValue(IBTransaction(),
+                                     u"SELECT DK.DK_TYPE FROM RECEIPT RC, DOCKIND DK WHERE RC.RC_KIND = DK.DK_ID "
+                                     "AND RC.RC_POS = :RC_POS AND RC.RC_ID = :RC_ID"_s,
+                                     {{u"RC_POS"_s, rcPos}, {u"RC_ID"_s, rcId}})
+                         .toInt();
+    const QString className = type == LoyaltyPointsDocType ? u"TDocumentLoyaltyPoint"_s : u"TSalesDocForm"_s;
+    const QString condition = u"DOC.RC_POS=%1 AND DOC.RC_ID=%2"_s.arg(rcPos).arg(rcId);
+    if (!OpenDocumentWindow || !OpenDocumentWindow(className, condition, 40001))
+        ShowMessageKind(tr("Το παράθυρο του παραστατικού δεν είναι ακόμη διαθέσιμο σε αυτή την έκδοση"), QString(),
+                        MessageIcon::Information);
+    AfterOperation();
+}
+
 void TCardForm::ShowSiteAnalysis()
 {
     TFIBDataSet sites;
@@ -658,4 +681,5 @@ QString PickCardCode(QWidget *owner)
 void RegisterCardForms(TFormRegistry &registry)
 {
     registry.Register(u"TCardForm"_s, [] { return new TCardForm; });
+    registry.Register(u"TDocumentLoyaltyPoint"_s, [] { return new TDocumentLoyaltyPoint; });
 }

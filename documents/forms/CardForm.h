@@ -37,6 +37,9 @@ public:
     void AddPoints();
     void TransferToCard();
     void TransferFromCard();
+    // A double-click on the card's documents: the document in its own window, modal
+    // (type 10 in the points document window, others in the sales document window).
+    void OpenCurrentDocument();
     // "Ανάλυση Καταστημάτων": the totals per site.
     void ShowSiteAnalysis();
     // "Δώρα" / "Πόντοι": switches the ledger between the bonus rules and the presents.
@@ -49,6 +52,8 @@ public:
     TPointsDocumentOpener OpenDocument;
     std::function<QString()> PickCard;
     std::function<void(TDataSet &sites)> ShowSites;
+    // The registered record window of a class on a condition, modal (false: not available).
+    std::function<bool(const QString &className, const QString &condition, int rightId)> OpenDocumentWindow;
 
     TFIBDataSet *CardFDS;
     TFIBDataSet *CardModeFDS;

@@ -193,6 +193,18 @@ TEST_F(LoyaltyFormsTest, ATransferFromTheCardFormMakesTwoDocumentsInTurn)
                         "ORDER BY RC_ID)"_s)
                   .toString(),
               u"Μεταφορά σε κάρτα C2|Μεταφορά απο κάρτα C1"_s);
+    // Its documents open in their windows: the points documents in the points document window.
+    ASSERT_TRUE(form.CardFDS->Locate(u"CD_CODE"_s, u"C2"_s));
+    ASSERT_EQ(form.DocumentsFDS->RecordCount(), 1);
+    QStringList opened;
+    form.OpenDocumentWindow = [&opened](const QString &className, const QString &condition, int rightId) {
+        opened.append(className + u' ' + condition + u' ' + QString::number(rightId));
+        return true;
+    };
+    form.OpenCurrentDocument();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened.first().startsWith(u"TDocumentLoyaltyPoint DOC.RC_POS=1 AND DOC.RC_ID="_s)) << opened.first().toStdString();
+    EXPECT_TRUE(opened.first().endsWith(u" 40001"_s));
     // A cancelled picker does nothing.
     form.PickCard = [] { return QString(); };
     form.TransferFromCard();
