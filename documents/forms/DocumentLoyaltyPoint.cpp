@@ -178,6 +178,9 @@ bool RunPointsDocument(const TPointsDocumentRequest &request, bool unattended, Q
         form->SkipPaymentDialog = true;
         form->NoBalanceNotice = true;
         saved = form->SaveRecord();
+        // The run that asked for the document ends with the reason it was not saved.
+        if (!saved && form && !form->LastRefusal().isEmpty())
+            ShowMessageKind(form->LastRefusal(), QString(), MessageIcon::Error);
         // The record cycle starts the next document after the save: it is dropped.
         if (form && form->GetState() == T_GenBase::fsInsert)
             form->GoCancel();

@@ -163,6 +163,13 @@ TEST_F(LoyaltyFormsTest, APointsDocumentSavedUnattendedMovesThePointsButNotTheCo
     EXPECT_FALSE(RunPointsDocument({u"C3"_s, {100000000.5, 0, 0, 0}, QString()}, true, nullptr));
     EXPECT_TRUE(texts().contains(u"Τιμή εκτός ορίου. "_s)) << texts().join(u'|').toStdString();
     EXPECT_EQ(committed(u"SELECT COUNT(*) FROM RECEIPT WHERE RC_CARDNO = 'C3'"_s).toInt(), 0);
+    // A save the database refuses ends with its message.
+    execute(u"CREATE EXCEPTION TEST_REFUSED 'Η κάρτα απορρίφθηκε'"_s);
+    execute(u"CREATE TRIGGER TEST_CARDTOTAL_REFUSE FOR CARDTOTAL ACTIVE BEFORE UPDATE POSITION 5 AS BEGIN "
+            "IF (NEW.CD_CODE = 'C3') THEN EXCEPTION TEST_REFUSED; END"_s);
+    EXPECT_FALSE(RunPointsDocument({u"C3"_s, {5, 0, 0, 0}, QString()}, true, nullptr));
+    EXPECT_TRUE(texts().join(u'|').contains(u"Η κάρτα απορρίφθηκε"_s)) << texts().join(u'|').toStdString();
+    EXPECT_EQ(committed(u"SELECT COUNT(*) FROM RECEIPT WHERE RC_CARDNO = 'C3'"_s).toInt(), 0);
 }
 
 TEST_F(LoyaltyFormsTest, ACardADocumentCarriesIsNotDeleted)
