@@ -360,12 +360,13 @@ bool CardSumsPlain(fb::Transaction &transaction)
 {
     transaction.start();
     fb::Query query(&transaction,
-                    QStringLiteral("SELECT RC.RC_CARDNO, SUM(RC.RC_PTDEB * DK.DK_CANC_F), SUM(RC.RC_PTDEB2 * DK.DK_CANC_F), "
-                                   "SUM(RC.RC_PTCRED * DK.DK_CANC_F), SUM(RC.RC_PTCRED2 * DK.DK_CANC_F), "
+                    QStringLiteral("SELECT COALESCE(RC.RC_CARDNO, ''), SUM(RC.RC_PTDEB * DK.DK_CANC_F), "
+                                   "SUM(RC.RC_PTDEB2 * DK.DK_CANC_F), SUM(RC.RC_PTCRED * DK.DK_CANC_F), "
+                                   "SUM(RC.RC_PTCRED2 * DK.DK_CANC_F), "
                                    "SUM(CASE WHEN DK.DK_CANC_F = -1 THEN -1 WHEN RC.RC_KIND <> 210 THEN 1 ELSE 0 END) "
                                    "FROM RECEIPT RC JOIN DOCKIND DK ON DK.DK_ID = RC.RC_KIND WHERE RC.RC_POS IN (1) "
-                                   "AND RC.RC_STATE = 0 AND RC.RC_CARDNO <> '' AND DK.DK_AC_DF = 1 "
-                                   "GROUP BY RC.RC_CARDNO"));
+                                   "AND RC.RC_STATE = 0 AND COALESCE(RC.RC_CARDNO, '') <> '' AND DK.DK_AC_DF = 1 "
+                                   "GROUP BY 1"));
     query.execute();
     int rows = 0;
     while (query.next())

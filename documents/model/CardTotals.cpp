@@ -54,13 +54,15 @@ void RebuildCardTotals(fb::Transaction &transaction, int site, const QList<int> 
     reset.execute();
     if (positions.isEmpty())
         return;
-    // Each position is bound as an integer parameter of its own.
+    // Each position is bound as an integer parameter of its own. The cards are grouped
+    // by an expression, so that the server sorts the documents once instead of walking
+    // them in the order of the card index.
     QStringList marks;
     for (qsizetype i = 0; i < positions.size(); ++i)
         marks.append(u":P%1"_s.arg(i));
     fb::Query merge(&transaction,
                     u"MERGE INTO CARDTOTAL T USING ("
-                    "SELECT RC.RC_CARDNO AS CODE, "
+                    "SELECT COALESCE(RC.RC_CARDNO, '') AS CODE, "
                     "SUM(COALESCE(RC.RC_PTDEB, 0) * DK.DK_CANC_F) AS D1, "
                     "SUM(COALESCE(RC.RC_PTDEB2, 0) * DK.DK_CANC_F) AS D2, "
                     "SUM(COALESCE(RC.RC_PTCRED, 0) * DK.DK_CANC_F) AS C1, "
@@ -69,7 +71,7 @@ void RebuildCardTotals(fb::Transaction &transaction, int site, const QList<int> 
                     "FROM RECEIPT RC JOIN DOCKIND DK ON DK.DK_ID = RC.RC_KIND "
                     "WHERE RC.RC_POS IN (%1) AND RC.RC_STATE = 0 AND COALESCE(RC.RC_CARDNO, '') <> '' "
                     "AND DK.DK_AC_DF = 1 AND RC.RC_CARDNUM IS DISTINCT FROM 2 "
-                    "GROUP BY RC.RC_CARDNO) S "
+                    "GROUP BY 1) S "
                     "ON T.CD_CODE = S.CODE AND T.CD_POS = :SITE "
                     "WHEN MATCHED THEN UPDATE SET CTL_DEBIT1 = T.CTL_DEBIT1 + S.D1, CTL_DEBIT2 = T.CTL_DEBIT2 + S.D2, "
                     "CTL_CREDIT1 = T.CTL_CREDIT1 + S.C1, CTL_CREDIT2 = T.CTL_CREDIT2 + S.C2, "
