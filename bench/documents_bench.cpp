@@ -8,12 +8,15 @@
 //   statements of the same sums (after the same deletes);
 // - the calculator's totals pass over 1,000 lines (each line recalculated and its
 //   stored values written, the eight VAT slots summed) against a plain loop summing
-//   the same stored fields into the same slots.
+//   the same stored fields into the same slots;
+// - the loyalty card totals rebuild over 100,000 documents with cards against one
+//   grouped query of the same sums.
 // The "ratio" counter of each benchmark gives the figure.
 #include "benchdatabase.h"
 
 #include <documents/model/DocumentCalculator.h>
 #include <documents/model/DocumentSave.h>
+#include <documents/model/CardTotals.h>
 #include <documents/model/DocumentTotals.h>
 
 #include <core/data/field.h>
@@ -377,10 +380,73 @@ void BM_TotalsPassRatio(benchmark::State &state)
         });
 }
 
+constexpr int kCardDocuments = 100000;
+constexpr int kCards = 2000;
+
+// 100,000 final documents over 2,000 cards at site 1: sales (kind 1), every tenth a
+// cancelling one (143) and every twentieth a points document (210).
+struct CardDatabase : BenchDatabase
+{
+    CardDatabase() : BenchDatabase(QStringLiteral("CARDS.FDB"))
+    {
+        run(transaction, QStringLiteral("UPDATE OR INSERT INTO APPINFO (PRM_NAME, PRM_INT) VALUES ('SERIALID', 1) "
+                                        "MATCHING (PRM_NAME)"));
+        run(transaction, QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
+                                        "INSERT INTO CARD (CD_CODE, CD_DATE) VALUES ('K' || :I, CURRENT_DATE); "
+                                        "I = I + 1; END END")
+                             .arg(kCards));
+        run(transaction, QStringLiteral("EXECUTE BLOCK AS DECLARE D INTEGER = 1; BEGIN WHILE (D <= %1) DO BEGIN "
+                                        "INSERT INTO RECEIPT (RC_ID, RC_POS, RC_DATE, RC_TIME, RC_KIND, DS_ID, ACC_ID, "
+                                        "RC_STATE, RC_VATFLAG, RC_PRINTED, PA_ID, RC_CARDNO, RC_PTDEB, RC_PTDEB2, "
+                                        "RC_PTCRED, RC_PTCRED2, RC_VALUE) VALUES (:D, 1, DATE '2026-03-10', '10:00', "
+                                        "IIF(MOD(:D, 20) = 0, 210, IIF(MOD(:D, 10) = 0, 143, 1)), 1, 1, 0, 0, 'F', 0, "
+                                        "'K' || (MOD(:D, %2) + 1), MOD(:D, 7), MOD(:D, 3), MOD(:D, 5), 0, 10); "
+                                        "D = D + 1; END END")
+                             .arg(kCardDocuments)
+                             .arg(kCards));
+        transaction.commit();
+    }
+};
+
+// The sums the rebuild posts, read by one grouped query.
+bool CardSumsPlain(fb::Transaction &transaction)
+{
+    transaction.start();
+    fb::Query query(&transaction,
+                    QStringLiteral("SELECT COALESCE(RC.RC_CARDNO, ''), SUM(RC.RC_PTDEB * DK.DK_CANC_F), "
+                                   "SUM(RC.RC_PTDEB2 * DK.DK_CANC_F), SUM(RC.RC_PTCRED * DK.DK_CANC_F), "
+                                   "SUM(RC.RC_PTCRED2 * DK.DK_CANC_F), "
+                                   "SUM(CASE WHEN DK.DK_CANC_F = -1 THEN -1 WHEN RC.RC_KIND <> 210 THEN 1 ELSE 0 END) "
+                                   "FROM RECEIPT RC JOIN DOCKIND DK ON DK.DK_ID = RC.RC_KIND WHERE RC.RC_POS IN (1) "
+                                   "AND RC.RC_STATE = 0 AND COALESCE(RC.RC_CARDNO, '') <> '' AND DK.DK_AC_DF = 1 "
+                                   "GROUP BY 1"));
+    query.execute();
+    int rows = 0;
+    while (query.next())
+        ++rows;
+    transaction.commit();
+    return rows == kCards;
+}
+
+void BM_CardTotalsRebuildRatio(benchmark::State &state)
+{
+    static CardDatabase db;
+    RunRatio(
+        state,
+        [&] {
+            db.transaction.start();
+            RebuildCardTotals(db.transaction, 1, CardTotalPositions(db.transaction, 1));
+            db.transaction.commit();
+            return true;
+        },
+        [&] { return CardSumsPlain(db.transaction); });
+}
+
 } // namespace
 
 BENCHMARK(BM_TotalsPassRatio)->Unit(benchmark::kMicrosecond)->UseManualTime()->MinTime(1);
 BENCHMARK(BM_DocumentSaveRatio)->Unit(benchmark::kMillisecond)->UseManualTime()->MinWarmUpTime(1)->MinTime(3);
 BENCHMARK(BM_RebuildRatio)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_CardTotalsRebuildRatio)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 BENCHMARK_MAIN();
