@@ -6,9 +6,14 @@
 //   at most 1.5x;
 // - the rebuild of a year's totals over 100,000 lines against plain INSERT ... SELECT
 //   statements of the same sums (after the same deletes).
+// - importing 1,000 text lines into a document (the line engine with its look-ups,
+//   the lines kept by the headless document) against the bare GETPRICE look-ups of
+//   the same barcodes by one prepared statement.
 // The "ratio" counter of each benchmark gives the figure.
 #include "benchdatabase.h"
 
+#include <documents/import/HeadlessDocument.h>
+#include <documents/import/LineImport.h>
 #include <documents/model/DocumentSave.h>
 #include <documents/model/DocumentTotals.h>
 
@@ -324,8 +329,48 @@ void BM_RebuildRatio(benchmark::State &state)
         [&] { return RebuildPlain(db.transaction); });
 }
 
+constexpr int kImportLines = 1000;
+
+DocumentDatabase &importDatabase()
+{
+    static DocumentDatabase instance(QStringLiteral("DOCIMPORT.FDB"), kImportLines);
+    return instance;
+}
+
+void BM_LineImportRatio(benchmark::State &state)
+{
+    DocumentDatabase &db = importDatabase();
+    QStringList lines;
+    for (int i = 1; i <= kImportLines; ++i)
+        lines.append(QStringLiteral("B%1 2 1,5").arg(i));
+    fb::Transaction &transaction = db.transaction;
+    transaction.start();
+    RunRatio(
+        state,
+        [&] {
+            THeadlessDocument document(transaction, 2);
+            const TLineImportResult result = ImportDocumentLines(lines, TInsParam(), document, transaction);
+            if (result.LinesAdded != kImportLines)
+                state.SkipWithError("lines missing");
+            return result.LinesAdded;
+        },
+        [&] {
+            fb::Query lookup(&transaction, QStringLiteral("SELECT IP_ID FROM GETPRICE(:BARCODE, 1, 0)"));
+            int found = 0;
+            for (int i = 1; i <= kImportLines; ++i) {
+                lookup.setParam(QStringLiteral("BARCODE"), QStringLiteral("B%1").arg(i));
+                lookup.execute();
+                found += lookup.next() ? 1 : 0;
+                lookup.close();
+            }
+            return found;
+        });
+    transaction.commit();
+}
+
 } // namespace
 
+BENCHMARK(BM_LineImportRatio)->Unit(benchmark::kMillisecond)->UseManualTime()->MinWarmUpTime(1)->MinTime(3);
 BENCHMARK(BM_DocumentSaveRatio)->Unit(benchmark::kMillisecond)->UseManualTime()->MinWarmUpTime(1)->MinTime(3);
 BENCHMARK(BM_RebuildRatio)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 

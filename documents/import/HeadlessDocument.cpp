@@ -45,22 +45,27 @@ bool THeadlessDocument::EnterBarcode(const QString &barcode)
         return false;
     if (!m_transaction.isActive())
         m_transaction.start();
-    fb::Query query(&m_transaction,
-                    QStringLiteral("SELECT G.IP_ID, G.IT_BARCODE, G.IP_PRICE, IP.IT_ID, V.VAT_CODE, V.VAT_DATA "
-                                   "FROM GETPRICE(:BARCODE, 1, 0) G JOIN ITEMPRICE IP ON IP.IP_ID = G.IP_ID "
-                                   "JOIN ITEM IT ON IT.IT_ID = IP.IT_ID LEFT JOIN VAT V ON V.VAT_ID = IT.VAT_ID"));
+    if (!m_lookup)
+        m_lookup = std::make_unique<fb::Query>(
+            &m_transaction,
+            QStringLiteral("SELECT G.IP_ID, G.IT_BARCODE, G.IP_PRICE, IP.IT_ID, V.VAT_CODE, V.VAT_DATA "
+                           "FROM GETPRICE(:BARCODE, 1, 0) G JOIN ITEMPRICE IP ON IP.IP_ID = G.IP_ID "
+                           "JOIN ITEM IT ON IT.IT_ID = IP.IT_ID LEFT JOIN VAT V ON V.VAT_ID = IT.VAT_ID"));
+    fb::Query &query = *m_lookup;
     query.setParam(QStringLiteral("BARCODE"), barcode);
     query.execute();
-    if (!query.next() || query.isNull(0))
-        return false;
-    m_current.IpId = int(query.asInt64(0));
-    m_current.Barcode = query.asString(1);
-    m_current.Price = query.asDouble(2);
-    m_current.ItId = int(query.asInt64(3));
-    m_current.VatCode = query.asString(4).trimmed();
-    m_current.VatRate = query.asDouble(5);
-    m_current.Quantity = 1;
-    return true;
+    const bool found = query.next() && !query.isNull(0);
+    if (found) {
+        m_current.IpId = int(query.asInt64(0));
+        m_current.Barcode = query.asString(1);
+        m_current.Price = query.asDouble(2);
+        m_current.ItId = int(query.asInt64(3));
+        m_current.VatCode = query.asString(4).trimmed();
+        m_current.VatRate = query.asDouble(5);
+        m_current.Quantity = 1;
+    }
+    query.close();
+    return found;
 }
 
 void THeadlessDocument::SetLineValue(double value)

@@ -9,6 +9,7 @@
 #include <memory>
 
 namespace fb {
+class Query;
 class Transaction;
 }
 
@@ -69,6 +70,7 @@ public:
 
 private:
     fb::Transaction &m_transaction;
+    std::unique_ptr<fb::Query> m_lookup; // the item look-up, prepared once
     int m_partyType;
     QList<Line> m_lines;
     Line m_current;

@@ -20,23 +20,61 @@ QString tr(const char *text)
 // The longest text the look-up columns take; a longer code matches nothing.
 constexpr qsizetype LookupWidth = 25;
 
-bool RowExists(fb::Transaction &transaction, const QString &sql, const QString &param, const QString &value)
+// One look-up statement prepared once for a run: whether a row answers a key.
+class TKeyLookup
 {
-    if (value.size() > LookupWidth)
-        return false;
-    return fb::SelectValue(transaction, sql, {{param, value}}).isValid();
-}
+public:
+    TKeyLookup(fb::Transaction &transaction, const QString &sql, const QString &param)
+        : m_query(&transaction, sql)
+        , m_param(param)
+    {
+    }
+    bool Exists(const QString &key)
+    {
+        if (key.size() > LookupWidth)
+            return false;
+        m_query.setParam(m_param, key);
+        m_query.execute();
+        const bool found = m_query.next();
+        m_query.close();
+        return found;
+    }
 
-bool ItemMatches(fb::Transaction &transaction, const TInsParam &params, const QString &code)
+private:
+    fb::Query m_query;
+    QString m_param;
+};
+
+// The look-ups of field 1 of a run.
+class TItemMatcher
 {
-    if (params.ImportItems && params.CheckField == 2)
-        return RowExists(transaction, QStringLiteral("SELECT IT_ID FROM ITEM WHERE IT_CODE = :IT_CODE"),
-                         QStringLiteral("IT_CODE"), code);
-    if (params.ImportItems && params.CheckField == 3)
-        return RowExists(transaction, QStringLiteral("SELECT IT_ID FROM ITEM WHERE IT_SUPCODE = :IT_SUPCODE"),
-                         QStringLiteral("IT_SUPCODE"), code);
-    return BarcodeExists(transaction, code);
-}
+public:
+    TItemMatcher(fb::Transaction &transaction, const TInsParam &params)
+        : m_params(params)
+        , m_barcode(transaction, QStringLiteral("SELECT IT_BARCODE FROM GETPRICE(:BARCODE, 1, 0)"),
+                    QStringLiteral("BARCODE"))
+        , m_code(transaction, QStringLiteral("SELECT IT_ID FROM ITEM WHERE IT_CODE = :IT_CODE"),
+                 QStringLiteral("IT_CODE"))
+        , m_supplierCode(transaction, QStringLiteral("SELECT IT_ID FROM ITEM WHERE IT_SUPCODE = :IT_SUPCODE"),
+                         QStringLiteral("IT_SUPCODE"))
+    {
+    }
+    bool Matches(const QString &code)
+    {
+        if (m_params.ImportItems && m_params.CheckField == 2)
+            return m_code.Exists(code);
+        if (m_params.ImportItems && m_params.CheckField == 3)
+            return m_supplierCode.Exists(code);
+        return m_barcode.Exists(code);
+    }
+    bool BarcodeExists(const QString &barcode) { return m_barcode.Exists(barcode); }
+
+private:
+    const TInsParam &m_params;
+    TKeyLookup m_barcode;
+    TKeyLookup m_code;
+    TKeyLookup m_supplierCode;
+};
 
 // The first barcode of the item that field 1 names by code or supplier code.
 QString BarcodeOfItem(fb::Transaction &transaction, const TInsParam &params, const QString &code)
@@ -127,8 +165,7 @@ std::optional<double> ImportQuantity(const QString &text)
 
 bool BarcodeExists(fb::Transaction &transaction, const QString &barcode)
 {
-    return RowExists(transaction, QStringLiteral("SELECT IT_BARCODE FROM GETPRICE(:BARCODE, 1, 0)"),
-                     QStringLiteral("BARCODE"), barcode);
+    return TItemMatcher(transaction, TInsParam()).BarcodeExists(barcode);
 }
 
 TItemCodeReserver::TItemCodeReserver(fb::Transaction &transaction)
@@ -190,6 +227,7 @@ TLineImportResult ImportDocumentLines(const QStringList &lines, const TInsParam 
 {
     TLineImportResult result;
     TItemCodeReserver reserver(transaction);
+    TItemMatcher matcher(transaction, params);
     for (const QString &rawLine : lines) {
         const QString line = rawLine.trimmed();
         const TImportLineFields fields = ReadImportLine(line, params.Separator, params.ImportItems);
@@ -199,7 +237,7 @@ TLineImportResult ImportDocumentLines(const QStringList &lines, const TInsParam 
 
         bool matched = false;
         try {
-            matched = ItemMatches(transaction, params, fields.Code);
+            matched = matcher.Matches(fields.Code);
         } catch (const std::exception &) {
             result.Errors.append(UnexpectedLineError(line));
             continue;
@@ -282,6 +320,7 @@ int AddImportedItemLines(const QList<TNewItemRow> &rows, const TInsParam &params
 QStringList MergeDocumentLines(const QStringList &lines, TImportLineSink &sink, fb::Transaction &transaction)
 {
     QStringList errors;
+    TItemMatcher matcher(transaction, TInsParam());
     for (const QString &rawLine : lines) {
         const QString line = rawLine.trimmed();
         qsizetype pos = 0;
@@ -297,7 +336,7 @@ QStringList MergeDocumentLines(const QStringList &lines, TImportLineSink &sink, 
         const double value = ImportNumberOrZero(NormalizeDecimalSeparator(valueText));
         try {
             const bool existing = sink.EditLineOf(barcode);
-            if (!existing && !BarcodeExists(transaction, barcode)) {
+            if (!existing && !matcher.BarcodeExists(barcode)) {
                 errors.append(line + tr(" - Άγνωστο barcode"));
                 continue;
             }
