@@ -246,8 +246,8 @@ TDocVatEditForm::TDocVatEditForm(TFIBDataSet &header, QWidget *parent)
     setWindowTitle(tr("Ανάλυση ΦΠΑ"));
     VatMDS = new TdxMemData(this);
     VatMDS->setObjectName(QStringLiteral("VatMDS"));
-    VatMDS->AddField(QStringLiteral("VAT_CODE"), ftString, 1).SetReadOnly(true);
-    VatMDS->AddField(QStringLiteral("VDATA"), ftFloat).SetReadOnly(true);
+    VatMDS->AddField(QStringLiteral("VAT_CODE"), ftString, 1);
+    VatMDS->AddField(QStringLiteral("VDATA"), ftFloat);
     VatMDS->AddField(QStringLiteral("NV"), ftFloat);
     VatMDS->AddField(QStringLiteral("FV"), ftFloat);
     // Rows come only from the VAT table: the list takes no new rows and loses none.
@@ -303,6 +303,9 @@ void TDocVatEditForm::LoadSlots()
         VatMDS->Post();
     }
     VatMDS->SetTag(0);
+    // The classes and rates are shown, never typed.
+    VatMDS->FieldByName(QStringLiteral("VAT_CODE")).SetReadOnly(true);
+    VatMDS->FieldByName(QStringLiteral("VDATA")).SetReadOnly(true);
     VatMDS->First();
     VatGrid->setCurrentIndex(VatGrid->model()->index(0, 2));
 }

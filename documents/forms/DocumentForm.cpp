@@ -60,6 +60,15 @@ double Money(double value)
     return RoundDecimals(MoneyDecimals(), value);
 }
 
+// RC_TOTNV1..8 and RC_TOTFV1..8 of a header.
+void ReadSlotTotals(const TDataSet &header, std::array<double, 8> &net, std::array<double, 8> &vat)
+{
+    for (int slot = 1; slot <= 8; ++slot) {
+        net[static_cast<std::size_t>(slot - 1)] = header.FieldByName(QStringLiteral("RC_TOTNV%1").arg(slot)).AsFloat();
+        vat[static_cast<std::size_t>(slot - 1)] = header.FieldByName(QStringLiteral("RC_TOTFV%1").arg(slot)).AsFloat();
+    }
+}
+
 // The posting factors of a DOCKIND row in a dataset (the series list or a line).
 TDocKind KindOf(const TDataSet &row, const QString &prefix = QStringLiteral("DK_"))
 {
@@ -105,6 +114,42 @@ QStringList PaymentColumns()
             QStringLiteral("PT_CHECKDATE"),  QStringLiteral("PT_DATE"),      QStringLiteral("PT_TIME"),
             QStringLiteral("ACC_ID"),        QStringLiteral("PT_INSTALMENT"), QStringLiteral("CC_ID")};
 }
+
+// A pass over the rows of a dataset: its controls off, its position kept and, when
+// asked, the form's own dataset handlers off; all of it restored on every exit.
+class TRowPass
+{
+public:
+    TRowPass(TDataSet &dataSet, T_GenForm &form, bool eventsOff)
+        : m_dataSet(dataSet)
+        , m_form(form)
+        , m_eventsOff(eventsOff)
+    {
+        if (m_eventsOff) {
+            m_events = m_form.GetEventsDisabled();
+            m_form.SetEventsDisabled(true);
+        }
+        m_dataSet.DisableControls();
+        m_position = m_dataSet.Bookmark();
+    }
+    ~TRowPass()
+    {
+        if (m_dataSet.BookmarkValid(m_position))
+            m_dataSet.GotoBookmark(m_position);
+        m_dataSet.EnableControls();
+        if (m_eventsOff)
+            m_form.SetEventsDisabled(m_events);
+    }
+    TRowPass(const TRowPass &) = delete;
+    TRowPass &operator=(const TRowPass &) = delete;
+
+private:
+    TDataSet &m_dataSet;
+    T_GenForm &m_form;
+    bool m_eventsOff;
+    bool m_events = false;
+    TBookmark m_position{};
+};
 
 } // namespace
 
@@ -167,8 +212,8 @@ void TDocumentForm::DeclareLookups()
                           "IT.IT_SUPCODE, IT.IT_FACTORYCODE, IT.SZ_ID, IT.IT_SUGGPRICE, IT.IT_SUGGCOST AS SUGGCOST, "
                           "V.VAT_CODE, V.VAT_DATA, V.VAT_DATA2, IT.IT_STOCKVALUE2, IT.IT_STOCKVALUE3, IT.IT_STOCKVALUE4 "
                           "FROM ITEMPRICE IP JOIN ITEM IT ON IT.IT_ID = IP.IT_ID LEFT JOIN VAT V ON V.VAT_ID = IT.VAT_ID "
-                          "WHERE (IT.IT_ACTIVE = 'A' OR IT.IT_ACTIVE IS NULL) "
-                          "AND IP.IP_ID = (SELECT G.IP_ID FROM GETPRICE(IP.IT_BARCODE, 0, :ACC_PRICEID) G) /*FLT1*/ "
+                          "WHERE /*FLT1*/ (IT.IT_ACTIVE = 'A' OR IT.IT_ACTIVE IS NULL) "
+                          "AND IP.IP_ID = (SELECT G.IP_ID FROM GETPRICE(IP.IT_BARCODE, 0, :ACC_PRICEID) G) "
                           "ORDER BY IP.IT_BARCODE"));
     ItemFDS->Params().ParamByName(QStringLiteral("ACC_PRICEID")).SetValue(0);
     Item2FDS = dataSet("Item2FDS", Sql("SELECT IT.*, V.VAT_CODE, V.VAT_DATA, V.VAT_DATA2, CAST(0 AS NUMERIC(9,3)) AS IS_QUANT "
@@ -215,10 +260,12 @@ void TDocumentForm::DeclareLines()
     for (const char *name : {"IS_ID", "RC_ID", "IS_POS", "IS_KIND", "IP_ID", "ACC_ID", "SL_ID", "IS_PFLAG", "IT_ID",
                              "SZ_ID", "IP_POINT", "LK_TYPE", "LK_ST_IQF", "LK_ST_OQF"})
         field(name, ftInteger).SetVisible(false);
+    // The item's look-up columns: typed text is resolved in ItemFDS by the record cycle.
     const auto lookup = [this, &field](const char *name, int size, const char *origin) {
-        TField &column = field(name, ftString, size);
+        TField &column = field(name, ftString, size, fkInternalCalc);
         column.SetOrigin(QLatin1String(origin));
         column.SetLookupDataSet(ItemFDS);
+        ItemFDS->AddField(QLatin1String(name), ftString, size);
     };
     lookup("IT_BARCODE", 25, "IP.IT_BARCODE");
     lookup("IT_CODE", 15, "IT.IT_CODE");
@@ -300,7 +347,7 @@ void TDocumentForm::DeclareLines()
                             {QStringLiteral("IP_POINT"), tr("Πόντοι"), 50, false},
                             {QStringLiteral("IS_COMMENT"), tr("Σχόλια"), 150, false},
                             {QStringLiteral("IS_REFDOC"), tr("Σχετ.Παραστατικό"), 120, false}});
-    for (const char *name : {"AA", "VAT_CODE", "IS_VALUE", "SL_NAME", "IP_POINT", "IP_COLOR", "IP_SIZE"})
+    for (const char *name : {"AA", "IS_VALUE", "SL_NAME"})
         StrnFDS->FieldByName(QLatin1String(name)).SetReadOnly(true);
     // The matrix view: one row per item over the lines.
     DocCDS = new TCSDocDataSet(this);
@@ -414,6 +461,15 @@ void TDocumentForm::FormCreate()
             PaymentDefaults(row);
         }
     };
+    // Code that drives the form saves without the record cycle's question, and so without
+    // its confirmation step: the same confirmations run before the post instead.
+    const auto basePost = action.BeforePost;
+    action.BeforePost = [this, basePost](bool &result) {
+        if (basePost)
+            basePost(result);
+        if (result && SaveWithoutQuestion() && !ConfirmSave())
+            result = false;
+    };
     const auto baseConfirm = action.BeforeConfirm;
     action.BeforeConfirm = [this, baseConfirm] {
         if (baseConfirm && !baseConfirm())
@@ -436,7 +492,7 @@ void TDocumentForm::FormCreate()
     };
     action.AfterLookup = [this](TField &field) {
         if (field.DataSet() == StrnFDS)
-            CopyLookupValues(field);
+            ItemLookedUp();
     };
     connect(&MasterSource(), &TDataSource::recordChanged, this, &TDocumentForm::HeaderDataChange);
 
@@ -487,6 +543,11 @@ void TDocumentForm::ShowLineColumns(const QStringList &names, bool visible)
         DetailGrid->SetColumns(columns);
 }
 
+bool TDocumentForm::HasHeader() const
+{
+    return DocumentFDS->Active() && (DocumentFDS->State() == dsInsert || !DocumentFDS->IsEmpty());
+}
+
 bool TDocumentForm::Editing() const
 {
     return GetState() == T_GenBase::fsInsert || GetState() == T_GenBase::fsEdit;
@@ -515,15 +576,25 @@ void TDocumentForm::SetIfDiffers(TDataSet &dataSet, const char *name, double val
     TField &field = dataSet.FieldByName(QLatin1String(name));
     if (!field.IsNull() && !Differs(field.AsFloat(), value))
         return;
+    WriteComputed(field, value);
+}
+
+void TDocumentForm::WriteComputed(TField &field, const QVariant &value)
+{
+    TDataSet &dataSet = *field.DataSet();
     if (dataSet.State() != dsInsert && dataSet.State() != dsEdit)
         dataSet.Edit();
-    field.SetAsFloat(value);
+    // What the form computes goes in even where the user may not type (the series' restrictions).
+    const bool readOnly = field.ReadOnly();
+    field.SetReadOnly(false);
+    auto restore = qScopeGuard([&field, readOnly] { field.SetReadOnly(readOnly); });
+    field.SetValue(value);
 }
 
 void TDocumentForm::ReadSeriesSettings()
 {
     m_series = TDocSeriesSettings();
-    if (!DocumentFDS->Active() || DocumentFDS->IsEmpty())
+    if (!HasHeader())
         return;
     const QVariant series = DocumentFDS->FieldByName(QStringLiteral("DS_ID")).Value();
     if (series.isNull() || !DocSeriesFDS->Locate(QStringLiteral("DS_ID"), series))
@@ -628,7 +699,7 @@ TLineContext TDocumentForm::LineContext() const
     TLineContext context;
     context.HeaderKind = m_series.Kind;
     context.Decimals = ProgramCalcDecimals();
-    if (DocumentFDS->Active() && !DocumentFDS->IsEmpty()) {
+    if (HasHeader()) {
         context.HeaderKind.Id = DocumentFDS->FieldByName(QStringLiteral("RC_KIND")).AsInteger();
         if (const TField *percent = DocumentFDS->FindField(QStringLiteral("RC_DISCP")))
             context.HeaderDiscP = percent->AsFloat();
@@ -677,16 +748,13 @@ void TDocumentForm::StoreLine(TDataSet &line, const TDocLine &values)
     SetIfDiffers(line, "IS_QUANT2", values.Quant2);
     SetIfDiffers(line, "IS_QUANT4", values.Quant4);
     SetIfDiffers(line, "IS_QUANT5", values.Quant5);
-    if (!DocumentFDS->Active() || DocumentFDS->IsEmpty())
+    if (!HasHeader())
         return;
     const auto fromHeader = [&line, this](const char *lineName, const char *headerName) {
         const QVariant header = DocumentFDS->FieldByName(QLatin1String(headerName)).Value();
         TField &field = line.FieldByName(QLatin1String(lineName));
-        if (field.Value() != header && !header.isNull()) {
-            if (line.State() != dsInsert && line.State() != dsEdit)
-                line.Edit();
-            field.SetValue(header);
-        }
+        if (field.Value() != header && !header.isNull())
+            WriteComputed(field, header);
     };
     fromHeader("ACC_ID", "ACC_ID");
     fromHeader("IS_DATE", "RC_DATE");
@@ -713,7 +781,12 @@ void TDocumentForm::CalcLineFields(int mode)
     }
     // Mode 0: the display fields of the record being computed.
     CalcLine(values, LineContext(), false);
-    const auto show = [&line](const char *name, double value) { line.FieldByName(QLatin1String(name)).SetAsFloat(value); };
+    const auto show = [&line](const char *name, double value) {
+        TField &field = line.FieldByName(QLatin1String(name));
+        field.SetReadOnly(false);
+        field.SetAsFloat(value);
+        field.SetReadOnly(true);
+    };
     show("AA", line.ActiveRow() + 1);
     show("NPRICE", values.NPrice);
     show("LV1", values.LV1);
@@ -736,7 +809,7 @@ void TDocumentForm::Recalculate()
 
 void TDocumentForm::RecalcTotals(int mode, bool full)
 {
-    if (m_guards.Totals || RecalcSuspended || !DocumentFDS->Active() || DocumentFDS->IsEmpty())
+    if (m_guards.Totals || RecalcSuspended || !HasHeader())
         return;
     const TGuard guard(m_guards.Totals);
     TDataSet &header = *DocumentFDS;
@@ -750,15 +823,7 @@ void TDocumentForm::RecalcTotals(int mode, bool full)
     }
     if (full && StrnFDS->Active()) {
         m_paymentsAnalysed = false;
-        const bool events = SetEventsDisabled(true);
-        StrnFDS->DisableControls();
-        const TBookmark position = StrnFDS->Bookmark();
-        auto restore = qScopeGuard([&] {
-            if (StrnFDS->BookmarkValid(position))
-                StrnFDS->GotoBookmark(position);
-            StrnFDS->EnableControls();
-            SetEventsDisabled(events);
-        });
+        const TRowPass pass(*StrnFDS, *this, true);
         const TLineContext context = LineContext();
         std::vector<TDocLine> lines;
         StrnFDS->First();
@@ -832,9 +897,10 @@ void TDocumentForm::SetDocumentDefaults()
 
 void TDocumentForm::LineDefaults(TDataSet &line)
 {
-    if (!DocumentFDS->Active() || DocumentFDS->IsEmpty())
+    if (!HasHeader())
         return;
     const auto header = [this](const char *name) { return DocumentFDS->FieldByName(QLatin1String(name)).Value(); };
+    line.FieldByName(QStringLiteral("IS_ID")).SetAsLargeInt(fb::GeneratorValue(IBTransaction(), QStringLiteral("ITEMSALE_SEQ")));
     line.FieldByName(QStringLiteral("RC_ID")).SetValue(header("RC_ID"));
     line.FieldByName(QStringLiteral("IS_POS")).SetValue(header("RC_POS"));
     line.FieldByName(QStringLiteral("IS_KIND")).SetValue(header("RC_KIND"));
@@ -842,16 +908,17 @@ void TDocumentForm::LineDefaults(TDataSet &line)
     line.FieldByName(QStringLiteral("IS_TIME")).SetValue(header("RC_TIME"));
     line.FieldByName(QStringLiteral("ACC_ID")).SetValue(header("ACC_ID"));
     line.FieldByName(QStringLiteral("SL_ID")).SetValue(header("SL_ID"));
-    line.FieldByName(QStringLiteral("IS_QUANT")).SetAsFloat(1);
+    WriteComputed(line.FieldByName(QStringLiteral("IS_QUANT")), 1);
     for (const char *name : {"IS_QUANT2", "IS_QUANT4", "IS_QUANT5", "IS_PFLAG"})
         line.FieldByName(QLatin1String(name)).SetAsFloat(0);
 }
 
 void TDocumentForm::PaymentDefaults(TDataSet &payment)
 {
-    if (!DocumentFDS->Active() || DocumentFDS->IsEmpty())
+    if (!HasHeader())
         return;
     const auto header = [this](const char *name) { return DocumentFDS->FieldByName(QLatin1String(name)).Value(); };
+    payment.FieldByName(QStringLiteral("PT_ID")).SetAsLargeInt(fb::GeneratorValue(IBTransaction(), QStringLiteral("PAYMENT_SEQ")));
     payment.FieldByName(QStringLiteral("RC_ID")).SetValue(header("RC_ID"));
     payment.FieldByName(QStringLiteral("PT_POS")).SetValue(header("RC_POS"));
     payment.FieldByName(QStringLiteral("PT_DATE")).SetValue(header("RC_DATE"));
@@ -869,7 +936,7 @@ void TDocumentForm::HeaderDataChange(TField *field)
         if (AccountDiscInTotal) {
             TField &percent = header.FieldByName(QStringLiteral("RC_DISCP"));
             if (Differs(percent.AsFloat(), field->AsFloat()))
-                percent.SetAsFloat(field->AsFloat());
+                WriteComputed(percent, field->AsFloat());
         }
         return;
     }
@@ -888,7 +955,7 @@ void TDocumentForm::HeaderDataChange(TField *field)
         header.FieldByName(QStringLiteral("TR_ID")).SetValue(series("TR_ID"));
         if (!series("SD_ID").isNull())
             header.FieldByName(QStringLiteral("SD_ID")).SetValue(series("SD_ID"));
-        header.FieldByName(QStringLiteral("RC_DISC")).SetAsFloat(0);
+        WriteComputed(header.FieldByName(QStringLiteral("RC_DISC")), 0);
         m_paymentsAnalysed = false;
         m_seriesJustChanged = true;
         RefreshPaymentTotals();
@@ -938,13 +1005,10 @@ void TDocumentForm::SpreadHeaderDate()
         return;
     const TGuard guard(m_guards.DateSpread);
     const QVariant date = DocumentFDS->FieldByName(QStringLiteral("RC_DATE")).Value();
-    const bool events = SetEventsDisabled(true);
-    auto restore = qScopeGuard([&] { SetEventsDisabled(events); });
     for (auto [dataSet, name] : {std::pair{StrnFDS, "IS_DATE"}, std::pair{PaymentFDS, "PT_DATE"}}) {
         if (!dataSet->Active())
             continue;
-        dataSet->DisableControls();
-        const TBookmark position = dataSet->Bookmark();
+        const TRowPass pass(*dataSet, *this, true);
         dataSet->First();
         while (!dataSet->Eof()) {
             dataSet->Edit();
@@ -952,9 +1016,6 @@ void TDocumentForm::SpreadHeaderDate()
             dataSet->Post();
             dataSet->Next();
         }
-        if (dataSet->BookmarkValid(position))
-            dataSet->GotoBookmark(position);
-        dataSet->EnableControls();
     }
 }
 
@@ -995,7 +1056,9 @@ void TDocumentForm::LineDataChange(TField *field)
     static const QStringList itemColumns{QStringLiteral("IT_BARCODE"), QStringLiteral("IT_DESC"),
                                          QStringLiteral("IT_SUPCODE"), QStringLiteral("IT_CODE")};
     if (itemColumns.contains(name)) {
-        // Looked-up values arrive through CopyLookupValues, which runs the item steps.
+        // The record cycle copies the looked-up row; the item steps run after it
+        // (the after-lookup step, or the line's post at the latest).
+        m_itemPending = true;
         return;
     }
     if (name == u"IS_QUANT" || name == u"IS_QUANT2" || name == u"IS_QUANT4" || name == u"IS_QUANT5") {
@@ -1009,7 +1072,7 @@ void TDocumentForm::LineDataChange(TField *field)
     } else if (name == u"IS_DISCP") {
         if (m_series.CascadeDiscount) {
             const TGuard guard(m_guards.LineCalc);
-            StrnFDS->FieldByName(QStringLiteral("IS_TEMPDISCP1")).SetAsFloat(field->AsFloat());
+            WriteComputed(StrnFDS->FieldByName(QStringLiteral("IS_TEMPDISCP1")), field->AsFloat());
         }
         CalcLineFields(1);
     }
@@ -1017,25 +1080,18 @@ void TDocumentForm::LineDataChange(TField *field)
 
 void TDocumentForm::CopyLookupValues(TField &field)
 {
-    if (field.DataSet() != StrnFDS) {
-        TDocForm::CopyLookupValues(field);
+    TDocForm::CopyLookupValues(field);
+    if (field.DataSet() == StrnFDS)
+        ItemLookedUp();
+}
+
+void TDocumentForm::ItemLookedUp()
+{
+    if (!m_itemPending || !StrnFDS->Active() || StrnFDS->State() == dsBrowse
+        || StrnFDS->FieldByName(QStringLiteral("IT_ID")).IsNull())
         return;
-    }
-    TDataSet *lookup = field.LookupDataSet();
-    if (!lookup || !lookup->Active() || lookup->IsEmpty())
-        return;
-    {
-        const TGuard guard(m_guards.LineCalc);
-        for (TField *source : lookup->Fields()) {
-            TField *target = StrnFDS->FindField(source->FieldName());
-            if (target && target != &field && !target->IsCalculated())
-                target->SetValue(source->Value());
-        }
-        if (field.FieldName() != u"IT_BARCODE")
-            StrnFDS->FieldByName(QStringLiteral("IT_BARCODE")).SetValue(lookup->FieldByName(QStringLiteral("IT_BARCODE")).Value());
-    }
     ItemChosen();
-    if (m_series.NewLineAfterItem && !ImportingLines && StrnFDS->State() != dsBrowse) {
+    if (m_series.NewLineAfterItem && !ImportingLines) {
         StrnFDS->Post();
         if (StrnFDS->RecNo() < StrnFDS->RecordCount())
             StrnFDS->Next();
@@ -1083,6 +1139,7 @@ double TDocumentForm::ItemLineDiscount()
 
 void TDocumentForm::ItemChosen()
 {
+    m_itemPending = false;
     TDataSet &line = *StrnFDS;
     const TCalcDecimals decimals = ProgramCalcDecimals();
     const TPriceSource source = m_series.PriceSource;
@@ -1104,11 +1161,12 @@ void TDocumentForm::ItemChosen()
     } else if (source == TPriceSource::LastPurchaseGross) {
         candidates.LastPurchasePrice = LastPurchasePrice(line.FieldByName(QStringLiteral("IT_BARCODE")).AsString());
     }
-    const TGuard guard(m_guards.LineCalc);
-    line.FieldByName(QStringLiteral("IS_PRICE")).SetAsFloat(AutomaticLinePrice(source, candidates, decimals));
-    line.FieldByName(QStringLiteral("IS_DISCP")).SetAsFloat(ItemLineDiscount());
-    line.FieldByName(QStringLiteral("IS_QUANT")).SetAsFloat(1);
-    m_guards.LineCalc = false;
+    {
+        const TGuard guard(m_guards.LineCalc);
+        WriteComputed(line.FieldByName(QStringLiteral("IS_PRICE")), AutomaticLinePrice(source, candidates, decimals));
+        WriteComputed(line.FieldByName(QStringLiteral("IS_DISCP")), ItemLineDiscount());
+        WriteComputed(line.FieldByName(QStringLiteral("IS_QUANT")), 1);
+    }
     m_typedUnit = static_cast<int>(TQuantUnit::Base);
     CalcLineFields(1);
 }
@@ -1155,6 +1213,11 @@ bool TDocumentForm::CanEnterDetailColumn(int column)
 {
     if (!TDocForm::CanEnterDetailColumn(column))
         return false;
+    // Columns the look-up fills are shown, never typed.
+    static const QStringList shownOnly{QStringLiteral("VAT_CODE"), QStringLiteral("IP_POINT"), QStringLiteral("IP_COLOR"),
+                                       QStringLiteral("IP_SIZE")};
+    if (const TField *shown = DetailGrid->Model().FieldAt(column); shown && shownOnly.contains(shown->FieldName()))
+        return false;
     if (!StrnFDS->Active() || !StrnFDS->FieldByName(QStringLiteral("IT_ID")).IsNull())
         return true;
     // A line without item takes only the item's look-up columns.
@@ -1181,6 +1244,8 @@ void TDocumentForm::LineBeforePostChecks(TDataSet &line)
 {
     if (line.FieldByName(QStringLiteral("IT_ID")).AsInteger() < 1)
         Abort();
+    if (m_itemPending)
+        ItemChosen();
     TDocLine values = LineOf(line);
     CalcLine(values, LineContext(), false);
     line.FieldByName(QStringLiteral("VAT_DATA")).SetAsFloat(values.AppliedRate);
@@ -1308,7 +1373,7 @@ void TDocumentForm::PayableFromPercent()
         = ::PayableFromPercent(m_totals.Gross, DocumentFDS->FieldByName(QStringLiteral("RC_DISCP")).AsFloat(), MoneyDecimals());
     TField &value = DocumentFDS->FieldByName(QStringLiteral("RC_VALUE"));
     if (Differs(value.AsFloat(), payable))
-        value.SetAsFloat(payable);
+        WriteComputed(value, payable);
     else
         SpreadHeaderDiscount();
 }
@@ -1319,13 +1384,7 @@ void TDocumentForm::SpreadHeaderDiscount()
         return;
     {
         const TGuard guard(m_guards.Spread);
-        StrnFDS->DisableControls();
-        const TBookmark position = StrnFDS->Bookmark();
-        auto restore = qScopeGuard([&] {
-            if (StrnFDS->BookmarkValid(position))
-                StrnFDS->GotoBookmark(position);
-            StrnFDS->EnableControls();
-        });
+        const TRowPass pass(*StrnFDS, *this, false);
         if (StrnFDS->State() == dsEdit || StrnFDS->State() == dsInsert)
             StrnFDS->Post();
         StrnFDS->First();
@@ -1341,7 +1400,7 @@ void TDocumentForm::SpreadHeaderDiscount()
 
 void TDocumentForm::UpdateHeaderDisplayTotals()
 {
-    if (m_guards.HeaderDisplay || !DocumentFDS->Active() || DocumentFDS->IsEmpty())
+    if (m_guards.HeaderDisplay || !HasHeader())
         return;
     const TGuard guard(m_guards.HeaderDisplay);
     TDataSet &header = *DocumentFDS;
@@ -1381,10 +1440,7 @@ void TDocumentForm::TotalsFromVatSlots()
     const TGuard guard(m_guards.SlotDistribution);
     std::array<double, 8> net{};
     std::array<double, 8> vat{};
-    for (int slot = 1; slot <= 8; ++slot) {
-        net[slot - 1] = DocumentFDS->FieldByName(QStringLiteral("RC_TOTNV%1").arg(slot)).AsFloat();
-        vat[slot - 1] = DocumentFDS->FieldByName(QStringLiteral("RC_TOTFV%1").arg(slot)).AsFloat();
-    }
+    ReadSlotTotals(*DocumentFDS, net, vat);
     SetIfDiffers(*DocumentFDS, "RC_VALUE", ::TotalsFromVatSlots(net, vat, MoneyDecimals()));
     DistributeSlotTotals();
 }
@@ -1395,19 +1451,8 @@ void TDocumentForm::DistributeSlotTotals()
         return;
     std::array<double, 8> net{};
     std::array<double, 8> vat{};
-    for (int slot = 1; slot <= 8; ++slot) {
-        net[slot - 1] = DocumentFDS->FieldByName(QStringLiteral("RC_TOTNV%1").arg(slot)).AsFloat();
-        vat[slot - 1] = DocumentFDS->FieldByName(QStringLiteral("RC_TOTFV%1").arg(slot)).AsFloat();
-    }
-    const bool events = SetEventsDisabled(true);
-    StrnFDS->DisableControls();
-    const TBookmark position = StrnFDS->Bookmark();
-    auto restore = qScopeGuard([&] {
-        if (StrnFDS->BookmarkValid(position))
-            StrnFDS->GotoBookmark(position);
-        StrnFDS->EnableControls();
-        SetEventsDisabled(events);
-    });
+    ReadSlotTotals(*DocumentFDS, net, vat);
+    const TRowPass pass(*StrnFDS, *this, true);
     if (StrnFDS->State() == dsEdit || StrnFDS->State() == dsInsert)
         StrnFDS->Post();
     const TLineContext context = LineContext();
@@ -1437,7 +1482,7 @@ void TDocumentForm::CalcPaymentFields(TDataSet &payment, int mode)
         payment.FieldByName(QStringLiteral("AA")).SetAsInteger(payment.ActiveRow() + 1);
         return;
     }
-    if (!DocumentFDS->Active() || DocumentFDS->IsEmpty())
+    if (!HasHeader())
         return;
     const bool editing = payment.State() == dsInsert || payment.State() == dsEdit;
     const auto copy = [&](const char *name, const char *headerName) {
@@ -1457,19 +1502,11 @@ void TDocumentForm::CalcPaymentFields(TDataSet &payment, int mode)
 
 void TDocumentForm::RecalcPayments(int mode, bool full)
 {
-    if (m_guards.PaymentSums || !DocumentFDS->Active() || DocumentFDS->IsEmpty())
+    if (m_guards.PaymentSums || !HasHeader())
         return;
     const TGuard guard(m_guards.PaymentSums);
     if (full && PaymentFDS->Active()) {
-        const bool events = SetEventsDisabled(true);
-        PaymentFDS->DisableControls();
-        const TBookmark position = PaymentFDS->Bookmark();
-        auto restore = qScopeGuard([&] {
-            if (PaymentFDS->BookmarkValid(position))
-                PaymentFDS->GotoBookmark(position);
-            PaymentFDS->EnableControls();
-            SetEventsDisabled(events);
-        });
+        const TRowPass pass(*PaymentFDS, *this, true);
         std::vector<double> values;
         PaymentFDS->First();
         while (!PaymentFDS->Eof()) {
@@ -1507,7 +1544,7 @@ void TDocumentForm::RefreshPaymentTotals()
 
 void TDocumentForm::ProposePayment(TDataSet &payment)
 {
-    if (!DocumentFDS->Active() || DocumentFDS->State() != dsInsert)
+    if (!DocumentFDS->Active() || DocumentFDS->State() != dsInsert || !payment.FieldByName(QStringLiteral("PM_ID")).IsNull())
         return;
     const double rest = PaymentRest(m_totals.Gross, m_totals.HeaderDisc, m_paid);
     const bool purchase = DocType() == static_cast<int>(TDocType::Purchases);
@@ -1600,6 +1637,8 @@ bool TDocumentForm::AnalysePayments(bool force)
             RefreshPayments(1);
             if (m_series.Kind.AccountDebit + m_series.Kind.AccountCredit != 0 && PaymentFDS->Active()) {
                 PaymentFDS->Append();
+                // The proposal, also where the record cycle keeps the form's handlers quiet (a save).
+                ProposePayment(*PaymentFDS);
                 if (PaymentFDS->FieldByName(QStringLiteral("PM_ID")).IsNull())
                     PaymentFDS->Cancel();
                 else
@@ -1729,7 +1768,7 @@ void TDocumentForm::PayBtnClick()
 
 void TDocumentForm::VatBtnClick()
 {
-    if (!DocumentFDS->Active() || DocumentFDS->IsEmpty() || !RunVatDialog)
+    if (!HasHeader() || !RunVatDialog)
         return;
     if (RunVatDialog(*this) && IsModified())
         TotalsFromVatSlots();
@@ -1743,6 +1782,6 @@ void TDocumentForm::ShowLineDetails()
 
 void TDocumentForm::CascadeDiscountClick()
 {
-    if (StrnFDS->Active() && !StrnFDS->IsEmpty() && RunDiscountDialog)
+    if (StrnFDS->Active() && RunDiscountDialog)
         RunDiscountDialog(*this);
 }

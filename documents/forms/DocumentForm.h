@@ -235,6 +235,7 @@ private:
     void LineDataChange(TField *field);
     void PaymentDataChange(TField *field);
     void ItemChosen();
+    void ItemLookedUp();
     void LineDefaults(TDataSet &line);
     void PaymentDefaults(TDataSet &payment);
     void ProposePayment(TDataSet &payment);
@@ -256,8 +257,11 @@ private:
     // Writes the stored results of a calculated line into the current record.
     void StoreLine(TDataSet &line, const TDocLine &values);
     bool Editing() const;
+    // The header has a record (a new one being inserted included).
+    bool HasHeader() const;
     bool HeaderEditing() const;
     void SetIfDiffers(TDataSet &dataSet, const char *name, double value);
+    void WriteComputed(TField &field, const QVariant &value);
 
     TDocSeriesSettings m_series;
     TDocTotals m_totals;
@@ -265,6 +269,7 @@ private:
     int m_lineView = 0;
     int m_typedUnit = 0;
     bool m_discountTyped = false;
+    bool m_itemPending = false;
     bool m_seriesJustChanged = false;
     bool m_paymentsAnalysed = false;
     bool m_paymentDialogOpen = false;

@@ -83,23 +83,8 @@ protected:
     void SetUp() override
     {
         DocFormsTest::SetUp();
-        m_group = CurrentLoginSession().UserGroupId;
-        CurrentLoginSession().UserGroupId = 2;
-        m_site = MainState().SiteNumber;
-        MainState().SiteNumber = 1;
-        today = GetWorkingDate().date();
-        execute(QStringLiteral("INSERT INTO FISCALYEAR (FY_ID, FY_CODE, FY_NAME, FY_DATE1, FY_DATE2) "
-                               "VALUES (1, '%1', 'Χρήση', '%1-01-01', '%1-12-31')")
-                    .arg(today.year()));
-        for (int month = 1; month <= 12; ++month) {
-            const QDate first(today.year(), month, 1);
-            execute(QStringLiteral("INSERT INTO FISCALPERIOD (FP_ID, FY_ID, FP_TYPE, FP_NO, FP_NAME, FP_DATE1, FP_DATE2) "
-                                   "VALUES (%1, 1, 1, %1, 'Μήνας', '%2', '%3')")
-                        .arg(month)
-                        .arg(first.toString(Qt::ISODate), first.addMonths(1).addDays(-1).toString(Qt::ISODate)));
-        }
-        execute(QStringLiteral("INSERT INTO ITEM (IT_ID, IT_CODE, IT_DESC, IT_DESC2, VAT_ID, REC_DATE) "
-                               "VALUES (1, 'I1', 'Είδος', 'Είδος', 1, CURRENT_DATE)"));
+        startDocumentSession();
+        addItem();
         execute(QStringLiteral("INSERT INTO ITEMPRICE (IP_ID, IT_ID, IT_BARCODE, IP_PRICE, IP_DATEVALID1) "
                                "VALUES (11, 1, 'B11', 10, CURRENT_DATE)"));
         execute(QStringLiteral("INSERT INTO ACCOUNT (ACC_ID, ACC_TYPE, ACC_CODE, ACC_NAME, ACC_VATFLAG) "
@@ -113,12 +98,6 @@ protected:
                                "DS_PRINTMODE, PA_ID) VALUES (20, 'ΕΞ', 'Έξοδα', 71, 0, 'T', 0, 4, 0)"));
     }
 
-    void TearDown() override
-    {
-        CurrentLoginSession().UserGroupId = m_group;
-        MainState().SiteNumber = m_site;
-        DocFormsTest::TearDown();
-    }
 
     // A document window of the type, shown as the user opens it: a new document of the series begun.
     TLinesDocForm &started(int docType = 2, int series = 10)
@@ -193,12 +172,6 @@ protected:
         window->SetUnattended(true);
         return *window;
     }
-
-    QDate today;
-
-private:
-    int m_group = 0;
-    int m_site = 0;
 };
 
 TEST_F(DocFormTest, NewDocumentIsNumberedFromItsSeriesAndPostedWithItsLines)

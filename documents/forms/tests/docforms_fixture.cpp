@@ -2,8 +2,55 @@
 
 #include <documents/forms/DocumentsRegistration.h>
 
+#include <framework/login/LoginSession.h>
+
+#include <core/settings/MainState.h>
+
 void DocFormsTest::SetUp()
 {
     ItemSideTest::SetUp();
     RegisterDocumentsForms(*registry);
+}
+
+void DocFormsTest::addFiscalYear(const QDate &today)
+{
+    execute(QStringLiteral("INSERT INTO FISCALYEAR (FY_ID, FY_CODE, FY_NAME, FY_DATE1, FY_DATE2) "
+                           "VALUES (1, '%1', 'Χρήση', '%1-01-01', '%1-12-31')")
+                .arg(today.year()));
+    for (int month = 1; month <= 12; ++month) {
+        const QDate first(today.year(), month, 1);
+        execute(QStringLiteral("INSERT INTO FISCALPERIOD (FP_ID, FY_ID, FP_TYPE, FP_NO, FP_NAME, FP_DATE1, FP_DATE2) "
+                               "VALUES (%1, 1, 1, %1, 'Μήνας', '%2', '%3')")
+                    .arg(month)
+                    .arg(first.toString(Qt::ISODate), first.addMonths(1).addDays(-1).toString(Qt::ISODate)));
+    }
+}
+
+void DocFormsTest::TearDown()
+{
+    if (m_session) {
+        CurrentLoginSession().UserGroupId = m_group;
+        MainState().SiteNumber = m_site;
+        MainState().FiscalYearId = m_year;
+    }
+    ItemSideTest::TearDown();
+}
+
+void DocFormsTest::startDocumentSession()
+{
+    m_session = true;
+    m_group = CurrentLoginSession().UserGroupId;
+    CurrentLoginSession().UserGroupId = 2;
+    m_site = MainState().SiteNumber;
+    MainState().SiteNumber = 1;
+    m_year = MainState().FiscalYearId;
+    MainState().FiscalYearId = 1;
+    today = GetWorkingDate().date();
+    addFiscalYear(today);
+}
+
+void DocFormsTest::addItem()
+{
+    execute(QStringLiteral("INSERT INTO ITEM (IT_ID, IT_CODE, IT_DESC, IT_DESC2, VAT_ID, REC_DATE) "
+                           "VALUES (1, 'I1', 'Είδος', 'Είδος', 1, CURRENT_DATE)"));
 }
