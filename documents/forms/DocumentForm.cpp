@@ -1,5 +1,7 @@
 #include "DocumentForm.h"
 
+#include "DocumentLineImport.h"
+
 #include "DocumentDialogs.h"
 
 #include <documents/model/DocumentTotals.h>
@@ -505,6 +507,7 @@ void TDocumentForm::FormCreate()
     ColorEnabled = GetAppInfoValue(QStringLiteral("COLOR_ENABLE"), QStringLiteral("F")) == u"T";
     MailPreview = GetAppInfoValue(QStringLiteral("MAIL_PREVIEW"), QStringLiteral("F")) == u"T";
     TDocForm::FormCreate();
+    AttachLineImport(*this);
 }
 
 void TDocumentForm::FormShow()
