@@ -8,6 +8,7 @@
 #include <documents/import/SheetImport.h>
 #include <documents/import/TerminalImport.h>
 
+#include <framework/output/FtpDM.h>
 #include <framework/recordforms/FDBGrid.h>
 #include <framework/recordforms/GenForm.h>
 #include <framework/recordforms/ProjClss.h>
@@ -17,6 +18,8 @@
 #include <core/data/dataseterror.h>
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
+#include <core/data/memdata.h>
+#include <core/security/SLib.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
 #include <core/numbers/NumberText.h>
@@ -30,6 +33,9 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMenu>
@@ -87,6 +93,12 @@ TDocumentLineImport::TDocumentLineImport(TDocumentForm &form)
             ShowErrorList(ErrorTitle(), texts);
         }
         return result.Committed;
+    };
+    ChooseFtpFile = [this](const QStringList &names) {
+        bool ok = false;
+        const QString name =
+            QInputDialog::getItem(&m_form, tr("Επιλογή Εγγραφής"), QString(), names, 0, false, &ok);
+        return ok ? name : QString();
     };
     ShowLastPrices = [](TDocumentForm &) {
         ShowMessageKind(tr("Οι τελευταίες τιμές δεν είναι ακόμη διαθέσιμες σε αυτή την έκδοση"), QString(),
@@ -257,18 +269,67 @@ void TDocumentLineImport::MenuItemAddClick()
         MergeLines(lines, QString());
 }
 
-QString TDocumentLineImport::FetchFtpImportFile()
+QString TDocumentLineImport::FetchFtpImportFile(const QString &folder)
 {
-    // The FTP transfer of the output layer is not linked into the document windows;
-    // the site, folder and file settings are read where the transfer runs.
-    ShowMessageKind(tr("Η εισαγωγή από FTP δεν είναι ακόμη διαθέσιμη σε αυτή την έκδοση"), QString(),
-                    MessageIcon::Information);
-    return {};
+    const int siteId = GetAppInfoInt(QStringLiteral("IMPFTPID"), -1);
+    if (siteId <= 0)
+        return {};
+    fb::Query site(&m_form.IBTransaction(), QStringLiteral("SELECT FTP_PORT, FTP_PASSWORD, FTP_USERNAME, FTP_IP, "
+                                                           "FTP_PASSIVE FROM FTP WHERE FTP_ID = :ID"));
+    site.setParam(QStringLiteral("ID"), siteId);
+    site.execute();
+    if (!site.next())
+        return {};
+    TFtpDataModule ftp;
+    {
+        // The password is decoded only to connect; it is neither shown nor logged.
+        QString password;
+        try {
+            password = PasswordFromScrambledText(site.value(1).toString());
+        } catch (const std::exception &) {
+            password.clear();
+        }
+        ftp.SetConnection(site.value(3).toString().trimmed(), site.value(2).toString().trimmed(), password,
+                          site.value(0).toInt(), site.value(4).toString() == u"T");
+    }
+    site.close();
+    const auto disconnect = qScopeGuard([&ftp] { ftp.Disconnect(); });
+    if (!ftp.Connect()) {
+        ShowMessageKind(tr("Αποτυχία σύνδεσης με τον απομακρισμένο διακομιστή."), QString(), MessageIcon::Error);
+        return {};
+    }
+    ftp.ChangeDir(GetAppInfoValue(QStringLiteral("IMPFTPFOLDER"), QString()));
+    QString remote = GetAppInfoValue(QStringLiteral("IMPFTPFILE"), QString());
+    const bool picked = remote.isEmpty();
+    if (picked) {
+        ftp.ListFiles();
+        QStringList names;
+        TdxMemData &listing = *ftp.FtpFilesMDS;
+        for (listing.First(); !listing.Eof(); listing.Next())
+            names.append(listing.FieldByName(QStringLiteral("FTP_NAME")).AsString());
+        if (names.isEmpty())
+            return {};
+        remote = ChooseFtpFile(names);
+        if (remote.isEmpty())
+            return {};
+    }
+    // The remote name is a name inside our private folder, never a path.
+    const QString local = FetchedFileName(folder, remote);
+    if (local.isEmpty() || !ftp.DownloadFile(remote, local)) {
+        ShowMessageKind(tr("Αποτυχία λήψης του απομακρισμένου αρχείου ") + remote, QString(), MessageIcon::Error);
+        return {};
+    }
+    if (picked)
+        ftp.DeleteFile(remote);
+    return local;
 }
 
 void TDocumentLineImport::MenuItemFTPClick()
 {
-    const QString fileName = FetchFtpImportFile();
+    QTemporaryDir folder;
+    if (!folder.isValid())
+        return;
+    const QString fileName = FetchFtpImportFile(folder.path());
     if (fileName.isEmpty())
         return;
     bool ok = false;

@@ -64,6 +64,7 @@ public:
     std::function<QString(const QString &proposed)> ChooseSaveFile;
     std::function<void(const QString &title, const QStringList &errors)> ShowErrorList;
     std::function<bool(QList<TNewItemRow> &rows)> CreateUnknownItems;
+    std::function<QString(const QStringList &names)> ChooseFtpFile;
     // The last prices of the line's item for the party (F6); until the purchase
     // analysis fills it, it tells that it is not available.
     std::function<void(TDocumentForm &form)> ShowLastPrices;
@@ -94,7 +95,8 @@ private:
     void EndRun(bool accountDiscount);
     bool AskShowErrors();
     QStringList ReadTextFile(const QString &fileName, bool &ok);
-    QString FetchFtpImportFile();
+    // Fetches the FTP file of the settings into folder; empty when nothing was fetched.
+    QString FetchFtpImportFile(const QString &folder);
 
     TDocumentForm &m_form;
 };
