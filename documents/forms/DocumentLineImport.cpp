@@ -1,7 +1,9 @@
 #include "DocumentLineImport.h"
 
+#include "DocImpParams.h"
 #include "DocumentForm.h"
 
+#include <documents/import/HeadlessDocument.h>
 #include <documents/import/ImportFiles.h>
 #include <documents/import/ImportSettings.h>
 #include <documents/import/ItemCreation.h>
@@ -479,8 +481,76 @@ void TDocumentLineImport::MenuItemExportClick()
 
 void TDocumentLineImport::MenuMasoutisImportClick()
 {
-    ShowMessageKind(tr("Η εισαγωγή από αρχείο Μασούτη γίνεται από τις εργασίες εισαγωγής παραστατικών"), QString(),
-                    MessageIcon::Information);
+    const QString fileName = ChooseOpenFile(TextFilter());
+    if (fileName.isEmpty())
+        return;
+    bool failed = false;
+    const QByteArray bytes = ReadFileToString(fileName, 0, 0, failed);
+    if (failed) {
+        ShowMessageKind(tr("Το αρχείο %1 δεν ανοίγει").arg(fileName), QString(), MessageIcon::Error);
+        return;
+    }
+    TDocImpParams dialog(1, tr("Προμηθευτής"), &m_form);
+    if (dialog.exec() != mrOk)
+        return;
+    TChainChoice choice;
+    choice.SupplierCode = dialog.AccountCode();
+    choice.SupplierId = dialog.AccountId();
+    choice.SeriesCode = dialog.SeriesCode();
+    ImportChainFile(DecodeImportText(bytes), choice);
+}
+
+TChainImportResult TDocumentLineImport::ImportChainFile(const QString &text, const TChainChoice &choice)
+{
+    TChainImportResult imported;
+    const TInsParam params = ChainImportParams();
+    TChainFile file = ReadChainFile(SplitChainFile(text), params.PluItems);
+    if (file.Lines.isEmpty())
+        return imported;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const TChainCheck check = CheckChainLines(file, choice, m_form.LockDate());
+    QApplication::restoreOverrideCursor();
+    if (!check.Errors.isEmpty()) {
+        if (AskShowErrors())
+            ShowErrorList(ErrorTitle(), check.Errors);
+        return imported;
+    }
+    TChainItems items;
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        items = CollectChainItems(file, params, choice, GetAppInfoInt(QStringLiteral("MAS_STOCKUNIT"), -1),
+                                  GetAppInfoInt(QStringLiteral("MAS_GLGROUP"), -1), m_form.IBTransaction());
+        QApplication::restoreOverrideCursor();
+    }
+    if (!items.Abort.isEmpty()) {
+        ShowMessageKind(items.Abort, QString(), MessageIcon::Warning);
+        return imported;
+    }
+    if ((!items.Errors.isEmpty() || !items.NewItems.isEmpty()) && AskShowErrors()) {
+        if (params.ImportItems) {
+            if (!items.NewItems.isEmpty() && !CreateUnknownItems(items.NewItems))
+                return imported;
+        } else {
+            ShowErrorList(ErrorTitle(), items.Errors);
+        }
+    }
+    // The documents are saved one by one through the documents' save, on a
+    // transaction of their own: the document in the window is left as it was.
+    fb::Transaction saving(m_form.IBTransaction().connection());
+    saving.setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("wait")});
+    {
+        THeadlessDocument target(saving, 1);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        imported = ImportChainDocuments(file, choice, target, saving);
+        QApplication::restoreOverrideCursor();
+    }
+    if (saving.isActive())
+        saving.rollback();
+    QStringList report = imported.Errors;
+    report += imported.LeftOut;
+    report.prepend(tr("Αποθηκεύτηκαν %1 παραστατικά").arg(imported.Saved));
+    ShowErrorList(ErrorTitle(), report);
+    return imported;
 }
 
 // The lines of the form as the engine fills them.

@@ -55,6 +55,9 @@ public:
     bool ImportSheetFile(const QString &fileName, int layoutId);
     // Writes the lines at the chosen price; false when the file cannot be written.
     bool ExportLines(const QString &fileName, TExportPrice choice);
+    // The retail chain's delivery file for the chosen supplier and series: checked,
+    // unknown items created, each document saved as a purchase document.
+    TChainImportResult ImportChainFile(const QString &text, const TChainChoice &choice);
     // Repeats the previous line's item on the empty new line ("+" in the grid).
     void RepeatPreviousItem();
 

@@ -151,3 +151,44 @@ TEST_F(DocumentLineImportTest, MergeAddsQuantitiesToTheLineOfTheBarcode)
     EXPECT_TRUE(stored.first().startsWith(QStringLiteral("B11 5 12"))) << stored.first().toStdString();
     EXPECT_EQ(doc.StrnFDS->FieldByName(QStringLiteral("IS_REFDOC")).AsString(), QStringLiteral("A,B"));
 }
+
+TEST_F(DocumentLineImportTest, ChainFileBecomesSavedPurchaseDocuments)
+{
+    execute(QStringLiteral("INSERT INTO ACCOUNT (ACC_ID, ACC_TYPE, ACC_CODE, ACC_NAME) VALUES (20, 1, 'S01', 'Προμ')"));
+    execute(QStringLiteral("INSERT INTO DOCSERIES (DS_ID, DS_CODE, DS_DESC, DK_ID, DS_NUMBER, DS_AUTO, DS_FLAG, "
+                           "DS_PRINTMODE) VALUES (30, 'ΤΑΓ', 'Αγορές', (SELECT FIRST 1 DK_ID FROM DOCKIND "
+                           "WHERE DK_TYPE = 1 ORDER BY DK_ID), 0, 'F', 0, 4)"));
+    const auto line = [](const char *number, const char *quantity, const char *code) {
+        QString text(180, u' ');
+        const auto put = [&text](int column, const QString &value) { text.replace(column - 1, value.size(), value); };
+        put(1, QStringLiteral("20260305"));
+        put(39, QLatin1String(number));
+        put(63, QStringLiteral("Είδος"));
+        put(113, QLatin1String(quantity));
+        put(142, QStringLiteral("12"));
+        put(158, QStringLiteral("12"));
+        put(166, QLatin1String(code));
+        return text;
+    };
+    const QString file = QStringList({QStringLiteral("68 0011 0B11 0"), QStringLiteral("68 0021 0B21 0"),
+                                      line("7001", "2", "0011"), line("7002", "3", "0021"),
+                                      line("7002", "1", "0011")})
+                             .join(u'\n');
+    TDocumentForm &doc = started();
+    TDocumentLineImport &lineImport = import(doc);
+    QStringList report;
+    lineImport.ShowErrorList = [&report](const QString &, const QStringList &lines) { report = lines; };
+    TChainChoice choice;
+    choice.SupplierCode = QStringLiteral("S01");
+    choice.SupplierId = 20;
+    choice.SeriesCode = QStringLiteral("ΤΑΓ");
+    const TChainImportResult result = lineImport.ImportChainFile(file, choice);
+    EXPECT_EQ(result.Saved, 2) << result.Errors.join(u'|').toStdString();
+    EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM RECEIPT WHERE DS_ID = 30 AND ACC_ID = 20")).toInt(), 2);
+    EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM ITEMSALE S JOIN RECEIPT R ON R.RC_ID = S.RC_ID "
+                                       "WHERE R.RC_NO = '7002'"))
+                  .toInt(),
+              2);
+    // The document in the window is untouched.
+    EXPECT_TRUE(lines(doc).isEmpty());
+}
