@@ -2,6 +2,7 @@
 
 #include "DocImpParams.h"
 #include "DocumentForm.h"
+#include "RecTypeChooseForm.h"
 
 #include <documents/import/HeadlessDocument.h>
 #include <documents/import/ImportFiles.h>
@@ -30,6 +31,10 @@
 #include <core/ui/ModalResult.h>
 
 #include <QAction>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QListWidget>
+#include <QVBoxLayout>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -101,6 +106,33 @@ TDocumentLineImport::TDocumentLineImport(TDocumentForm &form)
         const QString name =
             QInputDialog::getItem(&m_form, tr("Επιλογή Εγγραφής"), QString(), names, 0, false, &ok);
         return ok ? name : QString();
+    };
+    ChooseRecordKind = [this] {
+        TRecTypeChooseForm chooser(&m_form);
+        chooser.exec();
+        return chooser.Result();
+    };
+    ChooseDocuments = [this](const QStringList &texts) {
+        QDialog dialog(&m_form);
+        dialog.setWindowTitle(tr("Επιλογή"));
+        auto *list = new QListWidget(&dialog);
+        for (const QString &text : texts) {
+            auto *item = new QListWidgetItem(text, list);
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            item->setCheckState(Qt::Checked);
+        }
+        auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+        connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+        connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+        auto *layout = new QVBoxLayout(&dialog);
+        layout->addWidget(list);
+        layout->addWidget(buttons);
+        QList<int> chosen;
+        if (dialog.exec() == QDialog::Accepted)
+            for (int i = 0; i < list->count(); ++i)
+                if (list->item(i)->checkState() == Qt::Checked)
+                    chosen.append(i);
+        return chosen;
     };
     ShowLastPrices = [](TDocumentForm &) {
         ShowMessageKind(tr("Οι τελευταίες τιμές δεν είναι ακόμη διαθέσιμες σε αυτή την έκδοση"), QString(),
@@ -394,12 +426,32 @@ void TDocumentLineImport::MenudExcelImportClick(int layoutId)
 
 void TDocumentLineImport::MenuTerminalImportClick()
 {
+    const int kind = ChooseRecordKind();
+    if (kind <= 0)
+        return;
     QList<TTerminalOrder> orders;
     QString error;
-    if (!ReadPalmOrderFile()(QString(), orders, error)) {
-        ShowMessageKind(error, QString(), MessageIcon::Information);
+    if (!ReceiveTerminalOrders()(orders, error)) {
+        if (!error.isEmpty())
+            ShowMessageKind(error, QString(), MessageIcon::Error);
         return;
     }
+    ImportTerminalOrders(orders, kind);
+}
+
+TLineImportResult TDocumentLineImport::ImportTerminalOrders(const QList<TTerminalOrder> &orders, int kind)
+{
+    const TTerminalChoice choice = TerminalDocumentChoice(orders, kind);
+    if (choice.Texts.isEmpty())
+        return {};
+    QList<int> chosen;
+    for (const int index : ChooseDocuments(choice.Texts))
+        if (index >= 0 && index < choice.Positions.size())
+            chosen.append(choice.Positions.at(index));
+    if (chosen.isEmpty())
+        return {};
+    const TInsParam params = TerminalImportParams();
+    return ImportLines(TerminalImportLines(orders, kind, chosen, params.ImportItems), params, false);
 }
 
 void TDocumentLineImport::MenuNewTerminalImportClick()

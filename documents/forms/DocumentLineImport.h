@@ -3,6 +3,7 @@
 #include <documents/import/ChainImport.h>
 #include <documents/import/LineExport.h>
 #include <documents/import/LineImport.h>
+#include <documents/import/TerminalImport.h>
 
 #include <QObject>
 #include <QString>
@@ -58,6 +59,9 @@ public:
     // The retail chain's delivery file for the chosen supplier and series: checked,
     // unknown items created, each document saved as a purchase document.
     TChainImportResult ImportChainFile(const QString &text, const TChainChoice &choice);
+    // The documents of a kind read from a terminal, those the user keeps, imported
+    // with the terminal settings.
+    TLineImportResult ImportTerminalOrders(const QList<TTerminalOrder> &orders, int kind);
     // Repeats the previous line's item on the empty new line ("+" in the grid).
     void RepeatPreviousItem();
 
@@ -68,6 +72,10 @@ public:
     std::function<void(const QString &title, const QStringList &errors)> ShowErrorList;
     std::function<bool(QList<TNewItemRow> &rows)> CreateUnknownItems;
     std::function<QString(const QStringList &names)> ChooseFtpFile;
+    // The record kind of a terminal import (0: cancelled) and the documents ticked
+    // among the texts (indexes; all ticked at start).
+    std::function<int()> ChooseRecordKind;
+    std::function<QList<int>(const QStringList &texts)> ChooseDocuments;
     // The last prices of the line's item for the party (F6); until the purchase
     // analysis fills it, it tells that it is not available.
     std::function<void(TDocumentForm &form)> ShowLastPrices;

@@ -90,6 +90,15 @@ TPalmOrderFileReader &ReadPalmOrderFile()
     return reader;
 }
 
+TTerminalOrderReceiver &ReceiveTerminalOrders()
+{
+    static TTerminalOrderReceiver receiver = [](QList<TTerminalOrder> &, QString &error) {
+        error = NotAvailable();
+        return false;
+    };
+    return receiver;
+}
+
 TStoreDocumentPicker &SelectStoreDocumentLines()
 {
     static TStoreDocumentPicker picker = [](const QList<int> &, QChar, QString &, QString &error) {

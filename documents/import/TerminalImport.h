@@ -80,6 +80,14 @@ using TStoreDocumentPicker =
     std::function<bool(const QList<int> &types, QChar separator, QString &text, QString &error)>;
 TStoreDocumentPicker &SelectStoreDocumentLines();
 
+// The transfer from a portable terminal: picks the station's enabled order
+// terminal, has its driver bring the order file and reads it with
+// ReadPalmOrderFile. The device registry (a layer above the documents) fills it;
+// until then it answers false with "not available" in error. Cancelled: false
+// with an empty error.
+using TTerminalOrderReceiver = std::function<bool(QList<TTerminalOrder> &orders, QString &error)>;
+TTerminalOrderReceiver &ReceiveTerminalOrders();
+
 // The store-document types offered to a document form of a type: sales (2) type
 // 3, purchases (1) types 1 and 8, nothing for the others.
 QList<int> StoreDocumentTypesOf(int formType);

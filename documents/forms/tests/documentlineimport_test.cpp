@@ -192,3 +192,21 @@ TEST_F(DocumentLineImportTest, ChainFileBecomesSavedPurchaseDocuments)
     // The document in the window is untouched.
     EXPECT_TRUE(lines(doc).isEmpty());
 }
+
+TEST_F(DocumentLineImportTest, TerminalDocumentsOfTheChosenKindAreImported)
+{
+    TDocumentForm &doc = started();
+    TDocumentLineImport &lineImport = import(doc);
+    TTerminalOrder order{TerminalRecordKind::Orders, QDate(2026, 3, 4), QStringLiteral("Α"),
+                         {{QStringLiteral("B11"), QString(), 1234, 0}, {QStringLiteral("B21"), QString(), 2000, 0}}};
+    TTerminalOrder other{TerminalRecordKind::Receipts, QDate(2026, 3, 4), QStringLiteral("Β"),
+                         {{QStringLiteral("B21"), QString(), 9000, 0}}};
+    QStringList offered;
+    lineImport.ChooseDocuments = [&offered](const QStringList &texts) {
+        offered = texts;
+        return QList<int>{0};
+    };
+    lineImport.ImportTerminalOrders({other, order}, TerminalRecordKind::Orders);
+    EXPECT_EQ(offered.size(), 1);
+    EXPECT_EQ(lines(doc), QStringList({QStringLiteral("B11 1.23 10 0"), QStringLiteral("B21 2 5 0")}));
+}
