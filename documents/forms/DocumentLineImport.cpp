@@ -2,12 +2,12 @@
 
 #include "DocImpParams.h"
 #include "DocumentForm.h"
+#include "ItemImportForm.h"
 #include "RecTypeChooseForm.h"
 
 #include <documents/import/HeadlessDocument.h>
 #include <documents/import/ImportFiles.h>
 #include <documents/import/ImportSettings.h>
-#include <documents/import/ItemCreation.h>
 #include <documents/import/SheetImport.h>
 #include <documents/import/TerminalImport.h>
 
@@ -86,20 +86,12 @@ TDocumentLineImport::TDocumentLineImport(TDocumentForm &form)
         ShowMessageKind(errors.join(QStringLiteral("\r\n")), title, MessageIcon::Information);
     };
     CreateUnknownItems = [this](QList<TNewItemRow> &rows) {
-        if (FirstInvalidNewItem(m_form.IBTransaction(), rows) >= 0) {
-            ShowMessageKind(tr("Εντοπίστηκαν εσφαλμένες εγγραφές"), QString(), MessageIcon::Warning);
-            return false;
-        }
-        if (AskQuestion(tr("Επιβεβαίωση εισαγωγής ειδών"), QString(), mrYes) != mrYes)
-            return false;
-        const TItemCreationResult result = CreateImportedItems(*m_form.IBTransaction().connection(), rows);
-        if (!result.Committed && !result.Errors.isEmpty()) {
-            QStringList texts;
-            for (const TItemCreationError &error : result.Errors)
-                texts.append(error.Key + u' ' + error.Comment);
-            ShowErrorList(ErrorTitle(), texts);
-        }
-        return result.Committed;
+        TItemImportForm dialog(rows, &m_form);
+        return dialog.exec() == mrOk;
+    };
+    PreviewLines = [this](const QStringList &lines) {
+        TPrevirewForm preview(lines, &m_form);
+        preview.exec();
     };
     ChooseFtpFile = [this](const QStringList &names) {
         bool ok = false;
@@ -393,12 +385,8 @@ bool TDocumentLineImport::ImportSheetFile(const QString &fileName, int layoutId)
             return false;
         }
     }
-    if (layout->Preview && !lines.isEmpty()) {
-        QStringList rows;
-        for (qsizetype i = 0; i < lines.size(); ++i)
-            rows.append(PreviewRow(int(i + 1), lines.at(i)).join(u'\t'));
-        ShowErrorList(tr("Προεπισκόπηση Αρχείου"), rows);
-    }
+    if (layout->Preview)
+        PreviewLines(lines);
     ImportLines(lines, SheetImportParams(*layout), false);
     return true;
 }

@@ -72,6 +72,8 @@ public:
     std::function<void(const QString &title, const QStringList &errors)> ShowErrorList;
     std::function<bool(QList<TNewItemRow> &rows)> CreateUnknownItems;
     std::function<QString(const QStringList &names)> ChooseFtpFile;
+    // The preview of spreadsheet lines before they are imported.
+    std::function<void(const QStringList &lines)> PreviewLines;
     // The record kind of a terminal import (0: cancelled) and the documents ticked
     // among the texts (indexes; all ticked at start).
     std::function<int()> ChooseRecordKind;

@@ -2,7 +2,11 @@
 
 #include <documents/forms/DocumentForm.h>
 #include <documents/forms/DocumentLineImport.h>
+#include <documents/import/ItemCreation.h>
 #include <documents/model/DocumentModel.h>
+
+#include <core/data/DataMod.h>
+#include <core/db/fbtransaction.h>
 
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
@@ -209,4 +213,38 @@ TEST_F(DocumentLineImportTest, TerminalDocumentsOfTheChosenKindAreImported)
     lineImport.ImportTerminalOrders({other, order}, TerminalRecordKind::Orders);
     EXPECT_EQ(offered.size(), 1);
     EXPECT_EQ(lines(doc), QStringList({QStringLiteral("B11 1.23 10 0"), QStringLiteral("B21 2 5 0")}));
+}
+
+TEST_F(DocumentLineImportTest, UnknownItemsAreCreatedFirstOrLeaveNothing)
+{
+    execute(QStringLiteral("SET GENERATOR ITEM_SEQ TO 100"));
+    execute(QStringLiteral("SET GENERATOR ITEMPRICE_SEQ TO 100"));
+    TDocumentForm &doc = started();
+    TDocumentLineImport &lineImport = import(doc);
+    TInsParam params;
+    params.ImportItems = true;
+    params.Separator = u';';
+    params.ItemCodePrefix = QStringLiteral("N");
+    const QStringList file{QStringLiteral("U1;2;;;;;Νέο;;0"), QStringLiteral("U1;3;;;;;Νέο;;0")};
+    int dialogs = 0;
+    lineImport.CreateUnknownItems = [&dialogs](QList<TNewItemRow> &rows) {
+        ++dialogs;
+        for (TNewItemRow &row : rows)
+            row.VatId = 1;
+        return CreateImportedItems(*DataMod->IBTransaction.connection(), rows).Committed;
+    };
+    answers = {mrNo};
+    lineImport.ImportLines(file, params, true);
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_TRUE(lines(doc).isEmpty());
+    EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM ITEM WHERE IT_DESC = 'tmp' OR IT_CODE STARTING 'N'")).toInt(), 0);
+
+    answers = {mrYes};
+    lineImport.ImportLines(file, params, true);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM ITEM WHERE IT_CODE = 'N1'")).toInt(), 1);
+    const QStringList added = lines(doc);
+    ASSERT_EQ(added.size(), 2);
+    EXPECT_TRUE(added.at(0).startsWith(QStringLiteral("U1 2 ")));
+    EXPECT_TRUE(added.at(1).startsWith(QStringLiteral("U1 3 ")));
 }
