@@ -11,6 +11,7 @@
 #include <documents/import/SheetImport.h>
 #include <documents/import/TerminalImport.h>
 
+#include <framework/maintenance/PrintDestination.h>
 #include <framework/output/FtpDM.h>
 #include <framework/recordforms/FDBGrid.h>
 #include <framework/recordforms/GenForm.h>
@@ -82,8 +83,19 @@ TDocumentLineImport::TDocumentLineImport(TDocumentForm &form)
         return QFileDialog::getSaveFileName(&m_form, QString(), QDir::current().filePath(proposed),
                                             tr("Αρχεία ASCII,Text (*.asc *.txt);;Όλα τα αρχεία (*)"));
     };
-    ShowErrorList = [](const QString &title, const QStringList &errors) {
-        ShowMessageKind(errors.join(QStringLiteral("\r\n")), title, MessageIcon::Information);
+    ShowErrorList = [this](const QString &title, const QStringList &errors) {
+        // The error list ErrMDS, offered to the print-destination dialog.
+        TdxMemData list;
+        list.SetName(QStringLiteral("ErrMDS"));
+        list.AddField(QStringLiteral("COMMENT"), ftString, 120).SetDisplayLabel(tr("Αιτιολογία"));
+        list.Open();
+        for (const QString &error : errors) {
+            list.Append();
+            list.FieldByName(QStringLiteral("COMMENT")).SetAsString(error.left(120));
+            list.Post();
+        }
+        list.First();
+        ShowPrintDestination(list, title, &m_form);
     };
     CreateUnknownItems = [this](QList<TNewItemRow> &rows) {
         TItemImportForm dialog(rows, &m_form);
