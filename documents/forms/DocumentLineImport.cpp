@@ -32,6 +32,7 @@
 #include <core/ui/ModalResult.h>
 
 #include <QAction>
+#include <QCursor>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QListWidget>

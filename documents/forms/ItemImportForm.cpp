@@ -10,6 +10,8 @@
 #include <core/ui/ModalResult.h>
 
 #include <QAction>
+#include <QColor>
+#include <QScopeGuard>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTableWidget>

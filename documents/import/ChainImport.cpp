@@ -6,6 +6,9 @@
 
 #include <QCoreApplication>
 
+#include <stdexcept>
+#include <utility>
+
 namespace {
 
 QString tr(const char *text)

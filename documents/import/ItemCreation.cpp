@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QDateTime>
 
+#include <exception>
+
 namespace {
 
 QString tr(const char *text)
