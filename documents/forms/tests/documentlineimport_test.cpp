@@ -248,3 +248,24 @@ TEST_F(DocumentLineImportTest, UnknownItemsAreCreatedFirstOrLeaveNothing)
     EXPECT_TRUE(added.at(0).startsWith(QStringLiteral("U1 2 ")));
     EXPECT_TRUE(added.at(1).startsWith(QStringLiteral("U1 3 ")));
 }
+
+TEST_F(DocumentLineImportTest, F6AndF12OpenTheLastPricesAndTheLineDetails)
+{
+    TDocumentForm &doc = started();
+    TDocumentLineImport &lineImport = import(doc);
+    lineImport.ImportLines({QStringLiteral("B11 1")}, TInsParam(), true);
+    doc.StrnFDS->First();
+    int details = 0;
+    int prices = 0;
+    doc.RunLineDialog = [&details](TDocumentForm &) {
+        ++details;
+        return true;
+    };
+    lineImport.ShowLastPrices = [&prices](TDocumentForm &) { ++prices; };
+    for (const Qt::Key key : {Qt::Key_F6, Qt::Key_F12}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(doc.DetailGrid, &press);
+    }
+    EXPECT_EQ(prices, 1);
+    EXPECT_EQ(details, 1);
+}
