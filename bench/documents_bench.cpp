@@ -10,10 +10,15 @@
 //   stored values written, the eight VAT slots summed) against a plain loop summing
 //   the same stored fields into the same slots;
 // - the loyalty card totals rebuild over 100,000 documents with cards against one
-//   grouped query of the same sums.
+//   grouped query of the same sums;
+// - importing 1,000 text lines into a document (the line engine with its look-ups,
+//   the lines kept by the headless document) against the bare GETPRICE look-ups of
+//   the same barcodes by one prepared statement.
 // The "ratio" counter of each benchmark gives the figure.
 #include "benchdatabase.h"
 
+#include <documents/import/HeadlessDocument.h>
+#include <documents/import/LineImport.h>
 #include <documents/model/DocumentCalculator.h>
 #include <documents/model/DocumentSave.h>
 #include <documents/model/CardTotals.h>
@@ -332,6 +337,45 @@ void BM_RebuildRatio(benchmark::State &state)
         [&] { return RebuildPlain(db.transaction); });
 }
 
+constexpr int kImportLines = 1000;
+
+DocumentDatabase &importDatabase()
+{
+    static DocumentDatabase instance(QStringLiteral("DOCIMPORT.FDB"), kImportLines);
+    return instance;
+}
+
+void BM_LineImportRatio(benchmark::State &state)
+{
+    DocumentDatabase &db = importDatabase();
+    QStringList lines;
+    for (int i = 1; i <= kImportLines; ++i)
+        lines.append(QStringLiteral("B%1 2 1,5").arg(i));
+    fb::Transaction &transaction = db.transaction;
+    transaction.start();
+    RunRatio(
+        state,
+        [&] {
+            THeadlessDocument document(transaction, 2);
+            const TLineImportResult result = ImportDocumentLines(lines, TInsParam(), document, transaction);
+            if (result.LinesAdded != kImportLines)
+                state.SkipWithError("lines missing");
+            return result.LinesAdded;
+        },
+        [&] {
+            fb::Query lookup(&transaction, QStringLiteral("SELECT IP_ID FROM GETPRICE(:BARCODE, 1, 0)"));
+            int found = 0;
+            for (int i = 1; i <= kImportLines; ++i) {
+                lookup.setParam(QStringLiteral("BARCODE"), QStringLiteral("B%1").arg(i));
+                lookup.execute();
+                found += lookup.next() ? 1 : 0;
+                lookup.close();
+            }
+            return found;
+        });
+    transaction.commit();
+}
+
 std::vector<TDocLine> CalculatorLines()
 {
     static const char *const codes[] = {"1", "2", "3", "4", "A", "Z"};
@@ -444,6 +488,7 @@ void BM_CardTotalsRebuildRatio(benchmark::State &state)
 
 } // namespace
 
+BENCHMARK(BM_LineImportRatio)->Unit(benchmark::kMillisecond)->UseManualTime()->MinWarmUpTime(1)->MinTime(3);
 BENCHMARK(BM_TotalsPassRatio)->Unit(benchmark::kMicrosecond)->UseManualTime()->MinTime(1);
 BENCHMARK(BM_DocumentSaveRatio)->Unit(benchmark::kMillisecond)->UseManualTime()->MinWarmUpTime(1)->MinTime(3);
 BENCHMARK(BM_RebuildRatio)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);

@@ -1,6 +1,7 @@
 #include "DocumentForm.h"
 
 #include "DocCPay.h"
+#include "DocumentLineImport.h"
 #include "DocumentDialogs.h"
 
 #include <documents/model/DocumentTotals.h>
@@ -549,6 +550,7 @@ void TDocumentForm::FormCreate()
         m_salesQuantityFromValue = GetAppInfoInt(QStringLiteral("SALES_LINEFLAGS"), 0) & 1;
     }
     TDocForm::FormCreate();
+    AttachLineImport(*this);
 }
 
 void TDocumentForm::FormShow()

@@ -1,0 +1,411 @@
+#include "documentsfixture.h"
+
+#include <documents/import/ChainImport.h>
+#include <documents/import/HeadlessDocument.h>
+#include <documents/import/ImportFiles.h>
+#include <documents/import/LineExport.h>
+#include <documents/import/LineImport.h>
+#include <documents/import/TerminalImport.h>
+
+#include <core/data/DataMod.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class LineImportTest : public DocumentsTest
+{
+protected:
+    void SetUp() override
+    {
+        DocumentsTest::SetUp();
+        if (!station->Transaction.isActive())
+            station->Transaction.start();
+        document = std::make_unique<THeadlessDocument>(station->Transaction, 2);
+    }
+    void TearDown() override
+    {
+        document.reset();
+        DocumentsTest::TearDown();
+    }
+    TLineImportResult run(const QStringList &lines, const TInsParam &params = {})
+    {
+        return ImportDocumentLines(lines, params, *document, station->Transaction);
+    }
+    const QList<THeadlessDocument::Line> &lines() const { return document->DocumentLines(); }
+
+    static TInsParam extended(QChar separator = u';')
+    {
+        TInsParam params;
+        params.ImportItems = true;
+        params.Separator = separator;
+        params.CheckField = 1;
+        params.CodeComposition = 0;
+        params.ItemCodePrefix = QStringLiteral("N");
+        return params;
+    }
+
+    std::unique_ptr<THeadlessDocument> document;
+};
+
+struct PlainCase
+{
+    const char *Line;
+    double Quantity;
+    double Price;
+    double Discount;
+};
+
+class PlainLineTest : public LineImportTest, public ::testing::WithParamInterface<PlainCase>
+{
+};
+
+TEST_P(PlainLineTest, KnownBarcodeBecomesOneLine)
+{
+    const PlainCase &c = GetParam();
+    const TLineImportResult result = run({QString::fromUtf8(c.Line)});
+    EXPECT_TRUE(result.Errors.isEmpty()) << result.Errors.join(u'|').toStdString();
+    ASSERT_EQ(lines().size(), 1);
+    EXPECT_EQ(lines().first().IpId, 11);
+    EXPECT_DOUBLE_EQ(lines().first().Quantity, c.Quantity);
+    EXPECT_DOUBLE_EQ(lines().first().Price, c.Price);
+    EXPECT_DOUBLE_EQ(lines().first().Discount, c.Discount);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, PlainLineTest,
+                         ::testing::Values(PlainCase{"B11 3", 3, 10, 0}, PlainCase{"B11 1 2,50", 1, 2.5, 0},
+                                           PlainCase{"B11 1 2.50", 1, 2.5, 0}, PlainCase{"  B11 2 0 10  ", 2, 10, 10},
+                                           PlainCase{"B11 2 0 150", 2, 10, 0}, PlainCase{"B11 1,5 abc -3", 1.5, 10, 0}));
+
+TEST_F(LineImportTest, BadAndUnknownLinesAreListedAndTheRunGoesOn)
+{
+    const TLineImportResult result = run({QStringLiteral("B11 x"), QStringLiteral("X 3"), QStringLiteral("B21 2")});
+    EXPECT_EQ(result.Errors,
+              QStringList({QStringLiteral("B11 x - Μη αναμενόμενο σφάλμα"), QStringLiteral("X  3 - Άγνωστο barcode")}));
+    ASSERT_EQ(lines().size(), 1);
+    EXPECT_EQ(lines().first().Barcode, QStringLiteral("B21"));
+    EXPECT_DOUBLE_EQ(lines().first().Quantity, 2);
+}
+
+TEST_F(LineImportTest, FourthFieldAsValueKeepsAnyValue)
+{
+    TInsParam params;
+    params.FourthIsValue = true;
+    run({QStringLiteral("B11 2 0 150")}, params);
+    ASSERT_EQ(lines().size(), 1);
+    EXPECT_DOUBLE_EQ(lines().first().LineValue(), 150);
+    EXPECT_DOUBLE_EQ(lines().first().Discount, 0);
+}
+
+TEST_F(LineImportTest, UnknownItemsGetConsecutiveCodesAndOneCodePerBarcode)
+{
+    exec(QStringLiteral("INSERT INTO ITEM (IT_ID, IT_CODE, IT_DESC, IT_DESC2, VAT_ID, REC_DATE) "
+                        "VALUES (50, 'N0041', 'x', 'x', 1, CURRENT_DATE)"));
+    exec(QStringLiteral("INSERT INTO VAT (VAT_ID, VAT_CODE, VAT_DATA, VAT_DATA2, REC_VERSION) VALUES (1, '1', 13, 0, 1)"));
+    exec(QStringLiteral("INSERT INTO VATREF (VR_ID, RM_ID, VR_DATA, VAT_ID) VALUES (1, 100, '13', 1)"));
+    exec(QStringLiteral("INSERT INTO VATREF (VR_ID, RM_ID, VR_DATA, VAT_ID) VALUES (2, 103, '99', 1)"));
+    TInsParam params = extended();
+    params.VatMapId = VatRefSource::TextFile;
+    const TLineImportResult result =
+        run({QStringLiteral("U1;2;1,5;;note;;Νέο ένα;13;0;S1"), QStringLiteral("U2;1;;;;;Νέο δύο;99;0;S2"),
+             QStringLiteral("U1;4;;;;;Νέο ένα;13;0;S1"), QStringLiteral("B11;1")},
+            params);
+    EXPECT_TRUE(result.Abort.isEmpty());
+    EXPECT_TRUE(result.Errors.isEmpty());
+    ASSERT_EQ(result.NewItems.size(), 3);
+    EXPECT_EQ(result.NewItems.at(0).Code, QStringLiteral("N0042"));
+    EXPECT_EQ(result.NewItems.at(1).Code, QStringLiteral("N0043"));
+    EXPECT_EQ(result.NewItems.at(2).Code, QStringLiteral("N0042"));
+    EXPECT_EQ(result.NewItems.at(0).VatId, 1);
+    EXPECT_EQ(result.NewItems.at(1).VatId, 0);
+    EXPECT_EQ(result.NewItems.at(0).Description, QStringLiteral("Νέο ένα"));
+    EXPECT_DOUBLE_EQ(result.NewItems.at(0).Price, 1.5);
+    EXPECT_EQ(result.NewItems.at(0).Comment, QStringLiteral("note"));
+    EXPECT_EQ(lines().size(), 1); // the known barcode only
+    // Nothing was written for the reservations.
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ITEM WHERE IT_DESC = 'tmp' OR IT_CODE STARTING 'N004' "
+                                   "AND IT_CODE <> 'N0041'"))
+                  .toInt(),
+              0);
+
+    // The items created, the lines follow: the repeated barcode makes two lines.
+    exec(QStringLiteral("INSERT INTO ITEM (IT_ID, IT_CODE, IT_DESC, IT_DESC2, VAT_ID, REC_DATE) "
+                        "VALUES (51, 'N0042', 'Νέο ένα', 'Νέο ένα', 1, CURRENT_DATE)"));
+    exec(QStringLiteral("INSERT INTO ITEMPRICE (IP_ID, IT_ID, IT_BARCODE, IP_PRICE, IP_DATEVALID1) "
+                        "VALUES (51, 51, 'U1', 0, CURRENT_DATE)"));
+    QList<TNewItemRow> created = result.NewItems;
+    created.removeAt(1); // U2 was not created
+    created.append(result.NewItems.at(1));
+    EXPECT_EQ(AddImportedItemLines(created, params, *document), 2);
+    ASSERT_EQ(lines().size(), 3);
+    EXPECT_DOUBLE_EQ(lines().at(1).Quantity, 2);
+    EXPECT_DOUBLE_EQ(lines().at(1).Price, 1.5);
+    EXPECT_DOUBLE_EQ(lines().at(2).Quantity, 4);
+}
+
+TEST_F(LineImportTest, CodesByCompositionAndCheckField)
+{
+    TInsParam params = extended();
+    params.CodeComposition = 1;
+    EXPECT_EQ(run({QStringLiteral("U7;1")}, params).NewItems.first().Code, QStringLiteral("NU7"));
+    params.CodeComposition = 2;
+    EXPECT_EQ(run({QStringLiteral("U7;1;;;;;d;;;SUP9")}, params).NewItems.first().Code, QStringLiteral("NSUP9"));
+    // By item code: a known code enters its first barcode.
+    params.CheckField = 2;
+    const TLineImportResult byCode = run({QStringLiteral("I2;3"), QStringLiteral("Z9;1")}, params);
+    ASSERT_EQ(lines().size(), 1);
+    EXPECT_EQ(lines().first().Barcode, QStringLiteral("B21"));
+    ASSERT_EQ(byCode.NewItems.size(), 1);
+    EXPECT_EQ(byCode.NewItems.first().Code, QStringLiteral("Z9"));
+}
+
+TEST(ItemCodes, IncrementKeepsPadding)
+{
+    EXPECT_EQ(IncrementedCode(QStringLiteral("P09")), QStringLiteral("P10"));
+    EXPECT_EQ(IncrementedCode(QStringLiteral("P99")), QStringLiteral("P100"));
+    EXPECT_EQ(IncrementedCode(QStringLiteral("P")), QStringLiteral("P1"));
+    EXPECT_EQ(IncrementedCode(QStringLiteral("12345678901234567899")), QStringLiteral("12345678901234567900"));
+}
+
+TEST_F(LineImportTest, TerminalLinesImportTheirQuantityCutToTwoDecimals)
+{
+    TTerminalOrder order;
+    order.Kind = TerminalRecordKind::Orders;
+    order.Lines = {{QStringLiteral("B11"), QStringLiteral("Είδος          1"), 1234, 0},
+                   {QStringLiteral("      "), QString(), 1000, 0}};
+    TTerminalOrder other = order;
+    other.Kind = TerminalRecordKind::Receipts;
+    const QStringList text = TerminalImportLines({order, other}, TerminalRecordKind::Orders, {1, 2}, false);
+    ASSERT_EQ(text, QStringList{QStringLiteral("B11\x1e") + QStringLiteral("1.23")});
+    TInsParam params;
+    params.Separator = RecordSeparator;
+    run(text, params);
+    ASSERT_EQ(lines().size(), 1);
+    EXPECT_DOUBLE_EQ(lines().first().Quantity, 1.23);
+
+    const QString extendedLine = TerminalImportLine({QStringLiteral("123456789012345"), QStringLiteral("Γάλα2"), 2000, 0}, true);
+    const QStringList fields = extendedLine.split(QChar(RecordSeparator));
+    EXPECT_EQ(fields.first(), QStringLiteral("123456789012345"));
+    EXPECT_EQ(fields.at(1), QStringLiteral("2"));
+    EXPECT_EQ(fields.at(6), QStringLiteral("Γάλα"));
+    EXPECT_EQ(fields.at(7), QStringLiteral("2"));
+    EXPECT_EQ(fields.at(8), QStringLiteral("0"));
+}
+
+TEST(TerminalImport, ChoicesAndStoreTypes)
+{
+    TTerminalOrder a{TerminalRecordKind::Orders, QDate(2026, 3, 4), QStringLiteral("Παραγγελία"), {}};
+    TTerminalOrder b{TerminalRecordKind::Receipts, QDate(2026, 3, 5), QStringLiteral("x"), {}};
+    const TTerminalChoice choice = TerminalDocumentChoice({b, a}, TerminalRecordKind::Orders);
+    ASSERT_EQ(choice.Positions, QList<int>{2});
+    EXPECT_EQ(choice.Texts.first(), QStringLiteral(" 2 04/03/2026   Παραγγελία                "));
+    EXPECT_EQ(StoreDocumentTypesOf(2), QList<int>{3});
+    EXPECT_EQ(StoreDocumentTypesOf(1), (QList<int>{1, 8}));
+    EXPECT_TRUE(StoreDocumentTypesOf(5).isEmpty());
+    QList<TTerminalOrder> orders;
+    QString error;
+    EXPECT_FALSE(ReadPalmOrderFile()(QStringLiteral("x"), orders, error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(TerminalOrderFileName(QStringLiteral("/p"), 7).endsWith(QStringLiteral("/$orders$.007")));
+}
+
+TEST_F(LineImportTest, MergeAddsToTheLineOfTheBarcode)
+{
+    const QStringList errors = MergeDocumentLines(
+        {QStringLiteral("B11 2 20 A1"), QStringLiteral("B11 3 40 A2"), QStringLiteral("Q 1 1 x"),
+         QStringLiteral("B21 0 5 z")},
+        *document, station->Transaction);
+    EXPECT_EQ(errors, QStringList({QStringLiteral("Q 1 1 x - Άγνωστο barcode"),
+                                   QStringLiteral("B21 0 5 z - Μη αναμενόμενο σφάλμα")}));
+    ASSERT_EQ(lines().size(), 1);
+    EXPECT_DOUBLE_EQ(lines().first().Quantity, 5);
+    EXPECT_DOUBLE_EQ(lines().first().LineValue(), 60);
+    EXPECT_DOUBLE_EQ(lines().first().Price, 12);
+    EXPECT_EQ(lines().first().RefDoc, QStringLiteral("A1,A2"));
+}
+
+TEST(LineExport, FixedWidthLine)
+{
+    const QString line = FormatExportLine(QStringLiteral("123"), 2, 1.5, 10, QStringLiteral("ABC"), u',');
+    EXPECT_EQ(line, QStringLiteral("123") + QString(22, u' ') + u' ' + QStringLiteral("   2,000") + u' ' +
+                        QStringLiteral("    1,50") + u' ' + QStringLiteral("  10,000") + u' ' + QStringLiteral("ABC") +
+                        QString(36, u' '));
+    EXPECT_EQ(line.size(), 92);
+    EXPECT_EQ(FormatExportLine(QString(30, u'9'), 1, 1, 0, QString(50, u'c'), u',').size(), 92);
+}
+
+TEST_F(LineImportTest, ExportPricesByChoice)
+{
+    exec(QStringLiteral("UPDATE ITEM SET IT_SUGGPRICE = 7.5 WHERE IT_ID = 1"));
+    TExportPricer suggested(station->Transaction, TExportPrice::Suggested, 0, 1);
+    EXPECT_DOUBLE_EQ(suggested.PriceOf(1, 3), 7.5);
+    EXPECT_DOUBLE_EQ(suggested.PriceOf(999, 3), 0);
+    TExportPricer retail(station->Transaction, TExportPrice::Retail, 0, 1);
+    EXPECT_DOUBLE_EQ(retail.PriceOf(2, 3), 10);
+    TExportPricer own(station->Transaction, TExportPrice::Document, 0, 1);
+    EXPECT_DOUBLE_EQ(own.PriceOf(2, 3), 3);
+    EXPECT_EQ(PreviousFiscalYearId(station->Transaction, 1), 0);
+    EXPECT_THROW(ItemCostPrice(station->Transaction, 7, 1, 1), std::exception);
+}
+
+TEST(ImportFiles, RemoteNamesAreRefusedUnlessPlain)
+{
+    EXPECT_TRUE(FetchedFileName(QStringLiteral("/tmp/f"), QStringLiteral("../x")).isEmpty());
+    EXPECT_TRUE(FetchedFileName(QStringLiteral("/tmp/f"), QStringLiteral("..")).isEmpty());
+    EXPECT_TRUE(FetchedFileName(QStringLiteral("/tmp/f"), QStringLiteral("a\\b")).isEmpty());
+    EXPECT_TRUE(FetchedFileName(QStringLiteral("/tmp/f"), QString()).isEmpty());
+    EXPECT_EQ(FetchedFileName(QStringLiteral("/tmp/f"), QStringLiteral("orders.txt")),
+              QStringLiteral("/tmp/f/$$$orders.txt"));
+}
+
+TEST(ImportFiles, TextIsUtf8OrTheGreekPage)
+{
+    EXPECT_EQ(DecodeImportText(QByteArray("\xc1\xe2\xe3")), QStringLiteral("Αβγ"));
+    EXPECT_EQ(DecodeImportText(QStringLiteral("Αβγ").toUtf8()), QStringLiteral("Αβγ"));
+    EXPECT_EQ(SplitImportLines(QStringLiteral("a\r\nb\nc\r\n")), QStringList({"a", "b", "c"}));
+}
+
+// A document line of the chain file with its fields at their columns.
+QString ChainLine(const QString &date, const QString &account, const QString &number, const QString &description,
+                  const QString &quantity, const QString &vat, const QString &value, const QString &checkValue,
+                  const QString &code)
+{
+    QString line(180, u' ');
+    auto put = [&line](int column, const QString &text) { line.replace(column - 1, text.size(), text); };
+    put(1, date);
+    put(23, account);
+    put(39, number);
+    put(63, description);
+    put(113, quantity);
+    put(121, vat);
+    put(142, value);
+    put(158, checkValue);
+    put(166, code);
+    return line;
+}
+
+class ChainImportTest : public LineImportTest
+{
+protected:
+    void SetUp() override
+    {
+        LineImportTest::SetUp();
+        exec(QStringLiteral("INSERT INTO ACCOUNT (ACC_ID, ACC_TYPE, ACC_CODE, ACC_NAME) VALUES (20, 1, 'S01', 'Προμ')"));
+        exec(QStringLiteral("INSERT INTO DOCSERIES (DS_ID, DS_CODE, DS_DESC, DK_ID, DS_NUMBER, DS_AUTO, DS_FLAG, "
+                            "DS_PRINTMODE) VALUES (30, 'ΤΑΓ', 'Αγορές', (SELECT FIRST 1 DK_ID FROM DOCKIND "
+                            "WHERE DK_TYPE = 1 ORDER BY DK_ID), 0, 'F', 0, 4)"));
+    }
+    QString file() const
+    {
+        return QStringList({QStringLiteral("68 000111 0B11 0"), QStringLiteral("68 000222 0B21 -1"),
+                            QStringLiteral("68 000333 0B12 2"),
+                            ChainLine("20260305", "S01", "1001", "Είδος ένα", "2", "1", "5,50", "5,50", "000111"),
+                            ChainLine("20260305", "S01", "1001", "Είδος ζυγ", "1", "1", "3", "3", "000333"),
+                            ChainLine("20260306", "S01", "1002", "Είδος δύο", "3.5", "2", "7.00", "7", "000222"),
+                            QString(), ChainLine("20260307", "S01", "1003", "μετά", "1", "1", "1", "1", "000111")})
+                   .join(QStringLiteral("\r\n"));
+    }
+};
+
+TEST_F(ChainImportTest, ReadsRecordsAndLinesAsTheyStand)
+{
+    const QStringList split = SplitChainFile(file());
+    ASSERT_EQ(split.size(), 6); // the empty line ends the reading
+    const TChainFile plain = ReadChainFile(split, false);
+    ASSERT_EQ(plain.Barcodes.size(), 2);
+    EXPECT_EQ(plain.Barcodes.first().Code, QStringLiteral("111"));
+    EXPECT_EQ(plain.Barcodes.first().Barcode, QStringLiteral("B11"));
+    EXPECT_EQ(plain.Barcodes.first().Description, QStringLiteral("Είδος ένα"));
+    EXPECT_EQ(ReadChainFile(split, true).Barcodes.size(), 3);
+    ASSERT_EQ(plain.Lines.size(), 3);
+    EXPECT_EQ(plain.Lines.at(0).Date, QDate(2026, 3, 5));
+    EXPECT_DOUBLE_EQ(plain.Lines.at(0).Value, 5.5);
+    EXPECT_DOUBLE_EQ(plain.Lines.at(2).Quantity, 3.5);
+    EXPECT_EQ(plain.Lines.at(2).ChainCode, QStringLiteral("222"));
+    EXPECT_EQ(ChainBarcodeOfCode(plain, QStringLiteral("222")), QStringLiteral("B21"));
+    EXPECT_TRUE(ChainBarcodeOfCode(plain, QStringLiteral("333")).isEmpty());
+    EXPECT_EQ(StripLeadingZeros(QStringLiteral("000")), QStringLiteral("000"));
+    // A quote character does not move the later columns.
+    const TChainFile quoted =
+        ReadChainFile({ChainLine("20260305", "S01", "1001", "Είδος \"Α\"", "2", "1", "5", "5", "111")}, false);
+    EXPECT_DOUBLE_EQ(quoted.Lines.first().Quantity, 2);
+    EXPECT_EQ(quoted.Lines.first().ChainCode, QStringLiteral("111"));
+}
+
+TEST_F(ChainImportTest, CheckRefusesLockedDatesAndNegativeFigures)
+{
+    TChainFile chain = ReadChainFile(SplitChainFile(file()), false);
+    TChainCheck check = CheckChainLines(chain, {}, QDate(2026, 3, 4));
+    EXPECT_TRUE(check.Errors.isEmpty());
+    EXPECT_EQ(check.Documents, 2);
+    check = CheckChainLines(chain, {}, QDate(2026, 3, 5));
+    ASSERT_EQ(check.Errors.size(), 1);
+    EXPECT_TRUE(check.Errors.first().endsWith(QStringLiteral(": 1")));
+    chain.Lines[1].CheckValue = -1;
+    chain.Lines[1].CheckValueText = QStringLiteral("-1");
+    chain.Lines[2].Quantity = -2;
+    chain.Lines[2].QuantityText = QStringLiteral("-2");
+    check = CheckChainLines(chain, {}, QDate());
+    EXPECT_EQ(check.Errors, QStringList({QStringLiteral("-1 - Λανθσαμένη αξία, γραμμή: 2"),
+                                         QStringLiteral("-2 - Λανθασμένη ποσότητα, γραμμή: 3")}));
+}
+
+TEST_F(ChainImportTest, TwoNumbersMakeTwoSavedDocuments)
+{
+    TChainFile chain = ReadChainFile(SplitChainFile(file()), false);
+    TChainChoice choice;
+    choice.SeriesCode = QStringLiteral("ΤΑΓ");
+    TInsParam params = ChainImportParams();
+    const TChainItems items = CollectChainItems(chain, params, choice, -1, -1, station->Transaction);
+    EXPECT_TRUE(items.Errors.isEmpty()) << items.Errors.join(u'|').toStdString();
+    THeadlessDocument target(station->Transaction, 1);
+    const int before = lastDocument();
+    const TChainImportResult result = ImportChainDocuments(chain, choice, target, station->Transaction);
+    EXPECT_EQ(result.Saved, 2) << result.Errors.join(u'|').toStdString();
+    EXPECT_EQ(result.LeftOut, QStringList{QStringLiteral("333 Είδος ζυγ")});
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM RECEIPT WHERE RC_ID > %1 AND DS_ID = 30 AND ACC_ID = 20")
+                        .arg(before))
+                  .toInt(),
+              2);
+    EXPECT_EQ(value(QStringLiteral("SELECT LIST(RC_NO, ',') FROM (SELECT RC_NO FROM RECEIPT WHERE RC_ID > %1 "
+                                   "ORDER BY RC_ID)")
+                        .arg(before))
+                  .toString(),
+              QStringLiteral("1001,1002"));
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT IS_QUANT FROM ITEMSALE WHERE IT_BARCODE = 'B21' AND RC_ID > %1")
+                               .arg(before))
+                         .toDouble(),
+                     3.5);
+
+    // With weighed items the type-2 record is used, and its barcode is listed when unknown to the database.
+    exec(QStringLiteral("DELETE FROM ITEMPRICE WHERE IP_ID = 12"));
+    params.PluItems = true;
+    TChainFile weighed = ReadChainFile(SplitChainFile(file()), true);
+    const TChainItems unknown = CollectChainItems(weighed, params, choice, -1, -1, station->Transaction);
+    EXPECT_EQ(unknown.Errors, QStringList{QStringLiteral("B12 Είδος ζυγ - Αγνωστο barcode")});
+}
+
+TEST_F(ChainImportTest, UnknownChainItemsAreCollectedForCreation)
+{
+    exec(QStringLiteral("DELETE FROM ITEMPRICE WHERE IP_ID = 21"));
+    TChainFile chain = ReadChainFile(SplitChainFile(file()), false);
+    TInsParam params;
+    params.ImportItems = true;
+    params.CheckField = 1;
+    params.CodeComposition = 2;
+    params.ItemCodePrefix = QStringLiteral("M");
+    TChainChoice choice;
+    choice.SupplierId = 20;
+    const TChainItems items = CollectChainItems(chain, params, choice, 4, 5, station->Transaction);
+    ASSERT_EQ(items.NewItems.size(), 1);
+    const TNewItemRow &row = items.NewItems.first();
+    EXPECT_EQ(row.Code, QStringLiteral("M222"));
+    EXPECT_EQ(row.Barcode, QStringLiteral("B21"));
+    EXPECT_EQ(row.SupCode, QStringLiteral("222"));
+    EXPECT_EQ(row.AccId, 20);
+    EXPECT_EQ(row.CommonPrice, QStringLiteral("T"));
+    EXPECT_EQ(row.StockUnit, 4);
+    EXPECT_EQ(row.GlGroup, 5);
+}
+
+} // namespace
