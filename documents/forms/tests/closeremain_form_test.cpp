@@ -1,0 +1,102 @@
+#include "docforms_fixture.h"
+
+#include <documents/forms/CloseRemain.h>
+
+#include <core/data/DataMod.h>
+#include <core/settings/MainState.h>
+#include <core/ui/ModalResult.h>
+
+#include <QLineEdit>
+#include <QProgressBar>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Years 2026 (months 1..12) and 2027 (months 13..24), an account with an opening
+// and movements; the current year is 2026.
+class CloseRemainTest : public DocFormsTest
+{
+protected:
+    void SetUp() override
+    {
+        DocFormsTest::SetUp();
+        for (int year : {2026, 2027}) {
+            const int fyId = year - 2025;
+            execute(QStringLiteral("INSERT INTO FISCALYEAR (FY_ID, FY_CODE, FY_NAME, FY_DATE1, FY_DATE2) "
+                                   "VALUES (%1, '%2', 'Χρήση %2', '%2-01-01', '%2-12-31')")
+                        .arg(fyId)
+                        .arg(year));
+            for (int month = 1; month <= 12; ++month) {
+                const QDate first(year, month, 1);
+                execute(QStringLiteral("INSERT INTO FISCALPERIOD (FP_ID, FY_ID, FP_TYPE, FP_NO, FP_NAME, FP_DATE1, "
+                                       "FP_DATE2) VALUES (%1, %2, 1, %3, 'Μήνας', '%4', '%5')")
+                            .arg((fyId - 1) * 12 + month)
+                            .arg(fyId)
+                            .arg(month)
+                            .arg(first.toString(Qt::ISODate), first.addMonths(1).addDays(-1).toString(Qt::ISODate)));
+            }
+        }
+        execute(QStringLiteral("INSERT INTO ACCOUNT (ACC_ID, ACC_TYPE, ACC_CODE, ACC_NAME) VALUES (70, 2, 'K70', 'Κ')"));
+        execute(QStringLiteral("INSERT INTO ACCOUNTTOTAL (ACC_ID, ATL_TYPE, FP_ID, ATL_V1, ATL_V2) VALUES (70, 0, 1, 100, 0)"));
+        execute(QStringLiteral("INSERT INTO ACCOUNTTOTAL (ACC_ID, ATL_TYPE, FP_ID, ATL_V1, ATL_V2) VALUES (70, 1, 4, 50, 120)"));
+        MainState().FiscalYearId = 1;
+    }
+    void TearDown() override
+    {
+        MainState().FiscalYearId = 0;
+        DocFormsTest::TearDown();
+    }
+    QString opening() { return committed(QStringLiteral("SELECT ATL_V1 || '/' || ATL_V2 FROM ACCOUNTTOTAL "
+                                                        "WHERE ATL_TYPE = 0 AND FP_ID = 13")).toString(); }
+};
+
+TEST_F(CloseRemainTest, OkClosesTheAccountsAfterTheQuestion)
+{
+    TCloseCustomerRemain form;
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Κλείσιμο Χρήσης / Μεταφορά Υπολοίπων Πελατών / Προμηθευτών"));
+    EXPECT_EQ(form.EdCurrentCode->text(), QStringLiteral("2026"));
+    EXPECT_EQ(form.EdNextName->text(), QStringLiteral("Χρήση 2027"));
+    EXPECT_TRUE(form.Progress->isHidden());
+
+    answers = {mrNo};
+    form.BtnOkClick();
+    EXPECT_EQ(form.result(), int(mrCancel));
+    EXPECT_EQ(texts().last(), QStringLiteral("ΠΡΟΣΟΧΗ. Η απογραφή θα αντικατασταθεί. Επιβεβαίωση"));
+    EXPECT_EQ(opening(), QString());
+
+    TCloseCustomerRemain confirmed;
+    answers = {mrYes};
+    confirmed.BtnOkClick();
+    EXPECT_EQ(confirmed.result(), int(mrOk));
+    EXPECT_EQ(confirmed.Progress->value(), 4);
+    EXPECT_EQ(opening(), QStringLiteral("150.000/120.000"));
+}
+
+TEST_F(CloseRemainTest, AFailingClosingIsShownAndLeavesTheWindowOpen)
+{
+    execute(QStringLiteral("CREATE EXCEPTION CLOSING_REFUSED 'Η μεταφορά απορρίφθηκε'"));
+    execute(QStringLiteral("CREATE TRIGGER ACCOUNT_OPENING_REFUSED FOR ACCOUNTTOTAL BEFORE INSERT AS BEGIN "
+                           "IF (NEW.ATL_TYPE = 0) THEN EXCEPTION CLOSING_REFUSED; END"));
+    TCloseCustomerRemain form;
+    form.show();
+    answers = {mrYes};
+    form.BtnOkClick();
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(texts().last().contains(QStringLiteral("Η μεταφορά απορρίφθηκε"))) << texts().last().toStdString();
+    EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM ACCOUNTTOTAL WHERE ATL_TYPE = -1")).toInt(), 0);
+    EXPECT_TRUE(form.Progress->isHidden());
+}
+
+TEST_F(CloseRemainTest, WithoutANextYearNothingIsWritten)
+{
+    MainState().FiscalYearId = 2;
+    TCloseStockRemain form;
+    EXPECT_EQ(form.NextYearId(), 0);
+    form.BtnOkClick();
+    EXPECT_EQ(texts(), QStringList{QStringLiteral("Δεν έχει ορισθεί περίοδος χρήσης")});
+    EXPECT_EQ(form.result(), int(mrCancel));
+    EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM ACCOUNTTOTAL WHERE ATL_TYPE <> 1")).toInt(), 1);
+}
+
+} // namespace
