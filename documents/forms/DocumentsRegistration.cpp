@@ -1,5 +1,6 @@
 #include "DocumentsRegistration.h"
 
+#include "AccountInventory.h"
 #include "CloseRemain.h"
 #include "DocSeriesForm.h"
 #include "DocSideTables.h"
@@ -9,4 +10,5 @@ void RegisterDocumentsForms(TFormRegistry &registry)
     RegisterDocSeriesForms(registry);
     RegisterDocSideTables(registry);
     RegisterCloseRemainForms(registry);
+    RegisterAccountInventoryForms(registry);
 }

@@ -1,12 +1,19 @@
 #include "docforms_fixture.h"
 
+#include <documents/forms/AccountInventory.h>
 #include <documents/forms/CloseRemain.h>
+
+#include <framework/recordforms/AuxForm.h>
+
+#include <core/data/fibdataset.h>
+#include <core/data/field.h>
 
 #include <core/data/DataMod.h>
 #include <core/settings/MainState.h>
 #include <core/ui/ModalResult.h>
 
 #include <QLineEdit>
+#include <QApplication>
 #include <QProgressBar>
 
 #include <gtest/gtest.h>
@@ -97,6 +104,70 @@ TEST_F(CloseRemainTest, WithoutANextYearNothingIsWritten)
     EXPECT_EQ(texts(), QStringList{QStringLiteral("Δεν έχει ορισθεί περίοδος χρήσης")});
     EXPECT_EQ(form.result(), int(mrCancel));
     EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM ACCOUNTTOTAL WHERE ATL_TYPE <> 1")).toInt(), 1);
+}
+
+void ok(T_AuxForm &form)
+{
+    form.AFormOKClick();
+    QApplication::processEvents();
+}
+
+using AccountInventoryTest = CloseRemainTest;
+
+TEST_F(AccountInventoryTest, NewRowsAddToTheOpeningAndListedRowsAreReplaced)
+{
+    T_AuxForm &form = aux(open("TCustomerInventoryForm"));
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Απογραφή Πελάτων (έναρξης χρήσης)"));
+    TFIBDataSet &rows = *form.DataTable;
+    ASSERT_EQ(rows.RecordCount(), 1);
+    EXPECT_EQ(rows.FieldByName(QStringLiteral("ACC_CODE")).AsString(), QStringLiteral("K70"));
+
+    leaveGridEditor(form);
+    form.GoInsert();
+    ASSERT_EQ(rows.State(), dsInsert) << texts().join(u'|').toStdString();
+    rows.FieldByName(QStringLiteral("ACC_CODE")).SetAsString(QStringLiteral("K70"));
+    EXPECT_EQ(rows.FieldByName(QStringLiteral("ACC_ID")).AsInteger(), 70);
+    EXPECT_EQ(rows.FieldByName(QStringLiteral("PRE_V1")).AsFloat(), 100.0);
+    rows.FieldByName(QStringLiteral("ATL_V1")).SetAsFloat(30);
+    ok(form);
+    const QString opening = QStringLiteral("SELECT ATL_V1 || '/' || ATL_V2 FROM ACCOUNTTOTAL WHERE ATL_TYPE = 0 "
+                                           "AND FP_ID = 1 AND ACC_ID = 70");
+    EXPECT_EQ(committed(opening).toString(), QStringLiteral("130.000/0.000"));
+
+    auto &typed = dynamic_cast<TAccountInventoryForm &>(open("TCustomerInventoryForm"));
+    leaveGridEditor(typed);
+    answers = {mrNo};
+    typed.ImportLines({QStringLiteral("K70 12,50 0"), QStringLiteral("K70 x 0"), QStringLiteral("NOPE 1 1"),
+                       QStringLiteral("   ")});
+    EXPECT_EQ(typed.LeftOut(), (QStringList{QStringLiteral("K70 x 0"), QStringLiteral("NOPE 1 1")}));
+    EXPECT_EQ(texts().last(), QStringLiteral("Δεν βρέθηκαν/αναγνώστηκαν εγγραφές\r\nΠροβολή των σφαλμάτων;"));
+    ok(form);
+    EXPECT_EQ(committed(opening).toString(), QStringLiteral("142.500/0.000"));
+
+    execute(QStringLiteral("INSERT INTO ACCOUNTTOTAL (ACC_ID, ATL_TYPE, FP_ID, ATL_V1, ATL_V2) VALUES (70, 0, 2, 1, 1)"));
+    T_AuxForm &again = aux(open("TCustomerInventoryForm"));
+    TFIBDataSet &listed = *again.DataTable;
+    ASSERT_TRUE(listed.Locate(QStringLiteral("FP_ID"), 1));
+    listed.Edit();
+    listed.FieldByName(QStringLiteral("ATL_V1")).SetAsFloat(5);
+    listed.FieldByName(QStringLiteral("ATL_V2")).SetAsFloat(6);
+    ok(again);
+    EXPECT_EQ(committed(opening).toString(), QStringLiteral("5.000/6.000"));
+    EXPECT_EQ(committed(QStringLiteral("SELECT ATL_V1 FROM ACCOUNTTOTAL WHERE ATL_TYPE = 0 AND FP_ID = 2")).toInt(), 1)
+        << "only that row changes";
+}
+
+TEST_F(AccountInventoryTest, EachWindowListsItsOwnAccountType)
+{
+    execute(QStringLiteral("INSERT INTO ACCOUNT (ACC_ID, ACC_TYPE, ACC_CODE, ACC_NAME) VALUES (71, 1, 'K70', 'Π')"));
+    execute(QStringLiteral("INSERT INTO ACCOUNTTOTAL (ACC_ID, ATL_TYPE, FP_ID, ATL_V1, ATL_V2) VALUES (71, 0, 1, 0, 9)"));
+    for (const auto &[name, count] : {std::pair{"TSupplierInventoryForm", 1}, std::pair{"TExpenseInventoryForm", 0},
+                                      std::pair{"TIncomeInventoryForm", 0}, std::pair{"TCustomerInventoryForm", 1}}) {
+        T_AuxForm &form = aux(open(name));
+        EXPECT_EQ(form.DataTable->RecordCount(), count) << name;
+    }
+    T_AuxForm &suppliers = aux(open("TSupplierInventoryForm"));
+    EXPECT_EQ(suppliers.DataTable->FieldByName(QStringLiteral("ACC_ID")).AsInteger(), 71);
 }
 
 } // namespace
