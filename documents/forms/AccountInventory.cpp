@@ -11,6 +11,7 @@
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
 #include <core/datacontrols/dbgrid.h>
+#include <core/db/fberror.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
 #include <core/settings/MainState.h>
@@ -150,14 +151,22 @@ void TAccountInventoryForm::ImportFromFile()
 
 void TAccountInventoryForm::ImportLines(const QStringList &lines)
 {
-    const TAccountOpeningImport import = ReadAccountOpeningLines(IBTransaction1(), m_accType, m_openingPeriod, lines);
-    for (qsizetype i = 0; i < import.Lines.size(); ++i) {
-        DataTable->Append();
-        DataTable->FieldByName(QStringLiteral("ACC_CODE")).SetAsString(import.Accounts.at(i).Code);
-        DataTable->FieldByName(QStringLiteral("ATL_V1")).SetAsFloat(import.Lines.at(i).Debit);
-        DataTable->FieldByName(QStringLiteral("ATL_V2")).SetAsFloat(import.Lines.at(i).Credit);
-        DataTable->Post();
+    fb::Transaction &transaction = IBTransaction1();
+    const TAccountOpeningImport import = ReadAccountOpeningLines(transaction, m_accType, m_openingPeriod, lines);
+    // The lines read are entered together, in one unit, and the list shows them.
+    try {
+        TTotalRows rows(transaction);
+        for (qsizetype i = 0; i < import.Lines.size(); ++i)
+            AddAccountOpening(rows, m_openingPeriod, import.Accounts.at(i).AccId, import.Lines.at(i).Debit,
+                              import.Lines.at(i).Credit);
+        transaction.commitRetaining();
+    } catch (const fb::DatabaseError &error) {
+        transaction.rollbackRetaining();
+        ShowMessageKind(error.message(), QString(), MessageIcon::Warning);
+        return;
     }
+    DataTable->Close();
+    DataTable->Open();
     m_leftOut = import.LeftOut;
     QList<QStringList> rows;
     for (const QString &line : import.LeftOut)

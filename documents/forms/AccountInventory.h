@@ -22,7 +22,8 @@ public:
     int AccountType() const { return m_accType; }
     int OpeningPeriod() const { return m_openingPeriod; }
 
-    // "Εισαγωγή από αρχείο": the chosen file's lines as new rows; the lines left out
+    // "Εισαγωγή από αρχείο": the chosen file's lines are entered at once (one unit,
+    // then the list is read again); the lines left out
     // (amounts that do not convert, codes that are no account of the type) are
     // offered as an error list at the end.
     void ImportFromFile();

@@ -14,6 +14,7 @@
 
 #include <QLineEdit>
 #include <QApplication>
+#include <QPointer>
 #include <QProgressBar>
 
 #include <gtest/gtest.h>
@@ -135,7 +136,6 @@ TEST_F(AccountInventoryTest, NewRowsAddToTheOpeningAndListedRowsAreReplaced)
     EXPECT_EQ(committed(opening).toString(), QStringLiteral("130.000/0.000"));
 
     auto &typed = dynamic_cast<TAccountInventoryForm &>(open("TCustomerInventoryForm"));
-    leaveGridEditor(typed);
     answers = {mrNo};
     typed.ImportLines({QStringLiteral("K70 12,50 0"), QStringLiteral("K70 x 0"), QStringLiteral("NOPE 1 1"),
                        QStringLiteral("   ")});
