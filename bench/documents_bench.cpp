@@ -6,11 +6,14 @@
 //   at most 1.5x;
 // - the rebuild of a year's totals over 100,000 lines against plain INSERT ... SELECT
 //   statements of the same sums (after the same deletes).
+// - the stock closing of that year (closing rows into its last month, opening rows
+//   of the next year, one transaction) against one grouped query of the same sums.
 // The "ratio" counter of each benchmark gives the figure.
 #include "benchdatabase.h"
 
 #include <documents/model/DocumentSave.h>
 #include <documents/model/DocumentTotals.h>
+#include <documents/model/YearClosing.h>
 
 #include <core/data/field.h>
 #include <core/data/fibdataset.h>
@@ -324,9 +327,60 @@ void BM_RebuildRatio(benchmark::State &state)
         [&] { return RebuildPlain(db.transaction); });
 }
 
+// The rebuild database with its totals built and a next year of twelve months.
+DocumentDatabase &closingDatabase()
+{
+    static DocumentDatabase &db = [] () -> DocumentDatabase & {
+        DocumentDatabase &rebuilt = rebuildDatabase();
+        rebuilt.transaction.start();
+        RebuildYearTotals(rebuilt.transaction, 1, 1);
+        run(rebuilt.transaction, QStringLiteral("INSERT INTO FISCALYEAR (FY_ID, FY_CODE, FY_NAME, FY_DATE1, FY_DATE2) "
+                                                "VALUES (2, '2027', '2027', '2027-01-01', '2027-12-31')"));
+        run(rebuilt.transaction,
+            QStringLiteral("EXECUTE BLOCK AS DECLARE M INTEGER = 1; BEGIN WHILE (M <= 12) DO BEGIN "
+                           "INSERT INTO FISCALPERIOD (FP_ID, FY_ID, FP_TYPE, FP_NO, FP_DATE1, FP_DATE2) VALUES "
+                           "(200 + :M, 2, 1, :M, DATEADD(:M - 1 MONTH TO DATE '2027-01-01'), "
+                           "DATEADD(-1 DAY TO DATEADD(:M MONTH TO DATE '2027-01-01'))); M = M + 1; END END"));
+        run(rebuilt.transaction, QStringLiteral("UPDATE ITEM SET IT_SUGGCOST = 2.5"));
+        rebuilt.transaction.commit();
+        return rebuilt;
+    }();
+    return db;
+}
+
+// The closing's sums read by one grouped query.
+bool ClosingSumsPlain(fb::Transaction &transaction)
+{
+    transaction.start();
+    fb::Query sums(&transaction,
+                   QStringLiteral("SELECT T.IP_ID, T.WH_ID, SUM(T.ITL_Q2) - SUM(T.ITL_Q1) FROM ITEMPTOTAL T "
+                                  "JOIN FISCALPERIOD FP ON FP.FP_ID = T.FP_ID WHERE FP.FY_ID = 1 AND FP.FP_TYPE = 1 "
+                                  "AND T.ITL_TYPE IN (0, 1) GROUP BY T.IP_ID, T.WH_ID"));
+    sums.execute();
+    double total = 0;
+    while (sums.next())
+        total += sums.isNull(2) ? 0.0 : sums.asDouble(2);
+    benchmark::DoNotOptimize(total);
+    transaction.commit();
+    return true;
+}
+
+void BM_StockClosingRatio(benchmark::State &state)
+{
+    DocumentDatabase &db = closingDatabase();
+    RunRatio(
+        state,
+        [&] {
+            TYearClosing closing(db.transaction, 1, 2);
+            return closing.CloseStock(2) == TClosingResult::Closed;
+        },
+        [&] { return ClosingSumsPlain(db.transaction); });
+}
+
 } // namespace
 
 BENCHMARK(BM_DocumentSaveRatio)->Unit(benchmark::kMillisecond)->UseManualTime()->MinWarmUpTime(1)->MinTime(3);
 BENCHMARK(BM_RebuildRatio)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_StockClosingRatio)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 BENCHMARK_MAIN();

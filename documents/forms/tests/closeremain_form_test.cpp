@@ -141,7 +141,6 @@ TEST_F(AccountInventoryTest, NewRowsAddToTheOpeningAndListedRowsAreReplaced)
                        QStringLiteral("   ")});
     EXPECT_EQ(typed.LeftOut(), (QStringList{QStringLiteral("K70 x 0"), QStringLiteral("NOPE 1 1")}));
     EXPECT_EQ(texts().last(), QStringLiteral("Δεν βρέθηκαν/αναγνώστηκαν εγγραφές\r\nΠροβολή των σφαλμάτων;"));
-    ok(form);
     EXPECT_EQ(committed(opening).toString(), QStringLiteral("142.500/0.000"));
 
     execute(QStringLiteral("INSERT INTO ACCOUNTTOTAL (ACC_ID, ATL_TYPE, FP_ID, ATL_V1, ATL_V2) VALUES (70, 0, 2, 1, 1)"));
