@@ -32,10 +32,9 @@ void run(fb::Transaction &transaction, const QString &sql, const QVariantMap &pa
 // when anything throws (and thrown on). A transaction that was running before is
 // kept running (retaining), as the program's default transaction expects.
 template <typename Steps>
-void asOneUnit(fb::Transaction &transaction, Steps steps)
+void asOneUnit(fb::Transaction &transaction, bool wasActive, Steps steps)
 {
-    const bool wasActive = transaction.isActive();
-    if (!wasActive)
+    if (!transaction.isActive())
         transaction.start();
     try {
         steps();
@@ -101,15 +100,19 @@ void TYearClosing::step(int number)
 
 TClosingResult TYearClosing::CloseStock(int costMode)
 {
+    const bool wasActive = m_transaction.isActive();
     int closingPeriod = 0;
     int openingPeriod = 0;
-    const TClosingResult found = periods(closingPeriod, openingPeriod);
-    if (found != TClosingResult::Closed)
+    TClosingResult found = periods(closingPeriod, openingPeriod);
+    if (found == TClosingResult::Closed && !IsValidCostMode(costMode))
+        found = TClosingResult::NoCostMode;
+    if (found != TClosingResult::Closed) {
+        if (!wasActive && m_transaction.isActive())
+            m_transaction.rollback();
         return found;
-    if (!IsValidCostMode(costMode))
-        return TClosingResult::NoCostMode;
+    }
     const QString yearPeriods = QString::fromUtf16(YearPeriods);
-    asOneUnit(m_transaction, [&] {
+    asOneUnit(m_transaction, wasActive, [&] {
         run(m_transaction, QStringLiteral("DELETE FROM ITEMPTOTAL WHERE ITL_TYPE = -1 AND FP_ID IN (") + yearPeriods + u')',
             {{QStringLiteral("FY_ID"), m_currentYearId}});
         step(1);
@@ -146,13 +149,17 @@ TClosingResult TYearClosing::CloseStock(int costMode)
 
 TClosingResult TYearClosing::CloseAccounts()
 {
+    const bool wasActive = m_transaction.isActive();
     int closingPeriod = 0;
     int openingPeriod = 0;
     const TClosingResult found = periods(closingPeriod, openingPeriod);
-    if (found != TClosingResult::Closed)
+    if (found != TClosingResult::Closed) {
+        if (!wasActive && m_transaction.isActive())
+            m_transaction.rollback();
         return found;
+    }
     const QString yearPeriods = QString::fromUtf16(YearPeriods);
-    asOneUnit(m_transaction, [&] {
+    asOneUnit(m_transaction, wasActive, [&] {
         run(m_transaction,
             QStringLiteral("DELETE FROM ACCOUNTTOTAL WHERE ATL_TYPE = -1 AND FP_ID IN (") + yearPeriods + u')',
             {{QStringLiteral("FY_ID"), m_currentYearId}});
