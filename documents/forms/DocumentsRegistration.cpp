@@ -4,6 +4,7 @@
 #include "CloseRemain.h"
 #include "DocSeriesForm.h"
 #include "DocSideTables.h"
+#include "StockInventory.h"
 
 void RegisterDocumentsForms(TFormRegistry &registry)
 {
@@ -11,4 +12,5 @@ void RegisterDocumentsForms(TFormRegistry &registry)
     RegisterDocSideTables(registry);
     RegisterCloseRemainForms(registry);
     RegisterAccountInventoryForms(registry);
+    RegisterStockInventoryForms(registry);
 }

@@ -2,6 +2,7 @@
 
 #include <documents/forms/AccountInventory.h>
 #include <documents/forms/CloseRemain.h>
+#include <documents/forms/StockInventory.h>
 
 #include <framework/recordforms/AuxForm.h>
 
@@ -14,6 +15,7 @@
 
 #include <QLineEdit>
 #include <QApplication>
+#include <QFile>
 #include <QPointer>
 #include <QProgressBar>
 
@@ -167,6 +169,73 @@ TEST_F(AccountInventoryTest, EachWindowListsItsOwnAccountType)
     }
     T_AuxForm &suppliers = aux(open("TSupplierInventoryForm"));
     EXPECT_EQ(suppliers.DataTable->FieldByName(QStringLiteral("ACC_ID")).AsInteger(), 71);
+}
+
+// A barcode "SB1" counted 10 pieces worth 20.00 in the local warehouse.
+class StockInventoryTest : public CloseRemainTest
+{
+protected:
+    void SetUp() override
+    {
+        CloseRemainTest::SetUp();
+        execute(QStringLiteral("INSERT INTO ITEM (IT_ID, IT_CODE, IT_DESC, IT_DESC2, VAT_ID, REC_DATE) "
+                               "VALUES (901, 'S901', 'Μετρούμενο', 'Μετρούμενο', 1, CURRENT_DATE)"));
+        execute(QStringLiteral("INSERT INTO ITEMPRICE (IP_ID, IT_ID, IT_BARCODE, IP_PRICE, IP_DATEVALID1) "
+                               "VALUES (901, 901, 'SB1', 5, CURRENT_DATE - 1)"));
+        execute(QStringLiteral("INSERT INTO ITEMPTOTAL (IP_ID, IT_ID, ITL_TYPE, FP_ID, WH_ID, ITL_Q1, ITL_V1, "
+                               "IT_BARCODE) VALUES (901, 901, 0, 1, 1, 10, 20, 'SB1')"));
+    }
+    QString counted()
+    {
+        return committed(QStringLiteral("SELECT ITL_Q1 || '/' || ITL_V1 FROM ITEMPTOTAL WHERE IP_ID = 901 "
+                                        "AND ITL_TYPE = 0 AND FP_ID = 1 AND WH_ID = 1"))
+            .toString();
+    }
+};
+
+TEST_F(StockInventoryTest, EnteredPiecesAreValuedAtTheCountsAverageAndAdded)
+{
+    auto &form = dynamic_cast<TStockInventoryForm &>(open("TStockInventoryForm"));
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Απογραφή ειδών (έναρξης χρήσης)"));
+    ASSERT_EQ(form.Warehouse, 1);
+    TFIBDataSet &rows = *form.DataTable;
+    ASSERT_EQ(rows.RecordCount(), 1);
+    leaveGridEditor(form);
+    form.GoInsert();
+    ASSERT_EQ(rows.State(), dsInsert);
+    rows.FieldByName(QStringLiteral("IT_BARCODE")).SetAsString(QStringLiteral("SB1"));
+    EXPECT_EQ(rows.FieldByName(QStringLiteral("IT_Q1")).AsFloat(), 10.0);
+    EXPECT_EQ(rows.FieldByName(QStringLiteral("IT_V1")).AsFloat(), 20.0);
+    rows.FieldByName(QStringLiteral("ITL_Q1")).SetAsFloat(5);
+    EXPECT_EQ(rows.FieldByName(QStringLiteral("ITL_V1")).AsFloat(), 10.0);
+    EXPECT_EQ(rows.FieldByName(QStringLiteral("ITL_P1")).AsFloat(), 2.0);
+    ok(form);
+    EXPECT_EQ(counted(), QStringLiteral("15.000/30.000"));
+}
+
+TEST_F(StockInventoryTest, AnImportedLineEndsWithTheWholeQuantityAtItsPriceAndUnknownBarcodesAreListed)
+{
+    auto &form = dynamic_cast<TStockInventoryForm &>(open("TStockInventoryForm"));
+    const QString errorFile = db.folder() + QStringLiteral("/count.asc.err");
+    answers = {mrOk, mrNo};
+    form.ImportLines({QStringLiteral("SB1 4 2,5"), QStringLiteral("NOPE 3 1")}, errorFile);
+    EXPECT_EQ(counted(), QStringLiteral("14.000/35.000"));
+    QFile file(errorFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(file.readAll()), QStringLiteral("Δεν βρέθηκαν/αναγνώστηκαν οι εγγραφές:\r\nNOPE 3 1\r\n"));
+    ASSERT_GE(texts().size(), 2);
+    EXPECT_EQ(texts().last(), QStringLiteral("Δεν βρέθηκαν/αναγνώστηκαν εγγραφές\r\nΠροβολή των σφαλμάτων;"));
+
+    answers = {mrNo};
+    form.ZeroValues();
+    EXPECT_EQ(counted(), QStringLiteral("14.000/35.000")) << "No keeps the count";
+    answers = {mrYes};
+    form.ZeroValues();
+    EXPECT_EQ(counted(), QStringLiteral("14.000/0.000"));
+    answers = {mrYes};
+    form.DeleteCount();
+    EXPECT_EQ(counted(), QString());
+    EXPECT_EQ(form.DataTable->RecordCount(), 0);
 }
 
 } // namespace
