@@ -154,6 +154,32 @@ TEST_F(YearClosingTest, StockClosingCarriesEachVariantsBalanceAtTheStandardCost)
     EXPECT_EQ(closingState(), first);
 }
 
+// The item ledger card reads the statement: the last month of a closed year ends
+// with the closing row at balance 0, and the next year opens with the balance.
+TEST_F(YearClosingTest, TheLedgerCardOfAClosedYearEndsAtZero)
+{
+    exec(QStringLiteral("INSERT INTO DOCSERIES (DS_ID, DS_CODE, DS_DESC, DK_ID, DS_NUMBER, DS_AUTO, DS_FLAG, "
+                        "DS_PRINTMODE) VALUES (14, 'ΔΠ', 'Δελτίο Παραλαβής', 26, 0, 'T', 0, 4)"));
+    work().commitRetaining();
+    ASSERT_TRUE(saveNew(*station, 14, QDate(2026, 3, 2), {{11, 10, 25, 26}}, {}, 0, 1).Saved);
+    ASSERT_TRUE(saveNew(*station, 10, QDate(2026, 12, 5), {{11, 4, 40, 1}}, {}, 0, 1).Saved);
+    work().commitRetaining();
+    ASSERT_EQ(closeStock(), TClosingResult::Closed);
+    const auto lastRow = [](const QString &first, const QString &last) {
+        fb::Query query(&work(), QStringLiteral("SELECT IS_DESC, IS_PREMAIN FROM ITEMSTATEMENT(1, :F, :L)"));
+        query.setParam(QStringLiteral("F"), QDate::fromString(first, Qt::ISODate));
+        query.setParam(QStringLiteral("L"), QDate::fromString(last, Qt::ISODate));
+        query.execute();
+        QString text;
+        while (query.next())
+            text = query.asString(0).trimmed() + u' ' + QString::number(query.asDouble(1));
+        return text;
+    };
+    EXPECT_EQ(lastRow(QStringLiteral("2026-12-01"), QStringLiteral("2026-12-31")), QStringLiteral("Κλείσιμο Χρήσης 0"));
+    EXPECT_EQ(lastRow(QStringLiteral("2027-01-01"), QStringLiteral("2027-01-31")),
+              QStringLiteral("Απογραφή έναρξης χρήσης 6"));
+}
+
 TEST_F(YearClosingTest, StockClosingValuesAtTheAveragePurchasePrice)
 {
     itemRow(11, 1, 0, 1, 4, 0, 8);  // opening 4 worth 8
