@@ -13,7 +13,9 @@
 //   grouped query of the same sums;
 // - importing 1,000 text lines into a document (the line engine with its look-ups,
 //   the lines kept by the headless document) against the bare GETPRICE look-ups of
-//   the same barcodes by one prepared statement.
+//   the same barcodes by one prepared statement;
+// - the stock closing of that year (closing rows into its last month, opening rows
+//   of the next year, one transaction) against one grouped query of the same sums.
 // The "ratio" counter of each benchmark gives the figure.
 #include "benchdatabase.h"
 
@@ -23,6 +25,7 @@
 #include <documents/model/DocumentSave.h>
 #include <documents/model/CardTotals.h>
 #include <documents/model/DocumentTotals.h>
+#include <documents/model/YearClosing.h>
 
 #include <core/data/field.h>
 #include <core/data/fibdataset.h>
@@ -486,6 +489,56 @@ void BM_CardTotalsRebuildRatio(benchmark::State &state)
         [&] { return CardSumsPlain(db.transaction); });
 }
 
+// The rebuild database with its totals built and a next year of twelve months.
+DocumentDatabase &closingDatabase()
+{
+    static DocumentDatabase &db = [] () -> DocumentDatabase & {
+        DocumentDatabase &rebuilt = rebuildDatabase();
+        rebuilt.transaction.start();
+        RebuildYearTotals(rebuilt.transaction, 1, 1);
+        run(rebuilt.transaction, QStringLiteral("INSERT INTO FISCALYEAR (FY_ID, FY_CODE, FY_NAME, FY_DATE1, FY_DATE2) "
+                                                "VALUES (2, '2027', '2027', '2027-01-01', '2027-12-31')"));
+        run(rebuilt.transaction,
+            QStringLiteral("EXECUTE BLOCK AS DECLARE M INTEGER = 1; BEGIN WHILE (M <= 12) DO BEGIN "
+                           "INSERT INTO FISCALPERIOD (FP_ID, FY_ID, FP_TYPE, FP_NO, FP_DATE1, FP_DATE2) VALUES "
+                           "(200 + :M, 2, 1, :M, DATEADD(:M - 1 MONTH TO DATE '2027-01-01'), "
+                           "DATEADD(-1 DAY TO DATEADD(:M MONTH TO DATE '2027-01-01'))); M = M + 1; END END"));
+        run(rebuilt.transaction, QStringLiteral("UPDATE ITEM SET IT_SUGGCOST = 2.5"));
+        rebuilt.transaction.commit();
+        return rebuilt;
+    }();
+    return db;
+}
+
+// The closing's sums read by one grouped query.
+bool ClosingSumsPlain(fb::Transaction &transaction)
+{
+    transaction.start();
+    fb::Query sums(&transaction,
+                   QStringLiteral("SELECT T.IP_ID, T.WH_ID, SUM(T.ITL_Q2) - SUM(T.ITL_Q1) FROM ITEMPTOTAL T "
+                                  "JOIN FISCALPERIOD FP ON FP.FP_ID = T.FP_ID WHERE FP.FY_ID = 1 AND FP.FP_TYPE = 1 "
+                                  "AND T.ITL_TYPE IN (0, 1) GROUP BY T.IP_ID, T.WH_ID"));
+    sums.execute();
+    double total = 0;
+    while (sums.next())
+        total += sums.isNull(2) ? 0.0 : sums.asDouble(2);
+    benchmark::DoNotOptimize(total);
+    transaction.commit();
+    return true;
+}
+
+void BM_StockClosingRatio(benchmark::State &state)
+{
+    DocumentDatabase &db = closingDatabase();
+    RunRatio(
+        state,
+        [&] {
+            TYearClosing closing(db.transaction, 1, 2);
+            return closing.CloseStock(2) == TClosingResult::Closed;
+        },
+        [&] { return ClosingSumsPlain(db.transaction); });
+}
+
 } // namespace
 
 BENCHMARK(BM_LineImportRatio)->Unit(benchmark::kMillisecond)->UseManualTime()->MinWarmUpTime(1)->MinTime(3);
@@ -493,5 +546,6 @@ BENCHMARK(BM_TotalsPassRatio)->Unit(benchmark::kMicrosecond)->UseManualTime()->M
 BENCHMARK(BM_DocumentSaveRatio)->Unit(benchmark::kMillisecond)->UseManualTime()->MinWarmUpTime(1)->MinTime(3);
 BENCHMARK(BM_RebuildRatio)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_CardTotalsRebuildRatio)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_StockClosingRatio)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 BENCHMARK_MAIN();

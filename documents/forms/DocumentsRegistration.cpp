@@ -1,9 +1,12 @@
 #include "DocumentsRegistration.h"
 
+#include "AccountInventory.h"
+#include "CloseRemain.h"
 #include "DocSeriesForm.h"
 #include "DocSideTables.h"
 #include "LoyaltyForms.h"
 #include "SalesLoyalty.h"
+#include "StockInventory.h"
 #include "TermImpPrmForm.h"
 
 void RegisterDocumentsForms(TFormRegistry &registry)
@@ -12,6 +15,9 @@ void RegisterDocumentsForms(TFormRegistry &registry)
     RegisterDocSideTables(registry);
     RegisterLoyaltyForms(registry);
     RegisterTermImpPrmForm(registry);
+    RegisterCloseRemainForms(registry);
+    RegisterAccountInventoryForms(registry);
+    RegisterStockInventoryForms(registry);
 }
 
 void InstallDocumentsHooks()

@@ -1,6 +1,7 @@
 #include "DocumentPosting.h"
 
 #include "DocumentModel.h"
+#include "TotalRows.h"
 
 #include <core/db/fbquery.h>
 #include <core/settings/AppSettings.h>
@@ -9,32 +10,6 @@
 #include <vector>
 
 namespace {
-
-// Adds a line's figures to an item total row of one period, or inserts the row.
-const char16_t ItemMergeSql[] =
-    u"MERGE INTO ITEMPTOTAL T USING (SELECT CAST(:IP_ID AS INTEGER) AS IP_ID, CAST(:IT_ID AS INTEGER) AS IT_ID, "
-    u"CAST(:FP_ID AS INTEGER) AS FP_ID, CAST(:WH_ID AS INTEGER) AS WH_ID, CAST(:Q1 AS NUMERIC(18,3)) AS Q1, "
-    u"CAST(:Q2 AS NUMERIC(18,3)) AS Q2, CAST(:V1 AS NUMERIC(18,3)) AS V1, CAST(:V2 AS NUMERIC(18,3)) AS V2, "
-    u"CAST(:NVIQ AS NUMERIC(12,3)) AS NVIQ, CAST(:NVOQ AS NUMERIC(12,3)) AS NVOQ, "
-    u"CAST(:IT_BARCODE AS VARCHAR(25)) AS IT_BARCODE FROM RDB$DATABASE) S "
-    u"ON T.IP_ID IS NOT DISTINCT FROM S.IP_ID AND T.ITL_TYPE = 1 AND T.WH_ID = S.WH_ID AND T.FP_ID = S.FP_ID "
-    u"WHEN MATCHED THEN UPDATE SET ITL_Q1 = COALESCE(T.ITL_Q1, 0) + S.Q1, ITL_Q2 = COALESCE(T.ITL_Q2, 0) + S.Q2, "
-    u"ITL_V1 = COALESCE(T.ITL_V1, 0) + S.V1, ITL_V2 = COALESCE(T.ITL_V2, 0) + S.V2, "
-    u"ITL_NVIQ = COALESCE(T.ITL_NVIQ, 0) + S.NVIQ, ITL_NVOQ = COALESCE(T.ITL_NVOQ, 0) + S.NVOQ, "
-    u"IT_BARCODE = S.IT_BARCODE "
-    u"WHEN NOT MATCHED THEN INSERT (IP_ID, IT_ID, ITL_TYPE, FP_ID, WH_ID, ITL_Q1, ITL_Q2, ITL_V1, ITL_V2, "
-    u"ITL_NVIQ, ITL_NVOQ, IT_BARCODE) VALUES (S.IP_ID, S.IT_ID, 1, S.FP_ID, S.WH_ID, S.Q1, S.Q2, S.V1, S.V2, "
-    u"S.NVIQ, S.NVOQ, S.IT_BARCODE)";
-
-// Adds debit, credit and turnover to a party's total row of one period, or inserts the row.
-const char16_t AccountMergeSql[] =
-    u"MERGE INTO ACCOUNTTOTAL T USING (SELECT CAST(:ACC_ID AS INTEGER) AS ACC_ID, CAST(:FP_ID AS INTEGER) AS FP_ID, "
-    u"CAST(:V1 AS NUMERIC(18,3)) AS V1, CAST(:V2 AS NUMERIC(18,3)) AS V2, CAST(:TZR AS NUMERIC(18,3)) AS TZR "
-    u"FROM RDB$DATABASE) S ON T.ACC_ID = S.ACC_ID AND T.ATL_TYPE = 1 AND T.FP_ID = S.FP_ID "
-    u"WHEN MATCHED THEN UPDATE SET ATL_V1 = COALESCE(T.ATL_V1, 0) + S.V1, ATL_V2 = COALESCE(T.ATL_V2, 0) + S.V2, "
-    u"ATL_TZR = COALESCE(T.ATL_TZR, 0) + S.TZR "
-    u"WHEN NOT MATCHED THEN INSERT (ACC_ID, ATL_TYPE, FP_ID, ATL_V1, ATL_V2, ATL_TZR) "
-    u"VALUES (S.ACC_ID, 1, S.FP_ID, S.V1, S.V2, S.TZR)";
 
 struct TPeriod
 {
@@ -81,13 +56,19 @@ struct TDocumentPosting::Impl
     bool periodsRead = false;
     std::vector<TPeriod> periods;
 
-    std::unique_ptr<fb::Query> itemMerge;
-    std::unique_ptr<fb::Query> accountMerge;
+    std::unique_ptr<TTotalRows> totalRows;
     std::unique_ptr<fb::Query> itemOfVariant;
     std::unique_ptr<fb::Query> variantOfItem;
     std::unique_ptr<fb::Query> storedHeader;
     std::unique_ptr<fb::Query> storedLine;
     std::unique_ptr<fb::Query> storedPayment;
+
+    TTotalRows &rows()
+    {
+        if (!totalRows)
+            totalRows = std::make_unique<TTotalRows>(transaction);
+        return *totalRows;
+    }
 
     fb::Query &query(std::unique_ptr<fb::Query> &slot, const QString &sql)
     {
@@ -216,36 +197,17 @@ struct TDocumentPosting::Impl
             return; // a line without an item has no stock
         const QVariant variant = variantOf(line, item);
         const int warehouse = header.WhId.isNull() || header.WhId.toInt() == 0 ? localWarehouse : header.WhId.toInt();
-        fb::Query &merge = query(itemMerge, QString::fromUtf16(ItemMergeSql));
-        for (const int fpId : fpIds) {
-            merge.setParam(QStringLiteral("IP_ID"), variant);
-            merge.setParam(QStringLiteral("IT_ID"), item);
-            merge.setParam(QStringLiteral("FP_ID"), fpId);
-            merge.setParam(QStringLiteral("WH_ID"), warehouse);
-            merge.setParam(QStringLiteral("Q1"), q1);
-            merge.setParam(QStringLiteral("Q2"), q2);
-            merge.setParam(QStringLiteral("V1"), v1);
-            merge.setParam(QStringLiteral("V2"), v2);
-            merge.setParam(QStringLiteral("NVIQ"), nviq);
-            merge.setParam(QStringLiteral("NVOQ"), nvoq);
-            merge.setParam(QStringLiteral("IT_BARCODE"), line.Barcode.isEmpty() ? QVariant() : QVariant(line.Barcode));
-            merge.execute();
-        }
+        const TItemTotalAmounts amounts{q1, q2, v1, v2, nviq, nvoq};
+        for (const int fpId : fpIds)
+            rows().AddItemRow(trtMovement, fpId, variant, item, warehouse, amounts, line.Barcode);
     }
 
     void postAccount(int accId, const QDate &date, double debit, double credit, double turnover)
     {
         if (debit == 0 && credit == 0 && turnover == 0)
             return;
-        fb::Query &merge = query(accountMerge, QString::fromUtf16(AccountMergeSql));
-        for (const int fpId : periodsOf(date)) {
-            merge.setParam(QStringLiteral("ACC_ID"), accId);
-            merge.setParam(QStringLiteral("FP_ID"), fpId);
-            merge.setParam(QStringLiteral("V1"), debit);
-            merge.setParam(QStringLiteral("V2"), credit);
-            merge.setParam(QStringLiteral("TZR"), turnover);
-            merge.execute();
-        }
+        for (const int fpId : periodsOf(date))
+            rows().AddAccountRow(trtMovement, fpId, accId, debit, credit, turnover);
     }
 
     void postHeader(const TPostedHeader &header, double sign)

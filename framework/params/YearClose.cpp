@@ -1,6 +1,7 @@
 #include "YearClose.h"
 
 #include <core/data/DataMod.h>
+#include <core/data/ItemCost.h>
 #include <core/db/fberror.h>
 #include <core/db/fbquery.h>
 #include <core/numbers/Rounding.h>
@@ -15,15 +16,6 @@ namespace {
 fb::Transaction &mainTransaction()
 {
     return DataMod->IBTransaction;
-}
-
-// The unit cost of the row's item as the closing rows use it.
-QString costExpression(int costMode)
-{
-    if (costMode > 1)
-        return QStringLiteral("(SELECT I.IT_SUGGCOST FROM ITEM I WHERE I.IT_ID = T.IT_ID)");
-    return QStringLiteral("(SELECT C.IT_COST FROM ITEMCOST(T.IT_ID, :FY_ID, NULL, NULL, 1, %1) C)")
-        .arg(costMode + 1);
 }
 
 // Runs one step on the main transaction and commits it (retaining); a database
@@ -95,7 +87,7 @@ bool TYearClose::InsertClosingRows()
                            "FROM ITEMPTOTAL T JOIN FISCALPERIOD FP ON FP.FP_ID = T.FP_ID "
                            "WHERE FP.FY_ID = :FY_ID AND FP.FP_TYPE = 1 AND T.ITL_TYPE >= 0) X "
                            "GROUP BY X.IP_ID, X.IT_ID, X.WH_ID")
-                .arg(costExpression(AppSettings().CostMode)));
+                .arg(ItemCostExpression(AppSettings().CostMode, QStringLiteral("T.IT_ID"))));
         insert.setParam(QStringLiteral("LAST_FP_ID"), lastPeriod);
         insert.setParam(QStringLiteral("FY_ID"), m_currentYearId);
         insert.execute();

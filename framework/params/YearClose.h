@@ -16,8 +16,8 @@ public:
     // Removes the closing rows of the current year; false (rolled back) on failure.
     bool DeleteClosingRows();
     // One closing row per price row, item and warehouse of the current year's
-    // accounting totals, valued at the year's cost (COST_MODE 0: average purchase
-    // price, 1: last purchase price, above 1: the item's suggested cost); false
+    // accounting totals, valued at the year's cost by COST_MODE (ItemCostExpression,
+    // as every stock valuation; above 2 the item's suggested cost); false
     // (rolled back) when it fails or the year has no accounting period.
     bool InsertClosingRows();
     // The next year's opening values := its quantity x the closing unit cost of the
