@@ -2,9 +2,11 @@
 
 #include "DocSeriesForm.h"
 #include "DocSideTables.h"
+#include "SalesDocForm.h"
 
 void RegisterDocumentsForms(TFormRegistry &registry)
 {
     RegisterDocSeriesForms(registry);
     RegisterDocSideTables(registry);
+    RegisterSalesDocForms(registry);
 }
