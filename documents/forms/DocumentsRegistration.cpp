@@ -1,5 +1,6 @@
 #include "DocumentsRegistration.h"
 
+#include "AccountDocForm.h"
 #include "DocSeriesForm.h"
 #include "DocSideTables.h"
 
@@ -7,4 +8,5 @@ void RegisterDocumentsForms(TFormRegistry &registry)
 {
     RegisterDocSeriesForms(registry);
     RegisterDocSideTables(registry);
+    RegisterAccountDocForms(registry);
 }
