@@ -3,10 +3,12 @@
 #include "AccountDocForm.h"
 #include "DocSeriesForm.h"
 #include "DocSideTables.h"
+#include "ReceiptForm.h"
 
 void RegisterDocumentsForms(TFormRegistry &registry)
 {
     RegisterDocSeriesForms(registry);
     RegisterDocSideTables(registry);
     RegisterAccountDocForms(registry);
+    RegisterReceiptForms(registry);
 }
