@@ -1,12 +1,16 @@
 #include "DocumentsRegistration.h"
 
+#include "AccountDocForm.h"
 #include "DocSeriesForm.h"
 #include "DocSideTables.h"
+#include "ReceiptForm.h"
 #include "SalesDocForm.h"
 
 void RegisterDocumentsForms(TFormRegistry &registry)
 {
     RegisterDocSeriesForms(registry);
     RegisterDocSideTables(registry);
+    RegisterAccountDocForms(registry);
+    RegisterReceiptForms(registry);
     RegisterSalesDocForms(registry);
 }

@@ -9,4 +9,6 @@ class DocFormsTest : public ItemSideTest
 {
 protected:
     void SetUp() override;
+    // The fiscal year of the working date (FY_ID 1) with its twelve months (FP_ID = month).
+    void AddWorkingYear();
 };

@@ -36,18 +36,7 @@ protected:
         m_site = MainState().SiteNumber;
         MainState().SiteNumber = 1;
         today = GetWorkingDate().date();
-        execute(QStringLiteral("INSERT INTO FISCALYEAR (FY_ID, FY_CODE, FY_NAME, FY_DATE1, FY_DATE2) "
-                               "VALUES (1, '%1', 'Χρήση', '%1-01-01', '%1-12-31')")
-                    .arg(today.year()));
-        for (int month = 1; month <= 12; ++month) {
-            const QDate first(today.year(), month, 1);
-            execute(
-                QStringLiteral(
-                    "INSERT INTO FISCALPERIOD (FP_ID, FY_ID, FP_TYPE, FP_NO, FP_NAME, FP_DATE1, FP_DATE2) "
-                    "VALUES (%1, 1, 1, %1, 'Μήνας', '%2', '%3')")
-                    .arg(month)
-                    .arg(first.toString(Qt::ISODate), first.addMonths(1).addDays(-1).toString(Qt::ISODate)));
-        }
+        AddWorkingYear();
         execute(QStringLiteral("INSERT INTO ITEM (IT_ID, IT_CODE, IT_DESC, IT_DESC2, VAT_ID, REC_DATE) "
                                "VALUES (1, 'I1', 'Τυρί', 'Τυρί', 1, CURRENT_DATE)"));
         execute(QStringLiteral("INSERT INTO ITEMPRICE (IP_ID, IT_ID, IT_BARCODE, IP_PRICE, IP_DATEVALID1) "

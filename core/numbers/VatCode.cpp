@@ -1,4 +1,4 @@
-#include "Vats.h"
+#include "VatCode.h"
 
 namespace {
 
