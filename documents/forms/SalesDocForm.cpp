@@ -1,5 +1,7 @@
 #include "SalesDocForm.h"
 
+#include "ReceiptForm.h"
+
 #include <documents/model/DocumentModel.h>
 #include <documents/model/DocumentTransmission.h>
 #include <items/forms/TableStatements.h>
@@ -25,6 +27,7 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QScopedValueRollback>
 #include <QVBoxLayout>
 
@@ -85,11 +88,14 @@ TSalesDocForm::TSalesDocForm(QWidget *parent)
     setObjectName(QStringLiteral("SalesDocForm"));
     setWindowTitle(tr("Πωλήσεις"));
     Now = [] { return QDateTime::currentDateTime(); };
+    ShowReceipts = [](TReceiptForm &receipts) { receipts.ShowModalDialog(); };
     DeclareCard();
     DeclareLines();
     BuildCardPanel();
     connect(&MasterSource(), &TDataSource::recordChanged, this, &TSalesDocForm::HeaderChanged);
     connect(DetailSource, &TDataSource::recordChanged, this, &TSalesDocForm::LineChanged);
+
+    PopupMenu->addAction(tr("Εισπράξεις/Προκαταβολές"), this, &TSalesDocForm::MenuIncomeClick);
 
     TFormAction &action = FormAction();
     auto stateChange = action.OnStateChange;
@@ -481,4 +487,11 @@ bool TSalesDocForm::eventFilter(QObject *watched, QEvent *event)
 void RegisterSalesDocForms(TFormRegistry &registry)
 {
     registry.Register(QStringLiteral("TSalesDocForm"), [] { return new TSalesDocForm; });
+}
+
+void TSalesDocForm::MenuIncomeClick()
+{
+    auto *receipts = new TReceiptCustomerForm;
+    receipts->DefaultPartyCode = DocumentFDS->FieldByName(QStringLiteral("ACC_CODE")).AsString().trimmed();
+    ShowReceipts(*receipts);
 }

@@ -12,6 +12,7 @@
 
 class QLabel;
 class TFormRegistry;
+class TReceiptForm;
 
 // "Πωλήσεις": the sales documents (series whose kind has DK_TYPE 2). Beside the
 // document form it keeps a loyalty card on the document (its visit and birthday
@@ -48,6 +49,9 @@ public:
     // The card's window on the document's card; the deliverer's window.
     void CdCodeDblClick();
     void DelivCodeDblClick();
+    // "Εισπράξεις/Προκαταβολές": a customer receipt window for the document's customer,
+    // modal, as a normal window.
+    void MenuIncomeClick();
 
     // What the loyalty rules share with the window.
     TSalesLoyaltyState Loyalty;
@@ -58,8 +62,10 @@ public:
     // The visit interval (LOYALTYCARDS_TIMERANGE) as the visit test counts it.
     double VisitThresholdValue() const { return m_visitThreshold; }
 
-    // Replaceable for tests: the computer's date and time.
+    // Replaceable for tests: the computer's date and time, and the modal showing of
+    // the customer receipt window (which frees itself when it closes).
     std::function<QDateTime()> Now;
+    std::function<void(TReceiptForm &receipts)> ShowReceipts;
 
     // The active cards with their totals over all sites, the card field's look-up.
     TFIBDataSet *CardFDS;

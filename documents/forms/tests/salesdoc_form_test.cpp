@@ -1,6 +1,7 @@
 #include "docforms_fixture.h"
 
 #include <documents/forms/DocumentPrint.h>
+#include <documents/forms/ReceiptForm.h>
 #include <documents/forms/SalesDocForm.h>
 #include <documents/model/DocumentTransmission.h>
 
@@ -16,7 +17,9 @@
 
 #include <testsupport/scopedhook.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 
 #include <gtest/gtest.h>
 
@@ -343,6 +346,27 @@ TEST_F(SalesDocFormTest, AnotherFinalDocumentWithTheNumberIsADuplicateButTheDocu
         doc.DocumentFDS->Open();
     ASSERT_EQ(header(doc, "RC_ID").AsInteger(), stored);
     EXPECT_FALSE(doc.IsDuplicateDocument()) << "the stored document does not find itself";
+}
+
+TEST_F(SalesDocFormTest, TheCustomersReceiptsOpenFromThePopupMenu)
+{
+    TSalesDocForm &doc = form();
+    fill(doc);
+    QAction *income = nullptr;
+    for (QAction *action : doc.PopupMenu->actions())
+        if (action->text() == QStringLiteral("Εισπράξεις/Προκαταβολές"))
+            income = action;
+    ASSERT_TRUE(income);
+    int docType = 0;
+    QString party;
+    doc.ShowReceipts = [&](TReceiptForm &receipts) {
+        docType = receipts.DocType();
+        party = receipts.DefaultPartyCode;
+        receipts.close();
+    };
+    income->trigger();
+    EXPECT_EQ(docType, 4);
+    EXPECT_EQ(party, QStringLiteral("C001"));
 }
 
 } // namespace
