@@ -24,11 +24,13 @@
 #include <core/text/sqlconditions.h>
 #include <core/ui/Dlgs.h>
 
+#include <QApplication>
 #include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QScopedValueRollback>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -84,7 +86,12 @@ QString WithCard(const QString &select)
 
 TSalesDocForm::TSalesDocForm(QWidget *parent)
     : TDocForm(int(TDocType::Sales), parent)
+    , m_linkTimer(new QTimer(this))
 {
+    m_linkTimer->setObjectName(QStringLiteral("Timer1"));
+    m_linkTimer->setInterval(1);
+    m_linkTimer->setSingleShot(true);
+    connect(m_linkTimer, &QTimer::timeout, this, &TSalesDocForm::Timer1Timer);
     setObjectName(QStringLiteral("SalesDocForm"));
     setWindowTitle(tr("Πωλήσεις"));
     Now = [] { return QDateTime::currentDateTime(); };
@@ -220,6 +227,7 @@ void TSalesDocForm::DeclareLines()
         line.FieldByName(QStringLiteral("ACC_ID")).SetValue(header("ACC_ID"));
         line.FieldByName(QStringLiteral("IS_PFLAG")).SetAsInteger(0);
         line.FieldByName(QStringLiteral("IS_QUANT")).SetAsFloat(1);
+        m_linkTimer->start();
     };
     SetDetail(ItemSaleFDS, false);
 
@@ -279,6 +287,7 @@ void TSalesDocForm::BuildCardPanel()
         edit->setProperty(ClickActionProperty, true);
         edit->installEventFilter(this);
     }
+    DetailGrid->installEventFilter(this);
     PanData->layout()->addWidget(PanCard);
     PanCard->hide();
 }
@@ -414,6 +423,7 @@ void TSalesDocForm::LineBarcodeSetText(TField &field, const QString &text)
         .SetValue(ItemFDS->FieldByName(QStringLiteral("IT_LINKCODE")).Value());
     line.FieldByName(QStringLiteral("IP_ID")).SetValue(ItemFDS->FieldByName(QStringLiteral("IP_ID")).Value());
     ItemFDS->Close();
+    m_linkCode = line.FieldByName(QStringLiteral("IT_LINKCODE")).AsString().trimmed();
 }
 
 void TSalesDocForm::LineChanged(TField *field)
@@ -477,6 +487,9 @@ void TSalesDocForm::DelivCodeDblClick()
 
 bool TSalesDocForm::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::FocusOut && watched == DetailGrid
+        && !DetailGrid->isAncestorOf(QApplication::focusWidget()))
+        DetailGridExit();
     if (event->type() == QEvent::MouseButtonDblClick && (watched == EdCardCode || watched == EdCardName)) {
         CdCodeDblClick();
         return true;
@@ -494,4 +507,40 @@ void TSalesDocForm::MenuIncomeClick()
     auto *receipts = new TReceiptCustomerForm;
     receipts->DefaultPartyCode = DocumentFDS->FieldByName(QStringLiteral("ACC_CODE")).AsString().trimmed();
     ShowReceipts(*receipts);
+}
+
+void TSalesDocForm::Timer1Timer()
+{
+    m_linkTimer->stop();
+    if (m_linkCode.isEmpty())
+        return;
+    TDataSet &lines = *ItemSaleFDS;
+    if (lines.State() != dsInsert && lines.State() != dsEdit)
+        return;
+    const QString code = m_linkCode;
+    m_linkCode.clear();
+    try {
+        LineBarcodeSetText(lines.FieldByName(QStringLiteral("IT_BARCODE")), code);
+        // A linked item does not link on.
+        m_linkCode.clear();
+        lines.Post();
+        lines.Prior();
+        const double quantity = lines.FieldByName(QStringLiteral("IS_QUANT")).AsFloat();
+        lines.Next();
+        lines.Edit();
+        lines.FieldByName(QStringLiteral("IS_QUANT")).SetAsFloat(quantity);
+        lines.Post();
+        lines.Append();
+    } catch (const std::exception &) {
+        // A linked item that is not found leaves the new line to the user.
+    }
+}
+
+void TSalesDocForm::DetailGridExit()
+{
+    if (!m_linkCode.isEmpty() && ItemSaleFDS->Active()) {
+        if (ItemSaleFDS->State() == dsInsert || ItemSaleFDS->State() == dsEdit)
+            ItemSaleFDS->Post();
+        ItemSaleFDS->Append();
+    }
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 class QLabel;
+class QTimer;
 class TFormRegistry;
 class TReceiptForm;
 
@@ -49,6 +50,14 @@ public:
     // The card's window on the document's card; the deliverer's window.
     void CdCodeDblClick();
     void DelivCodeDblClick();
+    // A linked item (IT_LINKCODE, such as a deposit container) is added on the line
+    // after its main item with the same quantity: the new line after the main one
+    // starts the timer, which enters it.
+    void Timer1Timer();
+    // Leaving the lines with a linked item pending appends the line that takes it.
+    void DetailGridExit();
+    // The linked item's barcode waiting for its line; empty for none.
+    QString PendingLinkCode() const { return m_linkCode; }
     // "Εισπράξεις/Προκαταβολές": a customer receipt window for the document's customer,
     // modal, as a normal window.
     void MenuIncomeClick();
@@ -93,7 +102,8 @@ private:
     std::vector<TBarcodeRule> m_barcodeRules;
     TBarcodeEntry m_lineEntry;
     double m_visitThreshold = 0;
-    QString m_providerResult;
+    QString m_linkCode;
+    QTimer *m_linkTimer;
 };
 
 // Registers the sales document window.

@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -346,6 +347,46 @@ TEST_F(SalesDocFormTest, AnotherFinalDocumentWithTheNumberIsADuplicateButTheDocu
         doc.DocumentFDS->Open();
     ASSERT_EQ(header(doc, "RC_ID").AsInteger(), stored);
     EXPECT_FALSE(doc.IsDuplicateDocument()) << "the stored document does not find itself";
+}
+
+TEST_F(SalesDocFormTest, ALinkedItemFollowsItsMainItemWithTheSameQuantity)
+{
+    execute(
+        QStringLiteral("INSERT INTO ITEM (IT_ID, IT_CODE, IT_DESC, IT_DESC2, VAT_ID, REC_DATE, IT_LINKCODE) "
+                       "VALUES (2, 'I2', 'Νερό', 'Νερό', 1, CURRENT_DATE, 'DEP')"));
+    execute(QStringLiteral("INSERT INTO ITEM (IT_ID, IT_CODE, IT_DESC, IT_DESC2, VAT_ID, REC_DATE) "
+                           "VALUES (3, 'I3', 'Φιάλη', 'Φιάλη', 1, CURRENT_DATE)"));
+    execute(QStringLiteral("INSERT INTO ITEMPRICE (IP_ID, IT_ID, IT_BARCODE, IP_PRICE, IP_DATEVALID1) "
+                           "VALUES (21, 2, 'W1', 1, CURRENT_DATE)"));
+    execute(QStringLiteral("INSERT INTO ITEMPRICE (IP_ID, IT_ID, IT_BARCODE, IP_PRICE, IP_DATEVALID1) "
+                           "VALUES (31, 3, 'DEP', 0.1, CURRENT_DATE)"));
+    TSalesDocForm &doc = form();
+    fill(doc);
+    TDataSet &lines = *doc.ItemSaleFDS;
+    const auto settle = [] {
+        for (int i = 0; i < 20; ++i) {
+            QApplication::processEvents();
+            QThread::msleep(2);
+        }
+    };
+    settle();
+    EXPECT_EQ(lines.RecordCount(), 1) << "an item without a linked item adds nothing";
+
+    lines.Append();
+    lines.FieldByName(QStringLiteral("IT_BARCODE")).SetText(QStringLiteral("W1"));
+    lines.FieldByName(QStringLiteral("IS_QUANT")).SetAsFloat(3);
+    lines.Post();
+    EXPECT_EQ(doc.PendingLinkCode(), QStringLiteral("DEP"));
+    lines.Append();
+    settle();
+    EXPECT_TRUE(doc.PendingLinkCode().isEmpty());
+    EXPECT_EQ(lines.State(), dsInsert) << "a new empty line follows the linked one";
+    lines.Cancel();
+    ASSERT_EQ(lines.RecordCount(), 3);
+    lines.Last();
+    EXPECT_EQ(lines.FieldByName(QStringLiteral("IT_BARCODE")).AsString(), QStringLiteral("DEP"));
+    EXPECT_EQ(lines.FieldByName(QStringLiteral("IP_ID")).AsInteger(), 31);
+    EXPECT_DOUBLE_EQ(lines.FieldByName(QStringLiteral("IS_QUANT")).AsFloat(), 3);
 }
 
 TEST_F(SalesDocFormTest, TheCustomersReceiptsOpenFromThePopupMenu)
