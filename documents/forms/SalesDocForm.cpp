@@ -231,14 +231,34 @@ void TSalesDocForm::DeclareLines()
     };
     SetDetail(ItemSaleFDS, false);
 
-    ItemFDS = new TFIBDataSet(this);
-    ItemFDS->setObjectName(QStringLiteral("ItemFDS"));
-    ItemFDS->SetTag(-1);
-    ItemFDS->SetTransaction(&IBTransaction());
-    ItemFDS->SetSelectSQL(
-        Sql("SELECT IP.IP_ID, IP.IT_BARCODE, IP.IP_PRICE AS PRICE, IT.IT_LINKCODE FROM ITEMPRICE IP "
-            "JOIN ITEM IT ON IT.IT_ID = IP.IT_ID "
-            "WHERE IP.IT_BARCODE = :BARCODE AND COALESCE(IT.IT_ACTIVE, 'A') <> 'I'"));
+    // The item at the customer's price list, and at the base price list.
+    const auto items = [this](const char *name, const QString &priceList) {
+        auto *items = new TFIBDataSet(this);
+        items->setObjectName(QLatin1String(name));
+        items->SetTag(-1);
+        items->SetTransaction(&IBTransaction());
+        items->SetSelectSQL(
+            Sql("SELECT GP.IP_ID, GP.IT_BARCODE, GP.IP_PRICE AS PRICE, IP.IP_CDISC, IT.IT_LINKCODE "
+                "FROM GETPRICE(:BARCODE, 0, ")
+            + priceList
+            + Sql(") GP JOIN ITEMPRICE IP ON IP.IP_ID = GP.IP_ID JOIN ITEM IT ON IT.IT_ID = IP.IT_ID "
+                  "WHERE COALESCE(IT.IT_ACTIVE, 'A') <> 'I'"));
+        return items;
+    };
+    ItemFDS = items("ItemFDS", QStringLiteral(":ACC_PRICEID"));
+    BaseItemFDS = items("BaseItemFDS", QStringLiteral("0"));
+}
+
+bool TSalesDocForm::ReadItem(TFIBDataSet &items, const QString &barcode)
+{
+    items.Close();
+    items.Params().ParamByName(QStringLiteral("BARCODE")).SetValue(barcode);
+    if (&items == ItemFDS)
+        items.Params()
+            .ParamByName(QStringLiteral("ACC_PRICEID"))
+            .SetValue(DocumentFDS->FieldByName(QStringLiteral("ACC_PRICEID")).AsInteger());
+    items.Open();
+    return !items.IsEmpty();
 }
 
 void TSalesDocForm::BuildCardPanel()
@@ -405,24 +425,24 @@ void TSalesDocForm::LineBarcodeSetText(TField &field, const QString &text)
 {
     if (text.isEmpty())
         Abort();
-    SetLookupRestoreValue(field.Value());
+    const QVariant before = field.Value();
+    SetLookupRestoreValue(before);
     m_lineEntry = ApplyBarcodeRule(m_barcodeRules, text);
     field.SetAsString(m_lineEntry.Barcode);
-    ItemFDS->Close();
-    ItemFDS->Params().ParamByName(QStringLiteral("BARCODE")).SetValue(m_lineEntry.Barcode);
-    ItemFDS->Open();
-    if (ItemFDS->IsEmpty()) {
+    if (!ReadItem(*ItemFDS, m_lineEntry.Barcode)) {
         ItemFDS->Close();
+        field.SetValue(before);
         ShowErrorAbort(tr("Δεν βρέθηκαν σχετικές εγγραφές") + QStringLiteral("\r\n(Barcode)"));
     }
-    TDataSet &line = *field.DataSet();
-    line.FieldByName(QStringLiteral("PRICE")).SetValue(ItemFDS->FieldByName(QStringLiteral("PRICE")).Value());
-    line.FieldByName(QStringLiteral("IS_PRICE"))
-        .SetValue(ItemFDS->FieldByName(QStringLiteral("PRICE")).Value());
-    line.FieldByName(QStringLiteral("IT_LINKCODE"))
-        .SetValue(ItemFDS->FieldByName(QStringLiteral("IT_LINKCODE")).Value());
-    line.FieldByName(QStringLiteral("IP_ID")).SetValue(ItemFDS->FieldByName(QStringLiteral("IP_ID")).Value());
+    const QVariant itemPrice = ItemFDS->FieldByName(QStringLiteral("PRICE")).Value();
+    const QVariant linkCode = ItemFDS->FieldByName(QStringLiteral("IT_LINKCODE")).Value();
+    const QVariant itemPriceId = ItemFDS->FieldByName(QStringLiteral("IP_ID")).Value();
     ItemFDS->Close();
+    TDataSet &line = *field.DataSet();
+    line.FieldByName(QStringLiteral("IS_PRICE")).SetValue(itemPrice);
+    line.FieldByName(QStringLiteral("PRICE")).SetValue(itemPrice);
+    line.FieldByName(QStringLiteral("IT_LINKCODE")).SetValue(linkCode);
+    line.FieldByName(QStringLiteral("IP_ID")).SetValue(itemPriceId);
     m_linkCode = line.FieldByName(QStringLiteral("IT_LINKCODE")).AsString().trimmed();
 }
 
@@ -432,6 +452,9 @@ void TSalesDocForm::LineChanged(TField *field)
         return;
     TDataSet &line = *ItemSaleFDS;
     const QString name = field->FieldName();
+    if (name == QLatin1String("PRICE")
+        && GetAppInfoValue(QStringLiteral("TIMOKATALOGOS_POSOSTO"), QStringLiteral("F")) == u"T")
+        ApplyPriceListDiscount();
     if (name == QLatin1String("IP_ID")) {
         const double price = line.FieldByName(QStringLiteral("PRICE")).AsFloat();
         if (const std::optional<double> quantity = EntryQuantity(m_lineEntry, price)) {
@@ -440,6 +463,25 @@ void TSalesDocForm::LineChanged(TField *field)
             line.FieldByName(QStringLiteral("IS_QUANT")).SetAsFloat(*quantity);
         }
     }
+}
+
+void TSalesDocForm::ApplyPriceListDiscount()
+{
+    TDataSet &line = *ItemSaleFDS;
+    const QString barcode = line.FieldByName(QStringLiteral("IT_BARCODE")).AsString();
+    if (DocumentFDS->FieldByName(QStringLiteral("ACC_PRICEID")).AsInteger() == 0
+        || !ReadItem(*BaseItemFDS, barcode))
+        return;
+    const double base = BaseItemFDS->FieldByName(QStringLiteral("PRICE")).AsFloat();
+    BaseItemFDS->Close();
+    if (base == 0 || base == line.FieldByName(QStringLiteral("PRICE")).AsFloat())
+        return;
+    const double discount
+        = ReadItem(*ItemFDS, barcode) ? ItemFDS->FieldByName(QStringLiteral("IP_CDISC")).AsFloat() : 0;
+    ItemFDS->Close();
+    line.FieldByName(QStringLiteral("PRICE")).SetAsFloat(base);
+    line.FieldByName(QStringLiteral("IS_PRICE")).SetAsFloat(base);
+    line.FieldByName(QStringLiteral("IS_DISCP")).SetAsFloat(discount);
 }
 
 bool TSalesDocForm::IsDuplicateDocument()

@@ -79,7 +79,9 @@ public:
     // The active cards with their totals over all sites, the card field's look-up.
     TFIBDataSet *CardFDS;
     TFIBDataSet *ItemSaleFDS;
+    // The item of a barcode at the customer's price list and at the base price list.
     TFIBDataSet *ItemFDS;
+    TFIBDataSet *BaseItemFDS;
     TDBEdit *EdCardCode;
     // Under the lines: card code, name, visits, points earned, spent and balances.
     QWidget *PanCard;
@@ -95,6 +97,11 @@ private:
     void BuildCardPanel();
     void HeaderChanged(TField *field);
     void LineChanged(TField *field);
+    // Opens items on the barcode; false when it finds nothing.
+    bool ReadItem(TFIBDataSet &items, const QString &barcode);
+    // TIMOKATALOGOS_POSOSTO: the line at the base price with the customer's price-list
+    // discount instead of the price-list price.
+    void ApplyPriceListDiscount();
     void RecalcLoyalty(bool finalRun);
     // The card name in its normal look, or green and bold for a birthday.
     void MarkCardName(bool birthday);

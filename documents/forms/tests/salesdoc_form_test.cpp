@@ -389,6 +389,28 @@ TEST_F(SalesDocFormTest, ALinkedItemFollowsItsMainItemWithTheSameQuantity)
     EXPECT_DOUBLE_EQ(lines.FieldByName(QStringLiteral("IS_QUANT")).AsFloat(), 3);
 }
 
+TEST_F(SalesDocFormTest, TheCustomersPriceListGivesItsDiscountOnTheBasePrice)
+{
+    execute(QStringLiteral("UPDATE ACCOUNT SET ACC_PRICEID = 2 WHERE ACC_ID = 10"));
+    execute(QStringLiteral(
+        "INSERT INTO ITEMPRICE (IP_ID, IT_ID, IT_BARCODE, IP_PRICE, IP_DATEVALID1, ACC_PRICEID, "
+        "IP_CDISC) VALUES (13, 1, '01234', 3.6, CURRENT_DATE, 2, 10)"));
+    const auto entered = [this](const char *setting) {
+        SetAppInfoValue(QStringLiteral("TIMOKATALOGOS_POSOSTO"), QLatin1String(setting));
+        TSalesDocForm &doc = form();
+        fill(doc);
+        const TDataSet &line = *doc.ItemSaleFDS;
+        return QStringLiteral("%1 %2 %3")
+            .arg(line.FieldByName(QStringLiteral("PRICE")).AsFloat())
+            .arg(line.FieldByName(QStringLiteral("IS_PRICE")).AsFloat())
+            .arg(line.FieldByName(QStringLiteral("IS_DISCP")).AsFloat());
+    };
+    EXPECT_EQ(entered("F"), QStringLiteral("3.6 3.6 0")) << "the price-list price";
+    EXPECT_EQ(entered("T"), QStringLiteral("4 4 10")) << "the base price with the price list's discount";
+    execute(QStringLiteral("UPDATE ACCOUNT SET ACC_PRICEID = 0 WHERE ACC_ID = 10"));
+    EXPECT_EQ(entered("T"), QStringLiteral("4 4 0")) << "a customer without a price list";
+}
+
 TEST_F(SalesDocFormTest, TheCustomersReceiptsOpenFromThePopupMenu)
 {
     TSalesDocForm &doc = form();
