@@ -4,7 +4,6 @@
 
 #include <documents/model/DocumentModel.h>
 #include <documents/model/DocumentTransmission.h>
-#include <items/forms/TableStatements.h>
 
 #include <framework/login/LoginSession.h>
 #include <framework/recordcycle/GenBase.h>
@@ -85,7 +84,7 @@ QString WithCard(const QString &select)
 } // namespace
 
 TSalesDocForm::TSalesDocForm(QWidget *parent)
-    : TDocForm(int(TDocType::Sales), parent)
+    : TDocumentForm(int(TDocType::Sales), parent)
     , m_linkTimer(new QTimer(this))
 {
     m_linkTimer->setObjectName(QStringLiteral("Timer1"));
@@ -97,14 +96,34 @@ TSalesDocForm::TSalesDocForm(QWidget *parent)
     Now = [] { return QDateTime::currentDateTime(); };
     ShowReceipts = [](TReceiptForm &receipts) { receipts.ShowModalDialog(); };
     DeclareCard();
-    DeclareLines();
+    WidenLines();
     BuildCardPanel();
     connect(&MasterSource(), &TDataSource::recordChanged, this, &TSalesDocForm::HeaderChanged);
     connect(DetailSource, &TDataSource::recordChanged, this, &TSalesDocForm::LineChanged);
+    // After the entry form has settled the line it leaves.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+        const auto inGrid = [this](QWidget *widget) {
+            return widget && (widget == DetailGrid || DetailGrid->isAncestorOf(widget));
+        };
+        if (inGrid(old) && now && !inGrid(now) && now->window() == window())
+            DetailGridExit();
+    });
 
     PopupMenu->addAction(tr("Εισπράξεις/Προκαταβολές"), this, &TSalesDocForm::MenuIncomeClick);
 
     TFormAction &action = FormAction();
+    auto defaults = action.OnDefaultValues;
+    action.OnDefaultValues = [this, defaults](TDataSet &row) {
+        if (&row == StrnFDS) {
+            m_lineEntry = TBarcodeEntry();
+            m_priceListDiscount.reset();
+            m_entryPending = false;
+        }
+        if (defaults)
+            defaults(row);
+        if (&row == StrnFDS && !ImportingLines)
+            m_linkTimer->start();
+    };
     auto stateChange = action.OnStateChange;
     action.OnStateChange = [this, stateChange](TFormState state, TFormState old) {
         if (stateChange)
@@ -184,81 +203,29 @@ void TSalesDocForm::DeclareCard()
     code.OnSetText = [this](TField &field, const QString &text) { DocumentFDSCD_CODESetText(field, text); };
 }
 
-void TSalesDocForm::DeclareLines()
+void TSalesDocForm::WidenLines()
 {
-    ItemSaleFDS = new TFIBDataSet(this);
-    ItemSaleFDS->setObjectName(QStringLiteral("ItemSaleFDS"));
-    ItemSaleFDS->SetSelectSQL(
-        Sql("SELECT S.*, IP.IP_PRICE AS PRICE, IT.IT_LINKCODE FROM ITEMSALE S "
-            "LEFT JOIN ITEMPRICE IP ON IP.IP_ID = S.IP_ID LEFT JOIN ITEM IT ON IT.IT_ID = IP.IT_ID "
-            "WHERE S.RC_ID = :RC_ID AND S.IS_POS = :RC_POS AND S.IS_KIND <> 6 ORDER BY S.IS_ID"));
-    SetTableStatements(*ItemSaleFDS, QStringLiteral("ITEMSALE"), QStringLiteral("IS_ID"),
-        { QStringLiteral("RC_ID"), QStringLiteral("IS_POS"), QStringLiteral("IS_KIND"),
-            QStringLiteral("IP_ID"), QStringLiteral("IT_BARCODE"), QStringLiteral("IS_QUANT"),
-            QStringLiteral("IS_PRICE"), QStringLiteral("IS_DISCP"), QStringLiteral("IS_NETVALUE"),
-            QStringLiteral("IS_DATE"), QStringLiteral("IS_TIME"), QStringLiteral("ACC_ID"),
-            QStringLiteral("IS_PFLAG") },
-        QString());
-    for (const char *name : { "IS_ID", "RC_ID", "IS_POS", "IS_KIND", "IP_ID", "ACC_ID", "IS_PFLAG" })
-        ItemSaleFDS->AddField(QLatin1String(name), ftInteger).SetVisible(false);
-    ItemSaleFDS->AddField(QStringLiteral("IT_BARCODE"), ftString, 25).SetDisplayLabel(tr("Barcode"));
-    ItemSaleFDS->AddField(QStringLiteral("IS_QUANT"), ftFloat).SetDisplayLabel(tr("Ποσότητα"));
-    ItemSaleFDS->AddField(QStringLiteral("IS_PRICE"), ftFloat).SetDisplayLabel(tr("Τιμή"));
-    ItemSaleFDS->AddField(QStringLiteral("IS_DISCP"), ftFloat).SetDisplayLabel(tr("Έκπτ.%"));
-    ItemSaleFDS->AddField(QStringLiteral("IS_NETVALUE"), ftFloat).SetDisplayLabel(tr("Αξία"));
-    ItemSaleFDS->AddField(QStringLiteral("PRICE"), ftFloat, 0, fkInternalCalc).SetVisible(false);
-    ItemSaleFDS->AddField(QStringLiteral("IT_LINKCODE"), ftString, 25, fkInternalCalc).SetVisible(false);
-    ItemSaleFDS->AddField(QStringLiteral("IS_DATE"), ftDate).SetVisible(false);
-    ItemSaleFDS->AddField(QStringLiteral("IS_TIME"), ftTime).SetVisible(false);
-    ItemSaleFDS->Loaded();
-    ItemSaleFDS->FieldByName(QStringLiteral("IT_BARCODE")).OnSetText
+    const auto widen = [](TFIBDataSet &dataSet, const QString &at, const QString &columns) {
+        QString select = dataSet.SelectSQL();
+        const qsizetype where = select.indexOf(at);
+        if (where < 0)
+            throw DataSetError(QStringLiteral("TSalesDocForm: the line select has changed"));
+        dataSet.SetSelectSQL(select.insert(where + at.size(), columns));
+    };
+    widen(*StrnFDS, QStringLiteral("SELECT "), QStringLiteral("IT.IT_LINKCODE, "));
+    StrnFDS->AddField(QStringLiteral("IT_LINKCODE"), ftString, 25, fkInternalCalc).SetVisible(false);
+    widen(*ItemFDS, QStringLiteral("SELECT "), QStringLiteral("IT.IT_LINKCODE, IP.IP_CDISC, "));
+    StrnFDS->FieldByName(QStringLiteral("IT_BARCODE")).OnSetText
         = [this](TField &field, const QString &text) { LineBarcodeSetText(field, text); };
-    ItemSaleFDS->OnNewRecord = [this](TDataSet &line) {
-        m_lineEntry = TBarcodeEntry();
-        const auto header
-            = [this](const char *name) { return DocumentFDS->FieldByName(QLatin1String(name)).Value(); };
-        line.FieldByName(QStringLiteral("IS_ID"))
-            .SetAsLargeInt(fb::GeneratorValue(IBTransaction(), QStringLiteral("ITEMSALE_SEQ")));
-        line.FieldByName(QStringLiteral("RC_ID")).SetValue(header("RC_ID"));
-        line.FieldByName(QStringLiteral("IS_POS")).SetValue(header("RC_POS"));
-        line.FieldByName(QStringLiteral("IS_KIND")).SetValue(header("RC_KIND"));
-        line.FieldByName(QStringLiteral("IS_DATE")).SetValue(header("RC_DATE"));
-        line.FieldByName(QStringLiteral("IS_TIME")).SetValue(header("RC_TIME"));
-        line.FieldByName(QStringLiteral("ACC_ID")).SetValue(header("ACC_ID"));
-        line.FieldByName(QStringLiteral("IS_PFLAG")).SetAsInteger(0);
-        line.FieldByName(QStringLiteral("IS_QUANT")).SetAsFloat(1);
-        m_linkTimer->start();
-    };
-    SetDetail(ItemSaleFDS, false);
 
-    // The item at the customer's price list, and at the base price list.
-    const auto items = [this](const char *name, const QString &priceList) {
-        auto *items = new TFIBDataSet(this);
-        items->setObjectName(QLatin1String(name));
-        items->SetTag(-1);
-        items->SetTransaction(&IBTransaction());
-        items->SetSelectSQL(
-            Sql("SELECT GP.IP_ID, GP.IT_BARCODE, GP.IP_PRICE AS PRICE, IP.IP_CDISC, IT.IT_LINKCODE "
-                "FROM GETPRICE(:BARCODE, 0, ")
-            + priceList
-            + Sql(") GP JOIN ITEMPRICE IP ON IP.IP_ID = GP.IP_ID JOIN ITEM IT ON IT.IT_ID = IP.IT_ID "
-                  "WHERE COALESCE(IT.IT_ACTIVE, 'A') <> 'I'"));
-        return items;
-    };
-    ItemFDS = items("ItemFDS", QStringLiteral(":ACC_PRICEID"));
-    BaseItemFDS = items("BaseItemFDS", QStringLiteral("0"));
-}
-
-bool TSalesDocForm::ReadItem(TFIBDataSet &items, const QString &barcode)
-{
-    items.Close();
-    items.Params().ParamByName(QStringLiteral("BARCODE")).SetValue(barcode);
-    if (&items == ItemFDS)
-        items.Params()
-            .ParamByName(QStringLiteral("ACC_PRICEID"))
-            .SetValue(DocumentFDS->FieldByName(QStringLiteral("ACC_PRICEID")).AsInteger());
-    items.Open();
-    return !items.IsEmpty();
+    BaseItemFDS = new TFIBDataSet(this);
+    BaseItemFDS->setObjectName(QStringLiteral("BaseItemFDS"));
+    BaseItemFDS->SetTag(-1);
+    BaseItemFDS->SetTransaction(&IBTransaction());
+    BaseItemFDS->SetSelectSQL(
+        Sql("SELECT GP.IP_ID, GP.IP_PRICE AS PRICE, GP.IP_WHPRICE AS WHPRICE "
+            "FROM GETPRICE(:BARCODE, 0, 0) GP JOIN ITEMPRICE IP ON IP.IP_ID = GP.IP_ID "
+            "JOIN ITEM IT ON IT.IT_ID = IP.IT_ID WHERE COALESCE(IT.IT_ACTIVE, 'A') <> 'I'"));
 }
 
 void TSalesDocForm::BuildCardPanel()
@@ -307,7 +274,6 @@ void TSalesDocForm::BuildCardPanel()
         edit->setProperty(ClickActionProperty, true);
         edit->installEventFilter(this);
     }
-    DetailGrid->installEventFilter(this);
     PanData->layout()->addWidget(PanCard);
     PanCard->hide();
 }
@@ -318,7 +284,15 @@ void TSalesDocForm::FormCreate()
     DefaultPartyCode = GetAppInfoValue(QStringLiteral("SALES_CUSTOMER"), QString());
     m_visitThreshold = VisitThreshold(GetAppInfoInt(QStringLiteral("LOYALTYCARDS_TIMERANGE"), 0));
     m_barcodeRules = LoadBarcodeRules(IBTransaction());
-    TDocForm::FormCreate();
+    TDocumentForm::FormCreate();
+    TFormAction &action = FormAction();
+    auto afterLookup = action.AfterLookup;
+    action.AfterLookup = [this, afterLookup](TField &field) {
+        if (afterLookup)
+            afterLookup(field);
+        if (field.DataSet() == StrnFDS)
+            ApplyLineEntry();
+    };
 }
 
 void TSalesDocForm::SetDocumentDefaults()
@@ -329,7 +303,7 @@ void TSalesDocForm::SetDocumentDefaults()
     Loyalty.BirthdayGift = false;
     Loyalty.CardPoints1 = 0;
     Loyalty.CardPoints2 = 0;
-    TDocForm::SetDocumentDefaults();
+    TDocumentForm::SetDocumentDefaults();
 }
 
 void TSalesDocForm::DocumentFDSCD_CODESetText(TField &field, const QString &text)
@@ -418,75 +392,89 @@ void TSalesDocForm::SaveConfirmed()
 {
     if (LoyaltyHooks().OfferPresents)
         LoyaltyHooks().OfferPresents(*this);
-    TDocForm::SaveConfirmed();
+    TDocumentForm::SaveConfirmed();
 }
 
 void TSalesDocForm::LineBarcodeSetText(TField &field, const QString &text)
 {
     if (text.isEmpty())
         Abort();
-    const QVariant before = field.Value();
-    SetLookupRestoreValue(before);
+    SetLookupRestoreValue(field.Value());
     m_lineEntry = ApplyBarcodeRule(m_barcodeRules, text);
+    m_priceListDiscount.reset();
+    m_entryPending = true;
+    // The item look-up and its copy follow; the entry form's item steps after them.
     field.SetAsString(m_lineEntry.Barcode);
-    if (!ReadItem(*ItemFDS, m_lineEntry.Barcode)) {
-        ItemFDS->Close();
-        field.SetValue(before);
-        ShowErrorAbort(tr("Δεν βρέθηκαν σχετικές εγγραφές") + QStringLiteral("\r\n(Barcode)"));
-    }
-    const QVariant itemPrice = ItemFDS->FieldByName(QStringLiteral("PRICE")).Value();
-    const QVariant linkCode = ItemFDS->FieldByName(QStringLiteral("IT_LINKCODE")).Value();
-    const QVariant itemPriceId = ItemFDS->FieldByName(QStringLiteral("IP_ID")).Value();
-    ItemFDS->Close();
-    TDataSet &line = *field.DataSet();
-    line.FieldByName(QStringLiteral("IS_PRICE")).SetValue(itemPrice);
-    line.FieldByName(QStringLiteral("PRICE")).SetValue(itemPrice);
-    line.FieldByName(QStringLiteral("IT_LINKCODE")).SetValue(linkCode);
-    line.FieldByName(QStringLiteral("IP_ID")).SetValue(itemPriceId);
-    m_linkCode = line.FieldByName(QStringLiteral("IT_LINKCODE")).AsString().trimmed();
+}
+
+void TSalesDocForm::ApplyLineEntry()
+{
+    if (!m_entryPending || !StrnFDS->Active() || (StrnFDS->State() != dsInsert && StrnFDS->State() != dsEdit)
+        || StrnFDS->FieldByName(QStringLiteral("IP_ID")).IsNull())
+        return;
+    m_entryPending = false;
+    TDataSet &lines = *StrnFDS;
+    m_linkCode = lines.FieldByName(QStringLiteral("IT_LINKCODE")).AsString().trimmed();
+    const std::optional<double> discount = std::exchange(m_priceListDiscount, std::nullopt);
+    const TBarcodeEntry entry = std::exchange(m_lineEntry, TBarcodeEntry());
+    const double price = lines.FieldByName(QStringLiteral("PRICE")).AsFloat();
+    const std::optional<double> quantity = EntryQuantity(entry, price);
+    if (!discount && !quantity)
+        return;
+    if (discount)
+        lines.FieldByName(QStringLiteral("IS_DISCP")).SetAsFloat(*discount);
+    if (quantity && entry.Mode == TBarcodeRuleType::Value)
+        lines.FieldByName(QStringLiteral("IS_PRICE")).SetAsFloat(price);
+    if (quantity)
+        lines.FieldByName(QStringLiteral("IS_QUANT")).SetAsFloat(*quantity);
+    CalcLineFields(1);
+}
+
+void TSalesDocForm::LineBeforePost(TDataSet &line)
+{
+    TDocumentForm::LineBeforePost(line);
+    ApplyLineEntry();
 }
 
 void TSalesDocForm::LineChanged(TField *field)
 {
-    if (!field || field->IsNull() || Loyalty.SettingHighlight)
+    if (!field || field->IsNull() || Loyalty.SettingHighlight || !StrnFDS->Active()
+        || (StrnFDS->State() != dsInsert && StrnFDS->State() != dsEdit))
         return;
-    TDataSet &line = *ItemSaleFDS;
     const QString name = field->FieldName();
-    if (name == QLatin1String("PRICE")
+    if (name == QLatin1String("IP_POINT"))
+        UpdateCardPanel();
+    if ((name == QLatin1String("PRICE") || name == QLatin1String("WHPRICE"))
         && GetAppInfoValue(QStringLiteral("TIMOKATALOGOS_POSOSTO"), QStringLiteral("F")) == u"T")
-        ApplyPriceListDiscount();
-    if (name == QLatin1String("IP_ID")) {
-        const double price = line.FieldByName(QStringLiteral("PRICE")).AsFloat();
-        if (const std::optional<double> quantity = EntryQuantity(m_lineEntry, price)) {
-            if (m_lineEntry.Mode == TBarcodeRuleType::Value)
-                line.FieldByName(QStringLiteral("IS_PRICE")).SetAsFloat(price);
-            line.FieldByName(QStringLiteral("IS_QUANT")).SetAsFloat(*quantity);
-        }
-    }
+        ApplyPriceListDiscount(name == QLatin1String("PRICE") ? "PRICE" : "WHPRICE");
 }
 
-void TSalesDocForm::ApplyPriceListDiscount()
+void TSalesDocForm::ApplyPriceListDiscount(const char *priceField)
 {
-    TDataSet &line = *ItemSaleFDS;
-    const QString barcode = line.FieldByName(QStringLiteral("IT_BARCODE")).AsString();
-    if (DocumentFDS->FieldByName(QStringLiteral("ACC_PRICEID")).AsInteger() == 0
-        || !ReadItem(*BaseItemFDS, barcode))
+    // Only while the customer's price-list row is being copied into the line.
+    const TField *listDiscount = ItemFDS->Active() ? ItemFDS->FindField(QStringLiteral("IP_CDISC")) : nullptr;
+    if (!listDiscount || DocumentFDS->FieldByName(QStringLiteral("ACC_PRICEID")).AsInteger() == 0)
         return;
-    const double base = BaseItemFDS->FieldByName(QStringLiteral("PRICE")).AsFloat();
+    TDataSet &line = *StrnFDS;
+    const double discount = listDiscount->AsFloat();
     BaseItemFDS->Close();
-    if (base == 0 || base == line.FieldByName(QStringLiteral("PRICE")).AsFloat())
+    BaseItemFDS->Params()
+        .ParamByName(QStringLiteral("BARCODE"))
+        .SetValue(line.FieldByName(QStringLiteral("IT_BARCODE")).AsString());
+    BaseItemFDS->Open();
+    const double base
+        = BaseItemFDS->IsEmpty() ? 0 : BaseItemFDS->FieldByName(QLatin1String(priceField)).AsFloat();
+    BaseItemFDS->Close();
+    TField &price = line.FieldByName(QLatin1String(priceField));
+    if (base == 0 || base == price.AsFloat())
         return;
-    const double discount
-        = ReadItem(*ItemFDS, barcode) ? ItemFDS->FieldByName(QStringLiteral("IP_CDISC")).AsFloat() : 0;
-    ItemFDS->Close();
-    line.FieldByName(QStringLiteral("PRICE")).SetAsFloat(base);
-    line.FieldByName(QStringLiteral("IS_PRICE")).SetAsFloat(base);
-    line.FieldByName(QStringLiteral("IS_DISCP")).SetAsFloat(discount);
+    price.SetAsFloat(base);
+    m_priceListDiscount = discount;
 }
 
 bool TSalesDocForm::IsDuplicateDocument()
 {
-    const bool inherited = TDocForm::IsDuplicateDocument();
+    const bool inherited = TDocumentForm::IsDuplicateDocument();
     try {
         const int year = GetWorkingDate().date().year();
         fb::Query query(&IBTransaction(),
@@ -529,14 +517,11 @@ void TSalesDocForm::DelivCodeDblClick()
 
 bool TSalesDocForm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::FocusOut && watched == DetailGrid
-        && !DetailGrid->isAncestorOf(QApplication::focusWidget()))
-        DetailGridExit();
     if (event->type() == QEvent::MouseButtonDblClick && (watched == EdCardCode || watched == EdCardName)) {
         CdCodeDblClick();
         return true;
     }
-    return TDocForm::eventFilter(watched, event);
+    return TDocumentForm::eventFilter(watched, event);
 }
 
 void RegisterSalesDocForms(TFormRegistry &registry)
@@ -556,8 +541,9 @@ void TSalesDocForm::Timer1Timer()
     m_linkTimer->stop();
     if (m_linkCode.isEmpty())
         return;
-    TDataSet &lines = *ItemSaleFDS;
-    if (lines.State() != dsInsert && lines.State() != dsEdit)
+    TDataSet &lines = *StrnFDS;
+    // Only a new line without its item takes the linked item.
+    if (lines.State() != dsInsert || !lines.FieldByName(QStringLiteral("IP_ID")).IsNull())
         return;
     const QString code = m_linkCode;
     m_linkCode.clear();
@@ -580,9 +566,9 @@ void TSalesDocForm::Timer1Timer()
 
 void TSalesDocForm::DetailGridExit()
 {
-    if (!m_linkCode.isEmpty() && ItemSaleFDS->Active()) {
-        if (ItemSaleFDS->State() == dsInsert || ItemSaleFDS->State() == dsEdit)
-            ItemSaleFDS->Post();
-        ItemSaleFDS->Append();
+    if (!m_linkCode.isEmpty() && StrnFDS->Active()) {
+        if (StrnFDS->State() == dsInsert || StrnFDS->State() == dsEdit)
+            StrnFDS->Post();
+        StrnFDS->Append();
     }
 }

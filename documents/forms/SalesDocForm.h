@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DocForm.h"
+#include "DocumentForm.h"
 #include "LoyaltyHooks.h"
 
 #include <documents/model/SalesEntry.h>
@@ -8,6 +8,7 @@
 #include <QDateTime>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QLabel;
@@ -16,12 +17,12 @@ class TFormRegistry;
 class TReceiptForm;
 
 // "Πωλήσεις": the sales documents (series whose kind has DK_TYPE 2). Beside the
-// document form it keeps a loyalty card on the document (its visit and birthday
+// entry form it keeps a loyalty card on the document (its visit and birthday
 // checks, the card panel and the points columns), reads the shop's weight and value
 // barcodes on the lines, checks the number against the customer's documents of the
 // year, calls the loyalty rules through LoyaltyHooks() and, after every save, the
 // transmission of the document to the tax platform and the provider.
-class TSalesDocForm : public TDocForm
+class TSalesDocForm : public TDocumentForm
 {
     Q_OBJECT
 public:
@@ -78,9 +79,7 @@ public:
 
     // The active cards with their totals over all sites, the card field's look-up.
     TFIBDataSet *CardFDS;
-    TFIBDataSet *ItemSaleFDS;
-    // The item of a barcode at the customer's price list and at the base price list.
-    TFIBDataSet *ItemFDS;
+    // The item of a barcode at the base price list.
     TFIBDataSet *BaseItemFDS;
     TDBEdit *EdCardCode;
     // Under the lines: card code, name, visits, points earned, spent and balances.
@@ -89,19 +88,23 @@ public:
 
 protected:
     void FormCreate() override;
+    // After the entry form's item steps, at the line's post at the latest.
+    void LineBeforePost(TDataSet &line) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void DeclareCard();
-    void DeclareLines();
+    void WidenLines();
     void BuildCardPanel();
     void HeaderChanged(TField *field);
     void LineChanged(TField *field);
-    // Opens items on the barcode; false when it finds nothing.
-    bool ReadItem(TFIBDataSet &items, const QString &barcode);
-    // TIMOKATALOGOS_POSOSTO: the line at the base price with the customer's price-list
-    // discount instead of the price-list price.
-    void ApplyPriceListDiscount();
+    // Once the entry form has taken a line's item: the weight or value its code
+    // carries, the price list's discount, and the linked item it brings.
+    void ApplyLineEntry();
+    // TIMOKATALOGOS_POSOSTO, while a line's item is copied: the base price (retail or
+    // wholesale) instead of the customer's price-list price; the price list's discount
+    // is kept for the line.
+    void ApplyPriceListDiscount(const char *priceField);
     void RecalcLoyalty(bool finalRun);
     // The card name in its normal look, or green and bold for a birthday.
     void MarkCardName(bool birthday);
@@ -110,6 +113,10 @@ private:
     TBarcodeEntry m_lineEntry;
     double m_visitThreshold = 0;
     QString m_linkCode;
+    // The price list's discount for the line being looked up; none outside the look-up.
+    std::optional<double> m_priceListDiscount;
+    // A line's item was looked up and its entry is still to be applied.
+    bool m_entryPending = false;
     QTimer *m_linkTimer;
 };
 
