@@ -5,6 +5,8 @@
 #include <documents/model/DocumentModel.h>
 #include <documents/model/DocumentTransmission.h>
 
+#include <items/forms/MarkedCellDelegate.h>
+
 #include <framework/login/LoginSession.h>
 #include <framework/recordcycle/GenBase.h>
 #include <framework/recordforms/FDBGrid.h>
@@ -212,8 +214,21 @@ void TSalesDocForm::WidenLines()
             throw DataSetError(QStringLiteral("TSalesDocForm: the line select has changed"));
         dataSet.SetSelectSQL(select.insert(where + at.size(), columns));
     };
-    widen(*StrnFDS, QStringLiteral("SELECT "), QStringLiteral("IT.IT_LINKCODE, "));
+    // HL: the line is excluded by a bonus rule; DS: it has had its per-item discount. Both
+    // live while the document is open.
+    widen(*StrnFDS, QStringLiteral("SELECT "),
+        QStringLiteral("IT.IT_LINKCODE, CAST(NULL AS INTEGER) AS HL, CAST(NULL AS INTEGER) AS DS, "));
     StrnFDS->AddField(QStringLiteral("IT_LINKCODE"), ftString, 25, fkInternalCalc).SetVisible(false);
+    for (const char *name : { "HL", "DS" })
+        StrnFDS->AddField(QLatin1String(name), ftInteger, 0, fkInternalCalc).SetVisible(false);
+    // Lines excluded by a bonus rule are drawn in teal.
+    DetailGrid->setItemDelegate(new TMarkedCellDelegate(
+        DetailGrid->itemDelegate(),
+        [this](const QModelIndex &index) {
+            const TField *excluded = StrnFDS->FindField(QStringLiteral("HL"));
+            return StrnFDS->Active() && excluded && StrnFDS->ValueAt(index.row(), *excluded).toInt() > 0;
+        },
+        QColor(0, 0x80, 0x80), DetailGrid));
     widen(*ItemFDS, QStringLiteral("SELECT "), QStringLiteral("IT.IT_LINKCODE, IP.IP_CDISC, "));
     StrnFDS->FieldByName(QStringLiteral("IT_BARCODE")).OnSetText
         = [this](TField &field, const QString &text) { LineBarcodeSetText(field, text); };

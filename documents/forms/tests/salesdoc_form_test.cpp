@@ -240,6 +240,7 @@ TEST_F(SalesDocFormTest, WeightAndValueBarcodesEnterTheItemWithTheirQuantity)
     EXPECT_EQ(line("IT_BARCODE").toString(), QStringLiteral("01234"));
     EXPECT_DOUBLE_EQ(line("IS_QUANT").toDouble(), 1) << "a weight that is not a number";
 
+    EXPECT_TRUE(lines.FieldByName(QStringLiteral("HL")).IsNull()) << "no bonus rule has excluded the line";
     lines.Edit();
     EXPECT_THROW(lines.FieldByName(QStringLiteral("IT_BARCODE")).SetText(QString()), EAbort);
     EXPECT_EQ(line("IT_BARCODE").toString(), QStringLiteral("01234"))
