@@ -1,10 +1,13 @@
 #include "DocumentsRegistration.h"
 
+#include "AccountDocForm.h"
 #include "AccountInventory.h"
 #include "CloseRemain.h"
 #include "DocSeriesForm.h"
 #include "DocSideTables.h"
 #include "LoyaltyForms.h"
+#include "ReceiptForm.h"
+#include "SalesDocForm.h"
 #include "SalesLoyalty.h"
 #include "StockInventory.h"
 #include "TermImpPrmForm.h"
@@ -18,6 +21,9 @@ void RegisterDocumentsForms(TFormRegistry &registry)
     RegisterCloseRemainForms(registry);
     RegisterAccountInventoryForms(registry);
     RegisterStockInventoryForms(registry);
+    RegisterAccountDocForms(registry);
+    RegisterReceiptForms(registry);
+    RegisterSalesDocForms(registry);
 }
 
 void InstallDocumentsHooks()

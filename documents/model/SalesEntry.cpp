@@ -3,6 +3,8 @@
 #include <core/db/fbquery.h>
 #include <core/numbers/Rounding.h>
 
+#include <QCoreApplication>
+
 #include <array>
 
 namespace {
@@ -94,4 +96,24 @@ bool IsVisitCounted(const std::optional<QTime> &lastVisit, const QTime &now, dou
         return true;
     const double elapsed = (DayHours(now) - DayHours(*lastVisit)) * 100 * 0.6;
     return elapsed >= threshold;
+}
+
+int CountBirthdays(const QList<QDate> &birthDates, const QDate &today)
+{
+    int count = 0;
+    for (const QDate &date : birthDates)
+        if (date.isValid() && date.month() == today.month() && date.day() == today.day())
+            ++count;
+    return count;
+}
+
+QString BirthdayGiftQuestion(int count)
+{
+    const QString members = count == 1 ? QCoreApplication::translate("TSalesDocForm",
+                                "Υπάρχει μέλος στην οικογένια που έχει γενέθλια σήμερα. \r\n")
+                                       : QCoreApplication::translate("TSalesDocForm",
+                                           "Υπάρχουν %1 μέλη στην οικογένια που έχουν γενέθλια σήμερα. \r\n")
+                                             .arg(count);
+    return members
+        + QCoreApplication::translate("TSalesDocForm", "Να δωθεί η παροχή στην τρέχουσα απόδειξη;");
 }

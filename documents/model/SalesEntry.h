@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QDate>
+#include <QList>
 #include <QString>
 #include <QTime>
 
@@ -74,3 +76,10 @@ std::optional<QTime> LastCardVisitTime(fb::Transaction &transaction, const QStri
 // document today (or with one at midnight exactly); otherwise when the hours between the last document and
 // now, times 100 x 0.6, reach the threshold.
 bool IsVisitCounted(const std::optional<QTime> &lastVisit, const QTime &now, double threshold);
+
+// How many of a card's members' birth dates fall on today's month and day; an
+// empty date matches nothing.
+int CountBirthdays(const QList<QDate> &birthDates, const QDate &today);
+
+// The question of a birthday gift for count (at least 1) members.
+QString BirthdayGiftQuestion(int count);

@@ -115,6 +115,18 @@ TEST(VisitThresholdTest, TableOfTheOptions)
         EXPECT_DOUBLE_EQ(VisitThreshold(option), expected[option]) << option;
 }
 
+TEST(BirthdayTest, MembersWithABirthdayToday)
+{
+    const QDate today(2026, 3, 1);
+    EXPECT_EQ(CountBirthdays({ QDate(1980, 3, 1), QDate(), QDate(2018, 3, 1), QDate(2018, 3, 2) }, today), 2);
+    EXPECT_EQ(CountBirthdays({ QDate(), QDate(), QDate(), QDate() }, today), 0)
+        << "an empty date matches nothing";
+    EXPECT_EQ(CountBirthdays({ QDate(2000, 2, 29) }, QDate(2026, 2, 28)), 0);
+    EXPECT_EQ(BirthdayGiftQuestion(1),
+        QStringLiteral("Υπάρχει μέλος στην οικογένια που έχει γενέθλια σήμερα. \r\n"
+                       "Να δωθεί η παροχή στην τρέχουσα απόδειξη;"));
+}
+
 class SalesEntryDatabaseTest : public DocumentsTest
 {
 };

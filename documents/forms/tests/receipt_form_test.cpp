@@ -1,0 +1,216 @@
+#include "docforms_fixture.h"
+
+#include <documents/forms/ReceiptForm.h>
+
+#include <framework/login/LoginSession.h>
+#include <framework/recordcycle/GenBase.h>
+
+#include <core/data/DataMod.h>
+#include <core/data/fibdataset.h>
+#include <core/data/field.h>
+#include <core/settings/MainState.h>
+
+#include <QApplication>
+#include <QPointer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ReceiptFormTest : public DocFormsTest
+{
+protected:
+    void SetUp() override
+    {
+        DocFormsTest::SetUp();
+        m_site = MainState().SiteNumber;
+        MainState().SiteNumber = 1;
+        m_group = CurrentLoginSession().UserGroupId;
+        CurrentLoginSession().UserGroupId = 2;
+        AddWorkingYear();
+        execute(QStringLiteral("INSERT INTO CURRENCY (CUR_ID, CUR_CODE, CUR_DESC, CUR_BALANCE, CUR_DECS, CUR_MODE) "
+                               "VALUES (2, 'USD', 'Δολάριο', 2, 2, 1)"));
+        execute(QStringLiteral("INSERT INTO PAYMODE (PM_ID, PM_CODE, PM_DESC, CUR_ID, PK_ID) VALUES (5, 5, 'Δολάρια', 2, 41)"));
+        // Receipts numbered automatically from 41, and a series whose numbers are typed.
+        execute(QStringLiteral("INSERT INTO DOCSERIES (DS_ID, DS_CODE, DS_DESC, DK_ID, DS_NUMBER, DS_AUTO, DS_FLAG, PA_ID) "
+                               "VALUES (901, 'ΑΠΕ', 'Εισπράξεις', 81, 41, 'T', 0, 0)"));
+        execute(QStringLiteral("INSERT INTO DOCSERIES (DS_ID, DS_CODE, DS_DESC, DK_ID, DS_NUMBER, DS_AUTO, DS_FLAG, PA_ID) "
+                               "VALUES (902, 'ΑΧΕ', 'Χειρόγραφες', 81, 0, 'F', 0, 0)"));
+        for (int customer = 1; customer <= 3; ++customer)
+            execute(QStringLiteral("INSERT INTO ACCOUNT (ACC_ID, ACC_TYPE, ACC_CODE, ACC_NAME, ACC_VATFLAG) "
+                                   "VALUES (10%1, 2, 'C00%1', 'Πελάτης %1', 1)")
+                        .arg(customer));
+    }
+
+    void TearDown() override
+    {
+        MainState().SiteNumber = m_site;
+        CurrentLoginSession().UserGroupId = m_group;
+        DocFormsTest::TearDown();
+    }
+
+    // A window of the class on a new document of the series, as the user opens it.
+    template <typename Form>
+    Form &started(int series)
+    {
+        auto *form = new Form;
+        windows.append(form);
+        form->DefaultSeries = series;
+        form->show();
+        QApplication::processEvents();
+        return *form;
+    }
+
+    // A payment row of the amount in the mode's currency (the first mode when none), as typed in the grid.
+    void addRow(TReceiptForm &form, double amount, int mode = 0)
+    {
+        TDataSet &row = *form.PaymentFDS;
+        row.Append();
+        if (mode)
+            row.FieldByName(QStringLiteral("PM_CODE")).SetAsInteger(mode);
+        row.FieldByName(QStringLiteral("PT_CURRVALUE")).SetAsFloat(amount);
+        row.Post();
+        QApplication::processEvents();
+    }
+
+    double header(TReceiptForm &form, const QString &name)
+    {
+        return form.DocumentFDS->FieldByName(name).AsFloat();
+    }
+
+    int count(const QString &sql) { return committed(sql).toInt(); }
+
+private:
+    int m_site = 0;
+    int m_group = 0;
+};
+
+TEST_F(ReceiptFormTest, RowsFillTheirModeAndValueAndTheWholeSumSitsInSlotFive)
+{
+    auto &form = started<TReceiptCustomerForm>(901);
+    ASSERT_EQ(form.GetState(), T_GenBase::fsInsert);
+    form.DocField(QStringLiteral("ACC_CODE")).SetAsString(QStringLiteral("C001"));
+    QApplication::processEvents();
+    addRow(form, 30);
+    EXPECT_EQ(form.PaymentFDS->FieldByName(QStringLiteral("PM_CODE")).AsInteger(), 1) << "the first mode of the kind";
+    EXPECT_EQ(form.PaymentFDS->FieldByName(QStringLiteral("PK_ID")).AsInteger(), 41);
+    EXPECT_EQ(form.PaymentFDS->FieldByName(QStringLiteral("PT_VALUE")).AsFloat(), 30);
+    addRow(form, 20);
+    EXPECT_DOUBLE_EQ(form.DocumentTotal(), 50);
+    EXPECT_DOUBLE_EQ(header(form, QStringLiteral("RC_VALUE")), 50);
+    for (int slot = 1; slot <= 8; ++slot) {
+        EXPECT_DOUBLE_EQ(header(form, QStringLiteral("RC_TOTNV%1").arg(slot)), slot == 5 ? 50 : 0) << slot;
+        EXPECT_DOUBLE_EQ(header(form, QStringLiteral("RC_TOTFV%1").arg(slot)), 0) << slot;
+    }
+
+    form.SetUnattended(true);
+    form.DocumentSave().Options().Switches = TPostingSwitches::All();
+    ASSERT_TRUE(form.SaveRecord()) << form.LastRefusal().toStdString() << texts().join(u'|').toStdString();
+    EXPECT_EQ(committed(QStringLiteral("SELECT RC_NO || '/' || RC_VALUE || '/' || RC_TOTNV5 FROM RECEIPT")).toString(),
+              QStringLiteral("000042/50.000/50.000"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PAYMENT WHERE ACC_ID = 101 AND PK_ID = 41")), 2);
+    EXPECT_DOUBLE_EQ(committed(QStringLiteral("SELECT SUM(ATL_V2) FROM ACCOUNTTOTAL WHERE ACC_ID = 101")).toDouble(), 50)
+        << "the payments are posted to the customer's credit";
+}
+
+TEST_F(ReceiptFormTest, AmountInAnotherCurrencyIsValuedAtItsRate)
+{
+    auto &form = started<TReceiptCustomerForm>(901);
+    form.DocField(QStringLiteral("ACC_CODE")).SetAsString(QStringLiteral("C001"));
+    addRow(form, 100, 5);
+    EXPECT_DOUBLE_EQ(form.PaymentFDS->FieldByName(QStringLiteral("CUR_BALANCE")).AsFloat(), 2);
+    EXPECT_DOUBLE_EQ(form.PaymentFDS->FieldByName(QStringLiteral("PT_VALUE")).AsFloat(), 50);
+    EXPECT_DOUBLE_EQ(header(form, QStringLiteral("RC_VALUE")), 50);
+}
+
+TEST_F(ReceiptFormTest, DeletingARowRenumbersTheRowsAfterIt)
+{
+    auto &form = started<TReceiptCustomerForm>(901);
+    form.DocField(QStringLiteral("ACC_CODE")).SetAsString(QStringLiteral("C001"));
+    for (const double amount : {10.0, 20.0, 30.0})
+        addRow(form, amount);
+    TDataSet &rows = *form.PaymentFDS;
+    const TField &number = rows.FieldByName(QStringLiteral("AA"));
+    EXPECT_EQ(rows.ValueAt(2, number).toInt(), 3);
+    rows.First();
+    rows.Next();
+    rows.Delete();
+    ASSERT_EQ(rows.RecordCount(), 2);
+    EXPECT_EQ(rows.ValueAt(0, number).toInt(), 1);
+    EXPECT_EQ(rows.ValueAt(1, number).toInt(), 2);
+    EXPECT_EQ(rows.ValueAt(1, rows.FieldByName(QStringLiteral("PT_VALUE"))).toDouble(), 30);
+    EXPECT_DOUBLE_EQ(header(form, QStringLiteral("RC_VALUE")), 40);
+}
+
+class MassReceiptTest : public ReceiptFormTest
+{
+protected:
+    // A row of the mass window: the customer, the number and the amount.
+    void addMassRow(TMassReceiptForm &form, const QString &customer, const QString &number, double amount)
+    {
+        TDataSet &row = *form.PaymentFDS;
+        row.Append();
+        row.FieldByName(QStringLiteral("ACC_CODE")).SetAsString(customer);
+        row.FieldByName(QStringLiteral("RC_NO")).SetAsString(number);
+        row.FieldByName(QStringLiteral("PT_CURRVALUE")).SetAsFloat(amount);
+        row.Post();
+        QApplication::processEvents();
+    }
+
+    QStringList stored()
+    {
+        QStringList documents;
+        const QString sql = QStringLiteral(
+            "SELECT LIST(R.RC_NO || ':' || A.ACC_CODE || ':' || R.RC_VALUE || ':' || P.PT_VALUE || ':' || "
+            "IIF(R.RC_DATE = P.PT_DATE, 'date', 'other'), ' ') FROM (SELECT * FROM RECEIPT ORDER BY RC_NO) R JOIN ACCOUNT A "
+            "ON A.ACC_ID = R.ACC_ID JOIN PAYMENT P ON P.RC_ID = R.RC_ID AND P.PT_POS = R.RC_POS AND P.ACC_ID = R.ACC_ID");
+        const QString list = committed(sql).toString();
+        return list.isEmpty() ? QStringList() : list.split(u' ', Qt::SkipEmptyParts);
+    }
+};
+
+TEST_F(MassReceiptTest, EveryRowBecomesAReceiptAndTheWindowClosesUnsaved)
+{
+    auto &form = started<TReceiptCustomerForm1>(902);
+    QPointer<TMassReceiptForm> window(&form);
+    addMassRow(form, QStringLiteral("C001"), QStringLiteral("A1"), 10);
+    addMassRow(form, QStringLiteral("C002"), QStringLiteral("A2"), 20);
+    addMassRow(form, QStringLiteral("C003"), QStringLiteral("A3"), 30);
+    form.RunMassEntry();
+    QApplication::processEvents();
+    EXPECT_TRUE(form.LastFailure().isEmpty()) << form.LastFailure().toStdString();
+    EXPECT_EQ(form.SavedCount(), 3);
+    EXPECT_EQ(stored(), (QStringList{QStringLiteral("A1:C001:10.000:10.000:date"),
+                                      QStringLiteral("A2:C002:20.000:20.000:date"),
+                                      QStringLiteral("A3:C003:30.000:30.000:date")}));
+    EXPECT_FALSE(window && window->isVisible()) << "the mass window closes";
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM RECEIPT")), 3) << "the mass window itself is never saved";
+}
+
+TEST_F(MassReceiptTest, FailingRowStopsTheRunIsNamedAndASecondRunSavesNothingTwice)
+{
+    auto &form = started<TReceiptCustomerForm1>(902);
+    addMassRow(form, QStringLiteral("C001"), QStringLiteral("A1"), 10);
+    addMassRow(form, QStringLiteral("C002"), QStringLiteral("A2"), 20);
+    addMassRow(form, QStringLiteral("C003"), QStringLiteral("A3"), 30);
+    // Another station renames the second customer meanwhile.
+    execute(QStringLiteral("UPDATE ACCOUNT SET ACC_CODE = 'C009' WHERE ACC_ID = 102"));
+    form.RunMassEntry();
+    QApplication::processEvents();
+    EXPECT_EQ(form.SavedCount(), 1);
+    EXPECT_TRUE(form.LastFailure().contains(QStringLiteral("2 (C002)"))) << form.LastFailure().toStdString();
+    EXPECT_TRUE(texts().contains(form.LastFailure()));
+    EXPECT_TRUE(form.isVisible()) << "the window stays open with the rows left";
+    ASSERT_EQ(form.PaymentFDS->RecordCount(), 2) << "the saved row left the grid";
+    EXPECT_EQ(form.PaymentFDS->FieldByName(QStringLiteral("ACC_CODE")).AsString().trimmed(), QStringLiteral("C002"));
+
+    execute(QStringLiteral("UPDATE ACCOUNT SET ACC_CODE = 'C002' WHERE ACC_ID = 102"));
+    form.RunMassEntry();
+    QApplication::processEvents();
+    EXPECT_EQ(stored(), (QStringList{QStringLiteral("A1:C001:10.000:10.000:date"),
+                                      QStringLiteral("A2:C002:20.000:20.000:date"),
+                                      QStringLiteral("A3:C003:30.000:30.000:date")}))
+        << "no row saved twice";
+}
+
+} // namespace
