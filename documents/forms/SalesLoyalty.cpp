@@ -1,10 +1,12 @@
 #include "SalesLoyalty.h"
 
 #include "DocPresentListForm.h"
+#include "SalesDocForm.h"
 
 #include <documents/model/DocumentLoyalty.h>
 
 #include <core/data/dataset.h>
+#include <core/data/fibdataset.h>
 #include <core/data/field.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
@@ -129,6 +131,21 @@ void StoreSalesPresents(const TSalesLoyaltyAccess &access, fb::Transaction &tran
 
 void InstallLoyaltyHooks()
 {
+    // The sales window's header, lines, loyalty state, transaction and payment step.
+    if (!SalesLoyaltyAccess())
+        SalesLoyaltyAccess() = [](TSalesDocForm &form) {
+            TSalesLoyaltyAccess access;
+            access.Header = form.DocumentFDS;
+            access.Lines = form.StrnFDS;
+            access.State = &form.Loyalty;
+            access.Transaction = &form.IBTransaction();
+            access.RepeatPayments = [&form] {
+                form.SetPaymentsAnalysed(false);
+                form.AnalysePayments(true);
+            };
+            access.Owner = &form;
+            return access;
+        };
     TLoyaltyHooks &hooks = LoyaltyHooks();
     hooks.RecalcLoyalty = [](TSalesDocForm &form, bool finalRun) {
         if (SalesLoyaltyAccess())

@@ -3,6 +3,7 @@
 #include <documents/forms/DocumentPrint.h>
 #include <documents/forms/ReceiptForm.h>
 #include <documents/forms/SalesDocForm.h>
+#include <documents/forms/SalesLoyalty.h>
 #include <documents/model/DocumentTransmission.h>
 
 #include <framework/login/LoginSession.h>
@@ -326,6 +327,30 @@ TEST_F(SalesDocFormTest, TheLoyaltyRulesAreCalledThroughTheirHooks)
     fill(unattended);
     ASSERT_TRUE(unattended.SaveRecord()) << unattended.LastRefusal().toStdString();
     EXPECT_EQ(calls, QStringList { QStringLiteral("store 1") });
+}
+
+TEST_F(SalesDocFormTest, TheInstalledLoyaltyRulesEarnTheCardsPointsOnTheWindow)
+{
+    // A rule of the day earning 12 points on any document with a card.
+    execute(QStringLiteral("UPDATE OR INSERT INTO APPINFO (PRM_NAME, PRM_INT) VALUES ('SERIALID', 1) "
+                           "MATCHING (PRM_NAME)"));
+    execute(QStringLiteral("INSERT INTO BONUS (BN_ID, BN_CODE, BN_DESC, BN_DATE1, BN_DATE2, BN_TYPE, BN_MODE, "
+                           "BN_VALUE, BN_DATA, REC_VERSION) VALUES (1, '1', 'Α', CURRENT_DATE, CURRENT_DATE, 1, 2, "
+                           "1, 12, 0)"));
+    const TScopedHook<TLoyaltyHooks> keep { LoyaltyHooks() };
+    const TScopedHook<std::function<TSalesLoyaltyAccess(TSalesDocForm &)>> access { SalesLoyaltyAccess() };
+    SalesLoyaltyAccess() = nullptr;
+    InstallLoyaltyHooks();
+    ASSERT_TRUE(SalesLoyaltyAccess());
+
+    TSalesDocForm &doc = form();
+    fill(doc);
+    header(doc, "CD_CODE").SetText(QStringLiteral("K1"));
+    header(doc, "RC_VALUE").SetAsFloat(4);
+    EXPECT_DOUBLE_EQ(header(doc, "RC_PTDEB").AsFloat(), 12);
+    ASSERT_TRUE(doc.SaveRecord()) << doc.LastRefusal().toStdString();
+    EXPECT_EQ(committed(QStringLiteral("SELECT RC_PTDEB FROM RECEIPT WHERE RC_ID = %1").arg(lastDocument())).toDouble(),
+              12);
 }
 
 TEST_F(SalesDocFormTest, AnotherFinalDocumentWithTheNumberIsADuplicateButTheDocumentItselfIsNot)
