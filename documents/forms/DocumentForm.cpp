@@ -747,19 +747,19 @@ void TDocumentForm::SetLineView(int view)
 
 TLineContext TDocumentForm::LineContext() const
 {
-    TLineContext context;
-    context.HeaderKind = m_series.Kind;
-    context.Decimals = ProgramCalcDecimals();
+    int headerKind = m_series.Kind.Id;
+    double headerDiscP = 0;
+    std::optional<int> vatFlag;
     if (HasHeader()) {
-        context.HeaderKind.Id = DocumentFDS->FieldByName(QStringLiteral("RC_KIND")).AsInteger();
+        headerKind = DocumentFDS->FieldByName(QStringLiteral("RC_KIND")).AsInteger();
         if (const TField *percent = DocumentFDS->FindField(QStringLiteral("RC_DISCP")))
-            context.HeaderDiscP = percent->AsFloat();
-        const TField &vatFlag = DocumentFDS->FieldByName(QStringLiteral("RC_VATFLAG"));
-        if (!vatFlag.IsNull())
-            context.VatFlag = vatFlag.AsInteger();
+            headerDiscP = percent->AsFloat();
+        const TField &flag = DocumentFDS->FieldByName(QStringLiteral("RC_VATFLAG"));
+        if (!flag.IsNull())
+            vatFlag = flag.AsInteger();
     }
-    context.PricesIncludeVat = LinePricesIncludeVat(m_series.IncludesVat, context.HeaderKind.Id, m_series.PriceSource);
-    return context;
+    return DocumentLineContext(m_series.Kind, m_series.SeriesFlags, headerKind, headerDiscP, vatFlag,
+                               ProgramCalcDecimals());
 }
 
 TDocLine TDocumentForm::LineOf(TDataSet &line) const

@@ -1,5 +1,6 @@
 #include "HeadlessDocument.h"
 
+#include <documents/model/DocumentCalculator.h>
 #include <documents/model/DocumentChecks.h>
 #include <documents/model/DocumentNumbering.h>
 #include <documents/model/DocumentSave.h>
@@ -12,6 +13,9 @@
 
 #include <QCoreApplication>
 #include <QTime>
+
+#include <optional>
+#include <vector>
 
 double THeadlessDocument::Line::LineValue() const
 {
@@ -48,7 +52,7 @@ bool THeadlessDocument::EnterBarcode(const QString &barcode)
     if (!m_lookup)
         m_lookup = std::make_unique<fb::Query>(
             &m_transaction,
-            QStringLiteral("SELECT G.IP_ID, G.IT_BARCODE, G.IP_PRICE, IP.IT_ID, V.VAT_CODE, V.VAT_DATA "
+            QStringLiteral("SELECT G.IP_ID, G.IT_BARCODE, G.IP_PRICE, IP.IT_ID, V.VAT_CODE, V.VAT_DATA, V.VAT_DATA2 "
                            "FROM GETPRICE(:BARCODE, 1, 0) G JOIN ITEMPRICE IP ON IP.IP_ID = G.IP_ID "
                            "JOIN ITEM IT ON IT.IT_ID = IP.IT_ID LEFT JOIN VAT V ON V.VAT_ID = IT.VAT_ID"));
     fb::Query &query = *m_lookup;
@@ -62,6 +66,7 @@ bool THeadlessDocument::EnterBarcode(const QString &barcode)
         m_current.ItId = int(query.asInt64(3));
         m_current.VatCode = query.asString(4).trimmed();
         m_current.VatRate = query.asDouble(5);
+        m_current.VatRate2 = query.isNull(6) ? 0 : query.asDouble(6);
         m_current.Quantity = 1;
     }
     query.close();
@@ -108,27 +113,71 @@ bool THeadlessDocument::SaveDocument(QString &message)
     if (!m_transaction.isActive())
         m_transaction.start();
     QVariant dsId = -1;
-    QVariant kind = 0;
+    TDocKind kind;
+    int seriesFlags = 0;
     if (!m_header.SeriesCode.isEmpty()) {
-        fb::Query series(&m_transaction, QStringLiteral("SELECT DS_ID, DK_ID FROM DOCSERIES WHERE DS_CODE = :C"));
+        fb::Query series(&m_transaction,
+                         QStringLiteral("SELECT DS.DS_ID, DS.DK_ID, DS.DS_FLAG, DK.DK_TYPE, DK.DK_ST_IQF, DK.DK_ST_OQF "
+                                        "FROM DOCSERIES DS LEFT JOIN DOCKIND DK ON DK.DK_ID = DS.DK_ID "
+                                        "WHERE DS.DS_CODE = :C"));
         series.setParam(QStringLiteral("C"), m_header.SeriesCode);
         series.execute();
         if (series.next()) {
+            const auto number = [&series](int column) { return series.isNull(column) ? 0 : int(series.asInt64(column)); };
             dsId = series.value(0);
-            kind = series.value(1);
+            kind.Id = number(1);
+            seriesFlags = number(2);
+            kind.Type = number(3);
+            kind.QuantIn = number(4);
+            kind.QuantOut = number(5);
         }
     }
-    const QVariant accId = m_header.AccountCode.isEmpty() || m_header.AccountCode.size() > 15
-                               ? QVariant()
-                               : fb::SelectValue(m_transaction,
-                                                 QStringLiteral("SELECT ACC_ID FROM ACCOUNT WHERE ACC_TYPE = :T AND "
-                                                                "ACC_CODE = :C"),
-                                                 {{QStringLiteral("T"), m_partyType},
-                                                  {QStringLiteral("C"), m_header.AccountCode}});
+    QVariant accId;
+    std::optional<int> vatFlag;
+    if (!m_header.AccountCode.isEmpty() && m_header.AccountCode.size() <= 15) {
+        fb::Query account(&m_transaction, QStringLiteral("SELECT ACC_ID, ACC_VATFLAG FROM ACCOUNT "
+                                                         "WHERE ACC_TYPE = :T AND ACC_CODE = :C"));
+        account.setParam(QStringLiteral("T"), m_partyType);
+        account.setParam(QStringLiteral("C"), m_header.AccountCode);
+        account.execute();
+        if (account.next()) {
+            accId = account.value(0);
+            // The window copies the party's VAT flag into the header.
+            if (!account.isNull(1))
+                vatFlag = int(account.asInt64(1));
+        }
+    }
     if (dsId.toInt() < 0 || !accId.isValid()) {
         message = QCoreApplication::translate("TChainImport", "Δεν βρέθηκε η σειρά ή ο συναλλασσόμενος");
         return false;
     }
+
+    // The lines as the window computes them: the typed value first turned into
+    // a discount (or, with quantity from value, a quantity), then the totals pass.
+    const TLineContext context = DocumentLineContext(kind, seriesFlags, kind.Id, 0, vatFlag, ProgramCalcDecimals());
+    const bool quantityFromValue = seriesFlags & SeriesFlag::QuantityFromValue;
+    std::vector<TDocLine> computed;
+    computed.reserve(std::size_t(m_lines.size()));
+    for (const Line &line : std::as_const(m_lines)) {
+        TDocLine values;
+        values.Quant = line.Quantity;
+        values.Price = line.Price;
+        values.DiscP = line.Discount;
+        values.VatData = line.VatRate;
+        values.VatData2 = line.VatRate2;
+        values.VatCode = line.VatCode;
+        values.KindId = kind.Id;
+        values.Kind = kind;
+        if (line.ValueSet) {
+            if (quantityFromValue)
+                LineValueToQuantity(values, line.Value, context.Decimals);
+            else
+                LineValueToDiscount(values, line.Value, context.Decimals);
+        }
+        computed.push_back(values);
+    }
+    const THeaderTotals totals =
+        HeaderTotalsOf(RecalcTotals(computed, context, true), context.Decimals.Currency);
 
     TDocumentDataSets datasets(m_transaction);
     TDocumentSave save(datasets.Sets(), m_transaction);
@@ -138,48 +187,50 @@ bool THeadlessDocument::SaveDocument(QString &message)
         m_header.Number.isEmpty() ? GetNextDocNumber(m_transaction, dsId.toInt()).CounterSeries : -1;
     datasets.OpenNew();
     const TDocumentSets sets = datasets.Sets();
-    double total = 0;
-    double net = 0;
-    for (const Line &line : std::as_const(m_lines)) {
-        total += line.LineValue();
-        net += RoundDecimals(3, line.LineValue() / (1 + line.VatRate / 100));
-    }
     const QTime now = QTime::currentTime();
     TFIBDataSet &header = *sets.Header;
     header.Append();
     header.FieldByName(QStringLiteral("RC_POS")).SetAsInteger(1);
     header.FieldByName(QStringLiteral("RC_DATE")).SetValue(m_header.Date);
     header.FieldByName(QStringLiteral("RC_TIME")).SetValue(now);
-    header.FieldByName(QStringLiteral("RC_KIND")).SetValue(kind);
+    header.FieldByName(QStringLiteral("RC_KIND")).SetAsInteger(kind.Id);
     header.FieldByName(QStringLiteral("DS_ID")).SetValue(dsId);
     header.FieldByName(QStringLiteral("ACC_ID")).SetValue(accId);
     if (!m_header.Number.isEmpty())
         header.FieldByName(QStringLiteral("RC_NO")).SetAsString(m_header.Number);
     header.FieldByName(QStringLiteral("RC_STATE")).SetAsInteger(0);
-    header.FieldByName(QStringLiteral("RC_VALUE")).SetAsFloat(total);
-    header.FieldByName(QStringLiteral("RC_TOTNV1")).SetAsFloat(net);
-    header.FieldByName(QStringLiteral("RC_VATFLAG")).SetAsInteger(1);
+    header.FieldByName(QStringLiteral("RC_VALUE")).SetAsFloat(totals.Value);
+    for (int slot = 1; slot <= 8; ++slot) {
+        const std::size_t i = std::size_t(slot - 1);
+        header.FieldByName(QStringLiteral("RC_TOTNV%1").arg(slot)).SetAsFloat(totals.TotNV[i]);
+        header.FieldByName(QStringLiteral("RC_TOTFV%1").arg(slot)).SetAsFloat(totals.TotFV[i]);
+    }
+    header.FieldByName(QStringLiteral("RC_VATFLAG")).SetAsInteger(vatFlag.value_or(1));
     header.FieldByName(QStringLiteral("RC_PRINTED")).SetAsString(QStringLiteral("F"));
     header.FieldByName(QStringLiteral("PA_ID")).SetAsInteger(0);
     header.Post();
-    for (const Line &line : std::as_const(m_lines)) {
-        sets.Lines->Append();
-        sets.Lines->FieldByName(QStringLiteral("IS_KIND")).SetAsInteger(1);
-        sets.Lines->FieldByName(QStringLiteral("IP_ID")).SetAsInteger(line.IpId);
-        sets.Lines->FieldByName(QStringLiteral("IT_BARCODE")).SetAsString(line.Barcode);
-        sets.Lines->FieldByName(QStringLiteral("IS_QUANT")).SetAsFloat(line.Quantity);
-        sets.Lines->FieldByName(QStringLiteral("IS_PRICE")).SetAsFloat(line.Price);
-        sets.Lines->FieldByName(QStringLiteral("IS_DISCP")).SetAsFloat(line.Discount);
-        sets.Lines->FieldByName(QStringLiteral("IS_VALUE")).SetAsFloat(line.LineValue());
-        sets.Lines->FieldByName(QStringLiteral("IS_NETVALUE"))
-            .SetAsFloat(RoundDecimals(3, line.LineValue() / (1 + line.VatRate / 100)));
-        sets.Lines->FieldByName(QStringLiteral("VAT_CODE")).SetAsString(line.VatCode);
-        sets.Lines->FieldByName(QStringLiteral("IS_DATE")).SetValue(m_header.Date);
-        sets.Lines->FieldByName(QStringLiteral("IS_TIME")).SetValue(now);
-        sets.Lines->FieldByName(QStringLiteral("ACC_ID")).SetValue(accId);
+    for (qsizetype i = 0; i < m_lines.size(); ++i) {
+        const Line &line = m_lines.at(i);
+        const TDocLine &values = computed[std::size_t(i)];
+        TFIBDataSet &row = *sets.Lines;
+        row.Append();
+        row.FieldByName(QStringLiteral("IS_KIND")).SetAsInteger(kind.Id);
+        row.FieldByName(QStringLiteral("IP_ID")).SetAsInteger(line.IpId);
+        row.FieldByName(QStringLiteral("IT_BARCODE")).SetAsString(line.Barcode);
+        row.FieldByName(QStringLiteral("IS_QUANT")).SetAsFloat(values.Quant);
+        row.FieldByName(QStringLiteral("IS_PRICE")).SetAsFloat(values.Price);
+        row.FieldByName(QStringLiteral("IS_DISCP")).SetAsFloat(values.DiscP);
+        row.FieldByName(QStringLiteral("IS_DISC")).SetAsFloat(values.Disc);
+        row.FieldByName(QStringLiteral("IS_VALUE")).SetAsFloat(values.Value);
+        row.FieldByName(QStringLiteral("IS_NETVALUE")).SetAsFloat(values.NetValue);
+        row.FieldByName(QStringLiteral("VAT_CODE")).SetAsString(line.VatCode);
+        row.FieldByName(QStringLiteral("VAT_DATA")).SetAsFloat(values.AppliedRate);
+        row.FieldByName(QStringLiteral("IS_DATE")).SetValue(m_header.Date);
+        row.FieldByName(QStringLiteral("IS_TIME")).SetValue(now);
+        row.FieldByName(QStringLiteral("ACC_ID")).SetValue(accId);
         if (!line.Comment.isEmpty())
-            sets.Lines->FieldByName(QStringLiteral("IS_COMMENT")).SetAsString(line.Comment.left(39));
-        sets.Lines->Post();
+            row.FieldByName(QStringLiteral("IS_COMMENT")).SetAsString(line.Comment.left(39));
+        row.Post();
     }
     const TDocumentSaveResult result = save.Save();
     if (!result.Saved) {

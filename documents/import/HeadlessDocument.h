@@ -14,8 +14,11 @@ class Transaction;
 }
 
 // A document entered without a window: lines resolved by the price selection
-// GETPRICE and kept in memory, the header and lines written through the
-// documents' headless save (TDocumentSave) on the given transaction. The
+// GETPRICE and kept in memory as typed, computed on save by the document
+// calculator the way the document window computes them (the series' kind and
+// flags, the party's VAT flag, a typed line value turned into a discount or a
+// quantity), the line values, the eight VAT slot totals and the payable written
+// through the documents' headless save (TDocumentSave) on the given transaction. The
 // retail-chain import saves its documents through it when no document window
 // drives it; the line imports fill it the way they fill a window's lines.
 class THeadlessDocument final : public TChainDocumentTarget, public TImportLineSink
@@ -35,7 +38,9 @@ public:
         QString Comment;
         QString RefDoc;
         QString VatCode;
-        double VatRate = 0;
+        double VatRate = 0;  // VAT_DATA of the item's rate
+        double VatRate2 = 0; // VAT_DATA2, the reduced rate
+        // The value typed, else quantity x price less the discount.
         double LineValue() const;
     };
 

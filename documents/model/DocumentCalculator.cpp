@@ -99,6 +99,20 @@ bool LinePricesIncludeVat(bool vatInclusiveFlag, int headerKindId, TPriceSource 
     return vatInclusiveFlag || ((headerKindId == 180 || headerKindId == 59) && source == TPriceSource::RetailWithVat);
 }
 
+TLineContext DocumentLineContext(const TDocKind &seriesKind, int seriesFlags, int headerKindId, double headerDiscP,
+                                 std::optional<int> vatFlag, const TCalcDecimals &decimals)
+{
+    const TPriceSource source = PriceSourceOf(seriesFlags, seriesKind.Type);
+    TLineContext context;
+    context.HeaderKind = seriesKind;
+    context.HeaderKind.Id = headerKindId;
+    context.HeaderDiscP = headerDiscP;
+    context.VatFlag = vatFlag;
+    context.Decimals = decimals;
+    context.PricesIncludeVat = LinePricesIncludeVat(VatInclusiveFlag(source, seriesKind.Type), headerKindId, source);
+    return context;
+}
+
 bool BarcodeStepSetsPrice(TPriceSource source)
 {
     return static_cast<int>(source) <= 2;

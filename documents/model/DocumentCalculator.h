@@ -78,6 +78,12 @@ struct TLineContext
     TCalcDecimals Decimals;
 };
 
+// The line context of a document: the kind and DS_FLAG of its series, the
+// header's RC_KIND, RC_DISCP and RC_VATFLAG (empty when null). The document
+// window and the headless document build theirs through it.
+TLineContext DocumentLineContext(const TDocKind &seriesKind, int seriesFlags, int headerKindId, double headerDiscP,
+                                 std::optional<int> vatFlag, const TCalcDecimals &decimals);
+
 // Which quantity the user typed (the others follow from it).
 enum class TQuantUnit { None, Base, Second, Third, Fourth };
 

@@ -6,6 +6,7 @@
 #include <documents/import/LineExport.h>
 #include <documents/import/LineImport.h>
 #include <documents/import/TerminalImport.h>
+#include <documents/model/DocumentCalculator.h>
 
 #include <core/data/DataMod.h>
 
@@ -383,6 +384,119 @@ TEST_F(ChainImportTest, TwoNumbersMakeTwoSavedDocuments)
     TChainFile weighed = ReadChainFile(SplitChainFile(file()), true);
     const TChainItems unknown = CollectChainItems(weighed, params, choice, -1, -1, station->Transaction);
     EXPECT_EQ(unknown.Errors, QStringList{QStringLiteral("B12 Είδος ζυγ - Αγνωστο barcode")});
+}
+
+TEST_F(ChainImportTest, SavedLinesAndSlotTotalsAreTheCalculators)
+{
+    // B11 at 24% in slot 1, B21 at 13% in slot 2; the purchase series takes net prices.
+    exec(QStringLiteral("INSERT INTO VAT (VAT_ID, VAT_CODE, VAT_DATA, VAT_DATA2, REC_VERSION) VALUES (1, '1', 24, 17, 1)"));
+    exec(QStringLiteral("INSERT INTO VAT (VAT_ID, VAT_CODE, VAT_DATA, VAT_DATA2, REC_VERSION) VALUES (2, '2', 13, 9, 1)"));
+    exec(QStringLiteral("UPDATE ITEM SET VAT_ID = 2 WHERE IT_ID = 2"));
+    const TCalcDecimals decimals = ProgramCalcDecimals();
+    ASSERT_EQ(decimals.Currency, 2);
+    ASSERT_EQ(decimals.Disc, 2);
+    TChainChoice choice;
+    choice.SeriesCode = QStringLiteral("ΤΑΓ");
+    const auto import = [&](const QString &number) {
+        const QString text = QStringList({QStringLiteral("68 000111 0B11 0"), QStringLiteral("68 000222 0B21 -1"),
+                                          ChainLine("20260305", "S01", number, "Ένα", "2", "1", "5,50", "5,50", "000111"),
+                                          ChainLine("20260305", "S01", number, "Δύο", "3", "2", "7.00", "7", "000222")})
+                                 .join(QStringLiteral("\r\n"));
+        THeadlessDocument target(station->Transaction, 1);
+        const int before = lastDocument();
+        const TChainImportResult result =
+            ImportChainDocuments(ReadChainFile(SplitChainFile(text), false), choice, target, station->Transaction);
+        EXPECT_EQ(result.Saved, 1) << result.Errors.join(u'|').toStdString();
+        EXPECT_TRUE(result.LeftOut.isEmpty());
+        return value(QStringLiteral("SELECT MAX(RC_ID) FROM RECEIPT WHERE RC_ID > %1").arg(before)).toInt();
+    };
+    const auto line = [](int rcId, const char *barcode, const char *column) {
+        return value(QStringLiteral("SELECT %1 FROM ITEMSALE WHERE RC_ID = %2 AND IT_BARCODE = '%3'")
+                         .arg(QLatin1String(column))
+                         .arg(rcId)
+                         .arg(QLatin1String(barcode)))
+            .toDouble();
+    };
+    const auto header = [](int rcId, const QString &column) {
+        return value(QStringLiteral("SELECT %1 FROM RECEIPT WHERE RC_ID = %2").arg(column).arg(rcId)).toDouble();
+    };
+
+    // The calculator called directly on the same lines: the typed value becomes
+    // the discount, then the totals pass of a purchase series without price source.
+    const int kindId = value(QStringLiteral("SELECT DK_ID FROM DOCSERIES WHERE DS_ID = 30")).toInt();
+    TDocKind kind;
+    kind.Id = kindId;
+    kind.Type = 1;
+    kind.QuantIn = value(QStringLiteral("SELECT DK_ST_IQF FROM DOCKIND WHERE DK_ID = %1").arg(kindId)).toInt();
+    kind.QuantOut = value(QStringLiteral("SELECT DK_ST_OQF FROM DOCKIND WHERE DK_ID = %1").arg(kindId)).toInt();
+    const auto expected = [&](int vatFlag, std::vector<TDocLine> &lines) {
+        lines.resize(2);
+        const double typed[] = {5.5, 7};
+        for (std::size_t i = 0; i < 2; ++i) {
+            lines[i].Quant = i == 0 ? 2 : 3;
+            lines[i].Price = 10;
+            lines[i].VatData = i == 0 ? 24 : 13;
+            lines[i].VatData2 = i == 0 ? 17 : 9;
+            lines[i].VatCode = i == 0 ? QStringLiteral("1") : QStringLiteral("2");
+            lines[i].KindId = kindId;
+            lines[i].Kind = kind;
+            LineValueToDiscount(lines[i], typed[i], decimals);
+        }
+        const TLineContext context = DocumentLineContext(kind, 0, kindId, 0, vatFlag, decimals);
+        EXPECT_FALSE(context.PricesIncludeVat);
+        return HeaderTotalsOf(RecalcTotals(lines, context, true), decimals.Currency);
+    };
+    const auto compare = [&](int rcId, int vatFlag) {
+        std::vector<TDocLine> lines;
+        const THeaderTotals totals = expected(vatFlag, lines);
+        const char *barcodes[] = {"B11", "B21"};
+        for (std::size_t i = 0; i < 2; ++i) {
+            SCOPED_TRACE(barcodes[i]);
+            EXPECT_NEAR(line(rcId, barcodes[i], "IS_QUANT"), lines[i].Quant, 1e-9);
+            EXPECT_NEAR(line(rcId, barcodes[i], "IS_PRICE"), lines[i].Price, 1e-9);
+            EXPECT_NEAR(line(rcId, barcodes[i], "IS_DISCP"), lines[i].DiscP, 1e-9);
+            EXPECT_NEAR(line(rcId, barcodes[i], "IS_DISC"), lines[i].Disc, 1e-3);
+            EXPECT_NEAR(line(rcId, barcodes[i], "IS_NETVALUE"), lines[i].NetValue, 1e-9);
+            EXPECT_NEAR(line(rcId, barcodes[i], "IS_VALUE"), lines[i].Value, 1e-9);
+            EXPECT_NEAR(line(rcId, barcodes[i], "VAT_DATA"), lines[i].AppliedRate, 1e-9);
+            EXPECT_EQ(int(line(rcId, barcodes[i], "IS_KIND")), kindId);
+        }
+        for (int slot = 1; slot <= 8; ++slot) {
+            SCOPED_TRACE(slot);
+            EXPECT_NEAR(header(rcId, QStringLiteral("RC_TOTNV%1").arg(slot)), totals.TotNV[std::size_t(slot - 1)], 1e-9);
+            EXPECT_NEAR(header(rcId, QStringLiteral("RC_TOTFV%1").arg(slot)), totals.TotFV[std::size_t(slot - 1)], 1e-9);
+        }
+        EXPECT_NEAR(header(rcId, QStringLiteral("RC_VALUE")), totals.Value, 1e-9);
+        EXPECT_EQ(int(header(rcId, QStringLiteral("RC_VATFLAG"))), vatFlag);
+        return totals;
+    };
+
+    const int taxed = import(QStringLiteral("2001"));
+    const THeaderTotals totals = compare(taxed, 1);
+    // By hand: 2 x 10 typed as 5.50 is a 72.5% discount, net 5.50, VAT 24% 1.32;
+    // 3 x 10 typed as 7.00 is 76.67%, net 7.00 (6.999 rounded), VAT 13% 0.91.
+    EXPECT_DOUBLE_EQ(line(taxed, "B11", "IS_DISCP"), 72.5);
+    EXPECT_DOUBLE_EQ(line(taxed, "B11", "IS_NETVALUE"), 5.5);
+    EXPECT_DOUBLE_EQ(line(taxed, "B11", "IS_VALUE"), 6.82);
+    EXPECT_NEAR(line(taxed, "B11", "IS_DISC"), 14.5, 1e-3);
+    EXPECT_DOUBLE_EQ(line(taxed, "B21", "IS_DISCP"), 76.67);
+    EXPECT_DOUBLE_EQ(line(taxed, "B21", "IS_NETVALUE"), 7);
+    EXPECT_DOUBLE_EQ(line(taxed, "B21", "IS_VALUE"), 7.91);
+    EXPECT_DOUBLE_EQ(header(taxed, QStringLiteral("RC_TOTNV1")), 5.5);
+    EXPECT_DOUBLE_EQ(header(taxed, QStringLiteral("RC_TOTFV1")), 1.32);
+    EXPECT_DOUBLE_EQ(header(taxed, QStringLiteral("RC_TOTNV2")), 7);
+    EXPECT_DOUBLE_EQ(header(taxed, QStringLiteral("RC_TOTFV2")), 0.91);
+    EXPECT_DOUBLE_EQ(header(taxed, QStringLiteral("RC_VALUE")), 14.73);
+    EXPECT_DOUBLE_EQ(totals.Value, 14.73);
+
+    // A VAT-exempt supplier: the header takes the party's flag and the lines carry no VAT.
+    exec(QStringLiteral("UPDATE ACCOUNT SET ACC_VATFLAG = 0 WHERE ACC_ID = 20"));
+    const int exempt = import(QStringLiteral("2002"));
+    compare(exempt, 0);
+    EXPECT_DOUBLE_EQ(line(exempt, "B21", "IS_VALUE"), 7);
+    EXPECT_DOUBLE_EQ(line(exempt, "B21", "VAT_DATA"), 0);
+    EXPECT_DOUBLE_EQ(header(exempt, QStringLiteral("RC_TOTFV1")), 0);
+    EXPECT_DOUBLE_EQ(header(exempt, QStringLiteral("RC_VALUE")), 12.5);
 }
 
 TEST_F(ChainImportTest, UnknownChainItemsAreCollectedForCreation)
