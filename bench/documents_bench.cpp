@@ -5,10 +5,14 @@
 //   against plain prepared INSERT/UPDATE statements writing the same rows; target:
 //   at most 1.5x;
 // - the rebuild of a year's totals over 100,000 lines against plain INSERT ... SELECT
-//   statements of the same sums (after the same deletes).
+//   statements of the same sums (after the same deletes);
+// - the calculator's totals pass over 1,000 lines (each line recalculated and its
+//   stored values written, the eight VAT slots summed) against a plain loop summing
+//   the same stored fields into the same slots.
 // The "ratio" counter of each benchmark gives the figure.
 #include "benchdatabase.h"
 
+#include <documents/model/DocumentCalculator.h>
 #include <documents/model/DocumentSave.h>
 #include <documents/model/DocumentTotals.h>
 
@@ -23,6 +27,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -324,8 +329,57 @@ void BM_RebuildRatio(benchmark::State &state)
         [&] { return RebuildPlain(db.transaction); });
 }
 
+std::vector<TDocLine> CalculatorLines()
+{
+    static const char *const codes[] = {"1", "2", "3", "4", "A", "Z"};
+    std::vector<TDocLine> lines(1000);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        TDocLine &line = lines[i];
+        line.Quant = 1 + static_cast<double>(i % 7);
+        line.Price = 0.37 * static_cast<double>(i % 113) + 1;
+        line.DiscP = static_cast<double>(i % 4) * 2.5;
+        line.VatData = i % 3 == 0 ? 13 : 24;
+        line.VatCode = QString::fromLatin1(codes[i % 6]);
+        line.KindId = 1;
+    }
+    return lines;
+}
+
+void BM_TotalsPassRatio(benchmark::State &state)
+{
+    std::vector<TDocLine> lines = CalculatorLines();
+    TLineContext context;
+    context.HeaderDiscP = 3;
+    context.HeaderKind.Id = 1;
+    context.HeaderKind.Type = 2;
+    context.HeaderKind.QuantOut = 1;
+    RecalcTotals(lines, context, true);
+    RunRatio(
+        state,
+        [&] { return RecalcTotals(lines, context, true).Net; },
+        [&] {
+            TDocTotals totals;
+            for (const TDocLine &line : lines) {
+                const double vat = line.Value - line.NetValue;
+                totals.Quantity -= line.Quant;
+                totals.Net += line.NetValue;
+                totals.Vat += vat;
+                totals.Gross += line.TotVal;
+                const int slot = VatSlotOf(line.VatCode);
+                if (slot >= 1 && slot <= 8) {
+                    const std::size_t i = static_cast<std::size_t>(slot - 1);
+                    totals.SlotGross[i] += line.TotVal;
+                    totals.SlotNet[i] += line.NetValue;
+                    totals.SlotVat[i] += vat;
+                }
+            }
+            return totals.Net;
+        });
+}
+
 } // namespace
 
+BENCHMARK(BM_TotalsPassRatio)->Unit(benchmark::kMicrosecond)->UseManualTime()->MinTime(1);
 BENCHMARK(BM_DocumentSaveRatio)->Unit(benchmark::kMillisecond)->UseManualTime()->MinWarmUpTime(1)->MinTime(3);
 BENCHMARK(BM_RebuildRatio)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 

@@ -408,6 +408,13 @@ void TDocForm::SetDetail(TFIBDataSet *detail, bool payments)
     DetailGrid->SetDataSource(DetailSource);
 }
 
+void TDocForm::SetPayments(TFIBDataSet *payments)
+{
+    m_payments = payments;
+    payments->SetTransaction(&IBTransaction());
+    payments->SetDataSource(&MasterSource());
+}
+
 void TDocForm::CreateSave()
 {
     TDocumentSets sets;
@@ -416,6 +423,8 @@ void TDocForm::CreateSave()
         sets.Payments = m_detail;
     else
         sets.Lines = m_detail;
+    if (m_payments)
+        sets.Payments = m_payments;
     m_save = std::make_unique<TDocumentSave>(sets, IBTransaction());
 }
 

@@ -159,6 +159,13 @@ protected:
     // A descendant gives the form its detail: the lines (ITEMSALE) or payments
     // (PAYMENT) of the header, linked to the master source.
     void SetDetail(TFIBDataSet *detail, bool payments);
+    // The payments of a form whose detail is its lines: linked to the header, saved and
+    // posted with the document.
+    void SetPayments(TFIBDataSet *payments);
+    // Shows a refusal (unless unattended) and keeps it; true when text is not empty.
+    bool Refuse(const QString &text);
+    // A question answered Yes without showing it while unattended.
+    bool Confirm(const QString &text);
     void FormCreate() override;
     void FormShow() override;
     // The list of a new window: the documents of the working date.
@@ -170,10 +177,6 @@ private:
     void BuildHeaderPanel();
     void DeclareHeader();
     void CreateSave();
-    // Shows a refusal (unless unattended) and keeps it; true when text is not empty.
-    bool Refuse(const QString &text);
-    // A question answered Yes without showing it while unattended.
-    bool Confirm(const QString &text);
     void HeaderFieldChanged(TField *field);
     void SeriesChanged();
     void CheckDateNotLocked();
@@ -201,6 +204,7 @@ private:
     QString m_lastRefusal;
     TFIBDataSet *m_detail = nullptr;
     bool m_detailPayments = false;
+    TFIBDataSet *m_payments = nullptr;
     std::unique_ptr<TDocumentSave> m_save;
     TFormLists m_lists;
 };

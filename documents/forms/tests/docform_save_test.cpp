@@ -83,14 +83,8 @@ protected:
     void SetUp() override
     {
         DocFormsTest::SetUp();
-        m_group = CurrentLoginSession().UserGroupId;
-        CurrentLoginSession().UserGroupId = 2;
-        m_site = MainState().SiteNumber;
-        MainState().SiteNumber = 1;
-        today = GetWorkingDate().date();
-        AddWorkingYear();
-        execute(QStringLiteral("INSERT INTO ITEM (IT_ID, IT_CODE, IT_DESC, IT_DESC2, VAT_ID, REC_DATE) "
-                               "VALUES (1, 'I1', 'Είδος', 'Είδος', 1, CURRENT_DATE)"));
+        startDocumentSession();
+        addItem();
         execute(QStringLiteral("INSERT INTO ITEMPRICE (IP_ID, IT_ID, IT_BARCODE, IP_PRICE, IP_DATEVALID1) "
                                "VALUES (11, 1, 'B11', 10, CURRENT_DATE)"));
         execute(QStringLiteral("INSERT INTO ACCOUNT (ACC_ID, ACC_TYPE, ACC_CODE, ACC_NAME, ACC_VATFLAG) "
@@ -104,12 +98,6 @@ protected:
                                "DS_PRINTMODE, PA_ID) VALUES (20, 'ΕΞ', 'Έξοδα', 71, 0, 'T', 0, 4, 0)"));
     }
 
-    void TearDown() override
-    {
-        CurrentLoginSession().UserGroupId = m_group;
-        MainState().SiteNumber = m_site;
-        DocFormsTest::TearDown();
-    }
 
     // A document window of the type, shown as the user opens it: a new document of the series begun.
     TLinesDocForm &started(int docType = 2, int series = 10)
@@ -184,12 +172,6 @@ protected:
         window->SetUnattended(true);
         return *window;
     }
-
-    QDate today;
-
-private:
-    int m_group = 0;
-    int m_site = 0;
 };
 
 TEST_F(DocFormTest, NewDocumentIsNumberedFromItsSeriesAndPostedWithItsLines)

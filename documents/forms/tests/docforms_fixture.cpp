@@ -2,9 +2,9 @@
 
 #include <documents/forms/DocumentsRegistration.h>
 
-#include <core/settings/MainState.h>
+#include <framework/login/LoginSession.h>
 
-#include <QDate>
+#include <core/settings/MainState.h>
 
 void DocFormsTest::SetUp()
 {
@@ -12,9 +12,8 @@ void DocFormsTest::SetUp()
     RegisterDocumentsForms(*registry);
 }
 
-void DocFormsTest::AddWorkingYear()
+void DocFormsTest::addFiscalYear(const QDate &today)
 {
-    const QDate today = GetWorkingDate().date();
     execute(QStringLiteral("INSERT INTO FISCALYEAR (FY_ID, FY_CODE, FY_NAME, FY_DATE1, FY_DATE2) "
                            "VALUES (1, '%1', 'Χρήση', '%1-01-01', '%1-12-31')")
                 .arg(today.year()));
@@ -25,4 +24,33 @@ void DocFormsTest::AddWorkingYear()
                     .arg(month)
                     .arg(first.toString(Qt::ISODate), first.addMonths(1).addDays(-1).toString(Qt::ISODate)));
     }
+}
+
+void DocFormsTest::TearDown()
+{
+    if (m_session) {
+        CurrentLoginSession().UserGroupId = m_group;
+        MainState().SiteNumber = m_site;
+        MainState().FiscalYearId = m_year;
+    }
+    ItemSideTest::TearDown();
+}
+
+void DocFormsTest::startDocumentSession()
+{
+    m_session = true;
+    m_group = CurrentLoginSession().UserGroupId;
+    CurrentLoginSession().UserGroupId = 2;
+    m_site = MainState().SiteNumber;
+    MainState().SiteNumber = 1;
+    m_year = MainState().FiscalYearId;
+    MainState().FiscalYearId = 1;
+    today = GetWorkingDate().date();
+    addFiscalYear(today);
+}
+
+void DocFormsTest::addItem()
+{
+    execute(QStringLiteral("INSERT INTO ITEM (IT_ID, IT_CODE, IT_DESC, IT_DESC2, VAT_ID, REC_DATE) "
+                           "VALUES (1, 'I1', 'Είδος', 'Είδος', 1, CURRENT_DATE)"));
 }

@@ -2,6 +2,8 @@
 
 #include <items/forms/tests/itemside_fixture.h>
 
+#include <QDate>
+
 // The fixture of the item side windows (a private database with DataMod, a
 // registry of the test's own, message boxes answered from a queue and logged,
 // windows closed at the end) with the document windows registered as well.
@@ -9,6 +11,20 @@ class DocFormsTest : public ItemSideTest
 {
 protected:
     void SetUp() override;
-    // The fiscal year of the working date (FY_ID 1) with its twelve months (FP_ID = month).
-    void AddWorkingYear();
+    void TearDown() override;
+    // An operator of group 2 at site 1 working in fiscal year 1, until the test ends;
+    // today's working date in today.
+    void startDocumentSession();
+    // Item 1 "I1" of VAT class 1.
+    void addItem();
+    // Fiscal year 1 of today's year with its twelve monthly periods (FP_ID = month).
+    void addFiscalYear(const QDate &today);
+
+    QDate today;
+
+private:
+    bool m_session = false;
+    int m_group = 0;
+    int m_site = 0;
+    int m_year = 0;
 };

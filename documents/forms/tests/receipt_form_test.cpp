@@ -23,11 +23,7 @@ protected:
     void SetUp() override
     {
         DocFormsTest::SetUp();
-        m_site = MainState().SiteNumber;
-        MainState().SiteNumber = 1;
-        m_group = CurrentLoginSession().UserGroupId;
-        CurrentLoginSession().UserGroupId = 2;
-        AddWorkingYear();
+        startDocumentSession();
         execute(QStringLiteral("INSERT INTO CURRENCY (CUR_ID, CUR_CODE, CUR_DESC, CUR_BALANCE, CUR_DECS, CUR_MODE) "
                                "VALUES (2, 'USD', 'Δολάριο', 2, 2, 1)"));
         execute(QStringLiteral("INSERT INTO PAYMODE (PM_ID, PM_CODE, PM_DESC, CUR_ID, PK_ID) VALUES (5, 5, 'Δολάρια', 2, 41)"));
@@ -40,13 +36,6 @@ protected:
             execute(QStringLiteral("INSERT INTO ACCOUNT (ACC_ID, ACC_TYPE, ACC_CODE, ACC_NAME, ACC_VATFLAG) "
                                    "VALUES (10%1, 2, 'C00%1', 'Πελάτης %1', 1)")
                         .arg(customer));
-    }
-
-    void TearDown() override
-    {
-        MainState().SiteNumber = m_site;
-        CurrentLoginSession().UserGroupId = m_group;
-        DocFormsTest::TearDown();
     }
 
     // A window of the class on a new document of the series, as the user opens it.
@@ -79,10 +68,6 @@ protected:
     }
 
     int count(const QString &sql) { return committed(sql).toInt(); }
-
-private:
-    int m_site = 0;
-    int m_group = 0;
 };
 
 TEST_F(ReceiptFormTest, RowsFillTheirModeAndValueAndTheWholeSumSitsInSlotFive)

@@ -1,0 +1,358 @@
+#include "DocPay.h"
+
+#include "DocCPay.h"
+
+#include <documents/model/DocumentCalculator.h>
+
+#include <core/data/EAbort.h>
+#include <core/data/dataset.h>
+#include <core/data/datasource.h>
+#include <core/data/field.h>
+#include <core/datacontrols/dbedit.h>
+#include <core/datacontrols/dbgrid.h>
+#include <core/forms/FormKeys.h>
+#include <core/forms/FormOptions.h>
+#include <core/numbers/Rounding.h>
+#include <core/settings/MainState.h>
+#include <core/ui/Dlgs.h>
+#include <core/ui/ModalResult.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString PM_ID = QStringLiteral("PM_ID");
+const QString PT_VALUE = QStringLiteral("PT_VALUE");
+const QString PT_CURRVALUE = QStringLiteral("PT_CURRVALUE");
+
+// Paints a payment row as the dialog shows it (refunds red, the amount bold, the
+// kind italic) and leaves editing to the grid's own delegate.
+class TPaymentCellDelegate final : public QStyledItemDelegate
+{
+public:
+    TPaymentCellDelegate(QAbstractItemDelegate *inner, TDBGrid *grid)
+        : QStyledItemDelegate(grid), m_inner(inner), m_grid(grid)
+    {
+    }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem styled = option;
+        const QList<TDBGrid::TColumn> columns = m_grid->Columns();
+        const QString name = index.column() < columns.size() ? columns.at(index.column()).FieldName : QString();
+        if (name == PT_VALUE)
+            styled.font.setBold(true);
+        if (name == QLatin1String("PK_CODE") || name == QLatin1String("PK_DESC"))
+            styled.font.setItalic(true);
+        if (TDataSet *payments = m_grid->DataSource() ? m_grid->DataSource()->DataSet() : nullptr) {
+            if (const TField *value = payments->FindField(PT_VALUE)) {
+                if (payments->ValueAt(index.row(), *value).toDouble() < -0.0001) {
+                    styled.palette.setColor(QPalette::Text, QColor(255, 0, 0));
+                    styled.palette.setColor(QPalette::HighlightedText, QColor(255, 0, 0));
+                }
+            }
+        }
+        m_inner->paint(painter, styled, index);
+    }
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        return m_inner->sizeHint(option, index);
+    }
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        return m_inner->createEditor(parent, option, index);
+    }
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        m_inner->setEditorData(editor, index);
+    }
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        m_inner->setModelData(editor, model, index);
+    }
+    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                              const QModelIndex &index) const override
+    {
+        m_inner->updateEditorGeometry(editor, option, index);
+    }
+
+private:
+    QAbstractItemDelegate *m_inner;
+    TDBGrid *m_grid;
+};
+
+TDBEdit *FooterEdit(QWidget *parent, TDataSource *source, const QString &field, const char *name)
+{
+    auto *edit = new TDBEdit(parent);
+    edit->setObjectName(QLatin1String(name));
+    edit->SetDataSource(source);
+    edit->SetDataField(field);
+    edit->SetReadOnly(true);
+    return edit;
+}
+
+double FieldFloat(const TDataSet &dataSet, const QString &name)
+{
+    const TField *field = dataSet.FindField(name);
+    return field ? field->AsFloat() : 0;
+}
+
+int FieldInt(const TDataSet &dataSet, const char *name)
+{
+    const TField *field = dataSet.FindField(QLatin1String(name));
+    return field ? field->AsInteger() : 0;
+}
+
+} // namespace
+
+QDate TPaymentOwner::PaymentWorkingDate() const
+{
+    return GetWorkingDate().date();
+}
+
+TDocPaymentForm::TDocPaymentForm(TPaymentOwner &owner, QWidget *parent)
+    : T_ModalForm(parent), m_owner(owner)
+{
+    setObjectName(QStringLiteral("TDocPaymentForm"));
+    setWindowTitle(tr("Ανάλυση Πληρωμής"));
+
+    GridPayments = new TDBGrid(PanClient);
+    GridPayments->setObjectName(QStringLiteral("GridPayments"));
+    GridPayments->SetDataSource(owner.PaymentSource());
+    GridPayments->setItemDelegate(new TPaymentCellDelegate(GridPayments->itemDelegate(), GridPayments));
+
+    auto *remove = new QAction(tr("Διαγραφή"), GridPayments);
+    remove->setObjectName(QStringLiteral("MenuDeleteDetail"));
+    connect(remove, &QAction::triggered, this, &TDocPaymentForm::MenuDeleteDetailClick);
+    GridPayments->addAction(remove);
+    GridPayments->setContextMenuPolicy(Qt::ActionsContextMenu);
+
+    auto *footer = new QHBoxLayout;
+    const auto addFooter = [&](const QString &caption, TDBEdit *edit, bool bold, bool red) {
+        auto *label = new QLabel(caption, PanClient);
+        QFont font = edit->font();
+        font.setBold(bold);
+        label->setFont(font);
+        edit->setFont(font);
+        if (red) {
+            QPalette palette = edit->palette();
+            palette.setColor(QPalette::Text, QColor(255, 0, 0));
+            edit->setPalette(palette);
+        }
+        footer->addWidget(label);
+        footer->addWidget(edit);
+    };
+    EdtPayment = FooterEdit(PanClient, owner.HeaderSource(), QStringLiteral("DOC_PAYMENT"), "EdtPayment");
+    EdtPayTotal = FooterEdit(PanClient, owner.HeaderSource(), QStringLiteral("DOC_PAYTOTAL"), "EdtPayTotal");
+    EdtPayRefund = FooterEdit(PanClient, owner.HeaderSource(), QStringLiteral("DOC_PAYREFUND"), "EdtPayRefund");
+    addFooter(tr("Πληρωμή"), EdtPayment, true, false);
+    addFooter(tr("Σύνολο"), EdtPayTotal, false, false);
+    addFooter(tr("Ρέστα"), EdtPayRefund, true, true);
+
+    auto *layout = new QVBoxLayout(PanClient);
+    layout->addWidget(GridPayments, 1);
+    layout->addLayout(footer);
+
+    if (TDataSource *source = owner.PaymentSource()) {
+        connect(source, &TDataSource::recordChanged, this, &TDocPaymentForm::PaymentDataChange);
+        connect(source, &TDataSource::dataSetScrolled, this, &TDocPaymentForm::DataSetBeforeScroll);
+        connect(source, &TDataSource::stateChanged, this, [this](TDataSetState state) {
+            if (state == dsEdit || state == dsInsert)
+                m_valueBefore = state == dsInsert ? 0 : FieldFloat(Payments(), PT_VALUE);
+        });
+    }
+    connect(GridPayments->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &current) { GridPaymentsColEnter(current.row(), current.column()); });
+}
+
+TDocPaymentForm::~TDocPaymentForm() = default;
+
+TDataSet &TDocPaymentForm::Payments() const
+{
+    return *m_owner.PaymentSource()->DataSet();
+}
+
+void TDocPaymentForm::FormCreate()
+{
+    T_ModalForm::FormCreate();
+}
+
+void TDocPaymentForm::FormShow()
+{
+    T_ModalForm::FormShow();
+    resize(700, 300);
+    m_lastRow = -1;
+    m_lastColumn = -1;
+    if (!CanEnterColumn(0) && GridPayments->model()->columnCount() > 1)
+        GridPayments->setCurrentIndex(GridPayments->model()->index(std::max(0, GridPayments->currentIndex().row()), 1));
+    GridPayments->setFocus();
+}
+
+bool TDocPaymentForm::CanEnterColumn(int column) const
+{
+    const QList<TDBGrid::TColumn> columns = GridPayments->Columns();
+    if (column < 0 || column >= columns.size())
+        return false;
+    const TDataSet &payments = Payments();
+    const TField *field = payments.FindField(columns.at(column).FieldName);
+    if (!field || field->ReadOnly() || GridPayments->ReadOnly())
+        return false;
+    const QString name = field->FieldName();
+    const TField *currValue = payments.FindField(PT_CURRVALUE);
+    if (currValue && currValue->IsNull())
+        return name == PT_CURRVALUE;
+    const TField *mode = payments.FindField(PM_ID);
+    if (mode && mode->IsNull())
+        return name == PT_CURRVALUE || name == QLatin1String("PM_CODE") || name == QLatin1String("PM_DESC");
+    return true;
+}
+
+void TDocPaymentForm::GridPaymentsColEnter(int row, int column)
+{
+    if (m_moving || column < 0)
+        return;
+    const bool backward = row < m_lastRow || (row == m_lastRow && column < m_lastColumn);
+    m_lastRow = row;
+    m_lastColumn = column;
+    if (CanEnterColumn(column)) {
+        m_tried.clear();
+        // An entered look-up column opens its pick list as a blank and a Tab would.
+        const QList<TDBGrid::TColumn> columns = GridPayments->Columns();
+        const TField *field = Payments().FindField(columns.at(column).FieldName);
+        QWidget *focused = QApplication::focusWidget();
+        if (field && field->FieldKind() == fkLookup && field->LookupDataSet() && !m_modePending && KeyboardMap
+            && focused && (focused == GridPayments || GridPayments->isAncestorOf(focused))) {
+            ResendKey(focused, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+            ResendKey(focused, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+        }
+        return;
+    }
+    m_tried.insert(column);
+    const int count = GridPayments->model()->columnCount();
+    if (static_cast<int>(m_tried.size()) >= std::min(count, 256)) {
+        m_tried.clear();
+        return;
+    }
+    int next = backward ? column - 1 : column + 1;
+    if (next >= count)
+        next = 0;
+    if (next < 0)
+        next = std::min(1, count - 1);
+    // The row is the grid's own when the move runs: the cursor may have moved meanwhile.
+    QMetaObject::invokeMethod(
+        this,
+        [this, next] {
+            const int current = GridPayments->currentIndex().row();
+            if (current >= 0)
+                GridPayments->setCurrentIndex(GridPayments->model()->index(current, next));
+        },
+        Qt::QueuedConnection);
+}
+
+void TDocPaymentForm::DataSetBeforeScroll()
+{
+    m_lastRow = -1;
+    m_lastColumn = -1;
+}
+
+void TDocPaymentForm::PaymentDataChange(TField *field)
+{
+    if (!field || field->FieldName() != PM_ID || m_owner.FillingPaymentRow() || m_modePending)
+        return;
+    m_modePending = true;
+    QMetaObject::invokeMethod(this, &TDocPaymentForm::PaymentModeChosen, Qt::QueuedConnection);
+}
+
+void TDocPaymentForm::PaymentModeChosen()
+{
+    TDataSet &payments = Payments();
+    const auto selectFirstColumn = [this] {
+        const int row = std::max(0, GridPayments->currentIndex().row());
+        GridPayments->setCurrentIndex(GridPayments->model()->index(row, 0));
+    };
+    try {
+        const bool mayExceed = FieldInt(payments, "PM_FLAG") & 1;
+        if (m_owner.StrictPayment() && !mayExceed
+            && IsOverPayment(FieldFloat(payments, PT_VALUE), m_owner.PaymentsPaid(), m_valueBefore,
+                             m_owner.LinesGross())) {
+            ShowMessageKind(tr("Η πληρωμή υπερβαίνει το σύνολο της απόδειξης"), QString(), MessageIcon::Warning);
+            payments.Cancel();
+            selectFirstColumn();
+            payments.Append();
+        } else if (FieldInt(payments, "PM_ID") > 0 && FieldInt(payments, "PK_CC_F") == 1
+                   && FieldInt(payments, "PM_REQUEST") == 1) {
+            const bool inserting = payments.State() == dsInsert;
+            if (RunCardDialog(payments) == mrOk) {
+                payments.Next();
+                if (payments.Eof())
+                    payments.Append();
+            } else {
+                payments.Cancel();
+                if (inserting)
+                    payments.Append();
+            }
+            selectFirstColumn();
+        } else {
+            if (payments.State() != dsEdit && payments.State() != dsInsert)
+                payments.Edit();
+            payments.FieldByName(QStringLiteral("PT_INSTALMENT")).SetValue(0);
+            payments.FieldByName(QStringLiteral("PT_CARDNO")).SetValue(QString());
+            payments.FieldByName(QStringLiteral("PT_CARDNAME")).SetValue(QString());
+            payments.Post();
+        }
+    } catch (const EAbort &) {
+        // A refused post keeps the row in edit for the user.
+    } catch (const std::exception &error) {
+        ShowMessageKind(QString::fromUtf8(error.what()), QString(), MessageIcon::Error);
+    }
+    m_modePending = false;
+}
+
+int TDocPaymentForm::RunCardDialog(TDataSet &payments)
+{
+    TPaymentCardForm card(payments, m_owner.PaymentTransaction(), m_owner.PaymentWorkingDate(), this);
+    return card.exec();
+}
+
+void TDocPaymentForm::GridPaymentsExit()
+{
+    TDataSource *source = m_owner.PaymentSource();
+    if (!source || !source->DataSet() || !source->DataSet()->Active())
+        return;
+    TDataSet &payments = *source->DataSet();
+    const TField *kind = payments.FindField(QStringLiteral("PK_ID"));
+    if ((payments.State() == dsEdit || payments.State() == dsInsert) && kind && kind->IsNull()) {
+        payments.Cancel();
+        return;
+    }
+    if (payments.State() == dsEdit || payments.State() == dsInsert)
+        m_owner.RefreshPayments(1);
+}
+
+void TDocPaymentForm::MenuDeleteDetailClick()
+{
+    TDataSet &payments = Payments();
+    if (payments.State() == dsInsert)
+        payments.Cancel();
+    else if (!payments.IsEmpty())
+        payments.Delete();
+}
+
+void TDocPaymentForm::closeEvent(QCloseEvent *event)
+{
+    GridPaymentsExit();
+    T_ModalForm::closeEvent(event);
+}
+
+void TDocPaymentForm::done(int result)
+{
+    GridPaymentsExit();
+    T_ModalForm::done(result);
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <core/forms/ModlFrm.h>
+
+#include <QDate>
+
+#include <set>
+
+class QLabel;
+class TDataSet;
+class TDataSource;
+class TDBEdit;
+class TDBGrid;
+class TField;
+
+namespace fb {
+class Transaction;
+}
+
+// What the payment dialog needs of the document form that owns the payment rows.
+class TPaymentOwner
+{
+public:
+    virtual ~TPaymentOwner() = default;
+    // The payment rows and the header with DOC_PAYMENT, DOC_PAYTOTAL, DOC_PAYREFUND.
+    virtual TDataSource *PaymentSource() const = 0;
+    virtual TDataSource *HeaderSource() const = 0;
+    // Strict payment: the series' DS_FLAG bit 6.
+    virtual bool StrictPayment() const = 0;
+    // The sum of the posted payments (paid) and the gross of the lines before the header discount.
+    virtual double PaymentsPaid() const = 0;
+    virtual double LinesGross() const = 0;
+    // The form fills a new payment row itself (its proposal): no mode check then.
+    virtual bool FillingPaymentRow() const = 0;
+    virtual void RefreshPayments(int mode) = 0;
+    // The transaction the bank cards are read on (the payment rows' own).
+    virtual fb::Transaction &PaymentTransaction() const = 0;
+    // The working date of the program; cards that expired before it are refused.
+    virtual QDate PaymentWorkingDate() const;
+};
+
+// TDocPaymentForm, "Ανάλυση Πληρωμής": the payment rows of a document in a grid,
+// with the footer of the owner's sums. Choosing a payment mode refuses an
+// over-payment on a strict-payment series, opens the card dialog for card modes
+// and clears the card data of other rows.
+class TDocPaymentForm : public T_ModalForm
+{
+    Q_OBJECT
+public:
+    explicit TDocPaymentForm(TPaymentOwner &owner, QWidget *parent = nullptr);
+    ~TDocPaymentForm() override;
+
+    // Read-only columns never; while PT_CURRVALUE is Null only it; while PM_ID is
+    // Null only PT_CURRVALUE, PM_CODE and PM_DESC.
+    virtual bool CanEnterColumn(int column) const;
+
+    TDBGrid *GridPayments;
+    TDBEdit *EdtPayment;
+    TDBEdit *EdtPayTotal;
+    TDBEdit *EdtPayRefund;
+
+    // Deletes the current payment row.
+    void MenuDeleteDetailClick();
+    // Opens the card dialog; replaceable for tests (returns the modal result).
+    virtual int RunCardDialog(TDataSet &payments);
+    // Leaving the dialog leaves the grid: a row without kind is dropped, an edited one summed.
+    void done(int result) override;
+
+protected:
+    void FormCreate() override;
+    void FormShow() override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void PaymentDataChange(TField *field);
+    void PaymentModeChosen();
+    void GridPaymentsExit();
+    void GridPaymentsColEnter(int row, int column);
+    void DataSetBeforeScroll();
+    TDataSet &Payments() const;
+
+    TPaymentOwner &m_owner;
+    bool m_modePending = false;
+    double m_valueBefore = 0;   // the row's PT_VALUE before this edit
+    int m_lastRow = -1;
+    int m_lastColumn = -1;
+    std::set<int> m_tried;      // columns tried in one chain of automatic moves
+    bool m_moving = false;
+};

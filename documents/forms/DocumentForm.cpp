@@ -1,0 +1,1831 @@
+#include "DocumentForm.h"
+
+#include "DocCPay.h"
+#include "DocumentDialogs.h"
+
+#include <documents/model/DocumentTotals.h>
+#include <documents/model/EInvoiceChecks.h>
+
+#include <framework/recordcycle/GenBase.h>
+#include <framework/recordforms/FDBGrid.h>
+#include <items/forms/TableStatements.h>
+#include <items/variants/TCSDocDataSet.h>
+
+#include <core/data/AppInfo.h>
+#include <core/data/DataMod.h>
+#include <core/data/dataseterror.h>
+#include <core/data/datasource.h>
+#include <core/data/fibdataset.h>
+#include <core/data/memdata.h>
+#include <core/data/params.h>
+#include <core/data/field.h>
+#include <core/db/fbquery.h>
+#include <core/db/fbtransaction.h>
+#include <core/numbers/Rounding.h>
+#include <core/settings/AppSettings.h>
+#include <core/settings/MainState.h>
+#include <core/ui/Dlgs.h>
+#include <core/ui/ModalResult.h>
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QScopedValueRollback>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+QString Sql(const char *text)
+{
+    return QLatin1String(text);
+}
+
+bool Differs(double a, double b)
+{
+    return std::fabs(a - b) > 0.0001;
+}
+
+int MoneyDecimals()
+{
+    return ProgramCalcDecimals().Currency;
+}
+
+double Money(double value)
+{
+    return RoundDecimals(MoneyDecimals(), value);
+}
+
+// RC_TOTNV1..8 and RC_TOTFV1..8 of a header.
+void ReadSlotTotals(const TDataSet &header, std::array<double, 8> &net, std::array<double, 8> &vat)
+{
+    for (int slot = 1; slot <= 8; ++slot) {
+        net[static_cast<std::size_t>(slot - 1)] = header.FieldByName(QStringLiteral("RC_TOTNV%1").arg(slot)).AsFloat();
+        vat[static_cast<std::size_t>(slot - 1)] = header.FieldByName(QStringLiteral("RC_TOTFV%1").arg(slot)).AsFloat();
+    }
+}
+
+// The posting factors of a DOCKIND row in a dataset (the series list or a line).
+TDocKind KindOf(const TDataSet &row, const QString &prefix = QStringLiteral("DK_"))
+{
+    const auto value = [&row, &prefix](const char *name) {
+        const TField *field = row.FindField(prefix + QLatin1String(name));
+        return field ? field->AsInteger() : 0;
+    };
+    TDocKind kind;
+    kind.Id = value("ID");
+    kind.Type = value("TYPE");
+    kind.AccountDebit = value("AC_DF");
+    kind.AccountCredit = value("AC_CF");
+    kind.ValueIn = value("ST_IVF");
+    kind.ValueOut = value("ST_OVF");
+    kind.QuantIn = value("ST_IQF");
+    kind.QuantOut = value("ST_OQF");
+    kind.NoValueIn = value("ST_NVIF");
+    kind.NoValueOut = value("ST_NVOF");
+    kind.Sign = value("CANC_F");
+    return kind;
+}
+
+// The ITEMSALE columns the form writes.
+QStringList LineColumns()
+{
+    return {QStringLiteral("RC_ID"),        QStringLiteral("IS_POS"),        QStringLiteral("IS_KIND"),
+            QStringLiteral("IP_ID"),        QStringLiteral("IT_BARCODE"),    QStringLiteral("IS_QUANT"),
+            QStringLiteral("IS_QUANT2"),    QStringLiteral("IS_QUANT3"),     QStringLiteral("IS_QUANT4"),
+            QStringLiteral("IS_QUANT5"),    QStringLiteral("IS_PRICE"),      QStringLiteral("IS_DISCP"),
+            QStringLiteral("IS_DISC"),      QStringLiteral("IS_TEMPDISCP1"), QStringLiteral("IS_TEMPDISCP2"),
+            QStringLiteral("IS_TEMPDISCP3"), QStringLiteral("IS_TEMPVALUE"), QStringLiteral("IS_NETVALUE"),
+            QStringLiteral("IS_VALUE"),     QStringLiteral("VAT_CODE"),      QStringLiteral("VAT_DATA"),
+            QStringLiteral("IS_DATE"),      QStringLiteral("IS_TIME"),       QStringLiteral("ACC_ID"),
+            QStringLiteral("SL_ID"),        QStringLiteral("IS_COMMENT"),    QStringLiteral("IS_REFDOC"),
+            QStringLiteral("IS_PFLAG")};
+}
+
+QStringList PaymentColumns()
+{
+    return {QStringLiteral("RC_ID"),         QStringLiteral("PT_POS"),       QStringLiteral("PM_ID"),
+            QStringLiteral("PT_VALUE"),      QStringLiteral("PT_CURRVALUE"), QStringLiteral("PT_CARDNO"),
+            QStringLiteral("PT_CARDNAME"),   QStringLiteral("PK_ID"),        QStringLiteral("BK_ID"),
+            QStringLiteral("PT_CHECKDATE"),  QStringLiteral("PT_DATE"),      QStringLiteral("PT_TIME"),
+            QStringLiteral("ACC_ID"),        QStringLiteral("PT_INSTALMENT"), QStringLiteral("CC_ID")};
+}
+
+// A pass over the rows of a dataset: its controls off, its position kept and, when
+// asked, the form's own dataset handlers off; all of it restored on every exit.
+class TRowPass
+{
+public:
+    TRowPass(TDataSet &dataSet, T_GenForm &form, bool eventsOff)
+        : m_dataSet(dataSet)
+        , m_form(form)
+        , m_eventsOff(eventsOff)
+    {
+        if (m_eventsOff) {
+            m_events = m_form.GetEventsDisabled();
+            m_form.SetEventsDisabled(true);
+        }
+        m_dataSet.DisableControls();
+        m_position = m_dataSet.Bookmark();
+    }
+    ~TRowPass()
+    {
+        if (m_dataSet.BookmarkValid(m_position))
+            m_dataSet.GotoBookmark(m_position);
+        m_dataSet.EnableControls();
+        if (m_eventsOff)
+            m_form.SetEventsDisabled(m_events);
+    }
+    TRowPass(const TRowPass &) = delete;
+    TRowPass &operator=(const TRowPass &) = delete;
+
+private:
+    TDataSet &m_dataSet;
+    T_GenForm &m_form;
+    bool m_eventsOff;
+    bool m_events = false;
+    TBookmark m_position{};
+};
+
+} // namespace
+
+// A re-entry guard of the form: set for the life of the scope, cleared on every exit.
+class TDocumentForm::TGuard
+{
+public:
+    explicit TGuard(bool &flag)
+        : m_flag(flag)
+    {
+        m_flag = true;
+    }
+    ~TGuard() { m_flag = false; }
+    TGuard(const TGuard &) = delete;
+    TGuard &operator=(const TGuard &) = delete;
+
+private:
+    bool &m_flag;
+};
+
+TDocumentForm::TDocumentForm(int docType, QWidget *parent)
+    : TDocForm(docType, parent)
+{
+    setObjectName(QStringLiteral("DocumentForm"));
+    SkipPaymentDialog = false;
+    NoBalanceNotice = false;
+    DeclareLookups();
+    DeclareLines();
+    DeclarePayments();
+    BuildFooter();
+    RunDiscountDialog = [](TDocumentForm &form) { return RunCascadeDiscount(form); };
+    RunVatDialog = [](TDocumentForm &form) { return RunVatAnalysis(form); };
+    RunLineDialog = [](TDocumentForm &form) {
+        TDocumentLineForm dialog(form);
+        dialog.exec();
+        return true;
+    };
+    RunPaymentDialog = [](TDocumentForm &form) {
+        TDocPaymentForm dialog(form, &form);
+        return dialog.exec() == QDialog::Accepted;
+    };
+    RunCardDialog = [](TDocumentForm &form) {
+        TPaymentCardForm dialog(*form.PaymentFDS, form.IBTransaction(), GetWorkingDate().date(), &form);
+        return dialog.exec() == QDialog::Accepted;
+    };
+    CheckEInvoice = [](TDocumentForm &form) {
+        TDataSet &header = *form.DocumentFDS;
+        const auto value = [&header](const char *name) { return header.FieldByName(QLatin1String(name)).Value(); };
+        TEInvoiceHeader document;
+        document.AccId = header.FieldByName(QStringLiteral("ACC_ID")).AsInteger();
+        document.TrId = value("TR_ID");
+        document.Aaht = value("RC_AAHT");
+        document.Adam = value("RC_ADAM");
+        document.BudgetType = value("RC_BUDGET_TYPE");
+        document.BudgetId = value("RC_BUDGET_ID");
+        const TEInvoiceSeries series
+            = ReadEInvoiceSeries(form.IBTransaction(), header.FieldByName(QStringLiteral("DS_ID")).AsInteger());
+        // The save goes on whatever the warnings say.
+        for (const QString &warning : CheckEInvoiceDocument(form.IBTransaction(), series, document))
+            form.Warn(warning);
+        return true;
+    };
+    connect(DetailGrid, &QAbstractItemView::doubleClicked, this, &TDocumentForm::ShowLineDetails);
+    ServerDate = [this] {
+        return fb::SelectValue(IBTransaction(), Sql("SELECT CURRENT_DATE FROM RDB$DATABASE")).toDate();
+    };
+}
+
+TDocumentForm::~TDocumentForm() = default;
+
+void TDocumentForm::DeclareLookups()
+{
+    const auto dataSet = [this](const char *name, const QString &sql) {
+        auto *set = new TFIBDataSet(this);
+        set->setObjectName(QLatin1String(name));
+        set->SetTag(-1);
+        set->SetTransaction(&IBTransaction());
+        set->SetSelectSQL(sql);
+        return set;
+    };
+    // One row per barcode: the price row GETPRICE picks at the party's price list.
+    ItemFDS = dataSet("ItemFDS",
+                      Sql("SELECT IP.IP_ID, IP.IT_BARCODE, IT.IT_DESC, IT.IT_DESC2, IP.IP_PRICE AS PRICE, "
+                          "IP.IP_WHPRICE AS WHPRICE, IP.IP_COLOR, IP.IP_SIZE, IP.IP_POINT, IT.IT_ID, IT.IT_CODE, "
+                          "IT.IT_SUPCODE, IT.IT_FACTORYCODE, IT.SZ_ID, IT.IT_SUGGPRICE, IT.IT_SUGGCOST AS SUGGCOST, "
+                          "V.VAT_CODE, V.VAT_DATA, V.VAT_DATA2, IT.IT_STOCKVALUE2, IT.IT_STOCKVALUE3, IT.IT_STOCKVALUE4 "
+                          "FROM ITEMPRICE IP JOIN ITEM IT ON IT.IT_ID = IP.IT_ID LEFT JOIN VAT V ON V.VAT_ID = IT.VAT_ID "
+                          "WHERE /*FLT1*/ (IT.IT_ACTIVE = 'A' OR IT.IT_ACTIVE IS NULL) "
+                          "AND IP.IP_ID = (SELECT G.IP_ID FROM GETPRICE(IP.IT_BARCODE, 0, :ACC_PRICEID) G) "
+                          "ORDER BY IP.IT_BARCODE"));
+    ItemFDS->Params().ParamByName(QStringLiteral("ACC_PRICEID")).SetValue(0);
+    Item2FDS = dataSet("Item2FDS", Sql("SELECT IT.*, V.VAT_CODE, V.VAT_DATA, V.VAT_DATA2, CAST(0 AS NUMERIC(9,3)) AS IS_QUANT "
+                                       "FROM ITEM IT LEFT JOIN VAT V ON V.VAT_ID = IT.VAT_ID /*FLT1*/ ORDER BY IT.IT_CODE"));
+    PriceQry = dataSet("PriceQry", Sql("SELECT * FROM ITEMCOST(:IT_ID, :FY_ID, NULL, NULL, 1, 2)"));
+    FinanceQry = dataSet("FinanceQry", Sql("SELECT F.IT_REMAIN, IT.IT_ORDERLIMIT FROM ITEMFIN(:IT_ID, :FY_ID, :WH_ID) F "
+                                           "LEFT JOIN ITEM IT ON IT.IT_ID = F.IT_ID"));
+    ItemPriceQry = dataSet("ItemPriceQry", Sql("SELECT IP.* FROM ITEMPRICE IP WHERE IP.IT_ID = :IT_ID AND IP.IP_ID = "
+                                               "(SELECT G.IP_ID FROM GETPRICE(IP.IT_BARCODE, 1, 0) G) "
+                                               "ORDER BY IP.IP_DATEVALID1 DESC"));
+    WhouseFDS = dataSet("WhouseFDS", Sql("SELECT * FROM WHOUSE ORDER BY WH_CODE"));
+    PaytypeFDS = dataSet("PaytypeFDS", Sql("SELECT PA.*, PM1.PM_CODE AS PM_CODE, PM2.PM_CODE AS PM_CODE1 FROM PAYTYPE PA "
+                                           "LEFT JOIN PAYMODE PM1 ON PM1.PM_ID = PA.PM1_ID "
+                                           "LEFT JOIN PAYMODE PM2 ON PM2.PM_ID = PA.PM2_ID ORDER BY PA.PA_CODE"));
+    SendTypeFDS = dataSet("SendTypeFDS", Sql("SELECT * FROM SENDTYPE ORDER BY SD_CODE"));
+}
+
+void TDocumentForm::DeclareLines()
+{
+    StrnFDS = new TFIBDataSet(this);
+    StrnFDS->setObjectName(QStringLiteral("StrnFDS"));
+    StrnFDS->SetSelectSQL(
+        Sql("SELECT I.IS_ID, I.RC_ID, I.IS_POS, I.IS_KIND, I.IP_ID, I.IT_BARCODE, I.IS_QUANT, I.IS_QUANT2, I.IS_QUANT3, "
+            "I.IS_QUANT4, I.IS_QUANT5, I.IS_PRICE, I.IS_DISCP, I.IS_DISC, I.IS_TEMPDISCP1, I.IS_TEMPDISCP2, "
+            "I.IS_TEMPDISCP3, I.IS_TEMPVALUE, I.IS_NETVALUE, I.IS_VALUE, I.VAT_CODE, "
+            "COALESCE(V.VAT_DATA, I.VAT_DATA) AS VAT_DATA, V.VAT_DATA2, I.IS_DATE, I.IS_TIME, I.ACC_ID, I.SL_ID, "
+            "I.IS_COMMENT, I.IS_REFDOC, I.IS_PFLAG, IT.IT_ID, IT.IT_CODE, IT.IT_DESC, IT.IT_DESC2, IT.IT_SUPCODE, "
+            "IT.IT_FACTORYCODE, IT.SZ_ID, IT.IT_SUGGPRICE, IT.IT_SUGGCOST AS SUGGCOST, IT.IT_STOCKVALUE2, "
+            "IT.IT_STOCKVALUE3, IT.IT_STOCKVALUE4, IP.IP_COLOR, IP.IP_SIZE, IP.IP_POINT, SL.SL_DESC AS SL_NAME, "
+            "DK.DK_TYPE AS LK_TYPE, DK.DK_ST_IQF AS LK_ST_IQF, DK.DK_ST_OQF AS LK_ST_OQF, "
+            "CAST(0 AS NUMERIC(18,4)) AS PRICE, CAST(0 AS NUMERIC(18,4)) AS WHPRICE, "
+            "CAST(0 AS NUMERIC(18,3)) AS LINEVAL "
+            "FROM ITEMSALE I LEFT JOIN ITEMPRICE IP ON IP.IP_ID = I.IP_ID LEFT JOIN ITEM IT ON IT.IT_ID = IP.IT_ID "
+            "LEFT JOIN VAT V ON V.VAT_CODE = I.VAT_CODE LEFT JOIN DOCKIND DK ON DK.DK_ID = I.IS_KIND "
+            "LEFT JOIN SELLER SL ON SL.SL_ID = I.SL_ID "
+            "WHERE I.RC_ID = :RC_ID AND I.IS_POS = :RC_POS AND I.IS_KIND <> 6 ORDER BY I.IS_ID"));
+    SetTableStatements(*StrnFDS, QStringLiteral("ITEMSALE"), QStringLiteral("IS_ID"), LineColumns(),
+                       QStringLiteral("ITEMSALE_SEQ"));
+    StrnFDS->SetNullFilter(QStringLiteral("I.IS_POS = -1"));
+
+    const auto field = [this](const char *name, TFieldType type, int size = 0, TFieldKind kind = fkData) -> TField & {
+        return StrnFDS->AddField(QLatin1String(name), type, size, kind);
+    };
+    for (const char *name : {"IS_ID", "RC_ID", "IS_POS", "IS_KIND", "IP_ID", "ACC_ID", "SL_ID", "IS_PFLAG", "IT_ID",
+                             "SZ_ID", "IP_POINT", "LK_TYPE", "LK_ST_IQF", "LK_ST_OQF"})
+        field(name, ftInteger).SetVisible(false);
+    // The item's look-up columns: typed text is resolved in ItemFDS by the record cycle.
+    const auto lookup = [this, &field](const char *name, int size, const char *origin) {
+        TField &column = field(name, ftString, size, fkInternalCalc);
+        column.SetOrigin(QLatin1String(origin));
+        column.SetLookupDataSet(ItemFDS);
+        ItemFDS->AddField(QLatin1String(name), ftString, size);
+    };
+    lookup("IT_BARCODE", 25, "IP.IT_BARCODE");
+    lookup("IT_CODE", 15, "IT.IT_CODE");
+    lookup("IT_DESC", 50, "IT.IT_DESC");
+    lookup("IT_DESC2", 50, "IT.IT_DESC2");
+    lookup("IT_SUPCODE", 25, "IT.IT_SUPCODE");
+    lookup("IT_FACTORYCODE", 25, "IT.IT_FACTORYCODE");
+    for (const char *name : {"IS_QUANT", "IS_QUANT2", "IS_QUANT3", "IS_QUANT4", "IS_QUANT5", "IS_PRICE", "IS_DISCP",
+                             "IS_DISC", "IS_TEMPDISCP1", "IS_TEMPDISCP2", "IS_TEMPDISCP3", "IS_TEMPVALUE", "IS_NETVALUE",
+                             "IS_VALUE", "VAT_DATA", "VAT_DATA2", "IT_SUGGPRICE", "SUGGCOST", "IT_STOCKVALUE2",
+                             "IT_STOCKVALUE3", "IT_STOCKVALUE4", "PRICE", "WHPRICE", "LINEVAL"})
+        field(name, ftFloat);
+    field("VAT_CODE", ftString, 1);
+    field("IS_DATE", ftDate);
+    field("IS_TIME", ftTime);
+    field("IS_COMMENT", ftString, 39);
+    field("IS_REFDOC", ftString, 150);
+    field("IP_COLOR", ftString, 7);
+    field("IP_SIZE", ftString, 5);
+    field("SL_NAME", ftString, 30);
+    for (const char *name : {"AA", "LV1", "NV1", "NPRICE", "NV2", "DISC1", "TOTVAL", "DISC2", "DISC2P", "NDISC2", "FV",
+                             "VATDATA"})
+        field(name, ftFloat, 0, fkCalculated).SetReadOnly(true);
+    StrnFDS->FieldByName(QStringLiteral("AA")).SetDisplayFormat(QStringLiteral("0"));
+    // The line value is typed, never kept: it shows what price, quantity and discount give.
+    TField &lineValue = StrnFDS->FieldByName(QStringLiteral("LINEVAL"));
+    lineValue.OnGetText = [this](TField &, QString &text, bool) {
+        TDocLine values = LineOf(*StrnFDS);
+        CalcLine(values, LineContext(), false);
+        text = QLocale().toString(values.LineVal, 'f', MoneyDecimals());
+    };
+    lineValue.OnSetText = [this](TField &, const QString &text) {
+        bool ok = false;
+        const double value = QLocale().toDouble(text, &ok);
+        const double plain = ok ? value : QString(text).replace(u',', u'.').toDouble(&ok);
+        if (!ok)
+            throw DataSetError(tr("Μη αποδεκτή τιμή"));
+        m_discountTyped = false;
+        if (Series().QuantityFromValue)
+            LineValueToQuantity(plain);
+        else
+            LineValueToDiscount(plain);
+    };
+    StrnFDS->FieldByName(QStringLiteral("IS_DISCP")).OnSetText = [this](TField &discount, const QString &text) {
+        m_discountTyped = true;
+        discount.SetAsString(text.trimmed().isEmpty() ? QStringLiteral("0") : text);
+    };
+    StrnFDS->Loaded();
+
+    StrnFDS->BeforePost = [this](TDataSet &line) { LineBeforePost(line); };
+    StrnFDS->AfterPost = [this](TDataSet &) {
+        if (m_guards.LineAfterPost || m_guards.Totals || m_guards.Spread || m_guards.SlotDistribution)
+            return;
+        const TGuard guard(m_guards.LineAfterPost);
+        Recalculate();
+    };
+    StrnFDS->AfterDelete = [this](TDataSet &) { Recalculate(); };
+    SetDetail(StrnFDS, false);
+    connect(DetailSource, &TDataSource::recordChanged, this, &TDocumentForm::LineDataChange);
+    DetailGrid->SetColumns({{QStringLiteral("AA"), tr("Α/Α"), 30, true},
+                            {QStringLiteral("IT_BARCODE"), tr("Barcode"), 110, true},
+                            {QStringLiteral("IT_CODE"), tr("Κωδικός"), 90, true},
+                            {QStringLiteral("IT_DESC"), tr("Περιγραφή"), 220, true},
+                            {QStringLiteral("IT_DESC2"), tr("Περιγραφή"), 220, false},
+                            {QStringLiteral("IT_SUPCODE"), tr("Κωδ.Προμηθευτή"), 90, false},
+                            {QStringLiteral("IT_FACTORYCODE"), tr("Κωδ.Εργοστασίου"), 90, false},
+                            {QStringLiteral("IP_COLOR"), tr("Χρώμα"), 50, false},
+                            {QStringLiteral("IP_SIZE"), tr("Μέγεθος"), 50, false},
+                            {QStringLiteral("IS_QUANT2"), tr("Ποσ.2"), 60, false},
+                            {QStringLiteral("IS_QUANT4"), tr("Ποσ.3"), 60, false},
+                            {QStringLiteral("IS_QUANT5"), tr("Ποσ.4"), 60, false},
+                            {QStringLiteral("IS_QUANT"), tr("Ποσότητα"), 70, true},
+                            {QStringLiteral("IS_PRICE"), tr("Τιμή"), 80, true},
+                            {QStringLiteral("IS_DISCP"), tr("Έκπτ.%"), 60, true},
+                            {QStringLiteral("LINEVAL"), tr("Αξία"), 90, true},
+                            {QStringLiteral("VAT_CODE"), tr("ΦΠΑ"), 40, true},
+                            {QStringLiteral("IS_VALUE"), tr("Τελ.Αξία"), 90, true},
+                            {QStringLiteral("SL_NAME"), tr("Πωλητής"), 90, false},
+                            {QStringLiteral("IP_POINT"), tr("Πόντοι"), 50, false},
+                            {QStringLiteral("IS_COMMENT"), tr("Σχόλια"), 150, false},
+                            {QStringLiteral("IS_REFDOC"), tr("Σχετ.Παραστατικό"), 120, false}});
+    for (const char *name : {"AA", "IS_VALUE", "SL_NAME"})
+        StrnFDS->FieldByName(QLatin1String(name)).SetReadOnly(true);
+    // The matrix view: one row per item over the lines.
+    DocCDS = new TCSDocDataSet(this);
+}
+
+void TDocumentForm::DeclarePayments()
+{
+    PaymentFDS = new TFIBDataSet(this);
+    PaymentFDS->setObjectName(QStringLiteral("PaymentFDS"));
+    PaymentFDS->SetSelectSQL(Sql("SELECT P.PT_ID, P.RC_ID, P.PT_POS, P.PM_ID, P.PT_VALUE, P.PT_CURRVALUE, P.PT_CARDNO, "
+                                 "P.PT_CARDNAME, P.PK_ID, P.BK_ID, P.PT_CHECKDATE, P.PT_DATE, P.PT_TIME, P.ACC_ID, "
+                                 "P.PT_INSTALMENT, P.CC_ID, PM.PM_CODE, PM.PM_DESC, PM.PM_FLAG, PK.PK_DESC, BK.BK_CODE, "
+                                 "BK.BK_DESC, CUR.CUR_BALANCE "
+                                 "FROM PAYMENT P LEFT JOIN PAYKIND PK ON PK.PK_ID = P.PK_ID "
+                                 "LEFT JOIN BANK BK ON BK.BK_ID = P.BK_ID LEFT JOIN PAYMODE PM ON PM.PM_ID = P.PM_ID "
+                                 "LEFT JOIN CURRENCY CUR ON CUR.CUR_ID = PM.CUR_ID "
+                                 "LEFT JOIN CREDITCARD CC ON CC.CC_ID = P.CC_ID "
+                                 "WHERE P.RC_ID = :RC_ID AND P.PT_POS = :RC_POS ORDER BY P.PT_ID"));
+    SetTableStatements(*PaymentFDS, QStringLiteral("PAYMENT"), QStringLiteral("PT_ID"), PaymentColumns(),
+                       QStringLiteral("PAYMENT_SEQ"));
+    PaymentFDS->SetNullFilter(QStringLiteral("P.PT_POS = -1"));
+    for (const char *name : {"PT_ID", "RC_ID", "PT_POS", "PM_ID", "PK_ID", "BK_ID", "ACC_ID", "PT_INSTALMENT", "CC_ID",
+                             "PM_CODE", "PM_FLAG"})
+        PaymentFDS->AddField(QLatin1String(name), ftInteger);
+    for (const char *name : {"PT_VALUE", "PT_CURRVALUE", "CUR_BALANCE"})
+        PaymentFDS->AddField(QLatin1String(name), ftFloat);
+    PaymentFDS->AddField(QStringLiteral("PT_CARDNO"), ftString, 19);
+    PaymentFDS->AddField(QStringLiteral("PT_CARDNAME"), ftString, 19);
+    PaymentFDS->AddField(QStringLiteral("PT_CHECKDATE"), ftDate);
+    PaymentFDS->AddField(QStringLiteral("PT_DATE"), ftDate);
+    PaymentFDS->AddField(QStringLiteral("PT_TIME"), ftTime);
+    PaymentFDS->AddField(QStringLiteral("PM_DESC"), ftString, 29);
+    PaymentFDS->AddField(QStringLiteral("PK_DESC"), ftString, 29);
+    PaymentFDS->AddField(QStringLiteral("AA"), ftInteger, 0, fkCalculated);
+    PaymentFDS->AddField(QStringLiteral("PT_EXPDATE"), ftDate, 0, fkCalculated);
+    PaymentFDS->Loaded();
+    PaymentFDS->BeforePost = [this](TDataSet &payment) { PaymentBeforePost(payment); };
+    PaymentFDS->AfterPost = [this](TDataSet &) {
+        if (m_guards.PaymentAfterPost || !HeaderEditing())
+            return;
+        const TGuard guard(m_guards.PaymentAfterPost);
+        RefreshPaymentTotals();
+    };
+    PaymentFDS->AfterDelete = [this](TDataSet &) { RefreshPaymentTotals(); };
+    PaymentFDS->AfterInsert = [this](TDataSet &payment) { ProposePayment(payment); };
+    PaymentFDS->OnCalcFields = [this](TDataSet &payment) { CalcPaymentFields(payment, 0); };
+    PaymentSrc = new TDataSource(this);
+    PaymentSrc->setObjectName(QStringLiteral("PaymentSrc"));
+    PaymentSrc->SetDataSet(PaymentFDS);
+    connect(PaymentSrc, &TDataSource::recordChanged, this, &TDocumentForm::PaymentDataChange);
+    SetPayments(PaymentFDS);
+}
+
+void TDocumentForm::BuildFooter()
+{
+    auto *footer = new QWidget(PanData);
+    footer->setObjectName(QStringLiteral("PanFooter"));
+    auto *row = new QHBoxLayout(footer);
+    row->setContentsMargins(0, 0, 0, 0);
+    LblQuantity = new QLabel(footer);
+    LblNet = new QLabel(footer);
+    LblVat = new QLabel(footer);
+    DiscPEdt = new QLineEdit(footer);
+    DiscPEdt->setObjectName(QStringLiteral("DiscPEdt"));
+    DiscPEdt->setMaximumWidth(70);
+    DiscPEdt->installEventFilter(this);
+    connect(DiscPEdt, &QLineEdit::textEdited, this, [this] { m_footerChanged = true; });
+    PayBtn = new QPushButton(tr("Ανάλυση Πληρωμής"), footer);
+    PayBtn->setObjectName(QStringLiteral("PayBtn"));
+    connect(PayBtn, &QPushButton::clicked, this, &TDocumentForm::PayBtnClick);
+    VatBtn = new QPushButton(tr("Ανάλυση ΦΠΑ"), footer);
+    VatBtn->setObjectName(QStringLiteral("VatBtn"));
+    connect(VatBtn, &QPushButton::clicked, this, &TDocumentForm::VatBtnClick);
+    SpeedButton1 = new QToolButton(footer);
+    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    SpeedButton1->setText(QStringLiteral("%"));
+    SpeedButton1->setToolTip(tr("Υπολογισμός έκπτωσης"));
+    SpeedButton1->hide();
+    connect(SpeedButton1, &QToolButton::clicked, this, &TDocumentForm::CascadeDiscountClick);
+    row->addWidget(SpeedButton1);
+    row->addWidget(LblQuantity);
+    row->addWidget(LblNet);
+    row->addWidget(LblVat);
+    row->addStretch(1);
+    row->addWidget(new QLabel(tr("Έκπτωση %"), footer));
+    row->addWidget(DiscPEdt);
+    row->addWidget(VatBtn);
+    row->addWidget(PayBtn);
+    if (auto *layout = qobject_cast<QVBoxLayout *>(PanData->layout()))
+        layout->addWidget(footer);
+}
+
+void TDocumentForm::FormCreate()
+{
+    SkipPaymentDialog = false;
+    NoBalanceNotice = false;
+    TFormAction &action = FormAction();
+    // The base's defaults of the header, then those of a line or a payment row.
+    const auto headerDefaults = action.OnDefaultValues;
+    action.OnDefaultValues = [this, headerDefaults](TDataSet &row) {
+        if (headerDefaults)
+            headerDefaults(row);
+        if (&row == DocumentFDS) {
+            for (const char *name : {"RC_PTDEB", "RC_PTDEB2", "RC_PTCRED", "RC_PTCRED2"})
+                if (TField *points = row.FindField(QLatin1String(name)))
+                    points->SetValue(0);
+            row.FieldByName(QStringLiteral("RC_TRANSD")).SetAsString(QStringLiteral("F"));
+        } else if (&row == StrnFDS) {
+            LineDefaults(row);
+        } else if (&row == PaymentFDS) {
+            PaymentDefaults(row);
+        }
+    };
+    // Code that drives the form saves without the record cycle's question, and so without
+    // its confirmation step: the same confirmations run before the post instead.
+    const auto basePost = action.BeforePost;
+    action.BeforePost = [this, basePost](bool &result) {
+        if (basePost)
+            basePost(result);
+        if (result && SaveWithoutQuestion() && !ConfirmSave())
+            result = false;
+    };
+    const auto baseConfirm = action.BeforeConfirm;
+    action.BeforeConfirm = [this, baseConfirm] {
+        if (baseConfirm && !baseConfirm())
+            return false;
+        return ConfirmSave();
+    };
+    const auto baseAfterCacheUpd = action.AfterCacheUpd;
+    action.AfterCacheUpd = [this, baseAfterCacheUpd](TApplyMode mode) {
+        RefreshPaymentTotals();
+        if (baseAfterCacheUpd)
+            baseAfterCacheUpd(mode);
+        DocumentSaved(mode);
+    };
+    const auto baseCancel = action.OnCancel;
+    action.OnCancel = [this, baseCancel](bool &result) {
+        if (baseCancel)
+            baseCancel(result);
+        m_paymentsAnalysed = false;
+        m_lineNumber = 0;
+    };
+    action.AfterLookup = [this](TField &field) {
+        if (field.DataSet() == StrnFDS)
+            ItemLookedUp();
+    };
+    connect(&MasterSource(), &TDataSource::recordChanged, this, &TDocumentForm::HeaderDataChange);
+
+    for (TFIBDataSet *list : {WhouseFDS, PaytypeFDS, SendTypeFDS})
+        list->Open();
+    const QString accountDisc = DocType() == static_cast<int>(TDocType::Purchases)
+                                    ? GetAppInfoValue(QStringLiteral("SUPPLIERDISC_INTOTAL"), QStringLiteral("T"))
+                                    : GetAppInfoValue(QStringLiteral("ACCOUNTDISC_INTOTAL"), QStringLiteral("T"));
+    AccountDiscInTotal = accountDisc == u"T";
+    ColorEnabled = GetAppInfoValue(QStringLiteral("COLOR_ENABLE"), QStringLiteral("F")) == u"T";
+    MailPreview = GetAppInfoValue(QStringLiteral("MAIL_PREVIEW"), QStringLiteral("F")) == u"T";
+    TDocForm::FormCreate();
+}
+
+void TDocumentForm::FormShow()
+{
+    const bool purchase = DocType() == static_cast<int>(TDocType::Purchases);
+    const bool sales = DocType() == static_cast<int>(TDocType::Sales);
+    if (purchase) {
+        setWindowTitle(tr("Παραστατικά Αγοράς"));
+        ShowLineColumns({QStringLiteral("IT_SUPCODE"), QStringLiteral("IT_FACTORYCODE")}, true);
+    } else if (sales) {
+        setWindowTitle(tr("Παραστατικά Πώλησης"));
+        ShowLineColumns({QStringLiteral("SL_NAME"), QStringLiteral("IP_POINT")}, true);
+    }
+    const TAppSettings &settings = AppSettings();
+    for (const char *name : {"PRICE", "IS_PRICE", "IT_SUGGPRICE", "WHPRICE"})
+        StrnFDS->FieldByName(QLatin1String(name)).SetDisplayFormat(settings.PriceFormat);
+    StrnFDS->FieldByName(QStringLiteral("NPRICE")).SetDisplayFormat(settings.PriceFormat + QStringLiteral("##"));
+    for (const char *name : {"IS_QUANT", "IS_QUANT2", "IS_QUANT4", "IS_QUANT5"})
+        StrnFDS->FieldByName(QLatin1String(name)).SetDisplayFormat(settings.QuantFormat);
+    StrnFDS->FieldByName(QStringLiteral("IS_DISCP")).SetDisplayFormat(settings.DiscFormat + QStringLiteral("% "));
+    TDocForm::FormShow();
+    SetClientSize(QSize(900, 560));
+}
+
+void TDocumentForm::ShowLineColumns(const QStringList &names, bool visible)
+{
+    QList<TDBGrid::TColumn> columns = DetailGrid->Columns();
+    bool changed = false;
+    for (TDBGrid::TColumn &column : columns) {
+        if (names.contains(column.FieldName) && column.Visible != visible) {
+            column.Visible = visible;
+            changed = true;
+        }
+    }
+    if (changed)
+        DetailGrid->SetColumns(columns);
+}
+
+bool TDocumentForm::HasHeader() const
+{
+    return DocumentFDS->Active() && (DocumentFDS->State() == dsInsert || !DocumentFDS->IsEmpty());
+}
+
+bool TDocumentForm::Editing() const
+{
+    return GetState() == T_GenBase::fsInsert || GetState() == T_GenBase::fsEdit;
+}
+
+bool TDocumentForm::HeaderEditing() const
+{
+    return DocumentFDS->Active() && (DocumentFDS->State() == dsInsert || DocumentFDS->State() == dsEdit);
+}
+
+bool TDocumentForm::AskYes(const QString &text, bool defaultYes)
+{
+    if (Unattended())
+        return true;
+    return AskQuestion(text, QString(), defaultYes ? mrYes : mrNo) == mrYes;
+}
+
+void TDocumentForm::Warn(const QString &text)
+{
+    if (!Unattended())
+        ShowMessageKind(text, QString(), MessageIcon::Warning);
+}
+
+void TDocumentForm::SetIfDiffers(TDataSet &dataSet, const char *name, double value)
+{
+    TField &field = dataSet.FieldByName(QLatin1String(name));
+    if (!field.IsNull() && !Differs(field.AsFloat(), value))
+        return;
+    WriteComputed(field, value);
+}
+
+void TDocumentForm::WriteComputed(TField &field, const QVariant &value)
+{
+    TDataSet &dataSet = *field.DataSet();
+    if (dataSet.State() != dsInsert && dataSet.State() != dsEdit)
+        dataSet.Edit();
+    // What the form computes goes in even where the user may not type (the series' restrictions).
+    const bool readOnly = field.ReadOnly();
+    field.SetReadOnly(false);
+    auto restore = qScopeGuard([&field, readOnly] { field.SetReadOnly(readOnly); });
+    field.SetValue(value);
+}
+
+void TDocumentForm::ReadSeriesSettings()
+{
+    m_series = TDocSeriesSettings();
+    if (!HasHeader())
+        return;
+    const QVariant series = DocumentFDS->FieldByName(QStringLiteral("DS_ID")).Value();
+    if (series.isNull() || !DocSeriesFDS->Locate(QStringLiteral("DS_ID"), series))
+        return;
+    const TDataSet &row = *DocSeriesFDS;
+    const auto flag = [&row](const char *name) {
+        const TField *field = row.FindField(QLatin1String(name));
+        return field && field->AsString() == u"T";
+    };
+    const auto number = [&row](const char *name) {
+        const TField *field = row.FindField(QLatin1String(name));
+        return field ? field->AsInteger() : 0;
+    };
+    TDocSeriesSettings &s = m_series;
+    s.Kind = KindOf(row);
+    s.SeriesFlags = number("DS_FLAG");
+    s.Restrictions = number("RS_FLAG");
+    s.Recalc = flag("DS_RECALC");
+    s.CascadeDiscount = flag("DS_CALCDISCP");
+    s.SupplierDiscount = flag("DS_SUPPDISCP");
+    s.UniqueDocument = flag("DS_DOCUNIQUE");
+    s.PublicSector = flag("DS_B2G");
+    s.PayModeId = number("PM_ID");
+    s.PayModeCode = number("PM_CODE");
+    const int bits = s.SeriesFlags;
+    const bool salesSetting = DocType() == static_cast<int>(TDocType::Sales);
+    s.NewLineAfterItem = (salesSetting && GetAppInfoValue(QStringLiteral("SALES_NEWLINE"), QStringLiteral("F")) == u"T")
+                         || (bits & SeriesFlag::AutoNewLine);
+    s.QuantityFromValue = (salesSetting && (GetAppInfoInt(QStringLiteral("SALES_LINEFLAGS"), 0) & 1))
+                          || (bits & SeriesFlag::QuantityFromValue);
+    s.StrictPayment = bits & SeriesFlag::StrictPayment;
+    s.DateCheck = bits & SeriesFlag::WrongDateMessage;
+    s.PartyComment = bits & SeriesFlag::PartyComment;
+    s.PriceSource = PriceSourceOf(bits, s.Kind.Type);
+    s.IncludesVat = VatInclusiveFlag(s.PriceSource, s.Kind.Type);
+}
+
+void TDocumentForm::DocumentChanged()
+{
+    TDocForm::DocumentChanged();
+    ReadSeriesSettings();
+    const int bits = m_series.SeriesFlags;
+    SpeedButton1->setVisible(m_series.CascadeDiscount);
+    ShowLineColumns({QStringLiteral("IS_QUANT2")}, bits & SeriesFlag::SecondUnit);
+    ShowLineColumns({QStringLiteral("IS_QUANT4")}, bits & SeriesFlag::ThirdUnit);
+    ShowLineColumns({QStringLiteral("IS_QUANT5")}, bits & SeriesFlag::FourthUnit);
+    const bool shortDescription = bits & SeriesFlag::ShortDescription;
+    ShowLineColumns({QStringLiteral("IT_DESC2")}, shortDescription);
+    ShowLineColumns({QStringLiteral("IT_DESC")}, !shortDescription);
+    ShowLineColumns({QStringLiteral("IS_COMMENT")}, bits & SeriesFlag::LineComment);
+    ShowLineColumns({QStringLiteral("IS_REFDOC")}, bits & SeriesFlag::LineRefDoc);
+    int view = 0;
+    if (ColorEnabled && (bits & SeriesFlag::ColourSize)) {
+        m_series.QuantityFromValue = false;
+        view = (bits & SeriesFlag::GroupedView) || m_lineView == 2 ? 2 : 1;
+    }
+    SetLineView(view);
+    ApplySeriesRestrictions();
+}
+
+void TDocumentForm::ApplySeriesRestrictions()
+{
+    const int r = m_series.Restrictions;
+    const auto restrict = [](TDataSet &dataSet, const char *name, bool on) {
+        if (TField *field = dataSet.FindField(QLatin1String(name)))
+            field->SetReadOnly(on);
+    };
+    restrict(*StrnFDS, "IS_PRICE", r & TSeriesRestriction::Price);
+    restrict(*StrnFDS, "IS_DISCP", r & TSeriesRestriction::LineDiscount);
+    restrict(*StrnFDS, "LINEVAL", r & TSeriesRestriction::LineValue);
+    restrict(*StrnFDS, "IS_QUANT", r & TSeriesRestriction::Quantity);
+    restrict(*DocumentFDS, "RC_DISCP", r & TSeriesRestriction::HeaderPercent);
+    restrict(*DocumentFDS, "RC_DISC", r & TSeriesRestriction::HeaderDiscount);
+    restrict(*DocumentFDS, "RC_VALUE", r & TSeriesRestriction::Payable);
+    restrict(*DocumentFDS, "RC_DATE", r & TSeriesRestriction::Date);
+    restrict(*DocumentFDS, "CA_POS", r & TSeriesRestriction::Till);
+    restrict(*DocumentFDS, "RC_OPERATOR", r & TSeriesRestriction::Operator);
+    DiscPEdt->setReadOnly(r & TSeriesRestriction::HeaderPercent);
+}
+
+void TDocumentForm::SetLineView(int view)
+{
+    const int previous = m_lineView;
+    m_lineView = view;
+    const QStringList variant{QStringLiteral("IP_COLOR"), QStringLiteral("IP_SIZE"), QStringLiteral("IP_POINT")};
+    ShowLineColumns(variant, view == 1);
+    if (view == 2 && previous != 2 && StrnFDS->Active()) {
+        if (!DocCDS->DataSet()) {
+            DocCDS->SetDataSet(StrnFDS);
+            DocCDS->OnValidRecord = [](TDataSet &) { return true; };
+            DocCDS->Loaded();
+        }
+        DocCDS->LoadLines();
+        if (!m_matrixSource) {
+            m_matrixSource = new TDataSource(this);
+            m_matrixSource->SetDataSet(&DocCDS->Groups());
+        }
+        DetailGrid->SetDataSource(m_matrixSource);
+        RecalcTotals(0, true);
+    } else if (view != 2 && previous == 2) {
+        DocCDS->SaveLines();
+        DetailGrid->SetDataSource(DetailSource);
+        Recalculate();
+    }
+}
+
+TLineContext TDocumentForm::LineContext() const
+{
+    TLineContext context;
+    context.HeaderKind = m_series.Kind;
+    context.Decimals = ProgramCalcDecimals();
+    if (HasHeader()) {
+        context.HeaderKind.Id = DocumentFDS->FieldByName(QStringLiteral("RC_KIND")).AsInteger();
+        if (const TField *percent = DocumentFDS->FindField(QStringLiteral("RC_DISCP")))
+            context.HeaderDiscP = percent->AsFloat();
+        const TField &vatFlag = DocumentFDS->FieldByName(QStringLiteral("RC_VATFLAG"));
+        if (!vatFlag.IsNull())
+            context.VatFlag = vatFlag.AsInteger();
+    }
+    context.PricesIncludeVat = LinePricesIncludeVat(m_series.IncludesVat, context.HeaderKind.Id, m_series.PriceSource);
+    return context;
+}
+
+TDocLine TDocumentForm::LineOf(TDataSet &line) const
+{
+    const auto value = [&line](const char *name) {
+        const TField *field = line.FindField(QLatin1String(name));
+        return field ? field->AsFloat() : 0.0;
+    };
+    TDocLine values;
+    values.Quant = value("IS_QUANT");
+    values.Quant2 = value("IS_QUANT2");
+    values.Quant4 = value("IS_QUANT4");
+    values.Quant5 = value("IS_QUANT5");
+    values.Price = value("IS_PRICE");
+    values.DiscP = value("IS_DISCP");
+    values.VatData = value("VAT_DATA");
+    values.VatData2 = value("VAT_DATA2");
+    values.VatCode = line.FieldByName(QStringLiteral("VAT_CODE")).AsString();
+    values.StockValue2 = value("IT_STOCKVALUE2");
+    values.StockValue3 = value("IT_STOCKVALUE3");
+    values.StockValue4 = value("IT_STOCKVALUE4");
+    values.KindId = line.FieldByName(QStringLiteral("IS_KIND")).AsInteger();
+    values.Kind = KindOf(line, QStringLiteral("LK_"));
+    values.Kind.Id = values.KindId;
+    values.Value = value("IS_VALUE");
+    values.NetValue = value("IS_NETVALUE");
+    values.Disc = value("IS_DISC");
+    return values;
+}
+
+void TDocumentForm::StoreLine(TDataSet &line, const TDocLine &values)
+{
+    SetIfDiffers(line, "IS_NETVALUE", values.NetValue);
+    SetIfDiffers(line, "IS_VALUE", values.Value);
+    SetIfDiffers(line, "IS_DISC", values.Disc);
+    SetIfDiffers(line, "IS_QUANT", values.Quant);
+    SetIfDiffers(line, "IS_QUANT2", values.Quant2);
+    SetIfDiffers(line, "IS_QUANT4", values.Quant4);
+    SetIfDiffers(line, "IS_QUANT5", values.Quant5);
+    if (!HasHeader())
+        return;
+    const auto fromHeader = [&line, this](const char *lineName, const char *headerName) {
+        const QVariant header = DocumentFDS->FieldByName(QLatin1String(headerName)).Value();
+        TField &field = line.FieldByName(QLatin1String(lineName));
+        if (field.Value() != header && !header.isNull())
+            WriteComputed(field, header);
+    };
+    fromHeader("ACC_ID", "ACC_ID");
+    fromHeader("IS_DATE", "RC_DATE");
+    fromHeader("IS_TIME", "RC_TIME");
+    if (DocumentFDS->State() != dsEdit || m_seriesJustChanged)
+        fromHeader("IS_KIND", "RC_KIND");
+}
+
+void TDocumentForm::CalcLineFields(int mode)
+{
+    if (m_guards.LineCalc || !StrnFDS->Active())
+        return;
+    TDataSet &line = *StrnFDS;
+    TDocLine values = LineOf(line);
+    if (mode == 1) {
+        if (line.IsEmpty() && line.State() != dsInsert)
+            return;
+        const TGuard guard(m_guards.LineCalc);
+        const TQuantUnit typed = static_cast<TQuantUnit>(m_typedUnit);
+        m_typedUnit = 0;
+        CalcLine(values, LineContext(), true, typed);
+        StoreLine(line, values);
+        return;
+    }
+    // Mode 0: the display fields of the record being computed.
+    CalcLine(values, LineContext(), false);
+    const auto show = [&line](const char *name, double value) {
+        TField &field = line.FieldByName(QLatin1String(name));
+        field.SetReadOnly(false);
+        field.SetAsFloat(value);
+        field.SetReadOnly(true);
+    };
+    show("AA", line.ActiveRow() + 1);
+    show("NPRICE", values.NPrice);
+    show("LV1", values.LV1);
+    show("NV1", values.NV1);
+    show("DISC1", values.Disc1);
+    show("NV2", values.NV2);
+    show("TOTVAL", values.TotVal);
+    show("DISC2", RoundDecimals(MoneyDecimals(), LineContext().HeaderDiscP * values.TotVal / 100));
+    show("DISC2P", values.Disc2P);
+    show("NDISC2", values.NDisc2);
+    show("FV", values.FV);
+    show("VATDATA", values.AppliedRate);
+}
+
+void TDocumentForm::Recalculate()
+{
+    if (!RecalcSuspended)
+        RecalcTotals(1, true);
+}
+
+void TDocumentForm::RecalcTotals(int mode, bool full)
+{
+    if (m_guards.Totals || RecalcSuspended || !HasHeader())
+        return;
+    const TGuard guard(m_guards.Totals);
+    TDataSet &header = *DocumentFDS;
+    const bool editing = header.State() == dsInsert || header.State() == dsEdit;
+    if (full && StrnFDS->Active() && (StrnFDS->State() == dsInsert || StrnFDS->State() == dsEdit)) {
+        // A line being entered counts once it is posted; one without item waits for its post.
+        if (StrnFDS->FieldByName(QStringLiteral("IT_ID")).IsNull())
+            full = false;
+        else
+            StrnFDS->Post();
+    }
+    if (full && StrnFDS->Active()) {
+        m_paymentsAnalysed = false;
+        const TRowPass pass(*StrnFDS, *this, true);
+        const TLineContext context = LineContext();
+        std::vector<TDocLine> lines;
+        StrnFDS->First();
+        while (!StrnFDS->Eof()) {
+            lines.push_back(LineOf(*StrnFDS));
+            StrnFDS->Next();
+        }
+        m_totals = ::RecalcTotals(lines, context, mode == 1);
+        if (mode == 1 && editing) {
+            const TGuard lineCalc(m_guards.LineCalc);
+            StrnFDS->First();
+            for (const TDocLine &values : lines) {
+                const TDocLine stored = LineOf(*StrnFDS);
+                if (Differs(stored.NetValue, values.NetValue) || Differs(stored.Value, values.Value)
+                    || Differs(stored.Disc, values.Disc)) {
+                    StoreLine(*StrnFDS, values);
+                    if (StrnFDS->State() == dsEdit || StrnFDS->State() == dsInsert)
+                        StrnFDS->Post();
+                }
+                StrnFDS->Next();
+            }
+        }
+        if (mode == 1 && editing) {
+            const THeaderTotals totals = HeaderTotalsOf(m_totals, MoneyDecimals());
+            for (int slot = 1; slot <= 8; ++slot) {
+                SetIfDiffers(header, QStringLiteral("RC_TOTNV%1").arg(slot).toLatin1().constData(), totals.TotNV[slot - 1]);
+                SetIfDiffers(header, QStringLiteral("RC_TOTFV%1").arg(slot).toLatin1().constData(), totals.TotFV[slot - 1]);
+            }
+            const TGuard display(m_guards.HeaderDisplay);
+            const TGuard payable(m_guards.PayableStep);
+            // The payable follows the lines: gross less the header discount the lines carry.
+            SetIfDiffers(header, "RC_VALUE", totals.Value);
+            if (TField *net = header.FindField(QStringLiteral("RC_NETVAL")))
+                net->SetAsFloat(totals.NetVal);
+            if (TField *vat = header.FindField(QStringLiteral("RC_FPA")))
+                vat->SetAsFloat(totals.Fpa);
+        }
+    }
+    if (TField *quantity = header.FindField(QStringLiteral("RC_QUANT")); quantity && editing)
+        quantity->SetAsFloat(m_totals.Quantity);
+    m_totals.HeaderDisc = header.FieldByName(QStringLiteral("RC_DISC")).AsFloat();
+    const QLocale locale;
+    LblQuantity->setText(tr("Ποσότητα: %1").arg(locale.toString(m_totals.Quantity, 'f', AppSettings().QuantDecimals)));
+    LblNet->setText(tr("Καθαρή: %1").arg(locale.toString(m_totals.Net, 'f', MoneyDecimals())));
+    LblVat->setText(tr("ΦΠΑ: %1").arg(locale.toString(m_totals.Vat, 'f', MoneyDecimals())));
+}
+
+void TDocumentForm::SetDocumentDefaults()
+{
+    m_totals = TDocTotals();
+    m_paid = 0;
+    m_refunds = 0;
+    m_lineNumber = 0;
+    m_paymentsAnalysed = false;
+    {
+        const QScopedValueRollback<bool> suspended(RecalcSuspended, true);
+        TDocForm::SetDocumentDefaults();
+        const QVariant series = DocumentFDS->FieldByName(QStringLiteral("DS_ID")).Value();
+        if (!series.isNull()) {
+            SendTypeFDS->Close();
+            SendTypeFDS->Open();
+            const QVariant sendType = fb::SelectValue(IBTransaction(), Sql("SELECT SD_ID FROM DOCSERIES WHERE DS_ID = :DS_ID"),
+                                                      {{QStringLiteral("DS_ID"), series}});
+            if (!sendType.isNull())
+                DocumentFDS->FieldByName(QStringLiteral("SD_ID")).SetValue(sendType);
+        }
+    }
+    RefreshPaymentTotals();
+    m_seriesJustChanged = false;
+}
+
+void TDocumentForm::LineDefaults(TDataSet &line)
+{
+    if (!HasHeader())
+        return;
+    const auto header = [this](const char *name) { return DocumentFDS->FieldByName(QLatin1String(name)).Value(); };
+    line.FieldByName(QStringLiteral("IS_ID")).SetAsLargeInt(fb::GeneratorValue(IBTransaction(), QStringLiteral("ITEMSALE_SEQ")));
+    line.FieldByName(QStringLiteral("RC_ID")).SetValue(header("RC_ID"));
+    line.FieldByName(QStringLiteral("IS_POS")).SetValue(header("RC_POS"));
+    line.FieldByName(QStringLiteral("IS_KIND")).SetValue(header("RC_KIND"));
+    line.FieldByName(QStringLiteral("IS_DATE")).SetValue(header("RC_DATE"));
+    line.FieldByName(QStringLiteral("IS_TIME")).SetValue(header("RC_TIME"));
+    line.FieldByName(QStringLiteral("ACC_ID")).SetValue(header("ACC_ID"));
+    line.FieldByName(QStringLiteral("SL_ID")).SetValue(header("SL_ID"));
+    WriteComputed(line.FieldByName(QStringLiteral("IS_QUANT")), 1);
+    for (const char *name : {"IS_QUANT2", "IS_QUANT4", "IS_QUANT5", "IS_PFLAG"})
+        line.FieldByName(QLatin1String(name)).SetAsFloat(0);
+}
+
+void TDocumentForm::PaymentDefaults(TDataSet &payment)
+{
+    if (!HasHeader())
+        return;
+    const auto header = [this](const char *name) { return DocumentFDS->FieldByName(QLatin1String(name)).Value(); };
+    payment.FieldByName(QStringLiteral("PT_ID")).SetAsLargeInt(fb::GeneratorValue(IBTransaction(), QStringLiteral("PAYMENT_SEQ")));
+    payment.FieldByName(QStringLiteral("RC_ID")).SetValue(header("RC_ID"));
+    payment.FieldByName(QStringLiteral("PT_POS")).SetValue(header("RC_POS"));
+    payment.FieldByName(QStringLiteral("PT_DATE")).SetValue(header("RC_DATE"));
+    payment.FieldByName(QStringLiteral("PT_TIME")).SetValue(header("RC_TIME"));
+    payment.FieldByName(QStringLiteral("ACC_ID")).SetValue(header("ACC_ID"));
+}
+
+void TDocumentForm::HeaderDataChange(TField *field)
+{
+    if (!field || !Controller() || !HeaderEditing())
+        return;
+    TDataSet &header = *DocumentFDS;
+    const QString name = field->FieldName();
+    if (name == u"ACC_DISCP") {
+        if (AccountDiscInTotal) {
+            TField &percent = header.FieldByName(QStringLiteral("RC_DISCP"));
+            if (Differs(percent.AsFloat(), field->AsFloat()))
+                WriteComputed(percent, field->AsFloat());
+        }
+        return;
+    }
+    if (name == u"ACC_PRICEID" && DocType() == static_cast<int>(TDocType::Sales)) {
+        ItemFDS->Params().ParamByName(QStringLiteral("ACC_PRICEID")).SetValue(field->IsNull() ? QVariant(0) : field->Value());
+        return;
+    }
+    if (field->IsNull())
+        return;
+    if (name == u"DS_ID") {
+        if (!DocSeriesFDS->Locate(QStringLiteral("DS_ID"), field->Value()))
+            return;
+        const auto series = [this](const char *column) { return DocSeriesFDS->FieldByName(QLatin1String(column)).Value(); };
+        header.FieldByName(QStringLiteral("WH_ID")).SetValue(series("WH_ID"));
+        header.FieldByName(QStringLiteral("WH_ID2")).SetValue(series("WH2_ID"));
+        header.FieldByName(QStringLiteral("TR_ID")).SetValue(series("TR_ID"));
+        if (!series("SD_ID").isNull())
+            header.FieldByName(QStringLiteral("SD_ID")).SetValue(series("SD_ID"));
+        WriteComputed(header.FieldByName(QStringLiteral("RC_DISC")), 0);
+        m_paymentsAnalysed = false;
+        m_seriesJustChanged = true;
+        RefreshPaymentTotals();
+    } else if (name == u"RC_DATE") {
+        if (header.State() == dsEdit)
+            SpreadHeaderDate();
+    } else if (name == u"ACC_ID") {
+        ShowAccountBalance();
+        Recalculate();
+        RefreshPaymentTotals();
+        const QVariant payType = fb::SelectValue(IBTransaction(), Sql("SELECT PA_ID FROM ACCOUNT WHERE ACC_ID = :ACC_ID"),
+                                                 {{QStringLiteral("ACC_ID"), field->Value()}});
+        if (!payType.isNull() && payType.toInt() > 0)
+            header.FieldByName(QStringLiteral("PA_ID")).SetValue(payType);
+        if (m_series.PartyComment && !Unattended()) {
+            const QString comment = header.FieldByName(QStringLiteral("ACC_COMMENTS")).AsString().trimmed();
+            if (!comment.isEmpty())
+                ShowMessageKind(comment, QString(), MessageIcon::Information);
+        }
+    } else if (name == u"PA_ID") {
+        m_paymentsAnalysed = false;
+        if (PaytypeFDS->Locate(QStringLiteral("PA_ID"), field->Value()))
+            DefaultPayMode = PaytypeFDS
+                                 ->FieldByName(DocType() == static_cast<int>(TDocType::Purchases) ? QStringLiteral("PM_CODE")
+                                                                                               : QStringLiteral("PM_CODE1"))
+                                 .AsInteger();
+    } else if (name == u"RC_ID") {
+        if (TField *barcode = header.FindField(QStringLiteral("RC_BARCODE")))
+            barcode->SetAsString(DocumentBarcode(field->AsLargeInt(), MainState().SiteNumber));
+    } else if (name == u"RC_KIND") {
+        Recalculate();
+        RefreshPaymentTotals();
+    } else if (name == u"RC_VALUE") {
+        DiscountFromPayable();
+    } else if (name == u"RC_DISC") {
+        PercentFromDiscount();
+    } else if (name == u"RC_DISCP") {
+        PayableFromPercent();
+        DiscPEdt->setText(QLocale().toString(Money(field->AsFloat())));
+        m_footerChanged = false;
+    }
+}
+
+void TDocumentForm::SpreadHeaderDate()
+{
+    if (m_guards.DateSpread)
+        return;
+    const TGuard guard(m_guards.DateSpread);
+    const QVariant date = DocumentFDS->FieldByName(QStringLiteral("RC_DATE")).Value();
+    for (auto [dataSet, name] : {std::pair{StrnFDS, "IS_DATE"}, std::pair{PaymentFDS, "PT_DATE"}}) {
+        if (!dataSet->Active())
+            continue;
+        const TRowPass pass(*dataSet, *this, true);
+        dataSet->First();
+        while (!dataSet->Eof()) {
+            dataSet->Edit();
+            dataSet->FieldByName(QLatin1String(name)).SetValue(date);
+            dataSet->Post();
+            dataSet->Next();
+        }
+    }
+}
+
+void TDocumentForm::ShowAccountBalance()
+{
+    if (NoBalanceNotice)
+        return;
+    const QVariant account = DocumentFDS->FieldByName(QStringLiteral("ACC_ID")).Value();
+    m_accountBalance = 0;
+    if (account.isNull())
+        return;
+    m_accountBalance = fb::SelectValue(IBTransaction(),
+                                       Sql("SELECT COALESCE(ACC_DEBREMAIN, 0) - COALESCE(ACC_CREDREMAIN, 0) "
+                                           "FROM ACCOUNTFIN(:ACC_ID, :FY_ID)"),
+                                       {{QStringLiteral("ACC_ID"), account},
+                                        {QStringLiteral("FY_ID"), MainState().FiscalYearId}})
+                           .toDouble();
+    if (SignWithTolerance(m_accountBalance) == 0 || DocumentFDS->State() != dsInsert || Unattended())
+        return;
+    const QString amount = QString::number(m_accountBalance);
+    const bool positive = m_accountBalance > 0;
+    QString text;
+    if (DocType() == static_cast<int>(TDocType::Purchases))
+        text = positive ? tr("Ο προμηθευτής έχει προκαταβολή (") : tr("Ο προμηθευτής έχει υπόλοιπο (");
+    else
+        text = positive ? tr("Ο πελάτης έχει υπόλοιπο (") : tr("Ο πελάτης έχει προκαταβολή (");
+    ShowMessageKind(text + amount + u')', QString(), MessageIcon::Information);
+}
+
+void TDocumentForm::LineDataChange(TField *field)
+{
+    if (!field || m_guards.LineCalc || m_guards.Totals || m_guards.Spread || m_guards.SlotDistribution
+        || !StrnFDS->Active() || (StrnFDS->State() != dsInsert && StrnFDS->State() != dsEdit))
+        return;
+    const QString name = field->FieldName();
+    if (field->IsNull())
+        return;
+    static const QStringList itemColumns{QStringLiteral("IT_BARCODE"), QStringLiteral("IT_DESC"),
+                                         QStringLiteral("IT_SUPCODE"), QStringLiteral("IT_CODE")};
+    if (itemColumns.contains(name)) {
+        // The record cycle copies the looked-up row; the item steps run after it
+        // (the after-lookup step, or the line's post at the latest).
+        m_itemPending = true;
+        return;
+    }
+    if (name == u"IS_QUANT" || name == u"IS_QUANT2" || name == u"IS_QUANT4" || name == u"IS_QUANT5") {
+        m_typedUnit = static_cast<int>(name == u"IS_QUANT"    ? TQuantUnit::Base
+                                       : name == u"IS_QUANT2" ? TQuantUnit::Second
+                                       : name == u"IS_QUANT4" ? TQuantUnit::Third
+                                                              : TQuantUnit::Fourth);
+        CalcLineFields(1);
+    } else if (name == u"IS_PRICE" || name == u"VAT_CODE" || name == u"VAT_DATA") {
+        CalcLineFields(1);
+    } else if (name == u"IS_DISCP") {
+        if (m_series.CascadeDiscount) {
+            const TGuard guard(m_guards.LineCalc);
+            WriteComputed(StrnFDS->FieldByName(QStringLiteral("IS_TEMPDISCP1")), field->AsFloat());
+        }
+        CalcLineFields(1);
+    }
+}
+
+void TDocumentForm::CopyLookupValues(TField &field)
+{
+    TDocForm::CopyLookupValues(field);
+    if (field.DataSet() == StrnFDS)
+        ItemLookedUp();
+}
+
+void TDocumentForm::ItemLookedUp()
+{
+    if (!m_itemPending || !StrnFDS->Active() || StrnFDS->State() == dsBrowse
+        || StrnFDS->FieldByName(QStringLiteral("IT_ID")).IsNull())
+        return;
+    ItemChosen();
+    if (m_series.NewLineAfterItem && !ImportingLines) {
+        StrnFDS->Post();
+        if (StrnFDS->RecNo() < StrnFDS->RecordCount())
+            StrnFDS->Next();
+        else
+            StrnFDS->Append();
+        DetailGrid->setCurrentIndex(DetailGrid->model()->index(DetailGrid->currentIndex().row(), 0));
+    }
+}
+
+double TDocumentForm::LastPurchasePrice(const QString &barcode)
+{
+    return fb::SelectValue(IBTransaction(),
+                           Sql("SELECT FIRST 1 I.IS_PRICE FROM ITEMPRICE IP LEFT OUTER JOIN ITEMSALE I ON I.IP_ID = IP.IP_ID "
+                               "LEFT OUTER JOIN ITEM IT ON IT.IT_ID = IP.IT_ID "
+                               "LEFT OUTER JOIN RECEIPT R ON R.RC_ID = I.RC_ID AND R.RC_POS = I.IS_POS "
+                               "LEFT OUTER JOIN DOCSERIES DS ON DS.DS_ID = R.DS_ID "
+                               "LEFT OUTER JOIN DOCKIND DK ON DK.DK_ID = DS.DK_ID "
+                               "WHERE IP.IT_BARCODE = :BARCODE AND (DK.DK_TYPE = 1 OR DK.DK_TYPE = 9 OR DK.DK_TYPE = 11) "
+                               "ORDER BY R.RC_DATE DESC, I.IS_ID DESC"),
+                           {{QStringLiteral("BARCODE"), barcode}})
+        .toDouble();
+}
+
+double TDocumentForm::PriceListDiscount(const QString &barcode, int accountId)
+{
+    return fb::SelectValue(IBTransaction(),
+                           Sql("SELECT FIRST 1 PRD.PLD_DISCP FROM PRICELISTDATA PRD LEFT OUTER JOIN PRICELIST PR "
+                               "ON PR.PL_ID = PRD.PL_ID WHERE PRD.IT_BARCODE = :BARCODE AND PR.ACC_ID = :ACCID "
+                               "AND PR.PL_ACTIVE = 'T' AND (PR.PL_DATE1 <= CURRENT_DATE AND PR.PL_DATE2 >= CURRENT_DATE)"),
+                           {{QStringLiteral("BARCODE"), barcode}, {QStringLiteral("ACCID"), accountId}})
+        .toDouble();
+}
+
+double TDocumentForm::ItemLineDiscount()
+{
+    const int accountId = DocumentFDS->FieldByName(QStringLiteral("ACC_ID")).AsInteger();
+    if (DocType() == static_cast<int>(TDocType::Purchases) && m_series.SupplierDiscount)
+        return PriceListDiscount(StrnFDS->FieldByName(QStringLiteral("IT_BARCODE")).AsString(), accountId);
+    if (AccountDiscInTotal)
+        return 0;
+    if (const TField *discount = DocumentFDS->FindField(QStringLiteral("ACC_DISCP")))
+        return discount->AsFloat();
+    return 0;
+}
+
+void TDocumentForm::ItemChosen()
+{
+    m_itemPending = false;
+    TDataSet &line = *StrnFDS;
+    const TCalcDecimals decimals = ProgramCalcDecimals();
+    const TPriceSource source = m_series.PriceSource;
+    TPriceCandidates candidates;
+    candidates.Price = line.FieldByName(QStringLiteral("PRICE")).AsFloat();
+    candidates.WhPrice = line.FieldByName(QStringLiteral("WHPRICE")).AsFloat();
+    candidates.SuggCost = line.FieldByName(QStringLiteral("SUGGCOST")).AsFloat();
+    candidates.VatData = line.FieldByName(QStringLiteral("VAT_DATA")).AsFloat();
+    candidates.SuggPrice = line.FieldByName(QStringLiteral("IT_SUGGPRICE")).AsFloat();
+    if (source == TPriceSource::LastCost) {
+        const QVariant item = line.FieldByName(QStringLiteral("IT_ID")).Value();
+        if (!PriceQry->Active() || PriceQry->Params().ParamByName(QStringLiteral("IT_ID")).Value() != item) {
+            PriceQry->Close();
+            PriceQry->Params().ParamByName(QStringLiteral("IT_ID")).SetValue(item);
+            PriceQry->Params().ParamByName(QStringLiteral("FY_ID")).SetValue(MainState().FiscalYearId);
+            PriceQry->Open();
+        }
+        candidates.LastCost = PriceQry->IsEmpty() ? 0 : PriceQry->FieldByName(QStringLiteral("IT_COST")).AsFloat();
+    } else if (source == TPriceSource::LastPurchaseGross) {
+        candidates.LastPurchasePrice = LastPurchasePrice(line.FieldByName(QStringLiteral("IT_BARCODE")).AsString());
+    }
+    {
+        const TGuard guard(m_guards.LineCalc);
+        WriteComputed(line.FieldByName(QStringLiteral("IS_PRICE")), AutomaticLinePrice(source, candidates, decimals));
+        WriteComputed(line.FieldByName(QStringLiteral("IS_DISCP")), ItemLineDiscount());
+        WriteComputed(line.FieldByName(QStringLiteral("IS_QUANT")), 1);
+    }
+    m_typedUnit = static_cast<int>(TQuantUnit::Base);
+    CalcLineFields(1);
+}
+
+void TDocumentForm::LineValueToDiscount(double value)
+{
+    if (m_guards.LineValue || m_discountTyped || !StrnFDS->Active())
+        return;
+    const TGuard guard(m_guards.LineValue);
+    TDocLine values = LineOf(*StrnFDS);
+    if (!::LineValueToDiscount(values, value, ProgramCalcDecimals()))
+        return;
+    {
+        const TGuard calc(m_guards.LineCalc);
+        SetIfDiffers(*StrnFDS, "IS_DISCP", values.DiscP);
+        SetIfDiffers(*StrnFDS, "IS_PRICE", values.Price);
+    }
+    CalcLineFields(1);
+}
+
+void TDocumentForm::LineValueToQuantity(double value)
+{
+    if (m_guards.LineValue || !StrnFDS->Active())
+        return;
+    const TGuard guard(m_guards.LineValue);
+    TDocLine values = LineOf(*StrnFDS);
+    if (!::LineValueToQuantity(values, value, ProgramCalcDecimals()))
+        return;
+    {
+        const TGuard calc(m_guards.LineCalc);
+        SetIfDiffers(*StrnFDS, "IS_QUANT", values.Quant);
+        SetIfDiffers(*StrnFDS, "IS_DISCP", values.DiscP);
+    }
+    m_typedUnit = static_cast<int>(TQuantUnit::Base);
+    CalcLineFields(1);
+}
+
+double TDocumentForm::LineStockQuantity(TDataSet &line) const
+{
+    return ::LineStockQuantity(LineOf(line), LineContext().HeaderKind);
+}
+
+bool TDocumentForm::CanEnterDetailColumn(int column)
+{
+    if (!TDocForm::CanEnterDetailColumn(column))
+        return false;
+    // Columns the look-up fills are shown, never typed.
+    static const QStringList shownOnly{QStringLiteral("VAT_CODE"), QStringLiteral("IP_POINT"), QStringLiteral("IP_COLOR"),
+                                       QStringLiteral("IP_SIZE")};
+    if (const TField *shown = DetailGrid->Model().FieldAt(column); shown && shownOnly.contains(shown->FieldName()))
+        return false;
+    if (!StrnFDS->Active() || !StrnFDS->FieldByName(QStringLiteral("IT_ID")).IsNull())
+        return true;
+    // A line without item takes only the item's look-up columns.
+    const TField *field = DetailGrid->Model().FieldAt(column);
+    return field && field->LookupDataSet() == ItemFDS;
+}
+
+void TDocumentForm::DetailAfterScroll(TDataSet &detail)
+{
+    TDocForm::DetailAfterScroll(detail);
+    if (&detail != StrnFDS || !StrnFDS->Active() || StrnFDS->IsEmpty())
+        return;
+    TDocLine values = LineOf(*StrnFDS);
+    CalcLine(values, LineContext(), false);
+    m_currentLineGross = values.TotVal;
+}
+
+void TDocumentForm::LineBeforePost(TDataSet &line)
+{
+    LineBeforePostChecks(line);
+}
+
+void TDocumentForm::LineBeforePostChecks(TDataSet &line)
+{
+    if (line.FieldByName(QStringLiteral("IT_ID")).AsInteger() < 1)
+        Abort();
+    if (m_itemPending)
+        ItemChosen();
+    TDocLine values = LineOf(line);
+    CalcLine(values, LineContext(), false);
+    line.FieldByName(QStringLiteral("VAT_DATA")).SetAsFloat(values.AppliedRate);
+    if (DocType() != static_cast<int>(TDocType::Sales))
+        return;
+    if (m_series.Kind.AccountDebit != m_series.Kind.AccountCredit) {
+        const double previous = line.State() == dsInsert ? 0 : m_currentLineGross;
+        if (SignWithTolerance(m_totals.Gross - previous + values.TotVal) < 0) {
+            Refuse(tr("Αρνητικό σύνολο αξίας παραστατικού"));
+            Abort();
+        }
+    }
+    if (!RecalcSuspended && !m_guards.Totals)
+        CheckLineStock(line);
+}
+
+void TDocumentForm::CheckLineStock(TDataSet &line)
+{
+    const QVariant warehouse = DocumentFDS->FieldByName(QStringLiteral("WH_ID")).Value();
+    if (warehouse.isNull() || !WhouseFDS->Active() || !WhouseFDS->Locate(QStringLiteral("WH_ID"), warehouse))
+        return;
+    const int limitMode = WhouseFDS->FieldByName(QStringLiteral("WH_ORDERLIMIT")).AsInteger();
+    if (limitMode <= 0)
+        return;
+    const double change = line.FieldByName(QStringLiteral("IS_QUANT")).AsFloat()
+                          * (m_series.Kind.QuantIn - m_series.Kind.QuantOut);
+    const int itemId = line.FieldByName(QStringLiteral("IT_ID")).AsInteger();
+    const int yearId = MainState().FiscalYearId;
+    if (WhouseFDS->FieldByName(QStringLiteral("WH_ORDERREUPDATE")).AsInteger() == 1) {
+        // The rebuild commits its own rows only: a transaction of its own, never the form's.
+        fb::Transaction rebuild(&DataMod->IBase);
+        rebuild.setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("wait")});
+        rebuild.setDefaultAction(fb::Transaction::EndAction::Rollback);
+        try {
+            rebuild.start();
+            RebuildItemStockTotals(rebuild, itemId, yearId, LocalWarehouse());
+            rebuild.commit();
+        } catch (...) {
+            if (rebuild.isActive())
+                rebuild.rollback();
+            throw;
+        }
+    }
+    const bool perBarcode = WhouseFDS->FieldByName(QStringLiteral("WH_ORDERTYPE")).AsInteger() == 1;
+    FinanceQry->Close();
+    FinanceQry->SetSelectSQL(perBarcode ? Sql("SELECT F.IT_REMAIN, IT.IT_ORDERLIMIT FROM ITEMPFIN(:IT_ID, :FY_ID, :WH_ID) F "
+                                              "LEFT JOIN ITEM IT ON IT.IT_ID = :ITEM")
+                                        : Sql("SELECT F.IT_REMAIN, IT.IT_ORDERLIMIT FROM ITEMFIN(:IT_ID, :FY_ID, :WH_ID) F "
+                                              "LEFT JOIN ITEM IT ON IT.IT_ID = :ITEM"));
+    FinanceQry->Params().ParamByName(QStringLiteral("IT_ID"))
+        .SetValue(perBarcode ? line.FieldByName(QStringLiteral("IP_ID")).Value() : QVariant(itemId));
+    FinanceQry->Params().ParamByName(QStringLiteral("ITEM")).SetValue(itemId);
+    FinanceQry->Params().ParamByName(QStringLiteral("FY_ID")).SetValue(yearId);
+    FinanceQry->Params().ParamByName(QStringLiteral("WH_ID")).SetValue(warehouse);
+    FinanceQry->Open();
+    const double remain = FinanceQry->IsEmpty() ? 0 : FinanceQry->FieldByName(QStringLiteral("IT_REMAIN")).AsFloat();
+    const double limit = FinanceQry->IsEmpty() ? 0 : FinanceQry->FieldByName(QStringLiteral("IT_ORDERLIMIT")).AsFloat();
+    FinanceQry->Close();
+    QString text;
+    if (SignWithTolerance(remain + change) < 0) {
+        text = tr("Προσοχή. Αρνητικό υπόλοιπο αποθήκης (Υπ.: ") + QString::number(remain) + u')';
+    } else if (SignWithTolerance(remain - std::fabs(change) - limit) < 0) {
+        const QString prefix = limitMode == 3 ? tr("Προσοχή. Υπέρβαση ορίου ασφαλείας (Υπ.:  ")
+                                              : tr("Προσοχή. Υπέρβαση ορίου ασφαλείας (Υπ.: ");
+        text = prefix + QString::number(remain) + tr(", Ο.Α.: ") + QString::number(limit) + u')';
+    } else {
+        return;
+    }
+    switch (limitMode) {
+    case 1:
+        Refuse(text);
+        Abort();
+    case 2:
+        Warn(text);
+        return;
+    case 3:
+        if (!AskYes(text + QStringLiteral("\r\n") + tr("Να επιτραπεί η πώληση;"), true))
+            Abort();
+        return;
+    default:
+        return;
+    }
+}
+
+// The payable / discount / percent cycle: each step looks at the guard of the step its
+// own result triggers; when that one already runs the chain has gone round and the
+// percent is spread over the lines instead.
+void TDocumentForm::DiscountFromPayable()
+{
+    if (RecalcSuspended || m_guards.PayableStep || m_guards.SlotDistribution || !HeaderEditing())
+        return;
+    if (m_guards.DiscountStep) {
+        SpreadHeaderDiscount();
+        return;
+    }
+    const TGuard guard(m_guards.PayableStep);
+    const double discount
+        = ::DiscountFromPayable(m_totals.Gross, DocumentFDS->FieldByName(QStringLiteral("RC_VALUE")).AsFloat(), MoneyDecimals());
+    SetIfDiffers(*DocumentFDS, "RC_DISC", discount);
+}
+
+void TDocumentForm::PercentFromDiscount()
+{
+    if (RecalcSuspended || m_guards.DiscountStep || !HeaderEditing())
+        return;
+    if (m_guards.PercentStep) {
+        SpreadHeaderDiscount();
+        return;
+    }
+    const TGuard guard(m_guards.DiscountStep);
+    const double percent = ::PercentFromDiscount(m_totals.Gross, DocumentFDS->FieldByName(QStringLiteral("RC_DISC")).AsFloat());
+    SetIfDiffers(*DocumentFDS, "RC_DISCP", percent);
+}
+
+void TDocumentForm::PayableFromPercent()
+{
+    if (RecalcSuspended || m_guards.PercentStep || m_guards.HeaderDisplay || !HeaderEditing())
+        return;
+    if (m_guards.PayableStep) {
+        SpreadHeaderDiscount();
+        return;
+    }
+    const TGuard guard(m_guards.PercentStep);
+    const double payable
+        = ::PayableFromPercent(m_totals.Gross, DocumentFDS->FieldByName(QStringLiteral("RC_DISCP")).AsFloat(), MoneyDecimals());
+    TField &value = DocumentFDS->FieldByName(QStringLiteral("RC_VALUE"));
+    if (Differs(value.AsFloat(), payable))
+        WriteComputed(value, payable);
+    else
+        SpreadHeaderDiscount();
+}
+
+void TDocumentForm::SpreadHeaderDiscount()
+{
+    if (m_guards.Spread || !StrnFDS->Active())
+        return;
+    {
+        const TGuard guard(m_guards.Spread);
+        const TRowPass pass(*StrnFDS, *this, false);
+        if (StrnFDS->State() == dsEdit || StrnFDS->State() == dsInsert)
+            StrnFDS->Post();
+        StrnFDS->First();
+        while (!StrnFDS->Eof()) {
+            CalcLineFields(1);
+            if (StrnFDS->State() == dsEdit)
+                StrnFDS->Post();
+            StrnFDS->Next();
+        }
+    }
+    RecalcTotals(1, true);
+}
+
+void TDocumentForm::UpdateHeaderDisplayTotals()
+{
+    if (m_guards.HeaderDisplay || !HasHeader())
+        return;
+    const TGuard guard(m_guards.HeaderDisplay);
+    TDataSet &header = *DocumentFDS;
+    const double discount = header.FieldByName(QStringLiteral("RC_DISC")).AsFloat();
+    const double value = header.FieldByName(QStringLiteral("RC_VALUE")).AsFloat();
+    const double x = SignWithTolerance(value + discount) != 0 ? discount / (value + discount) : 0;
+    if (HeaderEditing())
+        SetIfDiffers(header, "RC_DISCP", 100 * x);
+    DiscPEdt->setText(QLocale().toString(Money(100 * x)));
+    m_footerChanged = false;
+}
+
+void TDocumentForm::DiscPEdtExit()
+{
+    if (!m_footerChanged)
+        return;
+    m_footerChanged = false;
+    if (!HeaderEditing() || !StrnFDS->Active() || StrnFDS->IsEmpty())
+        return;
+    const QString text = DiscPEdt->text().trimmed();
+    double percent = 0;
+    if (!text.isEmpty()) {
+        bool ok = false;
+        percent = QLocale().toDouble(text, &ok);
+        if (!ok)
+            percent = QString(text).replace(u',', u'.').toDouble(&ok);
+        if (!ok)
+            return;
+    }
+    DocumentFDS->FieldByName(QStringLiteral("RC_DISCP")).SetAsFloat(percent);
+}
+
+void TDocumentForm::TotalsFromVatSlots()
+{
+    if (m_guards.SlotDistribution || !HeaderEditing())
+        return;
+    const TGuard guard(m_guards.SlotDistribution);
+    std::array<double, 8> net{};
+    std::array<double, 8> vat{};
+    ReadSlotTotals(*DocumentFDS, net, vat);
+    SetIfDiffers(*DocumentFDS, "RC_VALUE", ::TotalsFromVatSlots(net, vat, MoneyDecimals()));
+    DistributeSlotTotals();
+}
+
+void TDocumentForm::DistributeSlotTotals()
+{
+    if (!StrnFDS->Active())
+        return;
+    std::array<double, 8> net{};
+    std::array<double, 8> vat{};
+    ReadSlotTotals(*DocumentFDS, net, vat);
+    const TRowPass pass(*StrnFDS, *this, true);
+    if (StrnFDS->State() == dsEdit || StrnFDS->State() == dsInsert)
+        StrnFDS->Post();
+    const TLineContext context = LineContext();
+    std::vector<TDocLine> lines;
+    StrnFDS->First();
+    while (!StrnFDS->Eof()) {
+        lines.push_back(LineOf(*StrnFDS));
+        CalcLine(lines.back(), context, false);
+        StrnFDS->Next();
+    }
+    ::DistributeSlotTotals(lines, net, vat, MoneyDecimals());
+    const TGuard lineCalc(m_guards.LineCalc);
+    StrnFDS->First();
+    for (const TDocLine &values : lines) {
+        SetIfDiffers(*StrnFDS, "IS_NETVALUE", values.NetValue);
+        SetIfDiffers(*StrnFDS, "IS_VALUE", values.Value);
+        SetIfDiffers(*StrnFDS, "IS_DISC", values.Disc);
+        if (StrnFDS->State() == dsEdit)
+            StrnFDS->Post();
+        StrnFDS->Next();
+    }
+}
+
+void TDocumentForm::CalcPaymentFields(TDataSet &payment, int mode)
+{
+    if (mode == 0) {
+        payment.FieldByName(QStringLiteral("AA")).SetAsInteger(payment.ActiveRow() + 1);
+        return;
+    }
+    if (!HasHeader())
+        return;
+    const bool editing = payment.State() == dsInsert || payment.State() == dsEdit;
+    const auto copy = [&](const char *name, const char *headerName) {
+        const QVariant value = DocumentFDS->FieldByName(QLatin1String(headerName)).Value();
+        TField &field = payment.FieldByName(QLatin1String(name));
+        if (value.isNull() || field.Value() == value)
+            return;
+        if (!editing)
+            payment.Edit();
+        field.SetValue(value);
+    };
+    copy("ACC_ID", "ACC_ID");
+    copy("PT_DATE", "RC_DATE");
+    copy("PT_TIME", "RC_TIME");
+    copy("PT_POS", "RC_POS");
+}
+
+void TDocumentForm::RecalcPayments(int mode, bool full)
+{
+    if (m_guards.PaymentSums || !HasHeader())
+        return;
+    const TGuard guard(m_guards.PaymentSums);
+    if (full && PaymentFDS->Active()) {
+        const TRowPass pass(*PaymentFDS, *this, true);
+        std::vector<double> values;
+        PaymentFDS->First();
+        while (!PaymentFDS->Eof()) {
+            if (mode == 1 && HeaderEditing()) {
+                CalcPaymentFields(*PaymentFDS, 1);
+                if (PaymentFDS->State() == dsEdit)
+                    PaymentFDS->Post();
+            }
+            values.push_back(PaymentFDS->FieldByName(QStringLiteral("PT_VALUE")).AsFloat());
+            PaymentFDS->Next();
+        }
+        const TPaymentSums sums = SumPayments(values);
+        m_paid = sums.Paid;
+        m_refunds = sums.Refunds;
+    }
+    if (HeaderEditing()) {
+        const TPaymentSums sums{m_paid, m_refunds};
+        SetIfDiffers(*DocumentFDS, "DOC_PAYMENT", sums.Payment());
+        SetIfDiffers(*DocumentFDS, "DOC_PAYREFUND", sums.PayRefund());
+        SetIfDiffers(*DocumentFDS, "DOC_PAYTOTAL", sums.PayTotal());
+    }
+}
+
+void TDocumentForm::RefreshPayments(int mode)
+{
+    if (!RecalcSuspended)
+        RecalcPayments(mode, true);
+}
+
+void TDocumentForm::RefreshPaymentTotals()
+{
+    if (!RecalcSuspended)
+        RecalcPayments(0, true);
+}
+
+void TDocumentForm::ProposePayment(TDataSet &payment)
+{
+    if (!DocumentFDS->Active() || DocumentFDS->State() != dsInsert || !payment.FieldByName(QStringLiteral("PM_ID")).IsNull())
+        return;
+    const double rest = PaymentRest(m_totals.Gross, m_totals.HeaderDisc, m_paid);
+    const bool purchase = DocType() == static_cast<int>(TDocType::Purchases);
+    if (SignWithTolerance(rest) == 0 || (purchase && DefaultPayMode <= 0))
+        return;
+    const QScopedValueRollback<bool> suspended(RecalcSuspended, true);
+    const QScopedValueRollback<bool> filling(m_fillingPayment, true);
+    try {
+        const int row = payment.ActiveRow() + 1;
+        const int code = row <= 1 ? DefaultPayMode : CashPayMode();
+        if (code <= 0 || !PayModeLookupFDS->Locate(QStringLiteral("PM_CODE"), code))
+            return;
+        payment.FieldByName(QStringLiteral("PM_CODE")).SetAsInteger(code);
+        payment.FieldByName(QStringLiteral("PM_ID")).SetValue(PayModeLookupFDS->FieldByName(QStringLiteral("PM_ID")).Value());
+        payment.FieldByName(QStringLiteral("PK_ID")).SetValue(PayModeLookupFDS->FieldByName(QStringLiteral("PK_ID")).Value());
+        payment.FieldByName(QStringLiteral("PM_DESC")).SetValue(PayModeLookupFDS->FieldByName(QStringLiteral("PM_DESC")).Value());
+        const QVariant rate = fb::SelectValue(IBTransaction(), Sql("SELECT CUR_BALANCE FROM CURRENCY WHERE CUR_ID = :CUR_ID"),
+                                              {{QStringLiteral("CUR_ID"), PayModeLookupFDS->FieldByName(QStringLiteral("CUR_ID")).Value()}});
+        payment.FieldByName(QStringLiteral("CUR_BALANCE")).SetValue(rate.isValid() ? rate : QVariant(1));
+        const int flags = PayModeLookupFDS->FieldByName(QStringLiteral("PM_FLAG")).AsInteger();
+        if ((flags & 1) || rest > 0) {
+            payment.FieldByName(QStringLiteral("PT_CURRVALUE")).SetAsFloat(rest);
+            payment.FieldByName(QStringLiteral("PT_VALUE"))
+                .SetAsFloat(PaymentValueFromCurrency(rest, payment.FieldByName(QStringLiteral("CUR_BALANCE")).AsFloat()));
+        }
+    } catch (const std::exception &) {
+        // A proposal that cannot be made leaves the row to the user.
+    }
+}
+
+void TDocumentForm::PaymentDataChange(TField *field)
+{
+    if (!field || m_guards.PaymentSums || !PaymentFDS->Active()
+        || (PaymentFDS->State() != dsInsert && PaymentFDS->State() != dsEdit))
+        return;
+    const QString name = field->FieldName();
+    if ((name == u"PT_CURRVALUE" || name == u"CUR_BALANCE") && !field->IsNull()) {
+        const double value = PaymentValueFromCurrency(PaymentFDS->FieldByName(QStringLiteral("PT_CURRVALUE")).AsFloat(),
+                                                      PaymentFDS->FieldByName(QStringLiteral("CUR_BALANCE")).AsFloat());
+        SetIfDiffers(*PaymentFDS, "PT_VALUE", value);
+        CalcPaymentFields(*PaymentFDS, 1);
+    } else if (name == u"PM_ID" && !field->IsNull() && !m_cardDialogPending && !m_paymentDialogOpen
+               && !m_fillingPayment && PayModeLookupFDS->Locate(QStringLiteral("PM_ID"), field->Value())
+               && PayModeLookupFDS->FieldByName(QStringLiteral("PK_CC_F")).AsInteger() != 0) {
+        // A card mode chosen inside the data-change handler: the card dialog opens
+        // afterwards (the payment dialog does this for its own grid).
+        m_cardDialogPending = true;
+        QMetaObject::invokeMethod(this, &TDocumentForm::QueueCardDialog, Qt::QueuedConnection);
+    }
+}
+
+void TDocumentForm::QueueCardDialog()
+{
+    m_cardDialogPending = false;
+    if (RunCardDialog && PaymentFDS->Active() && !PaymentFDS->IsEmpty())
+        RunCardDialog(*this);
+}
+
+void TDocumentForm::PaymentBeforePost(TDataSet &payment)
+{
+    if (payment.FieldByName(QStringLiteral("PM_ID")).IsNull() || payment.FieldByName(QStringLiteral("PK_ID")).IsNull()
+        || payment.FieldByName(QStringLiteral("PT_VALUE")).IsNull())
+        Abort();
+}
+
+bool TDocumentForm::AnalysePayments(bool force)
+{
+    const bool sales = DocType() == static_cast<int>(TDocType::Sales);
+    if (!m_paymentsAnalysed && DocumentFDS->Active() && DocumentFDS->State() == dsInsert && !PendingMode
+        && PaymentFDS->Active()) {
+        while (!PaymentFDS->IsEmpty())
+            PaymentFDS->Delete();
+        m_paid = 0;
+        m_refunds = 0;
+        if (sales && m_series.StrictPayment && m_series.PayModeId > 0 && SignWithTolerance(m_accountBalance) < 0
+            && AskYes(tr("Να γίνει συμψηφισμός προκαταβολής"), true)) {
+            PaymentFDS->Append();
+            if (PayModeLookupFDS->Locate(QStringLiteral("PM_CODE"), m_series.PayModeCode)) {
+                PaymentFDS->FieldByName(QStringLiteral("PM_CODE")).SetAsInteger(m_series.PayModeCode);
+                PaymentFDS->FieldByName(QStringLiteral("PM_ID")).SetValue(PayModeLookupFDS->FieldByName(QStringLiteral("PM_ID")).Value());
+                PaymentFDS->FieldByName(QStringLiteral("PK_ID")).SetValue(PayModeLookupFDS->FieldByName(QStringLiteral("PK_ID")).Value());
+            }
+            PaymentFDS->FieldByName(QStringLiteral("CUR_BALANCE")).SetAsFloat(1);
+            PaymentFDS->FieldByName(QStringLiteral("PT_CURRVALUE")).SetAsFloat(-m_accountBalance);
+            PaymentFDS->FieldByName(QStringLiteral("PT_VALUE")).SetAsFloat(-m_accountBalance);
+            PaymentFDS->Post();
+            RefreshPayments(1);
+        }
+    }
+    if (force || !m_paymentsAnalysed) {
+        m_paymentDialogOpen = true;
+        auto closed = qScopeGuard([this] { m_paymentDialogOpen = false; });
+        if (HeaderEditing() && !m_paymentsAnalysed) {
+            RefreshPayments(1);
+            if (m_series.Kind.AccountDebit + m_series.Kind.AccountCredit != 0 && PaymentFDS->Active()) {
+                PaymentFDS->Append();
+                // The proposal, also where the record cycle keeps the form's handlers quiet (a save).
+                ProposePayment(*PaymentFDS);
+                if (PaymentFDS->FieldByName(QStringLiteral("PM_ID")).IsNull())
+                    PaymentFDS->Cancel();
+                else
+                    PaymentFDS->Post();
+                RefreshPayments(1);
+            }
+        }
+        if (!SkipPaymentDialog && RunPaymentDialog)
+            RunPaymentDialog(*this);
+        RefreshPayments(1);
+        m_paymentsAnalysed = true;
+    }
+    if (m_series.StrictPayment) {
+        if (SignWithTolerance(m_totals.Gross - m_totals.HeaderDisc - m_paid) != 0)
+            Warn(tr("Το σύνολο πληρωμής δεν συμφωνεί με το πληρωτέο "));
+        else if (SignWithTolerance(m_refunds) != 0)
+            Warn(tr("ΕΠΙΣΤΡΟΦΗ ΜΕΤΡΗΤΩΝ") + QStringLiteral("\r\n") + tr("ΡΕΣΤΑ: ") + QString::number(-m_refunds)
+                 + QStringLiteral(" €"));
+    }
+    return m_paymentsAnalysed;
+}
+
+bool TDocumentForm::ConfirmSave()
+{
+    if (!AnalysePayments(false))
+        RecalcTotals(1, true);
+    if (IsDuplicateDocument() && m_series.UniqueDocument
+        && !AskYes(tr("Υπάρχει παραστατικό με κοινά στοιχεία") + QStringLiteral("\r\n")
+                       + tr("  ( Συναλλασόμενος / Σειρά / Αρίθμηση )") + QStringLiteral("\r\n") + tr("Να γίνει αποθήκευση;"),
+                   false))
+        return false;
+    if (m_series.DateCheck && ServerDate && GetWorkingDate().date() != ServerDate()
+        && !AskYes(tr("Ελεγχος Ημερομηνίας!") + QStringLiteral("\r\n") + tr("Σωστή Ημερομηνία;"), true))
+        return false;
+    if (CheckEInvoice && !CheckEInvoice(*this))
+        return false;
+    if (m_series.StrictPayment
+        && SignWithTolerance(DocumentFDS->FieldByName(QStringLiteral("RC_VALUE")).AsFloat() - m_paid) != 0) {
+        const QString question = tr("Το σύνολο πληρωμής δεν συμφωνεί με το πληρωτέο ") + QStringLiteral("\r\n")
+                                 + tr("Ακύρωση συναλλαγής;");
+        // The save never goes on: unattended, the mismatch is kept as the refusal.
+        if (Unattended())
+            Refuse(question);
+        else if (AskQuestion(question, QString(), mrNo) == mrYes)
+            QMetaObject::invokeMethod(this, &T_GenForm::GoCancel, Qt::QueuedConnection);
+        return false;
+    }
+    return true;
+}
+
+void TDocumentForm::DocumentSaved(TApplyMode mode)
+{
+    Q_UNUSED(mode);
+}
+
+TDataSource *TDocumentForm::HeaderSource() const
+{
+    return &const_cast<TDocumentForm *>(this)->MasterSource();
+}
+
+void TDocumentForm::ShowView(int page)
+{
+    TDocForm::ShowView(page);
+    const bool record = page == T_GenBase::pgRecord;
+    PayBtn->setVisible(record);
+    VatBtn->setVisible(record);
+    if (record && GetState() == T_GenBase::fsBrowse) {
+        RefreshPaymentTotals();
+        RecalcTotals(0, true);
+        UpdateHeaderDisplayTotals();
+    }
+}
+
+void TDocumentForm::DoEscape()
+{
+    QWidget *focused = QApplication::focusWidget();
+    if (focused && (focused == DetailGrid || DetailGrid->isAncestorOf(focused))) {
+        if (!StrnFDS->Active())
+            return;
+        if (StrnFDS->IsEmpty() && StrnFDS->State() == dsBrowse && !IsModified()) {
+            close();
+            return;
+        }
+        const bool hasItem = !StrnFDS->FieldByName(QStringLiteral("IT_ID")).IsNull();
+        if (hasItem && StrnFDS->State() == dsEdit) {
+            StrnFDS->Post();
+        } else if (hasItem && StrnFDS->State() == dsInsert) {
+            StrnFDS->Post();
+            StrnFDS->Append();
+        } else if (hasItem && StrnFDS->RecNo() < StrnFDS->RecordCount()) {
+            StrnFDS->Last();
+        } else {
+            DiscPEdt->setFocus();
+        }
+        return;
+    }
+    if (focused == DiscPEdt) {
+        DiscPEdtExit();
+        AnalysePayments(false);
+        BtnOK->setFocus();
+        return;
+    }
+    TDocForm::DoEscape();
+}
+
+bool TDocumentForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == DiscPEdt) {
+        if (event->type() == QEvent::FocusOut) {
+            DiscPEdtExit();
+        } else if (event->type() == QEvent::KeyPress) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            const QString text = key->text();
+            if (text.size() == 1 && !text.at(0).isDigit() && text.at(0).isPrint()) {
+                // One decimal separator, ',' or '.' alike; everything else but digits is refused.
+                const QString separator = QLocale().decimalPoint();
+                if ((text == u"," || text == u".") && !DiscPEdt->text().contains(separator)) {
+                    DiscPEdt->insert(separator);
+                    m_footerChanged = true;
+                }
+                return true;
+            }
+        }
+    }
+    return TDocForm::eventFilter(watched, event);
+}
+
+void TDocumentForm::PayBtnClick()
+{
+    AnalysePayments(true);
+}
+
+void TDocumentForm::VatBtnClick()
+{
+    if (!HasHeader() || !RunVatDialog)
+        return;
+    if (RunVatDialog(*this) && IsModified())
+        TotalsFromVatSlots();
+}
+
+void TDocumentForm::ShowLineDetails()
+{
+    if (StrnFDS->Active() && !StrnFDS->IsEmpty() && RunLineDialog)
+        RunLineDialog(*this);
+}
+
+void TDocumentForm::CascadeDiscountClick()
+{
+    if (StrnFDS->Active() && RunDiscountDialog)
+        RunDiscountDialog(*this);
+}

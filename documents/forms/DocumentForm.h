@@ -1,0 +1,296 @@
+#pragma once
+
+#include "DocForm.h"
+#include "DocPay.h"
+
+#include <documents/model/DocumentCalculator.h>
+#include <documents/model/DocumentModel.h>
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+class TCSDocDataSet;
+class TDataSet;
+class TDataSource;
+class TdxMemData;
+class TField;
+class TFIBDataSet;
+
+// What the current series switches on in the entry form; re-read whenever the
+// shown document or its series changes.
+struct TDocSeriesSettings
+{
+    // The kind of the series and its flags.
+    TDocKind Kind;
+    int SeriesFlags = 0;     // DS_FLAG
+    int Restrictions = 0;    // RS_FLAG: read-only fields (TSeriesRestriction)
+    // The automatic line price and the VAT-inclusive-price flag of the form.
+    TPriceSource PriceSource = TPriceSource::None;
+    bool IncludesVat = false;
+    bool StrictPayment = false;
+    bool DateCheck = false;
+    bool PartyComment = false;
+    bool NewLineAfterItem = false;
+    bool QuantityFromValue = false;
+    bool CascadeDiscount = false;  // DS_CALCDISCP
+    bool SupplierDiscount = false; // DS_SUPPDISCP
+    bool Recalc = false;           // DS_RECALC
+    bool UniqueDocument = false;   // DS_DOCUNIQUE
+    bool PublicSector = false;     // DS_B2G
+    // Payment mode of the series (PM_ID, PM_CODE; 0 none).
+    int PayModeId = 0;
+    int PayModeCode = 0;
+};
+
+// RS_FLAG bits: the fields a series makes read-only.
+namespace TSeriesRestriction {
+constexpr int Price = 1 << 0;
+constexpr int LineDiscount = 1 << 1;
+constexpr int LineValue = 1 << 2;
+constexpr int Quantity = 1 << 3;
+constexpr int HeaderPercent = 1 << 4;
+constexpr int HeaderDiscount = 1 << 5;
+constexpr int Payable = 1 << 6;
+constexpr int Date = 1 << 7;
+constexpr int Till = 1 << 8;
+constexpr int Operator = 1 << 9;
+constexpr int VatAnalysis = 1 << 10;
+} // namespace TSeriesRestriction
+
+// The entry form of every document with item lines and payments: purchases,
+// sales, orders, production and the pending variants derive from it. It adds to
+// the document base form the lines (StrnFDS over ITEMSALE, the item look-up
+// ItemFDS through GETPRICE at the party's price list), the payments (PaymentFDS
+// over PAYMENT), the arithmetic of lines and totals with the eight VAT slots, the
+// payable / discount / percent cycle, the stock check of sales lines, the payment
+// analysis and the confirmations of the save. Everything the series switches is
+// read on every DocumentChanged.
+//
+// A descendant sets the document type through the constructor and may replace the
+// item look-up statement (ItemFDS->SetSelectSQL before the window opens), add line
+// columns, and extend the hooks below.
+class TDocumentForm : public TDocForm, public TPaymentOwner
+{
+    Q_OBJECT
+public:
+    // docType: 1 purchase, 2 sales, 9 production, ... (DK_TYPE).
+    explicit TDocumentForm(int docType, QWidget *parent = nullptr);
+    ~TDocumentForm() override;
+
+    // Virtual operations of the document forms.
+    void SetDocumentDefaults() override;
+    void DocumentChanged() override;
+    // mode 1 stores into the records, 0 fills the display fields; full: over all lines,
+    // else only the header figures from the last pass.
+    void RecalcTotals(int mode, bool full) override;
+    void CalcLineFields(int mode) override;
+    bool CanEnterDetailColumn(int column) override;
+    void DetailAfterScroll(TDataSet &detail) override;
+    void DoEscape() override;
+    void CopyLookupValues(TField &field) override;
+    void ShowView(int page) override;
+
+    // Recalculation: RecalcTotals(1, true) unless suspended.
+    void Recalculate();
+    // Line value typed: the discount (or with quantity from value the quantity) that gives it.
+    void LineValueToDiscount(double value);
+    void LineValueToQuantity(double value);
+
+    // Payments.
+    void RecalcPayments(int mode, bool full);
+    void RefreshPayments(int mode) override;
+    void RefreshPaymentTotals();
+    // Offers the advance offset, runs the payment dialog (unless SkipPaymentDialog),
+    // warns about a strict-payment mismatch or tells the change; the analysed mark.
+    bool AnalysePayments(bool force);
+    bool PaymentsAnalysed() const { return m_paymentsAnalysed; }
+    void SetPaymentsAnalysed(bool on) { m_paymentsAnalysed = on; }
+    double Paid() const { return m_paid; }
+    double Refunds() const { return m_refunds; }
+    // The party balance found when the party was chosen (debit - credit).
+    double AccountBalance() const { return m_accountBalance; }
+    void ShowAccountBalance();
+
+    // Dialogs and buttons.
+    void ShowLineDetails();
+    void PayBtnClick();
+    void VatBtnClick();
+    // The cascaded discount of the current line.
+    void CascadeDiscountClick();
+    // 0 plain lines, 1 lines with colour and size, 2 the colour x size matrix by item.
+    void SetLineView(int view);
+    int LineView() const { return m_lineView; }
+    // Shows or hides line grid columns by field name.
+    void ShowLineColumns(const QStringList &names, bool visible);
+    // RC_VALUE from the slot totals and the slot totals spread over the lines (after the VAT analysis).
+    void TotalsFromVatSlots();
+
+    // Prices and defaults of a line.
+    double LastPurchasePrice(const QString &barcode);
+    double PriceListDiscount(const QString &barcode, int accountId);
+    // Stock change of the current line by the header kind (or the line's own).
+    double LineStockQuantity(TDataSet &line) const;
+
+    // What the payment dialog reads of the form.
+    TDataSource *PaymentSource() const override { return PaymentSrc; }
+    TDataSource *HeaderSource() const override;
+    bool StrictPayment() const override { return m_series.StrictPayment; }
+    double PaymentsPaid() const override { return m_paid; }
+    double LinesGross() const override { return m_totals.Gross; }
+    bool FillingPaymentRow() const override { return m_fillingPayment; }
+    fb::Transaction &PaymentTransaction() const override { return IBTransaction(); }
+
+    const TDocSeriesSettings &Series() const { return m_series; }
+    const TDocTotals &Totals() const { return m_totals; }
+
+    // Automation: lines are being imported; the discount of the party goes to the header.
+    bool ImportingLines = false;
+    bool AccountDiscInTotal = true;
+    bool ColorEnabled = false;
+    bool MailPreview = false;
+    // The default payment mode of the payment type (PM_CODE on purchases, PM_CODE1 on sales).
+    int DefaultPayMode = 0;
+
+    // Replaceable for tests and descendants: the payment dialog TDocPaymentForm
+    // (modal), the cascaded-discount dialog, the VAT analysis, the line detail and
+    // the card dialog TPaymentCardForm. Each returns whether it was accepted.
+    std::function<bool(TDocumentForm &form)> RunPaymentDialog;
+    std::function<bool(TDocumentForm &form)> RunVatDialog;
+    std::function<bool(TDocumentForm &form)> RunLineDialog;
+    std::function<bool(TDocumentForm &form)> RunDiscountDialog;
+    // The card dialog of the current payment row, opened after a card mode was chosen.
+    std::function<bool(TDocumentForm &form)> RunCardDialog;
+    // The e-invoice document pre-check of the save (its warnings shown unless
+    // unattended); true lets the save go on.
+    std::function<bool(TDocumentForm &form)> CheckEInvoice;
+    // The server's date (replaceable for the date check).
+    std::function<QDate()> ServerDate;
+
+    // Datasets.
+    TFIBDataSet *StrnFDS;
+    TFIBDataSet *PaymentFDS;
+    TFIBDataSet *ItemFDS;
+    TFIBDataSet *Item2FDS;
+    TFIBDataSet *PriceQry;
+    TFIBDataSet *FinanceQry;
+    TFIBDataSet *ItemPriceQry;
+    TFIBDataSet *WhouseFDS;
+    TFIBDataSet *PaytypeFDS;
+    TFIBDataSet *SendTypeFDS;
+    TDataSource *PaymentSrc;
+    TCSDocDataSet *DocCDS;
+
+    // Footer.
+    QLineEdit *DiscPEdt;
+    QLabel *LblNet;
+    QLabel *LblVat;
+    QLabel *LblQuantity;
+    QPushButton *PayBtn;
+    QPushButton *VatBtn;
+    QToolButton *SpeedButton1;
+
+protected:
+    void FormCreate() override;
+    void FormShow() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    // Hooks of the descendants.
+    // The discount a new item line starts with (the party's, or the supplier's price list).
+    virtual double ItemLineDiscount();
+    // Checks of a line before it is posted; Abort() (or a refusal) keeps the line in edit.
+    virtual void LineBeforePost(TDataSet &line);
+    // The stock check of a sales line (WH_ORDERLIMIT of the document's warehouse).
+    virtual void CheckLineStock(TDataSet &line);
+    // The confirmations of a save in their order; false refuses the save.
+    virtual bool ConfirmSave();
+    // After the save's commit (the sales and purchase forms send the document on).
+    virtual void DocumentSaved(TApplyMode mode);
+
+    // A question (Yes/No, defaultYes) answered Yes while unattended; a warning shown unless unattended.
+    bool AskYes(const QString &text, bool defaultYes);
+    void Warn(const QString &text);
+
+private:
+    class TGuard;
+    struct TGuards
+    {
+        bool Totals = false;
+        bool DateSpread = false;
+        bool PayableStep = false;
+        bool DiscountStep = false;
+        bool PercentStep = false;
+        bool Spread = false;
+        bool SlotDistribution = false;
+        bool HeaderDisplay = false;
+        bool LineAfterPost = false;
+        bool PaymentAfterPost = false;
+        bool PaymentSums = false;
+        bool LineValue = false;
+        bool LineCalc = false;
+    };
+
+    void DeclareLines();
+    void DeclarePayments();
+    void DeclareLookups();
+    void BuildFooter();
+    void ReadSeriesSettings();
+    void ApplySeriesRestrictions();
+    void HeaderDataChange(TField *field);
+    void LineDataChange(TField *field);
+    void PaymentDataChange(TField *field);
+    void ItemChosen();
+    void ItemLookedUp();
+    void LineDefaults(TDataSet &line);
+    void PaymentDefaults(TDataSet &payment);
+    void ProposePayment(TDataSet &payment);
+    void CalcPaymentFields(TDataSet &payment, int mode);
+    void LineBeforePostChecks(TDataSet &line);
+    void PaymentBeforePost(TDataSet &payment);
+    void DiscountFromPayable();
+    void PercentFromDiscount();
+    void PayableFromPercent();
+    void SpreadHeaderDiscount();
+    void UpdateHeaderDisplayTotals();
+    void DistributeSlotTotals();
+    void SpreadHeaderDate();
+    void DiscPEdtExit();
+    void QueueCardDialog();
+    // The current line as the calculator sees it, and the context of the header.
+    TDocLine LineOf(TDataSet &line) const;
+    TLineContext LineContext() const;
+    // Writes the stored results of a calculated line into the current record.
+    void StoreLine(TDataSet &line, const TDocLine &values);
+    bool Editing() const;
+    // The header has a record (a new one being inserted included).
+    bool HasHeader() const;
+    bool HeaderEditing() const;
+    void SetIfDiffers(TDataSet &dataSet, const char *name, double value);
+    void WriteComputed(TField &field, const QVariant &value);
+
+    TDataSource *m_matrixSource = nullptr;
+    TDocSeriesSettings m_series;
+    TDocTotals m_totals;
+    TGuards m_guards;
+    int m_lineView = 0;
+    int m_typedUnit = 0;
+    bool m_discountTyped = false;
+    bool m_itemPending = false;
+    bool m_fillingPayment = false;
+    bool m_seriesJustChanged = false;
+    bool m_paymentsAnalysed = false;
+    bool m_paymentDialogOpen = false;
+    bool m_cardDialogPending = false;
+    bool m_footerChanged = false;
+    double m_accountBalance = 0;
+    double m_paid = 0;
+    double m_refunds = 0;
+    double m_currentLineGross = 0;
+    int m_lineNumber = 0;
+};

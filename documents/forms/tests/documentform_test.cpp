@@ -1,0 +1,344 @@
+#include "docforms_fixture.h"
+
+#include <documents/forms/DocCPay.h>
+#include <documents/forms/DocumentDialogs.h>
+#include <documents/forms/DocumentForm.h>
+#include <documents/model/DocumentModel.h>
+
+#include <framework/login/LoginSession.h>
+#include <framework/recordcycle/GenBase.h>
+#include <framework/recordforms/FDBGrid.h>
+
+#include <core/data/DataMod.h>
+#include <core/data/dataseterror.h>
+#include <core/data/fibdataset.h>
+#include <core/data/field.h>
+#include <core/data/memdata.h>
+#include <core/settings/MainState.h>
+#include <core/ui/ModalResult.h>
+
+#include <QApplication>
+#include <QLocale>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+// A sales series at wholesale (net) prices, an item at 10.00 net with 24 % VAT,
+// a customer and the local warehouse with its stock settings.
+class DocumentFormTest : public DocFormsTest
+{
+protected:
+    void SetUp() override
+    {
+        DocFormsTest::SetUp();
+        startDocumentSession();
+        execute(QStringLiteral("INSERT INTO VAT (VAT_ID, VAT_CODE, VAT_DATA, VAT_DATA2) VALUES (1, '1', 24, 13)"));
+        addItem();
+        execute(QStringLiteral("INSERT INTO ITEMPRICE (IP_ID, IT_ID, IT_BARCODE, IP_PRICE, IP_WHPRICE, IP_DATEVALID1) "
+                               "VALUES (11, 1, 'B11', 12.40, 10, CURRENT_DATE - 1)"));
+        execute(QStringLiteral("INSERT INTO ACCOUNT (ACC_ID, ACC_TYPE, ACC_CODE, ACC_NAME, ACC_VATFLAG) "
+                               "VALUES (10, 2, 'C001', 'Πελάτης', 1)"));
+        // Payment type 1: cash (mode 1) by default on sales.
+        execute(QStringLiteral("INSERT INTO PAYTYPE (PA_ID, PA_CODE, PA_DESC, PM1_ID, PM2_ID) VALUES (1, '1', 'Μετρητά', 1, 1)"));
+        // Series 10: sales invoice at wholesale prices paid in cash; series 11: the same with strict payment.
+        execute(QStringLiteral("INSERT INTO DOCSERIES (DS_ID, DS_CODE, DS_DESC, DK_ID, DS_NUMBER, DS_AUTO, DS_FLAG, "
+                               "DS_PRINTMODE, PA_ID, WH_ID, PM_ID) VALUES (10, 'ΤΔ', 'Τιμολόγιο', 43, 0, 'T', %1, 4, 1, 1, 1)")
+                    .arg(SeriesFlag::WholesalePrice));
+        execute(QStringLiteral("INSERT INTO DOCSERIES (DS_ID, DS_CODE, DS_DESC, DK_ID, DS_NUMBER, DS_AUTO, DS_FLAG, "
+                               "DS_PRINTMODE, PA_ID, WH_ID, PM_ID) VALUES (11, 'ΤΑ', 'Αυστηρή', 43, 0, 'T', %1, 4, 0, 1, 1)")
+                    .arg(SeriesFlag::WholesalePrice | SeriesFlag::StrictPayment));
+    }
+
+    // A sales window with a new document of the series begun; attended unless told.
+    TDocumentForm &started(int series = 10, bool unattended = true)
+    {
+        auto *window = new TDocumentForm(static_cast<int>(TDocType::Sales));
+        windows.append(window);
+        window->DefaultSeries = series;
+        window->show();
+        QApplication::processEvents();
+        window->SkipPaymentDialog = true;
+        window->NoBalanceNotice = true;
+        if (unattended)
+            window->SetUnattended(true);
+        window->DocumentSave().Options().Switches = TPostingSwitches::All();
+        window->DocField(QStringLiteral("ACC_CODE")).SetAsString(QStringLiteral("C001"));
+        QApplication::processEvents();
+        return *window;
+    }
+
+    // Appends a line of the barcode as the user types it, then quantity and discount.
+    void typeLine(TDocumentForm &doc, const QString &barcode, double quantity, double discount)
+    {
+        doc.StrnFDS->Append();
+        doc.StrnFDS->FieldByName(QStringLiteral("IT_BARCODE")).SetAsString(barcode);
+        QApplication::processEvents();
+        doc.StrnFDS->FieldByName(QStringLiteral("IS_QUANT")).SetAsFloat(quantity);
+        doc.StrnFDS->FieldByName(QStringLiteral("IS_DISCP")).SetText(QString::number(discount));
+    }
+
+    double lineValue(TDocumentForm &doc, const char *name)
+    {
+        return doc.StrnFDS->FieldByName(QLatin1String(name)).AsFloat();
+    }
+
+    void setWarehouse(int limit, int type, int reupdate)
+    {
+        execute(QStringLiteral("UPDATE WHOUSE SET WH_ORDERLIMIT = %1, WH_ORDERTYPE = %2, WH_ORDERREUPDATE = %3 WHERE WH_ID = 1")
+                    .arg(limit)
+                    .arg(type)
+                    .arg(reupdate));
+    }
+
+    int count(const QString &table) { return committed(QStringLiteral("SELECT COUNT(*) FROM ") + table).toInt(); }
+};
+
+TEST_F(DocumentFormTest, SalesDocumentIsEnteredAndSavedWithItsLineValuesPaymentAndPostedTotals)
+{
+    TDocumentForm &doc = started();
+    ASSERT_EQ(doc.GetState(), T_GenBase::fsInsert) << doc.LastRefusal().toStdString();
+    EXPECT_EQ(doc.Series().PriceSource, TPriceSource::Wholesale);
+    typeLine(doc, QStringLiteral("B11"), 2, 10);
+    EXPECT_DOUBLE_EQ(lineValue(doc, "IS_PRICE"), 10) << "the wholesale price of the barcode";
+    EXPECT_EQ(doc.StrnFDS->FieldByName(QStringLiteral("LINEVAL")).DisplayText(), QLocale().toString(18.0, 'f', 2));
+    doc.StrnFDS->Post();
+    EXPECT_DOUBLE_EQ(doc.Totals().Gross, 22.32);
+
+    doc.DocumentFDS->FieldByName(QStringLiteral("RC_DISCP")).SetAsFloat(5);
+    EXPECT_DOUBLE_EQ(doc.DocumentFDS->FieldByName(QStringLiteral("RC_DISC")).AsFloat(), 1.12);
+    EXPECT_DOUBLE_EQ(doc.DocumentFDS->FieldByName(QStringLiteral("RC_VALUE")).AsFloat(), 21.20);
+    doc.StrnFDS->First();
+    EXPECT_DOUBLE_EQ(lineValue(doc, "DISC2"), 1.12);
+    EXPECT_DOUBLE_EQ(lineValue(doc, "IS_VALUE"), 21.20);
+    EXPECT_DOUBLE_EQ(lineValue(doc, "IS_NETVALUE"), 17.10);
+
+    ASSERT_TRUE(doc.SaveRecord()) << doc.LastRefusal().toStdString() << texts().join(u'|').toStdString();
+    EXPECT_EQ(committed(QStringLiteral("SELECT IS_PRICE || '/' || IS_QUANT || '/' || IS_VALUE || '/' || IS_NETVALUE || '/' "
+                                       "|| VAT_DATA || '/' || VAT_CODE FROM ITEMSALE"))
+                  .toString(),
+              QStringLiteral("10.0000/2.000/21.20/17.100/24.000/1"));
+    EXPECT_DOUBLE_EQ(committed(QStringLiteral("SELECT IS_DISCP FROM ITEMSALE")).toDouble(), 10);
+    EXPECT_EQ(committed(QStringLiteral("SELECT RC_VALUE || '/' || RC_DISC || '/' || RC_TOTNV1 || '/' || RC_TOTFV1 || '/' "
+                                       "|| RC_BARCODE FROM RECEIPT"))
+                  .toString()
+                  .section(u'/', 0, 3),
+              QStringLiteral("21.200/1.120/17.100/4.100"));
+    EXPECT_TRUE(committed(QStringLiteral("SELECT RC_BARCODE FROM RECEIPT")).toString().startsWith(QStringLiteral("R999999999")));
+    EXPECT_EQ(committed(QStringLiteral("SELECT PT_VALUE || '/' || PM_ID || '/' || PK_ID FROM PAYMENT")).toString(),
+              QStringLiteral("21.200/1/41"))
+        << "the proposed cash row of the payable";
+    EXPECT_EQ(committed(QStringLiteral("SELECT ITL_Q2 || '/' || ITL_V2 FROM ITEMPTOTAL WHERE IP_ID = 11 AND ITL_TYPE = 1 "
+                                       "AND FP_ID = %1")
+                            .arg(today.month()))
+                  .toString(),
+              QStringLiteral("2.000/17.100"));
+}
+
+TEST_F(DocumentFormTest, LineWithoutItemIsNotPosted)
+{
+    TDocumentForm &doc = started();
+    doc.StrnFDS->Append();
+    doc.StrnFDS->FieldByName(QStringLiteral("IS_QUANT")).SetAsFloat(3);
+    EXPECT_THROW(doc.StrnFDS->Post(), EAbort);
+    EXPECT_EQ(doc.StrnFDS->State(), dsInsert) << "the line stays in entry";
+    doc.StrnFDS->Cancel();
+    EXPECT_FALSE(doc.SaveRecord());
+    EXPECT_EQ(count(QStringLiteral("ITEMSALE")), 0);
+    EXPECT_EQ(count(QStringLiteral("RECEIPT")), 0);
+}
+
+TEST_F(DocumentFormTest, StrictPaymentMismatchRefusesTheSaveWithItsQuestion)
+{
+    const QString question = QStringLiteral("Το σύνολο πληρωμής δεν συμφωνεί με το πληρωτέο \r\nΑκύρωση συναλλαγής;");
+    {
+        // The series has no payment type: nothing is proposed and nothing is paid.
+        TDocumentForm &doc = started(11);
+        typeLine(doc, QStringLiteral("B11"), 1, 0);
+        doc.StrnFDS->Post();
+        EXPECT_FALSE(doc.SaveRecord());
+        EXPECT_EQ(doc.LastRefusal(), question);
+        EXPECT_EQ(doc.GetState(), T_GenBase::fsInsert);
+    }
+    {
+        TDocumentForm &doc = started(11, false);
+        typeLine(doc, QStringLiteral("B11"), 1, 0);
+        doc.StrnFDS->Post();
+        shown.clear();
+        answers = {mrOk, mrNo};
+        EXPECT_FALSE(doc.SaveRecord());
+        EXPECT_TRUE(texts().contains(question)) << texts().join(u'|').toStdString();
+        EXPECT_TRUE(texts().contains(QStringLiteral("Το σύνολο πληρωμής δεν συμφωνεί με το πληρωτέο ")))
+            << "the warning after the payment analysis";
+        EXPECT_EQ(doc.GetState(), T_GenBase::fsInsert) << "No keeps the document open";
+    }
+    EXPECT_EQ(count(QStringLiteral("RECEIPT")), 0);
+    EXPECT_EQ(count(QStringLiteral("ITEMSALE")), 0);
+}
+
+// The stock check of a sales line on a warehouse without stock of the item.
+struct TStockCase
+{
+    const char *Name;
+    int Limit;
+    int Answer; // to the question of limit 3
+    bool Posted;
+    const char *Text;
+};
+
+class DocumentStockTest : public DocumentFormTest, public ::testing::WithParamInterface<TStockCase>
+{
+};
+
+TEST_P(DocumentStockTest, NegativeStockIsRefusedWarnedOrAskedByTheWarehouse)
+{
+    const TStockCase &test = GetParam();
+    setWarehouse(test.Limit, 0, 0);
+    TDocumentForm &doc = started(10, false);
+    typeLine(doc, QStringLiteral("B11"), 2, 0);
+    shown.clear();
+    answers = {test.Answer};
+    bool posted = true;
+    try {
+        doc.StrnFDS->Post();
+    } catch (const EAbort &) {
+        posted = false;
+    }
+    EXPECT_EQ(posted, test.Posted);
+    EXPECT_EQ(doc.StrnFDS->State() == dsInsert, !test.Posted) << "a refused line stays in entry";
+    EXPECT_EQ(texts(), QStringList{QString::fromUtf8(test.Text)});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, DocumentStockTest,
+    ::testing::Values(TStockCase{"RefusedByOne", 1, mrOk, false, "Προσοχή. Αρνητικό υπόλοιπο αποθήκης (Υπ.: 0)"},
+                      TStockCase{"WarnedByTwo", 2, mrOk, true, "Προσοχή. Αρνητικό υπόλοιπο αποθήκης (Υπ.: 0)"},
+                      TStockCase{"AskedByThreeAnsweredNo", 3, mrNo, false,
+                                 "Προσοχή. Αρνητικό υπόλοιπο αποθήκης (Υπ.: 0)\r\nΝα επιτραπεί η πώληση;"},
+                      TStockCase{"AskedByThreeAnsweredYes", 3, mrYes, true,
+                                 "Προσοχή. Αρνητικό υπόλοιπο αποθήκης (Υπ.: 0)\r\nΝα επιτραπεί η πώληση;"}),
+    [](const ::testing::TestParamInfo<TStockCase> &info) { return std::string(info.param.Name); });
+
+TEST_F(DocumentFormTest, StockRebuildCommitsOnlyTheItemsTotalsNeverTheDocumentBeingEntered)
+{
+    // A stale total says 5 pieces are in stock; the lines of the documents say none are.
+    execute(QStringLiteral("INSERT INTO ITEMPTOTAL (IP_ID, IT_ID, ITL_TYPE, FP_ID, WH_ID, ITL_Q1, ITL_Q2, ITL_V1, ITL_V2) "
+                           "VALUES (11, 1, 1, %1, 1, 5, 0, 50, 0)")
+                .arg(today.month()));
+    setWarehouse(2, 1, 1);
+    TDocumentForm &doc = started(10, false);
+    typeLine(doc, QStringLiteral("B11"), 2, 0);
+    shown.clear();
+    doc.StrnFDS->Post();
+    EXPECT_EQ(texts(), QStringList{QStringLiteral("Προσοχή. Αρνητικό υπόλοιπο αποθήκης (Υπ.: 0)")})
+        << "the rebuilt totals, per barcode";
+    EXPECT_EQ(count(QStringLiteral("ITEMPTOTAL")), 0) << "the rebuild is committed";
+    EXPECT_EQ(count(QStringLiteral("RECEIPT")), 0) << "the document being entered is not";
+    EXPECT_EQ(count(QStringLiteral("ITEMSALE")), 0);
+    EXPECT_EQ(doc.GetState(), T_GenBase::fsInsert);
+}
+
+TEST_F(DocumentFormTest, TypedLineValueBecomesTheDiscountOrTheQuantity)
+{
+    TDocumentForm &doc = started();
+    typeLine(doc, QStringLiteral("B11"), 2, 0);
+    doc.StrnFDS->FieldByName(QStringLiteral("LINEVAL")).SetText(QStringLiteral("15"));
+    EXPECT_DOUBLE_EQ(lineValue(doc, "IS_DISCP"), 25);
+    EXPECT_DOUBLE_EQ(lineValue(doc, "IS_VALUE"), 18.60) << "15.00 net with 24 % VAT";
+    doc.StrnFDS->Post();
+    EXPECT_DOUBLE_EQ(doc.DocumentFDS->FieldByName(QStringLiteral("RC_VALUE")).AsFloat(), 18.60);
+}
+
+TEST_F(DocumentFormTest, CascadedDiscountAndVatAnalysisWriteBackIntoTheLines)
+{
+    TDocumentForm &doc = started();
+    typeLine(doc, QStringLiteral("B11"), 10, 0);
+    ASSERT_TRUE(RunCascadeDiscount(doc, [](TDocDiscountForm &dialog) {
+        dialog.DiscEdits[0]->setText(QStringLiteral("10"));
+        dialog.DiscEdits[1]->setText(QStringLiteral("5"));
+        dialog.DiscEdits[2]->setText(QStringLiteral("2"));
+        dialog.Recalculate();
+        EXPECT_NEAR(dialog.Value(2), 83.79, 0.001);
+        EXPECT_NEAR(dialog.TotalPercent(), 16.21, 0.001);
+        return true;
+    }));
+    EXPECT_DOUBLE_EQ(lineValue(doc, "IS_DISCP"), 16.21);
+    EXPECT_DOUBLE_EQ(lineValue(doc, "IS_TEMPDISCP2"), 5);
+    EXPECT_DOUBLE_EQ(lineValue(doc, "IS_TEMPVALUE"), 100);
+    doc.StrnFDS->Post();
+    typeLine(doc, QStringLiteral("B11"), 1, 0);
+    doc.StrnFDS->Post();
+    ASSERT_DOUBLE_EQ(doc.Totals().Net, 93.79);
+
+    const bool accepted = RunVatAnalysis(doc, [](TDocVatEditForm &dialog) {
+        EXPECT_TRUE(dialog.Editable);
+        EXPECT_DOUBLE_EQ(dialog.VatMDS->FieldByName(QStringLiteral("NV")).AsFloat(), 93.79);
+        dialog.VatMDS->Edit();
+        dialog.VatMDS->FieldByName(QStringLiteral("NV")).SetAsFloat(100);
+        dialog.VatMDS->Post();
+        return true;
+    });
+    ASSERT_TRUE(accepted);
+    doc.TotalsFromVatSlots();
+    doc.StrnFDS->First();
+    const double first = lineValue(doc, "IS_NETVALUE");
+    doc.StrnFDS->Next();
+    const double second = lineValue(doc, "IS_NETVALUE");
+    EXPECT_DOUBLE_EQ(first + second, 100) << "the slot's new net total is shared by the lines";
+    EXPECT_NEAR(first, 89.34, 0.001);
+}
+
+TEST_F(DocumentFormTest, EntryWindowOpensReadableWithEveryCommandVisible)
+{
+    TDocumentForm &doc = started();
+    doc.resize(doc.sizeHint().expandedTo(QSize(900, 560)));
+    QApplication::processEvents();
+    const QPixmap shot = doc.grab();
+    EXPECT_GE(shot.width(), 800);
+    EXPECT_GE(shot.height(), 500);
+    const QRect inside = doc.rect();
+    for (QWidget *command : QList<QWidget *>{doc.PayBtn, doc.VatBtn, doc.DiscPEdt, doc.DetailGrid, doc.BtnOK}) {
+        ASSERT_TRUE(command->isVisible()) << command->objectName().toStdString();
+        const QRect at(command->mapTo(&doc, QPoint(0, 0)), command->size());
+        EXPECT_TRUE(inside.contains(at)) << command->objectName().toStdString();
+        EXPECT_GE(command->height(), command->minimumSizeHint().height()) << command->objectName().toStdString();
+    }
+}
+
+TEST_F(DocumentFormTest, CardTakenInTheCardDialogIsStoredWithThePayment)
+{
+    execute(QStringLiteral("INSERT INTO PAYMODE (PM_ID, PM_CODE, PM_DESC, CUR_ID, PK_ID) VALUES (2, 2, 'Κάρτα', 1, 42)"));
+    execute(QStringLiteral("INSERT INTO CREDITCARD (CC_ID, CC_CODE, CC_DESC, CC_MASK, CC_ACCEPT, CC_INSTALMENT, REC_VERSION) "
+                           "VALUES (1, 'V', 'Visa', '4*', 'T', 12, 1)"));
+    const QString number = QStringLiteral("4111111111111111");
+    TDocumentForm &doc = started();
+    doc.SkipPaymentDialog = false;
+    typeLine(doc, QStringLiteral("B11"), 1, 0);
+    doc.StrnFDS->Post();
+    int dialogs = 0;
+    doc.RunPaymentDialog = [&](TDocumentForm &form) {
+        ++dialogs;
+        // The proposed row of the payable, paid by card instead of cash.
+        TDataSet &payments = *form.PaymentFDS;
+        payments.First();
+        payments.Edit();
+        payments.FieldByName(QStringLiteral("PM_ID")).SetAsInteger(2);
+        payments.FieldByName(QStringLiteral("PK_ID")).SetAsInteger(42);
+        TPaymentCardForm card(payments, form.IBTransaction(), GetWorkingDate().date(), &form);
+        card.show();
+        card.CardBuffer().Edit();
+        card.CardBuffer().FieldByName(QStringLiteral("CCODE")).SetAsString(number);
+        card.CardBuffer().FieldByName(QStringLiteral("CDATESTR")).SetAsString(QStringLiteral("12-%1").arg(today.year() + 2));
+        card.done(mrOk);
+        EXPECT_EQ(card.result(), mrOk) << texts().join(u'|').toStdString();
+        if (payments.State() != dsBrowse)
+            payments.Post();
+        return true;
+    };
+    ASSERT_TRUE(doc.SaveRecord()) << doc.LastRefusal().toStdString() << texts().join(u'|').toStdString();
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(committed(QStringLiteral("SELECT PT_CARDNO || '/' || PM_ID || '/' || CC_ID || '/' || PT_VALUE FROM PAYMENT"))
+                  .toString(),
+              number + QStringLiteral("/2/1/12.400"));
+}

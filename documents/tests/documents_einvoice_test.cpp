@@ -1,0 +1,101 @@
+#include "documentsfixture.h"
+
+#include <documents/model/EInvoiceChecks.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString NoTransmission = QStringLiteral("\r\nΤο παραστατικό δεν θα διαβιβαστεί.");
+
+class EInvoiceChecks : public DocumentsTest
+{
+protected:
+    void SetUp() override
+    {
+        DocumentsTest::SetUp();
+        exec(QStringLiteral("INSERT INTO VAT (VAT_ID, VAT_CODE, VAT_DATA, VAT_DATA2, REC_VERSION) VALUES (91, '5', 0, 0, 1)"));
+        exec(QStringLiteral("INSERT INTO VAT (VAT_ID, VAT_CODE, VAT_DATA, VAT_DATA2, REC_VERSION) VALUES (92, '1', 24, 17, 1)"));
+        // 50: nothing of what the platform needs; 51: everything; 52: exempt with its code.
+        exec(QStringLiteral("INSERT INTO ITEM (IT_ID, IT_CODE, IT_DESC, IT_DESC2, VAT_ID, ITT_ID, REC_DATE) "
+                            "VALUES (50, 'E50', 'Κενό', 'Κενό', 91, NULL, CURRENT_DATE)"));
+        exec(QStringLiteral("INSERT INTO CPVCODES (CPV_CODE, CPV_DESC) VALUES ('03000000-1', 'Αγαθά')"));
+        exec(QStringLiteral("INSERT INTO STOCKUNIT (SU_ID, SU_CODE, SU_DESC) VALUES (5, 'ΤΕΜ', 'Τεμάχια')"));
+        exec(QStringLiteral("INSERT INTO ITEM (IT_ID, IT_CODE, IT_DESC, IT_DESC2, VAT_ID, ITT_ID, SU_ID, CPV_CODE, REC_DATE) "
+                            "VALUES (51, 'E51', 'Πλήρες', 'Πλήρες', 92, 0, 5, '03000000-1', CURRENT_DATE)"));
+        exec(QStringLiteral("INSERT INTO ITEM (IT_ID, IT_CODE, IT_DESC, IT_DESC2, VAT_ID, ITT_ID, SU_ID, VEX_CODE, REC_DATE) "
+                            "VALUES (52, 'E52', 'Απαλλαγή', 'Απαλλαγή', 91, 0, 5, '1', CURRENT_DATE)"));
+        exec(QStringLiteral("INSERT INTO ACCOUNT (ACC_ID, ACC_TYPE, ACC_CODE, ACC_NAME, ACC_ADDR1, ACC_ADDR1NO, "
+                            "CN_CODE, ACC_CITY, ACC_ZIP) VALUES (11, 2, 'C011', 'Πλήρης', 'Οδός', '1', 'GR', "
+                            "'Αθήνα', '10000')"));
+    }
+
+    QStringList line(const char *invCode, bool b2g, bool deliveryNote, int item)
+    {
+        return CheckEInvoiceLine(station->Transaction, TEInvoiceSeries{QString::fromUtf8(invCode), b2g, deliveryNote},
+                                 item, QStringLiteral("B%1").arg(item));
+    }
+
+    static QString itemWarning(int item, const char *reason)
+    {
+        return QStringLiteral("Προσοχή! Το είδος B%1").arg(item) + QString::fromUtf8(reason) + NoTransmission;
+    }
+};
+
+TEST_F(EInvoiceChecks, LineWarningsInTheirOrder)
+{
+    EXPECT_EQ(line("1.1", false, false, 50),
+              (QStringList{itemWarning(50, " δεν έχει ειδικά χαρακτηριστικά."),
+                           itemWarning(50, " δεν έχει κατηγορία εξαίρεσης.")}));
+    // A public-sector series: the exemption warning, and then no CPV warning.
+    EXPECT_EQ(line("1.1", true, false, 52), QStringList{itemWarning(52, " δεν έχει κωδικό CPV.")});
+    EXPECT_EQ(line("1.1", true, false, 50).last(), itemWarning(50, " δεν έχει κατηγορία εξαίρεσης."));
+    EXPECT_EQ(line("9.3", false, false, 50).at(1), itemWarning(50, " δεν έχει μονάδα μέτρησης."));
+    EXPECT_EQ(line("11.1", true, true, 50).size(), 2);
+    EXPECT_EQ(line("1.1", false, true, 50).size(), 3);
+    EXPECT_TRUE(line("9.3", true, true, 51).isEmpty());
+    EXPECT_TRUE(line("", true, true, 50).isEmpty());
+    EXPECT_TRUE(line("1.1", true, true, 999).isEmpty());
+}
+
+TEST_F(EInvoiceChecks, DocumentWarnings)
+{
+    const QString party = QStringLiteral("Προσοχή! Ο συναλλασσόμενος Πελάτης");
+    TEInvoiceHeader header;
+    header.AccId = 10;
+    const QStringList partyWarnings{party + u" δεν έχει διεύθυνση" + NoTransmission,
+                                    party + u" δεν έχει αριθμό διεύθυνσης" + NoTransmission,
+                                    party + u" δεν έχει κωδικό χώρας" + NoTransmission,
+                                    party + u" δεν έχει πόλη" + NoTransmission,
+                                    party + u" δεν έχει Τ.Κ." + NoTransmission};
+    EXPECT_EQ(CheckEInvoiceDocument(station->Transaction, {QStringLiteral("1.1"), false, false}, header), partyWarnings);
+    // Series "11.1" and series without a code: nothing.
+    EXPECT_TRUE(CheckEInvoiceDocument(station->Transaction, {QStringLiteral("11.1"), true, true}, header).isEmpty());
+    EXPECT_TRUE(CheckEInvoiceDocument(station->Transaction, {QString(), true, true}, header).isEmpty());
+
+    header.AccId = 11;
+    header.Aaht = QStringLiteral("A1");
+    header.BudgetType = 0;
+    const QStringList publicWarnings =
+        CheckEInvoiceDocument(station->Transaction, {QStringLiteral("9.3"), true, false}, header);
+    EXPECT_EQ(publicWarnings,
+              (QStringList{QStringLiteral("Προσοχή! Δεν υπάρχει κωδικός ΑΔΑΜ\r\nΤο παραστατικό δεν θα διαβιβαστεί."),
+                           QStringLiteral("Προσοχή! Δεν υπάρχει κωδικός Προϋπολογισμού\r\nΤο παραστατικό δεν θα "
+                                          "διαβιβαστεί."),
+                           QStringLiteral("Προσοχή! Δεν υπάρχει σκοπός διακίνησης\r\n Το παραστατικό δεν θα "
+                                          "διαβιβαστεί.")}));
+    header.TrId = 1;
+    EXPECT_EQ(CheckEInvoiceDocument(station->Transaction, {QStringLiteral("9.3"), true, false}, header).size(), 2);
+}
+
+TEST_F(EInvoiceChecks, SeriesRow)
+{
+    exec(QStringLiteral("UPDATE DOCSERIES SET INV_CODE = '1.1', DS_B2G = 'T', DS_DELIVERYNOTE = 'F' WHERE DS_ID = 10"));
+    const TEInvoiceSeries series = ReadEInvoiceSeries(station->Transaction, 10);
+    EXPECT_EQ(series.InvCode, QStringLiteral("1.1"));
+    EXPECT_TRUE(series.B2G);
+    EXPECT_FALSE(series.DeliveryNote);
+    EXPECT_TRUE(ReadEInvoiceSeries(station->Transaction, 999).InvCode.isEmpty());
+}
+
+} // namespace
