@@ -43,6 +43,7 @@ void ComposeProgram()
     InstallPrintFormsHooks();
     InstallDevicesHooks();
     InstallFiscalJobsHooks();
+    InstallDocumentsHooks();
     registerFiscalDrivers({{100, [] { return std::make_unique<TNonePosDM>(); }},
                            {254, [] { return std::make_unique<TTestPosDM>(); }}});
     StationServices().Register(StationService::TerminalDevices,

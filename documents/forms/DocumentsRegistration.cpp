@@ -3,6 +3,7 @@
 #include "AccountDocForm.h"
 #include "DocSeriesForm.h"
 #include "DocSideTables.h"
+#include "ProductionDocForm.h"
 #include "ReceiptForm.h"
 
 void RegisterDocumentsForms(TFormRegistry &registry)
@@ -11,4 +12,10 @@ void RegisterDocumentsForms(TFormRegistry &registry)
     RegisterDocSideTables(registry);
     RegisterAccountDocForms(registry);
     RegisterReceiptForms(registry);
+    RegisterProductionDocForm(registry);
+}
+
+void InstallDocumentsHooks()
+{
+    InstallProductionDocuments();
 }

@@ -5,3 +5,6 @@ class TFormRegistry;
 // What the commercial documents give the program: their windows by class name
 // (the series, the side tables).
 void RegisterDocumentsForms(TFormRegistry &registry);
+
+// The hooks the documents fill for other windows: the production documents of mass production.
+void InstallDocumentsHooks();
