@@ -5,6 +5,7 @@
 #include "DocSideTables.h"
 #include "ProductionDocForm.h"
 #include "ReceiptForm.h"
+#include "SalesDocForm.h"
 
 void RegisterDocumentsForms(TFormRegistry &registry)
 {
@@ -13,6 +14,7 @@ void RegisterDocumentsForms(TFormRegistry &registry)
     RegisterAccountDocForms(registry);
     RegisterReceiptForms(registry);
     RegisterProductionDocForm(registry);
+    RegisterSalesDocForms(registry);
 }
 
 void InstallDocumentsHooks()

@@ -1,0 +1,7 @@
+#include "LoyaltyHooks.h"
+
+TLoyaltyHooks &LoyaltyHooks()
+{
+    static TLoyaltyHooks hooks;
+    return hooks;
+}

@@ -1,0 +1,546 @@
+#include "SalesDocForm.h"
+
+#include "ReceiptForm.h"
+
+#include <documents/model/DocumentModel.h>
+#include <documents/model/DocumentTransmission.h>
+#include <items/forms/TableStatements.h>
+
+#include <framework/login/LoginSession.h>
+#include <framework/recordcycle/GenBase.h>
+#include <framework/recordforms/FDBGrid.h>
+#include <framework/recordforms/ProjClss.h>
+
+#include <core/data/AppInfo.h>
+#include <core/data/dataseterror.h>
+#include <core/data/datasource.h>
+#include <core/data/fibdataset.h>
+#include <core/data/field.h>
+#include <core/data/params.h>
+#include <core/datacontrols/dbedit.h>
+#include <core/db/fbquery.h>
+#include <core/forms/FormOptions.h>
+#include <core/settings/MainState.h>
+#include <core/text/sqlconditions.h>
+#include <core/ui/Dlgs.h>
+
+#include <QApplication>
+#include <QEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QScopedValueRollback>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+QString Sql(const char *text)
+{
+    return QLatin1String(text);
+}
+
+// The card's columns of the header and of the card look-up.
+const char *const CardTexts[] = { "CD_CODE", "CD_NAME", "CD_SEX", "CD_SEX1", "CD_SEX2", "CD_SEX3" };
+const char *const CardDates[]
+    = { "CD_BIRTHDATE", "CD_BIRTHDATE1", "CD_BIRTHDATE2", "CD_BIRTHDATE3", "CD_DATE" };
+const char *const CardTotals[]
+    = { "CD_CNT", "CD_TPOINT1", "CD_TPOINT2", "CD_DEBIT1", "CD_CREDIT1", "CD_DEBIT2", "CD_CREDIT2" };
+const char *const PointColumns[] = { "RC_PTDEB", "RC_PTDEB2", "RC_PTCRED", "RC_PTCRED2" };
+
+int TextSize(const char *name)
+{
+    const QLatin1String field(name);
+    if (field == QLatin1String("CD_CODE"))
+        return 15;
+    return field == QLatin1String("CD_NAME") ? 39 : 1;
+}
+
+// The card's columns in a header select: the card row and its totals over all sites.
+QString CardColumns()
+{
+    return Sql(
+        "CD.CD_CODE, CD.CD_NAME, CD.CD_SEX, CD.CD_SEX1, CD.CD_SEX2, CD.CD_SEX3, CD.CD_BIRTHDATE, "
+        "CD.CD_BIRTHDATE1, CD.CD_BIRTHDATE2, CD.CD_BIRTHDATE3, CD.CD_DATE, CTL.CD_CNT, CTL.CD_TPOINT1, "
+        "CTL.CD_TPOINT2, CTL.CD_DEBIT1, CTL.CD_CREDIT1, CTL.CD_DEBIT2, CTL.CD_CREDIT2");
+}
+
+// The header's select with the document's card joined.
+QString WithCard(const QString &select)
+{
+    static const QString columnsAt = QStringLiteral("SELECT DOC.*, ");
+    static const QString joinsAt = QStringLiteral("LEFT JOIN ACCOUNT DLV ON DLV.ACC_ID = DOC.ACC2_ID ");
+    QString widened = select;
+    const qsizetype columns = widened.indexOf(columnsAt);
+    const qsizetype joins = widened.indexOf(joinsAt);
+    if (columns < 0 || joins < 0)
+        throw DataSetError(QStringLiteral("TSalesDocForm: the header select has changed"));
+    widened.insert(joins + joinsAt.size(),
+        Sql("LEFT JOIN CARD CD ON CD.CD_CODE = DOC.RC_CARDNO "
+            "LEFT JOIN GETPOINTS(CD.CD_CODE, 0) CTL ON CTL.CD_CODE = CD.CD_CODE "));
+    widened.insert(columns + columnsAt.size(), CardColumns() + QStringLiteral(", "));
+    return widened;
+}
+
+} // namespace
+
+TSalesDocForm::TSalesDocForm(QWidget *parent)
+    : TDocForm(int(TDocType::Sales), parent)
+    , m_linkTimer(new QTimer(this))
+{
+    m_linkTimer->setObjectName(QStringLiteral("Timer1"));
+    m_linkTimer->setInterval(1);
+    m_linkTimer->setSingleShot(true);
+    connect(m_linkTimer, &QTimer::timeout, this, &TSalesDocForm::Timer1Timer);
+    setObjectName(QStringLiteral("SalesDocForm"));
+    setWindowTitle(tr("Πωλήσεις"));
+    Now = [] { return QDateTime::currentDateTime(); };
+    ShowReceipts = [](TReceiptForm &receipts) { receipts.ShowModalDialog(); };
+    DeclareCard();
+    DeclareLines();
+    BuildCardPanel();
+    connect(&MasterSource(), &TDataSource::recordChanged, this, &TSalesDocForm::HeaderChanged);
+    connect(DetailSource, &TDataSource::recordChanged, this, &TSalesDocForm::LineChanged);
+
+    PopupMenu->addAction(tr("Εισπράξεις/Προκαταβολές"), this, &TSalesDocForm::MenuIncomeClick);
+
+    TFormAction &action = FormAction();
+    auto stateChange = action.OnStateChange;
+    action.OnStateChange = [this, stateChange](TFormState state, TFormState old) {
+        if (stateChange)
+            stateChange(state, old);
+        if (state == T_GenBase::fsEdit)
+            RecalcLoyalty(false);
+    };
+    auto beforeCacheUpd = action.BeforeCacheUpd;
+    action.BeforeCacheUpd = [this, beforeCacheUpd](TApplyMode mode) {
+        beforeCacheUpd(mode);
+        if (mode != amDelete && LoyaltyHooks().StorePresents)
+            LoyaltyHooks().StorePresents(*this, IBTransaction());
+    };
+    auto afterCacheUpd = action.AfterCacheUpd;
+    action.AfterCacheUpd = [this, afterCacheUpd](TApplyMode mode) {
+        if (mode == amDelete) {
+            afterCacheUpd(mode);
+            return;
+        }
+        const auto header
+            = [this](const char *name) -> TField & { return DocumentFDS->FieldByName(QLatin1String(name)); };
+        const int rcId = header("RC_ID").AsInteger();
+        const int rcPos = header("RC_POS").AsInteger();
+        TTransmissionOutcome outcome;
+        try {
+            const int sendMode = fb::SelectValue(IBTransaction(),
+                Sql("SELECT DS_SENDMODE FROM DOCSERIES WHERE DS_ID = :DS_ID"),
+                { { QStringLiteral("DS_ID"), header("DS_ID").AsInteger() } })
+                                     .toInt();
+            outcome = TransmitSavedDocument({ rcId, rcPos, CurrentLoginSession().UserCode, true, sendMode });
+        } catch (const std::exception &) {
+            // The document is saved; a failing transmission never undoes it.
+        }
+        if (!outcome.Notice.isEmpty() && !Unattended())
+            ShowMessageKind(outcome.Notice, QString(), MessageIcon::Information);
+        afterCacheUpd(mode);
+        UploadProviderFile(outcome, header("DS_CODE").AsString().trimmed(),
+            header("RC_NO").AsString().trimmed(), rcId, rcPos);
+    };
+}
+
+TSalesDocForm::~TSalesDocForm() = default;
+
+void TSalesDocForm::DeclareCard()
+{
+    CardFDS = new TFIBDataSet(this);
+    CardFDS->setObjectName(QStringLiteral("CardFDS"));
+    CardFDS->SetTag(-1);
+    CardFDS->SetTransaction(&IBTransaction());
+    CardFDS->SetSelectSQL(Sql("SELECT ")
+        + CardColumns().replace(QStringLiteral("CTL."), QStringLiteral("GP."))
+        + Sql(", CD.CD_CODE AS RC_CARDNO FROM CARD CD "
+              "LEFT OUTER JOIN GETPOINTS(CD.CD_CODE, 0) GP ON CD.CD_CODE = GP.CD_CODE "
+              "WHERE /*FLT1*/ CD.CD_ACTIVE = 'T'"));
+    const auto both = [this](const char *name, TFieldType type, int size) {
+        CardFDS->AddField(QLatin1String(name), type, size);
+        return &DocumentFDS->AddField(QLatin1String(name), type, size, fkInternalCalc);
+    };
+    for (const char *name : CardTexts)
+        both(name, ftString, TextSize(name));
+    for (const char *name : CardDates)
+        both(name, ftDate, 0);
+    for (const char *name : CardTotals)
+        both(name, ftFloat, 0);
+    CardFDS->AddField(QStringLiteral("RC_CARDNO"), ftString, 29);
+    CardFDS->Loaded();
+
+    DocumentFDS->SetSelectSQL(WithCard(DocumentFDS->SelectSQL()));
+    DocumentFDS->SetRefreshSQL(WithCard(DocumentFDS->RefreshSQL()));
+    DocumentFDS->AddField(QStringLiteral("RC_CARDNO"), ftString, 29);
+    DocumentFDS->AddField(QStringLiteral("RC_CARDCNT"), ftString, 1);
+    for (const char *name : PointColumns)
+        DocumentFDS->AddField(QLatin1String(name), ftFloat);
+    TField &code = DocumentFDS->FieldByName(QStringLiteral("CD_CODE"));
+    code.SetOrigin(QStringLiteral("CD.CD_CODE"));
+    code.SetLookupDataSet(CardFDS);
+    code.OnSetText = [this](TField &field, const QString &text) { DocumentFDSCD_CODESetText(field, text); };
+}
+
+void TSalesDocForm::DeclareLines()
+{
+    ItemSaleFDS = new TFIBDataSet(this);
+    ItemSaleFDS->setObjectName(QStringLiteral("ItemSaleFDS"));
+    ItemSaleFDS->SetSelectSQL(
+        Sql("SELECT S.*, IP.IP_PRICE AS PRICE, IT.IT_LINKCODE FROM ITEMSALE S "
+            "LEFT JOIN ITEMPRICE IP ON IP.IP_ID = S.IP_ID LEFT JOIN ITEM IT ON IT.IT_ID = IP.IT_ID "
+            "WHERE S.RC_ID = :RC_ID AND S.IS_POS = :RC_POS AND S.IS_KIND <> 6 ORDER BY S.IS_ID"));
+    SetTableStatements(*ItemSaleFDS, QStringLiteral("ITEMSALE"), QStringLiteral("IS_ID"),
+        { QStringLiteral("RC_ID"), QStringLiteral("IS_POS"), QStringLiteral("IS_KIND"),
+            QStringLiteral("IP_ID"), QStringLiteral("IT_BARCODE"), QStringLiteral("IS_QUANT"),
+            QStringLiteral("IS_PRICE"), QStringLiteral("IS_DISCP"), QStringLiteral("IS_NETVALUE"),
+            QStringLiteral("IS_DATE"), QStringLiteral("IS_TIME"), QStringLiteral("ACC_ID"),
+            QStringLiteral("IS_PFLAG") },
+        QString());
+    for (const char *name : { "IS_ID", "RC_ID", "IS_POS", "IS_KIND", "IP_ID", "ACC_ID", "IS_PFLAG" })
+        ItemSaleFDS->AddField(QLatin1String(name), ftInteger).SetVisible(false);
+    ItemSaleFDS->AddField(QStringLiteral("IT_BARCODE"), ftString, 25).SetDisplayLabel(tr("Barcode"));
+    ItemSaleFDS->AddField(QStringLiteral("IS_QUANT"), ftFloat).SetDisplayLabel(tr("Ποσότητα"));
+    ItemSaleFDS->AddField(QStringLiteral("IS_PRICE"), ftFloat).SetDisplayLabel(tr("Τιμή"));
+    ItemSaleFDS->AddField(QStringLiteral("IS_DISCP"), ftFloat).SetDisplayLabel(tr("Έκπτ.%"));
+    ItemSaleFDS->AddField(QStringLiteral("IS_NETVALUE"), ftFloat).SetDisplayLabel(tr("Αξία"));
+    ItemSaleFDS->AddField(QStringLiteral("PRICE"), ftFloat, 0, fkInternalCalc).SetVisible(false);
+    ItemSaleFDS->AddField(QStringLiteral("IT_LINKCODE"), ftString, 25, fkInternalCalc).SetVisible(false);
+    ItemSaleFDS->AddField(QStringLiteral("IS_DATE"), ftDate).SetVisible(false);
+    ItemSaleFDS->AddField(QStringLiteral("IS_TIME"), ftTime).SetVisible(false);
+    ItemSaleFDS->Loaded();
+    ItemSaleFDS->FieldByName(QStringLiteral("IT_BARCODE")).OnSetText
+        = [this](TField &field, const QString &text) { LineBarcodeSetText(field, text); };
+    ItemSaleFDS->OnNewRecord = [this](TDataSet &line) {
+        m_lineEntry = TBarcodeEntry();
+        const auto header
+            = [this](const char *name) { return DocumentFDS->FieldByName(QLatin1String(name)).Value(); };
+        line.FieldByName(QStringLiteral("IS_ID"))
+            .SetAsLargeInt(fb::GeneratorValue(IBTransaction(), QStringLiteral("ITEMSALE_SEQ")));
+        line.FieldByName(QStringLiteral("RC_ID")).SetValue(header("RC_ID"));
+        line.FieldByName(QStringLiteral("IS_POS")).SetValue(header("RC_POS"));
+        line.FieldByName(QStringLiteral("IS_KIND")).SetValue(header("RC_KIND"));
+        line.FieldByName(QStringLiteral("IS_DATE")).SetValue(header("RC_DATE"));
+        line.FieldByName(QStringLiteral("IS_TIME")).SetValue(header("RC_TIME"));
+        line.FieldByName(QStringLiteral("ACC_ID")).SetValue(header("ACC_ID"));
+        line.FieldByName(QStringLiteral("IS_PFLAG")).SetAsInteger(0);
+        line.FieldByName(QStringLiteral("IS_QUANT")).SetAsFloat(1);
+        m_linkTimer->start();
+    };
+    SetDetail(ItemSaleFDS, false);
+
+    ItemFDS = new TFIBDataSet(this);
+    ItemFDS->setObjectName(QStringLiteral("ItemFDS"));
+    ItemFDS->SetTag(-1);
+    ItemFDS->SetTransaction(&IBTransaction());
+    ItemFDS->SetSelectSQL(
+        Sql("SELECT IP.IP_ID, IP.IT_BARCODE, IP.IP_PRICE AS PRICE, IT.IT_LINKCODE FROM ITEMPRICE IP "
+            "JOIN ITEM IT ON IT.IT_ID = IP.IT_ID "
+            "WHERE IP.IT_BARCODE = :BARCODE AND COALESCE(IT.IT_ACTIVE, 'A') <> 'I'"));
+}
+
+void TSalesDocForm::BuildCardPanel()
+{
+    auto *grid = qobject_cast<QGridLayout *>(PanHeader->layout());
+    EdCardCode = new TDBEdit(PanHeader);
+    EdCardCode->setObjectName(QStringLiteral("EdCardCode"));
+    EdCardCode->SetDataSource(&MasterSource());
+    EdCardCode->SetDataField(QStringLiteral("CD_CODE"));
+    const int row = grid->rowCount();
+    grid->addWidget(new QLabel(tr("Κάρτα"), PanHeader), row, 0);
+    grid->addWidget(EdCardCode, row, 1);
+
+    PanCard = new QWidget(PanData);
+    PanCard->setObjectName(QStringLiteral("PanCard"));
+    auto *card = new QGridLayout(PanCard);
+    card->setContentsMargins(0, 0, 0, 0);
+    const auto shown = [this](const char *name, const char *field) {
+        auto *edit = new TDBEdit(PanCard);
+        edit->setObjectName(QLatin1String(name));
+        edit->SetDataSource(&MasterSource());
+        edit->SetDataField(QLatin1String(field));
+        edit->SetReadOnly(true);
+        edit->setFocusPolicy(Qt::NoFocus);
+        return edit;
+    };
+    EdCardName = shown("EdCardName", "CD_NAME");
+    const std::pair<const char *, TDBEdit *> entries[] = {
+        { QT_TR_NOOP("Κάρτα"), shown("EdPanelCard", "RC_CARDNO") },
+        { QT_TR_NOOP("Όνομα"), EdCardName },
+        { QT_TR_NOOP("Επισκέψεις"), shown("EdVisits", "CD_CNT") },
+        { QT_TR_NOOP("Πόντοι 1"), shown("EdEarned1", "RC_PTDEB") },
+        { QT_TR_NOOP("Πόντοι 2"), shown("EdEarned2", "RC_PTDEB2") },
+        { QT_TR_NOOP("Εξαργύρωση 1"), shown("EdSpent1", "RC_PTCRED") },
+        { QT_TR_NOOP("Εξαργύρωση 2"), shown("EdSpent2", "RC_PTCRED2") },
+        { QT_TR_NOOP("Υπόλοιπο 1"), shown("EdBalance1", "CD_TPOINT1") },
+        { QT_TR_NOOP("Υπόλοιπο 2"), shown("EdBalance2", "CD_TPOINT2") },
+    };
+    int at = 0;
+    for (const auto &[caption, edit] : entries) {
+        card->addWidget(new QLabel(tr(caption), PanCard), at / 3, (at % 3) * 2);
+        card->addWidget(edit, at / 3, (at % 3) * 2 + 1);
+        ++at;
+    }
+    for (TDBEdit *edit : { EdCardCode, EdCardName }) {
+        edit->setProperty(ClickActionProperty, true);
+        edit->installEventFilter(this);
+    }
+    DetailGrid->installEventFilter(this);
+    PanData->layout()->addWidget(PanCard);
+    PanCard->hide();
+}
+
+void TSalesDocForm::FormCreate()
+{
+    DefaultSeries = GetAppInfoInt(QStringLiteral("SALES_DOCSERIES"), -1);
+    DefaultPartyCode = GetAppInfoValue(QStringLiteral("SALES_CUSTOMER"), QString());
+    m_visitThreshold = VisitThreshold(GetAppInfoInt(QStringLiteral("LOYALTYCARDS_TIMERANGE"), 0));
+    m_barcodeRules = LoadBarcodeRules(IBTransaction());
+    TDocForm::FormCreate();
+}
+
+void TSalesDocForm::SetDocumentDefaults()
+{
+    PanCard->hide();
+    Loyalty.CardCode.clear();
+    Loyalty.PresentApplied = false;
+    Loyalty.BirthdayGift = false;
+    Loyalty.CardPoints1 = 0;
+    Loyalty.CardPoints2 = 0;
+    TDocForm::SetDocumentDefaults();
+}
+
+void TSalesDocForm::DocumentFDSCD_CODESetText(TField &field, const QString &text)
+{
+    SetLookupRestoreValue(field.Value());
+    field.SetAsString(text);
+    MarkCardName(false);
+    UpdateCardPanel();
+    CheckCardBirthdays();
+    Loyalty.CardCode = text.trimmed();
+    TField &visit = DocumentFDS->FieldByName(QStringLiteral("RC_CARDCNT"));
+    visit.SetAsString(IsVisitCounted() ? QStringLiteral("T") : QStringLiteral("F"));
+    if (Loyalty.CardCode.isEmpty()) {
+        DocumentFDS->FieldByName(QStringLiteral("RC_CARDNO")).Clear();
+        for (const char *name : PointColumns)
+            DocumentFDS->FieldByName(QLatin1String(name)).SetAsFloat(0);
+        visit.Clear();
+        UpdateCardPanel();
+    }
+}
+
+void TSalesDocForm::UpdateCardPanel()
+{
+    const TField *card = DocumentFDS->FindField(QStringLiteral("RC_CARDNO"));
+    PanCard->setVisible(DocumentFDS->Active() && card && !card->AsString().trimmed().isEmpty());
+}
+
+bool TSalesDocForm::IsVisitCounted()
+{
+    const QString code = DocumentFDS->FieldByName(QStringLiteral("CD_CODE")).AsString().trimmed();
+    return ::IsVisitCounted(LastCardVisitTime(IBTransaction(), code), Now().time(), m_visitThreshold);
+}
+
+void TSalesDocForm::CheckCardBirthdays()
+{
+    Loyalty.BirthdayGift = false;
+    QList<QDate> dates;
+    for (const char *name : { "CD_BIRTHDATE", "CD_BIRTHDATE1", "CD_BIRTHDATE2", "CD_BIRTHDATE3" }) {
+        const TField &date = DocumentFDS->FieldByName(QLatin1String(name));
+        dates << (date.IsNull() ? QDate() : date.AsDate());
+    }
+    const int count = CountBirthdays(dates, Now().date());
+    if (count == 0)
+        return;
+    MarkCardName(true);
+    Loyalty.BirthdayGift
+        = Unattended() || AskQuestion(BirthdayGiftQuestion(count), QString(), mrYes) == mrYes;
+}
+
+void TSalesDocForm::MarkCardName(bool birthday)
+{
+    QPalette palette = EdCardName->palette();
+    palette.setColor(QPalette::Text, birthday ? QColor(0, 0x80, 0) : QColor(Qt::black));
+    EdCardName->setPalette(palette);
+    QFont font = EdCardName->font();
+    font.setBold(birthday);
+    EdCardName->setFont(font);
+}
+
+void TSalesDocForm::HeaderChanged(TField *field)
+{
+    UpdateCardPanel();
+    if (!field)
+        return;
+    const QString name = field->FieldName();
+    if (name == QLatin1String("RC_VALUE") && !RecalcSuspended && !Loyalty.SummingLines
+        && !Loyalty.EngineWriting)
+        RecalcLoyalty(false);
+    const auto cached = [this](const char *balance) {
+        const TDataSet &source = CardFDS->Active() ? static_cast<TDataSet &>(*CardFDS) : *DocumentFDS;
+        return source.FieldByName(QLatin1String(balance)).AsFloat();
+    };
+    if (name == QLatin1String("CD_DEBIT1"))
+        Loyalty.CardPoints1 = cached("CD_TPOINT1");
+    else if (name == QLatin1String("CD_DEBIT2"))
+        Loyalty.CardPoints2 = cached("CD_TPOINT2");
+}
+
+void TSalesDocForm::RecalcLoyalty(bool finalRun)
+{
+    if (LoyaltyHooks().RecalcLoyalty)
+        LoyaltyHooks().RecalcLoyalty(*this, finalRun);
+}
+
+void TSalesDocForm::SaveConfirmed()
+{
+    if (LoyaltyHooks().OfferPresents)
+        LoyaltyHooks().OfferPresents(*this);
+    TDocForm::SaveConfirmed();
+}
+
+void TSalesDocForm::LineBarcodeSetText(TField &field, const QString &text)
+{
+    if (text.isEmpty())
+        Abort();
+    SetLookupRestoreValue(field.Value());
+    m_lineEntry = ApplyBarcodeRule(m_barcodeRules, text);
+    field.SetAsString(m_lineEntry.Barcode);
+    ItemFDS->Close();
+    ItemFDS->Params().ParamByName(QStringLiteral("BARCODE")).SetValue(m_lineEntry.Barcode);
+    ItemFDS->Open();
+    if (ItemFDS->IsEmpty()) {
+        ItemFDS->Close();
+        ShowErrorAbort(tr("Δεν βρέθηκαν σχετικές εγγραφές") + QStringLiteral("\r\n(Barcode)"));
+    }
+    TDataSet &line = *field.DataSet();
+    line.FieldByName(QStringLiteral("PRICE")).SetValue(ItemFDS->FieldByName(QStringLiteral("PRICE")).Value());
+    line.FieldByName(QStringLiteral("IS_PRICE"))
+        .SetValue(ItemFDS->FieldByName(QStringLiteral("PRICE")).Value());
+    line.FieldByName(QStringLiteral("IT_LINKCODE"))
+        .SetValue(ItemFDS->FieldByName(QStringLiteral("IT_LINKCODE")).Value());
+    line.FieldByName(QStringLiteral("IP_ID")).SetValue(ItemFDS->FieldByName(QStringLiteral("IP_ID")).Value());
+    ItemFDS->Close();
+    m_linkCode = line.FieldByName(QStringLiteral("IT_LINKCODE")).AsString().trimmed();
+}
+
+void TSalesDocForm::LineChanged(TField *field)
+{
+    if (!field || field->IsNull() || Loyalty.SettingHighlight)
+        return;
+    TDataSet &line = *ItemSaleFDS;
+    const QString name = field->FieldName();
+    if (name == QLatin1String("IP_ID")) {
+        const double price = line.FieldByName(QStringLiteral("PRICE")).AsFloat();
+        if (const std::optional<double> quantity = EntryQuantity(m_lineEntry, price)) {
+            if (m_lineEntry.Mode == TBarcodeRuleType::Value)
+                line.FieldByName(QStringLiteral("IS_PRICE")).SetAsFloat(price);
+            line.FieldByName(QStringLiteral("IS_QUANT")).SetAsFloat(*quantity);
+        }
+    }
+}
+
+bool TSalesDocForm::IsDuplicateDocument()
+{
+    const bool inherited = TDocForm::IsDuplicateDocument();
+    try {
+        const int year = GetWorkingDate().date().year();
+        fb::Query query(&IBTransaction(),
+            Sql("SELECT RC_ID, RC_POS FROM RECEIPT WHERE ACC_ID = :ACC_ID AND DS_ID = :DS_ID "
+                "AND RC_NO = :RC_NO AND RC_STATE = 0 AND RC_DATE >= :DATE1 AND RC_DATE <= :DATE2"));
+        query.setParam(QStringLiteral("ACC_ID"), DocumentFDS->FieldByName(QStringLiteral("ACC_ID")).Value());
+        query.setParam(QStringLiteral("DS_ID"), DocumentFDS->FieldByName(QStringLiteral("DS_ID")).Value());
+        query.setParam(QStringLiteral("RC_NO"), DocumentFDS->FieldByName(QStringLiteral("RC_NO")).AsString());
+        query.setParam(QStringLiteral("DATE1"), QDate(year, 1, 1));
+        query.setParam(QStringLiteral("DATE2"), QDate(year, 12, 31));
+        query.execute();
+        const QVariant rcId = DocumentFDS->FieldByName(QStringLiteral("RC_ID")).OldValue();
+        const QVariant rcPos = DocumentFDS->FieldByName(QStringLiteral("RC_POS")).OldValue();
+        while (query.next())
+            if (rcId.isNull() || query.asInt64(0) != rcId.toLongLong()
+                || query.asInt64(1) != rcPos.toLongLong())
+                return true;
+        return false;
+    } catch (const std::exception &) {
+        return inherited;
+    }
+}
+
+void TSalesDocForm::CdCodeDblClick()
+{
+    if (Loyalty.CardCode.isEmpty())
+        return;
+    OpenPartyWindow(
+        QStringLiteral("TCardForm"), QStringLiteral("C.CD_CODE = ") + SqlQuoted(Loyalty.CardCode), 110001);
+}
+
+void TSalesDocForm::DelivCodeDblClick()
+{
+    const TField &deliverer = DocumentFDS->FieldByName(QStringLiteral("ACC2_ID"));
+    if (deliverer.IsNull())
+        return;
+    OpenPartyWindow(
+        QStringLiteral("TCustomerForm"), QStringLiteral("ACC_ID = %1").arg(deliverer.AsInteger()), 20001);
+}
+
+bool TSalesDocForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusOut && watched == DetailGrid
+        && !DetailGrid->isAncestorOf(QApplication::focusWidget()))
+        DetailGridExit();
+    if (event->type() == QEvent::MouseButtonDblClick && (watched == EdCardCode || watched == EdCardName)) {
+        CdCodeDblClick();
+        return true;
+    }
+    return TDocForm::eventFilter(watched, event);
+}
+
+void RegisterSalesDocForms(TFormRegistry &registry)
+{
+    registry.Register(QStringLiteral("TSalesDocForm"), [] { return new TSalesDocForm; });
+}
+
+void TSalesDocForm::MenuIncomeClick()
+{
+    auto *receipts = new TReceiptCustomerForm;
+    receipts->DefaultPartyCode = DocumentFDS->FieldByName(QStringLiteral("ACC_CODE")).AsString().trimmed();
+    ShowReceipts(*receipts);
+}
+
+void TSalesDocForm::Timer1Timer()
+{
+    m_linkTimer->stop();
+    if (m_linkCode.isEmpty())
+        return;
+    TDataSet &lines = *ItemSaleFDS;
+    if (lines.State() != dsInsert && lines.State() != dsEdit)
+        return;
+    const QString code = m_linkCode;
+    m_linkCode.clear();
+    try {
+        LineBarcodeSetText(lines.FieldByName(QStringLiteral("IT_BARCODE")), code);
+        // A linked item does not link on.
+        m_linkCode.clear();
+        lines.Post();
+        lines.Prior();
+        const double quantity = lines.FieldByName(QStringLiteral("IS_QUANT")).AsFloat();
+        lines.Next();
+        lines.Edit();
+        lines.FieldByName(QStringLiteral("IS_QUANT")).SetAsFloat(quantity);
+        lines.Post();
+        lines.Append();
+    } catch (const std::exception &) {
+        // A linked item that is not found leaves the new line to the user.
+    }
+}
+
+void TSalesDocForm::DetailGridExit()
+{
+    if (!m_linkCode.isEmpty() && ItemSaleFDS->Active()) {
+        if (ItemSaleFDS->State() == dsInsert || ItemSaleFDS->State() == dsEdit)
+            ItemSaleFDS->Post();
+        ItemSaleFDS->Append();
+    }
+}

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "DocForm.h"
+#include "LoyaltyHooks.h"
+
+#include <documents/model/SalesEntry.h>
+
+#include <QDateTime>
+
+#include <functional>
+#include <vector>
+
+class QLabel;
+class QTimer;
+class TFormRegistry;
+class TReceiptForm;
+
+// "Πωλήσεις": the sales documents (series whose kind has DK_TYPE 2). Beside the
+// document form it keeps a loyalty card on the document (its visit and birthday
+// checks, the card panel and the points columns), reads the shop's weight and value
+// barcodes on the lines, checks the number against the customer's documents of the
+// year, calls the loyalty rules through LoyaltyHooks() and, after every save, the
+// transmission of the document to the tax platform and the provider.
+class TSalesDocForm : public TDocForm
+{
+    Q_OBJECT
+public:
+    explicit TSalesDocForm(QWidget *parent = nullptr);
+    ~TSalesDocForm() override;
+
+    // A new document: the card panel hidden, no card, no present applied.
+    void SetDocumentDefaults() override;
+    // A final document of the customer with the same series and number in the
+    // working date's year, other than this one; the base's answer when the check fails.
+    bool IsDuplicateDocument() override;
+    // The user said Yes to saving: the presents of the loyalty rules.
+    void SaveConfirmed() override;
+
+    // The card field's text (typed or scanned): selects the active card, its visit
+    // and birthdays, or clears the card with its points.
+    void DocumentFDSCD_CODESetText(TField &field, const QString &text);
+    // The line's barcode: the shop's barcode rules, then the item look-up.
+    void LineBarcodeSetText(TField &field, const QString &text);
+    // The card panel is shown exactly when the document carries a card.
+    void UpdateCardPanel();
+    // Does the document count as a visit of its card?
+    bool IsVisitCounted();
+    // The card's members with a birthday today: asks whether to give the gift.
+    void CheckCardBirthdays();
+    // The card's window on the document's card; the deliverer's window.
+    void CdCodeDblClick();
+    void DelivCodeDblClick();
+    // A linked item (IT_LINKCODE, such as a deposit container) is added on the line
+    // after its main item with the same quantity: the new line after the main one
+    // starts the timer, which enters it.
+    void Timer1Timer();
+    // Leaving the lines with a linked item pending appends the line that takes it.
+    void DetailGridExit();
+    // The linked item's barcode waiting for its line; empty for none.
+    QString PendingLinkCode() const { return m_linkCode; }
+    // "Εισπράξεις/Προκαταβολές": a customer receipt window for the document's customer,
+    // modal, as a normal window.
+    void MenuIncomeClick();
+
+    // What the loyalty rules share with the window.
+    TSalesLoyaltyState Loyalty;
+    // The rules of the shop's barcodes, read when the window is created.
+    const std::vector<TBarcodeRule> &BarcodeRules() const { return m_barcodeRules; }
+    // The entry of the line being typed: the matched rule's type, weight and value.
+    const TBarcodeEntry &LineEntry() const { return m_lineEntry; }
+    // The visit interval (LOYALTYCARDS_TIMERANGE) as the visit test counts it.
+    double VisitThresholdValue() const { return m_visitThreshold; }
+
+    // Replaceable for tests: the computer's date and time, and the modal showing of
+    // the customer receipt window (which frees itself when it closes).
+    std::function<QDateTime()> Now;
+    std::function<void(TReceiptForm &receipts)> ShowReceipts;
+
+    // The active cards with their totals over all sites, the card field's look-up.
+    TFIBDataSet *CardFDS;
+    TFIBDataSet *ItemSaleFDS;
+    TFIBDataSet *ItemFDS;
+    TDBEdit *EdCardCode;
+    // Under the lines: card code, name, visits, points earned, spent and balances.
+    QWidget *PanCard;
+    TDBEdit *EdCardName;
+
+protected:
+    void FormCreate() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void DeclareCard();
+    void DeclareLines();
+    void BuildCardPanel();
+    void HeaderChanged(TField *field);
+    void LineChanged(TField *field);
+    void RecalcLoyalty(bool finalRun);
+    // The card name in its normal look, or green and bold for a birthday.
+    void MarkCardName(bool birthday);
+
+    std::vector<TBarcodeRule> m_barcodeRules;
+    TBarcodeEntry m_lineEntry;
+    double m_visitThreshold = 0;
+    QString m_linkCode;
+    QTimer *m_linkTimer;
+};
+
+// Registers the sales document window.
+void RegisterSalesDocForms(TFormRegistry &registry);

@@ -1,0 +1,413 @@
+#include "docforms_fixture.h"
+
+#include <documents/forms/DocumentPrint.h>
+#include <documents/forms/ReceiptForm.h>
+#include <documents/forms/SalesDocForm.h>
+#include <documents/model/DocumentTransmission.h>
+
+#include <framework/login/LoginSession.h>
+#include <framework/recordcycle/GenBase.h>
+
+#include <core/data/AppInfo.h>
+#include <core/data/dataseterror.h>
+#include <core/data/fibdataset.h>
+#include <core/data/field.h>
+#include <core/datacontrols/dbedit.h>
+#include <core/settings/MainState.h>
+
+#include <testsupport/scopedhook.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A sales invoice series 10 "ΤΔ" numbered from 41, a customer, an item of barcode
+// "01234" at 4.00 and an active loyalty card "K1" whose members' birthdays are in the
+// fixture's hands.
+class SalesDocFormTest : public DocFormsTest
+{
+protected:
+    void SetUp() override
+    {
+        DocFormsTest::SetUp();
+        m_group = CurrentLoginSession().UserGroupId;
+        CurrentLoginSession().UserGroupId = 2;
+        m_site = MainState().SiteNumber;
+        MainState().SiteNumber = 1;
+        today = GetWorkingDate().date();
+        addFiscalYear(today);
+        execute(QStringLiteral("INSERT INTO ITEM (IT_ID, IT_CODE, IT_DESC, IT_DESC2, VAT_ID, REC_DATE) "
+                               "VALUES (1, 'I1', 'Τυρί', 'Τυρί', 1, CURRENT_DATE)"));
+        execute(QStringLiteral("INSERT INTO ITEMPRICE (IP_ID, IT_ID, IT_BARCODE, IP_PRICE, IP_DATEVALID1) "
+                               "VALUES (11, 1, '01234', 4, CURRENT_DATE)"));
+        execute(QStringLiteral("INSERT INTO ITEMPRICE (IP_ID, IT_ID, IT_BARCODE, IP_PRICE, IP_DATEVALID1) "
+                               "VALUES (12, 1, '200123401500', 4, CURRENT_DATE)"));
+        execute(QStringLiteral("INSERT INTO ACCOUNT (ACC_ID, ACC_TYPE, ACC_CODE, ACC_NAME, ACC_VATFLAG) "
+                               "VALUES (10, 2, 'C001', 'Πελάτης', 1)"));
+        execute(QStringLiteral(
+            "INSERT INTO DOCSERIES (DS_ID, DS_CODE, DS_DESC, DK_ID, DS_NUMBER, DS_AUTO, DS_FLAG, "
+            "DS_PRINTMODE, DS_SENDMODE, PA_ID) VALUES (10, 'ΤΔ', 'Τιμολόγιο', 43, 41, 'T', 0, 4, 4, 0)"));
+        execute(QStringLiteral("INSERT INTO CARD (CD_CODE, CD_NAME, CD_DATE, CD_ACTIVE) "
+                               "VALUES ('K1', 'Μέλος Ένα', CURRENT_DATE, 'T')"));
+        execute(QStringLiteral("INSERT INTO CARD (CD_CODE, CD_NAME, CD_DATE, CD_ACTIVE) "
+                               "VALUES ('K9', 'Ανενεργή', CURRENT_DATE, 'F')"));
+        SetAppInfoInt(QStringLiteral("SALES_DOCSERIES"), 10);
+    }
+
+    void TearDown() override
+    {
+        CurrentLoginSession().UserGroupId = m_group;
+        MainState().SiteNumber = m_site;
+        DocFormsTest::TearDown();
+    }
+
+    // The window as the user opens it, a new document begun, at noon of today.
+    TSalesDocForm &started()
+    {
+        auto *window = new TSalesDocForm;
+        windows.append(window);
+        window->Now = [this] { return QDateTime(today, clock); };
+        window->SkipPaymentDialog = true;
+        window->NoBalanceNotice = true;
+        window->show();
+        QApplication::processEvents();
+        return *window;
+    }
+
+    // The window driven by code.
+    TSalesDocForm &form()
+    {
+        TSalesDocForm &window = started();
+        window.SetUnattended(true);
+        return window;
+    }
+
+    static TField &header(TSalesDocForm &doc, const char *name)
+    {
+        return doc.DocumentFDS->FieldByName(QLatin1String(name));
+    }
+
+    // The customer and one line of the item.
+    void fill(TSalesDocForm &doc)
+    {
+        header(doc, "ACC_CODE").SetAsString(QStringLiteral("C001"));
+        QApplication::processEvents();
+        enterBarcode(doc, QStringLiteral("01234"));
+    }
+
+    void enterBarcode(TSalesDocForm &doc, const QString &barcode)
+    {
+        doc.ItemSaleFDS->Append();
+        doc.ItemSaleFDS->FieldByName(QStringLiteral("IT_BARCODE")).SetText(barcode);
+        doc.ItemSaleFDS->Post();
+    }
+
+    int lastDocument() { return committed(QStringLiteral("SELECT MAX(RC_ID) FROM RECEIPT")).toInt(); }
+
+    // A stored document of the card at a time of today.
+    void storedVisit(const char *time)
+    {
+        TSalesDocForm &doc = form();
+        fill(doc);
+        ASSERT_TRUE(doc.SaveRecord()) << doc.LastRefusal().toStdString() << texts().join(u'|').toStdString();
+        execute(QStringLiteral("UPDATE RECEIPT SET RC_CARDNO = 'K1', RC_DATE = CURRENT_DATE, RC_TIME = '%1' "
+                               "WHERE RC_ID = %2")
+                    .arg(QLatin1String(time))
+                    .arg(lastDocument()));
+        doc.close();
+    }
+
+    QDate today;
+    QTime clock { 12, 0 };
+
+private:
+    int m_group = 0;
+    int m_site = 0;
+};
+
+TEST_F(SalesDocFormTest, TheCardOnTheDocumentAndClearingItZeroesThePointsColumns)
+{
+    TSalesDocForm &doc = form();
+    ASSERT_EQ(doc.GetState(), T_GenBase::fsInsert) << texts().join(u'|').toStdString();
+    EXPECT_EQ(header(doc, "DS_ID").AsInteger(), 10) << "SALES_DOCSERIES";
+    EXPECT_FALSE(doc.PanCard->isVisible());
+
+    header(doc, "CD_CODE").SetText(QStringLiteral("K1"));
+    EXPECT_EQ(header(doc, "RC_CARDNO").AsString(), QStringLiteral("K1"));
+    EXPECT_EQ(header(doc, "CD_NAME").AsString(), QStringLiteral("Μέλος Ένα"));
+    EXPECT_EQ(header(doc, "RC_CARDCNT").AsString(), QStringLiteral("T")) << "the first visit of the day";
+    EXPECT_EQ(doc.Loyalty.CardCode, QStringLiteral("K1"));
+    EXPECT_TRUE(doc.PanCard->isVisible());
+
+    for (const char *points : { "RC_PTDEB", "RC_PTDEB2", "RC_PTCRED", "RC_PTCRED2" })
+        header(doc, points).SetAsFloat(7);
+    header(doc, "CD_CODE").SetText(QString());
+    EXPECT_TRUE(header(doc, "RC_CARDNO").IsNull());
+    EXPECT_TRUE(header(doc, "RC_CARDCNT").IsNull());
+    for (const char *points : { "RC_PTDEB", "RC_PTDEB2", "RC_PTCRED", "RC_PTCRED2" }) {
+        EXPECT_FALSE(header(doc, points).IsNull()) << points;
+        EXPECT_EQ(header(doc, points).AsFloat(), 0) << points;
+    }
+    EXPECT_FALSE(doc.PanCard->isVisible());
+    EXPECT_TRUE(doc.Loyalty.CardCode.isEmpty());
+
+    // An inactive card is not found and the field keeps what it had.
+    EXPECT_THROW(header(doc, "CD_CODE").SetText(QStringLiteral("K9")), std::exception);
+    EXPECT_TRUE(header(doc, "RC_CARDNO").IsNull());
+}
+
+TEST_F(SalesDocFormTest, AVisitCountsOnceTheIntervalHasPassed)
+{
+    SetAppInfoInt(QStringLiteral("LOYALTYCARDS_TIMERANGE"), 1);
+    storedVisit("11:50:00");
+
+    TSalesDocForm &soon = form();
+    EXPECT_DOUBLE_EQ(soon.VisitThresholdValue(), 16.66);
+    header(soon, "CD_CODE").SetText(QStringLiteral("K1"));
+    EXPECT_EQ(header(soon, "RC_CARDCNT").AsString(), QStringLiteral("F"))
+        << "10 minutes after the last document";
+
+    clock = QTime(12, 7);
+    header(soon, "CD_CODE").SetText(QString());
+    header(soon, "CD_CODE").SetText(QStringLiteral("K1"));
+    EXPECT_EQ(header(soon, "RC_CARDCNT").AsString(), QStringLiteral("T")) << "17 minutes after";
+
+    fill(soon);
+    ASSERT_TRUE(soon.SaveRecord()) << soon.LastRefusal().toStdString();
+    EXPECT_EQ(committed(QStringLiteral("SELECT RC_CARDNO || RC_CARDCNT FROM RECEIPT WHERE RC_ID = %1")
+                            .arg(lastDocument()))
+                  .toString(),
+        QStringLiteral("K1T"));
+}
+
+TEST_F(SalesDocFormTest, TwoBirthdaysTodayAskForTheGift)
+{
+    execute(QStringLiteral("UPDATE CARD SET CD_BIRTHDATE = '%1', CD_BIRTHDATE2 = '%2', CD_BIRTHDATE3 = '%3' "
+                           "WHERE CD_CODE = 'K1'")
+                .arg(today.addYears(-40).toString(Qt::ISODate), today.addYears(-8).toString(Qt::ISODate),
+                    today.addYears(-8).addDays(1).toString(Qt::ISODate)));
+    TSalesDocForm &doc = started();
+    answers = { mrYes };
+    header(doc, "CD_CODE").SetText(QStringLiteral("K1"));
+    ASSERT_EQ(shown.size(), 1) << texts().join(u'|').toStdString();
+    EXPECT_EQ(shown[0].text,
+        QStringLiteral("Υπάρχουν 2 μέλη στην οικογένια που έχουν γενέθλια σήμερα. \r\n"
+                       "Να δωθεί η παροχή στην τρέχουσα απόδειξη;"));
+    EXPECT_EQ(shown[0].defaultButton, mrYes);
+    EXPECT_TRUE(doc.Loyalty.BirthdayGift);
+    EXPECT_TRUE(doc.EdCardName->font().bold());
+
+    answers = { mrNo };
+    header(doc, "CD_CODE").SetText(QString());
+    EXPECT_FALSE(doc.EdCardName->font().bold());
+    header(doc, "CD_CODE").SetText(QStringLiteral("K1"));
+    EXPECT_FALSE(doc.Loyalty.BirthdayGift);
+}
+
+TEST_F(SalesDocFormTest, WeightAndValueBarcodesEnterTheItemWithTheirQuantity)
+{
+    execute(
+        QStringLiteral("INSERT INTO BARCODE (BR_ID, BR_CODE, BR_TYPE, BR_DATA) VALUES (1, '20', 1, 0.001)"));
+    execute(
+        QStringLiteral("INSERT INTO BARCODE (BR_ID, BR_CODE, BR_TYPE, BR_DATA) VALUES (2, '21', 2, 0.01)"));
+    TSalesDocForm &doc = form();
+    ASSERT_EQ(doc.BarcodeRules().size(), 2u);
+    header(doc, "ACC_CODE").SetAsString(QStringLiteral("C001"));
+    TDataSet &lines = *doc.ItemSaleFDS;
+    const auto line = [&lines](const char *name) { return lines.FieldByName(QLatin1String(name)).Value(); };
+
+    enterBarcode(doc, QStringLiteral("2001234015007"));
+    EXPECT_EQ(line("IT_BARCODE").toString(), QStringLiteral("01234"));
+    EXPECT_EQ(line("IP_ID").toInt(), 11);
+    EXPECT_DOUBLE_EQ(line("IS_QUANT").toDouble(), 1.5);
+
+    enterBarcode(doc, QStringLiteral("2101234015007"));
+    EXPECT_EQ(line("IT_BARCODE").toString(), QStringLiteral("01234"));
+    EXPECT_DOUBLE_EQ(line("IS_PRICE").toDouble(), 4);
+    EXPECT_DOUBLE_EQ(line("IS_QUANT").toDouble(), 15.0 / 4) << "the value 15.00 over the price";
+
+    enterBarcode(doc, QStringLiteral("200123401500"));
+    EXPECT_EQ(line("IT_BARCODE").toString(), QStringLiteral("200123401500")) << "12 digits keep the barcode";
+    EXPECT_EQ(line("IP_ID").toInt(), 12);
+    EXPECT_DOUBLE_EQ(line("IS_QUANT").toDouble(), 1);
+    EXPECT_EQ(doc.LineEntry().Mode, TBarcodeRuleType::Weight);
+
+    enterBarcode(doc, QStringLiteral("20012340A5007"));
+    EXPECT_EQ(line("IT_BARCODE").toString(), QStringLiteral("01234"));
+    EXPECT_DOUBLE_EQ(line("IS_QUANT").toDouble(), 1) << "a weight that is not a number";
+
+    lines.Edit();
+    EXPECT_THROW(lines.FieldByName(QStringLiteral("IT_BARCODE")).SetText(QString()), EAbort);
+    EXPECT_EQ(line("IT_BARCODE").toString(), QStringLiteral("01234"))
+        << "an empty barcode is refused silently";
+    lines.Post();
+    EXPECT_EQ(lines.RecordCount(), 4);
+}
+
+TEST_F(SalesDocFormTest, ASendingSeriesIsToldOnceThatTransmissionIsNotAvailable)
+{
+    execute(QStringLiteral("UPDATE DOCSERIES SET DS_SENDMODE = 3 WHERE DS_ID = 10"));
+    TSalesDocForm &doc = started();
+    fill(doc);
+    ASSERT_TRUE(doc.SaveRecord()) << texts().join(u'|').toStdString();
+    EXPECT_EQ(texts().count(TransmissionNotAvailableText()), 1) << texts().join(u'|').toStdString();
+    EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM RECEIPT")).toInt(), 1) << "the save stands";
+
+    execute(QStringLiteral("UPDATE DOCSERIES SET DS_SENDMODE = 4 WHERE DS_ID = 10"));
+    shown.clear();
+    fill(doc);
+    ASSERT_TRUE(doc.SaveRecord()) << texts().join(u'|').toStdString();
+    EXPECT_FALSE(texts().contains(TransmissionNotAvailableText())) << texts().join(u'|').toStdString();
+}
+
+TEST_F(SalesDocFormTest, TheSavedDocumentIsSentThenPrintedThenItsFileUploaded)
+{
+    execute(QStringLiteral("UPDATE DOCSERIES SET DS_SENDMODE = 3 WHERE DS_ID = 10"));
+    const TScopedHook<TDocumentTransmission> keep { DocumentTransmission() };
+    QStringList calls;
+    DocumentTransmission().SendDocumentToMyData = [&](const TTransmissionRequest &request) {
+        calls << QStringLiteral("mydata %1 mode %2").arg(request.RcId).arg(request.Mode);
+        return TMyDataResult {};
+    };
+    DocumentTransmission().SendDocumentToProvider
+        = [&](const QString &, const TTransmissionRequest &request) {
+              calls << QStringLiteral("provider %1").arg(request.RcId);
+              return TProviderResult { QString(), QString(), QString(), QStringLiteral("accepted") };
+          };
+    DocumentTransmission().ProviderUploadDocumentFile = [&](const QString &file, int rcId, int) {
+        calls << QStringLiteral("upload %1 %2").arg(file).arg(rcId);
+    };
+    TSalesDocForm &doc = form();
+    fill(doc);
+    ASSERT_TRUE(doc.SaveRecord()) << doc.LastRefusal().toStdString();
+    const int rcId = lastDocument();
+    EXPECT_EQ(calls,
+        (QStringList { QStringLiteral("mydata %1 mode 3").arg(rcId), QStringLiteral("provider %1").arg(rcId),
+            QStringLiteral("upload TD000042 %1").arg(rcId) }));
+}
+
+TEST_F(SalesDocFormTest, TheLoyaltyRulesAreCalledThroughTheirHooks)
+{
+    const TScopedHook<TLoyaltyHooks> keep { LoyaltyHooks() };
+    QStringList calls;
+    LoyaltyHooks().RecalcLoyalty = [&](TSalesDocForm &, bool finalRun) {
+        calls << (finalRun ? QStringLiteral("recalc final") : QStringLiteral("recalc"));
+    };
+    LoyaltyHooks().OfferPresents
+        = [&](TSalesDocForm &form) { calls << QStringLiteral("offer ") + form.Loyalty.CardCode; };
+    LoyaltyHooks().StorePresents = [&](TSalesDocForm &form, fb::Transaction &) {
+        calls << QStringLiteral("store %1").arg(header(form, "RC_ID").IsNull() ? 0 : 1);
+    };
+    TSalesDocForm &doc = started();
+    fill(doc);
+    header(doc, "CD_CODE").SetText(QStringLiteral("K1"));
+    calls.clear();
+    header(doc, "RC_VALUE").SetAsFloat(12);
+    EXPECT_EQ(calls, QStringList { QStringLiteral("recalc") });
+    doc.RecalcSuspended = true;
+    header(doc, "RC_VALUE").SetAsFloat(13);
+    doc.RecalcSuspended = false;
+    EXPECT_EQ(calls.size(), 1) << "not while the totals are recomputed";
+
+    // The user says Yes to saving: the presents are offered before the document is
+    // stored, and recorded in the saving transaction once the header is written.
+    calls.clear();
+    ASSERT_TRUE(doc.SaveRecord()) << texts().join(u'|').toStdString();
+    EXPECT_EQ(calls, (QStringList { QStringLiteral("offer K1"), QStringLiteral("store 1") }));
+
+    // A document driven by code is saved without the question, so no present is offered.
+    calls.clear();
+    TSalesDocForm &unattended = form();
+    fill(unattended);
+    ASSERT_TRUE(unattended.SaveRecord()) << unattended.LastRefusal().toStdString();
+    EXPECT_EQ(calls, QStringList { QStringLiteral("store 1") });
+}
+
+TEST_F(SalesDocFormTest, AnotherFinalDocumentWithTheNumberIsADuplicateButTheDocumentItselfIsNot)
+{
+    TSalesDocForm &doc = form();
+    fill(doc);
+    ASSERT_TRUE(doc.SaveRecord()) << doc.LastRefusal().toStdString();
+    const int stored = lastDocument();
+    ASSERT_EQ(doc.GetState(), T_GenBase::fsInsert);
+    fill(doc);
+    header(doc, "RC_NO").SetAsString(QStringLiteral("000042"));
+    EXPECT_TRUE(doc.IsDuplicateDocument());
+    header(doc, "RC_NO").SetAsString(QStringLiteral("000043"));
+    EXPECT_FALSE(doc.IsDuplicateDocument());
+    doc.Controller()->RunAction(T_GenBase::acCancel, T_GenBase::pgKeep);
+
+    doc.Controller()->SetFilter(QStringLiteral("DOC.RC_ID = %1").arg(stored));
+    if (!doc.DocumentFDS->Active())
+        doc.DocumentFDS->Open();
+    ASSERT_EQ(header(doc, "RC_ID").AsInteger(), stored);
+    EXPECT_FALSE(doc.IsDuplicateDocument()) << "the stored document does not find itself";
+}
+
+TEST_F(SalesDocFormTest, ALinkedItemFollowsItsMainItemWithTheSameQuantity)
+{
+    execute(
+        QStringLiteral("INSERT INTO ITEM (IT_ID, IT_CODE, IT_DESC, IT_DESC2, VAT_ID, REC_DATE, IT_LINKCODE) "
+                       "VALUES (2, 'I2', 'Νερό', 'Νερό', 1, CURRENT_DATE, 'DEP')"));
+    execute(QStringLiteral("INSERT INTO ITEM (IT_ID, IT_CODE, IT_DESC, IT_DESC2, VAT_ID, REC_DATE) "
+                           "VALUES (3, 'I3', 'Φιάλη', 'Φιάλη', 1, CURRENT_DATE)"));
+    execute(QStringLiteral("INSERT INTO ITEMPRICE (IP_ID, IT_ID, IT_BARCODE, IP_PRICE, IP_DATEVALID1) "
+                           "VALUES (21, 2, 'W1', 1, CURRENT_DATE)"));
+    execute(QStringLiteral("INSERT INTO ITEMPRICE (IP_ID, IT_ID, IT_BARCODE, IP_PRICE, IP_DATEVALID1) "
+                           "VALUES (31, 3, 'DEP', 0.1, CURRENT_DATE)"));
+    TSalesDocForm &doc = form();
+    fill(doc);
+    TDataSet &lines = *doc.ItemSaleFDS;
+    const auto settle = [] {
+        for (int i = 0; i < 20; ++i) {
+            QApplication::processEvents();
+            QThread::msleep(2);
+        }
+    };
+    settle();
+    EXPECT_EQ(lines.RecordCount(), 1) << "an item without a linked item adds nothing";
+
+    lines.Append();
+    lines.FieldByName(QStringLiteral("IT_BARCODE")).SetText(QStringLiteral("W1"));
+    lines.FieldByName(QStringLiteral("IS_QUANT")).SetAsFloat(3);
+    lines.Post();
+    EXPECT_EQ(doc.PendingLinkCode(), QStringLiteral("DEP"));
+    lines.Append();
+    settle();
+    EXPECT_TRUE(doc.PendingLinkCode().isEmpty());
+    EXPECT_EQ(lines.State(), dsInsert) << "a new empty line follows the linked one";
+    lines.Cancel();
+    ASSERT_EQ(lines.RecordCount(), 3);
+    lines.Last();
+    EXPECT_EQ(lines.FieldByName(QStringLiteral("IT_BARCODE")).AsString(), QStringLiteral("DEP"));
+    EXPECT_EQ(lines.FieldByName(QStringLiteral("IP_ID")).AsInteger(), 31);
+    EXPECT_DOUBLE_EQ(lines.FieldByName(QStringLiteral("IS_QUANT")).AsFloat(), 3);
+}
+
+TEST_F(SalesDocFormTest, TheCustomersReceiptsOpenFromThePopupMenu)
+{
+    TSalesDocForm &doc = form();
+    fill(doc);
+    QAction *income = nullptr;
+    for (QAction *action : doc.PopupMenu->actions())
+        if (action->text() == QStringLiteral("Εισπράξεις/Προκαταβολές"))
+            income = action;
+    ASSERT_TRUE(income);
+    int docType = 0;
+    QString party;
+    doc.ShowReceipts = [&](TReceiptForm &receipts) {
+        docType = receipts.DocType();
+        party = receipts.DefaultPartyCode;
+        receipts.close();
+    };
+    income->trigger();
+    EXPECT_EQ(docType, 4);
+    EXPECT_EQ(party, QStringLiteral("C001"));
+}
+
+} // namespace
