@@ -4,6 +4,7 @@
 #include "DocSeriesForm.h"
 #include "DocSideTables.h"
 #include "ProductionDocForm.h"
+#include "PurchaseDocForm.h"
 #include "ReceiptForm.h"
 #include "SalesDocForm.h"
 
@@ -15,6 +16,7 @@ void RegisterDocumentsForms(TFormRegistry &registry)
     RegisterReceiptForms(registry);
     RegisterProductionDocForm(registry);
     RegisterSalesDocForms(registry);
+    RegisterPurchaseForms(registry);
 }
 
 void InstallDocumentsHooks()

@@ -1,5 +1,7 @@
 #include "ProductionDocForm.h"
 
+#include "PurchaseDocForm.h"
+
 #include <items/forms/ProductionDocumentDriver.h>
 
 #include <framework/recordcycle/GenBase.h>
@@ -16,6 +18,7 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 
 TProductionDocForm::TProductionDocForm(QWidget *parent)
@@ -86,16 +89,7 @@ void TProductionDocForm::FormCreate()
         DefaultSeries = GetAppInfoInt(QStringLiteral("PRODUCE_DOCSERIES"), -1);
     TDocumentForm::FormCreate();
     // An empty barcode typed on a line is refused silently: the line keeps its barcode.
-    TField &barcode = StrnFDS->FieldByName(QStringLiteral("IT_BARCODE"));
-    const auto setText = barcode.OnSetText;
-    barcode.OnSetText = [this, setText](TField &field, const QString &text) {
-        if (text.trimmed().isEmpty())
-            return;
-        if (setText)
-            setText(field, text);
-        else
-            field.SetAsString(text);
-    };
+    RefuseEmptyBarcodeText(StrnFDS->FieldByName(QStringLiteral("IT_BARCODE")));
 }
 
 void TProductionDocForm::FormShow()
@@ -174,7 +168,8 @@ public:
                 throw DataSetError(QCoreApplication::translate("TProductionDocForm", "Δεν βρέθηκε το barcode %1").arg(barcode));
             line.FieldByName(QStringLiteral("IS_QUANT")).SetAsFloat(quantity);
             if (lineValue)
-                line.FieldByName(QStringLiteral("LINEVAL")).SetAsFloat(*lineValue);
+                // Typed as the user types it: the value becomes the line's discount.
+                line.FieldByName(QStringLiteral("LINEVAL")).SetText(QLocale().toString(*lineValue, 'f', 6));
             line.Post();
         } catch (...) {
             if (line.State() != dsBrowse)
