@@ -6,6 +6,8 @@
 #include "DocSeriesForm.h"
 #include "DocSideTables.h"
 #include "LoyaltyForms.h"
+#include "ProductionDocForm.h"
+#include "PurchaseDocForm.h"
 #include "ReceiptForm.h"
 #include "SalesDocForm.h"
 #include "SalesLoyalty.h"
@@ -23,10 +25,13 @@ void RegisterDocumentsForms(TFormRegistry &registry)
     RegisterStockInventoryForms(registry);
     RegisterAccountDocForms(registry);
     RegisterReceiptForms(registry);
+    RegisterProductionDocForm(registry);
     RegisterSalesDocForms(registry);
+    RegisterPurchaseForms(registry);
 }
 
 void InstallDocumentsHooks()
 {
+    InstallProductionDocuments();
     InstallLoyaltyHooks();
 }

@@ -7,5 +7,5 @@ class TFormRegistry;
 void RegisterDocumentsForms(TFormRegistry &registry);
 
 // The hooks the documents fill for other windows: the loyalty rules of the sales
-// document window.
+// document window and the production documents of mass production.
 void InstallDocumentsHooks();

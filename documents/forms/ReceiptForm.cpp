@@ -1,5 +1,8 @@
 #include "ReceiptForm.h"
 
+#include "DocCPay.h"
+#include "DocumentDialogs.h"
+
 #include <documents/model/DocumentCalculator.h>
 
 #include <framework/recordcycle/GenBase.h>
@@ -76,6 +79,10 @@ TReceiptForm::TReceiptForm(int docType, bool massRows, QWidget *parent)
     connect(DetailSource, &TDataSource::recordChanged, this, &TReceiptForm::PaymentFieldChanged);
     m_baseDefaults = FormAction().OnDefaultValues;
     FormAction().OnDefaultValues = [this](TDataSet &row) { DefaultValues(row); };
+    CardDialog = [](TReceiptForm &form) {
+        TPaymentCardForm dialog(*form.PaymentFDS, form.IBTransaction(), GetWorkingDate().date(), &form);
+        return dialog.exec() == QDialog::Accepted;
+    };
 }
 
 TReceiptForm::~TReceiptForm() = default;
@@ -602,6 +609,14 @@ TExpenseForm::TExpenseForm(QWidget *parent)
     VatBtn->hide();
     static_cast<QGridLayout *>(PanHeader->layout())->addWidget(VatBtn, 5, 0, 1, 2);
     connect(VatBtn, &QPushButton::clicked, this, &TExpenseForm::VatBtnClick);
+    VatDialog = [](TExpenseForm &form) {
+        TDocVatEditForm dialog(*form.DocumentFDS, &form);
+        dialog.LoadSlots();
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        dialog.SaveSlots();
+        return true;
+    };
     const TFormAction::TFormPEvent editModeChange = FormAction().OnEditModeChange;
     FormAction().OnEditModeChange = [this, editModeChange] {
         if (editModeChange)
@@ -681,12 +696,7 @@ void TExpenseForm::VatBtnClick()
 {
     if (m_vatRunning)
         return;
-    if (!VatDialog) {
-        ShowMessageKind(tr("Η ανάλυση ΦΠΑ δεν είναι ακόμη διαθέσιμη σε αυτή την έκδοση"), QString(),
-                        MessageIcon::Information);
-        return;
-    }
-    if (!VatDialog(*this) || !IsModified())
+    if (!VatDialog || !VatDialog(*this) || !IsModified())
         return;
     const QScopedValueRollback<bool> running(m_vatRunning, true);
     TDataSet &header = *DocumentFDS;

@@ -40,7 +40,7 @@ public:
     bool MassRows() const { return m_massRows; }
 
     // The card dialog on the current payment row (a card mode that asks for card data);
-    // true when its data were accepted. Empty: the row is taken without card data.
+    // true when its data were accepted (the card dialog; replaceable for tests).
     std::function<bool(TReceiptForm &form)> CardDialog;
 
     TFIBDataSet *PaymentFDS;
@@ -116,7 +116,8 @@ public:
     void DocumentChanged() override;
     // "Ανάλυση ΦΠΑ": the VAT analysis of the header's slots; on OK the value becomes net + VAT.
     void VatBtnClick();
-    // The VAT analysis dialog on the header (editable net and VAT columns); true on OK.
+    // The VAT analysis dialog on the header (editable net and VAT columns); true on OK
+    // (replaceable for tests).
     std::function<bool(TExpenseForm &form)> VatDialog;
     QPushButton *VatBtn;
 

@@ -24,9 +24,7 @@ protected:
     void SetUp() override
     {
         DocFormsTest::SetUp();
-        m_site = MainState().SiteNumber;
-        MainState().SiteNumber = 1;
-        AddWorkingYear();
+        startDocumentSession();
         // A debit note of customers and a credit note of suppliers: header-only kinds that move balances.
         execute(QStringLiteral("INSERT INTO DOCKIND (DK_ID, DK_DESC, DK_TYPE, DK_AC_DF, DK_AC_CF) "
                                "VALUES (84, 'Χρεωστικό Πελάτη', 4, 1, 0)"));
@@ -45,12 +43,6 @@ protected:
                                "VALUES (10, 2, 'C001', 'Πελάτης', 1)"));
         execute(QStringLiteral("INSERT INTO ACCOUNT (ACC_ID, ACC_TYPE, ACC_CODE, ACC_NAME, ACC_VATFLAG) "
                                "VALUES (20, 1, 'S001', 'Προμηθευτής', 1)"));
-    }
-
-    void TearDown() override
-    {
-        MainState().SiteNumber = m_site;
-        DocFormsTest::TearDown();
     }
 
     TAccountDocForm &window(const char *className)
@@ -77,9 +69,6 @@ protected:
     {
         return committed(QStringLiteral("SELECT DS_NUMBER FROM DOCSERIES WHERE DS_ID = %1").arg(series)).toInt();
     }
-
-private:
-    int m_site = 0;
 };
 
 TEST_F(AccountDocTest, AutomaticSeriesShowsTheNextNumberAndTakesItAtTheSaveWithoutPosting)

@@ -26,11 +26,6 @@ void DocFormsTest::addFiscalYear(const QDate &today)
     }
 }
 
-void DocFormsTest::AddWorkingYear()
-{
-    addFiscalYear(GetWorkingDate().date());
-}
-
 void DocFormsTest::TearDown()
 {
     if (m_session) {

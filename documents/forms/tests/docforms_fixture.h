@@ -19,8 +19,6 @@ protected:
     void addItem();
     // Fiscal year 1 of today's year with its twelve monthly periods (FP_ID = month).
     void addFiscalYear(const QDate &today);
-    // The fiscal year of the working date (FY_ID 1) with its twelve months (FP_ID = month).
-    void AddWorkingYear();
 
     QDate today;
 

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -23,11 +24,7 @@ protected:
     void SetUp() override
     {
         DocFormsTest::SetUp();
-        m_site = MainState().SiteNumber;
-        MainState().SiteNumber = 1;
-        m_group = CurrentLoginSession().UserGroupId;
-        CurrentLoginSession().UserGroupId = 2;
-        AddWorkingYear();
+        startDocumentSession();
         execute(QStringLiteral("INSERT INTO CURRENCY (CUR_ID, CUR_CODE, CUR_DESC, CUR_BALANCE, CUR_DECS, CUR_MODE) "
                                "VALUES (2, 'USD', 'Δολάριο', 2, 2, 1)"));
         execute(QStringLiteral("INSERT INTO PAYMODE (PM_ID, PM_CODE, PM_DESC, CUR_ID, PK_ID) VALUES (5, 5, 'Δολάρια', 2, 41)"));
@@ -40,13 +37,6 @@ protected:
             execute(QStringLiteral("INSERT INTO ACCOUNT (ACC_ID, ACC_TYPE, ACC_CODE, ACC_NAME, ACC_VATFLAG) "
                                    "VALUES (10%1, 2, 'C00%1', 'Πελάτης %1', 1)")
                         .arg(customer));
-    }
-
-    void TearDown() override
-    {
-        MainState().SiteNumber = m_site;
-        CurrentLoginSession().UserGroupId = m_group;
-        DocFormsTest::TearDown();
     }
 
     // A window of the class on a new document of the series, as the user opens it.
@@ -79,10 +69,6 @@ protected:
     }
 
     int count(const QString &sql) { return committed(sql).toInt(); }
-
-private:
-    int m_site = 0;
-    int m_group = 0;
 };
 
 TEST_F(ReceiptFormTest, RowsFillTheirModeAndValueAndTheWholeSumSitsInSlotFive)
@@ -142,6 +128,64 @@ TEST_F(ReceiptFormTest, DeletingARowRenumbersTheRowsAfterIt)
     EXPECT_DOUBLE_EQ(header(form, QStringLiteral("RC_VALUE")), 40);
 }
 
+TEST_F(ReceiptFormTest, RefusedCardDialogDropsTheNewRowAndAcceptedMovesOn)
+{
+    execute(QStringLiteral("INSERT INTO PAYMODE (PM_ID, PM_CODE, PM_DESC, CUR_ID, PK_ID, PM_REQUEST) "
+                           "VALUES (7, 7, 'Κάρτα', 1, 42, 1)"));
+    auto &form = started<TReceiptCustomerForm>(901);
+    form.DocField(QStringLiteral("ACC_CODE")).SetAsString(QStringLiteral("C001"));
+    QList<bool> answers{false, true};
+    int asked = 0;
+    form.CardDialog = [&](TReceiptForm &) {
+        ++asked;
+        return answers.takeFirst();
+    };
+    TDataSet &rows = *form.PaymentFDS;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (rows.State() != dsInsert)
+            rows.Append();
+        rows.FieldByName(QStringLiteral("PT_CURRVALUE")).SetAsFloat(20);
+        rows.FieldByName(QStringLiteral("PM_CODE")).SetAsInteger(7);
+        QApplication::processEvents();
+        if (attempt == 0) {
+            EXPECT_EQ(rows.State(), dsInsert) << "a fresh row in place of the refused one";
+            EXPECT_TRUE(rows.FieldByName(QStringLiteral("PT_CURRVALUE")).IsNull());
+            EXPECT_DOUBLE_EQ(form.DocumentTotal(), 0);
+        }
+    }
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(rows.State(), dsInsert) << "accepted: the next row is opened";
+    rows.Cancel();
+    ASSERT_EQ(rows.RecordCount(), 1);
+    rows.First();
+    EXPECT_EQ(rows.FieldByName(QStringLiteral("PK_ID")).AsInteger(), 42);
+    EXPECT_DOUBLE_EQ(header(form, QStringLiteral("RC_VALUE")), 20);
+}
+
+TEST_F(ReceiptFormTest, ExpenseVatAnalysisOfASeriesThatAsksForItSetsTheValue)
+{
+    execute(QStringLiteral("INSERT INTO ACCOUNT (ACC_ID, ACC_TYPE, ACC_CODE, ACC_NAME, ACC_VATFLAG) "
+                           "VALUES (301, 3, 'E001', 'Ενοίκια', 1)"));
+    execute(QStringLiteral("INSERT INTO DOCSERIES (DS_ID, DS_CODE, DS_DESC, DK_ID, DS_NUMBER, DS_AUTO, DS_FLAG, PA_ID, DS_FPA) "
+                           "VALUES (903, 'ΔΑΠ', 'Δαπάνες', 71, 0, 'T', 0, 0, 'T')"));
+    execute(QStringLiteral("INSERT INTO DOCSERIES (DS_ID, DS_CODE, DS_DESC, DK_ID, DS_NUMBER, DS_AUTO, DS_FLAG, PA_ID, DS_FPA) "
+                           "VALUES (904, 'ΔΑΧ', 'Δαπάνες χωρίς ΦΠΑ', 71, 0, 'T', 0, 0, 'F')"));
+    auto &form = started<TExpenseForm>(903);
+    ASSERT_EQ(form.GetView(), T_GenBase::pgRecord);
+    EXPECT_TRUE(form.VatBtn->isVisibleTo(&form));
+    form.DocField(QStringLiteral("ACC_CODE")).SetAsString(QStringLiteral("E001"));
+    form.VatDialog = [](TExpenseForm &expense) {
+        expense.DocField(QStringLiteral("RC_TOTNV1")).SetAsFloat(100);
+        expense.DocField(QStringLiteral("RC_TOTFV1")).SetAsFloat(24);
+        return true;
+    };
+    form.VatBtnClick();
+    EXPECT_DOUBLE_EQ(header(form, QStringLiteral("RC_VALUE")), 124);
+    form.DocField(QStringLiteral("DS_ID")).SetAsInteger(904);
+    QApplication::processEvents();
+    EXPECT_FALSE(form.VatBtn->isVisibleTo(&form));
+}
+
 class MassReceiptTest : public ReceiptFormTest
 {
 protected:
@@ -177,9 +221,10 @@ TEST_F(MassReceiptTest, EveryRowBecomesAReceiptAndTheWindowClosesUnsaved)
     addMassRow(form, QStringLiteral("C002"), QStringLiteral("A2"), 20);
     addMassRow(form, QStringLiteral("C003"), QStringLiteral("A3"), 30);
     form.RunMassEntry();
-    QApplication::processEvents();
+    // The window closes itself: what the run tells is read before it goes.
     EXPECT_TRUE(form.LastFailure().isEmpty()) << form.LastFailure().toStdString();
     EXPECT_EQ(form.SavedCount(), 3);
+    QApplication::processEvents();
     EXPECT_EQ(stored(), (QStringList{QStringLiteral("A1:C001:10.000:10.000:date"),
                                       QStringLiteral("A2:C002:20.000:20.000:date"),
                                       QStringLiteral("A3:C003:30.000:30.000:date")}));

@@ -41,7 +41,7 @@ protected:
         m_site = MainState().SiteNumber;
         MainState().SiteNumber = 1;
         today = GetWorkingDate().date();
-        AddWorkingYear();
+        addFiscalYear(today);
         execute(QStringLiteral("INSERT INTO ITEM (IT_ID, IT_CODE, IT_DESC, IT_DESC2, VAT_ID, REC_DATE) "
                                "VALUES (1, 'I1', 'Τυρί', 'Τυρί', 1, CURRENT_DATE)"));
         execute(QStringLiteral("INSERT INTO ITEMPRICE (IP_ID, IT_ID, IT_BARCODE, IP_PRICE, IP_DATEVALID1) "

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "DocumentForm.h"
+
+class TDBEdit;
+class TFormRegistry;
+
+// "Παραγωγή": production documents (document type 9). The entry form with a default
+// series from the parameters (PRODUCE_DOCSERIES), the customer the production is made
+// for (ACC3_ID) and neither VAT nor payment analysis. Mass production fills and saves
+// it without showing it, through ProductionDocumentFactory().
+class TProductionDocForm : public TDocumentForm
+{
+    Q_OBJECT
+public:
+    explicit TProductionDocForm(QWidget *parent = nullptr);
+    ~TProductionDocForm() override;
+
+    void DocumentChanged() override;
+    void ShowView(int page) override;
+    // Double-click on the customer: the customer window, modal, on "ACC_ID = " and the customer (0 without one).
+    void Acc3DblClick();
+
+    TFIBDataSet *Account3FDS;
+    TDBEdit *EdCustomerCode;
+    TDBEdit *EdCustomerName;
+
+protected:
+    void FormCreate() override;
+    void FormShow() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void HideAnalysisButtons();
+};
+
+// Fills ProductionDocumentFactory() with production documents over TProductionDocForm.
+void InstallProductionDocuments();
+
+// Registers TProductionDocForm.
+void RegisterProductionDocForm(TFormRegistry &registry);

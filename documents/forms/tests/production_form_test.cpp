@@ -1,0 +1,104 @@
+#include "docforms_fixture.h"
+
+#include <documents/forms/DocumentsRegistration.h>
+#include <documents/forms/ProductionDocForm.h>
+#include <items/forms/ProductionDocumentDriver.h>
+
+#include <framework/recordcycle/GenBase.h>
+
+#include <core/data/AppInfo.h>
+#include <core/data/DataMod.h>
+#include <core/data/fibdataset.h>
+#include <core/data/field.h>
+
+#include <testsupport/scopedhook.h>
+
+#include <QApplication>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Two items and a production kind whose series 901 is the parameters' production series.
+class ProductionFormTest : public DocFormsTest
+{
+protected:
+    void SetUp() override
+    {
+        DocFormsTest::SetUp();
+        startDocumentSession();
+        execute(QStringLiteral("INSERT INTO VAT (VAT_ID, VAT_CODE, VAT_DATA, VAT_DATA2) VALUES (1, '1', 24, 13)"));
+        addItem();
+        execute(QStringLiteral("INSERT INTO ITEM (IT_ID, IT_CODE, IT_DESC, IT_DESC2, VAT_ID, REC_DATE) "
+                               "VALUES (2, 'I2', 'Προϊόν', 'Προϊόν', 1, CURRENT_DATE)"));
+        execute(QStringLiteral("INSERT INTO ITEMPRICE (IP_ID, IT_ID, IT_BARCODE, IP_PRICE, IP_WHPRICE, IP_DATEVALID1) "
+                               "VALUES (11, 1, 'B11', 12.40, 10, CURRENT_DATE - 1)"));
+        execute(QStringLiteral("INSERT INTO ITEMPRICE (IP_ID, IT_ID, IT_BARCODE, IP_PRICE, IP_WHPRICE, IP_DATEVALID1) "
+                               "VALUES (12, 2, 'B12', 31, 25, CURRENT_DATE - 1)"));
+        execute(QStringLiteral("INSERT INTO ACCOUNT (ACC_ID, ACC_TYPE, ACC_CODE, ACC_NAME, ACC_VATFLAG) "
+                               "VALUES (20, 1, 'S001', 'Παραγωγή', 1)"));
+        execute(QStringLiteral("INSERT INTO DOCKIND (DK_ID, DK_DESC, DK_TYPE, DK_ST_IQF, DK_ST_IVF) "
+                               "VALUES (99, 'Παραγωγή', 9, 1, 1)"));
+        for (const int series : {901, 902})
+            execute(QStringLiteral("INSERT INTO DOCSERIES (DS_ID, DS_CODE, DS_DESC, DK_ID, DS_NUMBER, DS_AUTO, DS_FLAG, "
+                                   "DS_PRINTMODE, PA_ID, WH_ID, DS_ACCCODE) VALUES (%1, 'Π%1', 'Παραγωγή', 99, 0, 'T', "
+                                   "%2, 4, 0, 1, 'S001')")
+                        .arg(series)
+                        .arg(SeriesFlag::WholesalePrice));
+        SetAppInfoInt(QStringLiteral("PRODUCE_DOCSERIES"), 902);
+        DataMod->IBTransaction.commitRetaining();
+    }
+};
+
+TEST_F(ProductionFormTest, StartsInTheProductionSeriesWithoutVatOrPaymentAnalysis)
+{
+    auto *form = new TProductionDocForm;
+    windows.append(form);
+    form->show();
+    QApplication::processEvents();
+    ASSERT_EQ(form->GetState(), T_GenBase::fsInsert);
+    EXPECT_EQ(form->DocField(QStringLiteral("DS_ID")).AsInteger(), 902);
+    EXPECT_FALSE(form->VatBtn->isVisibleTo(form));
+    EXPECT_FALSE(form->PayBtn->isVisibleTo(form));
+    form->GoList();
+    QApplication::processEvents();
+    form->Controller()->RunAction(T_GenBase::acNew, T_GenBase::pgRecord);
+    QApplication::processEvents();
+    EXPECT_FALSE(form->VatBtn->isVisibleTo(form)) << "not after changing pages either";
+    EXPECT_FALSE(form->PayBtn->isVisibleTo(form));
+
+    // Deleting the whole barcode text of a line keeps its barcode, without a message.
+    TDataSet &line = *form->StrnFDS;
+    line.Append();
+    line.FieldByName(QStringLiteral("IT_BARCODE")).SetText(QStringLiteral("B11"));
+    QApplication::processEvents();
+    const int shownBefore = int(texts().size());
+    line.FieldByName(QStringLiteral("IT_BARCODE")).SetText(QString());
+    EXPECT_EQ(line.FieldByName(QStringLiteral("IT_BARCODE")).AsString(), QStringLiteral("B11"));
+    EXPECT_EQ(texts().size(), shownBefore);
+}
+
+TEST_F(ProductionFormTest, MassProductionMakesAndSavesRealProductionDocuments)
+{
+    const TScopedHook<TProductionDocumentFactory> factory(ProductionDocumentFactory());
+    InstallDocumentsHooks();
+    ASSERT_TRUE(ProductionDocumentFactory());
+    std::unique_ptr<TProductionDocument> document = ProductionDocumentFactory()();
+    document->Prepare();
+    document->SetComment(QStringLiteral("Αυτ.παραγωγή"));
+    document->AppendLine(QStringLiteral("B11"), -2, std::nullopt);
+    EXPECT_ANY_THROW(document->AppendLine(QStringLiteral("NOSUCH"), 1, std::nullopt)) << "an unknown barcode is refused";
+    const double components = document->DocumentValue();
+    EXPECT_LT(components, 0);
+    document->AppendLine(QStringLiteral("B12"), 1, -components);
+    ASSERT_TRUE(document->Save()) << texts().join(u'|').toStdString();
+    EXPECT_EQ(committed(QStringLiteral("SELECT DS_ID || '/' || RC_COMMENT FROM RECEIPT")).toString(),
+              QStringLiteral("902/Αυτ.παραγωγή"));
+    EXPECT_EQ(committed(QStringLiteral("SELECT LIST(IT_BARCODE || ':' || IS_QUANT, ' ') FROM "
+                                       "(SELECT * FROM ITEMSALE ORDER BY IS_ID)"))
+                  .toString(),
+              QStringLiteral("B11:-2.000 B12:1.000"));
+}
+
+} // namespace
