@@ -31,23 +31,23 @@ struct TFakeTerminal
 class FakeTerminalDriver final : public T_DeviceDM
 {
 public:
-    explicit FakeTerminalDriver(TFakeTerminal &spec) : m_spec(spec)
+    explicit FakeTerminalDriver(TFakeTerminal &fake) : m_fake(fake)
     {
-        if (spec.ThrowOnCreate)
+        if (fake.ThrowOnCreate)
             throw std::runtime_error("driver construction failed");
-        ++spec.Created;
-        ModelName = spec.ModelName;
-        Kind = spec.Kind;
-        DefaultParams = spec.DefaultParams;
+        ++fake.Created;
+        ModelName = fake.ModelName;
+        Kind = fake.Kind;
+        DefaultParams = fake.DefaultParams;
     }
 
     bool InitDevice() override
     {
-        ++m_spec.Opened;
-        m_spec.OpenedWith = CurrentParams;
-        if (m_spec.OpenFails) {
-            State = m_spec.FailState;
-            LastError = {true, -1, m_spec.FailText};
+        ++m_fake.Opened;
+        m_fake.OpenedWith = CurrentParams;
+        if (m_fake.OpenFails) {
+            State = m_fake.FailState;
+            LastError = {true, -1, m_fake.FailText};
             return false;
         }
         // A driver opened without settings works with its defaults.
@@ -56,21 +56,21 @@ public:
         State = 1;
         return true;
     }
-    bool ConnectDevice() override { return m_spec.Answers; }
+    bool ConnectDevice() override { return m_fake.Answers; }
     bool StopDevice() override
     {
-        ++m_spec.Stopped;
+        ++m_fake.Stopped;
         State = 0;
         return true;
     }
 
 private:
-    TFakeTerminal &m_spec;
+    TFakeTerminal &m_fake;
 };
 
-inline TTerminalDriverMaker FakeTerminalMaker(TFakeTerminal &spec)
+inline TTerminalDriverMaker FakeTerminalMaker(TFakeTerminal &fake)
 {
-    return [&spec] { return std::make_unique<FakeTerminalDriver>(spec); };
+    return [&fake] { return std::make_unique<FakeTerminalDriver>(fake); };
 }
 
 // A fiscal driver that only tells who it is.
