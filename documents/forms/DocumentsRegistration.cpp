@@ -6,6 +6,7 @@
 #include "DocSideTables.h"
 #include "LoyaltyForms.h"
 #include "SalesLoyalty.h"
+#include "StockDocForm.h"
 #include "StockInventory.h"
 #include "TermImpPrmForm.h"
 
@@ -18,6 +19,7 @@ void RegisterDocumentsForms(TFormRegistry &registry)
     RegisterCloseRemainForms(registry);
     RegisterAccountInventoryForms(registry);
     RegisterStockInventoryForms(registry);
+    RegisterStockDocForms(registry);
 }
 
 void InstallDocumentsHooks()
