@@ -627,12 +627,14 @@ bool TDocumentLineImport::EnterBarcode(const QString &barcode)
 
 double TDocumentLineImport::Quantity() const
 {
-    return m_form.StrnFDS->FieldByName(QStringLiteral("IS_QUANT")).AsFloat();
+    // A count line the look-up filled has no counted quantity yet: one piece.
+    const TField &quantity = m_form.StrnFDS->FieldByName(QuantityField);
+    return quantity.IsNull() && QuantityField != u"IS_QUANT" ? 1 : quantity.AsFloat();
 }
 
 void TDocumentLineImport::SetQuantity(double quantity)
 {
-    m_form.StrnFDS->FieldByName(QStringLiteral("IS_QUANT")).SetAsFloat(quantity);
+    m_form.StrnFDS->FieldByName(QuantityField).SetAsFloat(quantity);
 }
 
 void TDocumentLineImport::SetPrice(double price)

@@ -1,5 +1,7 @@
 #include "StockDocForm.h"
 
+#include "DocumentLineImport.h"
+
 #include <documents/model/DocumentModel.h>
 #include <documents/model/StockCount.h>
 
@@ -72,6 +74,9 @@ TStockDocForm::~TStockDocForm() = default;
 void TStockDocForm::FormCreate()
 {
     TDocumentForm::FormCreate();
+    // Imported quantities are counted quantities.
+    if (auto *import = findChild<TDocumentLineImport *>())
+        import->QuantityField = QStringLiteral("IS_STQUANT");
     // Only the counts (state 6) of the form's type are listed.
     TFormAction &action = FormAction();
     const auto baseFilter = action.OnSetFilter;

@@ -1,5 +1,6 @@
 #include "docforms_fixture.h"
 
+#include <documents/forms/DocumentLineImport.h>
 #include <documents/forms/StockDocForm.h>
 #include <documents/model/DocumentModel.h>
 
@@ -8,6 +9,7 @@
 #include <core/data/field.h>
 #include <core/data/fibdataset.h>
 #include <core/settings/AppSettings.h>
+#include <core/ui/ModalResult.h>
 
 #include <QApplication>
 
@@ -130,4 +132,25 @@ TEST_F(StockDocFormTest, DatedCountUsesTheStockAtItsDate)
     countLine(doc, 11);
     EXPECT_DOUBLE_EQ(line(doc, "IS_QUANT"), -1) << "the stock of 12 at today's date";
     EXPECT_EQ(doc.StrnFDS->FieldByName(QStringLiteral("IS_COMMENT")).AsString(), QStringLiteral("Προηγ. Υπόλοιπο Απ.: 12"));
+}
+
+// The shared line import enters counted quantities and costs; an unknown code is listed.
+TEST_F(StockDocFormTest, ImportedLinesAreCountedQuantities)
+{
+    auto &doc = started<TStockDocForm>();
+    auto *lineImport = doc.findChild<TDocumentLineImport *>();
+    ASSERT_NE(lineImport, nullptr);
+    QStringList listed;
+    lineImport->ShowErrorList = [&listed](const QString &, const QStringList &errors) { listed = errors; };
+    answers = {mrYes};
+    const TLineImportResult result =
+        lineImport->ImportLines({QStringLiteral("B11 12,5 3.10"), QStringLiteral("X9 3")}, TInsParam(), true);
+    EXPECT_EQ(result.LinesAdded, 1);
+    EXPECT_EQ(listed, QStringList({QStringLiteral("X9  3 - Άγνωστο barcode")}));
+    doc.StrnFDS->First();
+    EXPECT_DOUBLE_EQ(line(doc, "IS_STQUANT"), 12.5);
+    EXPECT_DOUBLE_EQ(line(doc, "IS_PRICE"), 3.1);
+    EXPECT_DOUBLE_EQ(line(doc, "IS_QUANT"), 0.5);
+    ASSERT_TRUE(doc.SaveRecord()) << doc.LastRefusal().toStdString();
+    EXPECT_DOUBLE_EQ(stock(), 12.5);
 }
