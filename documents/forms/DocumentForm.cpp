@@ -272,6 +272,11 @@ void TDocumentForm::DeclareLookups()
     SendTypeFDS = dataSet("SendTypeFDS", Sql("SELECT * FROM SENDTYPE ORDER BY SD_CODE"));
 }
 
+QStringList TDocumentForm::LineColumnNames()
+{
+    return LineColumns();
+}
+
 void TDocumentForm::DeclareLines()
 {
     StrnFDS = new TFIBDataSet(this);

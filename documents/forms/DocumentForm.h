@@ -148,6 +148,8 @@ public:
     fb::Transaction &PaymentTransaction() const override { return IBTransaction(); }
 
     const TDocSeriesSettings &Series() const { return m_series; }
+    // The ITEMSALE columns the lines write (a descendant adding a column extends them).
+    static QStringList LineColumnNames();
     const TDocTotals &Totals() const { return m_totals; }
 
     // Automation: lines are being imported; the discount of the party goes to the header.

@@ -2,6 +2,7 @@
 
 #include "DocImpParams.h"
 #include "DocumentForm.h"
+#include "ImportFiles.h"
 #include "ItemImportForm.h"
 #include "RecTypeChooseForm.h"
 
@@ -11,7 +12,6 @@
 #include <documents/import/SheetImport.h>
 #include <documents/import/TerminalImport.h>
 
-#include <framework/maintenance/PrintDestination.h>
 #include <framework/output/FtpDM.h>
 #include <framework/recordforms/FDBGrid.h>
 #include <framework/recordforms/GenForm.h>
@@ -86,17 +86,11 @@ TDocumentLineImport::TDocumentLineImport(TDocumentForm &form)
     };
     ShowErrorList = [this](const QString &title, const QStringList &errors) {
         // The error list ErrMDS, offered to the print-destination dialog.
-        TdxMemData list;
-        list.SetName(QStringLiteral("ErrMDS"));
-        list.AddField(QStringLiteral("COMMENT"), ftString, 120).SetDisplayLabel(tr("Αιτιολογία"));
-        list.Open();
-        for (const QString &error : errors) {
-            list.Append();
-            list.FieldByName(QStringLiteral("COMMENT")).SetAsString(error.left(120));
-            list.Post();
-        }
-        list.First();
-        ShowPrintDestination(list, title, &m_form);
+        QList<QStringList> rows;
+        for (const QString &error : errors)
+            rows.append({error});
+        ShowImportErrors(QStringLiteral("ErrMDS"), {{QStringLiteral("COMMENT"), tr("Αιτιολογία"), 120}}, rows, title,
+                         &m_form);
     };
     CreateUnknownItems = [this](QList<TNewItemRow> &rows) {
         TItemImportForm dialog(rows, &m_form);
@@ -627,12 +621,14 @@ bool TDocumentLineImport::EnterBarcode(const QString &barcode)
 
 double TDocumentLineImport::Quantity() const
 {
-    return m_form.StrnFDS->FieldByName(QStringLiteral("IS_QUANT")).AsFloat();
+    // A count line the look-up filled has no counted quantity yet: one piece.
+    const TField &quantity = m_form.StrnFDS->FieldByName(QuantityField);
+    return quantity.IsNull() && QuantityField != u"IS_QUANT" ? 1 : quantity.AsFloat();
 }
 
 void TDocumentLineImport::SetQuantity(double quantity)
 {
-    m_form.StrnFDS->FieldByName(QStringLiteral("IS_QUANT")).SetAsFloat(quantity);
+    m_form.StrnFDS->FieldByName(QuantityField).SetAsFloat(quantity);
 }
 
 void TDocumentLineImport::SetPrice(double price)

@@ -82,6 +82,10 @@ public:
     // analysis fills it, it tells that it is not available.
     std::function<void(TDocumentForm &form)> ShowLastPrices;
 
+    // The line column an imported quantity goes into (a count takes the counted quantity,
+    // empty after the look-up, which then gives one piece).
+    QString QuantityField = QStringLiteral("IS_QUANT");
+
     // TImportLineSink over the form's lines.
     bool EnterBarcode(const QString &barcode) override;
     double Quantity() const override;

@@ -11,6 +11,7 @@
 #include "ReceiptForm.h"
 #include "SalesDocForm.h"
 #include "SalesLoyalty.h"
+#include "StockDocForm.h"
 #include "StockInventory.h"
 #include "TermImpPrmForm.h"
 
@@ -28,6 +29,7 @@ void RegisterDocumentsForms(TFormRegistry &registry)
     RegisterProductionDocForm(registry);
     RegisterSalesDocForms(registry);
     RegisterPurchaseForms(registry);
+    RegisterStockDocForms(registry);
 }
 
 void InstallDocumentsHooks()

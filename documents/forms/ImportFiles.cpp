@@ -1,17 +1,17 @@
 #include "ImportFiles.h"
 
+#include <documents/import/ImportFiles.h>
+
 #include <framework/maintenance/PrintDestination.h>
 
 #include <core/data/field.h>
 #include <core/data/memdata.h>
-#include <core/text/codepages.h>
 #include <core/ui/Dlgs.h>
 #include <core/ui/ModalResult.h>
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileDialog>
-#include <QStringConverter>
 
 QString ImportFileFilter()
 {
@@ -35,16 +35,27 @@ bool ReadImportLines(const QString &fileName, QStringList &lines)
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray bytes = file.readAll();
-    auto decoder = QStringDecoder(QStringDecoder::Utf8);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        text = ConvertCodePage(bytes, CodePageWindowsGreek);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    lines = text.split(u'\n');
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
+    lines = SplitImportLines(DecodeImportText(file.readAll()));
     return true;
+}
+
+void ShowImportErrors(const QString &listName, const QList<TErrorColumn> &columns, const QList<QStringList> &rows,
+                      const QString &title, QWidget *parent)
+{
+    TdxMemData errors;
+    if (!listName.isEmpty())
+        errors.SetName(listName);
+    for (const TErrorColumn &column : columns)
+        errors.AddField(column.Name, ftString, column.Width).SetDisplayLabel(column.Caption);
+    errors.Open();
+    for (const QStringList &row : rows) {
+        errors.Append();
+        for (int column = 0; column < columns.size(); ++column)
+            errors.FieldByName(columns.at(column).Name).SetAsString(row.value(column).left(columns.at(column).Width));
+        errors.Post();
+    }
+    errors.First();
+    ShowPrintDestination(errors, title, parent);
 }
 
 void OfferImportErrors(const QStringList &columns, const QList<QStringList> &rows, const QString &title,
@@ -57,15 +68,9 @@ void OfferImportErrors(const QStringList &columns, const QList<QStringList> &row
                     QString(), mrYes)
         != mrYes)
         return;
-    TdxMemData errors;
+    QList<TErrorColumn> listed;
     for (int column = 0; column < columns.size(); ++column)
-        errors.AddField(QStringLiteral("C%1").arg(column), ftString, 255).SetDisplayLabel(columns.at(column));
-    errors.Open();
-    for (const QStringList &row : rows) {
-        errors.Append();
-        for (int column = 0; column < columns.size(); ++column)
-            errors.FieldByName(QStringLiteral("C%1").arg(column)).SetAsString(row.value(column).left(255));
-        errors.Post();
-    }
-    ShowPrintDestination(errors, title + QCoreApplication::translate("ImportFiles", " - Κατάσταση λαθών"), parent);
+        listed.append({QStringLiteral("C%1").arg(column), columns.at(column)});
+    ShowImportErrors(QString(), listed, rows, title + QCoreApplication::translate("ImportFiles", " - Κατάσταση λαθών"),
+                     parent);
 }

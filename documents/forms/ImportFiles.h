@@ -22,6 +22,19 @@ TImportFileChooser &ImportFileChooser();
 // false when it cannot be read.
 bool ReadImportLines(const QString &fileName, QStringList &lines);
 
+// One column of an error list: its field, caption and width.
+struct TErrorColumn
+{
+    QString Name;
+    QString Caption;
+    int Width = 255;
+};
+
+// The rows (one text per column) in a list of that name, offered to the
+// print-destination dialog with the title.
+void ShowImportErrors(const QString &listName, const QList<TErrorColumn> &columns, const QList<QStringList> &rows,
+                      const QString &title, QWidget *parent);
+
 // Offers the rows a run could not take: "Δεν βρέθηκαν/αναγνώστηκαν εγγραφές",
 // "Προβολή των σφαλμάτων;" (Yes preselected), then the print-destination dialog over
 // them with the title. columns name the rows' texts, one caption each.

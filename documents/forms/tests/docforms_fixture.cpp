@@ -54,3 +54,11 @@ void DocFormsTest::addItem()
     execute(QStringLiteral("INSERT INTO ITEM (IT_ID, IT_CODE, IT_DESC, IT_DESC2, VAT_ID, REC_DATE) "
                            "VALUES (1, 'I1', 'Είδος', 'Είδος', 1, CURRENT_DATE)"));
 }
+
+void DocFormsTest::addBarcodeItem()
+{
+    execute(QStringLiteral("INSERT INTO VAT (VAT_ID, VAT_CODE, VAT_DATA, VAT_DATA2) VALUES (1, '1', 24, 13)"));
+    addItem();
+    execute(QStringLiteral("INSERT INTO ITEMPRICE (IP_ID, IT_ID, IT_BARCODE, IP_PRICE, IP_WHPRICE, IP_DATEVALID1) "
+                           "VALUES (11, 1, 'B11', 12.40, 10, CURRENT_DATE - 1)"));
+}

@@ -17,6 +17,8 @@ protected:
     void startDocumentSession();
     // Item 1 "I1" of VAT class 1.
     void addItem();
+    // VAT class 1 (24 %), item 1 and its barcode B11 (IP_ID 11) at 12.40, wholesale 10.00.
+    void addBarcodeItem();
     // Fiscal year 1 of today's year with its twelve monthly periods (FP_ID = month).
     void addFiscalYear(const QDate &today);
 

@@ -34,10 +34,7 @@ protected:
     {
         DocFormsTest::SetUp();
         startDocumentSession();
-        execute(QStringLiteral("INSERT INTO VAT (VAT_ID, VAT_CODE, VAT_DATA, VAT_DATA2) VALUES (1, '1', 24, 13)"));
-        addItem();
-        execute(QStringLiteral("INSERT INTO ITEMPRICE (IP_ID, IT_ID, IT_BARCODE, IP_PRICE, IP_WHPRICE, IP_DATEVALID1) "
-                               "VALUES (11, 1, 'B11', 12.40, 10, CURRENT_DATE - 1)"));
+        addBarcodeItem();
         execute(QStringLiteral("INSERT INTO ACCOUNT (ACC_ID, ACC_TYPE, ACC_CODE, ACC_NAME, ACC_VATFLAG) "
                                "VALUES (10, 2, 'C001', 'Πελάτης', 1)"));
         // Payment type 1: cash (mode 1) by default on sales.

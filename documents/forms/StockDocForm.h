@@ -1,0 +1,58 @@
+#pragma once
+
+#include "DocumentForm.h"
+
+class QCheckBox;
+class TFormRegistry;
+
+// "Φυσική Απογραφή": the counted quantities of a warehouse (IS_STQUANT) against the
+// book stock (the calculated "stock"); each line's movement IS_QUANT = counted -
+// book stock is valued at the item's cost by COST_MODE and posted as the state-6
+// document is saved, so that the stock agrees with the count. TStockDoc2Form is the
+// same window with the book stock at the document date.
+class TStockDocForm : public TDocumentForm
+{
+    Q_OBJECT
+public:
+    TStockDocForm();
+    ~TStockDocForm() override;
+
+    void SetDocumentDefaults() override;
+    void CalcLineFields(int mode) override;
+    // The lines carry their own values (movement x cost): the header totals are shown only.
+    void RecalcTotals(int mode, bool full) override;
+
+    // The book stock of the current line in the header's warehouse.
+    virtual double LineBookStock();
+
+    // "Υπόλοιπο ανά Barcode": the book stock of the line's barcode, else of its item.
+    QCheckBox *ChkByBarcode;
+
+protected:
+    void FormCreate() override;
+    double ItemLineDiscount() override;
+
+    bool ByBarcode() const;
+    int Warehouse() const;
+
+private:
+    void CountDataChange(TField *field);
+
+    bool m_counting = false;
+    // The line whose price was last taken from the cost (IS_ID, IP_ID).
+    qint64 m_costedLine = 0;
+    int m_costedItem = 0;
+};
+
+// "Φυσική Απογραφή / Ημερομηνία": the book stock from the first day of the working
+// fiscal year up to the document date.
+class TStockDoc2Form final : public TStockDocForm
+{
+    Q_OBJECT
+public:
+    TStockDoc2Form();
+
+    double LineBookStock() override;
+};
+
+void RegisterStockDocForms(TFormRegistry &registry);

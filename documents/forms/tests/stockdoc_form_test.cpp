@@ -1,0 +1,156 @@
+#include "docforms_fixture.h"
+
+#include <documents/forms/DocumentLineImport.h>
+#include <documents/forms/StockDocForm.h>
+#include <documents/model/DocumentModel.h>
+
+#include <framework/recordcycle/GenBase.h>
+
+#include <core/data/field.h>
+#include <core/data/fibdataset.h>
+#include <core/settings/AppSettings.h>
+#include <core/ui/ModalResult.h>
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+// An item of standard cost 2.50 valued by COST_MODE 2, barcode B11 with a book
+// stock of 12 in warehouse 1, and the physical inventory series 13.
+class StockDocFormTest : public DocFormsTest
+{
+protected:
+    void SetUp() override
+    {
+        DocFormsTest::SetUp();
+        startDocumentSession();
+        addBarcodeItem();
+        execute(QStringLiteral("UPDATE ITEM SET IT_SUGGCOST = 2.5 WHERE IT_ID = 1"));
+        execute(QStringLiteral("INSERT INTO ITEMPTOTAL (IP_ID, IT_ID, ITL_TYPE, FP_ID, WH_ID, ITL_Q1, ITL_Q2, ITL_V1, "
+                               "ITL_V2, IT_BARCODE) VALUES (11, 1, 0, 1, 1, 12, 0, 30, 0, 'B11')"));
+        execute(QStringLiteral("INSERT INTO DOCSERIES (DS_ID, DS_CODE, DS_DESC, DK_ID, DS_NUMBER, DS_AUTO, DS_FLAG, "
+                               "DS_PRINTMODE) VALUES (13, 'ΦΑ', 'Φυσική Απογραφή', 211, 0, 'T', 0, 4)"));
+        execute(QStringLiteral("UPDATE OR INSERT INTO APPINFO (PRM_NAME, PRM_INT) VALUES ('COST_MODE', 2) MATCHING (PRM_NAME)"));
+        LoadAppSettings();
+    }
+
+    void TearDown() override
+    {
+        execute(QStringLiteral("UPDATE OR INSERT INTO APPINFO (PRM_NAME, PRM_INT) VALUES ('COST_MODE', 0) MATCHING (PRM_NAME)"));
+        LoadAppSettings();
+        DocFormsTest::TearDown();
+    }
+
+    // A new count of the window begun unattended.
+    template <typename Form>
+    Form &started()
+    {
+        auto *window = new Form;
+        windows.append(window);
+        window->DefaultSeries = 13;
+        window->show();
+        QApplication::processEvents();
+        window->SkipPaymentDialog = true;
+        window->NoBalanceNotice = true;
+        window->SetUnattended(true);
+        window->DocumentSave().Options().Switches = TPostingSwitches::All();
+        QApplication::processEvents();
+        return *window;
+    }
+
+    // A line of the barcode with its counted quantity.
+    void countLine(TStockDocForm &doc, double counted)
+    {
+        doc.StrnFDS->Append();
+        doc.StrnFDS->FieldByName(QStringLiteral("IT_BARCODE")).SetAsString(QStringLiteral("B11"));
+        QApplication::processEvents();
+        doc.StrnFDS->FieldByName(QStringLiteral("IS_STQUANT")).SetAsFloat(counted);
+    }
+
+    double line(TStockDocForm &doc, const char *name) { return doc.StrnFDS->FieldByName(QLatin1String(name)).AsFloat(); }
+
+    double stock() { return committed(QStringLiteral("SELECT IT_REMAIN FROM ITEMFIN(1, 1, 1)")).toDouble(); }
+};
+
+TEST_F(StockDocFormTest, CountBelowTheBookStockPostsTheDifference)
+{
+    auto &doc = started<TStockDocForm>();
+    ASSERT_EQ(doc.GetState(), T_GenBase::fsInsert) << doc.LastRefusal().toStdString();
+    EXPECT_EQ(doc.windowTitle(), QStringLiteral("Φυσική Απογραφή"));
+    EXPECT_EQ(doc.DocField(QStringLiteral("RC_STATE")).AsInteger(), 6);
+    EXPECT_EQ(doc.DocField(QStringLiteral("WH_ID")).AsInteger(), 1);
+    EXPECT_EQ(doc.DocField(QStringLiteral("ACC_CODE")).AsString(), QStringLiteral("0000")) << "the physical inventory account";
+
+    countLine(doc, 10);
+    EXPECT_DOUBLE_EQ(line(doc, "IS_PRICE"), 2.5) << "the standard cost";
+    EXPECT_DOUBLE_EQ(line(doc, "IS_QUANT"), -2);
+    EXPECT_DOUBLE_EQ(line(doc, "IS_NETVALUE"), -5);
+    EXPECT_DOUBLE_EQ(line(doc, "IS_VALUE"), -5);
+    EXPECT_EQ(doc.StrnFDS->FieldByName(QStringLiteral("IS_COMMENT")).AsString(), QStringLiteral("Προηγ. Υπόλοιπο Απ.: 12"));
+    doc.StrnFDS->Post();
+    EXPECT_DOUBLE_EQ(line(doc, "stock"), 12);
+
+    ASSERT_TRUE(doc.SaveRecord()) << doc.LastRefusal().toStdString() << texts().join(u'|').toStdString();
+    EXPECT_EQ(committed(QStringLiteral("SELECT IS_STQUANT || '/' || IS_QUANT || '/' || IS_VALUE FROM ITEMSALE")).toString(),
+              QStringLiteral("10.000/-2.000/-5.00"));
+    EXPECT_EQ(committed(QStringLiteral("SELECT RC_STATE FROM RECEIPT")).toInt(), 6);
+    EXPECT_DOUBLE_EQ(stock(), 10) << "the saved count lowers the stock by 2";
+}
+
+TEST_F(StockDocFormTest, CountEqualToTheBookStockMovesNothingAndAnUnstockedItemCountsIn)
+{
+    execute(QStringLiteral("INSERT INTO WHOUSE (WH_ID, WH_CODE, WH_DESC, BR_ID) SELECT 2, '2', 'Δεύτερη', BR_ID FROM WHOUSE "
+                           "WHERE WH_ID = 1"));
+    auto &doc = started<TStockDocForm>();
+    countLine(doc, 12);
+    EXPECT_DOUBLE_EQ(line(doc, "IS_QUANT"), 0);
+    doc.StrnFDS->Post();
+    // Warehouse 2 holds none of the item: the whole count is an inbound movement.
+    doc.DocField(QStringLiteral("WH_ID")).SetAsInteger(2);
+    countLine(doc, 4);
+    EXPECT_DOUBLE_EQ(line(doc, "IS_QUANT"), 4);
+    EXPECT_EQ(doc.StrnFDS->FieldByName(QStringLiteral("IS_COMMENT")).AsString(), QStringLiteral("Προηγ. Υπόλοιπο Απ.: 0"));
+}
+
+// The dated window reads the book stock at the document date: a count saved at the
+// end of the year is left out of a count dated today.
+TEST_F(StockDocFormTest, DatedCountUsesTheStockAtItsDate)
+{
+    const QDate yearEnd(today.year(), 12, 31);
+    if (today == yearEnd)
+        GTEST_SKIP() << "needs a day after the working date in the year";
+    {
+        auto &later = started<TStockDocForm>();
+        later.DocField(QStringLiteral("RC_DATE")).SetValue(yearEnd);
+        countLine(later, 10);
+        later.StrnFDS->Post();
+        ASSERT_TRUE(later.SaveRecord()) << later.LastRefusal().toStdString();
+    }
+    ASSERT_DOUBLE_EQ(stock(), 10);
+    auto &doc = started<TStockDoc2Form>();
+    EXPECT_EQ(doc.windowTitle(), QStringLiteral("Φυσική Απογραφή / Ημερομηνία"));
+    countLine(doc, 11);
+    EXPECT_DOUBLE_EQ(line(doc, "IS_QUANT"), -1) << "the stock of 12 at today's date";
+    EXPECT_EQ(doc.StrnFDS->FieldByName(QStringLiteral("IS_COMMENT")).AsString(), QStringLiteral("Προηγ. Υπόλοιπο Απ.: 12"));
+}
+
+// The shared line import enters counted quantities and costs; an unknown code is listed.
+TEST_F(StockDocFormTest, ImportedLinesAreCountedQuantities)
+{
+    auto &doc = started<TStockDocForm>();
+    auto *lineImport = doc.findChild<TDocumentLineImport *>();
+    ASSERT_NE(lineImport, nullptr);
+    QStringList listed;
+    lineImport->ShowErrorList = [&listed](const QString &, const QStringList &errors) { listed = errors; };
+    answers = {mrYes};
+    const TLineImportResult result =
+        lineImport->ImportLines({QStringLiteral("B11 12,5 3.10"), QStringLiteral("X9 3")}, TInsParam(), true);
+    EXPECT_EQ(result.LinesAdded, 1);
+    EXPECT_EQ(listed, QStringList({QStringLiteral("X9  3 - Άγνωστο barcode")}));
+    doc.StrnFDS->First();
+    EXPECT_DOUBLE_EQ(line(doc, "IS_STQUANT"), 12.5);
+    EXPECT_DOUBLE_EQ(line(doc, "IS_PRICE"), 3.1);
+    EXPECT_DOUBLE_EQ(line(doc, "IS_QUANT"), 0.5);
+    ASSERT_TRUE(doc.SaveRecord()) << doc.LastRefusal().toStdString();
+    EXPECT_DOUBLE_EQ(stock(), 12.5);
+}
