@@ -2,6 +2,7 @@
 
 #include "AccountDocForm.h"
 #include "AccountInventory.h"
+#include "BrHouseRemainForm.h"
 #include "CloseRemain.h"
 #include "DocSeriesForm.h"
 #include "DocSideTables.h"
@@ -36,4 +37,5 @@ void InstallDocumentsHooks()
 {
     InstallProductionDocuments();
     InstallLoyaltyHooks();
+    InstallBranchStockDialog();
 }

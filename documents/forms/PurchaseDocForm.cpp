@@ -12,6 +12,7 @@
 #include <core/data/EAbort.h>
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
+#include <core/data/params.h>
 #include <core/db/fbquery.h>
 #include <core/settings/MainState.h>
 #include <core/ui/CursorGuard.h>
@@ -105,6 +106,11 @@ TPurchaseDocForm::TPurchaseDocForm(bool orders, QWidget *parent)
                                       .arg(copy.DocumentFDS->FieldByName(QStringLiteral("RC_ID")).AsInteger());
         OpenRecordWindowModal(QStringLiteral("TPurchaseDocForm"), condition, 50001);
     };
+    // Purchases look items up at their permanent prices only, never at an offer.
+    QString itemSql = ItemFDS->SelectSQL();
+    itemSql.replace(QStringLiteral("GETPRICE(IP.IT_BARCODE, 0, "), QStringLiteral("GETPRICE(IP.IT_BARCODE, 1, "));
+    ItemFDS->SetSelectSQL(itemSql);
+    ItemFDS->ParamByName(QStringLiteral("ACC_PRICEID")).SetValue(0);
 }
 
 TPurchaseDocForm::~TPurchaseDocForm() = default;

@@ -1,5 +1,6 @@
 #include "ItemFinancialPage.h"
 
+#include "BranchStockDriver.h"
 #include "ItemStockValue.h"
 #include "MarkedCellDelegate.h"
 #include "PurchaseLastPrice.h"
@@ -261,7 +262,12 @@ void TItemFinancialPage::BuildLayout()
     grid->addWidget(lastPrice, line, 0);
     grid->addWidget(NewEdit(m_fin2Source, "IT_LBUYPRICE"), line, 1);
     grid->addWidget(NewEdit(m_fin2Source, "IT_LSALEPRICE"), line, 2);
-    grid->addWidget(LastPriceBtn, line++, 3);
+    BrRemainBtn = new QPushButton(tr("Α/Χ Καταστημάτων"), this);
+    BrRemainBtn->setObjectName(QStringLiteral("BrRemainBtn"));
+    BrRemainBtn->setToolTip(tr("Σύνολα Α/Χ Καταστημάτων"));
+    connect(BrRemainBtn, &QPushButton::clicked, this, [this] { OpenBranchStock(); });
+    grid->addWidget(LastPriceBtn, line, 3);
+    grid->addWidget(BrRemainBtn, line++, 4);
     grid->addWidget(lastDate, line, 0);
     grid->addWidget(NewEdit(m_fin2Source, "IT_LBUYDATE"), line, 1);
     grid->addWidget(NewEdit(m_fin2Source, "IT_LSALEDATE"), line++, 2);
@@ -448,6 +454,18 @@ bool TItemFinancialPage::OpenLastPurchases()
     TPurchaceLastPriceForm form(this);
     form.Fill(m_itemSource);
     form.exec();
+    return true;
+}
+
+bool TItemFinancialPage::OpenBranchStock()
+{
+    TFIBDataSet *prices = Context().Prices;
+    if (!BranchStockDialog() || !prices || !prices->Active() || prices->IsEmpty())
+        return false;
+    const QVariant priceRow = prices->FieldByName(QStringLiteral("IP_ID")).Value();
+    if (priceRow.isNull())
+        return false;
+    BranchStockDialog()(this, priceRow.toInt(), FiscalYearId());
     return true;
 }
 

@@ -44,6 +44,9 @@ public:
     bool OpenBarcodeAnalysis();
     // "Τελευταίες Αγορές" of the item.
     bool OpenLastPurchases();
+    // "Σύνολα Α/Χ Καταστημάτων" of the current barcode in the working fiscal year;
+    // false when there is no barcode row or the dialog is not installed.
+    bool OpenBranchStock();
     // "Τιμοκατάλογος Προμηθευτή" and "Προσφορές Προμηθευτή" of the barcode in use;
     // each opens only when it has rows.
     bool OpenSupplierPriceList();
@@ -64,6 +67,7 @@ public:
     QList<QPushButton *> WhouseBtns;
     QPushButton *AnalysisBtn = nullptr;
     QPushButton *LastPriceBtn = nullptr;
+    QPushButton *BrRemainBtn = nullptr;
     QPushButton *PriceListBtn = nullptr;
     QPushButton *OfferBtn = nullptr;
     QLineEdit *EdRemainValue = nullptr;

@@ -153,4 +153,19 @@ TEST_F(PurchaseFormTest, EmptyBarcodeOnAPurchaseLineIsRefusedSilently)
     EXPECT_EQ(texts().size(), before);
 }
 
+TEST_F(PurchaseFormTest, ItemLookUpTakesThePermanentPriceRowNotTheOffer)
+{
+    // An offer of B11 valid today beside its permanent price row 11.
+    execute(QStringLiteral("INSERT INTO ITEMPRICE (IP_ID, IT_ID, IT_BARCODE, IP_PRICE, IP_WHPRICE, IP_DATEVALID1, "
+                           "IP_DATEVALID2) VALUES (13, 1, 'B11', 9, 7, CURRENT_DATE - 1, CURRENT_DATE + 1)"));
+    DataMod->IBTransaction.commitRetaining();
+    auto &doc = started<TPurchaseDocForm>(901);
+    doc.DocField(QStringLiteral("ACC_CODE")).SetText(QStringLiteral("S001"));
+    doc.StrnFDS->Append();
+    doc.StrnFDS->FieldByName(QStringLiteral("IT_BARCODE")).SetText(QStringLiteral("B11"));
+    QApplication::processEvents();
+    EXPECT_EQ(doc.StrnFDS->FieldByName(QStringLiteral("IP_ID")).AsInteger(), 11);
+    EXPECT_EQ(doc.StrnFDS->FieldByName(QStringLiteral("IT_ID")).AsInteger(), 1);
+}
+
 } // namespace

@@ -1,5 +1,6 @@
 #include "itemform_fixture.h"
 
+#include <items/forms/BranchStockDriver.h>
 #include <items/forms/ItemFinancialPage.h>
 #include <items/forms/PurchaseLastPrice.h>
 
@@ -14,10 +15,13 @@
 #include <core/settings/AppSettings.h>
 #include <core/settings/MainState.h>
 
+#include <testsupport/scopedhook.h>
+
 #include <QApplication>
 #include <QDate>
 #include <QEventLoop>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -396,6 +400,36 @@ TEST_F(ItemSideFinancialTest, LastPurchasesKeepEachSuppliersLatestLine)
     EXPECT_FALSE(form.DBGrid1DblClick());
     ASSERT_FALSE(shown.isEmpty());
     EXPECT_EQ(shown.last().text, u"Η φόρμα δεν είναι ακόμη διαθέσιμη σε αυτή την έκδοση");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ItemSideFinancialTest, BranchStockButtonOpensTheDialogOnTheCurrentPriceRow)
+{
+    struct TCall
+    {
+        QWidget *Parent;
+        int PriceRow;
+        int FiscalYear;
+    };
+    QList<TCall> calls;
+    const TScopedHook dialog(BranchStockDialog(), [&](QWidget *parent, int priceRow, int fiscalYear) {
+        calls.append({parent, priceRow, fiscalYear});
+    });
+    TItemFinancialPage &p = show(11);
+    ASSERT_NE(p.BrRemainBtn, nullptr);
+    p.BrRemainBtn->click();
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_EQ(calls.at(0).Parent, &p);
+    EXPECT_EQ(calls.at(0).PriceRow, 11);
+    EXPECT_EQ(calls.at(0).FiscalYear, 91);
+
+    // Without the dialog installed the button opens nothing.
+    const TScopedHook none(BranchStockDialog(), TBranchStockDialog());
+    EXPECT_FALSE(p.OpenBranchStock());
+    EXPECT_EQ(calls.size(), 1);
 }
 
 } // namespace

@@ -1,0 +1,7 @@
+#include "BranchStockDriver.h"
+
+TBranchStockDialog &BranchStockDialog()
+{
+    static TBranchStockDialog dialog;
+    return dialog;
+}
