@@ -217,6 +217,19 @@ void TField::SetValue(const QVariant &value)
     m_dataSet->SetFieldValue(*this, value);
 }
 
+void TField::SetComputedValue(const QVariant &value)
+{
+    const bool readOnly = m_readOnly;
+    m_readOnly = false;
+    try {
+        SetValue(value);
+    } catch (...) {
+        m_readOnly = readOnly;
+        throw;
+    }
+    m_readOnly = readOnly;
+}
+
 QVariant TField::OldValue() const
 {
     return m_dataSet->FieldOldValue(*this);

@@ -81,6 +81,9 @@ public:
     // sources. Needs the dataset in edit or insert (calculated fields: also while
     // they are computed).
     void SetValue(const QVariant &value);
+    // SetValue for what the program itself computes: goes in even while the field is
+    // read-only to the user; the mark stays as it was, also when the write throws.
+    void SetComputedValue(const QVariant &value);
     bool IsNull() const { return Value().isNull(); }
     void Clear() { SetValue(QVariant()); }
     // The value before the changes not yet committed (the stored value for a new record).

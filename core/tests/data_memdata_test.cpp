@@ -142,6 +142,26 @@ TEST_F(MemDataTest, RequiredFieldAndValidationStopThePost)
     EXPECT_THROW(price.SetAsFloat(1), DataSetError);
 }
 
+TEST_F(MemDataTest, AComputedValueGoesIntoAReadOnlyFieldAndTheMarkStays)
+{
+    ds.Append();
+    TField &price = ds.FieldByName(QStringLiteral("PRICE"));
+    price.SetReadOnly(true);
+    bool readOnlyWhileWritten = true;
+    price.OnValidate = [&readOnlyWhileWritten](TField &field) {
+        readOnlyWhileWritten = field.ReadOnly();
+        if (field.AsFloat() < 0)
+            throw DataSetError(QStringLiteral("Αρνητική τιμή"));
+    };
+    price.SetComputedValue(7.5);
+    EXPECT_FALSE(readOnlyWhileWritten);
+    EXPECT_DOUBLE_EQ(price.AsFloat(), 7.5);
+    EXPECT_TRUE(price.ReadOnly());
+    EXPECT_THROW(price.SetComputedValue(-1), DataSetError);
+    EXPECT_TRUE(price.ReadOnly()) << "a refused write keeps the mark";
+    EXPECT_DOUBLE_EQ(price.AsFloat(), 7.5);
+}
+
 TEST_F(MemDataTest, EventsFireInTheOrderFormsRelyOn)
 {
     QStringList log;

@@ -35,11 +35,7 @@ QString listSql(int fyId, int accType)
 // A read-only column written by the window itself.
 void setShown(TDataSet &row, const char *name, const QVariant &value)
 {
-    TField &field = row.FieldByName(QLatin1String(name));
-    const bool readOnly = field.ReadOnly();
-    field.SetReadOnly(false);
-    field.SetValue(value);
-    field.SetReadOnly(readOnly);
+    row.FieldByName(QLatin1String(name)).SetComputedValue(value);
 }
 
 double amountOf(const QVariant &value)

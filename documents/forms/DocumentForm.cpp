@@ -636,10 +636,7 @@ void TDocumentForm::WriteComputed(TField &field, const QVariant &value)
     if (dataSet.State() != dsInsert && dataSet.State() != dsEdit)
         dataSet.Edit();
     // What the form computes goes in even where the user may not type (the series' restrictions).
-    const bool readOnly = field.ReadOnly();
-    field.SetReadOnly(false);
-    auto restore = qScopeGuard([&field, readOnly] { field.SetReadOnly(readOnly); });
-    field.SetValue(value);
+    field.SetComputedValue(value);
 }
 
 void TDocumentForm::ReadSeriesSettings()

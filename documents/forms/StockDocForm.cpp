@@ -149,11 +149,7 @@ void TStockDocForm::CalcLineFields(int mode)
     const QScopedValueRollback<bool> counting(m_counting, true);
     const auto header = [this](const char *name) { return DocumentFDS->FieldByName(QLatin1String(name)).Value(); };
     const auto write = [&line](const char *name, const QVariant &value) {
-        TField &field = line.FieldByName(QLatin1String(name));
-        const bool readOnly = field.ReadOnly();
-        field.SetReadOnly(false);
-        field.SetValue(value);
-        field.SetReadOnly(readOnly);
+        line.FieldByName(QLatin1String(name)).SetComputedValue(value);
     };
     // A new item on the line is priced at its cost.
     const qint64 lineId = line.FieldByName(QStringLiteral("IS_ID")).AsLargeInt();

@@ -44,11 +44,7 @@ QString listSql(int fyId)
 
 void setShown(TDataSet &row, const char *name, const QVariant &value)
 {
-    TField &field = row.FieldByName(QLatin1String(name));
-    const bool readOnly = field.ReadOnly();
-    field.SetReadOnly(false);
-    field.SetValue(value);
-    field.SetReadOnly(readOnly);
+    row.FieldByName(QLatin1String(name)).SetComputedValue(value);
 }
 
 double number(TDataSet &row, const char *name)

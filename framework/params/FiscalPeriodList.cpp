@@ -25,11 +25,7 @@ QDate dateOf(const TDataSet &periods, const QString &field)
 // is still kept by the list.
 void assign(TDataSet &periods, const QString &name, const QVariant &value)
 {
-    TField &field = periods.FieldByName(name);
-    const bool readOnly = field.ReadOnly();
-    field.SetReadOnly(false);
-    field.SetValue(value);
-    field.SetReadOnly(readOnly);
+    periods.FieldByName(name).SetComputedValue(value);
 }
 
 QDate lastDayOfMonth(const QDate &date)

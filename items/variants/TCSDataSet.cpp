@@ -36,15 +36,7 @@ QString CellName(const QString &family, int column)
 // Writes a field of the matrix's own bookkeeping, read-only to the user or not.
 void Put(TField &field, const QVariant &value)
 {
-    const bool readOnly = field.ReadOnly();
-    field.SetReadOnly(false);
-    try {
-        field.SetValue(value);
-    } catch (...) {
-        field.SetReadOnly(readOnly);
-        throw;
-    }
-    field.SetReadOnly(readOnly);
+    field.SetComputedValue(value);
 }
 
 } // namespace
