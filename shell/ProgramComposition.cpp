@@ -6,6 +6,8 @@
 #include <devices/holders/DriverFactories.h>
 #include <devices/holders/T_TerminalsDM.h>
 #include <devices/jobs/FiscalJobsRegistration.h>
+#include <devices/terminals/StoreItemImport.h>
+#include <devices/terminals/TerminalsRegistration.h>
 #include <documents/forms/DocumentsRegistration.h>
 #include <framework/output/OutputForms.h>
 #include <framework/params/ParamWindows.h>
@@ -33,6 +35,7 @@ void RegisterProgramForms(TFormRegistry &registry)
     RegisterDocumentsForms(registry);
     RegisterReportsForms(registry);
     RegisterFiscalJobsForms(registry);
+    RegisterTerminalsForms(registry);
 }
 
 void ComposeProgram()
@@ -44,6 +47,8 @@ void ComposeProgram()
     InstallDevicesHooks();
     InstallFiscalJobsHooks();
     InstallDocumentsHooks();
+    InstallTerminalsHooks();
+    TerminalConnectorKind() = [] { return ParentForm ? ParentForm->ConnectorKind : 4; };
     registerFiscalDrivers({{100, [] { return std::make_unique<TNonePosDM>(); }},
                            {254, [] { return std::make_unique<TTestPosDM>(); }}});
     StationServices().Register(StationService::TerminalDevices,

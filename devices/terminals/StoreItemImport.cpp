@@ -1,0 +1,327 @@
+#include "StoreItemImport.h"
+
+#include <core/data/field.h>
+#include <core/data/memdata.h>
+#include <core/db/fbquery.h>
+#include <core/db/fbtransaction.h>
+#include <core/numbers/NumberText.h>
+#include <core/numbers/Rounding.h>
+
+#include <QCoreApplication>
+#include <QDateTime>
+
+#include <exception>
+
+TTerminalItemsFileReader &ReadTerminalItemsFile()
+{
+    static TTerminalItemsFileReader reader;
+    return reader;
+}
+
+std::function<int()> &TerminalConnectorKind()
+{
+    static std::function<int()> kind;
+    return kind;
+}
+
+void DefineTerminalItemList(TdxMemData &list)
+{
+    list.AddField(QStringLiteral("IT_CODE"), ftString, 25).SetDisplayLabel(QCoreApplication::translate("TStoreImpForm", "Κωδικός"));
+    list.AddField(QStringLiteral("IT_BARCODE"), ftString, 25).SetDisplayLabel(QStringLiteral("BarCode"));
+    list.AddField(QStringLiteral("IT_DESC2"), ftString, 39).SetDisplayLabel(QCoreApplication::translate("TStoreImpForm", "Περιγραφή"));
+    list.AddField(QStringLiteral("IP_PRICE"), ftCurrency).SetDisplayLabel(QCoreApplication::translate("TStoreImpForm", "Λιαν.Τιμή"));
+    list.AddField(QStringLiteral("VR_DATA"), ftString, 1).SetDisplayLabel(QCoreApplication::translate("TStoreImpForm", "ΦΠΑ"));
+    list.AddField(QStringLiteral("IT_LOTSIZE"), ftInteger).SetVisible(false);
+    list.AddField(QStringLiteral("IT_LOTSIZE2"), ftInteger).SetVisible(false);
+    list.AddField(QStringLiteral("IT_FLAGS"), ftInteger).SetVisible(false);
+    list.AddField(QStringLiteral("IT_ACTIVE"), ftString, 1).SetVisible(false);
+    list.AddField(QStringLiteral("ACC_CODE"), ftString, 15).SetVisible(false);
+}
+
+void DefineImportErrorList(TdxMemData &list)
+{
+    list.AddField(QStringLiteral("BARCODE"), ftString, 25).SetDisplayLabel(QStringLiteral("BarCode"));
+    list.AddField(QStringLiteral("COMMENT"), ftString, 63).SetDisplayLabel(QCoreApplication::translate("TStoreImpForm", "Αιτιολογία"));
+    list.SetSortedField(QStringLiteral("BARCODE"));
+}
+
+double TerminalPrice(const QString &text)
+{
+    return IsNumericText(text, true) ? TextToFloat(text) / 100.0 : 0.0;
+}
+
+int FillTerminalItemList(const std::vector<std::optional<TTerminalItemRecord>> &records, TdxMemData &list)
+{
+    list.DisableControls();
+    list.Close();
+    list.Open();
+    int count = 0;
+    for (const std::optional<TTerminalItemRecord> &record : records) {
+        if (!record)
+            continue;
+        try {
+            const QString &description = record->Description;
+            list.Append();
+            list.FieldByName(QStringLiteral("IT_DESC2")).SetAsString(description.left(description.size() - 1).left(39));
+            list.FieldByName(QStringLiteral("IT_CODE")).SetAsString(record->ItemCode.left(25));
+            list.FieldByName(QStringLiteral("IT_BARCODE")).SetAsString(record->Barcode.left(25));
+            list.FieldByName(QStringLiteral("IP_PRICE")).SetAsFloat(TerminalPrice(record->Price));
+            list.FieldByName(QStringLiteral("ACC_CODE")).SetAsString(record->SupplierCode.left(15));
+            list.FieldByName(QStringLiteral("VR_DATA")).SetAsString(description.right(1));
+            list.Post();
+            ++count;
+        } catch (const std::exception &) {
+            if (list.State() == dsInsert)
+                list.Cancel();
+        }
+    }
+    list.First();
+    list.EnableControls();
+    return count;
+}
+
+TItemVersions ReadItemVersions(fb::Transaction &transaction)
+{
+    TItemVersions versions;
+    const auto maximum = [&transaction](const QString &sql) -> qint64 {
+        try {
+            fb::Query query(&transaction, sql);
+            query.execute();
+            return query.next() && !query.isNull(0) ? query.asInt64(0) : 0;
+        } catch (const std::exception &) {
+            return 0;
+        }
+    };
+    versions.PriceVersion = maximum(QStringLiteral("SELECT MAX(IP_VERSION) FROM ITEMPRICE"));
+    versions.ItemVersion = maximum(QStringLiteral("SELECT MAX(REC_VERSION) FROM ITEM"));
+    return versions;
+}
+
+TStoreItemImporter::TStoreItemImporter(fb::Transaction &transaction, int connectorKind, bool mainDescription,
+                                       bool shortDescription)
+    : m_transaction(transaction)
+    , m_connectorKind(connectorKind)
+    , m_mainDescription(mainDescription)
+    , m_shortDescription(shortDescription)
+{
+}
+
+TStoreItemImporter::~TStoreItemImporter() = default;
+
+TSItemRec TStoreItemImporter::RecordOfRow(const TdxMemData &list)
+{
+    TSItemRec record;
+    try {
+        record.IT_CODE = list.FieldByName(QStringLiteral("IT_CODE")).AsString().left(25);
+        record.IT_DESC = list.FieldByName(QStringLiteral("IT_DESC2")).AsString().left(39);
+        record.IT_DESC2 = record.IT_DESC;
+        record.IT_BARCODE = list.FieldByName(QStringLiteral("IT_BARCODE")).AsString().left(25);
+        record.VR_DATA = list.FieldByName(QStringLiteral("VR_DATA")).AsString().left(5);
+        const TField &price = list.FieldByName(QStringLiteral("IP_PRICE"));
+        record.IP_PRICE = price.IsNull() ? 0.0 : price.AsFloat();
+    } catch (const std::exception &) {
+    }
+    return record;
+}
+
+fb::Query &TStoreItemImporter::statement(const QString &sql)
+{
+    std::unique_ptr<fb::Query> &slot = m_statements[sql];
+    if (!slot) {
+        slot = std::make_unique<fb::Query>(&m_transaction, sql);
+        slot->prepare();
+    }
+    slot->close();
+    return *slot;
+}
+
+void TStoreItemImporter::addError(const QString &key, const QString &comment)
+{
+    // Consecutive failures of one key are listed once.
+    if (!m_errors.empty() && m_errors.back().Key == key)
+        return;
+    m_errors.push_back({key.left(25), comment.left(63)});
+}
+
+bool TStoreItemImporter::run(fb::Query &query, const QString &key, const QString &comment)
+{
+    try {
+        query.execute();
+        query.close();
+        return true;
+    } catch (const std::exception &) {
+        query.close();
+        addError(key, comment);
+        return false;
+    }
+}
+
+QVariant TStoreItemImporter::itemKey(const QString &code)
+{
+    fb::Query &key = statement(QStringLiteral("SELECT IT_ID FROM ITEM WHERE IT_CODE=:IT_CODE"));
+    key.setParam(QStringLiteral("IT_CODE"), code);
+    key.execute();
+    const QVariant id = key.next() ? key.value(0) : QVariant();
+    key.close();
+    return id;
+}
+
+void TStoreItemImporter::insertItem(const TSItemRec &record)
+{
+    fb::Query &insert = statement(QStringLiteral(
+        "INSERT INTO ITEM (IT_ID, IT_CODE, IT_DESC, IT_DESC2, IT_INSDATE, REC_DATE, VAT_ID, IT_ACTIVE, ITT_ID)"
+        "VALUES (GEN_ID(ITEM_SEQ, 1), :IT_CODE, :IT_DESC, :IT_DESC2, :IT_INSDATE, :REC_DATE, :VAT_ID, :IT_ACTIVE, "
+        ":ITT_ID)"));
+    const QDateTime now = QDateTime::currentDateTime();
+    insert.setParam(QStringLiteral("IT_CODE"), record.IT_CODE);
+    insert.setParam(QStringLiteral("IT_DESC"), record.IT_DESC);
+    insert.setParam(QStringLiteral("IT_DESC2"), record.IT_DESC2);
+    insert.setParam(QStringLiteral("IT_INSDATE"), now.date());
+    insert.setParam(QStringLiteral("REC_DATE"), now.date());
+    insert.setParam(QStringLiteral("VAT_ID"), record.VAT_ID);
+    insert.setParam(QStringLiteral("IT_ACTIVE"), record.IT_ACTIVE);
+    insert.setParam(QStringLiteral("ITT_ID"), 0);
+    run(insert, record.IT_CODE,
+        QCoreApplication::translate("TStoreImpForm", "Σφάλμα κατά την εισαγωγή είδους (") + record.IT_DESC + u')');
+}
+
+void TStoreItemImporter::insertPrice(const TSItemRec &record)
+{
+    const bool priced = record.IP_PRICE > 0;
+    fb::Query &insert = statement(
+        QStringLiteral("INSERT INTO ITEMPRICE (IP_ID, IT_BARCODE, IT_DESC, IT_DESC2, VAT_CODE, IP_PRICE, "
+                       "IP_DATEVALID1, IP_UPDATETIME, IP_UPDATETYPE, IT_ID, ITT_ID, IP_ACTIVE ")
+        + (priced ? QStringLiteral(",IP_PRICEDATE ") : QString())
+        + QStringLiteral(") VALUES (GEN_ID(ITEMPRICE_SEQ, 1), :IT_BARCODE, :IT_DESC, :IT_DESC2, :VAT_CODE, :IP_PRICE, "
+                         ":IP_DATEVALID1, :IP_UPDATETIME, :IP_UPDATETYPE, :IT_ID, :ITT_ID, :IP_ACTIVE ")
+        + (priced ? QStringLiteral(",:IP_PRICEDATE ") : QString()) + QStringLiteral(") "));
+    const QDateTime now = QDateTime::currentDateTime();
+    insert.setParam(QStringLiteral("IT_BARCODE"), record.IT_BARCODE);
+    insert.setParam(QStringLiteral("IT_DESC"), record.IT_DESC);
+    insert.setParam(QStringLiteral("IT_DESC2"), record.IT_DESC2);
+    insert.setParam(QStringLiteral("VAT_CODE"), record.VAT_CODE);
+    insert.setParam(QStringLiteral("IP_PRICE"), record.IP_PRICE);
+    insert.setParam(QStringLiteral("IP_DATEVALID1"), now.date());
+    insert.setParam(QStringLiteral("IP_UPDATETIME"), now);
+    insert.setParam(QStringLiteral("IP_UPDATETYPE"), 8);
+    insert.setParam(QStringLiteral("IT_ID"), record.IT_ID);
+    insert.setParam(QStringLiteral("ITT_ID"), 0);
+    insert.setParam(QStringLiteral("IP_ACTIVE"), QStringLiteral("A"));
+    if (priced)
+        insert.setParam(QStringLiteral("IP_PRICEDATE"), now.date());
+    run(insert, record.IT_BARCODE,
+        QCoreApplication::translate("TStoreImpForm", "Σφάλμα κατά την εισαγωγή τιμής (") + record.IT_DESC + u')');
+}
+
+void TStoreItemImporter::updatePrice(const TSItemRec &record, double oldPrice)
+{
+    const bool newPriceDate = SignWithTolerance(record.IP_PRICE - oldPrice) != 0 && SignWithTolerance(record.IP_PRICE) != 0;
+    fb::Query &update = statement(QStringLiteral("UPDATE ITEMPRICE SET IT_ID =:IT_ID, ")
+                                  + (m_mainDescription ? QStringLiteral("IT_DESC = :IT_DESC, ") : QString())
+                                  + (m_shortDescription ? QStringLiteral("IT_DESC2 = :IT_DESC2, ") : QString())
+                                  + (newPriceDate ? QStringLiteral("IP_PRICEDATE = :IP_PRICEDATE, ") : QString())
+                                  + QStringLiteral("VAT_CODE =:VAT_CODE, IP_PRICE =:IP_PRICE, IP_UPDATETIME =:IP_UPDATETIME, "
+                                                   "IP_UPDATETYPE =:IP_UPDATETYPE WHERE IT_BARCODE=:IT_BARCODE "));
+    const QDateTime now = QDateTime::currentDateTime();
+    update.setParam(QStringLiteral("IT_ID"), record.IT_ID);
+    if (m_mainDescription)
+        update.setParam(QStringLiteral("IT_DESC"), record.IT_DESC);
+    if (m_shortDescription)
+        update.setParam(QStringLiteral("IT_DESC2"), record.IT_DESC2);
+    if (newPriceDate)
+        update.setParam(QStringLiteral("IP_PRICEDATE"), now.date());
+    update.setParam(QStringLiteral("VAT_CODE"), record.VAT_CODE);
+    update.setParam(QStringLiteral("IP_PRICE"), record.IP_PRICE);
+    update.setParam(QStringLiteral("IP_UPDATETIME"), now);
+    update.setParam(QStringLiteral("IP_UPDATETYPE"), 8);
+    update.setParam(QStringLiteral("IT_BARCODE"), record.IT_BARCODE);
+    run(update, record.IT_BARCODE,
+        QCoreApplication::translate("TStoreImpForm", "Σφάλμα κατά την ανανέωση τιμής (") + record.IT_DESC + u')');
+}
+
+void TStoreItemImporter::Import(TSItemRec record)
+{
+    fb::Query &item = statement(QStringLiteral("SELECT IT_DESC, IT_DESC2, VAT_ID FROM ITEM WHERE IT_CODE=:IT_CODE"));
+    item.setParam(QStringLiteral("IT_CODE"), record.IT_CODE);
+    item.execute();
+    const bool itemFound = item.next();
+    const QVariant itemVat = itemFound ? item.value(2) : QVariant();
+    item.close();
+
+    fb::Query &vat = statement(QStringLiteral("SELECT V.VAT_CODE, V.VAT_ID FROM VAT V JOIN VATREF VF ON "
+                                              "V.VAT_ID=VF.VAT_ID WHERE VF.VR_DATA=:VR_DATA AND VF.RM_ID=:RM_ID"));
+    vat.setParam(QStringLiteral("VR_DATA"), record.VR_DATA);
+    vat.setParam(QStringLiteral("RM_ID"), m_connectorKind);
+    vat.execute();
+    if (vat.next()) {
+        record.VAT_ID = vat.value(1);
+        record.VAT_CODE = vat.asString(0).trimmed().left(5);
+    } else {
+        record.VAT_ID = 0;
+        record.VAT_CODE.clear();
+    }
+    vat.close();
+
+    if (!itemFound) {
+        insertItem(record);
+        record.IT_ID = itemKey(record.IT_CODE);
+        fb::Query &price = statement(QStringLiteral("SELECT IP_ID, IP_PRICE FROM ITEMPRICE WHERE IT_BARCODE=:IT_BARCODE"));
+        price.setParam(QStringLiteral("IT_BARCODE"), record.IT_BARCODE);
+        price.execute();
+        const bool priceFound = price.next();
+        const double oldPrice = priceFound ? price.asDouble(1) : 0.0;
+        price.close();
+        if (priceFound)
+            updatePrice(record, oldPrice);
+        else
+            insertPrice(record);
+        return;
+    }
+
+    if (itemVat.isNull() || itemVat.toLongLong() != record.VAT_ID.toLongLong()) {
+        fb::Query &update = statement(QStringLiteral("UPDATE ITEM SET VAT_ID =:VAT_ID WHERE IT_CODE=:IT_CODE"));
+        update.setParam(QStringLiteral("VAT_ID"), record.VAT_ID);
+        update.setParam(QStringLiteral("IT_CODE"), record.IT_CODE);
+        run(update, record.IT_CODE,
+            QCoreApplication::translate("TStoreImpForm", "Σφάλμα κατά την ανανέωση είδους (") + record.IT_DESC + u')');
+    }
+    fb::Query &price = statement(QStringLiteral(
+        "SELECT IT_ID, IT_DESC, IT_DESC2, VAT_CODE, IP_PRICE, IP_ACTIVE FROM ITEMPRICE WHERE IT_BARCODE=:IT_BARCODE"));
+    price.setParam(QStringLiteral("IT_BARCODE"), record.IT_BARCODE);
+    price.execute();
+    if (!price.next()) {
+        price.close();
+        record.IT_ID = itemKey(record.IT_CODE);
+        insertPrice(record);
+        return;
+    }
+    const QVariant rowItem = price.value(0);
+    const QString rowDesc = price.asString(1);
+    const QString rowDesc2 = price.asString(2);
+    const QString rowVat = price.asString(3).trimmed();
+    const double oldPrice = price.asDouble(4);
+    price.close();
+    record.IT_ID = itemKey(record.IT_CODE);
+    const bool itemDiffers = rowItem.isNull() != record.IT_ID.isNull()
+                             || (!rowItem.isNull() && rowItem.toLongLong() != record.IT_ID.toLongLong());
+    const bool changed = (m_mainDescription && rowDesc != record.IT_DESC)
+                         || (m_shortDescription && rowDesc2 != record.IT_DESC2) || rowVat != record.VAT_CODE
+                         || SignWithTolerance(oldPrice - record.IP_PRICE) != 0 || itemDiffers;
+    if (changed)
+        updatePrice(record, oldPrice);
+}
+
+void TStoreItemImporter::FillErrorList(TdxMemData &list) const
+{
+    list.DisableControls();
+    list.Close();
+    list.Open();
+    for (const TError &error : m_errors) {
+        list.Append();
+        list.FieldByName(QStringLiteral("BARCODE")).SetAsString(error.Key);
+        list.FieldByName(QStringLiteral("COMMENT")).SetAsString(error.Comment);
+        list.Post();
+    }
+    list.First();
+    list.EnableControls();
+}

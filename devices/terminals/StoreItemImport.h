@@ -1,0 +1,124 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <QtGlobal>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class TdxMemData;
+
+namespace fb {
+class Query;
+class Transaction;
+}
+
+// One item record keyed in on a store terminal, as the terminal's items file
+// holds it: the description (its last character the VAT letter), the item code,
+// the barcode, the price in cents as text, the supplier's code.
+struct TTerminalItemRecord
+{
+    QString Description;
+    QString ItemCode;
+    QString Barcode;
+    QString Price;
+    QString SupplierCode;
+};
+
+// Reads a store terminal's items file; nullopt stands for a line that could not
+// be read. False when the file cannot be read at all (error says why). The
+// terminal drivers fill it; until then nothing can be fetched.
+using TTerminalItemsFileReader =
+    std::function<bool(const QString &path, std::vector<std::optional<TTerminalItemRecord>> &records, QString &error)>;
+TTerminalItemsFileReader &ReadTerminalItemsFile();
+
+// The kind of back-office connector of the main window (the RM_ID of the VAT
+// letters' mapping); the program's top fills it, 4 until then.
+std::function<int()> &TerminalConnectorKind();
+
+// The fields of the fetched list (IT_CODE, IT_BARCODE, IT_DESC2, IP_PRICE,
+// VR_DATA and the hidden IT_LOTSIZE, IT_LOTSIZE2, IT_FLAGS, IT_ACTIVE, ACC_CODE)
+// and of the error list (BARCODE, COMMENT, kept sorted by BARCODE).
+void DefineTerminalItemList(TdxMemData &list);
+void DefineImportErrorList(TdxMemData &list);
+
+// The price of a terminal's price text in cents: its value / 100 when it is a
+// number, else 0.
+double TerminalPrice(const QString &text);
+
+// Empties the (open) list and appends a row per record that could be read: the
+// description without its last character, the VAT letter, code, barcode, price
+// and supplier code. The number of rows.
+int FillTerminalItemList(const std::vector<std::optional<TTerminalItemRecord>> &records, TdxMemData &list);
+
+// The record of one imported row.
+struct TSItemRec
+{
+    QString IT_CODE;
+    QString IT_DESC;
+    QString IT_DESC2;
+    QString IT_BARCODE;
+    QString VR_DATA;
+    double IP_PRICE = 0.0;
+    QString IT_ACTIVE = QStringLiteral("A");
+    QVariant IT_ID;
+    QVariant VAT_ID;
+    QString VAT_CODE;
+};
+
+// The highest IP_VERSION of ITEMPRICE and REC_VERSION of ITEM (0 when they
+// cannot be read).
+struct TItemVersions
+{
+    qint64 PriceVersion = 0;
+    qint64 ItemVersion = 0;
+};
+TItemVersions ReadItemVersions(fb::Transaction &transaction);
+
+// Brings terminal records into the item master on one transaction: a new item
+// code gets an item, a new barcode a price row, an existing barcode the
+// terminal's descriptions (as chosen), VAT category and price when any of them
+// differs. A failing statement adds an error row (once per key in a row) and
+// the import goes on; nothing is committed here.
+class TStoreItemImporter
+{
+public:
+    TStoreItemImporter(fb::Transaction &transaction, int connectorKind, bool mainDescription, bool shortDescription);
+    ~TStoreItemImporter();
+    TStoreItemImporter(const TStoreItemImporter &) = delete;
+    TStoreItemImporter &operator=(const TStoreItemImporter &) = delete;
+
+    // The record of a list row (the current row of the list).
+    static TSItemRec RecordOfRow(const TdxMemData &list);
+    void Import(TSItemRec record);
+
+    struct TError
+    {
+        QString Key;
+        QString Comment;
+    };
+    const std::vector<TError> &Errors() const { return m_errors; }
+    // Copies the errors into an error list.
+    void FillErrorList(TdxMemData &list) const;
+
+private:
+    fb::Query &statement(const QString &sql);
+    // Runs a statement; a failure becomes an error row and false.
+    bool run(fb::Query &query, const QString &key, const QString &comment);
+    void addError(const QString &key, const QString &comment);
+    QVariant itemKey(const QString &code);
+    void insertItem(const TSItemRec &record);
+    void insertPrice(const TSItemRec &record);
+    void updatePrice(const TSItemRec &record, double oldPrice);
+
+    fb::Transaction &m_transaction;
+    int m_connectorKind;
+    bool m_mainDescription;
+    bool m_shortDescription;
+    std::map<QString, std::unique_ptr<fb::Query>> m_statements;
+    std::vector<TError> m_errors;
+};

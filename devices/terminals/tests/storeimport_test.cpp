@@ -1,0 +1,186 @@
+#include "terminals_fixture.h"
+
+#include <devices/terminals/StoreImpForm.h>
+#include <devices/terminals/StoreItemImport.h>
+
+#include <core/appfolder.h>
+#include <core/data/DataMod.h>
+#include <core/data/field.h>
+#include <core/data/memdata.h>
+#include <core/db/fbtransaction.h>
+
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using TRecords = std::vector<std::optional<TTerminalItemRecord>>;
+
+TTerminalItemRecord Record(const QString &description, const QString &code, const QString &barcode, const QString &price)
+{
+    return {description, code, barcode, price, QStringLiteral("S1")};
+}
+
+// The terminal letters A and B stand for the VAT categories 1 and 2 of
+// connector kind 4.
+class StoreImportTest : public TerminalsTest
+{
+protected:
+    void SetUp() override
+    {
+        TerminalsTest::SetUp();
+        Execute(QStringLiteral("INSERT INTO VATREF (VR_ID, RM_ID, VR_DATA, VAT_ID) VALUES (1, 4, 'A', 1)"));
+        Execute(QStringLiteral("INSERT INTO VATREF (VR_ID, RM_ID, VR_DATA, VAT_ID) VALUES (2, 4, 'B', 2)"));
+        DefineTerminalItemList(list);
+        list.Open();
+    }
+
+    // Fills the list with the records and imports every row.
+    std::vector<TStoreItemImporter::TError> import(const TRecords &records, bool mainDescription = false,
+                                                   bool shortDescription = true)
+    {
+        FillTerminalItemList(records, list);
+        TStoreItemImporter importer(DataMod->IBTransaction, 4, mainDescription, shortDescription);
+        for (list.First(); !list.Eof(); list.Next())
+            importer.Import(TStoreItemImporter::RecordOfRow(list));
+        DataMod->IBTransaction.commitRetaining();
+        return importer.Errors();
+    }
+
+    TdxMemData list;
+};
+
+TEST_F(StoreImportTest, TheListTakesTheVatLetterOffTheDescriptionAndReadsPricesInCents)
+{
+    const TRecords records{Record(QStringLiteral("ΓΑΛΑ 1L A"), QStringLiteral("I1"), QStringLiteral("520001"), QStringLiteral("0125")),
+                           std::nullopt,
+                           Record(QStringLiteral("ΨΩΜΙB"), QStringLiteral("I2"), QStringLiteral("520002"), QStringLiteral("01A5"))};
+    ASSERT_EQ(FillTerminalItemList(records, list), 2);
+    list.First();
+    EXPECT_EQ(list.FieldByName(QStringLiteral("IT_DESC2")).AsString(), QStringLiteral("ΓΑΛΑ 1L "));
+    EXPECT_EQ(list.FieldByName(QStringLiteral("VR_DATA")).AsString(), QStringLiteral("A"));
+    EXPECT_DOUBLE_EQ(list.FieldByName(QStringLiteral("IP_PRICE")).AsFloat(), 1.25);
+    EXPECT_EQ(list.FieldByName(QStringLiteral("ACC_CODE")).AsString(), QStringLiteral("S1"));
+    list.Next();
+    EXPECT_EQ(list.FieldByName(QStringLiteral("IT_DESC2")).AsString(), QStringLiteral("ΨΩΜΙ"));
+    EXPECT_DOUBLE_EQ(list.FieldByName(QStringLiteral("IP_PRICE")).AsFloat(), 0.0);
+}
+
+TEST_F(StoreImportTest, NewItemsGetTheirItemAndPriceRow)
+{
+    const auto errors = import({Record(QStringLiteral("ΓΑΛΑ A"), QStringLiteral("I1"), QStringLiteral("520001"), QStringLiteral("0125")),
+                                Record(QStringLiteral("ΨΩΜΙB"), QStringLiteral("I2"), QStringLiteral("520002"), QStringLiteral("01A5"))});
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(Value(QStringLiteral("SELECT VAT_ID FROM ITEM WHERE IT_CODE = 'I1'")).toInt(), 1);
+    EXPECT_EQ(Value(QStringLiteral("SELECT IT_DESC2 FROM ITEM WHERE IT_CODE = 'I2'")).toString(), QStringLiteral("ΨΩΜΙ"));
+    EXPECT_DOUBLE_EQ(Value(QStringLiteral("SELECT IP_PRICE FROM ITEMPRICE WHERE IT_BARCODE = '520001'")).toDouble(), 1.25);
+    EXPECT_EQ(Value(QStringLiteral("SELECT VAT_CODE FROM ITEMPRICE WHERE IT_BARCODE = '520001'")).toString(), QStringLiteral("1"));
+    EXPECT_EQ(Value(QStringLiteral("SELECT IP_UPDATETYPE FROM ITEMPRICE WHERE IT_BARCODE = '520001'")).toInt(), 8);
+    EXPECT_FALSE(Value(QStringLiteral("SELECT IP_PRICEDATE FROM ITEMPRICE WHERE IT_BARCODE = '520001'")).isNull());
+    EXPECT_DOUBLE_EQ(Value(QStringLiteral("SELECT IP_PRICE FROM ITEMPRICE WHERE IT_BARCODE = '520002'")).toDouble(), 0.0);
+    EXPECT_TRUE(Value(QStringLiteral("SELECT IP_PRICEDATE FROM ITEMPRICE WHERE IT_BARCODE = '520002'")).isNull());
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM ITEMPRICE P JOIN ITEM I ON I.IT_ID = P.IT_ID "
+                                   "WHERE I.IT_CODE = 'I2' AND P.IT_BARCODE = '520002'")).toInt(), 1);
+}
+
+TEST_F(StoreImportTest, AnUnchangedBarcodeWritesNothingAndAChangedOneIsUpdated)
+{
+    AddItem(1, QStringLiteral("I1"), QStringLiteral("520001"), 1.25, QStringLiteral("ΓΑΛΑ"));
+    const TItemVersions before = ReadItemVersions(DataMod->IBTransaction);
+    EXPECT_TRUE(import({Record(QStringLiteral("ΓΑΛΑA"), QStringLiteral("I1"), QStringLiteral("520001"), QStringLiteral("0125"))}).empty());
+    const TItemVersions same = ReadItemVersions(DataMod->IBTransaction);
+    EXPECT_EQ(same.PriceVersion, before.PriceVersion);
+    EXPECT_EQ(same.ItemVersion, before.ItemVersion);
+
+    // Only the description differs and neither description is chosen: nothing.
+    import({Record(QStringLiteral("ΓΑΛΑ ΝΕΟA"), QStringLiteral("I1"), QStringLiteral("520001"), QStringLiteral("0125"))}, false, false);
+    EXPECT_EQ(ReadItemVersions(DataMod->IBTransaction).PriceVersion, before.PriceVersion);
+
+    import({Record(QStringLiteral("ΓΑΛΑ ΝΕΟA"), QStringLiteral("I1"), QStringLiteral("520001"), QStringLiteral("0150"))});
+    EXPECT_GT(ReadItemVersions(DataMod->IBTransaction).PriceVersion, before.PriceVersion);
+    EXPECT_DOUBLE_EQ(Value(QStringLiteral("SELECT IP_PRICE FROM ITEMPRICE WHERE IT_BARCODE = '520001'")).toDouble(), 1.5);
+    EXPECT_EQ(Value(QStringLiteral("SELECT IT_DESC2 FROM ITEMPRICE WHERE IT_BARCODE = '520001'")).toString(), QStringLiteral("ΓΑΛΑ ΝΕΟ"));
+    EXPECT_EQ(Value(QStringLiteral("SELECT IT_DESC FROM ITEMPRICE WHERE IT_BARCODE = '520001'")).toString(), QStringLiteral("ΓΑΛΑ"));
+    EXPECT_FALSE(Value(QStringLiteral("SELECT IP_PRICEDATE FROM ITEMPRICE WHERE IT_BARCODE = '520001'")).isNull());
+}
+
+TEST_F(StoreImportTest, TheVatLetterMovesTheItemToItsCategory)
+{
+    AddItem(1, QStringLiteral("I1"), QStringLiteral("520001"), 1.25, QStringLiteral("ΓΑΛΑ"));
+    EXPECT_TRUE(import({Record(QStringLiteral("ΓΑΛΑB"), QStringLiteral("I1"), QStringLiteral("520001"), QStringLiteral("0125"))}).empty());
+    EXPECT_EQ(Value(QStringLiteral("SELECT VAT_ID FROM ITEM WHERE IT_CODE = 'I1'")).toInt(), 2);
+    EXPECT_EQ(Value(QStringLiteral("SELECT VAT_CODE FROM ITEMPRICE WHERE IT_BARCODE = '520001'")).toString(), QStringLiteral("2"));
+}
+
+TEST_F(StoreImportTest, TwoFailuresOfOneBarcodeGiveOneErrorRow)
+{
+    // A price of 999,999.99 does not fit the price column.
+    AddItem(1, QStringLiteral("I1"), QString(), 0, QStringLiteral("ΓΑΛΑ"));
+    const auto errors = import({Record(QStringLiteral("ΓΑΛΑA"), QStringLiteral("I1"), QStringLiteral("520009"), QStringLiteral("99999999")),
+                                Record(QStringLiteral("ΓΑΛΑA"), QStringLiteral("I1"), QStringLiteral("520009"), QStringLiteral("99999999")),
+                                Record(QStringLiteral("ΤΥΡΙA"), QStringLiteral("I3"), QStringLiteral("520010"), QStringLiteral("0100"))});
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors.front().Key, QStringLiteral("520009"));
+    EXPECT_EQ(errors.front().Comment, QStringLiteral("Σφάλμα κατά την εισαγωγή τιμής (ΓΑΛΑ)"));
+    // The rest went in.
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM ITEMPRICE WHERE IT_BARCODE = '520010'")).toInt(), 1);
+}
+
+TEST_F(StoreImportTest, TheWindowFetchesFromTheChosenTerminalAndImports)
+{
+    AddTerminal(2, 1001, QStringLiteral("Α"));
+    AddTerminal(2, 1001, QStringLiteral("Β"));
+    LoadHolders(2, {1001});
+    QString readPath;
+    const TScopedHook reader{ReadTerminalItemsFile(), [&readPath](const QString &path, TRecords &records, QString &) {
+                                 readPath = path;
+                                 records = {Record(QStringLiteral("ΓΑΛΑA"), QStringLiteral("I1"), QStringLiteral("520001"),
+                                                   QStringLiteral("0125")),
+                                            std::nullopt,
+                                            Record(QStringLiteral("ΤΥΡΙA"), QStringLiteral("I2"), QStringLiteral("520002"),
+                                                   QStringLiteral("0300"))};
+                                 return true;
+                             }};
+    const TScopedHook kind{TerminalConnectorKind(), [] { return 4; }};
+    auto *form = Open<TStoreImpForm>();
+    form->ChooseTerminal = [](const QStringList &lines) {
+        EXPECT_EQ(lines, (QStringList{QStringLiteral("1-Α"), QStringLiteral("2-Β")}));
+        return 1;
+    };
+    form->BtnOKClick();
+    ASSERT_EQ(Transfers.Fetched, std::vector<QString>{QStringLiteral("Β")});
+    EXPECT_TRUE(readPath.endsWith(QStringLiteral("$items$.001")));
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM ITEMPRICE WHERE IT_BARCODE IN ('520001', '520002')")).toInt(), 2);
+    EXPECT_GT(form->VersionsAfter().PriceVersion, form->VersionsBefore().PriceVersion);
+    EXPECT_FALSE(form->BtnUpdates->isHidden());
+    EXPECT_FALSE(form->btnItemUpdates->isHidden());
+    EXPECT_TRUE(form->ErrorBtn->isHidden());
+    EXPECT_TRUE(form->Memo->toPlainText().contains(QStringLiteral("100%")));
+    EXPECT_FALSE(form->Busy());
+}
+
+TEST_F(StoreImportTest, AFetchWithoutDriverOrReaderFailsAndImportsNothing)
+{
+    AddTerminal(2, 1001, QStringLiteral("Α"));
+    Registry->LoadTerminals(2, -1);
+    auto *form = Open<TStoreImpForm>();
+    form->ChooseTerminal = [](const QStringList &) { return 0; };
+    Answers = {mrOk, mrOk, mrNo};
+    EXPECT_FALSE(form->Fetch());
+    ASSERT_FALSE(Shown.isEmpty());
+    EXPECT_EQ(Shown.front().icon, MessageIcon::Error);
+
+    // With the driver but without the file reader.
+    LoadHolders(2, {1001});
+    Shown.clear();
+    Answers = {mrOk, mrOk, mrNo};
+    EXPECT_FALSE(form->Fetch());
+    EXPECT_EQ(Transfers.Fetched.size(), 1u);
+    EXPECT_EQ(form->ItemMDS->RecordCount(), 0);
+}
+
+} // namespace
