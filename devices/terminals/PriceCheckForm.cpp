@@ -63,6 +63,7 @@ TPriceCheckForm::TPriceCheckForm(QWidget *parent)
     ChooseItem = [this](const QStringList &lines) { return ChooseOneLine(this, lines); };
     EdBarcode->setObjectName(QStringLiteral("EdBarcode"));
     EdBarcode->setMaxLength(25);
+    EdBarcode->setMinimumWidth(240);
     EdDesc->setObjectName(QStringLiteral("EdDesc"));
     EdDesc->setMaxLength(39);
     LblPrice->setObjectName(QStringLiteral("LblPrice"));

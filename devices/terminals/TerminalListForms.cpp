@@ -26,6 +26,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -116,8 +117,10 @@ TTerminalListForm::TTerminalListForm(int kind, const QString &caption, const std
     plain.setBold(false);
     EdPCName->setFont(plain);
     ChkBoxCurrentPC->setFont(plain);
+    auto *nameLabel = new QLabel(tr("Όνομα"), computer);
+    nameLabel->setFont(plain);
     auto *computerForm = new QFormLayout(computer);
-    computerForm->addRow(tr("Όνομα"), EdPCName);
+    computerForm->addRow(nameLabel, EdPCName);
     computerForm->addRow(QString(), ChkBoxCurrentPC);
 
     auto *form = new QFormLayout;
@@ -159,6 +162,12 @@ TTerminalListForm::TTerminalListForm(int kind, const QString &caption, const std
 }
 
 TTerminalListForm::~TTerminalListForm() = default;
+
+void TTerminalListForm::FormCreate()
+{
+    T_DualParamForm::FormCreate();
+    ButtonPrm->setVisible(HasParamDialog());
+}
 
 void TTerminalListForm::DefaultValues(TDataSet &row)
 {

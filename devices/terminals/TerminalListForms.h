@@ -65,6 +65,7 @@ protected:
     TTerminalListForm(int kind, const QString &caption, const std::vector<TTerminalModel> &models,
                       QWidget *parent);
 
+    void FormCreate() override;
     // The defaults of a new row of the kind.
     void DefaultValues(TDataSet &row);
     // The settings text of a new row: empty but for the store terminals.

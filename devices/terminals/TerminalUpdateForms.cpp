@@ -44,7 +44,7 @@
 
 namespace {
 
-// A failure while building a list, told in an error box.
+// A failure while building or sending a list, told in an error box.
 void ShowBuildError()
 {
     try {
@@ -221,8 +221,13 @@ void TTerminalUpdForm::BtnOKClick()
         return;
     if (m_terminals.empty() && WarnWithoutTerminals())
         ShowMessageKind(tr("Δεν βρέθηκαν καταχωρημένα φορητά τερματικά"), QString(), MessageIcon::Warning);
-    else
-        SendToTerminals();
+    else {
+        try {
+            SendToTerminals();
+        } catch (...) {
+            ShowBuildError();
+        }
+    }
     CloseWindow();
 }
 

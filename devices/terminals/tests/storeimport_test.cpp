@@ -151,8 +151,18 @@ TEST_F(StoreImportTest, TheWindowFetchesFromTheChosenTerminalAndImports)
         EXPECT_EQ(lines, (QStringList{QStringLiteral("1-Α"), QStringLiteral("2-Β")}));
         return 1;
     };
+    // "Λήψη" and OK pressed while the run asks for its confirmation do nothing.
+    const MessageAnswerer during([form, this](const MessageRequest &request) {
+        Shown.append(request);
+        if (form->Busy()) {
+            form->BtnGETClick();
+            form->BtnOKClick();
+        }
+        return int(mrYes);
+    });
     form->BtnOKClick();
     ASSERT_EQ(Transfers.Fetched, std::vector<QString>{QStringLiteral("Β")});
+    EXPECT_EQ(Shown.size(), 1);
     EXPECT_TRUE(readPath.endsWith(QStringLiteral("$items$.001")));
     EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM ITEMPRICE WHERE IT_BARCODE IN ('520001', '520002')")).toInt(), 2);
     EXPECT_GT(form->VersionsAfter().PriceVersion, form->VersionsBefore().PriceVersion);
