@@ -9,6 +9,9 @@
 #include <core/numbers/Rounding.h>
 #include <core/settings/AppSettings.h>
 #include <core/settings/MainState.h>
+#include <core/ui/Dlgs.h>
+
+#include <exception>
 
 namespace {
 
@@ -222,4 +225,13 @@ void TPriceCheckerTerminalDM::TextReceived(const QString &text)
     answer(text);
     if (Driver)
         Driver->PriceAnswer = m_answer;
+}
+
+void TPriceCheckerTerminalDM::SaveParams()
+{
+    try {
+        T_PriceCheckerTerminalDM::SaveParams();
+    } catch (const std::exception &) {
+        ShowErrorAbort(tr("Σφάλμα κατά την καταχώρηση των παραμέτρων"));
+    }
 }

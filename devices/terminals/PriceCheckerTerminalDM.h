@@ -48,6 +48,8 @@ public:
     // Answers a scanned code into the driver's PriceAnswer (into Answer() when
     // the holder has no driver).
     void TextReceived(const QString &text) override;
+    // Writes the row; a failure is told and ends the caller's step silently.
+    void SaveParams() override;
 
     // The answer of the last request.
     const TPriceAnswer &Answer() const { return m_answer; }

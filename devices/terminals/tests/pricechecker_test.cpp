@@ -3,6 +3,7 @@
 #include <devices/terminals/PriceCheckerTerminalDM.h>
 
 #include <core/data/AppInfo.h>
+#include <core/data/EAbort.h>
 #include <core/settings/MainState.h>
 
 #include <gtest/gtest.h>
@@ -199,6 +200,13 @@ TEST_F(PriceCheckerTest, SavingTheRowWritesTheHolderSettings)
     checker.SaveParams();
     EXPECT_EQ(Value(QStringLiteral("SELECT TR_DESC FROM TERMINAL")).toString(), QStringLiteral("Ράφι 3"));
     EXPECT_EQ(Value(QStringLiteral("SELECT TR_DATA FROM TERMINAL")).toByteArray(), QByteArray::fromHex("0000010000020146"));
+
+    // A row that cannot be written is told and ends the step silently.
+    checker.Description = QStringLiteral("Ράφι \U0001F600");
+    EXPECT_THROW(checker.SaveParams(), EAbort);
+    ASSERT_FALSE(Shown.isEmpty());
+    EXPECT_EQ(Shown.last().text, QStringLiteral("Σφάλμα κατά την καταχώρηση των παραμέτρων"));
+    EXPECT_EQ(Value(QStringLiteral("SELECT TR_DESC FROM TERMINAL")).toString(), QStringLiteral("Ράφι 3"));
 }
 
 } // namespace
