@@ -78,6 +78,20 @@ TEST_F(TerminalUpdateTest, TheFilterNarrowsTheListAndTypedValuesStayValues)
     EXPECT_EQ(list.FieldByName(QStringLiteral("IT_DESC2")).AsString(), QStringLiteral("Κύριο"));
 }
 
+TEST_F(TerminalUpdateTest, TheTerminalsVatMappingGivesEachItemItsLetter)
+{
+    Execute(QStringLiteral("INSERT INTO VATREF (VR_ID, RM_ID, VR_DATA, VAT_ID) VALUES (1, 8, 'Α', 1)"));
+    Execute(QStringLiteral("INSERT INTO VATREF (VR_ID, RM_ID, VR_DATA, VAT_ID) VALUES (2, 4, 'Χ', 2)"));
+    Execute(QStringLiteral("UPDATE ITEM SET VAT_ID = 2 WHERE IT_ID = 3"));
+    TdxMemData list;
+    DefineStoreItemList(list);
+    list.Open();
+    // The item of a VAT category without a letter for the terminals is left out.
+    ASSERT_EQ(BuildStoreItemList(DataMod->IBTransaction, TStoreListFilter(), 0, list), 2);
+    for (list.First(); !list.Eof(); list.Next())
+        EXPECT_EQ(list.FieldByName(QStringLiteral("VR_DATA")).AsString(), QStringLiteral("Α"));
+}
+
 TEST_F(TerminalUpdateTest, ADateTakesOnlyItemsInsertedFromIt)
 {
     Execute(QStringLiteral("UPDATE ITEM SET IT_INSDATE = CURRENT_DATE - 10"));
