@@ -58,7 +58,7 @@ void ShowBuildError()
     }
 }
 
-// Devices reacts to a click as to a double click.
+// Devices opens the terminal choice on a click (a double click starts with one).
 class TClickFilter final : public QObject
 {
 public:
@@ -67,7 +67,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::MouseButtonDblClick) {
+        if (event->type() == QEvent::MouseButtonRelease) {
             m_action();
             return true;
         }
