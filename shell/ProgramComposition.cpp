@@ -1,5 +1,6 @@
 #include "ProgramComposition.h"
 
+#include <Libs/Drivers/fiscal/micrelec/MicrelecRegistration.h>
 #include <Libs/Drivers/fiscal/test/TTestPosDM.h>
 #include <devices/fiscal/TNonePosDM.h>
 #include <devices/holders/DevicesRegistration.h>
@@ -46,6 +47,7 @@ void ComposeProgram()
     InstallDocumentsHooks();
     registerFiscalDrivers({{100, [] { return std::make_unique<TNonePosDM>(); }},
                            {254, [] { return std::make_unique<TTestPosDM>(); }}});
+    RegisterMicrelecDrivers(FiscalDriverFactory());
     StationServices().Register(StationService::TerminalDevices,
                                [](TParentForm &form) { return StartTerminalDevices(&form); });
     StationServices().Register(StationService::CloseTerminalDevices, [](TParentForm &) { return CloseTerminalDevices(); });
