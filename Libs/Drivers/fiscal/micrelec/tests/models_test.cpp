@@ -265,6 +265,54 @@ TEST_F(MicrelecTest, EpsonModelsOwnATwentyCharacterDisplay)
     EXPECT_TRUE(device.Commands.contains(QStringLiteral("7/0/2/") + QStringLiteral("12,40").leftJustified(20) + u'/'));
 }
 
+TEST_F(MicrelecTest, MercatoStartsWithoutAModeAndReadsItsClockUpToEightTimes)
+{
+    device.Answers[QStringLiteral("a/")] = QStringLiteral("1/x/ABC/MERCATO/3.1/");
+    int clockReads = 0;
+    device.AnswerOf = [&](const QString &command) {
+        if (command == u"t/")
+            return ++clockReads < 3 ? QStringLiteral("xx/yy/") : QStringLiteral("150324/083000/");
+        return device.Answers.value(command);
+    };
+    TMercatoIIDM &d = open<TMercatoIIDM>();
+    ASSERT_TRUE(d.StartDevice());
+    EXPECT_EQ(device.Commands, QStringList({QStringLiteral("a/"), QStringLiteral("a/")}));
+    EXPECT_EQ(d.FirmwareVersion, QStringLiteral("MERCATO/3.1"));
+    ASSERT_TRUE(d.ReadDateTime());
+    EXPECT_EQ(clockReads, 3);
+    EXPECT_EQ(d.DeviceDateTime, QDateTime(QDate(2024, 3, 15), QTime(8, 30)));
+
+    clockReads = -100;
+    EXPECT_FALSE(d.ReadDateTime());
+    EXPECT_EQ(clockReads, -92);
+}
+
+TEST_F(MicrelecTest, CommentAndFooterWidthsOfTheModels)
+{
+    const QString longLine = QString(45, u'Χ');
+    struct Case
+    {
+        qint32 code;
+        int commentWidth;
+        int footerWidth;
+    };
+    // The footer lines are first fitted to the print width.
+    const Case cases[] = {{141, 31, 32}, {150, 31, 32}, {139, 45, 32}, {132, 45, 40}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.code);
+        use(FindMicrelecModel(c.code)->Make());
+        static_cast<TMicrelecDM &>(*driver).PollStatusFirst = 0;
+        driver->CommentLines.SetText(longLine);
+        driver->FooterLines.SetText(longLine);
+        ASSERT_TRUE(driver->SendCommentLines());
+        EXPECT_EQ(device.Commands.last(), QStringLiteral("j/") + longLine.left(c.commentWidth) + QStringLiteral("///"));
+        ASSERT_TRUE(driver->ProgramFooterLines());
+        const QString footer = device.Commands.last();
+        EXPECT_EQ(footer.section(u'/', 2, 2).size(), c.footerWidth);
+        driver.reset();
+    }
+}
+
 // The Nova line.
 
 TEST_F(MicrelecTest, NovaJournalTransferIsNoErrorDuringTheZReportOnly)
