@@ -360,3 +360,24 @@ TEST_F(MicrelecTest, ExchangePutsBackTheReceivePathAndTheProgressFlag)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MicrelecTest, ExchangeIsTracedWithItsCaptions)
+{
+    TMicrelecDM &d = open();
+    d.DebugMode = 1;
+    d.TraceBuffer.clear();
+    ASSERT_TRUE(d.QueryStatus());
+    const QString trace = d.TraceBuffer;
+    for (const char *caption : {"PosWrite(+)", "SendOK(+)", "ECR_Response(+)", "RBufProc(3*)", "PosWrite(-)"})
+        EXPECT_TRUE(trace.contains(QString::fromLatin1(caption) + u':')) << caption;
+    EXPECT_TRUE(trace.contains(QStringLiteral("SendOK(*): --> [05]")));
+    EXPECT_TRUE(trace.contains(QStringLiteral("SendOK(*): --> [02]?/10[03]")));
+    EXPECT_TRUE(trace.contains(QStringLiteral("CBufProc(*): <-- [06]")));
+    EXPECT_TRUE(trace.contains(QStringLiteral("CBufProc(*): <-- 00/00/00/")));
+    EXPECT_TRUE(trace.contains(QStringLiteral("ECR_Response(-): ok")));
+    EXPECT_TRUE(trace.indexOf(QStringLiteral("PosWrite(+)")) < trace.indexOf(QStringLiteral("PosWrite(-)")));
+}
+
+} // namespace
