@@ -1,5 +1,6 @@
 #include "ProgramComposition.h"
 
+#include <Libs/Drivers/fiscal/micrelec/MicrelecRegistration.h>
 #include <Libs/Drivers/fiscal/test/TTestPosDM.h>
 #include <devices/fiscal/TNonePosDM.h>
 #include <devices/holders/DevicesRegistration.h>
@@ -51,6 +52,7 @@ void ComposeProgram()
     TerminalConnectorKind() = [] { return ParentForm ? ParentForm->ConnectorKind : 4; };
     registerFiscalDrivers({{100, [] { return std::make_unique<TNonePosDM>(); }},
                            {254, [] { return std::make_unique<TTestPosDM>(); }}});
+    RegisterMicrelecDrivers(FiscalDriverFactory());
     StationServices().Register(StationService::TerminalDevices,
                                [](TParentForm &form) { return StartTerminalDevices(&form); });
     StationServices().Register(StationService::CloseTerminalDevices, [](TParentForm &) { return CloseTerminalDevices(); });

@@ -1,5 +1,7 @@
 #include "environment.h"
 
+#include "ticktimer.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QSysInfo>
@@ -7,7 +9,6 @@
 
 #include <chrono>
 #include <cmath>
-#include <thread>
 
 QString GetVersionInfoString(const QString &itemName)
 {
@@ -31,7 +32,7 @@ void DelayTicks(double count)
     const double milliseconds = count * 1000.0 / 18.0;
     if (milliseconds <= 0)
         return;
-    std::this_thread::sleep_for(std::chrono::microseconds(std::llround(milliseconds * 1000.0)));
+    TickClock().Pause(std::llround(milliseconds));
 }
 
 void WaitSeconds(int seconds)

@@ -11,7 +11,7 @@ QString GetVersionInfoString(const QString &itemName);
 // characters: the value of the PC_NAME parameters and the per-computer columns.
 QString GetPCName();
 
-// Waits count ticks of 1/18 second without processing events (device drivers,
+// Waits count ticks of 1/18 second on TickClock() without processing events (device drivers,
 // between commands).
 void DelayTicks(double count);
 

@@ -102,7 +102,8 @@ TEST_F(ProgramFormsTest, ReportButtonOpensTheRegisteredReportList)
 }
 
 // The program comes up with the device registry's start and close services and
-// the drivers it always has: the no-device driver and the test device.
+// the drivers it always has: the no-device driver, the test device and the
+// Micrelec family.
 TEST_F(ProgramFormsTest, CompositionWiresTheDeviceRegistryAndTheBuiltInDrivers)
 {
     const TScopedHook services{StationServices()};
@@ -115,6 +116,10 @@ TEST_F(ProgramFormsTest, CompositionWiresTheDeviceRegistryAndTheBuiltInDrivers)
     EXPECT_NE(dynamic_cast<TNonePosDM *>(FiscalDriverFactory().Create(100).get()), nullptr);
     EXPECT_NE(dynamic_cast<TTestPosDM *>(FiscalDriverFactory().Create(254).get()), nullptr);
     EXPECT_EQ(FiscalDriverFactory().Availability(101), TDriverAvailability::NotAvailable);
+    // The Micrelec family by its codes.
+    for (const qint32 code : {7, 44, 103, 151, 165})
+        EXPECT_STREQ(FiscalDriverFactory().Create(code)->metaObject()->className(),
+                     FiscalDriverFactory().ClassName(code).toLatin1().constData());
     EXPECT_TRUE(TerminalParamForms().IsRegistered(0));
     EXPECT_TRUE(FormRegistry().IsRegistered(QStringLiteral("T_TerminalDeviceListForm")));
 }

@@ -1,0 +1,222 @@
+#pragma once
+
+#include "devices/serial/T_AsynchPointOfSalesDM.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <initializer_list>
+#include <span>
+
+// The waits of the Micrelec link, shared by every driver of the family.
+// WaitTicks is the wait for an acknowledgement once the device communicates
+// (the answer wait is WaitTicks + 72), Retries the attempts of one frame.
+// BusyLimitTicks bounds how long a device that keeps answering "busy" is
+// asked again; the command then fails with MicrelecBusyText().
+struct TMicrelecLinkSettings
+{
+    qint32 WaitTicks = 108;
+    qint32 Retries = 3;
+    qint32 BusyLimitTicks = 3240;
+};
+
+TMicrelecLinkSettings &MicrelecLinkSettings();
+
+// The error text of a command given up because the device stayed busy.
+QString MicrelecBusyText();
+
+// One status code of a device and its error text.
+struct TMicrelecStatusText
+{
+    int Code;
+    const char16_t *Text;
+};
+
+// The text of a code in a table of status texts; empty when it has none.
+QString MicrelecStatusText(std::span<const TMicrelecStatusText> texts, int code);
+
+// The driver of the Micrelec protocol family: framed commands with two check
+// digits, ENQ/ACK/NAK/CAN, answers of three status fields, and the frames an
+// on-line cash register sends on its own. Every operation builds one command
+// text and sends it with PosWrite. The models of the family derive from it.
+class TMicrelecDM : public T_AsynchPointOfSalesDM
+{
+    Q_OBJECT
+public:
+    static constexpr quint8 STX = 0x02;
+    static constexpr quint8 ETX = 0x03;
+    static constexpr quint8 ENQ = 0x05;
+    static constexpr quint8 ACK = 0x06;
+    static constexpr quint8 NAK = 0x15;
+    static constexpr quint8 CAN = 0x18;
+    // The answer wait while LongAnswerWait is set.
+    static constexpr qint32 LongAnswerTicks = 3240;
+
+    explicit TMicrelecDM(QObject *parent = nullptr);
+    ~TMicrelecDM() override;
+
+    // The link.
+    virtual bool PrintLine(const QString &text, quint8 style, int alignment);
+    virtual void ParseAnswer();
+    virtual void DecodeStatus();
+    virtual QString FormatAmount(double value);
+    virtual qint32 ParseNumber(const QString &text);
+    virtual QString EscapeField(const QString &text);
+    virtual QString CheckDigits(const QByteArray &text, qsizetype count);
+    virtual bool PosWrite(const QString &command);
+
+    quint32 ParseReceiveBuffer() override;
+    void HandleReceiveCode(quint32 code, qint32 caller) override;
+    bool RecreatePort() override;
+
+    bool SendOK(const QByteArray &frame);
+    bool ECR_Response();
+    bool CheckFrame(const QByteArray &data);
+    // Field n (from 1) of AnswerText; the last field there is when it has fewer.
+    QString AnswerField(int n) const;
+    void Delay(double ticks);
+    static QString SqueezeBlanks(const QString &text, int width);
+    // The text up to and including its last c; empty without c.
+    static QString UpToLastChar(QChar c, const QString &text);
+    // The 1-based position of the first ETX at or after a 1-based position; 0 none.
+    qsizetype FindEtx(qsizetype position) const;
+    void ProcessEcrFrame(const QByteArray &data);
+
+    // The receipt and the device.
+    bool OpenDevice() override;
+    bool StartDevice() override;
+    bool IsConnected() override;
+    bool ReadDateTime() override;
+    bool ReadFiscalNumber() override;
+    bool ReadReceiptNumbers() override;
+    bool QueryStatus() override;
+    bool ReadFirmwareVersion() override;
+    bool ReadDepartments() override;
+    bool ReadVatRates(TArrVatData &rates) override;
+    bool PrintXReport() override;
+    bool PrintZReport() override;
+    bool PrintClerkReport(qint32 clerk) override;
+    bool OpenDrawer() override;
+    bool FeedPaper(qint32 lines) override;
+    bool DisplayText(int line, const QString &text) override;
+    bool SetDisplayScrollMessage(const QString &message, const QString &text2) override;
+    bool SetClerk(qint32 clerk) override;
+    bool SendClerkName(const QString &name) override;
+    bool ProgramFooterLines() override;
+    bool SendCommentLines() override;
+    bool ProgramDepartments() override;
+    bool ProgramVatRates(const TArrVatData &rates) override;
+    bool SellItem(const TFiscCmdRec &line) override;
+    bool ReturnItem(const TFiscCmdRec &line) override;
+    bool VoidItem(const TFiscCmdRec &line) override;
+    bool ItemDiscount(const TFiscCmdRec &line) override;
+    bool ItemMarkup(const TFiscCmdRec &line) override;
+    bool ItemCoupon(const TFiscCmdRec &line) override;
+    bool SubtotalDiscount(const QString &text, double amount) override;
+    bool PrintTotal(const QString &receiptRef, double total) override;
+    bool Payment(const QString &name, qint32 kind, qint32 cardTerminal, const QString &text1, const QString &text2,
+                 bool useDefaultNames, double amount) override;
+    bool CloseReceiptCash() override;
+    bool CancelReceipt() override;
+    bool CutPaper() override;
+    bool PrintTextLine(const QString &text, quint8 style) override;
+
+    // The device's payment code of a payment kind, and the name a payment
+    // without one gets; the models change both.
+    virtual qint32 PaymentCode(qint32 kind, bool useDefaultNames) const;
+    virtual QString DefaultPaymentName(qint32 code) const;
+
+    // The events of an on-line cash register.
+    void AnswerItemQuery();
+    void ECR_Sale();
+    void ECR_Discount();
+    void ECR_Closure();
+    void ECR_Payment();
+
+    // Protocol counters by meaning (CommCounters 0, 1, 2 and 4).
+    qint32 &NakCount() { return CommCounters[0]; }
+    qint32 &CancelCount() { return CommCounters[1]; }
+    qint32 &ErrorCount() { return CommCounters[2]; }
+    qint32 &TimeoutCount() { return CommCounters[4]; }
+
+    quint8 SendEnqFirst = 0;
+    quint8 PollStatusFirst = 0;
+    quint8 ReadFilesAtClose = 0;
+    quint8 LongAnswerWait = 0;
+    quint8 EnqWaitBySlowCommand = 0;
+    quint8 SlowCommand = 0;
+    quint8 AwaitingAnswer = 0;
+    qint32 BusyCode = 26;
+    quint8 StatusCode = 0;
+    quint8 StatusByte2 = 0;
+    quint8 StatusByte3 = 0;
+    // Flags of the status bytes.
+    quint8 FiscalMemoryOffline = 0;
+    quint8 PrinterOffline = 0;
+    quint8 PrinterTimeout = 0;
+    quint8 PaperEnd = 0;
+    quint8 FatalError = 0;
+    quint8 BusyFlag = 0;
+    quint8 FiscalMemoryFull = 0;
+    quint8 PaymentPhaseFlag = 0;
+    quint8 ReceiptOpenFlag = 0;
+    QString AnswerText;
+    quint8 CommandInProgress = 0;
+    quint8 Parsing = 0;
+    QString LastEcrFrame;
+    // How an on-line register's payment codes map to payment kinds: 0 the
+    // Micrelec ranges, 1 numbered from 1.
+    qint32 PaymentCodeStyle = 0;
+    qint32 ClerkCount = 20;
+    // Bytes written to and taken from the port, every exchange counted.
+    qint64 BytesWritten = 0;
+    qint64 BytesRead = 0;
+
+protected:
+    // One command field: the text or number followed by '/'.
+    static QString field(const QString &text) { return text + u'/'; }
+    static QString field(qint32 value) { return QString::number(value) + u'/'; }
+    // Sends the command and fails on a link failure or an error answer.
+    bool sendChecked(const QString &command);
+    // The byte of the configuration string counted from 1; 0 past its end.
+    quint8 settingsByte(int n) const;
+    bool sendLine(QChar kind, const TFiscCmdRec &line);
+    bool sendAdjustment(const TFiscCmdRec &line, double value, const QString &label, int kind, int textWidth);
+    // "%-20.20s%14.*f": a description and an amount of a text printout.
+    QString amountLine(const QString &description, double amount) const;
+    // The footer parts: for each of lines 1..count, the style digit, '/', the
+    // line cut to width and escaped, '/'; "//" for a missing line.
+    QString footerParts(int count, int width);
+    // The comment parts: for each of lines 1..count, the part up to the next
+    // CR LF cut to width (a blank when empty) and '/'.
+    QString commentParts(int count, int width);
+    // After a payment: when no receipt is open any more, the receipt time and numbers.
+    void refreshAfterPayment();
+    bool writeBytes(const QByteArray &bytes);
+    void writeControl(quint8 byte);
+    // Moves every byte waiting at the port into ReceiveBuffer.
+    void readAvailable();
+    void installReceiveHandler();
+    int currencyDecimals() const;
+    // DeviceDateTime from the answer of "t/"; false when it cannot be read.
+    bool readDateTimeAnswer();
+    // " text 1" and " text 2" (each when not empty), at most 30 characters.
+    static QString paymentTexts(const QString &text1, const QString &text2);
+    // A mode command first ("n/1/", "n/2/"), failing on an error, then the
+    // driver's own start.
+    bool startAfterMode(const QString &command);
+    // A report command, then the status query.
+    bool reportThenStatus(const QString &command);
+    // The commands one after the other with CommandInProgress set, then the
+    // status query.
+    bool reportInProgress(std::initializer_list<QString> commands);
+    // The Nova-style reads and Z report shared by several models: the
+    // firmware from "a/", one payment name from "y/", and the Z report that
+    // always ends with the status query and "x/10/".
+    bool readNovaFirmwareVersion();
+    bool readNovaPaymentName(bool trimmed);
+    bool novaZReport();
+
+private:
+    bool exchange(const QString &command, const QByteArray &frame, bool &succeeded);
+};

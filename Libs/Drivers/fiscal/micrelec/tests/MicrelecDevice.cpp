@@ -1,0 +1,173 @@
+#include "MicrelecDevice.h"
+
+#include <core/text/codepages.h>
+
+namespace {
+constexpr char STX = 0x02;
+constexpr char ETX = 0x03;
+constexpr char ENQ = 0x05;
+constexpr char ACK = 0x06;
+constexpr char NAK = 0x15;
+constexpr char CAN = 0x18;
+
+qint64 byteNanoseconds(qint32 baud)
+{
+    return qint64(10) * 1000000000 / baud;
+}
+} // namespace
+
+TMicrelecDevice::TMicrelecDevice()
+{
+    m_clock.start();
+    Pty.OnData = [this](const QByteArray &chunk) { take(chunk); };
+    m_pacer.setInterval(0);
+    QObject::connect(&m_pacer, &QTimer::timeout, [this] { release(); });
+}
+
+QByteArray TMicrelecDevice::CheckOf(const QByteArray &text)
+{
+    unsigned sum = 0;
+    for (const char c : text)
+        sum += quint8(c);
+    return QByteArray::number((sum % 256) % 100).rightJustified(2, '0');
+}
+
+QByteArray TMicrelecDevice::Frame(const QByteArray &text)
+{
+    return STX + text + CheckOf(text) + ETX;
+}
+
+void TMicrelecDevice::SendFrame(const QString &text)
+{
+    Send(Frame(ConvertCodePage(text, CodePageWindowsGreek)));
+}
+
+void TMicrelecDevice::Send(const QByteArray &bytes)
+{
+    SentCount += bytes.size();
+    Pty.Send(bytes);
+}
+
+void TMicrelecDevice::take(const QByteArray &chunk)
+{
+    if (BaudRate <= 0) {
+        m_input += chunk;
+        parse();
+        return;
+    }
+    // The bytes come in one after the other at the line's rate.
+    const qint64 now = m_clock.nsecsElapsed();
+    m_lineFreeAt = std::max(now, m_lineFreeAt) + chunk.size() * byteNanoseconds(BaudRate);
+    m_pending.push_back({m_lineFreeAt, chunk, true});
+    m_pacer.start();
+}
+
+void TMicrelecDevice::reply(const QByteArray &bytes)
+{
+    if (BaudRate <= 0) {
+        Send(bytes);
+        return;
+    }
+    const qint64 now = m_clock.nsecsElapsed();
+    m_lineFreeAt = std::max(now, m_lineFreeAt) + bytes.size() * byteNanoseconds(BaudRate);
+    m_pending.push_back({m_lineFreeAt, bytes, false});
+    m_pacer.start();
+}
+
+void TMicrelecDevice::release()
+{
+    const qint64 now = m_clock.nsecsElapsed();
+    while (!m_pending.empty() && m_pending.front().at <= now) {
+        const Pending due = m_pending.front();
+        m_pending.pop_front();
+        if (due.incoming) {
+            m_input += due.bytes;
+            parse();
+        } else {
+            Send(due.bytes);
+        }
+    }
+    if (m_pending.empty())
+        m_pacer.stop();
+}
+
+void TMicrelecDevice::parse()
+{
+    while (!m_input.isEmpty()) {
+        const char first = m_input.at(0);
+        if (first != STX) {
+            m_input.remove(0, 1);
+            if (first == ENQ) {
+                ++EnqCount;
+                if (MuteUnits > 0)
+                    --MuteUnits;
+                else
+                    reply(QByteArray(1, ACK));
+            } else if (first == ACK || first == NAK || first == CAN) {
+                Controls += first;
+                if (first == NAK && !m_lastAnswer.isEmpty())
+                    reply(m_lastAnswer);
+                if (first == ACK)
+                    m_lastAnswer.clear();
+            }
+            continue;
+        }
+        const qsizetype etx = m_input.indexOf(ETX);
+        if (etx < 0)
+            return;
+        const QByteArray data = m_input.mid(1, etx - 1);
+        m_input.remove(0, etx + 1);
+        if (MuteUnits > 0) {
+            --MuteUnits;
+            continue;
+        }
+        if (data.size() < 2 || data.right(2) != CheckOf(data.left(data.size() - 2))) {
+            reply(QByteArray(1, NAK));
+            continue;
+        }
+        handleFrame(data.left(data.size() - 2));
+    }
+}
+
+QString TMicrelecDevice::answerText(const QString &command, int status) const
+{
+    QString fields = AnswerOf ? AnswerOf(command) : Answers.value(command);
+    return QString::asprintf("%02X/%02X/%02X/", unsigned(status), unsigned(Status2), unsigned(Status3)) + fields;
+}
+
+void TMicrelecDevice::handleFrame(const QByteArray &text)
+{
+    const QString command = ConvertCodePage(text, CodePageWindowsGreek);
+    Commands << command;
+    const Step step = Script.empty() ? Step{} : Script.front();
+    if (!Script.empty())
+        Script.pop_front();
+    const QByteArray answer = Frame(ConvertCodePage(answerText(command, step.status), CodePageWindowsGreek));
+    switch (step.action) {
+    case Action::Answer:
+    case Action::Status:
+        m_lastAnswer = answer;
+        reply(ACK + answer);
+        break;
+    case Action::Nak:
+        reply(QByteArray(1, NAK));
+        break;
+    case Action::Can:
+        reply(QByteArray(1, CAN));
+        break;
+    case Action::Garble: {
+        m_lastAnswer = answer;
+        QByteArray garbled = answer;
+        garbled[garbled.size() - 2] = garbled.at(garbled.size() - 2) == '9' ? '0' : '9';
+        reply(ACK + garbled);
+        break;
+    }
+    case Action::AckOnly:
+        reply(QByteArray(1, ACK));
+        break;
+    case Action::AnswerNoAck:
+        m_lastAnswer = answer;
+        reply(answer);
+        break;
+    }
+}

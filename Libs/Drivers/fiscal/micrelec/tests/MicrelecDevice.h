@@ -1,0 +1,91 @@
+#pragma once
+
+#include "devices/tests/PtyDevice.h"
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <deque>
+#include <functional>
+
+// A Micrelec device on the master side of a pty: it acknowledges an ENQ,
+// acknowledges a good frame and answers it with s1/s2/s3 and the answer
+// fields of the command, refuses a frame with a bad check with NAK, and sends
+// an answer again when the host refuses it. What it does with the next
+// frames can be scripted; it can also send frames of its own as an on-line
+// register does.
+class TMicrelecDevice
+{
+public:
+    enum class Action {
+        Answer,   // ACK and the answer (the default)
+        Nak,      // NAK instead of the ACK
+        Can,      // CAN instead of the ACK
+        Garble,   // ACK and an answer with a wrong check; the answer again after the host's NAK
+        AckOnly,  // ACK and no answer
+        Status,   // ACK and an answer with the status code of the step
+        AnswerNoAck, // the answer with the status code of the step, without an ACK
+    };
+    struct Step
+    {
+        Action action = Action::Answer;
+        int status = 0;
+    };
+
+    TMicrelecDevice();
+
+    PtyDevice Pty;
+    // Received units (ENQ or frame) to ignore before any of them is answered.
+    int MuteUnits = 0;
+    // What the next frames get, one step each; then answers.
+    std::deque<Step> Script;
+    // The answer fields of a command (the text after s1/s2/s3), by command.
+    QMap<QString, QString> Answers;
+    std::function<QString(const QString &command)> AnswerOf;
+    // The status bytes of the answers (s2 and s3).
+    int Status2 = 0;
+    int Status3 = 0;
+    // Every command received (its text, code page 1253 read back), in order.
+    QStringList Commands;
+    // Control bytes received from the host.
+    QByteArray Controls;
+    int EnqCount = 0;
+    // Paced at this rate (10 bits a byte) when above 0: a frame is taken once
+    // its bytes have come in and the answer is handed over once its bytes
+    // have gone out.
+    qint32 BaudRate = 0;
+    qint64 SentCount = 0;
+    qint64 ReceivedCount() const { return Pty.Received().size(); }
+
+    // A frame of the device: STX, the text, its check digits, ETX.
+    static QByteArray Frame(const QByteArray &text);
+    static QByteArray CheckOf(const QByteArray &text);
+    void SendFrame(const QString &text);
+    void Send(const QByteArray &bytes);
+
+private:
+    void take(const QByteArray &chunk);
+    void parse();
+    void handleFrame(const QByteArray &text);
+    void reply(const QByteArray &bytes);
+    void release();
+    QString answerText(const QString &command, int status) const;
+
+    QByteArray m_input;
+    QByteArray m_lastAnswer;
+    QElapsedTimer m_clock;
+    qint64 m_lineFreeAt = 0; // nanoseconds: the line is busy with our bytes until then
+    struct Pending
+    {
+        qint64 at;
+        QByteArray bytes;
+        bool incoming;
+    };
+    std::deque<Pending> m_pending;
+    QTimer m_pacer;
+};

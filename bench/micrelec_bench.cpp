@@ -1,0 +1,133 @@
+// A receipt of 100 sale lines (open, the lines, a cash payment, close) sent by
+// the Micrelec driver to a simulated device on a pty that paces both
+// directions at the line's rate (10 bits a byte). Baseline: the bytes
+// exchanged at that rate plus the one-tick pause the driver makes after each
+// fiscal sale line. Target: baseline / driver time ("ratio") at least 0.9.
+// The "Wire" runs skip the pauses (a clock whose pause does not wait) and
+// compare the driver with the bytes alone. Measured (loaded 8-core VM, load
+// average 15): 0.96 at 9600 and at 115200 baud; without the pauses 0.97 at
+// 9600 and 0.87 at 115200, where the pty and the event loop's turns weigh
+// against a line that moves a byte in 87 microseconds.
+#include "Libs/Drivers/fiscal/micrelec/TMicrelecDM.h"
+#include "Libs/Drivers/fiscal/micrelec/tests/MicrelecDevice.h"
+
+#include <core/text/ticktimer.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int kLines = 100;
+
+QByteArray settingsAt(quint8 baudIndex)
+{
+    QByteArray settings(16, '\0');
+    settings[1] = char(baudIndex);
+    settings[3] = 1;
+    settings[4] = 1;
+    settings[12] = 1;
+    return settings;
+}
+
+void runReceipt(benchmark::State &state, qint32 baud, quint8 baudIndex, bool pauses)
+{
+    TMicrelecDevice device;
+    device.BaudRate = baud;
+    qputenv("HESTOVA_COM1", device.Pty.SlavePath().toLocal8Bit());
+    const TTickClock saved = TickClock();
+    if (!pauses)
+        TickClock().Pause = [](qint64) {};
+
+    TMicrelecDM driver;
+    driver.VatRates = {0, 6, 13, 24};
+    if (!driver.Connect(settingsAt(baudIndex), {}, {}, {}, {}, {}, {})) {
+        state.SkipWithError("the simulated device's port did not open");
+        TickClock() = saved;
+        return;
+    }
+    driver.State = 4;
+    device.Answers[QStringLiteral("t/")] = QStringLiteral("010124/120000/");
+    device.Answers[QStringLiteral("9/")] = QStringLiteral("0/0/0/0/0/15/0.00/");
+
+    double baselineSeconds = 0;
+    double driverSeconds = 0;
+    for (auto _ : state) {
+        const qint64 bytesBefore = device.ReceivedCount() + device.SentCount;
+        QElapsedTimer clock;
+        clock.start();
+        bool done = driver.BeginReceipt({}, {}, {});
+        for (int i = 0; i < kLines && done; ++i) {
+            TFiscCmdRec line;
+            line.Description = QStringLiteral("ΕΙΔΟΣ ΠΑΝΤΟΠΩΛΕΙΟΥ %1").arg(i);
+            line.Quantity = 2;
+            line.Price = 1.25;
+            line.Value = 2.5;
+            line.VatCode = QStringLiteral("3");
+            line.Department = 3;
+            done = driver.SellItem(line);
+        }
+        done = done && driver.AddPayment({}, 1, 0, {}, {}, true, kLines * 2.5) && driver.FinishReceiptInCash();
+        const double seconds = clock.nsecsElapsed() / 1e9;
+        // Let the device take the last acknowledgement before counting.
+        QElapsedTimer settle;
+        settle.start();
+        while (settle.elapsed() < 50)
+            QCoreApplication::processEvents();
+        if (!done) {
+            state.SkipWithError("the receipt failed");
+            break;
+        }
+        const qint64 bytes = device.ReceivedCount() + device.SentCount - bytesBefore;
+        const double wire = double(bytes) * 10.0 / baud;
+        baselineSeconds += wire + (pauses ? kLines * (1.0 / 18.0) : 0.0);
+        driverSeconds += seconds;
+        state.SetIterationTime(seconds);
+        state.counters["bytes"] = double(bytes);
+    }
+    driver.Disconnect();
+    TickClock() = saved;
+    qunsetenv("HESTOVA_COM1");
+    if (driverSeconds > 0) {
+        state.counters["baseline_s"] = baselineSeconds / state.iterations();
+        state.counters["ratio"] = baselineSeconds / driverSeconds;
+    }
+}
+
+void BM_Receipt9600(benchmark::State &state)
+{
+    runReceipt(state, 9600, 6, true);
+}
+BENCHMARK(BM_Receipt9600)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+
+void BM_Receipt115200(benchmark::State &state)
+{
+    runReceipt(state, 115200, 10, true);
+}
+BENCHMARK(BM_Receipt115200)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_ReceiptWire9600(benchmark::State &state)
+{
+    runReceipt(state, 9600, 6, false);
+}
+BENCHMARK(BM_ReceiptWire9600)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+
+void BM_ReceiptWire115200(benchmark::State &state)
+{
+    runReceipt(state, 115200, 10, false);
+}
+BENCHMARK(BM_ReceiptWire115200)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
