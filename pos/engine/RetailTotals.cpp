@@ -84,11 +84,6 @@ int KindFactor(qint32 kind)
     }
 }
 
-QString VatText(char code)
-{
-    return QString(code == 0 ? QChar(0) : SingleByteCodec::cp1253().decode(code));
-}
-
 QString tr(const char *text)
 {
     return QCoreApplication::translate("T_Retail", text);
@@ -127,7 +122,7 @@ void T_Retail::RecalcSaleLine(qint32 n)
     line.SignedQuantity = RoundToDigits(3, std::fabs(quantity) * s);
     qint32 slot = 0;
     const double rate =
-        FindVatSlot(VatText(line.VatCode), slot) && slot > 0 ? VatTable[std::size_t(slot)].Rate : 0.0;
+        FindVatSlot(VatCodeText(line.VatCode), slot) && slot > 0 ? VatTable[std::size_t(slot)].Rate : 0.0;
     line.Amount =
         RoundToDigits(CurrencyDecimals, quantity * price * (100.0 - line.DiscountPercent) / 100.0 - line.DiscountAmount);
     line.NetAmount = RoundToDigits(CurrencyDecimals, line.Amount * 100.0 / (rate + 100.0));
@@ -178,7 +173,7 @@ void T_Retail::RecalcReceiptTotals()
     for (const auto &sale : SaleLines) {
         const TSalesRec &line = sale->rec;
         qint32 slot = 0;
-        if (line.Kind == 6 || !FindVatSlot(VatText(line.VatCode), slot) || slot < 1)
+        if (line.Kind == 6 || !FindVatSlot(VatCodeText(line.VatCode), slot) || slot < 1)
             continue;
         r.GrossByVat[slot - 1] += line.Amount;
         r.NetByVat[slot - 1] += line.NetAmount;
@@ -206,9 +201,9 @@ bool T_Retail::CheckReceiptLines(T_RMessage &message)
     };
     for (std::size_t i = 0; i < SaleLines.size(); ++i) {
         TSalesRec &line = SaleLines[i]->rec;
-        const QString letter = line.VatCode ? VatText(line.VatCode) : QString();
+        const QString letter = line.VatCode ? VatCodeText(line.VatCode) : QString();
         qint32 slot = 0;
-        if (!FindVatSlot(VatText(line.VatCode), slot))
+        if (!FindVatSlot(VatCodeText(line.VatCode), slot))
             fail(tr("Ανύπαρκτη κατηγορία ΦΠΑ (") + letter + u')', tr("ΛΑΘΟΣ ΚΑΤΗΓ. ΦΠΑ(") + letter + u')');
         line.VoidCheck = 0.0;
         if (line.Kind == 1) {
@@ -252,11 +247,7 @@ bool T_Retail::CheckReceiptLines(T_RMessage &message)
             }
         }
     }
-    if (ok) {
-        for (const auto &sale : SaleLines) {
-            sale->rec.VoidedQuantity = sale->rec.VoidCheck;
-            sale->rec.DiscountedValue = sale->rec.DiscountCheck;
-        }
-    }
+    if (ok)
+        RepriceLines();
     return ok;
 }
