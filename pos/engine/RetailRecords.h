@@ -273,10 +273,28 @@ struct TItemRec
     QString Text4;
 };
 
+// The computed state of a sale line as its last computation left it: while the
+// record still holds exactly these values, computing it again gives them again.
+struct TLineMemo
+{
+    // The record's amounts from Quantity to SignedQuantity, byte for byte.
+    static constexpr std::size_t First = offsetof(TSalesRec, Quantity);
+    static constexpr std::size_t Size = offsetof(TSalesRec, VoidedQuantity) - First;
+
+    quint64 Epoch = 0; // 0: never computed
+    quint64 Stamp = 0; // the line's place in the engine's totals of committed lines; 0 none
+    qint32 Kind = 0;
+    char VatCode = 0;
+    bool SlotFound = false;
+    qint32 Slot = 0;
+    std::array<char, Size> Amounts{};
+};
+
 // A sale line of the open receipt: the record plus what it owns in memory.
 struct TSaleLine
 {
     TSalesRec rec{};
+    TLineMemo memo;
     QList<TGiftLink> giftLinks;
     QString text5;
     QString color;

@@ -322,7 +322,10 @@ bool T_Retail::CheckSaleLine()
     }
     std::copy(std::begin(Status.Receipt.GrossByVat), std::end(Status.Receipt.GrossByVat), GrossBeforeLine.begin());
     T_RMessage message;
-    if (!CheckReceiptLines(message)) {
+    m_trustCommitted = true;
+    const bool receiptOk = CheckReceiptLines(message);
+    m_trustCommitted = false;
+    if (!receiptOk) {
         ShowMessage(message);
         return false;
     }
@@ -343,7 +346,9 @@ bool T_Retail::CommitSaleLine()
         return false;
     TSaleLine &line = *current;
     line.rec.Committed = 1;
+    m_trustCommitted = true;
     RecalcReceiptTotals();
+    m_trustCommitted = false;
     Request(RetailRequest::TransactionChanged);
     RepriceLines();
     if (GiftsSuspended) {

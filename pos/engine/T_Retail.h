@@ -439,6 +439,37 @@ private:
     void CheckPrice(const QString &code);
     void FinishCompletion(bool markVouchers);
 
+    // Computation memos of the sale lines: a line whose record still holds what its
+    // last computation left is not computed again. The epoch changes whenever
+    // something the computation reads outside the line changes.
+    void CheckMemoContext();
+    static bool MemoMatches(const TSaleLine &line, quint64 epoch);
+    void ComputeLine(TSaleLine &line);
+    quint64 m_memoEpoch = 1;
+    // The receipt totals over the leading committed lines, none of them with a
+    // subtotal discount share. A committed line is never changed again except by
+    // a subtotal discount, so those lines need no new computation; each carries
+    // its stamp, which a line put in its place does not.
+    struct CommittedTotals
+    {
+        quint64 Epoch = 0;
+        std::vector<const TSaleLine *> Lines;
+        double Total = 0.0;
+        qint32 Points = 0;
+        double ItemCount = 0.0;
+        std::array<double, 8> Gross{};
+        std::array<double, 8> Net{};
+    };
+    CommittedTotals m_committedTotals;
+    quint64 m_nextStamp = 1;
+    // Set while a sale line is checked and committed: the totals of the committed
+    // lines are taken as kept. Every other computation checks every line.
+    bool m_trustCommitted = false;
+    qint32 m_memoReceiptKind = 0;
+    quint8 m_memoShowDiscounts = 0;
+    qint32 m_memoDecimals = 2;
+    std::array<TVatSlot, 9> m_memoVat{};
+
     std::array<StackEntry, 10> m_stack{};
     bool m_abort = false;
     bool m_shift = false;

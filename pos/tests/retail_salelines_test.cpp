@@ -532,3 +532,37 @@ TEST_P(RetailFiscalModes, LinesReachTheDeviceByTheFiscalMode)
 INSTANTIATE_TEST_SUITE_P(Modes, RetailFiscalModes, ::testing::Values(quint8(0), quint8(1), quint8(2), quint8(3)));
 
 } // namespace
+
+namespace {
+
+TEST_F(RetailSaleLines, TotalsKeptWhileSellingEqualAFullComputation)
+{
+    engine.DeviceOptions = 32;
+    addItem(QStringLiteral("1001"), 12.50);
+    addItem(QStringLiteral("2002"), 3.10);
+    items[QStringLiteral("3003")] = items[QStringLiteral("2002")];
+    items[QStringLiteral("3003")].Barcode = QStringLiteral("3003");
+    items[QStringLiteral("3003")].Price = 7.77;
+    const QString steps[] = {
+        QStringLiteral("3[QUANTITY]1001[ENTER]"), QStringLiteral("2002[ENTER]"), QStringLiteral("1[DISCOUNT]2002[ITEMCODE]"),
+        QStringLiteral("3003[ENTER]"), QStringLiteral("2002[VOID]"), QStringLiteral("1001[ENTER][REFUND]1001[ENTER]"),
+        QStringLiteral("5[TOTALDISCOUNT%]"), QStringLiteral("2,5[QUANTITY]3003[ENTER]"), QStringLiteral("1001[VOID]"),
+    };
+    for (const QString &step : steps) {
+        play(step);
+        const TReceiptRec kept = engine.Status.Receipt;
+        engine.RecalcReceiptTotals();
+        const TReceiptRec &full = engine.Status.Receipt;
+        EXPECT_DOUBLE_EQ(kept.Total, full.Total) << step.toStdString();
+        EXPECT_DOUBLE_EQ(kept.ItemCount, full.ItemCount) << step.toStdString();
+        EXPECT_DOUBLE_EQ(kept.SubtotalDiscount, full.SubtotalDiscount) << step.toStdString();
+        for (int i = 0; i < 8; ++i) {
+            EXPECT_DOUBLE_EQ(kept.GrossByVat[i], full.GrossByVat[i]) << step.toStdString();
+            EXPECT_DOUBLE_EQ(kept.NetByVat[i], full.NetByVat[i]) << step.toStdString();
+        }
+    }
+    EXPECT_EQ(committedLines(), 11);
+    EXPECT_TRUE(host.boxes.isEmpty()) << boxTexts().join(u'|').toStdString();
+}
+
+} // namespace
