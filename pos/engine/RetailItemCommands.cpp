@@ -8,6 +8,7 @@
 #include <QDate>
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -180,7 +181,9 @@ void T_Retail::AfterItemSold(qint32 n)
         QueueDiscount(code,
             (item.Price - item.StickerPrice) * sold.Quantity * item.CatalogueDiscount / 100.0);
     }
-    if (CardResult == 1 || CardResult == 3) {
+    TCardRec card;
+    std::memcpy(static_cast<void *>(&card), Status.Customer, sizeof card);
+    if (card.CardNo.length > 0) {
         const QDateTime now = QDateTime::currentDateTime();
         const QString weekday = QString::number(now.date().dayOfWeek());
         for (const TRetailBonusRule &rule : BonusRules) {
