@@ -180,4 +180,54 @@ TEST_F(RetailServices, BonusRulesGiveTheirDiscountOnlyWithACard)
     EXPECT_EQ(line(3).DiscountOf, 2);
 }
 
+TEST_F(RetailServices, RecoveredLinesAreShownAgainAndTheSaleGoesOn)
+{
+    addItem(QStringLiteral("1001"), 4.00);
+    addItem(QStringLiteral("2002"), 1.50);
+    play(QStringLiteral("1001[ENTER]2[QUANTITY]2002[ENTER]"));
+    ASSERT_EQ(committedLines(), 2);
+
+    T_Retail restarted;
+    FakeRetailHost window(restarted);
+    window.answer = [](RetailRequest code, const QString &) {
+        return code == R::RecoveredReceiptStored ? 0 : 1; // the device still holds the receipt
+    };
+    restarted.VatTable = engine.VatTable;
+    restarted.JournalPath = engine.JournalPath;
+    restarted.OnFindItem = engine.OnFindItem;
+    QList<qint32> shown;
+    restarted.OnSaleLineChanged = [&shown](qint32 &n) {
+        shown << n;
+        return true;
+    };
+    ASSERT_TRUE(restarted.Start());
+    EXPECT_EQ(restarted.State(), S::Sales);
+    EXPECT_EQ(shown, (QList<qint32>{1, 2}));
+    ASSERT_EQ(restarted.SaleLines.size(), 3u) << "a new line waits for the next item";
+    EXPECT_FALSE(restarted.SaleLines.back()->rec.Committed);
+
+    shown.clear();
+    restarted.PlayMacro(QStringLiteral("1001[ENTER]"));
+    ASSERT_TRUE(restarted.SaleLines[2]->rec.Committed);
+    EXPECT_DOUBLE_EQ(restarted.Status.Receipt.Total, 11.00);
+}
+
+TEST_F(RetailServices, AReceiptOpenOnTheDeviceWithoutJournalIsVoidedOrClosedInCash)
+{
+    for (const bool voidWorks : {true, false}) {
+        T_Retail starting;
+        FakeRetailHost window(starting);
+        window.answer = [voidWorks](RetailRequest code, const QString &) {
+            if (code == R::VoidDeviceReceipt)
+                return voidWorks ? 1 : -1;
+            return 1;
+        };
+        starting.JournalPath = dir.filePath(QStringLiteral("none.dat"));
+        ASSERT_TRUE(starting.Start());
+        EXPECT_TRUE(window.sent(R::VoidDeviceReceipt));
+        EXPECT_EQ(window.sent(R::CloseReceiptInCash), !voidWorks);
+        EXPECT_EQ(starting.State(), S::Closed);
+    }
+}
+
 } // namespace
