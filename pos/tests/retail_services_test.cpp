@@ -180,6 +180,27 @@ TEST_F(RetailServices, BonusRulesGiveTheirDiscountOnlyWithACard)
     EXPECT_EQ(line(3).DiscountOf, 2);
 }
 
+TEST_F(RetailServices, PriceBeforeTheCodeStaysAndASentLineKeepsItsPrice)
+{
+    addItem(QStringLiteral("1001"), 4.00);
+    play(QStringLiteral("[PRICE]"));
+    EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("H εντολή δεν μπορεί να εκτελεστεί (102)")});
+    host.clear();
+    play(QStringLiteral("3,20[PRICE]"));
+    EXPECT_EQ(host.display1, QStringLiteral("ΤΙΜΗ:           3,20"));
+    play(QStringLiteral("1001[ENTER]"));
+    ASSERT_EQ(committedLines(), 1);
+    EXPECT_DOUBLE_EQ(line(1).Price, 3.20);
+    engine.SetCurrentSaleLine(1);
+    play(QStringLiteral("5[PRICE]"));
+    EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("Σφάλμα στην ανάγνωση τιμής")});
+    EXPECT_DOUBLE_EQ(line(1).Price, 3.20);
+
+    engine.SetCurrentSaleLine(0);
+    play(QStringLiteral("1[DISCOUNT]1001[ITEMCODE][QUANTITY]"));
+    EXPECT_EQ(committedLines(), 2) << "no input after a discount line repeats nothing";
+}
+
 TEST_F(RetailServices, RecoveredLinesAreShownAgainAndTheSaleGoesOn)
 {
     addItem(QStringLiteral("1001"), 4.00);
