@@ -1,38 +1,142 @@
 #include "pos/engine/T_Retail.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QHash>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
-// One receipt of n sale lines entered the way the till commits them: each line
-// recomputes the receipt and is appended to the recovery journal.
-static void BM_SaleLines(benchmark::State &state)
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+// The engine's time per scanned and committed line: each line is typed as a code
+// and ENTER, looked up by a fake window, checked, sent as request 41 (answered at
+// once), committed and appended to the recovery journal. The journal lives on a
+// memory file system, so its fsync costs nothing there; the same receipts with
+// the journal on the disk report the fsync apart.
+
+namespace {
+
+QString MemoryFolder()
 {
-    const qint64 lines = state.range(0);
-    QTemporaryDir dir;
-    for (auto _ : state) {
-        T_Retail engine;
-        engine.VatTable[1] = {QChar(u'Α'), 24};
-        engine.JournalPath = dir.filePath(QStringLiteral("tmprec.dat"));
-        engine.OnCommand = [](const QString &, RetailRequest) { return 0; };
-        engine.SetState(RetailState::Sales);
-        for (qint64 i = 0; i < lines; ++i) {
-            auto line = std::make_unique<TSaleLine>();
-            line->rec.Committed = 1;
-            line->rec.PriceId = qint32(i + 1);
-            line->rec.Quantity = 1;
-            line->rec.Price = 1.25;
-            line->rec.VatCode = char(0xC1);
-            engine.SaleLines.push_back(std::move(line));
-            engine.RecalcReceiptTotals();
-            engine.WriteJournal(1, qint32(i), -1);
-        }
-        benchmark::DoNotOptimize(engine.Status.Receipt.Total);
-        engine.DeleteJournal();
-    }
-    state.counters["per_line"] = benchmark::Counter(double(lines), benchmark::Counter::kIsIterationInvariantRate |
-                                                                       benchmark::Counter::kInvert);
+    return QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
 }
-BENCHMARK(BM_SaleLines)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+
+struct Catalogue
+{
+    explicit Catalogue(qint64 lines)
+    {
+        for (qint64 i = 0; i < lines; ++i) {
+            TItemRec item;
+            item.PriceId = qint32(i + 1);
+            item.ItemId = qint32(i + 1);
+            item.Barcode = QString::number(100000 + i);
+            item.Description = QStringLiteral("ΕΙΔΟΣ ") + item.Barcode;
+            item.Price = 1.25;
+            item.VatCode = QChar(u'Α');
+            item.Department = 1;
+            items.insert(item.Barcode, item);
+            macros.append(item.Barcode + QStringLiteral("[ENTER]"));
+        }
+    }
+    QHash<QString, TItemRec> items;
+    QStringList macros;
+};
+
+// One receipt of as many lines as the catalogue has items; the engine time in nanoseconds.
+qint64 RunReceipt(const Catalogue &catalogue, const QString &folder)
+{
+    T_Retail engine;
+    engine.VatTable[1] = {QChar(u'Α'), 24};
+    engine.JournalPath = QDir(folder).filePath(QStringLiteral("hestova-bench-tmprec.dat"));
+    engine.OnCommand = [](const QString &, RetailRequest code) {
+        return code == RetailRequest::DeviceReceiptOpen ? 0 : 1;
+    };
+    engine.OnSendKeys = [](const QString &) { return true; };
+    engine.OnFindItem = [&catalogue](const QString &code, qint32, TItemRec &item) {
+        const auto it = catalogue.items.constFind(code);
+        if (it == catalogue.items.cend())
+            return -1;
+        item = *it;
+        return 1;
+    };
+    engine.SetState(RetailState::Closed);
+    engine.SetState(RetailState::Free);
+    QElapsedTimer timer;
+    timer.start();
+    for (const QString &macro : catalogue.macros)
+        engine.PlayMacro(macro);
+    const qint64 elapsed = timer.nsecsElapsed();
+    benchmark::DoNotOptimize(engine.Status.Receipt.Total);
+    engine.DeleteJournal();
+    return elapsed;
+}
+
+void BM_ScannedLines(benchmark::State &state)
+{
+    const Catalogue catalogue(state.range(0));
+    const QString folder = MemoryFolder();
+    for (auto _ : state) {
+        const qint64 ns = RunReceipt(catalogue, folder);
+        state.SetIterationTime(double(ns) / 1e9);
+    }
+    state.counters["per_line"] = benchmark::Counter(double(state.range(0)),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ScannedLines)->Arg(10)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_ScannedLinesDiskJournal(benchmark::State &state)
+{
+    const Catalogue catalogue(state.range(0));
+    QTemporaryDir dir(QDir::currentPath() + QStringLiteral("/pos-bench-XXXXXX"));
+    for (auto _ : state) {
+        const qint64 ns = RunReceipt(catalogue, dir.path());
+        state.SetIterationTime(double(ns) / 1e9);
+    }
+    state.counters["per_line"] = benchmark::Counter(double(state.range(0)),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ScannedLinesDiskJournal)->Arg(10)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The ratio of the time per line of a 1,000-line receipt to that of 10-line
+// receipts, measured in turns so that both see the same load of the machine;
+// the median of the turns, with the times per line of the median turn.
+struct Ratio
+{
+    double small = 0.0;
+    double large = 0.0;
+    double ratio() const { return large / small; }
+};
+
+Ratio MeasureRatio(int turns)
+{
+    const Catalogue smallReceipt(10);
+    const Catalogue largeReceipt(1000);
+    const QString folder = MemoryFolder();
+    std::vector<Ratio> ratios;
+    for (int turn = 0; turn < turns; ++turn) {
+        qint64 small = 0;
+        for (int i = 0; i < 100; ++i)
+            small += RunReceipt(smallReceipt, folder);
+        const qint64 large = RunReceipt(largeReceipt, folder);
+        ratios.push_back({double(small) / 1000.0, double(large) / 1000.0});
+    }
+    std::sort(ratios.begin(), ratios.end(), [](const Ratio &a, const Ratio &b) { return a.ratio() < b.ratio(); });
+    return ratios[ratios.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    // The target: a line of a 1,000-line receipt costs at most 1.5 times a line of a 10-line one.
+    const Ratio measured = MeasureRatio(15);
+    std::printf("per line: 10 lines %.1f us, 1000 lines %.1f us, ratio %.2f (target <= 1.5)\n",
+        measured.small / 1000.0, measured.large / 1000.0, measured.ratio());
+    return 0;
+}

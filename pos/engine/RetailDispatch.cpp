@@ -37,6 +37,18 @@ enum class Handler : quint8 {
     Cash,
     AddOn,
     Nothing,
+    ItemCode,
+    Discount,
+    Quantity,
+    Weight,
+    Quantity2,
+    Price,
+    Refund,
+    Void,
+    VoidReceipt,
+    VerifyPrice,
+    CashFunction,
+    DayClosing,
 };
 
 } // namespace
@@ -47,6 +59,7 @@ struct T_Retail::CommandEntry
     qint32 right;
     quint32 mask;
     Handler handler;
+    qint32 argument = 0; // the discount mode, cash function or day-closing step
 };
 
 namespace {
@@ -73,27 +86,27 @@ const T_Retail::CommandEntry *T_Retail::FindCommand(const QString &name)
         {u"TAB", 0, anyState, H::Tab},
         {u"BACK", 0, anyState, H::Back},
         {u"BACKSPACE", 0, anyState, H::Backspace},
-        {u"ITEMCODE", 0, 0x8401C, H::None},
-        {u"PLU", 0, 0x8401C, H::None},
-        {u"COUPON", 14, 0x18, H::None},
-        {u"DISCOUNT", 13, 0x18, H::None},
-        {u"DISCOUNT%", 20, 0x18, H::None},
-        {u"STICKER", 0, 0x18, H::None},
-        {u"PRESENT", 20, 0x18, H::Present},
-        {u"GIFTDISCOUNT", 0, 0x18, H::None},
-        {u"ITEMCOUPON", 14, 0x18, H::None},
-        {u"ITEMDISCOUNT", 13, 0x18, H::None},
-        {u"ITEMDISCOUNT%", 20, 0x18, H::None},
-        {u"TOTALCOUPON", 0, 0x18, H::None},
-        {u"TOTALDISCOUNT", 28, 0x18, H::None},
-        {u"TOTALDISCOUNT%", 27, 0x18, H::None},
-        {u"QUANTITY", 0, 0x1C, H::None},
-        {u"QUANTITY2", 0, 0x1C, H::None},
-        {u"WEIGHT", 0, 0x1C, H::None},
+        {u"ITEMCODE", 0, 0x8401C, H::ItemCode},
+        {u"PLU", 0, 0x8401C, H::ItemCode},
+        {u"COUPON", 14, 0x18, H::Discount, 1},
+        {u"DISCOUNT", 13, 0x18, H::Discount, 2},
+        {u"DISCOUNT%", 20, 0x18, H::Discount, 3},
+        {u"STICKER", 0, 0x18, H::Discount, 4},
+        {u"PRESENT", 20, 0x18, H::Present, 5},
+        {u"GIFTDISCOUNT", 0, 0x18, H::Discount, 6},
+        {u"ITEMCOUPON", 14, 0x18, H::Discount, 11},
+        {u"ITEMDISCOUNT", 13, 0x18, H::Discount, 12},
+        {u"ITEMDISCOUNT%", 20, 0x18, H::Discount, 13},
+        {u"TOTALCOUPON", 0, 0x18, H::Discount, 21},
+        {u"TOTALDISCOUNT", 28, 0x18, H::Discount, 22},
+        {u"TOTALDISCOUNT%", 27, 0x18, H::Discount, 23},
+        {u"QUANTITY", 0, 0x1C, H::Quantity},
+        {u"QUANTITY2", 0, 0x1C, H::Quantity2},
+        {u"WEIGHT", 0, 0x1C, H::Weight},
         {u"BEEP", 0, anyState, H::Beep},
-        {u"PRICE", 25, 0x1C, H::None},
-        {u"REFUND", 12, 0x18, H::None},
-        {u"VOID", 5, 0x38, H::None},
+        {u"PRICE", 25, 0x1C, H::Price},
+        {u"REFUND", 12, 0x18, H::Refund},
+        {u"VOID", 5, 0x38, H::Void},
         {u"CASH", 0, 0x234, H::Cash},
         {u"CARD", 0, 0x30, H::None},
         {u"SUBTOTAL", 0, 0x38, H::None},
@@ -115,8 +128,8 @@ const T_Retail::CommandEntry *T_Retail::FindCommand(const QString &name)
         {u"LOCK", 3, 0x3C, H::None},
         {u"UNLOCK", 4, 0x48000, H::None},
         {u"CLOSE", 0, 0x2, H::Close},
-        {u"VERIFYPRICE", 21, 0x403E, H::None},
-        {u"VOIDRECEIPT", 6, 0x801BC, H::None},
+        {u"VERIFYPRICE", 21, 0x403E, H::VerifyPrice},
+        {u"VOIDRECEIPT", 6, 0x801BC, H::VoidReceipt},
         {u"FORWARD", 0, 0x3C, H::Forward},
         {u"FORWARDJOURNAL", 0, 0x3C, H::ForwardJournal},
         {u"CLOSERECEIPT", 18, 0x1BC, H::None},
@@ -124,16 +137,16 @@ const T_Retail::CommandEntry *T_Retail::FindCommand(const QString &name)
         {u"LOYALTYCARD_INFO", 0, 0x1001C, H::None},
         {u"CONNECT", 24, anyState, H::Connect},
         {u"DISCONNECT", 23, anyState, H::Disconnect},
-        {u"CASHOPEN", 0, 0x4, H::None},
-        {u"CASHIN", 0, 0x4, H::None},
-        {u"CASHOUT", 0, 0x204, H::None},
-        {u"CASHCLOSE", 0, 0x4, H::None},
+        {u"CASHOPEN", 0, 0x4, H::CashFunction, 1},
+        {u"CASHIN", 0, 0x4, H::CashFunction, 2},
+        {u"CASHOUT", 0, 0x204, H::CashFunction, 3},
+        {u"CASHCLOSE", 0, 0x4, H::CashFunction, 4},
         {u"PRINTCASH", 0, 0x4, H::None},
         {u"RECEIPT", 0, 0x4, H::None},
-        {u"SHUTDOWN_BEGIN", 0, anyState, H::None},
-        {u"SHUTDOWN_SOFTZ", 0, anyState, H::None},
-        {u"SHUTDOWN_END", 0, anyState, H::None},
-        {u"SHUTDOWN_ABORT", 0, anyState, H::None},
+        {u"SHUTDOWN_BEGIN", 0, anyState, H::DayClosing, 1},
+        {u"SHUTDOWN_SOFTZ", 0, anyState, H::DayClosing, 2},
+        {u"SHUTDOWN_END", 0, anyState, H::DayClosing, 3},
+        {u"SHUTDOWN_ABORT", 0, anyState, H::DayClosing, 4},
         {u"MENU", 0, anyState, H::Menu},
         {u"CONTROL", 0, anyState, H::Control},
         {u"PHONECALL", 0, anyState, H::PhoneCall},
@@ -331,7 +344,7 @@ void T_Retail::ExecuteCommand(const QString &rawName)
     else if (CheckCommandAllowed(command->right, command->mask)) {
         switch (command->handler) {
         case H::Data: RunData(); break;
-        case H::Enter: Request(RetailRequest::Enter, InputText); break;
+        case H::Enter: RunEnter(); break;
         case H::Cancel: RunCancel(); break;
         case H::Clear: RunClear(); break;
         case H::Up: RunUpDown(true); break;
@@ -365,7 +378,20 @@ void T_Retail::ExecuteCommand(const QString &rawName)
         case H::Present:
             // The discount of a present is the whole line.
             SetInputText(TextToKeyCodes(QStringLiteral("100")));
+            ApplyDiscount(command->argument);
             break;
+        case H::ItemCode: RunItemCode(); break;
+        case H::Discount: ApplyDiscount(command->argument); break;
+        case H::Quantity: RunQuantity(false); break;
+        case H::Weight: RunQuantity(true); break;
+        case H::Quantity2: RunQuantity2(); break;
+        case H::Price: RunPrice(); break;
+        case H::Refund: RunRefund(); break;
+        case H::Void: RunVoid(); break;
+        case H::VoidReceipt: RunVoidReceipt(); break;
+        case H::VerifyPrice: RunVerifyPrice(); break;
+        case H::CashFunction: CashFunction(command->argument); break;
+        case H::DayClosing: DayClosing(command->argument); break;
         case H::Cash:
             if (Status.State != S::Subtotal && Status.State != S::Payment && !InputText.isEmpty())
                 RefuseInState();
@@ -541,8 +567,12 @@ void T_Retail::RunData()
     // These states accept the input through their own procedure (log-in, function
     // list, price check, transaction type, unlock), not through the window.
     const RetailState state = Status.State;
+    if (state == S::VerifyPrice) {
+        RunVerifyPrice();
+        return;
+    }
     if ((state == S::Closed && !InputText.isEmpty()) || state == S::Function || state == S::GetUser ||
-        state == S::VerifyPrice || state == S::Transaction || state == S::GetUnlock)
+        state == S::Transaction || state == S::GetUnlock)
         return;
     Request(RetailRequest::Enter, InputText);
     SetInputText(QString());

@@ -7,6 +7,9 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 
 QString tr(const char *text)
@@ -110,6 +113,23 @@ void T_Retail::Recover()
         break;
     default:
         break;
+    }
+    if (Status.State == S::Sales || Status.State == S::Subtotal || Status.State == S::Payment) {
+        // The window's line views are built again from the recovered lines.
+        for (qint32 n = 1; n <= qint32(SaleLines.size()); ++n) {
+            qint32 line = n;
+            if (OnSaleLineChanged)
+                OnSaleLineChanged(line);
+        }
+        if (Status.State != S::Sales) {
+            for (qint32 n = 1; n <= qint32(PaymentLines.size()); ++n) {
+                qint32 line = n;
+                if (OnPaymentLineChanged)
+                    OnPaymentLineChanged(line);
+            }
+        } else {
+            BeginNewLine();
+        }
     }
     SendTillActivity();
     Recovering = false;
@@ -497,4 +517,185 @@ double T_Retail::SumByItem(const QString &code) const
             sum += line->rec.Quantity;
     }
     return sum;
+}
+
+bool T_Retail::BeginSession(const std::array<char, 135> &record)
+{
+    if (!CashPayModeKnown) {
+        Notify(tr("Δεν βρέθηκε προτεινόμενος κωδικός πληρωμής μετρητών"), tr("ΑΝΥΠΑΡΚΤΟΣ ΤΡΟΠΟΣ"),
+            tr("ΠΛΗΡΩΜΗΣ ΜΕΤΡΗΤΩΝ"), 2);
+        return false;
+    }
+    std::memcpy(static_cast<void *>(&Status), record.data(), record.size());
+    SetState(S::Free);
+    if (!(BannerOptions & 1)) {
+        const bool online = Request(RetailRequest::StationOnLine) == 1;
+        PrintBanner(tr("ΣΥΝΔΕΣΗ ") + (online ? QStringLiteral("ONLINE") : QStringLiteral("OFFLINE")));
+    }
+    return true;
+}
+
+const TPosTableEntry *T_Retail::FindTableEntry(qint32 type, qint32 number, const QString &code) const
+{
+    for (const TPosTableEntry &entry : PosTables) {
+        if (entry.Type == type && entry.TableNo == number && (code.isEmpty() || entry.Code == code))
+            return &entry;
+    }
+    return nullptr;
+}
+
+qint32 T_Retail::CountTableEntries(qint32 type, qint32 number) const
+{
+    qint32 count = 0;
+    for (const TPosTableEntry &entry : PosTables) {
+        if (entry.Type == type && entry.TableNo == number)
+            ++count;
+    }
+    return count;
+}
+
+void T_Retail::ApplySeller(const QString &text)
+{
+    QString code = text;
+    if (code.startsWith(u'S') || code.startsWith(u's'))
+        code.remove(0, 1);
+    if (Request(RetailRequest::Seller, code) < 0) {
+        Notify(tr("Άγνωστος πωλητής"), tr("ΑΓΝΩΣΤΟΣ ΠΩΛΗΤΗΣ"), QString(), 1);
+    } else {
+        ShortString<5> sellerCode;
+        ShortString<39> sellerName;
+        std::memcpy(static_cast<void *>(&sellerCode), Status.Receipt.Seller, sizeof sellerCode);
+        std::memcpy(static_cast<void *>(&sellerName), Status.Receipt.Seller + sizeof sellerCode, sizeof sellerName);
+        ShowPrompt(QString(), tr("ΠΩΛΗΤΗΣ:") + sellerCode.text(), sellerName.text(), true, false);
+        Request(RetailRequest::HeaderChanged);
+    }
+    RefreshReceipt();
+}
+
+void T_Retail::RecallByBarcode(const QString &text)
+{
+    QString code = text.toUpper();
+    if (!code.isEmpty())
+        code[0] = u'R';
+    if (!OnFindReceiptByBarcode)
+        return;
+    switch (OnFindReceiptByBarcode(code)) {
+    case 0: Notify(tr("Σφάλμα κατά την ανάγνωση του barcode"), tr("ΑΓΝΩΣΤΟ ΣΦΑΛΜΑ"), QString(), 0); break;
+    case 1: Request(RetailRequest::RecallReceipt, code); break;
+    case 2: Notify(tr("Άγνωστο παραστατικο"), tr("ΑΓΝΩΣΤΟ ΠΑΡΑΣΤΑΤΙΚΟ"), QString(), 0); break;
+    case 3: Notify(tr("Υπάρχει ανοιχτη απόδειξη"), tr("ΔΕΝ ΕΠΙΤΡΕΠΕΤΑΙ"), QString(), 0); break;
+    case 4: Notify(tr("Ο τύπος παραστατικου δεν συμφωνεί"), QStringLiteral(" "), QString(), 0); break;
+    case 5: Notify(tr("η ημερομηνία ειναι διαφορετικη"), QStringLiteral(" "), QString(), 0); break;
+    case 6: Notify(tr("το serial number δεν συμφωνεί"), QStringLiteral(" "), QString(), 0); break;
+    case 7: Notify(tr("Ο Client είναι αποσυνδεμένος"), QStringLiteral(" "), QString(), 0); break;
+    case 8:
+        RecallAsCopy = true;
+        Request(RetailRequest::RecallReceipt, code);
+        RecallAsCopy = false;
+        break;
+    default: break;
+    }
+}
+
+namespace {
+
+// A card record that carries only the card number, as the card look-up gets it.
+QByteArray CardRequest(const QString &code)
+{
+    TCardRec card;
+    ClearRecord(card);
+    card.CardNo.setText(code);
+    return QByteArray(reinterpret_cast<const char *>(&card), sizeof card);
+}
+
+TCardRec CardAnswer(const QByteArray &bytes)
+{
+    TCardRec card;
+    ClearRecord(card);
+    std::memcpy(static_cast<void *>(&card), bytes.constData(), std::min<std::size_t>(sizeof card, std::size_t(bytes.size())));
+    return card;
+}
+
+} // namespace
+
+qint32 T_Retail::FindLoyaltyCard(const QString &text)
+{
+    const QString code = text.left(15);
+    qint32 result = 0;
+    if (OnFindCard) {
+        QByteArray bytes = CardRequest(code);
+        result = OnFindCard(bytes);
+        if (result == 1) {
+            const TCardRec card = CardAnswer(bytes);
+            std::memcpy(Status.Customer, &card, sizeof Status.Customer);
+            ShowPrompt(QString(), tr("ΚΑΡΤΑ"), code, true, false);
+            Request(RetailRequest::HeaderChanged);
+        } else if (result == 2) {
+            Notify(tr("Άγνωστη κάρτα πελάτη"), tr("ΑΓΝΩΣΤΗ ΚΑΡΤΑ ΠΕΛΑΤΗ"), QString(), 0);
+        } else if (result == 3) {
+            T_RMessage question;
+            SetMessage(tr("Πρόβλημα στον έλεγχο της κάρτας(offline) ") + code
+                    + tr("\r\nΕπιβεβαίωση στοιχείων κάρτας;"),
+                tr("ΕΠΙΒΕΒΑΙΩΣΗ ΚΑΡΤΑΣ;"), code, 1, question);
+            if (Confirm(question)) {
+                const TCardRec card = CardAnswer(CardRequest(code));
+                std::memcpy(Status.Customer, &card, sizeof Status.Customer);
+                Request(RetailRequest::HeaderChanged);
+            } else {
+                result = 2;
+            }
+        }
+    }
+    CardResult = result;
+    RefreshReceipt();
+    return result;
+}
+
+qint32 T_Retail::LookupCardInfo(const QString &text)
+{
+    const QString code = text.left(15);
+    if (!OnFindCard)
+        return 0;
+    QByteArray bytes = CardRequest(code);
+    const qint32 result = OnFindCard(bytes);
+    if (result == 1) {
+        const TCardRec card = CardAnswer(bytes);
+        ShowPrompt(QString(),
+            tr("Πόντοι : ") + QString::number(card.Points, 'g', 15) + QStringLiteral(" (")
+                + QString::number(card.Points2, 'g', 15) + QStringLiteral(") "),
+            tr("Επισκέψεις : ") + QString::number(card.Visits), true, false);
+    } else if (result == 2) {
+        Notify(tr("Άγνωστη κάρτα πελάτη"), tr("ΑΓΝΩΣΤΗ ΚΑΡΤΑ ΠΕΛΑΤΗ"), QString(), 0);
+    } else if (result == 3) {
+        Notify(tr("Πρόβλημα στον έλεγχο της κάρτας(offline) ") + code, QString(), QString(), 1);
+    }
+    return result;
+}
+
+bool T_Retail::PrintGiftList()
+{
+    TStrList lines;
+    const QString stars(LineWidth, u'*');
+    QString title = tr(" ΛΙΣΤΑ ΔΩΡΩΝ ");
+    CenterText(title, u'*');
+    lines.Add(stars);
+    lines.Add(title);
+    lines.Add(stars);
+    for (const auto &sale : SaleLines) {
+        if (sale->rec.Committed && sale->rec.Kind == 0 && !sale->components.isEmpty() && !sale->giftLinks.isEmpty())
+            lines.Add(sale->rec.Description.text());
+    }
+    if (lines.Count() <= 3 || !OnPrintLines)
+        return false;
+    OnPrintLines(lines);
+    return true;
+}
+
+void T_Retail::OfferNewItem(const QString &code)
+{
+    Request(RetailRequest::Beep, QStringLiteral("1000"));
+    T_RMessage question;
+    SetMessage(tr("ΑΓΝΩΣΤΟ ΕΙΔΟΣ\r\nΕισαγωγή είδους στην αποθήκη;"), tr("ΑΓΝΩΣΤΟ ΕΙΔΟΣ"), QString(), 1, question);
+    if (Ask(question, 99))
+        Request(RetailRequest::UnknownItem, code);
 }

@@ -42,3 +42,13 @@ template struct ShortString<25>;
 template struct ShortString<29>;
 template struct ShortString<39>;
 template struct ShortString<64>;
+
+QString VatCodeText(char code)
+{
+    return QString(code == 0 ? QChar(0) : SingleByteCodec::cp1253().decode(code));
+}
+
+char VatCodeByte(QChar letter)
+{
+    return letter.isNull() ? char(0) : SingleByteCodec::cp1253().encode(letter.unicode()).value_or(char(0));
+}

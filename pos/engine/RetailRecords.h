@@ -150,6 +150,17 @@ struct TSalesRec
     ShortString<25> Text4;
 };
 
+// The loyalty card of the receipt as the card look-up fills it (173 bytes); the
+// engine reads the card number, the two points figures and the visits.
+struct TCardRec
+{
+    ShortString<15> CardNo;
+    double Points;
+    double Points2;
+    qint32 Visits;
+    char rest[173 - 16 - 20];
+};
+
 // A sale line's link to a gift rule (21 bytes).
 struct TGiftLink
 {
@@ -214,12 +225,20 @@ static_assert(offsetof(TSalesRec, JournalPos) == 384);
 static_assert(offsetof(TSalesRec, ComponentsSlot) == 447);
 static_assert(offsetof(TSalesRec, Text3) == 468);
 static_assert(sizeof(TGiftLink) == 21);
+static_assert(sizeof(TCardRec) == 173);
 static_assert(sizeof(TPayLineRec) == 639);
 static_assert(offsetof(TPayLineRec, CardNo) == 96);
 static_assert(offsetof(TPayLineRec, CardExpiry) == 136);
 static_assert(offsetof(TPayLineRec, VoucherId) == 617);
 static_assert(offsetof(TPayLineRec, JournalPos) == 629);
 static_assert(offsetof(TPayLineRec, EftTerminal) == 634);
+
+// One component (material) of an item: its code and the quantity per unit.
+struct TLineComponent
+{
+    QString Code;
+    double Quantity = 0.0;
+};
 
 // The item record the window fills when the engine looks an item up.
 struct TItemRec
@@ -244,6 +263,7 @@ struct TItemRec
     double CatalogueDiscount = 0.0;
     QString Color;
     QString Size;
+    QList<TLineComponent> Components;
     std::array<qint32, 9> Features{};
     double OrderLimit = 0.0;
     qint32 GiftGroupId = 0;
@@ -253,14 +273,33 @@ struct TItemRec
     QString Text4;
 };
 
+// The computed state of a sale line as its last computation left it: while the
+// record still holds exactly these values, computing it again gives them again.
+struct TLineMemo
+{
+    // The record's amounts from Quantity to SignedQuantity, byte for byte.
+    static constexpr std::size_t First = offsetof(TSalesRec, Quantity);
+    static constexpr std::size_t Size = offsetof(TSalesRec, VoidedQuantity) - First;
+
+    quint64 Epoch = 0; // 0: never computed
+    quint64 Stamp = 0; // the line's place in the engine's totals of committed lines; 0 none
+    qint32 Kind = 0;
+    char VatCode = 0;
+    bool SlotFound = false;
+    qint32 Slot = 0;
+    std::array<char, Size> Amounts{};
+};
+
 // A sale line of the open receipt: the record plus what it owns in memory.
 struct TSaleLine
 {
     TSalesRec rec{};
+    TLineMemo memo;
     QList<TGiftLink> giftLinks;
     QString text5;
     QString color;
     QString size;
+    QList<TLineComponent> components;
 };
 
 // The engine's message: box text, two display lines of at most 20 characters, kind
@@ -274,6 +313,16 @@ struct T_RMessage
 
     bool operator==(const T_RMessage &) const = default;
 };
+
+// Line kinds of the item discounts: discount, coupon, sticker, present, gift discount.
+inline bool IsItemDiscountKind(qint32 kind)
+{
+    return kind == 2 || kind == 5 || kind == 7 || kind == 8 || kind == 9;
+}
+
+// The VAT letter of a sale line as text (the character 0 for none), and back.
+QString VatCodeText(char code);
+char VatCodeByte(QChar letter);
 
 template <typename T>
 void ClearRecord(T &record)

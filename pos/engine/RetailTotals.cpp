@@ -84,11 +84,6 @@ int KindFactor(qint32 kind)
     }
 }
 
-QString VatText(char code)
-{
-    return QString(code == 0 ? QChar(0) : SingleByteCodec::cp1253().decode(code));
-}
-
 QString tr(const char *text)
 {
     return QCoreApplication::translate("T_Retail", text);
@@ -106,6 +101,43 @@ qint32 WholePoints(double points)
 
 } // namespace
 
+void T_Retail::CheckMemoContext()
+{
+    const TReceiptRec &r = Status.Receipt;
+    bool same = r.ReceiptKind == m_memoReceiptKind && r.ShowDiscounts == m_memoShowDiscounts
+        && CurrencyDecimals == m_memoDecimals;
+    for (std::size_t i = 0; same && i < VatTable.size(); ++i)
+        same = VatTable[i].Letter == m_memoVat[i].Letter && VatTable[i].Rate == m_memoVat[i].Rate;
+    if (same)
+        return;
+    ++m_memoEpoch;
+    m_memoReceiptKind = r.ReceiptKind;
+    m_memoShowDiscounts = r.ShowDiscounts;
+    m_memoDecimals = CurrencyDecimals;
+    m_memoVat = VatTable;
+}
+
+bool T_Retail::MemoMatches(const TSaleLine &sale, quint64 epoch)
+{
+    const TLineMemo &m = sale.memo;
+    const TSalesRec &l = sale.rec;
+    if (m.Epoch != epoch || m.Kind != l.Kind || m.VatCode != l.VatCode)
+        return false;
+    // Word by word without a branch: this runs for every line at every commit.
+    static_assert(TLineMemo::Size % 8 == 0);
+    const char *kept = m.Amounts.data();
+    const char *now = reinterpret_cast<const char *>(&l) + TLineMemo::First;
+    quint64 difference = 0;
+    for (std::size_t i = 0; i < TLineMemo::Size; i += 8) {
+        quint64 a = 0;
+        quint64 b = 0;
+        std::memcpy(&a, kept + i, 8);
+        std::memcpy(&b, now + i, 8);
+        difference |= a ^ b;
+    }
+    return difference == 0;
+}
+
 void T_Retail::RecalcSaleLine(qint32 n)
 {
     if (SaleLines.empty())
@@ -113,7 +145,16 @@ void T_Retail::RecalcSaleLine(qint32 n)
     const std::size_t index = n <= 0 ? SaleLines.size() - 1 : std::size_t(n - 1);
     if (index >= SaleLines.size())
         return;
-    TSalesRec &line = SaleLines[index]->rec;
+    CheckMemoContext();
+    ComputeLine(*SaleLines[index]);
+}
+
+// The line computed; the caller has checked the memo context.
+void T_Retail::ComputeLine(TSaleLine &sale)
+{
+    if (MemoMatches(sale, m_memoEpoch))
+        return;
+    TSalesRec &line = sale.rec;
     const int s = KindFactor(line.Kind);
     double quantity = line.Quantity;
     if (quantity > 0 && s == -1)
@@ -126,8 +167,8 @@ void T_Retail::RecalcSaleLine(qint32 n)
     line.Points = WholePoints(std::fabs(quantity) * s * line.PointsPerUnit);
     line.SignedQuantity = RoundToDigits(3, std::fabs(quantity) * s);
     qint32 slot = 0;
-    const double rate =
-        FindVatSlot(VatText(line.VatCode), slot) && slot > 0 ? VatTable[std::size_t(slot)].Rate : 0.0;
+    const bool found = FindVatSlot(VatCodeText(line.VatCode), slot);
+    const double rate = found && slot > 0 ? VatTable[std::size_t(slot)].Rate : 0.0;
     line.Amount =
         RoundToDigits(CurrencyDecimals, quantity * price * (100.0 - line.DiscountPercent) / 100.0 - line.DiscountAmount);
     line.NetAmount = RoundToDigits(CurrencyDecimals, line.Amount * 100.0 / (rate + 100.0));
@@ -135,6 +176,13 @@ void T_Retail::RecalcSaleLine(qint32 n)
     if (Status.Receipt.ShowDiscounts && (line.Kind == 0 || line.Kind == 1 || line.Kind == 3)
         && line.DiscountAmount != 0.0 && quantity * price != 0.0)
         line.ShownDiscountPercent = RoundToDigits(2, (rate + 100.0) * line.NetDiscount / (quantity * price));
+    TLineMemo &memo = sale.memo;
+    memo.Epoch = m_memoEpoch;
+    memo.Kind = line.Kind;
+    memo.VatCode = line.VatCode;
+    memo.SlotFound = found;
+    memo.Slot = slot;
+    std::memcpy(memo.Amounts.data(), reinterpret_cast<const char *>(&line) + TLineMemo::First, TLineMemo::Size);
 }
 
 void T_Retail::RecalcReceiptTotals()
@@ -149,16 +197,56 @@ void T_Retail::RecalcReceiptTotals()
     r.ItemCount = 0.0;
     r.SubtotalDiscount = 0.0;
     const bool secondType = r.ReceiptKind == 49 || r.ReceiptKind == 149;
+    CheckMemoContext();
+    // The category sums are gathered on the way; a subtotal discount changes the
+    // amounts of the lines before it, and then they are summed again at the end.
+    const auto addToCategory = [&r](const TSaleLine &sale) {
+        const qint32 slot = sale.memo.Slot;
+        if (sale.rec.Kind == 6 || !sale.memo.SlotFound || slot < 1)
+            return;
+        r.GrossByVat[slot - 1] += sale.rec.Amount;
+        r.NetByVat[slot - 1] += sale.rec.NetAmount;
+    };
+    CommittedTotals &kept = m_committedTotals;
+    std::size_t start = 0;
+    bool usable = m_trustCommitted && kept.Epoch == m_memoEpoch && kept.Lines.size() <= SaleLines.size();
+    // The kept lines are still in their places: the same objects (a line made
+    // anew at a freed address has no stamp, and lines are only ever replaced all
+    // together, so the first and the last kept line tell).
+    for (std::size_t i = 0; usable && i < kept.Lines.size(); ++i)
+        usable = SaleLines[i].get() == kept.Lines[i];
+    if (usable && !kept.Lines.empty()) {
+        const std::size_t last = kept.Lines.size() - 1;
+        usable = SaleLines[0]->memo.Stamp == m_nextStamp - kept.Lines.size()
+            && SaleLines[last]->memo.Stamp == m_nextStamp - 1;
+    }
+    for (std::size_t i = usable ? kept.Lines.size() : 0; usable && i < SaleLines.size(); ++i)
+        usable = SaleLines[i]->rec.Kind != 6;
+    if (usable) {
+        start = kept.Lines.size();
+        r.Total = kept.Total;
+        r.Points = kept.Points;
+        r.ItemCount = kept.ItemCount;
+        std::copy(kept.Gross.begin(), kept.Gross.end(), r.GrossByVat);
+        std::copy(kept.Net.begin(), kept.Net.end(), r.NetByVat);
+    } else {
+        kept = CommittedTotals();
+        kept.Epoch = m_memoEpoch;
+    }
+    bool extending = true;
+    bool subtotalDiscount = false;
     std::vector<double> weights;
-    for (std::size_t i = 0; i < SaleLines.size(); ++i) {
-        TSalesRec &line = SaleLines[i]->rec;
+    for (std::size_t i = start; i < SaleLines.size(); ++i) {
+        TSaleLine &sale = *SaleLines[i];
+        TSalesRec &line = sale.rec;
         line.DiscountAmount = 0.0;
-        RecalcSaleLine(qint32(i + 1));
+        ComputeLine(sale);
         const bool counts = line.PriceId == 0 || (secondType == (line.ItemType == 3));
         if (counts)
             r.Total += line.Value;
         r.Points = qint32(std::clamp(qint64(r.Points) + line.Points, minPoints, maxPoints));
         if (line.Kind == 6) {
+            subtotalDiscount = true;
             weights.assign(i, 0.0);
             for (std::size_t j = 0; j < i; ++j) {
                 const TSalesRec &earlier = SaleLines[j]->rec;
@@ -168,20 +256,35 @@ void T_Retail::RecalcReceiptTotals()
             DistributeAmount(qint32(i), CurrencyDecimals, weights.data(), shares.data(), line.Value);
             for (std::size_t j = 0; j < i; ++j) {
                 SaleLines[j]->rec.DiscountAmount -= shares[j];
-                RecalcSaleLine(qint32(j + 1));
+                ComputeLine(*SaleLines[j]);
             }
             r.SubtotalDiscount += std::fabs(line.Value);
         } else {
             r.ItemCount += line.SignedQuantity;
         }
+        if (!subtotalDiscount)
+            addToCategory(sale);
+        extending = extending && !subtotalDiscount && line.Committed && i == kept.Lines.size();
+        if (extending) {
+            kept.Lines.push_back(&sale);
+            sale.memo.Stamp = m_nextStamp++;
+            // Stamps run on with the lines: the first kept line has the oldest.
+            kept.Total = r.Total;
+            kept.Points = r.Points;
+            kept.ItemCount = r.ItemCount;
+            std::copy(r.GrossByVat, r.GrossByVat + 8, kept.Gross.begin());
+            std::copy(r.NetByVat, r.NetByVat + 8, kept.Net.begin());
+        }
     }
-    for (const auto &sale : SaleLines) {
-        const TSalesRec &line = sale->rec;
-        qint32 slot = 0;
-        if (line.Kind == 6 || !FindVatSlot(VatText(line.VatCode), slot) || slot < 1)
-            continue;
-        r.GrossByVat[slot - 1] += line.Amount;
-        r.NetByVat[slot - 1] += line.NetAmount;
+    if (subtotalDiscount)
+        m_committedTotals = CommittedTotals();
+    if (subtotalDiscount) {
+        for (int i = 0; i < 8; ++i) {
+            r.GrossByVat[i] = 0.0;
+            r.NetByVat[i] = 0.0;
+        }
+        for (const auto &sale : SaleLines)
+            addToCategory(*sale);
     }
     r.Total = RoundToDigits(CurrencyDecimals, r.Total);
     r.ItemCount = RoundToDigits(CurrencyDecimals, r.ItemCount);
@@ -206,10 +309,10 @@ bool T_Retail::CheckReceiptLines(T_RMessage &message)
     };
     for (std::size_t i = 0; i < SaleLines.size(); ++i) {
         TSalesRec &line = SaleLines[i]->rec;
-        const QString letter = line.VatCode ? VatText(line.VatCode) : QString();
-        qint32 slot = 0;
-        if (!FindVatSlot(VatText(line.VatCode), slot))
+        if (!SaleLines[i]->memo.SlotFound) {
+            const QString letter = line.VatCode ? VatCodeText(line.VatCode) : QString();
             fail(tr("Ανύπαρκτη κατηγορία ΦΠΑ (") + letter + u')', tr("ΛΑΘΟΣ ΚΑΤΗΓ. ΦΠΑ(") + letter + u')');
+        }
         line.VoidCheck = 0.0;
         if (line.Kind == 1) {
             double rest = -line.Quantity;
@@ -252,11 +355,7 @@ bool T_Retail::CheckReceiptLines(T_RMessage &message)
             }
         }
     }
-    if (ok) {
-        for (const auto &sale : SaleLines) {
-            sale->rec.VoidedQuantity = sale->rec.VoidCheck;
-            sale->rec.DiscountedValue = sale->rec.DiscountCheck;
-        }
-    }
+    if (ok)
+        RepriceLines();
     return ok;
 }

@@ -12,8 +12,16 @@ struct TGiftItemRec
     double Price;
     qint32 FeatureId; // -1: none
 };
+// One detail of a gift rule: the rule, one of its groups and the quantity it asks (16 bytes).
+struct TGiftDetailRec
+{
+    qint32 RuleId;
+    qint32 GroupId;
+    double Quantity;
+};
 #pragma pack(pop)
 static_assert(sizeof(TGiftItemRec) == 34);
+static_assert(sizeof(TGiftDetailRec) == 16);
 
 // The gift items of the rules valid today, in the order of their code.
 class TGiftItemsList final : public TBinList

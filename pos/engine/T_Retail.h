@@ -10,6 +10,8 @@
 #include <QByteArray>
 #include <QDate>
 #include <QString>
+#include <QStringList>
+#include <QTime>
 
 #include <array>
 #include <functional>
@@ -61,6 +63,52 @@ struct TVatSlot
     double Rate = 0.0;
 };
 
+// One barcode pattern of the station: codes that start with Prefix carry a
+// weight (kind 1) or a price (kind 2) in characters 8 to 12, times Factor, or
+// are a discount coupon (3) or a loyalty card (4).
+struct TBarcodePattern
+{
+    QString Prefix;
+    qint32 Kind = 0;
+    double Factor = 1.0;
+};
+
+// One entry of the station's code tables (coupons of the receipt total, transaction texts).
+struct TPosTableEntry
+{
+    qint32 Id = 0;
+    qint32 TableNo = 0;
+    qint32 Type = 0;
+    QString Code;
+    QString Description;
+};
+
+// A cash-transaction series: the document series and pay mode a till movement of
+// its kind (1 opening, 2 deposit, 3 withdrawal, 4 closing) is stored with.
+struct TCashSeries
+{
+    qint32 Id = 0;
+    QString Description;
+    qint32 SeriesId = 0;
+    qint32 Kind = 0;
+    qint32 PayModeId = 0;
+};
+
+// A bonus rule valid today, as the automatic actions after a sold item read it.
+struct TRetailBonusRule
+{
+    QString Weekdays;           // digits 1 (Monday) to 7 of the days it runs
+    QTime From;                 // both null or both midnight: the whole day
+    QTime To;
+    qint32 Kind = 0;            // 1 every item; 5 the items it lists
+    QList<qint32> Families;     // family ids of its items
+    QStringList Codes;          // item codes of its items
+    qint32 RewardType = 0;      // 0 amount per unit, 9 percent of the line, 8 coupon notice
+    double Value = 0.0;
+    double CategoryValue = -1.0; // value for the card's category; below 0 none
+    QString Text;
+};
+
 // The sales engine of the point of sale: state, open receipt, operator, key table
 // and rights. It runs no SQL, opens no window and talks to no device; everything
 // outside its memory goes through the host callbacks and the numbered requests of
@@ -91,7 +139,7 @@ public:
     std::function<bool(RetailState newState)> OnStateChanging;
     std::function<bool(RetailState oldState)> OnStateChanged;
     std::function<qint32(const QString &code, qint32 mode, TItemRec &item)> OnFindItem;
-    std::function<void(qint32 line, QByteArray &data)> OnSplitDiscount;
+    std::function<void(qint32 line, double percent)> OnSplitDiscount;
     std::function<bool(qint32 &line)> OnSaleLineChanged;
     std::function<bool(qint32 &line)> OnPaymentLineChanged;
     std::function<bool(qint32 kind, TPayLineRec &line)> OnGetPaymentData;
@@ -111,7 +159,9 @@ public:
     std::function<bool(const T_RMessage &message)> OnConfirm;
     std::function<bool(QString &text, qint32 kind)> OnAsk;
     std::function<bool(const T_RMessage &message, QString &text, qint32 kind)> OnInputText;
-    std::function<bool(const QString &title, const QString &text)> OnPrintCoupon;
+    // Prints a coupon and asks the cashier whether it came out: mrYes done,
+    // mrCancel given up, any other answer prints it again.
+    std::function<qint32(const QString &text, const QString &title)> OnPrintCoupon;
     std::function<bool(T_RMessage &message, TStrList &lines, qint32 kind)> OnCashReport;
     std::function<bool(const TStrList &lines)> OnPrintLines;
     std::function<bool(const QString &barcode, qint32)> OnGetItemAttributes;
@@ -192,6 +242,61 @@ public:
     bool FinishStore(bool must);
     void UseGiftVouchers();
     double SumByItem(const QString &code) const;
+    bool BeginSession(const std::array<char, 135> &record);
+    const TPosTableEntry *FindTableEntry(qint32 type, qint32 number, const QString &code = {}) const;
+    qint32 CountTableEntries(qint32 type, qint32 number) const;
+    bool CommitLine(bool force);
+    void ApplySeller(const QString &text);
+    void RecallByBarcode(const QString &text);
+    qint32 FindLoyaltyCard(const QString &code);
+    qint32 LookupCardInfo(const QString &code);
+    bool PrintGiftList();
+    void PrintCouponRetry(const QString &text, const QString &title);
+    void RepriceLines();
+    void OfferNewItem(const QString &code);
+
+    // Sale lines. "Line n" is 1-based; 0 names the last line.
+    TSaleLine *CurrentLine() const;
+    qint32 SellCode(const QString &code, qint32 n);
+    qint32 DetectBarcodeKind(const QString &code, qint32 &pattern) const;
+    bool CheckSaleLine();
+    bool CommitSaleLine();
+    bool DropOpenSaleLine();
+    bool UpdateSaleLine(qint32 n, const TSalesRec &backup);
+    bool SetCurrentSaleLine(qint32 n);
+    void SellComponents(qint32 n);
+    void BuildGiftLinks(TSaleLine &line);
+    void VoidSaleLine(qint32 n, double quantity);
+    void ReleaseGiftsOfLine(qint32 index);
+    // The gift and mix-and-match evaluation of the receipt; the promotions hook in here.
+    void EvaluateGifts();
+    void QueueDiscount(const QString &code, double value);
+    void QueuePresent(const QString &code);
+    void QueueGiftDiscount(const QString &code, double value);
+    bool IsItemInGiftGroup(const TSaleLine &line, qint32 groupId) const;
+    qint32 RemainingQuantity(const TSaleLine &line, double x) const;
+    bool CanDropSaleLine() const { return true; }
+    QString BuildCouponText(const QString &title, const QString &text1, const QString &text2, double value) const;
+
+    // Item commands.
+    void RunItemCode();
+    void RunQuantity(bool weight);
+    void RunQuantity2();
+    void RunPrice();
+    void RunRefund();
+    void RunVoid();
+    void RunVoidReceipt();
+    void RunVerifyPrice();
+    void RunEnter();
+
+    // Discounts.
+    void ApplyDiscount(qint32 mode);
+    qint32 FindDiscountTarget(const QString &code, bool percent, double value) const;
+    bool DiscountFits(const TSalesRec &line, bool percent, double value) const;
+
+    // Till cash and day closing.
+    void CashFunction(qint32 kind);
+    void DayClosing(qint32 step);
 
     TStatusRec Status{};
     std::array<char, 135> LoginRecord{};
@@ -248,6 +353,49 @@ public:
     TBinList GiftDetails;
     quint8 StateDepth = 0;
 
+    // Station settings of the sale lines, discounts and till functions; the
+    // station set-up fills them.
+    double LineQuantityLimit = 0.0;  // 0: none
+    double LineValueLimit = 0.0;     // 0: none
+    bool ZeroValueForbidden = false;
+    qint32 PriceFlags = 0;           // bit 0: an item without a price is not asked for one
+    qint32 SafetyLimitMode = 0;      // 0 off, 1 refuse, 2 warn, 3 ask
+    bool ComponentsPopup = false;
+    bool ComponentsCommitOn = false;   // lines with components are committed apart
+    bool ComponentsCommitSecond = false; // ... as kind 2 in place of kind 1
+    qint32 SecondTransaction = -1;
+    quint32 DeviceOptions = 0;
+    bool ZeroTotalForbidden = false;
+    bool BackToSubtotal = false;
+    bool AskSplitDiscount = false;
+    bool BeepAfterLine = false;
+    QString StoreCode;
+    qint32 DefaultCashOpen = 0;
+    qint32 CashSeriesUser = 0;
+    std::vector<TBarcodePattern> BarcodePatterns;
+    std::vector<TPosTableEntry> PosTables;
+    std::vector<TCashSeries> CashSeries;
+    std::vector<TRetailBonusRule> BonusRules;
+    // A payment mode for cash exists; the log-in refuses a till without one.
+    bool CashPayModeKnown = true;
+
+    // Work values of the sale lines and discounts.
+    bool LineCommitMode = false;
+    qint32 LineCommitKind = 0;
+    bool DiscountInProgress = false;
+    bool RepricingGuard = false;
+    bool RecallAsCopy = false;
+    bool GiftsSuspended = false;
+    bool GiftsOff = false;         // set while a command adds lines by itself
+    qint32 CurrentGiftType = 0;    // rule type of the gift being applied
+    double FreeGiftQuantity = 0.0;
+    QList<TGiftLink> GiftConsumption;
+    qint32 CardResult = 0;
+    QString LastCheckedCode;       // the item of the last price check
+    std::array<double, 8> GrossBeforeLine{}; // gross per VAT slot before the line being checked
+    bool GridWindow = false;       // the grid sales window is active
+    qint32 CashAccount = 0;        // cash-desk account of a till movement being stored
+
 private:
     struct StackEntry
     {
@@ -274,7 +422,53 @@ private:
     void ShowLastSaleLine();
     void ShowLastPaymentLine();
     bool AskVoidAfterDeviceError(bool &voided);
+    bool InputDialog(const T_RMessage &message, QString &answer, qint32 kind);
+    qint32 LookupItem(const QString &typed, TItemRec &item, qint32 &kind, double &weight, double &value);
+    // One look-up round of a code: a scale or price code by its item part, any
+    // other code exactly and, in the first round, by its 12- or 13-character forms.
+    qint32 FindByCode(const QString &code, qint32 kind, qint32 attempt, TItemRec &item);
+    // The code of the next round of a failed look-up; false when there is none.
+    static bool NextRetryCode(QString &code, qint32 attempt);
+    void FillSaleLine(qint32 n, const TItemRec &item, qint32 kind, double weight, double value);
+    bool AskLinePrice(TSaleLine &line);
+    void VoidOneLine(qint32 n, double quantity);
+    void ReplayMacro(const QString &text);
+    void AfterItemSold(qint32 n);
+    void FinishGiftLine(qint32 n);
+    void LeaveSubtotalForLine();
+    void CheckPrice(const QString &code);
     void FinishCompletion(bool markVouchers);
+
+    // Computation memos of the sale lines: a line whose record still holds what its
+    // last computation left is not computed again. The epoch changes whenever
+    // something the computation reads outside the line changes.
+    void CheckMemoContext();
+    static bool MemoMatches(const TSaleLine &line, quint64 epoch);
+    void ComputeLine(TSaleLine &line);
+    quint64 m_memoEpoch = 1;
+    // The receipt totals over the leading committed lines, none of them with a
+    // subtotal discount share. A committed line is never changed again except by
+    // a subtotal discount, so those lines need no new computation; each carries
+    // its stamp, which a line put in its place does not.
+    struct CommittedTotals
+    {
+        quint64 Epoch = 0;
+        std::vector<const TSaleLine *> Lines;
+        double Total = 0.0;
+        qint32 Points = 0;
+        double ItemCount = 0.0;
+        std::array<double, 8> Gross{};
+        std::array<double, 8> Net{};
+    };
+    CommittedTotals m_committedTotals;
+    quint64 m_nextStamp = 1;
+    // Set while a sale line is checked and committed: the totals of the committed
+    // lines are taken as kept. Every other computation checks every line.
+    bool m_trustCommitted = false;
+    qint32 m_memoReceiptKind = 0;
+    quint8 m_memoShowDiscounts = 0;
+    qint32 m_memoDecimals = 2;
+    std::array<TVatSlot, 9> m_memoVat{};
 
     std::array<StackEntry, 10> m_stack{};
     bool m_abort = false;

@@ -68,8 +68,13 @@ TEST_F(RetailDispatch, RefusedCommandSkipsTheRestOfTheMacroButTypesItsCharacters
     EXPECT_EQ(engine.InputText, QStringLiteral("12"));
 
     host.clear();
+    QStringList looked;
+    engine.OnFindItem = [&looked](const QString &code, qint32, TItemRec &) {
+        looked << code;
+        return 0;
+    };
     engine.ExecuteKeyMacro(0, QStringLiteral("[ENTER]"), true);
-    EXPECT_TRUE(host.sent(RetailRequest::Enter)) << "the abort flag ends with its text";
+    EXPECT_EQ(looked.value(0), QStringLiteral("12")) << "the abort flag ends with its text: ENTER sells the input";
 }
 
 TEST_F(RetailDispatch, CommandNamesAreTrimmedAndUpperCased)
@@ -128,20 +133,23 @@ TEST_F(RetailDispatch, KeyTableEntries)
 TEST_F(RetailDispatch, MacroWithIfPressesEnterOnlyInTheSalesState)
 {
     const QString macro = QStringLiteral("abc#IF(%STATUS=3,'[ENTER]','')");
+    QStringList looked;
+    engine.OnFindItem = [&looked](const QString &code, qint32, TItemRec &) {
+        looked << code;
+        return 0;
+    };
     host.logIn(1);
     host.clear();
     engine.ExecuteKeyMacro(0, macro, true);
     EXPECT_EQ(host.typed, QStringLiteral("ABC"));
-    EXPECT_FALSE(host.sent(RetailRequest::Enter));
+    EXPECT_TRUE(looked.isEmpty());
 
     engine.SetState(RetailState::Sales);
     engine.SetInputText(QString());
     host.clear();
     engine.ExecuteKeyMacro(0, macro, true);
     EXPECT_EQ(host.typed, QStringLiteral("ABC"));
-    EXPECT_TRUE(host.sent(RetailRequest::Enter));
-    const auto enter = std::find_if(host.requests.begin(), host.requests.end(), [](const auto &r) { return r.first == RetailRequest::Enter; });
-    EXPECT_EQ(KeyCodesToText(enter->second), QStringLiteral("ABC")) << "ENTER carries the typed input";
+    EXPECT_EQ(looked, QStringList{QStringLiteral("ABC")}) << "ENTER sells the typed input";
 }
 
 TEST_F(RetailDispatch, InputWhileAMacroRunsIsRefused)

@@ -1,0 +1,165 @@
+#include "T_Retail.h"
+
+#include "RetailConvert.h"
+#include "TRetailBaseRequests.h"
+
+#include "core/numbers/Rounding.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("T_Retail", text);
+}
+
+using S = RetailState;
+
+} // namespace
+
+void T_Retail::CashFunction(qint32 kind)
+{
+    const qint32 state = OnGetCashState ? OnGetCashState(kind) : 0;
+    if (state == -1 || CashSeriesUser == -1)
+        return;
+    if (state > 0) {
+        QString text;
+        if (state <= 1)
+            text = tr("Έχει πραγματοποιηθεί άνοιγμα ταμείου ");
+        else if (state <= 2)
+            text = tr("Έχει πραγματοποιηθεί κλείσιμο ταμείου");
+        else if (state <= 3)
+            text = tr("Δεν έχει πραγματοποιηθεί άνοιγμα ταμείου");
+        else
+            text = tr("Έχει πραγματοποιηθεί κλείσιμο ταμείου");
+        Notify(text, QString(), QString(), 1);
+        return;
+    }
+    double amount = 0.0;
+    if (kind == 1 && InputText.isEmpty() && DefaultCashOpen >= 1)
+        amount = DefaultCashOpen;
+    if (kind == 4) {
+        T_RMessage question;
+        SetMessage(tr("Κλείσιμο ταμείου;"), tr("ΚΛΕΙΣΙΜΟ ΤΑΜΕΙΟΥ;"), QString(), 1, question);
+        if (!Confirm(question))
+            return;
+    }
+    const TCashSeries *series = nullptr;
+    for (const TCashSeries &entry : CashSeries) {
+        if (entry.Kind == kind)
+            series = &entry;
+    }
+    if (!series) {
+        Notify(tr("Δεν υπάρχει συνδεδεμένη σειρά με την κίνηση ανάληψη/κατάθεση μετρητών "), QString(), QString(), 1);
+        return;
+    }
+    T_RMessage prompt;
+    switch (kind) {
+    case 1: SetMessage(tr("Άνοιγμα Ταμείου"), tr("ΠΟΣΟ:"), QString(), 0, prompt); break;
+    case 2: SetMessage(tr("Κατάθεση μετρητών"), tr("ΠΟΣΟ:"), QString(), 0, prompt); break;
+    case 3: SetMessage(tr("Ανάληψη μετρητών"), tr("ΠΟΣΟ:"), QString(), 0, prompt); break;
+    default: amount = OnGetCashTotal ? OnGetCashTotal(Status.UserLevel) : 0.0; break;
+    }
+    if (!InputText.isEmpty() && !ParseKeysNumber(InputText, amount))
+        amount = 0.0;
+    if (kind == 4 && amount == 0.0)
+        return;
+    if (amount == 0.0) {
+        QString answer;
+        InputDialog(prompt, answer, 4);
+        answer.replace(u'.', u',');
+        if (!ParseNumber(answer, amount))
+            amount = 0.0;
+    }
+    if (amount == 0.0) {
+        Notify(tr("Το ποσό είναι μηδενικό"), QString(), QString(), 1);
+        return;
+    }
+    QString title;
+    switch (kind) {
+    case 1: title = tr("ΑΝΑΦΟΡΑ ΑΝΟΙΓΜΑ ΤΑΜΕΙΟΥ"); break;
+    case 2: title = tr("ΑΝΑΦΟΡΑ ΚΑΤΑΘΕΣΗ ΜΕΤΡΗΤΩΝ"); break;
+    case 3: title = tr("ΑΝΑΦΟΡΑ ΑΝΑΛΗΨΗ ΜΕΤΡΗΤΩΝ"); break;
+    default: title = tr("ΑΝΑΦΟΡΑ ΚΛΕΙΣΙΜΟ ΤΑΜΕΙΟΥ"); break;
+    }
+    TStrList lines;
+    QString framed = u' ' + title + u' ';
+    CenterText(framed, u'*');
+    lines.Add(framed);
+    lines.Add(FormatNumber(LineWidth, CurrencyDecimals, amount));
+
+    TReceiptRec &receipt = Status.Receipt;
+    receipt.TransSeries = series->SeriesId;
+    receipt.Total = amount;
+    receipt.ReceiptNo.setText(QStringLiteral("000001"));
+    receipt.ReceiptDate = TRetailBaseRequests::ToDayNumber(QDateTime::currentDateTime());
+    CashAccount = CashSeriesUser;
+    TPayLineRec payment;
+    ClearRecord(payment);
+    payment.Committed = 1;
+    payment.Amount = amount;
+    payment.Value = amount;
+    payment.PmId = series->PayModeId;
+    payment.PayKind = kind;
+    PaymentLines.push_back(payment);
+    receipt.PaymentCount = qint32(PaymentLines.size());
+    receipt.Paid = amount;
+    if (!ReceiptSaved)
+        StoreReceipt(true);
+    FinishStore(true);
+    ResetReceipt();
+    CashAccount = 0;
+
+    T_RMessage message;
+    if (OnCashReport && OnCashReport(message, lines, kind) && kind == 4)
+        kind = 5;
+    if (OnPrintLines)
+        OnPrintLines(lines);
+    DeviceRequest(RetailRequest::OpenDrawer);
+    if (kind == 5) {
+        DeviceRequest(RetailRequest::XReport);
+        Request(RetailRequest::Logout);
+        SetState(S::Closed);
+        DeleteJournal();
+    }
+}
+
+void T_Retail::DayClosing(qint32 step)
+{
+    const QString title = tr("ΚΛΕΙΣΙΜΟ ΗΜΕΡΑΣ");
+    switch (step) {
+    case 1:
+        if (Status.State != S::Closed && Status.State != S::DayClosing) {
+            Request(RetailRequest::ShutdownBegin, QString());
+            return;
+        }
+        if (Request(RetailRequest::ShutdownBegin, QString(QChar(1))) == 1)
+            SetState(S::DayClosing);
+        return;
+    case 2:
+        if (Status.State != S::DayClosing)
+            return;
+        ShowPrompt(title, title, tr("ΑΠΟΣΤΟΛΗ Ζ"), true, true);
+        if (Request(RetailRequest::ShutdownSoftZ) == 1)
+            return;
+        ShowPrompt(title, title, QString(), true, true);
+        return;
+    case 3:
+        if (Status.State != S::DayClosing)
+            return;
+        ShowPrompt(title, title, tr("ΕΚΔΟΣΗ Z-Report"), true, true);
+        if (DeviceRequest(RetailRequest::ShutdownZReport))
+            SetState(S::Closed);
+        else
+            ShowPrompt(title, title, QString(), true, true);
+        return;
+    case 4:
+        if (Status.State == S::DayClosing)
+            SetState(S::Closed);
+        return;
+    default:
+        return;
+    }
+}

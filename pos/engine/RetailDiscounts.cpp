@@ -1,0 +1,224 @@
+#include "T_Retail.h"
+
+#include "RetailConvert.h"
+
+#include "core/numbers/Rounding.h"
+
+#include <QCoreApplication>
+
+#include <cmath>
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("T_Retail", text);
+}
+
+using S = RetailState;
+
+qint32 CompletedKind(qint32 pendingKind)
+{
+    switch (pendingKind) {
+    case -5: return 9;
+    case -4: return 8;
+    case -3: return 7;
+    case -2: return 5;
+    default: return 2;
+    }
+}
+
+} // namespace
+
+bool T_Retail::DiscountFits(const TSalesRec &line, bool percent, double value) const
+{
+    const double d = percent ? -RoundToDigits(CurrencyDecimals, value * line.Value / 100.0) : value;
+    return SignWithTolerance((line.Quantity - line.VoidedQuantity) * line.Price - line.DiscountAmount
+               - line.DiscountedValue - std::fabs(d))
+        >= 0;
+}
+
+qint32 T_Retail::FindDiscountTarget(const QString &code, bool percent, double value) const
+{
+    const qint32 count = qint32(SaleLines.size());
+    const auto hasQuantity = [](const TSalesRec &r) { return SignWithTolerance(r.Quantity - r.VoidedQuantity) > 0; };
+    if (!code.isEmpty()) {
+        for (qint32 i = count - 1; i >= 1; --i) {
+            const TSalesRec &r = SaleLines[std::size_t(i - 1)]->rec;
+            if (!r.Committed || r.Kind != 0 || r.Code.text() != code || !hasQuantity(r) || !DiscountFits(r, percent, value))
+                continue;
+            const bool reachBack = (DeviceOptions & 4) && (DeviceOptions & 8);
+            return i == count - 1 || reachBack ? i : -1;
+        }
+        return -1;
+    }
+    const bool passOthers = (DeviceOptions & (4 | 8)) != 0;
+    qint32 named = 0;
+    bool passedDiscounts = false;
+    for (qint32 i = count; i >= 1; --i) {
+        const TSalesRec &r = SaleLines[std::size_t(i - 1)]->rec;
+        if (!r.Committed)
+            continue;
+        if (r.Kind == 0) {
+            if (hasQuantity(r) && DiscountFits(r, percent, value) && (!passedDiscounts || named == i))
+                return i;
+            return -1;
+        }
+        if (r.Kind == 1 || r.Kind == 3 || r.Kind == 6 || !passOthers)
+            return -1;
+        if (IsItemDiscountKind(r.Kind)) {
+            if (passedDiscounts && r.DiscountOf != named)
+                return -1;
+            named = r.DiscountOf;
+            passedDiscounts = true;
+        }
+    }
+    return -1;
+}
+
+void T_Retail::ApplyDiscount(qint32 mode)
+{
+    const bool totalScope = mode >= 21 || (mode <= 3 && Status.State == S::Subtotal);
+    if (mode <= 3)
+        DiscountInProgress = true;
+    bool backToSubtotal = false;
+    if (Status.State != S::Sales) {
+        if (Status.State == S::Subtotal && DiscountInProgress && BackToSubtotal)
+            backToSubtotal = true;
+        SetState(S::Sales);
+        if (OnSendKeys)
+            OnSendKeys(InputText);
+    }
+    const auto refuse = [this] {
+        Notify(tr("Η έκπτωση δεν μπορεί να πραγματοποιηθεί"), tr("ΜΗ ΕΠΙΤΡΕΠΤΗ ΕΚΠΤΩΣΗ"), QString(), 2);
+    };
+    // The steps up to the commit; false when the discount ends without a line.
+    const auto run = [&](qint32 &target, double &percent) -> bool {
+        if (!CurrentLine())
+            BeginNewLine();
+        TSaleLine *current = CurrentLine();
+        if (!current)
+            return false;
+        const TSalesRec pending = current->rec;
+        double v = 0.0;
+        if (!ParseKeysNumber(InputText, v))
+            v = 0.0;
+        TSalesRec &r = current->rec;
+        const bool percentMode = mode % 10 == 3;
+        if (totalScope) {
+            const double total = Status.Receipt.Total;
+            if (ZeroTotalForbidden && SignWithTolerance(total) == 0) {
+                Notify(tr("Μηδενικό σύνολο"), tr("ΜΗΔΕΝΙΚΟ ΣΥΝΟΛΟ"), QString(), 1);
+                return false;
+            }
+            if (InputText.isEmpty())
+                return false;
+            // An amount is turned into a percent of the total: a zero total has none.
+            if (!percentMode && SignWithTolerance(total) == 0) {
+                refuse();
+                return false;
+            }
+            QString title = tr("ΕΚΠΤΩΣΗ ΣΤΟ ΣΥΝΟΛΟ");
+            QString couponCode;
+            qint32 couponItem = -1;
+            if (!FindTableEntry(2, 0)) {
+                couponCode = tr("ΕΚΠΤΩΤΙΚΟ ΚΟΥΠΟΝΙ");
+            } else if (mode % 10 == 1) {
+                T_RMessage message;
+                SetMessage(tr("Κωδικός εκπτωτικού κουπονιού"), tr("ΕΚΠΤΩΤΙΚΟ ΚΟΥΠΟΝΙ"), tr("ΕΙΔΟΣ ΚΟΥΠΟΝΙΟΥ;"), 0,
+                    message);
+                QString answer;
+                if (!InputDialog(message, answer, 2))
+                    return false;
+                couponCode = answer.left(20);
+                const TPosTableEntry *coupon = FindTableEntry(2, 1, couponCode);
+                if (!coupon) {
+                    Notify(tr("Το είδος του κουπονιού δεν βρέθηκε"), tr("ΑΓΝΩΣΤΟ ΚΟΥΠΟΝΙ"), QString(), 2);
+                    return false;
+                }
+                couponItem = coupon->Id;
+                title = coupon->Description;
+            }
+            r.CouponCode.setText(couponCode);
+            r.CouponItemId = couponItem;
+            r.PriceId = 0;
+            r.ItemId = 0;
+            r.Code.setText(QString());
+            r.Quantity = 1.0;
+            QString description;
+            if (percentMode) {
+                description = FormatNumber(5, 2, v) + QStringLiteral("% ");
+                r.Price = -RoundToDigits(CurrencyDecimals, total * v / 100.0);
+                percent = v;
+            } else {
+                percent = RoundToDigits(CurrencyDecimals, v * 100.0 / total);
+                r.Price = -RoundToDigits(CurrencyDecimals, v);
+            }
+            r.Description.setText(QString(description + title).left(39));
+            r.Kind = 6;
+            UpdateSaleLine(Status.Receipt.SaleCount, pending);
+            return v != 0.0;
+        }
+        if (!r.Committed && r.Kind >= -5 && r.Kind <= -1) {
+            const qint32 n = FindDiscountTarget(KeyCodesToText(InputText), pending.IsPercent, pending.Price);
+            const bool zeroValue = n > 0 && !pending.IsPercent
+                && SignWithTolerance(SaleLines[std::size_t(n - 1)]->rec.Value) == 0;
+            if (n == -1 || zeroValue) {
+                refuse();
+                RefreshReceipt();
+                ShowStatePrompt();
+                return false;
+            }
+            const TSaleLine &line = *SaleLines[std::size_t(n - 1)];
+            r = line.rec;
+            current->giftLinks.clear();
+            current->color = line.color;
+            current->size = line.size;
+            current->components.clear();
+            r.IsGiftLine = 0;
+            r.VoidedQuantity = 0.0;
+            r.DiscountedValue = 0.0;
+            if (pending.IsPercent) {
+                r.Price = RoundToDigits(CurrencyDecimals, pending.Price * line.rec.Value / 100.0 / line.rec.Quantity);
+                percent = pending.Price;
+            } else {
+                percent = RoundToDigits(CurrencyDecimals, pending.Price * 100.0 / line.rec.Value);
+                r.Price = pending.Price;
+                r.Quantity = SignWithTolerance(pending.Quantity) == 0 ? 1.0 : pending.Quantity;
+            }
+            r.IsPercent = pending.IsPercent;
+            r.Committed = pending.Committed;
+            r.DiscountOf = n;
+            r.Kind = CompletedKind(pending.Kind);
+            target = n;
+            UpdateSaleLine(Status.Receipt.SaleCount, pending);
+            return true;
+        }
+        if (InputText.isEmpty())
+            return false;
+        r.Committed = 0;
+        r.IsPercent = percentMode || mode == 5 ? 1 : 0;
+        r.Price = -v;
+        r.Kind = mode % 10 == 1 ? -2 : mode == 4 ? -3 : mode == 5 ? -4 : mode == 6 ? -5 : -1;
+        ShowStatePrompt();
+        UpdateSaleLine(Status.Receipt.SaleCount, pending);
+        return false;
+    };
+    qint32 target = 0;
+    double percent = 0.0;
+    if (run(target, percent) && CommitLine(true)) {
+        if (totalScope) {
+            if (OnSplitDiscount)
+                OnSplitDiscount(-1, percent);
+        } else if (target > 0 && !SaleLines[std::size_t(target - 1)]->components.isEmpty() && OnSplitDiscount) {
+            T_RMessage question;
+            SetMessage(tr("Να γίνει επιμερισμός της έκπτωσης στα υλικά; "), QString(), QString(), 1, question);
+            if (!AskSplitDiscount || Ask(question, 2))
+                OnSplitDiscount(target, percent);
+        }
+    }
+    if (backToSubtotal)
+        SetState(S::Subtotal);
+    if (mode <= 3)
+        DiscountInProgress = false;
+}

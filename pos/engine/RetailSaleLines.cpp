@@ -1,0 +1,681 @@
+#include "T_Retail.h"
+
+#include "RetailConvert.h"
+
+#include "core/numbers/Rounding.h"
+#include "core/ui/ModalResult.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QLocale>
+
+#include <cmath>
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("T_Retail", text);
+}
+
+using S = RetailState;
+
+// A number in the shortest general form with the decimal comma.
+QString GeneralNumber(double x)
+{
+    return QString::number(x, 'g', 15).replace(u'.', u',');
+}
+
+} // namespace
+
+TSaleLine *T_Retail::CurrentLine() const
+{
+    const qint32 n = Status.Receipt.SaleCount;
+    if (n < 1 || std::size_t(n) > SaleLines.size())
+        return nullptr;
+    return SaleLines[std::size_t(n - 1)].get();
+}
+
+bool T_Retail::InputDialog(const T_RMessage &message, QString &answer, qint32 kind)
+{
+    if (!OnInputText)
+        return false;
+    PushState(S::External);
+    const bool ok = OnInputText(message, answer, kind);
+    PopState();
+    return ok;
+}
+
+void T_Retail::ReplayMacro(const QString &text)
+{
+    const bool saved = KeyCodeReplay;
+    KeyCodeReplay = true;
+    PlayMacro(text);
+    KeyCodeReplay = saved;
+}
+
+qint32 T_Retail::DetectBarcodeKind(const QString &code, qint32 &pattern) const
+{
+    pattern = -1;
+    for (std::size_t i = 0; i < BarcodePatterns.size(); ++i) {
+        const TBarcodePattern &entry = BarcodePatterns[i];
+        if (entry.Prefix.isEmpty())
+            continue;
+        if (!code.startsWith(entry.Prefix)) {
+            const QChar first = code.isEmpty() ? QChar() : code.at(0);
+            if (first == u'R' || first == u'r' || first == u'Ρ' || first == u'ρ')
+                return 5;
+            if (first == u'B' || first == u'b')
+                return 6;
+            if (first == u'S' || first == u's')
+                return 7;
+            continue;
+        }
+        if (entry.Kind != 4 && code.size() < 12)
+            continue;
+        pattern = qint32(i);
+        return entry.Kind;
+    }
+    return 0;
+}
+
+qint32 T_Retail::SellCode(const QString &code, qint32 n)
+{
+    qint32 pattern = -1;
+    switch (DetectBarcodeKind(code, pattern)) {
+    case 3:
+    case 6:
+        return 0;
+    case 4:
+        FindLoyaltyCard(code);
+        return 3;
+    case 5:
+        RecallByBarcode(code);
+        return 3;
+    case 7:
+        ApplySeller(code.mid(1));
+        return 7;
+    default:
+        break;
+    }
+    TItemRec item;
+    qint32 kind = 0;
+    double weight = 1.0;
+    double value = 1.0;
+    const qint32 result = LookupItem(code, item, kind, weight, value);
+    if (result == -1)
+        OfferNewItem(code);
+    else if (result == 1 && kind != 4)
+        FillSaleLine(n, item, kind, weight, value);
+    return result == 1 && kind == 4 ? 3 : result;
+}
+
+qint32 T_Retail::LookupItem(const QString &typed, TItemRec &item, qint32 &kind, double &weight, double &value)
+{
+    const qsizetype size = typed.size();
+    const auto switchOn = [this](qsizetype i) { return i < BarcodeCheck.size() && BarcodeCheck.at(i) == u'1'; };
+    const bool checked = (size == 13 && switchOn(0)) || (size == 8 && switchOn(1)) || (size == 14 && switchOn(2));
+    if (checked && !(IsDigits(typed) && CheckDigitOk(typed))) {
+        Notify(tr("Λανθασμένη ανάγνωση είδους"), tr("ΛΑΝΘΑΣΜΕΝΟ ΕΙΔΟΣ"), QString(), 2);
+        return -1;
+    }
+    QString code = typed;
+    qint32 result = -1;
+    for (qint32 attempt = 0;; ++attempt) {
+        weight = 1.0;
+        value = 1.0;
+        kind = 0;
+        qint32 pattern = -1;
+        if (code.size() > 11) {
+            kind = DetectBarcodeKind(code, pattern);
+            double number = 0.0;
+            if ((kind == 1 || kind == 2) && ParseNumber(code.mid(7, 5), number)) {
+                const double factor = BarcodePatterns[std::size_t(pattern)].Factor;
+                if (kind == 1)
+                    weight = RoundToDigits(3, number * factor);
+                else
+                    value = RoundToDigits(CurrencyDecimals, number * factor);
+            }
+        }
+        if (kind == 4 && code.size() == 13) {
+            FindLoyaltyCard(code);
+            return 1;
+        }
+        result = FindByCode(code, kind, attempt, item);
+        if (result != -1 || !NextRetryCode(code, attempt))
+            return result;
+    }
+}
+
+qint32 T_Retail::FindByCode(const QString &code, qint32 kind, qint32 attempt, TItemRec &item)
+{
+    const auto find = [&](const QString &text, qint32 mode) {
+        item = TItemRec();
+        return OnFindItem ? OnFindItem(text, mode, item) : -1;
+    };
+    if (kind == 1 || kind == 2) {
+        const qint32 result = find(code.mid(2, 5), 1);
+        return result == 1 ? result : find(code.left(7), 0);
+    }
+    qint32 result = find(code, 1);
+    if (result != 1 && attempt == 0) {
+        if (code.size() == 12)
+            result = find(code, 0);
+        else if (code.size() == 13)
+            result = find(code.left(12), 1);
+    }
+    return result;
+}
+
+bool T_Retail::NextRetryCode(QString &code, qint32 attempt)
+{
+    if (attempt == 0) {
+        while (code.startsWith(u'0'))
+            code.remove(0, 1);
+    } else {
+        code.prepend(u'0');
+    }
+    return code.size() <= 13 && !code.contains(u'*');
+}
+
+void T_Retail::FillSaleLine(qint32 n, const TItemRec &item, qint32 kind, double weight, double value)
+{
+    if (SaleLines.empty())
+        BeginNewLine();
+    if (SaleLines.empty())
+        return;
+    const qint32 number = n > 0 && std::size_t(n) <= SaleLines.size() ? n : qint32(SaleLines.size());
+    TSaleLine &line = *SaleLines[std::size_t(number - 1)];
+    TSalesRec &r = line.rec;
+    r.PriceId = item.PriceId;
+    r.ItemId = item.ItemId;
+    std::copy(item.Features.begin(), item.Features.end(), r.Features);
+    r.ItemType = item.ItemType;
+    r.Code.setText(item.Barcode);
+    r.Text1.setText(item.Text1);
+    r.Description.setText(item.Description);
+    r.Text3.setText(item.Text3);
+    r.Text4.setText(item.Text4);
+    r.Text2.setText(item.Text2);
+    r.VatCode = VatCodeByte(item.VatCode);
+    r.VatRate = item.VatRate;
+    r.Department = item.Department;
+    r.PointsPerUnit = item.Points;
+    r.StickerPrice = item.StickerPrice;
+    r.StickerMode = item.StickerMode;
+    line.color = item.Color;
+    line.size = item.Size;
+    line.components = item.Components;
+    r.OrderLimit = item.OrderLimit;
+    r.GiftGroupId = item.GiftGroupId;
+    r.VexCode.setText(item.VexCode);
+    r.FctCode.setText(item.FctCode);
+    if (RoundToDigits(CurrencyDecimals, r.Price) == 0.0)
+        r.Price = item.Price;
+    if (SignWithTolerance(r.Quantity) == 0)
+        r.Quantity = 1.0;
+    if (item.FixQuantity > 0)
+        r.Quantity *= item.FixQuantity;
+    if (kind == 1)
+        r.Quantity = RoundToDigits(3, r.Quantity * weight);
+    else if (kind == 2 && r.Price != 0.0)
+        r.Quantity = RoundToDigits(3, value / r.Price);
+    RecalcSaleLine(number);
+    qint32 changed = number;
+    if (OnSaleLineChanged)
+        OnSaleLineChanged(changed);
+}
+
+bool T_Retail::AskLinePrice(TSaleLine &line)
+{
+    T_RMessage message;
+    SetMessage(tr("Τιμή είδους"), tr("ΤΙΜΗ ΕΙΔΟΥΣ:"), QString(), 0, message);
+    for (;;) {
+        QString answer;
+        if (!InputDialog(message, answer, 4))
+            return false;
+        if (answer.isEmpty())
+            answer = QStringLiteral("0");
+        double price = 0.0;
+        if (!ParseNumber(CommaToPoint(answer), price) || price < 0 || (ZeroValueForbidden && price <= 0))
+            continue;
+        if (LineValueLimit > 0 && line.rec.Quantity * price > LineValueLimit) {
+            Notify(tr("Υπέρβαση Ορίου Αξίας Πώλησης"), tr("ΥΠΕΡΒΑΣΗ ΑΞΙΑΣ"), QString(), 2);
+            continue;
+        }
+        const TSalesRec backup = line.rec;
+        line.rec.Price = price;
+        UpdateSaleLine(Status.Receipt.SaleCount, backup);
+        return true;
+    }
+}
+
+bool T_Retail::CheckSaleLine()
+{
+    TSaleLine *current = CurrentLine();
+    if (!current)
+        return false;
+    TSaleLine &line = *current;
+    TSalesRec &r = line.rec;
+    RecalcSaleLine(Status.Receipt.SaleCount);
+    const auto refuse = [this](const QString &text, const QString &line1) {
+        Notify(text, line1, QString(), 2);
+        return false;
+    };
+    qint32 slot = 0;
+    if (r.Kind != 6 && !FindVatSlot(VatCodeText(r.VatCode), slot))
+        return refuse(tr("Δεν υπάρχει κατηγορία ΦΠΑ στο είδος"), tr("AΝΥΠΑΡΚΤΟ ΦΠΑ"));
+    if (r.Kind == 0 && r.Value < 0)
+        return refuse(tr("Αρνητική Αξία Πώλησης"), tr("ΑΡΝΗΤΙΚΗ ΠΩΛΗΣΗ"));
+    if (r.Kind == 0 && LineQuantityLimit > 0 && r.Quantity > LineQuantityLimit)
+        return refuse(tr("Υπέρβαση Ορίου Ποσότητας Πώλησης"), tr("ΥΠΕΡΒΑΣΗ ΠΟΣΟΤΗΤΑΣ"));
+    if (r.Kind == 0 && LineValueLimit > 0 && r.Value > LineValueLimit)
+        return refuse(tr("Υπέρβαση Ορίου Αξίας Πώλησης"), tr("ΥΠΕΡΒΑΣΗ ΑΞΙΑΣ"));
+    if (IsItemDiscountKind(r.Kind) && SignWithTolerance(r.Value) == 0)
+        return refuse(tr("Μηδενική έκπτωση"), tr("ΜΗΔΕΝΙΚΗ ΕΚΠΤΩΣΗ"));
+    if (IsItemDiscountKind(r.Kind) && SignWithTolerance(r.Value) > 0)
+        return refuse(tr("Αρνητική έκπτωση"), tr("ΑΡΝΗΤΙΚΗ ΕΚΠΤΩΣΗ"));
+    if (SafetyLimitMode != 0 && r.OrderLimit > 0) {
+        // The stock is asked only when the item has a safety limit to compare with.
+        const double stock = OnGetItemStock ? OnGetItemStock(r.ItemId) : 0.0;
+        const double available = OnGetItemStock ? stock - SumByItem(r.Code.text()) : 0.0;
+        if (available <= r.OrderLimit) {
+            T_RMessage message;
+            const QString limit = GeneralNumber(r.OrderLimit);
+            if (SafetyLimitMode == 3) {
+                SetMessage(tr("Όριο Ασφαλείας : ") + limit + QStringLiteral("\r\n") + tr("Διαθέσιμο Υπόλ. : ")
+                        + GeneralNumber(stock) + tr("  Νέο Υπόλ. : ") + GeneralNumber(available)
+                        + QStringLiteral("\r\n") + tr("Υπέρβαση Ορίου.   Να συνεχιστεί η πώληση;"),
+                    tr("ΥΠΕΡΒΑΣΗ ΑΣΦΑΛΕΙΑΣ"), QString(), 1, message);
+                if (!Ask(message, 2))
+                    return false;
+            } else {
+                SetMessage(tr("Υπέρβαση Ορίου Ασφαλείας \r\nΌριο Ασφαλείας : ") + limit + QStringLiteral("\r\n")
+                        + tr("Διαθέσιμο Υπόλοιπο : ") + GeneralNumber(stock) + tr("  Νέο Υπόλοιπο : ")
+                        + GeneralNumber(available),
+                    tr("ΥΠΕΡΒΑΣΗ ΑΣΦΑΛΕΙΑΣ"), QString(), SafetyLimitMode == 1 ? 2 : 1, message);
+                ShowMessage(message);
+                if (SafetyLimitMode == 1)
+                    return false;
+            }
+        }
+    }
+    const bool zeroKind = r.Kind == 0 || (SafetyLimitMode == 0 && r.Kind == 3);
+    if (SignWithTolerance(r.Value) == 0 && (Status.State == S::Free || Status.State == S::Sales) && zeroKind) {
+        if (PriceFlags & 1) {
+            if (ZeroValueForbidden)
+                return refuse(tr("Μηδενική Αξία Πώλησης"), tr("ΜΗΔΕΝΙΚΗ ΠΩΛΗΣΗ"));
+        } else if (!AskLinePrice(line)) {
+            return false;
+        }
+    }
+    if (r.PriceId != 0) {
+        const qint32 kind = Status.Receipt.ReceiptKind;
+        const bool ok = r.ItemType == 3 ? (kind == 49 || kind == 149) : kind != 49;
+        if (!ok) {
+            if (SecondTransaction >= 1)
+                Request(RetailRequest::WaitingLine, QString::number(Status.Receipt.SaleCount - 1));
+            else
+                refuse(tr("Δεν έχει ορισθεί δεύτερος τύπος συναλλαγής."), tr("ΛΑΝΘΑΣΜΕΝΟ ΕΙΔΟΣ"));
+            return false;
+        }
+    }
+    std::copy(std::begin(Status.Receipt.GrossByVat), std::end(Status.Receipt.GrossByVat), GrossBeforeLine.begin());
+    T_RMessage message;
+    m_trustCommitted = true;
+    const bool receiptOk = CheckReceiptLines(message);
+    m_trustCommitted = false;
+    if (!receiptOk) {
+        ShowMessage(message);
+        return false;
+    }
+    if (Status.State == S::Free && !OpenDeviceReceipt())
+        return false;
+    if (!r.Committed) {
+        ShowSaleLine(line);
+        if (!FiscalRequest(RetailRequest::SendSaleLine))
+            return false;
+    }
+    return true;
+}
+
+bool T_Retail::CommitSaleLine()
+{
+    TSaleLine *current = CurrentLine();
+    if (!current)
+        return false;
+    TSaleLine &line = *current;
+    line.rec.Committed = 1;
+    m_trustCommitted = true;
+    RecalcReceiptTotals();
+    m_trustCommitted = false;
+    Request(RetailRequest::TransactionChanged);
+    RepriceLines();
+    if (GiftsSuspended) {
+        line.rec.IsGiftLine = 0;
+    } else {
+        line.rec.IsGiftLine = CurrentGiftGroup >= 0 ? 1 : 0;
+        if (line.rec.IsGiftLine)
+            line.giftLinks = GiftConsumption;
+        else if (line.rec.Kind == 0)
+            BuildGiftLinks(line);
+    }
+    WriteJournal(1, Status.Receipt.SaleCount - 1, -1);
+    SetState(S::Sales);
+    return true;
+}
+
+bool T_Retail::DropOpenSaleLine()
+{
+    if (!SaleLines.empty() && !SaleLines.back()->rec.Committed && CanDropSaleLine())
+        SaleLines.pop_back();
+    Status.Receipt.SaleCount = qint32(SaleLines.size());
+    return true;
+}
+
+bool T_Retail::UpdateSaleLine(qint32 n, const TSalesRec &)
+{
+    RecalcSaleLine(n);
+    qint32 changed = n;
+    if (OnSaleLineChanged)
+        OnSaleLineChanged(changed);
+    return true;
+}
+
+bool T_Retail::SetCurrentSaleLine(qint32 n)
+{
+    Status.Receipt.SaleCount = n != 0 ? n : qint32(SaleLines.size());
+    return true;
+}
+
+void T_Retail::SellComponents(qint32 n)
+{
+    if (n >= 1 && std::size_t(n) <= SaleLines.size() && !SaleLines[std::size_t(n - 1)]->components.isEmpty()) {
+        // A copy: the replayed lines may drop the line that owns the list.
+        const QList<TLineComponent> components = SaleLines[std::size_t(n - 1)]->components;
+        const double quantity = SaleLines[std::size_t(n - 1)]->rec.Quantity;
+        LineCommitMode = true;
+        InputText.clear();
+        for (const TLineComponent &component : components) {
+            ReplayMacro(QStringLiteral("[CANCEL]")
+                + QString::number(RoundToDigits(CurrencyDecimals, component.Quantity * quantity), 'f', CurrencyDecimals)
+                + QStringLiteral("[QUANTITY]") + component.Code + QStringLiteral("[ENTER]"));
+        }
+    }
+    LineCommitMode = false;
+    LineCommitKind = 0;
+    if (ComponentsPopup)
+        Request(RetailRequest::EditMaterials, QString::number(n));
+}
+
+void T_Retail::BuildGiftLinks(TSaleLine &line)
+{
+    line.giftLinks.clear();
+    qint32 first = -1;
+    qint32 last = -1;
+    if (!GiftItems.FindCodeRange(line.rec.Code.text(), first, last)) {
+        bool found = false;
+        for (const qint32 feature : line.rec.Features) {
+            if (GiftItems.FindFeature(feature, first, last)) {
+                found = true;
+                break;
+            }
+        }
+        if (!found)
+            return;
+        last = std::min(last, GiftItems.Count() - 1);
+    }
+    for (qint32 i = first; i <= last; ++i) {
+        const qint32 group = GiftItems.Item(i)->GroupId;
+        for (qint32 d = 0; d < GiftDetails.Count(); ++d) {
+            const auto *detail = static_cast<const TGiftDetailRec *>(GiftDetails.Get(d));
+            if (detail->GroupId == group)
+                line.giftLinks.append(TGiftLink{detail->RuleId, detail->GroupId, 0.0, 0, 0});
+        }
+    }
+}
+
+void T_Retail::VoidOneLine(qint32 n, double quantity)
+{
+    BeginNewLine();
+    TSaleLine &current = *SaleLines.back();
+    Status.Receipt.SaleCount = qint32(SaleLines.size());
+    const TSaleLine &voided = *SaleLines[std::size_t(n - 1)];
+    current.rec = voided.rec;
+    current.giftLinks.clear();
+    current.text5 = voided.text5;
+    current.color = voided.color;
+    current.size = voided.size;
+    current.components.clear();
+    TSalesRec &r = current.rec;
+    r.Price = std::fabs(r.Price);
+    r.Committed = 0;
+    r.Quantity = -RoundToDigits(3, std::fabs(quantity));
+    r.VoidOf = n;
+    r.IsGiftLine = 0;
+    r.VoidedQuantity = 0.0;
+    r.DiscountedValue = 0.0;
+    switch (r.Kind) {
+    case 0: r.Kind = 1; break;
+    case 2: r.Kind = 12; break;
+    case 5: r.Kind = 15; break;
+    case 7: r.Kind = 17; break;
+    case 8: r.Kind = 18; break;
+    case 9: r.Kind = 19; break;
+    default: break;
+    }
+    UpdateSaleLine(Status.Receipt.SaleCount, voided.rec);
+    if (!CommitLine(true))
+        DropOpenSaleLine();
+}
+
+void T_Retail::VoidSaleLine(qint32 n, double quantity)
+{
+    if (n < 1 || std::size_t(n) > SaleLines.size())
+        return;
+    for (qint32 i = qint32(SaleLines.size()); i > n; --i) {
+        const TSalesRec &r = SaleLines[std::size_t(i - 1)]->rec;
+        if (r.Committed && !r.IsGiftLine && (r.Kind == 0 || IsItemDiscountKind(r.Kind)) && r.DiscountOf == n)
+            VoidOneLine(i, r.Quantity);
+    }
+    TSalesRec &target = SaleLines[std::size_t(n - 1)]->rec;
+    if (!target.IsGiftLine) {
+        target.VoidingQuantity = std::fabs(quantity);
+        ReleaseGiftsOfLine(n - 1);
+        SaleLines[std::size_t(n - 1)]->rec.VoidingQuantity = 0.0;
+    }
+    VoidOneLine(n, quantity);
+    BeginNewLine();
+    Request(RetailRequest::DeleteMaterials, QString::number(n));
+}
+
+qint32 T_Retail::RemainingQuantity(const TSaleLine &line, double x) const
+{
+    return SignWithTolerance(line.rec.Quantity - line.rec.VoidedQuantity - line.rec.VoidingQuantity - x);
+}
+
+void T_Retail::ReleaseGiftsOfLine(qint32 index)
+{
+    if (index < 0 || std::size_t(index) >= SaleLines.size())
+        return;
+    const std::size_t count = SaleLines.size();
+    TSaleLine &line = *SaleLines[std::size_t(index)];
+    for (TGiftLink &link : line.giftLinks) {
+        if (RemainingQuantity(line, link.Quantity) >= 0)
+            continue;
+        link.Used = 0;
+        for (std::size_t g = std::size_t(index) + 1; g < count; ++g) {
+            TSaleLine &gift = *SaleLines[g];
+            if (!gift.rec.IsGiftLine)
+                continue;
+            for (TGiftLink &given : gift.giftLinks) {
+                if (given.RuleId != link.RuleId)
+                    continue;
+                if (given.LineIndex >= 0 && std::size_t(given.LineIndex) < count) {
+                    for (TGiftLink &source : SaleLines[std::size_t(given.LineIndex)]->giftLinks) {
+                        if (source.RuleId == given.RuleId && source.GroupId == given.GroupId) {
+                            source.Quantity -= given.Quantity;
+                            if (source.Quantity <= 0)
+                                source.Quantity = 0.0;
+                        }
+                    }
+                }
+                given.Quantity = 0.0;
+                given.Used = 0;
+            }
+        }
+    }
+    EvaluateGifts();
+    for (std::size_t g = std::size_t(index) + 1; g < SaleLines.size(); ++g) {
+        const TSaleLine &gift = *SaleLines[g];
+        if (!gift.rec.IsGiftLine || !gift.rec.Committed || gift.giftLinks.isEmpty() || gift.giftLinks.first().Used
+            || SignWithTolerance(gift.rec.Quantity - gift.rec.VoidedQuantity) <= 0)
+            continue;
+        const QString description = gift.rec.Description.text();
+        VoidSaleLine(qint32(g + 1), gift.rec.Quantity - gift.rec.VoidedQuantity);
+        Notify(tr("Προσοχη! Ακύρωση δώρου"), tr("ΑΚΥΡΩΣΗ ΔΩΡΟΥ"), description, 1);
+    }
+}
+
+void T_Retail::EvaluateGifts()
+{
+}
+
+void T_Retail::QueueDiscount(const QString &code, double value)
+{
+    if (TSaleLine *line = CurrentLine())
+        line->rec.Kind = 2;
+    InputText.clear();
+    ReplayMacro(QString::number(RoundToDigits(CurrencyDecimals, value), 'f', CurrencyDecimals)
+        + QStringLiteral("[DISCOUNT]") + code + QStringLiteral("[ITEMCODE]"));
+}
+
+void T_Retail::QueuePresent(const QString &code)
+{
+    if (TSaleLine *line = CurrentLine())
+        line->rec.Kind = 8;
+    InputText.clear();
+    ReplayMacro(QStringLiteral("[PRESENT]") + code + QStringLiteral("[ITEMCODE]"));
+}
+
+void T_Retail::QueueGiftDiscount(const QString &code, double value)
+{
+    if (TSaleLine *line = CurrentLine())
+        line->rec.Kind = 9;
+    InputText.clear();
+    ReplayMacro(QString::number(RoundToDigits(CurrencyDecimals, value), 'f', CurrencyDecimals)
+        + QStringLiteral("[GIFTDISCOUNT]") + code + QStringLiteral("[ITEMCODE]"));
+}
+
+bool T_Retail::IsItemInGiftGroup(const TSaleLine &line, qint32 groupId) const
+{
+    qint32 first = -1;
+    qint32 last = -1;
+    if (!GiftItems.FindCodeRange(line.rec.Code.text(), first, last))
+        return false;
+    for (qint32 i = first; i <= last; ++i) {
+        if (GiftItems.Item(i)->GroupId == groupId)
+            return true;
+    }
+    return false;
+}
+
+QString T_Retail::BuildCouponText(const QString &title, const QString &text1, const QString &text2, double value) const
+{
+    QString framed = u' ' + title + u' ';
+    const qsizetype stars = (30 - framed.size()) / 2;
+    if (stars > 0)
+        framed.prepend(QString(stars, u'*'));
+    framed = framed.leftJustified(30, u'*').left(LineWidth);
+    const QDateTime now = QDateTime::currentDateTime();
+    QString text = tr("ΚΑΤ.:") + StoreCode.leftJustified(5, u' ') + u' '
+        + QLocale::system().toString(now.date(), QLocale::ShortFormat) + u' ' + now.toString(QStringLiteral("hh:mm:ss"))
+        + QStringLiteral("\r\n") + QStringLiteral("POS: ") + PadInteger(-5, PosNo) + tr("      ΧΕΙΡΙΣΤΗΣ:")
+        + PadInteger(4, Status.ClerkNo) + QStringLiteral("\r\n") + framed + QStringLiteral("\r\n");
+    for (const QString &extra : {text1, text2}) {
+        if (!extra.isEmpty())
+            text += extra.left(LineWidth) + QStringLiteral("\r\n");
+    }
+    return text + tr("ΑΞΙΑ:") + FormatNumber(8, CurrencyDecimals, value);
+}
+
+bool T_Retail::CommitLine(bool force)
+{
+    TSaleLine *current = CurrentLine();
+    if (!current)
+        return false;
+    if (!LineCommitMode) {
+        LineCommitKind = 0;
+        if (ComponentsCommitOn && current->rec.Kind == 0 && !current->components.isEmpty())
+            LineCommitKind = ComponentsCommitSecond ? 2 : 1;
+    }
+    if (LineCommitKind == 1 && !LineCommitMode) {
+        SellComponents(Status.Receipt.SaleCount);
+        RefreshReceipt();
+        return false;
+    }
+    if (LineCommitKind == 2 && LineCommitMode) {
+        Request(RetailRequest::MaterialLine, QString::number(Status.Receipt.SaleCount - 1));
+        RefreshReceipt();
+        return false;
+    }
+    if (!force && Request(RetailRequest::MayCommitLine) <= 0)
+        return false;
+    if (!CheckSaleLine()) {
+        RefreshReceipt();
+        return false;
+    }
+    InCallback = true;
+    Request(RetailRequest::LineCommitted);
+    InCallback = false;
+    CommitSaleLine();
+    const TSaleLine *committed = CurrentLine();
+    if (committed && committed->rec.Kind == 5 && committed->rec.Committed && OnPrintCoupon && (DeviceOptions & 1)
+        && !(DeviceOptions & 2)) {
+        const QString description = committed->rec.Description.text();
+        const QString text = BuildCouponText(tr("ΚΟΥΠΟΝΙ"), description, QString(), std::fabs(committed->rec.Value));
+        Request(RetailRequest::InputDisabled);
+        PrintCouponRetry(text, description);
+        Request(RetailRequest::InputEnabled);
+    }
+    const qint32 committedNo = Status.Receipt.SaleCount;
+    BeginNewLine();
+    if (BeepAfterLine)
+        Request(RetailRequest::Beep);
+    if (LineCommitKind == 2 && !LineCommitMode)
+        SellComponents(committedNo);
+    return true;
+}
+
+void T_Retail::PrintCouponRetry(const QString &text, const QString &title)
+{
+    // The cashier's cancel ends the retries; the coupon line stays committed.
+    for (qint32 attempt = 0; attempt < 999; ++attempt) {
+        const qint32 answer = OnPrintCoupon(text, title);
+        if (answer == mrYes || answer == mrCancel)
+            return;
+    }
+}
+
+void T_Retail::RepriceLines()
+{
+    if (RepricingGuard)
+        return;
+    RepricingGuard = true;
+    bool changed = false;
+    for (std::size_t i = 0; i < SaleLines.size(); ++i) {
+        TSalesRec &r = SaleLines[i]->rec;
+        if (r.VoidedQuantity == r.VoidCheck && r.DiscountedValue == r.DiscountCheck)
+            continue;
+        r.VoidedQuantity = r.VoidCheck;
+        r.DiscountedValue = r.DiscountCheck;
+        qint32 n = qint32(i + 1);
+        if (OnSaleLineChanged)
+            OnSaleLineChanged(n);
+        Request(RetailRequest::LineCommitted);
+        changed = true;
+    }
+    if (changed)
+        BeginNewLine();
+    RepricingGuard = false;
+}

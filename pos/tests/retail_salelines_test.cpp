@@ -1,0 +1,568 @@
+#include "salesfixture.h"
+
+#include "pos/engine/TRetailBaseRequests.h"
+#include "pos/engine/TRetailWindow.h"
+
+#include "core/ui/ModalResult.h"
+#include "devices/tests/RecordingPosDM.h"
+
+#include <functional>
+
+namespace {
+
+using R = RetailRequest;
+using S = RetailState;
+
+class RetailSaleLines : public SalesFixture
+{
+};
+
+TEST_F(RetailSaleLines, AnUnknownCodeIsTriedWithoutAndWithLeadingZerosThenOfferedAsNewItem)
+{
+    QList<qint32> askedKinds;
+    engine.OnAsk = [&askedKinds](QString &, qint32 kind) {
+        askedKinds << kind;
+        return true;
+    };
+    play(QStringLiteral("00012345[ENTER]"));
+    QStringList expected{QStringLiteral("00012345:1")};
+    for (QString code = QStringLiteral("12345"); code.size() <= 13; code.prepend(u'0'))
+        expected << code + QStringLiteral(":1");
+    EXPECT_EQ(looked, expected);
+    EXPECT_EQ(askedKinds, QList<qint32>{99});
+    EXPECT_TRUE(host.requests.contains(std::pair{R::Beep, QStringLiteral("1000")}));
+    EXPECT_TRUE(host.requests.contains(std::pair{R::UnknownItem, QStringLiteral("00012345")}));
+    EXPECT_EQ(committedLines(), 0);
+    EXPECT_FALSE(host.sent(R::SendSaleLine));
+}
+
+TEST_F(RetailSaleLines, LookUpVariantsByCodeLength)
+{
+    const struct
+    {
+        QString code;
+        QStringList tried;
+    } cases[] = {
+        {QStringLiteral("12*45"), {QStringLiteral("12*45:1")}},
+        {QStringLiteral("123456789012"), {QStringLiteral("123456789012:1"), QStringLiteral("123456789012:0")}},
+        {QStringLiteral("1234567890128"), {QStringLiteral("1234567890128:1"), QStringLiteral("123456789012:1")}},
+    };
+    engine.OnAsk = [](QString &, qint32) { return false; };
+    for (const auto &c : cases) {
+        looked.clear();
+        play(c.code + QStringLiteral("[ENTER]"));
+        ASSERT_GE(looked.size(), c.tried.size()) << c.code.toStdString();
+        EXPECT_EQ(looked.mid(0, c.tried.size()), c.tried) << c.code.toStdString();
+        if (c.code.contains(u'*')) {
+            EXPECT_EQ(looked.size(), 1) << "a code with * is tried once";
+        }
+    }
+}
+
+TEST_F(RetailSaleLines, AnItemFoundAfterTheZeroRetryIsSoldAndReachesTheDevice)
+{
+    addItem(QStringLiteral("012345"), 2.40);
+    play(QStringLiteral("00012345[ENTER]"));
+    ASSERT_EQ(committedLines(), 1);
+    EXPECT_EQ(line(1).Code.text(), QStringLiteral("012345"));
+    EXPECT_DOUBLE_EQ(line(1).Quantity, 1.0);
+    EXPECT_DOUBLE_EQ(line(1).Value, 2.40);
+    EXPECT_EQ(engine.State(), S::Sales);
+    EXPECT_EQ(count(R::SendSaleLine), 1);
+    EXPECT_EQ(count(R::LineCommitted), 1);
+    EXPECT_DOUBLE_EQ(engine.Status.Receipt.Total, 2.40);
+    EXPECT_EQ(engine.SaleLines.size(), 2u) << "a new line waits for the next item";
+    EXPECT_FALSE(engine.SaleLines.back()->rec.Committed);
+    EXPECT_FALSE(journal().isEmpty());
+}
+
+struct CheckDigitCase
+{
+    const char *name;
+    QString code;
+    bool refused;
+};
+
+class RetailCheckDigit : public SalesFixture, public ::testing::WithParamInterface<CheckDigitCase>
+{
+};
+
+TEST_P(RetailCheckDigit, ThirteenDigitCodesMustCarryTheirCheckDigit)
+{
+    const CheckDigitCase &c = GetParam();
+    engine.BarcodeCheck = QStringLiteral("100");
+    engine.OnAsk = [](QString &, qint32) { return false; };
+    play(c.code + QStringLiteral("[ENTER]"));
+    if (c.refused) {
+        ASSERT_EQ(host.boxes.size(), 1);
+        EXPECT_EQ(host.boxes[0].Text, QStringLiteral("Λανθασμένη ανάγνωση είδους"));
+        EXPECT_EQ(host.boxes[0].Line1, QStringLiteral("ΛΑΝΘΑΣΜΕΝΟ ΕΙΔΟΣ"));
+        EXPECT_TRUE(looked.isEmpty()) << "nothing is looked up";
+    } else {
+        EXPECT_TRUE(host.boxes.isEmpty());
+        EXPECT_EQ(looked.value(0), c.code + QStringLiteral(":1"));
+    }
+}
+
+const QString ean = QStringLiteral("400638133393") + CheckDigit(QStringLiteral("400638133393"));
+const QString wrongEan = QStringLiteral("400638133393") + QChar(u'0' + (CheckDigit(QStringLiteral("400638133393")).digitValue() + 1) % 10);
+
+INSTANTIATE_TEST_SUITE_P(Codes, RetailCheckDigit,
+    ::testing::Values(CheckDigitCase{"valid", ean, false}, CheckDigitCase{"wrongDigit", wrongEan, true},
+        CheckDigitCase{"letter", QStringLiteral("40063813339A3"), true},
+        CheckDigitCase{"eightDigitsUnchecked", QStringLiteral("12345678"), false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(RetailSaleLines, WeightBarcodeMultipliesTheQuantity)
+{
+    engine.BarcodePatterns.push_back({QStringLiteral("21"), 1, 0.001});
+    addItem(QStringLiteral("12345"), 8.00);
+    play(QStringLiteral("2112345012507[ENTER]"));
+    ASSERT_EQ(committedLines(), 1);
+    EXPECT_DOUBLE_EQ(line(1).Quantity, 1.25);
+    EXPECT_DOUBLE_EQ(line(1).Value, 10.00);
+
+    play(QStringLiteral("2[QUANTITY]2112345012507[ENTER]"));
+    ASSERT_EQ(committedLines(), 2);
+    EXPECT_DOUBLE_EQ(line(2).Quantity, 2.5) << "1.25 times the typed quantity";
+
+    play(QStringLiteral("21123450X2507[ENTER]"));
+    ASSERT_EQ(committedLines(), 3);
+    EXPECT_DOUBLE_EQ(line(3).Quantity, 1.0) << "an unreadable weight leaves the factor 1";
+}
+
+TEST_F(RetailSaleLines, PriceBarcodeGivesTheQuantityOfTheValue)
+{
+    engine.BarcodePatterns.push_back({QStringLiteral("22"), 2, 0.01});
+    addItem(QStringLiteral("54321"), 4.00);
+    play(QStringLiteral("2254321005009[ENTER]"));
+    ASSERT_EQ(committedLines(), 1);
+    EXPECT_DOUBLE_EQ(line(1).Quantity, 1.25);
+    EXPECT_DOUBLE_EQ(line(1).Value, 5.00);
+}
+
+TEST_F(RetailSaleLines, QuantityThenCodeSellsTheQuantity)
+{
+    addItem(QStringLiteral("1001"), 2.00);
+    play(QStringLiteral("2,5[QUANTITY]"));
+    EXPECT_EQ(host.display1, QStringLiteral("ΠΟΣΟΤΗΤΑ:      2,500"));
+    EXPECT_EQ(count(R::Quantity), 1);
+    EXPECT_EQ(engine.InputMode, 3);
+    play(QStringLiteral("1001[ENTER]"));
+    ASSERT_EQ(committedLines(), 1);
+    EXPECT_DOUBLE_EQ(line(1).Quantity, 2.5);
+    EXPECT_DOUBLE_EQ(line(1).Value, 5.00);
+
+    play(QStringLiteral("[QUANTITY]"));
+    ASSERT_EQ(committedLines(), 2) << "no input repeats the previous item";
+    EXPECT_DOUBLE_EQ(line(2).Quantity, 1.0);
+    EXPECT_EQ(line(2).Code.text(), QStringLiteral("1001"));
+
+    play(QStringLiteral("3[QUANTITY]"));
+    EXPECT_EQ(host.display1, QStringLiteral("ΠΟΣΟΤΗΤΑ:          3"));
+}
+
+TEST_F(RetailSaleLines, RefundTurnsTheLineNegative)
+{
+    addItem(QStringLiteral("1001"), 2.00);
+    play(QStringLiteral("5[QUANTITY]1001[ENTER][REFUND]"));
+    EXPECT_EQ(engine.SaleLines.back()->rec.Kind, 3);
+    EXPECT_DOUBLE_EQ(engine.SaleLines.back()->rec.Quantity, -1.0) << "quantity 0 becomes -1";
+    play(QStringLiteral("1001[ENTER]"));
+    ASSERT_EQ(committedLines(), 2);
+    EXPECT_EQ(line(2).Kind, 3);
+    EXPECT_DOUBLE_EQ(line(2).Value, -2.00);
+
+    play(QStringLiteral("2[QUANTITY]1001[REFUND]"));
+    ASSERT_EQ(committedLines(), 3);
+    EXPECT_DOUBLE_EQ(line(3).Quantity, -2.0);
+    EXPECT_DOUBLE_EQ(engine.Status.Receipt.Total, 4.00);
+}
+
+TEST_F(RetailSaleLines, BadInputLeavesReceiptAndJournalAsTheyWere)
+{
+    addItem(QStringLiteral("1001"), 2.00);
+    addItem(QStringLiteral("2002"), 0.00);
+    play(QStringLiteral("1001[ENTER]"));
+    const QByteArray before = journal();
+    const double total = engine.Status.Receipt.Total;
+    host.clear();
+
+    play(QStringLiteral("2,X[QUANTITY]"));
+    EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("Σφάλμα στην ανάγνωση ποσότητας")});
+    play(QStringLiteral("[CANCEL]"));
+
+    engine.OnAsk = [](QString &, qint32) { return false; };
+    play(QStringLiteral("777[ENTER]"));
+
+    QList<qint32> inputKinds;
+    engine.OnInputText = [&inputKinds](const T_RMessage &message, QString &, qint32 kind) {
+        inputKinds << kind;
+        EXPECT_EQ(message.Line1, QStringLiteral("ΤΙΜΗ ΕΙΔΟΥΣ:"));
+        return false;
+    };
+    play(QStringLiteral("2002[ENTER]"));
+    EXPECT_EQ(inputKinds, QList<qint32>{4}) << "an item without a price asks for one";
+
+    EXPECT_EQ(committedLines(), 1);
+    EXPECT_DOUBLE_EQ(engine.Status.Receipt.Total, total);
+    // The state record is rewritten at every state entry; the lines after it stay.
+    const qsizetype header = 8 + qsizetype(sizeof(TStatusRec));
+    ASSERT_GT(before.size(), header);
+    EXPECT_EQ(journal().mid(header), before.mid(header));
+    EXPECT_FALSE(host.sent(R::SendSaleLine));
+}
+
+TEST_F(RetailSaleLines, TheAskedPriceIsRepeatedUntilItReads)
+{
+    addItem(QStringLiteral("2002"), 0.00);
+    QStringList answers{QStringLiteral("abc"), QStringLiteral("-1"), QStringLiteral("3,40")};
+    engine.OnInputText = [&answers](const T_RMessage &, QString &text, qint32) {
+        text = answers.takeFirst();
+        return true;
+    };
+    play(QStringLiteral("2002[ENTER]"));
+    EXPECT_TRUE(answers.isEmpty());
+    ASSERT_EQ(committedLines(), 1);
+    EXPECT_DOUBLE_EQ(line(1).Price, 3.40);
+}
+
+struct CheckCase
+{
+    const char *name;
+    std::function<void(T_Retail &, TItemRec &)> setUp;
+    QString macro;
+    QString box; // empty: the line is sold without a message
+    bool sold;
+};
+
+class RetailLineChecks : public SalesFixture, public ::testing::WithParamInterface<CheckCase>
+{
+};
+
+TEST_P(RetailLineChecks, EachCheckRefusesWithItsMessage)
+{
+    const CheckCase &c = GetParam();
+    TItemRec &item = addItem(QStringLiteral("1001"), 12.50);
+    engine.OnGetItemStock = [](qint32) { return 5.0; };
+    engine.OnAsk = [](QString &, qint32) { return false; };
+    c.setUp(engine, item);
+    play(c.macro);
+    EXPECT_EQ(committedLines(), c.sold ? 1 : 0);
+    if (c.box.isEmpty()) {
+        EXPECT_TRUE(host.boxes.isEmpty()) << boxTexts().join(u'|').toStdString();
+    } else {
+        EXPECT_TRUE(!host.boxes.isEmpty() && host.boxes[0].Text.startsWith(c.box))
+            << boxTexts().join(u'|').toStdString();
+    }
+    EXPECT_EQ(host.sent(R::SendSaleLine), c.sold);
+}
+
+INSTANTIATE_TEST_SUITE_P(Checks, RetailLineChecks,
+    ::testing::Values(
+        CheckCase{"vat", [](T_Retail &, TItemRec &i) { i.VatCode = QChar(u'Ζ'); }, QStringLiteral("1001[ENTER]"),
+            QStringLiteral("Δεν υπάρχει κατηγορία ΦΠΑ στο είδος"), false},
+        CheckCase{"quantityLimit", [](T_Retail &e, TItemRec &) { e.LineQuantityLimit = 5; },
+            QStringLiteral("6[QUANTITY]1001[ENTER]"), QStringLiteral("Υπέρβαση Ορίου Ποσότητας Πώλησης"), false},
+        CheckCase{"valueLimit", [](T_Retail &e, TItemRec &) { e.LineValueLimit = 10; }, QStringLiteral("1001[ENTER]"),
+            QStringLiteral("Υπέρβαση Ορίου Αξίας Πώλησης"), false},
+        CheckCase{"safetyRefuses", [](T_Retail &e, TItemRec &i) { e.SafetyLimitMode = 1; i.OrderLimit = 5; },
+            QStringLiteral("1001[ENTER]"),
+            QStringLiteral("Υπέρβαση Ορίου Ασφαλείας \r\nΌριο Ασφαλείας : 5\r\nΔιαθέσιμο Υπόλοιπο : 5  Νέο Υπόλοιπο : 4"), false},
+        CheckCase{"safetyWarns", [](T_Retail &e, TItemRec &i) { e.SafetyLimitMode = 2; i.OrderLimit = 5; },
+            QStringLiteral("1001[ENTER]"), QStringLiteral("Υπέρβαση Ορίου Ασφαλείας"), true},
+        CheckCase{"safetyAsksNo", [](T_Retail &e, TItemRec &i) { e.SafetyLimitMode = 3; i.OrderLimit = 5; },
+            QStringLiteral("1001[ENTER]"), QString(), false},
+        CheckCase{"safetyAboveLimit", [](T_Retail &e, TItemRec &i) { e.SafetyLimitMode = 1; i.OrderLimit = 3; },
+            QStringLiteral("1001[ENTER]"), QString(), true},
+        CheckCase{"zeroForbidden", [](T_Retail &e, TItemRec &i) { e.PriceFlags = 1; e.ZeroValueForbidden = true; i.Price = 0; },
+            QStringLiteral("1001[ENTER]"), QStringLiteral("Μηδενική Αξία Πώλησης"), false},
+        CheckCase{"zeroAccepted", [](T_Retail &e, TItemRec &i) { e.PriceFlags = 1; i.Price = 0; },
+            QStringLiteral("1001[ENTER]"), QString(), true},
+        CheckCase{"secondTransaction", [](T_Retail &, TItemRec &i) { i.ItemType = 3; }, QStringLiteral("1001[ENTER]"),
+            QStringLiteral("Δεν έχει ορισθεί δεύτερος τύπος συναλλαγής."), false},
+        CheckCase{"secondTransactionWaits", [](T_Retail &e, TItemRec &i) { i.ItemType = 3; e.SecondTransaction = 2; },
+            QStringLiteral("1001[ENTER]"), QString(), false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(RetailSaleLines, SecondTransactionCheckHandsTheLineToTheWindow)
+{
+    addItem(QStringLiteral("1001"), 1.00).ItemType = 3;
+    engine.SecondTransaction = 2;
+    play(QStringLiteral("1001[ENTER]"));
+    EXPECT_TRUE(host.requests.contains(std::pair{R::WaitingLine, QStringLiteral("0")}));
+}
+
+TEST_F(RetailSaleLines, VoidingALineWithADiscountVoidsTheDiscountFirst)
+{
+    engine.DeviceOptions = 32;
+    addItem(QStringLiteral("1001"), 10.00);
+    play(QStringLiteral("1001[ENTER]1[DISCOUNT]1001[ITEMCODE]"));
+    ASSERT_EQ(committedLines(), 2);
+    ASSERT_EQ(line(2).Kind, 2);
+    EXPECT_DOUBLE_EQ(engine.Status.Receipt.Total, 9.00);
+    host.clear();
+
+    play(QStringLiteral("1001[VOID]"));
+    ASSERT_EQ(committedLines(), 4);
+    EXPECT_EQ(line(3).Kind, 12);
+    EXPECT_EQ(line(3).VoidOf, 2);
+    EXPECT_EQ(line(4).Kind, 1);
+    EXPECT_EQ(line(4).VoidOf, 1);
+    EXPECT_DOUBLE_EQ(line(4).Quantity, -1.0);
+    EXPECT_DOUBLE_EQ(engine.Status.Receipt.Total, 0.0);
+    EXPECT_DOUBLE_EQ(line(1).VoidedQuantity, 1.0);
+    EXPECT_TRUE(host.requests.contains(std::pair{R::DeleteMaterials, QStringLiteral("1")}));
+}
+
+TEST_F(RetailSaleLines, VoidByCodeTakesTheLaterLineAndNeedsTheDeviceOption)
+{
+    addItem(QStringLiteral("1001"), 3.00);
+    play(QStringLiteral("1001[ENTER]1001[ENTER]"));
+    play(QStringLiteral("1001[VOID]"));
+    EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("Η ακύρωση δεν μπορεί να πραγματοποιηθεί")});
+    EXPECT_EQ(committedLines(), 2);
+
+    engine.DeviceOptions = 32;
+    play(QStringLiteral("1001[VOID]"));
+    ASSERT_EQ(committedLines(), 3);
+    EXPECT_EQ(line(3).VoidOf, 2) << "the later line first";
+    play(QStringLiteral("1001[VOID]"));
+    ASSERT_EQ(committedLines(), 4);
+    EXPECT_EQ(line(4).VoidOf, 1);
+}
+
+TEST_F(RetailSaleLines, WithoutTheOptionOnlyTheLastLineIsVoidedByMovingOntoIt)
+{
+    addItem(QStringLiteral("1001"), 3.00);
+    addItem(QStringLiteral("2002"), 4.00);
+    play(QStringLiteral("1001[ENTER]2002[ENTER]"));
+    engine.SetCurrentSaleLine(1);
+    play(QStringLiteral("[VOID]"));
+    EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("Η ακύρωση δεν μπορεί να πραγματοποιηθεί")});
+    EXPECT_EQ(committedLines(), 2);
+
+    engine.SetCurrentSaleLine(2);
+    play(QStringLiteral("[VOID]"));
+    ASSERT_EQ(committedLines(), 3);
+    EXPECT_EQ(line(3).VoidOf, 2);
+    EXPECT_DOUBLE_EQ(engine.Status.Receipt.Total, 3.00);
+}
+
+TEST_F(RetailSaleLines, VoidReceiptAsksFirst)
+{
+    addItem(QStringLiteral("1001"), 3.00);
+    play(QStringLiteral("1001[ENTER]"));
+    bool asked = false;
+    engine.OnConfirm = [&asked](const T_RMessage &message) {
+        asked = message.Text == QStringLiteral("ΑΚΥΡΩΣΗ ΑΠΟΔΕΙΞΗΣ;");
+        return false;
+    };
+    play(QStringLiteral("[VOIDRECEIPT]"));
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(engine.State(), S::Sales);
+    engine.OnConfirm = [](const T_RMessage &) { return true; };
+    play(QStringLiteral("[VOIDRECEIPT]"));
+    EXPECT_EQ(engine.State(), S::Free);
+    EXPECT_TRUE(host.sent(R::VoidDeviceReceipt));
+    EXPECT_FALSE(QFile::exists(engine.JournalPath));
+}
+
+TEST_F(RetailSaleLines, CouponPrintOutStopsWhenTheCashierCancels)
+{
+    engine.DeviceOptions = 1;
+    addItem(QStringLiteral("1001"), 10.00);
+    QList<qint32> answers{mrNo, mrNo, mrCancel, mrYes};
+    QStringList texts;
+    engine.OnPrintCoupon = [&](const QString &text, const QString &) {
+        texts << text;
+        return answers.takeFirst();
+    };
+    play(QStringLiteral("1001[ENTER]2[COUPON]1001[ITEMCODE]"));
+    ASSERT_EQ(committedLines(), 2);
+    EXPECT_EQ(line(2).Kind, 5);
+    EXPECT_EQ(texts.size(), 3) << "the cancel ends the retries";
+    EXPECT_TRUE(texts.value(0).contains(QStringLiteral("****** ΚΟΥΠΟΝΙ ******")));
+    EXPECT_TRUE(texts.value(0).endsWith(QStringLiteral("ΑΞΙΑ:    2,00")));
+}
+
+TEST_F(RetailSaleLines, StickerAndLinkedItemFollowASale)
+{
+    TItemRec &item = addItem(QStringLiteral("1001"), 5.00);
+    item.StickerPrice = 0.50;
+    item.LinkCode = QStringLiteral("2002");
+    addItem(QStringLiteral("2002"), 0.30);
+    play(QStringLiteral("1001[ENTER]"));
+    ASSERT_EQ(committedLines(), 3);
+    EXPECT_EQ(line(2).Kind, 7);
+    EXPECT_DOUBLE_EQ(line(2).Value, -0.50);
+    EXPECT_EQ(line(2).DiscountOf, 1);
+    EXPECT_EQ(line(3).Code.text(), QStringLiteral("2002"));
+    EXPECT_EQ(line(3).DiscountOf, 1) << "the linked item names its line";
+    EXPECT_DOUBLE_EQ(engine.Status.Receipt.Total, 4.80);
+}
+
+TEST_F(RetailSaleLines, PriceCheckShowsThePriceAndSellsOnTheSecondPress)
+{
+    addItem(QStringLiteral("1001"), 12.50, QStringLiteral("ΓΑΛΑ"));
+    engine.ExecuteKeyMacro(0, QStringLiteral("[VERIFYPRICE]"), true);
+    EXPECT_EQ(engine.State(), S::VerifyPrice);
+    engine.ExecuteKeyMacro(0, QStringLiteral("1001[ENTER]"), true);
+    EXPECT_EQ(engine.DisplayMsg.Line2, QStringLiteral("TIMH        :  12,50"));
+    EXPECT_EQ(committedLines(), 0);
+    engine.ExecuteKeyMacro(0, QStringLiteral("[VERIFYPRICE]"), true);
+    ASSERT_EQ(committedLines(), 1);
+    EXPECT_EQ(line(1).Code.text(), QStringLiteral("1001"));
+
+    bool askedToAdd = false;
+    engine.OnAsk = [&askedToAdd](QString &text, qint32 kind) {
+        askedToAdd = kind == 99 && text.startsWith(QStringLiteral("ΑΓΝΩΣΤΟ ΕΙΔΟΣ"));
+        return true;
+    };
+    engine.ExecuteKeyMacro(0, QStringLiteral("[VERIFYPRICE]"), true);
+    engine.ExecuteKeyMacro(0, QStringLiteral("999[ENTER]"), true);
+    EXPECT_TRUE(askedToAdd);
+    EXPECT_TRUE(host.requests.contains(std::pair{R::UnknownItem, QStringLiteral("999")}));
+    EXPECT_EQ(engine.State(), S::VerifyPrice);
+}
+
+TEST_F(RetailSaleLines, CardReceiptAndSellerCodesTakeTheirOwnRoads)
+{
+    engine.BarcodePatterns.push_back({QStringLiteral("99"), 4, 1.0});
+    QStringList asked;
+    engine.OnFindCard = [&asked](QByteArray &card) {
+        TCardRec rec;
+        std::memcpy(&rec, card.constData(), sizeof rec);
+        asked << rec.CardNo.text();
+        return 1;
+    };
+    engine.OnFindReceiptByBarcode = [&asked](const QString &code) {
+        asked << code;
+        return 1;
+    };
+    play(QStringLiteral("991234[ENTER]"));
+    play(QStringLiteral("R000123[ENTER]"));
+    play(QStringLiteral("S42[ENTER]"));
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("991234"), QStringLiteral("R000123")}));
+    EXPECT_EQ(engine.CardResult, 1);
+    EXPECT_TRUE(host.requests.contains(std::pair{R::RecallReceipt, QStringLiteral("R000123")}));
+    EXPECT_TRUE(host.requests.contains(std::pair{R::Seller, QStringLiteral("42")}));
+    EXPECT_TRUE(looked.isEmpty()) << "none of them is an item";
+    EXPECT_EQ(committedLines(), 0);
+}
+
+// A window layer that lets every line be committed and stores every receipt.
+class CommittingLayer final : public TRetailRequestLayer
+{
+protected:
+    qint32 HandleRequest(const QString &, RetailRequest code) override
+    {
+        switch (code) {
+        case R::MayCommitLine:
+        case R::StoreReceipt:
+        case R::SaveReceipt:
+            return 1;
+        default:
+            return 0;
+        }
+    }
+};
+
+class RetailFiscalModes : public ::testing::TestWithParam<quint8>
+{
+protected:
+    RetailFiscalModes()
+    {
+        driver.VatRates = {0.0, 24.0};
+        driver.Departments.resize(2);
+        driver.Departments[1].VatIndex = 1;
+        top.SetLowerLayer(&base);
+        top.AttachTo(engine);
+        engine.VatTable[1] = {QChar(u'Α'), 24.0};
+        engine.OnSendKeys = [](const QString &) { return true; };
+        engine.OnFindItem = [](const QString &code, qint32, TItemRec &item) {
+            if (code != u"1001")
+                return -1;
+            item.PriceId = 1;
+            item.ItemId = 1;
+            item.Barcode = code;
+            item.Description = QStringLiteral("ΨΩΜΙ");
+            item.Price = 1.20;
+            item.VatCode = QChar(u'Α');
+            item.Department = 1;
+            return 1;
+        };
+        TRetailTransType type;
+        type.Id = 1;
+        type.FiscalMode = GetParam();
+        engine.TransTypes.push_back(type);
+    }
+
+    class Window final : public TRetailWindow
+    {
+    };
+
+    T_Retail engine;
+    RecordingPosDM driver;
+    Window window;
+    TRetailBaseRequests base{engine, &driver, window};
+    CommittingLayer top;
+};
+
+TEST_P(RetailFiscalModes, LinesReachTheDeviceByTheFiscalMode)
+{
+    const quint8 mode = GetParam();
+    engine.SetState(S::Closed);
+    engine.SetState(S::Free);
+    ASSERT_EQ(engine.Status.FiscalMode, mode);
+    engine.PlayMacro(QStringLiteral("1001[ENTER]1001[ENTER]"));
+    ASSERT_EQ(engine.SaleLines.size(), 3u);
+    const qsizetype duringSale = driver.sent.size();
+    EXPECT_EQ(duringSale, mode == 0 || mode == 2 ? 2 : 0);
+
+    engine.Status.Receipt.Paid = engine.Status.Receipt.Total;
+    engine.SetState(S::Payment);
+    engine.CompleteReceipt();
+    EXPECT_EQ(engine.State(), S::Change);
+    EXPECT_EQ(driver.sent.size(), mode == 3 ? 0 : 2) << "mode 1 sends the lines at completion";
+    for (const auto &sent : driver.sent)
+        EXPECT_EQ(sent.kind, QChar(u'S'));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, RetailFiscalModes, ::testing::Values(quint8(0), quint8(1), quint8(2), quint8(3)));
+
+} // namespace
+
+namespace {
+
+TEST_F(RetailSaleLines, TotalsKeptWhileSellingEqualAFullComputation)
+{
+    engine.DeviceOptions = 32;
+    addItem(QStringLiteral("1001"), 12.50);
+    addItem(QStringLiteral("2002"), 3.10);
+    items[QStringLiteral("3003")] = items[QStringLiteral("2002")];
+    items[QStringLiteral("3003")].Barcode = QStringLiteral("3003");
+    items[QStringLiteral("3003")].Price = 7.77;
+    const QString steps[] = {
+        QStringLiteral("3[QUANTITY]1001[ENTER]"), QStringLiteral("2002[ENTER]"), QStringLiteral("1[DISCOUNT]2002[ITEMCODE]"),
+        QStringLiteral("3003[ENTER]"), QStringLiteral("2002[VOID]"), QStringLiteral("1001[ENTER][REFUND]1001[ENTER]"),
+        QStringLiteral("5[TOTALDISCOUNT%]"), QStringLiteral("2,5[QUANTITY]3003[ENTER]"), QStringLiteral("1001[VOID]"),
+    };
+    for (const QString &step : steps) {
+        play(step);
+        const TReceiptRec kept = engine.Status.Receipt;
+        engine.RecalcReceiptTotals();
+        const TReceiptRec &full = engine.Status.Receipt;
+        EXPECT_DOUBLE_EQ(kept.Total, full.Total) << step.toStdString();
+        EXPECT_DOUBLE_EQ(kept.ItemCount, full.ItemCount) << step.toStdString();
+        EXPECT_DOUBLE_EQ(kept.SubtotalDiscount, full.SubtotalDiscount) << step.toStdString();
+        for (int i = 0; i < 8; ++i) {
+            EXPECT_DOUBLE_EQ(kept.GrossByVat[i], full.GrossByVat[i]) << step.toStdString();
+            EXPECT_DOUBLE_EQ(kept.NetByVat[i], full.NetByVat[i]) << step.toStdString();
+        }
+    }
+    EXPECT_EQ(committedLines(), 11);
+    EXPECT_TRUE(host.boxes.isEmpty()) << boxTexts().join(u'|').toStdString();
+}
+
+} // namespace
