@@ -6,6 +6,7 @@
 #include <devices/holders/DriverFactories.h>
 #include <devices/holders/T_TerminalsDM.h>
 #include <devices/jobs/FiscalJobsRegistration.h>
+#include <devices/station/StationRegistration.h>
 #include <documents/forms/DocumentsRegistration.h>
 #include <framework/output/OutputForms.h>
 #include <framework/params/ParamWindows.h>
@@ -33,6 +34,7 @@ void RegisterProgramForms(TFormRegistry &registry)
     RegisterDocumentsForms(registry);
     RegisterReportsForms(registry);
     RegisterFiscalJobsForms(registry);
+    RegisterStationForms(registry);
 }
 
 void ComposeProgram()
@@ -43,6 +45,7 @@ void ComposeProgram()
     InstallPrintFormsHooks();
     InstallDevicesHooks();
     InstallFiscalJobsHooks();
+    InstallStationHooks();
     InstallDocumentsHooks();
     registerFiscalDrivers({{100, [] { return std::make_unique<TNonePosDM>(); }},
                            {254, [] { return std::make_unique<TTestPosDM>(); }}});
