@@ -9,6 +9,7 @@
 #include <framework/recordforms/GenDbForm.h>
 
 #include <core/data/DataMod.h>
+#include <core/data/fibdataset.h>
 #include <core/data/dataseterror.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
@@ -157,7 +158,9 @@ void TPosPrForm::SaveParams()
     if (group.isNull())
         group = 1;
     const QVariant type = IdAt(Models, PosType->currentIndex());
-    fb::Query query(&IBTransaction(),
+    // In the transaction that saves the form's buffer.
+    fb::Transaction *transaction = PrmFDS->Transaction() ? PrmFDS->Transaction() : &DataMod->IBTransaction;
+    fb::Query query(transaction,
                     m_rowExists ? QStringLiteral("UPDATE RETAILCLIENT SET RC_TYPE = :RC_TYPE, PS_ID = :PS_ID, "
                                                  "RC_MENU = :RC_MENU, PG_ID = :PG_ID WHERE ")
                                       + RowCondition

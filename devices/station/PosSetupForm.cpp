@@ -4,6 +4,7 @@
 
 #include <items/forms/TableStatements.h>
 
+#include <core/data/DataMod.h>
 #include <core/data/datasource.h>
 #include <core/data/dataseterror.h>
 #include <core/data/fibdataset.h>
@@ -681,7 +682,9 @@ void TPosSetupForm::insertPendingPayModes()
         return;
     const QVariant groupId = PosSetupFDS->FieldByName(QStringLiteral("PS_ID")).Value();
     m_payModeInsertAllowed = true;
-    fb::Query insert(&IBTransaction(), QStringLiteral("INSERT INTO POSPAYMODE (PS_ID, PM_ID, PP_NO) "
+    // In the transaction that saves the group.
+    fb::Transaction *transaction = PosSetupFDS->Transaction() ? PosSetupFDS->Transaction() : &DataMod->IBTransaction;
+    fb::Query insert(transaction, QStringLiteral("INSERT INTO POSPAYMODE (PS_ID, PM_ID, PP_NO) "
                                                       "VALUES (:PS_ID, :PM_ID, :PP_NO)"));
     for (const auto &[payMode, number] : std::as_const(m_pendingPayModes)) {
         insert.setParam(QStringLiteral("PS_ID"), groupId);
