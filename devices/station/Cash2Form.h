@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QColor>
 #include <QFont>
+#include <QList>
 #include <QString>
 #include <QTimer>
 
@@ -48,6 +49,9 @@ struct TPortControls
     QComboBox *Data = nullptr;
     QComboBox *Stop = nullptr;
     QWidget *Panel = nullptr;
+
+    // The five lists in the order of their bytes.
+    QList<QComboBox *> Lists() const { return {Port, Baud, Parity, Data, Stop}; }
 };
 
 // The station set-up form: the device's own port, its peripherals (customer

@@ -91,9 +91,12 @@ private:
     QCheckBox *flagBox(const QString &column, const QString &caption);
     QCheckBox *box(const QString &caption, const QString &name);
     void boxClicked();
+    // Two boxes of which exactly one is ticked: clicking one sets the other to its opposite.
+    void linkExclusive(QCheckBox *first, QCheckBox *second);
     void loadTransactions();
     void storeTransactions();
     void insertPendingPayModes();
+    void applyZeroPayFormat();
 
     // Payment modes typed for a group that has no row for them yet: (PM_ID, PP_NO).
     QList<QPair<qint32, qint32>> m_pendingPayModes;

@@ -1,6 +1,8 @@
 #include "devices/station/Cash2Form.h"
 #include "devices/station/StationSettings.h"
 
+#include <framework/output/tests/loopbackftpserver.h>
+
 #include <devices/fiscal/T_PointOfSalesDM.h>
 #include <devices/holders/DriverFactories.h>
 #include <devices/holders/RetailClientDM.h>
@@ -25,6 +27,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -336,6 +339,47 @@ TEST_F(Cash2FormTest, TabsFollowTheKindOfHolder)
     QApplication::processEvents();
     stationForm.grab().save(QStringLiteral("/tmp/station-setup-form.png"));
     stationForm.reject();
+}
+
+TEST_F(Cash2FormTest, FtpTestConnectsWithTheTypedSettings)
+{
+    QTemporaryDir root;
+    LoopbackFtpServer server;
+    QString reason;
+    if (!server.Start(root.path(), reason))
+        GTEST_SKIP() << reason.toStdString();
+    TRetailClientDM holder;
+    T_Cash2Form form;
+    form.Device = &holder;
+    form.LoadParams();
+    form.FTPIpEdit->setText(QStringLiteral("127.0.0.1"));
+    form.FTPUserEdit->setText(LoopbackFtpServer::User);
+    form.FTPPasswordEdit->setText(LoopbackFtpServer::Password);
+    form.FTPPortEdit->setText(QString::number(server.Port()));
+    form.FtpTest();
+    EXPECT_EQ(shown, QStringList{QStringLiteral("Η σύνδεση ήταν επιτυχής")});
+
+    shown.clear();
+    form.FTPPasswordEdit->setText(QStringLiteral("wrong"));
+    form.FtpTest();
+    form.FTPPasswordEdit->setText(LoopbackFtpServer::Password);
+    form.FTPPortEdit->setText(QStringLiteral("21a"));
+    form.FtpTest();
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Αποτυχία σύνδεσης"), QStringLiteral("Αποτυχία σύνδεσης")}));
+}
+
+TEST_F(Cash2FormTest, HooksOfLaterDriversSayTheyAreNotAvailable)
+{
+    TRetailClientDM holder;
+    T_Cash2Form form;
+    form.Device = &holder;
+    form.LoadParams();
+    form.Eft[0].Type->setCurrentIndex(1);
+    form.EftPair(1);
+    form.WeatherTest();
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Η λειτουργία δεν είναι ακόμη διαθέσιμη σε αυτή την έκδοση"),
+                                  QStringLiteral("Η λειτουργία δεν είναι ακόμη διαθέσιμη σε αυτή την έκδοση")}));
+    EXPECT_TRUE(form.Eft[0].Serial->text().isEmpty());
 }
 
 } // namespace
