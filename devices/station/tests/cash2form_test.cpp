@@ -1,4 +1,5 @@
 #include "devices/station/Cash2Form.h"
+#include "devices/station/ProgrammingForms.h"
 #include "devices/station/StationSettings.h"
 
 #include <framework/output/tests/loopbackftpserver.h>
@@ -9,6 +10,7 @@
 #include <devices/jobs/FiscalPrinterDM.h>
 #include <devices/peripherals/PeripheralRegistry.h>
 #include <devices/peripherals/T_CashScaleDM.h>
+#include <devices/peripherals/T_CustomerDisplayDM.h>
 
 #include <core/data/DataMod.h>
 #include <core/data/field.h>
@@ -25,6 +27,8 @@
 #include <QDoubleSpinBox>
 #include <QSpinBox>
 #include <QLineEdit>
+#include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -35,7 +39,8 @@ namespace {
 
 constexpr qint32 FakeModel = 254;
 
-// A station driver that only tells who it is.
+// A station driver with three departments, of which number 2 cannot be read,
+// recording what it is asked to print and program.
 class FakeStationDriver final : public T_PointOfSalesDM
 {
 public:
@@ -43,7 +48,34 @@ public:
     {
         ModelName = QStringLiteral("Fake POS");
         Mode = 2;
+        DepartmentCount = 3;
+        Capabilities = 1 | 2 | 8;
     }
+    bool ReadVatRates(TArrVatData &rates) override
+    {
+        rates = {0.0, 6.0, 13.0, 24.0};
+        return true;
+    }
+    bool ReadDepartments() override
+    {
+        if (DepRec.Number == 2)
+            return false;
+        DepRec.Name = QStringLiteral("ΤΜΗΜΑ ΑΡΙΘΜΟΣ %1 ΜΕ ΜΑΚΡΥ ΟΝΟΜΑ").arg(DepRec.Number);
+        DepRec.VatIndex = DepRec.Number;
+        DepRec.Attribute = 10 + DepRec.Number;
+        return true;
+    }
+    bool ProgramDepartments() override
+    {
+        programmed << QStringLiteral("%1:%2:%3:%4").arg(DepRec.Number).arg(DepRec.Name).arg(DepRec.VatIndex).arg(DepRec.Attribute);
+        return true;
+    }
+    bool PrintXReport() override
+    {
+        programmed << QStringLiteral("X");
+        return true;
+    }
+    QStringList programmed;
 };
 
 // A scale that always weighs 1.5 kg.
@@ -380,6 +412,98 @@ TEST_F(Cash2FormTest, HooksOfLaterDriversSayTheyAreNotAvailable)
     EXPECT_EQ(shown, (QStringList{QStringLiteral("Η λειτουργία δεν είναι ακόμη διαθέσιμη σε αυτή την έκδοση"),
                                   QStringLiteral("Η λειτουργία δεν είναι ακόμη διαθέσιμη σε αυτή την έκδοση")}));
     EXPECT_TRUE(form.Eft[0].Serial->text().isEmpty());
+}
+
+TEST_F(Cash2FormTest, DeviceTablesAreReadIntoTheForm)
+{
+    TRetailClientDM holder;
+    holder.SetDeviceType(FakeModel);
+    holder.CreateDriverByModel();
+    T_Cash2Form form;
+    form.Device = &holder;
+    form.LoadParams();
+    form.GetDepClick();
+    ASSERT_EQ(form.VatMDS->RecordCount(), 3) << "the VAT read comes first";
+    ASSERT_EQ(form.DepMDS->RecordCount(), 3);
+    form.DepMDS->First();
+    EXPECT_EQ(form.DepMDS->FieldByName(QStringLiteral("DepDesc")).AsString().size(), 19);
+    EXPECT_EQ(form.DepMDS->FieldByName(QStringLiteral("DepDefault")).AsString(), QStringLiteral("Ναι"));
+    form.DepMDS->Next();
+    EXPECT_EQ(form.DepMDS->FieldByName(QStringLiteral("DepVat")).AsInteger(), 0) << "number 2 failed";
+    EXPECT_TRUE(form.DepMDS->FieldByName(QStringLiteral("DepDesc")).AsString().isEmpty());
+    EXPECT_EQ(form.DepMDS->FieldByName(QStringLiteral("DepDefault")).AsString(), QStringLiteral("Όχι"));
+    form.DepMDS->Next();
+    EXPECT_DOUBLE_EQ(form.DepMDS->FieldByName(QStringLiteral("DepVatData")).AsFloat(), 24.0);
+
+    form.ClearVatTable();
+    EXPECT_TRUE(form.VatMDS->IsEmpty());
+    EXPECT_TRUE(form.DepMDS->IsEmpty()) << "clearing the VAT table empties the departments too";
+    form.StoreParams(true);
+    EXPECT_TRUE(holder.VatRates.isEmpty());
+    EXPECT_TRUE(holder.Departments.isEmpty());
+}
+
+TEST_F(Cash2FormTest, DepartmentProgrammingWritesEachRowToItsNumber)
+{
+    FakeStationDriver driver;
+    T_PgmDepForm dialog(driver);
+    dialog.ReadDepartments();
+    ASSERT_EQ(dialog.PrmMDS->RecordCount(), 2);
+    ASSERT_TRUE(dialog.ProgramDepartments());
+    EXPECT_EQ(driver.programmed, (QStringList{QStringLiteral("1:ΤΜΗΜΑ ΑΡΙΘΜΟΣ 1 ΜΕ :1:11"),
+                                              QStringLiteral("3:ΤΜΗΜΑ ΑΡΙΘΜΟΣ 3 ΜΕ :3:13")}));
+}
+
+TEST_F(Cash2FormTest, StatusPageAndCommandsFollowTheDevice)
+{
+    TRetailClientDM holder;
+    holder.SetDeviceType(FakeModel);
+    holder.CreateDriverByModel();
+    auto *driver = static_cast<FakeStationDriver *>(holder.PosDriver.get());
+    driver->Displays[1] = std::make_unique<T_CustomerDisplayDM>();
+    QString line = QStringLiteral("ΚΑΛΗΜΕΡΑ");
+    driver->Displays[1]->WriteLine(1, line, 0);
+    driver->CommCounters = {1, 2, 3, 4, 5, 6, 7};
+    driver->OpenedAt = QDateTime::currentDateTime().addSecs(-(26 * 3600 + 5));
+    holder.Active = true;
+    holder.Communicating = true;
+    QString lastShown;
+    {
+        T_Cash2Form form;
+        form.Device = &holder;
+        form.show();
+        QApplication::processEvents();
+        EXPECT_TRUE(form.DLine1->text().startsWith(QStringLiteral("ΚΑΛΗΜΕΡΑ")));
+        EXPECT_TRUE(form.MemoCapabilities->toPlainText().contains(QStringLiteral("στο τέλος της απόδειξης")));
+        EXPECT_TRUE(form.MemoCapabilities->toPlainText().contains(QStringLiteral("-ΠΟΛΛΑΠΛΕΣ ΕΚΠΤΩΣΕΙΣ")));
+        form.RefreshStatus();
+        EXPECT_EQ(form.CashStatus1->text(), QStringLiteral("ON-LINE"));
+        EXPECT_TRUE(form.OperateTime->text().startsWith(QStringLiteral("1 ημ 02:00:0")));
+        EXPECT_EQ(form.ErrorCounters[0]->text(), QStringLiteral("   1")) << "NAK";
+        EXPECT_EQ(form.ErrorCounters[1]->text(), QStringLiteral("   4")) << "CHK is counter 3";
+        EXPECT_EQ(form.ErrorCounters[6]->text(), QStringLiteral("   7")) << "CTS is counter 6";
+        EXPECT_EQ(form.VoucherStatus->text(), QStringLiteral("Κλειστή απόδειξη"));
+
+        QString shownLine = QStringLiteral("ΑΛΛΑΓΗ");
+        driver->Displays[1]->WriteLine(1, shownLine, 0);
+        EXPECT_TRUE(form.DLine1->text().startsWith(QStringLiteral("ΑΛΛΑΓΗ"))) << "the display writes into the form";
+
+        shown.clear();
+        QList<int> answers{int(mrNo)};
+        const MessageAnswerer no([&](const MessageRequest &request) {
+            shown << request.text;
+            return answers.isEmpty() ? int(mrYes) : answers.takeFirst();
+        });
+        form.XReportClick();
+        EXPECT_TRUE(driver->programmed.isEmpty()) << "No prints nothing";
+        form.XReportClick();
+        EXPECT_EQ(driver->programmed, QStringList{QStringLiteral("X")});
+        EXPECT_TRUE(form.DLine1->text().startsWith(QStringLiteral("X-Report"))) << "the report shows on the form";
+        lastShown = form.DLine1->text();
+        form.reject();
+    }
+    EXPECT_FALSE(driver->Displays[1]->LineMirrors[0]) << "closing gives the display its lines back";
+    EXPECT_EQ(driver->Displays[1]->LineText(1), lastShown);
 }
 
 } // namespace
