@@ -162,10 +162,10 @@ void T_Cash2Form::ModemDefaults()
     QByteArray descriptor(5, '\0');
     descriptor.append(char(ByteOfChoice(ModemType->currentIndex())));
     driver->AttachModem(false, descriptor);
-    if (driver->Modem && driver->Modem->Params.size() >= 5) {
-        ModemPort.Port->setCurrentIndex(1);
-        TakePortBytes(ModemPort, driver->Modem->Params, 1);
-    }
+    if (!driver->Modem)
+        return;
+    ModemPort.Port->setCurrentIndex(1);
+    TakePortBytes(ModemPort, driver->Modem->Params, 1);
 }
 
 void T_Cash2Form::EftDefaults(int terminal)

@@ -9,7 +9,10 @@
 #include <devices/holders/RetailClientDM.h>
 #include <devices/jobs/FiscalPrinterDM.h>
 #include <devices/peripherals/PeripheralRegistry.h>
+#include <devices/peripherals/T_CashDrawerDM.h>
 #include <devices/peripherals/T_CashScaleDM.h>
+#include <devices/peripherals/T_CashTerminalDM.h>
+#include <devices/peripherals/T_ScanerDM.h>
 #include <devices/peripherals/T_CustomerDisplayDM.h>
 
 #include <core/data/DataMod.h>
@@ -87,6 +90,43 @@ public:
         weight = 1.5;
         message.clear();
         return true;
+    }
+};
+
+// A scanner that opens and offers its default port (9600, no parity, 8 bits, 1 stop).
+class FakeScanner final : public T_ScanerDM
+{
+public:
+    FakeScanner() { DefaultParams = QByteArray::fromHex("0006000101"); }
+    bool OpenScanner() override { return true; }
+};
+
+// A drawer that counts its openings.
+class FakeDrawer final : public T_CashDrawerDM
+{
+public:
+    explicit FakeDrawer(int &openings) : m_openings(openings) {}
+    bool OpenPort() override { return true; }
+    bool OpenDrawer() override
+    {
+        ++m_openings;
+        return true;
+    }
+
+private:
+    int &m_openings;
+};
+
+// A cash machine that tells who it is.
+class FakeCashMachine final : public T_CashTerminalDM
+{
+public:
+    bool OpenTerminal() override { return true; }
+    void GetDeviceInfo(QString &deviceName, QString &model, QString &serialNumber) override
+    {
+        deviceName = QStringLiteral("SelfPay");
+        model = QStringLiteral("460");
+        serialNumber = QStringLiteral("SN-1");
     }
 };
 
@@ -504,6 +544,51 @@ TEST_F(Cash2FormTest, StatusPageAndCommandsFollowTheDevice)
     }
     EXPECT_FALSE(driver->Displays[1]->LineMirrors[0]) << "closing gives the display its lines back";
     EXPECT_EQ(driver->Displays[1]->LineText(1), lastShown);
+}
+
+TEST_F(Cash2FormTest, PeripheralsAreTriedWithTheTabsSettings)
+{
+    int openings = 0;
+    PeripheralRegistry().Scanners[1] = [](T_PointOfSalesDM &) { return std::make_unique<FakeScanner>(); };
+    PeripheralRegistry().Drawers[1] = [&openings](T_PointOfSalesDM &) { return std::make_unique<FakeDrawer>(openings); };
+    PeripheralRegistry().CashMachines[1] = [](T_PointOfSalesDM &) { return std::make_unique<FakeCashMachine>(); };
+    TRetailClientDM holder;
+    holder.SetDeviceType(FakeModel);
+    holder.CreateDriverByModel();
+    holder.CashTerminalParams = StationSettings::JoinFields(
+        {QStringLiteral("10.0.0.9"), QStringLiteral("50301"), QStringLiteral("1"), QStringLiteral("0"),
+         QStringLiteral("user"), QStringLiteral("pass")});
+    T_Cash2Form form;
+    form.Device = &holder;
+    form.show();
+    QApplication::processEvents();
+
+    form.ScanerType->setCurrentIndex(1);
+    form.ScanerDefaults();
+    EXPECT_EQ(form.ScanerPort.Baud->currentText(), QStringLiteral("9600"));
+    EXPECT_EQ(form.ScanerPort.Data->currentText(), QStringLiteral("8 bits"));
+    form.ScanerTerm->setCurrentIndex(0);
+    form.ScanerTest();
+    ASSERT_NE(holder.PosDriver->Scanner, nullptr);
+    T_ScanerDM *scanner = holder.PosDriver->Scanner.get();
+    EXPECT_EQ(scanner->Target, &form) << "the scanner answers the form during the test";
+    EXPECT_FALSE(form.ScanerTestBox->isHidden());
+    scanner->LastFrame = QStringLiteral("5201\r");
+    scanner->OnScannerCode(QStringLiteral("5201"));
+    EXPECT_EQ(form.ScanerReceived->text(), QStringLiteral("5201 [CR]"));
+    form.ScanerPort.Baud->setCurrentIndex(3);
+    EXPECT_TRUE(form.ScanerTestBox->isHidden()) << "changing a setting ends the test";
+
+    form.DrawerType->setCurrentIndex(1);
+    form.DrawerTest();
+    EXPECT_EQ(openings, 1);
+
+    form.PageControl->setCurrentWidget(form.TabCashTerminal);
+    QApplication::processEvents();
+    EXPECT_EQ(form.CashTerminalMemo->toPlainText(),
+              QStringLiteral("Ονομα συσκευής : SelfPay\nΜοντέλο : 460\nΣειριακός Αριθμός : SN-1"));
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(u'|').toStdString();
+    form.reject();
 }
 
 } // namespace
