@@ -4,13 +4,18 @@
 
 #include <items/forms/tests/itemside_fixture.h>
 
+#include <devices/fiscal/T_PointOfSalesDM.h>
 #include <devices/holders/DriverFactories.h>
+#include <devices/holders/ParamForms.h>
+#include <devices/holders/RetailClientDM.h>
+#include <devices/station/Cash2Form.h>
 #include <devices/holders/T_TerminalsDM.h>
 
 #include <framework/recordcycle/GenBase.h>
 
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
+#include <testsupport/scopedhook.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -145,6 +150,54 @@ TEST_F(PosGroupFormsTest, ApplicationFormStoresBothGroups)
     EXPECT_EQ(committed(QStringLiteral("SELECT PS_ID FROM RETAILCLIENT")).toInt(), 2);
     EXPECT_EQ(committed(QStringLiteral("SELECT PRM_INT FROM APPINFO WHERE PRM_NAME = 'POS_GROUP'")).toInt(), 7);
     windows.removeAll(&form);
+}
+
+// A fiscal printer model a station can drive.
+class NamedDriver final : public T_PointOfSalesDM
+{
+public:
+    explicit NamedDriver(const QString &name)
+    {
+        ModelName = name;
+        Mode = 2;
+        DefaultParams = QByteArray(106, '\x01');
+    }
+};
+
+TEST_F(PosGroupFormsTest, ChangingTheModelOpensItsDialogOnTheModelsDefaults)
+{
+    const TScopedHook<TFiscalDriverFactory> factory{FiscalDriverFactory()};
+    const TScopedHook<THolderFactory> holders{DeviceHolderFactory()};
+    const TScopedHook<TParamFormRegistry> dialogs{FiscalParamForms()};
+    FiscalDriverFactory().Register(1, [] { return std::make_unique<NamedDriver>(QStringLiteral("Άλλο POS")); });
+    FiscalDriverFactory().Register(254, [] { return std::make_unique<NamedDriver>(QStringLiteral("Βασικό POS")); });
+    DeviceHolderFactory().Register(HolderKind::RetailClient, [] { return std::make_unique<TRetailClientDM>(); });
+    InstallStationHooks();
+    execute(QStringLiteral("UPDATE RETAILCLIENT SET RC_TYPE = 254, RC_DATA = x'0203'"));
+
+    auto *form = qobject_cast<TPosPrForm *>(&open("TPosPrForm"));
+    ASSERT_NE(form, nullptr);
+    TTerminalDevicesDM registry;
+    form->Registry = &registry;
+    EXPECT_EQ(form->PosType->currentText(), QStringLiteral("Βασικό POS"));
+    form->PosType->setCurrentIndex(form->PosType->findText(QStringLiteral("Άλλο POS")));
+    form->PosTypeChanged();
+
+    bool bindingDisabled = false;
+    QByteArray shownParams = "unset";
+    QString dialogClass;
+    form->ExecDialog = [&](T_ModalForm &dialog) {
+        dialogClass = QString::fromLatin1(dialog.metaObject()->className());
+        bindingDisabled = !dialog.findChild<QWidget *>(QStringLiteral("BottomPanel"))->isEnabled();
+        shownParams = qobject_cast<T_Cash2Form *>(&dialog)->Device->Params;
+        return int(mrCancel);
+    };
+    form->PrmBtnClick();
+    EXPECT_EQ(dialogClass, QStringLiteral("T_Cash2Form"));
+    EXPECT_TRUE(bindingDisabled);
+    EXPECT_TRUE(shownParams.isEmpty()) << "the new model starts from its own defaults";
+    EXPECT_EQ(committed(QStringLiteral("SELECT RC_TYPE FROM RETAILCLIENT")).toInt(), 1);
+    EXPECT_EQ(registry.RetailClient, nullptr) << "the station's device lives only for the dialog";
 }
 
 } // namespace
