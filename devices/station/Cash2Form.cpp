@@ -176,9 +176,7 @@ void T_Cash2Form::buildDataTab()
     Timer->hide();
     TabDataLayout->insertWidget(1, DevicePort.Panel);
     TabDataLayout->insertLayout(2, timerRow);
-    QFont bold = BottomPanel->font();
-    bold.setBold(true);
-    BottomPanel->setFont(bold);
+    BoldHeading(BottomPanel);
 }
 
 void T_Cash2Form::buildDisplayTabs()
@@ -207,9 +205,7 @@ void T_Cash2Form::buildDisplayTabs()
         colour = List(colours, QStringLiteral("Color") + suffix);
         colourLabel = new QLabel(tr("Χρώμα Οθόνης (Back Light)"));
         auto *properties = new QGroupBox(tr("Ιδιότητες Customer Display"));
-        QFont bold = properties->font();
-        bold.setBold(true);
-        properties->setFont(bold);
+        BoldHeading(properties);
         auto *form = new QFormLayout(properties);
         form->addRow(tr("Τύπος"), type);
         form->addRow(colourLabel, colour);
@@ -263,9 +259,7 @@ void T_Cash2Form::buildDisplayTabs()
     Resolution1Label = new QLabel(tr("Ανάλυση οθόνης 1 : ") + QStringLiteral("%1 x %2").arg(first.width()).arg(first.height()));
     Resolution2Label = new QLabel(tr("Ανάλυση οθόνης 2 : ") + QStringLiteral("%1 x %2").arg(second.width()).arg(second.height()));
     auto *panel = new QGroupBox(tr("Παράμετροι Display"));
-    QFont bold = panel->font();
-    bold.setBold(true);
-    panel->setFont(bold);
+    BoldHeading(panel);
     auto *form = new QFormLayout(panel);
     form->addRow(tr("Τύπος"), Display3Type);
     form->addRow(tr("Χρώμα Κειμένου"), LabelColorPnl);

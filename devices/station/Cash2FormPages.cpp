@@ -48,9 +48,7 @@ void T_Cash2Form::buildHeadersTab()
     MemoFooter = new QPlainTextEdit;
     MemoFooter->setObjectName(QStringLiteral("MemoFooter"));
     auto *box = new QGroupBox(tr(" Εκτυπώσιμα Κείμενα "));
-    QFont bold = box->font();
-    bold.setBold(true);
-    box->setFont(bold);
+    BoldHeading(box);
     auto *form = new QFormLayout(box);
     form->addRow(tr("Αρχή"), MemoHeader);
     form->addRow(tr("Τέλος"), MemoFooter);
@@ -146,9 +144,7 @@ void T_Cash2Form::buildControlTab()
     PageControl2->setTabVisible(2, false);
 
     auto *statusBox = new QGroupBox(tr("Status / Κατάσταση"));
-    QFont bold = statusBox->font();
-    bold.setBold(true);
-    statusBox->setFont(bold);
+    BoldHeading(statusBox);
     CashStatus1 = new QLabel(QStringLiteral("OFF-LINE"));
     CashStatus1->setObjectName(QStringLiteral("CashStatus1"));
     CashStatus1->setStyleSheet(QStringLiteral("color: red;"));
@@ -174,13 +170,9 @@ void T_Cash2Form::buildControlTab()
     MemoCapabilities = new QPlainTextEdit;
     MemoCapabilities->setObjectName(QStringLiteral("MemoCapabilities"));
     MemoCapabilities->setReadOnly(true);
-    QFont normal = statusBox->font();
-    normal.setBold(false);
     auto *statusForm = new QFormLayout(statusBox);
     auto row = [&](const QString &label, QWidget *field) {
         auto *text = new QLabel(label);
-        text->setFont(normal);
-        field->setFont(normal);
         statusForm->addRow(text, field);
     };
     statusForm->addRow(CashStatus1);
@@ -193,8 +185,6 @@ void T_Cash2Form::buildControlTab()
     auto *counters = new QGridLayout;
     for (int i = 0; i < int(ErrorCounters.size()); ++i) {
         auto *label = new QLabel(counterLabels.at(i));
-        label->setFont(normal);
-        ErrorCounters[size_t(i)]->setFont(normal);
         counters->addWidget(label, i / 4, (i % 4) * 2);
         counters->addWidget(ErrorCounters[size_t(i)], i / 4, (i % 4) * 2 + 1);
     }

@@ -22,6 +22,12 @@
 
 namespace Cash2FormWidgets {
 
+// A group box whose heading is bold while its controls keep the dialog's font.
+inline void BoldHeading(QGroupBox *box)
+{
+    box->setStyleSheet(QStringLiteral("QGroupBox { font-weight: bold; }"));
+}
+
 inline QStringList PortNames()
 {
     QStringList names;
@@ -59,9 +65,7 @@ inline TPortControls MakePort(const QString &heading, const QStringList &names, 
     TPortControls port;
     auto *panel = new QGroupBox(heading);
     panel->setObjectName(names.at(0) + QStringLiteral("Panel"));
-    QFont bold = panel->font();
-    bold.setBold(true);
-    panel->setFont(bold);
+    BoldHeading(panel);
     port.Panel = panel;
     const bool device = style == TPortStyle::Device;
     port.Port = List(PortNames(), names.at(0));
@@ -76,17 +80,12 @@ inline TPortControls MakePort(const QString &heading, const QStringList &names, 
                             : QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QString()},
                      names.at(4));
     auto *layout = new QFormLayout(panel);
-    QFont normal = panel->font();
-    normal.setBold(false);
-    for (QComboBox *list : {port.Port, port.Baud, port.Parity, port.Data, port.Stop})
-        list->setFont(normal);
     const QStringList labels{QT_TRANSLATE_NOOP("T_Cash2Form", "Θύρα"), QT_TRANSLATE_NOOP("T_Cash2Form", "Baud Rate"),
                              QT_TRANSLATE_NOOP("T_Cash2Form", "Parity"), QT_TRANSLATE_NOOP("T_Cash2Form", "Data Bits"),
                              QT_TRANSLATE_NOOP("T_Cash2Form", "Stop Bits")};
     const QList<QComboBox *> lists{port.Port, port.Baud, port.Parity, port.Data, port.Stop};
     for (int i = 0; i < lists.size(); ++i) {
         auto *label = new QLabel(QCoreApplication::translate("T_Cash2Form", labels.at(i).toUtf8().constData()));
-        label->setFont(normal);
         layout->addRow(label, lists.at(i));
     }
     return port;

@@ -27,6 +27,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QSpinBox>
 #include <QLineEdit>
@@ -407,9 +408,13 @@ TEST_F(Cash2FormTest, TabsFollowTheKindOfHolder)
     stationForm.ScanerType->setCurrentIndex(2);
     EXPECT_EQ(stationForm.ScaleType->currentIndex(), 0) << "the scanner-scale takes the scale's place";
     EXPECT_FALSE(stationForm.PageControl->isTabVisible(stationForm.PageControl->indexOf(stationForm.TabScale)));
-    stationForm.PageControl->setCurrentWidget(stationForm.TabAdvertiser);
-    QApplication::processEvents();
-    stationForm.grab().save(QStringLiteral("/tmp/station-setup-form.png"));
+    // Pictures of the pages to look at.
+    for (QWidget *tab : {stationForm.TabData, stationForm.TabDisplay3, stationForm.TabScaner, stationForm.TabControl,
+                         stationForm.TabAdvertiser}) {
+        stationForm.PageControl->setCurrentWidget(tab);
+        QApplication::processEvents();
+        stationForm.grab().save(QDir::temp().filePath(QStringLiteral("station-setup-%1.png").arg(tab->objectName())));
+    }
     stationForm.reject();
 }
 
