@@ -15,6 +15,7 @@
 #include <core/ui/ColorNumber.h>
 
 #include <QAction>
+#include <QItemSelectionModel>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -94,6 +95,15 @@ void T_Cash2Form::buildTableTabs()
     DepGrid->AddColumn(QStringLiteral("DepVat"));
     DepGrid->AddColumn(QStringLiteral("DepVatData"));
     DepGrid->AddColumn(QStringLiteral("DepDefault"));
+
+    // The code columns are not typed in: entering one moves on to the next column.
+    for (TDBGrid *grid : {VATGrid, DepGrid}) {
+        connect(grid->selectionModel(), &QItemSelectionModel::currentChanged, grid,
+                [grid](const QModelIndex &current) {
+                    if (current.isValid() && current.column() == 0 && grid->model()->columnCount() > 1)
+                        grid->setCurrentIndex(current.sibling(current.row(), 1));
+                });
+    }
 
     auto addAction = [](TDBGrid *grid, const QString &caption, const std::function<void()> &action) {
         auto *item = new QAction(caption, grid);

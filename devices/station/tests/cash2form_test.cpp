@@ -18,6 +18,7 @@
 #include <core/data/DataMod.h>
 #include <core/data/field.h>
 #include <core/data/memdata.h>
+#include <core/datacontrols/dbgrid.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
 #include <core/security/SLib.h>
@@ -243,6 +244,8 @@ TEST_F(Cash2FormTest, VatRowsBecomeTheHoldersTable)
         form.VatMDS->FieldByName(QStringLiteral("VatData")).SetAsFloat(rate);
         form.VatMDS->Post();
     }
+    form.VATGrid->setCurrentIndex(form.VATGrid->model()->index(0, 0));
+    EXPECT_EQ(form.VATGrid->currentIndex().column(), 1) << "the code column is passed over";
     // Deleting the last category leaves 1 to 3; deleting the first renumbers the rest.
     form.VatMDS->Last();
     form.VatMDS->Delete();
