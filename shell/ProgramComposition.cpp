@@ -9,6 +9,7 @@
 #include <devices/jobs/FiscalJobsRegistration.h>
 #include <devices/terminals/StoreItemImport.h>
 #include <devices/terminals/TerminalsRegistration.h>
+#include <devices/station/StationRegistration.h>
 #include <documents/forms/DocumentsRegistration.h>
 #include <framework/output/OutputForms.h>
 #include <framework/params/ParamWindows.h>
@@ -37,6 +38,7 @@ void RegisterProgramForms(TFormRegistry &registry)
     RegisterReportsForms(registry);
     RegisterFiscalJobsForms(registry);
     RegisterTerminalsForms(registry);
+    RegisterStationForms(registry);
 }
 
 void ComposeProgram()
@@ -47,6 +49,7 @@ void ComposeProgram()
     InstallPrintFormsHooks();
     InstallDevicesHooks();
     InstallFiscalJobsHooks();
+    InstallStationHooks();
     InstallDocumentsHooks();
     InstallTerminalsHooks();
     TerminalConnectorKind() = [] { return ParentForm ? ParentForm->ConnectorKind : 4; };

@@ -29,8 +29,11 @@ bool T_CustomerDisplayDM::WriteLine(int line, QString &text, int mode)
 {
     Q_UNUSED(mode);
     text = text.left(Width).leftJustified(Width, u' ');
-    if (line == 1 || line == 2)
+    if (line == 1 || line == 2) {
         m_lines[line - 1] = text;
+        if (LineMirrors[line - 1])
+            LineMirrors[line - 1](text);
+    }
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <array>
+#include <functional>
 
 class T_PointOfSalesDM;
 
@@ -49,6 +50,9 @@ public:
     // The text each line shows now (1 or 2).
     QString LineText(int line) const;
 
+    // Where lines 1 and 2 are shown while a set-up form follows the device in
+    // place of the display's own place; empty: the display's own.
+    std::array<std::function<void(const QString &text)>, 2> LineMirrors;
     QTimer Timer1;     // the wait of state 6
     QTimer Timer2;     // how long a state text stays before the idle message
     QTimer ScrollTimer; // one scroll step

@@ -95,10 +95,13 @@ protected:
                            {QStringLiteral("PS_PRINTMODE"), 3}};
         for (auto it = group.cbegin(); it != group.cend(); ++it)
             params[it.key()] = it.value();
-        Execute(QStringLiteral("INSERT INTO POSSETUP (PS_ID, PS_DESC, PS_SCROLLMESSAGE, PS_DISPLAYTIMER, PS_TRACE, "
-                           "PS_PRINTMODE, PS_HEADER, PS_FOOTER) VALUES (:PS_ID, 'Ομάδα', 'ΚΑΛΩΣ ΗΡΘΑΤΕ', "
-                           ":PS_DISPLAYTIMER, :PS_TRACE, :PS_PRINTMODE, 'ΚΑΤΑΣΤΗΜΑ', 'ΕΥΧΑΡΙΣΤΟΥΜΕ')"),
+        Execute(QStringLiteral("UPDATE OR INSERT INTO POSSETUP (PS_ID, PS_DESC, PS_SCROLLMESSAGE, PS_DISPLAYTIMER, "
+                           "PS_TRACE, PS_PRINTMODE, PS_HEADER, PS_FOOTER) VALUES (:PS_ID, 'Ομάδα', 'ΚΑΛΩΣ ΗΡΘΑΤΕ', "
+                           ":PS_DISPLAYTIMER, :PS_TRACE, :PS_PRINTMODE, 'ΚΑΤΑΣΤΗΜΑ', 'ΕΥΧΑΡΙΣΤΟΥΜΕ') "
+                           "MATCHING (PS_ID)"),
             params);
+        // The station's own row replaces the one a new database comes with.
+        Execute(QStringLiteral("DELETE FROM RETAILCLIENT"));
         Execute(QStringLiteral("INSERT INTO RETAILCLIENT (RC_TYPE, PS_ID, RC_KEYS, RC_EFT) VALUES (254, :PS_ID, "
                            "'KEYS', '')"),
             {{QStringLiteral("PS_ID"), rowGroupId}});

@@ -45,7 +45,8 @@ protected:
         });
         FiscalJobTimerFactory() = [] { return std::make_unique<ManualTimer>(); };
         InstallFiscalJobsHooks();
-        Execute(u"INSERT INTO POSSETUP (PS_ID, PS_DESC, PS_DISPLAYTIMER) VALUES (1, 'Ομάδα', 5)"_s);
+        Execute(u"UPDATE OR INSERT INTO POSSETUP (PS_ID, PS_DESC, PS_DISPLAYTIMER) VALUES (1, 'Ομάδα', 5) "
+                u"MATCHING (PS_ID)"_s);
         DataMod->IBTransaction.commitRetaining();
         m_answerer = std::make_unique<MessageAnswerer>([this](const MessageRequest &request) {
             shown << request.text;

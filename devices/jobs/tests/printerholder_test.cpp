@@ -66,7 +66,8 @@ protected:
             lastTimer = timer.get();
             return timer;
         };
-        Execute(u"INSERT INTO POSSETUP (PS_ID, PS_DESC, PS_DISPLAYTIMER) VALUES (1, 'Ομάδα', 5)"_s);
+        Execute(u"UPDATE OR INSERT INTO POSSETUP (PS_ID, PS_DESC, PS_DISPLAYTIMER) VALUES (1, 'Ομάδα', 5) "
+                u"MATCHING (PS_ID)"_s);
         DataMod->IBTransaction.commitRetaining();
     }
 

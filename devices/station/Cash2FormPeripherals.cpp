@@ -1,0 +1,417 @@
+// The station set-up form's peripheral defaults and tests, and the hooks of the
+// peripheral drivers they use.
+#include "Cash2Form.h"
+
+#include "ProgrammingForms.h"
+#include "StationHooks.h"
+#include "StationSettings.h"
+
+#include <devices/fiscal/T_PointOfSalesDM.h>
+#include <devices/holders/T_RetailClientDM.h>
+#include <devices/holders/T_TerminalsDM.h>
+#include <devices/jobs/T_FiscalPrinterDM.h>
+#include <devices/peripherals/PeripheralRegistry.h>
+#include <devices/peripherals/T_CashDrawerDM.h>
+#include <devices/peripherals/T_CashScaleDM.h>
+#include <devices/peripherals/T_CashTerminalDM.h>
+#include <devices/peripherals/T_CustomerDisplayDM.h>
+#include <devices/peripherals/T_ModemDM.h>
+#include <devices/peripherals/T_ScanerDM.h>
+
+#include <framework/output/FtpDM.h>
+
+#include <core/data/AppInfo.h>
+#include <core/numbers/TextHelpers.h>
+#include <core/data/field.h>
+#include <core/data/memdata.h>
+#include <core/settings/PrintLists.h>
+#include <core/ui/ColorNumber.h>
+#include <core/ui/CursorGuard.h>
+#include <core/ui/Dlgs.h>
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDoubleSpinBox>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+
+#include <exception>
+
+using namespace StationSettings;
+
+TStationHooks &StationHooks()
+{
+    static TStationHooks hooks;
+    return hooks;
+}
+
+namespace {
+
+QString NotAvailable()
+{
+    return QCoreApplication::translate("T_Cash2Form", "Η λειτουργία δεν είναι ακόμη διαθέσιμη σε αυτή την έκδοση");
+}
+
+// The COM2 / 9600 / No Parity / 8 bits / stop 1 port of a new customer display.
+void DisplayDefaults(const TPortControls &port, QComboBox *colour)
+{
+    port.Port->setCurrentIndex(1);
+    port.Baud->setCurrentIndex(6);
+    port.Stop->setCurrentIndex(1);
+    port.Parity->setCurrentIndex(0);
+    port.Data->setCurrentIndex(1);
+    colour->setCurrentIndex(0);
+}
+
+// Takes a peripheral's default port descriptor into the lists from the given byte on.
+void TakePortBytes(const TPortControls &port, const QByteArray &defaults, int from)
+{
+    const QList<QComboBox *> lists = port.Lists();
+    for (int i = from; i < 5 && i < defaults.size(); ++i)
+        lists.at(i)->setCurrentIndex(ChoiceOfByte(quint8(defaults.at(i)), lists.at(i)->count()));
+}
+
+} // namespace
+
+// -- Defaults -------------------------------------------------------------------------
+
+void T_Cash2Form::SetDisplay1Defaults()
+{
+    DisplayDefaults(Display1Port, Color1);
+}
+
+void T_Cash2Form::SetDisplay2Defaults()
+{
+    DisplayDefaults(Display2Port, Color2);
+}
+
+void T_Cash2Form::AppDisplayDefaults()
+{
+    switch (Display3Type->currentIndex()) {
+    case 1:
+        setPanelColour(LabelColorPnl, 0x008000, true);
+        setPanelColour(BackColorPnl, 0x000000, true);
+        SpinEdit1->setValue(1);
+        SpinEdit2->setValue(1);
+        SpinEdit3->setValue(800);
+        break;
+    case 2:
+        setPanelColour(LabelColorPnl, 0xFFFFFF, true);
+        setPanelColour(BackColorPnl, 0xC08000, true);
+        SpinEdit1->setValue(1);
+        SpinEdit2->setValue(1);
+        SpinEdit3->setValue(800);
+        SpinEdit4->setValue(600);
+        break;
+    default:
+        break;
+    }
+}
+
+void T_Cash2Form::ScaleDefaults()
+{
+    T_PointOfSalesDM *driver = Driver();
+    if (!driver)
+        return;
+    QByteArray descriptor(5, '\0');
+    descriptor.append(char(ByteOfChoice(ScaleType->currentIndex())));
+    driver->AttachScale(false, descriptor);
+    if (driver->Scale && driver->Scale->DefaultParams.size() >= 5) {
+        ScalePort.Port->setCurrentIndex(2);
+        TakePortBytes(ScalePort, driver->Scale->DefaultParams, 1);
+    }
+}
+
+void T_Cash2Form::ScanerDefaults()
+{
+    T_PointOfSalesDM *driver = Driver();
+    if (!driver)
+        return;
+    QByteArray descriptor(8, '\0');
+    descriptor[5] = char(ByteOfChoice(ScanerType->currentIndex()));
+    driver->AttachScanner(false, descriptor);
+    if (driver->Scanner && driver->Scanner->DefaultParams.size() >= 5)
+        TakePortBytes(ScanerPort, driver->Scanner->DefaultParams, 1);
+}
+
+void T_Cash2Form::DrawerDefaults()
+{
+    T_PointOfSalesDM *driver = Driver();
+    if (!driver)
+        return;
+    QByteArray descriptor(6, '\0');
+    descriptor[5] = char(ByteOfChoice(DrawerType->currentIndex()));
+    driver->AttachDrawer(false, descriptor);
+    if (driver->Drawer && driver->Drawer->DefaultParams.size() >= 5)
+        TakePortBytes(DrawerPort, driver->Drawer->DefaultParams, 0);
+}
+
+void T_Cash2Form::ModemDefaults()
+{
+    T_PointOfSalesDM *driver = Driver();
+    if (!driver)
+        return;
+    QByteArray descriptor(5, '\0');
+    descriptor.append(char(ByteOfChoice(ModemType->currentIndex())));
+    driver->AttachModem(false, descriptor);
+    if (!driver->Modem)
+        return;
+    ModemPort.Port->setCurrentIndex(1);
+    TakePortBytes(ModemPort, driver->Modem->Params, 1);
+}
+
+void T_Cash2Form::EftDefaults(int terminal)
+{
+    const TEftControls &eft = Eft[size_t(terminal - 1)];
+    if (eft.Type->currentIndex() != 1)
+        return;
+    eft.IP->setText(QStringLiteral("192.168.1.100"));
+    eft.Port->setText(QStringLiteral("8888"));
+}
+
+void T_Cash2Form::CashTerminalDefaults()
+{
+    CashTerminalPort->setText(QStringLiteral("50301"));
+    CashTerminalIP->setText(QStringLiteral("192.168.1.100"));
+    CashTerminalUser->setText(QStringLiteral("0"));
+}
+
+// -- Tests ------------------------------------------------------------------------------
+
+void T_Cash2Form::DisplayTest(int display)
+{
+    if (!Driver())
+        return;
+    const QString line1 = QStringLiteral("ΑΒΓΔΕΖΗΘΙΚΛΜΝΞΟΠΡΣΤΥ");
+    const QString line2 = QStringLiteral("ΦΧΨΩαβγδεζηθικλμνξοπ");
+    Device->ShowOnCustomerDisplays(line1, line2, 0);
+    Device->ShowOnCustomerDisplays(line1, line2, display == 1 ? 1 : 2);
+}
+
+void T_Cash2Form::ScaleTest()
+{
+    T_PointOfSalesDM *driver = Driver();
+    if (!driver)
+        return;
+    driver->AttachScale(true, Descriptor(ScalePort, ScaleType));
+    if (!driver->Scale) {
+        ShowMessageKind(tr("Σφάλμα στην ενεργοποίηση της ζυγιστικής"), QString(), MessageIcon::Warning);
+        return;
+    }
+    driver->ItemRec.Description = QStringLiteral("TEST ITEM");
+    driver->ItemRec.Price = 12.34;
+    if (driver->ReadScaleWeight())
+        ShowMessageKind(QStringLiteral("TEST ITEM\r\n") + WeightLine(driver->ItemRec.Weight, driver->ItemRec.Price),
+                        QString(), MessageIcon::Information);
+    else
+        ShowMessageKind(driver->LastError.Text, QString(), MessageIcon::Warning);
+    driver->Scale->Disconnect();
+}
+
+void T_Cash2Form::releaseTestScanner()
+{
+    T_PointOfSalesDM *driver = Driver();
+    if (driver && driver->Scanner && driver->Scanner->Target == this) {
+        driver->Scanner->Disconnect();
+        driver->Scanner.reset();
+    }
+}
+
+void T_Cash2Form::ScanerTest()
+{
+    ScanerTestBox->hide();
+    T_PointOfSalesDM *driver = Driver();
+    if (!driver)
+        return;
+    QByteArray options;
+    options.append(char(ScanerTerminationByte()));
+    options.append(char(ScanerPrefix->isChecked() ? 1 : 0));
+    const QByteArray descriptor = Descriptor(ScanerPort, ScanerType, options);
+    driver->AttachScanner(true, descriptor);
+    T_ScanerDM *scanner = driver->Scanner.get();
+    if (!scanner || !scanner->Connect(this, descriptor)) {
+        ShowMessageKind(tr("Σφάλμα στην ενεργοποίηση του Scaner"), QString(), MessageIcon::Warning);
+        return;
+    }
+    scanner->OnScannerCode = [this, scanner](const QString &code) { ScannerReceived(scanner->LastFrame, code); };
+    ScanerReceived->clear();
+    ScanerSent->clear();
+    ScanerTestBox->show();
+}
+
+void T_Cash2Form::ScannerReceived(const QString &frame, const QString &code)
+{
+    ScanerReceived->setText(RenderScannedText(frame));
+    QString sent;
+    if (ScanerTerm->currentIndex() == TimeoutTermination)
+        sent = QStringLiteral("Timeout %1 ms + ").arg(TimeoutMilliseconds(qMax(0, ScanerTicks->currentIndex())));
+    ScanerSent->setText(sent + RenderScannedText(code) + QStringLiteral(" {Enter}"));
+    const int detected = DetectTermination(frame);
+    if (detected < 0 || detected == ScanerTerm->currentIndex())
+        return;
+    ShowTransientMessage(tr("Ανιχνεύτηκε διαφορετικός τερματισμός. Θα αντικατασταθεί !!"), QString(),
+                         MessageIcon::Warning);
+    {
+        const QSignalBlocker blocker(ScanerTerm);
+        ScanerTerm->setCurrentIndex(detected);
+    }
+    UpdateScanerTimeout();
+    T_PointOfSalesDM *driver = Driver();
+    if (driver && driver->Scanner) {
+        T_ScanerDM *scanner = driver->Scanner.get();
+        scanner->Disconnect();
+        QByteArray params = scanner->Params;
+        if (params.size() > 6)
+            params[6] = char(ScanerTerminationByte());
+        scanner->Connect(this, params);
+    }
+}
+
+void T_Cash2Form::WeightTest()
+{
+    ScanerTestBox->hide();
+    T_PointOfSalesDM *driver = Driver();
+    if (!driver)
+        return;
+    const QByteArray descriptor = Descriptor(ScanerPort, ScanerType, QByteArray(2, '\0'));
+    driver->AttachScanner(true, descriptor);
+    if (!driver->Scanner || !driver->Scanner->Connect(this, descriptor)) {
+        ShowMessageKind(tr("Σφάλμα στην ενεργοποίηση του Scaner"), QString(), MessageIcon::Warning);
+        return;
+    }
+    // The scanner-scale weighs through its scale half.
+    driver->ItemRec.Description = QStringLiteral("TEST ITEM");
+    driver->ItemRec.Price = 12.34;
+    if (driver->Scale && driver->ReadScaleWeight()) {
+        driver->ItemRec.Quantity = driver->ItemRec.Weight;
+        ShowMessageKind(QStringLiteral("TEST ITEM\r\n") + WeightLine(driver->ItemRec.Weight, driver->ItemRec.Price),
+                        QString(), MessageIcon::Information);
+    }
+}
+
+void T_Cash2Form::DrawerTest()
+{
+    T_PointOfSalesDM *driver = Driver();
+    if (!driver)
+        return;
+    QByteArray options;
+    options.append(char(RTSCBox->isChecked() ? 1 : 0));
+    driver->AttachDrawer(true, Descriptor(DrawerPort, DrawerType, options));
+    if (driver->Drawer)
+        driver->OpenCashDrawer();
+    else
+        ShowMessageKind(tr("Σφάλμα στην ενεργοποίηση του συρταριού"), QString(), MessageIcon::Warning);
+}
+
+void T_Cash2Form::CashTerminalShown()
+{
+    CashTerminalMemo->clear();
+    T_PointOfSalesDM *driver = Driver();
+    if (!driver || !Device)
+        return;
+    if (ExtractRSField(Device->CashTerminalParams, 3) == u"1" && !PeripheralRegistry().CashMachines.count(1)) {
+        CashTerminalMemo->setPlainText(NotAvailable());
+        return;
+    }
+    driver->AttachCashMachine(true, Device->CashTerminalParams);
+    if (!driver->CashMachine)
+        return;
+    QString name;
+    QString model;
+    QString serial;
+    driver->CashMachine->GetDeviceInfo(name, model, serial);
+    CashTerminalMemo->setPlainText(tr("Ονομα συσκευής : ") + name + u'\n' + tr("Μοντέλο : ") + model + u'\n'
+                                   + tr("Σειριακός Αριθμός : ") + serial);
+}
+
+void T_Cash2Form::CashTerminalTest()
+{
+    T_PointOfSalesDM *driver = Driver();
+    if (!driver || !driver->CashMachine)
+        return;
+    if (driver->CashMachine->StartPayment(50.1))
+        ShowMessageKind(tr("Η πληρωμή ήταν επιτυχής"), QString(), MessageIcon::Information);
+}
+
+void T_Cash2Form::EftPair(int terminal)
+{
+    const TEftControls &eft = Eft[size_t(terminal - 1)];
+    if (eft.Type->currentIndex() <= 0)
+        return;
+    if (!StationHooks().PairCardTerminal) {
+        ShowMessageKind(NotAvailable(), QString(), MessageIcon::Warning);
+        return;
+    }
+    TCursorGuard busy;
+    QString terminalId;
+    QString error;
+    if (StationHooks().PairCardTerminal(eft.IP->text(), eft.Port->text().toInt(), eft.Time->value(), terminalId, error))
+        eft.Serial->setText(terminalId);
+    else if (!error.isEmpty()) {
+        busy.Restore();
+        ShowMessageKind(error, QString(), MessageIcon::Warning);
+    }
+}
+
+void T_Cash2Form::EftTest(int terminal)
+{
+    T_PointOfSalesDM *driver = Driver();
+    if (!driver || !Device)
+        return;
+    QPushButton *button = Eft[size_t(terminal - 1)].TestBtn;
+    button->setEnabled(false);
+    const TCursorGuard busy;
+    if (terminal == 1)
+        driver->AttachEftTerminal1(true, Device->EftParams);
+    else
+        driver->AttachEftTerminal2(true, Device->Eft2Params);
+    TEFTInput input;
+    input.Amount = 0.01;
+    TEFTReplyRec reply;
+    driver->EftPayment(terminal, input, reply);
+    button->setEnabled(true);
+}
+
+void T_Cash2Form::FtpTest()
+{
+    TCursorGuard busy;
+    bool connected = false;
+    try {
+        TFtpDataModule ftp;
+        bool portOk = false;
+        const int port = FTPPortEdit->text().trimmed().toInt(&portOk);
+        ftp.SetConnection(FTPIpEdit->text(), FTPUserEdit->text(), FTPPasswordEdit->text(), portOk ? port : 0, false);
+        connected = ftp.Connect();
+        if (connected)
+            ftp.Disconnect();
+    } catch (const std::exception &) {
+        connected = false;
+    }
+    busy.Restore();
+    if (connected)
+        ShowMessageKind(tr("Η σύνδεση ήταν επιτυχής"), QString(), MessageIcon::Information);
+    else
+        ShowMessageKind(tr("Αποτυχία σύνδεσης"), QString(), MessageIcon::Error);
+}
+
+void T_Cash2Form::WeatherTest()
+{
+    if (!StationHooks().CurrentTemperature) {
+        ShowMessageKind(NotAvailable(), QString(), MessageIcon::Warning);
+        return;
+    }
+    QString temperature;
+    QString error;
+    if (StationHooks().CurrentTemperature(CityEdit->text(), temperature, error))
+        ShowMessageKind(tr("θερμοκρασία ") + temperature + QStringLiteral("°C"), QString(), MessageIcon::Information);
+    else if (!error.isEmpty())
+        ShowMessageKind(error, QString(), MessageIcon::Warning);
+}
