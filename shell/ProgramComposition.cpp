@@ -6,6 +6,8 @@
 #include <devices/holders/DriverFactories.h>
 #include <devices/holders/T_TerminalsDM.h>
 #include <devices/jobs/FiscalJobsRegistration.h>
+#include <devices/scales/ScaleLoader.h>
+#include <devices/scales/ScalesRegistration.h>
 #include <documents/forms/DocumentsRegistration.h>
 #include <framework/output/OutputForms.h>
 #include <framework/params/ParamWindows.h>
@@ -33,6 +35,7 @@ void RegisterProgramForms(TFormRegistry &registry)
     RegisterDocumentsForms(registry);
     RegisterReportsForms(registry);
     RegisterFiscalJobsForms(registry);
+    RegisterScalesForms(registry);
 }
 
 void ComposeProgram()
@@ -52,4 +55,13 @@ void ComposeProgram()
     registerReportServices();
     InstallPrinterChoiceDialogs();
     MainMenuInstaller() = InstallMainMenus;
+    ScaleLoaderLink() = { [] {
+                             if (ParentForm)
+                                 ParentForm->ScaleLoaderDone = false;
+                         },
+                          [] {
+                              if (ParentForm)
+                                  ParentForm->ScaleLoaderMessage();
+                          },
+                          [] { return ParentForm && ParentForm->ScaleLoaderDone; } };
 }
