@@ -63,7 +63,7 @@ void T_AthenaScaleDM::ReadParameters(const TScaleRow &row)
 
 void T_AthenaScaleDM::WriteFrame(const QByteArray &commandText)
 {
-    ComPort().Write(Frame(commandText));
+    Send(Frame(commandText));
 }
 
 bool T_AthenaScaleDM::SendItems(TScaleItemSet &items)

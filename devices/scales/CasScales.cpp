@@ -139,16 +139,16 @@ bool TCAS_Scale15DM::SendItem(const TScaleItem &item)
     m_buffer.clear();
     m_readPosition = 0;
     QByteArray answer;
-    ComPort().WriteByte(0xA5);
+    SendByte(char(0xA5));
     if (!timedRead(1, answer) || answer.at(0) != 'w')
         return false;
-    ComPort().WriteByte(STX);
+    SendByte(STX);
     if (!timedRead(1, answer) || answer.at(0) != SOH)
         return false;
-    ComPort().Write(BigEndian<quint16>(quint16(item.IT_WGTM & 0xFFFF)));
+    Send(BigEndian<quint16>(quint16(item.IT_WGTM & 0xFFFF)));
     if (!timedRead(2, answer) || qFromBigEndian<quint16>(answer.constData()) == 0)
         return false;
-    ComPort().Write(record);
+    Send(record);
     return timedRead(1, answer);
 }
 
@@ -185,7 +185,7 @@ bool TCas16ScaleDM::SendItem(const TScaleItem &item)
         ComPort().FlushInput();
         QByteArray answer;
         const qint64 deadline = Now() + SerialTicks(5000);
-        ComPort().Write(line);
+        Send(line);
         while (answer.size() != 3 && Now() < deadline) {
             if (!FetchWaiting(answer))
                 WaitStep();
@@ -252,14 +252,14 @@ bool TDataProcess500DM::SendItem(const TScaleItem &item)
     for (int attempt = 0; attempt < 3; ++attempt) {
         QByteArray answer;
         ComPort().FlushInput();
-        ComPort().Write(Frame(n, record));
+        Send(Frame(n, record));
         if (!collectUntil(ACK, answer))
             continue;
         answer.clear();
-        ComPort().Write(Frame(n + 1, record));
+        Send(Frame(n + 1, record));
         if (!collectUntil(ETX, answer))
             continue;
-        ComPort().WriteByte(ACK);
+        SendByte(ACK);
         if (!answer.contains("ERR")) {
             ItemCounter = n + 1;
             return true;

@@ -103,7 +103,7 @@ bool TDIGIRM40DM::SendItems(TScaleItemSet &items)
     m_lastFrame.clear();
     ScaleText.clear();
     State = Running;
-    ComPort().Write(QByteArray("\x04" "b`" "\x05"));
+    Send(QByteArray("\x04" "b`" "\x05"));
     m_lastActivity = Now();
     while (State > 0) {
         if (std::llabs(Now() - m_lastActivity) > IdleLimit)
@@ -128,7 +128,7 @@ void TDIGIRM40DM::received()
     case Nothing:
         break;
     case GoodFrame:
-        ComPort().WriteByte(ACK);
+        SendByte(ACK);
         m_retries = 0;
         break;
     case BadFrame:
@@ -145,11 +145,11 @@ void TDIGIRM40DM::received()
         if (nextMessage(message)) {
             ++m_sequence;
             m_lastFrame = Frame(m_sequence, message);
-            ComPort().Write(m_lastFrame);
+            Send(m_lastFrame);
             m_retries = 0;
             m_lastActivity = Now();
         } else {
-            ComPort().WriteByte(EOT);
+            SendByte(EOT);
             State = Ended;
         }
         break;
@@ -160,14 +160,14 @@ void TDIGIRM40DM::received()
 void TDIGIRM40DM::reject(bool repeatFrame)
 {
     if (m_retries == MaxRetries) {
-        ComPort().WriteByte(EOT);
+        SendByte(EOT);
         State = Rejected;
         return;
     }
     if (repeatFrame)
-        ComPort().Write(m_lastFrame);
+        Send(m_lastFrame);
     else
-        ComPort().WriteByte(NAK);
+        SendByte(NAK);
     ++m_retries;
 }
 

@@ -20,12 +20,14 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 
 using namespace Qt::StringLiterals;
@@ -136,7 +138,8 @@ QLineEdit *T_ScaleParamForm::AddPathRow(const QString &label, const QString &fil
                 OpenFile(edit->text());
         });
     }
-    Fields->addRow(label, row);
+    Fields->addRow(new QLabel(label, this), row);
+    setMinimumWidth(std::max(minimumWidth(), 680));
     return edit;
 }
 

@@ -401,8 +401,6 @@ void TScaleUpdForm::BtnOKClick()
             UpdateScales(Scales, AllScales, ScalesText->text(), items, Host);
         }
     } catch (const std::exception &error) {
-        if (Host.SetBusy)
-            Host.SetBusy(false);
         ShowMessageKind(QString::fromStdString(error.what()), QString(), MessageIcon::Error);
     }
     Running = false;

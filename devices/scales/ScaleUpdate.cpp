@@ -23,17 +23,20 @@ bool AllDigits(const QString &text)
     return !text.isEmpty();
 }
 
-// Frees the driver and clears the hourglass however the attempt ends.
+// The hourglass and the driver of one attempt: both go at Release, or however the attempt ends.
 struct TAttemptGuard
 {
     TScaleUpdateHost &Host;
     std::unique_ptr<T_ScaleDeviceDM> Driver;
-    ~TAttemptGuard()
+    bool Busy = true;
+    void Release()
     {
         Driver.reset();
-        if (Host.SetBusy)
+        if (Busy && Host.SetBusy)
             Host.SetBusy(false);
+        Busy = false;
     }
+    ~TAttemptGuard() { Release(); }
 };
 } // namespace
 
@@ -152,8 +155,7 @@ bool UpdateOneScale(const TScaleRow &scale, TScaleItemSet &items, TScaleUpdateHo
             } else {
                 code = T_ScaleDeviceDM::CommunicationError;
             }
-            if (host.SetBusy)
-                host.SetBusy(false);
+            attempt.Release();
             if (host.Warn && code == T_ScaleDeviceDM::CommunicationError)
                 host.Warn(tr("Πρόβλημα στην επικοινωνία με τη ζυγιστική"));
             else if (host.Warn && code == T_ScaleDeviceDM::ScaleBusy)

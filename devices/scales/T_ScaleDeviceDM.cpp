@@ -47,7 +47,7 @@ qint64 T_ScaleDeviceDM::Now()
 void T_ScaleDeviceDM::WaitStep()
 {
     QCoreApplication::processEvents();
-    QThread::usleep(200);
+    QThread::usleep(100);
 }
 
 void T_ScaleDeviceDM::Pause(qint64 milliseconds)
@@ -100,4 +100,10 @@ bool T_SerialScaleDM::FetchWaiting(QByteArray &buffer)
         any = true;
     }
     return any;
+}
+
+void T_SerialScaleDM::Send(const QByteArray &bytes)
+{
+    m_port->Write(bytes);
+    m_port->DrainOutput(100);
 }

@@ -76,6 +76,9 @@ protected:
     bool OpenSerial(const TScaleRow &row);
     // Every byte waiting on the port appended to buffer; true when any came.
     bool FetchWaiting(QByteArray &buffer);
+    // Writes the bytes and hands them to the line at once.
+    void Send(const QByteArray &bytes);
+    void SendByte(char byte) { Send(QByteArray(1, byte)); }
 
 private:
     std::unique_ptr<PosSerialPort> m_port;

@@ -14,6 +14,7 @@
 #include <testsupport/datamodfixture.h>
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 
@@ -61,6 +62,8 @@ TEST_F(ScaleFormsTest, NewBizerbaScaleGetsItsDefaultsAndIsSavedByTheDialogsOk)
             shownPath = bizerba->ParamFile->text();
             shownChecked = bizerba->ShowTransfer->isChecked();
             dialog.grab().save(QStringLiteral("/tmp/hestova-scale-bizerba.png"));
+            for (const QLabel *caption : dialog.findChildren<QLabel *>())
+                EXPECT_GT(caption->width(), 60) << caption->text().toStdString();
         }
         dialog.done(mrOk);
         return int(mrOk);
@@ -102,6 +105,7 @@ TEST_F(ScaleFormsTest, ModelChangeEmptiesTheBlockAndCancelStillWritesIt)
             EXPECT_EQ(dsp->ModelText->text(), QStringLiteral("DATA PROCESS DSP500"));
             dsp->Label->setText(QStringLiteral("123"));
             dsp->Prefix->setText(QStringLiteral("2 7 1"));
+            dialog.grab().save(QStringLiteral("/tmp/hestova-scale-dsp500.png"));
         }
         dialog.done(mrCancel);
         return int(mrCancel);

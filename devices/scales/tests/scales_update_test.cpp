@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <stdexcept>
 
 namespace {
 
@@ -177,8 +178,27 @@ TEST_F(ScaleRun, FailureWarnsAsksForRetryThenWhetherToStop)
                                            QStringLiteral("warn Η ζυγιστική είναι απασχολημένη"), retry, stop }));
 }
 
+// A PLU file that cannot be written ends the run; the hourglass goes with it.
+class TThrowingScaleDM final : public T_ScaleDeviceDM
+{
+public:
+    bool SendItems(TScaleItemSet &) override { throw std::runtime_error("file"); }
+};
+
+TEST_F(ScaleRun, ErrorInsideTheSendEndsTheRunWithTheCursorRestored)
+{
+    int busy = 0;
+    host.SetBusy = [&](bool on) { busy += on ? 1 : -1; };
+    host.CreateDriver = [](int) { return std::make_unique<TThrowingScaleDM>(); };
+    EXPECT_THROW(UpdateScales(scales, true, QString(), items, host), std::runtime_error);
+    EXPECT_EQ(busy, 0);
+    EXPECT_TRUE(log.empty()) << "no question after the error";
+}
+
 TEST_F(ScaleRun, UnknownModelAndFailedConnectionAreCodeOne)
 {
+    int busy = 0;
+    host.SetBusy = [&](bool on) { busy += on ? 1 : -1; };
     scales[0].SCT_ID = 13;
     behaviours[2] = { false, true, 0 };
     host.CreateDriver = [inner = host.CreateDriver](int model) { return inner(model); };
@@ -187,6 +207,7 @@ TEST_F(ScaleRun, UnknownModelAndFailedConnectionAreCodeOne)
     const QString comm = QStringLiteral("warn Πρόβλημα στην επικοινωνία με τη ζυγιστική");
     const QString retry = QStringLiteral("ask Επανάληψη διαδικασίας ενημέρωσης της ίδιας ζυγιστικής 6");
     EXPECT_EQ(log, (std::vector<QString> { comm, retry, QStringLiteral("open S2"), comm, retry }));
+    EXPECT_EQ(busy, 0);
     EXPECT_EQ(CreateScaleDriver(0), nullptr);
     EXPECT_EQ(CreateScaleDriver(13), nullptr);
     for (int model = 1; model <= 12; ++model)
