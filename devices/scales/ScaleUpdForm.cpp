@@ -193,6 +193,13 @@ TScaleUpdForm::TScaleUpdForm(QWidget *parent)
     ScalesText->setReadOnly(true);
     ScalesText->setProperty(ClickActionProperty, true);
     ScalesText->installEventFilter(this);
+    for (QLineEdit *edit : { Barcode1, Barcode2 })
+        edit->setMinimumWidth(110);
+    for (QLineEdit *edit : { Memory1, Memory2 })
+        edit->setMinimumWidth(70);
+    for (QComboBox *combo : Feature)
+        combo->setMinimumWidth(120);
+    Date1->setMinimumWidth(110);
     Date1->setEnabled(false);
     connect(DateCheck, &QCheckBox::toggled, Date1, &QWidget::setEnabled);
 
@@ -204,21 +211,27 @@ TScaleUpdForm::TScaleUpdForm(QWidget *parent)
     grid->addWidget(new QLabel(tr("Αρ.Μνήμης"), criteria), 1, 0);
     grid->addWidget(Memory1, 1, 1);
     grid->addWidget(Memory2, 1, 2);
+    grid->addWidget(new QLabel(tr("Κατ. Ζύγισης"), criteria), 2, 0);
+    grid->addWidget(ScaleCategory, 2, 1, 1, 2);
+    grid->addWidget(DateCheck, 3, 0);
+    grid->addWidget(Date1, 3, 1);
+    grid->addWidget(new QLabel(tr("Ζυγιστικές"), criteria), 4, 0);
+    grid->addWidget(ScalesText, 4, 1, 1, 2);
     for (int i = 0; i < 4; ++i) {
         auto *caption = new QLabel(u"..."_s, criteria);
         caption->setObjectName(u"FeatureLabel%1"_s.arg(i + 1));
-        grid->addWidget(caption, i / 2, 3 + (i % 2) * 2);
-        grid->addWidget(Feature[i], i / 2, 4 + (i % 2) * 2);
+        grid->addWidget(caption, i, 3);
+        grid->addWidget(Feature[i], i, 4);
         Feature[i]->setObjectName(u"Feature%1"_s.arg(i + 1));
     }
-    grid->addWidget(new QLabel(tr("Κατ. Ζύγισης"), criteria), 2, 0);
-    grid->addWidget(ScaleCategory, 2, 1, 1, 2);
-    grid->addWidget(DateCheck, 2, 3);
-    grid->addWidget(Date1, 2, 4);
-    grid->addWidget(new QLabel(tr("Ζυγιστικές"), criteria), 3, 0);
-    grid->addWidget(ScalesText, 3, 1, 1, 2);
-    grid->addWidget(FiveDigits, 3, 3, 1, 2);
-    grid->addWidget(BtnShow, 3, 6);
+    grid->addWidget(FiveDigits, 4, 3, 1, 2);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(2, 1);
+    grid->setColumnStretch(4, 1);
+    // "Προβολή" sits in the button row, visible however small the window is.
+    BtnShow->setParent(PanButton);
+    if (auto *buttons = qobject_cast<QBoxLayout *>(PanButton->layout()))
+        buttons->insertWidget(0, BtnShow);
     auto *main = new QVBoxLayout(PanMain);
     main->addWidget(criteria);
     main->addWidget(ItemGrid, 1);
