@@ -168,6 +168,7 @@ void T_ScaleParamForm::done(int result)
     const int size = BlockSize();
     if (size > 0) {
         EnsureEditing();
+        Row->UpdateRecord();
         const QByteArray stored = Row->FieldByName(u"SC_TABLE"_s).AsBytes();
         TScaleParamBlock block(size, stored.size() <= size ? stored : QByteArray());
         FillBlock(block);

@@ -14,9 +14,11 @@
 #include <testsupport/datamodfixture.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -120,6 +122,41 @@ TEST_F(ScaleFormsTest, ModelChangeEmptiesTheBlockAndCancelStillWritesIt)
     form.DataTable->Edit();
     form.DataTable->FieldByName(QStringLiteral("SCT_ID")).SetAsInteger(7);
     EXPECT_TRUE(form.DataTable->FieldByName(QStringLiteral("SC_TABLE")).IsNull());
+}
+
+TEST_F(ScaleFormsTest, AthenaDialogShowsAndStoresAddressAndWidth)
+{
+    TScaleParamBlock block(ScaleBlockSize::Athena);
+    block.SetInt32At(0, 3);
+    block.SetInt32At(4, 30);
+    exec(QStringLiteral("INSERT INTO SCALE (SC_ID, SCT_ID, SC_DESC, SC_ENABLE) VALUES (1, 4, 'Leon', 'T')"));
+    {
+        fb::Query update(&DataMod->IBTransaction, QStringLiteral("UPDATE SCALE SET SC_TABLE = :T WHERE SC_ID = 1"));
+        update.setParam(QStringLiteral("T"), block.Bytes());
+        update.execute();
+        DataMod->IBTransaction.commitRetaining();
+    }
+    TScaleForm form;
+    form.show();
+    form.ExecDialog = [&](T_ModalForm &dialog) {
+        auto *athena = dynamic_cast<TProLineScaleForm *>(&dialog);
+        EXPECT_NE(athena, nullptr);
+        dialog.show();
+        if (athena) {
+            EXPECT_EQ(athena->AddressBox->currentIndex(), 3);
+            EXPECT_EQ(athena->WidthEdit->text(), QStringLiteral("30"));
+            Q_EMIT athena->AddressBox->activated(5);
+            athena->WidthEdit->selectAll();
+            QTest::keyClicks(athena->WidthEdit, QStringLiteral("20"));
+        }
+        dialog.done(mrOk);
+        return int(mrOk);
+    };
+    form.ParamsClick();
+    const TScaleParamBlock stored(ScaleBlockSize::Athena,
+                                  value(QStringLiteral("SELECT SC_TABLE FROM SCALE WHERE SC_ID = 1")).toByteArray());
+    EXPECT_EQ(stored.Int32At(0), 5);
+    EXPECT_EQ(stored.Int32At(4), 20);
 }
 
 TEST_F(ScaleFormsTest, DigiRM40DialogStoresTheFontSize)
