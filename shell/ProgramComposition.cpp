@@ -10,6 +10,8 @@
 #include <devices/terminals/StoreItemImport.h>
 #include <devices/terminals/TerminalsRegistration.h>
 #include <devices/station/StationRegistration.h>
+#include <devices/scales/ScaleLoader.h>
+#include <devices/scales/ScalesRegistration.h>
 #include <documents/forms/DocumentsRegistration.h>
 #include <framework/output/OutputForms.h>
 #include <framework/params/ParamWindows.h>
@@ -39,6 +41,7 @@ void RegisterProgramForms(TFormRegistry &registry)
     RegisterFiscalJobsForms(registry);
     RegisterTerminalsForms(registry);
     RegisterStationForms(registry);
+    RegisterScalesForms(registry);
 }
 
 void ComposeProgram()
@@ -62,4 +65,13 @@ void ComposeProgram()
     registerReportServices();
     InstallPrinterChoiceDialogs();
     MainMenuInstaller() = InstallMainMenus;
+    ScaleLoaderLink() = { [] {
+                             if (ParentForm)
+                                 ParentForm->ScaleLoaderDone = false;
+                         },
+                          [] {
+                              if (ParentForm)
+                                  ParentForm->ScaleLoaderMessage();
+                          },
+                          [] { return ParentForm && ParentForm->ScaleLoaderDone; } };
 }
