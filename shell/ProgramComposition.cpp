@@ -14,6 +14,7 @@
 #include <framework/users/UserForms.h>
 #include <items/forms/ItemsRegistration.h>
 #include <printforms/engine/PrintFormsRegistration.h>
+#include <printforms/labels/LabelsRegistration.h>
 #include <reports/ReportsRegistration.h>
 #include <reports/printers/PrinterForms.h>
 #include <shell/mainwindow/MainMenus.h>
@@ -33,6 +34,7 @@ void RegisterProgramForms(TFormRegistry &registry)
     RegisterDocumentsForms(registry);
     RegisterReportsForms(registry);
     RegisterFiscalJobsForms(registry);
+    RegisterLabelForms(registry);
 }
 
 void ComposeProgram()
