@@ -489,9 +489,9 @@ T_DrawLabels::T_DrawLabels(int labelKind, TDataSet *labelsData, QWidget *parent)
     connect(OrientationCombo, &QComboBox::activated, this, [this](int index) { SetOrientation(index); });
 
     TFormAction &action = FormAction();
-    action.OnSetCaption = [this] {
-        return Master->FieldByName(QStringLiteral("LB_CODE")).AsString() + QLatin1Char(' ')
-               + Master->FieldByName(QStringLiteral("LB_DESC")).AsString();
+    action.OnSetCaption = [this]() -> QString {
+        const QString code = Master->FieldByName(QStringLiteral("LB_CODE")).AsString();
+        return code + QLatin1Char(' ') + Master->FieldByName(QStringLiteral("LB_DESC")).AsString();
     };
     action.OnDefaultValues = [this](TDataSet &dataSet) {
         if (&dataSet != Master)

@@ -455,6 +455,13 @@ TCardPrintLabels::TCardPrintLabels(QWidget *parent)
 
 TCardPrintLabels::~TCardPrintLabels() = default;
 
+void TCardPrintLabels::FormCreate()
+{
+    T_PrintDrawnLabel::FormCreate();
+    SetListLookup(QStringLiteral("CD_CODE"), CardLookup);
+    SetListLookup(QStringLiteral("CD_NAME"), CardLookup);
+}
+
 void TCardPrintLabels::SetPrmValues()
 {
     CardSource->SetFilter(
@@ -469,7 +476,6 @@ QStringList TCardPrintLabels::ImportFile(const QString &fileName)
     if (failed)
         return missed;
     SetListMode(true);
-    SetListLookup(QStringLiteral("CD_CODE"), CardLookup);
     for (const QString &line : text.split(QLatin1Char('\n'))) {
         const QString trimmed = line.trimmed();
         if (trimmed.isEmpty())

@@ -74,6 +74,7 @@ public:
 
 protected:
     void SetPrmValues() override;
+    void FormCreate() override;
 };
 
 // The unit price and the unit's name of the current record of an item query

@@ -335,7 +335,8 @@ int LabelsPerPage(int columns, double pageLength, double topMargin, double botto
     const double step = labelHeight + rowGap;
     if (step == 0)
         return 0;
-    const double rows = std::trunc((pageLength - topMargin - bottomMargin) / step);
+    // The last label of a column needs no gap after it.
+    const double rows = std::trunc((pageLength - topMargin - bottomMargin + rowGap) / step);
     if (!std::isfinite(rows) || std::abs(rows * columns) > std::numeric_limits<int>::max())
         return 0;
     return columns * int(rows);

@@ -124,7 +124,8 @@ int LabelPrintColumns(const QString &text);
 
 // The width of one label in millimetres.
 double LabelWidth(const TLabelPage &page);
-// columns x Trunc((length - top - bottom) / (height + gap)); 0 when height + gap is 0.
+// columns x Trunc((length - top - bottom + gap) / (height + gap)): the rows whose labels fit between
+// the margins with a gap between two of them; 0 when height + gap is 0.
 int LabelsPerPage(int columns, double pageLength, double topMargin, double bottomMargin, double labelHeight,
                   double rowGap);
 int LabelsPerPage(const TLabelPage &page);

@@ -27,7 +27,7 @@ QList<TLabelPosition> LabelSheetPositions(const TLabelPage &page, int columns, i
     const double step = page.LabelHeight + page.RowGap;
     int rows = 1;
     if (step > 0) {
-        const double fit = std::trunc((page.Length - page.TopMargin - page.BottomMargin) / step);
+        const double fit = std::trunc((page.Length - page.TopMargin - page.BottomMargin + page.RowGap) / step);
         rows = std::isfinite(fit) && fit >= 1 ? int(qMin(fit, 100000.0)) : 1;
     }
     positions.reserve(count);

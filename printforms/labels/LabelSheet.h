@@ -23,8 +23,9 @@ struct TLabelPosition
 };
 
 // The first count positions of a sheet. The page fills column by column: a label
-// goes below the previous one of its column with the row gap after it, a label
-// whose band and gap no longer fit above the bottom margin starts the next column,
+// goes below the previous one of its column with the row gap between them, a label
+// that no longer fits above the bottom margin starts the next column (so a page
+// holds LabelsPerPage labels),
 // and after the last column a new page. Every column starts at the top margin,
 // column k (from 0) at the left margin + k x (label width + column gap). A column
 // always takes at least one label.

@@ -225,7 +225,7 @@ void T_PrintDrawnLabel::FormCreate()
 
 void T_PrintDrawnLabel::BuildList()
 {
-    if (!m_source || List->FieldCount() > 0)
+    if (!m_source || List->FindField(QStringLiteral("QUANT")))
         return;
     for (const TField *field : m_source->Fields()) {
         if (!IsListedType(field->DataType()))

@@ -151,7 +151,7 @@ TTemplateToken NextTemplateToken(const QString &line, int pos)
             if (end >= size)
                 return Token(Kind::SignProScript, pos, end);
             if (!matches(step, line[end]))
-                return Token(Kind::Unknown, pos, end);
+                return Token(Kind::Unknown, pos, end + 1);
             ++end;
         }
         return Token(Kind::SignProScript, pos, end);

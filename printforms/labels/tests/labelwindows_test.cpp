@@ -195,15 +195,15 @@ TEST_F(LabelWindowTest, ItemFileLineSetsQuantityAndPriceAndUnknownCodesAreListed
     form.List->First();
     EXPECT_EQ(form.List->FieldByName(QStringLiteral("QUANT")).AsInteger(), 3);
     EXPECT_DOUBLE_EQ(form.List->FieldByName(QStringLiteral("PRICE2")).AsFloat(), 1.5);
-    EXPECT_TRUE(shown.contains(QStringLiteral("Δεν βρέθηκαν εγγραφές")));
+    EXPECT_TRUE(shown.contains(QStringLiteral("Δεν βρέθηκαν εγγραφές"))) << shown.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(LabelWindowTest, UnitPriceFromTheStoredRatio)
 {
     exec(QStringLiteral("INSERT INTO ITEMVOLUMERATIO (IVR_ID, IVR_CODE, IVR_DESC, IVR_VOL, IVR_RATIO) "
-                        "VALUES (1, 'KG', 'Κιλό', 3, 1)"));
+                        "VALUES (90, 'KG90', 'Κιλό', 3, 1)"));
     addItem(7, QStringLiteral("5201234567894"), 2, QStringLiteral("0.5"));
-    exec(QStringLiteral("UPDATE ITEM SET IVR_ID = 1 WHERE IT_ID = 7"));
+    exec(QStringLiteral("UPDATE ITEM SET IVR_ID = 90 WHERE IT_ID = 7"));
     auto &form = open<TItemPrintLabels>("TItemPrintLabels");
     ASSERT_TRUE(form.AddListRow(QStringLiteral("5201234567894"), 1));
     EXPECT_DOUBLE_EQ(form.List->FieldByName(QStringLiteral("IT_IVRATIO")).AsFloat(), 4);
@@ -215,11 +215,13 @@ TEST_F(LabelWindowTest, CardDesignBindingAnAddressStops)
     exec(QStringLiteral("INSERT INTO CARD (CD_CODE, CD_NAME, CD_ADDRESS, CD_DATE) VALUES ('K1', 'Πελάτης', 'Οδός', CURRENT_DATE)"));
     int previews = 0;
     const TScopedHook preview(LabelPreviewShower(), [&previews](QWidget *, const TLabelRun &) { ++previews; });
+    const int address = addDesign(2, ShelfDesign(QStringLiteral("CD_ADDRESS")));
+    const int name = addDesign(2, ShelfDesign(QStringLiteral("CD_NAME")));
     auto &form = open<TCardPrintLabels>("TCardPrintLabels");
-    form.ChooseDesign(addDesign(2, ShelfDesign(QStringLiteral("CD_ADDRESS"))));
+    form.ChooseDesign(address);
     form.OkButtonClick();
     EXPECT_EQ(shown, QStringList{QStringLiteral("Σφάλμα στον ορισμό μεταβλητού πεδίου.\r\nΗ εκτύπωση διακόπτεται.")});
-    form.ChooseDesign(addDesign(2, ShelfDesign(QStringLiteral("CD_NAME"))));
+    form.ChooseDesign(name);
     form.OkButtonClick();
     EXPECT_EQ(previews, 1);
 }
@@ -273,9 +275,9 @@ TEST_F(LabelWindowTest, PrintFormExportedAndImportedIsTheSame)
     exec(QStringLiteral("INSERT INTO VFORM (VF_ID, VF_NO, VF_DESC, DK_ID, VF_MEMO, VF_GRAPH, REC_VERSION) "
                         "VALUES (1, 1, 'Ετικέτα', 2, '#\r\n@1 @2\r\n#(0)\r\n#\r\n', 'T', 1)"));
     exec(QStringLiteral("INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_DECIMALS, "
-                        "VFD_ALIGN, VFD_COMMENT, REC_VERSION) VALUES (1, 1, 1, '&1', 15, 0, 1, '(Κωδικός είδους)', 1)"));
+                        "VFD_ALIGN, VFD_COMMENT, REC_VERSION) VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 1, 1, '&1', 15, 0, 1, '(Κωδικός είδους)', 1)"));
     exec(QStringLiteral("INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_DECIMALS, "
-                        "VFD_ALIGN, VFD_COMMENT, REC_VERSION) VALUES (2, 1, 2, '&5', 8, 2, 2, NULL, 1)"));
+                        "VFD_ALIGN, VFD_COMMENT, REC_VERSION) VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 1, 2, '&5', 8, 2, 2, NULL, 1)"));
     auto &form = open<TVFormDesignForm>("TVFormDesignForm");
     TPrintFormFile exported;
     ASSERT_TRUE(form.ExportForm(exported));
@@ -289,9 +291,10 @@ TEST_F(LabelWindowTest, PrintFormExportedAndImportedIsTheSame)
     form.Detail->Last();
     form.Detail->Delete();
     ASSERT_TRUE(form.ImportFromFile(path));
-    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM VFORMDETAIL")).toInt(), 1) << "nothing stored yet";
+    EXPECT_EQ(value(QStringLiteral("SELECT VF_MEMO FROM VFORM")).toString(), QStringLiteral("#\r\n@1 @2\r\n#(0)\r\n#\r\n"))
+        << "nothing stored before the save";
     TPrintFormFile again;
-    ASSERT_TRUE(form.SaveRecord());
+    ASSERT_TRUE(form.SaveRecord()) << shown.join(QLatin1Char('|')).toStdString();
     ASSERT_TRUE(form.ExportForm(again));
     EXPECT_EQ(again.Template, exported.Template);
     EXPECT_EQ(again.Lines, exported.Lines);
@@ -346,6 +349,7 @@ TEST_F(LabelWindowTest, ShelfListFillsFromTheCriteriaFirst)
     addItem(8, QStringLiteral("5201234567801"), 3);
     auto &form = open<TPrlabels1>("TPrlabels1");
     form.Barcode1->setText(QStringLiteral("5201234567801"));
+    form.Barcode2->setText(QStringLiteral("5201234567801"));
     form.Copies->setValue(2);
     form.BtnOKClick();
     EXPECT_EQ(shown, QStringList{QStringLiteral("Να δημιουργηθεί λίστα από τις συνθήκες επιλογής")});

@@ -64,7 +64,7 @@ TEST(PrintFormFile, WrittenAndReadGivesTheSameForm)
     TPrintFormFile file;
     file.Template = QStringLiteral("#;κεφαλίδα\r\n@1 @2\r\n#(0)\r\n\r\n#\r\n");
     file.Lines = {{1, QStringLiteral("&52"), 30, 0, 1, QStringLiteral("(Επωνυμία πελάτη)")},
-                  {7, QStringLiteral("IF(&101>0;\"α\";\"β\")"), 10, 2, 2, QString()}};
+                  {7, QStringLiteral("LEFT(&203,10)+\"α\""), 10, 2, 2, QString()}};
     for (const QString &key : PrintFormSettingKeys())
         file.Settings.append({key, key == QLatin1String("Font") ? QStringLiteral("Courier New") : QStringLiteral("1")});
     const QString text = PrintFormFileText(file);

@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
                    T(K::Unknown, "@0123"), T(K::Space, " "), T(K::At, "@05"), T(K::Space, " ")}},
         TokenCase{"ZeroAtTheEndOfTheLine", "@0", {T(K::At, "@0")}},
         TokenCase{"ScriptTags", "<%sp3><%SP0>",
-                  {T(K::SignProScript, "<%sp3>"), T(K::Unknown, "<%SP0")}},
+                  {T(K::SignProScript, "<%sp3>"), T(K::Unknown, "<%SP0"), T(K::Unknown, ">")}},
         TokenCase{"ScriptTagCutByTheLineEnd", "<%S", {T(K::SignProScript, "<%S")}},
         TokenCase{"LessThanAlone", "<a", {T(K::Identifier, "<"), T(K::Identifier, "a")}},
         TokenCase{"EmptyParentheses", "()", {T(K::Unknown, "("), T(K::Unknown, ")")}},
