@@ -15,6 +15,7 @@
 #include <printforms/formula/Eval.h>
 #include <reports/a4/A4ParamsForm.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
@@ -652,6 +653,12 @@ void TVFormDesignForm::PickField()
 
 void TVFormDesignForm::TypeIntoFormula(const QString &text)
 {
+    // In an open cell editor the text goes in at the cursor, checked when the cell is left.
+    if (auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        editor && DetailGrid->isAncestorOf(editor)) {
+        editor->insert(text);
+        return;
+    }
     if (!Detail->Active() || Detail->IsEmpty())
         return;
     if (Detail->State() == dsBrowse)

@@ -21,7 +21,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QCheckBox>
+#include <QDateEdit>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QPointer>
@@ -356,4 +359,101 @@ TEST_F(LabelWindowTest, ShelfListFillsFromTheCriteriaFirst)
     ASSERT_EQ(form.Rows().size(), 1);
     EXPECT_EQ(form.Rows()[0].ItemPriceId, 8);
     EXPECT_EQ(form.Rows()[0].Quantity, 2);
+}
+
+TEST_F(LabelWindowTest, ItemSourceSortsByTheChosenLabels)
+{
+    addItem(7, QStringLiteral("5201234567894"), 2.5);
+    addItem(8, QStringLiteral("5201234567801"), 3);
+    exec(QStringLiteral("UPDATE ITEMPRICE SET IT_DESC2 = 'Α' WHERE IP_ID = 8"));
+    auto &form = open<TItemPrintLabels>("TItemPrintLabels");
+    form.SetSortLabels({QStringLiteral("Συν.Περιγραφή"), QStringLiteral("Κωδικός")});
+    form.ReopenSource();
+    EXPECT_TRUE(form.ItemSource->SelectSQL().endsWith(QStringLiteral(" ORDER BY IT_DESC21,IT_CODE")))
+        << form.ItemSource->SelectSQL().toStdString();
+    form.ItemSource->First();
+    EXPECT_EQ(form.ItemSource->FieldByName(QStringLiteral("IP_ID")).AsInteger(), 8);
+    form.Barcode1->setText(QStringLiteral("5201234567894"));
+    form.ReopenSource();
+    EXPECT_EQ(form.ItemSource->RecordCount(), 1);
+    EXPECT_EQ(form.ItemSource->FieldByName(QStringLiteral("IP_ID")).AsInteger(), 7);
+}
+
+TEST_F(LabelWindowTest, OffersEndingTheDayBeforeTheRangeJoinTheList)
+{
+    for (int day = 8; day <= 12; ++day) {
+        addItem(day, QStringLiteral("520000000%1").arg(day, 2, 10, QLatin1Char('0')), 1);
+        exec(QStringLiteral("INSERT INTO ITEMPRICE (IP_ID, IT_ID, IT_BARCODE, IP_PRICE, IT_DESC, IT_DESC2, IP_DATEVALID1, "
+                            "IP_DATEVALID2, REC_VERSION) VALUES (%1, %2, '520000000%3', 0.5, 'Προσφορά', 'Προσφορά', "
+                            "'2026-05-01', '2026-05-%3', 1)")
+                 .arg(100 + day)
+                 .arg(day)
+                 .arg(day, 2, 10, QLatin1Char('0')));
+    }
+    auto &form = open<TPrlabels1>("TPrlabels1");
+    form.ValidDate1->setDate(QDate(2026, 5, 10));
+    form.ValidDate2->setDate(QDate(2026, 5, 12));
+    form.CheckBox1->setChecked(true);
+    form.FillFromCriteria();
+    QStringList barcodes;
+    for (int row = 0; row < form.ListFDS->RecordCount(); ++row)
+        barcodes.append(form.ListFDS->ValueAt(row, form.ListFDS->FieldByName(QStringLiteral("IT_BARCODE"))).toString());
+    barcodes.sort();
+    EXPECT_EQ(barcodes, (QStringList{QStringLiteral("52000000009"), QStringLiteral("52000000010"),
+                                     QStringLiteral("52000000011")}));
+}
+
+TEST(DrawingControls, EdgesResizeInsideMovesAndOnlyWhileActive)
+{
+    QWidget area;
+    area.resize(400, 300);
+    auto *object = new QWidget(&area);
+    object->setGeometry(100, 50, 40, 30);
+    TDrawingControls drawing;
+    drawing.Add(object);
+    const auto mouse = [object](QEvent::Type type, QPoint local, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, QPointF(local), QPointF(object->mapToGlobal(local)), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(object, &event);
+    };
+    const auto drag = [&](QPoint from, QPoint by) {
+        mouse(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        mouse(QEvent::MouseMove, from + by, Qt::NoButton, Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, from + by, Qt::LeftButton, Qt::NoButton);
+    };
+    drag(QPoint(2, 15), QPoint(30, 0));
+    EXPECT_EQ(object->geometry(), QRect(100, 50, 40, 30)) << "inactive: nothing moves";
+    EXPECT_FALSE(drawing.Moved());
+
+    drawing.SetActive(true);
+    drag(QPoint(2, 15), QPoint(30, 0));
+    EXPECT_EQ(object->width(), 15);
+    EXPECT_EQ(object->geometry().right(), 139);
+    EXPECT_TRUE(drawing.Moved());
+    drag(QPoint(6, 6), QPoint(10, 20));
+    EXPECT_EQ(object->geometry(), QRect(135, 70, 15, 30));
+}
+
+TEST_F(LabelWindowTest, PickListsTypeIntoTheFormula)
+{
+    exec(QStringLiteral("INSERT INTO VFORM (VF_ID, VF_NO, VF_DESC, DK_ID, VF_MEMO, REC_VERSION) "
+                        "VALUES (1, 1, 'Τιμολόγιο', 1, '#', 1)"));
+    auto &form = open<TVFormDesignForm>("TVFormDesignForm");
+    QStringList offered;
+    form.ChooseRow = [&offered](const QString &title, const QStringList &first, const QStringList &) {
+        offered.append(title);
+        return int(first.indexOf(title == QStringLiteral("Επιλογή συνάρτησης") ? QStringLiteral("TRUE")
+                                                                              : QStringLiteral("52")));
+    };
+    form.MenuNewDetailClick();
+    form.Detail->FieldByName(QStringLiteral("VFD_NO")).SetAsInteger(1);
+    form.PickField();
+    EXPECT_EQ(form.Detail->FieldByName(QStringLiteral("VFD_DATA")).AsString(), QStringLiteral("&52"));
+    EXPECT_EQ(form.Detail->FieldByName(QStringLiteral("VFD_COMMENT")).AsString(), QStringLiteral("(Επωνυμία πελάτη)"));
+    form.Detail->Post();
+    form.MenuNewDetailClick();
+    form.Detail->FieldByName(QStringLiteral("VFD_NO")).SetAsInteger(2);
+    form.PickFunction();
+    EXPECT_EQ(form.Detail->FieldByName(QStringLiteral("VFD_DATA")).AsString(), QStringLiteral("TRUE"));
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("Διαθέσιμα πεδία"), QStringLiteral("Επιλογή συνάρτησης")}));
 }
