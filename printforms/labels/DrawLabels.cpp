@@ -350,7 +350,6 @@ T_DrawLabels::T_DrawLabels(int labelKind, TDataSet *labelsData, QWidget *parent)
         auto *button = new QToolButton(drawing);
         button->setText(caption);
         button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        button->setMinimumWidth(150);
         tools->addWidget(button);
         return button;
     };
@@ -377,10 +376,6 @@ T_DrawLabels::T_DrawLabels(int labelKind, TDataSet *labelsData, QWidget *parent)
     scroll->setBackgroundRole(QPalette::Dark);
     LabelArea = new QWidget;
     LabelArea->setObjectName(QStringLiteral("LabelArea"));
-    LabelArea->setAutoFillBackground(true);
-    QPalette white = LabelArea->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    LabelArea->setPalette(white);
     LabelArea->installEventFilter(this);
     scroll->setWidget(LabelArea);
     scroll->setMinimumSize(260, 200);
@@ -552,6 +547,10 @@ void T_DrawLabels::changeEvent(QEvent *event)
 
 bool T_DrawLabels::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == LabelArea && event->type() == QEvent::Paint) {
+        QPainter painter(LabelArea);
+        painter.fillRect(LabelArea->rect(), Qt::white);
+    }
     if (watched == LabelArea && event->type() == QEvent::MouseButtonPress) {
         PropertyGrid->item(0, 1)->setText(QString());
         PropertyGrid->item(1, 1)->setText(tr("Ετικέτα"));
