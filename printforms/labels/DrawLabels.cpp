@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDrag>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileDialog>
@@ -32,6 +33,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -46,6 +48,10 @@
 namespace {
 
 QString Tr(const char *text) { return QCoreApplication::translate("T_DrawLabels", text); }
+
+// The tool a tool-box button drops, and the drag data that carries it.
+constexpr char ToolKindProperty[] = "LabelToolKind";
+constexpr char ToolMimeType[] = "application/x-hestova-label-tool";
 
 QString KindName(TLabelObjectKind kind)
 {
@@ -396,11 +402,11 @@ T_DrawLabels::T_DrawLabels(int labelKind, TDataSet *labelsData, QWidget *parent)
     pages->addTab(drawing, tr("Σχεδιασμός"));
     connect(pages, &QTabWidget::currentChanged, this, [this](int) { ResizeLabelArea(); });
 
-    // A tool goes onto the middle of the label area (a click stands for the drop).
+    // A tool is dragged from the tool box and dropped onto the label area.
+    LabelArea->setAcceptDrops(true);
     const auto dropTool = [this](QToolButton *button, TLabelObjectKind kind) {
-        connect(button, &QToolButton::clicked, this, [this, kind] {
-            DropObject(kind, QPoint(LabelArea->width() / 4, LabelArea->height() / 4));
-        });
+        button->setProperty(ToolKindProperty, int(kind));
+        button->installEventFilter(this);
     };
     dropTool(fieldTool, TLabelObjectKind::DbLabel);
     dropTool(barcodeTool, TLabelObjectKind::Barcode);
@@ -547,6 +553,35 @@ void T_DrawLabels::changeEvent(QEvent *event)
 
 bool T_DrawLabels::eventFilter(QObject *watched, QEvent *event)
 {
+    const QVariant tool = watched->property(ToolKindProperty);
+    if (tool.isValid() && event->type() == QEvent::MouseMove
+        && (static_cast<QMouseEvent *>(event)->buttons() & Qt::LeftButton)) {
+        auto *drag = new QDrag(watched);
+        auto *data = new QMimeData;
+        data->setData(QLatin1String(ToolMimeType), QByteArray::number(tool.toInt()));
+        drag->setMimeData(data);
+        drag->exec(Qt::CopyAction);
+        return true;
+    }
+    if (watched == LabelArea && (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove)) {
+        auto *drag = static_cast<QDragMoveEvent *>(event);
+        if (drag->mimeData()->hasFormat(QLatin1String(ToolMimeType)))
+            drag->acceptProposedAction();
+        else
+            drag->ignore();
+        return true;
+    }
+    if (watched == LabelArea && event->type() == QEvent::Drop) {
+        auto *drop = static_cast<QDropEvent *>(event);
+        if (!drop->mimeData()->hasFormat(QLatin1String(ToolMimeType)))
+            return true;
+        const int kind = drop->mimeData()->data(QLatin1String(ToolMimeType)).toInt();
+        if (kind >= int(TLabelObjectKind::Label) && kind <= int(TLabelObjectKind::Image)) {
+            drop->acceptProposedAction();
+            DropObject(TLabelObjectKind(kind), drop->position().toPoint());
+        }
+        return true;
+    }
     if (watched == LabelArea && event->type() == QEvent::Paint) {
         QPainter painter(LabelArea);
         painter.fillRect(LabelArea->rect(), Qt::white);

@@ -139,6 +139,12 @@ TPrlabels1::TPrlabels1(QWidget *parent)
     GridList = new TDBGrid(PanMain);
     GridList->setObjectName(QStringLiteral("GridList"));
     GridList->SetDataSource(ListSource);
+    GridList->SetColumns({{QStringLiteral("AA"), tr("α/α"), 40, true},
+                          {QStringLiteral("IT_BARCODE"), tr("BarCode"), 120, true},
+                          {QStringLiteral("IT_DESC2"), tr("Περιγραφή"), 200, true},
+                          {QStringLiteral("QUANT"), tr("Ποσότ"), 50, true},
+                          {QStringLiteral("IP_PRICE"), tr("Τιμή"), 70, true},
+                          {QStringLiteral("IP_UPDATETIME"), tr("Ημερ/νία Αλλαγής"), 130, true}});
     GridList->setMinimumHeight(160);
     layout->addWidget(GridList, 1);
     ErrorBtn = new QPushButton(tr("Σφάλματα"), PanMain);

@@ -24,11 +24,14 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QDragEnterEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QPointer>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QComboBox>
 
 #include <gtest/gtest.h>
@@ -456,4 +459,31 @@ TEST_F(LabelWindowTest, PickListsTypeIntoTheFormula)
     EXPECT_EQ(form.Detail->FieldByName(QStringLiteral("VFD_DATA")).AsString(), QStringLiteral("TRUE"));
     EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(offered, (QStringList{QStringLiteral("Διαθέσιμα πεδία"), QStringLiteral("Επιλογή συνάρτησης")}));
+}
+
+TEST_F(LabelWindowTest, DesignerAreaTakesOnlyToolsDroppedOnIt)
+{
+    auto &form = open<TCardLabels>("TCardLabels");
+    EXPECT_FALSE(form.PhotoTool->isVisibleTo(&form)) << "card data has no binary field";
+    form.GoInsert();
+    for (QTabWidget *pages : form.findChildren<QTabWidget *>()) {
+        if (pages->indexOf(form.LabelArea->parentWidget()->parentWidget()->parentWidget()) >= 0)
+            pages->setCurrentIndex(1);
+    }
+    QApplication::processEvents();
+    ASSERT_TRUE(form.LabelArea->isVisible());
+    const auto drop = [&form](const QString &format, const QByteArray &data) {
+        QMimeData mime;
+        mime.setData(format, data);
+        QDragEnterEvent enter(QPoint(30, 40), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(form.LabelArea, &enter);
+        QDropEvent event(QPointF(30, 40), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(form.LabelArea, &event);
+    };
+    drop(QStringLiteral("application/x-hestova-label-tool"), QByteArray::number(int(TLabelObjectKind::Label)));
+    drop(QStringLiteral("text/plain"), QByteArrayLiteral("1"));
+    ASSERT_EQ(form.Objects().size(), 1);
+    EXPECT_EQ(form.Objects()[0]->Object().Kind, TLabelObjectKind::Label);
+    EXPECT_EQ(form.Objects()[0]->pos(), QPoint(30, 40));
+    EXPECT_EQ(form.Selected(), form.Objects()[0]);
 }
