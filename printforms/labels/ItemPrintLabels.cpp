@@ -15,6 +15,7 @@
 #include <core/settings/MainState.h>
 #include <core/ui/CursorGuard.h>
 #include <core/ui/Dlgs.h>
+#include <documents/forms/ImportFiles.h>
 #include <documents/import/TerminalImport.h>
 #include <framework/recordforms/ListForm.h>
 #include <framework/recordforms/MultiSelect.h>
@@ -23,7 +24,6 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QPushButton>
-#include <QFile>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -116,20 +116,6 @@ void AddHiddenItemFields(TDataSet &items)
     items.AddField(QStringLiteral("IVR_DESC"), ftString, 20, fkCalculated).SetDisplayLabel(Tr("Σχέση Μονάδος"));
     items.FieldByName(QStringLiteral("IT_IVRATIO")).SetVisible(false);
     items.FieldByName(QStringLiteral("IVR_DESC")).SetVisible(false);
-}
-
-QString ReadTextLines(const QString &fileName, bool &failed)
-{
-    QFile file(fileName);
-    failed = !file.open(QIODevice::ReadOnly);
-    if (failed)
-        return {};
-    // Label files are text in the program's code page or in UTF-8.
-    const QByteArray bytes = file.readAll();
-    QString text = QString::fromUtf8(bytes);
-    if (text.contains(QChar::ReplacementCharacter))
-        text = LabelDesignFromBytes(bytes);
-    return text;
 }
 
 } // namespace
@@ -293,12 +279,11 @@ bool TItemPrintLabels::AddListRow(const QString &code, int quantity, const doubl
 
 QStringList TItemPrintLabels::ImportFile(const QString &fileName)
 {
-    bool failed = false;
-    const QString text = ReadTextLines(fileName, failed);
+    QStringList lines;
     QStringList missed;
-    if (failed)
+    if (!ReadImportLines(fileName, lines))
         return missed;
-    for (const QString &line : text.split(QLatin1Char('\n'))) {
+    for (const QString &line : std::as_const(lines)) {
         const QString trimmed = line.trimmed();
         if (trimmed.isEmpty())
             continue;
@@ -470,13 +455,12 @@ void TCardPrintLabels::SetPrmValues()
 
 QStringList TCardPrintLabels::ImportFile(const QString &fileName)
 {
-    bool failed = false;
-    const QString text = ReadTextLines(fileName, failed);
+    QStringList lines;
     QStringList missed;
-    if (failed)
+    if (!ReadImportLines(fileName, lines))
         return missed;
     SetListMode(true);
-    for (const QString &line : text.split(QLatin1Char('\n'))) {
+    for (const QString &line : std::as_const(lines)) {
         const QString trimmed = line.trimmed();
         if (trimmed.isEmpty())
             continue;

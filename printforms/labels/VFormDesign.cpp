@@ -10,6 +10,7 @@
 #include <core/data/params.h>
 #include <core/datacontrols/dbgrid.h>
 #include <core/ui/Dlgs.h>
+#include <documents/forms/ImportFiles.h>
 #include <items/forms/TableStatements.h>
 #include <pos/engine/RetailHelpTables.h>
 #include <printforms/formula/Eval.h>
@@ -226,8 +227,32 @@ TVFormDesignForm::TVFormDesignForm(QWidget *parent)
     FormTypeCombo->addItem(tr("Είδη Αποθήκης"), 2);
     FormTypeCombo->addItem(tr("Πόντοι / Δώρα"), 7);
     auto *typeRow = new QFormLayout;
-    typeRow->addRow(tr("Τύπος Φόρμας"), FormTypeCombo);
+    auto *typeLine = new QHBoxLayout;
+    auto *exportButton = new QPushButton(tr("Αποθήκευση σε αρχείο"), PanData);
+    auto *importButton = new QPushButton(tr("Άνοιγμα αρχείου"), PanData);
+    typeLine->addWidget(FormTypeCombo, 1);
+    typeLine->addWidget(exportButton);
+    typeLine->addWidget(importButton);
+    typeRow->addRow(tr("Τύπος Φόρμας"), typeLine);
     layout->insertLayout(1, typeRow);
+    const QString filter = tr("Αρχεία Φόρμας (*.frm);;Όλα τα αρχεία (*.*)");
+    connect(exportButton, &QPushButton::clicked, this, [this, filter] {
+        if (GetState() == 1 || GetState() == 2) {
+            ShowMessageKind(tr("Προσοχή! Η φόρμα δεν έχει ολοκληρωθεί."), QString(), MessageIcon::Warning);
+            return;
+        }
+        QFileDialog dialog(this, QString(), QString(), filter);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(QStringLiteral("vfd"));
+        dialog.selectFile(Master->FieldByName(QStringLiteral("VF_DESC")).AsString());
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            ExportToFile(dialog.selectedFiles().first());
+    });
+    connect(importButton, &QPushButton::clicked, this, [this, filter] {
+        const QString name = QFileDialog::getOpenFileName(this, QString(), QString(), filter);
+        if (!name.isEmpty())
+            ImportFromFile(name);
+    });
     connect(FormTypeCombo, &QComboBox::activated, this, [this](int) {
         if (m_showing || !Master->Active())
             return;
@@ -834,16 +859,6 @@ bool TVFormDesignForm::ImportFile(const QStringList &lines)
 
 bool TVFormDesignForm::ImportFromFile(const QString &fileName)
 {
-    QFile in(fileName);
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
-    const QString text = LabelDesignFromBytes(in.readAll());
-    QStringList lines = text.split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    for (QString &line : lines) {
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-    }
-    return ImportFile(lines);
+    QStringList lines;
+    return ReadImportLines(fileName, lines) && ImportFile(lines);
 }
