@@ -31,6 +31,9 @@
 #include <QPushButton>
 #include <QPointer>
 #include <QSpinBox>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QTabWidget>
 #include <QComboBox>
 
@@ -486,4 +489,26 @@ TEST_F(LabelWindowTest, DesignerAreaTakesOnlyToolsDroppedOnIt)
     EXPECT_EQ(form.Objects()[0]->Object().Kind, TLabelObjectKind::Label);
     EXPECT_EQ(form.Objects()[0]->pos(), QPoint(30, 40));
     EXPECT_EQ(form.Selected(), form.Objects()[0]);
+}
+
+TEST(TemplateHighlighter, ColoursTheTokensOfEachLine)
+{
+    QTextDocument document;
+    TTemplateHighlighter highlighter(&document);
+    document.setPlainText(QStringLiteral("#(0);Επαναλαμβανόμενο\n@5 ^crlf <%SP1>"));
+    highlighter.rehighlight();
+    const auto colourAt = [&document](int block, int position) {
+        for (const QTextLayout::FormatRange &range : document.findBlockByNumber(block).layout()->formats()) {
+            if (position >= range.start && position < range.start + range.length)
+                return range.format.foreground().color();
+        }
+        return QColor();
+    };
+    EXPECT_EQ(colourAt(0, 0), QColor(0, 0x80, 0));
+    EXPECT_EQ(colourAt(0, 2), QColor(0, 0x80, 0));
+    EXPECT_EQ(colourAt(0, 6), QColor(0x80, 0x80, 0x80));
+    EXPECT_EQ(colourAt(1, 1), QColor(0, 0, 0xFF));
+    EXPECT_EQ(colourAt(1, 4), QColor(0x80, 0, 0x80));
+    EXPECT_EQ(colourAt(1, 11), QColor(0xFF, 0, 0));
+    EXPECT_FALSE(colourAt(1, 2).isValid()) << "blanks keep the editor's colour";
 }
