@@ -547,7 +547,7 @@ void T_DrawLabels::FormCreate()
 void T_DrawLabels::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::ActivationChange)
-        Drawing->SetActive(isActiveWindow() || !isVisible());
+        Drawing->SetActive(isActiveWindow());
     T_GenDbForm::changeEvent(event);
 }
 

@@ -512,3 +512,21 @@ TEST(TemplateHighlighter, ColoursTheTokensOfEachLine)
     EXPECT_EQ(colourAt(1, 11), QColor(0xFF, 0, 0));
     EXPECT_FALSE(colourAt(1, 2).isValid()) << "blanks keep the editor's colour";
 }
+
+TEST_F(LabelWindowTest, NewPrintFormStartsFromTheEmptyTemplate)
+{
+    auto &form = open<TVFormDesignForm>("TVFormDesignForm");
+    form.GoInsert();
+    EXPECT_EQ(form.TemplateEdit->toPlainText(),
+              QStringLiteral("#;Τμήμα επικεφαλίδων (header part)\n\n#(0);Επαναλαμβανόμενο τμήμα\n\n"
+                             "#;Τμήμα συνόλων(Footer Part)\n#\n#\n"));
+    form.Master->FieldByName(QStringLiteral("VF_NO")).SetAsInteger(9);
+    form.Master->FieldByName(QStringLiteral("VF_DESC")).SetAsString(QStringLiteral("Ράφι"));
+    form.FormTypeCombo->setCurrentIndex(1);
+    form.GraphicsCheck->setChecked(true);
+    ASSERT_TRUE(form.SaveRecord()) << shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(value(QStringLiteral("SELECT VF_MEMO FROM VFORM WHERE VF_NO = 9")).toString(), NewPrintFormTemplate());
+    EXPECT_EQ(value(QStringLiteral("SELECT DK_ID FROM VFORM WHERE VF_NO = 9")).toInt(), 2);
+    EXPECT_EQ(value(QStringLiteral("SELECT VF_GRAPH FROM VFORM WHERE VF_NO = 9")).toString(), QStringLiteral("T"));
+    EXPECT_FALSE(value(QStringLiteral("SELECT VF_GRAPHPRM FROM VFORM WHERE VF_NO = 9")).toString().isEmpty());
+}
