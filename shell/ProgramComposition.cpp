@@ -1,17 +1,15 @@
 #include "ProgramComposition.h"
 
-#include <Libs/Drivers/fiscal/micrelec/MicrelecRegistration.h>
-#include <Libs/Drivers/fiscal/test/TTestPosDM.h>
 #include <devices/fiscal/TNonePosDM.h>
 #include <devices/holders/DevicesRegistration.h>
 #include <devices/holders/DriverFactories.h>
 #include <devices/holders/T_TerminalsDM.h>
 #include <devices/jobs/FiscalJobsRegistration.h>
-#include <devices/terminals/StoreItemImport.h>
-#include <devices/terminals/TerminalsRegistration.h>
-#include <devices/station/StationRegistration.h>
 #include <devices/scales/ScaleLoader.h>
 #include <devices/scales/ScalesRegistration.h>
+#include <devices/station/StationRegistration.h>
+#include <devices/terminals/StoreItemImport.h>
+#include <devices/terminals/TerminalsRegistration.h>
 #include <documents/forms/DocumentsRegistration.h>
 #include <framework/output/OutputForms.h>
 #include <framework/params/ParamWindows.h>
@@ -19,9 +17,12 @@
 #include <framework/recordforms/VatForm.h>
 #include <framework/users/UserForms.h>
 #include <items/forms/ItemsRegistration.h>
+#include <Libs/Drivers/fiscal/micrelec/MicrelecRegistration.h>
+#include <Libs/Drivers/fiscal/test/TTestPosDM.h>
 #include <printforms/engine/PrintFormsRegistration.h>
-#include <reports/ReportsRegistration.h>
+#include <printforms/labels/LabelsRegistration.h>
 #include <reports/printers/PrinterForms.h>
+#include <reports/ReportsRegistration.h>
 #include <shell/mainwindow/MainMenus.h>
 #include <shell/mainwindow/ParentForm.h>
 #include <shell/mainwindow/StationServices.h>
@@ -42,6 +43,7 @@ void RegisterProgramForms(TFormRegistry &registry)
     RegisterTerminalsForms(registry);
     RegisterStationForms(registry);
     RegisterScalesForms(registry);
+    RegisterLabelForms(registry);
 }
 
 void ComposeProgram()

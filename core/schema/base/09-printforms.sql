@@ -1,4 +1,4 @@
-/* Print forms: the layout text of a form and its numbered formula lines. */
+/* Print forms: the layout text of a form and its numbered formula lines; label designs. */
 
 CREATE GENERATOR VFORM_SEQ;
 CREATE GENERATOR VFORM_VER;
@@ -34,6 +34,21 @@ CREATE TABLE VFORMDETAIL (
 );
 
 CREATE INDEX VFORMDETAIL_INDX_VF ON VFORMDETAIL (VF_ID, VFD_NO);
+
+CREATE GENERATOR LABEL_SEQ;
+
+/* One label design: LB_KIND 1 item labels, 2 loyalty-card labels, 10 the partner
+   bridge's labels; LB_DATA the design text as code page 1253 bytes. */
+CREATE TABLE LABEL (
+  LB_ID INTEGER NOT NULL,
+  LB_KIND SMALLINT,
+  LB_CODE VARCHAR(9),
+  LB_DESC VARCHAR(39),
+  LB_DATA BLOB SUB_TYPE 0,
+  CONSTRAINT PK_LABEL PRIMARY KEY (LB_ID)
+);
+
+CREATE INDEX LABEL_INDX_KIND ON LABEL (LB_KIND, LB_CODE);
 
 SET TERM ^ ;
 
