@@ -15,6 +15,7 @@
 #include <items/forms/ItemsRegistration.h>
 #include <printforms/engine/PrintFormsRegistration.h>
 #include <reports/ReportsRegistration.h>
+#include <reports/forms/ReportFormsRegistration.h>
 #include <reports/printers/PrinterForms.h>
 #include <shell/mainwindow/MainMenus.h>
 #include <shell/mainwindow/ParentForm.h>
@@ -44,6 +45,7 @@ void ComposeProgram()
     InstallDevicesHooks();
     InstallFiscalJobsHooks();
     InstallDocumentsHooks();
+    InstallReportFormsHooks();
     registerFiscalDrivers({{100, [] { return std::make_unique<TNonePosDM>(); }},
                            {254, [] { return std::make_unique<TTestPosDM>(); }}});
     StationServices().Register(StationService::TerminalDevices,

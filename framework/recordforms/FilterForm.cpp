@@ -298,6 +298,33 @@ void T_FilterForm::selectFieldRow(int row)
     FldGrid->selectRow(row);
 }
 
+void T_FilterForm::SetCriterionRows(const QList<TCriterionRow> &rows)
+{
+    const QScopedValueRollback<bool> loading(m_loading, true);
+    m_criteria->removeRows(0, m_criteria->rowCount());
+    const QStringList operators = OperatorItems();
+    for (TCriterionRow row : rows) {
+        if (row.FieldRow < 0 || row.FieldRow >= m_fields->rowCount() || row.OperatorIndex < 0
+            || row.OperatorIndex >= OperatorCount)
+            continue;
+        row.Caption = cellText(m_fields, row.FieldRow, fcCaption);
+        if (row.Caption.isEmpty())
+            continue;
+        row.OperatorText = operators.at(row.OperatorIndex);
+        appendEmptyRow(m_criteria, CriterionColumns);
+        setCriterion(m_criteria->rowCount() - 1, row);
+    }
+    if (m_criteria->rowCount() == 0)
+        appendEmptyRow(m_criteria, CriterionColumns);
+    selectCriterionRow(m_criteria->rowCount() - 1);
+}
+
+void T_FilterForm::SelectFieldRow(int row)
+{
+    if (row >= 0 && row < m_fields->rowCount())
+        selectFieldRow(row);
+}
+
 void T_FilterForm::AddCriterionRow()
 {
     const int last = m_criteria->rowCount() - 1;
