@@ -20,6 +20,7 @@
 #include <core/ui/CursorGuard.h>
 #include <core/ui/Dlgs.h>
 #include <core/ui/ModalResult.h>
+#include <core/widgets/CaptionToolButton.h>
 
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -27,7 +28,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -70,20 +70,33 @@ T_PrintForm::T_PrintForm(QWidget *parent)
                                         QStringLiteral("5=Area"), QStringLiteral("6=Fast Line")},
                                        this))
     , YesNoLDS(new TLookupDataSet({tr("T=Ναι"), tr("F=Όχι")}, this))
-    , ToolBar1(new QToolBar(PanMain))
+    , ToolBar1(new QWidget(PanMain))
     , PopupMenu(new QMenu(this))
 {
     setObjectName(QStringLiteral("T_PrintForm"));
     RepFDS->SetName(QStringLiteral("RepFDS"));
     PrinterDialog->setWindowTitle(tr("Επιλογή"));
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    auto tool = [this](const char *name, const QString &hint, void (T_PrintForm::*handler)()) {
-        QAction *action = ToolBar1->addAction(hint);
-        action->setObjectName(QLatin1String(name));
-        action->setToolTip(hint);
-        connect(action, &QAction::triggered, this, handler);
-        return action;
+    // Two rows: the column tools, then criteria, layouts, files and the shortcut.
+    auto *rows = new QVBoxLayout(ToolBar1);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(2);
+    auto *columnTools = new QHBoxLayout;
+    auto *layoutTools = new QHBoxLayout;
+    rows->addLayout(columnTools);
+    rows->addLayout(layoutTools);
+    QHBoxLayout *row = columnTools;
+    auto tool = [this, &row](const char *name, const QString &hint, void (T_PrintForm::*handler)()) {
+        auto *button = new TCaptionToolButton(ToolBar1);
+        button->setObjectName(QLatin1String(name));
+        button->setText(hint);
+        button->setToolTip(hint);
+        button->setAutoRaise(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        row->addWidget(button);
+        if (handler)
+            connect(button, &QToolButton::clicked, this, handler);
+        return button;
     };
     ToolColumn = tool("ToolColumn", tr("Στήλες"), &T_PrintForm::ToolColumnClick);
     ToolColProperties = tool("ToolColProperties", tr("Ιδιότητες Στηλών"), &T_PrintForm::ToolColPropertiesClick);
@@ -95,26 +108,23 @@ T_PrintForm::T_PrintForm(QWidget *parent)
     ToolChart = tool("ToolChart", tr("Γράφημα"), &T_PrintForm::ToolChartClick);
     ToolChartProperties =
         tool("ToolChartProperties", tr("Ιδιότητες Γραφήματος"), &T_PrintForm::ToolChartPropertiesClick);
-    ToolBar1->addSeparator();
+    columnTools->addStretch(1);
+    row = layoutTools;
     ToolFilter = tool("ToolFilter", tr("Κριτήρια"), &T_PrintForm::ToolFilterClick);
-    ToolBar1->addSeparator();
     ToolLoad = tool("ToolLoad", tr("Φόρτωση Παραμέτρων Εκτύπωσης"), &T_PrintForm::ToolLoadClick);
     ToolSave = tool("ToolSave", tr("Αποθήκευση Παραμέτρων Εκτύπωσης"), &T_PrintForm::ToolSaveClick);
+    ToolFile = tool("ToolFile", tr("Εισαγωγή/Εξαγωγή Σε Αρχείο"), nullptr);
+    ToolFile->setMenu(PopupMenu);
+    ToolFile->setPopupMode(QToolButton::InstantPopup);
+    ToolShortcut = tool("ToolShortcut", tr("Συντόμευση"), &T_PrintForm::ToolShortcutClick);
+    ToolShortcut->setToolTip(QString());
+    layoutTools->addStretch(1);
     MenuItemImport = PopupMenu->addAction(tr("Εισαγωγή εκτυπώσεων από αρχείο"));
     MenuItemImport->setObjectName(QStringLiteral("MenuItemImport"));
     MenuItemExport = PopupMenu->addAction(tr("Εξαγωγή εκτυπώσεων σε αρχείο"));
     MenuItemExport->setObjectName(QStringLiteral("MenuItemExport"));
     connect(MenuItemImport, &QAction::triggered, this, &T_PrintForm::MenuItemImportClick);
     connect(MenuItemExport, &QAction::triggered, this, &T_PrintForm::MenuItemExportClick);
-    ToolFile = new QToolButton(ToolBar1);
-    ToolFile->setObjectName(QStringLiteral("ToolFile"));
-    ToolFile->setText(tr("Αρχείο"));
-    ToolFile->setToolTip(tr("Εισαγωγή/Εξαγωγή Σε Αρχείο"));
-    ToolFile->setMenu(PopupMenu);
-    ToolFile->setPopupMode(QToolButton::InstantPopup);
-    ToolBar1->addWidget(ToolFile);
-    ToolShortcut = tool("ToolShortcut", tr("Συντόμευση"), &T_PrintForm::ToolShortcutClick);
-    ToolShortcut->setToolTip(QString());
 
     MainLayout->addWidget(ToolBar1);
     MainLayout->addStretch();

@@ -7,9 +7,8 @@
 
 #include <functional>
 
+class QAction;
 class QMenu;
-class QPushButton;
-class QToolBar;
 class QToolButton;
 class TDDualListDialog;
 class TdxMemData;
@@ -93,21 +92,22 @@ public:
     TLookupDataSet *SortModeLDS;
     TLookupDataSet *ChartStyleLDS;
     TLookupDataSet *YesNoLDS;
-    QToolBar *ToolBar1;
-    QMenu *PopupMenu;
-    QAction *ToolColumn;
-    QAction *ToolColProperties;
-    QAction *ToolGroup;
-    QAction *ToolGrpProperties;
-    QAction *ToolOrder;
-    QAction *ToolOrderProperties;
-    QAction *ToolChart;
-    QAction *ToolChartProperties;
-    QAction *ToolFilter;
-    QAction *ToolLoad;
-    QAction *ToolSave;
+    // The tool row: caption buttons, cut short with "…" when the window is narrow.
+    QWidget *ToolBar1;
+    QToolButton *ToolColumn;
+    QToolButton *ToolColProperties;
+    QToolButton *ToolGroup;
+    QToolButton *ToolGrpProperties;
+    QToolButton *ToolOrder;
+    QToolButton *ToolOrderProperties;
+    QToolButton *ToolChart;
+    QToolButton *ToolChartProperties;
+    QToolButton *ToolFilter;
+    QToolButton *ToolLoad;
+    QToolButton *ToolSave;
     QToolButton *ToolFile;
-    QAction *ToolShortcut;
+    QToolButton *ToolShortcut;
+    QMenu *PopupMenu;
     QAction *MenuItemImport;
     QAction *MenuItemExport;
 

@@ -54,7 +54,14 @@ TReportFormBase::TReportFormBase(QWidget *parent)
     MainLayout->addLayout(title);
 }
 
-TReportFormBase::~TReportFormBase() = default;
+TReportFormBase::~TReportFormBase()
+{
+    // The data sets are freed after this transaction: they must let go of it first.
+    for (TFIBDataSet *data : findChildren<TFIBDataSet *>())
+        data->Close();
+    if (IBTransaction1->isActive())
+        IBTransaction1->rollback();
+}
 
 int TReportFormBase::ReportType() const
 {

@@ -91,7 +91,12 @@ TReportSaveFrm::TReportSaveFrm(QWidget *parent)
     resize(480, 312);
 }
 
-TReportSaveFrm::~TReportSaveFrm() = default;
+TReportSaveFrm::~TReportSaveFrm()
+{
+    ReportPropertiesFDS->Close();
+    if (m_transaction->isActive())
+        m_transaction->rollback();
+}
 
 void TReportSaveFrm::FormShow()
 {
@@ -167,7 +172,12 @@ TReportLoadFrm::TReportLoadFrm(QWidget *parent)
     resize(530, 320);
 }
 
-TReportLoadFrm::~TReportLoadFrm() = default;
+TReportLoadFrm::~TReportLoadFrm()
+{
+    ReportPropertiesFDS->Close();
+    if (m_transaction->isActive())
+        m_transaction->rollback();
+}
 
 void TReportLoadFrm::FormShow()
 {

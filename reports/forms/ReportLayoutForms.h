@@ -32,6 +32,8 @@ public:
 
     // Stores and closes; false (window open) for an empty code or a refused save.
     bool BtnOKClick();
+    // OK stores the layout first and closes only when it was stored.
+    void done(int result) override;
     // Shows a listed layout's code, name and mark in the editors.
     void ShowSelected();
 
@@ -44,7 +46,6 @@ public:
 
 protected:
     void FormShow() override;
-    void done(int result) override;
 
 private:
     std::unique_ptr<fb::Transaction> m_transaction;
@@ -71,6 +72,8 @@ public:
 
     // Decodes the current row; a failure shows its warning and leaves the window open.
     bool LoadSelected();
+    // OK (or a double click) decodes the chosen layout and closes only when it loaded.
+    void done(int result) override;
 
     TFIBDataSet *ReportPropertiesFDS;
     TDataSource *ReportPropertiesSrc;
@@ -78,7 +81,6 @@ public:
 
 protected:
     void FormShow() override;
-    void done(int result) override;
 
 private:
     std::unique_ptr<fb::Transaction> m_transaction;

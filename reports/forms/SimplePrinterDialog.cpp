@@ -58,6 +58,7 @@ TPrinterDialog::TPrinterDialog(QWidget *parent)
     BtnPrint->setObjectName(QStringLiteral("BtnPrint"));
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     BitBtn1->setIcon(QIcon::fromTheme(QStringLiteral("document-print")));
+    BitBtn1->setText(Tr("Εκτυπωτής..."));
     BitBtn1->setToolTip(Tr("Ρυθμίσεις εκτυπωτή"));
     auto *choices = new QVBoxLayout(SelectBox);
     const QStringList items = {Tr("Εκτυπωτή Windows (Γραφικών)"), Tr("Εκτυπωτή Draft (Κειμένου)"), Tr("Excel"),

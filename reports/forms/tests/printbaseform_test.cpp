@@ -110,6 +110,33 @@ TEST_F(PrintBaseFormTest, AFailedQueryShowsTheServersWordsAndAnEmptyOneSaysSo)
     EXPECT_TRUE(printed.isEmpty());
 }
 
+TEST_F(PrintBaseFormTest, TheWindowAndItsDialogsShowTheirCommands)
+{
+    auto form = OpenReport(ReceiptListSql);
+    form->grab().save(u"/tmp/simple-report-window.png"_s);
+    EXPECT_TRUE(form->SortButton->isVisible());
+    EXPECT_TRUE(form->FilterButton->isVisible());
+    EXPECT_FALSE(form->GroupByButton->isVisible());
+    EXPECT_TRUE(form->BtnOK->isVisible());
+
+    form->PrinterDialog->show();
+    form->PrinterDialog->grab().save(u"/tmp/simple-print-dialog.png"_s);
+    EXPECT_TRUE(form->PrinterDialog->BtnPreview->isVisible());
+    EXPECT_TRUE(form->PrinterDialog->BtnPrint->isVisible());
+    EXPECT_EQ(form->PrinterDialog->windowTitle(), u"Επιλογή");
+    form->PrinterDialog->hide();
+
+    form->OrderByPick->Dialog.RunForm = [](TMineDualListForm1 &dialog) {
+        dialog.show();
+        dialog.grab().save(u"/tmp/order-picker.png"_s);
+        EXPECT_TRUE(dialog.IsDescCheckBox->isVisible());
+        EXPECT_FALSE(dialog.HelpBtn->isVisible());
+        EXPECT_EQ(dialog.OkBtn->text(), u"Αποδοχή");
+        return int(QDialog::Rejected);
+    };
+    form->SortButtonClick();
+}
+
 // A data set with a hidden group-header field (Tag mod 8 = 1) and the fields the order picker offers.
 class StockRows
 {

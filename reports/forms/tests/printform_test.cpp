@@ -4,6 +4,7 @@
 #include <reports/forms/DualListDialog.h>
 #include <reports/forms/LayoutStore.h>
 #include <reports/forms/ReportLayout.h>
+#include <reports/forms/ReportLayoutForms.h>
 
 #include <framework/recordforms/FilterForm.h>
 #include <framework/recordforms/ShortcutParam.h>
@@ -17,7 +18,11 @@
 #include <testsupport/datamodfixture.h>
 #include <testsupport/scopedhook.h>
 
+#include <QCheckBox>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -277,6 +282,63 @@ TEST_F(PrintFormTest, LayoutsTravelThroughFilesOfTheirOwnReportOnly)
     other->MenuItemImportClick();
     EXPECT_EQ(messages, QStringList{u"Αποτυχία Φόρτωσης\nΤο αρχείο αφορά διαφορετική εκτύπωση"_s});
     EXPECT_EQ(other->Columns, before);
+}
+
+TEST_F(PrintFormTest, TheSaveAndChooseWindowsStoreAndLoadLayouts)
+{
+    auto form = OpenReport();
+    FindColumn(form->Columns, u"RC_TIME"_s)->VISIBLE = false;
+    bool stayedOpen = false;
+    Answer = [&](QDialog &dialog) {
+        auto *save = qobject_cast<TReportSaveFrm *>(&dialog);
+        EXPECT_NE(save, nullptr);
+        EXPECT_EQ(save->windowTitle(), u"Αποθήκευση Εκτύπωσης");
+        save->show();
+        // Without a code nothing is stored and the window stays.
+        save->done(mrOk);
+        stayedOpen = save->isVisible();
+        save->DBEdit1->setText(u"ΤΑΜ"_s);
+        save->DBEdit2->setText(u"Χωρίς ώρα"_s);
+        save->DefaultCBox->setChecked(true);
+        save->done(mrOk);
+        return save->result();
+    };
+    form->ToolSaveClick();
+    EXPECT_TRUE(stayedOpen);
+    QList<TStoredLayout> stored = LayoutsOfType(DataMod->IBTransaction, SalesReportType);
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored.at(0).Desc, u"Χωρίς ώρα");
+    EXPECT_TRUE(stored.at(0).Default);
+
+    auto other = OpenReport();
+    EXPECT_FALSE(FindColumn(other->Columns, u"RC_TIME"_s)->VISIBLE);
+    FindColumn(other->Columns, u"RC_TIME"_s)->VISIBLE = true;
+    Answer = [](QDialog &dialog) {
+        auto *load = qobject_cast<TReportLoadFrm *>(&dialog);
+        EXPECT_NE(load, nullptr);
+        load->show();
+        load->done(mrOk);
+        return load->result();
+    };
+    other->ToolLoadClick();
+    EXPECT_FALSE(FindColumn(other->Columns, u"RC_TIME"_s)->VISIBLE);
+    EXPECT_EQ(other->LayoutId, stored.at(0).Id);
+    EXPECT_TRUE(other->windowTitle().endsWith(u" : Χωρίς ώρα"_s));
+}
+
+TEST_F(PrintFormTest, TheWindowShowsEveryToolInsideASmallMainWindow)
+{
+    auto form = OpenReport();
+    EXPECT_LE(form->minimumSizeHint().width(), 1000);
+    form->resize(1000, 400);
+    form->grab().save(u"/tmp/report-window.png"_s);
+    EXPECT_TRUE(form->BtnOK->isVisible());
+    const QList<QToolButton *> tools = form->ToolBar1->findChildren<QToolButton *>();
+    EXPECT_EQ(tools.size(), 13);
+    for (const QToolButton *tool : tools) {
+        EXPECT_TRUE(tool->isVisible()) << tool->objectName().toStdString();
+        EXPECT_LE(tool->geometry().right(), form->ToolBar1->width()) << tool->objectName().toStdString();
+    }
 }
 
 TEST_F(PrintFormTest, AShortcutCarriesTheLayoutAndTheReportType)
