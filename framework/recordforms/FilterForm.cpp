@@ -317,6 +317,8 @@ void T_FilterForm::SetCriterionRows(const QList<TCriterionRow> &rows)
     if (m_criteria->rowCount() == 0)
         appendEmptyRow(m_criteria, CriterionColumns);
     selectCriterionRow(m_criteria->rowCount() - 1);
+    // The editors show the selected row, so that what they store later is what it holds.
+    FltGridClick();
 }
 
 void T_FilterForm::SelectFieldRow(int row)
@@ -483,7 +485,11 @@ void T_FilterForm::FormCreate()
     } catch (const std::exception &) {
         // Without a database the computer's date stands in for the working date.
     }
-    OvcDateEdit1->setDate(today);
+    {
+        // Setting up the editor is no typing: it must not change a criteria row already there.
+        const QScopedValueRollback<bool> loading(m_loading, true);
+        OvcDateEdit1->setDate(today);
+    }
     if (FltGrid->currentIndex().row() < 0)
         selectCriterionRow(0);
     if (FldGrid->currentIndex().row() < 0)

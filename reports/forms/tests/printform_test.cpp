@@ -11,6 +11,7 @@
 
 #include <core/data/datasource.h>
 #include <core/data/memdata.h>
+#include <core/data/params.h>
 #include <core/text/codepages.h>
 #include <core/ui/MessageAnswerer.h>
 #include <core/ui/ModalResult.h>
@@ -119,11 +120,102 @@ TEST_F(PrintFormTest, TheWorkedExampleRunsGroupedByDay)
     EXPECT_EQ(form->ReportSource(), form->ReportFDS);
     EXPECT_EQ(form->AfterReports, 1);
 
-    // A second run starts from the window's own text again.
+    // A second run starts from the window's own text again; a charted column fills its series.
+    TReportColumn *value = FindColumn(form->Columns, u"TOT_VALUE"_s);
+    value->CHARTSERIES = 1;
+    value->CHARTSTYLE = 2;
+    value->CHARTXVAL = u"RC_TIME"_s;
+    ChartSeriesSlot chart;
+    Answer = [&](QDialog &) {
+        TDataSet *data = form->PrinterDialog->DataSet();
+        data->FetchAll();
+        rows = data->RecordCount();
+        chart = form->PrinterDialog->ChartSeriesSlots[0];
+        EXPECT_EQ(chart.ValueField, data->FindField(u"TOT_VALUE"_s));
+        EXPECT_EQ(chart.XField, data->FindField(u"RC_TIME"_s));
+        return int(mrCancel);
+    };
     form->SetPeriod(QDate(2024, 4, 1), QDate(2024, 4, 30));
     form->BtnOKClick();
     EXPECT_EQ(rows, 1);
+    EXPECT_EQ(chart.Style, 2);
+    EXPECT_NE(chart.ValueField, nullptr);
     EXPECT_FALSE(form->RepFDS->SelectSQL().contains(u"01.03.2024"));
+}
+
+// A report whose hidden column holds a parameter: the column stays selected, so the
+// parameter keeps its position in the generated text and gets its value.
+class TDayMarkReport final : public T_PrintForm
+{
+public:
+    TDayMarkReport()
+    {
+        setProperty("Tag", SalesReportType);
+        ReportFDS->SetSelectSQL(u"SELECT R.RC_ID, R.RC_NO, IIF(R.RC_DATE = :DAY, 1, 0) AS ON_DAY FROM RECEIPT R "
+                                "WHERE /*FLT1*/ R.RC_STATE = :STATE /*ORD1*/ /* ORDER:RC_ID, */"_s);
+        ReportFDS->AddField(u"RC_ID"_s, ftInteger).SetDisplayLabel(u"Α/Α"_s);
+        ReportFDS->AddField(u"RC_NO"_s, ftString, 9).SetDisplayLabel(u"Αριθμός"_s);
+        TField &mark = ReportFDS->AddField(u"ON_DAY"_s, ftInteger);
+        mark.SetOrigin(u"IIF(R.RC_DATE = :DAY, 1, 0)"_s);
+        mark.SetVisible(false);
+    }
+
+protected:
+    void SetPrmValues() override
+    {
+        ReportFDS->ParamByName(u"DAY"_s).SetValue(QDate(2024, 3, 6));
+        ReportFDS->ParamByName(u"STATE"_s).SetValue(0);
+    }
+};
+
+TEST_F(PrintFormTest, AHiddenParameterColumnKeepsTheParametersInPlace)
+{
+    TDayMarkReport form;
+    form.setAttribute(Qt::WA_DeleteOnClose, false);
+    QList<int> marks;
+    form.ExecDialog = [&](QDialog &dialog) {
+        if (&dialog != form.PrinterDialog)
+            return int(mrCancel);
+        TDataSet *data = form.PrinterDialog->DataSet();
+        for (data->First(); !data->Eof(); data->Next())
+            marks.append(data->FieldByName(u"ON_DAY"_s).AsInteger());
+        EXPECT_FALSE(data->FieldByName(u"ON_DAY"_s).Visible());
+        return int(mrCancel);
+    };
+    form.show();
+    form.BtnOKClick();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    EXPECT_EQ(marks, (QList<int>{0, 0, 1, 0}));
+    EXPECT_TRUE(form.RepFDS->SelectSQL().startsWith(u"SELECT RC_NO,RC_ID,IIF(R.RC_DATE = :DAY, 1, 0) AS ON_DAY FROM"_s))
+        << form.RepFDS->SelectSQL().toStdString();
+}
+
+TEST_F(PrintFormTest, TheCriteriaWindowGivesTheConditionOfTheNextRun)
+{
+    auto form = OpenReport();
+    form->SetPeriod(QDate(2024, 3, 1), QDate(2024, 4, 30));
+    Answer = [&](QDialog &dialog) {
+        if (&dialog == form->FilterForm) {
+            T_FilterForm::TCriterionRow row;
+            row.FieldRow = 4;
+            row.OperatorIndex = 2;
+            row.Value = u"50"_s;
+            form->FilterForm->SetCriterionRows({row});
+            form->FilterForm->SelectFieldRow(4);
+            form->FilterForm->show();
+            form->FilterForm->done(mrOk);
+            return int(mrOk);
+        }
+        TDataSet *data = form->PrinterDialog->DataSet();
+        data->FetchAll();
+        EXPECT_EQ(data->RecordCount(), 1);
+        return int(mrCancel);
+    };
+    form->ToolFilterClick();
+    EXPECT_EQ(form->FilterRow, 4);
+    EXPECT_EQ(form->FilterCondition.trimmed().toStdString(), "R.RC_VALUE*DK.DK_ST_OVF*DK.DK_CANC_F>50");
+    form->BtnOKClick();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
 }
 
 TEST_F(PrintFormTest, EmptyAndFailedRunsTellTheUserAndStillClearUp)
