@@ -137,6 +137,50 @@ TEST_F(PrintBaseFormTest, TheWindowAndItsDialogsShowTheirCommands)
     form->SortButtonClick();
 }
 
+// A simple report that keeps the base's grouping by the group-by picker.
+class TGroupedReceipts final : public T_PrintBaseForm
+{
+public:
+    TGroupedReceipts()
+    {
+        ReportFDS->SetSelectSQL(ReceiptListSql);
+        ReportFDS->AddField(u"RC_ID"_s, ftInteger).SetTag(0x20);
+        ReportFDS->AddField(u"RC_DATE"_s, ftDate).SetDisplayLabel(u"Ημερομηνία"_s);
+        ReportFDS->AddField(u"RC_NO"_s, ftString, 9).SetDisplayLabel(u"Αριθμός"_s);
+        ReportFDS->AddField(u"RC_VALUE"_s, ftBCD, 3).SetTag(0x08);
+        GroupByButton->show();
+    }
+    QStringList RunTexts;
+
+protected:
+    void PrepareReportData() override { RunTexts.append(ReportFDS->SelectSQL()); }
+};
+
+TEST_F(PrintBaseFormTest, TheGroupByPickerGroupsAndSortsByItsFirstFourFields)
+{
+    TGroupedReceipts form;
+    form.setAttribute(Qt::WA_DeleteOnClose, false);
+    ReportGroupLevel level;
+    form.ExecDialog = [&](QDialog &) {
+        level = form.PrinterDialog->GroupLevels[0];
+        return int(mrCancel);
+    };
+    form.show();
+    EXPECT_EQ(form.GroupByPicker->List1, (QStringList{u"RC_ID"_s, u"Ημερομηνία"_s, u"Αριθμός"_s}));
+    form.GroupByPicker->RunForm = [](TMineDualListForm1 &dialog) {
+        EXPECT_EQ(dialog.windowTitle(), u"Επιλογή Ομαδοποίησης");
+        dialog.SrcList->item(1)->setSelected(true);
+        dialog.IncBtn->click();
+        return int(QDialog::Accepted);
+    };
+    form.GroupByButtonClick();
+    EXPECT_EQ(form.GroupFields, QStringList{u"RC_DATE"_s});
+    form.BtnOKClick();
+    ASSERT_EQ(form.RunTexts.size(), 1);
+    EXPECT_TRUE(form.RunTexts.at(0).endsWith(u"ORDER BY RC_DATE,RC_ID"_s)) << form.RunTexts.at(0).toStdString();
+    EXPECT_EQ(level.Field, form.ReportFDS->FindField(u"RC_DATE"_s));
+}
+
 // A data set with a hidden group-header field (Tag mod 8 = 1) and the fields the order picker offers.
 class StockRows
 {
