@@ -3,6 +3,8 @@
 #include "DocumentForm.h"
 #include "DocumentLineImport.h"
 
+#include <documents/model/DocumentCalculator.h>
+
 #include <framework/recordcycle/GenBase.h>
 #include <framework/recordforms/ListForm.h>
 
@@ -349,17 +351,25 @@ void TDocumentConversion::AddDocuments(TDocumentForm &picking, bool all)
         const int rcPos = documents.FieldByName(QStringLiteral("RC_POS")).AsInteger();
         const QString reference = documents.FieldByName(QStringLiteral("DS_CODE")).AsString().trimmed()
                                   + documents.FieldByName(QStringLiteral("RC_NO")).AsString();
+        // The stored lines of the document; the line value is what price, quantity and discount give.
         QStringList lines;
-        TFIBDataSet &strn = *picking.StrnFDS;
-        for (strn.First(); !strn.Eof(); strn.Next()) {
-            if (strn.FieldByName(QStringLiteral("IP_ID")).IsNull())
-                continue;
-            lines << MassTransformLine(strn.FieldByName(QStringLiteral("IT_BARCODE")).AsString().trimmed(),
-                                       strn.FieldByName(QStringLiteral("IS_QUANT")).AsFloat(),
-                                       strn.FieldByName(QStringLiteral("LINEVAL")).AsFloat(), reference);
+        fb::Query stored(&m_form.IBTransaction(), QStringLiteral("SELECT IT_BARCODE, IS_QUANT, IS_PRICE, IS_DISCP "
+                                                                 "FROM ITEMSALE WHERE RC_ID = :RC_ID AND IS_POS = :RC_POS "
+                                                                 "AND IP_ID IS NOT NULL ORDER BY IS_ID"));
+        stored.setParam(QStringLiteral("RC_ID"), rcId);
+        stored.setParam(QStringLiteral("RC_POS"), rcPos);
+        stored.execute();
+        const int currency = ProgramCalcDecimals().Currency;
+        while (stored.next()) {
+            const double quantity = stored.asDouble(1);
+            const double value = RoundDecimals(currency, quantity * stored.asDouble(2) * (1 - stored.asDouble(3) / 100));
+            lines << MassTransformLine(stored.asString(0).trimmed(), quantity, value, reference);
         }
         merge->MergeLines(lines, QStringLiteral("NoShow"));
-        TField &refDoc = m_form.DocumentFDS->FieldByName(QStringLiteral("RC_REFDOC"));
+        TFIBDataSet &header = *m_form.DocumentFDS;
+        if (header.State() != dsEdit && header.State() != dsInsert)
+            header.Edit();
+        TField &refDoc = header.FieldByName(QStringLiteral("RC_REFDOC"));
         const QString current = refDoc.AsString();
         refDoc.SetAsString((current.trimmed().isEmpty() ? QString() : current + u',') + reference);
         bool known = false;
