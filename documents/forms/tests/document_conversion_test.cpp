@@ -1,7 +1,9 @@
 #include "docforms_fixture.h"
 
 #include <documents/forms/DocumentConversion.h>
+#include <documents/forms/DocumentFiles.h>
 #include <documents/forms/DocumentForm.h>
+#include <documents/model/DocumentFile.h>
 #include <documents/model/DocumentModel.h>
 
 #include <framework/recordcycle/GenBase.h>
@@ -12,6 +14,8 @@
 #include <core/data/field.h>
 
 #include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QLocale>
 
 #include <gtest/gtest.h>
@@ -47,11 +51,14 @@ protected:
                     .arg(flags));
     }
 
-    TDocumentForm &window(int series)
+    // A new window: a new document begun (or, browsing, none).
+    TDocumentForm &window(int series, bool browsing = false)
     {
         auto *form = new TDocumentForm(2);
         windows.append(form);
         form->DefaultSeries = series;
+        if (browsing)
+            form->SetFormOpenMode(1);
         form->show();
         QApplication::processEvents();
         form->SkipPaymentDialog = true;
@@ -104,6 +111,13 @@ protected:
     static TDocumentConversion &conversion(TDocumentForm &doc)
     {
         auto *found = doc.findChild<TDocumentConversion *>();
+        EXPECT_NE(found, nullptr);
+        return *found;
+    }
+
+    static TDocumentFiles &files(TDocumentForm &doc)
+    {
+        auto *found = doc.findChild<TDocumentFiles *>();
         EXPECT_NE(found, nullptr);
         return *found;
     }
@@ -222,6 +236,145 @@ TEST_F(DocumentConversionTest, MassTransformationMergesByBarcodeAndMarksTheSourc
     ASSERT_TRUE(save(target)) << target.LastRefusal().toStdString() << texts().join(u'|').toStdString();
     EXPECT_EQ(sourceMark(first), QStringLiteral("T|@ ΤΔ000043"));
     EXPECT_EQ(sourceMark(second), QStringLiteral("T|@ ΤΔ000043"));
+}
+
+TEST_F(DocumentConversionTest, TheListExportEndsEveryDocumentWithAnEmptyLineAndOneDocumentHasNone)
+{
+    const int first = source(window(11), 2, 10);
+    TDocumentForm &doc = window(11);
+    const int second = source(doc, 3, 12);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("docs.txt"));
+    TDocumentFiles &jobs = files(doc);
+    jobs.ChooseSaveFile = [&] { return path; };
+    const auto read = [&] {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return file.readAll();
+    };
+
+    doc.Controller()->SetFilter(QStringLiteral("DOC.RC_ID IN (%1, %2)").arg(first).arg(second));
+    ASSERT_TRUE(jobs.ExportDocuments(true));
+    const QByteArray all = read();
+    EXPECT_TRUE(all.endsWith("\r\n\r\n"));
+    const QStringList lines = DecodeDocumentFile(all);
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_TRUE(lines.at(1).isEmpty());
+    EXPECT_TRUE(lines.at(3).isEmpty());
+    const TDocumentFileRecord record = ReadDocumentFileLine(lines.at(2));
+    EXPECT_EQ(record.SeriesCode, QStringLiteral("ΔΑ"));
+    EXPECT_EQ(record.Number, QStringLiteral("000009"));
+    EXPECT_EQ(record.AccountCode, QStringLiteral("C001"));
+    EXPECT_EQ(record.Barcode, QStringLiteral("B11"));
+    EXPECT_EQ(record.Quantity, QStringLiteral("3,000"));
+    EXPECT_EQ(record.Price, QStringLiteral("12,000"));
+    EXPECT_EQ(ParseDocumentFileDate(record.Date), today);
+
+    ASSERT_TRUE(jobs.ExportDocuments(false));
+    EXPECT_EQ(DecodeDocumentFile(read()).size(), 1) << "one document: no empty line";
+
+    jobs.ChooseSaveFile = [&] { return folder.filePath(QStringLiteral("missing/docs.txt")); };
+    EXPECT_FALSE(jobs.ExportDocuments(false));
+    EXPECT_TRUE(texts().contains(QStringLiteral("Σφάλμα κατά την εγγραφή του αρχείου")));
+}
+
+TEST_F(DocumentConversionTest, AFileIsImportedDocumentByDocumentAfterItsCheckPass)
+{
+    TDocumentForm &doc = window(11);
+    TDocumentFiles &jobs = files(doc);
+    jobs.ChooseImportParams = [](TDocumentFiles &) { return true; };
+    QStringList titles;
+    jobs.ShowErrorList = [&](const QString &title, const QStringList &) { titles << title; };
+    TDocumentFileLine line;
+    line.Date = today;
+    line.SeriesCode = QStringLiteral("ΔΑ");
+    line.AccountCode = QStringLiteral("C001");
+    line.Barcode = QStringLiteral("B11");
+    line.Quantity = 2;
+    line.Price = 10;
+    TDocumentFileLine undated = line;
+    undated.Date = QDate();
+    undated.Quantity = 4;
+    TDocumentFileLine unknown = line;
+    unknown.SeriesCode = QStringLiteral("ΖΖ");
+    const QStringList faulty{FormatDocumentFileLine(line), QString(), FormatDocumentFileLine(unknown)};
+    EXPECT_FALSE(jobs.CheckDocumentsFile(faulty));
+    EXPECT_EQ(titles, QStringList{QStringLiteral("Εισαγωγή παραστατικών - Κατάσταση λαθών")});
+    EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM RECEIPT")).toInt(), 0);
+
+    const QStringList good{FormatDocumentFileLine(line), FormatDocumentFileLine(undated), QString(),
+                           FormatDocumentFileLine(line)};
+    ASSERT_TRUE(jobs.CheckDocumentsFile(good));
+    jobs.ImportDocumentsFile(good);
+    EXPECT_TRUE(jobs.LeftOut.isEmpty()) << jobs.LeftOut.join(u'|').toStdString();
+    EXPECT_EQ(committed(QStringLiteral("SELECT LIST(R.RC_DATE || ':' || Q, ' ') FROM (SELECT R.RC_ID, R.RC_DATE, "
+                                       "(SELECT SUM(S.IS_QUANT) FROM ITEMSALE S WHERE S.RC_ID = R.RC_ID) AS Q "
+                                       "FROM RECEIPT R WHERE R.DS_ID = 11 ORDER BY R.RC_ID) R"))
+                  .toString(),
+              QStringLiteral("%1:6.000 %1:2.000").arg(today.toString(Qt::ISODate)));
+}
+
+TEST_F(DocumentConversionTest, AFileDatedWhollyBeforeTheLockDateTellsSoOnceAndImportsNothing)
+{
+    execute(QStringLiteral("UPDATE OR INSERT INTO APPINFO (PRM_NAME, PRM_DATE) VALUES ('LOCK_DATE', '%1') "
+                           "MATCHING (PRM_NAME)")
+                .arg(today.addDays(-5).toString(Qt::ISODate)));
+    TDocumentForm &doc = window(11);
+    TDocumentFiles &jobs = files(doc);
+    jobs.ChooseImportParams = [](TDocumentFiles &) { return true; };
+    TDocumentFileLine line;
+    line.Date = today.addDays(-10);
+    line.SeriesCode = QStringLiteral("ΔΑ");
+    line.AccountCode = QStringLiteral("C001");
+    line.Barcode = QStringLiteral("B11");
+    line.Quantity = 1;
+    const QStringList file{FormatDocumentFileLine(line), FormatDocumentFileLine(line), QString(),
+                           FormatDocumentFileLine(line)};
+    ASSERT_TRUE(jobs.CheckDocumentsFile(file));
+    jobs.ImportDocumentsFile(file);
+    EXPECT_EQ(texts().count(QStringLiteral("Η ημερομηνία είναι μικρότερη της φραγής\r\nΤα παραστατικά δεν θα εισαχθούν.")), 1);
+    EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM RECEIPT")).toInt(), 0);
+}
+
+TEST_F(DocumentConversionTest, MassDeletionPassesOverALockedDocumentAndDeletesTheOthers)
+{
+    const int first = source(window(11), 1, 10);
+    const int locked = source(window(11), 2, 10);
+    const int last = source(window(11), 3, 10);
+    execute(QStringLiteral("UPDATE RECEIPT SET RC_DATE = '%1' WHERE RC_ID = %2")
+                .arg(today.addDays(-10).toString(Qt::ISODate))
+                .arg(locked));
+    execute(QStringLiteral("UPDATE OR INSERT INTO APPINFO (PRM_NAME, PRM_DATE) VALUES ('LOCK_DATE', '%1') "
+                           "MATCHING (PRM_NAME)")
+                .arg(today.addDays(-5).toString(Qt::ISODate)));
+    TDocumentForm &doc = window(11, true);
+    doc.Controller()->SetFilter(QStringLiteral("DOC.RC_ID IN (%1, %2, %3)").arg(first).arg(locked).arg(last));
+    files(doc).DeleteListed();
+    EXPECT_EQ(committed(QStringLiteral("SELECT LIST(RC_ID) FROM RECEIPT")).toString(), QString::number(locked))
+        << texts().join(u'|').toStdString() << doc.LastRefusal().toStdString() << doc.DocumentFDS->RecordCount();
+    EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM ITEMSALE")).toInt(), 1);
+    EXPECT_EQ(texts().count(QStringLiteral("Η ημερομηνία είναι μικρότερη της φραγής\r\nΤα παραστατικά δεν θα διαγραφούν.")), 1);
+}
+
+TEST_F(DocumentConversionTest, TheRecordPageMailsTheDocumentToItsPartyAndAFailedSendIsTold)
+{
+    execute(QStringLiteral("UPDATE ACCOUNT SET ACC_EMAIL = 'pelatis@example.org' WHERE ACC_ID = 10"));
+    TDocumentForm &doc = window(11);
+    const int id = source(doc, 1, 10);
+    show(doc, id);
+    doc.Controller()->RunAction(T_GenBase::acPage, T_GenBase::pgRecord);
+    QTemporaryDir folder;
+    TDocumentFiles &jobs = files(doc);
+    jobs.ChooseSaveFile = [&] { return folder.filePath(QStringLiteral("mail.txt")); };
+    QStringList sent;
+    jobs.SendMail = [&](const QString &fileName, bool list, const QString &recipient) {
+        sent << QStringLiteral("%1|%2|%3").arg(QFile::exists(fileName)).arg(list).arg(recipient);
+        return false;
+    };
+    jobs.Email1Click();
+    EXPECT_EQ(sent, QStringList{QStringLiteral("1|0|pelatis@example.org")});
+    EXPECT_TRUE(texts().contains(QStringLiteral("Η αποστολή του μηνύματος απέτυχε.")));
+    EXPECT_TRUE(jobs.FileName.isEmpty());
 }
 
 } // namespace
