@@ -40,12 +40,15 @@ void MakePendingWindow(TDocForm &form)
 {
     form.PendingMode = true;
     form.KeepPendingMode = true;
+    // The window opens on its list, not on a new document.
+    form.SetFormOpenMode(1);
     form.ListStates = QStringLiteral("DOC.RC_STATE IN (1,2)");
     form.StruckOutState = rsInvoiced;
     auto *states = new TLookupDataSet({QStringLiteral("1=") + QCoreApplication::translate("TIdleSaleDocs", "Εκκρεμές"),
                                        QStringLiteral("2=") + QCoreApplication::translate("TIdleSaleDocs", "Τιμολογημένο")},
                                       &form);
     states->setObjectName(QStringLiteral("StateLDS"));
+    states->Open();
     form.DocumentFDS->AddLookupField(QStringLiteral("STATE_TEXT"), ftString, 20, QStringLiteral("RC_STATE"), states,
                                      QStringLiteral("Key"), QStringLiteral("Value"));
     form.MasterGrid->SetColumns({{QStringLiteral("RC_DATE"), QCoreApplication::translate("TIdleSaleDocs", "Ημερομηνία"), 80, true},
@@ -78,11 +81,13 @@ bool ShownPending(TDocForm &form, int &rcId, int &rcPos, int &state)
 }
 
 // The new document of form filled from the pending one: the header columns named,
-// the lines (an item that cannot be entered stops the copy there; it is returned)
-// and the payments. The pending header as read is left in pending.
+// the party (by the window's rule, before the lines so that they carry it), the
+// lines (an item that cannot be entered stops the copy there; it is returned) and
+// the payments.
 QStringList CopyPendingDocument(TDocumentForm &form, int rcId, int rcPos, const QStringList &headerColumns,
-                                QVariantMap &pending)
+                                const std::function<void(const QVariantMap &pending)> &party)
 {
+    QVariantMap pending;
     fb::Transaction &transaction = form.IBTransaction();
     TFIBDataSet &header = *form.DocumentFDS;
     {
@@ -101,6 +106,7 @@ QStringList CopyPendingDocument(TDocumentForm &form, int rcId, int rcPos, const 
         if (TField *field = header.FindField(column))
             field->SetValue(pending.value(column));
     QApplication::processEvents();
+    party(pending);
 
     QStringList unentered;
     TFIBDataSet &strn = *form.StrnFDS;
@@ -220,32 +226,32 @@ bool TIdleSaleDocs::Button1Click()
     GoInsert();
     if (GetState() != T_GenBase::fsInsert)
         return false;
-    QVariantMap pending;
-    Unentered = CopyPendingDocument(*this,
-                                    rcId, rcPos,
-                                    {QStringLiteral("RC_OPERATOR"), QStringLiteral("CA_POS"), QStringLiteral("RC_CDATA"),
-                                     QStringLiteral("DS_ID"), QStringLiteral("RC_CURRENCY"), QStringLiteral("RC_CARDNO"),
-                                     QStringLiteral("RC_PTDEB"), QStringLiteral("RC_PTDEB2"), QStringLiteral("RC_PTCRED"),
-                                     QStringLiteral("RC_PTCRED2")},
-                                    pending);
-    // The party: by the till's tax id when the new document's default party has one, else by the pending party's code.
-    TFIBDataSet &header = *DocumentFDS;
-    const QString taxId = pending.value(QStringLiteral("RC_CDATA")).toString().trimmed();
-    const bool byTaxId = !header.FieldByName(QStringLiteral("ACC_AFM")).AsString().trimmed().isEmpty();
-    SetSilentLookup(true);
-    try {
-        header.FieldByName(QStringLiteral("ACC_ID")).Clear();
-        if (byTaxId)
-            header.FieldByName(QStringLiteral("ACC_AFM")).SetText(taxId);
-        else
-            header.FieldByName(QStringLiteral("ACC_CODE")).SetText(pending.value(QStringLiteral("PENDING_ACC_CODE")).toString().trimmed());
-        QApplication::processEvents();
-    } catch (const std::exception &) {
-        header.FieldByName(QStringLiteral("ACC_ID")).Clear();
-    }
-    SetSilentLookup(false);
-    if (header.FieldByName(QStringLiteral("ACC_ID")).IsNull())
-        Warn(tr("Δεν υπάρχει ο πελάτης με ΑΦΜ ") + taxId);
+    Unentered = CopyPendingDocument(
+        *this, rcId, rcPos,
+        {QStringLiteral("RC_OPERATOR"), QStringLiteral("CA_POS"), QStringLiteral("RC_CDATA"), QStringLiteral("DS_ID"),
+         QStringLiteral("RC_CURRENCY"), QStringLiteral("RC_CARDNO"), QStringLiteral("RC_PTDEB"), QStringLiteral("RC_PTDEB2"),
+         QStringLiteral("RC_PTCRED"), QStringLiteral("RC_PTCRED2")},
+        [this](const QVariantMap &pending) {
+            // By the till's tax id when the new document's default party has one, else by the pending party's code.
+            TFIBDataSet &header = *DocumentFDS;
+            const QString taxId = pending.value(QStringLiteral("RC_CDATA")).toString().trimmed();
+            const bool byTaxId = !header.FieldByName(QStringLiteral("ACC_AFM")).AsString().trimmed().isEmpty();
+            SetSilentLookup(true);
+            try {
+                header.FieldByName(QStringLiteral("ACC_ID")).Clear();
+                if (byTaxId)
+                    header.FieldByName(QStringLiteral("ACC_AFM")).SetText(taxId);
+                else
+                    header.FieldByName(QStringLiteral("ACC_CODE"))
+                        .SetText(pending.value(QStringLiteral("PENDING_ACC_CODE")).toString().trimmed());
+                QApplication::processEvents();
+            } catch (const std::exception &) {
+                header.FieldByName(QStringLiteral("ACC_ID")).Clear();
+            }
+            SetSilentLookup(false);
+            if (header.FieldByName(QStringLiteral("ACC_ID")).IsNull())
+                Warn(tr("Δεν υπάρχει ο πελάτης με ΑΦΜ ") + taxId);
+        });
     if (!Unentered.isEmpty())
         Warn(tr("Οι παρακάτω γραμμές δεν καταχωρήθηκαν:") + QStringLiteral("\r\n") + Unentered.join(QStringLiteral("\r\n")));
     // Marked converted (state 2) by the save of the new document, in its transaction.
@@ -349,24 +355,25 @@ bool TIdlePurchaseForm::TransButtonClick()
     GoInsert();
     if (GetState() != T_GenBase::fsInsert)
         return false;
-    QVariantMap pending;
-    Unentered = CopyPendingDocument(*this, rcId, rcPos,
-                                    {QStringLiteral("RC_OPERATOR"), QStringLiteral("RC_DATE"), QStringLiteral("DS_ID"),
-                                     QStringLiteral("RC_CURRENCY"), QStringLiteral("RC_VATFLAG"),
-                                     QStringLiteral("RC_REFDOC"), QStringLiteral("RC_NO"), QStringLiteral("WH_ID"),
-                                     QStringLiteral("WH_ID2"), QStringLiteral("PA_ID")},
-                                    pending);
-    TFIBDataSet &header = *DocumentFDS;
-    SetSilentLookup(true);
-    try {
-        header.FieldByName(QStringLiteral("ACC_CODE")).SetText(pending.value(QStringLiteral("PENDING_ACC_CODE")).toString().trimmed());
-        QApplication::processEvents();
-    } catch (const std::exception &) {
-        header.FieldByName(QStringLiteral("ACC_ID")).Clear();
-    }
-    SetSilentLookup(false);
-    if (header.FieldByName(QStringLiteral("ACC_ID")).IsNull())
-        Warn(tr("Δεν υπάρχει ο προμηθευτής"));
+    Unentered = CopyPendingDocument(
+        *this, rcId, rcPos,
+        {QStringLiteral("RC_OPERATOR"), QStringLiteral("RC_DATE"), QStringLiteral("DS_ID"), QStringLiteral("RC_CURRENCY"),
+         QStringLiteral("RC_VATFLAG"), QStringLiteral("RC_REFDOC"), QStringLiteral("RC_NO"), QStringLiteral("WH_ID"),
+         QStringLiteral("WH_ID2"), QStringLiteral("PA_ID")},
+        [this](const QVariantMap &pending) {
+            TFIBDataSet &header = *DocumentFDS;
+            SetSilentLookup(true);
+            try {
+                header.FieldByName(QStringLiteral("ACC_CODE"))
+                    .SetText(pending.value(QStringLiteral("PENDING_ACC_CODE")).toString().trimmed());
+                QApplication::processEvents();
+            } catch (const std::exception &) {
+                header.FieldByName(QStringLiteral("ACC_ID")).Clear();
+            }
+            SetSilentLookup(false);
+            if (header.FieldByName(QStringLiteral("ACC_ID")).IsNull())
+                Warn(tr("Δεν υπάρχει ο προμηθευτής"));
+        });
     if (!Unentered.isEmpty())
         Warn(tr("Οι παρακάτω γραμμές δεν καταχωρήθηκαν:") + QStringLiteral("\r\n") + Unentered.join(QStringLiteral("\r\n")));
     Source = {rcId, rcPos, QString(), TConversionMark::Invoiced};
