@@ -164,43 +164,35 @@ TTransferCopyResult TTransferCopy::Run()
                 insertHeader.setParam(column, header.value(column));
             insertHeader.execute();
 
-            payments.setParam(QStringLiteral("RC_ID"), source.RcId);
-            payments.setParam(QStringLiteral("RC_POS"), source.RcPos);
-            payments.execute();
-            std::vector<QVariantMap> rows;
-            while (payments.next()) {
-                QVariantMap row;
-                for (const QString &column : PaymentColumns())
-                    row.insert(column, payments.value(column));
-                rows.push_back(row);
-            }
-            for (QVariantMap &row : rows) {
-                row.insert(QStringLiteral("PT_ID"), fb::GeneratorValue(transaction, QStringLiteral("PAYMENT_SEQ")));
-                row.insert(QStringLiteral("RC_ID"), newId);
-                row.insert(QStringLiteral("PT_POS"), m_site);
-                row.insert(QStringLiteral("ACC_ID"), account);
-                for (const QString &column : PaymentColumns())
-                    insertPayment.setParam(column, row.value(column));
-                insertPayment.execute();
-            }
-            lines.setParam(QStringLiteral("RC_ID"), source.RcId);
-            lines.setParam(QStringLiteral("RC_POS"), source.RcPos);
-            lines.execute();
-            rows.clear();
-            while (lines.next()) {
-                QVariantMap row;
-                for (const QString &column : LineColumns())
-                    row.insert(column, lines.value(column));
-                rows.push_back(row);
-            }
-            for (QVariantMap &row : rows) {
-                row.insert(QStringLiteral("IS_ID"), fb::GeneratorValue(transaction, QStringLiteral("ITEMSALE_SEQ")));
-                row.insert(QStringLiteral("RC_ID"), newId);
-                row.insert(QStringLiteral("IS_POS"), m_site);
-                for (const QString &column : LineColumns())
-                    insertLine.setParam(column, row.value(column));
-                insertLine.execute();
-            }
+            // The payments and lines of the source, each under a new key in the copy.
+            const auto copyRows = [&](fb::Query &rows, fb::Query &insert, const QStringList &columns,
+                                      const QString &key, const QString &generator, const QString &position,
+                                      const QVariantMap &replaced) {
+                rows.setParam(QStringLiteral("RC_ID"), source.RcId);
+                rows.setParam(QStringLiteral("RC_POS"), source.RcPos);
+                rows.execute();
+                std::vector<QVariantMap> read;
+                while (rows.next()) {
+                    QVariantMap row;
+                    for (const QString &column : columns)
+                        row.insert(column, rows.value(column));
+                    read.push_back(row);
+                }
+                for (QVariantMap &row : read) {
+                    row.insert(key, fb::GeneratorValue(transaction, generator));
+                    row.insert(QStringLiteral("RC_ID"), newId);
+                    row.insert(position, m_site);
+                    for (auto it = replaced.begin(); it != replaced.end(); ++it)
+                        row.insert(it.key(), it.value());
+                    for (const QString &column : columns)
+                        insert.setParam(column, row.value(column));
+                    insert.execute();
+                }
+            };
+            copyRows(payments, insertPayment, PaymentColumns(), QStringLiteral("PT_ID"), QStringLiteral("PAYMENT_SEQ"),
+                     QStringLiteral("PT_POS"), {{QStringLiteral("ACC_ID"), account}});
+            copyRows(lines, insertLine, LineColumns(), QStringLiteral("IS_ID"), QStringLiteral("ITEMSALE_SEQ"),
+                     QStringLiteral("IS_POS"), {});
             lastId = newId;
             ++result.Copied;
             if (Progress)
