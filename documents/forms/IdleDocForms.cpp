@@ -211,6 +211,12 @@ void TIdleSaleDocs::FormCreate()
     PopupMenuJobs->addAction(tr("Διαγραφή Παραστατικών Λίστας"), this, &TIdleSaleDocs::DeleteViewedClick);
 }
 
+void TIdleSaleDocs::FormShow()
+{
+    TSalesDocForm::FormShow();
+    setWindowTitle(tr("Εκκρεμή Παραστατικά"));
+}
+
 bool TIdleSaleDocs::Button1Click()
 {
     if (m_converting)
@@ -331,6 +337,12 @@ void TIdlePurchaseForm::FormCreate()
     if (auto *files = findChild<TDocumentFiles *>())
         files->deleteall->setVisible(false);
     UpdateTransButton();
+}
+
+void TIdlePurchaseForm::FormShow()
+{
+    TPurchaseDocForm::FormShow();
+    setWindowTitle(tr("Εκκρεμή Παραστατικά"));
 }
 
 void TIdlePurchaseForm::UpdateTransButton()

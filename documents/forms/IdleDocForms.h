@@ -35,6 +35,7 @@ public:
 
 protected:
     void FormCreate() override;
+    void FormShow() override;
 
 private:
     bool m_converting = false;
@@ -55,6 +56,7 @@ public:
 
 protected:
     void FormCreate() override;
+    void FormShow() override;
 
 private:
     void UpdateTransButton();
