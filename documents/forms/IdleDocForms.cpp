@@ -209,6 +209,15 @@ void TIdleSaleDocs::FormCreate()
     RecEdit->setVisible(false);
     PopupMenuJobs->addSeparator();
     PopupMenuJobs->addAction(tr("Διαγραφή Παραστατικών Λίστας"), this, &TIdleSaleDocs::DeleteViewedClick);
+    // OK closes the window when the list is empty; Cancel goes back to the list.
+    disconnect(BtnOK, &QPushButton::clicked, this, &T_GenForm::BtnOKClick);
+    connect(BtnOK, &QPushButton::clicked, this, [this] {
+        if (!DocumentFDS->Active() || DocumentFDS->IsEmpty())
+            close();
+        else
+            BtnOKClick();
+    });
+    connect(BtnCancel, &QPushButton::clicked, this, [this] { GoList(); }, Qt::QueuedConnection);
 }
 
 void TIdleSaleDocs::FormShow()

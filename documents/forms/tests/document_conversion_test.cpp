@@ -12,6 +12,7 @@
 #include <core/data/DataMod.h>
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
+#include <core/ui/ModalResult.h>
 
 #include <QApplication>
 #include <QFile>
@@ -158,6 +159,31 @@ TEST_F(DocumentConversionTest, EachSavedTransformationNamesItsTargetInTheSourceA
                                        "AND R.RC_POS = S.IS_POS WHERE R.DS_ID = 10 AND S.IS_QUANT = 2"))
                   .toInt(),
               2);
+}
+
+TEST_F(DocumentConversionTest, ATransformedDocumentIsAskedAboutFirstAndANewOneGoesStraightToTheSeriesList)
+{
+    TDocumentForm &doc = window(11);
+    const int id = source(doc, 1, 10);
+    TDocumentConversion &jobs = conversion(doc);
+    int listed = 0;
+    jobs.ChooseSeries = [&](TDocumentForm &) {
+        ++listed;
+        return -1;
+    };
+    jobs.ChooseRule = [] { return 0; };
+    jobs.MenuTransformClick();
+    EXPECT_EQ(listed, 1);
+    EXPECT_TRUE(texts().filter(QStringLiteral("μετασχηματιστεί")).isEmpty());
+
+    execute(QStringLiteral("UPDATE RECEIPT SET RC_TRANSD = 'T', RC_REFDOC = '@ ΤΔ000041' WHERE RC_ID = %1").arg(id));
+    show(doc, id);
+    answers.append(mrNo);
+    jobs.MenuTransformClick();
+    EXPECT_EQ(listed, 1) << "answered No: no series list";
+    EXPECT_TRUE(texts().contains(
+        QStringLiteral("Το παραστατικό έχει μετασχηματιστεί στο @ ΤΔ000041\r\nΘέλετε να κάνετε νέο μετασχηματισμό;")));
+    EXPECT_FALSE(doc.Source.IsSet()) << "no transformation was started";
 }
 
 TEST_F(DocumentConversionTest, TheNewLinePriceFollowsTheChosenRule)
