@@ -331,14 +331,14 @@ TIdlePurchaseForm::TIdlePurchaseForm(QWidget *parent)
         UpdateTransButton();
     };
     connect(MainPgCtrl, &QTabWidget::currentChanged, this, [this] { UpdateTransButton(); });
-    // Its OK saves without the payment dialog.
-    SkipPaymentDialog = true;
 }
 
 void TIdlePurchaseForm::FormCreate()
 {
     TPurchaseDocForm::FormCreate();
     setWindowTitle(tr("Εκκρεμή Παραστατικά"));
+    // Its OK saves without the payment dialog.
+    SkipPaymentDialog = true;
     if (auto *conversion = findChild<TDocumentConversion *>()) {
         conversion->MenuTransform->setVisible(false);
         conversion->MTrans->setVisible(false);

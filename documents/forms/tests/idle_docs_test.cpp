@@ -12,6 +12,7 @@
 #include <core/data/field.h>
 
 #include <QApplication>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -134,6 +135,44 @@ TEST_F(IdleDocsTest, TheTransferWindowCopiesATransferForTheReceivingSide)
                             .arg(id))
                   .toString(),
               QStringLiteral("4|2|1|11|ΤΔ000042"));
+}
+
+TEST_F(IdleDocsTest, APendingPurchaseIsConvertedFromItsRecordPageAndAnUnknownSupplierIsTold)
+{
+    execute(QStringLiteral("INSERT INTO ACCOUNT (ACC_ID, ACC_TYPE, ACC_CODE, ACC_NAME, ACC_VATFLAG) "
+                           "VALUES (20, 1, 'S001', 'Προμηθευτής', 1)"));
+    execute(QStringLiteral("INSERT INTO DOCSERIES (DS_ID, DS_CODE, DS_DESC, DK_ID, DS_NUMBER, DS_AUTO, DS_FLAG, "
+                           "DS_PRINTMODE, DS_SENDMODE, PA_ID) VALUES (20, 'ΤΑ', 'Αγορά', 23, 0, 'F', 0, 4, 4, 0)"));
+    SetAppInfoValue(QStringLiteral("PURCHASE_RECALCSALEPRICES"), QStringLiteral("F"));
+    SetAppInfoValue(QStringLiteral("PURCHASE_WHRECALCSALEPRICES"), QStringLiteral("F"));
+    const int id = pending();
+    execute(QStringLiteral("UPDATE RECEIPT SET DS_ID = 20, RC_KIND = 23, ACC_ID = 20, RC_NO = 'Α-7' WHERE RC_ID = %1").arg(id));
+    execute(QStringLiteral("UPDATE ITEMSALE SET ACC_ID = 20 WHERE RC_ID = %1").arg(id));
+    execute(QStringLiteral("UPDATE PAYMENT SET ACC_ID = 20 WHERE RC_ID = %1").arg(id));
+
+    auto *window = new TIdlePurchaseForm;
+    windows.append(window);
+    window->show();
+    QApplication::processEvents();
+    window->NoBalanceNotice = true;
+    window->Controller()->SetFilter(QStringLiteral("DOC.RC_ID = %1").arg(id));
+    window->Controller()->RunAction(T_GenBase::acPage, T_GenBase::pgRecord);
+    QApplication::processEvents();
+    EXPECT_TRUE(window->TransButton->isVisibleTo(window)) << "a state-1 document on the record page";
+    ASSERT_TRUE(window->TransButtonClick());
+    EXPECT_FALSE(window->TransButton->isVisibleTo(window)) << "hidden during the conversion";
+    EXPECT_EQ(window->DocField(QStringLiteral("ACC_CODE")).AsString(), QStringLiteral("S001"));
+    EXPECT_EQ(window->DocField(QStringLiteral("RC_NO")).AsString(), QStringLiteral("Α-7"));
+    window->SetUnattended(true);
+    ASSERT_TRUE(window->SaveRecord()) << window->LastRefusal().toStdString() << texts().join(u'|').toStdString();
+    EXPECT_EQ(state(id), rsInvoiced);
+
+    execute(QStringLiteral("UPDATE RECEIPT SET RC_STATE = 1, ACC_ID = 10 WHERE RC_ID = %1").arg(id));
+    window->SetUnattended(false);
+    window->Controller()->SetFilter(QStringLiteral("DOC.RC_ID = %1").arg(id));
+    window->Controller()->RunAction(T_GenBase::acPage, T_GenBase::pgRecord);
+    ASSERT_TRUE(window->TransButtonClick());
+    EXPECT_TRUE(texts().contains(QStringLiteral("Δεν υπάρχει ο προμηθευτής")));
 }
 
 } // namespace
