@@ -282,12 +282,12 @@ void TDocForm::DeclareHeader()
     party("ACC_AFM", 15);
     DocumentFDS->Loaded();
     MasterSource().SetDataSet(DocumentFDS);
-    // Struck-out documents (state 3) are drawn in red and crossed out.
+    // Struck-out documents (state 3, or StruckOutState) are drawn in red and crossed out.
     auto *struck = new TMarkedCellDelegate(
         MasterGrid->itemDelegate(),
         [this](const QModelIndex &index) -> bool {
             const TField *state = DocumentFDS->FindField(QStringLiteral("RC_STATE"));
-            return DocumentFDS->Active() && state && DocumentFDS->ValueAt(index.row(), *state).toInt() == rsStruckOut;
+            return DocumentFDS->Active() && state && DocumentFDS->ValueAt(index.row(), *state).toInt() == StruckOutState;
         },
         QColor(Qt::red), MasterGrid);
     struck->SetMarkedFont(false, true);
@@ -682,6 +682,7 @@ void TDocForm::FillSaveOptions()
     options.CounterSeries = CounterSeries;
     options.PendingMode = PendingMode;
     options.Source = PendingMode ? Source : TConversionSource();
+    options.AddedSources = AddedSources;
     options.SeriesCode = DocumentFDS->FieldByName(QStringLiteral("DS_CODE")).AsString().trimmed();
     options.WorkingNow = GetWorkingDate();
 }
@@ -718,8 +719,9 @@ void TDocForm::ActionAfterCacheUpd(TApplyMode mode)
 {
     if (mode == amDelete)
         return;
-    PendingMode = false;
+    PendingMode = KeepPendingMode;
     Source = TConversionSource();
+    AddedSources.clear();
     CounterSeries = -1;
     RecalcTotals(0, false);
     if (m_savingNew) {
@@ -746,13 +748,16 @@ void TDocForm::ActionCancel(bool &result)
     Q_UNUSED(result);
     if (m_detail && m_detail->Active())
         m_detail->First();
-    PendingMode = false;
+    // The sources stay as they were: nothing is marked for a cancelled document.
+    PendingMode = KeepPendingMode;
+    Source = TConversionSource();
+    AddedSources.clear();
 }
 
 void TDocForm::ActionSetFilter(bool &result, QString &filter)
 {
     Q_UNUSED(result);
-    const QString condition = MapFieldName(QStringLiteral("DOC.DOC_STATE = 0 AND DK.DK_TYPE = ")) + QString::number(m_docType);
+    const QString condition = ListStates + QStringLiteral(" AND DK.DK_TYPE = ") + QString::number(m_docType);
     filter = filter.trimmed().isEmpty() ? condition : filter + QStringLiteral(" AND ") + condition;
 }
 

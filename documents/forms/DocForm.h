@@ -99,6 +99,15 @@ public:
     // insert, and the source below is marked converted.
     bool PendingMode = false;
     TConversionSource Source;
+    // Documents whose lines were added to the one being entered (mass
+    // transformation): marked transformed by its save, forgotten at cancel.
+    QList<TConversionSource> AddedSources;
+    // The states the list shows (pending windows list states 1 and 2) and the state
+    // whose rows are drawn red and struck out.
+    QString ListStates = QStringLiteral("DOC.RC_STATE = 0");
+    int StruckOutState = 3; // rsStruckOut
+    // The window stays in pending mode from creation to destruction (pending documents).
+    bool KeepPendingMode = false;
     bool RecalcSuspended = false;
     bool Deleting() const { return m_deleting; }
 

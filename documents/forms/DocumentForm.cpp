@@ -1,6 +1,8 @@
 #include "DocumentForm.h"
 
 #include "DocCPay.h"
+#include "DocumentConversion.h"
+#include "DocumentFiles.h"
 #include "DocumentLineImport.h"
 #include "DocumentDialogs.h"
 
@@ -556,6 +558,8 @@ void TDocumentForm::FormCreate()
     }
     TDocForm::FormCreate();
     AttachLineImport(*this);
+    AttachConversion(*this);
+    AttachDocumentFiles(*this);
 }
 
 void TDocumentForm::FormShow()
@@ -1156,16 +1160,7 @@ void TDocumentForm::ItemLookedUp()
 
 double TDocumentForm::LastPurchasePrice(const QString &barcode)
 {
-    return fb::SelectValue(IBTransaction(),
-                           Sql("SELECT FIRST 1 I.IS_PRICE FROM ITEMPRICE IP LEFT OUTER JOIN ITEMSALE I ON I.IP_ID = IP.IP_ID "
-                               "LEFT OUTER JOIN ITEM IT ON IT.IT_ID = IP.IT_ID "
-                               "LEFT OUTER JOIN RECEIPT R ON R.RC_ID = I.RC_ID AND R.RC_POS = I.IS_POS "
-                               "LEFT OUTER JOIN DOCSERIES DS ON DS.DS_ID = R.DS_ID "
-                               "LEFT OUTER JOIN DOCKIND DK ON DK.DK_ID = DS.DK_ID "
-                               "WHERE IP.IT_BARCODE = :BARCODE AND (DK.DK_TYPE = 1 OR DK.DK_TYPE = 9 OR DK.DK_TYPE = 11) "
-                               "ORDER BY R.RC_DATE DESC, I.IS_ID DESC"),
-                           {{QStringLiteral("BARCODE"), barcode}})
-        .toDouble();
+    return ReadLastPurchasePrice(IBTransaction(), barcode);
 }
 
 double TDocumentForm::PriceListDiscount(const QString &barcode, int accountId)

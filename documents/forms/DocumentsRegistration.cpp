@@ -6,6 +6,7 @@
 #include "CloseRemain.h"
 #include "DocSeriesForm.h"
 #include "DocSideTables.h"
+#include "IdleDocForms.h"
 #include "LoyaltyForms.h"
 #include "ProductionDocForm.h"
 #include "PurchaseDocForm.h"
@@ -31,6 +32,7 @@ void RegisterDocumentsForms(TFormRegistry &registry)
     RegisterSalesDocForms(registry);
     RegisterPurchaseForms(registry);
     RegisterStockDocForms(registry);
+    RegisterIdleDocForms(registry);
 }
 
 void InstallDocumentsHooks()

@@ -2,6 +2,7 @@
 
 #include "DocumentChecks.h"
 #include "DocumentNumbering.h"
+#include "DocumentTransform.h"
 
 #include <core/data/dataseterror.h>
 #include <core/data/field.h>
@@ -352,17 +353,36 @@ void TDocumentSave::ApplyAll(bool deleting)
 void TDocumentSave::MarkConversionSource()
 {
     const TConversionSource &source = m->options.Source;
-    if (!source.IsSet())
+    const QList<TConversionSource> &added = m->options.AddedSources;
+    if (!source.IsSet() && added.isEmpty())
         return;
-    const QString saved =
-        QStringLiteral("@ ") + m->seriesCode() + m->sets.Header->FieldByName(QStringLiteral("RC_NO")).AsString();
-    const QString refDoc = source.RefDoc.trimmed().isEmpty() ? saved : source.RefDoc + QStringLiteral(", ") + saved;
-    fb::Query mark(&m->transaction, QStringLiteral("UPDATE RECEIPT SET RC_TRANSD = 'T', RC_REFDOC = :RC_REFDOC "
-                                                   "WHERE RC_ID = :RC_ID AND RC_POS = :RC_POS"));
-    mark.setParam(QStringLiteral("RC_REFDOC"), refDoc);
-    mark.setParam(QStringLiteral("RC_ID"), source.RcId);
-    mark.setParam(QStringLiteral("RC_POS"), source.RcPos);
-    mark.execute();
+    const QString saved = m->seriesCode() + m->sets.Header->FieldByName(QStringLiteral("RC_NO")).AsString();
+    const auto run = [this](const QString &sql, const TConversionSource &row, const QString &refDoc) {
+        fb::Query mark(&m->transaction, sql);
+        if (!refDoc.isNull())
+            mark.setParam(QStringLiteral("RC_REFDOC"), refDoc);
+        mark.setParam(QStringLiteral("RC_ID"), row.RcId);
+        mark.setParam(QStringLiteral("RC_POS"), row.RcPos);
+        mark.execute();
+    };
+    if (source.IsSet() && source.Mark == TConversionMark::Invoiced)
+        run(QStringLiteral("UPDATE RECEIPT SET RC_STATE = 2 WHERE RC_ID = :RC_ID AND RC_POS = :RC_POS"), source,
+            QString());
+    else if (source.IsSet())
+        run(QStringLiteral("UPDATE RECEIPT SET RC_TRANSD = 'T', RC_REFDOC = :RC_REFDOC "
+                           "WHERE RC_ID = :RC_ID AND RC_POS = :RC_POS"),
+            source, TransformedReference(source.RefDoc, saved));
+    for (const TConversionSource &row : added) {
+        // The stored reference of this moment: another target saved meanwhile is kept.
+        const QString stored =
+            fb::SelectValue(m->transaction,
+                            QStringLiteral("SELECT RC_REFDOC FROM RECEIPT WHERE RC_ID = :RC_ID AND RC_POS = :RC_POS"),
+                            {{QStringLiteral("RC_ID"), row.RcId}, {QStringLiteral("RC_POS"), row.RcPos}})
+                .toString();
+        run(QStringLiteral("UPDATE RECEIPT SET RC_TRANSD = 'T', RC_REFDOC = :RC_REFDOC "
+                           "WHERE RC_ID = :RC_ID AND RC_POS = :RC_POS"),
+            row, TransformedReference(stored, saved));
+    }
 }
 
 TDocumentSaveResult TDocumentSave::Save(bool deleting)
@@ -411,6 +431,7 @@ TDocumentSaveResult TDocumentSave::Save(bool deleting)
             for (TFIBDataSet *dataSet : dataSets)
                 dataSet->CommitUpdates();
             m->options.Source = {};
+            m->options.AddedSources.clear();
             m->options.PendingMode = false;
             m->posting.reset();
             result.Saved = true;

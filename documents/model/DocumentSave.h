@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QList>
 #include <QString>
 
 #include <memory>
@@ -25,14 +26,21 @@ struct TDocumentSets
     TFIBDataSet *Payments = nullptr;
 };
 
+// How a source is marked by the save of the document made from it.
+enum class TConversionMark {
+    Transformed, // RC_TRANSD "T", the saved document named in its RC_REFDOC
+    Invoiced,    // a pending document converted: RC_STATE 2
+};
+
 // The document converted into the one being saved (conversion, copy, pending
 // documents): marked converted, RC_TRANSD "T", with the saved document named in
-// its RC_REFDOC, in the saving transaction.
+// its RC_REFDOC (or, for a pending document, given state 2), in the saving transaction.
 struct TConversionSource
 {
     int RcId = 0;
     int RcPos = 0;
     QString RefDoc; // the source's RC_REFDOC before this save
+    TConversionMark Mark = TConversionMark::Transformed;
     bool IsSet() const { return RcId > 0 && RcPos > 0; }
 };
 
@@ -47,6 +55,10 @@ struct TDocumentSaveOptions
     // change but a delete posts as an insert, nothing stored is subtracted.
     bool PendingMode = false;
     TConversionSource Source;
+    // Further sources whose lines were added (mass transformation), marked
+    // transformed whatever the pending mode, each with the saved document
+    // appended to its RC_REFDOC as stored at that moment.
+    QList<TConversionSource> AddedSources;
     // The series code the saved document is named by in the source's RC_REFDOC.
     QString SeriesCode;
     // The working date and time: a new document dated that day takes its time at
@@ -104,7 +116,7 @@ public:
     QString TakeNumber(bool newDocument);
     // Sends the datasets' changes: header, lines, payments; a deleted header last.
     void ApplyAll(bool deleting);
-    // The source of a conversion, marked converted; throws when it fails.
+    // The sources of a conversion, marked converted; throws when it fails.
     void MarkConversionSource();
 
     // The whole save, checks first; nothing thrown. On success the datasets' changes

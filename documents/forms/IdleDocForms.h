@@ -1,0 +1,67 @@
+#pragma once
+
+#include "PurchaseDocForm.h"
+#include "SalesDocForm.h"
+
+#include <QStringList>
+
+#include <functional>
+
+class QPushButton;
+class TFormRegistry;
+
+// "Εκκρεμή Παραστατικά" of the sales: the pending sales documents (state 1) and
+// those already converted (state 2, red and struck out, "Τιμολογημένο").
+// "Μετασχ/σμός" starts a new sales document filled with the shown pending
+// document's header, lines and payments; its save marks the pending document
+// converted (state 2) in the same transaction, so a failed mark fails the save.
+// "Διαγραφή Παραστατικών Λίστας" deletes every listed document, each as one unit.
+class TIdleSaleDocs final : public TSalesDocForm
+{
+    Q_OBJECT
+public:
+    explicit TIdleSaleDocs(QWidget *parent = nullptr);
+
+    // "Μετασχ/σμός": false when nothing was started.
+    bool Button1Click();
+    // The jobs entry "Διαγραφή Παραστατικών Λίστας", with its question.
+    void DeleteViewedClick();
+    // Deletes every listed document; the names of those that could not be deleted.
+    QStringList DeleteViewed();
+
+    QPushButton *Button1;
+    // The pending lines the last conversion could not enter (it stops at the first).
+    QStringList Unentered;
+
+protected:
+    void FormCreate() override;
+    void FormShow() override;
+
+private:
+    bool m_converting = false;
+};
+
+// "Εκκρεμή Παραστατικά" of the purchases: as the sales window, with the button
+// "Μετασχηματισμός" on the record page of a state-1 document and no deletion.
+class TIdlePurchaseForm final : public TPurchaseDocForm
+{
+    Q_OBJECT
+public:
+    explicit TIdlePurchaseForm(QWidget *parent = nullptr);
+
+    bool TransButtonClick();
+
+    QPushButton *TransButton;
+    QStringList Unentered;
+
+protected:
+    void FormCreate() override;
+    void FormShow() override;
+
+private:
+    void UpdateTransButton();
+    bool m_converting = false;
+};
+
+// Registers TIdleSaleDocs and TIdlePurchaseForm.
+void RegisterIdleDocForms(TFormRegistry &registry);
