@@ -15,6 +15,7 @@
 #include <framework/recordforms/VatForm.h>
 #include <framework/users/UserForms.h>
 #include <items/forms/ItemsRegistration.h>
+#include <pos/setup/PosSetupRegistration.h>
 #include <printforms/engine/PrintFormsRegistration.h>
 #include <reports/ReportsRegistration.h>
 #include <reports/printers/PrinterForms.h>
@@ -36,6 +37,7 @@ void RegisterProgramForms(TFormRegistry &registry)
     RegisterReportsForms(registry);
     RegisterFiscalJobsForms(registry);
     RegisterTerminalsForms(registry);
+    RegisterPosSetupForms(registry);
 }
 
 void ComposeProgram()
