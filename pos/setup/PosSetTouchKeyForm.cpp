@@ -126,6 +126,8 @@ TPosSetTouchKeyForm::TPosSetTouchKeyForm(QWidget *parent)
     setWindowTitle(tr("Στοιχεία πλήκτρου"));
     EdDesc->setObjectName(QStringLiteral("EdDesc"));
     EdData->setObjectName(QStringLiteral("EdData"));
+    EdDesc->setMinimumWidth(240);
+    EdData->setMinimumWidth(240);
     EdFontSize->setObjectName(QStringLiteral("EdFontSize"));
     EdFontSize->setMaximumWidth(60);
     EdColor->setObjectName(QStringLiteral("EdColor"));
@@ -187,7 +189,14 @@ TPosSetTouchKeyForm::TPosSetTouchKeyForm(QWidget *parent)
 
     auto *iconBox = new QGroupBox(tr("Εικονίδιο"), PanClient);
     auto *iconLayout = new QHBoxLayout(iconBox);
-    iconLayout->addWidget(Icon);
+    auto *iconFrame = new QFrame(iconBox);
+    iconFrame->setFrameShape(QFrame::StyledPanel);
+    iconFrame->setFrameShadow(QFrame::Sunken);
+    iconFrame->setMinimumSize(76, 76);
+    auto *iconFrameLayout = new QVBoxLayout(iconFrame);
+    iconFrameLayout->setContentsMargins(4, 4, 4, 4);
+    iconFrameLayout->addWidget(Icon);
+    iconLayout->addWidget(iconFrame, 0, Qt::AlignTop);
     auto *iconButtons = new QVBoxLayout;
     for (QPushButton *button : {BtnIconFile, BtnIconList, BtnIconClear})
         iconButtons->addWidget(button);

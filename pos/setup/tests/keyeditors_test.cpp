@@ -139,6 +139,7 @@ TEST_F(KeyEditorTest, F2PutsTheChosenFunctionInAtTheCaret)
     form.MemoData->DataLink().UpdateRecord();
     EXPECT_EQ(keys->FieldByName(QStringLiteral("VK_DATA")).AsString(), QStringLiteral("A+IF(expr,v1,v2)B"));
     EXPECT_EQ(keys->State(), dsEdit);
+    form.grab().save(QDir::temp().filePath(QStringLiteral("vkey.png")));
 }
 
 TEST_F(KeyEditorTest, F3CancelledLeavesTheMacroAlone)
