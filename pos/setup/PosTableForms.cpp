@@ -7,6 +7,7 @@
 #include <core/data/field.h>
 #include <core/datacontrols/dbedit.h>
 #include <core/datacontrols/dbgrid.h>
+#include <core/ui/Dlgs.h>
 
 #include <QAction>
 #include <QHeaderView>
@@ -69,7 +70,7 @@ TPosTableForm::TPosTableForm(int type, const QString &objectName, const QString 
     code.OnValidate = [](TField &field) {
         int number = 0;
         if (!field.AsString().trimmed().isEmpty() && !PosTableGroupNumber(field.AsString(), number))
-            throw DataSetError(tr("Ο κωδικός της ομάδας πρέπει να είναι ακέραιος αριθμός"));
+            throw DataSetError(GroupCodeMessage());
     };
     // The entries follow the group by its number (PL_GROUPNO) and type.
     Master->AddField(QStringLiteral("PL_GROUPNO"), ftInteger, 0, fkCalculated).SetVisible(false);
@@ -90,7 +91,12 @@ TPosTableForm::TPosTableForm(int type, const QString &objectName, const QString 
     Detail->FieldByName(QStringLiteral("PL_CODE")).SetDisplayLabel(tr("Κωδικός"));
     Detail->Loaded();
     // An entry belongs to the group current when it is posted.
-    Detail->BeforePost = [this](TDataSet &row) { row.FieldByName(QStringLiteral("PL_TBNO")).SetAsInteger(GroupNumber()); };
+    Detail->BeforePost = [this](TDataSet &row) {
+        int number = 0;
+        if (!GroupNumber(number))
+            throw DataSetError(GroupCodeMessage());
+        row.FieldByName(QStringLiteral("PL_TBNO")).SetAsInteger(number);
+    };
 
     MasterGrid->SetColumns({{QStringLiteral("PL_CODE"), tr("Κωδ"), 40, true},
                             {QStringLiteral("PL_DESC"), tr("Περιγραφή"), 160, true}});
@@ -118,13 +124,25 @@ void TPosTableForm::FormCreate()
         button->hide();
 }
 
-int TPosTableForm::GroupNumber() const
+QString TPosTableForm::GroupCodeMessage()
+{
+    return tr("Ο κωδικός της ομάδας πρέπει να είναι ακέραιος αριθμός");
+}
+
+bool TPosTableForm::GroupNumber(int &number) const
+{
+    return Master->Active() && (Master->State() == dsInsert || !Master->IsEmpty())
+        && PosTableGroupNumber(Master->FieldByName(QStringLiteral("PL_CODE")).AsString(), number);
+}
+
+void TPosTableForm::MenuNewDetailClick()
 {
     int number = 0;
-    if (!Master->Active() || (Master->State() != dsInsert && Master->IsEmpty())
-        || !PosTableGroupNumber(Master->FieldByName(QStringLiteral("PL_CODE")).AsString(), number))
-        return 0;
-    return number;
+    if (Master->Active() && !Master->IsEmpty() && !GroupNumber(number)) {
+        ShowMessageKind(GroupCodeMessage(), QString(), MessageIcon::Warning);
+        return;
+    }
+    TDetailGridForm::MenuNewDetailClick();
 }
 
 void TPosTableForm::DefaultValues(TDataSet &dataSet)
@@ -133,7 +151,9 @@ void TPosTableForm::DefaultValues(TDataSet &dataSet)
         dataSet.FieldByName(QStringLiteral("PL_TYPE")).SetAsInteger(m_type);
         dataSet.FieldByName(QStringLiteral("PL_TBNO")).SetAsInteger(0);
     } else if (&dataSet == Detail) {
-        dataSet.FieldByName(QStringLiteral("PL_TBNO")).SetAsInteger(GroupNumber());
+        int number = 0;
+        GroupNumber(number);
+        dataSet.FieldByName(QStringLiteral("PL_TBNO")).SetAsInteger(number);
         dataSet.FieldByName(QStringLiteral("PL_CODE")).SetAsString(QString());
         dataSet.FieldByName(QStringLiteral("PL_TYPE")).SetAsInteger(m_type);
     }

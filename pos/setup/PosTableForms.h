@@ -20,6 +20,10 @@ public:
     ~TPosTableForm() override;
 
     int TableType() const { return m_type; }
+    // Appends an entry to the current group; a group without a whole-number code
+    // (one stored before codes were checked, or a new one not yet given its code)
+    // takes none, with the message.
+    void MenuNewDetailClick() override;
 
 protected:
     TPosTableForm(int type, const QString &objectName, const QString &caption, QWidget *parent);
@@ -28,8 +32,10 @@ protected:
     void FormCreate() override;
 
 private:
-    // The current group's number, 0 without a group.
-    int GroupNumber() const;
+    // The current group's number; false when its code is not a whole number.
+    bool GroupNumber(int &number) const;
+    // The message of a group code that is not a whole number.
+    static QString GroupCodeMessage();
 
     int m_type;
 };

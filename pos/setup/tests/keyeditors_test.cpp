@@ -198,6 +198,22 @@ TEST_F(KeyEditorTest, ANewKeyWithoutCaptionTakesTheTemplateWhenAsked)
     EXPECT_TRUE(keys->FieldByName(QStringLiteral("PTK_ICON")).IsNull());
 }
 
+TEST_F(KeyEditorTest, ATemplateDateThatIsNoDateIsToldAndTheRestStaysApplied)
+{
+    TPosSetTouchKeyForm &form = touchKey(40, QStringLiteral("Παλιό"));
+    show(form);
+    form.KeyTemplate.IsSet = true;
+    form.KeyTemplate.Caption = QStringLiteral("Νέο");
+    form.KeyTemplate.FontSize = 9;
+    form.KeyTemplate.Date1 = QStringLiteral("31/02/2026");
+    form.ApplyKeyTemplate();
+    ASSERT_EQ(texts().size(), 1);
+    EXPECT_TRUE(texts().first().contains(QStringLiteral("31/02/2026")));
+    EXPECT_EQ(keys->FieldByName(QStringLiteral("PTK_DESC")).AsString(), QStringLiteral("Νέο"));
+    EXPECT_EQ(keys->FieldByName(QStringLiteral("PTK_FONTSIZE")).AsInteger(), 9);
+    EXPECT_TRUE(keys->FieldByName(QStringLiteral("PTK_DATE1")).IsNull());
+}
+
 TEST_F(KeyEditorTest, AKeyWithACaptionKeepsItAndTheTemplateCopiesIt)
 {
     TPosSetTouchKeyForm &form = touchKey(5, QStringLiteral("7"));

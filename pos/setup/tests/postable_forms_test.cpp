@@ -107,6 +107,19 @@ TEST_F(PosTableTest, ANewGroupIsOfTheWindowsTypeAndItsCodeMustBeAWholeNumber)
     EXPECT_FALSE(PosTableGroupNumber(QString(), number));
 }
 
+TEST_F(PosTableTest, AStoredGroupWithoutANumberTakesNoEntries)
+{
+    storeGroup(904, 1, "AB");
+    TPosTableForm &form = openAs<TPosTableForm>("TPosTable1Form");
+    at(form, 904);
+    EXPECT_EQ(form.Detail->RecordCount(), 0);
+    form.MenuNewDetailClick();
+    EXPECT_NE(form.Detail->State(), dsInsert);
+    ASSERT_EQ(texts().size(), 1);
+    EXPECT_EQ(texts().first(), QStringLiteral("Ο κωδικός της ομάδας πρέπει να είναι ακέραιος αριθμός"));
+    EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM POSTABLE")).toInt(), 1);
+}
+
 TEST_F(PosTableTest, DeletingAnEntryLeavesTheGroupAndTheOthers)
 {
     storeGroup(901, 1, "3");
