@@ -198,6 +198,28 @@ TEST_F(KeyEditorTest, ANewKeyWithoutCaptionTakesTheTemplateWhenAsked)
     EXPECT_TRUE(keys->FieldByName(QStringLiteral("PTK_ICON")).IsNull());
 }
 
+TEST_F(KeyEditorTest, ACallerBelowTheSetUpReachesTheEditorsByClassNameAndProperties)
+{
+    touchKey(33, QString());
+    std::unique_ptr<QWidget> created(registry->Create(QStringLiteral("TPosSetTouchKeyForm")));
+    ASSERT_NE(created, nullptr);
+    TTouchKeyTemplate wanted;
+    wanted.IsSet = true;
+    wanted.Caption = QStringLiteral("Νερό");
+    wanted.Command = QStringLiteral("MENU 3");
+    ASSERT_TRUE(created->setProperty("dataSource", QVariant::fromValue<QObject *>(source.get())));
+    ASSERT_TRUE(created->setProperty("keyTemplate", wanted.ToMap()));
+    ASSERT_TRUE(created->setProperty("applyTemplate", true));
+    show(*created);
+    EXPECT_EQ(keys->FieldByName(QStringLiteral("PTK_DATA")).AsString(), QStringLiteral("MENU 3"));
+    EXPECT_EQ(TTouchKeyTemplate::FromMap(created->property("keyTemplate").toMap()).Caption, QStringLiteral("Νερό"));
+    EXPECT_TRUE(created->property("applyTemplate").toBool());
+
+    std::unique_ptr<QWidget> vkeyForm(registry->Create(QStringLiteral("TPosSetVKeyForm")));
+    ASSERT_NE(vkeyForm, nullptr);
+    EXPECT_TRUE(vkeyForm->setProperty("dataSource", QVariant::fromValue<QObject *>(source.get())));
+}
+
 TEST_F(KeyEditorTest, ATemplateDateThatIsNoDateIsToldAndTheRestStaysApplied)
 {
     TPosSetTouchKeyForm &form = touchKey(40, QStringLiteral("Παλιό"));
