@@ -2,6 +2,7 @@
 
 #include <Libs/Drivers/fiscal/test/TTestPosDM.h>
 #include <devices/fiscal/TNonePosDM.h>
+#include <devices/cashregisters/CashRegistersRegistration.h>
 #include <devices/holders/DevicesRegistration.h>
 #include <devices/holders/DriverFactories.h>
 #include <devices/holders/T_TerminalsDM.h>
@@ -36,6 +37,7 @@ void RegisterProgramForms(TFormRegistry &registry)
     RegisterReportsForms(registry);
     RegisterFiscalJobsForms(registry);
     RegisterTerminalsForms(registry);
+    RegisterCashRegistersForms(registry);
 }
 
 void ComposeProgram()
@@ -48,12 +50,14 @@ void ComposeProgram()
     InstallFiscalJobsHooks();
     InstallDocumentsHooks();
     InstallTerminalsHooks();
+    InstallCashRegistersHooks();
     TerminalConnectorKind() = [] { return ParentForm ? ParentForm->ConnectorKind : 4; };
     registerFiscalDrivers({{100, [] { return std::make_unique<TNonePosDM>(); }},
                            {254, [] { return std::make_unique<TTestPosDM>(); }}});
     StationServices().Register(StationService::TerminalDevices,
                                [](TParentForm &form) { return StartTerminalDevices(&form); });
     StationServices().Register(StationService::CloseTerminalDevices, [](TParentForm &) { return CloseTerminalDevices(); });
+    StationServices().Register(StationService::TraceLogPurge, [](TParentForm &) { return RunTraceLogPurge(); });
     registerReportServices();
     InstallPrinterChoiceDialogs();
     MainMenuInstaller() = InstallMainMenus;
