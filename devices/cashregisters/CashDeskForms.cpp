@@ -156,15 +156,13 @@ void TCashierForm::BitBtn1Click()
 {
     if (DataTable->State() == dsEdit || DataTable->State() == dsInsert)
         DataTable->Cancel();
+    fb::Transaction transaction(&DataMod->IBase);
     try {
         TCursorGuard hourglass;
-        fb::Transaction &transaction = IBTransaction1();
-        if (!transaction.isActive())
-            transaction.start();
+        fb::TransactionGuard guard(transaction);
         AddInitialDesks(transaction, tr("Ταμείο "), false);
-        transaction.commitRetaining();
+        guard.commit();
     } catch (const std::exception &error) {
-        IBTransaction1().rollbackRetaining();
         ShowMessageKind(QString::fromLocal8Bit(error.what()), QString(), MessageIcon::Error);
     }
     DataTable->Close();

@@ -40,7 +40,7 @@ QString PaymentListSql(TCashReceipt1Form::TList list)
            + u" FROM PAYMENT PT JOIN RECEIPT R ON PT.RC_ID = R.RC_ID AND PT.PT_POS = R.RC_POS"
              " LEFT OUTER JOIN PAYKIND PK ON PK.PK_ID = PT.PK_ID LEFT OUTER JOIN PAYMODE PM ON PM.PM_ID = PT.PM_ID"
              " LEFT OUTER JOIN DOCSERIES DS ON DS.DS_ID = R.DS_ID LEFT OUTER JOIN DOCKIND DK ON DK.DK_ID = DS.DK_ID"_s
-           + extraJoins + u" WHERE "_s + condition + u" /*FLT1*/ ORDER BY /*ORD1*/ PT.PT_DATE, PT.PT_TIME"_s;
+           + extraJoins + u" WHERE /*FLT1*/ "_s + condition + u" ORDER BY /*ORD1*/ PT.PT_DATE, PT.PT_TIME"_s;
 }
 
 TDBGrid *NewGrid(QWidget *parent, TDataSource *source, const QString &name)
@@ -194,7 +194,7 @@ TCashReceiptForm::TCashReceiptForm(QWidget *parent)
     MasterFDS->setObjectName(u"MasterFDS"_s);
     MasterFDS->SetSelectSQL(u"select R.rc_date, R.rc_operator\nfrom receipt R\nWHERE /*FLT1*/ R.RC_STATE IN (0,1)\n"
                             "group by R.rc_date, R.rc_operator\n"_s);
-    MasterFDS->SetNullFilter(u"1=0 AND"_s);
+    MasterFDS->SetNullFilter(u"1=0"_s);
     MasterFDS->AddField(u"RC_DATE"_s, ftDate).SetDisplayLabel(tr("Ημερ/νία"));
     MasterFDS->AddField(u"RC_OPERATOR"_s, ftInteger).SetVisible(false);
     MasterFDS->AddLookupField(u"USER_CODE"_s, ftString, 15, u"RC_OPERATOR"_s, UsersFDS, u"USER_ID"_s, u"USER_CODE"_s)
@@ -245,7 +245,22 @@ TCashReceiptForm::TCashReceiptForm(QWidget *parent)
     CollectSource->SetDataSet(CollectFDS);
 
     DrawerGrid = NewGrid(PanData, DrawerSource, u"DrawerGrid"_s);
+    DrawerGrid->SetColumns({{u"PK_ID"_s, tr("KK"), 40, true},
+                            {u"PT_TIME"_s, tr("Ώρα"), 60, true},
+                            {u"PK_DESC"_s, tr("Περιγραφή Κίνησης"), 160, true},
+                            {u"PTCASH"_s, tr("Μετρητά"), 80, true},
+                            {u"DRAWER_IN"_s, tr("Κατάθεση"), 80, true},
+                            {u"DRAWER_OUT"_s, tr("Ανάληψη"), 80, true}});
     CollectGrid = NewGrid(PanData, CollectSource, u"CollectGrid"_s);
+    CollectGrid->SetColumns({{u"PK_ID"_s, tr("KK"), 40, true},
+                             {u"PK_DESC"_s, tr("Περιγραφή Κίνησης"), 160, true},
+                             {u"PTCASH"_s, tr("Μετρητά"), 80, true},
+                             {u"PTCARD"_s, tr("Κάρτες"), 80, true},
+                             {u"PTCHECK"_s, tr("Αξιόγραφα"), 80, true},
+                             {u"PTCOUPON"_s, tr("Κουπόνια"), 80, true},
+                             {u"PTCREDIT"_s, tr("Πιστωτικά"), 80, true},
+                             {u"PTBANK"_s, tr("Τράπεζα"), 80, true},
+                             {u"PTPURCHASE"_s, tr("Αγορές"), 80, true}});
     auto *layout = new QVBoxLayout(PanData);
     layout->addWidget(DrawerGrid);
     layout->addWidget(CollectGrid);
@@ -286,7 +301,7 @@ void TCashReceiptForm::StrnGridDblClick(TFIBDataSet &grid)
     TCashReceipt1Form list(TCashReceipt1Form::ByOperator, this);
     list.PaymentFDS->Params().ParamByName(u"PT_DATE"_s).SetValue(MasterFDS->FieldByName(u"RC_DATE"_s).Value());
     list.PaymentFDS->Params().ParamByName(u"RC_OPERATOR"_s).SetValue(MasterFDS->FieldByName(u"RC_OPERATOR"_s).Value());
-    list.PaymentFDS->SetFilter(u" AND PT.PK_ID=%1"_s.arg(grid.FieldByName(u"PK_ID"_s).AsInteger()));
+    list.PaymentFDS->SetFilter(u"PT.PK_ID=%1"_s.arg(grid.FieldByName(u"PK_ID"_s).AsInteger()));
     list.PaymentFDS->SetFiltersOn(true);
     list.PaymentFDS->Open();
     ShowPayments(list);

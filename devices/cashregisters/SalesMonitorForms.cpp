@@ -64,7 +64,7 @@ TSalesForm::TSalesForm(QWidget *parent)
     DateFDS->SetSelectSQL(u"SELECT DISTINCT(RC_DATE)\nFROM RECEIPT RC\nJOIN DOCSERIES DS ON RC.DS_ID = DS.DS_ID\nJOIN "
                           "DOCKIND DK ON DS.DK_ID = DK.DK_ID\nWHERE /*FLT1*/ DK.DK_TYPE = 2\nAND RC.RC_STATE = 0\nAND "
                           "RC_VALUE > 0\nORDER BY RC_DATE DESC"_s);
-    DateFDS->SetNullFilter(u"1=0 AND"_s);
+    DateFDS->SetNullFilter(u"1=0"_s);
     DateFDS->AddField(u"RC_DATE"_s, ftDate).SetDisplayLabel(tr("Ημερομηνία"));
     MasterSource().SetDataSet(DateFDS);
     MasterGrid->SetColumns({{u"RC_DATE"_s, tr("Ημερομηνία"), 100, true}});
@@ -133,7 +133,7 @@ TCashierSalesForm::TCashierSalesForm(QWidget *parent)
     SetFormOpenMode(1);
     CashFDS->setObjectName(u"CashFDS"_s);
     CashFDS->SetSelectSQL(u"SELECT * FROM CASH\n/*FLT1*/ ORDER BY /*ORD1*/ CA_NO"_s);
-    CashFDS->SetNullFilter(u"WHERE 1=0"_s);
+    CashFDS->SetNullFilter(u"1=0"_s);
     CashFDS->AddField(u"CA_ID"_s, ftInteger).SetVisible(false);
     CashFDS->AddField(u"CA_DESC"_s, ftString, 19).SetDisplayLabel(tr("Ταμείο"));
     CashFDS->AddField(u"CA_POS"_s, ftInteger).SetDisplayLabel(tr("E.S.N."));

@@ -62,7 +62,7 @@ TZTotalForm::TZTotalForm(QWidget *parent)
                         "ZR_FV1 = :ZR_FV1, ZR_FV2 = :ZR_FV2, ZR_FV3 = :ZR_FV3, ZR_FV4 = :ZR_FV4, ZR_FV5 = :ZR_FV5 "
                         "WHERE ZR_ID = :OLD_ZR_ID"_s);
     ZrFDS->SetDeleteSQL(u"DELETE FROM ZREPORT WHERE ZR_ID = :OLD_ZR_ID"_s);
-    ZrFDS->SetNullFilter(u"WHERE ZR.ZR_ID = -1"_s);
+    ZrFDS->SetNullFilter(u"ZR.ZR_ID = -1"_s);
     ZrFDS->AddField(u"ZR_ID"_s, ftInteger).SetVisible(false);
     TField &pos = ZrFDS->AddField(u"ZR_POS"_s, ftInteger);
     pos.SetRequired(true);
@@ -201,7 +201,7 @@ TFiscalHeaderForm::TFiscalHeaderForm(QWidget *parent)
     HeaderFDS->SetInsertSQL(u"insert into FISCALDATA\n  (FD_ID, FD_HEADER)\nvalues\n  (:FD_ID, :FD_HEADER)"_s);
     HeaderFDS->SetModifySQL(u"update FISCALDATA set FD_HEADER = :FD_HEADER where FD_ID = :OLD_FD_ID"_s);
     HeaderFDS->SetDeleteSQL(u"delete from FISCALDATA where FD_ID = :OLD_FD_ID"_s);
-    HeaderFDS->SetNullFilter(u"WHERE FD_ID = -1"_s);
+    HeaderFDS->SetNullFilter(u"FD_ID = -1"_s);
     HeaderFDS->AddField(u"FD_ID"_s, ftInteger).SetVisible(false);
     HeaderFDS->AddField(u"FD_HEADER"_s, ftMemo).SetDisplayLabel(tr("Φορολογικά Στοιχεία"));
     MasterSource().SetDataSet(HeaderFDS);

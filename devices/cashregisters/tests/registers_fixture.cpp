@@ -37,7 +37,7 @@ void RegistersTest::SetUp()
     Execute(u"INSERT INTO CR (CR_ID, CRT_ID, CR_DESC, CR_ENABLE, CR_PCNAME, PS_ID) "
             "VALUES (11, 14, 'ΤΑΜΕΙΑΚΗ 1', 'T', :PC, 1)"_s,
             {{u"PC"_s, GetPCName()}});
-    Execute(u"INSERT INTO CASH (CA_ID, CA_NO, CA_DESC, CA_POS, CA_TRACE) VALUES (1, 1, 'ΤΑΜΕΙΟ 1', 1001, 'T')"_s);
+    Execute(u"INSERT INTO CASH (CA_ID, CA_NO, CA_DESC, CA_POS, CA_TRACE) VALUES (GEN_ID(CASH_SEQ, 1), 1, 'ΤΑΜΕΙΟ 1', 1001, 'T')"_s);
     FiscalDriverFactory().Register(14, [this] {
         auto driver = std::make_unique<FakeOnlineRegister>();
         Driver = driver.get();
