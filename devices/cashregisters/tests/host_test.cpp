@@ -1,5 +1,6 @@
 #include "registers_fixture.h"
 
+#include <core/data/AppInfo.h>
 #include <core/data/DataMod.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
@@ -311,4 +312,44 @@ TEST_F(RegistersTest, WithoutARetailCustomerTheHostAsksAndCreatesOne)
     EXPECT_TRUE(Host->RetailCustomerAvailable());
     EXPECT_EQ(Host->RetailCustomerId(), 201);
     EXPECT_EQ(Value(u"SELECT ACC_NAME FROM ACCOUNT WHERE ACC_ID = 201"_s).toString(), u"ΠΕΛΑΤΗΣ ΛΙΑΝΙΚΗΣ"_s);
+}
+
+// A card read on the receipt earns the bonus points of the day and gets the
+// present its points reach, stored with the receipt.
+TEST_F(RegistersTest, ACardReceiptStoresItsPointsAndThePresentItReaches)
+{
+    SetAppInfoInt(u"LOYALTYCARDS"_s, 1);
+    DataMod->IBTransaction.commitRetaining();
+    AddItem(1, u"A"_s, 35.0);
+    Execute(u"INSERT INTO BARCODE (BR_ID, BR_CODE, BR_TYPE, BR_DATA) VALUES (1, '777', 4, 1)"_s);
+    Execute(u"INSERT INTO CARD (CD_CODE, CD_NAME, CD_DATE, CD_ACTIVE, REC_VERSION) "
+            "VALUES ('7770000000012', 'ΠΕΛΑΤΗΣ', CURRENT_DATE, 'T', 1)"_s);
+    Execute(u"UPDATE OR INSERT INTO CARDTOTAL (CD_CODE, CD_POS, CTL_DEBIT1, CTL_CREDIT1, CTL_DEBIT2, CTL_CREDIT2, "
+            "CTL_COUNTER) VALUES ('7770000000012', 1000, 250, 0, 0, 0, 0) MATCHING (CD_CODE, CD_POS)"_s);
+    Execute(u"INSERT INTO BONUS (BN_ID, BN_CODE, BN_DESC, BN_DATE1, BN_DATE2, BN_TYPE, BN_MODE, BN_VALUE, BN_DATA, "
+            "REC_VERSION) VALUES (1, 'B1', 'ΑΝΑ 10', CURRENT_DATE - 1, CURRENT_DATE + 1, 1, 3, 10, 2, 1)"_s);
+    Execute(u"INSERT INTO BONUS (BN_ID, BN_CODE, BN_DESC, BN_DATE1, BN_DATE2, BN_TYPE, BN_MODE, BN_VALUE, BN_DATA, "
+            "REC_VERSION) VALUES (2, 'B2', 'ΑΝΩ ΤΩΝ 10', CURRENT_DATE - 1, CURRENT_DATE + 1, 1, 2, 10, 54, 1)"_s);
+    for (const auto &[id, points] : {std::pair{1, 100}, std::pair{2, 300}})
+        Execute(u"INSERT INTO PRESENT (PR_ID, PR_CODE, PR_DESC, PR_DATE1, PR_DATE2, PR_TYPE, PR_MODE, PR_DATA) "
+                "VALUES (:ID, :ID, :D, CURRENT_DATE - 1, CURRENT_DATE + 1, 1, 1, :P)"_s,
+                {{u"ID"_s, QVariant(id)}, {u"D"_s, QVariant(u"ΔΩΡΟ %1"_s.arg(points))}, {u"P"_s, QVariant(points)}});
+
+    FakeOnlineRegister &driver = StartHost();
+    driver.Scan(u"A"_s);
+    driver.Line(35.0);
+    EXPECT_EQ(driver.Scan(u"7770000000012"_s).Found, 1);
+    EXPECT_EQ(Host->DisplayLine1, u"ΚΑΡΤΑ ΟΚ"_s);
+    EXPECT_DOUBLE_EQ(Host->Card().Points1, 250.0);
+    driver.Close(u"5"_s, 35.0);
+
+    fb::Query header(&DataMod->IBTransaction, u"SELECT RC_CARDNO, RC_PTDEB, RC_PTCRED FROM RECEIPT"_s);
+    header.execute();
+    ASSERT_TRUE(header.next());
+    EXPECT_EQ(header.asString(0), u"7770000000012"_s);
+    EXPECT_NEAR(header.asDouble(1), 60.0, 1e-9);
+    EXPECT_NEAR(header.asDouble(2), 300.0, 1e-9);
+    header.close();
+    EXPECT_EQ(Value(u"SELECT PR_ID FROM RECEIPTPRESENT WHERE RC_ID = 1 AND RC_POS = 1001"_s).toInt(), 2);
+    EXPECT_TRUE(Host->Card().Code.isEmpty());
 }
