@@ -266,3 +266,36 @@ TEST_F(RegistersTest, TheDrawerCollectionsListThePaymentsByKind)
     EXPECT_EQ(listed, 1);
     form.Window->grab().save(u"/tmp/hestova-cashreceipt.png"_s);
 }
+
+TEST_F(RegistersTest, ANewRegisterGetsAHolderAndADescriptionChangeAsksNothing)
+{
+    T_TerminalsDM registry;
+    DeviceHolderFactory().Register(HolderKind::CashRegister, [] { return std::make_unique<TCashRegisterDM>(); });
+    Execute(u"DELETE FROM CR"_s);
+    {
+        TOpenForm<TCashRegisterForm> form;
+        form->Registry = &registry;
+        form->DataTable->Close();
+        form->DataTable->Open();
+        form->DataTable->Append();
+        form->DataTable->FieldByName(u"CRT_ID"_s).SetAsInteger(14);
+        form->DataTable->FieldByName(u"CR_DESC"_s).SetAsString(u"ΝΕΑ"_s);
+        ASSERT_TRUE(form->SaveRecord());
+        ASSERT_EQ(registry.CashRegisters.size(), 1u);
+        T_TerminalDeviceDM *holder = registry.CashRegisters.front().get();
+        EXPECT_EQ(holder->RowId, Value(u"SELECT CR_ID FROM CR"_s).toInt());
+        EXPECT_TRUE(holder->Communicating);
+        EXPECT_EQ(Value(u"SELECT CR_PCNAME FROM CR"_s).toString(), holder->PCName);
+
+        Boxes.clear();
+        form->DataTable->Edit();
+        form->DataTable->FieldByName(u"CR_DESC"_s).SetAsString(u"ΤΑΜΕΙΑΚΗ ΝΕΑ"_s);
+        ASSERT_TRUE(form->SaveRecord());
+        for (const MessageRequest &box : Boxes)
+            EXPECT_FALSE(box.text.startsWith(u"To ταμειακό σύστημα"_s)) << box.text.toStdString();
+        EXPECT_EQ(holder->Description, u"ΤΑΜΕΙΑΚΗ ΝΕΑ"_s);
+        EXPECT_TRUE(holder->Communicating);
+    }
+    registry.CashRegisters.clear();
+    DeviceHolderFactory().Unregister(HolderKind::CashRegister);
+}

@@ -1,9 +1,14 @@
 #include "registers_fixture.h"
 
+#include <items/labels/PrintVForm.h>
+
 #include <core/data/AppInfo.h>
 #include <core/data/DataMod.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
+#include <core/settings/PrintLists.h>
+
+#include <testsupport/scopedhook.h>
 
 #include <gtest/gtest.h>
 
@@ -335,6 +340,16 @@ TEST_F(RegistersTest, ACardReceiptStoresItsPointsAndThePresentItReaches)
                 "VALUES (:ID, :ID, :D, CURRENT_DATE - 1, CURRENT_DATE + 1, 1, 1, :P)"_s,
                 {{u"ID"_s, QVariant(id)}, {u"D"_s, QVariant(u"ΔΩΡΟ %1"_s.arg(points))}, {u"P"_s, QVariant(points)}});
 
+    // The loyalty printout goes to the first printer with the first print form.
+    Execute(u"UPDATE CR SET CR_TABLE = :T"_s, {{u"T"_s, QVariant(QByteArray(82, '\0'))}});
+    const TScopedHook printers(PrintersList(), QList<TPrintersRec>{{5, u"ΕΚΤΥΠΩΤΗΣ"_s}});
+    const TScopedHook forms(VFormList(), QList<TVFormRec>{{9, u"ΚΑΡΤΕΣ"_s}});
+    QList<TPrintVFormRequest> printed;
+    const TScopedHook printing(PrintVFormHandler(), [&](const TPrintVFormRequest &request) {
+        printed.append(request);
+        return true;
+    });
+
     FakeOnlineRegister &driver = StartHost();
     driver.Scan(u"A"_s);
     driver.Line(35.0);
@@ -352,4 +367,11 @@ TEST_F(RegistersTest, ACardReceiptStoresItsPointsAndThePresentItReaches)
     header.close();
     EXPECT_EQ(Value(u"SELECT PR_ID FROM RECEIPTPRESENT WHERE RC_ID = 1 AND RC_POS = 1001"_s).toInt(), 2);
     EXPECT_TRUE(Host->Card().Code.isEmpty());
+    ASSERT_EQ(printed.size(), 1);
+    EXPECT_EQ(printed.front().Kind, 7);
+    EXPECT_EQ(printed.front().RecordId, 1);
+    EXPECT_EQ(printed.front().Position, 1001);
+    EXPECT_EQ(printed.front().FormId, 9);
+    EXPECT_EQ(printed.front().PrinterId, 5);
+    EXPECT_EQ(printed.front().Title, u"LOYALTY CARDS"_s);
 }
