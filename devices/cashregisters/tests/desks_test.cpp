@@ -299,3 +299,24 @@ TEST_F(RegistersTest, ANewRegisterGetsAHolderAndADescriptionChangeAsksNothing)
     registry.CashRegisters.clear();
     DeviceHolderFactory().Unregister(HolderKind::CashRegister);
 }
+
+TEST_F(RegistersTest, DecliningToDeactivateKeepsTheRowAsStored)
+{
+    T_TerminalsDM registry;
+    StartHost();
+    registry.CashRegisters.push_back(std::move(Host));
+    {
+        TOpenForm<TCashRegisterForm> form;
+        form->Registry = &registry;
+        form->DataTable->Close();
+        form->DataTable->Open();
+        form->DataTable->Edit();
+        form->DataTable->FieldByName(u"CR_PCNAME"_s).SetAsString(u"ANOTHERPC"_s);
+        DeclinedPrefix = u"To ταμειακό σύστημα"_s;
+        form->SaveRecord();
+        EXPECT_TRUE(Messages().contains(u"To ταμειακό σύστημα ΤΑΜΕΙΑΚΗ 1 είναι ενεργοποιημένο\r\nΝα απενεργοποιηθεί;"_s));
+        EXPECT_TRUE(registry.CashRegisters.front()->Communicating);
+        EXPECT_NE(Value(u"SELECT CR_PCNAME FROM CR WHERE CR_ID = 11"_s).toString(), u"ANOTHERPC"_s);
+    }
+    registry.CashRegisters.clear();
+}

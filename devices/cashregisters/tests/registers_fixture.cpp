@@ -18,7 +18,9 @@ void RegistersTest::SetUp()
     DataModTest::SetUp();
     Answerer = std::make_unique<MessageAnswerer>([this](const MessageRequest &request) {
         Boxes.append(request);
-        return request.routine == MessageRoutine::AskQuestion ? QuestionAnswer : int(mrOk);
+        if (request.routine != MessageRoutine::AskQuestion)
+            return int(mrOk);
+        return !DeclinedPrefix.isEmpty() && request.text.startsWith(DeclinedPrefix) ? int(mrNo) : QuestionAnswer;
     });
     Execute(u"INSERT INTO VAT (VAT_ID, VAT_CODE, VAT_DATA, VAT_DATA2) VALUES (1, '1', 13, 13)"_s);
     Execute(u"INSERT INTO VAT (VAT_ID, VAT_CODE, VAT_DATA, VAT_DATA2) VALUES (2, '2', 24, 24)"_s);

@@ -82,6 +82,7 @@ protected:
     qint32 RegisterId = 0;
     QList<MessageRequest> Boxes;
     std::unique_ptr<MessageAnswerer> Answerer;
-    // Answer of questions (Yes by default).
+    // Answer of questions (Yes by default); questions starting with DeclinedPrefix are answered No.
     int QuestionAnswer = 6;
+    QString DeclinedPrefix;
 };
