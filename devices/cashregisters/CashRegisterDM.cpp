@@ -749,8 +749,6 @@ void TCashRegisterDM::storeClosedReceipt()
                 receipt.Presents.push_back({0, it->Id, it->Description});
         }
         if (!m_card.Code.isEmpty()) {
-            receipt.VisitCard = m_card.Code;
-            receipt.VisitSite = m_site;
             try {
                 receipt.CountVisit = IsVisitCounted(LastCardVisitTime(hostTransaction(), m_card.Code),
                                                     QTime::currentTime(), m_visitThreshold);

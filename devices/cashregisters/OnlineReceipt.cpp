@@ -105,9 +105,9 @@ void WriteHeader(fb::Transaction &transaction, const TOnlineReceipt &receipt)
 {
     QString columns = u"RC_ID, RC_POS, CA_POS, RC_DATE, RC_TIME, RC_NO, RC_OPERATOR, RC_KIND, RC_CURRENCY, "
                       "RC_VALUE, RC_CURRVALUE, RC_UPDTIME, RC_PRINTED, RC_STATE, RC_VATFLAG, RC_DISC, ACC_ID, DS_ID, "
-                      "PA_ID, SD_ID, RC_CARDNO, RC_PTDEB, RC_PTDEB2, RC_PTCRED, RC_PTCRED2"_s;
+                      "PA_ID, SD_ID, RC_CARDNO, RC_CARDCNT, RC_PTDEB, RC_PTDEB2, RC_PTCRED, RC_PTCRED2"_s;
     QString values = u":RC_ID, :RC_POS, :RC_POS, :RC_DATE, :RC_TIME, :RC_NO, :RC_OPERATOR, 0, 0, :RC_VALUE, "
-                     ":RC_VALUE, CURRENT_TIMESTAMP, 'T', 0, 1, 0, :ACC_ID, :DS_ID, :PA_ID, 0, :RC_CARDNO, :RC_PTDEB, "
+                     ":RC_VALUE, CURRENT_TIMESTAMP, 'T', 0, 1, 0, :ACC_ID, :DS_ID, :PA_ID, 0, :RC_CARDNO, :RC_CARDCNT, :RC_PTDEB, "
                      ":RC_PTDEB2, :RC_PTCRED, :RC_PTCRED2"_s;
     for (int k = 1; k <= 8; ++k) {
         columns += u", RC_TOTNV%1, RC_TOTFV%1"_s.arg(k);
@@ -125,6 +125,8 @@ void WriteHeader(fb::Transaction &transaction, const TOnlineReceipt &receipt)
     insert.setParam(u"DS_ID"_s, receipt.DsId);
     insert.setParam(u"PA_ID"_s, receipt.PaId);
     insert.setParam(u"RC_CARDNO"_s, receipt.CardNo.isEmpty() ? QVariant() : QVariant(receipt.CardNo));
+    insert.setParam(u"RC_CARDCNT"_s, receipt.CardNo.isEmpty() ? QVariant()
+                                                              : QVariant(receipt.CountVisit ? u"T"_s : u"F"_s));
     insert.setParam(u"RC_PTDEB"_s, receipt.PtDeb);
     insert.setParam(u"RC_PTDEB2"_s, receipt.PtDeb2);
     insert.setParam(u"RC_PTCRED"_s, receipt.PtCred);
@@ -216,13 +218,6 @@ void StoreOnlineReceipt(fb::Transaction &transaction, TOnlineReceipt &receipt)
         for (const TOnlinePresent &present : receipt.Presents)
             InsertReceiptPresent(transaction, receipt.RcId, receipt.RcPos, present.PresentId, present.BonusId,
                                  present.Description);
-        if (receipt.CountVisit && !receipt.VisitCard.isEmpty()) {
-            fb::Query visit(&transaction, u"UPDATE CARDTOTAL SET CTL_COUNTER = CTL_COUNTER + 1 "
-                                          "WHERE CD_CODE = :CODE AND CD_POS = :POS"_s);
-            visit.setParam(u"CODE"_s, receipt.VisitCard);
-            visit.setParam(u"POS"_s, receipt.VisitSite);
-            visit.execute();
-        }
         transaction.commit();
     } catch (...) {
         if (transaction.isActive())

@@ -70,10 +70,9 @@ struct TOnlineReceipt
     std::vector<TOnlineSaleLine> Lines;
     std::vector<TOnlinePayment> Payments;
     std::vector<TOnlinePresent> Presents;
-    // The card's visit counter at this site goes up with the receipt.
+    // The receipt counts as a visit of its card (RC_CARDCNT "T"); the card
+    // totals of the database count the visit when the receipt is stored.
     bool CountVisit = false;
-    QString VisitCard;
-    qint32 VisitSite = 0;
 };
 
 // Spreads a subtotal discount or markup x over the lines: totalAfter is the
@@ -95,8 +94,8 @@ qint32 PeekReceiptNumber(fb::Transaction &transaction, qint32 registerNo);
 
 // Stores the receipt in one unit on the transaction (started here when it is
 // not): takes its number anew from CRSEQUENCE (into receipt.RcId), writes the
-// header, lines and payments (posted into the period totals by the switches),
-// the presents and the card visit, and commits. On any failure everything is
+// header, lines and payments (posted into the period totals by the switches)
+// and the presents, and commits. On any failure everything is
 // rolled back and the error goes on to the caller; the receipt keeps its
 // rows for another try.
 void StoreOnlineReceipt(fb::Transaction &transaction, TOnlineReceipt &receipt);

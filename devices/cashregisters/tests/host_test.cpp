@@ -358,13 +358,18 @@ TEST_F(RegistersTest, ACardReceiptStoresItsPointsAndThePresentItReaches)
     EXPECT_DOUBLE_EQ(Host->Card().Points1, 250.0);
     driver.Close(u"5"_s, 35.0);
 
-    fb::Query header(&DataMod->IBTransaction, u"SELECT RC_CARDNO, RC_PTDEB, RC_PTCRED FROM RECEIPT"_s);
+    fb::Query header(&DataMod->IBTransaction, u"SELECT RC_CARDNO, RC_PTDEB, RC_PTCRED, RC_CARDCNT FROM RECEIPT"_s);
     header.execute();
     ASSERT_TRUE(header.next());
     EXPECT_EQ(header.asString(0), u"7770000000012"_s);
     EXPECT_NEAR(header.asDouble(1), 60.0, 1e-9);
     EXPECT_NEAR(header.asDouble(2), 300.0, 1e-9);
+    EXPECT_EQ(header.asString(3), u"T"_s);
     header.close();
+    // The visit is counted once, with the points, in the card's totals at this site.
+    EXPECT_EQ(Value(u"SELECT CTL_COUNTER FROM CARDTOTAL WHERE CD_CODE = '7770000000012' AND CD_POS = 1000"_s).toInt(), 1);
+    EXPECT_NEAR(Number(Value(u"SELECT CTL_CREDIT1 FROM CARDTOTAL WHERE CD_CODE = '7770000000012' AND CD_POS = 1000"_s)),
+                300.0, 1e-9);
     EXPECT_EQ(Value(u"SELECT PR_ID FROM RECEIPTPRESENT WHERE RC_ID = 1 AND RC_POS = 1001"_s).toInt(), 2);
     EXPECT_TRUE(Host->Card().Code.isEmpty());
     ASSERT_EQ(printed.size(), 1);
