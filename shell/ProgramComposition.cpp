@@ -1,6 +1,7 @@
 #include "ProgramComposition.h"
 
 #include <devices/fiscal/TNonePosDM.h>
+#include <devices/cashregisters/CashRegistersRegistration.h>
 #include <devices/holders/DevicesRegistration.h>
 #include <devices/holders/DriverFactories.h>
 #include <devices/holders/T_TerminalsDM.h>
@@ -47,6 +48,7 @@ void RegisterProgramForms(TFormRegistry &registry)
     RegisterScalesForms(registry);
     RegisterLabelForms(registry);
     RegisterPosSetupForms(registry);
+    RegisterCashRegistersForms(registry);
 }
 
 void ComposeProgram()
@@ -60,6 +62,7 @@ void ComposeProgram()
     InstallStationHooks();
     InstallDocumentsHooks();
     InstallTerminalsHooks();
+    InstallCashRegistersHooks();
     TerminalConnectorKind() = [] { return ParentForm ? ParentForm->ConnectorKind : 4; };
     InstallReportFormsHooks();
     registerFiscalDrivers({{100, [] { return std::make_unique<TNonePosDM>(); }},
@@ -68,6 +71,7 @@ void ComposeProgram()
     StationServices().Register(StationService::TerminalDevices,
                                [](TParentForm &form) { return StartTerminalDevices(&form); });
     StationServices().Register(StationService::CloseTerminalDevices, [](TParentForm &) { return CloseTerminalDevices(); });
+    StationServices().Register(StationService::TraceLogPurge, [](TParentForm &) { return RunTraceLogPurge(); });
     registerReportServices();
     InstallPrinterChoiceDialogs();
     MainMenuInstaller() = InstallMainMenus;

@@ -2,6 +2,7 @@
 
 #include <devices/fiscal/T_PointOfSalesDM.h>
 #include <devices/holders/ParamForms.h>
+#include <devices/holders/RunningDeviceCheck.h>
 #include <devices/holders/T_FiscalDeviceDM.h>
 #include <devices/holders/T_TerminalsDM.h>
 #include <devices/peripherals/T_CustomerDisplayDM.h>
@@ -41,11 +42,6 @@ std::vector<std::unique_ptr<T_TerminalDeviceDM>> *HolderList(T_TerminalsDM *regi
     if (!registry)
         return nullptr;
     return kind == 1 ? &registry->CashRegisters : &registry->FiscalPrinters;
-}
-
-bool IsThisComputer(const QString &pcName)
-{
-    return !pcName.isEmpty() && pcName.compare(GetPCName(), Qt::CaseInsensitive) == 0;
 }
 
 // Puts a button at the left end of a window's button row.
@@ -220,44 +216,18 @@ void TFiscalPrintersForm::DataTableCalcFields()
 bool TFiscalPrintersForm::CheckActiveHolder(bool deleting)
 {
     m_check = TPendingHolder();
-    const QString enable = DataTable->FieldByName(u"FPR_ENABLE"_s).AsString();
-    const QString pcName = DataTable->FieldByName(u"FPR_PCNAME"_s).AsString();
-    const bool local = enable == u"T"_s && IsThisComputer(pcName) && !deleting;
     int place = -1;
     T_FiscalDeviceDM *holder = HolderOfRow(DataTable->FieldByName(u"FPR_ID"_s).AsInteger(), &place);
-    if (!holder) {
-        if (deleting)
-            return true;
-        // A row this computer has no holder for: one is loaded by its id after the save.
-        m_check.ActivateAfterSave = true;
-        return true;
-    }
     m_check.Place = place;
-    const bool changed = DataTable->FieldByName(u"FPR_TYPE"_s).AsInteger() != holder->ModelCode
-        || DataTable->FieldByName(u"FPR_DATA"_s).AsBytes() != holder->Params
-        || (enable == u"T"_s) == holder->Disabled || pcName != holder->PCName;
-    const QString description = DataTable->FieldByName(u"FPR_DESC"_s).AsString();
-    const auto ask = [&](const QString &state, const QString &what) {
-        const bool yes
-            = AskQuestion(tr("To ταμειακό σύστημα ") + description + state + LineEnd + what, QString(), mrYes)
-            == mrYes;
-        if (yes)
-            holder->Deactivate();
-        return yes;
-    };
-    if (local && holder->Communicating && changed) {
-        m_check.ActivateAfterSave = ask(tr(" είναι ενεργοποιημένο"), tr("Να γίνει επανεκκίνηση;"));
-        return m_check.ActivateAfterSave;
-    }
-    if (local && changed) {
-        m_check.ActivateAfterSave = true;
-        return true;
-    }
-    if (!local && holder->Communicating)
-        return ask(tr(" είναι ενεργοποιημένο"), tr("Να απενεργοποιηθεί;"));
-    if (!local && holder->Active)
-        return ask(tr(" είναι ανοικτό"), tr("Να απενεργοποιηθεί;"));
-    return true;
+    TDeviceRowState row;
+    row.ModelCode = DataTable->FieldByName(u"FPR_TYPE"_s).AsInteger();
+    row.Params = DataTable->FieldByName(u"FPR_DATA"_s).AsBytes();
+    row.Enabled = DataTable->FieldByName(u"FPR_ENABLE"_s).AsString() == u"T"_s;
+    row.PCName = DataTable->FieldByName(u"FPR_PCNAME"_s).AsString();
+    row.Description = DataTable->FieldByName(u"FPR_DESC"_s).AsString();
+    const TDeviceRowDecision decision = CheckRunningDevice(holder, row, deleting);
+    m_check.ActivateAfterSave = decision.Restart;
+    return decision.Proceed;
 }
 
 void TFiscalPrintersForm::BeforeRowPost(bool &)

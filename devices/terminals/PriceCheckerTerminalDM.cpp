@@ -31,14 +31,6 @@ const QString CardSql = QStringLiteral(
     "SELECT C.CD_NAME, CTL.CTL_DEBIT1 - CTL.CTL_CREDIT1, CTL.CTL_DEBIT2 - CTL.CTL_CREDIT2 "
     "FROM CARDTOTAL CTL JOIN CARD C ON C.CD_CODE = CTL.CD_CODE WHERE CTL.CD_CODE = :CODE AND CTL.CD_POS = :POS");
 
-// The number in the five characters from position 7 (0-based) of a code, 0
-// when they are not one.
-double EmbeddedNumber(const QString &code)
-{
-    const QString digits = code.mid(7, 5);
-    return IsNumericText(digits, false) ? digits.toDouble() : 0.0;
-}
-
 } // namespace
 
 T_PriceCheckerTerminalDM::T_PriceCheckerTerminalDM(QObject *parent) : TTerminalRowDM(parent)
@@ -56,29 +48,8 @@ TPriceCheckerTerminalDM::~TPriceCheckerTerminalDM() = default;
 void TPriceCheckerTerminalDM::LoadBarcodeRules()
 {
     m_rules.clear();
-    if (!DataMod)
-        return;
-    fb::Query rules(&DataMod->IBTransaction, QStringLiteral("SELECT BR_CODE, BR_TYPE, BR_DATA FROM BARCODE"));
-    rules.execute();
-    while (rules.next())
-        m_rules.push_back({rules.asString(0), static_cast<qint32>(rules.asInt64(1)), rules.asDouble(2)});
-}
-
-void TPriceCheckerTerminalDM::ParseBarcodeRule(const QString &code)
-{
-    m_answer.Weight = 0.0;
-    m_answer.EmbeddedValue = 0.0;
-    m_answer.RuleType = 0;
-    for (const TBarcodeRule &rule : m_rules) {
-        if (rule.RuleCode.isEmpty() || !code.startsWith(rule.RuleCode))
-            continue;
-        m_answer.RuleType = rule.RuleKind;
-        if (rule.RuleKind == 1)
-            m_answer.Weight = EmbeddedNumber(code) * rule.Coefficient;
-        else if (rule.RuleKind == 2)
-            m_answer.EmbeddedValue = RoundAmount(EmbeddedNumber(code) * rule.Coefficient);
-        return;
-    }
+    if (DataMod)
+        m_rules = ::LoadBarcodeRules(DataMod->IBTransaction);
 }
 
 fb::Query &TPriceCheckerTerminalDM::query(std::unique_ptr<fb::Query> &slot, const QString &sql)
@@ -141,45 +112,17 @@ void TPriceCheckerTerminalDM::answer(const QString &request)
     if ((length == 13 || length == 8 || length == 14) && IsNumericText(request, false) && !IsValidEanCode(request))
         return;
 
-    QString code = request;
-    bool found = false;
-    for (int pass = 0;; ++pass) {
-        m_answer.RuleType = 0;
-        if (code.size() >= 12)
-            ParseBarcodeRule(code);
-        switch (m_answer.RuleType) {
-        case 1:
-        case 2:
-            found = FindItem(code.mid(2, 5), true) || FindItem(code.left(7), false);
-            if (found)
-                found = FindOfferItem(code.mid(2, 5), true) || FindOfferItem(code.left(7), false);
-            break;
-        case 4:
-            found = FindCard(code);
-            break;
-        default:
-            found = FindItem(code, true) && FindOfferItem(code, true);
-            if (!found && pass == 0) {
-                if (code.size() == 12)
-                    found = FindItem(code, false) && FindOfferItem(code, false);
-                else if (code.size() == 13)
-                    found = FindItem(code.left(12), true) && FindOfferItem(code.left(12), true);
-            }
-            break;
-        }
-        if (found)
-            break;
-        if (pass > 0) {
-            code.prepend(u'0');
-        } else {
-            qsizetype zeros = 0;
-            while (zeros < code.size() && code.at(zeros) == u'0')
-                ++zeros;
-            code.remove(0, zeros);
-        }
-        if (code.size() > 13)
-            break;
-    }
+    TCodeLookups lookups;
+    // An item is found when both its current and its regular price row are.
+    lookups.FindItem = [this](const QString &code, bool exact) {
+        return FindItem(code, exact) && FindOfferItem(code, exact);
+    };
+    lookups.FindCard = [this](const QString &code) { return FindCard(code); };
+    TCodeReading reading;
+    const bool found = SearchItemCode(request, m_rules, lookups, reading);
+    m_answer.RuleType = reading.Kind;
+    m_answer.Weight = reading.Weight;
+    m_answer.EmbeddedValue = reading.Value;
     if (!found)
         return;
 
@@ -190,12 +133,7 @@ void TPriceCheckerTerminalDM::answer(const QString &request)
         m_answer.Found = true;
         m_answer.AnswerKind = 0;
         m_answer.Price = m_item.Price;
-        if (m_answer.RuleType == 0)
-            m_answer.Value = m_answer.Price;
-        else if (m_answer.RuleType == 1)
-            m_answer.Value = RoundAmount(m_answer.Weight * m_answer.Price);
-        else
-            m_answer.Value = m_answer.EmbeddedValue;
+        m_answer.Value = CodeAmount(reading, m_answer.Price);
         m_answer.PriceId = m_item.PriceId;
         m_answer.Barcode = m_item.Barcode.left(15);
         m_answer.Description = m_item.Description.left(39);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ItemCodeSearch.h"
+
 #include <devices/holders/TerminalRowDM.h>
 
 #include <QString>
@@ -20,16 +22,6 @@ class T_PriceCheckerTerminalDM : public TTerminalRowDM
     Q_OBJECT
 public:
     explicit T_PriceCheckerTerminalDM(QObject *parent = nullptr);
-};
-
-// One barcode rule (a BARCODE row): a code starting with RuleCode is read by the
-// rule's kind (1 weighed item, 2 priced item, 3 discount coupon, 4 loyalty card);
-// Coefficient scales the number the code carries.
-struct TBarcodeRule
-{
-    QString RuleCode;
-    qint32 RuleKind = 0;
-    double Coefficient = 0.0;
 };
 
 // The holder of a price checker (terminal kind 6). Its driver hands it every
@@ -58,9 +50,6 @@ public:
 
     // Reads the rules of BARCODE (done at creation).
     void LoadBarcodeRules();
-    // Sets RuleType, Weight and EmbeddedValue of the answer from the first rule
-    // whose code starts code.
-    void ParseBarcodeRule(const QString &code);
     // The current price row of a barcode equal to code (exact) or starting
     // with it; FindOfferItem takes the price the procedure gives in its offer mode.
     bool FindItem(const QString &code, bool exact);
