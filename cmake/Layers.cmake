@@ -13,7 +13,7 @@ set(HESTOVA_LAYERS
   # business subsystems, engines and drivers
   items items_forms printforms documents documents_forms devices devices_holders devices_jobs
   devices_station devices_scales devices_terminals printforms_engine devices_cashregisters reports_forms
-  reports_windows pos pos_setup pos_window pos_services printforms_labels fiscal_micrelec fiscal_test
+  reports_windows pos pos_setup pos_services pos_window printforms_labels fiscal_micrelec fiscal_test
   # the program's top
   shell_mainwindow)
 
