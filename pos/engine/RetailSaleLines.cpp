@@ -500,6 +500,8 @@ void T_Retail::ReleaseGiftsOfLine(qint32 index)
         return;
     const std::size_t count = SaleLines.size();
     TSaleLine &line = *SaleLines[std::size_t(index)];
+    // Links and quantities of the earlier lines change: the gift scans start over.
+    ResetGiftCursors();
     for (TGiftLink &link : line.giftLinks) {
         if (RemainingQuantity(line, link.Quantity) >= 0)
             continue;
@@ -535,10 +537,6 @@ void T_Retail::ReleaseGiftsOfLine(qint32 index)
         VoidSaleLine(qint32(g + 1), gift.rec.Quantity - gift.rec.VoidedQuantity);
         Notify(tr("Προσοχη! Ακύρωση δώρου"), tr("ΑΚΥΡΩΣΗ ΔΩΡΟΥ"), description, 1);
     }
-}
-
-void T_Retail::EvaluateGifts()
-{
 }
 
 void T_Retail::QueueDiscount(const QString &code, double value)
