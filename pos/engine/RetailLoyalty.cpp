@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -504,41 +505,45 @@ qint32 T_Retail::LoyaltyCardCommand(bool info)
 
 // The mix-and-match gifts. Every scan starts at a cursor before which nothing
 // can change any more, so a sale costs the same at the thousandth line as at the
-// tenth: m_giftScanFrom for the lines whose links are all evaluated, one cursor
-// per rule and group for the lines whose link of that pair is used up, and the
-// list of gift lines for the attachment of a rule's links.
+// tenth: m_giftScanFrom for the lines whose links are all evaluated; per rule and
+// group the quantity available so far with the lines it counts, and the lines
+// whose link of that pair is used up; and the list of gift lines for the
+// attachment of a rule's links. Consuming lowers the available quantity by what
+// it takes; anything else that changes the lines' quantities or links (a void)
+// starts the scans over.
 
 void T_Retail::ResetGiftCursors()
 {
     m_giftScanFrom = 0;
-    m_giftGroupFrom.clear();
+    m_giftGroups.clear();
     m_giftLines.clear();
     m_giftLinesSeen = 0;
 }
 
-double T_Retail::AvailableForGiftGroup(qint32 ruleId, qint32 groupId) const
+double T_Retail::AvailableForGiftGroup(qint32 ruleId, qint32 groupId)
 {
-    double available = 0.0;
-    const auto found = m_giftGroupFrom.find({ruleId, groupId});
-    std::size_t i = found == m_giftGroupFrom.end() ? 0 : found->second;
-    for (; i < SaleLines.size(); ++i) {
-        const TSaleLine &line = *SaleLines[i];
-        if (!line.rec.Committed || line.rec.IsGiftLine)
+    GiftGroupScan &scan = m_giftGroups[{ruleId, groupId}];
+    for (; scan.counted < SaleLines.size(); ++scan.counted) {
+        const TSaleLine &line = *SaleLines[scan.counted];
+        if (!line.rec.Committed)
+            break;
+        if (line.rec.IsGiftLine)
             continue;
         for (const TGiftLink &link : line.giftLinks) {
             if (link.RuleId != ruleId || link.GroupId != groupId)
                 continue;
             const double rest = line.rec.Quantity - line.rec.VoidedQuantity - line.rec.VoidingQuantity - link.Quantity;
             if (rest > 0)
-                available += rest;
+                scan.available += rest;
         }
     }
-    return available;
+    return scan.available;
 }
 
 void T_Retail::ConsumeGiftGroup(qint32 ruleId, qint32 groupId, double quantity)
 {
-    std::size_t &from = m_giftGroupFrom[{ruleId, groupId}];
+    GiftGroupScan &scan = m_giftGroups[{ruleId, groupId}];
+    std::size_t &from = scan.consumeFrom;
     bool prefix = true; // every line so far has nothing of this pair left
     for (std::size_t i = from; i < SaleLines.size(); ++i) {
         TSaleLine &line = *SaleLines[i];
@@ -566,6 +571,8 @@ void T_Retail::ConsumeGiftGroup(qint32 ruleId, qint32 groupId, double quantity)
                         quantity -= rest;
                     }
                     GiftConsumption.append(entry);
+                    if (i < scan.counted)
+                        scan.available = std::max(0.0, scan.available - entry.Quantity);
                     WriteJournal(1, qint32(i), line.rec.JournalPos);
                 }
                 if (line.rec.Quantity - line.rec.VoidedQuantity - link.Quantity > 0)
@@ -657,6 +664,7 @@ void T_Retail::EvaluateGifts()
             continue;
         }
         if (!line->rec.IsGiftLine && !line->giftLinks.isEmpty() && RemainingQuantity(*line, 0.0) > 0) {
+            bool marked = false;
             for (qint32 k = 0; k < line->giftLinks.size(); ++k) {
                 if (line->giftLinks[k].Used)
                     continue;
@@ -677,6 +685,8 @@ void T_Retail::EvaluateGifts()
                         CurrentGiftType = rule.Type;
                         SetState(S::GiftCode);
                         m_giftScanFrom = i;
+                        if (marked)
+                            WriteJournal(1, qint32(i), line->rec.JournalPos);
                         return;
                     case 8: {
                         qint32 first = -1;
@@ -693,8 +703,11 @@ void T_Retail::EvaluateGifts()
                 }
                 line = SaleLines[i].get();
                 line->giftLinks[k].Used = 1;
-                WriteJournal(1, qint32(i), line->rec.JournalPos);
+                marked = true;
             }
+            // The line goes to the journal once with all its links marked.
+            if (marked)
+                WriteJournal(1, qint32(i), line->rec.JournalPos);
         }
         if (prefix)
             m_giftScanFrom = i + 1;

@@ -483,6 +483,7 @@ void T_Retail::VoidSaleLine(qint32 n, double quantity)
         target.VoidingQuantity = std::fabs(quantity);
         ReleaseGiftsOfLine(n - 1);
         SaleLines[std::size_t(n - 1)]->rec.VoidingQuantity = 0.0;
+        ResetGiftCursors();
     }
     VoidOneLine(n, quantity);
     BeginNewLine();
@@ -661,10 +662,12 @@ void T_Retail::RepriceLines()
         return;
     RepricingGuard = true;
     bool changed = false;
+    bool voidsChanged = false;
     for (std::size_t i = 0; i < SaleLines.size(); ++i) {
         TSalesRec &r = SaleLines[i]->rec;
         if (r.VoidedQuantity == r.VoidCheck && r.DiscountedValue == r.DiscountCheck)
             continue;
+        voidsChanged = voidsChanged || r.VoidedQuantity != r.VoidCheck;
         r.VoidedQuantity = r.VoidCheck;
         r.DiscountedValue = r.DiscountCheck;
         qint32 n = qint32(i + 1);
@@ -673,6 +676,9 @@ void T_Retail::RepriceLines()
         Request(RetailRequest::LineCommitted);
         changed = true;
     }
+    // The gifts count the quantities left after the voids.
+    if (voidsChanged)
+        ResetGiftCursors();
     if (changed)
         BeginNewLine();
     RepricingGuard = false;

@@ -611,7 +611,7 @@ private:
     bool AskDiscount(const QString &text, const QString &line2, const QString &amount, qint32 mode, bool inProgress);
     void CouponNotice(const TBonusRec &rule, qint32 count);
     bool TryGiftRule(qint32 ruleId);
-    double AvailableForGiftGroup(qint32 ruleId, qint32 groupId) const;
+    double AvailableForGiftGroup(qint32 ruleId, qint32 groupId);
     void ConsumeGiftGroup(qint32 ruleId, qint32 groupId, double quantity);
     bool AttachToGiftLine(qint32 ruleId);
     bool GiftRuleInTime(qint32 ruleId) const;
@@ -662,7 +662,13 @@ private:
     bool m_loyaltyRunning = false;
     // Cursors of the gift evaluation: the lines before them need no visit.
     std::size_t m_giftScanFrom = 0;
-    std::map<std::pair<qint32, qint32>, std::size_t> m_giftGroupFrom;
+    struct GiftGroupScan
+    {
+        std::size_t consumeFrom = 0; // the lines before it have nothing of the pair left
+        std::size_t counted = 0;     // the lines before it are counted in available
+        double available = 0.0;
+    };
+    std::map<std::pair<qint32, qint32>, GiftGroupScan> m_giftGroups;
     std::vector<std::size_t> m_giftLines;
     std::size_t m_giftLinesSeen = 0;
 };
