@@ -402,7 +402,11 @@ void T_Retail::ExecuteCommand(const QString &rawName)
         case H::Delete: Request(RetailRequest::DeleteOrder); break;
         case H::Menu: Request(RetailRequest::Menu); break;
         case H::Control: Request(RetailRequest::Control); break;
-        case H::PhoneCall: RunWithExternal(RetailRequest::PhoneCall, true); break;
+        case H::PhoneCall:
+            PhoneCallActive = true;
+            RunWithExternal(RetailRequest::PhoneCall, true);
+            PhoneCallActive = false;
+            break;
         case H::CallHistory: RunWithExternal(RetailRequest::CallHistory, false); break;
         case H::Present:
             // The discount of a present is the whole line.

@@ -541,6 +541,7 @@ public:
     QString CourierCode;
     QString CourierName;
     QString Vehicle;
+    bool PhoneCallActive = false;   // set while the phone order form is open
     QString TransCustomer;          // the customer text asked for a transaction type
     bool ReceiptTransformed = false;
 

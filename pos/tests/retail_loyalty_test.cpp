@@ -194,6 +194,35 @@ TEST_F(RetailLoyalty, CouponsOfTheReceiptArePrintedPerAmountStep)
     EXPECT_TRUE(host.sent(R::CutPaper));
 }
 
+TEST_F(RetailLoyalty, VisitBonusWaitsForTheIntervalSinceTheLastUse)
+{
+    // The interval is the difference of the two times of day in hours x 100 x 0.6:
+    // "10 λεπτά" is stored as 16.66 and passes from 16.66 minutes on.
+    const QDateTime now = QDateTime::currentDateTime();
+    if (now.time() < QTime(0, 20))
+        GTEST_SKIP() << "the times of day of the last use and of now lie on two days";
+    engine.MinVisitInterval = 16.66;
+    TBonusRec rule = Bonus(7, 0, 5.0, 2.0);
+    rule.Operator = 1;
+    const auto run = [&](qint32 minutesAgo) {
+        engine.SetState(S::Closed);
+        host.logIn(1);
+        questions.clear();
+        readCard();
+        TCardRec c = card();
+        c.Visits = 4;
+        const QDateTime last = now.addSecs(-60 * minutesAgo);
+        c.LastUse = double(QDate(1899, 12, 30).daysTo(last.date())) + last.time().msecsSinceStartOfDay() / 86400000.0;
+        std::memcpy(engine.Status.Customer, &c, sizeof c);
+        engine.Bonuses = {rule};
+        play(QStringLiteral("1001[ENTER][SUBTOTAL]"));
+        return questions.size();
+    };
+    addItem(QStringLiteral("1001"), 20.0);
+    EXPECT_EQ(run(16), 0);
+    EXPECT_EQ(run(17), 1);
+}
+
 TEST(RetailTaxNumber, CheckDigitOfNineDigits)
 {
     EXPECT_TRUE(IsValidTaxNumber(QStringLiteral("094014201")));
