@@ -670,6 +670,7 @@ void T_Retail::RunData()
 
 void T_Retail::RunClear()
 {
+    CalcMode = false;
     if (InputText.isEmpty()) {
         RunCancel();
         return;

@@ -251,6 +251,49 @@ TEST_F(RetailPayments, ZeroReceiptIsRefusedOrClosedByTheStationSetting)
     EXPECT_EQ(engine.State(), S::Change) << boxTexts().join(u'|').toStdString();
 }
 
+TEST_F(RetailPayments, CloseReceiptEndsWithoutPaymentAndTheDevicePaysInCash)
+{
+    play(QStringLiteral("[CANCEL][CLOSERECEIPT]"));
+    EXPECT_EQ(engine.State(), S::Change);
+    EXPECT_EQ(engine.Status.EndKind, 2);
+    EXPECT_TRUE(host.sent(R::CloseReceiptInCash));
+    EXPECT_FALSE(host.sent(R::FinishDeviceReceipt));
+}
+
+TEST_F(RetailPayments, AdvanceCollectionRegistersTheInvoiceAndSendsOneLine)
+{
+    host.logIn(1);
+    QList<std::pair<QString, double>> registered;
+    engine.OnRegisterCollection = [&registered](const QString &document, double amount) {
+        registered.append({document, amount});
+        return true;
+    };
+    QStringList captions;
+    engine.OnInputText = [&captions](const T_RMessage &message, QString &text, qint32) {
+        captions << message.Line1;
+        text = QStringLiteral("ΤΙΜ-55");
+        return true;
+    };
+    qint32 sentDevice = -1;
+    QString sentName;
+    host.answer = [&](RetailRequest code, const QString &) {
+        if (code == R::SendPaymentLine) {
+            sentDevice = engine.PaymentLines.at(0).DeviceNo;
+            sentName = engine.PaymentLines.at(0).Name.text();
+        }
+        return code == R::DeviceReceiptOpen ? 0 : 1;
+    };
+    play(QStringLiteral("25.50[PREPAY,3,0,ΠΡΟΚΑΤΑΒΟΛΗ]"));
+    EXPECT_EQ(captions, QStringList{QStringLiteral("Τιμολόγιο")}) << "the typed amount is not asked";
+    ASSERT_EQ(registered.size(), 1);
+    EXPECT_EQ(registered[0].first, QStringLiteral("ΤΙΜ-55"));
+    EXPECT_DOUBLE_EQ(registered[0].second, 25.5);
+    EXPECT_EQ(sentDevice, 3);
+    EXPECT_EQ(sentName, QStringLiteral("ΠΡΟΚΑΤΑΒΟΛΗ"));
+    EXPECT_TRUE(host.sent(R::CloseCollection));
+    EXPECT_TRUE(engine.PaymentLines.empty());
+}
+
 // The card terminal behind the station's driver, through the sales window's
 // base layer: a layer above it lets every line and payment be committed and
 // stored.
