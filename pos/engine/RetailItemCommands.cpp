@@ -56,10 +56,15 @@ void T_Retail::RunEnter()
     case S::GiftCode:
         if (RunCalculator())
             break;
-        if (InputMode == 1 || InputMode == 3)
+        if (InputMode == 1 || InputMode == 3) {
             RunItemCode();
-        else
+        } else {
             Request(RetailRequest::Enter, InputText);
+            // A line the window filled in its own editor is committed.
+            const TSaleLine *line = CurrentLine();
+            if (line && !line->rec.Committed && line->rec.Code.length > 0)
+                CommitLine(false);
+        }
         break;
     case S::Subtotal:
     case S::Payment:

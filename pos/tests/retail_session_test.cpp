@@ -357,6 +357,24 @@ TEST_F(RetailSession, FunctionListRunsByCodeAndByBrowsing)
     EXPECT_FALSE(host.sent(R::OpenDrawer));
 }
 
+TEST_F(RetailSession, EnterOutsideTheItemEntryCommitsTheLineTheWindowFilled)
+{
+    play(QStringLiteral("1001[ENTER]"));
+    TSaleLine *line = engine.CurrentLine();
+    ASSERT_TRUE(line && !line->rec.Committed);
+    engine.InputMode = 0;
+    play(QStringLiteral("[ENTER]"));
+    EXPECT_TRUE(host.sent(R::Enter));
+    EXPECT_EQ(committedLines(), 1) << "an empty line stays open";
+    line = engine.CurrentLine();
+    line->rec = engine.SaleLines[0]->rec;
+    line->rec.Committed = 0;
+    engine.InputMode = 0;
+    play(QStringLiteral("[ENTER]"));
+    EXPECT_EQ(committedLines(), 2);
+    EXPECT_DOUBLE_EQ(engine.Status.Receipt.Total, 20.0);
+}
+
 TEST_F(RetailSession, CancelByStateAndTheHandOverCommands)
 {
     play(QStringLiteral("1001[ENTER][SUBTOTAL][CANCEL]"));
