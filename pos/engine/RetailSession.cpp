@@ -322,7 +322,7 @@ bool T_Retail::TakeTransaction(const TRetailTransType &type)
     } else {
         CustomerId = customer;
         CustomerName = name;
-        ShowPrompt(name, tr("ΠΕΛΑΤΗΣ:") + text, name, true, false);
+        ShowPrompt(name, tr("ΠΕΛΑΤΗΣ:") + text, name, true, true);
     }
     SetInputText(QString());
     if (TransFlags[0])
@@ -394,7 +394,7 @@ void T_Retail::CustomerCommand()
         if (LookupCustomer(text, customer, name, false)) {
             CustomerId = customer;
             CustomerName = name;
-            ShowPrompt(name, tr("ΠΕΛΑΤΗΣ:") + text, name, true, false);
+            ShowPrompt(name, tr("ΠΕΛΑΤΗΣ:") + text, name, true, true);
             Request(RetailRequest::HeaderChanged);
         }
     }
