@@ -75,9 +75,12 @@ void T_Retail::SubtotalCommand()
         return;
     PaymentLines.clear();
     Status.Receipt.Paid = 0.0;
-    PreparePaymentLine();
-    if (Status.State == S::Subtotal)
+    Status.Receipt.PaymentCount = 0;
+    // A discount accepted at the subtotal leaves the receipt in the sales state.
+    if (Status.State == S::Subtotal) {
+        PreparePaymentLine();
         ShowSubtotal();
+    }
 }
 
 QString T_Retail::MoneyText(double value) const

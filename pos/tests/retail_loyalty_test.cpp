@@ -82,6 +82,10 @@ TEST_P(RetailBonusThreshold, ReceiptBonusAsksFromItsThresholdOn)
     EXPECT_EQ(questions, QStringList{QStringLiteral("Να γίνει η έκπτωση 5,00στον πελάτη;")});
     EXPECT_DOUBLE_EQ(engine.Status.Receipt.Total, c.total - 5.0) << "the accepted discount is on the total";
     EXPECT_TRUE(engine.Bonuses[0].Used);
+    play(QStringLiteral("1001[ENTER][SUBTOTAL]"));
+    EXPECT_EQ(committedLines(), 3) << "items are sold on after the discount";
+    EXPECT_EQ(questions.size(), 1) << "a used rule is not offered again";
+    EXPECT_EQ(engine.State(), S::Subtotal);
 }
 
 INSTANTIATE_TEST_SUITE_P(Totals, RetailBonusThreshold,
