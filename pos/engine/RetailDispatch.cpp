@@ -399,7 +399,11 @@ void T_Retail::ExecuteCommand(const QString &rawName)
         case H::ForwardJournal: Request(RetailRequest::JournalFeed); break;
         case H::Connect: Request(RetailRequest::Connect); break;
         case H::Disconnect: Request(RetailRequest::Disconnect); break;
-        case H::Delete: Request(RetailRequest::DeleteOrder); break;
+        case H::Delete:
+            Request(RetailRequest::DeleteOrder);
+            if (OnOrdersPolling)
+                OnOrdersPolling(1);
+            break;
         case H::Menu: Request(RetailRequest::Menu); break;
         case H::Control: Request(RetailRequest::Control); break;
         case H::PhoneCall:

@@ -394,6 +394,12 @@ TEST_F(RetailSession, CancelByStateAndTheHandOverCommands)
     host.logIn(1);
     play(QStringLiteral("2[RESENDALL][RESENDALL]"));
     EXPECT_EQ(batches, (QList<qint32>{2, 1}));
+    engine.SetState(S::OrderSelect);
+    polled.clear();
+    play(QStringLiteral("[DELETE]"));
+    EXPECT_TRUE(host.sent(R::DeleteOrder));
+    EXPECT_EQ(polled, QList<qint32>{1}) << "the orders screen is polled again";
+    engine.SetState(S::Free);
     host.clear();
     play(QStringLiteral("[DEPARTMENT12]"));
     EXPECT_TRUE(host.boxes.isEmpty());
