@@ -21,6 +21,7 @@
 #include <Libs/Drivers/fiscal/test/TTestPosDM.h>
 #include <printforms/engine/PrintFormsRegistration.h>
 #include <printforms/labels/LabelsRegistration.h>
+#include <reports/forms/ReportFormsRegistration.h>
 #include <reports/printers/PrinterForms.h>
 #include <reports/ReportsRegistration.h>
 #include <shell/mainwindow/MainMenus.h>
@@ -58,6 +59,7 @@ void ComposeProgram()
     InstallDocumentsHooks();
     InstallTerminalsHooks();
     TerminalConnectorKind() = [] { return ParentForm ? ParentForm->ConnectorKind : 4; };
+    InstallReportFormsHooks();
     registerFiscalDrivers({{100, [] { return std::make_unique<TNonePosDM>(); }},
                            {254, [] { return std::make_unique<TTestPosDM>(); }}});
     RegisterMicrelecDrivers(FiscalDriverFactory());

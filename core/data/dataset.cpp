@@ -74,6 +74,20 @@ TField *TDataSet::Field(int index) const
     return Active() ? d->fields[static_cast<size_t>(index)] : d->declared[static_cast<size_t>(index)].get();
 }
 
+void TDataSet::SetFieldIndex(TField &field, int index)
+{
+    if (!Active() || field.DataSet() != this)
+        return;
+    const auto at = std::find(d->fields.begin(), d->fields.end(), &field);
+    if (at == d->fields.end())
+        return;
+    d->fields.erase(at);
+    const auto target = static_cast<size_t>(std::clamp(index, 0, static_cast<int>(d->fields.size())));
+    d->fields.insert(d->fields.begin() + static_cast<std::ptrdiff_t>(target), &field);
+    for (size_t i = 0; i < d->fields.size(); ++i)
+        d->fields[i]->m_index = static_cast<int>(i);
+}
+
 QList<TField *> TDataSet::Fields() const
 {
     QList<TField *> list;

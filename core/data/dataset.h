@@ -52,6 +52,9 @@ public:
     int FieldCount() const;
     TField *Field(int index) const;
     QList<TField *> Fields() const;
+    // Moves a field of an open dataset to a position of the field list (clamped),
+    // as report windows order their generated columns; values are not touched.
+    void SetFieldIndex(TField &field, int index);
     TField *FindField(const QString &name) const;
     // Throws DataSetError "Field 'X' not found".
     TField &FieldByName(const QString &name) const;

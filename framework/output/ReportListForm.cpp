@@ -449,7 +449,9 @@ bool TReportListForm::AskParameters()
         values.append(value);
     }
     params.Close();
-    const bool accepted = ParameterEditor ? ParameterEditor(values) : EditParametersInDialog(values);
+    const bool accepted = ParameterEditor           ? ParameterEditor(values)
+                          : DefaultParameterEditor() ? DefaultParameterEditor()(values, ApplicationMainForm())
+                                                     : EditParametersInDialog(values);
     if (!accepted)
         return false;
     for (const TReportParamValue &value : values) {
@@ -457,6 +459,12 @@ bool TReportListForm::AskParameters()
             param->SetAsString(QString(value.Value).replace(u'*', u'%'));
     }
     return true;
+}
+
+std::function<bool(QList<TReportParamValue> &, QWidget *)> &TReportListForm::DefaultParameterEditor()
+{
+    static std::function<bool(QList<TReportParamValue> &, QWidget *)> editor;
+    return editor;
 }
 
 bool TReportListForm::EditParametersInDialog(QList<TReportParamValue> &values)

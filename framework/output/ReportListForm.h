@@ -100,8 +100,11 @@ public:
     TDataSource *SrcFields;
     TDBGrid *GrdList;
 
-    // Edits the parameter values; unset: the dialog "Ορισμός Παραμέτρων".
+    // Edits the parameter values; unset: DefaultParameterEditor().
     std::function<bool(QList<TReportParamValue> &)> ParameterEditor;
+    // The program's parameter window "Ορισμός Παραμέτρων", filled by the report
+    // forms; unset: a plain form of one line per parameter.
+    static std::function<bool(QList<TReportParamValue> &values, QWidget *parent)> &DefaultParameterEditor();
     // The graphic print dialog of print mode 1, filled by the reports subsystem.
     static std::function<void(TDataSet &result, const QString &title)> &GraphicPrintHook();
     // The output file of the last run (empty when none was written).

@@ -298,6 +298,35 @@ void T_FilterForm::selectFieldRow(int row)
     FldGrid->selectRow(row);
 }
 
+void T_FilterForm::SetCriterionRows(const QList<TCriterionRow> &rows)
+{
+    const QScopedValueRollback<bool> loading(m_loading, true);
+    m_criteria->removeRows(0, m_criteria->rowCount());
+    const QStringList operators = OperatorItems();
+    for (TCriterionRow row : rows) {
+        if (row.FieldRow < 0 || row.FieldRow >= m_fields->rowCount() || row.OperatorIndex < 0
+            || row.OperatorIndex >= OperatorCount)
+            continue;
+        row.Caption = cellText(m_fields, row.FieldRow, fcCaption);
+        if (row.Caption.isEmpty())
+            continue;
+        row.OperatorText = operators.at(row.OperatorIndex);
+        appendEmptyRow(m_criteria, CriterionColumns);
+        setCriterion(m_criteria->rowCount() - 1, row);
+    }
+    if (m_criteria->rowCount() == 0)
+        appendEmptyRow(m_criteria, CriterionColumns);
+    selectCriterionRow(m_criteria->rowCount() - 1);
+    // The editors show the selected row, so that what they store later is what it holds.
+    FltGridClick();
+}
+
+void T_FilterForm::SelectFieldRow(int row)
+{
+    if (row >= 0 && row < m_fields->rowCount())
+        selectFieldRow(row);
+}
+
 void T_FilterForm::AddCriterionRow()
 {
     const int last = m_criteria->rowCount() - 1;
@@ -456,7 +485,11 @@ void T_FilterForm::FormCreate()
     } catch (const std::exception &) {
         // Without a database the computer's date stands in for the working date.
     }
-    OvcDateEdit1->setDate(today);
+    {
+        // Setting up the editor is no typing: it must not change a criteria row already there.
+        const QScopedValueRollback<bool> loading(m_loading, true);
+        OvcDateEdit1->setDate(today);
+    }
     if (FltGrid->currentIndex().row() < 0)
         selectCriterionRow(0);
     if (FldGrid->currentIndex().row() < 0)

@@ -87,6 +87,13 @@ public:
     // Report parameter forms: grey captions for fields whose visible flag is "0".
     void SetOwnerDraw(bool on);
 
+    // Replaces the criteria rows (a layout restoring its criteria): each row names
+    // its field row and operator index; rows naming no field of the list are dropped.
+    void SetCriterionRows(const QList<TCriterionRow> &rows);
+    // The selected row of the field list (-1 none), and selecting one.
+    int SelectedFieldRow() const { return selectedFieldRow(); }
+    void SelectFieldRow(int row);
+
     QString Condition() const { return m_condition; }
     QList<TFieldRow> FieldRows() const;
     QList<TCriterionRow> CriterionRows() const;

@@ -32,6 +32,8 @@ struct TShortcutEntry
     int ClassId = 0;
     int ImageId = 0;
     QString Param;
+    // The window's Tag when it opens (a report window's report type); 0: its command's right id.
+    int Tag = 0;
 };
 
 // Appends a shortcut to the main window's list (stored when the program closes);

@@ -519,6 +519,6 @@ void InstallMainMenus(TParentForm &form)
             retail->trigger();
     };
     ShortcutAdder() = [shortcuts](const TShortcutEntry &entry) {
-        shortcuts->Append({entry.Name, entry.ClassId, entry.ImageId, entry.Param, 0});
+        shortcuts->Append({entry.Name, entry.ClassId, entry.ImageId, entry.Param, entry.Tag});
     };
 }

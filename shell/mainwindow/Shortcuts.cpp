@@ -234,7 +234,8 @@ void TShortcutList::Open(const TShortcutRow &row)
     case fckReport:
         if (QWidget *form = FormRegistry().Create(className)) {
             form->setProperty("ReportLayoutId", param.toInt());
-            showChild(form, row.Tag);
+            // A shortcut stored without its report type opens the report of its command.
+            showChild(form, row.Tag != 0 ? row.Tag : rightId);
         }
         return;
     default:

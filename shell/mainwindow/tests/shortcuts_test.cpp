@@ -162,6 +162,11 @@ TEST_F(ShortcutOpenTest, ReportShortcutOpensWithItsSavedRightAndLayout)
     EXPECT_EQ(shown.first().first, 42099);
     EXPECT_EQ(shown.first().second.toInt(), 12);
     EXPECT_EQ(asked, QList<int>{42006});
+
+    // Without a stored report type the window is the report of its command.
+    list->Open({QStringLiteral("Κατάσταση"), 26, 7, QStringLiteral("12"), 0});
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown.last().first, 42006);
 }
 
 TEST_F(ShortcutOpenTest, UnknownOrUnregisteredFormOpensNothing)

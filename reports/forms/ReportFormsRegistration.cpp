@@ -1,0 +1,10 @@
+#include "ReportFormsRegistration.h"
+
+#include "ReportParamsFrm.h"
+
+#include <framework/output/ReportListForm.h>
+
+void InstallReportFormsHooks()
+{
+    TReportListForm::DefaultParameterEditor() = &TReportParamsFrm::EditReportParams;
+}
