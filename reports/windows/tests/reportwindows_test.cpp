@@ -4,6 +4,7 @@
 
 #include <core/data/memdata.h>
 
+#include <QCheckBox>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -169,6 +170,16 @@ TEST_F(ReportWindowsTest, TheColorSizeWindowBuildsTheSizesOfItsSetting)
     EXPECT_TRUE(table->FindField(u"Q10"_s));
     EXPECT_FALSE(table->FindField(u"Q11"_s));
     EXPECT_EQ(form->ReportSource(), form->ReportFDS);
+
+    // "Όλα" unchecked with no branch chosen adds no branch condition and the run goes on.
+    auto *all = form->findChild<QCheckBox *>(u"AllBranchBox"_s);
+    ASSERT_TRUE(all);
+    all->click();
+    EXPECT_FALSE(all->isChecked());
+    Messages.clear();
+    form->BtnOKClick();
+    EXPECT_FALSE(form->PrmCondition.contains(u"BR.BR_ID"_s)) << form->PrmCondition.toStdString();
+    EXPECT_EQ(Messages, QStringList{u"Δεν βρέθηκαν Εγγραφές..."_s});
 }
 
 // Grouped account totals as the period analysis reads them.
