@@ -3,8 +3,10 @@
 #include <reports/windows/MemoryReports.h>
 
 #include <core/data/memdata.h>
+#include <core/settings/MainState.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -392,3 +394,49 @@ TEST_F(ReportWindowsTest, ARejectedQueryIsToldWithTheServersWordsOrTheConfigurab
 }
 
 } // namespace
+
+namespace {
+
+// The fiscal year of the working date with its twelve accounting periods (FP_ID 1..12).
+void AddWorkingYear(const std::function<void(const QString &)> &exec)
+{
+    const int year = GetWorkingDate().date().year();
+    exec(QStringLiteral("INSERT INTO FISCALYEAR (FY_ID, FY_CODE, FY_NAME, FY_DATE1, FY_DATE2) "
+                        "VALUES (7, '%1', 'Χρήση %1', '%1-01-01', '%1-12-31')")
+             .arg(year));
+    for (int month = 1; month <= 12; ++month) {
+        const QDate first(year, month, 1);
+        exec(QStringLiteral("INSERT INTO FISCALPERIOD (FP_ID, FY_ID, FP_TYPE, FP_NO, FP_NAME, FP_DATE1, FP_DATE2) "
+                            "VALUES (%1, 7, 1, %1, 'Μήνας %1', '%2', '%3')")
+                 .arg(month)
+                 .arg(first.toString(Qt::ISODate), first.addMonths(1).addDays(-1).toString(Qt::ISODate)));
+    }
+}
+
+} // namespace
+
+TEST_F(ReportWindowsTest, ThePeriodAnalysisWindowReadsTheTotalsOfItsYear)
+{
+    AddWorkingYear([this](const QString &sql) { Exec(sql); });
+    Exec(u"INSERT INTO ACCOUNT (ACC_ID, ACC_CODE, ACC_NAME, ACC_TYPE, REC_VERSION) VALUES (900, 'C900', 'Πελάτης', 2, 0)"_s);
+    Exec(u"INSERT INTO ACCOUNTTOTAL (ACC_ID, ATL_TYPE, FP_ID, ATL_V1, ATL_V2) VALUES (900, 0, 1, 100, 150)"_s);
+    Exec(u"INSERT INTO ACCOUNTTOTAL (ACC_ID, ATL_TYPE, FP_ID, ATL_V1, ATL_V2) VALUES (900, 1, 1, 20, 0)"_s);
+    Exec(u"INSERT INTO ACCOUNTTOTAL (ACC_ID, ATL_TYPE, FP_ID, ATL_V1, ATL_V2) VALUES (900, 1, 2, 7, 2)"_s);
+    auto *form = qobject_cast<T_PrintForm *>(Open(u"TCustPerRemRep"_s));
+    ASSERT_TRUE(form);
+    auto *periods = form->findChild<QComboBox *>(u"FPType1cb"_s);
+    ASSERT_TRUE(periods);
+    ASSERT_EQ(periods->count(), 12);
+    EXPECT_EQ(periods->currentIndex(), 11);
+    periods->setCurrentIndex(1);
+    form->BtnOKClick();
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'|').toStdString();
+    ASSERT_EQ(Rows.size(), 1u);
+    const QVariantMap &row = Rows.front();
+    EXPECT_DOUBLE_EQ(row.value(u"PRCREDREM"_s).toDouble(), 50);
+    EXPECT_DOUBLE_EQ(row.value(u"DEBBPER"_s).toDouble(), 20);
+    EXPECT_DOUBLE_EQ(row.value(u"REMBPER"_s).toDouble(), -30);
+    EXPECT_DOUBLE_EQ(row.value(u"RESPER"_s).toDouble(), 5);
+    EXPECT_DOUBLE_EQ(row.value(u"REMAPER"_s).toDouble(), -25);
+    EXPECT_EQ(form->ReportSource(), form->ReportFDS);
+}
