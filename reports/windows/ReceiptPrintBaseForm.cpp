@@ -6,7 +6,6 @@
 #include <core/data/datasource.h>
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
-#include <core/datacontrols/dbedit.h>
 #include <core/settings/MainState.h>
 
 TReceiptPrintBaseForm::TReceiptPrintBaseForm(const QString &className, const QString &caption, int params,
@@ -25,11 +24,8 @@ TReceiptPrintBaseForm::TReceiptPrintBaseForm(const QString &className, const QSt
         Panel->AddRange(tr("Κωδικός"), QStringLiteral("CODE1"), QStringLiteral("CODE2"));
     if (params & BarcodeParam)
         Panel->AddRange(tr("BarCode"), QStringLiteral("BARCODE1"), QStringLiteral("BARCODE2"));
-    if (params & CashParam) {
-        TDBEdit *cash = Panel->AddEdit(tr("Ταμεία"), QStringLiteral("CASH"), 200);
-        cash->setToolTip(tr("Διπλό κλικ για επιλογή"));
-        Conventions->SetCashEdit(cash);
-    }
+    if (params & CashParam)
+        Conventions->AddCashEdit(*Panel);
 }
 
 TReceiptPrintBaseForm::~TReceiptPrintBaseForm() = default;

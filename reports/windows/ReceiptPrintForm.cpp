@@ -6,7 +6,6 @@
 #include <core/data/datasource.h>
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
-#include <core/datacontrols/dbedit.h>
 #include <core/settings/MainState.h>
 
 #include <QCheckBox>
@@ -28,16 +27,10 @@ TReceiptPrintForm::TReceiptPrintForm(const QString &className, const QString &ca
         Panel->AddRange(tr("Κωδικός"), QStringLiteral("ITCODE1"), QStringLiteral("ITCODE2"));
     if (params & BarcodeParam)
         Panel->AddRange(tr("BarCode"), QStringLiteral("BARCODE1"), QStringLiteral("BARCODE2"));
-    if (params & CashParam) {
-        TDBEdit *cash = Panel->AddEdit(tr("Ταμεία"), QStringLiteral("CASH"), 200);
-        cash->setToolTip(tr("Διπλό κλικ για επιλογή"));
-        Conventions->SetCashEdit(cash);
-    }
-    if (params & DaysParam) {
-        TDBEdit *days = Panel->AddEdit(tr("Ημερα"), QStringLiteral("DAYS"), 200);
-        days->setToolTip(tr("Διπλό κλικ για επιλογή"));
-        Conventions->SetDaysEdit(days);
-    }
+    if (params & CashParam)
+        Conventions->AddCashEdit(*Panel);
+    if (params & DaysParam)
+        Conventions->AddDaysEdit(*Panel);
     if (params & StatisticalParam) {
         HReportFDS = new TFIBDataSet(this);
         HReportFDS->SetName(QStringLiteral("HReportFDS"));

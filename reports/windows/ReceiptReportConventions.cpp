@@ -1,5 +1,7 @@
 #include "ReceiptReportConventions.h"
 
+#include "ReportDeclarations.h"
+
 #include <reports/forms/PrintForm.h>
 #include <reports/forms/ReportFormBase.h>
 
@@ -10,6 +12,7 @@
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
 #include <core/data/params.h>
+#include <core/datacontrols/dbedit.h>
 #include <core/ui/Dlgs.h>
 #include <core/ui/ModalResult.h>
 
@@ -88,6 +91,20 @@ void TReceiptReportConventions::SetDaysEdit(QLineEdit *edit)
 {
     m_daysEdit = edit;
     edit->installEventFilter(this);
+}
+
+void TReceiptReportConventions::AddCashEdit(TParamPanel &panel)
+{
+    TDBEdit *edit = panel.AddEdit(tr("Ταμεία"), QStringLiteral("CASH"), 200);
+    edit->setToolTip(tr("Διπλό κλικ για επιλογή"));
+    SetCashEdit(edit);
+}
+
+void TReceiptReportConventions::AddDaysEdit(TParamPanel &panel)
+{
+    TDBEdit *edit = panel.AddEdit(tr("Ημερα"), QStringLiteral("DAYS"), 200);
+    edit->setToolTip(tr("Διπλό κλικ για επιλογή"));
+    SetDaysEdit(edit);
 }
 
 bool TReceiptReportConventions::eventFilter(QObject *watched, QEvent *event)

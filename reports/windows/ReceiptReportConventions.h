@@ -7,6 +7,7 @@ class QCheckBox;
 class QDate;
 class QLineEdit;
 class TFIBDataSet;
+class TParamPanel;
 class TReportFormBase;
 class T_PrintForm;
 
@@ -41,6 +42,9 @@ public:
     // CashFDS; the weekday edit (field DAYS) the selector over daysfds.
     void SetCashEdit(QLineEdit *edit);
     void SetDaysEdit(QLineEdit *edit);
+    // The "Ταμεία" and "Ημερα" rows of a parameter panel, wired as above.
+    void AddCashEdit(TParamPanel &panel);
+    void AddDaysEdit(TParamPanel &panel);
     // The selectors: the chosen numbers go into the field, the flag becomes
     // true when every row or none was ticked.
     void DBEdit1DblClick();
