@@ -440,3 +440,31 @@ TEST_F(ReportWindowsTest, ThePeriodAnalysisWindowReadsTheTotalsOfItsYear)
     EXPECT_DOUBLE_EQ(row.value(u"REMAPER"_s).toDouble(), -25);
     EXPECT_EQ(form->ReportSource(), form->ReportFDS);
 }
+
+TEST_F(ReportWindowsTest, AWarehouseChoosesTheWarehouseViewAndNamesItsColumns)
+{
+    AddItem(1, u"A1"_s, u"111"_s);
+    auto *form = qobject_cast<T_PrintForm *>(Open(u"TReportStockRemain"_s));
+    ASSERT_TRUE(form);
+    auto *warehouses = form->findChild<QComboBox *>(u"WhouseCBox"_s);
+    auto *perBarcode = form->findChild<QCheckBox *>(u"cboxRemPerBC"_s);
+    ASSERT_TRUE(warehouses && perBarcode);
+    EXPECT_EQ(warehouses->itemText(0), u"-");
+    EXPECT_EQ(form->ReportSource()->objectName(), u"ReportFDS");
+    const int central = warehouses->findText(u"Κεντρική Αποθήκη"_s);
+    ASSERT_GT(central, 0);
+    warehouses->setCurrentIndex(central);
+    EXPECT_EQ(form->ReportSource()->objectName(), u"ReportWHFDS");
+    EXPECT_FALSE(perBarcode->isEnabled());
+    EXPECT_EQ(FindColumn(form->Columns, u"IT_REMAIN1"_s)->DISPLAYLABEL, u"Υπ. Κεντρική Αποθήκη");
+    form->BtnOKClick();
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'|').toStdString();
+    ASSERT_EQ(Rows.size(), 1u);
+    EXPECT_EQ(Rows.front().value(u"IT_CODE"_s).toString(), u"A1");
+
+    warehouses->setCurrentIndex(0);
+    EXPECT_EQ(form->ReportSource()->objectName(), u"ReportFDS");
+    perBarcode->click();
+    EXPECT_EQ(form->ReportSource()->objectName(), u"ReportBcFDS");
+    EXPECT_FALSE(warehouses->isEnabled());
+}
