@@ -468,3 +468,33 @@ TEST_F(ReportWindowsTest, AWarehouseChoosesTheWarehouseViewAndNamesItsColumns)
     EXPECT_EQ(form->ReportSource()->objectName(), u"ReportBcFDS");
     EXPECT_FALSE(warehouses->isEnabled());
 }
+
+TEST_F(ReportWindowsTest, TheBalanceAsOfADateIsTheRunningBalanceAfterTheLatestMovement)
+{
+    for (int account : {900, 901})
+        Exec(QStringLiteral("INSERT INTO ACCOUNT (ACC_ID, ACC_CODE, ACC_NAME, ACC_TYPE, REC_VERSION) "
+                            "VALUES (%1, 'C%1', 'Πελάτης %1', 2, 0)")
+                 .arg(account));
+    AddDocument(1, QDate(2024, 3, 5), u"10:00"_s, 30, 42, 1, 900);
+    AddDocument(2, QDate(2024, 3, 10), u"10:00"_s, 20, 42, 1, 900);
+    AddDocument(3, QDate(2024, 4, 2), u"10:00"_s, 70, 42, 1, 900);
+    auto *form = qobject_cast<T_PrintBaseForm *>(Open(u"TReportCustomRemain"_s));
+    SetParameter(*form, u"FDATE"_s, QDate(2024, 1, 1));
+    SetParameter(*form, u"LDATE"_s, QDate(2024, 3, 31));
+    form->BtnOKClick();
+    ASSERT_EQ(Rows.size(), 1u) << Messages.join(u'|').toStdString();
+    EXPECT_EQ(Rows.front().value(u"ACC_CODE"_s).toString(), u"C900");
+    EXPECT_DOUBLE_EQ(Rows.front().value(u"ACC_PREMAIN"_s).toDouble(), 50);
+    EXPECT_EQ(Rows.front().value(u"LASTDATE"_s).toDate(), QDate(2024, 3, 10));
+    EXPECT_EQ(form->ReportSource(), form->ReportFDS);
+
+    auto *statement = qobject_cast<T_PrintBaseForm *>(Open(u"TReportCustomerStatement"_s));
+    SetParameter(*statement, u"FDATE"_s, QDate(2024, 1, 1));
+    SetParameter(*statement, u"LDATE"_s, QDate(2024, 12, 31));
+    SetParameter(*statement, u"CODE1"_s, u"C900"_s);
+    SetParameter(*statement, u"CODE2"_s, u"C901"_s);
+    statement->BtnOKClick();
+    ASSERT_EQ(Rows.size(), 3u) << Messages.join(u'|').toStdString();
+    EXPECT_DOUBLE_EQ(Rows.back().value(u"ACC_PREMAIN"_s).toDouble(), 120);
+    EXPECT_EQ(statement->SubTitle, u"Χρονική περίοδος 01/01/2024 - 31/12/2024");
+}
