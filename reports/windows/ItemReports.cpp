@@ -64,6 +64,15 @@ void DeclareItemIndexFields(TDataSet &data, bool perBarcode)
         {.Name = "IF3_CODE", .Size = 15, .Label = "Κωδ(3)", .Origin = "IF3.IF_CODE", .Visible = false},
         {.Name = "IF4_CODE", .Size = 15, .Label = "Κωδ(4)", .Origin = "IF4.IF_CODE", .Visible = false},
         {.Name = "SCALE_DESC", .Size = 39, .Label = "Κατ. Ζύγισης", .Origin = "SC.IF_DESC", .Visible = false},
+        {.Name = "IF13_DESC", .Size = 39, .Label = "Πρόσθετα", .Origin = "IF13.IF_DESC", .Visible = false},
+        {.Name = "IF14_DESC", .Size = 39, .Label = "Τμήμα Προετημασίας", .Origin = "IF14.IF_DESC", .Visible = false},
+        {.Name = "IF15_DESC", .Size = 39, .Label = "Εν. Τμήμα Προετημασίας", .Origin = "IF15.IF_DESC",
+         .Visible = false},
+        {.Name = "IF5_CODE", .Size = 15, .Label = "Κωδ(5)", .Origin = "IF9.IF_CODE", .Visible = false},
+        {.Name = "IF6_CODE", .Size = 15, .Label = "Κωδ(6)", .Origin = "IF21.IF_CODE", .Visible = false},
+        {.Name = "IF7_CODE", .Size = 15, .Label = "Κωδ(7)", .Origin = "IF22.IF_CODE", .Visible = false},
+        {.Name = "IF8_CODE", .Size = 15, .Label = "Κωδ(8)", .Origin = "IF23.IF_CODE", .Visible = false},
+        {.Name = "IF9_CODE", .Size = 15, .Label = "Κωδ(9)", .Origin = "IF24.IF_CODE", .Visible = false},
         {.Name = "IGG_DESC", .Size = 31, .Label = "Λογιστική Ομάδα", .Origin = "IGG.IGG_DESC", .Visible = false},
         {.Name = "SUP_CODE", .Size = 15, .Label = "Κωδ. Προμ.", .Origin = "SUP.ACC_CODE", .Visible = false},
         {.Name = "SUP_NAME", .Size = 39, .Label = "Προμηθευτής", .Origin = "SUP.ACC_NAME", .Visible = false},
@@ -87,6 +96,14 @@ QString ItemIndexSql(bool perBarcode)
                           "LEFT JOIN ITEMFEATURE IF3 ON IF3.IF_ID = IT.IF3_ID\n"
                           "LEFT JOIN ITEMFEATURE IF4 ON IF4.IF_ID = IT.IF4_ID\n"
                           "LEFT JOIN ITEMFEATURE SC ON SC.IF_ID = IT.IT_SCALEID\n"
+                          "LEFT JOIN ITEMFEATURE IF13 ON IF13.IF_ID = IT.IF13_ID\n"
+                          "LEFT JOIN ITEMFEATURE IF14 ON IF14.IF_ID = IT.IF14_ID\n"
+                          "LEFT JOIN ITEMFEATURE IF15 ON IF15.IF_ID = IT.IF15_ID\n"
+                          "LEFT JOIN ITEMFEATURE IF9 ON IF9.IF_ID = IT.IF9_ID\n"
+                          "LEFT JOIN ITEMFEATURE IF21 ON IF21.IF_ID = IT.IF21_ID\n"
+                          "LEFT JOIN ITEMFEATURE IF22 ON IF22.IF_ID = IT.IF22_ID\n"
+                          "LEFT JOIN ITEMFEATURE IF23 ON IF23.IF_ID = IT.IF23_ID\n"
+                          "LEFT JOIN ITEMFEATURE IF24 ON IF24.IF_ID = IT.IF24_ID\n"
                           "LEFT JOIN ITEMGLGROUP IGG ON IGG.IGG_ID = IT.IGG_ID\n"
                           "LEFT JOIN ACCOUNT SUP ON SUP.ACC_ID = IT.ACC_ID\n"
                           "LEFT JOIN ACCOUNT FAC ON FAC.ACC_ID = IT.IT_FACTACCID\n"
