@@ -26,6 +26,7 @@
 #include <reports/forms/ReportFormsRegistration.h>
 #include <reports/printers/PrinterForms.h>
 #include <reports/ReportsRegistration.h>
+#include <reports/windows/ReportWindowsRegistration.h>
 #include <shell/mainwindow/MainMenus.h>
 #include <shell/mainwindow/ParentForm.h>
 #include <shell/mainwindow/StationServices.h>
@@ -49,6 +50,7 @@ void RegisterProgramForms(TFormRegistry &registry)
     RegisterLabelForms(registry);
     RegisterPosSetupForms(registry);
     RegisterCashRegistersForms(registry);
+    RegisterReportWindows(registry);
 }
 
 void ComposeProgram()
