@@ -7,6 +7,7 @@
 #include <devices/jobs/FiscalJobsRegistration.h>
 #include <devices/scales/ScaleLoader.h>
 #include <devices/scales/ScalesRegistration.h>
+#include <devices/station/MacroHelp.h>
 #include <devices/station/StationRegistration.h>
 #include <devices/terminals/StoreItemImport.h>
 #include <devices/terminals/TerminalsRegistration.h>
@@ -19,6 +20,7 @@
 #include <items/forms/ItemsRegistration.h>
 #include <Libs/Drivers/fiscal/micrelec/MicrelecRegistration.h>
 #include <Libs/Drivers/fiscal/test/TTestPosDM.h>
+#include <pos/engine/RetailHelpTables.h>
 #include <printforms/engine/PrintFormsRegistration.h>
 #include <printforms/labels/LabelsRegistration.h>
 #include <reports/printers/PrinterForms.h>
@@ -55,6 +57,14 @@ void ComposeProgram()
     InstallDevicesHooks();
     InstallFiscalJobsHooks();
     InstallStationHooks();
+    const auto helpRows = [](std::span<const TRetailHelpRow> table) {
+        QList<TMacroHelpRow> rows;
+        for (const TRetailHelpRow &row : table)
+            rows.append({row.Syntax(), row.Description()});
+        return rows;
+    };
+    MacroHelpTables() = {[helpRows] { return helpRows(GetMacroFunctionTable()); },
+                         [helpRows] { return helpRows(GetPosKeyTable()); }};
     InstallDocumentsHooks();
     InstallTerminalsHooks();
     TerminalConnectorKind() = [] { return ParentForm ? ParentForm->ConnectorKind : 4; };
