@@ -123,6 +123,8 @@ public:
     void ButtonClearClick();
     // The key-learning hook: a key pressed on the keyboard page opens its dialog.
     void KeyMessageHook(int &code, QObject *receiver);
+    // A key pressed in the key column of the grid page goes to the row of its code.
+    bool CMChildKey(QKeyEvent *event, QWidget *focused) override;
 
     // The touch page.
     QWidget *TouchTab;

@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -38,6 +39,25 @@ namespace {
 constexpr int Navy = 0x800000;
 constexpr int Maroon = 0x000080;
 constexpr int Red = 0x0000FF;
+
+// The legend of a key picture: the key's name, short enough for the key.
+QString Legend(int code)
+{
+    static const QHash<int, QString> shortNames = {
+        {8, QStringLiteral("BkSp")},   {16, QStringLiteral("Shift")},  {20, QStringLiteral("Caps")},
+        {32, QStringLiteral("Space")}, {37, QStringLiteral("←")},      {38, QStringLiteral("↑")},
+        {39, QStringLiteral("→")},     {40, QStringLiteral("↓")},      {44, QStringLiteral("PrtSc")},
+        {93, QStringLiteral("Menu")},  {106, QStringLiteral("Num *")}, {107, QStringLiteral("Num +")},
+        {109, QStringLiteral("Num -")}, {110, QStringLiteral("Num .")}, {111, QStringLiteral("Num /")},
+        {144, QStringLiteral("NumLk")}, {145, QStringLiteral("ScrLk")},
+    };
+    if (const auto found = shortNames.constFind(code); found != shortNames.cend())
+        return *found;
+    if (code >= 96 && code <= 105)
+        return QStringLiteral("Num %1").arg(code - 96);
+    const QString name = WindowsKeyName(code);
+    return name.startsWith(u"key (") ? QString::number(code) : name;
+}
 
 QString Traced(const char *what, int code)
 {
@@ -172,7 +192,7 @@ QWidget *TPosSetupForm::buildKeyboardLayout(int value)
         const int code = type->Keys.at(i);
         auto *button = new TFClrBtn;
         button->SetTag(code);
-        button->SetCaption(WindowsKeyName(code));
+        button->SetCaption(Legend(code));
         button->setMinimumSize(52, 30);
         connect(button, &TFClrBtn::clicked, this, [this, button] { KeyAction(button); });
         grid->addWidget(button, i / type->Columns, i % type->Columns);
@@ -398,4 +418,23 @@ void TPosSetupForm::ButtonClearClick()
     SetModified(true);
     for (TFClrBtn *button : KeyButtons())
         RefreshKeyButton(button);
+}
+
+bool TPosSetupForm::CMChildKey(QKeyEvent *event, QWidget *focused)
+{
+    const TField *column = KeyGrid->SelectedField();
+    if (column && column->FieldName() == u"KEY_NAME" && (focused == KeyGrid || KeyGrid->isAncestorOf(focused))) {
+        const int code = WindowsKeyCode(*event);
+        if (code != 0) {
+            // The key pressed in the key column is the key of the row: its own row or a new one.
+            if (PosKeyFDS->State() != dsBrowse && PosKeyFDS->FieldByName(QStringLiteral("VK_ID")).IsNull())
+                PosKeyFDS->Cancel();
+            if (PosKeyFDS->State() == dsBrowse && !PosKeyFDS->Locate(QStringLiteral("PK_ID"), code)) {
+                PosKeyFDS->Append();
+                PosKeyFDS->FieldByName(QStringLiteral("PK_ID")).SetAsInteger(code);
+            }
+            return true;
+        }
+    }
+    return T_DualParamForm::CMChildKey(event, focused);
 }

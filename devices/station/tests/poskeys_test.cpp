@@ -9,8 +9,12 @@
 
 #include <items/forms/tests/itemside_fixture.h>
 
-#include <framework/recordforms/ListForm.h>
+#include <pos/engine/RetailHelpTables.h>
 
+#include <framework/recordforms/ListForm.h>
+#include <framework/recordforms/ProjClss.h>
+
+#include <core/data/datasource.h>
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
 #include <core/datacontrols/dbgrid.h>
@@ -22,6 +26,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -152,6 +157,26 @@ TEST_F(PosKeysTest, KeyPressedOnTheKeyboardPageOpensItsDialogEvenWithoutAPicture
     ASSERT_TRUE(save(form)) << texts().join(u'|').toStdString();
     EXPECT_EQ(storedKeys(), QString());
     EXPECT_EQ(escape->Color(), QApplication::palette().color(QPalette::Button));
+}
+
+TEST_F(PosKeysTest, GridPageTakesTheKeyPressedInItsKeyColumn)
+{
+    execute(QStringLiteral("UPDATE POSSETUP SET PS_KEYBOARD = 8 WHERE PS_ID = 1"));
+    execute(QStringLiteral("INSERT INTO POSKEY (PS_ID, PK_ID, VK_ID) VALUES (1, 13, 13)"));
+    TPosSetupForm &form = groupOne();
+    EXPECT_TRUE(form.KeyGrid->isVisibleTo(form.KeyboardTab));
+    form.KeyGrid->setCurrentIndex(form.KeyGrid->model()->index(0, 1));
+    ASSERT_EQ(form.KeyGrid->SelectedField()->FieldName(), QStringLiteral("KEY_NAME"));
+    EXPECT_EQ(form.PosKeyFDS->FieldByName(QStringLiteral("KEY_NAME")).AsString(), QStringLiteral("Enter"));
+    QKeyEvent a(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    EXPECT_TRUE(form.CMChildKey(&a, form.KeyGrid));
+    EXPECT_EQ(form.PosKeyFDS->State(), dsInsert);
+    EXPECT_EQ(form.PosKeyFDS->FieldByName(QStringLiteral("PK_ID")).AsInteger(), 65);
+    form.KeyGrid->setCurrentIndex(form.KeyGrid->model()->index(form.KeyGrid->currentIndex().row(), 1));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    EXPECT_TRUE(form.CMChildKey(&enter, form.KeyGrid));
+    EXPECT_EQ(form.PosKeyFDS->State(), dsBrowse) << "the new row without a virtual key went";
+    EXPECT_EQ(form.PosKeyFDS->FieldByName(QStringLiteral("PK_ID")).AsInteger(), 13);
 }
 
 TEST(TouchKeyFile, LineHoldsNineFieldsInCodePage1253)
@@ -330,6 +355,65 @@ TEST_F(PosKeysTest, HelpListsComeFromTheSalesEngineTablesAndInsertAtTheCaret)
     EXPECT_TRUE(form.DataKeyDown(115));
     EXPECT_EQ(title, QStringLiteral("Επιλογή εντολής"));
     EXPECT_FALSE(form.DataKeyDown(114));
+}
+
+TEST_F(PosKeysTest, CommandListHoldsTheSalesEngineCommands)
+{
+    const TScopedHook<TMacroHelpTables> tables(MacroHelpTables(), TMacroHelpTables{[] { return QList<TMacroHelpRow>(); }, [] {
+                                                   QList<TMacroHelpRow> rows;
+                                                   for (const TRetailHelpRow &row : GetPosKeyTable())
+                                                       rows.append({row.Syntax(), row.Description()});
+                                                   return rows;
+                                               }});
+    TMacroHelpList help;
+    int listed = 0;
+    help.Exec = [&listed](T_ListForm &list) {
+        listed = list.SrcList->DataSet()->RecordCount();
+        return int(mrCancel);
+    };
+    EXPECT_FALSE(help.Choose(nullptr, true).has_value());
+    EXPECT_EQ(listed, 57);
+}
+
+// Registers a plain dialog as the touch-key editor for the time of a test.
+struct FakeTouchEditor
+{
+    FakeTouchEditor() { FormRegistry().Register(QStringLiteral("TPosSetTouchKeyForm"), [] { return new QDialog; }); }
+    ~FakeTouchEditor() { FormRegistry().Unregister(QStringLiteral("TPosSetTouchKeyForm")); }
+};
+
+TEST_F(PosKeysTest, PadKeyIsAlwaysLevelZeroAndTheKeptTemplateStays)
+{
+    const FakeTouchEditor editor;
+    TPosSetupForm &form = groupOne();
+    form.ControlLevel = 2;
+    QList<QVariantMap> templates;
+    QList<int> levels;
+    form.ExecTouchEditor = [&](QDialog &dialog) {
+        auto *source = qobject_cast<TDataSource *>(dialog.property("dataSource").value<QObject *>());
+        TDataSet &row = *source->DataSet();
+        levels << row.FieldByName(QStringLiteral("PTK_LEVEL")).AsInteger();
+        templates << dialog.property("keyTemplate").toMap();
+        if (levels.size() > 1)
+            return 2;
+        EXPECT_EQ(row.FieldByName(QStringLiteral("PTK_COLOR")).AsInteger(), 0xA0A0A0);
+        row.FieldByName(QStringLiteral("PTK_DESC")).SetAsString(QStringLiteral("5"));
+        dialog.setProperty("keyTemplate", QVariantMap{{QStringLiteral("IsSet"), true}, {QStringLiteral("Color"), 255}});
+        dialog.setProperty("applyTemplate", true);
+        return 1;
+    };
+    form.TouchButtonClick(5);
+    form.TouchButtonClick(31);
+    EXPECT_EQ(levels, (QList<int>{0, 2}));
+    ASSERT_EQ(templates.size(), 2);
+    EXPECT_TRUE(templates.first().isEmpty()) << "nothing kept before the first key";
+    EXPECT_EQ(templates.last().value(QStringLiteral("Color")).toInt(), 255);
+    EXPECT_TRUE(form.TouchApplyTemplate);
+    ASSERT_TRUE(save(form)) << texts().join(u'|').toStdString();
+    EXPECT_EQ(committed(QStringLiteral("SELECT LIST(PK_ID || '/' || PTK_LEVEL || '/' || PTK_DESC) FROM POSTOUCHKEY "
+                                       "WHERE PS_ID = 1"))
+                  .toString(),
+              QStringLiteral("5/0/5"));
 }
 
 TEST_F(PosKeysTest, SpecialFunctionsGetTheirBuiltInCommandBack)
