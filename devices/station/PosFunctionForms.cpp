@@ -2,6 +2,8 @@
 
 #include "PosKeyRules.h"
 
+#include <items/forms/MarkedCellDelegate.h>
+
 #include <core/data/dataseterror.h>
 #include <core/data/datasource.h>
 #include <core/data/fibdataset.h>
@@ -174,6 +176,16 @@ TPosFunctionForm::TPosFunctionForm(QWidget *parent)
                             {QStringLiteral("FN_DESC"), tr("Εργασία"), 200, true},
                             {QStringLiteral("FN_DATA"), tr("Συνάρτηση (F2: Διαθ.Συναρτήσεις F4: Διαθ. Εντολές)"), 320,
                              true}});
+    // The built-in functions' commands in bold.
+    auto *bold = new TMarkedCellDelegate(
+        MasterGrid->itemDelegate(),
+        [this](const QModelIndex &index) {
+            return index.column() == 2
+                   && DataTable->ValueAt(index.row(), DataTable->FieldByName(QStringLiteral("FN_MODE"))).toInt() == 1;
+        },
+        MasterGrid->palette().color(QPalette::Text), MasterGrid);
+    bold->SetMarkedFont(true, false);
+    MasterGrid->setItemDelegate(bold);
     RecNew->setEnabled(false);
     RecDel->setEnabled(false);
     ToolNew->hide();

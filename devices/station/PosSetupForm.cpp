@@ -4,6 +4,8 @@
 #include "PosGroupRules.h"
 #include "PosSetKeyForm.h"
 
+#include <devices/peripherals/T_KeyboardDM.h>
+
 #include <items/forms/TableStatements.h>
 
 #include <core/data/DataMod.h>
@@ -23,8 +25,6 @@
 #include <core/text/codepages.h>
 #include <core/text/debugtrace.h>
 #include <core/text/textfiles.h>
-
-#include <devices/peripherals/T_KeyboardDM.h>
 
 #include <QCheckBox>
 #include <QComboBox>
