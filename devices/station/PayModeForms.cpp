@@ -266,6 +266,7 @@ TPosItemUnKnownForm::TPosItemUnKnownForm(QWidget *parent)
     setObjectName(QStringLiteral("PosItemUnKnownForm"));
     setWindowTitle(tr("Άγνωστα είδη"));
     SetFormMode(3);
+    SetFormOpenMode(1);
     UnknownFDS->setObjectName(QStringLiteral("UnknownFDS"));
     UnknownFDS->SetSelectSQL(QStringLiteral("SELECT PI_BARCODE, PI_POS, PI_DATE, PI_TIME, PI_OPERATOR FROM POSITEMUNKNOWN "
                                             "/*FLT1*/ ORDER BY /*ORD1*/ PI_DATE DESC, PI_TIME DESC"));

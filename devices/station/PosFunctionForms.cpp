@@ -51,6 +51,7 @@ TMacroFunctionForm::TMacroFunctionForm(QWidget *parent)
     setObjectName(QStringLiteral("MacroFunctionForm"));
     setWindowTitle(tr("Virtual Keys"));
     SetFormMode(2);
+    SetFormOpenMode(1);
     VKeyFDS->setObjectName(QStringLiteral("VKeyFDS"));
     VKeyFDS->SetSelectSQL(
         QStringLiteral("SELECT VK_ID, VK_KEY, VK_DESC, VK_DATA FROM VKEY /*FLT1*/ ORDER BY /*ORD1*/ VK_ID"));
@@ -263,6 +264,7 @@ TPOSRightsForm::TPOSRightsForm(QWidget *parent)
     setObjectName(QStringLiteral("POSRightsForm"));
     setWindowTitle(tr("Δικαιώματα Χειριστών POS"));
     SetFormMode(2);
+    SetFormOpenMode(1);
     GroupFDS->setObjectName(QStringLiteral("GroupFDS"));
     GroupFDS->SetSelectSQL(QStringLiteral("SELECT UG_ID, UG_DESC FROM USERGROUP /*FLT1*/ ORDER BY /*ORD1*/ UG_ID"));
     GroupFDS->SetModifySQL(QStringLiteral("UPDATE USERGROUP SET UG_DESC = UG_DESC WHERE UG_ID = :OLD_UG_ID"));

@@ -504,6 +504,21 @@ TEST_F(PosKeysTest, NewCardTakesTheDefaults)
     EXPECT_EQ(form.DataTable->FieldByName(QStringLiteral("CC_INSTALMENT")).AsInteger(), 0);
 }
 
+TEST_F(PosKeysTest, UnknownItemDeleteTakesOneOfTwoEqualRows)
+{
+    for (int i = 0; i < 2; ++i)
+        execute(QStringLiteral("INSERT INTO POSITEMUNKNOWN (PI_BARCODE, PI_POS, PI_DATE, PI_TIME) "
+                               "VALUES ('520123', 3, '2026-12-01', '10:00:00')"));
+    auto &form = window<TPosItemUnKnownForm>("TPosItemUnKnownForm");
+    ASSERT_FALSE(form.UnknownFDS->IsEmpty());
+    form.GoDelete();
+    QApplication::processEvents();
+    EXPECT_TRUE(form.IsModified()) << "the delete is stored with the window's OK";
+    ASSERT_TRUE(form.SaveRecord()) << texts().join(u'|').toStdString();
+    EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM POSITEMUNKNOWN")).toInt(), 1)
+        << texts().join(u'|').toStdString();
+}
+
 // A waiter module holding the tables a test gives it.
 class FakeWaiter final : public TWaiterTableSource
 {
