@@ -18,7 +18,7 @@
 #include <core/data/memdata.h>
 #include <core/datacontrols/dbgrid.h>
 #include <core/datacontrols/fielddelegate.h>
-#include <core/text/windowskeys.h>
+#include <core/text/WindowsKeys.h>
 
 #include <QApplication>
 #include <QEvent>
@@ -83,7 +83,7 @@ void T_Cash2Form::buildKeyboardTab()
                          QStringLiteral("POSIFLEX KB2100")},
                         QStringLiteral("KeyboardType"));
 
-    vKeyLDS = new TLookupDataSet(StationKeyMap::KeyListLines(), this);
+    vKeyLDS = new TLookupDataSet(WindowsKeyNameList(), this);
     vKeyLDS->setObjectName(QStringLiteral("vKeyLDS"));
     vKeyLDS->Open();
     VKeyMDS = new TdxMemData(this);
@@ -230,7 +230,7 @@ bool T_Cash2Form::KeyGridEvent(QEvent *event)
         return true;
     case QEvent::KeyPress: {
         const auto *key = static_cast<QKeyEvent *>(event);
-        const int code = WindowsKeyCode(key->key(), key->modifiers());
+        const int code = WindowsKeyCode(*key);
         if (code > 0)
             SelectKeyRow(code);
         return true;

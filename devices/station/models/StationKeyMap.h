@@ -2,18 +2,15 @@
 
 #include <QList>
 #include <QString>
-#include <QStringList>
 
-// The station's key map (RC_KEYS) and the key list of the keyboard tab,
-// without any widget. The map is 256 characters: character k + 1 is the key
-// code that key code k is mapped to, the character 255 a key not mapped.
+// The station's key map (RC_KEYS), without any widget. The map is 256
+// characters: character k + 1 is the key code that key code k is mapped to,
+// the character 255 a key not mapped.
 namespace StationKeyMap {
 
 inline constexpr int KeyCount = 256;
 inline constexpr int NotMapped = 255;
 
-// The 256 entries "ccc=text" of the key list, entry k for key code k.
-QStringList KeyListLines();
 // The key code of each key code 0 to 255 from a stored map; a missing
 // character or the character 255 gives 0.
 QList<int> KeysOfMap(const QString &map);

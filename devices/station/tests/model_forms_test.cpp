@@ -132,24 +132,6 @@ private:
 
 // -- The station key map ---------------------------------------------------------------
 
-TEST(StationKeyMapTest, KeyListNamesTheKeysAndNumbersTheRest)
-{
-    const QStringList lines = StationKeyMap::KeyListLines();
-    ASSERT_EQ(lines.size(), 256);
-    EXPECT_EQ(lines.at(0), QStringLiteral("000=key (000)"));
-    EXPECT_EQ(lines.at(13), QStringLiteral("013=Enter"));
-    EXPECT_EQ(lines.at(38), QStringLiteral("038=Cursor Up"));
-    EXPECT_EQ(lines.at(65), QStringLiteral("065=A"));
-    EXPECT_EQ(lines.at(96), QStringLiteral("096=(numeric pad) 0 "));
-    EXPECT_EQ(lines.at(108), QStringLiteral("108=key (108)"));
-    EXPECT_EQ(lines.at(111), QStringLiteral("111=(numeric pad) /"));
-    EXPECT_EQ(lines.at(123), QStringLiteral("123=F12"));
-    EXPECT_EQ(lines.at(192), QStringLiteral("192=`"));
-    EXPECT_EQ(lines.at(220), QStringLiteral("220=\\"));
-    EXPECT_EQ(lines.at(222), QStringLiteral("222='"));
-    EXPECT_EQ(lines.at(255), QStringLiteral("255=key (255)"));
-}
-
 TEST(StationKeyMapTest, MapsKeepTheirLayout)
 {
     const QList<int> keys = StationKeyMap::KeysOfMap(QStringLiteral("AB") + QChar(255) + QChar(0));
