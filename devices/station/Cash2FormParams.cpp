@@ -6,6 +6,7 @@
 #include "StationSettings.h"
 
 #include <devices/holders/T_FiscalDeviceDM.h>
+#include <devices/holders/T_RetailClientDM.h>
 
 #include <core/data/field.h>
 #include <core/data/memdata.h>
@@ -295,7 +296,9 @@ bool T_Cash2Form::StoreParams(bool store)
     const QString cashTerminal = buildText(cashTerminalFields());
     const QString display = buildText(displayFields());
     const QString advertiser = buildText(advertiserFields());
-    const QString keyMap = StoredKeyMap();
+    // Only the station's own device keeps a key map (its keyboard tab).
+    const bool station = qobject_cast<T_RetailClientDM *>(Device) != nullptr;
+    const QString keyMap = station ? StoredKeyMap() : Device->KeyMap;
 
     for (TdxMemData *rows : {VatMDS, DepMDS, SaleTypesMDS}) {
         if (rows->State() == dsEdit || rows->State() == dsInsert)

@@ -15,6 +15,7 @@
 #include <devices/holders/DriverFactories.h>
 #include <devices/holders/ParamForms.h>
 #include <devices/holders/RetailClientDM.h>
+#include <devices/holders/T_FiscalDeviceDM.h>
 #include <devices/holders/T_TerminalDeviceDM.h>
 #include <devices/peripherals/PeripheralRegistry.h>
 #include <devices/peripherals/T_KeyboardDM.h>
@@ -180,6 +181,18 @@ TEST_F(ModelFormsTest, KeyGridStoresTheWholeMap)
     again.VKeyMDS->First();
     again.VKeyMDS->Next();
     EXPECT_EQ(again.VKeyMDS->FieldByName(QStringLiteral("vKey")).AsInteger(), 0);
+}
+
+TEST_F(ModelFormsTest, OnlyTheStationKeepsAKeyMap)
+{
+    T_FiscalDeviceDM printer;
+    printer.Params = QByteArray(106, '\0');
+    T_Cash2Form form;
+    form.Device = &printer;
+    form.LoadParams();
+    form.StoreParams(true);
+    EXPECT_TRUE(printer.KeyMap.isEmpty());
+    EXPECT_FALSE(form.StoreParams(false)) << "a printer's dialog changes nothing when nothing was edited";
 }
 
 TEST_F(ModelFormsTest, KeysPressedInTheGridSelectTheirRow)
