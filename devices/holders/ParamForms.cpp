@@ -83,10 +83,16 @@ void BuildModelList(const std::set<int> &deviceKinds, QString &list)
     list.clear();
     struct TEntry
     {
-        QString Text; // name "=" code, the sort key
+        QString Key; // name "=" code, the sort key
         QString Name;
         qint32 Code;
     };
+    // One collator for the program's locale; the entries are compared by their sort keys.
+    static const QCollator collator = [] {
+        QCollator made;
+        made.setCaseSensitivity(Qt::CaseInsensitive);
+        return made;
+    }();
     std::vector<TEntry> entries;
     for (qint32 code = 0; code <= 255; ++code) {
         const TFiscalModelInfo info = ProbeFiscalModel(code);
@@ -94,14 +100,11 @@ void BuildModelList(const std::set<int> &deviceKinds, QString &list)
             continue;
         entries.push_back({info.ModelName + u'=' + QString::number(code), info.ModelName, code});
     }
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
     std::stable_sort(entries.begin(), entries.end(),
-                     [&collator](const TEntry &a, const TEntry &b) { return collator.compare(a.Text, b.Text) < 0; });
+                     [](const TEntry &a, const TEntry &b) { return collator.compare(a.Key, b.Key) < 0; });
     // Entries equal to an earlier one are dropped, as a sorted list ignoring duplicates does.
-    const auto last = std::unique(entries.begin(), entries.end(), [&collator](const TEntry &a, const TEntry &b) {
-        return collator.compare(a.Text, b.Text) == 0;
-    });
+    const auto last = std::unique(entries.begin(), entries.end(),
+                                  [](const TEntry &a, const TEntry &b) { return collator.compare(a.Key, b.Key) == 0; });
     entries.erase(last, entries.end());
     for (const TEntry &entry : entries)
         list += QString::number(entry.Code) + u'=' + entry.Name + QStringLiteral("\r\n");

@@ -16,6 +16,8 @@
 
 #include <QtDebug>
 
+#include <algorithm>
+#include <cctype>
 #include <exception>
 #include <utility>
 
@@ -39,6 +41,34 @@ qint64 IntColumn(const fb::Query &query, const char *name)
 {
     const int index = query.columnIndex(QString::fromLatin1(name));
     return index < 0 || query.isNull(index) ? 0 : query.asInt64(index);
+}
+
+// The key map's characters are key codes 0 to 255 (255 a key not mapped),
+// which a text column in code page 1253 cannot hold: RC_KEYS keeps them as
+// two upper-case hexadecimal digits each. A text that is not such digits is
+// taken as it stands.
+QString StoredKeyMapText(const QString &keyMap)
+{
+    QString text;
+    text.reserve(keyMap.size() * 2);
+    for (const QChar c : keyMap)
+        text += QStringLiteral("%1").arg(c.unicode() & 0xFF, 2, 16, QLatin1Char('0')).toUpper();
+    return text;
+}
+
+QString KeyMapOfStoredText(const QString &text)
+{
+    const QByteArray digits = text.toLatin1();
+    const bool hex = text.size() % 2 == 0 && !text.isEmpty()
+                     && std::all_of(text.begin(), text.end(), [](QChar c) { return std::isxdigit(c.unicode()) != 0; });
+    if (!hex)
+        return text;
+    const QByteArray bytes = QByteArray::fromHex(digits);
+    QString map;
+    map.reserve(bytes.size());
+    for (const char byte : bytes)
+        map += QChar(quint8(byte));
+    return map;
 }
 
 } // namespace
@@ -88,7 +118,7 @@ bool TRetailClientDM::readRow()
     CashTerminalParams = TextColumn(query, "RC_CASHTERMINAL");
     EftParams = TextColumn(query, "RC_EFT");
     Eft2Params = TextColumn(query, "RC_EFT2");
-    KeyMap = TextColumn(query, "RC_KEYS");
+    KeyMap = KeyMapOfStoredText(TextColumn(query, "RC_KEYS"));
     if (!DecodeSaleTypes(BytesColumn(query, "RC_SALETYPES")))
         qWarning("RETAILCLIENT.RC_SALETYPES ends with a partial record; only the whole records are used");
     query.close();
@@ -137,7 +167,7 @@ void TRetailClientDM::SaveParams()
         const std::pair<QString, const char *> texts[] = {
             {Params2, "RC_DATA2"},   {DisplayParams, "RC_DISPLAY"}, {AdvDisplayParams, "RC_ADVDISPLAY"},
             {EftParams, "RC_EFT"},   {Eft2Params, "RC_EFT2"},       {CashTerminalParams, "RC_CASHTERMINAL"},
-            {KeyMap, "RC_KEYS"},
+            {StoredKeyMapText(KeyMap), "RC_KEYS"},
         };
         for (const auto &[text, column] : texts)
             CheckStorableText(text, QString::fromLatin1(column));

@@ -67,17 +67,9 @@ T_Cash2Form::T_Cash2Form(QWidget *parent)
     , SaleTypesSource(new TDataSource(this))
 {
     setObjectName(QStringLiteral("T_Cash2Form"));
-    ChooseColor = [this](const QColor &initial) { return QColorDialog::getColor(initial, this); };
-    ChooseFont = [this](QFont &font) {
-        bool ok = false;
-        const QFont chosen = QFontDialog::getFont(&ok, font, this);
-        if (ok)
-            font = chosen;
-        return ok;
-    };
-    ChooseFolder = [this](const QString &current) {
-        return QFileDialog::getExistingDirectory(this, tr("Επιλογή Φακέλου"), current);
-    };
+    ChooseColor = ColorChooser(this);
+    ChooseFont = FontChooser(this);
+    ChooseFolder = FolderChooser(this, tr("Επιλογή Φακέλου"));
     ChooseImageFile = [this] {
         return QFileDialog::getOpenFileName(this, tr("Logo"), QString(),
                                             tr("Image Files (*.jpg *.jpeg *.bmp);;All Files (*)"));
@@ -119,6 +111,7 @@ T_Cash2Form::T_Cash2Form(QWidget *parent)
 
 T_Cash2Form::~T_Cash2Form()
 {
+    keyGridFocusChanged(false);
     StopMonitor();
     releaseTestScanner();
 }
@@ -126,24 +119,7 @@ T_Cash2Form::~T_Cash2Form()
 void T_Cash2Form::buildLayout()
 {
     buildDataTab();
-    KeyboardPort = MakePort(tr("Θύρα Επικοινωνίας"),
-                            {QStringLiteral("KeyboardPort"), QStringLiteral("KeyboardBaud"),
-                             QStringLiteral("KeyboardParity"), QStringLiteral("KeyboardData"),
-                             QStringLiteral("KeyboardStop")},
-                            TPortStyle::Device, false);
-    KeyboardType = List({QStringLiteral("PC Keyboard"), QStringLiteral("IBM CheckOut "), QStringLiteral("TEC ST-5500"),
-                         QStringLiteral("PREH MC84"), QStringLiteral("PROLINE SKB-93"), QStringLiteral("IBM POS - 2"),
-                         QStringLiteral("POSIFLEX KB2100")},
-                        QStringLiteral("KeyboardType"));
-    {
-        QWidget *page = AddPage(PageControl, TabKeyBoard, QStringLiteral("TabKeyBoard"), tr("Πληκτρολόγιο"));
-        auto *layout = new QVBoxLayout(page);
-        auto *model = new QFormLayout;
-        model->addRow(tr("Τύπος"), KeyboardType);
-        layout->addLayout(model);
-        layout->addWidget(KeyboardPort.Panel);
-        layout->addStretch(1);
-    }
+    buildKeyboardTab();
     buildDisplayTabs();
     buildPeripheralTabs();
     buildHeadersTab();

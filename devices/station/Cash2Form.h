@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CashForm.h"
+#include "SettingsFields.h"
 
 #include <devices/fiscal/PosTables.h>
 
@@ -23,21 +24,13 @@ class QRadioButton;
 class QSlider;
 class QSpinBox;
 class QTabWidget;
+class TAdvertiserPanel;
 class TDBGrid;
 class T_CustomerDisplayDM;
 class T_PointOfSalesDM;
 namespace StationSettings {
 class TFieldReader;
 }
-
-// One field of a settings text: how the form writes it and reads it back.
-// Set answers false when the field holds a malformed number: the reading of
-// that text ends there.
-struct TSettingsField
-{
-    std::function<QString()> Get;
-    std::function<bool(StationSettings::TFieldReader &reader, int n)> Set;
-};
 
 // One port panel of a tab: port, baud rate, parity, data and stop bits, the
 // five bytes that start every peripheral block of the configuration string.
@@ -61,9 +54,8 @@ struct TPortControls
 // sale-type tables, the live device's status, its operator commands and the
 // reads of its tables. It is the parameter dialog of kind 0 and the base of
 // the per-model dialogs, which override LoadParams and StoreParams for their
-// own bytes and add their tabs. The key map and keyboard tab come later: the
-// form keeps the holder's key map as it is unless a descendant builds it
-// (LoadKeyMap, StoredKeyMap).
+// own bytes and add their tabs. The keyboard tab re-maps the station's keys
+// (the holder's key map, RC_KEYS) in a grid of the 256 key codes.
 class T_Cash2Form : public T_CashForm
 {
     Q_OBJECT
@@ -81,10 +73,17 @@ public:
     virtual void SetDisplay2Defaults();
     // One tick of the status page.
     virtual void RefreshStatus();
-    // The key grid from the holder's key map, and the key map of the grid; the
-    // holder's map as it stands here.
+    // The key grid from a stored key map, and the key map of the grid (256 characters).
     virtual void LoadKeyMap(const QString &keyMap);
     virtual QString StoredKeyMap() const;
+    // Moves the key grid to the row of a key code.
+    void SelectKeyRow(int keyCode);
+    // "Αρχικές Ρυθμίσεις" of the keyboard tab: identity map, the keyboard's default port.
+    void BtnDefKeyClick();
+    // The port panel follows the keyboard model (shown for "PROLINE SKB-93").
+    void UpdateKeyboardPanel();
+    // The live driver re-creates and opens its keyboard with the tab's settings.
+    void ReattachKeyboard();
 
     // Peripheral defaults and tests.
     void ScaleDefaults();
@@ -199,6 +198,14 @@ public:
     QComboBox *ScaleType;
     TPortControls KeyboardPort;
     QComboBox *KeyboardType;
+    QWidget *PanelKeyboardPort;
+    // The key list (Key "000" .. "255", Value its text) and the key table
+    // (ScanCode, vKey, the look-up vKeyDesc), 256 rows in key-code order.
+    TLookupDataSet *vKeyLDS;
+    TdxMemData *VKeyMDS;
+    TDataSource *VKeySource;
+    TDBGrid *PosKeyGrid = nullptr;
+    QPushButton *BtnDefKey;
     TPortControls ScanerPort;
     QComboBox *ScanerType;
     QComboBox *ScanerTerm;
@@ -247,41 +254,8 @@ public:
     QPushButton *CashTerminalTestBtn;
     // The advertising screen.
     QComboBox *AdvertiserType;
-    QComboBox *FolderCBox;
-    QLineEdit *FolderEdit;
-    QPushButton *FolderBtn;
-    QWidget *FtpPanel;
-    QLineEdit *FTPUserEdit;
-    QLineEdit *FTPPasswordEdit;
-    QLineEdit *FTPIpEdit;
-    QLineEdit *FTPPortEdit;
-    QSpinBox *IntervalSEdit;
-    QComboBox *AspectRatioCBox;
-    QCheckBox *TwoPagesCBox;
-    QComboBox *MonitorCBox;
-    QLabel *ResolutionLabel;
-    QRadioButton *OrientationLandscape;
-    QRadioButton *OrientationPortrait;
-    QCheckBox *FullScreenCBox;
-    QWidget *AreaPanel;
-    QSpinBox *xSEdit;
-    QSpinBox *ySEdit;
-    QSpinBox *WidthSEdit;
-    QSpinBox *HeightSEdit;
-    QLineEdit *AdvMessage1Edit;
-    QLineEdit *AdvMessage2Edit;
-    QLabel *TestPanel;
-    QComboBox *MessagePositionCBox;
-    QCheckBox *MsgStaticCBox;
-    QCheckBox *ScrollingCBox;
-    QCheckBox *BlinkingCBox;
-    QSlider *ScrollTrackBar;
-    QSlider *BlinkTrackBar;
-    QLabel *BlinkLabel;
-    QCheckBox *WeatherCBox;
-    QCheckBox *DateCBox;
-    QCheckBox *EortologioCBox;
-    QLineEdit *CityEdit;
+    // Its pictures, message and widgets.
+    TAdvertiserPanel *Advertiser;
     // Receipt texts (a hidden tab).
     QPlainTextEdit *MemoHeader;
     QPlainTextEdit *MemoFooter;
@@ -329,6 +303,8 @@ protected:
     void FormCreate() override;
     void FormShow() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Keys pressed in the key grid select their row instead of acting on the form.
+    bool CMChildKey(QKeyEvent *event, QWidget *focused) override;
     void closeEvent(QCloseEvent *event) override;
     // The 5 port bytes, the model and the option bytes of a peripheral, as the
     // tab shows them now.
@@ -339,9 +315,19 @@ protected:
     T_PointOfSalesDM *Driver() const;
     // The holder's status is 3 (activated) and the operator confirms.
     bool ConfirmCommand();
+    // The column beside the key grid: model, port panel, defaults button.
+    QVBoxLayout *KeyboardSettingsLayout = nullptr;
+    // The memory tables refilled from a table of the holder or the device,
+    // element 1 on (sale types from 0), positioned on their first row.
+    void fillVatRows(const TArrVatData &rates);
+    void fillDepartmentRows(const TArrDepData &departments);
 
 private:
     void buildLayout();
+    void buildKeyboardTab();
+    void keyGridFocusChanged(bool focused);
+    // The key grid's focus and key events; true when the event is swallowed.
+    bool KeyGridEvent(QEvent *event);
     void buildDataTab();
     void buildDisplayTabs();
     void buildPeripheralTabs();
@@ -361,22 +347,20 @@ private:
     void loadConfiguration(const QByteArray &params);
     void storeConfiguration(QByteArray &params) const;
     void fillTables();
-    // The memory tables refilled from a table of the holder or the device,
-    // element 1 on (sale types from 0), positioned on their first row.
-    void fillVatRows(const TArrVatData &rates);
-    void fillDepartmentRows(const TArrDepData &departments);
     void fillPaymentRows(const TArrPayData &payments);
     void fillSaleTypeRows(const TArrSaleTypes &saleTypes);
     void setTabShown(QWidget *tab, bool shown);
     void setPanelColour(QLabel *panel, int colour, bool background);
     void releaseTestScanner();
 
-    QString m_keyMap;
+    // The application-wide key map while the key grid has the focus.
+    QString m_savedKeyMap;
+    bool m_keyGridFocused = false;
+    bool m_buildingKeys = false;
     // The display lines the form follows, and where they went before.
     T_CustomerDisplayDM *m_followed = nullptr;
     std::array<bool, 2> m_redirected{};
     int m_labelColour = 0;
     int m_backColour = 0;
-    QFont m_previewFont;
     bool m_loading = false;
 };

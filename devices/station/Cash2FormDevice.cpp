@@ -24,6 +24,7 @@
 #include <core/data/AppInfo.h>
 #include <core/numbers/TextHelpers.h>
 #include <core/data/field.h>
+#include <core/datacontrols/dbgrid.h>
 #include <core/data/memdata.h>
 #include <core/settings/PrintLists.h>
 #include <core/ui/ColorNumber.h>
@@ -141,6 +142,8 @@ void T_Cash2Form::FormCreate()
 
 bool T_Cash2Form::eventFilter(QObject *watched, QEvent *event)
 {
+    if (PosKeyGrid && watched == PosKeyGrid)
+        return KeyGridEvent(event);
     if (event->type() == QEvent::MouseButtonDblClick && (watched == LabelColorPnl || watched == BackColorPnl)) {
         auto *panel = static_cast<QLabel *>(watched);
         const QColor colour = ChooseColor(panel->palette().color(QPalette::Window));
@@ -153,6 +156,7 @@ bool T_Cash2Form::eventFilter(QObject *watched, QEvent *event)
 
 void T_Cash2Form::closeEvent(QCloseEvent *event)
 {
+    keyGridFocusChanged(false);
     StopMonitor();
     T_CashForm::closeEvent(event);
 }

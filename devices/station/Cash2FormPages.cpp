@@ -2,6 +2,8 @@
 // station's own peripherals.
 #include "Cash2Form.h"
 
+#include "AdvertiserPanel.h"
+
 #include "StationSettings.h"
 #include "Cash2FormWidgets_p.h"
 
@@ -259,171 +261,15 @@ void T_Cash2Form::buildTextTabs()
     {
         QWidget *page = AddPage(PageControl, TabAdvertiser, QStringLiteral("TabAdvertiser"), tr("Display Διαφήμισης"));
         AdvertiserType = List({tr("Όχι"), QStringLiteral("Kestrano Advertiser")}, QStringLiteral("AdvertiserType"));
-        auto *pages = new QTabWidget;
-        auto *picture = new QWidget;
-        auto *text = new QWidget;
-        auto *widget = new QWidget;
-        pages->addTab(picture, tr("Εικόνα"));
-        pages->addTab(text, tr("Κείμενο"));
-        pages->addTab(widget, tr("Widget"));
-
-        FolderCBox = List({tr("Τοπικά"), QStringLiteral("FTP")}, QStringLiteral("FolderCBox"));
-        FolderEdit = Edit(QStringLiteral("FolderEdit"));
-        FolderBtn = Button(QStringLiteral("..."), QStringLiteral("FolderBtn"));
-        FtpPanel = new QWidget;
-        FtpPanel->setObjectName(QStringLiteral("FtpPanel"));
-        FTPUserEdit = Edit(QStringLiteral("FTPUserEdit"));
-        FTPPasswordEdit = Edit(QStringLiteral("FTPPasswordEdit"), true);
-        FTPIpEdit = Edit(QStringLiteral("FTPIpEdit"));
-        FTPPortEdit = Edit(QStringLiteral("FTPPortEdit"));
-        auto *ftpTest = Button(tr("Δοκιμή σύνδεσης"), QStringLiteral("BtnFtpTest"));
-        auto *ftpForm = new QFormLayout(FtpPanel);
-        ftpForm->setContentsMargins(0, 0, 0, 0);
-        ftpForm->addRow(tr("Χρήστης"), FTPUserEdit);
-        ftpForm->addRow(tr("Κωδικός"), FTPPasswordEdit);
-        ftpForm->addRow(tr("IP"), FTPIpEdit);
-        ftpForm->addRow(tr("Πόρτα"), FTPPortEdit);
-        ftpForm->addRow(QString(), ftpTest);
-        IntervalSEdit = Spin(QStringLiteral("IntervalSEdit"), 1, 3600, 10);
-        AspectRatioCBox = List({QStringLiteral("1:1 "), QStringLiteral("5:4"), QStringLiteral("4:3"), QStringLiteral("7:5"),
-                                QStringLiteral("3:2"), QStringLiteral("8:5"), QStringLiteral("16:9"), QStringLiteral("3:1")},
-                               QStringLiteral("AspectRatioCBox"));
-        TwoPagesCBox = Check(tr("2 Εικόνες"), QStringLiteral("TwoPagesCBox"));
-        MonitorCBox = List({}, QStringLiteral("MonitorCBox"));
-        for (int n = 1; n <= QGuiApplication::screens().size(); ++n)
-            MonitorCBox->addItem(tr("Οθόνη-") + QString::number(n));
-        if (MonitorCBox->count() == 1)
-            MonitorCBox->setCurrentIndex(0);
-        ResolutionLabel = new QLabel;
-        ResolutionLabel->setObjectName(QStringLiteral("ResolutionLabel"));
-        OrientationLandscape = new QRadioButton(QStringLiteral("Landscape"));
-        OrientationLandscape->setObjectName(QStringLiteral("OrientationLandscape"));
-        OrientationPortrait = new QRadioButton(QStringLiteral("Portrait"));
-        OrientationPortrait->setObjectName(QStringLiteral("OrientationPortrait"));
-        auto *orientation = new QGroupBox(tr("Προσανατολισμός εικόνας"));
-        orientation->setObjectName(QStringLiteral("OrientationGBox"));
-        auto *orientationLayout = new QHBoxLayout(orientation);
-        orientationLayout->addWidget(OrientationLandscape);
-        orientationLayout->addWidget(OrientationPortrait);
-        FullScreenCBox = Check(tr("Πλήρης οθόνη"), QStringLiteral("FullScreenCBox"));
-        AreaPanel = new QWidget;
-        AreaPanel->setObjectName(QStringLiteral("AreaPanel"));
-        xSEdit = Spin(QStringLiteral("xSEdit"), 0, 10000);
-        ySEdit = Spin(QStringLiteral("ySEdit"), 0, 10000);
-        WidthSEdit = Spin(QStringLiteral("WidthSEdit"), 0, 10000);
-        HeightSEdit = Spin(QStringLiteral("HeightSEdit"), 0, 10000);
-        auto *area = new QFormLayout(AreaPanel);
-        area->setContentsMargins(0, 0, 0, 0);
-        area->addRow(QStringLiteral("x"), xSEdit);
-        area->addRow(QStringLiteral("y"), ySEdit);
-        area->addRow(tr("Πλάτος"), WidthSEdit);
-        area->addRow(tr("Υψος"), HeightSEdit);
-        auto *folderRow = new QHBoxLayout;
-        folderRow->addWidget(FolderEdit, 1);
-        folderRow->addWidget(FolderBtn);
-        auto *pictureForm = new QFormLayout(picture);
-        pictureForm->addRow(tr("Πηγή"), FolderCBox);
-        pictureForm->addRow(tr("Φάκελος"), folderRow);
-        pictureForm->addRow(FtpPanel);
-        pictureForm->addRow(tr("Χρόνος"), IntervalSEdit);
-        pictureForm->addRow(tr("Αναλογία εικόνας"), AspectRatioCBox);
-        pictureForm->addRow(QString(), TwoPagesCBox);
-        pictureForm->addRow(tr("Οθόνη"), MonitorCBox);
-        pictureForm->addRow(QString(), ResolutionLabel);
-        pictureForm->addRow(orientation);
-        pictureForm->addRow(QString(), FullScreenCBox);
-        pictureForm->addRow(AreaPanel);
-
-        AdvMessage1Edit = Edit(QStringLiteral("AdvMessage1Edit"));
-        AdvMessage2Edit = Edit(QStringLiteral("AdvMessage2Edit"));
-        TestPanel = new QLabel;
-        TestPanel->setObjectName(QStringLiteral("TestPanel"));
-        TestPanel->setAutoFillBackground(true);
-        TestPanel->setMinimumHeight(40);
-        m_previewFont = TestPanel->font();
-        auto *background = Button(tr("Φόντο"), QStringLiteral("BtnBackground"));
-        auto *foreground = Button(tr("Κείμενο"), QStringLiteral("BtnForeground"));
-        auto *fontButton = Button(tr("Γραμ/ρά"), QStringLiteral("BtnFont"));
-        MessagePositionCBox = List({tr("Κάτω μέρος"), tr("Πάνω μέρος")}, QStringLiteral("MessagePositionCBox"));
-        MsgStaticCBox = Check(tr("Σταθερό"), QStringLiteral("MsgStaticCBox"));
-        ScrollingCBox = Check(tr("Κύλιση"), QStringLiteral("ScrollingCBox"));
-        BlinkingCBox = Check(tr("Αναβόσβημα"), QStringLiteral("BlinkingCBox"));
-        ScrollTrackBar = new QSlider(Qt::Horizontal);
-        ScrollTrackBar->setObjectName(QStringLiteral("ScrollTrackBar"));
-        ScrollTrackBar->setRange(1, 10);
-        BlinkTrackBar = new QSlider(Qt::Horizontal);
-        BlinkTrackBar->setObjectName(QStringLiteral("BlinkTrackBar"));
-        BlinkTrackBar->setRange(1, 7);
-        BlinkLabel = new QLabel;
-        BlinkLabel->setObjectName(QStringLiteral("BlinkLabel"));
-        auto *colourRow = new QHBoxLayout;
-        colourRow->addWidget(background);
-        colourRow->addWidget(foreground);
-        colourRow->addWidget(fontButton);
-        colourRow->addStretch(1);
-        auto *modes = new QHBoxLayout;
-        modes->addWidget(MsgStaticCBox);
-        modes->addWidget(ScrollingCBox);
-        modes->addWidget(BlinkingCBox);
-        modes->addStretch(1);
-        auto *blinkRow = new QHBoxLayout;
-        blinkRow->addWidget(BlinkTrackBar, 1);
-        blinkRow->addWidget(BlinkLabel);
-        auto *textForm = new QFormLayout(text);
-        textForm->addRow(tr("Κείμενο-1"), AdvMessage1Edit);
-        textForm->addRow(tr("Κείμενο-2"), AdvMessage2Edit);
-        textForm->addRow(TestPanel);
-        textForm->addRow(colourRow);
-        textForm->addRow(tr("Θέση"), MessagePositionCBox);
-        textForm->addRow(modes);
-        textForm->addRow(tr("Κύλιση"), ScrollTrackBar);
-        textForm->addRow(tr("Αναβόσβημα"), blinkRow);
-
-        WeatherCBox = Check(tr("Καιρός"), QStringLiteral("WeatherCBox"));
-        DateCBox = Check(tr("Ημερολόγιο - ρολόι"), QStringLiteral("DateCBox"));
-        EortologioCBox = Check(tr("Εορτολόγιο"), QStringLiteral("EortologioCBox"));
-        EortologioCBox->hide();
-        CityEdit = Edit(QStringLiteral("CityEdit"));
-        auto *weatherBtn = Button(QStringLiteral("..."), QStringLiteral("BtnWeather"));
-        auto *cityRow = new QHBoxLayout;
-        cityRow->addWidget(CityEdit, 1);
-        cityRow->addWidget(weatherBtn);
-        auto *widgetForm = new QFormLayout(widget);
-        widgetForm->addRow(QString(), WeatherCBox);
-        widgetForm->addRow(tr("Πόλη"), cityRow);
-        widgetForm->addRow(QString(), DateCBox);
-        widgetForm->addRow(QString(), EortologioCBox);
-
+        Advertiser = new TAdvertiserPanel;
+        Advertiser->ChooseColor = [this](const QColor &initial) { return ChooseColor(initial); };
+        Advertiser->ChooseFont = [this](QFont &font) { return ChooseFont(font); };
+        Advertiser->ChooseFolder = [this](const QString &current) { return ChooseFolder(current); };
         auto *typeForm = new QFormLayout;
         typeForm->addRow(tr("Τύπος"), AdvertiserType);
         auto *layout = new QVBoxLayout(page);
         layout->addLayout(typeForm);
-        layout->addWidget(pages, 1);
-
-        connect(ftpTest, &QPushButton::clicked, this, &T_Cash2Form::FtpTest);
-        connect(weatherBtn, &QPushButton::clicked, this, &T_Cash2Form::WeatherTest);
-        connect(FolderBtn, &QPushButton::clicked, this, [this] {
-            const QString folder = ChooseFolder(FolderEdit->text());
-            if (!folder.isEmpty())
-                FolderEdit->setText(folder.endsWith(u'/') ? folder : folder + u'/');
-        });
-        connect(background, &QPushButton::clicked, this, [this] {
-            const QColor colour = ChooseColor(TestPanel->palette().color(QPalette::Window));
-            if (colour.isValid())
-                setPanelColour(TestPanel, ColorToNumber(colour), true);
-        });
-        connect(foreground, &QPushButton::clicked, this, [this] {
-            const QColor colour = ChooseColor(TestPanel->palette().color(QPalette::WindowText));
-            if (colour.isValid())
-                setPanelColour(TestPanel, ColorToNumber(colour), false);
-        });
-        connect(fontButton, &QPushButton::clicked, this, [this] {
-            QFont font = m_previewFont;
-            if (ChooseFont(font)) {
-                m_previewFont = font;
-                TestPanel->setFont(font);
-            }
-        });
+        layout->addWidget(Advertiser, 1);
     }
     // The receipt monitor.
     {

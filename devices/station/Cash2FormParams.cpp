@@ -2,9 +2,11 @@
 // and how they are loaded from the holder and stored back.
 #include "Cash2Form.h"
 
+#include "AdvertiserPanel.h"
 #include "StationSettings.h"
 
 #include <devices/holders/T_FiscalDeviceDM.h>
+#include <devices/holders/T_RetailClientDM.h>
 
 #include <core/data/field.h>
 #include <core/data/memdata.h>
@@ -32,69 +34,6 @@ namespace {
 void SelectByte(QComboBox *list, quint8 byte)
 {
     list->setCurrentIndex(ChoiceOfByte(byte, list->count()));
-}
-
-TSettingsField TextField(QLineEdit *edit)
-{
-    return {[edit] { return edit->text(); },
-            [edit](TFieldReader &reader, int n) {
-                const auto value = reader.Text(n);
-                if (value)
-                    edit->setText(*value);
-                return bool(value);
-            }};
-}
-
-TSettingsField NumberField(const std::function<int()> &get, const std::function<void(qint64)> &set)
-{
-    return {[get] { return QString::number(get()); },
-            [set](TFieldReader &reader, int n) {
-                const auto value = reader.Number(n);
-                if (value)
-                    set(*value);
-                return bool(value);
-            }};
-}
-
-TSettingsField ListField(QComboBox *box)
-{
-    return NumberField([box] { return box->currentIndex(); },
-                       [box](qint64 value) { box->setCurrentIndex(value >= 0 && value < box->count() ? int(value) : -1); });
-}
-
-TSettingsField SpinField(QSpinBox *box)
-{
-    return NumberField([box] { return box->value(); }, [box](qint64 value) { box->setValue(int(value)); });
-}
-
-TSettingsField SliderField(QSlider *slider)
-{
-    return NumberField([slider] { return slider->value(); }, [slider](qint64 value) { slider->setValue(int(value)); });
-}
-
-template <typename Box>
-TSettingsField CheckField(Box *box)
-{
-    return {[box] { return box->isChecked() ? QStringLiteral("1") : QStringLiteral("0"); },
-            [box](TFieldReader &reader, int n) {
-                const auto value = reader.Check(n);
-                if (value)
-                    box->setChecked(*value);
-                return bool(value);
-            }};
-}
-
-// A password kept as the hexadecimal digits of its scrambled bytes; the edit
-// shows it as typed (masked).
-TSettingsField SecretField(QLineEdit *edit)
-{
-    return {[edit] { return edit->text().isEmpty() ? QString() : ScrambledPasswordText(edit->text()); },
-            [edit](TFieldReader &reader, int n) {
-                const auto value = reader.Text(n);
-                if (value)
-                    edit->setText(PasswordFromScrambledText(*value));
-                return bool(value);
-            }};
 }
 
 } // namespace
@@ -127,83 +66,19 @@ std::vector<TSettingsField> T_Cash2Form::displayFields()
 
 std::vector<TSettingsField> T_Cash2Form::advertiserFields()
 {
-    const TSettingsField orientation = NumberField(
-        [this] { return OrientationPortrait->isChecked() ? 1 : (OrientationLandscape->isChecked() ? 0 : -1); },
-        [this](qint64 value) {
-            OrientationLandscape->setChecked(value == 0);
-            OrientationPortrait->setChecked(value == 1);
-        });
-    const TSettingsField background = NumberField(
-        [this] { return ColorToNumber(TestPanel->palette().color(QPalette::Window)); },
-        [this](qint64 value) { setPanelColour(TestPanel, int(value), true); });
-    const TSettingsField foreground = NumberField(
-        [this] { return ColorToNumber(TestPanel->palette().color(QPalette::WindowText)); },
-        [this](qint64 value) { setPanelColour(TestPanel, int(value), false); });
-    const TSettingsField fontName{[this] { return m_previewFont.family(); },
-                                  [this](TFieldReader &reader, int n) {
-                                      const auto value = reader.Text(n);
-                                      if (value) {
-                                          m_previewFont.setFamily(*value);
-                                          TestPanel->setFont(m_previewFont);
-                                      }
-                                      return bool(value);
-                                  }};
-    const TSettingsField fontSize = NumberField(
-        [this] { return m_previewFont.pointSize(); },
-        [this](qint64 value) {
-            if (value > 0)
-                m_previewFont.setPointSize(int(value));
-            TestPanel->setFont(m_previewFont);
-        });
-    const TSettingsField fontStyle{[this] {
-                                       if (m_previewFont.bold() && m_previewFont.italic())
-                                           return QStringLiteral("bi");
-                                       if (m_previewFont.bold() && !m_previewFont.underline() && !m_previewFont.strikeOut())
-                                           return QStringLiteral("b");
-                                       if (m_previewFont.italic() && !m_previewFont.underline() && !m_previewFont.strikeOut())
-                                           return QStringLiteral("i");
-                                       return QString();
-                                   },
-                                   [this](TFieldReader &reader, int n) {
-                                       const auto value = reader.Text(n);
-                                       if (value) {
-                                           m_previewFont.setBold(value->contains(u'b'));
-                                           m_previewFont.setItalic(value->contains(u'i'));
-                                           TestPanel->setFont(m_previewFont);
-                                       }
-                                       return bool(value);
-                                   }};
-    return {ListField(FolderCBox),       TextField(FolderEdit),      TextField(FTPUserEdit),
-            SecretField(FTPPasswordEdit), TextField(FTPIpEdit),      TextField(FTPPortEdit),
-            SpinField(IntervalSEdit),    ListField(AspectRatioCBox), CheckField(TwoPagesCBox),
-            ListField(MonitorCBox),      orientation,                CheckField(FullScreenCBox),
-            SpinField(xSEdit),           SpinField(ySEdit),          SpinField(WidthSEdit),
-            SpinField(HeightSEdit),      TextField(AdvMessage1Edit), TextField(AdvMessage2Edit),
-            background,                  foreground,                 fontName,
-            fontSize,                    fontStyle,                  ListField(MessagePositionCBox),
-            CheckField(MsgStaticCBox),   CheckField(ScrollingCBox),  CheckField(BlinkingCBox),
-            SliderField(ScrollTrackBar), SliderField(BlinkTrackBar), CheckField(WeatherCBox),
-            CheckField(DateCBox),        CheckField(EortologioCBox), TextField(CityEdit),
-            ListField(AdvertiserType)};
+    std::vector<TSettingsField> fields = Advertiser->Fields();
+    fields.push_back(ListField(AdvertiserType));
+    return fields;
 }
 
 void T_Cash2Form::loadText(const QString &text, const std::vector<TSettingsField> &fields)
 {
-    if (text.isEmpty())
-        return;
-    TFieldReader reader(text);
-    for (size_t i = 0; i < fields.size(); ++i) {
-        if (!fields[i].Set(reader, int(i) + 1))
-            return;
-    }
+    LoadSettingsText(text, fields);
 }
 
 QString T_Cash2Form::buildText(const std::vector<TSettingsField> &fields)
 {
-    QStringList values;
-    for (const TSettingsField &field : fields)
-        values << field.Get();
-    return JoinFields(values);
+    return BuildSettingsText(fields);
 }
 
 // -- Configuration string ----------------------------------------------------
@@ -302,16 +177,6 @@ quint8 T_Cash2Form::ScanerTerminationByte() const
 }
 
 // -- Loading and storing -------------------------------------------------------
-
-void T_Cash2Form::LoadKeyMap(const QString &keyMap)
-{
-    m_keyMap = keyMap;
-}
-
-QString T_Cash2Form::StoredKeyMap() const
-{
-    return m_keyMap;
-}
 
 void T_Cash2Form::LoadParams()
 {
@@ -431,7 +296,9 @@ bool T_Cash2Form::StoreParams(bool store)
     const QString cashTerminal = buildText(cashTerminalFields());
     const QString display = buildText(displayFields());
     const QString advertiser = buildText(advertiserFields());
-    const QString keyMap = StoredKeyMap();
+    // Only the station's own device keeps a key map (its keyboard tab).
+    const bool station = qobject_cast<T_RetailClientDM *>(Device) != nullptr;
+    const QString keyMap = station ? StoredKeyMap() : Device->KeyMap;
 
     for (TdxMemData *rows : {VatMDS, DepMDS, SaleTypesMDS}) {
         if (rows->State() == dsEdit || rows->State() == dsInsert)

@@ -1,6 +1,7 @@
 // The station set-up form's peripheral defaults and tests, and the hooks of the
 // peripheral drivers they use.
 #include "Cash2Form.h"
+#include "AdvertiserPanel.h"
 
 #include "ProgrammingForms.h"
 #include "StationHooks.h"
@@ -382,36 +383,10 @@ void T_Cash2Form::EftTest(int terminal)
 
 void T_Cash2Form::FtpTest()
 {
-    TCursorGuard busy;
-    bool connected = false;
-    try {
-        TFtpDataModule ftp;
-        bool portOk = false;
-        const int port = FTPPortEdit->text().trimmed().toInt(&portOk);
-        ftp.SetConnection(FTPIpEdit->text(), FTPUserEdit->text(), FTPPasswordEdit->text(), portOk ? port : 0, false);
-        connected = ftp.Connect();
-        if (connected)
-            ftp.Disconnect();
-    } catch (const std::exception &) {
-        connected = false;
-    }
-    busy.Restore();
-    if (connected)
-        ShowMessageKind(tr("Η σύνδεση ήταν επιτυχής"), QString(), MessageIcon::Information);
-    else
-        ShowMessageKind(tr("Αποτυχία σύνδεσης"), QString(), MessageIcon::Error);
+    Advertiser->FtpTest();
 }
 
 void T_Cash2Form::WeatherTest()
 {
-    if (!StationHooks().CurrentTemperature) {
-        ShowMessageKind(NotAvailable(), QString(), MessageIcon::Warning);
-        return;
-    }
-    QString temperature;
-    QString error;
-    if (StationHooks().CurrentTemperature(CityEdit->text(), temperature, error))
-        ShowMessageKind(tr("θερμοκρασία ") + temperature + QStringLiteral("°C"), QString(), MessageIcon::Information);
-    else if (!error.isEmpty())
-        ShowMessageKind(error, QString(), MessageIcon::Warning);
+    Advertiser->WeatherTest();
 }

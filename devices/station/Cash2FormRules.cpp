@@ -2,6 +2,8 @@
 // which choices.
 #include "Cash2Form.h"
 
+#include "AdvertiserPanel.h"
+
 #include "StationSettings.h"
 
 #include <core/ui/ColorNumber.h>
@@ -104,22 +106,12 @@ void T_Cash2Form::UpdateModemPorts()
 
 void T_Cash2Form::UpdatePictureSource()
 {
-    const bool ftp = FolderCBox->currentIndex() == 1;
-    FolderBtn->setVisible(!ftp);
-    FtpPanel->setVisible(ftp);
-    AreaPanel->setVisible(!FullScreenCBox->isChecked());
+    Advertiser->UpdatePictureSource();
 }
 
 void T_Cash2Form::UpdateResolution()
 {
-    const QList<QScreen *> screens = QGuiApplication::screens();
-    const int index = MonitorCBox->currentIndex();
-    if (index < 0 || index >= screens.size()) {
-        ResolutionLabel->clear();
-        return;
-    }
-    const QSize size = screens.at(index)->geometry().size();
-    ResolutionLabel->setText(QStringLiteral("%1 x %2 pixel").arg(size.width()).arg(size.height()));
+    Advertiser->UpdateResolution();
 }
 
 void T_Cash2Form::connectRules()
@@ -135,24 +127,6 @@ void T_Cash2Form::connectRules()
     connect(ScanerPrefix, &QCheckBox::toggled, this, &T_Cash2Form::ScanerSettingChanged);
     connect(Scaner2Prefix, &QCheckBox::toggled, Scaner2PrefixB, &QWidget::setEnabled);
     connect(ModemType, &QComboBox::currentIndexChanged, this, &T_Cash2Form::UpdateModemPorts);
-    connect(FolderCBox, &QComboBox::currentIndexChanged, this, &T_Cash2Form::UpdatePictureSource);
-    connect(FullScreenCBox, &QCheckBox::toggled, this, &T_Cash2Form::UpdatePictureSource);
-    connect(MonitorCBox, &QComboBox::currentIndexChanged, this, &T_Cash2Form::UpdateResolution);
-    const QList<QCheckBox *> modes{MsgStaticCBox, ScrollingCBox, BlinkingCBox};
-    for (QCheckBox *mode : modes) {
-        connect(mode, &QCheckBox::toggled, this, [mode, modes](bool checked) {
-            if (!checked)
-                return;
-            for (QCheckBox *other : modes) {
-                if (other != mode)
-                    other->setChecked(false);
-            }
-        });
-    }
-    connect(AdvMessage1Edit, &QLineEdit::textChanged, TestPanel, &QLabel::setText);
-    connect(BlinkTrackBar, &QSlider::valueChanged, this, [this](int value) {
-        BlinkLabel->setText(QString::number(value * 5 / 10.0, 'g', 3) + tr("δευτ."));
-    });
     connect(PageControl, &QTabWidget::currentChanged, this, [this](int index) {
         QWidget *page = PageControl->widget(index);
         if (page == TabScaner && ScanerType->currentIndex() == DatalogicScanner) {

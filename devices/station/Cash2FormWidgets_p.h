@@ -6,6 +6,9 @@
 #include "StationSettings.h"
 
 #include <QCheckBox>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFontDialog>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFormLayout>
@@ -20,7 +23,31 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace Cash2FormWidgets {
+
+// The colour, font and folder pickers a set-up page opens.
+inline std::function<QColor(const QColor &initial)> ColorChooser(QWidget *parent)
+{
+    return [parent](const QColor &initial) { return QColorDialog::getColor(initial, parent); };
+}
+
+inline std::function<bool(QFont &font)> FontChooser(QWidget *parent)
+{
+    return [parent](QFont &font) {
+        bool ok = false;
+        const QFont chosen = QFontDialog::getFont(&ok, font, parent);
+        if (ok)
+            font = chosen;
+        return ok;
+    };
+}
+
+inline std::function<QString(const QString &current)> FolderChooser(QWidget *parent, const QString &title)
+{
+    return [parent, title](const QString &current) { return QFileDialog::getExistingDirectory(parent, title, current); };
+}
 
 // A group box whose heading is bold while its controls keep the dialog's font.
 inline void BoldHeading(QGroupBox *box)

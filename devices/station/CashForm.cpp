@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -56,10 +57,20 @@ T_CashForm::T_CashForm(QWidget *parent, int departmentNameLength)
     modelLayout->addWidget(new QLabel(tr("Τύπος"), modelPanel));
     modelLayout->addWidget(DeviceType, 1);
     modelLayout->addWidget(BtnDefaultPrm);
-    TabDataLayout = new QVBoxLayout(TabData);
+    // The first tab scrolls when the dialog is smaller than what the model adds to it.
+    auto *dataContent = new QWidget;
+    dataContent->setObjectName(QStringLiteral("TabDataContent"));
+    auto *dataScroll = new QScrollArea(TabData);
+    dataScroll->setWidgetResizable(true);
+    dataScroll->setFrameShape(QFrame::NoFrame);
+    auto *dataOuter = new QVBoxLayout(TabData);
+    dataOuter->setContentsMargins(0, 0, 0, 0);
+    dataOuter->addWidget(dataScroll);
+    TabDataLayout = new QVBoxLayout(dataContent);
     TabDataLayout->addWidget(modelPanel);
     TabDataLayout->addWidget(BottomPanel);
     TabDataLayout->addStretch(1);
+    dataScroll->setWidget(dataContent);
     auto *pcLayout = new QFormLayout(BottomPanel);
     pcLayout->addRow(tr("Όνομα"), PCName);
     pcLayout->addRow(QString(), CurrentPC);

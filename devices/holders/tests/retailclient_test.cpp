@@ -255,6 +255,26 @@ TEST_F(RetailClientTest, StoredTablesAndSettingsRoundTrip)
     EXPECT_EQ(lastDriver->VatRates, (TArrVatData{0, 6, 13, 24}));
 }
 
+TEST_F(RetailClientTest, KeyMapOfEveryCodeIsStoredAndReadBack)
+{
+    AddStation();
+    TRetailClientDM holder;
+    ASSERT_TRUE(holder.Activate());
+    QString map;
+    for (int code = 0; code < 256; ++code)
+        map += QChar(255 - code);
+    holder.KeyMap = map;
+    holder.SaveParams();
+    EXPECT_TRUE(shown.isEmpty()) << "codes 0 and 255 and those without a 1253 character are storable";
+    DataMod->IBTransaction.commitRetaining();
+    EXPECT_TRUE(StoredValue(QStringLiteral("RC_KEYS")).toString().startsWith(QStringLiteral("FFFEFD")));
+    holder.Deactivate();
+    TRetailClientDM again;
+    ASSERT_TRUE(again.Activate());
+    EXPECT_EQ(again.KeyMap, map);
+    EXPECT_EQ(ApplicationKeyMap(), map);
+}
+
 TEST_F(RetailClientTest, OddLengthBlobKeepsWholeRecordsAndWritesNothing)
 {
     AddStation();

@@ -1,3 +1,4 @@
+#include "devices/station/AdvertiserPanel.h"
 #include "devices/station/Cash2Form.h"
 #include "devices/station/ProgrammingForms.h"
 #include "devices/station/StationSettings.h"
@@ -284,10 +285,10 @@ TEST_F(Cash2FormTest, FtpPasswordIsStoredScrambledAndComesBack)
     T_Cash2Form form;
     form.Device = &holder;
     form.LoadParams();
-    EXPECT_EQ(form.FTPPasswordEdit->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(form.Advertiser->FTPPasswordEdit->echoMode(), QLineEdit::Password);
     EXPECT_EQ(form.CashTerminalPassword->echoMode(), QLineEdit::Password);
-    form.FolderCBox->setCurrentIndex(1);
-    form.FTPPasswordEdit->setText(QStringLiteral("s3cret!"));
+    form.Advertiser->FolderCBox->setCurrentIndex(1);
+    form.Advertiser->FTPPasswordEdit->setText(QStringLiteral("s3cret!"));
     form.StoreParams(true);
     holder.SaveParams();
     const QString stored = StoredText("RC_ADVDISPLAY");
@@ -299,8 +300,8 @@ TEST_F(Cash2FormTest, FtpPasswordIsStoredScrambledAndComesBack)
     T_Cash2Form again;
     again.Device = &holder;
     again.LoadParams();
-    EXPECT_EQ(again.FTPPasswordEdit->text(), QStringLiteral("s3cret!"));
-    again.FTPPasswordEdit->clear();
+    EXPECT_EQ(again.Advertiser->FTPPasswordEdit->text(), QStringLiteral("s3cret!"));
+    again.Advertiser->FTPPasswordEdit->clear();
     again.StoreParams(true);
     EXPECT_TRUE(StationSettings::TFieldReader(holder.AdvDisplayParams).Text(4).value_or(QStringLiteral("?")).isEmpty());
 }
@@ -432,18 +433,18 @@ TEST_F(Cash2FormTest, FtpTestConnectsWithTheTypedSettings)
     T_Cash2Form form;
     form.Device = &holder;
     form.LoadParams();
-    form.FTPIpEdit->setText(QStringLiteral("127.0.0.1"));
-    form.FTPUserEdit->setText(LoopbackFtpServer::User);
-    form.FTPPasswordEdit->setText(LoopbackFtpServer::Password);
-    form.FTPPortEdit->setText(QString::number(server.Port()));
+    form.Advertiser->FTPIpEdit->setText(QStringLiteral("127.0.0.1"));
+    form.Advertiser->FTPUserEdit->setText(LoopbackFtpServer::User);
+    form.Advertiser->FTPPasswordEdit->setText(LoopbackFtpServer::Password);
+    form.Advertiser->FTPPortEdit->setText(QString::number(server.Port()));
     form.FtpTest();
     EXPECT_EQ(shown, QStringList{QStringLiteral("Η σύνδεση ήταν επιτυχής")});
 
     shown.clear();
-    form.FTPPasswordEdit->setText(QStringLiteral("wrong"));
+    form.Advertiser->FTPPasswordEdit->setText(QStringLiteral("wrong"));
     form.FtpTest();
-    form.FTPPasswordEdit->setText(LoopbackFtpServer::Password);
-    form.FTPPortEdit->setText(QStringLiteral("21a"));
+    form.Advertiser->FTPPasswordEdit->setText(LoopbackFtpServer::Password);
+    form.Advertiser->FTPPortEdit->setText(QStringLiteral("21a"));
     form.FtpTest();
     EXPECT_EQ(shown, (QStringList{QStringLiteral("Αποτυχία σύνδεσης"), QStringLiteral("Αποτυχία σύνδεσης")}));
 }
