@@ -33,11 +33,14 @@ protected:
     TScaleRow row(int model, const QByteArray &block = {}) const { return SerialScaleRow(model, 6, block); }
 
     // A clock a thousand times faster than the real one, for the waits of minutes.
-    static std::function<qint64()> fastClock()
+    // The scale's time running `factor` times faster than the real one, so that
+    // time-outs pass quickly; a test that waits for answers before its time-out
+    // takes a smaller factor, so that a busy machine cannot outrun the answers.
+    static std::function<qint64()> fastClock(int factor = 1000)
     {
         auto timer = std::make_shared<QElapsedTimer>();
         timer->start();
-        return [timer] { return timer->elapsed() * 1000; };
+        return [timer, factor] { return timer->elapsed() * factor; };
     }
 
     TScaleSimulator sim;
@@ -173,7 +176,7 @@ TEST_F(ScaleSerialTest, AthenaRejectedBlockIsTriedFourTimes)
 
 TEST_F(ScaleSerialTest, AthenaSilentScaleAndBadCheck)
 {
-    const TScopedHook clock(ScaleClock(), fastClock());
+    const TScopedHook clock(ScaleClock(), fastClock(100));
     TAthenaScale scale;
     scale.Silent = true;
     sim.Respond = [&](QByteArray &buffer) { return scale.Respond(buffer); };
@@ -341,7 +344,7 @@ TEST_F(ScaleSerialTest, DigiEotOfTheScaleMidTransferCountsAsSuccess)
 
 TEST_F(ScaleSerialTest, DigiAnswersAScaleFrameAndTimesOut)
 {
-    const TScopedHook clock(ScaleClock(), fastClock());
+    const TScopedHook clock(ScaleClock(), fastClock(20));
     // A good frame of the scale is acknowledged, a corrupt one refused; then silence.
     const QByteArray body = QByteArray("b`00XYZ") + ETX;
     const quint16 crc = Crc16Arc(body);
