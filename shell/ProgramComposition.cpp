@@ -24,6 +24,7 @@
 #include <reports/forms/ReportFormsRegistration.h>
 #include <reports/printers/PrinterForms.h>
 #include <reports/ReportsRegistration.h>
+#include <reports/windows/ReportWindowsRegistration.h>
 #include <shell/mainwindow/MainMenus.h>
 #include <shell/mainwindow/ParentForm.h>
 #include <shell/mainwindow/StationServices.h>
@@ -45,6 +46,7 @@ void RegisterProgramForms(TFormRegistry &registry)
     RegisterStationForms(registry);
     RegisterScalesForms(registry);
     RegisterLabelForms(registry);
+    RegisterReportWindows(registry);
 }
 
 void ComposeProgram()

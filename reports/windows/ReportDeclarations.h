@@ -2,6 +2,7 @@
 
 #include <core/data/datatypes.h>
 
+#include <QDate>
 #include <QString>
 
 #include <initializer_list>
@@ -17,6 +18,7 @@ class TDBEdit;
 class TDBLookupComboBox;
 class TDataSet;
 class TDataSource;
+class TFIBDataSet;
 class TReportFormBase;
 
 // One persistent field of a report data set, declared as data: name, type, size,
@@ -45,9 +47,16 @@ void DeclareFields(TDataSet &data, std::initializer_list<TFieldDecl> fields);
 // empty column per "NAME TYPE" entry ("DATE1 DATE", "CASH VARCHAR(255)").
 QString ParamRowSql(std::initializer_list<const char *> columns);
 
+// A parameter of the window's parameter row as text or date.
+QString ParamText(const TReportFormBase &form, const char *name);
+QDate ParamDate(const TReportFormBase &form, const char *name);
+// DATE1 and DATE2 of the parameter row := the working date.
+void SetWorkingPeriod(TReportFormBase &form);
+
 // The FY_ID of the fiscal year of the working date; 0 without one.
 int WorkingFiscalYearId();
-// The first and last day of the working fiscal year (invalid dates without one).
+// The first and last day of the working fiscal year (of the working date's
+// calendar year when no fiscal year holds it).
 std::pair<QDate, QDate> WorkingFiscalYearDates();
 
 // Relabels the columns IF1_CODE .. IF4_CODE of data with "Κωδ(" + the category
@@ -85,4 +94,35 @@ private:
     int m_row = 0;
     int m_column = 1;
     QLabel *m_lastLabel = nullptr;
+};
+
+// A year and a period picker over FISCALYEAR (by FY_CODE) and the accounting
+// periods of the chosen year, bound to two integer columns of the parameter
+// row; the period list follows the chosen year. Default: the working year and
+// the period of the working date.
+class TYearPeriodPicker
+{
+public:
+    TYearPeriodPicker(TReportFormBase &form, TParamPanel &panel, const QString &yearField, const QString &periodField,
+                      const QString &caption);
+
+    // Opens the lists and writes the defaults (in the window's FormCreate).
+    void Start();
+    int Year() const;
+    int Period() const;
+    // The period's and the year's names.
+    QString PeriodText() const;
+    QString YearText() const;
+
+    TDBLookupComboBox *YearBox;
+    TDBLookupComboBox *PeriodBox;
+
+private:
+    void ReopenPeriods();
+
+    TReportFormBase &m_form;
+    QString m_yearField;
+    QString m_periodField;
+    TFIBDataSet *m_years;
+    TFIBDataSet *m_periods;
 };
