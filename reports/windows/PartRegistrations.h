@@ -9,3 +9,4 @@ void RegisterPartyReports(TFormRegistry &registry);
 void RegisterJournalReports(TFormRegistry &registry);
 void RegisterSalesReports(TFormRegistry &registry);
 void RegisterSalesTimeReports(TFormRegistry &registry);
+void RegisterUserReportDesigner(TFormRegistry &registry);

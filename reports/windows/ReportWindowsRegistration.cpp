@@ -10,4 +10,5 @@ void RegisterReportWindows(TFormRegistry &registry)
     RegisterJournalReports(registry);
     RegisterSalesReports(registry);
     RegisterSalesTimeReports(registry);
+    RegisterUserReportDesigner(registry);
 }
