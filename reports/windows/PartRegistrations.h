@@ -10,3 +10,4 @@ void RegisterJournalReports(TFormRegistry &registry);
 void RegisterSalesReports(TFormRegistry &registry);
 void RegisterSalesTimeReports(TFormRegistry &registry);
 void RegisterUserReportDesigner(TFormRegistry &registry);
+void RegisterCollectionReports(TFormRegistry &registry);

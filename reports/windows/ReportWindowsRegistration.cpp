@@ -10,5 +10,6 @@ void RegisterReportWindows(TFormRegistry &registry)
     RegisterJournalReports(registry);
     RegisterSalesReports(registry);
     RegisterSalesTimeReports(registry);
+    RegisterCollectionReports(registry);
     RegisterUserReportDesigner(registry);
 }
