@@ -11,3 +11,4 @@ void RegisterSalesReports(TFormRegistry &registry);
 void RegisterSalesTimeReports(TFormRegistry &registry);
 void RegisterUserReportDesigner(TFormRegistry &registry);
 void RegisterCollectionReports(TFormRegistry &registry);
+void RegisterCostReports(TFormRegistry &registry);

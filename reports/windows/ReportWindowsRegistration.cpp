@@ -11,5 +11,6 @@ void RegisterReportWindows(TFormRegistry &registry)
     RegisterSalesReports(registry);
     RegisterSalesTimeReports(registry);
     RegisterCollectionReports(registry);
+    RegisterCostReports(registry);
     RegisterUserReportDesigner(registry);
 }
