@@ -12,3 +12,4 @@ void RegisterSalesTimeReports(TFormRegistry &registry);
 void RegisterUserReportDesigner(TFormRegistry &registry);
 void RegisterCollectionReports(TFormRegistry &registry);
 void RegisterCostReports(TFormRegistry &registry);
+void RegisterBranchReports(TFormRegistry &registry);

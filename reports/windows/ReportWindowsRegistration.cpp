@@ -12,5 +12,6 @@ void RegisterReportWindows(TFormRegistry &registry)
     RegisterSalesTimeReports(registry);
     RegisterCollectionReports(registry);
     RegisterCostReports(registry);
+    RegisterBranchReports(registry);
     RegisterUserReportDesigner(registry);
 }
