@@ -13,3 +13,4 @@ void RegisterUserReportDesigner(TFormRegistry &registry);
 void RegisterCollectionReports(TFormRegistry &registry);
 void RegisterCostReports(TFormRegistry &registry);
 void RegisterBranchReports(TFormRegistry &registry);
+void RegisterRankingReports(TFormRegistry &registry);

@@ -10,6 +10,7 @@ void RegisterReportWindows(TFormRegistry &registry)
     RegisterJournalReports(registry);
     RegisterSalesReports(registry);
     RegisterSalesTimeReports(registry);
+    RegisterRankingReports(registry);
     RegisterCollectionReports(registry);
     RegisterCostReports(registry);
     RegisterBranchReports(registry);

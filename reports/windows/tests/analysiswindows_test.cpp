@@ -23,7 +23,7 @@ TEST_P(EveryAnalysisWindowTest, OpensAndRunsWithoutAFailure)
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, EveryAnalysisWindowTest,
-                         ::testing::Values("TSalesCommition", "TRepHFS", "TReportPayment01", "TPurchaseSales",
+                         ::testing::Values("TSalesReportTop", "TReportSalesColorTop", "TReportSalesItemGroup", "TSalesCommition", "TRepHFS", "TReportPayment01", "TPurchaseSales",
                                            "TSalesCost", "TPurchCost", "TReportSaleBranch", "TReportBarcodeBranch"));
 
 } // namespace
