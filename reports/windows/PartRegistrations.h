@@ -14,3 +14,4 @@ void RegisterCollectionReports(TFormRegistry &registry);
 void RegisterCostReports(TFormRegistry &registry);
 void RegisterBranchReports(TFormRegistry &registry);
 void RegisterRankingReports(TFormRegistry &registry);
+void RegisterLoyaltyReports(TFormRegistry &registry);

@@ -14,5 +14,6 @@ void RegisterReportWindows(TFormRegistry &registry)
     RegisterCollectionReports(registry);
     RegisterCostReports(registry);
     RegisterBranchReports(registry);
+    RegisterLoyaltyReports(registry);
     RegisterUserReportDesigner(registry);
 }

@@ -24,6 +24,7 @@ TEST_P(EveryAnalysisWindowTest, OpensAndRunsWithoutAFailure)
 
 INSTANTIATE_TEST_SUITE_P(Windows, EveryAnalysisWindowTest,
                          ::testing::Values("TSalesReportTop", "TReportSalesColorTop", "TReportSalesItemGroup", "TSalesCommition", "TRepHFS", "TReportPayment01", "TPurchaseSales",
-                                           "TSalesCost", "TPurchCost", "TReportSaleBranch", "TReportBarcodeBranch"));
+                                           "TSalesCost", "TPurchCost", "TReportSaleBranch", "TReportBarcodeBranch", "TReportLoycard",
+                                           "TReportLoyJournal", "TReportLoyStatement", "TReportLoyStatement2"));
 
 } // namespace
