@@ -15,3 +15,4 @@ void RegisterCostReports(TFormRegistry &registry);
 void RegisterBranchReports(TFormRegistry &registry);
 void RegisterRankingReports(TFormRegistry &registry);
 void RegisterLoyaltyReports(TFormRegistry &registry);
+void RegisterVatReports(TFormRegistry &registry);

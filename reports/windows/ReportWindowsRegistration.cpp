@@ -11,6 +11,7 @@ void RegisterReportWindows(TFormRegistry &registry)
     RegisterSalesReports(registry);
     RegisterSalesTimeReports(registry);
     RegisterRankingReports(registry);
+    RegisterVatReports(registry);
     RegisterCollectionReports(registry);
     RegisterCostReports(registry);
     RegisterBranchReports(registry);

@@ -23,7 +23,8 @@ TEST_P(EveryAnalysisWindowTest, OpensAndRunsWithoutAFailure)
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, EveryAnalysisWindowTest,
-                         ::testing::Values("TSalesReportTop", "TReportSalesColorTop", "TReportSalesItemGroup", "TSalesCommition", "TRepHFS", "TReportPayment01", "TPurchaseSales",
+                         ::testing::Values("TSalesReportTop", "TReportSalesColorTop", "TReportSalesItemGroup", "TRVATDetailSales",
+                                           "TReportSalesDepartment", "TReportSalesScaleGroup", "TRep2HFS", "TSalesCommition", "TRepHFS", "TReportPayment01", "TPurchaseSales",
                                            "TSalesCost", "TPurchCost", "TReportSaleBranch", "TReportBarcodeBranch", "TReportLoycard",
                                            "TReportLoyJournal", "TReportLoyStatement", "TReportLoyStatement2"));
 
