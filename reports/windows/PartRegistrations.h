@@ -16,3 +16,4 @@ void RegisterBranchReports(TFormRegistry &registry);
 void RegisterRankingReports(TFormRegistry &registry);
 void RegisterLoyaltyReports(TFormRegistry &registry);
 void RegisterVatReports(TFormRegistry &registry);
+void RegisterPurchaseReports(TFormRegistry &registry);

@@ -13,6 +13,7 @@ void RegisterReportWindows(TFormRegistry &registry)
     RegisterRankingReports(registry);
     RegisterVatReports(registry);
     RegisterCollectionReports(registry);
+    RegisterPurchaseReports(registry);
     RegisterCostReports(registry);
     RegisterBranchReports(registry);
     RegisterLoyaltyReports(registry);

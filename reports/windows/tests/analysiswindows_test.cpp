@@ -25,6 +25,8 @@ TEST_P(EveryAnalysisWindowTest, OpensAndRunsWithoutAFailure)
 INSTANTIATE_TEST_SUITE_P(Windows, EveryAnalysisWindowTest,
                          ::testing::Values("TSalesReportTop", "TReportSalesColorTop", "TReportSalesItemGroup", "TRVATDetailSales",
                                            "TReportSalesDepartment", "TReportSalesScaleGroup", "TRep2HFS", "TSalesCommition", "TRepHFS", "TReportPayment01", "TPurchaseSales",
+                                           "TReportPurchase1", "TReportPurchaseJournal", "TReportPurchaseOrder",
+                                           "TPurchaseItem",
                                            "TSalesCost", "TPurchCost", "TReportSaleBranch", "TReportBarcodeBranch", "TReportLoycard",
                                            "TReportLoyJournal", "TReportLoyStatement", "TReportLoyStatement2"));
 
