@@ -2,6 +2,7 @@
 // collections per cash desk and the store's financial picture.
 #include "CollectionReports.h"
 
+#include "AnalysisHelpers.h"
 #include "PartRegistrations.h"
 #include "ReceiptPrintBaseForm.h"
 #include "ReceiptPrintForm.h"
@@ -49,15 +50,6 @@ QString PeriodCaseSql(const QString &dateColumn, int offset, int size, const QSt
     for (int i = 0; i < names.size(); ++i)
         sql += QStringLiteral(" WHEN %1 THEN '%2'").arg(i + 1).arg(names.at(i));
     return sql + QStringLiteral(" ELSE 'ΛΑΘΟΣ' END)");
-}
-
-// The sum of the eight net or VAT columns of a document header.
-QString HeaderSum(const char *column)
-{
-    QStringList parts;
-    for (int n = 1; n <= 8; ++n)
-        parts.append(QStringLiteral("R.%1%2").arg(QLatin1String(column)).arg(n));
-    return u'(' + parts.join(u'+') + u')';
 }
 
 // column IN (the numbers of field) when the field is not empty; anything but
@@ -194,9 +186,9 @@ public:
             "\n/*FLT1*/\n/*GRP1*/\n/*ORD1*/\n"
             "/*\nGROUP:PM_CODE,'Τρόπος Πληρωμής'\nCHARTSERIES:P.PT_VALUE,BAR,P.PM_CODE\n*/"));
         const QString factors = QStringLiteral("*DK.DK_CANC_F*DK.DK_AC_CF)-(%1*DK.DK_CANC_F*-DK.DK_AC_DF))");
-        const QByteArray net = (u"SUM((" + HeaderSum("RC_TOTNV") + factors.arg(HeaderSum("RC_TOTNV"))).toUtf8();
-        const QByteArray vat = (u"SUM((" + HeaderSum("RC_TOTFV") + factors.arg(HeaderSum("RC_TOTFV"))).toUtf8();
-        const QString both = u'(' + HeaderSum("RC_TOTNV") + u'+' + HeaderSum("RC_TOTFV") + u')';
+        const QByteArray net = (u"SUM((" + HeaderClassSum("RC_TOTNV") + factors.arg(HeaderClassSum("RC_TOTNV"))).toUtf8();
+        const QByteArray vat = (u"SUM((" + HeaderClassSum("RC_TOTFV") + factors.arg(HeaderClassSum("RC_TOTFV"))).toUtf8();
+        const QString both = u'(' + HeaderClassSum("RC_TOTNV") + u'+' + HeaderClassSum("RC_TOTFV") + u')';
         const QByteArray payable = (u"SUM((" + both + factors.arg(both)).toUtf8();
         DeclareFields(*ReportFDS, {
             {.Name = "DS_CODE", .Size = 5, .Label = "Σειρά", .Origin = "DS.DS_CODE"},
@@ -353,8 +345,8 @@ public:
             "ORDER:FY.FY_NAME\n*/"));
         const QString p = QStringLiteral("*DK.DK_ST_IVF*DK.DK_CANC_F");
         const QString s = QStringLiteral("*DK.DK_ST_OVF*DK.DK_CANC_F");
-        const QString net = HeaderSum("RC_TOTNV");
-        const QString vat = HeaderSum("RC_TOTFV");
+        const QString net = HeaderClassSum("RC_TOTNV");
+        const QString vat = HeaderClassSum("RC_TOTFV");
         m_texts = {PeriodCaseSql(QStringLiteral("R.RC_DATE"), 2, 3, QuarterNames()).toUtf8(),
                    (u"SUM(" + net + p + u')').toUtf8(),
                    (u"SUM(" + net + s + u')').toUtf8(),

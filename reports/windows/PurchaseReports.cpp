@@ -1,4 +1,5 @@
 // The purchase list, journal, open orders and item purchase statistics.
+#include "AnalysisHelpers.h"
 #include "PartRegistrations.h"
 #include "ReceiptPrintForm.h"
 #include "ReceiptReportConventions.h"
@@ -12,14 +13,6 @@
 #include <core/data/params.h>
 
 namespace {
-
-QString ClassSum(const char *column)
-{
-    QStringList parts;
-    for (int n = 1; n <= 8; ++n)
-        parts.append(QStringLiteral("R.%1%2").arg(QLatin1String(column)).arg(n));
-    return u'(' + parts.join(u'+') + u')';
-}
 
 // The lines of purchase documents with both kinds, the item and the parties.
 QString PurchaseLineJoins()
@@ -57,8 +50,8 @@ public:
             "\nWHERE /*FLT1*/ DK.DK_TYPE = 1 AND DK.DK_ST_IVF<>0 AND R.RC_STATE=0\n/*GRP1*/\n/*ORD1*/\n"
             "/*\nGROUP:RC_DATE,'Σύνολο ημέρας',T,T,F\nORDER:RC_DATE,\nORDER:RC_TIME,\n*/"));
         const QString factors = QStringLiteral("*DK.DK_ST_IVF*DK.DK_CANC_F");
-        m_texts = {(u"SUM(" + ClassSum("RC_TOTFV") + factors + u')').toUtf8(),
-                   (u"SUM(" + ClassSum("RC_TOTNV") + factors + u')').toUtf8()};
+        m_texts = {(u"SUM(" + HeaderClassSum("RC_TOTFV") + factors + u')').toUtf8(),
+                   (u"SUM(" + HeaderClassSum("RC_TOTNV") + factors + u')').toUtf8()};
         DeclareFields(*ReportFDS, {
             {.Name = "RC_DATE", .Type = ftDate, .Label = "Ημερομηνία", .Origin = "R.RC_DATE"},
             {.Name = "RC_TIME", .Type = ftTime, .Label = "Ώρα", .Origin = "R.RC_TIME"},

@@ -1,5 +1,6 @@
 // VAT per cash desk, tax departments with their document ranges, weighing
 // groups, and the daily sheet of income and expense accounts.
+#include "AnalysisHelpers.h"
 #include "PartRegistrations.h"
 #include "ReceiptPrintBaseForm.h"
 #include "ReceiptPrintForm.h"
@@ -15,14 +16,6 @@
 #include <QComboBox>
 
 namespace {
-
-QString ClassSum(const char *column)
-{
-    QStringList parts;
-    for (int n = 1; n <= 8; ++n)
-        parts.append(QStringLiteral("R.%1%2").arg(QLatin1String(column)).arg(n));
-    return u'(' + parts.join(u'+') + u')';
-}
 
 // "Ανάλυση ΦΠΑ πωλήσεων": net value and VAT per cash desk.
 class TRVATDetailSales final : public TReceiptPrintForm
@@ -57,8 +50,8 @@ public:
 private:
     void Declare(TFIBDataSet &data, const QString &factors, const QString &date)
     {
-        m_texts.append({(u"SUM(" + ClassSum("RC_TOTNV") + factors + u')').toUtf8(),
-                        (u"SUM(" + ClassSum("RC_TOTFV") + factors + u')').toUtf8(),
+        m_texts.append({(u"SUM(" + HeaderClassSum("RC_TOTNV") + factors + u')').toUtf8(),
+                        (u"SUM(" + HeaderClassSum("RC_TOTFV") + factors + u')').toUtf8(),
                         (u"SUM(R.RC_VALUE" + factors + u')').toUtf8(), date.toUtf8()});
         const qsizetype at = m_texts.size() - 4;
         DeclareFields(data, {
