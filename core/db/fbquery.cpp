@@ -684,6 +684,15 @@ bool Query::isSelect() const
     return d->statementType == isc_info_sql_stmt_select || d->statementType == isc_info_sql_stmt_select_for_upd;
 }
 
+QString Query::plan()
+{
+    d->prepare();
+    Status status;
+    const char *text = d->statement->getPlan(&status, false);
+    status.check();
+    return text ? QString::fromUtf8(text).trimmed() : QString();
+}
+
 QStringList Query::paramNames() const
 {
     QStringList unique;

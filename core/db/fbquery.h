@@ -62,6 +62,8 @@ public:
     void prepare();
     bool isPrepared() const;
     bool isSelect() const;
+    // The server's access plan of the statement (preparing it when needed).
+    QString plan();
 
     QStringList paramNames() const;
     bool hasParam(const QString &name) const;

@@ -176,6 +176,17 @@ QString ReplaceFilePlaceholders(const QString &text, const QDateTime &now)
     return result;
 }
 
+QString PlainFileName(const QString &name)
+{
+    QString result = name;
+    for (QChar &c : result)
+        if (c == u'/' || c == u'\\' || c.unicode() < 0x20)
+            c = u'_';
+    if (!result.isEmpty() && result.count(u'.') == result.size())
+        result = QStringLiteral("_");
+    return result;
+}
+
 QString GetCompanyName()
 {
     return AppSettings().CompanyName;

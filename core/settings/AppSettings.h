@@ -79,6 +79,9 @@ void BuildDecimalFormat(int minDecimals, int maxDecimals, QString &format);
 // (the site number), ":AFM" (the company tax number).
 QString ReplaceFilePlaceholders(const QString &text);
 QString ReplaceFilePlaceholders(const QString &text, const QDateTime &now);
+// A file name that stays in its folder: path separators and control characters
+// become "_", and a name of dots only becomes "_" (a company name may hold "/").
+QString PlainFileName(const QString &name);
 
 QString GetCompanyName();
 QString GetShopNo();

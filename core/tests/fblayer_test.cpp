@@ -130,6 +130,19 @@ TEST_F(FbLayerTest, WithoutParameterCheckColonsReachTheServer)
     EXPECT_EQ(fb::SelectValue(transaction, QStringLiteral("SELECT N FROM K")).toInt(), 5);
 }
 
+TEST_F(FbLayerTest, PlanNamesTheAccessPathOfEachTable)
+{
+    exec(QStringLiteral("CREATE TABLE P (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(10))"));
+    fb::Query byKey(&transaction, QStringLiteral("SELECT NAME FROM P WHERE ID = :ID"));
+    const QString keyPlan = byKey.plan();
+    EXPECT_TRUE(keyPlan.startsWith(u"PLAN")) << keyPlan.toStdString();
+    EXPECT_TRUE(keyPlan.contains(u"INDEX")) << keyPlan.toStdString();
+    fb::Query scan(&transaction, QStringLiteral("SELECT NAME FROM P"));
+    EXPECT_TRUE(scan.plan().contains(u"NATURAL"));
+    fb::Query wrong(&transaction, QStringLiteral("SELECT NOPE FROM P"));
+    EXPECT_THROW(wrong.plan(), fb::DatabaseError);
+}
+
 TEST_F(FbLayerTest, ServerErrorsCarrySqlCodeAndMessage)
 {
     exec(QStringLiteral("CREATE TABLE U (ID INTEGER NOT NULL PRIMARY KEY)"));

@@ -4,6 +4,7 @@
 
 #include <framework/output/FtpDM.h>
 #include <core/appfolder.h>
+#include <core/settings/AppSettings.h>
 #include <core/data/dataset.h>
 #include <core/data/displayformat.h>
 #include <core/data/field.h>
@@ -87,7 +88,7 @@ QString TFile::ExpandFileName(const QDateTime &now) const
     name.replace(QStringLiteral(":COMPANY"), CompanyName);
     name.replace(QStringLiteral(":SN"), SerialNo);
     name.replace(QStringLiteral(":AFM"), TaxNumber);
-    return name;
+    return PlainFileName(name);
 }
 
 void TFile::ChooseFileName()

@@ -327,6 +327,12 @@ bool TReportListForm::IsSingleSelectText(const QString &sql)
     return first == u"SELECT" || first == u"WITH";
 }
 
+QString TReportListForm::ColumnOrigin(const fb::Column &column)
+{
+    const QString relation = column.relation.trimmed();
+    return relation.isEmpty() ? QString() : relation + u'.' + column.field.trimmed();
+}
+
 QString TReportListForm::SeparatorText(int sepId, const QString &separator)
 {
     switch (sepId) {
@@ -422,9 +428,7 @@ bool TReportListForm::PrepareStatement()
     m_origins.clear();
     for (int i = 0; i < check.columnCount(); ++i) {
         const fb::Column &column = check.column(i);
-        const QString relation = column.relation.trimmed();
-        m_origins.insert(column.name.trimmed().toUpper(),
-                         relation.isEmpty() ? QString() : relation + u'.' + column.field.trimmed());
+        m_origins.insert(column.name.trimmed().toUpper(), ColumnOrigin(column));
     }
     return true;
 }

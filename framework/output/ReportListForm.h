@@ -16,8 +16,9 @@ class TFIBDataSet;
 class TFile;
 
 namespace fb {
+struct Column;
 class Transaction;
-}
+} // namespace fb
 
 // One parameter of a report as the parameter dialog edits it.
 struct TReportParamValue
@@ -71,6 +72,9 @@ public:
     static QString AddRecordFilter(const QString &sql, const QString &condition);
     // The text is one SELECT (or WITH ... SELECT) statement.
     static bool IsSingleSelectText(const QString &sql);
+    // Where a result column comes from as REPORTFIELDS.RPF_ORIGIN keeps it:
+    // TABLE.COLUMN, empty for a computed column.
+    static QString ColumnOrigin(const fb::Column &column);
     // The separator of RP_SEPID (RP_SEPARATOR for choices 5 and 6).
     static QString SeparatorText(int sepId, const QString &separator);
     // The output kind of RP_PRINTMODE as the list shows it.

@@ -2,6 +2,7 @@
 
 #include <core/data/dataset.h>
 #include <core/data/field.h>
+#include <core/data/sqlmarkers.h>
 #include <core/text/textparsers.h>
 
 #include <algorithm>
@@ -145,7 +146,8 @@ TReportColumns BuildReportColumns(TDataSet &source, const QString &selectSql)
         // Only columns of the statement can be selected; calculated fields have no SQL of their own.
         if (field->FieldKind() != fkData && field->FieldKind() != fkInternalCalc)
             continue;
-        field->SetOrigin(field->Origin().trimmed().toUpper());
+        // Only the ASCII letters: a text literal of the expression keeps its Greek.
+        field->SetOrigin(UpperAscii(field->Origin().trimmed()));
         TReportColumn column;
         column.RecId = int(columns.size()) + 1;
         column.FIELDNAME = field->FieldName().toUpper();

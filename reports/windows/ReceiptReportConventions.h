@@ -77,8 +77,12 @@ public:
     TFIBDataSet *HReportFDS = nullptr;
     QCheckBox *zDateCbox = nullptr;
 
-private:
+    // The selector over list (reopened): the chosen keys (the list's first
+    // field) go into the parameter field; all is true when every row or none
+    // was ticked. A cancelled choice leaves both.
     QString RunSelector(TFIBDataSet &list, const QString &field, bool &all);
+
+private:
     QString CheckedList(const QString &field) const;
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -10,4 +10,12 @@ void RegisterReportWindows(TFormRegistry &registry)
     RegisterJournalReports(registry);
     RegisterSalesReports(registry);
     RegisterSalesTimeReports(registry);
+    RegisterRankingReports(registry);
+    RegisterVatReports(registry);
+    RegisterCollectionReports(registry);
+    RegisterPurchaseReports(registry);
+    RegisterCostReports(registry);
+    RegisterBranchReports(registry);
+    RegisterLoyaltyReports(registry);
+    RegisterUserReportDesigner(registry);
 }

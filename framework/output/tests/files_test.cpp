@@ -201,6 +201,11 @@ TEST(ReportFileName, PlaceholdersAreReplacedCaseSensitively)
         file.NamePattern = QString::fromUtf8(c.pattern);
         EXPECT_EQ(file.ExpandFileName(now), QString::fromUtf8(c.expanded)) << c.pattern;
     }
+    file.CompanyName = QStringLiteral("A/B ../..");
+    file.NamePattern = QStringLiteral(":COMPANY");
+    EXPECT_EQ(file.ExpandFileName(now), u"A_B .._..");
+    file.CompanyName = QStringLiteral("..");
+    EXPECT_EQ(file.ExpandFileName(now), u"_");
 }
 
 TEST(ReportFileTotals, RowNumbersSuffixesAndDateTotals)

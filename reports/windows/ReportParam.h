@@ -1,0 +1,150 @@
+#pragma once
+
+#include "UserReportDesign.h"
+
+#include <framework/output/ReportListForm.h>
+#include <framework/recordforms/GenDbForm.h>
+
+#include <QSyntaxHighlighter>
+
+#include <functional>
+#include <memory>
+
+class QComboBox;
+class QCompleter;
+class QPlainTextEdit;
+class QStandardItemModel;
+class QTabWidget;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TDataSource;
+class TDBEdit;
+class TDBGrid;
+class TFIBDataSet;
+
+// Firebird SQL in the designer's editor: key words, functions, literals,
+// comments, and the database's table and procedure names.
+class TSqlHighlighter final : public QSyntaxHighlighter
+{
+    Q_OBJECT
+public:
+    explicit TSqlHighlighter(QTextDocument *document);
+    void SetTableNames(const QStringList &names);
+
+protected:
+    void highlightBlock(const QString &text) override;
+
+private:
+    QStringList m_tables;
+};
+
+// The aliases of a query text: for each name, every occurrence followed by a
+// space in the upper-cased text; the next word is the alias unless it is a key
+// word. The pairs come back as (alias, name).
+QList<QPair<QString, QString>> FindAliases(const QString &text, const QStringList &names);
+// The word in front of position (delimited by a space or one of "()*+,-/<=>|"),
+// upper-cased.
+QString WordBefore(const QString &text, int position);
+
+// "Σχεδιασμός Εκτυπώσεων": the user SQL reports. The record holds the code,
+// description, output kind and area; the pages hold the SQL editor with the
+// table tree, the result of the last run, and the column and parameter
+// properties. A run goes through the same guard as the report list (one
+// SELECT prepared as such, in a read-only transaction, no forbidden word) and
+// shows the plan, the time and the rows fetched. A report is saved only after
+// its query ran since the last change of the text.
+class TReportParam final : public T_GenDbForm
+{
+    Q_OBJECT
+public:
+    explicit TReportParam(QWidget *parent = nullptr);
+    ~TReportParam() override;
+
+    // Runs the query of the editor; false when it did not run.
+    bool ExecuteQuery();
+    // The SQL text changed: the record is modified and the query counts as not run.
+    void SqlChanged();
+    // The definition file: export of the saved report, import into the open record.
+    bool SaveDefinition(const QString &fileName);
+    bool LoadDefinition(const QString &fileName);
+    void SaveButtonClick();
+    void LoadButtonClick();
+    // "..." of the output kind: the output properties of a file report.
+    void PropertiesButtonClick();
+    // Ctrl+Space: the completion list at the cursor.
+    void ShowCompletion();
+    // The entries of the completion list at the cursor.
+    QStringList CompletionEntries() const;
+    // Fills the tree and the highlighter from the system tables.
+    void LoadSchemaNames();
+    void ToUpperCase();
+    void ToLowerCase();
+    void NewQuery();
+    void SelectFromTree(QTreeWidgetItem *item, int rows);
+
+    bool Executed() const { return m_executed; }
+    QString MessageText() const;
+
+    TFIBDataSet *ReportFDS;
+    TFIBDataSet *FieldsFDS;
+    TFIBDataSet *ParamsFDS;
+    TFIBDataSet *ResultFDS;
+    TDataSource *FieldsSource;
+    TDataSource *ParamsSource;
+    TDataSource *ResultSource;
+    TDBEdit *EdCode;
+    TDBEdit *EdDesc;
+    QComboBox *PrintModeCombo;
+    QToolButton *PropertiesButton;
+    QComboBox *ModeCombo;
+    QToolButton *LoadButton;
+    QToolButton *SaveButton;
+    QToolButton *RunButton;
+    QTabWidget *QueryPages;
+    QWidget *QueryPage;
+    QWidget *DataPage;
+    QWidget *FieldsPage;
+    QWidget *ParamsPage;
+    QTreeWidget *TablesTree;
+    QPlainTextEdit *SqlEdit;
+    QPlainTextEdit *MessagePanel;
+    TDBGrid *ResultGrid;
+    TDBGrid *FieldsGrid;
+    TDBGrid *ParamsGrid;
+    QCompleter *Completer;
+    // Edits the parameter values of a run; unset: the program's parameter window.
+    std::function<bool(QList<TReportParamValue> &)> ParameterEditor;
+    // The file dialogs; unset: the standard ones.
+    std::function<QString(const QString &proposed)> AskSaveFileName;
+    std::function<QString()> AskOpenFileName;
+
+protected:
+    void FormCreate() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void BuildControls();
+    void BuildQueryPages();
+    void ShowRecord();
+    void ShowModes();
+    void ShowMessage(const QString &text, bool error);
+    bool AskParamValues(const QStringList &names);
+    void ApplyFieldProperties();
+    void SetPrintMode(int index);
+    void SetMode(int index);
+    bool BeforeConfirm();
+    // The record is being inserted or edited.
+    bool Editing() const;
+    void ShowPage(QWidget *page, const QString &caption, bool shown);
+    QString ColumnsOf(const QString &name, bool procedure, int rows) const;
+
+    std::unique_ptr<fb::Transaction> m_readTransaction;
+    TSqlHighlighter *m_highlighter;
+    QStandardItemModel *m_completionModel;
+    QStringList m_tables;
+    QStringList m_procedures;
+    bool m_executed = false;
+    bool m_loading = false;
+    bool m_showingRecord = false;
+};

@@ -1,0 +1,363 @@
+#include <reports/windows/ReportParam.h>
+#include <reports/windows/ReportPrinterProperties.h>
+
+#include <core/data/DataMod.h>
+#include <core/data/fibdataset.h>
+#include <core/data/field.h>
+#include <core/data/memdata.h>
+#include <core/datacontrols/dbcheckbox.h>
+#include <core/datacontrols/dbedit.h>
+#include <core/db/fbquery.h>
+#include <core/db/fbtransaction.h>
+#include <core/text/codepages.h>
+#include <core/ui/MessageAnswerer.h>
+
+#include <testsupport/datamodfixture.h>
+
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+// The designer over a private database with two items; message boxes are
+// answered OK and collected.
+class ReportDesignerTest : public DataModTest
+{
+protected:
+    void SetUp() override
+    {
+        DataModTest::SetUp();
+        ASSERT_TRUE(m_dir.isValid());
+        exec(QStringLiteral("INSERT INTO ITEM (IT_ID, IT_CODE, IT_DESC, IT_DESC2, VAT_ID, REC_DATE, REC_VERSION) "
+                            "VALUES (5, 'A5', 'Καφές', 'Καφές', 1, CURRENT_DATE, 1)"));
+        exec(QStringLiteral("INSERT INTO ITEM (IT_ID, IT_CODE, IT_DESC, IT_DESC2, VAT_ID, REC_DATE, REC_VERSION) "
+                            "VALUES (6, 'B6', 'Τσάι', 'Τσάι', 1, CURRENT_DATE, 1)"));
+        exec(QStringLiteral("INSERT INTO FTP (FTP_ID, FTP_CODE, FTP_DESC) VALUES (1, 'F1', 'Κεντρικό')"));
+        form = new TReportParam;
+        form->ParameterEditor = [this](QList<TReportParamValue> &values) {
+            asked = values;
+            for (TReportParamValue &value : values)
+                value.Value = QStringLiteral("A*");
+            return true;
+        };
+        form->resize(1000, 700);
+        form->show();
+    }
+
+    void TearDown() override
+    {
+        delete form.data();
+        DataModTest::TearDown();
+    }
+
+    void exec(const QString &sql)
+    {
+        fb::Query query(&DataMod->IBTransaction, sql);
+        query.execute();
+        DataMod->IBTransaction.commitRetaining();
+    }
+
+    QVariant value(const QString &sql) { return fb::SelectValue(DataMod->IBTransaction, sql); }
+
+    // A new report typed in, its query run and saved.
+    void saveNewReport(const QString &code, const QString &sql)
+    {
+        form->GoInsert();
+        form->ReportFDS->FieldByName(QStringLiteral("RP_CODE")).SetAsString(code);
+        form->ReportFDS->FieldByName(QStringLiteral("RP_DESC")).SetAsString(QStringLiteral("Είδη"));
+        form->SqlEdit->setPlainText(sql);
+        ASSERT_TRUE(form->ExecuteQuery()) << form->MessageText().toStdString();
+        ASSERT_TRUE(form->SaveRecord()) << messages.join(u'|').toStdString();
+    }
+
+    QPointer<TReportParam> form;
+    QList<TReportParamValue> asked;
+    QStringList messages;
+    MessageAnswerer answerer{[this](const MessageRequest &request) {
+        messages << request.text;
+        return request.buttons.contains(int(mrYes)) ? int(mrYes) : int(mrOk);
+    }};
+    QTemporaryDir m_dir;
+};
+
+TEST_F(ReportDesignerTest, ARunShowsTheRowsPlanAndTimeAndKeepsColumnAndParameterRows)
+{
+    form->GoInsert();
+    form->SqlEdit->setPlainText(
+        QStringLiteral("SELECT IT.IT_CODE, IT.IT_DESC FROM ITEM IT WHERE IT.IT_CODE LIKE :CODE -- κωδικός\n"
+                       "ORDER BY IT.IT_CODE -- κωδικός"));
+    ASSERT_TRUE(form->ExecuteQuery()) << form->MessageText().toStdString();
+    EXPECT_TRUE(form->Executed());
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].Param, u"CODE");
+    EXPECT_EQ(form->ResultFDS->RecordCount(), 1);
+    EXPECT_EQ(form->ResultFDS->FieldByName(QStringLiteral("IT_DESC")).AsString(), u"Καφές");
+    const QString message = form->MessageText();
+    EXPECT_TRUE(message.startsWith(u"PLAN")) << message.toStdString();
+    EXPECT_TRUE(message.contains(QRegularExpression(QStringLiteral("Χρόνος εκτέλεσης: \\d\\d:\\d\\d\\.\\d\\d\\d\\n"
+                                                                   "Εγγραφές: 1$"))))
+        << message.toStdString();
+    EXPECT_EQ(form->QueryPages->currentWidget(), form->DataPage);
+    EXPECT_EQ(form->FieldsFDS->RecordCount(), 2);
+    EXPECT_EQ(form->ParamsFDS->RecordCount(), 1);
+    form->grab().save(QStringLiteral("/tmp/reportparam54.png"));
+
+    // A row typed by the user into the column grid is dropped at once.
+    form->FieldsFDS->Append();
+    EXPECT_EQ(form->FieldsFDS->RecordCount(), 2);
+
+    // Editing the text makes the query count as not run.
+    form->SqlEdit->appendPlainText(QStringLiteral(" "));
+    EXPECT_FALSE(form->Executed());
+    EXPECT_LT(form->QueryPages->indexOf(form->DataPage), 0);
+}
+
+TEST_F(ReportDesignerTest, ASecondRunKeepsTitlesAppendsNewColumnsAndDropsRemovedOnes)
+{
+    saveNewReport(QStringLiteral("R1"), QStringLiteral("SELECT IT_CODE, IT_DESC FROM ITEM"));
+    const QString id = value(QStringLiteral("SELECT RP_ID FROM REPORT WHERE RP_CODE = 'R1'")).toString();
+    ASSERT_FALSE(id.isEmpty());
+    exec(QStringLiteral("UPDATE REPORTFIELDS SET RPF_FIELDNAME = 'Κωδικός', RPF_RESULT = 5 WHERE RPF_FIELD = 'IT_CODE'"));
+    form->ReportFDS->Close();
+    form->ReportFDS->Open();
+
+    form->ToolEditClick();
+    form->SqlEdit->setPlainText(QStringLiteral("SELECT IT_CODE, COUNT(*) AS N FROM ITEM GROUP BY IT_CODE"));
+    ASSERT_TRUE(form->ExecuteQuery()) << form->MessageText().toStdString();
+    ASSERT_TRUE(form->SaveRecord());
+    fb::Query rows(&DataMod->IBTransaction,
+                   QStringLiteral("SELECT RPF_FIELD, RPF_FIELDNAME, RPF_ORIGIN, RPF_RESULT FROM REPORTFIELDS "
+                                  "WHERE RP_ID = ") + id + QStringLiteral(" ORDER BY RPF_ID"));
+    rows.execute();
+    QStringList stored;
+    while (rows.next())
+        stored << rows.asString(0) + u'/' + rows.asString(1) + u'/' + rows.asString(2) + u'/' + rows.asString(3);
+    EXPECT_EQ(stored, (QStringList{QStringLiteral("IT_CODE/Κωδικός/ITEM.IT_CODE/5"), QStringLiteral("N/N/N/")}));
+    EXPECT_EQ(ConvertCodePage(value(QStringLiteral("SELECT RP_QUERY FROM REPORT WHERE RP_ID = ") + id).toByteArray(),
+                              CodePageWindowsGreek),
+              u"SELECT IT_CODE, COUNT(*) AS N FROM ITEM GROUP BY IT_CODE");
+}
+
+TEST_F(ReportDesignerTest, RefusedAndFailingQueriesAreToldInTheMessagePanelAndNothingIsSaved)
+{
+    form->GoInsert();
+    form->ReportFDS->FieldByName(QStringLiteral("RP_CODE")).SetAsString(QStringLiteral("BAD"));
+    form->ReportFDS->FieldByName(QStringLiteral("RP_DESC")).SetAsString(QStringLiteral("Κακό"));
+    form->SqlEdit->setPlainText(QStringLiteral("DELETE FROM ITEM"));
+    EXPECT_FALSE(form->ExecuteQuery());
+    EXPECT_TRUE(form->MessageText().contains(u"DELETE FROM ITEM")) << form->MessageText().toStdString();
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ITEM")).toInt(), 2);
+
+    form->SqlEdit->setPlainText(QStringLiteral("SELECT NO_SUCH_COLUMN FROM ITEM"));
+    EXPECT_FALSE(form->ExecuteQuery());
+    EXPECT_TRUE(form->MessageText().contains(u"NO_SUCH_COLUMN")) << form->MessageText().toStdString();
+
+    messages.clear();
+    EXPECT_FALSE(form->SaveRecord());
+    EXPECT_TRUE(messages.contains(QStringLiteral("Δεν έχει εκτελεστεί το Ερώτημα "))) << messages.join(u'|').toStdString();
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM REPORT")).toInt(), 0);
+}
+
+TEST_F(ReportDesignerTest, DefinitionFileCarriesTheReportToAnotherRecordWithoutItsFtp)
+{
+    saveNewReport(QStringLiteral("R01"),
+                  QStringLiteral("SELECT IT_CODE, IT_DESC FROM ITEM\nWHERE IT_CODE LIKE :CODE"));
+    exec(QStringLiteral("UPDATE REPORT SET RP_PRINTMODE = 5, RP_MODE = 3, FTP_ID = 1, RP_FILENAME = 'sales:DATE'"));
+    exec(QStringLiteral("UPDATE REPORTFIELDS SET RPF_FIELDNAME = 'Κωδικός', RPF_WIDTH = 12, RPF_ALIGNMENT = 1, "
+                        "RPF_RESULT = 2, RPF_FORMAT = '0' WHERE RPF_FIELD = 'IT_CODE'"));
+    exec(QStringLiteral("UPDATE REPORTPARAMS SET RPP_NAME = 'Κωδικός', RPP_FTYPE = 0, RPP_DEFAULTVALUE = 'A*'"));
+    form->ReportFDS->Close();
+    form->ReportFDS->Open();
+    const QString file = m_dir.filePath(QStringLiteral("r.ovr"));
+    ASSERT_TRUE(form->SaveDefinition(file));
+
+    exec(QStringLiteral("DELETE FROM REPORT"));
+    form->ReportFDS->Close();
+    form->ReportFDS->Open();
+    form->GoInsert();
+    ASSERT_TRUE(form->LoadDefinition(file));
+    EXPECT_FALSE(form->Executed());
+    EXPECT_EQ(form->SqlEdit->toPlainText(), u"SELECT IT_CODE, IT_DESC FROM ITEM\nWHERE IT_CODE LIKE :CODE");
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM REPORT")).toInt(), 0);  // nothing stored yet
+    ASSERT_TRUE(form->ExecuteQuery()) << form->MessageText().toStdString();
+    ASSERT_TRUE(form->SaveRecord());
+
+    EXPECT_EQ(value(QStringLiteral("SELECT RP_CODE || '/' || RP_DESC || '/' || RP_PRINTMODE || '/' || RP_MODE || '/' "
+                                   "|| RP_FILENAME || '/' || COALESCE(FTP_ID, -1) FROM REPORT"))
+                  .toString(),
+              u"R01/Είδη/5/3/sales:DATE/-1");
+    EXPECT_EQ(value(QStringLiteral("SELECT RPF_FIELDNAME || '/' || RPF_WIDTH || '/' || RPF_ALIGNMENT || '/' || "
+                                   "RPF_RESULT || '/' || RPF_FORMAT FROM REPORTFIELDS WHERE RPF_FIELD = 'IT_CODE'"))
+                  .toString(),
+              u"Κωδικός/12/1/2/0");
+    EXPECT_EQ(value(QStringLiteral("SELECT RPP_PARAM || '/' || RPP_NAME || '/' || RPP_DEFAULTVALUE FROM REPORTPARAMS"))
+                  .toString(),
+              u"CODE/Κωδικός/A*");
+}
+
+TEST_F(ReportDesignerTest, ExportIsRefusedWhileEditingOrWhenAValueHoldsASemicolon)
+{
+    saveNewReport(QStringLiteral("R02"), QStringLiteral("SELECT IT_CODE FROM ITEM"));
+    const QString file = m_dir.filePath(QStringLiteral("r.ovr"));
+    exec(QStringLiteral("UPDATE REPORT SET RP_EMAILSUBJECT = 'α;β'"));
+    form->ReportFDS->Close();
+    form->ReportFDS->Open();
+    messages.clear();
+    EXPECT_FALSE(form->SaveDefinition(file));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(u"RP_EMAILSUBJECT")) << messages[0].toStdString();
+    EXPECT_FALSE(QFile::exists(file));
+
+    form->SqlEdit->appendPlainText(QStringLiteral(" "));
+    messages.clear();
+    EXPECT_FALSE(form->SaveDefinition(file));
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Η εκτύπωση δεν είναι καταχωρημένη.")});
+}
+
+TEST_F(ReportDesignerTest, ImportWithoutValuesOrWithABadOutputKindChangesNothingStored)
+{
+    saveNewReport(QStringLiteral("R03"), QStringLiteral("SELECT IT_CODE FROM ITEM"));
+    const QString file = m_dir.filePath(QStringLiteral("bad.ovr"));
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write("[Section 1]\r\n[Section 2]\r\nSELECT 1 FROM DUAL\r\n[End]\r\n");
+    out.close();
+    EXPECT_FALSE(form->LoadDefinition(file));
+    EXPECT_EQ(form->SqlEdit->toPlainText(), u"SELECT IT_CODE FROM ITEM");
+    EXPECT_EQ(form->FieldsFDS->RecordCount(), 1);
+
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write("[Section 1]\r\nR09;X;five;\r\n[Section 2]\r\nSELECT 1 FROM DUAL\r\n[End]\r\n");
+    out.close();
+    messages.clear();
+    EXPECT_FALSE(form->LoadDefinition(file));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(u"five"));
+    EXPECT_EQ(form->SqlEdit->toPlainText(), u"SELECT IT_CODE FROM ITEM");
+    EXPECT_EQ(value(QStringLiteral("SELECT RP_CODE FROM REPORT")).toString(), u"R03");
+}
+
+TEST_F(ReportDesignerTest, CompletionListsWordsAndTheColumnsOfAnAlias)
+{
+    form->GoInsert();
+    form->SqlEdit->setPlainText(QStringLiteral("SELECT I. FROM ITEM I"));
+    QTextCursor cursor = form->SqlEdit->textCursor();
+    cursor.setPosition(9);
+    form->SqlEdit->setTextCursor(cursor);
+    const QStringList columns = form->CompletionEntries();
+    EXPECT_TRUE(columns.contains(u"IT_CODE"));
+    EXPECT_FALSE(columns.contains(u"SELECT"));
+    cursor.setPosition(6);
+    form->SqlEdit->setTextCursor(cursor);
+    const QStringList words = form->CompletionEntries();
+    EXPECT_TRUE(words.contains(u"SUBSTRING"));
+    EXPECT_TRUE(words.contains(u"ITEM"));
+    EXPECT_TRUE(words.contains(u"HRECEIPT") || words.contains(u"GETPOINTS") || words.size() > 40);
+}
+
+TEST(ReportDesignerText, AliasesAndTheWordBeforeTheCursor)
+{
+    const auto aliases = FindAliases(QStringLiteral("select * from item it join itemprice ip on ip.it_id = it.it_id "
+                                                    "left join item where 1=1"),
+                                     {QStringLiteral("ITEM"), QStringLiteral("ITEMPRICE")});
+    EXPECT_EQ(aliases, (QList<QPair<QString, QString>>{{QStringLiteral("IT"), QStringLiteral("ITEM")},
+                                                        {QStringLiteral("IP"), QStringLiteral("ITEMPRICE")}}));
+    EXPECT_EQ(WordBefore(QStringLiteral("SELECT (ip"), 10), u"IP");
+    EXPECT_EQ(WordBefore(QStringLiteral("a+b"), 3), u"B");
+}
+
+// The output properties of a report row held in memory.
+class PrinterPropertiesTest : public DataModTest
+{
+protected:
+    void SetUp() override
+    {
+        DataModTest::SetUp();
+        for (const char *name : {"RP_PATH", "RP_FILENAME", "RP_SEPARATOR", "RP_NULLSTRING", "RP_NULLNUMBER",
+                                 "RP_XMLROOTNAME", "RP_XMLCHILDNAME", "RP_AUTOOPEN", "RP_SHOWHEADER",
+                                 "RP_ENABLEEMAIL", "RP_EMAILPREVIEW", "RP_EMAILSUBJECT", "RP_EMAILRECEIVER"})
+            report.AddField(QLatin1String(name), ftString, 120);
+        for (const char *name : {"RP_CODEPAGE", "RP_SEPID", "FTP_ID"})
+            report.AddField(QLatin1String(name), ftInteger);
+        report.Open();
+        report.Append();
+        report.FieldByName(QStringLiteral("RP_SEPID")).SetAsInteger(3);
+        report.FieldByName(QStringLiteral("RP_FILENAME")).SetAsString(QStringLiteral("sales"));
+        report.Post();
+        fb::Query ftp(&DataMod->IBTransaction,
+                      QStringLiteral("INSERT INTO FTP (FTP_ID, FTP_CODE, FTP_DESC) VALUES (7, 'F7', 'Κεντρικό')"));
+        ftp.execute();
+        DataMod->IBTransaction.commitRetaining();
+    }
+
+    TdxMemData report;
+};
+
+TEST_F(PrinterPropertiesTest, ASpecialCharacterStoresItsCode)
+{
+    TReportPrinterProperties dialog(3, report);
+    dialog.show();
+    EXPECT_TRUE(dialog.SepCombo->isVisible());
+    EXPECT_EQ(dialog.SepCombo->currentIndex(), 3);
+    EXPECT_FALSE(dialog.SpecialCombo->isVisible());
+    dialog.SepCombo->setCurrentIndex(6);
+    dialog.SepComboChange(6);
+    EXPECT_TRUE(dialog.SpecialCombo->isVisible());
+    dialog.SpecialCombo->setCurrentIndex(9);
+    dialog.SpecialComboChange(9);
+    EXPECT_EQ(report.State(), dsEdit);
+    EXPECT_EQ(report.FieldByName(QStringLiteral("RP_SEPID")).AsInteger(), 6);
+    EXPECT_EQ(report.FieldByName(QStringLiteral("RP_SEPARATOR")).AsString(), u"9");
+    EXPECT_EQ(dialog.SpecialCombo->currentText(), u"TAB");
+    dialog.grab().save(QStringLiteral("/tmp/printerproperties54.png"));
+}
+
+TEST_F(PrinterPropertiesTest, ACsvReportKeepsItsSeparatorAndAnFtpDestinationHidesTheFolder)
+{
+    TReportPrinterProperties dialog(5, report);
+    dialog.show();
+    EXPECT_FALSE(dialog.SepCombo->isVisible());
+    EXPECT_FALSE(dialog.RootNameEdit->isVisible());
+    EXPECT_TRUE(dialog.FolderButton->isVisible());
+    EXPECT_TRUE(dialog.AutoOpenBox->isVisible());
+    EXPECT_EQ(report.FieldByName(QStringLiteral("RP_SEPID")).AsInteger(), 3);
+    EXPECT_EQ(report.State(), dsBrowse);
+
+    const int ftp = dialog.FtpCombo->findText(QStringLiteral("Κεντρικό"));
+    ASSERT_GT(ftp, 0);
+    dialog.FtpCombo->setCurrentIndex(ftp);
+    dialog.FtpComboChange(ftp);
+    EXPECT_EQ(report.FieldByName(QStringLiteral("FTP_ID")).AsInteger(), 7);
+    EXPECT_FALSE(dialog.FolderButton->isVisible());
+    EXPECT_FALSE(dialog.AutoOpenBox->isVisible());
+}
+
+TEST_F(PrinterPropertiesTest, ThePreviewFillsThePlaceholdersIntoAPlainFileName)
+{
+    const QDateTime march5(QDate(2024, 3, 5), QTime(10, 0));
+    EXPECT_EQ(TReportPrinterProperties::PreviewFileName(QStringLiteral("sales:DATE"), 2, march5),
+              u"sales05032024.xls");
+    EXPECT_EQ(TReportPrinterProperties::PreviewFileName(QStringLiteral("a/../b"), 3, march5), u"a_.._b");
+
+    TReportPrinterProperties dialog(2, report);
+    dialog.PreviewTime = march5;
+    dialog.show();
+    dialog.PlaceholderComboChange(0);
+    EXPECT_EQ(report.FieldByName(QStringLiteral("RP_FILENAME")).AsString(), u"sales:DATE");
+    EXPECT_EQ(dialog.PreviewLabel->text(), u"sales05032024.xls");
+}
+
+} // namespace
