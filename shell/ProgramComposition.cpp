@@ -19,6 +19,7 @@
 #include <items/forms/ItemsRegistration.h>
 #include <Libs/Drivers/fiscal/micrelec/MicrelecRegistration.h>
 #include <Libs/Drivers/fiscal/test/TTestPosDM.h>
+#include <pos/setup/PosSetupRegistration.h>
 #include <printforms/engine/PrintFormsRegistration.h>
 #include <printforms/labels/LabelsRegistration.h>
 #include <reports/forms/ReportFormsRegistration.h>
@@ -45,6 +46,7 @@ void RegisterProgramForms(TFormRegistry &registry)
     RegisterStationForms(registry);
     RegisterScalesForms(registry);
     RegisterLabelForms(registry);
+    RegisterPosSetupForms(registry);
 }
 
 void ComposeProgram()

@@ -244,33 +244,6 @@ QCheckBox *TDocSeriesForm::TextBox(const QString &column, const QString &caption
     return box;
 }
 
-namespace {
-
-// Helpers of the pages: a bound edit, a bound pick list and a labelled row.
-TDBEdit *BoundEdit(TDataSource &source, const QString &field, QWidget *parent)
-{
-    auto *edit = new TDBEdit(parent);
-    edit->setObjectName(QStringLiteral("Ed") + field);
-    edit->SetDataSource(&source);
-    edit->SetDataField(field);
-    return edit;
-}
-
-TDBLookupComboBox *BoundPick(TDataSource &source, const QString &field, TDataSource *list, const QString &key,
-                             const QString &text, QWidget *parent)
-{
-    auto *pick = new TDBLookupComboBox(parent);
-    pick->setObjectName(QStringLiteral("Cb") + field + u'_' + text);
-    pick->SetDataSource(&source);
-    pick->SetDataField(field);
-    pick->SetListSource(list);
-    pick->SetKeyField(key);
-    pick->SetListField(text);
-    return pick;
-}
-
-} // namespace
-
 QWidget *TDocSeriesForm::BuildMainPage()
 {
     auto *page = new QWidget;

@@ -1,6 +1,8 @@
 #include "FormLists.h"
 
 #include <core/data/fibdataset.h>
+#include <core/datacontrols/dbedit.h>
+#include <core/datacontrols/dblookupcombobox.h>
 #include <core/data/lookupdataset.h>
 #include <core/db/fbquery.h>
 
@@ -41,4 +43,26 @@ void TFormLists::OpenAll()
             continue;
         list.DataSet->Open();
     }
+}
+
+TDBEdit *BoundEdit(TDataSource &source, const QString &field, QWidget *parent)
+{
+    auto *edit = new TDBEdit(parent);
+    edit->setObjectName(QStringLiteral("Ed") + field);
+    edit->SetDataSource(&source);
+    edit->SetDataField(field);
+    return edit;
+}
+
+TDBLookupComboBox *BoundPick(TDataSource &source, const QString &field, TDataSource *list, const QString &key,
+                             const QString &text, QWidget *parent)
+{
+    auto *pick = new TDBLookupComboBox(parent);
+    pick->setObjectName(QStringLiteral("Cb") + field + u'_' + text);
+    pick->SetDataSource(&source);
+    pick->SetDataField(field);
+    pick->SetListSource(list);
+    pick->SetKeyField(key);
+    pick->SetListField(text);
+    return pick;
 }

@@ -5,7 +5,11 @@
 #include <QStringList>
 
 class QObject;
+class QWidget;
 class TDataSet;
+class TDataSource;
+class TDBEdit;
+class TDBLookupComboBox;
 
 namespace fb {
 class Transaction;
@@ -36,3 +40,9 @@ private:
     fb::Transaction &m_transaction;
     QList<TList> m_lists;
 };
+
+// The controls of record pages: an edit over field of source ("Ed" + field), and
+// a drop-down over field that picks key from list, showing text ("Cb" + field + "_" + text).
+TDBEdit *BoundEdit(TDataSource &source, const QString &field, QWidget *parent);
+TDBLookupComboBox *BoundPick(TDataSource &source, const QString &field, TDataSource *list, const QString &key,
+                             const QString &text, QWidget *parent);

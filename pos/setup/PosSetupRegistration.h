@@ -1,0 +1,8 @@
+#pragma once
+
+class TFormRegistry;
+
+// Registers the sales window's set-up windows under the class names the menus
+// carry, and the key macro and touch-key editors ("TPosSetVKeyForm",
+// "TPosSetTouchKeyForm") for the station and waiter set-ups.
+void RegisterPosSetupForms(TFormRegistry &registry);
