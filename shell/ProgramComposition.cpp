@@ -20,6 +20,7 @@
 #include <Libs/Drivers/fiscal/micrelec/MicrelecRegistration.h>
 #include <Libs/Drivers/fiscal/test/TTestPosDM.h>
 #include <pos/setup/PosSetupRegistration.h>
+#include <pos/window/PosWindowRegistration.h>
 #include <printforms/engine/PrintFormsRegistration.h>
 #include <printforms/labels/LabelsRegistration.h>
 #include <reports/forms/ReportFormsRegistration.h>
@@ -47,6 +48,7 @@ void RegisterProgramForms(TFormRegistry &registry)
     RegisterScalesForms(registry);
     RegisterLabelForms(registry);
     RegisterPosSetupForms(registry);
+    RegisterPosWindowForms(registry);
 }
 
 void ComposeProgram()
