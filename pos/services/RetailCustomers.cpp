@@ -43,7 +43,8 @@ QList<TRetailCustomer> SearchCustomers(fb::Transaction &transaction, const QStri
 {
     QString pattern = text;
     pattern.replace(u'*', u'%');
-    const QString condition = pattern.contains(u'%') ? QStringLiteral(" LIKE :TEXT") : QStringLiteral(" = :TEXT");
+    const QString condition = pattern.contains(u'%') ? QStringLiteral(" LIKE CAST(:TEXT AS VARCHAR(255))")
+                                                     : QStringLiteral(" = CAST(:TEXT AS VARCHAR(255))");
     QString sql = CustomerColumns + QStringLiteral(" WHERE ( ACC_AFM ") + condition;
     for (const char *column : {"ACC_PHONE1", "ACC_PHONE2", "ACC_MOBILE", "ACC_NAME", "ACC_ADDR1"})
         sql += QStringLiteral(" OR ") + QLatin1String(column) + condition;

@@ -44,8 +44,8 @@ bool InsertNewItem(fb::Connection &connection, const TNewRetailItem &item, const
     try {
         fb::Query insertItem(&transaction,
                              QStringLiteral("INSERT INTO ITEM (IT_ID, IT_CODE, IT_DESC, IT_DESC2, VAT_ID, DP_NO, IT_ACTIVE, "
-                                            "IT_COMMENTS, ITT_ID) VALUES (GEN_ID(ITEM_SEQ,1), :IT_CODE, :IT_DESC, "
-                                            ":IT_DESC2, :VAT_ID, :DP_NO, :IT_ACTIVE, :IT_COMMENTS, :ITT_ID)"));
+                                            "IT_COMMENTS, ITT_ID, REC_DATE) VALUES (GEN_ID(ITEM_SEQ,1), :IT_CODE, :IT_DESC, "
+                                            ":IT_DESC2, :VAT_ID, :DP_NO, :IT_ACTIVE, :IT_COMMENTS, :ITT_ID, :REC_DATE)"));
         insertItem.setParam(QStringLiteral("IT_CODE"), item.Code);
         insertItem.setParam(QStringLiteral("IT_DESC"), item.Description);
         insertItem.setParam(QStringLiteral("IT_DESC2"), item.Description);
@@ -54,6 +54,7 @@ bool InsertNewItem(fb::Connection &connection, const TNewRetailItem &item, const
         insertItem.setParam(QStringLiteral("IT_ACTIVE"), QStringLiteral("A"));
         insertItem.setParam(QStringLiteral("IT_COMMENTS"), item.Comments);
         insertItem.setParam(QStringLiteral("ITT_ID"), 0);
+        insertItem.setParam(QStringLiteral("REC_DATE"), workingDate);
         insertItem.execute();
 
         fb::Query insertPrice(

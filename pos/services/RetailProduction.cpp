@@ -56,7 +56,7 @@ QList<TSoldComposite> ReadSoldComposites(fb::Transaction &transaction, const TPr
     QList<TSoldComposite> lines;
     while (query.next())
         lines.append({query.asString(0), query.asString(1), int(query.asInt64(2)),
-                      query.isNull(3) ? 0 : int(query.asInt64(3)), query.asDouble(4), query.asDouble(5),
+                      query.isNull(3) ? 0 : int(std::llround(query.asDouble(3))), query.asDouble(4), query.asDouble(5),
                       query.isNull(6) ? 0 : int(query.asInt64(6)), query.isNull(7) ? 0 : int(query.asInt64(7))});
     return lines;
 }
