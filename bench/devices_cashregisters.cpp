@@ -75,7 +75,7 @@ struct HostDatabase
                               "VAT_CODE, DP_NO, IP_DATEVALID1) VALUES (:I, :I, 'B' || :I, 2.5, 'Είδος ' || :I, "
                               "'Είδος ' || :I, '1', 1, CURRENT_DATE - 1); I = I + 1; END END")
                    .arg(kItems));
-        run(t, QStringLiteral("INSERT INTO POSSETUP (PS_ID, PS_DESC, PS_TYPE) VALUES (1, 'Ο', 0)"));
+        run(t, QStringLiteral("UPDATE OR INSERT INTO POSSETUP (PS_ID, PS_DESC, PS_TYPE) VALUES (1, 'Ο', 0) MATCHING (PS_ID)"));
         run(t, QStringLiteral("INSERT INTO CR (CR_ID, CRT_ID, CR_DESC, CR_ENABLE, CR_PCNAME, PS_ID) "
                               "VALUES (1, 14, 'Τ', 'T', 'PC', 1)"));
         t.commitRetaining();

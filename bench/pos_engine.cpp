@@ -45,10 +45,42 @@ struct Catalogue
     QStringList macros;
 };
 
+// Every item in two gift groups: every second item of group 1 takes 0.10 off
+// (rule 1), every third of group 2 takes 5 % off (rule 2).
+void SetUpGifts(T_Retail &engine, const Catalogue &catalogue)
+{
+    QStringList codes = catalogue.items.keys();
+    codes.sort();
+    for (const QString &code : codes) {
+        for (qint32 group = 1; group <= 2; ++group) {
+            TGiftItemRec item{};
+            item.GroupId = group;
+            item.Code.setText(code);
+            item.FeatureId = -1;
+            engine.GiftItems.AddItem(item);
+        }
+    }
+    const TGiftDetailRec details[] = {{1, 1, 2.0}, {2, 2, 3.0}};
+    for (const TGiftDetailRec &detail : details)
+        engine.GiftDetails.Add(&detail);
+    TGiftRuleRec amount;
+    amount.Id = 1;
+    amount.Type = 1;
+    amount.Value1 = 0.10;
+    TGiftRuleRec percent;
+    percent.Id = 2;
+    percent.Type = 2;
+    percent.Value1 = 5.0;
+    engine.GiftRules = {amount, percent};
+    engine.DeviceOptions = 4 | 8; // a gift discount reaches back past the other rule's line
+}
+
 // One receipt of as many lines as the catalogue has items; the engine time in nanoseconds.
-qint64 RunReceipt(const Catalogue &catalogue, const QString &folder)
+qint64 RunReceipt(const Catalogue &catalogue, const QString &folder, bool gifts = false)
 {
     T_Retail engine;
+    if (gifts)
+        SetUpGifts(engine, catalogue);
     engine.VatTable[1] = {QChar(u'Α'), 24};
     engine.JournalPath = QDir(folder).filePath(QStringLiteral("hestova-bench-tmprec.dat"));
     engine.OnCommand = [](const QString &, RetailRequest code) {
@@ -100,6 +132,20 @@ void BM_ScannedLinesDiskJournal(benchmark::State &state)
 }
 BENCHMARK(BM_ScannedLinesDiskJournal)->Arg(10)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// The same receipts with the mix-and-match gifts evaluated after each sale.
+void BM_ScannedLinesWithGifts(benchmark::State &state)
+{
+    const Catalogue catalogue(state.range(0));
+    const QString folder = MemoryFolder();
+    for (auto _ : state) {
+        const qint64 ns = RunReceipt(catalogue, folder, true);
+        state.SetIterationTime(double(ns) / 1e9);
+    }
+    state.counters["per_line"] = benchmark::Counter(double(state.range(0)),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ScannedLinesWithGifts)->Arg(10)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 // The ratio of the time per line of a 1,000-line receipt to that of 10-line
 // receipts, measured in turns so that both see the same load of the machine;
 // the median of the turns, with the times per line of the median turn.
@@ -110,7 +156,7 @@ struct Ratio
     double ratio() const { return large / small; }
 };
 
-Ratio MeasureRatio(int turns)
+Ratio MeasureRatio(int turns, bool gifts)
 {
     const Catalogue smallReceipt(10);
     const Catalogue largeReceipt(1000);
@@ -119,8 +165,8 @@ Ratio MeasureRatio(int turns)
     for (int turn = 0; turn < turns; ++turn) {
         qint64 small = 0;
         for (int i = 0; i < 100; ++i)
-            small += RunReceipt(smallReceipt, folder);
-        const qint64 large = RunReceipt(largeReceipt, folder);
+            small += RunReceipt(smallReceipt, folder, gifts);
+        const qint64 large = RunReceipt(largeReceipt, folder, gifts);
         ratios.push_back({double(small) / 1000.0, double(large) / 1000.0});
     }
     std::sort(ratios.begin(), ratios.end(), [](const Ratio &a, const Ratio &b) { return a.ratio() < b.ratio(); });
@@ -135,8 +181,11 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     // The target: a line of a 1,000-line receipt costs at most 1.5 times a line of a 10-line one.
-    const Ratio measured = MeasureRatio(15);
+    const Ratio measured = MeasureRatio(15, false);
     std::printf("per line: 10 lines %.1f us, 1000 lines %.1f us, ratio %.2f (target <= 1.5)\n",
         measured.small / 1000.0, measured.large / 1000.0, measured.ratio());
+    const Ratio withGifts = MeasureRatio(15, true);
+    std::printf("per line with gifts: 10 lines %.1f us, 1000 lines %.1f us, ratio %.2f (target <= 1.5)\n",
+        withGifts.small / 1000.0, withGifts.large / 1000.0, withGifts.ratio());
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <devices/jobs/FiscalJobsRegistration.h>
 #include <devices/scales/ScaleLoader.h>
 #include <devices/scales/ScalesRegistration.h>
+#include <devices/station/MacroHelp.h>
 #include <devices/station/StationRegistration.h>
 #include <devices/terminals/StoreItemImport.h>
 #include <devices/terminals/TerminalsRegistration.h>
@@ -21,11 +22,13 @@
 #include <Libs/Drivers/fiscal/micrelec/MicrelecRegistration.h>
 #include <Libs/Drivers/fiscal/test/TTestPosDM.h>
 #include <pos/setup/PosSetupRegistration.h>
+#include <pos/engine/RetailHelpTables.h>
 #include <printforms/engine/PrintFormsRegistration.h>
 #include <printforms/labels/LabelsRegistration.h>
 #include <reports/forms/ReportFormsRegistration.h>
 #include <reports/printers/PrinterForms.h>
 #include <reports/ReportsRegistration.h>
+#include <reports/windows/ReportWindowsRegistration.h>
 #include <shell/mainwindow/MainMenus.h>
 #include <shell/mainwindow/ParentForm.h>
 #include <shell/mainwindow/StationServices.h>
@@ -49,6 +52,7 @@ void RegisterProgramForms(TFormRegistry &registry)
     RegisterLabelForms(registry);
     RegisterPosSetupForms(registry);
     RegisterCashRegistersForms(registry);
+    RegisterReportWindows(registry);
 }
 
 void ComposeProgram()
@@ -60,6 +64,14 @@ void ComposeProgram()
     InstallDevicesHooks();
     InstallFiscalJobsHooks();
     InstallStationHooks();
+    const auto helpRows = [](std::span<const TRetailHelpRow> table) {
+        QList<TMacroHelpRow> rows;
+        for (const TRetailHelpRow &row : table)
+            rows.append({row.Syntax(), row.Description()});
+        return rows;
+    };
+    MacroHelpTables() = {[helpRows] { return helpRows(GetMacroFunctionTable()); },
+                         [helpRows] { return helpRows(GetPosKeyTable()); }};
     InstallDocumentsHooks();
     InstallTerminalsHooks();
     InstallCashRegistersHooks();

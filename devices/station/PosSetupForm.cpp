@@ -1,6 +1,10 @@
 #include "PosSetupForm.h"
 
+#include "KeyMessageHook.h"
 #include "PosGroupRules.h"
+#include "PosSetKeyForm.h"
+
+#include <devices/peripherals/T_KeyboardDM.h>
 
 #include <items/forms/TableStatements.h>
 
@@ -17,6 +21,10 @@
 #include <core/db/fbtransaction.h>
 #include <core/forms/FormAction.h>
 #include <core/settings/PrintLists.h>
+#include <core/appfolder.h>
+#include <core/text/codepages.h>
+#include <core/text/debugtrace.h>
+#include <core/text/textfiles.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -165,6 +173,10 @@ TPosSetupForm::TPosSetupForm(QWidget *parent)
     Pages->addTab(ScrollPage(buildDailyPage()), tr("Ημερήσιες αναφορές"));
     Pages->addTab(ScrollPage(buildCouponPage()), tr("Κουπόνια"));
     Pages->addTab(ScrollPage(buildProductionPage()), tr("Διαχείριση Παραγωγής"));
+    KeyboardTab = buildKeyboardPage();
+    Pages->addTab(KeyboardTab, tr("Πληκτρολόγιο"));
+    TouchTab = buildTouchPage();
+    Pages->addTab(ScrollPage(TouchTab), tr("Touch Screen"));
     Pages->addTab(buildPaymentPage(), tr("Τρόποι Πληρωμής"));
     Pages->addTab(buildTransactionPage(), tr("Τύποι Συναλλαγής"));
     auto *layout = new QVBoxLayout(PanData);
@@ -254,7 +266,26 @@ void TPosSetupForm::FormCreate()
         for (const TPrintersRec &printer : std::as_const(PrintersList()))
             list->addItem(printer.PR_DESC);
     }
+    // The key names of the virtual keys come before the keys that show them.
+    VKeyFDS->Open();
+    m_keyHook = std::make_unique<TKeyMessageHook>([this](int &code, QObject *receiver) { KeyMessageHook(code, receiver); },
+                                                  [this](int, QObject *receiver) {
+                                                      auto *widget = qobject_cast<QWidget *>(receiver);
+                                                      return KeyLearning && Pages->currentWidget() == KeyboardTab
+                                                             && widget && (widget == this || isAncestorOf(widget));
+                                                  });
     T_DualParamForm::FormCreate();
+}
+
+void TPosSetupForm::closeEvent(QCloseEvent *event)
+{
+    if (auto *driver = qobject_cast<T_KeyboardDM *>(KeyboardDriver.get()))
+        driver->Disconnect();
+    KeyboardDriver.reset();
+    m_keyHook.reset();
+    T_DualParamForm::closeEvent(event);
+    if (DebugSwitch() && !KeyTrace.isEmpty())
+        WriteTextFile(ProgramFolder() + QStringLiteral("/possetup.DBG"), ConvertCodePage(KeyTrace, CodePageWindowsGreek), false);
 }
 
 void TPosSetupForm::FormShow()
@@ -316,6 +347,15 @@ void TPosSetupForm::LoadParams()
     const int orderLimit = number("PS_ORDERLIMIT");
     OrderLimit->setCurrentIndex(orderLimit >= 0 && orderLimit < OrderLimit->count() ? orderLimit : -1);
     UpdateDependentControls();
+    OpenKeyboardLayout();
+    TouchPageNo = 0;
+    MenuLevel = 0;
+    ControlLevel = 0;
+    const int touchMode = number("PS_TOUCHMODE");
+    TouchList->setCurrentIndex(touchMode >= 0 && touchMode < TouchList->count() ? touchMode : -1);
+    TouchLayout->setVisible(touchMode > 0);
+    if (touchMode > 0)
+        RefreshTouchPage();
     loadTransactions();
     applyZeroPayFormat();
 }

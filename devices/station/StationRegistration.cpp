@@ -2,7 +2,10 @@
 
 #include "Cash2Form.h"
 #include "PosPrForms.h"
+#include "PayModeForms.h"
+#include "PosFunctionForms.h"
 #include "PosSetupForm.h"
+#include "TableStatusForm.h"
 
 #include <devices/holders/ParamForms.h>
 #include <devices/holders/T_FiscalDeviceDM.h>
@@ -14,6 +17,14 @@ void RegisterStationForms(TFormRegistry &registry)
     registry.Register(QStringLiteral("TPosSetupForm"), [] { return new TPosSetupForm; });
     registry.Register(QStringLiteral("TPosPrForm"), [] { return new TPosPrForm; });
     registry.Register(QStringLiteral("TPosAppPrForm"), [] { return new TPosAppPrForm; });
+    registry.Register(QStringLiteral("TMacroFunctionForm"), [] { return new TMacroFunctionForm; });
+    registry.Register(QStringLiteral("TPosFunctionForm"), [] { return new TPosFunctionForm; });
+    registry.Register(QStringLiteral("TPOSRightsForm"), [] { return new TPOSRightsForm; });
+    registry.Register(QStringLiteral("TPaymodeForm"), [] { return new TPaymodeForm; });
+    registry.Register(QStringLiteral("TCreditCardForm"), [] { return new TCreditCardForm; });
+    registry.Register(QStringLiteral("TCoinForm"), [] { return new TCoinForm; });
+    registry.Register(QStringLiteral("TPosItemUnKnownForm"), [] { return new TPosItemUnKnownForm; });
+    registry.Register(QStringLiteral("TWTableStatuslFrm"), [] { return new TWTableStatuslFrm; });
 }
 
 void InstallStationHooks()

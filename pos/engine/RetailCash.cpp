@@ -85,9 +85,7 @@ void T_Retail::CashFunction(qint32 kind)
     default: title = tr("ΑΝΑΦΟΡΑ ΚΛΕΙΣΙΜΟ ΤΑΜΕΙΟΥ"); break;
     }
     TStrList lines;
-    QString framed = u' ' + title + u' ';
-    CenterText(framed, u'*');
-    lines.Add(framed);
+    AddCashReportHeader(title, lines);
     lines.Add(FormatNumber(LineWidth, CurrencyDecimals, amount));
 
     TReceiptRec &receipt = Status.Receipt;
@@ -95,7 +93,7 @@ void T_Retail::CashFunction(qint32 kind)
     receipt.Total = amount;
     receipt.ReceiptNo.setText(QStringLiteral("000001"));
     receipt.ReceiptDate = TRetailBaseRequests::ToDayNumber(QDateTime::currentDateTime());
-    CashAccount = CashSeriesUser;
+    CustomerId = CashSeriesUser;
     TPayLineRec payment;
     ClearRecord(payment);
     payment.Committed = 1;
@@ -110,7 +108,6 @@ void T_Retail::CashFunction(qint32 kind)
         StoreReceipt(true);
     FinishStore(true);
     ResetReceipt();
-    CashAccount = 0;
 
     T_RMessage message;
     if (OnCashReport && OnCashReport(message, lines, kind) && kind == 4)

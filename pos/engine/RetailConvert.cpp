@@ -282,3 +282,10 @@ QDateTime EncodeDateTimeParts(int day, int month, int year, int hour, int minute
 {
     return QDateTime(QDate(year, month, day), QTime(hour, minute, second));
 }
+
+QString MaskCardNumber(const QString &number)
+{
+    if (number.size() <= 10)
+        return number;
+    return number.left(6) + QString(number.size() - 10, u'*') + number.right(4);
+}

@@ -54,3 +54,5 @@ QString PadInteger(int width, qint64 number);
 QString FormatNumber(int width, int decimals, double x);
 QString CommaToPoint(const QString &text);
 QDateTime EncodeDateTimeParts(int day, int month, int year, int hour, int minute, int second);
+// A card number with all but its first six and last four digits replaced by '*'.
+QString MaskCardNumber(const QString &number);

@@ -49,6 +49,35 @@ enum class Handler : quint8 {
     VerifyPrice,
     CashFunction,
     DayClosing,
+    Card,
+    Subtotal,
+    Function,
+    XReport,
+    ZReport,
+    ClerkReport,
+    DailyReport,
+    Transaction,
+    ItemSeller,
+    Login,
+    Logout,
+    Lock,
+    Unlock,
+    CloseReceipt,
+    LoyaltyCard,
+    LoyaltyCardInfo,
+    PrintCash,
+    Receipt,
+    Deliver,
+    Seller,
+    Vehicle,
+    Customer,
+    Materials,
+    SearchItem,
+    SearchOrder,
+    CouponPrint,
+    ResendAll,
+    PrePay,
+    Payment,
 };
 
 } // namespace
@@ -108,41 +137,41 @@ const T_Retail::CommandEntry *T_Retail::FindCommand(const QString &name)
         {u"REFUND", 12, 0x18, H::Refund},
         {u"VOID", 5, 0x38, H::Void},
         {u"CASH", 0, 0x234, H::Cash},
-        {u"CARD", 0, 0x30, H::None},
-        {u"SUBTOTAL", 0, 0x38, H::None},
-        {u"FUNCTION", 0, 0xC843E, H::None},
-        {u"X-REPORT", 7, 0x4, H::None},
-        {u"Z-REPORT", 8, 0x4, H::None},
-        {u"CLERK-REPORT", 45, 0x4, H::None},
-        {u"DAILY-REPORT", 46, 0x4, H::None},
-        {u"TRANSACTION", 0, 0x2000C, H::None},
-        {u"TRANSFORM", 0, 0x100000, H::None},
-        {u"CONVERT", 0, 0x100000, H::None},
+        {u"CARD", 0, 0x30, H::Card},
+        {u"SUBTOTAL", 0, 0x38, H::Subtotal},
+        {u"FUNCTION", 0, 0xC843E, H::Function},
+        {u"X-REPORT", 7, 0x4, H::XReport},
+        {u"Z-REPORT", 8, 0x4, H::ZReport},
+        {u"CLERK-REPORT", 45, 0x4, H::ClerkReport},
+        {u"DAILY-REPORT", 46, 0x4, H::DailyReport},
+        {u"TRANSACTION", 0, 0x2000C, H::Transaction},
+        {u"TRANSFORM", 0, 0x100000, H::Transaction, 1},
+        {u"CONVERT", 0, 0x100000, H::Transaction, 2},
         {u"DELETE", 0, 0x100000, H::Delete},
         {u"ADDON", 0, 0x8, H::AddOn},
-        {u"ITEMSELLER", 0, 0x8, H::None},
+        {u"ITEMSELLER", 0, 0x8, H::ItemSeller},
         {u"DRAWER", 0, 0x34, H::Drawer},
-        {u"CLERK", 0, 0x802, H::None},
-        {u"LOGIN", 0, 0x2, H::None},
-        {u"LOGOUT", 0, 0x4, H::None},
-        {u"LOCK", 3, 0x3C, H::None},
-        {u"UNLOCK", 4, 0x48000, H::None},
+        {u"CLERK", 0, 0x802, H::Login},
+        {u"LOGIN", 0, 0x2, H::Login},
+        {u"LOGOUT", 0, 0x4, H::Logout},
+        {u"LOCK", 3, 0x3C, H::Lock},
+        {u"UNLOCK", 4, 0x48000, H::Unlock},
         {u"CLOSE", 0, 0x2, H::Close},
         {u"VERIFYPRICE", 21, 0x403E, H::VerifyPrice},
         {u"VOIDRECEIPT", 6, 0x801BC, H::VoidReceipt},
         {u"FORWARD", 0, 0x3C, H::Forward},
         {u"FORWARDJOURNAL", 0, 0x3C, H::ForwardJournal},
-        {u"CLOSERECEIPT", 18, 0x1BC, H::None},
-        {u"LOYALTYCARD", 0, 0x1001C, H::None},
-        {u"LOYALTYCARD_INFO", 0, 0x1001C, H::None},
+        {u"CLOSERECEIPT", 18, 0x1BC, H::CloseReceipt},
+        {u"LOYALTYCARD", 0, 0x1001C, H::LoyaltyCard},
+        {u"LOYALTYCARD_INFO", 0, 0x1001C, H::LoyaltyCardInfo},
         {u"CONNECT", 24, anyState, H::Connect},
         {u"DISCONNECT", 23, anyState, H::Disconnect},
         {u"CASHOPEN", 0, 0x4, H::CashFunction, 1},
         {u"CASHIN", 0, 0x4, H::CashFunction, 2},
         {u"CASHOUT", 0, 0x204, H::CashFunction, 3},
         {u"CASHCLOSE", 0, 0x4, H::CashFunction, 4},
-        {u"PRINTCASH", 0, 0x4, H::None},
-        {u"RECEIPT", 0, 0x4, H::None},
+        {u"PRINTCASH", 0, 0x4, H::PrintCash},
+        {u"RECEIPT", 0, 0x4, H::Receipt},
         {u"SHUTDOWN_BEGIN", 0, anyState, H::DayClosing, 1},
         {u"SHUTDOWN_SOFTZ", 0, anyState, H::DayClosing, 2},
         {u"SHUTDOWN_END", 0, anyState, H::DayClosing, 3},
@@ -151,17 +180,17 @@ const T_Retail::CommandEntry *T_Retail::FindCommand(const QString &name)
         {u"CONTROL", 0, anyState, H::Control},
         {u"PHONECALL", 0, anyState, H::PhoneCall},
         {u"CALLHISTORY", 0, anyState, H::CallHistory},
-        {u"DELIVER", 0, 0x3C, H::None},
-        {u"SELLER", 0, 0x3C, H::None},
-        {u"VEHICLE", 0, 0x3C, H::None},
-        {u"CUSTOMER", 0, anyState, H::None},
-        {u"MATERIALS", 0, anyState, H::None},
-        {u"SEARCH_ITEM", 0, 0xC, H::None},
-        {u"SEARCHORDER", 0, 0x3C, H::None},
-        {u"COUPONPRINT", 0, 0x38, H::None},
-        {u"RESENDALL", 0, 0x4, H::None},
-        {u"PREPAY,", 0, 0x4, H::None},
-        {u"PAYMENT", 0, 0x230, H::None},
+        {u"DELIVER", 0, 0x3C, H::Deliver},
+        {u"SELLER", 0, 0x3C, H::Seller},
+        {u"VEHICLE", 0, 0x3C, H::Vehicle},
+        {u"CUSTOMER", 0, anyState, H::Customer},
+        {u"MATERIALS", 0, anyState, H::Materials},
+        {u"SEARCH_ITEM", 0, 0xC, H::SearchItem},
+        {u"SEARCHORDER", 0, 0x3C, H::SearchOrder},
+        {u"COUPONPRINT", 0, 0x38, H::CouponPrint},
+        {u"RESENDALL", 0, 0x4, H::ResendAll},
+        {u"PREPAY,", 0, 0x4, H::PrePay},
+        {u"PAYMENT", 0, 0x230, H::Payment},
         {u"DEPARTMENT", 0, anyState, H::Nothing},
     };
     // Spaced names of the key help table, kept by stored macros.
@@ -370,10 +399,18 @@ void T_Retail::ExecuteCommand(const QString &rawName)
         case H::ForwardJournal: Request(RetailRequest::JournalFeed); break;
         case H::Connect: Request(RetailRequest::Connect); break;
         case H::Disconnect: Request(RetailRequest::Disconnect); break;
-        case H::Delete: Request(RetailRequest::DeleteOrder); break;
+        case H::Delete:
+            Request(RetailRequest::DeleteOrder);
+            if (OnOrdersPolling)
+                OnOrdersPolling(1);
+            break;
         case H::Menu: Request(RetailRequest::Menu); break;
         case H::Control: Request(RetailRequest::Control); break;
-        case H::PhoneCall: RunWithExternal(RetailRequest::PhoneCall, true); break;
+        case H::PhoneCall:
+            PhoneCallActive = true;
+            RunWithExternal(RetailRequest::PhoneCall, true);
+            PhoneCallActive = false;
+            break;
         case H::CallHistory: RunWithExternal(RetailRequest::CallHistory, false); break;
         case H::Present:
             // The discount of a present is the whole line.
@@ -393,8 +430,59 @@ void T_Retail::ExecuteCommand(const QString &rawName)
         case H::CashFunction: CashFunction(command->argument); break;
         case H::DayClosing: DayClosing(command->argument); break;
         case H::Cash:
-            if (Status.State != S::Subtotal && Status.State != S::Payment && !InputText.isEmpty())
+            if (Status.State == S::Subtotal || Status.State == S::Payment)
+                Pay(-1);
+            else if (!InputText.isEmpty())
                 RefuseInState();
+            break;
+        case H::Card: Pay(-2); break;
+        case H::Payment: PaymentCommand(name); break;
+        case H::PrePay: PrePay(name); break;
+        case H::CloseReceipt: CloseReceiptCommand(); break;
+        case H::Subtotal: SubtotalCommand(); break;
+        case H::Function: FunctionCommand(); break;
+        case H::XReport: XReportCommand(); break;
+        case H::ZReport: ZReportCommand(); break;
+        case H::ClerkReport: ClerkReportCommand(); break;
+        case H::DailyReport: DailyReportCommand(); break;
+        case H::PrintCash: PrintCashCommand(); break;
+        case H::Transaction: TransactionCommand(command->argument); break;
+        case H::ItemSeller: ItemSellerCommand(); break;
+        case H::Login: OperatorDialog(); break;
+        case H::Logout: LogoutCommand(); break;
+        case H::Lock: LockCommand(); break;
+        case H::Unlock: UnlockDialog(); break;
+        case H::LoyaltyCard: LoyaltyCardCommand(false); break;
+        case H::LoyaltyCardInfo: LoyaltyCardCommand(true); break;
+        case H::Receipt: RecallCommand(); break;
+        case H::Deliver: DeliverCommand(); break;
+        case H::Seller: SellerCommand(); break;
+        case H::Vehicle: VehicleCommand(); break;
+        case H::Customer: CustomerCommand(); break;
+        case H::SearchOrder: SearchOrderCommand(); break;
+        case H::SearchItem: {
+            const QString input = InputText;
+            PushState(S::External);
+            Request(RetailRequest::SearchItem, input);
+            PopState();
+            SetInputText(QString());
+            break;
+        }
+        case H::Materials:
+            Request(RetailRequest::EditMaterials,
+                InputText.isEmpty() ? QString::number(Status.Receipt.SaleCount) : InputText);
+            break;
+        case H::CouponPrint:
+            Request(RetailRequest::CouponPrint);
+            SetInputText(QString());
+            break;
+        case H::ResendAll:
+            if (OnCloseEftBatch) {
+                qint32 terminal = 1;
+                if (!ParseKeysInteger(InputText, terminal))
+                    terminal = 1;
+                OnCloseEftBatch(terminal);
+            }
             break;
         case H::AddOn:
             AddOnsSelecting = true;
@@ -527,7 +615,7 @@ void T_Retail::RunCancel()
     case S::Sales:
         RefreshReceipt();
         if (OnOrdersPolling)
-            OnOrdersPolling(0);
+            OnOrdersPolling(1);
         break;
     case S::Subtotal:
         SetState(S::Sales);
@@ -549,6 +637,7 @@ void T_Retail::RunCancel()
     case S::GiftCode:
         RefreshReceipt();
         GiftIndex = -1;
+        StepGift(1);
         break;
     case S::AddOns:
         AddOnsSelecting = false;
@@ -559,21 +648,25 @@ void T_Retail::RunCancel()
         Request(RetailRequest::Cancel);
         break;
     }
+    LastCheckedCode.clear();
     SendTillActivity();
 }
 
 void T_Retail::RunData()
 {
-    // These states accept the input through their own procedure (log-in, function
-    // list, price check, transaction type, unlock), not through the window.
-    const RetailState state = Status.State;
-    if (state == S::VerifyPrice) {
-        RunVerifyPrice();
+    switch (Status.State) {
+    case S::Closed:
+        if (InputText.isEmpty())
+            break;
+        OperatorDialog();
         return;
+    case S::GetUser: OperatorDialog(); return;
+    case S::Function: FunctionCommand(); return;
+    case S::VerifyPrice: RunVerifyPrice(); return;
+    case S::Transaction: TransactionCommand(0); return;
+    case S::GetUnlock: UnlockDialog(); return;
+    default: break;
     }
-    if ((state == S::Closed && !InputText.isEmpty()) || state == S::Function || state == S::GetUser ||
-        state == S::Transaction || state == S::GetUnlock)
-        return;
     Request(RetailRequest::Enter, InputText);
     SetInputText(QString());
     EchoInput();
@@ -581,6 +674,7 @@ void T_Retail::RunData()
 
 void T_Retail::RunClear()
 {
+    CalcMode = false;
     if (InputText.isEmpty()) {
         RunCancel();
         return;
@@ -597,8 +691,7 @@ void T_Retail::RunUpDown(bool up)
         return;
     }
     if (Status.State == S::Function) {
-        // The function list browses its entries with the same index.
-        GiftIndex += up ? -1 : 1;
+        StepFunction(up ? -1 : 1);
         return;
     }
     Request(up ? RetailRequest::Up : RetailRequest::Down, InputText);

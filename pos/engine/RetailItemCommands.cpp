@@ -47,16 +47,46 @@ void T_Retail::LeaveSubtotalForLine()
 void T_Retail::RunEnter()
 {
     switch (Status.State) {
+    case S::Closed:
+        if (!InputText.isEmpty())
+            OperatorDialog();
+        break;
     case S::Free:
     case S::Sales:
     case S::GiftCode:
-        if (InputMode == 1 || InputMode == 3)
+        if (RunCalculator())
+            break;
+        if (InputMode == 1 || InputMode == 3) {
             RunItemCode();
+        } else {
+            Request(RetailRequest::Enter, InputText);
+            // A line the window filled in its own editor is committed.
+            const TSaleLine *line = CurrentLine();
+            if (line && !line->rec.Committed && line->rec.Code.length > 0)
+                CommitLine(false);
+        }
+        break;
+    case S::Subtotal:
+    case S::Payment:
+        if (InputMode == 6 && !PaymentLines.empty())
+            Pay(PaymentLines.back().PmCode);
         else
             Request(RetailRequest::Enter, InputText);
         break;
-    case S::VerifyPrice:
-        RunVerifyPrice();
+    case S::Function: FunctionCommand(); break;
+    case S::GetUser: OperatorDialog(); break;
+    case S::VerifyPrice: RunVerifyPrice(); break;
+    case S::Transaction: TransactionCommand(0); break;
+    case S::GetUnlock: UnlockDialog(); break;
+    case S::AddOns:
+        if (!InputText.isEmpty()) {
+            FlushInput();
+        } else {
+            Request(RetailRequest::EnterHook);
+            AddOnsSelecting = false;
+            SetState(S::Sales);
+            RefreshReceipt();
+        }
         break;
     default:
         Request(RetailRequest::Enter, InputText);
@@ -150,6 +180,7 @@ void T_Retail::FinishGiftLine(qint32 n)
         CurrentGiftGroup = -1;
         GiftConsumption.clear();
         SetState(S::Sales);
+        EvaluateGifts();
     }
 }
 

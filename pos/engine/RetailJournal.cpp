@@ -1,5 +1,7 @@
 #include "T_Retail.h"
 
+#include "RetailConvert.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -132,13 +134,6 @@ QByteArray HeaderBytes(const TStatusRec &status)
     AppendInt(bytes, statusSize);
     AppendRecord(bytes, copy);
     return bytes;
-}
-
-QString MaskCardNumber(const QString &number)
-{
-    if (number.size() <= 10)
-        return number;
-    return number.left(6) + QString(number.size() - 10, u'*') + number.right(4);
 }
 
 bool WriteAll(int fd, const char *data, qint64 size, qint64 offset)

@@ -208,7 +208,23 @@ void T_Retail::ResetReceipt()
     SaleLines.clear();
     PaymentLines.clear();
     CurrentGiftGroup = -1;
+    CurrentGift = -1;
     GiftIndex = -1;
+    ProposeRemainder = false;
+    ResetGiftCursors();
+    for (TBonusRec &rule : Bonuses) {
+        rule.Used = false;
+        rule.Due = false;
+    }
+    for (TPresentRec &present : Presents) {
+        present.Done = false;
+        present.Given = false;
+    }
+    CustomerId = RetailCustomerId;
+    CustomerName.clear();
+    CourierCode.clear();
+    CourierName.clear();
+    Vehicle.clear();
     Request(RetailRequest::ClearReceiptViews);
     Request(RetailRequest::HeaderChanged);
     InputMode = 0;
@@ -230,6 +246,7 @@ void T_Retail::ResetReceipt()
         receipt.ShowDiscounts = type.ShowDiscounts;
         receipt.Print = type.Print;
         receipt.ReqCode = type.ReqCode;
+        TransDocKind = type.DocKind;
         break;
     }
     if (TrainingMode)
@@ -268,17 +285,6 @@ void T_Retail::RefreshReceipt()
     Status.Receipt.SaleCount = qint32(SaleLines.size());
     RecalcReceiptTotals();
     BeginNewLine();
-}
-
-void T_Retail::LeavePayment()
-{
-    InCallback = true;
-    Request(RetailRequest::LeavingPayment);
-    InCallback = false;
-    Request(RetailRequest::Cancel);
-    InCallback = true;
-    Request(RetailRequest::PaymentLeft);
-    InCallback = false;
 }
 
 bool T_Retail::AskVoidAfterDeviceError(bool &voided)
@@ -403,6 +409,10 @@ bool T_Retail::CompleteReceipt()
         }
         SetState(S::DeviceClosed);
         FiscalRequest(RetailRequest::LastReceiptNo);
+        const bool giftList = PrintGiftList();
+        const bool coupons = PrintPromotionCoupons();
+        if (giftList || coupons)
+            SlipPrinted = true;
         if (SlipPrinted)
             FiscalRequest(RetailRequest::CutPaper);
         if (DrawerOpenWhen == 2)
@@ -521,7 +531,7 @@ double T_Retail::SumByItem(const QString &code) const
 
 bool T_Retail::BeginSession(const std::array<char, 135> &record)
 {
-    if (!CashPayModeKnown) {
+    if (!FindPayMode(-1)) {
         Notify(tr("Δεν βρέθηκε προτεινόμενος κωδικός πληρωμής μετρητών"), tr("ΑΝΥΠΑΡΚΤΟΣ ΤΡΟΠΟΣ"),
             tr("ΠΛΗΡΩΜΗΣ ΜΕΤΡΗΤΩΝ"), 2);
         return false;

@@ -41,7 +41,10 @@ template struct ShortString<20>;
 template struct ShortString<25>;
 template struct ShortString<29>;
 template struct ShortString<39>;
+template struct ShortString<50>;
 template struct ShortString<64>;
+template struct ShortString<100>;
+template struct ShortString<150>;
 
 QString VatCodeText(char code)
 {

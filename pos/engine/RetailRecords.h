@@ -150,15 +150,21 @@ struct TSalesRec
     ShortString<25> Text4;
 };
 
-// The loyalty card of the receipt as the card look-up fills it (173 bytes); the
-// engine reads the card number, the two points figures and the visits.
+// The loyalty card of the receipt as the card look-up fills it (173 bytes).
 struct TCardRec
 {
     ShortString<15> CardNo;
-    double Points;
-    double Points2;
+    qint32 CardMode;       // 1: the receipt shows the points before and after
+    double Points;         // collection 1 before this receipt
+    double Points2;        // collection 2 before this receipt
+    double Earned[2];      // earned in this receipt, collections 1 and 2
+    double Spent[2];       // spent on a present in this receipt
+    double Birthdays[4];   // days since 30 Dec 1899; 0 none
+    qint32 Category;       // card category; 0 none
+    quint8 CategoryOff;    // set: the category values of the rules are not used
     qint32 Visits;
-    char rest[173 - 16 - 20];
+    double LastUse;        // days since 30 Dec 1899 with the time as fraction
+    char rest[173 - 117];
 };
 
 // A sale line's link to a gift rule (21 bytes).
@@ -171,7 +177,7 @@ struct TGiftLink
     qint32 LineIndex;
 };
 
-// One payment line (639 bytes); only the fields the journal touches are named.
+// One payment line (639 bytes).
 struct TPayLineRec
 {
     quint8 Committed;
@@ -192,7 +198,11 @@ struct TPayLineRec
     ShortString<19> CardNo;
     ShortString<19> CardName;
     ShortString<10> CardExpiry;
-    char rest[617 - 147];
+    ShortString<100> TransactionInfo;
+    ShortString<50> TerminalInfo;
+    ShortString<150> PrvSignature;
+    ShortString<150> PrvTransactionId;
+    ShortString<15> PrvTerminalId;
     qint32 VoucherId; // the accepted gift voucher bar code; 0 = none
     char reserved[8];
     qint32 JournalPos;
@@ -226,9 +236,12 @@ static_assert(offsetof(TSalesRec, ComponentsSlot) == 447);
 static_assert(offsetof(TSalesRec, Text3) == 468);
 static_assert(sizeof(TGiftLink) == 21);
 static_assert(sizeof(TCardRec) == 173);
+static_assert(offsetof(TCardRec, Visits) == 105);
 static_assert(sizeof(TPayLineRec) == 639);
 static_assert(offsetof(TPayLineRec, CardNo) == 96);
 static_assert(offsetof(TPayLineRec, CardExpiry) == 136);
+static_assert(offsetof(TPayLineRec, TerminalInfo) == 248);
+static_assert(offsetof(TPayLineRec, PrvTerminalId) == 601);
 static_assert(offsetof(TPayLineRec, VoucherId) == 617);
 static_assert(offsetof(TPayLineRec, JournalPos) == 629);
 static_assert(offsetof(TPayLineRec, EftTerminal) == 634);

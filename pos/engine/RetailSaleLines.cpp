@@ -483,6 +483,7 @@ void T_Retail::VoidSaleLine(qint32 n, double quantity)
         target.VoidingQuantity = std::fabs(quantity);
         ReleaseGiftsOfLine(n - 1);
         SaleLines[std::size_t(n - 1)]->rec.VoidingQuantity = 0.0;
+        ResetGiftCursors();
     }
     VoidOneLine(n, quantity);
     BeginNewLine();
@@ -500,6 +501,8 @@ void T_Retail::ReleaseGiftsOfLine(qint32 index)
         return;
     const std::size_t count = SaleLines.size();
     TSaleLine &line = *SaleLines[std::size_t(index)];
+    // Links and quantities of the earlier lines change: the gift scans start over.
+    ResetGiftCursors();
     for (TGiftLink &link : line.giftLinks) {
         if (RemainingQuantity(line, link.Quantity) >= 0)
             continue;
@@ -535,10 +538,6 @@ void T_Retail::ReleaseGiftsOfLine(qint32 index)
         VoidSaleLine(qint32(g + 1), gift.rec.Quantity - gift.rec.VoidedQuantity);
         Notify(tr("Προσοχη! Ακύρωση δώρου"), tr("ΑΚΥΡΩΣΗ ΔΩΡΟΥ"), description, 1);
     }
-}
-
-void T_Retail::EvaluateGifts()
-{
 }
 
 void T_Retail::QueueDiscount(const QString &code, double value)
@@ -663,10 +662,12 @@ void T_Retail::RepriceLines()
         return;
     RepricingGuard = true;
     bool changed = false;
+    bool voidsChanged = false;
     for (std::size_t i = 0; i < SaleLines.size(); ++i) {
         TSalesRec &r = SaleLines[i]->rec;
         if (r.VoidedQuantity == r.VoidCheck && r.DiscountedValue == r.DiscountCheck)
             continue;
+        voidsChanged = voidsChanged || r.VoidedQuantity != r.VoidCheck;
         r.VoidedQuantity = r.VoidCheck;
         r.DiscountedValue = r.DiscountCheck;
         qint32 n = qint32(i + 1);
@@ -675,6 +676,9 @@ void T_Retail::RepriceLines()
         Request(RetailRequest::LineCommitted);
         changed = true;
     }
+    // The gifts count the quantities left after the voids.
+    if (voidsChanged)
+        ResetGiftCursors();
     if (changed)
         BeginNewLine();
     RepricingGuard = false;

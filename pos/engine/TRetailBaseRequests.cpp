@@ -155,6 +155,9 @@ qint32 TRetailBaseRequests::HandleRequest(const QString &text, RetailRequest cod
     case R::ClearOwnText:
         m_window.ClearOwnText();
         return 1;
+    case R::CardPayment:
+    case R::CardType9Transaction:
+        return CardTransaction(text, code == R::CardPayment);
     default:
         return DeviceAnswer(text, code);
     }
@@ -307,4 +310,41 @@ qint32 TRetailBaseRequests::SendPaymentLine()
         m_window.CardTerminal(false, payment.Amount);
     ok = m_driver->CheckStatus() && ok;
     return Result(ok, true);
+}
+
+qint32 TRetailBaseRequests::CardTransaction(const QString &amount, bool sale)
+{
+    const qint32 terminal = m_engine.EftTerminal;
+    if ((terminal != 1 && terminal != 2) || !m_driver)
+        return 1;
+    if ((terminal == 1 ? m_driver->Eft1Available : m_driver->Eft2Available) == 0)
+        return 1;
+    TEFTInput input;
+    if (!ParseNumber(amount, input.Amount))
+        return -1;
+    input.ReceiptRef = QString::number(m_engine.Status.ClerkNo);
+    const int site = MainState().SiteNumber % 100;
+    input.Operator = site == 0 ? QStringLiteral("0001") : QString::number(site);
+    input.ProviderText1 = m_window.CardTerminalText();
+    input.ProviderText2 = m_engine.EftText1;
+    input.ProviderText3 = m_engine.EftText2;
+    TEFTReplyRec reply;
+    const bool ok = sale ? m_driver->EftPayment(terminal, input, reply)
+                         : m_driver->EftType9Transaction(terminal, input, reply);
+    if (!ok)
+        return -1;
+    m_engine.EftCardNo = reply.CardDigits.left(6);
+    m_engine.EftTerminalInfo = reply.TerminalIdSlash.left(50);
+    m_engine.EftTransactionInfo = reply.TransactionText.left(100);
+    m_engine.EftProviderTransactionId = reply.TransactionId.left(150);
+    if (sale) {
+        TEFTDevInfo info;
+        m_driver->GetEftDevInfo(info);
+        m_engine.EftSignature = m_engine.EftText1.left(150);
+        m_engine.EftProviderTerminalId = info.TerminalId.left(15);
+    } else {
+        m_engine.EftSignature = reply.Signature.left(150);
+        m_engine.EftProviderTerminalId = reply.TerminalId.left(15);
+    }
+    return 1;
 }

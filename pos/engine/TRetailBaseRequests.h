@@ -34,6 +34,8 @@ private:
     qint32 SendSaleLine();
     qint32 SendPaymentLine();
     qint32 OpenReceipt();
+    // A card payment (sale) or a transaction of type 9 on the card terminal of the payment.
+    qint32 CardTransaction(const QString &amount, bool sale);
     qint32 Result(bool ok, bool clearQueue = false);
     bool NoDevice() const;
 

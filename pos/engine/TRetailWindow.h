@@ -39,6 +39,8 @@ public:
     // SendPaymentLine through a card terminal: the terminal form is shown with the
     // amount while the driver waits for the terminal (busy), then hidden.
     virtual void CardTerminal(bool, double) { }
+    // CardPayment: the text of the window's card terminal given to the terminal.
+    virtual QString CardTerminalText() const { return {}; }
     // ClearOwnText: the window clears its own text.
     virtual void ClearOwnText() { }
 };

@@ -73,6 +73,8 @@ bool T_Retail::SetState(RetailState newState)
         Request(RetailRequest::HeaderChanged);
         if (old == S::Subtotal)
             RefreshReceipt();
+    } else if (newState == S::Subtotal && old == S::Sales) {
+        EvaluateLoyalty();
     }
     if (OnStateChanged)
         OnStateChanged(old);

@@ -15,6 +15,7 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -55,6 +56,83 @@ struct TRetailTransType
     quint8 ShowDiscounts = 0;
     quint8 Print = 0;
     qint32 ReqCode = 0;
+    qint32 DocKind = 0; // document kind of the series
+};
+
+// A pay mode of the station, as the station set-up loads it.
+struct TPayModeRec
+{
+    qint32 Id = 0;
+    qint32 Code = 0;
+    QString Name;
+    double Rate = 1.0;      // amount in the pay mode's currency = local amount x rate
+    qint32 DeviceNo = 0;    // payment number on the fiscal device; 0 follows the pay kind
+    qint32 VoidKind = 0;
+    qint32 PayKind = 0;     // 41 cash, 42 card, 43 to 46 the others
+    qint32 CarrierGroup = 0; // the code-table entry whose entries are its carriers; 0 none
+    qint32 RequestKind = 0; // data asked: 0 none, 1 credit card, 2 customer data, 3 credit coupon
+    qint32 Flag = 0;        // bit 0: may be over-tendered and gives change
+    bool EnablePos = false; // card payments go through the electronic payment request
+    qint32 EftTerminal = 0; // card terminal 1 or 2; 0 none
+    bool Preloaded = false;
+};
+
+// A bonus rule of a card customer valid today, with its per-receipt marks.
+struct TBonusRec
+{
+    qint32 Id = 0;
+    qint32 Type = 0;      // reward: 0 amount, 1 and 2 points, 8 coupon, 9 percent
+    qint32 Mode = 0;      // condition: 1 per item ... 7 visits
+    double Value = 0.0;   // condition value
+    double Data = 0.0;    // reward value
+    QString Description;
+    QString Comment;      // the coupon text
+    bool Used = false;
+    bool Due = false;
+    QTime Time1;
+    QTime Time2;
+    bool Exception = false;
+    std::array<bool, 7> Weekdays{true, true, true, true, true, true, true}; // Sunday first
+    QList<qint32> Features;
+    QStringList Barcodes;
+    QList<std::pair<qint32, double>> CategoryValues; // card category, value
+    qint32 Operator = 0;
+};
+
+// A present of the points collections valid today, with its per-receipt marks.
+struct TPresentRec
+{
+    qint32 Id = 0;
+    qint32 Collection = 1; // 1 or 2
+    qint32 Mode = 0;       // 1 gift coupon, 2 amount discount, 3 percent discount
+    double Value = 0.0;
+    double Threshold = 0.0;
+    QString Description;
+    QString Coupon;
+    bool Done = false;
+    bool Given = false;
+};
+
+#pragma pack(push, 1)
+// The customer look-up's record: the search text in, the customer's id and name out.
+struct TCustomerSearch
+{
+    ShortString<20> Text;
+    qint32 Id;
+    ShortString<39> Name;
+};
+#pragma pack(pop)
+
+// A mix-and-match gift rule valid today.
+struct TGiftRuleRec
+{
+    qint32 Id = 0;
+    qint32 Type = 0;    // 1 amount, 2 percent, 3 free items, 4 items at 0.01, 8 gift price
+    qint32 GroupId = 0; // the group of the free items
+    double Value1 = 0.0;
+    double Value2 = 0.0;
+    QTime Time1;
+    QTime Time2;
 };
 
 struct TVatSlot
@@ -123,10 +201,10 @@ public:
 
     // Host callbacks. Unassigned ones are skipped and their default is used.
     std::function<bool(bool &found, QString &code)> OnGetEditorCode;
-    std::function<bool(qint32, qint32)> OnRequestPayment;
-    std::function<bool(const QString &document, qint32, qint32)> OnRegisterCollection;
+    std::function<bool(double amount)> OnRequestPayment;
+    std::function<bool(const QString &document, double amount)> OnRegisterCollection;
     std::function<bool(qint32 terminal)> OnCloseEftBatch;
-    std::function<bool(qint32, qint32)> OnCashMachinePay;
+    std::function<bool(double amount)> OnCashMachinePay;
     std::function<bool()> OnCashMachineFinish;
     std::function<double(qint32 itemId)> OnGetItemStock;
     std::function<double(qint32 user)> OnGetCashTotal;
@@ -165,7 +243,8 @@ public:
     std::function<bool(T_RMessage &message, TStrList &lines, qint32 kind)> OnCashReport;
     std::function<bool(const TStrList &lines)> OnPrintLines;
     std::function<bool(const QString &barcode, qint32)> OnGetItemAttributes;
-    std::function<bool(const QString &code, const QDate &date)> OnCheckCardLastUse;
+    // True when the card's previous bonus is recent enough for a rule of that period.
+    std::function<bool(const QString &code, qint32 days)> OnCheckCardLastUse;
     // Reads an operator's stored password key and salt from USERS by USER_ID; the
     // journal never keeps them, so a recovered receipt gets them back from here.
     std::function<bool(qint32 userId, QString &key, QString &salt)> OnLoadUserSecrets;
@@ -298,6 +377,56 @@ public:
     void CashFunction(qint32 kind);
     void DayClosing(qint32 step);
 
+    // Payments and closing. Pay takes a pay-mode code, -1 for the first cash
+    // mode or -2 for the first card mode.
+    void Pay(qint32 code);
+    void PaymentCommand(const QString &command);
+    void PrePay(const QString &command);
+    void CloseReceiptCommand();
+    bool CommitPayment(bool force);
+    void PreparePaymentLine();
+    const TPayModeRec *FindPayMode(qint32 code) const;
+    bool ApplyPayMode(TPayLineRec &line, qint32 code) const;
+    double Remaining() const;
+    void RecalcPaid();
+
+    // Loyalty card and subtotal promotions.
+    void SubtotalCommand();
+    void EvaluateLoyalty();
+    bool PrintPromotionCoupons();
+    qint32 LoyaltyCardCommand(bool info);
+
+    // Operators.
+    void OperatorDialog();
+    void UnlockDialog();
+    void LogoutCommand();
+    void LockCommand();
+    bool PasswordMatches(const QString &typed) const;
+
+    // Customer, transaction type, seller, courier and orders.
+    void TransactionCommand(qint32 flag);
+    void CustomerCommand();
+    void SellerCommand();
+    void ItemSellerCommand();
+    void DeliverCommand();
+    void VehicleCommand();
+    void SearchOrderCommand();
+    void RecallCommand();
+
+    // Device reports and the cash report print-out.
+    void XReportCommand();
+    void ZReportCommand();
+    void ClerkReportCommand();
+    void DailyReportCommand();
+    void PrintCashCommand();
+    void AddCashReportHeader(const QString &title, TStrList &lines);
+    QString PadReportLine(const QString &text, QChar fill) const;
+
+    // Input keys and the function list.
+    bool RunCalculator();
+    void FunctionCommand();
+    void StepFunction(qint32 step);
+
     TStatusRec Status{};
     std::array<char, 135> LoginRecord{};
     QString InputText;
@@ -376,8 +505,45 @@ public:
     std::vector<TPosTableEntry> PosTables;
     std::vector<TCashSeries> CashSeries;
     std::vector<TRetailBonusRule> BonusRules;
-    // A payment mode for cash exists; the log-in refuses a till without one.
-    bool CashPayModeKnown = true;
+    // Pay modes, carriers' code tables and the station's payment settings.
+    std::vector<TPayModeRec> PayModes;
+    bool ZeroPay = false;           // the device payment number is always the station's own
+    bool ProposeRemainder = false;  // a payment key without input proposes the remainder first
+    qint32 TransDocKind = 0;        // document kind of the current transaction's series
+    // The result of the last card payment, copied into its payment line.
+    QString EftCardNo;
+    QString EftTransactionInfo;
+    QString EftTerminalInfo;
+    QString EftProviderTransactionId;
+    QString EftSignature;
+    QString EftProviderTerminalId;
+
+    // Promotions valid today and the station's loyalty settings.
+    std::vector<TBonusRec> Bonuses;
+    std::vector<TPresentRec> Presents;
+    std::vector<TGiftRuleRec> GiftRules;
+    qint32 CurrentGift = -1;        // index of the gift rule being applied; -1 none
+    double MinVisitInterval = 0.0;
+    bool AskCustomerDiscount = false;
+    bool NoLoyaltyFooter = false;
+
+    // Operators.
+    bool OperatorXReport = false;   // the clerk report at log-out
+    bool AutoDailyReport = false;   // the daily cash report kind 9 at log-out
+    bool AutoReportRunning = false;
+    RetailState StateBeforeLock = RetailState::Unknown;
+    bool DialogNew = false;
+
+    // Customer, courier and vehicle of the receipt.
+    qint32 CustomerId = 0;
+    qint32 RetailCustomerId = 0;    // the station's default customer
+    QString CustomerName;
+    QString CourierCode;
+    QString CourierName;
+    QString Vehicle;
+    bool PhoneCallActive = false;   // set while the phone order form is open
+    QString TransCustomer;          // the customer text asked for a transaction type
+    bool ReceiptTransformed = false;
 
     // Work values of the sale lines and discounts.
     bool LineCommitMode = false;
@@ -394,7 +560,6 @@ public:
     QString LastCheckedCode;       // the item of the last price check
     std::array<double, 8> GrossBeforeLine{}; // gross per VAT slot before the line being checked
     bool GridWindow = false;       // the grid sales window is active
-    qint32 CashAccount = 0;        // cash-desk account of a till movement being stored
 
 private:
     struct StackEntry
@@ -438,6 +603,26 @@ private:
     void LeaveSubtotalForLine();
     void CheckPrice(const QString &code);
     void FinishCompletion(bool markVouchers);
+    bool CheckPaymentData(TPayLineRec &line);
+    bool RunElectronicPayment(TPayLineRec &line);
+    bool AskCarrier(TPayLineRec &line, const TPayModeRec &mode);
+    void EvaluateBonusRules();
+    void EvaluatePresents();
+    void MarkBonusUsed(const TBonusRec &rule);
+    bool AskDiscount(const QString &text, const QString &line2, const QString &amount, qint32 mode, bool inProgress);
+    void CouponNotice(const TBonusRec &rule, qint32 count);
+    bool TryGiftRule(qint32 ruleId);
+    double AvailableForGiftGroup(qint32 ruleId, qint32 groupId);
+    void ConsumeGiftGroup(qint32 ruleId, qint32 groupId, double quantity);
+    bool AttachToGiftLine(qint32 ruleId);
+    bool GiftRuleInTime(qint32 ruleId) const;
+    void CompleteLogin();
+    void Unlock();
+    bool TakeTransaction(const TRetailTransType &type);
+    bool LookupCustomer(const QString &text, qint32 &customer, QString &name, bool takeDefault);
+    bool AskLine(const QString &text, const QString &caption, const QString &line2, qint32 kind, QString &answer);
+    void ResetGiftCursors();
+    QString MoneyText(double value) const;
 
     // Computation memos of the sale lines: a line whose record still holds what its
     // last computation left is not computed again. The epoch changes whenever
@@ -475,7 +660,25 @@ private:
     bool m_shift = false;
     bool m_echo = true;
     std::unique_ptr<FormulaEvaluator> m_evaluator;
+    bool m_loyaltyRunning = false;
+    // Cursors of the gift evaluation: the lines before them need no visit.
+    std::size_t m_giftScanFrom = 0;
+    struct GiftGroupScan
+    {
+        std::size_t consumeFrom = 0; // the lines before it have nothing of the pair left
+        std::size_t counted = 0;     // the lines before it are counted in available
+        double available = 0.0;
+    };
+    std::map<std::pair<qint32, qint32>, GiftGroupScan> m_giftGroups;
+    std::vector<std::size_t> m_giftLines;
+    std::size_t m_giftLinesSeen = 0;
 };
+
+// The kind of a typed or swiped card text: 3 a short magnetic track (";" first,
+// "=" seventh, ten characters), 1 another text holding ";" and "=", 0 any other.
+quint8 ClassifyCardText(const QString &text);
+// A Greek tax number: nine digits whose last is the check digit of the first eight.
+bool IsValidTaxNumber(const QString &text);
 
 // The one engine of the process: empty until the first sales window creates it.
 T_Retail *RetailEngine();

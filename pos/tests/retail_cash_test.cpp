@@ -24,7 +24,7 @@ protected:
             if (code == R::SaveReceipt) {
                 stored.append({engine.Status.Receipt.TransSeries, engine.Status.Receipt.Total});
                 payments = engine.PaymentLines;
-                account = engine.CashAccount;
+                account = engine.CustomerId;
             }
             if (host.answers.contains(code))
                 return host.answers.value(code);
@@ -55,7 +55,7 @@ TEST_F(RetailCash, OpeningWithoutInputStoresTheDefaultAmount)
     EXPECT_EQ(payments[0].PmId, 21);
     EXPECT_EQ(payments[0].Committed, 1);
     EXPECT_EQ(account, 5);
-    EXPECT_TRUE(printed.value(0).contains(QStringLiteral("ΑΝΑΦΟΡΑ ΑΝΟΙΓΜΑ ΤΑΜΕΙΟΥ")));
+    EXPECT_TRUE(printed.value(1).contains(QStringLiteral("ΑΝΑΦΟΡΑ ΑΝΟΙΓΜΑ ΤΑΜΕΙΟΥ"))) << "under the report header's dashes";
     EXPECT_TRUE(host.sent(R::OpenDrawer));
     EXPECT_EQ(engine.State(), S::Free);
     EXPECT_TRUE(engine.PaymentLines.empty()) << "the receipt is reset";

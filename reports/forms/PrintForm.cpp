@@ -233,13 +233,15 @@ void T_PrintForm::BuildReport()
 
 void T_PrintForm::OpenAndPrint()
 {
-    TDataSet *data = ReportSource();
-    if (!data)
+    if (!ReportSource())
         return;
+    TDataSet *data = nullptr;
     {
         TCursorGuard hourglass;
         try {
             PrepareReportData();
+            // A window that builds its report in memory has made that table the report source.
+            data = ReportSource();
             data->Open();
         } catch (const std::exception &) {
             hourglass.Restore();

@@ -34,7 +34,7 @@ void RegistersTest::SetUp()
     SetAppInfoInt(u"CR_DOCSERIES"_s, 3);
     DataMod->IBTransaction.commitRetaining();
     LoadAppSettings();
-    Execute(u"INSERT INTO POSSETUP (PS_ID, PS_DESC, PS_TYPE, PS_BARCODECHECK) VALUES (1, 'ΟΜΑΔΑ', 0, '100')"_s);
+    Execute(u"UPDATE OR INSERT INTO POSSETUP (PS_ID, PS_DESC, PS_TYPE, PS_BARCODECHECK) VALUES (1, 'ΟΜΑΔΑ', 0, '100') MATCHING (PS_ID)"_s);
     RegisterId = 11;
     Execute(u"INSERT INTO CR (CR_ID, CRT_ID, CR_DESC, CR_ENABLE, CR_PCNAME, PS_ID) "
             "VALUES (11, 14, 'ΤΑΜΕΙΑΚΗ 1', 'T', :PC, 1)"_s,

@@ -1,0 +1,722 @@
+#include "T_Retail.h"
+
+#include "RetailConvert.h"
+
+#include "core/numbers/Rounding.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("T_Retail", text);
+}
+
+using S = RetailState;
+
+TCardRec ReadCard(const TStatusRec &status)
+{
+    TCardRec card;
+    std::memcpy(static_cast<void *>(&card), status.Customer, sizeof card);
+    return card;
+}
+
+void WriteCard(TStatusRec &status, const TCardRec &card)
+{
+    std::memcpy(status.Customer, &card, sizeof card);
+}
+
+bool InTimeWindow(const QTime &from, const QTime &to, const QTime &now)
+{
+    const bool allDay = (from.isNull() || from == QTime(0, 0)) && (to.isNull() || to == QTime(0, 0));
+    return allDay || (now >= from && now <= to);
+}
+
+} // namespace
+
+quint8 ClassifyCardText(const QString &text)
+{
+    if (text.size() == 10 && text.at(0) == u';' && text.at(6) == u'=')
+        return 3;
+    if (text.contains(u';') && text.contains(u'='))
+        return 1;
+    return 0;
+}
+
+bool IsValidTaxNumber(const QString &text)
+{
+    const QString number = text.trimmed();
+    if (number.size() != 9 || !IsDigits(number))
+        return false;
+    qint32 sum = 0;
+    for (qint32 i = 0; i < 8; ++i)
+        sum += number.at(i).digitValue() << (8 - i);
+    return (sum % 11) % 10 == number.at(8).digitValue();
+}
+
+void T_Retail::SubtotalCommand()
+{
+    Request(RetailRequest::Subtotal);
+    if (Status.State != S::Sales) {
+        ShowSubtotal();
+        return;
+    }
+    if (Status.Receipt.CheckAfm && !IsValidTaxNumber(Status.Receipt.TransCustomerAfm.text())) {
+        Notify(tr("Το ΑΦΜ δεν είναι έγκυρο"), tr("ΛΑΝΘΑΣΜΕΝΟ ΑΦΜ"), QString(), 2);
+        return;
+    }
+    if (!SetState(S::Subtotal))
+        return;
+    PaymentLines.clear();
+    Status.Receipt.Paid = 0.0;
+    Status.Receipt.PaymentCount = 0;
+    // A discount accepted at the subtotal leaves the receipt in the sales state.
+    if (Status.State == S::Subtotal) {
+        PreparePaymentLine();
+        ShowSubtotal();
+    }
+}
+
+QString T_Retail::MoneyText(double value) const
+{
+    return QString::number(RoundToDigits(CurrencyDecimals, value), 'f', CurrencyDecimals).replace(u'.', u',');
+}
+
+void T_Retail::EvaluateLoyalty()
+{
+    if (m_loyaltyRunning)
+        return;
+    m_loyaltyRunning = true;
+    const double customerDiscount = Status.Receipt.CustomerDiscount;
+    if (!DiscountInProgress && customerDiscount > 0) {
+        const QString p = MoneyText(customerDiscount);
+        T_RMessage question;
+        SetMessage(tr("Να γίνει έκπτωση στον πελάτη ") + p + tr("%;"), tr("ΝΑ ΓΙΝΕΙ ΕΚΠΤΩΣΗ "),
+            tr("ΣΤΟΝ ΠΕΛΑΤΗ ") + p + tr("%;"), 1, question);
+        if (!AskCustomerDiscount || Confirm(question)) {
+            SetInputText(TextToKeyCodes(CommaToPoint(p)));
+            DiscountInProgress = true;
+            ApplyDiscount(23);
+            Status.Receipt.CustomerDiscount = 0.0;
+        }
+    }
+    DiscountInProgress = false;
+    TCardRec card = ReadCard(Status);
+    if (card.CardNo.length > 0) {
+        card.Earned[0] = 0.0;
+        card.Earned[1] = 0.0;
+        WriteCard(Status, card);
+        EvaluateBonusRules();
+        EvaluatePresents();
+    }
+    card = ReadCard(Status);
+    QString text;
+    if (CardResult == 1 || CardResult == 3) {
+        text = tr("ΚΑΡΤΑ: ") + card.CardNo.text() + QStringLiteral("\r\n");
+        const double e1 = card.Earned[0];
+        const double e2 = card.Earned[1];
+        if (e1 > 0 && e2 == 0)
+            text += tr("ΠΟΝΤΟΙ ΑΠΟΔ: ") + FormatNumber(4, 0, e1) + QStringLiteral("\r\n");
+        else if (e1 > 0 || e2 > 0)
+            text += tr("ΠΟΝΤΟΙ ΑΠΟΔ: ") + FormatNumber(3, 0, e1) + u'(' + FormatNumber(3, 0, e2) + QStringLiteral(")\r\n");
+        if (card.CardMode == 1) {
+            const double b1 = card.Points;
+            const double b2 = card.Points2;
+            if (e2 == 0 && b2 == 0) {
+                text += tr("ΠΟΝΤΟΙ ΠΡΙΝ: ") + FormatNumber(4, 0, b1) + tr(" META: ")
+                    + FormatNumber(4, 0, b1 + e1 - card.Spent[0]) + QStringLiteral("\r\n");
+            } else {
+                text += tr("ΠΟΝΤΟΙ ΠΡΙΝ:") + FormatNumber(3, 0, b1) + u'(' + FormatNumber(3, 0, b2) + tr(") ΜΕΤΑ:")
+                    + FormatNumber(3, 0, b1 + e1 - card.Spent[0]) + u'('
+                    + FormatNumber(3, 0, b2 + e2 - card.Spent[1]) + QStringLiteral(")\r\n");
+            }
+        }
+    }
+    if (!NoLoyaltyFooter)
+        CommentText = text;
+    Request(RetailRequest::CommentLines);
+    m_loyaltyRunning = false;
+}
+
+void T_Retail::MarkBonusUsed(const TBonusRec &rule)
+{
+    const qint32 type = rule.Type;
+    const qint32 mode = rule.Mode;
+    for (TBonusRec &other : Bonuses) {
+        if (other.Type == type && other.Mode == mode)
+            other.Used = true;
+    }
+}
+
+bool T_Retail::AskDiscount(const QString &text, const QString &line2, const QString &amount, qint32 mode,
+    bool inProgress)
+{
+    T_RMessage question;
+    SetMessage(text, tr("ΝΑ ΓΙΝΕΙ Η ΕΚΠΤΩΣΗ "), line2, 1, question);
+    if (!Confirm(question))
+        return false;
+    SetInputText(TextToKeyCodes(CommaToPoint(amount)));
+    const bool saved = DiscountInProgress;
+    if (inProgress)
+        DiscountInProgress = true;
+    ApplyDiscount(mode);
+    DiscountInProgress = saved;
+    return true;
+}
+
+void T_Retail::CouponNotice(const TBonusRec &rule, qint32 count)
+{
+    const QString text = count > 1 ? QString(tr("Έκδοση ") + QString::number(count) + tr(" κουπονιών: ") + rule.Comment)
+                                   : QString(tr("Έκδοση κουπονιού: ") + rule.Comment);
+    Notify(text, QString(), QString(), 0);
+}
+
+void T_Retail::EvaluateBonusRules()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const qint32 weekday = now.date().dayOfWeek() % 7; // Sunday first
+    for (qint32 i = qint32(Bonuses.size()) - 1; i >= 0; --i) {
+        const TBonusRec rule = Bonuses[std::size_t(i)];
+        if (!rule.Weekdays[std::size_t(weekday)] || !InTimeWindow(rule.Time1, rule.Time2, now.time())
+            || Bonuses[std::size_t(i)].Used)
+            continue;
+        const double total = Status.Receipt.Total;
+        const double threshold = rule.Mode == 6 || rule.Mode == 7 ? 0.0 : rule.Value;
+        if (total - threshold < 0)
+            continue;
+        TCardRec card = ReadCard(Status);
+        double reward = rule.Data;
+        if (card.Category != 0 && !card.CategoryOff) {
+            for (const auto &[category, value] : rule.CategoryValues) {
+                if (category == card.Category && value >= 0) {
+                    reward = value;
+                    break;
+                }
+            }
+        }
+        if (!(reward > 0) && rule.Mode != 1)
+            continue;
+        double excluded = 0.0;
+        if (rule.Exception && OnGetItemAttributes) {
+            for (const auto &sale : SaleLines) {
+                if (sale->rec.Kind == 0 && OnGetItemAttributes(sale->rec.Code.text(), i))
+                    excluded += sale->rec.Value;
+            }
+        }
+        const auto earn = [&](double points) {
+            if (rule.Type == 1 || rule.Type == 2) {
+                double &earned = card.Earned[rule.Type - 1];
+                earned = RoundToDigits(0, earned + points);
+                WriteCard(Status, card);
+            }
+        };
+        const auto amountText = [this](const QString &a) {
+            return std::pair<QString, QString>{tr("Να γίνει η έκπτωση ") + a + tr(" στον πελάτη;"), tr("ΣΤΟΝ ΠΕΛΑΤΗ ") + a + u';'};
+        };
+        const auto percentText = [this](const QString &p, const QString &x) {
+            return std::pair<QString, QString>{
+                tr("Να γίνει η έκπτωση ") + p + tr("% στον πελάτη;"), tr("ΣΤΟΝ ΠΕΛΑΤΗ ") + x + tr("%;")};
+        };
+        // The discount of types 0 and 9 of modes 3, 6 and 7.
+        const auto offer = [&](double a, bool percent) {
+            if (!(a > 0))
+                return;
+            const auto [text, line2] = percent ? percentText(MoneyText(reward), MoneyText(a)) : amountText(MoneyText(a));
+            if (AskDiscount(text, line2, MoneyText(a), 22, true))
+                MarkBonusUsed(rule);
+        };
+        switch (rule.Mode) {
+        case 1:
+            if (rule.Type == 1 || rule.Type == 2) {
+                card.Earned[rule.Type - 1] += Status.Receipt.Points;
+                WriteCard(Status, card);
+            }
+            break;
+        case 2: {
+            const double base = total - excluded;
+            if (!(base > 0.0001) || base < rule.Value)
+                break;
+            if (rule.Type == 0) {
+                const QString r = MoneyText(reward);
+                if (AskDiscount(tr("Να γίνει η έκπτωση ") + r + tr("στον πελάτη;"), tr("ΣΤΟΝ ΠΕΛΑΤΗ ") + r + u';', r, 22,
+                        false))
+                    MarkBonusUsed(rule);
+            } else if (rule.Type == 1 || rule.Type == 2) {
+                earn(reward);
+            } else if (rule.Type == 8) {
+                CouponNotice(rule, 1);
+            } else if (rule.Type == 9) {
+                bool yes = false;
+                if (excluded > 0) {
+                    const double a = RoundToDigits(CurrencyDecimals, reward * (total - excluded) / 100.0);
+                    const auto [text, line2] = amountText(MoneyText(a));
+                    yes = AskDiscount(text, line2, MoneyText(a), 22, false);
+                } else {
+                    const auto [text, line2] = percentText(MoneyText(reward), MoneyText(reward));
+                    yes = AskDiscount(text, line2, MoneyText(reward), 23, false);
+                }
+                if (yes)
+                    MarkBonusUsed(rule);
+            }
+            break;
+        }
+        case 3: {
+            if (!(rule.Value > 0.0001))
+                break;
+            const double base = total - excluded > 0 ? total - excluded : 0.0;
+            const double n = std::floor(base / rule.Value);
+            if (rule.Type == 0 || rule.Type == 9) {
+                const double a =
+                    rule.Type == 0 ? reward * n : RoundToDigits(CurrencyDecimals, n * rule.Value * reward / 100.0);
+                if (total - a < 0)
+                    break;
+                offer(a, rule.Type == 9);
+            } else if (rule.Type == 1 || rule.Type == 2) {
+                earn(reward * n);
+            } else if (rule.Type == 8) {
+                const double count = reward * n;
+                if (count > 1)
+                    CouponNotice(rule, qint32(std::floor(count)));
+                else
+                    CouponNotice(rule, 1);
+            }
+            break;
+        }
+        case 4: {
+            const QDate today = now.date();
+            qint32 k = 0;
+            for (const double day : card.Birthdays) {
+                if (day == 0)
+                    continue;
+                const QDate birthday = QDate(1899, 12, 30).addDays(qint64(std::floor(day)));
+                if (birthday.day() == today.day() && birthday.month() == today.month())
+                    ++k;
+            }
+            if (k < 1)
+                break;
+            const double r = rule.Data;
+            const auto ask = [&](const QString &shown, qint32 mode, double value) {
+                const QString text = k == 1
+                    ? QString(tr("Ένα μέλος της οικογένειας του πελάτη έχει γενέθλια σήμερα.\r\nΝα γίνει η έκπτωση ") + shown)
+                    : QString(tr("Υπάρχουν ") + QString::number(k)
+                        + tr(" μέλη της οικογένειας του πελάτη που έχουν γενέθλια σήμερα. Να γίνει η έκπτωση ") + shown);
+                if (AskDiscount(text, tr("ΣΤΟΝ ΠΕΛΑΤΗ ") + shown, MoneyText(value), mode, false))
+                    MarkBonusUsed(rule);
+            };
+            if (rule.Type == 0) {
+                const double a = k * r;
+                if (total - a < 0 || !(a > 0))
+                    break;
+                ask(MoneyText(a) + u';', 22, a);
+            } else if (rule.Type == 9) {
+                if (r > 0)
+                    ask(MoneyText(r) + tr("%;"), 23, r);
+            } else if (rule.Type == 1 || rule.Type == 2) {
+                earn(k * r);
+            } else if (rule.Type == 8) {
+                CouponNotice(rule, k);
+            }
+            break;
+        }
+        case 5:
+            if (rule.Type != 1 && rule.Type != 2)
+                break;
+            for (const auto &sale : SaleLines) {
+                const TSalesRec &r = sale->rec;
+                double factor = 1.0;
+                if (r.Kind == 1 || r.Kind == 3)
+                    factor = -1.0;
+                else if (IsItemDiscountKind(r.Kind) || IsItemDiscountKind(r.Kind - 10))
+                    factor = 0.0;
+                bool listed = rule.Barcodes.contains(r.Code.text());
+                for (qint32 f = 0; f < 4 && !listed; ++f)
+                    listed = rule.Features.contains(r.Features[f]);
+                if (listed) {
+                    card.Earned[rule.Type - 1] += std::trunc(RoundToDigits(0, std::fabs(r.Quantity) * factor * reward));
+                    WriteCard(Status, card);
+                }
+            }
+            break;
+        case 6:
+        case 7: {
+            bool holds = false;
+            bool interval = true;
+            if (rule.Mode == 6) {
+                holds = OnCheckCardLastUse && OnCheckCardLastUse(card.CardNo.text(), qint32(std::trunc(rule.Value)));
+            } else {
+                const double v = card.Visits + 1;
+                const double n = rule.Value;
+                switch (rule.Operator) {
+                case 1: holds = v == n; break;
+                case 2: holds = v > n; break;
+                case 3: holds = v < n; break;
+                case 4: holds = std::trunc(n) != 0 && std::fmod(v, std::trunc(n)) == 0; break;
+                default: break;
+                }
+                if (card.LastUse != 0) {
+                    const double nowHours = (now.time().msecsSinceStartOfDay() / 3600000.0);
+                    const double lastHours = (card.LastUse - std::floor(card.LastUse)) * 24.0;
+                    interval = (nowHours - lastHours) * 100.0 * 0.6 >= MinVisitInterval;
+                }
+                if (rule.Type == 8) {
+                    if (rule.Operator == 4) {
+                        if (holds)
+                            CouponNotice(rule, 1);
+                    } else if (holds) {
+                        Bonuses[std::size_t(i)].Due = true;
+                    }
+                    break;
+                }
+                holds = holds && interval;
+            }
+            if (!holds)
+                break;
+            if (rule.Type == 0)
+                offer(reward, false);
+            else if (rule.Type == 9)
+                offer((total - excluded) * reward / 100.0, true);
+            else if (rule.Type == 1 || rule.Type == 2)
+                earn(reward);
+            else if (rule.Type == 8)
+                CouponNotice(rule, 1);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
+
+void T_Retail::EvaluatePresents()
+{
+    for (qint32 i = qint32(Presents.size()) - 1; i >= 0; --i) {
+        const TPresentRec present = Presents[std::size_t(i)];
+        if (present.Done || !(present.Threshold > 0.0001) || (present.Collection != 1 && present.Collection != 2))
+            continue;
+        const qint32 c = present.Collection - 1;
+        TCardRec card = ReadCard(Status);
+        const double before = c == 0 ? card.Points : card.Points2;
+        if (before + card.Earned[c] - present.Threshold < 0)
+            continue;
+        bool yes = false;
+        const double total = Status.Receipt.Total;
+        switch (present.Mode) {
+        case 1: {
+            const QString s = MoneyText(present.Threshold) + present.Description;
+            T_RMessage question;
+            SetMessage(tr("Συμπληρώθηκαν οι πόντοι για δώρο: ") + s + tr(" Να αποδοθεί;"), tr("ΝΑ ΑΠΟΔΟΘΕΙ ΤΟ ΔΩΡΟ ;"),
+                s, 1, question);
+            yes = Confirm(question);
+            break;
+        }
+        case 2:
+            if (total - present.Value >= 0) {
+                const QString a = MoneyText(present.Value);
+                yes = AskDiscount(tr("Να γίνει η έκπτωση ") + a + tr(" στον πελάτη;"), tr("ΣΤΟΝ ΠΕΛΑΤΗ ") + a + u';', a,
+                    22, c == 0);
+            }
+            break;
+        case 3:
+            if (total > 0) {
+                const QString p = MoneyText(present.Value);
+                yes = AskDiscount(tr("Να γίνει η έκπτωση ") + p + tr("% στον πελάτη;"), tr("ΣΤΟΝ ΠΕΛΑΤΗ ") + p + u';', p,
+                    23, c == 0);
+            }
+            break;
+        default:
+            break;
+        }
+        if (!yes)
+            continue;
+        for (TPresentRec &other : Presents) {
+            if (other.Collection == present.Collection)
+                other.Done = true;
+        }
+        Presents[std::size_t(i)].Given = true;
+        card = ReadCard(Status);
+        card.Spent[c] = present.Threshold;
+        WriteCard(Status, card);
+    }
+}
+
+bool T_Retail::PrintPromotionCoupons()
+{
+    const TCardRec card = ReadCard(Status);
+    if (card.CardNo.length == 0)
+        return false;
+    bool prepared = false;
+    const auto print = [&](const QString &comment, qint32 times) {
+        TStrList lines;
+        for (qint32 t = 0; t < times; ++t) {
+            for (const QString &line : comment.split(QStringLiteral("\r\n")))
+                lines.Add(line);
+        }
+        prepared = true;
+        if (!NoLoyaltyFooter && OnPrintLines)
+            OnPrintLines(lines);
+    };
+    const double total = Status.Receipt.Total;
+    for (qint32 i = qint32(Bonuses.size()) - 1; i >= 0; --i) {
+        TBonusRec &rule = Bonuses[std::size_t(i)];
+        if (rule.Used || total - rule.Value < 0 || rule.Type != 8 || rule.Comment.isEmpty())
+            continue;
+        if (rule.Mode == 2) {
+            print(rule.Comment, 1);
+            rule.Used = true;
+        } else if (rule.Mode == 3 && rule.Value > 0) {
+            const qint32 n = qint32(std::floor(total / rule.Value));
+            if (n > 0) {
+                print(rule.Comment, n);
+                rule.Used = true;
+            }
+        }
+    }
+    for (qint32 i = qint32(Presents.size()) - 1; i >= 0; --i) {
+        const TPresentRec &present = Presents[std::size_t(i)];
+        if (present.Given && present.Mode == 1 && !present.Coupon.isEmpty())
+            print(present.Coupon, 1);
+    }
+    return prepared;
+}
+
+qint32 T_Retail::LoyaltyCardCommand(bool info)
+{
+    QString text = KeyCodesToText(InputText);
+    if (text.isEmpty()) {
+        PushState(S::External);
+        Request(RetailRequest::InputEnabled);
+        T_RMessage message;
+        SetMessage(QString(), tr("Κάρτα πελάτη"), tr("ΣΤΟΙΧΕΙΑ ΚΑΡΤΑΣ:"), 0, message);
+        const bool ok = OnInputText && OnInputText(message, text, 5);
+        PopState();
+        if (!ok || text.isEmpty())
+            return 0;
+    }
+    switch (ClassifyCardText(text)) {
+    case 3: text = text.mid(7, 3) + text.mid(1, 5); break;
+    case 1: return 0;
+    default: break;
+    }
+    return info ? LookupCardInfo(text) : FindLoyaltyCard(text);
+}
+
+// The mix-and-match gifts. Every scan starts at a cursor before which nothing
+// can change any more, so a sale costs the same at the thousandth line as at the
+// tenth: m_giftScanFrom for the lines whose links are all evaluated; per rule and
+// group the quantity available so far with the lines it counts, and the lines
+// whose link of that pair is used up; and the list of gift lines for the
+// attachment of a rule's links. Consuming lowers the available quantity by what
+// it takes; anything else that changes the lines' quantities or links (a void)
+// starts the scans over.
+
+void T_Retail::ResetGiftCursors()
+{
+    m_giftScanFrom = 0;
+    m_giftGroups.clear();
+    m_giftLines.clear();
+    m_giftLinesSeen = 0;
+}
+
+double T_Retail::AvailableForGiftGroup(qint32 ruleId, qint32 groupId)
+{
+    GiftGroupScan &scan = m_giftGroups[{ruleId, groupId}];
+    for (; scan.counted < SaleLines.size(); ++scan.counted) {
+        const TSaleLine &line = *SaleLines[scan.counted];
+        if (!line.rec.Committed)
+            break;
+        if (line.rec.IsGiftLine)
+            continue;
+        for (const TGiftLink &link : line.giftLinks) {
+            if (link.RuleId != ruleId || link.GroupId != groupId)
+                continue;
+            const double rest = line.rec.Quantity - line.rec.VoidedQuantity - line.rec.VoidingQuantity - link.Quantity;
+            if (rest > 0)
+                scan.available += rest;
+        }
+    }
+    return scan.available;
+}
+
+void T_Retail::ConsumeGiftGroup(qint32 ruleId, qint32 groupId, double quantity)
+{
+    GiftGroupScan &scan = m_giftGroups[{ruleId, groupId}];
+    std::size_t &from = scan.consumeFrom;
+    bool prefix = true; // every line so far has nothing of this pair left
+    for (std::size_t i = from; i < SaleLines.size(); ++i) {
+        TSaleLine &line = *SaleLines[i];
+        if (!line.rec.Committed) {
+            prefix = false;
+            continue;
+        }
+        bool rested = false;
+        if (!line.rec.IsGiftLine) {
+            for (TGiftLink &link : line.giftLinks) {
+                if (link.RuleId != ruleId || link.GroupId != groupId)
+                    continue;
+                const double rest = line.rec.Quantity - line.rec.VoidedQuantity - link.Quantity;
+                if (!(rest > 0))
+                    continue;
+                if (quantity > 0) {
+                    TGiftLink entry{ruleId, groupId, 0.0, 1, qint32(i)};
+                    if (quantity < rest) {
+                        link.Quantity += quantity;
+                        entry.Quantity = quantity;
+                        quantity = 0.0;
+                    } else {
+                        link.Quantity = line.rec.Quantity - line.rec.VoidedQuantity;
+                        entry.Quantity = rest;
+                        quantity -= rest;
+                    }
+                    GiftConsumption.append(entry);
+                    if (i < scan.counted)
+                        scan.available = std::max(0.0, scan.available - entry.Quantity);
+                    WriteJournal(1, qint32(i), line.rec.JournalPos);
+                }
+                if (line.rec.Quantity - line.rec.VoidedQuantity - link.Quantity > 0)
+                    rested = true;
+            }
+        }
+        if (prefix && !rested)
+            from = i + 1;
+        else
+            prefix = false;
+        if (!(quantity > 0))
+            return;
+    }
+}
+
+bool T_Retail::TryGiftRule(qint32 ruleId)
+{
+    bool any = false;
+    for (qint32 d = 0; d < GiftDetails.Count(); ++d) {
+        const auto *detail = static_cast<const TGiftDetailRec *>(GiftDetails.Get(d));
+        if (detail->RuleId != ruleId)
+            continue;
+        any = true;
+        if (AvailableForGiftGroup(ruleId, detail->GroupId) < detail->Quantity)
+            return false;
+    }
+    if (!any)
+        return false;
+    CurrentGift = -1;
+    for (std::size_t r = 0; r < GiftRules.size(); ++r) {
+        if (GiftRules[r].Id == ruleId) {
+            CurrentGift = qint32(r);
+            break;
+        }
+    }
+    if (CurrentGift < 0)
+        return false;
+    GiftConsumption.clear();
+    for (qint32 d = 0; d < GiftDetails.Count(); ++d) {
+        const TGiftDetailRec detail = *static_cast<const TGiftDetailRec *>(GiftDetails.Get(d));
+        if (detail.RuleId == ruleId)
+            ConsumeGiftGroup(ruleId, detail.GroupId, detail.Quantity);
+    }
+    return true;
+}
+
+bool T_Retail::AttachToGiftLine(qint32 ruleId)
+{
+    if (m_giftLinesSeen > SaleLines.size())
+        ResetGiftCursors();
+    while (m_giftLinesSeen < SaleLines.size() && SaleLines[m_giftLinesSeen]->rec.Committed) {
+        if (SaleLines[m_giftLinesSeen]->rec.IsGiftLine)
+            m_giftLines.push_back(m_giftLinesSeen);
+        ++m_giftLinesSeen;
+    }
+    for (const std::size_t index : m_giftLines) {
+        TSaleLine &gift = *SaleLines[index];
+        if (SignWithTolerance(gift.rec.Quantity - gift.rec.VoidedQuantity) <= 0 || gift.giftLinks.isEmpty())
+            continue;
+        const TGiftLink &first = gift.giftLinks.first();
+        if (first.Used || first.RuleId != ruleId)
+            continue;
+        gift.giftLinks = GiftConsumption;
+        return true;
+    }
+    return false;
+}
+
+bool T_Retail::GiftRuleInTime(qint32 ruleId) const
+{
+    bool hasDetail = false;
+    for (qint32 d = 0; d < GiftDetails.Count() && !hasDetail; ++d)
+        hasDetail = static_cast<const TGiftDetailRec *>(GiftDetails.Get(d))->RuleId == ruleId;
+    if (!hasDetail || CurrentGift < 0)
+        return false;
+    const TGiftRuleRec &rule = GiftRules[std::size_t(CurrentGift)];
+    return InTimeWindow(rule.Time1, rule.Time2, QTime::currentTime());
+}
+
+void T_Retail::EvaluateGifts()
+{
+    if (m_giftScanFrom > SaleLines.size())
+        ResetGiftCursors();
+    bool prefix = true;
+    for (std::size_t i = m_giftScanFrom; i < SaleLines.size(); ++i) {
+        TSaleLine *line = SaleLines[i].get();
+        if (!line->rec.Committed) {
+            prefix = false;
+            continue;
+        }
+        if (!line->rec.IsGiftLine && !line->giftLinks.isEmpty() && RemainingQuantity(*line, 0.0) > 0) {
+            bool marked = false;
+            for (qint32 k = 0; k < line->giftLinks.size(); ++k) {
+                if (line->giftLinks[k].Used)
+                    continue;
+                const qint32 ruleId = line->giftLinks[k].RuleId;
+                while (TryGiftRule(ruleId)) {
+                    if (AttachToGiftLine(ruleId) || !GiftRuleInTime(ruleId))
+                        continue;
+                    const TGiftRuleRec rule = GiftRules[std::size_t(CurrentGift)];
+                    const QString code = line->rec.Code.text();
+                    switch (rule.Type) {
+                    case 1: QueueGiftDiscount(code, rule.Value1); break;
+                    case 2: QueueGiftDiscount(code, rule.Value1 * line->rec.Price / 100.0); break;
+                    case 3:
+                    case 4:
+                        GiftIndex = -1;
+                        FreeGiftQuantity = rule.Value1;
+                        CurrentGiftGroup = rule.GroupId;
+                        CurrentGiftType = rule.Type;
+                        SetState(S::GiftCode);
+                        m_giftScanFrom = i;
+                        if (marked)
+                            WriteJournal(1, qint32(i), line->rec.JournalPos);
+                        return;
+                    case 8: {
+                        qint32 first = -1;
+                        qint32 last = -1;
+                        const TSalesRec backup = line->rec;
+                        line->rec.Price = GiftItems.FindCodeRange(code, first, last) ? GiftItems.Item(first)->Price : 0.0;
+                        UpdateSaleLine(qint32(i + 1), backup);
+                        ShowSaleLine(*line);
+                        break;
+                    }
+                    default: break;
+                    }
+                    line = SaleLines[i].get();
+                }
+                line = SaleLines[i].get();
+                line->giftLinks[k].Used = 1;
+                marked = true;
+            }
+            // The line goes to the journal once with all its links marked.
+            if (marked)
+                WriteJournal(1, qint32(i), line->rec.JournalPos);
+        }
+        if (prefix)
+            m_giftScanFrom = i + 1;
+    }
+    FreeGiftQuantity = 0.0;
+    CurrentGift = -1;
+    CurrentGiftGroup = -1;
+    SetState(S::Sales);
+}

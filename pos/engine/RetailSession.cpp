@@ -1,0 +1,690 @@
+#include "T_Retail.h"
+
+#include "RetailConvert.h"
+
+#include "core/security/SLib.h"
+#include "core/text/codepages.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QLocale>
+
+#include <cstring>
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("T_Retail", text);
+}
+
+using S = RetailState;
+
+constexpr std::size_t loginSize = 135;
+
+// The log-in record read as the operator part of a state record.
+TStatusRec LoginView(const std::array<char, loginSize> &record)
+{
+    TStatusRec status;
+    ClearRecord(status);
+    std::memcpy(static_cast<void *>(&status), record.data(), loginSize);
+    return status;
+}
+
+void SetVerified(std::array<char, loginSize> &record, bool verified)
+{
+    record[loginSize - 1] = verified ? 1 : 0;
+}
+
+// Two texts compared in a time that does not depend on where they differ.
+bool SameInConstantTime(const QString &a, const QString &b)
+{
+    if (a.size() != b.size())
+        return false;
+    char16_t difference = 0;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        difference |= char16_t(a.at(i).unicode() ^ b.at(i).unicode());
+    return difference == 0;
+}
+
+} // namespace
+
+// ---- Operators ----
+
+bool T_Retail::PasswordMatches(const QString &typed) const
+{
+    const TStatusRec login = LoginView(LoginRecord);
+    const QString stored = DecodeUserKey(login.UserKey.text());
+    const QString digest = HashSHA256Hex(typed + login.UserSalt.text());
+    return !digest.isEmpty() && SameInConstantTime(digest, stored);
+}
+
+void T_Retail::OperatorDialog()
+{
+    const QString typed = KeyCodesToText(InputText);
+    if (Status.State != S::GetUser) {
+        PushState(S::GetUser);
+        InputMode = typed.isEmpty() ? 11 : 10;
+        DialogNew = true;
+    }
+    if (!typed.isEmpty()) {
+        if (InputMode == 10) {
+            const std::array<char, loginSize> kept = LoginRecord;
+            LoginRecord.fill(0);
+            std::memset(static_cast<void *>(&Status), 0, loginSize);
+            Request(RetailRequest::LoginByUserCode, typed);
+            SetVerified(LoginRecord, false);
+            if (LoginView(LoginRecord).ClerkName.length == 0) {
+                FlushInput();
+                LoginRecord = kept;
+                return;
+            }
+        } else if (InputMode == 11) {
+            if (!PasswordMatches(typed)) {
+                FlushInput();
+                return;
+            }
+            PopState();
+            SetVerified(LoginRecord, true);
+            CompleteLogin();
+        }
+    }
+    if (LoginView(LoginRecord).ClerkName.length == 0) {
+        InputMode = 10;
+        ShowPrompt(tr("Επιλογή Χειριστή"), tr("ΧΕΙΡΙΣΤΗΣ ?"), QString(), false, false);
+    } else if (Status.LoginLast) {
+        InputMode = 0;
+    } else if (InputMode == 10) {
+        InputMode = 11;
+        if (Status.State == S::GetUser && !typed.isEmpty() && !DialogNew) {
+            ShowPrompt(tr("Κλειδί Χειριστή"), tr("ΚΩΔΙΚΟΣ (PASSWORD) ?"), QString(), false, false);
+            Request(RetailRequest::UnlockPassword);
+        }
+    } else if (InputMode == 11) {
+        InputMode = 10;
+        ShowPrompt(tr("Επιλογή Χειριστή"), tr("ΧΕΙΡΙΣΤΗΣ ?"), QString(), false, false);
+    }
+    if (DialogNew) {
+        DialogNew = false;
+        Request(RetailRequest::UnlockPassword);
+    }
+}
+
+void T_Retail::CompleteLogin()
+{
+    PushState(S::External);
+    const qint32 answer = Request(RetailRequest::LoginData);
+    PopState();
+    if (answer == -1)
+        Notify(tr("Δεν μπορεί να γίνει είσοδος του χειριστή"), tr("ΔΕΝ ΜΠΟΡΕΙ ΝΑ ΓΙΝΕΙ"), tr("ΕΙΣΟΔΟΣ ΤΟΥ ΧΕΙΡΙΣΤΗ"), 2);
+    else if (answer == 1)
+        BeginSession(LoginRecord);
+}
+
+void T_Retail::LogoutCommand()
+{
+    T_RMessage question;
+    SetMessage(tr("Αποσύνδεση χειριστή;"), tr("ΑΠΟΣΥΝΔΕΣΗ ΧΕΙΡΙΣΤΗ;"), QString(), 1, question);
+    if (!Confirm(question))
+        return;
+    Request(RetailRequest::Logout);
+    const QString banner =
+        tr("ΑΠΟΣΥΝΔΕΣΗ ") + (Request(RetailRequest::StationOnLine) == 1 ? QStringLiteral("ONLINE") : QStringLiteral("OFFLINE"));
+    if (OperatorXReport)
+        DeviceRequest(RetailRequest::ClerkReport, QString::number(Status.ClerkNo));
+    if (AutoDailyReport) {
+        AutoReportRunning = true;
+        Request(RetailRequest::DailyReports, QStringLiteral("9"));
+    }
+    if (!(BannerOptions & 1))
+        PrintBanner(banner);
+    SetState(S::Closed);
+    DeleteJournal();
+}
+
+void T_Retail::LockCommand()
+{
+    T_RMessage question;
+    SetMessage(tr("Να κλειδωθεί το ταμείο;"), tr("ΚΛΕΙΔΩΜΑ ΤΑΜΕΙΟΥ;"), QString(), 1, question);
+    if (!Confirm(question))
+        return;
+    StateBeforeLock = Status.State;
+    SetState(S::Locked);
+    if (!(BannerOptions & 2))
+        PrintBanner(tr("ΑΣΦΑΛΙΣΗ ΤΑΜΕΙΟΥ"));
+    LockedAtRecovery = true;
+}
+
+void T_Retail::UnlockDialog()
+{
+    const QString typed = KeyCodesToText(InputText);
+    if (Status.State != S::GetUnlock) {
+        PushState(S::GetUnlock);
+        InputMode = typed.isEmpty() ? 10 : 11;
+        std::memcpy(LoginRecord.data(), static_cast<const void *>(&Status), loginSize);
+        DialogNew = true;
+    }
+    if (!typed.isEmpty()) {
+        if (InputMode == 10) {
+            LoginRecord.fill(0);
+            Request(RetailRequest::LoginByUserCode, typed);
+            SetVerified(LoginRecord, false);
+        } else if (InputMode == 11 && PasswordMatches(typed)) {
+            PopState();
+            SetVerified(LoginRecord, true);
+            DialogNew = false;
+            Unlock();
+            return;
+        }
+    }
+    if (InputMode == 10) {
+        InputMode = 11;
+        ShowPrompt(tr("Κλειδί Χειριστή"), tr("ΚΩΔΙΚΟΣ (PASSWORD) ?"), QString(), false, false);
+    } else {
+        InputMode = 10;
+        ShowPrompt(tr("Επιλογή Χειριστή"), tr("ΧΕΙΡΙΣΤΗΣ ?"), QString(), false, false);
+    }
+    if (DialogNew) {
+        DialogNew = false;
+        Request(RetailRequest::UnlockPassword, Status.ClerkCode.text());
+    }
+}
+
+void T_Retail::Unlock()
+{
+    const TStatusRec login = LoginView(LoginRecord);
+    if (login.ClerkCode.text() != Status.ClerkCode.text() && login.UserLevel == 1) {
+        SetVerified(LoginRecord, false);
+        Notify(tr("Ή απασφάλιση του ταμείου δεν είναι δυνατή"), tr("ΔΕΝ ΜΠΟΡΕΙ ΝΑ ΓΙΝΕΙ"), tr("ΑΠΑΣΦ/ΣΗ ΤΟΥ ΤΑΜΕΙΟΥ"), 2);
+        return;
+    }
+    LockedAtRecovery = false;
+    RetailState back = StateBeforeLock;
+    if (back == S::Unknown || back == S::Locked) {
+        // Locked when the receipt was recovered: the lines say where it stood.
+        back = SaleLines.empty() || !SaleLines.front()->rec.Committed ? S::Free : S::Sales;
+    }
+    StateBeforeLock = S::Unknown;
+    SetState(back);
+    if (!(BannerOptions & 2))
+        PrintBanner(tr("ΑΠΑΣΦΑΛΙΣΗ ΤΑΜΕΙΟΥ"));
+}
+
+// ---- Customer, transaction type, seller, courier and orders ----
+
+void T_Retail::TransactionCommand(qint32 flag)
+{
+    if (flag != 0) {
+        ResetReceipt();
+        if (flag == 1)
+            TransFlags[ReceiptTransformed ? 2 : 0] = true;
+        else
+            TransFlags[1] = true;
+    }
+    const QString typed = KeyCodesToText(InputText);
+    if (typed.isEmpty()) {
+        if (Status.State != S::Transaction)
+            PushState(S::Transaction);
+        ShowPrompt(tr("ΤΥΠΟΣ ΣΥΝΑΛΛΑΓΗΣ;"), tr("ΤΥΠΟΣ ΣΥΝΑΛΛΑΓΗΣ;"), QString(), false, false);
+        return;
+    }
+    qint32 code = -1;
+    if (!ParseInteger(typed, code))
+        code = -1;
+    if (Status.State == S::Transaction)
+        PopState();
+    SetInputText(QString());
+    const TRetailTransType *type = nullptr;
+    for (const TRetailTransType &t : TransTypes) {
+        if (t.Id == code) {
+            type = &t;
+            break;
+        }
+    }
+    bool accepted = false;
+    if (!type) {
+        Notify(tr("Άγνωστος τύπος συναλλαγής"), tr("ΑΓΝΩΣΤΟΣ ΤΥΠΟΣ"), tr("ΣΥΝΑΛΛΑΓΗΣ"), 2);
+        TransFlags = {};
+    } else {
+        const TRetailTransType chosen = *type;
+        const bool printAtEnd = [](qint32 mode) { return mode == 1 || mode == 3; }(Status.FiscalMode);
+        const bool possible =
+            Status.State == S::Free || (printAtEnd && (chosen.FiscalMode == 1 || chosen.FiscalMode == 3));
+        if (!possible) {
+            Notify(tr("Άδυνατη μετατροπή σε ") + chosen.Name, tr("ΑΔΥΝΑΤΗ ΜΕΤΑΤΡΟΠΗ"), tr("ΣΥΝΑΛΛΑΓΗΣ"), 2);
+        } else {
+            T_RMessage question;
+            SetMessage(tr("Συναλλαγή: ") + chosen.Name + u';', chosen.Name + u';', QString(), 1, question);
+            if (Confirm(question))
+                accepted = TakeTransaction(chosen);
+        }
+    }
+    if (!accepted)
+        ReceiptTransformed = false;
+    if (OnOrdersPolling)
+        OnOrdersPolling(1);
+}
+
+bool T_Retail::TakeTransaction(const TRetailTransType &type)
+{
+    qint32 customer = -1;
+    QString name;
+    QString text;
+    switch (type.ReqCode) {
+    case 3: {
+        SetInputText(QString());
+        const qint32 result = LoyaltyCardCommand(false);
+        if (result == 0 || result == 2)
+            return false;
+        TCardRec card;
+        std::memcpy(static_cast<void *>(&card), Status.Customer, sizeof card);
+        name = card.CardNo.text();
+        customer = RetailCustomerId;
+        break;
+    }
+    case 1:
+    case 2: {
+        if (!OnGetTransactionData)
+            return false;
+        PushState(S::External);
+        qint32 kind = type.ReqCode;
+        const bool ok = OnGetTransactionData(kind);
+        PopState();
+        if (!ok)
+            return false;
+        if (type.ReqCode == 1) {
+            text = TransCustomer;
+            if (!LookupCustomer(text, customer, name, true))
+                return false;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    TransDocKind = type.DocKind;
+    Status.FiscalMode = type.FiscalMode;
+    TReceiptRec &receipt = Status.Receipt;
+    receipt.TransType = type.Id;
+    receipt.TransName.setText(type.Name);
+    receipt.TransSeries = type.Series;
+    receipt.ReceiptKind = type.ReceiptKind;
+    receipt.CheckAfm = type.CheckAfm;
+    receipt.Fiscal = TrainingMode ? 0 : type.Fiscal;
+    receipt.Packing = type.Packing;
+    receipt.EnableInvoice = type.EnableInvoice;
+    receipt.ShowDiscounts = type.ShowDiscounts;
+    receipt.Print = type.Print;
+    receipt.ReqCode = type.ReqCode;
+    Request(RetailRequest::TransactionChanged);
+    if (customer < 0) {
+        ShowStatePrompt();
+    } else {
+        CustomerId = customer;
+        CustomerName = name;
+        ShowPrompt(name, tr("ΠΕΛΑΤΗΣ:") + text, name, true, true);
+    }
+    SetInputText(QString());
+    if (TransFlags[0])
+        Request(RetailRequest::TransformOrder);
+    if (TransFlags[1])
+        Request(RetailRequest::ConvertOrder);
+    if (TransFlags[2])
+        Request(RetailRequest::TransformReceipt);
+    Request(RetailRequest::HeaderChanged);
+    return true;
+}
+
+bool T_Retail::LookupCustomer(const QString &text, qint32 &customer, QString &name, bool takeDefault)
+{
+    if (!OnSelectRecord)
+        return false;
+    TCustomerSearch search;
+    ClearRecord(search);
+    search.Text.setText(text.left(15));
+    QByteArray bytes(reinterpret_cast<const char *>(&search), sizeof search);
+    const qint32 result = OnSelectRecord(bytes);
+    std::memcpy(static_cast<void *>(&search), bytes.constData(), std::min<std::size_t>(sizeof search, std::size_t(bytes.size())));
+    if (result == 1) {
+        customer = search.Id;
+        name = search.Name.text();
+        return true;
+    }
+    if (result == 2) {
+        T_RMessage question;
+        SetMessage(tr("ΑΓΝΩΣΤΟΣ ΠΕΛΑΤΗΣ\r\nΕισαγωγή πελάτη; "), tr("ΑΓΝΩΣΤΟΣ ΠΕΛΑΤΗΣ"), QString(), 1, question);
+        if (Ask(question, 2)) {
+            Request(RetailRequest::PhoneCall, text);
+            return false;
+        }
+        if (!takeDefault)
+            return false;
+        customer = RetailCustomerId;
+        name = tr("ΑΓΝΩΣΤΟΣ ΠΕΛΑΤΗΣ");
+        return true;
+    }
+    if (result == 3) {
+        T_RMessage question;
+        SetMessage(tr("Πρόβλημα στην επιβεβαίωση των στοιχείων του πελάτη ") + text
+                + tr("\r\nΕίναι σωστά τα στοιχεία;"),
+            tr("ΕΠΙΒΕΒΑΙΩΣΗ ΠΕΛΑΤΗ;"), text, 1, question);
+        if (!Confirm(question)) {
+            TransFlags = {};
+            return false;
+        }
+        if (!takeDefault)
+            return false;
+        customer = RetailCustomerId;
+        name = text;
+        return true;
+    }
+    return false;
+}
+
+void T_Retail::CustomerCommand()
+{
+    QString text = KeyCodesToText(InputText);
+    if (text.isEmpty()
+        && !AskLine(tr("Αναζήτηση με όνομα, τηλέφωνο, ΑΦΜ και διεύθυνση"), tr("Συναλλαγή"), tr("Στοιχεία Πελάτη:"), 7,
+            text))
+        text.clear();
+    if (!text.isEmpty() && OnSelectRecord) {
+        qint32 customer = -1;
+        QString name;
+        if (LookupCustomer(text, customer, name, false)) {
+            CustomerId = customer;
+            CustomerName = name;
+            ShowPrompt(name, tr("ΠΕΛΑΤΗΣ:") + text, name, true, true);
+            Request(RetailRequest::HeaderChanged);
+        }
+    }
+    SetInputText(QString());
+}
+
+void T_Retail::SellerCommand()
+{
+    T_RMessage question;
+    SetMessage(tr("Επιβεβαίωση εισαγωγής πωλητή; "), QString(), QString(), 1, question);
+    if (Confirm(question))
+        ApplySeller(KeyCodesToText(InputText));
+    SetInputText(QString());
+}
+
+void T_Retail::ItemSellerCommand()
+{
+    T_RMessage question;
+    SetMessage(tr("Επιβεβαίωση εισαγωγής πωλητή είδους; "), QString(), QString(), 1, question);
+    if (Confirm(question) && Request(RetailRequest::ItemSeller, KeyCodesToText(InputText)) < 0)
+        Notify(tr("Άγνωστος πωλητής"), tr("ΑΓΝΩΣΤΟΣ ΠΩΛΗΤΗΣ"), QString(), 1);
+    Request(RetailRequest::HeaderChanged);
+    RefreshReceipt();
+}
+
+void T_Retail::DeliverCommand()
+{
+    const QString code = KeyCodesToText(InputText);
+    if (!code.isEmpty() && !CourierCode.isEmpty() && code != CourierCode) {
+        T_RMessage question;
+        SetMessage(tr("Επιβεβαίωση αλλαγής διανομέα; "), QString(), QString(), 1, question);
+        if (!Confirm(question)) {
+            RefreshReceipt();
+            return;
+        }
+    }
+    if (Request(RetailRequest::Deliver, code) < 0)
+        Notify(tr("Άγνωστος διανομέας"), tr("ΑΓΝΩΣΤΟΣ ΔΙΑΝΟΜΕΑΣ"), QString(), 1);
+    else
+        ShowPrompt(CourierName, tr("ΔΙΑΝΟΜΕΑΣ:") + CourierCode, CourierName, true, false);
+    Request(RetailRequest::HeaderChanged);
+    RefreshReceipt();
+}
+
+void T_Retail::VehicleCommand()
+{
+    QString text = KeyCodesToText(InputText);
+    if (text.isEmpty() && !AskLine(tr("Μεταφορικο μέσο"), tr("Μεταφορικο μέσο"), tr("ΜΕΤΑΦΟΡΙΚΟ ΜΕΣΟ:"), 6, text))
+        text.clear();
+    Vehicle = text.left(15);
+    ShowDisplayLine(1, tr("ΜΕΤΑΦΟΡΙΚΟ ΜΕΣΟ:") + Vehicle);
+    Request(RetailRequest::HeaderChanged);
+    RefreshReceipt();
+}
+
+void T_Retail::SearchOrderCommand()
+{
+    const RetailState kept = Status.State;
+    QString text = KeyCodesToText(InputText);
+    if (text.isEmpty()
+        && !AskLine(tr("Αναζήτηση με όνομα, τηλέφωνο, αρ. παραγγελίας\r\nκαι μ. μέσο."), tr("Αναζήτηση παραγγελίας"),
+            tr("Παραγγελία"), 9, text))
+        text.clear();
+    SetInputText(QString());
+    if (OnOrdersPolling)
+        OnOrdersPolling(0);
+    if (Request(RetailRequest::SearchOrder, text) < 0)
+        SetState(kept);
+}
+
+void T_Retail::RecallCommand()
+{
+    for (const auto &sale : SaleLines) {
+        if (sale->rec.Committed) {
+            Notify(tr("Υπάρχει ανοιχτη απόδειξη"), tr("ΔΕΝ ΕΠΙΤΡΕΠΕΤΑΙ"), QString(), 1);
+            RefreshReceipt();
+            return;
+        }
+    }
+    const bool typedBefore = !InputText.isEmpty();
+    QString number = KeyCodesToText(InputText);
+    if (number.isEmpty() && !AskLine(tr("Αριθμός Απόδειξης"), tr("Απόδειξη"), tr("Αριθμός Απόδειξης :"), 7, number))
+        return;
+    if (number.isEmpty() || !OnFindOrder)
+        return;
+    QByteArray record;
+    const qint32 found = OnFindOrder(number, record);
+    if (found == 0) {
+        Notify(tr("Δεν βρέθηκε η απόδειξη"), tr("ΣΦΑΛΜΑ"), QString(), 1);
+    } else if (found == 1 && typedBefore && OnLoadOrder && OnLoadOrder(number, record) < 0) {
+        Notify(tr("ΣΦΑΛΜΑ ΑΠΟΔΕΙΞΗΣ"), tr("ΣΦΑΛΜΑ"), QString(), 1);
+    }
+}
+
+// ---- Device reports and the cash report print-out ----
+
+void T_Retail::XReportCommand()
+{
+    const QString text = KeyCodesToText(InputText);
+    T_RMessage question;
+    if (text.isEmpty()) {
+        SetMessage(tr("ΕΚΔΟΣΗ X-Report;"), tr("ΕΚΔΟΣΗ X-Report;"), QString(), 1, question);
+    } else {
+        SetMessage(tr("ΕΚΔΟΣΗ X-Report(ΤΥΠΟΣ ΑΝΑΦΟΡΑΣ ") + text + tr(");"),
+            tr("ΕΚΔΟΣΗ X-Report(ΤΥΠΟΣ ΑΝΑΦΟΡΑΣ  ") + text + tr(");"), QString(), 1, question);
+    }
+    if (!Confirm(question))
+        return;
+    ShowDisplayLine(1, tr("ΕΚΔΟΣΗ X-Report"));
+    if (!DeviceRequest(RetailRequest::XReport, text) && !text.isEmpty())
+        Notify(tr("Ο τύπος της αναφοράς δεν αντιστοιχή με αναφορά της μηχανής"), QString(), QString(), 2);
+    ShowStatePrompt();
+}
+
+void T_Retail::ZReportCommand()
+{
+    T_RMessage question;
+    SetMessage(tr("ΕΚΔΟΣΗ Z-Report;"), tr("ΕΚΔΟΣΗ Z-Report;"), QString(), 1, question);
+    if (!Confirm(question))
+        return;
+    ShowDisplayLine(1, tr("ΕΚΔΟΣΗ Z-Report"));
+    DeviceRequest(RetailRequest::ZReport);
+    ShowStatePrompt();
+    Request(RetailRequest::TillIdle);
+}
+
+void T_Retail::ClerkReportCommand()
+{
+    const QString text = KeyCodesToText(InputText);
+    T_RMessage question;
+    SetMessage(tr("ΕΚΔΟΣΗ Clerk-Report(Χειριστής ") + text + tr(");"), tr("ΕΚΔΟΣΗ Clerk-Report;"), QString(), 1,
+        question);
+    if (!Confirm(question))
+        return;
+    ShowDisplayLine(1, tr("ΕΚΔΟΣΗ Clerk-Report"));
+    DeviceRequest(RetailRequest::ClerkReport, text);
+    ShowStatePrompt();
+}
+
+void T_Retail::DailyReportCommand()
+{
+    static const char *const titles[] = {
+        " - Σύνολα Ημέρας", " - Σύνολα Πληρωμών", " - Ανάλυση Κινήσεων", " - Ανάλυση Φ.Π.Α.",
+        " - Ανάλυση Τμημάτων", " - Σύνολα Χειριστή", " - Σύνολα Πωλητών", " - Σύνολα Ειδών",
+        " - Ανάλυση ανά Σειρά", " - Προοδευτική Ανάλυση Φ.Π.Α.",
+    };
+    qint32 kind = 0;
+    if (!ParseKeysInteger(InputText, kind) || kind == 0)
+        kind = 1;
+    const QString title = kind >= 1 && kind <= 10 ? tr(titles[kind - 1]) : QString();
+    T_RMessage question;
+    SetMessage(tr("Εμφάνιση Αναφοράς Ταμείου") + title, QString(), QString(), 1, question);
+    if (!Confirm(question))
+        return;
+    ShowDisplayLine(1, QStringLiteral("Daily Report"));
+    DeviceRequest(RetailRequest::DailyReports, QString::number(kind));
+    ShowStatePrompt();
+}
+
+void T_Retail::PrintCashCommand()
+{
+    if (OnGetCashState && OnGetCashState(-1) == -1)
+        return;
+    T_RMessage question;
+    SetMessage(tr("Εκτύπωση ταμείου;"), tr("ΕΚΤΥΠΩΣΗ ΤΑΜΕΙΟΥ;"), QString(), 1, question);
+    if (!Confirm(question))
+        return;
+    TStrList lines;
+    AddCashReportHeader(tr("ΑΝΑΦΟΡΑ ΤΑΜΕΙΟΥ"), lines);
+    T_RMessage message;
+    if (OnCashReport && OnCashReport(message, lines, 4) && OnPrintLines)
+        OnPrintLines(lines);
+}
+
+QString T_Retail::PadReportLine(const QString &text, QChar fill) const
+{
+    QString padded = text;
+    CenterText(padded, fill);
+    return padded;
+}
+
+void T_Retail::AddCashReportHeader(const QString &title, TStrList &lines)
+{
+    ShowDisplayLine(1, tr("REPORT ΤΑΜΕΙΟΥ"));
+    const QString dashes(LineWidth, u'-');
+    const auto converted = [](const QString &text) { return ConvertCodePage(ConvertCodePage(text, 2), 3); };
+    const QDateTime now = QDateTime::currentDateTime();
+    const QLocale greek(QLocale::Greek, QLocale::Greece);
+    lines.Add(dashes);
+    lines.Add(PadReportLine(title, u' '));
+    lines.Add(dashes);
+    lines.Add(converted(greek.toString(now.date(), QStringLiteral("dddd dd MMMM yyyy"))) + tr("    ΩΡΑ: ")
+        + now.toString(QStringLiteral("hh:mm")));
+    lines.Add(tr("ΤΑΜΕΙΟ: ") + PadInteger(-5, PosNo) + tr("     ΧΕΙΡΙΣΤΗΣ: ")
+        + converted(Status.ClerkName.text()).toUpper());
+    lines.Add(QStringLiteral(" "));
+}
+
+// ---- Input keys and the function list ----
+
+bool T_Retail::RunCalculator()
+{
+    if (Status.State == S::External)
+        return false;
+    const QString typed = KeyCodesToText(InputText);
+    if (!typed.startsWith(u'=') || typed.size() < 2)
+        return false;
+    const FormulaReferenceCallback reference = [this](int number, int, const QString &, FormulaValue &value, int &,
+                                                   int &) { value = MacroVariable(number); };
+    FormulaValue value;
+    FormulaError error;
+    int context = 0;
+    QString result;
+    if (!m_evaluator->evaluate(typed.mid(1), 0, value, error, context, {}, reference)) {
+        CalcMode = false;
+    } else if (value.kind == FormulaValue::Number || value.kind == FormulaValue::Integer) {
+        const double number = value.kind == FormulaValue::Integer ? double(value.integer) : value.number;
+        result = QString::number(RoundToDigits(2, number), 'f', 2);
+    } else {
+        result = value.text;
+    }
+    FlushInput();
+    if (!result.isEmpty()) {
+        ShowDisplayLine(1, tr("ΑΠΟΤΕΛΕΣΜΑ :"));
+        ReplayMacro(result);
+        // The result stays as the input once ENTER is done.
+        PendingInput = InputText;
+        CalcMode = false;
+    }
+    return true;
+}
+
+void T_Retail::FunctionCommand()
+{
+    const QString typed = KeyCodesToText(InputText);
+    if (Status.State != S::Function)
+        GiftIndex = 0;
+    qint32 selected = 0;
+    if (typed.isEmpty()) {
+        if (Status.State == S::Function) {
+            selected = GiftIndex;
+            PopState();
+        } else {
+            PushState(S::External);
+            const qint32 answer = Request(RetailRequest::Function);
+            PopState();
+            if (answer == 0) {
+                PushState(S::Function);
+                return;
+            }
+            selected = answer;
+        }
+    } else {
+        if (Status.State == S::Function)
+            PopState();
+        if (Status.State == S::GiftCode) {
+            GiftIndex = -1;
+            return;
+        }
+        GiftIndex = 0;
+        for (std::size_t i = 0; i < Rights.size(); ++i) {
+            if (Rights[i].FnCode == typed) {
+                GiftIndex = qint32(i + 1);
+                break;
+            }
+        }
+        SetInputText(QString());
+        selected = GiftIndex;
+        if (selected == 0) {
+            Notify(tr("Ανύπαρκτη εργασία"), tr("ΑΝΥΠΑΡΚΤΗ ΕΡΓΑΣΙΑ"), QString(), 1);
+            return;
+        }
+    }
+    if (selected >= 1 && std::size_t(selected) <= Rights.size())
+        ReplayMacro(Rights[std::size_t(selected - 1)].FnData);
+}
+
+void T_Retail::StepFunction(qint32 step)
+{
+    const qint32 count = qint32(Rights.size());
+    const QChar situation = LockedAtRecovery      ? u'2'
+        : NoReceipt                              ? u'3'
+        : Status.DeviceReceiptOpen               ? u'1'
+                                                 : u'0';
+    for (qint32 index = GiftIndex + step; index >= 1 && index <= count; index += step) {
+        const TRetailRight &function = Rights[std::size_t(index - 1)];
+        if (function.FnMode <= 0 || !function.FnStatus.contains(situation))
+            continue;
+        GiftIndex = index;
+        ShowPrompt(function.Description, function.Description, function.FnCode, false, true);
+        return;
+    }
+}

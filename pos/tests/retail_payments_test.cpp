@@ -1,0 +1,423 @@
+#include "salesfixture.h"
+
+#include "pos/engine/TRetailBaseRequests.h"
+#include "pos/engine/TRetailWindow.h"
+
+#include "devices/peripherals/PeripheralRegistry.h"
+#include "devices/tests/RecordingPosDM.h"
+
+namespace {
+
+using R = RetailRequest;
+using S = RetailState;
+
+TPayModeRec PayMode(qint32 id, qint32 code, const QString &name, qint32 kind, qint32 flag = 0, qint32 request = 0)
+{
+    TPayModeRec mode;
+    mode.Id = id;
+    mode.Code = code;
+    mode.Name = name;
+    mode.PayKind = kind;
+    mode.Flag = flag;
+    mode.RequestKind = request;
+    return mode;
+}
+
+// A receipt of one item at 10.00 at its subtotal, with the station's pay modes:
+// cash (1, gives change), card (2), a card with typed data (4), a credit coupon
+// (5) and a cheque paid through a carrier of the bank table (6).
+class RetailPayments : public SalesFixture
+{
+protected:
+    RetailPayments()
+    {
+        addItem(QStringLiteral("1001"), 10.00);
+        engine.PayModes = {
+            PayMode(11, 1, QStringLiteral("ΜΕΤΡΗΤΑ"), 41, 1),
+            PayMode(12, 2, QStringLiteral("ΚΑΡΤΑ"), 42),
+            PayMode(13, 4, QStringLiteral("VISA"), 42, 0, 1),
+            PayMode(14, 5, QStringLiteral("ΚΟΥΠΟΝΙ"), 43, 0, 3),
+            PayMode(15, 6, QStringLiteral("ΕΠΙΤΑΓΗ"), 44),
+        };
+        engine.PayModes[4].CarrierGroup = 500;
+        engine.PosTables = {{500, 0, 0, QStringLiteral("7"), QStringLiteral("ΤΡΑΠΕΖΑ")},
+            {501, 7, 1, QStringLiteral("01"), QStringLiteral("ALPHA BANK")}};
+        engine.OnGetPaymentData = [this](qint32, TPayLineRec &line) {
+            line.CardNo.setText(cardNumber);
+            line.CardName.setText(QStringLiteral("ΠΑΠΑΔΟΠΟΥΛΟΣ"));
+            line.CardExpiry.setText(cardExpiry);
+            return true;
+        };
+        engine.OnInputText = [this](const T_RMessage &, QString &text, qint32) {
+            text = carrierCode;
+            return true;
+        };
+        engine.OnCheckGiftVoucher = [this](const QString &) { return voucher; };
+        play(QStringLiteral("1001[ENTER][SUBTOTAL]"));
+        host.clear();
+    }
+
+    qint32 committedPayments() const
+    {
+        qint32 count = 0;
+        for (const TPayLineRec &line : engine.PaymentLines)
+            count += line.Committed ? 1 : 0;
+        return count;
+    }
+
+    QString cardNumber = QStringLiteral("4111111111111111");
+    QString cardExpiry = QStringLiteral("31/12/2040");
+    QString carrierCode = QStringLiteral("01");
+    qint32 voucher = 77;
+};
+
+struct LimitCase
+{
+    qint32 flag;
+    const char *typed;
+    bool accepted;
+    const char *message;
+};
+
+class RetailPaymentLimits : public RetailPayments, public ::testing::WithParamInterface<LimitCase>
+{
+};
+
+TEST_P(RetailPaymentLimits, OverTenderingStopsAtTheLimitOfThePayMode)
+{
+    const LimitCase c = GetParam();
+    engine.PayModes[0].Flag = c.flag;
+    play(QString::fromUtf8(c.typed) + QStringLiteral("[CASH]"));
+    if (c.accepted) {
+        EXPECT_TRUE(host.boxes.isEmpty()) << boxTexts().join(u'|').toStdString();
+        EXPECT_EQ(engine.State(), S::Change);
+        ASSERT_GE(engine.PaymentLines.size(), 1u);
+        EXPECT_DOUBLE_EQ(engine.PaymentLines[0].Value, 10.0) << "the remaining balance is what counts";
+    } else {
+        EXPECT_EQ(boxTexts(), QStringList{QString::fromUtf8(c.message)});
+        EXPECT_EQ(engine.State(), S::Subtotal);
+        EXPECT_EQ(committedPayments(), 0);
+        EXPECT_DOUBLE_EQ(engine.Status.Receipt.Paid, 0.0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, RetailPaymentLimits,
+    ::testing::Values(LimitCase{1, "510", true, ""}, LimitCase{1, "510,01", false, "H πληρωμή υπερβαίνει το όριο"},
+        LimitCase{0, "10", true, ""}, LimitCase{0, "10,01", false, "H πληρωμή υπερβαίνει το υπόλοιπο"}));
+
+TEST_F(RetailPayments, AKeyWithoutInputProposesTheRemainderAndTheNextPaysIt)
+{
+    play(QStringLiteral("[CASH]"));
+    EXPECT_EQ(count(R::SendPaymentLine), 0) << "the first press only proposes";
+    EXPECT_EQ(engine.DisplayMsg.Line1, QStringLiteral("ΜΕΤΡΗΤΑ;     ") + engine.FormatAmount(10.0));
+    EXPECT_EQ(engine.State(), S::Subtotal);
+
+    play(QStringLiteral("[ENTER]"));
+    EXPECT_EQ(count(R::SendPaymentLine), 1);
+    EXPECT_EQ(engine.State(), S::Change);
+    EXPECT_DOUBLE_EQ(engine.Status.Receipt.Paid, 10.0);
+    EXPECT_EQ(engine.PaymentLines[0].PmId, 11);
+    EXPECT_EQ(engine.PaymentLines[0].DeviceNo, 1) << "a pay mode without its own number takes the cash kind's";
+    EXPECT_EQ(engine.PaymentLines[0].DefaultNames, 1);
+}
+
+TEST_F(RetailPayments, OverpaidCashShowsTheChangeAndCountsTheRemainder)
+{
+    play(QStringLiteral("4[CASH]"));
+    EXPECT_EQ(engine.State(), S::Payment);
+    EXPECT_EQ(committedPayments(), 1);
+    play(QStringLiteral("20[CASH]"));
+    ASSERT_EQ(engine.State(), S::Change);
+    EXPECT_DOUBLE_EQ(engine.PaymentLines[1].Amount, 20.0);
+    EXPECT_DOUBLE_EQ(engine.PaymentLines[1].Value, 6.0);
+    EXPECT_EQ(engine.DisplayMsg.Line2, QStringLiteral("ΡΕΣΤΑ       :") + engine.FormatAmount(14.0));
+    EXPECT_EQ(engine.Status.EndKind, 1);
+    EXPECT_TRUE(host.sent(R::FinishDeviceReceipt));
+}
+
+TEST_F(RetailPayments, PaymentWithATypedCodeClearsTheInputAndUsesThatMode)
+{
+    play(QStringLiteral("2[PAYMENT]"));
+    EXPECT_TRUE(host.sent(R::Clear)) << "the typed code is taken from the input";
+    EXPECT_EQ(engine.DisplayMsg.Line1, QStringLiteral("ΚΑΡΤΑ;       ") + engine.FormatAmount(10.0));
+    play(QStringLiteral("[PAYMENT2]"));
+    EXPECT_EQ(engine.State(), S::Change);
+    EXPECT_EQ(engine.PaymentLines[0].PmId, 12);
+    EXPECT_EQ(engine.PaymentLines[0].DeviceNo, 2);
+}
+
+TEST_F(RetailPayments, CancelDropsOnlyThePaymentInProgress)
+{
+    play(QStringLiteral("4[CASH]"));
+    play(QStringLiteral("3[PAYMENT2][CANCEL]"));
+    EXPECT_EQ(engine.State(), S::Payment);
+    EXPECT_EQ(committedPayments(), 2);
+    play(QStringLiteral("[CANCEL]"));
+    EXPECT_EQ(engine.State(), S::Payment);
+    EXPECT_EQ(committedPayments(), 2);
+    EXPECT_DOUBLE_EQ(engine.Status.Receipt.Paid, 7.0);
+    EXPECT_EQ(committedLines(), 1);
+}
+
+TEST_F(RetailPayments, TypedCardDataKeepOnlyTheOuterDigitsAndNoExpiry)
+{
+    play(QStringLiteral("10[PAYMENT4]"));
+    ASSERT_EQ(engine.State(), S::Change) << boxTexts().join(u'|').toStdString();
+    const TPayLineRec &line = engine.PaymentLines[0];
+    EXPECT_EQ(line.CardNo.text(), QStringLiteral("411111******1111"));
+    EXPECT_EQ(line.CardExpiry.length, 0);
+    EXPECT_EQ(line.CardName.text(), QStringLiteral("ΠΑΠΑΔΟΠΟΥΛΟΣ"));
+
+    // The journal of a receipt still being paid never holds the number either.
+    engine.SetState(S::Free);
+    play(QStringLiteral("1001[ENTER][SUBTOTAL]5[PAYMENT4]"));
+    ASSERT_EQ(engine.State(), S::Payment);
+    EXPECT_FALSE(journal().contains("4111111111111111"));
+    EXPECT_TRUE(journal().contains("411111******1111"));
+}
+
+TEST_F(RetailPayments, CarrierAndCouponGoIntoTheLine)
+{
+    play(QStringLiteral("4[PAYMENT6]"));
+    ASSERT_EQ(committedPayments(), 1) << boxTexts().join(u'|').toStdString();
+    EXPECT_EQ(engine.PaymentLines[0].Name.text(), QStringLiteral("ALPHA BANK"));
+    EXPECT_EQ(engine.PaymentLines[0].CarrierId, 501);
+    QList<qint32> used;
+    engine.OnUseGiftVoucher = [&used](qint32 id) { used << id; };
+    cardNumber = QStringLiteral("GV-123");
+    play(QStringLiteral("6[PAYMENT5]"));
+    ASSERT_EQ(engine.State(), S::Change) << boxTexts().join(u'|').toStdString();
+    EXPECT_EQ(engine.PaymentLines[1].VoucherId, 77);
+    EXPECT_EQ(used, QList<qint32>{77}) << "the coupon is marked used when the receipt closes";
+}
+
+struct RefusalCase
+{
+    const char *macro;
+    const char *number;
+    const char *expiry;
+    const char *carrier;
+    qint32 voucher;
+    const char *message;
+};
+
+class RetailPaymentRefusals : public RetailPayments, public ::testing::WithParamInterface<RefusalCase>
+{
+};
+
+TEST_P(RetailPaymentRefusals, BadDataRefuseTheLineAndLeaveTheReceipt)
+{
+    const RefusalCase c = GetParam();
+    cardNumber = QString::fromUtf8(c.number);
+    cardExpiry = QString::fromUtf8(c.expiry);
+    carrierCode = QString::fromUtf8(c.carrier);
+    voucher = c.voucher;
+    play(QString::fromUtf8(c.macro));
+    EXPECT_EQ(boxTexts(), QStringList{QString::fromUtf8(c.message)});
+    EXPECT_EQ(engine.State(), S::Subtotal);
+    EXPECT_EQ(committedPayments(), 0);
+    EXPECT_EQ(count(R::SendPaymentLine), 0);
+    EXPECT_DOUBLE_EQ(engine.Status.Receipt.Paid, 0.0);
+    EXPECT_DOUBLE_EQ(engine.Status.Receipt.Total, 10.0);
+    EXPECT_EQ(committedLines(), 1);
+    ASSERT_FALSE(engine.PaymentLines.empty());
+    EXPECT_EQ(engine.PaymentLines.back().CardNo.length, 0) << "nothing of the refused card stays";
+}
+
+INSTANTIATE_TEST_SUITE_P(Refusals, RetailPaymentRefusals,
+    ::testing::Values(
+        RefusalCase{"10[PAYMENT4]", "4111ABCD1111", "", "", 0, "Λανθασμένα στοιχεία πιστωτικής κάρτας"},
+        RefusalCase{"10[PAYMENT4]", "", "", "", 0, "Λανθασμένα στοιχεία πιστωτικής κάρτας"},
+        RefusalCase{"10[PAYMENT4]", "4111111111111111", "01/01/20", "", 0, "Μη αποδεκτή ημερομηνία λήξης"},
+        RefusalCase{"10[PAYMENT99]", "", "", "", 0, "Ανύπαρκτος τρόπος πληρωμής"},
+        RefusalCase{"abc[PAYMENT]", "", "", "", 0, "Ανύπαρκτος τρόπος πληρωμής"},
+        RefusalCase{"10[PAYMENT6]", "", "", "99", 0, "Ο φορέας πληρωμής δεν βρέθηκε."},
+        RefusalCase{"10[PAYMENT5]", "GV-1", "", "", -1, "Το κουπόνι δεν είναι έγκυρο"}));
+
+TEST_F(RetailPayments, ZeroReceiptIsRefusedOrClosedByTheStationSetting)
+{
+    host.logIn(1);
+    addItem(QStringLiteral("2002"), 0.0);
+    engine.PriceFlags = 1;
+    engine.ZeroTotalForbidden = true;
+    play(QStringLiteral("2002[ENTER][SUBTOTAL]"));
+    ASSERT_EQ(engine.State(), S::Subtotal) << boxTexts().join(u'|').toStdString();
+    host.clear();
+    play(QStringLiteral("[CASH]"));
+    EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("Μηδενικό σύνολο")});
+    engine.ZeroTotalForbidden = false;
+    host.clear();
+    play(QStringLiteral("[CASH]"));
+    EXPECT_EQ(engine.State(), S::Change) << boxTexts().join(u'|').toStdString();
+}
+
+TEST_F(RetailPayments, CloseReceiptEndsWithoutPaymentAndTheDevicePaysInCash)
+{
+    play(QStringLiteral("[CANCEL][CLOSERECEIPT]"));
+    EXPECT_EQ(engine.State(), S::Change);
+    EXPECT_EQ(engine.Status.EndKind, 2);
+    EXPECT_TRUE(host.sent(R::CloseReceiptInCash));
+    EXPECT_FALSE(host.sent(R::FinishDeviceReceipt));
+}
+
+TEST_F(RetailPayments, AdvanceCollectionRegistersTheInvoiceAndSendsOneLine)
+{
+    host.logIn(1);
+    QList<std::pair<QString, double>> registered;
+    engine.OnRegisterCollection = [&registered](const QString &document, double amount) {
+        registered.append({document, amount});
+        return true;
+    };
+    QStringList captions;
+    engine.OnInputText = [&captions](const T_RMessage &message, QString &text, qint32) {
+        captions << message.Line1;
+        text = QStringLiteral("ΤΙΜ-55");
+        return true;
+    };
+    qint32 sentDevice = -1;
+    QString sentName;
+    host.answer = [&](RetailRequest code, const QString &) {
+        if (code == R::SendPaymentLine) {
+            sentDevice = engine.PaymentLines.at(0).DeviceNo;
+            sentName = engine.PaymentLines.at(0).Name.text();
+        }
+        return code == R::DeviceReceiptOpen ? 0 : 1;
+    };
+    play(QStringLiteral("25.50[PREPAY,3,0,ΠΡΟΚΑΤΑΒΟΛΗ]"));
+    EXPECT_EQ(captions, QStringList{QStringLiteral("Τιμολόγιο")}) << "the typed amount is not asked";
+    ASSERT_EQ(registered.size(), 1);
+    EXPECT_EQ(registered[0].first, QStringLiteral("ΤΙΜ-55"));
+    EXPECT_DOUBLE_EQ(registered[0].second, 25.5);
+    EXPECT_EQ(sentDevice, 3);
+    EXPECT_EQ(sentName, QStringLiteral("ΠΡΟΚΑΤΑΒΟΛΗ"));
+    EXPECT_TRUE(host.sent(R::CloseCollection));
+    EXPECT_TRUE(engine.PaymentLines.empty());
+}
+
+// The card terminal behind the station's driver, through the sales window's
+// base layer: a layer above it lets every line and payment be committed and
+// stored.
+class PassLayer final : public TRetailRequestLayer
+{
+protected:
+    qint32 HandleRequest(const QString &, RetailRequest code) override
+    {
+        switch (code) {
+        case R::MayCommitLine:
+        case R::MayCommitPayment:
+        case R::StoreReceipt:
+        case R::SaveReceipt:
+            return 1;
+        default:
+            return 0;
+        }
+    }
+};
+
+class BoxWindow final : public TRetailWindow
+{
+public:
+    void ShowMessageBox(const T_RMessage &message) override { boxes << message.Text; }
+    QStringList boxes;
+};
+
+class RetailCardTerminal : public ::testing::Test
+{
+protected:
+    RetailCardTerminal()
+    {
+        driver.VatRates = {0.0, 24.0};
+        driver.Departments.resize(2);
+        driver.Departments[1].VatIndex = 1;
+        driver.Eft1Available = 1;
+        driver.EftParams = QStringLiteral("host") + QChar(30) + u"9000" + QChar(30) + u"1" + QChar(30) + u"T77"
+            + QChar(30) + u"30" + QChar(30);
+        top.SetLowerLayer(&base);
+        top.AttachTo(engine);
+        engine.VatTable[1] = {QChar(u'Α'), 24.0};
+        engine.EftText1 = QStringLiteral("SIGNATURE-TEXT");
+        engine.OnSendKeys = [](const QString &) { return true; };
+        engine.OnGetDeviceError = [this](qint32 &code, QString &text) {
+            code = driver.LastError.Code;
+            text = driver.LastError.Text;
+            return true;
+        };
+        engine.OnFindItem = [](const QString &code, qint32, TItemRec &item) {
+            item.PriceId = 1;
+            item.ItemId = 1;
+            item.Barcode = code;
+            item.Description = QStringLiteral("ΨΩΜΙ");
+            item.Price = 12.50;
+            item.VatCode = QChar(u'Α');
+            item.Department = 1;
+            return 1;
+        };
+        TPayModeRec cash = PayMode(11, 1, QStringLiteral("ΜΕΤΡΗΤΑ"), 41, 1);
+        TPayModeRec card = PayMode(12, 2, QStringLiteral("ΚΑΡΤΑ"), 42);
+        card.EnablePos = true;
+        card.EftTerminal = 1;
+        engine.PayModes = {cash, card};
+        engine.SetState(S::Closed);
+        engine.SetState(S::Free);
+        engine.PlayMacro(QStringLiteral("1001[ENTER][SUBTOTAL]"));
+    }
+    ~RetailCardTerminal() override { PeripheralRegistry().EftDialog = nullptr; }
+
+    T_Retail engine;
+    RecordingPosDM driver;
+    BoxWindow window;
+    TRetailBaseRequests base{engine, &driver, window};
+    PassLayer top;
+};
+
+TEST_F(RetailCardTerminal, AnApprovedPaymentFillsTheLineFromTheTerminal)
+{
+    QList<double> amounts;
+    PeripheralRegistry().EftDialog = [&amounts](const TEftTransaction &transaction) {
+        amounts << transaction.Amount;
+        TEftOutcome outcome;
+        outcome.Approved = true;
+        outcome.CardNumber = QStringLiteral("############1234");
+        outcome.Timestamp = QStringLiteral("20261213101500");
+        outcome.ReceiptNumber = QStringLiteral("42");
+        outcome.RetrievalReference = QStringLiteral("RRN9");
+        outcome.TerminalId = QStringLiteral("TID-1");
+        outcome.TransactionId = QStringLiteral("TX-1");
+        return outcome;
+    };
+    engine.PlayMacro(QStringLiteral("12,50[CARD]"));
+    ASSERT_EQ(engine.State(), S::Change) << window.boxes.join(u'|').toStdString();
+    EXPECT_EQ(amounts, QList<double>{12.5});
+    const TPayLineRec &line = engine.PaymentLines[0];
+    EXPECT_EQ(line.CardNo.text(), QStringLiteral("#1234"));
+    EXPECT_EQ(line.TransactionInfo.text(), QStringLiteral("20261213101500/42/RRN9"));
+    EXPECT_EQ(line.TerminalInfo.text(), QStringLiteral("TID-1/"));
+    EXPECT_EQ(line.PrvTransactionId.text(), QStringLiteral("TX-1"));
+    EXPECT_EQ(line.PrvSignature.text(), QStringLiteral("SIGNATURE-TEXT"));
+    EXPECT_EQ(line.PrvTerminalId.text(), QStringLiteral("T77"));
+    EXPECT_EQ(engine.EftTerminal, 0);
+}
+
+TEST_F(RetailCardTerminal, ARefusedPaymentOrAMissingTerminalCancelsTheLine)
+{
+    PeripheralRegistry().EftDialog = [](const TEftTransaction &) { return TEftOutcome{}; };
+    engine.PlayMacro(QStringLiteral("12,50[CARD]"));
+    EXPECT_EQ(engine.State(), S::Subtotal);
+    ASSERT_FALSE(engine.PaymentLines.empty());
+    EXPECT_FALSE(engine.PaymentLines.back().Committed);
+    EXPECT_DOUBLE_EQ(engine.Status.Receipt.Paid, 0.0);
+
+    PeripheralRegistry().EftDialog = nullptr;
+    engine.PlayMacro(QStringLiteral("12,50[CARD]"));
+    EXPECT_EQ(engine.State(), S::Subtotal);
+    EXPECT_DOUBLE_EQ(engine.Status.Receipt.Paid, 0.0);
+    ASSERT_FALSE(window.boxes.isEmpty());
+    EXPECT_TRUE(window.boxes.last().contains(QStringLiteral("δεν είναι ακόμη διαθέσιμη")))
+        << window.boxes.last().toStdString();
+
+    driver.Eft1Available = 0;
+    engine.PlayMacro(QStringLiteral("12,50[CARD]"));
+    EXPECT_EQ(engine.State(), S::Change) << "without a terminal the card payment goes to the device alone";
+}
+
+} // namespace
