@@ -23,6 +23,7 @@
 #include <Libs/Drivers/fiscal/test/TTestPosDM.h>
 #include <pos/setup/PosSetupRegistration.h>
 #include <pos/engine/RetailHelpTables.h>
+#include <pos/window/PosWindowRegistration.h>
 #include <printforms/engine/PrintFormsRegistration.h>
 #include <printforms/labels/LabelsRegistration.h>
 #include <reports/forms/ReportFormsRegistration.h>
@@ -53,6 +54,7 @@ void RegisterProgramForms(TFormRegistry &registry)
     RegisterPosSetupForms(registry);
     RegisterCashRegistersForms(registry);
     RegisterReportWindows(registry);
+    RegisterPosWindowForms(registry);
 }
 
 void ComposeProgram()

@@ -1,0 +1,464 @@
+#include "RetailDialogs.h"
+
+#include "RetailKeyboard.h"
+#include "T_RetailForm.h"
+
+#include <pos/engine/RetailConvert.h>
+#include <pos/engine/T_Retail.h>
+
+#include <documents/model/CreditCards.h>
+#include <documents/model/MSR.h>
+
+#include <core/settings/MainState.h>
+#include <core/ui/Dlgs.h>
+#include <core/ui/MessageAnswerer.h>
+
+#include <QApplication>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+// Takes over the engine's request channel and key typing while it lives.
+class TEngineTakeover
+{
+public:
+    TEngineTakeover(T_Retail *engine, std::function<qint32(const QString &, RetailRequest)> command,
+                    std::function<bool(const QString &)> keys)
+        : m_engine(engine)
+    {
+        if (!m_engine)
+            return;
+        m_command = m_engine->OnCommand;
+        m_keys = m_engine->OnSendKeys;
+        m_engine->OnCommand = std::move(command);
+        m_engine->OnSendKeys = std::move(keys);
+    }
+    ~TEngineTakeover()
+    {
+        if (!m_engine)
+            return;
+        m_engine->OnCommand = m_command;
+        m_engine->OnSendKeys = m_keys;
+    }
+    qint32 Saved(const QString &text, RetailRequest code) const { return m_command ? m_command(text, code) : 0; }
+
+private:
+    T_Retail *m_engine;
+    std::function<qint32(const QString &, RetailRequest)> m_command;
+    std::function<bool(const QString &)> m_keys;
+};
+
+int RunBox(T_Retail *engine, const QString &text, const QString &suffix, MessageIcon icon, bool question,
+           int defaultResult)
+{
+    MessageRequest request;
+    request.routine = question ? MessageRoutine::AskQuestion : MessageRoutine::ShowMessageKind;
+    request.icon = icon;
+    request.caption = MessageCaption(suffix);
+    request.text = text;
+    request.buttons = question ? QList<int>{mrYes, mrNo, mrCancel} : QList<int>{mrOk};
+    request.defaultButton = defaultResult;
+    if (const std::optional<int> answer = MessageAnswerer::answer(request))
+        return *answer;
+    MessageAnswerer::failIfNonInteractive(request);
+    QDialog box(QApplication::activeWindow());
+    box.setWindowTitle(request.caption);
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    auto *layout = new QVBoxLayout(&box);
+    auto *label = new QLabel(text, &box);
+    label->setWordWrap(label->fontMetrics().horizontalAdvance(text) > 400);
+    label->setMinimumWidth(label->wordWrap() ? 400 : 280);
+    label->setMinimumHeight(51);
+    layout->addWidget(label);
+    auto *buttons = new QHBoxLayout;
+    layout->addLayout(buttons);
+    QList<QPushButton *> list;
+    auto add = [&](const QString &caption, int result) {
+        auto *button = new QPushButton(caption, &box);
+        QObject::connect(button, &QPushButton::clicked, &box, [&box, result] { box.done(result); });
+        buttons->addWidget(button);
+        if (result == defaultResult)
+            button->setFocus();
+        list << button;
+    };
+    if (question) {
+        add(QCoreApplication::translate("RetailDialogs", "Ναι"), mrYes);
+        add(QCoreApplication::translate("RetailDialogs", "Οχι"), mrNo);
+        add(QCoreApplication::translate("RetailDialogs", "Ακυρο"), mrCancel);
+    } else {
+        add(QStringLiteral("OK"), mrOk);
+    }
+    const TEngineTakeover takeover(
+        engine,
+        [&box](const QString &, RetailRequest code) -> qint32 {
+            if (code == RetailRequest::Enter || code == RetailRequest::Tab) {
+                if (auto *button = qobject_cast<QPushButton *>(box.focusWidget()))
+                    button->click();
+            } else if (code == RetailRequest::Cancel || code == RetailRequest::StatePopped) {
+                box.done(mrCancel);
+            }
+            return 0;
+        },
+        nullptr);
+    RetailTonePlayer()(800, 200);
+    const int result = box.exec();
+    return result == QDialog::Rejected ? mrCancel : result;
+}
+
+T_Retail *CurrentEngine()
+{
+    return RetailEngine();
+}
+
+} // namespace
+
+int RetailAskYesNo(const QString &text, const QString &suffix, int defaultResult)
+{
+    return RunBox(CurrentEngine(), text, suffix, MessageIcon::Question, true, defaultResult);
+}
+
+int RetailShowMessage(T_Retail *engine, const QString &text, const QString &suffix, MessageIcon icon)
+{
+    return RunBox(engine, text, suffix, icon, false, mrOk);
+}
+
+struct TRetailBaseForm::Saved
+{
+    std::function<qint32(const QString &, RetailRequest)> command;
+    std::function<bool(const QString &)> keys;
+};
+
+TRetailBaseForm::TRetailBaseForm(T_Retail *engine, QWidget *parent)
+    : QDialog(parent)
+    , m_engine(engine)
+    , m_saved(new Saved)
+{
+    setWindowFlag(Qt::WindowStaysOnTopHint);
+    resize(400, 200);
+    auto *layout = new QVBoxLayout(this);
+    m_form = new QFormLayout;
+    layout->addLayout(m_form);
+    layout->addStretch();
+    auto *bottom = new QHBoxLayout;
+    bottom->addStretch();
+    m_ok = new QPushButton(tr("Αποδοχή"), this);
+    connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
+    bottom->addWidget(m_ok);
+    layout->addLayout(bottom);
+    if (m_engine) {
+        m_saved->command = m_engine->OnCommand;
+        m_saved->keys = m_engine->OnSendKeys;
+        m_engine->OnCommand = [this](const QString &text, RetailRequest code) { return Request(text, qint32(code)); };
+        m_engine->OnSendKeys = [this](const QString &keys) { return TypeKeys(keys); };
+    }
+    qApp->installEventFilter(this);
+}
+
+TRetailBaseForm::~TRetailBaseForm()
+{
+    qApp->removeEventFilter(this);
+    if (m_engine) {
+        m_engine->OnCommand = m_saved->command;
+        m_engine->OnSendKeys = m_saved->keys;
+    }
+    delete m_saved;
+}
+
+void TRetailBaseForm::AddRow(const QString &label, QWidget *field)
+{
+    m_form->addRow(label, field);
+}
+
+qint32 TRetailBaseForm::Request(const QString &text, qint32 code)
+{
+    switch (RetailRequest(code)) {
+    case RetailRequest::Enter:
+    case RetailRequest::Tab:
+        if (focusWidget() == m_ok)
+            accept();
+        else
+            focusNextChild();
+        return 0;
+    case RetailRequest::Cancel:
+    case RetailRequest::StatePopped:
+        reject();
+        return 0;
+    case RetailRequest::Backspace:
+        if (QWidget *target = focusWidget()) {
+            QCoreApplication::postEvent(target, new TRetailTypedKeyEvent(QEvent::KeyPress, Qt::Key_Backspace, {}));
+            QCoreApplication::postEvent(target, new TRetailTypedKeyEvent(QEvent::KeyRelease, Qt::Key_Backspace, {}));
+        }
+        return 0;
+    default:
+        return m_saved->command ? m_saved->command(text, RetailRequest(code)) : 0;
+    }
+}
+
+bool TRetailBaseForm::TypeKeys(const QString &keys)
+{
+    QWidget *target = focusWidget() ? focusWidget() : this;
+    bool shift = false;
+    for (const QChar c : keys) {
+        if (c.unicode() == RetailKey::Shift) {
+            shift = true;
+            continue;
+        }
+        const QString text = KeyCodesToText(shift ? QString(QChar(RetailKey::Shift)) + c : QString(c));
+        const Qt::KeyboardModifiers modifiers = shift ? Qt::ShiftModifier : Qt::NoModifier;
+        TRetailTypedKeyEvent typed(QEvent::KeyPress, 0, modifiers, text);
+        QCoreApplication::sendEvent(target, &typed);
+        shift = false;
+    }
+    return true;
+}
+
+bool TRetailBaseForm::OwnKey(int windowsCode)
+{
+    if (!m_engine || m_running)
+        return true;
+    m_running = true;
+    struct Clear
+    {
+        bool &flag;
+        ~Clear() { flag = false; }
+    } clear{m_running};
+    m_engine->ExecuteKeyMacro(windowsCode, QString(), true);
+    return true;
+}
+
+bool TRetailBaseForm::eventFilter(QObject *watched, QEvent *event)
+{
+    const QKeyEvent *key = WindowKeyEvent(watched, event, this);
+    if (!key)
+        return false;
+    if (key->type() == QEvent::KeyPress) {
+        int code = RetailKeyCode(*key);
+        if (code == RetailKey::Tab)
+            code = RetailKey::Enter;
+        if (code != 0)
+            OwnKey(code);
+    }
+    return true;
+}
+
+TRetailInputDataForm::TRetailInputDataForm(T_Retail *engine, QWidget *parent, const QString &caption,
+                                           const QString &label, const QString &information)
+    : TRetailBaseForm(engine, parent)
+    , m_edit(new QLineEdit(this))
+{
+    setWindowTitle(caption);
+    AddRow(QString(), new QLabel(information, this));
+    AddRow(label, m_edit);
+    m_edit->setFocus();
+}
+
+qint32 TRetailInputDataForm::Request(const QString &text, qint32 code)
+{
+    if (RetailRequest(code) == RetailRequest::Enter) {
+        accept();
+        return 0;
+    }
+    return TRetailBaseForm::Request(text, code);
+}
+
+bool TRetailInputDataForm::Ask(T_Retail *engine, QWidget *parent, const QString &caption, const QString &label,
+                               const QString &information, QString &text)
+{
+    TRetailInputDataForm form(engine, parent, caption, label, information);
+    form.m_edit->setText(text);
+    if (form.exec() != QDialog::Accepted)
+        return false;
+    text = form.m_edit->text();
+    return true;
+}
+
+TRetailUnLockForm::TRetailUnLockForm(T_Retail *engine, QWidget *parent, const QString &code, const QString &name)
+    : TRetailBaseForm(engine, parent)
+    , m_password(new QLineEdit(this))
+{
+    setWindowTitle(tr("Απασφάλιση Ταμείου"));
+    AddRow(tr("Χειριστής"), new QLabel(code + QStringLiteral("  ") + name, this));
+    m_password->setEchoMode(QLineEdit::Password);
+    AddRow(tr("Κλειδί"), m_password);
+    m_password->setFocus();
+}
+
+bool TRetailUnLockForm::Ask(T_Retail *engine, QWidget *parent, const QString &code, const QString &name,
+                            QString &password)
+{
+    TRetailUnLockForm form(engine, parent, code, name);
+    if (form.exec() != QDialog::Accepted)
+        return false;
+    password = form.m_password->text();
+    form.m_password->clear();
+    return true;
+}
+
+TRetailCCardForm::TRetailCCardForm(T_Retail *engine, QWidget *parent)
+    : TRetailBaseForm(engine, parent)
+    , m_number(new QLineEdit(this))
+    , m_holder(new QLineEdit(this))
+    , m_expiryText(new QLineEdit(this))
+    , m_timer(new QTimer(this))
+{
+    setWindowTitle(tr("Πιστωτική Κάρτα"));
+    m_number->setMaxLength(19);
+    m_holder->setMaxLength(19);
+    m_expiryText->setMaxLength(19);
+    AddRow(tr("Αριθμός"), m_number);
+    AddRow(tr("Κάτοχος"), m_holder);
+    AddRow(tr("Λήξη"), m_expiryText);
+    WorkingDate = GetWorkingDate().date();
+    m_timer->setInterval(55);
+    m_timer->setSingleShot(true);
+    connect(m_timer, &QTimer::timeout, this, &TRetailCCardForm::ReadTracks);
+    connect(m_expiryText, &QLineEdit::editingFinished, this, [this] { AcceptTypedExpiry(); });
+    ShowRefusal = [this](const QString &text, const QString &) {
+        RetailShowMessage(nullptr, text, QString(), MessageIcon::Error);
+    };
+    m_number->setFocus();
+}
+
+TRetailCCardForm::~TRetailCCardForm()
+{
+    m_track.fill(u'0');
+    m_track.clear();
+}
+
+void TRetailCCardForm::Refuse(const QString &text, const QString &line)
+{
+    m_lastMessage = text;
+    if (ShowRefusal)
+        ShowRefusal(text, line);
+}
+
+bool TRetailCCardForm::OwnKey(int windowsCode)
+{
+    QString text = KeyCodesToText(QString(QChar(windowsCode)));
+    if (windowsCode == RetailKey::Enter)
+        text = QStringLiteral("\r");
+    AddTrackText(text);
+    return true;
+}
+
+void TRetailCCardForm::AddTrackText(const QString &text)
+{
+    m_track += text;
+    m_timer->start();
+}
+
+void TRetailCCardForm::ReadTracks()
+{
+    m_timer->stop();
+    const QString gathered = m_track;
+    m_track.fill(u'0');
+    m_track.clear();
+    TMSR reader;
+    reader.SetTrackData(gathered);
+    const bool tracks = !reader.Track1().isEmpty() || !reader.Track2().isEmpty();
+    if (tracks) {
+        if (!reader.HasExpiryDate()) {
+            Refuse(tr("Μη επιτρεπτή κάρτα "), tr("ΜΗ ΕΠΙΤΡΕΠΤΗ ΚΑΡΤΑ"));
+        } else {
+            m_number->setText(reader.GetCardNumber().left(19));
+            m_holder->setText(reader.GetCardHolder().left(19));
+            m_expiry = reader.GetExpiryDate();
+            m_expiryText->setText(m_expiry.toString(QStringLiteral("MM/yy")));
+            if (CheckCard())
+                OkButton()->setFocus();
+        }
+        reader.SetTrackData(QString());
+        return;
+    }
+    // Ordinary typing: each key into the focused control, Enter presses the focused button.
+    QWidget *target = focusWidget() ? focusWidget() : this;
+    for (const QChar c : gathered) {
+        if (c == u'\r') {
+            if (auto *button = qobject_cast<QPushButton *>(target))
+                button->click();
+            else
+                focusNextChild();
+            target = focusWidget() ? focusWidget() : this;
+            continue;
+        }
+        TRetailTypedKeyEvent typed(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(target, &typed);
+    }
+}
+
+bool TRetailCCardForm::AcceptTypedExpiry()
+{
+    const QString typed = m_expiryText->text();
+    if (typed.isEmpty())
+        return false;
+    const TTypedExpiry parsed = ParseTypedExpiry(typed);
+    if (parsed.Result != TTypedExpiry::Date) {
+        Refuse(tr("Μή αποδεκτή ημερομηνία"), tr("ΜΗ ΑΠΟΔΕΚΤΗ ΗΜΕΡΟΜΗΝΙΑ"));
+        m_expiry = QDate();
+        m_expiryText->clear();
+        return false;
+    }
+    if (IsCardExpired(parsed.Value, WorkingDate)) {
+        Refuse(tr("Η πιστωτική κάρτα έχει λήξει"), tr("H ΚΑΡΤΑ ΕΧΕΙ ΛΗΞΕΙ"));
+        m_expiry = QDate();
+        m_expiryText->clear();
+        return false;
+    }
+    m_expiry = parsed.Value;
+    m_expiryText->setText(m_expiry.toString(QStringLiteral("dd/MM/yyyy")));
+    return true;
+}
+
+bool TRetailCCardForm::CheckCard()
+{
+    if (m_number->text().trimmed().isEmpty())
+        return false;
+    if (!m_expiry.isValid())
+        return false;
+    if (IsCardExpired(m_expiry, WorkingDate)) {
+        Refuse(tr("Η πιστωτική κάρτα έχει λήξει"), tr("H ΚΑΡΤΑ ΕΧΕΙ ΛΗΞΕΙ"));
+        return false;
+    }
+    return true;
+}
+
+QString TRetailCCardForm::MaskedNumber() const
+{
+    return MaskCardNumber(m_number->text().trimmed());
+}
+
+QString TRetailCCardForm::Holder() const
+{
+    return m_holder->text();
+}
+
+void TRetailCCardForm::done(int result)
+{
+    if (result == QDialog::Accepted) {
+        if (!m_expiry.isValid() && !m_expiryText->text().isEmpty())
+            AcceptTypedExpiry();
+        if (!CheckCard())
+            return;
+    }
+    TRetailBaseForm::done(result);
+}
+
+bool TRetailCCardForm::Ask(T_Retail *engine, QWidget *parent, TPayLineRec &line)
+{
+    TRetailCCardForm form(engine, parent);
+    if (form.exec() != QDialog::Accepted)
+        return false;
+    line.CardNo.setText(form.MaskedNumber().left(19));
+    line.CardName.setText(form.Holder().left(19));
+    line.CardExpiry.setText(QString());
+    form.m_number->clear();
+    form.m_expiryText->clear();
+    return true;
+}

@@ -1,0 +1,136 @@
+#pragma once
+
+#include <core/ui/MessageRequest.h>
+
+#include <QDate>
+#include <QDialog>
+#include <QString>
+
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimer;
+class QWidget;
+class T_Retail;
+struct TPayLineRec;
+
+// The POS question: Yes / No / Cancel; the POS keys ENTER click the focused
+// button and CANCEL answers Cancel while it is open. Answers a modal result. A
+// message answerer installed by a test answers in its place.
+int RetailAskYesNo(const QString &text, const QString &suffix, int defaultResult);
+// The POS message with its icon and an OK button.
+int RetailShowMessage(T_Retail *engine, const QString &text, const QString &suffix, MessageIcon icon);
+
+// The base of the POS dialogs: while it lives it takes over the engine's request
+// channel and key-typing callback and gives them back when it ends, so that the
+// POS keyboard and the key macros keep working inside it. A key pressed in the
+// dialog runs through the engine's key table; the keys the engine types come
+// back into the focused control.
+class TRetailBaseForm : public QDialog
+{
+    Q_OBJECT
+public:
+    TRetailBaseForm(T_Retail *engine, QWidget *parent);
+    ~TRetailBaseForm() override;
+
+    // The engine's request while the dialog is open.
+    virtual qint32 Request(const QString &text, qint32 code);
+    // The engine's typed keys into the focused control.
+    bool TypeKeys(const QString &keys);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    // The key a control did not take, as typed by the operator.
+    virtual bool OwnKey(int windowsCode);
+    QPushButton *OkButton() const { return m_ok; }
+    void AddRow(const QString &label, QWidget *field);
+    T_Retail *m_engine;
+
+private:
+    struct Saved;
+    Saved *m_saved;
+    bool m_running = false;
+    QPushButton *m_ok = nullptr;
+    class QFormLayout *m_form = nullptr;
+};
+
+// One line of input under a caption and a label.
+class TRetailInputDataForm final : public TRetailBaseForm
+{
+    Q_OBJECT
+public:
+    TRetailInputDataForm(T_Retail *engine, QWidget *parent, const QString &caption, const QString &label,
+                         const QString &information);
+    qint32 Request(const QString &text, qint32 code) override;
+    QLineEdit *Edit() const { return m_edit; }
+    // Shows the dialog; true and the text when confirmed.
+    static bool Ask(T_Retail *engine, QWidget *parent, const QString &caption, const QString &label,
+                    const QString &information, QString &text);
+
+private:
+    QLineEdit *m_edit;
+};
+
+// "Απασφάλιση Ταμείου": the operator's code and name and the password.
+class TRetailUnLockForm final : public TRetailBaseForm
+{
+    Q_OBJECT
+public:
+    TRetailUnLockForm(T_Retail *engine, QWidget *parent, const QString &code, const QString &name);
+    QLineEdit *Password() const { return m_password; }
+    static bool Ask(T_Retail *engine, QWidget *parent, const QString &code, const QString &name, QString &password);
+
+private:
+    QLineEdit *m_password;
+};
+
+// "Πιστωτική Κάρτα": card number, holder and expiry, typed or read from a
+// keyboard-wedge stripe reader. Keys coming less than 55 ms apart are gathered
+// and read as magnetic tracks; ordinary typing goes on key by key. Only the
+// first six and last four digits of the number leave the dialog; the expiry and
+// the stripe never do, and the buffers are cleared after every read.
+class TRetailCCardForm final : public TRetailBaseForm
+{
+    Q_OBJECT
+public:
+    TRetailCCardForm(T_Retail *engine, QWidget *parent);
+    ~TRetailCCardForm() override;
+
+    // A swipe or typing gathered until the keyboard pauses.
+    void AddTrackText(const QString &text);
+    // The pause: the gathered text read as tracks.
+    void ReadTracks();
+    // The typed expiry when the field is left: false (with the message) when
+    // it is not a date or has passed.
+    bool AcceptTypedExpiry();
+    // The masked number (first six and last four digits).
+    QString MaskedNumber() const;
+    QString Holder() const;
+    QDate Expiry() const { return m_expiry; }
+    QLineEdit *NumberEdit() const { return m_number; }
+    QLineEdit *ExpiryEdit() const { return m_expiryText; }
+    QString LastMessage() const { return m_lastMessage; }
+    QDate WorkingDate;
+    // Shows a refusal; by default the POS message box.
+    std::function<void(const QString &text, const QString &line)> ShowRefusal;
+
+    void done(int result) override;
+    static bool Ask(T_Retail *engine, QWidget *parent, TPayLineRec &line);
+
+protected:
+    bool OwnKey(int windowsCode) override;
+
+private:
+    bool CheckCard();
+    void Refuse(const QString &text, const QString &line);
+
+    QLineEdit *m_number;
+    QLineEdit *m_holder;
+    QLineEdit *m_expiryText;
+    QTimer *m_timer;
+    QString m_track;
+    QDate m_expiry;
+    QString m_lastMessage;
+};

@@ -1,0 +1,521 @@
+#include "TRetailDBForm.h"
+
+#include "RetailDialogs.h"
+#include "TRetailItemLookup.h"
+#include "TRetailReceiptStore.h"
+
+#include <pos/engine/RetailConvert.h>
+#include <pos/engine/TRetailBaseRequests.h>
+#include <pos/engine/T_Retail.h>
+#include <pos/services/RetailDailyReport.h>
+
+#include <documents/model/DocumentTransmission.h>
+#include <items/labels/PrintVForm.h>
+
+#include <core/data/AppInfo.h>
+#include <core/data/DataMod.h>
+#include <core/db/fbquery.h>
+#include <core/db/fbtransaction.h>
+#include <core/settings/AppSettings.h>
+#include <core/settings/FiscalYear.h>
+#include <core/settings/MainState.h>
+#include <core/settings/RegionalSettings.h>
+#include <core/ui/Dlgs.h>
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <cstring>
+
+namespace {
+
+using R = RetailRequest;
+
+enum SaleColumn { SaleAa, SaleBarcode, SaleDesc, SaleQuant, SalePrice, SaleValue, SaleKindName, SaleVat, SaleIpId,
+                  SaleItId, SaleKind, SaleColumns };
+enum PayColumn { PayAa, PayCode, PayDesc, PayCurrValue, PayRate, PayValue, PayCardNo, PayCardName, PayPmId,
+                 PayColumns };
+
+QString KindName(qint32 kind)
+{
+    static const char *const names[] = {"Λιανική", "Ακύρωση", "Έκπτωση", "Επιστροφή", "Προσαύξηση",
+                                        "Έκπτωση (κουπόνι)", "Έκπτωση"};
+    return kind >= 0 && kind <= 6 ? QCoreApplication::translate("TRetailDBForm", names[kind]) : QString();
+}
+
+QVariant NullIfZero(double value)
+{
+    return value == 0.0 ? QVariant() : QVariant(value);
+}
+
+int FindRow(const QStandardItemModel *model, qint32 n)
+{
+    for (int row = 0; row < model->rowCount(); ++row) {
+        if (model->data(model->index(row, 0)).toInt() == n)
+            return row;
+    }
+    return -1;
+}
+
+} // namespace
+
+TRetailServiceHooks &RetailServiceHooks()
+{
+    static TRetailServiceHooks hooks;
+    return hooks;
+}
+
+TRetailDBForm::TRetailDBForm(QWidget *parent)
+    : T_RetailForm(parent)
+    , m_sales(new QStandardItemModel(0, SaleColumns, this))
+    , m_payments(new QStandardItemModel(0, PayColumns, this))
+    , m_salesView(new QTableView(this))
+    , m_paymentsView(new QTableView(this))
+{
+    m_transaction = std::make_unique<fb::Transaction>(DataMod ? &DataMod->IBase : nullptr);
+    m_transaction->setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("wait")});
+    m_transaction->setDefaultAction(fb::Transaction::EndAction::Rollback);
+    m_sales->setHorizontalHeaderLabels({tr("αα"), QStringLiteral("Barcode"), tr("Περιγραφή"), tr("Ποσότητα"),
+                                        tr("Τιμή"), tr("Αξία"), tr("Αιτιολογία"), tr("Φ"), QStringLiteral("IP_ID"),
+                                        QStringLiteral("IT_ID"), QStringLiteral("IS_KIND")});
+    m_payments->setHorizontalHeaderLabels({tr("αα"), tr("Κωδ"), tr("Τρόπος Πληρωμής"), tr("Είσπραξη"),
+                                           tr("Ισοτιμία"), tr("Αξία Πληρωμής"), tr("Αριθμός"), tr("Αιτιολογία"),
+                                           QStringLiteral("PM_ID")});
+    for (QTableView *view : {m_salesView, m_paymentsView}) {
+        view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        view->setSelectionBehavior(QAbstractItemView::SelectRows);
+        view->setFocusPolicy(Qt::NoFocus);
+        view->verticalHeader()->hide();
+    }
+    m_salesView->setModel(m_sales);
+    m_paymentsView->setModel(m_payments);
+    for (int c = SaleIpId; c < SaleColumns; ++c)
+        m_salesView->hideColumn(c);
+    m_paymentsView->hideColumn(PayPmId);
+    m_salesView->horizontalHeader()->setSectionResizeMode(SaleDesc, QHeaderView::Stretch);
+    m_paymentsView->horizontalHeader()->setSectionResizeMode(PayDesc, QHeaderView::Stretch);
+    MainLayout()->addWidget(m_salesView, 3);
+    MainLayout()->addWidget(m_paymentsView, 1);
+    m_dbLayer.Handler = [this](const QString &text, RetailRequest code) { return DBRequest(text, code); };
+    m_dbLayer.SetLowerLayer(&FormLayer());
+}
+
+TRetailDBForm::~TRetailDBForm()
+{
+    if (m_transaction && m_transaction->isActive()) {
+        try {
+            m_transaction->rollback();
+        } catch (const std::exception &) {
+        }
+    }
+}
+
+void TRetailDBForm::EngineStarted()
+{
+    T_Retail &engine = Engine();
+    m_store = std::make_unique<TRetailReceiptStore>(*m_transaction, engine);
+    m_store->PrintDocument = [this] { return PrintReceiptDocument(); };
+    m_store->AfterStored = [this] { AfterStored(); };
+    engine.OnFindItem = [this](const QString &code, qint32 mode, TItemRec &item) {
+        return FindItem(code, mode, item);
+    };
+    engine.OnCheckGiftVoucher = [this](const QString &code) { return CheckGiftVoucher(code); };
+    engine.OnUseGiftVoucher = [this](qint32 id) { UseGiftVoucher(id); };
+    engine.OnRequestPayment = [this](double amount) { return RequestPayment(amount); };
+    engine.OnSaleLineChanged = [this](qint32 &n) { return SaleLineChanged(n); };
+    engine.OnPaymentLineChanged = [this](qint32 &n) { return PaymentLineChanged(n); };
+}
+
+qint32 TRetailDBForm::DBRequest(const QString &text, RetailRequest code)
+{
+    switch (code) {
+    case R::LoginData: return MarkOperatorLoggedIn();
+    case R::LoginByUserCode: return LoginByUserCode(text);
+    case R::RecoveryKept: return RefillLineDataSets();
+    case R::RecoveredReceiptStored: return m_store->ReceiptExists();
+    case R::StatusPanels: return ShowStationInfo();
+    case R::StoreReceipt: return m_store->BeginReceiptSave();
+    case R::SaveReceipt: return m_store->SaveReceipt();
+    case R::ClearReceiptViews: return ClearReceiptViews();
+    case R::DailyReports: return PrintDailyReport(text);
+    case R::Connect: return 1;
+    case R::Disconnect: return -1;
+    case R::NewLineOpened:
+        if (m_openSaleRow < 0) {
+            m_sales->appendRow(QList<QStandardItem *>());
+            m_sales->setColumnCount(SaleColumns);
+            m_openSaleRow = m_sales->rowCount() - 1;
+        }
+        // The new row is where the operator types: the engine's input is a new line.
+        if (!Engine().InCallback)
+            Engine().InputMode = 1;
+        return 1;
+    case R::LineCommitted: m_openSaleRow = -1; return 1;
+    case R::ReceiptRefreshed:
+        if (m_openSaleRow >= 0)
+            m_sales->removeRow(m_openSaleRow);
+        m_openSaleRow = -1;
+        return 1;
+    case R::MayCommitLine: {
+        const int row = m_openSaleRow >= 0 ? m_openSaleRow : m_sales->rowCount() - 1;
+        return row >= 0 && m_sales->data(m_sales->index(row, SaleIpId)).isValid() ? 1 : -1;
+    }
+    case R::PaymentLeft:
+        if (m_openPaymentRow < 0) {
+            m_payments->appendRow(QList<QStandardItem *>());
+            m_payments->setColumnCount(PayColumns);
+            m_openPaymentRow = m_payments->rowCount() - 1;
+        }
+        return 1;
+    case R::PaymentsChanged: m_openPaymentRow = -1; return 1;
+    case R::LeavingPayment:
+        if (m_openPaymentRow >= 0)
+            m_payments->removeRow(m_openPaymentRow);
+        m_openPaymentRow = -1;
+        return 1;
+    case R::MayCommitPayment: return 1;
+    case R::NextReceiptNo:
+        // The device layer answers first; the series' number is shown without being taken.
+        return m_store->ReadSeriesNumber(1, 0);
+    default: return 0;
+    }
+}
+
+qint32 TRetailDBForm::PrintDailyReport(const QString &kind)
+{
+    TDailyReportStation station;
+    TDailyReportSettings &report = station.Report;
+    report.ExtraWidth = m_values.PrinterWidth;
+    report.PrinterEnter = m_values.PrinterEnter;
+    report.RecalcVat = m_values.CalcVat;
+    report.PeriodReport = m_values.PeriodReport;
+    report.CalcLogin = m_values.CalcLogin;
+    if (report.CalcLogin)
+        report.LastLogin = QDateTime::fromString(GetAppInfoValue(QStringLiteral("RETAIL_LASTLOGIN"), QString()),
+                                                 QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    report.WorkingDate = GetWorkingDate();
+    TFiscalYearRec year;
+    GetFiscalYear(year, report.WorkingDate);
+    if (year.FY_ID != 0)
+        report.FiscalYearStart = year.FY_DATE1.date();
+    report.PosNo = Engine().PosNo;
+    report.UserId = Engine().Status.UserId;
+    report.ClerkNo = Engine().Status.ClerkNo;
+    report.CompanyName = GetCompanyName();
+    report.ShopNo = GetShopNo();
+    report.Now = QDateTime::currentDateTime();
+    report.DecimalSeparator = RegionalDecimalSeparator();
+    station.PrinterCommand = m_values.PrinterCommand;
+    station.DailyPrintMode = m_values.DailyPrintMode;
+    station.DailyReport = m_values.DailyReport != 0;
+    station.DailyPrinterId = m_values.DailyPrinterId;
+    return PrintDailyCashReport(*m_transaction, station, kind, this);
+}
+
+qint32 TRetailDBForm::ShowStationInfo()
+{
+    T_Retail &engine = Engine();
+    if (!DataMod->IBTransaction.isActive())
+        DataMod->IBTransaction.start();
+    LoadStationSetup(*m_transaction, DataMod->IBTransaction, engine, m_values);
+    m_store->SiteNumber = MainState().SiteNumber;
+    m_store->ReceiptSdId = 0;
+    m_store->ReceiptPaId = 0;
+    m_store->PostAccounts = GetAppInfoValue(QStringLiteral("ONLINE_UPDATE"), QStringLiteral("F")) == u"T";
+    m_store->PostItems = GetAppInfoValue(QStringLiteral("ONLINE_UPDATE_ITEM"), QStringLiteral("F")) == u"T";
+    engine.AutoReportRunning = false;
+    return 1;
+}
+
+qint32 TRetailDBForm::LoginByUserCode(const QString &code)
+{
+    fb::Query query(m_transaction.get(), QStringLiteral("SELECT * FROM USERS WHERE USER_CODE = :USERCODE"));
+    query.setParam(QStringLiteral("USERCODE"), code);
+    query.execute();
+    if (!query.next())
+        return 0;
+    auto value = [&query](const char *name) {
+        const int index = query.columnIndex(QLatin1String(name));
+        return index < 0 || query.isNull(index) ? QVariant() : query.value(index);
+    };
+    TStatusRec record;
+    ClearRecord(record);
+    record.UserId = value("USER_ID").toInt();
+    record.ClerkCode.setText(value("USER_CODE").toString().left(5));
+    record.ClerkName.setText(value("USER_NAME").toString().left(29));
+    record.UserKey.setText(value("USER_KEY").toString().left(64));
+    record.UserSalt.setText(value("USER_SALT").toString().left(16));
+    record.UserLevel = value("UG_ID").toInt();
+    record.ClerkNo = value("USER_NO").toInt();
+    record.UserPanel = value("USER_PANEL").toInt();
+    std::memcpy(Engine().LoginRecord.data(), &record, Engine().LoginRecord.size());
+    return 1;
+}
+
+qint32 TRetailDBForm::MarkOperatorLoggedIn()
+{
+    if (GetAppInfoInt(QStringLiteral("RETAIL_LASTLOGIN"), 0) == 0) {
+        SetAppInfoValue(QStringLiteral("RETAIL_LASTLOGIN"),
+                        GetWorkingDate().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
+        SetAppInfoInt(QStringLiteral("RETAIL_LASTLOGIN"), 1);
+    }
+    Engine().AutoReportRunning = false;
+    return 1;
+}
+
+qint32 TRetailDBForm::ClearReceiptViews()
+{
+    T_Retail &engine = Engine();
+    m_providerKey = NewGuidKey();
+    m_sales->removeRows(0, m_sales->rowCount());
+    m_payments->removeRows(0, m_payments->rowCount());
+    m_openSaleRow = -1;
+    m_openPaymentRow = -1;
+    std::memset(engine.Status.Customer, 0, sizeof engine.Status.Customer);
+    engine.CustomerId = m_values.DefaultCustomerId;
+    engine.Status.Receipt.TransType = RetailLookup::TransactionCode(*m_transaction, m_values.DefaultTransactionId);
+    for (const TRetailTransType &type : engine.TransTypes) {
+        if (type.Id == engine.Status.Receipt.TransType) {
+            m_store->ReceiptSdId = RetailLookup::SeriesSdId(*m_transaction, type.Series);
+            break;
+        }
+    }
+    m_customerPriceList = RetailLookup::CustomerPriceList(*m_transaction, m_values.DefaultCustomerId);
+    return 1;
+}
+
+qint32 TRetailDBForm::FindItem(const QString &code, qint32 mode, TItemRec &item)
+{
+    TItemLookupContext context;
+    context.PriceListId = m_customerPriceList;
+    context.ListAsDiscount = GetAppInfoValue(QStringLiteral("TIMOKATALOGOS_POSOSTO"), QStringLiteral("F")) == u"T";
+    context.LoadComponents = !Engine().LineCommitMode;
+    context.CurrencyDecimals = Engine().CurrencyDecimals;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct Restore
+    {
+        ~Restore() { QApplication::restoreOverrideCursor(); }
+    } restore;
+    return FindRetailItem(DataMod->IBTransaction, code, mode, context, item, [this](const QList<TItemChoice> &rows) {
+        QStringList texts;
+        for (const TItemChoice &row : rows)
+            texts << row.Barcode + QStringLiteral("  ") + row.Description + QStringLiteral("  ")
+                         + QString::number(row.Price, 'f', Engine().CurrencyDecimals);
+        bool ok = false;
+        const QString chosen = QInputDialog::getItem(this, tr("Αποδοχή"), QString(), texts, 0, false, &ok);
+        return ok ? int(texts.indexOf(chosen)) : -1;
+    });
+}
+
+qint32 TRetailDBForm::CheckGiftVoucher(const QString &code)
+{
+    try {
+        return m_store->CheckGiftVoucher(code);
+    } catch (const std::exception &) {
+        return -1;
+    }
+}
+
+void TRetailDBForm::UseGiftVoucher(qint32 id)
+{
+    bool used = false;
+    try {
+        used = m_store->UseGiftVoucher(id);
+    } catch (const std::exception &) {
+        used = false;
+    }
+    if (!used) {
+        T_RMessage message;
+        SetMessage(tr("Το δωροκουπόνι έχει ήδη χρησιμοποιηθεί σε άλλο ταμείο"), tr("ΔΩΡΟΚΟΥΠΟΝΙ"),
+                   tr("ΕΧΕΙ ΧΡΗΣΙΜΟΠΟΙΗΘΕΙ"), 2, message);
+        Engine().ShowMessage(message);
+    }
+}
+
+QString TRetailDBForm::FormatIsoUtc(const QDateTime &dateTime)
+{
+    return dateTime.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"));
+}
+
+bool TRetailDBForm::RequestPayment(double amount)
+{
+    T_Retail &engine = Engine();
+    engine.EftText1.clear();
+    engine.EftText2.clear();
+    const TRetailServiceHooks &hooks = RetailServiceHooks();
+    if (!hooks.ProviderRequestPayment) {
+        ShowMessageKind(tr("Η ηλεκτρονική αίτηση πληρωμής δεν είναι ακόμη διαθέσιμη σε αυτή την έκδοση"), QString(),
+                        MessageIcon::Warning);
+        return false;
+    }
+    const TReceiptRec &receipt = engine.Status.Receipt;
+    double net = 0.0;
+    double vat = 0.0;
+    for (int n = 0; n < 8; ++n) {
+        net += receipt.NetByVat[n];
+        vat += receipt.GrossByVat[n] - receipt.NetByVat[n];
+    }
+    const QStringList request{receipt.ReceiptNo.text(),
+                              FormatIsoUtc(TRetailBaseRequests::FromDayNumber(receipt.ReceiptDate)),
+                              m_store->SeriesCode, m_providerKey, QString::number(net, 'f', 2),
+                              QString::number(amount, 'f', 2), QString::number(receipt.Total, 'f', 2),
+                              QString::number(vat, 'f', 2)};
+    QString text1;
+    QString text2;
+    ShowStatusText(QStringLiteral("Request Payment"));
+    bool ok = false;
+    try {
+        ok = hooks.ProviderRequestPayment(request, text1, text2);
+    } catch (const std::exception &) {
+        ok = false;
+    }
+    ShowStatusText(QString());
+    if (!ok || text1.isEmpty())
+        return false;
+    engine.EftText1 = text1;
+    engine.EftText2 = text2;
+    return true;
+}
+
+bool TRetailDBForm::SaleLineChanged(qint32 n)
+{
+    T_Retail &engine = Engine();
+    if (n <= 0 || std::size_t(n) > engine.SaleLines.size())
+        return false;
+    int row = m_openSaleRow >= 0 ? m_openSaleRow : FindRow(m_sales, n);
+    if (row < 0)
+        return false;
+    const TSalesRec &line = engine.SaleLines[std::size_t(n - 1)]->rec;
+    auto set = [this, row](int column, const QVariant &value) { m_sales->setData(m_sales->index(row, column), value); };
+    set(SaleAa, n);
+    set(SaleBarcode, line.Code.text());
+    set(SaleDesc, line.Description.text());
+    set(SaleIpId, line.PriceId ? QVariant(line.PriceId) : QVariant());
+    set(SaleItId, line.ItemId ? QVariant(line.ItemId) : QVariant());
+    set(SaleQuant, NullIfZero(line.Quantity));
+    set(SalePrice, NullIfZero(line.Price));
+    set(SaleValue, NullIfZero(line.Value));
+    set(SaleKind, line.Kind);
+    set(SaleKindName, KindName(line.Kind));
+    set(SaleVat, VatCodeText(line.VatCode));
+    return true;
+}
+
+bool TRetailDBForm::PaymentLineChanged(qint32 n)
+{
+    T_Retail &engine = Engine();
+    if (n <= 0 || std::size_t(n) > engine.PaymentLines.size())
+        return false;
+    int row = m_openPaymentRow >= 0 ? m_openPaymentRow : FindRow(m_payments, n);
+    if (row < 0)
+        return false;
+    const TPayLineRec &line = engine.PaymentLines[std::size_t(n - 1)];
+    auto set = [this, row](int column, const QVariant &value) {
+        m_payments->setData(m_payments->index(row, column), value);
+    };
+    set(PayAa, n);
+    set(PayRate, line.Rate);
+    set(PayCurrValue, NullIfZero(line.CurrencyAmount));
+    set(PayValue, NullIfZero(line.Amount));
+    set(PayPmId, line.PmId ? QVariant(line.PmId) : QVariant());
+    set(PayCode, line.PmCode ? QVariant(line.PmCode) : QVariant());
+    set(PayCardNo, line.CardNo.text().isEmpty() ? QVariant() : QVariant(line.CardNo.text()));
+    set(PayCardName, line.CardName.text().isEmpty() ? QVariant() : QVariant(line.CardName.text()));
+    set(PayDesc, line.Name.text());
+    return true;
+}
+
+qint32 TRetailDBForm::RefillLineDataSets()
+{
+    T_Retail &engine = Engine();
+    engine.InCallback = true;
+    m_sales->removeRows(0, m_sales->rowCount());
+    m_payments->removeRows(0, m_payments->rowCount());
+    for (qint32 n = 1; n <= qint32(engine.SaleLines.size()); ++n) {
+        m_sales->appendRow(QList<QStandardItem *>());
+        m_sales->setColumnCount(SaleColumns);
+        m_openSaleRow = m_sales->rowCount() - 1;
+        SaleLineChanged(n);
+    }
+    for (qint32 n = 1; n <= qint32(engine.PaymentLines.size()); ++n) {
+        m_payments->appendRow(QList<QStandardItem *>());
+        m_payments->setColumnCount(PayColumns);
+        m_openPaymentRow = m_payments->rowCount() - 1;
+        PaymentLineChanged(n);
+    }
+    m_openSaleRow = -1;
+    m_openPaymentRow = -1;
+    engine.InCallback = false;
+    return 1;
+}
+
+bool TRetailDBForm::PrintReceiptDocument()
+{
+    SetStatusPanel(8, tr("Εκτύπωση... "));
+    struct Clear
+    {
+        TRetailDBForm *form;
+        ~Clear() { form->SetStatusPanel(8, QString()); }
+    } clear{this};
+    fb::Query series(m_transaction.get(), QStringLiteral("SELECT DS_PRINTMODE, VF_ID FROM DOCSERIES WHERE DS_ID = :DS_ID"));
+    series.setParam(QStringLiteral("DS_ID"), Engine().Status.Receipt.TransSeries);
+    series.execute();
+    if (!series.next())
+        return false;
+    const qint64 mode = series.isNull(0) ? 0 : series.asInt64(0);
+    series.close();
+    if (mode == 4)
+        return true;
+    TPrintVFormRequest request;
+    request.Transaction = m_transaction.get();
+    request.Kind = 1;
+    request.RecordId = m_store->ReceiptId();
+    request.Title = m_store->SeriesCode + Engine().Status.Receipt.ReceiptNo.text();
+    request.Position = m_store->SiteNumber;
+    if (!PrintVForm(request))
+        return false;
+    fb::Query printed(m_transaction.get(),
+                      QStringLiteral("UPDATE RECEIPT SET  RC_PRINTED = 'T' WHERE RC_POS = :RC_POS AND RC_ID = :RC_ID"));
+    printed.setParam(QStringLiteral("RC_POS"), m_store->SiteNumber);
+    printed.setParam(QStringLiteral("RC_ID"), m_store->ReceiptId());
+    printed.execute();
+    m_transaction->commitRetaining();
+    return true;
+}
+
+void TRetailDBForm::AfterStored()
+{
+    T_Retail &engine = Engine();
+    if (RetailServiceHooks().UploadReceiptToCloud) {
+        ShowStatusText(QStringLiteral("Cloud upload"));
+        try {
+            RetailServiceHooks().UploadReceiptToCloud(m_store->ReceiptId(), m_store->SiteNumber);
+        } catch (const std::exception &) {
+        }
+        ShowStatusText(QString());
+    }
+    if (engine.Status.FiscalMode == 3 && engine.Status.Receipt.Fiscal) {
+        const QVariant mode = fb::SelectValue(*m_transaction, QStringLiteral("SELECT DS_SENDMODE FROM DOCSERIES WHERE DS_ID = :ID"),
+                                              {{QStringLiteral("ID"), engine.Status.Receipt.TransSeries}});
+        TTransmissionRequest request;
+        request.RcId = m_store->ReceiptId();
+        request.RcPos = m_store->SiteNumber;
+        request.Operator = QString::number(engine.Status.UserId);
+        request.Mode = mode.toInt();
+        ShowStatusText(QStringLiteral("Get Μ.Α.Ρ.Κ."));
+        const TTransmissionOutcome outcome = TransmitSavedDocument(request);
+        ShowStatusText(QString());
+        if (!outcome.Notice.isEmpty())
+            ShowMessageKind(outcome.Notice, QString(), MessageIcon::Information);
+    }
+}
+
+void TRetailDBForm::ShowStatusText(const QString &text)
+{
+    SetStatusPanel(5, text);
+    QCoreApplication::processEvents();
+}

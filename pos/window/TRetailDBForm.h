@@ -1,0 +1,85 @@
+#pragma once
+
+#include "T_RetailForm.h"
+#include "TRetailStationSetup.h"
+
+#include <memory>
+
+class QStandardItemModel;
+class QTableView;
+class TRetailReceiptStore;
+struct TItemRec;
+
+namespace fb {
+class Transaction;
+}
+
+// What the sales window asks of subsystems that fill it later: the provider's
+// electronic payment request and the cloud upload of a stored receipt. Empty
+// until filled; then the payment request answers false and says so, and the
+// upload does nothing.
+struct TRetailServiceHooks
+{
+    // Fills the provider answer texts; true when the provider accepted.
+    std::function<bool(const QStringList &request, QString &text1, QString &text2)> ProviderRequestPayment;
+    std::function<void(qint32 rcId, qint32 site)> UploadReceiptToCloud;
+};
+TRetailServiceHooks &RetailServiceHooks();
+
+// The layer of the sales window that talks to the database: loads the station's
+// set-up into the engine, looks items up, shows the sale and payment lines and
+// stores every finished receipt. Its queries run on a transaction of its own.
+class TRetailDBForm : public T_RetailForm
+{
+    Q_OBJECT
+public:
+    explicit TRetailDBForm(QWidget *parent = nullptr);
+    ~TRetailDBForm() override;
+
+    fb::Transaction &Transaction() const { return *m_transaction; }
+    const TRetailStationValues &Station() const { return m_values; }
+    TRetailReceiptStore &Store() const { return *m_store; }
+    QStandardItemModel *SalesModel() const { return m_sales; }
+    QStandardItemModel *PaymentsModel() const { return m_payments; }
+    QString ProviderKey() const { return m_providerKey; }
+
+    // The engine's item look-up (the list chooser when several items match).
+    qint32 FindItem(const QString &code, qint32 mode, TItemRec &item);
+    qint32 CheckGiftVoucher(const QString &code);
+    void UseGiftVoucher(qint32 id);
+    bool RequestPayment(double amount);
+    // "yyyy-mm-ddThh:nn:ssZ" without a time-zone conversion.
+    static QString FormatIsoUtc(const QDateTime &dateTime);
+
+protected:
+    TRetailRequestLayer &TopLayer() override { return m_dbLayer; }
+    void EngineStarted() override;
+    qint32 DBRequest(const QString &text, RetailRequest code);
+
+private:
+    qint32 ShowStationInfo();
+    // The daily cash report of the kind the request's text names (1 to 10; 255 for any other).
+    qint32 PrintDailyReport(const QString &kind);
+    qint32 LoginByUserCode(const QString &code);
+    qint32 MarkOperatorLoggedIn();
+    qint32 ClearReceiptViews();
+    bool SaleLineChanged(qint32 n);
+    bool PaymentLineChanged(qint32 n);
+    qint32 RefillLineDataSets();
+    bool PrintReceiptDocument();
+    void AfterStored();
+    void ShowStatusText(const QString &text);
+
+    std::unique_ptr<fb::Transaction> m_transaction;
+    std::unique_ptr<TRetailReceiptStore> m_store;
+    TRetailFunctionLayer m_dbLayer;
+    TRetailStationValues m_values;
+    QStandardItemModel *m_sales;
+    QStandardItemModel *m_payments;
+    QTableView *m_salesView;
+    QTableView *m_paymentsView;
+    QString m_providerKey;
+    qint32 m_customerPriceList = 0;
+    qint32 m_openSaleRow = -1;
+    qint32 m_openPaymentRow = -1;
+};

@@ -1,0 +1,498 @@
+#include "TRetailReceiptStore.h"
+
+#include <pos/engine/TRetailBaseRequests.h>
+#include <pos/engine/T_Retail.h>
+
+#include <documents/model/DocumentCalculator.h>
+#include <documents/model/DocumentPosting.h>
+
+#include <core/db/fberror.h>
+#include <core/db/fbquery.h>
+#include <core/db/fbtransaction.h>
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+QVariant NullIfEmpty(const QString &text)
+{
+    return text.isEmpty() ? QVariant() : QVariant(text);
+}
+
+TCardRec CardOf(const T_Retail &engine)
+{
+    TCardRec card;
+    std::memcpy(static_cast<void *>(&card), engine.Status.Customer, sizeof card);
+    return card;
+}
+
+QDateTime ReceiptDateTime(const T_Retail &engine)
+{
+    return TRetailBaseRequests::FromDayNumber(engine.Status.Receipt.ReceiptDate);
+}
+
+// The document as the period totals see it.
+TPostedHeader PostedHeader(const T_Retail &engine, qint32 rcId, qint32 site, const QVariant &warehouse, qint32 state)
+{
+    const TReceiptRec &receipt = engine.Status.Receipt;
+    TPostedHeader header;
+    header.RcId = rcId;
+    header.RcPos = site;
+    header.Date = ReceiptDateTime(engine).date();
+    header.WhId = warehouse;
+    header.Kind = receipt.ReceiptKind;
+    header.State = state;
+    header.AccId = engine.CustomerId;
+    header.Value = receipt.Total;
+    for (double net : receipt.NetByVat)
+        header.NetTotal += net;
+    return header;
+}
+
+} // namespace
+
+TRetailReceiptStore::TRetailReceiptStore(fb::Transaction &transaction, T_Retail &engine)
+    : m_transaction(transaction)
+    , m_engine(engine)
+{
+}
+
+qint32 TRetailReceiptStore::BeginReceiptSave()
+{
+    m_opened = false;
+    if (m_engine.Status.EndKind == 3)
+        return 1;
+    try {
+        m_receiptId = qint32(fb::GeneratorValue(m_transaction, QStringLiteral("RECEIPT_SEQ")));
+        m_opened = true;
+        return 1;
+    } catch (const std::exception &) {
+        return 255;
+    }
+}
+
+qint32 TRetailReceiptStore::SaveReceipt()
+{
+    LastReceiptTotal = 0.0;
+    if (m_engine.Status.EndKind == 3) {
+        m_opened = false;
+        return 1;
+    }
+    const bool noDevice = m_engine.Status.FiscalMode == 3;
+    if (noDevice && !AdvanceSeriesNumber(+1))
+        return -1;
+    TReceiptRec &receipt = m_engine.Status.Receipt;
+    qint32 answer = -1;
+    try {
+        fb::Query series(&m_transaction,
+                         QStringLiteral("SELECT DK_ID,WH_ID,TR_ID FROM DOCSERIES DS WHERE DS_ID = :DS_ID "));
+        series.setParam(QStringLiteral("DS_ID"), receipt.TransSeries);
+        series.execute();
+        if (series.next()) {
+            receipt.ReceiptKind = qint32(series.asInt64(0));
+            m_warehouseId = series.isNull(1) ? QVariant() : QVariant(qint32(series.asInt64(1)));
+            m_trId = series.isNull(2) ? QVariant() : QVariant(qint32(series.asInt64(2)));
+        }
+        series.close();
+        // Without the row of request 57 nothing is stored: the receipt stays in the journal.
+        if (m_opened && FillReceiptHeader()) {
+            InsertLines();
+            InsertPayments();
+            if (!CardOf(m_engine).CardNo.text().isEmpty())
+                InsertPresents();
+            m_transaction.commitRetaining();
+            answer = 1;
+        }
+    } catch (const std::exception &) {
+        answer = -1;
+    }
+    m_opened = false;
+    if (answer != 1) {
+        try {
+            m_transaction.rollbackRetaining();
+        } catch (const std::exception &) {
+        }
+        // The number taken for this receipt went back with the rollback.
+        m_takenNumber = 0;
+        return -1;
+    }
+    LastReceiptTotal = receipt.Total;
+    if (noDevice) {
+        bool printed = false;
+        try {
+            printed = !PrintDocument || PrintDocument();
+        } catch (const std::exception &) {
+            printed = false;
+        }
+        if (printed && TransferRcId > 0) {
+            try {
+                fb::Query mark(&m_transaction, QStringLiteral("UPDATE RECEIPT SET RC_TRANSD= 'T', RC_REFDOC=:REFDOC "
+                                                              "WHERE RC_ID = :RCID"));
+                mark.setParam(QStringLiteral("REFDOC"), TransferRefText);
+                mark.setParam(QStringLiteral("RCID"), TransferRcId);
+                mark.execute();
+                m_transaction.commitRetaining();
+            } catch (const std::exception &) {
+            }
+            TransferRcId = 0;
+            TransferRefText.clear();
+        }
+        if (!printed) {
+            RemoveStoredReceipt();
+            return 0;
+        }
+    }
+    if (AfterStored) {
+        try {
+            AfterStored();
+        } catch (const std::exception &) {
+        }
+    }
+    return 1;
+}
+
+bool TRetailReceiptStore::FillReceiptHeader()
+{
+    const TReceiptRec &receipt = m_engine.Status.Receipt;
+    const TCardRec card = CardOf(m_engine);
+    const QDateTime when = ReceiptDateTime(m_engine);
+    const bool fiscalType = receipt.Fiscal != 0;
+    const bool noDevice = m_engine.Status.FiscalMode == 3;
+    QString columns = QStringLiteral(
+        "RC_ID, RC_DATE, RC_TIME, RC_POS, CA_POS, RC_KIND, RC_OPERATOR, RC_CURRENCY, RC_CDATA, RC_VALUE, DS_ID, "
+        "RC_CARDNO, RC_PTDEB, RC_PTDEB2, RC_PTCRED, RC_PTCRED2, WH_ID, RC_REFDOC, RC_BARCODE, RC_NO, RC_PRINTED, "
+        "RC_STATE, RC_CARDCNT, ACC_ID, PA_ID, SD_ID, RC_VATFLAG, RC_DISC, RC_VEHICLE, TR_ID");
+    QString values = QStringLiteral(
+        ":RC_ID, :RC_DATE, :RC_TIME, :RC_POS, :RC_POS, :RC_KIND, :RC_OPERATOR, 0, :RC_CDATA, :RC_VALUE, :DS_ID, "
+        ":RC_CARDNO, :RC_PTDEB, :RC_PTDEB2, :RC_PTCRED, :RC_PTCRED2, :WH_ID, :RC_REFDOC, :RC_BARCODE, :RC_NO, "
+        ":RC_PRINTED, :RC_STATE, :RC_CARDCNT, :ACC_ID, :PA_ID, :SD_ID, 1, :RC_DISC, :RC_VEHICLE, :TR_ID");
+    for (int n = 1; n <= 8; ++n) {
+        columns += QStringLiteral(", RC_TOTNV%1, RC_TOTFV%1").arg(n);
+        values += QStringLiteral(", :NV%1, :FV%1").arg(n);
+    }
+    fb::Query insert(&m_transaction,
+                     QStringLiteral("INSERT INTO RECEIPT (") + columns + QStringLiteral(") VALUES (") + values + u')');
+    auto set = [&insert](const char *name, const QVariant &value) { insert.setParam(QLatin1String(name), value); };
+    set("RC_ID", m_receiptId);
+    set("RC_DATE", when.date());
+    set("RC_TIME", when.time());
+    set("RC_POS", SiteNumber);
+    set("RC_KIND", receipt.ReceiptKind);
+    set("RC_OPERATOR", m_engine.Status.UserId);
+    set("RC_CDATA", NullIfEmpty(m_engine.TransCustomer.left(15)));
+    set("RC_VALUE", receipt.Total);
+    set("DS_ID", receipt.TransSeries);
+    const QString cardNo = card.CardNo.text();
+    set("RC_CARDNO", cardNo);
+    set("RC_PTDEB", card.Earned[0]);
+    set("RC_PTDEB2", card.Earned[1]);
+    set("RC_PTCRED", card.Spent[0]);
+    set("RC_PTCRED2", card.Spent[1]);
+    set("WH_ID", m_warehouseId);
+    set("RC_REFDOC", QVariant());
+    set("RC_BARCODE", DocumentBarcode(m_receiptId, SiteNumber));
+    const QString number = !fiscalType && !noDevice ? QString() : receipt.ReceiptNo.text();
+    set("RC_NO", NullIfEmpty(number));
+    set("RC_PRINTED", fiscalType && !noDevice ? QStringLiteral("T") : QStringLiteral("F"));
+    set("RC_STATE", fiscalType ? 0 : 1);
+    set("RC_CARDCNT", cardNo.isEmpty() ? QVariant()
+                                       : QVariant(CardTimeRangePassed() ? QStringLiteral("T") : QStringLiteral("F")));
+    set("ACC_ID", m_engine.CustomerId);
+    set("PA_ID", ReceiptPaId);
+    set("SD_ID", ReceiptSdId);
+    set("RC_DISC", receipt.ShowDiscounts ? 0.0 : receipt.SubtotalDiscount);
+    set("RC_VEHICLE", NullIfEmpty(m_engine.Vehicle.left(15)));
+    set("TR_ID", m_trId.toInt() > 0 ? m_trId : QVariant());
+    for (int n = 1; n <= 8; ++n) {
+        insert.setParam(QStringLiteral("NV%1").arg(n), receipt.NetByVat[n - 1]);
+        insert.setParam(QStringLiteral("FV%1").arg(n), receipt.GrossByVat[n - 1] - receipt.NetByVat[n - 1]);
+    }
+    if (TransferRcId > 0)
+        TransferRefText = QStringLiteral("@ ") + SeriesCode + number;
+    TDocumentPosting posting(m_transaction, {PostAccounts, PostItems}, LocalWarehouse());
+    const TPostedHeader header = PostedHeader(m_engine, m_receiptId, SiteNumber, m_warehouseId, fiscalType ? 0 : 1);
+    if (PostAccounts)
+        posting.PostReceiptChange(&header, nullptr);
+    insert.execute();
+    return true;
+}
+
+std::unique_ptr<TDocumentPosting> TRetailReceiptStore::Posting(bool on, TPostedHeader &header) const
+{
+    if (!on)
+        return nullptr;
+    header = PostedHeader(m_engine, m_receiptId, SiteNumber, m_warehouseId, m_engine.Status.Receipt.Fiscal ? 0 : 1);
+    return std::make_unique<TDocumentPosting>(m_transaction, TPostingSwitches{PostAccounts, PostItems},
+                                              LocalWarehouse());
+}
+
+void TRetailReceiptStore::InsertLines()
+{
+    const QDateTime when = ReceiptDateTime(m_engine);
+    fb::Query insert(&m_transaction, QStringLiteral(
+        "INSERT INTO ITEMSALE (IS_ID, RC_ID, IS_POS, IP_ID, IT_BARCODE, IS_KIND, IS_QUANT, IS_PRICE, IS_VALUE, "
+        "IS_NETVALUE, IS_DISC, IS_DISCP, VAT_CODE, VAT_DATA, IS_QUANT2, IS_QUANT3, IS_DATE, IS_TIME, ACC_ID) "
+        "VALUES (GEN_ID(ITEMSALE_SEQ,1), :RC_ID, :IS_POS, :IP_ID, :IT_BARCODE, :IS_KIND, :IS_QUANT, :IS_PRICE, "
+        ":IS_VALUE, :IS_NETVALUE, :IS_DISC, :IS_DISCP, :VAT_CODE, :VAT_DATA, 0, :IS_QUANT3, :IS_DATE, :IS_TIME, "
+        ":ACC_ID)"));
+    TPostedHeader header;
+    const std::unique_ptr<TDocumentPosting> posting = Posting(PostItems, header);
+    for (const auto &sale : m_engine.SaleLines) {
+        const TSalesRec &line = sale->rec;
+        if (!line.Committed || line.Kind == 6)
+            continue;
+        insert.setParam(QStringLiteral("RC_ID"), m_receiptId);
+        insert.setParam(QStringLiteral("IS_POS"), SiteNumber);
+        insert.setParam(QStringLiteral("IP_ID"), line.PriceId);
+        insert.setParam(QStringLiteral("IT_BARCODE"), line.Code.text());
+        insert.setParam(QStringLiteral("IS_KIND"), line.Kind);
+        insert.setParam(QStringLiteral("IS_QUANT"), line.Quantity);
+        insert.setParam(QStringLiteral("IS_PRICE"), line.Price);
+        insert.setParam(QStringLiteral("IS_VALUE"), line.Amount);
+        insert.setParam(QStringLiteral("IS_NETVALUE"), line.NetAmount);
+        insert.setParam(QStringLiteral("IS_DISC"), line.NetDiscount);
+        insert.setParam(QStringLiteral("IS_DISCP"), line.ShownDiscountPercent);
+        insert.setParam(QStringLiteral("VAT_CODE"), NullIfEmpty(VatCodeText(line.VatCode)));
+        insert.setParam(QStringLiteral("VAT_DATA"), line.VatRate);
+        insert.setParam(QStringLiteral("IS_QUANT3"), line.SecondQuantity);
+        insert.setParam(QStringLiteral("IS_DATE"), when.date());
+        insert.setParam(QStringLiteral("IS_TIME"), when.time());
+        insert.setParam(QStringLiteral("ACC_ID"), m_engine.CustomerId);
+        if (posting) {
+            TPostedLine posted;
+            posted.IpId = line.PriceId;
+            posted.ItId = line.ItemId > 0 ? QVariant(line.ItemId) : QVariant();
+            posted.Barcode = line.Code.text();
+            posted.Quant = line.Quantity;
+            posted.NetValue = line.NetAmount;
+            posted.Kind = line.Kind;
+            posting->PostItemSaleChange(&posted, &header, nullptr, nullptr);
+        }
+        insert.execute();
+    }
+}
+
+void TRetailReceiptStore::InsertPayments()
+{
+    const QDateTime when = ReceiptDateTime(m_engine);
+    fb::Query insert(&m_transaction, QStringLiteral(
+        "INSERT INTO PAYMENT (PT_ID, RC_ID, PT_POS, PT_VALUE, PT_CURRVALUE, PM_ID, PK_ID, PT_CARDNO, PT_CARDNAME, "
+        "PT_DATE, PT_TIME, PT_TERMINALINFO, PT_TRANSACTIONINFO, PT_PRV_SIGNATURE, PT_PRV_TRANSACTIONID, "
+        "PT_PRV_TERMINALID, ACC_ID) VALUES (GEN_ID(PAYMENT_SEQ,1), :RC_ID, :PT_POS, :PT_VALUE, :PT_CURRVALUE, "
+        ":PM_ID, :PK_ID, :PT_CARDNO, :PT_CARDNAME, :PT_DATE, :PT_TIME, :PT_TERMINALINFO, :PT_TRANSACTIONINFO, "
+        ":PT_PRV_SIGNATURE, :PT_PRV_TRANSACTIONID, :PT_PRV_TERMINALID, :ACC_ID)"));
+    TPostedHeader header;
+    const std::unique_ptr<TDocumentPosting> posting = Posting(PostAccounts, header);
+    for (const TPayLineRec &line : m_engine.PaymentLines) {
+        if (line.Committed != 1)
+            continue;
+        insert.setParam(QStringLiteral("RC_ID"), m_receiptId);
+        insert.setParam(QStringLiteral("PT_POS"), SiteNumber);
+        insert.setParam(QStringLiteral("PT_VALUE"), line.Value);
+        insert.setParam(QStringLiteral("PT_CURRVALUE"), line.CurrencyAmount);
+        insert.setParam(QStringLiteral("PM_ID"), line.PmId);
+        insert.setParam(QStringLiteral("PK_ID"), line.PayKind);
+        insert.setParam(QStringLiteral("PT_CARDNO"), NullIfEmpty(line.CardNo.text()));
+        insert.setParam(QStringLiteral("PT_CARDNAME"), NullIfEmpty(line.CardName.text()));
+        insert.setParam(QStringLiteral("PT_DATE"), when.date());
+        insert.setParam(QStringLiteral("PT_TIME"), when.time());
+        insert.setParam(QStringLiteral("PT_TERMINALINFO"), NullIfEmpty(line.TerminalInfo.text()));
+        insert.setParam(QStringLiteral("PT_TRANSACTIONINFO"), NullIfEmpty(line.TransactionInfo.text()));
+        insert.setParam(QStringLiteral("PT_PRV_SIGNATURE"), NullIfEmpty(line.PrvSignature.text()));
+        insert.setParam(QStringLiteral("PT_PRV_TRANSACTIONID"), NullIfEmpty(line.PrvTransactionId.text()));
+        insert.setParam(QStringLiteral("PT_PRV_TERMINALID"), NullIfEmpty(line.PrvTerminalId.text()));
+        insert.setParam(QStringLiteral("ACC_ID"), m_engine.CustomerId);
+        if (posting) {
+            TPostedPayment posted{m_engine.CustomerId, line.PayKind, line.Value, when.date()};
+            posting->PostPaymentChange(&posted, &header, nullptr, nullptr);
+        }
+        insert.execute();
+    }
+}
+
+void TRetailReceiptStore::InsertPresents()
+{
+    fb::Query insert(&m_transaction, QStringLiteral(
+        " INSERT INTO RECEIPTPRESENT (RC_ID,RC_POS,PR_ID,BN_ID,RP_DESC) VALUES (:RC_ID,:RC_POS,:PR_ID,:BN_ID,:RP_DESC)"));
+    auto write = [&](qint32 present, qint32 bonus, const QString &text) {
+        insert.setParam(QStringLiteral("RC_ID"), m_receiptId);
+        insert.setParam(QStringLiteral("RC_POS"), SiteNumber);
+        insert.setParam(QStringLiteral("PR_ID"), present);
+        insert.setParam(QStringLiteral("BN_ID"), bonus);
+        insert.setParam(QStringLiteral("RP_DESC"), text.left(39));
+        insert.execute();
+    };
+    for (auto it = m_engine.Presents.rbegin(); it != m_engine.Presents.rend(); ++it) {
+        if (it->Given && it->Mode == 1)
+            write(it->Id, 0, it->Description);
+    }
+    for (auto it = m_engine.Bonuses.rbegin(); it != m_engine.Bonuses.rend(); ++it) {
+        if (it->Due && it->Type == 8)
+            write(0, it->Id, it->Description);
+    }
+}
+
+void TRetailReceiptStore::RemoveStoredReceipt()
+{
+    try {
+        AdvanceSeriesNumber(-1);
+        const char *statements[] = {
+            "DELETE FROM RECEIPTPRESENT WHERE RC_ID = :RC_ID AND RC_POS = :RC_POS",
+            "DELETE FROM ITEMSALE WHERE RC_ID = :RC_ID AND IS_POS = :RC_POS",
+            "DELETE FROM PAYMENT WHERE RC_ID = :RC_ID AND PT_POS = :RC_POS",
+            "DELETE FROM RECEIPT WHERE RC_ID = :RC_ID AND RC_POS = :RC_POS",
+        };
+        // The card's visit goes back with the receipt row: its delete trigger takes it back.
+        for (const char *sql : statements) {
+            fb::Query remove(&m_transaction, QLatin1String(sql));
+            remove.setParam(QStringLiteral("RC_ID"), m_receiptId);
+            remove.setParam(QStringLiteral("RC_POS"), SiteNumber);
+            remove.execute();
+        }
+        m_transaction.commitRetaining();
+    } catch (const std::exception &) {
+        try {
+            m_transaction.rollbackRetaining();
+        } catch (const std::exception &) {
+        }
+    }
+}
+
+bool TRetailReceiptStore::CardTimeRangePassed() const
+{
+    const double last = CardOf(m_engine).LastUse;
+    if (last == 0.0)
+        return true;
+    const double now = TRetailBaseRequests::ToDayNumber(QDateTime::currentDateTime());
+    auto frac = [](double d) { return d - std::floor(d); };
+    return (frac(now) * 24 - frac(last) * 24) * 100 * 0.6 >= m_engine.MinVisitInterval;
+}
+
+QVariant TRetailReceiptStore::SeriesToMove(qint32 seriesId, qint32 &dsFlag) const
+{
+    fb::Query query(&m_transaction, QStringLiteral(
+        "SELECT DS.DS_FLAG, DS.DS2_ID, DS2.DS_AUTO FROM DOCSERIES DS "
+        "LEFT OUTER JOIN DOCSERIES DS2 ON DS.DS2_ID = DS2.DS_ID WHERE DS.DS_ID = :DS_ID"));
+    query.setParam(QStringLiteral("DS_ID"), seriesId);
+    query.execute();
+    if (!query.next())
+        return {};
+    dsFlag = query.isNull(0) ? 0 : qint32(query.asInt64(0));
+    if ((dsFlag & 1) && !query.isNull(1) && query.asString(2) == u"T")
+        return qint32(query.asInt64(1));
+    return seriesId;
+}
+
+bool TRetailReceiptStore::AdvanceSeriesNumber(int step)
+{
+    const qint32 seriesId = m_engine.Status.Receipt.TransSeries;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            if (step < 0) {
+                if (m_takenNumber <= 0)
+                    return false;
+                fb::Query back(&m_transaction, QStringLiteral(
+                    "UPDATE DOCSERIES SET DS_NUMBER = DS_NUMBER - 1 WHERE DS_ID = :ID AND DS_NUMBER = :TAKEN"));
+                back.setParam(QStringLiteral("ID"), m_takenSeries);
+                back.setParam(QStringLiteral("TAKEN"), m_takenNumber);
+                back.execute();
+                m_takenNumber = 0;
+                ReadSeriesNumber(0, 1);
+                return back.rowsAffected() == 1;
+            }
+            qint32 flag = 0;
+            const QVariant target = SeriesToMove(seriesId, flag);
+            if (!target.isValid())
+                return false;
+            fb::Query move(&m_transaction, QStringLiteral(
+                "UPDATE DOCSERIES SET DS_NUMBER = COALESCE(DS_NUMBER, 0) + :INC WHERE DS_ID = :DS_ID"));
+            move.setParam(QStringLiteral("INC"), step);
+            move.setParam(QStringLiteral("DS_ID"), target);
+            move.execute();
+            m_takenSeries = target.toInt();
+            m_takenNumber = fb::SelectValue(m_transaction,
+                                            QStringLiteral("SELECT DS_NUMBER FROM DOCSERIES WHERE DS_ID = :DS_ID"),
+                                            {{QStringLiteral("DS_ID"), target}})
+                                .toLongLong();
+            ReadSeriesNumber(0, 1);
+            return true;
+        } catch (const fb::DatabaseError &error) {
+            if (error.sqlCode() != -913 || attempt > 0)
+                return false;
+            QThread::msleep(LockRetryMs);
+        } catch (const std::exception &) {
+            return false;
+        }
+    }
+    return false;
+}
+
+qint32 TRetailReceiptStore::ReadSeriesNumber(int step, qint32 parentAnswer)
+{
+    TReceiptRec &receipt = m_engine.Status.Receipt;
+    fb::Query query(&m_transaction, QStringLiteral(
+        "SELECT DS.DS_ID, DS.DS_CODE, DS.DS_FLAG, DS.DS_AUTO, DS.DS_NUMBER, DS.DS2_ID, DS2.DS_NUMBER, DS2.DS_AUTO "
+        "FROM DOCSERIES DS LEFT OUTER JOIN DOCSERIES DS2 ON DS.DS2_ID = DS2.DS_ID WHERE DS.DS_ID = :DS_ID"));
+    query.setParam(QStringLiteral("DS_ID"), receipt.TransSeries);
+    query.execute();
+    if (!query.next())
+        return parentAnswer;
+    CurrentSeriesId = qint32(query.asInt64(0));
+    SeriesCode = query.asString(1);
+    if (m_engine.Status.FiscalMode == 3) {
+        const qint64 flag = query.isNull(2) ? 0 : query.asInt64(2);
+        auto number = [step](qint64 n) { return QString::asprintf("%6.6d", int(n + step)); };
+        if ((flag & 1) && !query.isNull(5) && query.asString(7) == u"T")
+            receipt.ReceiptNo.setText(number(query.isNull(6) ? 0 : query.asInt64(6)));
+        else if (query.asString(3) == u"T")
+            receipt.ReceiptNo.setText(number(query.isNull(4) ? 0 : query.asInt64(4)));
+    }
+    query.close();
+    return parentAnswer;
+}
+
+qint32 TRetailReceiptStore::ReceiptExists()
+{
+    const TReceiptRec &receipt = m_engine.Status.Receipt;
+    const QDateTime when = ReceiptDateTime(m_engine);
+    fb::Query query(&m_transaction, QStringLiteral(
+        "SELECT RC_ID FROM RECEIPT WHERE RC_POS=:POS AND RC_DATE=:DATE AND RC_TIME=:TIME AND RC_NO=:NO "));
+    query.setParam(QStringLiteral("POS"), SiteNumber);
+    query.setParam(QStringLiteral("DATE"), when.date());
+    query.setParam(QStringLiteral("TIME"), when.time());
+    query.setParam(QStringLiteral("NO"), receipt.ReceiptNo.text());
+    query.execute();
+    const bool found = query.next();
+    query.close();
+    return found ? 1 : 0;
+}
+
+qint32 TRetailReceiptStore::CheckGiftVoucher(const QString &code)
+{
+    const QVariant campaign = fb::SelectValue(
+        m_transaction,
+        QStringLiteral("SELECT GV.GV_ID FROM GIFT_VOUCHER GV WHERE CURRENT_DATE BETWEEN GV.GV_DATE1 AND GV.GV_DATE2"));
+    if (!campaign.isValid() || campaign.toInt() <= 0)
+        return -1;
+    const QVariant id = fb::SelectValue(
+        m_transaction,
+        QStringLiteral("SELECT GVB.GVB_ID FROM GIFT_VOUCHER_BARCODE GVB WHERE GVB.GV_ID=:GVID AND "
+                       "GVB.GVB_BARCODE=:BARCODE AND GVB.GVB_STATUS IN (0,2)"),
+        {{QStringLiteral("GVID"), campaign}, {QStringLiteral("BARCODE"), code}});
+    return id.isValid() ? id.toInt() : -1;
+}
+
+bool TRetailReceiptStore::UseGiftVoucher(qint32 id)
+{
+    fb::Query mark(&m_transaction, QStringLiteral(
+        "UPDATE GIFT_VOUCHER_BARCODE GVB SET GVB.GVB_STATUS=1 WHERE GVB.GVB_ID=:ID AND GVB.GVB_STATUS IN (0,2)"));
+    mark.setParam(QStringLiteral("ID"), id);
+    mark.execute();
+    const bool used = mark.rowsAffected() == 1;
+    m_transaction.commitRetaining();
+    return used;
+}

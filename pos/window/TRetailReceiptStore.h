@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+
+class T_Retail;
+class TDocumentPosting;
+struct TPostedHeader;
+
+namespace fb {
+class Transaction;
+}
+
+// Stores the receipts the sales engine closes: request 57 takes the row's id,
+// request 58 writes RECEIPT, ITEMSALE, PAYMENT and RECEIPTPRESENT in one
+// transaction, numbers and prints the documents of a station without fiscal
+// device, and gives a number back when the print fails. Also the numbering
+// read-out (33), the recovery check (30) and the gift vouchers.
+class TRetailReceiptStore
+{
+public:
+    TRetailReceiptStore(fb::Transaction &transaction, T_Retail &engine);
+
+    qint32 SiteNumber = 0;   // RC_POS, IS_POS, PT_POS, CA_POS
+    qint32 ReceiptSdId = 0;
+    qint32 ReceiptPaId = 0;
+    qint32 CurrentSeriesId = -1;
+    QString SeriesCode;      // DS_CODE of the series last read
+    qint32 TransferRcId = 0;
+    QString TransferRefText;
+    double LastReceiptTotal = 0.0;
+    bool PostItems = false;    // ONLINE_UPDATE_ITEM
+    bool PostAccounts = false; // ONLINE_UPDATE
+    // Milliseconds waited before the one retry of a series row locked by another station.
+    int LockRetryMs = 1000;
+
+    // Prints the stored document through its series' print form; true when
+    // printed (or the series prints nothing). Replaceable.
+    std::function<bool()> PrintDocument;
+    // After a stored receipt: cloud upload, transmissions, copies. Errors never
+    // change the answer.
+    std::function<void()> AfterStored;
+
+    qint32 ReceiptId() const { return m_receiptId; }
+    QVariant WarehouseId() const { return m_warehouseId; }
+
+    // Request 57: 1 success, 255 failure.
+    qint32 BeginReceiptSave();
+    // Request 58: 1 saved, 0 printed nothing and removed again, -1 not saved.
+    qint32 SaveReceipt();
+    // The series' next number into the receipt without taking it (step 1), or
+    // the number just taken (step 0); parentAnswer is the device layer's answer.
+    qint32 ReadSeriesNumber(int step, qint32 parentAnswer);
+    // Moves the number of the receipt's series by step inside the window's
+    // transaction; a lock held by another station is tried once more. A give-back
+    // (-1) only undoes the number this station took: when another station took
+    // the next one meanwhile the gap stays.
+    bool AdvanceSeriesNumber(int step);
+    // Request 30: 1 when the receipt is stored already.
+    qint32 ReceiptExists();
+    // The voucher's GVB_ID when the code may pay in the first campaign valid
+    // today, -1 otherwise.
+    qint32 CheckGiftVoucher(const QString &code);
+    // Marks the voucher used when it is still unused; false when another till
+    // used it meanwhile (nothing changed).
+    bool UseGiftVoucher(qint32 id);
+
+    // The number this station took last (DS_NUMBER after its +1), 0 none.
+    qint64 TakenNumber() const { return m_takenNumber; }
+
+private:
+    bool FillReceiptHeader();
+    void InsertLines();
+    void InsertPayments();
+    void InsertPresents();
+    void RemoveStoredReceipt();
+    bool CardTimeRangePassed() const;
+    QVariant SeriesToMove(qint32 seriesId, qint32 &dsFlag) const;
+    // The posting of this save's rows when on, with the header they post under.
+    std::unique_ptr<TDocumentPosting> Posting(bool on, TPostedHeader &header) const;
+
+    fb::Transaction &m_transaction;
+    T_Retail &m_engine;
+    qint32 m_receiptId = 0;
+    bool m_opened = false;
+    QVariant m_warehouseId;
+    QVariant m_trId;
+    qint64 m_takenNumber = 0;
+    qint32 m_takenSeries = 0;
+};

@@ -1,0 +1,560 @@
+#include "T_RetailForm.h"
+
+#include "RetailDialogs.h"
+
+#include <pos/engine/RetailConvert.h>
+#include <pos/engine/TRetailBaseRequests.h>
+#include <pos/engine/T_Retail.h>
+
+#include <devices/fiscal/T_PointOfSalesDM.h>
+#include <devices/holders/T_FiscalDeviceDM.h>
+#include <devices/holders/T_TerminalsDM.h>
+#include <framework/login/RetailKeyHooks.h>
+
+#include <core/appfolder.h>
+#include <core/text/WindowsKeys.h>
+#include <core/ui/Dlgs.h>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QStatusBar>
+#include <QThread>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+using R = RetailRequest;
+using S = RetailState;
+
+constexpr int PanelWidths[9] = {100, 120, 120, 120, 112, 104, 50, 120, 50};
+
+T_PointOfSalesDM *RegistryRetailClient()
+{
+    if (!TerminalDevicesDM || !TerminalDevicesDM->CreateRetailClient())
+        return nullptr;
+    auto *holder = dynamic_cast<T_FiscalDeviceDM *>(TerminalDevicesDM->RetailClient.get());
+    return holder ? holder->PosDriver.get() : nullptr;
+}
+
+} // namespace
+
+T_RetailForm::T_RetailForm(QWidget *parent)
+    : QDialog(parent)
+{
+    setWindowTitle(tr("Orvanta Kestrano - Λιανική Πώληση"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(4, 4, 4, 0);
+    auto *display = new QWidget(this);
+    display->setStyleSheet(QStringLiteral("background:black;"));
+    auto *displayLayout = new QVBoxLayout(display);
+    m_line1 = new QLabel(display);
+    m_line2 = new QLabel(display);
+    QFont font(QStringLiteral("Courier New"));
+    font.setPointSize(22);
+    font.setBold(true);
+    for (QLabel *label : {m_line1, m_line2}) {
+        label->setFont(font);
+        label->setMinimumWidth(QFontMetrics(font).horizontalAdvance(QString(20, u'W')));
+        displayLayout->addWidget(label);
+    }
+    m_line1->setStyleSheet(QStringLiteral("color:#00ff00;"));
+    m_line2->setStyleSheet(QStringLiteral("color:#008040;"));
+    outer->addWidget(display);
+    m_layout = new QVBoxLayout;
+    outer->addLayout(m_layout, 1);
+    auto *status = new QStatusBar(this);
+    status->setSizeGripEnabled(false);
+    for (std::size_t i = 0; i < m_panels.size(); ++i) {
+        m_panels[i] = new QLabel(status);
+        m_panels[i]->setMinimumWidth(PanelWidths[i]);
+        status->addWidget(m_panels[i]);
+    }
+    m_panels[0]->setText(QStringLiteral("Ver:"));
+    m_panels[1]->setText(QStringLiteral("S/N:"));
+    m_panels[3]->setText(tr("ΣΥΝΔΕΣΗ:"));
+    outer->addWidget(status);
+
+    m_keyboardTimer = new QTimer(this);
+    m_keyboardTimer->setInterval(55);
+    m_keyboardTimer->setSingleShot(true);
+    connect(m_keyboardTimer, &QTimer::timeout, this, &T_RetailForm::FeedQueue);
+    m_idleTimer = new QTimer(this);
+    m_idleTimer->setSingleShot(true);
+    connect(m_idleTimer, &QTimer::timeout, this, &T_RetailForm::IdleTimeout);
+    m_clockTimer = new QTimer(this);
+    m_clockTimer->setInterval(1000);
+    connect(m_clockTimer, &QTimer::timeout, this, &T_RetailForm::ClockTick);
+
+    m_formLayer.Handler = [this](const QString &text, RetailRequest code) { return FormRequest(text, code); };
+    ConnectRetailClient = RegistryRetailClient;
+    AskConnectRetry = [] {
+        return AskQuestion(tr("Ανεπιτυχής σύνδεση με τον ΦΗΜ\r\nΕπανάληψη διαδικασίας σύνδεσης;"), QString(), mrYes)
+               == mrYes;
+    };
+    ShiftDown = [] { return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier); };
+    Now = [] { return QDateTime::currentDateTime(); };
+    TraceOn = QCoreApplication::arguments().contains(QStringLiteral("/DEBUG"), Qt::CaseInsensitive);
+    resize(1024, 700);
+}
+
+T_RetailForm::~T_RetailForm()
+{
+    qApp->removeEventFilter(this);
+    TRetailKeyHooks &hooks = RetailKeyHooks();
+    if (hooks.FrontWindow == this || !hooks.FrontWindow)
+        hooks = TRetailKeyHooks();
+    if (m_activated && m_engine) {
+        m_engine->OnCommand = nullptr;
+        m_engine->OnSendKeys = nullptr;
+        FreeRetailEngine();
+    }
+    if (m_driver && TerminalDevicesDM)
+        TerminalDevicesDM->FreeRetailClient();
+}
+
+bool T_RetailForm::Activate()
+{
+    if (m_activated)
+        return m_engine != nullptr;
+    m_activated = true;
+    m_engine = RetailEngine() ? RetailEngine() : &CreateRetailEngine();
+    T_Retail &engine = *m_engine;
+    engine.OnSendKeys = [this](const QString &keys) { return SendKeysToControl(keys); };
+    engine.OnStateChanging = [](RetailState) { return true; };
+    engine.OnStateChanged = [this](RetailState old) { return StateChanged(old); };
+    engine.OnConfirm = [](const T_RMessage &message) {
+        return RetailAskYesNo(message.Text, QString(), mrYes) == mrYes;
+    };
+    engine.OnAsk = [](QString &text, qint32) { return RetailAskYesNo(text, QString(), mrYes) == mrYes; };
+    engine.OnInputText = [this](const T_RMessage &message, QString &text, qint32 kind) {
+        if (kind == 3)
+            return TRetailUnLockForm::Ask(m_engine, this, m_engine->Status.ClerkCode.text(),
+                                          m_engine->Status.ClerkName.text(), text);
+        return TRetailInputDataForm::Ask(m_engine, this, message.Line1, message.Line2, message.Text, text);
+    };
+    engine.OnGetPaymentData = [this](qint32 kind, TPayLineRec &line) {
+        if (kind == 1)
+            return TRetailCCardForm::Ask(m_engine, this, line);
+        if (kind == 3) {
+            QString number;
+            if (!TRetailInputDataForm::Ask(m_engine, this, tr("ΠΙΣΤΩΤΙΚΟ/ΚΟΥΠΟΝΙ"), tr("ΑΡΙΘΜΟΣ ΕΝΤΥΠΟΥ:"),
+                                           tr("Στοιχεία Πιστωτικού σημειώματος / κουπονιού"), number))
+                return false;
+            line.CardNo.setText(number.left(19));
+            return true;
+        }
+        return false;
+    };
+    engine.OnGetTransactionData = [this](qint32 &kind) {
+        QString text;
+        if (kind == 1) {
+            if (!TRetailInputDataForm::Ask(m_engine, this, tr("Συναλλαγή"), tr("Στοιχεία Πελάτη:"),
+                                           tr("Στοιχεία πελάτη συναλλαγής"), text))
+                return false;
+            m_engine->TransCustomer = text.left(20);
+        } else if (kind == 2) {
+            if (!TRetailInputDataForm::Ask(m_engine, this, tr("Εκπτωτικό παραστατικό"), tr("Ποσοστό έκπτωσης:"),
+                                           tr("Ποσοστό έκπτωσης πελάτη"), text))
+                return false;
+            double percent = 0.0;
+            if (!ParseNumber(text, percent))
+                return false;
+            m_engine->Status.Receipt.CustomerDiscount = percent;
+        }
+        return true;
+    };
+    engine.OnPrintCoupon = [this](const QString &text, const QString &title) {
+        if (!m_driver)
+            return qint32(mrCancel);
+        const int answer = m_driver->PrintCoupon(text, title);
+        // A short pause for the paper to be taken, the window kept alive.
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < CouponPauseMs) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            QThread::msleep(10);
+        }
+        return qint32(answer);
+    };
+    engine.OnPrintLines = [this](const TStrList &lines) {
+        if (!m_driver)
+            return false;
+        const quint8 mode = m_driver->PrintMode;
+        m_driver->PrintMode = 1;
+        bool ok = true;
+        for (qint32 i = 0; i < lines.Count() && ok; ++i)
+            ok = m_driver->PrintComment(lines.Get(i), 1);
+        for (int i = 0; ok && i < 8; ++i)
+            m_driver->PrintComment(QString(), 1);
+        m_driver->CloseNonFiscal();
+        m_driver->CutReceipt();
+        m_driver->PrintMode = mode;
+        if (!ok)
+            m_queue.Clear();
+        return ok;
+    };
+    engine.OnShowItemPrice = [this](const QString &, qint32, const TItemRec &item) {
+        const QString line2 = QStringLiteral("TIMH        :") + FormatNumber(7, m_engine->CurrencyDecimals, item.Price);
+        ShowDisplay(item.Description, line2);
+        if (m_driver)
+            m_driver->ShowOnCustomerDisplays(item.Description, line2, 0);
+        return 1;
+    };
+    engine.OnGetDeviceError = [this](qint32 &code, QString &text) {
+        if (!m_driver)
+            return false;
+        code = m_driver->LastError.Code;
+        text = m_driver->LastError.Text;
+        return m_driver->LastError.Failed != 0;
+    };
+    engine.OnFindItem = [](const QString &, qint32, TItemRec &item) {
+        item = TItemRec();
+        return 0;
+    };
+    engine.OnCloseEftBatch = [this](qint32 terminal) { return !m_driver || m_driver->CloseEftBatch(terminal); };
+    TRetailKeyHooks &hooks = RetailKeyHooks();
+    hooks.FrontWindow = this;
+    hooks.TypeKeys = [this](const QString &keys) { return SendKeysToControl(keys); };
+    hooks.ExecuteKeyMacro = [this](qint32 key, const QString &text, bool echo) {
+        m_engine->ExecuteKeyMacro(key, text, echo);
+    };
+    hooks.KeyEvent = [this](const QString &text, int) {
+        QueueCommand(text);
+        return 1;
+    };
+    engine.JournalPath = ProgramFolder() + QStringLiteral("/tmprec.dat");
+    TopLayer().AttachTo(engine);
+    EngineStarted();
+    qApp->installEventFilter(this);
+    if (!engine.Start()) {
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        return false;
+    }
+    if (!m_loginText.isEmpty()) {
+        engine.Request(R::LoginByUserCode, m_loginText);
+        if (engine.State() < S::Free)
+            engine.BeginSession(engine.LoginRecord);
+    }
+    return true;
+}
+
+qint32 T_RetailForm::FormRequest(const QString &, RetailRequest code)
+{
+    if (code == R::ConnectDevice)
+        return ConnectDevice();
+    return 0;
+}
+
+bool T_RetailForm::ClockDiffers(const QDateTime &device, const QDateTime &computer)
+{
+    return std::abs(double(device.msecsTo(computer))) / 86400000.0 > 0.083333;
+}
+
+QString T_RetailForm::ClockWarning(const QDateTime &device, const QDateTime &computer)
+{
+    const QString format = QStringLiteral("dd-MM-yyyy HH:mm");
+    return tr("ΠΡΟΣΟΧΗ: Η ώρα του ταμειακού σύστηματος και του υπολογιστή δεν συμφωνούν\r\n")
+           + device.toString(format) + QStringLiteral(" / ") + computer.toString(format);
+}
+
+qint32 T_RetailForm::ConnectDevice()
+{
+    T_PointOfSalesDM *driver = nullptr;
+    for (;;) {
+        driver = ConnectRetailClient ? ConnectRetailClient() : nullptr;
+        if (driver)
+            break;
+        if (!AskConnectRetry || !AskConnectRetry())
+            return 255;
+    }
+    m_driver = driver;
+    m_base = std::make_unique<TRetailBaseRequests>(*m_engine, driver, *this);
+    m_formLayer.SetLowerLayer(m_base.get());
+    const QDateTime now = Now();
+    if (driver->DeviceDateTime.isValid() && ClockDiffers(driver->DeviceDateTime, now))
+        ShowMessageKind(ClockWarning(driver->DeviceDateTime, now), QString(), MessageIcon::Warning);
+    if (driver->PrintWidth > 0)
+        m_engine->LineWidth = driver->PrintWidth;
+    m_engine->DeviceOptions = quint32(driver->Capabilities);
+    SetStatusPanel(4, driver->ModelName);
+    setFocus();
+    return 1;
+}
+
+void T_RetailForm::QueueCommand(const QString &text)
+{
+    m_queue.AppendCommand(text);
+    Trace(QStringLiteral("rtKeyDown"), text);
+    m_keyboardTimer->start();
+}
+
+void T_RetailForm::QueueKey(int windowsCode, bool shift)
+{
+    if (windowsCode == 0)
+        return;
+    m_queue.AppendKey(windowsCode, shift);
+    Trace(QStringLiteral("Child"), QString::number(windowsCode));
+    m_keyboardTimer->start();
+}
+
+void T_RetailForm::ScannerData(const QString &code)
+{
+    QueueCommand(code + QStringLiteral("[ENTER]"));
+}
+
+void T_RetailForm::FeedQueue()
+{
+    m_keyboardTimer->stop();
+    if (!m_engine)
+        return;
+    struct Release
+    {
+        bool &busy;
+        ~Release() { busy = false; }
+    };
+    while (!m_queue.IsEmpty()) {
+        const RetailState state = m_engine->State();
+        // A nested run (a dialog pumping events) must not break an open receipt.
+        if (m_queueBusy && state >= S::Sales && state <= S::Payment)
+            break;
+        const bool outer = !m_queueBusy;
+        m_queueBusy = true;
+        Release release{m_queueBusy};
+        const TRetailInputQueue::TItem item = m_queue.TakeNext();
+        if (item.IsCommand) {
+            Trace(QStringLiteral("Keyboard"), item.Command);
+            m_engine->ExecuteKeyMacro(0, item.Command, true);
+        } else {
+            Trace(QStringLiteral("Keyboard"), QString::number(item.Key));
+            m_engine->ExecuteKeyMacro(item.Key, QString(), true);
+        }
+        if (!outer)
+            release.busy = true;
+    }
+    if (!m_queue.IsEmpty())
+        m_keyboardTimer->start();
+}
+
+bool T_RetailForm::SendKeysToControl(const QString &keys)
+{
+    QWidget *target = QApplication::focusWidget();
+    if (!target || target->window() != window())
+        target = this;
+    for (const QChar c : keys) {
+        const int code = c.unicode();
+        if (code == RetailKey::Shift) {
+            m_shiftPending = true;
+            continue;
+        }
+        QString text = KeyCodesToText(m_shiftPending ? QString(QChar(RetailKey::Shift)) + c : QString(c));
+        const Qt::KeyboardModifiers modifiers = m_shiftPending ? Qt::ShiftModifier : Qt::NoModifier;
+        Trace(QStringLiteral("rtSendVKeys"), TraceMasked() ? QStringLiteral("*") : text);
+        const int qtKey = QtKeyStroke(code).Key;
+        QCoreApplication::postEvent(target, new TRetailTypedKeyEvent(QEvent::KeyPress, qtKey, modifiers, text));
+        QCoreApplication::postEvent(target, new TRetailTypedKeyEvent(QEvent::KeyRelease, qtKey, modifiers, text));
+        m_shiftPending = false;
+    }
+    return true;
+}
+
+void T_RetailForm::TypeKey(int key)
+{
+    QWidget *target = QApplication::focusWidget();
+    if (!target || target->window() != window())
+        target = this;
+    QCoreApplication::postEvent(target, new TRetailTypedKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
+    QCoreApplication::postEvent(target, new TRetailTypedKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier));
+}
+
+QString T_RetailForm::DisplayLine(int n) const
+{
+    return (n == 1 ? m_line1 : m_line2)->text();
+}
+
+QString T_RetailForm::StatusPanel(int n) const
+{
+    return n >= 1 && n <= 9 ? m_panels[std::size_t(n - 1)]->text() : QString();
+}
+
+void T_RetailForm::SetStatusPanel(int n, const QString &text)
+{
+    if (n >= 1 && n <= 9)
+        m_panels[std::size_t(n - 1)]->setText(text);
+}
+
+void T_RetailForm::ShowDisplay(const QString &line1, const QString &line2)
+{
+    ShowDisplayLine(1, line1);
+    ShowDisplayLine(2, line2);
+}
+
+void T_RetailForm::ShowDisplayLine(qint32 n, const QString &text)
+{
+    QLabel *label = n == 1 ? m_line1 : m_line2;
+    label->setText(text.right(20));
+    if (n == 1)
+        m_line2->setStyleSheet(text == u"ΚΩΔΙΚΟΣ ΔΩΡΟΥ" ? QStringLiteral("color:#0000f9;")
+                                                        : QStringLiteral("color:#008040;"));
+}
+
+void T_RetailForm::ShowMessageBox(const T_RMessage &message)
+{
+    const MessageIcon icon = message.MsgKind == 2   ? MessageIcon::Error
+                             : message.MsgKind == 1 ? MessageIcon::Warning
+                                                    : MessageIcon::Information;
+    RetailShowMessage(m_engine, message.Text, QString(), icon);
+}
+
+void T_RetailForm::Beep(qint32 hz, qint32 ms)
+{
+    if (RetailTonePlayer())
+        RetailTonePlayer()(hz, ms);
+}
+
+void T_RetailForm::ProcessEvents()
+{
+    QCoreApplication::processEvents();
+}
+
+void T_RetailForm::FillStatusPanels()
+{
+    SetStatusPanel(1, QStringLiteral("Ver:") + QCoreApplication::applicationVersion());
+    SetStatusPanel(2, QStringLiteral("S/N:") + QString::number(m_engine ? m_engine->PosNo : 0));
+}
+
+void T_RetailForm::CloseWindow()
+{
+    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
+
+void T_RetailForm::RequestSeen()
+{
+    m_clockTimer->stop();
+}
+
+bool T_RetailForm::StateChanged(RetailState old)
+{
+    m_idleTimer->stop();
+    const RetailState state = m_engine->State();
+    if (TraceOn)
+        SetStatusPanel(8, QStringLiteral("(%1) %2").arg(m_engine->StateDepth).arg(int(state)));
+    if (state == S::Locked) {
+        SetStatusPanel(3, QString());
+        SetStatusPanel(6, tr("ΚΛΕΙΔΩΜΕΝΟ"));
+    } else if (state == S::Unknown || state == S::Closed) {
+        SetStatusPanel(3, QString());
+        SetStatusPanel(6, tr("ΚΛΕΙΣΤΟ"));
+    } else if (!m_engine->LockedAtRecovery) {
+        SetStatusPanel(6, QString());
+    }
+    if (state == S::Free && (old == S::Unknown || old == S::Closed))
+        SetStatusPanel(3, m_engine->Status.ClerkName.text());
+    if (state == S::Closed || state == S::Free || state == S::Change) {
+        const TReceiptRec &receipt = m_engine->Status.Receipt;
+        m_idleTimer->start(receipt.Paid > receipt.Total + 0.0001 ? m_idleLongMs : m_idleShortMs);
+    }
+    return true;
+}
+
+void T_RetailForm::IdleTimeout()
+{
+    const RetailState state = m_engine->State();
+    if (state == S::Closed || state == S::Free) {
+        m_idleTimer->start();
+        if (m_engine->InputText.isEmpty())
+            m_clockTimer->start();
+    } else if (state == S::Change) {
+        m_engine->SetState(S::Free);
+    }
+}
+
+void T_RetailForm::ClockTick()
+{
+    ShowDisplayLine(2, QDateTime::currentDateTime().toString(QStringLiteral("dd-MM-yyyy  HH:mm:ss")));
+}
+
+bool T_RetailForm::TraceMasked() const
+{
+    if (!m_engine)
+        return false;
+    const RetailState state = m_engine->State();
+    return state == S::GetUser || state == S::GetUnlock || m_engine->InputMode == 11
+           || (QApplication::activeModalWidget() && QApplication::activeModalWidget()->inherits("TRetailCCardForm"));
+}
+
+void T_RetailForm::Trace(const QString &kind, const QString &value)
+{
+    if (!TraceOn)
+        return;
+    m_trace << kind + QStringLiteral("(") + (TraceMasked() ? QStringLiteral("*") : value) + QStringLiteral(")");
+}
+
+void T_RetailForm::WriteTrace()
+{
+    if (!TraceOn || m_trace.isEmpty())
+        return;
+    QFile file(ProgramFolder() + QStringLiteral("/_retwin.DBG"));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    file.write(m_trace.join(QStringLiteral("\r\n")).toUtf8());
+}
+
+bool T_RetailForm::event(QEvent *event)
+{
+    return QDialog::event(event);
+}
+
+bool T_RetailForm::eventFilter(QObject *watched, QEvent *event)
+{
+    const QKeyEvent *key = WindowKeyEvent(watched, event, this);
+    if (!key)
+        return false;
+    if (key->type() == QEvent::KeyPress) {
+        m_clockTimer->stop();
+        QueueKey(RetailKeyCode(*key), ShiftDown ? ShiftDown() : false);
+    }
+    return true;
+}
+
+void T_RetailForm::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!m_activated)
+        QMetaObject::invokeMethod(this, [this] { Activate(); }, Qt::QueuedConnection);
+}
+
+void T_RetailForm::closeEvent(QCloseEvent *event)
+{
+    if (m_engine && !m_closing) {
+        const RetailState state = m_engine->State();
+        const bool allowed = state == S::Unknown || state == S::Closed || state == S::Free || state == S::Change
+                             || state == S::OrderSelect;
+        if (!allowed) {
+            T_RMessage message;
+            SetMessage(tr("Υπάρχει ανοιχτή απόδειξη / διαδικασία\r\nΗ εργασία δεν μπορεί να διακοπεί"), QString(),
+                       QString(), 1, message);
+            m_engine->ShowMessage(message);
+            event->ignore();
+            return;
+        }
+    }
+    m_closing = true;
+    m_idleTimer->stop();
+    m_clockTimer->stop();
+    qApp->removeEventFilter(this);
+    WriteTrace();
+    event->accept();
+    QDialog::closeEvent(event);
+}

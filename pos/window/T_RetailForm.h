@@ -1,0 +1,158 @@
+#pragma once
+
+#include "RetailKeyboard.h"
+
+#include <pos/engine/RetailCodes.h>
+#include <pos/engine/TRetailRequestLayer.h>
+#include <pos/engine/TRetailWindow.h>
+
+#include <QDateTime>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QStringList>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QTimer;
+class QVBoxLayout;
+class T_PointOfSalesDM;
+class T_Retail;
+class TRetailBaseRequests;
+
+// A request layer whose case is a function: the window layers chain these over
+// the base layer TRetailBaseRequests.
+class TRetailFunctionLayer final : public TRetailRequestLayer
+{
+public:
+    std::function<qint32(const QString &text, RetailRequest code)> Handler;
+
+protected:
+    qint32 HandleRequest(const QString &text, RetailRequest code) override
+    {
+        return Handler ? Handler(text, code) : 0;
+    }
+};
+
+// The base of every sales window: hosts the sales engine, turns every key press
+// into the Windows key code the key tables store, queues it and feeds the queue
+// to the engine every 55 ms, shows the engine's two-line display and state, and
+// answers the engine's callbacks and its window requests. Device requests go to
+// the station's driver through the base layer, which the window builds when the
+// engine asks it to connect the device. The window itself runs no SQL.
+class T_RetailForm : public QDialog, public TRetailWindow
+{
+    Q_OBJECT
+    Q_PROPERTY(QString UserCode READ LoginText WRITE SetLoginText)
+public:
+    explicit T_RetailForm(QWidget *parent = nullptr);
+    ~T_RetailForm() override;
+
+    // The log-in text given before activation (the menu's user code).
+    QString LoginText() const { return m_loginText; }
+    void SetLoginText(const QString &text) { m_loginText = text; }
+
+    // The first activation: creates and wires the engine and starts it; false
+    // when the engine could not start (the window then closes).
+    bool Activate();
+    bool Activated() const { return m_activated; }
+    T_Retail &Engine() const { return *m_engine; }
+    T_PointOfSalesDM *Driver() const { return m_driver; }
+
+    // Injects a command text (scanner, touch keys, the database window).
+    void QueueCommand(const QString &text);
+    // A key press of the window or one of its controls, as the application's
+    // event filter delivers it: consumed and queued.
+    void QueueKey(int windowsCode, bool shift);
+    const TRetailInputQueue &InputQueue() const { return m_queue; }
+    // Feeds the queue to the engine (the keyboard timer's work).
+    void FeedQueue();
+    // The scanner's data: the code followed by ENTER.
+    void ScannerData(const QString &code);
+
+    // The station's driver; by default this computer's retail client from the
+    // device registry. nullptr: the connection failed.
+    std::function<T_PointOfSalesDM *()> ConnectRetailClient;
+    // The retry question when the device does not connect; true retries.
+    std::function<bool()> AskConnectRetry;
+    // Shift as the keyboard reports it now.
+    std::function<bool()> ShiftDown;
+    // The computer's clock (the device clock is compared with it).
+    std::function<QDateTime()> Now;
+
+    // The device clock is more than 2 hours (0.083333 day) off the computer's.
+    static bool ClockDiffers(const QDateTime &device, const QDateTime &computer);
+    // The warning shown for a device clock that differs.
+    static QString ClockWarning(const QDateTime &device, const QDateTime &computer);
+
+    // Line 1 and 2 of the window's display (the last 20 characters).
+    QString DisplayLine(int n) const;
+    QString StatusPanel(int n) const;
+    // The keyboard trace, written to "_retwin.DBG" with /DEBUG.
+    const QStringList &KeyTrace() const { return m_trace; }
+    bool TraceOn = false;
+    // Minimal pause after a coupon print-out, at most a second.
+    int CouponPauseMs = 1000;
+
+    // TRetailWindow
+    void TypeKey(int key) override;
+    void ShowDisplay(const QString &line1, const QString &line2) override;
+    void ShowDisplayLine(qint32 n, const QString &text) override;
+    void ShowMessageBox(const T_RMessage &message) override;
+    void Beep(qint32 hz, qint32 ms) override;
+    void ProcessEvents() override;
+    void FillStatusPanels() override;
+    void CloseWindow() override;
+    void ClearInputQueue() override { m_queue.Clear(); }
+    void RequestSeen() override;
+
+protected:
+    // This window's layer of the request chain; descendants chain theirs above it.
+    TRetailFunctionLayer &FormLayer() { return m_formLayer; }
+    // The top of the chain, attached to the engine's OnCommand.
+    virtual TRetailRequestLayer &TopLayer() { return m_formLayer; }
+    // Descendants wire their callbacks after the engine started.
+    virtual void EngineStarted() { }
+    virtual qint32 FormRequest(const QString &text, RetailRequest code);
+    void SetStatusPanel(int n, const QString &text);
+    QVBoxLayout *MainLayout() const { return m_layout; }
+
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    qint32 ConnectDevice();
+    bool SendKeysToControl(const QString &keys);
+    bool StateChanged(RetailState old);
+    void IdleTimeout();
+    void ClockTick();
+    void WriteTrace();
+    // Keys that must not reach the trace: passwords, log-in codes and card data.
+    bool TraceMasked() const;
+    void Trace(const QString &kind, const QString &value);
+
+    T_Retail *m_engine = nullptr;
+    T_PointOfSalesDM *m_driver = nullptr;
+    std::unique_ptr<TRetailBaseRequests> m_base;
+    TRetailFunctionLayer m_formLayer;
+    TRetailInputQueue m_queue;
+    bool m_queueBusy = false;
+    bool m_shiftPending = false;
+    bool m_activated = false;
+    bool m_closing = false;
+    QString m_loginText;
+    QStringList m_trace;
+    QTimer *m_keyboardTimer = nullptr;
+    QTimer *m_idleTimer = nullptr;
+    QTimer *m_clockTimer = nullptr;
+    QLabel *m_line1 = nullptr;
+    QLabel *m_line2 = nullptr;
+    std::array<QLabel *, 9> m_panels{};
+    QVBoxLayout *m_layout = nullptr;
+    int m_idleLongMs = 5000;
+    int m_idleShortMs = 500;
+};

@@ -1,0 +1,627 @@
+#include "pos/window/RetailDialogs.h"
+#include "pos/window/RetailKeyboard.h"
+#include "pos/window/TRetailDBForm.h"
+#include "pos/window/TRetailItemLookup.h"
+#include "pos/window/TRetailReceiptStore.h"
+#include "pos/window/TRetailStationSetup.h"
+
+#include "pos/engine/TRetailBaseRequests.h"
+#include "pos/engine/T_Retail.h"
+
+#include "Libs/Drivers/fiscal/test/TTestPosDM.h"
+#include "documents/model/DocumentCalculator.h"
+
+#include "core/data/AppInfo.h"
+#include "core/data/DataMod.h"
+#include "core/db/fbquery.h"
+#include "core/db/fbtransaction.h"
+#include "core/settings/MainState.h"
+#include "core/ui/MessageAnswerer.h"
+#include "testsupport/datamodfixture.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QStandardItemModel>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+using R = RetailRequest;
+using S = RetailState;
+
+void Exec(const QString &sql, const QVariantMap &params = {})
+{
+    fb::Query query(&DataMod->IBTransaction, sql);
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        query.setParam(it.key(), it.value());
+    query.execute();
+    DataMod->IBTransaction.commitRetaining();
+}
+
+QVariant Value(const QString &sql, const QVariantMap &params = {})
+{
+    DataMod->IBTransaction.commitRetaining();
+    return fb::SelectValue(DataMod->IBTransaction, sql, params);
+}
+
+int Count(const QString &table)
+{
+    return Value(QStringLiteral("SELECT COUNT(*) FROM ") + table).toInt();
+}
+
+// A site database with this station's group, a VAT category "A" of 24%, a
+// retail series 50 ("ΑΛΠ", automatic numbering) behind the transaction type 1
+// and two items; the site is number 1.
+class PosWindowTest : public DataModTest
+{
+protected:
+    void SetUp() override
+    {
+        DataModTest::SetUp();
+        MainState().SiteNumber = 1;
+        SetAppInfoInt(QStringLiteral("SERIALID"), 1);
+        Exec(QStringLiteral("INSERT INTO VAT (VAT_ID, VAT_CODE, VAT_DATA, VAT_DATA2, REC_VERSION) VALUES (1, 'A', 24, 24, 1)"));
+        Exec(QStringLiteral("INSERT INTO DOCSERIES (DS_ID, DS_CODE, DS_DESC, DK_ID, DS_AUTO, DS_NUMBER, DS_PRINTMODE, "
+                            "REC_VERSION) VALUES (50, 'ΑΛΠ', 'Απόδειξη', 0, 'T', 5, 4, 1)"));
+        Exec(QStringLiteral("INSERT INTO POSTRANSACTION (PTR_ID, PTR_CODE, PTR_DESC, PTR_FISCAL, DS_ID, PTR_REQCODE, "
+                            "PTR_REQDISC, PTR_OPERATION, PTR_ENABLEINVOICE, REC_VERSION) "
+                            "VALUES (1, 1, 'Λιανική', 'T', 50, 0, 'F', 0, 'F', 1)"));
+        addItem(1, QStringLiteral("1001"), 2.5);
+        addItem(2, QStringLiteral("1002"), 4.0);
+    }
+
+    void TearDown() override
+    {
+        MainState().SiteNumber = 0;
+        DataModTest::TearDown();
+    }
+
+    static void addItem(int id, const QString &barcode, double price)
+    {
+        Exec(QStringLiteral("INSERT INTO ITEM (IT_ID, IT_CODE, IT_DESC, IT_DESC2, VAT_ID, REC_DATE) "
+                            "VALUES (:ID, :CODE, 'Είδος', :DESC, 1, CURRENT_DATE)"),
+             {{QStringLiteral("ID"), QVariant(id)}, {QStringLiteral("CODE"), QVariant(barcode)},
+              {QStringLiteral("DESC"), QVariant(QStringLiteral("ΕΙΔΟΣ ") + barcode)}});
+        Exec(QStringLiteral("INSERT INTO ITEMPRICE (IP_ID, IT_ID, IT_BARCODE, IP_PRICE, IP_DATEVALID1, IT_DESC2, VAT_CODE, DP_NO) "
+                            "VALUES (:ID, :ID, :CODE, :PRICE, CURRENT_DATE, :DESC, 'A', 1)"),
+             {{QStringLiteral("ID"), QVariant(id)}, {QStringLiteral("CODE"), QVariant(barcode)},
+              {QStringLiteral("PRICE"), QVariant(price)}, {QStringLiteral("DESC"), QVariant(QStringLiteral("ΕΙΔΟΣ ") + barcode)}});
+    }
+
+    std::unique_ptr<TRetailDBForm> openWindow(const QString &login = QString())
+    {
+        driver.VatRates = {0, 24};
+        auto form = std::make_unique<TRetailDBForm>();
+        form->setAttribute(Qt::WA_DeleteOnClose, false);
+        form->ConnectRetailClient = [this] { return &driver; };
+        form->Now = [this] { return now; };
+        form->CouponPauseMs = 0;
+        form->SetLoginText(login);
+        return form;
+    }
+
+    // Types the keys into the window as the keyboard would and lets the queue run.
+    static void type(TRetailDBForm &form, const QString &keys)
+    {
+        for (const QChar c : keys) {
+            if (c == u'\n')
+                QTest::keyClick(&form, Qt::Key_Return);
+            else
+                QTest::keyClick(&form, c.toLatin1());
+        }
+        form.FeedQueue();
+    }
+
+    TTestPosDM driver;
+    QDateTime now = QDateTime::currentDateTime();
+    QList<MessageRequest> boxes;
+    MessageAnswerer answerer{[this](const MessageRequest &request) {
+        boxes << request;
+        return request.buttons.contains(mrYes) ? int(mrYes) : int(mrOk);
+    }};
+    const TTonePlayer silent = std::exchange(RetailTonePlayer(), [](int, int) { });
+};
+
+TEST_F(PosWindowTest, TypedKeysReachTheEngineInOrderAndSecretsStayOutOfTheTrace)
+{
+    auto form = openWindow();
+    form->TraceOn = true;
+    ASSERT_TRUE(form->Activate());
+    QTest::keyClick(form.get(), Qt::Key_1);
+    QTest::keyClick(form.get(), Qt::Key_Return);
+    EXPECT_EQ(form->InputQueue().Text(), QString(QChar(49)) + QChar(13)) << "the keys are consumed and queued";
+    form->FeedQueue();
+    EXPECT_TRUE(form->InputQueue().IsEmpty());
+    const QStringList fed = form->KeyTrace().filter(QStringLiteral("Keyboard("));
+    ASSERT_GE(fed.size(), 2);
+    EXPECT_EQ(fed.at(0), QStringLiteral("Keyboard(49)"));
+    EXPECT_EQ(fed.at(1), QStringLiteral("Keyboard(13)"));
+
+    form->Engine().SetState(S::GetUnlock);
+    form->QueueKey(55, false);
+    EXPECT_EQ(form->KeyTrace().last(), QStringLiteral("Child(*)")) << "a password key is masked";
+    form->Engine().InputMode = 11;
+    form->Engine().SetState(S::Free);
+    form->QueueKey(56, false);
+    EXPECT_EQ(form->KeyTrace().last(), QStringLiteral("Child(*)"));
+    form->Engine().InputMode = 0;
+    form->QueueKey(57, false);
+    EXPECT_EQ(form->KeyTrace().last(), QStringLiteral("Child(57)"));
+}
+
+TEST_F(PosWindowTest, ClosingWithAnOpenReceiptIsRefused)
+{
+    auto form = openWindow();
+    ASSERT_TRUE(form->Activate());
+    form->Engine().SetState(S::Free);
+    form->Engine().SetState(S::Sales);
+    EXPECT_FALSE(form->close());
+    ASSERT_FALSE(boxes.isEmpty());
+    EXPECT_TRUE(boxes.last().text.startsWith(QStringLiteral("Υπάρχει ανοιχτή απόδειξη / διαδικασία")));
+    form->Engine().SetState(S::Free);
+    EXPECT_TRUE(form->close());
+}
+
+struct ClockCase
+{
+    int minutesOff;
+    bool warns;
+};
+
+class PosWindowClock : public PosWindowTest, public ::testing::WithParamInterface<ClockCase>
+{
+};
+
+TEST_P(PosWindowClock, ADeviceClockMoreThanTwoHoursOffWarns)
+{
+    now = QDateTime(QDate(2024, 3, 5), QTime(12, 0));
+    driver.DeviceDateTime = now.addSecs(-60 * GetParam().minutesOff);
+    auto form = openWindow();
+    ASSERT_TRUE(form->Activate());
+    bool warned = false;
+    for (const MessageRequest &box : boxes)
+        warned = warned || box.text.startsWith(QStringLiteral("ΠΡΟΣΟΧΗ: Η ώρα του ταμειακού"));
+    EXPECT_EQ(warned, GetParam().warns);
+    if (warned) {
+        EXPECT_TRUE(boxes.first().text.endsWith(QStringLiteral("05-03-2024 09:59 / 05-03-2024 12:00")));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Clock, PosWindowClock, ::testing::Values(ClockCase{121, true}, ClockCase{119, false}));
+
+// The station set-up loaded into a bare engine.
+class StationSetupTest : public PosWindowTest
+{
+protected:
+    void load()
+    {
+        fb::Transaction own(&DataMod->IBase);
+        LoadStationSetup(own, DataMod->IBTransaction, engine, values);
+        own.rollback();
+    }
+    T_Retail engine;
+    TRetailStationValues values;
+};
+
+TEST_F(StationSetupTest, StationSettingsTransactionSeriesVatAndKeys)
+{
+    Exec(QStringLiteral("UPDATE POSSETUP SET PS_AUTODRAWER = 'T', PS_DRAWERMODE = 1, PS_DAILYPRINT = 1, "
+                        "PS_GRAPHMODE = 'T', PS_ZEROPAY = 'F', PS_TRANSACTION = :LINES"),
+         {{QStringLiteral("LINES"), QStringLiteral("2=17\r\n9=3")}});
+    Exec(QStringLiteral("INSERT INTO DOCSERIES (DS_ID, DS_CODE, DK_ID, REC_VERSION) VALUES (17, 'ΤΔΑ', 41, 1)"));
+    Exec(QStringLiteral("INSERT INTO POSTRANSACTION (PTR_ID, PTR_CODE, PTR_DESC, PTR_FISCAL, DS_ID, PTR_REQCODE, "
+                        "PTR_REQDISC, PTR_OPERATION, PTR_PACKING, REC_VERSION) "
+                        "VALUES (2, 2, 'Τιμολόγιο', 'F', 50, 0, 'F', 1, 'F', 1)"));
+    Exec(QStringLiteral("DELETE FROM VAT"));
+    for (int i = 0; i < 10; ++i)
+        Exec(QStringLiteral("INSERT INTO VAT (VAT_ID, VAT_CODE, VAT_DATA, VAT_DATA2, REC_VERSION) VALUES (:ID, :CODE, :RATE, 0, 1)"),
+             {{QStringLiteral("ID"), QVariant(i + 1)}, {QStringLiteral("CODE"), QVariant(QString(QChar(u'A' + i)))},
+              {QStringLiteral("RATE"), QVariant(i + 1)}});
+    Exec(QStringLiteral("INSERT INTO VKEY (VK_ID, VK_DESC, VK_DATA) VALUES (5, 'Μετρητά', '[CASH]')"));
+    Exec(QStringLiteral("INSERT INTO POSKEY (PS_ID, PK_ID, VK_ID) VALUES (1, 300, 5)"));
+    Exec(QStringLiteral("INSERT INTO POSKEY (PS_ID, PK_ID, VK_ID) VALUES (1, 112, 5)"));
+    Exec(QStringLiteral("INSERT INTO VKEY (VK_ID, VK_DESC) VALUES (0, 'Κενό')"));
+    Exec(QStringLiteral("INSERT INTO POSKEY (PS_ID, PK_ID, VK_ID) VALUES (1, 113, 0)"));
+    load();
+
+    EXPECT_EQ(engine.DrawerOpenWhen, 2);
+    EXPECT_EQ(values.DailyPrintMode, 3);
+    ASSERT_EQ(engine.TransTypes.size(), 2u);
+    const TRetailTransType &invoice = engine.TransTypes[1];
+    EXPECT_EQ(invoice.Id, 2);
+    EXPECT_EQ(invoice.Series, 17) << "the station's line gives the series";
+    EXPECT_EQ(invoice.DocKind, 0) << "the kind stays that of the type's own series";
+    EXPECT_EQ(invoice.Packing, 1) << "packing is forced on outside operation 3";
+    EXPECT_EQ(engine.TransTypes[0].Series, 50);
+    for (std::size_t slot = 1; slot <= 8; ++slot) {
+        EXPECT_EQ(engine.VatTable[slot].Letter, QChar(u'A' + int(slot) - 1));
+        EXPECT_DOUBLE_EQ(engine.VatTable[slot].Rate, double(slot));
+    }
+    EXPECT_EQ(engine.KeyTable[112].Command, 5);
+    EXPECT_EQ(engine.KeyTable[112].Macro, QStringLiteral("[CASH]"));
+    EXPECT_EQ(engine.KeyTable[113].Command, -1) << "command 0 makes the key do nothing";
+    for (std::size_t key = 0; key < 256; ++key) {
+        if (key != 112 && key != 113) {
+            EXPECT_EQ(engine.KeyTable[key].Command, 0) << "key " << key << ": key 300 changes nothing";
+        }
+    }
+}
+
+TEST_F(StationSetupTest, BonusDaysIgnoreOtherCharactersAndALoyaltyPrefixAddsItsRule)
+{
+    Exec(QStringLiteral("INSERT INTO BONUS (BN_ID, BN_CODE, BN_DESC, BN_DATE1, BN_DATE2, BN_TYPE, BN_MODE, BN_VALUE, "
+                        "BN_DATA, BN_DAYS, REC_VERSION) VALUES (1, '1', 'Κανόνας', CURRENT_DATE - 1, CURRENT_DATE + 1, "
+                        "1, 1, 10, 3, '1x3 7', 1)"));
+    SetAppInfoValue(QStringLiteral("LOYALTYCARDS_PREFIX"), QStringLiteral("999"));
+    SetAppInfoInt(QStringLiteral("LOYALTYCARDS_TIMERANGE"), 1);
+    Exec(QStringLiteral("INSERT INTO BARCODE (BR_ID, BR_CODE, BR_TYPE, BR_DATA) VALUES (1, '', 1, 1)"));
+    Exec(QStringLiteral("INSERT INTO BARCODE (BR_ID, BR_CODE, BR_TYPE, BR_DATA) VALUES (2, '28', 1, 0.001)"));
+    load();
+    ASSERT_EQ(engine.Bonuses.size(), 1u);
+    const TBonusRec &rule = engine.Bonuses[0];
+    EXPECT_EQ(rule.Weekdays, (std::array<bool, 7>{true, false, true, false, false, false, true}));
+    EXPECT_DOUBLE_EQ(rule.Value, 0.0) << "mode 1 clears the value";
+    EXPECT_DOUBLE_EQ(rule.Data, 1.0) << "mode 1 of type 1 rewards one";
+    ASSERT_EQ(engine.BarcodePatterns.size(), 2u) << "the empty rule is skipped";
+    EXPECT_EQ(engine.BarcodePatterns[0].Prefix, QStringLiteral("28"));
+    EXPECT_EQ(engine.BarcodePatterns[1].Prefix, QStringLiteral("999"));
+    EXPECT_EQ(engine.BarcodePatterns[1].Kind, 4);
+    EXPECT_TRUE(values.LoyaltyPrefix);
+    EXPECT_DOUBLE_EQ(engine.MinVisitInterval, 16.66);
+}
+
+struct LookupCase
+{
+    const char *code;
+    qint32 mode;
+    qint32 answer;
+    const char *offered; // the barcodes the list offers, "|"-separated; empty: none
+    const char *found;
+};
+
+class PosItemLookup : public PosWindowTest, public ::testing::WithParamInterface<LookupCase>
+{
+};
+
+TEST_P(PosItemLookup, ScannedCodesAreBoundAndMatchedByPrefixPatternOrEquality)
+{
+    addItem(3, QStringLiteral("12"), 1);
+    addItem(4, QStringLiteral("123"), 1);
+    addItem(5, QStringLiteral("1234"), 1);
+    addItem(6, QStringLiteral("1A3"), 1);
+    const LookupCase c = GetParam();
+    QStringList offered;
+    TItemRec item;
+    const qint32 answer = FindRetailItem(DataMod->IBTransaction, QString::fromUtf8(c.code), c.mode, {}, item,
+                                         [&offered](const QList<TItemChoice> &rows) {
+                                             for (const TItemChoice &row : rows)
+                                                 offered << row.Barcode;
+                                             return 0;
+                                         });
+    EXPECT_EQ(answer, c.answer);
+    EXPECT_EQ(offered.join(u'|'), QString::fromUtf8(c.offered));
+    EXPECT_EQ(item.Barcode, QString::fromUtf8(c.found));
+    if (answer == 1) {
+        EXPECT_EQ(item.VatCode, QChar(u'A'));
+        EXPECT_DOUBLE_EQ(item.VatRate, 24.0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, PosItemLookup,
+    ::testing::Values(LookupCase{"12", 0, 1, "12|123|1234", "12"}, LookupCase{"1*3", 1, 1, "123|1A3", "123"},
+        LookupCase{"123", 1, 1, "", "123"}, LookupCase{"1' OR '1'='1", 1, -1, "", ""},
+        LookupCase{"1%' OR '1'='1", 0, -1, "", ""}, LookupCase{"", 0, 0, "", ""}));
+
+TEST(PosItemCondition, TheCodeIsAParameterNeverPartOfTheStatement)
+{
+    const TItemCodeCondition prefix = ItemCodeCondition(QStringLiteral("12"), 0);
+    EXPECT_EQ(prefix.Sql, QStringLiteral("IT_BARCODE LIKE :CODE"));
+    EXPECT_EQ(prefix.Code, QStringLiteral("12%"));
+    const TItemCodeCondition exact = ItemCodeCondition(QStringLiteral("12'3"), 1);
+    EXPECT_EQ(exact.Sql, QStringLiteral("IT_BARCODE = :CODE"));
+    EXPECT_EQ(exact.Code, QStringLiteral("12'3"));
+}
+
+TEST_F(PosWindowTest, AKeyboardSaleEndsInOneStoredReceipt)
+{
+    Exec(QStringLiteral("SET GENERATOR RECEIPT_SEQ TO 1233"));
+    auto form = openWindow(QStringLiteral("1"));
+    ASSERT_TRUE(form->Activate());
+    ASSERT_EQ(form->Engine().State(), S::Free) << "the log-in text logs the operator in";
+    type(*form, QStringLiteral("1001\n"));
+    ASSERT_GE(form->SalesModel()->rowCount(), 1);
+    EXPECT_EQ(form->SalesModel()->index(0, 1).data().toString(), QStringLiteral("1001"));
+    EXPECT_EQ(form->SalesModel()->index(0, 0).data().toInt(), 1);
+    form->QueueCommand(QStringLiteral("[SUBTOTAL]2,50[CASH]"));
+    form->FeedQueue();
+    for (const MessageRequest &box : boxes)
+        ADD_FAILURE() << box.text.toStdString();
+    EXPECT_EQ(form->Engine().State(), S::Change);
+    EXPECT_EQ(Count(QStringLiteral("RECEIPT")), 1);
+    EXPECT_EQ(Count(QStringLiteral("ITEMSALE")), 1);
+    EXPECT_EQ(Count(QStringLiteral("PAYMENT")), 1);
+    EXPECT_EQ(Value(QStringLiteral("SELECT RC_BARCODE FROM RECEIPT")).toString(), QStringLiteral("R99999999900001234"));
+    EXPECT_DOUBLE_EQ(Value(QStringLiteral("SELECT RC_VALUE FROM RECEIPT")).toDouble(), 2.5);
+    EXPECT_EQ(Value(QStringLiteral("SELECT RC_POS FROM RECEIPT")).toInt(), 1);
+    EXPECT_DOUBLE_EQ(Value(QStringLiteral("SELECT PT_VALUE FROM PAYMENT")).toDouble(), 2.5);
+    EXPECT_EQ(Value(QStringLiteral("SELECT IT_BARCODE FROM ITEMSALE")).toString(), QStringLiteral("1001"));
+    QWidget &window = *form;
+    window.resize(1024, 700);
+    window.grab().save(QStringLiteral("/tmp/pos_window_sale.png"));
+}
+
+// The receipt store on an engine filled by hand: one sale line of 10.00 in VAT
+// slot 1 paid in cash, on series 50.
+class ReceiptStoreTest : public PosWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        PosWindowTest::SetUp();
+        own = std::make_unique<fb::Transaction>(&DataMod->IBase);
+        store = std::make_unique<TRetailReceiptStore>(*own, engine);
+        store->SiteNumber = 1;
+        store->LockRetryMs = 10;
+        TReceiptRec &receipt = engine.Status.Receipt;
+        receipt.ReceiptDate = TRetailBaseRequests::ToDayNumber(QDateTime(QDate(2024, 3, 5), QTime(10, 30)));
+        receipt.TransSeries = 50;
+        receipt.Fiscal = 1;
+        receipt.Total = 10.0;
+        receipt.GrossByVat[0] = 10.0;
+        receipt.NetByVat[0] = 8.06;
+        receipt.ReceiptNo.setText(QStringLiteral("000042"));
+        addLine(0, 10.0);
+        TPayLineRec payment{};
+        payment.Committed = 1;
+        payment.Value = 10.0;
+        payment.Amount = 10.0;
+        payment.CurrencyAmount = 10.0;
+        payment.PmId = 1;
+        payment.PayKind = 41;
+        engine.PaymentLines.push_back(payment);
+    }
+
+    void addLine(qint32 kind, double amount)
+    {
+        auto line = std::make_unique<TSaleLine>();
+        line->rec.Committed = 1;
+        line->rec.PriceId = 1;
+        line->rec.ItemId = 1;
+        line->rec.Kind = kind;
+        line->rec.Code.setText(QStringLiteral("1001"));
+        line->rec.Quantity = 1;
+        line->rec.Price = amount;
+        line->rec.Amount = amount;
+        line->rec.NetAmount = amount / 1.24;
+        line->rec.VatCode = 'A';
+        line->rec.VatRate = 24;
+        engine.SaleLines.push_back(std::move(line));
+    }
+
+    void giveCard()
+    {
+        TCardRec card;
+        std::memset(static_cast<void *>(&card), 0, sizeof card);
+        card.CardNo.setText(QStringLiteral("C100"));
+        std::memcpy(engine.Status.Customer, &card, sizeof card);
+        TPresentRec present;
+        present.Id = 7;
+        present.Mode = 1;
+        present.Given = true;
+        present.Description = QStringLiteral("Δώρο");
+        engine.Presents.push_back(present);
+    }
+
+    qint32 save()
+    {
+        EXPECT_EQ(store->BeginReceiptSave(), 1);
+        return store->SaveReceipt();
+    }
+
+    int seriesNumber() { return Value(QStringLiteral("SELECT DS_NUMBER FROM DOCSERIES WHERE DS_ID = 50")).toInt(); }
+
+    T_Retail engine;
+    std::unique_ptr<fb::Transaction> own;
+    std::unique_ptr<TRetailReceiptStore> store;
+};
+
+TEST_F(ReceiptStoreTest, TheReceiptItsLinesAndPaymentsAreStoredTogether)
+{
+    addLine(6, -1.0);
+    addLine(0, 3.0);
+    engine.SaleLines.back()->rec.Committed = 0;
+    giveCard();
+    EXPECT_EQ(save(), 1);
+    EXPECT_EQ(Count(QStringLiteral("RECEIPT")), 1);
+    EXPECT_EQ(Count(QStringLiteral("ITEMSALE")), 1) << "neither the subtotal discount nor an open line is stored";
+    EXPECT_EQ(Count(QStringLiteral("PAYMENT")), 1);
+    EXPECT_EQ(Count(QStringLiteral("RECEIPTPRESENT")), 1);
+    EXPECT_EQ(Value(QStringLiteral("SELECT RC_NO FROM RECEIPT")).toString(), QStringLiteral("000042"));
+    EXPECT_EQ(Value(QStringLiteral("SELECT RC_PRINTED FROM RECEIPT")).toString(), QStringLiteral("T"));
+    EXPECT_EQ(Value(QStringLiteral("SELECT RC_KIND FROM RECEIPT")).toInt(), 0);
+    EXPECT_DOUBLE_EQ(Value(QStringLiteral("SELECT RC_TOTFV1 FROM RECEIPT")).toDouble(), 1.94);
+    EXPECT_EQ(store->ReceiptExists(), 1);
+    EXPECT_DOUBLE_EQ(store->LastReceiptTotal, 10.0);
+}
+
+TEST_F(ReceiptStoreTest, AVoidedReceiptOrOneWithoutItsRowStoresNothing)
+{
+    engine.Status.EndKind = 3;
+    EXPECT_EQ(save(), 1);
+    EXPECT_EQ(Count(QStringLiteral("RECEIPT")), 0);
+    engine.Status.EndKind = 0;
+    EXPECT_EQ(store->SaveReceipt(), -1) << "no row was opened by request 57";
+    EXPECT_EQ(Count(QStringLiteral("RECEIPT")), 0);
+}
+
+TEST_F(ReceiptStoreTest, AnErrorAtThePaymentLeavesNoRowAtAll)
+{
+    Exec(QStringLiteral("CREATE EXCEPTION E_NO_PAYMENT 'no payment'"));
+    Exec(QStringLiteral("CREATE TRIGGER PAYMENT_REFUSED FOR PAYMENT ACTIVE BEFORE INSERT POSITION 9 AS "
+                        "BEGIN EXCEPTION E_NO_PAYMENT; END"));
+    giveCard();
+    engine.Status.FiscalMode = 3;
+    EXPECT_EQ(save(), -1);
+    EXPECT_EQ(Count(QStringLiteral("RECEIPT")), 0);
+    EXPECT_EQ(Count(QStringLiteral("ITEMSALE")), 0);
+    EXPECT_EQ(Count(QStringLiteral("RECEIPTPRESENT")), 0) << "presents are written only with a stored receipt";
+    EXPECT_EQ(seriesNumber(), 5) << "the number taken went back with the rollback";
+}
+
+TEST_F(ReceiptStoreTest, WithoutFiscalDeviceAFailedPrintRemovesTheDocumentAndGivesTheNumberBack)
+{
+    engine.Status.FiscalMode = 3;
+    giveCard();
+    store->PrintDocument = [] { return false; };
+    EXPECT_EQ(save(), 0);
+    EXPECT_EQ(Count(QStringLiteral("RECEIPT")), 0);
+    EXPECT_EQ(Count(QStringLiteral("ITEMSALE")), 0);
+    EXPECT_EQ(Count(QStringLiteral("PAYMENT")), 0);
+    EXPECT_EQ(Count(QStringLiteral("RECEIPTPRESENT")), 0);
+    EXPECT_EQ(seriesNumber(), 5);
+
+    store->PrintDocument = [] { return true; };
+    EXPECT_EQ(save(), 1);
+    EXPECT_EQ(Value(QStringLiteral("SELECT RC_NO FROM RECEIPT")).toString(), QStringLiteral("000006"));
+    EXPECT_EQ(Value(QStringLiteral("SELECT RC_PRINTED FROM RECEIPT")).toString(), QStringLiteral("F"));
+    EXPECT_EQ(seriesNumber(), 6);
+}
+
+TEST_F(ReceiptStoreTest, AGiveBackNeverReturnsANumberAnotherStationTook)
+{
+    engine.Status.FiscalMode = 3;
+    store->PrintDocument = [] {
+        // Another station takes the next number while this one prints.
+        fb::Transaction other(&DataMod->IBase);
+        fb::Query take(&other, QStringLiteral("UPDATE DOCSERIES SET DS_NUMBER = DS_NUMBER + 1 WHERE DS_ID = 50"));
+        take.execute();
+        other.commit();
+        return false;
+    };
+    EXPECT_EQ(save(), 0);
+    EXPECT_EQ(seriesNumber(), 7) << "the gap stays; number 7 is the other station's";
+    EXPECT_EQ(Count(QStringLiteral("RECEIPT")), 0);
+}
+
+TEST_F(ReceiptStoreTest, AVoucherPaysOnceAndASecondUseIsRefused)
+{
+    Exec(QStringLiteral("INSERT INTO GIFT_VOUCHER (GV_ID, GV_CODE, GV_DESC, GV_TYPE, GV_DATE1, GV_DATE2) "
+                        "VALUES (1, 'V1', 'Δωροεπιταγές', 1, CURRENT_DATE - 1, CURRENT_DATE + 1)"));
+    Exec(QStringLiteral("INSERT INTO GIFT_VOUCHER_BARCODE (GV_ID, GVB_ID, GVB_BARCODE, GVB_STATUS, REC_VERSION) "
+                        "VALUES (1, 31, 'GV0031', 2, 1)"));
+    Exec(QStringLiteral("INSERT INTO GIFT_VOUCHER_BARCODE (GV_ID, GVB_ID, GVB_BARCODE, GVB_STATUS, REC_VERSION) "
+                        "VALUES (1, 32, 'GV0032', 1, 1)"));
+    EXPECT_EQ(store->CheckGiftVoucher(QStringLiteral("GV0032")), -1) << "a used voucher";
+    EXPECT_EQ(store->CheckGiftVoucher(QStringLiteral("GV' OR ''='")), -1);
+    const qint32 id = store->CheckGiftVoucher(QStringLiteral("GV0031"));
+    ASSERT_EQ(id, 31);
+    const qint32 otherTill = store->CheckGiftVoucher(QStringLiteral("GV0031"));
+    EXPECT_TRUE(store->UseGiftVoucher(id));
+    EXPECT_FALSE(store->UseGiftVoucher(otherTill)) << "the second till loses the race";
+    EXPECT_EQ(store->CheckGiftVoucher(QStringLiteral("GV0031")), -1);
+    EXPECT_EQ(Value(QStringLiteral("SELECT GVB_STATUS FROM GIFT_VOUCHER_BARCODE WHERE GVB_ID = 31")).toInt(), 1);
+}
+
+TEST(PosWindowFormat, IsoUtcKeepsTheLocalClock)
+{
+    EXPECT_EQ(TRetailDBForm::FormatIsoUtc(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9))),
+              QStringLiteral("2024-03-05T14:07:09Z"));
+}
+
+class CardDialogTest : public PosWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        PosWindowTest::SetUp();
+        form = std::make_unique<TRetailCCardForm>(nullptr, nullptr);
+        form->WorkingDate = QDate(2024, 3, 5);
+        form->ShowRefusal = [this](const QString &text, const QString &) { refusals << text; };
+    }
+    std::unique_ptr<TRetailCCardForm> form;
+    QStringList refusals;
+};
+
+TEST_F(CardDialogTest, ASwipeFillsTheCardAndOnlyTheOuterDigitsLeave)
+{
+    form->AddTrackText(QStringLiteral("%B4111111111111111^PAPADOPOULOS/G^2512101?;4111111111111111=2512101?"));
+    form->ReadTracks();
+    EXPECT_TRUE(refusals.isEmpty());
+    EXPECT_EQ(form->NumberEdit()->text(), QStringLiteral("4111111111111111"));
+    EXPECT_EQ(form->Expiry(), QDate(2025, 12, 31));
+    EXPECT_EQ(form->MaskedNumber(), QStringLiteral("411111******1111"));
+}
+
+TEST_F(CardDialogTest, AStripeWithoutExpiryOrATypedNonDateIsRefused)
+{
+    form->AddTrackText(QStringLiteral(";4111111111111111=?"));
+    form->ReadTracks();
+    EXPECT_EQ(refusals, QStringList{QStringLiteral("Μη επιτρεπτή κάρτα ")});
+    EXPECT_TRUE(form->NumberEdit()->text().isEmpty());
+
+    form->NumberEdit()->setText(QStringLiteral("4111111111111111"));
+    form->ExpiryEdit()->setText(QStringLiteral("ab/cd"));
+    EXPECT_FALSE(form->AcceptTypedExpiry());
+    EXPECT_EQ(refusals.last(), QStringLiteral("Μή αποδεκτή ημερομηνία"));
+    EXPECT_TRUE(form->ExpiryEdit()->text().isEmpty()) << "the field refuses it";
+    form->done(QDialog::Accepted);
+    EXPECT_NE(form->result(), int(QDialog::Accepted)) << "OK needs a valid expiry";
+
+    form->ExpiryEdit()->setText(QStringLiteral("12/25"));
+    EXPECT_TRUE(form->AcceptTypedExpiry());
+    EXPECT_EQ(form->Expiry(), QDate(2025, 12, 31));
+    form->ExpiryEdit()->setText(QStringLiteral("1/1/2020"));
+    EXPECT_FALSE(form->AcceptTypedExpiry());
+    EXPECT_EQ(refusals.last(), QStringLiteral("Η πιστωτική κάρτα έχει λήξει"));
+}
+
+TEST(RetailInputQueue, KeysAndCommandTextsComeOutInOrder)
+{
+    TRetailInputQueue queue;
+    queue.AppendKey(49, false);
+    queue.AppendKey(65, true);
+    queue.AppendKey(112, true);
+    queue.AppendCommand(QStringLiteral("5201[ENTER]"));
+    queue.AppendKey(13, true);
+    QList<int> keys;
+    QStringList commands;
+    while (!queue.IsEmpty()) {
+        const TRetailInputQueue::TItem item = queue.TakeNext();
+        if (item.IsCommand)
+            commands << item.Command;
+        else
+            keys << item.Key;
+    }
+    EXPECT_EQ(keys, (QList<int>{49, 16, 65, 112, 16, 13})) << "no shift before a function key";
+    EXPECT_EQ(commands, QStringList{QStringLiteral("5201[ENTER]")});
+
+    queue.AppendCommand(QStringLiteral("x"));
+    queue.AppendKey(50, false);
+    TRetailInputQueue broken;
+    broken.AppendKey('-', false);
+    broken.AppendKey('-', false);
+    broken.AppendKey('<', false);
+    broken.AppendKey('9', false);
+    const TRetailInputQueue::TItem first = broken.TakeNext();
+    EXPECT_TRUE(first.IsCommand);
+    EXPECT_TRUE(first.Command.isEmpty()) << "without the closing marker only the leading \"--\" goes";
+    EXPECT_EQ(broken.TakeNext().Key, int('<'));
+}
+
+TEST(RetailKeyCodes, ScanCodesReadTheUsLayoutWhateverTheTypedLetter)
+{
+    EXPECT_EQ(UsLayoutKeyCode(2), 49);
+    EXPECT_EQ(UsLayoutKeyCode(16), int('Q'));
+    EXPECT_EQ(UsLayoutKeyCode(28), 13);
+    EXPECT_EQ(UsLayoutKeyCode(59), 112);
+    EXPECT_EQ(UsLayoutKeyCode(79), 0) << "the numeric pad is left to the Qt key";
+    QKeyEvent greek(QEvent::KeyPress, 0x3a3 /* Σ */, Qt::NoModifier, QStringLiteral("Σ"));
+    EXPECT_EQ(RetailKeyCode(greek), 83) << "without a scan code the Qt key gives the code";
+}
+
+} // namespace
