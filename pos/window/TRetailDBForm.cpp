@@ -118,6 +118,7 @@ void TRetailDBForm::EngineStarted()
 {
     T_Retail &engine = Engine();
     m_store = std::make_unique<TRetailReceiptStore>(*m_transaction, engine);
+    m_finder = std::make_unique<TRetailItemFinder>(DataMod->IBTransaction);
     m_store->PrintDocument = [this] { return PrintReceiptDocument(); };
     m_store->AfterStored = [this] { AfterStored(); };
     engine.OnFindItem = [this](const QString &code, qint32 mode, TItemRec &item) {
@@ -300,7 +301,7 @@ qint32 TRetailDBForm::FindItem(const QString &code, qint32 mode, TItemRec &item)
     {
         ~Restore() { QApplication::restoreOverrideCursor(); }
     } restore;
-    return FindRetailItem(DataMod->IBTransaction, code, mode, context, item, [this](const QList<TItemChoice> &rows) {
+    return m_finder->Find(code, mode, context, item, [this](const QList<TItemChoice> &rows) {
         QStringList texts;
         for (const TItemChoice &row : rows)
             texts << row.Barcode + QStringLiteral("  ") + row.Description + QStringLiteral("  ")

@@ -7,6 +7,7 @@
 
 class QStandardItemModel;
 class QTableView;
+class TRetailItemFinder;
 class TRetailReceiptStore;
 struct TItemRec;
 
@@ -72,6 +73,7 @@ private:
 
     std::unique_ptr<fb::Transaction> m_transaction;
     std::unique_ptr<TRetailReceiptStore> m_store;
+    std::unique_ptr<TRetailItemFinder> m_finder;
     TRetailFunctionLayer m_dbLayer;
     TRetailStationValues m_values;
     QStandardItemModel *m_sales;

@@ -2,13 +2,13 @@
 
 #include "TRetailStationSetup.h"
 
+#include <pos/engine/RetailConvert.h>
 #include <pos/engine/RetailRecords.h>
 
 #include <core/db/fbquery.h>
 
 #include <QList>
 
-#include <cmath>
 
 namespace {
 
@@ -24,14 +24,7 @@ QVariant Column(const fb::Query &q, const char *name)
     return index < 0 || q.isNull(index) ? QVariant() : q.value(index);
 }
 
-double RoundTo(double value, qint32 decimals)
-{
-    const double factor = std::pow(10.0, decimals);
-    return std::round(value * factor) / factor;
-}
-
-void FillItem(fb::Query &q, fb::Transaction &transaction, const TItemLookupContext &context, double listDiscount,
-              TItemRec &item)
+void FillItem(fb::Query &q, const TItemLookupContext &context, double listDiscount, TItemRec &item)
 {
     auto i = [&q](const char *name) { return Column(q, name).toInt(); };
     auto d = [&q](const char *name) { return Column(q, name).toDouble(); };
@@ -40,10 +33,9 @@ void FillItem(fb::Query &q, fb::Transaction &transaction, const TItemLookupConte
     item.ItemId = i("IT_ID");
     item.Barcode = s("IT_BARCODE").left(25);
     item.Description = s("IT_DESC2").left(39);
-    item.Price = RoundTo(d("IP_PRICE"), context.CurrencyDecimals);
+    item.Price = RoundToDigits(context.CurrencyDecimals, d("IP_PRICE"));
     const QString vat = s("VAT_CODE");
     item.VatCode = vat.isEmpty() ? QChar() : vat.at(0);
-    item.VatRate = vat.isEmpty() ? 0.0 : RetailLookup::VatRateOf(transaction, item.VatCode);
     item.Points = i("IP_POINT");
     item.Department = quint8(i("DP_NO"));
     item.ItemType = i("ITT_ID");
@@ -76,9 +68,53 @@ TItemCodeCondition ItemCodeCondition(const QString &code, qint32 mode)
             value};
 }
 
+struct TRetailItemFinder::Impl
+{
+    explicit Impl(fb::Transaction &t)
+        : transaction(t)
+        , like(&t, ItemSelect.arg(QStringLiteral("IT_BARCODE LIKE :CODE")))
+        , equal(&t, ItemSelect.arg(QStringLiteral("IT_BARCODE = :CODE")))
+        , chosen(&t, ItemSelect.arg(QStringLiteral("I1.IP_ID = :CHOSEN")))
+        , parts(&t, QStringLiteral("SELECT IT_ID2, IC_QUANT FROM ITEMCOMPONENT WHERE IT_ID = :IT_ID"))
+        , vat(&t, QStringLiteral("SELECT VAT_DATA FROM VAT WHERE VAT_CODE=:VATCODE"))
+    {
+    }
+
+    double VatRate(QChar letter)
+    {
+        vat.setParam(QStringLiteral("VATCODE"), QString(letter));
+        vat.execute();
+        const double rate = vat.next() && !vat.isNull(0) ? vat.asDouble(0) : 0.0;
+        vat.close();
+        return rate;
+    }
+
+    fb::Transaction &transaction;
+    fb::Query like;
+    fb::Query equal;
+    fb::Query chosen;
+    fb::Query parts;
+    fb::Query vat;
+};
+
+TRetailItemFinder::TRetailItemFinder(fb::Transaction &transaction)
+    : d(std::make_unique<Impl>(transaction))
+{
+}
+
+TRetailItemFinder::~TRetailItemFinder() = default;
+
 qint32 FindRetailItem(fb::Transaction &transaction, const QString &code, qint32 mode,
                       const TItemLookupContext &context, TItemRec &item, const TItemChooser &choose)
 {
+    TRetailItemFinder finder(transaction);
+    return finder.Find(code, mode, context, item, choose);
+}
+
+qint32 TRetailItemFinder::Find(const QString &code, qint32 mode, const TItemLookupContext &context, TItemRec &item,
+                               const TItemChooser &choose)
+{
+    fb::Transaction &transaction = d->transaction;
     item = TItemRec();
     if (code.isEmpty())
         return 0;
@@ -95,19 +131,25 @@ qint32 FindRetailItem(fb::Transaction &transaction, const QString &code, qint32 
             listDiscount = list.asDouble(0);
         list.close();
     }
-    fb::Query query(&transaction, ItemSelect.arg(condition.Sql));
+    fb::Query &query = condition.Sql.contains(QStringLiteral("LIKE")) ? d->like : d->equal;
     query.setParam(QStringLiteral("CODE"), condition.Code);
     query.setParam(QStringLiteral("ACC_PRICEID"), context.ListAsDiscount ? 0 : context.PriceListId);
     query.execute();
-    if (!query.next())
+    if (!query.next()) {
+        query.close();
         return -1;
+    }
+    auto fill = [&](fb::Query &row) {
+        FillItem(row, context, listDiscount, item);
+        item.VatRate = item.VatCode.isNull() ? 0.0 : d->VatRate(item.VatCode);
+    };
     QList<TItemChoice> rows;
     auto choice = [&query] {
         return TItemChoice{Column(query, "IP_ID").toInt(), Column(query, "IT_BARCODE").toString(),
                            Column(query, "IT_DESC2").toString(), Column(query, "IP_PRICE").toDouble()};
     };
     rows << choice();
-    FillItem(query, transaction, context, listDiscount, item);
+    fill(query);
     if (query.next()) {
         item = TItemRec();
         do
@@ -116,17 +158,20 @@ qint32 FindRetailItem(fb::Transaction &transaction, const QString &code, qint32 
         const int chosen = choose ? choose(rows) : -1;
         if (chosen < 0 || chosen >= rows.size())
             return 0;
-        fb::Query one(&transaction, ItemSelect.arg(QStringLiteral("I1.IP_ID = :CHOSEN")));
+        fb::Query &one = d->chosen;
         one.setParam(QStringLiteral("CHOSEN"), rows.at(chosen).PriceId);
         one.setParam(QStringLiteral("ACC_PRICEID"), context.ListAsDiscount ? 0 : context.PriceListId);
         one.execute();
-        if (!one.next())
+        if (!one.next()) {
+            one.close();
             return -1;
-        FillItem(one, transaction, context, listDiscount, item);
+        }
+        fill(one);
+        one.close();
     }
     query.close();
     if (context.LoadComponents) {
-        fb::Query parts(&transaction, QStringLiteral("SELECT IT_ID2, IC_QUANT FROM ITEMCOMPONENT WHERE IT_ID = :IT_ID"));
+        fb::Query &parts = d->parts;
         parts.setParam(QStringLiteral("IT_ID"), item.ItemId);
         parts.execute();
         while (parts.next())

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 struct TItemRec;
 
@@ -41,7 +42,24 @@ struct TItemLookupContext
     qint32 CurrencyDecimals = 2;
 };
 
-// The engine's item look-up on the main transaction: 1 found (item filled), 0 a
-// list was cancelled or the code is empty, -1 no item.
+// The engine's item look-up: 1 found (item filled), 0 a list was cancelled or
+// the code is empty, -1 no item. Its statements are prepared once per finder.
+class TRetailItemFinder
+{
+public:
+    explicit TRetailItemFinder(fb::Transaction &transaction);
+    ~TRetailItemFinder();
+    TRetailItemFinder(const TRetailItemFinder &) = delete;
+    TRetailItemFinder &operator=(const TRetailItemFinder &) = delete;
+
+    qint32 Find(const QString &code, qint32 mode, const TItemLookupContext &context, TItemRec &item,
+                const TItemChooser &choose);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+// One look-up with a finder of its own.
 qint32 FindRetailItem(fb::Transaction &transaction, const QString &code, qint32 mode,
                       const TItemLookupContext &context, TItemRec &item, const TItemChooser &choose);

@@ -38,11 +38,11 @@ using S = RetailState;
 
 constexpr int PanelWidths[9] = {100, 120, 120, 120, 112, 104, 50, 120, 50};
 
-T_PointOfSalesDM *RegistryRetailClient()
+T_PointOfSalesDM *RetailClientOf(T_TerminalsDM *registry)
 {
-    if (!TerminalDevicesDM || !TerminalDevicesDM->CreateRetailClient())
+    if (!registry || !registry->CreateRetailClient())
         return nullptr;
-    auto *holder = dynamic_cast<T_FiscalDeviceDM *>(TerminalDevicesDM->RetailClient.get());
+    auto *holder = dynamic_cast<T_FiscalDeviceDM *>(registry->RetailClient.get());
     return holder ? holder->PosDriver.get() : nullptr;
 }
 
@@ -97,7 +97,7 @@ T_RetailForm::T_RetailForm(QWidget *parent)
     connect(m_clockTimer, &QTimer::timeout, this, &T_RetailForm::ClockTick);
 
     m_formLayer.Handler = [this](const QString &text, RetailRequest code) { return FormRequest(text, code); };
-    ConnectRetailClient = RegistryRetailClient;
+    ConnectRetailClient = [] { return RetailClientOf(TerminalDevicesDM); };
     AskConnectRetry = [] {
         return AskQuestion(tr("Ανεπιτυχής σύνδεση με τον ΦΗΜ\r\nΕπανάληψη διαδικασίας σύνδεσης;"), QString(), mrYes)
                == mrYes;

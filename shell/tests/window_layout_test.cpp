@@ -32,8 +32,12 @@ std::vector<std::string> ProgramWindowClasses()
 {
     std::vector<std::string> names;
     TFormRegistry scratch;
-    QObject::connect(&scratch, &TFormRegistry::RegistrationChanged, &scratch,
-                     [&names](const QString &className) { names.push_back(className.toStdString()); });
+    QObject::connect(&scratch, &TFormRegistry::RegistrationChanged, &scratch, [&names](const QString &className) {
+        // The sales window starts its till when shown and closes when the station's device cannot
+        // start; its own tests look at its layout.
+        if (className != u"TRetailGridForm")
+            names.push_back(className.toStdString());
+    });
     RegisterProgramForms(scratch);
     return names;
 }

@@ -19,6 +19,8 @@
 #include "core/ui/MessageAnswerer.h"
 #include "testsupport/datamodfixture.h"
 
+#include <QDir>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QStandardItemModel>
@@ -152,6 +154,17 @@ TEST_F(PosWindowTest, TypedKeysReachTheEngineInOrderAndSecretsStayOutOfTheTrace)
     form->Engine().InputMode = 0;
     form->QueueKey(57, false);
     EXPECT_EQ(form->KeyTrace().last(), QStringLiteral("Child(57)"));
+
+    form->FeedQueue();
+    ASSERT_TRUE(form->close());
+    QFile trace(QDir(db.folder()).filePath(QStringLiteral("_retwin.DBG")));
+    ASSERT_TRUE(trace.exists());
+    EXPECT_EQ(trace.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions())
+        << "the trace is the owner's alone";
+    ASSERT_TRUE(trace.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(trace.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("Keyboard(49)")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Child(55)")));
 }
 
 TEST_F(PosWindowTest, ClosingWithAnOpenReceiptIsRefused)
