@@ -7,6 +7,7 @@
 #include <pos/engine/RetailConvert.h>
 #include <pos/engine/TRetailBaseRequests.h>
 #include <pos/engine/T_Retail.h>
+#include <pos/services/RetailDailyReport.h>
 
 #include <documents/model/DocumentTransmission.h>
 #include <items/labels/PrintVForm.h>
@@ -15,7 +16,10 @@
 #include <core/data/DataMod.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
+#include <core/settings/AppSettings.h>
+#include <core/settings/FiscalYear.h>
 #include <core/settings/MainState.h>
+#include <core/settings/RegionalSettings.h>
 #include <core/ui/Dlgs.h>
 
 #include <QApplication>
@@ -138,6 +142,7 @@ qint32 TRetailDBForm::DBRequest(const QString &text, RetailRequest code)
     case R::StoreReceipt: return m_store->BeginReceiptSave();
     case R::SaveReceipt: return m_store->SaveReceipt();
     case R::ClearReceiptViews: return ClearReceiptViews();
+    case R::DailyReports: return PrintDailyReport(text);
     case R::Connect: return 1;
     case R::Disconnect: return -1;
     case R::NewLineOpened:
@@ -179,6 +184,37 @@ qint32 TRetailDBForm::DBRequest(const QString &text, RetailRequest code)
         return m_store->ReadSeriesNumber(1, 0);
     default: return 0;
     }
+}
+
+qint32 TRetailDBForm::PrintDailyReport(const QString &kind)
+{
+    TDailyReportStation station;
+    TDailyReportSettings &report = station.Report;
+    report.ExtraWidth = m_values.PrinterWidth;
+    report.PrinterEnter = m_values.PrinterEnter;
+    report.RecalcVat = m_values.CalcVat;
+    report.PeriodReport = m_values.PeriodReport;
+    report.CalcLogin = m_values.CalcLogin;
+    if (report.CalcLogin)
+        report.LastLogin = QDateTime::fromString(GetAppInfoValue(QStringLiteral("RETAIL_LASTLOGIN"), QString()),
+                                                 QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    report.WorkingDate = GetWorkingDate();
+    TFiscalYearRec year;
+    GetFiscalYear(year, report.WorkingDate);
+    if (year.FY_ID != 0)
+        report.FiscalYearStart = year.FY_DATE1.date();
+    report.PosNo = Engine().PosNo;
+    report.UserId = Engine().Status.UserId;
+    report.ClerkNo = Engine().Status.ClerkNo;
+    report.CompanyName = GetCompanyName();
+    report.ShopNo = GetShopNo();
+    report.Now = QDateTime::currentDateTime();
+    report.DecimalSeparator = RegionalDecimalSeparator();
+    station.PrinterCommand = m_values.PrinterCommand;
+    station.DailyPrintMode = m_values.DailyPrintMode;
+    station.DailyReport = m_values.DailyReport != 0;
+    station.DailyPrinterId = m_values.DailyPrinterId;
+    return PrintDailyCashReport(*m_transaction, station, kind, this);
 }
 
 qint32 TRetailDBForm::ShowStationInfo()

@@ -59,6 +59,8 @@ protected:
 
 private:
     qint32 ShowStationInfo();
+    // The daily cash report of the kind the request's text names (1 to 10; 255 for any other).
+    qint32 PrintDailyReport(const QString &kind);
     qint32 LoginByUserCode(const QString &code);
     qint32 MarkOperatorLoggedIn();
     qint32 ClearReceiptViews();

@@ -1,0 +1,219 @@
+#include "RetailCustomers.h"
+
+#include <core/db/fbquery.h>
+#include <core/db/fbtransaction.h>
+
+#include <QCoreApplication>
+
+namespace {
+
+const QString CustomerColumns = QStringLiteral(
+    " SELECT  ACC_ID, ACC_DISCP, ACC_PRICEID, ACC_CODE, ACC_NAME, ACC_DNAME,  ACC_AFM, ACC_PHONE1, ACC_PHONE2, "
+    "ACC_MOBILE, ACC_ADDR1, ACC_ADDR2, ACC_AREA, ACC_ZIP, ACC_JOB, ACC_DOY, ACC_FLOOR, ACC_CITY, ACC_ADDR1NO FROM "
+    "ACCOUNT");
+
+TRetailCustomer CustomerOf(const fb::Query &query)
+{
+    TRetailCustomer customer;
+    customer.Id = int(query.asInt64(0));
+    customer.DiscountPercent = query.asDouble(1);
+    customer.PriceListId = query.value(2);
+    customer.Code = query.asString(3);
+    customer.Name = query.asString(4).left(39);
+    customer.SecondName = query.asString(5).left(39);
+    customer.TaxId = query.asString(6).left(15);
+    customer.Phone1 = query.asString(7).left(15);
+    customer.Phone2 = query.asString(8).left(15);
+    customer.Mobile = query.asString(9);
+    customer.Address1 = query.asString(10).left(50);
+    customer.Address2 = query.asString(11).left(50);
+    customer.Area = query.asString(12);
+    customer.PostCode = query.asString(13);
+    customer.Occupation = query.asString(14).left(29);
+    customer.TaxOffice = query.asString(15).left(19);
+    customer.Floor = query.asString(16).left(5);
+    customer.City = query.asString(17).left(50);
+    customer.StreetNo = query.asString(18).left(5);
+    return customer;
+}
+
+} // namespace
+
+QList<TRetailCustomer> SearchCustomers(fb::Transaction &transaction, const QString &text)
+{
+    QString pattern = text;
+    pattern.replace(u'*', u'%');
+    const QString condition = pattern.contains(u'%') ? QStringLiteral(" LIKE CAST(:TEXT AS VARCHAR(255))")
+                                                     : QStringLiteral(" = CAST(:TEXT AS VARCHAR(255))");
+    QString sql = CustomerColumns + QStringLiteral(" WHERE ( ACC_AFM ") + condition;
+    for (const char *column : {"ACC_PHONE1", "ACC_PHONE2", "ACC_MOBILE", "ACC_NAME", "ACC_ADDR1"})
+        sql += QStringLiteral(" OR ") + QLatin1String(column) + condition;
+    sql += QStringLiteral(") AND ACC_TYPE = 2 ORDER BY ACC_NAME");
+    fb::Query query(&transaction, sql);
+    query.setParam(QStringLiteral("TEXT"), pattern);
+    query.execute();
+    QList<TRetailCustomer> customers;
+    while (query.next())
+        customers.append(CustomerOf(query));
+    return customers;
+}
+
+int SelectRecord(fb::Transaction &transaction, const QString &text, const TCustomerChooser &chooser,
+                 TRetailCustomer &customer)
+{
+    QList<TRetailCustomer> found;
+    try {
+        found = SearchCustomers(transaction, text);
+    } catch (const std::exception &) {
+        return 3;
+    }
+    if (found.isEmpty())
+        return 2;
+    int index = 0;
+    if (found.size() > 1) {
+        index = chooser ? chooser(found) : -1;
+        if (index < 0 || index >= found.size())
+            return 2;
+    }
+    customer = found.at(index);
+    return 1;
+}
+
+int FindCustomerIdByCode(fb::Transaction &transaction, const QString &code)
+{
+    fb::Query query(&transaction, QStringLiteral("SELECT ACC_ID FROM ACCOUNT  WHERE ACC_CODE=:CODE AND ACC_TYPE=2"));
+    query.setParam(QStringLiteral("CODE"), code);
+    query.execute();
+    return query.next() ? int(query.asInt64(0)) : -1;
+}
+
+std::optional<TRetailCustomer> FindCustomerByPhone(fb::Transaction &transaction, const QString &phone)
+{
+    fb::Query query(&transaction, CustomerColumns
+                                      + QStringLiteral(" WHERE (ACC_PHONE1 = :ACC_PHONE1 OR ACC_PHONE2 = :ACC_PHONE1) "
+                                                       "AND ACC_TYPE = 2"));
+    query.setParam(QStringLiteral("ACC_PHONE1"), phone);
+    query.execute();
+    if (!query.next())
+        return std::nullopt;
+    return CustomerOf(query);
+}
+
+QString FindCallerName(fb::Transaction &transaction, const QString &number)
+{
+    const std::optional<TRetailCustomer> customer = FindCustomerByPhone(transaction, number);
+    return customer ? customer->Name : number;
+}
+
+QString WithheldCallerText()
+{
+    return QStringLiteral("Α.Α.");
+}
+
+void LogCall(fb::Transaction &transaction, int posNo, int userId, const QString &number, int line,
+             const QDateTime &now)
+{
+    fb::Query query(&transaction,
+                    QStringLiteral(" INSERT INTO CALLLOG (CL_ID,CL_POS,USER_ID,CL_DATE,CL_TIME,CL_PHONE,CL_STATUS) VALUES "
+                                   "(GEN_ID(CALLLOG_SEQ,1),:CL_POS,:USER_ID,:CL_DATE,:CL_TIME,:CL_PHONE,:CL_STATUS) "));
+    query.setParam(QStringLiteral("CL_POS"), posNo);
+    query.setParam(QStringLiteral("USER_ID"), userId > 0 ? QVariant(userId) : QVariant());
+    query.setParam(QStringLiteral("CL_DATE"), now.date());
+    query.setParam(QStringLiteral("CL_TIME"), now.time());
+    query.setParam(QStringLiteral("CL_PHONE"), number.isEmpty() ? WithheldCallerText() : number.left(15));
+    query.setParam(QStringLiteral("CL_STATUS"), line);
+    query.execute();
+    transaction.commitRetaining();
+}
+
+QList<TCallHistoryRow> CallHistory(fb::Transaction &transaction)
+{
+    fb::Query query(&transaction,
+                    QStringLiteral(" SELECT ACC.ACC_CODE, ACC.ACC_NAME, CL.CL_PHONE, CL.CL_TIME, CL.CL_STATUS, "
+                                   "US.USER_NAME FROM CALLLOG CL LEFT OUTER JOIN ACCOUNT ACC ON (ACC.ACC_PHONE1=CL.CL_PHONE "
+                                   "OR ACC.ACC_PHONE2=CL.CL_PHONE OR ACC.ACC_MOBILE=CL.CL_PHONE) AND ACC.ACC_TYPE = 2 LEFT "
+                                   "OUTER JOIN USERS US ON US.USER_ID=CL.USER_ID WHERE CL.CL_DATE =CURRENT_DATE  ORDER BY "
+                                   "CL.CL_TIME DESC"));
+    query.execute();
+    QList<TCallHistoryRow> rows;
+    while (query.next())
+        rows.append({query.asString(0), query.asString(1), query.asString(2), query.asTime(3),
+                     int(query.isNull(4) ? 0 : query.asInt64(4)), query.asString(5)});
+    return rows;
+}
+
+bool CardExpired(const QDateTime &today, const QDateTime &expiry)
+{
+    return expiry.isValid() && expiry.date() < today.date();
+}
+
+bool CheckCardLastUse(fb::Transaction &transaction, const QString &code, int days, const QDate &workingDate)
+{
+    fb::Query query(&transaction,
+                    QStringLiteral(" SELECT MAX(R.RC_DATE) FROM RECEIPT R  JOIN CARD C ON C.CD_CODE = R.RC_CARDNO  WHERE "
+                                   "C.CD_CODE =:CODE  AND R.RC_DATE > :DATE AND R.RC_DATE <=CURRENT_DATE"));
+    query.setParam(QStringLiteral("CODE"), code);
+    query.setParam(QStringLiteral("DATE"), workingDate.addDays(-days));
+    query.execute();
+    return query.next() && !query.isNull(0);
+}
+
+QString MissingCustomerDataMessage()
+{
+    return QCoreApplication::translate("TRetailDBForm", "Ελλειπή στοιχεία πελάτη\r\nΗ εγγραφή δεν θα καταχωρηθεί");
+}
+
+bool CustomerDataComplete(const TRetailCustomer &customer)
+{
+    return !customer.Name.trimmed().isEmpty() && !customer.Code.trimmed().isEmpty()
+           && !QString(customer.Phone1 + customer.Phone2).trimmed().isEmpty();
+}
+
+bool SaveCustomerCard(fb::Transaction &transaction, TRetailCustomer &customer, QString &errorText)
+{
+    if (!CustomerDataComplete(customer)) {
+        errorText = MissingCustomerDataMessage();
+        return false;
+    }
+    try {
+        const QVariant existing = fb::SelectValue(
+            transaction, QStringLiteral("SELECT ACC_ID FROM ACCOUNT WHERE ACC_ID = :ACC_ID AND ACC_TYPE = 2"),
+            {{QStringLiteral("ACC_ID"), customer.Id}});
+        const QString sql =
+            existing.isValid()
+                ? QStringLiteral("UPDATE ACCOUNT SET ACC_CODE=:ACC_CODE,ACC_NAME=:ACC_NAME,ACC_DNAME=:ACC_DNAME,"
+                                 "ACC_PHONE1=:ACC_PHONE1,ACC_PHONE2=:ACC_PHONE2,ACC_ADDR1=:ACC_ADDR1,ACC_ADDR1NO=:ACC_ADDR1NO,"
+                                 "ACC_ADDR2=:ACC_ADDR2,ACC_AREA=:ACC_AREA,ACC_ZIP=:ACC_ZIP,ACC_FLOOR=:ACC_FLOOR,"
+                                 "ACC_AFM=:ACC_AFM, ACC_PRICEID=:ACC_PRICEID, ACC_JOB=:ACC_JOB, ACC_DOY=:ACC_DOY WHERE "
+                                 "ACC_ID=:ACC_ID")
+                : QStringLiteral("INSERT INTO ACCOUNT (ACC_ID,ACC_TYPE,ACC_CODE,ACC_NAME,ACC_DNAME,ACC_PHONE1,ACC_PHONE2,"
+                                 "ACC_ADDR1,ACC_ADDR1NO,ACC_ADDR2,ACC_AREA,ACC_ZIP,ACC_FLOOR,ACC_AFM,ACC_PRICEID,ACC_JOB,"
+                                 "ACC_DOY,CN_CODE) VALUES (GEN_ID(ACCOUNT_SEQ,1),2,:ACC_CODE,:ACC_NAME,:ACC_DNAME,"
+                                 ":ACC_PHONE1,:ACC_PHONE2,:ACC_ADDR1,:ACC_ADDR1NO,:ACC_ADDR2,:ACC_AREA,:ACC_ZIP,:ACC_FLOOR,"
+                                 ":ACC_AFM,:ACC_PRICEID,:ACC_JOB,:ACC_DOY,'GR') ");
+        fb::Query query(&transaction, sql);
+        const QVariantMap values = {
+            {QStringLiteral("ACC_CODE"), customer.Code},      {QStringLiteral("ACC_NAME"), customer.Name},
+            {QStringLiteral("ACC_DNAME"), customer.SecondName}, {QStringLiteral("ACC_PHONE1"), customer.Phone1},
+            {QStringLiteral("ACC_PHONE2"), customer.Phone2},  {QStringLiteral("ACC_ADDR1"), customer.Address1},
+            {QStringLiteral("ACC_ADDR1NO"), customer.StreetNo}, {QStringLiteral("ACC_ADDR2"), customer.Address2},
+            {QStringLiteral("ACC_AREA"), customer.Area},      {QStringLiteral("ACC_ZIP"), customer.PostCode},
+            {QStringLiteral("ACC_FLOOR"), customer.Floor},    {QStringLiteral("ACC_AFM"), customer.TaxId},
+            {QStringLiteral("ACC_PRICEID"), customer.PriceListId}, {QStringLiteral("ACC_JOB"), customer.Occupation},
+            {QStringLiteral("ACC_DOY"), customer.TaxOffice},  {QStringLiteral("ACC_ID"), customer.Id},
+        };
+        for (auto it = values.begin(); it != values.end(); ++it)
+            if (query.hasParam(it.key()))
+                query.setParam(it.key(), it.value());
+        query.execute();
+        transaction.commitRetaining();
+        customer.Id = FindCustomerIdByCode(transaction, customer.Code);
+    } catch (const std::exception &error) {
+        transaction.rollbackRetaining();
+        errorText = QCoreApplication::translate("TRetailDBForm",
+                                                "Σφάλμα στην καταχώρηση στοιχείων πελάτη\r\nΗ εγγραφή δεν θα καταχωρηθεί");
+        Q_UNUSED(error);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,136 @@
+#include "RetailProduction.h"
+
+#include <items/forms/ProductionDocumentDriver.h>
+
+#include <core/db/fbquery.h>
+#include <core/db/fbtransaction.h>
+#include <core/ui/Dlgs.h>
+
+#include <QCoreApplication>
+
+#include <cmath>
+
+namespace {
+
+struct TSoldComposite
+{
+    QString Description;
+    QString Barcode;
+    int ItemId = 0;
+    int BatchSize = 0;
+    double Quantity = 0;
+    double Price = 0;
+    int LineKind = 0;
+    int ReceiptKind = 0;
+};
+
+struct TComponent
+{
+    QString Barcode;
+    double Quantity = 0;
+};
+
+QList<TSoldComposite> ReadSoldComposites(fb::Transaction &transaction, const TProductionRequest &request)
+{
+    // The grouped form keeps the line kind, the receipt's kind and the price in
+    // its groups, as the document lines need them.
+    const QString sql =
+        request.GroupPerItem
+            ? QStringLiteral("SELECT IP.IT_DESC, IP.IT_BARCODE, IT.IT_ID, IT.IT_COMPOQUANT, SUM (ITS.IS_QUANT*DK.DK_ST_OQF*"
+                             "DK.DK_CANC_F) AS QUANT, ITS.IS_PRICE, ITS.IS_KIND, R.RC_KIND ")
+            : QStringLiteral("SELECT IP.IT_DESC, IP.IT_BARCODE, IT.IT_ID, IT.IT_COMPOQUANT, ITS.IS_QUANT, ITS.IS_PRICE, "
+                             "ITS.IS_KIND, R.RC_KIND ");
+    QString from = QStringLiteral(
+        "FROM ITEM IT JOIN ITEMPRICE IP  ON IT.IT_ID = IP.IT_ID JOIN ITEMSALE ITS ON ITS.IP_ID=IP.IP_ID JOIN RECEIPT R ON "
+        "R.RC_ID=ITS.RC_ID AND R.RC_POS=ITS.IS_POS JOIN DOCKIND DK ON ITS.IS_KIND=DK.DK_ID WHERE ITS.IS_DATE = :DATE1 AND "
+        "R.RC_ID =:RCID  AND R.RC_POS=:RCPOS AND EXISTS (SELECT IT_ID FROM ITEMCOMPONENT IC WHERE IC.IT_ID = IT.IT_ID) ");
+    from += request.GroupPerItem
+                ? QStringLiteral("GROUP BY IP.IT_DESC, IP.IT_BARCODE, IT.IT_ID, IT.IT_COMPOQUANT, ITS.IS_KIND, R.RC_KIND, "
+                                 "ITS.IS_PRICE ORDER BY IP.IT_DESC")
+                : QStringLiteral("ORDER BY ITS.IS_ID");
+    fb::Query query(&transaction, sql + from);
+    query.setParam(QStringLiteral("DATE1"), request.ReceiptDate);
+    query.setParam(QStringLiteral("RCID"), request.ReceiptId);
+    query.setParam(QStringLiteral("RCPOS"), request.ReceiptPos);
+    query.execute();
+    QList<TSoldComposite> lines;
+    while (query.next())
+        lines.append({query.asString(0), query.asString(1), int(query.asInt64(2)),
+                      query.isNull(3) ? 0 : int(std::llround(query.asDouble(3))), query.asDouble(4), query.asDouble(5),
+                      query.isNull(6) ? 0 : int(query.asInt64(6)), query.isNull(7) ? 0 : int(query.asInt64(7))});
+    return lines;
+}
+
+QList<TComponent> ReadComponents(fb::Transaction &transaction, int itemId)
+{
+    fb::Query query(&transaction,
+                    QStringLiteral("SELECT IP.IT_BARCODE, IC.IC_QUANT FROM ITEMCOMPONENT IC JOIN ITEMPRICE IP ON IP.IT_ID = "
+                                   "IC.IT_ID2 WHERE IC.IT_ID=:IT_ID AND IP.IP_ID = (SELECT IP_ID FROM "
+                                   "GETPRICE(IP.IT_BARCODE,0,0))"));
+    query.setParam(QStringLiteral("IT_ID"), itemId);
+    query.execute();
+    QList<TComponent> components;
+    while (query.next())
+        components.append({query.asString(0), query.asDouble(1)});
+    return components;
+}
+
+} // namespace
+
+qint64 ProductionQuantity(double quantity, int batchSize)
+{
+    qint64 whole = std::llround(quantity);
+    if (batchSize != 0 && whole % batchSize != 0)
+        whole += batchSize - whole % batchSize;
+    return whole;
+}
+
+int GetLineSeller(const TProductionRequest &request, int n)
+{
+    return n >= 1 && n <= request.Materials.size() ? request.Materials.at(n - 1).first : -1;
+}
+
+double GetLineValue(const TProductionRequest &request, int n)
+{
+    return n >= 1 && n <= request.Materials.size() ? request.Materials.at(n - 1).second : 0.0;
+}
+
+int CreateProductionDocument(fb::Transaction &transaction, const TProductionRequest &request)
+{
+    if (!ProductionDocumentFactory()) {
+        ShowMessageKind(QCoreApplication::translate(
+                            "TProductMas1", "Τα παραστατικά παραγωγής δεν είναι ακόμη διαθέσιμα σε αυτή την έκδοση"),
+                        QString(), MessageIcon::Warning);
+        return 0;
+    }
+    try {
+        const QList<TSoldComposite> lines = ReadSoldComposites(transaction, request);
+        std::unique_ptr<TProductionDocument> document = ProductionDocumentFactory()();
+        if (!document)
+            return 0;
+        document->Prepare();
+        document->SetComment(QStringLiteral("Αυτ.παραγωγή (") + request.SeriesPrefix + request.Number
+                             + QStringLiteral(" - ") + request.ReceiptDate.toString(QStringLiteral("dd/MM/yyyy"))
+                             + QStringLiteral(")"));
+        int position = 0;
+        for (const TSoldComposite &line : lines) {
+            const QList<TComponent> components = ReadComponents(transaction, line.ItemId);
+            if (line.LineKind != 0)
+                continue;
+            const bool reversed = line.ReceiptKind == 148 || line.ReceiptKind == 149;
+            const qint64 produced = components.isEmpty() ? 0 : ProductionQuantity(line.Quantity, line.BatchSize);
+            int count = 0;
+            for (const TComponent &component : components) {
+                ++count;
+                document->AppendLine(component.Barcode, component.Quantity * double(reversed ? produced : -produced),
+                                     -GetLineValue(request, position + count));
+            }
+            document->AppendLine(line.Barcode, double(reversed ? -produced : produced), -document->DocumentValue());
+            position += count;
+        }
+        return document->Save() ? 1 : 0;
+    } catch (const std::exception &) {
+        // The document is dropped unsaved with its window.
+        return 0;
+    }
+}

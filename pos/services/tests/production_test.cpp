@@ -1,0 +1,165 @@
+#include "servicesfixture.h"
+
+#include <pos/services/RetailProduction.h>
+
+#include <items/forms/ProductionDocumentDriver.h>
+#include <testsupport/scopedhook.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct TLine
+{
+    QString Barcode;
+    double Quantity = 0;
+    std::optional<double> Value;
+};
+
+// A production document that keeps what it was given; it can refuse a barcode.
+struct TRecorded
+{
+    QString Comment;
+    std::vector<TLine> Lines;
+    bool Saved = false;
+    QString RefusedBarcode;
+};
+
+class RecordingDocument final : public TProductionDocument
+{
+public:
+    explicit RecordingDocument(TRecorded &recorded) : m_recorded(recorded) {}
+    void Prepare() override {}
+    void AppendLine(const QString &barcode, double quantity, std::optional<double> lineValue) override
+    {
+        if (barcode == m_recorded.RefusedBarcode)
+            throw std::runtime_error("refused");
+        m_recorded.Lines.push_back({barcode, quantity, lineValue});
+        m_value += lineValue.value_or(0) + quantity;
+    }
+    double DocumentValue() override { return m_value; }
+    void SetComment(const QString &comment) override { m_recorded.Comment = comment; }
+    bool Save() override
+    {
+        m_recorded.Saved = true;
+        return true;
+    }
+
+private:
+    TRecorded &m_recorded;
+    double m_value = 0;
+};
+
+// A composite item (batch size 2; components 1 of A and 0.5 of B) sold on
+// receipt 1 of POS 7.
+class ProductionTest : public ServicesTest
+{
+protected:
+    void SetUp() override
+    {
+        ServicesTest::SetUp();
+        for (const auto &[id, barcode] : {std::pair{961, u"P"_s}, std::pair{962, u"A"_s}, std::pair{963, u"B"_s}}) {
+            Exec(u"INSERT INTO ITEM (IT_ID, IT_CODE, IT_DESC, IT_DESC2, VAT_ID, REC_DATE, IT_COMPOQUANT) VALUES (:ID, "
+                 ":CODE, :CODE, :CODE, 1, CURRENT_DATE, 2)"_s,
+                 {{u"ID"_s, id}, {u"CODE"_s, barcode}});
+            Exec(u"INSERT INTO ITEMPRICE (IP_ID, IT_ID, IT_BARCODE, IT_DESC, IP_PRICE, VAT_CODE, IP_DATEVALID1) VALUES "
+                 "(:ID, :ID, :CODE, :CODE, 4, '1', CURRENT_DATE - 1)"_s,
+                 {{u"ID"_s, id}, {u"CODE"_s, barcode}});
+        }
+        Exec(u"INSERT INTO ITEMCOMPONENT (IC_ID, IT_ID, IT_ID2, IC_QUANT) VALUES (1, 961, 962, 1)"_s);
+        Exec(u"INSERT INTO ITEMCOMPONENT (IC_ID, IT_ID, IT_ID2, IC_QUANT) VALUES (2, 961, 963, 0.5)"_s);
+        Exec(u"INSERT INTO RECEIPT (RC_ID, RC_POS, CA_POS, RC_DATE, RC_TIME, RC_KIND, DS_ID, ACC_ID, RC_STATE, "
+             "RC_VATFLAG, RC_PRINTED, PA_ID) VALUES (1, 7, 7, CURRENT_DATE, CURRENT_TIME, 46, 3, 50, 0, 1, 'T', 0)"_s);
+        AddSale(1, 0, 3);
+        AddSale(2, 0, 2);
+        AddSale(3, 1, 4);
+        request.ReceiptId = 1;
+        request.ReceiptPos = 7;
+        request.ReceiptDate = QDate::currentDate();
+        request.SeriesPrefix = u"ΑΛΠ"_s;
+        request.Number = u"000009"_s;
+        request.Materials = {{4, 1.5}, {5, 2.5}, {6, 3.5}, {7, 4.5}};
+    }
+
+    static void AddSale(int id, int kind, double quantity)
+    {
+        Exec(u"INSERT INTO ITEMSALE (IS_ID, RC_ID, IS_POS, IS_KIND, IP_ID, IS_QUANT, IS_PRICE, IS_DATE, IS_TIME, ACC_ID) "
+             "VALUES (:ID, 1, 7, :KIND, 961, :Q, 9, CURRENT_DATE, CURRENT_TIME, 50)"_s,
+             {{u"ID"_s, id}, {u"KIND"_s, kind}, {u"Q"_s, quantity}});
+    }
+
+    int Produce()
+    {
+        const TScopedHook<TProductionDocumentFactory> factory(
+            ProductionDocumentFactory(), [this] { return std::make_unique<RecordingDocument>(recorded); });
+        return CreateProductionDocument(Tr(), request);
+    }
+
+    TProductionRequest request;
+    TRecorded recorded;
+};
+
+TEST(ProductionQuantity, RaisesToWholeBatches)
+{
+    EXPECT_EQ(ProductionQuantity(5, 2), 6);
+    EXPECT_EQ(ProductionQuantity(6, 2), 6);
+    EXPECT_EQ(ProductionQuantity(5, 0), 5);
+    EXPECT_EQ(ProductionQuantity(1, 3), 3);
+}
+
+TEST_F(ProductionTest, GroupedSalesConsumeWholeBatches)
+{
+    request.GroupPerItem = true;
+    // Sold 3 + 2 = 5 at batch size 2: produced 6; the voided line's group adds nothing.
+    ASSERT_EQ(Produce(), 1);
+    EXPECT_TRUE(recorded.Saved);
+    EXPECT_EQ(recorded.Comment, u"Αυτ.παραγωγή (ΑΛΠ000009 - "_s + QDate::currentDate().toString(u"dd/MM/yyyy"_s) + u")"_s);
+    ASSERT_EQ(recorded.Lines.size(), 3u);
+    EXPECT_EQ(recorded.Lines[0].Barcode, u"A"_s);
+    EXPECT_DOUBLE_EQ(recorded.Lines[0].Quantity, -6);
+    EXPECT_DOUBLE_EQ(*recorded.Lines[0].Value, -1.5);
+    EXPECT_EQ(recorded.Lines[1].Barcode, u"B"_s);
+    EXPECT_DOUBLE_EQ(recorded.Lines[1].Quantity, -3);
+    EXPECT_DOUBLE_EQ(*recorded.Lines[1].Value, -2.5);
+    EXPECT_EQ(recorded.Lines[2].Barcode, u"P"_s);
+    EXPECT_DOUBLE_EQ(recorded.Lines[2].Quantity, 6);
+}
+
+TEST_F(ProductionTest, EverySaleLineIsProducedOnItsOwn)
+{
+    ASSERT_EQ(Produce(), 1);
+    // Line 1: 3 raised to 4; line 2: 2; the voided line 3 adds nothing and keeps the material position.
+    ASSERT_EQ(recorded.Lines.size(), 6u);
+    EXPECT_DOUBLE_EQ(recorded.Lines[0].Quantity, -4);
+    EXPECT_DOUBLE_EQ(recorded.Lines[2].Quantity, 4);
+    EXPECT_DOUBLE_EQ(recorded.Lines[3].Quantity, -2);
+    EXPECT_DOUBLE_EQ(*recorded.Lines[3].Value, -3.5);
+    EXPECT_DOUBLE_EQ(*recorded.Lines[4].Value, -4.5);
+    EXPECT_DOUBLE_EQ(recorded.Lines[5].Quantity, 2);
+}
+
+TEST_F(ProductionTest, AReversedReceiptProducesTheOtherWay)
+{
+    Exec(u"UPDATE OR INSERT INTO DOCKIND (DK_ID, DK_DESC, DK_TYPE) VALUES (148, 'Αντιλογισμός', 2) MATCHING (DK_ID)"_s);
+    Exec(u"UPDATE RECEIPT SET RC_KIND = 148 WHERE RC_ID = 1"_s);
+    ASSERT_EQ(Produce(), 1);
+    ASSERT_GE(recorded.Lines.size(), 3u);
+    EXPECT_DOUBLE_EQ(recorded.Lines[0].Quantity, 4);
+    EXPECT_DOUBLE_EQ(recorded.Lines[2].Quantity, -4);
+}
+
+TEST_F(ProductionTest, ADocumentThatFailsIsNotSaved)
+{
+    recorded.RefusedBarcode = u"B"_s;
+    EXPECT_EQ(Produce(), 0);
+    EXPECT_FALSE(recorded.Saved);
+}
+
+TEST_F(ProductionTest, WithoutProductionDocumentsTheCashierIsTold)
+{
+    const TScopedHook<TProductionDocumentFactory> none(ProductionDocumentFactory(), nullptr);
+    EXPECT_EQ(CreateProductionDocument(Tr(), request), 0);
+    EXPECT_EQ(messages, QStringList{u"Τα παραστατικά παραγωγής δεν είναι ακόμη διαθέσιμα σε αυτή την έκδοση"_s});
+}
+
+} // namespace
