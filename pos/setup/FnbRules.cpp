@@ -1,0 +1,115 @@
+#include "FnbRules.h"
+
+#include <core/text/codepages.h>
+
+#include <QtEndian>
+
+namespace {
+
+constexpr char FieldEnd = 30;
+
+std::optional<int> NumberField(const QByteArray &text)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    if (!ok)
+        return std::nullopt;
+    return value;
+}
+
+void AddNumber(QByteArray &line, const std::optional<int> &value)
+{
+    if (value)
+        line += QByteArray::number(*value);
+    line += FieldEnd;
+}
+
+void AddText(QByteArray &line, const std::optional<QString> &value)
+{
+    if (value)
+        line += ConvertCodePage(*value, CodePageWindowsGreek);
+    line += FieldEnd;
+}
+
+} // namespace
+
+int WaiterKeyId(int button, int page)
+{
+    return WaiterFirstMenuKey + button + WaiterKeysPerPage * page;
+}
+
+QString WaiterKeysLabel(int page)
+{
+    return QStringLiteral("Keys %1-%2").arg(WaiterKeysPerPage * page + 1).arg(WaiterKeysPerPage * (page + 1));
+}
+
+QByteArray WaiterTouchKeyLine(const TWaiterTouchKey &key)
+{
+    QByteArray line;
+    AddNumber(line, key.Id);
+    AddText(line, key.Desc);
+    AddText(line, key.Data);
+    AddNumber(line, key.Color);
+    AddNumber(line, key.FontColor);
+    AddNumber(line, key.FontSize);
+    AddNumber(line, key.Level);
+    return line + "\r\n";
+}
+
+TWaiterTouchKey ParseWaiterTouchKeyLine(const QByteArray &line)
+{
+    TWaiterTouchKey key;
+    QByteArray rest = line;
+    while (rest.endsWith('\n') || rest.endsWith('\r'))
+        rest.chop(1);
+    for (int field = 0; field < 7; ++field) {
+        const qsizetype end = rest.indexOf(FieldEnd);
+        if (end < 0)
+            break;
+        const QByteArray text = rest.left(end);
+        rest.remove(0, end + 1);
+        if (text.trimmed().isEmpty())
+            continue;
+        switch (field) {
+        case 0: key.Id = NumberField(text); break;
+        case 1: key.Desc = ConvertCodePage(text, CodePageWindowsGreek); break;
+        case 2: key.Data = ConvertCodePage(text, CodePageWindowsGreek); break;
+        case 3: key.Color = NumberField(text); break;
+        case 4: key.FontColor = NumberField(text); break;
+        case 5: key.FontSize = NumberField(text); break;
+        default: key.Level = NumberField(text); break;
+        }
+    }
+    return key;
+}
+
+qint32 FeatureDataInt(const QByteArray &data, int index)
+{
+    char bytes[4] = {0, 0, 0, 0};
+    for (int i = 0; i < 4; ++i) {
+        const qsizetype at = qsizetype(index) * 4 + i;
+        if (at < data.size())
+            bytes[i] = data.at(at);
+    }
+    return qFromLittleEndian<qint32>(bytes);
+}
+
+QByteArray SetFeatureDataInts(QByteArray data, const QList<qint32> &values)
+{
+    const qsizetype needed = values.size() * 4;
+    if (data.size() < needed)
+        data.append(QByteArray(needed - data.size(), '\0'));
+    for (qsizetype i = 0; i < values.size(); ++i)
+        qToLittleEndian<qint32>(values.at(i), data.data() + i * 4);
+    return data;
+}
+
+bool IsAddOnCategoryCode(const QString &code)
+{
+    if (code.isEmpty())
+        return false;
+    for (const QChar c : code)
+        if (c < u'0' || c > u'9')
+            return false;
+    return true;
+}
