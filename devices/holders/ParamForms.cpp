@@ -83,11 +83,11 @@ void BuildModelList(const std::set<int> &deviceKinds, QString &list)
     list.clear();
     struct TEntry
     {
-        QString Key; // name "=" code, the sort key
+        QCollatorSortKey Key; // of name "=" code
         QString Name;
         qint32 Code;
     };
-    // One collator for the program's locale; the entries are compared by their sort keys.
+    // One collator for the program's locale; each entry's sort key is made once.
     static const QCollator collator = [] {
         QCollator made;
         made.setCaseSensitivity(Qt::CaseInsensitive);
@@ -98,13 +98,13 @@ void BuildModelList(const std::set<int> &deviceKinds, QString &list)
         const TFiscalModelInfo info = ProbeFiscalModel(code);
         if (info.ModelName.isEmpty() || info.Mode > 7 || deviceKinds.count(info.Mode) == 0)
             continue;
-        entries.push_back({info.ModelName + u'=' + QString::number(code), info.ModelName, code});
+        entries.push_back({collator.sortKey(info.ModelName + u'=' + QString::number(code)), info.ModelName, code});
     }
     std::stable_sort(entries.begin(), entries.end(),
-                     [](const TEntry &a, const TEntry &b) { return collator.compare(a.Key, b.Key) < 0; });
+                     [](const TEntry &a, const TEntry &b) { return a.Key.compare(b.Key) < 0; });
     // Entries equal to an earlier one are dropped, as a sorted list ignoring duplicates does.
     const auto last = std::unique(entries.begin(), entries.end(),
-                                  [](const TEntry &a, const TEntry &b) { return collator.compare(a.Key, b.Key) == 0; });
+                                  [](const TEntry &a, const TEntry &b) { return a.Key.compare(b.Key) == 0; });
     entries.erase(last, entries.end());
     for (const TEntry &entry : entries)
         list += QString::number(entry.Code) + u'=' + entry.Name + QStringLiteral("\r\n");
