@@ -7,7 +7,10 @@
 #include <pos/engine/RetailConvert.h>
 #include <pos/engine/TRetailBaseRequests.h>
 #include <pos/engine/T_Retail.h>
+#include <pos/services/RetailCashChecks.h>
+#include <pos/services/RetailCustomers.h>
 #include <pos/services/RetailDailyReport.h>
+#include <pos/services/RetailItemServices.h>
 
 #include <documents/model/DocumentTransmission.h>
 #include <items/labels/PrintVForm.h>
@@ -129,6 +132,39 @@ void TRetailDBForm::EngineStarted()
     engine.OnRequestPayment = [this](double amount) { return RequestPayment(amount); };
     engine.OnSaleLineChanged = [this](qint32 &n) { return SaleLineChanged(n); };
     engine.OnPaymentLineChanged = [this](qint32 &n) { return PaymentLineChanged(n); };
+    engine.OnGetCashState = [this](qint32 kind) { return GetCashState(kind); };
+    engine.OnGetCashTotal = [this](qint32) { return GetCashTotal(); };
+    engine.OnGetItemStock = [this](qint32 itemId) { return GetItemStock(itemId); };
+    engine.OnFindReceiptByBarcode = [this](const QString &barcode) { return FindReceiptByBarcode(barcode); };
+    engine.OnCheckCardLastUse = [this](const QString &code, qint32 days) {
+        return ::CheckCardLastUse(*m_transaction, code, days, GetWorkingDate().date());
+    };
+}
+
+qint32 TRetailDBForm::GetCashState(qint32 kind)
+{
+    return ::GetCashState(*m_transaction, m_values.ShiftsEnabled, Engine().Status.UserId, kind);
+}
+
+double TRetailDBForm::GetCashTotal()
+{
+    // The operator logged in counts, whatever the engine passes.
+    return ::GetCashTotal(*m_transaction, Engine().Status.UserId);
+}
+
+double TRetailDBForm::GetItemStock(qint32 itemId)
+{
+    return ::GetItemStock(*m_transaction, itemId, MainState().FiscalYearId);
+}
+
+qint32 TRetailDBForm::FindReceiptByBarcode(const QString &barcode)
+{
+    return ::FindReceiptByBarcode(*m_transaction, barcode, Engine().Status.Receipt.SaleCount);
+}
+
+bool TRetailDBForm::CashAboveLimit(qint32 limit)
+{
+    return ::CashAboveLimit(*m_transaction, m_values.ShiftsEnabled, Engine().Status.UserId, limit);
 }
 
 qint32 TRetailDBForm::DBRequest(const QString &text, RetailRequest code)
@@ -286,6 +322,9 @@ qint32 TRetailDBForm::ClearReceiptViews()
         }
     }
     m_customerPriceList = RetailLookup::CustomerPriceList(*m_transaction, m_values.DefaultCustomerId);
+    if (CashAboveLimit(m_values.CashLimit))
+        RetailShowMessage(&engine, tr("Οριο μετρητών ταμείου. πραγματοποιήσετε ανάλυψη μετρητών."), QString(),
+                          MessageIcon::Warning);
     return 1;
 }
 

@@ -49,6 +49,13 @@ public:
     qint32 CheckGiftVoucher(const QString &code);
     void UseGiftVoucher(qint32 id);
     bool RequestPayment(double amount);
+    // The operator's cash-drawer checks of today and the item stock of the working fiscal year.
+    qint32 GetCashState(qint32 kind);
+    double GetCashTotal();
+    double GetItemStock(qint32 itemId);
+    bool CashAboveLimit(qint32 limit);
+    // 1 a receipt, 2 unknown, 3 a receipt is under way, 4 another kind of document.
+    qint32 FindReceiptByBarcode(const QString &barcode);
     // "yyyy-mm-ddThh:nn:ssZ" without a time-zone conversion.
     static QString FormatIsoUtc(const QDateTime &dateTime);
 

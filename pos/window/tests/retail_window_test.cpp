@@ -368,6 +368,32 @@ TEST_F(PosWindowTest, AKeyboardSaleEndsInOneStoredReceipt)
     window.grab().save(QStringLiteral("/tmp/pos_window_sale.png"));
 }
 
+// With shifts on the window holds the operator to the drawer rules and warns at
+// the next receipt once the cash of today passes the limit; a recall by barcode
+// is refused while a receipt is under way.
+TEST_F(PosWindowTest, ShiftRulesCashLimitAndRecallGoThroughTheWindow)
+{
+    SetAppInfoValue(QStringLiteral("SHIFTS_ENABLED"), QStringLiteral("T"));
+    SetAppInfoInt(QStringLiteral("SHIFTS_CASH_LIMIT"), 2);
+    auto form = openWindow(QStringLiteral("1"));
+    ASSERT_TRUE(form->Activate());
+    T_Retail &engine = form->Engine();
+    ASSERT_EQ(engine.State(), S::Free);
+    EXPECT_EQ(engine.OnGetCashState(2), 3) << "no opening yet";
+    EXPECT_EQ(engine.OnGetCashState(1), 0);
+    type(*form, QStringLiteral("1001\n"));
+    EXPECT_EQ(engine.OnFindReceiptByBarcode(QStringLiteral("R00000000000000001")), 3);
+    form->QueueCommand(QStringLiteral("[SUBTOTAL]2,50[CASH]"));
+    form->FeedQueue();
+    ASSERT_TRUE(boxes.isEmpty()) << boxes.first().text.toStdString();
+    ASSERT_EQ(Count(QStringLiteral("RECEIPT")), 1);
+    EXPECT_DOUBLE_EQ(engine.OnGetCashTotal(0), 2.5);
+    type(*form, QStringLiteral("1002\n"));
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes.first().text, QStringLiteral("Οριο μετρητών ταμείου. πραγματοποιήσετε ανάλυψη μετρητών."));
+    EXPECT_EQ(boxes.first().icon, MessageIcon::Warning);
+}
+
 // The receipt store on an engine filled by hand: one sale line of 10.00 in VAT
 // slot 1 paid in cash, on series 50.
 class ReceiptStoreTest : public PosWindowTest
