@@ -136,6 +136,7 @@ void TRetailDBForm::EngineStarted()
     engine.OnGetCashTotal = [this](qint32) { return GetCashTotal(); };
     engine.OnGetItemStock = [this](qint32 itemId) { return GetItemStock(itemId); };
     engine.OnFindReceiptByBarcode = [this](const QString &barcode) { return FindReceiptByBarcode(barcode); };
+    engine.OnCashReport = [this](T_RMessage &, TStrList &lines, qint32 kind) { return CashReportLines(lines, kind); };
     engine.OnCheckCardLastUse = [this](const QString &code, qint32 days) {
         return ::CheckCardLastUse(*m_transaction, code, days, GetWorkingDate().date());
     };
@@ -160,6 +161,16 @@ double TRetailDBForm::GetItemStock(qint32 itemId)
 qint32 TRetailDBForm::FindReceiptByBarcode(const QString &barcode)
 {
     return ::FindReceiptByBarcode(*m_transaction, barcode, Engine().Status.Receipt.SaleCount);
+}
+
+bool TRetailDBForm::CashReportLines(TStrList &lines, qint32 kind)
+{
+    // The device keeps no currency sign of its own here: the amounts go without one.
+    const QStringList moves =
+        ::CashReportLines(*m_transaction, Engine().Status.UserId, kind, Engine().CurrencyDecimals, QString());
+    for (const QString &line : moves)
+        lines.Add(line);
+    return true;
 }
 
 bool TRetailDBForm::CashAboveLimit(qint32 limit)

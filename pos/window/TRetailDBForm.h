@@ -9,6 +9,7 @@ class QStandardItemModel;
 class QTableView;
 class TRetailItemFinder;
 class TRetailReceiptStore;
+class TStrList;
 struct TItemRec;
 
 namespace fb {
@@ -54,6 +55,8 @@ public:
     double GetCashTotal();
     double GetItemStock(qint32 itemId);
     bool CashAboveLimit(qint32 limit);
+    // Today's drawer moves of the kind (all of them for kind 4) added to lines.
+    bool CashReportLines(TStrList &lines, qint32 kind);
     // 1 a receipt, 2 unknown, 3 a receipt is under way, 4 another kind of document.
     qint32 FindReceiptByBarcode(const QString &barcode);
     // "yyyy-mm-ddThh:nn:ssZ" without a time-zone conversion.

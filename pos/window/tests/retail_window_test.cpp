@@ -388,6 +388,19 @@ TEST_F(PosWindowTest, ShiftRulesCashLimitAndRecallGoThroughTheWindow)
     ASSERT_TRUE(boxes.isEmpty()) << boxes.first().text.toStdString();
     ASSERT_EQ(Count(QStringLiteral("RECEIPT")), 1);
     EXPECT_DOUBLE_EQ(engine.OnGetCashTotal(0), 2.5);
+    // A deposit of 20.00 at 09:15 by this operator: the only drawer move of the day.
+    Exec(QStringLiteral("INSERT INTO RECEIPT (RC_ID, RC_POS, CA_POS, RC_DATE, RC_TIME, RC_KIND, DS_ID, ACC_ID, RC_STATE, "
+                        "RC_VATFLAG, RC_PRINTED, PA_ID, RC_OPERATOR, RC_VALUE, RC_NO) VALUES (900, 1, 1, CURRENT_DATE, "
+                        "'09:15:00', 46, 50, 0, 0, 1, 'T', 0, :USER, 20, '000900')"),
+         {{QStringLiteral("USER"), QVariant(engine.Status.UserId)}});
+    Exec(QStringLiteral("INSERT INTO PAYMENT (PT_ID, RC_ID, PT_POS, PK_ID, PM_ID, PT_VALUE, PT_CURRVALUE, PT_DATE, "
+                        "PT_TIME, ACC_ID) VALUES (900, 900, 1, 2, 1, 20, 20, CURRENT_DATE, CURRENT_TIME, 0)"));
+    TStrList lines;
+    T_RMessage message;
+    EXPECT_TRUE(engine.OnCashReport(message, lines, 4));
+    ASSERT_EQ(lines.Count(), 1) << "the sale is no drawer move";
+    EXPECT_TRUE(lines.Get(0).startsWith(QStringLiteral("09:15 - "))) << lines.Get(0).toStdString();
+    EXPECT_TRUE(lines.Get(0).endsWith(QStringLiteral(" 20,00"))) << lines.Get(0).toStdString();
     type(*form, QStringLiteral("1002\n"));
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_EQ(boxes.first().text, QStringLiteral("Οριο μετρητών ταμείου. πραγματοποιήσετε ανάλυψη μετρητών."));
