@@ -173,6 +173,18 @@ bool TRetailDBForm::CashReportLines(TStrList &lines, qint32 kind)
     return true;
 }
 
+qint32 TRetailDBForm::TakeEftReference()
+{
+    // Taken and committed on a transaction of its own, so that a failed card
+    // transaction keeps its number and the open receipt stays uncommitted.
+    fb::Transaction own(&DataMod->IBase);
+    own.start();
+    m_eftReference = QString::number(NextEftReference(own));
+    own.commit();
+    // The card terminal itself is reached by the layer below.
+    return 0;
+}
+
 bool TRetailDBForm::CashAboveLimit(qint32 limit)
 {
     return ::CashAboveLimit(*m_transaction, m_values.ShiftsEnabled, Engine().Status.UserId, limit);
@@ -190,6 +202,8 @@ qint32 TRetailDBForm::DBRequest(const QString &text, RetailRequest code)
     case R::SaveReceipt: return m_store->SaveReceipt();
     case R::ClearReceiptViews: return ClearReceiptViews();
     case R::DailyReports: return PrintDailyReport(text);
+    case R::CardPayment:
+    case R::CardType9Transaction: return TakeEftReference();
     case R::Connect: return 1;
     case R::Disconnect: return -1;
     case R::NewLineOpened:

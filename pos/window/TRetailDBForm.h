@@ -55,6 +55,8 @@ public:
     double GetCashTotal();
     double GetItemStock(qint32 itemId);
     bool CashAboveLimit(qint32 limit);
+    // The card terminal's reference: the next ECR_RF_NO, taken before each card transaction.
+    QString CardTerminalText() const override { return m_eftReference; }
     // Today's drawer moves of the kind (all of them for kind 4) added to lines.
     bool CashReportLines(TStrList &lines, qint32 kind);
     // 1 a receipt, 2 unknown, 3 a receipt is under way, 4 another kind of document.
@@ -69,6 +71,7 @@ protected:
 
 private:
     qint32 ShowStationInfo();
+    qint32 TakeEftReference();
     // The daily cash report of the kind the request's text names (1 to 10; 255 for any other).
     qint32 PrintDailyReport(const QString &kind);
     qint32 LoginByUserCode(const QString &code);
@@ -91,6 +94,7 @@ private:
     QTableView *m_salesView;
     QTableView *m_paymentsView;
     QString m_providerKey;
+    QString m_eftReference;
     qint32 m_customerPriceList = 0;
     qint32 m_openSaleRow = -1;
     qint32 m_openPaymentRow = -1;

@@ -407,6 +407,20 @@ TEST_F(PosWindowTest, ShiftRulesCashLimitAndRecallGoThroughTheWindow)
     EXPECT_EQ(boxes.first().icon, MessageIcon::Warning);
 }
 
+// Every card transaction takes the next terminal reference, whether the terminal
+// answers or not, and hands it to the terminal.
+TEST_F(PosWindowTest, EachCardTransactionTakesTheNextReference)
+{
+    SetAppInfoInt(QStringLiteral("ECR_RF_NO"), 41);
+    auto form = openWindow(QStringLiteral("1"));
+    ASSERT_TRUE(form->Activate());
+    form->Engine().OnCommand(QStringLiteral("10,00"), RetailRequest::CardPayment);
+    EXPECT_EQ(form->CardTerminalText(), QStringLiteral("42"));
+    form->Engine().OnCommand(QStringLiteral("10,00"), RetailRequest::CardType9Transaction);
+    EXPECT_EQ(form->CardTerminalText(), QStringLiteral("43"));
+    EXPECT_EQ(GetAppInfoInt(QStringLiteral("ECR_RF_NO"), 0), 43);
+}
+
 // The receipt store on an engine filled by hand: one sale line of 10.00 in VAT
 // slot 1 paid in cash, on series 50.
 class ReceiptStoreTest : public PosWindowTest
