@@ -173,6 +173,48 @@ bool TRetailDBForm::CashReportLines(TStrList &lines, qint32 kind)
     return true;
 }
 
+qint32 TRetailDBForm::SelectCourier(const QString &code)
+{
+    const std::optional<TPartyChoice> courier = ::SelectCourier(*m_transaction, code);
+    if (!courier)
+        return -1;
+    Engine().CourierCode = courier->Code.left(5);
+    Engine().CourierName = courier->Name.left(23);
+    return 1;
+}
+
+qint32 TRetailDBForm::SelectSeller(const QString &code)
+{
+    std::optional<TPartyChoice> seller;
+    if (!code.isEmpty()) {
+        seller = FindActiveSeller(*m_transaction, code);
+    } else {
+        const QList<TPartyChoice> sellers = ActiveSellers(*m_transaction);
+        if (sellers.isEmpty())
+            return -1;
+        QStringList texts;
+        for (const TPartyChoice &row : sellers)
+            texts << row.Code + QStringLiteral("  ") + row.Name;
+        bool ok = false;
+        const QString chosen = QInputDialog::getItem(this, tr("Αποδοχή"), QString(), texts, 0, false, &ok);
+        const qsizetype index = ok ? texts.indexOf(chosen) : -1;
+        if (index >= 0)
+            seller = sellers[index];
+    }
+    if (!seller)
+        return -1;
+    // The receipt keeps the seller's code and name side by side.
+    ShortString<5> sellerCode;
+    ShortString<39> sellerName;
+    sellerCode.setText(seller->Code.left(5));
+    sellerName.setText(seller->Name.left(23));
+    char *target = Engine().Status.Receipt.Seller;
+    std::memset(target, 0, sizeof Engine().Status.Receipt.Seller);
+    std::memcpy(target, static_cast<const void *>(&sellerCode), sizeof sellerCode);
+    std::memcpy(target + sizeof sellerCode, static_cast<const void *>(&sellerName), sizeof sellerName);
+    return 1;
+}
+
 qint32 TRetailDBForm::TakeEftReference()
 {
     // Taken and committed on a transaction of its own, so that a failed card
@@ -204,6 +246,8 @@ qint32 TRetailDBForm::DBRequest(const QString &text, RetailRequest code)
     case R::DailyReports: return PrintDailyReport(text);
     case R::CardPayment:
     case R::CardType9Transaction: return TakeEftReference();
+    case R::Deliver: return SelectCourier(text);
+    case R::Seller: return SelectSeller(text);
     case R::Connect: return 1;
     case R::Disconnect: return -1;
     case R::NewLineOpened:

@@ -72,6 +72,9 @@ protected:
 private:
     qint32 ShowStationInfo();
     qint32 TakeEftReference();
+    // The receipt's courier and seller by code (the seller chosen from the active ones without one).
+    qint32 SelectCourier(const QString &code);
+    qint32 SelectSeller(const QString &code);
     // The daily cash report of the kind the request's text names (1 to 10; 255 for any other).
     qint32 PrintDailyReport(const QString &kind);
     qint32 LoginByUserCode(const QString &code);

@@ -421,6 +421,31 @@ TEST_F(PosWindowTest, EachCardTransactionTakesTheNextReference)
     EXPECT_EQ(GetAppInfoInt(QStringLiteral("ECR_RF_NO"), 0), 43);
 }
 
+// SELLER and DELIVER by code put the seller and the courier on the receipt; an
+// inactive seller or an unknown courier is refused.
+TEST_F(PosWindowTest, SellerAndCourierByCodeReachTheReceipt)
+{
+    Exec(QStringLiteral("INSERT INTO DELIVER (DLV_ID, DLV_CODE, DLV_DESC) VALUES (1, '8', 'Διανομέας')"));
+    Exec(QStringLiteral("INSERT INTO SELLER (SL_ID, SL_CODE, SL_DESC, SL_ACTIVE, REC_VERSION) VALUES (1, '7', 'Γιάννης', 'T', 1)"));
+    Exec(QStringLiteral("INSERT INTO SELLER (SL_ID, SL_CODE, SL_DESC, SL_ACTIVE, REC_VERSION) VALUES (2, '6', 'Ανενεργός', 'F', 1)"));
+    auto form = openWindow(QStringLiteral("1"));
+    ASSERT_TRUE(form->Activate());
+    T_Retail &engine = form->Engine();
+    type(*form, QStringLiteral("1001\n"));
+    EXPECT_EQ(engine.OnCommand(QStringLiteral("7"), RetailRequest::Seller), 1);
+    ShortString<5> code;
+    ShortString<39> name;
+    std::memcpy(static_cast<void *>(&code), engine.Status.Receipt.Seller, sizeof code);
+    std::memcpy(static_cast<void *>(&name), engine.Status.Receipt.Seller + sizeof code, sizeof name);
+    EXPECT_EQ(code.text(), QStringLiteral("7"));
+    EXPECT_EQ(name.text(), QStringLiteral("Γιάννης"));
+    EXPECT_LT(engine.OnCommand(QStringLiteral("6"), RetailRequest::Seller), 0);
+    EXPECT_EQ(engine.OnCommand(QStringLiteral("8"), RetailRequest::Deliver), 1);
+    EXPECT_EQ(engine.CourierCode, QStringLiteral("8"));
+    EXPECT_EQ(engine.CourierName, QStringLiteral("Διανομέας"));
+    EXPECT_LT(engine.OnCommand(QStringLiteral("9"), RetailRequest::Deliver), 0);
+}
+
 // The receipt store on an engine filled by hand: one sale line of 10.00 in VAT
 // slot 1 paid in cash, on series 50.
 class ReceiptStoreTest : public PosWindowTest
