@@ -136,6 +136,7 @@ void TRetailDBForm::EngineStarted()
     engine.OnGetCashTotal = [this](qint32) { return GetCashTotal(); };
     engine.OnGetItemStock = [this](qint32 itemId) { return GetItemStock(itemId); };
     engine.OnFindReceiptByBarcode = [this](const QString &barcode) { return FindReceiptByBarcode(barcode); };
+    engine.OnSelectRecord = [this](QByteArray &record) { return SelectRecord(record); };
     engine.OnCashReport = [this](T_RMessage &, TStrList &lines, qint32 kind) { return CashReportLines(lines, kind); };
     engine.OnCheckCardLastUse = [this](const QString &code, qint32 days) {
         return ::CheckCardLastUse(*m_transaction, code, days, GetWorkingDate().date());
@@ -171,6 +172,36 @@ bool TRetailDBForm::CashReportLines(TStrList &lines, qint32 kind)
     for (const QString &line : moves)
         lines.Add(line);
     return true;
+}
+
+qint32 TRetailDBForm::SelectRecord(QByteArray &record)
+{
+    T_Retail &engine = Engine();
+    TCustomerSearch search;
+    ClearRecord(search);
+    std::memcpy(static_cast<void *>(&search), record.constData(), std::min<std::size_t>(sizeof search, std::size_t(record.size())));
+    TRetailCustomer customer;
+    const int result = ::SelectRecord(*m_transaction, search.Text.text(), [this](const QList<TRetailCustomer> &rows) {
+        QStringList texts;
+        for (const TRetailCustomer &row : rows)
+            texts << row.Code + QStringLiteral("  ") + row.Name + QStringLiteral("  ") + row.TaxId + QStringLiteral("  ")
+                         + row.Phone1 + QStringLiteral("  ") + row.Address1;
+        bool ok = false;
+        const QString chosen = QInputDialog::getItem(this, tr("Αποδοχή"), QString(), texts, 0, false, &ok);
+        return ok ? int(texts.indexOf(chosen)) : -1;
+    }, customer);
+    if (result == 2)
+        engine.CustomerId = m_values.DefaultCustomerId;
+    if (result != 1)
+        return result;
+    search.Id = customer.Id;
+    search.Name.setText(customer.Name.left(39));
+    std::memcpy(record.data(), static_cast<const void *>(&search), std::min<std::size_t>(sizeof search, std::size_t(record.size())));
+    engine.CustomerName = customer.Name;
+    m_customerPriceList = customer.PriceListId.toInt();
+    engine.Status.Receipt.TransCustomerAfm.setText(customer.TaxId.left(20));
+    engine.Status.Receipt.CustomerDiscount = customer.DiscountPercent;
+    return 1;
 }
 
 qint32 TRetailDBForm::SelectCourier(const QString &code)

@@ -72,6 +72,8 @@ protected:
 private:
     qint32 ShowStationInfo();
     qint32 TakeEftReference();
+    // The customer search of the engine's record: 1 found (id and name filled), 2 none, 3 error.
+    qint32 SelectRecord(QByteArray &record);
     // The receipt's courier and seller by code (the seller chosen from the active ones without one).
     qint32 SelectCourier(const QString &code);
     qint32 SelectSeller(const QString &code);

@@ -446,6 +446,35 @@ TEST_F(PosWindowTest, SellerAndCourierByCodeReachTheReceipt)
     EXPECT_LT(engine.OnCommand(QStringLiteral("9"), RetailRequest::Deliver), 0);
 }
 
+// The engine's customer search goes through the window: one match fills the
+// record and the receipt's tax id, an unknown text falls back to the default.
+TEST_F(PosWindowTest, TheCustomerSearchFillsTheRecordOrFallsBackToTheDefault)
+{
+    Exec(QStringLiteral("INSERT INTO ACCOUNT (ACC_ID, ACC_TYPE, ACC_CODE, ACC_NAME, ACC_AFM, ACC_PHONE1, ACC_DISCP) "
+                        "VALUES (901, 2, 'C1', 'O''Brien', '099999999', '6944111222', 5)"));
+    auto form = openWindow(QStringLiteral("1"));
+    ASSERT_TRUE(form->Activate());
+    T_Retail &engine = form->Engine();
+    const auto search = [&engine](const QString &text, TCustomerSearch &record) {
+        ClearRecord(record);
+        record.Text.setText(text);
+        QByteArray bytes(reinterpret_cast<const char *>(&record), sizeof record);
+        const qint32 result = engine.OnSelectRecord(bytes);
+        std::memcpy(static_cast<void *>(&record), bytes.constData(), sizeof record);
+        return result;
+    };
+    TCustomerSearch record;
+    ASSERT_EQ(search(QStringLiteral("6944*"), record), 1);
+    EXPECT_EQ(record.Id, 901);
+    EXPECT_EQ(record.Name.text(), QStringLiteral("O'Brien"));
+    EXPECT_EQ(engine.Status.Receipt.TransCustomerAfm.text(), QStringLiteral("099999999"));
+    EXPECT_DOUBLE_EQ(engine.Status.Receipt.CustomerDiscount, 5.0);
+    engine.CustomerId = 901;
+    EXPECT_EQ(search(QStringLiteral("6944"), record), 2) << "without a wildcard only the whole number matches";
+    EXPECT_EQ(engine.CustomerId, form->Station().DefaultCustomerId);
+    EXPECT_EQ(search(QStringLiteral("O'Brien"), record), 1);
+}
+
 // The receipt store on an engine filled by hand: one sale line of 10.00 in VAT
 // slot 1 paid in cash, on series 50.
 class ReceiptStoreTest : public PosWindowTest
