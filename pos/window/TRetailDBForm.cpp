@@ -174,6 +174,13 @@ bool TRetailDBForm::CashReportLines(TStrList &lines, qint32 kind)
     return true;
 }
 
+int TRetailDBForm::ChooseRow(const QStringList &texts)
+{
+    bool ok = false;
+    const QString chosen = QInputDialog::getItem(this, tr("Αποδοχή"), QString(), texts, 0, false, &ok);
+    return ok ? int(texts.indexOf(chosen)) : -1;
+}
+
 qint32 TRetailDBForm::SelectRecord(QByteArray &record)
 {
     T_Retail &engine = Engine();
@@ -186,9 +193,7 @@ qint32 TRetailDBForm::SelectRecord(QByteArray &record)
         for (const TRetailCustomer &row : rows)
             texts << row.Code + QStringLiteral("  ") + row.Name + QStringLiteral("  ") + row.TaxId + QStringLiteral("  ")
                          + row.Phone1 + QStringLiteral("  ") + row.Address1;
-        bool ok = false;
-        const QString chosen = QInputDialog::getItem(this, tr("Αποδοχή"), QString(), texts, 0, false, &ok);
-        return ok ? int(texts.indexOf(chosen)) : -1;
+        return ChooseRow(texts);
     }, customer);
     if (result == 2)
         engine.CustomerId = m_values.DefaultCustomerId;
@@ -226,9 +231,7 @@ qint32 TRetailDBForm::SelectSeller(const QString &code)
         QStringList texts;
         for (const TPartyChoice &row : sellers)
             texts << row.Code + QStringLiteral("  ") + row.Name;
-        bool ok = false;
-        const QString chosen = QInputDialog::getItem(this, tr("Αποδοχή"), QString(), texts, 0, false, &ok);
-        const qsizetype index = ok ? texts.indexOf(chosen) : -1;
+        const int index = ChooseRow(texts);
         if (index >= 0)
             seller = sellers[index];
     }
@@ -445,9 +448,7 @@ qint32 TRetailDBForm::FindItem(const QString &code, qint32 mode, TItemRec &item)
         for (const TItemChoice &row : rows)
             texts << row.Barcode + QStringLiteral("  ") + row.Description + QStringLiteral("  ")
                          + QString::number(row.Price, 'f', Engine().CurrencyDecimals);
-        bool ok = false;
-        const QString chosen = QInputDialog::getItem(this, tr("Αποδοχή"), QString(), texts, 0, false, &ok);
-        return ok ? int(texts.indexOf(chosen)) : -1;
+        return ChooseRow(texts);
     });
 }
 

@@ -72,6 +72,8 @@ protected:
 private:
     qint32 ShowStationInfo();
     qint32 TakeEftReference();
+    // The list chooser: the index of the chosen text, -1 when cancelled.
+    int ChooseRow(const QStringList &texts);
     // The customer search of the engine's record: 1 found (id and name filled), 2 none, 3 error.
     qint32 SelectRecord(QByteArray &record);
     // The receipt's courier and seller by code (the seller chosen from the active ones without one).
