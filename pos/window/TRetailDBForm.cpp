@@ -7,7 +7,10 @@
 #include <pos/engine/RetailConvert.h>
 #include <pos/engine/TRetailBaseRequests.h>
 #include <pos/engine/T_Retail.h>
+#include <pos/services/RetailCashChecks.h>
+#include <pos/services/RetailCustomers.h>
 #include <pos/services/RetailDailyReport.h>
+#include <pos/services/RetailItemServices.h>
 
 #include <documents/model/DocumentTransmission.h>
 #include <items/labels/PrintVForm.h>
@@ -129,6 +132,138 @@ void TRetailDBForm::EngineStarted()
     engine.OnRequestPayment = [this](double amount) { return RequestPayment(amount); };
     engine.OnSaleLineChanged = [this](qint32 &n) { return SaleLineChanged(n); };
     engine.OnPaymentLineChanged = [this](qint32 &n) { return PaymentLineChanged(n); };
+    engine.OnGetCashState = [this](qint32 kind) { return GetCashState(kind); };
+    engine.OnGetCashTotal = [this](qint32) { return GetCashTotal(); };
+    engine.OnGetItemStock = [this](qint32 itemId) { return GetItemStock(itemId); };
+    engine.OnFindReceiptByBarcode = [this](const QString &barcode) { return FindReceiptByBarcode(barcode); };
+    engine.OnSelectRecord = [this](QByteArray &record) { return SelectRecord(record); };
+    engine.OnCashReport = [this](T_RMessage &, TStrList &lines, qint32 kind) { return CashReportLines(lines, kind); };
+    engine.OnCheckCardLastUse = [this](const QString &code, qint32 days) {
+        return ::CheckCardLastUse(*m_transaction, code, days, GetWorkingDate().date());
+    };
+}
+
+qint32 TRetailDBForm::GetCashState(qint32 kind)
+{
+    return ::GetCashState(*m_transaction, m_values.ShiftsEnabled, Engine().Status.UserId, kind);
+}
+
+double TRetailDBForm::GetCashTotal()
+{
+    // The operator logged in counts, whatever the engine passes.
+    return ::GetCashTotal(*m_transaction, Engine().Status.UserId);
+}
+
+double TRetailDBForm::GetItemStock(qint32 itemId)
+{
+    return ::GetItemStock(*m_transaction, itemId, MainState().FiscalYearId);
+}
+
+qint32 TRetailDBForm::FindReceiptByBarcode(const QString &barcode)
+{
+    return ::FindReceiptByBarcode(*m_transaction, barcode, Engine().Status.Receipt.SaleCount);
+}
+
+bool TRetailDBForm::CashReportLines(TStrList &lines, qint32 kind)
+{
+    // The device keeps no currency sign of its own here: the amounts go without one.
+    const QStringList moves =
+        ::CashReportLines(*m_transaction, Engine().Status.UserId, kind, Engine().CurrencyDecimals, QString());
+    for (const QString &line : moves)
+        lines.Add(line);
+    return true;
+}
+
+int TRetailDBForm::ChooseRow(const QStringList &texts)
+{
+    bool ok = false;
+    const QString chosen = QInputDialog::getItem(this, tr("Αποδοχή"), QString(), texts, 0, false, &ok);
+    return ok ? int(texts.indexOf(chosen)) : -1;
+}
+
+qint32 TRetailDBForm::SelectRecord(QByteArray &record)
+{
+    T_Retail &engine = Engine();
+    TCustomerSearch search;
+    ClearRecord(search);
+    std::memcpy(static_cast<void *>(&search), record.constData(), std::min<std::size_t>(sizeof search, std::size_t(record.size())));
+    TRetailCustomer customer;
+    const int result = ::SelectRecord(*m_transaction, search.Text.text(), [this](const QList<TRetailCustomer> &rows) {
+        QStringList texts;
+        for (const TRetailCustomer &row : rows)
+            texts << row.Code + QStringLiteral("  ") + row.Name + QStringLiteral("  ") + row.TaxId + QStringLiteral("  ")
+                         + row.Phone1 + QStringLiteral("  ") + row.Address1;
+        return ChooseRow(texts);
+    }, customer);
+    if (result == 2)
+        engine.CustomerId = m_values.DefaultCustomerId;
+    if (result != 1)
+        return result;
+    search.Id = customer.Id;
+    search.Name.setText(customer.Name.left(39));
+    std::memcpy(record.data(), static_cast<const void *>(&search), std::min<std::size_t>(sizeof search, std::size_t(record.size())));
+    engine.CustomerName = customer.Name;
+    m_customerPriceList = customer.PriceListId.toInt();
+    engine.Status.Receipt.TransCustomerAfm.setText(customer.TaxId.left(20));
+    engine.Status.Receipt.CustomerDiscount = customer.DiscountPercent;
+    return 1;
+}
+
+qint32 TRetailDBForm::SelectCourier(const QString &code)
+{
+    const std::optional<TPartyChoice> courier = ::SelectCourier(*m_transaction, code);
+    if (!courier)
+        return -1;
+    Engine().CourierCode = courier->Code.left(5);
+    Engine().CourierName = courier->Name.left(23);
+    return 1;
+}
+
+qint32 TRetailDBForm::SelectSeller(const QString &code)
+{
+    std::optional<TPartyChoice> seller;
+    if (!code.isEmpty()) {
+        seller = FindActiveSeller(*m_transaction, code);
+    } else {
+        const QList<TPartyChoice> sellers = ActiveSellers(*m_transaction);
+        if (sellers.isEmpty())
+            return -1;
+        QStringList texts;
+        for (const TPartyChoice &row : sellers)
+            texts << row.Code + QStringLiteral("  ") + row.Name;
+        const int index = ChooseRow(texts);
+        if (index >= 0)
+            seller = sellers[index];
+    }
+    if (!seller)
+        return -1;
+    // The receipt keeps the seller's code and name side by side.
+    ShortString<5> sellerCode;
+    ShortString<39> sellerName;
+    sellerCode.setText(seller->Code.left(5));
+    sellerName.setText(seller->Name.left(23));
+    char *target = Engine().Status.Receipt.Seller;
+    std::memset(target, 0, sizeof Engine().Status.Receipt.Seller);
+    std::memcpy(target, static_cast<const void *>(&sellerCode), sizeof sellerCode);
+    std::memcpy(target + sizeof sellerCode, static_cast<const void *>(&sellerName), sizeof sellerName);
+    return 1;
+}
+
+qint32 TRetailDBForm::TakeEftReference()
+{
+    // Taken and committed on a transaction of its own, so that a failed card
+    // transaction keeps its number and the open receipt stays uncommitted.
+    fb::Transaction own(&DataMod->IBase);
+    own.start();
+    m_eftReference = QString::number(NextEftReference(own));
+    own.commit();
+    // The card terminal itself is reached by the layer below.
+    return 0;
+}
+
+bool TRetailDBForm::CashAboveLimit(qint32 limit)
+{
+    return ::CashAboveLimit(*m_transaction, m_values.ShiftsEnabled, Engine().Status.UserId, limit);
 }
 
 qint32 TRetailDBForm::DBRequest(const QString &text, RetailRequest code)
@@ -143,6 +278,10 @@ qint32 TRetailDBForm::DBRequest(const QString &text, RetailRequest code)
     case R::SaveReceipt: return m_store->SaveReceipt();
     case R::ClearReceiptViews: return ClearReceiptViews();
     case R::DailyReports: return PrintDailyReport(text);
+    case R::CardPayment:
+    case R::CardType9Transaction: return TakeEftReference();
+    case R::Deliver: return SelectCourier(text);
+    case R::Seller: return SelectSeller(text);
     case R::Connect: return 1;
     case R::Disconnect: return -1;
     case R::NewLineOpened:
@@ -286,6 +425,9 @@ qint32 TRetailDBForm::ClearReceiptViews()
         }
     }
     m_customerPriceList = RetailLookup::CustomerPriceList(*m_transaction, m_values.DefaultCustomerId);
+    if (CashAboveLimit(m_values.CashLimit))
+        RetailShowMessage(&engine, tr("Οριο μετρητών ταμείου. πραγματοποιήσετε ανάλυψη μετρητών."), QString(),
+                          MessageIcon::Warning);
     return 1;
 }
 
@@ -306,9 +448,7 @@ qint32 TRetailDBForm::FindItem(const QString &code, qint32 mode, TItemRec &item)
         for (const TItemChoice &row : rows)
             texts << row.Barcode + QStringLiteral("  ") + row.Description + QStringLiteral("  ")
                          + QString::number(row.Price, 'f', Engine().CurrencyDecimals);
-        bool ok = false;
-        const QString chosen = QInputDialog::getItem(this, tr("Αποδοχή"), QString(), texts, 0, false, &ok);
-        return ok ? int(texts.indexOf(chosen)) : -1;
+        return ChooseRow(texts);
     });
 }
 

@@ -9,6 +9,7 @@ class QStandardItemModel;
 class QTableView;
 class TRetailItemFinder;
 class TRetailReceiptStore;
+class TStrList;
 struct TItemRec;
 
 namespace fb {
@@ -49,6 +50,17 @@ public:
     qint32 CheckGiftVoucher(const QString &code);
     void UseGiftVoucher(qint32 id);
     bool RequestPayment(double amount);
+    // The operator's cash-drawer checks of today and the item stock of the working fiscal year.
+    qint32 GetCashState(qint32 kind);
+    double GetCashTotal();
+    double GetItemStock(qint32 itemId);
+    bool CashAboveLimit(qint32 limit);
+    // The card terminal's reference: the next ECR_RF_NO, taken before each card transaction.
+    QString CardTerminalText() const override { return m_eftReference; }
+    // Today's drawer moves of the kind (all of them for kind 4) added to lines.
+    bool CashReportLines(TStrList &lines, qint32 kind);
+    // 1 a receipt, 2 unknown, 3 a receipt is under way, 4 another kind of document.
+    qint32 FindReceiptByBarcode(const QString &barcode);
     // "yyyy-mm-ddThh:nn:ssZ" without a time-zone conversion.
     static QString FormatIsoUtc(const QDateTime &dateTime);
 
@@ -59,6 +71,14 @@ protected:
 
 private:
     qint32 ShowStationInfo();
+    qint32 TakeEftReference();
+    // The list chooser: the index of the chosen text, -1 when cancelled.
+    int ChooseRow(const QStringList &texts);
+    // The customer search of the engine's record: 1 found (id and name filled), 2 none, 3 error.
+    qint32 SelectRecord(QByteArray &record);
+    // The receipt's courier and seller by code (the seller chosen from the active ones without one).
+    qint32 SelectCourier(const QString &code);
+    qint32 SelectSeller(const QString &code);
     // The daily cash report of the kind the request's text names (1 to 10; 255 for any other).
     qint32 PrintDailyReport(const QString &kind);
     qint32 LoginByUserCode(const QString &code);
@@ -81,6 +101,7 @@ private:
     QTableView *m_salesView;
     QTableView *m_paymentsView;
     QString m_providerKey;
+    QString m_eftReference;
     qint32 m_customerPriceList = 0;
     qint32 m_openSaleRow = -1;
     qint32 m_openPaymentRow = -1;

@@ -368,6 +368,113 @@ TEST_F(PosWindowTest, AKeyboardSaleEndsInOneStoredReceipt)
     window.grab().save(QStringLiteral("/tmp/pos_window_sale.png"));
 }
 
+// With shifts on the window holds the operator to the drawer rules and warns at
+// the next receipt once the cash of today passes the limit; a recall by barcode
+// is refused while a receipt is under way.
+TEST_F(PosWindowTest, ShiftRulesCashLimitAndRecallGoThroughTheWindow)
+{
+    SetAppInfoValue(QStringLiteral("SHIFTS_ENABLED"), QStringLiteral("T"));
+    SetAppInfoInt(QStringLiteral("SHIFTS_CASH_LIMIT"), 2);
+    auto form = openWindow(QStringLiteral("1"));
+    ASSERT_TRUE(form->Activate());
+    T_Retail &engine = form->Engine();
+    ASSERT_EQ(engine.State(), S::Free);
+    EXPECT_EQ(engine.OnGetCashState(2), 3) << "no opening yet";
+    EXPECT_EQ(engine.OnGetCashState(1), 0);
+    type(*form, QStringLiteral("1001\n"));
+    EXPECT_EQ(engine.OnFindReceiptByBarcode(QStringLiteral("R00000000000000001")), 3);
+    form->QueueCommand(QStringLiteral("[SUBTOTAL]2,50[CASH]"));
+    form->FeedQueue();
+    ASSERT_TRUE(boxes.isEmpty()) << boxes.first().text.toStdString();
+    ASSERT_EQ(Count(QStringLiteral("RECEIPT")), 1);
+    EXPECT_DOUBLE_EQ(engine.OnGetCashTotal(0), 2.5);
+    // A deposit of 20.00 at 09:15 by this operator: the only drawer move of the day.
+    Exec(QStringLiteral("INSERT INTO RECEIPT (RC_ID, RC_POS, CA_POS, RC_DATE, RC_TIME, RC_KIND, DS_ID, ACC_ID, RC_STATE, "
+                        "RC_VATFLAG, RC_PRINTED, PA_ID, RC_OPERATOR, RC_VALUE, RC_NO) VALUES (900, 1, 1, CURRENT_DATE, "
+                        "'09:15:00', 46, 50, 0, 0, 1, 'T', 0, :USER, 20, '000900')"),
+         {{QStringLiteral("USER"), QVariant(engine.Status.UserId)}});
+    Exec(QStringLiteral("INSERT INTO PAYMENT (PT_ID, RC_ID, PT_POS, PK_ID, PM_ID, PT_VALUE, PT_CURRVALUE, PT_DATE, "
+                        "PT_TIME, ACC_ID) VALUES (900, 900, 1, 2, 1, 20, 20, CURRENT_DATE, CURRENT_TIME, 0)"));
+    TStrList lines;
+    T_RMessage message;
+    EXPECT_TRUE(engine.OnCashReport(message, lines, 4));
+    ASSERT_EQ(lines.Count(), 1) << "the sale is no drawer move";
+    EXPECT_TRUE(lines.Get(0).startsWith(QStringLiteral("09:15 - "))) << lines.Get(0).toStdString();
+    EXPECT_TRUE(lines.Get(0).endsWith(QStringLiteral(" 20,00"))) << lines.Get(0).toStdString();
+    type(*form, QStringLiteral("1002\n"));
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes.first().text, QStringLiteral("Οριο μετρητών ταμείου. πραγματοποιήσετε ανάλυψη μετρητών."));
+    EXPECT_EQ(boxes.first().icon, MessageIcon::Warning);
+}
+
+// Every card transaction takes the next terminal reference, whether the terminal
+// answers or not, and hands it to the terminal.
+TEST_F(PosWindowTest, EachCardTransactionTakesTheNextReference)
+{
+    SetAppInfoInt(QStringLiteral("ECR_RF_NO"), 41);
+    auto form = openWindow(QStringLiteral("1"));
+    ASSERT_TRUE(form->Activate());
+    form->Engine().OnCommand(QStringLiteral("10,00"), RetailRequest::CardPayment);
+    EXPECT_EQ(form->CardTerminalText(), QStringLiteral("42"));
+    form->Engine().OnCommand(QStringLiteral("10,00"), RetailRequest::CardType9Transaction);
+    EXPECT_EQ(form->CardTerminalText(), QStringLiteral("43"));
+    EXPECT_EQ(GetAppInfoInt(QStringLiteral("ECR_RF_NO"), 0), 43);
+}
+
+// SELLER and DELIVER by code put the seller and the courier on the receipt; an
+// inactive seller or an unknown courier is refused.
+TEST_F(PosWindowTest, SellerAndCourierByCodeReachTheReceipt)
+{
+    Exec(QStringLiteral("INSERT INTO DELIVER (DLV_ID, DLV_CODE, DLV_DESC) VALUES (1, '8', 'Διανομέας')"));
+    Exec(QStringLiteral("INSERT INTO SELLER (SL_ID, SL_CODE, SL_DESC, SL_ACTIVE, REC_VERSION) VALUES (1, '7', 'Γιάννης', 'T', 1)"));
+    Exec(QStringLiteral("INSERT INTO SELLER (SL_ID, SL_CODE, SL_DESC, SL_ACTIVE, REC_VERSION) VALUES (2, '6', 'Ανενεργός', 'F', 1)"));
+    auto form = openWindow(QStringLiteral("1"));
+    ASSERT_TRUE(form->Activate());
+    T_Retail &engine = form->Engine();
+    type(*form, QStringLiteral("1001\n"));
+    EXPECT_EQ(engine.OnCommand(QStringLiteral("7"), RetailRequest::Seller), 1);
+    ShortString<5> code;
+    ShortString<39> name;
+    std::memcpy(static_cast<void *>(&code), engine.Status.Receipt.Seller, sizeof code);
+    std::memcpy(static_cast<void *>(&name), engine.Status.Receipt.Seller + sizeof code, sizeof name);
+    EXPECT_EQ(code.text(), QStringLiteral("7"));
+    EXPECT_EQ(name.text(), QStringLiteral("Γιάννης"));
+    EXPECT_LT(engine.OnCommand(QStringLiteral("6"), RetailRequest::Seller), 0);
+    EXPECT_EQ(engine.OnCommand(QStringLiteral("8"), RetailRequest::Deliver), 1);
+    EXPECT_EQ(engine.CourierCode, QStringLiteral("8"));
+    EXPECT_EQ(engine.CourierName, QStringLiteral("Διανομέας"));
+    EXPECT_LT(engine.OnCommand(QStringLiteral("9"), RetailRequest::Deliver), 0);
+}
+
+// The engine's customer search goes through the window: one match fills the
+// record and the receipt's tax id, an unknown text falls back to the default.
+TEST_F(PosWindowTest, TheCustomerSearchFillsTheRecordOrFallsBackToTheDefault)
+{
+    Exec(QStringLiteral("INSERT INTO ACCOUNT (ACC_ID, ACC_TYPE, ACC_CODE, ACC_NAME, ACC_AFM, ACC_PHONE1, ACC_DISCP) "
+                        "VALUES (901, 2, 'C1', 'O''Brien', '099999999', '6944111222', 5)"));
+    auto form = openWindow(QStringLiteral("1"));
+    ASSERT_TRUE(form->Activate());
+    T_Retail &engine = form->Engine();
+    const auto search = [&engine](const QString &text, TCustomerSearch &record) {
+        ClearRecord(record);
+        record.Text.setText(text);
+        QByteArray bytes(reinterpret_cast<const char *>(&record), sizeof record);
+        const qint32 result = engine.OnSelectRecord(bytes);
+        std::memcpy(static_cast<void *>(&record), bytes.constData(), sizeof record);
+        return result;
+    };
+    TCustomerSearch record;
+    ASSERT_EQ(search(QStringLiteral("6944*"), record), 1);
+    EXPECT_EQ(record.Id, 901);
+    EXPECT_EQ(record.Name.text(), QStringLiteral("O'Brien"));
+    EXPECT_EQ(engine.Status.Receipt.TransCustomerAfm.text(), QStringLiteral("099999999"));
+    EXPECT_DOUBLE_EQ(engine.Status.Receipt.CustomerDiscount, 5.0);
+    engine.CustomerId = 901;
+    EXPECT_EQ(search(QStringLiteral("6944"), record), 2) << "without a wildcard only the whole number matches";
+    EXPECT_EQ(engine.CustomerId, form->Station().DefaultCustomerId);
+    EXPECT_EQ(search(QStringLiteral("O'Brien"), record), 1);
+}
+
 // The receipt store on an engine filled by hand: one sale line of 10.00 in VAT
 // slot 1 paid in cash, on series 50.
 class ReceiptStoreTest : public PosWindowTest
