@@ -70,6 +70,12 @@ public:
     bool LoadDefinition(const QString &fileName);
     void SaveButtonClick();
     void LoadButtonClick();
+    // Files of SQL text: open replaces the editor's text (the record becomes
+    // modified); save writes the editor's lines, and only when there are any.
+    bool OpenSqlFile(const QString &fileName);
+    bool SaveSqlFile(const QString &fileName);
+    void OpenSqlClick();
+    void SaveSqlClick();
     // "..." of the output kind: the output properties of a file report.
     void PropertiesButtonClick();
     // Ctrl+Space: the completion list at the cursor.
@@ -118,6 +124,9 @@ public:
     // The file dialogs; unset: the standard ones.
     std::function<QString(const QString &proposed)> AskSaveFileName;
     std::function<QString()> AskOpenFileName;
+    // The file dialogs of the SQL text files; unset: the standard ones.
+    std::function<QString(const QString &proposed)> AskSaveSqlFileName;
+    std::function<QString()> AskOpenSqlFileName;
 
 protected:
     void FormCreate() override;
