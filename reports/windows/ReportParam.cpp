@@ -31,6 +31,8 @@
 #include <QFontDatabase>
 #include <QFile>
 #include <QFileDialog>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -408,6 +410,7 @@ void TReportParam::BuildQueryPages()
     addTool(tr("Νέο Ερώτημα"), &TReportParam::NewQuery);
     addTool(tr("Άνοιγμα"), &TReportParam::OpenSqlClick)->setToolTip(tr("Άνοιγμα (Ctrl+O)"));
     addTool(tr("Αποθήκευση"), &TReportParam::SaveSqlClick)->setToolTip(tr("Αποθήκευση (Ctrl+S)"));
+    addTool(tr("Εκτύπωση"), &TReportParam::PrintSqlClick)->setToolTip(tr("Εκτύπωση (Ctrl+P)"));
     addTool(tr("Μετατροπή σε Κεφαλαία"), &TReportParam::ToUpperCase);
     addTool(tr("Μετατροπή σε Μικρά"), &TReportParam::ToLowerCase);
     auto *treeButton = new QToolButton(QueryPage);
@@ -660,6 +663,9 @@ bool TReportParam::eventFilter(QObject *watched, QEvent *event)
                 return true;
             case Qt::Key_S:
                 SaveSqlClick();
+                return true;
+            case Qt::Key_P:
+                PrintSqlClick();
                 return true;
             default:
                 break;
@@ -1017,6 +1023,20 @@ void TReportParam::SaveSqlClick()
     }
     if (!name.isEmpty())
         SaveSqlFile(name);
+}
+
+void TReportParam::PrintSqlClick()
+{
+    QPrinter printer;
+    if (AskPrinter) {
+        if (!AskPrinter(printer))
+            return;
+    } else {
+        QPrintDialog dialog(&printer, this);
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+    }
+    SqlEdit->print(&printer);
 }
 
 void RegisterUserReportDesigner(TFormRegistry &registry)

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPrinter>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -249,6 +250,24 @@ TEST_F(ReportDesignerTest, SqlTextFilesSaveTheEditorAndOpenIntoAModifiedRecord)
     };
     form->SaveSqlClick();
     EXPECT_FALSE(asked);
+}
+
+TEST_F(ReportDesignerTest, PrintSendsTheEditorTextToTheChosenPrinter)
+{
+    form->SqlEdit->setPlainText(QStringLiteral("SELECT IT_CODE\nFROM ITEM"));
+    const QString pdf = m_dir.filePath(QStringLiteral("q.pdf"));
+    form->AskPrinter = [](QPrinter &) { return false; };
+    form->PrintSqlClick();
+    EXPECT_FALSE(QFile::exists(pdf));
+    form->AskPrinter = [&](QPrinter &printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    };
+    form->PrintSqlClick();
+    QFile printed(pdf);
+    ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(printed.readAll().startsWith("%PDF"));
 }
 
 TEST_F(ReportDesignerTest, ExportIsRefusedWhileEditingOrWhenAValueHoldsASemicolon)
