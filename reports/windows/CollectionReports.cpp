@@ -12,6 +12,7 @@
 #include <framework/recordforms/ProjClss.h>
 
 #include <core/data/AppInfo.h>
+#include <core/data/DataMod.h>
 #include <core/data/datasource.h>
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
@@ -26,6 +27,8 @@
 #include <core/ui/Dlgs.h>
 
 #include <QCheckBox>
+#include <QEvent>
+#include <QLabel>
 #include <QCoreApplication>
 
 namespace {
@@ -86,9 +89,24 @@ public:
                                                 "ITCODE1 VARCHAR(25)", "ITCODE2 VARCHAR(25)", "BARCODE1 VARCHAR(25)",
                                                 "BARCODE2 VARCHAR(25)", "SELLER VARCHAR(255)",
                                                 "ITEMGROUP VARCHAR(255)"}));
-        Panel->AddEdit(tr("Πωλητές"), QStringLiteral("SELLER"), 200);
-        Panel->AddEdit(tr("Κατηγορίες"), QStringLiteral("ITEMGROUP"), 200);
+        SellerEdit = Panel->AddEdit(tr("Πωλητές"), QStringLiteral("SELLER"), 200);
+        ItemGroupEdit = Panel->AddEdit(tr("Κατηγορίες"), QStringLiteral("ITEMGROUP"), 200);
         m_group = qBound(1, GetAppInfoInt(QStringLiteral("SELLERSALES_GROUP"), 1), 4);
+        LabelCategoryTable(*Panel->LastLabel());
+        for (TDBEdit *edit : {SellerEdit, ItemGroupEdit}) {
+            edit->setToolTip(tr("Διπλό κλικ για επιλογή"));
+            edit->installEventFilter(this);
+        }
+        SellerFDS->SetName(QStringLiteral("SellerFDS"));
+        SellerFDS->SetTransaction(IBTransaction1.get());
+        SellerFDS->SetSelectSQL(
+            QStringLiteral("SELECT SL_ID, '(' || TRIM(SL_CODE) || ') ' || COALESCE(SL_DESC, '') AS SELLER FROM SELLER "
+                           "ORDER BY SL_CODE"));
+        ITFFDS->SetName(QStringLiteral("ITFFDS"));
+        ITFFDS->SetTransaction(IBTransaction1.get());
+        ITFFDS->SetSelectSQL(QStringLiteral("SELECT IF_ID, '(' || TRIM(IF_CODE) || ') ' || COALESCE(IF_DESC, '') "
+                                            "AS ITEMGROUP FROM ITEMFEATURE WHERE IF_TBNO = %1 ORDER BY IF_CODE")
+                                 .arg(m_group));
         ReportFDS->SetSelectSQL(
             QStringLiteral(
                 "SELECT SL.SL_CODE FROM ITEMSALE ITS\n"
@@ -158,7 +176,53 @@ protected:
         AddNumberListCondition(*this, QStringLiteral("ITEMGROUP"), QStringLiteral("ITF.IF_ID"));
     }
 
+public:
+    // The seller and category selectors only fill their fields: an empty
+    // list means every seller or category.
+    void DBEdit2DblClick()
+    {
+        bool every = true;
+        Conventions->RunSelector(*SellerFDS, QStringLiteral("SELLER"), every);
+    }
+    void DBEdit3DblClick()
+    {
+        bool every = true;
+        Conventions->RunSelector(*ITFFDS, QStringLiteral("ITEMGROUP"), every);
+    }
+
+    TFIBDataSet *SellerFDS = new TFIBDataSet(this);
+    TFIBDataSet *ITFFDS = new TFIBDataSet(this);
+    TDBEdit *SellerEdit;
+    TDBEdit *ItemGroupEdit;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonDblClick && (watched == SellerEdit || watched == ItemGroupEdit)) {
+            if (watched == SellerEdit)
+                DBEdit2DblClick();
+            else
+                DBEdit3DblClick();
+            return true;
+        }
+        return TReceiptPrintForm::eventFilter(watched, event);
+    }
+
 private:
+    // The category label shows the name of the category table that carries
+    // the commissions.
+    void LabelCategoryTable(QLabel &label) const
+    {
+        if (!DataMod)
+            return;
+        fb::Query query(&DataMod->IBTransaction,
+                        QStringLiteral("SELECT IF_DESC FROM ITEMFEATURE WHERE IF_TBNO = 0 AND IF_CODE = :CODE"));
+        query.setParam(QStringLiteral("CODE"), QString::number(m_group));
+        query.execute();
+        if (query.next() && !query.value(QStringLiteral("IF_DESC")).toString().trimmed().isEmpty())
+            label.setText(query.value(QStringLiteral("IF_DESC")).toString().trimmed());
+    }
+
     int m_group = 1;
 };
 

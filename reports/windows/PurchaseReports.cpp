@@ -178,35 +178,56 @@ class TPurchaseItem final : public TReceiptPrintForm
 public:
     TPurchaseItem()
         : TReceiptPrintForm(QStringLiteral("TPurchaseItem"), tr("Στατιστική Αγορών Ειδών"),
-                            ItemParam | BarcodeParam | CashParam)
+                            ItemParam | BarcodeParam | CashParam | StatisticalParam)
     {
         CashColumn = QStringLiteral("CA.CA_NO");
         ItemColumn = QStringLiteral("it.it_code");
         BarcodeColumn = QStringLiteral("ip.it_barcode");
-        ReportFDS->SetSelectSQL(QStringLiteral(
-            "SELECT R.RC_DATE FROM RECEIPT R\n"
+        const QString lines = QStringLiteral(
             "JOIN ITEMSALE ITS ON ITS.RC_ID = R.RC_ID AND ITS.IS_POS = R.RC_POS\n"
             "JOIN DOCKIND DK ON DK.DK_ID = R.RC_KIND\n"
             "JOIN DOCKIND DKK ON DKK.DK_ID = ITS.IS_KIND\n"
             "LEFT JOIN ITEMPRICE IP ON IP.IP_ID = ITS.IP_ID\n"
             "LEFT JOIN ITEM IT ON IT.IT_ID = IP.IT_ID\n"
-            "LEFT JOIN CASH CA ON CA.CA_POS = R.CA_POS\n") + MonthJoin() + QStringLiteral(
-            "\nWHERE /*FLT1*/ DK.DK_TYPE = 1 AND R.RC_STATE = 0 AND DK.DK_ST_IVF<>0\n/*GRP1*/\n/*ORD1*/"));
-        DeclareFields(*ReportFDS, {
-            {.Name = "RC_DATE", .Type = ftDate, .Label = "Ημερ/νία", .Origin = "R.RC_DATE"},
+            "LEFT JOIN CASH CA ON CA.CA_POS = R.CA_POS\n");
+        const QString where =
+            QStringLiteral("\nWHERE /*FLT1*/ DK.DK_TYPE = 1 AND R.RC_STATE = 0 AND DK.DK_ST_IVF<>0\n/*GRP1*/\n/*ORD1*/");
+        ReportFDS->SetSelectSQL(QStringLiteral("SELECT R.RC_DATE FROM RECEIPT R\n") + lines + MonthJoin() + where);
+        DeclarePurchaseItemFields(*ReportFDS, QStringLiteral("R"), QStringLiteral("DK"));
+        // By statistical date the documents come from HRECEIPT and the
+        // factors from the kind of each line.
+        HReportFDS->SetSelectSQL(QStringLiteral("SELECT H.RC_DATE FROM HRECEIPT(:DATE1, :DATE2) H\n"
+                                                "JOIN RECEIPT R ON R.RC_ID = H.RC_ID AND R.RC_POS = H.RC_POS\n")
+                                 + lines + MonthJoin(QStringLiteral("H.RC_DATE")) + where);
+        DeclarePurchaseItemFields(*HReportFDS, QStringLiteral("H"), QStringLiteral("DKK"));
+    }
+
+private:
+    // document: the alias that gives the date and time; kind: the alias of the factors.
+    static void DeclarePurchaseItemFields(TDataSet &data, const QString &document, const QString &kind)
+    {
+        const QByteArray date = (document + QStringLiteral(".RC_DATE")).toUtf8();
+        const QByteArray time = (document + QStringLiteral(".RC_TIME")).toUtf8();
+        const QByteArray quantity =
+            QStringLiteral("SUM(ITS.IS_QUANT * %1.DK_ST_IQF * DK.DK_CANC_F) AS TOT_QUANT").arg(kind).toUtf8();
+        const QByteArray net =
+            QStringLiteral("SUM(ITS.IS_NETVALUE * %1.DK_ST_IVF * DK.DK_CANC_F) AS IS_NETVALUE").arg(kind).toUtf8();
+        const QByteArray gross = QStringLiteral("SUM(ITS.IS_VALUE * %1.DK_ST_IVF * DK.DK_CANC_F)").arg(kind).toUtf8();
+        DeclareFields(data, {
+            {.Name = "RC_DATE", .Type = ftDate, .Label = "Ημερ/νία", .Origin = date.constData()},
             {.Name = "IT_BARCODE", .Size = 25, .Label = "BarCode", .Origin = "ITS.IT_BARCODE"},
             {.Name = "IT_DESC2", .Size = 39, .Label = "Περιγραφή (Barcode)", .Origin = "IP.IT_DESC2"},
-            {.Name = "TOT_QUANT", .Type = ftBCD, .Size = 3, .Label = "Ποσότητα",
-             .Origin = "SUM(ITS.IS_QUANT * DK.DK_ST_IQF * DK.DK_CANC_F) AS TOT_QUANT", .Sum = true},
-            {.Name = "IS_NETVALUE", .Type = ftBCD, .Size = 2, .Label = "K. Αξία",
-             .Origin = "SUM(ITS.IS_NETVALUE * DK.DK_ST_IVF * DK.DK_CANC_F) AS IS_NETVALUE", .Sum = true},
-            {.Name = "RC_TIME", .Type = ftTime, .Label = "Ωρα", .Origin = "R.RC_TIME", .Visible = false},
+            {.Name = "TOT_QUANT", .Type = ftBCD, .Size = 3, .Label = "Ποσότητα", .Origin = quantity.constData(),
+             .Sum = true},
+            {.Name = "IS_NETVALUE", .Type = ftBCD, .Size = 2, .Label = "K. Αξία", .Origin = net.constData(),
+             .Sum = true},
+            {.Name = "RC_TIME", .Type = ftTime, .Label = "Ωρα", .Origin = time.constData(), .Visible = false},
             {.Name = "IT_CODE", .Size = 25, .Label = "Κωδικός", .Origin = "IT.IT_CODE", .Visible = false},
             {.Name = "IT_DESC", .Size = 50, .Label = "Περιγραφή", .Origin = "IT.IT_DESC", .Visible = false},
             {.Name = "IS_KIND", .Type = ftSmallint, .Label = "ΚΚ", .Origin = "ITS.IS_KIND", .Visible = false},
             {.Name = "DK_DESC", .Size = 39, .Label = "Αιτιολογία κίνησης", .Origin = "DKK.DK_DESC", .Visible = false},
-            {.Name = "IS_VALUE", .Type = ftBCD, .Size = 2, .Label = "Αξία",
-             .Origin = "SUM(ITS.IS_VALUE * DK.DK_ST_IVF * DK.DK_CANC_F)", .Visible = false, .Sum = true, .Tag = 1024},
+            {.Name = "IS_VALUE", .Type = ftBCD, .Size = 2, .Label = "Αξία", .Origin = gross.constData(),
+             .Visible = false, .Sum = true, .Tag = 1024},
             {.Name = "FP_NAME", .Size = 19, .Label = "Μήνας", .Origin = "FP.FP_NAME", .Visible = false},
         });
     }

@@ -31,6 +31,8 @@
 #include <QFontDatabase>
 #include <QFile>
 #include <QFileDialog>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -406,6 +408,9 @@ void TReportParam::BuildQueryPages()
         return button;
     };
     addTool(tr("Νέο Ερώτημα"), &TReportParam::NewQuery);
+    addTool(tr("Άνοιγμα"), &TReportParam::OpenSqlClick)->setToolTip(tr("Άνοιγμα (Ctrl+O)"));
+    addTool(tr("Αποθήκευση"), &TReportParam::SaveSqlClick)->setToolTip(tr("Αποθήκευση (Ctrl+S)"));
+    addTool(tr("Εκτύπωση"), &TReportParam::PrintSqlClick)->setToolTip(tr("Εκτύπωση (Ctrl+P)"));
     addTool(tr("Μετατροπή σε Κεφαλαία"), &TReportParam::ToUpperCase);
     addTool(tr("Μετατροπή σε Μικρά"), &TReportParam::ToLowerCase);
     auto *treeButton = new QToolButton(QueryPage);
@@ -652,6 +657,15 @@ bool TReportParam::eventFilter(QObject *watched, QEvent *event)
                 return true;
             case Qt::Key_N:
                 NewQuery();
+                return true;
+            case Qt::Key_O:
+                OpenSqlClick();
+                return true;
+            case Qt::Key_S:
+                SaveSqlClick();
+                return true;
+            case Qt::Key_P:
+                PrintSqlClick();
                 return true;
             default:
                 break;
@@ -948,6 +962,81 @@ void TReportParam::LoadButtonClick()
                                                                         tr("Report Files (*.ovr)"));
     if (!name.isEmpty())
         LoadDefinition(name);
+}
+
+bool TReportParam::OpenSqlFile(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        ShowMessageKind(tr("Δεν ανοίγει το αρχείο %1").arg(fileName), QString(), MessageIcon::Error);
+        return false;
+    }
+    SqlEdit->setPlainText(QString::fromUtf8(file.readAll()));
+    return true;
+}
+
+bool TReportParam::SaveSqlFile(const QString &fileName)
+{
+    if (SqlEdit->document()->isEmpty())
+        return false;
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text) || file.write(SqlEdit->toPlainText().toUtf8()) < 0
+        || !file.commit()) {
+        ShowMessageKind(tr("Σφάλμα κατά την εγγραφή του αρχείου"), QString(), MessageIcon::Error);
+        return false;
+    }
+    return true;
+}
+
+void TReportParam::OpenSqlClick()
+{
+    const QString name =
+        AskOpenSqlFileName
+            ? AskOpenSqlFileName()
+            : QFileDialog::getOpenFileName(this, QString(), QString(),
+                                           tr("Sql Files (*.sql);;Text files (*.txt);;All Files (*)"));
+    if (!name.isEmpty())
+        OpenSqlFile(name);
+}
+
+void TReportParam::SaveSqlClick()
+{
+    if (SqlEdit->document()->isEmpty())
+        return;
+    const QString proposed = ReportFDS->FieldByName(QStringLiteral("RP_DESC")).AsString() + QStringLiteral(".sql");
+    QString name;
+    if (AskSaveSqlFileName) {
+        name = AskSaveSqlFileName(proposed);
+    } else {
+        // The default extension follows the chosen filter: .sql, .txt or none.
+        QFileDialog dialog(this, QString(), proposed);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        const QStringList filters{tr("Sql Files (*.sql)"), tr("Text files (*.txt)"), tr("All Files (*)")};
+        dialog.setNameFilters(filters);
+        dialog.setDefaultSuffix(QStringLiteral("sql"));
+        connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, filters](const QString &filter) {
+            const int index = int(filters.indexOf(filter));
+            dialog.setDefaultSuffix(index == 0 ? QStringLiteral("sql") : index == 1 ? QStringLiteral("txt") : QString());
+        });
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            name = dialog.selectedFiles().constFirst();
+    }
+    if (!name.isEmpty())
+        SaveSqlFile(name);
+}
+
+void TReportParam::PrintSqlClick()
+{
+    QPrinter printer;
+    if (AskPrinter) {
+        if (!AskPrinter(printer))
+            return;
+    } else {
+        QPrintDialog dialog(&printer, this);
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+    }
+    SqlEdit->print(&printer);
 }
 
 void RegisterUserReportDesigner(TFormRegistry &registry)

@@ -13,6 +13,7 @@
 class QComboBox;
 class QCompleter;
 class QPlainTextEdit;
+class QPrinter;
 class QStandardItemModel;
 class QTabWidget;
 class QToolButton;
@@ -70,6 +71,14 @@ public:
     bool LoadDefinition(const QString &fileName);
     void SaveButtonClick();
     void LoadButtonClick();
+    // Files of SQL text: open replaces the editor's text (the record becomes
+    // modified); save writes the editor's lines, and only when there are any.
+    bool OpenSqlFile(const QString &fileName);
+    bool SaveSqlFile(const QString &fileName);
+    void OpenSqlClick();
+    void SaveSqlClick();
+    // Ctrl+P: the editor's lines to the chosen printer, in the editor's font.
+    void PrintSqlClick();
     // "..." of the output kind: the output properties of a file report.
     void PropertiesButtonClick();
     // Ctrl+Space: the completion list at the cursor.
@@ -118,6 +127,11 @@ public:
     // The file dialogs; unset: the standard ones.
     std::function<QString(const QString &proposed)> AskSaveFileName;
     std::function<QString()> AskOpenFileName;
+    // The file dialogs of the SQL text files; unset: the standard ones.
+    std::function<QString(const QString &proposed)> AskSaveSqlFileName;
+    std::function<QString()> AskOpenSqlFileName;
+    // Chooses the printer of the SQL text (false: cancelled); unset: the print dialog.
+    std::function<bool(QPrinter &)> AskPrinter;
 
 protected:
     void FormCreate() override;

@@ -7,7 +7,12 @@
 #include <core/data/EAbort.h>
 #include <core/data/memdata.h>
 
+#include <framework/recordforms/MultiSelect.h>
+
 #include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
 
 #include <gtest/gtest.h>
 
@@ -99,6 +104,57 @@ TEST_F(CollectionReportsTest, SellerAndCategoryListsTakeOnlyNumbers)
     EXPECT_EQ(Dialogs, 0);
     ASSERT_EQ(Messages.size(), 1);
     EXPECT_TRUE(Messages[0].contains(u"1) OR (1=1"));
+}
+
+TEST_F(CollectionReportsTest, SellerAndCategorySelectorsFillTheirListsWithIds)
+{
+    Exec(u"INSERT INTO SELLER (SL_ID, SL_CODE, SL_DESC, SL_COMMITION, REC_VERSION) VALUES (11, 'S1', 'Νίκος', 5, 0)"_s);
+    Exec(u"INSERT INTO SELLER (SL_ID, SL_CODE, SL_DESC, SL_COMMITION, REC_VERSION) VALUES (12, 'S2', 'Μαρία', 5, 0)"_s);
+    Exec(u"INSERT INTO ITEMFEATURE (IF_ID, IF_TBNO, IF_CODE, IF_DESC, REC_VERSION) VALUES (901, 1, 'ZA', 'Παπούτσια', 0)"_s);
+    Exec(u"INSERT INTO ITEMFEATURE (IF_ID, IF_TBNO, IF_CODE, IF_DESC, REC_VERSION) VALUES (902, 2, 'ZB', 'Άλλος πίνακας', 0)"_s);
+    auto *form = OpenForPeriod(u"TSalesCommition"_s, QDate(2024, 3, 1), QDate(2024, 3, 31));
+    ASSERT_TRUE(form);
+    auto *sellers = form->findChild<QLineEdit *>(u"SELLER"_s);
+    auto *groups = form->findChild<QLineEdit *>(u"ITEMGROUP"_s);
+    ASSERT_TRUE(sellers && groups);
+
+    QStringList offered;
+    QString tick;
+    Answer = [&](QDialog &dialog) {
+        auto *selector = qobject_cast<TMultiSelector *>(&dialog);
+        if (!selector)
+            return int(mrCancel);
+        offered.clear();
+        for (int row = 0; row < selector->CheckListBox->count(); ++row) {
+            QListWidgetItem *item = selector->CheckListBox->item(row);
+            offered << item->text();
+            if (item->text().endsWith(tick))
+                item->setCheckState(Qt::Checked);
+        }
+        selector->BtnOkClick();
+        return int(mrOk);
+    };
+    const auto doubleClick = [](QWidget *edit) {
+        QMouseEvent event(QEvent::MouseButtonDblClick, QPointF(2, 2), edit->mapToGlobal(QPointF(2, 2)),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(edit, &event);
+    };
+
+    tick = u"(S2) Μαρία"_s;
+    doubleClick(sellers);
+    ASSERT_EQ(offered.size(), 2) << offered.join(u'|').toStdString();
+    EXPECT_TRUE(offered[0].endsWith(u"(S1) Νίκος"_s)) << offered[0].toStdString();
+    EXPECT_TRUE(offered[1].endsWith(u"(S2) Μαρία"_s)) << offered[1].toStdString();
+    tick = u"(ZA) Παπούτσια"_s;
+    doubleClick(groups);
+    const QString shown = offered.join(u'|');
+    EXPECT_TRUE(shown.contains(u"(ZA) Παπούτσια"_s)) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(u"(ZB) Άλλος πίνακας"_s)) << shown.toStdString();
+    Answer = nullptr;
+
+    form->BtnOKClick();
+    EXPECT_TRUE(form->PrmCondition.contains(u"SL.SL_ID IN (12)")) << form->PrmCondition.toStdString();
+    EXPECT_TRUE(form->PrmCondition.contains(u"ITF.IF_ID IN (901)")) << form->PrmCondition.toStdString();
 }
 
 TEST_F(CollectionReportsTest, DailySheetSplitsCashAndCard)

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPrinter>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -206,6 +207,67 @@ TEST_F(ReportDesignerTest, DefinitionFileCarriesTheReportToAnotherRecordWithoutI
     EXPECT_EQ(value(QStringLiteral("SELECT RPP_PARAM || '/' || RPP_NAME || '/' || RPP_DEFAULTVALUE FROM REPORTPARAMS"))
                   .toString(),
               u"CODE/Κωδικός/A*");
+}
+
+TEST_F(ReportDesignerTest, SqlTextFilesSaveTheEditorAndOpenIntoAModifiedRecord)
+{
+    saveNewReport(QStringLiteral("R05"), QStringLiteral("SELECT IT_CODE\nFROM ITEM"));
+    const QString file = m_dir.filePath(QStringLiteral("q.sql"));
+    QString proposed;
+    form->AskSaveSqlFileName = [&](const QString &name) {
+        proposed = name;
+        return file;
+    };
+    form->SaveSqlClick();
+    EXPECT_EQ(proposed, u"Είδη.sql");
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly | QIODevice::Text));
+    EXPECT_EQ(QString::fromUtf8(written.readAll()), u"SELECT IT_CODE\nFROM ITEM");
+    written.close();
+
+    // A folder that does not exist: the write error is told.
+    messages.clear();
+    EXPECT_FALSE(form->SaveSqlFile(m_dir.filePath(QStringLiteral("none/q.sql"))));
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Σφάλμα κατά την εγγραφή του αρχείου")});
+
+    QFile other(m_dir.filePath(QStringLiteral("other.sql")));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly | QIODevice::Text));
+    other.write(QStringLiteral("SELECT IT_DESC -- περιγραφή\nFROM ITEM").toUtf8());
+    other.close();
+    ASSERT_TRUE(form->ExecuteQuery());
+    form->AskOpenSqlFileName = [&] { return other.fileName(); };
+    form->OpenSqlClick();
+    EXPECT_EQ(form->SqlEdit->toPlainText(), u"SELECT IT_DESC -- περιγραφή\nFROM ITEM");
+    EXPECT_FALSE(form->Executed());
+    EXPECT_EQ(form->ReportFDS->State(), dsEdit);
+
+    // An empty editor offers nothing to save.
+    form->SqlEdit->clear();
+    bool asked = false;
+    form->AskSaveSqlFileName = [&](const QString &) {
+        asked = true;
+        return file;
+    };
+    form->SaveSqlClick();
+    EXPECT_FALSE(asked);
+}
+
+TEST_F(ReportDesignerTest, PrintSendsTheEditorTextToTheChosenPrinter)
+{
+    form->SqlEdit->setPlainText(QStringLiteral("SELECT IT_CODE\nFROM ITEM"));
+    const QString pdf = m_dir.filePath(QStringLiteral("q.pdf"));
+    form->AskPrinter = [](QPrinter &) { return false; };
+    form->PrintSqlClick();
+    EXPECT_FALSE(QFile::exists(pdf));
+    form->AskPrinter = [&](QPrinter &printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    };
+    form->PrintSqlClick();
+    QFile printed(pdf);
+    ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(printed.readAll().startsWith("%PDF"));
 }
 
 TEST_F(ReportDesignerTest, ExportIsRefusedWhileEditingOrWhenAValueHoldsASemicolon)
