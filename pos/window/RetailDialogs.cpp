@@ -17,11 +17,15 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -461,4 +465,74 @@ bool TRetailCCardForm::Ask(T_Retail *engine, QWidget *parent, TPayLineRec &line)
     form.m_number->clear();
     form.m_expiryText->clear();
     return true;
+}
+
+T_RetListForm::T_RetListForm(T_Retail *engine, QWidget *parent, const QString &caption, const QStringList &titles,
+                             const QList<QStringList> &rows)
+    : TRetailBaseForm(engine, parent)
+    , m_grid(new QTableWidget(int(rows.size()), int(titles.size()), this))
+{
+    setWindowTitle(caption);
+    m_grid->setHorizontalHeaderLabels(titles);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->verticalHeader()->hide();
+    for (int r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < rows[r].size() && c < titles.size(); ++c)
+            m_grid->setItem(r, c, new QTableWidgetItem(rows[r][c]));
+    m_grid->resizeColumnsToContents();
+    m_grid->horizontalHeader()->setStretchLastSection(true);
+    if (!rows.isEmpty())
+        m_grid->setCurrentCell(0, 0);
+    connect(m_grid, &QTableWidget::cellDoubleClicked, this, &QDialog::accept);
+    m_grid->setMinimumHeight(300);
+    AddRow(QString(), m_grid);
+    resize(640, 400);
+    m_grid->setFocus();
+}
+
+int T_RetListForm::CurrentRow() const
+{
+    return m_grid->rowCount() > 0 ? m_grid->currentRow() : -1;
+}
+
+qint32 T_RetListForm::Request(const QString &text, qint32 code)
+{
+    const auto move = [this](int rows, int columns) {
+        const int row = std::clamp(m_grid->currentRow() + rows, 0, std::max(0, m_grid->rowCount() - 1));
+        const int column = std::clamp(m_grid->currentColumn() + columns, 0, std::max(0, m_grid->columnCount() - 1));
+        if (m_grid->rowCount() > 0)
+            m_grid->setCurrentCell(row, column);
+        return 0;
+    };
+    switch (RetailRequest(code)) {
+    case RetailRequest::Enter:
+    case RetailRequest::Tab:
+        accept();
+        return 0;
+    case RetailRequest::Cancel:
+    case RetailRequest::Clear:
+        reject();
+        return 0;
+    case RetailRequest::Left:
+        return move(0, -1);
+    case RetailRequest::Right:
+        return move(0, 1);
+    case RetailRequest::Up:
+        return move(-1, 0);
+    case RetailRequest::Down:
+        return move(1, 0);
+    default:
+        return TRetailBaseForm::Request(text, code);
+    }
+}
+
+int T_RetListForm::Choose(T_Retail *engine, QWidget *parent, const QString &caption, const QStringList &titles,
+                          const QList<QStringList> &rows)
+{
+    T_RetListForm form(engine, parent, caption, titles, rows);
+    if (form.exec() != QDialog::Accepted)
+        return -1;
+    return form.CurrentRow();
 }

@@ -134,3 +134,24 @@ private:
     QDate m_expiry;
     QString m_lastMessage;
 };
+
+// The list chooser: a grid of the rows the caller gives under their column
+// titles and "Αποδοχή". ENTER chooses the row under the cursor, CANCEL and
+// CLEAR close the list without a choice, the arrow requests move in the grid.
+class T_RetListForm final : public TRetailBaseForm
+{
+    Q_OBJECT
+public:
+    T_RetListForm(T_Retail *engine, QWidget *parent, const QString &caption, const QStringList &titles,
+                  const QList<QStringList> &rows);
+    qint32 Request(const QString &text, qint32 code) override;
+    class QTableWidget *Grid() const { return m_grid; }
+    // The row under the cursor, -1 when there is none.
+    int CurrentRow() const;
+    // Shows the list; the row chosen, -1 when it was closed without a choice.
+    static int Choose(T_Retail *engine, QWidget *parent, const QString &caption, const QStringList &titles,
+                      const QList<QStringList> &rows);
+
+private:
+    class QTableWidget *m_grid;
+};

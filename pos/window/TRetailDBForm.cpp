@@ -24,7 +24,6 @@
 
 #include <QApplication>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -302,13 +301,12 @@ qint32 TRetailDBForm::FindItem(const QString &code, qint32 mode, TItemRec &item)
         ~Restore() { QApplication::restoreOverrideCursor(); }
     } restore;
     return m_finder->Find(code, mode, context, item, [this](const QList<TItemChoice> &rows) {
-        QStringList texts;
+        QList<QStringList> texts;
         for (const TItemChoice &row : rows)
-            texts << row.Barcode + QStringLiteral("  ") + row.Description + QStringLiteral("  ")
-                         + QString::number(row.Price, 'f', Engine().CurrencyDecimals);
-        bool ok = false;
-        const QString chosen = QInputDialog::getItem(this, tr("Αποδοχή"), QString(), texts, 0, false, &ok);
-        return ok ? int(texts.indexOf(chosen)) : -1;
+            texts << QStringList{row.Barcode, row.Description,
+                                 QString::number(row.Price, 'f', Engine().CurrencyDecimals)};
+        return T_RetListForm::Choose(&Engine(), this, windowTitle(), {tr("Κωδικός"), tr("Περιγραφή"), tr("Τιμή")},
+                                     texts);
     });
 }
 

@@ -24,10 +24,13 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QStandardItemModel>
+#include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -165,6 +168,58 @@ TEST_F(PosWindowTest, TypedKeysReachTheEngineInOrderAndSecretsStayOutOfTheTrace)
     const QString text = QString::fromUtf8(trace.readAll());
     EXPECT_TRUE(text.contains(QStringLiteral("Keyboard(49)")));
     EXPECT_FALSE(text.contains(QStringLiteral("Child(55)")));
+}
+
+TEST_F(PosWindowTest, TheListChooserTakesTheEngineRequestsAndGivesThemBack)
+{
+    auto window = openWindow();
+    ASSERT_TRUE(window->Activate());
+    T_Retail &engine = window->Engine();
+    QList<RetailRequest> windowRequests;
+    engine.OnCommand = [&windowRequests](const QString &, RetailRequest code) {
+        windowRequests << code;
+        return qint32(0);
+    };
+    const QList<QStringList> rows{{QStringLiteral("120"), QStringLiteral("Α")},
+                                  {QStringLiteral("121"), QStringLiteral("Β")},
+                                  {QStringLiteral("122"), QStringLiteral("Γ")}};
+    const QStringList titles{QStringLiteral("Κωδικός"), QStringLiteral("Περιγραφή")};
+    {
+        T_RetListForm list(&engine, window.get(), QStringLiteral("Είδη"), titles, rows);
+        EXPECT_EQ(list.CurrentRow(), 0);
+        engine.OnCommand(QString(), RetailRequest::Up);
+        EXPECT_EQ(list.CurrentRow(), 0) << "the cursor stays on the first row";
+        engine.OnCommand(QString(), RetailRequest::Down);
+        engine.OnCommand(QString(), RetailRequest::Down);
+        engine.OnCommand(QString(), RetailRequest::Down);
+        EXPECT_EQ(list.CurrentRow(), 2) << "and on the last";
+        engine.OnCommand(QString(), RetailRequest::Right);
+        EXPECT_EQ(list.Grid()->currentColumn(), 1);
+        engine.OnCommand(QString(), RetailRequest::Up);
+        engine.OnCommand(QString(), RetailRequest::Enter);
+        EXPECT_EQ(list.result(), int(QDialog::Accepted));
+        EXPECT_EQ(list.CurrentRow(), 1);
+        EXPECT_TRUE(windowRequests.isEmpty()) << "the list took its requests";
+        engine.OnCommand(QString(), RetailRequest::Logout);
+        EXPECT_EQ(windowRequests, QList<RetailRequest>{RetailRequest::Logout}) << "others go on to the window";
+        if (const char *dir = std::getenv("HESTOVA_GRAB_DIR"))
+            list.grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("retlist.png")));
+    }
+
+    const auto choose = [&](RetailRequest key) {
+        QTimer::singleShot(0, [&engine, key] {
+            engine.OnCommand(QString(), RetailRequest::Down);
+            engine.OnCommand(QString(), key);
+        });
+        return T_RetListForm::Choose(&engine, window.get(), QStringLiteral("Είδη"), titles, rows);
+    };
+    EXPECT_EQ(choose(RetailRequest::Enter), 1);
+    EXPECT_EQ(choose(RetailRequest::Cancel), -1);
+    EXPECT_EQ(choose(RetailRequest::Clear), -1);
+
+    // Given back: the window's own handler answers again once the list is gone.
+    engine.OnCommand(QString(), RetailRequest::Down);
+    EXPECT_EQ(windowRequests.last(), RetailRequest::Down);
 }
 
 TEST_F(PosWindowTest, ClosingWithAnOpenReceiptIsRefused)
