@@ -517,6 +517,67 @@ TEST_F(ReceiptStoreTest, TheReceiptItsLinesAndPaymentsAreStoredTogether)
     EXPECT_DOUBLE_EQ(store->LastReceiptTotal, 10.0);
 }
 
+TEST(PosLinePacking, CorrectionsAndDiscountsFoldIntoTheirSaleLine)
+{
+    std::vector<std::unique_ptr<TSaleLine>> lines;
+    const auto add = [&lines](qint32 kind, qint32 priceId, double quantity, double price, double value) {
+        auto line = std::make_unique<TSaleLine>();
+        line->rec.Kind = kind;
+        line->rec.PriceId = priceId;
+        line->rec.Quantity = quantity;
+        line->rec.Price = price;
+        line->rec.Value = value;
+        line->rec.Amount = value;
+        line->rec.NetAmount = value / 1.24;
+        lines.push_back(std::move(line));
+    };
+    add(1, 7, -1, 4, -4);  // a void before any sale of its row stays
+    add(0, 1, 2, 5, 10);   // A
+    add(0, 2, 1, 3, 3);    // B
+    add(1, 1, -1, 5, -5);  // void of one A
+    add(2, 1, 0, 0, -1);   // discount on A
+    add(3, 2, -1, 3, -3);  // return of B: B goes with it
+    add(5, 9, 0, 0, -2);   // discount without a sale line stays
+    add(0, 1, 1, 5, 5);    // a second A line is left alone
+    add(8, 1, 0, 0, -1);   // folded into the first A
+    MergeLineCorrections(lines);
+
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0]->rec.Kind, 1);
+    EXPECT_EQ(lines[0]->rec.PriceId, 7);
+    const TSalesRec &a = lines[1]->rec;
+    EXPECT_EQ(a.PriceId, 1);
+    EXPECT_DOUBLE_EQ(a.Quantity, 1.0);
+    EXPECT_DOUBLE_EQ(a.Value, 3.0);
+    EXPECT_DOUBLE_EQ(a.Amount, 3.0);
+    EXPECT_NEAR(a.NetAmount, 3.0 / 1.24, 1e-9);
+    EXPECT_NEAR(a.ShownDiscountPercent, 40.0, 1e-9);
+    EXPECT_EQ(lines[2]->rec.Kind, 5);
+    EXPECT_EQ(lines[3]->rec.Kind, 0);
+    EXPECT_DOUBLE_EQ(lines[3]->rec.Value, 5.0);
+}
+
+TEST_F(ReceiptStoreTest, OnlyAPackingTypeWithoutDeviceFoldsTheLinesBeforeTheSave)
+{
+    addLine(1, -10.0);
+    engine.SaleLines.back()->rec.Quantity = -1;
+    addLine(0, 10.0);
+    engine.Status.Receipt.Packing = 1;
+    engine.Status.FiscalMode = 0;
+    ASSERT_EQ(store->BeginReceiptSave(), 1);
+    EXPECT_EQ(engine.SaleLines.size(), 3u) << "a fiscal device gets every line";
+
+    engine.Status.FiscalMode = 3;
+    engine.Status.Receipt.Packing = 0;
+    ASSERT_EQ(store->BeginReceiptSave(), 1);
+    EXPECT_EQ(engine.SaleLines.size(), 3u);
+
+    engine.Status.Receipt.Packing = 1;
+    ASSERT_EQ(store->BeginReceiptSave(), 1);
+    ASSERT_EQ(engine.SaleLines.size(), 1u) << "the voided sale went with its void";
+    EXPECT_DOUBLE_EQ(engine.SaleLines[0]->rec.Amount, 10.0);
+}
+
 TEST_F(ReceiptStoreTest, AVoidedReceiptOrOneWithoutItsRowStoresNothing)
 {
     engine.Status.EndKind = 3;
