@@ -2,6 +2,7 @@
 
 #include "RetailDialogs.h"
 #include "TRetailItemLookup.h"
+#include "TRetailReceiptCopies.h"
 #include "TRetailReceiptStore.h"
 
 #include <pos/engine/RetailConvert.h>
@@ -510,6 +511,25 @@ void TRetailDBForm::AfterStored()
         ShowStatusText(QString());
         if (!outcome.Notice.isEmpty())
             ShowMessageKind(outcome.Notice, QString(), MessageIcon::Information);
+    }
+    if (engine.Status.Receipt.Print) {
+        TReceiptCopies copies;
+        copies.Transaction = m_transaction.get();
+        copies.Engine = &engine;
+        copies.SeriesId = m_store->CurrentSeriesId > 0 ? m_store->CurrentSeriesId : engine.Status.Receipt.TransSeries;
+        copies.ReceiptId = m_store->ReceiptId();
+        copies.SiteNumber = m_store->SiteNumber;
+        copies.Title = m_store->SeriesCode + engine.Status.Receipt.ReceiptNo.text();
+        copies.HasCard = m_store->HasCard();
+        copies.ShowStatus = [this](const QString &text) {
+            SetStatusPanel(8, text);
+            QCoreApplication::processEvents();
+        };
+        try {
+            PrintReceiptCopies(copies);
+        } catch (const std::exception &) {
+        }
+        m_store->CurrentSeriesId = -1;
     }
 }
 

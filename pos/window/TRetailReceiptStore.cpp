@@ -99,6 +99,11 @@ TRetailReceiptStore::TRetailReceiptStore(fb::Transaction &transaction, T_Retail 
 {
 }
 
+bool TRetailReceiptStore::HasCard() const
+{
+    return !CardOf(m_engine).CardNo.text().isEmpty();
+}
+
 qint32 TRetailReceiptStore::BeginReceiptSave()
 {
     m_opened = false;
@@ -142,7 +147,7 @@ qint32 TRetailReceiptStore::SaveReceipt()
         if (m_opened && FillReceiptHeader()) {
             InsertLines();
             InsertPayments();
-            if (!CardOf(m_engine).CardNo.text().isEmpty())
+            if (HasCard())
                 InsertPresents();
             m_transaction.commitRetaining();
             answer = 1;

@@ -53,6 +53,8 @@ public:
     std::function<void()> AfterStored;
 
     qint32 ReceiptId() const { return m_receiptId; }
+    // The receipt carries a loyalty card.
+    bool HasCard() const;
     QVariant WarehouseId() const { return m_warehouseId; }
 
     // Request 57: 1 success, 255 failure.

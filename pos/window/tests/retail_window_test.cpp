@@ -2,6 +2,7 @@
 #include "pos/window/RetailKeyboard.h"
 #include "pos/window/TRetailDBForm.h"
 #include "pos/window/TRetailItemLookup.h"
+#include "pos/window/TRetailReceiptCopies.h"
 #include "pos/window/TRetailReceiptStore.h"
 #include "pos/window/TRetailStationSetup.h"
 
@@ -10,6 +11,7 @@
 
 #include "Libs/Drivers/fiscal/test/TTestPosDM.h"
 #include "documents/model/DocumentCalculator.h"
+#include "items/labels/PrintVForm.h"
 
 #include "core/data/AppInfo.h"
 #include "core/data/DataMod.h"
@@ -576,6 +578,66 @@ TEST_F(ReceiptStoreTest, OnlyAPackingTypeWithoutDeviceFoldsTheLinesBeforeTheSave
     ASSERT_EQ(store->BeginReceiptSave(), 1);
     ASSERT_EQ(engine.SaleLines.size(), 1u) << "the voided sale went with its void";
     EXPECT_DOUBLE_EQ(engine.SaleLines[0]->rec.Amount, 10.0);
+}
+
+TEST_F(ReceiptStoreTest, TheSeriesCopiesPrintByTheirModeFormAndCount)
+{
+    Exec(QStringLiteral("INSERT INTO VFORM (VF_ID, VF_DESC, DK_ID, VF_ADDON, REC_VERSION) VALUES (901, 'Απλό', 1, 'F', 1)"));
+    Exec(QStringLiteral("INSERT INTO VFORM (VF_ID, VF_DESC, DK_ID, VF_ADDON, REC_VERSION) VALUES (902, 'Κάρτα', 7, 'F', 1)"));
+    Exec(QStringLiteral("INSERT INTO VFORM (VF_ID, VF_DESC, DK_ID, VF_ADDON, REC_VERSION) VALUES (903, 'Πρόσθ', 1, 'T', 1)"));
+    const auto row = [this](int no, const char *desc, int form, int mode, int copies) {
+        Exec(QStringLiteral("INSERT INTO DOCSERIESPRINT (DSP_NO, DSP_DESC, DS_ID, PR_ID, VF_ID, DSP_PRINTMODE, DSP_COPIES, "
+                            "REC_VERSION) VALUES (:NO, :DSC, 50, 4, :VF, :MODE, :COPIES, 1)"),
+             {{QStringLiteral("NO"), no}, {QStringLiteral("DSC"), QString::fromUtf8(desc)},
+              {QStringLiteral("VF"), form}, {QStringLiteral("MODE"), mode}, {QStringLiteral("COPIES"), copies}});
+    };
+    row(1, "Ταμείο", 901, 3, 2);
+    row(2, "Πελάτης", 901, 1, 1);
+    row(3, "Κάρτα", 902, 3, 1);
+    row(4, "Πρόσθετα", 903, 3, 1);
+    row(5, "Ποτέ", 901, 0, 1);
+    row(6, "Αποθήκη", 901, 2, 1);
+
+    QStringList printed;
+    const TPrintVFormHandler saved = std::exchange(PrintVFormHandler(), [&printed](const TPrintVFormRequest &r) {
+        printed << QStringLiteral("%1/%2/%3/%4/%5").arg(r.Kind).arg(r.FormId).arg(r.PrinterId).arg(r.RecordId).arg(r.Title);
+        return printed.size() != 3; // the copy for "Πελάτης" fails
+    });
+    QStringList panel;
+    TReceiptCopies copies;
+    copies.Transaction = own.get();
+    copies.SeriesId = 50;
+    copies.ReceiptId = 77;
+    copies.SiteNumber = 1;
+    copies.Title = QStringLiteral("ΑΠΥ000042");
+    copies.ShowStatus = [&panel](const QString &text) { panel << text; };
+    PrintReceiptCopies(copies);
+    PrintVFormHandler() = saved;
+
+    const QString plain = QStringLiteral("1/901/4/77/ΑΠΥ000042");
+    EXPECT_EQ(printed, (QStringList{plain, plain, plain, plain}))
+        << "two copies, the asked one, the one asked with No as default (answered Yes); no card or add-on form";
+    QStringList questions;
+    QStringList warnings;
+    for (const MessageRequest &box : boxes)
+        (box.icon == MessageIcon::Question ? questions : warnings) << box.text;
+    EXPECT_EQ(questions, (QStringList{QStringLiteral("Να εκτυπωθεί το παραστατικό (Πελάτης);"),
+                                      QStringLiteral("Να εκτυπωθεί το παραστατικό (Αποθήκη);")}));
+    EXPECT_EQ(warnings, QStringList{QStringLiteral("Παρουσιάστηκε σφάλμα κατά την εκτύπωση (Εκτ.: Πελάτης)")});
+    EXPECT_EQ(panel.first(), QStringLiteral("Εκτ.: Ταμείο"));
+    EXPECT_TRUE(panel.last().isEmpty());
+
+    printed.clear();
+    PrintVFormHandler() = [&printed](const TPrintVFormRequest &r) {
+        printed << QStringLiteral("%1/%2").arg(r.Kind).arg(r.FormId);
+        return true;
+    };
+    copies.HasCard = true;
+    copies.HasLineAddOns = true;
+    PrintReceiptCopies(copies);
+    PrintVFormHandler() = saved;
+    EXPECT_EQ(printed, (QStringList{QStringLiteral("1/901"), QStringLiteral("1/901"), QStringLiteral("1/901"),
+                                    QStringLiteral("7/902"), QStringLiteral("1/903"), QStringLiteral("1/901")}));
 }
 
 TEST_F(ReceiptStoreTest, AVoidedReceiptOrOneWithoutItsRowStoresNothing)
