@@ -155,3 +155,34 @@ public:
 private:
     class QTableWidget *m_grid;
 };
+
+// One special function offered by "Ειδικές Λειτουργίες".
+struct TRetailFunctionRow
+{
+    qint32 Id = 0;
+    QString Code;
+    QString Desc;
+};
+
+// "Ειδικές Λειτουργίες": the special functions (ID, Code, Desc) and the code
+// edit "Επιλογή". Moving in the grid puts the row's code into the edit; ENTER
+// accepts when the edit is not focused or holds a code of the list (else the
+// edit is cleared and keeps the focus); the up and down requests move in the grid.
+class TRetailFunction final : public TRetailBaseForm
+{
+    Q_OBJECT
+public:
+    TRetailFunction(T_Retail *engine, QWidget *parent, const QList<TRetailFunctionRow> &rows);
+    qint32 Request(const QString &text, qint32 code) override;
+    class QTableWidget *Grid() const { return m_grid; }
+    QLineEdit *CodeEdit() const { return m_code; }
+    // The ID of the row whose code the edit holds, -1 when none.
+    qint32 ChosenId() const;
+    // Shows the list; the ID chosen, -1 when it was closed without a choice.
+    static qint32 Choose(T_Retail *engine, QWidget *parent, const QList<TRetailFunctionRow> &rows);
+
+private:
+    QList<TRetailFunctionRow> m_rows;
+    class QTableWidget *m_grid;
+    QLineEdit *m_code;
+};

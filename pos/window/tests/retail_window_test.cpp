@@ -224,6 +224,44 @@ TEST_F(PosWindowTest, TheListChooserTakesTheEngineRequestsAndGivesThemBack)
     EXPECT_EQ(windowRequests.last(), RetailRequest::Down);
 }
 
+TEST_F(PosWindowTest, TheFunctionListAcceptsAListedCodeOrTheRowUnderTheCursor)
+{
+    auto window = openWindow();
+    ASSERT_TRUE(window->Activate());
+    T_Retail &engine = window->Engine();
+    const QList<TRetailFunctionRow> rows{{1, QStringLiteral("10"), QStringLiteral("Συρτάρι")},
+                                         {2, QStringLiteral("20"), QStringLiteral("Αναφορά X")},
+                                         {3, QStringLiteral("30"), QStringLiteral("Κλείσιμο")}};
+    {
+        TRetailFunction list(&engine, window.get(), rows);
+        list.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&list));
+        EXPECT_EQ(list.CodeEdit()->text(), QStringLiteral("10")) << "the row under the cursor gives its code";
+        list.CodeEdit()->setText(QStringLiteral("99"));
+        engine.OnCommand(QString(), RetailRequest::Enter);
+        EXPECT_EQ(list.result(), 0) << "a code outside the list is refused";
+        EXPECT_TRUE(list.CodeEdit()->text().isEmpty());
+        EXPECT_EQ(list.focusWidget(), list.CodeEdit());
+        list.CodeEdit()->setText(QStringLiteral("30"));
+        engine.OnCommand(QString(), RetailRequest::Function);
+        EXPECT_EQ(list.result(), int(QDialog::Accepted));
+        EXPECT_EQ(list.ChosenId(), 3);
+        if (const char *dir = std::getenv("HESTOVA_GRAB_DIR"))
+            list.grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("functions.png")));
+    }
+    const auto choose = [&](QList<RetailRequest> keys) {
+        QTimer::singleShot(0, [&engine, keys] {
+            for (const RetailRequest key : keys)
+                engine.OnCommand(QString(), key);
+        });
+        return TRetailFunction::Choose(&engine, window.get(), rows);
+    };
+    EXPECT_EQ(choose({RetailRequest::Down, RetailRequest::Down, RetailRequest::Down, RetailRequest::Up,
+                      RetailRequest::Enter}),
+              2) << "the grid takes the focus and ENTER takes its row";
+    EXPECT_EQ(choose({RetailRequest::Down, RetailRequest::Cancel}), -1);
+}
+
 TEST_F(PosWindowTest, ClosingWithAnOpenReceiptIsRefused)
 {
     auto form = openWindow();
