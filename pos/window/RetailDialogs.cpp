@@ -17,13 +17,26 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
+
+// A read-only grid chosen from by whole rows.
+void SetUpChooserGrid(QTableWidget *grid)
+{
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->verticalHeader()->hide();
+}
 
 // Takes over the engine's request channel and key typing while it lives.
 class TEngineTakeover
@@ -461,4 +474,146 @@ bool TRetailCCardForm::Ask(T_Retail *engine, QWidget *parent, TPayLineRec &line)
     form.m_number->clear();
     form.m_expiryText->clear();
     return true;
+}
+
+T_RetListForm::T_RetListForm(T_Retail *engine, QWidget *parent, const QString &caption, const QStringList &titles,
+                             const QList<QStringList> &rows)
+    : TRetailBaseForm(engine, parent)
+    , m_grid(new QTableWidget(int(rows.size()), int(titles.size()), this))
+{
+    setWindowTitle(caption);
+    m_grid->setHorizontalHeaderLabels(titles);
+    SetUpChooserGrid(m_grid);
+    for (int r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < rows[r].size() && c < titles.size(); ++c)
+            m_grid->setItem(r, c, new QTableWidgetItem(rows[r][c]));
+    m_grid->resizeColumnsToContents();
+    m_grid->horizontalHeader()->setStretchLastSection(true);
+    if (!rows.isEmpty())
+        m_grid->setCurrentCell(0, 0);
+    connect(m_grid, &QTableWidget::cellDoubleClicked, this, &QDialog::accept);
+    m_grid->setMinimumHeight(300);
+    AddRow(QString(), m_grid);
+    resize(640, 400);
+    m_grid->setFocus();
+}
+
+int T_RetListForm::CurrentRow() const
+{
+    return m_grid->rowCount() > 0 ? m_grid->currentRow() : -1;
+}
+
+qint32 T_RetListForm::Request(const QString &text, qint32 code)
+{
+    const auto move = [this](int rows, int columns) {
+        const int row = std::clamp(m_grid->currentRow() + rows, 0, std::max(0, m_grid->rowCount() - 1));
+        const int column = std::clamp(m_grid->currentColumn() + columns, 0, std::max(0, m_grid->columnCount() - 1));
+        if (m_grid->rowCount() > 0)
+            m_grid->setCurrentCell(row, column);
+        return 0;
+    };
+    switch (RetailRequest(code)) {
+    case RetailRequest::Enter:
+    case RetailRequest::Tab:
+        accept();
+        return 0;
+    case RetailRequest::Cancel:
+    case RetailRequest::Clear:
+        reject();
+        return 0;
+    case RetailRequest::StatePopped:
+        return 0;
+    case RetailRequest::Left:
+        return move(0, -1);
+    case RetailRequest::Right:
+        return move(0, 1);
+    case RetailRequest::Up:
+        return move(-1, 0);
+    case RetailRequest::Down:
+        return move(1, 0);
+    default:
+        return TRetailBaseForm::Request(text, code);
+    }
+}
+
+int T_RetListForm::Choose(T_Retail *engine, QWidget *parent, const QString &caption, const QStringList &titles,
+                          const QList<QStringList> &rows)
+{
+    T_RetListForm form(engine, parent, caption, titles, rows);
+    if (form.exec() != QDialog::Accepted)
+        return -1;
+    return form.CurrentRow();
+}
+
+TRetailFunction::TRetailFunction(T_Retail *engine, QWidget *parent, const QList<TRetailFunctionRow> &rows)
+    : TRetailBaseForm(engine, parent)
+    , m_rows(rows)
+    , m_grid(new QTableWidget(int(rows.size()), 3, this))
+    , m_code(new QLineEdit(this))
+{
+    setWindowTitle(tr("Ειδικές Λειτουργίες"));
+    m_grid->setHorizontalHeaderLabels({QStringLiteral("ID"), QStringLiteral("Code"), QStringLiteral("Desc")});
+    SetUpChooserGrid(m_grid);
+    for (int r = 0; r < rows.size(); ++r) {
+        m_grid->setItem(r, 0, new QTableWidgetItem(QString::number(rows[r].Id)));
+        m_grid->setItem(r, 1, new QTableWidgetItem(rows[r].Code));
+        m_grid->setItem(r, 2, new QTableWidgetItem(rows[r].Desc));
+    }
+    m_grid->resizeColumnsToContents();
+    m_grid->horizontalHeader()->setStretchLastSection(true);
+    m_grid->setMinimumHeight(300);
+    connect(m_grid, &QTableWidget::currentCellChanged, this, [this](int row) {
+        if (row >= 0 && row < m_rows.size())
+            m_code->setText(m_rows[row].Code);
+    });
+    connect(m_grid, &QTableWidget::cellDoubleClicked, this, &QDialog::accept);
+    AddRow(tr("Επιλογή"), m_code);
+    AddRow(QString(), m_grid);
+    if (!rows.isEmpty())
+        m_grid->setCurrentCell(0, 0);
+    const int half = parent ? parent->height() / 2 : 0;
+    resize(std::max(480, m_grid->columnWidth(0) + m_grid->columnWidth(1) + 300 + 70), std::max(420, half));
+    m_code->setFocus();
+}
+
+qint32 TRetailFunction::ChosenId() const
+{
+    for (const TRetailFunctionRow &row : m_rows)
+        if (row.Code == m_code->text())
+            return row.Id;
+    return -1;
+}
+
+qint32 TRetailFunction::Request(const QString &text, qint32 code)
+{
+    switch (RetailRequest(code)) {
+    case RetailRequest::Enter:
+    case RetailRequest::Tab:
+    case RetailRequest::Function:
+        if (focusWidget() != m_code || ChosenId() >= 0) {
+            accept();
+        } else {
+            m_code->clear();
+            m_code->setFocus();
+        }
+        return 0;
+    case RetailRequest::Up:
+    case RetailRequest::Down:
+        m_grid->setFocus();
+        if (m_grid->rowCount() > 0) {
+            const int step = RetailRequest(code) == RetailRequest::Up ? -1 : 1;
+            m_grid->setCurrentCell(std::clamp(m_grid->currentRow() + step, 0, m_grid->rowCount() - 1), 0);
+        }
+        return 0;
+    default:
+        return TRetailBaseForm::Request(text, code);
+    }
+}
+
+qint32 TRetailFunction::Choose(T_Retail *engine, QWidget *parent, const QList<TRetailFunctionRow> &rows)
+{
+    TRetailFunction form(engine, parent, rows);
+    if (form.exec() != QDialog::Accepted)
+        return -1;
+    return form.ChosenId();
 }

@@ -134,3 +134,55 @@ private:
     QDate m_expiry;
     QString m_lastMessage;
 };
+
+// The list chooser: a grid of the rows the caller gives under their column
+// titles and "Αποδοχή". ENTER chooses the row under the cursor, CANCEL and
+// CLEAR close the list without a choice, the arrow requests move in the grid.
+class T_RetListForm final : public TRetailBaseForm
+{
+    Q_OBJECT
+public:
+    T_RetListForm(T_Retail *engine, QWidget *parent, const QString &caption, const QStringList &titles,
+                  const QList<QStringList> &rows);
+    qint32 Request(const QString &text, qint32 code) override;
+    class QTableWidget *Grid() const { return m_grid; }
+    // The row under the cursor, -1 when there is none.
+    int CurrentRow() const;
+    // Shows the list; the row chosen, -1 when it was closed without a choice.
+    static int Choose(T_Retail *engine, QWidget *parent, const QString &caption, const QStringList &titles,
+                      const QList<QStringList> &rows);
+
+private:
+    class QTableWidget *m_grid;
+};
+
+// One special function offered by "Ειδικές Λειτουργίες".
+struct TRetailFunctionRow
+{
+    qint32 Id = 0;
+    QString Code;
+    QString Desc;
+};
+
+// "Ειδικές Λειτουργίες": the special functions (ID, Code, Desc) and the code
+// edit "Επιλογή". Moving in the grid puts the row's code into the edit; ENTER
+// accepts when the edit is not focused or holds a code of the list (else the
+// edit is cleared and keeps the focus); the up and down requests move in the grid.
+class TRetailFunction final : public TRetailBaseForm
+{
+    Q_OBJECT
+public:
+    TRetailFunction(T_Retail *engine, QWidget *parent, const QList<TRetailFunctionRow> &rows);
+    qint32 Request(const QString &text, qint32 code) override;
+    class QTableWidget *Grid() const { return m_grid; }
+    QLineEdit *CodeEdit() const { return m_code; }
+    // The ID of the row whose code the edit holds, -1 when none.
+    qint32 ChosenId() const;
+    // Shows the list; the ID chosen, -1 when it was closed without a choice.
+    static qint32 Choose(T_Retail *engine, QWidget *parent, const QList<TRetailFunctionRow> &rows);
+
+private:
+    QList<TRetailFunctionRow> m_rows;
+    class QTableWidget *m_grid;
+    QLineEdit *m_code;
+};

@@ -2,6 +2,7 @@
 
 #include "RetailDialogs.h"
 #include "TRetailItemLookup.h"
+#include "TRetailReceiptCopies.h"
 #include "TRetailReceiptStore.h"
 
 #include <pos/engine/RetailConvert.h>
@@ -27,7 +28,6 @@
 
 #include <QApplication>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -444,11 +444,12 @@ qint32 TRetailDBForm::FindItem(const QString &code, qint32 mode, TItemRec &item)
         ~Restore() { QApplication::restoreOverrideCursor(); }
     } restore;
     return m_finder->Find(code, mode, context, item, [this](const QList<TItemChoice> &rows) {
-        QStringList texts;
+        QList<QStringList> texts;
         for (const TItemChoice &row : rows)
-            texts << row.Barcode + QStringLiteral("  ") + row.Description + QStringLiteral("  ")
-                         + QString::number(row.Price, 'f', Engine().CurrencyDecimals);
-        return ChooseRow(texts);
+            texts << QStringList{row.Barcode, row.Description,
+                                 QString::number(row.Price, 'f', Engine().CurrencyDecimals)};
+        return T_RetListForm::Choose(&Engine(), this, windowTitle(), {tr("Κωδικός"), tr("Περιγραφή"), tr("Τιμή")},
+                                     texts);
     });
 }
 
@@ -652,6 +653,25 @@ void TRetailDBForm::AfterStored()
         ShowStatusText(QString());
         if (!outcome.Notice.isEmpty())
             ShowMessageKind(outcome.Notice, QString(), MessageIcon::Information);
+    }
+    if (engine.Status.Receipt.Print) {
+        TReceiptCopies copies;
+        copies.Transaction = m_transaction.get();
+        copies.Engine = &engine;
+        copies.SeriesId = m_store->CurrentSeriesId > 0 ? m_store->CurrentSeriesId : engine.Status.Receipt.TransSeries;
+        copies.ReceiptId = m_store->ReceiptId();
+        copies.SiteNumber = m_store->SiteNumber;
+        copies.Title = m_store->SeriesCode + engine.Status.Receipt.ReceiptNo.text();
+        copies.HasCard = m_store->HasCard();
+        copies.ShowStatus = [this](const QString &text) {
+            SetStatusPanel(8, text);
+            QCoreApplication::processEvents();
+        };
+        try {
+            PrintReceiptCopies(copies);
+        } catch (const std::exception &) {
+        }
+        m_store->CurrentSeriesId = -1;
     }
 }
 

@@ -55,10 +55,53 @@ TPostedHeader PostedHeader(const T_Retail &engine, qint32 rcId, qint32 site, con
 
 } // namespace
 
+void MergeLineCorrections(std::vector<std::unique_ptr<TSaleLine>> &lines)
+{
+    std::size_t i = 0;
+    while (i < lines.size()) {
+        const TSalesRec &line = lines[i]->rec;
+        const bool correction = line.Kind == 1 || line.Kind == 3;
+        const bool discount = line.Kind == 2 || line.Kind == 5 || line.Kind == 7 || line.Kind == 8 || line.Kind == 9;
+        std::size_t partner = i;
+        if (correction || discount) {
+            for (std::size_t j = 0; j < i; ++j) {
+                if (lines[j]->rec.Kind == 0 && lines[j]->rec.PriceId == line.PriceId) {
+                    partner = j;
+                    break;
+                }
+            }
+        }
+        if (partner == i) {
+            ++i;
+            continue;
+        }
+        TSalesRec &sale = lines[partner]->rec;
+        if (correction)
+            sale.Quantity += line.Quantity;
+        sale.Value += line.Value;
+        sale.Amount += line.Amount;
+        sale.NetDiscount += line.NetDiscount;
+        sale.NetAmount += line.NetAmount;
+        const double gross = sale.Price * sale.Quantity;
+        if (discount && gross != 0.0)
+            sale.ShownDiscountPercent = (1.0 - sale.Value / gross) * 100.0;
+        lines.erase(lines.begin() + std::ptrdiff_t(i));
+        if (correction && std::fabs(sale.Quantity) < 0.0001) {
+            lines.erase(lines.begin() + std::ptrdiff_t(partner));
+            --i;
+        }
+    }
+}
+
 TRetailReceiptStore::TRetailReceiptStore(fb::Transaction &transaction, T_Retail &engine)
     : m_transaction(transaction)
     , m_engine(engine)
 {
+}
+
+bool TRetailReceiptStore::HasCard() const
+{
+    return !CardOf(m_engine).CardNo.text().isEmpty();
 }
 
 qint32 TRetailReceiptStore::BeginReceiptSave()
@@ -66,6 +109,8 @@ qint32 TRetailReceiptStore::BeginReceiptSave()
     m_opened = false;
     if (m_engine.Status.EndKind == 3)
         return 1;
+    if (m_engine.Status.FiscalMode == 3 && m_engine.Status.Receipt.Packing)
+        MergeLineCorrections(m_engine.SaleLines);
     try {
         m_receiptId = qint32(fb::GeneratorValue(m_transaction, QStringLiteral("RECEIPT_SEQ")));
         m_opened = true;
@@ -102,7 +147,7 @@ qint32 TRetailReceiptStore::SaveReceipt()
         if (m_opened && FillReceiptHeader()) {
             InsertLines();
             InsertPayments();
-            if (!CardOf(m_engine).CardNo.text().isEmpty())
+            if (HasCard())
                 InsertPresents();
             m_transaction.commitRetaining();
             answer = 1;

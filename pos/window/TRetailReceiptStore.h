@@ -5,14 +5,22 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class T_Retail;
+struct TSaleLine;
 class TDocumentPosting;
 struct TPostedHeader;
 
 namespace fb {
 class Transaction;
 }
+
+// Packs the lines of a document the program prints itself: every void or
+// return line and every discount line is folded into the first earlier sale
+// line (kind 0) of the same price row and removed; a sale line whose quantity
+// comes to nothing goes with it. Lines without such a partner stay.
+void MergeLineCorrections(std::vector<std::unique_ptr<TSaleLine>> &lines);
 
 // Stores the receipts the sales engine closes: request 57 takes the row's id,
 // request 58 writes RECEIPT, ITEMSALE, PAYMENT and RECEIPTPRESENT in one
@@ -45,6 +53,8 @@ public:
     std::function<void()> AfterStored;
 
     qint32 ReceiptId() const { return m_receiptId; }
+    // The receipt carries a loyalty card.
+    bool HasCard() const;
     QVariant WarehouseId() const { return m_warehouseId; }
 
     // Request 57: 1 success, 255 failure.

@@ -2,6 +2,7 @@
 #include "pos/window/RetailKeyboard.h"
 #include "pos/window/TRetailDBForm.h"
 #include "pos/window/TRetailItemLookup.h"
+#include "pos/window/TRetailReceiptCopies.h"
 #include "pos/window/TRetailReceiptStore.h"
 #include "pos/window/TRetailStationSetup.h"
 
@@ -10,6 +11,7 @@
 
 #include "Libs/Drivers/fiscal/test/TTestPosDM.h"
 #include "documents/model/DocumentCalculator.h"
+#include "items/labels/PrintVForm.h"
 
 #include "core/data/AppInfo.h"
 #include "core/data/DataMod.h"
@@ -24,10 +26,13 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QStandardItemModel>
+#include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -165,6 +170,96 @@ TEST_F(PosWindowTest, TypedKeysReachTheEngineInOrderAndSecretsStayOutOfTheTrace)
     const QString text = QString::fromUtf8(trace.readAll());
     EXPECT_TRUE(text.contains(QStringLiteral("Keyboard(49)")));
     EXPECT_FALSE(text.contains(QStringLiteral("Child(55)")));
+}
+
+TEST_F(PosWindowTest, TheListChooserTakesTheEngineRequestsAndGivesThemBack)
+{
+    auto window = openWindow();
+    ASSERT_TRUE(window->Activate());
+    T_Retail &engine = window->Engine();
+    QList<RetailRequest> windowRequests;
+    engine.OnCommand = [&windowRequests](const QString &, RetailRequest code) {
+        windowRequests << code;
+        return qint32(0);
+    };
+    const QList<QStringList> rows{{QStringLiteral("120"), QStringLiteral("Α")},
+                                  {QStringLiteral("121"), QStringLiteral("Β")},
+                                  {QStringLiteral("122"), QStringLiteral("Γ")}};
+    const QStringList titles{QStringLiteral("Κωδικός"), QStringLiteral("Περιγραφή")};
+    {
+        T_RetListForm list(&engine, window.get(), QStringLiteral("Είδη"), titles, rows);
+        EXPECT_EQ(list.CurrentRow(), 0);
+        engine.OnCommand(QString(), RetailRequest::Up);
+        EXPECT_EQ(list.CurrentRow(), 0) << "the cursor stays on the first row";
+        engine.OnCommand(QString(), RetailRequest::Down);
+        engine.OnCommand(QString(), RetailRequest::Down);
+        engine.OnCommand(QString(), RetailRequest::Down);
+        EXPECT_EQ(list.CurrentRow(), 2) << "and on the last";
+        engine.OnCommand(QString(), RetailRequest::Right);
+        EXPECT_EQ(list.Grid()->currentColumn(), 1);
+        engine.OnCommand(QString(), RetailRequest::Up);
+        engine.OnCommand(QString(), RetailRequest::Enter);
+        EXPECT_EQ(list.result(), int(QDialog::Accepted));
+        EXPECT_EQ(list.CurrentRow(), 1);
+        EXPECT_TRUE(windowRequests.isEmpty()) << "the list took its requests";
+        engine.OnCommand(QString(), RetailRequest::Logout);
+        EXPECT_EQ(windowRequests, QList<RetailRequest>{RetailRequest::Logout}) << "others go on to the window";
+        if (const char *dir = std::getenv("HESTOVA_GRAB_DIR"))
+            list.grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("retlist.png")));
+    }
+
+    const auto choose = [&](RetailRequest key) {
+        QTimer::singleShot(0, [&engine, key] {
+            engine.OnCommand(QString(), RetailRequest::Down);
+            engine.OnCommand(QString(), key);
+        });
+        return T_RetListForm::Choose(&engine, window.get(), QStringLiteral("Είδη"), titles, rows);
+    };
+    EXPECT_EQ(choose(RetailRequest::Enter), 1);
+    EXPECT_EQ(choose(RetailRequest::Cancel), -1);
+    EXPECT_EQ(choose(RetailRequest::Clear), -1);
+
+    // Given back: the window's own handler answers again once the list is gone.
+    engine.OnCommand(QString(), RetailRequest::Down);
+    EXPECT_EQ(windowRequests.last(), RetailRequest::Down);
+}
+
+TEST_F(PosWindowTest, TheFunctionListAcceptsAListedCodeOrTheRowUnderTheCursor)
+{
+    auto window = openWindow();
+    ASSERT_TRUE(window->Activate());
+    T_Retail &engine = window->Engine();
+    const QList<TRetailFunctionRow> rows{{1, QStringLiteral("10"), QStringLiteral("Συρτάρι")},
+                                         {2, QStringLiteral("20"), QStringLiteral("Αναφορά X")},
+                                         {3, QStringLiteral("30"), QStringLiteral("Κλείσιμο")}};
+    {
+        TRetailFunction list(&engine, window.get(), rows);
+        list.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&list));
+        EXPECT_EQ(list.CodeEdit()->text(), QStringLiteral("10")) << "the row under the cursor gives its code";
+        list.CodeEdit()->setText(QStringLiteral("99"));
+        engine.OnCommand(QString(), RetailRequest::Enter);
+        EXPECT_EQ(list.result(), 0) << "a code outside the list is refused";
+        EXPECT_TRUE(list.CodeEdit()->text().isEmpty());
+        EXPECT_EQ(list.focusWidget(), list.CodeEdit());
+        list.CodeEdit()->setText(QStringLiteral("30"));
+        engine.OnCommand(QString(), RetailRequest::Function);
+        EXPECT_EQ(list.result(), int(QDialog::Accepted));
+        EXPECT_EQ(list.ChosenId(), 3);
+        if (const char *dir = std::getenv("HESTOVA_GRAB_DIR"))
+            list.grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("functions.png")));
+    }
+    const auto choose = [&](QList<RetailRequest> keys) {
+        QTimer::singleShot(0, [&engine, keys] {
+            for (const RetailRequest key : keys)
+                engine.OnCommand(QString(), key);
+        });
+        return TRetailFunction::Choose(&engine, window.get(), rows);
+    };
+    EXPECT_EQ(choose({RetailRequest::Down, RetailRequest::Down, RetailRequest::Down, RetailRequest::Up,
+                      RetailRequest::Enter}),
+              2) << "the grid takes the focus and ENTER takes its row";
+    EXPECT_EQ(choose({RetailRequest::Down, RetailRequest::Cancel}), -1);
 }
 
 TEST_F(PosWindowTest, ClosingWithAnOpenReceiptIsRefused)
@@ -567,6 +662,127 @@ TEST_F(ReceiptStoreTest, TheReceiptItsLinesAndPaymentsAreStoredTogether)
     EXPECT_DOUBLE_EQ(Value(QStringLiteral("SELECT RC_TOTFV1 FROM RECEIPT")).toDouble(), 1.94);
     EXPECT_EQ(store->ReceiptExists(), 1);
     EXPECT_DOUBLE_EQ(store->LastReceiptTotal, 10.0);
+}
+
+TEST(PosLinePacking, CorrectionsAndDiscountsFoldIntoTheirSaleLine)
+{
+    std::vector<std::unique_ptr<TSaleLine>> lines;
+    const auto add = [&lines](qint32 kind, qint32 priceId, double quantity, double price, double value) {
+        auto line = std::make_unique<TSaleLine>();
+        line->rec.Kind = kind;
+        line->rec.PriceId = priceId;
+        line->rec.Quantity = quantity;
+        line->rec.Price = price;
+        line->rec.Value = value;
+        line->rec.Amount = value;
+        line->rec.NetAmount = value / 1.24;
+        lines.push_back(std::move(line));
+    };
+    add(1, 7, -1, 4, -4);  // a void before any sale of its row stays
+    add(0, 1, 2, 5, 10);   // A
+    add(0, 2, 1, 3, 3);    // B
+    add(1, 1, -1, 5, -5);  // void of one A
+    add(2, 1, 0, 0, -1);   // discount on A
+    add(3, 2, -1, 3, -3);  // return of B: B goes with it
+    add(5, 9, 0, 0, -2);   // discount without a sale line stays
+    add(0, 1, 1, 5, 5);    // a second A line is left alone
+    add(8, 1, 0, 0, -1);   // folded into the first A
+    MergeLineCorrections(lines);
+
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0]->rec.Kind, 1);
+    EXPECT_EQ(lines[0]->rec.PriceId, 7);
+    const TSalesRec &a = lines[1]->rec;
+    EXPECT_EQ(a.PriceId, 1);
+    EXPECT_DOUBLE_EQ(a.Quantity, 1.0);
+    EXPECT_DOUBLE_EQ(a.Value, 3.0);
+    EXPECT_DOUBLE_EQ(a.Amount, 3.0);
+    EXPECT_NEAR(a.NetAmount, 3.0 / 1.24, 1e-9);
+    EXPECT_NEAR(a.ShownDiscountPercent, 40.0, 1e-9);
+    EXPECT_EQ(lines[2]->rec.Kind, 5);
+    EXPECT_EQ(lines[3]->rec.Kind, 0);
+    EXPECT_DOUBLE_EQ(lines[3]->rec.Value, 5.0);
+}
+
+TEST_F(ReceiptStoreTest, OnlyAPackingTypeWithoutDeviceFoldsTheLinesBeforeTheSave)
+{
+    addLine(1, -10.0);
+    engine.SaleLines.back()->rec.Quantity = -1;
+    addLine(0, 10.0);
+    engine.Status.Receipt.Packing = 1;
+    engine.Status.FiscalMode = 0;
+    ASSERT_EQ(store->BeginReceiptSave(), 1);
+    EXPECT_EQ(engine.SaleLines.size(), 3u) << "a fiscal device gets every line";
+
+    engine.Status.FiscalMode = 3;
+    engine.Status.Receipt.Packing = 0;
+    ASSERT_EQ(store->BeginReceiptSave(), 1);
+    EXPECT_EQ(engine.SaleLines.size(), 3u);
+
+    engine.Status.Receipt.Packing = 1;
+    ASSERT_EQ(store->BeginReceiptSave(), 1);
+    ASSERT_EQ(engine.SaleLines.size(), 1u) << "the voided sale went with its void";
+    EXPECT_DOUBLE_EQ(engine.SaleLines[0]->rec.Amount, 10.0);
+}
+
+TEST_F(ReceiptStoreTest, TheSeriesCopiesPrintByTheirModeFormAndCount)
+{
+    Exec(QStringLiteral("INSERT INTO VFORM (VF_ID, VF_DESC, DK_ID, VF_ADDON, REC_VERSION) VALUES (901, 'Απλό', 1, 'F', 1)"));
+    Exec(QStringLiteral("INSERT INTO VFORM (VF_ID, VF_DESC, DK_ID, VF_ADDON, REC_VERSION) VALUES (902, 'Κάρτα', 7, 'F', 1)"));
+    Exec(QStringLiteral("INSERT INTO VFORM (VF_ID, VF_DESC, DK_ID, VF_ADDON, REC_VERSION) VALUES (903, 'Πρόσθ', 1, 'T', 1)"));
+    const auto row = [this](int no, const char *desc, int form, int mode, int copies) {
+        Exec(QStringLiteral("INSERT INTO DOCSERIESPRINT (DSP_NO, DSP_DESC, DS_ID, PR_ID, VF_ID, DSP_PRINTMODE, DSP_COPIES, "
+                            "REC_VERSION) VALUES (:NO, :DSC, 50, 4, :VF, :MODE, :COPIES, 1)"),
+             {{QStringLiteral("NO"), no}, {QStringLiteral("DSC"), QString::fromUtf8(desc)},
+              {QStringLiteral("VF"), form}, {QStringLiteral("MODE"), mode}, {QStringLiteral("COPIES"), copies}});
+    };
+    row(1, "Ταμείο", 901, 3, 2);
+    row(2, "Πελάτης", 901, 1, 1);
+    row(3, "Κάρτα", 902, 3, 1);
+    row(4, "Πρόσθετα", 903, 3, 1);
+    row(5, "Ποτέ", 901, 0, 1);
+    row(6, "Αποθήκη", 901, 2, 1);
+
+    QStringList printed;
+    const TPrintVFormHandler saved = std::exchange(PrintVFormHandler(), [&printed](const TPrintVFormRequest &r) {
+        printed << QStringLiteral("%1/%2/%3/%4/%5").arg(r.Kind).arg(r.FormId).arg(r.PrinterId).arg(r.RecordId).arg(r.Title);
+        return printed.size() != 3; // the copy for "Πελάτης" fails
+    });
+    QStringList panel;
+    TReceiptCopies copies;
+    copies.Transaction = own.get();
+    copies.SeriesId = 50;
+    copies.ReceiptId = 77;
+    copies.SiteNumber = 1;
+    copies.Title = QStringLiteral("ΑΠΥ000042");
+    copies.ShowStatus = [&panel](const QString &text) { panel << text; };
+    PrintReceiptCopies(copies);
+    PrintVFormHandler() = saved;
+
+    const QString plain = QStringLiteral("1/901/4/77/ΑΠΥ000042");
+    EXPECT_EQ(printed, (QStringList{plain, plain, plain, plain}))
+        << "two copies, the asked one, the one asked with No as default (answered Yes); no card or add-on form";
+    QStringList questions;
+    QStringList warnings;
+    for (const MessageRequest &box : boxes)
+        (box.icon == MessageIcon::Question ? questions : warnings) << box.text;
+    EXPECT_EQ(questions, (QStringList{QStringLiteral("Να εκτυπωθεί το παραστατικό (Πελάτης);"),
+                                      QStringLiteral("Να εκτυπωθεί το παραστατικό (Αποθήκη);")}));
+    EXPECT_EQ(warnings, QStringList{QStringLiteral("Παρουσιάστηκε σφάλμα κατά την εκτύπωση (Εκτ.: Πελάτης)")});
+    EXPECT_EQ(panel.first(), QStringLiteral("Εκτ.: Ταμείο"));
+    EXPECT_TRUE(panel.last().isEmpty());
+
+    printed.clear();
+    PrintVFormHandler() = [&printed](const TPrintVFormRequest &r) {
+        printed << QStringLiteral("%1/%2").arg(r.Kind).arg(r.FormId);
+        return true;
+    };
+    copies.HasCard = true;
+    copies.HasLineAddOns = true;
+    PrintReceiptCopies(copies);
+    PrintVFormHandler() = saved;
+    EXPECT_EQ(printed, (QStringList{QStringLiteral("1/901"), QStringLiteral("1/901"), QStringLiteral("1/901"),
+                                    QStringLiteral("7/902"), QStringLiteral("1/903"), QStringLiteral("1/901")}));
 }
 
 TEST_F(ReceiptStoreTest, AVoidedReceiptOrOneWithoutItsRowStoresNothing)
