@@ -28,6 +28,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
