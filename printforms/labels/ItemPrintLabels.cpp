@@ -308,26 +308,11 @@ void TItemPrintLabels::ImportFileClick()
 void TItemPrintLabels::ImportTerminalClick()
 {
     SetListMode(true);
-    QList<TTerminalOrder> orders;
-    QString error;
-    if (!ReceiveTerminalOrders() || !ReceiveTerminalOrders()(orders, error)) {
-        if (!error.isEmpty())
-            ShowMessageKind(error, QString(), MessageIcon::Error);
-        return;
-    }
-    const TTerminalChoice choice = TerminalDocumentChoice(orders, TerminalRecordKind::Labels);
-    if (choice.Texts.isEmpty())
-        return;
-    TMultiSelector selector(this);
-    selector.Items = choice.Texts;
-    if (selector.exec() != mrOk)
+    const QList<TTerminalOrder> orders = PickTerminalLabelOrders(this);
+    if (orders.isEmpty())
         return;
     const TCursorGuard wait;
-    for (const QString &key : selector.Selection.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        const int index = key.toInt() - 1;
-        if (index < 0 || index >= choice.Positions.size())
-            continue;
-        const TTerminalOrder &order = orders[choice.Positions[index] - 1];
+    for (const TTerminalOrder &order : orders) {
         for (const TTerminalOrderLine &line : order.Lines) {
             if (line.Barcode.trimmed().isEmpty())
                 continue;
@@ -335,6 +320,31 @@ void TItemPrintLabels::ImportTerminalClick()
                 ShowMessageKind(line.Barcode.trimmed(), QString(), MessageIcon::Warning);
         }
     }
+}
+
+QList<TTerminalOrder> PickTerminalLabelOrders(QWidget *parent)
+{
+    QList<TTerminalOrder> orders;
+    QString error;
+    if (!ReceiveTerminalOrders() || !ReceiveTerminalOrders()(orders, error)) {
+        if (!error.isEmpty())
+            ShowMessageKind(error, QString(), MessageIcon::Error);
+        return {};
+    }
+    const TTerminalChoice choice = TerminalDocumentChoice(orders, TerminalRecordKind::Labels);
+    if (choice.Texts.isEmpty())
+        return {};
+    TMultiSelector selector(parent);
+    selector.Items = choice.Texts;
+    if (selector.exec() != mrOk)
+        return {};
+    QList<TTerminalOrder> picked;
+    for (const QString &key : selector.Selection.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const int index = key.toInt() - 1;
+        if (index >= 0 && index < choice.Positions.size())
+            picked.append(orders[choice.Positions[index] - 1]);
+    }
+    return picked;
 }
 
 void TItemPrintLabels::ImportStoreDocumentClick()

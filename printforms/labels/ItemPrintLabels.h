@@ -2,6 +2,8 @@
 
 #include "PrintDrawnLabel.h"
 
+#include <documents/import/TerminalImport.h>
+
 #include <QDate>
 
 #include <functional>
@@ -80,3 +82,8 @@ protected:
 // The unit price and the unit's name of the current record of an item query
 // (IT_IVRATIO and IVR_DESC, from the stored ratio IT_STOREDRATIO).
 void CalcItemUnitPrice(TDataSet &items);
+
+// Receives the hand-held terminal's label orders and lets the user pick among
+// them; the picked orders in the order chosen, none when nothing came or the
+// user cancelled (a failed receive shows its error).
+QList<TTerminalOrder> PickTerminalLabelOrders(QWidget *parent);

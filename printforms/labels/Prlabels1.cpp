@@ -424,26 +424,9 @@ void TPrlabels1::ImportFile(const QString &fileName)
 
 void TPrlabels1::ImportTerminalOrders()
 {
-    QList<TTerminalOrder> orders;
-    QString error;
-    if (!ReceiveTerminalOrders() || !ReceiveTerminalOrders()(orders, error)) {
-        if (!error.isEmpty())
-            ShowMessageKind(error, QString(), MessageIcon::Error);
-        return;
-    }
-    const TTerminalChoice choice = TerminalDocumentChoice(orders, TerminalRecordKind::Labels);
-    if (choice.Texts.isEmpty())
-        return;
-    TMultiSelector selector(this);
-    selector.Items = choice.Texts;
-    if (selector.exec() != mrOk)
-        return;
-    for (const QString &key : selector.Selection.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        const int index = key.toInt() - 1;
-        if (index < 0 || index >= choice.Positions.size())
-            continue;
+    for (const TTerminalOrder &order : PickTerminalLabelOrders(this)) {
         m_silent = true;
-        for (const TTerminalOrderLine &line : orders[choice.Positions[index] - 1].Lines) {
+        for (const TTerminalOrderLine &line : order.Lines) {
             const QString barcode = line.Barcode.trimmed();
             if (!barcode.isEmpty() && !AddRow(barcode, HandheldLabelQuantity(line.Thousandths)))
                 AddError(barcode, tr("Αγνωστο Είδος"));
