@@ -7,6 +7,7 @@
 
 class QStandardItemModel;
 class QTableView;
+class TRetailDBRequests;
 class TRetailItemFinder;
 class TRetailReceiptStore;
 class TStrList;
@@ -43,6 +44,8 @@ public:
     TRetailReceiptStore &Store() const { return *m_store; }
     QStandardItemModel *SalesModel() const { return m_sales; }
     QStandardItemModel *PaymentsModel() const { return m_payments; }
+    // Requests 92, 101, 103, 104, 109 and the bonus exclusions (after the engine started).
+    TRetailDBRequests &Requests() const { return *m_requests; }
     QString ProviderKey() const { return m_providerKey; }
 
     // The engine's item look-up (the list chooser when several items match).
@@ -67,6 +70,10 @@ public:
 protected:
     TRetailRequestLayer &TopLayer() override { return m_dbLayer; }
     void EngineStarted() override;
+    void DriverEvent(qint32 kind, TRequestData &data) override;
+    // Closing: the daily report of kind 9 when the station prints it and log-out
+    // did not, then the log-in mark is cleared.
+    void closeEvent(QCloseEvent *event) override;
     qint32 DBRequest(const QString &text, RetailRequest code);
 
 private:
@@ -94,6 +101,8 @@ private:
     std::unique_ptr<fb::Transaction> m_transaction;
     std::unique_ptr<TRetailReceiptStore> m_store;
     std::unique_ptr<TRetailItemFinder> m_finder;
+    std::unique_ptr<TRetailDBRequests> m_requests;
+    bool m_closeReportDone = false;
     TRetailFunctionLayer m_dbLayer;
     TRetailStationValues m_values;
     QStandardItemModel *m_sales;
