@@ -28,7 +28,6 @@
 #include <core/ui/Dlgs.h>
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QStandardItemModel>
@@ -431,13 +430,13 @@ qint32 TRetailDBForm::ClearReceiptViews()
 {
     T_Retail &engine = Engine();
     m_providerKey = NewGuidKey();
-    engine.ReferenceDocument.clear();
     m_sales->removeRows(0, m_sales->rowCount());
     m_payments->removeRows(0, m_payments->rowCount());
     m_openSaleRow = -1;
     m_openPaymentRow = -1;
     std::memset(engine.Status.Customer, 0, sizeof engine.Status.Customer);
     engine.CustomerId = m_values.DefaultCustomerId;
+    engine.ReferenceDocument.clear();
     engine.Status.Receipt.TransType = RetailLookup::TransactionCode(*m_transaction, m_values.DefaultTransactionId);
     for (const TRetailTransType &type : engine.TransTypes) {
         if (type.Id == engine.Status.Receipt.TransType) {

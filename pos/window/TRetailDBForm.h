@@ -44,8 +44,6 @@ public:
     TRetailReceiptStore &Store() const { return *m_store; }
     QStandardItemModel *SalesModel() const { return m_sales; }
     QStandardItemModel *PaymentsModel() const { return m_payments; }
-    // Requests 92, 101, 103, 104, 109 and the bonus exclusions (after the engine started).
-    TRetailDBRequests &Requests() const { return *m_requests; }
     QString ProviderKey() const { return m_providerKey; }
 
     // The engine's item look-up (the list chooser when several items match).
@@ -66,6 +64,8 @@ public:
     qint32 FindReceiptByBarcode(const QString &barcode);
     // "yyyy-mm-ddThh:nn:ssZ" without a time-zone conversion.
     static QString FormatIsoUtc(const QDateTime &dateTime);
+    // Requests 92, 101, 103, 104, 109 and the bonus exclusions (after the engine started).
+    TRetailDBRequests &Requests() const { return *m_requests; }
 
 protected:
     TRetailRequestLayer &TopLayer() override { return m_dbLayer; }
@@ -100,9 +100,9 @@ private:
 
     std::unique_ptr<fb::Transaction> m_transaction;
     std::unique_ptr<TRetailReceiptStore> m_store;
-    std::unique_ptr<TRetailItemFinder> m_finder;
     std::unique_ptr<TRetailDBRequests> m_requests;
     bool m_closeReportDone = false;
+    std::unique_ptr<TRetailItemFinder> m_finder;
     TRetailFunctionLayer m_dbLayer;
     TRetailStationValues m_values;
     QStandardItemModel *m_sales;

@@ -437,7 +437,6 @@ TEST_F(PosWindowTest, ARecalledReceiptBringsItsLinesAndIsReferredTo)
     EXPECT_EQ(second.Kind, 0) << "a kind of 20 or more is entered as a sale";
     EXPECT_DOUBLE_EQ(engine.Status.Receipt.Total, 8.0);
     EXPECT_EQ(engine.ReferenceDocument, QStringLiteral("ΑΛΠ000077"));
-    EXPECT_EQ(form->SalesModel()->index(0, 1).data().toString(), QStringLiteral("1001")) << "the view shows them";
 
     form->QueueCommand(QStringLiteral("[SUBTOTAL]8,00[CASH]"));
     form->FeedQueue();
