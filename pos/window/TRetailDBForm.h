@@ -7,11 +7,11 @@
 
 class QStandardItemModel;
 class QTableView;
-class TRetailDBRequests;
 class TRetailItemFinder;
 class TRetailReceiptStore;
 class TStrList;
 struct TItemRec;
+class TRetailDBRequests;
 
 namespace fb {
 class Transaction;
