@@ -163,8 +163,13 @@ void TRetailDBForm::closeEvent(QCloseEvent *event)
     if (!event->isAccepted() || !Activated() || m_closeReportDone)
         return;
     m_closeReportDone = true;
-    if (Engine().AutoDailyReport && !Engine().AutoReportRunning)
-        TopLayer().RetailCommand(QStringLiteral("9"), RetailRequest::DailyReports);
+    try {
+        if (Engine().AutoDailyReport && !Engine().AutoReportRunning)
+            TopLayer().RetailCommand(QStringLiteral("9"), RetailRequest::DailyReports);
+    } catch (const std::exception &error) {
+        // The window closes all the same; the operator sees why there is no report.
+        ShowMessageKind(QString::fromUtf8(error.what()), QString(), MessageIcon::Error);
+    }
     SetAppInfoInt(QStringLiteral("RETAIL_LASTLOGIN"), 0);
 }
 
