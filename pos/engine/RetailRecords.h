@@ -7,10 +7,10 @@
 #include <QString>
 
 #include <array>
-#include <optional>
 #include <bit>
 #include <cstddef>
 #include <cstring>
+#include <optional>
 
 static_assert(std::endian::native == std::endian::little, "the journal records are little-endian");
 

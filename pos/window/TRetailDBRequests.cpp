@@ -143,7 +143,8 @@ qint32 TRetailDBRequests::RecallReceiptLines(const QString &barcode)
     const QList<TRecalledLine> rows = ::RecallReceiptLines(m_transaction, barcode, reference);
     m_engine.ReferenceDocument = reference.left(15);
     for (const TRecalledLine &row : rows) {
-        // A document without lines comes as one row without an item: nothing to enter.
+        // A row without an item (a document without lines, or a line whose price row is gone)
+        // would only enter an empty line.
         if (row.PriceId == 0 && row.Barcode.isEmpty())
             continue;
         TSaleLine *line = m_engine.CurrentLine();

@@ -299,8 +299,12 @@ TEST_F(PosWindowTest, EnterWritesTheChosenAddOnsOfTheLine)
 {
     auto form = openWindow(QStringLiteral("1"));
     ASSERT_TRUE(form->Activate());
-    type(*form, QStringLiteral("1001\n"));
     T_Retail &engine = form->Engine();
+    form->Requests().KeptLineIndex = 5;
+    form->Requests().UseKeptLine = true;
+    EXPECT_EQ(engine.OnCommand(QString(), R::EnterHook), 1) << "a kept line that is gone changes nothing";
+    form->Requests().UseKeptLine = false;
+    type(*form, QStringLiteral("1001\n"));
     TSaleLine &line = *engine.SaleLines[0];
     line.addOnExtras = QList<TLineAddOn>{{7, 30001, QStringLiteral("1"), QStringLiteral("Τυρί"), true},
                                          {8, 30001, QStringLiteral("1"), QStringLiteral("Μπέικον"), false},
