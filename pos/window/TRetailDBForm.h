@@ -7,6 +7,7 @@
 
 class QStandardItemModel;
 class QTableView;
+class TRetailCustomerDesk;
 class TRetailItemFinder;
 class TRetailReceiptStore;
 class TStrList;
@@ -44,6 +45,9 @@ public:
     QStandardItemModel *SalesModel() const { return m_sales; }
     QStandardItemModel *PaymentsModel() const { return m_payments; }
     QString ProviderKey() const { return m_providerKey; }
+    // Customers, cards, calls and unknown items (requests 81, 88, 91, 111).
+    TRetailCustomerDesk &CustomerDesk() const { return *m_desk; }
+    void SetCustomerPriceList(qint32 id) { m_customerPriceList = id; }
 
     // The engine's item look-up (the list chooser when several items match).
     qint32 FindItem(const QString &code, qint32 mode, TItemRec &item);
@@ -94,6 +98,7 @@ private:
     std::unique_ptr<fb::Transaction> m_transaction;
     std::unique_ptr<TRetailReceiptStore> m_store;
     std::unique_ptr<TRetailItemFinder> m_finder;
+    std::unique_ptr<TRetailCustomerDesk> m_desk;
     TRetailFunctionLayer m_dbLayer;
     TRetailStationValues m_values;
     QStandardItemModel *m_sales;
