@@ -276,6 +276,35 @@ TEST_F(ServiceDialogsTest, AKnownCustomerChangedDuringASaleIsAskedForAndFollowed
     engine.Status.Receipt.SaleCount = 0;
 }
 
+// An unchanged caller's card during a sale: on Yes the customer follows and the
+// loyalty card chosen for the caller's phone is read onto the receipt.
+TEST_F(ServiceDialogsTest, AnUnchangedCallerDuringASaleBringsTheLoyaltyCardChosenForThePhone)
+{
+    Exec(QStringLiteral("INSERT INTO CARD (CD_CODE, CD_NAME, CD_DATE, CD_PHONE1) VALUES ('C100', 'ΠΑΠΑΔΟΠΟΥΛΟΣ', "
+                        "CURRENT_DATE, '6944111222')"));
+    auto window = openWindow();
+    ASSERT_TRUE(window->Activate());
+    T_Retail &engine = window->Engine();
+    engine.Status.Receipt.SaleCount = 2;
+    int listedCards = 0;
+    whenShown<TRetailPhoneCallForm>([&](TRetailPhoneCallForm &form) {
+        whenShown<T_RetListForm>([&](T_RetListForm &list) {
+            listedCards = list.Grid()->rowCount();
+            engine.OnCommand(QString(), R::Enter);
+        });
+        form.accept();
+    });
+    EXPECT_EQ(window->CustomerDesk().EditCustomer(QStringLiteral("6944111222")), 1);
+    EXPECT_EQ(listedCards, 1);
+    EXPECT_EQ(engine.CustomerId, 901);
+    EXPECT_EQ(engine.CustomerName, QStringLiteral("ΠΑΠΑΔΟΠΟΥΛΟΣ"));
+    TCardRec card;
+    std::memcpy(static_cast<void *>(&card), engine.Status.Customer, sizeof card);
+    EXPECT_EQ(card.CardNo.text(), QStringLiteral("C100")) << texts().join(u'|').toStdString();
+    EXPECT_EQ(engine.CardResult, 1);
+    engine.Status.Receipt.SaleCount = 0;
+}
+
 TEST_F(ServiceDialogsTest, CallsAreShownLoggedAndOpenTheCallersCardOnlyWithoutASale)
 {
     auto window = openWindow();
