@@ -7,10 +7,10 @@
 
 class QStandardItemModel;
 class QTableView;
-class TRetailCustomerDesk;
 class TRetailItemFinder;
 class TRetailReceiptStore;
 class TStrList;
+class TRetailCustomerDesk;
 struct TItemRec;
 
 namespace fb {
@@ -45,9 +45,6 @@ public:
     QStandardItemModel *SalesModel() const { return m_sales; }
     QStandardItemModel *PaymentsModel() const { return m_payments; }
     QString ProviderKey() const { return m_providerKey; }
-    // Customers, cards, calls and unknown items (requests 81, 88, 91, 111).
-    TRetailCustomerDesk &CustomerDesk() const { return *m_desk; }
-    void SetCustomerPriceList(qint32 id) { m_customerPriceList = id; }
 
     // The engine's item look-up (the list chooser when several items match).
     qint32 FindItem(const QString &code, qint32 mode, TItemRec &item);
@@ -67,6 +64,9 @@ public:
     qint32 FindReceiptByBarcode(const QString &barcode);
     // "yyyy-mm-ddThh:nn:ssZ" without a time-zone conversion.
     static QString FormatIsoUtc(const QDateTime &dateTime);
+    // Customers, cards, calls and unknown items (requests 81, 88, 91, 111).
+    TRetailCustomerDesk &CustomerDesk() const { return *m_desk; }
+    void SetCustomerPriceList(qint32 id) { m_customerPriceList = id; }
 
 protected:
     TRetailRequestLayer &TopLayer() override { return m_dbLayer; }

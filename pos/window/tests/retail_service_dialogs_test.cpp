@@ -24,7 +24,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStandardItemModel>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -171,8 +170,8 @@ TEST_F(ServiceDialogsTest, AnUnknownBarcodeBecomesANewItemAndJoinsTheReceipt)
         << "the chosen category gives its VAT code";
     EXPECT_EQ(Value(QStringLiteral("SELECT DP_NO FROM ITEMPRICE WHERE IT_BARCODE = '5555'")).toInt(), 3);
     bool sold = false;
-    for (int row = 0; row < window->SalesModel()->rowCount(); ++row)
-        sold = sold || window->SalesModel()->index(row, 1).data().toString() == u"5555";
+    for (const auto &line : engine.SaleLines)
+        sold = sold || (line->rec.Committed && line->rec.Code.text() == u"5555" && line->rec.Price == 3.2);
     EXPECT_TRUE(sold) << "Yes adds the new item to the receipt";
     engine.SetState(S::Free);
 }
