@@ -38,6 +38,7 @@ template struct ShortString<16>;
 template struct ShortString<17>;
 template struct ShortString<19>;
 template struct ShortString<20>;
+template struct ShortString<23>;
 template struct ShortString<25>;
 template struct ShortString<29>;
 template struct ShortString<39>;

@@ -10,6 +10,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstring>
+#include <optional>
 
 static_assert(std::endian::native == std::endian::little, "the journal records are little-endian");
 
@@ -141,7 +142,9 @@ struct TSalesRec
     char unused397[8];
     quint32 ColorSlot;
     quint32 SizeSlot;
-    char unused413[34];
+    qint32 SellerId;         // the line's own seller (ITEMSELLER); 0 none
+    ShortString<5> SellerCode;
+    ShortString<23> SellerName;
     quint32 ComponentsSlot;
     quint8 unused451;
     double OrderLimit;
@@ -234,6 +237,7 @@ static_assert(offsetof(TSalesRec, Quantity) == 206);
 static_assert(offsetof(TSalesRec, PointsPerUnit) == 286);
 static_assert(offsetof(TSalesRec, VoidingQuantity) == 318);
 static_assert(offsetof(TSalesRec, JournalPos) == 384);
+static_assert(offsetof(TSalesRec, SellerId) == 413);
 static_assert(offsetof(TSalesRec, ComponentsSlot) == 447);
 static_assert(offsetof(TSalesRec, Text3) == 468);
 static_assert(sizeof(TGiftLink) == 21);
@@ -305,6 +309,17 @@ struct TLineMemo
     std::array<char, Size> Amounts{};
 };
 
+// An add-on of a sale line (a food-and-beverage extra or removal): the feature
+// row, its table and code, its caption and whether it is chosen on the line.
+struct TLineAddOn
+{
+    qint32 Id = 0;
+    qint32 TableNo = 0;
+    QString Code;
+    QString Description;
+    bool Chosen = false;
+};
+
 // A sale line of the open receipt: the record plus what it owns in memory.
 struct TSaleLine
 {
@@ -315,6 +330,11 @@ struct TSaleLine
     QString color;
     QString size;
     QList<TLineComponent> components;
+    // The chosen add-ons as ITEMSALE.IS_ADDONS keeps them, and the line's lists
+    // of extras and removals (absent until the add-on screen builds them).
+    QByteArray addOns;
+    std::optional<QList<TLineAddOn>> addOnExtras;
+    std::optional<QList<TLineAddOn>> addOnRemovals;
 };
 
 // The engine's message: box text, two display lines of at most 20 characters, kind

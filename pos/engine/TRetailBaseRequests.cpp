@@ -188,8 +188,11 @@ qint32 TRetailBaseRequests::DeviceAnswer(const QString &text, RetailRequest code
         return -1;
     if ((code == R::FinishDeviceReceipt || code == R::CutPaper || code == R::VoidDeviceReceipt
          || code == R::CloseReceiptInCash)
-        && NoDevice())
+        && NoDevice()) {
+        if (code == R::FinishDeviceReceipt || code == R::VoidDeviceReceipt)
+            JournalEvent(code == R::FinishDeviceReceipt ? 104 : 102, TFiscCmdRec(), TFiscPayRec());
         return 1;
+    }
     if (!m_driver)
         return Result(false, code == R::OpenDeviceReceipt || code == R::SendSaleLine || code == R::SendPaymentLine
                                  || code == R::FinishDeviceReceipt || code == R::CloseReceiptInCash);
@@ -221,12 +224,23 @@ qint32 TRetailBaseRequests::DeviceAnswer(const QString &text, RetailRequest code
     case R::OpenDeviceReceipt: return OpenReceipt();
     case R::SendSaleLine: return SendSaleLine();
     case R::PrintTotal:
-        return Result(driver.PrintReceiptTotal(QString::number(receipt.ItemCount, 'g', 10), receipt.Total));
+        ok = driver.PrintReceiptTotal(QString::number(receipt.ItemCount, 'g', 10), receipt.Total);
+        if (ok)
+            JournalEvent(101, TFiscCmdRec(), TFiscPayRec());
+        return Result(ok);
     case R::SendPaymentLine: return SendPaymentLine();
     case R::CloseCollection: return Result(driver.CloseCollection());
-    case R::FinishDeviceReceipt: return Result(driver.FinishReceipt(), true);
+    case R::FinishDeviceReceipt:
+        ok = driver.FinishReceipt();
+        if (ok)
+            JournalEvent(104, TFiscCmdRec(), TFiscPayRec());
+        return Result(ok, true);
     case R::CutPaper: return Result(driver.CutReceipt());
-    case R::VoidDeviceReceipt: return Result(driver.VoidReceipt());
+    case R::VoidDeviceReceipt:
+        ok = driver.VoidReceipt();
+        if (ok)
+            JournalEvent(102, TFiscCmdRec(), TFiscPayRec());
+        return Result(ok);
     case R::ZReport: return Result(driver.RunZReport());
     case R::XReport:
         if (ParseInteger(text, number))
@@ -242,7 +256,10 @@ qint32 TRetailBaseRequests::DeviceAnswer(const QString &text, RetailRequest code
     case R::CloseReceiptInCash: return Result(driver.FinishReceiptInCash(), true);
     case R::DeviceReceiptOpen:
         driver.RefreshState();
-        return driver.ReceiptOpen || driver.DocumentOpen ? 1 : -1;
+        if (!driver.ReceiptOpen && !driver.DocumentOpen)
+            return -1;
+        JournalEvent(100, TFiscCmdRec(), TFiscPayRec());
+        return 1;
     default: return 0;
     }
 }
@@ -292,6 +309,8 @@ qint32 TRetailBaseRequests::SendSaleLine()
     case 6: ok = driver.DiscountTotal(line.Description.text(), line.Value); break;
     default: break;
     }
+    if (ok)
+        JournalEvent(line.Kind, command, TFiscPayRec());
     return Result(ok, true);
 }
 
@@ -309,7 +328,32 @@ qint32 TRetailBaseRequests::SendPaymentLine()
     if (terminal)
         m_window.CardTerminal(false, payment.Amount);
     ok = m_driver->CheckStatus() && ok;
+    if (ok)
+        JournalEvent(103, TFiscCmdRec(), TFiscPayRec{payment.Amount, payment.Name.text()});
     return Result(ok, true);
+}
+
+void TRetailBaseRequests::JournalEvent(qint32 eventCode, const TFiscCmdRec &line, const TFiscPayRec &payment)
+{
+    if (!MonitorOn || !m_driver)
+        return;
+    const TReceiptRec &receipt = m_engine.Status.Receipt;
+    TFiscSaleRec sale;
+    sale.DocumentKind = receipt.TransName.text();
+    sale.ReceiptNo = receipt.ReceiptNo.text();
+    sale.Cashier = m_engine.Status.ClerkName.text();
+    sale.DateTime = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    sale.UserId = QString::number(m_engine.PosNo);
+    sale.CustomerTaxNumber = receipt.TransCustomerAfm.text();
+    sale.ReceiptValue = receipt.Total;
+    // A request without a payment of its own passes what the receipt has paid so far.
+    TFiscPayRec paid = payment;
+    if (paid.Name.isEmpty() && paid.Amount == 0.0)
+        paid.Amount = receipt.Paid;
+    try {
+        m_driver->SendToMonitor(eventCode, line, sale, paid);
+    } catch (const std::exception &) {
+    }
 }
 
 qint32 TRetailBaseRequests::CardTransaction(const QString &amount, bool sale)

@@ -7,6 +7,8 @@
 
 class T_PointOfSalesDM;
 class TRetailWindow;
+struct TFiscCmdRec;
+struct TFiscPayRec;
 
 // The base layer of the sales window's request chain: the answers every sales
 // window shares. Device requests go to the station's driver; what only a window
@@ -19,6 +21,8 @@ public:
 
     // The user setting "Αντιμετάθεση TAB - ENTER".
     bool SwapTabEnter = false;
+    // Receipt events go to the driver's monitor output (a receipt monitor is attached).
+    bool MonitorOn = false;
 
     // The device's receipt number as the receipt keeps it: leading zeros removed,
     // then '0' in front up to 6 characters; an all-zero number stays empty.
@@ -37,6 +41,10 @@ private:
     // A card payment (sale) or a transaction of type 9 on the card terminal of the payment.
     qint32 CardTransaction(const QString &amount, bool sale);
     qint32 Result(bool ok, bool clearQueue = false);
+    // A receipt event for the monitor (100 opened, 101 total, 102 voided, 103
+    // payment, 104 finished, else the sale line's kind) after a device request
+    // succeeded; its failures are ignored.
+    void JournalEvent(qint32 eventCode, const TFiscCmdRec &line, const TFiscPayRec &payment);
     bool NoDevice() const;
 
     T_Retail &m_engine;

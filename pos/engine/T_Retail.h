@@ -97,6 +97,11 @@ struct TBonusRec
     QStringList Barcodes;
     QList<std::pair<qint32, double>> CategoryValues; // card category, value
     qint32 Operator = 0;
+    // What an exception rule leaves out: items of this VAT, item type or these
+    // four categories; -1 where it names none.
+    qint32 ExcludedVatId = -1;
+    qint32 ExcludedItemTypeId = -1;
+    std::array<qint32, 4> ExcludedCategories{-1, -1, -1, -1};
 };
 
 // A present of the points collections valid today, with its per-receipt marks.
@@ -543,6 +548,7 @@ public:
     QString Vehicle;
     bool PhoneCallActive = false;   // set while the phone order form is open
     QString TransCustomer;          // the customer text asked for a transaction type
+    QString ReferenceDocument;      // the recalled document (series code and number), RC_REFDOC of the receipt
     bool ReceiptTransformed = false;
 
     // Work values of the sale lines and discounts.

@@ -2,6 +2,7 @@
 
 #include "RetailDialogs.h"
 #include "TRetailCustomerDesk.h"
+#include "TRetailDBRequests.h"
 #include "TRetailItemLookup.h"
 #include "TRetailReceiptCopies.h"
 #include "TRetailReceiptStore.h"
@@ -145,6 +146,34 @@ void TRetailDBForm::EngineStarted()
         return ::CheckCardLastUse(*m_transaction, code, days, GetWorkingDate().date());
     };
     m_desk->Install(engine);
+    m_requests = std::make_unique<TRetailDBRequests>(*m_transaction, engine);
+    m_requests->QueueCommand = [this](const QString &text) { QueueCommand(text); };
+    m_requests->ChooseSeller = [this](const QStringList &texts) { return ChooseRow(texts); };
+    engine.OnGetItemAttributes = [this](const QString &barcode, qint32 rule) {
+        return m_requests->GetItemAttributes(barcode, rule);
+    };
+}
+
+void TRetailDBForm::DriverEvent(qint32 kind, TRequestData &data)
+{
+    if (kind == 1)
+        data = PaymentTotalsByKind(*m_transaction, GetWorkingDate().date());
+}
+
+void TRetailDBForm::closeEvent(QCloseEvent *event)
+{
+    T_RetailForm::closeEvent(event);
+    if (!event->isAccepted() || !Activated() || m_closeReportDone)
+        return;
+    m_closeReportDone = true;
+    try {
+        if (Engine().AutoDailyReport && !Engine().AutoReportRunning)
+            TopLayer().RetailCommand(QStringLiteral("9"), RetailRequest::DailyReports);
+    } catch (const std::exception &error) {
+        // The window closes all the same; the operator sees why there is no report.
+        ShowMessageKind(QString::fromUtf8(error.what()), QString(), MessageIcon::Error);
+    }
+    SetAppInfoInt(QStringLiteral("RETAIL_LASTLOGIN"), 0);
 }
 
 qint32 TRetailDBForm::GetCashState(qint32 kind)
@@ -225,20 +254,8 @@ qint32 TRetailDBForm::SelectCourier(const QString &code)
 
 qint32 TRetailDBForm::SelectSeller(const QString &code)
 {
-    std::optional<TPartyChoice> seller;
-    if (!code.isEmpty()) {
-        seller = FindActiveSeller(*m_transaction, code);
-    } else {
-        const QList<TPartyChoice> sellers = ActiveSellers(*m_transaction);
-        if (sellers.isEmpty())
-            return -1;
-        QStringList texts;
-        for (const TPartyChoice &row : sellers)
-            texts << row.Code + QStringLiteral("  ") + row.Name;
-        const int index = ChooseRow(texts);
-        if (index >= 0)
-            seller = sellers[index];
-    }
+    const std::optional<TPartyChoice> seller =
+        FindOrChooseSeller(*m_transaction, code, [this](const QStringList &texts) { return ChooseRow(texts); });
     if (!seller)
         return -1;
     // The receipt keeps the seller's code and name side by side.
@@ -285,6 +302,12 @@ qint32 TRetailDBForm::DBRequest(const QString &text, RetailRequest code)
     case R::CardPayment:
     case R::CardType9Transaction: return TakeEftReference();
     case R::Deliver: return SelectCourier(text);
+    case R::SearchItem: return m_requests->SearchItem(text);
+    case R::EnterHook: return m_requests->EnterHook();
+    case R::ItemSeller: return m_requests->SelectLineSeller(text);
+    case R::CouponPrint:
+        return m_requests->PrintReceiptCoupon(m_store->SeriesCode, m_values.CouponPrint, m_values.CouponGraphic);
+    case R::RecallReceipt: return m_requests->RecallReceiptLines(text);
     case R::Seller: return SelectSeller(text);
     case R::UnknownItem:
     case R::PhoneCall:
@@ -425,6 +448,7 @@ qint32 TRetailDBForm::ClearReceiptViews()
     m_openPaymentRow = -1;
     std::memset(engine.Status.Customer, 0, sizeof engine.Status.Customer);
     engine.CustomerId = m_values.DefaultCustomerId;
+    engine.ReferenceDocument.clear();
     engine.Status.Receipt.TransType = RetailLookup::TransactionCode(*m_transaction, m_values.DefaultTransactionId);
     for (const TRetailTransType &type : engine.TransTypes) {
         if (type.Id == engine.Status.Receipt.TransType) {

@@ -12,6 +12,7 @@ class TRetailReceiptStore;
 class TStrList;
 class TRetailCustomerDesk;
 struct TItemRec;
+class TRetailDBRequests;
 
 namespace fb {
 class Transaction;
@@ -64,6 +65,8 @@ public:
     qint32 FindReceiptByBarcode(const QString &barcode);
     // "yyyy-mm-ddThh:nn:ssZ" without a time-zone conversion.
     static QString FormatIsoUtc(const QDateTime &dateTime);
+    // Requests 92, 101, 103, 104, 109 and the bonus exclusions (after the engine started).
+    TRetailDBRequests &Requests() const { return *m_requests; }
     // Customers, cards, calls and unknown items (requests 81, 88, 91, 111).
     TRetailCustomerDesk &CustomerDesk() const { return *m_desk; }
     void SetCustomerPriceList(qint32 id) { m_customerPriceList = id; }
@@ -71,6 +74,10 @@ public:
 protected:
     TRetailRequestLayer &TopLayer() override { return m_dbLayer; }
     void EngineStarted() override;
+    void DriverEvent(qint32 kind, TRequestData &data) override;
+    // Closing: the daily report of kind 9 when the station prints it and log-out
+    // did not, then the log-in mark is cleared.
+    void closeEvent(QCloseEvent *event) override;
     qint32 DBRequest(const QString &text, RetailRequest code);
 
 private:
@@ -97,6 +104,8 @@ private:
 
     std::unique_ptr<fb::Transaction> m_transaction;
     std::unique_ptr<TRetailReceiptStore> m_store;
+    std::unique_ptr<TRetailDBRequests> m_requests;
+    bool m_closeReportDone = false;
     std::unique_ptr<TRetailItemFinder> m_finder;
     std::unique_ptr<TRetailCustomerDesk> m_desk;
     TRetailFunctionLayer m_dbLayer;

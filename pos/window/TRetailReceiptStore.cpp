@@ -238,7 +238,7 @@ bool TRetailReceiptStore::FillReceiptHeader()
     set("RC_PTCRED", card.Spent[0]);
     set("RC_PTCRED2", card.Spent[1]);
     set("WH_ID", m_warehouseId);
-    set("RC_REFDOC", QVariant());
+    set("RC_REFDOC", NullIfEmpty(m_engine.ReferenceDocument.left(15)));
     set("RC_BARCODE", DocumentBarcode(m_receiptId, SiteNumber));
     const QString number = !fiscalType && !noDevice ? QString() : receipt.ReceiptNo.text();
     set("RC_NO", NullIfEmpty(number));
@@ -280,10 +280,11 @@ void TRetailReceiptStore::InsertLines()
     const QDateTime when = ReceiptDateTime(m_engine);
     fb::Query insert(&m_transaction, QStringLiteral(
         "INSERT INTO ITEMSALE (IS_ID, RC_ID, IS_POS, IP_ID, IT_BARCODE, IS_KIND, IS_QUANT, IS_PRICE, IS_VALUE, "
-        "IS_NETVALUE, IS_DISC, IS_DISCP, VAT_CODE, VAT_DATA, IS_QUANT2, IS_QUANT3, IS_DATE, IS_TIME, ACC_ID) "
+        "IS_NETVALUE, IS_DISC, IS_DISCP, VAT_CODE, VAT_DATA, IS_QUANT2, IS_QUANT3, IS_DATE, IS_TIME, ACC_ID, SL_ID, "
+        "IS_ADDONS) "
         "VALUES (GEN_ID(ITEMSALE_SEQ,1), :RC_ID, :IS_POS, :IP_ID, :IT_BARCODE, :IS_KIND, :IS_QUANT, :IS_PRICE, "
         ":IS_VALUE, :IS_NETVALUE, :IS_DISC, :IS_DISCP, :VAT_CODE, :VAT_DATA, 0, :IS_QUANT3, :IS_DATE, :IS_TIME, "
-        ":ACC_ID)"));
+        ":ACC_ID, :SL_ID, :IS_ADDONS)"));
     TPostedHeader header;
     const std::unique_ptr<TDocumentPosting> posting = Posting(PostItems, header);
     for (const auto &sale : m_engine.SaleLines) {
@@ -307,6 +308,8 @@ void TRetailReceiptStore::InsertLines()
         insert.setParam(QStringLiteral("IS_DATE"), when.date());
         insert.setParam(QStringLiteral("IS_TIME"), when.time());
         insert.setParam(QStringLiteral("ACC_ID"), m_engine.CustomerId);
+        insert.setParam(QStringLiteral("SL_ID"), line.SellerId > 0 ? QVariant(line.SellerId) : QVariant());
+        insert.setParam(QStringLiteral("IS_ADDONS"), sale->addOns.isEmpty() ? QVariant() : QVariant(sale->addOns));
         if (posting) {
             TPostedLine posted;
             posted.IpId = line.PriceId;

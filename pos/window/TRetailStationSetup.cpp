@@ -310,6 +310,11 @@ void LoadBonuses(fb::Transaction &own, T_Retail &engine)
         b.Time1 = row.Time("BN_TIME1");
         b.Time2 = row.Time("BN_TIME2");
         b.Operator = row.Int("BN_OPERATOR");
+        b.ExcludedVatId = row.Int("VAT_ID", -1);
+        b.ExcludedItemTypeId = row.Int("ITT_ID", -1);
+        const char *const categoryColumns[] = {"IF1_ID", "IF2_ID", "IF3_ID", "IF4_ID"};
+        for (std::size_t n = 0; n < b.ExcludedCategories.size(); ++n)
+            b.ExcludedCategories[n] = row.Int(categoryColumns[n], -1);
         // Digits 1 (Sunday) to 7 name the days; any other character is ignored.
         const QString days = row.Text("BN_DAYS");
         b.Weekdays.fill(false);

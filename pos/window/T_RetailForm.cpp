@@ -119,6 +119,8 @@ T_RetailForm::~T_RetailForm()
         m_engine->OnSendKeys = nullptr;
         FreeRetailEngine();
     }
+    if (m_driver)
+        m_driver->OnRequestData = nullptr;
     if (m_driver && TerminalDevicesDM)
         TerminalDevicesDM->FreeRetailClient();
 }
@@ -280,7 +282,9 @@ qint32 T_RetailForm::ConnectDevice()
     }
     m_driver = driver;
     m_base = std::make_unique<TRetailBaseRequests>(*m_engine, driver, *this);
+    m_base->MonitorOn = driver->Monitor != nullptr;
     m_formLayer.SetLowerLayer(m_base.get());
+    driver->OnRequestData = [this](qint32 kind, TRequestData &data) { DriverEvent(kind, data); };
     const QDateTime now = Now();
     if (driver->DeviceDateTime.isValid() && ClockDiffers(driver->DeviceDateTime, now))
         ShowMessageKind(ClockWarning(driver->DeviceDateTime, now), QString(), MessageIcon::Warning);

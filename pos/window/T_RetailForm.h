@@ -6,6 +6,8 @@
 #include <pos/engine/TRetailRequestLayer.h>
 #include <pos/engine/TRetailWindow.h>
 
+#include <devices/fiscal/PosTransferRecords.h>
+
 #include <QDateTime>
 #include <QDialog>
 #include <QKeyEvent>
@@ -115,6 +117,13 @@ protected:
     virtual TRetailRequestLayer &TopLayer() { return m_formLayer; }
     // Descendants wire their callbacks after the engine started.
     virtual void EngineStarted() { }
+    // The driver's request for data of a kind (wired when the device connects);
+    // the base leaves the data as it is.
+    virtual void DriverEvent(qint32 kind, TRequestData &data)
+    {
+        Q_UNUSED(kind);
+        Q_UNUSED(data);
+    }
     virtual qint32 FormRequest(const QString &text, RetailRequest code);
     void SetStatusPanel(int n, const QString &text);
     QVBoxLayout *MainLayout() const { return m_layout; }

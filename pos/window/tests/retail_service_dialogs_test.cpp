@@ -1,22 +1,11 @@
 #include "pos/window/RetailServiceDialogs.h"
 #include "pos/window/TRetailCustomerDesk.h"
-#include "pos/window/TRetailDBForm.h"
-#include "pos/window/tests/PosWindowSql.h"
+#include "pos/window/tests/poswindowfixture.h"
 
 #include "pos/engine/RetailRecords.h"
 #include "pos/engine/TRetailBaseRequests.h"
-#include "pos/engine/T_Retail.h"
 
-#include "Libs/Drivers/fiscal/test/TTestPosDM.h"
 #include "items/parties/PartyLookupHooks.h"
-
-#include "core/data/AppInfo.h"
-#include "core/data/DataMod.h"
-#include "core/db/fbquery.h"
-#include "core/db/fbtransaction.h"
-#include "core/settings/MainState.h"
-#include "core/ui/MessageAnswerer.h"
-#include "testsupport/datamodfixture.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -25,19 +14,14 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <functional>
-#include <memory>
 
 namespace {
-
-using R = RetailRequest;
-using S = RetailState;
 
 const QString NotAvailable = QStringLiteral("Η λειτουργία δεν είναι ακόμη διαθέσιμη σε αυτή την έκδοση");
 
@@ -46,33 +30,22 @@ void Grab(QWidget &widget, const QString &name)
     widget.grab().save(QStringLiteral("/tmp/") + name);
 }
 
-// A site database with a VAT category "A" of 24 % (and "B" of 13 %), a
-// department, the retail series and transaction type 1, one item "1001", the
-// default customer 900 and the customer 901 with phone 6944111222.
-class ServiceDialogsTest : public DataModTest
+// The sales window's station with a second VAT category "B" of 13 %, a
+// department, the default customer 900 and the customer 901 with phone
+// 6944111222; new customers take codes "ΠΛ" and a number.
+class ServiceDialogsTest : public PosWindowTest
 {
 protected:
     void SetUp() override
     {
-        DataModTest::SetUp();
-        MainState().SiteNumber = 1;
-        SetAppInfoInt(QStringLiteral("SERIALID"), 1);
+        PosWindowTest::SetUp();
+        now = QDateTime(QDate::currentDate(), QTime(10, 15, 30));
         SetAppInfoInt(QStringLiteral("RETAIL_CUSTOMER"), 900);
         SetAppInfoValue(QStringLiteral("CUSTOMER_PREFIX"), QStringLiteral("ΠΛ"));
-        Exec(QStringLiteral("INSERT INTO VAT (VAT_ID, VAT_CODE, VAT_DATA, VAT_DATA2, REC_VERSION) VALUES (1, 'A', 24, 24, 1)"));
         Exec(QStringLiteral("INSERT INTO VAT (VAT_ID, VAT_CODE, VAT_DATA, VAT_DATA2, REC_VERSION) VALUES (2, 'B', 13, 13, 1)"));
         Exec(QStringLiteral("INSERT INTO DEPARTMENT (DP_ID, DP_NO, DP_DESC) VALUES (1, 3, 'ΤΡΟΦΙΜΑ')"));
-        Exec(QStringLiteral("INSERT INTO DOCSERIES (DS_ID, DS_CODE, DS_DESC, DK_ID, DS_AUTO, DS_NUMBER, DS_PRINTMODE, "
-                            "REC_VERSION) VALUES (50, 'ΑΛΠ', 'Απόδειξη', 0, 'T', 5, 4, 1)"));
-        Exec(QStringLiteral("INSERT INTO POSTRANSACTION (PTR_ID, PTR_CODE, PTR_DESC, PTR_FISCAL, DS_ID, PTR_REQCODE, "
-                            "PTR_REQDISC, PTR_OPERATION, PTR_ENABLEINVOICE, REC_VERSION) "
-                            "VALUES (1, 1, 'Λιανική', 'T', 50, 0, 'F', 0, 'F', 1)"));
-        Exec(QStringLiteral("INSERT INTO ITEM (IT_ID, IT_CODE, IT_DESC, IT_DESC2, VAT_ID, REC_DATE) "
-                            "VALUES (1, '1001', 'Είδος', 'ΕΙΔΟΣ 1001', 1, CURRENT_DATE)"));
-        Exec(QStringLiteral("INSERT INTO ITEMPRICE (IP_ID, IT_ID, IT_BARCODE, IP_PRICE, IP_DATEVALID1, IT_DESC2, VAT_CODE, "
-                            "DP_NO) VALUES (1, 1, '1001', 2.5, CURRENT_DATE, 'ΕΙΔΟΣ 1001', 'A', 1)"));
-        Exec(QStringLiteral("SET GENERATOR ITEM_SEQ TO 1"));
-        Exec(QStringLiteral("SET GENERATOR ITEMPRICE_SEQ TO 1"));
+        Exec(QStringLiteral("SET GENERATOR ITEM_SEQ TO 2"));
+        Exec(QStringLiteral("SET GENERATOR ITEMPRICE_SEQ TO 2"));
         Exec(QStringLiteral("INSERT INTO ACCOUNT (ACC_ID, ACC_TYPE, ACC_CODE, ACC_NAME) VALUES (900, 2, 'ΛΙΑΝ', 'ΠΕΛΑΤΗΣ ΛΙΑΝΙΚΗΣ')"));
         Exec(QStringLiteral("INSERT INTO ACCOUNT (ACC_ID, ACC_TYPE, ACC_CODE, ACC_NAME, ACC_AFM, ACC_PHONE1, ACC_ADDR1, "
                             "ACC_PRICEID) VALUES (901, 2, 'ΠΛ0007', 'ΠΑΠΑΔΟΠΟΥΛΟΣ', '099999999', '6944111222', 'ΕΡΜΟΥ 1', 2)"));
@@ -81,21 +54,10 @@ protected:
     void TearDown() override
     {
         PartyLookupHooks() = {};
-        MainState().SiteNumber = 0;
-        DataModTest::TearDown();
+        PosWindowTest::TearDown();
     }
 
-    std::unique_ptr<TRetailDBForm> openWindow()
-    {
-        driver.VatRates = {0, 24, 13};
-        auto form = std::make_unique<TRetailDBForm>();
-        form->setAttribute(Qt::WA_DeleteOnClose, false);
-        form->ConnectRetailClient = [this] { return &driver; };
-        form->Now = [this] { return clock; };
-        form->CouponPauseMs = 0;
-        form->SetLoginText(QStringLiteral("1"));
-        return form;
-    }
+    std::unique_ptr<TRetailDBForm> openWindow() { return PosWindowTest::openWindow(QStringLiteral("1")); }
 
     // Runs act on the modal dialog of type Dialog as soon as it shows.
     template <typename Dialog>
@@ -120,18 +82,7 @@ protected:
         return list;
     }
 
-    TTestPosDM driver;
-    QDateTime clock{QDate::currentDate(), QTime(10, 15, 30)};
     QObject owner;
-    QList<MessageRequest> boxes;
-    bool answerYes = true;
-    MessageAnswerer answerer{[this](const MessageRequest &request) {
-        boxes << request;
-        if (request.buttons.contains(mrYes))
-            return answerYes ? int(mrYes) : int(mrNo);
-        return int(mrOk);
-    }};
-    const TTonePlayer silent = std::exchange(RetailTonePlayer(), [](int, int) { });
 };
 
 TEST_F(ServiceDialogsTest, AnUnknownBarcodeBecomesANewItemAndJoinsTheReceipt)
@@ -149,7 +100,7 @@ TEST_F(ServiceDialogsTest, AnUnknownBarcodeBecomesANewItemAndJoinsTheReceipt)
         pointsShown = form.PointsEdit()->isVisibleTo(&form);
         form.DescriptionEdit()->setText(QStringLiteral("ΝΕΟ ΕΙΔΟΣ"));
         form.PriceEdit()->setText(QStringLiteral("3,20"));
-        form.VatBox()->setCurrentIndex(form.VatBox()->findText(QStringLiteral("B"), Qt::MatchStartsWith));
+        form.VatBox()->setCurrentIndex(form.VatBox()->findText(QStringLiteral("A"), Qt::MatchStartsWith));
         form.DepartmentBox()->setCurrentIndex(form.DepartmentBox()->findData(3));
         form.resize(form.sizeHint().expandedTo(form.size()));
         Grab(form, QStringLiteral("pos_new_item.png"));
@@ -159,14 +110,14 @@ TEST_F(ServiceDialogsTest, AnUnknownBarcodeBecomesANewItemAndJoinsTheReceipt)
     window->QueueCommand(QStringLiteral("5555"));
     window->QueueKey(13, false);
     window->FeedQueue();
-    EXPECT_EQ(shownCode, QStringLiteral("1002")) << "the next free item code";
+    EXPECT_EQ(shownCode, QStringLiteral("1003")) << "the next free item code";
     EXPECT_EQ(shownBarcode, QStringLiteral("5555"));
     EXPECT_FALSE(pointsShown) << "the station does not show points";
     EXPECT_TRUE(texts().contains(QStringLiteral("Να προστεθεί το είδος στην απόδειξη;"))) << texts().join(u'|').toStdString();
-    EXPECT_EQ(Value(QStringLiteral("SELECT IT_DESC FROM ITEM WHERE IT_CODE = '1002'")).toString(), QStringLiteral("ΝΕΟ ΕΙΔΟΣ"));
-    EXPECT_EQ(Value(QStringLiteral("SELECT VAT_ID FROM ITEM WHERE IT_CODE = '1002'")).toInt(), 2);
+    EXPECT_EQ(Value(QStringLiteral("SELECT IT_DESC FROM ITEM WHERE IT_CODE = '1003'")).toString(), QStringLiteral("ΝΕΟ ΕΙΔΟΣ"));
+    EXPECT_EQ(Value(QStringLiteral("SELECT VAT_ID FROM ITEM WHERE IT_CODE = '1003'")).toInt(), 1);
     EXPECT_DOUBLE_EQ(Value(QStringLiteral("SELECT IP_PRICE FROM ITEMPRICE WHERE IT_BARCODE = '5555'")).toDouble(), 3.2);
-    EXPECT_EQ(Value(QStringLiteral("SELECT VAT_CODE FROM ITEMPRICE WHERE IT_BARCODE = '5555'")).toString(), QStringLiteral("B"))
+    EXPECT_EQ(Value(QStringLiteral("SELECT VAT_CODE FROM ITEMPRICE WHERE IT_BARCODE = '5555'")).toString(), QStringLiteral("A"))
         << "the chosen category gives its VAT code";
     EXPECT_EQ(Value(QStringLiteral("SELECT DP_NO FROM ITEMPRICE WHERE IT_BARCODE = '5555'")).toInt(), 3);
     bool sold = false;
@@ -328,7 +279,7 @@ TEST_F(ServiceDialogsTest, CallsAreShownLoggedAndOpenTheCallersCardOnlyWithoutAS
     EXPECT_EQ(cardsOpened, QStringList{QStringLiteral("6944111222")});
 
     openCard();
-    clock = clock.addSecs(60);
+    now = now.addSecs(60);
     engine.OnCallerId(QStringLiteral(" "), 2);
     EXPECT_EQ(caller.LineText(2), QStringLiteral("Απόκρυψη αριθμού"));
     EXPECT_EQ(cardsOpened.last(), QString()) << "a withheld caller opens the card for an empty phone";
@@ -338,9 +289,9 @@ TEST_F(ServiceDialogsTest, CallsAreShownLoggedAndOpenTheCallersCardOnlyWithoutAS
 
     // Two calls on line 2 during a sale: shown and logged, no card.
     engine.Status.Receipt.SaleCount = 3;
-    clock = clock.addSecs(60);
+    now = now.addSecs(60);
     engine.OnCallerId(QStringLiteral("2105555555"), 2);
-    clock = clock.addSecs(60);
+    now = now.addSecs(60);
     engine.OnCallerId(QStringLiteral("2106666666"), 2);
     EXPECT_EQ(caller.LineText(2), QStringLiteral("2106666666"));
     EXPECT_EQ(Count(QStringLiteral("CALLLOG WHERE CL_STATUS = 2")), 3);

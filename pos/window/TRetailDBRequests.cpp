@@ -1,0 +1,194 @@
+#include "TRetailDBRequests.h"
+
+#include <pos/engine/TRetailBaseRequests.h>
+#include <pos/engine/T_Retail.h>
+#include <pos/services/RetailDailyReport.h>
+#include <pos/setup/RetailItemSearch.h>
+
+#include <core/db/fbquery.h>
+#include <core/db/fbtransaction.h>
+#include <core/ui/ModalResult.h>
+
+#include <QApplication>
+
+#include <cstring>
+
+std::optional<TPartyChoice> FindOrChooseSeller(fb::Transaction &transaction, const QString &code,
+                                               const std::function<int(const QStringList &texts)> &choose)
+{
+    if (!code.isEmpty())
+        return FindActiveSeller(transaction, code);
+    const QList<TPartyChoice> sellers = ActiveSellers(transaction);
+    if (sellers.isEmpty() || !choose)
+        return std::nullopt;
+    QStringList texts;
+    for (const TPartyChoice &row : sellers)
+        texts << row.Code + QStringLiteral("  ") + row.Name;
+    const int index = choose(texts);
+    if (index < 0 || index >= sellers.size())
+        return std::nullopt;
+    return sellers[index];
+}
+
+QByteArray AddOnsText(const TSaleLine &line)
+{
+    QByteArray text;
+    const auto append = [&text](qint32 value) {
+        char bytes[4];
+        const quint32 bits = quint32(value);
+        for (int i = 0; i < 4; ++i)
+            bytes[i] = char((bits >> (8 * i)) & 0xFF);
+        text.append(bytes, 4);
+    };
+    if (line.addOnExtras) {
+        for (const TLineAddOn &addOn : *line.addOnExtras) {
+            if (addOn.Chosen)
+                append(addOn.Id);
+        }
+    }
+    if (line.addOnRemovals) {
+        for (const TLineAddOn &addOn : *line.addOnRemovals) {
+            if (addOn.Chosen)
+                append(-addOn.Id);
+        }
+    }
+    return text;
+}
+
+TRequestData PaymentTotalsByKind(fb::Transaction &transaction, const QDate &date)
+{
+    fb::Query query(&transaction, QStringLiteral("SELECT PT.PK_ID, PK.PK_DESC, SUM(PT.PT_VALUE) FROM PAYMENT PT "
+                                                 "LEFT OUTER JOIN PAYKIND PK ON PT.PK_ID = PK.PK_ID WHERE PT.PT_DATE = "
+                                                 ":PTDATE GROUP BY PT.PK_ID,PK.PK_DESC "));
+    query.setParam(QStringLiteral("PTDATE"), date);
+    query.execute();
+    TRequestData data;
+    while (query.next())
+        data.append({query.asString(1).left(40), query.isNull(2) ? 0.0 : query.asDouble(2)});
+    return data;
+}
+
+TRetailDBRequests::TRetailDBRequests(fb::Transaction &transaction, T_Retail &engine)
+    : m_transaction(transaction)
+    , m_engine(engine)
+{
+    SearchItemCode = [](const QString &text) {
+        TRetailItemSearch search(QApplication::activeWindow());
+        return search.Open(1, text) == mrOk ? search.Code() : QString();
+    };
+}
+
+qint32 TRetailDBRequests::SearchItem(const QString &text)
+{
+    const QString code = SearchItemCode ? SearchItemCode(text.trimmed()) : QString();
+    // A cancelled search types nothing: an empty code would only be refused as an unknown item.
+    if (!code.isEmpty() && QueueCommand)
+        QueueCommand(code + QStringLiteral("[PLU]"));
+    return 1;
+}
+
+qint32 TRetailDBRequests::EnterHook()
+{
+    const qint32 index = UseKeptLine ? KeptLineIndex : m_engine.Status.Receipt.SaleCount - 1;
+    if (index < 0 || std::size_t(index) >= m_engine.SaleLines.size())
+        return 1;
+    TSaleLine &line = *m_engine.SaleLines[std::size_t(index)];
+    line.addOns = AddOnsText(line);
+    return 1;
+}
+
+qint32 TRetailDBRequests::SelectLineSeller(const QString &code)
+{
+    const std::optional<TPartyChoice> seller = FindOrChooseSeller(m_transaction, code, ChooseSeller);
+    if (!seller)
+        return -1;
+    qint32 n = m_engine.Status.Receipt.SaleCount;
+    if (n < 1 || std::size_t(n) > m_engine.SaleLines.size())
+        return -1;
+    // The line being typed has no item yet: the seller goes to the line before it.
+    if (m_engine.SaleLines[std::size_t(n - 1)]->rec.PriceId == 0)
+        --n;
+    if (n < 1)
+        return -1;
+    TSaleLine &line = *m_engine.SaleLines[std::size_t(n - 1)];
+    line.rec.SellerId = seller->Id;
+    line.rec.SellerCode.setText(seller->Code.left(5));
+    line.rec.SellerName.setText(seller->Name.left(23));
+    // A committed line is kept in the recovery journal with its seller.
+    if (line.rec.Committed)
+        m_engine.WriteJournal(1, n - 1, line.rec.JournalPos);
+    return 1;
+}
+
+qint32 TRetailDBRequests::PrintReceiptCoupon(const QString &seriesCode, bool couponPrint, bool couponGraphic)
+{
+    const TReceiptRec &receipt = m_engine.Status.Receipt;
+    // The receipt keeps its seller as a code followed by a name.
+    ShortString<39> sellerName;
+    std::memcpy(static_cast<void *>(&sellerName), receipt.Seller + sizeof(ShortString<5>), sizeof sellerName);
+    TCouponData data;
+    data.SeriesCode = seriesCode;
+    data.ReceiptNo = receipt.ReceiptNo.text();
+    data.ReceiptTime = TRetailBaseRequests::FromDayNumber(receipt.ReceiptDate);
+    data.OperatorName = m_engine.Status.ClerkName.text();
+    data.PosNo = m_engine.PosNo;
+    data.SellerName = sellerName.text();
+    data.AmountDue = receipt.Total;
+    return ::PrintReceiptCoupon(m_transaction, data, couponPrint, couponGraphic);
+}
+
+qint32 TRetailDBRequests::RecallReceiptLines(const QString &barcode)
+{
+    QString reference;
+    const QList<TRecalledLine> rows = ::RecallReceiptLines(m_transaction, barcode, reference);
+    m_engine.ReferenceDocument = reference.left(15);
+    for (const TRecalledLine &row : rows) {
+        // A row without an item (a document without lines, or a line whose price row is gone)
+        // would only enter an empty line.
+        if (row.PriceId == 0 && row.Barcode.isEmpty())
+            continue;
+        TSaleLine *line = m_engine.CurrentLine();
+        if (!line || line->rec.Committed) {
+            m_engine.BeginNewLine();
+            line = m_engine.CurrentLine();
+        }
+        if (!line)
+            break;
+        TSalesRec &rec = line->rec;
+        ClearRecord(rec);
+        rec.Code.setText(row.Barcode);
+        rec.Description.setText(row.Description);
+        rec.PriceId = row.PriceId;
+        rec.Department = quint8(row.DepartmentNo);
+        rec.Kind = row.Kind;
+        rec.ItemId = row.ItemId;
+        rec.ItemType = row.ItemTypeId;
+        rec.PointsPerUnit = qint32(row.Points);
+        rec.Price = row.Price;
+        rec.Quantity = row.Quantity;
+        rec.VatRate = row.VatRate;
+        rec.VatCode = row.VatLetter.isNull() ? char(0) : VatCodeByte(row.VatLetter);
+        qint32 n = m_engine.Status.Receipt.SaleCount;
+        m_engine.RecalcSaleLine(n);
+        if (m_engine.OnSaleLineChanged)
+            m_engine.OnSaleLineChanged(n);
+        m_engine.CommitLine(true);
+    }
+    m_engine.RecalcReceiptTotals();
+    m_engine.ShowSubtotal();
+    return 1;
+}
+
+bool TRetailDBRequests::GetItemAttributes(const QString &barcode, qint32 rule)
+{
+    if (rule < 0 || std::size_t(rule) >= m_engine.Bonuses.size())
+        return false;
+    const TBonusRec &bonus = m_engine.Bonuses[std::size_t(rule)];
+    TBonusRuleExclusions exclusions;
+    exclusions.RuleId = bonus.Id;
+    exclusions.VatId = bonus.ExcludedVatId;
+    exclusions.ItemTypeId = bonus.ExcludedItemTypeId;
+    for (std::size_t n = 0; n < bonus.ExcludedCategories.size(); ++n)
+        exclusions.Category[n] = bonus.ExcludedCategories[n];
+    return ::GetItemAttributes(m_transaction, barcode, exclusions);
+}
