@@ -280,17 +280,18 @@ qint32 TRetailCustomerDesk::FindCard(QByteArray &bytes)
         fb::Transaction &transaction = m_form.Transaction();
         ClearRecord(card);
         card.CardNo.setText(found.Code.left(15));
+        card.HolderName.setText(found.Name.left(39));
         for (int n = 0; n < 4; ++n)
             card.Birthdays[n] = DayNumber(found.BirthDates[std::size_t(n)]);
         card.Category = found.ModeId;
-        card.CardModeColor = found.ModeColor;
+        card.CategoryColor = found.ModeColor;
         card.Points = ReadCardPoints(transaction, found.Code, 0);
         card.Points2 = ReadCardPoints(transaction, found.Code, 1);
         card.Visits = ReadCardCounter(transaction, found.Code, m_form.Station().SerialId);
         const QDateTime now = QDateTime::currentDateTime();
-        // An expired card keeps its category but gets none of the category's values.
-        card.Expired = CardExpired(now, found.Expiry.isValid() ? QDateTime(found.Expiry, QTime(0, 0)) : QDateTime()) ? 1 : 0;
-        card.CategoryOff = card.Expired;
+        card.CategoryOff = CardExpired(now, found.Expiry.isValid() ? QDateTime(found.Expiry, QTime(0, 0)) : QDateTime())
+                               ? 1
+                               : 0;
         const QTime last = LastCardReceiptTime(transaction, found.Code);
         card.LastUse = last.isValid() ? DayNumber(now.date(), last) : 0.0;
     } catch (const std::exception &) {

@@ -353,14 +353,13 @@ TEST_F(ServiceDialogsTest, ALoyaltyCardFillsTheEngineRecord)
     EXPECT_DOUBLE_EQ(card.Points2, 7.0);
     EXPECT_EQ(card.Visits, 3);
     EXPECT_EQ(card.Category, 40);
-    EXPECT_EQ(card.CardModeColor, 255);
-    EXPECT_EQ(card.Expired, 0) << "a card expiring today is not expired";
-    EXPECT_EQ(card.CategoryOff, 0);
+    EXPECT_EQ(card.HolderName.text(), QStringLiteral("ΓΕΩΡΓΙΟΥ"));
+    EXPECT_EQ(card.CategoryColor, 255);
+    EXPECT_EQ(card.CategoryOff, 0) << "a card expiring today is not expired";
     EXPECT_EQ(TRetailBaseRequests::FromDayNumber(card.Birthdays[0]).date(), QDate(1980, 5, 2));
     EXPECT_EQ(card.LastUse, 0.0) << "no receipt of the card today";
     ASSERT_EQ(find(QStringLiteral("C200"), card), 1);
-    EXPECT_EQ(card.Expired, 1) << "yesterday's expiry is expired";
-    EXPECT_EQ(card.CategoryOff, 1) << "and gets no category values";
+    EXPECT_EQ(card.CategoryOff, 1) << "yesterday's expiry is expired: no category values";
     EXPECT_EQ(find(QStringLiteral("X9"), card), 2);
 
     // Several matches go to the chooser: cancelled answers 0, a choice 1.
