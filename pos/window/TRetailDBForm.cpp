@@ -1,6 +1,7 @@
 #include "TRetailDBForm.h"
 
 #include "RetailDialogs.h"
+#include "TRetailCustomerDesk.h"
 #include "TRetailDBRequests.h"
 #include "TRetailItemLookup.h"
 #include "TRetailReceiptCopies.h"
@@ -107,6 +108,7 @@ TRetailDBForm::TRetailDBForm(QWidget *parent)
     MainLayout()->addWidget(m_paymentsView, 1);
     m_dbLayer.Handler = [this](const QString &text, RetailRequest code) { return DBRequest(text, code); };
     m_dbLayer.SetLowerLayer(&FormLayer());
+    m_desk = std::make_unique<TRetailCustomerDesk>(*this);
 }
 
 TRetailDBForm::~TRetailDBForm()
@@ -143,6 +145,7 @@ void TRetailDBForm::EngineStarted()
     engine.OnCheckCardLastUse = [this](const QString &code, qint32 days) {
         return ::CheckCardLastUse(*m_transaction, code, days, GetWorkingDate().date());
     };
+    m_desk->Install(engine);
     m_requests = std::make_unique<TRetailDBRequests>(*m_transaction, engine);
     m_requests->QueueCommand = [this](const QString &text) { QueueCommand(text); };
     m_requests->ChooseSeller = [this](const QStringList &texts) { return ChooseRow(texts); };
@@ -306,6 +309,10 @@ qint32 TRetailDBForm::DBRequest(const QString &text, RetailRequest code)
         return m_requests->PrintReceiptCoupon(m_store->SeriesCode, m_values.CouponPrint, m_values.CouponGraphic);
     case R::RecallReceipt: return m_requests->RecallReceiptLines(text);
     case R::Seller: return SelectSeller(text);
+    case R::UnknownItem:
+    case R::PhoneCall:
+    case R::HideCallerWindow:
+    case R::CallHistory: return m_desk->Request(text, code);
     case R::Connect: return 1;
     case R::Disconnect: return -1;
     case R::NewLineOpened:

@@ -10,6 +10,7 @@ class QTableView;
 class TRetailItemFinder;
 class TRetailReceiptStore;
 class TStrList;
+class TRetailCustomerDesk;
 struct TItemRec;
 class TRetailDBRequests;
 
@@ -66,6 +67,9 @@ public:
     static QString FormatIsoUtc(const QDateTime &dateTime);
     // Requests 92, 101, 103, 104, 109 and the bonus exclusions (after the engine started).
     TRetailDBRequests &Requests() const { return *m_requests; }
+    // Customers, cards, calls and unknown items (requests 81, 88, 91, 111).
+    TRetailCustomerDesk &CustomerDesk() const { return *m_desk; }
+    void SetCustomerPriceList(qint32 id) { m_customerPriceList = id; }
 
 protected:
     TRetailRequestLayer &TopLayer() override { return m_dbLayer; }
@@ -103,6 +107,7 @@ private:
     std::unique_ptr<TRetailDBRequests> m_requests;
     bool m_closeReportDone = false;
     std::unique_ptr<TRetailItemFinder> m_finder;
+    std::unique_ptr<TRetailCustomerDesk> m_desk;
     TRetailFunctionLayer m_dbLayer;
     TRetailStationValues m_values;
     QStandardItemModel *m_sales;
