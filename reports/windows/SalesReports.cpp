@@ -1,5 +1,6 @@
 // Sales reports by document, line, journal, order, seller and item, and the
 // items sold together.
+#include "AnalysisHelpers.h"
 #include "PartRegistrations.h"
 #include "ReceiptPrintForm.h"
 #include "ReceiptReportConventions.h"
@@ -17,35 +18,20 @@ namespace {
 const QString SalesFactor = QStringLiteral("DK.DK_ST_OVF*DK.DK_CANC_F");
 
 // The net value and the VAT of each of the eight VAT classes, each summed, and their totals.
-void AddVatClassFields(TDataSet &data, const QString &factor, bool totals)
+void AddSalesVatClassFields(TDataSet &data, const QString &factor, bool totals)
 {
-    QStringList net;
-    QStringList vat;
-    for (int n = 1; n <= 8; ++n) {
-        TField &netField = data.AddField(QStringLiteral("NET_V%1").arg(n), ftBCD, 2);
-        netField.SetDisplayLabel(QObject::tr("Καθ.Αξία(%1)").arg(n));
-        netField.SetOrigin(QStringLiteral("R.RC_TOTNV%1*%2").arg(n).arg(factor));
-        netField.SetVisible(false);
-        netField.SetDefaultExpression(QStringLiteral("SUM"));
-        net.append(QStringLiteral("R.RC_TOTNV%1").arg(n));
-    }
-    for (int n = 1; n <= 8; ++n) {
-        TField &vatField = data.AddField(QStringLiteral("VAT_V%1").arg(n), ftBCD, 2);
-        vatField.SetDisplayLabel(QObject::tr("Αξία ΦΠΑ(%1)").arg(n));
-        vatField.SetOrigin(QStringLiteral("R.RC_TOTFV%1*%2").arg(n).arg(factor));
-        vatField.SetVisible(false);
-        vatField.SetDefaultExpression(QStringLiteral("SUM"));
-        vat.append(QStringLiteral("R.RC_TOTFV%1").arg(n));
-    }
+    AddVatClassFields(data, {.NetName = QStringLiteral("NET_V%1"), .VatName = QStringLiteral("VAT_V%1"),
+                             .NetLabel = "Καθ.Αξία(%1)", .VatLabel = "Αξία ΦΠΑ(%1)",
+                             .Value = QStringLiteral("%1*") + factor});
     if (!totals)
         return;
     TField &vatTotal = data.AddField(QStringLiteral("VAT"), ftBCD, 2);
     vatTotal.SetDisplayLabel(QObject::tr("ΦΠΑ"));
-    vatTotal.SetOrigin(u'(' + vat.join(u'+') + QStringLiteral(")*") + factor);
+    vatTotal.SetOrigin(HeaderClassSum("RC_TOTFV") + u'*' + factor);
     vatTotal.SetDefaultExpression(QStringLiteral("SUM"));
     TField &netTotal = data.AddField(QStringLiteral("NET_VALUE"), ftBCD, 2);
     netTotal.SetDisplayLabel(QObject::tr("Καθαρή Αξία"));
-    netTotal.SetOrigin(u'(' + net.join(u'+') + QStringLiteral(")*") + factor);
+    netTotal.SetOrigin(HeaderClassSum("RC_TOTNV") + u'*' + factor);
     netTotal.SetDefaultExpression(QStringLiteral("SUM"));
 }
 
@@ -118,7 +104,7 @@ private:
             {.Name = "SL_CODE", .Size = 5, .Label = "Πωλ", .Origin = "SLR.SL_CODE", .Visible = false, .Tag = 16},
             {.Name = "SL_DESC", .Size = 29, .Label = "Πωλητής", .Origin = "SLR.SL_DESC", .Visible = false, .Tag = 16},
         });
-        AddVatClassFields(data, SalesFactor, full);
+        AddSalesVatClassFields(data, SalesFactor, full);
         DeclareFields(data, {
             {.Name = "TOT_VALUE", .Type = ftBCD, .Size = 2, .Label = "Συνολ. Αξία",
              .Origin = "SUM(R.RC_VALUE*DK.DK_ST_OVF*DK.DK_CANC_F) AS TOT_VALUE", .Sum = true},
@@ -386,11 +372,8 @@ public:
                               "LEFT JOIN WHOUSE WH2 ON WH2.WH_ID = R.WH_ID2\n"
                               "LEFT JOIN ACCOUNT SUPPLIER ON SUPPLIER.ACC_ID = IT.ACC_ID\n"
                               "LEFT JOIN ACCOUNT FACT ON FACT.ACC_ID = IT.IT_FACTACCID\n"
-                              "WHERE /*FLT1*/ DK.DK_TYPE = 2 AND R.RC_STATE IN (0)\n/*GRP1*/\n/*ORD1*/\n"
-                              "/*\nFIELD:RC_DATE,'Ημερομηνία',12\nFIELD:GEN_COUNTER,'αα',5\n"
-                              "GROUP:R.RC_DATE,'Σύνολο ημέρας',T,F,T\nGROUP:IP.IT_BARCODE,'Είδος',F,F,F\n"
-                              "ORDER:IP.IT_BARCODE,ASC,\nCHARTSERIES:TOT_QUANT,BAR,RC_DATE\n"
-                              "CHARTSERIES:TOT_VALUE,BAR,RC_DATE\n*/");
+                              "WHERE /*FLT1*/ DK.DK_TYPE = 2 AND R.RC_STATE IN (0)\n/*GRP1*/\n/*ORD1*/\n")
+             + ItemDayDirectives();
     }
 
 private:
@@ -432,14 +415,9 @@ private:
             {.Name = "IT_DESC", .Size = 39, .Label = "Περιγραφή", .Origin = "IT.IT_DESC", .Visible = false},
             {.Name = "IS_KIND", .Type = ftSmallint, .Label = "ΚΚ", .Origin = "ITS.IS_KIND", .Visible = false},
             {.Name = "DK_DESC", .Size = 29, .Label = "Αιτιολογία κίνησης", .Origin = "DKK.DK_DESC", .Visible = false},
-            {.Name = "IF1_CODE", .Size = 15, .Label = "Ομ.1", .Origin = "IF1.IF_CODE", .Visible = false},
-            {.Name = "IF1_DESC", .Size = 39, .Label = "Ομάδα 1", .Origin = "IF1.IF_DESC", .Visible = false},
-            {.Name = "IF2_CODE", .Size = 15, .Label = "Ομ.2", .Origin = "IF2.IF_CODE", .Visible = false},
-            {.Name = "IF2_DESC", .Size = 39, .Label = "Ομάδα 2", .Origin = "IF2.IF_DESC", .Visible = false},
-            {.Name = "IF3_CODE", .Size = 15, .Label = "Ομ.3", .Origin = "IF3.IF_CODE", .Visible = false},
-            {.Name = "IF3_DESC", .Size = 39, .Label = "Ομάδα 3", .Origin = "IF3.IF_DESC", .Visible = false},
-            {.Name = "IF4_CODE", .Size = 15, .Label = "Ομ.4", .Origin = "IF4.IF_CODE", .Visible = false},
-            {.Name = "IF4_DESC", .Size = 39, .Label = "Ομάδα 4", .Origin = "IF4.IF_DESC", .Visible = false},
+        });
+        AddItemGroupFields(data);
+        DeclareFields(data, {
             {.Name = "DW_ID", .Type = ftSmallint, .Label = "Ημ.", .Origin = "DW.DW_ID", .Visible = false, .Tag = -1},
             {.Name = "DW_NAME", .Size = 15, .Label = "Ημέρα", .Origin = "DW.DW_NAME", .Visible = false},
         });
