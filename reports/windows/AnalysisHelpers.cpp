@@ -8,6 +8,21 @@
 #include <QCoreApplication>
 #include <QStringList>
 
+QString PaymentJoins()
+{
+    return QStringLiteral("LEFT JOIN PAYMENT P ON P.RC_ID=R.RC_ID AND P.PT_POS=R.RC_POS\n"
+                          "LEFT JOIN PAYMODE PM ON PM.PM_ID = P.PM_ID\n");
+}
+
+bool PayModeColumnChosen(const TReportColumns &columns)
+{
+    for (const char *name : {"PM_CODE", "PM_DESC"})
+        if (const TReportColumn *column = FindColumn(columns, QLatin1String(name));
+            column && (column->VISIBLE || column->GRP1 > 0 || column->ORD1 > 0))
+            return true;
+    return false;
+}
+
 QString ItemDayDirectives()
 {
     return QStringLiteral("/*\nFIELD:RC_DATE,'Ημερομηνία',12\nFIELD:GEN_COUNTER,'αα',5\n"

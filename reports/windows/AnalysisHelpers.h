@@ -1,8 +1,17 @@
 #pragma once
 
+#include <reports/forms/ReportColumns.h>
+
 #include <QString>
 
 class TDataSet;
+
+// The joins of a document's payment rows (P) and their pay mode (PM).
+QString PaymentJoins();
+// A pay-mode column (PM_CODE, PM_DESC) is shown, grouped or ordered: the
+// document lists then have a row per payment row. Without one the payment
+// rows are left out of the join, so a document paid in two ways counts once.
+bool PayModeColumnChosen(const TReportColumns &columns);
 
 // The directives of the item statistics per day: the date and counter
 // columns, the day and item groups, the item order and the two chart series.

@@ -5,8 +5,6 @@
 #include "ReceiptReportConventions.h"
 #include "ReportDeclarations.h"
 
-#include <reports/forms/ReportColumns.h>
-
 #include <framework/recordforms/ProjClss.h>
 
 #include <core/data/datasource.h>
@@ -76,15 +74,12 @@ public:
     }
 
 protected:
-    // The payment rows are joined only when a pay-mode column is chosen: a
-    // document paid in two ways would otherwise count twice in every total.
-    void BeforeBuildReport() override
+    // The text is chosen before the conditions go into it.
+    void SetPrmValues() override
     {
-        bool payments = false;
-        for (const char *name : {"PM_CODE", "PM_DESC"})
-            if (const TReportColumn *column = FindColumn(Columns, QLatin1String(name)))
-                payments = payments || column->VISIBLE || column->GRP1 > 0 || column->ORD1 > 0;
-        ReportFDS->SetSelectSQL(DocumentSql(payments));
+        if (ReportSource() == ReportFDS)
+            ReportFDS->SetSelectSQL(DocumentSql(PayModeColumnChosen(Columns)));
+        TReceiptPrintForm::SetPrmValues();
     }
 
 private:
@@ -93,9 +88,7 @@ private:
         return QStringLiteral(
                    "SELECT R.RC_DATE FROM RECEIPT R\n"
                    "JOIN DOCKIND DK ON DK.DK_ID = R.RC_KIND\n")
-               + (payments ? QStringLiteral("LEFT JOIN PAYMENT P ON P.RC_ID=R.RC_ID AND P.PT_POS=R.RC_POS\n"
-                                            "LEFT JOIN PAYMODE PM ON PM.PM_ID = P.PM_ID\n")
-                           : QString())
+               + (payments ? PaymentJoins() : QString())
                + QStringLiteral(
                    "LEFT JOIN CASH CA ON CA.CA_POS = R.CA_POS\n"
                    "LEFT JOIN USERS U ON U.USER_ID = R.RC_OPERATOR\n"

@@ -43,21 +43,7 @@ public:
         : TReceiptPrintForm(QStringLiteral("TReportSales1"), tr("Κατάσταση Πωλήσεων"),
                             CashParam | DaysParam | StatisticalParam)
     {
-        ReportFDS->SetSelectSQL(QStringLiteral(
-            "SELECT R.RC_DATE FROM RECEIPT R\n"
-            "JOIN DOCKIND DK ON DK.DK_ID = R.RC_KIND\n"
-            "LEFT JOIN PAYMENT P ON P.RC_ID=R.RC_ID AND P.PT_POS=R.RC_POS\n"
-            "LEFT JOIN PAYMODE PM ON PM.PM_ID = P.PM_ID\n"
-            "LEFT JOIN CASH CA ON CA.CA_POS = R.CA_POS\n"
-            "LEFT JOIN USERS U ON U.USER_ID = R.RC_OPERATOR\n"
-            "LEFT JOIN ACCOUNT ACC ON ACC.ACC_ID = R.ACC_ID\n"
-            "LEFT JOIN DOCSERIES DS ON DS.DS_ID = R.DS_ID\n"
-            "LEFT JOIN SELLER SLR ON SLR.SL_ID = R.SL_ID\n"
-            "LEFT JOIN WHOUSE WH ON WH.WH_ID = R.WH_ID\n"
-            "LEFT JOIN BRANCH BR ON BR.BR_ID = WH.BR_ID\n")
-            + MonthJoin() + u'\n' + WeekdayJoin()
-            + QStringLiteral("\nWHERE /*FLT1*/ DK.DK_TYPE = 2 AND DK.DK_ST_OVF<>0 AND R.RC_STATE=0\n/*GRP1*/\n/*ORD1*/\n"
-                             "/*\nGROUP:RC_DATE,'Σύνολο ημέρας',T,T,F\nORDER:RC_DATE,\nORDER:RC_TIME,\n*/"));
+        ReportFDS->SetSelectSQL(DocumentSql(false));
         DeclareDocumentFields(*ReportFDS, QStringLiteral("R.RC_DATE"), QStringLiteral("R.RC_TIME"), true);
         HReportFDS->SetSelectSQL(QStringLiteral(
             "SELECT H.RC_DATE FROM HRECEIPT(:DATE1, :DATE2) H\n"
@@ -76,7 +62,35 @@ public:
         DeclareDocumentFields(*HReportFDS, QStringLiteral("H.RC_DATE"), QStringLiteral("H.RC_TIME"), false);
     }
 
+protected:
+    // The text is chosen before the conditions go into it.
+    void SetPrmValues() override
+    {
+        if (ReportSource() == ReportFDS)
+            ReportFDS->SetSelectSQL(DocumentSql(PayModeColumnChosen(Columns)));
+        TReceiptPrintForm::SetPrmValues();
+    }
+
 private:
+    // The documents, with their payment rows when payments is set.
+    static QString DocumentSql(bool payments)
+    {
+        return QStringLiteral("SELECT R.RC_DATE FROM RECEIPT R\n"
+                              "JOIN DOCKIND DK ON DK.DK_ID = R.RC_KIND\n")
+               + (payments ? PaymentJoins() : QString())
+               + QStringLiteral("LEFT JOIN CASH CA ON CA.CA_POS = R.CA_POS\n"
+                                "LEFT JOIN USERS U ON U.USER_ID = R.RC_OPERATOR\n"
+                                "LEFT JOIN ACCOUNT ACC ON ACC.ACC_ID = R.ACC_ID\n"
+                                "LEFT JOIN DOCSERIES DS ON DS.DS_ID = R.DS_ID\n"
+                                "LEFT JOIN SELLER SLR ON SLR.SL_ID = R.SL_ID\n"
+                                "LEFT JOIN WHOUSE WH ON WH.WH_ID = R.WH_ID\n"
+                                "LEFT JOIN BRANCH BR ON BR.BR_ID = WH.BR_ID\n")
+               + MonthJoin() + u'\n' + WeekdayJoin()
+               + QStringLiteral(
+                   "\nWHERE /*FLT1*/ DK.DK_TYPE = 2 AND DK.DK_ST_OVF<>0 AND R.RC_STATE=0\n/*GRP1*/\n/*ORD1*/\n"
+                   "/*\nGROUP:RC_DATE,'Σύνολο ημέρας',T,T,F\nORDER:RC_DATE,\nORDER:RC_TIME,\n*/");
+    }
+
     static void DeclareDocumentFields(TDataSet &data, const QString &date, const QString &time, bool full)
     {
         TField &dateField = data.AddField(QStringLiteral("RC_DATE"), ftDate);

@@ -30,9 +30,10 @@ void PrintTo(const OptionalColumnCase &item, std::ostream *os)
 
 // In March of the working year: a purchase of 100 (classes 1 and 2, with a
 // deliverer, the operator, both warehouses and two payment rows), a sale of 62
-// (classes 1 and 3, with a seller, a loyalty card and a gift) and an expense
+// (classes 1 and 3, paid in two ways, with a seller, a loyalty card and a gift) and an expense
 // of 24.80; a second purchase on the 8th buys the item at 1.20, and an order
-// to the supplier on the 9th waits for 3 of it.
+// to the supplier on the 9th waits for 3 of it. A purchase of the year before
+// is outside every period.
 class OptionalColumnsTest : public ReportWindowsTest, public ::testing::WithParamInterface<OptionalColumnCase>
 {
 protected:
@@ -69,20 +70,24 @@ protected:
         AddDocument(3, day, u"12:00"_s, 24.8, 71, 1, 601);
         AddDocument(4, QDate(m_year, 3, 8), u"10:00"_s, 6, 23, 1, 601);
         AddDocument(5, QDate(m_year, 3, 9), u"10:00"_s, 0, 21, 1, 601);
+        AddDocument(6, QDate(m_year - 1, 12, 31), u"10:00"_s, 1000, 23, 1, 601);
         QStringList zero;
         for (int n = 1; n <= 8; ++n)
             zero << u"RC_TOTNV%1 = 0, RC_TOTFV%1 = 0"_s.arg(n);
         Exec(u"UPDATE RECEIPT SET RC_OPERATOR = 1, WH_ID = 1, "_s + zero.join(u", "_s));
         Exec(u"UPDATE RECEIPT SET ACC2_ID = 602, WH_ID2 = 1, RC_TOTNV1 = 50, RC_TOTFV1 = 12, RC_TOTNV2 = 30, "
              "RC_TOTFV2 = 8 WHERE RC_ID = 1"_s);
+        Exec(u"UPDATE RECEIPT SET ACC2_ID = 602, RC_TOTNV1 = 800, RC_TOTFV1 = 200 WHERE RC_ID = 6"_s);
         Exec(u"UPDATE RECEIPT SET SL_ID = 1, RC_CARDNO = 'C1', RC_TOTNV1 = 40, RC_TOTFV1 = 10, RC_TOTNV3 = 10, "
              "RC_TOTFV3 = 2 WHERE RC_ID = 2"_s);
         Exec(u"UPDATE RECEIPT SET RC_TOTNV1 = 20, RC_TOTFV1 = 4.8 WHERE RC_ID = 3"_s);
         Exec(u"UPDATE RECEIPT SET RC_TOTNV1 = 5, RC_TOTFV1 = 1 WHERE RC_ID = 4"_s);
-        for (const auto &[id, mode, kind, value] :
-             std::vector<std::tuple<int, int, int, int>>{{1, 1, 41, 60}, {2, 2, 42, 40}})
+        for (const auto &[id, document, mode, kind, value] :
+             std::vector<std::tuple<int, int, int, int, int>>{{1, 1, 1, 41, 60}, {2, 1, 2, 42, 40}, {3, 2, 1, 41, 40},
+                                                             {4, 2, 2, 42, 22}})
             Exec(u"INSERT INTO PAYMENT (PT_ID, RC_ID, PT_POS, PM_ID, PK_ID, PT_VALUE, PT_DATE, PT_TIME, ACC_ID, "
-                 "REC_VERSION) VALUES (%1, 1, 1, %2, %3, %4, '%5', '10:00', 601, 0)"_s.arg(id)
+                 "REC_VERSION) VALUES (%1, %2, 1, %3, %4, %5, '%6', '10:00', 601, 0)"_s.arg(id)
+                     .arg(document)
                      .arg(mode)
                      .arg(kind)
                      .arg(value)
@@ -122,6 +127,9 @@ TEST_P(OptionalColumnsTest, ShowTheirValuesOnTheChosenRow)
         if (row.value(QLatin1String(item.Key)).toString().trimmed() == item.KeyValue)
             found = &row;
     ASSERT_TRUE(found) << Rows.size() << " rows; " << Messages.join(u'|').toStdString();
+    // The purchase of the year before stays out of the period.
+    for (const QVariantMap &row : Rows)
+        EXPECT_NE(row.value(u"RC_NO"_s).toString().trimmed(), u"A6");
     for (const auto &[name, expected] : item.Expected) {
         const QVariant value = found->value(QLatin1String(name));
         if (expected.typeId() == QMetaType::Double)
@@ -145,6 +153,10 @@ INSTANTIATE_TEST_SUITE_P(
         // With one: a row per payment row.
         OptionalColumnCase{"TReportPurchase1", {"PM_DESC", "PM_CODE"}, "PM_DESC", u"Κάρτα"_s,
                            {{"RC_NO", u"A1"_s}, {"PM_CODE", u"2"_s}, {"TOT_VALUE", 100.0}}},
+        // The sales list likewise counts the sale paid in two ways once.
+        OptionalColumnCase{"TReportSales1", {"NET_V3", "VAT_V3"}, "RC_NO", u"A2"_s,
+                           {{"TOT_VALUE", 62.0}, {"NET_VALUE", 50.0}, {"NET_V3", 10.0}, {"VAT_V3", 2.0}}},
+        OptionalColumnCase{"TReportSales1", {"PM_DESC"}, "PM_DESC", u"Κάρτα"_s, {{"TOT_VALUE", 62.0}}},
         // Purchases (both purchase documents), sales and expenses per class.
         OptionalColumnCase{"TPurchaseSales",
                            {"NET_V1", "VAT_V2", "NET_V1S", "VAT_V3S", "NET_V1X", "VAT_V1X"},
