@@ -48,15 +48,8 @@ public:
         HReportFDS->SetSelectSQL(QStringLiteral(
             "SELECT H.RC_DATE FROM HRECEIPT(:DATE1, :DATE2) H\n"
             "JOIN RECEIPT R ON R.RC_ID = H.RC_ID AND R.RC_POS = H.RC_POS\n"
-            "LEFT JOIN DOCKIND DK ON DK.DK_ID = R.RC_KIND\n"
-            "LEFT JOIN CASH CA ON CA.CA_POS = R.CA_POS\n"
-            "LEFT JOIN USERS U ON U.USER_ID = R.RC_OPERATOR\n"
-            "LEFT JOIN ACCOUNT ACC ON ACC.ACC_ID = R.ACC_ID\n"
-            "LEFT JOIN DOCSERIES DS ON DS.DS_ID = R.DS_ID\n"
-            "LEFT JOIN SELLER SLR ON SLR.SL_ID = R.SL_ID\n"
-            "LEFT JOIN WHOUSE WH ON WH.WH_ID = R.WH_ID\n"
-            "LEFT JOIN BRANCH BR ON BR.BR_ID = WH.BR_ID\n")
-            + WeekdayJoin(QStringLiteral("H.RC_DATE"))
+            "LEFT JOIN DOCKIND DK ON DK.DK_ID = R.RC_KIND\n")
+            + HeaderJoins() + WeekdayJoin(QStringLiteral("H.RC_DATE"))
             + QStringLiteral("\nWHERE /*FLT1*/ DK.DK_TYPE = 2 AND DK.DK_ST_OVF<>0 AND R.RC_STATE=0\n/*GRP1*/\n/*ORD1*/\n"
                              "/*\nGROUP:RC_DATE,'Σύνολο ημέρας',T,T,F\nORDER:RC_DATE\n*/"));
         DeclareDocumentFields(*HReportFDS, QStringLiteral("H.RC_DATE"), QStringLiteral("H.RC_TIME"), false);
@@ -72,20 +65,24 @@ protected:
     }
 
 private:
+    // Cash desk, operator, customer, series, seller, warehouse and branch of the header R.
+    static QString HeaderJoins()
+    {
+        return QStringLiteral("LEFT JOIN CASH CA ON CA.CA_POS = R.CA_POS\n"
+                              "LEFT JOIN USERS U ON U.USER_ID = R.RC_OPERATOR\n"
+                              "LEFT JOIN ACCOUNT ACC ON ACC.ACC_ID = R.ACC_ID\n"
+                              "LEFT JOIN DOCSERIES DS ON DS.DS_ID = R.DS_ID\n"
+                              "LEFT JOIN SELLER SLR ON SLR.SL_ID = R.SL_ID\n"
+                              "LEFT JOIN WHOUSE WH ON WH.WH_ID = R.WH_ID\n"
+                              "LEFT JOIN BRANCH BR ON BR.BR_ID = WH.BR_ID\n");
+    }
+
     // The documents, with their payment rows when payments is set.
     static QString DocumentSql(bool payments)
     {
         return QStringLiteral("SELECT R.RC_DATE FROM RECEIPT R\n"
                               "JOIN DOCKIND DK ON DK.DK_ID = R.RC_KIND\n")
-               + (payments ? PaymentJoins() : QString())
-               + QStringLiteral("LEFT JOIN CASH CA ON CA.CA_POS = R.CA_POS\n"
-                                "LEFT JOIN USERS U ON U.USER_ID = R.RC_OPERATOR\n"
-                                "LEFT JOIN ACCOUNT ACC ON ACC.ACC_ID = R.ACC_ID\n"
-                                "LEFT JOIN DOCSERIES DS ON DS.DS_ID = R.DS_ID\n"
-                                "LEFT JOIN SELLER SLR ON SLR.SL_ID = R.SL_ID\n"
-                                "LEFT JOIN WHOUSE WH ON WH.WH_ID = R.WH_ID\n"
-                                "LEFT JOIN BRANCH BR ON BR.BR_ID = WH.BR_ID\n")
-               + MonthJoin() + u'\n' + WeekdayJoin()
+               + (payments ? PaymentJoins() : QString()) + HeaderJoins() + MonthJoin() + u'\n' + WeekdayJoin()
                + QStringLiteral(
                    "\nWHERE /*FLT1*/ DK.DK_TYPE = 2 AND DK.DK_ST_OVF<>0 AND R.RC_STATE=0\n/*GRP1*/\n/*ORD1*/\n"
                    "/*\nGROUP:RC_DATE,'Σύνολο ημέρας',T,T,F\nORDER:RC_DATE,\nORDER:RC_TIME,\n*/");
