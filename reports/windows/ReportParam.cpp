@@ -709,7 +709,7 @@ int ChooseFromFormatList(QWidget *parent, const QList<TFormatChoice> &choices)
     T_ListForm list(parent);
     list.SrcList->SetDataSet(&rows);
     list.GrdList->SetColumns({{QStringLiteral("RPF_FORMAT"), formatTitle, 110, true},
-                              {QStringLiteral("EXAMPLE"), exampleTitle, 200, true}});
+                              {QStringLiteral("EXAMPLE"), exampleTitle, 250, true}});
     if (list.exec() != mrOk || rows.IsEmpty())
         return -1;
     return rows.RecNo() - 1;
