@@ -163,8 +163,15 @@ public:
             {.Name = "IT_CODE", .Size = 25, .Label = "Κωδικός", .Origin = "IT.IT_CODE", .Visible = false},
             {.Name = "IT_DESC", .Size = 50, .Label = "Περιγραφή", .Origin = "IT.IT_DESC", .Visible = false},
             {.Name = "IT_BARCODE", .Size = 25, .Label = "BarCode", .Origin = "ITS.IT_BARCODE", .Visible = false},
+            {.Name = "IT_DESC2", .Size = 39, .Label = "Περιγραφή (Barcode)", .Origin = "IP.IT_DESC2", .Visible = false},
+            {.Name = "IS_KIND", .Type = ftSmallint, .Label = "ΚΚ", .Origin = "ITS.IS_KIND", .Visible = false},
+            {.Name = "DK_DESC", .Size = 39, .Label = "Αιτιολογία κίνησης", .Origin = "DK.DK_DESC", .Visible = false},
+            {.Name = "VAT_CODE", .Size = 1, .Label = "ΦΠΑ", .Origin = "ITS.VAT_CODE", .Visible = false},
+            {.Name = "VAT_DATA", .Type = ftBCD, .Size = 2, .Label = "ΦΠΑ%", .Origin = "MAX(VAT_DATA)",
+             .Visible = false},
             {.Name = "IF_CODE", .Size = 15, .Label = "Κατ.", .Origin = "ITF.IF_CODE", .Visible = false},
             {.Name = "IF_DESC", .Size = 39, .Label = "Κατηγορία", .Origin = "ITF.IF_DESC", .Visible = false},
+            {.Name = "IS_COMMENT", .Size = 39, .Label = "Σχόλιο Γραμμής", .Origin = "ITS.IS_COMMENT", .Visible = false},
         });
     }
 
@@ -308,10 +315,13 @@ class TReportPayment01 final : public TReceiptPrintBaseForm
 {
 public:
     TReportPayment01()
-        : TReceiptPrintBaseForm(QStringLiteral("TReportPayment01"), tr("Εισπράξεις ανά Ταμείο"), NoParams)
+        : TReceiptPrintBaseForm(QStringLiteral("TReportPayment01"), tr("Εισπράξεις ανά Ταμείο"), CashParam)
         , ReportMDS(new TdxMemData(this))
     {
         ReportMDS->SetName(QStringLiteral("ReportMDS"));
+        // The cash-desk edit (with its selector) and "Ανάλυση" are on the
+        // window but take no part in the report: every desk gets its column.
+        AnalysisCbox = Panel->AddCheck(tr("Ανάλυση"), QStringLiteral("AnalysisCbox"));
         cBoxCash = Panel->AddCheck(tr("Μετρητά"), QStringLiteral("cBoxCash"));
         cBoxCard = Panel->AddCheck(tr("Κάρτες"), QStringLiteral("cBoxCard"));
         cBoxCredit = Panel->AddCheck(tr("Πίστωση"), QStringLiteral("cBoxCredit"));
@@ -335,6 +345,7 @@ public:
     }
 
     TdxMemData *ReportMDS;
+    QCheckBox *AnalysisCbox;
     QCheckBox *cBoxCash;
     QCheckBox *cBoxCard;
     QCheckBox *cBoxCredit;
@@ -432,17 +443,37 @@ public:
              .Sum = true},
             {.Name = "DI_NAME", .Size = 12, .Label = "Δίμηνο", .Origin = m_texts[6].constData(), .Visible = false},
             {.Name = "RC_DATE", .Type = ftDate, .Label = "Ημερομηνία", .Origin = "R.RC_DATE", .Visible = false},
+            {.Name = "RC_TIME", .Type = ftTime, .Label = "Ώρα", .Origin = "R.RC_TIME", .Visible = false},
             {.Name = "DS_CODE", .Size = 5, .Label = "Σειρά", .Origin = "DS.DS_CODE", .Visible = false},
+            {.Name = "DS_DESC", .Size = 39, .Label = "Πειργραφή Σειράς", .Origin = "DS.DS_DESC", .Visible = false},
             {.Name = "RC_NO", .Size = 15, .Label = "Παρασ/κό", .Origin = "R.RC_NO", .Visible = false},
             {.Name = "ACC_CODE", .Size = 15, .Label = "Κωδ.Προμηθευτή/Πελάτη", .Origin = "ACC.ACC_CODE",
              .Visible = false},
             {.Name = "ACC_NAME", .Size = 50, .Label = "Επωνυμία", .Origin = "ACC.ACC_NAME", .Visible = false},
-            {.Name = "TOT_VALUE", .Type = ftBCD, .Size = 2, .Label = "Μικτή Αξία Αγορών",
-             .Origin = "SUM(R.RC_VALUE*DK.DK_ST_IVF*DK.DK_CANC_F) ", .Visible = false, .Sum = true},
-            {.Name = "TOT_VALUES", .Type = ftBCD, .Size = 2, .Label = "Μικτή Αξία Πωλήσεων",
-             .Origin = "SUM(R.RC_VALUE*DK.DK_ST_OVF*DK.DK_CANC_F) ", .Visible = false, .Sum = true},
+        });
+        AddDocumentPartyFields(*ReportFDS);
+        // Purchases, sales and expenses per VAT class, each with its gross total.
+        AddVatClassFields(*ReportFDS, {.NetName = QStringLiteral("NET_V%1"), .VatName = QStringLiteral("VAT_V%1"),
+                                       .NetLabel = "Καθ.Αξία Α.(%1)", .VatLabel = "ΦΠΑ Α.(%1)",
+                                       .Value = QStringLiteral("%1") + p});
+        DeclareFields(*ReportFDS, {{.Name = "TOT_VALUE", .Type = ftBCD, .Size = 2, .Label = "Μικτή Αξία Αγορών",
+                                    .Origin = "SUM(R.RC_VALUE*DK.DK_ST_IVF*DK.DK_CANC_F) ", .Visible = false,
+                                    .Sum = true}});
+        AddVatClassFields(*ReportFDS, {.NetName = QStringLiteral("NET_V%1S"), .VatName = QStringLiteral("VAT_V%1S"),
+                                       .NetLabel = "Καθ.Αξία Π.(%1)", .VatLabel = "ΦΠΑ Π.(%1)",
+                                       .Value = QStringLiteral("%1") + s});
+        DeclareFields(*ReportFDS, {{.Name = "TOT_VALUES", .Type = ftBCD, .Size = 2, .Label = "Μικτή Αξία Πωλήσεων",
+                                    .Origin = "SUM(R.RC_VALUE*DK.DK_ST_OVF*DK.DK_CANC_F) ", .Visible = false,
+                                    .Sum = true}});
+        // Expenses are not signed by the value factors.
+        AddVatClassFields(*ReportFDS, {.NetName = QStringLiteral("NET_V%1X"), .VatName = QStringLiteral("VAT_V%1X"),
+                                       .NetLabel = "Καθ.Αξία Δ.(%1)", .VatLabel = "ΦΠΑ Δ.(%1)",
+                                       .Value = QStringLiteral("IIF(DK.DK_TYPE = 7, %1*DK.DK_CANC_F, 0)")});
+        DeclareFields(*ReportFDS, {
             {.Name = "TOT_VALUEX", .Type = ftBCD, .Size = 2, .Label = "Μικτή Αξία Δαπανών",
              .Origin = "SUM(IIF(DK.DK_TYPE = 7, R.RC_VALUE, 0))", .Visible = false, .Sum = true},
+            {.Name = "RC_REFDOC", .Size = 25, .Label = "Σχετ. Παρ/κό", .Origin = "R.RC_REFDOC", .Visible = false},
+            {.Name = "RC_COMMENT", .Size = 60, .Label = "Αιτιολογία", .Origin = "R.RC_COMMENT", .Visible = false},
             {.Name = "FP_NO", .Type = ftInteger, .Label = "Μην.", .Origin = "FP.FP_NO", .Visible = false, .Tag = -1},
             {.Name = "FP_NAME", .Size = 19, .Label = "Μήνας", .Origin = "FP.FP_NAME", .Visible = false},
             {.Name = "FY_NAME", .Size = 29, .Label = "Διαχ. Χρήση", .Origin = "FY.FY_NAME", .Visible = false},

@@ -72,7 +72,9 @@ public:
             "LEFT JOIN CARDMODE CM ON CM.CM_ID = C.CM_ID\n"
             "LEFT JOIN BRANCH B ON B.BR_SN = R.RC_POS\n"
             "LEFT JOIN RECEIPTPRESENT RP ON R.RC_ID = RP.RC_ID\n"
-            "LEFT JOIN PRESENT PR ON PR.PR_ID = RP.PR_ID\n"
+            // The gift's text is a text blob: the report groups its first 250 characters.
+            "LEFT JOIN (SELECT PR_ID, CAST(SUBSTRING(PR_COMMENT FROM 1 FOR 250) AS VARCHAR(250)) AS PR_COMMENT\n"
+            "  FROM PRESENT) PR ON PR.PR_ID = RP.PR_ID\n"
             "/*FLT1*/\n/*GRP1*/\n/*ORD1*/"));
         DeclareFields(*ReportFDS, {
             {.Name = "RC_DATE", .Type = ftDate, .Label = "Ημερομηνία", .Origin = "R.RC_DATE"},
@@ -95,6 +97,8 @@ public:
             {.Name = "RC_VALUE", .Type = ftBCD, .Size = 2, .Label = "Αξία", .Origin = "R.RC_VALUE", .Visible = false,
              .Sum = true},
             {.Name = "RC_COMMENT", .Size = 60, .Label = "Αιτιολογία", .Origin = "R.RC_COMMENT", .Visible = false},
+            {.Name = "PR_COMMENT", .Size = 250, .Label = "Κείμενο Παροχής", .Origin = "PR.PR_COMMENT", .Visible = false,
+             .Width = 60},
         });
     }
 };

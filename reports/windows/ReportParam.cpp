@@ -4,12 +4,14 @@
 #include "ReportPrinterProperties.h"
 
 #include <framework/recordcycle/GenBase.h>
+#include <framework/recordforms/ListForm.h>
 #include <framework/recordforms/ProjClss.h>
 
 #include <core/data/DataMod.h>
 #include <core/data/EAbort.h>
 #include <core/data/datasource.h>
 #include <core/data/fibdataset.h>
+#include <core/data/memdata.h>
 #include <core/data/field.h>
 #include <core/data/params.h>
 #include <core/datacontrols/dbedit.h>
@@ -22,6 +24,7 @@
 #include <core/text/codepages.h>
 #include <core/ui/CursorGuard.h>
 #include <core/ui/Dlgs.h>
+#include <core/ui/ModalResult.h>
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -479,6 +482,7 @@ void TReportParam::BuildQueryPages()
                             {QStringLiteral("RPF_ALIGNMENT"), tr("Στοίχιση"), 70, true},
                             {QStringLiteral("RPF_RESULT"), tr("Αποτέλεσμα"), 90, true}});
     fieldsLayout->addWidget(FieldsGrid);
+    FieldsGrid->installEventFilter(this);
 
     ParamsPage = new QWidget(QueryPages);
     auto *paramsLayout = new QVBoxLayout(ParamsPage);
@@ -644,6 +648,14 @@ void TReportParam::ShowCompletion()
 
 bool TReportParam::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == FieldsGrid && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_F4) {
+        const TField *field = FieldsGrid->SelectedField();
+        if (field && field->FieldName() == u"RPF_FORMAT") {
+            PickFormat();
+            return true;
+        }
+    }
     if (watched == SqlEdit && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->modifiers() & Qt::ControlModifier) {
@@ -673,6 +685,52 @@ bool TReportParam::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return T_GenDbForm::eventFilter(watched, event);
+}
+
+namespace {
+
+// The pick list "Επιλογή Εγγραφής" over the formats with their examples; the
+// index of the chosen one, -1 when cancelled.
+int ChooseFromFormatList(QWidget *parent, const QList<TFormatChoice> &choices)
+{
+    const QString formatTitle = QCoreApplication::translate("TReportParam", "Format");
+    const QString exampleTitle = QCoreApplication::translate("TReportParam", "Παράδειγμα");
+    TdxMemData rows;
+    rows.AddField(QStringLiteral("RPF_FORMAT"), ftString, 39).SetDisplayLabel(formatTitle);
+    rows.AddField(QStringLiteral("EXAMPLE"), ftString, 60).SetDisplayLabel(exampleTitle);
+    rows.Open();
+    for (const TFormatChoice &choice : choices) {
+        rows.Append();
+        rows.FieldByName(QStringLiteral("RPF_FORMAT")).SetAsString(choice.Format);
+        rows.FieldByName(QStringLiteral("EXAMPLE")).SetAsString(choice.Example);
+        rows.Post();
+    }
+    rows.First();
+    T_ListForm list(parent);
+    list.SrcList->SetDataSet(&rows);
+    list.GrdList->SetColumns({{QStringLiteral("RPF_FORMAT"), formatTitle, 110, true},
+                              {QStringLiteral("EXAMPLE"), exampleTitle, 250, true}});
+    if (list.exec() != mrOk || rows.IsEmpty())
+        return -1;
+    return rows.RecNo() - 1;
+}
+
+} // namespace
+
+bool TReportParam::PickFormat()
+{
+    if (!FieldsFDS->Active() || FieldsFDS->IsEmpty())
+        return false;
+    const QList<TFormatChoice> choices = FormatChoices(FieldsFDS->FieldByName(QStringLiteral("RPF_FTYPE")).AsInteger());
+    if (choices.isEmpty())
+        return false;
+    const int chosen = ChooseFormat ? ChooseFormat(choices) : ChooseFromFormatList(this, choices);
+    if (chosen < 0 || chosen >= choices.size())
+        return false;
+    if (FieldsFDS->State() != dsEdit && FieldsFDS->State() != dsInsert)
+        FieldsFDS->Edit();
+    FieldsFDS->FieldByName(QStringLiteral("RPF_FORMAT")).SetAsString(choices.at(chosen).Format);
+    return true;
 }
 
 void TReportParam::ShowRecord()

@@ -91,6 +91,10 @@ public:
     void ToLowerCase();
     void NewQuery();
     void SelectFromTree(QTreeWidgetItem *item, int rows);
+    // F4 on the format cell of the column grid: the formats of the row's type
+    // in the pick list; the choice is written into RPF_FORMAT. False when the
+    // type offers none or nothing was chosen.
+    bool PickFormat();
 
     bool Executed() const { return m_executed; }
     QString MessageText() const;
@@ -132,6 +136,8 @@ public:
     std::function<QString()> AskOpenSqlFileName;
     // Chooses the printer of the SQL text (false: cancelled); unset: the print dialog.
     std::function<bool(QPrinter &)> AskPrinter;
+    // Chooses one of the formats (its index; -1: cancelled); unset: the pick list "Επιλογή Εγγραφής".
+    std::function<int(const QList<TFormatChoice> &)> ChooseFormat;
 
 protected:
     void FormCreate() override;

@@ -1,5 +1,6 @@
 // Sales reports by document, line, journal, order, seller and item, and the
 // items sold together.
+#include "AnalysisHelpers.h"
 #include "PartRegistrations.h"
 #include "ReceiptPrintForm.h"
 #include "ReceiptReportConventions.h"
@@ -17,35 +18,20 @@ namespace {
 const QString SalesFactor = QStringLiteral("DK.DK_ST_OVF*DK.DK_CANC_F");
 
 // The net value and the VAT of each of the eight VAT classes, each summed, and their totals.
-void AddVatClassFields(TDataSet &data, const QString &factor, bool totals)
+void AddSalesVatClassFields(TDataSet &data, const QString &factor, bool totals)
 {
-    QStringList net;
-    QStringList vat;
-    for (int n = 1; n <= 8; ++n) {
-        TField &netField = data.AddField(QStringLiteral("NET_V%1").arg(n), ftBCD, 2);
-        netField.SetDisplayLabel(QObject::tr("Καθ.Αξία(%1)").arg(n));
-        netField.SetOrigin(QStringLiteral("R.RC_TOTNV%1*%2").arg(n).arg(factor));
-        netField.SetVisible(false);
-        netField.SetDefaultExpression(QStringLiteral("SUM"));
-        net.append(QStringLiteral("R.RC_TOTNV%1").arg(n));
-    }
-    for (int n = 1; n <= 8; ++n) {
-        TField &vatField = data.AddField(QStringLiteral("VAT_V%1").arg(n), ftBCD, 2);
-        vatField.SetDisplayLabel(QObject::tr("Αξία ΦΠΑ(%1)").arg(n));
-        vatField.SetOrigin(QStringLiteral("R.RC_TOTFV%1*%2").arg(n).arg(factor));
-        vatField.SetVisible(false);
-        vatField.SetDefaultExpression(QStringLiteral("SUM"));
-        vat.append(QStringLiteral("R.RC_TOTFV%1").arg(n));
-    }
+    AddVatClassFields(data, {.NetName = QStringLiteral("NET_V%1"), .VatName = QStringLiteral("VAT_V%1"),
+                             .NetLabel = "Καθ.Αξία(%1)", .VatLabel = "Αξία ΦΠΑ(%1)",
+                             .Value = QStringLiteral("%1*") + factor});
     if (!totals)
         return;
     TField &vatTotal = data.AddField(QStringLiteral("VAT"), ftBCD, 2);
     vatTotal.SetDisplayLabel(QObject::tr("ΦΠΑ"));
-    vatTotal.SetOrigin(u'(' + vat.join(u'+') + QStringLiteral(")*") + factor);
+    vatTotal.SetOrigin(HeaderClassSum("RC_TOTFV") + u'*' + factor);
     vatTotal.SetDefaultExpression(QStringLiteral("SUM"));
     TField &netTotal = data.AddField(QStringLiteral("NET_VALUE"), ftBCD, 2);
     netTotal.SetDisplayLabel(QObject::tr("Καθαρή Αξία"));
-    netTotal.SetOrigin(u'(' + net.join(u'+') + QStringLiteral(")*") + factor);
+    netTotal.SetOrigin(HeaderClassSum("RC_TOTNV") + u'*' + factor);
     netTotal.SetDefaultExpression(QStringLiteral("SUM"));
 }
 
@@ -57,40 +43,51 @@ public:
         : TReceiptPrintForm(QStringLiteral("TReportSales1"), tr("Κατάσταση Πωλήσεων"),
                             CashParam | DaysParam | StatisticalParam)
     {
-        ReportFDS->SetSelectSQL(QStringLiteral(
-            "SELECT R.RC_DATE FROM RECEIPT R\n"
-            "JOIN DOCKIND DK ON DK.DK_ID = R.RC_KIND\n"
-            "LEFT JOIN PAYMENT P ON P.RC_ID=R.RC_ID AND P.PT_POS=R.RC_POS\n"
-            "LEFT JOIN PAYMODE PM ON PM.PM_ID = P.PM_ID\n"
-            "LEFT JOIN CASH CA ON CA.CA_POS = R.CA_POS\n"
-            "LEFT JOIN USERS U ON U.USER_ID = R.RC_OPERATOR\n"
-            "LEFT JOIN ACCOUNT ACC ON ACC.ACC_ID = R.ACC_ID\n"
-            "LEFT JOIN DOCSERIES DS ON DS.DS_ID = R.DS_ID\n"
-            "LEFT JOIN SELLER SLR ON SLR.SL_ID = R.SL_ID\n"
-            "LEFT JOIN WHOUSE WH ON WH.WH_ID = R.WH_ID\n"
-            "LEFT JOIN BRANCH BR ON BR.BR_ID = WH.BR_ID\n")
-            + MonthJoin() + u'\n' + WeekdayJoin()
-            + QStringLiteral("\nWHERE /*FLT1*/ DK.DK_TYPE = 2 AND DK.DK_ST_OVF<>0 AND R.RC_STATE=0\n/*GRP1*/\n/*ORD1*/\n"
-                             "/*\nGROUP:RC_DATE,'Σύνολο ημέρας',T,T,F\nORDER:RC_DATE,\nORDER:RC_TIME,\n*/"));
+        ReportFDS->SetSelectSQL(DocumentSql(false));
         DeclareDocumentFields(*ReportFDS, QStringLiteral("R.RC_DATE"), QStringLiteral("R.RC_TIME"), true);
         HReportFDS->SetSelectSQL(QStringLiteral(
             "SELECT H.RC_DATE FROM HRECEIPT(:DATE1, :DATE2) H\n"
             "JOIN RECEIPT R ON R.RC_ID = H.RC_ID AND R.RC_POS = H.RC_POS\n"
-            "LEFT JOIN DOCKIND DK ON DK.DK_ID = R.RC_KIND\n"
-            "LEFT JOIN CASH CA ON CA.CA_POS = R.CA_POS\n"
-            "LEFT JOIN USERS U ON U.USER_ID = R.RC_OPERATOR\n"
-            "LEFT JOIN ACCOUNT ACC ON ACC.ACC_ID = R.ACC_ID\n"
-            "LEFT JOIN DOCSERIES DS ON DS.DS_ID = R.DS_ID\n"
-            "LEFT JOIN SELLER SLR ON SLR.SL_ID = R.SL_ID\n"
-            "LEFT JOIN WHOUSE WH ON WH.WH_ID = R.WH_ID\n"
-            "LEFT JOIN BRANCH BR ON BR.BR_ID = WH.BR_ID\n")
-            + WeekdayJoin(QStringLiteral("H.RC_DATE"))
+            "LEFT JOIN DOCKIND DK ON DK.DK_ID = R.RC_KIND\n")
+            + HeaderJoins() + WeekdayJoin(QStringLiteral("H.RC_DATE"))
             + QStringLiteral("\nWHERE /*FLT1*/ DK.DK_TYPE = 2 AND DK.DK_ST_OVF<>0 AND R.RC_STATE=0\n/*GRP1*/\n/*ORD1*/\n"
                              "/*\nGROUP:RC_DATE,'Σύνολο ημέρας',T,T,F\nORDER:RC_DATE\n*/"));
         DeclareDocumentFields(*HReportFDS, QStringLiteral("H.RC_DATE"), QStringLiteral("H.RC_TIME"), false);
     }
 
+protected:
+    // The text is chosen before the conditions go into it.
+    void SetPrmValues() override
+    {
+        if (ReportSource() == ReportFDS)
+            ReportFDS->SetSelectSQL(DocumentSql(PayModeColumnChosen(Columns)));
+        TReceiptPrintForm::SetPrmValues();
+    }
+
 private:
+    // Cash desk, operator, customer, series, seller, warehouse and branch of the header R.
+    static QString HeaderJoins()
+    {
+        return QStringLiteral("LEFT JOIN CASH CA ON CA.CA_POS = R.CA_POS\n"
+                              "LEFT JOIN USERS U ON U.USER_ID = R.RC_OPERATOR\n"
+                              "LEFT JOIN ACCOUNT ACC ON ACC.ACC_ID = R.ACC_ID\n"
+                              "LEFT JOIN DOCSERIES DS ON DS.DS_ID = R.DS_ID\n"
+                              "LEFT JOIN SELLER SLR ON SLR.SL_ID = R.SL_ID\n"
+                              "LEFT JOIN WHOUSE WH ON WH.WH_ID = R.WH_ID\n"
+                              "LEFT JOIN BRANCH BR ON BR.BR_ID = WH.BR_ID\n");
+    }
+
+    // The documents, with their payment rows when payments is set.
+    static QString DocumentSql(bool payments)
+    {
+        return QStringLiteral("SELECT R.RC_DATE FROM RECEIPT R\n"
+                              "JOIN DOCKIND DK ON DK.DK_ID = R.RC_KIND\n")
+               + (payments ? PaymentJoins() : QString()) + HeaderJoins() + MonthJoin() + u'\n' + WeekdayJoin()
+               + QStringLiteral(
+                   "\nWHERE /*FLT1*/ DK.DK_TYPE = 2 AND DK.DK_ST_OVF<>0 AND R.RC_STATE=0\n/*GRP1*/\n/*ORD1*/\n"
+                   "/*\nGROUP:RC_DATE,'Σύνολο ημέρας',T,T,F\nORDER:RC_DATE,\nORDER:RC_TIME,\n*/");
+    }
+
     static void DeclareDocumentFields(TDataSet &data, const QString &date, const QString &time, bool full)
     {
         TField &dateField = data.AddField(QStringLiteral("RC_DATE"), ftDate);
@@ -118,7 +115,7 @@ private:
             {.Name = "SL_CODE", .Size = 5, .Label = "Πωλ", .Origin = "SLR.SL_CODE", .Visible = false, .Tag = 16},
             {.Name = "SL_DESC", .Size = 29, .Label = "Πωλητής", .Origin = "SLR.SL_DESC", .Visible = false, .Tag = 16},
         });
-        AddVatClassFields(data, SalesFactor, full);
+        AddSalesVatClassFields(data, SalesFactor, full);
         DeclareFields(data, {
             {.Name = "TOT_VALUE", .Type = ftBCD, .Size = 2, .Label = "Συνολ. Αξία",
              .Origin = "SUM(R.RC_VALUE*DK.DK_ST_OVF*DK.DK_CANC_F) AS TOT_VALUE", .Sum = true},
@@ -386,11 +383,8 @@ public:
                               "LEFT JOIN WHOUSE WH2 ON WH2.WH_ID = R.WH_ID2\n"
                               "LEFT JOIN ACCOUNT SUPPLIER ON SUPPLIER.ACC_ID = IT.ACC_ID\n"
                               "LEFT JOIN ACCOUNT FACT ON FACT.ACC_ID = IT.IT_FACTACCID\n"
-                              "WHERE /*FLT1*/ DK.DK_TYPE = 2 AND R.RC_STATE IN (0)\n/*GRP1*/\n/*ORD1*/\n"
-                              "/*\nFIELD:RC_DATE,'Ημερομηνία',12\nFIELD:GEN_COUNTER,'αα',5\n"
-                              "GROUP:R.RC_DATE,'Σύνολο ημέρας',T,F,T\nGROUP:IP.IT_BARCODE,'Είδος',F,F,F\n"
-                              "ORDER:IP.IT_BARCODE,ASC,\nCHARTSERIES:TOT_QUANT,BAR,RC_DATE\n"
-                              "CHARTSERIES:TOT_VALUE,BAR,RC_DATE\n*/");
+                              "WHERE /*FLT1*/ DK.DK_TYPE = 2 AND R.RC_STATE IN (0)\n/*GRP1*/\n/*ORD1*/\n")
+             + ItemDayDirectives();
     }
 
 private:
@@ -432,14 +426,9 @@ private:
             {.Name = "IT_DESC", .Size = 39, .Label = "Περιγραφή", .Origin = "IT.IT_DESC", .Visible = false},
             {.Name = "IS_KIND", .Type = ftSmallint, .Label = "ΚΚ", .Origin = "ITS.IS_KIND", .Visible = false},
             {.Name = "DK_DESC", .Size = 29, .Label = "Αιτιολογία κίνησης", .Origin = "DKK.DK_DESC", .Visible = false},
-            {.Name = "IF1_CODE", .Size = 15, .Label = "Ομ.1", .Origin = "IF1.IF_CODE", .Visible = false},
-            {.Name = "IF1_DESC", .Size = 39, .Label = "Ομάδα 1", .Origin = "IF1.IF_DESC", .Visible = false},
-            {.Name = "IF2_CODE", .Size = 15, .Label = "Ομ.2", .Origin = "IF2.IF_CODE", .Visible = false},
-            {.Name = "IF2_DESC", .Size = 39, .Label = "Ομάδα 2", .Origin = "IF2.IF_DESC", .Visible = false},
-            {.Name = "IF3_CODE", .Size = 15, .Label = "Ομ.3", .Origin = "IF3.IF_CODE", .Visible = false},
-            {.Name = "IF3_DESC", .Size = 39, .Label = "Ομάδα 3", .Origin = "IF3.IF_DESC", .Visible = false},
-            {.Name = "IF4_CODE", .Size = 15, .Label = "Ομ.4", .Origin = "IF4.IF_CODE", .Visible = false},
-            {.Name = "IF4_DESC", .Size = 39, .Label = "Ομάδα 4", .Origin = "IF4.IF_DESC", .Visible = false},
+        });
+        AddItemGroupFields(data);
+        DeclareFields(data, {
             {.Name = "DW_ID", .Type = ftSmallint, .Label = "Ημ.", .Origin = "DW.DW_ID", .Visible = false, .Tag = -1},
             {.Name = "DW_NAME", .Size = 15, .Label = "Ημέρα", .Origin = "DW.DW_NAME", .Visible = false},
         });

@@ -247,6 +247,46 @@ QString DefaultFieldFormat(int type)
     }
 }
 
+QList<TFormatChoice> FormatChoices(int type)
+{
+    switch (type) {
+    case 2:
+    case 3:
+    case 4:
+        return {{QStringLiteral("##"), QStringLiteral("1")},
+                {QStringLiteral("00"), QStringLiteral("01")},
+                {QStringLiteral("000"), QStringLiteral("001")},
+                {QStringLiteral("0000"), QStringLiteral("0001")}};
+    case 6:
+    case 7:
+    case 8:
+        return {{QStringLiteral("0.00€"), QStringLiteral("1234,12€")},
+                {QStringLiteral("0.00 Euro"), QStringLiteral("1234,12 Euro")},
+                {QStringLiteral("0.000€"), QStringLiteral("1234,123€")},
+                {QStringLiteral("0000.000"), QStringLiteral("0001,100")},
+                {QStringLiteral("#.##"), QStringLiteral("1234,12")},
+                {QStringLiteral("#,##0.00"), QStringLiteral("1.234,12")},
+                {QStringLiteral("#.##€"), QStringLiteral("1234,12€")},
+                {QStringLiteral("#,##0.00€"), QStringLiteral("1.234,12€")}};
+    case 9:
+        return {{QStringLiteral("c"), QStringLiteral("11/8/2017")},
+                {QStringLiteral("dd/mm/yy"), QStringLiteral("11/08/17")},
+                {QStringLiteral("dd/mm/yyyy"), QStringLiteral("11/08/2017")},
+                {QStringLiteral("ddd dd/mm/yy"), QStringLiteral("Παρ 11/08/17")},
+                {QStringLiteral("dddd dd/mm/yy"), QStringLiteral("Παρασκευή 11/08/17")},
+                {QStringLiteral("dddddd "), QStringLiteral("Παρασκευή, 11 Αύγουστος 2017")}};
+    case 10:
+        return {{QStringLiteral("HH:nn:ss"), QStringLiteral("21:41:15")},
+                {QStringLiteral("h:n:s"), QStringLiteral("9:1:15")},
+                {QStringLiteral("H:n:s"), QStringLiteral("21:41:15")},
+                {QStringLiteral("h:n:s ampm"), QStringLiteral("9:41:15 πμ")},
+                {QStringLiteral("h:n ampm"), QStringLiteral("9:41 πμ")},
+                {QStringLiteral("HH:nn"), QStringLiteral("09:41")}};
+    default:
+        return {};
+    }
+}
+
 QString ElapsedText(qint64 milliseconds)
 {
     const qint64 minutes = milliseconds / 60000;

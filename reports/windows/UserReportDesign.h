@@ -57,6 +57,16 @@ int ReportFieldType(const fb::Column &column);
 int ReportFieldWidth(const fb::Column &column);
 // The display format a new column row starts with: numbers of type 8, dates and times.
 QString DefaultFieldFormat(int type);
+// A display format offered for a column (F4 on its format cell) and how a
+// value looks in it.
+struct TFormatChoice
+{
+    QString Format;
+    QString Example;
+};
+// The formats offered for an RPF_FTYPE code: integers, numbers, dates and
+// times; none for other types.
+QList<TFormatChoice> FormatChoices(int type);
 // "nn:ss.zzz" of an elapsed time in milliseconds (minutes keep counting past 59).
 QString ElapsedText(qint64 milliseconds);
 

@@ -216,6 +216,18 @@ TEST_F(CollectionReportsTest, CollectionsOfTwoDesksOnOneDayMakeOneRow)
         EXPECT_EQ(Rows[0].size(), columns);  // the second run reuses the columns
     }
 
+    // The cash-desk edit and "Ανάλυση" are on the window but change nothing.
+    auto *analysis = form->findChild<QCheckBox *>(u"AnalysisCbox"_s);
+    ASSERT_TRUE(analysis);
+    EXPECT_EQ(analysis->text(), u"Ανάλυση");
+    analysis->setChecked(true);
+    SetParameter(*form, u"CASH"_s, u"2"_s);
+    form->grab().save(u"/tmp/payment01_54.png"_s);
+    form->BtnOKClick();
+    ASSERT_EQ(Rows.size(), 2u);
+    EXPECT_DOUBLE_EQ(Number(Rows[0], "ID0"), 30);
+    EXPECT_DOUBLE_EQ(Number(Rows[0], "TOT"), 50);
+
     form->findChild<QCheckBox *>(u"cBoxCash"_s)->setChecked(false);
     form->BtnOKClick();
     ASSERT_EQ(Rows.size(), 1u);

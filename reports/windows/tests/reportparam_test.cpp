@@ -1,12 +1,16 @@
 #include <reports/windows/ReportParam.h>
 #include <reports/windows/ReportPrinterProperties.h>
 
+#include <framework/recordforms/ListForm.h>
+
 #include <core/data/DataMod.h>
+#include <core/data/datasource.h>
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
 #include <core/data/memdata.h>
 #include <core/datacontrols/dbcheckbox.h>
 #include <core/datacontrols/dbedit.h>
+#include <core/datacontrols/dbgrid.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
 #include <core/text/codepages.h>
@@ -14,14 +18,17 @@
 
 #include <testsupport/datamodfixture.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QKeyEvent>
 #include <QPrinter>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -339,6 +346,96 @@ TEST(ReportDesignerText, AliasesAndTheWordBeforeTheCursor)
                                                         {QStringLiteral("IP"), QStringLiteral("ITEMPRICE")}}));
     EXPECT_EQ(WordBefore(QStringLiteral("SELECT (ip"), 10), u"IP");
     EXPECT_EQ(WordBefore(QStringLiteral("a+b"), 3), u"B");
+}
+
+// The format cell of a column row: F4 offers the formats of the row's type and
+// writes the choice; other types, other cells and a cancelled list change nothing.
+TEST_F(ReportDesignerTest, F4OnTheFormatCellWritesTheChosenFormatOfTheColumnsType)
+{
+    QList<TFormatChoice> offered;
+    int calls = 0;
+    int answer = 1;
+    form->ChooseFormat = [&](const QList<TFormatChoice> &choices) {
+        ++calls;
+        offered = choices;
+        return answer;
+    };
+    form->GoInsert();
+    form->ReportFDS->FieldByName(QStringLiteral("RP_CODE")).SetAsString(QStringLiteral("F4"));
+    form->ReportFDS->FieldByName(QStringLiteral("RP_DESC")).SetAsString(QStringLiteral("Μορφές"));
+    form->SqlEdit->setPlainText(QStringLiteral(
+        "SELECT IT.IT_CODE, CAST('2024-03-05' AS DATE) AS D, CAST(IT.IT_ID AS INTEGER) AS N FROM ITEM IT"));
+    ASSERT_TRUE(form->ExecuteQuery()) << form->MessageText().toStdString();
+    TDataSet &rows = *form->FieldsFDS;
+    TField &format = rows.FieldByName(QStringLiteral("RPF_FORMAT"));
+    const auto pressF4 = [&](const QString &column, int gridColumn) {
+        for (rows.First(); !rows.Eof(); rows.Next())
+            if (rows.FieldByName(QStringLiteral("RPF_FIELD")).AsString().trimmed() == column)
+                break;
+        ASSERT_FALSE(rows.Eof()) << column.toStdString();
+        form->FieldsGrid->setCurrentIndex(form->FieldsGrid->model()->index(rows.RecNo() - 1, gridColumn));
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_F4, Qt::NoModifier);
+        QCoreApplication::sendEvent(form->FieldsGrid, &press);
+    };
+    const int formatColumn = 3;
+
+    pressF4(QStringLiteral("D"), formatColumn);
+    EXPECT_EQ(calls, 1);
+    ASSERT_EQ(offered.size(), 6);
+    EXPECT_EQ(offered[0].Format, u"c");
+    EXPECT_EQ(offered[0].Example, u"11/8/2017");
+    EXPECT_EQ(format.AsString(), u"dd/mm/yy");
+
+    answer = 3;
+    pressF4(QStringLiteral("N"), formatColumn);
+    EXPECT_EQ(offered.size(), 4);
+    EXPECT_EQ(format.AsString(), u"0000");
+
+    answer = -1;
+    pressF4(QStringLiteral("D"), formatColumn);
+    EXPECT_EQ(format.AsString(), u"dd/mm/yy");
+    pressF4(QStringLiteral("IT_CODE"), formatColumn);
+    pressF4(QStringLiteral("D"), 1);
+    EXPECT_EQ(calls, 3);
+    pressF4(QStringLiteral("IT_CODE"), formatColumn);
+    EXPECT_TRUE(format.AsString().isEmpty());
+
+    // Unset, the pick list "Επιλογή Εγγραφής" lists the formats with their examples.
+    form->ChooseFormat = nullptr;
+    QString caption;
+    QTimer::singleShot(0, [&caption] {
+        auto *list = qobject_cast<T_ListForm *>(QApplication::activeModalWidget());
+        if (!list)
+            return;
+        caption = list->windowTitle();
+        list->SrcList->DataSet()->SetRecNo(3);
+        list->grab().save(QStringLiteral("/tmp/formatpick54.png"));
+        list->done(mrOk);
+    });
+    pressF4(QStringLiteral("D"), formatColumn);
+    EXPECT_EQ(caption, u"Επιλογή Εγγραφής");
+    EXPECT_EQ(format.AsString(), u"dd/mm/yyyy");
+
+    ASSERT_TRUE(form->SaveRecord()) << messages.join(u'|').toStdString();
+    EXPECT_EQ(value(QStringLiteral("SELECT RPF_FORMAT FROM REPORTFIELDS WHERE RPF_FIELD = 'D'")).toString(),
+              u"dd/mm/yyyy");
+    EXPECT_EQ(value(QStringLiteral("SELECT RPF_FORMAT FROM REPORTFIELDS WHERE RPF_FIELD = 'N'")).toString(), u"0000");
+}
+
+TEST(ReportFormatChoices, FollowTheColumnType)
+{
+    const std::vector<std::tuple<int, qsizetype, QString>> cases{
+        {2, 4, QStringLiteral("##")},       {3, 4, QStringLiteral("##")},     {4, 4, QStringLiteral("##")},
+        {6, 8, QStringLiteral("0.00€")},    {7, 8, QStringLiteral("0.00€")},  {8, 8, QStringLiteral("0.00€")},
+        {9, 6, QStringLiteral("c")},        {10, 6, QStringLiteral("HH:nn:ss")}, {1, 0, QString()},
+        {11, 0, QString()},                 {16, 0, QString()},               {25, 0, QString()}};
+    for (const auto &[type, count, first] : cases) {
+        const QList<TFormatChoice> choices = FormatChoices(type);
+        EXPECT_EQ(choices.size(), count) << type;
+        EXPECT_EQ(choices.isEmpty() ? QString() : choices.first().Format, first) << type;
+    }
+    EXPECT_EQ(FormatChoices(8).last().Format, u"#,##0.00€");
+    EXPECT_EQ(FormatChoices(8).last().Example, u"1.234,12€");
 }
 
 // The output properties of a report row held in memory.
