@@ -220,8 +220,9 @@ void TRetailUserForm1::UserChosen()
 
 void TRetailUserForm1::OkClicked()
 {
+    // The log-in dialog's own check first; the engine logs the operator in all the same.
     BtnOkClick();
-    if (result() != mrNone || !m_engine)
+    if (!m_engine)
         return;
     if (m_engine->InputMode == PasswordMode)
         m_engine->ExecuteKeyMacro(0, QStringLiteral("[ENTER]"), true);

@@ -464,6 +464,42 @@ TEST_F(LoginDialogTest, TheOperatorLogsInThroughTheSalesKeyboardAndTabActsAsEnte
     EXPECT_EQ(openDialog(), nullptr);
 }
 
+TEST_F(LoginDialogTest, PickingTheNameAsksForThePasswordAndOkEntersIt)
+{
+    auto window = openWindow();
+    ASSERT_TRUE(window->Activate());
+    T_Retail &engine = window->Engine();
+    const auto windowRequests = engine.OnCommand;
+    QList<qint32> answers;
+    engine.OnCommand = [&](const QString &text, R code) -> qint32 {
+        if (code == R::UnlockPassword) {
+            answers << TRetailUserForm1::Ask(&engine, window.get(), text);
+            return answers.last();
+        }
+        return windowRequests(text, code);
+    };
+    whileOpen({[](TRetailUserForm1 &dialog) {
+                   const int row = dialog.CompoUserName()->findText(u"Ταμίας"_s);
+                   ASSERT_GE(row, 0);
+                   dialog.CompoUserName()->setCurrentIndex(row);
+                   Q_EMIT dialog.CompoUserName()->activated(row);
+               },
+               [&engine](TRetailUserForm1 &dialog) {
+                   EXPECT_EQ(dialog.EditUser()->text(), u"20"_s);
+                   EXPECT_EQ(engine.InputMode, 11);
+                   EXPECT_EQ(dialog.focusWidget(), dialog.EditPassword);
+                   QTest::keyClicks(dialog.EditPassword, u"ok1234"_s);
+               },
+               [](TRetailUserForm1 &dialog) { dialog.BtnOk->click(); }});
+    window->QueueCommand(u"[LOGIN]"_s);
+    window->FeedQueue();
+    for (int i = 0; i < 50 && engine.State() != S::Free; ++i)
+        QApplication::processEvents();
+    EXPECT_EQ(answers, QList<qint32>{1}) << boxes.join(u'|').toStdString();
+    EXPECT_EQ(engine.State(), S::Free);
+    EXPECT_EQ(engine.Status.ClerkCode.text(), u"20"_s);
+}
+
 TEST_F(LoginDialogTest, ClearBackspaceAndCancelRequests)
 {
     auto window = openWindow();
