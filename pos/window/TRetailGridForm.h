@@ -95,6 +95,8 @@ protected:
     TRetailRequestLayer &TopLayer() override { return m_gridLayer; }
     void EngineStarted() override;
     void showEvent(QShowEvent *event) override;
+    // The stretch columns follow the window's width.
+    void resizeEvent(QResizeEvent *event) override;
     // Escape belongs to the engine (it cancels the input), never to the dialog.
     void keyPressEvent(QKeyEvent *event) override;
     // The engine's display goes to the two display lines of the log-out panel.

@@ -1,10 +1,14 @@
 #include "TRetailGridRules.h"
 
 #include <pos/engine/RetailConvert.h>
+#include <pos/engine/T_Retail.h>
+
+#include <core/settings/RegionalSettings.h>
 
 #include <core/ui/ColorNumber.h>
 
 #include <cmath>
+#include <cstring>
 
 int RoundHalfEven(double value)
 {
@@ -119,4 +123,17 @@ TMaterialDiscount ApplyMaterialDiscount(double percent, double value, double pri
     else
         result.Discount = percent;
     return result;
+}
+
+QString GridAmount(int decimals, double value)
+{
+    const double shown = value == 0.0 ? 0.0 : value;
+    return QString::number(shown, 'f', decimals).replace(u'.', RegionalDecimalSeparator());
+}
+
+TCardRec ReceiptCard(const T_Retail &engine)
+{
+    TCardRec card;
+    std::memcpy(static_cast<void *>(&card), engine.Status.Customer, sizeof card);
+    return card;
 }

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <pos/engine/RetailRecords.h>
+
 #include <QColor>
 #include <QList>
 #include <QString>
+
+class T_Retail;
 
 // What the grid sales window computes without a widget: line styles, the card
 // text of the header, the column cursor's steps and the discount spread over the
@@ -53,3 +57,9 @@ struct TMaterialDiscount
     double Discount = 0.0;
 };
 TMaterialDiscount ApplyMaterialDiscount(double percent, double value, double price, double previous);
+
+// An amount with decimals and the regional decimal separator; zero never shows a sign.
+QString GridAmount(int decimals, double value);
+
+// The loyalty card of the engine's open receipt.
+TCardRec ReceiptCard(const T_Retail &engine);
