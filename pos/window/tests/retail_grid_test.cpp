@@ -384,6 +384,22 @@ TEST_F(GridWindowTest, TheLineListsMirrorTheEngineAndRefuseOtherEdits)
     EXPECT_FALSE(engine.InCallback);
 }
 
+// While nobody is logged in the window shows the engine's two display lines and no grid.
+TEST_F(GridWindowTest, LoggedOutTheWindowShowsTheDisplayLines)
+{
+    form->SetLoginText(QString());
+    form->show();
+    ASSERT_TRUE(form->Activate());
+    ASSERT_EQ(form->Engine().State(), S::Closed);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(form->PanelLogout->isVisible());
+    EXPECT_FALSE(form->PanelSales->isVisible());
+    EXPECT_FALSE(form->PanelHeader->isVisible());
+    EXPECT_EQ(form->DisplayLL1->text(), form->DisplayLine(1));
+    EXPECT_FALSE(form->DisplayLL1->text().isEmpty());
+    form->grab().save(QStringLiteral("/tmp/pos_grid_logout.png"));
+}
+
 // The window as the cashier sees it, at its design size and at a small one.
 TEST_F(GridWindowTest, TheWindowIsUsableLargeAndSmall)
 {
