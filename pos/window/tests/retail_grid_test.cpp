@@ -3,6 +3,7 @@
 #include "pos/window/TRetailGridRules.h"
 #include "pos/window/TRetailLineData.h"
 
+#include "pos/engine/RetailConvert.h"
 #include "pos/engine/T_Retail.h"
 
 #include "Libs/Drivers/fiscal/test/TTestPosDM.h"
@@ -22,8 +23,10 @@
 #include "core/ui/MessageAnswerer.h"
 #include "testsupport/datamodfixture.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -398,6 +401,36 @@ TEST_F(GridWindowTest, LoggedOutTheWindowShowsTheDisplayLines)
     EXPECT_EQ(form->DisplayLL1->text(), form->DisplayLine(1));
     EXPECT_FALSE(form->DisplayLL1->text().isEmpty());
     form->grab().save(QStringLiteral("/tmp/pos_grid_logout.png"));
+}
+
+// Typing as a cashier does, with the window's events processed after each key:
+// the typed code shows in the open row's code cell and Enter sells it.
+TEST_F(GridWindowTest, KeysTypedIntoTheShownWindowSellTheCode)
+{
+    form->show();
+    ASSERT_TRUE(form->Activate());
+    QApplication::setActiveWindow(form.get());
+    T_Retail &engine = form->Engine();
+    for (const char key : {'2', '0', '0', '2'}) {
+        QTest::keyClick(form->GridSales(), key);
+        form->FeedQueue();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(KeyCodesToText(engine.InputText), QStringLiteral("2002"));
+    const auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_TRUE(editor) << "the code is typed into the open row's cell";
+    EXPECT_EQ(editor->text(), QStringLiteral("2002"));
+    QTest::keyClick(form->GridSales(), Qt::Key_Return);
+    form->FeedQueue();
+    QCoreApplication::processEvents();
+    for (const MessageRequest &box : boxes)
+        ADD_FAILURE() << box.text.toStdString();
+    ASSERT_FALSE(engine.SaleLines.empty());
+    EXPECT_EQ(engine.SaleLines.front()->rec.Code.text(), QStringLiteral("2002"));
+    EXPECT_TRUE(engine.SaleLines.front()->rec.Committed);
+    TdxMemData &sales = form->Lines().SalesMDS();
+    EXPECT_EQ(sales.RecordCount(), int(engine.SaleLines.size()));
+    EXPECT_EQ(columnName(), QStringLiteral("IT_BARCODE"));
 }
 
 // The window as the cashier sees it, at its design size and at a small one.
