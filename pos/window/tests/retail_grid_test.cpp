@@ -9,6 +9,7 @@
 #include "Libs/Drivers/fiscal/test/TTestPosDM.h"
 #include "framework/recordforms/FDBGrid.h"
 #include "framework/recordforms/ProjClss.h"
+#include "items/forms/ProductionDocumentDriver.h"
 
 #include "core/data/AppInfo.h"
 #include "core/data/DataMod.h"
@@ -22,6 +23,7 @@
 #include "core/ui/ColorNumber.h"
 #include "core/ui/MessageAnswerer.h"
 #include "testsupport/datamodfixture.h"
+#include "testsupport/scopedhook.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -33,6 +35,7 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -431,6 +434,61 @@ TEST_F(GridWindowTest, KeysTypedIntoTheShownWindowSellTheCode)
     TdxMemData &sales = form->Lines().SalesMDS();
     EXPECT_EQ(sales.RecordCount(), int(engine.SaleLines.size()));
     EXPECT_EQ(columnName(), QStringLiteral("IT_BARCODE"));
+}
+
+// The production document a stored receipt with materials makes, as the
+// production subsystem would be driven.
+class FakeProductionDocument final : public TProductionDocument
+{
+public:
+    explicit FakeProductionDocument(QStringList &log) : m_log(log) {}
+    void Prepare() override { m_log << QStringLiteral("prepare"); }
+    void AppendLine(const QString &barcode, double, std::optional<double>) override { m_log << barcode; }
+    double DocumentValue() override { return 0.0; }
+    void SetComment(const QString &comment) override { m_log << comment; }
+    bool Save() override
+    {
+        m_log << QStringLiteral("save");
+        return true;
+    }
+
+private:
+    QStringList &m_log;
+};
+
+// With automatic production on, a stored receipt whose lines left materials
+// makes the production document, naming the receipt; without materials none.
+TEST_F(GridWindowTest, AStoredReceiptWithMaterialsMakesTheProductionDocument)
+{
+    ExecSql(QStringLiteral("UPDATE POSSETUP SET PS_AUTOCREATEPRODUCTDOC = 'T'"));
+    QStringList log;
+    QString statusWhileMade;
+    const TScopedHook production(ProductionDocumentFactory(), [&]() -> std::unique_ptr<TProductionDocument> {
+        statusWhileMade = form->StatusPanel(8);
+        return std::make_unique<FakeProductionDocument>(log);
+    });
+    ASSERT_TRUE(form->Activate());
+    T_Retail &engine = form->Engine();
+    const QString comma = QString(RegionalDecimalSeparator());
+    type(QStringLiteral("1001\n"));
+    form->QueueCommand(QStringLiteral("[SUBTOTAL]2") + comma + QStringLiteral("50[CASH]"));
+    form->FeedQueue();
+    EXPECT_TRUE(log.isEmpty()) << "no materials, no production document";
+
+    engine.SetState(S::Free);
+    type(QStringLiteral("2002\n"));
+    engine.Request(R::MaterialLine, QStringLiteral("0"));
+    ASSERT_EQ(form->SalesMDS3().RecordCount(), 1);
+    form->QueueCommand(QStringLiteral("[SUBTOTAL]20") + comma + QStringLiteral("00[CASH]"));
+    form->FeedQueue();
+    for (const MessageRequest &box : boxes)
+        ADD_FAILURE() << box.text.toStdString();
+    ASSERT_GE(log.size(), 3);
+    EXPECT_EQ(log.first(), QStringLiteral("prepare"));
+    EXPECT_TRUE(log.at(1).startsWith(QStringLiteral("Αυτ.παραγωγή (ΑΛΠ"))) << log.at(1).toStdString();
+    EXPECT_EQ(log.last(), QStringLiteral("save"));
+    EXPECT_EQ(statusWhileMade, QStringLiteral("Δημιουργία Δ.Παραγωγής"));
+    EXPECT_TRUE(form->StatusPanel(8).isEmpty());
 }
 
 // The window as the cashier sees it, at its design size and at a small one.
