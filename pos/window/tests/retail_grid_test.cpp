@@ -203,6 +203,31 @@ INSTANTIATE_TEST_SUITE_P(
                       StyleCase{7, 0, "1", "", true, 0, 33023, true, false, false},
                       StyleCase{0, 0, "3", "", false, 1, 255, false, true, false}));
 
+// A sold line voided whole: its row holds the voided quantity, which draws it struck out and red.
+TEST_F(GridWindowTest, AVoidedLineIsDrawnStruckOutAndRed)
+{
+    ASSERT_TRUE(form->Activate());
+    type(QStringLiteral("1001\n2002\n"));
+    form->QueueCommand(QStringLiteral("[VOID]"));
+    form->FeedQueue();
+    type(QStringLiteral("1001\n"));
+    for (const MessageRequest &box : boxes)
+        ADD_FAILURE() << box.text.toStdString();
+    TdxMemData &sales = form->Lines().SalesMDS();
+    ASSERT_GE(sales.RecordCount(), 3) << "the void has a row of its own";
+    const auto field = [&sales](const char *name) -> const TField & { return sales.FieldByName(QLatin1String(name)); };
+    EXPECT_EQ(sales.DisplayTextAt(0, field("VOIDQUANT")), sales.DisplayTextAt(0, field("IS_QUANT")));
+    const TRetailLineStyle voided =
+        RetailLineStyle(sales.ValueAt(0, field("IS_KIND")).toInt(), sales.ValueAt(0, field("VOIDQUANT")).toDouble(),
+                        sales.DisplayTextAt(0, field("IS_QUANT")), sales.DisplayTextAt(0, field("VOIDQUANT")),
+                        sales.ValueAt(0, field("IS_FISCAL")).toBool(), sales.ValueAt(0, field("CONVQUANT")).toDouble());
+    EXPECT_TRUE(voided.StrikeOut);
+    EXPECT_EQ(voided.Color, ColorFromNumber(255));
+    EXPECT_EQ(sales.ValueAt(2, field("IS_KIND")).toInt(), 1) << "the void line";
+    EXPECT_EQ(sales.DisplayTextAt(2, field("IK_DESC")), QStringLiteral("Ακύρωση"));
+    EXPECT_FALSE(sales.ValueAt(1, field("VOIDQUANT")).toDouble() > 0) << "the other line is untouched";
+}
+
 // Enter after a code ends the line while every column right of the barcode is
 // read-only; once the quantity column takes input, Enter moves there instead
 // and the line waits for it.
