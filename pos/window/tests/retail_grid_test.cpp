@@ -1,4 +1,5 @@
 #include "pos/window/PosWindowRegistration.h"
+#include "pos/window/RetailDialogs.h"
 #include "pos/window/TRetailGridForm.h"
 #include "pos/window/TRetailGridRules.h"
 #include "pos/window/TRetailLineData.h"
@@ -29,7 +30,9 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -514,6 +517,38 @@ TEST_F(GridWindowTest, AStoredReceiptWithMaterialsMakesTheProductionDocument)
     EXPECT_EQ(log.last(), QStringLiteral("save"));
     EXPECT_EQ(statusWhileMade, QStringLiteral("Δημιουργία Δ.Παραγωγής"));
     EXPECT_TRUE(form->StatusPanel(8).isEmpty());
+}
+
+// FUNCTION without a number lists the functions the situation allows (mode
+// above 0, status text naming it) and answers the chosen one's number.
+TEST_F(GridWindowTest, TheFunctionListOffersWhatTheSituationAllows)
+{
+    ASSERT_TRUE(form->Activate());
+    T_Retail &engine = form->Engine();
+    ASSERT_EQ(engine.State(), S::Free);
+    const auto right = [](const char *code, qint32 mode, const char *status) {
+        TRetailRight row;
+        row.FnCode = QString::fromLatin1(code);
+        row.Description = QStringLiteral("Λειτουργία ") + row.FnCode;
+        row.FnMode = mode;
+        row.FnStatus = QString::fromLatin1(status);
+        return row;
+    };
+    engine.Rights = {right("10", 1, "0"), right("20", 0, "0"), right("30", 1, "3"), right("40", 1, "12"),
+                     right("50", 1, "01")};
+    QStringList offered;
+    QTimer::singleShot(0, [&] {
+        if (auto *list = qobject_cast<TRetailFunction *>(QApplication::activeModalWidget())) {
+            for (int row = 0; row < list->Grid()->rowCount(); ++row)
+                offered << list->Grid()->item(row, 1)->text();
+        }
+        engine.OnCommand(QString(), R::Down);
+        engine.OnCommand(QString(), R::Enter);
+    });
+    EXPECT_EQ(engine.Request(R::Function), 5) << "the second row offered is the fifth function";
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("10"), QStringLiteral("50")}));
+    QTimer::singleShot(0, [&] { engine.OnCommand(QString(), R::Cancel); });
+    EXPECT_EQ(engine.Request(R::Function), -1);
 }
 
 // The window as the cashier sees it, at its design size and at a small one.
