@@ -551,6 +551,43 @@ TEST_F(GridWindowTest, TheFunctionListOffersWhatTheSituationAllows)
     EXPECT_EQ(engine.Request(R::Function), -1);
 }
 
+// The amount typed into the shown payment grid pays the receipt, with a comma or a point.
+class GridPaymentTyping : public GridWindowTest, public ::testing::WithParamInterface<char>
+{
+};
+
+TEST_P(GridPaymentTyping, AnAmountTypedIntoThePaymentGridPays)
+{
+    form->show();
+    ASSERT_TRUE(form->Activate());
+    QApplication::setActiveWindow(form.get());
+    T_Retail &engine = form->Engine();
+    type(QStringLiteral("1001\n2002\n"));
+    QCoreApplication::processEvents();
+    form->QueueCommand(QStringLiteral("[SUBTOTAL]"));
+    form->FeedQueue();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(engine.State(), S::Subtotal);
+    for (const char key : {'2', '2', GetParam(), '5'}) {
+        QTest::keyClick(QApplication::focusWidget(), key);
+        form->FeedQueue();
+        QCoreApplication::processEvents();
+    }
+    form->QueueCommand(QStringLiteral("[CASH]"));
+    form->FeedQueue();
+    QCoreApplication::processEvents();
+    for (const MessageRequest &box : boxes)
+        ADD_FAILURE() << box.text.toStdString();
+    EXPECT_EQ(engine.State(), S::Change);
+    EXPECT_EQ(form->LabelPayTotal->text(), QStringLiteral("22.50").replace(u'.', RegionalDecimalSeparator()));
+    EXPECT_EQ(form->LabelMoneyRefund->text(), QStringLiteral("0.00").replace(u'.', RegionalDecimalSeparator()));
+    TdxMemData &payments = form->Lines().PaymentsMDS();
+    ASSERT_GE(payments.RecordCount(), 1);
+    EXPECT_DOUBLE_EQ(payments.ValueAt(0, payments.FieldByName(QStringLiteral("PT_VALUE"))).toDouble(), 22.5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Separators, GridPaymentTyping, ::testing::Values(',', '.'));
+
 // The window as the cashier sees it, at its design size and at a small one.
 TEST_F(GridWindowTest, TheWindowIsUsableLargeAndSmall)
 {
