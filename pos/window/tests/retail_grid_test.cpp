@@ -149,14 +149,14 @@ TEST_F(GridWindowTest, TheHeaderShowsTheCardWithItsNextVisit)
     card.CardNo.setText(QStringLiteral("7700123"));
     card.Visits = 41;
     card.Category = 3;
-    card.CardModeColor = 0xFF0000;
+    card.CategoryColor = 0xFF0000;
     std::memcpy(engine.Status.Customer, &card, sizeof card);
     engine.Request(R::HeaderChanged);
     EXPECT_EQ(form->LabelLoyCode->text(), QStringLiteral("7700123 - 00042"));
     EXPECT_TRUE(form->LabelLoyCode->font().bold());
     EXPECT_EQ(form->LabelLoyCode->palette().color(QPalette::WindowText), ColorFromNumber(0xFF0000));
 
-    card.Expired = 1;
+    card.CategoryOff = 1;
     std::memcpy(engine.Status.Customer, &card, sizeof card);
     engine.Request(R::HeaderChanged);
     EXPECT_FALSE(form->LabelLoyCode->font().bold());

@@ -6,6 +6,7 @@
 #include "pos/window/TRetailReceiptCopies.h"
 #include "pos/window/TRetailReceiptStore.h"
 #include "pos/window/TRetailStationSetup.h"
+#include "pos/window/tests/PosWindowSql.h"
 
 #include "pos/engine/TRetailBaseRequests.h"
 #include "pos/engine/T_Retail.h"
@@ -42,26 +43,6 @@ namespace {
 
 using R = RetailRequest;
 using S = RetailState;
-
-void Exec(const QString &sql, const QVariantMap &params = {})
-{
-    fb::Query query(&DataMod->IBTransaction, sql);
-    for (auto it = params.cbegin(); it != params.cend(); ++it)
-        query.setParam(it.key(), it.value());
-    query.execute();
-    DataMod->IBTransaction.commitRetaining();
-}
-
-QVariant Value(const QString &sql, const QVariantMap &params = {})
-{
-    DataMod->IBTransaction.commitRetaining();
-    return fb::SelectValue(DataMod->IBTransaction, sql, params);
-}
-
-int Count(const QString &table)
-{
-    return Value(QStringLiteral("SELECT COUNT(*) FROM ") + table).toInt();
-}
 
 // A site database with this station's group, a VAT category "A" of 24%, a
 // retail series 50 ("ΑΛΠ", automatic numbering) behind the transaction type 1
