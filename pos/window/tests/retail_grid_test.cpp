@@ -619,11 +619,19 @@ TEST_F(GridWindowTest, TheWindowIsUsableLargeAndSmall)
     EXPECT_GE(form->GridSales()->height(), form->GridSales()->verticalHeader()->defaultSectionSize() * 3)
         << "the grid keeps its rows; the window scrolls";
     form->grab().save(QStringLiteral("/tmp/pos_grid_640.png"));
+    // A card with 120 points before this receipt: the payment panel shows them.
+    TCardRec card;
+    ClearRecord(card);
+    card.CardNo.setText(QStringLiteral("7700123"));
+    card.Points = 120;
+    std::memcpy(form->Engine().Status.Customer, &card, sizeof card);
     form->QueueCommand(QStringLiteral("[SUBTOTAL]"));
     form->FeedQueue();
     form->resize(1024, 768);
     QCoreApplication::processEvents();
     EXPECT_TRUE(form->PanelPayment->isVisible());
+    EXPECT_TRUE(form->LoyaltyPanel->isVisible());
+    EXPECT_TRUE(form->LabelCardPoints->text().startsWith(QStringLiteral("120")));
     form->grab().save(QStringLiteral("/tmp/pos_grid_payment.png"));
 }
 
