@@ -1,0 +1,310 @@
+#include "pos/window/TouchKeyLayout.h"
+
+#include "core/data/DataMod.h"
+#include "core/db/fbquery.h"
+#include "core/db/fbtransaction.h"
+#include "testsupport/datamodfixture.h"
+
+#include <QBuffer>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void Exec(const QString &sql, const QVariantMap &params = {})
+{
+    fb::Query query(&DataMod->IBTransaction, sql);
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        query.setParam(it.key(), it.value());
+    query.execute();
+    DataMod->IBTransaction.commitRetaining();
+}
+
+// Key rows written as "place=command", "place=command!" for a hidden key.
+std::vector<TTouchKeyRow> Rows(qint32 level, const char *spec)
+{
+    std::vector<TTouchKeyRow> rows;
+    for (const QString &item : QString::fromLatin1(spec).split(u' ', Qt::SkipEmptyParts)) {
+        TTouchKeyRow row;
+        row.Level = level;
+        row.No = static_cast<qint16>(item.section(u'=', 0, 0).toInt());
+        row.Data = item.section(u'=', 1);
+        row.Color = 0xC0C0C0;
+        if (row.Data.endsWith(u'!')) {
+            row.Data.chop(1);
+            row.Color = -1;
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// "place:row,column,heightxwidth" for each key drawn.
+QString Cells(const std::vector<TTouchKeyCell> &cells)
+{
+    QStringList out;
+    for (const TTouchKeyCell &cell : cells)
+        out << QStringLiteral("%1:%2,%3,%4x%5").arg(cell.Key.No).arg(cell.Row).arg(cell.Column).arg(cell.RowSpan).arg(cell.ColumnSpan);
+    return out.join(u' ');
+}
+
+struct MergeCase
+{
+    TTouchArea area;
+    const char *rows;
+    const char *cells;
+};
+
+class TouchKeyMerge : public ::testing::TestWithParam<MergeCase>
+{
+};
+
+TEST_P(TouchKeyMerge, NeighboursWithOneCommandFormOneKey)
+{
+    const MergeCase &c = GetParam();
+    const qint32 level = c.area == TTouchArea::Keypad ? 0 : 3;
+    std::vector<TTouchKeyRow> rows = Rows(level, c.rows);
+    const auto layout = [&] {
+        switch (c.area) {
+        case TTouchArea::Keypad:
+            return LayoutKeypad(rows);
+        case TTouchArea::Control:
+            return LayoutControlPage(rows, level);
+        default:
+            return LayoutItemMenu(rows, level);
+        }
+    };
+    EXPECT_EQ(Cells(layout()).toStdString(), c.cells);
+    if (c.area != TTouchArea::Keypad) {
+        // The keypad is built once per load; pages and menus again at each switch.
+        EXPECT_EQ(Cells(layout()).toStdString(), c.cells) << "the next build of the area finds the same keys";
+        EXPECT_EQ(Cells(LayoutControlPage(rows, 4)) + Cells(LayoutItemMenu(rows, 4)), QString()) << "another level shows none";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Areas, TouchKeyMerge,
+    ::testing::Values(
+        MergeCase{TTouchArea::Keypad, "1=A 2=A 3=B", "1:0,0,1x2 3:0,2,1x1"},
+        MergeCase{TTouchArea::Keypad, "1=A 2=A 5=A 6=A 7=B", "1:0,0,2x2 7:1,2,1x1"},
+        MergeCase{TTouchArea::Keypad, "1=A 2=B 5=A 6=C", "1:0,0,2x1 2:0,1,1x1 6:1,1,1x1"},
+        MergeCase{TTouchArea::Keypad, "1=A 2=A 5=A 6=B", "1:0,0,1x2 5:1,0,1x1 6:1,1,1x1"},
+        MergeCase{TTouchArea::Keypad, "4=A 5=A 8=A", "4:0,3,2x1 5:1,0,1x1"},
+        MergeCase{TTouchArea::Keypad, "3=A 4=A 8=A 7=B", "3:0,2,1x2 7:1,2,1x1 8:1,3,1x1"},
+        MergeCase{TTouchArea::Keypad, "12=A 16=A 13=B 14=B", "12:2,3,2x1 13:3,0,1x2"},
+        MergeCase{TTouchArea::Keypad, "17=A 30=A", ""},
+        MergeCase{TTouchArea::Control, "31=A 37=A 32=B", "31:0,0,1x2 32:1,0,1x1"},
+        MergeCase{TTouchArea::Control, "31=A 32=A 37=A 38=A", "31:0,0,2x2"},
+        MergeCase{TTouchArea::Control, "36=A 37=A", "36:5,0,1x1 37:0,1,1x1"},
+        MergeCase{TTouchArea::Control, "55=A 61=A 56=A", "55:0,4,2x1"},
+        MergeCase{TTouchArea::Control, "33=X! 34=Y 35=Z", "34:3,0,1x1 35:4,0,1x1"},
+        MergeCase{TTouchArea::Items, "201=A 202=A 205=A 206=A 203=B", "201:0,0,2x2 203:0,2,1x1"},
+        MergeCase{TTouchArea::Items, "204=A 205=A", "204:0,3,1x1 205:1,0,1x1"},
+        MergeCase{TTouchArea::Items, "232=A 236=A", "232:7,3,2x1"},
+        MergeCase{TTouchArea::Items, "233=A 237=A", "233:8,0,1x1 237:9,0,1x1"},
+        MergeCase{TTouchArea::Items, "210=A! 211=B", "211:2,2,1x1"}));
+
+struct MenuCase
+{
+    qint32 defaultMenu;
+    const char *steps; // M<text> menu, C<text> control page, B back, R a new receipt
+    const char *shown; // "menu/page/history" after each step
+};
+
+class TouchMenuHistory : public ::testing::TestWithParam<MenuCase>
+{
+};
+
+TEST_P(TouchMenuHistory, MenusPagesAndBack)
+{
+    const MenuCase &c = GetParam();
+    TTouchMenuState state(c.defaultMenu);
+    QStringList shown;
+    for (const QString &step : QString::fromLatin1(c.steps).split(u' ', Qt::SkipEmptyParts)) {
+        const QString text = step.mid(1);
+        switch (step.at(0).toLatin1()) {
+        case 'M':
+            state.MenuCommand(text);
+            break;
+        case 'C':
+            state.ControlCommand(text);
+            break;
+        case 'B':
+            state.Back();
+            break;
+        default:
+            state.Reset();
+        }
+        shown << QStringLiteral("%1/%2/%3").arg(state.Menu()).arg(state.Page()).arg(state.History().size());
+    }
+    EXPECT_EQ(shown.join(u' ').toStdString(), c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, TouchMenuHistory,
+    ::testing::Values(MenuCase{3, "M5 M7 B B", "5/0/1 7/0/2 5/0/1 3/0/0"},
+                      MenuCase{0, "M3 M5 B B B", "3/0/1 5/0/2 3/0/1 0/0/0 0/0/0"},
+                      MenuCase{3, "M0 M3 B", "0/0/1 3/0/2 3/0/0"},
+                      MenuCase{3, "M5 Mabc", "5/0/1 3/0/2"},
+                      MenuCase{2, "M", "2/0/1"},
+                      MenuCase{0, "C4 Cx C2 C", "0/4/0 0/0/0 0/2/0 0/0/0"},
+                      MenuCase{1, "M8 C5 R", "8/0/1 8/5/1 1/0/1"}));
+
+TEST(TouchMenuHistoryLimit, TwentyMenusKeepTheLastNineteenPrevious)
+{
+    TTouchMenuState state(0);
+    for (int menu = 1; menu <= 20; ++menu)
+        state.MenuCommand(QString::number(menu));
+    ASSERT_EQ(state.History().size(), 19u);
+    EXPECT_EQ(state.History().front(), 1) << "the default menu, the oldest, was dropped";
+    EXPECT_EQ(state.History().back(), 19);
+    for (int menu = 19; menu >= 1; --menu) {
+        state.Back();
+        EXPECT_EQ(state.Menu(), menu);
+    }
+    state.Back();
+    EXPECT_EQ(state.Menu(), 0) << "an empty history gives the default menu";
+}
+
+struct IconCase
+{
+    QByteArray bytes;
+    QString text;
+};
+
+class TouchIconCodec : public ::testing::TestWithParam<IconCase>
+{
+};
+
+TEST_P(TouchIconCodec, BytesAndEscapedTextRoundTrip)
+{
+    const IconCase &c = GetParam();
+    EXPECT_EQ(EncodeTouchIcon(c.bytes), c.text);
+    QByteArray bytes("stale");
+    ASSERT_TRUE(DecodeTouchIcon(c.text, bytes));
+    EXPECT_EQ(bytes, c.bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bytes, TouchIconCodec,
+    ::testing::Values(IconCase{QByteArray("\x05", 1), QStringLiteral("0%")}, IconCase{QByteArray("A"), QStringLiteral("1A")},
+                      IconCase{QByteArray("\x00\x1F\x20\xFF", 4), QStringLiteral("0 0?1 1") + QChar(0xFF)},
+                      IconCase{QByteArray(), QString()}));
+
+TEST(TouchIconCodecFaults, OddOrBadPairsAreRefusedWithoutReadingPastTheEnd)
+{
+    for (const QString &text : {QStringLiteral("1A0"), QStringLiteral("0"), QStringLiteral("2A"), QStringLiteral("0\x1F"),
+                                QStringLiteral("0@"), QStringLiteral("1\x05"), QString(QStringLiteral("1A1") + QChar(0x3A9))}) {
+        QByteArray bytes("stale");
+        EXPECT_FALSE(DecodeTouchIcon(text, bytes)) << text.toStdString();
+        EXPECT_TRUE(bytes.isEmpty());
+        EXPECT_TRUE(TouchIconImage(text).isNull());
+    }
+}
+
+QByteArray PngBytes(const QColor &color)
+{
+    QImage image(8, 6, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+TEST(TouchIconCodecPicture, ThePictureComesBackFromItsText)
+{
+    const QImage image = TouchIconImage(EncodeTouchIcon(PngBytes(Qt::red)));
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), QSize(8, 6));
+    EXPECT_EQ(image.pixelColor(3, 3), QColor(Qt::red));
+    EXPECT_TRUE(TouchIconImage(EncodeTouchIcon(QByteArray("not a picture"))).isNull());
+}
+
+TEST(TouchRound, HalvesGoToTheEvenInteger)
+{
+    EXPECT_EQ(RoundEven(0.5), 0);
+    EXPECT_EQ(RoundEven(1.5), 2);
+    EXPECT_EQ(RoundEven(2.5), 2);
+    EXPECT_EQ(RoundEven(67.5), 68);
+    EXPECT_EQ(RoundEven(2.51), 3);
+}
+
+class TouchKeyLoad : public DataModTest
+{
+protected:
+    static void addKey(int ps, int no, int level, const QString &data, const QVariant &date1, const QVariant &date2,
+                       const QByteArray &icon = {})
+    {
+        Exec(QStringLiteral("INSERT INTO POSTOUCHKEY (PS_ID, PK_ID, PTK_LEVEL, PTK_DESC, PTK_DATA, PTK_COLOR, PTK_FONTCOLOR, "
+                            "PTK_FONTSIZE, PTK_ICON, PTK_DATE1, PTK_DATE2, REC_VERSION) VALUES (:PS, :NO, :LEVEL, :DATA, :DATA, "
+                            "255, 16777215, 12, :ICON, :D1, :D2, 1)"),
+             {{QStringLiteral("PS"), ps}, {QStringLiteral("NO"), no}, {QStringLiteral("LEVEL"), level},
+              {QStringLiteral("DATA"), data}, {QStringLiteral("ICON"), icon.isEmpty() ? QVariant() : QVariant(icon)},
+              {QStringLiteral("D1"), date1}, {QStringLiteral("D2"), date2}});
+    }
+};
+
+TEST_F(TouchKeyLoad, TheStationsRowsOfTheWorkingDateByPlaceDescending)
+{
+    const QDate today(2026, 3, 10);
+    const QVariant none(QMetaType(QMetaType::QDate));
+    Exec(QStringLiteral("INSERT INTO POSSETUP (PS_ID, PS_DESC, REC_VERSION) VALUES (2, 'Άλλος', 1)"));
+    const QByteArray icon = PngBytes(Qt::blue);
+    addKey(1, 1, 0, QStringLiteral("1"), none, none);
+    addKey(1, 31, 0, QStringLiteral("[ENTER]"), today, today);
+    addKey(1, 201, 3, QStringLiteral("1001[PLU]"), today.addDays(-1), today.addDays(1), icon);
+    addKey(1, 2, 0, QStringLiteral("yesterday"), today.addDays(-5), today.addDays(-1));
+    addKey(1, 3, 0, QStringLiteral("tomorrow"), today.addDays(1), today.addDays(5));
+    addKey(2, 4, 0, QStringLiteral("other station"), none, none);
+
+    fb::Transaction own(&DataMod->IBase);
+    own.start();
+    int dropped = -1;
+    std::vector<TTouchKeyRow> rows = LoadTouchKeys(own, today, &dropped);
+    own.rollback();
+    QStringList loaded;
+    for (const TTouchKeyRow &row : rows)
+        loaded << QStringLiteral("%1/%2=%3").arg(row.Level).arg(row.No).arg(row.Data);
+    EXPECT_EQ(loaded.join(u' '), QStringLiteral("3/201=1001[PLU] 0/31=[ENTER] 0/1=1"));
+    EXPECT_EQ(dropped, 0);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].Desc, QStringLiteral("1001[PLU]"));
+    EXPECT_EQ(rows[0].Color, 255);
+    EXPECT_EQ(rows[0].FontColor, 16777215);
+    EXPECT_EQ(rows[0].FontSize, 12);
+    EXPECT_EQ(TouchIconImage(rows[0].Icon).pixelColor(1, 1), QColor(Qt::blue));
+    EXPECT_TRUE(rows[1].Icon.isEmpty());
+    ASSERT_NE(FindTouchKey(rows, 3, 201), nullptr);
+    EXPECT_EQ(FindTouchKey(rows, 0, 201), nullptr);
+}
+
+struct FontCase
+{
+    int height;
+    int userSetting;
+    int base;
+    int panel;
+};
+
+class TouchFontSizes : public ::testing::TestWithParam<FontCase>
+{
+};
+
+TEST_P(TouchFontSizes, ByWindowHeightAndTheUsersSetting)
+{
+    const FontCase &c = GetParam();
+    const TTouchFontSize size = TouchFontSize(c.height, 315);
+    EXPECT_EQ(size.Base, c.base);
+    EXPECT_EQ(TouchPanelFontSize(size, c.userSetting), c.panel);
+}
+
+INSTANTIATE_TEST_SUITE_P(Heights, TouchFontSizes,
+                         ::testing::Values(FontCase{768, 0, 8, 8}, FontCase{768, 2, 8, 10}, FontCase{768, 5, 8, 10},
+                                           FontCase{480, 3, 6, 6}, FontCase{1080, 4, 12, 16}, FontCase{600, -1, 7, 7},
+                                           // 14 x (699 - 315) / 768 = 7 exactly; 14 x (891 - 315) / 768 = 10.5 goes to 10
+                                           FontCase{699, 9, 7, 13}, FontCase{891, 0, 10, 10}));
+
+} // namespace
