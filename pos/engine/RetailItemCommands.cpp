@@ -151,7 +151,7 @@ void T_Retail::RunItemCode()
     const bool inGiftSelection = Status.State == S::GiftCode;
     const qint32 sold = Status.Receipt.SaleCount;
     if (!CommitLine(false)) {
-        if (!SaleLines.empty() && SaleLines.back().get() == filled && !filled->rec.Committed)
+        if (!LineHeldByWindow && !SaleLines.empty() && SaleLines.back().get() == filled && !filled->rec.Committed)
             RefreshReceipt();
         return;
     }

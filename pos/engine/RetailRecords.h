@@ -164,7 +164,9 @@ struct TCardRec
     quint8 CategoryOff;    // set: the category values of the rules are not used
     qint32 Visits;
     double LastUse;        // days since 30 Dec 1899 with the time as fraction
-    char rest[173 - 117];
+    qint32 CardModeColor;  // the colour (0x00BBGGRR) of the card category's mode
+    quint8 Expired;        // set: the card has expired
+    char rest[173 - 122];
 };
 
 // A sale line's link to a gift rule (21 bytes).

@@ -618,8 +618,11 @@ bool T_Retail::CommitLine(bool force)
         RefreshReceipt();
         return false;
     }
-    if (!force && Request(RetailRequest::MayCommitLine) <= 0)
+    LineHeldByWindow = false;
+    if (!force && Request(RetailRequest::MayCommitLine) <= 0) {
+        LineHeldByWindow = true;
         return false;
+    }
     if (!CheckSaleLine()) {
         RefreshReceipt();
         return false;

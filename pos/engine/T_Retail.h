@@ -560,6 +560,9 @@ public:
     QString LastCheckedCode;       // the item of the last price check
     std::array<double, 8> GrossBeforeLine{}; // gross per VAT slot before the line being checked
     bool GridWindow = false;       // the grid sales window is active
+    // The window answered the last commit with "not complete yet" (request 68):
+    // the line stays open for the columns still to be typed.
+    bool LineHeldByWindow = false;
 
 private:
     struct StackEntry

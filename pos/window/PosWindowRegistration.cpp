@@ -1,10 +1,10 @@
 #include "PosWindowRegistration.h"
 
-#include "TRetailDBForm.h"
+#include "TRetailGridForm.h"
 
 #include <framework/recordforms/ProjClss.h>
 
 void RegisterPosWindowForms(TFormRegistry &registry)
 {
-    registry.Register(QStringLiteral("TRetailGridForm"), [] { return new TRetailDBForm; });
+    registry.Register(QStringLiteral("TRetailGridForm"), [] { return new TRetailGridForm; });
 }

@@ -2,6 +2,7 @@
 
 #include "RetailDialogs.h"
 #include "TRetailItemLookup.h"
+#include "TRetailLineData.h"
 #include "TRetailReceiptCopies.h"
 #include "TRetailReceiptStore.h"
 
@@ -27,10 +28,7 @@
 #include <core/ui/Dlgs.h>
 
 #include <QApplication>
-#include <QHeaderView>
 #include <QInputDialog>
-#include <QStandardItemModel>
-#include <QTableView>
 #include <QVBoxLayout>
 
 #include <cstring>
@@ -38,32 +36,6 @@
 namespace {
 
 using R = RetailRequest;
-
-enum SaleColumn { SaleAa, SaleBarcode, SaleDesc, SaleQuant, SalePrice, SaleValue, SaleKindName, SaleVat, SaleIpId,
-                  SaleItId, SaleKind, SaleColumns };
-enum PayColumn { PayAa, PayCode, PayDesc, PayCurrValue, PayRate, PayValue, PayCardNo, PayCardName, PayPmId,
-                 PayColumns };
-
-QString KindName(qint32 kind)
-{
-    static const char *const names[] = {"Λιανική", "Ακύρωση", "Έκπτωση", "Επιστροφή", "Προσαύξηση",
-                                        "Έκπτωση (κουπόνι)", "Έκπτωση"};
-    return kind >= 0 && kind <= 6 ? QCoreApplication::translate("TRetailDBForm", names[kind]) : QString();
-}
-
-QVariant NullIfZero(double value)
-{
-    return value == 0.0 ? QVariant() : QVariant(value);
-}
-
-int FindRow(const QStandardItemModel *model, qint32 n)
-{
-    for (int row = 0; row < model->rowCount(); ++row) {
-        if (model->data(model->index(row, 0)).toInt() == n)
-            return row;
-    }
-    return -1;
-}
 
 } // namespace
 
@@ -75,35 +47,11 @@ TRetailServiceHooks &RetailServiceHooks()
 
 TRetailDBForm::TRetailDBForm(QWidget *parent)
     : T_RetailForm(parent)
-    , m_sales(new QStandardItemModel(0, SaleColumns, this))
-    , m_payments(new QStandardItemModel(0, PayColumns, this))
-    , m_salesView(new QTableView(this))
-    , m_paymentsView(new QTableView(this))
+    , m_lines(new TRetailLineData(this))
 {
     m_transaction = std::make_unique<fb::Transaction>(DataMod ? &DataMod->IBase : nullptr);
     m_transaction->setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("wait")});
     m_transaction->setDefaultAction(fb::Transaction::EndAction::Rollback);
-    m_sales->setHorizontalHeaderLabels({tr("αα"), QStringLiteral("Barcode"), tr("Περιγραφή"), tr("Ποσότητα"),
-                                        tr("Τιμή"), tr("Αξία"), tr("Αιτιολογία"), tr("Φ"), QStringLiteral("IP_ID"),
-                                        QStringLiteral("IT_ID"), QStringLiteral("IS_KIND")});
-    m_payments->setHorizontalHeaderLabels({tr("αα"), tr("Κωδ"), tr("Τρόπος Πληρωμής"), tr("Είσπραξη"),
-                                           tr("Ισοτιμία"), tr("Αξία Πληρωμής"), tr("Αριθμός"), tr("Αιτιολογία"),
-                                           QStringLiteral("PM_ID")});
-    for (QTableView *view : {m_salesView, m_paymentsView}) {
-        view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        view->setSelectionBehavior(QAbstractItemView::SelectRows);
-        view->setFocusPolicy(Qt::NoFocus);
-        view->verticalHeader()->hide();
-    }
-    m_salesView->setModel(m_sales);
-    m_paymentsView->setModel(m_payments);
-    for (int c = SaleIpId; c < SaleColumns; ++c)
-        m_salesView->hideColumn(c);
-    m_paymentsView->hideColumn(PayPmId);
-    m_salesView->horizontalHeader()->setSectionResizeMode(SaleDesc, QHeaderView::Stretch);
-    m_paymentsView->horizontalHeader()->setSectionResizeMode(PayDesc, QHeaderView::Stretch);
-    MainLayout()->addWidget(m_salesView, 3);
-    MainLayout()->addWidget(m_paymentsView, 1);
     m_dbLayer.Handler = [this](const QString &text, RetailRequest code) { return DBRequest(text, code); };
     m_dbLayer.SetLowerLayer(&FormLayer());
 }
@@ -131,8 +79,9 @@ void TRetailDBForm::EngineStarted()
     engine.OnCheckGiftVoucher = [this](const QString &code) { return CheckGiftVoucher(code); };
     engine.OnUseGiftVoucher = [this](qint32 id) { UseGiftVoucher(id); };
     engine.OnRequestPayment = [this](double amount) { return RequestPayment(amount); };
-    engine.OnSaleLineChanged = [this](qint32 &n) { return SaleLineChanged(n); };
-    engine.OnPaymentLineChanged = [this](qint32 &n) { return PaymentLineChanged(n); };
+    m_lines->SetEngine(&engine);
+    engine.OnSaleLineChanged = [this](qint32 &n) { return m_lines->SaleLineChanged(n); };
+    engine.OnPaymentLineChanged = [this](qint32 &n) { return m_lines->PaymentLineChanged(n); };
     engine.OnGetCashState = [this](qint32 kind) { return GetCashState(kind); };
     engine.OnGetCashTotal = [this](qint32) { return GetCashTotal(); };
     engine.OnGetItemStock = [this](qint32 itemId) { return GetItemStock(itemId); };
@@ -272,7 +221,7 @@ qint32 TRetailDBForm::DBRequest(const QString &text, RetailRequest code)
     switch (code) {
     case R::LoginData: return MarkOperatorLoggedIn();
     case R::LoginByUserCode: return LoginByUserCode(text);
-    case R::RecoveryKept: return RefillLineDataSets();
+    case R::RecoveryKept: m_lines->Refill(); return 1;
     case R::RecoveredReceiptStored: return m_store->ReceiptExists();
     case R::StatusPanels: return ShowStationInfo();
     case R::StoreReceipt: return m_store->BeginReceiptSave();
@@ -286,38 +235,17 @@ qint32 TRetailDBForm::DBRequest(const QString &text, RetailRequest code)
     case R::Connect: return 1;
     case R::Disconnect: return -1;
     case R::NewLineOpened:
-        if (m_openSaleRow < 0) {
-            m_sales->appendRow(QList<QStandardItem *>());
-            m_sales->setColumnCount(SaleColumns);
-            m_openSaleRow = m_sales->rowCount() - 1;
-        }
+        m_lines->NewLineOpened();
         // The new row is where the operator types: the engine's input is a new line.
         if (!Engine().InCallback)
             Engine().InputMode = 1;
         return 1;
-    case R::LineCommitted: m_openSaleRow = -1; return 1;
-    case R::ReceiptRefreshed:
-        if (m_openSaleRow >= 0)
-            m_sales->removeRow(m_openSaleRow);
-        m_openSaleRow = -1;
-        return 1;
-    case R::MayCommitLine: {
-        const int row = m_openSaleRow >= 0 ? m_openSaleRow : m_sales->rowCount() - 1;
-        return row >= 0 && m_sales->data(m_sales->index(row, SaleIpId)).isValid() ? 1 : -1;
-    }
-    case R::PaymentLeft:
-        if (m_openPaymentRow < 0) {
-            m_payments->appendRow(QList<QStandardItem *>());
-            m_payments->setColumnCount(PayColumns);
-            m_openPaymentRow = m_payments->rowCount() - 1;
-        }
-        return 1;
-    case R::PaymentsChanged: m_openPaymentRow = -1; return 1;
-    case R::LeavingPayment:
-        if (m_openPaymentRow >= 0)
-            m_payments->removeRow(m_openPaymentRow);
-        m_openPaymentRow = -1;
-        return 1;
+    case R::LineCommitted: m_lines->LineCommitted(); return 1;
+    case R::ReceiptRefreshed: m_lines->ReceiptRefreshed(); return 1;
+    case R::MayCommitLine: return m_lines->MayCommitLine();
+    case R::PaymentLeft: m_lines->PaymentLineOpened(); return 1;
+    case R::PaymentsChanged: m_lines->PaymentsChanged(); return 1;
+    case R::LeavingPayment: m_lines->PaymentsRefreshed(); return 1;
     case R::MayCommitPayment: return 1;
     case R::NextReceiptNo:
         // The device layer answers first; the series' number is shown without being taken.
@@ -412,10 +340,7 @@ qint32 TRetailDBForm::ClearReceiptViews()
 {
     T_Retail &engine = Engine();
     m_providerKey = NewGuidKey();
-    m_sales->removeRows(0, m_sales->rowCount());
-    m_payments->removeRows(0, m_payments->rowCount());
-    m_openSaleRow = -1;
-    m_openPaymentRow = -1;
+    m_lines->Clear();
     std::memset(engine.Status.Customer, 0, sizeof engine.Status.Customer);
     engine.CustomerId = m_values.DefaultCustomerId;
     engine.Status.Receipt.TransType = RetailLookup::TransactionCode(*m_transaction, m_values.DefaultTransactionId);
@@ -522,78 +447,6 @@ bool TRetailDBForm::RequestPayment(double amount)
     engine.EftText1 = text1;
     engine.EftText2 = text2;
     return true;
-}
-
-bool TRetailDBForm::SaleLineChanged(qint32 n)
-{
-    T_Retail &engine = Engine();
-    if (n <= 0 || std::size_t(n) > engine.SaleLines.size())
-        return false;
-    int row = m_openSaleRow >= 0 ? m_openSaleRow : FindRow(m_sales, n);
-    if (row < 0)
-        return false;
-    const TSalesRec &line = engine.SaleLines[std::size_t(n - 1)]->rec;
-    auto set = [this, row](int column, const QVariant &value) { m_sales->setData(m_sales->index(row, column), value); };
-    set(SaleAa, n);
-    set(SaleBarcode, line.Code.text());
-    set(SaleDesc, line.Description.text());
-    set(SaleIpId, line.PriceId ? QVariant(line.PriceId) : QVariant());
-    set(SaleItId, line.ItemId ? QVariant(line.ItemId) : QVariant());
-    set(SaleQuant, NullIfZero(line.Quantity));
-    set(SalePrice, NullIfZero(line.Price));
-    set(SaleValue, NullIfZero(line.Value));
-    set(SaleKind, line.Kind);
-    set(SaleKindName, KindName(line.Kind));
-    set(SaleVat, VatCodeText(line.VatCode));
-    return true;
-}
-
-bool TRetailDBForm::PaymentLineChanged(qint32 n)
-{
-    T_Retail &engine = Engine();
-    if (n <= 0 || std::size_t(n) > engine.PaymentLines.size())
-        return false;
-    int row = m_openPaymentRow >= 0 ? m_openPaymentRow : FindRow(m_payments, n);
-    if (row < 0)
-        return false;
-    const TPayLineRec &line = engine.PaymentLines[std::size_t(n - 1)];
-    auto set = [this, row](int column, const QVariant &value) {
-        m_payments->setData(m_payments->index(row, column), value);
-    };
-    set(PayAa, n);
-    set(PayRate, line.Rate);
-    set(PayCurrValue, NullIfZero(line.CurrencyAmount));
-    set(PayValue, NullIfZero(line.Amount));
-    set(PayPmId, line.PmId ? QVariant(line.PmId) : QVariant());
-    set(PayCode, line.PmCode ? QVariant(line.PmCode) : QVariant());
-    set(PayCardNo, line.CardNo.text().isEmpty() ? QVariant() : QVariant(line.CardNo.text()));
-    set(PayCardName, line.CardName.text().isEmpty() ? QVariant() : QVariant(line.CardName.text()));
-    set(PayDesc, line.Name.text());
-    return true;
-}
-
-qint32 TRetailDBForm::RefillLineDataSets()
-{
-    T_Retail &engine = Engine();
-    engine.InCallback = true;
-    m_sales->removeRows(0, m_sales->rowCount());
-    m_payments->removeRows(0, m_payments->rowCount());
-    for (qint32 n = 1; n <= qint32(engine.SaleLines.size()); ++n) {
-        m_sales->appendRow(QList<QStandardItem *>());
-        m_sales->setColumnCount(SaleColumns);
-        m_openSaleRow = m_sales->rowCount() - 1;
-        SaleLineChanged(n);
-    }
-    for (qint32 n = 1; n <= qint32(engine.PaymentLines.size()); ++n) {
-        m_payments->appendRow(QList<QStandardItem *>());
-        m_payments->setColumnCount(PayColumns);
-        m_openPaymentRow = m_payments->rowCount() - 1;
-        PaymentLineChanged(n);
-    }
-    m_openSaleRow = -1;
-    m_openPaymentRow = -1;
-    engine.InCallback = false;
-    return 1;
 }
 
 bool TRetailDBForm::PrintReceiptDocument()

@@ -5,9 +5,8 @@
 
 #include <memory>
 
-class QStandardItemModel;
-class QTableView;
 class TRetailItemFinder;
+class TRetailLineData;
 class TRetailReceiptStore;
 class TStrList;
 struct TItemRec;
@@ -41,8 +40,8 @@ public:
     fb::Transaction &Transaction() const { return *m_transaction; }
     const TRetailStationValues &Station() const { return m_values; }
     TRetailReceiptStore &Store() const { return *m_store; }
-    QStandardItemModel *SalesModel() const { return m_sales; }
-    QStandardItemModel *PaymentsModel() const { return m_payments; }
+    // The sale and payment lines (SalesMDS, PaymentsMDS) the grids show.
+    TRetailLineData &Lines() const { return *m_lines; }
     QString ProviderKey() const { return m_providerKey; }
 
     // The engine's item look-up (the list chooser when several items match).
@@ -84,9 +83,6 @@ private:
     qint32 LoginByUserCode(const QString &code);
     qint32 MarkOperatorLoggedIn();
     qint32 ClearReceiptViews();
-    bool SaleLineChanged(qint32 n);
-    bool PaymentLineChanged(qint32 n);
-    qint32 RefillLineDataSets();
     bool PrintReceiptDocument();
     void AfterStored();
     void ShowStatusText(const QString &text);
@@ -96,13 +92,8 @@ private:
     std::unique_ptr<TRetailItemFinder> m_finder;
     TRetailFunctionLayer m_dbLayer;
     TRetailStationValues m_values;
-    QStandardItemModel *m_sales;
-    QStandardItemModel *m_payments;
-    QTableView *m_salesView;
-    QTableView *m_paymentsView;
+    TRetailLineData *m_lines;
     QString m_providerKey;
     QString m_eftReference;
     qint32 m_customerPriceList = 0;
-    qint32 m_openSaleRow = -1;
-    qint32 m_openPaymentRow = -1;
 };

@@ -56,6 +56,7 @@ T_RetailForm::T_RetailForm(QWidget *parent)
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(4, 4, 4, 0);
     auto *display = new QWidget(this);
+    display->setObjectName(QStringLiteral("RetailDisplay"));
     display->setStyleSheet(QStringLiteral("background:black;"));
     auto *displayLayout = new QVBoxLayout(display);
     m_line1 = new QLabel(display);

@@ -1,6 +1,7 @@
 #include "pos/window/RetailDialogs.h"
 #include "pos/window/RetailKeyboard.h"
 #include "pos/window/TRetailDBForm.h"
+#include "pos/window/TRetailLineData.h"
 #include "pos/window/TRetailItemLookup.h"
 #include "pos/window/TRetailReceiptCopies.h"
 #include "pos/window/TRetailReceiptStore.h"
@@ -15,6 +16,8 @@
 
 #include "core/data/AppInfo.h"
 #include "core/data/DataMod.h"
+#include "core/data/field.h"
+#include "core/data/memdata.h"
 #include "core/db/fbquery.h"
 #include "core/db/fbtransaction.h"
 #include "core/settings/MainState.h"
@@ -25,7 +28,6 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QStandardItemModel>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -442,9 +444,12 @@ TEST_F(PosWindowTest, AKeyboardSaleEndsInOneStoredReceipt)
     ASSERT_TRUE(form->Activate());
     ASSERT_EQ(form->Engine().State(), S::Free) << "the log-in text logs the operator in";
     type(*form, QStringLiteral("1001\n"));
-    ASSERT_GE(form->SalesModel()->rowCount(), 1);
-    EXPECT_EQ(form->SalesModel()->index(0, 1).data().toString(), QStringLiteral("1001"));
-    EXPECT_EQ(form->SalesModel()->index(0, 0).data().toInt(), 1);
+    TdxMemData &sales = form->Lines().SalesMDS();
+    ASSERT_GE(sales.RecordCount(), 1);
+    sales.First();
+    EXPECT_EQ(sales.FieldByName(QStringLiteral("IT_BARCODE")).AsString(), QStringLiteral("1001"));
+    EXPECT_EQ(sales.FieldByName(QStringLiteral("aa")).AsInteger(), 1);
+    EXPECT_FALSE(sales.FieldByName(QStringLiteral("IP_ID")).IsNull());
     form->QueueCommand(QStringLiteral("[SUBTOTAL]2,50[CASH]"));
     form->FeedQueue();
     for (const MessageRequest &box : boxes)

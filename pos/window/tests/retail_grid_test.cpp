@@ -1,0 +1,377 @@
+#include "pos/window/PosWindowRegistration.h"
+#include "pos/window/TRetailGridForm.h"
+#include "pos/window/TRetailGridRules.h"
+#include "pos/window/TRetailLineData.h"
+
+#include "pos/engine/T_Retail.h"
+
+#include "Libs/Drivers/fiscal/test/TTestPosDM.h"
+#include "framework/recordforms/FDBGrid.h"
+#include "framework/recordforms/ProjClss.h"
+
+#include "core/data/AppInfo.h"
+#include "core/data/DataMod.h"
+#include "core/data/field.h"
+#include "core/data/memdata.h"
+#include "core/db/fbquery.h"
+#include "core/db/fbtransaction.h"
+#include "core/settings/MainState.h"
+#include "core/settings/RegionalSettings.h"
+#include "core/ui/ColorNumber.h"
+#include "core/ui/MessageAnswerer.h"
+#include "testsupport/datamodfixture.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+using R = RetailRequest;
+using S = RetailState;
+
+void ExecSql(const QString &sql, const QVariantMap &params = {})
+{
+    fb::Query query(&DataMod->IBTransaction, sql);
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        query.setParam(it.key(), it.value());
+    query.execute();
+    DataMod->IBTransaction.commitRetaining();
+}
+
+// The grid window on a site database with a VAT category "A", a retail series
+// behind transaction type 1 and two items at 2.50 and 20.00; operator 1 logged in.
+class GridWindowTest : public DataModTest
+{
+protected:
+    void SetUp() override
+    {
+        DataModTest::SetUp();
+        MainState().SiteNumber = 1;
+        SetAppInfoInt(QStringLiteral("SERIALID"), 1);
+        ExecSql(QStringLiteral("INSERT INTO VAT (VAT_ID, VAT_CODE, VAT_DATA, VAT_DATA2, REC_VERSION) VALUES (1, 'A', 24, 24, 1)"));
+        ExecSql(QStringLiteral("INSERT INTO DOCSERIES (DS_ID, DS_CODE, DS_DESC, DK_ID, DS_AUTO, DS_NUMBER, DS_PRINTMODE, "
+                           "REC_VERSION) VALUES (50, 'ΑΛΠ', 'Απόδειξη', 0, 'T', 5, 4, 1)"));
+        ExecSql(QStringLiteral("INSERT INTO POSTRANSACTION (PTR_ID, PTR_CODE, PTR_DESC, PTR_FISCAL, DS_ID, PTR_REQCODE, "
+                           "PTR_REQDISC, PTR_OPERATION, PTR_ENABLEINVOICE, REC_VERSION) "
+                           "VALUES (1, 1, 'Λιανική', 'T', 50, 0, 'F', 0, 'F', 1)"));
+        for (const auto &[id, code, price] : {std::tuple{1, "1001", 2.5}, std::tuple{2, "2002", 20.0}}) {
+            const QVariantMap values{{QStringLiteral("ID"), QVariant(id)},
+                                     {QStringLiteral("CODE"), QVariant(QString::fromLatin1(code))},
+                                     {QStringLiteral("PRICE"), QVariant(price)},
+                                     {QStringLiteral("DESC"), QVariant(QStringLiteral("ΕΙΔΟΣ ") + QString::fromLatin1(code))}};
+            QVariantMap item = values;
+            item.remove(QStringLiteral("PRICE"));
+            ExecSql(QStringLiteral("INSERT INTO ITEM (IT_ID, IT_CODE, IT_DESC, IT_DESC2, VAT_ID, REC_DATE) "
+                                   "VALUES (:ID, :CODE, 'Είδος', :DESC, 1, CURRENT_DATE)"),
+                    item);
+            ExecSql(QStringLiteral("INSERT INTO ITEMPRICE (IP_ID, IT_ID, IT_BARCODE, IP_PRICE, IP_DATEVALID1, IT_DESC2, "
+                               "VAT_CODE, DP_NO) VALUES (:ID, :ID, :CODE, :PRICE, CURRENT_DATE, :DESC, 'A', 1)"),
+                values);
+        }
+        driver.VatRates = {0, 24};
+        form = std::make_unique<TRetailGridForm>();
+        form->setAttribute(Qt::WA_DeleteOnClose, false);
+        form->ConnectRetailClient = [this] { return &driver; };
+        form->CouponPauseMs = 0;
+        form->SetLoginText(QStringLiteral("1"));
+    }
+
+    void TearDown() override
+    {
+        form.reset();
+        MainState().SiteNumber = 0;
+        DataModTest::TearDown();
+    }
+
+    void type(const QString &keys)
+    {
+        for (const QChar c : keys) {
+            if (c == u'\n')
+                QTest::keyClick(form.get(), Qt::Key_Return);
+            else
+                QTest::keyClick(form.get(), c.toLatin1());
+        }
+        form->FeedQueue();
+    }
+
+    QString columnName() const
+    {
+        const TField *field = form->GridSales()->SelectedField();
+        return field ? field->FieldName() : QString();
+    }
+
+    TTestPosDM driver;
+    std::unique_ptr<TRetailGridForm> form;
+    QList<MessageRequest> boxes;
+    MessageAnswerer answerer{[this](const MessageRequest &request) {
+        boxes << request;
+        return request.buttons.contains(mrYes) ? int(answerYes ? mrYes : mrNo) : int(mrOk);
+    }};
+    bool answerYes = true;
+    const TTonePlayer silent = std::exchange(RetailTonePlayer(), [](int, int) { });
+};
+
+TEST_F(GridWindowTest, TheMenuNameOpensTheGridWindow)
+{
+    TFormRegistry registry;
+    RegisterPosWindowForms(registry);
+    std::unique_ptr<QWidget> window(registry.Create(QStringLiteral("TRetailGridForm")));
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(qobject_cast<TRetailGridForm *>(window.get()));
+    EXPECT_EQ(window->size(), QSize(1024, 768)) << "laid out for 1024 x 768";
+}
+
+// The header shows the card with its next visit number, in the card mode's
+// colour while the card is valid and in black once it has expired.
+TEST_F(GridWindowTest, TheHeaderShowsTheCardWithItsNextVisit)
+{
+    ASSERT_TRUE(form->Activate());
+    T_Retail &engine = form->Engine();
+    ASSERT_EQ(engine.State(), S::Free);
+    TCardRec card;
+    ClearRecord(card);
+    card.CardNo.setText(QStringLiteral("7700123"));
+    card.Visits = 41;
+    card.Category = 3;
+    card.CardModeColor = 0xFF0000;
+    std::memcpy(engine.Status.Customer, &card, sizeof card);
+    engine.Request(R::HeaderChanged);
+    EXPECT_EQ(form->LabelLoyCode->text(), QStringLiteral("7700123 - 00042"));
+    EXPECT_TRUE(form->LabelLoyCode->font().bold());
+    EXPECT_EQ(form->LabelLoyCode->palette().color(QPalette::WindowText), ColorFromNumber(0xFF0000));
+
+    card.Expired = 1;
+    std::memcpy(engine.Status.Customer, &card, sizeof card);
+    engine.Request(R::HeaderChanged);
+    EXPECT_FALSE(form->LabelLoyCode->font().bold());
+    EXPECT_EQ(form->LabelLoyCode->palette().color(QPalette::WindowText), QColor(Qt::black));
+}
+
+struct StyleCase
+{
+    qint32 kind;
+    double voided;
+    const char *quantity;
+    const char *voidText;
+    bool fiscal;
+    double convert;
+    qint64 colour; // -1: the grid's own
+    bool bold;
+    bool italic;
+    bool strike;
+};
+
+class GridLineStyle : public ::testing::TestWithParam<StyleCase>
+{
+};
+
+TEST_P(GridLineStyle, KindsVoidsFiscalAndConvertedLinesHaveTheirStyle)
+{
+    const StyleCase c = GetParam();
+    const TRetailLineStyle style = RetailLineStyle(c.kind, c.voided, QString::fromLatin1(c.quantity),
+                                                   QString::fromLatin1(c.voidText), c.fiscal, c.convert);
+    if (c.colour < 0)
+        EXPECT_FALSE(style.Color.isValid());
+    else
+        EXPECT_EQ(style.Color, ColorFromNumber(c.colour));
+    EXPECT_EQ(style.Bold, c.bold);
+    EXPECT_EQ(style.Italic, c.italic);
+    EXPECT_EQ(style.StrikeOut, c.strike);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, GridLineStyle,
+    ::testing::Values(StyleCase{0, 0, "1", "", false, 0, -1, false, false, false},
+                      // the whole line voided: struck out and red
+                      StyleCase{0, 2, "2", "2", false, 0, 255, false, false, true},
+                      // partly voided: struck out in its kind's colour
+                      StyleCase{2, 1, "2", "1", false, 0, 0xFF0000, false, false, true},
+                      StyleCase{6, 0, "1", "", false, 0, 0x8000, true, false, false},
+                      StyleCase{7, 0, "1", "", true, 0, 33023, true, false, false},
+                      StyleCase{0, 0, "3", "", false, 1, 255, false, true, false}));
+
+// Enter after a code ends the line while every column right of the barcode is
+// read-only; once the quantity column takes input, Enter moves there instead
+// and the line waits for it.
+TEST_F(GridWindowTest, EnterAfterACodeEndsTheLineOrMovesToTheNextEditableColumn)
+{
+    ASSERT_TRUE(form->Activate());
+    T_Retail &engine = form->Engine();
+    type(QStringLiteral("1001\n"));
+    ASSERT_EQ(engine.State(), S::Sales);
+    ASSERT_FALSE(engine.SaleLines.empty());
+    EXPECT_TRUE(engine.SaleLines.front()->rec.Committed) << "the line ended";
+    EXPECT_EQ(columnName(), QStringLiteral("IT_BARCODE"));
+    EXPECT_EQ(engine.InputMode, 1);
+
+    TdxMemData &sales = form->Lines().SalesMDS();
+    sales.FieldByName(QStringLiteral("IS_QUANT")).SetReadOnly(false);
+    const std::size_t committed = engine.SaleLines.size() - (engine.SaleLines.back()->rec.Committed ? 0 : 1);
+    type(QStringLiteral("2002\n"));
+    ASSERT_EQ(engine.SaleLines.size(), committed + 1) << "the line stays open";
+    EXPECT_FALSE(engine.SaleLines.back()->rec.Committed);
+    EXPECT_EQ(engine.SaleLines.back()->rec.Code.text(), QStringLiteral("2002"));
+    EXPECT_EQ(columnName(), QStringLiteral("IS_QUANT")) << "the description is read-only and skipped";
+    EXPECT_EQ(engine.InputMode, 3);
+}
+
+// The arrows skip read-only columns; right on the last editable column stays.
+TEST_F(GridWindowTest, ArrowRightOnTheLastEditableColumnDoesNotMove)
+{
+    ASSERT_TRUE(form->Activate());
+    T_Retail &engine = form->Engine();
+    type(QStringLiteral("1001\n"));
+    form->Lines().SalesMDS().FieldByName(QStringLiteral("IS_QUANT")).SetReadOnly(false);
+    ASSERT_TRUE(form->FocusColumn(QStringLiteral("IT_BARCODE")));
+    engine.Request(R::Right);
+    EXPECT_EQ(columnName(), QStringLiteral("IS_QUANT"));
+    engine.Request(R::Right);
+    EXPECT_EQ(columnName(), QStringLiteral("IS_QUANT")) << "nothing editable further right";
+    engine.Request(R::Left);
+    EXPECT_EQ(columnName(), QStringLiteral("IT_BARCODE"));
+    engine.Request(R::Left);
+    EXPECT_EQ(columnName(), QStringLiteral("IT_BARCODE")) << "nor further left";
+}
+
+struct StepCase
+{
+    QList<bool> editable;
+    int from;
+    bool right;
+    bool wrap;
+    bool realLine;
+    int to;
+    bool nextRow;
+};
+
+class GridColumnStep : public ::testing::TestWithParam<StepCase>
+{
+};
+
+TEST_P(GridColumnStep, MovesOverReadOnlyColumnsAndTurnsOrWrapsAtTheEdge)
+{
+    const StepCase c = GetParam();
+    bool nextRow = false;
+    EXPECT_EQ(NextEditableColumn(c.editable, c.from, c.right, c.wrap, c.realLine, nextRow), c.to);
+    EXPECT_EQ(nextRow, c.nextRow);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Columns, GridColumnStep,
+    ::testing::Values(StepCase{{false, true, false, true, false}, 1, true, false, false, 3, false},
+                      StepCase{{false, true, false, true, false}, 3, true, false, false, 3, false},
+                      StepCase{{false, true, false, true, false}, 3, true, true, true, 1, true},
+                      StepCase{{false, true, false, true, false}, 3, true, true, false, 1, false},
+                      StepCase{{false, true, false, true, false}, 1, false, true, false, 3, false},
+                      StepCase{{false, false, false}, 1, true, true, true, 1, false}));
+
+TEST(GridMaterialDiscount, ASecondDiscountIsTheWholeDiscountAgainstTheUnitPrice)
+{
+    const TMaterialDiscount first = ApplyMaterialDiscount(10, 20.0, 20.0, 0);
+    EXPECT_DOUBLE_EQ(first.Value, 18.0);
+    EXPECT_DOUBLE_EQ(first.Discount, 10.0);
+    const TMaterialDiscount second = ApplyMaterialDiscount(10, first.Value, 20.0, first.Discount);
+    EXPECT_DOUBLE_EQ(second.Value, 16.2);
+    EXPECT_DOUBLE_EQ(second.Discount, 19.0);
+    EXPECT_DOUBLE_EQ(ApplyMaterialDiscount(10, 18.0, 0.0, 10).Discount, 0.0) << "no price, no percent";
+    EXPECT_EQ(RoundHalfEven(2.5), 2);
+    EXPECT_EQ(RoundHalfEven(3.5), 4);
+}
+
+// A discount of a line is spread over that line's materials; a receipt discount
+// over every material, after the question when the station asks it.
+TEST_F(GridWindowTest, ADiscountIsSpreadOverTheMaterialsOfItsLine)
+{
+    ASSERT_TRUE(form->Activate());
+    T_Retail &engine = form->Engine();
+    type(QStringLiteral("2002\n1001\n"));
+    ASSERT_GE(engine.SaleLines.size(), 2u);
+    engine.Request(R::MaterialLine, QStringLiteral("0"));
+    engine.Request(R::MaterialLine, QStringLiteral("1"));
+    TdxMemData &materials = form->SalesMDS3();
+    ASSERT_EQ(materials.RecordCount(), 2);
+    const auto row = [&materials](int srec) {
+        EXPECT_TRUE(materials.Locate(QStringLiteral("srec"), srec));
+        return std::pair{materials.FieldByName(QStringLiteral("IS_VALUE")).AsFloat(),
+                         materials.FieldByName(QStringLiteral("discount")).AsFloat()};
+    };
+    EXPECT_EQ(form->SplitDiscountOverMaterials(0, -10), 1);
+    EXPECT_EQ(row(0), (std::pair{18.0, 10.0}));
+    EXPECT_EQ(row(1), (std::pair{2.5, 0.0})) << "the other line's materials keep their value";
+    EXPECT_TRUE(materials.FieldByName(QStringLiteral("discOK")).IsNull());
+    EXPECT_EQ(form->SplitDiscountOverMaterials(0, 10), 1);
+    EXPECT_EQ(row(0), (std::pair{16.2, 19.0}));
+
+    engine.AskSplitDiscount = true;
+    answerYes = false;
+    EXPECT_EQ(form->SplitDiscountOverMaterials(-1, 10), 0);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes.first().text, QStringLiteral("Να γίνει επιμερισμός της έκπτωσης στα υλικά; "));
+    EXPECT_EQ(row(1), (std::pair{2.5, 0.0})) << "No changes nothing";
+
+    engine.Request(R::DeleteMaterials, QStringLiteral("0"));
+    EXPECT_EQ(materials.RecordCount(), 1);
+    EXPECT_EQ(row(1).first, 2.5) << "the materials of other lines stay";
+}
+
+// A line that may not go on this receipt waits for the next one: it is listed
+// under the receipt with its total, and the next receipt starts with it.
+TEST_F(GridWindowTest, AWaitingLineStartsTheNextReceipt)
+{
+    ASSERT_TRUE(form->Activate());
+    T_Retail &engine = form->Engine();
+    type(QStringLiteral("2002\n1001\n"));
+    ASSERT_EQ(engine.Request(R::WaitingLine, QStringLiteral("0")), 1);
+    EXPECT_TRUE(form->WaitingDocument());
+    EXPECT_EQ(form->SalesMDS2().RecordCount(), 1);
+    EXPECT_DOUBLE_EQ(form->WaitingTotal(), 20.0);
+    EXPECT_TRUE(form->PanelTransaction->isVisibleTo(form.get()));
+    EXPECT_TRUE(form->LabelTotal1->isVisibleTo(form.get()));
+    EXPECT_EQ(form->LabelTotal1->text(),
+              QStringLiteral("22.50 + 20.00 = 42.50€").replace(u'.', RegionalDecimalSeparator()));
+
+    form->QueueCommand(QStringLiteral("[SUBTOTAL]22") + RegionalDecimalSeparator() + QStringLiteral("50[CASH]"));
+    form->FeedQueue();
+    for (const MessageRequest &box : boxes)
+        ADD_FAILURE() << box.text.toStdString();
+    ASSERT_NE(engine.State(), S::Sales);
+    engine.SetState(S::Free);
+    EXPECT_FALSE(form->WaitingDocument());
+    EXPECT_TRUE(form->SalesMDS2().IsEmpty());
+    EXPECT_FALSE(form->PanelTransaction->isVisibleTo(form.get()));
+    bool found = false;
+    for (const auto &line : engine.SaleLines)
+        found = found || (line->rec.Code.text() == u"2002" && line->rec.Committed && line->rec.Quantity == 1.0);
+    EXPECT_TRUE(found) << "the waiting line is a line of the new receipt";
+    EXPECT_TRUE(form->LabelTotal1->isVisibleTo(form.get()));
+}
+
+// The window as the cashier sees it, at its design size and at a small one.
+TEST_F(GridWindowTest, TheWindowIsUsableLargeAndSmall)
+{
+    form->show();
+    ASSERT_TRUE(form->Activate());
+    type(QStringLiteral("1001\n2002\n"));
+    EXPECT_FALSE(form->PanelLogout->isVisible());
+    EXPECT_TRUE(form->GridSales()->isVisible());
+    form->grab().save(QStringLiteral("/tmp/pos_grid_1024.png"));
+    form->resize(640, 480);
+    QCoreApplication::processEvents();
+    EXPECT_GE(form->GridSales()->height(), form->GridSales()->verticalHeader()->defaultSectionSize() * 3)
+        << "the grid keeps its rows; the window scrolls";
+    form->grab().save(QStringLiteral("/tmp/pos_grid_640.png"));
+    form->QueueCommand(QStringLiteral("[SUBTOTAL]"));
+    form->FeedQueue();
+    form->resize(1024, 768);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(form->PanelPayment->isVisible());
+    form->grab().save(QStringLiteral("/tmp/pos_grid_payment.png"));
+}
+
+} // namespace
