@@ -1,9 +1,10 @@
 #include "TouchKeyLayout.h"
 
+#include "TRetailGridRules.h"
+
 #include <core/db/fbquery.h>
 
 #include <algorithm>
-#include <cmath>
 
 TTouchArea TouchAreaOf(int no)
 {
@@ -276,11 +277,6 @@ QImage TouchIconImage(const QString &text)
     return QImage::fromData(bytes);
 }
 
-int RoundEven(double value)
-{
-    return static_cast<int>(std::nearbyint(value));
-}
-
 TTouchFontSize TouchFontSize(int height, int keyGroupHeight)
 {
     switch (height) {
@@ -290,7 +286,7 @@ TTouchFontSize TouchFontSize(int height, int keyGroupHeight)
     case 1024: return {10, 4};
     case 1050: return {11, 5};
     case 1080: return {12, 6};
-    default: return {RoundEven(14.0 * (height - keyGroupHeight) / 768.0), 6};
+    default: return {RoundHalfEven(14.0 * (height - keyGroupHeight) / 768.0), 6};
     }
 }
 

@@ -116,9 +116,6 @@ bool DecodeTouchIcon(const QString &text, QByteArray &bytes);
 // cannot be read.
 QImage TouchIconImage(const QString &text);
 
-// Round to the nearest integer, halves to the even one.
-int RoundEven(double value);
-
 // The touch window's base font size by the window height (480, 600, 768, 1024,
 // 1050 and 1080 have their own; any other height scales 14 over the height
 // without the key group) and how much the user's font setting may add to it.

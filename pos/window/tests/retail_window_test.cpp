@@ -24,6 +24,8 @@
 #include "core/ui/MessageAnswerer.h"
 #include "testsupport/datamodfixture.h"
 
+#include "retail_station_fixture.h"
+
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
@@ -45,11 +47,7 @@ using S = RetailState;
 
 void Exec(const QString &sql, const QVariantMap &params = {})
 {
-    fb::Query query(&DataMod->IBTransaction, sql);
-    for (auto it = params.cbegin(); it != params.cend(); ++it)
-        query.setParam(it.key(), it.value());
-    query.execute();
-    DataMod->IBTransaction.commitRetaining();
+    ExecRetailSql(sql, params);
 }
 
 QVariant Value(const QString &sql, const QVariantMap &params = {})
@@ -72,14 +70,7 @@ protected:
     void SetUp() override
     {
         DataModTest::SetUp();
-        MainState().SiteNumber = 1;
-        SetAppInfoInt(QStringLiteral("SERIALID"), 1);
-        Exec(QStringLiteral("INSERT INTO VAT (VAT_ID, VAT_CODE, VAT_DATA, VAT_DATA2, REC_VERSION) VALUES (1, 'A', 24, 24, 1)"));
-        Exec(QStringLiteral("INSERT INTO DOCSERIES (DS_ID, DS_CODE, DS_DESC, DK_ID, DS_AUTO, DS_NUMBER, DS_PRINTMODE, "
-                            "REC_VERSION) VALUES (50, 'ΑΛΠ', 'Απόδειξη', 0, 'T', 5, 4, 1)"));
-        Exec(QStringLiteral("INSERT INTO POSTRANSACTION (PTR_ID, PTR_CODE, PTR_DESC, PTR_FISCAL, DS_ID, PTR_REQCODE, "
-                            "PTR_REQDISC, PTR_OPERATION, PTR_ENABLEINVOICE, REC_VERSION) "
-                            "VALUES (1, 1, 'Λιανική', 'T', 50, 0, 'F', 0, 'F', 1)"));
+        AddRetailStation();
         addItem(1, QStringLiteral("1001"), 2.5);
         addItem(2, QStringLiteral("1002"), 4.0);
     }
@@ -92,14 +83,7 @@ protected:
 
     static void addItem(int id, const QString &barcode, double price)
     {
-        Exec(QStringLiteral("INSERT INTO ITEM (IT_ID, IT_CODE, IT_DESC, IT_DESC2, VAT_ID, REC_DATE) "
-                            "VALUES (:ID, :CODE, 'Είδος', :DESC, 1, CURRENT_DATE)"),
-             {{QStringLiteral("ID"), QVariant(id)}, {QStringLiteral("CODE"), QVariant(barcode)},
-              {QStringLiteral("DESC"), QVariant(QStringLiteral("ΕΙΔΟΣ ") + barcode)}});
-        Exec(QStringLiteral("INSERT INTO ITEMPRICE (IP_ID, IT_ID, IT_BARCODE, IP_PRICE, IP_DATEVALID1, IT_DESC2, VAT_CODE, DP_NO) "
-                            "VALUES (:ID, :ID, :CODE, :PRICE, CURRENT_DATE, :DESC, 'A', 1)"),
-             {{QStringLiteral("ID"), QVariant(id)}, {QStringLiteral("CODE"), QVariant(barcode)},
-              {QStringLiteral("PRICE"), QVariant(price)}, {QStringLiteral("DESC"), QVariant(QStringLiteral("ΕΙΔΟΣ ") + barcode)}});
+        AddRetailItem(id, barcode, price);
     }
 
     std::unique_ptr<TRetailDBForm> openWindow(const QString &login = QString())

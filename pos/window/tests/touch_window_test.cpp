@@ -1,9 +1,24 @@
+#include "pos/window/TRetailGridTouchForm.h"
+#include "pos/window/TRetailGridRules.h"
+#include "pos/window/TRetailLineData.h"
 #include "pos/window/TouchKeyLayout.h"
 
+#include "pos/engine/T_Retail.h"
+#include "pos/setup/TouchKeyButton.h"
+
+#include "Libs/Drivers/fiscal/test/TTestPosDM.h"
+#include "core/data/AppInfo.h"
+#include "core/settings/MainState.h"
+#include "core/ui/MessageAnswerer.h"
+
 #include "core/data/DataMod.h"
+#include "core/data/field.h"
+#include "core/data/memdata.h"
 #include "core/db/fbquery.h"
 #include "core/db/fbtransaction.h"
 #include "testsupport/datamodfixture.h"
+
+#include "retail_station_fixture.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -14,11 +29,7 @@ namespace {
 
 void Exec(const QString &sql, const QVariantMap &params = {})
 {
-    fb::Query query(&DataMod->IBTransaction, sql);
-    for (auto it = params.cbegin(); it != params.cend(); ++it)
-        query.setParam(it.key(), it.value());
-    query.execute();
-    DataMod->IBTransaction.commitRetaining();
+    ExecRetailSql(sql, params);
 }
 
 // Key rows written as "place=command", "place=command!" for a hidden key.
@@ -223,26 +234,18 @@ TEST(TouchIconCodecPicture, ThePictureComesBackFromItsText)
     EXPECT_TRUE(TouchIconImage(EncodeTouchIcon(QByteArray("not a picture"))).isNull());
 }
 
-TEST(TouchRound, HalvesGoToTheEvenInteger)
-{
-    EXPECT_EQ(RoundEven(0.5), 0);
-    EXPECT_EQ(RoundEven(1.5), 2);
-    EXPECT_EQ(RoundEven(2.5), 2);
-    EXPECT_EQ(RoundEven(67.5), 68);
-    EXPECT_EQ(RoundEven(2.51), 3);
-}
-
 class TouchKeyLoad : public DataModTest
 {
 protected:
     static void addKey(int ps, int no, int level, const QString &data, const QVariant &date1, const QVariant &date2,
-                       const QByteArray &icon = {})
+                       const QByteArray &icon = {}, const QString &caption = {})
     {
         Exec(QStringLiteral("INSERT INTO POSTOUCHKEY (PS_ID, PK_ID, PTK_LEVEL, PTK_DESC, PTK_DATA, PTK_COLOR, PTK_FONTCOLOR, "
-                            "PTK_FONTSIZE, PTK_ICON, PTK_DATE1, PTK_DATE2, REC_VERSION) VALUES (:PS, :NO, :LEVEL, :DATA, :DATA, "
+                            "PTK_FONTSIZE, PTK_ICON, PTK_DATE1, PTK_DATE2, REC_VERSION) VALUES (:PS, :NO, :LEVEL, :CAPTION, :DATA, "
                             "255, 16777215, 12, :ICON, :D1, :D2, 1)"),
              {{QStringLiteral("PS"), ps}, {QStringLiteral("NO"), no}, {QStringLiteral("LEVEL"), level},
-              {QStringLiteral("DATA"), data}, {QStringLiteral("ICON"), icon.isEmpty() ? QVariant() : QVariant(icon)},
+              {QStringLiteral("DATA"), data}, {QStringLiteral("CAPTION"), caption.isEmpty() ? data : caption},
+              {QStringLiteral("ICON"), icon.isEmpty() ? QVariant() : QVariant(icon)},
               {QStringLiteral("D1"), date1}, {QStringLiteral("D2"), date2}});
     }
 };
@@ -306,5 +309,157 @@ INSTANTIATE_TEST_SUITE_P(Heights, TouchFontSizes,
                                            FontCase{480, 3, 6, 6}, FontCase{1080, 4, 12, 16}, FontCase{600, -1, 7, 7},
                                            // 14 x (699 - 315) / 768 = 7 exactly; 14 x (891 - 315) / 768 = 10.5 goes to 10
                                            FontCase{699, 9, 7, 13}, FontCase{891, 0, 10, 10}));
+
+// A station with a retail series behind transaction type 1, item 1001 and 1002,
+// and its touch keys: the keypad's places 1, 2, 5 and 6 type "7", control page 0
+// opens menu 3 and page 2, the default menu 0 sells 1001 and menu 3 sells 1002
+// and goes back.
+class TouchWindowTest : public TouchKeyLoad
+{
+protected:
+    void SetUp() override
+    {
+        TouchKeyLoad::SetUp();
+        AddRetailStation();
+        AddRetailItem(1, QStringLiteral("1001"), 2.5);
+        AddRetailItem(2, QStringLiteral("1002"), 2.5);
+        const QVariant none(QMetaType(QMetaType::QDate));
+        for (const int no : {1, 2, 5, 6})
+            addKey(1, no, 0, QStringLiteral("7"), none, none);
+        addKey(1, 4, 0, QStringLiteral("[CLEAR]"), none, none, {}, QStringLiteral("C"));
+        addKey(1, 31, 0, QStringLiteral("3[MENU]"), none, none, {}, QStringLiteral("Καφέδες"));
+        addKey(1, 32, 0, QStringLiteral("2[CONTROL]"), none, none, {}, QStringLiteral("DOWN"));
+        addKey(1, 31, 2, QStringLiteral("0[CONTROL]"), none, none, {}, QStringLiteral("UP"));
+        addKey(1, 201, 0, QStringLiteral("1001[ENTER]"), none, none, PngBytes(Qt::darkGreen), QStringLiteral("Φραπέ"));
+        addKey(1, 201, 3, QStringLiteral("1002[ENTER]"), none, none, {}, QStringLiteral("Εσπρέσο"));
+        addKey(1, 202, 3, QStringLiteral("[BACK]"), none, none, {}, QStringLiteral("Πίσω"));
+    }
+
+    void TearDown() override
+    {
+        MainState().SiteNumber = 0;
+        TouchKeyLoad::TearDown();
+    }
+
+    std::unique_ptr<TRetailGridTouchForm> openWindow()
+    {
+        driver.VatRates = {0, 24};
+        auto form = std::make_unique<TRetailGridTouchForm>();
+        form->setAttribute(Qt::WA_DeleteOnClose, false);
+        form->ConnectRetailClient = [this] { return &driver; };
+        form->CouponPauseMs = 0;
+        form->SetLoginText(QStringLiteral("1"));
+        return form;
+    }
+
+    static TTouchKeyButton *key(TRetailGridTouchForm &form, TTouchArea area, int no)
+    {
+        for (TTouchKeyButton *button : form.KeysOf(area))
+            if (button->property("Tag").toInt() == no)
+                return button;
+        return nullptr;
+    }
+
+    // The items of the sale lines.
+    static QStringList barcodes(TRetailGridTouchForm &form)
+    {
+        QStringList out;
+        TdxMemData &sales = form.Lines().SalesMDS();
+        const TField &barcode = sales.FieldByName(QStringLiteral("IT_BARCODE"));
+        for (int row = 0; row < sales.RecordCount(); ++row) {
+            const QString code = sales.ValueAt(row, barcode).toString();
+            if (!code.isEmpty())
+                out << code;
+        }
+        return out;
+    }
+
+    static QStringList captions(TRetailGridTouchForm &form, TTouchArea area)
+    {
+        QStringList out;
+        for (TTouchKeyButton *button : form.KeysOf(area))
+            out << button->text();
+        return out;
+    }
+
+    TTestPosDM driver;
+    QList<MessageRequest> boxes;
+    MessageAnswerer answerer{[this](const MessageRequest &request) {
+        boxes << request;
+        return request.buttons.contains(mrYes) ? int(mrYes) : int(mrOk);
+    }};
+    const TTonePlayer silent = std::exchange(RetailTonePlayer(), [](int, int) { });
+};
+
+TEST_F(TouchWindowTest, TheStationsKeysOpenAndAKeyPressReachesTheEngine)
+{
+    auto form = openWindow();
+    form->resize(1024, 768);
+    ASSERT_TRUE(form->Activate());
+    ASSERT_EQ(form->Engine().State(), RetailState::Free);
+
+    ASSERT_EQ(form->KeysOf(TTouchArea::Keypad).size(), 2);
+    TTouchKeyButton *seven = key(*form, TTouchArea::Keypad, 1);
+    ASSERT_NE(seven, nullptr);
+    const QSize cell(RoundHalfEven(60 * form->ScreenFactorX()), RoundHalfEven(60 * form->ScreenFactorY()));
+    EXPECT_EQ(seven->size(), cell * 2 - QSize(1, 1)) << "places 1, 2, 5 and 6 form one key of 2 by 2 cells";
+    EXPECT_EQ(key(*form, TTouchArea::Keypad, 4)->size(), cell - QSize(1, 1));
+    EXPECT_EQ(captions(*form, TTouchArea::Control), QStringList({QStringLiteral("Καφέδες"), QStringLiteral("DOWN")}));
+    TTouchKeyButton *sale = key(*form, TTouchArea::Items, 201);
+    ASSERT_NE(sale, nullptr);
+    EXPECT_FALSE(sale->Picture().isNull()) << "the item key shows its picture";
+
+    sale->click();
+    EXPECT_EQ(form->InputQueue().Text(), QStringLiteral("--<1001[ENTER]>--"));
+    form->FeedQueue();
+    EXPECT_EQ(barcodes(*form), QStringList{QStringLiteral("1001")});
+
+    key(*form, TTouchArea::Control, 31)->click();
+    form->FeedQueue();
+    EXPECT_EQ(barcodes(*form), QStringList{QStringLiteral("1001")});
+    EXPECT_EQ(form->ItemMenu(), 3);
+    EXPECT_EQ(captions(*form, TTouchArea::Items), QStringList({QStringLiteral("Εσπρέσο"), QStringLiteral("Πίσω")}));
+    key(*form, TTouchArea::Items, 201)->click();
+    form->FeedQueue();
+    EXPECT_EQ(barcodes(*form), QStringList({QStringLiteral("1001"), QStringLiteral("1002")}));
+    key(*form, TTouchArea::Items, 202)->click();
+    form->FeedQueue();
+    EXPECT_EQ(form->ItemMenu(), 0) << "BACK returns to the menu before";
+    EXPECT_EQ(form->MenuState().History().size(), 0u);
+
+    key(*form, TTouchArea::Control, 32)->click();
+    form->FeedQueue();
+    EXPECT_EQ(form->ControlPage(), 2);
+    EXPECT_EQ(captions(*form, TTouchArea::Control), QStringList({QStringLiteral("UP")}));
+    form->Engine().InputText = QStringLiteral("x");
+    EXPECT_EQ(form->Engine().Request(RetailRequest::Control, QStringLiteral("x")), 1);
+    EXPECT_EQ(form->ControlPage(), 0) << "a page that is not a number shows page 0";
+
+    for (const MessageRequest &box : boxes)
+        ADD_FAILURE() << box.text.toStdString();
+    form->show();
+    QCoreApplication::processEvents();
+    form->grab().save(QStringLiteral("/tmp/touch_window_1024.png"));
+    form->hide();
+}
+
+TEST_F(TouchWindowTest, OnASmallWindowEveryKeyStaysInsideItsArea)
+{
+    auto form = openWindow();
+    form->resize(800, 600);
+    form->show();
+    ASSERT_TRUE(form->Activate());
+    QCoreApplication::processEvents();
+    const QWidget *right = form->findChild<QWidget *>(QStringLiteral("PanelRight"));
+    ASSERT_NE(right, nullptr);
+    EXPECT_LE(right->mapTo(form.get(), QPoint(right->width(), 0)).x(), form->width()) << "the item column is on screen";
+    for (const TTouchArea area : {TTouchArea::Keypad, TTouchArea::Control, TTouchArea::Items}) {
+        ASSERT_FALSE(form->KeysOf(area).isEmpty());
+        for (const TTouchKeyButton *button : form->KeysOf(area))
+            EXPECT_TRUE(button->parentWidget()->rect().contains(button->geometry())) << button->text().toStdString();
+    }
+    form->grab().save(QStringLiteral("/tmp/touch_window_800.png"));
+    form->hide();
+}
 
 } // namespace
