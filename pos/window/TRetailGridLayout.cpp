@@ -266,6 +266,25 @@ void TRetailGridForm::BuildLayout()
             grid == m_gridSales2 ? QStringLiteral("QHeaderView::section{background:#800000;color:white;}")
                                  : QStringLiteral("QHeaderView::section{background:#000080;color:white;}"));
     }
+    // A scroll of either list puts the cursor on the code column of the grid of
+    // the state; a dropped payment back on the typed amount. The handlers the
+    // grids and the line datasets chained before run after.
+    for (TDataSet *lines : {static_cast<TDataSet *>(&Lines().SalesMDS()), static_cast<TDataSet *>(&Lines().PaymentsMDS())}) {
+        lines->AfterScroll = [this, next = lines->AfterScroll](TDataSet &dataSet) {
+            if (Activated())
+                FocusColumn(QStringLiteral("IT_BARCODE"));
+            if (next)
+                next(dataSet);
+        };
+    }
+    TDataSet &payments = Lines().PaymentsMDS();
+    payments.AfterCancel = [this, next = payments.AfterCancel](TDataSet &dataSet) {
+        m_savedColumn = 0;
+        if (Activated())
+            FocusColumn(QStringLiteral("PT_CURRVALUE"));
+        if (next)
+            next(dataSet);
+    };
     WireGrid(m_gridSales);
     WireGrid(m_gridPayments);
     auto *salesDelegate = new TRetailCellDelegate(

@@ -11,6 +11,7 @@
 
 #include "core/data/AppInfo.h"
 #include "core/data/DataMod.h"
+#include "core/data/EAbort.h"
 #include "core/data/field.h"
 #include "core/data/memdata.h"
 #include "core/db/fbquery.h"
@@ -350,6 +351,37 @@ TEST_F(GridWindowTest, AWaitingLineStartsTheNextReceipt)
         found = found || (line->rec.Code.text() == u"2002" && line->rec.Committed && line->rec.Quantity == 1.0);
     EXPECT_TRUE(found) << "the waiting line is a line of the new receipt";
     EXPECT_TRUE(form->LabelTotal1->isVisibleTo(form.get()));
+}
+
+// The line lists follow the engine: a code typed into the open row reaches the
+// engine's line, dropping that row drops the line, a committed row refuses an
+// edit, and a refill after recovery numbers the rows as the engine's lines.
+TEST_F(GridWindowTest, TheLineListsMirrorTheEngineAndRefuseOtherEdits)
+{
+    ASSERT_TRUE(form->Activate());
+    T_Retail &engine = form->Engine();
+    type(QStringLiteral("1001\n2002\n"));
+    TdxMemData &sales = form->Lines().SalesMDS();
+    ASSERT_EQ(sales.State(), dsInsert) << "the open line's row";
+    sales.FieldByName(QStringLiteral("IT_BARCODE")).SetValue(QStringLiteral("1002"));
+    EXPECT_EQ(engine.SaleLines.back()->rec.Code.text(), QStringLiteral("1002"));
+    EXPECT_FALSE(engine.SaleLines.back()->rec.Committed);
+    sales.Cancel();
+    ASSERT_EQ(engine.SaleLines.size(), 2u);
+    EXPECT_TRUE(engine.SaleLines.back()->rec.Committed) << "the open line went with its row";
+
+    sales.First();
+    EXPECT_THROW(sales.Edit(), EAbort);
+    EXPECT_EQ(sales.State(), dsBrowse);
+    EXPECT_EQ(sales.FieldByName(QStringLiteral("IT_BARCODE")).AsString(), QStringLiteral("1001"));
+
+    form->Lines().Refill();
+    ASSERT_EQ(sales.RecordCount(), 2);
+    sales.Last();
+    EXPECT_EQ(sales.FieldByName(QStringLiteral("aa")).AsInteger(), 2);
+    EXPECT_EQ(sales.FieldByName(QStringLiteral("IT_BARCODE")).AsString(), QStringLiteral("2002"));
+    EXPECT_EQ(sales.FieldByName(QStringLiteral("IK_DESC")).AsString(), QStringLiteral("Λιανική"));
+    EXPECT_FALSE(engine.InCallback);
 }
 
 // The window as the cashier sees it, at its design size and at a small one.
