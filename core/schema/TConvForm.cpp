@@ -157,6 +157,14 @@ void TConvForm::VersionReached(const QString &version)
         addUniqueCodeKey(QStringLiteral("ITEMPTOTAL"), QStringLiteral("UNQ_ITEMPTOTAL"),
                          QStringLiteral("IP_ID, ITL_TYPE, WH_ID, FP_ID"));
         trapped([this] { RunStatement(QStringLiteral("DROP INDEX ITEMPTOTAL_INDX_KEY")); });
+    } else if (version == QLatin1String("1.960")) {
+        // The open documents of a series (the pending orders of the touch till) are read
+        // through this index; a database made from the base schema has it already.
+        trapped([this] {
+            if (selectRows(QStringLiteral("SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'RECEIPT_INDX_STATE'"))
+                    .isEmpty())
+                RunStatement(QStringLiteral("CREATE INDEX RECEIPT_INDX_STATE ON RECEIPT (DS_ID, RC_STATE)"));
+        });
     }
 }
 

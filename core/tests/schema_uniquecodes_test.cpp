@@ -59,12 +59,12 @@ TEST_F(UniqueCodeUpgradeTest, KeysAreAddedWhereNoCodeIsStoredTwiceAndTheUpgradeN
     RecordingConvForm form;
     ASSERT_TRUE(form.RunConversion());
     EXPECT_TRUE(form.Messages.isEmpty()) << form.Messages.join(u'\n').toStdString();
-    EXPECT_EQ(form.Reached, (QStringList{u"1.957"_s, u"1.958"_s, u"1.959"_s}));
+    EXPECT_EQ(form.Reached, (QStringList{u"1.957"_s, u"1.958"_s, u"1.959"_s, u"1.960"_s}));
     EXPECT_TRUE(hasKey(u"UNQ_ITEM_CODE"_s));
     EXPECT_FALSE(hasKey(u"UNQ_ACCOUNT_CODE"_s));
     EXPECT_EQ(fb::SelectValue(DataMod->IBTransaction, u"SELECT PRM_VALUE FROM APPINFO WHERE PRM_NAME = 'DBVERSION'"_s)
                   .toString(),
-              u"1.959"_s);
+              u"1.960"_s);
     EXPECT_EQ(fb::SelectValue(DataMod->IBTransaction, u"SELECT COUNT(*) FROM ACCOUNT WHERE ACC_CODE = 'C001'"_s).toInt(),
               2);
     EXPECT_THROW(addItem(904, u"1001"_s), fb::DatabaseError);
@@ -137,13 +137,38 @@ TEST_F(StockTotalKeyUpgradeTest, RowsStoredTwiceAreMergedAndTheKeyIsAdded)
     RecordingConvForm form;
     ASSERT_TRUE(form.RunConversion());
     EXPECT_TRUE(form.Messages.isEmpty()) << form.Messages.join(u'\n').toStdString();
-    EXPECT_EQ(form.Reached, (QStringList{u"1.958"_s, u"1.959"_s}));
+    EXPECT_EQ(form.Reached, (QStringList{u"1.958"_s, u"1.959"_s, u"1.960"_s}));
     EXPECT_EQ(rows(), u"11:1:3:6:60;11:2:3:4:40;12:1:3:5:50"_s);
     EXPECT_TRUE(hasKey(u"UNQ_ITEMPTOTAL"_s));
     EXPECT_FALSE(fb::SelectValue(DataMod->IBTransaction,
                                  u"SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'ITEMPTOTAL_INDX_KEY'"_s)
                      .isValid());
     EXPECT_THROW(addTotal(12, u"1"_s, 3, 1, 1), fb::DatabaseError);
+}
+
+// The open documents of a series are read through RECEIPT_INDX_STATE: a database of
+// 1.959 gets it (one made from the base schema has it and passes the checkpoint
+// unchanged, as the full upgrade tests show).
+class ReceiptStateIndexUpgradeTest : public DataModTest
+{
+};
+
+TEST_F(ReceiptStateIndexUpgradeTest, TheIndexIsAddedWhereItIsMissing)
+{
+    DataMod->ExecSQL(u"DROP INDEX RECEIPT_INDX_STATE"_s, true);
+    DataMod->ExecSQL(u"UPDATE APPINFO SET PRM_VALUE = '1.959' WHERE PRM_NAME = 'DBVERSION'"_s, true);
+    RecordingConvForm form;
+    ASSERT_TRUE(form.RunConversion());
+    EXPECT_TRUE(form.Messages.isEmpty()) << form.Messages.join(u'\n').toStdString();
+    EXPECT_EQ(form.Reached, QStringList{u"1.960"_s});
+    if (!DataMod->IBTransaction.isActive())
+        DataMod->IBTransaction.start();
+    EXPECT_EQ(fb::SelectValue(DataMod->IBTransaction,
+                              u"SELECT LIST(TRIM(RDB$FIELD_NAME), ',') FROM (SELECT RDB$FIELD_NAME FROM "
+                              u"RDB$INDEX_SEGMENTS WHERE RDB$INDEX_NAME = 'RECEIPT_INDX_STATE' "
+                              u"ORDER BY RDB$FIELD_POSITION)"_s)
+                  .toString(),
+              u"DS_ID,RC_STATE"_s);
 }
 
 } // namespace

@@ -13,7 +13,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QHBoxLayout>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -31,16 +33,27 @@ struct TSearchKind
     const char *CodeColumn;
     const char *NameColumn;
     const char *ResultCode;
+    // The grid's column titles in the order of the statement's columns.
+    const char *Titles[4];
+    QStyle::StandardPixmap Picture;
 };
 
 const TSearchKind Kinds[] = {
     {QT_TRANSLATE_NOOP("TRetailItemSearch", "Αναζήτηση Είδους"), "BarCode",
-     "SELECT IT_BARCODE, IT_DESC, VAT_CODE, IP_PRICE FROM ITEMPRICE", false, "IT_BARCODE", "IT_DESC", "IT_BARCODE"},
+     "SELECT IT_BARCODE, IT_DESC, VAT_CODE, IP_PRICE FROM ITEMPRICE", false, "IT_BARCODE", "IT_DESC", "IT_BARCODE",
+     {"BarCode", QT_TRANSLATE_NOOP("TRetailItemSearch", "Περιγραφή"), QT_TRANSLATE_NOOP("TRetailItemSearch", "ΦΠΑ"),
+      QT_TRANSLATE_NOOP("TRetailItemSearch", "Λ.Τιμή")},
+     QStyle::SP_FileDialogContentsView},
     {QT_TRANSLATE_NOOP("TRetailItemSearch", "Αναζήτηση Κάρτας Loyalty"),
      QT_TRANSLATE_NOOP("TRetailItemSearch", "Κωδικός"), "SELECT CD_CODE, CD_NAME FROM CARD WHERE CD_ACTIVE = 'T'",
-     true, "CD_CODE", "CD_NAME", "CD_CODE"},
+     true, "CD_CODE", "CD_NAME", "CD_CODE",
+     {QT_TRANSLATE_NOOP("TRetailItemSearch", "Κωδικός"), QT_TRANSLATE_NOOP("TRetailItemSearch", "Ονομα"), nullptr, nullptr},
+     QStyle::SP_DriveHDIcon},
     {QT_TRANSLATE_NOOP("TRetailItemSearch", "Αναζήτηση Πελάτη"), QT_TRANSLATE_NOOP("TRetailItemSearch", "Κωδικός"),
-     "SELECT ACC_CODE, ACC_NAME, ACC_AFM FROM ACCOUNT WHERE ACC_TYPE = 2", true, "ACC_CODE", "ACC_NAME", "ACC_AFM"},
+     "SELECT ACC_CODE, ACC_NAME, ACC_AFM FROM ACCOUNT WHERE ACC_TYPE = 2", true, "ACC_CODE", "ACC_NAME", "ACC_AFM",
+     {QT_TRANSLATE_NOOP("TRetailItemSearch", "Κωδικός"), QT_TRANSLATE_NOOP("TRetailItemSearch", "Ονομα"),
+      QT_TRANSLATE_NOOP("TRetailItemSearch", "ΑΦΜ"), nullptr},
+     QStyle::SP_DirHomeIcon},
 };
 
 const TSearchKind &KindOf(int kind)
@@ -53,6 +66,7 @@ const TSearchKind &KindOf(int kind)
 TRetailItemSearch::TRetailItemSearch(QWidget *parent)
     : T_ModalForm(parent)
     , LblCode(new QLabel(PanClient))
+    , LblPicture(new QLabel(PanClient))
     , EdCode(new QLineEdit(PanClient))
     , EdName(new QLineEdit(PanClient))
     , SearchFDS(new TFIBDataSet(this))
@@ -68,20 +82,29 @@ TRetailItemSearch::TRetailItemSearch(QWidget *parent)
     Grid->SetDataSource(SearchSource);
     Grid->SetReadOnly(true);
     Grid->SetRowSelect(true);
-    Grid->setMinimumSize(520, 260);
+    Grid->setMinimumSize(660, 260);
     BtnOk->setVisible(false);
     BtnOk->setEnabled(false);
 
     auto *form = new QFormLayout;
     form->addRow(LblCode, EdCode);
     form->addRow(tr("Περιγραφή"), EdName);
+    auto *edits = new QHBoxLayout;
+    edits->addLayout(form, 1);
+    edits->addWidget(LblPicture, 0, Qt::AlignTop);
     auto *layout = new QVBoxLayout(PanClient);
-    layout->addLayout(form);
+    layout->addLayout(edits);
     layout->addWidget(Grid, 1);
 
     connect(EdCode, &QLineEdit::editingFinished, this, [this] { Search(false); });
     connect(EdName, &QLineEdit::editingFinished, this, [this] { Search(true); });
     connect(Grid, &QAbstractItemView::doubleClicked, this, [this] { ChooseRow(); });
+    SearchFDS->AfterOpen = [this](TDataSet &) {
+        const TSearchKind &search = KindOf(m_kind);
+        const QList<TField *> fields = SearchFDS->Fields();
+        for (int i = 0; i < 4 && i < fields.size() && search.Titles[i]; ++i)
+            fields[i]->SetDisplayLabel(tr(search.Titles[i]));
+    };
     Prepare(1, QString());
 }
 
@@ -93,6 +116,7 @@ void TRetailItemSearch::Prepare(int kind, const QString &text)
     const TSearchKind &search = KindOf(m_kind);
     setWindowTitle(tr(search.Title));
     LblCode->setText(tr(search.CodeLabel));
+    LblPicture->setPixmap(style()->standardIcon(search.Picture).pixmap(48, 48));
     SearchFDS->Close();
     SearchFDS->SetSelectSQL(QLatin1String(search.Sql));
     m_code.clear();
@@ -159,6 +183,11 @@ void TRetailItemSearch::ChooseRow()
 bool TRetailItemSearch::CMChildKey(QKeyEvent *event, QWidget *focused)
 {
     if (focused == Grid && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        ChooseRow();
+        return true;
+    }
+    // Tab leaves the grid towards the hidden OK button: the row is taken.
+    if (focused == Grid && event->key() == Qt::Key_Tab) {
         ChooseRow();
         return true;
     }

@@ -14,8 +14,8 @@ class TFIBDataSet;
 // rows), an active loyalty card (2) or a customer (3) by code or by name. The
 // condition is built only through the program's condition builder, so the typed
 // text never changes the statement; "*" is the wildcard. Choosing a row (double
-// click, Enter in the grid) closes it with OK; the code is the customer's tax id
-// for kind 3.
+// click, Enter or Tab in the grid) closes it with OK; the code is the customer's
+// tax id for kind 3.
 class TRetailItemSearch final : public T_ModalForm
 {
     Q_OBJECT
@@ -43,6 +43,7 @@ public:
     bool CMChildKey(QKeyEvent *event, QWidget *focused) override;
 
     QLabel *LblCode;
+    QLabel *LblPicture;
     QLineEdit *EdCode;
     QLineEdit *EdName;
     TFIBDataSet *SearchFDS;
