@@ -2,6 +2,7 @@
 
 #include "RetailDialogs.h"
 #include "TRetailGridRules.h"
+#include "TRetailOrdersPanel.h"
 
 #include <pos/engine/T_Retail.h>
 #include <pos/setup/TouchKeyButton.h>
@@ -142,7 +143,10 @@ TRetailGridTouchForm::TRetailGridTouchForm(QWidget *parent)
     m_orderArea->setObjectName(QStringLiteral("PanelOrder"));
     auto *orderLayout = new QVBoxLayout(m_orderArea);
     orderLayout->setContentsMargins(0, 0, 0, 0);
-    m_orderArea->hide();
+    if (DataMod) {
+        m_orders = new TRetailOrdersPanel(Transaction(), DataMod->IBase, m_orderArea);
+        orderLayout->addWidget(m_orders);
+    }
 
     PlaceTouchPanels();
 
@@ -354,6 +358,25 @@ qint32 TRetailGridTouchForm::GridRequest(const QString &text, RetailRequest code
         own = 1;
         break;
     }
+    case R::StatusPanels: {
+        // The orders poll starts once the station's set-up is shown.
+        const qint32 lower = TRetailGridForm::GridRequest(text, code);
+        if (lower == 1 && m_orders) {
+            m_orders->SetSeries(Station().SecondSeriesId);
+            m_orders->SetPolling(true);
+        }
+        return lower;
+    }
+    case R::SearchOrder:
+        own = m_orders ? m_orders->Search(text) : -1;
+        break;
+    case R::DeleteOrder:
+        // Only while the orders list has the focus.
+        if (m_orders && m_orders->GridOrder->hasFocus()) {
+            m_orders->DeleteCurrent();
+            own = 1;
+        }
+        break;
     case R::Back: {
         const TTouchMenuState before = m_menus;
         m_menus.Back();
@@ -380,6 +403,22 @@ void TRetailGridTouchForm::ApplyTouchFonts()
     const TTouchFontSize size = TouchFontSize(height(), m_groupKey->height());
     m_salesFontSize = TouchPanelFontSize(size, UserFontSetting);
     SetConfiguredFontSize(m_salesFontSize);
+}
+
+void TRetailGridTouchForm::EngineStarted()
+{
+    TRetailGridForm::EngineStarted();
+    Engine().OnOrdersPolling = [this](qint32 mode) {
+        if (m_orders)
+            m_orders->SetPolling(mode != 0);
+    };
+}
+
+void TRetailGridTouchForm::ShowRetailState(RetailState old)
+{
+    TRetailGridForm::ShowRetailState(old);
+    if (m_orders)
+        m_orders->SetEngineState(static_cast<qint32>(Engine().State()));
 }
 
 QString TRetailGridTouchForm::LineKindName(qint32 kind) const
@@ -427,6 +466,6 @@ void TRetailGridTouchForm::showEvent(QShowEvent *event)
 void TRetailGridTouchForm::resizeEvent(QResizeEvent *event)
 {
     TRetailGridForm::resizeEvent(event);
-    if (m_orderArea && m_orderArea->isVisible())
-        m_orderArea->setFixedHeight(std::max(0, PanelSales->height() / 3));
+    if (m_orders)
+        m_orders->GridOrder->setFixedHeight(std::max(0, PanelSales->height() / 3));
 }

@@ -9,6 +9,7 @@ class QGroupBox;
 class QLabel;
 class QScrollArea;
 class QVBoxLayout;
+class TRetailOrdersPanel;
 class TTouchKeyButton;
 class TTouchKeyShape;
 
@@ -53,8 +54,10 @@ public:
     // The display lines of the key panel.
     QLabel *DisplayLine1() const { return m_dispL1; }
     QLabel *DisplayLine2() const { return m_dispL2; }
-    // The place under the sales grid for the pending orders list.
+    // The place under the sales grid with the pending orders list (the list
+    // exists only with a database).
     QWidget *OrderArea() const { return m_orderArea; }
+    TRetailOrdersPanel *Orders() const { return m_orders; }
     // The item column (its keys are cleared by the add-on selection).
     QWidget *ItemArea() const;
 
@@ -63,6 +66,8 @@ protected:
     qint32 GridRequest(const QString &text, RetailRequest code) override;
     void ShowDisplayLine(qint32 n, const QString &text) override;
     QString LineKindName(qint32 kind) const override;
+    void ShowRetailState(RetailState old) override;
+    void EngineStarted() override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
@@ -96,6 +101,7 @@ private:
     TTouchKeyShape *m_shapeC = nullptr;
     QWidget *m_panelRight = nullptr;
     QWidget *m_orderArea = nullptr;
+    TRetailOrdersPanel *m_orders = nullptr;
     QList<TTouchKeyButton *> m_keysA;
     QList<TTouchKeyButton *> m_keysB;
     QList<TTouchKeyButton *> m_keysC;

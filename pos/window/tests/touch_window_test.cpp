@@ -1,4 +1,5 @@
 #include "pos/window/TRetailGridTouchForm.h"
+#include "pos/window/TRetailOrdersPanel.h"
 #include "pos/window/TRetailGridRules.h"
 #include "pos/window/TRetailLineData.h"
 #include "pos/window/TouchKeyLayout.h"
@@ -460,6 +461,33 @@ TEST_F(TouchWindowTest, OnASmallWindowEveryKeyStaysInsideItsArea)
     }
     form->grab().save(QStringLiteral("/tmp/touch_window_800.png"));
     form->hide();
+}
+
+TEST_F(TouchWindowTest, TheWindowPollsTheOpenOrdersOfTheSecondSeriesUnderItsSalesGrid)
+{
+    Exec(QStringLiteral("INSERT INTO DOCSERIES (DS_ID, DS_CODE, DS_DESC, DK_ID, DS_AUTO, DS_NUMBER, REC_VERSION) "
+                        "VALUES (60, 'ΠΑΡ', 'Παραγγελία', 0, 'F', 0, 1)"));
+    SetAppInfoInt(QStringLiteral("RETAIL_DOCSERIES2"), 60);
+    Exec(QStringLiteral("INSERT INTO ACCOUNT (ACC_ID, ACC_TYPE, ACC_CODE, ACC_NAME) VALUES (900, 2, 'Π900', 'Παπαδόπουλος')"));
+    for (const int id : {1, 2})
+        Exec(QStringLiteral("INSERT INTO RECEIPT (RC_ID, RC_POS, RC_DATE, RC_TIME, RC_KIND, DS_ID, RC_NO, ACC_ID, RC_STATE, "
+                            "RC_VALUE, RC_VATFLAG, RC_PRINTED, PA_ID, REC_VERSION) VALUES (:ID, 1, CURRENT_DATE, CURRENT_TIME, "
+                            "46, 60, :NO, 900, 1, 0, 0, 'F', 1, 1)"),
+             {{QStringLiteral("ID"), id}, {QStringLiteral("NO"), QStringLiteral("Π%1").arg(id)}});
+    auto form = openWindow();
+    ASSERT_TRUE(form->Activate());
+    TRetailOrdersPanel *orders = form->Orders();
+    ASSERT_NE(orders, nullptr);
+    EXPECT_TRUE(form->OrderArea()->isAncestorOf(orders));
+    EXPECT_EQ(orders->Series(), 60) << "the station's second retail series";
+    EXPECT_TRUE(orders->Polling()) << "the poll starts with the station's set-up";
+    orders->Poll();
+    EXPECT_EQ(orders->Orders().size(), 2u);
+    EXPECT_EQ(form->Engine().Request(RetailRequest::SearchOrder, QStringLiteral("Π2")), 1);
+    ASSERT_EQ(orders->Orders().size(), 1u);
+    EXPECT_EQ(orders->Orders().front().RcNo, QStringLiteral("Π2"));
+    EXPECT_EQ(form->Engine().Request(RetailRequest::DeleteOrder), 0) << "nothing is deleted while the list has no focus";
+    EXPECT_TRUE(boxes.isEmpty());
 }
 
 } // namespace
