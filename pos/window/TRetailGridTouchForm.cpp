@@ -1,13 +1,17 @@
 #include "TRetailGridTouchForm.h"
 
 #include "RetailDialogs.h"
+#include "TRetailAddOnScreen.h"
 #include "TRetailGridRules.h"
+#include "TRetailLineData.h"
 #include "TRetailOrdersPanel.h"
 
 #include <pos/engine/T_Retail.h>
 #include <pos/setup/TouchKeyButton.h>
 
 #include <core/data/DataMod.h>
+#include <core/data/field.h>
+#include <core/data/memdata.h>
 #include <core/db/fbquery.h>
 #include <core/settings/MainState.h>
 #include <core/ui/ColorNumber.h>
@@ -58,6 +62,8 @@ constexpr int OriginAB = 6;
 constexpr int OriginC = 4;
 constexpr int DisplayForeground = 4227072;
 constexpr int DisplayBackground = 14745568;
+// The item menu while the add-on screen holds the item column.
+constexpr qint32 NoItemMenu = -9999;
 
 QString DisplayStyle()
 {
@@ -230,6 +236,8 @@ void TRetailGridTouchForm::BuildArea(TTouchArea area)
     TTouchKeyShape *shape = area == TTouchArea::Keypad ? m_shapeA : area == TTouchArea::Control ? m_shapeB : m_shapeC;
     shape->hide();
     ClearArea(area);
+    if (area == TTouchArea::Items && m_addOns)
+        m_addOns->hide();
     std::vector<TTouchKeyCell> cells;
     switch (area) {
     case TTouchArea::Keypad: cells = LayoutKeypad(m_keys); break;
@@ -377,6 +385,9 @@ qint32 TRetailGridTouchForm::GridRequest(const QString &text, RetailRequest code
             own = 1;
         }
         break;
+    case R::AddOns:
+        own = ShowAddOnScreen();
+        break;
     case R::Back: {
         const TTouchMenuState before = m_menus;
         m_menus.Back();
@@ -403,6 +414,31 @@ void TRetailGridTouchForm::ApplyTouchFonts()
     const TTouchFontSize size = TouchFontSize(height(), m_groupKey->height());
     m_salesFontSize = TouchPanelFontSize(size, UserFontSetting);
     SetConfiguredFontSize(m_salesFontSize);
+}
+
+qint32 TRetailGridTouchForm::ShowAddOnScreen()
+{
+    if (!DataMod)
+        return 0;
+    if (!m_addOns) {
+        m_addOns = new TRetailAddOnScreen(m_shapeC);
+        m_addOns->SetRecords(LoadAddOnRecords(Transaction()));
+    }
+    m_addOns->SetScale(m_scaleX, m_scaleY, width());
+    // No item menu is shown now: the next menu chosen builds the item keys again.
+    ClearArea(TTouchArea::Items);
+    m_menus.SelectMenu(NoItemMenu);
+    // The line under the sales grid's cursor.
+    TdxMemData &sales = Lines().SalesMDS();
+    const QString barcode = sales.FieldByName(QStringLiteral("IT_BARCODE")).AsString();
+    const qint32 kind = sales.FieldByName(QStringLiteral("IS_KIND")).AsInteger();
+    const QByteArray addOns = sales.FieldByName(QStringLiteral("IS_ADDONS")).AsBytes();
+    m_addOns->ShowLine(AddOnGroupOfBarcode(Transaction(), barcode), kind, addOns, !barcode.isEmpty());
+    const QSize size = m_addOns->sizeHint();
+    m_shapeC->setMinimumHeight(size.height());
+    m_addOns->setGeometry(0, 0, std::max(size.width(), m_shapeC->width()), size.height());
+    m_addOns->show();
+    return 1;
 }
 
 void TRetailGridTouchForm::EngineStarted()

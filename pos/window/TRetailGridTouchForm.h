@@ -9,6 +9,7 @@ class QGroupBox;
 class QLabel;
 class QScrollArea;
 class QVBoxLayout;
+class TRetailAddOnScreen;
 class TRetailOrdersPanel;
 class TTouchKeyButton;
 class TTouchKeyShape;
@@ -58,6 +59,9 @@ public:
     // exists only with a database).
     QWidget *OrderArea() const { return m_orderArea; }
     TRetailOrdersPanel *Orders() const { return m_orders; }
+    // The add-on screen, shown in the item column in place of the item keys
+    // for the current sale line (request 102); nullptr until first shown.
+    TRetailAddOnScreen *AddOnScreen() const { return m_addOns; }
     // The item column (its keys are cleared by the add-on selection).
     QWidget *ItemArea() const;
 
@@ -81,6 +85,8 @@ private:
     void SizeAreas();
     QSize CellSize(TTouchArea area) const;
     void ApplyTouchFonts();
+    // Request 102: the add-on screen of the current sale line.
+    qint32 ShowAddOnScreen();
     // GroupKey at the bottom of PanelStatic, PanelRight beside it, the order
     // place under the sales grid.
     void PlaceTouchPanels();
@@ -102,6 +108,7 @@ private:
     QWidget *m_panelRight = nullptr;
     QWidget *m_orderArea = nullptr;
     TRetailOrdersPanel *m_orders = nullptr;
+    TRetailAddOnScreen *m_addOns = nullptr;
     QList<TTouchKeyButton *> m_keysA;
     QList<TTouchKeyButton *> m_keysB;
     QList<TTouchKeyButton *> m_keysC;

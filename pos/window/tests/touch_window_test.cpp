@@ -1,3 +1,4 @@
+#include "pos/window/TRetailAddOnScreen.h"
 #include "pos/window/TRetailGridTouchForm.h"
 #include "pos/window/TRetailOrdersPanel.h"
 #include "pos/window/TRetailGridRules.h"
@@ -488,6 +489,38 @@ TEST_F(TouchWindowTest, TheWindowPollsTheOpenOrdersOfTheSecondSeriesUnderItsSale
     EXPECT_EQ(orders->Orders().front().RcNo, QStringLiteral("Π2"));
     EXPECT_EQ(form->Engine().Request(RetailRequest::DeleteOrder), 0) << "nothing is deleted while the list has no focus";
     EXPECT_TRUE(boxes.isEmpty());
+}
+
+TEST_F(TouchWindowTest, AddOnsOfTheLineTakeTheItemColumnUntilEscape)
+{
+    Exec(QStringLiteral("INSERT INTO ITEMFEATURE (IF_ID, IF_TBNO, IF_CODE, IF_DESC, REC_VERSION) VALUES (500, 13, '7', 'Καφές', 1)"));
+    Exec(QStringLiteral("INSERT INTO ITEMFEATURE (IF_ID, IF_TBNO, IF_CODE, IF_DESC, REC_VERSION) VALUES (12, 30007, '1', 'Ζάχαρη', 1)"));
+    Exec(QStringLiteral("INSERT INTO ITEMFEATURE (IF_ID, IF_TBNO, IF_CODE, IF_DESC, REC_VERSION) VALUES (15, 30007, '2', 'Γάλα', 1)"));
+    Exec(QStringLiteral("UPDATE ITEM SET IF13_ID = 500 WHERE IT_ID = 1"));
+    auto form = openWindow();
+    ASSERT_TRUE(form->Activate());
+    key(*form, TTouchArea::Items, 201)->click();
+    form->FeedQueue();
+    ASSERT_EQ(barcodes(*form), QStringList{QStringLiteral("1001")});
+
+    // The cashier picks the sold line in the grid.
+    form->Lines().SalesMDS().First();
+    EXPECT_EQ(form->Engine().Request(RetailRequest::AddOns), 1);
+    TRetailAddOnScreen *screen = form->AddOnScreen();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(screen->isVisibleTo(form.get()));
+    EXPECT_TRUE(form->KeysOf(TTouchArea::Items).isEmpty()) << "the add-ons take the place of the item keys";
+    for (const qint32 tag : {12, 15, -12, -15})
+        EXPECT_NE(screen->KeyOf(tag), nullptr) << tag;
+    form->show();
+    QCoreApplication::processEvents();
+    form->grab().save(QStringLiteral("/tmp/touch_window_addons.png"));
+    form->hide();
+
+    form->Engine().Request(RetailRequest::Cancel);
+    EXPECT_FALSE(screen->isVisibleTo(form.get()));
+    EXPECT_EQ(form->ItemMenu(), 0);
+    EXPECT_EQ(form->KeysOf(TTouchArea::Items).size(), 1) << "Escape brings the default menu back";
 }
 
 } // namespace
