@@ -164,9 +164,9 @@ struct TCardRec
     quint8 CategoryOff;    // set: the category values of the rules are not used
     qint32 Visits;
     double LastUse;        // days since 30 Dec 1899 with the time as fraction
-    qint32 CardModeColor;  // the colour (0x00BBGGRR) of the card category's mode
-    quint8 Expired;        // set: the card has expired
-    char rest[173 - 122];
+    qint32 CategoryColor;  // the colour of the card category
+    ShortString<39> HolderName;
+    char rest[173 - 161];
 };
 
 // A sale line's link to a gift rule (21 bytes).
@@ -239,6 +239,7 @@ static_assert(offsetof(TSalesRec, Text3) == 468);
 static_assert(sizeof(TGiftLink) == 21);
 static_assert(sizeof(TCardRec) == 173);
 static_assert(offsetof(TCardRec, Visits) == 105);
+static_assert(offsetof(TCardRec, HolderName) == 121);
 static_assert(sizeof(TPayLineRec) == 639);
 static_assert(offsetof(TPayLineRec, CardNo) == 96);
 static_assert(offsetof(TPayLineRec, CardExpiry) == 136);

@@ -99,6 +99,54 @@ std::optional<TRetailCustomer> FindCustomerByPhone(fb::Transaction &transaction,
     return CustomerOf(query);
 }
 
+std::optional<TRetailCustomer> ReadCustomerCard(fb::Transaction &transaction, const QString &phone, int id)
+{
+    const bool byPhone = !phone.isEmpty();
+    fb::Query query(&transaction,
+                    byPhone ? QStringLiteral("SELECT * FROM ACCOUNT WHERE (ACC_PHONE1 = :ACC_PHONE1 OR ACC_PHONE2 = "
+                                             ":ACC_PHONE1) AND ACC_TYPE = 2")
+                            : QStringLiteral("SELECT * FROM ACCOUNT WHERE ACC_ID = :ACC_ID AND ACC_TYPE = 2"));
+    if (byPhone)
+        query.setParam(QStringLiteral("ACC_PHONE1"), phone);
+    else
+        query.setParam(QStringLiteral("ACC_ID"), id);
+    query.execute();
+    if (!query.next())
+        return std::nullopt;
+    const auto text = [&query](const char *name) {
+        const int index = query.columnIndex(QLatin1String(name));
+        return index < 0 || query.isNull(index) ? QString() : query.asString(index);
+    };
+    TRetailCustomer customer;
+    customer.Id = int(query.value(QStringLiteral("ACC_ID")).toLongLong());
+    customer.DiscountPercent = query.value(QStringLiteral("ACC_DISCP")).toDouble();
+    customer.PriceListId = query.value(QStringLiteral("ACC_PRICEID"));
+    customer.Code = text("ACC_CODE");
+    customer.Name = text("ACC_NAME");
+    customer.SecondName = text("ACC_DNAME");
+    customer.TaxId = text("ACC_AFM");
+    customer.Phone1 = text("ACC_PHONE1");
+    customer.Phone2 = text("ACC_PHONE2");
+    customer.Mobile = text("ACC_MOBILE");
+    customer.Address1 = text("ACC_ADDR1");
+    customer.Address2 = text("ACC_ADDR2");
+    customer.Area = text("ACC_AREA");
+    customer.PostCode = text("ACC_ZIP");
+    customer.Occupation = text("ACC_JOB");
+    customer.TaxOffice = text("ACC_DOY");
+    customer.Floor = text("ACC_FLOOR");
+    customer.City = text("ACC_CITY");
+    customer.StreetNo = text("ACC_ADDR1NO");
+    customer.Comments = text("ACC_COMMENTS");
+    customer.Latitude = text("ACC_LATITUDE");
+    customer.Longitude = text("ACC_LONGITUDE");
+    const int map = query.columnIndex(QStringLiteral("ACC_MAP"));
+    if (map >= 0 && !query.isNull(map))
+        customer.Map = query.asBytes(map);
+    customer.CardDetails = true;
+    return customer;
+}
+
 QString FindCallerName(fb::Transaction &transaction, const QString &number)
 {
     const std::optional<TRetailCustomer> customer = FindCustomerByPhone(transaction, number);
@@ -179,18 +227,31 @@ bool SaveCustomerCard(fb::Transaction &transaction, TRetailCustomer &customer, Q
         const QVariant existing = fb::SelectValue(
             transaction, QStringLiteral("SELECT ACC_ID FROM ACCOUNT WHERE ACC_ID = :ACC_ID AND ACC_TYPE = 2"),
             {{QStringLiteral("ACC_ID"), customer.Id}});
-        const QString sql =
-            existing.isValid()
-                ? QStringLiteral("UPDATE ACCOUNT SET ACC_CODE=:ACC_CODE,ACC_NAME=:ACC_NAME,ACC_DNAME=:ACC_DNAME,"
+        // The comments and the map fields only when the card read them.
+        const QString cardColumns = customer.CardDetails
+                                        ? QStringLiteral(",ACC_COMMENTS=:ACC_COMMENTS, ACC_LATITUDE=:ACC_LATITUDE, "
+                                                         "ACC_LONGITUDE=:ACC_LONGITUDE, ACC_MAP=:ACC_MAP")
+                                        : QString();
+        const QString cardInsertColumns =
+            customer.CardDetails ? QStringLiteral(",ACC_COMMENTS,ACC_LATITUDE,ACC_LONGITUDE,ACC_MAP") : QString();
+        const QString cardInsertValues =
+            customer.CardDetails ? QStringLiteral(",:ACC_COMMENTS,:ACC_LATITUDE,:ACC_LONGITUDE,:ACC_MAP") : QString();
+        QString sql;
+        if (existing.isValid())
+            sql = QStringLiteral("UPDATE ACCOUNT SET ACC_CODE=:ACC_CODE,ACC_NAME=:ACC_NAME,ACC_DNAME=:ACC_DNAME,"
                                  "ACC_PHONE1=:ACC_PHONE1,ACC_PHONE2=:ACC_PHONE2,ACC_ADDR1=:ACC_ADDR1,ACC_ADDR1NO=:ACC_ADDR1NO,"
                                  "ACC_ADDR2=:ACC_ADDR2,ACC_AREA=:ACC_AREA,ACC_ZIP=:ACC_ZIP,ACC_FLOOR=:ACC_FLOOR,"
-                                 "ACC_AFM=:ACC_AFM, ACC_PRICEID=:ACC_PRICEID, ACC_JOB=:ACC_JOB, ACC_DOY=:ACC_DOY WHERE "
-                                 "ACC_ID=:ACC_ID")
-                : QStringLiteral("INSERT INTO ACCOUNT (ACC_ID,ACC_TYPE,ACC_CODE,ACC_NAME,ACC_DNAME,ACC_PHONE1,ACC_PHONE2,"
+                                 "ACC_AFM=:ACC_AFM, ACC_PRICEID=:ACC_PRICEID, ACC_JOB=:ACC_JOB, ACC_DOY=:ACC_DOY")
+                  + cardColumns + QStringLiteral(" WHERE ACC_ID=:ACC_ID");
+        else
+            sql = QStringLiteral("INSERT INTO ACCOUNT (ACC_ID,ACC_TYPE,ACC_CODE,ACC_NAME,ACC_DNAME,ACC_PHONE1,ACC_PHONE2,"
                                  "ACC_ADDR1,ACC_ADDR1NO,ACC_ADDR2,ACC_AREA,ACC_ZIP,ACC_FLOOR,ACC_AFM,ACC_PRICEID,ACC_JOB,"
-                                 "ACC_DOY,CN_CODE) VALUES (GEN_ID(ACCOUNT_SEQ,1),2,:ACC_CODE,:ACC_NAME,:ACC_DNAME,"
-                                 ":ACC_PHONE1,:ACC_PHONE2,:ACC_ADDR1,:ACC_ADDR1NO,:ACC_ADDR2,:ACC_AREA,:ACC_ZIP,:ACC_FLOOR,"
-                                 ":ACC_AFM,:ACC_PRICEID,:ACC_JOB,:ACC_DOY,'GR') ");
+                                 "ACC_DOY")
+                  + cardInsertColumns
+                  + QStringLiteral(",CN_CODE) VALUES (GEN_ID(ACCOUNT_SEQ,1),2,:ACC_CODE,:ACC_NAME,:ACC_DNAME,"
+                                   ":ACC_PHONE1,:ACC_PHONE2,:ACC_ADDR1,:ACC_ADDR1NO,:ACC_ADDR2,:ACC_AREA,:ACC_ZIP,"
+                                   ":ACC_FLOOR,:ACC_AFM,:ACC_PRICEID,:ACC_JOB,:ACC_DOY")
+                  + cardInsertValues + QStringLiteral(",'GR') ");
         fb::Query query(&transaction, sql);
         const QVariantMap values = {
             {QStringLiteral("ACC_CODE"), customer.Code},      {QStringLiteral("ACC_NAME"), customer.Name},
@@ -201,6 +262,9 @@ bool SaveCustomerCard(fb::Transaction &transaction, TRetailCustomer &customer, Q
             {QStringLiteral("ACC_FLOOR"), customer.Floor},    {QStringLiteral("ACC_AFM"), customer.TaxId},
             {QStringLiteral("ACC_PRICEID"), customer.PriceListId}, {QStringLiteral("ACC_JOB"), customer.Occupation},
             {QStringLiteral("ACC_DOY"), customer.TaxOffice},  {QStringLiteral("ACC_ID"), customer.Id},
+            {QStringLiteral("ACC_COMMENTS"), customer.Comments.isEmpty() ? QVariant() : QVariant(customer.Comments)},
+            {QStringLiteral("ACC_LATITUDE"), customer.Latitude}, {QStringLiteral("ACC_LONGITUDE"), customer.Longitude},
+            {QStringLiteral("ACC_MAP"), customer.Map.isEmpty() ? QVariant() : QVariant(customer.Map)},
         };
         for (auto it = values.begin(); it != values.end(); ++it)
             if (query.hasParam(it.key()))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -35,6 +36,13 @@ struct TRetailCustomer
     QString Floor;
     QString City;
     QString StreetNo;
+    // The customer card's own fields, read by ReadCustomerCard and written back
+    // only when CardDetails is set.
+    QString Comments;
+    QString Latitude;
+    QString Longitude;
+    QByteArray Map;
+    bool CardDetails = false;
 };
 
 // The customers whose tax id, phones, mobile, name or first address match text:
@@ -55,6 +63,10 @@ int FindCustomerIdByCode(fb::Transaction &transaction, const QString &code);
 
 // The customer whose phone 1 or phone 2 is phone.
 std::optional<TRetailCustomer> FindCustomerByPhone(fb::Transaction &transaction, const QString &phone);
+
+// The customer card with every field it edits: the customer whose phone 1 or
+// phone 2 is phone, or without a phone the customer id.
+std::optional<TRetailCustomer> ReadCustomerCard(fb::Transaction &transaction, const QString &phone, int id);
 
 // The name of the customer calling from number; the number itself when unknown.
 QString FindCallerName(fb::Transaction &transaction, const QString &number);

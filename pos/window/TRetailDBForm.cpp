@@ -1,6 +1,7 @@
 #include "TRetailDBForm.h"
 
 #include "RetailDialogs.h"
+#include "TRetailCustomerDesk.h"
 #include "TRetailItemLookup.h"
 #include "TRetailLineData.h"
 #include "TRetailReceiptCopies.h"
@@ -54,6 +55,7 @@ TRetailDBForm::TRetailDBForm(QWidget *parent)
     m_transaction->setDefaultAction(fb::Transaction::EndAction::Rollback);
     m_dbLayer.Handler = [this](const QString &text, RetailRequest code) { return DBRequest(text, code); };
     m_dbLayer.SetLowerLayer(&FormLayer());
+    m_desk = std::make_unique<TRetailCustomerDesk>(*this);
 }
 
 TRetailDBForm::~TRetailDBForm()
@@ -91,6 +93,7 @@ void TRetailDBForm::EngineStarted()
     engine.OnCheckCardLastUse = [this](const QString &code, qint32 days) {
         return ::CheckCardLastUse(*m_transaction, code, days, GetWorkingDate().date());
     };
+    m_desk->Install(engine);
 }
 
 qint32 TRetailDBForm::GetCashState(qint32 kind)
@@ -232,6 +235,10 @@ qint32 TRetailDBForm::DBRequest(const QString &text, RetailRequest code)
     case R::CardType9Transaction: return TakeEftReference();
     case R::Deliver: return SelectCourier(text);
     case R::Seller: return SelectSeller(text);
+    case R::UnknownItem:
+    case R::PhoneCall:
+    case R::HideCallerWindow:
+    case R::CallHistory: return m_desk->Request(text, code);
     case R::Connect: return 1;
     case R::Disconnect: return -1;
     case R::NewLineOpened:

@@ -9,6 +9,7 @@ class TRetailItemFinder;
 class TRetailLineData;
 class TRetailReceiptStore;
 class TStrList;
+class TRetailCustomerDesk;
 struct TItemRec;
 
 namespace fb {
@@ -62,6 +63,9 @@ public:
     qint32 FindReceiptByBarcode(const QString &barcode);
     // "yyyy-mm-ddThh:nn:ssZ" without a time-zone conversion.
     static QString FormatIsoUtc(const QDateTime &dateTime);
+    // Customers, cards, calls and unknown items (requests 81, 88, 91, 111).
+    TRetailCustomerDesk &CustomerDesk() const { return *m_desk; }
+    void SetCustomerPriceList(qint32 id) { m_customerPriceList = id; }
 
 protected:
     TRetailRequestLayer &TopLayer() override { return m_dbLayer; }
@@ -90,6 +94,7 @@ private:
     std::unique_ptr<fb::Transaction> m_transaction;
     std::unique_ptr<TRetailReceiptStore> m_store;
     std::unique_ptr<TRetailItemFinder> m_finder;
+    std::unique_ptr<TRetailCustomerDesk> m_desk;
     TRetailFunctionLayer m_dbLayer;
     TRetailStationValues m_values;
     TRetailLineData *m_lines;

@@ -478,9 +478,10 @@ qint32 TRetailGridForm::ShowReceiptHeader()
     LabelLoyCode->setText(CardHeaderText(cardCode, card.Visits));
     QFont cardFont = LabelLoyCode->font();
     QPalette cardPalette = LabelLoyCode->palette();
-    const bool modeColour = card.Category > 0 && !card.Expired;
+    // An expired card has its category prices off.
+    const bool modeColour = card.Category > 0 && !card.CategoryOff;
     cardFont.setBold(modeColour);
-    cardPalette.setColor(QPalette::WindowText, modeColour ? ColorFromNumber(card.CardModeColor) : QColor(Qt::black));
+    cardPalette.setColor(QPalette::WindowText, modeColour ? ColorFromNumber(card.CategoryColor) : QColor(Qt::black));
     LabelLoyCode->setFont(cardFont);
     LabelLoyCode->setPalette(cardPalette);
     const TReceiptRec &receipt = engine.Status.Receipt;

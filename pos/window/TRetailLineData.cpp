@@ -355,10 +355,18 @@ bool TRetailLineData::SaleLineChanged(qint32 n)
     bool found = false;
     Write([this, n, &found] {
         TdxMemData &sales = *m_sales;
-        const bool current = sales.State() == dsInsert
-                             || (!sales.IsEmpty() && sales.FieldByName(QStringLiteral("aa")).AsInteger() == n);
-        if (!current && !sales.Locate(QStringLiteral("aa"), n))
-            return;
+        // The row being inserted belongs to the open line, the engine's last; a
+        // change of another line while it is open goes to that line's own row.
+        const bool openLine = std::size_t(n) == m_engine->SaleLines.size();
+        bool current = m_refilling || (sales.State() == dsInsert && openLine)
+                       || (!sales.IsEmpty() && sales.FieldByName(QStringLiteral("aa")).AsInteger() == n);
+        if (!current && !sales.Locate(QStringLiteral("aa"), n)) {
+            // The open line whose empty row went when another row was reached gets it back.
+            if (!openLine)
+                return;
+            sales.Append();
+            current = true;
+        }
         found = true;
         if (sales.State() == dsBrowse)
             sales.Edit();
@@ -397,10 +405,15 @@ bool TRetailLineData::PaymentLineChanged(qint32 n)
     bool found = false;
     Write([this, n, &found] {
         TdxMemData &payments = *m_payments;
-        const bool current = payments.State() == dsInsert
-                             || (!payments.IsEmpty() && payments.FieldByName(QStringLiteral("aa")).AsInteger() == n);
-        if (!current && !payments.Locate(QStringLiteral("aa"), n))
-            return;
+        const bool openLine = std::size_t(n) == m_engine->PaymentLines.size();
+        bool current = m_refilling || (payments.State() == dsInsert && openLine)
+                       || (!payments.IsEmpty() && payments.FieldByName(QStringLiteral("aa")).AsInteger() == n);
+        if (!current && !payments.Locate(QStringLiteral("aa"), n)) {
+            if (!openLine)
+                return;
+            payments.Append();
+            current = true;
+        }
         found = true;
         if (payments.State() == dsBrowse)
             payments.Edit();
@@ -426,7 +439,18 @@ void TRetailLineData::Refill()
 {
     if (!m_engine)
         return;
+    // The engine writes, and each line goes into its new row, until the end however it ends.
+    struct Refilling
+    {
+        TRetailLineData &data;
+        ~Refilling()
+        {
+            data.m_refilling = false;
+            data.m_engine->InCallback = false;
+        }
+    } refilling{*this};
     m_engine->InCallback = true;
+    m_refilling = true;
     Write([this] {
         m_sales->Close();
         m_sales->Open();
@@ -443,7 +467,6 @@ void TRetailLineData::Refill()
             m_payments->Post();
         }
     });
-    m_engine->InCallback = false;
 }
 
 void TRetailLineData::Clear()

@@ -76,4 +76,6 @@ private:
     TDataSource *m_salesSrc;
     TDataSource *m_paymentSrc;
     int m_writing = 0;
+    // Set while the rows are rebuilt: each line goes into the row just appended.
+    bool m_refilling = false;
 };

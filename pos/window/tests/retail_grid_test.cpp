@@ -1,13 +1,16 @@
 #include "pos/window/PosWindowRegistration.h"
+#include "pos/window/RetailDialogs.h"
 #include "pos/window/TRetailGridForm.h"
 #include "pos/window/TRetailGridRules.h"
 #include "pos/window/TRetailLineData.h"
 
+#include "pos/engine/RetailConvert.h"
 #include "pos/engine/T_Retail.h"
 
 #include "Libs/Drivers/fiscal/test/TTestPosDM.h"
 #include "framework/recordforms/FDBGrid.h"
 #include "framework/recordforms/ProjClss.h"
+#include "items/forms/ProductionDocumentDriver.h"
 
 #include "core/data/AppInfo.h"
 #include "core/data/DataMod.h"
@@ -21,15 +24,21 @@
 #include "core/ui/ColorNumber.h"
 #include "core/ui/MessageAnswerer.h"
 #include "testsupport/datamodfixture.h"
+#include "testsupport/scopedhook.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -140,14 +149,14 @@ TEST_F(GridWindowTest, TheHeaderShowsTheCardWithItsNextVisit)
     card.CardNo.setText(QStringLiteral("7700123"));
     card.Visits = 41;
     card.Category = 3;
-    card.CardModeColor = 0xFF0000;
+    card.CategoryColor = 0xFF0000;
     std::memcpy(engine.Status.Customer, &card, sizeof card);
     engine.Request(R::HeaderChanged);
     EXPECT_EQ(form->LabelLoyCode->text(), QStringLiteral("7700123 - 00042"));
     EXPECT_TRUE(form->LabelLoyCode->font().bold());
     EXPECT_EQ(form->LabelLoyCode->palette().color(QPalette::WindowText), ColorFromNumber(0xFF0000));
 
-    card.Expired = 1;
+    card.CategoryOff = 1;
     std::memcpy(engine.Status.Customer, &card, sizeof card);
     engine.Request(R::HeaderChanged);
     EXPECT_FALSE(form->LabelLoyCode->font().bold());
@@ -196,6 +205,31 @@ INSTANTIATE_TEST_SUITE_P(
                       StyleCase{6, 0, "1", "", false, 0, 0x8000, true, false, false},
                       StyleCase{7, 0, "1", "", true, 0, 33023, true, false, false},
                       StyleCase{0, 0, "3", "", false, 1, 255, false, true, false}));
+
+// A sold line voided whole: its row holds the voided quantity, which draws it struck out and red.
+TEST_F(GridWindowTest, AVoidedLineIsDrawnStruckOutAndRed)
+{
+    ASSERT_TRUE(form->Activate());
+    type(QStringLiteral("1001\n2002\n"));
+    form->QueueCommand(QStringLiteral("[VOID]"));
+    form->FeedQueue();
+    type(QStringLiteral("1001\n"));
+    for (const MessageRequest &box : boxes)
+        ADD_FAILURE() << box.text.toStdString();
+    TdxMemData &sales = form->Lines().SalesMDS();
+    ASSERT_GE(sales.RecordCount(), 3) << "the void has a row of its own";
+    const auto field = [&sales](const char *name) -> const TField & { return sales.FieldByName(QLatin1String(name)); };
+    EXPECT_EQ(sales.DisplayTextAt(0, field("VOIDQUANT")), sales.DisplayTextAt(0, field("IS_QUANT")));
+    const TRetailLineStyle voided =
+        RetailLineStyle(sales.ValueAt(0, field("IS_KIND")).toInt(), sales.ValueAt(0, field("VOIDQUANT")).toDouble(),
+                        sales.DisplayTextAt(0, field("IS_QUANT")), sales.DisplayTextAt(0, field("VOIDQUANT")),
+                        sales.ValueAt(0, field("IS_FISCAL")).toBool(), sales.ValueAt(0, field("CONVQUANT")).toDouble());
+    EXPECT_TRUE(voided.StrikeOut);
+    EXPECT_EQ(voided.Color, ColorFromNumber(255));
+    EXPECT_EQ(sales.ValueAt(2, field("IS_KIND")).toInt(), 1) << "the void line";
+    EXPECT_EQ(sales.DisplayTextAt(2, field("IK_DESC")), QStringLiteral("Ακύρωση"));
+    EXPECT_FALSE(sales.ValueAt(1, field("VOIDQUANT")).toDouble() > 0) << "the other line is untouched";
+}
 
 // Enter after a code ends the line while every column right of the barcode is
 // read-only; once the quantity column takes input, Enter moves there instead
@@ -383,6 +417,176 @@ TEST_F(GridWindowTest, TheLineListsMirrorTheEngineAndRefuseOtherEdits)
     EXPECT_EQ(sales.FieldByName(QStringLiteral("IK_DESC")).AsString(), QStringLiteral("Λιανική"));
     EXPECT_FALSE(engine.InCallback);
 }
+
+// While nobody is logged in the window shows the engine's two display lines and no grid.
+TEST_F(GridWindowTest, LoggedOutTheWindowShowsTheDisplayLines)
+{
+    form->SetLoginText(QString());
+    form->show();
+    ASSERT_TRUE(form->Activate());
+    ASSERT_EQ(form->Engine().State(), S::Closed);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(form->PanelLogout->isVisible());
+    EXPECT_FALSE(form->PanelSales->isVisible());
+    EXPECT_FALSE(form->PanelHeader->isVisible());
+    EXPECT_EQ(form->DisplayLL1->text(), form->DisplayLine(1));
+    EXPECT_FALSE(form->DisplayLL1->text().isEmpty());
+    form->grab().save(QStringLiteral("/tmp/pos_grid_logout.png"));
+}
+
+// Typing as a cashier does, with the window's events processed after each key:
+// the typed code shows in the open row's code cell and Enter sells it.
+TEST_F(GridWindowTest, KeysTypedIntoTheShownWindowSellTheCode)
+{
+    form->show();
+    ASSERT_TRUE(form->Activate());
+    QApplication::setActiveWindow(form.get());
+    T_Retail &engine = form->Engine();
+    for (const char key : {'2', '0', '0', '2'}) {
+        QTest::keyClick(form->GridSales(), key);
+        form->FeedQueue();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(KeyCodesToText(engine.InputText), QStringLiteral("2002"));
+    const auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_TRUE(editor) << "the code is typed into the open row's cell";
+    EXPECT_EQ(editor->text(), QStringLiteral("2002"));
+    QTest::keyClick(form->GridSales(), Qt::Key_Return);
+    form->FeedQueue();
+    QCoreApplication::processEvents();
+    for (const MessageRequest &box : boxes)
+        ADD_FAILURE() << box.text.toStdString();
+    ASSERT_FALSE(engine.SaleLines.empty());
+    EXPECT_EQ(engine.SaleLines.front()->rec.Code.text(), QStringLiteral("2002"));
+    EXPECT_TRUE(engine.SaleLines.front()->rec.Committed);
+    TdxMemData &sales = form->Lines().SalesMDS();
+    EXPECT_EQ(sales.RecordCount(), int(engine.SaleLines.size()));
+    EXPECT_EQ(columnName(), QStringLiteral("IT_BARCODE"));
+}
+
+// The production document a stored receipt with materials makes, as the
+// production subsystem would be driven.
+class FakeProductionDocument final : public TProductionDocument
+{
+public:
+    explicit FakeProductionDocument(QStringList &log) : m_log(log) {}
+    void Prepare() override { m_log << QStringLiteral("prepare"); }
+    void AppendLine(const QString &barcode, double, std::optional<double>) override { m_log << barcode; }
+    double DocumentValue() override { return 0.0; }
+    void SetComment(const QString &comment) override { m_log << comment; }
+    bool Save() override
+    {
+        m_log << QStringLiteral("save");
+        return true;
+    }
+
+private:
+    QStringList &m_log;
+};
+
+// With automatic production on, a stored receipt whose lines left materials
+// makes the production document, naming the receipt; without materials none.
+TEST_F(GridWindowTest, AStoredReceiptWithMaterialsMakesTheProductionDocument)
+{
+    ExecSql(QStringLiteral("UPDATE POSSETUP SET PS_AUTOCREATEPRODUCTDOC = 'T'"));
+    QStringList log;
+    QString statusWhileMade;
+    const TScopedHook production(ProductionDocumentFactory(), [&]() -> std::unique_ptr<TProductionDocument> {
+        statusWhileMade = form->StatusPanel(8);
+        return std::make_unique<FakeProductionDocument>(log);
+    });
+    ASSERT_TRUE(form->Activate());
+    T_Retail &engine = form->Engine();
+    const QString comma = QString(RegionalDecimalSeparator());
+    type(QStringLiteral("1001\n"));
+    form->QueueCommand(QStringLiteral("[SUBTOTAL]2") + comma + QStringLiteral("50[CASH]"));
+    form->FeedQueue();
+    EXPECT_TRUE(log.isEmpty()) << "no materials, no production document";
+
+    engine.SetState(S::Free);
+    type(QStringLiteral("2002\n"));
+    engine.Request(R::MaterialLine, QStringLiteral("0"));
+    ASSERT_EQ(form->SalesMDS3().RecordCount(), 1);
+    form->QueueCommand(QStringLiteral("[SUBTOTAL]20") + comma + QStringLiteral("00[CASH]"));
+    form->FeedQueue();
+    for (const MessageRequest &box : boxes)
+        ADD_FAILURE() << box.text.toStdString();
+    ASSERT_GE(log.size(), 3);
+    EXPECT_EQ(log.first(), QStringLiteral("prepare"));
+    EXPECT_TRUE(log.at(1).startsWith(QStringLiteral("Αυτ.παραγωγή (ΑΛΠ"))) << log.at(1).toStdString();
+    EXPECT_EQ(log.last(), QStringLiteral("save"));
+    EXPECT_EQ(statusWhileMade, QStringLiteral("Δημιουργία Δ.Παραγωγής"));
+    EXPECT_TRUE(form->StatusPanel(8).isEmpty());
+}
+
+// FUNCTION without a number lists the functions the situation allows (mode
+// above 0, status text naming it) and answers the chosen one's number.
+TEST_F(GridWindowTest, TheFunctionListOffersWhatTheSituationAllows)
+{
+    ASSERT_TRUE(form->Activate());
+    T_Retail &engine = form->Engine();
+    ASSERT_EQ(engine.State(), S::Free);
+    const auto right = [](const char *code, qint32 mode, const char *status) {
+        TRetailRight row;
+        row.FnCode = QString::fromLatin1(code);
+        row.Description = QStringLiteral("Λειτουργία ") + row.FnCode;
+        row.FnMode = mode;
+        row.FnStatus = QString::fromLatin1(status);
+        return row;
+    };
+    engine.Rights = {right("10", 1, "0"), right("20", 0, "0"), right("30", 1, "3"), right("40", 1, "12"),
+                     right("50", 1, "01")};
+    QStringList offered;
+    QTimer::singleShot(0, [&] {
+        if (auto *list = qobject_cast<TRetailFunction *>(QApplication::activeModalWidget())) {
+            for (int row = 0; row < list->Grid()->rowCount(); ++row)
+                offered << list->Grid()->item(row, 1)->text();
+        }
+        engine.OnCommand(QString(), R::Down);
+        engine.OnCommand(QString(), R::Enter);
+    });
+    EXPECT_EQ(engine.Request(R::Function), 5) << "the second row offered is the fifth function";
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("10"), QStringLiteral("50")}));
+    QTimer::singleShot(0, [&] { engine.OnCommand(QString(), R::Cancel); });
+    EXPECT_EQ(engine.Request(R::Function), -1);
+}
+
+// The amount typed into the shown payment grid pays the receipt, with a comma or a point.
+class GridPaymentTyping : public GridWindowTest, public ::testing::WithParamInterface<char>
+{
+};
+
+TEST_P(GridPaymentTyping, AnAmountTypedIntoThePaymentGridPays)
+{
+    form->show();
+    ASSERT_TRUE(form->Activate());
+    QApplication::setActiveWindow(form.get());
+    T_Retail &engine = form->Engine();
+    type(QStringLiteral("1001\n2002\n"));
+    QCoreApplication::processEvents();
+    form->QueueCommand(QStringLiteral("[SUBTOTAL]"));
+    form->FeedQueue();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(engine.State(), S::Subtotal);
+    for (const char key : {'2', '2', GetParam(), '5'}) {
+        QTest::keyClick(QApplication::focusWidget(), key);
+        form->FeedQueue();
+        QCoreApplication::processEvents();
+    }
+    form->QueueCommand(QStringLiteral("[CASH]"));
+    form->FeedQueue();
+    QCoreApplication::processEvents();
+    for (const MessageRequest &box : boxes)
+        ADD_FAILURE() << box.text.toStdString();
+    EXPECT_EQ(engine.State(), S::Change);
+    EXPECT_EQ(form->LabelPayTotal->text(), QStringLiteral("22.50").replace(u'.', RegionalDecimalSeparator()));
+    EXPECT_EQ(form->LabelMoneyRefund->text(), QStringLiteral("0.00").replace(u'.', RegionalDecimalSeparator()));
+    TdxMemData &payments = form->Lines().PaymentsMDS();
+    ASSERT_GE(payments.RecordCount(), 1);
+    EXPECT_DOUBLE_EQ(payments.ValueAt(0, payments.FieldByName(QStringLiteral("PT_VALUE"))).toDouble(), 22.5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Separators, GridPaymentTyping, ::testing::Values(',', '.'));
 
 // The window as the cashier sees it, at its design size and at a small one.
 TEST_F(GridWindowTest, TheWindowIsUsableLargeAndSmall)

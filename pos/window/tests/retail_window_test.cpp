@@ -6,6 +6,7 @@
 #include "pos/window/TRetailReceiptCopies.h"
 #include "pos/window/TRetailReceiptStore.h"
 #include "pos/window/TRetailStationSetup.h"
+#include "pos/window/tests/PosWindowSql.h"
 
 #include "pos/engine/TRetailBaseRequests.h"
 #include "pos/engine/T_Retail.h"
@@ -24,7 +25,7 @@
 #include "core/ui/MessageAnswerer.h"
 #include "testsupport/datamodfixture.h"
 
-#include "retail_station_fixture.h"
+#include "pos/window/tests/retail_station_fixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,22 +45,6 @@ namespace {
 
 using R = RetailRequest;
 using S = RetailState;
-
-void Exec(const QString &sql, const QVariantMap &params = {})
-{
-    ExecRetailSql(sql, params);
-}
-
-QVariant Value(const QString &sql, const QVariantMap &params = {})
-{
-    DataMod->IBTransaction.commitRetaining();
-    return fb::SelectValue(DataMod->IBTransaction, sql, params);
-}
-
-int Count(const QString &table)
-{
-    return Value(QStringLiteral("SELECT COUNT(*) FROM ") + table).toInt();
-}
 
 // A site database with this station's group, a VAT category "A" of 24%, a
 // retail series 50 ("ΑΛΠ", automatic numbering) behind the transaction type 1

@@ -20,7 +20,7 @@
 #include "core/db/fbtransaction.h"
 #include "testsupport/datamodfixture.h"
 
-#include "retail_station_fixture.h"
+#include "pos/window/tests/retail_station_fixture.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -28,11 +28,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-void Exec(const QString &sql, const QVariantMap &params = {})
-{
-    ExecRetailSql(sql, params);
-}
 
 // Key rows written as "place=command", "place=command!" for a hidden key.
 std::vector<TTouchKeyRow> Rows(qint32 level, const char *spec)
