@@ -152,13 +152,12 @@ void TTouchKeyButton::paintEvent(QPaintEvent *event)
         textRect.setTop(textRect.top() + picture.height() + 2);
     }
     QString caption = text();
-    QFont captionFont = font();
     if (m_arrows && (caption == u"UP" || caption == u"DOWN")) {
-        // The arrows of the symbol font: up and down.
+        // The up and down arrows in the caption's own font: a symbol-encoded
+        // font would draw nothing for them.
         caption = caption == u"UP" ? QStringLiteral("\u2191") : QStringLiteral("\u2193");
-        captionFont.setFamily(QStringLiteral("Symbol"));
     }
-    painter.setFont(captionFont);
+    painter.setFont(font());
     const int flags = Qt::AlignCenter | Qt::TextWordWrap;
     if (HasShadow()) {
         painter.setPen(ColorFromNumber(TouchKeyFrameColor(m_color)));

@@ -518,4 +518,21 @@ TEST_F(TouchWindowTest, AddOnsOfTheLineTakeTheItemColumnUntilEscape)
     EXPECT_EQ(form->KeysOf(TTouchArea::Items).size(), 1) << "Escape brings the default menu back";
 }
 
+TEST(TouchKeyArrows, UpAndDownCaptionsAreDrawnAsArrows)
+{
+    const auto drawn = [](const QString &caption) {
+        TTouchKeyButton key;
+        key.SetArrows(true);
+        key.SetKeyColor(255);
+        key.SetFontColor(16777215);
+        key.setText(caption);
+        key.resize(60, 50);
+        return key.grab().toImage();
+    };
+    const QImage blank = drawn(QString());
+    EXPECT_NE(drawn(QStringLiteral("DOWN")), blank);
+    EXPECT_NE(drawn(QStringLiteral("UP")), blank);
+    EXPECT_NE(drawn(QStringLiteral("UP")), drawn(QStringLiteral("DOWN")));
+}
+
 } // namespace
