@@ -1,9 +1,13 @@
-// The pending orders of the touch sales window: one poll of the open orders
-// (PollRetailOrders: the count row and the open rows with their customer, series,
-// seller and courier) over 200,000 receipts of the polled series of which 20 are
-// open orders, against the bare select of the open rows of the series prepared
-// once; target: at most 2x. The "ratio" counter gives the figure, "plan" notes
-// whether the poll reads the series through its state index.
+// The pending orders of the touch sales window over 200,000 receipts of the polled
+// series of which 20 are open orders, against the bare select of the open rows of
+// the series (prepared once) in the same run; target: at most 2x.
+// - BM_OrdersPoll: one tick as the window runs it (TRetailOrderPoller, statements
+//   prepared once): the count of the open orders, which finds the list unchanged;
+// - BM_OrdersRebuild: a tick whose count differs: the count and the 20 open orders
+//   with their series, customer, card, seller and courier.
+// Argument 1 runs with the index on (DS_ID, RC_STATE) as every database has it since
+// upgrade 1.960; 0 without it (for comparison: the series is then scanned). The
+// "ratio" counter gives the figure, the label the plan of the rows.
 #include "benchdatabase.h"
 
 #include <pos/window/TRetailOrders.h>
@@ -14,17 +18,23 @@
 
 namespace {
 
+// The statement as it stands (the block's own variables are not parameters).
 void Run(fb::Transaction &transaction, const QString &sql)
 {
     fb::Query query(&transaction, sql);
+    query.setParamCheck(false);
     query.execute();
 }
 
 struct OrdersDatabase : BenchDatabase
 {
-    OrdersDatabase()
+    explicit OrdersDatabase(bool stateIndex)
         : BenchDatabase(QStringLiteral("POSORDERS.FDB"))
     {
+        if (!stateIndex) {
+            Run(transaction, QStringLiteral("DROP INDEX RECEIPT_INDX_STATE"));
+            transaction.commit();
+        }
         Run(transaction, QStringLiteral("INSERT INTO DOCSERIES (DS_ID, DS_CODE, DS_DESC, DK_ID, DS_AUTO, DS_NUMBER, "
                                         "REC_VERSION) VALUES (60, 'ΠΑΡ', 'Παραγγελία', 0, 'F', 0, 1)"));
         Run(transaction, QStringLiteral("INSERT INTO ACCOUNT (ACC_ID, ACC_TYPE, ACC_CODE, ACC_NAME, ACC_PHONE1) "
@@ -36,26 +46,25 @@ struct OrdersDatabase : BenchDatabase
             "RC_VATFLAG, RC_PRINTED, PA_ID, REC_VERSION) VALUES (:I, 1, DATEADD(-MOD(:I, 300) DAY TO CURRENT_DATE), "
             "CURRENT_TIME, 46, 60, :I, 900, IIF(MOD(:I, 10000) = 0, 1, 0), 12.5, 0, 'T', 1, 1); I = I + 1; END END"));
         transaction.commit();
-        Run(transaction, QStringLiteral("SET STATISTICS INDEX RECEIPT_INDX_SERIES"));
-        transaction.commit();
     }
 };
 
-void BM_OrdersPoll(benchmark::State &state)
+void RunPoll(benchmark::State &state, qint32 listed)
 {
-    OrdersDatabase db;
+    OrdersDatabase db(state.range(0) != 0);
     fb::Query bare(&db.transaction,
                    QStringLiteral("SELECT RC_ID, RC_POS, RC_NO, RC_DATE, RC_TIME, RC_VALUE FROM RECEIPT "
                                   "WHERE DS_ID = :DS_ID AND RC_STATE = 1"));
     bare.prepare();
-    fb::Query plan(&db.transaction, RetailOrdersPollSql());
+    TRetailOrderPoller poller(db.transaction);
+    fb::Query plan(&db.transaction, RetailOrdersSql());
     state.SetLabel(plan.plan().simplified().toStdString());
     RunRatio(
         state,
-        [&db] {
-            const TRetailOrderPoll poll = PollRetailOrders(db.transaction, 60);
-            if (poll.Count != 20 || poll.Rows.size() != 20)
-                throw std::runtime_error("the poll did not find the 20 open orders");
+        [&poller, listed] {
+            const TRetailOrderPoll poll = poller.Poll(60, listed);
+            if (poll.Count != 20 || poll.Rows.size() != (listed == 20 ? 0u : 20u))
+                throw std::runtime_error("the poll did not count the 20 open orders");
             return poll.Count;
         },
         [&bare] {
@@ -68,6 +77,17 @@ void BM_OrdersPoll(benchmark::State &state)
         });
 }
 
-BENCHMARK(BM_OrdersPoll)->Iterations(200)->UseManualTime()->Unit(benchmark::kMillisecond);
+void BM_OrdersPoll(benchmark::State &state)
+{
+    RunPoll(state, 20);
+}
+
+void BM_OrdersRebuild(benchmark::State &state)
+{
+    RunPoll(state, -1);
+}
+
+BENCHMARK(BM_OrdersPoll)->Arg(1)->Arg(0)->Iterations(200)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OrdersRebuild)->Arg(1)->Arg(0)->Iterations(200)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -20,21 +20,24 @@ QString Text(const fb::Query &query, int column)
     return query.isNull(column) ? QString() : query.asString(column).trimmed();
 }
 
-// The union of the poll makes text of the key columns: numbers are read from either.
-QVariant Plain(const fb::Query &query, int column)
+// Numbers are read from numeric or text columns alike.
+bool IsText(const fb::Query &query, int column)
 {
-    const QVariant value = query.value(column);
-    return value.typeId() == QMetaType::QString ? QVariant(value.toString().trimmed()) : value;
+    return query.column(column).kind == fb::ColumnKind::Text;
 }
 
 qint32 Int(const fb::Query &query, int column)
 {
-    return query.isNull(column) ? 0 : Plain(query, column).toInt();
+    if (query.isNull(column))
+        return 0;
+    return IsText(query, column) ? query.asString(column).trimmed().toInt() : qint32(query.asInt64(column));
 }
 
 double Number(const fb::Query &query, int column)
 {
-    return query.isNull(column) ? 0.0 : Plain(query, column).toDouble();
+    if (query.isNull(column))
+        return 0.0;
+    return IsText(query, column) ? query.asString(column).trimmed().toDouble() : query.asDouble(column);
 }
 
 qint32 Int(const fb::Query &query, const char *name)
@@ -110,48 +113,62 @@ TRetailOrderLine ReadLine(const fb::Query &query)
 
 } // namespace
 
-QString RetailOrdersPollSql()
+QString RetailOrdersSql()
 {
-    return QStringLiteral("SELECT 0 AS RNO, DOC.RC_NO, DOC.RC_DATE, DOC.RC_TIME, DS.DS_CODE, DOC.RC_VALUE, ACC.ACC_NAME, "
+    return QStringLiteral("SELECT DOC.RC_NO, DOC.RC_DATE, DOC.RC_TIME, DS.DS_CODE, DOC.RC_VALUE, ACC.ACC_NAME, "
                           "DS.DS_DESC, DOC.RC_ID, DOC.RC_POS, SL.SL_CODE, DLV.DLV_CODE, ACC.ACC_ID, DOC.RC_VEHICLE, "
                           "DOC.RC_CARDNO, ACC.ACC_AFM, ACC.ACC_PHONE1, ACC.ACC_PHONE2, ACC.ACC_MOBILE, CD.CD_NAME")
-        + QLatin1String(OrderJoins)
-        + QStringLiteral(" UNION DISTINCT SELECT COUNT(*) AS RNO, '', CAST('1.1.2000' AS DATE), CURRENT_TIME, '', 0, "
-                         "'', '', '', '', '', '', '', '', '', '', '', '', '', ''")
-        + QLatin1String(OrderJoins) + QStringLiteral(" ORDER BY 3, 4");
+        + QLatin1String(OrderJoins) + QStringLiteral(" ORDER BY DOC.RC_DATE, DOC.RC_TIME, DOC.RC_ID");
 }
 
-TRetailOrderPoll PollRetailOrders(fb::Transaction &transaction, qint32 dsId)
+TRetailOrderPoller::TRetailOrderPoller(fb::Transaction &transaction)
+    : m_count(std::make_unique<fb::Query>(&transaction, QStringLiteral("SELECT COUNT(*) FROM RECEIPT DOC "
+                                                                       "WHERE DOC.DS_ID = :DS_ID AND DOC.RC_STATE = 1")))
+    , m_rows(std::make_unique<fb::Query>(&transaction, RetailOrdersSql()))
+{
+}
+
+TRetailOrderPoller::~TRetailOrderPoller() = default;
+
+TRetailOrderPoll TRetailOrderPoller::Poll(qint32 dsId, qint32 listed)
 {
     TRetailOrderPoll poll;
-    fb::Query query(&transaction, RetailOrdersPollSql());
-    query.setParam(QStringLiteral("DS_ID"), dsId);
-    query.execute();
-    if (!query.next())
+    m_count->close();
+    m_count->setParam(QStringLiteral("DS_ID"), dsId);
+    m_count->execute();
+    if (!m_count->next())
         return poll;
     poll.Answered = true;
-    poll.Count = Int(query, 0);
+    poll.Count = Int(*m_count, 0);
+    m_count->close();
+    poll.Changed = poll.Count != listed;
+    if (!poll.Changed)
+        return poll;
+    fb::Query &query = *m_rows;
+    query.close();
+    query.setParam(QStringLiteral("DS_ID"), dsId);
+    query.execute();
     while (query.next()) {
         TRetailOrderRow row;
-        row.RcNo = Text(query, 1);
-        row.RcDate = query.asDate(2);
-        row.RcTime = query.asTime(3);
-        row.DsCode = Text(query, 4);
-        row.RcValue = Number(query, 5);
-        row.AccName = Text(query, 6);
-        row.DsDesc = Text(query, 7);
-        row.RcId = Int(query, 8);
-        row.RcPos = Int(query, 9);
-        row.SlCode = Text(query, 10);
-        row.DlvCode = Text(query, 11);
-        row.AccId = Int(query, 12);
-        row.Vehicle = Text(query, 13);
-        row.CardNo = Text(query, 14);
-        row.AccAfm = Text(query, 15);
-        row.Phone1 = Text(query, 16);
-        row.Phone2 = Text(query, 17);
-        row.Mobile = Text(query, 18);
-        row.CardName = Text(query, 19);
+        row.RcNo = Text(query, 0);
+        row.RcDate = query.asDate(1);
+        row.RcTime = query.asTime(2);
+        row.DsCode = Text(query, 3);
+        row.RcValue = Number(query, 4);
+        row.AccName = Text(query, 5);
+        row.DsDesc = Text(query, 6);
+        row.RcId = Int(query, 7);
+        row.RcPos = Int(query, 8);
+        row.SlCode = Text(query, 9);
+        row.DlvCode = Text(query, 10);
+        row.AccId = Int(query, 11);
+        row.Vehicle = Text(query, 12);
+        row.CardNo = Text(query, 13);
+        row.AccAfm = Text(query, 14);
+        row.Phone1 = Text(query, 15);
+        row.Phone2 = Text(query, 16);
+        row.Mobile = Text(query, 17);
+        row.CardName = Text(query, 18);
         poll.Rows.push_back(std::move(row));
     }
     return poll;

@@ -6,10 +6,12 @@
 #include <QTime>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace fb {
 class Connection;
+class Query;
 class Transaction;
 } // namespace fb
 
@@ -42,22 +44,38 @@ struct TRetailOrderRow
     QString CardName;
 };
 
-// One answer of the poll: Answered false when the query gave no row at all;
-// Count the number of open orders the query counted (its first row); Rows the
-// orders by date and time.
+// One answer of the poll: Answered false when the query could not count; Count the
+// number of open orders; Changed whether it differs from the number listed, and then
+// Rows the orders by date and time (else Rows stays empty: the list stays as it is).
 struct TRetailOrderPoll
 {
     bool Answered = false;
     qint32 Count = 0;
+    bool Changed = false;
     std::vector<TRetailOrderRow> Rows;
 };
 
-// The poll statement (parameter DS_ID): a first row dated 1 January 2000 whose
-// RNO is the number of open orders, then the open orders (RC_STATE 1) of the
-// series by date and time.
-QString RetailOrdersPollSql();
-// Runs the poll on transaction for series dsId.
-TRetailOrderPoll PollRetailOrders(fb::Transaction &transaction, qint32 dsId);
+// The open orders (RC_STATE 1) of the series (parameter DS_ID) with their series,
+// customer, card, seller and courier, by date and time.
+QString RetailOrdersSql();
+
+// The poll of a window, its two statements prepared once: the open orders of the
+// series are counted, and read only when their number differs from listed (-1
+// reads them always).
+class TRetailOrderPoller
+{
+public:
+    explicit TRetailOrderPoller(fb::Transaction &transaction);
+    ~TRetailOrderPoller();
+    TRetailOrderPoller(const TRetailOrderPoller &) = delete;
+    TRetailOrderPoller &operator=(const TRetailOrderPoller &) = delete;
+
+    TRetailOrderPoll Poll(qint32 dsId, qint32 listed = -1);
+
+private:
+    std::unique_ptr<fb::Query> m_count;
+    std::unique_ptr<fb::Query> m_rows;
+};
 
 // The search of the list: true when "*"-pattern matches the order's number,
 // vehicle, phones or customer name (the pattern is matched whole, "*" any run).

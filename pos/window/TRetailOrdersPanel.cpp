@@ -66,6 +66,7 @@ TRetailOrdersPanel::TRetailOrdersPanel(fb::Transaction &transaction, fb::Connect
     , TimerOrders(new QTimer(this))
     , m_transaction(transaction)
     , m_connection(connection)
+    , m_poller(transaction)
 {
     setObjectName(QStringLiteral("OrdersPanel"));
     PanelOrder->setObjectName(QStringLiteral("PanelOrder"));
@@ -161,7 +162,8 @@ void TRetailOrdersPanel::Poll()
         return;
     TRetailOrderPoll poll;
     try {
-        poll = PollRetailOrders(m_transaction, m_series);
+        // A list of the same length stays as it is.
+        poll = m_poller.Poll(m_series, qint32(m_orders.size()));
     } catch (const fb::DatabaseError &) {
         return;
     }
@@ -170,8 +172,7 @@ void TRetailOrdersPanel::Poll()
         GridOrder->hide();
         return;
     }
-    // A list of the same length stays as it is.
-    if (poll.Count != qint32(m_orders.size()))
+    if (poll.Changed)
         Rebuild(std::move(poll.Rows));
     UpdateVisibility();
 }

@@ -90,6 +90,7 @@ private:
 
     fb::Transaction &m_transaction;
     fb::Connection &m_connection;
+    TRetailOrderPoller m_poller;
     qint32 m_series = -1;
     qint32 m_state = 0;
     bool m_deleting = false;

@@ -6,13 +6,18 @@
 #include "pos/setup/RetailItemSearch.h"
 #include "pos/setup/TouchKeyButton.h"
 
+#include "core/datacontrols/dbgrid.h"
+
 #include "core/data/DataMod.h"
 #include "core/data/fibdataset.h"
 #include "core/db/fbquery.h"
 #include "core/db/fbtransaction.h"
+#include "core/data/field.h"
 #include "core/ui/MessageAnswerer.h"
+#include "core/ui/ModalResult.h"
 #include "testsupport/datamodfixture.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStandardItemModel>
@@ -499,6 +504,11 @@ TEST_F(RetailOrdersTest, TheSearchDialogFindsItemsByPrefixAndCustomersByTaxId)
     EXPECT_TRUE(search.Code().startsWith(QStringLiteral("520")));
     search.resize(search.sizeHint());
     search.grab().save(QStringLiteral("/tmp/hestova-item-search.png"));
+    EXPECT_EQ(search.SearchFDS->FieldByName(QStringLiteral("IP_PRICE")).DisplayLabel(), QStringLiteral("Λ.Τιμή"));
+    // Tab out of the grid takes the row and closes with OK.
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    EXPECT_TRUE(search.CMChildKey(&tab, search.Grid));
+    EXPECT_EQ(search.result(), int(mrOk));
 
     search.Prepare(3, QStringLiteral("Π90"));
     ASSERT_TRUE(search.TakeRow());
