@@ -17,6 +17,7 @@
 #include <core/ui/ColorNumber.h>
 #include <framework/recordforms/FDBGrid.h>
 
+#include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,6 +25,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <functional>
 
 #include <algorithm>
 
@@ -56,6 +59,28 @@ private:
 };
 
 namespace {
+
+// Calls back whenever the watched widget changes its size.
+class TResizeWatcher final : public QObject
+{
+public:
+    TResizeWatcher(QWidget *watched, std::function<void()> resized)
+        : QObject(watched), m_resized(std::move(resized))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize)
+            m_resized();
+        return false;
+    }
+
+private:
+    std::function<void()> m_resized;
+};
 
 // Origins of the first cell in each area.
 constexpr int OriginAB = 6;
@@ -146,11 +171,16 @@ TRetailGridTouchForm::TRetailGridTouchForm(QWidget *parent)
     rightLayout->addWidget(m_scrollBoxItem);
 
     m_orderArea = new QWidget(this);
-    m_orderArea->setObjectName(QStringLiteral("PanelOrder"));
+    m_orderArea->setObjectName(QStringLiteral("OrderArea"));
+    // No taller than the orders list it shows: nothing while the list is hidden.
+    m_orderArea->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto *orderLayout = new QVBoxLayout(m_orderArea);
     orderLayout->setContentsMargins(0, 0, 0, 0);
     if (DataMod) {
         m_orders = new TRetailOrdersPanel(Transaction(), DataMod->IBase, m_orderArea);
+        m_orders->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+        // The orders list takes a third of the sales panel's height.
+        new TResizeWatcher(PanelSales, [this] { m_orders->GridOrder->setFixedHeight(std::max(0, PanelSales->height() / 3)); });
         orderLayout->addWidget(m_orders);
     }
 
@@ -499,9 +529,3 @@ void TRetailGridTouchForm::showEvent(QShowEvent *event)
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 }
 
-void TRetailGridTouchForm::resizeEvent(QResizeEvent *event)
-{
-    TRetailGridForm::resizeEvent(event);
-    if (m_orders)
-        m_orders->GridOrder->setFixedHeight(std::max(0, PanelSales->height() / 3));
-}

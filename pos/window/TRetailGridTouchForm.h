@@ -72,7 +72,6 @@ protected:
     QString LineKindName(qint32 kind) const override;
     void ShowRetailState(RetailState old) override;
     void EngineStarted() override;
-    void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:

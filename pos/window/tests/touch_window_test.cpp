@@ -24,6 +24,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QTableView>
 
 #include <gtest/gtest.h>
 
@@ -437,6 +438,7 @@ TEST_F(TouchWindowTest, TheStationsKeysOpenAndAKeyPressReachesTheEngine)
     form->show();
     QCoreApplication::processEvents();
     form->grab().save(QStringLiteral("/tmp/touch_window_1024.png"));
+
     form->hide();
 }
 
@@ -479,6 +481,13 @@ TEST_F(TouchWindowTest, TheWindowPollsTheOpenOrdersOfTheSecondSeriesUnderItsSale
     EXPECT_TRUE(orders->Polling()) << "the poll starts with the station's set-up";
     orders->Poll();
     EXPECT_EQ(orders->Orders().size(), 2u);
+    form->resize(1024, 768);
+    form->show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(orders->GridOrder->isVisible());
+    EXPECT_GT(orders->GridOrder->height(), 40) << "the list under the sales grid is readable";
+    form->grab().save(QStringLiteral("/tmp/touch_window_orders.png"));
+    form->hide();
     EXPECT_EQ(form->Engine().Request(RetailRequest::SearchOrder, QStringLiteral("Π2")), 1);
     ASSERT_EQ(orders->Orders().size(), 1u);
     EXPECT_EQ(orders->Orders().front().RcNo, QStringLiteral("Π2"));
