@@ -157,19 +157,39 @@ public:
         m_form->SetSilentLookup(true);
     }
 
-    void AppendLine(const QString &barcode, double quantity, std::optional<double> lineValue) override
+    void SetHeader(const TProductionHeader &header) override
+    {
+        const auto set = [this](const char *name, const std::optional<int> &value) {
+            if (value)
+                m_form->DocField(QLatin1String(name)).SetAsInteger(*value);
+        };
+        set("ACC3_ID", header.CustomerId);
+        set("SL_ID", header.SellerId);
+        set("RC_OPERATOR", header.OperatorId);
+    }
+
+    void AppendLine(const TProductionLine &values) override
     {
         TDataSet &line = *m_form->StrnFDS;
         line.Append();
         try {
-            line.FieldByName(QStringLiteral("IT_BARCODE")).SetText(barcode);
+            if (values.Comment)
+                line.FieldByName(QStringLiteral("IS_COMMENT")).SetAsString(values.Comment->left(39));
+            line.FieldByName(QStringLiteral("IT_BARCODE")).SetText(values.Barcode);
             QCoreApplication::processEvents();
             if (line.FieldByName(QStringLiteral("IT_ID")).IsNull())
-                throw DataSetError(QCoreApplication::translate("TProductionDocForm", "Δεν βρέθηκε το barcode %1").arg(barcode));
-            line.FieldByName(QStringLiteral("IS_QUANT")).SetAsFloat(quantity);
-            if (lineValue)
+                throw DataSetError(
+                    QCoreApplication::translate("TProductionDocForm", "Δεν βρέθηκε το barcode %1").arg(values.Barcode));
+            line.FieldByName(QStringLiteral("IS_QUANT")).SetAsFloat(values.Quantity);
+            if (values.DiscountPercent)
+                line.FieldByName(QStringLiteral("IS_DISCP")).SetAsFloat(*values.DiscountPercent);
+            if (values.Price)
+                line.FieldByName(QStringLiteral("IS_PRICE")).SetAsFloat(*values.Price);
+            if (values.LineValue)
                 // Typed as the user types it: the value becomes the line's discount.
-                line.FieldByName(QStringLiteral("LINEVAL")).SetText(QLocale().toString(*lineValue, 'f', 6));
+                line.FieldByName(QStringLiteral("LINEVAL")).SetText(QLocale().toString(*values.LineValue, 'f', 6));
+            if (values.SellerId)
+                line.FieldByName(QStringLiteral("SL_ID")).SetAsInteger(*values.SellerId);
             line.Post();
         } catch (...) {
             if (line.State() != dsBrowse)

@@ -47,7 +47,12 @@ T_Retail::~T_Retail()
 
 qint32 T_Retail::Request(RetailRequest code, const QString &text)
 {
-    return OnCommand ? OnCommand(text, code) : 0;
+    if (!OnCommand)
+        return 0;
+    // The window's handler may hand the channel to a dialog it opens or closes
+    // on this request: the running handler stays alive until it returns.
+    const std::function<qint32(const QString &, RetailRequest)> handler = OnCommand;
+    return handler(text, code);
 }
 
 bool T_Retail::SetState(RetailState newState)

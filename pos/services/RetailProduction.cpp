@@ -28,6 +28,7 @@ struct TComponent
 {
     QString Barcode;
     double Quantity = 0;
+    double BuyPrice = 0;
 };
 
 QList<TSoldComposite> ReadSoldComposites(fb::Transaction &transaction, const TProductionRequest &request)
@@ -61,17 +62,27 @@ QList<TSoldComposite> ReadSoldComposites(fb::Transaction &transaction, const TPr
     return lines;
 }
 
-QList<TComponent> ReadComponents(fb::Transaction &transaction, int itemId)
+QList<TComponent> ReadComponents(fb::Transaction &transaction, const TProductionRequest &request, int itemId)
 {
+    // With the buy-price switch the components come with their average buy price
+    // in the working fiscal year.
     fb::Query query(&transaction,
-                    QStringLiteral("SELECT IP.IT_BARCODE, IC.IC_QUANT FROM ITEMCOMPONENT IC JOIN ITEMPRICE IP ON IP.IT_ID = "
-                                   "IC.IT_ID2 WHERE IC.IT_ID=:IT_ID AND IP.IP_ID = (SELECT IP_ID FROM "
-                                   "GETPRICE(IP.IT_BARCODE,0,0))"));
+                    request.UseBuyPrice
+                        ? QStringLiteral("SELECT IP.IT_BARCODE, IC.IC_QUANT, ITF2.IT_ABUYPRICE FROM ITEMCOMPONENT IC JOIN "
+                                         "ITEMPRICE IP ON IP.IT_ID = IC.IT_ID2 LEFT OUTER JOIN ITEMFIN (IP.IT_ID,:FY_ID,-1) "
+                                         "ITF2 ON IP.IT_ID = ITF2.IT_ID WHERE IC.IT_ID=:IT_ID AND IP.IP_ID = (SELECT IP_ID "
+                                         "FROM GETPRICE(IP.IT_BARCODE,0,0))")
+                        : QStringLiteral("SELECT IP.IT_BARCODE, IC.IC_QUANT FROM ITEMCOMPONENT IC JOIN ITEMPRICE IP ON "
+                                         "IP.IT_ID = IC.IT_ID2 WHERE IC.IT_ID=:IT_ID AND IP.IP_ID = (SELECT IP_ID FROM "
+                                         "GETPRICE(IP.IT_BARCODE,0,0))"));
     query.setParam(QStringLiteral("IT_ID"), itemId);
+    if (request.UseBuyPrice)
+        query.setParam(QStringLiteral("FY_ID"), request.FiscalYearId);
     query.execute();
     QList<TComponent> components;
     while (query.next())
-        components.append({query.asString(0), query.asDouble(1)});
+        components.append({query.asString(0), query.asDouble(1),
+                           request.UseBuyPrice ? (query.isNull(2) ? 0.0 : query.asDouble(2)) : 0.0});
     return components;
 }
 
@@ -109,23 +120,47 @@ int CreateProductionDocument(fb::Transaction &transaction, const TProductionRequ
         if (!document)
             return 0;
         document->Prepare();
+        TProductionHeader header;
+        header.CustomerId = request.CustomerId;
+        if (request.SellerId > 0)
+            header.SellerId = request.SellerId;
+        header.OperatorId = request.OperatorId;
+        document->SetHeader(header);
         document->SetComment(QStringLiteral("Αυτ.παραγωγή (") + request.SeriesPrefix + request.Number
                              + QStringLiteral(" - ") + request.ReceiptDate.toString(QStringLiteral("dd/MM/yyyy"))
                              + QStringLiteral(")"));
         int position = 0;
-        for (const TSoldComposite &line : lines) {
-            const QList<TComponent> components = ReadComponents(transaction, line.ItemId);
-            if (line.LineKind != 0)
+        for (const TSoldComposite &sold : lines) {
+            const QList<TComponent> components = ReadComponents(transaction, request, sold.ItemId);
+            if (sold.LineKind != 0)
                 continue;
-            const bool reversed = line.ReceiptKind == 148 || line.ReceiptKind == 149;
-            const qint64 produced = components.isEmpty() ? 0 : ProductionQuantity(line.Quantity, line.BatchSize);
+            const bool reversed = sold.ReceiptKind == 148 || sold.ReceiptKind == 149;
+            const QString comment = sold.Barcode + QStringLiteral(" - ") + sold.Description;
+            const qint64 produced = components.isEmpty() ? 0 : ProductionQuantity(sold.Quantity, sold.BatchSize);
             int count = 0;
             for (const TComponent &component : components) {
                 ++count;
-                document->AppendLine(component.Barcode, component.Quantity * double(reversed ? produced : -produced),
-                                     -GetLineValue(request, position + count));
+                TProductionLine line;
+                line.Comment = comment;
+                line.Barcode = component.Barcode;
+                line.Quantity = component.Quantity * double(reversed ? produced : -produced);
+                if (request.UseBuyPrice)
+                    line.Price = component.BuyPrice;
+                line.LineValue = -GetLineValue(request, position + count);
+                if (request.PerLineSeller) {
+                    if (const int seller = GetLineSeller(request, position + count); seller >= 0)
+                        line.SellerId = seller;
+                }
+                document->AppendLine(line);
             }
-            document->AppendLine(line.Barcode, double(reversed ? -produced : produced), -document->DocumentValue());
+            TProductionLine item;
+            item.Comment = comment;
+            item.Barcode = sold.Barcode;
+            item.Quantity = double(reversed ? -produced : produced);
+            item.DiscountPercent = 0;
+            item.Price = sold.Price;
+            item.LineValue = -document->DocumentValue();
+            document->AppendLine(item);
             position += count;
         }
         return document->Save() ? 1 : 0;

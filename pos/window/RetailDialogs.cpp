@@ -184,6 +184,12 @@ TRetailBaseForm::~TRetailBaseForm()
     delete m_saved;
 }
 
+void TRetailBaseForm::GiveBackRequests()
+{
+    if (m_engine)
+        m_engine->OnCommand = m_saved->command;
+}
+
 void TRetailBaseForm::AddRow(const QString &label, QWidget *field)
 {
     m_form->addRow(label, field);

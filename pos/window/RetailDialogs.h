@@ -45,6 +45,8 @@ protected:
     // The key a control did not take, as typed by the operator.
     virtual bool OwnKey(int windowsCode);
     QPushButton *OkButton() const { return m_ok; }
+    // Gives the engine's requests back to their previous handler; only the typed keys stay with the dialog.
+    void GiveBackRequests();
     void AddRow(const QString &label, QWidget *field);
     T_Retail *m_engine;
 

@@ -4,14 +4,16 @@
 #include "TRetailGridRules.h"
 #include "TRetailLineData.h"
 #include "TRetailReceiptStore.h"
+#include "TRetailUserForm1.h"
+#include "TRetailVerifyPriceForm.h"
 
 #include <pos/engine/RetailConvert.h>
 #include <pos/engine/TRetailBaseRequests.h>
 #include <pos/engine/T_Retail.h>
-#include <pos/services/RetailProduction.h>
 
 #include <framework/recordforms/FDBGrid.h>
 
+#include <core/data/AppInfo.h>
 #include <core/data/DataMod.h>
 #include <core/data/datasource.h>
 #include <core/data/field.h>
@@ -25,8 +27,8 @@
 #include <core/ui/Dlgs.h>
 
 #include <QKeyEvent>
-#include <QScreen>
 #include <QLabel>
+#include <QScreen>
 
 #include <cmath>
 #include <cstring>
@@ -461,10 +463,11 @@ void TRetailGridForm::ShowPanelsOf(RetailState state)
     }
 }
 
-qint32 TRetailGridForm::ShowItemPrice(const QString &, const TItemRec &)
+qint32 TRetailGridForm::ShowItemPrice(const QString &, const TItemRec &item)
 {
-    // The price check window shows the item; without it nothing is shown here.
-    return 0;
+    // Only the price check window shows the item; without it nothing is shown.
+    auto *check = qobject_cast<TRetailVerifyPriceForm *>(m_priceCheck);
+    return check ? check->ShowItemPrice(item) : 0;
 }
 
 qint32 TRetailGridForm::ShowReceiptHeader()
@@ -544,15 +547,18 @@ void TRetailGridForm::ShowLoyaltyPoints()
         ShowReceiptTotal();
 }
 
-qint32 TRetailGridForm::OpenLoginDialog(const QString &)
+qint32 TRetailGridForm::OpenLoginDialog(const QString &text)
 {
-    // The log-in dialog is not part of this window yet: the engine's own prompts ask.
-    return 0;
+    SetAppInfoValue(QStringLiteral("LAST_USER"), text);
+    return TRetailUserForm1::Ask(&Engine(), this, text);
 }
 
 void TRetailGridForm::OpenPriceCheck()
 {
-    // The price check window is not part of this window yet: the display shows the price.
+    ClosePriceCheck();
+    auto *check = new TRetailVerifyPriceForm(&Engine(), this);
+    m_priceCheck = check;
+    check->show();
 }
 
 void TRetailGridForm::ClosePriceCheck()

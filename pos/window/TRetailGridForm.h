@@ -146,7 +146,8 @@ protected:
     qint32 SaveReceiptWithProduction(const QString &text);
 
     // The dialogs of the price check, the log-in, the materials and the
-    // production document, one call each.
+    // production document (TRetailVerifyPriceForm, TRetailUserForm1,
+    // TRetailMaterialForm, TProductMas1), one call each.
     virtual qint32 OpenLoginDialog(const QString &text);
     virtual void OpenPriceCheck();
     virtual void ClosePriceCheck();

@@ -1,7 +1,9 @@
 #include "TRetailGridForm.h"
 
 #include "RetailDialogs.h"
+#include "TProductMas1.h"
 #include "TRetailGridRules.h"
+#include "TRetailMaterialForm.h"
 #include "TRetailReceiptStore.h"
 
 #include <pos/engine/TRetailBaseRequests.h>
@@ -275,16 +277,16 @@ qint32 TRetailGridForm::SaveReceiptWithProduction(const QString &text)
     return answer;
 }
 
-void TRetailGridForm::EditMaterials(qint32)
+void TRetailGridForm::EditMaterials(qint32 line)
 {
-    RetailShowMessage(&Engine(), tr("Η λειτουργία δεν είναι ακόμη διαθέσιμη σε αυτή την έκδοση"), QString(),
-                      MessageIcon::Information);
+    TRetailMaterialForm::EditLineMaterials(this, *m_salesMDS3, QString::number(line), m_recreating);
 }
 
 void TRetailGridForm::CreateProductionDocument()
 {
     T_Retail &engine = Engine();
-    TProductionRequest request;
+    TProductMas1 production;
+    TProductionRequest &request = production.Request;
     request.OperatorId = engine.Status.UserId;
     request.CustomerId = engine.CustomerId;
     request.UseBuyPrice = Station().ComponentBuyPrice;
@@ -292,15 +294,11 @@ void TRetailGridForm::CreateProductionDocument()
     request.PerLineSeller = engine.ComponentsPopup;
     request.ReceiptId = m_productionSource.RcId;
     request.ReceiptPos = MainState().SiteNumber;
-    request.ReceiptDate = TRetailBaseRequests::FromDayNumber(m_productionSource.DateTime).date();
+    const QDateTime stored = TRetailBaseRequests::FromDayNumber(m_productionSource.DateTime);
+    request.ReceiptDate = stored.date();
     request.SeriesPrefix = m_productionSource.SeriesPrefix;
     request.Number = m_productionSource.Number;
-    request.FiscalYearId = MainState().FiscalYearId;
-    TdxMemData &materials = *m_salesMDS3;
-    for (materials.First(); !materials.Eof(); materials.Next()) {
-        const TField &seller = materials.FieldByName(QStringLiteral("SL_ID"));
-        request.Materials.append({seller.IsNull() ? -1 : seller.AsInteger(),
-                                  materials.FieldByName(QStringLiteral("IS_VALUE")).AsFloat()});
-    }
-    ::CreateProductionDocument(Transaction(), request);
+    production.ReceiptTime = stored.time();
+    production.Materials = m_salesMDS3;
+    production.CreateProductionDocument(Transaction());
 }

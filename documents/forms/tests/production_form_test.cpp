@@ -101,4 +101,47 @@ TEST_F(ProductionFormTest, MassProductionMakesAndSavesRealProductionDocuments)
               QStringLiteral("B11:-2.000 B12:1.000"));
 }
 
+TEST_F(ProductionFormTest, TheHeaderAndLineFieldsOfTheMakerReachTheSavedDocument)
+{
+    execute(QStringLiteral("INSERT INTO ACCOUNT (ACC_ID, ACC_TYPE, ACC_CODE, ACC_NAME, ACC_VATFLAG) "
+                           "VALUES (30, 2, 'C030', 'Πελάτης', 1)"));
+    for (const auto &[id, code] : {std::pair{6, "S6"}, std::pair{7, "S7"}})
+        execute(QStringLiteral("INSERT INTO SELLER (SL_ID, SL_CODE, SL_DESC, SL_ACTIVE, REC_VERSION) "
+                               "VALUES (%1, '%2', 'Πωλητής', 'T', 1)")
+                    .arg(id)
+                    .arg(QLatin1String(code)));
+    DataMod->IBTransaction.commitRetaining();
+    const TScopedHook<TProductionDocumentFactory> factory(ProductionDocumentFactory());
+    InstallDocumentsHooks();
+    std::unique_ptr<TProductionDocument> document = ProductionDocumentFactory()();
+    document->Prepare();
+    TProductionHeader header;
+    header.CustomerId = 30;
+    header.SellerId = 6;
+    header.OperatorId = 4;
+    document->SetHeader(header);
+    TProductionLine component;
+    component.Comment = QStringLiteral("B12 - Προϊόν με ένα αρκετά μακρύ όνομα για σχόλιο");
+    component.Barcode = QStringLiteral("B11");
+    component.Quantity = -2;
+    component.Price = 3.5;
+    component.SellerId = 7;
+    document->AppendLine(component);
+    EXPECT_NEAR(document->DocumentValue(), -2 * 3.5 * 1.24, 1e-9) << "the given price replaces the barcode's";
+    TProductionLine produced;
+    produced.Comment = QStringLiteral("B12 - Προϊόν");
+    produced.Barcode = QStringLiteral("B12");
+    produced.Quantity = 1;
+    produced.DiscountPercent = 0;
+    produced.Price = 9;
+    document->AppendLine(produced);
+    ASSERT_TRUE(document->Save()) << texts().join(u'|').toStdString();
+    EXPECT_EQ(committed(QStringLiteral("SELECT ACC3_ID || '/' || SL_ID || '/' || RC_OPERATOR FROM RECEIPT")).toString(),
+              QStringLiteral("30/6/4"));
+    EXPECT_EQ(committed(QStringLiteral("SELECT LIST(IT_BARCODE || ':' || IS_PRICE || ':' || SL_ID || ':' || IS_COMMENT, "
+                                       "'|') FROM (SELECT * FROM ITEMSALE ORDER BY IS_ID)"))
+                  .toString(),
+              QStringLiteral("B11:3.5000:7:B12 - Προϊόν με ένα αρκετά μακρύ όνομα |B12:9.0000:6:B12 - Προϊόν"));
+}
+
 } // namespace

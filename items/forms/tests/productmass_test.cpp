@@ -69,11 +69,12 @@ public:
             throw DataSetError(QStringLiteral("Δεν βρέθηκε σειρά παραστατικών"));
         doc().prepared = true;
     }
-    void AppendLine(const QString &barcode, double quantity, std::optional<double> lineValue) override
+    void SetHeader(const TProductionHeader &) override {}
+    void AppendLine(const TProductionLine &line) override
     {
-        if (m_faults.failingBarcodes.contains(barcode))
-            throw DataSetError(QStringLiteral("Άγνωστο είδος ") + barcode);
-        doc().lines.append({barcode, quantity, lineValue});
+        if (m_faults.failingBarcodes.contains(line.Barcode))
+            throw DataSetError(QStringLiteral("Άγνωστο είδος ") + line.Barcode);
+        doc().lines.append({line.Barcode, line.Quantity, line.LineValue});
     }
     double DocumentValue() override
     {

@@ -9,18 +9,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct TLine
-{
-    QString Barcode;
-    double Quantity = 0;
-    std::optional<double> Value;
-};
-
 // A production document that keeps what it was given; it can refuse a barcode.
 struct TRecorded
 {
+    TProductionHeader Header;
     QString Comment;
-    std::vector<TLine> Lines;
+    std::vector<TProductionLine> Lines;
     bool Saved = false;
     QString RefusedBarcode;
 };
@@ -30,12 +24,13 @@ class RecordingDocument final : public TProductionDocument
 public:
     explicit RecordingDocument(TRecorded &recorded) : m_recorded(recorded) {}
     void Prepare() override {}
-    void AppendLine(const QString &barcode, double quantity, std::optional<double> lineValue) override
+    void SetHeader(const TProductionHeader &header) override { m_recorded.Header = header; }
+    void AppendLine(const TProductionLine &line) override
     {
-        if (barcode == m_recorded.RefusedBarcode)
+        if (line.Barcode == m_recorded.RefusedBarcode)
             throw std::runtime_error("refused");
-        m_recorded.Lines.push_back({barcode, quantity, lineValue});
-        m_value += lineValue.value_or(0) + quantity;
+        m_recorded.Lines.push_back(line);
+        m_value += line.LineValue.value_or(0) + line.Quantity;
     }
     double DocumentValue() override { return m_value; }
     void SetComment(const QString &comment) override { m_recorded.Comment = comment; }
@@ -117,10 +112,10 @@ TEST_F(ProductionTest, GroupedSalesConsumeWholeBatches)
     ASSERT_EQ(recorded.Lines.size(), 3u);
     EXPECT_EQ(recorded.Lines[0].Barcode, u"A"_s);
     EXPECT_DOUBLE_EQ(recorded.Lines[0].Quantity, -6);
-    EXPECT_DOUBLE_EQ(*recorded.Lines[0].Value, -1.5);
+    EXPECT_DOUBLE_EQ(*recorded.Lines[0].LineValue, -1.5);
     EXPECT_EQ(recorded.Lines[1].Barcode, u"B"_s);
     EXPECT_DOUBLE_EQ(recorded.Lines[1].Quantity, -3);
-    EXPECT_DOUBLE_EQ(*recorded.Lines[1].Value, -2.5);
+    EXPECT_DOUBLE_EQ(*recorded.Lines[1].LineValue, -2.5);
     EXPECT_EQ(recorded.Lines[2].Barcode, u"P"_s);
     EXPECT_DOUBLE_EQ(recorded.Lines[2].Quantity, 6);
 }
@@ -133,8 +128,8 @@ TEST_F(ProductionTest, EverySaleLineIsProducedOnItsOwn)
     EXPECT_DOUBLE_EQ(recorded.Lines[0].Quantity, -4);
     EXPECT_DOUBLE_EQ(recorded.Lines[2].Quantity, 4);
     EXPECT_DOUBLE_EQ(recorded.Lines[3].Quantity, -2);
-    EXPECT_DOUBLE_EQ(*recorded.Lines[3].Value, -3.5);
-    EXPECT_DOUBLE_EQ(*recorded.Lines[4].Value, -4.5);
+    EXPECT_DOUBLE_EQ(*recorded.Lines[3].LineValue, -3.5);
+    EXPECT_DOUBLE_EQ(*recorded.Lines[4].LineValue, -4.5);
     EXPECT_DOUBLE_EQ(recorded.Lines[5].Quantity, 2);
 }
 
@@ -146,6 +141,71 @@ TEST_F(ProductionTest, AReversedReceiptProducesTheOtherWay)
     ASSERT_GE(recorded.Lines.size(), 3u);
     EXPECT_DOUBLE_EQ(recorded.Lines[0].Quantity, 4);
     EXPECT_DOUBLE_EQ(recorded.Lines[2].Quantity, -4);
+}
+
+TEST_F(ProductionTest, TheHeaderAndEveryLineCarryTheReceiptsData)
+{
+    request.OperatorId = 3;
+    request.SellerId = 8;
+    request.CustomerId = 50;
+    request.PerLineSeller = true;
+    request.Materials = {{4, 1.5}, {-1, 2.5}, {0, 3.5}};
+    ASSERT_EQ(Produce(), 1);
+    EXPECT_EQ(recorded.Header.CustomerId, 50);
+    EXPECT_EQ(recorded.Header.SellerId, 8);
+    EXPECT_EQ(recorded.Header.OperatorId, 3);
+    ASSERT_EQ(recorded.Lines.size(), 6u);
+    for (const TProductionLine &line : recorded.Lines)
+        EXPECT_EQ(line.Comment, u"P - P"_s);
+    // Components: no price of their own without the buy-price switch; the
+    // seller of their materials row when it is 0 or more.
+    EXPECT_FALSE(recorded.Lines[0].Price);
+    EXPECT_EQ(recorded.Lines[0].SellerId, 4);
+    EXPECT_FALSE(recorded.Lines[1].SellerId) << "a row without a seller leaves the document's";
+    EXPECT_EQ(recorded.Lines[3].SellerId, 0);
+    EXPECT_FALSE(recorded.Lines[4].SellerId) << "no such row";
+    EXPECT_DOUBLE_EQ(*recorded.Lines[4].LineValue, 0);
+    // The produced item: the sale's price, no discount, the components' value.
+    const TProductionLine &produced = recorded.Lines[2];
+    EXPECT_EQ(produced.Barcode, u"P"_s);
+    EXPECT_DOUBLE_EQ(*produced.Price, 9);
+    EXPECT_DOUBLE_EQ(*produced.DiscountPercent, 0);
+    EXPECT_FALSE(produced.SellerId);
+    EXPECT_DOUBLE_EQ(*produced.LineValue, -(-4 + -1.5 - 2 - 2.5));
+}
+
+TEST_F(ProductionTest, NoSellerOfItsOwnLeavesTheHeadersSellerEmpty)
+{
+    request.SellerId = 0;
+    ASSERT_EQ(Produce(), 1);
+    EXPECT_FALSE(recorded.Header.SellerId);
+    EXPECT_FALSE(recorded.Lines[0].SellerId) << "sellers per line only with the station's switch";
+}
+
+TEST_F(ProductionTest, WithTheBuyPriceSwitchComponentsComeAtTheirAverageBuyPrice)
+{
+    // Component A bought 4 for 10.00 in fiscal year 1; B never bought.
+    Exec(u"INSERT INTO FISCALYEAR (FY_ID, FY_CODE, FY_NAME, FY_DATE1, FY_DATE2) VALUES (71, '71', '71', "
+         "CURRENT_DATE - 10, CURRENT_DATE + 10)"_s);
+    Exec(u"INSERT INTO FISCALPERIOD (FP_ID, FY_ID, FP_TYPE, FP_NO) VALUES (71, 71, 1, 1)"_s);
+    Exec(u"INSERT INTO ITEMPTOTAL (IP_ID, IT_ID, ITL_TYPE, FP_ID, WH_ID, ITL_Q1, ITL_Q2, ITL_V1, ITL_V2) VALUES "
+         "(962, 962, 1, 71, 1, 4, 0, 10, 0)"_s);
+    request.UseBuyPrice = true;
+    request.FiscalYearId = 71;
+    ASSERT_EQ(Produce(), 1);
+    EXPECT_DOUBLE_EQ(*recorded.Lines[0].Price, 2.5);
+    EXPECT_DOUBLE_EQ(*recorded.Lines[1].Price, 0);
+    EXPECT_DOUBLE_EQ(*recorded.Lines[2].Price, 9) << "the produced item keeps the sale's price";
+}
+
+TEST_F(ProductionTest, ACompositeWithoutCurrentComponentsIsStillProducedWithQuantityZero)
+{
+    Exec(u"UPDATE ITEMPRICE SET IP_DATEVALID1 = CURRENT_DATE + 5 WHERE IP_ID IN (962, 963)"_s);
+    ASSERT_EQ(Produce(), 1);
+    ASSERT_EQ(recorded.Lines.size(), 2u);
+    EXPECT_EQ(recorded.Lines[0].Barcode, u"P"_s);
+    EXPECT_DOUBLE_EQ(recorded.Lines[0].Quantity, 0);
+    EXPECT_DOUBLE_EQ(recorded.Lines[1].Quantity, 0);
 }
 
 TEST_F(ProductionTest, ADocumentThatFailsIsNotSaved)

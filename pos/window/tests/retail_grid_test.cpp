@@ -3,6 +3,8 @@
 #include "pos/window/TRetailGridForm.h"
 #include "pos/window/TRetailGridRules.h"
 #include "pos/window/TRetailLineData.h"
+#include "pos/window/TRetailVerifyPriceForm.h"
+#include "pos/window/tests/PosWindowSql.h"
 
 #include "pos/engine/RetailConvert.h"
 #include "pos/engine/T_Retail.h"
@@ -45,15 +47,6 @@ namespace {
 using R = RetailRequest;
 using S = RetailState;
 
-void ExecSql(const QString &sql, const QVariantMap &params = {})
-{
-    fb::Query query(&DataMod->IBTransaction, sql);
-    for (auto it = params.cbegin(); it != params.cend(); ++it)
-        query.setParam(it.key(), it.value());
-    query.execute();
-    DataMod->IBTransaction.commitRetaining();
-}
-
 // The grid window on a site database with a VAT category "A", a retail series
 // behind transaction type 1 and two items at 2.50 and 20.00; operator 1 logged in.
 class GridWindowTest : public DataModTest
@@ -64,10 +57,10 @@ protected:
         DataModTest::SetUp();
         MainState().SiteNumber = 1;
         SetAppInfoInt(QStringLiteral("SERIALID"), 1);
-        ExecSql(QStringLiteral("INSERT INTO VAT (VAT_ID, VAT_CODE, VAT_DATA, VAT_DATA2, REC_VERSION) VALUES (1, 'A', 24, 24, 1)"));
-        ExecSql(QStringLiteral("INSERT INTO DOCSERIES (DS_ID, DS_CODE, DS_DESC, DK_ID, DS_AUTO, DS_NUMBER, DS_PRINTMODE, "
+        Exec(QStringLiteral("INSERT INTO VAT (VAT_ID, VAT_CODE, VAT_DATA, VAT_DATA2, REC_VERSION) VALUES (1, 'A', 24, 24, 1)"));
+        Exec(QStringLiteral("INSERT INTO DOCSERIES (DS_ID, DS_CODE, DS_DESC, DK_ID, DS_AUTO, DS_NUMBER, DS_PRINTMODE, "
                            "REC_VERSION) VALUES (50, 'ΑΛΠ', 'Απόδειξη', 0, 'T', 5, 4, 1)"));
-        ExecSql(QStringLiteral("INSERT INTO POSTRANSACTION (PTR_ID, PTR_CODE, PTR_DESC, PTR_FISCAL, DS_ID, PTR_REQCODE, "
+        Exec(QStringLiteral("INSERT INTO POSTRANSACTION (PTR_ID, PTR_CODE, PTR_DESC, PTR_FISCAL, DS_ID, PTR_REQCODE, "
                            "PTR_REQDISC, PTR_OPERATION, PTR_ENABLEINVOICE, REC_VERSION) "
                            "VALUES (1, 1, 'Λιανική', 'T', 50, 0, 'F', 0, 'F', 1)"));
         for (const auto &[id, code, price] : {std::tuple{1, "1001", 2.5}, std::tuple{2, "2002", 20.0}}) {
@@ -77,10 +70,10 @@ protected:
                                      {QStringLiteral("DESC"), QVariant(QStringLiteral("ΕΙΔΟΣ ") + QString::fromLatin1(code))}};
             QVariantMap item = values;
             item.remove(QStringLiteral("PRICE"));
-            ExecSql(QStringLiteral("INSERT INTO ITEM (IT_ID, IT_CODE, IT_DESC, IT_DESC2, VAT_ID, REC_DATE) "
+            Exec(QStringLiteral("INSERT INTO ITEM (IT_ID, IT_CODE, IT_DESC, IT_DESC2, VAT_ID, REC_DATE) "
                                    "VALUES (:ID, :CODE, 'Είδος', :DESC, 1, CURRENT_DATE)"),
                     item);
-            ExecSql(QStringLiteral("INSERT INTO ITEMPRICE (IP_ID, IT_ID, IT_BARCODE, IP_PRICE, IP_DATEVALID1, IT_DESC2, "
+            Exec(QStringLiteral("INSERT INTO ITEMPRICE (IP_ID, IT_ID, IT_BARCODE, IP_PRICE, IP_DATEVALID1, IT_DESC2, "
                                "VAT_CODE, DP_NO) VALUES (:ID, :ID, :CODE, :PRICE, CURRENT_DATE, :DESC, 'A', 1)"),
                 values);
         }
@@ -471,7 +464,8 @@ class FakeProductionDocument final : public TProductionDocument
 public:
     explicit FakeProductionDocument(QStringList &log) : m_log(log) {}
     void Prepare() override { m_log << QStringLiteral("prepare"); }
-    void AppendLine(const QString &barcode, double, std::optional<double>) override { m_log << barcode; }
+    void SetHeader(const TProductionHeader &) override { m_log << QStringLiteral("header"); }
+    void AppendLine(const TProductionLine &line) override { m_log << line.Barcode; }
     double DocumentValue() override { return 0.0; }
     void SetComment(const QString &comment) override { m_log << comment; }
     bool Save() override
@@ -488,7 +482,7 @@ private:
 // makes the production document, naming the receipt; without materials none.
 TEST_F(GridWindowTest, AStoredReceiptWithMaterialsMakesTheProductionDocument)
 {
-    ExecSql(QStringLiteral("UPDATE POSSETUP SET PS_AUTOCREATEPRODUCTDOC = 'T'"));
+    Exec(QStringLiteral("UPDATE POSSETUP SET PS_AUTOCREATEPRODUCTDOC = 'T'"));
     QStringList log;
     QString statusWhileMade;
     const TScopedHook production(ProductionDocumentFactory(), [&]() -> std::unique_ptr<TProductionDocument> {
@@ -513,7 +507,7 @@ TEST_F(GridWindowTest, AStoredReceiptWithMaterialsMakesTheProductionDocument)
         ADD_FAILURE() << box.text.toStdString();
     ASSERT_GE(log.size(), 3);
     EXPECT_EQ(log.first(), QStringLiteral("prepare"));
-    EXPECT_TRUE(log.at(1).startsWith(QStringLiteral("Αυτ.παραγωγή (ΑΛΠ"))) << log.at(1).toStdString();
+    EXPECT_EQ(log.filter(QStringLiteral("Αυτ.παραγωγή (ΑΛΠ")).size(), 1) << log.join(u'|').toStdString();
     EXPECT_EQ(log.last(), QStringLiteral("save"));
     EXPECT_EQ(statusWhileMade, QStringLiteral("Δημιουργία Δ.Παραγωγής"));
     EXPECT_TRUE(form->StatusPanel(8).isEmpty());
@@ -588,6 +582,29 @@ TEST_P(GridPaymentTyping, AnAmountTypedIntoThePaymentGridPays)
 
 INSTANTIATE_TEST_SUITE_P(Separators, GridPaymentTyping, ::testing::Values(',', '.'));
 
+// The price check lives while the engine checks prices and shows the item found.
+TEST_F(GridWindowTest, ThePriceCheckWindowLivesWhileTheEngineChecksPrices)
+{
+    ASSERT_TRUE(form->Activate());
+    T_Retail &engine = form->Engine();
+    TItemRec item;
+    item.Barcode = QStringLiteral("2002");
+    item.Description = QStringLiteral("ΕΙΔΟΣ 2002");
+    item.Price = 20.0;
+    EXPECT_EQ(engine.OnShowItemPrice(QStringLiteral("2002"), 0, item), 0) << "nothing shows it outside the check";
+    engine.PushState(S::VerifyPrice);
+    auto *check = form->findChild<TRetailVerifyPriceForm *>();
+    ASSERT_TRUE(check);
+    EXPECT_TRUE(check->isVisible());
+    EXPECT_EQ(engine.OnShowItemPrice(QStringLiteral("2002"), 0, item), 1);
+    EXPECT_EQ(check->EditBarCode->text(), QStringLiteral("2002"));
+    EXPECT_EQ(check->EditDesc->text(), QStringLiteral("ΕΙΔΟΣ 2002"));
+    engine.PopState();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(form->findChild<TRetailVerifyPriceForm *>());
+    EXPECT_EQ(engine.OnShowItemPrice(QStringLiteral("2002"), 0, item), 0);
+}
+
 // The window as the cashier sees it, at its design size and at a small one.
 TEST_F(GridWindowTest, TheWindowIsUsableLargeAndSmall)
 {
@@ -602,11 +619,19 @@ TEST_F(GridWindowTest, TheWindowIsUsableLargeAndSmall)
     EXPECT_GE(form->GridSales()->height(), form->GridSales()->verticalHeader()->defaultSectionSize() * 3)
         << "the grid keeps its rows; the window scrolls";
     form->grab().save(QStringLiteral("/tmp/pos_grid_640.png"));
+    // A card with 120 points before this receipt: the payment panel shows them.
+    TCardRec card;
+    ClearRecord(card);
+    card.CardNo.setText(QStringLiteral("7700123"));
+    card.Points = 120;
+    std::memcpy(form->Engine().Status.Customer, &card, sizeof card);
     form->QueueCommand(QStringLiteral("[SUBTOTAL]"));
     form->FeedQueue();
     form->resize(1024, 768);
     QCoreApplication::processEvents();
     EXPECT_TRUE(form->PanelPayment->isVisible());
+    EXPECT_TRUE(form->LoyaltyPanel->isVisible());
+    EXPECT_TRUE(form->LabelCardPoints->text().startsWith(QStringLiteral("120")));
     form->grab().save(QStringLiteral("/tmp/pos_grid_payment.png"));
 }
 

@@ -1,0 +1,257 @@
+#include "TRetailUserForm1.h"
+
+#include "RetailKeyboard.h"
+
+#include <pos/engine/RetailCodes.h>
+#include <pos/engine/RetailConvert.h>
+#include <pos/engine/T_Retail.h>
+
+#include <core/ui/ModalResult.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+
+namespace {
+
+constexpr quint8 UserMode = 10;
+constexpr quint8 PasswordMode = 11;
+
+// The log-in dialog open now: the engine asks for its operator prompt again
+// while the dialog runs, and that must not open a second one.
+QPointer<TRetailUserForm1> &OpenDialog()
+{
+    static QPointer<TRetailUserForm1> open;
+    return open;
+}
+
+} // namespace
+
+TRetailUserForm1::TRetailUserForm1(T_Retail *engine, QWidget *parent)
+    : TSelectUserForm(parent)
+    , m_engine(engine)
+{
+    setWindowFlag(Qt::WindowStaysOnTopHint);
+    EditCode->installEventFilter(this);
+    ComboName->installEventFilter(this);
+    disconnect(BtnOk, &QPushButton::clicked, this, nullptr);
+    connect(BtnOk, &QPushButton::clicked, this, &TRetailUserForm1::OkClicked);
+    connect(ComboName, &QComboBox::activated, this, &TRetailUserForm1::UserChosen);
+    if (m_engine) {
+        m_savedCommand = m_engine->OnCommand;
+        m_savedKeys = m_engine->OnSendKeys;
+        m_saved = true;
+        m_engine->OnCommand = [this](const QString &text, RetailRequest code) { return HandleRequest(text, qint32(code)); };
+        m_engine->OnSendKeys = [this](const QString &keys) { return SendKeys(keys); };
+    }
+    OpenDialog() = this;
+}
+
+TRetailUserForm1::~TRetailUserForm1()
+{
+    RestoreEngine();
+}
+
+void TRetailUserForm1::RestoreEngine()
+{
+    if (!m_saved)
+        return;
+    m_saved = false;
+    m_engine->OnCommand = m_savedCommand;
+    m_engine->OnSendKeys = m_savedKeys;
+}
+
+int TRetailUserForm1::ShowAndWait()
+{
+    setResult(mrNone);
+    m_shown = true;
+    show();
+    while (result() == mrNone && isVisible())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return result();
+}
+
+qint32 TRetailUserForm1::Ask(T_Retail *engine, QWidget *parent, const QString &userCode)
+{
+    if (OpenDialog())
+        return 0;
+    TRetailUserForm1 form(engine, parent);
+    form.EditCode->setText(userCode);
+    if (engine && engine->InputMode == UserMode)
+        form.EditCode->setFocus();
+    else
+        form.EditPassword->setFocus();
+    return form.ShowAndWait() == mrOk ? 1 : -1;
+}
+
+qint32 TRetailUserForm1::HandleRequest(const QString &text, qint32 code)
+{
+    switch (code) {
+    case 0:
+    case 1:
+        FocusInput();
+        break;
+    case 2:
+        done(mrCancel);
+        break;
+    case 3:
+        if (m_engine && m_engine->InputMode == PasswordMode) {
+            EditPassword->clear();
+            EditPassword->setFocus();
+            m_engine->SetInputText(QString());
+            m_engine->ShowPrompt(tr("Κλειδί Χειριστή"), tr("ΚΩΔΙΚΟΣ (PASSWORD) ?"), QString(), false, false);
+        } else {
+            EditCode->clear();
+            EditCode->setFocus();
+            if (m_engine) {
+                m_engine->SetInputText(QString());
+                m_engine->ShowPrompt(tr("Επιλογή Χειριστή"), tr("ΧΕΙΡΙΣΤΗΣ ?"), QString(), false, false);
+            }
+        }
+        break;
+    case 4:
+        SendKeys(QString(QChar(RetailKey::Backspace)));
+        break;
+    case 12:
+        if (!text.isEmpty()) {
+            if (m_engine)
+                m_engine->InputMode = PasswordMode;
+            EditPassword->setFocus();
+            m_shown = true;
+            show();
+        } else if (m_savedCommand) {
+            m_savedCommand(text, RetailRequest(code));
+        }
+        break;
+    case 26:
+        RestoreEngine();
+        done(mrOk);
+        break;
+    default:
+        if (m_savedCommand)
+            m_savedCommand(text, RetailRequest(code));
+        break;
+    }
+    return 0;
+}
+
+bool TRetailUserForm1::SendKeys(const QString &text)
+{
+    if (!isActiveWindow())
+        activateWindow();
+    auto *edit = qobject_cast<QLineEdit *>(focusWidget());
+    if (!edit)
+        return true;
+    QString keys;
+    for (const QChar c : text) {
+        if (c.unicode() == RetailKey::Backspace) {
+            edit->insert(KeyCodesToText(keys));
+            keys.clear();
+            edit->backspace();
+        } else {
+            keys.append(c);
+        }
+    }
+    edit->insert(KeyCodesToText(keys));
+    return true;
+}
+
+void TRetailUserForm1::FocusInput()
+{
+    if (!m_engine)
+        return;
+    if (m_engine->InputMode == UserMode)
+        EditCode->setFocus();
+    else if (m_engine->InputMode == PasswordMode)
+        EditPassword->setFocus();
+}
+
+void TRetailUserForm1::ProcessKey(int windowsCode)
+{
+    if (m_insideKey || !m_engine)
+        return;
+    m_insideKey = true;
+    m_engine->ExecuteKeyMacro(windowsCode, QString(), true);
+    m_insideKey = false;
+    if (windowsCode == RetailKey::Tab || windowsCode == RetailKey::Enter)
+        FocusInput();
+}
+
+bool TRetailUserForm1::CMChildKey(QKeyEvent *event, QWidget *)
+{
+    int code = RetailKeyCode(*event);
+    if (code == RetailKey::Tab || code == RetailKey::Enter)
+        code = RetailKey::Enter;
+    else if (code == RetailKey::Shift)
+        m_shiftPressed = true;
+    if (code != 0)
+        QMetaObject::invokeMethod(this, [this, code] { ProcessKey(code); }, Qt::QueuedConnection);
+    return true;
+}
+
+void TRetailUserForm1::AskPassword()
+{
+    // The engine is in password mode before the password edit takes the focus,
+    // so that entering it is not taken as Enter.
+    if (m_engine)
+        m_engine->InputMode = PasswordMode;
+    EditPassword->setFocus();
+    if (!m_engine)
+        return;
+    m_engine->Request(RetailRequest::LoginByUserCode, EditCode->text());
+    m_engine->SetInputText(QString());
+    m_engine->ShowPrompt(tr("Κλειδί Χειριστή"), tr("ΚΩΔΙΚΟΣ (PASSWORD) ?"), QString(), false, false);
+}
+
+void TRetailUserForm1::UserChosen()
+{
+    if (!m_engine)
+        return;
+    m_engine->Request(RetailRequest::LoginByUserCode, EditCode->text());
+    m_engine->InputMode = UserMode;
+    ProcessKey(RetailKey::Enter);
+    EditPassword->clear();
+    EditPassword->setFocus();
+}
+
+void TRetailUserForm1::OkClicked()
+{
+    BtnOkClick();
+    if (result() != mrNone || !m_engine)
+        return;
+    if (m_engine->InputMode == PasswordMode)
+        m_engine->ExecuteKeyMacro(0, QStringLiteral("[ENTER]"), true);
+    else
+        HandleRequest(QString(), 0);
+}
+
+bool TRetailUserForm1::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (type == QEvent::FocusIn && m_engine && (watched == EditCode || watched == EditPassword)) {
+        QLineEdit *edit = watched == EditCode ? EditCode : EditPassword;
+        const quint8 mode = watched == EditCode ? UserMode : PasswordMode;
+        if (m_engine->InputMode != mode && !m_insideKey) {
+            // Entering the other edit is taken as Enter on the one the engine is on.
+            QMetaObject::invokeMethod(
+                this,
+                [this, edit] {
+                    ProcessKey(RetailKey::Enter);
+                    edit->clear();
+                    edit->setFocus();
+                },
+                Qt::QueuedConnection);
+        }
+    } else if (type == QEvent::FocusOut && watched == EditCode && !EditCode->text().isEmpty() && m_shown
+               && result() == mrNone && static_cast<QFocusEvent *>(event)->reason() != Qt::ActiveWindowFocusReason
+               && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason) {
+        AskPassword();
+    } else if (type == QEvent::MouseButtonPress && watched == ComboName && m_shown && !EditCode->text().isEmpty()) {
+        AskPassword();
+    }
+    return TSelectUserForm::eventFilter(watched, event);
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <framework/login/GUserFrm.h>
+
+#include <functional>
+
+class T_Retail;
+enum class RetailRequest : quint8;
+
+// The operator log-in of the grid sales window: the log-in dialog driven by the
+// sales keyboard. While it lives it takes the engine's requests and typed keys
+// (the requests it does not handle go on to the sales window); every key typed
+// in it runs through the engine's key table, which types the input back into
+// the focused edit. The engine checks the code and the password; its request 26
+// (the log-in done) closes the dialog with OK.
+class TRetailUserForm1 final : public TSelectUserForm
+{
+    Q_OBJECT
+public:
+    TRetailUserForm1(T_Retail *engine, QWidget *parent);
+    ~TRetailUserForm1() override;
+
+    // Shows the dialog without modality and processes events until it has a result.
+    int ShowAndWait();
+    // The engine's request while the dialog lives; always 0.
+    qint32 HandleRequest(const QString &text, qint32 code);
+    // The engine's typed keys into the focused edit.
+    bool SendKeys(const QString &text);
+    // The user edit in input mode 10, the password edit in input mode 11.
+    void FocusInput();
+    // The engine's key table run on a key typed in the dialog (Tab as Enter).
+    void ProcessKey(int windowsCode);
+
+    bool CMChildKey(QKeyEvent *event, QWidget *focused) override;
+
+    // The sales window's log-in request: the dialog over the typed user code,
+    // focused by the engine's input mode; 1 when it closed with OK, else -1.
+    static qint32 Ask(T_Retail *engine, QWidget *parent, const QString &userCode);
+
+    // The user edit (EditCode of the log-in dialog) and the user-name picker.
+    QLineEdit *EditUser() const { return EditCode; }
+    QComboBox *CompoUserName() const { return ComboName; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void UserChosen();
+    void AskPassword();
+    void OkClicked();
+    void RestoreEngine();
+
+    T_Retail *m_engine;
+    std::function<qint32(const QString &, RetailRequest)> m_savedCommand;
+    std::function<bool(const QString &)> m_savedKeys;
+    bool m_saved = false;
+    bool m_shown = false;
+    bool m_insideKey = false;
+    bool m_shiftPressed = false;
+};

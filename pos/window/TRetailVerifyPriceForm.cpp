@@ -1,0 +1,65 @@
+#include "TRetailVerifyPriceForm.h"
+
+#include <pos/engine/RetailConvert.h>
+#include <pos/engine/RetailRecords.h>
+#include <pos/engine/T_Retail.h>
+
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+
+#include <cmath>
+
+TRetailVerifyPriceForm::TRetailVerifyPriceForm(T_Retail *engine, QWidget *parent)
+    : TRetailBaseForm(engine, parent)
+    , EditBarCode(new QLineEdit(this))
+    , EditDesc(new QLineEdit(this))
+    , EditPrice(new QLineEdit(this))
+{
+    setObjectName(QStringLiteral("RetailVerifyPriceForm"));
+    setWindowTitle(tr("Έλεγχος Τιμής"));
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint);
+    EditBarCode->setObjectName(QStringLiteral("EditBarCode"));
+    EditDesc->setObjectName(QStringLiteral("EditDesc"));
+    EditPrice->setObjectName(QStringLiteral("EditPrice"));
+    for (QLineEdit *shown : {EditDesc, EditPrice}) {
+        shown->setReadOnly(true);
+        shown->setFocusPolicy(Qt::NoFocus);
+    }
+    EditDesc->setMinimumWidth(300);
+    AddRow(QStringLiteral("BarCode"), EditBarCode);
+    AddRow(tr("Περιγραφή"), EditDesc);
+    AddRow(tr("Τιμή"), EditPrice);
+    OkButton()->hide();
+    resize(440, 150);
+    // Only the key display comes here; the sales window keeps the requests.
+    GiveBackRequests();
+    if (m_engine)
+        m_engine->OnSendKeys = [this](const QString &keys) { return SendKeys(keys); };
+    EditBarCode->setFocus();
+}
+
+bool TRetailVerifyPriceForm::SendKeys(const QString &keys)
+{
+    const bool hadFocus = focusWidget() == EditBarCode;
+    if (!hadFocus)
+        EditBarCode->setFocus();
+    TypeKeys(keys);
+    if (!hadFocus && m_engine)
+        EditBarCode->setText(KeyCodesToText(m_engine->InputText));
+    EditBarCode->end(false);
+    return true;
+}
+
+qint32 TRetailVerifyPriceForm::ShowItemPrice(const TItemRec &item)
+{
+    EditBarCode->setText(item.Barcode);
+    EditDesc->setText(item.Description);
+    if (std::isfinite(item.Price)) {
+        QLocale locale;
+        locale.setNumberOptions(QLocale::OmitGroupSeparator);
+        EditPrice->setText(locale.toString(item.Price, 'g', 15));
+    }
+    EditBarCode->selectAll();
+    return 1;
+}
