@@ -10,6 +10,9 @@
 
 namespace {
 
+// The bevel of the sales window's keys.
+constexpr int BevelGrey = 8421504;
+
 // A Windows colour number with its red, green and blue bytes lowered, none below 0.
 int Lowered(int color, int red, int green, int blue)
 {
@@ -94,6 +97,12 @@ void TTouchKeyButton::SetCornerPercent(int percent)
     update();
 }
 
+void TTouchKeyButton::SetDistinctPress(bool on)
+{
+    m_distinctPress = on;
+    update();
+}
+
 void TTouchKeyButton::ApplyLook(const TTouchKeyLook &look)
 {
     QFont font(look.FontFamily);
@@ -122,8 +131,15 @@ void TTouchKeyButton::paintEvent(QPaintEvent *event)
     const QRectF frame = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5);
     const qreal radius = std::min(frame.width(), frame.height()) * m_corner / 100.0;
     const bool down = isDown() || underMouse();
-    painter.setPen(QPen(ColorFromNumber(TouchKeyFrameColor(m_color)), 3));
-    painter.setBrush(ColorFromNumber(down ? TouchKeyPressedColor(m_color) : m_color));
+    int face = down ? TouchKeyPressedColor(m_color) : m_color;
+    int bevel = TouchKeyFrameColor(m_color);
+    if (m_distinctPress) {
+        if (isDown())
+            face = TouchKeyFrameColor(m_color);
+        bevel = BevelGrey;
+    }
+    painter.setPen(QPen(ColorFromNumber(bevel), 3));
+    painter.setBrush(ColorFromNumber(face));
     painter.drawRoundedRect(frame, radius, radius);
 
     QRect textRect = rect().adjusted(4, 4, -4, -4);
@@ -136,13 +152,12 @@ void TTouchKeyButton::paintEvent(QPaintEvent *event)
         textRect.setTop(textRect.top() + picture.height() + 2);
     }
     QString caption = text();
-    QFont captionFont = font();
     if (m_arrows && (caption == u"UP" || caption == u"DOWN")) {
-        // The arrows of the symbol font: up and down.
+        // The up and down arrows in the caption's own font: a symbol-encoded
+        // font would draw nothing for them.
         caption = caption == u"UP" ? QStringLiteral("\u2191") : QStringLiteral("\u2193");
-        captionFont.setFamily(QStringLiteral("Symbol"));
     }
-    painter.setFont(captionFont);
+    painter.setFont(font());
     const int flags = Qt::AlignCenter | Qt::TextWordWrap;
     if (HasShadow()) {
         painter.setPen(ColorFromNumber(TouchKeyFrameColor(m_color)));

@@ -56,6 +56,10 @@ public:
     // Roundness of the corners in percent of the smaller side.
     int CornerPercent() const { return m_corner; }
     void SetCornerPercent(int percent);
+    // The sales window's look: a pressed key darker (each of red, green and
+    // blue lowered by 48) than one under the mouse, in a grey bevel.
+    bool DistinctPress() const { return m_distinctPress; }
+    void SetDistinctPress(bool on);
     // Size, font and layout of place placeId at the factors.
     void ApplyLook(const TTouchKeyLook &look);
 
@@ -72,4 +76,5 @@ private:
     bool m_arrows = false;
     bool m_pictureAbove = false;
     int m_corner = 8;
+    bool m_distinctPress = false;
 };

@@ -33,9 +33,9 @@ std::vector<std::string> ProgramWindowClasses()
     std::vector<std::string> names;
     TFormRegistry scratch;
     QObject::connect(&scratch, &TFormRegistry::RegistrationChanged, &scratch, [&names](const QString &className) {
-        // The sales window starts its till when shown and closes when the station's device cannot
-        // start; its own tests look at its layout.
-        if (className != u"TRetailGridForm")
+        // The sales windows start their till when shown and close when the station's device cannot
+        // start; their own tests look at their layout.
+        if (className != u"TRetailGridForm" && className != u"TRetailGridTouchForm")
             names.push_back(className.toStdString());
     });
     RegisterProgramForms(scratch);

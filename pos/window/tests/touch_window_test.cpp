@@ -1,0 +1,547 @@
+#include "pos/window/TRetailAddOnScreen.h"
+#include "pos/window/TRetailGridTouchForm.h"
+#include "pos/window/TRetailOrdersPanel.h"
+#include "pos/window/TRetailGridRules.h"
+#include "pos/window/TRetailLineData.h"
+#include "pos/window/TouchKeyLayout.h"
+
+#include "pos/engine/T_Retail.h"
+#include "pos/setup/TouchKeyButton.h"
+
+#include "Libs/Drivers/fiscal/test/TTestPosDM.h"
+#include "core/data/AppInfo.h"
+#include "core/settings/MainState.h"
+#include "core/ui/MessageAnswerer.h"
+
+#include "core/data/DataMod.h"
+#include "core/data/field.h"
+#include "core/data/memdata.h"
+#include "core/db/fbquery.h"
+#include "core/db/fbtransaction.h"
+#include "testsupport/datamodfixture.h"
+
+#include "pos/window/tests/poswindowfixture.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QTableView>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Key rows written as "place=command", "place=command!" for a hidden key.
+std::vector<TTouchKeyRow> Rows(qint32 level, const char *spec)
+{
+    std::vector<TTouchKeyRow> rows;
+    for (const QString &item : QString::fromLatin1(spec).split(u' ', Qt::SkipEmptyParts)) {
+        TTouchKeyRow row;
+        row.Level = level;
+        row.No = static_cast<qint16>(item.section(u'=', 0, 0).toInt());
+        row.Data = item.section(u'=', 1);
+        row.Color = 0xC0C0C0;
+        if (row.Data.endsWith(u'!')) {
+            row.Data.chop(1);
+            row.Color = -1;
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// "place:row,column,heightxwidth" for each key drawn.
+QString Cells(const std::vector<TTouchKeyCell> &cells)
+{
+    QStringList out;
+    for (const TTouchKeyCell &cell : cells)
+        out << QStringLiteral("%1:%2,%3,%4x%5").arg(cell.Key.No).arg(cell.Row).arg(cell.Column).arg(cell.RowSpan).arg(cell.ColumnSpan);
+    return out.join(u' ');
+}
+
+struct MergeCase
+{
+    TTouchArea area;
+    const char *rows;
+    const char *cells;
+};
+
+class TouchKeyMerge : public ::testing::TestWithParam<MergeCase>
+{
+};
+
+TEST_P(TouchKeyMerge, NeighboursWithOneCommandFormOneKey)
+{
+    const MergeCase &c = GetParam();
+    const qint32 level = c.area == TTouchArea::Keypad ? 0 : 3;
+    std::vector<TTouchKeyRow> rows = Rows(level, c.rows);
+    const auto layout = [&] {
+        switch (c.area) {
+        case TTouchArea::Keypad:
+            return LayoutKeypad(rows);
+        case TTouchArea::Control:
+            return LayoutControlPage(rows, level);
+        default:
+            return LayoutItemMenu(rows, level);
+        }
+    };
+    EXPECT_EQ(Cells(layout()).toStdString(), c.cells);
+    if (c.area != TTouchArea::Keypad) {
+        // The keypad is built once per load; pages and menus again at each switch.
+        EXPECT_EQ(Cells(layout()).toStdString(), c.cells) << "the next build of the area finds the same keys";
+        EXPECT_EQ(Cells(LayoutControlPage(rows, 4)) + Cells(LayoutItemMenu(rows, 4)), QString()) << "another level shows none";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Areas, TouchKeyMerge,
+    ::testing::Values(
+        MergeCase{TTouchArea::Keypad, "1=A 2=A 3=B", "1:0,0,1x2 3:0,2,1x1"},
+        MergeCase{TTouchArea::Keypad, "1=A 2=A 5=A 6=A 7=B", "1:0,0,2x2 7:1,2,1x1"},
+        MergeCase{TTouchArea::Keypad, "1=A 2=B 5=A 6=C", "1:0,0,2x1 2:0,1,1x1 6:1,1,1x1"},
+        MergeCase{TTouchArea::Keypad, "1=A 2=A 5=A 6=B", "1:0,0,1x2 5:1,0,1x1 6:1,1,1x1"},
+        MergeCase{TTouchArea::Keypad, "4=A 5=A 8=A", "4:0,3,2x1 5:1,0,1x1"},
+        MergeCase{TTouchArea::Keypad, "3=A 4=A 8=A 7=B", "3:0,2,1x2 7:1,2,1x1 8:1,3,1x1"},
+        MergeCase{TTouchArea::Keypad, "12=A 16=A 13=B 14=B", "12:2,3,2x1 13:3,0,1x2"},
+        MergeCase{TTouchArea::Keypad, "17=A 30=A", ""},
+        MergeCase{TTouchArea::Control, "31=A 37=A 32=B", "31:0,0,1x2 32:1,0,1x1"},
+        MergeCase{TTouchArea::Control, "31=A 32=A 37=A 38=A", "31:0,0,2x2"},
+        MergeCase{TTouchArea::Control, "36=A 37=A", "36:5,0,1x1 37:0,1,1x1"},
+        MergeCase{TTouchArea::Control, "55=A 61=A 56=A", "55:0,4,2x1"},
+        MergeCase{TTouchArea::Control, "33=X! 34=Y 35=Z", "34:3,0,1x1 35:4,0,1x1"},
+        MergeCase{TTouchArea::Items, "201=A 202=A 205=A 206=A 203=B", "201:0,0,2x2 203:0,2,1x1"},
+        MergeCase{TTouchArea::Items, "204=A 205=A", "204:0,3,1x1 205:1,0,1x1"},
+        MergeCase{TTouchArea::Items, "232=A 236=A", "232:7,3,2x1"},
+        MergeCase{TTouchArea::Items, "233=A 237=A", "233:8,0,1x1 237:9,0,1x1"},
+        MergeCase{TTouchArea::Items, "210=A! 211=B", "211:2,2,1x1"}));
+
+struct MenuCase
+{
+    qint32 defaultMenu;
+    const char *steps; // M<text> menu, C<text> control page, B back, R a new receipt
+    const char *shown; // "menu/page/history" after each step
+};
+
+class TouchMenuHistory : public ::testing::TestWithParam<MenuCase>
+{
+};
+
+TEST_P(TouchMenuHistory, MenusPagesAndBack)
+{
+    const MenuCase &c = GetParam();
+    TTouchMenuState state(c.defaultMenu);
+    QStringList shown;
+    for (const QString &step : QString::fromLatin1(c.steps).split(u' ', Qt::SkipEmptyParts)) {
+        const QString text = step.mid(1);
+        switch (step.at(0).toLatin1()) {
+        case 'M':
+            state.MenuCommand(text);
+            break;
+        case 'C':
+            state.ControlCommand(text);
+            break;
+        case 'B':
+            state.Back();
+            break;
+        default:
+            state.Reset();
+        }
+        shown << QStringLiteral("%1/%2/%3").arg(state.Menu()).arg(state.Page()).arg(state.History().size());
+    }
+    EXPECT_EQ(shown.join(u' ').toStdString(), c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, TouchMenuHistory,
+    ::testing::Values(MenuCase{3, "M5 M7 B B", "5/0/1 7/0/2 5/0/1 3/0/0"},
+                      MenuCase{0, "M3 M5 B B B", "3/0/1 5/0/2 3/0/1 0/0/0 0/0/0"},
+                      MenuCase{3, "M0 M3 B", "0/0/1 3/0/2 3/0/0"},
+                      MenuCase{3, "M5 Mabc", "5/0/1 3/0/2"},
+                      MenuCase{2, "M", "2/0/1"},
+                      MenuCase{0, "C4 Cx C2 C", "0/4/0 0/0/0 0/2/0 0/0/0"},
+                      MenuCase{1, "M8 C5 R", "8/0/1 8/5/1 1/0/1"}));
+
+TEST(TouchMenuHistoryLimit, TwentyMenusKeepTheLastNineteenPrevious)
+{
+    TTouchMenuState state(0);
+    for (int menu = 1; menu <= 20; ++menu)
+        state.MenuCommand(QString::number(menu));
+    ASSERT_EQ(state.History().size(), 19u);
+    EXPECT_EQ(state.History().front(), 1) << "the default menu, the oldest, was dropped";
+    EXPECT_EQ(state.History().back(), 19);
+    for (int menu = 19; menu >= 1; --menu) {
+        state.Back();
+        EXPECT_EQ(state.Menu(), menu);
+    }
+    state.Back();
+    EXPECT_EQ(state.Menu(), 0) << "an empty history gives the default menu";
+}
+
+struct IconCase
+{
+    QByteArray bytes;
+    QString text;
+};
+
+class TouchIconCodec : public ::testing::TestWithParam<IconCase>
+{
+};
+
+TEST_P(TouchIconCodec, BytesAndEscapedTextRoundTrip)
+{
+    const IconCase &c = GetParam();
+    EXPECT_EQ(EncodeTouchIcon(c.bytes), c.text);
+    QByteArray bytes("stale");
+    ASSERT_TRUE(DecodeTouchIcon(c.text, bytes));
+    EXPECT_EQ(bytes, c.bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bytes, TouchIconCodec,
+    ::testing::Values(IconCase{QByteArray("\x05", 1), QStringLiteral("0%")}, IconCase{QByteArray("A"), QStringLiteral("1A")},
+                      IconCase{QByteArray("\x00\x1F\x20\xFF", 4), QStringLiteral("0 0?1 1") + QChar(0xFF)},
+                      IconCase{QByteArray(), QString()}));
+
+TEST(TouchIconCodecFaults, OddOrBadPairsAreRefusedWithoutReadingPastTheEnd)
+{
+    for (const QString &text : {QStringLiteral("1A0"), QStringLiteral("0"), QStringLiteral("2A"), QStringLiteral("0\x1F"),
+                                QStringLiteral("0@"), QStringLiteral("1\x05"), QString(QStringLiteral("1A1") + QChar(0x3A9))}) {
+        QByteArray bytes("stale");
+        EXPECT_FALSE(DecodeTouchIcon(text, bytes)) << text.toStdString();
+        EXPECT_TRUE(bytes.isEmpty());
+        EXPECT_TRUE(TouchIconImage(text).isNull());
+    }
+}
+
+QByteArray PngBytes(const QColor &color)
+{
+    QImage image(8, 6, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+TEST(TouchIconCodecPicture, ThePictureComesBackFromItsText)
+{
+    const QImage image = TouchIconImage(EncodeTouchIcon(PngBytes(Qt::red)));
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), QSize(8, 6));
+    EXPECT_EQ(image.pixelColor(3, 3), QColor(Qt::red));
+    EXPECT_TRUE(TouchIconImage(EncodeTouchIcon(QByteArray("not a picture"))).isNull());
+}
+
+class TouchKeyLoad : public DataModTest
+{
+protected:
+    static void addKey(int ps, int no, int level, const QString &data, const QVariant &date1, const QVariant &date2,
+                       const QByteArray &icon = {}, const QString &caption = {})
+    {
+        Exec(QStringLiteral("INSERT INTO POSTOUCHKEY (PS_ID, PK_ID, PTK_LEVEL, PTK_DESC, PTK_DATA, PTK_COLOR, PTK_FONTCOLOR, "
+                            "PTK_FONTSIZE, PTK_ICON, PTK_DATE1, PTK_DATE2, REC_VERSION) VALUES (:PS, :NO, :LEVEL, :CAPTION, :DATA, "
+                            "255, 16777215, 12, :ICON, :D1, :D2, 1)"),
+             {{QStringLiteral("PS"), ps}, {QStringLiteral("NO"), no}, {QStringLiteral("LEVEL"), level},
+              {QStringLiteral("DATA"), data}, {QStringLiteral("CAPTION"), caption.isEmpty() ? data : caption},
+              {QStringLiteral("ICON"), icon.isEmpty() ? QVariant() : QVariant(icon)},
+              {QStringLiteral("D1"), date1}, {QStringLiteral("D2"), date2}});
+    }
+};
+
+TEST_F(TouchKeyLoad, TheStationsRowsOfTheWorkingDateByPlaceDescending)
+{
+    const QDate today(2026, 3, 10);
+    const QVariant none(QMetaType(QMetaType::QDate));
+    Exec(QStringLiteral("INSERT INTO POSSETUP (PS_ID, PS_DESC, REC_VERSION) VALUES (2, 'Άλλος', 1)"));
+    const QByteArray icon = PngBytes(Qt::blue);
+    addKey(1, 1, 0, QStringLiteral("1"), none, none);
+    addKey(1, 31, 0, QStringLiteral("[ENTER]"), today, today);
+    addKey(1, 201, 3, QStringLiteral("1001[PLU]"), today.addDays(-1), today.addDays(1), icon);
+    addKey(1, 2, 0, QStringLiteral("yesterday"), today.addDays(-5), today.addDays(-1));
+    addKey(1, 3, 0, QStringLiteral("tomorrow"), today.addDays(1), today.addDays(5));
+    addKey(2, 4, 0, QStringLiteral("other station"), none, none);
+
+    fb::Transaction own(&DataMod->IBase);
+    own.start();
+    int dropped = -1;
+    std::vector<TTouchKeyRow> rows = LoadTouchKeys(own, today, &dropped);
+    own.rollback();
+    QStringList loaded;
+    for (const TTouchKeyRow &row : rows)
+        loaded << QStringLiteral("%1/%2=%3").arg(row.Level).arg(row.No).arg(row.Data);
+    EXPECT_EQ(loaded.join(u' '), QStringLiteral("3/201=1001[PLU] 0/31=[ENTER] 0/1=1"));
+    EXPECT_EQ(dropped, 0);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].Desc, QStringLiteral("1001[PLU]"));
+    EXPECT_EQ(rows[0].Color, 255);
+    EXPECT_EQ(rows[0].FontColor, 16777215);
+    EXPECT_EQ(rows[0].FontSize, 12);
+    EXPECT_EQ(TouchIconImage(rows[0].Icon).pixelColor(1, 1), QColor(Qt::blue));
+    EXPECT_TRUE(rows[1].Icon.isEmpty());
+    ASSERT_NE(FindTouchKey(rows, 3, 201), nullptr);
+    EXPECT_EQ(FindTouchKey(rows, 0, 201), nullptr);
+}
+
+struct FontCase
+{
+    int height;
+    int userSetting;
+    int base;
+    int panel;
+};
+
+class TouchFontSizes : public ::testing::TestWithParam<FontCase>
+{
+};
+
+TEST_P(TouchFontSizes, ByWindowHeightAndTheUsersSetting)
+{
+    const FontCase &c = GetParam();
+    const TTouchFontSize size = TouchFontSize(c.height, 315);
+    EXPECT_EQ(size.Base, c.base);
+    EXPECT_EQ(TouchPanelFontSize(size, c.userSetting), c.panel);
+}
+
+INSTANTIATE_TEST_SUITE_P(Heights, TouchFontSizes,
+                         ::testing::Values(FontCase{768, 0, 8, 8}, FontCase{768, 2, 8, 10}, FontCase{768, 5, 8, 10},
+                                           FontCase{480, 3, 6, 6}, FontCase{1080, 4, 12, 16}, FontCase{600, -1, 7, 7},
+                                           // 14 x (699 - 315) / 768 = 7 exactly; 14 x (891 - 315) / 768 = 10.5 goes to 10
+                                           FontCase{699, 9, 7, 13}, FontCase{891, 0, 10, 10}));
+
+// A station with a retail series behind transaction type 1, item 1001 and 1002,
+// and its touch keys: the keypad's places 1, 2, 5 and 6 type "7", control page 0
+// opens menu 3 and page 2, the default menu 0 sells 1001 and menu 3 sells 1002
+// and goes back.
+class TouchWindowTest : public TouchKeyLoad
+{
+protected:
+    void SetUp() override
+    {
+        TouchKeyLoad::SetUp();
+        AddRetailStation();
+        AddRetailItem(1, QStringLiteral("1001"), 2.5);
+        AddRetailItem(2, QStringLiteral("1002"), 2.5);
+        const QVariant none(QMetaType(QMetaType::QDate));
+        for (const int no : {1, 2, 5, 6})
+            addKey(1, no, 0, QStringLiteral("7"), none, none);
+        addKey(1, 4, 0, QStringLiteral("[CLEAR]"), none, none, {}, QStringLiteral("C"));
+        addKey(1, 31, 0, QStringLiteral("3[MENU]"), none, none, {}, QStringLiteral("Καφέδες"));
+        addKey(1, 32, 0, QStringLiteral("2[CONTROL]"), none, none, {}, QStringLiteral("DOWN"));
+        addKey(1, 31, 2, QStringLiteral("0[CONTROL]"), none, none, {}, QStringLiteral("UP"));
+        addKey(1, 201, 0, QStringLiteral("1001[ENTER]"), none, none, PngBytes(Qt::darkGreen), QStringLiteral("Φραπέ"));
+        addKey(1, 201, 3, QStringLiteral("1002[ENTER]"), none, none, {}, QStringLiteral("Εσπρέσο"));
+        addKey(1, 202, 3, QStringLiteral("[BACK]"), none, none, {}, QStringLiteral("Πίσω"));
+    }
+
+    void TearDown() override
+    {
+        MainState().SiteNumber = 0;
+        TouchKeyLoad::TearDown();
+    }
+
+    std::unique_ptr<TRetailGridTouchForm> openWindow()
+    {
+        driver.VatRates = {0, 24};
+        auto form = std::make_unique<TRetailGridTouchForm>();
+        form->setAttribute(Qt::WA_DeleteOnClose, false);
+        form->ConnectRetailClient = [this] { return &driver; };
+        form->CouponPauseMs = 0;
+        form->SetLoginText(QStringLiteral("1"));
+        return form;
+    }
+
+    static TTouchKeyButton *key(TRetailGridTouchForm &form, TTouchArea area, int no)
+    {
+        for (TTouchKeyButton *button : form.KeysOf(area))
+            if (button->property("Tag").toInt() == no)
+                return button;
+        return nullptr;
+    }
+
+    // The items of the sale lines.
+    static QStringList barcodes(TRetailGridTouchForm &form)
+    {
+        QStringList out;
+        TdxMemData &sales = form.Lines().SalesMDS();
+        const TField &barcode = sales.FieldByName(QStringLiteral("IT_BARCODE"));
+        for (int row = 0; row < sales.RecordCount(); ++row) {
+            const QString code = sales.ValueAt(row, barcode).toString();
+            if (!code.isEmpty())
+                out << code;
+        }
+        return out;
+    }
+
+    static QStringList captions(TRetailGridTouchForm &form, TTouchArea area)
+    {
+        QStringList out;
+        for (TTouchKeyButton *button : form.KeysOf(area))
+            out << button->text();
+        return out;
+    }
+
+    TTestPosDM driver;
+    QList<MessageRequest> boxes;
+    MessageAnswerer answerer{[this](const MessageRequest &request) {
+        boxes << request;
+        return request.buttons.contains(mrYes) ? int(mrYes) : int(mrOk);
+    }};
+    const TTonePlayer silent = std::exchange(RetailTonePlayer(), [](int, int) { });
+};
+
+TEST_F(TouchWindowTest, TheStationsKeysOpenAndAKeyPressReachesTheEngine)
+{
+    auto form = openWindow();
+    form->resize(1024, 768);
+    ASSERT_TRUE(form->Activate());
+    ASSERT_EQ(form->Engine().State(), RetailState::Free);
+
+    ASSERT_EQ(form->KeysOf(TTouchArea::Keypad).size(), 2);
+    TTouchKeyButton *seven = key(*form, TTouchArea::Keypad, 1);
+    ASSERT_NE(seven, nullptr);
+    const QSize cell(RoundHalfEven(60 * form->ScreenFactorX()), RoundHalfEven(60 * form->ScreenFactorY()));
+    EXPECT_EQ(seven->size(), cell * 2 - QSize(1, 1)) << "places 1, 2, 5 and 6 form one key of 2 by 2 cells";
+    EXPECT_EQ(key(*form, TTouchArea::Keypad, 4)->size(), cell - QSize(1, 1));
+    EXPECT_EQ(captions(*form, TTouchArea::Control), QStringList({QStringLiteral("Καφέδες"), QStringLiteral("DOWN")}));
+    TTouchKeyButton *sale = key(*form, TTouchArea::Items, 201);
+    ASSERT_NE(sale, nullptr);
+    EXPECT_FALSE(sale->Picture().isNull()) << "the item key shows its picture";
+
+    sale->click();
+    EXPECT_EQ(form->InputQueue().Text(), QStringLiteral("--<1001[ENTER]>--"));
+    form->FeedQueue();
+    EXPECT_EQ(barcodes(*form), QStringList{QStringLiteral("1001")});
+
+    key(*form, TTouchArea::Control, 31)->click();
+    form->FeedQueue();
+    EXPECT_EQ(barcodes(*form), QStringList{QStringLiteral("1001")});
+    EXPECT_EQ(form->ItemMenu(), 3);
+    EXPECT_EQ(captions(*form, TTouchArea::Items), QStringList({QStringLiteral("Εσπρέσο"), QStringLiteral("Πίσω")}));
+    key(*form, TTouchArea::Items, 201)->click();
+    form->FeedQueue();
+    EXPECT_EQ(barcodes(*form), QStringList({QStringLiteral("1001"), QStringLiteral("1002")}));
+    key(*form, TTouchArea::Items, 202)->click();
+    form->FeedQueue();
+    EXPECT_EQ(form->ItemMenu(), 0) << "BACK returns to the menu before";
+    EXPECT_EQ(form->MenuState().History().size(), 0u);
+
+    key(*form, TTouchArea::Control, 32)->click();
+    form->FeedQueue();
+    EXPECT_EQ(form->ControlPage(), 2);
+    EXPECT_EQ(captions(*form, TTouchArea::Control), QStringList({QStringLiteral("UP")}));
+    form->Engine().InputText = QStringLiteral("x");
+    EXPECT_EQ(form->Engine().Request(RetailRequest::Control, QStringLiteral("x")), 1);
+    EXPECT_EQ(form->ControlPage(), 0) << "a page that is not a number shows page 0";
+
+    for (const MessageRequest &box : boxes)
+        ADD_FAILURE() << box.text.toStdString();
+    form->show();
+    QCoreApplication::processEvents();
+    form->grab().save(QStringLiteral("/tmp/touch_window_1024.png"));
+
+    form->hide();
+}
+
+TEST_F(TouchWindowTest, OnASmallWindowEveryKeyStaysInsideItsArea)
+{
+    auto form = openWindow();
+    form->resize(800, 600);
+    form->show();
+    ASSERT_TRUE(form->Activate());
+    QCoreApplication::processEvents();
+    const QWidget *right = form->findChild<QWidget *>(QStringLiteral("PanelRight"));
+    ASSERT_NE(right, nullptr);
+    EXPECT_LE(right->mapTo(form.get(), QPoint(right->width(), 0)).x(), form->width()) << "the item column is on screen";
+    for (const TTouchArea area : {TTouchArea::Keypad, TTouchArea::Control, TTouchArea::Items}) {
+        ASSERT_FALSE(form->KeysOf(area).isEmpty());
+        for (const TTouchKeyButton *button : form->KeysOf(area))
+            EXPECT_TRUE(button->parentWidget()->rect().contains(button->geometry())) << button->text().toStdString();
+    }
+    form->grab().save(QStringLiteral("/tmp/touch_window_800.png"));
+    form->hide();
+}
+
+TEST_F(TouchWindowTest, TheWindowPollsTheOpenOrdersOfTheSecondSeriesUnderItsSalesGrid)
+{
+    Exec(QStringLiteral("INSERT INTO DOCSERIES (DS_ID, DS_CODE, DS_DESC, DK_ID, DS_AUTO, DS_NUMBER, REC_VERSION) "
+                        "VALUES (60, 'ΠΑΡ', 'Παραγγελία', 0, 'F', 0, 1)"));
+    SetAppInfoInt(QStringLiteral("RETAIL_DOCSERIES2"), 60);
+    Exec(QStringLiteral("INSERT INTO ACCOUNT (ACC_ID, ACC_TYPE, ACC_CODE, ACC_NAME) VALUES (900, 2, 'Π900', 'Παπαδόπουλος')"));
+    for (const int id : {1, 2})
+        Exec(QStringLiteral("INSERT INTO RECEIPT (RC_ID, RC_POS, RC_DATE, RC_TIME, RC_KIND, DS_ID, RC_NO, ACC_ID, RC_STATE, "
+                            "RC_VALUE, RC_VATFLAG, RC_PRINTED, PA_ID, REC_VERSION) VALUES (:ID, 1, CURRENT_DATE, CURRENT_TIME, "
+                            "46, 60, :NO, 900, 1, 0, 0, 'F', 1, 1)"),
+             {{QStringLiteral("ID"), id}, {QStringLiteral("NO"), QStringLiteral("Π%1").arg(id)}});
+    auto form = openWindow();
+    ASSERT_TRUE(form->Activate());
+    TRetailOrdersPanel *orders = form->Orders();
+    ASSERT_NE(orders, nullptr);
+    EXPECT_TRUE(form->OrderArea()->isAncestorOf(orders));
+    EXPECT_EQ(orders->Series(), 60) << "the station's second retail series";
+    EXPECT_TRUE(orders->Polling()) << "the poll starts with the station's set-up";
+    orders->Poll();
+    EXPECT_EQ(orders->Orders().size(), 2u);
+    form->resize(1024, 768);
+    form->show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(orders->GridOrder->isVisible());
+    EXPECT_GT(orders->GridOrder->height(), 40) << "the list under the sales grid is readable";
+    form->grab().save(QStringLiteral("/tmp/touch_window_orders.png"));
+    form->hide();
+    EXPECT_EQ(form->Engine().Request(RetailRequest::SearchOrder, QStringLiteral("Π2")), 1);
+    ASSERT_EQ(orders->Orders().size(), 1u);
+    EXPECT_EQ(orders->Orders().front().RcNo, QStringLiteral("Π2"));
+    EXPECT_EQ(form->Engine().Request(RetailRequest::DeleteOrder), 0) << "nothing is deleted while the list has no focus";
+    EXPECT_TRUE(boxes.isEmpty());
+}
+
+TEST_F(TouchWindowTest, AddOnsOfTheLineTakeTheItemColumnUntilEscape)
+{
+    Exec(QStringLiteral("INSERT INTO ITEMFEATURE (IF_ID, IF_TBNO, IF_CODE, IF_DESC, REC_VERSION) VALUES (500, 13, '7', 'Καφές', 1)"));
+    Exec(QStringLiteral("INSERT INTO ITEMFEATURE (IF_ID, IF_TBNO, IF_CODE, IF_DESC, REC_VERSION) VALUES (12, 30007, '1', 'Ζάχαρη', 1)"));
+    Exec(QStringLiteral("INSERT INTO ITEMFEATURE (IF_ID, IF_TBNO, IF_CODE, IF_DESC, REC_VERSION) VALUES (15, 30007, '2', 'Γάλα', 1)"));
+    Exec(QStringLiteral("UPDATE ITEM SET IF13_ID = 500 WHERE IT_ID = 1"));
+    auto form = openWindow();
+    ASSERT_TRUE(form->Activate());
+    key(*form, TTouchArea::Items, 201)->click();
+    form->FeedQueue();
+    ASSERT_EQ(barcodes(*form), QStringList{QStringLiteral("1001")});
+
+    // The cashier picks the sold line in the grid.
+    form->Lines().SalesMDS().First();
+    EXPECT_EQ(form->Engine().Request(RetailRequest::AddOns), 1);
+    TRetailAddOnScreen *screen = form->AddOnScreen();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(screen->isVisibleTo(form.get()));
+    EXPECT_TRUE(form->KeysOf(TTouchArea::Items).isEmpty()) << "the add-ons take the place of the item keys";
+    for (const qint32 tag : {12, 15, -12, -15})
+        EXPECT_NE(screen->KeyOf(tag), nullptr) << tag;
+    form->show();
+    QCoreApplication::processEvents();
+    form->grab().save(QStringLiteral("/tmp/touch_window_addons.png"));
+    form->hide();
+
+    form->Engine().Request(RetailRequest::Cancel);
+    EXPECT_FALSE(screen->isVisibleTo(form.get()));
+    EXPECT_EQ(form->ItemMenu(), 0);
+    EXPECT_EQ(form->KeysOf(TTouchArea::Items).size(), 1) << "Escape brings the default menu back";
+}
+
+TEST(TouchKeyArrows, UpAndDownCaptionsAreDrawnAsArrows)
+{
+    const auto drawn = [](const QString &caption) {
+        TTouchKeyButton key;
+        key.SetArrows(true);
+        key.SetKeyColor(255);
+        key.SetFontColor(16777215);
+        key.setText(caption);
+        key.resize(60, 50);
+        return key.grab().toImage();
+    };
+    const QImage blank = drawn(QString());
+    EXPECT_NE(drawn(QStringLiteral("DOWN")), blank);
+    EXPECT_NE(drawn(QStringLiteral("UP")), blank);
+    EXPECT_NE(drawn(QStringLiteral("UP")), drawn(QStringLiteral("DOWN")));
+}
+
+} // namespace
