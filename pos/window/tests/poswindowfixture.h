@@ -73,8 +73,8 @@ inline void AddRetailItem(int id, const QString &barcode, double price)
          item);
     QVariantMap withPrice = item;
     withPrice.insert(QStringLiteral("PRICE"), QVariant(price));
-    Exec(QStringLiteral("INSERT INTO ITEMPRICE (IP_ID, IT_ID, IT_BARCODE, IP_PRICE, IP_DATEVALID1, IT_DESC2, VAT_CODE, "
-                        "DP_NO) VALUES (:ID, :ID, :CODE, :PRICE, CURRENT_DATE, :DESC, 'A', 1)"),
+    Exec(QStringLiteral("INSERT INTO ITEMPRICE (IP_ID, IT_ID, IT_BARCODE, IP_PRICE, IP_DATEVALID1, IT_DESC, IT_DESC2, "
+                        "VAT_CODE, DP_NO) VALUES (:ID, :ID, :CODE, :PRICE, CURRENT_DATE, :DESC, :DESC, 'A', 1)"),
          withPrice);
 }
 

@@ -17,6 +17,8 @@
 #include "core/ui/ModalResult.h"
 #include "testsupport/datamodfixture.h"
 
+#include "pos/window/tests/poswindowfixture.h"
+
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,15 +33,6 @@
 #include <memory>
 
 namespace {
-
-void Exec(const QString &sql, const QVariantMap &params = {})
-{
-    fb::Query query(&DataMod->IBTransaction, sql);
-    for (auto it = params.cbegin(); it != params.cend(); ++it)
-        query.setParam(it.key(), it.value());
-    query.execute();
-    DataMod->IBTransaction.commitRetaining();
-}
 
 // Read on a transaction of its own: only what was committed.
 QVariant Committed(const QString &sql)
@@ -83,14 +76,7 @@ protected:
 
     static void addItem(int id, const QString &barcode, double price)
     {
-        Exec(QStringLiteral("INSERT INTO ITEM (IT_ID, IT_CODE, IT_DESC, IT_DESC2, VAT_ID, REC_DATE) "
-                            "VALUES (:ID, :CODE, 'Είδος', :DESC, 1, CURRENT_DATE)"),
-             {{QStringLiteral("ID"), QVariant(id)}, {QStringLiteral("CODE"), QVariant(barcode)},
-              {QStringLiteral("DESC"), QVariant(QStringLiteral("ΕΙΔΟΣ ") + barcode)}});
-        Exec(QStringLiteral("INSERT INTO ITEMPRICE (IP_ID, IT_ID, IT_BARCODE, IP_PRICE, IP_DATEVALID1, IT_DESC, IT_DESC2, "
-                            "VAT_CODE, DP_NO) VALUES (:ID, :ID, :CODE, :PRICE, CURRENT_DATE, :DESC, :DESC, 'A', 1)"),
-             {{QStringLiteral("ID"), QVariant(id)}, {QStringLiteral("CODE"), QVariant(barcode)},
-              {QStringLiteral("PRICE"), QVariant(price)}, {QStringLiteral("DESC"), QVariant(QStringLiteral("ΕΙΔΟΣ ") + barcode)}});
+        AddRetailItem(id, barcode, price);
     }
 
     // An order (state 1) or a document (state 0) of series dsId numbered no, with a
