@@ -24,6 +24,7 @@
 #include <pos/setup/PosSetupRegistration.h>
 #include <pos/engine/RetailHelpTables.h>
 #include <pos/window/PosWindowRegistration.h>
+#include <pos/window/TRetailDBForm.h>
 #include <printforms/engine/PrintFormsRegistration.h>
 #include <printforms/labels/LabelsRegistration.h>
 #include <reports/forms/ReportFormsRegistration.h>
@@ -78,6 +79,7 @@ void ComposeProgram()
     InstallTerminalsHooks();
     InstallCashRegistersHooks();
     TerminalConnectorKind() = [] { return ParentForm ? ParentForm->ConnectorKind : 4; };
+    RetailServiceHooks().UserFontSetting = [] { return ParentForm ? ParentForm->RetailFontSize.toInt() : 0; };
     InstallReportFormsHooks();
     registerFiscalDrivers({{100, [] { return std::make_unique<TNonePosDM>(); }},
                            {254, [] { return std::make_unique<TTestPosDM>(); }}});

@@ -26,6 +26,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -38,34 +39,136 @@ void SetUpChooserGrid(QTableWidget *grid)
     grid->verticalHeader()->hide();
 }
 
-// Takes over the engine's request channel and key typing while it lives.
+// Takes over the engine's request channel and key typing and gives them back
+// once: when released, at the latest when it ends. The engine holds forwarding
+// handlers: once given back, a handler still held elsewhere (saved by a dialog
+// that opened later and has not ended yet) passes everything on to the handler
+// it replaced, so that no handler ever reaches a dialog that is gone, whatever
+// order the dialogs end in.
 class TEngineTakeover
 {
 public:
-    TEngineTakeover(T_Retail *engine, std::function<qint32(const QString &, RetailRequest)> command,
-                    std::function<bool(const QString &)> keys)
+    using Command = std::function<qint32(const QString &, RetailRequest)>;
+    using Keys = std::function<bool(const QString &)>;
+
+    TEngineTakeover(T_Retail *engine, Command command, Keys keys)
         : m_engine(engine)
+        , m_channel(std::make_shared<Channel>())
     {
         if (!m_engine)
             return;
-        m_command = m_engine->OnCommand;
-        m_keys = m_engine->OnSendKeys;
-        m_engine->OnCommand = std::move(command);
-        m_engine->OnSendKeys = std::move(keys);
+        Channel &channel = *m_channel;
+        channel.previous = Unwound(m_engine->OnCommand);
+        channel.previousKeys = UnwoundKeys(m_engine->OnSendKeys);
+        channel.own = std::move(command);
+        channel.ownKeys = std::move(keys);
+        channel.commandHeld = true;
+        channel.keysHeld = true;
+        m_engine->OnCommand = ForwardCommand{m_channel};
+        if (channel.ownKeys)
+            m_engine->OnSendKeys = ForwardKeys{m_channel};
+        else
+            m_engine->OnSendKeys = nullptr;
     }
-    ~TEngineTakeover()
+    ~TEngineTakeover() { Release(); }
+    TEngineTakeover(const TEngineTakeover &) = delete;
+    TEngineTakeover &operator=(const TEngineTakeover &) = delete;
+
+    // Gives the request channel back; the typed keys stay.
+    void ReleaseCommand()
     {
-        if (!m_engine)
+        Channel &channel = *m_channel;
+        if (!m_engine || !channel.commandHeld)
             return;
-        m_engine->OnCommand = m_command;
-        m_engine->OnSendKeys = m_keys;
+        channel.commandHeld = false;
+        if (Holds(m_engine->OnCommand))
+            m_engine->OnCommand = channel.previous;
+        channel.own = nullptr;
     }
-    qint32 Saved(const QString &text, RetailRequest code) const { return m_command ? m_command(text, code) : 0; }
+    // Gives the request channel and the typed keys back.
+    void Release()
+    {
+        ReleaseCommand();
+        Channel &channel = *m_channel;
+        if (!m_engine || !channel.keysHeld)
+            return;
+        channel.keysHeld = false;
+        const ForwardKeys *forward = m_engine->OnSendKeys.target<ForwardKeys>();
+        const bool ours = channel.ownKeys ? forward && forward->channel == m_channel : !m_engine->OnSendKeys;
+        if (ours)
+            m_engine->OnSendKeys = channel.previousKeys;
+        channel.ownKeys = nullptr;
+    }
+    qint32 Saved(const QString &text, RetailRequest code) const
+    {
+        return m_channel->previous ? m_channel->previous(text, code) : 0;
+    }
 
 private:
+    struct Channel
+    {
+        Command own;
+        Keys ownKeys;
+        Command previous;
+        Keys previousKeys;
+        bool commandHeld = false;
+        bool keysHeld = false;
+    };
+    struct ForwardCommand
+    {
+        std::shared_ptr<Channel> channel;
+        qint32 operator()(const QString &text, RetailRequest code) const
+        {
+            // The running handler stays alive while it runs, even when it gives the channel back.
+            const std::shared_ptr<Channel> hold = channel;
+            if (hold->commandHeld && hold->own) {
+                const Command own = hold->own;
+                return own(text, code);
+            }
+            return hold->previous ? hold->previous(text, code) : 0;
+        }
+    };
+    struct ForwardKeys
+    {
+        std::shared_ptr<Channel> channel;
+        bool operator()(const QString &keys) const
+        {
+            const std::shared_ptr<Channel> hold = channel;
+            if (hold->keysHeld && hold->ownKeys) {
+                const Keys own = hold->ownKeys;
+                return own(keys);
+            }
+            return hold->previousKeys ? hold->previousKeys(keys) : false;
+        }
+    };
+
+    bool Holds(const Command &handler) const
+    {
+        const ForwardCommand *forward = handler.target<ForwardCommand>();
+        return forward && forward->channel == m_channel;
+    }
+    // A handler already given back is replaced by the one it forwards to.
+    static Command Unwound(Command handler)
+    {
+        while (const ForwardCommand *forward = handler.target<ForwardCommand>()) {
+            if (forward->channel->commandHeld)
+                break;
+            handler = Command(forward->channel->previous);
+        }
+        return handler;
+    }
+    static Keys UnwoundKeys(Keys handler)
+    {
+        while (const ForwardKeys *forward = handler.target<ForwardKeys>()) {
+            if (forward->channel->keysHeld)
+                break;
+            handler = Keys(forward->channel->previousKeys);
+        }
+        return handler;
+    }
+
     T_Retail *m_engine;
-    std::function<qint32(const QString &, RetailRequest)> m_command;
-    std::function<bool(const QString &)> m_keys;
+    std::shared_ptr<Channel> m_channel;
 };
 
 int RunBox(T_Retail *engine, const QString &text, const QString &suffix, MessageIcon icon, bool question,
@@ -144,8 +247,7 @@ int RetailShowMessage(T_Retail *engine, const QString &text, const QString &suff
 
 struct TRetailBaseForm::Saved
 {
-    std::function<qint32(const QString &, RetailRequest)> command;
-    std::function<bool(const QString &)> keys;
+    std::unique_ptr<TEngineTakeover> takeover;
 };
 
 TRetailBaseForm::TRetailBaseForm(T_Retail *engine, QWidget *parent)
@@ -165,29 +267,34 @@ TRetailBaseForm::TRetailBaseForm(T_Retail *engine, QWidget *parent)
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
     bottom->addWidget(m_ok);
     layout->addLayout(bottom);
-    if (m_engine) {
-        m_saved->command = m_engine->OnCommand;
-        m_saved->keys = m_engine->OnSendKeys;
-        m_engine->OnCommand = [this](const QString &text, RetailRequest code) { return Request(text, qint32(code)); };
-        m_engine->OnSendKeys = [this](const QString &keys) { return TypeKeys(keys); };
-    }
+    m_saved->takeover = std::make_unique<TEngineTakeover>(
+        m_engine, [this](const QString &text, RetailRequest code) { return Request(text, qint32(code)); },
+        [this](const QString &keys) { return EngineKeys(keys); });
     qApp->installEventFilter(this);
 }
 
 TRetailBaseForm::~TRetailBaseForm()
 {
     qApp->removeEventFilter(this);
-    if (m_engine) {
-        m_engine->OnCommand = m_saved->command;
-        m_engine->OnSendKeys = m_saved->keys;
-    }
     delete m_saved;
+}
+
+void TRetailBaseForm::done(int result)
+{
+    // A closed dialog gives the channels back at once, not when it is deleted:
+    // a dialog of the same kind may open before this one is gone.
+    m_saved->takeover->Release();
+    QDialog::done(result);
+}
+
+bool TRetailBaseForm::EngineKeys(const QString &keys)
+{
+    return TypeKeys(keys);
 }
 
 void TRetailBaseForm::GiveBackRequests()
 {
-    if (m_engine)
-        m_engine->OnCommand = m_saved->command;
+    m_saved->takeover->ReleaseCommand();
 }
 
 void TRetailBaseForm::AddRow(const QString &label, QWidget *field)
@@ -216,7 +323,7 @@ qint32 TRetailBaseForm::Request(const QString &text, qint32 code)
         }
         return 0;
     default:
-        return m_saved->command ? m_saved->command(text, RetailRequest(code)) : 0;
+        return m_saved->takeover->Saved(text, RetailRequest(code));
     }
 }
 
@@ -543,9 +650,14 @@ qint32 T_RetListForm::Request(const QString &text, qint32 code)
 }
 
 int T_RetListForm::Choose(T_Retail *engine, QWidget *parent, const QString &caption, const QStringList &titles,
-                          const QList<QStringList> &rows)
+                          const QList<QStringList> &rows, int fontSize)
 {
     T_RetListForm form(engine, parent, caption, titles, rows);
+    if (fontSize > 0) {
+        QFont font = form.font();
+        font.setPointSize(fontSize);
+        form.setFont(font);
+    }
     if (form.exec() != QDialog::Accepted)
         return -1;
     return form.CurrentRow();

@@ -39,8 +39,12 @@ public:
     virtual qint32 Request(const QString &text, qint32 code);
     // The engine's typed keys into the focused control.
     bool TypeKeys(const QString &keys);
+    // Closing gives the engine's channels back.
+    void done(int result) override;
 
 protected:
+    // What the dialog does with the keys the engine types: TypeKeys here.
+    virtual bool EngineKeys(const QString &keys);
     bool eventFilter(QObject *watched, QEvent *event) override;
     // The key a control did not take, as typed by the operator.
     virtual bool OwnKey(int windowsCode);
@@ -150,9 +154,10 @@ public:
     class QTableWidget *Grid() const { return m_grid; }
     // The row under the cursor, -1 when there is none.
     int CurrentRow() const;
-    // Shows the list; the row chosen, -1 when it was closed without a choice.
+    // Shows the list (in fontSize points when above 0); the row chosen, -1 when
+    // it was closed without a choice.
     static int Choose(T_Retail *engine, QWidget *parent, const QString &caption, const QStringList &titles,
-                      const QList<QStringList> &rows);
+                      const QList<QStringList> &rows, int fontSize = 0);
 
 private:
     class QTableWidget *m_grid;

@@ -272,7 +272,7 @@ qint32 TRetailCustomerDesk::FindCard(QByteArray &bytes)
             chosen = T_RetListForm::Choose(&m_form.Engine(), &m_form, m_form.windowTitle(),
                                            {Tr("Κωδικός"), Tr("Ονομα"), Tr("Τηλ. Οικίας"), Tr("Τηλ. Εργασίας"),
                                             Tr("Κινητό")},
-                                           rows);
+                                           rows, m_form.ChooserFontSize());
             if (chosen < 0 || chosen >= cards.size())
                 return 0;
         }

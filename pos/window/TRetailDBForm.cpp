@@ -30,7 +30,6 @@
 #include <core/ui/Dlgs.h>
 
 #include <QApplication>
-#include <QInputDialog>
 #include <QVBoxLayout>
 
 #include <cstring>
@@ -158,9 +157,10 @@ bool TRetailDBForm::CashReportLines(TStrList &lines, qint32 kind)
 
 int TRetailDBForm::ChooseRow(const QStringList &texts)
 {
-    bool ok = false;
-    const QString chosen = QInputDialog::getItem(this, tr("Αποδοχή"), QString(), texts, 0, false, &ok);
-    return ok ? int(texts.indexOf(chosen)) : -1;
+    QList<QStringList> rows;
+    for (const QString &text : texts)
+        rows << QStringList{text};
+    return ChooseFromList({tr("Αποδοχή")}, rows);
 }
 
 qint32 TRetailDBForm::SelectRecord(QByteArray &record)
@@ -171,11 +171,13 @@ qint32 TRetailDBForm::SelectRecord(QByteArray &record)
     std::memcpy(static_cast<void *>(&search), record.constData(), std::min<std::size_t>(sizeof search, std::size_t(record.size())));
     TRetailCustomer customer;
     const int result = ::SelectRecord(*m_transaction, search.Text.text(), [this](const QList<TRetailCustomer> &rows) {
-        QStringList texts;
+        QList<QStringList> texts;
         for (const TRetailCustomer &row : rows)
-            texts << row.Code + QStringLiteral("  ") + row.Name + QStringLiteral("  ") + row.TaxId + QStringLiteral("  ")
-                         + row.Phone1 + QStringLiteral("  ") + row.Address1;
-        return ChooseRow(texts);
+            texts << QStringList{row.Code,     row.Name,     row.TaxId,    row.Phone1, row.Phone2,
+                                 row.Mobile,   row.Address1, row.Address2, row.Area,   row.PostCode};
+        return ChooseFromList({tr("Κωδικός"), tr("Ονομα"), tr("Α.Φ.Μ."), tr("Τηλέφωνο 1"), tr("Τηλέφωνο 2"),
+                               tr("Κινητό"), tr("Διευθυνση 1"), tr("Διευθυνση 2"), tr("Περιοχή"), tr("TK")},
+                              texts);
     }, customer);
     if (result == 2)
         engine.CustomerId = m_values.DefaultCustomerId;
@@ -188,6 +190,7 @@ qint32 TRetailDBForm::SelectRecord(QByteArray &record)
     m_customerPriceList = customer.PriceListId.toInt();
     engine.Status.Receipt.TransCustomerAfm.setText(customer.TaxId.left(20));
     engine.Status.Receipt.CustomerDiscount = customer.DiscountPercent;
+    m_followUp.CustomerFound(customer.TaxId);
     return 1;
 }
 
@@ -382,6 +385,7 @@ qint32 TRetailDBForm::ClearReceiptViews()
         }
     }
     m_customerPriceList = RetailLookup::CustomerPriceList(*m_transaction, m_values.DefaultCustomerId);
+    PrepareReceiptCustomer();
     if (CashAboveLimit(m_values.CashLimit))
         RetailShowMessage(&engine, tr("Οριο μετρητών ταμείου. πραγματοποιήσετε ανάλυψη μετρητών."), QString(),
                           MessageIcon::Warning);

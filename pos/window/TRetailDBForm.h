@@ -1,6 +1,7 @@
 #pragma once
 
 #include "T_RetailForm.h"
+#include "TRetailFollowUp.h"
 #include "TRetailStationSetup.h"
 
 #include <memory>
@@ -26,6 +27,9 @@ struct TRetailServiceHooks
     // Fills the provider answer texts; true when the provider accepted.
     std::function<bool(const QStringList &request, QString &text1, QString &text2)> ProviderRequestPayment;
     std::function<void(qint32 rcId, qint32 site)> UploadReceiptToCloud;
+    // The main window's font setting for the sales windows (the station's font
+    // size plus 1; 0 or less: none). The program fills it; empty means none.
+    std::function<int()> UserFontSetting;
 };
 TRetailServiceHooks &RetailServiceHooks();
 
@@ -69,6 +73,17 @@ public:
     // Customers, cards, calls and unknown items (requests 81, 88, 91, 111).
     TRetailCustomerDesk &CustomerDesk() const { return *m_desk; }
     void SetCustomerPriceList(qint32 id) { m_customerPriceList = id; }
+    // The customer and card a waiting document hands to the next receipt.
+    TRetailFollowUp &FollowUp() { return m_followUp; }
+    const TRetailFollowUp &FollowUp() const { return m_followUp; }
+    // The touch window marks itself; the list choosers are sized by it.
+    void SetTouchWindow(bool touch) { m_touchWindow = touch; }
+    bool TouchWindow() const { return m_touchWindow; }
+    // The font size of the list choosers: two below the main panel's, in the
+    // touch window two below the window's own.
+    int ChooserFontSize() const;
+    // Shows rows under titles in the list chooser: the chosen row, -1 when none.
+    int ChooseFromList(const QStringList &titles, const QList<QStringList> &rows);
 
 protected:
     TRetailRequestLayer &TopLayer() override { return m_dbLayer; }
@@ -78,6 +93,8 @@ protected:
     // did not, then the log-in mark is cleared.
     void closeEvent(QCloseEvent *event) override;
     qint32 DBRequest(const QString &text, RetailRequest code);
+    // The font size of the window's main panel (the window's own here).
+    virtual int MainPanelFontSize() const;
 
 private:
     qint32 ShowStationInfo();
@@ -94,6 +111,11 @@ private:
     qint32 LoginByUserCode(const QString &code);
     qint32 MarkOperatorLoggedIn();
     qint32 ClearReceiptViews();
+    // The new receipt's customer: the default customer's tax id, then the
+    // waiting document's customer, card and second transaction type.
+    void PrepareReceiptCustomer();
+    // SelectRecord with a search text: its answer, id the customer found.
+    qint32 SelectCustomerByText(const QString &text, qint32 &id);
     bool PrintReceiptDocument();
     void AfterStored();
     void ShowStatusText(const QString &text);
@@ -110,4 +132,6 @@ private:
     QString m_providerKey;
     QString m_eftReference;
     qint32 m_customerPriceList = 0;
+    TRetailFollowUp m_followUp;
+    bool m_touchWindow = false;
 };

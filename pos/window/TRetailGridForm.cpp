@@ -242,6 +242,11 @@ void TRetailGridForm::ShowDisplayLine(qint32 n, const QString &text)
     (n == 1 ? DisplayLL1 : DisplayLL2)->setText(DisplayLine(n));
 }
 
+int TRetailGridForm::MainPanelFontSize() const
+{
+    return PanelStatic ? PanelStatic->font().pointSize() : TRetailDBForm::MainPanelFontSize();
+}
+
 void TRetailGridForm::EngineStarted()
 {
     TRetailDBForm::EngineStarted();
@@ -437,7 +442,7 @@ void TRetailGridForm::ShowPanelsOf(RetailState state)
         m_gridSales->setFocus();
         m_savedColumn = 0;
         FocusColumn(QStringLiteral("IT_BARCODE"));
-        if (m_waiting)
+        if (WaitingDocument())
             TakeOverWaitingDocument();
         break;
     case S::Sales:
@@ -447,7 +452,7 @@ void TRetailGridForm::ShowPanelsOf(RetailState state)
         m_gridSales->setFocus();
         m_savedColumn = 0;
         FocusColumn(QStringLiteral("IT_BARCODE"));
-        PanelTransaction->setVisible(m_waiting);
+        PanelTransaction->setVisible(WaitingDocument());
         break;
     case S::Subtotal:
     case S::Payment:
@@ -515,7 +520,7 @@ qint32 TRetailGridForm::ShowReceiptTotal()
     const double due = engine.Status.Receipt.Total;
     LabelTotal->setText(GridAmount(d, due));
     LabelReceiptTotal->setText(GridAmount(d, -due));
-    if (m_waiting)
+    if (WaitingDocument())
         ShowWaitingSum();
     return 1;
 }
@@ -564,7 +569,11 @@ void TRetailGridForm::OpenPriceCheck()
 void TRetailGridForm::ClosePriceCheck()
 {
     if (m_priceCheck) {
-        m_priceCheck->close();
+        // Rejecting gives the engine's channels back now; the dialog itself goes later.
+        if (auto *check = qobject_cast<TRetailVerifyPriceForm *>(m_priceCheck))
+            check->reject();
+        else
+            m_priceCheck->close();
         m_priceCheck->deleteLater();
         m_priceCheck = nullptr;
     }

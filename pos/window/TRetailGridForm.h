@@ -33,7 +33,7 @@ public:
     // The waiting document's lines and the materials of the sale lines.
     TdxMemData &SalesMDS2() const { return *m_salesMDS2; }
     TdxMemData &SalesMDS3() const { return *m_salesMDS3; }
-    bool WaitingDocument() const { return m_waiting; }
+    bool WaitingDocument() const { return FollowUp().Active; }
     double WaitingTotal() const { return m_waitingTotal; }
 
     // The configured font size of the window (the station's font setting).
@@ -101,6 +101,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     // The engine's display goes to the two display lines of the log-out panel.
     void ShowDisplayLine(qint32 n, const QString &text) override;
+    int MainPanelFontSize() const override;
 
     // This window's case of a request; it runs the layers below itself (before
     // or after its own work, as each request needs) and answers as the chain:
@@ -160,9 +161,6 @@ protected:
     int m_savedColumn = 0;
     // Set while the window itself moves the column cursor.
     bool m_navigating = false;
-    bool m_waiting = false;
-    bool m_keepTaxId = false;
-    QString m_keptCardCode;
     double m_waitingTotal = 0.0;
     // The stored receipt the production document refers to.
     struct TProductionSource

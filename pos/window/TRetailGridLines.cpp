@@ -22,6 +22,7 @@
 #include <QLabel>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -68,13 +69,11 @@ qint32 TRetailGridForm::AddWaitingLine(qint32 index)
     T_Retail &engine = Engine();
     if (index < 0 || std::size_t(index) >= engine.SaleLines.size())
         return 1;
-    m_waiting = true;
-    m_keepTaxId = true;
+    FollowUp().Start(ReceiptCard(engine).CardNo.text());
     if (!m_salesMDS2->Active())
         m_salesMDS2->Open();
     PanelTransaction->show();
     FitWaitingColumns();
-    m_keptCardCode = ReceiptCard(engine).CardNo.text();
     const TSaleLine &saleLine = *engine.SaleLines[std::size_t(index)];
     TdxMemData &waiting = *m_salesMDS2;
     AppendSaleRow(waiting, saleLine, LineKindName(saleLine.rec.Kind));
@@ -107,24 +106,20 @@ void TRetailGridForm::TakeOverWaitingDocument()
     T_Retail &engine = Engine();
     engine.BeginNewLine();
     PanelTransaction->hide();
-    m_waiting = false;
-    m_keepTaxId = false;
-    engine.Status.Receipt.TransCustomerAfm.setText(QString());
+    // The receipt keeps the customer the database layer gave it; only the
+    // waiting document's own values end here.
+    FollowUp().Clear();
     m_gridSales->setFocus();
+    // The rows are taken out first: a line this receipt refuses as well goes to
+    // a new waiting document instead of the one being read.
     TdxMemData &waiting = *m_salesMDS2;
+    std::vector<TSalesRec> lines;
     for (waiting.First(); !waiting.Eof(); waiting.Next()) {
-        if (engine.SaleLines.empty() || engine.SaleLines.back()->rec.Committed)
-            engine.BeginNewLine();
-        if (engine.SaleLines.empty())
-            break;
-        const qint32 n = qint32(engine.SaleLines.size());
-        TSaleLine &saleLine = *engine.SaleLines.back();
-        const TSalesRec backup = saleLine.rec;
-        TSalesRec &line = saleLine.rec;
-        ClearRecord(line);
         const auto field = [&waiting](const char *name) -> const TField & {
             return waiting.FieldByName(QLatin1String(name));
         };
+        TSalesRec line;
+        ClearRecord(line);
         line.Code.setText(field("IT_BARCODE").AsString().left(25));
         line.Description.setText(field("IT_DESC2").AsString().left(39));
         line.PriceId = field("IP_ID").AsInteger();
@@ -141,14 +136,25 @@ void TRetailGridForm::TakeOverWaitingDocument()
         qint32 slot = 0;
         if (!vat.isEmpty() && engine.FindVatSlot(vat.left(1), slot))
             line.VatRate = engine.VatTable[std::size_t(slot)].Rate;
+        lines.push_back(line);
+    }
+    waiting.Close();
+    waiting.Open();
+    for (const TSalesRec &taken : lines) {
+        if (engine.SaleLines.empty() || engine.SaleLines.back()->rec.Committed)
+            engine.BeginNewLine();
+        if (engine.SaleLines.empty())
+            break;
+        const qint32 n = qint32(engine.SaleLines.size());
+        TSaleLine &saleLine = *engine.SaleLines.back();
+        const TSalesRec backup = saleLine.rec;
+        saleLine.rec = taken;
         engine.UpdateSaleLine(n, backup);
         engine.CommitLine(true);
     }
     engine.RecalcReceiptTotals();
     engine.Request(R::TransactionChanged);
     ShowReceiptHeader();
-    waiting.Close();
-    waiting.Open();
     ShowWaitingSum();
 }
 

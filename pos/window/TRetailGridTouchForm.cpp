@@ -110,6 +110,10 @@ TRetailGridTouchForm::TRetailGridTouchForm(QWidget *parent)
     : TRetailGridForm(parent)
 {
     setObjectName(QStringLiteral("TRetailGridTouchForm"));
+    // The database layer sizes its list choosers for the touch window.
+    SetTouchWindow(true);
+    if (RetailServiceHooks().UserFontSetting)
+        UserFontSetting = RetailServiceHooks().UserFontSetting();
     m_scaleX = ScreenFactorX();
     m_scaleY = ScreenFactorY();
 

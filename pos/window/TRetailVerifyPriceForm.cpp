@@ -34,8 +34,6 @@ TRetailVerifyPriceForm::TRetailVerifyPriceForm(T_Retail *engine, QWidget *parent
     resize(440, 150);
     // Only the key display comes here; the sales window keeps the requests.
     GiveBackRequests();
-    if (m_engine)
-        m_engine->OnSendKeys = [this](const QString &keys) { return SendKeys(keys); };
     EditBarCode->setFocus();
 }
 

@@ -24,4 +24,7 @@ public:
     QLineEdit *EditBarCode;
     QLineEdit *EditDesc;
     QLineEdit *EditPrice;
+
+protected:
+    bool EngineKeys(const QString &keys) override { return SendKeys(keys); }
 };

@@ -103,10 +103,12 @@ protected:
         AddRetailItem(id, barcode, price);
     }
 
-    std::unique_ptr<TRetailDBForm> openWindow(const QString &login = QString())
+    // The window (the database layer or a window derived from it) on the test driver.
+    template <typename Form = TRetailDBForm>
+    std::unique_ptr<Form> openWindow(const QString &login = QString())
     {
         driver.VatRates = {0, 24};
-        auto form = std::make_unique<TRetailDBForm>();
+        auto form = std::make_unique<Form>();
         form->setAttribute(Qt::WA_DeleteOnClose, false);
         form->ConnectRetailClient = [this] { return &driver; };
         form->Now = [this] { return now; };
