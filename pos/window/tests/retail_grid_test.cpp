@@ -55,28 +55,9 @@ protected:
     void SetUp() override
     {
         DataModTest::SetUp();
-        MainState().SiteNumber = 1;
-        SetAppInfoInt(QStringLiteral("SERIALID"), 1);
-        Exec(QStringLiteral("INSERT INTO VAT (VAT_ID, VAT_CODE, VAT_DATA, VAT_DATA2, REC_VERSION) VALUES (1, 'A', 24, 24, 1)"));
-        Exec(QStringLiteral("INSERT INTO DOCSERIES (DS_ID, DS_CODE, DS_DESC, DK_ID, DS_AUTO, DS_NUMBER, DS_PRINTMODE, "
-                           "REC_VERSION) VALUES (50, 'ΑΛΠ', 'Απόδειξη', 0, 'T', 5, 4, 1)"));
-        Exec(QStringLiteral("INSERT INTO POSTRANSACTION (PTR_ID, PTR_CODE, PTR_DESC, PTR_FISCAL, DS_ID, PTR_REQCODE, "
-                           "PTR_REQDISC, PTR_OPERATION, PTR_ENABLEINVOICE, REC_VERSION) "
-                           "VALUES (1, 1, 'Λιανική', 'T', 50, 0, 'F', 0, 'F', 1)"));
-        for (const auto &[id, code, price] : {std::tuple{1, "1001", 2.5}, std::tuple{2, "2002", 20.0}}) {
-            const QVariantMap values{{QStringLiteral("ID"), QVariant(id)},
-                                     {QStringLiteral("CODE"), QVariant(QString::fromLatin1(code))},
-                                     {QStringLiteral("PRICE"), QVariant(price)},
-                                     {QStringLiteral("DESC"), QVariant(QStringLiteral("ΕΙΔΟΣ ") + QString::fromLatin1(code))}};
-            QVariantMap item = values;
-            item.remove(QStringLiteral("PRICE"));
-            Exec(QStringLiteral("INSERT INTO ITEM (IT_ID, IT_CODE, IT_DESC, IT_DESC2, VAT_ID, REC_DATE) "
-                                   "VALUES (:ID, :CODE, 'Είδος', :DESC, 1, CURRENT_DATE)"),
-                    item);
-            Exec(QStringLiteral("INSERT INTO ITEMPRICE (IP_ID, IT_ID, IT_BARCODE, IP_PRICE, IP_DATEVALID1, IT_DESC2, "
-                               "VAT_CODE, DP_NO) VALUES (:ID, :ID, :CODE, :PRICE, CURRENT_DATE, :DESC, 'A', 1)"),
-                values);
-        }
+        AddRetailStation();
+        AddRetailItem(1, QStringLiteral("1001"), 2.5);
+        AddRetailItem(2, QStringLiteral("2002"), 20.0);
         driver.VatRates = {0, 24};
         form = std::make_unique<TRetailGridForm>();
         form->setAttribute(Qt::WA_DeleteOnClose, false);

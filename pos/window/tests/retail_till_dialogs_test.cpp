@@ -376,6 +376,20 @@ protected:
              {{u"NAME"_s, GetPCName()}});
     }
 
+    // The engine's operator prompt goes to the log-in dialog, its answers are
+    // recorded; every other request goes on to the window.
+    static void askThroughTheDialog(T_Retail &engine, QWidget *window, QList<qint32> &answers)
+    {
+        engine.OnCommand = [&engine, window, &answers, windowRequests = engine.OnCommand](const QString &text,
+                                                                                         R code) -> qint32 {
+            if (code == R::UnlockPassword) {
+                answers << TRetailUserForm1::Ask(&engine, window, text);
+                return answers.last();
+            }
+            return windowRequests(text, code);
+        };
+    }
+
     static TRetailUserForm1 *openDialog()
     {
         for (QWidget *top : QApplication::topLevelWidgets()) {
@@ -424,15 +438,8 @@ TEST_F(LoginDialogTest, TheOperatorLogsInThroughTheSalesKeyboardAndTabActsAsEnte
     auto window = openWindow();
     ASSERT_TRUE(window->Activate());
     T_Retail &engine = window->Engine();
-    const auto windowRequests = engine.OnCommand;
     QList<qint32> answers;
-    engine.OnCommand = [&](const QString &text, R code) -> qint32 {
-        if (code == R::UnlockPassword) {
-            answers << TRetailUserForm1::Ask(&engine, window.get(), text);
-            return answers.last();
-        }
-        return windowRequests(text, code);
-    };
+    askThroughTheDialog(engine, window.get(), answers);
     whileOpen({[](TRetailUserForm1 &dialog) {
                    EXPECT_EQ(dialog.focusWidget(), dialog.EditUser());
                    QTest::keyClicks(dialog.EditUser(), u"20"_s);
@@ -469,15 +476,8 @@ TEST_F(LoginDialogTest, PickingTheNameAsksForThePasswordAndOkEntersIt)
     auto window = openWindow();
     ASSERT_TRUE(window->Activate());
     T_Retail &engine = window->Engine();
-    const auto windowRequests = engine.OnCommand;
     QList<qint32> answers;
-    engine.OnCommand = [&](const QString &text, R code) -> qint32 {
-        if (code == R::UnlockPassword) {
-            answers << TRetailUserForm1::Ask(&engine, window.get(), text);
-            return answers.last();
-        }
-        return windowRequests(text, code);
-    };
+    askThroughTheDialog(engine, window.get(), answers);
     whileOpen({[](TRetailUserForm1 &dialog) {
                    const int row = dialog.CompoUserName()->findText(u"Ταμίας"_s);
                    ASSERT_GE(row, 0);
