@@ -430,7 +430,8 @@ qint32 TRetailGridTouchForm::GridRequest(const QString &text, RetailRequest code
     case R::ClearReceiptViews:
         LeaveOrderView();
         m_addOnLine = -1;
-        // A receipt issued again names its original for its own save only.
+        // An order or a receipt issued again belongs to its own sale only.
+        m_rememberedOrder = {};
         Store().TransferRcId = 0;
         ResetKeys();
         TRetailGridForm::GridRequest(text, R::Cancel);

@@ -661,6 +661,21 @@ TEST_F(TouchOrderTest, AnOrderTakenOverBecomesTheReceiptAndIsDeletedAfterTheSave
         EXPECT_FALSE(box.text.contains(QStringLiteral("ΣΦΑΛΜΑ"))) << box.text.toStdString();
 }
 
+TEST_F(TouchOrderTest, AVoidedReceiptLeavesTheOrderTakenOverAsItWas)
+{
+    addDocument(501, QStringLiteral("Π1"));
+    addLine(11, 501, 1, 2);
+    auto form = openWithOrders();
+    ASSERT_TRUE(form);
+    form->EnterOrderView();
+    run(*form, QStringLiteral("1[TRANSFORM]"));
+    ASSERT_EQ(barcodes(*form), QStringList{QStringLiteral("1001")});
+    run(*form, QStringLiteral("[VOIDRECEIPT]"));
+    EXPECT_EQ(form->Engine().State(), RetailState::Free);
+    EXPECT_EQ(documentLines(501), QStringList{QStringLiteral("1001 x 2 = 5")});
+    EXPECT_EQ(form->Orders()->Orders().size(), 1u);
+}
+
 TEST_F(TouchOrderTest, AConvertedOrderSoldExceptOneLineKeepsThatLineWhenTheAnswerIsNo)
 {
     addDocument(501, QStringLiteral("Π1"));
@@ -720,6 +735,17 @@ TEST_F(TouchOrderTest, AReceiptFoundByNumberIsShownAndIssuedAgain)
 
     run(*form, QStringLiteral("999[RECEIPT]"));
     EXPECT_FALSE(form->OrderViewShown());
+    Exec(QStringLiteral("UPDATE RECEIPT SET RC_TRANSD = 'T', RC_REFDOC = 'ΤΔΑ 12' WHERE RC_ID = 507"));
+    {
+        MessageAnswerer no{[this](const MessageRequest &request) {
+            boxes << request;
+            return request.buttons.contains(mrNo) ? int(mrNo) : int(mrOk);
+        }};
+        run(*form, QStringLiteral("555[RECEIPT]"));
+    }
+    EXPECT_FALSE(form->OrderViewShown()) << "a receipt transformed already is shown only when the cashier goes on";
+    ASSERT_FALSE(boxes.isEmpty());
+    EXPECT_EQ(boxes.back().text, QStringLiteral("Το παραστατικό είναι μετασχηματισμένο στο ΤΔΑ 12 Θέλετε να συνεχίσετε; "));
     run(*form, QStringLiteral("555[RECEIPT]"));
     ASSERT_TRUE(form->OrderViewShown());
     EXPECT_EQ(form->Engine().State(), RetailState::OrderSelect);
