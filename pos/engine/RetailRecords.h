@@ -336,6 +336,9 @@ struct TSaleLine
     QByteArray addOns;
     std::optional<QList<TLineAddOn>> addOnExtras;
     std::optional<QList<TLineAddOn>> addOnRemovals;
+    // The part of the line's signed quantity already taken off the rows of an
+    // order being sold piece by piece (a converting transaction).
+    double convertedQuantity = 0.0;
 };
 
 // The engine's message: box text, two display lines of at most 20 characters, kind

@@ -2,9 +2,11 @@
 
 #include "RetailDialogs.h"
 #include "TRetailAddOnScreen.h"
+#include "TRetailDBRequests.h"
 #include "TRetailGridRules.h"
 #include "TRetailLineData.h"
 #include "TRetailOrdersPanel.h"
+#include "TRetailReceiptStore.h"
 
 #include <pos/engine/T_Retail.h>
 #include <pos/setup/TouchKeyButton.h>
@@ -18,7 +20,11 @@
 #include <framework/recordforms/FDBGrid.h>
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGroupBox>
+#include <QHeaderView>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -60,12 +66,13 @@ private:
 
 namespace {
 
-// Calls back whenever the watched widget changes its size.
-class TResizeWatcher final : public QObject
+// Shows every event of the watched widget to a callback (the widget's resizes,
+// its focus).
+class TEventWatcher final : public QObject
 {
 public:
-    TResizeWatcher(QWidget *watched, std::function<void()> resized)
-        : QObject(watched), m_resized(std::move(resized))
+    TEventWatcher(QWidget *watched, std::function<void(QEvent *)> seen)
+        : QObject(watched), m_seen(std::move(seen))
     {
         watched->installEventFilter(this);
     }
@@ -73,14 +80,22 @@ public:
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
-        if (event->type() == QEvent::Resize)
-            m_resized();
+        m_seen(event);
         return false;
     }
 
 private:
-    std::function<void()> m_resized;
+    std::function<void(QEvent *)> m_seen;
 };
+
+// A focus change inside the window, not one a dialog or another window caused.
+bool FocusLeftInside(const QEvent *event)
+{
+    if (event->type() != QEvent::FocusOut)
+        return false;
+    const Qt::FocusReason reason = static_cast<const QFocusEvent *>(event)->reason();
+    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+}
 
 // Origins of the first cell in each area.
 constexpr int OriginAB = 6;
@@ -184,11 +199,44 @@ TRetailGridTouchForm::TRetailGridTouchForm(QWidget *parent)
         m_orders = new TRetailOrdersPanel(Transaction(), DataMod->IBase, m_orderArea);
         m_orders->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
         // The orders list takes a third of the sales panel's height.
-        new TResizeWatcher(PanelSales, [this] { m_orders->GridOrder->setFixedHeight(std::max(0, PanelSales->height() / 3)); });
+        new TEventWatcher(PanelSales, [this](QEvent *event) {
+            if (event->type() == QEvent::Resize)
+                m_orders->GridOrder->setFixedHeight(std::max(0, PanelSales->height() / 3));
+        });
         orderLayout->addWidget(m_orders);
     }
 
     PlaceTouchPanels();
+
+    // The lines of an order or a found receipt, shown in the sales grid's place.
+    m_orderLineMDS = new QStandardItemModel(this);
+    m_orderLineMDS->setObjectName(QStringLiteral("OrderLineMDS"));
+    m_orderLinesView = new QTableView(PanelSales);
+    m_orderLinesView->setObjectName(QStringLiteral("OrderLinesView"));
+    m_orderLinesView->setModel(m_orderLineMDS);
+    m_orderLinesView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_orderLinesView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_orderLinesView->setFocusPolicy(Qt::NoFocus);
+    m_orderLinesView->verticalHeader()->hide();
+    m_orderLinesView->hide();
+    if (auto *sales = qobject_cast<QBoxLayout *>(PanelSales->layout())) {
+        const int index = sales->indexOf(GridSales());
+        sales->insertWidget(index >= 0 ? index + 1 : 0, m_orderLinesView, 1);
+    }
+    if (m_orders) {
+        connect(m_orders, &TRetailOrdersPanel::OrderEntered, this, &TRetailGridTouchForm::EnterOrderView);
+        connect(m_orders, &TRetailOrdersPanel::CurrentOrderChanged, this, &TRetailGridTouchForm::ShowCurrentOrder);
+        connect(m_orders, &TRetailOrdersPanel::OrderLeft, this, [this] {
+            if (m_orderView == TOrderView::Order)
+                LeaveOrderView();
+        });
+    }
+    // A found receipt is looked at while the header has the focus.
+    PanelHeader2->setFocusPolicy(Qt::ClickFocus);
+    new TEventWatcher(PanelHeader2, [this](QEvent *event) {
+        if (m_orderView == TOrderView::FoundReceipt && FocusLeftInside(event))
+            LeaveOrderView();
+    });
 
     m_menus = TTouchMenuState(DefaultMenuOfStation());
     BuildTouchKeys(AllParts);
@@ -377,13 +425,40 @@ qint32 TRetailGridTouchForm::GridRequest(const QString &text, RetailRequest code
         // The special-functions list is not offered here.
         return 0;
     case R::Cancel:
+        LeaveOrderView();
+        ResetKeys();
+        break;
     case R::ReceiptRefreshed:
         ResetKeys();
         break;
     case R::ClearReceiptViews:
+        LeaveOrderView();
+        m_addOnLine = -1;
+        // An order or a receipt issued again belongs to its own sale only.
+        m_rememberedOrder = {};
+        Store().TransferRcId = 0;
         ResetKeys();
         TRetailGridForm::GridRequest(text, R::Cancel);
         break;
+    case R::TransformOrder:
+        own = TakeOverOrder();
+        break;
+    case R::ConvertOrder:
+        own = ConvertOrder();
+        break;
+    case R::TransformReceipt:
+        own = IssueReceiptAgain();
+        break;
+    case R::LineCommitted: {
+        const qint32 lower = TRetailGridForm::GridRequest(text, code);
+        if (Engine().TransFlags[1])
+            ConvertSoldQuantities();
+        return lower;
+    }
+    case R::SaveReceipt:
+        return SaveReceiptAndSettleOrder(text);
+    case R::EnterHook:
+        return WriteAddOns(text);
     case R::Menu: {
         const TTouchMenuState before = m_menus;
         m_menus.MenuCommand(Engine().InputText);
@@ -462,12 +537,24 @@ qint32 TRetailGridTouchForm::ShowAddOnScreen()
     // No item menu is shown now: the next menu chosen builds the item keys again.
     ClearArea(TTouchArea::Items);
     m_menus.SelectMenu(NoItemMenu);
-    // The line under the sales grid's cursor.
+    // The line under the sales grid's cursor; its add-ons are the engine line's.
     TdxMemData &sales = Lines().SalesMDS();
     const QString barcode = sales.FieldByName(QStringLiteral("IT_BARCODE")).AsString();
     const qint32 kind = sales.FieldByName(QStringLiteral("IS_KIND")).AsInteger();
-    const QByteArray addOns = sales.FieldByName(QStringLiteral("IS_ADDONS")).AsBytes();
-    m_addOns->ShowLine(AddOnGroupOfBarcode(Transaction(), barcode), kind, addOns, !barcode.isEmpty());
+    QByteArray addOns = sales.FieldByName(QStringLiteral("IS_ADDONS")).AsBytes();
+    const TField &aa = sales.FieldByName(QStringLiteral("aa"));
+    const qint32 n = aa.IsNull() ? 0 : aa.AsInteger();
+    T_Retail &engine = Engine();
+    m_addOnLine = n > 0 && std::size_t(n) <= engine.SaleLines.size() ? n - 1 : -1;
+    if (m_addOnLine >= 0) {
+        TSaleLine &line = *engine.SaleLines[std::size_t(m_addOnLine)];
+        addOns = line.addOns;
+        line.addOnExtras.reset();
+        line.addOnRemovals.reset();
+    }
+    m_addOns->ClearPendingChanges();
+    m_addOns->ShowLine(AddOnGroupOfBarcode(Transaction(), barcode), kind, addOns, m_addOnLine >= 0 && !barcode.isEmpty());
+    StoreAddOnChoices();
     const QSize size = m_addOns->sizeHint();
     m_shapeC->setMinimumHeight(size.height());
     m_addOns->setGeometry(0, 0, std::max(size.width(), m_shapeC->width()), size.height());
@@ -475,12 +562,91 @@ qint32 TRetailGridTouchForm::ShowAddOnScreen()
     return 1;
 }
 
+void TRetailGridTouchForm::StoreAddOnChoices()
+{
+    T_Retail &engine = Engine();
+    if (!m_addOns || m_addOnLine < 0 || std::size_t(m_addOnLine) >= engine.SaleLines.size())
+        return;
+    const auto copy = [](const std::vector<TAddOnRecord> &records) {
+        QList<TLineAddOn> list;
+        for (const TAddOnRecord &record : records)
+            list.append({record.Id, record.TableNo, record.Code, record.Description, record.Chosen});
+        return list;
+    };
+    TSaleLine &line = *engine.SaleLines[std::size_t(m_addOnLine)];
+    line.addOnExtras = copy(m_addOns->Lists().Extras);
+    line.addOnRemovals = copy(m_addOns->Lists().Removals);
+}
+
+qint32 TRetailGridTouchForm::WriteAddOns(const QString &text)
+{
+    const bool screenLine = m_addOns && m_addOnLine >= 0 && std::size_t(m_addOnLine) < Engine().SaleLines.size();
+    if (!screenLine)
+        return TRetailGridForm::GridRequest(text, R::EnterHook);
+    StoreAddOnChoices();
+    TRetailDBRequests &requests = Requests();
+    requests.KeptLineIndex = m_addOnLine;
+    requests.UseKeptLine = true;
+    const qint32 answer = TRetailGridForm::GridRequest(text, R::EnterHook);
+    requests.UseKeptLine = false;
+    m_addOns->ClearPendingChanges();
+    return answer;
+}
+
+void TRetailGridTouchForm::SalesLineMoved()
+{
+    if (!m_addOns || m_askingAddOns || Engine().State() != RetailState::AddOns || Lines().Writing())
+        return;
+    const TField &aa = Lines().SalesMDS().FieldByName(QStringLiteral("aa"));
+    const qint32 n = aa.IsNull() ? 0 : aa.AsInteger();
+    if (n - 1 == m_addOnLine)
+        return;
+    m_askingAddOns = true;
+    if (m_addOns->PendingChanges()) {
+        T_RMessage question;
+        question.Text = tr("Να καταχωρηθούν οι μεταβολές");
+        question.MsgKind = 1;
+        if (Engine().Confirm(question))
+            WriteAddOns(QString());
+    }
+    m_addOns->ClearPendingChanges();
+    ShowAddOnScreen();
+    m_askingAddOns = false;
+}
+
 void TRetailGridTouchForm::EngineStarted()
 {
     TRetailGridForm::EngineStarted();
-    Engine().OnOrdersPolling = [this](qint32 mode) {
+    T_Retail &engine = Engine();
+    engine.OnOrdersPolling = [this](qint32 mode) {
         if (m_orders)
             m_orders->SetPolling(mode != 0);
+    };
+    // The series code travels in the record between the look-up and the show.
+    engine.OnFindOrder = [this](const QString &number, QByteArray &record) {
+        QString code = QString::fromUtf8(record);
+        const qint32 found = FindReceiptByNumber(number, code);
+        record = code.toUtf8();
+        return found;
+    };
+    engine.OnLoadOrder = [this](const QString &number, QByteArray &record) {
+        return ShowFoundReceipt(number, QString::fromUtf8(record));
+    };
+    if (m_orders)
+        m_orders->Confirm = [this](const QString &text, const QString &line1, const QString &line2) {
+            T_RMessage question;
+            question.Text = text;
+            question.Line1 = line1;
+            question.Line2 = line2;
+            question.MsgKind = 1;
+            return Engine().Confirm(question);
+        };
+    // In the add-on selection a move to another line shows that line's add-ons.
+    TDataSet &sales = Lines().SalesMDS();
+    sales.AfterScroll = [this, next = sales.AfterScroll](TDataSet &dataSet) {
+        if (next)
+            next(dataSet);
+        SalesLineMoved();
     };
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TRetailGridForm.h"
+#include "TRetailOrders.h"
 #include "TouchKeyLayout.h"
 
 #include <QList>
@@ -8,6 +9,8 @@
 class QGroupBox;
 class QLabel;
 class QScrollArea;
+class QStandardItemModel;
+class QTableView;
 class QVBoxLayout;
 class TRetailAddOnScreen;
 class TRetailOrdersPanel;
@@ -65,6 +68,25 @@ public:
     // The item column (its keys are cleared by the add-on selection).
     QWidget *ItemArea() const;
 
+    // Looking at an order or a found receipt: the sales grid gives its place to
+    // OrderLinesView (the lines over OrderLineMDS) and the header shows the
+    // document; the engine waits in state 20 until the view is left (the orders
+    // list or the header loses the focus, or an order command takes it over).
+    void EnterOrderView();
+    void ShowCurrentOrder();
+    void LeaveOrderView();
+    bool OrderViewShown() const { return m_orderView != TOrderView::None; }
+    QTableView *OrderLinesView() const { return m_orderLinesView; }
+    QStandardItemModel *OrderLineMDS() const { return m_orderLineMDS; }
+    // The RECEIPT command: a receipt of the working day by number (series code in
+    // and out): 0 not found, 1 found, 2 refused (the sale has lines, or the
+    // cashier does not go on with a receipt transformed already).
+    qint32 FindReceiptByNumber(const QString &number, QString &code);
+    // Shows the receipt found last; 1 shown, -1 not found.
+    qint32 ShowFoundReceipt(const QString &number, const QString &code);
+    // The order taken over or converted on the open sale (RC_ID 0: none).
+    qint32 RememberedOrderId() const { return m_rememberedOrder.RcId; }
+
 protected:
     // The touch keys' requests, then the grid window's.
     qint32 GridRequest(const QString &text, RetailRequest code) override;
@@ -86,6 +108,26 @@ private:
     void ApplyTouchFonts();
     // Request 102: the add-on screen of the current sale line.
     qint32 ShowAddOnScreen();
+    // The choices of the add-on screen into the engine line they were made for.
+    void StoreAddOnChoices();
+    // Request 101: the add-ons of the screen's line become its add-on text.
+    qint32 WriteAddOns(const QString &text);
+    // A move to another sale line while the add-on screen is shown.
+    void SalesLineMoved();
+
+    // Requests 96, 97, 98: the order under the cursor taken over as the sale or
+    // converted piece by piece, the found receipt issued again.
+    qint32 TakeOverOrder();
+    qint32 ConvertOrder();
+    qint32 IssueReceiptAgain();
+    // Request 65 of a converting transaction: what the committed lines sold is
+    // taken off the order's rows.
+    void ConvertSoldQuantities();
+    // Request 58, then the order of the sale deleted or settled.
+    qint32 SaveReceiptAndSettleOrder(const QString &text);
+    void EnterDocumentView(bool foundReceipt);
+    // The order's header data and lines into the open sale (request 96).
+    void FillSaleFromOrder(const TRetailOrderRow &order, const std::vector<TRetailOrderLine> &lines);
     // GroupKey at the bottom of PanelStatic, PanelRight beside it, the order
     // place under the sales grid.
     void PlaceTouchPanels();
@@ -108,6 +150,24 @@ private:
     QWidget *m_orderArea = nullptr;
     TRetailOrdersPanel *m_orders = nullptr;
     TRetailAddOnScreen *m_addOns = nullptr;
+    // The sale line (0-based) the add-on screen shows; -1 none.
+    qint32 m_addOnLine = -1;
+    bool m_askingAddOns = false;
+
+    enum class TOrderView { None, Order, FoundReceipt };
+    TOrderView m_orderView = TOrderView::None;
+    RetailState m_keptState = RetailState::Unknown;
+    QTableView *m_orderLinesView = nullptr;
+    QStandardItemModel *m_orderLineMDS = nullptr;
+    struct TRememberedOrder
+    {
+        qint32 RcId = 0;
+        qint32 RcPos = 0;
+    } m_rememberedOrder;
+    // The receipt found by number, until it is issued again.
+    QString m_foundNumber;
+    QString m_foundCode;
+    qint32 m_foundRcPos = 0;
     QList<TTouchKeyButton *> m_keysA;
     QList<TTouchKeyButton *> m_keysB;
     QList<TTouchKeyButton *> m_keysC;

@@ -305,6 +305,9 @@ void TRetailLineData::ReceiptRefreshed()
             const qint32 n = aa.IsNull() ? 0 : aa.AsInteger();
             if (n > 0 && !(openLine && std::size_t(n) == count) && std::size_t(n) <= count)
                 break;
+            // The rows of an order being sold piece by piece are no engine line's.
+            if (n == 0 && m_sales->FieldByName(QStringLiteral("CONVQUANT")).AsFloat() > 0)
+                break;
             m_sales->Delete();
             m_sales->Last();
         }

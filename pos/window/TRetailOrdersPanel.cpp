@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QHeaderView>
@@ -265,9 +266,14 @@ bool TRetailOrdersPanel::DeleteCurrent()
 
 bool TRetailOrdersPanel::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == GridOrder && event->type() == QEvent::FocusIn)
+    // A dialog or another window taking the focus for a while neither leaves nor enters the list.
+    const auto windowChange = [event] {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
+    };
+    if (watched == GridOrder && event->type() == QEvent::FocusIn && !windowChange())
         Q_EMIT OrderEntered();
-    else if (watched == GridOrder && event->type() == QEvent::FocusOut)
+    else if (watched == GridOrder && event->type() == QEvent::FocusOut && !windowChange())
         Q_EMIT OrderLeft();
     return QWidget::eventFilter(watched, event);
 }

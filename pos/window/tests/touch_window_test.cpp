@@ -7,10 +7,12 @@
 
 #include "pos/engine/T_Retail.h"
 #include "pos/setup/TouchKeyButton.h"
+#include "framework/recordforms/FDBGrid.h"
 
 #include "Libs/Drivers/fiscal/test/TTestPosDM.h"
 #include "core/data/AppInfo.h"
 #include "core/settings/MainState.h"
+#include "core/settings/RegionalSettings.h"
 #include "core/ui/MessageAnswerer.h"
 
 #include "core/data/DataMod.h"
@@ -24,6 +26,8 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QLabel>
+#include <QStandardItemModel>
 #include <QTableView>
 
 #include <gtest/gtest.h>
@@ -525,6 +529,314 @@ TEST_F(TouchWindowTest, AddOnsOfTheLineTakeTheItemColumnUntilEscape)
     EXPECT_FALSE(screen->isVisibleTo(form.get()));
     EXPECT_EQ(form->ItemMenu(), 0);
     EXPECT_EQ(form->KeysOf(TTouchArea::Items).size(), 1) << "Escape brings the default menu back";
+}
+
+// The station's second retail series 60 with orders of customer 900, and the
+// window's orders list polled once.
+class TouchOrderTest : public TouchWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        TouchWindowTest::SetUp();
+        Exec(QStringLiteral("INSERT INTO DOCSERIES (DS_ID, DS_CODE, DS_DESC, DK_ID, DS_AUTO, DS_NUMBER, REC_VERSION) "
+                            "VALUES (60, 'ΠΑΡ', 'Παραγγελία', 0, 'F', 0, 1)"));
+        SetAppInfoInt(QStringLiteral("RETAIL_DOCSERIES2"), 60);
+        Exec(QStringLiteral("INSERT INTO ACCOUNT (ACC_ID, ACC_TYPE, ACC_CODE, ACC_NAME, ACC_AFM) "
+                            "VALUES (900, 2, 'Π900', 'Παπαδόπουλος', '094019245')"));
+    }
+
+    // A document of series dsId (an open order of the second series by default).
+    static void addDocument(int rcId, const QString &no, int state = 1, int dsId = 60)
+    {
+        Exec(QStringLiteral("INSERT INTO RECEIPT (RC_ID, RC_POS, RC_DATE, RC_TIME, RC_KIND, DS_ID, RC_NO, ACC_ID, "
+                            "RC_STATE, RC_VALUE, RC_VATFLAG, RC_PRINTED, PA_ID, RC_VEHICLE, REC_VERSION) VALUES (:ID, 1, "
+                            "CURRENT_DATE, :TIME, 46, :DS, :NO, 900, :STATE, 0, 0, 'F', 1, 'ΙΚΑ1234', 1)"),
+             {{QStringLiteral("ID"), rcId}, {QStringLiteral("TIME"), QTime(8, 0).addSecs(rcId)},
+              {QStringLiteral("DS"), dsId}, {QStringLiteral("NO"), no}, {QStringLiteral("STATE"), state}});
+    }
+
+    static void addLine(int isId, int rcId, int ipId, double quantity, const QByteArray &addOns = {})
+    {
+        Exec(QStringLiteral("INSERT INTO ITEMSALE (IS_ID, RC_ID, IS_POS, IS_KIND, IP_ID, IT_BARCODE, IS_QUANT, IS_PRICE, "
+                            "IS_VALUE, VAT_CODE, VAT_DATA, IS_DATE, IS_TIME, ACC_ID, IS_ADDONS, REC_VERSION) "
+                            "SELECT :IS, :RC, 1, 0, IP_ID, IT_BARCODE, :Q, IP_PRICE, IP_PRICE * :Q, 'A', 24, "
+                            "CURRENT_DATE, CURRENT_TIME, 900, :ADDONS, :IS FROM ITEMPRICE WHERE IP_ID = :IP"),
+             {{QStringLiteral("IS"), isId}, {QStringLiteral("RC"), rcId}, {QStringLiteral("Q"), quantity},
+              {QStringLiteral("IP"), ipId}, {QStringLiteral("ADDONS"), addOns.isEmpty() ? QVariant() : QVariant(addOns)}});
+    }
+
+    std::unique_ptr<TRetailGridTouchForm> openWithOrders()
+    {
+        auto form = openWindow();
+        form->resize(1024, 768);
+        if (!form->Activate())
+            return nullptr;
+        form->Orders()->Poll();
+        return form;
+    }
+
+    static void run(TRetailGridTouchForm &form, const QString &keys)
+    {
+        form.QueueCommand(keys);
+        form.FeedQueue();
+    }
+
+    static QString amount(const char *whole, const char *cents)
+    {
+        return QLatin1String(whole) + RegionalDecimalSeparator() + QLatin1String(cents);
+    }
+
+    // The lines of a document as "barcode x quantity".
+    static QStringList documentLines(int rcId)
+    {
+        DataMod->IBTransaction.commitRetaining();
+        fb::Query query(&DataMod->IBTransaction, QStringLiteral("SELECT IT_BARCODE, IS_QUANT, IS_VALUE FROM ITEMSALE "
+                                                                "WHERE RC_ID = :RC ORDER BY REC_VERSION, IS_ID"));
+        query.setParam(QStringLiteral("RC"), rcId);
+        query.execute();
+        QStringList out;
+        while (query.next())
+            out << QStringLiteral("%1 x %2 = %3").arg(query.asString(0)).arg(query.asDouble(1)).arg(query.asDouble(2));
+        return out;
+    }
+
+    // The receipt stored in the retail series 50.
+    static int storedReceipt()
+    {
+        return Value(QStringLiteral("SELECT MAX(RC_ID) FROM RECEIPT WHERE DS_ID = 50 AND RC_KIND <> 180 AND RC_ID NOT IN (501, 502, 507)")).toInt();
+    }
+};
+
+TEST_F(TouchOrderTest, AnOrderTakenOverBecomesTheReceiptAndIsDeletedAfterTheSave)
+{
+    addDocument(501, QStringLiteral("Π1"));
+    addLine(11, 501, 1, 2, QByteArray("\x0C\x00\x00\x00", 4));
+    addLine(12, 501, 2, 1);
+    auto form = openWithOrders();
+    ASSERT_TRUE(form);
+    ASSERT_EQ(form->Orders()->Orders().size(), 1u);
+
+    // Looking at the order: its lines in the sales grid's place, its header above.
+    form->EnterOrderView();
+    EXPECT_EQ(form->Engine().State(), RetailState::OrderSelect);
+    EXPECT_TRUE(form->OrderViewShown());
+    ASSERT_EQ(form->OrderLineMDS()->rowCount(), 2);
+    EXPECT_EQ(form->OrderLineMDS()->item(0, 1)->text(), QStringLiteral("1001"));
+    EXPECT_EQ(form->LabelDocNo->text(), QStringLiteral("ΠΑΡΠ1"));
+    EXPECT_EQ(form->LabelCname->text(), QStringLiteral("Παπαδόπουλος"));
+    form->show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(form->OrderLinesView()->isVisible());
+    EXPECT_FALSE(form->GridSales()->isVisible());
+    form->grab().save(QStringLiteral("/tmp/touch_window_order_view.png"));
+
+    // A new order arrives while the taken-over one is on the sale.
+    addDocument(502, QStringLiteral("Π2"));
+    addLine(21, 502, 1, 5);
+    run(*form, QStringLiteral("1[TRANSFORM]"));
+    EXPECT_FALSE(form->OrderViewShown());
+    EXPECT_TRUE(form->GridSales()->isVisible());
+    EXPECT_EQ(form->Engine().State(), RetailState::Sales);
+    EXPECT_EQ(barcodes(*form), QStringList({QStringLiteral("1001"), QStringLiteral("1002")}));
+    EXPECT_EQ(form->Engine().CustomerId, 900);
+    EXPECT_EQ(form->Engine().Vehicle, QStringLiteral("ΙΚΑ1234"));
+    EXPECT_EQ(form->RememberedOrderId(), 501);
+    form->hide();
+
+    run(*form, QStringLiteral("[SUBTOTAL]") + amount("7", "50") + QStringLiteral("[CASH]"));
+    const int receipt = storedReceipt();
+    ASSERT_GT(receipt, 0);
+    EXPECT_EQ(documentLines(receipt), QStringList({QStringLiteral("1001 x 2 = 5"), QStringLiteral("1002 x 1 = 2.5")}));
+    EXPECT_EQ(Value(QStringLiteral("SELECT IS_ADDONS FROM ITEMSALE WHERE RC_ID = :RC AND IT_BARCODE = '1001'"),
+                    {{QStringLiteral("RC"), receipt}})
+                  .toByteArray(),
+              QByteArray("\x0C\x00\x00\x00", 4))
+        << "the order line's add-ons go on with the sale line";
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM RECEIPT WHERE RC_ID = 501")).toInt(), 0) << "the order taken over is gone";
+    EXPECT_TRUE(documentLines(501).isEmpty());
+    EXPECT_EQ(documentLines(502), QStringList{QStringLiteral("1001 x 5 = 12.5")}) << "the order that came meanwhile stays";
+    EXPECT_EQ(form->RememberedOrderId(), 0);
+    for (const MessageRequest &box : boxes)
+        EXPECT_FALSE(box.text.contains(QStringLiteral("ΣΦΑΛΜΑ"))) << box.text.toStdString();
+}
+
+TEST_F(TouchOrderTest, AVoidedReceiptLeavesTheOrderTakenOverAsItWas)
+{
+    addDocument(501, QStringLiteral("Π1"));
+    addLine(11, 501, 1, 2);
+    auto form = openWithOrders();
+    ASSERT_TRUE(form);
+    form->EnterOrderView();
+    run(*form, QStringLiteral("1[TRANSFORM]"));
+    ASSERT_EQ(barcodes(*form), QStringList{QStringLiteral("1001")});
+    run(*form, QStringLiteral("[VOIDRECEIPT]"));
+    EXPECT_EQ(form->Engine().State(), RetailState::Free);
+    EXPECT_EQ(documentLines(501), QStringList{QStringLiteral("1001 x 2 = 5")});
+    EXPECT_EQ(form->Orders()->Orders().size(), 1u);
+}
+
+TEST_F(TouchOrderTest, AConvertedOrderSoldExceptOneLineKeepsThatLineWhenTheAnswerIsNo)
+{
+    addDocument(501, QStringLiteral("Π1"));
+    addLine(11, 501, 1, 2);
+    addLine(12, 501, 2, 3);
+    auto form = openWithOrders();
+    ASSERT_TRUE(form);
+    form->EnterOrderView();
+    run(*form, QStringLiteral("1[CONVERT]"));
+    ASSERT_FALSE(form->OrderViewShown());
+    TdxMemData &sales = form->Lines().SalesMDS();
+    const auto rows = [&sales] {
+        QStringList out;
+        for (int row = 0; row < sales.RecordCount(); ++row) {
+            const double conv = sales.ValueAt(row, sales.FieldByName(QStringLiteral("CONVQUANT"))).toDouble();
+            if (conv > 0)
+                out << QStringLiteral("%1 x %2").arg(sales.ValueAt(row, sales.FieldByName(QStringLiteral("IT_BARCODE"))).toString())
+                           .arg(sales.ValueAt(row, sales.FieldByName(QStringLiteral("IS_QUANT"))).toDouble());
+        }
+        return out;
+    };
+    EXPECT_EQ(rows(), QStringList({QStringLiteral("1001 x 2"), QStringLiteral("1002 x 3")})) << "the order's rows to sell from";
+
+    run(*form, QStringLiteral("1001[ENTER]"));
+    EXPECT_EQ(rows(), QStringList({QStringLiteral("1001 x 1"), QStringLiteral("1002 x 3")}));
+    run(*form, QStringLiteral("1001[ENTER]1002[ENTER]"));
+    EXPECT_EQ(rows(), QStringList{QStringLiteral("1002 x 2")}) << "a row sold whole goes, the other keeps what is left";
+    run(*form, QStringLiteral("[CANCEL]"));
+    EXPECT_EQ(rows(), QStringList{QStringLiteral("1002 x 2")}) << "Escape keeps the order's rows";
+
+    MessageAnswerer no{[this](const MessageRequest &request) {
+        boxes << request;
+        if (request.text.contains(QStringLiteral("υπόλοιπο")))
+            return int(mrNo);
+        return request.buttons.contains(mrYes) ? int(mrYes) : int(mrOk);
+    }};
+    run(*form, QStringLiteral("[SUBTOTAL]") + amount("7", "50") + QStringLiteral("[CASH]"));
+    ASSERT_GT(storedReceipt(), 0);
+    EXPECT_EQ(documentLines(storedReceipt()).size(), 3);
+    bool asked = false;
+    for (const MessageRequest &box : boxes)
+        asked = asked || box.text.contains(QStringLiteral("H παραγγελία έχει υπόλοιπο. Να διαγραφεί"));
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM RECEIPT WHERE RC_ID = 501")).toInt(), 1);
+    EXPECT_EQ(documentLines(501), QStringList{QStringLiteral("1002 x 2 = 5")}) << "only the line with its remainder stays";
+}
+
+TEST_F(TouchOrderTest, AReceiptFoundByNumberIsShownAndIssuedAgain)
+{
+    Exec(QStringLiteral("INSERT INTO SELLER (SL_ID, SL_CODE, SL_DESC, SL_ACTIVE, REC_VERSION) VALUES (5, '05', 'Νίκος', 'T', 1)"));
+    addDocument(507, QStringLiteral("555"), 0, 50);
+    addLine(71, 507, 1, 2);
+    addLine(72, 507, 2, 1);
+    Exec(QStringLiteral("UPDATE ITEMSALE SET SL_ID = 5 WHERE IS_ID = 72"));
+    auto form = openWithOrders();
+    ASSERT_TRUE(form);
+
+    run(*form, QStringLiteral("999[RECEIPT]"));
+    EXPECT_FALSE(form->OrderViewShown());
+    Exec(QStringLiteral("UPDATE RECEIPT SET RC_TRANSD = 'T', RC_REFDOC = 'ΤΔΑ 12' WHERE RC_ID = 507"));
+    {
+        MessageAnswerer no{[this](const MessageRequest &request) {
+            boxes << request;
+            return request.buttons.contains(mrNo) ? int(mrNo) : int(mrOk);
+        }};
+        run(*form, QStringLiteral("555[RECEIPT]"));
+    }
+    EXPECT_FALSE(form->OrderViewShown()) << "a receipt transformed already is shown only when the cashier goes on";
+    ASSERT_FALSE(boxes.isEmpty());
+    EXPECT_EQ(boxes.back().text, QStringLiteral("Το παραστατικό είναι μετασχηματισμένο στο ΤΔΑ 12 Θέλετε να συνεχίσετε; "));
+    run(*form, QStringLiteral("555[RECEIPT]"));
+    ASSERT_TRUE(form->OrderViewShown());
+    EXPECT_EQ(form->Engine().State(), RetailState::OrderSelect);
+    EXPECT_EQ(form->LabelDocNo->text(), QStringLiteral("ΑΛΠ555"));
+    ASSERT_EQ(form->OrderLineMDS()->rowCount(), 2);
+
+    run(*form, QStringLiteral("1[TRANSFORM]"));
+    EXPECT_FALSE(form->OrderViewShown());
+    EXPECT_EQ(barcodes(*form), QStringList({QStringLiteral("1001"), QStringLiteral("1002")}));
+    T_Retail &engine = form->Engine();
+    EXPECT_EQ(engine.CustomerId, 900);
+    EXPECT_EQ(engine.ReferenceDocument, QStringLiteral("ΑΛΠ555"));
+    ASSERT_GE(engine.SaleLines.size(), 2u);
+    EXPECT_EQ(engine.SaleLines[1]->rec.SellerCode.text(), QStringLiteral("05"));
+    EXPECT_EQ(engine.Status.Receipt.TransCustomerAfm.text(), QStringLiteral("094019245"));
+    EXPECT_EQ(engine.Request(RetailRequest::TransformReceipt), -1) << "nothing is kept to issue again";
+
+    run(*form, QStringLiteral("[SUBTOTAL]") + amount("7", "50") + QStringLiteral("[CASH]"));
+    const int receipt = storedReceipt();
+    ASSERT_NE(receipt, 507);
+    EXPECT_EQ(documentLines(receipt), QStringList({QStringLiteral("1001 x 2 = 5"), QStringLiteral("1002 x 1 = 2.5")}));
+    EXPECT_EQ(Value(QStringLiteral("SELECT SL_ID FROM ITEMSALE WHERE RC_ID = :RC AND IT_BARCODE = '1002'"),
+                    {{QStringLiteral("RC"), receipt}})
+                  .toInt(),
+              5);
+    EXPECT_EQ(Value(QStringLiteral("SELECT RC_REFDOC FROM RECEIPT WHERE RC_ID = :RC"), {{QStringLiteral("RC"), receipt}})
+                  .toString()
+                  .trimmed(),
+              QStringLiteral("ΑΛΠ555"));
+    EXPECT_EQ(documentLines(507).size(), 2) << "the receipt found stays as it was";
+}
+
+TEST_F(TouchWindowTest, AddOnsChosenOnTheScreenReachTheStoredLine)
+{
+    Exec(QStringLiteral("INSERT INTO ITEMFEATURE (IF_ID, IF_TBNO, IF_CODE, IF_DESC, REC_VERSION) VALUES (500, 13, '7', 'Καφές', 1)"));
+    Exec(QStringLiteral("INSERT INTO ITEMFEATURE (IF_ID, IF_TBNO, IF_CODE, IF_DESC, REC_VERSION) VALUES (12, 30007, '1', 'Ζάχαρη', 1)"));
+    Exec(QStringLiteral("INSERT INTO ITEMFEATURE (IF_ID, IF_TBNO, IF_CODE, IF_DESC, REC_VERSION) VALUES (15, 30007, '2', 'Γάλα', 1)"));
+    Exec(QStringLiteral("UPDATE ITEM SET IF13_ID = 500 WHERE IT_ID IN (1, 2)"));
+    auto form = openWindow();
+    ASSERT_TRUE(form->Activate());
+    form->QueueCommand(QStringLiteral("1001[ENTER]1002[ENTER]"));
+    form->FeedQueue();
+    TdxMemData &sales = form->Lines().SalesMDS();
+    sales.First();
+    form->QueueCommand(QStringLiteral("[ADDON]"));
+    form->FeedQueue();
+    ASSERT_EQ(form->Engine().State(), RetailState::AddOns);
+    TRetailAddOnScreen *screen = form->AddOnScreen();
+    ASSERT_NE(screen, nullptr);
+    screen->ToggleKey(12);
+    screen->ToggleKey(-15);
+    form->QueueCommand(QStringLiteral("[ENTER]"));
+    form->FeedQueue();
+    EXPECT_EQ(form->Engine().State(), RetailState::Sales);
+    const QByteArray chosen("\x0C\x00\x00\x00\xF1\xFF\xFF\xFF", 8);
+    EXPECT_EQ(form->Engine().SaleLines[0]->addOns, chosen);
+    EXPECT_TRUE(form->Engine().SaleLines[1]->addOns.isEmpty());
+
+    // Opened again the line shows both keys green; a change left on a move to
+    // another line is kept only when the question is answered Yes.
+    sales.First();
+    form->QueueCommand(QStringLiteral("[ADDON]"));
+    form->FeedQueue();
+    EXPECT_EQ(screen->KeyOf(12)->KeyColor(), AddOnChosenColor);
+    EXPECT_EQ(screen->KeyOf(-15)->KeyColor(), AddOnChosenColor);
+    EXPECT_EQ(screen->KeyOf(15)->KeyColor(), AddOnFreeColor);
+    screen->ToggleKey(15);
+    MessageAnswerer no{[this](const MessageRequest &request) {
+        boxes << request;
+        return request.buttons.contains(mrNo) ? int(mrNo) : int(mrOk);
+    }};
+    sales.Next();
+    EXPECT_EQ(form->Engine().SaleLines[0]->addOns, chosen) << "answered No: the line keeps what it had";
+    screen->ToggleKey(15);
+    {
+        MessageAnswerer yes{[this](const MessageRequest &request) {
+            boxes << request;
+            return request.buttons.contains(mrYes) ? int(mrYes) : int(mrOk);
+        }};
+        sales.First();
+    }
+    EXPECT_EQ(form->Engine().SaleLines[1]->addOns, QByteArray("\x0F\x00\x00\x00", 4)) << "answered Yes: written";
+    form->QueueCommand(QStringLiteral("[CANCEL]"));
+    form->FeedQueue();
+
+    form->QueueCommand(QStringLiteral("[SUBTOTAL]5") + RegionalDecimalSeparator() + QStringLiteral("00[CASH]"));
+    form->FeedQueue();
+    DataMod->IBTransaction.commitRetaining();
+    EXPECT_EQ(Value(QStringLiteral("SELECT IS_ADDONS FROM ITEMSALE WHERE IT_BARCODE = '1001'")).toByteArray(), chosen);
+    EXPECT_EQ(Value(QStringLiteral("SELECT IS_ADDONS FROM ITEMSALE WHERE IT_BARCODE = '1002'")).toByteArray(),
+              QByteArray("\x0F\x00\x00\x00", 4));
 }
 
 TEST(TouchKeyArrows, UpAndDownCaptionsAreDrawnAsArrows)
