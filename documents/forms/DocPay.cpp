@@ -16,6 +16,7 @@
 #include <core/settings/MainState.h>
 #include <core/ui/Dlgs.h>
 #include <core/ui/ModalResult.h>
+#include <core/ui/StyledCellDelegate.h>
 
 #include <QAction>
 #include <QApplication>
@@ -23,7 +24,6 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace {
@@ -34,59 +34,26 @@ const QString PT_CURRVALUE = QStringLiteral("PT_CURRVALUE");
 
 // Paints a payment row as the dialog shows it (refunds red, the amount bold, the
 // kind italic) and leaves editing to the grid's own delegate.
-class TPaymentCellDelegate final : public QStyledItemDelegate
+TStyledCellDelegate *NewPaymentCellDelegate(QAbstractItemDelegate *inner, TDBGrid *grid)
 {
-public:
-    TPaymentCellDelegate(QAbstractItemDelegate *inner, TDBGrid *grid)
-        : QStyledItemDelegate(grid), m_inner(inner), m_grid(grid)
-    {
-    }
-
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        QStyleOptionViewItem styled = option;
-        const QList<TDBGrid::TColumn> columns = m_grid->Columns();
-        const QString name = index.column() < columns.size() ? columns.at(index.column()).FieldName : QString();
-        if (name == PT_VALUE)
-            styled.font.setBold(true);
-        if (name == QLatin1String("PK_CODE") || name == QLatin1String("PK_DESC"))
-            styled.font.setItalic(true);
-        if (TDataSet *payments = m_grid->DataSource() ? m_grid->DataSource()->DataSet() : nullptr) {
-            if (const TField *value = payments->FindField(PT_VALUE)) {
-                if (payments->ValueAt(index.row(), *value).toDouble() < -0.0001) {
-                    styled.palette.setColor(QPalette::Text, QColor(255, 0, 0));
-                    styled.palette.setColor(QPalette::HighlightedText, QColor(255, 0, 0));
+    return new TStyledCellDelegate(
+        inner,
+        [grid](QStyleOptionViewItem &option, const QModelIndex &index) {
+            const QList<TDBGrid::TColumn> columns = grid->Columns();
+            const QString name = index.column() < columns.size() ? columns.at(index.column()).FieldName : QString();
+            if (name == PT_VALUE)
+                option.font.setBold(true);
+            if (name == QLatin1String("PK_CODE") || name == QLatin1String("PK_DESC"))
+                option.font.setItalic(true);
+            if (TDataSet *payments = grid->DataSource() ? grid->DataSource()->DataSet() : nullptr) {
+                if (const TField *value = payments->FindField(PT_VALUE)) {
+                    if (payments->ValueAt(index.row(), *value).toDouble() < -0.0001)
+                        SetCellTextColor(option, QColor(255, 0, 0));
                 }
             }
-        }
-        m_inner->paint(painter, styled, index);
-    }
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        return m_inner->sizeHint(option, index);
-    }
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        return m_inner->createEditor(parent, option, index);
-    }
-    void setEditorData(QWidget *editor, const QModelIndex &index) const override
-    {
-        m_inner->setEditorData(editor, index);
-    }
-    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
-    {
-        m_inner->setModelData(editor, model, index);
-    }
-    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
-                              const QModelIndex &index) const override
-    {
-        m_inner->updateEditorGeometry(editor, option, index);
-    }
-
-private:
-    QAbstractItemDelegate *m_inner;
-    TDBGrid *m_grid;
-};
+        },
+        grid);
+}
 
 TDBEdit *FooterEdit(QWidget *parent, TDataSource *source, const QString &field, const char *name)
 {
@@ -126,7 +93,7 @@ TDocPaymentForm::TDocPaymentForm(TPaymentOwner &owner, QWidget *parent)
     GridPayments = new TDBGrid(PanClient);
     GridPayments->setObjectName(QStringLiteral("GridPayments"));
     GridPayments->SetDataSource(owner.PaymentSource());
-    GridPayments->setItemDelegate(new TPaymentCellDelegate(GridPayments->itemDelegate(), GridPayments));
+    GridPayments->setItemDelegate(NewPaymentCellDelegate(GridPayments->itemDelegate(), GridPayments));
 
     auto *remove = new QAction(tr("Διαγραφή"), GridPayments);
     remove->setObjectName(QStringLiteral("MenuDeleteDetail"));

@@ -8,6 +8,7 @@
 #include <core/data/field.h>
 #include <core/data/memdata.h>
 #include <core/ui/ColorNumber.h>
+#include <core/ui/StyledCellDelegate.h>
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -15,7 +16,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QScrollArea>
-#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -24,55 +24,22 @@ namespace {
 
 // Draws the cells of a line grid in the style of their row, and leaves the
 // editing to the grid's own delegate.
-class TRetailCellDelegate final : public QStyledItemDelegate
+TStyledCellDelegate *NewLineCellDelegate(QAbstractItemDelegate *inner,
+                                         std::function<TRetailLineStyle(int row, int column)> styleOf,
+                                         QObject *parent)
 {
-public:
-    using TStyleOf = std::function<TRetailLineStyle(int row, int column)>;
-
-    TRetailCellDelegate(QAbstractItemDelegate *inner, TStyleOf styleOf, QObject *parent)
-        : QStyledItemDelegate(parent), m_inner(inner), m_styleOf(std::move(styleOf))
-    {
-    }
-
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        QStyleOptionViewItem styled(option);
-        const TRetailLineStyle style = m_styleOf(index.row(), index.column());
-        styled.font.setBold(style.Bold);
-        styled.font.setItalic(style.Italic);
-        styled.font.setStrikeOut(style.StrikeOut);
-        if (style.Color.isValid()) {
-            styled.palette.setColor(QPalette::Text, style.Color);
-            styled.palette.setColor(QPalette::HighlightedText, style.Color);
-        }
-        m_inner->paint(painter, styled, index);
-    }
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        return m_inner->createEditor(parent, option, index);
-    }
-    void setEditorData(QWidget *editor, const QModelIndex &index) const override
-    {
-        m_inner->setEditorData(editor, index);
-    }
-    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
-    {
-        m_inner->setModelData(editor, model, index);
-    }
-    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
-                              const QModelIndex &index) const override
-    {
-        m_inner->updateEditorGeometry(editor, option, index);
-    }
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        return m_inner->sizeHint(option, index);
-    }
-
-private:
-    QAbstractItemDelegate *m_inner;
-    TStyleOf m_styleOf;
-};
+    return new TStyledCellDelegate(
+        inner,
+        [styleOf = std::move(styleOf)](QStyleOptionViewItem &option, const QModelIndex &index) {
+            const TRetailLineStyle style = styleOf(index.row(), index.column());
+            option.font.setBold(style.Bold);
+            option.font.setItalic(style.Italic);
+            option.font.setStrikeOut(style.StrikeOut);
+            if (style.Color.isValid())
+                SetCellTextColor(option, style.Color);
+        },
+        parent);
+}
 
 QLabel *NewLabel(QWidget *parent, const QString &text = QString())
 {
@@ -287,7 +254,7 @@ void TRetailGridForm::BuildLayout()
     };
     WireGrid(m_gridSales);
     WireGrid(m_gridPayments);
-    auto *salesDelegate = new TRetailCellDelegate(
+    auto *salesDelegate = NewLineCellDelegate(
         m_gridSales->itemDelegate(),
         [this](int row, int) {
             TDataSet &sales = Lines().SalesMDS();
@@ -303,7 +270,7 @@ void TRetailGridForm::BuildLayout()
         },
         m_gridSales);
     m_gridSales->setItemDelegate(salesDelegate);
-    auto *paymentsDelegate = new TRetailCellDelegate(
+    auto *paymentsDelegate = NewLineCellDelegate(
         m_gridPayments->itemDelegate(),
         [this](int, int column) {
             TRetailLineStyle style;
