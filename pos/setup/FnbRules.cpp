@@ -1,5 +1,7 @@
 #include "FnbRules.h"
 
+#include <devices/station/TouchKeyFile.h>
+
 #include <core/text/codepages.h>
 
 #include <QtEndian>
@@ -7,15 +9,6 @@
 namespace {
 
 constexpr char FieldEnd = 30;
-
-std::optional<int> NumberField(const QByteArray &text)
-{
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
-    if (!ok)
-        return std::nullopt;
-    return value;
-}
 
 void AddNumber(QByteArray &line, const std::optional<int> &value)
 {
@@ -58,29 +51,9 @@ QByteArray WaiterTouchKeyLine(const TWaiterTouchKey &key)
 
 TWaiterTouchKey ParseWaiterTouchKeyLine(const QByteArray &line)
 {
-    TWaiterTouchKey key;
-    QByteArray rest = line;
-    while (rest.endsWith('\n') || rest.endsWith('\r'))
-        rest.chop(1);
-    for (int field = 0; field < 7; ++field) {
-        const qsizetype end = rest.indexOf(FieldEnd);
-        if (end < 0)
-            break;
-        const QByteArray text = rest.left(end);
-        rest.remove(0, end + 1);
-        if (text.trimmed().isEmpty())
-            continue;
-        switch (field) {
-        case 0: key.Id = NumberField(text); break;
-        case 1: key.Desc = ConvertCodePage(text, CodePageWindowsGreek); break;
-        case 2: key.Data = ConvertCodePage(text, CodePageWindowsGreek); break;
-        case 3: key.Color = NumberField(text); break;
-        case 4: key.FontColor = NumberField(text); break;
-        case 5: key.FontSize = NumberField(text); break;
-        default: key.Level = NumberField(text); break;
-        }
-    }
-    return key;
+    // The station's touch-key line without its two dates.
+    const TouchKeys::TTouchKeyLine read = TouchKeys::ReadLine(line, QString());
+    return {read.Id, read.Desc, read.Data, read.Color, read.FontColor, read.FontSize, read.Level};
 }
 
 qint32 FeatureDataInt(const QByteArray &data, int index)
