@@ -41,6 +41,14 @@ TDBEdit::TDBEdit(QWidget *parent) : QLineEdit(parent), TFieldBinding(new TFieldD
     UpdateEditable();
 }
 
+TDBEdit::TDBEdit(QWidget *parent, TDataSource *source, const QString &field, const QString &name)
+    : TDBEdit(parent)
+{
+    setObjectName(name);
+    SetDataSource(source);
+    SetDataField(field);
+}
+
 void TDBEdit::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape && m_link->Modified()) {

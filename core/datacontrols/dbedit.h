@@ -14,6 +14,8 @@ class TDBEdit final : public QLineEdit, public TFieldBinding, public TDataContro
     Q_OBJECT
 public:
     explicit TDBEdit(QWidget *parent = nullptr);
+    // An editor named name of the field of source.
+    TDBEdit(QWidget *parent, TDataSource *source, const QString &field, const QString &name);
 
     TKind DataControlKind() const override { return DbEdit; }
     TDataSource *DataControlSource() const override { return DataSource(); }

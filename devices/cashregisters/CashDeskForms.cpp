@@ -33,19 +33,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-TDBEdit *BoundEdit(QWidget *parent, TDataSource *source, const QString &field)
-{
-    auto *edit = new TDBEdit(parent);
-    edit->setObjectName(u"Ed"_s + field);
-    edit->SetDataSource(source);
-    edit->SetDataField(field);
-    return edit;
-}
-
-} // namespace
-
 TCashierForm::TCashierForm(QWidget *parent)
     : T_AuxForm(parent)
     , Registry(TerminalDevicesDM)
@@ -287,11 +274,11 @@ TCashDeskForm::TCashDeskForm(QWidget *parent)
     connect(DBGrid1, &QAbstractItemView::doubleClicked, this, &TCashDeskForm::DBGrid1DblClick);
 
     auto *form = new QFormLayout(PanData);
-    form->addRow(tr("αα"), BoundEdit(PanData, &MasterSource(), u"CA_NO"_s));
-    form->addRow(tr("Περιγραφή"), BoundEdit(PanData, &MasterSource(), u"CA_DESC"_s));
-    form->addRow(tr("S/N"), BoundEdit(PanData, &MasterSource(), u"CA_POS"_s));
-    form->addRow(tr("Aρ.Φ.Μητρώου"), BoundEdit(PanData, &MasterSource(), u"CA_FISCNO"_s));
-    form->addRow(tr("Database Path"), BoundEdit(PanData, &MasterSource(), u"CA_DBPATH"_s));
+    form->addRow(tr("αα"), new TDBEdit(PanData, &MasterSource(), u"CA_NO"_s, u"EdCA_NO"_s));
+    form->addRow(tr("Περιγραφή"), new TDBEdit(PanData, &MasterSource(), u"CA_DESC"_s, u"EdCA_DESC"_s));
+    form->addRow(tr("S/N"), new TDBEdit(PanData, &MasterSource(), u"CA_POS"_s, u"EdCA_POS"_s));
+    form->addRow(tr("Aρ.Φ.Μητρώου"), new TDBEdit(PanData, &MasterSource(), u"CA_FISCNO"_s, u"EdCA_FISCNO"_s));
+    form->addRow(tr("Database Path"), new TDBEdit(PanData, &MasterSource(), u"CA_DBPATH"_s, u"EdCA_DBPATH"_s));
     auto *group = new TDBLookupComboBox(PanData);
     group->setObjectName(u"CbGroup"_s);
     auto *groupSource = new TDataSource(this);
@@ -302,7 +289,7 @@ TCashDeskForm::TCashDeskForm(QWidget *parent)
     group->SetKeyField(u"PS_ID"_s);
     group->SetListField(u"PS_DESC"_s);
     form->addRow(tr("Ομάδα"), group);
-    form->addRow(tr("Διεύθυνση"), BoundEdit(PanData, &MasterSource(), u"CA_IPADDR"_s));
+    form->addRow(tr("Διεύθυνση"), new TDBEdit(PanData, &MasterSource(), u"CA_IPADDR"_s, u"EdCA_IPADDR"_s));
     auto *branch = new TDBLookupComboBox(PanData);
     branch->setObjectName(u"CbBranch"_s);
     auto *branchSource = new TDataSource(this);
@@ -313,8 +300,8 @@ TCashDeskForm::TCashDeskForm(QWidget *parent)
     branch->SetKeyField(u"BR_ID"_s);
     branch->SetListField(u"BR_DESC"_s);
     form->addRow(tr("Κατάστημα"), branch);
-    form->addRow(tr("Κωδ. Λογιστκής"), BoundEdit(PanData, &MasterSource(), u"CA_GLCODE"_s));
-    form->addRow(tr("Περ. Λογιστικής"), BoundEdit(PanData, &MasterSource(), u"CA_GLDESC"_s));
+    form->addRow(tr("Κωδ. Λογιστκής"), new TDBEdit(PanData, &MasterSource(), u"CA_GLCODE"_s, u"EdCA_GLCODE"_s));
+    form->addRow(tr("Περ. Λογιστικής"), new TDBEdit(PanData, &MasterSource(), u"CA_GLDESC"_s, u"EdCA_GLDESC"_s));
     MainPgCtrl->setTabText(0, tr("Στοιχεία"));
     auto *zPage = new QWidget;
     zPage->setObjectName(u"TabZ"_s);

@@ -24,19 +24,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-TDBEdit *BoundEdit(QWidget *parent, TDataSource *source, const QString &field)
-{
-    auto *edit = new TDBEdit(parent);
-    edit->setObjectName(u"Ed"_s + field);
-    edit->SetDataSource(source);
-    edit->SetDataField(field);
-    return edit;
-}
-
-} // namespace
-
 TZTotalForm::TZTotalForm(QWidget *parent)
     : T_GenDbForm(parent), ZrFDS(new TFIBDataSet(this)), CashFDS(new TFIBDataSet(this))
 {
@@ -109,7 +96,7 @@ TZTotalForm::TZTotalForm(QWidget *parent)
     layout->addWidget(new QLabel(tr("Ταμείο"), PanData), 0, 0);
     layout->addWidget(desk, 0, 1);
     layout->addWidget(new QLabel(tr("Ζ"), PanData), 0, 2);
-    layout->addWidget(BoundEdit(PanData, &MasterSource(), u"ZR_NO"_s), 0, 3);
+    layout->addWidget(new TDBEdit(PanData, &MasterSource(), u"ZR_NO"_s, u"EdZR_NO"_s), 0, 3);
     auto *date = new TDBDateEdit(PanData);
     date->setObjectName(u"EdZR_DATE"_s);
     date->SetDataSource(&MasterSource());
@@ -117,22 +104,24 @@ TZTotalForm::TZTotalForm(QWidget *parent)
     layout->addWidget(new QLabel(tr("Hμ/νία"), PanData), 1, 0);
     layout->addWidget(date, 1, 1);
     layout->addWidget(new QLabel(tr("Ώρα"), PanData), 1, 2);
-    layout->addWidget(BoundEdit(PanData, &MasterSource(), u"ZR_TIME"_s), 1, 3);
+    layout->addWidget(new TDBEdit(PanData, &MasterSource(), u"ZR_TIME"_s, u"EdZR_TIME"_s), 1, 3);
     for (int k = 1; k <= 5; ++k) {
         auto *valueLabel = new QLabel(PanData);
         valueLabel->setObjectName(u"LbTV%1"_s.arg(k));
         valueLabel->setText(tr("Αξία (%1)").arg(k));
         layout->addWidget(valueLabel, k + 1, 0);
-        layout->addWidget(BoundEdit(PanData, &MasterSource(), u"ZR_TV%1"_s.arg(k)), k + 1, 1);
+        layout->addWidget(new TDBEdit(PanData, &MasterSource(), u"ZR_TV%1"_s.arg(k), u"EdZR_TV%1"_s.arg(k)),
+                          k + 1, 1);
         layout->addWidget(new QLabel(tr("ΦΠΑ"), PanData), k + 1, 2);
-        layout->addWidget(BoundEdit(PanData, &MasterSource(), u"ZR_FV%1"_s.arg(k)), k + 1, 3);
+        layout->addWidget(new TDBEdit(PanData, &MasterSource(), u"ZR_FV%1"_s.arg(k), u"EdZR_FV%1"_s.arg(k)),
+                          k + 1, 3);
     }
     layout->addWidget(new QLabel(tr("Καθ.Αξία"), PanData), 7, 0);
-    layout->addWidget(BoundEdit(PanData, &MasterSource(), u"ZR_TOTNVAL"_s), 7, 1);
+    layout->addWidget(new TDBEdit(PanData, &MasterSource(), u"ZR_TOTNVAL"_s, u"EdZR_TOTNVAL"_s), 7, 1);
     layout->addWidget(new QLabel(tr("Φ.Π.Α."), PanData), 7, 2);
-    layout->addWidget(BoundEdit(PanData, &MasterSource(), u"ZR_TOTFVAL"_s), 7, 3);
+    layout->addWidget(new TDBEdit(PanData, &MasterSource(), u"ZR_TOTFVAL"_s, u"EdZR_TOTFVAL"_s), 7, 3);
     layout->addWidget(new QLabel(tr("Σύνολο"), PanData), 8, 0);
-    layout->addWidget(BoundEdit(PanData, &MasterSource(), u"ZR_TOTVAL"_s), 8, 1);
+    layout->addWidget(new TDBEdit(PanData, &MasterSource(), u"ZR_TOTVAL"_s, u"EdZR_TOTVAL"_s), 8, 1);
 
     FormAction().OnDefaultValues = [](TDataSet &dataSet) {
         dataSet.FieldByName(u"ZR_DATE"_s).SetValue(QDate::currentDate());

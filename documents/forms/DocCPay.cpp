@@ -41,11 +41,7 @@ constexpr int HeightWithInstalments = 200;
 
 TDBEdit *BoundEdit(QWidget *parent, TDataSource *source, const QString &field, const char *name)
 {
-    auto *edit = new TDBEdit(parent);
-    edit->setObjectName(QLatin1String(name));
-    edit->SetDataSource(source);
-    edit->SetDataField(field);
-    return edit;
+    return new TDBEdit(parent, source, field, QLatin1String(name));
 }
 
 bool IsKeypadDigit(const QKeyEvent *event)

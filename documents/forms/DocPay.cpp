@@ -57,10 +57,7 @@ TStyledCellDelegate *NewPaymentCellDelegate(QAbstractItemDelegate *inner, TDBGri
 
 TDBEdit *FooterEdit(QWidget *parent, TDataSource *source, const QString &field, const char *name)
 {
-    auto *edit = new TDBEdit(parent);
-    edit->setObjectName(QLatin1String(name));
-    edit->SetDataSource(source);
-    edit->SetDataField(field);
+    auto *edit = new TDBEdit(parent, source, field, QLatin1String(name));
     edit->SetReadOnly(true);
     return edit;
 }

@@ -61,10 +61,7 @@ QString IconName(int printMode)
 
 TDBEdit *NewEdit(QWidget *parent, TDataSource *source, const QString &field)
 {
-    auto *edit = new TDBEdit(parent);
-    edit->setObjectName(field);
-    edit->SetDataSource(source);
-    edit->SetDataField(field);
+    auto *edit = new TDBEdit(parent, source, field, field);
     edit->setMinimumWidth(220);
     return edit;
 }
