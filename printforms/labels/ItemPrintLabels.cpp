@@ -322,6 +322,41 @@ void TItemPrintLabels::ImportTerminalClick()
     }
 }
 
+std::optional<QList<std::pair<QString, double>>> PickPurchaseLabelLines(QWidget *parent, bool inForceOnly)
+{
+    TFIBDataSet documents(parent);
+    documents.SetTag(-1);
+    documents.SetSelectSQL(
+        QStringLiteral("SELECT RC.RC_ID, RC.RC_POS, RC.RC_DATE, RC.RC_TIME, RC.RC_VALUE, ACC.ACC_NAME, "
+                       "(DS.DS_CODE||RC.RC_NO) AS DOC "
+                       "FROM RECEIPT RC JOIN DOCSERIES DS ON RC.DS_ID=DS.DS_ID JOIN DOCKIND DK ON DS.DK_ID=DK.DK_ID "
+                       "JOIN ACCOUNT ACC ON RC.ACC_ID=ACC.ACC_ID WHERE DK.DK_TYPE=1 AND RC_DATE >= "
+                       "(SELECT FY_DATE1 FROM FISCALYEAR WHERE FY_ID = :FYID)")
+        + (inForceOnly ? QStringLiteral(" AND RC.RC_STATE=0") : QString())
+        + QStringLiteral(" ORDER BY RC.RC_DATE DESC, RC.RC_TIME DESC"));
+    documents.AddField(QStringLiteral("DOC"), ftString).SetDisplayLabel(QObject::tr("Παραστατικό"));
+    documents.AddField(QStringLiteral("RC_DATE"), ftDate).SetDisplayLabel(QObject::tr("Ημ/νία"));
+    documents.AddField(QStringLiteral("RC_TIME"), ftTime).SetDisplayLabel(QObject::tr("Ώρα"));
+    documents.AddField(QStringLiteral("ACC_NAME"), ftString).SetDisplayLabel(QObject::tr("Προμηθευτής"));
+    documents.AddField(QStringLiteral("RC_VALUE"), ftFloat).SetDisplayLabel(QObject::tr("Πληρωτέο"));
+    documents.ParamByName(QStringLiteral("FYID")).SetValue(MainState().FiscalYearId);
+    documents.Open();
+    T_ListForm pick(parent);
+    pick.setWindowTitle(QObject::tr("Λίστα Αγορών"));
+    pick.SrcList->SetDataSet(&documents);
+    if (pick.exec() != mrOk || documents.IsEmpty())
+        return std::nullopt;
+    fb::Query lines(&DataMod->IBTransaction,
+                    QStringLiteral("SELECT IT_BARCODE, IS_QUANT FROM ITEMSALE WHERE RC_ID=:RC_ID AND IS_POS=:RC_POS"));
+    lines.setParam(QStringLiteral("RC_ID"), documents.FieldByName(QStringLiteral("RC_ID")).Value());
+    lines.setParam(QStringLiteral("RC_POS"), documents.FieldByName(QStringLiteral("RC_POS")).Value());
+    lines.execute();
+    QList<std::pair<QString, double>> items;
+    while (lines.next())
+        items.append({lines.asString(0), lines.asDouble(1)});
+    return items;
+}
+
 QList<TTerminalOrder> PickTerminalLabelOrders(QWidget *parent)
 {
     QList<TTerminalOrder> orders;
@@ -371,27 +406,9 @@ void TItemPrintLabels::ImportPurchaseClick()
     if (AskQuestion(tr("Θα δημιουργηθεί νέα λίστα με τα είδη του παραστατικού\r\nΕπιβεβαίωση;"), QString(), mrYes)
         != mrYes)
         return;
-    TFIBDataSet documents(this);
-    documents.SetSelectSQL(QStringLiteral(
-        "SELECT RC.RC_ID, RC.RC_POS, RC.RC_DATE, RC.RC_TIME, RC.RC_VALUE, ACC.ACC_NAME, (DS.DS_CODE||RC.RC_NO) AS DOC "
-        "FROM RECEIPT RC JOIN DOCSERIES DS ON RC.DS_ID=DS.DS_ID JOIN DOCKIND DK ON DS.DK_ID=DK.DK_ID "
-        "JOIN ACCOUNT ACC ON RC.ACC_ID=ACC.ACC_ID WHERE DK.DK_TYPE=1 AND RC_DATE >= "
-        "(SELECT FY_DATE1 FROM FISCALYEAR WHERE FY_ID = :FYID) ORDER BY RC.RC_DATE DESC, RC.RC_TIME DESC"));
-    documents.ParamByName(QStringLiteral("FYID")).SetValue(MainState().FiscalYearId);
-    documents.Open();
-    T_ListForm pick(this);
-    pick.setWindowTitle(tr("Λίστα Αγορών"));
-    pick.SrcList->SetDataSet(&documents);
-    if (pick.exec() != mrOk || documents.IsEmpty())
-        return;
-    fb::Query lines(&DataMod->IBTransaction,
-                    QStringLiteral("SELECT IT_BARCODE, IS_QUANT FROM ITEMSALE WHERE RC_ID=:RC_ID AND IS_POS=:RC_POS"));
-    lines.setParam(QStringLiteral("RC_ID"), documents.FieldByName(QStringLiteral("RC_ID")).Value());
-    lines.setParam(QStringLiteral("RC_POS"), documents.FieldByName(QStringLiteral("RC_POS")).Value());
-    lines.execute();
     QStringList barcodes;
-    while (lines.next())
-        barcodes.append(lines.asString(0));
+    for (const auto &line : PickPurchaseLabelLines(this, false).value_or(QList<std::pair<QString, double>>()))
+        barcodes.append(line.first);
     if (barcodes.isEmpty())
         return;
     SetListMode(true);

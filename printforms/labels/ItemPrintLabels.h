@@ -7,6 +7,8 @@
 #include <QDate>
 
 #include <functional>
+#include <optional>
+#include <utility>
 
 class QDateEdit;
 class QLineEdit;
@@ -87,3 +89,8 @@ void CalcItemUnitPrice(TDataSet &items);
 // them; the picked orders in the order chosen, none when nothing came or the
 // user cancelled (a failed receive shows its error).
 QList<TTerminalOrder> PickTerminalLabelOrders(QWidget *parent);
+
+// Lets the user pick a purchase document of the working fiscal year (only those
+// in force when inForceOnly) and answers its lines' barcodes and quantities;
+// nothing when the user cancelled.
+std::optional<QList<std::pair<QString, double>>> PickPurchaseLabelLines(QWidget *parent, bool inForceOnly);

@@ -468,39 +468,14 @@ void TPrlabels1::ImportStoreDocuments()
 
 void TPrlabels1::ImportPurchase()
 {
-    TFIBDataSet documents(this);
-    documents.SetTag(-1);
-    documents.SetSelectSQL(QStringLiteral(
-        "SELECT RC.RC_ID, RC.RC_POS, RC.RC_DATE, RC.RC_TIME, RC.RC_VALUE, ACC.ACC_NAME, (DS.DS_CODE||RC.RC_NO) AS DOC "
-        "FROM RECEIPT RC JOIN DOCSERIES DS ON RC.DS_ID=DS.DS_ID JOIN DOCKIND DK ON DS.DK_ID=DK.DK_ID "
-        "JOIN ACCOUNT ACC ON RC.ACC_ID=ACC.ACC_ID WHERE DK.DK_TYPE=1 AND RC_DATE >= "
-        "(SELECT FY_DATE1 FROM FISCALYEAR WHERE FY_ID = :FYID) AND RC.RC_STATE=0 "
-        "ORDER BY RC.RC_DATE DESC, RC.RC_TIME DESC"));
-    documents.AddField(QStringLiteral("DOC"), ftString).SetDisplayLabel(tr("Παραστατικό"));
-    documents.AddField(QStringLiteral("RC_DATE"), ftDate).SetDisplayLabel(tr("Ημ/νία"));
-    documents.AddField(QStringLiteral("RC_TIME"), ftTime).SetDisplayLabel(tr("Ώρα"));
-    documents.AddField(QStringLiteral("ACC_NAME"), ftString).SetDisplayLabel(tr("Προμηθευτής"));
-    documents.AddField(QStringLiteral("RC_VALUE"), ftFloat).SetDisplayLabel(tr("Πληρωτέο"));
-    documents.ParamByName(QStringLiteral("FYID")).SetValue(MainState().FiscalYearId);
-    documents.Open();
-    T_ListForm pick(this);
-    pick.setWindowTitle(tr("Λίστα Αγορών"));
-    pick.SrcList->SetDataSet(&documents);
-    if (pick.exec() != mrOk || documents.IsEmpty())
+    const std::optional<QList<std::pair<QString, double>>> items = PickPurchaseLabelLines(this, true);
+    if (!items)
         return;
-    fb::Query lines(&DataMod->IBTransaction,
-                    QStringLiteral("SELECT IT_BARCODE, IS_QUANT FROM ITEMSALE WHERE RC_ID=:RC_ID AND IS_POS=:RC_POS"));
-    lines.setParam(QStringLiteral("RC_ID"), documents.FieldByName(QStringLiteral("RC_ID")).Value());
-    lines.setParam(QStringLiteral("RC_POS"), documents.FieldByName(QStringLiteral("RC_POS")).Value());
-    lines.execute();
-    QList<std::pair<QString, double>> items;
-    while (lines.next())
-        items.append({lines.asString(0), lines.asDouble(1)});
     if (ListFDS->State() == dsInsert || ListFDS->State() == dsEdit)
         ListFDS->Cancel();
     const bool quantities =
         AskQuestion(tr("Να συμπεριληφθούν οι ποσότητες των αγορών στα αντίτυπα;"), QString(), mrNo) == mrYes;
-    for (const auto &[barcode, quantity] : std::as_const(items)) {
+    for (const auto &[barcode, quantity] : *items) {
         ListFDS->Append();
         try {
             ListFDS->FieldByName(QStringLiteral("QUANT")).SetAsInteger(quantities ? int(quantity) : Copies->value());

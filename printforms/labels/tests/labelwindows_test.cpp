@@ -8,11 +8,15 @@
 #include <core/data/DataMod.h>
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
+#include <core/data/datasource.h>
 #include <core/data/memdata.h>
 #include <core/db/fbconnection.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
 #include <core/ui/MessageAnswerer.h>
+#include <core/settings/MainState.h>
+#include <core/ui/ModalResult.h>
+#include <framework/recordforms/ListForm.h>
 #include <framework/recordforms/ProjClss.h>
 #include <items/labels/PrintVForm.h>
 #include <testsupport/datamodfixture.h>
@@ -35,6 +39,7 @@
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QTabWidget>
+#include <QTimer>
 #include <QComboBox>
 
 #include <gtest/gtest.h>
@@ -529,4 +534,91 @@ TEST_F(LabelWindowTest, NewPrintFormStartsFromTheEmptyTemplate)
     EXPECT_EQ(value(QStringLiteral("SELECT DK_ID FROM VFORM WHERE VF_NO = 9")).toInt(), 2);
     EXPECT_EQ(value(QStringLiteral("SELECT VF_GRAPH FROM VFORM WHERE VF_NO = 9")).toString(), QStringLiteral("T"));
     EXPECT_FALSE(value(QStringLiteral("SELECT VF_GRAPHPRM FROM VFORM WHERE VF_NO = 9")).toString().isEmpty());
+}
+
+// Purchases of the working year to pick from: 7001 in force, 7002 cancelled;
+// the pick list is answered by choosing the row named or by closing it.
+class PurchaseLinesTest : public LabelWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        LabelWindowTest::SetUp();
+        exec(QStringLiteral("INSERT INTO FISCALYEAR (FY_ID, FY_CODE, FY_NAME, FY_DATE1, FY_DATE2) VALUES "
+                            "(77, '77', 'Χρήση', DATEADD(-10 DAY TO CURRENT_DATE), DATEADD(10 DAY TO CURRENT_DATE))"));
+        MainState().FiscalYearId = 77;
+        exec(QStringLiteral("INSERT INTO DOCKIND (DK_ID, DK_DESC, DK_TYPE) VALUES (901, 'Αγορά', 1)"));
+        exec(QStringLiteral("INSERT INTO DOCSERIES (DS_ID, DS_CODE, DS_DESC, DK_ID, DS_AUTO, DS_NUMBER, REC_VERSION) "
+                            "VALUES (901, 'ΤΔΑ', 'Τιμολόγιο Αγοράς', 901, 'F', 0, 1)"));
+        exec(QStringLiteral("INSERT INTO ACCOUNT (ACC_ID, ACC_TYPE, ACC_CODE, ACC_NAME) VALUES (950, 1, 'Π950', "
+                            "'Προμηθευτής')"));
+        addItem(1, QStringLiteral("5201"), 1.0);
+        addItem(2, QStringLiteral("5202"), 2.0);
+        for (const auto &[id, state] : {std::pair{7001, 0}, std::pair{7002, 1}}) {
+            exec(QStringLiteral("INSERT INTO RECEIPT (RC_ID, RC_POS, RC_DATE, RC_TIME, RC_KIND, DS_ID, RC_NO, ACC_ID, "
+                                "RC_STATE, RC_VALUE, RC_VATFLAG, RC_PRINTED, PA_ID, REC_VERSION) VALUES (%1, 1, "
+                                "CURRENT_DATE, CURRENT_TIME, 901, 901, '%1', 950, %2, 0, 0, 'F', 1, 1)")
+                     .arg(id)
+                     .arg(state));
+        }
+        exec(QStringLiteral("INSERT INTO ITEMSALE (IS_ID, RC_ID, IS_POS, IS_KIND, IP_ID, IT_BARCODE, IS_QUANT, IS_PRICE, "
+                            "IS_VALUE, IS_DATE, IS_TIME, ACC_ID, REC_VERSION) VALUES (1, 7001, 1, 0, 1, '5201', 3, 1, 3, "
+                            "CURRENT_DATE, CURRENT_TIME, 950, 1)"));
+        exec(QStringLiteral("INSERT INTO ITEMSALE (IS_ID, RC_ID, IS_POS, IS_KIND, IP_ID, IT_BARCODE, IS_QUANT, IS_PRICE, "
+                            "IS_VALUE, IS_DATE, IS_TIME, ACC_ID, REC_VERSION) VALUES (2, 7002, 1, 0, 2, '5202', 5, 2, 10, "
+                            "CURRENT_DATE, CURRENT_TIME, 950, 1)"));
+    }
+
+    void TearDown() override
+    {
+        MainState().FiscalYearId = 0;
+        LabelWindowTest::TearDown();
+    }
+
+    // Answers the pick list when it shows: the row of the document named, or
+    // Cancel when none is; the documents it offered are kept.
+    void whenPicked(const QString &document)
+    {
+        QTimer::singleShot(0, [this, document] {
+            for (QWidget *top : QApplication::topLevelWidgets()) {
+                auto *pick = qobject_cast<T_ListForm *>(top);
+                if (!pick || !pick->isVisible())
+                    continue;
+                TDataSet *rows = pick->SrcList->DataSet();
+                bool found = false;
+                for (rows->First(); !rows->Eof(); rows->Next()) {
+                    offered.append(rows->FieldByName(QStringLiteral("DOC")).AsString());
+                    if (!found && offered.last() == document)
+                        found = true;
+                }
+                if (found) {
+                    for (rows->First(); rows->FieldByName(QStringLiteral("DOC")).AsString() != document;)
+                        rows->Next();
+                }
+                pick->done(found ? mrOk : mrCancel);
+                return;
+            }
+            whenPicked(document);
+        });
+    }
+
+    QStringList offered;
+};
+
+TEST_F(PurchaseLinesTest, ThePickedDocumentsLinesComeBackWithTheirQuantities)
+{
+    whenPicked(QStringLiteral("ΤΔΑ7001"));
+    const auto lines = PickPurchaseLabelLines(nullptr, false);
+    ASSERT_TRUE(lines.has_value());
+    ASSERT_EQ(lines->size(), 1);
+    EXPECT_EQ(lines->first().first.trimmed(), QStringLiteral("5201"));
+    EXPECT_DOUBLE_EQ(lines->first().second, 3.0);
+    EXPECT_TRUE(offered.contains(QStringLiteral("ΤΔΑ7002"))) << offered.join(u',').toStdString();
+}
+
+TEST_F(PurchaseLinesTest, OnlyDocumentsInForceAreOfferedWhenAskedAndCancelGivesNothing)
+{
+    whenPicked(QStringLiteral("ΤΔΑ7002"));
+    EXPECT_FALSE(PickPurchaseLabelLines(nullptr, true).has_value());
+    EXPECT_EQ(offered, QStringList{QStringLiteral("ΤΔΑ7001")});
 }
