@@ -1,11 +1,12 @@
 #include "TRetailVerifyPriceForm.h"
 
+#include "TRetailGridRules.h"
+
 #include <pos/engine/RetailConvert.h>
 #include <pos/engine/RetailRecords.h>
 #include <pos/engine/T_Retail.h>
 
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 
 #include <cmath>
@@ -53,11 +54,9 @@ qint32 TRetailVerifyPriceForm::ShowItemPrice(const TItemRec &item)
 {
     EditBarCode->setText(item.Barcode);
     EditDesc->setText(item.Description);
-    if (std::isfinite(item.Price)) {
-        QLocale locale;
-        locale.setNumberOptions(QLocale::OmitGroupSeparator);
-        EditPrice->setText(locale.toString(item.Price, 'g', 15));
-    }
+    // The price as the display shows it: with the currency's decimals.
+    if (std::isfinite(item.Price))
+        EditPrice->setText(GridAmount(m_engine ? m_engine->CurrencyDecimals : 2, item.Price));
     EditBarCode->selectAll();
     return 1;
 }

@@ -2,6 +2,7 @@
 #include "pos/window/TRetailDBForm.h"
 #include "pos/window/TRetailMaterialForm.h"
 #include "pos/window/TRetailUserForm1.h"
+#include "pos/window/TRetailGridRules.h"
 #include "pos/window/TRetailVerifyPriceForm.h"
 
 #include "pos/engine/RetailRecords.h"
@@ -145,7 +146,7 @@ TEST_F(TillDialogsTest, ThePriceCheckShowsTheTypedCodeAndTheItemFound)
     QTest::keyClick(check->EditBarCode, Qt::Key_Return);
     ASSERT_TRUE(check);
     EXPECT_EQ(check->EditDesc->text(), u"ΕΙΔΟΣ 1001"_s);
-    EXPECT_EQ(check->EditPrice->text(), QLocale().toString(2.5));
+    EXPECT_EQ(check->EditPrice->text(), GridAmount(2, 2.5)) << "with the currency decimals";
     EXPECT_EQ(check->EditBarCode->selectedText(), u"1001"_s);
     EXPECT_FALSE(passedOn.isEmpty()) << "the engine's requests still reach the sales window";
     check->resize(check->sizeHint().expandedTo(check->size()));
