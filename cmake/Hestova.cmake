@@ -36,6 +36,27 @@ set_target_properties(hestova_pch_core PROPERTIES AUTOMOC OFF)
 
 include(${CMAKE_CURRENT_LIST_DIR}/Layers.cmake)
 
+# Unity builds: each library and test binary compiles its files in batches, so
+# that the Qt and project headers they share are parsed and their inline code
+# generated once per batch instead of once per file. A file that cannot share a
+# batch (a name clash it cannot lose) sets SKIP_UNITY_BUILD_INCLUSION.
+option(HESTOVA_UNITY "Compile the files of a library in batches" ON)
+set(HESTOVA_UNITY_BATCH 8 CACHE STRING "Files per unity batch")
+function(hestova_unity target)
+  if(HESTOVA_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${HESTOVA_UNITY_BATCH})
+  endif()
+endfunction()
+
+# The code of the tests (and their precompiled header, which must match it) is
+# compiled without optimisation or debug information: it runs once, and most of
+# its compile time would go to optimising the GoogleTest macros. The libraries
+# the tests link keep the build type's flags, the program's own.
+function(hestova_test_code target)
+  target_compile_options(${target} PRIVATE -O0 -g0)
+  hestova_unity(${target})
+endfunction()
+
 # hestova_test_pch()
 # The precompiled header of the test binaries and their support library: the
 # libraries' Qt headers, the Qt headers most tests use, and GoogleTest; never
@@ -50,6 +71,7 @@ function(hestova_test_pch)
   target_precompile_headers(hestova_test_pch PRIVATE ${HESTOVA_PCH_HEADERS}
     <QtCore/QFile> <QtCore/QTemporaryDir> <QtWidgets/QApplication> <gtest/gtest.h>)
   set_target_properties(hestova_test_pch PROPERTIES AUTOMOC OFF)
+  target_compile_options(hestova_test_pch PRIVATE -O0 -g0)
 endfunction()
 
 # hestova_library(<name> [WIDGET_FREE] SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
@@ -65,11 +87,18 @@ function(hestova_library name)
   else()
     target_precompile_headers(${name} REUSE_FROM hestova_pch)
   endif()
+  hestova_unity(${name})
   set_property(GLOBAL APPEND PROPERTY HESTOVA_LIBRARIES ${name})
 endfunction()
 
 # hestova_tests(<name> SOURCES ... LIBS ...)
-# One test binary per subsystem, run through CTest.
+# One test binary per subsystem. CTest runs it as a few processes, not one
+# process per test: when CTest starts, cmake/TestShards.cmake lists the binary's
+# tests and declares one CTest test per group of about HESTOVA_TESTS_PER_PROCESS
+# (GoogleTest's own sharding). A test still gets its own database copy and its
+# hooks back, and a failure is reported by its GoogleTest name in the group's
+# output. Run one test alone with `<binary> --gtest_filter=Suite.Name`.
+set(HESTOVA_TESTS_PER_PROCESS 40 CACHE STRING "About how many tests one test process runs")
 function(hestova_tests name)
   if(NOT HESTOVA_TESTS)
     return()
@@ -79,7 +108,15 @@ function(hestova_tests name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} hestova_testsupport hestova_includes GTest::gtest GTest::gmock)
   hestova_test_pch()
   target_precompile_headers(${name} REUSE_FROM hestova_test_pch)
-  include(GoogleTest)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  hestova_test_code(${name})
+
+  set(shards ${CMAKE_CURRENT_BINARY_DIR}/${name}_shards.cmake)
+  file(GENERATE OUTPUT ${shards} CONTENT
+"set(HESTOVA_SHARD_BINARY [==[$<TARGET_FILE:${name}>]==])
+set(HESTOVA_SHARD_NAME ${name})
+set(HESTOVA_SHARD_SIZE ${HESTOVA_TESTS_PER_PROCESS})
+set(HESTOVA_SHARD_TIMEOUT 1500)
+include([==[${PROJECT_SOURCE_DIR}/cmake/TestShards.cmake]==])
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${shards})
 endfunction()

@@ -23,6 +23,8 @@ public:
 class DataModTest : public DatabaseTest
 {
 protected:
+    explicit DataModTest(TestDatabase::Writes writes = TestDatabase::Asynchronous) : DatabaseTest(writes) {}
+
     void SetUp() override;
     void TearDown() override;
 

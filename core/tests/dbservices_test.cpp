@@ -12,14 +12,14 @@
 
 namespace {
 
-QVariant selectValue(const QString &sql)
+QVariant sessionValue(const QString &sql)
 {
     return fb::SelectValue(DataMod->IBTransaction, sql);
 }
 
 QString marker()
 {
-    return selectValue(QStringLiteral("SELECT PRM_VALUE FROM APPINFO WHERE PRM_NAME = 'MARK'")).toString();
+    return sessionValue(QStringLiteral("SELECT PRM_VALUE FROM APPINFO WHERE PRM_NAME = 'MARK'")).toString();
 }
 
 class DbServicesTest : public DataModTest
@@ -113,9 +113,9 @@ TEST_F(DbServicesTest, SweepIntervalIsStoredAndTheSessionResumes)
     SetSweepInterval(*DataMod, 5000);
     EXPECT_TRUE(DataMod->GetConnected());
     EXPECT_TRUE(DataMod->IBTransaction.isActive());
-    EXPECT_EQ(selectValue(QStringLiteral("SELECT MON$SWEEP_INTERVAL FROM MON$DATABASE")).toInt(), 5000);
+    EXPECT_EQ(sessionValue(QStringLiteral("SELECT MON$SWEEP_INTERVAL FROM MON$DATABASE")).toInt(), 5000);
     SetSweepInterval(*DataMod, 0);
-    EXPECT_EQ(selectValue(QStringLiteral("SELECT MON$SWEEP_INTERVAL FROM MON$DATABASE")).toInt(), 0);
+    EXPECT_EQ(sessionValue(QStringLiteral("SELECT MON$SWEEP_INTERVAL FROM MON$DATABASE")).toInt(), 0);
 }
 
 TEST_F(DbServicesTest, AttachedUserCountCountsEveryConnection)
@@ -151,7 +151,7 @@ TEST(DbServicesTcp, BackupAndRestoreThroughTheServer)
     EXPECT_EQ(marker(), QStringLiteral("Πρώτη"));
 
     SetSweepInterval(*DataMod, 777);
-    EXPECT_EQ(selectValue(QStringLiteral("SELECT MON$SWEEP_INTERVAL FROM MON$DATABASE")).toInt(), 777);
+    EXPECT_EQ(sessionValue(QStringLiteral("SELECT MON$SWEEP_INTERVAL FROM MON$DATABASE")).toInt(), 777);
 }
 
 } // namespace

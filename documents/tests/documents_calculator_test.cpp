@@ -70,14 +70,14 @@ std::vector<TDocLine> SlotLines()
     return lines;
 }
 
-struct NumberCase
+struct CalculatorCase
 {
     const char *name;
     std::function<double()> compute;
     double expected;
 };
 
-class CalculatorNumbers : public ::testing::TestWithParam<NumberCase>
+class CalculatorNumbers : public ::testing::TestWithParam<CalculatorCase>
 {
 };
 
@@ -86,7 +86,7 @@ TEST_P(CalculatorNumbers, GivesTheDocumentedValue)
     EXPECT_NEAR(GetParam().compute(), GetParam().expected, 1e-9);
 }
 
-const NumberCase NumberCases[] = {
+const CalculatorCase CalculatorCases[] = {
     {"LineValue", [] { return StoredExampleLine().LineVal; }, 18.00},
     {"NetValueBeforeHeaderDiscount", [] { return StoredExampleLine().NV2; }, 18.00},
     {"GrossWithVat", [] { return StoredExampleLine().TotVal; }, 22.32},
@@ -128,7 +128,7 @@ const NumberCase NumberCases[] = {
     {"CurrencyRateZeroCountsAsOne", [] { return PaymentValueFromCurrency(20, 0); }, 20},
 };
 
-INSTANTIATE_TEST_SUITE_P(Documents, CalculatorNumbers, ::testing::ValuesIn(NumberCases),
+INSTANTIATE_TEST_SUITE_P(Documents, CalculatorNumbers, ::testing::ValuesIn(CalculatorCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST(DocumentCalculator, DocumentBarcodeByWorkstationPosition)

@@ -14,7 +14,6 @@
 
 namespace {
 
-const QDate March(2026, 3, 10);
 
 // One refused (or allowed) save: what the case prepares in the station, whether it
 // deletes, and the message the save gives.

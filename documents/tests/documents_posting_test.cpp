@@ -11,7 +11,6 @@
 
 namespace {
 
-const QDate March(2026, 3, 10);
 const QDate April(2026, 4, 20);
 
 using PostingTest = DocumentsTest;

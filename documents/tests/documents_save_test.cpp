@@ -15,7 +15,6 @@
 
 namespace {
 
-const QDate March(2026, 3, 10);
 
 using NumberingTest = DocumentsTest;
 

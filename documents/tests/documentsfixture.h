@@ -21,6 +21,9 @@ inline void PrintTo(const QString &text, std::ostream *os)
     *os << '"' << text.toStdString() << '"';
 }
 
+// A day of the fiscal year the fixture sets up.
+inline const QDate March(2026, 3, 10);
+
 // A site database with the fiscal year 2026 (months FP_ID 1..12, weeks from FP_ID 101),
 // two items with three variants, a customer, a second warehouse and three series:
 // 10 "ΤΠ" sales kind 1 numbered automatically at 41, 11 "ΠΙΣ" the cancelling kind 143

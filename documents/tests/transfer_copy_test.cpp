@@ -9,7 +9,6 @@
 
 namespace {
 
-const QDate March(2026, 3, 10);
 
 // Warehouse 1 (branch 1, whose account is the store account 30) and warehouse 2
 // of branch 2 (account 31); transfers are sales documents from 1 to 2.

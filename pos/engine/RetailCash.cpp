@@ -1,4 +1,5 @@
 #include "T_Retail.h"
+#include "RetailTexts.h"
 
 #include "RetailConvert.h"
 #include "TRetailBaseRequests.h"
@@ -8,12 +9,9 @@
 #include <QCoreApplication>
 #include <QDateTime>
 
-namespace {
+using RetailTexts::tr;
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("T_Retail", text);
-}
+namespace {
 
 using S = RetailState;
 

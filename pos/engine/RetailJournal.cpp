@@ -1,4 +1,5 @@
 #include "T_Retail.h"
+#include "RetailTexts.h"
 
 #include "RetailConvert.h"
 
@@ -17,6 +18,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using RetailTexts::tr;
+
 namespace {
 
 constexpr qint32 statusSize = sizeof(TStatusRec);
@@ -31,11 +34,6 @@ constexpr double maxPercent = 1000; // VAT and discount percents
 constexpr double maxRate = 1e6;     // currency rate of a payment
 constexpr double lastDay = 2958465; // 31 Dec 9999 as a day number
 constexpr qint32 maxPointsPerUnit = 1000000;
-
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("T_Retail", text);
-}
 
 bool Within(double value, double limit)
 {

@@ -1,4 +1,5 @@
 #include "T_Retail.h"
+#include "RetailTexts.h"
 
 #include "RetailConvert.h"
 
@@ -8,12 +9,9 @@
 #include <QDateTime>
 #include <QRegularExpression>
 
-namespace {
+using RetailTexts::tr;
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("T_Retail", text);
-}
+namespace {
 
 using S = RetailState;
 

@@ -1,4 +1,5 @@
 #include "T_Retail.h"
+#include "RetailTexts.h"
 
 #include "RetailConvert.h"
 
@@ -9,12 +10,9 @@
 
 #include <cmath>
 
-namespace {
+using RetailTexts::tr;
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("T_Retail", text);
-}
+namespace {
 
 using S = RetailState;
 

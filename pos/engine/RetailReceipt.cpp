@@ -1,4 +1,5 @@
 #include "T_Retail.h"
+#include "RetailTexts.h"
 
 #include "RetailConvert.h"
 
@@ -10,12 +11,9 @@
 #include <algorithm>
 #include <cstring>
 
-namespace {
+using RetailTexts::tr;
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("T_Retail", text);
-}
+namespace {
 
 QString FourDigits(qint32 number)
 {

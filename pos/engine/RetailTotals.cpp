@@ -1,4 +1,5 @@
 #include "T_Retail.h"
+#include "RetailTexts.h"
 
 #include "RetailConvert.h"
 
@@ -11,6 +12,8 @@
 #include <cmath>
 #include <limits>
 #include <vector>
+
+using RetailTexts::tr;
 
 TGiftItemsList::TGiftItemsList()
     : TBinList(sizeof(TGiftItemRec), 500)
@@ -93,11 +96,6 @@ int KindFactor(qint32 kind)
     default:
         return 0;
     }
-}
-
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("T_Retail", text);
 }
 
 constexpr qint64 minPoints = std::numeric_limits<qint32>::min();

@@ -18,7 +18,7 @@ ino_t FileId(const QString &path)
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
 }
 
-QByteArray ReadAll(const QString &path)
+QByteArray ReadJournalFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
@@ -84,7 +84,7 @@ TEST_F(JournalStorageTest, JournalNameLandsInFiscalNumberAndZNumberFolders)
     EXPECT_EQ(BuildJournalPath(1, QStringLiteral("notes.txt")), dir.path() + u'/');
 
     ASSERT_EQ(ReplaceJournalFile(BuildJournalPath(1, name) + name, QByteArray("ΓΡΑΜΜΗ\r\n")), 0);
-    EXPECT_EQ(ReadAll(dir.path() + QStringLiteral("/ABC12345678/0007/ABC123456780007240314_a.txt")),
+    EXPECT_EQ(ReadJournalFile(dir.path() + QStringLiteral("/ABC12345678/0007/ABC123456780007240314_a.txt")),
               QByteArray("ΓΡΑΜΜΗ\r\n"));
     // Nothing but the file itself is left in the folder: the temporary file was renamed.
     EXPECT_EQ(QDir(dir.path() + QStringLiteral("/ABC12345678/0007")).entryList(QDir::Files | QDir::Hidden),
@@ -109,15 +109,15 @@ TEST_F(JournalStorageTest, UpdateMovesOrRewritesOnlyWhatDiffers)
     EXPECT_EQ(FileId(oldPath), before);
     // Same name, other text: rewritten whole.
     EXPECT_EQ(UpdateStoredJournalFile(1, oldName, oldName, "A\r\nB\r\n"), 0);
-    EXPECT_EQ(ReadAll(oldPath), QByteArray("A\r\nB\r\n"));
+    EXPECT_EQ(ReadJournalFile(oldPath), QByteArray("A\r\nB\r\n"));
     EXPECT_NE(FileId(oldPath), before);
     // Another name: written there, then the old file goes.
     EXPECT_EQ(UpdateStoredJournalFile(1, newName, oldName, "A\r\nB\r\nC\r\n"), 0);
-    EXPECT_EQ(ReadAll(newPath), QByteArray("A\r\nB\r\nC\r\n"));
+    EXPECT_EQ(ReadJournalFile(newPath), QByteArray("A\r\nB\r\nC\r\n"));
     EXPECT_FALSE(QFile::exists(oldPath));
     // An old file that is not there is a failure, the new file is written all the same.
     EXPECT_NE(UpdateStoredJournalFile(1, oldName, newName.left(26) + u'x', "D"), 0);
-    EXPECT_EQ(ReadAll(oldPath), QByteArray("D"));
+    EXPECT_EQ(ReadJournalFile(oldPath), QByteArray("D"));
 }
 
 TEST_F(JournalStorageTest, WriteThatCannotCreateItsFolderFails)
@@ -128,7 +128,7 @@ TEST_F(JournalStorageTest, WriteThatCannotCreateItsFolderFails)
     ASSERT_EQ(ReplaceJournalFile(dir.path() + QStringLiteral("/ABC12345678"), "FILE"), 0);
     EXPECT_NE(ReplaceJournalFile(BuildJournalPath(1, name) + name, "TEXT"), 0);
     EXPECT_NE(UpdateStoredJournalFile(1, name, name, "TEXT"), 0);
-    EXPECT_EQ(ReadAll(dir.path() + QStringLiteral("/ABC12345678")), QByteArray("FILE"));
+    EXPECT_EQ(ReadJournalFile(dir.path() + QStringLiteral("/ABC12345678")), QByteArray("FILE"));
 }
 
 } // namespace

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr qint32 NetModModel = 1011;
+constexpr qint32 NetModModelCode = 1011;
 
 // A network modem terminal on a serial port named by its settings text. Like a
 // real driver it owns an operating-system port that only StopDevice gives back:
@@ -68,8 +68,8 @@ TEST_F(PtyReloadTest, ASecondOpenOfTheSamePortFailsWhileTheFirstHoldsIt)
 TEST_F(PtyReloadTest, AReloadedTerminalOpensThePortItsOldHolderHeld)
 {
     ASSERT_TRUE(pty.IsValid());
-    TerminalDriverFactory().Register(NetModModel, [this] { return std::make_unique<PortDriver>(hardware, stops); });
-    AddTerminalRow(5, NetModModel, GetPCName(), true, pty.SlavePath().toUtf8());
+    TerminalDriverFactory().Register(NetModModelCode, [this] { return std::make_unique<PortDriver>(hardware, stops); });
+    AddTerminalRow(5, NetModModelCode, GetPCName(), true, pty.SlavePath().toUtf8());
     ASSERT_TRUE(registry.LoadTerminals(5, -1));
     ASSERT_EQ(registry.GetTerminal(0)->GetStatus(), 3);
 

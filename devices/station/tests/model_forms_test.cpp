@@ -48,7 +48,7 @@
 
 namespace {
 
-constexpr qint32 FakeModel = 254;
+constexpr qint32 FakeModelCode = 254;
 
 // A driver that answers its VAT rates and fills its department table at once.
 class TablesDriver final : public T_PointOfSalesDM
@@ -116,8 +116,8 @@ protected:
     // A station holder whose driver is made by maker.
     void AttachDriver(TRetailClientDM &holder, std::function<std::unique_ptr<T_PointOfSalesDM>()> maker)
     {
-        FiscalDriverFactory().Register(FakeModel, std::move(maker));
-        holder.SetDeviceType(FakeModel);
+        FiscalDriverFactory().Register(FakeModelCode, std::move(maker));
+        holder.SetDeviceType(FakeModelCode);
         holder.CreateDriverByModel();
     }
 
@@ -688,13 +688,13 @@ TEST_F(ModelFormsTest, DialogsAreChosenByTheKindTheDriverDeclares)
 {
     InstallStationHooks();
     quint8 kind = 0;
-    FiscalDriverFactory().Register(FakeModel, [&kind] {
+    FiscalDriverFactory().Register(FakeModelCode, [&kind] {
         auto driver = std::make_unique<TablesDriver>();
         driver->ParamFormKind = kind;
         return driver;
     });
     TRetailClientDM holder;
-    holder.ModelCode = FakeModel;
+    holder.ModelCode = FakeModelCode;
     const QList<QPair<quint8, const char *>> expected{
         {0, "T_Cash2Form"},   {1, "TNoPosPrm"},      {2, "TDraftPrinter"},  {3, "TMicrelecPrm"},
         {4, "TSaremaPrm"},    {5, "TEutronPrm"},     {6, "TSharp455Prm"},   {7, "TSAM4SPrm"},

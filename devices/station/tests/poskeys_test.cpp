@@ -606,6 +606,8 @@ TEST_F(PosKeysTest, TableStatusColoursAndBillsFollowTheWaiterModule)
     form->ShowTableBill(4);
     EXPECT_TRUE(shown);
     EXPECT_TRUE(this->texts().contains(QStringLiteral("Ύπάρχουν άγνωστα είδη")));
+    // The window lets go of the module as it closes: close it while this test's module still lives.
+    delete form;
 }
 
 } // namespace

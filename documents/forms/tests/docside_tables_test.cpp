@@ -28,7 +28,7 @@ std::string joined(const QStringList &texts)
     return texts.join(u'|').toStdString();
 }
 
-void ok(T_AuxForm &form)
+void pressOk(T_AuxForm &form)
 {
     form.AFormOKClick();
     QApplication::processEvents();
@@ -51,7 +51,7 @@ TEST_F(DocFormsTest, BaseCurrencyMustBeExactlyOneBeforeTheTableIsStored)
     set(*form.DataTable, "CUR_DESC", QStringLiteral("Δολάριο"));
     set(*form.DataTable, "CUR_BALANCE", 1.08);
     set(*form.DataTable, "CUR_MODE", 1);
-    ok(form);
+    pressOk(form);
     EXPECT_EQ(joined(texts()), joined({QStringLiteral("Να καταχωρηθεί η εγγραφή;"),
                                        QStringLiteral("Ορίσθκαν περισσότερα του ενός βασικά νομίσματα")}));
     EXPECT_TRUE(form.isVisible()) << "the window stays";
@@ -61,7 +61,7 @@ TEST_F(DocFormsTest, BaseCurrencyMustBeExactlyOneBeforeTheTableIsStored)
     if (form.DataTable->State() == dsBrowse)
         form.DataTable->Edit();
     set(*form.DataTable, "CUR_MODE", 3);
-    ok(form);
+    pressOk(form);
     EXPECT_FALSE(texts().contains(QStringLiteral("Ορίσθκαν περισσότερα του ενός βασικά νομίσματα")));
     EXPECT_EQ(committed(QStringLiteral("SELECT CUR_MODE FROM CURRENCY WHERE CUR_CODE = 'USD'")).toInt(), 3);
 }
@@ -102,7 +102,7 @@ TEST_F(DocFormsTest, CurrencyPictureIsStoredAsABitmapAndAnUnreadableFileChangesN
     };
     form->ParamsClick();
     EXPECT_EQ(title, QStringLiteral("Παράμετροι Νομισμάτων : EUR Ευρώ"));
-    ok(*form);
+    pressOk(*form);
     const QByteArray stored = committed(QStringLiteral("SELECT CUR_ICON FROM CURRENCY WHERE CUR_ID = 1")).toByteArray();
     ASSERT_TRUE(stored.startsWith("BM")) << "kept as a bitmap";
     QImage back;
@@ -125,7 +125,7 @@ TEST_F(DocFormsTest, LocalWarehouseCanBeEditedButNotDeleted)
     form.DataTable->Edit();
     set(*form.DataTable, "WH_DESC", QStringLiteral("Αποθήκη Καταστ."));
     shown.clear();
-    ok(form);
+    pressOk(form);
     EXPECT_EQ(joined(texts()), "Να καταχωρηθούν οι μεταβολές;");
     EXPECT_EQ(committed(QStringLiteral("SELECT WH_DESC FROM WHOUSE WHERE WH_LOCAL = 'T'")).toString(),
               QStringLiteral("Αποθήκη Καταστ."));
@@ -137,7 +137,7 @@ TEST_F(DocFormsTest, OtherWarehousesAreDeletedAndNewOnesTakeTheirDefaults)
     T_AuxForm &form = aux(open("TWhouseForm"));
     ASSERT_TRUE(form.DataTable->Locate(QStringLiteral("WH_ID"), 2));
     form.GoDelete();
-    ok(form);
+    pressOk(form);
     EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM WHOUSE WHERE WH_ID = 2")).toInt(), 0);
 
     T_AuxForm &again = aux(open("TWhouseForm"));
@@ -149,7 +149,7 @@ TEST_F(DocFormsTest, OtherWarehousesAreDeletedAndNewOnesTakeTheirDefaults)
     set(row, "BR_ID", 1);
     EXPECT_EQ(row.FieldByName(QStringLiteral("BR_DESC")).AsString(), QStringLiteral("Κεντρικό Κατάστημα"));
     EXPECT_EQ(row.FieldByName(QStringLiteral("WH_ORDERLIMIT_TEXT")).AsString(), QStringLiteral("Οχι"));
-    ok(again);
+    pressOk(again);
     EXPECT_EQ(committed(QStringLiteral("SELECT WH_LOCAL || WH_ORDERLIMIT || WH_ORDERTYPE || WH_ORDERREUPDATE "
                                        "FROM WHOUSE WHERE WH_CODE = '3'"))
                   .toString(),
@@ -172,7 +172,7 @@ TEST_F(DocFormsTest, LocalBranchIsNotDeletedAndNewBranchesGetTheirOwnSerials)
         set(*form.DataTable, "BR_CODE", QString::fromUtf8(code));
         form.DataTable->Post();
     }
-    ok(form);
+    pressOk(form);
     EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(DISTINCT BR_SN) FROM BRANCH")).toInt(), 3);
     EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(DISTINCT BR_ID) FROM BRANCH")).toInt(), 3);
     EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM BRANCH WHERE BR_LOCAL = 'F'")).toInt(), 2);
@@ -201,7 +201,7 @@ TEST_P(DocSideTableRowTest, TypedRowIsStored)
     form.GoInsert();
     ASSERT_EQ(form.DataTable->State(), dsInsert);
     set(*form.DataTable, row.CodeField, QString::fromUtf8(row.Code));
-    ok(form);
+    pressOk(form);
     EXPECT_EQ(committed(QString::fromUtf8(row.Check)).toInt(), 1) << row.ClassName << " " << texts().join(u'|').toStdString();
 }
 

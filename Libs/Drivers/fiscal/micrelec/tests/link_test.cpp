@@ -191,7 +191,8 @@ TEST_F(MicrelecTest, ThreeTimeOutsRecreateThePort)
     d.DebugMode = 1;
     d.SendEnqFirst = 0;
     bool replaced = false;
-    QObject::connect(d.ComPort.get(), &QObject::destroyed, [&replaced] { replaced = true; });
+    const QObject scope; // ends the connection with the test, before the fixture frees the port
+    QObject::connect(d.ComPort.get(), &QObject::destroyed, &scope, [&replaced] { replaced = true; });
     device.MuteUnits = 5; // the frame, then ENQ and the frame twice
     EXPECT_FALSE(d.PosWrite(QStringLiteral("?/")));
     EXPECT_TRUE(replaced);
@@ -212,7 +213,8 @@ TEST_F(MicrelecTest, TwoTimeOutsThenAnAcknowledgementSucceed)
     TMicrelecDM &d = open();
     d.SendEnqFirst = 0;
     bool replaced = false;
-    QObject::connect(d.ComPort.get(), &QObject::destroyed, [&replaced] { replaced = true; });
+    const QObject scope; // ends the connection with the test, before the fixture frees the port
+    QObject::connect(d.ComPort.get(), &QObject::destroyed, &scope, [&replaced] { replaced = true; });
     device.MuteUnits = 4; // frame, ENQ, frame, ENQ: the third frame is answered
     EXPECT_TRUE(d.PosWrite(QStringLiteral("?/")));
     EXPECT_FALSE(replaced);
