@@ -2,7 +2,7 @@
 // test device, against the same driver calls made directly. Target: the job
 // costs at most 1.5x the direct calls (the interpreter reads the job text in
 // place; the executed part is not copied per directive).
-#include "Libs/Drivers/fiscal/test/TTestPosDM.h"
+#include "devices/drivers/fiscal/testdevice/TTestPosDM.h"
 #include "devices/jobs/FiscalJobRunner.h"
 
 #include <QString>

@@ -3,8 +3,8 @@
 // (the no-device driver, the test device, the Micrelec family), against
 // constructing and freeing the same drivers directly. Target: at most 1.2x (a
 // driver whose constructor touches its device shows here).
-#include "Libs/Drivers/fiscal/micrelec/MicrelecRegistration.h"
-#include "Libs/Drivers/fiscal/test/TTestPosDM.h"
+#include "devices/drivers/fiscal/micrelec/MicrelecRegistration.h"
+#include "devices/drivers/fiscal/testdevice/TTestPosDM.h"
 #include "devices/fiscal/TNonePosDM.h"
 #include "devices/holders/DriverFactories.h"
 #include "devices/holders/ParamForms.h"

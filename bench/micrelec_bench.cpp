@@ -8,8 +8,8 @@
 // average 15): 0.96 at 9600 and at 115200 baud; without the pauses 0.97 at
 // 9600 and 0.87 at 115200, where the pty and the event loop's turns weigh
 // against a line that moves a byte in 87 microseconds.
-#include "Libs/Drivers/fiscal/micrelec/TMicrelecDM.h"
-#include "Libs/Drivers/fiscal/micrelec/tests/MicrelecDevice.h"
+#include "devices/drivers/fiscal/micrelec/TMicrelecDM.h"
+#include "devices/drivers/fiscal/micrelec/tests/MicrelecDevice.h"
 
 #include <core/text/ticktimer.h>
 

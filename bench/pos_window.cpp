@@ -17,7 +17,7 @@
 #include <pos/window/TRetailItemLookup.h>
 #include <pos/window/TRetailReceiptStore.h>
 
-#include <Libs/Drivers/fiscal/test/TTestPosDM.h>
+#include <devices/drivers/fiscal/testdevice/TTestPosDM.h>
 #include <devices/fiscal/FiscRecords.h>
 
 #include <core/db/fbquery.h>

@@ -1,7 +1,7 @@
 // Evaluating the field formulas of a print form's repeated part, as the renderer
 // does once per document line: data references, a line reference with
 // arithmetic, STR formatting and a conditional text.
-#include <printforms/formula/FormulaEvaluator.h>
+#include <core/formula/FormulaEvaluator.h>
 
 #include <QMap>
 #include <QString>

@@ -7,13 +7,13 @@ set(HESTOVA_LAYERS
   core core_ui
   # the program framework
   framework_recordcycle framework_login framework_recordforms framework_maintenance framework_output
-  framework_users framework_params
+  framework_users framework_params framework_printing
   # report engines, printers and the A4 page
   reports
   # business subsystems, engines and drivers
-  items items_forms printforms documents documents_forms devices devices_holders devices_jobs
+  items items_forms documents documents_forms devices devices_holders devices_jobs
   devices_station devices_scales devices_terminals printforms_engine devices_cashregisters reports_forms
-  reports_windows pos pos_setup pos_services pos_window printforms_labels fiscal_micrelec fiscal_test
+  reports_windows pos pos_setup pos_services pos_window printforms_labels drivers_fiscal_micrelec drivers_fiscal_testdevice
   # the program's top
   shell_mainwindow)
 

@@ -2,7 +2,7 @@
 // formula; the next lines are numbered lines 1, 2, ... that it may refer to. The
 // first byte chooses strict or lenient checking and the cache.
 
-#include <printforms/formula/FormulaEvaluator.h>
+#include <core/formula/FormulaEvaluator.h>
 
 #include <QList>
 #include <QString>

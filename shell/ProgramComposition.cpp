@@ -19,8 +19,8 @@
 #include <framework/recordforms/VatForm.h>
 #include <framework/users/UserForms.h>
 #include <items/forms/ItemsRegistration.h>
-#include <Libs/Drivers/fiscal/micrelec/MicrelecRegistration.h>
-#include <Libs/Drivers/fiscal/test/TTestPosDM.h>
+#include <devices/drivers/fiscal/micrelec/MicrelecRegistration.h>
+#include <devices/drivers/fiscal/testdevice/TTestPosDM.h>
 #include <pos/setup/PosSetupRegistration.h>
 #include <pos/engine/RetailHelpTables.h>
 #include <pos/window/PosWindowRegistration.h>
@@ -28,7 +28,7 @@
 #include <printforms/engine/PrintFormsRegistration.h>
 #include <printforms/labels/LabelsRegistration.h>
 #include <reports/forms/ReportFormsRegistration.h>
-#include <reports/printers/PrinterForms.h>
+#include <framework/printing/printers/PrinterForms.h>
 #include <reports/ReportsRegistration.h>
 #include <reports/windows/ReportWindowsRegistration.h>
 #include <shell/mainwindow/MainMenus.h>

@@ -1,6 +1,6 @@
 #include "PosKeyRules.h"
 
-#include <printforms/formula/FormulaEvaluator.h>
+#include <core/formula/FormulaEvaluator.h>
 
 #include <core/numbers/TextHelpers.h>
 

@@ -5,7 +5,7 @@
 #include "RetailRecords.h"
 #include "TGiftItemsList.h"
 
-#include "printforms/formula/FormulaEvaluator.h"
+#include "core/formula/FormulaEvaluator.h"
 
 #include <QByteArray>
 #include <QDate>

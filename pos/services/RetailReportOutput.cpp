@@ -1,8 +1,8 @@
 #include "RetailReportOutput.h"
 
-#include <reports/a4/A4Layout.h>
-#include <reports/a4/A4Page.h>
-#include <reports/printers/PrinterPath.h>
+#include <framework/printing/a4/A4Layout.h>
+#include <framework/printing/a4/A4Page.h>
+#include <framework/printing/printers/PrinterPath.h>
 
 #include <core/appfolder.h>
 #include <core/numbers/NumberText.h>

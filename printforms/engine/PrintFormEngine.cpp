@@ -2,7 +2,7 @@
 
 #include "PrintFormQueries.h"
 
-#include <printforms/formula/Eval.h>
+#include <core/formula/Eval.h>
 
 #include <core/data/AppInfo.h>
 #include <core/db/fbquery.h>

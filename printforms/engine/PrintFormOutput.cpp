@@ -3,8 +3,8 @@
 #include "PrintFormEngine.h"
 
 #include <devices/jobs/FiscalPrintQueue.h>
-#include <reports/a4/A4Page.h>
-#include <reports/printers/PrinterPath.h>
+#include <framework/printing/a4/A4Page.h>
+#include <framework/printing/printers/PrinterPath.h>
 
 #include <core/appfolder.h>
 #include <core/db/fbquery.h>

@@ -1,7 +1,7 @@
 #include "PrintFormRenderer.h"
 
-#include <printforms/formula/Eval.h>
-#include <printforms/formula/FormulaText.h>
+#include <core/formula/Eval.h>
+#include <core/formula/FormulaText.h>
 
 #include <core/text/codepages.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <printforms/formula/FormulaEvaluator.h>
+#include <core/formula/FormulaEvaluator.h>
 
 #include <QByteArray>
 #include <QString>

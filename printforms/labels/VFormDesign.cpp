@@ -13,8 +13,8 @@
 #include <documents/forms/ImportFiles.h>
 #include <items/forms/TableStatements.h>
 #include <pos/engine/RetailHelpTables.h>
-#include <printforms/formula/Eval.h>
-#include <reports/a4/A4ParamsForm.h>
+#include <core/formula/Eval.h>
+#include <framework/printing/a4/A4ParamsForm.h>
 
 #include <QApplication>
 #include <QCheckBox>

@@ -3,7 +3,7 @@
 #include "PageExport.h"
 #include "TextOutput.h"
 
-#include <reports/printers/PrinterDataRecord.h>
+#include <framework/printing/printers/PrinterDataRecord.h>
 
 #include <core/data/dataset.h>
 #include <core/data/displayformat.h>

@@ -2,7 +2,7 @@
 
 #include <reports/engine/ExcelDestination.h>
 #include <reports/engine/GraphicReport.h>
-#include <reports/engine/PrinterChoice.h>
+#include <framework/printing/PrinterChoice.h>
 #include <reports/engine/TextReport.h>
 
 #include <core/data/dataset.h>

@@ -4,7 +4,7 @@
 #include <reports/engine/ChartBaseForm.h>
 #include <reports/engine/ExcelDestination.h>
 #include <reports/engine/PagePainter.h>
-#include <reports/engine/PrinterChoice.h>
+#include <framework/printing/PrinterChoice.h>
 #include <reports/engine/PrinterDialog.h>
 #include <reports/engine/TextOutput.h>
 

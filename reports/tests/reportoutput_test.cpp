@@ -5,7 +5,7 @@
 #include <reports/engine/PagePainter.h>
 #include <reports/engine/TextOutput.h>
 #include <reports/engine/TextReport.h>
-#include <reports/printers/PrinterDataRecord.h>
+#include <framework/printing/printers/PrinterDataRecord.h>
 
 #include <core/text/codepages.h>
 #include <core/text/rawprinting.h>

@@ -2,7 +2,7 @@
 #include <shell/mainwindow/MainMenus.h>
 #include <shell/mainwindow/StationServices.h>
 
-#include <Libs/Drivers/fiscal/test/TTestPosDM.h>
+#include <devices/drivers/fiscal/testdevice/TTestPosDM.h>
 #include <devices/fiscal/TNonePosDM.h>
 #include <devices/holders/DriverFactories.h>
 #include <devices/holders/ParamForms.h>

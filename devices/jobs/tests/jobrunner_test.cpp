@@ -2,7 +2,7 @@
 
 #include <devices/jobs/FiscalJobFiles.h>
 
-#include <Libs/Drivers/fiscal/test/TTestPosDM.h>
+#include <devices/drivers/fiscal/testdevice/TTestPosDM.h>
 #include <devices/tests/RecordingPosDM.h>
 
 #include <core/appfolder.h>

@@ -1,7 +1,7 @@
 #include "jobtestsupport.h"
 #include "printertestsupport.h"
 
-#include <Libs/Drivers/fiscal/test/TTestPosDM.h>
+#include <devices/drivers/fiscal/testdevice/TTestPosDM.h>
 
 #include <devices/jobs/FiscalJobsRegistration.h>
 #include <devices/jobs/FiscalPrintQueue.h>

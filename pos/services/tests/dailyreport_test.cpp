@@ -4,7 +4,7 @@
 #include <pos/services/RetailDailyReport.h>
 #include <pos/services/RetailReportOutput.h>
 
-#include <reports/printers/PrinterDataRecord.h>
+#include <framework/printing/printers/PrinterDataRecord.h>
 
 #include <core/appfolder.h>
 

@@ -5,7 +5,7 @@
 
 #include "pos/engine/T_Retail.h"
 
-#include "Libs/Drivers/fiscal/test/TTestPosDM.h"
+#include "devices/drivers/fiscal/testdevice/TTestPosDM.h"
 
 #include "core/data/AppInfo.h"
 #include "core/data/DataMod.h"

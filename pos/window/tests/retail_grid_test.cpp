@@ -9,7 +9,7 @@
 #include "pos/engine/RetailConvert.h"
 #include "pos/engine/T_Retail.h"
 
-#include "Libs/Drivers/fiscal/test/TTestPosDM.h"
+#include "devices/drivers/fiscal/testdevice/TTestPosDM.h"
 #include "framework/recordforms/FDBGrid.h"
 #include "framework/recordforms/ProjClss.h"
 #include "items/forms/ProductionDocumentDriver.h"

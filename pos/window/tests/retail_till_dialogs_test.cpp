@@ -8,7 +8,7 @@
 #include "pos/engine/RetailRecords.h"
 #include "pos/engine/T_Retail.h"
 
-#include "Libs/Drivers/fiscal/test/TTestPosDM.h"
+#include "devices/drivers/fiscal/testdevice/TTestPosDM.h"
 #include "framework/login/OperatorLogin.h"
 #include "items/forms/ProductionDocumentDriver.h"
 

@@ -10,7 +10,7 @@
 #include "pos/engine/TRetailBaseRequests.h"
 #include "pos/engine/T_Retail.h"
 
-#include "Libs/Drivers/fiscal/test/TTestPosDM.h"
+#include "devices/drivers/fiscal/testdevice/TTestPosDM.h"
 #include "documents/model/DocumentCalculator.h"
 #include "items/labels/PrintVForm.h"
 

@@ -9,7 +9,7 @@
 #include "pos/setup/TouchKeyButton.h"
 #include "framework/recordforms/FDBGrid.h"
 
-#include "Libs/Drivers/fiscal/test/TTestPosDM.h"
+#include "devices/drivers/fiscal/testdevice/TTestPosDM.h"
 #include "core/data/AppInfo.h"
 #include "core/settings/MainState.h"
 #include "core/settings/RegionalSettings.h"

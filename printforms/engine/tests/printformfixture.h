@@ -2,7 +2,7 @@
 
 #include <printforms/engine/PrintFormEngine.h>
 
-#include <reports/printers/PrinterDataRecord.h>
+#include <framework/printing/printers/PrinterDataRecord.h>
 
 #include <core/data/DataMod.h>
 #include <core/db/fbquery.h>

@@ -1,7 +1,7 @@
 #include <printforms/engine/PrintFormColumns.h>
 #include <printforms/engine/PrintFormRenderer.h>
 
-#include <printforms/formula/Eval.h>
+#include <core/formula/Eval.h>
 
 #include <core/text/codepages.h>
 

@@ -1,7 +1,7 @@
 #include "salesreportfixture.h"
 
 #include <reports/engine/ExcelDestination.h>
-#include <reports/engine/PrinterChoice.h>
+#include <framework/printing/PrinterChoice.h>
 #include <reports/forms/DualListDialog.h>
 #include <reports/forms/OrderByPick.h>
 #include <reports/forms/SimplePrinterDialog.h>
