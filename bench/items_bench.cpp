@@ -8,7 +8,7 @@
 // The "ratio" counter of each benchmark gives the figure.
 #include "benchdatabase.h"
 
-#include <items/forms/ItemListSql.h>
+#include <items/master/ItemListSql.h>
 
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>

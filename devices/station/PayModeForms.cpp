@@ -1,6 +1,6 @@
 #include "PayModeForms.h"
 
-#include <items/forms/TableStatements.h>
+#include <framework/recordforms/TableStatements.h>
 
 #include <core/data/dataseterror.h>
 #include <core/data/datasource.h>

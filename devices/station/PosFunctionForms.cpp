@@ -2,7 +2,7 @@
 
 #include "PosKeyRules.h"
 
-#include <items/forms/MarkedCellDelegate.h>
+#include <framework/recordforms/MarkedCellDelegate.h>
 
 #include <core/data/dataseterror.h>
 #include <core/data/datasource.h>

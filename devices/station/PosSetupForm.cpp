@@ -6,7 +6,7 @@
 
 #include <devices/peripherals/T_KeyboardDM.h>
 
-#include <items/forms/TableStatements.h>
+#include <framework/recordforms/TableStatements.h>
 
 #include <core/data/DataMod.h>
 #include <core/data/datasource.h>

@@ -1,9 +1,9 @@
 #include "CardForm.h"
 
 #include "DocumentLoyaltyPoint.h"
-#include "FormLists.h"
+#include <framework/recordforms/FormLists.h>
 
-#include <items/forms/TableStatements.h>
+#include <framework/recordforms/TableStatements.h>
 
 #include <framework/recordcycle/GenBase.h>
 #include <framework/recordforms/ListForm.h>

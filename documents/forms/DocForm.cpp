@@ -10,7 +10,7 @@
 #include <framework/recordcycle/GenBase.h>
 #include <framework/recordforms/FDBGrid.h>
 #include <framework/recordforms/ListForm.h>
-#include <items/forms/MarkedCellDelegate.h>
+#include <framework/recordforms/MarkedCellDelegate.h>
 
 #include <core/data/dataseterror.h>
 #include <core/data/datasource.h>

@@ -1,6 +1,6 @@
 #include "DocPresentListForm.h"
 
-#include <items/forms/MarkedCellDelegate.h>
+#include <framework/recordforms/MarkedCellDelegate.h>
 
 #include <core/data/datasource.h>
 #include <core/data/fibdataset.h>

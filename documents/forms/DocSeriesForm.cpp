@@ -1,7 +1,7 @@
 #include "DocSeriesForm.h"
 
 #include <documents/model/DocumentModel.h>
-#include <items/forms/TableStatements.h>
+#include <framework/recordforms/TableStatements.h>
 
 #include <framework/recordforms/AuxForm.h>
 #include <framework/recordforms/ProjClss.h>

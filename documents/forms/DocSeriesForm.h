@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FormLists.h"
+#include <framework/recordforms/FormLists.h>
 
 #include <framework/recordforms/DPForm.h>
 

@@ -11,7 +11,7 @@
 
 #include <framework/recordcycle/GenBase.h>
 #include <framework/recordforms/FDBGrid.h>
-#include <items/forms/TableStatements.h>
+#include <framework/recordforms/TableStatements.h>
 #include <items/variants/TCSDocDataSet.h>
 
 #include <core/data/AppInfo.h>

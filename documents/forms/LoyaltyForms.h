@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SideTableForm.h"
+#include <framework/recordforms/SideTableForm.h>
 
 #include <documents/model/CardTotals.h>
 

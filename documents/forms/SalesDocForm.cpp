@@ -5,7 +5,7 @@
 #include <documents/model/DocumentModel.h>
 #include <documents/model/DocumentTransmission.h>
 
-#include <items/forms/MarkedCellDelegate.h>
+#include <framework/recordforms/MarkedCellDelegate.h>
 
 #include <framework/login/LoginSession.h>
 #include <framework/recordcycle/GenBase.h>

@@ -5,7 +5,7 @@
 #include <documents/model/DocumentModel.h>
 #include <documents/model/StockCount.h>
 
-#include <items/forms/TableStatements.h>
+#include <framework/recordforms/TableStatements.h>
 
 #include <framework/recordforms/FDBGrid.h>
 #include <framework/recordforms/ProjClss.h>

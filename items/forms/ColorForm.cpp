@@ -1,7 +1,7 @@
 #include "ColorForm.h"
 
 #include "SideRules.h"
-#include "TableStatements.h"
+#include <framework/recordforms/TableStatements.h>
 
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>

@@ -2,7 +2,7 @@
 #include "ItemSideForms.h"
 #include "PlainParamForm.h"
 #include "SizeColumns.h"
-#include "TableStatements.h"
+#include <framework/recordforms/TableStatements.h>
 
 #include <framework/recordforms/AuxForm.h>
 #include <framework/recordforms/ProjClss.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ItemStatementSql.h"
+#include <items/master/ItemStatementSql.h>
 
 #include "PeriodPreviewForm.h"
 

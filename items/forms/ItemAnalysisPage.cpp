@@ -1,7 +1,7 @@
 #include "ItemAnalysisPage.h"
 
 #include "FinItemPreview.h"
-#include "ItemStatementSql.h"
+#include <items/master/ItemStatementSql.h>
 
 #include <core/data/datasource.h>
 #include <core/data/fibdataset.h>

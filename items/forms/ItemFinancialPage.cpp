@@ -1,8 +1,8 @@
 #include "ItemFinancialPage.h"
 
 #include "BranchStockDriver.h"
-#include "ItemStockValue.h"
-#include "MarkedCellDelegate.h"
+#include <items/master/ItemStockValue.h>
+#include <framework/recordforms/MarkedCellDelegate.h>
 #include "PurchaseLastPrice.h"
 
 #include <framework/recordforms/ListForm.h>

@@ -1,6 +1,6 @@
 #include "ItemForm.h"
 
-#include "CustomerPriceCalc.h"
+#include <items/master/CustomerPriceCalc.h>
 #include "ItemFormControls.h"
 
 #include <framework/recordforms/ProjClss.h>

@@ -1,7 +1,7 @@
 #include "ItemForm.h"
 
 #include "ItemFormControls.h"
-#include "ItemListSql.h"
+#include <items/master/ItemListSql.h>
 
 #include <core/data/datasource.h>
 #include <core/data/fibdataset.h>

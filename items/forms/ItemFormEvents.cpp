@@ -1,10 +1,10 @@
 #include "ItemForm.h"
 
-#include "CustomerPriceCalc.h"
-#include "ItemFormValues.h"
-#include "ItemPrices.h"
+#include <items/master/CustomerPriceCalc.h>
+#include <items/master/ItemFormValues.h>
+#include <items/master/ItemPrices.h>
 #include "ItemSidePage.h"
-#include "ItemStockValue.h"
+#include <items/master/ItemStockValue.h>
 
 #include <items/master/ItemDeleteCheck.h>
 #include <items/variants/TCSDataSet.h>

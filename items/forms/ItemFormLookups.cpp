@@ -1,7 +1,7 @@
 #include "ItemForm.h"
 
 #include "ItemFormControls.h"
-#include "ItemListSql.h"
+#include <items/master/ItemListSql.h>
 #include "SupplierForm.h"
 
 #include <core/data/fibdataset.h>

@@ -1,7 +1,7 @@
 #include "ItemStatementPage.h"
 
 #include "FinItemPreview.h"
-#include "ItemStatementSql.h"
+#include <items/master/ItemStatementSql.h>
 
 #include <core/datacontrols/dateedit.h>
 #include <core/data/fibdataset.h>

@@ -1,6 +1,6 @@
 #include "PurchaseLastPrice.h"
 
-#include "ItemStockValue.h"
+#include <items/master/ItemStockValue.h>
 
 #include <items/parties/AccountFinance.h>
 #include <framework/recordforms/GenDbForm.h>

@@ -1,7 +1,7 @@
 #include "ItemSideForms.h"
-#include "MarkedCellDelegate.h"
+#include <framework/recordforms/MarkedCellDelegate.h>
 #include "SideRules.h"
-#include "TableStatements.h"
+#include <framework/recordforms/TableStatements.h>
 
 #include <framework/recordforms/AuxForm.h>
 #include <framework/recordforms/ProjClss.h>

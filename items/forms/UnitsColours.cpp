@@ -1,6 +1,6 @@
 #include "ColorForm.h"
 #include "ItemSideForms.h"
-#include "TableStatements.h"
+#include <framework/recordforms/TableStatements.h>
 
 #include <framework/recordforms/ProjClss.h>
 

@@ -4,10 +4,10 @@
 #include "PosSetupControls.h"
 #include "PromotionControls.h"
 
-#include <documents/forms/FormLists.h>
+#include <framework/recordforms/FormLists.h>
 #include <documents/forms/ImportFiles.h>
 #include <documents/import/TerminalImport.h>
-#include <items/forms/TableStatements.h>
+#include <framework/recordforms/TableStatements.h>
 
 #include <core/data/datasource.h>
 #include <core/data/fibdataset.h>

@@ -3,7 +3,7 @@
 #include "FnbRules.h"
 #include "PosSetupControls.h"
 
-#include <documents/forms/FormLists.h>
+#include <framework/recordforms/FormLists.h>
 
 #include <core/data/AppInfo.h>
 #include <core/data/datasource.h>

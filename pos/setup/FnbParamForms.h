@@ -1,6 +1,6 @@
 #pragma once
 
-#include <documents/forms/SideTableForm.h>
+#include <framework/recordforms/SideTableForm.h>
 
 #include <framework/recordforms/PForm.h>
 

@@ -4,10 +4,10 @@
 #include "PromotionControls.h"
 #include "PromotionRules.h"
 
-#include <documents/forms/FormLists.h>
+#include <framework/recordforms/FormLists.h>
 #include <documents/forms/ImportFiles.h>
 #include <documents/import/TerminalImport.h>
-#include <items/forms/TableStatements.h>
+#include <framework/recordforms/TableStatements.h>
 
 #include <framework/recordforms/GenDbForm.h>
 

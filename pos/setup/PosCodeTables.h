@@ -1,6 +1,6 @@
 #pragma once
 
-#include <documents/forms/SideTableForm.h>
+#include <framework/recordforms/SideTableForm.h>
 
 // "Αναλήψεις / Καταθέσεις Συρταριού": the cash-drawer moves that come with the
 // database; only the series and the pay mode of each can be changed, rows are

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <documents/forms/FormLists.h>
+#include <framework/recordforms/FormLists.h>
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "PosTableForms.h"
 
-#include <items/forms/TableStatements.h>
+#include <framework/recordforms/TableStatements.h>
 
 #include <core/data/dataseterror.h>
 #include <core/data/fibdataset.h>

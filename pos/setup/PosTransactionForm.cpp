@@ -2,8 +2,8 @@
 
 #include "PosSetupControls.h"
 
-#include <documents/forms/FormLists.h>
-#include <items/forms/TableStatements.h>
+#include <framework/recordforms/FormLists.h>
+#include <framework/recordforms/TableStatements.h>
 
 #include <core/data/datasource.h>
 #include <core/data/fibdataset.h>

@@ -2,7 +2,7 @@
 
 #include "FnbRules.h"
 
-#include <items/forms/TableStatements.h>
+#include <framework/recordforms/TableStatements.h>
 
 #include <core/data/datasource.h>
 #include <core/data/fibdataset.h>

@@ -4,8 +4,8 @@
 #include "PromotionControls.h"
 #include "PromotionRules.h"
 
-#include <documents/forms/FormLists.h>
-#include <items/forms/TableStatements.h>
+#include <framework/recordforms/FormLists.h>
+#include <framework/recordforms/TableStatements.h>
 
 #include <core/data/datasource.h>
 #include <core/data/fibdataset.h>

@@ -5,7 +5,7 @@
 #include <documents/forms/ImportFiles.h>
 #include <documents/forms/RecTypeChooseForm.h>
 #include <documents/import/TerminalImport.h>
-#include <items/forms/MarkedCellDelegate.h>
+#include <framework/recordforms/MarkedCellDelegate.h>
 
 #include <core/data/dataset.h>
 #include <core/data/field.h>

@@ -2,7 +2,7 @@
 
 #include "PosSetupControls.h"
 
-#include <documents/forms/FormLists.h>
+#include <framework/recordforms/FormLists.h>
 
 #include <framework/recordforms/ListForm.h>
 

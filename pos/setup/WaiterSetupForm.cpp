@@ -3,7 +3,7 @@
 #include "PosSetupControls.h"
 #include "WaiterKeys.h"
 
-#include <items/forms/TableStatements.h>
+#include <framework/recordforms/TableStatements.h>
 
 #include <core/data/DataMod.h>
 #include <core/data/datasource.h>

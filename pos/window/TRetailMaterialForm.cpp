@@ -1,6 +1,6 @@
 #include "TRetailMaterialForm.h"
 
-#include <items/forms/MarkedCellDelegate.h>
+#include <framework/recordforms/MarkedCellDelegate.h>
 
 #include <core/data/DataMod.h>
 #include <core/data/dataset.h>

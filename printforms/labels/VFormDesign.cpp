@@ -11,7 +11,7 @@
 #include <core/datacontrols/dbgrid.h>
 #include <core/ui/Dlgs.h>
 #include <documents/forms/ImportFiles.h>
-#include <items/forms/TableStatements.h>
+#include <framework/recordforms/TableStatements.h>
 #include <pos/engine/RetailHelpTables.h>
 #include <core/formula/Eval.h>
 #include <framework/printing/a4/A4ParamsForm.h>

@@ -2,7 +2,7 @@
 
 #include <documents/forms/DocForm.h>
 #include <documents/forms/DocumentPrint.h>
-#include <items/forms/TableStatements.h>
+#include <framework/recordforms/TableStatements.h>
 
 #include <framework/login/LoginSession.h>
 #include <framework/recordcycle/GenBase.h>

@@ -2,7 +2,7 @@
 // that the server gives for the list's whole order.
 #include "itemform_fixture.h"
 
-#include <items/forms/ItemListSql.h>
+#include <items/master/ItemListSql.h>
 
 #include <framework/recordcycle/GenBase.h>
 

@@ -1,8 +1,8 @@
 #include "itemform_fixture.h"
 
-#include <items/forms/ItemFormValues.h>
-#include <items/forms/ItemListSql.h>
-#include <items/forms/ItemPrices.h>
+#include <items/master/ItemFormValues.h>
+#include <items/master/ItemListSql.h>
+#include <items/master/ItemPrices.h>
 
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>

@@ -1,6 +1,6 @@
-#include <items/forms/CustomerPriceCalc.h>
+#include <items/master/CustomerPriceCalc.h>
 #include <items/forms/IconSelector.h>
-#include <items/forms/ItemStockValue.h>
+#include <items/master/ItemStockValue.h>
 #include <items/forms/SideRules.h>
 #include <items/forms/SizeColumns.h>
 

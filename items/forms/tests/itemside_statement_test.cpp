@@ -1,7 +1,7 @@
 #include "itemside_stock_fixture.h"
 
 #include <items/forms/ItemStatementPage.h>
-#include <items/forms/ItemStatementSql.h>
+#include <items/master/ItemStatementSql.h>
 
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>

@@ -1,7 +1,7 @@
 #include "SideTableForm.h"
 
-#include <items/forms/MarkedCellDelegate.h>
-#include <items/forms/TableStatements.h>
+#include <framework/recordforms/MarkedCellDelegate.h>
+#include <framework/recordforms/TableStatements.h>
 
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
