@@ -16,11 +16,12 @@ function(hestova_layer_library name)
   set_property(GLOBAL APPEND PROPERTY HESTOVA_LIBRARIES ${name})
 endfunction()
 
-# _hestova_unwrap(<out> <expression>)
+# _hestova_unwrap(<out> <expression> <mode>)
 # The names a link item can bring once its generator expressions are unwrapped,
 # innermost first. Every condition counts as true, so that a link hidden behind
-# a configuration, a build interface or $<LINK_ONLY:..> still counts.
-function(_hestova_unwrap out expression)
+# a configuration or a build interface still counts. In LINK mode so does
+# $<LINK_ONLY:..>; in USAGE mode (what a consumer compiles with) it brings nothing.
+function(_hestova_unwrap out expression mode)
   set(text "${expression}")
   while(text MATCHES "\\$<([^$<>]*)>")
     set(whole "${CMAKE_MATCH_0}")
@@ -29,7 +30,9 @@ function(_hestova_unwrap out expression)
     if(inner MATCHES "^([A-Za-z0-9_-]+):(.*)$")
       set(name "${CMAKE_MATCH_1}")
       set(arguments "${CMAKE_MATCH_2}")
-      if(name MATCHES "^(1|BUILD_INTERFACE|BUILD_LOCAL_INTERFACE|LINK_ONLY|COMPILE_ONLY|TARGET_NAME|TARGET_FILE|TARGET_LINKER_FILE|GENEX_EVAL)$")
+      if(name STREQUAL "LINK_ONLY" AND mode STREQUAL "USAGE")
+        set(value "")
+      elseif(name MATCHES "^(1|BUILD_INTERFACE|BUILD_LOCAL_INTERFACE|LINK_ONLY|COMPILE_ONLY|TARGET_NAME|TARGET_FILE|TARGET_LINKER_FILE|GENEX_EVAL)$")
         set(value "${arguments}")
       elseif(name MATCHES "^(0|INSTALL_INTERFACE)$")
         set(value "")
@@ -57,9 +60,10 @@ function(_hestova_unwrap out expression)
   set(${out} "${names}" PARENT_SCOPE)
 endfunction()
 
-# _hestova_links(<out> <target> <property>...)
-# The names the target links through the given link properties, unwrapped.
-function(_hestova_links out target)
+# _hestova_links(<out> <target> <mode> <property>...)
+# The names the target links through the given link properties, unwrapped in
+# <mode> (see _hestova_unwrap).
+function(_hestova_links out target mode)
   set(names)
   foreach(property IN LISTS ARGN)
     get_target_property(items ${target} ${property})
@@ -79,7 +83,7 @@ function(_hestova_links out target)
         string(APPEND pending ";")
         continue()
       endif()
-      _hestova_unwrap(unwrapped "${pending}")
+      _hestova_unwrap(unwrapped "${pending}" ${mode})
       list(APPEND names ${unwrapped})
       set(pending "")
     endforeach()
@@ -87,15 +91,21 @@ function(_hestova_links out target)
   set(${out} "${names}" PARENT_SCOPE)
 endfunction()
 
-# _hestova_reach(<out> <library>)
-# Everything the library reaches: what it links, and what the targets it links
-# bring on, followed through every target that is not a declared library (a
-# helper INTERFACE target, an imported Qt library). A declared library ends the
-# path: its own links are checked on their own. For each name in <out>,
-# <out>_VIA holds the helper targets on the way, joined by " -> " ("-" when direct).
-function(_hestova_reach out library)
+# _hestova_reach(<out> <library> <mode>)
+# In LINK mode, everything the library reaches: what it links or hands on to
+# link, and what those targets bring on, followed through every target that is
+# not a declared library (a helper INTERFACE target, an imported Qt library). A
+# declared library ends the path: its own links are checked on their own.
+# In USAGE mode, what the library compiles with: what it links, followed through
+# every target's usage requirements, declared libraries too. For each name in
+# <out>, <out>_VIA holds the targets on the way, joined by " -> " ("-" when direct).
+function(_hestova_reach out library mode)
   get_property(libraries GLOBAL PROPERTY HESTOVA_LIBRARIES)
-  _hestova_links(queue ${library} LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
+  if(mode STREQUAL "USAGE")
+    _hestova_links(queue ${library} LINK LINK_LIBRARIES)
+  else()
+    _hestova_links(queue ${library} LINK LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
+  endif()
   foreach(name IN LISTS queue)
     string(MAKE_C_IDENTIFIER "${name}" key)
     set(via_${key} -)
@@ -117,13 +127,13 @@ function(_hestova_reach out library)
     endif()
     list(APPEND reached ${name})
     list(APPEND reached_via "${via}")
-    if(TARGET ${name} AND NOT name IN_LIST libraries)
+    if(TARGET ${name} AND NOT name STREQUAL library AND (mode STREQUAL "USAGE" OR NOT name IN_LIST libraries))
       if(via STREQUAL "-")
         set(onward "${name}")
       else()
         set(onward "${via} -> ${name}")
       endif()
-      _hestova_links(brought ${name} INTERFACE_LINK_LIBRARIES)
+      _hestova_links(brought ${name} ${mode} INTERFACE_LINK_LIBRARIES)
       foreach(next IN LISTS brought)
         string(MAKE_C_IDENTIFIER "${next}" key)
         if(NOT DEFINED via_${key})
@@ -174,9 +184,9 @@ endfunction()
 # Runs at the end of the configuration over every declared library and stops it
 # at the first breach: a library with no place in HESTOVA_LAYERS, one that
 # reaches a library not below it, and one that may not reach Qt Widgets (declared
-# WIDGET_FREE, or in the foundation folder and not the UI library) but reaches it
-# or the UI library. Then writes the map of the include check:
-# <build>/HestovaLayers.cmake.
+# WIDGET_FREE, or in the foundation folder and not the UI library) but links it
+# or the UI library, or compiles with it because a library it links hands it on.
+# Then writes the map of the include check: <build>/HestovaLayers.cmake.
 function(hestova_check_layers)
   get_property(libraries GLOBAL PROPERTY HESTOVA_LIBRARIES)
   foreach(library IN LISTS libraries)
@@ -197,14 +207,23 @@ function(hestova_check_layers)
       endif()
     endforeach()
 
-    _hestova_reach(reached ${library})
-    foreach(name via IN ZIP_LISTS reached reached_VIA)
+    # What it links, directly or through helpers, must lie below it; neither that
+    # nor what it compiles with may bring Qt Widgets to a widget-free library.
+    _hestova_reach(linked ${library} LINK)
+    set(reached ${linked})
+    set(reached_via ${linked_VIA})
+    if(widget_free)
+      _hestova_reach(used ${library} USAGE)
+      list(APPEND reached ${used})
+      list(APPEND reached_via ${used_VIA})
+    endif()
+    foreach(name via IN ZIP_LISTS reached reached_via)
       if(via STREQUAL "-")
         set(through "")
       else()
         set(through " through ${via}")
       endif()
-      if(name IN_LIST libraries)
+      if(name IN_LIST linked AND name IN_LIST libraries)
         list(FIND HESTOVA_LAYERS ${name} other)
         if(other GREATER_EQUAL own)
           _hestova_layer_breach(${library} "links ${name}${through}, which is not below it in HESTOVA_LAYERS")

@@ -1,7 +1,7 @@
 # The layer check's own test (CTest runs it; see the top CMakeLists.txt):
 #   cmake -DHESTOVA_SOURCE_DIR=<source root> -DWORK_DIR=<scratch folder>
 #         [-DGENERATOR=<generator>] [-DCXX_COMPILER=<compiler>] -P cmake/tests/LayerCheckTest.cmake
-# Builds a small project of four libraries (core, core_ui, low, high) on the
+# Builds a small project of five libraries (core, core_ui, mid, low, high) on the
 # project's cmake/LayerCheck.cmake, adds one breach per case, and expects the
 # configuration or cmake/CheckIncludes.cmake to stop with the breach's message;
 # the clean case must pass both. Nothing is compiled: each case only configures,
@@ -23,12 +23,13 @@ if(CXX_COMPILER)
   list(APPEND configure_arguments "-DCMAKE_CXX_COMPILER=${CXX_COMPILER}")
 endif()
 
-# The clean project: core (widget-free) <- core_ui (Qt Widgets) <- low
-# (widget-free) <- high, each including only its own headers and those below.
+# The clean project: core (widget-free) <- core_ui (Qt Widgets) <- mid (links
+# core_ui privately) <- low (widget-free) <- high, each including only its own
+# headers and those below.
 function(write_clean_project)
   file(WRITE "${source}/CMakeLists.txt" "cmake_minimum_required(VERSION 3.25)
 project(LayerCheckCase LANGUAGES CXX)
-set(HESTOVA_LAYERS core core_ui low high)
+set(HESTOVA_LAYERS core core_ui mid low high)
 set(HESTOVA_UI_LIBRARY core_ui)
 set(HESTOVA_FOUNDATION_FOLDER core)
 set(HESTOVA_INCLUDE_EXCEPTIONS)
@@ -41,8 +42,10 @@ endfunction()
 fake_library(core core WIDGET_FREE)
 fake_library(core_ui core/ui)
 target_link_libraries(core_ui PUBLIC core Qt6::Widgets)
+fake_library(mid mid)
+target_link_libraries(mid PRIVATE core_ui)
 fake_library(low low WIDGET_FREE)
-target_link_libraries(low PRIVATE $<BUILD_INTERFACE:core>)
+target_link_libraries(low PRIVATE $<BUILD_INTERFACE:core> mid)
 fake_library(high high)
 target_link_libraries(high PUBLIC low PRIVATE core_ui)
 include(breach.cmake)
@@ -53,6 +56,7 @@ hestova_check_layers()
   file(WRITE "${source}/core/core.cpp" "#include \"core.h\"\n")
   file(WRITE "${source}/core/ui/core_ui.h" "#pragma once\n#include <QtWidgets/QWidget>\n#include <core/core.h>\n")
   file(WRITE "${source}/core/ui/core_ui.cpp" "#include \"core_ui.h\"\n")
+  file(WRITE "${source}/mid/mid.cpp" "#include <core/ui/core_ui.h>\n")
   file(WRITE "${source}/low/low.h" "#pragma once\n#include \"../core/core.h\"\n")
   file(WRITE "${source}/low/low.cpp" "#include \"low.h\"\n#include <core/core.h>\n")
   file(WRITE "${source}/high/high.h" "#pragma once\n#include <low/low.h>\n")
@@ -137,6 +141,12 @@ target_link_libraries(low PUBLIC gui)]])
 layer_case("widget-free library reaching the UI library" configure
   "Layer check: low must stay free of Qt Widgets but reaches core_ui"
   [[target_link_libraries(low PRIVATE $<$<CONFIG:Release>:core_ui>)]])
+layer_case("widget-free library compiling with the Qt Widgets a library below hands on" configure
+  "Layer check: low must stay free of Qt Widgets but reaches Qt6::Widgets through mid"
+  [[target_link_libraries(mid PUBLIC Qt6::Widgets)]])
+layer_case("widget-free library compiling with the UI library a library below hands on" configure
+  "Layer check: low must stay free of Qt Widgets but reaches core_ui through mid"
+  [[target_link_libraries(mid PUBLIC core_ui)]])
 layer_case("library in the foundation folder reaching Qt Widgets" configure
   "Layer check: core_more must stay free of Qt Widgets but reaches Qt6::Widgets"
   [[list(INSERT HESTOVA_LAYERS 2 core_more)
