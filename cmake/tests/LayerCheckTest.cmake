@@ -111,8 +111,12 @@ function(layer_case name step expected breach)
   if(passed)
     message(STATUS "ok      ${name}")
   else()
-    message("FAILED  ${name}: expected the ${step} step to stop with \"${expected}\"; "
-            "stopped at: \"${stopped_at}\"; output:\n${output}")
+    if(step STREQUAL "none")
+      set(expectation "both steps to pass")
+    else()
+      set(expectation "the ${step} step to stop with \"${expected}\"")
+    endif()
+    message("FAILED  ${name}: expected ${expectation}; stopped at: \"${stopped_at}\"; output:\n${output}")
     math(EXPR failures "${failures} + 1")
     set(failures ${failures} PARENT_SCOPE)
   endif()
@@ -166,6 +170,9 @@ layer_case("header including a library above by a relative path" includes
   "low/low.h:3: low includes high/high.h of high, which is not below low"
   ""
   low/low.h "#pragma once\n#include <core/core.h>\n#include \"../high/high.h\"")
+layer_case("include of a library above that is a listed exception" none ""
+  [[set(HESTOVA_INCLUDE_EXCEPTIONS low/low.cpp:high/high.h)]]
+  low/low.cpp "#include \"low.h\"\n#include <high/high.h>")
 layer_case("source including a header of no library" includes
   "core/core.cpp:2: core includes tests/fixture.h in tests/, the folder of no library"
   ""
