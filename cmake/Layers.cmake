@@ -1,7 +1,8 @@
-# The program's libraries in layer order, lowest first. A library may link only
-# libraries listed before it, and nothing under core/ but core_ui links Qt
-# Widgets. hestova_check_layers() runs at the end of the configuration over every
-# library that hestova_library() declared and stops it at the first breach.
+# The program's libraries in layer order, lowest first. A library may reach only
+# libraries listed before it; a library declared WIDGET_FREE, and every library
+# under core/ but core_ui, may reach neither Qt Widgets nor core_ui. Links are
+# checked at the end of the configuration (cmake/LayerCheck.cmake), includes by
+# cmake/CheckIncludes.cmake after the build (scripts/test runs it).
 set(HESTOVA_LAYERS
   # foundation: the widget-free base, then message boxes, window bases and controls
   core core_ui
@@ -16,31 +17,11 @@ set(HESTOVA_LAYERS
   reports_windows pos pos_setup pos_services pos_window printforms_labels drivers_fiscal_micrelec drivers_fiscal_testdevice
   # the program's top
   shell_mainwindow)
+set(HESTOVA_UI_LIBRARY core_ui)
+set(HESTOVA_FOUNDATION_FOLDER core)
 
-function(hestova_check_layers)
-  get_property(libraries GLOBAL PROPERTY HESTOVA_LIBRARIES)
-  foreach(library IN LISTS libraries)
-    list(FIND HESTOVA_LAYERS ${library} own)
-    if(own LESS 0)
-      message(FATAL_ERROR "Library ${library} has no place in HESTOVA_LAYERS (cmake/Layers.cmake)")
-    endif()
-    get_target_property(source_dir ${library} SOURCE_DIR)
-    string(FIND "${source_dir}/" "${PROJECT_SOURCE_DIR}/core/" under_core)
-    get_target_property(linked ${library} LINK_LIBRARIES)
-    if(NOT linked)
-      set(linked)
-    endif()
-    foreach(item IN LISTS linked)
-      string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" item "${item}")
-      if(item STREQUAL "Qt6::Widgets" AND under_core EQUAL 0 AND NOT library STREQUAL "core_ui")
-        message(FATAL_ERROR "${library} is under core/ and links Qt Widgets: only core_ui may")
-      endif()
-      if(item IN_LIST libraries)
-        list(FIND HESTOVA_LAYERS ${item} other)
-        if(other GREATER_EQUAL own)
-          message(FATAL_ERROR "${library} links ${item}, which is not below it in HESTOVA_LAYERS")
-        endif()
-      endif()
-    endforeach()
-  endforeach()
-endfunction()
+# Includes of a library above that the include check lets pass, as
+# "<including file>:<included header>" from the source root.
+set(HESTOVA_INCLUDE_EXCEPTIONS)
+
+include(${CMAKE_CURRENT_LIST_DIR}/LayerCheck.cmake)

@@ -1,0 +1,183 @@
+# The layer check's own test (CTest runs it; see the top CMakeLists.txt):
+#   cmake -DHESTOVA_SOURCE_DIR=<source root> -DWORK_DIR=<scratch folder>
+#         [-DGENERATOR=<generator>] [-DCXX_COMPILER=<compiler>] -P cmake/tests/LayerCheckTest.cmake
+# Builds a small project of five libraries (core, core_ui, mid, low, high) on the
+# project's cmake/LayerCheck.cmake, adds one breach per case, and expects the
+# configuration or cmake/CheckIncludes.cmake to stop with the breach's message;
+# the clean case must pass both. Nothing is compiled: each case only configures,
+# in one build folder, so the compiler is looked for once.
+cmake_minimum_required(VERSION 3.25)
+foreach(required HESTOVA_SOURCE_DIR WORK_DIR)
+  if(NOT ${required})
+    message(FATAL_ERROR "Give -D${required}=...")
+  endif()
+endforeach()
+set(source "${WORK_DIR}/source")
+set(build "${WORK_DIR}/build")
+file(REMOVE_RECURSE "${WORK_DIR}")
+set(configure_arguments -S "${source}" -B "${build}")
+if(GENERATOR)
+  list(APPEND configure_arguments -G "${GENERATOR}")
+endif()
+if(CXX_COMPILER)
+  list(APPEND configure_arguments "-DCMAKE_CXX_COMPILER=${CXX_COMPILER}")
+endif()
+
+# The clean project: core (widget-free) <- core_ui (Qt Widgets) <- mid (links
+# core_ui privately) <- low (widget-free) <- high, each including only its own
+# headers and those below.
+function(write_clean_project)
+  file(WRITE "${source}/CMakeLists.txt" "cmake_minimum_required(VERSION 3.25)
+project(LayerCheckCase LANGUAGES CXX)
+set(HESTOVA_LAYERS core core_ui mid low high)
+set(HESTOVA_UI_LIBRARY core_ui)
+set(HESTOVA_FOUNDATION_FOLDER core)
+set(HESTOVA_INCLUDE_EXCEPTIONS)
+include([==[${HESTOVA_SOURCE_DIR}/cmake/LayerCheck.cmake]==])
+add_library(Qt6::Widgets INTERFACE IMPORTED)
+function(fake_library name folder)
+  add_library(\${name} STATIC \${folder}/\${name}.cpp)
+  hestova_layer_library(\${name} \${ARGN})
+endfunction()
+fake_library(core core WIDGET_FREE)
+fake_library(core_ui core/ui)
+target_link_libraries(core_ui PUBLIC core Qt6::Widgets)
+fake_library(mid mid)
+target_link_libraries(mid PRIVATE core_ui)
+fake_library(low low WIDGET_FREE)
+target_link_libraries(low PRIVATE $<BUILD_INTERFACE:core> mid)
+fake_library(high high)
+target_link_libraries(high PUBLIC low PRIVATE core_ui)
+include(breach.cmake)
+hestova_check_layers()
+")
+  file(WRITE "${source}/breach.cmake" "")
+  file(WRITE "${source}/core/core.h" "#pragma once\n#include <vector>\n")
+  file(WRITE "${source}/core/core.cpp" "#include \"core.h\"\n")
+  file(WRITE "${source}/core/ui/core_ui.h" "#pragma once\n#include <QtWidgets/QWidget>\n#include <core/core.h>\n")
+  file(WRITE "${source}/core/ui/core_ui.cpp" "#include \"core_ui.h\"\n")
+  file(WRITE "${source}/mid/mid.cpp" "#include <core/ui/core_ui.h>\n")
+  file(WRITE "${source}/low/low.h" "#pragma once\n#include \"../core/core.h\"\n")
+  file(WRITE "${source}/low/low.cpp" "#include \"low.h\"\n#include <core/core.h>\n")
+  file(WRITE "${source}/high/high.h" "#pragma once\n#include <low/low.h>\n")
+  file(WRITE "${source}/high/high.cpp" "#include \"high.h\"\n#include <core/ui/core_ui.h>\n")
+  file(WRITE "${source}/tests/fixture.h" "#pragma once\n#include <high/high.h>\n")
+endfunction()
+
+set(failures 0)
+
+# layer_case(<name> <step> <expected> <breach> [<file> <content>]...)
+# <step> is "configure" (the link check must stop the configuration), "includes"
+# (the configuration passes, the include check stops) or "none" (both pass).
+# <breach> is CMake code run before the check; the files are written over the
+# clean project. <expected> is a regular expression the stopping step's output
+# (whitespace collapsed) must match.
+function(layer_case name step expected breach)
+  write_clean_project()
+  file(WRITE "${source}/breach.cmake" "${breach}\n")
+  set(files ${ARGN})
+  while(files)
+    list(POP_FRONT files path content)
+    file(WRITE "${source}/${path}" "${content}\n")
+  endwhile()
+
+  execute_process(COMMAND "${CMAKE_COMMAND}" ${configure_arguments}
+    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  set(stopped_at "")
+  if(NOT result EQUAL 0)
+    set(stopped_at configure)
+  else()
+    execute_process(
+      COMMAND "${CMAKE_COMMAND}" "-DHESTOVA_LAYER_MAP=${build}/HestovaLayers.cmake"
+              -P "${HESTOVA_SOURCE_DIR}/cmake/CheckIncludes.cmake"
+      RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+    if(NOT result EQUAL 0)
+      set(stopped_at includes)
+    endif()
+  endif()
+  string(REGEX REPLACE "[ \t\r\n]+" " " flat "${output}")
+
+  if(step STREQUAL "none")
+    set(passed FALSE)
+    if(stopped_at STREQUAL "")
+      set(passed TRUE)
+    endif()
+  else()
+    set(passed FALSE)
+    if(stopped_at STREQUAL step AND flat MATCHES "${expected}")
+      set(passed TRUE)
+    endif()
+  endif()
+  if(passed)
+    message(STATUS "ok      ${name}")
+  else()
+    if(step STREQUAL "none")
+      set(expectation "both steps to pass")
+    else()
+      set(expectation "the ${step} step to stop with \"${expected}\"")
+    endif()
+    message("FAILED  ${name}: expected ${expectation}; stopped at: \"${stopped_at}\"; output:\n${output}")
+    math(EXPR failures "${failures} + 1")
+    set(failures ${failures} PARENT_SCOPE)
+  endif()
+endfunction()
+
+layer_case("clean project" none "" "")
+
+layer_case("link through generator expressions, with a ';' inside" configure
+  "Layer check: low links high, which is not below it"
+  [[target_link_libraries(low PRIVATE "$<BUILD_INTERFACE:core;$<$<CONFIG:Debug>:high>>")]])
+layer_case("INTERFACE-only link" configure
+  "Layer check: low links high, which is not below it"
+  [[target_link_libraries(low INTERFACE high)]])
+layer_case("link through a helper INTERFACE target" configure
+  "Layer check: low links high through helper, which is not below it"
+  [[add_library(helper INTERFACE)
+target_link_libraries(helper INTERFACE $<LINK_ONLY:high>)
+target_link_libraries(low PRIVATE helper)]])
+layer_case("widget-free library reaching Qt Widgets through helpers" configure
+  "Layer check: low must stay free of Qt Widgets but reaches Qt6::Widgets through gui -> widgets"
+  [[add_library(widgets INTERFACE)
+target_link_libraries(widgets INTERFACE Qt6::Widgets)
+add_library(gui INTERFACE)
+target_link_libraries(gui INTERFACE widgets)
+target_link_libraries(low PUBLIC gui)]])
+layer_case("widget-free library reaching the UI library" configure
+  "Layer check: low must stay free of Qt Widgets but reaches core_ui"
+  [[target_link_libraries(low PRIVATE $<$<CONFIG:Release>:core_ui>)]])
+layer_case("widget-free library compiling with the Qt Widgets a library below hands on" configure
+  "Layer check: low must stay free of Qt Widgets but reaches Qt6::Widgets through mid"
+  [[target_link_libraries(mid PUBLIC Qt6::Widgets)]])
+layer_case("widget-free library compiling with the UI library a library below hands on" configure
+  "Layer check: low must stay free of Qt Widgets but reaches core_ui through mid"
+  [[target_link_libraries(mid PUBLIC core_ui)]])
+layer_case("library in the foundation folder reaching Qt Widgets" configure
+  "Layer check: core_more must stay free of Qt Widgets but reaches Qt6::Widgets"
+  [[list(INSERT HESTOVA_LAYERS 2 core_more)
+fake_library(core_more core/more)
+target_link_libraries(core_more PRIVATE Qt6::Widgets)]]
+  core/more/core_more.cpp "")
+layer_case("library with no place in the layers" configure
+  "Layer check: stray has no place in HESTOVA_LAYERS"
+  [[fake_library(stray low)]]
+  low/stray.cpp "")
+
+layer_case("source including a header of a library above" includes
+  "low/low.cpp:2: low includes high/high.h of high, which is not below low in HESTOVA_LAYERS"
+  ""
+  low/low.cpp "#include \"low.h\"\n#include <high/high.h>")
+layer_case("header including a library above by a relative path" includes
+  "low/low.h:3: low includes high/high.h of high, which is not below low"
+  ""
+  low/low.h "#pragma once\n#include <core/core.h>\n#include \"../high/high.h\"")
+layer_case("include of a library above that is a listed exception" none ""
+  [[set(HESTOVA_INCLUDE_EXCEPTIONS low/low.cpp:high/high.h)]]
+  low/low.cpp "#include \"low.h\"\n#include <high/high.h>")
+layer_case("source including a header of no library" includes
+  "core/core.cpp:2: core includes tests/fixture.h in tests/, the folder of no library"
+  ""
+  core/core.cpp "#include \"core.h\"\n#include \"tests/fixture.h\"")
+
+if(failures GREATER 0)
+  message(FATAL_ERROR "${failures} layer check case(s) failed")
+endif()
