@@ -3,7 +3,7 @@
 #include "ChartBaseForm.h"
 #include "ExcelDestination.h"
 #include "GraphicReport.h"
-#include "PrinterChoice.h"
+#include <framework/printing/PrinterChoice.h>
 #include "TextReport.h"
 
 #include <core/data/dataset.h>

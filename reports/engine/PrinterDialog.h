@@ -2,7 +2,7 @@
 
 #include "ChartBaseForm.h"
 #include "ListReport.h"
-#include "PrinterChoice.h"
+#include <framework/printing/PrinterChoice.h>
 
 #include <core/forms/ModlFrm.h>
 
