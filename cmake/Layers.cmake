@@ -9,12 +9,17 @@ set(HESTOVA_LAYERS
   # the program framework
   framework_recordcycle framework_login framework_recordforms framework_maintenance framework_output
   framework_users framework_params framework_printing
-  # report engines, printers and the A4 page
+  # the report engines and print destinations
   reports
-  # business subsystems, engines and drivers
-  items items_forms documents documents_forms devices devices_holders devices_jobs
-  devices_station devices_scales devices_terminals printforms_engine devices_cashregisters reports_forms
-  reports_windows pos pos_setup pos_services pos_window printforms_labels drivers_fiscal_micrelec drivers_fiscal_testdevice
+  # business subsystems, each one band: items, documents, the device framework with its drivers,
+  # the sales engine and windows, print forms and labels, report windows
+  items items_forms
+  documents documents_forms
+  devices devices_holders devices_jobs devices_station devices_scales devices_terminals devices_cashregisters
+  drivers_fiscal_testdevice drivers_fiscal_micrelec
+  pos pos_setup pos_services pos_window
+  printforms_engine printforms_labels
+  reports_forms reports_windows
   # the program's top
   shell_mainwindow)
 set(HESTOVA_UI_LIBRARY core_ui)
