@@ -1,6 +1,9 @@
 #include "datamodfixture.h"
 
 #include <core/data/DataMod.h>
+#include <core/db/fbconnection.h>
+#include <core/db/fbquery.h>
+#include <core/db/fbtransaction.h>
 
 ScopedDataMod::ScopedDataMod(const QString &path)
 {
@@ -27,4 +30,15 @@ void DataModTest::SetUp()
 void DataModTest::TearDown()
 {
     m_dataMod.reset();
+}
+
+QVariant DataModTest::committed(const QString &sql) const
+{
+    fb::Connection other;
+    other.setDatabaseName(db.path());
+    other.setParams({QStringLiteral("user_name=SYSDBA")});
+    other.open();
+    fb::Transaction read(&other);
+    read.setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("wait")});
+    return fb::SelectValue(read, sql);
 }

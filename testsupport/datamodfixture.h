@@ -3,6 +3,7 @@
 #include "testdatabase.h"
 
 #include <QString>
+#include <QVariant>
 
 #include <memory>
 
@@ -27,6 +28,9 @@ protected:
 
     void SetUp() override;
     void TearDown() override;
+
+    // The first value of a statement, read through a connection of its own: what is committed.
+    QVariant committed(const QString &sql) const;
 
 private:
     std::unique_ptr<ScopedDataMod> m_dataMod;

@@ -17,6 +17,7 @@
 #include <core/usersettings.h>
 
 #include <testsupport/datamodfixture.h>
+#include <testsupport/scopedusersettings.h>
 
 #include "fakedatacontrols.h"
 
@@ -39,21 +40,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// The user's settings file in a temporary folder for the test's lifetime.
-class ScopedUserSettings
-{
-public:
-    ScopedUserSettings() { QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_dir.path()); }
-    ~ScopedUserSettings()
-    {
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
-                           QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
-    }
-
-private:
-    QTemporaryDir m_dir;
-};
 
 // The program-wide switches as a fresh start has them.
 void resetSwitches()

@@ -1,4 +1,4 @@
-#include "RecordingPosDM.h"
+#include <testsupport/devices/recordingposdm.h>
 
 #include "devices/fiscal/VatLetters.h"
 

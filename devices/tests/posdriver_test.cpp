@@ -1,4 +1,4 @@
-#include "RecordingPosDM.h"
+#include <testsupport/devices/recordingposdm.h>
 
 #include "devices/peripherals/T_CashDrawerDM.h"
 #include "devices/peripherals/T_CashScaleDM.h"

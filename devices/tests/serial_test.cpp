@@ -1,4 +1,4 @@
-#include "PtyDevice.h"
+#include <testsupport/devices/ptydevice.h>
 
 #include "devices/serial/T_AsynchPointOfSalesDM.h"
 

@@ -1,4 +1,4 @@
-#include "itemsfixture.h"
+#include <testsupport/itemsfixture.h>
 
 #include <items/variants/AutoEanBarcode.h>
 #include <items/variants/ItemPriceMatrix.h>

@@ -1,4 +1,4 @@
-#include "itemsfixture.h"
+#include <testsupport/itemsfixture.h>
 
 #include <items/labels/ItemLabelOffer.h>
 #include <items/labels/PrintVForm.h>

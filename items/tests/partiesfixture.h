@@ -1,6 +1,6 @@
 #pragma once
 
-#include "itemsfixture.h"
+#include <testsupport/itemsfixture.h>
 
 #include <QDate>
 

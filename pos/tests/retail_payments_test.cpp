@@ -4,7 +4,7 @@
 #include "pos/engine/TRetailWindow.h"
 
 #include "devices/peripherals/PeripheralRegistry.h"
-#include "devices/tests/RecordingPosDM.h"
+#include <testsupport/devices/recordingposdm.h>
 
 namespace {
 

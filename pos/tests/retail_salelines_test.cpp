@@ -4,7 +4,7 @@
 #include "pos/engine/TRetailWindow.h"
 
 #include "core/ui/ModalResult.h"
-#include "devices/tests/RecordingPosDM.h"
+#include <testsupport/devices/recordingposdm.h>
 
 #include <functional>
 

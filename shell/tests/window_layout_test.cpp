@@ -1,5 +1,4 @@
 #include <shell/ProgramComposition.h>
-#include <shell/mainwindow/tests/mainwindowfixture.h>
 #include <shell/mainwindow/MainMenus.h>
 #include <shell/mainwindow/ParentForm.h>
 #include <framework/recordforms/ProjClss.h>
@@ -10,6 +9,8 @@
 #include <core/ui/ModalResult.h>
 
 #include <testsupport/datamodfixture.h>
+#include <testsupport/modaldialoganswerer.h>
+#include <testsupport/scopedusersettings.h>
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -24,6 +25,8 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QScrollArea>
+
+#include <gtest/gtest.h>
 
 namespace {
 

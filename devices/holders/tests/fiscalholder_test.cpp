@@ -1,6 +1,6 @@
 #include "devices/holders/DeviceTableBlobs.h"
 #include "devices/holders/T_FiscalDeviceDM.h"
-#include "devices/tests/RecordingPosDM.h"
+#include <testsupport/devices/recordingposdm.h>
 
 #include <devices/fiscal/PeripheralAttachment.h>
 #include <devices/peripherals/PeripheralRegistry.h>

@@ -1,7 +1,7 @@
 #include "devices/holders/JournalBlock.h"
 #include "devices/holders/JournalFiles.h"
 #include "devices/holders/T_FiscalDeviceDM.h"
-#include "devices/tests/RecordingPosDM.h"
+#include <testsupport/devices/recordingposdm.h>
 
 #include <testsupport/scopedhook.h>
 

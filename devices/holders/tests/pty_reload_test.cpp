@@ -1,6 +1,6 @@
 #include "RegistryFixture.h"
 
-#include <devices/tests/PtyDevice.h>
+#include <testsupport/devices/ptydevice.h>
 
 #include <core/text/environment.h>
 

@@ -2,7 +2,7 @@
 #include "devices/holders/JournalFiles.h"
 #include "devices/holders/RetailClientDM.h"
 #include "devices/holders/T_TerminalsDM.h"
-#include "devices/tests/RecordingPosDM.h"
+#include <testsupport/devices/recordingposdm.h>
 
 #include <devices/fiscal/PeripheralAttachment.h>
 #include <devices/peripherals/PeripheralRegistry.h>

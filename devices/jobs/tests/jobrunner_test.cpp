@@ -3,11 +3,12 @@
 #include <devices/jobs/FiscalJobFiles.h>
 
 #include <devices/drivers/fiscal/testdevice/TTestPosDM.h>
-#include <devices/tests/RecordingPosDM.h>
+#include <testsupport/devices/recordingposdm.h>
 
 #include <core/appfolder.h>
 #include <core/text/codepages.h>
-#include <core/ui/MessageAnswerer.h>
+#include <core/ui/ModalResult.h>
+#include <testsupport/scriptedanswers.h>
 
 #include <QDir>
 #include <QFile>
@@ -250,14 +251,10 @@ INSTANTIATE_TEST_SUITE_P(Commands, DirectiveTest,
 
 TEST_F(JobRunnerTest, ACouponIsPrintedUntilTheOperatorCancels)
 {
-    QList<int> coupons { mrYes, mrNo, mrCancel };
-    QStringList asked;
-    const MessageAnswerer answerer([&](const MessageRequest &request) {
-        asked << request.text;
-        return coupons.isEmpty() ? int(mrCancel) : coupons.takeFirst();
-    });
+    TScriptedAnswers coupons(mrCancel);
+    coupons = { mrYes, mrNo, mrCancel };
     EXPECT_EQ(run(u"<%PRINT COUPON,Δώρο,Γραμμή 1,,Γραμμή 3>"_s), FiscalJobDone);
-    EXPECT_EQ(asked, QStringList(3, u"Εισαγωγή κουπονιού: Δώρο"_s));
+    EXPECT_EQ(coupons.Texts(), QStringList(3, u"Εισαγωγή κουπονιού: Δώρο"_s));
     EXPECT_EQ(driver.calls.count(u"PrepareCoupon Γραμμή 1\r\n\r\nΓραμμή 3\r\n"_s), 3);
     EXPECT_EQ(driver.calls.count(u"PrintCouponText"_s), 1);
 }

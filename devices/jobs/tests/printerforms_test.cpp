@@ -17,10 +17,11 @@
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
 #include <core/text/environment.h>
-#include <core/ui/MessageAnswerer.h>
+#include <core/ui/ModalResult.h>
 
 #include <testsupport/datamodfixture.h>
 #include <testsupport/scopedhook.h>
+#include <testsupport/scriptedanswers.h>
 
 #include <QApplication>
 #include <QComboBox>
@@ -48,19 +49,18 @@ protected:
         Execute(u"UPDATE OR INSERT INTO POSSETUP (PS_ID, PS_DESC, PS_DISPLAYTIMER) VALUES (1, 'Ομάδα', 5) "
                 u"MATCHING (PS_ID)"_s);
         DataMod->IBTransaction.commitRetaining();
-        m_answerer = std::make_unique<MessageAnswerer>([this](const MessageRequest &request) {
-            shown << request.text;
+        answers.Rule = [this](const MessageRequest &request) -> std::optional<int> {
             if (request.text.contains(u"ταμειακό σύστημα"_s))
                 return printerAnswer;
-            return answers.isEmpty() ? int(mrYes) : answers.takeFirst();
-        });
+            return std::nullopt;
+        };
     }
     void TearDown() override
     {
         for (const QPointer<QWidget> &window : windows)
             delete window.data();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        m_answerer.reset();
+        answers.Stop();
         DataModTest::TearDown();
     }
 
@@ -108,15 +108,15 @@ protected:
     TTerminalDevicesDM registry;
     QList<QPointer<QWidget>> windows;
     // The questions about a working printer, leaving out the record cycle's own.
-    QStringList PrinterQuestions() const { return shown.filter(u"ταμειακό σύστημα"_s); }
+    QStringList PrinterQuestions() const { return shown().filter(u"ταμειακό σύστημα"_s); }
+
+    // The texts of the message boxes shown so far.
+    QStringList shown() const { return answers.Texts(); }
 
     int driversMade = 0;
-    QList<int> answers;
     int printerAnswer = mrYes; // the answer to the questions about a working printer
-    QStringList shown;
-
-private:
-    std::unique_ptr<MessageAnswerer> m_answerer;
+    // Every message box answered from a script (Yes when it has run out).
+    TScriptedAnswers answers{mrYes};
 };
 
 TEST_F(PrinterFormsTest, ANewPrinterGetsItsDefaultsAndAnActiveHolder)
@@ -193,7 +193,7 @@ TEST_F(PrinterFormsTest, AWorkingPrinterIsChangedOnlyAsTheOperatorSays)
     EXPECT_EQ(Count(u"SELECT COUNT(*) FROM FISCALPRINTER WHERE FPR_ENABLE = 'F'"_s), 1);
 
     // Deleting it and answering No keeps the row.
-    shown.clear();
+    answers.Asked.clear();
     form.GoDelete();
     EXPECT_EQ(PrinterQuestions().size(), 1);
     EXPECT_EQ(Count(u"SELECT COUNT(*) FROM FISCALPRINTER"_s), 1);
@@ -226,8 +226,8 @@ TEST_F(PrinterFormsTest, ParametersOpenTheModelsDialogOrSayItIsNotAvailable)
     TFiscalPrintersForm &form = OpenList();
     ASSERT_TRUE(form.DataTable->Locate(u"FPR_ID"_s, id));
     form.ButtonPrmClick();
-    ASSERT_EQ(shown.size(), 1);
-    EXPECT_TRUE(shown.at(0).contains(u"δεν είναι ακόμη διαθέσιμες"_s));
+    ASSERT_EQ(shown().size(), 1);
+    EXPECT_TRUE(shown().at(0).contains(u"δεν είναι ακόμη διαθέσιμες"_s));
 
     T_TerminalDeviceDM *dialogHolder = nullptr;
     FiscalParamForms().Register(FiscalParamFormKind(254), [&](T_TerminalDeviceDM &holder) {
@@ -303,7 +303,7 @@ TEST_F(PrinterFormsTest, TheControlPanelDrivesTheChosenDeviceAndFreesNothing)
         panel.ZReportClick();
         panel.IssueClick();
         panel.Feed2Click();
-        EXPECT_EQ(shown,
+        EXPECT_EQ(shown(),
             QStringList({ u"Επιβεβαίωση έκδοσης X Report"_s, u"Επιβεβαίωση έκδοσης Z Report"_s,
                 u"Επιβεβαίωση έκδοσης ανοικτής απόδειξης"_s }));
         EXPECT_EQ(registerDriver->calls,

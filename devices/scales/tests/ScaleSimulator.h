@@ -1,7 +1,7 @@
 #pragma once
 
 #include <devices/scales/ScaleTypes.h>
-#include <devices/tests/PtyDevice.h>
+#include <testsupport/devices/ptydevice.h>
 
 #include <QByteArray>
 #include <QElapsedTimer>

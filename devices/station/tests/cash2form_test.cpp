@@ -3,7 +3,7 @@
 #include "devices/station/ProgrammingForms.h"
 #include "devices/station/StationSettings.h"
 
-#include <framework/output/tests/loopbackftpserver.h>
+#include <testsupport/loopbackftpserver.h>
 
 #include <devices/fiscal/T_PointOfSalesDM.h>
 #include <devices/holders/DriverFactories.h>
@@ -23,9 +23,10 @@
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
 #include <core/security/SLib.h>
-#include <core/ui/MessageAnswerer.h>
+#include <core/ui/ModalResult.h>
 #include <testsupport/datamodfixture.h>
 #include <testsupport/scopedhook.h>
+#include <testsupport/scriptedanswers.h>
 
 #include <QApplication>
 #include <QComboBox>
@@ -158,14 +159,10 @@ protected:
     {
         DataModTest::SetUp();
         FiscalDriverFactory().Register(FakeModel, [] { return std::make_unique<FakeStationDriver>(); });
-        m_answerer = std::make_unique<MessageAnswerer>([this](const MessageRequest &request) {
-            shown << request.text;
-            return int(mrYes);
-        });
     }
     void TearDown() override
     {
-        m_answerer.reset();
+        answers.Stop();
         DataModTest::TearDown();
     }
 
@@ -186,12 +183,13 @@ protected:
         return query.next() && !query.isNull(0) ? query.asString(0) : QString();
     }
 
-    QStringList shown;
+    // The texts of the message boxes shown so far.
+    QStringList shown() const { return answers.Texts(); }
+
+    // Every message box answered from a script (Yes when it has run out).
+    TScriptedAnswers answers{mrYes};
     const TScopedHook<TFiscalDriverFactory> m_factory{FiscalDriverFactory()};
     const TScopedHook<TPeripheralRegistry> m_peripherals{PeripheralRegistry()};
-
-private:
-    std::unique_ptr<MessageAnswerer> m_answerer;
 };
 
 TEST_F(Cash2FormTest, ScannerTimeoutStoresItsByteAndLoadsBack)
@@ -330,7 +328,7 @@ TEST_F(Cash2FormTest, OkWithoutDifferenceWritesNothingAndAChangeWritesTheRow)
     EXPECT_EQ(holder.saves, 1);
     EXPECT_EQ(holder.activations, 1);
     EXPECT_TRUE(StoredText("RC_EFT").startsWith(QStringLiteral("192.168.1.7")));
-    EXPECT_TRUE(shown.isEmpty()) << "a device that is not running is not asked about";
+    EXPECT_TRUE(shown().isEmpty()) << "a device that is not running is not asked about";
 }
 
 TEST_F(Cash2FormTest, DepartmentNamesCountAsAChangeAtEveryAcceptance)
@@ -361,13 +359,13 @@ TEST_F(Cash2FormTest, ScaleTestWeighsATestItem)
     form.ScaleType->setCurrentIndex(1);
     form.ScalePort.Port->setCurrentIndex(2);
     form.ScaleTest();
-    ASSERT_EQ(shown.size(), 1);
-    EXPECT_EQ(shown.at(0), QStringLiteral("TEST ITEM\r\n 1.500 x  12.34 =  18.51"));
+    ASSERT_EQ(shown().size(), 1);
+    EXPECT_EQ(shown().at(0), QStringLiteral("TEST ITEM\r\n 1.500 x  12.34 =  18.51"));
 
-    shown.clear();
+    answers.Asked.clear();
     form.ScaleType->setCurrentIndex(2);
     form.ScaleTest();
-    EXPECT_EQ(shown, QStringList{QStringLiteral("Σφάλμα στην ενεργοποίηση της ζυγιστικής")})
+    EXPECT_EQ(shown(), QStringList{QStringLiteral("Σφάλμα στην ενεργοποίηση της ζυγιστικής")})
         << "a model without a driver attaches no scale";
 }
 
@@ -438,15 +436,15 @@ TEST_F(Cash2FormTest, FtpTestConnectsWithTheTypedSettings)
     form.Advertiser->FTPPasswordEdit->setText(LoopbackFtpServer::Password);
     form.Advertiser->FTPPortEdit->setText(QString::number(server.Port()));
     form.FtpTest();
-    EXPECT_EQ(shown, QStringList{QStringLiteral("Η σύνδεση ήταν επιτυχής")});
+    EXPECT_EQ(shown(), QStringList{QStringLiteral("Η σύνδεση ήταν επιτυχής")});
 
-    shown.clear();
+    answers.Asked.clear();
     form.Advertiser->FTPPasswordEdit->setText(QStringLiteral("wrong"));
     form.FtpTest();
     form.Advertiser->FTPPasswordEdit->setText(LoopbackFtpServer::Password);
     form.Advertiser->FTPPortEdit->setText(QStringLiteral("21a"));
     form.FtpTest();
-    EXPECT_EQ(shown, (QStringList{QStringLiteral("Αποτυχία σύνδεσης"), QStringLiteral("Αποτυχία σύνδεσης")}));
+    EXPECT_EQ(shown(), (QStringList{QStringLiteral("Αποτυχία σύνδεσης"), QStringLiteral("Αποτυχία σύνδεσης")}));
 }
 
 TEST_F(Cash2FormTest, HooksOfLaterDriversSayTheyAreNotAvailable)
@@ -458,7 +456,7 @@ TEST_F(Cash2FormTest, HooksOfLaterDriversSayTheyAreNotAvailable)
     form.Eft[0].Type->setCurrentIndex(1);
     form.EftPair(1);
     form.WeatherTest();
-    EXPECT_EQ(shown, (QStringList{QStringLiteral("Η λειτουργία δεν είναι ακόμη διαθέσιμη σε αυτή την έκδοση"),
+    EXPECT_EQ(shown(), (QStringList{QStringLiteral("Η λειτουργία δεν είναι ακόμη διαθέσιμη σε αυτή την έκδοση"),
                                   QStringLiteral("Η λειτουργία δεν είναι ακόμη διαθέσιμη σε αυτή την έκδοση")}));
     EXPECT_TRUE(form.Eft[0].Serial->text().isEmpty());
 }
@@ -537,12 +535,8 @@ TEST_F(Cash2FormTest, StatusPageAndCommandsFollowTheDevice)
         driver->Displays[1]->WriteLine(1, shownLine, 0);
         EXPECT_TRUE(form.DLine1->text().startsWith(QStringLiteral("ΑΛΛΑΓΗ"))) << "the display writes into the form";
 
-        shown.clear();
-        QList<int> answers{int(mrNo)};
-        const MessageAnswerer no([&](const MessageRequest &request) {
-            shown << request.text;
-            return answers.isEmpty() ? int(mrYes) : answers.takeFirst();
-        });
+        answers.Asked.clear();
+        answers = {mrNo};
         form.XReportClick();
         EXPECT_TRUE(driver->programmed.isEmpty()) << "No prints nothing";
         form.XReportClick();
@@ -596,7 +590,7 @@ TEST_F(Cash2FormTest, PeripheralsAreTriedWithTheTabsSettings)
     QApplication::processEvents();
     EXPECT_EQ(form.CashTerminalMemo->toPlainText(),
               QStringLiteral("Ονομα συσκευής : SelfPay\nΜοντέλο : 460\nΣειριακός Αριθμός : SN-1"));
-    EXPECT_TRUE(shown.isEmpty()) << shown.join(u'|').toStdString();
+    EXPECT_TRUE(shown().isEmpty()) << shown().join(u'|').toStdString();
     form.reject();
 }
 

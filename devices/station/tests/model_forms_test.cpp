@@ -9,7 +9,7 @@
 #include "devices/station/models/TerminalModelForms.h"
 #include "devices/station/models/TerminalPrmForms.h"
 
-#include <framework/output/tests/loopbackftpserver.h>
+#include <testsupport/loopbackftpserver.h>
 
 #include <devices/fiscal/T_PointOfSalesDM.h>
 #include <devices/holders/DriverFactories.h>

@@ -2,7 +2,7 @@
 #include "devices/station/PosSetupForm.h"
 #include "devices/station/StationRegistration.h"
 
-#include <items/forms/tests/itemside_fixture.h>
+#include <testsupport/forms/itemsidefixture.h>
 
 #include <devices/fiscal/T_PointOfSalesDM.h>
 #include <devices/holders/DriverFactories.h>

@@ -7,7 +7,7 @@
 #include "devices/station/TableStatusForm.h"
 #include "devices/station/TouchKeyFile.h"
 
-#include <items/forms/tests/itemside_fixture.h>
+#include <testsupport/forms/itemsidefixture.h>
 
 #include <pos/engine/RetailHelpTables.h>
 

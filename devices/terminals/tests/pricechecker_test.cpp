@@ -204,8 +204,8 @@ TEST_F(PriceCheckerTest, SavingTheRowWritesTheHolderSettings)
     // A row that cannot be written is told and ends the step silently.
     checker.Description = QStringLiteral("Ράφι \U0001F600");
     EXPECT_THROW(checker.SaveParams(), EAbort);
-    ASSERT_FALSE(Shown.isEmpty());
-    EXPECT_EQ(Shown.last().text, QStringLiteral("Σφάλμα κατά την καταχώρηση των παραμέτρων"));
+    ASSERT_FALSE(Answers.Asked.isEmpty());
+    EXPECT_EQ(Answers.Asked.last().text, QStringLiteral("Σφάλμα κατά την καταχώρηση των παραμέτρων"));
     EXPECT_EQ(Value(QStringLiteral("SELECT TR_DESC FROM TERMINAL")).toString(), QStringLiteral("Ράφι 3"));
 }
 

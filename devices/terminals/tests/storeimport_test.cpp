@@ -153,7 +153,7 @@ TEST_F(StoreImportTest, TheWindowFetchesFromTheChosenTerminalAndImports)
     };
     // "Λήψη" and OK pressed while the run asks for its confirmation do nothing.
     const MessageAnswerer during([form, this](const MessageRequest &request) {
-        Shown.append(request);
+        Answers.Asked.append(request);
         if (form->Busy()) {
             form->BtnGETClick();
             form->BtnOKClick();
@@ -162,7 +162,7 @@ TEST_F(StoreImportTest, TheWindowFetchesFromTheChosenTerminalAndImports)
     });
     form->BtnOKClick();
     ASSERT_EQ(Transfers.Fetched, std::vector<QString>{QStringLiteral("Β")});
-    EXPECT_EQ(Shown.size(), 1);
+    EXPECT_EQ(Answers.Asked.size(), 1);
     EXPECT_TRUE(readPath.endsWith(QStringLiteral("$items$.001")));
     EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM ITEMPRICE WHERE IT_BARCODE IN ('520001', '520002')")).toInt(), 2);
     EXPECT_GT(form->VersionsAfter().PriceVersion, form->VersionsBefore().PriceVersion);
@@ -181,12 +181,12 @@ TEST_F(StoreImportTest, AFetchWithoutDriverOrReaderFailsAndImportsNothing)
     form->ChooseTerminal = [](const QStringList &) { return 0; };
     Answers = {mrOk, mrOk, mrNo};
     EXPECT_FALSE(form->Fetch());
-    ASSERT_FALSE(Shown.isEmpty());
-    EXPECT_EQ(Shown.front().icon, MessageIcon::Error);
+    ASSERT_FALSE(Answers.Asked.isEmpty());
+    EXPECT_EQ(Answers.Asked.front().icon, MessageIcon::Error);
 
     // With the driver but without the file reader.
     LoadHolders(2, {1001});
-    Shown.clear();
+    Answers.Asked.clear();
     Answers = {mrOk, mrOk, mrNo};
     EXPECT_FALSE(form->Fetch());
     EXPECT_EQ(Transfers.Fetched.size(), 1u);

@@ -135,8 +135,8 @@ TEST_F(TerminalListTest, TheParameterButtonRefusesARowWithoutHolder)
     QApplication::processEvents();
     list->ButtonPrmClick();
     EXPECT_TRUE(opened.empty());
-    ASSERT_FALSE(Shown.isEmpty());
-    EXPECT_EQ(Shown.last().icon, MessageIcon::Warning);
+    ASSERT_FALSE(Answers.Asked.isEmpty());
+    EXPECT_EQ(Answers.Asked.last().icon, MessageIcon::Warning);
 
     ASSERT_TRUE(list->TerminalFDS->Locate(QStringLiteral("TR_ID"), first));
     QApplication::processEvents();

@@ -62,10 +62,6 @@ void TerminalsTest::SetUp()
     InstallTerminalsHooks();
     Registry = std::make_unique<TTerminalDevicesDM>();
     m_registry = std::make_unique<TScopedHook<TTerminalDevicesDM *>>(TerminalDevicesDM, Registry.get());
-    m_answerer = std::make_unique<MessageAnswerer>([this](const MessageRequest &request) {
-        Shown.append(request);
-        return Answers.isEmpty() ? int(mrYes) : Answers.takeFirst();
-    });
     // The keys the tests give their items and prices stay below the generators'.
     Execute(QStringLiteral("SET GENERATOR ITEM_SEQ TO 100000"));
     Execute(QStringLiteral("SET GENERATOR ITEMPRICE_SEQ TO 100000"));
@@ -81,7 +77,7 @@ void TerminalsTest::TearDown()
     if (Registry)
         Registry->RemoveTerminals(-1, -1);
     Registry.reset();
-    m_answerer.reset();
+    Answers.Stop();
     m_holders.reset();
     m_drivers.reset();
     DataModTest::TearDown();
@@ -163,8 +159,5 @@ QVariant TerminalsTest::Value(const QString &sql)
 
 QStringList TerminalsTest::Texts() const
 {
-    QStringList texts;
-    for (const MessageRequest &request : Shown)
-        texts << request.text;
-    return texts;
+    return Answers.Texts();
 }

@@ -9,6 +9,7 @@
 
 #include <testsupport/datamodfixture.h>
 #include <testsupport/scopedhook.h>
+#include <testsupport/scriptedanswers.h>
 
 #include <QApplication>
 #include <QByteArray>
@@ -53,7 +54,7 @@ private:
 // A copy of the template database with DataMod, the program's terminal
 // drivers and holders kept for the test (the price-checker holder installed),
 // a registry of its own as the program's, and every message box recorded and
-// answered from Answers (Yes when empty).
+// answered from the script in Answers (Yes when it has run out).
 class TerminalsTest : public DataModTest
 {
 protected:
@@ -87,8 +88,7 @@ protected:
     QStringList Texts() const;
 
     TFakeTransfers Transfers;
-    QList<int> Answers;
-    QList<MessageRequest> Shown;
+    TScriptedAnswers Answers{mrYes};
     std::unique_ptr<TTerminalDevicesDM> Registry;
     QPointer<QWidget> Window;
 
@@ -96,6 +96,5 @@ private:
     std::unique_ptr<TScopedHook<TTerminalDriverFactory>> m_drivers;
     std::unique_ptr<TScopedHook<THolderFactory>> m_holders;
     std::unique_ptr<TScopedHook<TTerminalDevicesDM *>> m_registry;
-    std::unique_ptr<MessageAnswerer> m_answerer;
     int m_nextPrice = 1000;
 };

@@ -158,8 +158,8 @@ TEST_F(TerminalUpdateTest, ATerminalWithoutDriverFailsAndIsNeverCountedAsUpdated
     Answers = {mrOk, mrOk, mrNo, mrNo};
     EXPECT_EQ(form->SendToTerminals(), std::vector<qint32>{1});
     EXPECT_TRUE(Transfers.Sent.empty());
-    ASSERT_FALSE(Shown.isEmpty());
-    EXPECT_EQ(Shown.front().icon, MessageIcon::Error);
+    ASSERT_FALSE(Answers.Asked.isEmpty());
+    EXPECT_EQ(Answers.Asked.front().icon, MessageIcon::Error);
 }
 
 TEST_F(TerminalUpdateTest, OkSendsAfterTheConfirmationAndASecondOkMeanwhileDoesNothing)
@@ -173,7 +173,7 @@ TEST_F(TerminalUpdateTest, OkSendsAfterTheConfirmationAndASecondOkMeanwhileDoesN
     int nested = 0;
     // The confirmation comes while the run is under way: a second OK then does nothing.
     const MessageAnswerer during([&](const MessageRequest &request) {
-        Shown.append(request);
+        Answers.Asked.append(request);
         if (alive && form->Busy()) {
             ++nested;
             form->BtnOKClick();

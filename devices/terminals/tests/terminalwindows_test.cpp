@@ -66,11 +66,11 @@ TEST_F(TerminalWindowsTest, AMessageToWaiterHandHeldsReportsEveryChosenUserAsNot
     form->Memo->setPlainText(QStringLiteral("Τραπέζι 4"));
     form->ChooseAddressees = [] { return QString(); };
     form->BtnOKClick();
-    EXPECT_TRUE(Shown.isEmpty());
+    EXPECT_TRUE(Answers.Asked.isEmpty());
     form->ChooseAddressees = [] { return QStringLiteral("2"); };
     form->BtnOKClick();
-    ASSERT_EQ(Shown.size(), 1);
-    EXPECT_EQ(Shown.front().text, QStringLiteral("Αποτυχία αποστολής στον Σερβιτόρος 2\r\n"));
+    ASSERT_EQ(Answers.Asked.size(), 1);
+    EXPECT_EQ(Answers.Asked.front().text, QStringLiteral("Αποτυχία αποστολής στον Σερβιτόρος 2\r\n"));
 }
 
 } // namespace

@@ -338,7 +338,7 @@ TEST_F(DocFormTest, PrintingGoesThroughItsEntryPointOrSaysItIsNotAvailable)
 {
     const int rcId = storedDocument();
     TLinesDocForm &doc = opened(rcId);
-    shown.clear();
+    answers.Asked.clear();
     doc.PrintClick();
     EXPECT_EQ(texts(), QStringList{QStringLiteral("Η εκτύπωση δεν είναι ακόμη διαθέσιμη σε αυτή την έκδοση")});
 
@@ -414,7 +414,7 @@ TEST_F(DocFormTest, SeriesChangeKeepsTheNumberOfAStoredDocumentAndTakesTheSeries
     doc.SetUnattended(false);
     doc.Controller()->RunAction(T_GenBase::acEdit, T_GenBase::pgRecord);
     ASSERT_EQ(doc.GetState(), T_GenBase::fsEdit);
-    shown.clear();
+    answers.Asked.clear();
     doc.DocField(QStringLiteral("DS_ID")).SetAsInteger(11);
     EXPECT_EQ(texts(), (QStringList{QStringLiteral("Το παραστατικό έχει καταχωρηθει με άλλη σειρά.\r\nΕλέξτε την αρίθμηση"),
                                     QStringLiteral("Το παραστατικό έχει καταχωρηθει με άλλo λογαριασμό.\r\n"

@@ -57,7 +57,7 @@ TEST_F(DocFormsTest, BaseCurrencyMustBeExactlyOneBeforeTheTableIsStored)
     EXPECT_TRUE(form.isVisible()) << "the window stays";
     EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM CURRENCY")).toInt(), 1) << "nothing is stored";
 
-    shown.clear();
+    answers.Asked.clear();
     if (form.DataTable->State() == dsBrowse)
         form.DataTable->Edit();
     set(*form.DataTable, "CUR_MODE", 3);
@@ -124,7 +124,7 @@ TEST_F(DocFormsTest, LocalWarehouseCanBeEditedButNotDeleted)
     ASSERT_TRUE(form.DataTable->Locate(QStringLiteral("WH_LOCAL"), QStringLiteral("T")));
     form.DataTable->Edit();
     set(*form.DataTable, "WH_DESC", QStringLiteral("Αποθήκη Καταστ."));
-    shown.clear();
+    answers.Asked.clear();
     pressOk(form);
     EXPECT_EQ(joined(texts()), "Να καταχωρηθούν οι μεταβολές;");
     EXPECT_EQ(committed(QStringLiteral("SELECT WH_DESC FROM WHOUSE WHERE WH_LOCAL = 'T'")).toString(),

@@ -178,7 +178,7 @@ TEST_F(DocumentConversionTest, ATransformedDocumentIsAskedAboutFirstAndANewOneGo
 
     execute(QStringLiteral("UPDATE RECEIPT SET RC_TRANSD = 'T', RC_REFDOC = '@ ΤΔ000041' WHERE RC_ID = %1").arg(id));
     show(doc, id);
-    answers.append(mrNo);
+    answers << mrNo;
     jobs.MenuTransformClick();
     EXPECT_EQ(listed, 1) << "answered No: no series list";
     EXPECT_TRUE(texts().contains(

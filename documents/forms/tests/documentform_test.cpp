@@ -162,7 +162,7 @@ TEST_F(DocumentFormTest, StrictPaymentMismatchRefusesTheSaveWithItsQuestion)
         TDocumentForm &doc = started(11, false);
         typeLine(doc, QStringLiteral("B11"), 1, 0);
         doc.StrnFDS->Post();
-        shown.clear();
+        answers.Asked.clear();
         answers = {mrOk, mrNo};
         EXPECT_FALSE(doc.SaveRecord());
         EXPECT_TRUE(texts().contains(question)) << texts().join(u'|').toStdString();
@@ -194,7 +194,7 @@ TEST_P(DocumentStockTest, NegativeStockIsRefusedWarnedOrAskedByTheWarehouse)
     setWarehouse(test.Limit, 0, 0);
     TDocumentForm &doc = started(10, false);
     typeLine(doc, QStringLiteral("B11"), 2, 0);
-    shown.clear();
+    answers.Asked.clear();
     answers = {test.Answer};
     bool posted = true;
     try {
@@ -226,7 +226,7 @@ TEST_F(DocumentFormTest, StockRebuildCommitsOnlyTheItemsTotalsNeverTheDocumentBe
     setWarehouse(2, 1, 1);
     TDocumentForm &doc = started(10, false);
     typeLine(doc, QStringLiteral("B11"), 2, 0);
-    shown.clear();
+    answers.Asked.clear();
     doc.StrnFDS->Post();
     EXPECT_EQ(texts(), QStringList{QStringLiteral("Προσοχή. Αρνητικό υπόλοιπο αποθήκης (Υπ.: 0)")})
         << "the rebuilt totals, per barcode";

@@ -163,7 +163,7 @@ TEST_F(PaymentDialogsTest, TabOfOrdinaryTypingMovesOnAfterTheNumberCheck)
     EXPECT_EQ(texts(), QStringList{Unaccepted});
     EXPECT_EQ(QApplication::focusWidget(), dialog->EdtCardNo);
 
-    shown.clear();
+    answers.Asked.clear();
     dialog->EdtCardNo->setText(QStringLiteral("41111"));
     press(Qt::Key_Tab);
     EXPECT_TRUE(texts().isEmpty());
@@ -201,13 +201,13 @@ TEST_F(PaymentDialogsTest, RefusedCardsKeepTheDialogAndTheRow)
         {QStringLiteral("%B5100000000000000^DOE/J^XX?"), QDate(2026, 3, 10), QStringLiteral("Μη επιτρεπτή κάρτα")},
     };
     for (const Case &c : cases) {
-        shown.clear();
+        answers.Asked.clear();
         const auto dialog = cardDialog(c.working);
         Type(dialog.get(), c.swipe);
         Wait(KeyboardWait);
         ASSERT_FALSE(texts().isEmpty()) << c.message.toStdString();
         EXPECT_EQ(texts().first(), c.message);
-        shown.clear();
+        answers.Asked.clear();
         dialog->done(mrOk);
         EXPECT_TRUE(dialog->isVisible()) << c.message.toStdString();
         dialog->done(mrCancel);
@@ -312,7 +312,7 @@ TEST_F(PaymentDialogsTest, ChoosingAModeRefusesAnOverPayment)
     EXPECT_EQ(rows->RecordCount(), 1);
 
     // The same row in a mode that may exceed it is taken, its card data cleared.
-    shown.clear();
+    answers.Asked.clear();
     rows->Append();
     rows->FieldByName(QStringLiteral("PT_VALUE")).SetValue(10.0);
     rows->FieldByName(QStringLiteral("PK_ID")).SetValue(41);

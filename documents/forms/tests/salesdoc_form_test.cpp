@@ -195,11 +195,11 @@ TEST_F(SalesDocFormTest, TwoBirthdaysTodayAskForTheGift)
     TSalesDocForm &doc = started();
     answers = { mrYes };
     header(doc, "CD_CODE").SetText(QStringLiteral("K1"));
-    ASSERT_EQ(shown.size(), 1) << texts().join(u'|').toStdString();
-    EXPECT_EQ(shown[0].text,
+    ASSERT_EQ(answers.Asked.size(), 1) << texts().join(u'|').toStdString();
+    EXPECT_EQ(answers.Asked[0].text,
         QStringLiteral("Υπάρχουν 2 μέλη στην οικογένια που έχουν γενέθλια σήμερα. \r\n"
                        "Να δωθεί η παροχή στην τρέχουσα απόδειξη;"));
-    EXPECT_EQ(shown[0].defaultButton, mrYes);
+    EXPECT_EQ(answers.Asked[0].defaultButton, mrYes);
     EXPECT_TRUE(doc.Loyalty.BirthdayGift);
     EXPECT_TRUE(doc.EdCardName->font().bold());
 
@@ -260,7 +260,7 @@ TEST_F(SalesDocFormTest, ASendingSeriesIsToldOnceThatTransmissionIsNotAvailable)
     EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM RECEIPT")).toInt(), 1) << "the save stands";
 
     execute(QStringLiteral("UPDATE DOCSERIES SET DS_SENDMODE = 4 WHERE DS_ID = 10"));
-    shown.clear();
+    answers.Asked.clear();
     fill(doc);
     ASSERT_TRUE(doc.SaveRecord()) << texts().join(u'|').toStdString();
     EXPECT_FALSE(texts().contains(TransmissionNotAvailableText())) << texts().join(u'|').toStdString();

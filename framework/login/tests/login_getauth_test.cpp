@@ -1,4 +1,4 @@
-#include "loginfixture.h"
+#include <testsupport/login/loginfixture.h>
 
 #include <framework/login/GetAuth.h>
 #include <framework/login/RetailKeyHooks.h>

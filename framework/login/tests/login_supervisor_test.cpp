@@ -1,4 +1,4 @@
-#include "loginfixture.h"
+#include <testsupport/login/loginfixture.h>
 
 #include <framework/login/LoginCommands.h>
 #include <framework/login/OperatorLogin.h>

@@ -5,7 +5,7 @@
 #include <framework/output/TextFile.h>
 #include <framework/output/XMLFile.h>
 
-#include <framework/output/tests/loopbackftpserver.h>
+#include <testsupport/loopbackftpserver.h>
 #include <core/appfolder.h>
 #include <core/data/field.h>
 #include <core/data/memdata.h>

@@ -1,4 +1,4 @@
-#include "loopbackftpserver.h"
+#include <testsupport/loopbackftpserver.h>
 
 #include <framework/output/FtpDM.h>
 

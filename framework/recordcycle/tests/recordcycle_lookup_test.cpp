@@ -143,7 +143,7 @@ TEST_P(RecordCycleLookupCaseTest, TypedCodeIsResolvedInTheLookupDataSet)
     EXPECT_EQ(value("RG_ID"), c.id);
     EXPECT_EQ(value("RG_NAME"), c.name);
     EXPECT_EQ(value("RG_CODE"), rejected ? QStringLiteral("G1") : c.typed.endsWith(u'*') ? QStringLiteral("G2") : c.typed);
-    EXPECT_EQ(texts(shown), c.message.isEmpty() ? QStringList() : QStringList{c.message});
+    EXPECT_EQ(texts(answers.Asked), c.message.isEmpty() ? QStringList() : QStringList{c.message});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -160,9 +160,9 @@ TEST_F(RecordCycleLookupTest, TextTheDatabaseCannotHoldIsRefusedWithoutASearch)
 {
     docs->Groups.SetSelectSQL(QStringLiteral("SELECT RG_ID, RG_CODE, RG_NAME FROM NO_SUCH_TABLE /*FLT1*/"));
     for (const QString &typed : {QStringLiteral("漢字"), QString::fromUtf8("\xF0\x9F\x98\x80")}) {
-        shown.clear();
+        answers.Asked.clear();
         EXPECT_THROW(docs->Master.FieldByName(QStringLiteral("RG_CODE")).SetText(typed), EAbort);
-        EXPECT_EQ(texts(shown),
+        EXPECT_EQ(texts(answers.Asked),
                   QStringList{QStringLiteral("Το κείμενο περιέχει χαρακτήρες που δεν αποθηκεύονται στη βάση\r\n(Ομάδα)")});
         EXPECT_EQ(value("RG_CODE"), QStringLiteral("G1"));
         EXPECT_EQ(value("RG_ID"), QStringLiteral("1"));
@@ -174,7 +174,7 @@ TEST_F(RecordCycleLookupTest, SilentLookupRejectsWithoutAMessageAndEmptyCodeClea
 {
     gb->SilentLookup = true;
     EXPECT_THROW(docs->Master.FieldByName(QStringLiteral("RG_CODE")).SetText(QStringLiteral("ZZ")), EAbort);
-    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_TRUE(answers.Asked.isEmpty());
     EXPECT_EQ(value("RG_CODE"), QStringLiteral("G1"));
 
     docs->Master.FieldByName(QStringLiteral("RG_CODE")).SetText(QString());

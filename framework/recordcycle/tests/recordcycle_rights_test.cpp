@@ -57,9 +57,9 @@ TEST_P(RecordCycleRightsTest, DeniedActionsWarnAndChangeNothing)
         return;
     }
     EXPECT_FALSE(done);
-    ASSERT_EQ(shown.size(), 1);
-    EXPECT_EQ(shown.at(0).text, c.warning);
-    EXPECT_EQ(shown.at(0).icon, MessageIcon::Warning);
+    ASSERT_EQ(answers.Asked.size(), 1);
+    EXPECT_EQ(answers.Asked.at(0).text, c.warning);
+    EXPECT_EQ(answers.Asked.at(0).icon, MessageIcon::Warning);
     EXPECT_EQ(gb.State(), before);
     EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM RCITEM")).toInt(), 3);
 }

@@ -39,7 +39,7 @@ TEST_F(RecordCycleTest, NewRecordSavedWithItsLineCommitsAndStartsAnotherRecord)
 
     answers = {mrYes};
     EXPECT_TRUE(gb.RunAction(T_GenBase::acSave, T_GenBase::pgKeep));
-    EXPECT_EQ(texts(shown), QStringList{QStringLiteral("Να καταχωρηθεί η εγγραφή;")});
+    EXPECT_EQ(texts(answers.Asked), QStringList{QStringLiteral("Να καταχωρηθεί η εγγραφή;")});
     const QString where = QStringLiteral(" WHERE RI_ID = ") + QString::number(key);
     EXPECT_EQ(committed(QStringLiteral("SELECT RI_NAME || '/' || COM_ID || '/' || PC_NAME FROM RCITEM") + where).toString(),
               QStringLiteral("Νέο/1/") + GetPCName());
@@ -69,9 +69,9 @@ TEST_F(RecordCycleTest, TextTheDatabaseCannotHoldInAChangedLineStopsTheSave)
 
     answers = {mrYes};
     EXPECT_FALSE(gb.RunAction(T_GenBase::acSave, T_GenBase::pgKeep));
-    ASSERT_FALSE(shown.isEmpty());
-    EXPECT_TRUE(shown.last().text.contains(QStringLiteral("Το κείμενο περιέχει χαρακτήρες που δεν αποθηκεύονται στη βάση")))
-        << shown.last().text.toStdString();
+    ASSERT_FALSE(answers.Asked.isEmpty());
+    EXPECT_TRUE(answers.Asked.last().text.contains(QStringLiteral("Το κείμενο περιέχει χαρακτήρες που δεν αποθηκεύονται στη βάση")))
+        << answers.Asked.last().text.toStdString();
     EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM RCITEM WHERE RI_CODE = 'N2'")).toInt(), 0);
     EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM RCLINE WHERE RI_ID <> 1")).toInt(), 0);
 }
@@ -82,7 +82,7 @@ TEST_F(RecordCycleTest, UntouchedNewRecordIsDroppedWithoutAQuestionWhenGoingToTh
     gb.RunAction(T_GenBase::acLeave, T_GenBase::pgList);
     gb.RunAction(T_GenBase::acNew, T_GenBase::pgRecord);
     ASSERT_TRUE(gb.RunAction(T_GenBase::acBrowse, T_GenBase::pgList));
-    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_TRUE(answers.Asked.isEmpty());
     EXPECT_EQ(gb.State(), T_GenBase::fsBrowse);
     EXPECT_EQ(form->Master.RecordCount(), 3);
 }
@@ -93,7 +93,7 @@ TEST_F(RecordCycleTest, EditThenCancelAsksAndRestores)
 {
     for (const bool typed : {false, true}) {
         SCOPED_TRACE(typed);
-        shown.clear();
+        answers.Asked.clear();
         T_GenBase &gb = open();
         gb.RunAction(T_GenBase::acBrowse, T_GenBase::pgList);
         ASSERT_TRUE(gb.RunAction(T_GenBase::acEdit, T_GenBase::pgRecord));
@@ -102,7 +102,7 @@ TEST_F(RecordCycleTest, EditThenCancelAsksAndRestores)
             setField("RI_NAME", QStringLiteral("Αλλαγμένο"));
         answers = {mrYes};
         ASSERT_TRUE(gb.RunAction(T_GenBase::acCancel, T_GenBase::pgKeep));
-        EXPECT_EQ(texts(shown), QStringList{QStringLiteral("Να ακυρωθούν οι μεταβολές ;")});
+        EXPECT_EQ(texts(answers.Asked), QStringList{QStringLiteral("Να ακυρωθούν οι μεταβολές ;")});
         EXPECT_EQ(gb.State(), T_GenBase::fsBrowse);
         EXPECT_EQ(form->Master.FieldByName(QStringLiteral("RI_NAME")).AsString(), QStringLiteral("Πρώτο"));
         EXPECT_FALSE(form->Master.UpdatesPending());
@@ -140,8 +140,8 @@ TEST_P(RecordCycleDeleteTest, DeleteAsksFirst)
     ASSERT_EQ(form->Master.FieldByName(QStringLiteral("RI_ID")).AsInteger(), 1);
     answers = {GetParam().answer};
     EXPECT_EQ(gb.RunAction(T_GenBase::acDelete, T_GenBase::pgKeep), GetParam().deleted);
-    EXPECT_EQ(texts(shown), QStringList{QStringLiteral("Να διαγραφεί η εγγραφή ;")});
-    EXPECT_EQ(shown.value(0).defaultButton, int(mrNo));
+    EXPECT_EQ(texts(answers.Asked), QStringList{QStringLiteral("Να διαγραφεί η εγγραφή ;")});
+    EXPECT_EQ(answers.Asked.value(0).defaultButton, int(mrNo));
     EXPECT_EQ(gb.State(), T_GenBase::fsBrowse);
     const int expected = GetParam().deleted ? 0 : 1;
     EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM RCITEM WHERE RI_ID = 1")).toInt(), expected);
@@ -158,7 +158,7 @@ TEST_F(RecordCycleTest, DeleteOfAnUntouchedNewRecordIsRefusedSilently)
     gb.RunAction(T_GenBase::acLeave, T_GenBase::pgList);
     gb.RunAction(T_GenBase::acNew, T_GenBase::pgRecord);
     EXPECT_FALSE(gb.RunAction(T_GenBase::acDelete, T_GenBase::pgKeep));
-    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_TRUE(answers.Asked.isEmpty());
     EXPECT_EQ(gb.State(), T_GenBase::fsInsert);
 }
 
@@ -169,7 +169,7 @@ TEST_F(RecordCycleTest, DeleteStartedOnTheDataSetRunsTheCycleOnce)
     gb.RunAction(T_GenBase::acBrowse, T_GenBase::pgList);
     answers = {mrYes};
     EXPECT_ANY_THROW(form->Master.Delete());
-    EXPECT_EQ(shown.size(), 1);
+    EXPECT_EQ(answers.Asked.size(), 1);
     EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM RCITEM")).toInt(), 2);
     EXPECT_EQ(form->Master.RecordCount(), 2);
 }
@@ -180,14 +180,14 @@ TEST_F(RecordCycleTest, ChangingALineWhileBrowsingEditsTheRecordFirst)
 {
     for (const bool mayEdit : {true, false}) {
         SCOPED_TRACE(mayEdit);
-        shown.clear();
+        answers.Asked.clear();
         T_GenBase &gb = open();
         gb.Rights.Edit = mayEdit;
         gb.RunAction(T_GenBase::acBrowse, T_GenBase::pgRecord);
         ASSERT_EQ(form->Lines.RecordCount(), 1);
         if (!mayEdit) {
             EXPECT_THROW(form->Lines.Edit(), EAbort);
-            EXPECT_EQ(texts(shown), QStringList{QStringLiteral("Δεν επιτρέπεται μεταβολή εγγραφών")});
+            EXPECT_EQ(texts(answers.Asked), QStringList{QStringLiteral("Δεν επιτρέπεται μεταβολή εγγραφών")});
             EXPECT_EQ(gb.State(), T_GenBase::fsBrowse);
             EXPECT_EQ(form->Lines.State(), dsBrowse);
             continue;
@@ -198,7 +198,7 @@ TEST_F(RecordCycleTest, ChangingALineWhileBrowsingEditsTheRecordFirst)
         form->Lines.FieldByName(QStringLiteral("RL_TEXT")).SetAsString(QStringLiteral("Αλλαγή γραμμής"));
         answers = {mrYes};
         ASSERT_TRUE(gb.RunAction(T_GenBase::acSave, T_GenBase::pgKeep));
-        EXPECT_EQ(texts(shown), QStringList{QStringLiteral("Να καταχωρηθούν οι μεταβολές;")});
+        EXPECT_EQ(texts(answers.Asked), QStringList{QStringLiteral("Να καταχωρηθούν οι μεταβολές;")});
         EXPECT_EQ(committed(QStringLiteral("SELECT RL_TEXT FROM RCLINE WHERE RL_ID = 1")).toString(), QStringLiteral("Αλλαγή γραμμής"));
     }
 }
@@ -216,8 +216,8 @@ TEST_F(RecordCycleTest, SearchShowsOneMatchOnTheRecordPageAndSeveralOnTheList)
     // Nothing found: the message, and the dialog again with the criteria kept.
     form->FilterAnswers = {QStringLiteral("RI_CODE = 'ZZ'"), QStringLiteral("RI_CODE STARTING WITH 'A'")};
     ASSERT_TRUE(gb.RunAction(T_GenBase::acSearch, T_GenBase::pgKeep));
-    EXPECT_EQ(texts(shown), QStringList{QStringLiteral("Δεν βρέθηκαν σχετικές εγγραφές")});
-    EXPECT_EQ(shown.value(0).icon, MessageIcon::Information);
+    EXPECT_EQ(texts(answers.Asked), QStringList{QStringLiteral("Δεν βρέθηκαν σχετικές εγγραφές")});
+    EXPECT_EQ(answers.Asked.value(0).icon, MessageIcon::Information);
     EXPECT_EQ(gb.Page(), T_GenBase::pgList);
     EXPECT_EQ(form->Master.RecordCount(), 2);
     EXPECT_EQ(gb.LastSearchCondition, QStringLiteral("RI_CODE STARTING WITH 'A'"));
@@ -250,9 +250,9 @@ TEST_F(RecordCycleTest, SaveRefusedForAMissingRequiredFieldKeepsTheNewRecord)
     setField("RI_NAME", QStringLiteral("Χωρίς κωδικό"));
     answers = {mrYes};
     EXPECT_FALSE(gb.RunAction(T_GenBase::acSave, T_GenBase::pgKeep));
-    ASSERT_EQ(shown.size(), 2);
-    EXPECT_EQ(shown.at(1).text, QStringLiteral("Ανεπαρκή στοιχεία: Κωδικός"));
-    EXPECT_EQ(shown.at(1).icon, MessageIcon::Error);
+    ASSERT_EQ(answers.Asked.size(), 2);
+    EXPECT_EQ(answers.Asked.at(1).text, QStringLiteral("Ανεπαρκή στοιχεία: Κωδικός"));
+    EXPECT_EQ(answers.Asked.at(1).icon, MessageIcon::Error);
     EXPECT_EQ(gb.State(), T_GenBase::fsInsert);
     EXPECT_EQ(form->Master.State(), dsInsert);
     EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM RCITEM")).toInt(), 3);
@@ -267,7 +267,7 @@ TEST_F(RecordCycleTest, SaveRefusedForAMissingRequiredFieldKeepsTheNewRecord)
 TEST_F(RecordCycleTest, ValidateRefusalShowsItsMessageOrTheGeneralOne)
 {
     for (const QString &message : {QStringLiteral("-"), QStringLiteral("Λάθος τιμή")}) {
-        shown.clear();
+        answers.Asked.clear();
         T_GenBase &gb = open();
         form->Action.Validate = [message](bool &result, QString &msg) {
             result = false;
@@ -278,9 +278,9 @@ TEST_F(RecordCycleTest, ValidateRefusalShowsItsMessageOrTheGeneralOne)
         setField("RI_NAME", QStringLiteral("Άλλο"));
         answers = {mrYes};
         EXPECT_FALSE(gb.RunAction(T_GenBase::acSave, T_GenBase::pgKeep));
-        ASSERT_EQ(shown.size(), 2);
-        EXPECT_EQ(shown.at(1).text, message == QLatin1String("-") ? QStringLiteral("Λανθασμένα ή ανεπαρκή στοιχεία") : message);
-        EXPECT_EQ(shown.at(1).icon, MessageIcon::Warning);
+        ASSERT_EQ(answers.Asked.size(), 2);
+        EXPECT_EQ(answers.Asked.at(1).text, message == QLatin1String("-") ? QStringLiteral("Λανθασμένα ή ανεπαρκή στοιχεία") : message);
+        EXPECT_EQ(answers.Asked.at(1).icon, MessageIcon::Warning);
         EXPECT_EQ(gb.State(), T_GenBase::fsEdit);
     }
 }
@@ -338,7 +338,7 @@ TEST_F(RecordCycleLockTest, SaveRetriesAfterTheLockIsReleased)
     T_GenBase &gb = open();
     editFirst(gb);
     EXPECT_TRUE(saveWhileHeld(gb));
-    EXPECT_EQ(texts(shown), QStringList{QStringLiteral("Να καταχωρηθούν οι μεταβολές;")});
+    EXPECT_EQ(texts(answers.Asked), QStringList{QStringLiteral("Να καταχωρηθούν οι μεταβολές;")});
     EXPECT_EQ(committed(QStringLiteral("SELECT RI_NAME FROM RCITEM WHERE RI_ID = 1")).toString(), QStringLiteral("Δικό μας"));
     EXPECT_EQ(gb.State(), T_GenBase::fsBrowse);
 }
@@ -378,9 +378,9 @@ TEST_F(RecordCycleLockTest, ThreeConflictsEndTheSaveWithTheTranslatedErrorAndKee
     editFirst(gb);
     answers = {mrYes};
     EXPECT_FALSE(gb.RunAction(T_GenBase::acSave, T_GenBase::pgKeep));
-    ASSERT_EQ(shown.size(), 2);
-    EXPECT_EQ(shown.at(1).icon, MessageIcon::Error);
-    EXPECT_TRUE(shown.at(1).text.startsWith(QStringLiteral("(-9"))) << shown.at(1).text.toStdString();
+    ASSERT_EQ(answers.Asked.size(), 2);
+    EXPECT_EQ(answers.Asked.at(1).icon, MessageIcon::Error);
+    EXPECT_TRUE(answers.Asked.at(1).text.startsWith(QStringLiteral("(-9"))) << answers.Asked.at(1).text.toStdString();
     EXPECT_EQ(gb.State(), T_GenBase::fsEdit);
     EXPECT_EQ(form->Master.State(), dsEdit);
     EXPECT_EQ(form->Master.FieldByName(QStringLiteral("RI_NAME")).AsString(), QStringLiteral("Δικό μας"));

@@ -6,7 +6,6 @@
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
 #include <core/text/environment.h>
-#include <core/ui/MessageAnswerer.h>
 
 TestRecordForm::TestRecordForm()
 {
@@ -43,18 +42,6 @@ bool TestRecordForm::RunFilterDialog(QString &condition)
     return !condition.isEmpty();
 }
 
-struct RecordCycleTest::Answerer
-{
-    explicit Answerer(RecordCycleTest &test)
-        : answerer([&test](const MessageRequest &request) {
-              test.shown.append(request);
-              return test.answers.isEmpty() ? int(mrOk) : test.answers.takeFirst();
-          })
-    {
-    }
-    MessageAnswerer answerer;
-};
-
 RecordCycleTest::RecordCycleTest() = default;
 RecordCycleTest::~RecordCycleTest() = default;
 
@@ -73,12 +60,11 @@ void RecordCycleTest::SetUp()
     exec(QStringLiteral("INSERT INTO RCITEM VALUES (2, 'A2', 'Δεύτερο', 1, 'PC9')"));
     exec(QStringLiteral("INSERT INTO RCITEM VALUES (3, 'B1', 'Τρίτο', 1, 'PC9')"));
     exec(QStringLiteral("INSERT INTO RCLINE VALUES (1, 1, 'Γραμμή', 1, 'PC9')"));
-    m_answerer = std::make_unique<Answerer>(*this);
 }
 
 void RecordCycleTest::TearDown()
 {
-    m_answerer.reset();
+    answers.Stop();
     cycle.reset();
     form.reset();
     DataModTest::TearDown();
@@ -97,17 +83,6 @@ void RecordCycleTest::exec(const QString &sql)
     fb::Query query(&DataMod->IBTransaction, sql);
     query.execute();
     DataMod->IBTransaction.commitRetaining();
-}
-
-QVariant RecordCycleTest::committed(const QString &sql)
-{
-    fb::Connection other;
-    other.setDatabaseName(db.path());
-    other.setParams({QStringLiteral("user_name=SYSDBA")});
-    other.open();
-    fb::Transaction read(&other);
-    read.setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("wait")});
-    return fb::SelectValue(read, sql);
 }
 
 void RecordCycleTest::setField(const char *name, const QVariant &value)

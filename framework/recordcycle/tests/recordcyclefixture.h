@@ -10,6 +10,7 @@
 #include <core/ui/ModalResult.h>
 
 #include <testsupport/datamodfixture.h>
+#include <testsupport/scriptedanswers.h>
 
 #include <QStringList>
 
@@ -56,7 +57,7 @@ public:
 };
 
 // A site database with the RCITEM and RCLINE tables, DataMod connected to it,
-// and every message box answered from a queue and logged.
+// and every message box answered from a script and logged.
 class RecordCycleTest : public DataModTest
 {
 protected:
@@ -68,16 +69,9 @@ protected:
     // The form and its cycle in the record layout (or the given one).
     T_GenBase &open(int layout = fmRec);
     void exec(const QString &sql);
-    // A value as another connection sees it: committed rows only.
-    QVariant committed(const QString &sql);
     void setField(const char *name, const QVariant &value);
 
     std::unique_ptr<TestRecordForm> form;
     std::unique_ptr<T_GenBase> cycle;
-    QList<int> answers;
-    QList<MessageRequest> shown;
-
-private:
-    struct Answerer;
-    std::unique_ptr<Answerer> m_answerer;
+    TScriptedAnswers answers{mrOk};
 };

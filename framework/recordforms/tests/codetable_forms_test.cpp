@@ -17,10 +17,10 @@
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
 #include <core/data/EAbort.h>
-#include <core/ui/MessageAnswerer.h>
 #include <core/ui/ModalResult.h>
 
 #include <testsupport/datamodfixture.h>
+#include <testsupport/scriptedanswers.h>
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -117,25 +117,16 @@ public:
     int Fills = 0;
 };
 
-// Every message box answered from a queue (Yes when empty) and logged.
+// Every message box answered from a script (Yes when it has run out) and logged.
 class CodeTableTest : public DataModTest
 {
 protected:
-    void SetUp() override
-    {
-        DataModTest::SetUp();
-        m_answerer = std::make_unique<MessageAnswerer>([this](const MessageRequest &request) {
-            shown.append(request);
-            return answers.isEmpty() ? int(mrYes) : answers.takeFirst();
-        });
-    }
-
     void TearDown() override
     {
         for (QWidget *window : windows)
             delete window;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        m_answerer.reset();
+        answers.Stop();
         DataModTest::TearDown();
     }
 
@@ -160,31 +151,10 @@ protected:
         QApplication::processEvents();
     }
 
-    QVariant committed(const QString &sql)
-    {
-        fb::Connection other;
-        other.setDatabaseName(db.path());
-        other.setParams({QStringLiteral("user_name=SYSDBA")});
-        other.open();
-        fb::Transaction read(&other);
-        read.setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("wait")});
-        return fb::SelectValue(read, sql);
-    }
-
-    QStringList texts() const
-    {
-        QStringList list;
-        for (const MessageRequest &request : shown)
-            list << request.text;
-        return list;
-    }
+    QStringList texts() const { return answers.Texts(); }
 
     QList<QPointer<QWidget>> windows;
-    QList<int> answers;
-    QList<MessageRequest> shown;
-
-private:
-    std::unique_ptr<MessageAnswerer> m_answerer;
+    TScriptedAnswers answers{mrYes};
 };
 
 TEST_F(CodeTableTest, VatCodesAreCheckedAndANewRowIsSavedCommittedAndSeenAgain)
@@ -201,16 +171,16 @@ TEST_F(CodeTableTest, VatCodesAreCheckedAndANewRowIsSavedCommittedAndSeenAgain)
     ASSERT_EQ(form.GetState(), T_GenBase::fsInsert);
     TField &code = form.DataTable->FieldByName(QStringLiteral("VAT_CODE"));
     for (const char *refused : {"9", "Ι", "z"}) {
-        shown.clear();
+        answers.Asked.clear();
         EXPECT_THROW(code.SetAsString(QString::fromUtf8(refused)), EAbort) << refused;
         EXPECT_EQ(texts(), QStringList{QStringLiteral("Μη αποδεκτός κωδικός ΦΠΑ")}) << refused;
         EXPECT_TRUE(code.IsNull()) << refused;
     }
-    shown.clear();
+    answers.Asked.clear();
     code.SetAsString(QStringLiteral("β"));
     form.DataTable->FieldByName(QStringLiteral("VAT_DATA")).SetAsFloat(13);
     form.DataTable->FieldByName(QStringLiteral("VAT_DATA2")).SetAsFloat(9);
-    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_TRUE(answers.Asked.isEmpty());
 
     QPointer<TVatForm> alive(&form);
     form.AFormOKClick();
@@ -270,15 +240,15 @@ TEST_F(CodeTableTest, ParameterWindowIgnoresSearchAndListKeysAndEscapeWithoutCha
     form.GoDelete();
     EXPECT_EQ(form.PrmFDS->RecordCount(), 1);
     EXPECT_EQ(texts(), QStringList{QStringLiteral("Να διαγραφεί η εγγραφή ;")});
-    shown.clear();
+    answers.Asked.clear();
     form.GoInsert();
     EXPECT_EQ(form.PrmFDS->RecordCount(), 1);
-    EXPECT_TRUE(shown.isEmpty()) << texts().join(u'|').toStdString();
+    EXPECT_TRUE(answers.Asked.isEmpty()) << texts().join(u'|').toStdString();
     form.GoCancel();
 
     QPointer<TDecimalsForm> alive(&form);
     key(form, Qt::Key_Escape);
-    EXPECT_TRUE(shown.isEmpty()) << texts().join(u'|').toStdString();
+    EXPECT_TRUE(answers.Asked.isEmpty()) << texts().join(u'|').toStdString();
     EXPECT_TRUE(!alive || !alive->isVisible());
 }
 

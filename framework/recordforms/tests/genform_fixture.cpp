@@ -8,7 +8,6 @@
 #include <core/db/fbconnection.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
-#include <core/ui/MessageAnswerer.h>
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -57,18 +56,6 @@ bool TBankForm::RunFilterDialog(QString &condition)
     return true;
 }
 
-struct GenFormTest::Answerer
-{
-    explicit Answerer(GenFormTest &test)
-        : answerer([&test](const MessageRequest &request) {
-              test.shown.append(request);
-              return test.answers.isEmpty() ? int(mrOk) : test.answers.takeFirst();
-          })
-    {
-    }
-    MessageAnswerer answerer;
-};
-
 GenFormTest::GenFormTest() = default;
 GenFormTest::~GenFormTest() = default;
 
@@ -79,14 +66,13 @@ void GenFormTest::SetUp()
     exec(QStringLiteral("INSERT INTO BANK (BK_ID, BK_CODE, BK_DESC) VALUES (2, '02', 'Δεύτερη')"));
     exec(QStringLiteral("INSERT INTO BANK (BK_ID, BK_CODE, BK_DESC) VALUES (3, '03', 'Τρίτη')"));
     exec(QStringLiteral("SET GENERATOR BANK_SEQ TO 100"));
-    m_answerer = std::make_unique<Answerer>(*this);
 }
 
 void GenFormTest::TearDown()
 {
     delete form.data();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    m_answerer.reset();
+    answers.Stop();
     DataModTest::TearDown();
 }
 
@@ -133,21 +119,7 @@ void GenFormTest::exec(const QString &sql)
     DataMod->IBTransaction.commitRetaining();
 }
 
-QVariant GenFormTest::committed(const QString &sql)
-{
-    fb::Connection other;
-    other.setDatabaseName(db.path());
-    other.setParams({QStringLiteral("user_name=SYSDBA")});
-    other.open();
-    fb::Transaction read(&other);
-    read.setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("wait")});
-    return fb::SelectValue(read, sql);
-}
-
 QStringList GenFormTest::texts() const
 {
-    QStringList list;
-    for (const MessageRequest &request : shown)
-        list.append(request.text);
-    return list;
+    return answers.Texts();
 }

@@ -6,6 +6,7 @@
 #include <core/ui/ModalResult.h>
 
 #include <testsupport/datamodfixture.h>
+#include <testsupport/scriptedanswers.h>
 
 #include <QPointer>
 #include <QStringList>
@@ -40,7 +41,7 @@ public:
 };
 
 // A site database with three banks ("01", "02", "03"), DataMod connected to it,
-// and every message box answered from a queue and logged.
+// and every message box answered from a script and logged.
 class GenFormTest : public DataModTest
 {
 protected:
@@ -58,15 +59,8 @@ protected:
     void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     void setField(const char *name, const QVariant &value);
     void exec(const QString &sql);
-    // A value as another connection sees it: committed rows only.
-    QVariant committed(const QString &sql);
     QStringList texts() const;
 
     QPointer<TBankForm> form;
-    QList<int> answers;
-    QList<MessageRequest> shown;
-
-private:
-    struct Answerer;
-    std::unique_ptr<Answerer> m_answerer;
+    TScriptedAnswers answers{mrOk};
 };

@@ -36,7 +36,7 @@ TEST_F(GenFormTest, F3SearchesAndF5ShowsTheList)
     key(Qt::Key_F5);
     EXPECT_EQ(f.GetView(), T_GenBase::pgList);
     EXPECT_EQ(f.BankFDS->RecordCount(), 1);
-    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_TRUE(answers.Asked.isEmpty());
 }
 
 TEST_F(GenFormTest, EnterOnTheListOpensTheChosenRecord)
@@ -50,7 +50,7 @@ TEST_F(GenFormTest, EnterOnTheListOpensTheChosenRecord)
     // OK on the record page of a browsed record changes nothing and stays.
     f.BtnOK->click();
     EXPECT_EQ(f.GetState(), T_GenBase::fsBrowse);
-    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_TRUE(answers.Asked.isEmpty());
 }
 
 TEST_F(GenFormTest, CtrlDeleteAsksAndDeletesWithCommit)
@@ -74,7 +74,7 @@ TEST_F(GenFormTest, InsertStartsANewRecordAndSavesTheOneBeingEntered)
     TBankForm &f = open(0, 1);
     key(Qt::Key_Insert);
     ASSERT_EQ(f.GetState(), T_GenBase::fsInsert);
-    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_TRUE(answers.Asked.isEmpty());
 
     setField("BK_CODE", QStringLiteral("77"));
     setField("BK_DESC", QStringLiteral("Νέα"));
@@ -99,7 +99,7 @@ TEST_F(GenFormTest, EscapeSavesAChangedRecordInEveryLayout)
 {
     for (const int layoutTag : {0, 2, 3}) {
         SCOPED_TRACE(layoutTag);
-        shown.clear();
+        answers.Asked.clear();
         TBankForm &f = open(layoutTag, 1);
         f.Controller()->RunAction(T_GenBase::acEdit, T_GenBase::pgRecord);
         const QString name = QStringLiteral("Αλλαγή %1").arg(layoutTag);
@@ -195,7 +195,7 @@ TEST_F(GenFormTest, ShowRecordModalOpensOnTheMatchingRecordAndIgnoresF3F5)
         EXPECT_EQ(searches, 0);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(form.isNull());
-        EXPECT_TRUE(shown.isEmpty());
+        EXPECT_TRUE(answers.Asked.isEmpty());
     }
 }
 

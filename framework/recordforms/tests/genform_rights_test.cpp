@@ -94,9 +94,9 @@ TEST_F(GenDbFormRightsTest, RefusedActionsShowTheirWarnings)
     show();
     f.GoSearch();
     EXPECT_EQ(texts(), QStringList{QStringLiteral("Δεν επιτρέπεται προβολή εγγραφών")});
-    shown.clear();
+    answers.Asked.clear();
     key(Qt::Key_F3);
-    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_TRUE(answers.Asked.isEmpty());
     EXPECT_EQ(f.FilterShown, 0);
     f.ToolNew->click();
     EXPECT_EQ(texts(), QStringList{QStringLiteral("Δεν επιτρέπεται καταχώρηση νέων εγγραφών")});
@@ -121,7 +121,7 @@ TEST_F(GenDbFormRightsTest, ReportButtonOpensNothingWithoutTheKindsKey)
     EXPECT_TRUE(f.ToolReport->isVisible());
     f.ToolReport->click();
     EXPECT_EQ(opened, 0);
-    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_TRUE(answers.Asked.isEmpty());
 }
 
 TEST(ShortcutParamTextTest, ParameterTextByKind)

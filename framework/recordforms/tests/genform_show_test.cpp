@@ -54,7 +54,7 @@ TEST_P(GenFormShowTest, FirstShowGivesTheLayoutPageAndList)
     EXPECT_EQ(f.PanList->isVisible(), c.listVisible);
     EXPECT_EQ(f.PanRecord->isVisible(), c.recordVisible);
     EXPECT_EQ(f.ToolList->isChecked(), c.page == T_GenBase::pgList);
-    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_TRUE(answers.Asked.isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,19 +1,20 @@
 #pragma once
 
-#include <items/tests/itemsfixture.h>
+#include <testsupport/itemsfixture.h>
 
 #include <items/labels/ItemLabelOffer.h>
 #include <items/labels/PrintVForm.h>
 
-#include <core/ui/MessageAnswerer.h>
+#include <core/ui/ModalResult.h>
 #include <testsupport/scopedhook.h>
+#include <testsupport/scriptedanswers.h>
 
 #include <QList>
 
 #include <memory>
 
-// The items fixture with every message box recorded and answered from a queue
-// (Yes when it is empty).
+// The items fixture with every message box recorded and answered from a script
+// (Yes when it has run out).
 class AutoBarcodeTest : public ItemsTest
 {
 protected:
@@ -23,11 +24,9 @@ protected:
     // The texts of the boxes shown so far.
     QStringList shownTexts() const;
 
-    QList<int> answers;
-    QList<MessageRequest> shown;
+    TScriptedAnswers answers{mrYes};
 
 private:
-    std::unique_ptr<MessageAnswerer> m_answerer;
     // The label hooks a test fills go back to what they were.
     const TScopedHook<TItemLabelPromptHandler> m_prompts{ItemLabelPromptHandler()};
     const TScopedHook<TPrintVFormHandler> m_printing{PrintVFormHandler()};

@@ -99,7 +99,7 @@ TEST_F(AutoCreateBarcodeTest, TheRunFillsTheMissingCellsSkipsTakenCodesAndCommit
     TAutoCreateItemBarcode *form = openWindow();
     form->BtnOK->click();
     ASSERT_EQ(form->RunState(), TAutoCreateItemBarcode::TRunState::Done);
-    EXPECT_TRUE(shown.isEmpty()) << shownTexts().join(u'\n').toStdString();
+    EXPECT_TRUE(answers.Asked.isEmpty()) << shownTexts().join(u'\n').toStdString();
     EXPECT_EQ(form->CreatedCount(), 11);
     EXPECT_TRUE(form->PanProgress->isVisible());
     form->ItemFDS->First();
@@ -115,7 +115,7 @@ TEST_F(AutoCreateBarcodeTest, TheRunFillsTheMissingCellsSkipsTakenCodesAndCommit
 
     form->BtnOK->click();
     ASSERT_EQ(shownTexts(), QStringList{QStringLiteral("Να καταχωρηθούν 11 Barcode;")});
-    EXPECT_EQ(shown.first().defaultButton, int(mrYes));
+    EXPECT_EQ(answers.Asked.first().defaultButton, int(mrYes));
 
     const QStringList all{QStringLiteral("BLU/L"), QStringLiteral("BLU/M"), QStringLiteral("BLU/S"),
                           QStringLiteral("RED/L"), QStringLiteral("RED/M"), QStringLiteral("RED/S")};
@@ -158,7 +158,7 @@ TEST_P(AutoCreateDiscardTest, UnconfirmedBarcodesAreDiscarded)
         EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("Να καταχωρηθούν 11 Barcode;")});
     } else {
         form->BtnCancel->click();
-        EXPECT_TRUE(shown.isEmpty());
+        EXPECT_TRUE(answers.Asked.isEmpty());
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(committedCells(10).isEmpty());
@@ -190,14 +190,14 @@ TEST_F(AutoCreateBarcodeTest, ARunThatFailsEndsDoneAndCanStillKeepWhatItCreated)
     TAutoCreateItemBarcode *form = openWindow();
     form->BtnOK->click();
     EXPECT_EQ(form->RunState(), TAutoCreateItemBarcode::TRunState::Done);
-    ASSERT_EQ(shown.size(), 1);
-    EXPECT_EQ(shown.first().text,
+    ASSERT_EQ(answers.Asked.size(), 1);
+    EXPECT_EQ(answers.Asked.first().text,
               QStringLiteral("Το πρόθεμα και ο αύξων αριθμός του αυτόματου barcode δεν χωρούν σε 12 ψηφία"));
     EXPECT_TRUE(form->BtnOK->isEnabled());
     EXPECT_TRUE(form->BtnCancel->isEnabled());
     EXPECT_EQ(form->CreatedCount(), 6);
     form->BtnOK->click();
-    EXPECT_EQ(shown.last().text, QStringLiteral("Να καταχωρηθούν 6 Barcode;"));
+    EXPECT_EQ(answers.Asked.last().text, QStringLiteral("Να καταχωρηθούν 6 Barcode;"));
     EXPECT_EQ(committedCells(10).size(), 6);
     EXPECT_EQ(committedCells(11), QStringList{QStringLiteral("RED/M")});
 }

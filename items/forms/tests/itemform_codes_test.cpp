@@ -124,7 +124,7 @@ TEST_F(ItemCodeTest, ASaveWithTextTheDatabaseCannotHoldNamesTheFieldAndStoresNot
     EXPECT_FALSE(save());
     EXPECT_EQ(texts(), QStringList{u"Το κείμενο περιέχει χαρακτήρες που δεν αποθηκεύονται στη βάση\r\n(Περιγραφή)"_s});
     EXPECT_EQ(count(u"ITEM WHERE IT_CODE = 'K1'"_s), 0);
-    shown.clear();
+    answers.Asked.clear();
     set("IT_DESC", u"Καφές"_s);
     ASSERT_TRUE(save()) << texts().join(u'|').toStdString();
     EXPECT_EQ(count(u"ITEM WHERE IT_CODE = 'K1'"_s), 1);

@@ -144,7 +144,7 @@ TEST_F(ItemCycleTest, DeleteIsRefusedForAnItemWithDocumentLinesAndAllowedOtherwi
 
     edit(1);
     run(T_GenBase::acBrowse);
-    shown.clear();
+    answers.Asked.clear();
     run(T_GenBase::acDelete);
     EXPECT_TRUE(texts().contains(QStringLiteral("Το είδος έχει κινηθεί. Δεν διαγράφεται")))
         << texts().join(QLatin1Char('|')).toStdString();
@@ -152,7 +152,7 @@ TEST_F(ItemCycleTest, DeleteIsRefusedForAnItemWithDocumentLinesAndAllowedOtherwi
 
     edit(2);
     run(T_GenBase::acBrowse);
-    shown.clear();
+    answers.Asked.clear();
     run(T_GenBase::acDelete);
     EXPECT_FALSE(texts().contains(QStringLiteral("Το είδος έχει κινηθεί. Δεν διαγράφεται")));
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ITEM WHERE IT_ID = 2")).toInt(), 0);
@@ -178,7 +178,7 @@ TEST_F(ItemCycleTest, BarcodeOfAnotherItemRefusesTheSaveUnlessItsRowIsRetired)
     EXPECT_EQ(value(QStringLiteral("SELECT IT_BARCODE FROM ITEMPRICE WHERE IP_ID = 10")).toString(),
               QStringLiteral("5201"));
 
-    shown.clear();
+    answers.Asked.clear();
     f.ItemPriceFDS->Edit();
     f.ItemPriceFDS->FieldByName(QStringLiteral("IT_BARCODE")).SetAsString(QStringLiteral("777"));
     f.ItemPriceFDS->Post();
@@ -326,7 +326,7 @@ TEST_F(ItemCycleTest, DeletedItemLeavesNoPriceRowAndItsBarcodeCanBeUsedAgain)
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ITEM WHERE IT_ID = 2")).toInt(), 0);
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ITEMPRICE WHERE IT_ID = 2")).toInt(), 0);
 
-    shown.clear();
+    answers.Asked.clear();
     TItemForm &f = open(0);
     f.ItemFDS->FieldByName(QStringLiteral("IT_CODE")).SetText(QStringLiteral("K3"));
     TypeInto(f.BarcodeEdit, QStringLiteral("5202"));

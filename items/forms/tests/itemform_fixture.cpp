@@ -7,22 +7,9 @@
 #include <core/data/DataMod.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
-#include <core/ui/MessageAnswerer.h>
 #include <core/ui/ModalResult.h>
 
 #include <QApplication>
-
-struct ItemFormTest::Answerer
-{
-    explicit Answerer(ItemFormTest &test)
-        : answerer([&test](const MessageRequest &request) {
-              test.shown.append(request);
-              return test.answers.isEmpty() ? int(mrYes) : test.answers.takeFirst();
-          })
-    {
-    }
-    MessageAnswerer answerer;
-};
 
 ItemFormTest::ItemFormTest() = default;
 ItemFormTest::~ItemFormTest() = default;
@@ -36,14 +23,13 @@ void ItemFormTest::SetUp()
                  .arg(QString::fromUtf8(vat)));
     exec(QStringLiteral("SET GENERATOR ITEM_SEQ TO 100"));
     exec(QStringLiteral("SET GENERATOR ITEMPRICE_SEQ TO 1000"));
-    m_answerer = std::make_unique<Answerer>(*this);
 }
 
 void ItemFormTest::TearDown()
 {
     delete form.data();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    m_answerer.reset();
+    answers.Stop();
     DataModTest::TearDown();
 }
 
@@ -133,8 +119,5 @@ void ItemFormTest::addLine(int id, int priceRow)
 
 QStringList ItemFormTest::texts() const
 {
-    QStringList list;
-    for (const MessageRequest &request : shown)
-        list.append(request.text);
-    return list;
+    return answers.Texts();
 }

@@ -3,9 +3,11 @@
 #include <items/forms/ItemForm.h>
 
 #include <core/ui/MessageRequest.h>
+#include <core/ui/ModalResult.h>
 #include <framework/recordcycle/GenBase.h>
 
 #include <testsupport/datamodfixture.h>
+#include <testsupport/scriptedanswers.h>
 
 #include <QPointer>
 #include <QStringList>
@@ -47,10 +49,5 @@ protected:
     QStringList texts() const;
 
     QPointer<TItemForm> form;
-    QList<int> answers;
-    QList<MessageRequest> shown;
-
-private:
-    struct Answerer;
-    std::unique_ptr<Answerer> m_answerer;
+    TScriptedAnswers answers{mrYes};
 };

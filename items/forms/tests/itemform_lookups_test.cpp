@@ -102,7 +102,7 @@ TEST_F(ItemLookupTest, CodeOfAnotherTableOrACustomerIsRefusedAndAnEmptyCodeClear
     EXPECT_EQ(get("IF1_ID").toInt(), 101);
     EXPECT_ANY_THROW(type("ACC_CODE", QStringLiteral("S503")));
     EXPECT_EQ(get("ACC_ID").toInt(), 501);
-    EXPECT_EQ(shown.size(), 2);
+    EXPECT_EQ(answers.Asked.size(), 2);
 
     type("IF1_CODE", QString());
     EXPECT_TRUE(get("IF1_ID").isNull());

@@ -398,8 +398,8 @@ TEST_F(ItemSideFinancialTest, LastPurchasesKeepEachSuppliersLatestLine)
 
     // The production window is not part of this build: the user is told so.
     EXPECT_FALSE(form.DBGrid1DblClick());
-    ASSERT_FALSE(shown.isEmpty());
-    EXPECT_EQ(shown.last().text, u"Η φόρμα δεν είναι ακόμη διαθέσιμη σε αυτή την έκδοση");
+    ASSERT_FALSE(answers.Asked.isEmpty());
+    EXPECT_EQ(answers.Asked.last().text, u"Η φόρμα δεν είναι ακόμη διαθέσιμη σε αυτή την έκδοση");
 }
 
 } // namespace

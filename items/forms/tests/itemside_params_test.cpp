@@ -1,4 +1,4 @@
-#include "itemside_fixture.h"
+#include <testsupport/forms/itemsidefixture.h>
 
 #include <framework/recordforms/PForm.h>
 
@@ -111,11 +111,11 @@ TEST_F(ItemSideTest, ColourParametersRefuseSizesOutsideOneToFortyEightAndSave)
     EXPECT_FALSE(control<QCheckBox>(form, "ChkColorEnable").isChecked());
     form.PrmFDS->Edit();
     for (int refused : { 0, 49 }) {
-        shown.clear();
+        answers.Asked.clear();
         EXPECT_THROW(number.SetAsInteger(refused), EAbort) << refused;
         EXPECT_EQ(texts(), QStringList { QStringLiteral("Εκτός ορίων") }) << refused;
     }
-    shown.clear();
+    answers.Asked.clear();
     number.SetAsInteger(10);
     control<QCheckBox>(form, "ChkColorEnable").setChecked(true);
     form.ParamOKClick();

@@ -1,4 +1,4 @@
-#include "itemside_fixture.h"
+#include <testsupport/forms/itemsidefixture.h>
 
 #include <items/forms/ColorForm.h>
 #include <items/forms/DetailGridForm.h>
@@ -94,7 +94,7 @@ TEST_F(ItemSideTest, ItemTableListTakesOnlyItemTablesAndDeletesNothing)
         ASSERT_EQ(table.DataTable->State(), dsInsert) << refused;
         setText(*table.DataTable, "IF_CODE", QLatin1String(refused));
         setText(*table.DataTable, "IF_DESC", QStringLiteral("Άλλο"));
-        shown.clear();
+        answers.Asked.clear();
         table.AFormOKClick();
         QApplication::processEvents();
         EXPECT_EQ(texts(), SaveQuestion) << "no message of its own: " << refused;

@@ -75,7 +75,7 @@ TEST_F(PartyAccountTest, ATypedCodeAnotherAccountOfTheKindHoldsIsRefused)
     EXPECT_EQ(texts(), QStringList{QStringLiteral("Ο κωδικός υπάρχει ήδη\r\n(C001)")});
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ACCOUNT WHERE ACC_CODE = 'C001'")).toInt(), 1);
 
-    shown.clear();
+    answers.Asked.clear();
     open(new TSupplierForm, 0);
     set("ACC_CODE", QStringLiteral("C001"));
     set("ACC_NAME", QStringLiteral("Προμηθευτής"));

@@ -8,22 +8,9 @@
 #include <core/data/DataMod.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
-#include <core/ui/MessageAnswerer.h>
 #include <core/ui/ModalResult.h>
 
 #include <QApplication>
-
-struct PartyFormTest::Answerer
-{
-    explicit Answerer(PartyFormTest &test)
-        : answerer([&test](const MessageRequest &request) {
-              test.shown.append(request);
-              return test.answers.isEmpty() ? int(mrYes) : test.answers.takeFirst();
-          })
-    {
-    }
-    MessageAnswerer answerer;
-};
 
 PartyFormTest::PartyFormTest() = default;
 PartyFormTest::~PartyFormTest() = default;
@@ -33,14 +20,13 @@ void PartyFormTest::SetUp()
     DataModTest::SetUp();
     m_savedGroup = CurrentLoginSession().UserGroupId;
     CurrentLoginSession().UserGroupId = 0;
-    m_answerer = std::make_unique<Answerer>(*this);
 }
 
 void PartyFormTest::TearDown()
 {
     delete form.data();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    m_answerer.reset();
+    answers.Stop();
     CurrentLoginSession().UserGroupId = m_savedGroup;
     DataModTest::TearDown();
 }
@@ -111,8 +97,5 @@ void PartyFormTest::addAccount(int id, int type, const QString &code, const QStr
 
 QStringList PartyFormTest::texts() const
 {
-    QStringList list;
-    for (const MessageRequest &request : shown)
-        list.append(request.text);
-    return list;
+    return answers.Texts();
 }

@@ -3,9 +3,11 @@
 #include <items/forms/AccountForm.h>
 
 #include <core/ui/MessageRequest.h>
+#include <core/ui/ModalResult.h>
 #include <framework/recordcycle/GenBase.h>
 
 #include <testsupport/datamodfixture.h>
+#include <testsupport/scriptedanswers.h>
 
 #include <QPointer>
 #include <QStringList>
@@ -41,11 +43,8 @@ protected:
     QStringList texts() const;
 
     QPointer<TAccountForm> form;
-    QList<int> answers;
-    QList<MessageRequest> shown;
+    TScriptedAnswers answers{mrYes};
 
 private:
-    struct Answerer;
-    std::unique_ptr<Answerer> m_answerer;
     int m_savedGroup = 0;
 };

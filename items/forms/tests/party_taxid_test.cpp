@@ -34,7 +34,7 @@ protected:
         set("ACC_CODE", code);
         set("ACC_NAME", QStringLiteral("Νέος πελάτης"));
         set("ACC_AFM", taxId);
-        shown.clear();
+        answers.Asked.clear();
         EXPECT_TRUE(save()) << texts().join(u'\n').toStdString();
         EXPECT_EQ(value(QStringLiteral("SELECT ACC_AFM FROM ACCOUNT WHERE ACC_CODE = '%1' AND ACC_TYPE = 2").arg(code)).toString(),
                   taxId);
@@ -74,7 +74,7 @@ TEST_F(PartyTaxIdTest, SavingAnAccountDoesNotCountTheAccountItself)
         browse(row.accId);
         ASSERT_TRUE(run(T_GenBase::acEdit));
         set("ACC_NAME", QStringLiteral("Αλλαγμένη επωνυμία"));
-        shown.clear();
+        answers.Asked.clear();
         ASSERT_TRUE(save()) << texts().join(u'\n').toStdString();
         EXPECT_EQ(texts(), row.warnings);
         EXPECT_EQ(value(QStringLiteral("SELECT ACC_NAME FROM ACCOUNT WHERE ACC_ID = %1").arg(row.accId)).toString(),

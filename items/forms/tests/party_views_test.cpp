@@ -301,7 +301,7 @@ TEST_F(PartyProductListTest, ACustomerWithoutProductionDocumentsGetsAnEmptyList)
     list.FillList();
     EXPECT_EQ(list.ProductMDS->RecordCount(), 0);
     EXPECT_FALSE(list.OpenDocument());
-    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_TRUE(answers.Asked.isEmpty());
 }
 
 TEST_F(PartyProductListTest, OpeningADocumentWithoutTheProductionWindowTellsTheUser)

@@ -7,10 +7,11 @@
 #include <core/data/DataMod.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
-#include <core/ui/MessageAnswerer.h>
+#include <core/ui/ModalResult.h>
 
 #include <testsupport/datamodfixture.h>
 #include <testsupport/scopedhook.h>
+#include <testsupport/scriptedanswers.h>
 
 #include <QApplication>
 #include <QComboBox>
@@ -25,22 +26,13 @@
 namespace {
 
 // A purchase document (1, 1) whose lines are re-priced by the window; message
-// boxes are answered from a queue (Yes when empty) and their texts kept.
+// boxes are answered from a script (Yes when it has run out) and kept.
 class PriceRecalcSaveTest : public DataModTest
 {
 protected:
-    void SetUp() override
-    {
-        DataModTest::SetUp();
-        m_answerer = std::make_unique<MessageAnswerer>([this](const MessageRequest &request) {
-            texts.append(request.text);
-            defaults.append(request.defaultButton);
-            return answers.isEmpty() ? int(mrYes) : answers.takeFirst();
-        });
-    }
     void TearDown() override
     {
-        m_answerer.reset();
+        answers.Stop();
         DataModTest::TearDown();
     }
 
@@ -106,12 +98,11 @@ protected:
         return model->item(row, column)->font().bold();
     }
 
-    QList<int> answers;
-    QStringList texts;
-    QList<int> defaults;
+    QStringList texts() const { return answers.Texts(); }
+
+    TScriptedAnswers answers{mrYes};
 
 private:
-    std::unique_ptr<MessageAnswerer> m_answerer;
     const TScopedHook<TPrintVFormHandler> m_printing{PrintVFormHandler()};
 };
 
@@ -141,7 +132,7 @@ TEST_F(PriceRecalcSaveTest, SavedPricesAndMarkupsAreReadBack)
     const auto form = open();
     form->SetNewWhPrice(0, 6);
     ASSERT_TRUE(form->Save());
-    EXPECT_EQ(texts, QStringList{QStringLiteral("Να καταχωρηθούν οι μεταβολές;")});
+    EXPECT_EQ(texts(), QStringList{QStringLiteral("Να καταχωρηθούν οι μεταβολές;")});
     EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT IP_PRICE FROM ITEMPRICE WHERE IP_ID = 9211")).toDouble(), 9.30);
     EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT IP_WHPRICE FROM ITEMPRICE WHERE IP_ID = 9211")).toDouble(), 6);
     EXPECT_EQ(value(QStringLiteral("SELECT IP_UPDATETYPE FROM ITEMPRICE WHERE IP_ID = 9211")).toInt(), 3);
@@ -164,10 +155,10 @@ TEST_F(PriceRecalcSaveTest, AFailedUpdateIsReportedAndNothingIsSaved)
     const auto form = open();
     form->SetMarkup(1, 1e14); // beyond the columns' range: the server refuses it
     EXPECT_FALSE(form->Save());
-    ASSERT_EQ(texts.size(), 2);
-    EXPECT_TRUE(texts.at(1).startsWith(u"Οι τιμές δεν καταχωρήθηκαν:"));
-    EXPECT_TRUE(texts.at(1).contains(u"B9232"));
-    EXPECT_FALSE(texts.at(1).contains(u"B9231"));
+    ASSERT_EQ(texts().size(), 2);
+    EXPECT_TRUE(texts().at(1).startsWith(u"Οι τιμές δεν καταχωρήθηκαν:"));
+    EXPECT_TRUE(texts().at(1).contains(u"B9232"));
+    EXPECT_FALSE(texts().at(1).contains(u"B9231"));
     EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT IP_PRICE FROM ITEMPRICE WHERE IP_ID = 9231")).toDouble(), 2.5);
     EXPECT_NEAR(value(QStringLiteral("SELECT IT_WHMARKUP FROM ITEM WHERE IT_ID = 9231")).toDouble(), 10, 1e-3);
 }
@@ -225,9 +216,9 @@ TEST_F(PriceRecalcSaveTest, AFailedCustomerPriceKeepsTheLinePricesUnsavedToo)
     const auto form = open();
     form->SetCustomerPrice(0, 1e14); // beyond the column's range: the server refuses it
     EXPECT_FALSE(form->Save());
-    ASSERT_EQ(texts.size(), 2);
-    EXPECT_TRUE(texts.at(1).startsWith(u"Οι τιμές δεν καταχωρήθηκαν:"));
-    EXPECT_TRUE(texts.at(1).contains(u"B9321"));
+    ASSERT_EQ(texts().size(), 2);
+    EXPECT_TRUE(texts().at(1).startsWith(u"Οι τιμές δεν καταχωρήθηκαν:"));
+    EXPECT_TRUE(texts().at(1).contains(u"B9321"));
     EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT IP_PRICE FROM ITEMPRICE WHERE IP_ID = 9321")).toDouble(), 2.5);
     EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT IP_PRICE FROM ITEMPRICE WHERE IP_ID = 9322")).toDouble(), 2.4);
 }
@@ -332,9 +323,9 @@ TEST_P(PriceRecalcLabelTest, ChangedLinesGetTheChosenNumberOfLabels)
             prompt->BtnOk->click();
         });
     ASSERT_TRUE(form->Save());
-    ASSERT_EQ(texts.size(), 2);
-    EXPECT_EQ(texts.at(1), u"Εκτύπωση αλλαγών τιμών;");
-    EXPECT_EQ(defaults.at(1), int(mrNo));
+    ASSERT_EQ(texts().size(), 2);
+    EXPECT_EQ(texts().at(1), u"Εκτύπωση αλλαγών τιμών;");
+    EXPECT_EQ(answers.Asked.at(1).defaultButton, int(mrNo));
     EXPECT_EQ(formsListed, c.answer == mrYes ? 1 : -1);
     EXPECT_EQ(maxCopies, c.answer == mrYes ? 10 : 0);
     ASSERT_EQ(printed.size(), c.labels);

@@ -159,7 +159,7 @@ TEST_F(FnbFormsTest, AFileThatCannotBeReadDeletesNothing)
     form.PickOpenFile = [](const QString &) { return QDir::temp().filePath(QStringLiteral("no-such-dir/none.ftk")); };
     form.LoadFileClick();
     ASSERT_EQ(texts().size(), 1);
-    EXPECT_EQ(shown.first().icon, MessageIcon::Error);
+    EXPECT_EQ(answers.Asked.first().icon, MessageIcon::Error);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM POSTOUCHKEY WHERE PS_ID = 41")), 1);
     EXPECT_FALSE(form.BtnDefaults->isEnabled());
 }
@@ -183,7 +183,7 @@ TEST_F(FnbFormsTest, DeletingAGroupTakesItsKeysOrNothingAtAll)
         form.close();
     }
     execute(QStringLiteral("UPDATE POSSETUP SET PS_DESC = 'Β' WHERE PS_ID = 41"));
-    shown.clear();
+    answers.Asked.clear();
     auto &form = openAs<TWaiterSetupForm>("TWaiterSetupForm");
     form.SetSaveWithoutQuestion(true);
     form.GoDelete();

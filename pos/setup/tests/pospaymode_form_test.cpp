@@ -57,9 +57,9 @@ TEST_F(PosPaymodeTest, ASupplierPayModesCodeIsRefusedAndTheRecordStaysInEdit)
     EXPECT_EQ(f.PaymodeFDS->FieldByName(QStringLiteral("CUR_ID")).AsInteger(), 1);
     EXPECT_EQ(f.PaymodeFDS->FieldByName(QStringLiteral("PM_READCARD")).AsString(), QStringLiteral("F"));
     EXPECT_FALSE(save(f));
-    ASSERT_FALSE(shown.isEmpty());
-    EXPECT_EQ(shown.last().text, QStringLiteral("O κωδικός χρησιμοποιείται στις πληρωμές προμηθευτών "));
-    EXPECT_EQ(shown.last().icon, MessageIcon::Information);
+    ASSERT_FALSE(answers.Asked.isEmpty());
+    EXPECT_EQ(answers.Asked.last().text, QStringLiteral("O κωδικός χρησιμοποιείται στις πληρωμές προμηθευτών "));
+    EXPECT_EQ(answers.Asked.last().icon, MessageIcon::Information);
     EXPECT_EQ(f.PaymodeFDS->State(), dsInsert);
     EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM PAYMODE WHERE PM_CODE = 7")).toInt(), 1);
 

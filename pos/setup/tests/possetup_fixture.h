@@ -1,6 +1,6 @@
 #pragma once
 
-#include <items/forms/tests/itemside_fixture.h>
+#include <testsupport/forms/itemsidefixture.h>
 
 #include <framework/recordforms/GenForm.h>
 

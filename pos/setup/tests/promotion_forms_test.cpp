@@ -88,13 +88,13 @@ TEST_F(PromotionFormsTest, CardsOfARangeAreCreatedTogetherAndExistingCodesListed
     TLoyAutoForm &form = cardWindow();
     ASSERT_EQ(texts().size(), 1) << "cards are not switched on yet";
     EXPECT_TRUE(texts().first().startsWith(QStringLiteral("ΠΡΟΣΟΧΗ: Η ενεργοποίηση των καρτών Loyalty δεν έχει γίνει")));
-    shown.clear();
+    answers.Asked.clear();
     form.EdFrom->setText(QStringLiteral("000100"));
     form.EdTo->setText(QStringLiteral("000102"));
     form.OkClick();
     ASSERT_EQ(texts().size(), 1);
     EXPECT_EQ(texts().first(), QStringLiteral("ΠΡΟΣΟΧΗ: Αυτόματη δημιουργία 3 καρτών.\r\nΕπιβεβαίωση;"));
-    EXPECT_EQ(shown.first().defaultButton, int(mrNo));
+    EXPECT_EQ(answers.Asked.first().defaultButton, int(mrNo));
     EXPECT_TRUE(form.Finished());
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CARD WHERE CD_CODE IN ('100', '102')")), 2);
     ASSERT_EQ(form.Errors().size(), 1);
@@ -120,9 +120,9 @@ TEST_F(PromotionFormsTest, EanCardsGetTheirCheckDigitsAndABadCodeStopsBeforeTheQ
     form.EdTo->setText(QStringLiteral("29A"));
     form.OkClick();
     ASSERT_EQ(texts().size(), 1);
-    EXPECT_EQ(shown.first().icon, MessageIcon::Error);
+    EXPECT_EQ(answers.Asked.first().icon, MessageIcon::Error);
     EXPECT_FALSE(form.Finished());
-    shown.clear();
+    answers.Asked.clear();
 
     form.EdFrom->setText(QStringLiteral("290000000010"));
     form.EdTo->setText(QStringLiteral("290000000014"));
@@ -138,7 +138,7 @@ TEST_F(PromotionFormsTest, EanCardsGetTheirCheckDigitsAndABadCodeStopsBeforeTheQ
 TEST_F(PromotionFormsTest, AnsweringNoCreatesNothing)
 {
     TLoyAutoForm &form = cardWindow();
-    shown.clear();
+    answers.Asked.clear();
     answers = {int(mrNo)};
     form.EdFrom->setText(QStringLiteral("1"));
     form.EdTo->setText(QStringLiteral("5"));

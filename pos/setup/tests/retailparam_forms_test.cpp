@@ -75,7 +75,7 @@ TEST_F(RetailParamTest, TheCustomerIsChosenByItsCode)
     form.EdCustomer->setText(QStringLiteral("Π200"));
     form.CustomerCodeEntered();
     ASSERT_EQ(texts().size(), 1) << "a supplier is not a customer";
-    shown.clear();
+    answers.Asked.clear();
     EXPECT_EQ(form.PrmFDS->FieldByName(QStringLiteral("ACC_ID")).AsInteger(), 0);
     form.EdCustomer->setText(QStringLiteral("Π100"));
     form.CustomerCodeEntered();

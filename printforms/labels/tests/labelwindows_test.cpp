@@ -21,6 +21,7 @@
 #include <items/labels/PrintVForm.h>
 #include <testsupport/datamodfixture.h>
 #include <testsupport/scopedhook.h>
+#include <testsupport/scriptedanswers.h>
 
 #include <QApplication>
 #include <QDir>
@@ -55,17 +56,13 @@ protected:
     {
         DataModTest::SetUp();
         RegisterLabelForms(registry);
-        m_answerer = std::make_unique<MessageAnswerer>([this](const MessageRequest &request) {
-            shown.append(request.text);
-            return answers.isEmpty() ? int(mrYes) : answers.takeFirst();
-        });
     }
     void TearDown() override
     {
         for (QWidget *window : std::as_const(windows))
             delete window;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        m_answerer.reset();
+        answers.Stop();
         DataModTest::TearDown();
     }
 
@@ -132,11 +129,10 @@ protected:
 
     TFormRegistry registry;
     QList<QPointer<QWidget>> windows;
-    QList<int> answers;
-    QStringList shown;
-
-private:
-    std::unique_ptr<MessageAnswerer> m_answerer;
+    // Every message box answered from a script (Yes when it has run out).
+    TScriptedAnswers answers{mrYes};
+    // The texts of the boxes shown so far.
+    QStringList shown() const { return answers.Texts(); }
 };
 
 TLabelDesign ShelfDesign(const QString &binding)
@@ -189,11 +185,11 @@ TEST_F(LabelWindowTest, EmptyListIsOfferedAndMissingBindingStops)
     auto &form = open<TItemPrintLabels>("TItemPrintLabels");
     form.ChooseDesign(design);
     form.OkButtonClick();
-    EXPECT_EQ(shown, QStringList{QStringLiteral("Να δημιουργηθεί λίστα ετικεττών")});
+    EXPECT_EQ(shown(), QStringList{QStringLiteral("Να δημιουργηθεί λίστα ετικεττών")});
     EXPECT_EQ(form.List->RecordCount(), 1) << "the list is filled from the source, nothing printed";
     EXPECT_EQ(previews, 0);
     form.OkButtonClick();
-    EXPECT_EQ(shown.last(), QStringLiteral("Σφάλμα στον ορισμό μεταβλητού πεδίου.\r\nΗ εκτύπωση διακόπτεται."));
+    EXPECT_EQ(shown().last(), QStringLiteral("Σφάλμα στον ορισμό μεταβλητού πεδίου.\r\nΗ εκτύπωση διακόπτεται."));
     EXPECT_EQ(previews, 0);
 }
 
@@ -209,7 +205,7 @@ TEST_F(LabelWindowTest, ItemFileLineSetsQuantityAndPriceAndUnknownCodesAreListed
     form.List->First();
     EXPECT_EQ(form.List->FieldByName(QStringLiteral("QUANT")).AsInteger(), 3);
     EXPECT_DOUBLE_EQ(form.List->FieldByName(QStringLiteral("PRICE2")).AsFloat(), 1.5);
-    EXPECT_TRUE(shown.contains(QStringLiteral("Δεν βρέθηκαν εγγραφές"))) << shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(shown().contains(QStringLiteral("Δεν βρέθηκαν εγγραφές"))) << shown().join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(LabelWindowTest, UnitPriceFromTheStoredRatio)
@@ -234,7 +230,7 @@ TEST_F(LabelWindowTest, CardDesignBindingAnAddressStops)
     auto &form = open<TCardPrintLabels>("TCardPrintLabels");
     form.ChooseDesign(address);
     form.OkButtonClick();
-    EXPECT_EQ(shown, QStringList{QStringLiteral("Σφάλμα στον ορισμό μεταβλητού πεδίου.\r\nΗ εκτύπωση διακόπτεται.")});
+    EXPECT_EQ(shown(), QStringList{QStringLiteral("Σφάλμα στον ορισμό μεταβλητού πεδίου.\r\nΗ εκτύπωση διακόπτεται.")});
     form.ChooseDesign(name);
     form.OkButtonClick();
     EXPECT_EQ(previews, 1);
@@ -276,12 +272,12 @@ TEST_F(LabelWindowTest, PrintFormLinesAreCheckedAsTyped)
     TField &number = form.Detail->FieldByName(QStringLiteral("VFD_NO"));
     EXPECT_ANY_THROW(number.SetAsInteger(0));
     EXPECT_ANY_THROW(number.SetAsInteger(201));
-    EXPECT_EQ(shown, (QStringList{QStringLiteral("Εκτός ορίων (1-200)"), QStringLiteral("Εκτός ορίων (1-200)")}));
+    EXPECT_EQ(shown(), (QStringList{QStringLiteral("Εκτός ορίων (1-200)"), QStringLiteral("Εκτός ορίων (1-200)")}));
     number.SetAsInteger(5);
     form.Detail->FieldByName(QStringLiteral("VFD_DATA")).SetAsString(QStringLiteral("&52"));
     EXPECT_EQ(form.Detail->FieldByName(QStringLiteral("VFD_COMMENT")).AsString(), QStringLiteral("(Επωνυμία πελάτη)"));
     EXPECT_ANY_THROW(form.Detail->FieldByName(QStringLiteral("VFD_DATA")).SetAsString(QStringLiteral("LEFT(")));
-    EXPECT_TRUE(shown.last().endsWith(QStringLiteral("\r\nLEFT("))) << shown.last().toStdString();
+    EXPECT_TRUE(shown().last().endsWith(QStringLiteral("\r\nLEFT("))) << shown().last().toStdString();
 }
 
 TEST_F(LabelWindowTest, PrintFormExportedAndImportedIsTheSame)
@@ -308,7 +304,7 @@ TEST_F(LabelWindowTest, PrintFormExportedAndImportedIsTheSame)
     EXPECT_EQ(value(QStringLiteral("SELECT VF_MEMO FROM VFORM")).toString(), QStringLiteral("#\r\n@1 @2\r\n#(0)\r\n#\r\n"))
         << "nothing stored before the save";
     TPrintFormFile again;
-    ASSERT_TRUE(form.SaveRecord()) << shown.join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(form.SaveRecord()) << shown().join(QLatin1Char('|')).toStdString();
     ASSERT_TRUE(form.ExportForm(again));
     EXPECT_EQ(again.Template, exported.Template);
     EXPECT_EQ(again.Lines, exported.Lines);
@@ -324,7 +320,7 @@ TEST_F(LabelWindowTest, RefusedImportLineStopsTheImport)
     EXPECT_FALSE(form.ImportFile({QStringLiteral("[Section 1]"), QStringLiteral("@1"), QStringLiteral("[Section 2]"),
                                   QStringLiteral("3;&52;30;0;1;;"), QStringLiteral(""), QStringLiteral("4;&53;"),
                                   QStringLiteral("[End]")}));
-    EXPECT_EQ(shown, QStringList{QStringLiteral("Εκτός ορίων (1-200)")});
+    EXPECT_EQ(shown(), QStringList{QStringLiteral("Εκτός ορίων (1-200)")});
     EXPECT_EQ(form.Detail->RecordCount(), 1);
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM VFORMDETAIL")).toInt(), 0);
 }
@@ -366,7 +362,7 @@ TEST_F(LabelWindowTest, ShelfListFillsFromTheCriteriaFirst)
     form.Barcode2->setText(QStringLiteral("5201234567801"));
     form.Copies->setValue(2);
     form.BtnOKClick();
-    EXPECT_EQ(shown, QStringList{QStringLiteral("Να δημιουργηθεί λίστα από τις συνθήκες επιλογής")});
+    EXPECT_EQ(shown(), QStringList{QStringLiteral("Να δημιουργηθεί λίστα από τις συνθήκες επιλογής")});
     ASSERT_EQ(form.Rows().size(), 1);
     EXPECT_EQ(form.Rows()[0].ItemPriceId, 8);
     EXPECT_EQ(form.Rows()[0].Quantity, 2);
@@ -465,7 +461,7 @@ TEST_F(LabelWindowTest, PickListsTypeIntoTheFormula)
     form.Detail->FieldByName(QStringLiteral("VFD_NO")).SetAsInteger(2);
     form.PickFunction();
     EXPECT_EQ(form.Detail->FieldByName(QStringLiteral("VFD_DATA")).AsString(), QStringLiteral("TRUE"));
-    EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(shown().isEmpty()) << shown().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(offered, (QStringList{QStringLiteral("Διαθέσιμα πεδία"), QStringLiteral("Επιλογή συνάρτησης")}));
 }
 
@@ -529,7 +525,7 @@ TEST_F(LabelWindowTest, NewPrintFormStartsFromTheEmptyTemplate)
     form.Master->FieldByName(QStringLiteral("VF_DESC")).SetAsString(QStringLiteral("Ράφι"));
     form.FormTypeCombo->setCurrentIndex(1);
     form.GraphicsCheck->setChecked(true);
-    ASSERT_TRUE(form.SaveRecord()) << shown.join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(form.SaveRecord()) << shown().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(value(QStringLiteral("SELECT VF_MEMO FROM VFORM WHERE VF_NO = 9")).toString(), NewPrintFormTemplate());
     EXPECT_EQ(value(QStringLiteral("SELECT DK_ID FROM VFORM WHERE VF_NO = 9")).toInt(), 2);
     EXPECT_EQ(value(QStringLiteral("SELECT VF_GRAPH FROM VFORM WHERE VF_NO = 9")).toString(), QStringLiteral("T"));

@@ -1,10 +1,7 @@
-#include "mainwindowfixture.h"
-
 #include <framework/login/GUserFrm.h>
 #include <framework/login/LoginSession.h>
 #include <framework/login/SVisorFrm.h>
 #include <framework/login/SupervisorState.h>
-#include <framework/login/tests/loginfixture.h>
 #include <shell/mainwindow/ParentForm.h>
 #include <shell/mainwindow/StationServices.h>
 #include <shell/mainwindow/StatusPanels.h>
@@ -17,11 +14,16 @@
 #include <core/text/environment.h>
 #include <core/ui/MessageAnswerer.h>
 #include <core/usersettings.h>
+#include <testsupport/login/loginfixture.h>
+#include <testsupport/modaldialoganswerer.h>
 #include <testsupport/scopedhook.h>
+#include <testsupport/scopedusersettings.h>
 
 #include <QLineEdit>
 #include <QSettings>
 #include <QTimer>
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,5 +1,3 @@
-#include "mainwindowfixture.h"
-
 #include <shell/mainwindow/LogoForm.h>
 #include <shell/mainwindow/MainMenus.h>
 #include <shell/mainwindow/ParentForm.h>
@@ -10,6 +8,7 @@
 #include <core/data/displayformat.h>
 #include <core/forms/BForm.h>
 #include <core/settings/MainState.h>
+#include <testsupport/scopedusersettings.h>
 
 #include <QAction>
 #include <QApplication>
@@ -24,6 +23,8 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QToolButton>
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,5 +1,3 @@
-#include "mainwindowfixture.h"
-
 #include "../MainMenus.h"
 #include "../MenuRights.h"
 #include "../ModuleBar.h"
@@ -12,6 +10,7 @@
 #include <framework/login/LoginSession.h>
 #include <testsupport/datamodfixture.h>
 #include <testsupport/scopedhook.h>
+#include <testsupport/scopedusersettings.h>
 
 #include <QListWidget>
 #include <QMdiArea>
@@ -19,6 +18,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
+
+#include <gtest/gtest.h>
 
 namespace {
 

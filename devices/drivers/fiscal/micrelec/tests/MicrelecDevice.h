@@ -1,6 +1,6 @@
 #pragma once
 
-#include "devices/tests/PtyDevice.h"
+#include <testsupport/devices/ptydevice.h>
 
 #include <QByteArray>
 #include <QElapsedTimer>

@@ -4,9 +4,9 @@
 #include "MicrelecDevice.h"
 
 #include <core/text/ticktimer.h>
-#include <core/ui/MessageAnswerer.h>
 #include <core/ui/ModalResult.h>
 #include <testsupport/scopedhook.h>
+#include <testsupport/scriptedanswers.h>
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -108,11 +108,6 @@ protected:
     const TScopedHook<TMicrelecLinkSettings> settingsHook{MicrelecLinkSettings()};
     std::unique_ptr<TMicrelecDM> driver;
     QStringList commEvents;
-    QList<MessageRequest> messages;
     // The answers to the questions, in order; No once they run out.
-    QList<int> answers;
-    MessageAnswerer answerer{[this](const MessageRequest &request) {
-        messages << request;
-        return answers.isEmpty() ? int(mrNo) : answers.takeFirst();
-    }};
+    TScriptedAnswers answers{mrNo};
 };

@@ -302,9 +302,9 @@ TEST_F(MicrelecTest, BadInputLeavesTheDriverWorking)
     ASSERT_TRUE(d.ReadDepartments());
     EXPECT_EQ(d.DepRec.Name, QStringLiteral("ΓΑΛΑΚΤΟΚΟΜΙΚΑ"));
     EXPECT_EQ(d.DepRec.VatIndex, 0);
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(messages.at(0).routine, MessageRoutine::ShowTransientMessage);
-    EXPECT_TRUE(messages.at(0).text.startsWith(QStringLiteral("Σφάλμα στη μετατροπή του αριθμού : (")));
+    ASSERT_EQ(answers.Asked.size(), 1);
+    EXPECT_EQ(answers.Asked.at(0).routine, MessageRoutine::ShowTransientMessage);
+    EXPECT_TRUE(answers.Asked.at(0).text.startsWith(QStringLiteral("Σφάλμα στη μετατροπή του αριθμού : (")));
     EXPECT_TRUE(d.QueryStatus());
 
     // A status field that is no number counts as 0.

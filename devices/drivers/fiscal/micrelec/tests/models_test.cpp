@@ -200,8 +200,8 @@ TEST_F(MicrelecTest, EpsonCouponIsPrintedAgainForEveryYes)
                               QStringLiteral("7/2/1/") + QStringLiteral("10%-ΑΓΟΡΑ").rightJustified(80) + u'/',
                               QStringLiteral("m/")};
     EXPECT_EQ(device.Commands, once + once);
-    ASSERT_EQ(messages.size(), 2);
-    EXPECT_EQ(messages.at(0).text, QStringLiteral("Επανεκτύπωση κουπονιού"));
+    ASSERT_EQ(answers.Asked.size(), 2);
+    EXPECT_EQ(answers.Asked.at(0).text, QStringLiteral("Επανεκτύπωση κουπονιού"));
 }
 
 TEST_F(MicrelecTest, EpsonInvoiceNoteIsPrintedAsText)

@@ -2,9 +2,10 @@
 
 #include <framework/recordforms/ProjClss.h>
 
-#include <core/ui/MessageAnswerer.h>
+#include <core/ui/ModalResult.h>
 
 #include <testsupport/datamodfixture.h>
+#include <testsupport/scriptedanswers.h>
 
 #include <QList>
 #include <QPointer>
@@ -17,8 +18,8 @@ class T_AuxForm;
 class T_GenForm;
 
 // A private database with DataMod, the item side windows registered in a
-// registry of the test's own, every message box answered from a queue (Yes when
-// empty) and logged, and the windows a test opened closed at its end.
+// registry of the test's own, every message box answered from a script (Yes when
+// it has run out) and logged, and the windows a test opened closed at its end.
 class ItemSideTest : public DataModTest
 {
 protected:
@@ -27,8 +28,6 @@ protected:
 
     // A new window of a registered class, shown offscreen, its record cycle started.
     T_GenForm &open(const char *className);
-    // The first value of a statement, read through a connection of its own (what is committed).
-    QVariant committed(const QString &sql);
     // Runs a statement through DataMod's transaction and commits it.
     void execute(const QString &sql);
     // The texts of the message boxes shown so far.
@@ -41,9 +40,5 @@ protected:
 
     std::unique_ptr<TFormRegistry> registry;
     QList<QPointer<QWidget>> windows;
-    QList<int> answers;
-    QList<MessageRequest> shown;
-
-private:
-    std::unique_ptr<MessageAnswerer> m_answerer;
+    TScriptedAnswers answers{mrYes};
 };

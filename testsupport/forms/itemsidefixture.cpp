@@ -1,4 +1,4 @@
-#include "itemside_fixture.h"
+#include "itemsidefixture.h"
 
 #include <items/forms/ItemSideForms.h>
 
@@ -21,10 +21,6 @@ void ItemSideTest::SetUp()
     DataModTest::SetUp();
     registry = std::make_unique<TFormRegistry>();
     RegisterItemSideForms(*registry);
-    m_answerer = std::make_unique<MessageAnswerer>([this](const MessageRequest &request) {
-        shown.append(request);
-        return answers.isEmpty() ? int(mrYes) : answers.takeFirst();
-    });
 }
 
 void ItemSideTest::TearDown()
@@ -32,7 +28,7 @@ void ItemSideTest::TearDown()
     for (QWidget *window : windows)
         delete window;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    m_answerer.reset();
+    answers.Stop();
     registry.reset();
     DataModTest::TearDown();
 }
@@ -52,18 +48,6 @@ T_GenForm &ItemSideTest::open(const char *className)
     return *form;
 }
 
-QVariant ItemSideTest::committed(const QString &sql)
-{
-    fb::Connection other;
-    other.setDatabaseName(db.path());
-    other.setParams({ QStringLiteral("user_name=SYSDBA") });
-    other.open();
-    fb::Transaction read(&other);
-    read.setParams(
-        { QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("wait") });
-    return fb::SelectValue(read, sql);
-}
-
 void ItemSideTest::execute(const QString &sql)
 {
     fb::Query query(&DataMod->IBTransaction, sql);
@@ -73,10 +57,7 @@ void ItemSideTest::execute(const QString &sql)
 
 QStringList ItemSideTest::texts() const
 {
-    QStringList list;
-    for (const MessageRequest &request : shown)
-        list << request.text;
-    return list;
+    return answers.Texts();
 }
 
 T_AuxForm &ItemSideTest::aux(T_GenForm &form)

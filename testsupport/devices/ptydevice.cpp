@@ -1,4 +1,4 @@
-#include "PtyDevice.h"
+#include "ptydevice.h"
 
 #include <QSocketNotifier>
 

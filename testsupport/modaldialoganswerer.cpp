@@ -1,4 +1,4 @@
-#include "mainwindowfixture.h"
+#include "modaldialoganswerer.h"
 
 #include <QApplication>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "devices/fiscal/T_PointOfSalesDM.h"
+#include <devices/fiscal/T_PointOfSalesDM.h>
 
 #include <QStringList>
 
