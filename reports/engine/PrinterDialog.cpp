@@ -48,12 +48,6 @@ struct TReportFormCloser
 
 } // namespace
 
-TPrinterChoiceDialog &PrinterChoiceDialog()
-{
-    static TPrinterChoiceDialog dialog;
-    return dialog;
-}
-
 T_PrinterDialog::T_PrinterDialog(QWidget *parent)
     : T_ModalForm(parent)
     , ChooseFile(SaveDialog)

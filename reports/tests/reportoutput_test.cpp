@@ -170,10 +170,10 @@ struct PrintedJob
     QByteArray Data;
 };
 
-class JobRecorder final : public RawPrintSink
+class NamedJobRecorder final : public RawPrintSink
 {
 public:
-    explicit JobRecorder(QList<PrintedJob> &jobs)
+    explicit NamedJobRecorder(QList<PrintedJob> &jobs)
         : m_jobs(jobs)
     {
     }
@@ -190,7 +190,7 @@ private:
 TEST_F(ReportOutputTest, ARawJobCarriesThePrintersEscapesAndConvertedGreek)
 {
     QList<PrintedJob> jobs;
-    SetRawPrintSink(std::make_unique<JobRecorder>(jobs));
+    SetRawPrintSink(std::make_unique<NamedJobRecorder>(jobs));
     T_DReportForm report;
     report.ReportTitle = u"Πωλήσεις"_s;
     report.PrinterName = u"no such printer"_s;

@@ -1,0 +1,7 @@
+#include "PrinterChoice.h"
+
+TPrinterChoiceDialog &PrinterChoiceDialog()
+{
+    static TPrinterChoiceDialog dialog;
+    return dialog;
+}
