@@ -545,7 +545,7 @@ protected:
         engine.Presents.push_back(present);
     }
 
-    qint32 save()
+    TReceiptSaveResult save()
     {
         EXPECT_EQ(store->BeginReceiptSave(), 1);
         return store->SaveReceipt();
@@ -564,7 +564,7 @@ TEST_F(ReceiptStoreTest, TheReceiptItsLinesAndPaymentsAreStoredTogether)
     addLine(0, 3.0);
     engine.SaleLines.back()->rec.Committed = 0;
     giveCard();
-    EXPECT_EQ(save(), 1);
+    EXPECT_EQ(save().Answer(), 1);
     EXPECT_EQ(Count(QStringLiteral("RECEIPT")), 1);
     EXPECT_EQ(Count(QStringLiteral("ITEMSALE")), 1) << "neither the subtotal discount nor an open line is stored";
     EXPECT_EQ(Count(QStringLiteral("PAYMENT")), 1);
@@ -694,7 +694,7 @@ TEST_F(ReceiptStoreTest, TheStoredRowsKeepEveryColumn)
         engine.PaymentLines.resize(1);
         addLine(0, 10.0);
         test.prepare();
-        ASSERT_EQ(save(), 1);
+        ASSERT_EQ(save().Answer(), 1);
         DataMod->IBTransaction.commitRetaining();
         EXPECT_EQ(StoredDocumentRows(DataMod->IBTransaction, store->ReceiptId(), 1), test.rows);
     }
@@ -784,10 +784,22 @@ TEST_F(ReceiptStoreTest, TheSeriesCopiesPrintByTheirModeFormAndCount)
 TEST_F(ReceiptStoreTest, AVoidedReceiptOrOneWithoutItsRowStoresNothing)
 {
     engine.Status.EndKind = 3;
-    EXPECT_EQ(save(), 1);
+    EXPECT_EQ(save().Answer(), 1);
     EXPECT_EQ(Count(QStringLiteral("RECEIPT")), 0);
     engine.Status.EndKind = 0;
-    EXPECT_EQ(store->SaveReceipt(), -1) << "no row was opened by request 57";
+    const TReceiptSaveResult unopened = store->SaveReceipt();
+    EXPECT_EQ(unopened.Answer(), -1) << "no row was opened by request 57";
+    EXPECT_EQ(unopened.Error, QStringLiteral("Η απόδειξη δεν έχει κλειδί εγγραφής: δεν αποθηκεύτηκε"));
+    EXPECT_EQ(Count(QStringLiteral("RECEIPT")), 0);
+}
+
+TEST_F(ReceiptStoreTest, WithoutFiscalDeviceASeriesThatIsGoneIsNamedAndNothingIsStored)
+{
+    engine.Status.FiscalMode = 3;
+    engine.Status.Receipt.TransSeries = 999;
+    const TReceiptSaveResult result = save();
+    EXPECT_EQ(result.Answer(), -1);
+    EXPECT_EQ(result.Error, QStringLiteral("Η σειρά 999 δεν βρέθηκε"));
     EXPECT_EQ(Count(QStringLiteral("RECEIPT")), 0);
 }
 
@@ -798,7 +810,9 @@ TEST_F(ReceiptStoreTest, AnErrorAtThePaymentLeavesNoRowAtAll)
                         "BEGIN EXCEPTION E_NO_PAYMENT; END"));
     giveCard();
     engine.Status.FiscalMode = 3;
-    EXPECT_EQ(save(), -1);
+    const TReceiptSaveResult failed = save();
+    EXPECT_EQ(failed.Answer(), -1);
+    EXPECT_TRUE(failed.Error.contains(QStringLiteral("no payment"))) << failed.Error.toStdString();
     EXPECT_EQ(Count(QStringLiteral("RECEIPT")), 0);
     EXPECT_EQ(Count(QStringLiteral("ITEMSALE")), 0);
     EXPECT_EQ(Count(QStringLiteral("RECEIPTPRESENT")), 0) << "presents are written only with a stored receipt";
@@ -810,7 +824,7 @@ TEST_F(ReceiptStoreTest, WithoutFiscalDeviceAFailedPrintRemovesTheDocumentAndGiv
     engine.Status.FiscalMode = 3;
     giveCard();
     store->PrintDocument = [] { return false; };
-    EXPECT_EQ(save(), 0);
+    EXPECT_EQ(save().Answer(), 0);
     EXPECT_EQ(Count(QStringLiteral("RECEIPT")), 0);
     EXPECT_EQ(Count(QStringLiteral("ITEMSALE")), 0);
     EXPECT_EQ(Count(QStringLiteral("PAYMENT")), 0);
@@ -818,7 +832,7 @@ TEST_F(ReceiptStoreTest, WithoutFiscalDeviceAFailedPrintRemovesTheDocumentAndGiv
     EXPECT_EQ(seriesNumber(), 5);
 
     store->PrintDocument = [] { return true; };
-    EXPECT_EQ(save(), 1);
+    EXPECT_EQ(save().Answer(), 1);
     EXPECT_EQ(Value(QStringLiteral("SELECT RC_NO FROM RECEIPT")).toString(), QStringLiteral("000006"));
     EXPECT_EQ(Value(QStringLiteral("SELECT RC_PRINTED FROM RECEIPT")).toString(), QStringLiteral("F"));
     EXPECT_EQ(seriesNumber(), 6);
@@ -835,7 +849,7 @@ TEST_F(ReceiptStoreTest, AGiveBackNeverReturnsANumberAnotherStationTook)
         other.commit();
         return false;
     };
-    EXPECT_EQ(save(), 0);
+    EXPECT_EQ(save().Answer(), 0);
     EXPECT_EQ(seriesNumber(), 7) << "the gap stays; number 7 is the other station's";
     EXPECT_EQ(Count(QStringLiteral("RECEIPT")), 0);
 }
