@@ -6,8 +6,8 @@
 
 #include <QHash>
 
+#include <iterator>
 #include <stdexcept>
-#include <vector>
 
 namespace {
 
