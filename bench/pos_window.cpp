@@ -162,7 +162,7 @@ void BM_SaveReceipt(benchmark::State &state)
     RunRatio(state,
              [&] {
                  store.BeginReceiptSave();
-                 return store.SaveReceipt();
+                 return store.SaveReceipt().Answer();
              },
              [&] {
                  header.execute();

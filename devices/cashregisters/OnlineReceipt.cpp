@@ -1,6 +1,7 @@
 #include "OnlineReceipt.h"
 
 #include <documents/model/DocumentPosting.h>
+#include <documents/model/DocumentRowWriter.h>
 #include <documents/model/LoyaltyRules.h>
 
 #include <core/db/fbquery.h>
@@ -103,39 +104,38 @@ qint32 TakeReceiptNumber(fb::Transaction &transaction, qint32 registerNo)
 
 void WriteHeader(fb::Transaction &transaction, const TOnlineReceipt &receipt)
 {
-    QString columns = u"RC_ID, RC_POS, CA_POS, RC_DATE, RC_TIME, RC_NO, RC_OPERATOR, RC_KIND, RC_CURRENCY, "
-                      "RC_VALUE, RC_CURRVALUE, RC_UPDTIME, RC_PRINTED, RC_STATE, RC_VATFLAG, RC_DISC, ACC_ID, DS_ID, "
-                      "PA_ID, SD_ID, RC_CARDNO, RC_CARDCNT, RC_PTDEB, RC_PTDEB2, RC_PTCRED, RC_PTCRED2"_s;
-    QString values = u":RC_ID, :RC_POS, :RC_POS, :RC_DATE, :RC_TIME, :RC_NO, :RC_OPERATOR, 0, 0, :RC_VALUE, "
-                     ":RC_VALUE, CURRENT_TIMESTAMP, 'T', 0, 1, 0, :ACC_ID, :DS_ID, :PA_ID, 0, :RC_CARDNO, :RC_CARDCNT, :RC_PTDEB, "
-                     ":RC_PTDEB2, :RC_PTCRED, :RC_PTCRED2"_s;
+    TDocumentRowWriter header(transaction, TDocumentTable::Receipt, dwRegister);
+    header.ByServer(u"RC_UPDTIME"_s, TServerValue::CurrentTimestamp);
+    header.Set(u"RC_ID"_s, receipt.RcId);
+    header.Set(u"RC_POS"_s, receipt.RcPos);
+    header.Set(u"CA_POS"_s, receipt.RcPos);
+    header.Set(u"RC_DATE"_s, receipt.Date);
+    header.Set(u"RC_TIME"_s, receipt.Time);
+    header.Set(u"RC_NO"_s, receipt.Number.left(9));
+    header.Set(u"RC_OPERATOR"_s, receipt.Operator);
+    header.Set(u"RC_KIND"_s, 0);
+    header.Set(u"RC_CURRENCY"_s, 0);
+    header.Set(u"RC_VALUE"_s, receipt.Value);
+    header.Set(u"RC_CURRVALUE"_s, receipt.Value);
+    header.Set(u"RC_PRINTED"_s, u"T"_s);
+    header.Set(u"RC_STATE"_s, 0);
+    header.Set(u"RC_VATFLAG"_s, 1);
+    header.Set(u"RC_DISC"_s, 0);
+    header.Set(u"ACC_ID"_s, receipt.AccId);
+    header.Set(u"DS_ID"_s, receipt.DsId);
+    header.Set(u"PA_ID"_s, receipt.PaId);
+    header.Set(u"SD_ID"_s, 0);
+    header.Set(u"RC_CARDNO"_s, receipt.CardNo.isEmpty() ? QVariant() : QVariant(receipt.CardNo));
+    header.Set(u"RC_CARDCNT"_s, receipt.CardNo.isEmpty() ? QVariant() : QVariant(receipt.CountVisit ? u"T"_s : u"F"_s));
+    header.Set(u"RC_PTDEB"_s, receipt.PtDeb);
+    header.Set(u"RC_PTDEB2"_s, receipt.PtDeb2);
+    header.Set(u"RC_PTCRED"_s, receipt.PtCred);
+    header.Set(u"RC_PTCRED2"_s, receipt.PtCred2);
     for (int k = 1; k <= 8; ++k) {
-        columns += u", RC_TOTNV%1, RC_TOTFV%1"_s.arg(k);
-        values += u", :RC_TOTNV%1, :RC_TOTFV%1"_s.arg(k);
+        header.Set(u"RC_TOTNV%1"_s.arg(k), receipt.TotNV[k]);
+        header.Set(u"RC_TOTFV%1"_s.arg(k), receipt.TotFV[k]);
     }
-    fb::Query insert(&transaction, u"INSERT INTO RECEIPT ("_s + columns + u") VALUES ("_s + values + u")"_s);
-    insert.setParam(u"RC_ID"_s, receipt.RcId);
-    insert.setParam(u"RC_POS"_s, receipt.RcPos);
-    insert.setParam(u"RC_DATE"_s, receipt.Date);
-    insert.setParam(u"RC_TIME"_s, receipt.Time);
-    insert.setParam(u"RC_NO"_s, receipt.Number.left(9));
-    insert.setParam(u"RC_OPERATOR"_s, receipt.Operator);
-    insert.setParam(u"RC_VALUE"_s, receipt.Value);
-    insert.setParam(u"ACC_ID"_s, receipt.AccId);
-    insert.setParam(u"DS_ID"_s, receipt.DsId);
-    insert.setParam(u"PA_ID"_s, receipt.PaId);
-    insert.setParam(u"RC_CARDNO"_s, receipt.CardNo.isEmpty() ? QVariant() : QVariant(receipt.CardNo));
-    insert.setParam(u"RC_CARDCNT"_s, receipt.CardNo.isEmpty() ? QVariant()
-                                                              : QVariant(receipt.CountVisit ? u"T"_s : u"F"_s));
-    insert.setParam(u"RC_PTDEB"_s, receipt.PtDeb);
-    insert.setParam(u"RC_PTDEB2"_s, receipt.PtDeb2);
-    insert.setParam(u"RC_PTCRED"_s, receipt.PtCred);
-    insert.setParam(u"RC_PTCRED2"_s, receipt.PtCred2);
-    for (int k = 1; k <= 8; ++k) {
-        insert.setParam(u"RC_TOTNV%1"_s.arg(k), receipt.TotNV[k]);
-        insert.setParam(u"RC_TOTFV%1"_s.arg(k), receipt.TotFV[k]);
-    }
-    insert.execute();
+    header.Insert();
 }
 
 } // namespace
@@ -159,31 +159,27 @@ void StoreOnlineReceipt(fb::Transaction &transaction, TOnlineReceipt &receipt)
             posted.NetTotal += receipt.TotNV[k];
         TDocumentPosting posting(transaction, TPostingSwitches::FromSettings(), LocalWarehouse());
 
-        fb::Query line(&transaction,
-                       u"INSERT INTO ITEMSALE (IS_ID, RC_ID, IS_POS, IS_QUANT, IS_VALUE, IT_BARCODE, IS_KIND, IP_ID, "
-                       "VAT_CODE, VAT_DATA, IS_UPDTIME, IS_PRICE, IS_DISCP, IS_DISC, IS_NETVALUE, IS_QUANT2, IS_PFLAG, "
-                       "IS_DATE, IS_TIME, ACC_ID) VALUES (GEN_ID(ITEMSALE_SEQ, 1), :RC_ID, :IS_POS, :IS_QUANT, "
-                       ":IS_VALUE, :IT_BARCODE, :IS_KIND, :IP_ID, :VAT_CODE, :VAT_DATA, CURRENT_TIMESTAMP, :IS_PRICE, "
-                       ":IS_DISCP, :IS_DISC, :IS_NETVALUE, 0, 0, :IS_DATE, :IS_TIME, :ACC_ID)"_s);
-        line.prepare();
+        TDocumentRowWriter line(transaction, TDocumentTable::ItemSale, dwRegister);
+        line.ByServer(u"IS_ID"_s, TServerValue::NextKey).ByServer(u"IS_UPDTIME"_s, TServerValue::CurrentTimestamp);
+        line.Set(u"IS_QUANT2"_s, 0).Set(u"IS_PFLAG"_s, 0);
         for (const TOnlineSaleLine &row : receipt.Lines) {
-            line.setParam(u"RC_ID"_s, receipt.RcId);
-            line.setParam(u"IS_POS"_s, receipt.RcPos);
-            line.setParam(u"IS_QUANT"_s, row.Quantity);
-            line.setParam(u"IS_VALUE"_s, row.Value);
-            line.setParam(u"IT_BARCODE"_s, row.Barcode);
-            line.setParam(u"IS_KIND"_s, row.Kind);
-            line.setParam(u"IP_ID"_s, row.PriceId != 0 ? QVariant(row.PriceId) : QVariant());
-            line.setParam(u"VAT_CODE"_s, row.VatCode.left(1));
-            line.setParam(u"VAT_DATA"_s, row.VatRate);
-            line.setParam(u"IS_PRICE"_s, row.Price);
-            line.setParam(u"IS_DISCP"_s, row.DiscP);
-            line.setParam(u"IS_DISC"_s, row.Disc);
-            line.setParam(u"IS_NETVALUE"_s, row.NetValue);
-            line.setParam(u"IS_DATE"_s, receipt.Date);
-            line.setParam(u"IS_TIME"_s, receipt.Time);
-            line.setParam(u"ACC_ID"_s, receipt.AccId);
-            line.execute();
+            line.Set(u"RC_ID"_s, receipt.RcId);
+            line.Set(u"IS_POS"_s, receipt.RcPos);
+            line.Set(u"IS_QUANT"_s, row.Quantity);
+            line.Set(u"IS_VALUE"_s, row.Value);
+            line.Set(u"IT_BARCODE"_s, row.Barcode);
+            line.Set(u"IS_KIND"_s, row.Kind);
+            line.Set(u"IP_ID"_s, row.PriceId != 0 ? QVariant(row.PriceId) : QVariant());
+            line.Set(u"VAT_CODE"_s, row.VatCode.left(1));
+            line.Set(u"VAT_DATA"_s, row.VatRate);
+            line.Set(u"IS_PRICE"_s, row.Price);
+            line.Set(u"IS_DISCP"_s, row.DiscP);
+            line.Set(u"IS_DISC"_s, row.Disc);
+            line.Set(u"IS_NETVALUE"_s, row.NetValue);
+            line.Set(u"IS_DATE"_s, receipt.Date);
+            line.Set(u"IS_TIME"_s, receipt.Time);
+            line.Set(u"ACC_ID"_s, receipt.AccId);
+            line.Insert();
             TPostedLine postedLine;
             if (row.PriceId != 0)
                 postedLine.IpId = row.PriceId;
@@ -196,20 +192,18 @@ void StoreOnlineReceipt(fb::Transaction &transaction, TOnlineReceipt &receipt)
             posting.PostItemSaleChange(&postedLine, &posted, nullptr, nullptr);
         }
 
-        fb::Query payment(&transaction,
-                          u"INSERT INTO PAYMENT (PT_ID, RC_ID, PT_POS, PK_ID, PT_VALUE, PT_CURRVALUE, PT_DATE, PT_TIME, "
-                          "ACC_ID) VALUES (GEN_ID(PAYMENT_SEQ, 1), :RC_ID, :PT_POS, :PK_ID, :PT_VALUE, :PT_VALUE, "
-                          ":PT_DATE, :PT_TIME, :ACC_ID)"_s);
-        payment.prepare();
+        TDocumentRowWriter payment(transaction, TDocumentTable::Payment, dwRegister);
+        payment.ByServer(u"PT_ID"_s, TServerValue::NextKey);
         for (const TOnlinePayment &row : receipt.Payments) {
-            payment.setParam(u"RC_ID"_s, receipt.RcId);
-            payment.setParam(u"PT_POS"_s, receipt.RcPos);
-            payment.setParam(u"PK_ID"_s, row.PkId);
-            payment.setParam(u"PT_VALUE"_s, row.Value);
-            payment.setParam(u"PT_DATE"_s, receipt.Date);
-            payment.setParam(u"PT_TIME"_s, receipt.Time);
-            payment.setParam(u"ACC_ID"_s, receipt.AccId);
-            payment.execute();
+            payment.Set(u"RC_ID"_s, receipt.RcId);
+            payment.Set(u"PT_POS"_s, receipt.RcPos);
+            payment.Set(u"PK_ID"_s, row.PkId);
+            payment.Set(u"PT_VALUE"_s, row.Value);
+            payment.Set(u"PT_CURRVALUE"_s, row.Value);
+            payment.Set(u"PT_DATE"_s, receipt.Date);
+            payment.Set(u"PT_TIME"_s, receipt.Time);
+            payment.Set(u"ACC_ID"_s, receipt.AccId);
+            payment.Insert();
             const TPostedPayment postedPayment{receipt.AccId, row.PkId, row.Value, receipt.Date};
             posting.PostPaymentChange(&postedPayment, &posted, nullptr, nullptr);
         }

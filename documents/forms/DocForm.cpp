@@ -5,6 +5,7 @@
 #include <documents/model/DocumentChecks.h>
 #include <documents/model/DocumentModel.h>
 #include <documents/model/DocumentNumbering.h>
+#include <documents/model/DocumentRowWriter.h>
 
 #include <framework/login/LoginSession.h>
 #include <framework/recordcycle/GenBase.h>
@@ -44,32 +45,6 @@ namespace {
 QString Sql(const char *text)
 {
     return QLatin1String(text);
-}
-
-// The RECEIPT columns a document form writes, beside the key (RC_ID, RC_POS).
-QStringList HeaderColumns()
-{
-    QStringList columns{
-        QStringLiteral("RC_DATE"),     QStringLiteral("RC_TIME"),      QStringLiteral("RC_KIND"),
-        QStringLiteral("DS_ID"),       QStringLiteral("RC_NO"),        QStringLiteral("ACC_ID"),
-        QStringLiteral("ACC2_ID"),     QStringLiteral("ACC3_ID"),      QStringLiteral("RC_OPERATOR"),
-        QStringLiteral("RC_STATE"),    QStringLiteral("RC_VALUE"),     QStringLiteral("RC_DISC"),
-        QStringLiteral("RC_CURRENCY"), QStringLiteral("RC_CURRVALUE"), QStringLiteral("RC_VATFLAG"),
-        QStringLiteral("RC_PRINTED"),  QStringLiteral("RC_TRANSD"),    QStringLiteral("RC_REFDOC"),
-        QStringLiteral("RC2_ID"),      QStringLiteral("RC2_POS"),      QStringLiteral("RC_COMMENT"),
-        QStringLiteral("RC_MEMO"),     QStringLiteral("RC_CDATA"),     QStringLiteral("CA_POS"),
-        QStringLiteral("PA_ID"),       QStringLiteral("SD_ID"),        QStringLiteral("SL_ID"),
-        QStringLiteral("WH_ID"),       QStringLiteral("WH_ID2"),       QStringLiteral("TR_ID"),
-        QStringLiteral("DLV_ID"),      QStringLiteral("RC_DATE2"),     QStringLiteral("RC_VEHICLE"),
-        QStringLiteral("RC_BARCODE"),  QStringLiteral("RC_CARDNO"),    QStringLiteral("RC_PTDEB"),
-        QStringLiteral("RC_PTDEB2"),   QStringLiteral("RC_PTCRED"),    QStringLiteral("RC_PTCRED2"),
-        QStringLiteral("RC_CARDNUM"),  QStringLiteral("RC_CARDCNT"),   QStringLiteral("RC_REFMARK"),
-        QStringLiteral("RC_AAHT"),     QStringLiteral("RC_ADAM"),      QStringLiteral("RC_BUDGET_TYPE"),
-        QStringLiteral("RC_BUDGET_ID"), QStringLiteral("RC_ORGUNIT_NAME"), QStringLiteral("RC_ORGUNIT_CODE"),
-        QStringLiteral("RC_UPLOADED"), QStringLiteral("ESHOP_ID"),     QStringLiteral("RC_UPDTIME")};
-    for (int slot = 1; slot <= 8; ++slot)
-        columns << QStringLiteral("RC_TOTNV%1").arg(slot) << QStringLiteral("RC_TOTFV%1").arg(slot);
-    return columns;
 }
 
 // The joined part of the header: series, kind, tax-platform mark, party and second party.
@@ -210,20 +185,7 @@ void TDocForm::DeclareHeader()
     DocumentFDS->setObjectName(QStringLiteral("DocumentFDS"));
     DocumentFDS->SetTransaction(&IBTransaction());
     DocumentFDS->SetSelectSQL(HeaderSelect() + Sql("/*FLT1*/ ORDER BY /*ORD1*/ DOC.RC_DATE, DOC.RC_ID"));
-    const QStringList columns = HeaderColumns();
-    QStringList names{QStringLiteral("RC_ID"), QStringLiteral("RC_POS")};
-    names += columns;
-    QStringList values;
-    for (const QString &name : std::as_const(names))
-        values << u':' + name;
-    QStringList assignments;
-    for (const QString &name : columns)
-        assignments << name + QStringLiteral(" = :") + name;
-    DocumentFDS->SetInsertSQL(QStringLiteral("INSERT INTO RECEIPT (%1) VALUES (%2)")
-                                  .arg(names.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))));
-    DocumentFDS->SetModifySQL(QStringLiteral("UPDATE RECEIPT SET %1 WHERE RC_ID = :OLD_RC_ID AND RC_POS = :OLD_RC_POS")
-                                  .arg(assignments.join(QStringLiteral(", "))));
-    DocumentFDS->SetDeleteSQL(Sql("DELETE FROM RECEIPT WHERE RC_ID = :OLD_RC_ID AND RC_POS = :OLD_RC_POS"));
+    SetDocumentStatements(*DocumentFDS, TDocumentTable::Receipt, dwWindow);
     DocumentFDS->SetRefreshSQL(HeaderSelect() + Sql("WHERE DOC.RC_ID = :RC_ID AND DOC.RC_POS = :RC_POS"));
     DocumentFDS->SetNullFilter(QStringLiteral("DOC.RC_STATE = -1"));
     DocumentFDS->SetSequence(QStringLiteral("RECEIPT_SEQ"));

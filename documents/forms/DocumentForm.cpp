@@ -11,7 +11,6 @@
 
 #include <framework/recordcycle/GenBase.h>
 #include <framework/recordforms/FDBGrid.h>
-#include <framework/recordforms/TableStatements.h>
 #include <items/variants/TCSDocDataSet.h>
 
 #include <core/data/AppInfo.h>
@@ -95,30 +94,6 @@ TDocKind KindOf(const TDataSet &row, const QString &prefix = QStringLiteral("DK_
     kind.NoValueOut = value("ST_NVOF");
     kind.Sign = value("CANC_F");
     return kind;
-}
-
-// The ITEMSALE columns the form writes.
-QStringList LineColumns()
-{
-    return {QStringLiteral("RC_ID"),        QStringLiteral("IS_POS"),        QStringLiteral("IS_KIND"),
-            QStringLiteral("IP_ID"),        QStringLiteral("IT_BARCODE"),    QStringLiteral("IS_QUANT"),
-            QStringLiteral("IS_QUANT2"),    QStringLiteral("IS_QUANT3"),     QStringLiteral("IS_QUANT4"),
-            QStringLiteral("IS_QUANT5"),    QStringLiteral("IS_PRICE"),      QStringLiteral("IS_DISCP"),
-            QStringLiteral("IS_DISC"),      QStringLiteral("IS_TEMPDISCP1"), QStringLiteral("IS_TEMPDISCP2"),
-            QStringLiteral("IS_TEMPDISCP3"), QStringLiteral("IS_TEMPVALUE"), QStringLiteral("IS_NETVALUE"),
-            QStringLiteral("IS_VALUE"),     QStringLiteral("VAT_CODE"),      QStringLiteral("VAT_DATA"),
-            QStringLiteral("IS_DATE"),      QStringLiteral("IS_TIME"),       QStringLiteral("ACC_ID"),
-            QStringLiteral("SL_ID"),        QStringLiteral("IS_COMMENT"),    QStringLiteral("IS_REFDOC"),
-            QStringLiteral("IS_PFLAG")};
-}
-
-QStringList PaymentColumns()
-{
-    return {QStringLiteral("RC_ID"),         QStringLiteral("PT_POS"),       QStringLiteral("PM_ID"),
-            QStringLiteral("PT_VALUE"),      QStringLiteral("PT_CURRVALUE"), QStringLiteral("PT_CARDNO"),
-            QStringLiteral("PT_CARDNAME"),   QStringLiteral("PK_ID"),        QStringLiteral("BK_ID"),
-            QStringLiteral("PT_CHECKDATE"),  QStringLiteral("PT_DATE"),      QStringLiteral("PT_TIME"),
-            QStringLiteral("ACC_ID"),        QStringLiteral("PT_INSTALMENT"), QStringLiteral("CC_ID")};
 }
 
 // A pass over the rows of a dataset: its controls off, its position kept and, when
@@ -274,9 +249,14 @@ void TDocumentForm::DeclareLookups()
     SendTypeFDS = dataSet("SendTypeFDS", Sql("SELECT * FROM SENDTYPE ORDER BY SD_CODE"));
 }
 
-QStringList TDocumentForm::LineColumnNames()
+void TDocumentForm::SetDetailStatements(TFIBDataSet &dataSet, TDocumentTable table, TDocumentWriters writers)
 {
-    return LineColumns();
+    SetDocumentStatements(dataSet, table, writers);
+    const QString key = DocumentKey(table).constFirst();
+    dataSet.SetRefreshSQL(QStringLiteral("SELECT * FROM %1 WHERE %2 = :%2").arg(DocumentTableName(table), key));
+    dataSet.SetSequence(table == TDocumentTable::ItemSale ? QStringLiteral("ITEMSALE_SEQ") : QStringLiteral("PAYMENT_SEQ"));
+    dataSet.SetSequenceField(key);
+    dataSet.SetSequenceMode(TFIBDataSet::OnPost);
 }
 
 void TDocumentForm::DeclareLines()
@@ -298,8 +278,7 @@ void TDocumentForm::DeclareLines()
             "LEFT JOIN VAT V ON V.VAT_CODE = I.VAT_CODE LEFT JOIN DOCKIND DK ON DK.DK_ID = I.IS_KIND "
             "LEFT JOIN SELLER SL ON SL.SL_ID = I.SL_ID "
             "WHERE I.RC_ID = :RC_ID AND I.IS_POS = :RC_POS AND I.IS_KIND <> 6 ORDER BY I.IS_ID"));
-    SetTableStatements(*StrnFDS, QStringLiteral("ITEMSALE"), QStringLiteral("IS_ID"), LineColumns(),
-                       QStringLiteral("ITEMSALE_SEQ"));
+    SetDetailStatements(*StrnFDS, TDocumentTable::ItemSale, dwWindow);
     StrnFDS->SetNullFilter(QStringLiteral("I.IS_POS = -1"));
 
     const auto field = [this](const char *name, TFieldType type, int size = 0, TFieldKind kind = fkData) -> TField & {
@@ -414,8 +393,7 @@ void TDocumentForm::DeclarePayments()
                                  "LEFT JOIN CURRENCY CUR ON CUR.CUR_ID = PM.CUR_ID "
                                  "LEFT JOIN CREDITCARD CC ON CC.CC_ID = P.CC_ID "
                                  "WHERE P.RC_ID = :RC_ID AND P.PT_POS = :RC_POS ORDER BY P.PT_ID"));
-    SetTableStatements(*PaymentFDS, QStringLiteral("PAYMENT"), QStringLiteral("PT_ID"), PaymentColumns(),
-                       QStringLiteral("PAYMENT_SEQ"));
+    SetDetailStatements(*PaymentFDS, TDocumentTable::Payment, dwWindow);
     PaymentFDS->SetNullFilter(QStringLiteral("P.PT_POS = -1"));
     for (const char *name : {"PT_ID", "RC_ID", "PT_POS", "PM_ID", "PK_ID", "BK_ID", "ACC_ID", "PT_INSTALMENT", "CC_ID",
                              "PM_CODE", "PM_FLAG"})

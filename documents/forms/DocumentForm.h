@@ -5,6 +5,7 @@
 
 #include <documents/model/DocumentCalculator.h>
 #include <documents/model/DocumentModel.h>
+#include <documents/model/DocumentRowWriter.h>
 
 #include <QString>
 #include <QStringList>
@@ -148,8 +149,6 @@ public:
     fb::Transaction &PaymentTransaction() const override { return IBTransaction(); }
 
     const TDocSeriesSettings &Series() const { return m_series; }
-    // The ITEMSALE columns the lines write (a descendant adding a column extends them).
-    static QStringList LineColumnNames();
     const TDocTotals &Totals() const { return m_totals; }
 
     // Automation: lines are being imported; the discount of the party goes to the header.
@@ -197,6 +196,11 @@ public:
     QPushButton *PayBtn;
     QPushButton *VatBtn;
     QToolButton *SpeedButton1;
+
+protected:
+    // The statements of a detail dataset over ITEMSALE or PAYMENT as the writers
+    // write it, the key drawn from the table's generator at post.
+    static void SetDetailStatements(TFIBDataSet &dataSet, TDocumentTable table, TDocumentWriters writers);
 
 protected:
     void FormCreate() override;

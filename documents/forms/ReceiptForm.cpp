@@ -4,6 +4,7 @@
 #include "DocumentDialogs.h"
 
 #include <documents/model/DocumentCalculator.h>
+#include <documents/model/DocumentRowWriter.h>
 
 #include <framework/recordcycle/GenBase.h>
 #include <framework/recordforms/FDBGrid.h>
@@ -102,18 +103,7 @@ void TReceiptForm::DeclarePayments()
               "LEFT JOIN PAYMODE PM ON PM.PM_ID = PMT.PM_ID LEFT JOIN CREDITCARD CC ON CC.CC_ID = PMT.CC_ID ")
         + (m_massRows ? Sql("LEFT JOIN ACCOUNT ACC ON ACC.ACC_ID = PMT.ACC_ID ") : QString())
         + Sql("WHERE PMT.RC_ID = :RC_ID AND PMT.PT_POS = :RC_POS ORDER BY PMT.PT_ID"));
-    const QString columns = Sql("PT_ID, RC_ID, PT_POS, PM_ID, PT_VALUE, PT_CURRVALUE, PT_CARDNO, PT_CARDNAME, PK_ID, "
-                                "BK_ID, PT_CHECKDATE, PT_DATE, PT_TIME, ACC_ID, PT_INSTALMENT, CC_ID");
-    QStringList values;
-    for (const QString &name : columns.split(QStringLiteral(", ")))
-        values << u':' + name;
-    QStringList assignments;
-    for (const QString &name : columns.split(QStringLiteral(", ")).mid(1))
-        assignments << name + QStringLiteral(" = :") + name;
-    PaymentFDS->SetInsertSQL(QStringLiteral("INSERT INTO PAYMENT (%1) VALUES (%2)").arg(columns, values.join(QStringLiteral(", "))));
-    PaymentFDS->SetModifySQL(QStringLiteral("UPDATE PAYMENT SET %1 WHERE PT_ID = :OLD_PT_ID")
-                                 .arg(assignments.join(QStringLiteral(", "))));
-    PaymentFDS->SetDeleteSQL(Sql("DELETE FROM PAYMENT WHERE PT_ID = :OLD_PT_ID"));
+    SetDocumentStatements(*PaymentFDS, TDocumentTable::Payment, dwWindow);
 
     const auto field = [this](const char *name, TFieldType type, int size = 0) -> TField & {
         return PaymentFDS->AddField(QLatin1String(name), type, size);

@@ -5,7 +5,6 @@
 #include <documents/model/DocumentModel.h>
 #include <documents/model/StockCount.h>
 
-#include <framework/recordforms/TableStatements.h>
 
 #include <framework/recordforms/FDBGrid.h>
 #include <framework/recordforms/ProjClss.h>
@@ -44,8 +43,7 @@ TStockDocForm::TStockDocForm()
     // The counted quantity is stored with the line; the book stock is calculated.
     StrnFDS->SetSelectSQL(StrnFDS->SelectSQL().replace(QStringLiteral("I.IS_COMMENT,"),
                                                        QStringLiteral("I.IS_COMMENT, I.IS_STQUANT,")));
-    SetTableStatements(*StrnFDS, QStringLiteral("ITEMSALE"), QStringLiteral("IS_ID"),
-                       LineColumnNames() << QStringLiteral("IS_STQUANT"), QStringLiteral("ITEMSALE_SEQ"));
+    SetDetailStatements(*StrnFDS, TDocumentTable::ItemSale, dwWindow | dwStockCount);
     StrnFDS->AddField(QStringLiteral("IS_STQUANT"), ftFloat);
     StrnFDS->AddField(QStringLiteral("stock"), ftFloat, 0, fkCalculated).SetReadOnly(true);
     StrnFDS->FieldByName(QStringLiteral("IS_QUANT")).SetReadOnly(true);

@@ -1,26 +1,7 @@
 #include "AccountDocuments.h"
 
 #include "DocumentNumbering.h"
-
-#include <QStringList>
-
-namespace {
-
-// The RECEIPT columns an account document writes, beside its key.
-QStringList WrittenColumns()
-{
-    QStringList columns{QStringLiteral("RC_DATE"),    QStringLiteral("RC_TIME"),     QStringLiteral("RC_OPERATOR"),
-                        QStringLiteral("RC_KIND"),    QStringLiteral("RC_CURRENCY"), QStringLiteral("RC_CARDNO"),
-                        QStringLiteral("RC_VALUE"),   QStringLiteral("RC_CURRVALUE"), QStringLiteral("RC_UPDTIME"),
-                        QStringLiteral("RC_NO"),      QStringLiteral("ACC_ID"),      QStringLiteral("DS_ID"),
-                        QStringLiteral("RC_DISC"),    QStringLiteral("RC_COMMENT"),  QStringLiteral("RC_STATE"),
-                        QStringLiteral("RC_VATFLAG"), QStringLiteral("RC_PRINTED"),  QStringLiteral("PA_ID")};
-    for (int slot = 1; slot <= 8; ++slot)
-        columns << QStringLiteral("RC_TOTNV%1").arg(slot) << QStringLiteral("RC_TOTFV%1").arg(slot);
-    return columns;
-}
-
-} // namespace
+#include "DocumentRowWriter.h"
 
 QString AccountDocumentSelect(const TAccountDocKind &kind)
 {
@@ -32,22 +13,12 @@ QString AccountDocumentSelect(const TAccountDocKind &kind)
 
 QString AccountDocumentInsert()
 {
-    QStringList names{QStringLiteral("RC_ID"), QStringLiteral("RC_POS")};
-    names += WrittenColumns();
-    QStringList values;
-    for (const QString &name : std::as_const(names))
-        values << u':' + name;
-    return QStringLiteral("INSERT INTO RECEIPT (%1) VALUES (%2)")
-        .arg(names.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
+    return DocumentStatements(TDocumentTable::Receipt, dwAccount).Insert;
 }
 
 QString AccountDocumentModify()
 {
-    QStringList assignments;
-    for (const QString &name : WrittenColumns())
-        assignments << name + QStringLiteral(" = :") + name;
-    return QStringLiteral("UPDATE RECEIPT SET %1 WHERE RC_ID = :OLD_RC_ID AND RC_POS = :OLD_RC_POS")
-        .arg(assignments.join(QStringLiteral(", ")));
+    return DocumentStatements(TDocumentTable::Receipt, dwAccount).Modify;
 }
 
 QString AccountDocSeriesSelect(const TAccountDocKind &kind)

@@ -2,6 +2,7 @@
 
 #include "DocumentChecks.h"
 #include "DocumentNumbering.h"
+#include "DocumentRowWriter.h"
 #include "DocumentTransform.h"
 
 #include <core/data/dataseterror.h>
@@ -469,46 +470,16 @@ TDocumentSaveResult TDocumentSave::Save(bool deleting)
 
 namespace {
 
-QString columnList(const QStringList &columns, const QString &prefix)
+// The statements of one document table as the headless writers write it, the
+// select by the document's key.
+void setStatements(TFIBDataSet &dataSet, TDocumentTable table, const QString &where)
 {
-    QStringList named;
-    for (const QString &column : columns)
-        named.append(prefix + column);
-    return named.join(QStringLiteral(", "));
-}
-
-QString assignments(const QStringList &columns)
-{
-    QStringList set;
-    for (const QString &column : columns)
-        set.append(column + QStringLiteral(" = :") + column);
-    return set.join(QStringLiteral(", "));
-}
-
-// Statements of one document table over the columns a writer sets.
-void setStatements(TFIBDataSet &dataSet, const QString &table, const QStringList &columns, const QString &where,
-                   const QString &key)
-{
-    const QString list = columnList(columns, QString());
-    dataSet.SetSelectSQL(QStringLiteral("SELECT ") + list + QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE ")
-                         + where + QStringLiteral(" ORDER BY ") + key);
-    dataSet.SetInsertSQL(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + list
-                         + QStringLiteral(") VALUES (") + columnList(columns, QStringLiteral(":")) + QStringLiteral(")"));
-    QStringList changed = columns;
-    changed.removeAll(key);
-    dataSet.SetModifySQL(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + assignments(changed)
-                         + QStringLiteral(" WHERE ") + key + QStringLiteral(" = :OLD_") + key);
-    dataSet.SetDeleteSQL(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE ") + key
-                         + QStringLiteral(" = :OLD_") + key);
+    const QStringList columns = DocumentColumns(table, dwHeadless);
+    dataSet.SetSelectSQL(QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4")
+                             .arg(columns.join(QStringLiteral(", ")), DocumentTableName(table), where,
+                                  DocumentKey(table).constFirst()));
+    SetDocumentStatements(dataSet, table, dwHeadless);
     dataSet.SetCachedUpdates(true);
-}
-
-QStringList numbered(const QString &prefix, int count)
-{
-    QStringList names;
-    for (int i = 1; i <= count; ++i)
-        names.append(prefix + QString::number(i));
-    return names;
 }
 
 } // namespace
@@ -540,36 +511,9 @@ TDocumentDataSets::TDocumentDataSets(fb::Transaction &transaction, QObject *pare
     m->lines->SetName(QStringLiteral("ItemSaleFDS"));
     m->payments->SetName(QStringLiteral("PaymentFDS"));
 
-    QStringList header{QStringLiteral("RC_ID"),       QStringLiteral("RC_POS"),     QStringLiteral("RC_DATE"),
-                       QStringLiteral("RC_TIME"),     QStringLiteral("RC_KIND"),    QStringLiteral("DS_ID"),
-                       QStringLiteral("RC_NO"),       QStringLiteral("ACC_ID"),     QStringLiteral("ACC2_ID"),
-                       QStringLiteral("RC_OPERATOR"), QStringLiteral("RC_STATE"),   QStringLiteral("RC_VALUE"),
-                       QStringLiteral("RC_DISC"),     QStringLiteral("RC_VATFLAG"), QStringLiteral("RC_PRINTED"),
-                       QStringLiteral("RC_TRANSD"),   QStringLiteral("RC_REFDOC"),  QStringLiteral("RC_COMMENT"),
-                       QStringLiteral("CA_POS"),      QStringLiteral("PA_ID"),      QStringLiteral("SD_ID"),
-                       QStringLiteral("WH_ID"),       QStringLiteral("WH_ID2")};
-    header += numbered(QStringLiteral("RC_TOTNV"), 8);
-    header += numbered(QStringLiteral("RC_TOTFV"), 8);
-    // The key is the pair; RC_ID alone names the document of this site in the statements below.
-    setStatements(*m->header, QStringLiteral("RECEIPT"), header,
-                  QStringLiteral("RC_ID = :RC_ID AND RC_POS = :RC_POS"), QStringLiteral("RC_ID"));
-    m->header->SetModifySQL(m->header->ModifySQL() + QStringLiteral(" AND RC_POS = :OLD_RC_POS"));
-    m->header->SetDeleteSQL(m->header->DeleteSQL() + QStringLiteral(" AND RC_POS = :OLD_RC_POS"));
-
-    const QStringList lines{QStringLiteral("IS_ID"),      QStringLiteral("RC_ID"),      QStringLiteral("IS_POS"),
-                            QStringLiteral("IS_KIND"),    QStringLiteral("IP_ID"),      QStringLiteral("IT_BARCODE"),
-                            QStringLiteral("IS_QUANT"),   QStringLiteral("IS_PRICE"),   QStringLiteral("IS_DISCP"),
-                            QStringLiteral("IS_DISC"),    QStringLiteral("IS_NETVALUE"), QStringLiteral("IS_VALUE"),
-                            QStringLiteral("VAT_CODE"),   QStringLiteral("VAT_DATA"),   QStringLiteral("IS_DATE"),
-                            QStringLiteral("IS_TIME"),    QStringLiteral("ACC_ID"),     QStringLiteral("SL_ID"),
-                            QStringLiteral("IS_COMMENT"), QStringLiteral("IS_PFLAG")};
-    setStatements(*m->lines, QStringLiteral("ITEMSALE"), lines, QStringLiteral("RC_ID = :RC_ID AND IS_POS = :RC_POS"),
-                  QStringLiteral("IS_ID"));
-    const QStringList payments{QStringLiteral("PT_ID"),    QStringLiteral("RC_ID"),   QStringLiteral("PT_POS"),
-                               QStringLiteral("PK_ID"),    QStringLiteral("PM_ID"),   QStringLiteral("PT_VALUE"),
-                               QStringLiteral("PT_DATE"),  QStringLiteral("PT_TIME"), QStringLiteral("ACC_ID")};
-    setStatements(*m->payments, QStringLiteral("PAYMENT"), payments,
-                  QStringLiteral("RC_ID = :RC_ID AND PT_POS = :RC_POS"), QStringLiteral("PT_ID"));
+    setStatements(*m->header, TDocumentTable::Receipt, QStringLiteral("RC_ID = :RC_ID AND RC_POS = :RC_POS"));
+    setStatements(*m->lines, TDocumentTable::ItemSale, QStringLiteral("RC_ID = :RC_ID AND IS_POS = :RC_POS"));
+    setStatements(*m->payments, TDocumentTable::Payment, QStringLiteral("RC_ID = :RC_ID AND PT_POS = :RC_POS"));
 
     // Keys from the generators as a record is added; lines and payments belong to the current header.
     m->header->OnNewRecord = [this](TDataSet &dataSet) {

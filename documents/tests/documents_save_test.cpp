@@ -8,6 +8,8 @@
 #include <core/data/fibdataset.h>
 #include <core/db/fbquery.h>
 
+#include <testsupport/storedrows.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -117,6 +119,79 @@ TEST_F(NumberingTest, TwoStationsSavingAtOnceGetTwoNumbers)
 
 // Another station, saving in another series, holds a total row this save adds to:
 // the retried save is numbered again, so the counter keeps up with the numbers given.
+// Every column of every row the headless save stores, new and after an edit of its
+// lines and payments, as it wrote them before the rows went through the row writer.
+TEST_F(NumberingTest, TheStoredRowsKeepEveryColumnWhenNewAndWhenEdited)
+{
+    const struct
+    {
+        const char *name;
+        int series;
+        QList<Line> lines;
+        QList<Payment> payments;
+        QStringList rows;
+        QStringList edited;
+    } cases[] = {
+        {"numbered series, two lines, a payment", 10, {{11, 2, 20}, {12, 1, 7.5, 1}}, {{41, 30.8}}, {"RECEIPT: RC_ID=1; RC_POS=1; RC_DATE=2026-03-10; RC_TIME=10:00:00.000; RC_KIND=1; DS_ID=10; "
+                                                                                                      "RC_NO=000042; ACC_ID=10; RC_STATE=0; RC_VALUE=34.100; RC_TOTNV1=27.500; RC_VATFLAG=1; "
+                                                                                                      "RC_PRINTED=F; PA_ID=0; RC_CARDNUM=0; REC_VERSION=1",
+                                                                                                     "ITEMSALE: IS_ID=1; RC_ID=1; IS_POS=1; IS_KIND=1; IP_ID=11; IT_BARCODE=B11; IS_QUANT=2.000; "
+                                                                                                      "IS_NETVALUE=20.000; IS_VALUE=24.80; IS_DATE=2026-03-10; IS_TIME=10:00:00.000; ACC_ID=10; "
+                                                                                                      "REC_VERSION=1",
+                                                                                                     "ITEMSALE: IS_ID=2; RC_ID=1; IS_POS=1; IS_KIND=1; IP_ID=12; IT_BARCODE=B12; IS_QUANT=1.000; "
+                                                                                                      "IS_NETVALUE=7.500; IS_VALUE=9.30; IS_DATE=2026-03-10; IS_TIME=10:00:00.000; ACC_ID=10; "
+                                                                                                      "REC_VERSION=2",
+                                                                                                     "PAYMENT: PT_ID=1; RC_ID=1; PT_POS=1; PK_ID=41; PT_VALUE=30.800; PT_DATE=2026-03-10; "
+                                                                                                      "PT_TIME=10:00:00.000; ACC_ID=10; REC_VERSION=1"}, {"RECEIPT: RC_ID=1; RC_POS=1; RC_DATE=2026-03-10; RC_TIME=10:00:00.000; RC_KIND=1; DS_ID=10; "
+                                                                                                                                                           "RC_NO=000042; ACC_ID=10; RC_STATE=0; RC_VALUE=34.100; RC_TOTNV1=27.500; RC_VATFLAG=1; "
+                                                                                                                                                           "RC_PRINTED=F; PA_ID=0; RC_CARDNUM=0; REC_VERSION=1",
+                                                                                                                                                          "ITEMSALE: IS_ID=1; RC_ID=1; IS_POS=1; IS_KIND=1; IP_ID=11; IT_BARCODE=B11; IS_QUANT=3.000; "
+                                                                                                                                                           "IS_NETVALUE=20.000; IS_VALUE=24.80; IS_DATE=2026-03-10; IS_TIME=10:00:00.000; ACC_ID=10; "
+                                                                                                                                                           "IS_COMMENT=Σχόλιο γραμμής; REC_VERSION=3",
+                                                                                                                                                          "ITEMSALE: IS_ID=2; RC_ID=1; IS_POS=1; IS_KIND=1; IP_ID=12; IT_BARCODE=B12; IS_QUANT=1.000; "
+                                                                                                                                                           "IS_NETVALUE=7.500; IS_VALUE=9.30; IS_DATE=2026-03-10; IS_TIME=10:00:00.000; ACC_ID=10; "
+                                                                                                                                                           "REC_VERSION=2",
+                                                                                                                                                          "PAYMENT: PT_ID=1; RC_ID=1; PT_POS=1; PK_ID=41; PT_VALUE=40.000; PT_DATE=2026-03-10; "
+                                                                                                                                                           "PT_TIME=10:00:00.000; ACC_ID=10; REC_VERSION=2"}},
+        {"series numbered by hand, no payment", 12, {{11, 1, 10}}, {}, {"RECEIPT: RC_ID=2; RC_POS=1; RC_DATE=2026-03-10; RC_TIME=10:00:00.000; RC_KIND=1; DS_ID=12; "
+                                                                         "ACC_ID=10; RC_STATE=0; RC_VALUE=12.400; RC_TOTNV1=10.000; RC_VATFLAG=1; RC_PRINTED=F; "
+                                                                         "PA_ID=0; RC_CARDNUM=0; REC_VERSION=2",
+                                                                        "ITEMSALE: IS_ID=3; RC_ID=2; IS_POS=1; IS_KIND=1; IP_ID=11; IT_BARCODE=B11; IS_QUANT=1.000; "
+                                                                         "IS_NETVALUE=10.000; IS_VALUE=12.40; IS_DATE=2026-03-10; IS_TIME=10:00:00.000; ACC_ID=10; "
+                                                                         "REC_VERSION=4"}, {"RECEIPT: RC_ID=2; RC_POS=1; RC_DATE=2026-03-10; RC_TIME=10:00:00.000; RC_KIND=1; DS_ID=12; "
+                                                                                             "ACC_ID=10; RC_STATE=0; RC_VALUE=12.400; RC_TOTNV1=10.000; RC_VATFLAG=1; RC_PRINTED=F; "
+                                                                                             "PA_ID=0; RC_CARDNUM=0; REC_VERSION=2",
+                                                                                            "ITEMSALE: IS_ID=3; RC_ID=2; IS_POS=1; IS_KIND=1; IP_ID=11; IT_BARCODE=B11; IS_QUANT=3.000; "
+                                                                                             "IS_NETVALUE=10.000; IS_VALUE=12.40; IS_DATE=2026-03-10; IS_TIME=10:00:00.000; ACC_ID=10; "
+                                                                                             "IS_COMMENT=Σχόλιο γραμμής; REC_VERSION=5"}},
+    };
+    for (const auto &test : cases) {
+        SCOPED_TRACE(test.name);
+        const TDocumentSaveResult saved = saveNew(*station, test.series, March, test.lines, test.payments);
+        ASSERT_TRUE(saved.Saved) << saved.Message.toStdString();
+        const int rcId = lastDocument();
+        EXPECT_EQ(StoredDocumentRows(DataMod->IBTransaction, rcId, 1), test.rows);
+
+        open(*station, rcId);
+        TFIBDataSet &lines = *station->Sets->Sets().Lines;
+        lines.First();
+        lines.Edit();
+        lines.FieldByName(QStringLiteral("IS_QUANT")).SetAsFloat(3);
+        lines.FieldByName(QStringLiteral("IS_COMMENT")).SetAsString(QStringLiteral("Σχόλιο γραμμής"));
+        lines.Post();
+        TFIBDataSet &payments = *station->Sets->Sets().Payments;
+        if (!payments.IsEmpty()) {
+            payments.Edit();
+            payments.FieldByName(QStringLiteral("PT_VALUE")).SetAsFloat(40);
+            payments.Post();
+        }
+        const TDocumentSaveResult edited = station->Save->Save();
+        ASSERT_TRUE(edited.Saved) << edited.Message.toStdString();
+        DataMod->IBTransaction.commitRetaining();
+        EXPECT_EQ(StoredDocumentRows(DataMod->IBTransaction, rcId, 1), test.edited);
+    }
+}
+
 class TotalRowConflictTest : public DocumentsTest, public ::testing::WithParamInterface<bool>
 {
 };

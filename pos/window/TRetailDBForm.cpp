@@ -248,7 +248,7 @@ qint32 TRetailDBForm::DBRequest(const QString &text, RetailRequest code)
     case R::RecoveredReceiptStored: return m_store->ReceiptExists();
     case R::StatusPanels: return ShowStationInfo();
     case R::StoreReceipt: return m_store->BeginReceiptSave();
-    case R::SaveReceipt: return m_store->SaveReceipt();
+    case R::SaveReceipt: return m_store->SaveReceipt().Answer();
     case R::ClearReceiptViews: return ClearReceiptViews();
     case R::DailyReports: return PrintDailyReport(text);
     case R::CardPayment:

@@ -5,7 +5,9 @@
 
 #include <documents/model/DocumentCalculator.h>
 #include <documents/model/DocumentPosting.h>
+#include <documents/model/DocumentRowWriter.h>
 
+#include <core/db/IBError.h>
 #include <core/db/fberror.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
@@ -120,18 +122,20 @@ qint32 TRetailReceiptStore::BeginReceiptSave()
     }
 }
 
-qint32 TRetailReceiptStore::SaveReceipt()
+TReceiptSaveResult TRetailReceiptStore::SaveReceipt()
 {
     LastReceiptTotal = 0.0;
+    TReceiptSaveResult result;
     if (m_engine.Status.EndKind == 3) {
         m_opened = false;
-        return 1;
+        return result;
     }
     const bool noDevice = m_engine.Status.FiscalMode == 3;
-    if (noDevice && !AdvanceSeriesNumber(+1))
-        return -1;
+    if (noDevice && !AdvanceSeriesNumber(+1)) {
+        result.Error = m_seriesError;
+        return result;
+    }
     TReceiptRec &receipt = m_engine.Status.Receipt;
-    qint32 answer = -1;
     try {
         fb::Query series(&m_transaction,
                          QStringLiteral("SELECT DK_ID,WH_ID,TR_ID FROM DOCSERIES DS WHERE DS_ID = :DS_ID "));
@@ -144,26 +148,31 @@ qint32 TRetailReceiptStore::SaveReceipt()
         }
         series.close();
         // Without the row of request 57 nothing is stored: the receipt stays in the journal.
-        if (m_opened && FillReceiptHeader()) {
+        if (!m_opened) {
+            result.Error = QCoreApplication::translate("TRetailReceiptStore",
+                                                       "Η απόδειξη δεν έχει κλειδί εγγραφής: δεν αποθηκεύτηκε");
+        } else {
+            FillReceiptHeader();
             InsertLines();
             InsertPayments();
             if (HasCard())
                 InsertPresents();
             m_transaction.commitRetaining();
-            answer = 1;
         }
-    } catch (const std::exception &) {
-        answer = -1;
+    } catch (const fb::DatabaseError &error) {
+        result.Error = TranslateIBError(error.message(), error.sqlCode());
+    } catch (const std::exception &error) {
+        result.Error = QString::fromUtf8(error.what());
     }
     m_opened = false;
-    if (answer != 1) {
+    if (!result.Error.isEmpty()) {
         try {
             m_transaction.rollbackRetaining();
         } catch (const std::exception &) {
         }
         // The number taken for this receipt went back with the rollback.
         m_takenNumber = 0;
-        return -1;
+        return result;
     }
     LastReceiptTotal = receipt.Total;
     if (noDevice) {
@@ -188,7 +197,8 @@ qint32 TRetailReceiptStore::SaveReceipt()
         }
         if (!printed) {
             RemoveStoredReceipt();
-            return 0;
+            result.Removed = true;
+            return result;
         }
     }
     if (AfterStored) {
@@ -197,37 +207,26 @@ qint32 TRetailReceiptStore::SaveReceipt()
         } catch (const std::exception &) {
         }
     }
-    return 1;
+    return result;
 }
 
-bool TRetailReceiptStore::FillReceiptHeader()
+void TRetailReceiptStore::FillReceiptHeader()
 {
     const TReceiptRec &receipt = m_engine.Status.Receipt;
     const TCardRec card = CardOf(m_engine);
     const QDateTime when = ReceiptDateTime(m_engine);
     const bool fiscalType = receipt.Fiscal != 0;
     const bool noDevice = m_engine.Status.FiscalMode == 3;
-    QString columns = QStringLiteral(
-        "RC_ID, RC_DATE, RC_TIME, RC_POS, CA_POS, RC_KIND, RC_OPERATOR, RC_CURRENCY, RC_CDATA, RC_VALUE, DS_ID, "
-        "RC_CARDNO, RC_PTDEB, RC_PTDEB2, RC_PTCRED, RC_PTCRED2, WH_ID, RC_REFDOC, RC_BARCODE, RC_NO, RC_PRINTED, "
-        "RC_STATE, RC_CARDCNT, ACC_ID, PA_ID, SD_ID, RC_VATFLAG, RC_DISC, RC_VEHICLE, TR_ID");
-    QString values = QStringLiteral(
-        ":RC_ID, :RC_DATE, :RC_TIME, :RC_POS, :RC_POS, :RC_KIND, :RC_OPERATOR, 0, :RC_CDATA, :RC_VALUE, :DS_ID, "
-        ":RC_CARDNO, :RC_PTDEB, :RC_PTDEB2, :RC_PTCRED, :RC_PTCRED2, :WH_ID, :RC_REFDOC, :RC_BARCODE, :RC_NO, "
-        ":RC_PRINTED, :RC_STATE, :RC_CARDCNT, :ACC_ID, :PA_ID, :SD_ID, 1, :RC_DISC, :RC_VEHICLE, :TR_ID");
-    for (int n = 1; n <= 8; ++n) {
-        columns += QStringLiteral(", RC_TOTNV%1, RC_TOTFV%1").arg(n);
-        values += QStringLiteral(", :NV%1, :FV%1").arg(n);
-    }
-    fb::Query insert(&m_transaction,
-                     QStringLiteral("INSERT INTO RECEIPT (") + columns + QStringLiteral(") VALUES (") + values + u')');
-    auto set = [&insert](const char *name, const QVariant &value) { insert.setParam(QLatin1String(name), value); };
+    TDocumentRowWriter insert(m_transaction, TDocumentTable::Receipt, dwTill);
+    auto set = [&insert](const char *name, const QVariant &value) { insert.Set(QLatin1String(name), value); };
     set("RC_ID", m_receiptId);
     set("RC_DATE", when.date());
     set("RC_TIME", when.time());
     set("RC_POS", SiteNumber);
+    set("CA_POS", SiteNumber);
     set("RC_KIND", receipt.ReceiptKind);
     set("RC_OPERATOR", m_engine.Status.UserId);
+    set("RC_CURRENCY", 0);
     set("RC_CDATA", NullIfEmpty(m_engine.TransCustomer.left(15)));
     set("RC_VALUE", receipt.Total);
     set("DS_ID", receipt.TransSeries);
@@ -249,12 +248,13 @@ bool TRetailReceiptStore::FillReceiptHeader()
     set("ACC_ID", m_engine.CustomerId);
     set("PA_ID", ReceiptPaId);
     set("SD_ID", ReceiptSdId);
+    set("RC_VATFLAG", 1);
     set("RC_DISC", receipt.ShowDiscounts ? 0.0 : receipt.SubtotalDiscount);
     set("RC_VEHICLE", NullIfEmpty(m_engine.Vehicle.left(15)));
     set("TR_ID", m_trId.toInt() > 0 ? m_trId : QVariant());
     for (int n = 1; n <= 8; ++n) {
-        insert.setParam(QStringLiteral("NV%1").arg(n), receipt.NetByVat[n - 1]);
-        insert.setParam(QStringLiteral("FV%1").arg(n), receipt.GrossByVat[n - 1] - receipt.NetByVat[n - 1]);
+        insert.Set(QStringLiteral("RC_TOTNV%1").arg(n), receipt.NetByVat[n - 1]);
+        insert.Set(QStringLiteral("RC_TOTFV%1").arg(n), receipt.GrossByVat[n - 1] - receipt.NetByVat[n - 1]);
     }
     if (TransferRcId > 0)
         TransferRefText = QStringLiteral("@ ") + SeriesCode + number;
@@ -262,8 +262,7 @@ bool TRetailReceiptStore::FillReceiptHeader()
     const TPostedHeader header = PostedHeader(m_engine, m_receiptId, SiteNumber, m_warehouseId, fiscalType ? 0 : 1);
     if (PostAccounts)
         posting.PostReceiptChange(&header, nullptr);
-    insert.execute();
-    return true;
+    insert.Insert();
 }
 
 std::unique_ptr<TDocumentPosting> TRetailReceiptStore::Posting(bool on, TPostedHeader &header) const
@@ -278,38 +277,34 @@ std::unique_ptr<TDocumentPosting> TRetailReceiptStore::Posting(bool on, TPostedH
 void TRetailReceiptStore::InsertLines()
 {
     const QDateTime when = ReceiptDateTime(m_engine);
-    fb::Query insert(&m_transaction, QStringLiteral(
-        "INSERT INTO ITEMSALE (IS_ID, RC_ID, IS_POS, IP_ID, IT_BARCODE, IS_KIND, IS_QUANT, IS_PRICE, IS_VALUE, "
-        "IS_NETVALUE, IS_DISC, IS_DISCP, VAT_CODE, VAT_DATA, IS_QUANT2, IS_QUANT3, IS_DATE, IS_TIME, ACC_ID, SL_ID, "
-        "IS_ADDONS) "
-        "VALUES (GEN_ID(ITEMSALE_SEQ,1), :RC_ID, :IS_POS, :IP_ID, :IT_BARCODE, :IS_KIND, :IS_QUANT, :IS_PRICE, "
-        ":IS_VALUE, :IS_NETVALUE, :IS_DISC, :IS_DISCP, :VAT_CODE, :VAT_DATA, 0, :IS_QUANT3, :IS_DATE, :IS_TIME, "
-        ":ACC_ID, :SL_ID, :IS_ADDONS)"));
+    TDocumentRowWriter insert(m_transaction, TDocumentTable::ItemSale, dwTill);
+    insert.ByServer(QStringLiteral("IS_ID"), TServerValue::NextKey);
+    insert.Set(QStringLiteral("IS_QUANT2"), 0);
     TPostedHeader header;
     const std::unique_ptr<TDocumentPosting> posting = Posting(PostItems, header);
     for (const auto &sale : m_engine.SaleLines) {
         const TSalesRec &line = sale->rec;
         if (!line.Committed || line.Kind == 6)
             continue;
-        insert.setParam(QStringLiteral("RC_ID"), m_receiptId);
-        insert.setParam(QStringLiteral("IS_POS"), SiteNumber);
-        insert.setParam(QStringLiteral("IP_ID"), line.PriceId);
-        insert.setParam(QStringLiteral("IT_BARCODE"), line.Code.text());
-        insert.setParam(QStringLiteral("IS_KIND"), line.Kind);
-        insert.setParam(QStringLiteral("IS_QUANT"), line.Quantity);
-        insert.setParam(QStringLiteral("IS_PRICE"), line.Price);
-        insert.setParam(QStringLiteral("IS_VALUE"), line.Amount);
-        insert.setParam(QStringLiteral("IS_NETVALUE"), line.NetAmount);
-        insert.setParam(QStringLiteral("IS_DISC"), line.NetDiscount);
-        insert.setParam(QStringLiteral("IS_DISCP"), line.ShownDiscountPercent);
-        insert.setParam(QStringLiteral("VAT_CODE"), NullIfEmpty(VatCodeText(line.VatCode)));
-        insert.setParam(QStringLiteral("VAT_DATA"), line.VatRate);
-        insert.setParam(QStringLiteral("IS_QUANT3"), line.SecondQuantity);
-        insert.setParam(QStringLiteral("IS_DATE"), when.date());
-        insert.setParam(QStringLiteral("IS_TIME"), when.time());
-        insert.setParam(QStringLiteral("ACC_ID"), m_engine.CustomerId);
-        insert.setParam(QStringLiteral("SL_ID"), line.SellerId > 0 ? QVariant(line.SellerId) : QVariant());
-        insert.setParam(QStringLiteral("IS_ADDONS"), sale->addOns.isEmpty() ? QVariant() : QVariant(sale->addOns));
+        insert.Set(QStringLiteral("RC_ID"), m_receiptId);
+        insert.Set(QStringLiteral("IS_POS"), SiteNumber);
+        insert.Set(QStringLiteral("IP_ID"), line.PriceId);
+        insert.Set(QStringLiteral("IT_BARCODE"), line.Code.text());
+        insert.Set(QStringLiteral("IS_KIND"), line.Kind);
+        insert.Set(QStringLiteral("IS_QUANT"), line.Quantity);
+        insert.Set(QStringLiteral("IS_PRICE"), line.Price);
+        insert.Set(QStringLiteral("IS_VALUE"), line.Amount);
+        insert.Set(QStringLiteral("IS_NETVALUE"), line.NetAmount);
+        insert.Set(QStringLiteral("IS_DISC"), line.NetDiscount);
+        insert.Set(QStringLiteral("IS_DISCP"), line.ShownDiscountPercent);
+        insert.Set(QStringLiteral("VAT_CODE"), NullIfEmpty(VatCodeText(line.VatCode)));
+        insert.Set(QStringLiteral("VAT_DATA"), line.VatRate);
+        insert.Set(QStringLiteral("IS_QUANT3"), line.SecondQuantity);
+        insert.Set(QStringLiteral("IS_DATE"), when.date());
+        insert.Set(QStringLiteral("IS_TIME"), when.time());
+        insert.Set(QStringLiteral("ACC_ID"), m_engine.CustomerId);
+        insert.Set(QStringLiteral("SL_ID"), line.SellerId > 0 ? QVariant(line.SellerId) : QVariant());
+        insert.Set(QStringLiteral("IS_ADDONS"), sale->addOns.isEmpty() ? QVariant() : QVariant(sale->addOns));
         if (posting) {
             TPostedLine posted;
             posted.IpId = line.PriceId;
@@ -320,45 +315,41 @@ void TRetailReceiptStore::InsertLines()
             posted.Kind = line.Kind;
             posting->PostItemSaleChange(&posted, &header, nullptr, nullptr);
         }
-        insert.execute();
+        insert.Insert();
     }
 }
 
 void TRetailReceiptStore::InsertPayments()
 {
     const QDateTime when = ReceiptDateTime(m_engine);
-    fb::Query insert(&m_transaction, QStringLiteral(
-        "INSERT INTO PAYMENT (PT_ID, RC_ID, PT_POS, PT_VALUE, PT_CURRVALUE, PM_ID, PK_ID, PT_CARDNO, PT_CARDNAME, "
-        "PT_DATE, PT_TIME, PT_TERMINALINFO, PT_TRANSACTIONINFO, PT_PRV_SIGNATURE, PT_PRV_TRANSACTIONID, "
-        "PT_PRV_TERMINALID, ACC_ID) VALUES (GEN_ID(PAYMENT_SEQ,1), :RC_ID, :PT_POS, :PT_VALUE, :PT_CURRVALUE, "
-        ":PM_ID, :PK_ID, :PT_CARDNO, :PT_CARDNAME, :PT_DATE, :PT_TIME, :PT_TERMINALINFO, :PT_TRANSACTIONINFO, "
-        ":PT_PRV_SIGNATURE, :PT_PRV_TRANSACTIONID, :PT_PRV_TERMINALID, :ACC_ID)"));
+    TDocumentRowWriter insert(m_transaction, TDocumentTable::Payment, dwTill);
+    insert.ByServer(QStringLiteral("PT_ID"), TServerValue::NextKey);
     TPostedHeader header;
     const std::unique_ptr<TDocumentPosting> posting = Posting(PostAccounts, header);
     for (const TPayLineRec &line : m_engine.PaymentLines) {
         if (line.Committed != 1)
             continue;
-        insert.setParam(QStringLiteral("RC_ID"), m_receiptId);
-        insert.setParam(QStringLiteral("PT_POS"), SiteNumber);
-        insert.setParam(QStringLiteral("PT_VALUE"), line.Value);
-        insert.setParam(QStringLiteral("PT_CURRVALUE"), line.CurrencyAmount);
-        insert.setParam(QStringLiteral("PM_ID"), line.PmId);
-        insert.setParam(QStringLiteral("PK_ID"), line.PayKind);
-        insert.setParam(QStringLiteral("PT_CARDNO"), NullIfEmpty(line.CardNo.text()));
-        insert.setParam(QStringLiteral("PT_CARDNAME"), NullIfEmpty(line.CardName.text()));
-        insert.setParam(QStringLiteral("PT_DATE"), when.date());
-        insert.setParam(QStringLiteral("PT_TIME"), when.time());
-        insert.setParam(QStringLiteral("PT_TERMINALINFO"), NullIfEmpty(line.TerminalInfo.text()));
-        insert.setParam(QStringLiteral("PT_TRANSACTIONINFO"), NullIfEmpty(line.TransactionInfo.text()));
-        insert.setParam(QStringLiteral("PT_PRV_SIGNATURE"), NullIfEmpty(line.PrvSignature.text()));
-        insert.setParam(QStringLiteral("PT_PRV_TRANSACTIONID"), NullIfEmpty(line.PrvTransactionId.text()));
-        insert.setParam(QStringLiteral("PT_PRV_TERMINALID"), NullIfEmpty(line.PrvTerminalId.text()));
-        insert.setParam(QStringLiteral("ACC_ID"), m_engine.CustomerId);
+        insert.Set(QStringLiteral("RC_ID"), m_receiptId);
+        insert.Set(QStringLiteral("PT_POS"), SiteNumber);
+        insert.Set(QStringLiteral("PT_VALUE"), line.Value);
+        insert.Set(QStringLiteral("PT_CURRVALUE"), line.CurrencyAmount);
+        insert.Set(QStringLiteral("PM_ID"), line.PmId);
+        insert.Set(QStringLiteral("PK_ID"), line.PayKind);
+        insert.Set(QStringLiteral("PT_CARDNO"), NullIfEmpty(line.CardNo.text()));
+        insert.Set(QStringLiteral("PT_CARDNAME"), NullIfEmpty(line.CardName.text()));
+        insert.Set(QStringLiteral("PT_DATE"), when.date());
+        insert.Set(QStringLiteral("PT_TIME"), when.time());
+        insert.Set(QStringLiteral("PT_TERMINALINFO"), NullIfEmpty(line.TerminalInfo.text()));
+        insert.Set(QStringLiteral("PT_TRANSACTIONINFO"), NullIfEmpty(line.TransactionInfo.text()));
+        insert.Set(QStringLiteral("PT_PRV_SIGNATURE"), NullIfEmpty(line.PrvSignature.text()));
+        insert.Set(QStringLiteral("PT_PRV_TRANSACTIONID"), NullIfEmpty(line.PrvTransactionId.text()));
+        insert.Set(QStringLiteral("PT_PRV_TERMINALID"), NullIfEmpty(line.PrvTerminalId.text()));
+        insert.Set(QStringLiteral("ACC_ID"), m_engine.CustomerId);
         if (posting) {
             TPostedPayment posted{m_engine.CustomerId, line.PayKind, line.Value, when.date()};
             posting->PostPaymentChange(&posted, &header, nullptr, nullptr);
         }
-        insert.execute();
+        insert.Insert();
     }
 }
 
@@ -454,8 +445,10 @@ bool TRetailReceiptStore::AdvanceSeriesNumber(int step)
             }
             qint32 flag = 0;
             const QVariant target = SeriesToMove(seriesId, flag);
-            if (!target.isValid())
+            if (!target.isValid()) {
+                m_seriesError = QCoreApplication::translate("TRetailReceiptStore", "Η σειρά %1 δεν βρέθηκε").arg(seriesId);
                 return false;
+            }
             fb::Query move(&m_transaction, QStringLiteral(
                 "UPDATE DOCSERIES SET DS_NUMBER = COALESCE(DS_NUMBER, 0) + :INC WHERE DS_ID = :DS_ID"));
             move.setParam(QStringLiteral("INC"), step);
@@ -469,10 +462,13 @@ bool TRetailReceiptStore::AdvanceSeriesNumber(int step)
             ReadSeriesNumber(0, 1);
             return true;
         } catch (const fb::DatabaseError &error) {
-            if (error.sqlCode() != -913 || attempt > 0)
+            if (error.sqlCode() != -913 || attempt > 0) {
+                m_seriesError = TranslateIBError(error.message(), error.sqlCode());
                 return false;
+            }
             QThread::msleep(LockRetryMs);
-        } catch (const std::exception &) {
+        } catch (const std::exception &error) {
+            m_seriesError = QString::fromUtf8(error.what());
             return false;
         }
     }

@@ -22,6 +22,17 @@ class Transaction;
 // comes to nothing goes with it. Lines without such a partner stay.
 void MergeLineCorrections(std::vector<std::unique_ptr<TSaleLine>> &lines);
 
+// What request 58 did with the receipt: stored it, stored and removed it again
+// (printed nothing without a fiscal device), or not stored it, with the reason.
+struct TReceiptSaveResult
+{
+    QString Error;        // why the receipt was not stored; empty when it was
+    bool Removed = false; // stored, then removed again since its print failed
+    bool Stored() const { return Error.isEmpty() && !Removed; }
+    // The sales engine's answer: 1 stored, 0 removed again, -1 not stored.
+    qint32 Answer() const { return !Error.isEmpty() ? -1 : Removed ? 0 : 1; }
+};
+
 // Stores the receipts the sales engine closes: request 57 takes the row's id,
 // request 58 writes RECEIPT, ITEMSALE, PAYMENT and RECEIPTPRESENT in one
 // transaction, numbers and prints the documents of a station without fiscal
@@ -59,8 +70,9 @@ public:
 
     // Request 57: 1 success, 255 failure.
     qint32 BeginReceiptSave();
-    // Request 58: 1 saved, 0 printed nothing and removed again, -1 not saved.
-    qint32 SaveReceipt();
+    // Request 58: the receipt stored, removed again after a failed print, or the
+    // storage failure's text (nothing stored, everything rolled back).
+    TReceiptSaveResult SaveReceipt();
     // The series' next number into the receipt without taking it (step 1), or
     // the number just taken (step 0); parentAnswer is the device layer's answer.
     qint32 ReadSeriesNumber(int step, qint32 parentAnswer);
@@ -82,7 +94,7 @@ public:
     qint64 TakenNumber() const { return m_takenNumber; }
 
 private:
-    bool FillReceiptHeader();
+    void FillReceiptHeader();
     void InsertLines();
     void InsertPayments();
     void InsertPresents();
@@ -100,4 +112,5 @@ private:
     QVariant m_trId;
     qint64 m_takenNumber = 0;
     qint32 m_takenSeries = 0;
+    QString m_seriesError; // why the last AdvanceSeriesNumber(+1) failed
 };

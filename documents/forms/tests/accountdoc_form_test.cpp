@@ -13,6 +13,7 @@
 #include <core/settings/MainState.h>
 
 #include <QApplication>
+#include <QTime>
 
 #include <gtest/gtest.h>
 
@@ -152,6 +153,37 @@ TEST_F(AccountDocTest, SupplierWindowOffersOnlySuppliersAndTheirSeriesAndListsOn
     for (form.DocumentFDS->First(); !form.DocumentFDS->Eof(); form.DocumentFDS->Next())
         listed << form.DocumentFDS->FieldByName(QStringLiteral("RC_NO")).AsString();
     EXPECT_EQ(listed, QStringList{QStringLiteral("1234567")});
+}
+
+// Every column of the RECEIPT row an account document stores, as the window wrote
+// them before the row went through the documents' row writer; an account document
+// has no lines and no payments.
+TEST_F(AccountDocTest, TheStoredRowKeepsEveryColumn)
+{
+    const struct
+    {
+        const char *name;
+        const char *window;
+        int series;
+        const char *party;
+        double value;
+        QStringList rows;
+    } cases[] = {
+        {"customer document", "TCustomerDocForm", 901, "C001", 50.25, {"RECEIPT: RC_ID=1; RC_POS=1; RC_DATE=<today>; RC_TIME=<set>; RC_KIND=84; DS_ID=901; "
+                                                                        "RC_NO=000042; ACC_ID=10; RC_OPERATOR=0; RC_STATE=0; RC_VALUE=50.250; RC_VATFLAG=0; "
+                                                                        "RC_PRINTED=F; RC_TRANSD=F; RC_COMMENT=Διαφορά τιμής; PA_ID=0; RC_CARDNUM=0; REC_VERSION=1"}},
+        {"supplier document", "TSupplierDocForm", 904, "S001", 12.5, {"RECEIPT: RC_ID=2; RC_POS=1; RC_DATE=<today>; RC_TIME=<set>; RC_KIND=64; DS_ID=904; "
+                                                                       "RC_NO=1234567; ACC_ID=20; RC_OPERATOR=0; RC_STATE=0; RC_VALUE=12.500; RC_VATFLAG=0; "
+                                                                       "RC_PRINTED=F; RC_TRANSD=F; RC_COMMENT=Διαφορά τιμής; PA_ID=0; RC_CARDNUM=0; REC_VERSION=2"}},
+    };
+    for (const auto &test : cases) {
+        SCOPED_TRACE(test.name);
+        TAccountDocForm &form = window(test.window);
+        fill(form, test.series, QString::fromUtf8(test.party), test.value);
+        form.DocumentFDS->FieldByName(QStringLiteral("RC_TIME")).SetValue(QTime(9, 15, 30));
+        ASSERT_TRUE(form.SaveRecord()) << texts().join(u'|').toStdString();
+        EXPECT_EQ(LastDocumentRows(today), test.rows);
+    }
 }
 
 } // namespace

@@ -4,7 +4,12 @@
 
 #include <framework/login/LoginSession.h>
 
+#include <core/data/DataMod.h>
+#include <core/db/fbquery.h>
+#include <core/db/fbtransaction.h>
 #include <core/settings/MainState.h>
+
+#include <testsupport/storedrows.h>
 
 void DocFormsTest::SetUp()
 {
@@ -61,4 +66,16 @@ void DocFormsTest::addBarcodeItem()
     addItem();
     execute(QStringLiteral("INSERT INTO ITEMPRICE (IP_ID, IT_ID, IT_BARCODE, IP_PRICE, IP_WHPRICE, IP_DATEVALID1) "
                            "VALUES (11, 1, 'B11', 12.40, 10, CURRENT_DATE - 1)"));
+}
+
+QStringList DocFormsTest::LastDocumentRows(const QDate &today)
+{
+    DataMod->IBTransaction.commitRetaining();
+    const QVariant rcId = fb::SelectValue(DataMod->IBTransaction, QStringLiteral("SELECT MAX(RC_ID) FROM RECEIPT"));
+    const QVariant rcPos = fb::SelectValue(DataMod->IBTransaction, QStringLiteral("SELECT RC_POS FROM RECEIPT WHERE RC_ID = :RC_ID"),
+                                           {{QStringLiteral("RC_ID"), rcId}});
+    const QStringList clock{QStringLiteral("RC_TIME"), QStringLiteral("IS_TIME"), QStringLiteral("PT_TIME")};
+    QStringList rows = StoredDocumentRows(DataMod->IBTransaction, rcId.toInt(), rcPos.toInt(), clock);
+    rows.replaceInStrings(today.toString(Qt::ISODate), QStringLiteral("<today>"));
+    return rows;
 }

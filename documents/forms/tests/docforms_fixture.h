@@ -3,6 +3,7 @@
 #include <testsupport/forms/itemsidefixture.h>
 
 #include <QDate>
+#include <QStringList>
 
 // The fixture of the item side windows (a private database with DataMod, a
 // registry of the test's own, message boxes answered from a queue and logged,
@@ -21,6 +22,9 @@ protected:
     void addBarcodeItem();
     // Fiscal year 1 of today's year with its twelve monthly periods (FP_ID = month).
     void addFiscalYear(const QDate &today);
+    // Every stored row (StoredDocumentRows) of the document stored last, the date given
+    // shown as "<today>" and the times of the clock (RC_TIME, IS_TIME, PT_TIME) as "<set>".
+    static QStringList LastDocumentRows(const QDate &today);
 
     QDate today;
 

@@ -99,6 +99,35 @@ TEST_F(ReceiptFormTest, RowsFillTheirModeAndValueAndTheWholeSumSitsInSlotFive)
         << "the payments are posted to the customer's credit";
 }
 
+// Every column of every row a receipt window stores, as it wrote them before its
+// rows went through the documents' row writer.
+TEST_F(ReceiptFormTest, TheStoredRowsKeepEveryColumn)
+{
+    auto &form = started<TReceiptCustomerForm>(901);
+    form.DocField(QStringLiteral("ACC_CODE")).SetAsString(QStringLiteral("C002"));
+    QApplication::processEvents();
+    form.DocField(QStringLiteral("RC_TIME")).SetValue(QTime(12, 0));
+    addRow(form, 30);
+    addRow(form, 12.5, 5);
+    form.SetUnattended(true);
+    form.DocumentSave().Options().Switches = TPostingSwitches::All();
+    ASSERT_TRUE(form.SaveRecord()) << form.LastRefusal().toStdString() << texts().join(u'|').toStdString();
+    const QStringList expected{"RECEIPT: RC_ID=1; RC_POS=1; RC_DATE=<today>; RC_TIME=<set>; RC_KIND=81; DS_ID=901; "
+                                "RC_NO=000042; ACC_ID=102; RC_OPERATOR=0; RC_STATE=0; RC_VALUE=36.250; RC_DISC=0.000; "
+                                "RC_TOTNV1=0.000; RC_TOTNV2=0.000; RC_TOTNV3=0.000; RC_TOTNV4=0.000; RC_TOTNV5=36.250; "
+                                "RC_TOTNV6=0.000; RC_TOTNV7=0.000; RC_TOTNV8=0.000; RC_TOTFV1=0.000; RC_TOTFV2=0.000; "
+                                "RC_TOTFV3=0.000; RC_TOTFV4=0.000; RC_TOTFV5=0.000; RC_TOTFV6=0.000; RC_TOTFV7=0.000; "
+                                "RC_TOTFV8=0.000; RC_VATFLAG=1; RC_PRINTED=F; RC_TRANSD=F; CA_POS=1; PA_ID=0; SD_ID=0; "
+                                "REC_VERSION=1",
+                               "PAYMENT: PT_ID=1; RC_ID=1; PT_POS=1; PK_ID=41; PM_ID=1; PT_VALUE=30.000; "
+                                "PT_CURRVALUE=30.000; PT_DATE=<today>; PT_TIME=<set>; ACC_ID=102; PT_INSTALMENT=0; "
+                                "REC_VERSION=1",
+                               "PAYMENT: PT_ID=2; RC_ID=1; PT_POS=1; PK_ID=41; PM_ID=5; PT_VALUE=6.250; "
+                                "PT_CURRVALUE=12.500; PT_DATE=<today>; PT_TIME=<set>; ACC_ID=102; PT_INSTALMENT=0; "
+                                "REC_VERSION=2"};
+    EXPECT_EQ(LastDocumentRows(GetWorkingDate().date()), expected);
+}
+
 TEST_F(ReceiptFormTest, AmountInAnotherCurrencyIsValuedAtItsRate)
 {
     auto &form = started<TReceiptCustomerForm>(901);

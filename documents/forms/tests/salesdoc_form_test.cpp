@@ -131,6 +131,36 @@ private:
     int m_site = 0;
 };
 
+// Every column of every row a sales window stores, as it wrote them before its
+// rows went through the documents' row writer.
+TEST_F(SalesDocFormTest, TheStoredRowsKeepEveryColumn)
+{
+    TSalesDocForm &doc = form();
+    fill(doc);
+    enterBarcode(doc, QStringLiteral("01234"));
+    doc.StrnFDS->Edit();
+    doc.StrnFDS->FieldByName(QStringLiteral("IS_COMMENT")).SetAsString(QStringLiteral("Σχόλιο"));
+    doc.StrnFDS->Post();
+    ASSERT_TRUE(doc.SaveRecord()) << doc.LastRefusal().toStdString() << texts().join(u'|').toStdString();
+    const QStringList expected{"RECEIPT: RC_ID=1; RC_POS=1; RC_DATE=<today>; RC_TIME=<set>; RC_KIND=43; DS_ID=10; "
+                                "RC_NO=000042; ACC_ID=10; RC_OPERATOR=0; RC_STATE=0; RC_VALUE=0.000; RC_DISC=0.000; "
+                                "RC_TOTNV1=0.000; RC_TOTNV2=0.000; RC_TOTNV3=0.000; RC_TOTNV4=0.000; RC_TOTNV5=0.000; "
+                                "RC_TOTNV6=0.000; RC_TOTNV7=0.000; RC_TOTNV8=0.000; RC_TOTFV1=0.000; RC_TOTFV2=0.000; "
+                                "RC_TOTFV3=0.000; RC_TOTFV4=0.000; RC_TOTFV5=0.000; RC_TOTFV6=0.000; RC_TOTFV7=0.000; "
+                                "RC_TOTFV8=0.000; RC_VATFLAG=1; RC_PRINTED=F; RC_TRANSD=F; CA_POS=1; PA_ID=0; SD_ID=0; "
+                                "RC_BARCODE=R99999999900000001; RC_PTDEB=0.00; RC_PTDEB2=0.00; RC_PTCRED=0.00; "
+                                "RC_PTCRED2=0.00; REC_VERSION=1",
+                               "ITEMSALE: IS_ID=1; RC_ID=1; IS_POS=1; IS_KIND=43; IP_ID=11; IT_BARCODE=01234; "
+                                "IS_QUANT=1.000; IS_QUANT2=0.00; IS_QUANT4=0.000; IS_QUANT5=0.000; IS_PRICE=0.0000; "
+                                "IS_DISCP=0; IS_DISC=0; IS_NETVALUE=0.000; IS_VALUE=0.00; VAT_DATA=0.000; "
+                                "IS_DATE=<today>; IS_TIME=<set>; ACC_ID=10; IS_PFLAG=0; REC_VERSION=1",
+                               "ITEMSALE: IS_ID=2; RC_ID=1; IS_POS=1; IS_KIND=43; IP_ID=11; IT_BARCODE=01234; "
+                                "IS_QUANT=1.000; IS_QUANT2=0.00; IS_QUANT4=0.000; IS_QUANT5=0.000; IS_PRICE=0.0000; "
+                                "IS_DISCP=0; IS_DISC=0; IS_NETVALUE=0.000; IS_VALUE=0.00; VAT_DATA=0.000; "
+                                "IS_DATE=<today>; IS_TIME=<set>; ACC_ID=10; IS_COMMENT=Σχόλιο; IS_PFLAG=0; REC_VERSION=2"};
+    EXPECT_EQ(LastDocumentRows(today), expected);
+}
+
 TEST_F(SalesDocFormTest, TheCardOnTheDocumentAndClearingItZeroesThePointsColumns)
 {
     TSalesDocForm &doc = form();

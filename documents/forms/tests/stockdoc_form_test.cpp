@@ -9,6 +9,7 @@
 #include <core/data/field.h>
 #include <core/data/fibdataset.h>
 #include <core/settings/AppSettings.h>
+#include <core/settings/MainState.h>
 #include <core/ui/ModalResult.h>
 
 #include <QApplication>
@@ -95,6 +96,28 @@ TEST_F(StockDocFormTest, CountBelowTheBookStockPostsTheDifference)
               QStringLiteral("10.000/-2.000/-5.00"));
     EXPECT_EQ(committed(QStringLiteral("SELECT RC_STATE FROM RECEIPT")).toInt(), 6);
     EXPECT_DOUBLE_EQ(stock(), 10) << "the saved count lowers the stock by 2";
+}
+
+// Every column of every row a physical inventory stores, its counted quantity
+// included, as it wrote them before its rows went through the documents' row writer.
+TEST_F(StockDocFormTest, TheStoredRowsKeepEveryColumn)
+{
+    auto &doc = started<TStockDocForm>();
+    doc.DocField(QStringLiteral("RC_TIME")).SetValue(QTime(12, 0));
+    countLine(doc, 10);
+    doc.StrnFDS->Post();
+    ASSERT_TRUE(doc.SaveRecord()) << doc.LastRefusal().toStdString() << texts().join(u'|').toStdString();
+    const QStringList expected{"RECEIPT: RC_ID=1; RC_POS=1; RC_DATE=<today>; RC_TIME=<set>; RC_KIND=211; DS_ID=13; "
+                                "RC_NO=000001; ACC_ID=1; RC_OPERATOR=0; RC_STATE=6; RC_VALUE=0.000; RC_DISC=0.000; "
+                                "RC_VATFLAG=1; RC_PRINTED=F; RC_TRANSD=F; CA_POS=1; PA_ID=0; SD_ID=0; WH_ID=1; "
+                                "RC_BARCODE=R99999999900000001; RC_PTDEB=0.00; RC_PTDEB2=0.00; RC_PTCRED=0.00; "
+                                "RC_PTCRED2=0.00; REC_VERSION=1",
+                               "ITEMSALE: IS_ID=1; RC_ID=1; IS_POS=1; IS_KIND=211; IP_ID=11; IT_BARCODE=B11; "
+                                "IS_QUANT=-2.000; IS_QUANT2=0.00; IS_QUANT4=0.000; IS_QUANT5=0.000; IS_STQUANT=10.000; "
+                                "IS_PRICE=2.5000; IS_DISCP=0; IS_NETVALUE=-5.000; IS_VALUE=-5.00; VAT_CODE=1; "
+                                "VAT_DATA=24.000; IS_DATE=<today>; IS_TIME=<set>; ACC_ID=1; "
+                                "IS_COMMENT=Προηγ. Υπόλοιπο Απ.: 12; IS_PFLAG=0; REC_VERSION=1"};
+    EXPECT_EQ(LastDocumentRows(GetWorkingDate().date()), expected);
 }
 
 TEST_F(StockDocFormTest, CountEqualToTheBookStockMovesNothingAndAnUnstockedItemCountsIn)

@@ -23,6 +23,7 @@
 #include "core/settings/MainState.h"
 #include "core/ui/MessageAnswerer.h"
 #include "testsupport/datamodfixture.h"
+#include "testsupport/storedrows.h"
 
 #include "poswindowfixture.h"
 
@@ -37,6 +38,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <cstring>
 #include <memory>
 
@@ -543,7 +545,7 @@ protected:
         engine.Presents.push_back(present);
     }
 
-    qint32 save()
+    TReceiptSaveResult save()
     {
         EXPECT_EQ(store->BeginReceiptSave(), 1);
         return store->SaveReceipt();
@@ -562,7 +564,7 @@ TEST_F(ReceiptStoreTest, TheReceiptItsLinesAndPaymentsAreStoredTogether)
     addLine(0, 3.0);
     engine.SaleLines.back()->rec.Committed = 0;
     giveCard();
-    EXPECT_EQ(save(), 1);
+    EXPECT_EQ(save().Answer(), 1);
     EXPECT_EQ(Count(QStringLiteral("RECEIPT")), 1);
     EXPECT_EQ(Count(QStringLiteral("ITEMSALE")), 1) << "neither the subtotal discount nor an open line is stored";
     EXPECT_EQ(Count(QStringLiteral("PAYMENT")), 1);
@@ -613,6 +615,89 @@ TEST(PosLinePacking, CorrectionsAndDiscountsFoldIntoTheirSaleLine)
     EXPECT_EQ(lines[2]->rec.Kind, 5);
     EXPECT_EQ(lines[3]->rec.Kind, 0);
     EXPECT_DOUBLE_EQ(lines[3]->rec.Value, 5.0);
+}
+
+// Every column of every row a till receipt stores, as the store wrote them before
+// its rows went through the documents' row writer: a receipt of a fiscal device
+// with a card, texts and a card payment, and one numbered by its series without a
+// device.
+TEST_F(ReceiptStoreTest, TheStoredRowsKeepEveryColumn)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void()> prepare;
+        QStringList rows;
+    } cases[] = {
+        {"fiscal device, card and texts",
+         [this] {
+             giveCard();
+             engine.TransCustomer = QStringLiteral("Πελάτης λιανικής με μακρύ όνομα");
+             engine.Vehicle = QStringLiteral("ΙΚΑ1234");
+             engine.ReferenceDocument = QStringLiteral("ΔΑ 17");
+             engine.SaleLines.front()->addOns = QByteArrayLiteral("1;2");
+             TPayLineRec &payment = engine.PaymentLines.front();
+             payment.PayKind = 42;
+             payment.CardNo.setText(QStringLiteral("4111111111111111"));
+             payment.CardName.setText(QStringLiteral("VISA"));
+             payment.TerminalInfo.setText(QStringLiteral("T1"));
+             payment.TransactionInfo.setText(QStringLiteral("TX9"));
+         },
+         {"RECEIPT: RC_ID=1; RC_POS=1; RC_DATE=2024-03-05; RC_TIME=10:30:00.000; RC_KIND=0; DS_ID=50; "
+           "RC_NO=000042; ACC_ID=0; RC_OPERATOR=0; RC_STATE=0; RC_VALUE=10.000; RC_DISC=0.000; "
+           "RC_TOTNV1=8.060; RC_TOTNV2=0.000; RC_TOTNV3=0.000; RC_TOTNV4=0.000; RC_TOTNV5=0.000; "
+           "RC_TOTNV6=0.000; RC_TOTNV7=0.000; RC_TOTNV8=0.000; RC_TOTFV1=1.940; RC_TOTFV2=0.000; "
+           "RC_TOTFV3=0.000; RC_TOTFV4=0.000; RC_TOTFV5=0.000; RC_TOTFV6=0.000; RC_TOTFV7=0.000; "
+           "RC_TOTFV8=0.000; RC_CURRENCY=0; RC_VATFLAG=1; RC_PRINTED=T; RC_TRANSD=F; RC_REFDOC=ΔΑ 17; "
+           "RC_CDATA=Πελάτης λιανική; CA_POS=1; PA_ID=0; SD_ID=0; RC_VEHICLE=ΙΚΑ1234; "
+           "RC_BARCODE=R99999999900000001; RC_CARDNO=C100; RC_PTDEB=0.00; RC_PTDEB2=0.00; "
+           "RC_PTCRED=0.00; RC_PTCRED2=0.00; RC_CARDNUM=0; RC_CARDCNT=T; REC_VERSION=1",
+          "ITEMSALE: IS_ID=1; RC_ID=1; IS_POS=1; IS_KIND=0; IP_ID=1; IT_BARCODE=1001; IS_QUANT=1.000; "
+           "IS_QUANT2=0.00; IS_QUANT3=0.000; IS_PRICE=10.0000; IS_DISCP=0; IS_DISC=0; "
+           "IS_NETVALUE=8.065; IS_VALUE=10.00; VAT_CODE=A; VAT_DATA=24.000; IS_DATE=2024-03-05; "
+           "IS_TIME=10:30:00.000; ACC_ID=0; IS_ADDONS=313b32; REC_VERSION=1",
+          "PAYMENT: PT_ID=1; RC_ID=1; PT_POS=1; PK_ID=42; PM_ID=1; PT_VALUE=10.000; "
+           "PT_CURRVALUE=10.000; PT_DATE=2024-03-05; PT_TIME=10:30:00.000; ACC_ID=0; "
+           "PT_CARDNO=4111111111111111; PT_CARDNAME=VISA; PT_TRANSACTIONINFO=TX9; PT_TERMINALINFO=T1; "
+           "REC_VERSION=1"}},
+        {"no device, numbered by its series",
+         [this] {
+             engine.Status.FiscalMode = 3;
+             engine.Status.Receipt.Fiscal = 0;
+             addLine(2, -1.0);
+         },
+         {"RECEIPT: RC_ID=2; RC_POS=1; RC_DATE=2024-03-05; RC_TIME=10:30:00.000; RC_KIND=0; DS_ID=50; "
+           "RC_NO=000006; ACC_ID=0; RC_OPERATOR=0; RC_STATE=1; RC_VALUE=10.000; RC_DISC=0.000; "
+           "RC_TOTNV1=8.060; RC_TOTNV2=0.000; RC_TOTNV3=0.000; RC_TOTNV4=0.000; RC_TOTNV5=0.000; "
+           "RC_TOTNV6=0.000; RC_TOTNV7=0.000; RC_TOTNV8=0.000; RC_TOTFV1=1.940; RC_TOTFV2=0.000; "
+           "RC_TOTFV3=0.000; RC_TOTFV4=0.000; RC_TOTFV5=0.000; RC_TOTFV6=0.000; RC_TOTFV7=0.000; "
+           "RC_TOTFV8=0.000; RC_CURRENCY=0; RC_VATFLAG=1; RC_PRINTED=F; RC_TRANSD=F; RC_REFDOC=ΔΑ 17; "
+           "RC_CDATA=Πελάτης λιανική; CA_POS=1; PA_ID=0; SD_ID=0; RC_VEHICLE=ΙΚΑ1234; "
+           "RC_BARCODE=R99999999900000002; RC_CARDNO=C100; RC_PTDEB=0.00; RC_PTDEB2=0.00; "
+           "RC_PTCRED=0.00; RC_PTCRED2=0.00; RC_CARDNUM=0; RC_CARDCNT=T; REC_VERSION=2",
+          "ITEMSALE: IS_ID=2; RC_ID=2; IS_POS=1; IS_KIND=0; IP_ID=1; IT_BARCODE=1001; IS_QUANT=1.000; "
+           "IS_QUANT2=0.00; IS_QUANT3=0.000; IS_PRICE=10.0000; IS_DISCP=0; IS_DISC=0; "
+           "IS_NETVALUE=8.065; IS_VALUE=10.00; VAT_CODE=A; VAT_DATA=24.000; IS_DATE=2024-03-05; "
+           "IS_TIME=10:30:00.000; ACC_ID=0; REC_VERSION=2",
+          "ITEMSALE: IS_ID=3; RC_ID=2; IS_POS=1; IS_KIND=2; IP_ID=1; IT_BARCODE=1001; IS_QUANT=1.000; "
+           "IS_QUANT2=0.00; IS_QUANT3=0.000; IS_PRICE=-1.0000; IS_DISCP=0; IS_DISC=0; "
+           "IS_NETVALUE=-0.806; IS_VALUE=-1.00; VAT_CODE=A; VAT_DATA=24.000; IS_DATE=2024-03-05; "
+           "IS_TIME=10:30:00.000; ACC_ID=0; REC_VERSION=3",
+          "PAYMENT: PT_ID=2; RC_ID=2; PT_POS=1; PK_ID=42; PM_ID=1; PT_VALUE=10.000; "
+           "PT_CURRVALUE=10.000; PT_DATE=2024-03-05; PT_TIME=10:30:00.000; ACC_ID=0; "
+           "PT_CARDNO=4111111111111111; PT_CARDNAME=VISA; PT_TRANSACTIONINFO=TX9; PT_TERMINALINFO=T1; "
+           "REC_VERSION=2"}},
+    };
+    for (const auto &test : cases) {
+        SCOPED_TRACE(test.name);
+        engine.SaleLines.clear();
+        engine.PaymentLines.resize(1);
+        addLine(0, 10.0);
+        test.prepare();
+        ASSERT_EQ(save().Answer(), 1);
+        DataMod->IBTransaction.commitRetaining();
+        EXPECT_EQ(StoredDocumentRows(DataMod->IBTransaction, store->ReceiptId(), 1), test.rows);
+    }
 }
 
 TEST_F(ReceiptStoreTest, OnlyAPackingTypeWithoutDeviceFoldsTheLinesBeforeTheSave)
@@ -699,10 +784,22 @@ TEST_F(ReceiptStoreTest, TheSeriesCopiesPrintByTheirModeFormAndCount)
 TEST_F(ReceiptStoreTest, AVoidedReceiptOrOneWithoutItsRowStoresNothing)
 {
     engine.Status.EndKind = 3;
-    EXPECT_EQ(save(), 1);
+    EXPECT_EQ(save().Answer(), 1);
     EXPECT_EQ(Count(QStringLiteral("RECEIPT")), 0);
     engine.Status.EndKind = 0;
-    EXPECT_EQ(store->SaveReceipt(), -1) << "no row was opened by request 57";
+    const TReceiptSaveResult unopened = store->SaveReceipt();
+    EXPECT_EQ(unopened.Answer(), -1) << "no row was opened by request 57";
+    EXPECT_EQ(unopened.Error, QStringLiteral("Η απόδειξη δεν έχει κλειδί εγγραφής: δεν αποθηκεύτηκε"));
+    EXPECT_EQ(Count(QStringLiteral("RECEIPT")), 0);
+}
+
+TEST_F(ReceiptStoreTest, WithoutFiscalDeviceASeriesThatIsGoneIsNamedAndNothingIsStored)
+{
+    engine.Status.FiscalMode = 3;
+    engine.Status.Receipt.TransSeries = 999;
+    const TReceiptSaveResult result = save();
+    EXPECT_EQ(result.Answer(), -1);
+    EXPECT_EQ(result.Error, QStringLiteral("Η σειρά 999 δεν βρέθηκε"));
     EXPECT_EQ(Count(QStringLiteral("RECEIPT")), 0);
 }
 
@@ -713,7 +810,9 @@ TEST_F(ReceiptStoreTest, AnErrorAtThePaymentLeavesNoRowAtAll)
                         "BEGIN EXCEPTION E_NO_PAYMENT; END"));
     giveCard();
     engine.Status.FiscalMode = 3;
-    EXPECT_EQ(save(), -1);
+    const TReceiptSaveResult failed = save();
+    EXPECT_EQ(failed.Answer(), -1);
+    EXPECT_TRUE(failed.Error.contains(QStringLiteral("no payment"))) << failed.Error.toStdString();
     EXPECT_EQ(Count(QStringLiteral("RECEIPT")), 0);
     EXPECT_EQ(Count(QStringLiteral("ITEMSALE")), 0);
     EXPECT_EQ(Count(QStringLiteral("RECEIPTPRESENT")), 0) << "presents are written only with a stored receipt";
@@ -725,7 +824,7 @@ TEST_F(ReceiptStoreTest, WithoutFiscalDeviceAFailedPrintRemovesTheDocumentAndGiv
     engine.Status.FiscalMode = 3;
     giveCard();
     store->PrintDocument = [] { return false; };
-    EXPECT_EQ(save(), 0);
+    EXPECT_EQ(save().Answer(), 0);
     EXPECT_EQ(Count(QStringLiteral("RECEIPT")), 0);
     EXPECT_EQ(Count(QStringLiteral("ITEMSALE")), 0);
     EXPECT_EQ(Count(QStringLiteral("PAYMENT")), 0);
@@ -733,7 +832,7 @@ TEST_F(ReceiptStoreTest, WithoutFiscalDeviceAFailedPrintRemovesTheDocumentAndGiv
     EXPECT_EQ(seriesNumber(), 5);
 
     store->PrintDocument = [] { return true; };
-    EXPECT_EQ(save(), 1);
+    EXPECT_EQ(save().Answer(), 1);
     EXPECT_EQ(Value(QStringLiteral("SELECT RC_NO FROM RECEIPT")).toString(), QStringLiteral("000006"));
     EXPECT_EQ(Value(QStringLiteral("SELECT RC_PRINTED FROM RECEIPT")).toString(), QStringLiteral("F"));
     EXPECT_EQ(seriesNumber(), 6);
@@ -750,7 +849,7 @@ TEST_F(ReceiptStoreTest, AGiveBackNeverReturnsANumberAnotherStationTook)
         other.commit();
         return false;
     };
-    EXPECT_EQ(save(), 0);
+    EXPECT_EQ(save().Answer(), 0);
     EXPECT_EQ(seriesNumber(), 7) << "the gap stays; number 7 is the other station's";
     EXPECT_EQ(Count(QStringLiteral("RECEIPT")), 0);
 }

@@ -1,0 +1,329 @@
+#include "DocumentRowWriter.h"
+
+#include <core/data/fibdataset.h>
+#include <core/db/fbquery.h>
+#include <core/db/fbtransaction.h>
+
+#include <QHash>
+
+#include <iterator>
+#include <stdexcept>
+
+namespace {
+
+// A column of a document table and the writers that write it.
+struct TColumnMark
+{
+    const char *Name;
+    TDocumentWriters Writers;
+};
+
+constexpr TDocumentWriters Everyone = dwWindow | dwAccount | dwHeadless | dwTill | dwRegister;
+constexpr TDocumentWriters Sales = dwWindow | dwHeadless | dwTill | dwRegister;
+
+// RECEIPT, in the table's order; the VAT slots follow as RC_TOTNV1..8 and RC_TOTFV1..8 (everyone).
+const TColumnMark ReceiptColumns[] = {
+    {"RC_ID", Everyone},
+    {"RC_POS", Everyone},
+    {"RC_DATE", Everyone},
+    {"RC_TIME", Everyone},
+    {"RC_KIND", Everyone},
+    {"DS_ID", Everyone},
+    {"RC_NO", Everyone},
+    {"ACC_ID", Everyone},
+    {"ACC2_ID", dwWindow | dwHeadless},
+    {"ACC3_ID", dwWindow},
+    {"RC_OPERATOR", Everyone},
+    {"RC_STATE", Everyone},
+    {"RC_VALUE", Everyone},
+    {"RC_DISC", Everyone},
+    {"RC_TOTNV*", Everyone},
+    {"RC_TOTFV*", Everyone},
+    {"RC_CURRENCY", dwWindow | dwAccount | dwTill | dwRegister},
+    {"RC_CURRVALUE", dwWindow | dwAccount | dwRegister},
+    {"RC_VATFLAG", Everyone},
+    {"RC_PRINTED", Everyone},
+    {"RC_TRANSD", dwWindow | dwHeadless},
+    {"RC_REFDOC", dwWindow | dwHeadless | dwTill},
+    {"RC2_ID", dwWindow},
+    {"RC2_POS", dwWindow},
+    {"RC_COMMENT", dwWindow | dwAccount | dwHeadless},
+    {"RC_MEMO", dwWindow},
+    {"RC_CDATA", dwWindow | dwTill},
+    {"CA_POS", Sales},
+    {"PA_ID", Everyone},
+    {"SD_ID", Sales},
+    {"SL_ID", dwWindow},
+    {"WH_ID", dwWindow | dwHeadless | dwTill},
+    {"WH_ID2", dwWindow | dwHeadless},
+    {"TR_ID", dwWindow | dwTill},
+    {"DLV_ID", dwWindow},
+    {"RC_DATE2", dwWindow},
+    {"RC_VEHICLE", dwWindow | dwTill},
+    {"RC_BARCODE", dwWindow | dwTill},
+    {"RC_CARDNO", dwWindow | dwAccount | dwTill | dwRegister},
+    {"RC_PTDEB", dwWindow | dwTill | dwRegister},
+    {"RC_PTDEB2", dwWindow | dwTill | dwRegister},
+    {"RC_PTCRED", dwWindow | dwTill | dwRegister},
+    {"RC_PTCRED2", dwWindow | dwTill | dwRegister},
+    {"RC_CARDNUM", dwWindow},
+    {"RC_CARDCNT", dwWindow | dwTill | dwRegister},
+    {"RC_REFMARK", dwWindow},
+    {"RC_AAHT", dwWindow},
+    {"RC_ADAM", dwWindow},
+    {"RC_BUDGET_TYPE", dwWindow},
+    {"RC_BUDGET_ID", dwWindow},
+    {"RC_ORGUNIT_NAME", dwWindow},
+    {"RC_ORGUNIT_CODE", dwWindow},
+    {"RC_UPDTIME", dwWindow | dwAccount | dwRegister},
+    {"RC_UPLOADED", dwWindow},
+    {"ESHOP_ID", dwWindow},
+};
+
+const TColumnMark ItemSaleColumns[] = {
+    {"IS_ID", Sales},
+    {"RC_ID", Sales},
+    {"IS_POS", Sales},
+    {"IS_KIND", Sales},
+    {"IP_ID", Sales},
+    {"IT_BARCODE", Sales},
+    {"IS_QUANT", Sales},
+    {"IS_QUANT2", dwWindow | dwTill | dwRegister},
+    {"IS_QUANT3", dwWindow | dwTill},
+    {"IS_QUANT4", dwWindow},
+    {"IS_QUANT5", dwWindow},
+    {"IS_STQUANT", dwStockCount},
+    {"IS_PRICE", Sales},
+    {"IS_DISCP", Sales},
+    {"IS_DISC", Sales},
+    {"IS_TEMPDISCP1", dwWindow},
+    {"IS_TEMPDISCP2", dwWindow},
+    {"IS_TEMPDISCP3", dwWindow},
+    {"IS_TEMPVALUE", dwWindow},
+    {"IS_NETVALUE", Sales},
+    {"IS_VALUE", Sales},
+    {"VAT_CODE", Sales},
+    {"VAT_DATA", Sales},
+    {"IS_DATE", Sales},
+    {"IS_TIME", Sales},
+    {"ACC_ID", Sales},
+    {"SL_ID", dwWindow | dwHeadless | dwTill},
+    {"IS_COMMENT", dwWindow | dwHeadless},
+    {"IS_REFDOC", dwWindow},
+    {"IS_PFLAG", dwWindow | dwHeadless | dwRegister},
+    {"IS_ADDONS", dwTill},
+    {"IS_UPDTIME", dwRegister},
+};
+
+const TColumnMark PaymentColumns[] = {
+    {"PT_ID", Sales},
+    {"RC_ID", Sales},
+    {"PT_POS", Sales},
+    {"PK_ID", Sales},
+    {"PM_ID", dwWindow | dwHeadless | dwTill},
+    {"PT_VALUE", Sales},
+    {"PT_CURRVALUE", dwWindow | dwTill | dwRegister},
+    {"PT_DATE", Sales},
+    {"PT_TIME", Sales},
+    {"ACC_ID", Sales},
+    {"BK_ID", dwWindow},
+    {"PT_CHECKDATE", dwWindow},
+    {"PT_CARDNO", dwWindow | dwTill},
+    {"PT_CARDNAME", dwWindow | dwTill},
+    {"PT_INSTALMENT", dwWindow},
+    {"CC_ID", dwWindow},
+    {"PT_TRANSACTIONINFO", dwTill},
+    {"PT_TERMINALINFO", dwTill},
+    {"PT_PRV_SIGNATURE", dwTill},
+    {"PT_PRV_TRANSACTIONID", dwTill},
+    {"PT_PRV_TERMINALID", dwTill},
+};
+
+struct TTableMarks
+{
+    const TColumnMark *Begin;
+    const TColumnMark *End;
+};
+
+TTableMarks MarksOf(TDocumentTable table)
+{
+    switch (table) {
+    case TDocumentTable::Receipt: return {std::begin(ReceiptColumns), std::end(ReceiptColumns)};
+    case TDocumentTable::ItemSale: return {std::begin(ItemSaleColumns), std::end(ItemSaleColumns)};
+    case TDocumentTable::Payment: return {std::begin(PaymentColumns), std::end(PaymentColumns)};
+    }
+    return {nullptr, nullptr};
+}
+
+QString GeneratorOf(TDocumentTable table)
+{
+    switch (table) {
+    case TDocumentTable::Receipt: return QStringLiteral("RECEIPT_SEQ");
+    case TDocumentTable::ItemSale: return QStringLiteral("ITEMSALE_SEQ");
+    case TDocumentTable::Payment: return QStringLiteral("PAYMENT_SEQ");
+    }
+    return QString();
+}
+
+QString KeyCondition(TDocumentTable table)
+{
+    QStringList parts;
+    for (const QString &key : DocumentKey(table))
+        parts << key + QStringLiteral(" = :OLD_") + key;
+    return parts.join(QStringLiteral(" AND "));
+}
+
+} // namespace
+
+QStringList DocumentColumns(TDocumentTable table, TDocumentWriters writers)
+{
+    QStringList columns;
+    const TTableMarks marks = MarksOf(table);
+    for (const TColumnMark *column = marks.Begin; column != marks.End; ++column) {
+        if (!(column->Writers & writers))
+            continue;
+        QString name = QLatin1String(column->Name);
+        if (name.endsWith(u'*')) {
+            name.chop(1);
+            for (int slot = 1; slot <= 8; ++slot)
+                columns << name + QString::number(slot);
+        } else {
+            columns << name;
+        }
+    }
+    return columns;
+}
+
+QString DocumentTableName(TDocumentTable table)
+{
+    switch (table) {
+    case TDocumentTable::Receipt: return QStringLiteral("RECEIPT");
+    case TDocumentTable::ItemSale: return QStringLiteral("ITEMSALE");
+    case TDocumentTable::Payment: return QStringLiteral("PAYMENT");
+    }
+    return QString();
+}
+
+QStringList DocumentKey(TDocumentTable table)
+{
+    switch (table) {
+    case TDocumentTable::Receipt: return {QStringLiteral("RC_ID"), QStringLiteral("RC_POS")};
+    case TDocumentTable::ItemSale: return {QStringLiteral("IS_ID")};
+    case TDocumentTable::Payment: return {QStringLiteral("PT_ID")};
+    }
+    return {};
+}
+
+TDocumentStatements DocumentStatements(TDocumentTable table, TDocumentWriters writers)
+{
+    const QString name = DocumentTableName(table);
+    const QStringList columns = DocumentColumns(table, writers);
+    const QStringList key = DocumentKey(table);
+    QStringList values;
+    QStringList assignments;
+    for (const QString &column : columns) {
+        values << u':' + column;
+        if (!key.contains(column))
+            assignments << column + QStringLiteral(" = :") + column;
+    }
+    TDocumentStatements statements;
+    statements.Insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                            .arg(name, columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
+    statements.Modify = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                            .arg(name, assignments.join(QStringLiteral(", ")), KeyCondition(table));
+    statements.Delete = QStringLiteral("DELETE FROM %1 WHERE %2").arg(name, KeyCondition(table));
+    return statements;
+}
+
+void SetDocumentStatements(TFIBDataSet &dataSet, TDocumentTable table, TDocumentWriters writers)
+{
+    const TDocumentStatements statements = DocumentStatements(table, writers);
+    dataSet.SetInsertSQL(statements.Insert);
+    dataSet.SetModifySQL(statements.Modify);
+    dataSet.SetDeleteSQL(statements.Delete);
+}
+
+struct TDocumentRowWriter::Impl
+{
+    Impl(fb::Transaction &transaction, TDocumentTable table, const QStringList &columns)
+        : transaction(transaction)
+        , table(table)
+        , columns(columns)
+    {
+    }
+
+    fb::Transaction &transaction;
+    TDocumentTable table;
+    QStringList columns;
+    QHash<QString, QVariant> values;
+    QHash<QString, TServerValue> byServer;
+    std::unique_ptr<fb::Query> insert;
+
+    void checkColumn(const QString &column) const
+    {
+        if (!columns.contains(column))
+            throw std::logic_error("TDocumentRowWriter: " + column.toStdString() + " is not a column of this writer");
+    }
+
+    QString serverExpression(TServerValue value) const
+    {
+        switch (value) {
+        case TServerValue::CurrentTimestamp: return QStringLiteral("CURRENT_TIMESTAMP");
+        case TServerValue::NextKey: return QStringLiteral("GEN_ID(%1, 1)").arg(GeneratorOf(table));
+        }
+        return QString();
+    }
+
+    void prepare()
+    {
+        QStringList expressions;
+        for (const QString &column : std::as_const(columns)) {
+            const auto server = byServer.constFind(column);
+            expressions << (server != byServer.cend() ? serverExpression(*server) : u':' + column);
+        }
+        insert = std::make_unique<fb::Query>(
+            &transaction, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                              .arg(DocumentTableName(table), columns.join(QStringLiteral(", ")),
+                                   expressions.join(QStringLiteral(", "))));
+        insert->prepare();
+    }
+};
+
+TDocumentRowWriter::TDocumentRowWriter(fb::Transaction &transaction, TDocumentTable table, TDocumentWriters writer)
+    : m(std::make_unique<Impl>(transaction, table, DocumentColumns(table, writer)))
+{
+}
+
+TDocumentRowWriter::~TDocumentRowWriter() = default;
+
+TDocumentRowWriter &TDocumentRowWriter::Set(const QString &column, const QVariant &value)
+{
+    m->checkColumn(column);
+    if (m->byServer.contains(column))
+        throw std::logic_error("TDocumentRowWriter: " + column.toStdString() + " is given by the server");
+    m->values.insert(column, value);
+    return *this;
+}
+
+TDocumentRowWriter &TDocumentRowWriter::ByServer(const QString &column, TServerValue value)
+{
+    m->checkColumn(column);
+    if (m->insert)
+        throw std::logic_error("TDocumentRowWriter: the server's columns are named before the first row");
+    m->byServer.insert(column, value);
+    m->values.remove(column);
+    return *this;
+}
+
+void TDocumentRowWriter::Insert()
+{
+    for (const QString &column : std::as_const(m->columns)) {
+        if (!m->values.contains(column) && !m->byServer.contains(column))
+            throw std::logic_error("TDocumentRowWriter: no value for " + column.toStdString());
+    }
+    if (!m->insert)
+        m->prepare();
+    for (auto it = m->values.cbegin(); it != m->values.cend(); ++it)
+        m->insert->setParam(it.key(), it.value());
+    m->insert->execute();
+}
