@@ -15,7 +15,7 @@
 #include <pos/engine/TRetailWindow.h>
 #include <pos/engine/T_Retail.h>
 #include <pos/window/TRetailItemLookup.h>
-#include <pos/window/TRetailReceiptStore.h>
+#include <pos/services/TRetailReceiptStore.h>
 
 #include <devices/drivers/fiscal/testdevice/TTestPosDM.h>
 #include <devices/fiscal/FiscRecords.h>

@@ -6,7 +6,7 @@
 #include "TRetailItemLookup.h"
 #include "TRetailLineData.h"
 #include "TRetailReceiptCopies.h"
-#include "TRetailReceiptStore.h"
+#include <pos/services/TRetailReceiptStore.h>
 
 #include <pos/engine/RetailConvert.h>
 #include <pos/engine/TRetailBaseRequests.h>

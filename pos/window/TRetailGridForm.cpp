@@ -3,7 +3,7 @@
 #include "RetailDialogs.h"
 #include "TRetailGridRules.h"
 #include "TRetailLineData.h"
-#include "TRetailReceiptStore.h"
+#include <pos/services/TRetailReceiptStore.h>
 #include "TRetailUserForm1.h"
 #include "TRetailVerifyPriceForm.h"
 

@@ -4,7 +4,7 @@
 #include "TProductMas1.h"
 #include "TRetailGridRules.h"
 #include "TRetailMaterialForm.h"
-#include "TRetailReceiptStore.h"
+#include <pos/services/TRetailReceiptStore.h>
 
 #include <pos/engine/TRetailBaseRequests.h>
 #include <pos/engine/T_Retail.h>

@@ -9,7 +9,7 @@
 #include "TRetailGridRules.h"
 #include "TRetailLineData.h"
 #include "TRetailOrdersPanel.h"
-#include "TRetailReceiptStore.h"
+#include <pos/services/TRetailReceiptStore.h>
 
 #include <pos/engine/T_Retail.h>
 

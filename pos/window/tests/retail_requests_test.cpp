@@ -2,7 +2,7 @@
 
 #include "pos/window/PosWindowRegistration.h"
 #include "pos/window/TRetailDBRequests.h"
-#include "pos/window/TRetailReceiptStore.h"
+#include "pos/services/TRetailReceiptStore.h"
 
 #include "devices/fiscal/FiscRecords.h"
 #include "devices/holders/DriverFactories.h"

@@ -4,7 +4,7 @@
 #include "pos/window/TRetailLineData.h"
 #include "pos/window/TRetailItemLookup.h"
 #include "pos/window/TRetailReceiptCopies.h"
-#include "pos/window/TRetailReceiptStore.h"
+#include "pos/services/TRetailReceiptStore.h"
 #include "pos/window/TRetailStationSetup.h"
 
 #include "pos/engine/TRetailBaseRequests.h"
