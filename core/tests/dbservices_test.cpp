@@ -22,9 +22,12 @@ QString marker()
     return sessionValue(QStringLiteral("SELECT PRM_VALUE FROM APPINFO WHERE PRM_NAME = 'MARK'")).toString();
 }
 
+// Backups, restores and repairs run on a database with the program's own synchronous writes.
 class DbServicesTest : public DataModTest
 {
 protected:
+    DbServicesTest() : DataModTest(TestDatabase::Synchronous) {}
+
     void SetUp() override
     {
         DataModTest::SetUp();

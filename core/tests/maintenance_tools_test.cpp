@@ -161,8 +161,11 @@ INSTANTIATE_TEST_SUITE_P(Threshold, DiskIsLowTest,
                          ::testing::Values(DiskCase{3000, 5999, true}, DiskCase{3000, 6000, true},
                                            DiskCase{3000, 6001, false}, DiskCase{0.5, 1.01, false}));
 
+// Backups and restores run on a database with the program's own synchronous writes.
 class MaintenanceServiceTest : public DataModTest
 {
+protected:
+    MaintenanceServiceTest() : DataModTest(TestDatabase::Synchronous) {}
 };
 
 TEST_F(MaintenanceServiceTest, StepCountsDefaultAndBelowOneGivesFiveHundred)

@@ -58,9 +58,12 @@ TEST(BackupFileNameTest, ProgramNameBeforeItsFirstDotThenDateAndTime)
               QStringLiteral("a_31122025_0905.gbk"));
 }
 
+// A backup is taken of a database with the program's own synchronous writes.
 class BackupDialogTest : public DataModTest
 {
 protected:
+    BackupDialogTest() : DataModTest(TestDatabase::Synchronous) {}
+
     QString marker()
     {
         return fb::SelectValue(DataMod->IBTransaction,
