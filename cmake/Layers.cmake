@@ -10,14 +10,14 @@ set(HESTOVA_LAYERS
   framework_recordcycle framework_login framework_recordforms framework_maintenance framework_output
   framework_users framework_params framework_printing
   # the report engines and print destinations
-  reports
+  reports_engine
   # business subsystems, each one band: items, documents, the device framework with its drivers,
   # the sales engine and windows, print forms and labels, report windows
-  items items_forms
-  documents documents_forms
+  items_parties items_master items_variants items_labels items_forms
+  documents_model documents_import documents_forms
   devices devices_holders devices_jobs devices_station devices_scales devices_terminals devices_cashregisters
   drivers_fiscal_testdevice drivers_fiscal_micrelec
-  pos pos_setup pos_services pos_window
+  pos_engine pos_setup pos_services pos_window
   printforms_engine printforms_labels
   reports_forms reports_windows
   # the program's top

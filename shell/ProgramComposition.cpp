@@ -29,7 +29,7 @@
 #include <printforms/labels/LabelsRegistration.h>
 #include <reports/forms/ReportFormsRegistration.h>
 #include <framework/printing/printers/PrinterForms.h>
-#include <reports/ReportsRegistration.h>
+#include <reports/engine/ReportsRegistration.h>
 #include <reports/windows/ReportWindowsRegistration.h>
 #include <shell/mainwindow/MainMenus.h>
 #include <shell/mainwindow/ParentForm.h>

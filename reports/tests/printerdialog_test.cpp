@@ -1,6 +1,6 @@
 #include "reportfixture.h"
 
-#include <reports/ReportsRegistration.h>
+#include <reports/engine/ReportsRegistration.h>
 #include <reports/engine/ChartBaseForm.h>
 #include <reports/engine/ExcelDestination.h>
 #include <reports/engine/PagePainter.h>

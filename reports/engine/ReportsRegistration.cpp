@@ -1,6 +1,6 @@
 #include "ReportsRegistration.h"
 
-#include "engine/PrinterDialog.h"
+#include "PrinterDialog.h"
 
 #include <framework/maintenance/PrintDestination.h>
 #include <framework/output/ReportListForm.h>
