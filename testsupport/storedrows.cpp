@@ -30,12 +30,8 @@ QString Text(const QVariant &value, int scale)
 QStringList StoredRows(fb::Transaction &transaction, const QString &sql, const QVariantMap &params,
                        const QStringList &volatileColumns)
 {
-    if (!transaction.isActive())
-        transaction.start();
-    fb::Query query(&transaction, sql);
-    for (auto it = params.cbegin(); it != params.cend(); ++it)
-        query.setParam(it.key(), it.value());
-    query.execute();
+    const std::unique_ptr<fb::Query> statement = fb::SelectRows(transaction, sql, params);
+    fb::Query &query = *statement;
     QStringList rows;
     while (query.next()) {
         QStringList columns;

@@ -311,18 +311,6 @@ int TDataSet::FieldSlot(const TField &field) const
     return field.m_slot;
 }
 
-TField *TDataSet::FieldBySlot(int slot) const
-{
-    return slot >= 0 && slot < d->slotCount() ? d->slots[static_cast<size_t>(slot)] : nullptr;
-}
-
-const TRecordValues *TDataSet::CurrentValues() const
-{
-    if (d->cur < 0 || !Active())
-        return nullptr;
-    return &d->valuesOf(d->cur);
-}
-
 void TDataSet::NotifyDataSetChanged()
 {
     ++d->openSerial;

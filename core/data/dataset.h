@@ -226,11 +226,8 @@ protected:
     int SlotCount() const;
     void AddRecord(TRecordValues &&values);
     int FieldSlot(const TField &field) const;
-    // The values of the current record (pending values in edit and insert).
-    const TRecordValues *CurrentValues() const;
     // Tells the data sources that the records were reloaded.
     void NotifyDataSetChanged();
-    TField *FieldBySlot(int slot) const;
 
     std::unique_ptr<Private> d;
 

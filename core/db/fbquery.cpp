@@ -983,20 +983,26 @@ QVariant Query::value(const QString &name) const
     return value(index);
 }
 
+std::unique_ptr<Query> SelectRows(Transaction &transaction, const QString &sql, const QVariantMap &params)
+{
+    auto query = std::make_unique<Query>(&transaction, sql);
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        query->setParam(it.key(), it.value());
+    query->execute();
+    return query;
+}
+
 QVariant SelectValue(Transaction &transaction, const QString &sql, const QVariantMap &params)
 {
-    Query query(&transaction, sql);
-    for (auto it = params.cbegin(); it != params.cend(); ++it)
-        query.setParam(it.key(), it.value());
-    query.execute();
-    if (query.isSelect()) {
-        if (!query.next())
+    const std::unique_ptr<Query> query = SelectRows(transaction, sql, params);
+    if (query->isSelect()) {
+        if (!query->next())
             return {};
-        const QVariant result = query.value(0);
-        query.close();
+        const QVariant result = query->value(0);
+        query->close();
         return result;
     }
-    return query.columnCount() > 0 ? query.value(0) : QVariant();
+    return query->columnCount() > 0 ? query->value(0) : QVariant();
 }
 
 qint64 GeneratorValue(Transaction &transaction, const QString &generator, int increment)

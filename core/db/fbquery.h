@@ -103,6 +103,9 @@ private:
     std::unique_ptr<Impl> d;
 };
 
+// Runs a statement with its named parameters (starting the transaction when it is
+// not running) and hands it back: a select with its cursor open before the first row.
+std::unique_ptr<Query> SelectRows(Transaction &transaction, const QString &sql, const QVariantMap &params = {});
 // Runs a statement and returns the first column of its first row (an invalid
 // QVariant when there is no row).
 QVariant SelectValue(Transaction &transaction, const QString &sql,

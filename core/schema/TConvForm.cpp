@@ -76,12 +76,8 @@ void TConvForm::runQuery(const QString &sql, const QVariantMap &params)
 QList<QVariantList> TConvForm::selectRows(const QString &sql, const QVariantMap &params)
 {
     fb::Transaction &transaction = DataMod->IBTransaction;
-    if (!transaction.isActive())
-        transaction.start();
-    fb::Query query(&transaction, sql);
-    for (auto it = params.cbegin(); it != params.cend(); ++it)
-        query.setParam(it.key(), it.value());
-    query.execute();
+    const std::unique_ptr<fb::Query> statement = fb::SelectRows(transaction, sql, params);
+    fb::Query &query = *statement;
     QList<QVariantList> rows;
     while (query.next()) {
         QVariantList row;

@@ -217,19 +217,9 @@ QString GetCompanyAfm()
     return GetAppInfoValue(QStringLiteral("COMPANY_AFM"), QString());
 }
 
-bool IsHeadOfficeMode()
-{
-    return true;
-}
-
 bool IsHeadOfficeLinkEnabled()
 {
     return GetAppInfoInt(QStringLiteral("CENTRALIZEDKESTRANO"), 1) == 1;
-}
-
-bool IsHeadOfficeLoyalty()
-{
-    return GetAppInfoInt(QStringLiteral("HESTOVALOYALTY"), 1) == 1;
 }
 
 QDateTime GetLastBonusDate(int bonusType)

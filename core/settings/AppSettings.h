@@ -93,12 +93,8 @@ bool IsLoyaltyCardsEnabled();
 int GetCompanyBranchNo();
 // APPINFO COMPANY_AFM (default empty).
 QString GetCompanyAfm();
-// This program is the head-office side: always true.
-bool IsHeadOfficeMode();
 // APPINFO integer CENTRALIZEDKESTRANO is 1 (default 1).
 bool IsHeadOfficeLinkEnabled();
-// APPINFO integer HESTOVALOYALTY is 1 (default 1).
-bool IsHeadOfficeLoyalty();
 
 // The latest end date of the bonuses of the type; the working date when there is none.
 QDateTime GetLastBonusDate(int bonusType);

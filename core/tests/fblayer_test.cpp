@@ -130,6 +130,36 @@ TEST_F(FbLayerTest, WithoutParameterCheckColonsReachTheServer)
     EXPECT_EQ(fb::SelectValue(transaction, QStringLiteral("SELECT N FROM K")).toInt(), 5);
 }
 
+TEST_F(FbLayerTest, SelectRowsStartsTheTransactionBindsByNameAndLeavesTheCursorOpen)
+{
+    exec(QStringLiteral("CREATE TABLE S (ID INTEGER, NAME VARCHAR(10))"));
+    exec(QStringLiteral("INSERT INTO S VALUES (1, 'Άλφα')"));
+    exec(QStringLiteral("INSERT INTO S VALUES (2, 'Βήτα')"));
+    exec(QStringLiteral("INSERT INTO S VALUES (3, 'Γάμμα')"));
+    transaction.commit();
+    ASSERT_FALSE(transaction.isActive());
+
+    const std::unique_ptr<fb::Query> rows = fb::SelectRows(
+        transaction, QStringLiteral("SELECT ID, NAME FROM S WHERE ID >= :LOW AND NAME <> :SKIP ORDER BY ID DESC"),
+        {{QStringLiteral("LOW"), 1}, {QStringLiteral("SKIP"), QStringLiteral("Βήτα")}});
+    EXPECT_TRUE(transaction.isActive());
+    ASSERT_TRUE(rows->isOpen());
+    QStringList read;
+    while (rows->next())
+        read << QString::number(rows->asInt64(0)) + u'=' + rows->asString(1);
+    EXPECT_EQ(read, (QStringList{QStringLiteral("3=Γάμμα"), QStringLiteral("1=Άλφα")}));
+
+    const std::unique_ptr<fb::Query> all = fb::SelectRows(transaction, QStringLiteral("SELECT ID FROM S ORDER BY ID"));
+    QList<qint64> ids;
+    while (all->next())
+        ids << all->asInt64(0);
+    EXPECT_EQ(ids, (QList<qint64>{1, 2, 3}));
+
+    EXPECT_THROW(fb::SelectRows(transaction, QStringLiteral("SELECT ID FROM S WHERE ID = :ID"),
+                                {{QStringLiteral("OTHER"), 1}}),
+                 fb::UsageError);
+}
+
 TEST_F(FbLayerTest, PlanNamesTheAccessPathOfEachTable)
 {
     exec(QStringLiteral("CREATE TABLE P (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(10))"));

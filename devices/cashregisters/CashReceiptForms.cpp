@@ -22,7 +22,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString PaymentListSql(TCashReceipt1Form::TList list)
+QString PaymentListSql(TCashReceipt1Form::TPaymentGrouping list)
 {
     const QString extraColumns = list == TCashReceipt1Form::ByDay ? u", CA.CA_NO, CA.CA_DESC, U.USER_NAME"_s : QString();
     const QString extraJoins = list == TCashReceipt1Form::ByDay
@@ -63,7 +63,7 @@ void AddMoney(TFIBDataSet *dataSet, const QString &name, const QString &label)
 
 } // namespace
 
-TCashReceipt1Form::TCashReceipt1Form(TList list, QWidget *parent)
+TCashReceipt1Form::TCashReceipt1Form(TPaymentGrouping list, QWidget *parent)
     : T_ModalForm(parent)
     , PaymentFDS(new TFIBDataSet(this))
     , PaymentSource(new TDataSource(this))

@@ -22,9 +22,9 @@ class TCashReceipt1Form final : public T_ModalForm
 {
     Q_OBJECT
 public:
-    enum TList { ByOperator = 0, ByDesk = 1, ByDay = 2 };
+    enum TPaymentGrouping { ByOperator = 0, ByDesk = 1, ByDay = 2 };
 
-    explicit TCashReceipt1Form(TList list, QWidget *parent = nullptr);
+    explicit TCashReceipt1Form(TPaymentGrouping list, QWidget *parent = nullptr);
     ~TCashReceipt1Form() override;
 
     // Sorts by a data column of the list; calculated and look-up columns do nothing.

@@ -54,30 +54,6 @@ void TScaleParamBlock::SetStringAt(int offset, int maxLength, const QString &tex
     std::copy_n(bytes.constData(), bytes.size(), m_bytes.data() + offset + 1);
 }
 
-int ScaleBlockSizeOf(int modelCode)
-{
-    switch (modelCode) {
-    case 1:
-    case 4:
-        return ScaleBlockSize::Athena;
-    case 2:
-    case 3:
-        return ScaleBlockSize::LoaderFile;
-    case 5:
-        return ScaleBlockSize::DigiSM;
-    case 8:
-        return ScaleBlockSize::Dsp500;
-    case 10:
-        return ScaleBlockSize::Epelsa;
-    case 11:
-        return ScaleBlockSize::Ils;
-    case 12:
-        return ScaleBlockSize::Ishida;
-    default:
-        return 0;
-    }
-}
-
 namespace {
 qsizetype lastDelimiter(const QString &path)
 {

@@ -40,9 +40,6 @@ constexpr int Ils = 164;
 constexpr int Ishida = 128;
 } // namespace ScaleBlockSize
 
-// The block size of a model, 0 for the models that keep nothing.
-int ScaleBlockSizeOf(int modelCode);
-
 // The folder part of a path up to and including its last delimiter ('\' or
 // '/'); empty when it has none.
 QString ScaleFolderOf(const QString &path);

@@ -78,11 +78,7 @@ TAccountDocForm::TAccountDocForm(const TAccountDocKind &kind, QWidget *parent)
     setWindowTitle(customers ? tr("Κινήσεις Πελατών") : tr("Κινήσεις Προμηθευτών"));
     auto *grid = new QGridLayout(PanData);
     const auto edit = [this](const char *name, const char *fieldName) {
-        auto *control = new TDBEdit(PanData);
-        control->setObjectName(QLatin1String(name));
-        control->SetDataSource(&MasterSource());
-        control->SetDataField(QLatin1String(fieldName));
-        return control;
+        return new TDBEdit(PanData, &MasterSource(), QLatin1String(fieldName), QLatin1String(name));
     };
     SeriesBox = new TDBLookupComboBox(PanData);
     SeriesBox->setObjectName(QStringLiteral("SeriesBox"));

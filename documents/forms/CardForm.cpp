@@ -256,11 +256,7 @@ void TCardForm::BuildFixedPage()
 {
     auto *layout = new QGridLayout(PanData);
     const auto edit = [this](const char *field) {
-        auto *edit = new TDBEdit(PanData);
-        edit->setObjectName(u"Ed"_s + QLatin1String(field));
-        edit->SetDataSource(&MasterSource());
-        edit->SetDataField(QLatin1String(field));
-        return edit;
+        return new TDBEdit(PanData, &MasterSource(), QLatin1String(field), u"Ed"_s + QLatin1String(field));
     };
     const auto date = [this](const char *field) {
         auto *edit = new TDBDateEdit(PanData);
@@ -359,10 +355,7 @@ void TCardForm::BuildMovesPage()
     auto *layout = new QVBoxLayout(TabMoves);
     auto *totals = new QGridLayout;
     const auto total = [this, totals](const char *field, int row, int column) {
-        auto *edit = new TDBEdit(TabMoves);
-        edit->setObjectName(u"Ed"_s + QLatin1String(field));
-        edit->SetDataSource(&MasterSource());
-        edit->SetDataField(QLatin1String(field));
+        auto *edit = new TDBEdit(TabMoves, &MasterSource(), QLatin1String(field), u"Ed"_s + QLatin1String(field));
         edit->setReadOnly(true);
         totals->addWidget(edit, row, column);
     };

@@ -268,11 +268,7 @@ void TDocForm::BuildHeaderPanel()
     PanHeader->setObjectName(QStringLiteral("PanHeader"));
     auto *grid = new QGridLayout(PanHeader);
     const auto edit = [this](const char *name, const char *fieldName) {
-        auto *control = new TDBEdit(PanHeader);
-        control->setObjectName(QLatin1String(name));
-        control->SetDataSource(&MasterSource());
-        control->SetDataField(QLatin1String(fieldName));
-        return control;
+        return new TDBEdit(PanHeader, &MasterSource(), QLatin1String(fieldName), QLatin1String(name));
     };
     SeriesBox = new TDBLookupComboBox(PanHeader);
     SeriesBox->setObjectName(QStringLiteral("SeriesBox"));
@@ -882,13 +878,3 @@ bool TDocForm::BarcodeExists(const QString &barcode)
                   barcode);
 }
 
-bool TDocForm::ItemCodeExists(const QString &code)
-{
-    return HasRow(IBTransaction(), Sql("SELECT IT_ID FROM ITEM WHERE IT_CODE = :CODE"), QStringLiteral("CODE"), code);
-}
-
-bool TDocForm::SupplierCodeExists(const QString &code)
-{
-    return HasRow(IBTransaction(), Sql("SELECT FIRST 1 IT_ID FROM ITEM WHERE IT_SUPCODE = :CODE"),
-                  QStringLiteral("CODE"), code);
-}

@@ -126,10 +126,8 @@ public:
     // filled; elsewhere it goes to OK, and on OK it acts as in every record window.
     void DoEscape() override;
 
-    // Existence tests of the descendants' imports.
+    // Existence test of the descendants' imports.
     bool BarcodeExists(const QString &barcode);
-    bool ItemCodeExists(const QString &code);
-    bool SupplierCodeExists(const QString &code);
 
     // Replaceable for tests: the modal record window of a party, and the pick list
     // of ready comments (the chosen CO_COMMEND, empty for none).

@@ -7,8 +7,8 @@
 #include "RecTypeChooseForm.h"
 
 #include <documents/import/HeadlessDocument.h>
-#include <documents/import/ImportFiles.h>
 #include <documents/import/ImportSettings.h>
+#include <documents/import/ImportText.h>
 #include <documents/import/SheetImport.h>
 #include <documents/import/TerminalImport.h>
 

@@ -1,6 +1,6 @@
 #include "ImportFiles.h"
 
-#include <documents/import/ImportFiles.h>
+#include <documents/import/ImportText.h>
 
 #include <framework/maintenance/PrintDestination.h>
 

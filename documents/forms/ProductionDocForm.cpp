@@ -57,10 +57,7 @@ TProductionDocForm::TProductionDocForm(QWidget *parent)
         lookup.SetLookupDataSet(Account3FDS);
     }
     const auto edit = [this](const char *name, const char *fieldName) {
-        auto *control = new TDBEdit(PanHeader);
-        control->setObjectName(QLatin1String(name));
-        control->SetDataSource(&MasterSource());
-        control->SetDataField(QLatin1String(fieldName));
+        auto *control = new TDBEdit(PanHeader, &MasterSource(), QLatin1String(fieldName), QLatin1String(name));
         control->installEventFilter(this);
         return control;
     };

@@ -196,10 +196,7 @@ void TReceiptForm::BuildReceiptHeader()
     SellerBox = combo("SellerBox", "SL_ID", "SellerFDS", "SL_ID", "SL_DESC");
     DelivLabel = new QLabel(tr("Αντιπρόσωπος"), row);
     const auto edit = [this, row](const char *name, const char *fieldName) {
-        auto *control = new TDBEdit(row);
-        control->setObjectName(QLatin1String(name));
-        control->SetDataSource(&MasterSource());
-        control->SetDataField(QLatin1String(fieldName));
+        auto *control = new TDBEdit(row, &MasterSource(), QLatin1String(fieldName), QLatin1String(name));
         control->SetReadOnly(true);
         return control;
     };

@@ -259,10 +259,7 @@ void TSalesDocForm::BuildCardPanel()
     auto *card = new QGridLayout(PanCard);
     card->setContentsMargins(0, 0, 0, 0);
     const auto shown = [this](const char *name, const char *field) {
-        auto *edit = new TDBEdit(PanCard);
-        edit->setObjectName(QLatin1String(name));
-        edit->SetDataSource(&MasterSource());
-        edit->SetDataField(QLatin1String(field));
+        auto *edit = new TDBEdit(PanCard, &MasterSource(), QLatin1String(field), QLatin1String(name));
         edit->SetReadOnly(true);
         edit->setFocusPolicy(Qt::NoFocus);
         return edit;

@@ -26,21 +26,6 @@ QString TerminalImportLine(const TTerminalOrderLine &line, bool extended)
     return text;
 }
 
-QString TerminalLine(const TTerminalOrderLine &line, TTerminalLineFormat format)
-{
-    const QString barcode = line.Barcode.trimmed().leftJustified(15, u' ');
-    switch (format) {
-    case TTerminalLineFormat::Quantity:
-        return barcode + u' ' + QString::number(TerminalQuantity(line.Thousandths), 'f', 2).rightJustified(8, u' ');
-    case TTerminalLineFormat::Price:
-        return barcode + u' ' + QString::number(double(line.Hundredths) / 100, 'f', 2).leftJustified(8, u' ');
-    case TTerminalLineFormat::PriceRecord:
-        return barcode + QChar(RecordSeparator) +
-               QString::number(double(line.Hundredths) / 100, 'f', 2).leftJustified(8, u' ');
-    }
-    return {};
-}
-
 TTerminalChoice TerminalDocumentChoice(const QList<TTerminalOrder> &orders, int kind)
 {
     TTerminalChoice choice;

@@ -51,10 +51,6 @@ double TerminalQuantity(qint64 thousandths);
 // characters. Empty for a line whose barcode is blank.
 QString TerminalImportLine(const TTerminalOrderLine &line, bool extended);
 
-// The formats the stock, label, price and offer windows use.
-enum class TTerminalLineFormat { Quantity, Price, PriceRecord };
-QString TerminalLine(const TTerminalOrderLine &line, TTerminalLineFormat format);
-
 // The choice list of the documents of a kind: "%2d %-12.12s %-26.26s" of the
 // position in the whole list (from 1), the date and the text; and the positions.
 struct TTerminalChoice

@@ -296,13 +296,13 @@ void TDocumentPosting::MoveDocument(const TPostedHeader &newHeader, const TPoste
     const bool movePayments = m->switches.Accounts && !(sameTotals && newHeader.AccId == storedHeader.AccId);
     const QVariantMap key{{QStringLiteral("RC_ID"), storedHeader.RcId}, {QStringLiteral("RC_POS"), storedHeader.RcPos}};
     if (moveLines) {
-        fb::Query lines(&m->transaction,
-                        QStringLiteral("SELECT S.IP_ID, IP.IT_ID, S.IS_QUANT, S.IS_NETVALUE, S.IS_KIND, S.IT_BARCODE "
-                                       "FROM ITEMSALE S LEFT OUTER JOIN ITEMPRICE IP ON IP.IP_ID = S.IP_ID "
-                                       "WHERE S.RC_ID = :RC_ID AND S.IS_POS = :RC_POS ORDER BY S.IS_ID"));
-        for (auto it = key.cbegin(); it != key.cend(); ++it)
-            lines.setParam(it.key(), it.value());
-        lines.execute();
+        const std::unique_ptr<fb::Query> linesRows = fb::SelectRows(
+            m->transaction,
+            QStringLiteral("SELECT S.IP_ID, IP.IT_ID, S.IS_QUANT, S.IS_NETVALUE, S.IS_KIND, S.IT_BARCODE "
+                           "FROM ITEMSALE S LEFT OUTER JOIN ITEMPRICE IP ON IP.IP_ID = S.IP_ID "
+                           "WHERE S.RC_ID = :RC_ID AND S.IS_POS = :RC_POS ORDER BY S.IS_ID"),
+            key);
+        fb::Query &lines = *linesRows;
         std::vector<TPostedLine> stored;
         while (lines.next()) {
             TPostedLine line;
@@ -318,11 +318,12 @@ void TDocumentPosting::MoveDocument(const TPostedHeader &newHeader, const TPoste
             PostItemSaleChange(&line, &newHeader, &line, &storedHeader);
     }
     if (movePayments) {
-        fb::Query payments(&m->transaction, QStringLiteral("SELECT ACC_ID, PK_ID, PT_VALUE, PT_DATE FROM PAYMENT "
-                                                           "WHERE RC_ID = :RC_ID AND PT_POS = :RC_POS ORDER BY PT_ID"));
-        for (auto it = key.cbegin(); it != key.cend(); ++it)
-            payments.setParam(it.key(), it.value());
-        payments.execute();
+        const std::unique_ptr<fb::Query> paymentsRows =
+            fb::SelectRows(m->transaction,
+                           QStringLiteral("SELECT ACC_ID, PK_ID, PT_VALUE, PT_DATE FROM PAYMENT "
+                                          "WHERE RC_ID = :RC_ID AND PT_POS = :RC_POS ORDER BY PT_ID"),
+                           key);
+        fb::Query &payments = *paymentsRows;
         std::vector<TPostedPayment> stored;
         while (payments.next())
             stored.push_back({intOf(payments, 0), intOf(payments, 1), doubleOf(payments, 2), payments.asDate(3)});

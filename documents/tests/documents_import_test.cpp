@@ -2,7 +2,7 @@
 
 #include <documents/import/ChainImport.h>
 #include <documents/import/HeadlessDocument.h>
-#include <documents/import/ImportFiles.h>
+#include <documents/import/ImportText.h>
 #include <documents/import/LineExport.h>
 #include <documents/import/LineImport.h>
 #include <documents/import/TerminalImport.h>

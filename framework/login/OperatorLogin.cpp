@@ -19,12 +19,8 @@ QString OperatorPasswordHash(const QString &password, const QString &salt)
 QList<TOperatorRecord> ReadOperators(const QString &sql, const QVariantMap &params)
 {
     fb::Transaction &transaction = DataMod->IBTransaction;
-    if (!transaction.isActive())
-        transaction.start();
-    fb::Query query(&transaction, sql);
-    for (auto it = params.cbegin(); it != params.cend(); ++it)
-        query.setParam(it.key(), it.value());
-    query.execute();
+    const std::unique_ptr<fb::Query> statement = fb::SelectRows(transaction, sql, params);
+    fb::Query &query = *statement;
     QList<TOperatorRecord> users;
     while (query.next()) {
         TOperatorRecord user;

@@ -7,7 +7,6 @@
 #include "SalesPrm.h"
 #include "StockMvC.h"
 
-#include <framework/recordforms/GenForm.h>
 #include <framework/recordforms/ProjClss.h>
 
 void RegisterParamForms(TFormRegistry &registry)
@@ -19,50 +18,4 @@ void RegisterParamForms(TFormRegistry &registry)
     // The two modal dialogs of the fiscal years that the utilities menu runs by name.
     registry.Register(QStringLiteral("TFiscalYearDelete"), [] { return new TFiscalYearDelete; });
     registry.Register(QStringLiteral("TMoveStockCost"), [] { return new TMoveStockCost; });
-}
-
-void OpenParamWindow(const QString &className, int rightId)
-{
-    TFormRegistry &registry = FormRegistry();
-    if (!registry.IsRegistered(className))
-        RegisterParamForms(registry);
-    if (registry.OpenChild(className, rightId))
-        return;
-    if (QWidget *window = registry.Create(className)) {
-        if (auto *form = qobject_cast<T_GenForm *>(window))
-            form->SetTag(rightId);
-        window->show();
-    }
-}
-
-void OpenGeneralParamsWindow()
-{
-    OpenParamWindow(QStringLiteral("TGenPrmForm"), 991101);
-}
-
-void OpenSalesParamsWindow()
-{
-    OpenParamWindow(QStringLiteral("TSalesPrmForm"), 49901);
-}
-
-void OpenPurchaseParamsWindow()
-{
-    OpenParamWindow(QStringLiteral("TPurchasePrmForm"), 59901);
-}
-
-void OpenFiscalYearWindow()
-{
-    OpenParamWindow(QStringLiteral("TFiscalYearForm"), 997001);
-}
-
-void OpenFiscalYearDeleteDialog()
-{
-    TFiscalYearDelete dialog;
-    dialog.exec();
-}
-
-void OpenMoveStockCostDialog()
-{
-    TMoveStockCost dialog;
-    dialog.exec();
 }

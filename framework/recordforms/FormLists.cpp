@@ -33,7 +33,7 @@ TDataSet *TFormLists::Fixed(const QString &name, const QStringList &lines)
 
 void TFormLists::OpenAll()
 {
-    for (const TList &list : std::as_const(m_lists)) {
+    for (const TListEntry &list : std::as_const(m_lists)) {
         if (!list.Table.isEmpty()
             && fb::SelectValue(m_transaction,
                                QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :NAME"),
@@ -47,11 +47,7 @@ void TFormLists::OpenAll()
 
 TDBEdit *BoundEdit(TDataSource &source, const QString &field, QWidget *parent)
 {
-    auto *edit = new TDBEdit(parent);
-    edit->setObjectName(QStringLiteral("Ed") + field);
-    edit->SetDataSource(&source);
-    edit->SetDataField(field);
-    return edit;
+    return new TDBEdit(parent, &source, field, QStringLiteral("Ed") + field);
 }
 
 TDBLookupComboBox *BoundPick(TDataSource &source, const QString &field, TDataSource *list, const QString &key,

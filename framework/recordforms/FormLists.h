@@ -31,14 +31,14 @@ public:
     void OpenAll();
 
 private:
-    struct TList
+    struct TListEntry
     {
         TDataSet *DataSet;
         QString Table;
     };
     QObject &m_owner;
     fb::Transaction &m_transaction;
-    QList<TList> m_lists;
+    QList<TListEntry> m_lists;
 };
 
 // The controls of record pages: an edit over field of source ("Ed" + field), and

@@ -514,17 +514,6 @@ void T_GenForm::SetControlsDisabled(bool on)
         m_controller->SetControlsDisabled(on);
 }
 
-TField *T_GenForm::GetPendingLookupField() const
-{
-    return m_controller ? m_controller->PendingLookupField : nullptr;
-}
-
-void T_GenForm::SetPendingLookupField(TField *field)
-{
-    if (m_controller)
-        m_controller->PendingLookupField = field;
-}
-
 void T_GenForm::SetLookupRestoreValue(const QVariant &value)
 {
     if (m_controller)

@@ -103,8 +103,6 @@ public:
     bool GetEventsDisabled() const;
     void SetControlsDisabled(bool on);
     void SetSaveWithoutQuestion(bool on) { m_saveWithoutQuestion = on; }
-    TField *GetPendingLookupField() const;
-    void SetPendingLookupField(TField *field);
     void SetLookupRestoreValue(const QVariant &value);
     void SetSilentLookup(bool on);
     void ResolveLookup(TField &field);

@@ -44,10 +44,7 @@ void TAccountForm::BuildRecordPage()
     auto *grid = new QGridLayout(PanData);
     int row = 0;
     const auto edit = [this](const QString &field, QWidget *parent) {
-        auto *control = new TDBEdit(parent);
-        control->setObjectName(QStringLiteral("Ed") + field);
-        control->SetDataSource(&MasterSource());
-        control->SetDataField(field);
+        auto *control = new TDBEdit(parent, &MasterSource(), field, QStringLiteral("Ed") + field);
         m_maskableEdits.append(control);
         return control;
     };
@@ -172,10 +169,7 @@ void TAccountForm::BuildSpecialPage()
     m_specialPanel = TabSpecial;
     auto *form = new QFormLayout(TabSpecial);
     const auto edit = [this](const QString &field) {
-        auto *control = new TDBEdit(TabSpecial);
-        control->setObjectName(QStringLiteral("Ed") + field);
-        control->SetDataSource(&MasterSource());
-        control->SetDataField(field);
+        auto *control = new TDBEdit(TabSpecial, &MasterSource(), field, QStringLiteral("Ed") + field);
         m_maskableEdits.append(control);
         return control;
     };

@@ -47,10 +47,7 @@ TCustomerForm::TCustomerForm(QWidget *parent) : TAccountForm(atCustomer, parent)
     DeliverCombo = combo(tr("Διανομέας"), DeliverFDS, QStringLiteral("DLV_ID"), QStringLiteral("DLV_DESC"),
                          QStringLiteral("DLV_ID"));
     const auto edit = [this, form](const QString &label, const QString &field) {
-        auto *control = new TDBEdit(SpecialPanel());
-        control->setObjectName(QStringLiteral("Ed") + field);
-        control->SetDataSource(&MasterSource());
-        control->SetDataField(field);
+        auto *control = new TDBEdit(SpecialPanel(), &MasterSource(), field, QStringLiteral("Ed") + field);
         form->addRow(label, control);
     };
     edit(tr("Μετ. Μέσο"), QStringLiteral("ACC_VEHICLE"));

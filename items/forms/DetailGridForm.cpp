@@ -52,10 +52,7 @@ void TDetailGridForm::DefaultValues(TDataSet &dataSet)
 
 TDBEdit *TDetailGridForm::AddMasterEdit(const QString &field, const QString &caption, int maxLength)
 {
-    auto *edit = new TDBEdit(PanData);
-    edit->setObjectName(field);
-    edit->SetDataSource(&MasterSource());
-    edit->SetDataField(field);
+    auto *edit = new TDBEdit(PanData, &MasterSource(), field, field);
     edit->setMaxLength(maxLength);
     m_fields->addRow(caption, edit);
     return edit;

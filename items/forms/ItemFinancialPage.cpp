@@ -184,10 +184,7 @@ TFIBDataSet *TItemFinancialPage::NewView(const char *name, const QString &sql)
 
 TDBEdit *TItemFinancialPage::NewEdit(TDataSource *source, const char *field)
 {
-    auto *edit = new TDBEdit(this);
-    edit->setObjectName(QStringLiteral("Ed") + QLatin1String(field));
-    edit->SetDataSource(source);
-    edit->SetDataField(QLatin1String(field));
+    auto *edit = new TDBEdit(this, source, QLatin1String(field), QStringLiteral("Ed") + QLatin1String(field));
     edit->SetReadOnly(true);
     edit->setFocusPolicy(Qt::ClickFocus);
     return edit;

@@ -11,10 +11,7 @@
 TDBEdit *AddFieldEdit(QWidget *page, QFormLayout *form, TDataSource &source, const QString &field,
                       const QString &caption)
 {
-    auto *control = new TDBEdit(page);
-    control->setObjectName(field + QStringLiteral("Edit"));
-    control->SetDataSource(&source);
-    control->SetDataField(field);
+    auto *control = new TDBEdit(page, &source, field, field + QStringLiteral("Edit"));
     if (form)
         form->addRow(caption, control);
     return control;

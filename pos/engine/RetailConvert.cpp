@@ -16,15 +16,6 @@ double RoundToDigits(int digits, double x)
     return x < 0 ? -result : result;
 }
 
-qint32 CompareDoubles(double a, double b)
-{
-    if (b < a)
-        return -1;
-    if (b > a)
-        return 1;
-    return 0;
-}
-
 QString TrimBlanks(const QString &text)
 {
     qsizetype first = 0;
@@ -276,11 +267,6 @@ QString CommaToPoint(const QString &text)
     QString result = text;
     result.replace(u',', u'.');
     return result;
-}
-
-QDateTime EncodeDateTimeParts(int day, int month, int year, int hour, int minute, int second)
-{
-    return QDateTime(QDate(year, month, day), QTime(hour, minute, second));
 }
 
 QString MaskCardNumber(const QString &number)

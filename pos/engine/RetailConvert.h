@@ -14,8 +14,6 @@
 // Half away from zero to digits decimals through a 15-digit decimal text, so
 // 2.675 gives 2.68 and 1.005 gives 1.01.
 double RoundToDigits(int digits, double x);
-// -1 when b < a, 0 when equal, 1 when b > a (exact).
-qint32 CompareDoubles(double a, double b);
 // Without leading and trailing blanks (only the blank character).
 QString TrimBlanks(const QString &text);
 // The trimmed text between delimiter1 and delimiter2 from the 1-based position;
@@ -53,6 +51,5 @@ QString PadInteger(int width, qint64 number);
 // x with that many decimals and a decimal comma, right-aligned in width.
 QString FormatNumber(int width, int decimals, double x);
 QString CommaToPoint(const QString &text);
-QDateTime EncodeDateTimeParts(int day, int month, int year, int hour, int minute, int second);
 // A card number with all but its first six and last four digits replaced by '*'.
 QString MaskCardNumber(const QString &number);

@@ -32,7 +32,7 @@ class TBonusForm final : public T_DualParamForm
     Q_OBJECT
 public:
     // The item lists by their tag.
-    enum TList { ExcludedItems = 1, CategoryItems = 2, Categories = 3 };
+    enum TBonusList { ExcludedItems = 1, CategoryItems = 2, Categories = 3 };
 
     explicit TBonusForm(QWidget *parent = nullptr);
     ~TBonusForm() override;

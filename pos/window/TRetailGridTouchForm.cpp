@@ -244,11 +244,6 @@ TRetailGridTouchForm::TRetailGridTouchForm(QWidget *parent)
 
 TRetailGridTouchForm::~TRetailGridTouchForm() = default;
 
-QWidget *TRetailGridTouchForm::ItemArea() const
-{
-    return m_shapeC;
-}
-
 QSize TRetailGridTouchForm::CellSize(TTouchArea area) const
 {
     switch (area) {

@@ -65,8 +65,6 @@ public:
     // The add-on screen, shown in the item column in place of the item keys
     // for the current sale line (request 102); nullptr until first shown.
     TRetailAddOnScreen *AddOnScreen() const { return m_addOns; }
-    // The item column (its keys are cleared by the add-on selection).
-    QWidget *ItemArea() const;
 
     // Looking at an order or a found receipt: the sales grid gives its place to
     // OrderLinesView (the lines over OrderLineMDS) and the header shows the

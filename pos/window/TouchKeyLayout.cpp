@@ -6,17 +6,6 @@
 
 #include <algorithm>
 
-TTouchArea TouchAreaOf(int no)
-{
-    if (no >= 1 && no <= 16)
-        return TTouchArea::Keypad;
-    if (no >= 31 && no <= 60)
-        return TTouchArea::Control;
-    if (no > 200)
-        return TTouchArea::Items;
-    return TTouchArea::None;
-}
-
 std::vector<TTouchKeyRow> LoadTouchKeys(fb::Transaction &transaction, const QDate &date, int *droppedIcons)
 {
     if (droppedIcons)

@@ -33,8 +33,7 @@ struct TTouchKeyRow
 // The three key areas and their places: the keypad (1-16, 4 by 4, level 0), the
 // control keys (31-60, 5 columns of 6, the current page) and the item keys
 // (above 200, 4 wide, the current menu). Other places are never shown.
-enum class TTouchArea { None, Keypad, Control, Items };
-TTouchArea TouchAreaOf(int no);
+enum class TTouchArea { Keypad, Control, Items };
 
 // The station's key rows valid on date (rows without a first date always),
 // sorted by place descending. A picture whose escaped text does not read back

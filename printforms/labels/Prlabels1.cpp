@@ -276,10 +276,8 @@ TShelfLabelCriteria TPrlabels1::Criteria() const
 
 void TPrlabels1::FillFromStatement(const QString &sql, const QVariantMap &params)
 {
-    fb::Query query(&DataMod->IBTransaction, sql);
-    for (auto it = params.begin(); it != params.end(); ++it)
-        query.setParam(it.key(), it.value());
-    query.execute();
+    const std::unique_ptr<fb::Query> statement = fb::SelectRows(DataMod->IBTransaction, sql, params);
+    fb::Query &query = *statement;
     QStringList barcodes;
     while (query.next())
         barcodes.append(query.asString(0));

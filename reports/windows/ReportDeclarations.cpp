@@ -125,10 +125,7 @@ QLabel *TParamPanel::NewRow(const QString &caption)
 TDBEdit *TParamPanel::AddEdit(const QString &caption, const QString &field, int minWidth)
 {
     NewRow(caption);
-    auto *edit = new TDBEdit(m_form.PanelParams);
-    edit->setObjectName(field);
-    edit->SetDataSource(m_form.ReportPrmSrc);
-    edit->SetDataField(field);
+    auto *edit = new TDBEdit(m_form.PanelParams, m_form.ReportPrmSrc, field, field);
     edit->setMinimumWidth(minWidth);
     m_grid->addWidget(edit, m_row - 1, m_column++);
     return edit;
@@ -140,10 +137,7 @@ std::pair<TDBEdit *, TDBEdit *> TParamPanel::AddRange(const QString &caption, co
     TDBEdit *from = AddEdit(caption + u' ' + QCoreApplication::translate("ReportWindows", "από"), fromField, minWidth);
     auto *toLabel = new QLabel(QCoreApplication::translate("ReportWindows", "έως"), m_form.PanelParams);
     m_grid->addWidget(toLabel, m_row - 1, m_column++);
-    auto *to = new TDBEdit(m_form.PanelParams);
-    to->setObjectName(toField);
-    to->SetDataSource(m_form.ReportPrmSrc);
-    to->SetDataField(toField);
+    auto *to = new TDBEdit(m_form.PanelParams, m_form.ReportPrmSrc, toField, toField);
     to->setMinimumWidth(minWidth);
     m_grid->addWidget(to, m_row - 1, m_column++);
     return {from, to};

@@ -321,14 +321,6 @@ void TMainMenus::updateAvailability()
         binding.Action->setEnabled(isAvailable(*binding.Def));
 }
 
-QList<QAction *> TMainMenus::TopLevelItems() const
-{
-    QList<QAction *> items{m_menuFile->menuAction()};
-    for (QMenu *menu : m_topMenus)
-        items.append(menu->menuAction());
-    return items;
-}
-
 bool TMainMenus::IsCommandAvailable(const char *caption) const
 {
     for (const TCommandBinding &binding : m_bindings) {

@@ -71,8 +71,6 @@ public:
     const QList<QToolBar *> &ToolBars() const { return m_toolBars; }
     QAction *ReportButton() const { return m_reportButton; }
     QAction *RetailButton() const { return m_retailButton; }
-    // The top-level menus this object built, in menu-bar order.
-    QList<QAction *> TopLevelItems() const;
     // Whether the menu command with this (Greek source) caption exists and can run
     // in this version; false when there is none.
     bool IsCommandAvailable(const char *caption) const;

@@ -82,7 +82,6 @@ protected:
     void StartUpDone() override;
 
 private:
-    void consistencyWarnings();
     // The start-up warning about the VAT update; it names the command only while it can run.
     QString vatUpdateWarning() const;
     void startStationServices();

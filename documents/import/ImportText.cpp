@@ -1,4 +1,4 @@
-#include "ImportFiles.h"
+#include "ImportText.h"
 
 #include <core/text/singlebytecodec.h>
 
