@@ -33,7 +33,7 @@ void WriteAll(const QString &path, const QByteArray &bytes)
 void Wire(T_Retail &engine, const QString &path)
 {
     engine.JournalPath = path;
-    engine.OnCommand = [](const QString &, quint8) { return 0; };
+    engine.OnCommand = [](const QString &, RetailRequest, const TSalesRec *) { return 0; };
     engine.VatTable[1] = {QChar(u'Α'), 24};
 }
 
