@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         line->rec.Price = 1;
         engine.SaleLines.push_back(std::move(line));
         engine.RecalcReceiptTotals();
-        engine.WriteJournal(1, qint32(engine.SaleLines.size() - 1), -1);
+        engine.WriteJournal(JournalRecord::SaleLine, qint32(engine.SaleLines.size() - 1), -1);
         T_Retail again;
         Wire(again, path);
         if (!again.ReadJournal() || again.SaleLines.size() != engine.SaleLines.size())
