@@ -7,6 +7,7 @@
 #include <testsupport/devices/recordingposdm.h>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -533,6 +534,57 @@ TEST_P(RetailFiscalModes, LinesReachTheDeviceByTheFiscalMode)
 INSTANTIATE_TEST_SUITE_P(Modes, RetailFiscalModes,
                          ::testing::Values(ReceiptFiscalMode::Immediate, ReceiptFiscalMode::AtClosing,
                                            ReceiptFiscalMode::PaymentsAtClosing, ReceiptFiscalMode::NoDevice));
+
+// The line a SendSaleLine request carries reaches the device as the operation of
+// its kind; kinds the device does not print send nothing and still succeed.
+TEST(RetailSaleLineRequest, EachKindReachesTheDeviceAsItsOperation)
+{
+    using K = SaleLineKind;
+    using F = FiscalLineKind;
+    struct Case
+    {
+        SaleLineKind kind;
+        std::optional<FiscalLineKind> sent;
+    };
+    const Case cases[] = {
+        {K::Sale, F::Sale},         {K::Void, F::Void},
+        {K::Refund, F::Refund},     {K::Discount, F::Discount},
+        {K::Sticker, F::Discount},  {K::Present, F::Discount},
+        {K::GiftDiscount, F::Discount},
+        {K::Coupon, F::Discount}, // the recording driver keeps the base's coupon: a discount
+        {K::VoidedDiscount, std::nullopt}, {K::PendingCoupon, std::nullopt},
+    };
+    class Window final : public TRetailWindow
+    {
+    };
+    T_Retail engine;
+    RecordingPosDM driver;
+    driver.VatRates = {0.0, 24.0};
+    driver.Departments.resize(2);
+    driver.Departments[1].VatIndex = 1;
+    Window window;
+    TRetailBaseRequests base{engine, &driver, window};
+    base.AttachTo(engine);
+    for (const Case &c : cases) {
+        driver.sent.clear();
+        TSalesRec line{};
+        line.Kind = c.kind;
+        line.Description.setText(QStringLiteral("ΨΩΜΙ"));
+        line.Quantity = 1;
+        line.Price = 2;
+        line.Value = 2;
+        line.VatCode = char(0xC1);
+        line.Department = 1;
+        EXPECT_EQ(engine.Request(R::SendSaleLine, line), 1) << qint32(c.kind);
+        if (!c.sent) {
+            EXPECT_TRUE(driver.sent.isEmpty()) << qint32(c.kind);
+            continue;
+        }
+        ASSERT_EQ(driver.sent.size(), 1) << qint32(c.kind);
+        EXPECT_EQ(driver.sent[0].kind, *c.sent) << qint32(c.kind);
+        EXPECT_EQ(driver.sent[0].line.Description, QStringLiteral("ΨΩΜΙ")) << qint32(c.kind);
+    }
+}
 
 } // namespace
 
