@@ -68,7 +68,7 @@ void BM_DirectSaleLines(benchmark::State &state)
             line.Department = 1;
             driver.PrintModeFlags &= ~1;
             driver.ShowSaleLineOnDisplays(line.Description, line.Value, line.Price, line.Quantity);
-            done = driver.SendSaleLine(line) && done;
+            done = driver.BuildAndSendLine(FiscalLineKind::Sale, line) && done;
         }
         benchmark::DoNotOptimize(done);
     }

@@ -48,7 +48,7 @@ void runReceipt(benchmark::State &state, qint32 baud, quint8 baudIndex, bool pau
         TickClock() = saved;
         return;
     }
-    driver.State = 4;
+    driver.State = PosDriverState::Communicating;
     device.Answers[QStringLiteral("t/")] = QStringLiteral("010124/120000/");
     device.Answers[QStringLiteral("9/")] = QStringLiteral("0/0/0/0/0/15/0.00/");
 
@@ -67,7 +67,7 @@ void runReceipt(benchmark::State &state, qint32 baud, quint8 baudIndex, bool pau
             line.Value = 2.5;
             line.VatCode = QStringLiteral("3");
             line.Department = 3;
-            done = driver.SellItem(line);
+            done = driver.SendLine(FiscalLineKind::Sale, line);
         }
         done = done && driver.AddPayment({}, 1, 0, {}, {}, true, kLines * 2.5) && driver.FinishReceiptInCash();
         const double seconds = clock.nsecsElapsed() / 1e9;

@@ -83,7 +83,7 @@ qint64 RunReceipt(const Catalogue &catalogue, const QString &folder, bool gifts 
         SetUpGifts(engine, catalogue);
     engine.VatTable[1] = {QChar(u'Α'), 24};
     engine.JournalPath = QDir(folder).filePath(QStringLiteral("hestova-bench-tmprec.dat"));
-    engine.OnCommand = [](const QString &, RetailRequest code) {
+    engine.OnCommand = [](const QString &, RetailRequest code, const TSalesRec *) {
         return code == RetailRequest::DeviceReceiptOpen ? 0 : 1;
     };
     engine.OnSendKeys = [](const QString &) { return true; };

@@ -103,7 +103,7 @@ void BM_SaleLine(benchmark::State &state)
                  command.VatCode = bare.value(QStringLiteral("VAT_CODE")).toString();
                  command.Department = 1;
                  bare.close();
-                 return driver.SendSaleLine(command);
+                 return driver.BuildAndSendLine(FiscalLineKind::Sale, command);
              },
              [&] { ++n; });
     engine.DeleteJournal();

@@ -33,7 +33,7 @@ void WriteAll(const QString &path, const QByteArray &bytes)
 void Wire(T_Retail &engine, const QString &path)
 {
     engine.JournalPath = path;
-    engine.OnCommand = [](const QString &, quint8) { return 0; };
+    engine.OnCommand = [](const QString &, RetailRequest, const TSalesRec *) { return 0; };
     engine.VatTable[1] = {QChar(u'Α'), 24};
 }
 
@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         line->rec.Price = 1;
         engine.SaleLines.push_back(std::move(line));
         engine.RecalcReceiptTotals();
-        engine.WriteJournal(1, qint32(engine.SaleLines.size() - 1), -1);
+        engine.WriteJournal(JournalRecord::SaleLine, qint32(engine.SaleLines.size() - 1), -1);
         T_Retail again;
         Wire(again, path);
         if (!again.ReadJournal() || again.SaleLines.size() != engine.SaleLines.size())

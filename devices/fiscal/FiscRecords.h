@@ -9,6 +9,16 @@
 // are shared on copy; a callee that changes a received record changes its own
 // copy only.
 
+// What a receipt line does on the device.
+enum class FiscalLineKind : quint8 {
+    Sale,
+    Refund,
+    Void,     // takes back a line sold earlier in the receipt
+    Discount,
+    Markup,
+    Coupon,
+};
+
 // One receipt line: sale, refund, void, discount, markup or coupon.
 struct TFiscCmdRec
 {

@@ -24,38 +24,10 @@ bool T_PointOfSalesDM::BeginInvoice(const TFiscAccRec &account)
     return OpenInvoice(account);
 }
 
-bool T_PointOfSalesDM::SendSaleLine(const TFiscCmdRec &line)
+bool T_PointOfSalesDM::BuildAndSendLine(FiscalLineKind kind, TFiscCmdRec line)
 {
-    return BuildAndSendLine(u'S', line);
-}
-
-bool T_PointOfSalesDM::SendRefundLine(const TFiscCmdRec &line)
-{
-    return BuildAndSendLine(u'R', line);
-}
-
-bool T_PointOfSalesDM::SendVoidLine(const TFiscCmdRec &line)
-{
-    return BuildAndSendLine(u'V', line);
-}
-
-bool T_PointOfSalesDM::SendDiscountLine(const TFiscCmdRec &line)
-{
-    return BuildAndSendLine(u'D', line);
-}
-
-bool T_PointOfSalesDM::SendUpliftLine(const TFiscCmdRec &line)
-{
-    return BuildAndSendLine(u'U', line);
-}
-
-bool T_PointOfSalesDM::SendCouponLine(const TFiscCmdRec &line)
-{
-    return ItemCoupon(line);
-}
-
-bool T_PointOfSalesDM::BuildAndSendLine(QChar kind, TFiscCmdRec line)
-{
+    if (kind == FiscalLineKind::Coupon)
+        return SendLine(kind, line);
     const QChar blank(u' ');
     QChar letter = blank;
     if (line.VatCode != QStringLiteral(" ") || line.Department > 0) {
@@ -108,21 +80,7 @@ bool T_PointOfSalesDM::BuildAndSendLine(QChar kind, TFiscCmdRec line)
         line.Price = line.Value;
     }
     line.VatCode = QString(letter);
-
-    switch (kind.unicode()) {
-    case u'S':
-        return SellItem(line);
-    case u'R':
-        return ReturnItem(line);
-    case u'V':
-        return VoidItem(line);
-    case u'D':
-        return ItemDiscount(line);
-    case u'U':
-        return ItemMarkup(line);
-    default:
-        return false;
-    }
+    return SendLine(kind, line);
 }
 
 bool T_PointOfSalesDM::VoidReceipt()

@@ -56,10 +56,11 @@ bool TNonePosDM::OpenReceipt(const QString &, const QString &, const QString &)
     return true;
 }
 
-bool TNonePosDM::SellItem(const TFiscCmdRec &) { return true; }
-bool TNonePosDM::ReturnItem(const TFiscCmdRec &) { return true; }
-bool TNonePosDM::VoidItem(const TFiscCmdRec &) { return true; }
-bool TNonePosDM::ItemDiscount(const TFiscCmdRec &) { return true; }
+bool TNonePosDM::SendLine(FiscalLineKind kind, const TFiscCmdRec &line)
+{
+    return kind == FiscalLineKind::Markup ? T_PointOfSalesDM::SendLine(kind, line) : true;
+}
+
 bool TNonePosDM::PrintTotal(const QString &, double) { return true; }
 
 bool TNonePosDM::Payment(const QString &, qint32, qint32, const QString &, const QString &, bool, double)

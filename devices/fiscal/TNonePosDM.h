@@ -20,10 +20,7 @@ public:
     bool ReadFirmwareVersion() override;
     bool ReadSoftwareVersion() override;
     bool OpenReceipt(const QString &taxNumber, const QString &customerName, const QString &text3) override;
-    bool SellItem(const TFiscCmdRec &line) override;
-    bool ReturnItem(const TFiscCmdRec &line) override;
-    bool VoidItem(const TFiscCmdRec &line) override;
-    bool ItemDiscount(const TFiscCmdRec &line) override;
+    bool SendLine(FiscalLineKind kind, const TFiscCmdRec &line) override;
     bool PrintTotal(const QString &receiptRef, double total) override;
     bool Payment(const QString &name, qint32 kind, qint32 cardTerminal, const QString &text1, const QString &text2,
                  bool useDefaultNames, double amount) override;

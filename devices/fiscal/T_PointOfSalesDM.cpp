@@ -45,13 +45,13 @@ bool T_PointOfSalesDM::Connect(const QByteArray &settings, const QString &settin
     AdvDisplayParams = advertiserSettings;
     CashTerminalParams = cashMachineSettings;
     Eft2Params = eft2Settings;
-    State = 0;
+    State = PosDriverState::Closed;
     if (Params.isEmpty())
         Params = DefaultParams;
 
     const bool opened = OpenDevice();
     if (opened) {
-        State = 1;
+        State = PosDriverState::Open;
         if (peripheralAttacher()) {
             peripheralAttacher()(*this);
         } else {
@@ -62,8 +62,8 @@ bool T_PointOfSalesDM::Connect(const QByteArray &settings, const QString &settin
             warned = true;
         }
         OpenedAt = QDateTime::currentDateTime();
-    } else if (State == 0) {
-        State = 2;
+    } else if (State == PosDriverState::Closed) {
+        State = PosDriverState::PortError;
     }
     return opened;
 }
@@ -81,22 +81,22 @@ bool T_PointOfSalesDM::Start()
         if (OnConfirmStart && !OnConfirmStart())
             return false;
         ShowTillState();
-        State = 4;
+        State = PosDriverState::Communicating;
         return true;
     }
-    State = 6;
+    State = PosDriverState::NotCommunicating;
     return false;
 }
 
 bool T_PointOfSalesDM::CheckConnection()
 {
-    if (State == 2)
+    if (State == PosDriverState::PortError)
         return false;
     if (!IsConnected()) {
-        State = 6;
+        State = PosDriverState::NotCommunicating;
         return false;
     }
-    State = 4;
+    State = PosDriverState::Communicating;
     LastContact = QDateTime::currentDateTime();
     return true;
 }
@@ -107,7 +107,7 @@ bool T_PointOfSalesDM::Disconnect()
         std::unique_ptr<T_CustomerDisplayDM> &display = Displays[place];
         if (!display)
             continue;
-        if (display->State != 0 && display->State != 2 && (place != 0 || State == 4))
+        if (display->State != 0 && display->State != 2 && (place != 0 || State == PosDriverState::Communicating))
             display->Disconnect();
         display.reset();
     }
@@ -136,7 +136,7 @@ bool T_PointOfSalesDM::Disconnect()
 
     CloseDevice();
     QCoreApplication::processEvents();
-    State = 0;
+    State = PosDriverState::Closed;
     OpenedAt = QDateTime();
     FlushTrace();
     return true;
@@ -159,7 +159,7 @@ bool T_PointOfSalesDM::IsConnected()
 
 bool T_PointOfSalesDM::CloseDevice()
 {
-    State = 5;
+    State = PosDriverState::ClosedByDevice;
     return true;
 }
 
@@ -289,15 +289,9 @@ bool T_PointOfSalesDM::FinishCoupon() { return true; }
 bool T_PointOfSalesDM::ProgramHeaderBlock() { return true; }
 bool T_PointOfSalesDM::OpenReceipt(const QString &, const QString &, const QString &) { return true; }
 bool T_PointOfSalesDM::OpenInvoice(const TFiscAccRec &) { return false; }
-bool T_PointOfSalesDM::SellItem(const TFiscCmdRec &) { return false; }
-bool T_PointOfSalesDM::ReturnItem(const TFiscCmdRec &) { return false; }
-bool T_PointOfSalesDM::VoidItem(const TFiscCmdRec &) { return false; }
-bool T_PointOfSalesDM::ItemDiscount(const TFiscCmdRec &) { return false; }
-bool T_PointOfSalesDM::ItemMarkup(const TFiscCmdRec &) { return false; }
-
-bool T_PointOfSalesDM::ItemCoupon(const TFiscCmdRec &line)
+bool T_PointOfSalesDM::SendLine(FiscalLineKind kind, const TFiscCmdRec &line)
 {
-    return ItemDiscount(line);
+    return kind == FiscalLineKind::Coupon && SendLine(FiscalLineKind::Discount, line);
 }
 
 bool T_PointOfSalesDM::PrintTotal(const QString &, double) { return true; }

@@ -26,6 +26,17 @@ class T_ModemDM;
 class T_MonitorDM;
 class T_ScanerDM;
 
+// The link state of a driver.
+enum class PosDriverState : quint8 {
+    Closed = 0,
+    Open = 1,
+    PortError = 2,
+    DriverError = 3,
+    Communicating = 4,
+    ClosedByDevice = 5,
+    NotCommunicating = 6,
+};
+
 // Progress lines of a batch-register transfer, one at a time.
 using PosTransferLog = std::function<void(const QString &line)>;
 
@@ -120,12 +131,9 @@ public:
     // The receipt.
     virtual bool OpenReceipt(const QString &taxNumber, const QString &customerName, const QString &text3);
     virtual bool OpenInvoice(const TFiscAccRec &account);
-    virtual bool SellItem(const TFiscCmdRec &line);
-    virtual bool ReturnItem(const TFiscCmdRec &line);
-    virtual bool VoidItem(const TFiscCmdRec &line);
-    virtual bool ItemDiscount(const TFiscCmdRec &line);
-    virtual bool ItemMarkup(const TFiscCmdRec &line);
-    virtual bool ItemCoupon(const TFiscCmdRec &line);
+    // Prints one receipt line of the kind as it is. The base refuses every kind
+    // but a coupon, which it sends as a discount.
+    virtual bool SendLine(FiscalLineKind kind, const TFiscCmdRec &line);
     virtual bool PrintTotal(const QString &receiptRef, double total);
     virtual bool EndTextDocument();
     virtual bool Payment(const QString &name, qint32 kind, qint32 cardTerminal, const QString &text1,
@@ -161,16 +169,9 @@ public:
     // Receipt operations for the callers.
     bool BeginReceipt(const QString &taxNumber, const QString &customerName, const QString &text3);
     bool BeginInvoice(const TFiscAccRec &account);
-    bool SendSaleLine(const TFiscCmdRec &line);
-    bool SendRefundLine(const TFiscCmdRec &line);
-    bool SendVoidLine(const TFiscCmdRec &line);
-    bool SendDiscountLine(const TFiscCmdRec &line);
-    bool SendUpliftLine(const TFiscCmdRec &line);
-    bool SendCouponLine(const TFiscCmdRec &line);
     // Normalises a copy of the line (VAT letter, department, quantity, price)
-    // and runs the operation of the kind: S sale, R refund, V void, D discount,
-    // U markup.
-    bool BuildAndSendLine(QChar kind, TFiscCmdRec line);
+    // and sends it with SendLine; a coupon goes to SendLine as it is.
+    bool BuildAndSendLine(FiscalLineKind kind, TFiscCmdRec line);
     bool VoidReceipt();
     bool PrintReceiptTotal(const QString &receiptRef, double total);
     bool AddPayment(const QString &name, qint32 kind, qint32 cardTerminal, const QString &text1,
@@ -348,9 +349,7 @@ public:
     qint32 StatusByte = 0;
     QString FiscalNumber;
     QDateTime DeviceDateTime;
-    // 0 closed, 1 open, 2 port error, 3 driver error, 4 communicating,
-    // 5 closed by the device, 6 not communicating.
-    quint8 State = 0;
+    PosDriverState State = PosDriverState::Closed;
     quint8 ReceiptOpen = 0;
     quint8 DocumentOpen = 0;
     qint32 LastZNumber = 0;

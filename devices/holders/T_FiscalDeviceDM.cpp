@@ -151,13 +151,13 @@ int T_FiscalDeviceDM::GetStatus() const
     int code = T_TerminalDeviceDM::GetStatus();
     if ((code == 0 || code == 1) && PosDriver) {
         switch (PosDriver->State) {
-        case 2:
+        case PosDriverState::PortError:
             code = 2;
             break;
-        case 3:
+        case PosDriverState::DriverError:
             code = 7;
             break;
-        case 6:
+        case PosDriverState::NotCommunicating:
             code = 8;
             break;
         default:

@@ -89,7 +89,7 @@ const TFiscalJobRunner::Command *TFiscalJobRunner::FindCommand(QStringView comma
     return nullptr;
 }
 
-bool TFiscalJobRunner::SaleLine(Call &call, QChar kind)
+bool TFiscalJobRunner::SaleLine(Call &call, FiscalLineKind kind)
 {
     TFiscCmdRec line;
     line.Description = NextField(call);
@@ -109,35 +109,35 @@ bool TFiscalJobRunner::SaleLine(Call &call, QChar kind)
     else
         m_driver->PrintModeFlags |= 1;
     m_driver->ShowSaleLineOnDisplays(line.Description, line.Value, line.Price, line.Quantity);
-    switch (kind.unicode()) {
-    case u'V':
+    switch (kind) {
+    case FiscalLineKind::Void:
         line.VoidsLastLine = 1;
-        return m_driver->SendVoidLine(line);
-    case u'R':
+        return m_driver->BuildAndSendLine(kind, line);
+    case FiscalLineKind::Refund:
         line.VoidsLastLine = 0;
-        return m_driver->SendRefundLine(line);
+        return m_driver->BuildAndSendLine(kind, line);
     default:
         if (SignWithTolerance(line.Value) >= 0)
-            return m_driver->SendSaleLine(line);
+            return m_driver->BuildAndSendLine(FiscalLineKind::Sale, line);
         if (line.Quantity < 0)
-            return m_driver->SendRefundLine(line);
-        return m_driver->SendDiscountLine(line);
+            return m_driver->BuildAndSendLine(FiscalLineKind::Refund, line);
+        return m_driver->BuildAndSendLine(FiscalLineKind::Discount, line);
     }
 }
 
 bool TFiscalJobRunner::CmdSaleItem(Call &call)
 {
-    return SaleLine(call, u'S');
+    return SaleLine(call, FiscalLineKind::Sale);
 }
 
 bool TFiscalJobRunner::CmdVoidItem(Call &call)
 {
-    return SaleLine(call, u'V');
+    return SaleLine(call, FiscalLineKind::Void);
 }
 
 bool TFiscalJobRunner::CmdRefundItem(Call &call)
 {
-    return SaleLine(call, u'R');
+    return SaleLine(call, FiscalLineKind::Refund);
 }
 
 bool TFiscalJobRunner::CmdDiscountItem(Call &call)
@@ -149,9 +149,9 @@ bool TFiscalJobRunner::CmdDiscountItem(Call &call)
     m_driver->ShowSaleLineOnDisplays(line.AdjustmentText, line.Value, line.Value, 1);
     const int sign = SignWithTolerance(line.Value);
     if (sign > 0)
-        return m_driver->SendDiscountLine(line);
+        return m_driver->BuildAndSendLine(FiscalLineKind::Discount, line);
     if (sign < 0)
-        return m_driver->SendUpliftLine(line);
+        return m_driver->BuildAndSendLine(FiscalLineKind::Markup, line);
     return true;
 }
 
@@ -162,7 +162,7 @@ bool TFiscalJobRunner::CmdUpliftItem(Call &call)
     line.Value = NextNumber(call, 0);
     line.VatCode = WithLocaleDecimal(NextField(call), JobDecimalChar, LocalePoint());
     m_driver->ShowSaleLineOnDisplays(line.AdjustmentText, line.Value, line.Value, 1);
-    return line.Value > 0 ? m_driver->SendUpliftLine(line) : true;
+    return line.Value > 0 ? m_driver->BuildAndSendLine(FiscalLineKind::Markup, line) : true;
 }
 
 bool TFiscalJobRunner::CmdDiscountTotal(Call &call)

@@ -11,6 +11,7 @@
 #include <optional>
 
 class T_PointOfSalesDM;
+enum class FiscalLineKind : quint8;
 
 // The result of a job run.
 enum FiscalJobState : quint8 {
@@ -104,7 +105,7 @@ private:
     int AskTimed(const QString &text);
 
     // Receipt and device commands.
-    bool SaleLine(Call &call, QChar kind);
+    bool SaleLine(Call &call, FiscalLineKind kind);
     bool CmdSaleItem(Call &call);
     bool CmdVoidItem(Call &call);
     bool CmdRefundItem(Call &call);

@@ -47,7 +47,7 @@ TEST_P(LineBuilderVat, ResolvesCategoryAndDepartment)
     line.Quantity = 1;
     line.Value = 1.2;
 
-    EXPECT_EQ(driver.SendSaleLine(line), c.ok);
+    EXPECT_EQ(driver.BuildAndSendLine(FiscalLineKind::Sale, line), c.ok);
     if (c.ok) {
         ASSERT_EQ(driver.sent.size(), 1);
         EXPECT_EQ(driver.sent[0].line.VatCode, QString::fromUtf16(c.sentVat));
@@ -105,7 +105,7 @@ TEST_P(LineBuilderAmounts, NormalisesQuantityPriceAndText)
     line.Price = c.price;
     line.Value = c.value;
 
-    ASSERT_TRUE(driver.SendSaleLine(line));
+    ASSERT_TRUE(driver.BuildAndSendLine(FiscalLineKind::Sale, line));
     const TFiscCmdRec &sent = driver.sent.at(0).line;
     EXPECT_DOUBLE_EQ(sent.Quantity, c.sentQuantity);
     EXPECT_DOUBLE_EQ(sent.Price, c.sentPrice);
@@ -136,16 +136,16 @@ TEST(LineBuilder, AppliesPrintModeFlagsToTheTexts)
     line.Value = 1;
 
     driver.PrintModeFlags = 0;
-    ASSERT_TRUE(driver.SendSaleLine(line));
+    ASSERT_TRUE(driver.BuildAndSendLine(FiscalLineKind::Sale, line));
     EXPECT_TRUE(driver.sent.last().line.ExtraText.isEmpty());
     EXPECT_EQ(driver.sent.last().line.Description, QStringLiteral("ΓΑΛΑ"));
 
     driver.PrintModeFlags = 1;
-    ASSERT_TRUE(driver.SendSaleLine(line));
+    ASSERT_TRUE(driver.BuildAndSendLine(FiscalLineKind::Sale, line));
     EXPECT_EQ(driver.sent.last().line.ExtraText, QStringLiteral("5201234567890"));
 
     driver.PrintModeFlags = 3;
-    ASSERT_TRUE(driver.SendSaleLine(line));
+    ASSERT_TRUE(driver.BuildAndSendLine(FiscalLineKind::Sale, line));
     EXPECT_EQ(driver.sent.last().line.Description, QStringLiteral("ΤΡΟΦΙΜΑ"));
     EXPECT_TRUE(driver.sent.last().line.ExtraText.isEmpty());
 
@@ -162,21 +162,19 @@ TEST(LineBuilder, RoutesEachKindToItsOperation)
     line.VatCode = QStringLiteral("1");
     line.Value = 1;
 
-    EXPECT_TRUE(driver.SendSaleLine(line));
-    EXPECT_TRUE(driver.SendRefundLine(line));
-    EXPECT_TRUE(driver.SendVoidLine(line));
-    EXPECT_TRUE(driver.SendDiscountLine(line));
-    EXPECT_TRUE(driver.SendUpliftLine(line));
-    EXPECT_FALSE(driver.BuildAndSendLine(u'X', line));
-    QString kinds;
+    using K = FiscalLineKind;
+    const QList<K> kinds{K::Sale, K::Refund, K::Void, K::Discount, K::Markup};
+    for (const K kind : kinds)
+        EXPECT_TRUE(driver.BuildAndSendLine(kind, line));
+    QList<K> sentKinds;
     for (const auto &s : std::as_const(driver.sent))
-        kinds += s.kind;
-    EXPECT_EQ(kinds, QStringLiteral("SRVDU"));
+        sentKinds << s.kind;
+    EXPECT_EQ(sentKinds, kinds);
 
-    // A coupon goes to ItemCoupon (the base runs ItemDiscount) without the builder.
+    // A coupon skips the builder and the base sends it as a discount.
     line.VatCode = QStringLiteral("9");
-    EXPECT_TRUE(driver.SendCouponLine(line));
-    EXPECT_EQ(driver.sent.last().kind, u'D');
+    EXPECT_TRUE(driver.BuildAndSendLine(K::Coupon, line));
+    EXPECT_EQ(driver.sent.last().kind, K::Discount);
     EXPECT_EQ(driver.sent.last().line.VatCode, QStringLiteral("9"));
 }
 
@@ -187,7 +185,7 @@ TEST(LineBuilder, BaseDriverRefusesSales)
     TFiscCmdRec line;
     line.VatCode = QStringLiteral("1");
     line.Value = 1;
-    EXPECT_FALSE(driver.SendSaleLine(line));
+    EXPECT_FALSE(driver.BuildAndSendLine(FiscalLineKind::Sale, line));
     EXPECT_FALSE(driver.BeginInvoice(TFiscAccRec{}));
 }
 

@@ -18,17 +18,17 @@ TEST(TNonePosDM, StartsWithDemoIdentity)
     EXPECT_EQ(driver.ReceiptOpen, 0);
 
     EXPECT_TRUE(driver.Connect({}, {}, {}, {}, {}, {}, {}));
-    EXPECT_EQ(driver.State, 1);
+    EXPECT_EQ(driver.State, PosDriverState::Open);
     EXPECT_TRUE(driver.Params.isEmpty());
     EXPECT_TRUE(driver.Start());
-    EXPECT_EQ(driver.State, 4);
+    EXPECT_EQ(driver.State, PosDriverState::Communicating);
     EXPECT_EQ(driver.FirmwareVersion, QStringLiteral("DEMO POS 1.0"));
     EXPECT_EQ(driver.SoftwareVersion, QStringLiteral("DEMO SOFT 1.0"));
     EXPECT_EQ(driver.FiscalNumber, QStringLiteral("AA00000000"));
     EXPECT_TRUE(driver.DeviceDateTime.isValid());
     EXPECT_TRUE(driver.CheckConnection());
     EXPECT_TRUE(driver.Disconnect());
-    EXPECT_EQ(driver.State, 0);
+    EXPECT_EQ(driver.State, PosDriverState::Closed);
 }
 
 TEST(TNonePosDM, CountsReceiptsAndRefusesASecondOpenReceipt)
@@ -47,11 +47,11 @@ TEST(TNonePosDM, CountsReceiptsAndRefusesASecondOpenReceipt)
     driver.ReadReceiptNumbers();
     EXPECT_EQ(driver.ReceiptOpen, 1);
 
-    EXPECT_TRUE(driver.SendSaleLine(line));
-    EXPECT_TRUE(driver.SendRefundLine(line));
-    EXPECT_TRUE(driver.SendVoidLine(line));
-    EXPECT_TRUE(driver.SendDiscountLine(line));
-    EXPECT_FALSE(driver.SendUpliftLine(line)); // markups keep the base answer
+    EXPECT_TRUE(driver.BuildAndSendLine(FiscalLineKind::Sale, line));
+    EXPECT_TRUE(driver.BuildAndSendLine(FiscalLineKind::Refund, line));
+    EXPECT_TRUE(driver.BuildAndSendLine(FiscalLineKind::Void, line));
+    EXPECT_TRUE(driver.BuildAndSendLine(FiscalLineKind::Discount, line));
+    EXPECT_FALSE(driver.BuildAndSendLine(FiscalLineKind::Markup, line)); // markups keep the base answer
     EXPECT_TRUE(driver.PrintReceiptTotal(QStringLiteral("1"), 5));
     EXPECT_TRUE(driver.AddPayment({}, 1, 0, {}, {}, true, 5));
     EXPECT_TRUE(driver.FinishReceipt());

@@ -154,7 +154,7 @@ TEST_F(DriverLifecycle, ConnectUsesTheDefaultSettingsAndAttachesPeripherals)
     int attached = 0;
     T_PointOfSalesDM::SetPeripheralAttacher([&](T_PointOfSalesDM &d) {
         EXPECT_EQ(&d, &driver);
-        EXPECT_EQ(d.State, 1);
+        EXPECT_EQ(d.State, PosDriverState::Open);
         ++attached;
     });
     EXPECT_TRUE(driver.Connect({}, QStringLiteral("p2"), QStringLiteral("1"), QStringLiteral("eft"),
@@ -162,19 +162,19 @@ TEST_F(DriverLifecycle, ConnectUsesTheDefaultSettingsAndAttachesPeripherals)
     EXPECT_EQ(driver.Params, driver.DefaultParams);
     EXPECT_EQ(driver.Params2, QStringLiteral("p2"));
     EXPECT_EQ(driver.Eft2Params, QStringLiteral("eft2"));
-    EXPECT_EQ(driver.State, 1);
+    EXPECT_EQ(driver.State, PosDriverState::Open);
     EXPECT_EQ(attached, 1);
     EXPECT_TRUE(driver.OpenedAt.isValid());
 
     driver.openResult = false;
     EXPECT_FALSE(driver.Connect(QByteArray("x"), {}, {}, {}, {}, {}, {}));
-    EXPECT_EQ(driver.State, 2);
+    EXPECT_EQ(driver.State, PosDriverState::PortError);
     EXPECT_EQ(attached, 1);
     EXPECT_EQ(driver.Params, QByteArray("x"));
 
-    driver.stateAfterFailedOpen = 3;
+    driver.stateAfterFailedOpen = PosDriverState::DriverError;
     EXPECT_FALSE(driver.Connect(QByteArray("x"), {}, {}, {}, {}, {}, {}));
-    EXPECT_EQ(driver.State, 3);
+    EXPECT_EQ(driver.State, PosDriverState::DriverError);
 }
 
 TEST_F(DriverLifecycle, StartAsksForConfirmation)
@@ -189,16 +189,16 @@ TEST_F(DriverLifecycle, StartAsksForConfirmation)
     };
     EXPECT_TRUE(driver.Start());
     EXPECT_EQ(asked, 1);
-    EXPECT_EQ(driver.State, 4);
+    EXPECT_EQ(driver.State, PosDriverState::Communicating);
     EXPECT_EQ(driver.TillOpen, 1);
     EXPECT_EQ(driver.HeaderLines.Count(), 0);
     EXPECT_TRUE(driver.FirmwareVersion.isEmpty());
     EXPECT_TRUE(driver.LastContact.isValid());
 
-    driver.State = 1;
+    driver.State = PosDriverState::Open;
     driver.OnConfirmStart = [] { return false; };
     EXPECT_FALSE(driver.Start());
-    EXPECT_EQ(driver.State, 1);
+    EXPECT_EQ(driver.State, PosDriverState::Open);
 }
 
 class UnreachableDevice final : public T_PointOfSalesDM
@@ -211,10 +211,10 @@ TEST_F(DriverLifecycle, FailedStartAndCheckMarkTheDeviceSilent)
 {
     UnreachableDevice driver;
     EXPECT_FALSE(driver.Start());
-    EXPECT_EQ(driver.State, 6);
-    driver.State = 4;
+    EXPECT_EQ(driver.State, PosDriverState::NotCommunicating);
+    driver.State = PosDriverState::Communicating;
     EXPECT_FALSE(driver.CheckConnection());
-    EXPECT_EQ(driver.State, 6);
+    EXPECT_EQ(driver.State, PosDriverState::NotCommunicating);
 }
 
 TEST_F(DriverLifecycle, CheckAfterAPortErrorDoesNotTalkToTheDevice)
@@ -225,10 +225,10 @@ TEST_F(DriverLifecycle, CheckAfterAPortErrorDoesNotTalkToTheDevice)
     EXPECT_FALSE(driver.CheckConnection());
     EXPECT_EQ(driver.isConnectedCalls, 0);
 
-    driver.State = 1;
+    driver.State = PosDriverState::Open;
     EXPECT_TRUE(driver.CheckConnection());
     EXPECT_EQ(driver.isConnectedCalls, 1);
-    EXPECT_EQ(driver.State, 4);
+    EXPECT_EQ(driver.State, PosDriverState::Communicating);
 }
 
 class CountingScale final : public T_CashScaleDM
@@ -267,7 +267,7 @@ TEST_F(DriverLifecycle, DisconnectShutsDisplaysAndFreesPeripherals)
     }
     driver.Displays[2]->State = 2; // port error: not shut
     driver.Scale = std::make_unique<CountingScale>(scaleClosed);
-    driver.State = 1; // not communicating: the device's own display (place 0) stays as it is
+    driver.State = PosDriverState::Open; // not communicating: the device's own display (place 0) stays as it is
 
     EXPECT_TRUE(driver.Disconnect());
     EXPECT_EQ(log, QStringList({QStringLiteral("close ΤΑΜΕΙΟ ΚΛΕΙΣΤΟ|ΤΑΜΕΙΟ ΚΛΕΙΣΤΟ")}));
@@ -275,7 +275,7 @@ TEST_F(DriverLifecycle, DisconnectShutsDisplaysAndFreesPeripherals)
     for (const auto &display : driver.Displays)
         EXPECT_EQ(display, nullptr);
     EXPECT_EQ(driver.Scale, nullptr);
-    EXPECT_EQ(driver.State, 0);
+    EXPECT_EQ(driver.State, PosDriverState::Closed);
     EXPECT_FALSE(driver.OpenedAt.isValid());
     EXPECT_EQ(driver.calls.last(), QStringLiteral("CloseDevice"));
 }

@@ -222,7 +222,7 @@ protected:
 TEST_F(SerialBench, FrameOutAcknowledgementAndAnswerIn)
 {
     ASSERT_TRUE(connectDriver());
-    EXPECT_EQ(driver.State, 1);
+    EXPECT_EQ(driver.State, PosDriverState::Open);
     EXPECT_EQ(driver.ComPort->PortName(), device.pty.SlavePath());
     EXPECT_EQ(driver.ComPort->BaudRate(), 115200);
     EXPECT_EQ(driver.SerialBlock, settings16());
@@ -237,7 +237,7 @@ TEST_F(SerialBench, FrameOutAcknowledgementAndAnswerIn)
 
     EXPECT_TRUE(driver.Disconnect());
     EXPECT_FALSE(driver.ComPort->IsOpen());
-    EXPECT_EQ(driver.State, 0);
+    EXPECT_EQ(driver.State, PosDriverState::Closed);
 }
 
 TEST_F(SerialBench, NegativeAcknowledgementIsRetried)
@@ -343,7 +343,7 @@ TEST(SerialOpening, PortBytesSetThePort)
         EXPECT_EQ(driver.ComPort->DataBits(), c.dataBits);
         EXPECT_EQ(driver.ComPort->StopBits(), c.stopBits);
         EXPECT_TRUE(driver.CloseDevice());
-        EXPECT_EQ(driver.State, 5);
+        EXPECT_EQ(driver.State, PosDriverState::ClosedByDevice);
         EXPECT_FALSE(driver.ComPort->IsOpen());
     }
     qunsetenv("HESTOVA_COM3");
@@ -353,13 +353,13 @@ TEST(SerialOpening, ShortSettingsOrAMissingPortFailTheConnection)
 {
     T_AsynchPointOfSalesDM driver;
     EXPECT_FALSE(driver.Connect(settings16().left(15), {}, {}, {}, {}, {}, {}));
-    EXPECT_EQ(driver.State, 2);
+    EXPECT_EQ(driver.State, PosDriverState::PortError);
     EXPECT_TRUE(driver.ComPort->PortName().isEmpty());
     EXPECT_TRUE(driver.SerialBlock.isEmpty());
 
     qputenv("HESTOVA_COM1", "/nonexistent/ttyHESTOVA");
     EXPECT_FALSE(driver.Connect(settings16(), {}, {}, {}, {}, {}, {}));
-    EXPECT_EQ(driver.State, 2);
+    EXPECT_EQ(driver.State, PosDriverState::PortError);
     EXPECT_FALSE(driver.CheckConnection());
     qunsetenv("HESTOVA_COM1");
 

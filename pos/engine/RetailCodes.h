@@ -50,7 +50,7 @@ enum class RetailRequest : quint8 {
     CommentLines = 38,
     ConnectDevice = 39,
     OpenDeviceReceipt = 40,
-    SendSaleLine = 41,      // the sale line numbered SaleCount
+    SendSaleLine = 41,      // the sale line that comes with the request
     PrintTotal = 42,
     SendPaymentLine = 43,   // the payment line numbered PaymentCount
     CloseCollection = 45,

@@ -15,14 +15,15 @@ namespace {
 
 using S = RetailState;
 
-qint32 CompletedKind(qint32 pendingKind)
+SaleLineKind CompletedKind(SaleLineKind pendingKind)
 {
+    using K = SaleLineKind;
     switch (pendingKind) {
-    case -5: return 9;
-    case -4: return 8;
-    case -3: return 7;
-    case -2: return 5;
-    default: return 2;
+    case K::PendingGiftDiscount: return K::GiftDiscount;
+    case K::PendingPresent: return K::Present;
+    case K::PendingSticker: return K::Sticker;
+    case K::PendingCoupon: return K::Coupon;
+    default: return K::Discount;
     }
 }
 
@@ -43,7 +44,8 @@ qint32 T_Retail::FindDiscountTarget(const QString &code, bool percent, double va
     if (!code.isEmpty()) {
         for (qint32 i = count - 1; i >= 1; --i) {
             const TSalesRec &r = SaleLines[std::size_t(i - 1)]->rec;
-            if (!r.Committed || r.Kind != 0 || r.Code.text() != code || !hasQuantity(r) || !DiscountFits(r, percent, value))
+            if (!r.Committed || r.Kind != SaleLineKind::Sale || r.Code.text() != code || !hasQuantity(r)
+                || !DiscountFits(r, percent, value))
                 continue;
             const bool reachBack = (DeviceOptions & 4) && (DeviceOptions & 8);
             return i == count - 1 || reachBack ? i : -1;
@@ -57,12 +59,13 @@ qint32 T_Retail::FindDiscountTarget(const QString &code, bool percent, double va
         const TSalesRec &r = SaleLines[std::size_t(i - 1)]->rec;
         if (!r.Committed)
             continue;
-        if (r.Kind == 0) {
+        if (r.Kind == SaleLineKind::Sale) {
             if (hasQuantity(r) && DiscountFits(r, percent, value) && (!passedDiscounts || named == i))
                 return i;
             return -1;
         }
-        if (r.Kind == 1 || r.Kind == 3 || r.Kind == 6 || !passOthers)
+        if (r.Kind == SaleLineKind::Void || r.Kind == SaleLineKind::Refund
+            || r.Kind == SaleLineKind::TotalDiscount || !passOthers)
             return -1;
         if (IsItemDiscountKind(r.Kind)) {
             if (passedDiscounts && r.DiscountOf != named)
@@ -153,11 +156,11 @@ void T_Retail::ApplyDiscount(qint32 mode)
                 r.Price = -RoundToDigits(CurrencyDecimals, v);
             }
             r.Description.setText(QString(description + title).left(39));
-            r.Kind = 6;
+            r.Kind = SaleLineKind::TotalDiscount;
             UpdateSaleLine(Status.Receipt.SaleCount, pending);
             return v != 0.0;
         }
-        if (!r.Committed && r.Kind >= -5 && r.Kind <= -1) {
+        if (!r.Committed && IsPendingDiscountKind(r.Kind)) {
             const qint32 n = FindDiscountTarget(KeyCodesToText(InputText), pending.IsPercent, pending.Price);
             const bool zeroValue = n > 0 && !pending.IsPercent
                 && SignWithTolerance(SaleLines[std::size_t(n - 1)]->rec.Value) == 0;
@@ -197,7 +200,12 @@ void T_Retail::ApplyDiscount(qint32 mode)
         r.Committed = 0;
         r.IsPercent = percentMode || mode == 5 ? 1 : 0;
         r.Price = -v;
-        r.Kind = mode % 10 == 1 ? -2 : mode == 4 ? -3 : mode == 5 ? -4 : mode == 6 ? -5 : -1;
+        using K = SaleLineKind;
+        r.Kind = mode % 10 == 1 ? K::PendingCoupon
+            : mode == 4         ? K::PendingSticker
+            : mode == 5         ? K::PendingPresent
+            : mode == 6         ? K::PendingGiftDiscount
+                                : K::PendingDiscount;
         ShowStatePrompt();
         UpdateSaleLine(Status.Receipt.SaleCount, pending);
         return false;

@@ -18,14 +18,15 @@ namespace {
 using S = RetailState;
 
 // The discount mode that completes a pending discount line of this kind.
-qint32 PendingDiscountMode(qint32 kind)
+qint32 PendingDiscountMode(SaleLineKind kind)
 {
+    using K = SaleLineKind;
     switch (kind) {
-    case -1: return 2;
-    case -2: return 1;
-    case -3: return 4;
-    case -4: return 5;
-    case -5: return 6;
+    case K::PendingDiscount: return 2;
+    case K::PendingCoupon: return 1;
+    case K::PendingSticker: return 4;
+    case K::PendingPresent: return 5;
+    case K::PendingGiftDiscount: return 6;
     default: return 0;
     }
 }
@@ -108,7 +109,7 @@ void T_Retail::RunItemCode()
     TSaleLine *line = CurrentLine();
     if (!line)
         return;
-    if (!line->rec.Committed && line->rec.Kind == 1) {
+    if (!line->rec.Committed && line->rec.Kind == SaleLineKind::Void) {
         RunVoid();
         return;
     }
@@ -157,7 +158,7 @@ void T_Retail::RunItemCode()
     const TSalesRec &r = SaleLines[std::size_t(sold - 1)]->rec;
     if (inGiftSelection && r.IsGiftLine)
         FinishGiftLine(sold);
-    else if (r.Kind == 0 && !GiftsOff)
+    else if (r.Kind == SaleLineKind::Sale && !GiftsOff)
         EvaluateGifts();
 }
 
@@ -220,24 +221,25 @@ void T_Retail::AfterItemSold(qint32 n)
                 && (rule.To.isNull() || rule.To == QTime(0, 0));
             if (!rule.Weekdays.contains(weekday) || !(wholeDay || (now.time() >= rule.From && now.time() <= rule.To)))
                 continue;
-            bool applies = rule.Kind == 1;
-            if (rule.Kind == 5) {
+            bool applies = rule.Kind == BonusMode::ItemPoints;
+            if (rule.Kind == BonusMode::ListedItems) {
                 for (int f = 0; f < 4 && !applies; ++f)
                     applies = rule.Families.contains(item.Features[std::size_t(f)]);
                 applies = applies || rule.Codes.contains(code);
             }
             if (!applies)
                 continue;
-            if (rule.RewardType == 8) {
+            if (rule.RewardType == BonusReward::Coupon) {
                 Notify(tr("Έκδοση κουπονιού: ") + rule.Text, QString(), QString(), 0);
                 continue;
             }
-            if (rule.RewardType != 0 && rule.RewardType != 9)
+            if (rule.RewardType != BonusReward::Amount && rule.RewardType != BonusReward::Percent)
                 continue;
             const double value = rule.CategoryValue >= 0 ? rule.CategoryValue : rule.Value;
             if (value <= 0)
                 continue;
-            QueueDiscount(code, rule.RewardType == 9 ? value * sold.Value / 100.0 : value * sold.Quantity);
+            QueueDiscount(code,
+                rule.RewardType == BonusReward::Percent ? value * sold.Value / 100.0 : value * sold.Quantity);
             break;
         }
     }
@@ -276,7 +278,7 @@ void T_Retail::RunQuantity(bool weight)
             || !current->rec.Code.text().isEmpty())
             return;
         const TSaleLine &previous = *SaleLines[std::size_t(n - 2)];
-        if (previous.rec.Kind != 0 || !previous.rec.Committed)
+        if (previous.rec.Kind != SaleLineKind::Sale || !previous.rec.Committed)
             return;
         const TSalesRec backup = current->rec;
         current->rec = previous.rec;
@@ -358,7 +360,7 @@ void T_Retail::RunRefund()
         RefreshReceipt();
     TSaleLine *current = CurrentLine();
     if (current && !current->rec.Committed) {
-        current->rec.Kind = 3;
+        current->rec.Kind = SaleLineKind::Refund;
         const double q = current->rec.Quantity;
         current->rec.Quantity = q > 0 ? -RoundToDigits(3, q) : (SignWithTolerance(q) == 0 ? -1.0 : q);
     }
@@ -395,7 +397,7 @@ void T_Retail::RunVoid()
             refuse();
         return;
     }
-    const bool bare = InputText.isEmpty() && current->rec.Kind != 1;
+    const bool bare = InputText.isEmpty() && current->rec.Kind != SaleLineKind::Void;
     if (!InputText.isEmpty()) {
         bool found = false;
         QString code;
@@ -414,7 +416,8 @@ void T_Retail::RunVoid()
     qint32 target = 0;
     for (std::size_t i = SaleLines.size(); i > 0; --i) {
         const TSalesRec &r = SaleLines[i - 1]->rec;
-        if (!r.Committed || r.IsGiftLine || r.Kind != 0 || (!code.isEmpty() && r.Code.text() != code))
+        if (!r.Committed || r.IsGiftLine || r.Kind != SaleLineKind::Sale
+            || (!code.isEmpty() && r.Code.text() != code))
             continue;
         const bool qualifies = SignWithTolerance(r.Quantity - r.VoidedQuantity - toVoid) >= 0;
         if (qualifies && (DeviceOptions & 32))
@@ -431,7 +434,7 @@ void T_Retail::RunVoid()
         current->rec.Quantity = bare ? 0.0 : (SignWithTolerance(quantity) != 0 ? quantity : found.rec.Quantity);
     }
     current->rec.Quantity = -RoundToDigits(3, std::fabs(current->rec.Quantity));
-    current->rec.Kind = 1;
+    current->rec.Kind = SaleLineKind::Void;
     current->rec.Committed = 0;
     current->rec.IsGiftLine = 0;
     current->giftLinks.clear();

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
+#include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -67,16 +68,18 @@ bool StatusPlausible(const TStatusRec &s, qint64 maxLines)
     }
     return Fits(s.ClerkCode) && Fits(s.ClerkName) && Fits(s.UserKey) && Fits(s.UserSalt) && Fits(r.ReceiptNo)
         && Fits(r.TransName) && Fits(r.TransCustomerAfm) && IsFlag(r.VoidMark) && IsFlag(s.DeviceReceiptOpen)
-        && static_cast<int>(s.State) <= 31 && s.FiscalMode <= 3 && s.EndKind <= 3
-        && AllWithin({r.Total, r.ItemCount, r.Paid, r.SubtotalDiscount}, maxAmount)
+        && static_cast<int>(s.State) <= 31 && s.FiscalMode <= ReceiptFiscalMode::NoDevice
+        && s.EndKind <= ReceiptEndKind::Voided
+        && AllWithin({ r.Total, r.ItemCount, r.Paid, r.SubtotalDiscount }, maxAmount)
         && Within(r.CustomerDiscount, maxPercent) && std::isfinite(r.ReceiptDate) && r.ReceiptDate >= 0
         && r.ReceiptDate <= lastDay + 1 && r.SaleCount >= 0 && r.SaleCount <= maxLines && r.PaymentCount >= 0
         && r.PaymentCount <= maxLines;
 }
 
-bool KindPlausible(qint32 kind)
+bool KindPlausible(SaleLineKind kind)
 {
-    return (kind >= -5 && kind <= 9) || kind == 12 || kind == 15 || kind == 17 || kind == 18 || kind == 19;
+    return (kind >= SaleLineKind::PendingGiftDiscount && kind <= SaleLineKind::GiftDiscount)
+        || IsVoidedDiscountKind(kind);
 }
 
 // A sale line read back at offset at of a file that holds at most maxLines lines.
@@ -128,7 +131,7 @@ QByteArray HeaderBytes(const TStatusRec &status)
     std::memset(static_cast<void *>(&copy.UserSalt), 0, sizeof copy.UserSalt);
     copy.Receipt.TransTextSlot = 0;
     QByteArray bytes;
-    AppendInt(bytes, 0);
+    AppendInt(bytes, qint32(JournalRecord::Status));
     AppendInt(bytes, statusSize);
     AppendRecord(bytes, copy);
     return bytes;
@@ -196,7 +199,7 @@ QString KeepDamagedJournal(const QString &path, const QByteArray &bytes)
 
 } // namespace
 
-void T_Retail::WriteJournal(qint32 type, qint32 index, qint32 position)
+void T_Retail::WriteJournal(JournalRecord type, qint32 index, qint32 position)
 {
     if (JournalPath.isEmpty())
         return;
@@ -215,7 +218,7 @@ void T_Retail::WriteJournal(qint32 type, qint32 index, qint32 position)
         const off_t end = ::lseek(fd, 0, SEEK_END);
         at = end < statusSize + 8 ? statusSize + 8 : end;
     }
-    if (type == 1 && index >= 0 && std::size_t(index) < SaleLines.size()) {
+    if (type == JournalRecord::SaleLine && index >= 0 && std::size_t(index) < SaleLines.size()) {
         TSaleLine &line = *SaleLines[std::size_t(index)];
         line.rec.JournalPos = qint32(at);
         TSalesRec copy = line.rec;
@@ -224,22 +227,22 @@ void T_Retail::WriteJournal(qint32 type, qint32 index, qint32 position)
         copy.ColorSlot = 0;
         copy.SizeSlot = 0;
         copy.ComponentsSlot = 0;
-        AppendInt(record, 1);
+        AppendInt(record, qint32(JournalRecord::SaleLine));
         AppendInt(record, saleSize);
         AppendRecord(record, copy);
         if (!line.giftLinks.isEmpty()) {
-            AppendInt(record, 3);
+            AppendInt(record, qint32(JournalRecord::GiftLinks));
             AppendInt(record, qint32(line.giftLinks.size()));
             for (const TGiftLink &link : std::as_const(line.giftLinks))
                 AppendRecord(record, link);
         }
-    } else if (type == 2 && index >= 0 && std::size_t(index) < PaymentLines.size()) {
+    } else if (type == JournalRecord::Payment && index >= 0 && std::size_t(index) < PaymentLines.size()) {
         TPayLineRec &payment = PaymentLines[std::size_t(index)];
         payment.JournalPos = qint32(at);
         TPayLineRec copy = payment;
         copy.CardNo.setText(MaskCardNumber(payment.CardNo.text()));
         std::memset(static_cast<void *>(&copy.CardExpiry), 0, sizeof copy.CardExpiry);
-        AppendInt(record, 2);
+        AppendInt(record, qint32(JournalRecord::Payment));
         AppendInt(record, paySize);
         AppendRecord(record, copy);
     }
@@ -268,7 +271,7 @@ bool T_Retail::ReadJournal()
     bool obsolete = false;
     bool haveStatus = false;
     qint64 goodEnd = 0; // the end of the last record recovered
-    qint32 lastType = -1;
+    std::optional<JournalRecord> lastType;
     std::vector<std::unique_ptr<TSaleLine>> sales;
     std::vector<TPayLineRec> payments;
     const qint64 maxLines = bytes.size() / (8 + std::min(saleSize, paySize));
@@ -284,19 +287,25 @@ bool T_Retail::ReadJournal()
             damaged = true;
             break;
         }
-        const qint32 type = readInt(at);
+        using J = JournalRecord;
+        const J type = J(readInt(at));
         const qint32 size = readInt(at + 4);
         const qint64 payload = at + 8;
-        const qint64 expected = type == 0 ? statusSize : type == 1 ? saleSize : type == 2 ? paySize : -1;
+        const qint64 expected = type == J::Status ? statusSize
+            : type == J::SaleLine                ? saleSize
+            : type == J::Payment                 ? paySize
+                                                 : -1;
         // The state record only first, a record of any other kind only after it,
         // gift links only right after their sale line.
-        if ((at == 0) != (type == 0) || (type == 3 && lastType != 1) || (expected >= 0 && size != expected)
-            || (type == 3 && (size < 1 || size > (bytes.size() - payload) / linkSize)) || type < 0 || type > 3
-            || payload + (type == 3 ? qint64(size) * linkSize : expected) > bytes.size()) {
+        if ((at == 0) != (type == J::Status) || (type == J::GiftLinks && lastType != J::SaleLine)
+            || (expected >= 0 && size != expected)
+            || (type == J::GiftLinks && (size < 1 || size > (bytes.size() - payload) / linkSize))
+            || type < J::Status || type > J::GiftLinks
+            || payload + (type == J::GiftLinks ? qint64(size) * linkSize : expected) > bytes.size()) {
             damaged = true;
             break;
         }
-        if (type == 0) {
+        if (type == J::Status) {
             TStatusRec status;
             std::memcpy(static_cast<void *>(&status), bytes.constData() + payload, statusSize);
             if (!StatusPlausible(status, maxLines)) {
@@ -311,7 +320,7 @@ bool T_Retail::ReadJournal()
                 break;
             }
             at = payload + statusSize;
-        } else if (type == 1) {
+        } else if (type == J::SaleLine) {
             auto line = std::make_unique<TSaleLine>();
             std::memcpy(static_cast<void *>(&line->rec), bytes.constData() + payload, saleSize);
             if (!SalePlausible(line->rec, at, maxLines)) {
@@ -325,7 +334,7 @@ bool T_Retail::ReadJournal()
             line->rec.ComponentsSlot = 0;
             sales.push_back(std::move(line));
             at = payload + saleSize;
-        } else if (type == 2) {
+        } else if (type == J::Payment) {
             TPayLineRec payment;
             std::memcpy(static_cast<void *>(&payment), bytes.constData() + payload, paySize);
             if (!PaymentPlausible(payment, at)) {

@@ -144,8 +144,8 @@ void T_Retail::EvaluateLoyalty()
 
 void T_Retail::MarkBonusUsed(const TBonusRec &rule)
 {
-    const qint32 type = rule.Type;
-    const qint32 mode = rule.Mode;
+    const BonusReward type = rule.Type;
+    const BonusMode mode = rule.Mode;
     for (TBonusRec &other : Bonuses) {
         if (other.Type == type && other.Mode == mode)
             other.Used = true;
@@ -185,7 +185,8 @@ void T_Retail::EvaluateBonusRules()
             || Bonuses[std::size_t(i)].Used)
             continue;
         const double total = Status.Receipt.Total;
-        const double threshold = rule.Mode == 6 || rule.Mode == 7 ? 0.0 : rule.Value;
+        const double threshold
+            = rule.Mode == BonusMode::LastUse || rule.Mode == BonusMode::Visits ? 0.0 : rule.Value;
         if (total - threshold < 0)
             continue;
         TCardRec card = ReadCard(Status);
@@ -198,18 +199,18 @@ void T_Retail::EvaluateBonusRules()
                 }
             }
         }
-        if (!(reward > 0) && rule.Mode != 1)
+        if (!(reward > 0) && rule.Mode != BonusMode::ItemPoints)
             continue;
         double excluded = 0.0;
         if (rule.Exception && OnGetItemAttributes) {
             for (const auto &sale : SaleLines) {
-                if (sale->rec.Kind == 0 && OnGetItemAttributes(sale->rec.Code.text(), i))
+                if (sale->rec.Kind == SaleLineKind::Sale && OnGetItemAttributes(sale->rec.Code.text(), i))
                     excluded += sale->rec.Value;
             }
         }
         const auto earn = [&](double points) {
-            if (rule.Type == 1 || rule.Type == 2) {
-                double &earned = card.Earned[rule.Type - 1];
+            if (IsPointsReward(rule.Type)) {
+                double &earned = card.Earned[PointsCollection(rule.Type)];
                 earned = RoundToDigits(0, earned + points);
                 WriteCard(Status, card);
             }
@@ -230,26 +231,26 @@ void T_Retail::EvaluateBonusRules()
                 MarkBonusUsed(rule);
         };
         switch (rule.Mode) {
-        case 1:
-            if (rule.Type == 1 || rule.Type == 2) {
-                card.Earned[rule.Type - 1] += Status.Receipt.Points;
+        case BonusMode::ItemPoints:
+            if (IsPointsReward(rule.Type)) {
+                card.Earned[PointsCollection(rule.Type)] += Status.Receipt.Points;
                 WriteCard(Status, card);
             }
             break;
-        case 2: {
+        case BonusMode::ReceiptTotal: {
             const double base = total - excluded;
             if (!(base > 0.0001) || base < rule.Value)
                 break;
-            if (rule.Type == 0) {
+            if (rule.Type == BonusReward::Amount) {
                 const QString r = MoneyText(reward);
                 if (AskDiscount(tr("Να γίνει η έκπτωση ") + r + tr("στον πελάτη;"), tr("ΣΤΟΝ ΠΕΛΑΤΗ ") + r + u';', r, 22,
                         false))
                     MarkBonusUsed(rule);
-            } else if (rule.Type == 1 || rule.Type == 2) {
+            } else if (IsPointsReward(rule.Type)) {
                 earn(reward);
-            } else if (rule.Type == 8) {
+            } else if (rule.Type == BonusReward::Coupon) {
                 CouponNotice(rule, 1);
-            } else if (rule.Type == 9) {
+            } else if (rule.Type == BonusReward::Percent) {
                 bool yes = false;
                 if (excluded > 0) {
                     const double a = RoundToDigits(CurrencyDecimals, reward * (total - excluded) / 100.0);
@@ -264,20 +265,21 @@ void T_Retail::EvaluateBonusRules()
             }
             break;
         }
-        case 3: {
+        case BonusMode::EveryAmount: {
             if (!(rule.Value > 0.0001))
                 break;
             const double base = total - excluded > 0 ? total - excluded : 0.0;
             const double n = std::floor(base / rule.Value);
-            if (rule.Type == 0 || rule.Type == 9) {
-                const double a =
-                    rule.Type == 0 ? reward * n : RoundToDigits(CurrencyDecimals, n * rule.Value * reward / 100.0);
+            if (rule.Type == BonusReward::Amount || rule.Type == BonusReward::Percent) {
+                const double a = rule.Type == BonusReward::Amount
+                    ? reward * n
+                    : RoundToDigits(CurrencyDecimals, n * rule.Value * reward / 100.0);
                 if (total - a < 0)
                     break;
-                offer(a, rule.Type == 9);
-            } else if (rule.Type == 1 || rule.Type == 2) {
+                offer(a, rule.Type == BonusReward::Percent);
+            } else if (IsPointsReward(rule.Type)) {
                 earn(reward * n);
-            } else if (rule.Type == 8) {
+            } else if (rule.Type == BonusReward::Coupon) {
                 const double count = reward * n;
                 if (count > 1)
                     CouponNotice(rule, qint32(std::floor(count)));
@@ -286,7 +288,7 @@ void T_Retail::EvaluateBonusRules()
             }
             break;
         }
-        case 4: {
+        case BonusMode::Birthday: {
             const QDate today = now.date();
             qint32 k = 0;
             for (const double day : card.Birthdays) {
@@ -307,45 +309,46 @@ void T_Retail::EvaluateBonusRules()
                 if (AskDiscount(text, tr("ΣΤΟΝ ΠΕΛΑΤΗ ") + shown, MoneyText(value), mode, false))
                     MarkBonusUsed(rule);
             };
-            if (rule.Type == 0) {
+            if (rule.Type == BonusReward::Amount) {
                 const double a = k * r;
                 if (total - a < 0 || !(a > 0))
                     break;
                 ask(MoneyText(a) + u';', 22, a);
-            } else if (rule.Type == 9) {
+            } else if (rule.Type == BonusReward::Percent) {
                 if (r > 0)
                     ask(MoneyText(r) + tr("%;"), 23, r);
-            } else if (rule.Type == 1 || rule.Type == 2) {
+            } else if (IsPointsReward(rule.Type)) {
                 earn(k * r);
-            } else if (rule.Type == 8) {
+            } else if (rule.Type == BonusReward::Coupon) {
                 CouponNotice(rule, k);
             }
             break;
         }
-        case 5:
-            if (rule.Type != 1 && rule.Type != 2)
+        case BonusMode::ListedItems:
+            if (!IsPointsReward(rule.Type))
                 break;
             for (const auto &sale : SaleLines) {
                 const TSalesRec &r = sale->rec;
                 double factor = 1.0;
-                if (r.Kind == 1 || r.Kind == 3)
+                if (r.Kind == SaleLineKind::Void || r.Kind == SaleLineKind::Refund)
                     factor = -1.0;
-                else if (IsItemDiscountKind(r.Kind) || IsItemDiscountKind(r.Kind - 10))
+                else if (IsItemDiscountKind(r.Kind) || IsVoidedDiscountKind(r.Kind))
                     factor = 0.0;
                 bool listed = rule.Barcodes.contains(r.Code.text());
                 for (qint32 f = 0; f < 4 && !listed; ++f)
                     listed = rule.Features.contains(r.Features[f]);
                 if (listed) {
-                    card.Earned[rule.Type - 1] += std::trunc(RoundToDigits(0, std::fabs(r.Quantity) * factor * reward));
+                    card.Earned[PointsCollection(rule.Type)]
+                        += std::trunc(RoundToDigits(0, std::fabs(r.Quantity) * factor * reward));
                     WriteCard(Status, card);
                 }
             }
             break;
-        case 6:
-        case 7: {
+        case BonusMode::LastUse:
+        case BonusMode::Visits: {
             bool holds = false;
             bool interval = true;
-            if (rule.Mode == 6) {
+            if (rule.Mode == BonusMode::LastUse) {
                 holds = OnCheckCardLastUse && OnCheckCardLastUse(card.CardNo.text(), qint32(std::trunc(rule.Value)));
             } else {
                 const double v = card.Visits + 1;
@@ -362,7 +365,7 @@ void T_Retail::EvaluateBonusRules()
                     const double lastHours = (card.LastUse - std::floor(card.LastUse)) * 24.0;
                     interval = (nowHours - lastHours) * 100.0 * 0.6 >= MinVisitInterval;
                 }
-                if (rule.Type == 8) {
+                if (rule.Type == BonusReward::Coupon) {
                     if (rule.Operator == 4) {
                         if (holds)
                             CouponNotice(rule, 1);
@@ -375,13 +378,13 @@ void T_Retail::EvaluateBonusRules()
             }
             if (!holds)
                 break;
-            if (rule.Type == 0)
+            if (rule.Type == BonusReward::Amount)
                 offer(reward, false);
-            else if (rule.Type == 9)
+            else if (rule.Type == BonusReward::Percent)
                 offer((total - excluded) * reward / 100.0, true);
-            else if (rule.Type == 1 || rule.Type == 2)
+            else if (IsPointsReward(rule.Type))
                 earn(reward);
-            else if (rule.Type == 8)
+            else if (rule.Type == BonusReward::Coupon)
                 CouponNotice(rule, 1);
             break;
         }
@@ -462,12 +465,12 @@ bool T_Retail::PrintPromotionCoupons()
     const double total = Status.Receipt.Total;
     for (qint32 i = qint32(Bonuses.size()) - 1; i >= 0; --i) {
         TBonusRec &rule = Bonuses[std::size_t(i)];
-        if (rule.Used || total - rule.Value < 0 || rule.Type != 8 || rule.Comment.isEmpty())
+        if (rule.Used || total - rule.Value < 0 || rule.Type != BonusReward::Coupon || rule.Comment.isEmpty())
             continue;
-        if (rule.Mode == 2) {
+        if (rule.Mode == BonusMode::ReceiptTotal) {
             print(rule.Comment, 1);
             rule.Used = true;
-        } else if (rule.Mode == 3 && rule.Value > 0) {
+        } else if (rule.Mode == BonusMode::EveryAmount && rule.Value > 0) {
             const qint32 n = qint32(std::floor(total / rule.Value));
             if (n > 0) {
                 print(rule.Comment, n);
@@ -574,7 +577,7 @@ void T_Retail::ConsumeGiftGroup(qint32 ruleId, qint32 groupId, double quantity)
                     GiftConsumption.append(entry);
                     if (i < scan.counted)
                         scan.available = std::max(0.0, scan.available - entry.Quantity);
-                    WriteJournal(1, qint32(i), line.rec.JournalPos);
+                    WriteJournal(JournalRecord::SaleLine, qint32(i), line.rec.JournalPos);
                 }
                 if (line.rec.Quantity - line.rec.VoidedQuantity - link.Quantity > 0)
                     rested = true;
@@ -687,7 +690,7 @@ void T_Retail::EvaluateGifts()
                         SetState(S::GiftCode);
                         m_giftScanFrom = i;
                         if (marked)
-                            WriteJournal(1, qint32(i), line->rec.JournalPos);
+                            WriteJournal(JournalRecord::SaleLine, qint32(i), line->rec.JournalPos);
                         return;
                     case 8: {
                         qint32 first = -1;
@@ -708,7 +711,7 @@ void T_Retail::EvaluateGifts()
             }
             // The line goes to the journal once with all its links marked.
             if (marked)
-                WriteJournal(1, qint32(i), line->rec.JournalPos);
+                WriteJournal(JournalRecord::SaleLine, qint32(i), line->rec.JournalPos);
         }
         if (prefix)
             m_giftScanFrom = i + 1;

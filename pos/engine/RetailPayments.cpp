@@ -376,7 +376,7 @@ bool T_Retail::CommitPayment(bool force)
     RecalcPaid();
     Request(RetailRequest::TotalsChanged);
     SetState(S::Payment);
-    WriteJournal(2, qint32(index), -1);
+    WriteJournal(JournalRecord::Payment, qint32(index), -1);
     ShowPaymentLine(PaymentLines[index]);
     PreparePaymentLine();
     CompleteReceipt();

@@ -133,18 +133,19 @@ void T_Retail::ShowLastSaleLine()
             ShowSaleLine(line);
             return;
         }
-        if (line.rec.Kind != 0) {
+        if (line.rec.Kind != SaleLineKind::Sale) {
+            using K = SaleLineKind;
             QString label;
             switch (line.rec.Kind) {
-            case 1: label = tr("ΑΚΥΡΩΣΗ"); break;
-            case 2: label = tr("ΕΚΠΤΩΣΗ"); break;
-            case 3: label = tr("ΕΠΙΣΤΡΟΦΗ"); break;
-            case 5: label = tr("ΕΚΠΤΩΣΗ-ΚΟΥΠΟΝΙ"); break;
-            case 7: label = tr("ΕΚΠΤΩΣΗ-STICKER"); break;
-            case 8: label = tr("ΕΚΠΤΩΣΗ-ΔΩΡΟ"); break;
-            case 9: label = tr("ΕΚΠΤΩΣΗ-M&M"); break;
+            case K::Void: label = tr("ΑΚΥΡΩΣΗ"); break;
+            case K::Discount: label = tr("ΕΚΠΤΩΣΗ"); break;
+            case K::Refund: label = tr("ΕΠΙΣΤΡΟΦΗ"); break;
+            case K::Coupon: label = tr("ΕΚΠΤΩΣΗ-ΚΟΥΠΟΝΙ"); break;
+            case K::Sticker: label = tr("ΕΚΠΤΩΣΗ-STICKER"); break;
+            case K::Present: label = tr("ΕΚΠΤΩΣΗ-ΔΩΡΟ"); break;
+            case K::GiftDiscount: label = tr("ΕΚΠΤΩΣΗ-M&M"); break;
             default:
-                if (line.rec.Kind >= -5 && line.rec.Kind <= -1)
+                if (IsPendingDiscountKind(line.rec.Kind))
                     label = tr("ΚΩΔΙΚΟΣ ΕΙΔΟΥΣ:");
                 break;
             }
@@ -177,11 +178,11 @@ void T_Retail::ShowSaleLine(const TSaleLine &line)
     }
     QString label;
     switch (line.rec.Kind) {
-    case 2: label = tr("ΕΚΠΤΩΣΗ"); break;
-    case 5: label = tr("ΚΟΥΠΟΝΙ"); break;
-    case 7: label = tr("STICKER"); break;
-    case 8: label = tr("ΔΩΡΟ   "); break;
-    case 9: label = tr("MIX&MATCH"); break;
+    case SaleLineKind::Discount: label = tr("ΕΚΠΤΩΣΗ"); break;
+    case SaleLineKind::Coupon: label = tr("ΚΟΥΠΟΝΙ"); break;
+    case SaleLineKind::Sticker: label = tr("STICKER"); break;
+    case SaleLineKind::Present: label = tr("ΔΩΡΟ   "); break;
+    case SaleLineKind::GiftDiscount: label = tr("MIX&MATCH"); break;
     default: break;
     }
     if (!label.isEmpty())

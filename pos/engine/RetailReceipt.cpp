@@ -83,7 +83,8 @@ void T_Retail::Recover()
         if (deviceOpen) {
             if (Status.State == S::Payment)
                 CompleteReceipt();
-        } else if (Status.EndKind == 1 || Status.EndKind == 2) {
+        } else if (Status.EndKind == ReceiptEndKind::Finished
+            || Status.EndKind == ReceiptEndKind::ClosedInCash) {
             SetState(S::DeviceClosed);
             CompleteReceipt();
             SetState(S::Closed);
@@ -135,7 +136,17 @@ void T_Retail::Recover()
 
 bool T_Retail::DeviceRequest(RetailRequest code, const QString &text)
 {
-    if (Request(code, text) >= 1)
+    return SendDeviceRequest(code, text, nullptr);
+}
+
+bool T_Retail::DeviceRequest(RetailRequest code, const TSalesRec &line)
+{
+    return SendDeviceRequest(code, QString(), &line);
+}
+
+bool T_Retail::SendDeviceRequest(RetailRequest code, const QString &text, const TSalesRec *line)
+{
+    if (SendRequest(code, text, line) >= 1)
         return true;
     qint32 error = -1;
     QString errorText;
@@ -152,23 +163,28 @@ bool T_Retail::DeviceRequest(RetailRequest code, const QString &text)
     return false;
 }
 
+bool T_Retail::FiscalModeSends(RetailRequest code) const
+{
+    switch (Status.FiscalMode) {
+    case ReceiptFiscalMode::AtClosing:
+        return code == RetailRequest::FinishDeviceReceipt || code == RetailRequest::CloseReceiptInCash;
+    case ReceiptFiscalMode::PaymentsAtClosing:
+        return code != RetailRequest::SendPaymentLine;
+    case ReceiptFiscalMode::NoDevice:
+        return false;
+    default:
+        return true;
+    }
+}
+
 bool T_Retail::FiscalRequest(RetailRequest code)
 {
-    bool sent = true;
-    switch (Status.FiscalMode) {
-    case 1:
-        sent = code == RetailRequest::FinishDeviceReceipt || code == RetailRequest::CloseReceiptInCash;
-        break;
-    case 2:
-        sent = code != RetailRequest::SendPaymentLine;
-        break;
-    case 3:
-        sent = false;
-        break;
-    default:
-        break;
-    }
-    return sent ? DeviceRequest(code) : true;
+    return FiscalModeSends(code) ? DeviceRequest(code) : true;
+}
+
+bool T_Retail::FiscalRequest(RetailRequest code, const TSalesRec &line)
+{
+    return FiscalModeSends(code) ? DeviceRequest(code, line) : true;
 }
 
 bool T_Retail::OpenDeviceReceipt()
@@ -199,7 +215,7 @@ void T_Retail::ResetReceipt()
     Resetting = true;
     ClearRecord(Status.Receipt);
     std::memset(Status.Customer, 0, sizeof Status.Customer);
-    Status.EndKind = 0;
+    Status.EndKind = ReceiptEndKind::Open;
     CommentText.clear();
     ReceiptSaved = false;
     SlipPrinted = false;
@@ -226,7 +242,7 @@ void T_Retail::ResetReceipt()
     Request(RetailRequest::ClearReceiptViews);
     Request(RetailRequest::HeaderChanged);
     InputMode = 0;
-    Status.FiscalMode = 0;
+    Status.FiscalMode = ReceiptFiscalMode::Immediate;
     TReceiptRec &receipt = Status.Receipt;
     if (receipt.TransType <= 0)
         receipt.TransType = 1;
@@ -313,13 +329,13 @@ bool T_Retail::SendBatchedLines()
     // Without a window to answer the question a failed line could only be retried
     // for ever; the sending stops instead and the receipt stays as it is.
     bool voided = false;
-    if (Status.FiscalMode == 1) {
+    if (Status.FiscalMode == ReceiptFiscalMode::AtClosing) {
         DeviceRequest(RetailRequest::OpenDeviceReceipt);
         for (std::size_t i = 0; i < SaleLines.size(); ++i) {
             if (!SaleLines[i]->rec.Committed)
                 continue;
             Status.Receipt.SaleCount = qint32(i + 1);
-            while (!DeviceRequest(RetailRequest::SendSaleLine)) {
+            while (!DeviceRequest(RetailRequest::SendSaleLine, SaleLines[i]->rec)) {
                 if (!OnConfirm)
                     return false;
                 AskVoidAfterDeviceError(voided);
@@ -392,13 +408,13 @@ bool T_Retail::CompleteReceipt()
         || (state != S::Payment && state != S::Stored && state != S::DeviceClosed))
         return false;
     if (state == S::Payment) {
-        if ((Status.FiscalMode == 1 || Status.FiscalMode == 2) && !SendBatchedLines())
+        if (WaitsForClosing(Status.FiscalMode) && !SendBatchedLines())
             return false;
         if (DrawerOpenWhen == 1)
             DeviceRequest(RetailRequest::OpenDrawer);
         ShowChange();
-        Status.EndKind = 1;
-        WriteJournal(0, -1, -1);
+        Status.EndKind = ReceiptEndKind::Finished;
+        WriteJournal(JournalRecord::Status, -1, -1);
         if (!StoreReceipt(true))
             return false;
         if (!FiscalRequest(RetailRequest::FinishDeviceReceipt)) {
@@ -424,7 +440,7 @@ bool T_Retail::CloseReceipt()
 {
     const RetailState state = Status.State;
     if (state >= S::Sales && state <= S::Payment) {
-        if (Status.FiscalMode == 1 || Status.FiscalMode == 2) {
+        if (WaitsForClosing(Status.FiscalMode)) {
             if (!SendBatchedLines())
                 return false;
         } else {
@@ -433,8 +449,8 @@ bool T_Retail::CloseReceipt()
         if (DrawerOpenWhen == 1)
             DeviceRequest(RetailRequest::OpenDrawer);
         ShowChange();
-        Status.EndKind = 2;
-        WriteJournal(0, -1, -1);
+        Status.EndKind = ReceiptEndKind::ClosedInCash;
+        WriteJournal(JournalRecord::Status, -1, -1);
         if (!StoreReceipt(true))
             return false;
         if (!FiscalRequest(RetailRequest::CloseReceiptInCash)) {
@@ -457,9 +473,9 @@ bool T_Retail::CloseReceipt()
 void T_Retail::VoidReceipt()
 {
     ShowPrompt(QString(), tr("ΑΚΥΡΩΣΗ ΑΠΟΔΕΙΞΗΣ"), QString(), true, false);
-    Status.EndKind = 3;
+    Status.EndKind = ReceiptEndKind::Voided;
     if (Status.State != S::Voiding) {
-        WriteJournal(0, -1, -1);
+        WriteJournal(JournalRecord::Status, -1, -1);
         Status.Receipt.VoidMark = 1;
         StoreReceipt(true);
         if (!ReceiptSaved) {
@@ -690,7 +706,8 @@ bool T_Retail::PrintGiftList()
     lines.Add(title);
     lines.Add(stars);
     for (const auto &sale : SaleLines) {
-        if (sale->rec.Committed && sale->rec.Kind == 0 && !sale->components.isEmpty() && !sale->giftLinks.isEmpty())
+        if (sale->rec.Committed && sale->rec.Kind == SaleLineKind::Sale && !sale->components.isEmpty()
+            && !sale->giftLinks.isEmpty())
             lines.Add(sale->rec.Description.text());
     }
     if (lines.Count() <= 3 || !OnPrintLines)

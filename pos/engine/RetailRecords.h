@@ -14,6 +14,16 @@
 
 static_assert(std::endian::native == std::endian::little, "the journal records are little-endian");
 
+// The kinds of record in the recovery journal; each record is its kind and its
+// size as 32-bit integers, then its bytes. The state record comes first, a
+// sale line's gift links right after the line.
+enum class JournalRecord : qint32 {
+    Status = 0,    // TStatusRec
+    SaleLine = 1,  // TSalesRec
+    Payment = 2,   // TPayLineRec
+    GiftLinks = 3, // the size counts TGiftLink records
+};
+
 // A length byte followed by N characters of code page 1253, as the journal keeps texts.
 template <int N>
 struct ShortString
@@ -66,6 +76,29 @@ struct TReceiptRec
     char unused387[4];
 };
 
+// When the receipt's requests reach the fiscal device (a transaction type's
+// setting; the state record keeps the byte).
+enum class ReceiptFiscalMode : quint8 {
+    Immediate = 0,         // every request as it comes
+    AtClosing = 1,         // the lines, the total and the payments together when the receipt closes
+    PaymentsAtClosing = 2, // the payments wait for the receipt's closing
+    NoDevice = 3,          // the receipt never reaches a device
+};
+
+// The modes whose device requests wait, some or all, for the receipt's closing.
+inline bool WaitsForClosing(ReceiptFiscalMode mode)
+{
+    return mode == ReceiptFiscalMode::AtClosing || mode == ReceiptFiscalMode::PaymentsAtClosing;
+}
+
+// How the receipt of the state record ended; the state record keeps the byte.
+enum class ReceiptEndKind : quint8 {
+    Open = 0,
+    Finished = 1,     // closed on the device after its payments
+    ClosedInCash = 2, // closed on the device in cash
+    Voided = 3,
+};
+
 // The engine state record the journal starts with (707 bytes). The first 135
 // bytes are the log-in record: USER_ID, USER_CODE, USER_NAME, USER_KEY,
 // USER_SALT, UG_ID, USER_NO, USER_PANEL and a last byte.
@@ -83,11 +116,37 @@ struct TStatusRec
     char Customer[173];
     TReceiptRec Receipt;
     RetailState State;
-    quint8 FiscalMode;
+    ReceiptFiscalMode FiscalMode;
     quint8 DeviceReceiptOpen;
     quint8 unused702;
-    quint8 EndKind;
+    ReceiptEndKind EndKind;
     char unused704[3];
+};
+
+// What a sale line is. The values are the ones the journal and ITEMSALE.IS_KIND
+// keep. A discount typed before its line is pending (below 0) until it finds
+// the line it applies to; voiding a discount line adds 10 to its kind.
+enum class SaleLineKind : qint32 {
+    PendingGiftDiscount = -5,
+    PendingPresent = -4,
+    PendingSticker = -3,
+    PendingCoupon = -2,
+    PendingDiscount = -1,
+    Sale = 0,
+    Void = 1,
+    Discount = 2,
+    Refund = 3,
+    Markup = 4, // never entered at the till; rows stored elsewhere may carry it
+    Coupon = 5,
+    TotalDiscount = 6, // a discount on the receipt's total
+    Sticker = 7,
+    Present = 8,
+    GiftDiscount = 9, // mix and match
+    VoidedDiscount = 12,
+    VoidedCoupon = 15,
+    VoidedSticker = 17,
+    VoidedPresent = 18,
+    VoidedGiftDiscount = 19,
 };
 
 // One sale line (510 bytes).
@@ -97,7 +156,7 @@ struct TSalesRec
     qint32 PriceId;
     qint32 ItemId;
     qint32 ItemType;
-    qint32 Kind;
+    SaleLineKind Kind;
     ShortString<25> Code;
     ShortString<25> Text1;
     ShortString<39> Description;
@@ -230,6 +289,7 @@ static_assert(offsetof(TStatusRec, ClerkNo) == 126);
 static_assert(offsetof(TStatusRec, Receipt) == 308);
 static_assert(offsetof(TStatusRec, State) == 699);
 static_assert(offsetof(TStatusRec, EndKind) == 703);
+static_assert(sizeof(SaleLineKind) == sizeof(qint32));
 static_assert(sizeof(TSalesRec) == 510);
 static_assert(offsetof(TSalesRec, VatCode) == 135);
 static_assert(offsetof(TSalesRec, Features) == 170);
@@ -303,7 +363,7 @@ struct TLineMemo
 
     quint64 Epoch = 0; // 0: never computed
     quint64 Stamp = 0; // the line's place in the engine's totals of committed lines; 0 none
-    qint32 Kind = 0;
+    SaleLineKind Kind = SaleLineKind::Sale;
     char VatCode = 0;
     bool SlotFound = false;
     qint32 Slot = 0;
@@ -354,9 +414,32 @@ struct T_RMessage
 };
 
 // Line kinds of the item discounts: discount, coupon, sticker, present, gift discount.
-inline bool IsItemDiscountKind(qint32 kind)
+inline bool IsItemDiscountKind(SaleLineKind kind)
 {
-    return kind == 2 || kind == 5 || kind == 7 || kind == 8 || kind == 9;
+    using K = SaleLineKind;
+    return kind == K::Discount || kind == K::Coupon || kind == K::Sticker || kind == K::Present
+        || kind == K::GiftDiscount;
+}
+
+// An item discount line that has been voided.
+inline bool IsVoidedDiscountKind(SaleLineKind kind)
+{
+    return IsItemDiscountKind(SaleLineKind(qint32(kind) - 10));
+}
+
+// A discount typed before the line it applies to.
+inline bool IsPendingDiscountKind(SaleLineKind kind)
+{
+    return kind >= SaleLineKind::PendingGiftDiscount && kind <= SaleLineKind::PendingDiscount;
+}
+
+// The kind a voiding line takes for the line it voids: a sale becomes a void
+// and an item discount its voided kind; the others stay as they are.
+inline SaleLineKind VoidingKind(SaleLineKind kind)
+{
+    if (kind == SaleLineKind::Sale)
+        return SaleLineKind::Void;
+    return IsItemDiscountKind(kind) ? SaleLineKind(qint32(kind) + 10) : kind;
 }
 
 // The VAT letter of a sale line as text (the character 0 for none), and back.

@@ -261,13 +261,13 @@ bool T_Retail::CheckSaleLine()
         return false;
     };
     qint32 slot = 0;
-    if (r.Kind != 6 && !FindVatSlot(VatCodeText(r.VatCode), slot))
+    if (r.Kind != SaleLineKind::TotalDiscount && !FindVatSlot(VatCodeText(r.VatCode), slot))
         return refuse(tr("Δεν υπάρχει κατηγορία ΦΠΑ στο είδος"), tr("AΝΥΠΑΡΚΤΟ ΦΠΑ"));
-    if (r.Kind == 0 && r.Value < 0)
+    if (r.Kind == SaleLineKind::Sale && r.Value < 0)
         return refuse(tr("Αρνητική Αξία Πώλησης"), tr("ΑΡΝΗΤΙΚΗ ΠΩΛΗΣΗ"));
-    if (r.Kind == 0 && LineQuantityLimit > 0 && r.Quantity > LineQuantityLimit)
+    if (r.Kind == SaleLineKind::Sale && LineQuantityLimit > 0 && r.Quantity > LineQuantityLimit)
         return refuse(tr("Υπέρβαση Ορίου Ποσότητας Πώλησης"), tr("ΥΠΕΡΒΑΣΗ ΠΟΣΟΤΗΤΑΣ"));
-    if (r.Kind == 0 && LineValueLimit > 0 && r.Value > LineValueLimit)
+    if (r.Kind == SaleLineKind::Sale && LineValueLimit > 0 && r.Value > LineValueLimit)
         return refuse(tr("Υπέρβαση Ορίου Αξίας Πώλησης"), tr("ΥΠΕΡΒΑΣΗ ΑΞΙΑΣ"));
     if (IsItemDiscountKind(r.Kind) && SignWithTolerance(r.Value) == 0)
         return refuse(tr("Μηδενική έκπτωση"), tr("ΜΗΔΕΝΙΚΗ ΕΚΠΤΩΣΗ"));
@@ -298,7 +298,8 @@ bool T_Retail::CheckSaleLine()
             }
         }
     }
-    const bool zeroKind = r.Kind == 0 || (SafetyLimitMode == 0 && r.Kind == 3);
+    const bool zeroKind
+        = r.Kind == SaleLineKind::Sale || (SafetyLimitMode == 0 && r.Kind == SaleLineKind::Refund);
     if (SignWithTolerance(r.Value) == 0 && (Status.State == S::Free || Status.State == S::Sales) && zeroKind) {
         if (PriceFlags & 1) {
             if (ZeroValueForbidden)
@@ -331,7 +332,7 @@ bool T_Retail::CheckSaleLine()
         return false;
     if (!r.Committed) {
         ShowSaleLine(line);
-        if (!FiscalRequest(RetailRequest::SendSaleLine))
+        if (!FiscalRequest(RetailRequest::SendSaleLine, r))
             return false;
     }
     return true;
@@ -355,10 +356,10 @@ bool T_Retail::CommitSaleLine()
         line.rec.IsGiftLine = CurrentGiftGroup >= 0 ? 1 : 0;
         if (line.rec.IsGiftLine)
             line.giftLinks = GiftConsumption;
-        else if (line.rec.Kind == 0)
+        else if (line.rec.Kind == SaleLineKind::Sale)
             BuildGiftLinks(line);
     }
-    WriteJournal(1, Status.Receipt.SaleCount - 1, -1);
+    WriteJournal(JournalRecord::SaleLine, Status.Receipt.SaleCount - 1, -1);
     SetState(S::Sales);
     return true;
 }
@@ -453,15 +454,7 @@ void T_Retail::VoidOneLine(qint32 n, double quantity)
     r.IsGiftLine = 0;
     r.VoidedQuantity = 0.0;
     r.DiscountedValue = 0.0;
-    switch (r.Kind) {
-    case 0: r.Kind = 1; break;
-    case 2: r.Kind = 12; break;
-    case 5: r.Kind = 15; break;
-    case 7: r.Kind = 17; break;
-    case 8: r.Kind = 18; break;
-    case 9: r.Kind = 19; break;
-    default: break;
-    }
+    r.Kind = VoidingKind(r.Kind);
     UpdateSaleLine(Status.Receipt.SaleCount, voided.rec);
     if (!CommitLine(true))
         DropOpenSaleLine();
@@ -473,7 +466,8 @@ void T_Retail::VoidSaleLine(qint32 n, double quantity)
         return;
     for (qint32 i = qint32(SaleLines.size()); i > n; --i) {
         const TSalesRec &r = SaleLines[std::size_t(i - 1)]->rec;
-        if (r.Committed && !r.IsGiftLine && (r.Kind == 0 || IsItemDiscountKind(r.Kind)) && r.DiscountOf == n)
+        if (r.Committed && !r.IsGiftLine && (r.Kind == SaleLineKind::Sale || IsItemDiscountKind(r.Kind))
+            && r.DiscountOf == n)
             VoidOneLine(i, r.Quantity);
     }
     TSalesRec &target = SaleLines[std::size_t(n - 1)]->rec;
@@ -541,7 +535,7 @@ void T_Retail::ReleaseGiftsOfLine(qint32 index)
 void T_Retail::QueueDiscount(const QString &code, double value)
 {
     if (TSaleLine *line = CurrentLine())
-        line->rec.Kind = 2;
+        line->rec.Kind = SaleLineKind::Discount;
     InputText.clear();
     ReplayMacro(QString::number(RoundToDigits(CurrencyDecimals, value), 'f', CurrencyDecimals)
         + QStringLiteral("[DISCOUNT]") + code + QStringLiteral("[ITEMCODE]"));
@@ -550,7 +544,7 @@ void T_Retail::QueueDiscount(const QString &code, double value)
 void T_Retail::QueuePresent(const QString &code)
 {
     if (TSaleLine *line = CurrentLine())
-        line->rec.Kind = 8;
+        line->rec.Kind = SaleLineKind::Present;
     InputText.clear();
     ReplayMacro(QStringLiteral("[PRESENT]") + code + QStringLiteral("[ITEMCODE]"));
 }
@@ -558,7 +552,7 @@ void T_Retail::QueuePresent(const QString &code)
 void T_Retail::QueueGiftDiscount(const QString &code, double value)
 {
     if (TSaleLine *line = CurrentLine())
-        line->rec.Kind = 9;
+        line->rec.Kind = SaleLineKind::GiftDiscount;
     InputText.clear();
     ReplayMacro(QString::number(RoundToDigits(CurrencyDecimals, value), 'f', CurrencyDecimals)
         + QStringLiteral("[GIFTDISCOUNT]") + code + QStringLiteral("[ITEMCODE]"));
@@ -603,7 +597,7 @@ bool T_Retail::CommitLine(bool force)
         return false;
     if (!LineCommitMode) {
         LineCommitKind = 0;
-        if (ComponentsCommitOn && current->rec.Kind == 0 && !current->components.isEmpty())
+        if (ComponentsCommitOn && current->rec.Kind == SaleLineKind::Sale && !current->components.isEmpty())
             LineCommitKind = ComponentsCommitSecond ? 2 : 1;
     }
     if (LineCommitKind == 1 && !LineCommitMode) {
@@ -630,8 +624,8 @@ bool T_Retail::CommitLine(bool force)
     InCallback = false;
     CommitSaleLine();
     const TSaleLine *committed = CurrentLine();
-    if (committed && committed->rec.Kind == 5 && committed->rec.Committed && OnPrintCoupon && (DeviceOptions & 1)
-        && !(DeviceOptions & 2)) {
+    if (committed && committed->rec.Kind == SaleLineKind::Coupon && committed->rec.Committed && OnPrintCoupon
+        && (DeviceOptions & 1) && !(DeviceOptions & 2)) {
         const QString description = committed->rec.Description.text();
         const QString text = BuildCouponText(tr("ΚΟΥΠΟΝΙ"), description, QString(), std::fabs(committed->rec.Value));
         Request(RetailRequest::InputDisabled);

@@ -245,9 +245,14 @@ void T_Retail::TransactionCommand(qint32 flag)
         TransFlags = {};
     } else {
         const TRetailTransType chosen = *type;
-        const bool printAtEnd = [](qint32 mode) { return mode == 1 || mode == 3; }(Status.FiscalMode);
-        const bool possible =
-            Status.State == S::Free || (printAtEnd && (chosen.FiscalMode == 1 || chosen.FiscalMode == 3));
+        const auto printsAtEnd = [](ReceiptFiscalMode mode) {
+            return mode == ReceiptFiscalMode::AtClosing || mode == ReceiptFiscalMode::NoDevice;
+        };
+        const bool printAtEnd = printsAtEnd(Status.FiscalMode);
+        const bool possible = Status.State == S::Free
+            || (printAtEnd
+                && (chosen.FiscalMode == ReceiptFiscalMode::AtClosing
+                    || chosen.FiscalMode == ReceiptFiscalMode::NoDevice));
         if (!possible) {
             Notify(tr("Άδυνατη μετατροπή σε ") + chosen.Name, tr("ΑΔΥΝΑΤΗ ΜΕΤΑΤΡΟΠΗ"), tr("ΣΥΝΑΛΛΑΓΗΣ"), 2);
         } else {

@@ -78,24 +78,26 @@ void DistributeAmount(qint32 count, qint32 decimals, const double *weights, doub
 
 namespace {
 
-int KindFactor(qint32 kind)
+// The sign a line's quantity takes: 1 for what is sold, -1 for what is taken
+// back, 0 for the item discounts, whose value carries the sign.
+int KindFactor(SaleLineKind kind)
 {
-    if (kind < 0)
+    using K = SaleLineKind;
+    if (kind < K::Sale)
         return 1;
     switch (kind) {
-    case 0:
-    case 6:
-    case 10:
-    case 11:
-    case 13:
-    case 16:
+    case K::Sale:
+    case K::TotalDiscount:
         return 1;
-    case 1:
-    case 3:
+    case K::Void:
+    case K::Refund:
         return -1;
     default:
-        return 0;
+        break;
     }
+    // Stored rows may carry 10 above a sale, void, refund or total discount.
+    const qint32 stored = qint32(kind);
+    return stored == 10 || stored == 11 || stored == 13 || stored == 16 ? 1 : 0;
 }
 
 constexpr qint64 minPoints = std::numeric_limits<qint32>::min();
@@ -182,7 +184,9 @@ void T_Retail::ComputeLine(TSaleLine &sale)
         RoundToDigits(CurrencyDecimals, quantity * price * (100.0 - line.DiscountPercent) / 100.0 - line.DiscountAmount);
     line.NetAmount = RoundToDigits(CurrencyDecimals, line.Amount * 100.0 / (rate + 100.0));
     line.NetDiscount = quantity * price * 100.0 / (rate + 100.0) - line.NetAmount;
-    if (Status.Receipt.ShowDiscounts && (line.Kind == 0 || line.Kind == 1 || line.Kind == 3)
+    if (Status.Receipt.ShowDiscounts
+        && (line.Kind == SaleLineKind::Sale || line.Kind == SaleLineKind::Void
+            || line.Kind == SaleLineKind::Refund)
         && line.DiscountAmount != 0.0 && quantity * price != 0.0)
         line.ShownDiscountPercent = RoundToDigits(2, (rate + 100.0) * line.NetDiscount / (quantity * price));
     TLineMemo &memo = sale.memo;
@@ -211,7 +215,7 @@ void T_Retail::RecalcReceiptTotals()
     // amounts of the lines before it, and then they are summed again at the end.
     const auto addToCategory = [&r](const TSaleLine &sale) {
         const qint32 slot = sale.memo.Slot;
-        if (sale.rec.Kind == 6 || !sale.memo.SlotFound || slot < 1)
+        if (sale.rec.Kind == SaleLineKind::TotalDiscount || !sale.memo.SlotFound || slot < 1)
             return;
         r.GrossByVat[slot - 1] += sale.rec.Amount;
         r.NetByVat[slot - 1] += sale.rec.NetAmount;
@@ -230,7 +234,7 @@ void T_Retail::RecalcReceiptTotals()
             && SaleLines[last]->memo.Stamp == m_nextStamp - 1;
     }
     for (std::size_t i = usable ? kept.Lines.size() : 0; usable && i < SaleLines.size(); ++i)
-        usable = SaleLines[i]->rec.Kind != 6;
+        usable = SaleLines[i]->rec.Kind != SaleLineKind::TotalDiscount;
     if (usable) {
         start = kept.Lines.size();
         r.Total = kept.Total;
@@ -254,12 +258,14 @@ void T_Retail::RecalcReceiptTotals()
         if (counts)
             r.Total += line.Value;
         r.Points = qint32(std::clamp(qint64(r.Points) + line.Points, minPoints, maxPoints));
-        if (line.Kind == 6) {
+        if (line.Kind == SaleLineKind::TotalDiscount) {
             subtotalDiscount = true;
             weights.assign(i, 0.0);
             for (std::size_t j = 0; j < i; ++j) {
                 const TSalesRec &earlier = SaleLines[j]->rec;
-                weights[j] = earlier.Kind == 6 ? 0.0 : earlier.Value - earlier.DiscountAmount;
+                weights[j] = earlier.Kind == SaleLineKind::TotalDiscount
+                    ? 0.0
+                    : earlier.Value - earlier.DiscountAmount;
             }
             std::vector<double> shares(i, 0.0);
             DistributeAmount(qint32(i), CurrencyDecimals, weights.data(), shares.data(), line.Value);
@@ -323,11 +329,12 @@ bool T_Retail::CheckReceiptLines(T_RMessage &message)
             fail(tr("Ανύπαρκτη κατηγορία ΦΠΑ (") + letter + u')', tr("ΛΑΘΟΣ ΚΑΤΗΓ. ΦΠΑ(") + letter + u')');
         }
         line.VoidCheck = 0.0;
-        if (line.Kind == 1) {
+        if (line.Kind == SaleLineKind::Void) {
             double rest = -line.Quantity;
             const auto tryServe = [&](std::size_t j) {
                 TSalesRec &sale = SaleLines[j]->rec;
-                if (sale.PriceId == line.PriceId && sale.Price == line.Price && sale.Kind == 0)
+                if (sale.PriceId == line.PriceId && sale.Price == line.Price
+                    && sale.Kind == SaleLineKind::Sale)
                     serve(sale.VoidCheck, sale.Quantity, rest);
             };
             const qint32 named = line.VoidOf;
@@ -342,12 +349,12 @@ bool T_Retail::CheckReceiptLines(T_RMessage &message)
                      tr("ΜΗ ΕΠΙΤΡΕΠΤΗ ΑΚΥΡΩΣΗ"));
         }
         line.DiscountCheck = 0.0;
-        if (line.Kind == 2 || line.Kind == 5 || line.Kind == 7 || line.Kind == 8 || line.Kind == 9) {
+        if (IsItemDiscountKind(line.Kind)) {
             double rest = -(line.Value - line.DiscountAmount);
             const qint32 named = line.DiscountOf;
             if (named >= 1 && std::size_t(named) <= SaleLines.size()) {
                 TSalesRec &sale = SaleLines[std::size_t(named - 1)]->rec;
-                if (sale.PriceId == line.PriceId && sale.Kind == 0)
+                if (sale.PriceId == line.PriceId && sale.Kind == SaleLineKind::Sale)
                     serve(sale.DiscountCheck, sale.Value, rest);
             }
             if (SignWithTolerance(rest) != 0)

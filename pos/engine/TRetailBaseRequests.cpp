@@ -12,6 +12,7 @@
 #include "devices/peripherals/T_CashScaleDM.h"
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -27,6 +28,33 @@ qint32 DocumentMode(const T_Retail &engine)
 }
 
 using R = RetailRequest;
+
+// The receipt events of the sales monitor; a sent sale line reports its kind.
+namespace MonitorCode {
+constexpr qint32 ReceiptOpened = 100;
+constexpr qint32 TotalPrinted = 101;
+constexpr qint32 ReceiptVoided = 102;
+constexpr qint32 PaymentSent = 103;
+constexpr qint32 ReceiptFinished = 104;
+} // namespace MonitorCode
+
+// The device operation of a sale line's kind; kinds the device does not print
+// (pending and voided discounts) have none.
+std::optional<FiscalLineKind> DeviceLineKind(SaleLineKind kind)
+{
+    using K = SaleLineKind;
+    switch (kind) {
+    case K::Sale: return FiscalLineKind::Sale;
+    case K::Void: return FiscalLineKind::Void;
+    case K::Discount:
+    case K::Sticker:
+    case K::Present:
+    case K::GiftDiscount: return FiscalLineKind::Discount;
+    case K::Refund: return FiscalLineKind::Refund;
+    case K::Coupon: return FiscalLineKind::Coupon;
+    default: return std::nullopt;
+    }
+}
 
 // The requests the station's device answers; a window without a driver fails them.
 bool IsDeviceRequest(RetailRequest code)
@@ -88,7 +116,7 @@ QDateTime TRetailBaseRequests::FromDayNumber(double days)
     return dayZero.addMSecs(qint64(std::llround(days * 86400000.0)));
 }
 
-qint32 TRetailBaseRequests::HandleRequest(const QString &text, RetailRequest code)
+qint32 TRetailBaseRequests::HandleRequest(const QString &text, RetailRequest code, const TSalesRec *line)
 {
     m_window.RequestSeen();
     switch (code) {
@@ -159,13 +187,13 @@ qint32 TRetailBaseRequests::HandleRequest(const QString &text, RetailRequest cod
     case R::CardType9Transaction:
         return CardTransaction(text, code == R::CardPayment);
     default:
-        return DeviceAnswer(text, code);
+        return DeviceAnswer(text, code, line);
     }
 }
 
 bool TRetailBaseRequests::NoDevice() const
 {
-    return m_engine.Status.FiscalMode == 3;
+    return m_engine.Status.FiscalMode == ReceiptFiscalMode::NoDevice;
 }
 
 qint32 TRetailBaseRequests::Result(bool ok, bool clearQueue)
@@ -175,7 +203,7 @@ qint32 TRetailBaseRequests::Result(bool ok, bool clearQueue)
     return ok ? 1 : -1;
 }
 
-qint32 TRetailBaseRequests::DeviceAnswer(const QString &text, RetailRequest code)
+qint32 TRetailBaseRequests::DeviceAnswer(const QString &text, RetailRequest code, const TSalesRec *line)
 {
     TReceiptRec &receipt = m_engine.Status.Receipt;
     if (!IsDeviceRequest(code))
@@ -190,7 +218,9 @@ qint32 TRetailBaseRequests::DeviceAnswer(const QString &text, RetailRequest code
          || code == R::CloseReceiptInCash)
         && NoDevice()) {
         if (code == R::FinishDeviceReceipt || code == R::VoidDeviceReceipt)
-            JournalEvent(code == R::FinishDeviceReceipt ? 104 : 102, TFiscCmdRec(), TFiscPayRec());
+            MonitorEvent(
+                code == R::FinishDeviceReceipt ? MonitorCode::ReceiptFinished : MonitorCode::ReceiptVoided,
+                TFiscCmdRec(), TFiscPayRec());
         return 1;
     }
     if (!m_driver)
@@ -204,7 +234,8 @@ qint32 TRetailBaseRequests::DeviceAnswer(const QString &text, RetailRequest code
         if (!driver.RefreshCounters())
             return -1;
         receipt.ReceiptDate = ToDayNumber(driver.DeviceDateTime);
-        receipt.ReceiptNo.setText(NormaliseReceiptNo(driver.GetNextReceiptNo(m_engine.Status.FiscalMode == 1)));
+        receipt.ReceiptNo.setText(NormaliseReceiptNo(
+            driver.GetNextReceiptNo(m_engine.Status.FiscalMode == ReceiptFiscalMode::AtClosing)));
         return 1;
     case R::LastReceiptNo:
         if (!driver.HasLastReceiptTime())
@@ -222,24 +253,24 @@ qint32 TRetailBaseRequests::DeviceAnswer(const QString &text, RetailRequest code
     case R::CommentLines: return Result(driver.SetCommentText(m_engine.CommentText));
     case R::ConnectDevice: return Result(driver.IsConnected());
     case R::OpenDeviceReceipt: return OpenReceipt();
-    case R::SendSaleLine: return SendSaleLine();
+    case R::SendSaleLine: return SendSaleLine(line);
     case R::PrintTotal:
         ok = driver.PrintReceiptTotal(QString::number(receipt.ItemCount, 'g', 10), receipt.Total);
         if (ok)
-            JournalEvent(101, TFiscCmdRec(), TFiscPayRec());
+            MonitorEvent(MonitorCode::TotalPrinted, TFiscCmdRec(), TFiscPayRec());
         return Result(ok);
     case R::SendPaymentLine: return SendPaymentLine();
     case R::CloseCollection: return Result(driver.CloseCollection());
     case R::FinishDeviceReceipt:
         ok = driver.FinishReceipt();
         if (ok)
-            JournalEvent(104, TFiscCmdRec(), TFiscPayRec());
+            MonitorEvent(MonitorCode::ReceiptFinished, TFiscCmdRec(), TFiscPayRec());
         return Result(ok, true);
     case R::CutPaper: return Result(driver.CutReceipt());
     case R::VoidDeviceReceipt:
         ok = driver.VoidReceipt();
         if (ok)
-            JournalEvent(102, TFiscCmdRec(), TFiscPayRec());
+            MonitorEvent(MonitorCode::ReceiptVoided, TFiscCmdRec(), TFiscPayRec());
         return Result(ok);
     case R::ZReport: return Result(driver.RunZReport());
     case R::XReport:
@@ -258,7 +289,7 @@ qint32 TRetailBaseRequests::DeviceAnswer(const QString &text, RetailRequest code
         driver.RefreshState();
         if (!driver.ReceiptOpen && !driver.DocumentOpen)
             return -1;
-        JournalEvent(100, TFiscCmdRec(), TFiscPayRec());
+        MonitorEvent(MonitorCode::ReceiptOpened, TFiscCmdRec(), TFiscPayRec());
         return 1;
     default: return 0;
     }
@@ -279,13 +310,11 @@ qint32 TRetailBaseRequests::OpenReceipt()
     return Result(ok, true);
 }
 
-qint32 TRetailBaseRequests::SendSaleLine()
+qint32 TRetailBaseRequests::SendSaleLine(const TSalesRec *sent)
 {
-    const qint32 index = m_engine.Status.Receipt.SaleCount - 1;
-    if (index < 0 || std::size_t(index) >= m_engine.SaleLines.size())
+    if (!sent)
         return Result(false, true);
-    const TSaleLine &sale = *m_engine.SaleLines[std::size_t(index)];
-    const TSalesRec &line = sale.rec;
+    const TSalesRec &line = *sent;
     TFiscCmdRec command;
     command.Description = line.Description.text();
     command.ExtraText = line.Text1.text();
@@ -297,20 +326,12 @@ qint32 TRetailBaseRequests::SendSaleLine()
     command.AdjustmentText = line.Text2.text();
     T_PointOfSalesDM &driver = *m_driver;
     bool ok = true;
-    switch (line.Kind) {
-    case 0: ok = driver.SendSaleLine(command); break;
-    case 1: ok = driver.SendVoidLine(command); break;
-    case 2:
-    case 7:
-    case 8:
-    case 9: ok = driver.SendDiscountLine(command); break;
-    case 3: ok = driver.SendRefundLine(command); break;
-    case 5: ok = driver.SendCouponLine(command); break;
-    case 6: ok = driver.DiscountTotal(line.Description.text(), line.Value); break;
-    default: break;
-    }
+    if (line.Kind == SaleLineKind::TotalDiscount)
+        ok = driver.DiscountTotal(line.Description.text(), line.Value);
+    else if (const auto kind = DeviceLineKind(line.Kind))
+        ok = driver.BuildAndSendLine(*kind, command);
     if (ok)
-        JournalEvent(line.Kind, command, TFiscPayRec());
+        MonitorEvent(qint32(line.Kind), command, TFiscPayRec());
     return Result(ok, true);
 }
 
@@ -329,11 +350,12 @@ qint32 TRetailBaseRequests::SendPaymentLine()
         m_window.CardTerminal(false, payment.Amount);
     ok = m_driver->CheckStatus() && ok;
     if (ok)
-        JournalEvent(103, TFiscCmdRec(), TFiscPayRec{payment.Amount, payment.Name.text()});
+        MonitorEvent(
+            MonitorCode::PaymentSent, TFiscCmdRec(), TFiscPayRec { payment.Amount, payment.Name.text() });
     return Result(ok, true);
 }
 
-void TRetailBaseRequests::JournalEvent(qint32 eventCode, const TFiscCmdRec &line, const TFiscPayRec &payment)
+void TRetailBaseRequests::MonitorEvent(qint32 eventCode, const TFiscCmdRec &line, const TFiscPayRec &payment)
 {
     if (!MonitorOn || !m_driver)
         return;

@@ -31,20 +31,19 @@ public:
     static QDateTime FromDayNumber(double days);
 
 protected:
-    qint32 HandleRequest(const QString &text, RetailRequest code) override;
+    qint32 HandleRequest(const QString &text, RetailRequest code, const TSalesRec *line) override;
 
 private:
-    qint32 DeviceAnswer(const QString &text, RetailRequest code);
-    qint32 SendSaleLine();
+    qint32 DeviceAnswer(const QString &text, RetailRequest code, const TSalesRec *line);
+    qint32 SendSaleLine(const TSalesRec *line);
     qint32 SendPaymentLine();
     qint32 OpenReceipt();
     // A card payment (sale) or a transaction of type 9 on the card terminal of the payment.
     qint32 CardTransaction(const QString &amount, bool sale);
     qint32 Result(bool ok, bool clearQueue = false);
-    // A receipt event for the monitor (100 opened, 101 total, 102 voided, 103
-    // payment, 104 finished, else the sale line's kind) after a device request
-    // succeeded; its failures are ignored.
-    void JournalEvent(qint32 eventCode, const TFiscCmdRec &line, const TFiscPayRec &payment);
+    // A receipt event for the sales monitor after a device request succeeded;
+    // its failures are ignored.
+    void MonitorEvent(qint32 eventCode, const TFiscCmdRec &line, const TFiscPayRec &payment);
     bool NoDevice() const;
 
     T_Retail &m_engine;

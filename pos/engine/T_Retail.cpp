@@ -47,12 +47,22 @@ T_Retail::~T_Retail()
 
 qint32 T_Retail::Request(RetailRequest code, const QString &text)
 {
+    return SendRequest(code, text, nullptr);
+}
+
+qint32 T_Retail::Request(RetailRequest code, const TSalesRec &line)
+{
+    return SendRequest(code, QString(), &line);
+}
+
+qint32 T_Retail::SendRequest(RetailRequest code, const QString &text, const TSalesRec *line)
+{
     if (!OnCommand)
         return 0;
     // The window's handler may hand the channel to a dialog it opens or closes
     // on this request: the running handler stays alive until it returns.
-    const std::function<qint32(const QString &, RetailRequest)> handler = OnCommand;
-    return handler(text, code);
+    const auto handler = OnCommand;
+    return handler(text, code, line);
 }
 
 bool T_Retail::SetState(RetailState newState)
@@ -85,7 +95,7 @@ bool T_Retail::SetState(RetailState newState)
         OnStateChanged(old);
     SendTillActivity();
     if ((newState >= S::Sales && newState <= S::DeviceClosed) || newState == S::Locked)
-        WriteJournal(0, -1, -1);
+        WriteJournal(JournalRecord::Status, -1, -1);
     NotifyStateChange();
     return true;
 }

@@ -46,7 +46,7 @@ struct TRetailTransType
 {
     qint32 Id = 0;
     QString Name;
-    quint8 FiscalMode = 0; // 0 all device requests, 1 batched at closing, 2 no payment lines, 3 no device
+    ReceiptFiscalMode FiscalMode = ReceiptFiscalMode::Immediate;
     qint32 Series = 0;
     qint32 ReceiptKind = 0;
     quint8 CheckAfm = 0;
@@ -77,12 +77,44 @@ struct TPayModeRec
     bool Preloaded = false;
 };
 
+// The condition of a card customer's bonus rule (BN_MODE).
+enum class BonusMode : qint32 {
+    None = 0,
+    ItemPoints = 1,   // the points of the receipt's items
+    ReceiptTotal = 2, // a receipt total of at least the rule's value
+    EveryAmount = 3,  // once for every rule's value of the total
+    Birthday = 4,     // a birthday in the customer's family today
+    ListedItems = 5,  // the items the rule lists
+    LastUse = 6,      // the card's previous bonus within the rule's period
+    Visits = 7,       // the card's visits compared with the rule's value
+};
+
+// The reward of a card customer's bonus rule (BN_TYPE).
+enum class BonusReward : qint32 {
+    Amount = 0,
+    Points1 = 1, // points of collection 1
+    Points2 = 2, // points of collection 2
+    Coupon = 8,  // a coupon notice
+    Percent = 9,
+};
+
+inline bool IsPointsReward(BonusReward reward)
+{
+    return reward == BonusReward::Points1 || reward == BonusReward::Points2;
+}
+
+// The collection (0 or 1) a points reward goes to.
+inline std::size_t PointsCollection(BonusReward reward)
+{
+    return reward == BonusReward::Points2 ? 1 : 0;
+}
+
 // A bonus rule of a card customer valid today, with its per-receipt marks.
 struct TBonusRec
 {
     qint32 Id = 0;
-    qint32 Type = 0;      // reward: 0 amount, 1 and 2 points, 8 coupon, 9 percent
-    qint32 Mode = 0;      // condition: 1 per item ... 7 visits
+    BonusReward Type = BonusReward::Amount;
+    BonusMode Mode = BonusMode::None;
     double Value = 0.0;   // condition value
     double Data = 0.0;    // reward value
     QString Description;
@@ -183,10 +215,10 @@ struct TRetailBonusRule
     QString Weekdays;           // digits 1 (Monday) to 7 of the days it runs
     QTime From;                 // both null or both midnight: the whole day
     QTime To;
-    qint32 Kind = 0;            // 1 every item; 5 the items it lists
+    BonusMode Kind = BonusMode::None; // ItemPoints: every item; ListedItems: the items it lists
     QList<qint32> Families;     // family ids of its items
     QStringList Codes;          // item codes of its items
-    qint32 RewardType = 0;      // 0 amount per unit, 9 percent of the line, 8 coupon notice
+    BonusReward RewardType = BonusReward::Amount; // Amount per unit, Percent of the line, Coupon notice
     double Value = 0.0;
     double CategoryValue = -1.0; // value for the card's category; below 0 none
     QString Text;
@@ -218,7 +250,9 @@ public:
     std::function<bool(const QString &keys)> OnSendKeys;
     std::function<qint32(const QString &barcode)> OnCheckGiftVoucher;
     std::function<void(qint32 voucherId)> OnUseGiftVoucher;
-    std::function<qint32(const QString &text, RetailRequest code)> OnCommand;
+    // The window's answer to a request; line is the sale line SendSaleLine sends,
+    // null for every other request.
+    std::function<qint32(const QString &text, RetailRequest code, const TSalesRec *line)> OnCommand;
     std::function<bool(RetailState newState)> OnStateChanging;
     std::function<bool(RetailState oldState)> OnStateChanged;
     std::function<qint32(const QString &code, qint32 mode, TItemRec &item)> OnFindItem;
@@ -273,6 +307,8 @@ public:
     void NotifyStateChange();
     // Sends request code to the window; 0 when OnCommand is not assigned.
     qint32 Request(RetailRequest code, const QString &text = {});
+    // Sends a request that carries a sale line (SendSaleLine).
+    qint32 Request(RetailRequest code, const TSalesRec &line);
 
     // Prompts, messages and the state stack.
     void ShowMessage(const T_RMessage &message);
@@ -300,7 +336,9 @@ public:
     bool SaleLineExists(qint32) const { return true; }
 
     // Recovery journal.
-    void WriteJournal(qint32 type, qint32 index, qint32 position);
+    // Writes the state record and, for a sale line or payment, the line numbered
+    // index (from 0) at position, or at the end when position is below 0.
+    void WriteJournal(JournalRecord type, qint32 index, qint32 position);
     bool ReadJournal();
     void DeleteJournal();
     // Puts the operator's password key and salt back into Status after recovery.
@@ -311,7 +349,9 @@ public:
     bool InitDevice();
     void Recover();
     bool DeviceRequest(RetailRequest code, const QString &text = {});
+    bool DeviceRequest(RetailRequest code, const TSalesRec &line);
     bool FiscalRequest(RetailRequest code);
+    bool FiscalRequest(RetailRequest code, const TSalesRec &line);
     bool OpenDeviceReceipt();
     bool PrintTotal();
     void ResetReceipt();
@@ -587,6 +627,10 @@ private:
     void RunUpDown(bool up);
     void RunDrawer();
     void RunWithExternal(RetailRequest request, bool withInput);
+    qint32 SendRequest(RetailRequest code, const QString &text, const TSalesRec *line);
+    bool SendDeviceRequest(RetailRequest code, const QString &text, const TSalesRec *line);
+    // Whether the receipt's fiscal mode sends the request to the device at all.
+    bool FiscalModeSends(RetailRequest code) const;
     void RefusedMessage(const QString &text, const QString &line1);
     void RefuseInState();
     // TillIdle while the till is closed or free, TillBusy in every other state.

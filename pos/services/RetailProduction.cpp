@@ -1,5 +1,7 @@
 #include "RetailProduction.h"
 
+#include <pos/engine/RetailRecords.h>
+
 #include <items/forms/ProductionDocumentDriver.h>
 
 #include <core/db/fbquery.h>
@@ -20,7 +22,7 @@ struct TSoldComposite
     int BatchSize = 0;
     double Quantity = 0;
     double Price = 0;
-    int LineKind = 0;
+    SaleLineKind LineKind = SaleLineKind::Sale;
     int ReceiptKind = 0;
 };
 
@@ -56,9 +58,10 @@ QList<TSoldComposite> ReadSoldComposites(fb::Transaction &transaction, const TPr
     query.execute();
     QList<TSoldComposite> lines;
     while (query.next())
-        lines.append({query.asString(0), query.asString(1), int(query.asInt64(2)),
-                      query.isNull(3) ? 0 : int(std::llround(query.asDouble(3))), query.asDouble(4), query.asDouble(5),
-                      query.isNull(6) ? 0 : int(query.asInt64(6)), query.isNull(7) ? 0 : int(query.asInt64(7))});
+        lines.append({ query.asString(0), query.asString(1), int(query.asInt64(2)),
+            query.isNull(3) ? 0 : int(std::llround(query.asDouble(3))), query.asDouble(4), query.asDouble(5),
+            SaleLineKind(query.isNull(6) ? 0 : int(query.asInt64(6))),
+            query.isNull(7) ? 0 : int(query.asInt64(7)) });
     return lines;
 }
 
@@ -132,7 +135,7 @@ int CreateProductionDocument(fb::Transaction &transaction, const TProductionRequ
         int position = 0;
         for (const TSoldComposite &sold : lines) {
             const QList<TComponent> components = ReadComponents(transaction, request, sold.ItemId);
-            if (sold.LineKind != 0)
+            if (sold.LineKind != SaleLineKind::Sale)
                 continue;
             const bool reversed = sold.ReceiptKind == 148 || sold.ReceiptKind == 149;
             const QString comment = sold.Barcode + QStringLiteral(" - ") + sold.Description;

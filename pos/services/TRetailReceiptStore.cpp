@@ -62,12 +62,12 @@ void MergeLineCorrections(std::vector<std::unique_ptr<TSaleLine>> &lines)
     std::size_t i = 0;
     while (i < lines.size()) {
         const TSalesRec &line = lines[i]->rec;
-        const bool correction = line.Kind == 1 || line.Kind == 3;
-        const bool discount = line.Kind == 2 || line.Kind == 5 || line.Kind == 7 || line.Kind == 8 || line.Kind == 9;
+        const bool correction = line.Kind == SaleLineKind::Void || line.Kind == SaleLineKind::Refund;
+        const bool discount = IsItemDiscountKind(line.Kind);
         std::size_t partner = i;
         if (correction || discount) {
             for (std::size_t j = 0; j < i; ++j) {
-                if (lines[j]->rec.Kind == 0 && lines[j]->rec.PriceId == line.PriceId) {
+                if (lines[j]->rec.Kind == SaleLineKind::Sale && lines[j]->rec.PriceId == line.PriceId) {
                     partner = j;
                     break;
                 }
@@ -109,9 +109,9 @@ bool TRetailReceiptStore::HasCard() const
 qint32 TRetailReceiptStore::BeginReceiptSave()
 {
     m_opened = false;
-    if (m_engine.Status.EndKind == 3)
+    if (m_engine.Status.EndKind == ReceiptEndKind::Voided)
         return 1;
-    if (m_engine.Status.FiscalMode == 3 && m_engine.Status.Receipt.Packing)
+    if (m_engine.Status.FiscalMode == ReceiptFiscalMode::NoDevice && m_engine.Status.Receipt.Packing)
         MergeLineCorrections(m_engine.SaleLines);
     try {
         m_receiptId = qint32(fb::GeneratorValue(m_transaction, QStringLiteral("RECEIPT_SEQ")));
@@ -126,11 +126,11 @@ TReceiptSaveResult TRetailReceiptStore::SaveReceipt()
 {
     LastReceiptTotal = 0.0;
     TReceiptSaveResult result;
-    if (m_engine.Status.EndKind == 3) {
+    if (m_engine.Status.EndKind == ReceiptEndKind::Voided) {
         m_opened = false;
         return result;
     }
-    const bool noDevice = m_engine.Status.FiscalMode == 3;
+    const bool noDevice = m_engine.Status.FiscalMode == ReceiptFiscalMode::NoDevice;
     if (noDevice && !AdvanceSeriesNumber(+1)) {
         result.Error = m_seriesError;
         return result;
@@ -216,7 +216,7 @@ void TRetailReceiptStore::FillReceiptHeader()
     const TCardRec card = CardOf(m_engine);
     const QDateTime when = ReceiptDateTime(m_engine);
     const bool fiscalType = receipt.Fiscal != 0;
-    const bool noDevice = m_engine.Status.FiscalMode == 3;
+    const bool noDevice = m_engine.Status.FiscalMode == ReceiptFiscalMode::NoDevice;
     TDocumentRowWriter insert(m_transaction, TDocumentTable::Receipt, dwTill);
     auto set = [&insert](const char *name, const QVariant &value) { insert.Set(QLatin1String(name), value); };
     set("RC_ID", m_receiptId);
@@ -284,13 +284,13 @@ void TRetailReceiptStore::InsertLines()
     const std::unique_ptr<TDocumentPosting> posting = Posting(PostItems, header);
     for (const auto &sale : m_engine.SaleLines) {
         const TSalesRec &line = sale->rec;
-        if (!line.Committed || line.Kind == 6)
+        if (!line.Committed || line.Kind == SaleLineKind::TotalDiscount)
             continue;
         insert.Set(QStringLiteral("RC_ID"), m_receiptId);
         insert.Set(QStringLiteral("IS_POS"), SiteNumber);
         insert.Set(QStringLiteral("IP_ID"), line.PriceId);
         insert.Set(QStringLiteral("IT_BARCODE"), line.Code.text());
-        insert.Set(QStringLiteral("IS_KIND"), line.Kind);
+        insert.Set(QStringLiteral("IS_KIND"), qint32(line.Kind));
         insert.Set(QStringLiteral("IS_QUANT"), line.Quantity);
         insert.Set(QStringLiteral("IS_PRICE"), line.Price);
         insert.Set(QStringLiteral("IS_VALUE"), line.Amount);
@@ -312,7 +312,7 @@ void TRetailReceiptStore::InsertLines()
             posted.Barcode = line.Code.text();
             posted.Quant = line.Quantity;
             posted.NetValue = line.NetAmount;
-            posted.Kind = line.Kind;
+            posted.Kind = qint32(line.Kind);
             posting->PostItemSaleChange(&posted, &header, nullptr, nullptr);
         }
         insert.Insert();
@@ -370,7 +370,7 @@ void TRetailReceiptStore::InsertPresents()
             write(it->Id, 0, it->Description);
     }
     for (auto it = m_engine.Bonuses.rbegin(); it != m_engine.Bonuses.rend(); ++it) {
-        if (it->Due && it->Type == 8)
+        if (it->Due && it->Type == BonusReward::Coupon)
             write(0, it->Id, it->Description);
     }
 }
@@ -487,7 +487,7 @@ qint32 TRetailReceiptStore::ReadSeriesNumber(int step, qint32 parentAnswer)
         return parentAnswer;
     CurrentSeriesId = qint32(query.asInt64(0));
     SeriesCode = query.asString(1);
-    if (m_engine.Status.FiscalMode == 3) {
+    if (m_engine.Status.FiscalMode == ReceiptFiscalMode::NoDevice) {
         const qint64 flag = query.isNull(2) ? 0 : query.asInt64(2);
         auto number = [step](qint64 n) { return QString::asprintf("%6.6d", int(n + step)); };
         if ((flag & 1) && !query.isNull(5) && query.asString(7) == u"T")

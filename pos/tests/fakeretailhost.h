@@ -28,7 +28,7 @@ struct FakeRetailHost
     explicit FakeRetailHost(T_Retail &engine)
         : engine(engine)
     {
-        engine.OnCommand = [this](const QString &text, RetailRequest code) {
+        engine.OnCommand = [this](const QString &text, RetailRequest code, const TSalesRec *) {
             requests.append({code, text});
             if (code == RetailRequest::ShowMessageBox)
                 boxes.append(this->engine.DisplayMsg);

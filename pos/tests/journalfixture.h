@@ -13,7 +13,7 @@ inline void WriteFixtureReceipt(T_Retail &engine, FakeRetailHost &host)
     for (int i = 0; i < 2; ++i) {
         auto line = std::make_unique<TSaleLine>();
         line->rec.Committed = 1;
-        line->rec.Kind = 0;
+        line->rec.Kind = SaleLineKind::Sale;
         line->rec.PriceId = 10 + i;
         line->rec.Quantity = 1 + i;
         line->rec.Price = 2.5;
@@ -26,7 +26,7 @@ inline void WriteFixtureReceipt(T_Retail &engine, FakeRetailHost &host)
         }
         engine.SaleLines.push_back(std::move(line));
         engine.RecalcReceiptTotals();
-        engine.WriteJournal(1, i, -1);
+        engine.WriteJournal(JournalRecord::SaleLine, i, -1);
     }
     engine.SetState(RetailState::Subtotal);
     engine.SetState(RetailState::Payment);
@@ -37,5 +37,5 @@ inline void WriteFixtureReceipt(T_Retail &engine, FakeRetailHost &host)
     payment.CardNo.setText(QStringLiteral("4111222233334444"));
     payment.CardExpiry.setText(QStringLiteral("12/29"));
     engine.PaymentLines.push_back(payment);
-    engine.WriteJournal(2, 0, -1);
+    engine.WriteJournal(JournalRecord::Payment, 0, -1);
 }

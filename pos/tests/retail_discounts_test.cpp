@@ -26,7 +26,7 @@ TEST_F(RetailDiscounts, PercentOfALineOfTwo)
 {
     play(QStringLiteral("2[QUANTITY]1001[ENTER]10[DISCOUNT%]1001[ITEMCODE]"));
     ASSERT_EQ(committedLines(), 2);
-    EXPECT_EQ(line(2).Kind, 2);
+    EXPECT_EQ(line(2).Kind, SaleLineKind::Discount);
     EXPECT_DOUBLE_EQ(line(2).Price, -1.25);
     EXPECT_DOUBLE_EQ(line(2).Value, -2.50);
     EXPECT_EQ(line(2).DiscountOf, 1);
@@ -73,7 +73,7 @@ TEST_F(RetailDiscounts, RefusedDiscountsLeaveTheReceiptAsItWas)
         EXPECT_EQ(committedLines(), 1) << c.macro.toStdString();
         EXPECT_DOUBLE_EQ(engine.Status.Receipt.Total, total);
         EXPECT_FALSE(engine.SaleLines.back()->rec.Committed);
-        EXPECT_GE(engine.SaleLines.back()->rec.Kind, 0) << "no pending discount is left behind";
+        EXPECT_GE(engine.SaleLines.back()->rec.Kind, SaleLineKind::Sale) << "no pending discount is left behind";
     }
 }
 
@@ -81,7 +81,7 @@ TEST_F(RetailDiscounts, SubtotalPercentDiscount)
 {
     play(QStringLiteral("3003[ENTER]10[TOTALDISCOUNT%]"));
     ASSERT_EQ(committedLines(), 2);
-    EXPECT_EQ(line(2).Kind, 6);
+    EXPECT_EQ(line(2).Kind, SaleLineKind::TotalDiscount);
     EXPECT_DOUBLE_EQ(line(2).Price, -3.33);
     EXPECT_EQ(line(2).Description.text(), QStringLiteral("10,00% ΕΚΠΤΩΣΗ ΣΤΟ ΣΥΝΟΛΟ"));
     EXPECT_EQ(line(2).CouponCode.text(), QStringLiteral("ΕΚΠΤΩΤΙΚΟ ΚΟΥΠΟΝΙ"));
@@ -116,7 +116,7 @@ TEST_F(RetailDiscounts, DiscountOnTheSubtotalCanReturnToIt)
     engine.SetState(S::Subtotal);
     play(QStringLiteral("2[DISCOUNT]"));
     ASSERT_EQ(committedLines(), 2);
-    EXPECT_EQ(line(2).Kind, 6) << "DISCOUNT in the subtotal acts on the total";
+    EXPECT_EQ(line(2).Kind, SaleLineKind::TotalDiscount) << "DISCOUNT in the subtotal acts on the total";
     EXPECT_DOUBLE_EQ(line(2).Value, -2.00);
     EXPECT_EQ(engine.State(), S::Subtotal);
     EXPECT_FALSE(engine.DiscountInProgress);
@@ -147,7 +147,7 @@ TEST_F(RetailDiscounts, CouponOnTheTotalAsksForItsCode)
     answer = QStringLiteral("K1");
     play(QStringLiteral("1,50[TOTALCOUPON]"));
     ASSERT_EQ(committedLines(), 2);
-    EXPECT_EQ(line(2).Kind, 6);
+    EXPECT_EQ(line(2).Kind, SaleLineKind::TotalDiscount);
     EXPECT_EQ(line(2).CouponItemId, 7);
     EXPECT_EQ(line(2).CouponCode.text(), QStringLiteral("K1"));
     EXPECT_EQ(line(2).Description.text(), QStringLiteral("ΚΟΥΠΟΝΙ ΓΑΛΑΚΤΟΣ"));
@@ -159,7 +159,7 @@ TEST_F(RetailDiscounts, QueuedDiscountReplaysTheSteps)
     play(QStringLiteral("2002[ENTER]"));
     engine.QueueDiscount(QStringLiteral("2002"), 1.5);
     ASSERT_EQ(committedLines(), 2);
-    EXPECT_EQ(line(2).Kind, 2);
+    EXPECT_EQ(line(2).Kind, SaleLineKind::Discount);
     EXPECT_DOUBLE_EQ(line(2).Value, -1.50);
     EXPECT_FALSE(engine.KeyCodeReplay);
 }

@@ -366,7 +366,7 @@ TEST_F(RetailJournal, LinesCommittedAfterADamagedRecoveryFollowTheRecoveredOnes)
     payment.Committed = 1;
     payment.Amount = 2.5;
     restarted.PaymentLines.push_back(payment);
-    restarted.WriteJournal(2, 0, -1);
+    restarted.WriteJournal(JournalRecord::Payment, 0, -1);
 
     T_Retail again;
     FakeRetailHost thirdHost(again);
@@ -390,7 +390,7 @@ TEST_F(RetailJournal, PointsBeyondTheCounterAreHeldAtItsLimit)
         line->rec.Price = 1;
         line->rec.PointsPerUnit = 1000000;
         engine.SaleLines.push_back(std::move(line));
-        engine.WriteJournal(1, i, -1);
+        engine.WriteJournal(JournalRecord::SaleLine, i, -1);
     }
     T_Retail restarted;
     FakeRetailHost newHost(restarted);
@@ -433,7 +433,7 @@ TEST_F(RetailJournal, HeaderOnlyAndRewriteInPlace)
     TSaleLine &line = *engine.SaleLines[1];
     line.giftLinks[0].Used = 1;
     line.giftLinks[0].Quantity = 9;
-    engine.WriteJournal(1, 1, line.rec.JournalPos);
+    engine.WriteJournal(JournalRecord::SaleLine, 1, line.rec.JournalPos);
     const QByteArray bytes = file();
     EXPECT_EQ(bytes.size(), size);
     EXPECT_DOUBLE_EQ(DoubleAt(bytes, line.rec.JournalPos + 518 + 8 + 8), 9.0);

@@ -5,10 +5,10 @@ namespace {
 using R = RetailRequest;
 using S = RetailState;
 
-TBonusRec Bonus(qint32 mode, qint32 type, double value, double data)
+TBonusRec Bonus(BonusMode mode, BonusReward type, double value, double data)
 {
     TBonusRec rule;
-    rule.Id = 100 + mode * 10 + type;
+    rule.Id = 100 + qint32(mode) * 10 + qint32(type);
     rule.Mode = mode;
     rule.Type = type;
     rule.Value = value;
@@ -73,7 +73,7 @@ TEST_P(RetailBonusThreshold, ReceiptBonusAsksFromItsThresholdOn)
 {
     const ThresholdCase c = GetParam();
     readCard();
-    engine.Bonuses = {Bonus(2, 0, 50.0, 5.0)};
+    engine.Bonuses = {Bonus(BonusMode::ReceiptTotal, BonusReward::Amount, 50.0, 5.0)};
     sellAndSubtotal(c.total);
     if (!c.asked) {
         EXPECT_TRUE(questions.isEmpty()) << questions.join(u'|').toStdString();
@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(Totals, RetailBonusThreshold,
 TEST_F(RetailLoyalty, PointsPerAmountStepAreEarnedAndPrinted)
 {
     readCard();
-    engine.Bonuses = {Bonus(3, 1, 10.0, 2.0)};
+    engine.Bonuses = {Bonus(BonusMode::EveryAmount, BonusReward::Points1, 10.0, 2.0)};
     sellAndSubtotal(35.0);
     EXPECT_DOUBLE_EQ(card().Earned[0], 6.0);
     EXPECT_EQ(engine.CommentText, QStringLiteral("ΚΑΡΤΑ: C100\r\nΠΟΝΤΟΙ ΑΠΟΔ:    6\r\n"));
@@ -104,7 +104,7 @@ TEST_F(RetailLoyalty, PointsPerAmountStepAreEarnedAndPrinted)
 TEST_F(RetailLoyalty, PresentTakenShowsThePointsBeforeAndAfter)
 {
     readCard(90.0, 1);
-    engine.Bonuses = {Bonus(2, 1, 0.0, 15.0)};
+    engine.Bonuses = {Bonus(BonusMode::ReceiptTotal, BonusReward::Points1, 0.0, 15.0)};
     TPresentRec present;
     present.Id = 1;
     present.Collection = 1;
@@ -135,7 +135,7 @@ TEST_F(RetailLoyalty, PresentTakenShowsThePointsBeforeAndAfter)
 TEST_F(RetailLoyalty, OneDiscountPerTypeAndModeAndADeclinedOneIsAskedAgain)
 {
     readCard();
-    engine.Bonuses = {Bonus(2, 0, 10.0, 2.0), Bonus(2, 0, 20.0, 3.0)};
+    engine.Bonuses = {Bonus(BonusMode::ReceiptTotal, BonusReward::Amount, 10.0, 2.0), Bonus(BonusMode::ReceiptTotal, BonusReward::Amount, 20.0, 3.0)};
     yes = false;
     sellAndSubtotal(50.0);
     EXPECT_EQ(questions.size(), 2);
@@ -174,7 +174,7 @@ TEST_F(RetailLoyalty, BirthdaysOfTheFamilyGiveTheirDiscount)
     c.Birthdays[0] = today;
     c.Birthdays[2] = today + 0.5;
     std::memcpy(engine.Status.Customer, &c, sizeof c);
-    engine.Bonuses = {Bonus(4, 0, 0.0, 3.0)};
+    engine.Bonuses = {Bonus(BonusMode::Birthday, BonusReward::Amount, 0.0, 3.0)};
     sellAndSubtotal(20.0);
     ASSERT_EQ(questions.size(), 1);
     EXPECT_TRUE(questions[0].startsWith(QStringLiteral("Υπάρχουν 2 μέλη"))) << questions[0].toStdString();
@@ -184,7 +184,7 @@ TEST_F(RetailLoyalty, BirthdaysOfTheFamilyGiveTheirDiscount)
 TEST_F(RetailLoyalty, CouponsOfTheReceiptArePrintedPerAmountStep)
 {
     readCard();
-    TBonusRec rule = Bonus(3, 8, 10.0, 1.0);
+    TBonusRec rule = Bonus(BonusMode::EveryAmount, BonusReward::Coupon, 10.0, 1.0);
     rule.Comment = QStringLiteral("ΚΟΥΠΟΝΙ\r\n-10% ΣΤΗΝ ΕΠΟΜΕΝΗ ΑΓΟΡΑ");
     engine.Bonuses = {rule};
     QList<qint32> sizes;
@@ -206,7 +206,7 @@ TEST_F(RetailLoyalty, VisitBonusWaitsForTheIntervalSinceTheLastUse)
     if (now.time() < QTime(0, 20))
         GTEST_SKIP() << "the times of day of the last use and of now lie on two days";
     engine.MinVisitInterval = 16.66;
-    TBonusRec rule = Bonus(7, 0, 5.0, 2.0);
+    TBonusRec rule = Bonus(BonusMode::Visits, BonusReward::Amount, 5.0, 2.0);
     rule.Operator = 1;
     const auto run = [&](qint32 minutesAgo) {
         engine.SetState(S::Closed);
@@ -312,7 +312,7 @@ protected:
         engine.GiftRules = {gift};
     }
 
-    qint32 linesOfKind(qint32 kind) const
+    qint32 linesOfKind(SaleLineKind kind) const
     {
         qint32 n = 0;
         for (const auto &sale : engine.SaleLines)
@@ -335,9 +335,9 @@ TEST_F(RetailGifts, FreeItemIsChosenFromTheGiftGroup)
     EXPECT_EQ(engine.State(), S::Sales);
     qint32 gifts = 0;
     for (const auto &sale : engine.SaleLines)
-        gifts += sale->rec.Committed && sale->rec.IsGiftLine && sale->rec.Kind == 0 ? 1 : 0;
+        gifts += sale->rec.Committed && sale->rec.IsGiftLine && sale->rec.Kind == SaleLineKind::Sale ? 1 : 0;
     EXPECT_EQ(gifts, 1);
-    EXPECT_EQ(linesOfKind(8), 1) << "the free item is given as a present";
+    EXPECT_EQ(linesOfKind(SaleLineKind::Present), 1) << "the free item is given as a present";
     EXPECT_DOUBLE_EQ(engine.Status.Receipt.Total, 8.0);
 
     play(QStringLiteral("1001[ENTER]"));
@@ -348,9 +348,9 @@ TEST_F(RetailGifts, AmountGiftIsADiscountOnEveryPair)
 {
     rule(1, 1.0);
     play(QStringLiteral("1001[ENTER]1001[ENTER]1001[ENTER]"));
-    EXPECT_EQ(linesOfKind(9), 1);
+    EXPECT_EQ(linesOfKind(SaleLineKind::GiftDiscount), 1);
     play(QStringLiteral("1001[ENTER]"));
-    EXPECT_EQ(linesOfKind(9), 2);
+    EXPECT_EQ(linesOfKind(SaleLineKind::GiftDiscount), 2);
     EXPECT_DOUBLE_EQ(engine.Status.Receipt.Total, 14.0);
     EXPECT_TRUE(host.boxes.isEmpty()) << boxTexts().join(u'|').toStdString();
 }

@@ -131,7 +131,7 @@ TEST_F(RetailPayments, OverpaidCashShowsTheChangeAndCountsTheRemainder)
     EXPECT_DOUBLE_EQ(engine.PaymentLines[1].Amount, 20.0);
     EXPECT_DOUBLE_EQ(engine.PaymentLines[1].Value, 6.0);
     EXPECT_EQ(engine.DisplayMsg.Line2, QStringLiteral("ΡΕΣΤΑ       :") + engine.FormatAmount(14.0));
-    EXPECT_EQ(engine.Status.EndKind, 1);
+    EXPECT_EQ(engine.Status.EndKind, ReceiptEndKind::Finished);
     EXPECT_TRUE(host.sent(R::FinishDeviceReceipt));
 }
 
@@ -255,7 +255,7 @@ TEST_F(RetailPayments, CloseReceiptEndsWithoutPaymentAndTheDevicePaysInCash)
 {
     play(QStringLiteral("[CANCEL][CLOSERECEIPT]"));
     EXPECT_EQ(engine.State(), S::Change);
-    EXPECT_EQ(engine.Status.EndKind, 2);
+    EXPECT_EQ(engine.Status.EndKind, ReceiptEndKind::ClosedInCash);
     EXPECT_TRUE(host.sent(R::CloseReceiptInCash));
     EXPECT_FALSE(host.sent(R::FinishDeviceReceipt));
 }
@@ -300,7 +300,7 @@ TEST_F(RetailPayments, AdvanceCollectionRegistersTheInvoiceAndSendsOneLine)
 class PassLayer final : public TRetailRequestLayer
 {
 protected:
-    qint32 HandleRequest(const QString &, RetailRequest code) override
+    qint32 HandleRequest(const QString &, RetailRequest code, const TSalesRec *) override
     {
         switch (code) {
         case R::MayCommitLine:

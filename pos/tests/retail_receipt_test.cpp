@@ -34,7 +34,7 @@ protected:
         line->rec.VatCode = char(0xC1);
         engine.SaleLines.push_back(std::move(line));
         engine.RecalcReceiptTotals();
-        engine.WriteJournal(1, 0, -1);
+        engine.WriteJournal(JournalRecord::SaleLine, 0, -1);
         if (state >= RetailState::Subtotal)
             engine.SetState(RetailState::Subtotal);
         if (state >= RetailState::Payment)
@@ -104,16 +104,16 @@ TEST_F(RetailReceipt, FiscalModeDecidesWhichRequestsReachTheDevice)
                                    R::CloseReceiptInCash};
     struct Case
     {
-        quint8 mode;
+        ReceiptFiscalMode mode;
         QList<RetailRequest> reaching;
     };
     const Case cases[] = {
-        {0, {R::OpenDeviceReceipt, R::SendSaleLine, R::PrintTotal, R::SendPaymentLine, R::FinishDeviceReceipt,
+        {ReceiptFiscalMode::Immediate, {R::OpenDeviceReceipt, R::SendSaleLine, R::PrintTotal, R::SendPaymentLine, R::FinishDeviceReceipt,
              R::VoidDeviceReceipt, R::CloseReceiptInCash}},
-        {1, {R::FinishDeviceReceipt, R::CloseReceiptInCash}},
-        {2, {R::OpenDeviceReceipt, R::SendSaleLine, R::PrintTotal, R::FinishDeviceReceipt, R::VoidDeviceReceipt,
+        {ReceiptFiscalMode::AtClosing, {R::FinishDeviceReceipt, R::CloseReceiptInCash}},
+        {ReceiptFiscalMode::PaymentsAtClosing, {R::OpenDeviceReceipt, R::SendSaleLine, R::PrintTotal, R::FinishDeviceReceipt, R::VoidDeviceReceipt,
              R::CloseReceiptInCash}},
-        {3, {}},
+        {ReceiptFiscalMode::NoDevice, {}},
     };
     host.answers.clear();
     for (const RetailRequest code : codes)
@@ -132,7 +132,7 @@ TEST_F(RetailReceipt, FiscalModeDecidesWhichRequestsReachTheDevice)
 
 TEST_F(RetailReceipt, ResetTakesTheTransactionTypeAndWarnsOfAnOpenDeviceReceipt)
 {
-    engine.TransTypes.push_back({1, QStringLiteral("ΛΙΑΝΙΚΗ"), 2, 15, 46, 1, 1, 0, 1, 1, 1, 7});
+    engine.TransTypes.push_back({1, QStringLiteral("ΛΙΑΝΙΚΗ"), ReceiptFiscalMode::PaymentsAtClosing, 15, 46, 1, 1, 0, 1, 1, 1, 7});
     engine.DefaultReceiptFlags = 6;
     engine.ReceiptFlags = 1;
     openReceipt(RetailState::Sales, 0);
@@ -144,7 +144,7 @@ TEST_F(RetailReceipt, ResetTakesTheTransactionTypeAndWarnsOfAnOpenDeviceReceipt)
     EXPECT_TRUE(engine.SaleLines.empty());
     EXPECT_EQ(r.TransType, 1) << "every receipt starts with the first transaction type";
     EXPECT_EQ(r.TransName.text(), QStringLiteral("ΛΙΑΝΙΚΗ"));
-    EXPECT_EQ(engine.Status.FiscalMode, 2);
+    EXPECT_EQ(engine.Status.FiscalMode, ReceiptFiscalMode::PaymentsAtClosing);
     EXPECT_EQ(r.TransSeries, 15);
     EXPECT_EQ(r.ReceiptKind, 46);
     EXPECT_EQ(r.Fiscal, 1);
@@ -201,7 +201,7 @@ TEST_F(RetailReceipt, CompletionStoresClosesAndEndsInTheChange)
     EXPECT_TRUE(engine.CompleteReceipt());
     EXPECT_EQ(engine.State(), RetailState::Change);
     EXPECT_FALSE(journalExists());
-    EXPECT_EQ(engine.Status.EndKind, 1);
+    EXPECT_EQ(engine.Status.EndKind, ReceiptEndKind::Finished);
     EXPECT_EQ(used, QList<qint32>{77});
     EXPECT_EQ(engine.TransFlags, (std::array<bool, 3>{}));
     const QList<RetailRequest> c = host.codes();
@@ -221,13 +221,13 @@ TEST_F(RetailReceipt, CompletionStopsWhenTheReceiptCannotBeStored)
     ASSERT_EQ(host.boxes.size(), 1);
     EXPECT_EQ(host.boxes[0].Text, QStringLiteral("Σφάλμα στην καταχώρηση της απόδειξης-1"));
     EXPECT_TRUE(journalExists());
-    EXPECT_EQ(engine.Status.EndKind, 1) << "the journal knows the receipt was paid";
+    EXPECT_EQ(engine.Status.EndKind, ReceiptEndKind::Finished) << "the journal knows the receipt was paid";
 }
 
 TEST_F(RetailReceipt, WithoutFiscalDeviceTheReceiptIsStillStored)
 {
     openReceipt(RetailState::Payment, 5.0);
-    engine.Status.FiscalMode = 3;
+    engine.Status.FiscalMode = ReceiptFiscalMode::NoDevice;
     host.answers = {{RetailRequest::StoreReceipt, 1}, {RetailRequest::SaveReceipt, 1}};
     EXPECT_TRUE(engine.CompleteReceipt());
     EXPECT_EQ(engine.State(), RetailState::Change);
@@ -249,7 +249,7 @@ TEST_F(RetailReceipt, BatchedLinesRetryAfterNoAndVoidAfterYes)
     TPayLineRec payment{};
     payment.Committed = 1;
     engine.PaymentLines.push_back(payment);
-    engine.Status.FiscalMode = 1;
+    engine.Status.FiscalMode = ReceiptFiscalMode::AtClosing;
     QList<qint32> sentLines;
     int failures = 1;
     host.answer = [&](RetailRequest code, const QString &) -> qint32 {
@@ -290,7 +290,7 @@ TEST_F(RetailReceipt, BatchedLinesRetryAfterNoAndVoidAfterYes)
     auto line = std::make_unique<TSaleLine>();
     line->rec.Committed = 1;
     engine.SaleLines.push_back(std::move(line));
-    engine.Status.FiscalMode = 1;
+    engine.Status.FiscalMode = ReceiptFiscalMode::AtClosing;
     EXPECT_FALSE(engine.SendBatchedLines()) << "nobody to ask: the sending stops instead of retrying for ever";
 }
 
@@ -312,14 +312,14 @@ TEST_F(RetailReceipt, VoidingStoresTheReceiptAndFreesTheTill)
     EXPECT_LT(c.indexOf(RetailRequest::StoreReceipt), c.indexOf(RetailRequest::VoidDeviceReceipt));
     EXPECT_LT(c.indexOf(RetailRequest::VoidDeviceReceipt), c.indexOf(RetailRequest::SaveReceipt));
     EXPECT_TRUE(host.sent(RetailRequest::ClearReceiptViews)) << "the free till resets the receipt";
-    EXPECT_EQ(engine.Status.EndKind, 0);
+    EXPECT_EQ(engine.Status.EndKind, ReceiptEndKind::Open);
 }
 
 struct RecoveryCase
 {
     const char *name;
     RetailState state;
-    quint8 endKind;
+    ReceiptEndKind endKind;
     bool deviceOpen;
     RetailState finalState;
     bool stored;
@@ -337,7 +337,7 @@ TEST_P(RetailRecovery, JournalStateDecidesTheRecovery)
                 5.0);
     engine.Status.State = c.state;
     engine.Status.EndKind = c.endKind;
-    engine.WriteJournal(0, -1, -1);
+    engine.WriteJournal(JournalRecord::Status, -1, -1);
 
     T_Retail restarted;
     restarted.JournalPath = engine.JournalPath;
@@ -355,14 +355,14 @@ TEST_P(RetailRecovery, JournalStateDecidesTheRecovery)
 }
 
 const RecoveryCase recoveryCases[] = {
-    {"SalesGoOnWhileTheDeviceHoldsTheReceipt", RetailState::Sales, 0, true, RetailState::Sales, false, true},
-    {"PaymentIsCompletedWhileTheDeviceHoldsTheReceipt", RetailState::Payment, 0, true, RetailState::Change, true, false},
-    {"UnpaidReceiptLostByTheDeviceIsVoided", RetailState::Subtotal, 0, false, RetailState::Closed, true, false},
-    {"PaidReceiptLostByTheDeviceIsCompleted", RetailState::Payment, 1, false, RetailState::Closed, true, false},
-    {"VoidingIsFinished", RetailState::Voiding, 3, false, RetailState::Closed, true, false},
-    {"StoredReceiptIsDropped", RetailState::Stored, 1, false, RetailState::Closed, false, false},
-    {"ClosedDeviceReceiptIsStored", RetailState::DeviceClosed, 1, false, RetailState::Closed, true, false},
-    {"LockedTillStaysLocked", RetailState::Locked, 0, false, RetailState::Locked, false, true},
+    {"SalesGoOnWhileTheDeviceHoldsTheReceipt", RetailState::Sales, ReceiptEndKind::Open, true, RetailState::Sales, false, true},
+    {"PaymentIsCompletedWhileTheDeviceHoldsTheReceipt", RetailState::Payment, ReceiptEndKind::Open, true, RetailState::Change, true, false},
+    {"UnpaidReceiptLostByTheDeviceIsVoided", RetailState::Subtotal, ReceiptEndKind::Open, false, RetailState::Closed, true, false},
+    {"PaidReceiptLostByTheDeviceIsCompleted", RetailState::Payment, ReceiptEndKind::Finished, false, RetailState::Closed, true, false},
+    {"VoidingIsFinished", RetailState::Voiding, ReceiptEndKind::Voided, false, RetailState::Closed, true, false},
+    {"StoredReceiptIsDropped", RetailState::Stored, ReceiptEndKind::Finished, false, RetailState::Closed, false, false},
+    {"ClosedDeviceReceiptIsStored", RetailState::DeviceClosed, ReceiptEndKind::Finished, false, RetailState::Closed, true, false},
+    {"LockedTillStaysLocked", RetailState::Locked, ReceiptEndKind::Open, false, RetailState::Locked, false, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(States, RetailRecovery, ::testing::ValuesIn(recoveryCases),

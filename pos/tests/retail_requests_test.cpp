@@ -24,7 +24,7 @@ public:
     }
 
 protected:
-    qint32 HandleRequest(const QString &, RetailRequest code) override
+    qint32 HandleRequest(const QString &, RetailRequest code, const TSalesRec *) override
     {
         m_log.append(m_name);
         return code == m_code ? m_answer : 0;
@@ -161,7 +161,7 @@ TEST_F(RetailBaseRequests, ReceiptNumbersAreKeptInSixDigits)
 
 TEST_F(RetailBaseRequests, NoDeviceModeNeverTouchesTheDriver)
 {
-    engine.Status.FiscalMode = 3;
+    engine.Status.FiscalMode = ReceiptFiscalMode::NoDevice;
     for (const RetailRequest code : {RetailRequest::FinishDeviceReceipt, RetailRequest::CutPaper,
                                      RetailRequest::VoidDeviceReceipt, RetailRequest::CloseReceiptInCash})
         EXPECT_EQ(engine.Request(code), 1) << int(code);
@@ -169,7 +169,7 @@ TEST_F(RetailBaseRequests, NoDeviceModeNeverTouchesTheDriver)
     EXPECT_EQ(engine.Request(RetailRequest::NextReceiptNo), 1);
     EXPECT_TRUE(driver.calls.isEmpty()) << driver.calls.join(u',').toStdString();
 
-    engine.Status.FiscalMode = 0;
+    engine.Status.FiscalMode = ReceiptFiscalMode::Immediate;
     driver.receiptOpen = 1;
     EXPECT_EQ(engine.Request(RetailRequest::DeviceReceiptOpen), 1);
     driver.receiptOpen = 0;
@@ -185,19 +185,16 @@ TEST_F(RetailBaseRequests, FailedReceiptRequestsDropTheQueuedKeys)
     EXPECT_EQ(window.cleared, 1) << "a failed void keeps the queue";
 
     driver.ok = true;
-    auto line = std::make_unique<TSaleLine>();
-    line->rec.Kind = 0;
-    line->rec.Quantity = 1;
-    line->rec.Price = 2;
-    line->rec.Value = 2;
-    engine.SaleLines.push_back(std::move(line));
-    engine.Status.Receipt.SaleCount = 1;
-    EXPECT_EQ(engine.Request(RetailRequest::SendSaleLine), -1) << "a sale line without VAT category is refused by the driver";
+    TSalesRec line{};
+    line.Kind = SaleLineKind::Sale;
+    line.Quantity = 1;
+    line.Price = 2;
+    line.Value = 2;
+    EXPECT_EQ(engine.Request(RetailRequest::SendSaleLine, line), -1) << "a sale line without VAT category is refused by the driver";
     EXPECT_EQ(window.cleared, 2);
-    engine.SaleLines[0]->rec.Kind = 15;
-    EXPECT_EQ(engine.Request(RetailRequest::SendSaleLine), 1) << "kinds the device does not print are passed over";
-    engine.Status.Receipt.SaleCount = 5;
-    EXPECT_EQ(engine.Request(RetailRequest::SendSaleLine), -1);
+    line.Kind = SaleLineKind::VoidedCoupon;
+    EXPECT_EQ(engine.Request(RetailRequest::SendSaleLine, line), 1) << "kinds the device does not print are passed over";
+    EXPECT_EQ(engine.Request(RetailRequest::SendSaleLine), -1) << "the request without its line fails";
 }
 
 TEST_F(RetailBaseRequests, ClerkAndReceiptOpening)

@@ -7,6 +7,7 @@
 #include <testsupport/devices/recordingposdm.h>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -166,11 +167,11 @@ TEST_F(RetailSaleLines, RefundTurnsTheLineNegative)
 {
     addItem(QStringLiteral("1001"), 2.00);
     play(QStringLiteral("5[QUANTITY]1001[ENTER][REFUND]"));
-    EXPECT_EQ(engine.SaleLines.back()->rec.Kind, 3);
+    EXPECT_EQ(engine.SaleLines.back()->rec.Kind, SaleLineKind::Refund);
     EXPECT_DOUBLE_EQ(engine.SaleLines.back()->rec.Quantity, -1.0) << "quantity 0 becomes -1";
     play(QStringLiteral("1001[ENTER]"));
     ASSERT_EQ(committedLines(), 2);
-    EXPECT_EQ(line(2).Kind, 3);
+    EXPECT_EQ(line(2).Kind, SaleLineKind::Refund);
     EXPECT_DOUBLE_EQ(line(2).Value, -2.00);
 
     play(QStringLiteral("2[QUANTITY]1001[REFUND]"));
@@ -299,15 +300,15 @@ TEST_F(RetailSaleLines, VoidingALineWithADiscountVoidsTheDiscountFirst)
     addItem(QStringLiteral("1001"), 10.00);
     play(QStringLiteral("1001[ENTER]1[DISCOUNT]1001[ITEMCODE]"));
     ASSERT_EQ(committedLines(), 2);
-    ASSERT_EQ(line(2).Kind, 2);
+    ASSERT_EQ(line(2).Kind, SaleLineKind::Discount);
     EXPECT_DOUBLE_EQ(engine.Status.Receipt.Total, 9.00);
     host.clear();
 
     play(QStringLiteral("1001[VOID]"));
     ASSERT_EQ(committedLines(), 4);
-    EXPECT_EQ(line(3).Kind, 12);
+    EXPECT_EQ(line(3).Kind, SaleLineKind::VoidedDiscount);
     EXPECT_EQ(line(3).VoidOf, 2);
-    EXPECT_EQ(line(4).Kind, 1);
+    EXPECT_EQ(line(4).Kind, SaleLineKind::Void);
     EXPECT_EQ(line(4).VoidOf, 1);
     EXPECT_DOUBLE_EQ(line(4).Quantity, -1.0);
     EXPECT_DOUBLE_EQ(engine.Status.Receipt.Total, 0.0);
@@ -380,7 +381,7 @@ TEST_F(RetailSaleLines, CouponPrintOutStopsWhenTheCashierCancels)
     };
     play(QStringLiteral("1001[ENTER]2[COUPON]1001[ITEMCODE]"));
     ASSERT_EQ(committedLines(), 2);
-    EXPECT_EQ(line(2).Kind, 5);
+    EXPECT_EQ(line(2).Kind, SaleLineKind::Coupon);
     EXPECT_EQ(texts.size(), 3) << "the cancel ends the retries";
     EXPECT_TRUE(texts.value(0).contains(QStringLiteral("****** ΚΟΥΠΟΝΙ ******")));
     EXPECT_TRUE(texts.value(0).endsWith(QStringLiteral("ΑΞΙΑ:    2,00")));
@@ -394,7 +395,7 @@ TEST_F(RetailSaleLines, StickerAndLinkedItemFollowASale)
     addItem(QStringLiteral("2002"), 0.30);
     play(QStringLiteral("1001[ENTER]"));
     ASSERT_EQ(committedLines(), 3);
-    EXPECT_EQ(line(2).Kind, 7);
+    EXPECT_EQ(line(2).Kind, SaleLineKind::Sticker);
     EXPECT_DOUBLE_EQ(line(2).Value, -0.50);
     EXPECT_EQ(line(2).DiscountOf, 1);
     EXPECT_EQ(line(3).Code.text(), QStringLiteral("2002"));
@@ -455,7 +456,7 @@ TEST_F(RetailSaleLines, CardReceiptAndSellerCodesTakeTheirOwnRoads)
 class CommittingLayer final : public TRetailRequestLayer
 {
 protected:
-    qint32 HandleRequest(const QString &, RetailRequest code) override
+    qint32 HandleRequest(const QString &, RetailRequest code, const TSalesRec *) override
     {
         switch (code) {
         case R::MayCommitLine:
@@ -468,7 +469,7 @@ protected:
     }
 };
 
-class RetailFiscalModes : public ::testing::TestWithParam<quint8>
+class RetailFiscalModes : public ::testing::TestWithParam<ReceiptFiscalMode>
 {
 protected:
     RetailFiscalModes()
@@ -511,25 +512,79 @@ protected:
 
 TEST_P(RetailFiscalModes, LinesReachTheDeviceByTheFiscalMode)
 {
-    const quint8 mode = GetParam();
+    using M = ReceiptFiscalMode;
+    const M mode = GetParam();
     engine.SetState(S::Closed);
     engine.SetState(S::Free);
     ASSERT_EQ(engine.Status.FiscalMode, mode);
     engine.PlayMacro(QStringLiteral("1001[ENTER]1001[ENTER]"));
     ASSERT_EQ(engine.SaleLines.size(), 3u);
     const qsizetype duringSale = driver.sent.size();
-    EXPECT_EQ(duringSale, mode == 0 || mode == 2 ? 2 : 0);
+    EXPECT_EQ(duringSale, mode == M::Immediate || mode == M::PaymentsAtClosing ? 2 : 0);
 
     engine.Status.Receipt.Paid = engine.Status.Receipt.Total;
     engine.SetState(S::Payment);
     engine.CompleteReceipt();
     EXPECT_EQ(engine.State(), S::Change);
-    EXPECT_EQ(driver.sent.size(), mode == 3 ? 0 : 2) << "mode 1 sends the lines at completion";
+    EXPECT_EQ(driver.sent.size(), mode == M::NoDevice ? 0 : 2) << "mode AtClosing sends the lines at completion";
     for (const auto &sent : driver.sent)
-        EXPECT_EQ(sent.kind, QChar(u'S'));
+        EXPECT_EQ(sent.kind, FiscalLineKind::Sale);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, RetailFiscalModes, ::testing::Values(quint8(0), quint8(1), quint8(2), quint8(3)));
+INSTANTIATE_TEST_SUITE_P(Modes, RetailFiscalModes,
+                         ::testing::Values(ReceiptFiscalMode::Immediate, ReceiptFiscalMode::AtClosing,
+                                           ReceiptFiscalMode::PaymentsAtClosing, ReceiptFiscalMode::NoDevice));
+
+// The line a SendSaleLine request carries reaches the device as the operation of
+// its kind; kinds the device does not print send nothing and still succeed.
+TEST(RetailSaleLineRequest, EachKindReachesTheDeviceAsItsOperation)
+{
+    using K = SaleLineKind;
+    using F = FiscalLineKind;
+    struct Case
+    {
+        SaleLineKind kind;
+        std::optional<FiscalLineKind> sent;
+    };
+    const Case cases[] = {
+        {K::Sale, F::Sale},         {K::Void, F::Void},
+        {K::Refund, F::Refund},     {K::Discount, F::Discount},
+        {K::Sticker, F::Discount},  {K::Present, F::Discount},
+        {K::GiftDiscount, F::Discount},
+        {K::Coupon, F::Discount}, // the recording driver keeps the base's coupon: a discount
+        {K::VoidedDiscount, std::nullopt}, {K::PendingCoupon, std::nullopt},
+    };
+    class Window final : public TRetailWindow
+    {
+    };
+    T_Retail engine;
+    RecordingPosDM driver;
+    driver.VatRates = {0.0, 24.0};
+    driver.Departments.resize(2);
+    driver.Departments[1].VatIndex = 1;
+    Window window;
+    TRetailBaseRequests base{engine, &driver, window};
+    base.AttachTo(engine);
+    for (const Case &c : cases) {
+        driver.sent.clear();
+        TSalesRec line{};
+        line.Kind = c.kind;
+        line.Description.setText(QStringLiteral("ΨΩΜΙ"));
+        line.Quantity = 1;
+        line.Price = 2;
+        line.Value = 2;
+        line.VatCode = char(0xC1);
+        line.Department = 1;
+        EXPECT_EQ(engine.Request(R::SendSaleLine, line), 1) << qint32(c.kind);
+        if (!c.sent) {
+            EXPECT_TRUE(driver.sent.isEmpty()) << qint32(c.kind);
+            continue;
+        }
+        ASSERT_EQ(driver.sent.size(), 1) << qint32(c.kind);
+        EXPECT_EQ(driver.sent[0].kind, *c.sent) << qint32(c.kind);
+        EXPECT_EQ(driver.sent[0].line.Description, QStringLiteral("ΨΩΜΙ")) << qint32(c.kind);
+    }
+}
 
 } // namespace
 

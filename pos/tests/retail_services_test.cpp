@@ -160,11 +160,11 @@ TEST_F(RetailServices, BonusRulesGiveTheirDiscountOnlyWithACard)
     addItem(QStringLiteral("1001"), 4.00);
     TRetailBonusRule percent;
     percent.Weekdays = QStringLiteral("1234567");
-    percent.Kind = 1;
-    percent.RewardType = 9;
+    percent.Kind = BonusMode::ItemPoints;
+    percent.RewardType = BonusReward::Percent;
     percent.Value = 10;
     TRetailBonusRule elsewhere = percent;
-    elsewhere.Kind = 5;
+    elsewhere.Kind = BonusMode::ListedItems;
     elsewhere.Codes = {QStringLiteral("2002")};
     elsewhere.Value = 50;
     engine.BonusRules = {elsewhere, percent};
@@ -175,7 +175,7 @@ TEST_F(RetailServices, BonusRulesGiveTheirDiscountOnlyWithACard)
     engine.FindLoyaltyCard(QStringLiteral("777"));
     play(QStringLiteral("1001[ENTER]"));
     ASSERT_EQ(committedLines(), 3);
-    EXPECT_EQ(line(3).Kind, 2);
+    EXPECT_EQ(line(3).Kind, SaleLineKind::Discount);
     EXPECT_DOUBLE_EQ(line(3).Value, -0.40) << "10% of the line; the rule of another item is passed over";
     EXPECT_EQ(line(3).DiscountOf, 2);
 }

@@ -153,15 +153,15 @@ class RetailTransactions : public RetailSession
 protected:
     RetailTransactions()
     {
-        engine.TransTypes = {type(1, QStringLiteral("ΑΠΟΔΕΙΞΗ"), 0), type(5, QStringLiteral("ΤΙΜΟΛΟΓΙΟ"), 1),
-            type(6, QStringLiteral("ΔΕΛΤΙΟ"), 3), type(7, QStringLiteral("ΠΕΛΑΤΗ"), 0, 1)};
+        engine.TransTypes = {type(1, QStringLiteral("ΑΠΟΔΕΙΞΗ"), ReceiptFiscalMode::Immediate), type(5, QStringLiteral("ΤΙΜΟΛΟΓΙΟ"), ReceiptFiscalMode::AtClosing),
+            type(6, QStringLiteral("ΔΕΛΤΙΟ"), ReceiptFiscalMode::NoDevice), type(7, QStringLiteral("ΠΕΛΑΤΗ"), ReceiptFiscalMode::Immediate, 1)};
         engine.RetailCustomerId = 42;
         engine.SetState(S::Closed);
         host.logIn(1);
         host.clear();
     }
 
-    static TRetailTransType type(qint32 id, const QString &name, quint8 mode, qint32 request = 0)
+    static TRetailTransType type(qint32 id, const QString &name, ReceiptFiscalMode mode, qint32 request = 0)
     {
         TRetailTransType t;
         t.Id = id;
@@ -176,7 +176,7 @@ TEST_F(RetailTransactions, ChangeDuringAReceiptOnlyBetweenPrintAtEndTypes)
 {
     play(QStringLiteral("1001[ENTER]5[TRANSACTION]"));
     EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("Άδυνατη μετατροπή σε ΤΙΜΟΛΟΓΙΟ")});
-    EXPECT_EQ(engine.Status.FiscalMode, 0);
+    EXPECT_EQ(engine.Status.FiscalMode, ReceiptFiscalMode::Immediate);
 
     engine.SetState(S::Closed);
     host.logIn(1);
@@ -186,7 +186,7 @@ TEST_F(RetailTransactions, ChangeDuringAReceiptOnlyBetweenPrintAtEndTypes)
     EXPECT_EQ(engine.Status.Receipt.TransType, 5);
     play(QStringLiteral("1001[ENTER]6[TRANSACTION]"));
     EXPECT_EQ(questions.last(), QStringLiteral("Συναλλαγή: ΔΕΛΤΙΟ;"));
-    EXPECT_EQ(engine.Status.FiscalMode, 3);
+    EXPECT_EQ(engine.Status.FiscalMode, ReceiptFiscalMode::NoDevice);
     EXPECT_EQ(engine.Status.Receipt.TransName.text(), QStringLiteral("ΔΕΛΤΙΟ"));
     host.clear();
     play(QStringLiteral("99[TRANSACTION]"));

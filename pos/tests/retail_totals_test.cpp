@@ -6,6 +6,8 @@
 
 namespace {
 
+using K = SaleLineKind;
+
 TEST(RetailDistribute, SharesAreCutFromWhatIsLeft)
 {
     struct Case
@@ -47,7 +49,7 @@ protected:
             engine.VatTable[std::size_t(i)] = {QChar(letters[i - 1]), rates[i - 1]};
     }
 
-    TSalesRec &add(qint32 kind, double quantity, double price, char vat, qint32 priceId = 1)
+    TSalesRec &add(SaleLineKind kind, double quantity, double price, char vat, qint32 priceId = 1)
     {
         auto line = std::make_unique<TSaleLine>();
         line->rec.Kind = kind;
@@ -70,7 +72,7 @@ TEST_F(RetailTotals, TotalsPerVatCategory)
 {
     struct Line
     {
-        qint32 kind;
+        SaleLineKind kind;
         double quantity;
         double price;
         char vat;
@@ -86,15 +88,15 @@ TEST_F(RetailTotals, TotalsPerVatCategory)
     };
     const char a = char(0xC1), c = char(0xC3);
     const Case cases[] = {
-        {"one line", {{0, 2, 5.30, a}}, 10.60, 10.60, 10.00, 0, 0, 2, 0},
-        {"two categories", {{0, 1, 10.60, a}, {0, 1, 12.40, c}}, 23.00, 10.60, 10.00, 12.40, 10.00, 2, 0},
-        {"refund is negative", {{0, 2, 12.40, c}, {3, 1, 12.40, c}}, 12.40, 0, 0, 12.40, 10.00, 1, 0},
-        {"typed negative sale becomes positive", {{0, -2, 1.00, a}}, 2.00, 2.00, 1.89, 0, 0, 2, 0},
-        {"item discount line", {{0, 1, 10.60, a}, {2, 1, -1.06, a}}, 9.54, 9.54, 9.00, 0, 0, 1, 0},
+        {"one line", {{K::Sale, 2, 5.30, a}}, 10.60, 10.60, 10.00, 0, 0, 2, 0},
+        {"two categories", {{K::Sale, 1, 10.60, a}, {K::Sale, 1, 12.40, c}}, 23.00, 10.60, 10.00, 12.40, 10.00, 2, 0},
+        {"refund is negative", {{K::Sale, 2, 12.40, c}, {K::Refund, 1, 12.40, c}}, 12.40, 0, 0, 12.40, 10.00, 1, 0},
+        {"typed negative sale becomes positive", {{K::Sale, -2, 1.00, a}}, 2.00, 2.00, 1.89, 0, 0, 2, 0},
+        {"item discount line", {{K::Sale, 1, 10.60, a}, {K::Discount, 1, -1.06, a}}, 9.54, 9.54, 9.00, 0, 0, 1, 0},
         {"subtotal discount spread",
-         {{0, 1, 10.00, a}, {0, 1, 10.00, a}, {0, 1, 10.00, c}, {6, 1, -10.00, char(0)}},
+         {{K::Sale, 1, 10.00, a}, {K::Sale, 1, 10.00, a}, {K::Sale, 1, 10.00, c}, {K::TotalDiscount, 1, -10.00, char(0)}},
          20.00, 13.33, 12.57, 6.67, 5.38, 3, 10.00},
-        {"line without category", {{0, 1, 5.00, char(0)}, {0, 1, 10.60, a}}, 15.60, 10.60, 10.00, 0, 0, 2, 0},
+        {"line without category", {{K::Sale, 1, 5.00, char(0)}, {K::Sale, 1, 10.60, a}}, 15.60, 10.60, 10.00, 0, 0, 2, 0},
     };
     for (const Case &k : cases) {
         engine.SaleLines.clear();
@@ -114,10 +116,10 @@ TEST_F(RetailTotals, TotalsPerVatCategory)
 
 TEST_F(RetailTotals, SubtotalDiscountSharesAreRebuiltOnEveryPass)
 {
-    add(0, 1, 10, vatA);
-    add(0, 1, 10, vatA);
-    add(0, 1, 10, vatA);
-    add(6, 1, -10, char(0));
+    add(K::Sale, 1, 10, vatA);
+    add(K::Sale, 1, 10, vatA);
+    add(K::Sale, 1, 10, vatA);
+    add(K::TotalDiscount, 1, -10, char(0));
     engine.RecalcReceiptTotals();
     engine.RecalcReceiptTotals();
     EXPECT_DOUBLE_EQ(engine.SaleLines[0]->rec.DiscountAmount, 3.33);
@@ -129,9 +131,9 @@ TEST_F(RetailTotals, SubtotalDiscountSharesAreRebuiltOnEveryPass)
 
 TEST_F(RetailTotals, VoidTakesFromTheNamedLineFirst)
 {
-    add(0, 2, 1.5, vatA);
-    add(0, 3, 1.5, vatA);
-    TSalesRec &voiding = add(1, 4, 1.5, vatA);
+    add(K::Sale, 2, 1.5, vatA);
+    add(K::Sale, 3, 1.5, vatA);
+    TSalesRec &voiding = add(K::Void, 4, 1.5, vatA);
     voiding.VoidOf = 2;
     T_RMessage message;
     EXPECT_TRUE(engine.CheckReceiptLines(message));
@@ -150,8 +152,8 @@ TEST_F(RetailTotals, VoidTakesFromTheNamedLineFirst)
 
 TEST_F(RetailTotals, ReceiptChecksOfDiscountsAndCategories)
 {
-    add(0, 1, 10, vatA);
-    TSalesRec &discount = add(2, 1, -12, vatA);
+    add(K::Sale, 1, 10, vatA);
+    TSalesRec &discount = add(K::Discount, 1, -12, vatA);
     discount.DiscountOf = 1;
     T_RMessage message;
     EXPECT_FALSE(engine.CheckReceiptLines(message));
@@ -161,16 +163,16 @@ TEST_F(RetailTotals, ReceiptChecksOfDiscountsAndCategories)
     EXPECT_DOUBLE_EQ(engine.SaleLines[0]->rec.DiscountedValue, 4);
 
     engine.SaleLines.clear();
-    add(0, 1, 5, vatB);
-    add(3, 2, 5, vatB);
-    add(0, 1, 50, vatC);
+    add(K::Sale, 1, 5, vatB);
+    add(K::Refund, 2, 5, vatB);
+    add(K::Sale, 1, 50, vatC);
     EXPECT_FALSE(engine.CheckReceiptLines(message));
     EXPECT_EQ(message.Text, QStringLiteral("Αρνητικό σύνολο κατηγορίας ΦΠΑ (Β)"));
     EXPECT_EQ(message.Line1, QStringLiteral("ΑΡΝΗΤΙΚΟ ΣΥΝΟΛΟ (Β)"));
     EXPECT_DOUBLE_EQ(engine.Status.Receipt.Total, 45) << "the totals are recomputed anyway";
 
     engine.SaleLines.clear();
-    add(0, 1, 5, 'Z');
+    add(K::Sale, 1, 5, 'Z');
     EXPECT_FALSE(engine.CheckReceiptLines(message));
     EXPECT_EQ(message.Text, QStringLiteral("Ανύπαρκτη κατηγορία ΦΠΑ (Z)"));
     EXPECT_EQ(message.Line1, QStringLiteral("ΛΑΘΟΣ ΚΑΤΗΓ. ΦΠΑ(Z)"));
@@ -179,7 +181,7 @@ TEST_F(RetailTotals, ReceiptChecksOfDiscountsAndCategories)
 TEST_F(RetailTotals, ReceiptKind222KeepsNegativeQuantities)
 {
     engine.Status.Receipt.ReceiptKind = 222;
-    add(0, -2, 3, vatA);
+    add(K::Sale, -2, 3, vatA);
     engine.RecalcReceiptTotals();
     EXPECT_DOUBLE_EQ(engine.SaleLines[0]->rec.Quantity, -2);
     EXPECT_DOUBLE_EQ(engine.Status.Receipt.Total, -6);
@@ -187,9 +189,9 @@ TEST_F(RetailTotals, ReceiptKind222KeepsNegativeQuantities)
 
 TEST_F(RetailTotals, SecondTransactionTypeCountsItsOwnLines)
 {
-    TSalesRec &service = add(0, 1, 5, vatA);
+    TSalesRec &service = add(K::Sale, 1, 5, vatA);
     service.ItemType = 3;
-    add(0, 1, 7, vatA);
+    add(K::Sale, 1, 7, vatA);
     engine.RecalcReceiptTotals();
     EXPECT_DOUBLE_EQ(engine.Status.Receipt.Total, 7);
     engine.Status.Receipt.ReceiptKind = 49;

@@ -48,7 +48,7 @@ void SetUpChooserGrid(QTableWidget *grid)
 class TEngineTakeover
 {
 public:
-    using Command = std::function<qint32(const QString &, RetailRequest)>;
+    using Command = std::function<qint32(const QString &, RetailRequest, const TSalesRec *)>;
     using Keys = std::function<bool(const QString &)>;
 
     TEngineTakeover(T_Retail *engine, Command command, Keys keys)
@@ -99,9 +99,9 @@ public:
             m_engine->OnSendKeys = channel.previousKeys;
         channel.ownKeys = nullptr;
     }
-    qint32 Saved(const QString &text, RetailRequest code) const
+    qint32 Saved(const QString &text, RetailRequest code, const TSalesRec *line = nullptr) const
     {
-        return m_channel->previous ? m_channel->previous(text, code) : 0;
+        return m_channel->previous ? m_channel->previous(text, code, line) : 0;
     }
 
 private:
@@ -117,15 +117,15 @@ private:
     struct ForwardCommand
     {
         std::shared_ptr<Channel> channel;
-        qint32 operator()(const QString &text, RetailRequest code) const
+        qint32 operator()(const QString &text, RetailRequest code, const TSalesRec *line) const
         {
             // The running handler stays alive while it runs, even when it gives the channel back.
             const std::shared_ptr<Channel> hold = channel;
             if (hold->commandHeld && hold->own) {
                 const Command own = hold->own;
-                return own(text, code);
+                return own(text, code, line);
             }
-            return hold->previous ? hold->previous(text, code) : 0;
+            return hold->previous ? hold->previous(text, code, line) : 0;
         }
     };
     struct ForwardKeys
@@ -213,7 +213,7 @@ int RunBox(T_Retail *engine, const QString &text, const QString &suffix, Message
     }
     const TEngineTakeover takeover(
         engine,
-        [&box](const QString &, RetailRequest code) -> qint32 {
+        [&box](const QString &, RetailRequest code, const TSalesRec *) -> qint32 {
             if (code == RetailRequest::Enter || code == RetailRequest::Tab) {
                 if (auto *button = qobject_cast<QPushButton *>(box.focusWidget()))
                     button->click();
@@ -268,7 +268,11 @@ TRetailBaseForm::TRetailBaseForm(T_Retail *engine, QWidget *parent)
     bottom->addWidget(m_ok);
     layout->addLayout(bottom);
     m_saved->takeover = std::make_unique<TEngineTakeover>(
-        m_engine, [this](const QString &text, RetailRequest code) { return Request(text, qint32(code)); },
+        m_engine,
+        [this](const QString &text, RetailRequest code, const TSalesRec *line) {
+            // No dialog has a case of its own for a request that carries a sale line.
+            return line ? m_saved->takeover->Saved(text, code, line) : Request(text, qint32(code));
+        },
         [this](const QString &keys) { return EngineKeys(keys); });
     qApp->installEventFilter(this);
 }

@@ -53,7 +53,9 @@ TRetailDBForm::TRetailDBForm(QWidget *parent)
     m_transaction = std::make_unique<fb::Transaction>(DataMod ? &DataMod->IBase : nullptr);
     m_transaction->setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("wait")});
     m_transaction->setDefaultAction(fb::Transaction::EndAction::Rollback);
-    m_dbLayer.Handler = [this](const QString &text, RetailRequest code) { return DBRequest(text, code); };
+    m_dbLayer.Handler = [this](const QString &text, RetailRequest code, const TSalesRec *) {
+        return DBRequest(text, code);
+    };
     m_dbLayer.SetLowerLayer(&FormLayer());
     m_desk = std::make_unique<TRetailCustomerDesk>(*this);
 }
@@ -529,7 +531,7 @@ void TRetailDBForm::AfterStored()
         }
         ShowStatusText(QString());
     }
-    if (engine.Status.FiscalMode == 3 && engine.Status.Receipt.Fiscal) {
+    if (engine.Status.FiscalMode == ReceiptFiscalMode::NoDevice && engine.Status.Receipt.Fiscal) {
         const QVariant mode = fb::SelectValue(*m_transaction, QStringLiteral("SELECT DS_SENDMODE FROM DOCSERIES WHERE DS_ID = :ID"),
                                               {{QStringLiteral("ID"), engine.Status.Receipt.TransSeries}});
         TTransmissionRequest request;

@@ -116,7 +116,7 @@ qint32 TRetailDBRequests::SelectLineSeller(const QString &code)
     line.rec.SellerName.setText(seller->Name.left(23));
     // A committed line is kept in the recovery journal with its seller.
     if (line.rec.Committed)
-        m_engine.WriteJournal(1, n - 1, line.rec.JournalPos);
+        m_engine.WriteJournal(JournalRecord::SaleLine, n - 1, line.rec.JournalPos);
     return 1;
 }
 
@@ -160,7 +160,7 @@ qint32 TRetailDBRequests::RecallReceiptLines(const QString &barcode)
         rec.Description.setText(row.Description);
         rec.PriceId = row.PriceId;
         rec.Department = quint8(row.DepartmentNo);
-        rec.Kind = row.Kind;
+        rec.Kind = SaleLineKind(row.Kind);
         rec.ItemId = row.ItemId;
         rec.ItemType = row.ItemTypeId;
         rec.PointsPerUnit = qint32(row.Points);

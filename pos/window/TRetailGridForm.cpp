@@ -71,24 +71,28 @@ TRetailGridForm::TRetailGridForm(QWidget *parent)
     m_salesSrc2->SetDataSet(m_salesMDS2);
     m_salesMDS2->Open();
     m_salesMDS3->Open();
-    Lines().KindName = [this](qint32 kind) { return LineKindName(kind); };
-    m_gridLayer.Handler = [this](const QString &text, RetailRequest code) { return GridRequest(text, code); };
+    Lines().KindName = [this](SaleLineKind kind) { return LineKindName(kind); };
+    m_gridLayer.Handler = [this](const QString &text, RetailRequest code, const TSalesRec *line) {
+        // No grid layer has a case of its own for a request that carries a sale line.
+        return line ? TRetailDBForm::TopLayer().RetailCommand(text, code, line) : GridRequest(text, code);
+    };
     BuildLayout();
     resize(1024, 768);
 }
 
 TRetailGridForm::~TRetailGridForm() = default;
 
-QString TRetailGridForm::LineKindName(qint32 kind) const
+QString TRetailGridForm::LineKindName(SaleLineKind kind) const
 {
     static const char *const names[] = {"Λιανική", "Ακύρωση", "Έκπτωση", "Επιστροφή", "Προσαύξηση",
                                         "Έκπτωση (κουπόνι)", "Έκπτωση Συνόλου", "Sticker", "Δώρο", "GIFT",
                                         nullptr, nullptr, "Ακύρ. Έκπτωσης", "Ακύρ. Επιστροφής",
                                         "Ακύρ. Προσαύξησης", "Ακύρ. Έκπτ. Κουπονιού", "Ακύρ. Έκπτ.Συνόλου",
                                         "Ακύρ. Έκπτ.Sticker", "Ακύρ. Έκπτ.Δώρου"};
-    if (kind < 0 || kind >= qint32(std::size(names)) || !names[kind])
+    const qint32 stored = qint32(kind);
+    if (stored < 0 || stored >= qint32(std::size(names)) || !names[stored])
         return QString();
-    return kind == 9 ? QStringLiteral("GIFT") : tr(names[kind]);
+    return kind == SaleLineKind::GiftDiscount ? QStringLiteral("GIFT") : tr(names[stored]);
 }
 
 double TRetailGridForm::ScreenFactorX() const

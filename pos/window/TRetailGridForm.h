@@ -10,6 +10,7 @@ class TDataSource;
 class TdxMemData;
 class TFDBGrid;
 class TField;
+enum class SaleLineKind : qint32;
 
 // The keyboard sales window: the sale and payment lines in two editable grids
 // with a column cursor that skips read-only columns and tells the engine which
@@ -44,7 +45,7 @@ public:
     double ScreenFactorY() const;
 
     // The name of a line kind in the "Αιτιολογία" column.
-    virtual QString LineKindName(qint32 kind) const;
+    virtual QString LineKindName(SaleLineKind kind) const;
 
     // Selects the first editable column of the field in the grid of the state
     // (sales in states 2-3, payments in 4-5) and sets the engine's input mode.

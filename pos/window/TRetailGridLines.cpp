@@ -53,7 +53,7 @@ void AppendSaleRow(TdxMemData &list, const TSaleLine &saleLine, const QString &k
     put("ITT_ID", line.ItemType);
     put("IS_COLOR", saleLine.color.left(7));
     put("IS_SIZE", saleLine.size.left(5));
-    put("IS_KIND", line.Kind);
+    put("IS_KIND", qint32(line.Kind));
     put("IK_DESC", kindName);
     put("VAT_CODE", VatCodeText(line.VatCode));
     put("VAT_DATA", line.VatRate);
@@ -125,7 +125,7 @@ void TRetailGridForm::TakeOverWaitingDocument()
         line.PriceId = field("IP_ID").AsInteger();
         line.Department = quint8(field("DP_NO").AsInteger());
         const qint32 kind = field("IS_KIND").AsInteger();
-        line.Kind = kind >= 20 ? 0 : kind;
+        line.Kind = kind >= 20 ? SaleLineKind::Sale : SaleLineKind(kind);
         line.ItemId = field("IT_ID").AsInteger();
         line.ItemType = field("ITT_ID").AsInteger();
         line.Points = qint32(field("IS_PTVAL").AsFloat());
@@ -183,7 +183,7 @@ qint32 TRetailGridForm::AddMaterialLine(qint32 index)
         materials.FieldByName(QLatin1String(name)).SetComputedValue(value);
     };
     put("srec", index);
-    if (saleLine.rec.Kind == 0 && m_recalledRcId > 0 && m_recalledRcPos > 0) {
+    if (saleLine.rec.Kind == SaleLineKind::Sale && m_recalledRcId > 0 && m_recalledRcPos > 0) {
         // The seller of the same line of the recalled receipt; none when the look-up fails.
         try {
             fb::Query sellers(&Transaction(),

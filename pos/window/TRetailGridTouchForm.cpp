@@ -652,9 +652,9 @@ void TRetailGridTouchForm::ShowRetailState(RetailState old)
         m_orders->SetEngineState(static_cast<qint32>(Engine().State()));
 }
 
-QString TRetailGridTouchForm::LineKindName(qint32 kind) const
+QString TRetailGridTouchForm::LineKindName(SaleLineKind kind) const
 {
-    return kind == 9 ? tr("Έκπτωση (M & M)") : TRetailGridForm::LineKindName(kind);
+    return kind == SaleLineKind::GiftDiscount ? tr("Έκπτωση (M & M)") : TRetailGridForm::LineKindName(kind);
 }
 
 void TRetailGridTouchForm::PlaceTouchPanels()

@@ -89,7 +89,7 @@ protected:
     // The touch keys' requests, then the grid window's.
     qint32 GridRequest(const QString &text, RetailRequest code) override;
     void ShowDisplayLine(qint32 n, const QString &text) override;
-    QString LineKindName(qint32 kind) const override;
+    QString LineKindName(SaleLineKind kind) const override;
     void ShowRetailState(RetailState old) override;
     void EngineStarted() override;
     void showEvent(QShowEvent *event) override;

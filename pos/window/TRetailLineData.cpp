@@ -386,7 +386,7 @@ bool TRetailLineData::SaleLineChanged(qint32 n)
         Put(sales, "IS_VALUE", NullIfZero(line.Value));
         Put(sales, "IS_COLOR", engineLine.color.left(7));
         Put(sales, "IS_SIZE", engineLine.size.left(5));
-        Put(sales, "IS_KIND", line.Kind);
+        Put(sales, "IS_KIND", qint32(line.Kind));
         Put(sales, "IK_DESC", KindName ? KindName(line.Kind) : QString());
         Put(sales, "VAT_CODE", VatCodeText(line.VatCode));
         Put(sales, "VAT_DATA", line.VatRate);

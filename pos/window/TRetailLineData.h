@@ -10,6 +10,7 @@ class TDataSet;
 class TDataSource;
 class TdxMemData;
 class TField;
+enum class SaleLineKind : qint32;
 
 // The sale and payment lines of the open receipt as the sales window's grids
 // show them: SalesMDS and PaymentsMDS mirror the engine's lists and never lead
@@ -37,7 +38,7 @@ public:
     // The engine the datasets mirror; null until the window's engine started.
     void SetEngine(T_Retail *engine) { m_engine = engine; }
     // The text of the "Αιτιολογία" column for a line kind.
-    std::function<QString(qint32 kind)> KindName;
+    std::function<QString(SaleLineKind kind)> KindName;
     // The window's display reset after a grid edit the engine refused.
     std::function<void()> ResetDisplay;
 

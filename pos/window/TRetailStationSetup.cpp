@@ -214,7 +214,7 @@ void LoadTransactionTypes(fb::Transaction &main, fb::Transaction &own, T_Retail 
         TRetailTransType t;
         t.Id = type.Code;
         t.Name = type.Description.left(29);
-        t.FiscalMode = quint8(type.Operation);
+        t.FiscalMode = ReceiptFiscalMode(type.Operation);
         t.Series = type.SeriesId;
         t.CheckAfm = type.CheckTaxId;
         t.Fiscal = type.Fiscal;
@@ -300,8 +300,8 @@ void LoadBonuses(fb::Transaction &own, T_Retail &engine)
     while (query.next()) {
         TBonusRec b;
         b.Id = row.Int("BN_ID");
-        b.Type = row.Int("BN_TYPE");
-        b.Mode = row.Int("BN_MODE");
+        b.Type = BonusReward(row.Int("BN_TYPE"));
+        b.Mode = BonusMode(row.Int("BN_MODE"));
         b.Value = row.Double("BN_VALUE");
         b.Data = row.Double("BN_DATA");
         b.Comment = row.Text("BN_COMMENT").left(255);
@@ -334,22 +334,22 @@ void LoadBonuses(fb::Transaction &own, T_Retail &engine)
         while (barcodes.next())
             b.Barcodes << barcodes.asString(0);
         switch (b.Mode) {
-        case 1:
+        case BonusMode::ItemPoints:
             b.Value = 0;
-            if (b.Type == 1 || b.Type == 2 || b.Type == 8)
+            if (IsPointsReward(b.Type) || b.Type == BonusReward::Coupon)
                 b.Data = 1.0;
             break;
-        case 2:
-        case 3:
-            if (b.Type == 8)
+        case BonusMode::ReceiptTotal:
+        case BonusMode::EveryAmount:
+            if (b.Type == BonusReward::Coupon)
                 b.Data = 1.0;
             break;
-        case 4:
+        case BonusMode::Birthday:
             b.Value = 0;
-            if (b.Type == 8)
+            if (b.Type == BonusReward::Coupon)
                 b.Data = 1.0;
             break;
-        case 5: b.Value = 0; break;
+        case BonusMode::ListedItems: b.Value = 0; break;
         default: break;
         }
         TRetailBonusRule rule;

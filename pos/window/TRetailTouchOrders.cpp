@@ -269,7 +269,7 @@ void TRetailGridTouchForm::FillSaleFromOrder(const TRetailOrderRow &order, const
         rec.PointsPerUnit = row.Points;
         rec.Department = quint8(row.Department);
         rec.StickerPrice = row.StickerPrice;
-        rec.Kind = row.Kind > 19 ? 0 : row.Kind;
+        rec.Kind = row.Kind > 19 ? SaleLineKind::Sale : SaleLineKind(row.Kind);
         rec.ItemId = row.ItId;
         rec.Quantity = row.Quantity;
         line->addOns = row.AddOns;
@@ -393,7 +393,7 @@ qint32 TRetailGridTouchForm::IssueReceiptAgain()
             rec.Description.setText(row.Sale.Description.left(39));
             rec.PriceId = row.Sale.IpId;
             rec.Department = quint8(row.Sale.Department);
-            rec.Kind = row.Sale.Kind;
+            rec.Kind = SaleLineKind(row.Sale.Kind);
             rec.ItemId = row.Sale.ItId;
             rec.ItemType = row.ItemTypeId;
             rec.PointsPerUnit = row.Sale.Points;
@@ -424,7 +424,7 @@ qint32 TRetailGridTouchForm::IssueReceiptAgain()
             }
             if (!hasComponents)
                 ++m_recalledWithoutComponents;
-            if (hasComponents && rec.Kind == 2 && i > 0) {
+            if (hasComponents && rec.Kind == SaleLineKind::Discount && i > 0) {
                 // The discount spread over the materials of the line before it.
                 ++m_recalledWithoutComponents;
                 const TRetailReceiptCopy::Line &before = copy.Lines[i - 1];

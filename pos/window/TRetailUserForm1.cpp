@@ -45,7 +45,9 @@ TRetailUserForm1::TRetailUserForm1(T_Retail *engine, QWidget *parent)
         m_savedCommand = m_engine->OnCommand;
         m_savedKeys = m_engine->OnSendKeys;
         m_saved = true;
-        m_engine->OnCommand = [this](const QString &text, RetailRequest code) { return HandleRequest(text, qint32(code)); };
+        m_engine->OnCommand = [this](const QString &text, RetailRequest code, const TSalesRec *line) {
+            return HandleRequest(text, code, line);
+        };
         m_engine->OnSendKeys = [this](const QString &keys) { return SendKeys(keys); };
     }
     OpenDialog() = this;
@@ -88,17 +90,18 @@ qint32 TRetailUserForm1::Ask(T_Retail *engine, QWidget *parent, const QString &u
     return form.ShowAndWait() == mrOk ? 1 : -1;
 }
 
-qint32 TRetailUserForm1::HandleRequest(const QString &text, qint32 code)
+qint32 TRetailUserForm1::HandleRequest(const QString &text, RetailRequest code, const TSalesRec *line)
 {
+    using R = RetailRequest;
     switch (code) {
-    case 0:
-    case 1:
+    case R::Enter:
+    case R::Tab:
         FocusInput();
         break;
-    case 2:
+    case R::Cancel:
         done(mrCancel);
         break;
-    case 3:
+    case R::Clear:
         if (m_engine && m_engine->InputMode == PasswordMode) {
             EditPassword->clear();
             EditPassword->setFocus();
@@ -113,10 +116,10 @@ qint32 TRetailUserForm1::HandleRequest(const QString &text, qint32 code)
             }
         }
         break;
-    case 4:
+    case R::Backspace:
         SendKeys(QString(QChar(RetailKey::Backspace)));
         break;
-    case 12:
+    case R::UnlockPassword:
         if (!text.isEmpty()) {
             if (m_engine)
                 m_engine->InputMode = PasswordMode;
@@ -124,16 +127,16 @@ qint32 TRetailUserForm1::HandleRequest(const QString &text, qint32 code)
             m_shown = true;
             show();
         } else if (m_savedCommand) {
-            m_savedCommand(text, RetailRequest(code));
+            m_savedCommand(text, code, line);
         }
         break;
-    case 26:
+    case R::StatePopped:
         RestoreEngine();
         done(mrOk);
         break;
     default:
         if (m_savedCommand)
-            m_savedCommand(text, RetailRequest(code));
+            m_savedCommand(text, code, line);
         break;
     }
     return 0;
@@ -227,7 +230,7 @@ void TRetailUserForm1::OkClicked()
     if (m_engine->InputMode == PasswordMode)
         m_engine->ExecuteKeyMacro(0, QStringLiteral("[ENTER]"), true);
     else
-        HandleRequest(QString(), 0);
+        HandleRequest(QString(), RetailRequest::Enter);
 }
 
 bool TRetailUserForm1::eventFilter(QObject *watched, QEvent *event)

@@ -5,14 +5,15 @@
 #include <functional>
 
 class T_Retail;
+struct TSalesRec;
 enum class RetailRequest : quint8;
 
 // The operator log-in of the grid sales window: the log-in dialog driven by the
 // sales keyboard. While it lives it takes the engine's requests and typed keys
 // (the requests it does not handle go on to the sales window); every key typed
 // in it runs through the engine's key table, which types the input back into
-// the focused edit. The engine checks the code and the password; its request 26
-// (the log-in done) closes the dialog with OK.
+// the focused edit. The engine checks the code and the password; its request
+// StatePopped (the log-in done) closes the dialog with OK.
 class TRetailUserForm1 final : public TSelectUserForm
 {
     Q_OBJECT
@@ -22,8 +23,9 @@ public:
 
     // Shows the dialog without modality and processes events until it has a result.
     int ShowAndWait();
-    // The engine's request while the dialog lives; always 0.
-    qint32 HandleRequest(const QString &text, qint32 code);
+    // The engine's request while the dialog lives; always 0. The requests the
+    // dialog has no case for go on to the sales window with their sale line.
+    qint32 HandleRequest(const QString &text, RetailRequest code, const TSalesRec *line = nullptr);
     // The engine's typed keys into the focused edit.
     bool SendKeys(const QString &text);
     // The user edit in input mode 10, the password edit in input mode 11.
@@ -51,7 +53,7 @@ private:
     void RestoreEngine();
 
     T_Retail *m_engine;
-    std::function<qint32(const QString &, RetailRequest)> m_savedCommand;
+    std::function<qint32(const QString &, RetailRequest, const TSalesRec *)> m_savedCommand;
     std::function<bool(const QString &)> m_savedKeys;
     bool m_saved = false;
     bool m_shown = false;

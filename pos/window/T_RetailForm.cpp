@@ -97,7 +97,9 @@ T_RetailForm::T_RetailForm(QWidget *parent)
     m_clockTimer->setInterval(1000);
     connect(m_clockTimer, &QTimer::timeout, this, &T_RetailForm::ClockTick);
 
-    m_formLayer.Handler = [this](const QString &text, RetailRequest code) { return FormRequest(text, code); };
+    m_formLayer.Handler = [this](const QString &text, RetailRequest code, const TSalesRec *) {
+        return FormRequest(text, code);
+    };
     ConnectRetailClient = [] { return RetailClientOf(TerminalDevicesDM); };
     AskConnectRetry = [] {
         return AskQuestion(tr("Ανεπιτυχής σύνδεση με τον ΦΗΜ\r\nΕπανάληψη διαδικασίας σύνδεσης;"), QString(), mrYes)

@@ -29,12 +29,12 @@ class TRetailBaseRequests;
 class TRetailFunctionLayer final : public TRetailRequestLayer
 {
 public:
-    std::function<qint32(const QString &text, RetailRequest code)> Handler;
+    std::function<qint32(const QString &text, RetailRequest code, const TSalesRec *line)> Handler;
 
 protected:
-    qint32 HandleRequest(const QString &text, RetailRequest code) override
+    qint32 HandleRequest(const QString &text, RetailRequest code, const TSalesRec *line) override
     {
-        return Handler ? Handler(text, code) : 0;
+        return Handler ? Handler(text, code, line) : 0;
     }
 };
 

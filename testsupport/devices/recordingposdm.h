@@ -13,12 +13,12 @@ class RecordingPosDM final : public T_PointOfSalesDM
 public:
     struct SentLine
     {
-        QChar kind;
+        FiscalLineKind kind;
         TFiscCmdRec line;
     };
 
     bool openResult = true;
-    std::optional<quint8> stateAfterFailedOpen;
+    std::optional<PosDriverState> stateAfterFailedOpen;
     bool lineResult = true;
     int failPrintAtLine = 0; // 1-based PrintTextLine call that fails; 0 none
     int isConnectedCalls = 0;
@@ -45,11 +45,14 @@ public:
         calls << QStringLiteral("CloseDevice");
         return T_PointOfSalesDM::CloseDevice();
     }
-    bool SellItem(const TFiscCmdRec &line) override { return record(u'S', line); }
-    bool ReturnItem(const TFiscCmdRec &line) override { return record(u'R', line); }
-    bool VoidItem(const TFiscCmdRec &line) override { return record(u'V', line); }
-    bool ItemDiscount(const TFiscCmdRec &line) override { return record(u'D', line); }
-    bool ItemMarkup(const TFiscCmdRec &line) override { return record(u'U', line); }
+    // A coupon takes the base's way (sent as a discount); every other kind is recorded.
+    bool SendLine(FiscalLineKind kind, const TFiscCmdRec &line) override
+    {
+        if (kind == FiscalLineKind::Coupon)
+            return T_PointOfSalesDM::SendLine(kind, line);
+        sent.append({kind, line});
+        return lineResult;
+    }
     bool PrintTextLine(const QString &text, quint8 style) override
     {
         printed << text;
@@ -80,12 +83,5 @@ public:
     {
         calls << QStringLiteral("Payment ") + name + u' ' + QString::number(kind);
         return true;
-    }
-
-private:
-    bool record(QChar kind, const TFiscCmdRec &line)
-    {
-        sent.append({kind, line});
-        return lineResult;
     }
 };

@@ -153,7 +153,7 @@ protected:
     const TScopedHook<TFiscalDriverFactory> m_factory{FiscalDriverFactory()};
     const TScopedHook<TPeripheralRegistry> m_peripherals{PeripheralRegistry()};
     bool openResult = true;
-    std::optional<quint8> stateAfterFailedOpen;
+    std::optional<PosDriverState> stateAfterFailedOpen;
     RecordingPosDM *lastDriver = nullptr;
     RecordingFiscalHolder holder;
 };
@@ -194,7 +194,7 @@ TEST_F(FiscalHolderTest, ThisComputerInAnotherCaseActivates)
 TEST_F(FiscalHolderTest, FailedOpenWithPortErrorReportsThePort)
 {
     openResult = false;
-    stateAfterFailedOpen = 2;
+    stateAfterFailedOpen = PosDriverState::PortError;
     EXPECT_FALSE(holder.Activate());
     EXPECT_FALSE(holder.Active);
     ASSERT_NE(holder.PosDriver, nullptr);
@@ -202,7 +202,7 @@ TEST_F(FiscalHolderTest, FailedOpenWithPortErrorReportsThePort)
     EXPECT_EQ(T_TerminalDeviceDM::StatusText(holder.GetStatus()), QStringLiteral("Σφάλμα στη θύρα επικοινωνίας"));
     EXPECT_TRUE(holder.Params.isEmpty());
 
-    stateAfterFailedOpen = 3;
+    stateAfterFailedOpen = PosDriverState::DriverError;
     EXPECT_FALSE(holder.Activate());
     EXPECT_EQ(holder.GetStatus(), 7);
     EXPECT_EQ(T_TerminalDeviceDM::StatusText(7), QStringLiteral("Σφάλμα στo driver επικοινωνίας"));

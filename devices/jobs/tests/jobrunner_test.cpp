@@ -103,7 +103,7 @@ TEST_F(JobRunnerTest, OnlyDirectivesRunAndAnEmptyDirectiveEndsTheJob)
 TEST_F(JobRunnerTest, TheCommandIsUpperCasedTrimmedAndItsBlanksReduced)
 {
     EXPECT_EQ(run(u"<%  sale   item ,x,,1,1.00,1.00,Α,1>"_s), FiscalJobDone);
-    ASSERT_EQ(driver.calls, QStringList { u"SellItem"_s });
+    ASSERT_EQ(driver.calls, QStringList { u"SendLine:Sale"_s });
     EXPECT_EQ(driver.lines.at(0).Description, u"x"_s);
 }
 
@@ -218,13 +218,13 @@ TEST_P(DirectiveTest, SendsWhatTheCommandMeans)
 
 INSTANTIATE_TEST_SUITE_P(Commands, DirectiveTest,
     ::testing::Values(
-        DirectiveCase { u"<%SALE ITEM,X,,-1,2.00,-2.00,Α,1>", FiscalJobDone, { u"ReturnItem"_s } },
-        DirectiveCase { u"<%SALE ITEM,X,,1,2.00,-2.00,Α,1>", FiscalJobDone, { u"ItemDiscount"_s } },
-        DirectiveCase { u"<%SALE ITEM,X,,1,0,0,Α,1>", FiscalJobDone, { u"SellItem"_s } },
-        DirectiveCase { u"<%VOID ITEM,X,,1,2.00,2.00,Α,1>", FiscalJobDone, { u"VoidItem"_s } },
-        DirectiveCase { u"<%REFUND ITEM,X,,1,2.00,2.00,Α,1>", FiscalJobDone, { u"ReturnItem"_s } },
+        DirectiveCase { u"<%SALE ITEM,X,,-1,2.00,-2.00,Α,1>", FiscalJobDone, { u"SendLine:Refund"_s } },
+        DirectiveCase { u"<%SALE ITEM,X,,1,2.00,-2.00,Α,1>", FiscalJobDone, { u"SendLine:Discount"_s } },
+        DirectiveCase { u"<%SALE ITEM,X,,1,0,0,Α,1>", FiscalJobDone, { u"SendLine:Sale"_s } },
+        DirectiveCase { u"<%VOID ITEM,X,,1,2.00,2.00,Α,1>", FiscalJobDone, { u"SendLine:Void"_s } },
+        DirectiveCase { u"<%REFUND ITEM,X,,1,2.00,2.00,Α,1>", FiscalJobDone, { u"SendLine:Refund"_s } },
         DirectiveCase { u"<%DISCOUNT ITEM,Έκπτωση,0.00005,Α>", FiscalJobDone, {} },
-        DirectiveCase { u"<%DISCOUNT ITEM,Έκπτωση,-1.00,Α>", FiscalJobDone, { u"ItemMarkup"_s } },
+        DirectiveCase { u"<%DISCOUNT ITEM,Έκπτωση,-1.00,Α>", FiscalJobDone, { u"SendLine:Markup"_s } },
         DirectiveCase { u"<%UPLIFT ITEM,Χ,-1.00,Α>", FiscalJobDone, {} },
         DirectiveCase { u"<%ZREPORT12>", FiscalJobDone, { u"PrintZReportNo 12"_s } },
         DirectiveCase { u"<%ZREPORTAB>", FiscalJobSyntaxError, {} },

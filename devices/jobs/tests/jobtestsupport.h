@@ -46,14 +46,15 @@ public:
         ReceiptOpen = receiptOpen;
         return true;
     }
-    bool SellItem(const TFiscCmdRec &line) override { return sendLine(QStringLiteral("SellItem"), line); }
-    bool ReturnItem(const TFiscCmdRec &line) override { return sendLine(QStringLiteral("ReturnItem"), line); }
-    bool VoidItem(const TFiscCmdRec &line) override { return sendLine(QStringLiteral("VoidItem"), line); }
-    bool ItemDiscount(const TFiscCmdRec &line) override
+    // Recorded as "SendLine:<kind>"; a coupon takes the base's way (sent as a discount).
+    bool SendLine(FiscalLineKind kind, const TFiscCmdRec &line) override
     {
-        return sendLine(QStringLiteral("ItemDiscount"), line);
+        static const char *const names[] = {"Sale", "Refund", "Void", "Discount", "Markup"};
+        if (kind == FiscalLineKind::Coupon)
+            return T_PointOfSalesDM::SendLine(kind, line);
+        lines << line;
+        return call(QStringLiteral("SendLine:") + QLatin1StringView(names[int(kind)]));
     }
-    bool ItemMarkup(const TFiscCmdRec &line) override { return sendLine(QStringLiteral("ItemMarkup"), line); }
     bool OpenReceipt(const QString &, const QString &, const QString &) override
     {
         return call(QStringLiteral("OpenReceipt"));
@@ -147,11 +148,6 @@ private:
     {
         calls << text;
         return result && !failing.contains(text.section(u' ', 0, 0));
-    }
-    bool sendLine(const QString &name, const TFiscCmdRec &line)
-    {
-        lines << line;
-        return call(name);
     }
 };
 

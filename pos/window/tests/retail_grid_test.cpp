@@ -517,12 +517,12 @@ TEST_F(GridWindowTest, TheFunctionListOffersWhatTheSituationAllows)
             for (int row = 0; row < list->Grid()->rowCount(); ++row)
                 offered << list->Grid()->item(row, 1)->text();
         }
-        engine.OnCommand(QString(), R::Down);
-        engine.OnCommand(QString(), R::Enter);
+        engine.Request(R::Down);
+        engine.Request(R::Enter);
     });
     EXPECT_EQ(engine.Request(R::Function), 5) << "the second row offered is the fifth function";
     EXPECT_EQ(offered, (QStringList{QStringLiteral("10"), QStringLiteral("50")}));
-    QTimer::singleShot(0, [&] { engine.OnCommand(QString(), R::Cancel); });
+    QTimer::singleShot(0, [&] { engine.Request(R::Cancel); });
     EXPECT_EQ(engine.Request(R::Function), -1);
 }
 

@@ -213,7 +213,7 @@ TEST_F(NextReceiptTest, DialogsEndingOutOfOrderHandTheRequestsOnSoundly)
     openGrid();
     T_Retail &engine = form->Engine();
     QList<RetailRequest> windowRequests;
-    engine.OnCommand = [&windowRequests](const QString &, RetailRequest code) {
+    engine.OnCommand = [&windowRequests](const QString &, RetailRequest code, const TSalesRec *) {
         windowRequests << code;
         return qint32(0);
     };
@@ -221,11 +221,11 @@ TEST_F(NextReceiptTest, DialogsEndingOutOfOrderHandTheRequestsOnSoundly)
     auto second = std::make_unique<TRetailInputDataForm>(&engine, form.get(), QStringLiteral("Β"), QString(), QString());
     first.reset();
     second->setResult(QDialog::Accepted);
-    engine.OnCommand(QString(), RetailRequest::Cancel);
+    engine.Request(RetailRequest::Cancel);
     EXPECT_EQ(second->result(), int(QDialog::Rejected)) << "the open dialog still has the requests";
     EXPECT_TRUE(windowRequests.isEmpty());
     second.reset();
-    engine.OnCommand(QString(), RetailRequest::Logout);
+    engine.Request(RetailRequest::Logout);
     EXPECT_EQ(windowRequests, QList<RetailRequest>{RetailRequest::Logout});
 }
 

@@ -141,7 +141,7 @@ TEST_P(PosCashLimit, TheMessageShowsAtANewReceiptOnlyAboveTheLimitWithShifts)
     ASSERT_TRUE(form->Activate());
     ASSERT_EQ(form->Engine().Status.UserId, 1);
     boxes.clear();
-    EXPECT_EQ(form->Engine().OnCommand(QString(), R::ClearReceiptViews), 1);
+    EXPECT_EQ(form->Engine().Request(R::ClearReceiptViews), 1);
     const auto shown = std::count_if(boxes.cbegin(), boxes.cend(), [](const MessageRequest &box) {
         return box.text == QStringLiteral("Οριο μετρητών ταμείου. πραγματοποιήσετε ανάλυψη μετρητών.")
                && box.icon == MessageIcon::Warning;
@@ -269,7 +269,7 @@ TEST_F(PosWindowTest, SearchItemQueuesTheChosenCodeAsAPluAndNothingWhenCancelled
         asked << text;
         return answer;
     };
-    EXPECT_EQ(form->Engine().OnCommand(QStringLiteral("  ΕΙΔΟΣ "), R::SearchItem), 1);
+    EXPECT_EQ(form->Engine().Request(R::SearchItem, QStringLiteral("  ΕΙΔΟΣ ")), 1);
     EXPECT_EQ(asked, QStringList{QStringLiteral("ΕΙΔΟΣ")}) << "the text is trimmed";
     EXPECT_TRUE(form->InputQueue().Text().contains(QStringLiteral("1002[PLU]")));
     form->FeedQueue();
@@ -277,7 +277,7 @@ TEST_F(PosWindowTest, SearchItemQueuesTheChosenCodeAsAPluAndNothingWhenCancelled
     EXPECT_EQ(form->Engine().SaleLines[0]->rec.Code.text(), QStringLiteral("1002")) << "the chosen item is sold";
 
     answer.clear();
-    EXPECT_EQ(form->Engine().OnCommand(QStringLiteral("x"), R::SearchItem), 1);
+    EXPECT_EQ(form->Engine().Request(R::SearchItem, QStringLiteral("x")), 1);
     EXPECT_TRUE(form->InputQueue().IsEmpty()) << "a cancelled search types nothing";
 }
 
@@ -291,7 +291,7 @@ TEST_F(PosWindowTest, TheRealItemSearchDialogGivesTheChosenBarcode)
                 search->ChooseRow();
         }
     });
-    EXPECT_EQ(form->Engine().OnCommand(QStringLiteral("1002"), R::SearchItem), 1);
+    EXPECT_EQ(form->Engine().Request(R::SearchItem, QStringLiteral("1002")), 1);
     EXPECT_TRUE(form->InputQueue().Text().contains(QStringLiteral("1002[PLU]"))) << form->InputQueue().Text().toStdString();
 }
 
@@ -302,7 +302,7 @@ TEST_F(PosWindowTest, EnterWritesTheChosenAddOnsOfTheLine)
     T_Retail &engine = form->Engine();
     form->Requests().KeptLineIndex = 5;
     form->Requests().UseKeptLine = true;
-    EXPECT_EQ(engine.OnCommand(QString(), R::EnterHook), 1) << "a kept line that is gone changes nothing";
+    EXPECT_EQ(engine.Request(R::EnterHook), 1) << "a kept line that is gone changes nothing";
     form->Requests().UseKeptLine = false;
     type(*form, QStringLiteral("1001\n"));
     TSaleLine &line = *engine.SaleLines[0];
@@ -312,7 +312,7 @@ TEST_F(PosWindowTest, EnterWritesTheChosenAddOnsOfTheLine)
     line.addOnRemovals = QList<TLineAddOn>{{9, 30001, QStringLiteral("1"), QStringLiteral("Κρεμμύδι"), true}};
     form->Requests().KeptLineIndex = 0;
     form->Requests().UseKeptLine = true;
-    EXPECT_EQ(engine.OnCommand(QString(), R::EnterHook), 1);
+    EXPECT_EQ(engine.Request(R::EnterHook), 1);
     const QByteArray expected = QByteArray::fromHex("07000000" "2c010000" "f7ffffff");
     EXPECT_EQ(line.addOns, expected) << "extras by id, removals negated, four bytes each, little-endian";
     form->Requests().UseKeptLine = false;
@@ -333,13 +333,13 @@ TEST_F(PosWindowTest, ItemSellerGoesToTheLastItemLineAndIsStoredWithIt)
     auto form = openWindow(QStringLiteral("1"));
     ASSERT_TRUE(form->Activate());
     T_Retail &engine = form->Engine();
-    EXPECT_LT(engine.OnCommand(QStringLiteral("7"), R::ItemSeller), 0) << "no item line yet";
+    EXPECT_LT(engine.Request(R::ItemSeller, QStringLiteral("7")), 0) << "no item line yet";
     type(*form, QStringLiteral("1001\n"));
     ASSERT_EQ(engine.SaleLines.size(), 2u) << "the sold line and the empty one being typed";
-    EXPECT_LT(engine.OnCommand(QStringLiteral("6"), R::ItemSeller), 0) << "an inactive seller";
-    EXPECT_LT(engine.OnCommand(QStringLiteral("99"), R::ItemSeller), 0) << "an unknown seller";
+    EXPECT_LT(engine.Request(R::ItemSeller, QStringLiteral("6")), 0) << "an inactive seller";
+    EXPECT_LT(engine.Request(R::ItemSeller, QStringLiteral("99")), 0) << "an unknown seller";
     EXPECT_EQ(engine.SaleLines[0]->rec.SellerId, 0);
-    EXPECT_EQ(engine.OnCommand(QStringLiteral("7"), R::ItemSeller), 1);
+    EXPECT_EQ(engine.Request(R::ItemSeller, QStringLiteral("7")), 1);
     EXPECT_EQ(engine.SaleLines[0]->rec.SellerId, 11);
     EXPECT_EQ(engine.SaleLines[0]->rec.SellerCode.text(), QStringLiteral("7"));
     EXPECT_EQ(engine.SaleLines[0]->rec.SellerName.text(), QStringLiteral("Γιάννης"));
@@ -351,7 +351,7 @@ TEST_F(PosWindowTest, ItemSellerGoesToTheLastItemLineAndIsStoredWithIt)
         offered = texts;
         return -1;
     };
-    EXPECT_LT(engine.OnCommand(QString(), R::ItemSeller), 0);
+    EXPECT_LT(engine.Request(R::ItemSeller), 0);
     EXPECT_EQ(offered, QStringList{QStringLiteral("7  Γιάννης")});
 
     form->QueueCommand(QStringLiteral("[SUBTOTAL]2,50[CASH]"));
@@ -368,7 +368,7 @@ TEST_F(PosWindowTest, CouponPrintWritesTheStationTemplateFilledFromTheOpenReceip
     ASSERT_TRUE(form->Activate());
     type(*form, QStringLiteral("1001\n"));
     type(*form, QStringLiteral("1002\n"));
-    EXPECT_EQ(form->Engine().OnCommand(QString(), R::CouponPrint), 1);
+    EXPECT_EQ(form->Engine().Request(R::CouponPrint), 1);
     const QStringList files = ProgramFiles(QStringLiteral("CReceipt*.txt"));
     ASSERT_EQ(files.size(), 1);
     QFile file(QDir(ProgramFolder()).filePath(files.first()));
@@ -383,7 +383,7 @@ TEST_F(PosWindowTest, CouponPrintWritesTheStationTemplateFilledFromTheOpenReceip
 
     // A station without a set-up row prints nothing.
     Exec(QStringLiteral("DELETE FROM RETAILCLIENT"));
-    EXPECT_LT(form->Engine().OnCommand(QString(), R::CouponPrint), 1);
+    EXPECT_LT(form->Engine().Request(R::CouponPrint), 1);
     EXPECT_TRUE(ProgramFiles(QStringLiteral("CReceipt*.txt")).isEmpty());
 }
 
@@ -438,7 +438,7 @@ TEST_F(PosWindowTest, ARecalledReceiptBringsItsLinesAndIsReferredTo)
     EXPECT_DOUBLE_EQ(first.Price, 2.5);
     EXPECT_EQ(first.VatCode, 'A');
     EXPECT_DOUBLE_EQ(first.VatRate, 24.0);
-    EXPECT_EQ(second.Kind, 0) << "a kind of 20 or more is entered as a sale";
+    EXPECT_EQ(second.Kind, SaleLineKind::Sale) << "a kind of 20 or more is entered as a sale";
     EXPECT_DOUBLE_EQ(engine.Status.Receipt.Total, 8.0);
     EXPECT_EQ(engine.ReferenceDocument, QStringLiteral("ΑΛΠ000077"));
 
@@ -450,7 +450,7 @@ TEST_F(PosWindowTest, ARecalledReceiptBringsItsLinesAndIsReferredTo)
     EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM ITEMSALE WHERE RC_ID <> 700")).toInt(), 2);
     EXPECT_EQ(Value(QStringLiteral("SELECT RC_REFDOC FROM RECEIPT WHERE RC_ID NOT IN (700, 701, 702)")).toString(),
               QStringLiteral("ΑΛΠ000077"));
-    EXPECT_EQ(engine.OnCommand(QString(), R::ClearReceiptViews), 1);
+    EXPECT_EQ(engine.Request(R::ClearReceiptViews), 1);
     EXPECT_TRUE(engine.ReferenceDocument.isEmpty()) << "the next receipt refers to nothing";
 }
 

@@ -104,7 +104,7 @@ TEST_F(ServiceDialogsTest, AnUnknownBarcodeBecomesANewItemAndJoinsTheReceipt)
         form.DepartmentBox()->setCurrentIndex(form.DepartmentBox()->findData(3));
         form.resize(form.sizeHint().expandedTo(form.size()));
         Grab(form, QStringLiteral("pos_new_item.png"));
-        engine.OnCommand(QString(), R::Enter); // the description is focused: on to the next field
+        engine.Request(R::Enter); // the description is focused: on to the next field
         form.accept();
     });
     window->QueueCommand(QStringLiteral("5555"));
@@ -176,9 +176,9 @@ TEST_F(ServiceDialogsTest, APhoneOrderForANewNumberStoresTheCustomerAndMakesItTh
         Grab(form, QStringLiteral("pos_customer_card.png"));
         whenShown<T_RetListForm>([&](T_RetListForm &list) {
             cardCaption = list.windowTitle();
-            engine.OnCommand(QString(), R::Enter);
+            engine.Request(R::Enter);
         });
-        engine.OnCommand(QString(), R::Cancel);
+        engine.Request(R::Cancel);
         EXPECT_EQ(form.result(), int(QDialog::Rejected)) << "CANCEL of the POS keyboard closes the card";
         form.setResult(0);
         form.accept();
@@ -240,7 +240,7 @@ TEST_F(ServiceDialogsTest, AnUnchangedCallerDuringASaleBringsTheLoyaltyCardChose
     whenShown<TRetailPhoneCallForm>([&](TRetailPhoneCallForm &form) {
         whenShown<T_RetListForm>([&](T_RetListForm &list) {
             listedCards = list.Grid()->rowCount();
-            engine.OnCommand(QString(), R::Enter);
+            engine.Request(R::Enter);
         });
         form.accept();
     });
@@ -312,7 +312,7 @@ TEST_F(ServiceDialogsTest, CallsAreShownLoggedAndOpenTheCallersCardOnlyWithoutAS
                 cells << list.Grid()->item(row, column)->text();
             listed << cells;
         }
-        engine.OnCommand(QString(), R::Enter);
+        engine.Request(R::Enter);
     });
     EXPECT_EQ(window->Engine().Request(R::CallHistory), -1);
     ASSERT_EQ(listed.size(), 4);
@@ -363,11 +363,11 @@ TEST_F(ServiceDialogsTest, ALoyaltyCardFillsTheEngineRecord)
     EXPECT_EQ(find(QStringLiteral("X9"), card), 2);
 
     // Several matches go to the chooser: cancelled answers 0, a choice 1.
-    whenShown<T_RetListForm>([&engine](T_RetListForm &) { engine.OnCommand(QString(), R::Cancel); });
+    whenShown<T_RetListForm>([&engine](T_RetListForm &) { engine.Request(R::Cancel); });
     EXPECT_EQ(find(QStringLiteral("C*"), card), 0);
     whenShown<T_RetListForm>([&engine](T_RetListForm &) {
-        engine.OnCommand(QString(), R::Down);
-        engine.OnCommand(QString(), R::Enter);
+        engine.Request(R::Down);
+        engine.Request(R::Enter);
     });
     ASSERT_EQ(find(QStringLiteral("C*"), card), 1);
     EXPECT_EQ(card.CardNo.text(), QStringLiteral("C200")) << "the second card by name";
@@ -382,7 +382,7 @@ TEST_F(ServiceDialogsTest, TheDialogsTakeTheEngineChannelsAndGiveThemBack)
     T_Retail &engine = window->Engine();
     QList<RetailRequest> windowRequests;
     QStringList windowKeys;
-    engine.OnCommand = [&windowRequests](const QString &, RetailRequest code) {
+    engine.OnCommand = [&windowRequests](const QString &, RetailRequest code, const TSalesRec *) {
         windowRequests << code;
         return qint32(0);
     };
@@ -407,15 +407,15 @@ TEST_F(ServiceDialogsTest, TheDialogsTakeTheEngineChannelsAndGiveThemBack)
             auto *edit = qobject_cast<QLineEdit *>(first);
             ASSERT_NE(edit, nullptr);
             EXPECT_TRUE(edit->text().endsWith(QStringLiteral("12"))) << "typed keys reach the focused field";
-            engine.OnCommand(QString(), R::Enter);
+            engine.Request(R::Enter);
             EXPECT_NE(dialog->focusWidget(), first) << "ENTER moves on to the next field";
-            engine.OnCommand(QString(), R::Logout);
+            engine.Request(R::Logout);
             EXPECT_EQ(windowRequests, QList<RetailRequest>{R::Logout}) << "other requests go on to the window";
             EXPECT_TRUE(windowKeys.isEmpty());
-            engine.OnCommand(QString(), R::Cancel);
+            engine.Request(R::Cancel);
             EXPECT_EQ(dialog->result(), int(QDialog::Rejected));
         }
-        engine.OnCommand(QString(), R::Down);
+        engine.Request(R::Down);
         engine.OnSendKeys(QStringLiteral("7"));
         EXPECT_EQ(windowRequests.last(), R::Down) << "given back once the dialog is gone";
         EXPECT_EQ(windowKeys, QStringList{QStringLiteral("7")});

@@ -115,7 +115,7 @@ TEST_F(TillDialogsTest, ThePriceCheckShowsTheTypedCodeAndTheItemFound)
     const auto windowRequests = engine.OnCommand;
     const auto windowKeys = engine.OnSendKeys;
     QList<R> passedOn;
-    engine.OnCommand = [&](const QString &text, R code) -> qint32 {
+    engine.OnCommand = [&](const QString &text, R code, const TSalesRec *line) -> qint32 {
         passedOn << code;
         if (code == R::StatePushed && engine.State() == S::VerifyPrice) {
             check = std::make_unique<TRetailVerifyPriceForm>(&engine, window.get());
@@ -126,7 +126,7 @@ TEST_F(TillDialogsTest, ThePriceCheckShowsTheTypedCodeAndTheItemFound)
             check.reset();
             return 1;
         }
-        return windowRequests(text, code);
+        return windowRequests(text, code, line);
     };
     engine.OnShowItemPrice = [&](const QString &, qint32, const TItemRec &item) {
         return check ? check->ShowItemPrice(item) : 0;
@@ -382,12 +382,13 @@ protected:
     static void askThroughTheDialog(T_Retail &engine, QWidget *window, QList<qint32> &answers)
     {
         engine.OnCommand = [&engine, window, &answers, windowRequests = engine.OnCommand](const QString &text,
-                                                                                         R code) -> qint32 {
+                                                                                         R code,
+                                                                                         const TSalesRec *line) -> qint32 {
             if (code == R::UnlockPassword) {
                 answers << TRetailUserForm1::Ask(&engine, window, text);
                 return answers.last();
             }
-            return windowRequests(text, code);
+            return windowRequests(text, code, line);
         };
     }
 
@@ -508,36 +509,36 @@ TEST_F(LoginDialogTest, ClearBackspaceAndCancelRequests)
     T_Retail &engine = window->Engine();
     const auto windowRequests = engine.OnCommand;
     QList<R> passedOn;
-    engine.OnCommand = [&](const QString &text, R code) {
+    engine.OnCommand = [&](const QString &text, R code, const TSalesRec *line) {
         passedOn << code;
-        return windowRequests(text, code);
+        return windowRequests(text, code, line);
     };
     engine.InputMode = 11;
     whileOpen({[&](TRetailUserForm1 &dialog) {
                    EXPECT_EQ(dialog.focusWidget(), dialog.EditPassword) << "input mode 11 starts in the password";
                    dialog.SendKeys(u"12"_s);
-                   EXPECT_EQ(engine.OnCommand(QString(), R::Backspace), 0);
+                   EXPECT_EQ(engine.Request(R::Backspace), 0);
                    EXPECT_EQ(dialog.EditPassword->text(), u"1"_s);
                    engine.SetInputText(u"1"_s);
-                   engine.OnCommand(QString(), R::Clear);
+                   engine.Request(R::Clear);
                    EXPECT_TRUE(dialog.EditPassword->text().isEmpty());
                    EXPECT_TRUE(engine.InputText.isEmpty());
                    EXPECT_EQ(window->DisplayLine(1), u"ΚΩΔΙΚΟΣ (PASSWORD) ?"_s);
                    engine.InputMode = 10;
                    dialog.EditUser()->setText(u"20"_s);
-                   engine.OnCommand(QString(), R::Clear);
+                   engine.Request(R::Clear);
                    EXPECT_TRUE(dialog.EditUser()->text().isEmpty());
                    EXPECT_EQ(window->DisplayLine(1), u"ΧΕΙΡΙΣΤΗΣ ?"_s);
                    EXPECT_FALSE(passedOn.contains(R::Backspace) || passedOn.contains(R::Clear))
                        << "the dialog took these requests";
                    passedOn.clear();
-                   EXPECT_EQ(engine.OnCommand(QString(), R::Logout), 0);
+                   EXPECT_EQ(engine.Request(R::Logout), 0);
                    EXPECT_EQ(passedOn, QList<R>{R::Logout}) << "others go on to the window";
-                   engine.OnCommand(QString(), R::Cancel);
+                   engine.Request(R::Cancel);
                }});
     EXPECT_EQ(TRetailUserForm1::Ask(&engine, window.get(), u"20"_s), -1);
     passedOn.clear();
-    engine.OnCommand(QString(), R::Cancel);
+    engine.Request(R::Cancel);
     EXPECT_EQ(passedOn, QList<R>{R::Cancel}) << "the window has its requests back";
 }
 

@@ -88,7 +88,7 @@ TEST_F(PosWindowTest, TheListChooserTakesTheEngineRequestsAndGivesThemBack)
     ASSERT_TRUE(window->Activate());
     T_Retail &engine = window->Engine();
     QList<RetailRequest> windowRequests;
-    engine.OnCommand = [&windowRequests](const QString &, RetailRequest code) {
+    engine.OnCommand = [&windowRequests](const QString &, RetailRequest code, const TSalesRec *) {
         windowRequests << code;
         return qint32(0);
     };
@@ -99,20 +99,20 @@ TEST_F(PosWindowTest, TheListChooserTakesTheEngineRequestsAndGivesThemBack)
     {
         T_RetListForm list(&engine, window.get(), QStringLiteral("Είδη"), titles, rows);
         EXPECT_EQ(list.CurrentRow(), 0);
-        engine.OnCommand(QString(), RetailRequest::Up);
+        engine.Request(RetailRequest::Up);
         EXPECT_EQ(list.CurrentRow(), 0) << "the cursor stays on the first row";
-        engine.OnCommand(QString(), RetailRequest::Down);
-        engine.OnCommand(QString(), RetailRequest::Down);
-        engine.OnCommand(QString(), RetailRequest::Down);
+        engine.Request(RetailRequest::Down);
+        engine.Request(RetailRequest::Down);
+        engine.Request(RetailRequest::Down);
         EXPECT_EQ(list.CurrentRow(), 2) << "and on the last";
-        engine.OnCommand(QString(), RetailRequest::Right);
+        engine.Request(RetailRequest::Right);
         EXPECT_EQ(list.Grid()->currentColumn(), 1);
-        engine.OnCommand(QString(), RetailRequest::Up);
-        engine.OnCommand(QString(), RetailRequest::Enter);
+        engine.Request(RetailRequest::Up);
+        engine.Request(RetailRequest::Enter);
         EXPECT_EQ(list.result(), int(QDialog::Accepted));
         EXPECT_EQ(list.CurrentRow(), 1);
         EXPECT_TRUE(windowRequests.isEmpty()) << "the list took its requests";
-        engine.OnCommand(QString(), RetailRequest::Logout);
+        engine.Request(RetailRequest::Logout);
         EXPECT_EQ(windowRequests, QList<RetailRequest>{RetailRequest::Logout}) << "others go on to the window";
         if (const char *dir = std::getenv("HESTOVA_GRAB_DIR"))
             list.grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("retlist.png")));
@@ -120,8 +120,8 @@ TEST_F(PosWindowTest, TheListChooserTakesTheEngineRequestsAndGivesThemBack)
 
     const auto choose = [&](RetailRequest key) {
         QTimer::singleShot(0, [&engine, key] {
-            engine.OnCommand(QString(), RetailRequest::Down);
-            engine.OnCommand(QString(), key);
+            engine.Request(RetailRequest::Down);
+            engine.Request(key);
         });
         return T_RetListForm::Choose(&engine, window.get(), QStringLiteral("Είδη"), titles, rows);
     };
@@ -130,7 +130,7 @@ TEST_F(PosWindowTest, TheListChooserTakesTheEngineRequestsAndGivesThemBack)
     EXPECT_EQ(choose(RetailRequest::Clear), -1);
 
     // Given back: the window's own handler answers again once the list is gone.
-    engine.OnCommand(QString(), RetailRequest::Down);
+    engine.Request(RetailRequest::Down);
     EXPECT_EQ(windowRequests.last(), RetailRequest::Down);
 }
 
@@ -148,12 +148,12 @@ TEST_F(PosWindowTest, TheFunctionListAcceptsAListedCodeOrTheRowUnderTheCursor)
         ASSERT_TRUE(QTest::qWaitForWindowActive(&list));
         EXPECT_EQ(list.CodeEdit()->text(), QStringLiteral("10")) << "the row under the cursor gives its code";
         list.CodeEdit()->setText(QStringLiteral("99"));
-        engine.OnCommand(QString(), RetailRequest::Enter);
+        engine.Request(RetailRequest::Enter);
         EXPECT_EQ(list.result(), 0) << "a code outside the list is refused";
         EXPECT_TRUE(list.CodeEdit()->text().isEmpty());
         EXPECT_EQ(list.focusWidget(), list.CodeEdit());
         list.CodeEdit()->setText(QStringLiteral("30"));
-        engine.OnCommand(QString(), RetailRequest::Function);
+        engine.Request(RetailRequest::Function);
         EXPECT_EQ(list.result(), int(QDialog::Accepted));
         EXPECT_EQ(list.ChosenId(), 3);
         if (const char *dir = std::getenv("HESTOVA_GRAB_DIR"))
@@ -162,7 +162,7 @@ TEST_F(PosWindowTest, TheFunctionListAcceptsAListedCodeOrTheRowUnderTheCursor)
     const auto choose = [&](QList<RetailRequest> keys) {
         QTimer::singleShot(0, [&engine, keys] {
             for (const RetailRequest key : keys)
-                engine.OnCommand(QString(), key);
+                engine.Request(key);
         });
         return TRetailFunction::Choose(&engine, window.get(), rows);
     };
@@ -422,9 +422,9 @@ TEST_F(PosWindowTest, EachCardTransactionTakesTheNextReference)
     SetAppInfoInt(QStringLiteral("ECR_RF_NO"), 41);
     auto form = openWindow(QStringLiteral("1"));
     ASSERT_TRUE(form->Activate());
-    form->Engine().OnCommand(QStringLiteral("10,00"), RetailRequest::CardPayment);
+    form->Engine().Request(RetailRequest::CardPayment, QStringLiteral("10,00"));
     EXPECT_EQ(form->CardTerminalText(), QStringLiteral("42"));
-    form->Engine().OnCommand(QStringLiteral("10,00"), RetailRequest::CardType9Transaction);
+    form->Engine().Request(RetailRequest::CardType9Transaction, QStringLiteral("10,00"));
     EXPECT_EQ(form->CardTerminalText(), QStringLiteral("43"));
     EXPECT_EQ(GetAppInfoInt(QStringLiteral("ECR_RF_NO"), 0), 43);
 }
@@ -440,18 +440,18 @@ TEST_F(PosWindowTest, SellerAndCourierByCodeReachTheReceipt)
     ASSERT_TRUE(form->Activate());
     T_Retail &engine = form->Engine();
     type(*form, QStringLiteral("1001\n"));
-    EXPECT_EQ(engine.OnCommand(QStringLiteral("7"), RetailRequest::Seller), 1);
+    EXPECT_EQ(engine.Request(RetailRequest::Seller, QStringLiteral("7")), 1);
     ShortString<5> code;
     ShortString<39> name;
     std::memcpy(static_cast<void *>(&code), engine.Status.Receipt.Seller, sizeof code);
     std::memcpy(static_cast<void *>(&name), engine.Status.Receipt.Seller + sizeof code, sizeof name);
     EXPECT_EQ(code.text(), QStringLiteral("7"));
     EXPECT_EQ(name.text(), QStringLiteral("Γιάννης"));
-    EXPECT_LT(engine.OnCommand(QStringLiteral("6"), RetailRequest::Seller), 0);
-    EXPECT_EQ(engine.OnCommand(QStringLiteral("8"), RetailRequest::Deliver), 1);
+    EXPECT_LT(engine.Request(RetailRequest::Seller, QStringLiteral("6")), 0);
+    EXPECT_EQ(engine.Request(RetailRequest::Deliver, QStringLiteral("8")), 1);
     EXPECT_EQ(engine.CourierCode, QStringLiteral("8"));
     EXPECT_EQ(engine.CourierName, QStringLiteral("Διανομέας"));
-    EXPECT_LT(engine.OnCommand(QStringLiteral("9"), RetailRequest::Deliver), 0);
+    EXPECT_LT(engine.Request(RetailRequest::Deliver, QStringLiteral("9")), 0);
 }
 
 // The engine's customer search goes through the window: one match fills the
@@ -503,7 +503,7 @@ protected:
         receipt.GrossByVat[0] = 10.0;
         receipt.NetByVat[0] = 8.06;
         receipt.ReceiptNo.setText(QStringLiteral("000042"));
-        addLine(0, 10.0);
+        addLine(SaleLineKind::Sale, 10.0);
         TPayLineRec payment{};
         payment.Committed = 1;
         payment.Value = 10.0;
@@ -514,7 +514,7 @@ protected:
         engine.PaymentLines.push_back(payment);
     }
 
-    void addLine(qint32 kind, double amount)
+    void addLine(SaleLineKind kind, double amount)
     {
         auto line = std::make_unique<TSaleLine>();
         line->rec.Committed = 1;
@@ -560,8 +560,8 @@ protected:
 
 TEST_F(ReceiptStoreTest, TheReceiptItsLinesAndPaymentsAreStoredTogether)
 {
-    addLine(6, -1.0);
-    addLine(0, 3.0);
+    addLine(SaleLineKind::TotalDiscount, -1.0);
+    addLine(SaleLineKind::Sale, 3.0);
     engine.SaleLines.back()->rec.Committed = 0;
     giveCard();
     EXPECT_EQ(save().Answer(), 1);
@@ -580,7 +580,7 @@ TEST_F(ReceiptStoreTest, TheReceiptItsLinesAndPaymentsAreStoredTogether)
 TEST(PosLinePacking, CorrectionsAndDiscountsFoldIntoTheirSaleLine)
 {
     std::vector<std::unique_ptr<TSaleLine>> lines;
-    const auto add = [&lines](qint32 kind, qint32 priceId, double quantity, double price, double value) {
+    const auto add = [&lines](SaleLineKind kind, qint32 priceId, double quantity, double price, double value) {
         auto line = std::make_unique<TSaleLine>();
         line->rec.Kind = kind;
         line->rec.PriceId = priceId;
@@ -591,19 +591,19 @@ TEST(PosLinePacking, CorrectionsAndDiscountsFoldIntoTheirSaleLine)
         line->rec.NetAmount = value / 1.24;
         lines.push_back(std::move(line));
     };
-    add(1, 7, -1, 4, -4);  // a void before any sale of its row stays
-    add(0, 1, 2, 5, 10);   // A
-    add(0, 2, 1, 3, 3);    // B
-    add(1, 1, -1, 5, -5);  // void of one A
-    add(2, 1, 0, 0, -1);   // discount on A
-    add(3, 2, -1, 3, -3);  // return of B: B goes with it
-    add(5, 9, 0, 0, -2);   // discount without a sale line stays
-    add(0, 1, 1, 5, 5);    // a second A line is left alone
-    add(8, 1, 0, 0, -1);   // folded into the first A
+    add(SaleLineKind::Void, 7, -1, 4, -4);  // a void before any sale of its row stays
+    add(SaleLineKind::Sale, 1, 2, 5, 10);  // A
+    add(SaleLineKind::Sale, 2, 1, 3, 3);  // B
+    add(SaleLineKind::Void, 1, -1, 5, -5);  // void of one A
+    add(SaleLineKind::Discount, 1, 0, 0, -1);  // discount on A
+    add(SaleLineKind::Refund, 2, -1, 3, -3);  // return of B: B goes with it
+    add(SaleLineKind::Coupon, 9, 0, 0, -2);  // discount without a sale line stays
+    add(SaleLineKind::Sale, 1, 1, 5, 5);  // a second A line is left alone
+    add(SaleLineKind::Present, 1, 0, 0, -1);  // folded into the first A
     MergeLineCorrections(lines);
 
     ASSERT_EQ(lines.size(), 4u);
-    EXPECT_EQ(lines[0]->rec.Kind, 1);
+    EXPECT_EQ(lines[0]->rec.Kind, SaleLineKind::Void);
     EXPECT_EQ(lines[0]->rec.PriceId, 7);
     const TSalesRec &a = lines[1]->rec;
     EXPECT_EQ(a.PriceId, 1);
@@ -612,8 +612,8 @@ TEST(PosLinePacking, CorrectionsAndDiscountsFoldIntoTheirSaleLine)
     EXPECT_DOUBLE_EQ(a.Amount, 3.0);
     EXPECT_NEAR(a.NetAmount, 3.0 / 1.24, 1e-9);
     EXPECT_NEAR(a.ShownDiscountPercent, 40.0, 1e-9);
-    EXPECT_EQ(lines[2]->rec.Kind, 5);
-    EXPECT_EQ(lines[3]->rec.Kind, 0);
+    EXPECT_EQ(lines[2]->rec.Kind, SaleLineKind::Coupon);
+    EXPECT_EQ(lines[3]->rec.Kind, SaleLineKind::Sale);
     EXPECT_DOUBLE_EQ(lines[3]->rec.Value, 5.0);
 }
 
@@ -662,9 +662,9 @@ TEST_F(ReceiptStoreTest, TheStoredRowsKeepEveryColumn)
            "REC_VERSION=1"}},
         {"no device, numbered by its series",
          [this] {
-             engine.Status.FiscalMode = 3;
+             engine.Status.FiscalMode = ReceiptFiscalMode::NoDevice;
              engine.Status.Receipt.Fiscal = 0;
-             addLine(2, -1.0);
+             addLine(SaleLineKind::Discount, -1.0);
          },
          {"RECEIPT: RC_ID=2; RC_POS=1; RC_DATE=2024-03-05; RC_TIME=10:30:00.000; RC_KIND=0; DS_ID=50; "
            "RC_NO=000006; ACC_ID=0; RC_OPERATOR=0; RC_STATE=1; RC_VALUE=10.000; RC_DISC=0.000; "
@@ -692,7 +692,7 @@ TEST_F(ReceiptStoreTest, TheStoredRowsKeepEveryColumn)
         SCOPED_TRACE(test.name);
         engine.SaleLines.clear();
         engine.PaymentLines.resize(1);
-        addLine(0, 10.0);
+        addLine(SaleLineKind::Sale, 10.0);
         test.prepare();
         ASSERT_EQ(save().Answer(), 1);
         DataMod->IBTransaction.commitRetaining();
@@ -702,15 +702,15 @@ TEST_F(ReceiptStoreTest, TheStoredRowsKeepEveryColumn)
 
 TEST_F(ReceiptStoreTest, OnlyAPackingTypeWithoutDeviceFoldsTheLinesBeforeTheSave)
 {
-    addLine(1, -10.0);
+    addLine(SaleLineKind::Void, -10.0);
     engine.SaleLines.back()->rec.Quantity = -1;
-    addLine(0, 10.0);
+    addLine(SaleLineKind::Sale, 10.0);
     engine.Status.Receipt.Packing = 1;
-    engine.Status.FiscalMode = 0;
+    engine.Status.FiscalMode = ReceiptFiscalMode::Immediate;
     ASSERT_EQ(store->BeginReceiptSave(), 1);
     EXPECT_EQ(engine.SaleLines.size(), 3u) << "a fiscal device gets every line";
 
-    engine.Status.FiscalMode = 3;
+    engine.Status.FiscalMode = ReceiptFiscalMode::NoDevice;
     engine.Status.Receipt.Packing = 0;
     ASSERT_EQ(store->BeginReceiptSave(), 1);
     EXPECT_EQ(engine.SaleLines.size(), 3u);
@@ -783,10 +783,10 @@ TEST_F(ReceiptStoreTest, TheSeriesCopiesPrintByTheirModeFormAndCount)
 
 TEST_F(ReceiptStoreTest, AVoidedReceiptOrOneWithoutItsRowStoresNothing)
 {
-    engine.Status.EndKind = 3;
+    engine.Status.EndKind = ReceiptEndKind::Voided;
     EXPECT_EQ(save().Answer(), 1);
     EXPECT_EQ(Count(QStringLiteral("RECEIPT")), 0);
-    engine.Status.EndKind = 0;
+    engine.Status.EndKind = ReceiptEndKind::Open;
     const TReceiptSaveResult unopened = store->SaveReceipt();
     EXPECT_EQ(unopened.Answer(), -1) << "no row was opened by request 57";
     EXPECT_EQ(unopened.Error, QStringLiteral("Η απόδειξη δεν έχει κλειδί εγγραφής: δεν αποθηκεύτηκε"));
@@ -795,7 +795,7 @@ TEST_F(ReceiptStoreTest, AVoidedReceiptOrOneWithoutItsRowStoresNothing)
 
 TEST_F(ReceiptStoreTest, WithoutFiscalDeviceASeriesThatIsGoneIsNamedAndNothingIsStored)
 {
-    engine.Status.FiscalMode = 3;
+    engine.Status.FiscalMode = ReceiptFiscalMode::NoDevice;
     engine.Status.Receipt.TransSeries = 999;
     const TReceiptSaveResult result = save();
     EXPECT_EQ(result.Answer(), -1);
@@ -809,7 +809,7 @@ TEST_F(ReceiptStoreTest, AnErrorAtThePaymentLeavesNoRowAtAll)
     Exec(QStringLiteral("CREATE TRIGGER PAYMENT_REFUSED FOR PAYMENT ACTIVE BEFORE INSERT POSITION 9 AS "
                         "BEGIN EXCEPTION E_NO_PAYMENT; END"));
     giveCard();
-    engine.Status.FiscalMode = 3;
+    engine.Status.FiscalMode = ReceiptFiscalMode::NoDevice;
     const TReceiptSaveResult failed = save();
     EXPECT_EQ(failed.Answer(), -1);
     EXPECT_TRUE(failed.Error.contains(QStringLiteral("no payment"))) << failed.Error.toStdString();
@@ -821,7 +821,7 @@ TEST_F(ReceiptStoreTest, AnErrorAtThePaymentLeavesNoRowAtAll)
 
 TEST_F(ReceiptStoreTest, WithoutFiscalDeviceAFailedPrintRemovesTheDocumentAndGivesTheNumberBack)
 {
-    engine.Status.FiscalMode = 3;
+    engine.Status.FiscalMode = ReceiptFiscalMode::NoDevice;
     giveCard();
     store->PrintDocument = [] { return false; };
     EXPECT_EQ(save().Answer(), 0);
@@ -840,7 +840,7 @@ TEST_F(ReceiptStoreTest, WithoutFiscalDeviceAFailedPrintRemovesTheDocumentAndGiv
 
 TEST_F(ReceiptStoreTest, AGiveBackNeverReturnsANumberAnotherStationTook)
 {
-    engine.Status.FiscalMode = 3;
+    engine.Status.FiscalMode = ReceiptFiscalMode::NoDevice;
     store->PrintDocument = [] {
         // Another station takes the next number while this one prints.
         fb::Transaction other(&DataMod->IBase);

@@ -287,7 +287,7 @@ bool TMicrelecDM::SendOK(const QByteArray &frame)
     const bool isEnq = frame.size() == 1 && quint8(frame.at(0)) == ENQ;
     qint64 wait = 9;
     const int limit = settings.Retries;
-    if (State == 4) {
+    if (State == PosDriverState::Communicating) {
         wait = settings.WaitTicks;
         if (EnqWaitBySlowCommand != 0 && isEnq)
             wait = SlowCommand != 0 ? 18 : 9;

@@ -250,19 +250,9 @@ bool TProlineNovaFiscalDM::PrintClerkReport(qint32 clerk)
     return PosWrite(QStringLiteral("x/6/") + field(clerk) + QString::number(clerk) + QStringLiteral("///"));
 }
 
-bool TProlineNovaFiscalDM::ItemDiscount(const TFiscCmdRec &line)
+bool TProlineNovaFiscalDM::SendLine(FiscalLineKind kind, const TFiscCmdRec &line)
 {
-    return sendAdjustment(line, line.Value, EscapeField(line.AdjustmentText).left(15), 0, 15);
-}
-
-bool TProlineNovaFiscalDM::ItemMarkup(const TFiscCmdRec &line)
-{
-    return sendAdjustment(line, std::fabs(line.Value), EscapeField(line.AdjustmentText).left(15), 1, 15);
-}
-
-bool TProlineNovaFiscalDM::ItemCoupon(const TFiscCmdRec &line)
-{
-    return sendAdjustment(line, std::fabs(line.Value), QStringLiteral("ΚΟΥΠΟΝΙ"), 0, 15);
+    return sendLineOfModel(kind, line, 15, 0);
 }
 
 bool TProlineNovaFiscalDM::Payment(const QString &name, qint32 kind, qint32 cardTerminal, const QString &text1,

@@ -63,9 +63,7 @@ public:
     bool PrintXReport() override;
     bool PrintZReport() override;
     bool PrintClerkReport(qint32 clerk) override;
-    bool ItemDiscount(const TFiscCmdRec &line) override;
-    bool ItemMarkup(const TFiscCmdRec &line) override;
-    bool ItemCoupon(const TFiscCmdRec &line) override;
+    bool SendLine(FiscalLineKind kind, const TFiscCmdRec &line) override;
     bool Payment(const QString &name, qint32 kind, qint32 cardTerminal, const QString &text1, const QString &text2,
                  bool useDefaultNames, double amount) override;
     bool CheckEftTerminal() override;

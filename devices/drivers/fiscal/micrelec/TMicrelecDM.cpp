@@ -293,25 +293,26 @@ QString TMicrelecDM::amountLine(const QString &description, double amount) const
     return PosLeftAligned(description, 20, 20) + PosFixed(amount, 14, currencyDecimals());
 }
 
-bool TMicrelecDM::sendLine(QChar kind, const TFiscCmdRec &line)
+bool TMicrelecDM::sendItemLine(FiscalLineKind kind, const TFiscCmdRec &line)
 {
+    const QChar letter = kind == FiscalLineKind::Refund ? u'R' : kind == FiscalLineKind::Void ? u'V' : u'S';
     try {
         const QString description = line.Description.left(20);
         const double rate = GetVatRate(line.VatCode.isEmpty() ? QChar(u' ') : line.VatCode.at(0));
         if (PrintMode == 0) {
-            return PosWrite(QStringLiteral("3/") + field(QString(kind)) + field(EscapeField(description))
+            return PosWrite(QStringLiteral("3/") + field(QString(letter)) + field(EscapeField(description))
                             + field(EscapeField(line.ExtraText)) + field(FormatAmount(line.Quantity))
                             + field(FormatAmount(line.Price)) + field(line.Department) + field(FormatAmount(rate)));
         }
         bool printed = true;
-        if (kind == u'R')
+        if (kind == FiscalLineKind::Refund)
             printed = PrintLine(QStringLiteral("---- ΑΛΛΑΓΗ ----"), 3, 2);
-        else if (kind == u'V')
+        else if (kind == FiscalLineKind::Void)
             printed = PrintLine(QStringLiteral("--- ΔΙΟΡΘΩΣΗ ---"), 3, 2);
         if (printed && !line.QuantityText.isEmpty())
             printed = PrintLine(QStringLiteral("ΠΟΣΟΤΗΤΑ ") + line.QuantityText, 1, 0);
         if (printed) {
-            const double value = kind == u'S' ? line.Value : -line.Value;
+            const double value = kind == FiscalLineKind::Sale ? line.Value : -line.Value;
             printed = PrintLine(amountLine(description, value) + u' ' + PosFixed(rate, 4, 1) + u'%', 1, 0);
         }
         if (printed && !line.ExtraText.isEmpty())
@@ -320,21 +321,6 @@ bool TMicrelecDM::sendLine(QChar kind, const TFiscCmdRec &line)
     } catch (const std::exception &) {
         return false;
     }
-}
-
-bool TMicrelecDM::SellItem(const TFiscCmdRec &line)
-{
-    return sendLine(u'S', line);
-}
-
-bool TMicrelecDM::ReturnItem(const TFiscCmdRec &line)
-{
-    return sendLine(u'R', line);
-}
-
-bool TMicrelecDM::VoidItem(const TFiscCmdRec &line)
-{
-    return sendLine(u'V', line);
 }
 
 bool TMicrelecDM::sendAdjustment(const TFiscCmdRec &line, double value, const QString &label, int kind,
@@ -347,19 +333,27 @@ bool TMicrelecDM::sendAdjustment(const TFiscCmdRec &line, double value, const QS
                     + QStringLiteral("0/1/"));
 }
 
-bool TMicrelecDM::ItemDiscount(const TFiscCmdRec &line)
+bool TMicrelecDM::sendLineOfModel(FiscalLineKind kind, const TFiscCmdRec &line, int textWidth, int couponCode)
 {
-    return sendAdjustment(line, line.Value, EscapeField(line.AdjustmentText).left(16), 0, 16);
+    const QString text = EscapeField(line.AdjustmentText).left(textWidth);
+    switch (kind) {
+    case FiscalLineKind::Sale:
+    case FiscalLineKind::Refund:
+    case FiscalLineKind::Void:
+        return sendItemLine(kind, line);
+    case FiscalLineKind::Discount:
+        return sendAdjustment(line, line.Value, text, 0, textWidth);
+    case FiscalLineKind::Markup:
+        return sendAdjustment(line, std::fabs(line.Value), text, 1, textWidth);
+    case FiscalLineKind::Coupon:
+        return sendAdjustment(line, std::fabs(line.Value), QStringLiteral("ΚΟΥΠΟΝΙ"), couponCode, textWidth);
+    }
+    return false;
 }
 
-bool TMicrelecDM::ItemMarkup(const TFiscCmdRec &line)
+bool TMicrelecDM::SendLine(FiscalLineKind kind, const TFiscCmdRec &line)
 {
-    return sendAdjustment(line, std::fabs(line.Value), EscapeField(line.AdjustmentText).left(16), 1, 16);
-}
-
-bool TMicrelecDM::ItemCoupon(const TFiscCmdRec &line)
-{
-    return sendAdjustment(line, std::fabs(line.Value), QStringLiteral("ΚΟΥΠΟΝΙ"), 2, 16);
+    return sendLineOfModel(kind, line, 16, 2);
 }
 
 bool TMicrelecDM::SubtotalDiscount(const QString &text, double amount)

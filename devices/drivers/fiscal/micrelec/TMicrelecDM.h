@@ -106,12 +106,7 @@ public:
     bool SendCommentLines() override;
     bool ProgramDepartments() override;
     bool ProgramVatRates(const TArrVatData &rates) override;
-    bool SellItem(const TFiscCmdRec &line) override;
-    bool ReturnItem(const TFiscCmdRec &line) override;
-    bool VoidItem(const TFiscCmdRec &line) override;
-    bool ItemDiscount(const TFiscCmdRec &line) override;
-    bool ItemMarkup(const TFiscCmdRec &line) override;
-    bool ItemCoupon(const TFiscCmdRec &line) override;
+    bool SendLine(FiscalLineKind kind, const TFiscCmdRec &line) override;
     bool SubtotalDiscount(const QString &text, double amount) override;
     bool PrintTotal(const QString &receiptRef, double total) override;
     bool Payment(const QString &name, qint32 kind, qint32 cardTerminal, const QString &text1, const QString &text2,
@@ -180,7 +175,10 @@ protected:
     bool sendChecked(const QString &command);
     // The byte of the configuration string counted from 1; 0 past its end.
     quint8 settingsByte(int n) const;
-    bool sendLine(QChar kind, const TFiscCmdRec &line);
+    bool sendItemLine(FiscalLineKind kind, const TFiscCmdRec &line);
+    // A receipt line of any kind; discounts, markups and coupons keep textWidth
+    // characters of their text and a coupon goes with the model's adjustment code.
+    bool sendLineOfModel(FiscalLineKind kind, const TFiscCmdRec &line, int textWidth, int couponCode);
     bool sendAdjustment(const TFiscCmdRec &line, double value, const QString &label, int kind, int textWidth);
     // "%-20.20s%14.*f": a description and an amount of a text printout.
     QString amountLine(const QString &description, double amount) const;

@@ -22,9 +22,5 @@ bool TTestPosDM::EmitBarcode(const QString &, const QString &, const QString &, 
 
 bool TTestPosDM::EmitQrCode(const QString &, const QString &) { return true; }
 bool TTestPosDM::OpenInvoice(const TFiscAccRec &) { return true; }
-bool TTestPosDM::SellItem(const TFiscCmdRec &) { return true; }
-bool TTestPosDM::ReturnItem(const TFiscCmdRec &) { return true; }
-bool TTestPosDM::VoidItem(const TFiscCmdRec &) { return true; }
-bool TTestPosDM::ItemDiscount(const TFiscCmdRec &) { return true; }
-bool TTestPosDM::ItemMarkup(const TFiscCmdRec &) { return true; }
+bool TTestPosDM::SendLine(FiscalLineKind, const TFiscCmdRec &) { return true; }
 bool TTestPosDM::EndSalesTransfer() { return true; }

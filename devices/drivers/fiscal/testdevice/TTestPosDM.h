@@ -20,10 +20,6 @@ public:
                      const QString &type) override;
     bool EmitQrCode(const QString &text, const QString &size) override;
     bool OpenInvoice(const TFiscAccRec &account) override;
-    bool SellItem(const TFiscCmdRec &line) override;
-    bool ReturnItem(const TFiscCmdRec &line) override;
-    bool VoidItem(const TFiscCmdRec &line) override;
-    bool ItemDiscount(const TFiscCmdRec &line) override;
-    bool ItemMarkup(const TFiscCmdRec &line) override;
+    bool SendLine(FiscalLineKind kind, const TFiscCmdRec &line) override;
     bool EndSalesTransfer() override;
 };

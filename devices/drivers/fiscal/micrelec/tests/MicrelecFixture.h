@@ -96,7 +96,7 @@ protected:
             commEvents << QString::number(code) + u' ' + text;
         };
         ASSERT_TRUE(driver->Connect(settings, {}, {}, {}, {}, {}, {}));
-        driver->State = 4;
+        driver->State = PosDriverState::Communicating;
     }
 
     // The commands the device received from here on.

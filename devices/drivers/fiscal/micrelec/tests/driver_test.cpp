@@ -41,15 +41,15 @@ protected:
 TEST_F(MicrelecDriverTest, SaleLineFieldsAndTheirCheck)
 {
     TMicrelecDM &d = openFiscal();
-    ASSERT_TRUE(d.SellItem(saleLine(QStringLiteral("MILK"), 2, 1.5, 3)));
+    ASSERT_TRUE(d.SendLine(FiscalLineKind::Sale, saleLine(QStringLiteral("MILK"), 2, 1.5, 3)));
     EXPECT_EQ(device.Commands, QStringList({QStringLiteral("3/S/MILK//2/1.5/3/23/")}));
     EXPECT_TRUE(device.Pty.Received().contains("\x02" "3/S/MILK//2/1.5/3/23/37\x03"));
     EXPECT_GE(clock.Paused, 55); // one tick after a fiscal sale line
 
     TFiscCmdRec refund = saleLine(QStringLiteral("ΓΑΛΑ 1/2 ΛΙΤΡΟ ΠΛΗΡΕΣ ΦΡΕΣΚΟ"), 1, 0.99, 1);
     refund.ExtraText = QStringLiteral("a/b");
-    ASSERT_TRUE(d.ReturnItem(refund));
-    ASSERT_TRUE(d.VoidItem(refund));
+    ASSERT_TRUE(d.SendLine(FiscalLineKind::Refund, refund));
+    ASSERT_TRUE(d.SendLine(FiscalLineKind::Void, refund));
     EXPECT_EQ(commandsSince(1), QStringList({QStringLiteral("3/R/ΓΑΛΑ 1-2 ΛΙΤΡΟ ΠΛΗΡΕ/a-b/1/0.99/1/23/"),
                                              QStringLiteral("3/V/ΓΑΛΑ 1-2 ΛΙΤΡΟ ΠΛΗΡΕ/a-b/1/0.99/1/23/")}));
     // Greek goes out in code page 1253.
@@ -97,10 +97,10 @@ TEST_F(MicrelecDriverTest, DiscountLines)
     TMicrelecDM &d = openFiscal();
     TFiscCmdRec line = saleLine(QStringLiteral("ΕΚΠΤΩΣΗ ΜΕΛΟΣ/ΚΑΡΤΑΣ ΠΕΛΑΤΗ"), 1, 0.5, 1);
     line.AdjustmentText = QStringLiteral("ΠΡΟΣΦΟΡΑ ΕΒΔΟΜΑΔΑΣ");
-    ASSERT_TRUE(d.ItemDiscount(line));
+    ASSERT_TRUE(d.SendLine(FiscalLineKind::Discount, line));
     line.Value = -0.5;
-    ASSERT_TRUE(d.ItemMarkup(line));
-    ASSERT_TRUE(d.ItemCoupon(line));
+    ASSERT_TRUE(d.SendLine(FiscalLineKind::Markup, line));
+    ASSERT_TRUE(d.SendLine(FiscalLineKind::Coupon, line));
     EXPECT_EQ(device.Commands,
               QStringList({QStringLiteral("4/0.5/ΕΚΠΤΩΣΗ ΜΕΛΟΣ-ΚΑ/ΠΡΟΣΦΟΡΑ ΕΒΔΟΜΑΔ/0/0/1/"),
                            QStringLiteral("4/0.5/ΕΚΠΤΩΣΗ ΜΕΛΟΣ-ΚΑ/ΠΡΟΣΦΟΡΑ ΕΒΔΟΜΑΔ/1/0/1/"),
@@ -113,7 +113,7 @@ TEST_F(MicrelecDriverTest, TextPrintoutPrintsLinesInsteadOfFiscalCommands)
     d.PrintMode = 1;
     TFiscCmdRec line = saleLine(QStringLiteral("ΨΩΜΙ"), 2, 1.25, 3);
     line.QuantityText = QStringLiteral(" 2 x 1,25");
-    ASSERT_TRUE(d.ReturnItem(line));
+    ASSERT_TRUE(d.SendLine(FiscalLineKind::Refund, line));
     ASSERT_TRUE(d.Payment(QString(), 1, 0, {}, {}, true, 2.5));
     ASSERT_TRUE(d.CutPaper());
     const int decimals = ProgramNumberFormat().currencyDecimals;
@@ -250,7 +250,7 @@ TEST_F(MicrelecDriverTest, StartSendsTheModeCommandAndTheHandshake)
     TMicrelecDM &d = openFiscal();
     device.Answers[QStringLiteral("t/")] = QStringLiteral("010124/120000/");
     ASSERT_TRUE(d.Start());
-    EXPECT_EQ(d.State, 4);
+    EXPECT_EQ(d.State, PosDriverState::Communicating);
     EXPECT_EQ(device.Commands.mid(0, 3),
               QStringList({QStringLiteral("n/1/"), QStringLiteral("v/"), QStringLiteral("a/")}));
     d.Mode = 1;

@@ -106,7 +106,7 @@ TEST_F(MicrelecTest, TecFiscalSendsItsTextsInCapitalsWithAccents)
     line.Price = 1.1;
     line.Department = 2;
     line.VatCode = QStringLiteral("2");
-    ASSERT_TRUE(d.SellItem(line));
+    ASSERT_TRUE(d.SendLine(FiscalLineKind::Sale, line));
     EXPECT_EQ(device.Commands.last(), QStringLiteral("3/S/ΓΆΛΑ-ΦΡΈΣΚΟ//1/1.1/2/23/"));
     d.Clerk = 4;
     ASSERT_TRUE(d.PrintXReport());
@@ -361,7 +361,7 @@ TEST_F(MicrelecTest, NovaFiscalCommands)
     };
     const Case cases[] = {
         {[&] { return d.PrintClerkReport(3); }, QStringLiteral("x/6/3/3///")},
-        {[&] { return d.ItemCoupon(coupon); },
+        {[&] { return d.SendLine(FiscalLineKind::Coupon, coupon); },
          QStringLiteral("4/2/") + coupon.Description.left(15) + QStringLiteral("/ΚΟΥΠΟΝΙ/0/0/1/")},
         {[&] { return d.CheckEftTerminal(); }, QStringLiteral("\\/13/1/////////////////")},
         {[&] { return d.RegisterCollection(QStringLiteral("ΤΔΑ/000123"), QStringLiteral("Π-ΤΔΑ/000123"), 50); },

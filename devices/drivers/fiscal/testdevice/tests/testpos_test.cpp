@@ -12,17 +12,17 @@ TEST(TTestPosDM, OpensStartsAndReportsItselfConnected)
     device.FiscalNumber = QStringLiteral("left over");
 
     EXPECT_TRUE(device.Connect({}, {}, {}, {}, {}, {}, {}));
-    EXPECT_EQ(device.State, 1);
+    EXPECT_EQ(device.State, PosDriverState::Open);
     EXPECT_TRUE(device.Start());
-    EXPECT_EQ(device.State, 4);
+    EXPECT_EQ(device.State, PosDriverState::Communicating);
     EXPECT_TRUE(device.FiscalNumber.isEmpty());
     EXPECT_TRUE(device.FirmwareVersion.isEmpty());
     EXPECT_TRUE(device.SoftwareVersion.isEmpty());
     EXPECT_TRUE(device.CheckConnection());
     EXPECT_TRUE(device.CloseDevice());
-    EXPECT_EQ(device.State, 5);
+    EXPECT_EQ(device.State, PosDriverState::ClosedByDevice);
     EXPECT_TRUE(device.Disconnect());
-    EXPECT_EQ(device.State, 0);
+    EXPECT_EQ(device.State, PosDriverState::Closed);
 }
 
 TEST(TTestPosDM, AcceptsAWholeReceiptAndEveryReport)
@@ -37,12 +37,12 @@ TEST(TTestPosDM, AcceptsAWholeReceiptAndEveryReport)
 
     EXPECT_TRUE(device.BeginInvoice(TFiscAccRec{}));
     EXPECT_TRUE(device.BeginReceipt({}, {}, {}));
-    EXPECT_TRUE(device.SendSaleLine(line));
-    EXPECT_TRUE(device.SendRefundLine(line));
-    EXPECT_TRUE(device.SendVoidLine(line));
-    EXPECT_TRUE(device.SendDiscountLine(line));
-    EXPECT_TRUE(device.SendUpliftLine(line));
-    EXPECT_TRUE(device.SendCouponLine(line));
+    EXPECT_TRUE(device.BuildAndSendLine(FiscalLineKind::Sale, line));
+    EXPECT_TRUE(device.BuildAndSendLine(FiscalLineKind::Refund, line));
+    EXPECT_TRUE(device.BuildAndSendLine(FiscalLineKind::Void, line));
+    EXPECT_TRUE(device.BuildAndSendLine(FiscalLineKind::Discount, line));
+    EXPECT_TRUE(device.BuildAndSendLine(FiscalLineKind::Markup, line));
+    EXPECT_TRUE(device.BuildAndSendLine(FiscalLineKind::Coupon, line));
     EXPECT_TRUE(device.ShowSubtotal(0, 4.5));
     EXPECT_TRUE(device.AddPayment({}, 2, 0, {}, {}, true, 4.5));
     EXPECT_TRUE(device.FinishReceipt());
@@ -68,7 +68,7 @@ TEST(TTestPosDM, StillNeedsAVatCategoryOnTheLine)
     TFiscCmdRec line;
     line.VatCode = QStringLiteral("Α");
     line.Value = 1;
-    EXPECT_FALSE(device.SendSaleLine(line)); // no VAT table: the line builder refuses before the device
+    EXPECT_FALSE(device.BuildAndSendLine(FiscalLineKind::Sale, line)); // no VAT table: the line builder refuses before the device
     EXPECT_EQ(device.LastError.Code, -1);
 }
 
