@@ -234,24 +234,44 @@ int SavePlain(fb::Transaction &transaction)
     return int(rcId);
 }
 
+// The headless save of the save database's documents on a transaction of its own:
+// every posting on, numbered from series 10.
+struct SavingStation
+{
+    explicit SavingStation(DocumentDatabase &db)
+        : saving(&db.connection)
+        , documents(saving)
+        , save(documents.Sets(), saving)
+    {
+        saving.setParams(db.transaction.params());
+        save.Options().Switches = TPostingSwitches::All();
+        save.Options().LocalWarehouse = 1;
+        save.Options().CounterSeries = 10;
+    }
+
+    // A save that fails stops the benchmark with its message.
+    bool Save(benchmark::State &state)
+    {
+        const TDocumentSaveResult result = save.Save();
+        if (!result.Saved)
+            state.SkipWithError(result.Message.toStdString().c_str());
+        return result.Saved;
+    }
+
+    fb::Transaction saving;
+    TDocumentDataSets documents;
+    TDocumentSave save;
+};
+
 void BM_DocumentSaveRatio(benchmark::State &state)
 {
     DocumentDatabase &db = saveDatabase();
-    fb::Transaction saving(&db.connection);
-    saving.setParams(db.transaction.params());
-    TDocumentDataSets documents(saving);
-    TDocumentSave save(documents.Sets(), saving);
-    save.Options().Switches = TPostingSwitches::All();
-    save.Options().LocalWarehouse = 1;
-    save.Options().CounterSeries = 10;
+    SavingStation station(db);
+    fb::Transaction &saving = station.saving;
+    TDocumentDataSets &documents = station.documents;
     RunRatio(
         state,
-        [&] {
-            const TDocumentSaveResult result = save.Save();
-            if (!result.Saved)
-                state.SkipWithError(result.Message.toStdString().c_str());
-            return result.Saved;
-        },
+        [&] { return station.Save(state); },
         [&] { return SavePlain(db.transaction); },
         [&] {
             if (saving.isActive())
@@ -301,13 +321,10 @@ bool EditPlain(fb::Transaction &transaction, int rcId, int round)
 void BM_DocumentEditRatio(benchmark::State &state)
 {
     DocumentDatabase &db = saveDatabase();
-    fb::Transaction saving(&db.connection);
-    saving.setParams(db.transaction.params());
-    TDocumentDataSets documents(saving);
-    TDocumentSave save(documents.Sets(), saving);
-    save.Options().Switches = TPostingSwitches::All();
-    save.Options().LocalWarehouse = 1;
-    save.Options().CounterSeries = 10;
+    SavingStation station(db);
+    fb::Transaction &saving = station.saving;
+    TDocumentDataSets &documents = station.documents;
+    TDocumentSave &save = station.save;
     // The edited document and the copy the plain statements edit.
     int stored[2] = {0, 0};
     for (int &rcId : stored) {
@@ -325,12 +342,7 @@ void BM_DocumentEditRatio(benchmark::State &state)
     int round = 0;
     RunRatio(
         state,
-        [&] {
-            const TDocumentSaveResult result = save.Save();
-            if (!result.Saved)
-                state.SkipWithError(result.Message.toStdString().c_str());
-            return result.Saved;
-        },
+        [&] { return station.Save(state); },
         [&] { return EditPlain(db.transaction, stored[1], round); },
         [&] {
             if (saving.isActive())
