@@ -4,6 +4,11 @@
 //   payment, posting into the month and week rows of both totals, one transaction)
 //   against plain prepared INSERT/UPDATE statements writing the same rows; target:
 //   at most 1.5x;
+// - editing a stored 50-line document (five lines' quantities and the header's
+//   comment changed), saved with the lock of its stored header, the check of its
+//   version and the reversal of the stored lines, against plain prepared UPDATE
+//   statements of the same lines, total rows and header on a copy of it; target:
+//   at most 1.2x of the save without the lock;
 // - the rebuild of a year's totals over 100,000 lines against plain INSERT ... SELECT
 //   statements of the same sums (after the same deletes);
 // - the calculator's totals pass over 1,000 lines (each line recalculated and its
@@ -229,24 +234,44 @@ int SavePlain(fb::Transaction &transaction)
     return int(rcId);
 }
 
+// The headless save of the save database's documents on a transaction of its own:
+// every posting on, numbered from series 10.
+struct SavingStation
+{
+    explicit SavingStation(DocumentDatabase &db)
+        : saving(&db.connection)
+        , documents(saving)
+        , save(documents.Sets(), saving)
+    {
+        saving.setParams(db.transaction.params());
+        save.Options().Switches = TPostingSwitches::All();
+        save.Options().LocalWarehouse = 1;
+        save.Options().CounterSeries = 10;
+    }
+
+    // A save that fails stops the benchmark with its message.
+    bool Save(benchmark::State &state)
+    {
+        const TDocumentSaveResult result = save.Save();
+        if (!result.Saved)
+            state.SkipWithError(result.Message.toStdString().c_str());
+        return result.Saved;
+    }
+
+    fb::Transaction saving;
+    TDocumentDataSets documents;
+    TDocumentSave save;
+};
+
 void BM_DocumentSaveRatio(benchmark::State &state)
 {
     DocumentDatabase &db = saveDatabase();
-    fb::Transaction saving(&db.connection);
-    saving.setParams(db.transaction.params());
-    TDocumentDataSets documents(saving);
-    TDocumentSave save(documents.Sets(), saving);
-    save.Options().Switches = TPostingSwitches::All();
-    save.Options().LocalWarehouse = 1;
-    save.Options().CounterSeries = 10;
+    SavingStation station(db);
+    fb::Transaction &saving = station.saving;
+    TDocumentDataSets &documents = station.documents;
     RunRatio(
         state,
-        [&] {
-            const TDocumentSaveResult result = save.Save();
-            if (!result.Saved)
-                state.SkipWithError(result.Message.toStdString().c_str());
-            return result.Saved;
-        },
+        [&] { return station.Save(state); },
         [&] { return SavePlain(db.transaction); },
         [&] {
             if (saving.isActive())
@@ -254,6 +279,87 @@ void BM_DocumentSaveRatio(benchmark::State &state)
             documents.OpenNew();
             FillDocument(documents.Sets());
             saving.commit();
+        });
+}
+
+constexpr int kEditedLines = 5;
+
+// The edit by plain statements on the copy: each changed line's quantity, its stored
+// quantity taken off and the new one added in the month and week rows, the header's comment.
+bool EditPlain(fb::Transaction &transaction, int rcId, int round)
+{
+    transaction.start();
+    fb::Query line(&transaction, QStringLiteral("UPDATE ITEMSALE SET IS_QUANT = :Q WHERE RC_ID = :RC_ID AND IS_POS = 1 "
+                                                "AND IP_ID = :IP_ID RETURNING OLD.IS_QUANT"));
+    fb::Query total(&transaction,
+                    QStringLiteral("UPDATE ITEMPTOTAL SET ITL_Q2 = ITL_Q2 + :D, IT_BARCODE = :BARCODE WHERE IP_ID = "
+                                   ":IP_ID AND ITL_TYPE = 1 AND WH_ID = 1 AND FP_ID = :FP_ID"));
+    const int periods[] = {kDate.month(), 101 + (kDate.dayOfYear() - 1) / 7};
+    for (int i = 1; i <= kEditedLines; ++i) {
+        const double quant = 1 + (round + i) % 7;
+        line.setParam(QStringLiteral("Q"), quant);
+        line.setParam(QStringLiteral("RC_ID"), rcId);
+        line.setParam(QStringLiteral("IP_ID"), i);
+        line.execute();
+        const double stored = line.asDouble(0);
+        for (const int period : periods) {
+            total.setParam(QStringLiteral("D"), quant - stored);
+            total.setParam(QStringLiteral("BARCODE"), QStringLiteral("B%1").arg(i));
+            total.setParam(QStringLiteral("IP_ID"), i);
+            total.setParam(QStringLiteral("FP_ID"), period);
+            total.execute();
+        }
+    }
+    fb::Query header(&transaction, QStringLiteral("UPDATE RECEIPT SET RC_COMMENT = :C WHERE RC_ID = :RC_ID AND RC_POS = 1"));
+    header.setParam(QStringLiteral("C"), QString::number(round));
+    header.setParam(QStringLiteral("RC_ID"), rcId);
+    header.execute();
+    transaction.commit();
+    return true;
+}
+
+void BM_DocumentEditRatio(benchmark::State &state)
+{
+    DocumentDatabase &db = saveDatabase();
+    SavingStation station(db);
+    fb::Transaction &saving = station.saving;
+    TDocumentDataSets &documents = station.documents;
+    TDocumentSave &save = station.save;
+    // The edited document and the copy the plain statements edit.
+    int stored[2] = {0, 0};
+    for (int &rcId : stored) {
+        saving.start();
+        documents.OpenNew();
+        FillDocument(documents.Sets());
+        if (!save.Save().Saved) {
+            state.SkipWithError("the document was not saved");
+            return;
+        }
+        rcId = documents.Sets().Header->FieldByName(QStringLiteral("RC_ID")).AsInteger();
+        saving.commit();
+    }
+    save.Options().CounterSeries = -1;
+    int round = 0;
+    RunRatio(
+        state,
+        [&] { return station.Save(state); },
+        [&] { return EditPlain(db.transaction, stored[1], round); },
+        [&] {
+            if (saving.isActive())
+                saving.commit();
+            ++round;
+            saving.start();
+            documents.Open(stored[0], 1);
+            const TDocumentSets sets = documents.Sets();
+            sets.Lines->First();
+            for (int i = 1; i <= kEditedLines; ++i, sets.Lines->Next()) {
+                sets.Lines->Edit();
+                sets.Lines->FieldByName(QStringLiteral("IS_QUANT")).SetAsFloat(1 + (round + i) % 7);
+                sets.Lines->Post();
+            }
+            sets.Header->Edit();
+            sets.Header->FieldByName(QStringLiteral("RC_COMMENT")).SetAsString(QString::number(round));
+            sets.Header->Post();
         });
 }
 
@@ -544,6 +650,7 @@ void BM_StockClosingRatio(benchmark::State &state)
 BENCHMARK(BM_LineImportRatio)->Unit(benchmark::kMillisecond)->UseManualTime()->MinWarmUpTime(1)->MinTime(3);
 BENCHMARK(BM_TotalsPassRatio)->Unit(benchmark::kMicrosecond)->UseManualTime()->MinTime(1);
 BENCHMARK(BM_DocumentSaveRatio)->Unit(benchmark::kMillisecond)->UseManualTime()->MinWarmUpTime(1)->MinTime(3);
+BENCHMARK(BM_DocumentEditRatio)->Unit(benchmark::kMillisecond)->UseManualTime()->MinWarmUpTime(1)->MinTime(3);
 BENCHMARK(BM_RebuildRatio)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_CardTotalsRebuildRatio)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_StockClosingRatio)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);

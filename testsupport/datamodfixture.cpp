@@ -21,7 +21,7 @@ ScopedDataMod::~ScopedDataMod()
 
 void DataModTest::SetUp()
 {
-    m_dataMod = std::make_unique<ScopedDataMod>(db.path());
+    m_dataMod = std::make_unique<ScopedDataMod>(databasePath());
     ASSERT_TRUE(DataMod->GetConnected());
     if (!DataMod->IBTransaction.isActive())
         DataMod->IBTransaction.start();

@@ -29,6 +29,10 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // The database DataMod connects to: the copy's path, opened embedded; a test over
+    // a server gives the copy's path behind the server's.
+    virtual QString databasePath() const { return db.path(); }
+
     // The first value of a statement, read through a connection of its own: what is committed.
     QVariant committed(const QString &sql) const;
 

@@ -21,6 +21,8 @@
 #include <core/datacontrols/dbgrid.h>
 #include <core/datacontrols/dbedit.h>
 #include <core/datacontrols/dblookupcombobox.h>
+#include <core/db/IBError.h>
+#include <core/db/fberror.h>
 #include <core/db/fbquery.h>
 #include <core/forms/DataControl.h>
 #include <core/forms/FormOptions.h>
@@ -626,10 +628,21 @@ void TDocForm::ActionBeforeDelete(bool &result)
         result = false;
         return;
     }
-    m_deleting = true;
-    // The delete's posting starts afresh: the stored header is read again.
+    // The delete's posting starts afresh: the stored header is read again and
+    // locked, unless another station changed or deleted the document meanwhile.
     FillSaveOptions();
-    m_save->BeginTry();
+    try {
+        m_save->BeginTry();
+    } catch (const fb::DatabaseError &error) {
+        Refuse(TranslateIBError(error.message(), error.sqlCode()));
+        result = false;
+        return;
+    } catch (const DataSetError &error) {
+        Refuse(error.message());
+        result = false;
+        return;
+    }
+    m_deleting = true;
 }
 
 void TDocForm::FillSaveOptions()
@@ -662,19 +675,21 @@ void TDocForm::ActionBeforeCacheUpd(TApplyMode mode)
 {
     FillSaveOptions();
     // Run again after a rollback that retries the save: a new number, a fresh posting.
-    m_save->BeginTry();
+    m_save->BeginTry(mode == amDelete);
     if (mode == amDelete)
         return;
     m_savingNew = mode == amInsert;
     m_save->TakeNumber(m_savingNew);
     // The header goes first, so that its lines and payments post under the header they are saved with.
     DocumentFDS->ApplyUpdates();
+    m_save->HeaderStored();
     // A failing mark fails the save: the source must not stay unmarked while its copy is stored.
     m_save->MarkConversionSource();
 }
 
 void TDocForm::ActionAfterCacheUpd(TApplyMode mode)
 {
+    m_save->Committed();
     if (mode == amDelete)
         return;
     PendingMode = KeepPendingMode;

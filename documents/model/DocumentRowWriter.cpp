@@ -18,7 +18,7 @@ struct TColumnMark
     TDocumentWriters Writers;
 };
 
-constexpr TDocumentWriters Everyone = dwWindow | dwAccount | dwHeadless | dwTill | dwRegister;
+constexpr TDocumentWriters Everyone = dwWindow | dwAccount | dwHeadless | dwTill | dwRegister | dwTransfer;
 constexpr TDocumentWriters Sales = dwWindow | dwHeadless | dwTill | dwRegister;
 
 // RECEIPT, in the table's order; the VAT slots follow as RC_TOTNV1..8 and RC_TOTFV1..8 (everyone).
@@ -31,7 +31,7 @@ const TColumnMark ReceiptColumns[] = {
     {"DS_ID", Everyone},
     {"RC_NO", Everyone},
     {"ACC_ID", Everyone},
-    {"ACC2_ID", dwWindow | dwHeadless},
+    {"ACC2_ID", dwWindow | dwHeadless | dwTransfer},
     {"ACC3_ID", dwWindow},
     {"RC_OPERATOR", Everyone},
     {"RC_STATE", Everyone},
@@ -39,33 +39,33 @@ const TColumnMark ReceiptColumns[] = {
     {"RC_DISC", Everyone},
     {"RC_TOTNV*", Everyone},
     {"RC_TOTFV*", Everyone},
-    {"RC_CURRENCY", dwWindow | dwAccount | dwTill | dwRegister},
-    {"RC_CURRVALUE", dwWindow | dwAccount | dwRegister},
+    {"RC_CURRENCY", dwWindow | dwAccount | dwTill | dwRegister | dwTransfer},
+    {"RC_CURRVALUE", dwWindow | dwAccount | dwRegister | dwTransfer},
     {"RC_VATFLAG", Everyone},
     {"RC_PRINTED", Everyone},
     {"RC_TRANSD", dwWindow | dwHeadless},
-    {"RC_REFDOC", dwWindow | dwHeadless | dwTill},
+    {"RC_REFDOC", dwWindow | dwHeadless | dwTill | dwTransfer},
     {"RC2_ID", dwWindow},
     {"RC2_POS", dwWindow},
-    {"RC_COMMENT", dwWindow | dwAccount | dwHeadless},
-    {"RC_MEMO", dwWindow},
-    {"RC_CDATA", dwWindow | dwTill},
-    {"CA_POS", Sales},
+    {"RC_COMMENT", dwWindow | dwAccount | dwHeadless | dwTransfer},
+    {"RC_MEMO", dwWindow | dwTransfer},
+    {"RC_CDATA", dwWindow | dwTill | dwTransfer},
+    {"CA_POS", Sales | dwTransfer},
     {"PA_ID", Everyone},
-    {"SD_ID", Sales},
-    {"SL_ID", dwWindow},
-    {"WH_ID", dwWindow | dwHeadless | dwTill},
-    {"WH_ID2", dwWindow | dwHeadless},
-    {"TR_ID", dwWindow | dwTill},
-    {"DLV_ID", dwWindow},
-    {"RC_DATE2", dwWindow},
-    {"RC_VEHICLE", dwWindow | dwTill},
+    {"SD_ID", Sales | dwTransfer},
+    {"SL_ID", dwWindow | dwTransfer},
+    {"WH_ID", dwWindow | dwHeadless | dwTill | dwTransfer},
+    {"WH_ID2", dwWindow | dwHeadless | dwTransfer},
+    {"TR_ID", dwWindow | dwTill | dwTransfer},
+    {"DLV_ID", dwWindow | dwTransfer},
+    {"RC_DATE2", dwWindow | dwTransfer},
+    {"RC_VEHICLE", dwWindow | dwTill | dwTransfer},
     {"RC_BARCODE", dwWindow | dwTill},
-    {"RC_CARDNO", dwWindow | dwAccount | dwTill | dwRegister},
-    {"RC_PTDEB", dwWindow | dwTill | dwRegister},
-    {"RC_PTDEB2", dwWindow | dwTill | dwRegister},
-    {"RC_PTCRED", dwWindow | dwTill | dwRegister},
-    {"RC_PTCRED2", dwWindow | dwTill | dwRegister},
+    {"RC_CARDNO", dwWindow | dwAccount | dwTill | dwRegister | dwTransfer},
+    {"RC_PTDEB", dwWindow | dwTill | dwRegister | dwTransfer},
+    {"RC_PTDEB2", dwWindow | dwTill | dwRegister | dwTransfer},
+    {"RC_PTCRED", dwWindow | dwTill | dwRegister | dwTransfer},
+    {"RC_PTCRED2", dwWindow | dwTill | dwRegister | dwTransfer},
     {"RC_CARDNUM", dwWindow},
     {"RC_CARDCNT", dwWindow | dwTill | dwRegister},
     {"RC_REFMARK", dwWindow},
@@ -75,63 +75,63 @@ const TColumnMark ReceiptColumns[] = {
     {"RC_BUDGET_ID", dwWindow},
     {"RC_ORGUNIT_NAME", dwWindow},
     {"RC_ORGUNIT_CODE", dwWindow},
-    {"RC_UPDTIME", dwWindow | dwAccount | dwRegister},
+    {"RC_UPDTIME", dwWindow | dwAccount | dwRegister | dwTransfer},
     {"RC_UPLOADED", dwWindow},
     {"ESHOP_ID", dwWindow},
 };
 
 const TColumnMark ItemSaleColumns[] = {
-    {"IS_ID", Sales},
-    {"RC_ID", Sales},
-    {"IS_POS", Sales},
-    {"IS_KIND", Sales},
-    {"IP_ID", Sales},
-    {"IT_BARCODE", Sales},
-    {"IS_QUANT", Sales},
-    {"IS_QUANT2", dwWindow | dwTill | dwRegister},
+    {"IS_ID", Sales | dwTransfer},
+    {"RC_ID", Sales | dwTransfer},
+    {"IS_POS", Sales | dwTransfer},
+    {"IS_KIND", Sales | dwTransfer},
+    {"IP_ID", Sales | dwTransfer},
+    {"IT_BARCODE", Sales | dwTransfer},
+    {"IS_QUANT", Sales | dwTransfer},
+    {"IS_QUANT2", dwWindow | dwTill | dwRegister | dwTransfer},
     {"IS_QUANT3", dwWindow | dwTill},
     {"IS_QUANT4", dwWindow},
     {"IS_QUANT5", dwWindow},
     {"IS_STQUANT", dwStockCount},
-    {"IS_PRICE", Sales},
-    {"IS_DISCP", Sales},
-    {"IS_DISC", Sales},
+    {"IS_PRICE", Sales | dwTransfer},
+    {"IS_DISCP", Sales | dwTransfer},
+    {"IS_DISC", Sales | dwTransfer},
     {"IS_TEMPDISCP1", dwWindow},
     {"IS_TEMPDISCP2", dwWindow},
     {"IS_TEMPDISCP3", dwWindow},
     {"IS_TEMPVALUE", dwWindow},
-    {"IS_NETVALUE", Sales},
-    {"IS_VALUE", Sales},
-    {"VAT_CODE", Sales},
+    {"IS_NETVALUE", Sales | dwTransfer},
+    {"IS_VALUE", Sales | dwTransfer},
+    {"VAT_CODE", Sales | dwTransfer},
     {"VAT_DATA", Sales},
-    {"IS_DATE", Sales},
-    {"IS_TIME", Sales},
-    {"ACC_ID", Sales},
+    {"IS_DATE", Sales | dwTransfer},
+    {"IS_TIME", Sales | dwTransfer},
+    {"ACC_ID", Sales | dwTransfer},
     {"SL_ID", dwWindow | dwHeadless | dwTill},
-    {"IS_COMMENT", dwWindow | dwHeadless},
+    {"IS_COMMENT", dwWindow | dwHeadless | dwTransfer},
     {"IS_REFDOC", dwWindow},
-    {"IS_PFLAG", dwWindow | dwHeadless | dwRegister},
-    {"IS_ADDONS", dwTill},
-    {"IS_UPDTIME", dwRegister},
+    {"IS_PFLAG", dwWindow | dwHeadless | dwRegister | dwTransfer},
+    {"IS_ADDONS", dwTill | dwTransfer},
+    {"IS_UPDTIME", dwRegister | dwTransfer},
 };
 
 const TColumnMark PaymentColumns[] = {
-    {"PT_ID", Sales},
-    {"RC_ID", Sales},
-    {"PT_POS", Sales},
-    {"PK_ID", Sales},
-    {"PM_ID", dwWindow | dwHeadless | dwTill},
-    {"PT_VALUE", Sales},
-    {"PT_CURRVALUE", dwWindow | dwTill | dwRegister},
-    {"PT_DATE", Sales},
-    {"PT_TIME", Sales},
-    {"ACC_ID", Sales},
-    {"BK_ID", dwWindow},
-    {"PT_CHECKDATE", dwWindow},
-    {"PT_CARDNO", dwWindow | dwTill},
-    {"PT_CARDNAME", dwWindow | dwTill},
-    {"PT_INSTALMENT", dwWindow},
-    {"CC_ID", dwWindow},
+    {"PT_ID", Sales | dwTransfer},
+    {"RC_ID", Sales | dwTransfer},
+    {"PT_POS", Sales | dwTransfer},
+    {"PK_ID", Sales | dwTransfer},
+    {"PM_ID", dwWindow | dwHeadless | dwTill | dwTransfer},
+    {"PT_VALUE", Sales | dwTransfer},
+    {"PT_CURRVALUE", dwWindow | dwTill | dwRegister | dwTransfer},
+    {"PT_DATE", Sales | dwTransfer},
+    {"PT_TIME", Sales | dwTransfer},
+    {"ACC_ID", Sales | dwTransfer},
+    {"BK_ID", dwWindow | dwTransfer},
+    {"PT_CHECKDATE", dwWindow | dwTransfer},
+    {"PT_CARDNO", dwWindow | dwTill | dwTransfer},
+    {"PT_CARDNAME", dwWindow | dwTill | dwTransfer},
+    {"PT_INSTALMENT", dwWindow | dwTransfer},
+    {"CC_ID", dwWindow | dwTransfer},
     {"PT_TRANSACTIONINFO", dwTill},
     {"PT_TERMINALINFO", dwTill},
     {"PT_PRV_SIGNATURE", dwTill},
@@ -303,6 +303,23 @@ TDocumentRowWriter &TDocumentRowWriter::Set(const QString &column, const QVarian
         throw std::logic_error("TDocumentRowWriter: " + column.toStdString() + " is given by the server");
     m->values.insert(column, value);
     return *this;
+}
+
+TDocumentRowWriter &TDocumentRowWriter::SetRow(const QVariantMap &row)
+{
+    for (auto it = row.cbegin(); it != row.cend(); ++it)
+        Set(it.key(), it.value());
+    return *this;
+}
+
+QVariantMap TDocumentRowWriter::ReadRow(const fb::Query &stored) const
+{
+    QVariantMap row;
+    for (const QString &column : std::as_const(m->columns)) {
+        if (!m->byServer.contains(column))
+            row.insert(column, stored.value(column));
+    }
+    return row;
 }
 
 TDocumentRowWriter &TDocumentRowWriter::ByServer(const QString &column, TServerValue value)

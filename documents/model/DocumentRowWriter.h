@@ -3,12 +3,14 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QVariantMap>
 
 #include <memory>
 
 class TFIBDataSet;
 
 namespace fb {
+class Query;
 class Transaction;
 }
 
@@ -28,6 +30,7 @@ enum TDocumentWriter : unsigned {
     dwHeadless = 1u << 3,   // TDocumentDataSets: imports, tests, benches
     dwTill = 1u << 4,       // the till's receipt store
     dwRegister = 1u << 5,   // the host of the on-line cash registers
+    dwTransfer = 1u << 6,   // the copy of a transfer for the receiving warehouse: what it takes from the source
 };
 using TDocumentWriters = unsigned;
 
@@ -60,7 +63,8 @@ enum class TServerValue {
 // stay for the next row, a column may be left to the server; the statement is
 // prepared once at the first row. Setting a column the writer does not write, or
 // inserting while one of its columns has no value, is a programming error and
-// throws std::logic_error. A failing insert throws the database's error.
+// throws std::logic_error. A failing insert throws the database's error. A stored
+// row is copied by reading its values with ReadRow and setting them with SetRow.
 class TDocumentRowWriter
 {
 public:
@@ -70,6 +74,11 @@ public:
     TDocumentRowWriter &operator=(const TDocumentRowWriter &) = delete;
 
     TDocumentRowWriter &Set(const QString &column, const QVariant &value);
+    // Sets every column the row names, as Set does.
+    TDocumentRowWriter &SetRow(const QVariantMap &row);
+    // The values of this writer's columns, but those the server gives, in the row a
+    // select of the table stands on.
+    QVariantMap ReadRow(const fb::Query &stored) const;
     // The column takes the server's value in every row (before the first Insert).
     TDocumentRowWriter &ByServer(const QString &column, TServerValue value);
     void Insert();

@@ -100,7 +100,38 @@ void postPending(TDataSet *dataSet)
         dataSet->Post();
 }
 
+bool sameVersion(const QVariant &a, const QVariant &b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() && b.isNull();
+    return a.toLongLong() == b.toLongLong();
+}
+
+using TDocumentKey = std::pair<int, int>;
+
+// A stored document as a header record shows it: its key and the REC_VERSION read
+// with it (null for a record this station inserted).
+struct TOpenedDocument
+{
+    TDocumentKey Key;
+    QVariant Read;
+};
+
+// The version this station's save stored, for a header record that still shows Read.
+struct THeldVersion
+{
+    QVariant Read;
+    QVariant Stored;
+};
+
 } // namespace
+
+TStaleDocumentError::TStaleDocumentError()
+    : DataSetError(QCoreApplication::translate("TDocumentSave",
+                                               "Το παραστατικό άλλαξε ή διαγράφηκε από άλλο σταθμό. "
+                                               "Ανοίξτε το ξανά και καταχωρήστε τις αλλαγές σας."))
+{
+}
 
 struct TDocumentSave::Impl
 {
@@ -110,7 +141,12 @@ struct TDocumentSave::Impl
     fb::Transaction &transaction;
     TDocumentSaveOptions options;
     std::unique_ptr<TDocumentPosting> posting;
-    std::map<std::pair<int, int>, std::optional<TPostedHeader>> storedHeaders;
+    std::map<TDocumentKey, std::optional<TPostedHeader>> storedHeaders;
+    // The stored document the running save works on; none for a new one.
+    std::optional<TOpenedDocument> opened;
+    // Versions of documents this object saved; the one the running try stored.
+    std::map<TDocumentKey, THeldVersion> held;
+    std::optional<std::pair<TDocumentKey, THeldVersion>> storedThisTry;
     // The datasets whose handler this is, watched: a window may free them first.
     std::vector<QPointer<TFIBDataSet>> handled;
 
@@ -192,9 +228,11 @@ struct TDocumentSave::Impl
         const TPostedHeader *storedHeaderOfLine = nullptr;
         int rcId = 0;
         int rcPos = 0;
-        if (kind != ukInsert
-            && currentPosting().ReadStoredLine(update.OldValue(QStringLiteral("IS_ID")).toInt(), stored, rcId, rcPos))
+        if (kind != ukInsert) {
+            if (!currentPosting().ReadStoredLine(update.OldValue(QStringLiteral("IS_ID")).toInt(), stored, rcId, rcPos))
+                throw TStaleDocumentError();
             storedHeaderOfLine = storedHeader(rcId, rcPos);
+        }
         currentPosting().PostItemSaleChange(fresh ? &*fresh : nullptr, freshHeader ? &*freshHeader : nullptr,
                                             storedHeaderOfLine ? &stored : nullptr, storedHeaderOfLine);
         return TUpdateAction::RunStatement;
@@ -215,13 +253,61 @@ struct TDocumentSave::Impl
         const TPostedHeader *storedHeaderOfPayment = nullptr;
         int rcId = 0;
         int rcPos = 0;
-        if (kind != ukInsert
-            && currentPosting().ReadStoredPayment(update.OldValue(QStringLiteral("PT_ID")).toInt(), stored, rcId,
-                                                  rcPos))
+        if (kind != ukInsert) {
+            if (!currentPosting().ReadStoredPayment(update.OldValue(QStringLiteral("PT_ID")).toInt(), stored, rcId,
+                                                    rcPos))
+                throw TStaleDocumentError();
             storedHeaderOfPayment = storedHeader(rcId, rcPos);
+        }
         currentPosting().PostPaymentChange(fresh ? &*fresh : nullptr, freshHeader ? &*freshHeader : nullptr,
                                            storedHeaderOfPayment ? &stored : nullptr, storedHeaderOfPayment);
         return TUpdateAction::RunStatement;
+    }
+
+    // The document of the header's current record, noted as the one this save works on.
+    void noteOpened()
+    {
+        TFIBDataSet &header = *sets.Header;
+        if (!header.Active() || header.IsEmpty())
+            return;
+        if (headerIsNew()) {
+            opened.reset();
+            return;
+        }
+        opened = TOpenedDocument{{header.FieldByName(QStringLiteral("RC_ID")).OldValue().toInt(),
+                                  header.FieldByName(QStringLiteral("RC_POS")).OldValue().toInt()},
+                                 header.FieldByName(QStringLiteral("REC_VERSION")).OldValue()};
+    }
+
+    // Locks the stored header of the opened document while it is still the version
+    // this station holds; the update gives it a new version, so every save of a
+    // document changes it. Another station's change or delete committed while this
+    // one waited on the lock is a change too.
+    void lockOpened()
+    {
+        if (!opened)
+            return;
+        QVariant expected = opened->Read;
+        const auto ours = held.find(opened->Key);
+        if (ours != held.end() && sameVersion(ours->second.Read, opened->Read))
+            expected = ours->second.Stored;
+        if (expected.isNull())
+            throw TStaleDocumentError();
+        fb::Query lock(&transaction, QStringLiteral("UPDATE RECEIPT SET REC_VERSION = REC_VERSION WHERE RC_ID = :RC_ID "
+                                                    "AND RC_POS = :RC_POS AND REC_VERSION = :REC_VERSION"));
+        lock.setParam(QStringLiteral("RC_ID"), opened->Key.first);
+        lock.setParam(QStringLiteral("RC_POS"), opened->Key.second);
+        lock.setParam(QStringLiteral("REC_VERSION"), expected);
+        try {
+            lock.execute();
+        } catch (const fb::DatabaseError &error) {
+            constexpr long erased = 335544382; // the header was deleted by a transaction committed meanwhile
+            if (IsLockConflict(error) || error.gdsCode() == erased)
+                throw TStaleDocumentError();
+            throw;
+        }
+        if (lock.rowsAffected() == 0)
+            throw TStaleDocumentError();
     }
 
     bool headerIsNew() const
@@ -311,11 +397,36 @@ QString TDocumentSave::SaveRefusal(bool deleting)
     return refusal;
 }
 
-void TDocumentSave::BeginTry()
+void TDocumentSave::BeginTry(bool deleting)
 {
     m->posting.reset();
     m->storedHeaders.clear();
+    m->storedThisTry.reset();
     m->currentPosting();
+    if (!deleting)
+        m->noteOpened();
+    m->lockOpened();
+}
+
+void TDocumentSave::HeaderStored()
+{
+    TFIBDataSet &header = *m->sets.Header;
+    if (!header.Active() || header.IsEmpty())
+        return;
+    const TDocumentKey key{header.FieldByName(QStringLiteral("RC_ID")).AsInteger(),
+                           header.FieldByName(QStringLiteral("RC_POS")).AsInteger()};
+    const QVariant stored = fb::SelectValue(
+        m->transaction, QStringLiteral("SELECT REC_VERSION FROM RECEIPT WHERE RC_ID = :RC_ID AND RC_POS = :RC_POS"),
+        {{QStringLiteral("RC_ID"), key.first}, {QStringLiteral("RC_POS"), key.second}});
+    if (!stored.isNull())
+        m->storedThisTry = {key, {header.FieldByName(QStringLiteral("REC_VERSION")).OldValue(), stored}};
+}
+
+void TDocumentSave::Committed()
+{
+    if (m->storedThisTry)
+        m->held[m->storedThisTry->first] = m->storedThisTry->second;
+    m->storedThisTry.reset();
 }
 
 QString TDocumentSave::TakeNumber(bool newDocument)
@@ -403,6 +514,7 @@ TDocumentSaveResult TDocumentSave::Save(bool deleting)
     if (!result.Message.isEmpty())
         return result;
     if (deleting) {
+        m->noteOpened();
         for (TFIBDataSet *dataSet : {m->sets.Lines, m->sets.Payments})
             if (dataSet)
                 while (!dataSet->IsEmpty()) {
@@ -421,14 +533,17 @@ TDocumentSaveResult TDocumentSave::Save(bool deleting)
         try {
             if (!m->transaction.isActive())
                 m->transaction.start();
-            BeginTry();
+            BeginTry(deleting);
             result.Number = TakeNumber(newDocument);
             ApplyAll(deleting);
             MarkConversionSource();
+            if (!deleting)
+                HeaderStored();
             if (ownTransaction)
                 m->transaction.commit();
             else
                 m->transaction.commitRetaining();
+            Committed();
             for (TFIBDataSet *dataSet : dataSets)
                 dataSet->CommitUpdates();
             m->options.Source = {};
@@ -440,6 +555,9 @@ TDocumentSaveResult TDocumentSave::Save(bool deleting)
         } catch (const fb::DatabaseError &error) {
             retry = (IsLockConflict(error) || IsTotalsKeyConflict(error)) && attempt < attempts;
             result.Message = TranslateIBError(error.message(), error.sqlCode());
+        } catch (const TStaleDocumentError &error) {
+            result.Stale = true;
+            result.Message = error.message();
         } catch (const DataSetError &error) {
             result.Message = error.message();
         } catch (const std::exception &error) {
@@ -471,10 +589,10 @@ TDocumentSaveResult TDocumentSave::Save(bool deleting)
 namespace {
 
 // The statements of one document table as the headless writers write it, the
-// select by the document's key.
-void setStatements(TFIBDataSet &dataSet, TDocumentTable table, const QString &where)
+// select by the document's key (with the columns read but never written).
+void setStatements(TFIBDataSet &dataSet, TDocumentTable table, const QString &where, const QStringList &readOnly = {})
 {
-    const QStringList columns = DocumentColumns(table, dwHeadless);
+    const QStringList columns = DocumentColumns(table, dwHeadless) + readOnly;
     dataSet.SetSelectSQL(QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4")
                              .arg(columns.join(QStringLiteral(", ")), DocumentTableName(table), where,
                                   DocumentKey(table).constFirst()));
@@ -511,7 +629,8 @@ TDocumentDataSets::TDocumentDataSets(fb::Transaction &transaction, QObject *pare
     m->lines->SetName(QStringLiteral("ItemSaleFDS"));
     m->payments->SetName(QStringLiteral("PaymentFDS"));
 
-    setStatements(*m->header, TDocumentTable::Receipt, QStringLiteral("RC_ID = :RC_ID AND RC_POS = :RC_POS"));
+    setStatements(*m->header, TDocumentTable::Receipt, QStringLiteral("RC_ID = :RC_ID AND RC_POS = :RC_POS"),
+                  {QStringLiteral("REC_VERSION")});
     setStatements(*m->lines, TDocumentTable::ItemSale, QStringLiteral("RC_ID = :RC_ID AND IS_POS = :RC_POS"));
     setStatements(*m->payments, TDocumentTable::Payment, QStringLiteral("RC_ID = :RC_ID AND PT_POS = :RC_POS"));
 

@@ -2,6 +2,8 @@
 
 #include "DocumentPosting.h"
 
+#include <core/data/dataseterror.h>
+
 #include <QDate>
 #include <QDateTime>
 #include <QList>
@@ -77,6 +79,17 @@ struct TDocumentSaveResult
     QString Number;  // RC_NO as saved
     QString Message; // why not, for the user
     int Attempts = 0;
+    // Refused: the stored document is not the one the datasets were opened on.
+    bool Stale = false;
+};
+
+// A save refused because the document is no longer stored as this station opened
+// it: another station deleted it or saved it since. Nothing of the save is stored;
+// the datasets keep their changes for the user to reopen the document and enter them again.
+class TStaleDocumentError final : public DataSetError
+{
+public:
+    TStaleDocumentError();
 };
 
 // The save of one document: header, lines and payments in one transaction, in
@@ -88,6 +101,16 @@ struct TDocumentSaveResult
 // so a number is never given twice and a failed save consumes none; any other
 // failure, a failing total statement or conversion mark too, rolls back and is
 // reported.
+//
+// A save works on the document as stored at that moment, not on the copy the
+// datasets read when it was opened: each try first locks the stored header by
+// an update that gives it a new REC_VERSION, and only while the stored version is
+// still the one the header dataset read (or the one this object's last save of
+// it stored). Otherwise the save is refused (TStaleDocumentError). Every save of a
+// stored document thus changes its header's version, and a station that saves
+// lines or payments of a document holds its header locked until the commit, so a
+// delete of the document waits for it: no line or payment outlives its header.
+// The header dataset must carry REC_VERSION.
 //
 // While it lives the object is the apply-time update handler of the three
 // datasets (TFIBDataSet::OnUpdateRecord), so a record cycle that applies them
@@ -109,8 +132,10 @@ public:
     QString SaveRefusal(bool deleting);
 
     // The steps of one try, on the saving transaction (started by the caller).
-    // A fresh posting state: kinds, periods and the stored header read anew.
-    void BeginTry();
+    // A fresh posting state: kinds, periods and the stored header read anew; the
+    // stored document of the header's current record (deleting: of the record noted
+    // by the last BeginTry before the delete) locked, or TStaleDocumentError thrown.
+    void BeginTry(bool deleting = false);
     // A new document with a counter series: the number taken into RC_NO (header
     // posted); a new document dated the working day: RC_TIME. Returns RC_NO.
     QString TakeNumber(bool newDocument);
@@ -118,6 +143,11 @@ public:
     void ApplyAll(bool deleting);
     // The sources of a conversion, marked converted; throws when it fails.
     void MarkConversionSource();
+    // After the header's statement: the version it was stored with, held as this
+    // station's once the transaction commits (Committed).
+    void HeaderStored();
+    // The try's transaction committed.
+    void Committed();
 
     // The whole save, checks first; nothing thrown. On success the datasets' changes
     // are committed (CommitUpdates); on failure they are unsent again for another try.

@@ -1,76 +1,17 @@
 #include "TransferCopy.h"
 
+#include "DocumentRowWriter.h"
+
 #include <core/db/IBError.h>
 #include <core/db/fberror.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
 
-#include <QStringList>
 #include <QVariantMap>
 
 #include <vector>
 
 namespace {
-
-const QStringList &HeaderColumns()
-{
-    static const QStringList columns = [] {
-        QStringList list{QStringLiteral("RC_ID"),      QStringLiteral("RC_DATE"),    QStringLiteral("RC_TIME"),
-                         QStringLiteral("RC_POS"),     QStringLiteral("RC_OPERATOR"), QStringLiteral("RC_KIND"),
-                         QStringLiteral("RC_CURRENCY"), QStringLiteral("RC_CARDNO"), QStringLiteral("RC_VALUE"),
-                         QStringLiteral("RC_CURRVALUE"), QStringLiteral("RC_UPDTIME"), QStringLiteral("RC_NO"),
-                         QStringLiteral("ACC_ID"),     QStringLiteral("DS_ID"),      QStringLiteral("RC_DISC")};
-        for (int slot = 1; slot <= 8; ++slot)
-            list << QStringLiteral("RC_TOTNV%1").arg(slot);
-        for (int slot = 1; slot <= 8; ++slot)
-            list << QStringLiteral("RC_TOTFV%1").arg(slot);
-        list << QStringLiteral("RC_COMMENT") << QStringLiteral("RC_PRINTED") << QStringLiteral("RC_STATE")
-             << QStringLiteral("PA_ID") << QStringLiteral("SD_ID") << QStringLiteral("RC_VATFLAG")
-             << QStringLiteral("RC_CDATA") << QStringLiteral("CA_POS") << QStringLiteral("REC_VERSION")
-             << QStringLiteral("SL_ID") << QStringLiteral("WH_ID2") << QStringLiteral("ACC2_ID")
-             << QStringLiteral("DLV_ID") << QStringLiteral("RC_PTDEB") << QStringLiteral("RC_PTDEB2")
-             << QStringLiteral("RC_PTCRED") << QStringLiteral("RC_PTCRED2") << QStringLiteral("WH_ID")
-             << QStringLiteral("TR_ID") << QStringLiteral("RC_REFDOC") << QStringLiteral("RC_DATE2")
-             << QStringLiteral("RC_VEHICLE") << QStringLiteral("RC_MEMO");
-        return list;
-    }();
-    return columns;
-}
-
-const QStringList &LineColumns()
-{
-    static const QStringList columns{
-        QStringLiteral("RC_ID"),      QStringLiteral("IS_POS"),     QStringLiteral("IS_QUANT"),
-        QStringLiteral("IS_VALUE"),   QStringLiteral("IT_BARCODE"), QStringLiteral("IS_KIND"),
-        QStringLiteral("IP_ID"),      QStringLiteral("VAT_CODE"),   QStringLiteral("IS_UPDTIME"),
-        QStringLiteral("IS_PRICE"),   QStringLiteral("IS_DISCP"),   QStringLiteral("IS_DISC"),
-        QStringLiteral("IS_NETVALUE"), QStringLiteral("IS_ID"),     QStringLiteral("IS_QUANT2"),
-        QStringLiteral("IS_PFLAG"),   QStringLiteral("IS_COMMENT"), QStringLiteral("IS_DATE"),
-        QStringLiteral("IS_TIME"),    QStringLiteral("ACC_ID"),     QStringLiteral("IS_ADDONS"),
-        QStringLiteral("REC_VERSION")};
-    return columns;
-}
-
-const QStringList &PaymentColumns()
-{
-    static const QStringList columns{
-        QStringLiteral("PT_ID"),      QStringLiteral("RC_ID"),       QStringLiteral("PT_POS"),
-        QStringLiteral("PM_ID"),      QStringLiteral("PT_VALUE"),    QStringLiteral("PT_CURRVALUE"),
-        QStringLiteral("PT_CARDNO"),  QStringLiteral("PT_CARDNAME"), QStringLiteral("PK_ID"),
-        QStringLiteral("BK_ID"),      QStringLiteral("PT_CHECKDATE"), QStringLiteral("PT_DATE"),
-        QStringLiteral("PT_TIME"),    QStringLiteral("ACC_ID"),      QStringLiteral("PT_INSTALMENT"),
-        QStringLiteral("CC_ID"),      QStringLiteral("REC_VERSION")};
-    return columns;
-}
-
-QString InsertSql(const QString &table, const QStringList &columns)
-{
-    QStringList parameters;
-    for (const QString &column : columns)
-        parameters << u':' + column;
-    return QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + columns.join(QStringLiteral(", "))
-           + QStringLiteral(") VALUES (") + parameters.join(QStringLiteral(", ")) + u')';
-}
 
 struct TSource
 {
@@ -104,14 +45,16 @@ TTransferCopyResult TTransferCopy::Run()
                                                        "AND R.REC_VERSION > :OLD_RC ORDER BY R.REC_VERSION"));
         sources.setParam(QStringLiteral("OLD_RC"), watermark.isNull() ? 0 : watermark.toInt());
         sources.execute();
+        TDocumentRowWriter insertHeader(transaction, TDocumentTable::Receipt, dwTransfer);
+        TDocumentRowWriter insertLine(transaction, TDocumentTable::ItemSale, dwTransfer);
+        TDocumentRowWriter insertPayment(transaction, TDocumentTable::Payment, dwTransfer);
+        insertLine.ByServer(QStringLiteral("IS_ID"), TServerValue::NextKey);
+        insertPayment.ByServer(QStringLiteral("PT_ID"), TServerValue::NextKey);
         // Every source is read first, so the run knows its total before it writes anything.
         std::vector<QVariantMap> headers;
         std::vector<TSource> keys;
         while (sources.next()) {
-            QVariantMap header;
-            for (const QString &column : HeaderColumns())
-                header.insert(column, sources.value(column));
-            headers.push_back(header);
+            headers.push_back(insertHeader.ReadRow(sources));
             keys.push_back({sources.value(QStringLiteral("RC_ID")).toInt(), sources.value(QStringLiteral("RC_POS")).toInt(),
                             sources.value(QStringLiteral("WH_ID")), sources.value(QStringLiteral("WH_ID2")),
                             sources.value(QStringLiteral("DS_CODE")).toString().trimmed()
@@ -123,9 +66,6 @@ TTransferCopyResult TTransferCopy::Run()
             return result;
         }
 
-        fb::Query insertHeader(&transaction, InsertSql(QStringLiteral("RECEIPT"), HeaderColumns()));
-        fb::Query insertLine(&transaction, InsertSql(QStringLiteral("ITEMSALE"), LineColumns()));
-        fb::Query insertPayment(&transaction, InsertSql(QStringLiteral("PAYMENT"), PaymentColumns()));
         fb::Query lines(&transaction, QStringLiteral("SELECT * FROM ITEMSALE WHERE RC_ID = :RC_ID AND IS_POS = :RC_POS"));
         fb::Query payments(&transaction, QStringLiteral("SELECT * FROM PAYMENT WHERE RC_ID = :RC_ID AND PT_POS = :RC_POS"));
         int lastId = 0;
@@ -160,39 +100,27 @@ TTransferCopyResult TTransferCopy::Run()
             header.insert(QStringLiteral("RC_REFDOC"), source.Reference);
             header.insert(QStringLiteral("RC_STATE"), 4);
             header.insert(QStringLiteral("RC_PRINTED"), QStringLiteral("F"));
-            for (const QString &column : HeaderColumns())
-                insertHeader.setParam(column, header.value(column));
-            insertHeader.execute();
+            insertHeader.SetRow(header).Insert();
 
             // The payments and lines of the source, each under a new key in the copy.
-            const auto copyRows = [&](fb::Query &rows, fb::Query &insert, const QStringList &columns,
-                                      const QString &key, const QString &generator, const QString &position,
+            const auto copyRows = [&](fb::Query &rows, TDocumentRowWriter &insert, const QString &position,
                                       const QVariantMap &replaced) {
                 rows.setParam(QStringLiteral("RC_ID"), source.RcId);
                 rows.setParam(QStringLiteral("RC_POS"), source.RcPos);
                 rows.execute();
                 std::vector<QVariantMap> read;
-                while (rows.next()) {
-                    QVariantMap row;
-                    for (const QString &column : columns)
-                        row.insert(column, rows.value(column));
-                    read.push_back(row);
-                }
+                while (rows.next())
+                    read.push_back(insert.ReadRow(rows));
                 for (QVariantMap &row : read) {
-                    row.insert(key, fb::GeneratorValue(transaction, generator));
                     row.insert(QStringLiteral("RC_ID"), newId);
                     row.insert(position, m_site);
                     for (auto it = replaced.begin(); it != replaced.end(); ++it)
                         row.insert(it.key(), it.value());
-                    for (const QString &column : columns)
-                        insert.setParam(column, row.value(column));
-                    insert.execute();
+                    insert.SetRow(row).Insert();
                 }
             };
-            copyRows(payments, insertPayment, PaymentColumns(), QStringLiteral("PT_ID"), QStringLiteral("PAYMENT_SEQ"),
-                     QStringLiteral("PT_POS"), {{QStringLiteral("ACC_ID"), account}});
-            copyRows(lines, insertLine, LineColumns(), QStringLiteral("IS_ID"), QStringLiteral("ITEMSALE_SEQ"),
-                     QStringLiteral("IS_POS"), {});
+            copyRows(payments, insertPayment, QStringLiteral("PT_POS"), {{QStringLiteral("ACC_ID"), account}});
+            copyRows(lines, insertLine, QStringLiteral("IS_POS"), {});
             lastId = newId;
             ++result.Copied;
             if (Progress)

@@ -16,7 +16,8 @@ namespace {
 
 using RowWriterTest = DocumentsTest;
 
-constexpr TDocumentWriters AllWriters = dwWindow | dwStockCount | dwAccount | dwHeadless | dwTill | dwRegister;
+constexpr TDocumentWriters AllWriters =
+    dwWindow | dwStockCount | dwAccount | dwHeadless | dwTill | dwRegister | dwTransfer;
 
 // The writers' column lists hold every column of the three tables but the ones no
 // writer fills, so a column added to the schema shows here until it is listed; and
@@ -47,7 +48,7 @@ TEST_F(RowWriterTest, TheColumnListsCoverTheSchemaAndBeginWithTheKey)
         EXPECT_EQ(listed, schema);
 
         const QStringList key = DocumentKey(test.table);
-        for (TDocumentWriters writer : {dwWindow, dwAccount, dwHeadless, dwTill, dwRegister}) {
+        for (TDocumentWriters writer : {dwWindow, dwAccount, dwHeadless, dwTill, dwRegister, dwTransfer}) {
             const QStringList columns = DocumentColumns(test.table, writer);
             if (!columns.isEmpty())
                 EXPECT_EQ(columns.mid(0, key.size()), key) << writer;

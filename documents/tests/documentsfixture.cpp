@@ -48,7 +48,7 @@ void DocumentsTest::SetUp()
                         "DS_PRINTMODE) VALUES (11, 'ΠΙΣ', 'Πιστωτικό', 143, 0, 'T', 0, 4)"));
     exec(QStringLiteral("INSERT INTO DOCSERIES (DS_ID, DS_CODE, DS_DESC, DK_ID, DS_NUMBER, DS_AUTO, DS_FLAG, "
                         "DS_PRINTMODE) VALUES (12, 'ΧΕΙ', 'Χειρόγραφο', 1, 0, 'F', 0, 4)"));
-    station = std::make_unique<Station>(db.path());
+    station = std::make_unique<Station>(databasePath(), DataMod->IBase.params());
 }
 
 void DocumentsTest::TearDown()
@@ -57,10 +57,10 @@ void DocumentsTest::TearDown()
     DataModTest::TearDown();
 }
 
-DocumentsTest::Station::Station(const QString &path)
+DocumentsTest::Station::Station(const QString &path, const QStringList &params)
 {
     Connection.setDatabaseName(path);
-    Connection.setParams({QStringLiteral("user_name=SYSDBA")});
+    Connection.setParams(params);
     Connection.open();
     Transaction.setConnection(&Connection);
     Transaction.setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("wait")});

@@ -47,11 +47,11 @@ public:
         int PkId = 41;
         double Value = 0;
     };
-    // One station: its own connection and saving transaction (read committed, record
-    // versions, waiting on locks) and its document datasets.
+    // One station: its own connection (with DataMod's parameters) and saving
+    // transaction (read committed, record versions, waiting on locks) and its document datasets.
     struct Station
     {
-        explicit Station(const QString &path);
+        Station(const QString &path, const QStringList &params);
         ~Station();
         fb::Connection Connection;
         fb::Transaction Transaction;
