@@ -4,7 +4,7 @@
 #include <devices/scales/AthenaScale.h>
 #include <devices/scales/CasScales.h>
 #include <devices/scales/DigiRM40Scale.h>
-#include <devices/scales/tests/ScaleSimulator.h>
+#include <testsupport/devices/scalesimulator.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

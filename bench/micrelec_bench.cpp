@@ -9,7 +9,7 @@
 // 9600 and 0.87 at 115200, where the pty and the event loop's turns weigh
 // against a line that moves a byte in 87 microseconds.
 #include "devices/drivers/fiscal/micrelec/TMicrelecDM.h"
-#include "devices/drivers/fiscal/micrelec/tests/MicrelecDevice.h"
+#include <testsupport/devices/micrelecdevice.h>
 
 #include <core/text/ticktimer.h>
 

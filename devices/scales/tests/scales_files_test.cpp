@@ -1,4 +1,4 @@
-#include "ScaleSimulator.h"
+#include <testsupport/devices/scalesimulator.h>
 
 #include <devices/scales/FileScales.h>
 #include <devices/scales/ScaleFormat.h>

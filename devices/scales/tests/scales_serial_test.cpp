@@ -1,4 +1,4 @@
-#include "ScaleSimulator.h"
+#include <testsupport/devices/scalesimulator.h>
 
 #include <devices/scales/ScaleControl.h>
 #include <devices/scales/AthenaScale.h>

@@ -1,4 +1,4 @@
-#include "ScaleSimulator.h"
+#include <testsupport/devices/scalesimulator.h>
 
 #include <devices/scales/ScaleModels.h>
 #include <devices/scales/ScaleUpdate.h>

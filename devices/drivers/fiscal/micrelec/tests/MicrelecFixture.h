@@ -1,7 +1,7 @@
 #pragma once
 
 #include "devices/drivers/fiscal/micrelec/TMicrelecDM.h"
-#include "MicrelecDevice.h"
+#include <testsupport/devices/micrelecdevice.h>
 
 #include <core/text/ticktimer.h>
 #include <core/ui/ModalResult.h>

@@ -1,4 +1,4 @@
-#include "MicrelecDevice.h"
+#include "micrelecdevice.h"
 
 #include <core/text/codepages.h>
 

@@ -1,4 +1,4 @@
-#include "ScaleSimulator.h"
+#include "scalesimulator.h"
 
 #include <devices/scales/ScaleControl.h>
 #include <devices/scales/ScaleFormat.h>
