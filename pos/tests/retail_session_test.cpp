@@ -125,12 +125,29 @@ TEST_F(RetailSession, LockDuringPaymentAndUnlockKeepTheReceipt)
 
 TEST_F(RetailSession, AnotherOperatorUnlocksUnlessOfLevelOne)
 {
-    play(QStringLiteral("[LOCK][UNLOCK]0000[ENTER]"));
-    EXPECT_EQ(engine.InputMode, 10) << "a wrong password turns the dialog to another operator";
-    play(QStringLiteral("8[ENTER]1357[ENTER]"));
+    play(QStringLiteral("[LOCK][UNLOCK]"));
+    // A wrong password or an unknown code only clears the input: the dialog keeps its step.
+    for (const QString &wrong : {QStringLiteral("0000[ENTER]"), QStringLiteral("1357[ENTER]")}) {
+        host.clear();
+        play(wrong);
+        EXPECT_EQ(engine.State(), S::GetUnlock);
+        EXPECT_EQ(engine.InputMode, 11) << wrong.toStdString();
+        EXPECT_EQ(engine.DisplayMsg.Line1, QStringLiteral("ΚΩΔΙΚΟΣ (PASSWORD) ?"));
+        EXPECT_TRUE(host.sent(R::Clear));
+    }
+    play(QStringLiteral("[ENTER]"));
+    EXPECT_EQ(engine.InputMode, 10) << "an empty ENTER turns the dialog to another operator";
+    host.clear();
+    play(QStringLiteral("99[ENTER]"));
+    EXPECT_EQ(engine.InputMode, 10) << "an unknown code keeps asking for a code";
+    EXPECT_EQ(engine.DisplayMsg.Line1, QStringLiteral("ΧΕΙΡΙΣΤΗΣ ?"));
+    EXPECT_TRUE(host.sent(R::Clear));
+    play(QStringLiteral("8[ENTER]"));
+    EXPECT_EQ(engine.InputMode, 11);
+    play(QStringLiteral("1357[ENTER]"));
     EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("Ή απασφάλιση του ταμείου δεν είναι δυνατή")});
     EXPECT_EQ(engine.State(), S::Locked);
-    play(QStringLiteral("[UNLOCK]0000[ENTER]9[ENTER]9753[ENTER]"));
+    play(QStringLiteral("[UNLOCK][ENTER]9[ENTER]1357[ENTER]9753[ENTER]"));
     EXPECT_EQ(engine.State(), S::Free);
     EXPECT_EQ(engine.Status.ClerkName.text(), QStringLiteral("ΜΑΡΙΑ")) << "the operator of the till stays";
 }
