@@ -297,7 +297,8 @@ bool T_Retail::TakeTransaction(const TRetailTransType &type)
             return false;
         TCardRec card;
         std::memcpy(static_cast<void *>(&card), Status.Customer, sizeof card);
-        name = card.CardNo.text();
+        // A card found names its holder; one taken unchecked (offline) only has its number.
+        name = result == 1 ? card.HolderName.text() : card.CardNo.text();
         customer = RetailCustomerId;
         break;
     }

@@ -231,6 +231,51 @@ TEST_F(RetailTransactions, UnknownCustomerTakesTheDefaultCustomer)
     EXPECT_EQ(engine.Status.Receipt.TransType, 7);
 }
 
+struct CardTypeCase
+{
+    const char *name;
+    // The card look-up's answer: 1 found, 2 unknown, 3 not checked (offline).
+    qint32 found;
+    bool taken;
+    const char *customerName;
+};
+
+class RetailCardTransaction : public RetailTransactions, public ::testing::WithParamInterface<CardTypeCase>
+{
+};
+
+// A type that asks for the loyalty card names the receipt's customer after the card.
+TEST_P(RetailCardTransaction, TheCardNamesTheCustomer)
+{
+    const CardTypeCase &c = GetParam();
+    engine.TransTypes.push_back(type(8, QStringLiteral("ΜΕΛΟΣ"), 0, 3));
+    engine.OnFindCard = [&c](QByteArray &bytes) {
+        TCardRec card;
+        std::memcpy(&card, bytes.constData(), sizeof card);
+        if (c.found == 1)
+            card.HolderName.setText(QStringLiteral("ΠΑΠΑΔΟΠΟΥΛΟΥ ΑΝΝΑ"));
+        std::memcpy(bytes.data(), &card, sizeof card);
+        return c.found;
+    };
+    engine.OnInputText = [](const T_RMessage &, QString &text, qint32 kind) {
+        text = QStringLiteral("4000123");
+        return kind == 5;
+    };
+    const qint32 before = engine.Status.Receipt.TransType;
+    play(QStringLiteral("8[TRANSACTION]"));
+    EXPECT_EQ(engine.Status.Receipt.TransType, c.taken ? 8 : before);
+    if (c.taken) {
+        EXPECT_EQ(engine.CustomerName, QString::fromUtf8(c.customerName));
+        EXPECT_EQ(engine.CustomerId, 42) << "the station's default customer";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cards, RetailCardTransaction,
+                         ::testing::Values(CardTypeCase{"Found", 1, true, "ΠΑΠΑΔΟΠΟΥΛΟΥ ΑΝΝΑ"},
+                                           CardTypeCase{"Unknown", 2, false, ""},
+                                           CardTypeCase{"Unchecked", 3, true, "4000123"}),
+                         [](const ::testing::TestParamInfo<CardTypeCase> &info) { return std::string(info.param.name); });
+
 TEST_F(RetailTransactions, CourierChangeIsConfirmedAndARecalledNumberIsSought)
 {
     host.answer = [this](RetailRequest code, const QString &text) {
