@@ -91,7 +91,8 @@ TRetailClientDM::TRetailClientDM(QObject *parent)
 bool TRetailClientDM::readRow()
 {
     fb::Query query(&DataMod->IBTransaction,
-                    QStringLiteral("SELECT RC.*, PS.*, CAST(RC.RC_KEYS AS BLOB SUB_TYPE BINARY) AS RC_KEYBYTES "
+                    QStringLiteral("SELECT RC.*, PS.*, CAST(CAST(RC.RC_KEYS AS BLOB SUB_TYPE BINARY) AS "
+                                   "VARCHAR(2048) CHARACTER SET OCTETS) AS RC_KEYBYTES "
                                    "FROM RETAILCLIENT RC,POSSETUP PS WHERE RC.PS_ID = PS.PS_ID "));
     query.execute();
     if (!query.next())
