@@ -489,7 +489,8 @@ bool TFiscalPrinterControl::StationDeviceDefined()
 {
     try {
         return fb::SelectValue(DataMod->IBTransaction,
-                               u"SELECT COUNT(*) FROM RETAILCLIENT RC, POSSETUP PS WHERE RC.PS_ID = PS.PS_ID"_s)
+                               u"SELECT COUNT(*) FROM RETAILCLIENT RC, POSSETUP PS WHERE RC.PS_ID = PS.PS_ID "
+                               "AND RC.RC_TYPE <> 100"_s)
                    .toInt()
                > 0;
     } catch (const std::exception &) {

@@ -147,7 +147,7 @@ private:
     void TakeDisplayLines();
     // The display's own lines come back with the texts of DLine1 and DLine2.
     void ReleaseDisplayLines();
-    // This computer has a station device row with its group.
+    // This computer has a station device row with its group and a device model (100 is no device).
     static bool StationDeviceDefined();
     // The registry's station device, started (asking again while it fails) when it is not running.
     T_FiscalDeviceDM *StationDevice();

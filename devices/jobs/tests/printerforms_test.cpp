@@ -332,6 +332,44 @@ TEST_F(PrinterFormsTest, TheControlPanelDrivesTheChosenDeviceAndFreesNothing)
     EXPECT_EQ(display.LineText(2).trimmed(), u"ΣΥΝΟΛΟ 12,50"_s);
 }
 
+// A station device that starts at the given attempt.
+class StartingStation final : public T_FiscalDeviceDM
+{
+public:
+    explicit StartingStation(int &attempts) : m_attempts(attempts) { }
+    bool Activate() override { return ++m_attempts >= 2; }
+
+private:
+    int &m_attempts;
+};
+
+// With no printer and the sales window not running, the panel starts the
+// station's device itself, asking again while it fails, and frees it at the end.
+TEST_F(PrinterFormsTest, TheControlPanelStartsTheStationDeviceAndFreesItAtTheEnd)
+{
+    Execute(u"UPDATE RETAILCLIENT SET RC_TYPE = 254, PS_ID = 1"_s);
+    DataMod->IBTransaction.commitRetaining();
+    int attempts = 0;
+    DeviceHolderFactory().Register(HolderKind::RetailClient,
+                                   [&attempts] { return std::make_unique<StartingStation>(attempts); });
+    answers = { mrYes };
+    {
+        TFiscalPrinterControl panel(&registry);
+        ASSERT_EQ(panel.FiscalBox->count(), 1);
+        EXPECT_EQ(panel.FiscalBox->itemText(0), u"Εντατική λιανική POS"_s);
+        EXPECT_EQ(attempts, 2);
+        EXPECT_EQ(shown(), QStringList{ u"Ανεπιτυχής σύνδεση με το POS\r\nΕπανάληψη διαδικασίας σύνδεσης;"_s });
+        ASSERT_NE(registry.RetailClient, nullptr);
+        EXPECT_EQ(panel.ChosenHolder(), registry.RetailClient.get());
+    }
+    EXPECT_EQ(registry.RetailClient, nullptr) << "the device the panel started is freed with it";
+
+    Execute(u"UPDATE RETAILCLIENT SET RC_TYPE = 100"_s);
+    DataMod->IBTransaction.commitRetaining();
+    TFiscalPrinterControl without(&registry);
+    EXPECT_EQ(without.FiscalBox->count(), 0) << "a station without a device has nothing to control";
+}
+
 TEST_F(PrinterFormsTest, TheWindowsAreRegisteredByClassName)
 {
     TFormRegistry forms;
