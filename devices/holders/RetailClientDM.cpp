@@ -45,8 +45,10 @@ qint64 IntColumn(const fb::Query &query, const char *name)
 
 // The key map's characters are key codes 0 to 255 (255 a key not mapped),
 // which a text column in code page 1253 cannot hold: RC_KEYS keeps them as
-// two upper-case hexadecimal digits each. A text that is not such digits is
-// taken as it stands.
+// two upper-case hexadecimal digits each. A map stored earlier holds one byte
+// per key; it is read as the column's own bytes (never through the
+// connection's character set, which would turn 0xC1 into a Greek letter and
+// lose the bytes code page 1253 leaves undefined), each byte being the code.
 QString StoredKeyMapText(const QString &keyMap)
 {
     QString text;
@@ -56,17 +58,14 @@ QString StoredKeyMapText(const QString &keyMap)
     return text;
 }
 
-QString KeyMapOfStoredText(const QString &text)
+QString KeyMapOfStoredBytes(const QByteArray &bytes)
 {
-    const QByteArray digits = text.toLatin1();
-    const bool hex = text.size() % 2 == 0 && !text.isEmpty()
-                     && std::all_of(text.begin(), text.end(), [](QChar c) { return std::isxdigit(c.unicode()) != 0; });
-    if (!hex)
-        return text;
-    const QByteArray bytes = QByteArray::fromHex(digits);
+    const bool hex = bytes.size() % 2 == 0 && !bytes.isEmpty()
+                     && std::all_of(bytes.begin(), bytes.end(), [](char c) { return std::isxdigit(quint8(c)) != 0; });
+    const QByteArray codes = hex ? QByteArray::fromHex(bytes) : bytes;
     QString map;
-    map.reserve(bytes.size());
-    for (const char byte : bytes)
+    map.reserve(codes.size());
+    for (const char byte : codes)
         map += QChar(quint8(byte));
     return map;
 }
@@ -92,7 +91,9 @@ TRetailClientDM::TRetailClientDM(QObject *parent)
 bool TRetailClientDM::readRow()
 {
     fb::Query query(&DataMod->IBTransaction,
-                    QStringLiteral("SELECT * FROM RETAILCLIENT RC,POSSETUP PS WHERE RC.PS_ID = PS.PS_ID "));
+                    QStringLiteral("SELECT RC.*, PS.*, CAST(CAST(RC.RC_KEYS AS BLOB SUB_TYPE BINARY) AS "
+                                   "VARCHAR(2048) CHARACTER SET OCTETS) AS RC_KEYBYTES "
+                                   "FROM RETAILCLIENT RC,POSSETUP PS WHERE RC.PS_ID = PS.PS_ID "));
     query.execute();
     if (!query.next())
         return false;
@@ -118,7 +119,7 @@ bool TRetailClientDM::readRow()
     CashTerminalParams = TextColumn(query, "RC_CASHTERMINAL");
     EftParams = TextColumn(query, "RC_EFT");
     Eft2Params = TextColumn(query, "RC_EFT2");
-    KeyMap = KeyMapOfStoredText(TextColumn(query, "RC_KEYS"));
+    KeyMap = KeyMapOfStoredBytes(BytesColumn(query, "RC_KEYBYTES"));
     if (!DecodeSaleTypes(BytesColumn(query, "RC_SALETYPES")))
         qWarning("RETAILCLIENT.RC_SALETYPES ends with a partial record; only the whole records are used");
     query.close();

@@ -75,9 +75,9 @@ bool T_TerminalsDM::RemoveTerminals(qint16 kind, qint32 number)
     for (auto &holder : Terminals) {
         if (!holder)
             continue;
-        const bool kindMatches = kind == -1 || holder->Kind == kind;
-        const bool numberMatches = number == -1 || holder->DeviceNumber == number;
-        if (kindMatches && numberMatches)
+        // Kind -1 takes every holder, whatever its number; number -1 every holder of the kind.
+        const bool matches = kind == -1 || (holder->Kind == kind && (number == -1 || holder->DeviceNumber == number));
+        if (matches)
             result = FreeHolder(holder) && result;
     }
     return result;

@@ -12,6 +12,7 @@
 #include <core/data/field.h>
 #include <core/data/lookupdataset.h>
 #include <core/data/params.h>
+#include <core/db/fbquery.h>
 #include <core/datacontrols/dbgrid.h>
 #include <core/text/environment.h>
 #include <core/ui/Dlgs.h>
@@ -463,6 +464,11 @@ TFiscalPrinterControl::TFiscalPrinterControl(T_TerminalsDM *registry, QWidget *p
             FiscalBox->addItem(holder->Description);
         }
     }
+    // Last, this computer's station device, whether the sales window has it running or not.
+    if (m_registry && (m_registry->RetailClient || StationDeviceDefined())) {
+        m_entries.push_back({ StationEntry, 0 });
+        FiscalBox->addItem(m_registry->RetailClient ? m_registry->RetailClient->Description : tr("Εντατική λιανική POS"));
+    }
     connect(FiscalBox, &QComboBox::currentIndexChanged, this, &TFiscalPrinterControl::FiscalBoxChange);
     if (!m_entries.empty()) {
         FiscalBox->setCurrentIndex(0);
@@ -470,27 +476,73 @@ TFiscalPrinterControl::TFiscalPrinterControl(T_TerminalsDM *registry, QWidget *p
     }
 }
 
-// The panel creates no device: closing it leaves every holder, and the sales
-// window's station device, as it was.
-TFiscalPrinterControl::~TFiscalPrinterControl() = default;
+// Closing gives the display lines back; a station device the panel started
+// itself is freed, one the sales window runs stays.
+TFiscalPrinterControl::~TFiscalPrinterControl()
+{
+    ReleaseDisplayLines();
+    if (m_startedStationDevice && m_registry)
+        m_registry->FreeRetailClient();
+}
+
+bool TFiscalPrinterControl::StationDeviceDefined()
+{
+    try {
+        return fb::SelectValue(DataMod->IBTransaction,
+                               u"SELECT COUNT(*) FROM RETAILCLIENT RC, POSSETUP PS WHERE RC.PS_ID = PS.PS_ID "
+                               "AND RC.RC_TYPE <> 100"_s)
+                   .toInt()
+               > 0;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+T_FiscalDeviceDM *TFiscalPrinterControl::StationDevice()
+{
+    if (!m_registry->RetailClient) {
+        while (!m_registry->CreateRetailClient()) {
+            m_registry->FreeRetailClient();
+            if (AskQuestion(tr("Ανεπιτυχής σύνδεση με το POS\r\nΕπανάληψη διαδικασίας σύνδεσης;"), QString(), mrYes)
+                != mrYes)
+                return nullptr;
+        }
+        m_startedStationDevice = true;
+    }
+    return qobject_cast<T_FiscalDeviceDM *>(m_registry->RetailClient.get());
+}
 
 void TFiscalPrinterControl::FiscalBoxChange(int index)
 {
+    ReleaseDisplayLines();
     m_holder = nullptr;
     if (index >= 0 && index < int(m_entries.size())) {
         const TEntry &entry = m_entries[size_t(index)];
-        const auto *holders = HolderList(m_registry, entry.Kind);
-        if (holders && entry.Place < int(holders->size()))
-            m_holder = qobject_cast<T_FiscalDeviceDM *>((*holders)[size_t(entry.Place)].get());
+        if (entry.Kind == StationEntry) {
+            m_holder = StationDevice();
+        } else {
+            const auto *holders = HolderList(m_registry, entry.Kind);
+            if (holders && entry.Place < int(holders->size()))
+                m_holder = qobject_cast<T_FiscalDeviceDM *>((*holders)[size_t(entry.Place)].get());
+        }
     }
     TakeDisplayLines();
 }
 
 void TFiscalPrinterControl::TakeDisplayLines()
 {
-    const T_CustomerDisplayDM *display = m_holder ? m_holder->GetOnScreenDisplay() : nullptr;
-    DLine1->setText(display ? display->LineText(1) : QString());
-    DLine2->setText(display ? display->LineText(2) : QString());
+    T_CustomerDisplayDM *display = m_holder ? m_holder->GetOnScreenDisplay() : nullptr;
+    if (!display || m_lines.Display() == display)
+        return;
+    ReleaseDisplayLines();
+    m_lines.Take(display, { [line = DLine1](const QString &text) { line->setText(text); },
+                            [line = DLine2](const QString &text) { line->setText(text); } });
+}
+
+void TFiscalPrinterControl::ReleaseDisplayLines()
+{
+    m_lines.Release(m_lines.Display(),
+                    { [line = DLine1] { return line->text(); }, [line = DLine2] { return line->text(); } });
 }
 
 bool TFiscalPrinterControl::Confirm(const QString &question)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <devices/peripherals/DisplayLineMirror.h>
+
 #include <framework/recordforms/AuxForm.h>
 
 #include <core/forms/ModlFrm.h>
@@ -132,7 +134,8 @@ public:
     QPushButton *SpeedButton2;
 
 private:
-    // Entry kinds: 2 fiscal printer, 1 cash register.
+    // Entry kinds: 2 fiscal printer, 1 cash register, 0 this computer's station device.
+    static constexpr int StationEntry = 0;
     struct TEntry
     {
         int Kind = 0;
@@ -140,10 +143,18 @@ private:
     };
 
     bool Confirm(const QString &question);
-    // Shows the chosen driver's on-screen display lines.
+    // The chosen driver's on-screen display writes its lines into DLine1 and DLine2.
     void TakeDisplayLines();
+    // The display's own lines come back with the texts of DLine1 and DLine2.
+    void ReleaseDisplayLines();
+    // This computer has a station device row with its group and a device model (100 is no device).
+    static bool StationDeviceDefined();
+    // The registry's station device, started (asking again while it fails) when it is not running.
+    T_FiscalDeviceDM *StationDevice();
 
     T_TerminalsDM *m_registry;
     std::vector<TEntry> m_entries;
     T_FiscalDeviceDM *m_holder = nullptr;
+    TDisplayLineMirror m_lines;
+    bool m_startedStationDevice = false;
 };

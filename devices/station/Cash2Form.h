@@ -4,6 +4,7 @@
 #include "SettingsFields.h"
 
 #include <devices/fiscal/PosTables.h>
+#include <devices/peripherals/DisplayLineMirror.h>
 
 #include <QByteArray>
 #include <QColor>
@@ -358,8 +359,7 @@ private:
     bool m_keyGridFocused = false;
     bool m_buildingKeys = false;
     // The display lines the form follows, and where they went before.
-    T_CustomerDisplayDM *m_followed = nullptr;
-    std::array<bool, 2> m_redirected{};
+    TDisplayLineMirror m_mirror;
     int m_labelColour = 0;
     int m_backColour = 0;
     bool m_loading = false;

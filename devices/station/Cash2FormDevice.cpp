@@ -165,41 +165,17 @@ void T_Cash2Form::closeEvent(QCloseEvent *event)
 
 void T_Cash2Form::StartMonitor()
 {
-    T_CustomerDisplayDM *display = Device ? Device->GetOnScreenDisplay() : nullptr;
-    if (display) {
-        m_followed = display;
-        QLineEdit *lines[] = {DLine1, DLine2};
-        for (int i = 0; i < 2; ++i) {
-            if (display->LineMirrors[size_t(i)])
-                continue;
-            m_redirected[size_t(i)] = true;
-            lines[i]->setText(display->LineText(i + 1));
-            QLineEdit *line = lines[i];
-            display->LineMirrors[size_t(i)] = [line](const QString &text) { line->setText(text); };
-        }
-    }
+    m_mirror.Take(Device ? Device->GetOnScreenDisplay() : nullptr,
+                  {[line = DLine1](const QString &text) { line->setText(text); },
+                   [line = DLine2](const QString &text) { line->setText(text); }});
     TimerRefresh.start();
 }
 
 void T_Cash2Form::StopMonitor()
 {
     TimerRefresh.stop();
-    T_CustomerDisplayDM *display = Device ? Device->GetOnScreenDisplay() : nullptr;
-    if (!display || display != m_followed) {
-        m_followed = nullptr;
-        m_redirected = {};
-        return;
-    }
-    QLineEdit *lines[] = {DLine1, DLine2};
-    for (int i = 0; i < 2; ++i) {
-        if (!m_redirected[size_t(i)])
-            continue;
-        display->LineMirrors[size_t(i)] = nullptr;
-        m_redirected[size_t(i)] = false;
-        QString text = lines[i]->text();
-        display->WriteLine(i + 1, text, 0);
-    }
-    m_followed = nullptr;
+    m_mirror.Release(Device ? Device->GetOnScreenDisplay() : nullptr,
+                     {[line = DLine1] { return line->text(); }, [line = DLine2] { return line->text(); }});
 }
 
 void T_Cash2Form::RefreshStatus()

@@ -57,14 +57,22 @@ bool T_Retail::PasswordMatches(const QString &typed) const
     return !digest.isEmpty() && SameInConstantTime(digest, stored);
 }
 
+QString T_Retail::TypedInput(const QString &keys) const
+{
+    if (InputMode != 11 || !OnPasswordText)
+        return keys;
+    return OnPasswordText();
+}
+
 void T_Retail::OperatorDialog()
 {
-    const QString typed = KeyCodesToText(InputText);
+    const QString keys = KeyCodesToText(InputText);
     if (Status.State != S::GetUser) {
         PushState(S::GetUser);
-        InputMode = typed.isEmpty() ? 11 : 10;
+        InputMode = keys.isEmpty() ? 11 : 10;
         DialogNew = true;
     }
+    const QString typed = TypedInput(keys);
     if (!typed.isEmpty()) {
         if (InputMode == 10) {
             const std::array<char, loginSize> kept = LoginRecord;
@@ -155,33 +163,46 @@ void T_Retail::LockCommand()
 
 void T_Retail::UnlockDialog()
 {
-    const QString typed = KeyCodesToText(InputText);
+    const QString keys = KeyCodesToText(InputText);
     if (Status.State != S::GetUnlock) {
         PushState(S::GetUnlock);
-        InputMode = typed.isEmpty() ? 10 : 11;
+        InputMode = keys.isEmpty() ? 10 : 11;
         std::memcpy(LoginRecord.data(), static_cast<const void *>(&Status), loginSize);
         DialogNew = true;
     }
+    const QString typed = TypedInput(keys);
+    // An unknown code or a wrong password only clears the input: the dialog keeps its step.
+    bool refused = false;
     if (!typed.isEmpty()) {
         if (InputMode == 10) {
+            const std::array<char, loginSize> kept = LoginRecord;
             LoginRecord.fill(0);
             Request(RetailRequest::LoginByUserCode, typed);
             SetVerified(LoginRecord, false);
-        } else if (InputMode == 11 && PasswordMatches(typed)) {
-            PopState();
-            SetVerified(LoginRecord, true);
-            DialogNew = false;
-            Unlock();
-            return;
+            if (LoginView(LoginRecord).ClerkName.length == 0) {
+                LoginRecord = kept;
+                refused = true;
+            }
+        } else if (InputMode == 11) {
+            if (!PasswordMatches(typed)) {
+                refused = true;
+            } else {
+                PopState();
+                SetVerified(LoginRecord, true);
+                DialogNew = false;
+                Unlock();
+                return;
+            }
         }
     }
-    if (InputMode == 10) {
-        InputMode = 11;
+    if (refused)
+        FlushInput();
+    else
+        InputMode = InputMode == 10 ? 11 : 10;
+    if (InputMode == 11)
         ShowPrompt(tr("Κλειδί Χειριστή"), tr("ΚΩΔΙΚΟΣ (PASSWORD) ?"), QString(), false, false);
-    } else {
-        InputMode = 10;
+    else
         ShowPrompt(tr("Επιλογή Χειριστή"), tr("ΧΕΙΡΙΣΤΗΣ ?"), QString(), false, false);
-    }
     if (DialogNew) {
         DialogNew = false;
         Request(RetailRequest::UnlockPassword, Status.ClerkCode.text());
@@ -281,7 +302,8 @@ bool T_Retail::TakeTransaction(const TRetailTransType &type)
             return false;
         TCardRec card;
         std::memcpy(static_cast<void *>(&card), Status.Customer, sizeof card);
-        name = card.CardNo.text();
+        // A card found names its holder; one taken unchecked (offline) only has its number.
+        name = result == 1 ? card.HolderName.text() : card.CardNo.text();
         customer = RetailCustomerId;
         break;
     }

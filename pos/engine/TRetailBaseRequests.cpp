@@ -300,14 +300,9 @@ qint32 TRetailBaseRequests::OpenReceipt()
     T_PointOfSalesDM &driver = *m_driver;
     const TReceiptRec &receipt = m_engine.Status.Receipt;
     driver.PrintMode = quint8(DocumentMode(m_engine));
-    bool ok = false;
-    if (receipt.EnableInvoice) {
-        TFiscAccRec account;
-        ok = m_window.InvoiceCustomer(account) && driver.BeginInvoice(account);
-    } else {
-        ok = driver.BeginReceipt(receipt.TransCustomerAfm.text(), QString(), QString());
-    }
-    return Result(ok, true);
+    // The type's "issued by the cash register" flag travels with the receipt but
+    // changes nothing here: every sale opens a receipt on the device.
+    return Result(driver.BeginReceipt(receipt.TransCustomerAfm.text(), QString(), QString()), true);
 }
 
 qint32 TRetailBaseRequests::SendSaleLine(const TSalesRec *sent)

@@ -4,7 +4,6 @@
 #include <QtGlobal>
 
 struct T_RMessage;
-struct TFiscAccRec;
 
 // What only the sales window can do for the base layer of its request chain:
 // keys into its focused control, its display, message box, beep, events and
@@ -33,9 +32,6 @@ public:
     virtual void ClearInputQueue() { }
     // Every request, handled or not: the clock display stops.
     virtual void RequestSeen() { }
-    // OpenDeviceReceipt for an invoice: the customer of the receipt header's
-    // code; false when there is none.
-    virtual bool InvoiceCustomer(TFiscAccRec &) { return false; }
     // SendPaymentLine through a card terminal: the terminal form is shown with the
     // amount while the driver waits for the terminal (busy), then hidden.
     virtual void CardTerminal(bool, double) { }

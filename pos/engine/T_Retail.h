@@ -287,6 +287,9 @@ public:
     // Reads an operator's stored password key and salt from USERS by USER_ID; the
     // journal never keeps them, so a recovered receipt gets them back from here.
     std::function<bool(qint32 userId, QString &key, QString &salt)> OnLoadUserSecrets;
+    // The password as a log-in dialog holds it, letters as typed; without it the
+    // password step reads the typed key codes, which know only capitals.
+    std::function<QString()> OnPasswordText;
 
     // State, dispatch and input.
     RetailState State() const { return Status.State; }
@@ -447,6 +450,9 @@ public:
     void LogoutCommand();
     void LockCommand();
     bool PasswordMatches(const QString &typed) const;
+    // The text of the dialog's step: the typed keys, or at the password step the
+    // dialog's own password text when a log-in dialog gives one.
+    QString TypedInput(const QString &keys) const;
 
     // Customer, transaction type, seller, courier and orders.
     void TransactionCommand(qint32 flag);

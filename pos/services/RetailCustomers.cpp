@@ -1,5 +1,8 @@
 #include "RetailCustomers.h"
 
+#include <core/data/fibdataset.h>
+#include <core/data/field.h>
+#include <core/data/params.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
 
@@ -12,34 +15,41 @@ const QString CustomerColumns = QStringLiteral(
     "ACC_MOBILE, ACC_ADDR1, ACC_ADDR2, ACC_AREA, ACC_ZIP, ACC_JOB, ACC_DOY, ACC_FLOOR, ACC_CITY, ACC_ADDR1NO FROM "
     "ACCOUNT");
 
+// The customer of a row of CustomerColumns, its columns read by position.
+TRetailCustomer CustomerOf(const std::function<QVariant(int)> &column)
+{
+    const auto text = [&column](int index) { return column(index).toString(); };
+    TRetailCustomer customer;
+    customer.Id = column(0).toInt();
+    customer.DiscountPercent = column(1).toDouble();
+    customer.PriceListId = column(2);
+    customer.Code = text(3);
+    customer.Name = text(4).left(39);
+    customer.SecondName = text(5).left(39);
+    customer.TaxId = text(6).left(15);
+    customer.Phone1 = text(7).left(15);
+    customer.Phone2 = text(8).left(15);
+    customer.Mobile = text(9);
+    customer.Address1 = text(10).left(50);
+    customer.Address2 = text(11).left(50);
+    customer.Area = text(12);
+    customer.PostCode = text(13);
+    customer.Occupation = text(14).left(29);
+    customer.TaxOffice = text(15).left(19);
+    customer.Floor = text(16).left(5);
+    customer.City = text(17).left(50);
+    customer.StreetNo = text(18).left(5);
+    return customer;
+}
+
 TRetailCustomer CustomerOf(const fb::Query &query)
 {
-    TRetailCustomer customer;
-    customer.Id = int(query.asInt64(0));
-    customer.DiscountPercent = query.asDouble(1);
-    customer.PriceListId = query.value(2);
-    customer.Code = query.asString(3);
-    customer.Name = query.asString(4).left(39);
-    customer.SecondName = query.asString(5).left(39);
-    customer.TaxId = query.asString(6).left(15);
-    customer.Phone1 = query.asString(7).left(15);
-    customer.Phone2 = query.asString(8).left(15);
-    customer.Mobile = query.asString(9);
-    customer.Address1 = query.asString(10).left(50);
-    customer.Address2 = query.asString(11).left(50);
-    customer.Area = query.asString(12);
-    customer.PostCode = query.asString(13);
-    customer.Occupation = query.asString(14).left(29);
-    customer.TaxOffice = query.asString(15).left(19);
-    customer.Floor = query.asString(16).left(5);
-    customer.City = query.asString(17).left(50);
-    customer.StreetNo = query.asString(18).left(5);
-    return customer;
+    return CustomerOf([&query](int index) { return query.value(index); });
 }
 
 } // namespace
 
-QList<TRetailCustomer> SearchCustomers(fb::Transaction &transaction, const QString &text)
+void OpenCustomerSearch(TFIBDataSet &rows, fb::Transaction &transaction, const QString &text)
 {
     QString pattern = text;
     pattern.replace(u'*', u'%');
@@ -49,33 +59,45 @@ QList<TRetailCustomer> SearchCustomers(fb::Transaction &transaction, const QStri
     for (const char *column : {"ACC_PHONE1", "ACC_PHONE2", "ACC_MOBILE", "ACC_NAME", "ACC_ADDR1"})
         sql += QStringLiteral(" OR ") + QLatin1String(column) + condition;
     sql += QStringLiteral(") AND ACC_TYPE = 2 ORDER BY ACC_NAME");
-    fb::Query query(&transaction, sql);
-    query.setParam(QStringLiteral("TEXT"), pattern);
-    query.execute();
+    rows.Close();
+    rows.SetTransaction(&transaction);
+    rows.SetSelectSQL(sql);
+    rows.ParamByName(QStringLiteral("TEXT")).SetValue(pattern);
+    rows.Open();
+}
+
+TRetailCustomer CustomerAtCursor(const TDataSet &rows)
+{
+    return CustomerOf([&rows](int index) { return rows.Field(index)->Value(); });
+}
+
+QList<TRetailCustomer> SearchCustomers(fb::Transaction &transaction, const QString &text)
+{
+    TFIBDataSet rows;
+    OpenCustomerSearch(rows, transaction, text);
     QList<TRetailCustomer> customers;
-    while (query.next())
-        customers.append(CustomerOf(query));
+    for (rows.First(); !rows.Eof(); rows.Next())
+        customers.append(CustomerAtCursor(rows));
     return customers;
 }
 
 int SelectRecord(fb::Transaction &transaction, const QString &text, const TCustomerChooser &chooser,
                  TRetailCustomer &customer)
 {
-    QList<TRetailCustomer> found;
     try {
-        found = SearchCustomers(transaction, text);
+        TFIBDataSet rows;
+        OpenCustomerSearch(rows, transaction, text);
+        if (rows.Eof())
+            return 2;
+        rows.Next();
+        const bool several = !rows.Eof();
+        rows.First();
+        if (several && !(chooser && chooser(rows)))
+            return 2;
+        customer = CustomerAtCursor(rows);
     } catch (const std::exception &) {
         return 3;
     }
-    if (found.isEmpty())
-        return 2;
-    int index = 0;
-    if (found.size() > 1) {
-        index = chooser ? chooser(found) : -1;
-        if (index < 0 || index >= found.size())
-            return 2;
-    }
-    customer = found.at(index);
     return 1;
 }
 

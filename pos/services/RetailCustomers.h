@@ -13,6 +13,8 @@
 namespace fb {
 class Transaction;
 }
+class TDataSet;
+class TFIBDataSet;
 
 // A customer (ACCOUNT of ACC_TYPE 2) as the till's search reads it.
 struct TRetailCustomer
@@ -45,13 +47,19 @@ struct TRetailCustomer
     bool CardDetails = false;
 };
 
-// The customers whose tax id, phones, mobile, name or first address match text:
-// "*" stands for "%"; a text holding "%" is matched with LIKE, any other by
-// equality. The text is a parameter, matched as typed. Ordered by name.
+// Opens rows on the customers whose tax id, phones, mobile, name or first
+// address match text: "*" stands for "%"; a text holding "%" is matched with
+// LIKE, any other by equality. The text is a parameter, matched as typed.
+// Ordered by name; the rows are read as they are asked for.
+void OpenCustomerSearch(TFIBDataSet &rows, fb::Transaction &transaction, const QString &text);
+// The customer of the rows' current record.
+TRetailCustomer CustomerAtCursor(const TDataSet &rows);
+// Every customer of the search, read at once.
 QList<TRetailCustomer> SearchCustomers(fb::Transaction &transaction, const QString &text);
 
-// Chooses one of several customers: its index, or -1 when cancelled.
-using TCustomerChooser = std::function<int(const QList<TRetailCustomer> &)>;
+// Chooses one of several customers from the rows of the search, shown from the
+// first: true with the rows on the chosen one, false when cancelled.
+using TCustomerChooser = std::function<bool(TDataSet &rows)>;
 
 // The customer of a search: 1 chosen (the only match is taken without the
 // chooser), 2 none found or cancelled, 3 database error.

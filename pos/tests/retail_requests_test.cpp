@@ -214,8 +214,11 @@ TEST_F(RetailBaseRequests, ClerkAndReceiptOpening)
     engine.Request(RetailRequest::OpenDeviceReceipt);
     EXPECT_EQ(driver.PrintMode, 2);
 
+    engine.TrainingMode = false;
     engine.Status.Receipt.EnableInvoice = 1;
-    EXPECT_EQ(engine.Request(RetailRequest::OpenDeviceReceipt), -1) << "an invoice needs its customer from the window";
+    driver.calls.clear();
+    EXPECT_EQ(engine.Request(RetailRequest::OpenDeviceReceipt), 1) << "the cash-register flag opens a receipt all the same";
+    EXPECT_EQ(driver.calls, QStringList{QStringLiteral("open 094014201")});
 }
 
 TEST_F(RetailBaseRequests, WindowActionsGoToTheWindow)

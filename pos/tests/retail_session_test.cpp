@@ -125,12 +125,29 @@ TEST_F(RetailSession, LockDuringPaymentAndUnlockKeepTheReceipt)
 
 TEST_F(RetailSession, AnotherOperatorUnlocksUnlessOfLevelOne)
 {
-    play(QStringLiteral("[LOCK][UNLOCK]0000[ENTER]"));
-    EXPECT_EQ(engine.InputMode, 10) << "a wrong password turns the dialog to another operator";
-    play(QStringLiteral("8[ENTER]1357[ENTER]"));
+    play(QStringLiteral("[LOCK][UNLOCK]"));
+    // A wrong password or an unknown code only clears the input: the dialog keeps its step.
+    for (const QString &wrong : {QStringLiteral("0000[ENTER]"), QStringLiteral("1357[ENTER]")}) {
+        host.clear();
+        play(wrong);
+        EXPECT_EQ(engine.State(), S::GetUnlock);
+        EXPECT_EQ(engine.InputMode, 11) << wrong.toStdString();
+        EXPECT_EQ(engine.DisplayMsg.Line1, QStringLiteral("ΚΩΔΙΚΟΣ (PASSWORD) ?"));
+        EXPECT_TRUE(host.sent(R::Clear));
+    }
+    play(QStringLiteral("[ENTER]"));
+    EXPECT_EQ(engine.InputMode, 10) << "an empty ENTER turns the dialog to another operator";
+    host.clear();
+    play(QStringLiteral("99[ENTER]"));
+    EXPECT_EQ(engine.InputMode, 10) << "an unknown code keeps asking for a code";
+    EXPECT_EQ(engine.DisplayMsg.Line1, QStringLiteral("ΧΕΙΡΙΣΤΗΣ ?"));
+    EXPECT_TRUE(host.sent(R::Clear));
+    play(QStringLiteral("8[ENTER]"));
+    EXPECT_EQ(engine.InputMode, 11);
+    play(QStringLiteral("1357[ENTER]"));
     EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("Ή απασφάλιση του ταμείου δεν είναι δυνατή")});
     EXPECT_EQ(engine.State(), S::Locked);
-    play(QStringLiteral("[UNLOCK]0000[ENTER]9[ENTER]9753[ENTER]"));
+    play(QStringLiteral("[UNLOCK][ENTER]9[ENTER]1357[ENTER]9753[ENTER]"));
     EXPECT_EQ(engine.State(), S::Free);
     EXPECT_EQ(engine.Status.ClerkName.text(), QStringLiteral("ΜΑΡΙΑ")) << "the operator of the till stays";
 }
@@ -213,6 +230,51 @@ TEST_F(RetailTransactions, UnknownCustomerTakesTheDefaultCustomer)
     EXPECT_EQ(engine.CustomerName, QStringLiteral("ΑΓΝΩΣΤΟΣ ΠΕΛΑΤΗΣ"));
     EXPECT_EQ(engine.Status.Receipt.TransType, 7);
 }
+
+struct CardTypeCase
+{
+    const char *name;
+    // The card look-up's answer: 1 found, 2 unknown, 3 not checked (offline).
+    qint32 found;
+    bool taken;
+    const char *customerName;
+};
+
+class RetailCardTransaction : public RetailTransactions, public ::testing::WithParamInterface<CardTypeCase>
+{
+};
+
+// A type that asks for the loyalty card names the receipt's customer after the card.
+TEST_P(RetailCardTransaction, TheCardNamesTheCustomer)
+{
+    const CardTypeCase &c = GetParam();
+    engine.TransTypes.push_back(type(8, QStringLiteral("ΜΕΛΟΣ"), 0, 3));
+    engine.OnFindCard = [&c](QByteArray &bytes) {
+        TCardRec card;
+        std::memcpy(&card, bytes.constData(), sizeof card);
+        if (c.found == 1)
+            card.HolderName.setText(QStringLiteral("ΠΑΠΑΔΟΠΟΥΛΟΥ ΑΝΝΑ"));
+        std::memcpy(bytes.data(), &card, sizeof card);
+        return c.found;
+    };
+    engine.OnInputText = [](const T_RMessage &, QString &text, qint32 kind) {
+        text = QStringLiteral("4000123");
+        return kind == 5;
+    };
+    const qint32 before = engine.Status.Receipt.TransType;
+    play(QStringLiteral("8[TRANSACTION]"));
+    EXPECT_EQ(engine.Status.Receipt.TransType, c.taken ? 8 : before);
+    if (c.taken) {
+        EXPECT_EQ(engine.CustomerName, QString::fromUtf8(c.customerName));
+        EXPECT_EQ(engine.CustomerId, 42) << "the station's default customer";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cards, RetailCardTransaction,
+                         ::testing::Values(CardTypeCase{"Found", 1, true, "ΠΑΠΑΔΟΠΟΥΛΟΥ ΑΝΝΑ"},
+                                           CardTypeCase{"Unknown", 2, false, ""},
+                                           CardTypeCase{"Unchecked", 3, true, "4000123"}),
+                         [](const ::testing::TestParamInfo<CardTypeCase> &info) { return std::string(info.param.name); });
 
 TEST_F(RetailTransactions, CourierChangeIsConfirmedAndARecalledNumberIsSought)
 {

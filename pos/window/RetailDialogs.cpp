@@ -9,6 +9,9 @@
 #include <documents/model/CreditCards.h>
 #include <documents/model/MSR.h>
 
+#include <core/data/dataset.h>
+#include <core/data/datasource.h>
+#include <core/datacontrols/dbgrid.h>
 #include <core/settings/MainState.h>
 #include <core/ui/Dlgs.h>
 #include <core/ui/MessageAnswerer.h>
@@ -31,7 +34,7 @@
 namespace {
 
 // A read-only grid chosen from by whole rows.
-void SetUpChooserGrid(QTableWidget *grid)
+void SetUpChooserGrid(QTableView *grid)
 {
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -599,34 +602,63 @@ T_RetListForm::T_RetListForm(T_Retail *engine, QWidget *parent, const QString &c
     , m_grid(new QTableWidget(int(rows.size()), int(titles.size()), this))
 {
     setWindowTitle(caption);
+    m_view = m_grid;
     m_grid->setHorizontalHeaderLabels(titles);
-    SetUpChooserGrid(m_grid);
     for (int r = 0; r < rows.size(); ++r)
         for (int c = 0; c < rows[r].size() && c < titles.size(); ++c)
             m_grid->setItem(r, c, new QTableWidgetItem(rows[r][c]));
     m_grid->resizeColumnsToContents();
-    m_grid->horizontalHeader()->setStretchLastSection(true);
     if (!rows.isEmpty())
         m_grid->setCurrentCell(0, 0);
-    connect(m_grid, &QTableWidget::cellDoubleClicked, this, &QDialog::accept);
-    m_grid->setMinimumHeight(300);
-    AddRow(QString(), m_grid);
+    placeView();
+}
+
+T_RetListForm::T_RetListForm(T_Retail *engine, QWidget *parent, const QString &caption, TDataSet &rows,
+                             const QList<TColumn> &columns)
+    : TRetailBaseForm(engine, parent)
+    , m_source(new TDataSource(this))
+{
+    setWindowTitle(caption);
+    rows.First();
+    m_source->SetDataSet(&rows);
+    auto *grid = new TDBGrid(this);
+    grid->SetReadOnly(true);
+    grid->SetDataSource(m_source);
+    const int character = grid->fontMetrics().averageCharWidth();
+    for (const TColumn &column : columns)
+        grid->AddColumn(column.FieldName, column.Title, column.Characters * character);
+    m_view = grid;
+    placeView();
+}
+
+void T_RetListForm::placeView()
+{
+    SetUpChooserGrid(m_view);
+    m_view->horizontalHeader()->setStretchLastSection(true);
+    connect(m_view, &QTableView::doubleClicked, this, &QDialog::accept);
+    m_view->setMinimumHeight(300);
+    AddRow(QString(), m_view);
     resize(640, 400);
-    m_grid->setFocus();
+    m_view->setFocus();
 }
 
 int T_RetListForm::CurrentRow() const
 {
-    return m_grid->rowCount() > 0 ? m_grid->currentRow() : -1;
+    return m_view->model()->rowCount() > 0 ? m_view->currentIndex().row() : -1;
 }
 
 qint32 T_RetListForm::Request(const QString &text, qint32 code)
 {
     const auto move = [this](int rows, int columns) {
-        const int row = std::clamp(m_grid->currentRow() + rows, 0, std::max(0, m_grid->rowCount() - 1));
-        const int column = std::clamp(m_grid->currentColumn() + columns, 0, std::max(0, m_grid->columnCount() - 1));
-        if (m_grid->rowCount() > 0)
-            m_grid->setCurrentCell(row, column);
+        QAbstractItemModel *model = m_view->model();
+        const QModelIndex current = m_view->currentIndex();
+        // Moving down past the rows read so far reads the next ones.
+        if (rows > 0 && current.row() + rows >= model->rowCount() && model->canFetchMore(QModelIndex()))
+            model->fetchMore(QModelIndex());
+        const int row = std::clamp(current.row() + rows, 0, std::max(0, model->rowCount() - 1));
+        const int column = std::clamp(std::max(0, current.column()) + columns, 0, std::max(0, model->columnCount() - 1));
+        if (model->rowCount() > 0)
+            m_view->setCurrentIndex(model->index(row, column));
         return 0;
     };
     switch (RetailRequest(code)) {
@@ -653,18 +685,28 @@ qint32 T_RetListForm::Request(const QString &text, qint32 code)
     }
 }
 
+bool T_RetListForm::run(int fontSize)
+{
+    if (fontSize > 0) {
+        QFont font = this->font();
+        font.setPointSize(fontSize);
+        setFont(font);
+    }
+    return exec() == QDialog::Accepted;
+}
+
 int T_RetListForm::Choose(T_Retail *engine, QWidget *parent, const QString &caption, const QStringList &titles,
                           const QList<QStringList> &rows, int fontSize)
 {
     T_RetListForm form(engine, parent, caption, titles, rows);
-    if (fontSize > 0) {
-        QFont font = form.font();
-        font.setPointSize(fontSize);
-        form.setFont(font);
-    }
-    if (form.exec() != QDialog::Accepted)
-        return -1;
-    return form.CurrentRow();
+    return form.run(fontSize) ? form.CurrentRow() : -1;
+}
+
+bool T_RetListForm::ChooseRow(T_Retail *engine, QWidget *parent, const QString &caption, TDataSet &rows,
+                              const QList<TColumn> &columns, int fontSize)
+{
+    T_RetListForm form(engine, parent, caption, rows, columns);
+    return form.run(fontSize) && form.CurrentRow() >= 0;
 }
 
 TRetailFunction::TRetailFunction(T_Retail *engine, QWidget *parent, const QList<TRetailFunctionRow> &rows)

@@ -142,25 +142,48 @@ private:
 };
 
 // The list chooser: a grid of the rows the caller gives under their column
-// titles and "Αποδοχή". ENTER chooses the row under the cursor, CANCEL and
-// CLEAR close the list without a choice, the arrow requests move in the grid.
+// titles, or of a dataset's rows read as the grid scrolls, and "Αποδοχή".
+// ENTER chooses the row under the cursor, CANCEL and CLEAR close the list
+// without a choice, the arrow requests move in the grid.
 class T_RetListForm final : public TRetailBaseForm
 {
     Q_OBJECT
 public:
+    // A dataset column: its field, its title and its width in characters.
+    struct TColumn
+    {
+        QString FieldName;
+        QString Title;
+        int Characters = 10;
+    };
+
     T_RetListForm(T_Retail *engine, QWidget *parent, const QString &caption, const QStringList &titles,
                   const QList<QStringList> &rows);
+    // Over the rows of a dataset, from its first; the dataset's cursor follows the grid's.
+    T_RetListForm(T_Retail *engine, QWidget *parent, const QString &caption, class TDataSet &rows,
+                  const QList<TColumn> &columns);
     qint32 Request(const QString &text, qint32 code) override;
+    // The grid of the rows given as texts (nullptr over a dataset).
     class QTableWidget *Grid() const { return m_grid; }
+    // The grid shown, of either kind.
+    class QTableView *View() const { return m_view; }
     // The row under the cursor, -1 when there is none.
     int CurrentRow() const;
     // Shows the list (in fontSize points when above 0); the row chosen, -1 when
     // it was closed without a choice.
     static int Choose(T_Retail *engine, QWidget *parent, const QString &caption, const QStringList &titles,
                       const QList<QStringList> &rows, int fontSize = 0);
+    // Shows the dataset's rows: true with the dataset on the row chosen.
+    static bool ChooseRow(T_Retail *engine, QWidget *parent, const QString &caption, TDataSet &rows,
+                          const QList<TColumn> &columns, int fontSize = 0);
 
 private:
-    class QTableWidget *m_grid;
+    void placeView();
+    bool run(int fontSize);
+
+    class QTableWidget *m_grid = nullptr;
+    class QTableView *m_view = nullptr;
+    class TDataSource *m_source = nullptr;
 };
 
 // One special function offered by "Ειδικές Λειτουργίες".

@@ -172,14 +172,19 @@ qint32 TRetailDBForm::SelectRecord(QByteArray &record)
     ClearRecord(search);
     std::memcpy(static_cast<void *>(&search), record.constData(), std::min<std::size_t>(sizeof search, std::size_t(record.size())));
     TRetailCustomer customer;
-    const int result = ::SelectRecord(*m_transaction, search.Text.text(), [this](const QList<TRetailCustomer> &rows) {
-        QList<QStringList> texts;
-        for (const TRetailCustomer &row : rows)
-            texts << QStringList{row.Code,     row.Name,     row.TaxId,    row.Phone1, row.Phone2,
-                                 row.Mobile,   row.Address1, row.Address2, row.Area,   row.PostCode};
-        return ChooseFromList({tr("Κωδικός"), tr("Ονομα"), tr("Α.Φ.Μ."), tr("Τηλέφωνο 1"), tr("Τηλέφωνο 2"),
-                               tr("Κινητό"), tr("Διευθυνση 1"), tr("Διευθυνση 2"), tr("Περιοχή"), tr("TK")},
-                              texts);
+    const int result = ::SelectRecord(*m_transaction, search.Text.text(), [this](TDataSet &rows) {
+        return T_RetListForm::ChooseRow(&Engine(), this, windowTitle(), rows,
+                                        {{QStringLiteral("ACC_CODE"), tr("Κωδικός"), 10},
+                                         {QStringLiteral("ACC_NAME"), tr("Ονομα"), 25},
+                                         {QStringLiteral("ACC_AFM"), tr("Α.Φ.Μ."), 10},
+                                         {QStringLiteral("ACC_PHONE1"), tr("Τηλέφωνο 1"), 10},
+                                         {QStringLiteral("ACC_PHONE2"), tr("Τηλέφωνο 2"), 10},
+                                         {QStringLiteral("ACC_MOBILE"), tr("Κινητό"), 10},
+                                         {QStringLiteral("ACC_ADDR1"), tr("Διευθυνση 1"), 20},
+                                         {QStringLiteral("ACC_ADDR2"), tr("Διευθυνση 2"), 20},
+                                         {QStringLiteral("ACC_AREA"), tr("Περιοχή"), 20},
+                                         {QStringLiteral("ACC_ZIP"), tr("TK"), 20}},
+                                        ChooserFontSize());
     }, customer);
     if (result == 2)
         engine.CustomerId = m_values.DefaultCustomerId;

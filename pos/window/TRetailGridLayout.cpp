@@ -312,6 +312,7 @@ void TRetailGridForm::ApplyScreenLayout()
     displayFont.setPixelSize(std::max(8, RoundHalfEven(20 * x)));
     DisplayLL1->setFont(displayFont);
     DisplayLL2->setFont(displayFont);
+    ScaleStatusBar(x, y);
     FitTotalFonts();
 }
 

@@ -49,6 +49,14 @@ TRetailUserForm1::TRetailUserForm1(T_Retail *engine, QWidget *parent)
             return HandleRequest(text, code, line);
         };
         m_engine->OnSendKeys = [this](const QString &keys) { return SendKeys(keys); };
+        m_savedPassword = m_engine->OnPasswordText;
+        m_engine->OnPasswordText = [this] { return EditPassword->text(); };
+        // The password's letters are typed into the edit as they are; the engine's
+        // input follows as key codes, for its masked echo and its steps.
+        connect(EditPassword, &QLineEdit::textChanged, this, [this](const QString &text) {
+            if (m_engine->InputMode == PasswordMode && m_saved)
+                m_engine->SetInputText(TextToKeyCodes(text));
+        });
     }
     OpenDialog() = this;
 }
@@ -65,6 +73,7 @@ void TRetailUserForm1::RestoreEngine()
     m_saved = false;
     m_engine->OnCommand = m_savedCommand;
     m_engine->OnSendKeys = m_savedKeys;
+    m_engine->OnPasswordText = m_savedPassword;
 }
 
 int TRetailUserForm1::ShowAndWait()
@@ -184,8 +193,11 @@ void TRetailUserForm1::ProcessKey(int windowsCode)
         FocusInput();
 }
 
-bool TRetailUserForm1::CMChildKey(QKeyEvent *event, QWidget *)
+bool TRetailUserForm1::CMChildKey(QKeyEvent *event, QWidget *focused)
 {
+    // A password keeps its letters as typed: the sales keyboard's capitals are for codes.
+    if (focused == EditPassword && !event->text().isEmpty() && event->text().at(0).isPrint())
+        return false;
     int code = RetailKeyCode(*event);
     if (code == RetailKey::Tab || code == RetailKey::Enter)
         code = RetailKey::Enter;

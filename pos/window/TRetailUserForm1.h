@@ -12,8 +12,9 @@ enum class RetailRequest : quint8;
 // sales keyboard. While it lives it takes the engine's requests and typed keys
 // (the requests it does not handle go on to the sales window); every key typed
 // in it runs through the engine's key table, which types the input back into
-// the focused edit. The engine checks the code and the password; its request
-// StatePopped (the log-in done) closes the dialog with OK.
+// the focused edit, except the characters of the password, which the password
+// edit takes as typed and the engine reads from it. The engine checks the code and
+// the password; its request StatePopped (the log-in done) closes the dialog with OK.
 class TRetailUserForm1 final : public TSelectUserForm
 {
     Q_OBJECT
@@ -55,6 +56,7 @@ private:
     T_Retail *m_engine;
     std::function<qint32(const QString &, RetailRequest, const TSalesRec *)> m_savedCommand;
     std::function<bool(const QString &)> m_savedKeys;
+    std::function<QString()> m_savedPassword;
     bool m_saved = false;
     bool m_shown = false;
     bool m_insideKey = false;

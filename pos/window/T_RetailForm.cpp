@@ -29,6 +29,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -75,11 +76,13 @@ T_RetailForm::T_RetailForm(QWidget *parent)
     m_layout = new QVBoxLayout;
     outer->addLayout(m_layout, 1);
     auto *status = new QStatusBar(this);
+    m_status = status;
     status->setSizeGripEnabled(false);
     for (std::size_t i = 0; i < m_panels.size(); ++i) {
         m_panels[i] = new QLabel(status);
-        m_panels[i]->setMinimumWidth(PanelWidths[i]);
-        status->addWidget(m_panels[i]);
+        // A panel takes its share of the bar and cuts its text when the window is narrow.
+        m_panels[i]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        status->addWidget(m_panels[i], PanelWidths[i]);
     }
     m_panels[0]->setText(QStringLiteral("Ver:"));
     m_panels[1]->setText(QStringLiteral("S/N:"));
@@ -392,6 +395,16 @@ QString T_RetailForm::DisplayLine(int n) const
 QString T_RetailForm::StatusPanel(int n) const
 {
     return n >= 1 && n <= 9 ? m_panels[std::size_t(n - 1)]->text() : QString();
+}
+
+void T_RetailForm::ScaleStatusBar(double x, double y)
+{
+    m_status->setFixedHeight(std::max(m_status->minimumSizeHint().height(), int(std::lround(22 * y))));
+    for (std::size_t i = 0; i < m_panels.size(); ++i) {
+        m_status->removeWidget(m_panels[i]);
+        m_status->addWidget(m_panels[i], std::max(1, int(std::lround(PanelWidths[i] * x))));
+        m_panels[i]->show();
+    }
 }
 
 void T_RetailForm::SetStatusPanel(int n, const QString &text)

@@ -126,6 +126,10 @@ protected:
     }
     virtual qint32 FormRequest(const QString &text, RetailRequest code);
     void SetStatusPanel(int n, const QString &text);
+    // The status bar at the screen's factors: its height 22 times y, each panel's
+    // share of the width its design width times x. The panels share whatever
+    // width the window has, so the bar never holds the window wider.
+    void ScaleStatusBar(double x, double y);
     QVBoxLayout *MainLayout() const { return m_layout; }
 
     bool event(QEvent *event) override;
@@ -161,6 +165,7 @@ private:
     QLabel *m_line1 = nullptr;
     QLabel *m_line2 = nullptr;
     std::array<QLabel *, 9> m_panels{};
+    class QStatusBar *m_status = nullptr;
     QVBoxLayout *m_layout = nullptr;
     int m_idleLongMs = 5000;
     int m_idleShortMs = 500;

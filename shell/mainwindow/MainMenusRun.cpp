@@ -40,6 +40,13 @@ void execModal(QWidget *form, QWidget *owner, bool centred)
         if (centred && owner)
             CenterWindowOnRect(&frame, owner->geometry());
         frame.exec();
+        // A window still open when the frame was closed is freed while the frame
+        // lives: freed with the frame's children, its end would reach the frame
+        // half destroyed.
+        if (guard) {
+            QObject::disconnect(guard.data(), &QObject::destroyed, &frame, nullptr);
+            delete guard.data();
+        }
     }
     delete guard.data();
 }

@@ -1,3 +1,5 @@
+#include "mainwindowfixture.h"
+
 #include <shell/ProgramComposition.h>
 #include <shell/mainwindow/MainMenus.h>
 #include <shell/mainwindow/ParentForm.h>
@@ -88,17 +90,8 @@ protected:
     void SetUp() override
     {
         DataModTest::SetUp();
-        LoadAppSettings();
         RegisterProgramForms(FormRegistry());
-        // As at start-up: the main window is shown first, the menus and the module bar follow the log-in.
-        main = std::make_unique<TParentForm>();
-        main->resize(1024, 700);
-        main->show();
-        QApplication::processEvents();
-        InstallMainMenus(*main);
-        main->MenuHooks.ApplyRights();
-        main->setEnabled(true);
-        QApplication::processEvents();
+        main = OpenMainWindowWithMenus();
     }
 
     void TearDown() override

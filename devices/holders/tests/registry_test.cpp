@@ -188,9 +188,9 @@ TEST_F(TerminalLoadTest, RemovingAKindLeavesTheOtherKinds)
     ASSERT_NE(registry.GetTerminal(2), nullptr) << "a kind's removal keeps the other kinds";
     EXPECT_EQ(registry.GetTerminal(2)->Kind, 2);
 
-    EXPECT_TRUE(registry.RemoveTerminals(-1, -1));
+    EXPECT_TRUE(registry.RemoveTerminals(-1, 7));
     EXPECT_EQ(registry.GetTerminalCount(), 3) << "the places stay";
-    EXPECT_EQ(registry.GetTerminal(2), nullptr);
+    EXPECT_EQ(registry.GetTerminal(2), nullptr) << "kind -1 removes every holder, whatever its number";
 }
 
 TEST_F(TerminalLoadTest, ClosingWithoutActivatedDevicesAsksNothing)

@@ -275,6 +275,38 @@ TEST_F(RetailClientTest, KeyMapOfEveryCodeIsStoredAndReadBack)
     EXPECT_EQ(ApplicationKeyMap(), map);
 }
 
+// A map stored one byte per key (databases that hold one from before) reads
+// back with its codes: 0xC1 is key 193, and the bytes code page 1253 leaves
+// undefined (0xAA, 0xD2) keep their codes. Saved again it keeps them.
+TEST_F(RetailClientTest, AMapOfOneBytePerKeyReadsBackWithItsCodes)
+{
+    AddStation();
+    QByteArray bytes;
+    QString map;
+    for (int code = 0; code < 256; ++code) {
+        const int key = code == 65 ? 0xC1 : code == 66 ? 0xAA : code == 67 ? 0xD2 : code;
+        bytes += char(key);
+        map += QChar(key);
+    }
+    ASSERT_EQ(bytes.at(0xC1), char(0xC1));
+    Execute(QStringLiteral("UPDATE RETAILCLIENT SET RC_KEYS = CAST(x'") + QString::fromLatin1(bytes.toHex())
+            + QStringLiteral("' AS VARCHAR(256) CHARACTER SET WIN1253)"));
+    DataMod->IBTransaction.commitRetaining();
+    TRetailClientDM holder;
+    ASSERT_TRUE(holder.Activate());
+    ASSERT_EQ(holder.KeyMap.size(), 256);
+    EXPECT_EQ(holder.KeyMap.at(65).unicode(), 193) << "not the Greek letter's 913";
+    EXPECT_EQ(holder.KeyMap.at(66).unicode(), 0xAA);
+    EXPECT_EQ(holder.KeyMap.at(67).unicode(), 0xD2);
+    EXPECT_EQ(holder.KeyMap, map);
+    holder.SaveParams();
+    holder.Deactivate();
+    DataMod->IBTransaction.commitRetaining();
+    TRetailClientDM again;
+    ASSERT_TRUE(again.Activate());
+    EXPECT_EQ(again.KeyMap, map);
+}
+
 TEST_F(RetailClientTest, OddLengthBlobKeepsWholeRecordsAndWritesNothing)
 {
     AddStation();

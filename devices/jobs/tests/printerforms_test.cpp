@@ -8,6 +8,7 @@
 
 #include <devices/holders/ParamForms.h>
 #include <devices/holders/T_TerminalsDM.h>
+#include <devices/peripherals/T_CustomerDisplayDM.h>
 #include <framework/recordcycle/GenBase.h>
 #include <framework/recordforms/ProjClss.h>
 
@@ -25,6 +26,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPointer>
 #include <QToolButton>
 
@@ -285,15 +287,23 @@ TEST_F(PrinterFormsTest, TheControlPanelDrivesTheChosenDeviceAndFreesNothing)
     auto *registerDriver = static_cast<JobPosDM *>(cashRegister->PosDriver.get());
     T_FiscalDeviceDM *registerHolder = cashRegister.get();
     registry.CashRegisters.push_back(std::move(cashRegister));
+    // The station device the sales window runs, with its on-screen display.
     auto station = std::make_unique<T_FiscalDeviceDM>();
+    station->Description = u"Εντατική λιανική POS"_s;
+    station->PosDriver = std::make_unique<JobPosDM>();
+    station->PosDriver->Displays[1] = std::make_unique<T_CustomerDisplayDM>();
+    T_CustomerDisplayDM &display = *station->PosDriver->Displays[1];
+    QString before = u"ΚΑΛΩΣ ΗΡΘΑΤΕ"_s;
+    display.WriteLine(1, before, 0);
     T_TerminalDeviceDM *stationHolder = station.get();
     registry.RetailClient = std::move(station);
 
     {
         TFiscalPrinterControl panel(&registry);
-        ASSERT_EQ(panel.FiscalBox->count(), 2);
+        ASSERT_EQ(panel.FiscalBox->count(), 3);
         EXPECT_EQ(panel.FiscalBox->itemText(0), u"Εκτυπωτής"_s);
         EXPECT_EQ(panel.FiscalBox->itemText(1), u"Ταμειακή"_s);
+        EXPECT_EQ(panel.FiscalBox->itemText(2), u"Εντατική λιανική POS"_s) << "the station's own device is listed";
         EXPECT_EQ(panel.ChosenHolder(), registry.FiscalPrinters.at(0).get());
         panel.FiscalBox->setCurrentIndex(1);
         EXPECT_EQ(panel.ChosenHolder(), registerHolder);
@@ -308,9 +318,56 @@ TEST_F(PrinterFormsTest, TheControlPanelDrivesTheChosenDeviceAndFreesNothing)
                 u"Επιβεβαίωση έκδοσης ανοικτής απόδειξης"_s }));
         EXPECT_EQ(registerDriver->calls,
             QStringList({ u"PrintZReport"_s, u"CloseReceiptCash"_s, u"FeedPaper 1"_s }));
+
+        panel.FiscalBox->setCurrentIndex(2);
+        EXPECT_EQ(panel.ChosenHolder(), stationHolder);
+        EXPECT_EQ(panel.DLine1->text().trimmed(), u"ΚΑΛΩΣ ΗΡΘΑΤΕ"_s);
+        QString later = u"ΣΥΝΟΛΟ 12,50"_s;
+        display.WriteLine(2, later, 0);
+        EXPECT_EQ(panel.DLine2->text().trimmed(), u"ΣΥΝΟΛΟ 12,50"_s) << "what the driver writes later shows";
     }
     EXPECT_EQ(registry.RetailClient.get(), stationHolder) << "the sales window's device stays";
     EXPECT_TRUE(registry.FiscalPrinters.at(0)->Active);
+    EXPECT_FALSE(display.LineMirrors[0] || display.LineMirrors[1]) << "the display has its lines back";
+    EXPECT_EQ(display.LineText(2).trimmed(), u"ΣΥΝΟΛΟ 12,50"_s);
+}
+
+// A station device that starts at the given attempt.
+class StartingStation final : public T_FiscalDeviceDM
+{
+public:
+    explicit StartingStation(int &attempts) : m_attempts(attempts) { }
+    bool Activate() override { return ++m_attempts >= 2; }
+
+private:
+    int &m_attempts;
+};
+
+// With no printer and the sales window not running, the panel starts the
+// station's device itself, asking again while it fails, and frees it at the end.
+TEST_F(PrinterFormsTest, TheControlPanelStartsTheStationDeviceAndFreesItAtTheEnd)
+{
+    Execute(u"UPDATE RETAILCLIENT SET RC_TYPE = 254, PS_ID = 1"_s);
+    DataMod->IBTransaction.commitRetaining();
+    int attempts = 0;
+    DeviceHolderFactory().Register(HolderKind::RetailClient,
+                                   [&attempts] { return std::make_unique<StartingStation>(attempts); });
+    answers = { mrYes };
+    {
+        TFiscalPrinterControl panel(&registry);
+        ASSERT_EQ(panel.FiscalBox->count(), 1);
+        EXPECT_EQ(panel.FiscalBox->itemText(0), u"Εντατική λιανική POS"_s);
+        EXPECT_EQ(attempts, 2);
+        EXPECT_EQ(shown(), QStringList{ u"Ανεπιτυχής σύνδεση με το POS\r\nΕπανάληψη διαδικασίας σύνδεσης;"_s });
+        ASSERT_NE(registry.RetailClient, nullptr);
+        EXPECT_EQ(panel.ChosenHolder(), registry.RetailClient.get());
+    }
+    EXPECT_EQ(registry.RetailClient, nullptr) << "the device the panel started is freed with it";
+
+    Execute(u"UPDATE RETAILCLIENT SET RC_TYPE = 100"_s);
+    DataMod->IBTransaction.commitRetaining();
+    TFiscalPrinterControl without(&registry);
+    EXPECT_EQ(without.FiscalBox->count(), 0) << "a station without a device has nothing to control";
 }
 
 TEST_F(PrinterFormsTest, TheWindowsAreRegisteredByClassName)

@@ -2,6 +2,9 @@
 
 #include <pos/services/RetailCustomers.h>
 
+#include <core/data/dataset.h>
+#include <core/db/fbquery.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -62,9 +65,11 @@ TEST_F(CustomersTest, StarSearchesTheSixColumnsWithLikeAndPlainTextByEquality)
 TEST_F(CustomersTest, OneMatchIsTakenWithoutTheChooser)
 {
     int shown = 0;
-    const TCustomerChooser chooser = [&shown](const QList<TRetailCustomer> &customers) {
+    // Takes the last row the search offers.
+    const TCustomerChooser chooser = [&shown](TDataSet &rows) {
         ++shown;
-        return int(customers.size()) - 1;
+        rows.Last();
+        return true;
     };
     TRetailCustomer customer;
     EXPECT_EQ(SelectRecord(Tr(), u"6944111222"_s, chooser, customer), 1);
@@ -75,8 +80,34 @@ TEST_F(CustomersTest, OneMatchIsTakenWithoutTheChooser)
 
     EXPECT_EQ(SelectRecord(Tr(), u"69*"_s, chooser, customer), 1);
     EXPECT_EQ(shown, 1);
-    EXPECT_EQ(SelectRecord(Tr(), u"69*"_s, [](const QList<TRetailCustomer> &) { return -1; }, customer), 2);
+    EXPECT_EQ(customer.Code, u"C6"_s) << "the row the chooser stopped on, by name Ζήτα last";
+    EXPECT_EQ(SelectRecord(Tr(), u"69*"_s, [](TDataSet &) { return false; }, customer), 2);
     EXPECT_EQ(SelectRecord(Tr(), u"000"_s, chooser, customer), 2);
+}
+
+// A search that matches a whole large customer table shows its first rows
+// without reading the rest.
+TEST_F(CustomersTest, TheChooserGetsTheRowsAsTheyAreRead)
+{
+    fb::Query fill(&Tr());
+    fill.setParamCheck(false);
+    fill.setSql(u"EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 3000) DO BEGIN "
+                "INSERT INTO ACCOUNT (ACC_ID, ACC_TYPE, ACC_CODE, ACC_NAME) VALUES (10000 + :I, 2, 'M' || :I, "
+                "'ΜΑΖΙΚΟΣ ' || LPAD(:I, 5, '0')); I = I + 1; END END"_s);
+    fill.execute();
+    int fetched = -1;
+    TRetailCustomer customer;
+    EXPECT_EQ(SelectRecord(Tr(), u"ΜΑΖΙΚΟΣ*"_s,
+                           [&fetched](TDataSet &rows) {
+                               fetched = rows.FetchedCount();
+                               rows.MoveBy(2);
+                               return true;
+                           },
+                           customer),
+              1);
+    EXPECT_GT(fetched, 1);
+    EXPECT_LT(fetched, 3000) << "the chooser opens on what its first screen needs";
+    EXPECT_EQ(customer.Name, u"ΜΑΖΙΚΟΣ 00002"_s);
 }
 
 TEST_F(CustomersTest, ASupplierIsNotFoundByPhone)

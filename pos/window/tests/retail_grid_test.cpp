@@ -32,6 +32,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStatusBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -594,6 +595,16 @@ TEST_F(GridWindowTest, TheWindowIsUsableLargeAndSmall)
     type(QStringLiteral("1001\n2002\n"));
     EXPECT_FALSE(form->PanelLogout->isVisible());
     EXPECT_TRUE(form->GridSales()->isVisible());
+    form->resize(1024, 768);
+    QCoreApplication::processEvents();
+    EXPECT_LE(form->minimumSizeHint().width(), 1024) << "the status bar no longer holds the window wider";
+    EXPECT_EQ(form->width(), 1024);
+    const auto *bar = form->findChild<QStatusBar *>();
+    ASSERT_NE(bar, nullptr);
+    for (const QLabel *panel : bar->findChildren<QLabel *>()) {
+        EXPECT_GT(panel->width(), 20) << panel->text().toStdString();
+        EXPECT_TRUE(bar->rect().contains(panel->geometry())) << panel->text().toStdString() << " outside the bar";
+    }
     form->grab().save(QStringLiteral("/tmp/pos_grid_1024.png"));
     form->resize(640, 480);
     QCoreApplication::processEvents();

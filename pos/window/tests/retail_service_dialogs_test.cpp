@@ -255,6 +255,43 @@ TEST_F(ServiceDialogsTest, AnUnchangedCallerDuringASaleBringsTheLoyaltyCardChose
     engine.Status.Receipt.SaleCount = 0;
 }
 
+// The customer chooser over a search that matches thousands of customers opens
+// on its first rows and reads on as the cashier moves down.
+TEST_F(ServiceDialogsTest, TheCustomerChooserReadsRowsAsItScrolls)
+{
+    fb::Query fill(&DataMod->IBTransaction);
+    fill.setParamCheck(false);
+    fill.setSql(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 3000) DO BEGIN "
+                               "INSERT INTO ACCOUNT (ACC_ID, ACC_TYPE, ACC_CODE, ACC_NAME) VALUES (10000 + :I, 2, "
+                               "'M' || :I, 'ΜΑΖΙΚΟΣ ' || LPAD(:I, 5, '0')); I = I + 1; END END"));
+    fill.execute();
+    DataMod->IBTransaction.commitRetaining();
+    auto window = openWindow();
+    ASSERT_TRUE(window->Activate());
+    T_Retail &engine = window->Engine();
+    int shownRows = 0;
+    int afterMoving = 0;
+    whenShown<T_RetListForm>([&](T_RetListForm &list) {
+        shownRows = list.View()->model()->rowCount();
+        Grab(list, QStringLiteral("pos_customer_chooser.png"));
+        for (int i = 0; i < shownRows + 5; ++i)
+            engine.OnCommand(QString(), R::Down);
+        afterMoving = list.View()->model()->rowCount();
+        engine.OnCommand(QString(), R::Enter);
+    });
+    TCustomerSearch record;
+    ClearRecord(record);
+    record.Text.setText(QStringLiteral("ΜΑΖΙΚΟΣ*"));
+    QByteArray bytes(reinterpret_cast<const char *>(&record), sizeof record);
+    ASSERT_EQ(engine.OnSelectRecord(bytes), 1);
+    std::memcpy(static_cast<void *>(&record), bytes.constData(), sizeof record);
+    EXPECT_GT(shownRows, 1);
+    EXPECT_LT(shownRows, 3000) << "the chooser opens without reading the whole table";
+    EXPECT_GT(afterMoving, shownRows) << "moving past the rows read reads the next ones";
+    EXPECT_EQ(record.Name.text(), QStringLiteral("ΜΑΖΙΚΟΣ %1").arg(shownRows + 5, 5, 10, QLatin1Char('0')));
+    EXPECT_EQ(record.Id, 10000 + shownRows + 5);
+}
+
 TEST_F(ServiceDialogsTest, CallsAreShownLoggedAndOpenTheCallersCardOnlyWithoutASale)
 {
     auto window = openWindow();

@@ -361,8 +361,8 @@ TEST_F(MaterialsTest, TheAutomaticProductionTakesSellersAndValuesFromTheMaterial
     EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the hourglass goes in every outcome";
 }
 
-// An operator "20" with the password "OK1234" (the sales keyboard types capitals)
-// who may log in on this computer.
+// An operator "20" with the password "Ok12ab", small letters included, who may
+// log in on this computer.
 class LoginDialogTest : public TillDialogsTest
 {
 protected:
@@ -372,7 +372,7 @@ protected:
         const QString salt = RandomString(16);
         Exec(u"INSERT INTO USERS (USER_ID, USER_CODE, USER_NAME, UG_ID, USER_ACTIVE, USER_KEY, USER_SALT) VALUES (20, '20', "
              "'Ταμίας', 1, 'T', :KEY, :SALT)"_s,
-             {{u"KEY"_s, EncodeUserKey(OperatorPasswordHash(u"OK1234"_s, salt))}, {u"SALT"_s, salt}});
+             {{u"KEY"_s, EncodeUserKey(OperatorPasswordHash(u"Ok12ab"_s, salt))}, {u"SALT"_s, salt}});
         Exec(u"INSERT INTO USERPC (UPC_ID, UPC_NAME, USER_ID, REC_VERSION) VALUES (1, :NAME, 20, 1)"_s,
              {{u"NAME"_s, GetPCName()}});
     }
@@ -455,10 +455,18 @@ TEST_F(LoginDialogTest, TheOperatorLogsInThroughTheSalesKeyboardAndTabActsAsEnte
                    EXPECT_EQ(dialog.focusWidget(), dialog.EditPassword);
                    EXPECT_EQ(dialog.CompoUserName()->currentText(), u"Ταμίας"_s);
                    grab(dialog, u"pos_till_login.png"_s);
-                   QTest::keyClicks(dialog.EditPassword, u"ok1234"_s);
+                   QTest::keyClicks(dialog.EditPassword, u"OK12AB"_s);
                },
-               [](TRetailUserForm1 &dialog) {
-                   EXPECT_EQ(dialog.EditPassword->text(), u"OK1234"_s);
+               [](TRetailUserForm1 &dialog) { QTest::keyClick(dialog.EditPassword, Qt::Key_Return); },
+               [&engine](TRetailUserForm1 &dialog) {
+                   EXPECT_EQ(engine.State(), S::GetUser) << "the password in other letters is wrong";
+                   EXPECT_EQ(engine.InputMode, 11);
+                   EXPECT_TRUE(dialog.EditPassword->text().isEmpty());
+                   QTest::keyClicks(dialog.EditPassword, u"Ok12ab"_s);
+               },
+               [&engine](TRetailUserForm1 &dialog) {
+                   EXPECT_EQ(dialog.EditPassword->text(), u"Ok12ab"_s) << "the letters stay as typed";
+                   EXPECT_EQ(engine.InputText.size(), 6) << "the engine's input follows for its masked echo";
                    QTest::keyClick(dialog.EditPassword, Qt::Key_Return);
                }});
     window->QueueCommand(u"[LOGIN]"_s);
@@ -490,7 +498,7 @@ TEST_F(LoginDialogTest, PickingTheNameAsksForThePasswordAndOkEntersIt)
                    EXPECT_EQ(dialog.EditUser()->text(), u"20"_s);
                    EXPECT_EQ(engine.InputMode, 11);
                    EXPECT_EQ(dialog.focusWidget(), dialog.EditPassword);
-                   QTest::keyClicks(dialog.EditPassword, u"ok1234"_s);
+                   QTest::keyClicks(dialog.EditPassword, u"Ok12ab"_s);
                },
                [](TRetailUserForm1 &dialog) { dialog.BtnOk->click(); }});
     window->QueueCommand(u"[LOGIN]"_s);

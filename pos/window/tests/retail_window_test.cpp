@@ -345,8 +345,16 @@ TEST(PosItemCondition, TheCodeIsAParameterNeverPartOfTheStatement)
     EXPECT_EQ(exact.Code, QStringLiteral("12'3"));
 }
 
-TEST_F(PosWindowTest, AKeyboardSaleEndsInOneStoredReceipt)
+// Whether the type's receipts are "issued by the cash register" ("T", the
+// column's default, or "F"), a keyboard sale is printed and stored the same way.
+class PosWindowSale : public PosWindowTest, public ::testing::WithParamInterface<const char *>
 {
+};
+
+TEST_P(PosWindowSale, AKeyboardSaleEndsInOneStoredReceipt)
+{
+    Exec(QStringLiteral("UPDATE POSTRANSACTION SET PTR_ENABLEINVOICE = :FLAG"),
+         {{QStringLiteral("FLAG"), QString::fromLatin1(GetParam())}});
     Exec(QStringLiteral("SET GENERATOR RECEIPT_SEQ TO 1233"));
     auto form = openWindow(QStringLiteral("1"));
     ASSERT_TRUE(form->Activate());
@@ -375,6 +383,9 @@ TEST_F(PosWindowTest, AKeyboardSaleEndsInOneStoredReceipt)
     window.resize(1024, 700);
     window.grab().save(QStringLiteral("/tmp/pos_window_sale.png"));
 }
+
+INSTANTIATE_TEST_SUITE_P(IssuedByTheCashRegister, PosWindowSale, ::testing::Values("T", "F"),
+                         [](const ::testing::TestParamInfo<const char *> &info) { return std::string(info.param); });
 
 // With shifts on the window holds the operator to the drawer rules and warns at
 // the next receipt once the cash of today passes the limit; a recall by barcode
