@@ -248,7 +248,7 @@ class RetailCardTransaction : public RetailTransactions, public ::testing::WithP
 TEST_P(RetailCardTransaction, TheCardNamesTheCustomer)
 {
     const CardTypeCase &c = GetParam();
-    engine.TransTypes.push_back(type(8, QStringLiteral("ΜΕΛΟΣ"), 0, 3));
+    engine.TransTypes.push_back(type(8, QStringLiteral("ΜΕΛΟΣ"), ReceiptFiscalMode::Immediate, 3));
     engine.OnFindCard = [&c](QByteArray &bytes) {
         TCardRec card;
         std::memcpy(&card, bytes.constData(), sizeof card);

@@ -275,9 +275,9 @@ TEST_F(ServiceDialogsTest, TheCustomerChooserReadsRowsAsItScrolls)
         shownRows = list.View()->model()->rowCount();
         Grab(list, QStringLiteral("pos_customer_chooser.png"));
         for (int i = 0; i < shownRows + 5; ++i)
-            engine.OnCommand(QString(), R::Down);
+            engine.Request(R::Down);
         afterMoving = list.View()->model()->rowCount();
-        engine.OnCommand(QString(), R::Enter);
+        engine.Request(R::Enter);
     });
     TCustomerSearch record;
     ClearRecord(record);
