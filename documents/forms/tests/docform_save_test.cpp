@@ -12,7 +12,9 @@
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
 #include <core/datacontrols/dbedit.h>
+#include <core/db/fbconnection.h>
 #include <core/db/fbquery.h>
+#include <core/db/fbtransaction.h>
 #include <core/settings/MainState.h>
 
 #include <testsupport/scopedhook.h>
@@ -317,6 +319,70 @@ TEST_F(DocFormTest, StoredDocumentIsEditedAndDeletedWithItsTotals)
                   .toDouble(),
               0);
 }
+
+// What another station does to a stored document while this window edits it.
+struct TOtherStation
+{
+    const char *Name;
+    const char *Sql;
+};
+
+class DocFormStaleTest : public DocFormTest, public ::testing::WithParamInterface<TOtherStation>
+{
+protected:
+    // Runs and commits the statements through a connection of their own, as another station would.
+    void byAnotherStation(const QString &statements)
+    {
+        fb::Connection other;
+        other.setDatabaseName(db.path());
+        other.setParams({QStringLiteral("user_name=SYSDBA")});
+        other.open();
+        fb::Transaction write(&other);
+        write.setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("nowait")});
+        for (const QString &sql : statements.split(u';', Qt::SkipEmptyParts)) {
+            fb::Query query(&write, sql);
+            query.execute();
+        }
+        write.commit();
+    }
+};
+
+TEST_P(DocFormStaleTest, SaveOverAChangeOfAnotherStationIsRefusedAndKeepsTheEdit)
+{
+    const int rcId = storedDocument();
+    TLinesDocForm &doc = opened(rcId);
+    doc.Controller()->RunAction(T_GenBase::acEdit, T_GenBase::pgRecord);
+    QApplication::processEvents();
+    ASSERT_EQ(doc.GetState(), T_GenBase::fsEdit) << doc.LastRefusal().toStdString();
+    doc.Lines->First();
+    doc.Lines->Edit();
+    doc.Lines->FieldByName(QStringLiteral("IS_QUANT")).SetAsFloat(5);
+    doc.Lines->FieldByName(QStringLiteral("IS_NETVALUE")).SetAsFloat(50);
+    doc.Lines->Post();
+    byAnotherStation(QString::fromUtf8(GetParam().Sql).replace(QStringLiteral("%1"), QString::number(rcId)));
+    const int receiptsAfterOther = count(QStringLiteral("RECEIPT"));
+    const QVariant totalAfterOther = committed(
+        QStringLiteral("SELECT ITL_Q2 FROM ITEMPTOTAL WHERE IP_ID = 11 AND FP_ID = %1").arg(today.month()));
+
+    EXPECT_FALSE(doc.SaveRecord());
+    EXPECT_EQ(doc.LastRefusal(), QStringLiteral("Το παραστατικό άλλαξε ή διαγράφηκε από άλλο σταθμό. "
+                                                "Ανοίξτε το ξανά και καταχωρήστε τις αλλαγές σας."));
+    EXPECT_EQ(doc.GetState(), T_GenBase::fsEdit) << "the window stays in edit";
+    EXPECT_EQ(doc.Lines->FieldByName(QStringLiteral("IS_QUANT")).AsFloat(), 5) << "the user's edit is kept";
+    EXPECT_EQ(count(QStringLiteral("RECEIPT")), receiptsAfterOther);
+    EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM ITEMSALE WHERE IS_QUANT = 5")).toInt(), 0);
+    EXPECT_EQ(committed(QStringLiteral("SELECT ITL_Q2 FROM ITEMPTOTAL WHERE IP_ID = 11 AND FP_ID = %1")
+                            .arg(today.month())),
+              totalAfterOther)
+        << "nothing of the refused save is posted";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stations, DocFormStaleTest,
+    ::testing::Values(TOtherStation{"ChangedTheHeader", "UPDATE RECEIPT SET RC_COMMENT = 'άλλος σταθμός' WHERE RC_ID = %1"},
+                      TOtherStation{"DeletedTheDocument",
+                                    "DELETE FROM ITEMSALE WHERE RC_ID = %1;DELETE FROM RECEIPT WHERE RC_ID = %1"}),
+    [](const ::testing::TestParamInfo<TOtherStation> &info) { return std::string(info.param.Name); });
 
 TEST_F(DocFormTest, ConvertedSourceIsMarkedWithTheSavedDocument)
 {
