@@ -365,8 +365,9 @@ TEST_P(DocFormStaleTest, SaveOverAChangeOfAnotherStationIsRefusedAndKeepsTheEdit
         QStringLiteral("SELECT ITL_Q2 FROM ITEMPTOTAL WHERE IP_ID = 11 AND FP_ID = %1").arg(today.month()));
 
     EXPECT_FALSE(doc.SaveRecord());
-    EXPECT_EQ(doc.LastRefusal(), QStringLiteral("Το παραστατικό άλλαξε ή διαγράφηκε από άλλο σταθμό. "
-                                                "Ανοίξτε το ξανά και καταχωρήστε τις αλλαγές σας."));
+    EXPECT_TRUE(texts().contains(QStringLiteral("Το παραστατικό άλλαξε ή διαγράφηκε από άλλο σταθμό. "
+                                                "Ανοίξτε το ξανά και καταχωρήστε τις αλλαγές σας.")))
+        << texts().join(u'|').toStdString();
     EXPECT_EQ(doc.GetState(), T_GenBase::fsEdit) << "the window stays in edit";
     EXPECT_EQ(doc.Lines->FieldByName(QStringLiteral("IS_QUANT")).AsFloat(), 5) << "the user's edit is kept";
     EXPECT_EQ(count(QStringLiteral("RECEIPT")), receiptsAfterOther);
