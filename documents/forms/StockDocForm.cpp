@@ -189,7 +189,11 @@ void TStockDocForm::CountDataChange(TField *field)
 {
     if (!field || m_counting || !StrnFDS->Active() || (StrnFDS->State() != dsInsert && StrnFDS->State() != dsEdit))
         return;
-    if (field->FieldName() == u"IS_STQUANT")
+    // A new item on the line is priced at its cost, once: a cost typed or taken
+    // from a line value stays when the line is counted again.
+    if (field->FieldName() == u"IP_ID")
+        m_itemChanged = true;
+    if (field->FieldName() == u"IS_STQUANT" || field->FieldName() == u"IP_ID")
         CalcLineFields(1);
 }
 
@@ -218,12 +222,8 @@ void TStockDocForm::CalcLineFields(int mode)
     const auto write = [&line](const char *name, const QVariant &value) {
         line.FieldByName(QLatin1String(name)).SetComputedValue(value);
     };
-    // A new item on the line is priced at its cost.
-    const qint64 lineId = line.FieldByName(QStringLiteral("IS_ID")).AsLargeInt();
-    const int itemId = line.FieldByName(QStringLiteral("IP_ID")).AsInteger();
-    if (lineId != m_costedLine || itemId != m_costedItem) {
-        m_costedLine = lineId;
-        m_costedItem = itemId;
+    if (m_itemChanged) {
+        m_itemChanged = false;
         write("IS_PRICE", ReadItemCost(IBTransaction(), line.FieldByName(QStringLiteral("IT_ID")).AsInteger(),
                                        MainState().FiscalYearId, AppSettings().CostMode));
         write("IS_DISCP", 0);

@@ -53,9 +53,8 @@ private:
     void CountDataChange(TField *field);
 
     bool m_counting = false;
-    // The line whose price was last taken from the cost (IS_ID, IP_ID).
-    qint64 m_costedLine = 0;
-    int m_costedItem = 0;
+    // The line got a new item, to be priced at its cost.
+    bool m_itemChanged = false;
 };
 
 // "Φυσική Απογραφή / Ημερομηνία": the book stock from the first day of the working

@@ -215,6 +215,13 @@ TEST_F(StockDocFormTest, ATypedLineValueGivesTheDiscountOrTheCost)
         EXPECT_DOUBLE_EQ(line(doc, "IS_PRICE"), c.price);
         doc.StrnFDS->Post();
         EXPECT_DOUBLE_EQ(line(doc, "IS_PRICE"), c.price) << "kept when the line is posted";
+        countLine(doc, 1);
+        doc.StrnFDS->Post();
+        doc.StrnFDS->First();
+        doc.StrnFDS->Edit();
+        doc.StrnFDS->FieldByName(QStringLiteral("IS_STQUANT")).SetAsFloat(c.counted + 1);
+        EXPECT_DOUBLE_EQ(line(doc, "IS_PRICE"), c.price) << "kept when the line is counted again";
+        doc.StrnFDS->Post();
         doc.GoCancel();
     }
 }
