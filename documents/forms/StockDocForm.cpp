@@ -1,12 +1,15 @@
 #include "StockDocForm.h"
 
+#include "CountTerminal.h"
 #include "DocumentLineImport.h"
+#include "ImportFiles.h"
 
 #include <documents/model/DocumentModel.h>
 #include <documents/model/StockCount.h>
 
 
 #include <framework/recordforms/FDBGrid.h>
+#include <framework/recordforms/GenDbForm.h>
 #include <framework/recordforms/ProjClss.h>
 
 #include <core/data/ItemCost.h>
@@ -16,9 +19,12 @@
 #include <core/db/fbquery.h>
 #include <core/settings/AppSettings.h>
 #include <core/settings/MainState.h>
+#include <core/ui/Dlgs.h>
 
+#include <QAction>
 #include <QCheckBox>
 #include <QGridLayout>
+#include <QMenu>
 #include <QScopedValueRollback>
 
 #include <cmath>
@@ -60,6 +66,9 @@ TStockDocForm::TStockDocForm()
     }
     DetailGrid->SetColumns(columns);
     connect(DetailSource, &TDataSource::recordChanged, this, &TStockDocForm::CountDataChange);
+    // A double-click on a line opens its item, not the line's details.
+    disconnect(DetailGrid, &QAbstractItemView::doubleClicked, this, &TDocumentForm::ShowLineDetails);
+    connect(DetailGrid, &QAbstractItemView::doubleClicked, this, &TStockDocForm::OpenLineItem);
 
     ChkByBarcode = new QCheckBox(tr("Υπόλοιπο ανά Barcode"), PanHeader);
     ChkByBarcode->setObjectName(QStringLiteral("ChkByBarcode"));
@@ -72,9 +81,25 @@ TStockDocForm::~TStockDocForm() = default;
 void TStockDocForm::FormCreate()
 {
     TDocumentForm::FormCreate();
-    // Imported quantities are counted quantities.
-    if (auto *import = findChild<TDocumentLineImport *>())
+    // Imported quantities are counted quantities; the terminals bring stock documents.
+    if (auto *import = findChild<TDocumentLineImport *>()) {
         import->QuantityField = QStringLiteral("IS_STQUANT");
+        const struct
+        {
+            QAction *Generic;
+            const char *Name;
+            void (TStockDocForm::*Handler)();
+        } own[] = {{import->MenuItemImport, "MenuCountFileImport", &TStockDocForm::ImportFromFile},
+                   {import->MenuTerminalImport, "MenuCountTerminalImport", &TStockDocForm::ImportFromTerminal},
+                   {import->MenuNewTerminalImport, "MenuCountStoreImport", &TStockDocForm::ImportFromStore}};
+        for (const auto &entry : own) {
+            auto *action = new QAction(entry.Generic->text(), this);
+            action->setObjectName(QLatin1String(entry.Name));
+            PopupMenu->insertAction(entry.Generic, action);
+            PopupMenu->removeAction(entry.Generic);
+            connect(action, &QAction::triggered, this, entry.Handler);
+        }
+    }
     // Only the counts (state 6) of the form's type are listed.
     TFormAction &action = FormAction();
     const auto baseFilter = action.OnSetFilter;
@@ -91,6 +116,50 @@ void TStockDocForm::SetDocumentDefaults()
     DocumentFDS->FieldByName(QStringLiteral("RC_STATE")).SetAsInteger(6);
     if (DocumentFDS->FieldByName(QStringLiteral("WH_ID")).IsNull())
         DocumentFDS->FieldByName(QStringLiteral("WH_ID")).SetAsInteger(1);
+}
+
+void TStockDocForm::OpenLineItem()
+{
+    if (!StrnFDS->Active() || StrnFDS->IsEmpty())
+        return;
+    const int itemId = StrnFDS->FieldByName(QStringLiteral("IT_ID")).AsInteger();
+    if (itemId > 0)
+        OpenRecordWindowModal(QStringLiteral("TItemForm"), QStringLiteral("IT.IT_ID = ") + QString::number(itemId),
+                              10001);
+}
+
+TLineImportResult TStockDocForm::ImportCountLines(const QStringList &lines, bool suspend)
+{
+    auto *import = findChild<TDocumentLineImport *>();
+    if (!import || lines.isEmpty())
+        return {};
+    TInsParam params;
+    params.WholeLineErrors = true;
+    return import->ImportLines(lines, params, suspend);
+}
+
+void TStockDocForm::ImportFromFile()
+{
+    const QString fileName = ImportFileChooser()(this);
+    if (fileName.isEmpty())
+        return;
+    QStringList lines;
+    if (!ReadImportLines(fileName, lines)) {
+        ShowMessageKind(tr("Το αρχείο %1 δεν ανοίγει").arg(fileName), QString(), MessageIcon::Error);
+        return;
+    }
+    ImportCountLines(lines, true);
+}
+
+void TStockDocForm::ImportFromTerminal()
+{
+    if (auto *import = findChild<TDocumentLineImport *>())
+        ImportCountLines(ReceiveCountTerminalLines(import->ChooseDocuments), false);
+}
+
+void TStockDocForm::ImportFromStore()
+{
+    ImportCountLines(PickCountStoreLines(), false);
 }
 
 double TStockDocForm::ItemLineDiscount()
@@ -120,7 +189,11 @@ void TStockDocForm::CountDataChange(TField *field)
 {
     if (!field || m_counting || !StrnFDS->Active() || (StrnFDS->State() != dsInsert && StrnFDS->State() != dsEdit))
         return;
-    if (field->FieldName() == u"IS_STQUANT")
+    // A new item on the line is priced at its cost, once: a cost typed or taken
+    // from a line value stays when the line is counted again.
+    if (field->FieldName() == u"IP_ID")
+        m_itemChanged = true;
+    if (field->FieldName() == u"IS_STQUANT" || field->FieldName() == u"IP_ID")
         CalcLineFields(1);
 }
 
@@ -149,12 +222,8 @@ void TStockDocForm::CalcLineFields(int mode)
     const auto write = [&line](const char *name, const QVariant &value) {
         line.FieldByName(QLatin1String(name)).SetComputedValue(value);
     };
-    // A new item on the line is priced at its cost.
-    const qint64 lineId = line.FieldByName(QStringLiteral("IS_ID")).AsLargeInt();
-    const int itemId = line.FieldByName(QStringLiteral("IP_ID")).AsInteger();
-    if (lineId != m_costedLine || itemId != m_costedItem) {
-        m_costedLine = lineId;
-        m_costedItem = itemId;
+    if (m_itemChanged) {
+        m_itemChanged = false;
         write("IS_PRICE", ReadItemCost(IBTransaction(), line.FieldByName(QStringLiteral("IT_ID")).AsInteger(),
                                        MainState().FiscalYearId, AppSettings().CostMode));
         write("IS_DISCP", 0);

@@ -2,6 +2,8 @@
 
 #include "DocumentForm.h"
 
+#include <documents/import/LineImport.h>
+
 class QCheckBox;
 class TFormRegistry;
 
@@ -25,6 +27,18 @@ public:
     // The book stock of the current line in the header's warehouse.
     virtual double LineBookStock();
 
+    // The item of the current line in the item window (a double-click on the lines).
+    void OpenLineItem();
+    // The window's own imports: a text file ("Εισαγωγή ειδών από αρχείο") and the
+    // counted quantities of a terminal's stock documents or of the store documents
+    // of type 7 ("Εισαγωγή ειδών από φορ. τερματικό").
+    void ImportFromFile();
+    void ImportFromTerminal();
+    void ImportFromStore();
+    // Lines "code counted [cost]" entered as typed counts through the line import;
+    // an unknown code is listed with its whole line. suspend: totals once at the end.
+    TLineImportResult ImportCountLines(const QStringList &lines, bool suspend);
+
     // "Υπόλοιπο ανά Barcode": the book stock of the line's barcode, else of its item.
     QCheckBox *ChkByBarcode;
 
@@ -39,9 +53,8 @@ private:
     void CountDataChange(TField *field);
 
     bool m_counting = false;
-    // The line whose price was last taken from the cost (IS_ID, IP_ID).
-    qint64 m_costedLine = 0;
-    int m_costedItem = 0;
+    // The line got a new item, to be priced at its cost.
+    bool m_itemChanged = false;
 };
 
 // "Φυσική Απογραφή / Ημερομηνία": the book stock from the first day of the working

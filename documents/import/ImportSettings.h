@@ -30,6 +30,8 @@ struct TInsParam
     int GlGroup = 0;
     // Field 4 is the line value instead of the discount percent.
     bool FourthIsValue = false;
+    // An unknown code is listed with its whole text line, not its code and quantity.
+    bool WholeLineErrors = false;
 };
 
 // The import sources of the VAT translation table VATREF.

@@ -257,7 +257,8 @@ TLineImportResult ImportDocumentLines(const QStringList &lines, const TInsParam 
             continue;
         }
         if (!params.ImportItems) {
-            result.Errors.append(fields.Code + u"  " + fields.Quantity + tr(" - Άγνωστο barcode"));
+            result.Errors.append((params.WholeLineErrors ? line : fields.Code + u"  " + fields.Quantity)
+                                 + tr(" - Άγνωστο barcode"));
             continue;
         }
 

@@ -119,7 +119,8 @@ QString IncrementedCode(const QString &code);
 
 struct TLineImportResult
 {
-    // Lines not taken: "<line> - Μη αναμενόμενο σφάλμα", "<code>  <quantity> - Άγνωστο barcode".
+    // Lines not taken: "<line> - Μη αναμενόμενο σφάλμα", "<code>  <quantity> - Άγνωστο barcode"
+    // ("<line> - Άγνωστο barcode" with WholeLineErrors).
     QStringList Errors;
     // Unknown items of the extended format, to be created before their lines.
     QList<TNewItemRow> NewItems;

@@ -2,6 +2,8 @@
 
 #include "TotalRows.h"
 
+#include <documents/import/TerminalImport.h>
+
 #include <core/data/ItemCost.h>
 #include <core/db/fbquery.h>
 #include <core/numbers/NumberText.h>
@@ -119,6 +121,7 @@ TStockCountImport ReadStockCountLines(fb::Transaction &transaction, int whId, in
         TStockCountError error{text.trimmed(), line.Barcode, line.Quant, {}};
         try {
             TStockCountEntry entry;
+            entry.Line = error.Line;
             if (!ResolveCountBarcode(transaction, line.Barcode, entry.Item)) {
                 error.Comment = translated("Άγνωστο barcode");
                 import.Errors.append(error);
@@ -142,6 +145,24 @@ QString StockCountErrorText(const QList<TStockCountError> &errors)
     for (const TStockCountError &error : errors)
         text += error.Line + QStringLiteral("\r\n");
     return text;
+}
+
+int WarehouseCount(fb::Transaction &transaction)
+{
+    return fb::SelectValue(transaction, QStringLiteral(" SELECT COUNT(W1.WH_ID) AS C FROM WHOUSE W1"), {}).toInt();
+}
+
+QStringList CountTerminalLines(const QList<TTerminalOrder> &orders, const QList<int> &positions)
+{
+    QStringList lines;
+    for (const int position : positions) {
+        if (position < 1 || position > orders.size() || orders.at(position - 1).Kind != TerminalRecordKind::Stock)
+            continue;
+        for (const TTerminalOrderLine &line : orders.at(position - 1).Lines)
+            if (!line.Barcode.trimmed().isEmpty())
+                lines.append(TerminalLine(line, TTerminalLineFormat::Quantity));
+    }
+    return lines;
 }
 
 void DeleteStockOpening(fb::Transaction &transaction, int fpId, int whId)

@@ -49,9 +49,9 @@ void TOperatorLogin::Load(const QString &pcName)
 {
     m_users = ReadOperators(
         QStringLiteral("SELECT U.USER_ID, U.USER_CODE, U.USER_NAME, U.USER_KEY, U.USER_SALT, U.UG_ID, U.USER_ACTIVE "
-                       "FROM USERS U WHERE U.USER_ACTIVE = 'T' AND (U.UG_ID = 0 OR EXISTS "
+                       "FROM USERS U WHERE (U.USER_ACTIVE = 'T' AND EXISTS "
                        "(SELECT 1 FROM USERPC UP WHERE UP.USER_ID = U.USER_ID "
-                       "AND UPPER(UP.UPC_NAME) = UPPER(:PCNAME))) ORDER BY U.USER_CODE"),
+                       "AND UPPER(UP.UPC_NAME) = UPPER(:PCNAME))) OR U.UG_ID = 0 ORDER BY U.USER_CODE"),
         {{QStringLiteral("PCNAME"), pcName}});
 }
 

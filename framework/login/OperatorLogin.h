@@ -29,8 +29,8 @@ class TOperatorLogin final
 {
 public:
     // Reads the active operators who have a USERPC row naming the computer
-    // (compared without regard to case), and the active supervisors (group 0),
-    // who may log in on every computer.
+    // (compared without regard to case), and every supervisor (group 0), active
+    // or not, who may log in on every computer: no setting locks the shop out.
     void Load(const QString &pcName);
     const QList<TOperatorRecord> &Users() const { return m_users; }
     std::optional<TOperatorRecord> FindUser(const QString &code) const;

@@ -8,6 +8,7 @@
 #include <core/ui/ModalResult.h>
 
 #include <QGuiApplication>
+#include <QColor>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QScreen>
@@ -38,6 +39,19 @@ void SetWhiteTitles(TDBGrid &grid)
     QPalette titles = grid.horizontalHeader()->palette();
     titles.setColor(QPalette::ButtonText, Qt::white);
     grid.horizontalHeader()->setPalette(titles);
+}
+
+QColor GridTitleColor()
+{
+    return QColor(0x00, 0x80, 0xc0);
+}
+
+void SetGridTitleColors(TDBGrid &grid)
+{
+    const QString style = QStringLiteral("QHeaderView::section { background-color: %1; color: white; }")
+                              .arg(GridTitleColor().name());
+    grid.horizontalHeader()->setStyleSheet(style);
+    grid.verticalHeader()->setStyleSheet(style);
 }
 
 void SortByTitle(TDBGrid &grid, int column)

@@ -2,6 +2,7 @@
 
 #include <core/forms/ModlFrm.h>
 
+class QColor;
 class QKeyEvent;
 class TDataSource;
 class TDBGrid;
@@ -48,6 +49,10 @@ int ListFormClientWidth(int columnsWidthSum, int columnCount, int mainClientWidt
 
 // White column titles on a grid (the record lists and the pick list).
 void SetWhiteTitles(TDBGrid &grid);
+// The program-wide colour of grid title rows, drawn with white title text.
+QColor GridTitleColor();
+// The grid's titles (column titles and row markers) in GridTitleColor with white text.
+void SetGridTitleColors(TDBGrid &grid);
 // A click on the title of column sorts the Firebird dataset behind grid by the
 // column's data field: its Origin, or its FieldName when the Origin is empty.
 void SortByTitle(TDBGrid &grid, int column);

@@ -5,6 +5,7 @@
 #include "ReportLayoutForms.h"
 
 #include <framework/recordforms/FilterForm.h>
+#include <framework/recordforms/ListForm.h>
 #include <framework/recordforms/ProjClss.h>
 #include <framework/recordforms/ShortCutForm.h>
 #include <framework/recordforms/ShortcutParam.h>
@@ -22,7 +23,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScreen>
@@ -254,8 +254,7 @@ void T_PrintForm::ShowPropertyTool(int tool)
     grid->setObjectName(QStringLiteral("PropertyGrid"));
     grid->SetDataSource(source);
     grid->SetColumns(columns);
-    grid->horizontalHeader()->setStyleSheet(
-        QStringLiteral("QHeaderView::section { background-color: #0080c0; color: white; }"));
+    SetGridTitleColors(*grid);
     auto *layout = new QVBoxLayout(window.PanClient);
     layout->addWidget(grid);
     window.resize(tool == ToolGroups || tool == ToolCharts ? 600 : 480, 300);

@@ -1,6 +1,7 @@
 #include "ReportParamsFrm.h"
 
 #include <framework/output/ReportListForm.h>
+#include <framework/recordforms/ListForm.h>
 
 #include <core/data/dataseterror.h>
 #include <core/data/datasource.h>
@@ -11,7 +12,6 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QHeaderView>
 #include <QPushButton>
 #include <QTime>
 #include <QVBoxLayout>
@@ -74,8 +74,7 @@ TReportParamsFrm::TReportParamsFrm(QWidget *parent)
     setWindowTitle(Tr("Ορισμός Παραμέτρων"));
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->SetDataSource(DataSource1);
-    DBGrid1->horizontalHeader()->setStyleSheet(
-        QStringLiteral("QHeaderView::section { background-color: #0080c0; color: white; }"));
+    SetGridTitleColors(*DBGrid1);
     auto *layout = new QVBoxLayout(PanClient);
     layout->addWidget(DBGrid1);
     BtnOk->installEventFilter(this);

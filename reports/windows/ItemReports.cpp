@@ -613,9 +613,17 @@ public:
         const QString totalCost = QStringLiteral(
             "(SELECT SUM(F2.IT_ABUYPRICE*C2.IC_QUANT) FROM ITEMCOMPONENT C2 LEFT JOIN ITEMFIN(C2.IT_ID2, $FY_ID$, -1) F2 "
             "ON 1=1 WHERE C2.IT_ID = PR.IT_ID)");
-        const QString totalValue = QStringLiteral(
-            "(SELECT SUM(P3.IP_PRICE*C3.IC_QUANT) FROM ITEMCOMPONENT C3 JOIN ITEMPRICE P3 ON P3.IT_ID = C3.IT_ID2 "
-            "WHERE C3.IT_ID = PR.IT_ID)");
+        // A component is valued at the price in force of its price rows (GETPRICE mode 0),
+        // never at every price row it ever had.
+        const auto materialPrice = [](const QString &component) {
+            return QStringLiteral("(SELECT FIRST 1 G.IP_PRICE FROM ITEMPRICE P JOIN GETPRICE(P.IT_BARCODE, 0, 0) G "
+                                  "ON 1=1 WHERE P.IT_ID = %1 ORDER BY P.IP_ID)")
+                .arg(component);
+        };
+        const QString totalValue =
+            QStringLiteral("(SELECT SUM(%1*C3.IC_QUANT) FROM ITEMCOMPONENT C3 WHERE C3.IT_ID = PR.IT_ID)")
+                .arg(materialPrice(QStringLiteral("C3.IT_ID2")));
+        const QString materialValue = materialPrice(QStringLiteral("CO.IT_ID")) + QStringLiteral("*IC.IC_QUANT");
         DeclareFields(*ReportFDS, {
             {.Name = "PROION_CODE", .Size = 15, .Label = "Κωδικός Προϊόντος", .Origin = "PR.IT_CODE"},
             {.Name = "PROION_DESC", .Size = 39, .Label = "Προϊόν", .Origin = "PR.IT_DESC"},
@@ -624,8 +632,7 @@ public:
             {.Name = "IC_QUANT", .Type = ftFloat, .Label = "Ποσότητα", .Origin = "IC.IC_QUANT", .Format = "0.q"},
             {.Name = "COMPCOST", .Type = ftFloat, .Label = "Κόστος", .Origin = "F.IT_ABUYPRICE*IC.IC_QUANT",
              .Format = "0.c"},
-            {.Name = "MATVALUE", .Type = ftFloat, .Label = "Αξία Υλικού",
-             .Origin = "(SELECT FIRST 1 P.IP_PRICE FROM ITEMPRICE P WHERE P.IT_ID = CO.IT_ID)*IC.IC_QUANT"},
+            {.Name = "MATVALUE", .Type = ftFloat, .Label = "Αξία Υλικού"},
             {.Name = "IT_REMAIN", .Type = ftFloat, .Label = "Υπόλοιπο", .Origin = "F.IT_REMAIN", .Visible = false,
              .Format = "0.q"},
             {.Name = "TOTALCOST", .Type = ftFloat, .Label = "Κόστος Προϊόντος", .Visible = false},
@@ -633,6 +640,7 @@ public:
         });
         ReportFDS->FieldByName(QStringLiteral("TOTALCOST")).SetOrigin(totalCost);
         ReportFDS->FieldByName(QStringLiteral("TOTALVAL")).SetOrigin(totalValue);
+        ReportFDS->FieldByName(QStringLiteral("MATVALUE")).SetOrigin(materialValue);
         ReportFDS->SetSelectSQL(ReportFDS->SelectSQL().replace(QStringLiteral("$FY_ID$"), year));
         for (TField *field : ReportFDS->Fields())
             field->SetOrigin(field->Origin().replace(QStringLiteral("$FY_ID$"), year));

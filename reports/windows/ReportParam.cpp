@@ -577,10 +577,11 @@ QString TReportParam::ColumnsOf(const QString &name, bool procedure, int rows) c
         while (query.next())
             columns.append(query.asString(0).trimmed());
     }
-    QString text = QStringLiteral("SELECT ");
+    QString text;
     if (rows > 0)
-        text += QStringLiteral("FIRST %1 ").arg(rows);
-    text += columns.join(QStringLiteral(", ")) + QStringLiteral("\nFROM ") + name;
+        text = QStringLiteral("SELECT FIRST %1 ").arg(rows) + columns.join(QStringLiteral(", ")) + QStringLiteral("\nFROM ") + name;
+    else
+        text = QStringLiteral("SELECT * \r\nFROM ") + name;
     if (!inputs.isEmpty()) {
         QStringList values;
         for (const QString &input : inputs)
@@ -596,6 +597,7 @@ void TReportParam::SelectFromTree(QTreeWidgetItem *item, int rows)
         return;
     const bool procedure = item->parent()->text(0) == tr("Procedures");
     SqlEdit->setPlainText(ColumnsOf(item->text(0), procedure, rows));
+    QueryPages->setCurrentWidget(QueryPage);
 }
 
 QStringList TReportParam::CompletionEntries() const

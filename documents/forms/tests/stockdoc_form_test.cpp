@@ -2,17 +2,29 @@
 
 #include <documents/forms/DocumentLineImport.h>
 #include <documents/forms/StockDocForm.h>
+#include <documents/import/TerminalImport.h>
 #include <documents/model/DocumentModel.h>
+
+#include <items/forms/ItemForm.h>
 
 #include <framework/recordcycle/GenBase.h>
 
+#include <core/data/datasource.h>
 #include <core/data/field.h>
 #include <core/data/fibdataset.h>
 #include <core/settings/AppSettings.h>
 #include <core/settings/MainState.h>
 #include <core/ui/ModalResult.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
+#include <QScopeGuard>
+#include <QTimer>
+
+#include <algorithm>
+
+#include <testsupport/scopedhook.h>
 
 #include <gtest/gtest.h>
 
@@ -167,13 +179,110 @@ TEST_F(StockDocFormTest, ImportedLinesAreCountedQuantities)
     lineImport->ShowErrorList = [&listed](const QString &, const QStringList &errors) { listed = errors; };
     answers = {mrYes};
     const TLineImportResult result =
-        lineImport->ImportLines({QStringLiteral("B11 12,5 3.10"), QStringLiteral("X9 3")}, TInsParam(), true);
+        doc.ImportCountLines({QStringLiteral("B11 12,5 3.10"), QStringLiteral("  X9 3 7.5 "), QStringLiteral("Y1")}, true);
     EXPECT_EQ(result.LinesAdded, 1);
-    EXPECT_EQ(listed, QStringList({QStringLiteral("X9  3 - Άγνωστο barcode")}));
+    EXPECT_EQ(listed, QStringList({QStringLiteral("X9 3 7.5 - Άγνωστο barcode"), QStringLiteral("Y1 - Άγνωστο barcode")}));
     doc.StrnFDS->First();
     EXPECT_DOUBLE_EQ(line(doc, "IS_STQUANT"), 12.5);
     EXPECT_DOUBLE_EQ(line(doc, "IS_PRICE"), 3.1);
     EXPECT_DOUBLE_EQ(line(doc, "IS_QUANT"), 0.5);
     ASSERT_TRUE(doc.SaveRecord()) << doc.LastRefusal().toStdString();
     EXPECT_DOUBLE_EQ(stock(), 12.5);
+}
+
+// A typed line value becomes the discount of a priced line and the cost of a line
+// without one.
+TEST_F(StockDocFormTest, ATypedLineValueGivesTheDiscountOrTheCost)
+{
+    const struct
+    {
+        const char *name;
+        double cost;
+        double counted;
+        double discount;
+        double price;
+    } cases[] = {
+        {"a line worth 100", 2.5, 52, 10, 2.5},
+        {"a line without cost moving 3", 0, 15, 0, 30},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        execute(QStringLiteral("UPDATE ITEM SET IT_SUGGCOST = %1 WHERE IT_ID = 1").arg(c.cost));
+        auto &doc = started<TStockDocForm>();
+        countLine(doc, c.counted);
+        doc.StrnFDS->FieldByName(QStringLiteral("LINEVAL")).SetText(QStringLiteral("90"));
+        EXPECT_DOUBLE_EQ(line(doc, "IS_DISCP"), c.discount);
+        EXPECT_DOUBLE_EQ(line(doc, "IS_PRICE"), c.price);
+        doc.StrnFDS->Post();
+        EXPECT_DOUBLE_EQ(line(doc, "IS_PRICE"), c.price) << "kept when the line is posted";
+        countLine(doc, 1);
+        doc.StrnFDS->Post();
+        doc.StrnFDS->First();
+        doc.StrnFDS->Edit();
+        doc.StrnFDS->FieldByName(QStringLiteral("IS_STQUANT")).SetAsFloat(c.counted + 1);
+        EXPECT_DOUBLE_EQ(line(doc, "IS_PRICE"), c.price) << "kept when the line is counted again";
+        doc.StrnFDS->Post();
+        doc.GoCancel();
+    }
+}
+
+// The terminals bring their stock documents as counted quantities; a double-click
+// on a line opens its item.
+TEST_F(StockDocFormTest, TerminalStockDocumentsAreCountedAndALineOpensItsItem)
+{
+    const TScopedHook terminal(ReceiveTerminalOrders(), [](QList<TTerminalOrder> &orders, QString &) {
+        orders = {{TerminalRecordKind::Orders, QDate(2026, 3, 1), QStringLiteral("Παραγγελία"), {{QStringLiteral("B11"), {}, 9000, 0}}},
+                  {TerminalRecordKind::Stock, QDate(2026, 3, 2), QStringLiteral("Ράφι"), {{QStringLiteral("B11"), {}, 7250, 0}}}};
+        return true;
+    });
+    QList<int> types;
+    const TScopedHook store(SelectStoreDocumentLines(), [&types](const QList<int> &asked, QChar, QString &text, QString &) {
+        types = asked;
+        text = QStringLiteral("Z9 4");
+        return true;
+    });
+    auto &doc = started<TStockDocForm>();
+    auto *lineImport = doc.findChild<TDocumentLineImport *>();
+    ASSERT_NE(lineImport, nullptr);
+    QStringList offered;
+    lineImport->ChooseDocuments = [&offered](const QStringList &texts) {
+        offered = texts;
+        return QList<int>{0};
+    };
+    QStringList listed;
+    lineImport->ShowErrorList = [&listed](const QString &, const QStringList &errors) { listed = errors; };
+    const QList<QAction *> entries = doc.PopupMenu->actions();
+    ASSERT_TRUE(std::none_of(entries.begin(), entries.end(), [lineImport](QAction *action) {
+        return action == lineImport->MenuTerminalImport || action == lineImport->MenuNewTerminalImport
+               || action == lineImport->MenuItemImport;
+    })) << "the generic entries give way to the count's own";
+    QAction *terminalEntry = doc.findChild<QAction *>(QStringLiteral("MenuCountTerminalImport"));
+    ASSERT_NE(terminalEntry, nullptr);
+    ASSERT_TRUE(entries.contains(terminalEntry));
+    terminalEntry->trigger();
+    ASSERT_EQ(offered.size(), 1);
+    EXPECT_TRUE(offered.at(0).startsWith(QStringLiteral(" 2 02/03/2026"))) << offered.at(0).toStdString();
+    doc.StrnFDS->First();
+    EXPECT_DOUBLE_EQ(line(doc, "IS_STQUANT"), 7.25);
+    EXPECT_DOUBLE_EQ(line(doc, "IS_QUANT"), -4.75);
+
+    answers = {mrYes};
+    doc.ImportFromStore();
+    EXPECT_EQ(types, QList<int>{7});
+    EXPECT_EQ(listed, QStringList{QStringLiteral("Z9 4 - Άγνωστο barcode")}) << texts().join(u'|').toStdString();
+
+    // The program's registry, as the double-click reaches it.
+    FormRegistry().Register(QStringLiteral("TItemForm"), [] { return new TItemForm; });
+    const auto unregister = qScopeGuard([] { FormRegistry().Unregister(QStringLiteral("TItemForm")); });
+    QString opened;
+    QTimer::singleShot(0, [&opened] {
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (auto *item = qobject_cast<TItemForm *>(window); item && item->isVisible()) {
+                opened = item->MasterSource().DataSet()->FieldByName(QStringLiteral("IT_CODE")).AsString();
+                item->close();
+            }
+    });
+    doc.StrnFDS->First();
+    doc.OpenLineItem();
+    EXPECT_EQ(opened, QStringLiteral("I1"));
 }

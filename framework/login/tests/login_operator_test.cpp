@@ -38,7 +38,7 @@ protected:
     }
 };
 
-TEST_F(OperatorLoginTest, FindsUsersByThisComputerAndActiveSupervisors)
+TEST_F(OperatorLoginTest, FindsUsersByThisComputerAndEverySupervisor)
 {
     TOperatorLogin login;
     login.Load(GetPCName());
@@ -51,7 +51,7 @@ TEST_F(OperatorLoginTest, FindsUsersByThisComputerAndActiveSupervisors)
         {"11", false},  // a row for another computer only
         {"12", false},  // no row at all
         {"13", false},  // a row, but inactive
-        {"14", false},  // an inactive supervisor does not log in
+        {"14", true},   // an inactive supervisor still logs in: nobody locks the shop out
         {"15", true},   // an active supervisor logs in everywhere
         {"99", false},
     };
@@ -63,6 +63,8 @@ TEST_F(OperatorLoginTest, FindsUsersByThisComputerAndActiveSupervisors)
     EXPECT_TRUE(elsewhere.FindUser(QStringLiteral("11")).has_value());
     EXPECT_FALSE(elsewhere.FindUser(QStringLiteral("10")).has_value());
     EXPECT_TRUE(elsewhere.FindUser(QStringLiteral("15")).has_value());
+    EXPECT_TRUE(elsewhere.FindUser(QStringLiteral("14")).has_value());
+    EXPECT_FALSE(elsewhere.FindUser(QStringLiteral("13")).has_value());
 }
 
 TEST_F(OperatorLoginTest, ChecksThePasswordAgainstTheSaltedKey)
@@ -75,7 +77,7 @@ TEST_F(OperatorLoginTest, ChecksThePasswordAgainstTheSaltedKey)
     EXPECT_FALSE(login.VerifyPassword(QStringLiteral("10"), QString()));
     // The right password of a user who may not log in here is no use.
     EXPECT_FALSE(login.VerifyPassword(QStringLiteral("11"), QStringLiteral("pass11")));
-    EXPECT_FALSE(login.VerifyPassword(QStringLiteral("14"), QStringLiteral("pass14")));
+    EXPECT_TRUE(login.VerifyPassword(QStringLiteral("14"), QStringLiteral("pass14")));
     // The supervisor of a new database has neither key nor salt.
     EXPECT_FALSE(login.VerifyPassword(QStringLiteral("1"), QString()));
 }

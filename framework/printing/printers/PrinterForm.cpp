@@ -2,6 +2,8 @@
 
 #include "PrinterPorts.h"
 
+#include <framework/recordforms/ListForm.h>
+
 #include <core/data/DataMod.h>
 #include <core/data/dataseterror.h>
 #include <core/data/datasource.h>
@@ -51,6 +53,7 @@ T_PrinterForm::T_PrinterForm(QWidget *parent)
     , PPortsFDS(new TFIBDataSet(this))
     , EscMDS(new TdxMemData(this))
     , PrinterLDS(new TLookupDataSet(this))
+    , PrinterTypeLDS(new TLookupDataSet({QStringLiteral("F=BitMap"), QStringLiteral("T=Draft")}, this))
     , PrinterSource(new TDataSource(this))
     , PPortsSource(new TDataSource(this))
     , EscSrc(new TDataSource(this))
@@ -211,6 +214,7 @@ void T_PrinterForm::BuildControls()
     for (int i = 0; i < PrinterEscapeBytes; ++i)
         columns.append({escapeColumn(i), escapeColumn(i), 34, true});
     GridEscapes->SetColumns(columns);
+    SetGridTitleColors(*GridEscapes);
     auto *draftFields = new QFormLayout;
     draftFields->addRow(tr("Κωδικοσελίδα"), ComboBoxCodePage);
     draftFields->addRow(tr("Emulation mode"), ComboBoxEmulation);
@@ -253,6 +257,8 @@ void T_PrinterForm::FormCreate()
         PPortsFDS->SetTransaction(m_portTransaction.get());
     }
     FillPathList({});
+    PrinterTypeLDS->setObjectName(QStringLiteral("PrinterTypeLDS"));
+    PrinterTypeLDS->Open();
     EscMDS->Open();
     {
         const QScopedValueRollback<bool> filling(m_filling, true);
@@ -274,6 +280,12 @@ void T_PrinterForm::UserMessage(int message, int param)
 {
     Q_UNUSED(param);
     QStringList fiscal;
+    const QString fiscalType = QStringLiteral("2=Fiscal");
+    if (message == 1 && !PrinterTypeLDS->Data().contains(fiscalType)) {
+        PrinterTypeLDS->Close();
+        PrinterTypeLDS->SetData(PrinterTypeLDS->Data() << fiscalType);
+        PrinterTypeLDS->Open();
+    }
     if (message == 1 && DataMod) {
         // The fiscal printers' table comes with the devices; a database without it offers none.
         try {

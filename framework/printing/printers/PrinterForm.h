@@ -60,6 +60,9 @@ public:
     TFIBDataSet *PPortsFDS;
     TdxMemData *EscMDS;
     TLookupDataSet *PrinterLDS;
+    // The types of the older PR_DRAFT column: "F=BitMap", "T=Draft", and "2=Fiscal"
+    // once the fiscal printers are offered.
+    TLookupDataSet *PrinterTypeLDS;
     TDataSource *PrinterSource;
     TDataSource *PPortsSource;
     TDataSource *EscSrc;

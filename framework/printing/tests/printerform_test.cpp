@@ -9,6 +9,7 @@
 #include <core/data/EAbort.h>
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
+#include <core/data/lookupdataset.h>
 #include <core/data/memdata.h>
 #include <core/db/fbquery.h>
 #include <core/text/environment.h>
@@ -133,6 +134,8 @@ TEST_F(PrinterFormTest, ChoosingEpsonFillsTheGridWithItsDefaults)
     EXPECT_EQ(cell(6, 2).toInt(), 71);
     for (int column = 3; column <= PrinterEscapeBytes; ++column)
         EXPECT_TRUE(cell(6, column).isNull()) << column;
+    form->MainPgCtrl->setCurrentWidget(form->TabDraft);
+    form->grab().save(QStringLiteral("/tmp/printerform-draft.png"));
     form->BtnOKClick();
     const PrinterDataRecord stored = PrinterDataRecord::FromBytes(storedData(1));
     EXPECT_EQ(stored.EmulationModel, int(PrinterModel::Epson));
@@ -224,6 +227,8 @@ TEST_F(PrinterFormTest, LongerDataIsSavedAsTheRecordsBytes)
 
 TEST_F(PrinterFormTest, MessageOneOffersTheFiscalPrintersByDescription)
 {
+    EXPECT_EQ(form->PrinterTypeLDS->Data(), QStringList({QStringLiteral("F=BitMap"), QStringLiteral("T=Draft")}));
+    EXPECT_EQ(form->PrinterTypeLDS->RecordCount(), 2);
     const int before = form->DBLookupComboBox1->count();
     const auto exists = [] {
         return fb::SelectValue(DataMod->IBTransaction,
@@ -246,7 +251,12 @@ TEST_F(PrinterFormTest, MessageOneOffersTheFiscalPrintersByDescription)
     const int fiscal = fb::SelectValue(DataMod->IBTransaction, QStringLiteral("SELECT COUNT(*) FROM FISCALPRINTER")).toInt();
     form->UserMessage(0, 0);
     EXPECT_EQ(form->DBLookupComboBox1->count(), before);
+    EXPECT_EQ(form->PrinterTypeLDS->RecordCount(), 2);
     form->UserMessage(1, 0);
+    form->UserMessage(1, 0);
+    EXPECT_EQ(form->PrinterTypeLDS->Data(),
+              QStringList({QStringLiteral("F=BitMap"), QStringLiteral("T=Draft"), QStringLiteral("2=Fiscal")}));
+    EXPECT_EQ(form->PrinterTypeLDS->RecordCount(), 3);
     ASSERT_EQ(form->DBLookupComboBox1->count(), before + fiscal);
     const QString first = fb::SelectValue(DataMod->IBTransaction,
                                           QStringLiteral("SELECT FIRST 1 FPR_DESC FROM FISCALPRINTER ORDER BY FPR_ID"))

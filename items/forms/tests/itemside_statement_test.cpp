@@ -141,17 +141,6 @@ TEST_F(ItemStatementPageTest, AnotherItemIsReadWhenThePageIsNextShown)
     EXPECT_EQ(number(*page.StatementQry, 0, "IT_ID"), 2);
 }
 
-TEST_F(ItemStatementPageTest, TheOpeningRowAsksForTheStockInventoryWindow)
-{
-    showItem(2);
-    TItemStatementPage page(context);
-    page.PageShown();
-    page.OpenCurrentRow();
-
-    EXPECT_EQ(texts(), QStringList{QStringLiteral("Η φόρμα δεν είναι ακόμη διαθέσιμη σε αυτή την έκδοση")});
-    EXPECT_TRUE(page.StatementQry->Active());
-}
-
 struct TRowTargetCase
 {
     const char *name;

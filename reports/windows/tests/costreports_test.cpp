@@ -75,4 +75,35 @@ TEST_F(CostReportsTest, ACostSumBelowOneCentDividesByOneCent)
     EXPECT_DOUBLE_EQ(query.asDouble(1), 4);    // 0.02 / 0.5 * 100
 }
 
+// Product P1 of component C2 (3 pieces) and C3 (2 pieces). C2 had 1.00 until the end
+// of 2020, costs 2.50 since and will cost 9.00 from next month; C3 costs 4.00.
+TEST_F(CostReportsTest, ProductCostValuesEachComponentAtItsPriceInForce)
+{
+    AddItem(1, u"P1"_s, u"111"_s);
+    AddItem(2, u"C2"_s, u"222"_s);
+    AddItem(3, u"C3"_s, u"333"_s);
+    Exec(u"UPDATE ITEMPRICE SET IP_PRICE = 1, IP_DATEVALID2 = '2020-12-31' WHERE IP_ID = 2"_s);
+    Exec(u"INSERT INTO ITEMPRICE (IP_ID, IT_ID, IT_BARCODE, IP_PRICE, IP_DATEVALID1) VALUES "
+         "(20, 2, '222', 2.5, '2021-01-01')"_s);
+    Exec(u"INSERT INTO ITEMPRICE (IP_ID, IT_ID, IT_BARCODE, IP_PRICE, IP_DATEVALID1) VALUES "
+         "(21, 2, '222', 9, DATEADD(1 MONTH TO CURRENT_DATE))"_s);
+    Exec(u"UPDATE ITEMPRICE SET IP_PRICE = 4 WHERE IP_ID = 3"_s);
+    Exec(u"INSERT INTO ITEMCOMPONENT (IC_ID, IT_ID, IT_ID2, IC_QUANT) VALUES (1, 1, 2, 3)"_s);
+    Exec(u"INSERT INTO ITEMCOMPONENT (IC_ID, IT_ID, IT_ID2, IC_QUANT) VALUES (2, 1, 3, 2)"_s);
+    auto *form = qobject_cast<T_PrintForm *>(Open(u"TRepItCostForm"_s));
+    ASSERT_TRUE(form);
+    // The product's value is a hidden column the user shows.
+    TReportColumn *value = FindColumn(form->Columns, u"TOTALVAL"_s);
+    ASSERT_TRUE(value);
+    value->VISIBLE = true;
+    form->BtnOKClick();
+    ASSERT_EQ(Rows.size(), 2u) << Messages.join(u'|').toStdString();
+    for (const QVariantMap &row : Rows) {
+        SCOPED_TRACE(row.value(u"IT_CODE"_s).toString().toStdString());
+        EXPECT_EQ(row.value(u"PROION_CODE"_s).toString(), u"P1"_s);
+        EXPECT_DOUBLE_EQ(row.value(u"MATVALUE"_s).toDouble(), row.value(u"IT_CODE"_s).toString() == u"C2" ? 7.5 : 8.0);
+        EXPECT_DOUBLE_EQ(row.value(u"TOTALVAL"_s).toDouble(), 15.5);
+    }
+}
+
 } // namespace

@@ -30,6 +30,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
+#include <QTextDocument>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -317,6 +319,43 @@ TEST_F(ReportDesignerTest, ImportWithoutValuesOrWithABadOutputKindChangesNothing
     EXPECT_TRUE(messages[0].contains(u"five"));
     EXPECT_EQ(form->SqlEdit->toPlainText(), u"SELECT IT_CODE FROM ITEM");
     EXPECT_EQ(value(QStringLiteral("SELECT RP_CODE FROM REPORT")).toString(), u"R03");
+}
+
+// "Επιλογή όλων" writes the select of every column of a table or procedure, also
+// over a stored report that is only browsed, and goes back to the query page.
+TEST_F(ReportDesignerTest, SelectAllWritesTheWholeSelectOfATableOrProcedure)
+{
+    saveNewReport(QStringLiteral("R1"), QStringLiteral("SELECT IT_CODE FROM ITEM"));
+    ASSERT_EQ(form->ReportFDS->State(), dsBrowse);
+    const auto item = [this](const QString &name) -> QTreeWidgetItem * {
+        const QList<QTreeWidgetItem *> found = form->TablesTree->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
+        return found.isEmpty() ? nullptr : found.first();
+    };
+    const struct
+    {
+        const char *name;
+        const char *text;
+    } cases[] = {
+        {"GETPRICE", "SELECT * \nFROM GETPRICE(:BARCODE, :M, :CP)"},
+        {"ITEM", "SELECT * \nFROM ITEM"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        form->QueryPages->setCurrentWidget(form->DataPage);
+        QTreeWidgetItem *table = item(QLatin1String(c.name));
+        ASSERT_NE(table, nullptr);
+        form->SelectFromTree(table, 0);
+        EXPECT_EQ(form->SqlEdit->toPlainText(), QLatin1String(c.text));
+        EXPECT_EQ(form->SqlEdit->document()->blockCount(), 2);
+        EXPECT_EQ(form->QueryPages->currentWidget(), form->QueryPage);
+        EXPECT_EQ(form->ReportFDS->State(), dsEdit);
+    }
+    ASSERT_TRUE(form->ExecuteQuery()) << form->MessageText().toStdString();
+    EXPECT_EQ(form->ResultFDS->RecordCount(), 2);
+    ASSERT_TRUE(form->SaveRecord()) << messages.join(u'|').toStdString();
+    EXPECT_EQ(ConvertCodePage(value(QStringLiteral("SELECT RP_QUERY FROM REPORT WHERE RP_CODE = 'R1'")).toByteArray(),
+                              CodePageWindowsGreek),
+              QStringLiteral("SELECT * \nFROM ITEM"));
 }
 
 TEST_F(ReportDesignerTest, CompletionListsWordsAndTheColumnsOfAnAlias)
