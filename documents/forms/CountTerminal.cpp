@@ -1,6 +1,6 @@
 #include "CountTerminal.h"
 
-#include <documents/import/ImportFiles.h>
+#include <documents/import/ImportText.h>
 #include <documents/import/TerminalImport.h>
 #include <documents/model/StockCount.h>
 

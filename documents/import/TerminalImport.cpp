@@ -26,6 +26,34 @@ QString TerminalImportLine(const TTerminalOrderLine &line, bool extended)
     return text;
 }
 
+QString TerminalLine(const TTerminalOrderLine &line, TTerminalLineFormat format)
+{
+    const QString barcode = line.Barcode.trimmed().leftJustified(15, u' ');
+    switch (format) {
+    case TTerminalLineFormat::Quantity:
+        return barcode + u' ' + QString::number(TerminalQuantity(line.Thousandths), 'f', 2).rightJustified(8, u' ');
+    case TTerminalLineFormat::Price:
+        return barcode + u' ' + QString::number(double(line.Hundredths) / 100, 'f', 2).leftJustified(8, u' ');
+    case TTerminalLineFormat::PriceRecord:
+        return barcode + QChar(RecordSeparator) +
+               QString::number(double(line.Hundredths) / 100, 'f', 2).leftJustified(8, u' ');
+    }
+    return {};
+}
+
+QStringList CountTerminalLines(const QList<TTerminalOrder> &orders, const QList<int> &positions)
+{
+    QStringList lines;
+    for (const int position : positions) {
+        if (position < 1 || position > orders.size() || orders.at(position - 1).Kind != TerminalRecordKind::Stock)
+            continue;
+        for (const TTerminalOrderLine &line : orders.at(position - 1).Lines)
+            if (!line.Barcode.trimmed().isEmpty())
+                lines.append(TerminalLine(line, TTerminalLineFormat::Quantity));
+    }
+    return lines;
+}
+
 TTerminalChoice TerminalDocumentChoice(const QList<TTerminalOrder> &orders, int kind)
 {
     TTerminalChoice choice;

@@ -51,6 +51,15 @@ double TerminalQuantity(qint64 thousandths);
 // characters. Empty for a line whose barcode is blank.
 QString TerminalImportLine(const TTerminalOrderLine &line, bool extended);
 
+// The formats the stock, label, price and offer windows use.
+enum class TTerminalLineFormat { Quantity, Price, PriceRecord };
+QString TerminalLine(const TTerminalOrderLine &line, TTerminalLineFormat format);
+
+// The lines "%-15s %8.2f" (barcode, counted quantity) of the stock documents at the
+// positions (from 1) of a terminal's documents, for the stock counts; lines without
+// barcode are left out.
+QStringList CountTerminalLines(const QList<TTerminalOrder> &orders, const QList<int> &positions);
+
 // The choice list of the documents of a kind: "%2d %-12.12s %-26.26s" of the
 // position in the whole list (from 1), the date and the text; and the positions.
 struct TTerminalChoice

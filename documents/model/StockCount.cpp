@@ -2,8 +2,6 @@
 
 #include "TotalRows.h"
 
-#include <documents/import/TerminalImport.h>
-
 #include <core/data/ItemCost.h>
 #include <core/db/fbquery.h>
 #include <core/numbers/NumberText.h>
@@ -150,19 +148,6 @@ QString StockCountErrorText(const QList<TStockCountError> &errors)
 int WarehouseCount(fb::Transaction &transaction)
 {
     return fb::SelectValue(transaction, QStringLiteral(" SELECT COUNT(W1.WH_ID) AS C FROM WHOUSE W1"), {}).toInt();
-}
-
-QStringList CountTerminalLines(const QList<TTerminalOrder> &orders, const QList<int> &positions)
-{
-    QStringList lines;
-    for (const int position : positions) {
-        if (position < 1 || position > orders.size() || orders.at(position - 1).Kind != TerminalRecordKind::Stock)
-            continue;
-        for (const TTerminalOrderLine &line : orders.at(position - 1).Lines)
-            if (!line.Barcode.trimmed().isEmpty())
-                lines.append(TerminalLine(line, TTerminalLineFormat::Quantity));
-    }
-    return lines;
 }
 
 void DeleteStockOpening(fb::Transaction &transaction, int fpId, int whId)

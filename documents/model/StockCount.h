@@ -10,7 +10,6 @@ namespace fb {
 class Transaction;
 }
 class TTotalRows;
-struct TTerminalOrder;
 
 // Stock counts: the opening count of a fiscal year (ITEMPTOTAL rows of type 0 in
 // the year's opening period, one per variant and warehouse) and the book stock a
@@ -96,10 +95,6 @@ QString StockCountErrorText(const QList<TStockCountError> &errors);
 
 // The number of warehouses: more than one, and the count asks which one it counts.
 int WarehouseCount(fb::Transaction &transaction);
-
-// The lines "%-15s %8.2f" (barcode, counted quantity) of the stock documents at the
-// positions (from 1) of a terminal's documents; lines without barcode are left out.
-QStringList CountTerminalLines(const QList<TTerminalOrder> &orders, const QList<int> &positions);
 
 // The bulk actions on one warehouse's opening count of a year, each on the
 // caller's transaction, which the caller commits or rolls back as one unit.
