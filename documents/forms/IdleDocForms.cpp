@@ -20,6 +20,7 @@
 #include <core/ui/Dlgs.h>
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -305,7 +306,6 @@ QStringList TIdleSaleDocs::DeleteViewed()
     fb::Transaction &transaction = IBTransaction();
     try {
         left = DeleteListedDocuments(transaction, documents);
-        transaction.commitRetaining();
     } catch (const std::exception &error) {
         transaction.rollbackRetaining();
         ShowMessageKind(QString::fromUtf8(error.what()), QString(), MessageIcon::Error);
@@ -313,7 +313,36 @@ QStringList TIdleSaleDocs::DeleteViewed()
     }
     header.Close();
     header.Open();
+    // The deletions stay in the window's transaction until the window saves or is
+    // closed with Yes.
+    SetModified(true);
     return left;
+}
+
+void TIdleSaleDocs::closeEvent(QCloseEvent *event)
+{
+    if (Controller() && GetState() == T_GenBase::fsBrowse && IsModified()) {
+        const int answer = AskQuestion(tr("Να καταχωρηθούν οι μεταβολές;"), QString(), mrYes);
+        if (answer != mrYes && answer != mrNo) {
+            event->ignore();
+            return;
+        }
+        fb::Transaction &transaction = IBTransaction();
+        try {
+            if (transaction.isActive()) {
+                if (answer == mrYes)
+                    transaction.commitRetaining();
+                else
+                    transaction.rollbackRetaining();
+            }
+        } catch (const std::exception &error) {
+            ShowMessageKind(QString::fromUtf8(error.what()), QString(), MessageIcon::Error);
+            event->ignore();
+            return;
+        }
+        SetModified(false);
+    }
+    TSalesDocForm::closeEvent(event);
 }
 
 TIdlePurchaseForm::TIdlePurchaseForm(QWidget *parent)

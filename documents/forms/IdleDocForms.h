@@ -15,7 +15,10 @@ class TFormRegistry;
 // "Μετασχ/σμός" starts a new sales document filled with the shown pending
 // document's header, lines and payments; its save marks the pending document
 // converted (state 2) in the same transaction, so a failed mark fails the save.
-// "Διαγραφή Παραστατικών Λίστας" deletes every listed document, each as one unit.
+// "Διαγραφή Παραστατικών Λίστας" deletes every listed document, each as one unit,
+// in the window's transaction: the deletions become final when the window saves
+// a document or is closed with Yes to "Να καταχωρηθούν οι μεταβολές;" (No undoes
+// them, Cancel keeps the window open).
 class TIdleSaleDocs final : public TSalesDocForm
 {
     Q_OBJECT
@@ -36,6 +39,7 @@ public:
 protected:
     void FormCreate() override;
     void FormShow() override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     bool m_converting = false;

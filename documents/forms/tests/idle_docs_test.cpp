@@ -121,6 +121,46 @@ TEST_F(IdleDocsTest, ATillTaxIdOfNoCustomerIsToldAndLeavesTheCustomerEmpty)
     EXPECT_TRUE(window.DocField(QStringLiteral("ACC_ID")).IsNull());
 }
 
+// The listed documents are deleted in the window's transaction: nothing is final
+// until the window is closed with Yes; No undoes the deletions, Cancel keeps the
+// window open with them still pending.
+TEST_F(IdleDocsTest, ListedDeletionsBecomeFinalOnlyWhenTheWindowKeepsThem)
+{
+    struct Case
+    {
+        const char *name;
+        QList<int> answers; // to "Να καταχωρηθούν οι μεταβολές;", one per close
+        int left;           // pending documents stored at the end
+    };
+    const Case cases[] = {{"Yes", {mrYes}, 0}, {"No", {mrNo}, 2}, {"Cancel, then Yes", {mrCancel, mrYes}, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const int first = pending();
+        const int second = pending();
+        TIdleSaleDocs &window = idle(first);
+        window.Controller()->SetFilter(QStringLiteral("DOC.RC_ID IN (%1, %2)").arg(first).arg(second));
+        ASSERT_EQ(window.DocumentFDS->RecordCount(), 2);
+        answers = {mrYes};
+        window.DeleteViewedClick();
+        EXPECT_TRUE(window.DocumentFDS->IsEmpty());
+        const QString stored = QStringLiteral("SELECT COUNT(*) FROM RECEIPT WHERE RC_ID IN (%1, %2)").arg(first).arg(second);
+        EXPECT_EQ(committed(stored).toInt(), 2) << "not final before the window keeps them";
+        for (qsizetype i = 0; i < c.answers.size(); ++i) {
+            answers = {c.answers.at(i)};
+            const qsizetype asked = texts().count(QStringLiteral("Να καταχωρηθούν οι μεταβολές;"));
+            window.close();
+            EXPECT_EQ(texts().count(QStringLiteral("Να καταχωρηθούν οι μεταβολές;")), asked + 1);
+            EXPECT_EQ(window.isVisible(), c.answers.at(i) == mrCancel);
+            if (c.answers.at(i) == mrCancel)
+                EXPECT_EQ(committed(stored).toInt(), 2);
+        }
+        EXPECT_EQ(committed(stored).toInt(), c.left);
+        execute(QStringLiteral("DELETE FROM ITEMSALE"));
+        execute(QStringLiteral("DELETE FROM PAYMENT"));
+        execute(QStringLiteral("DELETE FROM RECEIPT"));
+    }
+}
+
 TEST_F(IdleDocsTest, TheTransferWindowCopiesATransferForTheReceivingSide)
 {
     execute(QStringLiteral("INSERT INTO WHOUSE (WH_ID, WH_CODE, WH_DESC, BR_ID, WH_LOCAL) VALUES (2, '2', 'Β', 1, 'F')"));
