@@ -3,6 +3,7 @@
 #include "PurchaseDocForm.h"
 #include "SalesDocForm.h"
 
+#include <QColor>
 #include <QStringList>
 
 #include <functional>
@@ -46,7 +47,9 @@ private:
 };
 
 // "Εκκρεμή Παραστατικά" of the purchases: as the sales window, with the button
-// "Μετασχηματισμός" on the record page of a state-1 document and no deletion.
+// "Μετασχηματισμός" on the record page of a state-1 document and no deletion. A
+// pending document's lines are read-only, their fixed cells red (converted before)
+// or purple; the new document of a conversion takes typing, with blue fixed cells.
 class TIdlePurchaseForm final : public TPurchaseDocForm
 {
     Q_OBJECT
@@ -56,6 +59,8 @@ public:
     bool TransButtonClick();
 
     QPushButton *TransButton;
+    // The colour of the line grid's fixed cells (its column and row titles).
+    QColor FixedCellColour;
     QStringList Unentered;
 
 protected:

@@ -1,5 +1,6 @@
 #include "docforms_fixture.h"
 
+#include <documents/forms/DocumentDialogs.h>
 #include <documents/forms/DocumentForm.h>
 #include <documents/forms/DocumentLineImport.h>
 #include <documents/import/ItemCreation.h>
@@ -18,10 +19,13 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QAction>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QScopeGuard>
+#include <QPointer>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -322,4 +326,28 @@ TEST_F(DocumentLineImportTest, F6AndF12OpenTheLastPricesAndTheLineDetails)
     }
     EXPECT_EQ(prices, 1);
     EXPECT_EQ(details, 1);
+}
+
+// The hidden jobs entry opens the cancelling-document window as a window of its
+// own (not a child of the main window), modally, and frees it when it closes.
+TEST_F(DocumentLineImportTest, TheHiddenVoidEntryOpensTheCancellingWindowModally)
+{
+    TDocumentForm &doc = started();
+    TDocumentLineImport &lineImport = import(doc);
+    EXPECT_FALSE(lineImport.MenuVoidDocument->isVisible());
+    EXPECT_EQ(lineImport.MenuVoidDocument->text(), QStringLiteral("Έκδοση Ακυρωτικού"));
+    QPointer<QWidget> shown;
+    bool modal = false;
+    QTimer::singleShot(0, [&] {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (qobject_cast<TDocumentVoidForm *>(top) && top->isVisible()) {
+                shown = top;
+                modal = top->isModal();
+                top->close();
+            }
+    });
+    lineImport.MenuVoidDocument->trigger();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(modal);
+    EXPECT_TRUE(shown.isNull()) << "freed when it closes";
 }

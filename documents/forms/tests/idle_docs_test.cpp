@@ -6,6 +6,7 @@
 #include <documents/model/DocumentModel.h>
 
 #include <framework/recordcycle/GenBase.h>
+#include <framework/recordforms/FDBGrid.h>
 
 #include <core/data/AppInfo.h>
 #include <core/data/fibdataset.h>
@@ -199,13 +200,29 @@ TEST_F(IdleDocsTest, APendingPurchaseIsConvertedFromItsRecordPageAndAnUnknownSup
     window->Controller()->RunAction(T_GenBase::acPage, T_GenBase::pgRecord);
     QApplication::processEvents();
     EXPECT_TRUE(window->TransButton->isVisibleTo(window)) << "a state-1 document on the record page";
+    EXPECT_TRUE(window->DetailGrid->ReadOnly());
+    EXPECT_EQ(window->FixedCellColour, QColor(128, 0, 128));
     ASSERT_TRUE(window->TransButtonClick());
     EXPECT_FALSE(window->TransButton->isVisibleTo(window)) << "hidden during the conversion";
+    EXPECT_FALSE(window->DetailGrid->ReadOnly());
+    EXPECT_EQ(window->FixedCellColour, QColor(0, 0, 255));
     EXPECT_EQ(window->DocField(QStringLiteral("ACC_CODE")).AsString(), QStringLiteral("S001"));
     EXPECT_EQ(window->DocField(QStringLiteral("RC_NO")).AsString(), QStringLiteral("Α-7"));
     window->SetUnattended(true);
     ASSERT_TRUE(window->SaveRecord()) << window->LastRefusal().toStdString() << texts().join(u'|').toStdString();
     EXPECT_EQ(state(id), rsInvoiced);
+    {
+        auto *again = new TIdlePurchaseForm;
+        windows.append(again);
+        again->show();
+        QApplication::processEvents();
+        again->Controller()->SetFilter(QStringLiteral("DOC.RC_ID = %1").arg(id));
+        again->Controller()->RunAction(T_GenBase::acPage, T_GenBase::pgRecord);
+        QApplication::processEvents();
+        EXPECT_TRUE(again->DetailGrid->ReadOnly());
+        EXPECT_EQ(again->FixedCellColour, QColor(255, 0, 0)) << "converted before";
+        EXPECT_FALSE(again->TransButton->isVisibleTo(again));
+    }
 
     execute(QStringLiteral("UPDATE RECEIPT SET RC_STATE = 1, ACC_ID = 10 WHERE RC_ID = %1").arg(id));
     window->SetUnattended(false);
