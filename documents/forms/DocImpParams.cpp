@@ -1,6 +1,14 @@
 #include "DocImpParams.h"
 
+#include <framework/recordforms/ListForm.h>
+
 #include <core/data/DataMod.h>
+#include <core/data/datasource.h>
+#include <core/data/fibdataset.h>
+#include <core/data/params.h>
+#include <core/data/field.h>
+#include <core/datacontrols/dbgrid.h>
+#include <core/ui/ModalResult.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
 #include <core/text/sqlconditions.h>
@@ -9,7 +17,6 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -19,6 +26,7 @@ TDocImpParams::TDocImpParams(int accountType, const QString &label, QWidget *par
     , CodeEdt(new QLineEdit)
     , DescEdt(new QLineEdit)
     , DocSerCBox(new QComboBox)
+    , AccountQry(new TFIBDataSet(this))
     , m_accountType(accountType)
 {
     setObjectName(QStringLiteral("DocImpParams"));
@@ -34,10 +42,14 @@ TDocImpParams::TDocImpParams(int accountType, const QString &label, QWidget *par
     DocSerCBox->setMaxVisibleItems(15);
     connect(CodeEdt, &QLineEdit::editingFinished, this, [this] { EditExit(false); });
     connect(DescEdt, &QLineEdit::editingFinished, this, [this] { EditExit(true); });
-    PickAccount = [this](const QStringList &rows) {
-        bool ok = false;
-        const QString row = QInputDialog::getItem(this, tr("Επιλογή Εγγραφής"), QString(), rows, 0, false, &ok);
-        return ok ? int(rows.indexOf(row)) : -1;
+    AccountQry->SetName(QStringLiteral("AccountQry"));
+    PickAccount = [this](TDataSet &accounts) {
+        T_ListForm list(this);
+        list.SrcList->SetDataSet(&accounts);
+        list.GrdList->SetColumns({{QStringLiteral("ACC_CODE"), tr("Κωδικός"), 100, true},
+                                  {QStringLiteral("ACC_NAME"), AccountLbl->text(), 250, true},
+                                  {QStringLiteral("ACC_AFM"), tr("ΑΦΜ"), 100, true}});
+        return list.exec() == mrOk;
     };
     resize(460, 140);
 }
@@ -75,49 +87,38 @@ void TDocImpParams::EditExit(bool byName)
     m_accountId = 0;
     if (typed.isEmpty())
         return;
-    struct Row
-    {
-        int Id;
-        QString Code;
-        QString Name;
-    };
-    QList<Row> rows;
     try {
         QString condition;
         BuildLikeCondition(condition, byName ? QStringLiteral("ACC_NAME") : QStringLiteral("ACC_CODE"),
                            QStringLiteral("="), typed);
         if (!DataMod->IBTransaction.isActive())
             DataMod->IBTransaction.start();
-        fb::Query query(&DataMod->IBTransaction,
-                        QStringLiteral("SELECT ACC_ID, ACC_CODE, ACC_NAME FROM ACCOUNT WHERE ACC_TYPE=:ACC_TYPE AND ") +
-                            condition + QStringLiteral("ORDER BY ACC_CODE"));
-        query.setParam(QStringLiteral("ACC_TYPE"), m_accountType);
-        query.execute();
-        while (query.next())
-            rows.append({int(query.asInt64(0)), query.asString(1).trimmed(), query.asString(2).trimmed()});
+        AccountQry->Close();
+        AccountQry->SetTransaction(&DataMod->IBTransaction);
+        AccountQry->SetSelectSQL(QStringLiteral("SELECT ACC_ID, ACC_CODE, ACC_NAME, ACC_TYPE, ACC_AFM FROM ACCOUNT "
+                                                "WHERE ACC_TYPE=:ACC_TYPE AND ") +
+                                 condition + QStringLiteral("ORDER BY ACC_CODE"));
+        AccountQry->ParamByName(QStringLiteral("ACC_TYPE")).SetValue(m_accountType);
+        AccountQry->Open();
     } catch (const std::exception &) {
         // A failed search chooses nothing and says nothing.
         return;
     }
     CodeEdt->clear();
     DescEdt->clear();
-    int chosen = -1;
-    if (rows.isEmpty()) {
+    AccountQry->First();
+    if (AccountQry->Eof()) {
         ShowMessageKind(tr("Δεν βρέθηκαν σχετικές εγγραφές"), QString(), MessageIcon::Information);
         return;
     }
-    if (rows.size() == 1) {
-        chosen = 0;
-    } else {
-        QStringList texts;
-        for (const Row &row : rows)
-            texts.append(row.Code + QStringLiteral(" - ") + row.Name);
-        chosen = PickAccount(texts);
-    }
-    if (chosen < 0 || chosen >= rows.size())
+    AccountQry->Next();
+    const bool several = !AccountQry->Eof();
+    AccountQry->First();
+    if (several && !PickAccount(*AccountQry))
         return;
-    CodeEdt->setText(rows.at(chosen).Code);
-    DescEdt->setText(rows.at(chosen).Name);
-    m_accountCode = rows.at(chosen).Code;
-    m_accountId = rows.at(chosen).Id;
+    const QString code = AccountQry->FieldByName(QStringLiteral("ACC_CODE")).AsString().trimmed();
+    CodeEdt->setText(code);
+    DescEdt->setText(AccountQry->FieldByName(QStringLiteral("ACC_NAME")).AsString().trimmed());
+    m_accountCode = code;
+    m_accountId = AccountQry->FieldByName(QStringLiteral("ACC_ID")).AsInteger();
 }

@@ -7,6 +7,8 @@
 #include <functional>
 
 class QComboBox;
+class TDataSet;
+class TFIBDataSet;
 class QLabel;
 class QLineEdit;
 
@@ -34,13 +36,16 @@ public:
     // The search of the code edit (byName false) or the name edit.
     void EditExit(bool byName);
 
-    // Picks one of several accounts (rows "code - name"); -1 when cancelled.
-    std::function<int(const QStringList &rows)> PickAccount;
+    // Picks one of several accounts: the pick list "Επιλογή Εγγραφής" over the
+    // search, whose current row is the choice; false when cancelled.
+    std::function<bool(TDataSet &accounts)> PickAccount;
 
     QLabel *AccountLbl;
     QLineEdit *CodeEdt;
     QLineEdit *DescEdt;
     QComboBox *DocSerCBox;
+    // The last account search (ACC_ID, ACC_CODE, ACC_NAME, ACC_TYPE, ACC_AFM).
+    TFIBDataSet *AccountQry;
 
 protected:
     void FormShow() override;

@@ -7,6 +7,8 @@
 
 #include <framework/recordcycle/GenBase.h>
 #include <framework/recordforms/ListForm.h>
+#include <framework/recordforms/ProjClss.h>
+#include <framework/recordforms/RadioSelector.h>
 
 #include <core/data/AppInfo.h>
 #include <core/data/dataseterror.h>
@@ -22,15 +24,10 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QButtonGroup>
 #include <QDialog>
-#include <QDialogButtonBox>
-#include <QGroupBox>
 #include <QMenu>
-#include <QRadioButton>
 #include <QToolBar>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include <vector>
 
@@ -72,29 +69,6 @@ int ChooseSeriesFromList(TDocumentForm &form)
     return series.FieldByName(QStringLiteral("DS_ID")).AsInteger();
 }
 
-int ChooseRuleFromRadios(QWidget *parent)
-{
-    QDialog dialog(parent);
-    dialog.setWindowTitle(tr("Επιλογή"));
-    auto *group = new QGroupBox(tr("Επιλογές"), &dialog);
-    auto *groupLayout = new QVBoxLayout(group);
-    QButtonGroup buttons;
-    const QStringList texts = TransformRuleTexts();
-    for (int i = 0; i < texts.size(); ++i) {
-        auto *radio = new QRadioButton(texts.at(i), group);
-        radio->setChecked(i == 0);
-        buttons.addButton(radio, i);
-        groupLayout->addWidget(radio);
-    }
-    auto *box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    QObject::connect(box, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(box, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    auto *layout = new QVBoxLayout(&dialog);
-    layout->addWidget(group);
-    layout->addWidget(box);
-    return dialog.exec() == QDialog::Accepted ? buttons.checkedId() : -1;
-}
-
 QVariant HeaderValue(TDocumentForm &form, const char *name)
 {
     const TField *field = form.DocumentFDS->FindField(QLatin1String(name));
@@ -118,7 +92,7 @@ TDocumentConversion::TDocumentConversion(TDocumentForm &form)
     , m_form(form)
 {
     ChooseSeries = [](TDocumentForm &target) { return ChooseSeriesFromList(target); };
-    ChooseRule = [this] { return ChooseRuleFromRadios(&m_form); };
+    ChooseRule = [this] { return ChooseRadioOption(TransformRuleTexts(), &m_form); };
     ShowUnentered = [](const QStringList &lines) {
         ShowMessageKind(tr("Οι παρακάτω γραμμές δεν καταχωρήθηκαν:") + QStringLiteral("\r\n")
                             + lines.join(QStringLiteral("\r\n")),
@@ -290,21 +264,33 @@ bool TDocumentConversion::Transform(int seriesId, TTransformRule rule)
     return true;
 }
 
+bool TDocumentConversion::RefuseWithoutEnteredDocument()
+{
+    if (m_form.GetState() == T_GenBase::fsInsert || m_form.GetState() == T_GenBase::fsEdit)
+        return true;
+    ShowMessageKind(tr("Δεν καταχωρείται παραστατικό.\r\nΞεκινήστε νέο παραστατικό ή τη διόρθωση ενός "
+                       "παραστατικού και επαναλάβετε τον μαζικό μετασχηματισμό."),
+                    QString(), MessageIcon::Warning);
+    return false;
+}
+
 void TDocumentConversion::MTransClick()
 {
     if (m_picking) {
         m_picking->raise();
         return;
     }
-    // The documents are added to a document being entered: a new one unless the user is editing one.
-    if (m_form.GetState() != T_GenBase::fsInsert && m_form.GetState() != T_GenBase::fsEdit)
-        m_form.GoInsert();
+    // The documents are added to the document being entered (new or edited).
+    if (!RefuseWithoutEnteredDocument())
+        return;
     auto *picking = new TDocumentForm(m_form.DocType());
     m_picking = picking;
     picking->setAttribute(Qt::WA_DeleteOnClose);
     connect(&m_form, &QObject::destroyed, picking, &QWidget::close);
     picking->setWindowTitle(m_form.windowTitle());
-    picking->show();
+    // An MDI child of the main window beside the first window; alone (tests), a window of its own.
+    if (!FormRegistry().ShowChild(picking, m_form.property("Tag").toInt()))
+        picking->show();
     QApplication::processEvents();
     picking->PanButton->hide();
     picking->ToolBar1->hide();
@@ -326,7 +312,8 @@ void TDocumentConversion::MenuEditCopyClick(TDocumentForm &picking)
             return;
         all = answer == mrYes;
     }
-    AddDocuments(picking, all);
+    if (!AddDocuments(picking, all))
+        return;
     if (all) {
         ShowMessageKind(tr("Τα παραστατικά μεταφέρθηκαν επιτυχώς"), QString(), MessageIcon::Information);
         picking.close();
@@ -335,13 +322,13 @@ void TDocumentConversion::MenuEditCopyClick(TDocumentForm &picking)
     }
 }
 
-void TDocumentConversion::AddDocuments(TDocumentForm &picking, bool all)
+bool TDocumentConversion::AddDocuments(TDocumentForm &picking, bool all)
 {
     TFIBDataSet &documents = *picking.DocumentFDS;
     if (!documents.Active() || documents.IsEmpty())
-        return;
-    if (m_form.GetState() != T_GenBase::fsInsert && m_form.GetState() != T_GenBase::fsEdit)
-        m_form.GoInsert();
+        return false;
+    if (!RefuseWithoutEnteredDocument())
+        return false;
     TDocumentLineImport *merge = m_form.findChild<TDocumentLineImport *>();
     picking.setEnabled(false);
     if (all)
@@ -384,4 +371,5 @@ void TDocumentConversion::AddDocuments(TDocumentForm &picking, bool all)
         documents.Next();
     }
     picking.setEnabled(true);
+    return true;
 }

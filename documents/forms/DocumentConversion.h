@@ -33,12 +33,14 @@ public:
     // The transformation of the current document into the series by the rule;
     // false when there is no current document.
     bool Transform(int seriesId, TTransformRule rule);
-    // "Μαζικός Μετασχηματισμός": the picking window over the documents of the form's type.
+    // "Μαζικός Μετασχηματισμός": the picking window over the documents of the form's
+    // type; without a document being entered (new or edited) it says so and opens nothing.
     void MTransClick();
     // "Προσθήκη στη λίστα" of the picking window: every listed document or the current one.
     void MenuEditCopyClick(TDocumentForm &picking);
-    // Adds the lines of the picked documents (all listed, or the current one).
-    void AddDocuments(TDocumentForm &picking, bool all);
+    // Adds the lines of the picked documents (all listed, or the current one); false
+    // when nothing was added (no document being entered, which it says, or none listed).
+    bool AddDocuments(TDocumentForm &picking, bool all);
     // The picking window while it is open.
     TDocumentForm *Picking() const { return m_picking; }
 
@@ -53,6 +55,9 @@ public:
     std::function<void(TDocumentForm &picking)> StartPicking;
 
 private:
+    // True while the first window enters a document; otherwise says so.
+    bool RefuseWithoutEnteredDocument();
+
     TDocumentForm &m_form;
     QPointer<TDocumentForm> m_picking;
 };

@@ -281,8 +281,10 @@ void TDocVatEditForm::LoadSlots()
 {
     const bool reduced = !m_header.FieldByName(QStringLiteral("RC_VATFLAG")).IsNull()
                          && m_header.FieldByName(QStringLiteral("RC_VATFLAG")).AsInteger() == 2;
-    VatMDS->FieldByName(QStringLiteral("NV")).SetReadOnly(!Editable);
-    VatMDS->FieldByName(QStringLiteral("FV")).SetReadOnly(!Editable);
+    // The rows are filled first and the fields made read-only after: a read-only
+    // field takes no value, not even the program's own.
+    for (const char *name : {"VAT_CODE", "VDATA", "NV", "FV"})
+        VatMDS->FieldByName(QLatin1String(name)).SetReadOnly(false);
     VatGrid->SetReadOnly(!Editable);
     VatMDS->SetTag(1);
     VatMDS->Close();
@@ -306,6 +308,8 @@ void TDocVatEditForm::LoadSlots()
     // The classes and rates are shown, never typed.
     VatMDS->FieldByName(QStringLiteral("VAT_CODE")).SetReadOnly(true);
     VatMDS->FieldByName(QStringLiteral("VDATA")).SetReadOnly(true);
+    VatMDS->FieldByName(QStringLiteral("NV")).SetReadOnly(!Editable);
+    VatMDS->FieldByName(QStringLiteral("FV")).SetReadOnly(!Editable);
     VatMDS->First();
     VatGrid->setCurrentIndex(VatGrid->model()->index(0, 2));
 }

@@ -8,6 +8,7 @@
 
 #include <documents/model/DocumentTotals.h>
 #include <documents/model/EInvoiceChecks.h>
+#include <documents/model/PartyDiscount.h>
 
 #include <framework/recordcycle/GenBase.h>
 #include <framework/recordforms/FDBGrid.h>
@@ -524,10 +525,7 @@ void TDocumentForm::FormCreate()
 
     for (TFIBDataSet *list : {WhouseFDS, PaytypeFDS, SendTypeFDS})
         list->Open();
-    const QString accountDisc = DocType() == static_cast<int>(TDocType::Purchases)
-                                    ? GetAppInfoValue(QStringLiteral("SUPPLIERDISC_INTOTAL"), QStringLiteral("T"))
-                                    : GetAppInfoValue(QStringLiteral("ACCOUNTDISC_INTOTAL"), QStringLiteral("T"));
-    AccountDiscInTotal = accountDisc == u"T";
+    AccountDiscInTotal = PartyDiscountInHeader(DocType());
     ColorEnabled = GetAppInfoValue(QStringLiteral("COLOR_ENABLE"), QStringLiteral("F")) == u"T";
     MailPreview = GetAppInfoValue(QStringLiteral("MAIL_PREVIEW"), QStringLiteral("F")) == u"T";
     if (DocType() == static_cast<int>(TDocType::Sales)) {
@@ -1143,24 +1141,18 @@ double TDocumentForm::LastPurchasePrice(const QString &barcode)
 
 double TDocumentForm::PriceListDiscount(const QString &barcode, int accountId)
 {
-    return fb::SelectValue(IBTransaction(),
-                           Sql("SELECT FIRST 1 PRD.PLD_DISCP FROM PRICELISTDATA PRD LEFT OUTER JOIN PRICELIST PR "
-                               "ON PR.PL_ID = PRD.PL_ID WHERE PRD.IT_BARCODE = :BARCODE AND PR.ACC_ID = :ACCID "
-                               "AND PR.PL_ACTIVE = 'T' AND (PR.PL_DATE1 <= CURRENT_DATE AND PR.PL_DATE2 >= CURRENT_DATE)"),
-                           {{QStringLiteral("BARCODE"), barcode}, {QStringLiteral("ACCID"), accountId}})
-        .toDouble();
+    return ReadPriceListDiscount(IBTransaction(), barcode, accountId);
 }
 
 double TDocumentForm::ItemLineDiscount()
 {
     const int accountId = DocumentFDS->FieldByName(QStringLiteral("ACC_ID")).AsInteger();
-    if (DocType() == static_cast<int>(TDocType::Purchases) && m_series.SupplierDiscount)
-        return PriceListDiscount(StrnFDS->FieldByName(QStringLiteral("IT_BARCODE")).AsString(), accountId);
-    if (AccountDiscInTotal)
-        return 0;
-    if (const TField *discount = DocumentFDS->FindField(QStringLiteral("ACC_DISCP")))
-        return discount->AsFloat();
-    return 0;
+    const TField *party = DocumentFDS->FindField(QStringLiteral("ACC_DISCP"));
+    return NewLineDiscount(DocType() == static_cast<int>(TDocType::Purchases) && m_series.SupplierDiscount,
+                           AccountDiscInTotal, party ? party->AsFloat() : 0, [&] {
+                               return PriceListDiscount(StrnFDS->FieldByName(QStringLiteral("IT_BARCODE")).AsString(),
+                                                        accountId);
+                           });
 }
 
 void TDocumentForm::ItemChosen()

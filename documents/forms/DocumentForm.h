@@ -121,6 +121,9 @@ public:
 
     // Dialogs and buttons.
     void ShowLineDetails();
+    // Double-click on the second party (representative or recipient): nothing here;
+    // the purchase and sales forms open that party's window.
+    virtual void DelivCodeDblClick() {}
     void PayBtnClick();
     void VatBtnClick();
     // The cascaded discount of the current line.

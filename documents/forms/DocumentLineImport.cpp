@@ -1,6 +1,7 @@
 #include "DocumentLineImport.h"
 
 #include "DocImpParams.h"
+#include "DocumentDialogs.h"
 #include "DocumentForm.h"
 #include "ImportFiles.h"
 #include "ItemImportForm.h"
@@ -15,10 +16,15 @@
 #include <framework/output/FtpDM.h>
 #include <framework/recordforms/FDBGrid.h>
 #include <framework/recordforms/GenForm.h>
+#include <framework/recordforms/ListForm.h>
+#include <framework/recordforms/MultiSelect.h>
+#include <framework/recordforms/RadioSelector.h>
 #include <framework/recordforms/ProjClss.h>
 
 #include <core/appfolder.h>
 #include <core/data/AppInfo.h>
+#include <core/data/datasource.h>
+#include <core/data/ItemCost.h>
 #include <core/data/dataseterror.h>
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
@@ -27,22 +33,18 @@
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
 #include <core/numbers/NumberText.h>
+#include <core/settings/MainState.h>
+#include <core/text/codepages.h>
 #include <core/text/textfiles.h>
 #include <core/ui/Dlgs.h>
 #include <core/ui/ModalResult.h>
 
 #include <QAction>
-#include <QCursor>
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QListWidget>
-#include <QVBoxLayout>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QInputDialog>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QKeyEvent>
@@ -100,11 +102,15 @@ TDocumentLineImport::TDocumentLineImport(TDocumentForm &form)
         TPrevirewForm preview(lines, &m_form);
         preview.exec();
     };
-    ChooseFtpFile = [this](const QStringList &names) {
-        bool ok = false;
-        const QString name =
-            QInputDialog::getItem(&m_form, tr("Επιλογή Εγγραφής"), QString(), names, 0, false, &ok);
-        return ok ? name : QString();
+    ChooseFtpFile = [this](TdxMemData &listing) {
+        T_ListForm list(&m_form);
+        list.SrcList->SetDataSet(&listing);
+        list.GrdList->SetColumns({{QStringLiteral("FTP_NAME"), tr("Αρχείο"), 200, true},
+                                  {QStringLiteral("FTP_DATE"), tr("Ημερομηνία"), 120, true},
+                                  {QStringLiteral("FTP_SIZE"), tr("Μέγεθος"), 70, true}});
+        if (list.exec() != mrOk || listing.IsEmpty())
+            return QString();
+        return listing.FieldByName(QStringLiteral("FTP_NAME")).AsString();
     };
     ChooseRecordKind = [this] {
         TRecTypeChooseForm chooser(&m_form);
@@ -112,27 +118,17 @@ TDocumentLineImport::TDocumentLineImport(TDocumentForm &form)
         return chooser.Result();
     };
     ChooseDocuments = [this](const QStringList &texts) {
-        QDialog dialog(&m_form);
-        dialog.setWindowTitle(tr("Επιλογή"));
-        auto *list = new QListWidget(&dialog);
-        for (const QString &text : texts) {
-            auto *item = new QListWidgetItem(text, list);
-            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-            item->setCheckState(Qt::Checked);
-        }
-        auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-        connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-        connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-        auto *layout = new QVBoxLayout(&dialog);
-        layout->addWidget(list);
-        layout->addWidget(buttons);
+        TMultiSelector selector(&m_form);
+        selector.Items = texts;
+        for (qsizetype i = 0; i < texts.size(); ++i)
+            selector.Selection += QString::number(i + 1) + u',';
         QList<int> chosen;
-        if (dialog.exec() == QDialog::Accepted)
-            for (int i = 0; i < list->count(); ++i)
-                if (list->item(i)->checkState() == Qt::Checked)
-                    chosen.append(i);
+        if (selector.exec() == mrOk)
+            for (const QString &key : selector.Selection.split(u',', Qt::SkipEmptyParts))
+                chosen.append(key.toInt() - 1);
         return chosen;
     };
+    ChooseExportPrice = [this](const QStringList &choices) { return ChooseRadioOption(choices, &m_form); };
     ShowLastPrices = [](TDocumentForm &) {
         ShowMessageKind(tr("Οι τελευταίες τιμές δεν είναι ακόμη διαθέσιμες σε αυτή την έκδοση"), QString(),
                         MessageIcon::Information);
@@ -160,6 +156,10 @@ void TDocumentLineImport::BuildMenus()
     MenuItemExport = popup->addAction(tr("Εξαγωγή ειδών σε αρχείο"), this, &TDocumentLineImport::MenuItemExportClick);
     MenuMasoutisImport = m_form.PopupMenuJobs->addAction(tr("Εισαγωγή από αρχείο Μασούτη"), this,
                                                          &TDocumentLineImport::MenuMasoutisImportClick);
+    MenuVoidDocument =
+        m_form.PopupMenuJobs->addAction(tr("Έκδοση Ακυρωτικού"), this, &TDocumentLineImport::MenuVoidDocumentClick);
+    MenuVoidDocument->setObjectName(QStringLiteral("MenuVoidDocument"));
+    MenuVoidDocument->setVisible(false);
     FillExcelMenu();
 }
 
@@ -336,13 +336,11 @@ QString TDocumentLineImport::FetchFtpImportFile(const QString &folder)
     const bool picked = remote.isEmpty();
     if (picked) {
         ftp.ListFiles();
-        QStringList names;
         TdxMemData &listing = *ftp.FtpFilesMDS;
-        for (listing.First(); !listing.Eof(); listing.Next())
-            names.append(listing.FieldByName(QStringLiteral("FTP_NAME")).AsString());
-        if (names.isEmpty())
+        if (listing.IsEmpty())
             return {};
-        remote = ChooseFtpFile(names);
+        listing.First();
+        remote = ChooseFtpFile(listing);
         if (remote.isEmpty())
             return {};
     }
@@ -469,6 +467,12 @@ void TDocumentLineImport::MenuNewTerminalImportClick()
 
 bool TDocumentLineImport::ExportLines(const QString &fileName, TExportPrice choice)
 {
+    const int costMode = GetAppInfoInt(QStringLiteral("COST_MODE"), 0);
+    const bool byCost = choice == TExportPrice::CostThisYear || choice == TExportPrice::CostPreviousYear;
+    if (byCost && !IsValidCostMode(costMode)) {
+        ShowMessageKind(UnknownCostModeText(costMode), QString(), MessageIcon::Error);
+        return false;
+    }
     QFile file(fileName);
     TFIBDataSet &lines = *m_form.StrnFDS;
     bool ok = file.open(QIODevice::WriteOnly | QIODevice::Truncate);
@@ -476,12 +480,7 @@ bool TDocumentLineImport::ExportLines(const QString &fileName, TExportPrice choi
         const int position = lines.RecNo();
         lines.DisableControls();
         try {
-            const int fiscalYear = fb::SelectValue(m_form.IBTransaction(),
-                                                   QStringLiteral("SELECT FIRST 1 FY_ID FROM FISCALYEAR WHERE "
-                                                                  "CURRENT_DATE BETWEEN FY_DATE1 AND FY_DATE2"))
-                                       .toInt();
-            TExportPricer pricer(m_form.IBTransaction(), choice, GetAppInfoInt(QStringLiteral("COST_MODE"), 0),
-                                 fiscalYear);
+            TExportPricer pricer(m_form.IBTransaction(), choice, costMode, MainState().FiscalYearId);
             const QChar separator = QLocale().decimalPoint().at(0);
             for (lines.First(); ok && !lines.Eof(); lines.Next()) {
                 const double price = pricer.PriceOf(lines.FieldByName(QStringLiteral("IT_ID")).AsInteger(),
@@ -490,9 +489,9 @@ bool TDocumentLineImport::ExportLines(const QString &fileName, TExportPrice choi
                                                       lines.FieldByName(QStringLiteral("IS_QUANT")).AsFloat(), price,
                                                       lines.FieldByName(QStringLiteral("IS_DISCP")).AsFloat(),
                                                       lines.FieldByName(QStringLiteral("IS_COMMENT")).AsString(),
-                                                      separator) +
-                                     QStringLiteral("\r\n");
-                ok = file.write(line.toUtf8()) >= 0;
+                                                      separator);
+                // Code page 1253, as the program's other exchange files: one byte a character.
+                ok = file.write(ConvertCodePage(line, CodePageWindowsGreek) + QByteArrayLiteral("\r\n")) >= 0;
             }
         } catch (const std::exception &) {
             ok = false;
@@ -512,18 +511,21 @@ void TDocumentLineImport::MenuItemExportClick()
     const QStringList choices{tr("Προεπιλεγμένη τιμή (παραστατικό)"), tr("Τιμή κόστους τρέχουσας χρήσης"),
                               tr("Τιμή κόστους προηγούμενης χρήσης"), tr("Λιανική τιμή"),
                               tr("Ενδεικτική τιμή λιανικής"),          tr("Χονδρική τιμή")};
-    QMenu chooser(&m_form);
-    chooser.setTitle(tr("Επιλογή"));
-    for (qsizetype i = 0; i < choices.size(); ++i)
-        chooser.addAction(choices.at(i))->setData(int(i));
-    QAction *chosen = chooser.exec(QCursor::pos());
-    if (!chosen)
+    const int chosen = ChooseExportPrice(choices);
+    if (chosen < 0 || chosen >= choices.size())
         return;
     const QString proposed = m_form.DocField(QStringLiteral("DS_CODE")).AsString().trimmed() +
                              m_form.DocField(QStringLiteral("RC_NO")).AsString().trimmed() + QStringLiteral(".txt");
     const QString fileName = ChooseSaveFile(proposed);
     if (!fileName.isEmpty())
-        ExportLines(fileName, static_cast<TExportPrice>(chosen->data().toInt()));
+        ExportLines(fileName, static_cast<TExportPrice>(chosen));
+}
+
+void TDocumentLineImport::MenuVoidDocumentClick()
+{
+    auto *window = new TDocumentVoidForm;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->ShowModalDialog();
 }
 
 void TDocumentLineImport::MenuMasoutisImportClick()

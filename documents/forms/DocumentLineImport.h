@@ -14,6 +14,7 @@
 class QAction;
 class QMenu;
 class TDocumentForm;
+class TdxMemData;
 
 // The line imports and exports of a document entry form and the keys of its line
 // grid. It enters lines through the form's own item look-up (silently), exactly
@@ -35,6 +36,8 @@ public:
     QAction *MenuNewTerminalImport;
     QAction *MenuItemExport;
     QAction *MenuMasoutisImport;
+    // "Έκδοση Ακυρωτικού": a jobs entry that nothing shows.
+    QAction *MenuVoidDocument;
 
     // The handlers: each asks for its file or choice, then runs the import.
     void MenuItemImportClick();
@@ -45,6 +48,8 @@ public:
     void MenuNewTerminalImportClick();
     void MenuItemExportClick();
     void MenuMasoutisImportClick();
+    // The cancelling-document window as a modal top-level window, freed when it closes.
+    void MenuVoidDocumentClick();
 
     // The imports without their dialogs. Each runs the engine inside the common
     // frame: importing mark, silent look-up, recalculation suspended (suspend),
@@ -71,13 +76,16 @@ public:
     std::function<QString(const QString &proposed)> ChooseSaveFile;
     std::function<void(const QString &title, const QStringList &errors)> ShowErrorList;
     std::function<bool(QList<TNewItemRow> &rows)> CreateUnknownItems;
-    std::function<QString(const QStringList &names)> ChooseFtpFile;
+    // The file picked in the FTP folder's listing (positioned on its first row); empty: cancelled.
+    std::function<QString(TdxMemData &listing)> ChooseFtpFile;
     // The preview of spreadsheet lines before they are imported.
     std::function<void(const QStringList &lines)> PreviewLines;
     // The record kind of a terminal import (0: cancelled) and the documents ticked
     // among the texts (indexes; all ticked at start).
     std::function<int()> ChooseRecordKind;
     std::function<QList<int>(const QStringList &texts)> ChooseDocuments;
+    // The export's price choice among the texts (-1: cancelled).
+    std::function<int(const QStringList &choices)> ChooseExportPrice;
     // The last prices of the line's item for the party (F6); until the purchase
     // analysis fills it, it tells that it is not available.
     std::function<void(TDocumentForm &form)> ShowLastPrices;

@@ -7,6 +7,7 @@
 #include <documents/model/PendingDocuments.h>
 
 #include <framework/recordcycle/GenBase.h>
+#include <framework/recordforms/FDBGrid.h>
 #include <framework/recordforms/ProjClss.h>
 
 #include <core/data/dataseterror.h>
@@ -20,8 +21,10 @@
 #include <core/ui/Dlgs.h>
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
 #include <QScopedValueRollback>
@@ -305,7 +308,6 @@ QStringList TIdleSaleDocs::DeleteViewed()
     fb::Transaction &transaction = IBTransaction();
     try {
         left = DeleteListedDocuments(transaction, documents);
-        transaction.commitRetaining();
     } catch (const std::exception &error) {
         transaction.rollbackRetaining();
         ShowMessageKind(QString::fromUtf8(error.what()), QString(), MessageIcon::Error);
@@ -313,7 +315,36 @@ QStringList TIdleSaleDocs::DeleteViewed()
     }
     header.Close();
     header.Open();
+    // The deletions stay in the window's transaction until the window saves or is
+    // closed with Yes.
+    SetModified(true);
     return left;
+}
+
+void TIdleSaleDocs::closeEvent(QCloseEvent *event)
+{
+    if (Controller() && GetState() == T_GenBase::fsBrowse && IsModified()) {
+        const int answer = AskQuestion(tr("Να καταχωρηθούν οι μεταβολές;"), QString(), mrYes);
+        if (answer != mrYes && answer != mrNo) {
+            event->ignore();
+            return;
+        }
+        fb::Transaction &transaction = IBTransaction();
+        try {
+            if (transaction.isActive()) {
+                if (answer == mrYes)
+                    transaction.commitRetaining();
+                else
+                    transaction.rollbackRetaining();
+            }
+        } catch (const std::exception &error) {
+            ShowMessageKind(QString::fromUtf8(error.what()), QString(), MessageIcon::Error);
+            event->ignore();
+            return;
+        }
+        SetModified(false);
+    }
+    TSalesDocForm::closeEvent(event);
 }
 
 TIdlePurchaseForm::TIdlePurchaseForm(QWidget *parent)
@@ -357,8 +388,19 @@ void TIdlePurchaseForm::FormShow()
 void TIdlePurchaseForm::UpdateTransButton()
 {
     int rcId = 0, rcPos = 0, state = 0;
-    const bool shown = Controller() && GetView() == T_GenBase::pgRecord && ShownPending(*this, rcId, rcPos, state);
+    const bool pending = Controller() && ShownPending(*this, rcId, rcPos, state);
+    const bool shown = pending && GetView() == T_GenBase::pgRecord;
     TransButton->setVisible(!m_converting && shown && state == rsOpen);
+    // A pending document's lines are only read: fixed cells red when it was converted
+    // before, purple otherwise; the new document of a conversion takes typing, in blue.
+    const TDataSetState header = DocumentFDS->State();
+    const bool entering = header == dsInsert || header == dsEdit;
+    DetailGrid->SetReadOnly(!entering);
+    FixedCellColour = entering ? QColor(0, 0, 255) : state == rsInvoiced ? QColor(255, 0, 0) : QColor(128, 0, 128);
+    const QString sheet = QStringLiteral("QHeaderView::section { background-color: %1; color: white; }")
+                              .arg(FixedCellColour.name());
+    DetailGrid->horizontalHeader()->setStyleSheet(sheet);
+    DetailGrid->verticalHeader()->setStyleSheet(sheet);
 }
 
 bool TIdlePurchaseForm::TransButtonClick()
@@ -376,6 +418,7 @@ bool TIdlePurchaseForm::TransButtonClick()
     GoInsert();
     if (GetState() != T_GenBase::fsInsert)
         return false;
+    UpdateTransButton();
     Unentered = CopyPendingDocument(
         *this, rcId, rcPos,
         {QStringLiteral("RC_OPERATOR"), QStringLiteral("RC_DATE"), QStringLiteral("DS_ID"), QStringLiteral("RC_CURRENCY"),

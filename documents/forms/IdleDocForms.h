@@ -3,6 +3,7 @@
 #include "PurchaseDocForm.h"
 #include "SalesDocForm.h"
 
+#include <QColor>
 #include <QStringList>
 
 #include <functional>
@@ -15,7 +16,10 @@ class TFormRegistry;
 // "Μετασχ/σμός" starts a new sales document filled with the shown pending
 // document's header, lines and payments; its save marks the pending document
 // converted (state 2) in the same transaction, so a failed mark fails the save.
-// "Διαγραφή Παραστατικών Λίστας" deletes every listed document, each as one unit.
+// "Διαγραφή Παραστατικών Λίστας" deletes every listed document, each as one unit,
+// in the window's transaction: the deletions become final when the window saves
+// a document or is closed with Yes to "Να καταχωρηθούν οι μεταβολές;" (No undoes
+// them, Cancel keeps the window open).
 class TIdleSaleDocs final : public TSalesDocForm
 {
     Q_OBJECT
@@ -36,13 +40,16 @@ public:
 protected:
     void FormCreate() override;
     void FormShow() override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     bool m_converting = false;
 };
 
 // "Εκκρεμή Παραστατικά" of the purchases: as the sales window, with the button
-// "Μετασχηματισμός" on the record page of a state-1 document and no deletion.
+// "Μετασχηματισμός" on the record page of a state-1 document and no deletion. A
+// pending document's lines are read-only, their fixed cells red (converted before)
+// or purple; the new document of a conversion takes typing, with blue fixed cells.
 class TIdlePurchaseForm final : public TPurchaseDocForm
 {
     Q_OBJECT
@@ -52,6 +59,8 @@ public:
     bool TransButtonClick();
 
     QPushButton *TransButton;
+    // The colour of the line grid's fixed cells (its column and row titles).
+    QColor FixedCellColour;
     QStringList Unentered;
 
 protected:

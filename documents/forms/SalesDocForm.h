@@ -50,7 +50,7 @@ public:
     void CheckCardBirthdays();
     // The card's window on the document's card; the deliverer's window.
     void CdCodeDblClick();
-    void DelivCodeDblClick();
+    void DelivCodeDblClick() override;
     // A linked item (IT_LINKCODE, such as a deposit container) is added on the line
     // after its main item with the same quantity: the new line after the main one
     // starts the timer, which enters it.

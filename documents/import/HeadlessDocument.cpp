@@ -4,12 +4,15 @@
 #include <documents/model/DocumentChecks.h>
 #include <documents/model/DocumentNumbering.h>
 #include <documents/model/DocumentSave.h>
+#include <documents/model/DocumentTransform.h>
+#include <documents/model/PartyDiscount.h>
 
 #include <core/data/field.h>
 #include <core/data/fibdataset.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
 #include <core/numbers/Rounding.h>
+#include <core/settings/MainState.h>
 
 #include <QCoreApplication>
 #include <QTime>
@@ -23,6 +26,19 @@ double THeadlessDocument::Line::LineValue() const
         return Value;
     return RoundAmount(Quantity * Price * (1 - Discount / 100));
 }
+
+struct THeadlessDocument::Context
+{
+    bool HasSeries = false;
+    QVariant DsId = -1;
+    TDocKind Kind;
+    int SeriesFlags = 0;
+    bool SupplierPriceList = false; // DS_SUPPDISCP
+    QVariant AccId;
+    std::optional<int> VatFlag;
+    double PartyDiscount = 0; // ACC_DISCP
+    bool DiscountInHeader = false;
+};
 
 THeadlessDocument::THeadlessDocument(fb::Transaction &transaction, int partyType)
     : m_transaction(transaction)
@@ -39,6 +55,53 @@ void THeadlessDocument::StartDocument(const QDate &date, const QString &seriesCo
     m_current = Line();
     m_editing = -1;
     m_header = {date, seriesCode, number, accountCode};
+    m_context.reset();
+}
+
+const THeadlessDocument::Context &THeadlessDocument::DocumentContext()
+{
+    if (m_context)
+        return *m_context;
+    m_context = std::make_unique<Context>();
+    Context &c = *m_context;
+    if (!m_transaction.isActive())
+        m_transaction.start();
+    if (!m_header.SeriesCode.isEmpty()) {
+        fb::Query series(&m_transaction,
+                         QStringLiteral("SELECT DS.DS_ID, DS.DK_ID, DS.DS_FLAG, DK.DK_TYPE, DK.DK_ST_IQF, DK.DK_ST_OQF, "
+                                        "DS.DS_SUPPDISCP FROM DOCSERIES DS LEFT JOIN DOCKIND DK ON DK.DK_ID = DS.DK_ID "
+                                        "WHERE DS.DS_CODE = :C"));
+        series.setParam(QStringLiteral("C"), m_header.SeriesCode);
+        series.execute();
+        if (series.next()) {
+            const auto number = [&series](int column) { return series.isNull(column) ? 0 : int(series.asInt64(column)); };
+            c.HasSeries = true;
+            c.DsId = series.value(0);
+            c.Kind.Id = number(1);
+            c.SeriesFlags = number(2);
+            c.Kind.Type = number(3);
+            c.Kind.QuantIn = number(4);
+            c.Kind.QuantOut = number(5);
+            c.SupplierPriceList = series.asString(6).trimmed() == u"T";
+        }
+    }
+    if (!m_header.AccountCode.isEmpty() && m_header.AccountCode.size() <= 15) {
+        fb::Query account(&m_transaction, QStringLiteral("SELECT ACC_ID, ACC_VATFLAG, ACC_DISCP FROM ACCOUNT "
+                                                         "WHERE ACC_TYPE = :T AND ACC_CODE = :C"));
+        account.setParam(QStringLiteral("T"), m_partyType);
+        account.setParam(QStringLiteral("C"), m_header.AccountCode);
+        account.execute();
+        if (account.next()) {
+            c.AccId = account.value(0);
+            // The window copies the party's VAT flag and discount into the header.
+            if (!account.isNull(1))
+                c.VatFlag = int(account.asInt64(1));
+            c.PartyDiscount = account.isNull(2) ? 0 : account.asDouble(2);
+        }
+    }
+    // The party types are the document types of their forms (1 purchases, 2 sales).
+    c.DiscountInHeader = PartyDiscountInHeader(m_partyType);
+    return c;
 }
 
 bool THeadlessDocument::EnterBarcode(const QString &barcode)
@@ -52,7 +115,8 @@ bool THeadlessDocument::EnterBarcode(const QString &barcode)
     if (!m_lookup)
         m_lookup = std::make_unique<fb::Query>(
             &m_transaction,
-            QStringLiteral("SELECT G.IP_ID, G.IT_BARCODE, G.IP_PRICE, IP.IT_ID, V.VAT_CODE, V.VAT_DATA, V.VAT_DATA2 "
+            QStringLiteral("SELECT G.IP_ID, G.IT_BARCODE, G.IP_PRICE, IP.IT_ID, V.VAT_CODE, V.VAT_DATA, V.VAT_DATA2, "
+                           "IP.IP_PRICE, IP.IP_WHPRICE, IT.IT_SUGGCOST, IT.IT_SUGGPRICE "
                            "FROM GETPRICE(:BARCODE, 1, 0) G JOIN ITEMPRICE IP ON IP.IP_ID = G.IP_ID "
                            "JOIN ITEM IT ON IT.IT_ID = IP.IT_ID LEFT JOIN VAT V ON V.VAT_ID = IT.VAT_ID"));
     fb::Query &query = *m_lookup;
@@ -68,9 +132,41 @@ bool THeadlessDocument::EnterBarcode(const QString &barcode)
         m_current.VatRate = query.asDouble(5);
         m_current.VatRate2 = query.isNull(6) ? 0 : query.asDouble(6);
         m_current.Quantity = 1;
+        const auto number = [&query](int column) { return query.isNull(column) ? 0.0 : query.asDouble(column); };
+        TPriceCandidates candidates;
+        candidates.Price = number(7);
+        candidates.WhPrice = number(8);
+        candidates.SuggCost = number(9);
+        candidates.SuggPrice = number(10);
+        candidates.VatData = m_current.VatRate;
+        query.close();
+        TakeItemStep(candidates);
+        return true;
     }
     query.close();
-    return found;
+    return false;
+}
+
+void THeadlessDocument::TakeItemStep(const TPriceCandidates &lookedUp)
+{
+    TPriceCandidates candidates = lookedUp;
+    const Context &c = DocumentContext();
+    if (!c.HasSeries)
+        return;
+    const TPriceSource source = PriceSourceOf(c.SeriesFlags, c.Kind.Type);
+    if (source == TPriceSource::LastCost)
+        candidates.LastCost =
+            fb::SelectValue(m_transaction, QStringLiteral("SELECT IT_COST FROM ITEMCOST(:IT_ID, :FY_ID, NULL, NULL, 1, 2)"),
+                            {{QStringLiteral("IT_ID"), m_current.ItId},
+                             {QStringLiteral("FY_ID"), MainState().FiscalYearId}})
+                .toDouble();
+    else if (source == TPriceSource::LastPurchaseGross)
+        candidates.LastPurchasePrice = ReadLastPurchasePrice(m_transaction, m_current.Barcode);
+    m_current.Price = AutomaticLinePrice(source, candidates, ProgramCalcDecimals());
+    m_current.Discount =
+        NewLineDiscount(m_partyType == static_cast<int>(TDocType::Purchases) && c.SupplierPriceList,
+                        c.DiscountInHeader, c.PartyDiscount,
+                        [&] { return ReadPriceListDiscount(m_transaction, m_current.Barcode, c.AccId.toInt()); });
 }
 
 void THeadlessDocument::SetLineValue(double value)
@@ -112,41 +208,12 @@ bool THeadlessDocument::SaveDocument(QString &message)
 {
     if (!m_transaction.isActive())
         m_transaction.start();
-    QVariant dsId = -1;
-    TDocKind kind;
-    int seriesFlags = 0;
-    if (!m_header.SeriesCode.isEmpty()) {
-        fb::Query series(&m_transaction,
-                         QStringLiteral("SELECT DS.DS_ID, DS.DK_ID, DS.DS_FLAG, DK.DK_TYPE, DK.DK_ST_IQF, DK.DK_ST_OQF "
-                                        "FROM DOCSERIES DS LEFT JOIN DOCKIND DK ON DK.DK_ID = DS.DK_ID "
-                                        "WHERE DS.DS_CODE = :C"));
-        series.setParam(QStringLiteral("C"), m_header.SeriesCode);
-        series.execute();
-        if (series.next()) {
-            const auto number = [&series](int column) { return series.isNull(column) ? 0 : int(series.asInt64(column)); };
-            dsId = series.value(0);
-            kind.Id = number(1);
-            seriesFlags = number(2);
-            kind.Type = number(3);
-            kind.QuantIn = number(4);
-            kind.QuantOut = number(5);
-        }
-    }
-    QVariant accId;
-    std::optional<int> vatFlag;
-    if (!m_header.AccountCode.isEmpty() && m_header.AccountCode.size() <= 15) {
-        fb::Query account(&m_transaction, QStringLiteral("SELECT ACC_ID, ACC_VATFLAG FROM ACCOUNT "
-                                                         "WHERE ACC_TYPE = :T AND ACC_CODE = :C"));
-        account.setParam(QStringLiteral("T"), m_partyType);
-        account.setParam(QStringLiteral("C"), m_header.AccountCode);
-        account.execute();
-        if (account.next()) {
-            accId = account.value(0);
-            // The window copies the party's VAT flag into the header.
-            if (!account.isNull(1))
-                vatFlag = int(account.asInt64(1));
-        }
-    }
+    const Context &c = DocumentContext();
+    const QVariant dsId = c.DsId;
+    const TDocKind kind = c.Kind;
+    const int seriesFlags = c.SeriesFlags;
+    const QVariant accId = c.AccId;
+    const std::optional<int> vatFlag = c.VatFlag;
     if (dsId.toInt() < 0 || !accId.isValid()) {
         message = QCoreApplication::translate("TChainImport", "Δεν βρέθηκε η σειρά ή ο συναλλασσόμενος");
         return false;
@@ -154,7 +221,10 @@ bool THeadlessDocument::SaveDocument(QString &message)
 
     // The lines as the window computes them: the typed value first turned into
     // a discount (or, with quantity from value, a quantity), then the totals pass.
-    const TLineContext context = DocumentLineContext(kind, seriesFlags, kind.Id, 0, vatFlag, ProgramCalcDecimals());
+    // The party's discount in the header is the header percent spread over the lines.
+    const double headerPercent = c.DiscountInHeader ? c.PartyDiscount : 0;
+    const TLineContext context =
+        DocumentLineContext(kind, seriesFlags, kind.Id, headerPercent, vatFlag, ProgramCalcDecimals());
     const bool quantityFromValue = seriesFlags & SeriesFlag::QuantityFromValue;
     std::vector<TDocLine> computed;
     computed.reserve(std::size_t(m_lines.size()));
@@ -176,8 +246,8 @@ bool THeadlessDocument::SaveDocument(QString &message)
         }
         computed.push_back(values);
     }
-    const THeaderTotals totals =
-        HeaderTotalsOf(RecalcTotals(computed, context, true), context.Decimals.Currency);
+    const TDocTotals sums = RecalcTotals(computed, context, true);
+    const THeaderTotals totals = HeaderTotalsOf(sums, context.Decimals.Currency);
 
     TDocumentDataSets datasets(m_transaction);
     TDocumentSave save(datasets.Sets(), m_transaction);
@@ -200,6 +270,8 @@ bool THeadlessDocument::SaveDocument(QString &message)
         header.FieldByName(QStringLiteral("RC_NO")).SetAsString(m_header.Number);
     header.FieldByName(QStringLiteral("RC_STATE")).SetAsInteger(0);
     header.FieldByName(QStringLiteral("RC_VALUE")).SetAsFloat(totals.Value);
+    header.FieldByName(QStringLiteral("RC_DISC"))
+        .SetAsFloat(DiscountFromPayable(sums.Gross, totals.Value, context.Decimals.Currency));
     for (int slot = 1; slot <= 8; ++slot) {
         const std::size_t i = std::size_t(slot - 1);
         header.FieldByName(QStringLiteral("RC_TOTNV%1").arg(slot)).SetAsFloat(totals.TotNV[i]);

@@ -8,13 +8,18 @@
 
 #include <memory>
 
+struct TPriceCandidates;
+
 namespace fb {
 class Query;
 class Transaction;
 }
 
 // A document entered without a window: lines resolved by the price selection
-// GETPRICE and kept in memory as typed, computed on save by the document
+// GETPRICE as the window's item step does (the price from the series' price
+// source, the party's discount on the line or, with the party's discount in the
+// header, as the header percent; a document without series keeps the price
+// GETPRICE picks) and kept in memory as typed, computed on save by the document
 // calculator the way the document window computes them (the series' kind and
 // flags, the party's VAT flag, a typed line value turned into a discount or a
 // quantity), the line values, the eight VAT slot totals and the payable written
@@ -74,7 +79,14 @@ public:
     bool EditLineOf(const QString &barcode) override;
 
 private:
+    // The series and party of the document being entered, read once per document.
+    struct Context;
+    const Context &DocumentContext();
+    // The window's item step on the line just looked up: price and discount.
+    void TakeItemStep(const TPriceCandidates &lookedUp);
+
     fb::Transaction &m_transaction;
+    std::unique_ptr<Context> m_context;
     std::unique_ptr<fb::Query> m_lookup; // the item look-up, prepared once
     int m_partyType;
     QList<Line> m_lines;

@@ -25,6 +25,11 @@ QString FormatExportLine(const QString &barcode, double quantity, double price, 
            comment.left(39).leftJustified(39, u' ');
 }
 
+QString UnknownCostModeText(int costMode)
+{
+    return QCoreApplication::translate("TLineExport", "Άγνωστος τρόπος κοστολόγησης (COST_MODE = %1)").arg(costMode);
+}
+
 int PreviousFiscalYearId(fb::Transaction &transaction, int fiscalYearId)
 {
     const QVariant id = fb::SelectValue(
@@ -47,7 +52,7 @@ double ItemCostPrice(fb::Transaction &transaction, int costMode, int itemId, int
         sql = QStringLiteral("SELECT IT_SUGGCOST AS IT_COST FROM ITEM WHERE IT_ID = :ITEM_ID AND 0 <> :FY_ID");
         break;
     default:
-        throw DataSetError(QCoreApplication::translate("TLineExport", "Άγνωστος τρόπος κοστολόγησης"));
+        throw DataSetError(UnknownCostModeText(costMode));
     }
     const QVariant cost = fb::SelectValue(
         transaction, sql, {{QStringLiteral("ITEM_ID"), itemId}, {QStringLiteral("FY_ID"), fiscalYearId}});

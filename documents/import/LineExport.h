@@ -16,6 +16,9 @@ class Transaction;
 QString FormatExportLine(const QString &barcode, double quantity, double price, double discount,
                          const QString &comment, QChar decimalSeparator);
 
+// The message of a cost mode that names no cost.
+QString UnknownCostModeText(int costMode);
+
 // The price choices of the export.
 enum class TExportPrice { Document = 0, CostThisYear = 1, CostPreviousYear = 2, Retail = 3, Suggested = 4, Wholesale = 5 };
 

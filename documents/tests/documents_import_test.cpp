@@ -8,6 +8,7 @@
 #include <documents/import/TerminalImport.h>
 #include <documents/model/DocumentCalculator.h>
 
+#include <core/data/AppInfo.h>
 #include <core/data/DataMod.h>
 
 #include <gtest/gtest.h>
@@ -292,10 +293,13 @@ protected:
     {
         LineImportTest::SetUp();
         exec(QStringLiteral("INSERT INTO ACCOUNT (ACC_ID, ACC_TYPE, ACC_CODE, ACC_NAME) VALUES (20, 1, 'S01', 'Προμ')"));
+        // A purchase series priced at the retail price taken as net.
         exec(QStringLiteral("INSERT INTO DOCSERIES (DS_ID, DS_CODE, DS_DESC, DK_ID, DS_NUMBER, DS_AUTO, DS_FLAG, "
                             "DS_PRINTMODE) VALUES (30, 'ΤΑΓ', 'Αγορές', (SELECT FIRST 1 DK_ID FROM DOCKIND "
-                            "WHERE DK_TYPE = 1 ORDER BY DK_ID), 0, 'F', 0, 4)"));
+                            "WHERE DK_TYPE = 1 ORDER BY DK_ID), 0, 'F', %1, 4)")
+                 .arg(SeriesFlags));
     }
+    static constexpr int SeriesFlags = SeriesFlag::RetailWithoutVat;
     QString file() const
     {
         return QStringList({QStringLiteral("68 000111 0B11 0"), QStringLiteral("68 000222 0B21 -1"),
@@ -421,8 +425,8 @@ TEST_F(ChainImportTest, SavedLinesAndSlotTotalsAreTheCalculators)
         return value(QStringLiteral("SELECT %1 FROM RECEIPT WHERE RC_ID = %2").arg(column).arg(rcId)).toDouble();
     };
 
-    // The calculator called directly on the same lines: the typed value becomes
-    // the discount, then the totals pass of a purchase series without price source.
+    // The calculator called directly on the same lines: the retail price 10 of the
+    // series' price source, the typed value turned into the discount, then the totals pass.
     const int kindId = value(QStringLiteral("SELECT DK_ID FROM DOCSERIES WHERE DS_ID = 30")).toInt();
     TDocKind kind;
     kind.Id = kindId;
@@ -442,7 +446,7 @@ TEST_F(ChainImportTest, SavedLinesAndSlotTotalsAreTheCalculators)
             lines[i].Kind = kind;
             LineValueToDiscount(lines[i], typed[i], decimals);
         }
-        const TLineContext context = DocumentLineContext(kind, 0, kindId, 0, vatFlag, decimals);
+        const TLineContext context = DocumentLineContext(kind, SeriesFlags, kindId, 0, vatFlag, decimals);
         EXPECT_FALSE(context.PricesIncludeVat);
         return HeaderTotalsOf(RecalcTotals(lines, context, true), decimals.Currency);
     };
@@ -497,6 +501,66 @@ TEST_F(ChainImportTest, SavedLinesAndSlotTotalsAreTheCalculators)
     EXPECT_DOUBLE_EQ(line(exempt, "B21", "VAT_DATA"), 0);
     EXPECT_DOUBLE_EQ(header(exempt, QStringLiteral("RC_TOTFV1")), 0);
     EXPECT_DOUBLE_EQ(header(exempt, QStringLiteral("RC_VALUE")), 12.5);
+}
+
+// A chain line enters as a typed line would: the price from the series' price
+// source, the party's discount on the line, in the header percent, or from the
+// supplier's price list; a typed value then turns into the discount.
+TEST_F(ChainImportTest, LinesTakeTheSeriesPriceAndThePartysDiscount)
+{
+    exec(QStringLiteral("INSERT INTO VAT (VAT_ID, VAT_CODE, VAT_DATA, VAT_DATA2, REC_VERSION) VALUES (1, '1', 24, 17, 1)"));
+    exec(QStringLiteral("UPDATE ITEMPRICE SET IP_WHPRICE = 8 WHERE IP_ID = 11"));
+    exec(QStringLiteral("UPDATE ACCOUNT SET ACC_DISCP = 10 WHERE ACC_ID = 20"));
+    exec(QStringLiteral("INSERT INTO PRICELIST (PL_ID, PL_CODE, PL_NAME, ACC_ID, PL_ACTIVE, PL_DATE1, PL_DATE2, "
+                        "REC_VERSION) VALUES (1, 'P1', 'Λίστα', 20, 'T', CURRENT_DATE - 1, CURRENT_DATE + 1, 1)"));
+    exec(QStringLiteral("INSERT INTO PRICELISTDATA (PLD_ID, PL_ID, IT_BARCODE, PLD_DISCP, REC_VERSION) "
+                        "VALUES (1, 1, 'B11', 15, 1)"));
+    struct Case
+    {
+        const char *name;
+        int flags;            // DS_FLAG of the series
+        const char *inHeader; // SUPPLIERDISC_INTOTAL
+        const char *priceList; // DS_SUPPDISCP
+        const char *value;    // the chain line's value for 2 pieces ("0": none)
+        double price;
+        double discount;
+        double lineValue; // IS_VALUE
+        double headerDisc; // RC_DISC
+    };
+    const Case cases[] = {
+        // Wholesale 8 x 2 = 16 less 10% = 14.40, VAT 24%.
+        {"party discount on the line", SeriesFlag::WholesalePrice, "F", "F", "0", 8, 10, 17.86, 0},
+        // The line keeps 16 (19.84 with VAT); the header's 10% takes 1.98 off it.
+        {"party discount in the header", SeriesFlag::WholesalePrice, "T", "F", "0", 8, 0, 17.86, 1.98},
+        {"supplier's price list", SeriesFlag::WholesalePrice, "F", "T", "0", 8, 15, 16.86, 0},
+        // The retail price 10 as net: 20 typed as 15 is a 25% discount.
+        {"typed value", SeriesFlag::RetailWithoutVat, "F", "F", "15", 10, 25, 18.6, 0},
+    };
+    int number = 3000;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("UPDATE DOCSERIES SET DS_FLAG = %1, DS_SUPPDISCP = '%2' WHERE DS_ID = 30")
+                 .arg(c.flags)
+                 .arg(QLatin1String(c.priceList)));
+        SetAppInfoValue(QStringLiteral("SUPPLIERDISC_INTOTAL"), QLatin1String(c.inHeader));
+        const QString no = QString::number(++number);
+        const QString text = QStringList({QStringLiteral("68 000111 0B11 0"),
+                                          ChainLine("20260305", "S01", no, "Ένα", "2", "1", QLatin1String(c.value),
+                                                    QLatin1String(c.value), "000111")})
+                                 .join(QStringLiteral("\r\n"));
+        TChainChoice choice;
+        choice.SeriesCode = QStringLiteral("ΤΑΓ");
+        THeadlessDocument target(station->Transaction, 1);
+        const TChainImportResult result =
+            ImportChainDocuments(ReadChainFile(SplitChainFile(text), false), choice, target, station->Transaction);
+        ASSERT_EQ(result.Saved, 1) << result.Errors.join(u'|').toStdString();
+        const QString line = QStringLiteral("SELECT %1 FROM ITEMSALE I JOIN RECEIPT R ON R.RC_ID = I.RC_ID "
+                                            "AND R.RC_POS = I.IS_POS WHERE R.RC_NO = '%2'");
+        EXPECT_DOUBLE_EQ(value(line.arg(QStringLiteral("I.IS_PRICE"), no)).toDouble(), c.price);
+        EXPECT_DOUBLE_EQ(value(line.arg(QStringLiteral("I.IS_DISCP"), no)).toDouble(), c.discount);
+        EXPECT_DOUBLE_EQ(value(line.arg(QStringLiteral("I.IS_VALUE"), no)).toDouble(), c.lineValue);
+        EXPECT_DOUBLE_EQ(value(line.arg(QStringLiteral("R.RC_DISC"), no)).toDouble(), c.headerDisc);
+    }
 }
 
 TEST_F(ChainImportTest, UnknownChainItemsAreCollectedForCreation)

@@ -185,6 +185,16 @@ QWidget *TFormRegistry::OpenChild(const QString &className, int rightId) const
     return m_childOpener(className, rightId);
 }
 
+void TFormRegistry::SetChildShower(ChildShower shower)
+{
+    m_childShower = std::move(shower);
+}
+
+bool TFormRegistry::ShowChild(QWidget *form, int rightId) const
+{
+    return m_childShower && m_childShower(form, rightId);
+}
+
 TFormRegistry &FormRegistry()
 {
     static TFormRegistry registry;

@@ -66,6 +66,9 @@ public:
     // Opens a registered class as an MDI child with a right id (the main window's
     // OpenChildForm); set by the main window.
     using ChildOpener = std::function<QWidget *(const QString &className, int rightId)>;
+    // Shows a window made by code as an MDI child with a right id (the main window's
+    // ShowChildForm); set by the main window.
+    using ChildShower = std::function<QWidget *(QWidget *form, int rightId)>;
 
     explicit TFormRegistry(QObject *parent = nullptr);
 
@@ -81,6 +84,9 @@ public:
     // The main window's OpenChildForm for a class and right id; nullptr when the
     // class is not registered or no opener is set.
     QWidget *OpenChild(const QString &className, int rightId) const;
+    void SetChildShower(ChildShower shower);
+    // Shows form as an MDI child; false, with nothing done, when no main window set a shower.
+    bool ShowChild(QWidget *form, int rightId) const;
 
 Q_SIGNALS:
     // A class was registered or unregistered: commands naming it change state.
@@ -89,6 +95,7 @@ Q_SIGNALS:
 private:
     std::map<QString, Factory> m_factories;
     ChildOpener m_childOpener;
+    ChildShower m_childShower;
 };
 
 // The program's one registry of windows.

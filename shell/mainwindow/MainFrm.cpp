@@ -114,6 +114,7 @@ T_MainForm::T_MainForm(QWidget *parent)
     FormRegistry().SetChildOpener([this](const QString &className, int rightId) {
         return OpenChildFormWithRight(className, rightId);
     });
+    FormRegistry().SetChildShower([this](QWidget *form, int rightId) { return ShowChildForm(form, rightId); });
     MainState().ApplyPanelSwitches = [this](const TPanelSwitches &switches) {
         SetShowBorder(switches.ShowBorder);
         SetShowToolBar(switches.ShowToolBar);
@@ -130,6 +131,7 @@ T_MainForm::T_MainForm(QWidget *parent)
 T_MainForm::~T_MainForm()
 {
     FormRegistry().SetChildOpener({});
+    FormRegistry().SetChildShower({});
     MainState().ApplyPanelSwitches = {};
     MaintHooks().HasOpenChildWindows = {};
     MaintHooks().CheckDatabaseVersion = {};

@@ -2,6 +2,8 @@
 
 #include <documents/forms/DocImpParams.h>
 
+#include <core/data/dataset.h>
+
 #include <QLineEdit>
 
 #include <gtest/gtest.h>
@@ -23,10 +25,13 @@ TEST_F(DocImpParamsTest, TypedCodesAndNamesFindOneAccount)
     TDocImpParams dialog(1, QStringLiteral("Προμηθευτής"));
     int picks = 0;
     int answer = 1;
-    dialog.PickAccount = [&](const QStringList &rows) {
+    dialog.PickAccount = [&](TDataSet &accounts) {
         ++picks;
-        EXPECT_EQ(rows.size(), 2);
-        return answer;
+        EXPECT_EQ(accounts.RecordCount(), 2);
+        if (answer < 0)
+            return false;
+        accounts.SetRecNo(answer + 1);
+        return true;
     };
     dialog.CodeEdt->setText(QStringLiteral("S01"));
     dialog.EditExit(false);

@@ -7,6 +7,7 @@
 #include <documents/model/DocumentModel.h>
 
 #include <framework/recordcycle/GenBase.h>
+#include <framework/recordforms/ProjClss.h>
 
 #include <core/data/AppInfo.h>
 #include <core/data/DataMod.h>
@@ -16,6 +17,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QLocale>
 
@@ -262,6 +264,49 @@ TEST_F(DocumentConversionTest, MassTransformationMergesByBarcodeAndMarksTheSourc
     ASSERT_TRUE(save(target)) << target.LastRefusal().toStdString() << texts().join(u'|').toStdString();
     EXPECT_EQ(sourceMark(first), QStringLiteral("T|@ ΤΔ000043"));
     EXPECT_EQ(sourceMark(second), QStringLiteral("T|@ ΤΔ000043"));
+}
+
+// The mass transformation adds to the document being entered: with none it says so
+// and starts nothing; the picking window opens as a child of the main window.
+TEST_F(DocumentConversionTest, MassTransformationNeedsADocumentBeingEntered)
+{
+    const int first = source(window(11), 2, 10);
+    const QString refusal = QStringLiteral("Δεν καταχωρείται παραστατικό.\r\nΞεκινήστε νέο παραστατικό ή τη "
+                                           "διόρθωση ενός παραστατικού και επαναλάβετε τον μαζικό μετασχηματισμό.");
+    TDocumentForm &browsing = window(10, true);
+    ASSERT_EQ(browsing.GetState(), T_GenBase::fsBrowse);
+    TDocumentConversion &idle = conversion(browsing);
+    idle.MTransClick();
+    EXPECT_EQ(idle.Picking(), nullptr);
+    EXPECT_EQ(browsing.GetState(), T_GenBase::fsBrowse);
+    EXPECT_TRUE(texts().contains(refusal));
+
+    QList<QWidget *> children;
+    FormRegistry().SetChildShower([&children](QWidget *form, int) {
+        children.append(form);
+        form->show();
+        return form;
+    });
+    const auto restore = qScopeGuard([] { FormRegistry().SetChildShower({}); });
+    TDocumentForm &target = window(10);
+    ASSERT_EQ(target.GetState(), T_GenBase::fsInsert);
+    TDocumentConversion &mass = conversion(target);
+    mass.StartPicking = [&](TDocumentForm &picking) {
+        picking.Controller()->SetDetailsDetached(false);
+        picking.Controller()->SetFilter(QStringLiteral("DOC.RC_ID = %1").arg(first));
+    };
+    mass.MTransClick();
+    ASSERT_NE(mass.Picking(), nullptr);
+    windows.append(mass.Picking());
+    EXPECT_EQ(children, QList<QWidget *>{mass.Picking()});
+
+    // The first window left for its list meanwhile: nothing is added, no document started.
+    target.GoList();
+    ASSERT_NE(target.GetState(), T_GenBase::fsInsert);
+    const qsizetype told = texts().count(refusal);
+    EXPECT_FALSE(mass.AddDocuments(*mass.Picking(), false));
+    EXPECT_NE(target.GetState(), T_GenBase::fsInsert);
+    EXPECT_EQ(texts().count(refusal), told + 1);
 }
 
 TEST_F(DocumentConversionTest, TheListExportEndsEveryDocumentWithAnEmptyLineAndOneDocumentHasNone)

@@ -286,6 +286,31 @@ TEST_F(DocumentFormTest, CascadedDiscountAndVatAnalysisWriteBackIntoTheLines)
     EXPECT_NEAR(first, 89.34, 0.001);
 }
 
+// A series that restricts the VAT analysis (RS_FLAG bit 10) shows it read-only with
+// its values, every time it opens.
+TEST_F(DocumentFormTest, ARestrictedSeriesShowsTheVatAnalysisReadOnly)
+{
+    execute(QStringLiteral("UPDATE DOCSERIES SET RS_FLAG = %1 WHERE DS_ID = 10").arg(TSeriesRestriction::VatAnalysis));
+    TDocumentForm &doc = started();
+    typeLine(doc, QStringLiteral("B11"), 10, 0);
+    doc.StrnFDS->Post();
+    const double net = doc.Totals().Net;
+    ASSERT_GT(net, 0);
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        const bool accepted = RunVatAnalysis(doc, [net](TDocVatEditForm &dialog) {
+            EXPECT_FALSE(dialog.Editable);
+            EXPECT_TRUE(dialog.VatGrid->ReadOnly());
+            const TField &nv = dialog.VatMDS->FieldByName(QStringLiteral("NV"));
+            EXPECT_DOUBLE_EQ(nv.AsFloat(), net);
+            EXPECT_TRUE(nv.ReadOnly());
+            EXPECT_TRUE(dialog.VatMDS->FieldByName(QStringLiteral("FV")).ReadOnly());
+            return true;
+        });
+        EXPECT_TRUE(accepted);
+    }
+}
+
 TEST_F(DocumentFormTest, EntryWindowOpensReadableWithEveryCommandVisible)
 {
     TDocumentForm &doc = started();

@@ -1,11 +1,14 @@
 #include "docforms_fixture.h"
 
+#include <documents/forms/DocumentDialogs.h>
 #include <documents/forms/DocumentForm.h>
 #include <documents/forms/DocumentLineImport.h>
 #include <documents/import/ItemCreation.h>
 #include <documents/model/DocumentModel.h>
 
+#include <core/data/AppInfo.h>
 #include <core/data/DataMod.h>
+#include <core/settings/MainState.h>
 #include <core/db/fbtransaction.h>
 
 #include <core/data/fibdataset.h>
@@ -16,8 +19,13 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QAction>
 #include <QKeyEvent>
+#include <QLocale>
+#include <QScopeGuard>
+#include <QPointer>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -140,6 +148,56 @@ TEST_F(DocumentLineImportTest, PlusRepeatsThePreviousItemAndExportWritesFixedLin
     EXPECT_EQ(written.at(0).size(), 93); // 92 characters and CR
     EXPECT_TRUE(written.at(0).startsWith(QByteArray("B21").append(QByteArray(22, ' ')).append("    2")));
     EXPECT_FALSE(lineImport.ExportLines(dir.filePath(QStringLiteral("none/out.txt")), TExportPrice::Document));
+}
+
+// The export writes code page 1253 (one byte a character, so a Greek comment keeps
+// the 92-byte line) at the chosen price; the costs take the working fiscal year.
+TEST_F(DocumentLineImportTest, ExportWritesCodePage1253AtTheWorkingYearsCosts)
+{
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::Greek, QLocale::Greece));
+    const auto restore = qScopeGuard([previous] { QLocale::setDefault(previous); });
+    // Working in the year after next: its previous year is next year, while the
+    // year of today's date has none before it.
+    for (const int id : {2, 3})
+        execute(QStringLiteral("INSERT INTO FISCALYEAR (FY_ID, FY_CODE, FY_NAME, FY_DATE1, FY_DATE2) "
+                               "VALUES (%1, '%2', 'Χρήση', '%2-01-01', '%2-12-31')")
+                    .arg(id)
+                    .arg(today.year() + id - 1));
+    MainState().FiscalYearId = 3;
+    execute(QStringLiteral("UPDATE ITEM SET IT_SUGGCOST = 3.25 WHERE IT_ID = 2"));
+    SetAppInfoInt(QStringLiteral("COST_MODE"), 2);
+    TDocumentForm &doc = started();
+    TDocumentLineImport &lineImport = import(doc);
+    lineImport.ImportLines({QStringLiteral("B21 2 1,5 10 Σχόλιο")}, TInsParam(), true);
+
+    struct Case
+    {
+        TExportPrice choice;
+        QByteArray price;
+    };
+    const Case cases[] = {{TExportPrice::Document, "    1,50"},
+                          {TExportPrice::CostThisYear, "    3,25"},
+                          {TExportPrice::CostPreviousYear, "    3,25"},
+                          {TExportPrice::Retail, "    5,00"}};
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.txt"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.choice));
+        ASSERT_TRUE(lineImport.ExportLines(path, c.choice));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), QByteArray("B21") + QByteArray(22, ' ') + "    2,000 " + c.price + "   10,000 " +
+                                      "\xd3\xf7\xfc\xeb\xe9\xef" + QByteArray(33, ' ') + "\r\n");
+    }
+
+    // A cost mode that names no cost says so and writes no file.
+    SetAppInfoInt(QStringLiteral("COST_MODE"), 7);
+    const QString refused = dir.filePath(QStringLiteral("refused.txt"));
+    EXPECT_FALSE(lineImport.ExportLines(refused, TExportPrice::CostThisYear));
+    EXPECT_FALSE(QFile::exists(refused));
+    EXPECT_TRUE(texts().contains(UnknownCostModeText(7)));
+    EXPECT_FALSE(texts().contains(QStringLiteral("Σφάλμα κατά την εγγραφή του αρχείου")));
 }
 
 TEST_F(DocumentLineImportTest, MergeAddsQuantitiesToTheLineOfTheBarcode)
@@ -268,4 +326,28 @@ TEST_F(DocumentLineImportTest, F6AndF12OpenTheLastPricesAndTheLineDetails)
     }
     EXPECT_EQ(prices, 1);
     EXPECT_EQ(details, 1);
+}
+
+// The hidden jobs entry opens the cancelling-document window as a window of its
+// own (not a child of the main window), modally, and frees it when it closes.
+TEST_F(DocumentLineImportTest, TheHiddenVoidEntryOpensTheCancellingWindowModally)
+{
+    TDocumentForm &doc = started();
+    TDocumentLineImport &lineImport = import(doc);
+    EXPECT_FALSE(lineImport.MenuVoidDocument->isVisible());
+    EXPECT_EQ(lineImport.MenuVoidDocument->text(), QStringLiteral("Έκδοση Ακυρωτικού"));
+    QPointer<QWidget> shown;
+    bool modal = false;
+    QTimer::singleShot(0, [&] {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (qobject_cast<TDocumentVoidForm *>(top) && top->isVisible()) {
+                shown = top;
+                modal = top->isModal();
+                top->close();
+            }
+    });
+    lineImport.MenuVoidDocument->trigger();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(modal);
+    EXPECT_TRUE(shown.isNull()) << "freed when it closes";
 }

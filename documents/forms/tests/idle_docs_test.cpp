@@ -6,6 +6,7 @@
 #include <documents/model/DocumentModel.h>
 
 #include <framework/recordcycle/GenBase.h>
+#include <framework/recordforms/FDBGrid.h>
 
 #include <core/data/AppInfo.h>
 #include <core/data/fibdataset.h>
@@ -121,6 +122,46 @@ TEST_F(IdleDocsTest, ATillTaxIdOfNoCustomerIsToldAndLeavesTheCustomerEmpty)
     EXPECT_TRUE(window.DocField(QStringLiteral("ACC_ID")).IsNull());
 }
 
+// The listed documents are deleted in the window's transaction: nothing is final
+// until the window is closed with Yes; No undoes the deletions, Cancel keeps the
+// window open with them still pending.
+TEST_F(IdleDocsTest, ListedDeletionsBecomeFinalOnlyWhenTheWindowKeepsThem)
+{
+    struct Case
+    {
+        const char *name;
+        QList<int> answers; // to "Να καταχωρηθούν οι μεταβολές;", one per close
+        int left;           // pending documents stored at the end
+    };
+    const Case cases[] = {{"Yes", {mrYes}, 0}, {"No", {mrNo}, 2}, {"Cancel, then Yes", {mrCancel, mrYes}, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const int first = pending();
+        const int second = pending();
+        TIdleSaleDocs &window = idle(first);
+        window.Controller()->SetFilter(QStringLiteral("DOC.RC_ID IN (%1, %2)").arg(first).arg(second));
+        ASSERT_EQ(window.DocumentFDS->RecordCount(), 2);
+        answers = {mrYes};
+        window.DeleteViewedClick();
+        EXPECT_TRUE(window.DocumentFDS->IsEmpty());
+        const QString stored = QStringLiteral("SELECT COUNT(*) FROM RECEIPT WHERE RC_ID IN (%1, %2)").arg(first).arg(second);
+        EXPECT_EQ(committed(stored).toInt(), 2) << "not final before the window keeps them";
+        for (qsizetype i = 0; i < c.answers.size(); ++i) {
+            answers = {c.answers.at(i)};
+            const qsizetype asked = texts().count(QStringLiteral("Να καταχωρηθούν οι μεταβολές;"));
+            window.close();
+            EXPECT_EQ(texts().count(QStringLiteral("Να καταχωρηθούν οι μεταβολές;")), asked + 1);
+            EXPECT_EQ(window.isVisible(), c.answers.at(i) == mrCancel);
+            if (c.answers.at(i) == mrCancel)
+                EXPECT_EQ(committed(stored).toInt(), 2);
+        }
+        EXPECT_EQ(committed(stored).toInt(), c.left);
+        execute(QStringLiteral("DELETE FROM ITEMSALE"));
+        execute(QStringLiteral("DELETE FROM PAYMENT"));
+        execute(QStringLiteral("DELETE FROM RECEIPT"));
+    }
+}
+
 TEST_F(IdleDocsTest, TheTransferWindowCopiesATransferForTheReceivingSide)
 {
     execute(QStringLiteral("INSERT INTO WHOUSE (WH_ID, WH_CODE, WH_DESC, BR_ID, WH_LOCAL) VALUES (2, '2', 'Β', 1, 'F')"));
@@ -159,13 +200,29 @@ TEST_F(IdleDocsTest, APendingPurchaseIsConvertedFromItsRecordPageAndAnUnknownSup
     window->Controller()->RunAction(T_GenBase::acPage, T_GenBase::pgRecord);
     QApplication::processEvents();
     EXPECT_TRUE(window->TransButton->isVisibleTo(window)) << "a state-1 document on the record page";
+    EXPECT_TRUE(window->DetailGrid->ReadOnly());
+    EXPECT_EQ(window->FixedCellColour, QColor(128, 0, 128));
     ASSERT_TRUE(window->TransButtonClick());
     EXPECT_FALSE(window->TransButton->isVisibleTo(window)) << "hidden during the conversion";
+    EXPECT_FALSE(window->DetailGrid->ReadOnly());
+    EXPECT_EQ(window->FixedCellColour, QColor(0, 0, 255));
     EXPECT_EQ(window->DocField(QStringLiteral("ACC_CODE")).AsString(), QStringLiteral("S001"));
     EXPECT_EQ(window->DocField(QStringLiteral("RC_NO")).AsString(), QStringLiteral("Α-7"));
     window->SetUnattended(true);
     ASSERT_TRUE(window->SaveRecord()) << window->LastRefusal().toStdString() << texts().join(u'|').toStdString();
     EXPECT_EQ(state(id), rsInvoiced);
+    {
+        auto *again = new TIdlePurchaseForm;
+        windows.append(again);
+        again->show();
+        QApplication::processEvents();
+        again->Controller()->SetFilter(QStringLiteral("DOC.RC_ID = %1").arg(id));
+        again->Controller()->RunAction(T_GenBase::acPage, T_GenBase::pgRecord);
+        QApplication::processEvents();
+        EXPECT_TRUE(again->DetailGrid->ReadOnly());
+        EXPECT_EQ(again->FixedCellColour, QColor(255, 0, 0)) << "converted before";
+        EXPECT_FALSE(again->TransButton->isVisibleTo(again));
+    }
 
     execute(QStringLiteral("UPDATE RECEIPT SET RC_STATE = 1, ACC_ID = 10 WHERE RC_ID = %1").arg(id));
     window->SetUnattended(false);

@@ -2,6 +2,9 @@
 
 #include <documents/forms/ItemImportForm.h>
 
+#include <core/data/dataseterror.h>
+#include <core/data/field.h>
+#include <core/data/memdata.h>
 #include <core/ui/ModalResult.h>
 
 #include <QPushButton>
@@ -38,22 +41,68 @@ TEST_F(ItemImportFormTest, UsedBarcodeIsRedAndNoLeavesTheDialogOpenWithNothingCr
 {
     QList<TNewItemRow> rows{row("N1", "U1"), row("N2", "B11")};
     TItemImportForm dialog(rows);
-    EXPECT_EQ(dialog.Grid->item(1, 1)->foreground().color(), QColor(Qt::red));
-    EXPECT_NE(dialog.Grid->item(0, 1)->foreground().color(), QColor(Qt::red));
+    EXPECT_TRUE(dialog.BarcodeMarked(1));
+    EXPECT_FALSE(dialog.BarcodeMarked(0));
+    EXPECT_EQ(dialog.ItmMDS->FieldByName(QStringLiteral("VAT_CODE")).AsString(), QStringLiteral("1"));
     answers = {mrYes, mrNo}; // confirm, then keep the dialog open
     dialog.BtnOkClick();
     EXPECT_EQ(dialog.result(), 0);
-    EXPECT_EQ(dialog.Grid->currentRow(), 1);
+    EXPECT_EQ(dialog.ItmMDS->RecNo(), 2);
     EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM ITEM WHERE IT_CODE = 'N1'")).toInt(), 0);
 
     // Corrected in the grid, the run creates both items and closes with OK.
-    dialog.Grid->item(1, 1)->setText(QStringLiteral("U2"));
-    EXPECT_NE(dialog.Grid->item(1, 1)->foreground().color(), QColor(Qt::red));
+    dialog.ItmMDS->Edit();
+    dialog.ItmMDS->FieldByName(QStringLiteral("IT_BARCODE")).SetText(QStringLiteral("U2"));
+    dialog.ItmMDS->Post();
+    EXPECT_FALSE(dialog.BarcodeMarked(1));
     answers = {mrYes};
     dialog.BtnOkClick();
     EXPECT_EQ(dialog.result(), mrOk);
     EXPECT_EQ(rows.at(1).Barcode, QStringLiteral("U2"));
     EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM ITEMPRICE WHERE IT_BARCODE IN ('U1', 'U2')")).toInt(), 2);
+}
+
+// The VAT code, the department and the item type are chosen from their tables: a
+// key no row has is refused and the row keeps its choice; a known key shows its text.
+TEST_F(ItemImportFormTest, LookUpsRefuseKeysTheirTablesLack)
+{
+    execute(QStringLiteral("INSERT INTO DEPARTMENT (DP_ID, DP_NO, DP_DESC) VALUES (71, 3, 'Τρόφιμα')"));
+    execute(QStringLiteral("INSERT INTO ITEMTYPE (ITT_ID, ITT_DESC) VALUES (72, 'Ζυγιζόμενο')"));
+    struct Case
+    {
+        const char *key;
+        int unknown;
+        int known;
+        const char *shown;
+        QString text;
+    };
+    const Case cases[] = {{"VAT_ID", 9, 1, "VAT_CODE", QStringLiteral("1")},
+                          {"DP_NO", 4, 3, "DP_DESC", QStringLiteral("Τρόφιμα")},
+                          {"ITT_ID", 73, 72, "ITT_DESC", QStringLiteral("Ζυγιζόμενο")}};
+    QList<TNewItemRow> rows{row("N1", "U1")};
+    TItemImportForm dialog(rows);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.key);
+        TField &key = dialog.ItmMDS->FieldByName(QLatin1String(c.key));
+        dialog.ItmMDS->Edit();
+        key.SetValue(c.known);
+        EXPECT_THROW(key.SetValue(c.unknown), DataSetError);
+        dialog.ItmMDS->Post();
+        EXPECT_EQ(key.AsInteger(), c.known);
+        EXPECT_EQ(dialog.ItmMDS->FieldByName(QLatin1String(c.shown)).AsString(), c.text);
+    }
+    // A code typed as a pattern takes the next free code.
+    dialog.ItmMDS->Edit();
+    dialog.ItmMDS->FieldByName(QStringLiteral("IT_CODE")).SetText(QStringLiteral("I*"));
+    dialog.ItmMDS->Post();
+    EXPECT_EQ(dialog.ItmMDS->FieldByName(QStringLiteral("IT_CODE")).AsString(), QStringLiteral("I2"));
+
+    answers = {mrYes};
+    dialog.BtnOkClick();
+    EXPECT_EQ(dialog.result(), mrOk);
+    EXPECT_EQ(committed(QStringLiteral("SELECT IT_CODE || ' ' || DP_NO || ' ' || ITT_ID FROM ITEM WHERE IT_CODE = 'I2'"))
+                  .toString(),
+              QStringLiteral("I2 3 72"));
 }
 
 TEST_F(ItemImportFormTest, FailedCreationStaysOpenWithItsErrors)
