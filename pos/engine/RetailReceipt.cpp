@@ -208,6 +208,11 @@ bool T_Retail::PrintTotal()
     return DeviceRequest(RetailRequest::NextReceiptNo) && FiscalRequest(RetailRequest::PrintTotal);
 }
 
+bool T_Retail::SaleHasLines() const
+{
+    return std::any_of(SaleLines.cbegin(), SaleLines.cend(), [](const auto &line) { return line->rec.Committed != 0; });
+}
+
 void T_Retail::ResetReceipt()
 {
     if (Resetting)

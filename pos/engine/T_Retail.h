@@ -400,6 +400,8 @@ public:
     bool IsItemInGiftGroup(const TSaleLine &line, qint32 groupId) const;
     qint32 RemainingQuantity(const TSaleLine &line, double x) const;
     bool CanDropSaleLine() const { return true; }
+    // True once a line of the receipt has been committed.
+    bool SaleHasLines() const;
     QString BuildCouponText(const QString &title, const QString &text1, const QString &text2, double value) const;
 
     // Item commands.
