@@ -158,6 +158,31 @@ struct TCustomerSearch
     qint32 Id;
     ShortString<39> Name;
 };
+
+// The customer details of the receipt (491 bytes): filled when the cashier takes
+// a customer from the customer card, cleared for every new receipt.
+struct TCustomerDetailsRec
+{
+    qint32 Id;
+    ShortString<15> TaxId;
+    ShortString<39> Name;
+    ShortString<39> SecondName;
+    double DiscountPercent;
+    ShortString<15> Code;
+    ShortString<50> Address1;
+    ShortString<50> Address2;
+    ShortString<7> PostCode;
+    ShortString<19> Area;
+    ShortString<15> Phone1;
+    ShortString<15> Phone2;
+    ShortString<29> Occupation;
+    ShortString<19> TaxOffice;
+    ShortString<5> Floor;
+    ShortString<50> City;
+    ShortString<5> StreetNo;
+    char unused399[92];
+};
+static_assert(sizeof(TCustomerDetailsRec) == 491);
 #pragma pack(pop)
 
 // A mix-and-match gift rule valid today.
@@ -585,6 +610,7 @@ public:
     qint32 CustomerId = 0;
     qint32 RetailCustomerId = 0;    // the station's default customer
     QString CustomerName;
+    TCustomerDetailsRec CustomerDetails{};
     QString CourierCode;
     QString CourierName;
     QString Vehicle;
