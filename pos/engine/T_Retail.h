@@ -366,6 +366,10 @@ public:
     void WriteJournal(JournalRecord type, qint32 index, qint32 position);
     bool ReadJournal();
     void DeleteJournal();
+    // The add-on texts of the committed lines, kept beside the journal (its line
+    // record has no room for them) and rewritten whenever one changes.
+    void WriteJournalAddOns();
+    QString AddOnsJournalPath() const;
     // Puts the operator's password key and salt back into Status after recovery.
     bool ReloadOperatorSecrets();
 
@@ -731,6 +735,7 @@ private:
     // Set while a sale line is checked and committed: the totals of the committed
     // lines are taken as kept. Every other computation checks every line.
     bool m_trustCommitted = false;
+    QByteArray m_journaledAddOns; // what the add-ons file beside the journal holds
     qint32 m_memoReceiptKind = 0;
     quint8 m_memoShowDiscounts = 0;
     qint32 m_memoDecimals = 2;
