@@ -688,6 +688,9 @@ private:
     void LeaveSubtotalForLine();
     void CheckPrice(const QString &code);
     void FinishCompletion(bool markVouchers);
+    // Ends or keeps the receipt recovered in state 3, 4 or 5 by how it ended
+    // and whether the device still has a receipt open.
+    void ResolveRecoveredReceipt(bool deviceOpen);
     bool CheckPaymentData(TPayLineRec &line);
     bool RunElectronicPayment(TPayLineRec &line);
     bool AskCarrier(TPayLineRec &line, const TPayModeRec &mode);
