@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 
 #include <algorithm>
 #include <cerrno>
@@ -197,7 +198,56 @@ QString KeepDamagedJournal(const QString &path, const QByteArray &bytes)
     return QString();
 }
 
+// The add-ons file: for each committed line with add-ons, int32 the line's
+// journal position, int32 the text's size, then the text. Read back up to the
+// first entry that does not fit the file.
+QMap<qint32, QByteArray> ParseAddOns(const QByteArray &bytes)
+{
+    QMap<qint32, QByteArray> entries;
+    qint64 at = 0;
+    while (at + 8 <= bytes.size()) {
+        qint32 position = 0;
+        qint32 size = 0;
+        std::memcpy(&position, bytes.constData() + at, sizeof position);
+        std::memcpy(&size, bytes.constData() + at + 4, sizeof size);
+        if (position < statusSize + 8 || size <= 0 || size % 4 != 0 || size > bytes.size() - at - 8)
+            break;
+        entries.insert(position, bytes.mid(at + 8, size));
+        at += 8 + size;
+    }
+    return entries;
+}
+
 } // namespace
+
+QString T_Retail::AddOnsJournalPath() const
+{
+    if (JournalPath.isEmpty())
+        return QString();
+    const QFileInfo info(JournalPath);
+    const QString suffix = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();
+    return info.dir().filePath(info.completeBaseName() + QStringLiteral("-addons") + suffix);
+}
+
+void T_Retail::WriteJournalAddOns()
+{
+    if (JournalPath.isEmpty())
+        return;
+    QByteArray bytes;
+    for (const auto &line : SaleLines) {
+        if (!line->rec.Committed || line->rec.JournalPos <= 0 || line->addOns.isEmpty())
+            continue;
+        AppendInt(bytes, line->rec.JournalPos);
+        AppendInt(bytes, qint32(line->addOns.size()));
+        bytes.append(line->addOns);
+    }
+    if (bytes == m_journaledAddOns)
+        return;
+    const QString path = AddOnsJournalPath();
+    // Written beside and renamed into place: the file is always one whole version.
+    if (bytes.isEmpty() ? (QFile::remove(path) || !QFile::exists(path)) : CreateJournal(path, bytes))
+        m_journaledAddOns = bytes;
+}
 
 void T_Retail::WriteJournal(JournalRecord type, qint32 index, qint32 position)
 {
@@ -206,6 +256,9 @@ void T_Retail::WriteJournal(JournalRecord type, qint32 index, qint32 position)
     const QByteArray encoded = QFile::encodeName(JournalPath);
     int fd = ::open(encoded.constData(), O_RDWR | O_CLOEXEC);
     if (fd < 0) {
+        // A new receipt's journal: add-ons of an earlier one are no longer its.
+        QFile::remove(AddOnsJournalPath());
+        m_journaledAddOns.clear();
         if (!CreateJournal(JournalPath, HeaderBytes(Status)))
             return;
         fd = ::open(encoded.constData(), O_RDWR | O_CLOEXEC);
@@ -227,6 +280,10 @@ void T_Retail::WriteJournal(JournalRecord type, qint32 index, qint32 position)
         copy.ColorSlot = 0;
         copy.SizeSlot = 0;
         copy.ComponentsSlot = 0;
+        // The line's add-ons go beside the journal before the line itself: a line
+        // in the journal never lacks the add-ons it was committed with.
+        if (!line.addOns.isEmpty() || !m_journaledAddOns.isEmpty())
+            WriteJournalAddOns();
         AppendInt(record, qint32(JournalRecord::SaleLine));
         AppendInt(record, saleSize);
         AppendRecord(record, copy);
@@ -401,6 +458,18 @@ bool T_Retail::ReadJournal()
     }
     SaleLines = std::move(sales);
     PaymentLines = std::move(payments);
+    // The add-ons of the lines recovered; an entry of a line that never reached
+    // the journal is dropped from the file.
+    m_journaledAddOns.clear();
+    QFile addOnsFile(AddOnsJournalPath());
+    if (addOnsFile.open(QIODevice::ReadOnly)) {
+        m_journaledAddOns = addOnsFile.readAll();
+        addOnsFile.close();
+        const QMap<qint32, QByteArray> addOns = ParseAddOns(m_journaledAddOns);
+        for (const auto &line : SaleLines)
+            line->addOns = addOns.value(line->rec.JournalPos);
+    }
+    WriteJournalAddOns();
     Status.Receipt.SaleCount = qint32(SaleLines.size());
     Status.Receipt.PaymentCount = qint32(PaymentLines.size());
     LockedAtRecovery = Status.State == RetailState::Locked;
@@ -427,6 +496,9 @@ bool T_Retail::ReloadOperatorSecrets()
 
 void T_Retail::DeleteJournal()
 {
-    if (!JournalPath.isEmpty())
-        QFile::remove(JournalPath);
+    if (JournalPath.isEmpty())
+        return;
+    QFile::remove(JournalPath);
+    QFile::remove(AddOnsJournalPath());
+    m_journaledAddOns.clear();
 }

@@ -80,20 +80,7 @@ void T_Retail::Recover()
     case S::Sales:
     case S::Subtotal:
     case S::Payment:
-        if (deviceOpen) {
-            if (Status.State == S::Payment)
-                CompleteReceipt();
-        } else if (Status.EndKind == ReceiptEndKind::Finished
-            || Status.EndKind == ReceiptEndKind::ClosedInCash) {
-            SetState(S::DeviceClosed);
-            CompleteReceipt();
-            SetState(S::Closed);
-        } else {
-            Status.Receipt.VoidMark = 1;
-            SetState(S::Voiding);
-            VoidReceipt();
-            SetState(S::Closed);
-        }
+        ResolveRecoveredReceipt(deviceOpen);
         break;
     case S::Voiding:
         VoidReceipt();
@@ -132,6 +119,55 @@ void T_Retail::Recover()
     }
     SendTillActivity();
     Recovering = false;
+}
+
+void T_Retail::ResolveRecoveredReceipt(bool deviceOpen)
+{
+    switch (Status.EndKind) {
+    case ReceiptEndKind::Finished:
+    case ReceiptEndKind::ClosedInCash:
+        // Paid, and every line and payment reached the device before the end kind
+        // was written: at most the device's closing is missing, never sent again.
+        if (deviceOpen) {
+            const RetailRequest close = Status.EndKind == ReceiptEndKind::Finished
+                ? RetailRequest::FinishDeviceReceipt
+                : RetailRequest::CloseReceiptInCash;
+            if (!FiscalRequest(close)) {
+                Notify(tr("Η απόδειξη δεν ολοκληρώθηκε"), tr("ΣΦΑΛΜΑ:"), tr("ΑΝΟΙΚΤΗ ΑΠΟΔΕΙΞΗ"), 2);
+                return;
+            }
+        }
+        SetState(S::DeviceClosed);
+        FinishCompletion(Status.EndKind == ReceiptEndKind::Finished);
+        SetState(S::Closed);
+        return;
+    case ReceiptEndKind::Voided:
+        // Voided on the device already unless the device still has it open.
+        Status.Receipt.VoidMark = 1;
+        if (!deviceOpen)
+            SetState(S::Voiding);
+        VoidReceipt();
+        if (Status.State == S::Free)
+            SetState(S::Closed);
+        return;
+    default:
+        break;
+    }
+    // Still open: what the device printed of it is not known (the till may have
+    // stopped after the device took a line or a payment and before the journal
+    // kept it). The device's receipt is voided and the receipt is kept whole for
+    // the cashier: its lines and payments all go to the device in one batch when
+    // it is completed.
+    if (deviceOpen && !DeviceRequest(RetailRequest::VoidDeviceReceipt)) {
+        Notify(tr("Η απόδειξη δεν ακυρώθηκε"), tr("ΣΦΑΛΜΑ KATA THN"), tr("AKYΡΩΣΗ ΑΠΟΔΕΙΞΗΣ"), 2);
+        return;
+    }
+    Status.DeviceReceiptOpen = 0;
+    if (Status.FiscalMode != ReceiptFiscalMode::NoDevice)
+        Status.FiscalMode = ReceiptFiscalMode::AtClosing;
+    WriteJournal(JournalRecord::Status, -1, -1);
+    if (Status.State == S::Payment)
+        CompleteReceipt();
 }
 
 bool T_Retail::DeviceRequest(RetailRequest code, const QString &text)
@@ -206,6 +242,11 @@ bool T_Retail::OpenDeviceReceipt()
 bool T_Retail::PrintTotal()
 {
     return DeviceRequest(RetailRequest::NextReceiptNo) && FiscalRequest(RetailRequest::PrintTotal);
+}
+
+bool T_Retail::SaleHasLines() const
+{
+    return std::any_of(SaleLines.cbegin(), SaleLines.cend(), [](const auto &line) { return line->rec.Committed != 0; });
 }
 
 void T_Retail::ResetReceipt()

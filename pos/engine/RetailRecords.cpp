@@ -31,6 +31,7 @@ void ShortString<N>::setText(const QString &value)
 }
 
 template struct ShortString<5>;
+template struct ShortString<7>;
 template struct ShortString<9>;
 template struct ShortString<10>;
 template struct ShortString<15>;

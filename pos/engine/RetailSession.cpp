@@ -233,7 +233,9 @@ void T_Retail::Unlock()
 
 void T_Retail::TransactionCommand(qint32 flag)
 {
-    if (flag != 0) {
+    // Taking an order over starts a receipt of its own: a sale already under way
+    // keeps its lines and takes no order.
+    if (flag != 0 && !SaleHasLines()) {
         ResetReceipt();
         if (flag == 1)
             TransFlags[ReceiptTransformed ? 2 : 0] = true;

@@ -158,6 +158,31 @@ struct TCustomerSearch
     qint32 Id;
     ShortString<39> Name;
 };
+
+// The customer details of the receipt (491 bytes): filled when the cashier takes
+// a customer from the customer card, cleared for every new receipt.
+struct TCustomerDetailsRec
+{
+    qint32 Id;
+    ShortString<15> TaxId;
+    ShortString<39> Name;
+    ShortString<39> SecondName;
+    double DiscountPercent;
+    ShortString<15> Code;
+    ShortString<50> Address1;
+    ShortString<50> Address2;
+    ShortString<7> PostCode;
+    ShortString<19> Area;
+    ShortString<15> Phone1;
+    ShortString<15> Phone2;
+    ShortString<29> Occupation;
+    ShortString<19> TaxOffice;
+    ShortString<5> Floor;
+    ShortString<50> City;
+    ShortString<5> StreetNo;
+    char unused399[92];
+};
+static_assert(sizeof(TCustomerDetailsRec) == 491);
 #pragma pack(pop)
 
 // A mix-and-match gift rule valid today.
@@ -344,6 +369,10 @@ public:
     void WriteJournal(JournalRecord type, qint32 index, qint32 position);
     bool ReadJournal();
     void DeleteJournal();
+    // The add-on texts of the committed lines, kept beside the journal (its line
+    // record has no room for them) and rewritten whenever one changes.
+    void WriteJournalAddOns();
+    QString AddOnsJournalPath() const;
     // Puts the operator's password key and salt back into Status after recovery.
     bool ReloadOperatorSecrets();
 
@@ -403,6 +432,8 @@ public:
     bool IsItemInGiftGroup(const TSaleLine &line, qint32 groupId) const;
     qint32 RemainingQuantity(const TSaleLine &line, double x) const;
     bool CanDropSaleLine() const { return true; }
+    // True once a line of the receipt has been committed.
+    bool SaleHasLines() const;
     QString BuildCouponText(const QString &title, const QString &text1, const QString &text2, double value) const;
 
     // Item commands.
@@ -589,6 +620,7 @@ public:
     qint32 CustomerId = 0;
     qint32 RetailCustomerId = 0;    // the station's default customer
     QString CustomerName;
+    TCustomerDetailsRec CustomerDetails{};
     QString CourierCode;
     QString CourierName;
     QString Vehicle;
@@ -662,6 +694,9 @@ private:
     void LeaveSubtotalForLine();
     void CheckPrice(const QString &code);
     void FinishCompletion(bool markVouchers);
+    // Ends or keeps the receipt recovered in state 3, 4 or 5 by how it ended
+    // and whether the device still has a receipt open.
+    void ResolveRecoveredReceipt(bool deviceOpen);
     bool CheckPaymentData(TPayLineRec &line);
     bool RunElectronicPayment(TPayLineRec &line);
     bool AskCarrier(TPayLineRec &line, const TPayModeRec &mode);
@@ -709,6 +744,7 @@ private:
     // Set while a sale line is checked and committed: the totals of the committed
     // lines are taken as kept. Every other computation checks every line.
     bool m_trustCommitted = false;
+    QByteArray m_journaledAddOns; // what the add-ons file beside the journal holds
     qint32 m_memoReceiptKind = 0;
     quint8 m_memoShowDiscounts = 0;
     qint32 m_memoDecimals = 2;

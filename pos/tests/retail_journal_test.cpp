@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -15,6 +16,8 @@
 #include <ostream>
 #include <vector>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -439,5 +442,107 @@ TEST_F(RetailJournal, HeaderOnlyAndRewriteInPlace)
     EXPECT_DOUBLE_EQ(DoubleAt(bytes, line.rec.JournalPos + 518 + 8 + 8), 9.0);
     EXPECT_EQ(IntAt(bytes, bytes.size() - 647), 2) << "the payment is still in its place";
 }
+
+// ---- Add-ons after a kill --------------------------------------------------------
+
+// Where the till is killed while a receipt with add-ons is open.
+enum class AddOnKill {
+    AfterLineWithAddOns,   // an order's line committed with its add-ons
+    AfterAddOnsChanged,    // add-ons chosen on a committed line
+    AfterAnEarlierReceipt, // a receipt with add-ons ended, the next one has none
+};
+
+struct AddOnKillCase
+{
+    const char *name;
+    AddOnKill at;
+    QList<QByteArray> recovered; // the add-ons of the recovered lines
+};
+
+const QByteArray extra12("\x0C\x00\x00\x00", 4);
+const QByteArray extra12Removal15("\x0C\x00\x00\x00\xF1\xFF\xFF\xFF", 8);
+
+class RetailJournalAddOns : public RetailJournal, public ::testing::WithParamInterface<AddOnKillCase>
+{
+protected:
+    static void commitLine(T_Retail &till, const QByteArray &addOns)
+    {
+        auto line = std::make_unique<TSaleLine>();
+        line->rec.Committed = 1;
+        line->rec.Kind = SaleLineKind::Sale;
+        line->rec.PriceId = 10 + qint32(till.SaleLines.size());
+        line->rec.Quantity = 1;
+        line->rec.Price = 2.5;
+        line->addOns = addOns;
+        till.SaleLines.push_back(std::move(line));
+        till.Status.Receipt.SaleCount = qint32(till.SaleLines.size());
+        till.RecalcReceiptTotals();
+        till.WriteJournal(JournalRecord::SaleLine, till.Status.Receipt.SaleCount - 1, -1);
+    }
+
+    // The till's work up to the kill, in a child process killed there.
+    void runAndKill(AddOnKill at)
+    {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            host.logIn(1);
+            engine.SetState(RetailState::Sales);
+            if (at == AddOnKill::AfterAnEarlierReceipt) {
+                commitLine(engine, extra12);
+                engine.DeleteJournal(); // the receipt ended
+                engine.SaleLines.clear();
+                engine.SetState(RetailState::Free);
+                engine.SetState(RetailState::Sales);
+                commitLine(engine, QByteArray());
+            } else {
+                commitLine(engine, QByteArray());
+                commitLine(engine, extra12);
+                if (at == AddOnKill::AfterAddOnsChanged) {
+                    engine.SaleLines[0]->addOns = extra12Removal15;
+                    engine.WriteJournalAddOns();
+                }
+            }
+            ::raise(SIGKILL);
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    }
+};
+
+TEST_P(RetailJournalAddOns, TheOpenReceiptsAddOnsSurviveAKill)
+{
+    const AddOnKillCase c = GetParam();
+    runAndKill(c.at);
+    T_Retail restarted;
+    FakeRetailHost newHost(restarted);
+    restarted.JournalPath = engine.JournalPath;
+    ASSERT_TRUE(restarted.ReadJournal());
+    QList<QByteArray> recovered;
+    for (const auto &line : restarted.SaleLines)
+        recovered << line->addOns;
+    EXPECT_EQ(recovered, c.recovered);
+
+    // The receipt goes on after the restart: a further line and a later kill keep them too.
+    commitLine(restarted, extra12);
+    T_Retail again;
+    FakeRetailHost thirdHost(again);
+    again.JournalPath = engine.JournalPath;
+    ASSERT_TRUE(again.ReadJournal());
+    ASSERT_EQ(again.SaleLines.size(), c.recovered.size() + 1);
+    EXPECT_EQ(again.SaleLines.back()->addOns, extra12);
+    EXPECT_EQ(again.SaleLines.front()->addOns, c.recovered.front());
+
+    restarted.DeleteJournal();
+    EXPECT_FALSE(QFile::exists(restarted.AddOnsJournalPath())) << "the add-ons go with the journal";
+}
+
+INSTANTIATE_TEST_SUITE_P(Kills, RetailJournalAddOns,
+    ::testing::Values(AddOnKillCase{"AfterLineWithAddOns", AddOnKill::AfterLineWithAddOns, {QByteArray(), extra12}},
+                      AddOnKillCase{"AfterAddOnsChanged", AddOnKill::AfterAddOnsChanged, {extra12Removal15, extra12}},
+                      AddOnKillCase{"AfterAnEarlierReceipt", AddOnKill::AfterAnEarlierReceipt, {QByteArray()}}),
+    [](const ::testing::TestParamInfo<AddOnKillCase> &info) { return std::string(info.param.name); });
 
 } // namespace

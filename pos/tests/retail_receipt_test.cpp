@@ -324,6 +324,8 @@ struct RecoveryCase
     RetailState finalState;
     bool stored;
     bool journalKept;
+    bool voidedOnDevice; // the device's receipt was voided at start
+    bool linesSent;      // the receipt's lines went to the device at start
 };
 
 class RetailRecovery : public RetailReceipt, public ::testing::WithParamInterface<RecoveryCase>
@@ -343,26 +345,46 @@ TEST_P(RetailRecovery, JournalStateDecidesTheRecovery)
     restarted.JournalPath = engine.JournalPath;
     restarted.VatTable = engine.VatTable;
     FakeRetailHost after(restarted);
-    after.answers = {{RetailRequest::ConnectDevice, 1}, {RetailRequest::RefreshDeviceState, 1}, {RetailRequest::StatusPanels, 1}, {RetailRequest::StoreReceipt, 1}, {RetailRequest::SaveReceipt, 1}, {RetailRequest::FinishDeviceReceipt, 1}, {RetailRequest::CutPaper, 1}, {RetailRequest::VoidDeviceReceipt, 1}, {RetailRequest::CloseReceiptInCash, 1}};
-    if (c.deviceOpen)
-        after.answers[RetailRequest::DeviceReceiptOpen] = 1;
+    after.answers = {{RetailRequest::ConnectDevice, 1}, {RetailRequest::RefreshDeviceState, 1}, {RetailRequest::StatusPanels, 1}, {RetailRequest::StoreReceipt, 1}, {RetailRequest::SaveReceipt, 1}, {RetailRequest::FinishDeviceReceipt, 1}, {RetailRequest::CutPaper, 1}, {RetailRequest::VoidDeviceReceipt, 1}, {RetailRequest::CloseReceiptInCash, 1},
+                     {RetailRequest::OpenDeviceReceipt, 1}, {RetailRequest::SendSaleLine, 1}, {RetailRequest::PrintTotal, 1}, {RetailRequest::NextReceiptNo, 1}, {RetailRequest::SendPaymentLine, 1}};
+    // The device holds the receipt until it closes or voids it.
+    bool deviceOpen = c.deviceOpen;
+    after.answer = [&after, &deviceOpen](RetailRequest code, const QString &) {
+        if (code == RetailRequest::DeviceReceiptOpen)
+            return deviceOpen ? 1 : -1;
+        const qint32 answer = after.answers.value(code, 0);
+        if (answer > 0
+            && (code == RetailRequest::FinishDeviceReceipt || code == RetailRequest::CloseReceiptInCash
+                || code == RetailRequest::VoidDeviceReceipt))
+            deviceOpen = false;
+        return answer;
+    };
     ASSERT_TRUE(restarted.Start());
     EXPECT_EQ(restarted.State(), c.finalState);
     EXPECT_EQ(after.sent(RetailRequest::StoreReceipt), c.stored);
     EXPECT_EQ(QFile::exists(engine.JournalPath), c.journalKept);
     EXPECT_EQ(restarted.LockedAtRecovery, c.state == RetailState::Locked);
     EXPECT_TRUE(after.sent(RetailRequest::RecoveryKept));
+    EXPECT_EQ(after.sent(RetailRequest::VoidDeviceReceipt), c.voidedOnDevice);
+    EXPECT_EQ(after.sent(RetailRequest::SendSaleLine), c.linesSent);
+    if (c.journalKept && c.state != RetailState::Locked) {
+        EXPECT_EQ(restarted.Status.FiscalMode, ReceiptFiscalMode::AtClosing)
+            << "the receipt kept whole goes to the device in one batch";
+        EXPECT_EQ(restarted.SaleLines.front()->rec.Quantity, 2) << "its lines are kept";
+    }
 }
 
 const RecoveryCase recoveryCases[] = {
-    {"SalesGoOnWhileTheDeviceHoldsTheReceipt", RetailState::Sales, ReceiptEndKind::Open, true, RetailState::Sales, false, true},
-    {"PaymentIsCompletedWhileTheDeviceHoldsTheReceipt", RetailState::Payment, ReceiptEndKind::Open, true, RetailState::Change, true, false},
-    {"UnpaidReceiptLostByTheDeviceIsVoided", RetailState::Subtotal, ReceiptEndKind::Open, false, RetailState::Closed, true, false},
-    {"PaidReceiptLostByTheDeviceIsCompleted", RetailState::Payment, ReceiptEndKind::Finished, false, RetailState::Closed, true, false},
-    {"VoidingIsFinished", RetailState::Voiding, ReceiptEndKind::Voided, false, RetailState::Closed, true, false},
-    {"StoredReceiptIsDropped", RetailState::Stored, ReceiptEndKind::Finished, false, RetailState::Closed, false, false},
-    {"ClosedDeviceReceiptIsStored", RetailState::DeviceClosed, ReceiptEndKind::Finished, false, RetailState::Closed, true, false},
-    {"LockedTillStaysLocked", RetailState::Locked, ReceiptEndKind::Open, false, RetailState::Locked, false, true},
+    {"AnOpenDeviceReceiptIsVoidedAndTheSaleKeptWhole", RetailState::Sales, ReceiptEndKind::Open, true, RetailState::Sales, false, true, true, false},
+    {"APaidReceiptOpenOnTheDeviceIsSentAgainWhole", RetailState::Payment, ReceiptEndKind::Open, true, RetailState::Change, true, false, true, true},
+    {"AReceiptTheDeviceLostIsKeptWhole", RetailState::Subtotal, ReceiptEndKind::Open, false, RetailState::Subtotal, false, true, false, false},
+    {"PaidReceiptLostByTheDeviceIsCompleted", RetailState::Payment, ReceiptEndKind::Finished, false, RetailState::Closed, true, false, false, false},
+    {"PaidReceiptOpenOnTheDeviceIsOnlyClosed", RetailState::Payment, ReceiptEndKind::Finished, true, RetailState::Closed, true, false, false, false},
+    {"AVoidOpenOnTheDeviceIsVoidedThere", RetailState::Sales, ReceiptEndKind::Voided, true, RetailState::Closed, true, false, true, false},
+    {"VoidingIsFinished", RetailState::Voiding, ReceiptEndKind::Voided, false, RetailState::Closed, true, false, false, false},
+    {"StoredReceiptIsDropped", RetailState::Stored, ReceiptEndKind::Finished, false, RetailState::Closed, false, false, false, false},
+    {"ClosedDeviceReceiptIsStored", RetailState::DeviceClosed, ReceiptEndKind::Finished, false, RetailState::Closed, true, false, false, false},
+    {"LockedTillStaysLocked", RetailState::Locked, ReceiptEndKind::Open, false, RetailState::Locked, false, true, false, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(States, RetailRecovery, ::testing::ValuesIn(recoveryCases),

@@ -89,6 +89,26 @@ void TRetailCustomerDesk::TakeCustomer(qint32 id, const QString &name, const QSt
     m_pendingCaller.clear();
 }
 
+void TRetailCustomerDesk::FillCustomerDetails(TCustomerDetailsRec &details, qint32 id, const TRetailCustomer &customer)
+{
+    ClearRecord(details);
+    details.Id = id;
+    details.TaxId.setText(customer.TaxId);
+    details.Name.setText(customer.Name);
+    details.Code.setText(customer.Code);
+    details.Address1.setText(customer.Address1);
+    details.Address2.setText(customer.Address2);
+    details.PostCode.setText(customer.PostCode);
+    details.Area.setText(customer.Area);
+    details.Phone1.setText(customer.Phone1);
+    details.Phone2.setText(customer.Phone2);
+    details.Occupation.setText(customer.Occupation);
+    details.TaxOffice.setText(customer.TaxOffice);
+    details.Floor.setText(customer.Floor);
+    details.City.setText(customer.City);
+    details.StreetNo.setText(customer.StreetNo);
+}
+
 void TRetailCustomerDesk::RunNestedMacro(const QString &text)
 {
     // The engine refuses a command inside another unless it runs as a nested run;
@@ -161,7 +181,9 @@ qint32 TRetailCustomerDesk::EditCustomer(const QString &phoneText)
         } else if (saleCount < 1) {
             TakeCustomer(edited.Id, edited.Name, edited.TaxId, false);
         } else if (edited.Id != engine.CustomerId && Confirm(Tr("Υπάρχει πελάτης λιανικής. Να αλλάξει;"))) {
-            TakeCustomer(FindCustomerIdByCode(own, edited.Code), edited.Name, edited.TaxId, true);
+            const qint32 id = FindCustomerIdByCode(own, edited.Code);
+            TakeCustomer(id, edited.Name, edited.TaxId, true);
+            FillCustomerDetails(engine.CustomerDetails, id, edited);
         }
     } else if (saleCount < 1) {
         TakeCustomer(edited.Id, edited.Name, edited.TaxId, false);

@@ -9,6 +9,8 @@
 class T_Retail;
 class TCallerForm;
 class TRetailDBForm;
+struct TCustomerDetailsRec;
+struct TRetailCustomer;
 
 // The sales window's customers, cards and calls and its unknown items: the
 // customer card of a phone order or a caller (request 88), the incoming-call
@@ -48,6 +50,8 @@ public:
 private:
     // The customer becomes the receipt's; withTaxId also its tax id.
     void TakeCustomer(qint32 id, const QString &name, const QString &taxId, bool withTaxId);
+    // The engine's customer details record cleared and refilled from the card.
+    static void FillCustomerDetails(TCustomerDetailsRec &details, qint32 id, const TRetailCustomer &customer);
     // A command text run by the engine from inside one of its commands.
     void RunNestedMacro(const QString &text);
     bool Confirm(const QString &text);

@@ -381,8 +381,9 @@ qint32 TRetailDBForm::ClearReceiptViews()
     T_Retail &engine = Engine();
     m_providerKey = NewGuidKey();
     m_lines->Clear();
-    std::memset(engine.Status.Customer, 0, sizeof engine.Status.Customer);
+    ClearRecord(engine.CustomerDetails);
     engine.CustomerId = m_values.DefaultCustomerId;
+    engine.RetailCustomerId = m_values.DefaultCustomerId;
     engine.ReferenceDocument.clear();
     engine.Status.Receipt.TransType = RetailLookup::TransactionCode(*m_transaction, m_values.DefaultTransactionId);
     for (const TRetailTransType &type : engine.TransTypes) {

@@ -94,6 +94,7 @@ qint32 TRetailDBRequests::EnterHook()
         return 1;
     TSaleLine &line = *m_engine.SaleLines[std::size_t(index)];
     line.addOns = AddOnsText(line);
+    m_engine.WriteJournalAddOns();
     return 1;
 }
 

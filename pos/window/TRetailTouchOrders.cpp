@@ -41,15 +41,6 @@ namespace {
 constexpr int OrderViewColor = 16777200;
 constexpr int FoundReceiptColor = 0xCAFFFF;
 
-bool SaleHasLines(const T_Retail &engine)
-{
-    for (const auto &line : engine.SaleLines) {
-        if (line->rec.Committed)
-            return true;
-    }
-    return false;
-}
-
 // The engine's line to fill next: the open one, or a new one after a committed line.
 TSaleLine *LineToFill(T_Retail &engine)
 {
@@ -176,7 +167,7 @@ void TRetailGridTouchForm::LeaveOrderView()
 qint32 TRetailGridTouchForm::FindReceiptByNumber(const QString &number, QString &code)
 {
     m_foundRcPos = 0;
-    if (SaleHasLines(Engine()))
+    if (Engine().SaleHasLines())
         return 2;
     std::vector<TRetailFoundReceipt> found;
     try {
@@ -289,7 +280,7 @@ qint32 TRetailGridTouchForm::TakeOverOrder()
     }
     const TRetailOrderRow order = *current;
     m_rememberedOrder = {order.RcId, order.RcPos};
-    if (SaleHasLines(Engine()))
+    if (Engine().SaleHasLines())
         return 1;
     const std::vector<TRetailOrderLine> lines = m_orders->CurrentLines();
     LeaveOrderView();

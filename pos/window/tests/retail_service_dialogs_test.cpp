@@ -223,7 +223,22 @@ TEST_F(ServiceDialogsTest, AKnownCustomerChangedDuringASaleIsAskedForAndFollowed
     EXPECT_EQ(engine.CustomerId, 901);
     EXPECT_EQ(engine.Status.Receipt.TransCustomerAfm.text(), QStringLiteral("099999999"));
     EXPECT_EQ(Count(QStringLiteral("ACCOUNT WHERE ACC_TYPE = 2")), 2) << "the known customer is updated, not added";
+    const TCustomerDetailsRec &details = engine.CustomerDetails;
+    EXPECT_EQ(details.Id, 901);
+    EXPECT_EQ(details.Name.text(), QStringLiteral("ΠΑΠΑΔΟΠΟΥΛΟΣ"));
+    EXPECT_EQ(details.TaxId.text(), QStringLiteral("099999999"));
+    EXPECT_EQ(details.Phone1.text(), QStringLiteral("6944111222"));
+    EXPECT_EQ(details.Address1.text(), QStringLiteral("ΕΡΜΟΥ 1"));
+    EXPECT_EQ(details.Floor.text(), QStringLiteral("3"));
     engine.Status.Receipt.SaleCount = 0;
+
+    // The next receipt starts with no customer details and the default customer.
+    engine.RetailCustomerId = 5;
+    EXPECT_EQ(engine.Request(R::ClearReceiptViews), 1);
+    const TCustomerDetailsRec cleared{};
+    EXPECT_EQ(std::memcmp(&engine.CustomerDetails, &cleared, sizeof cleared), 0);
+    EXPECT_EQ(engine.CustomerId, 900);
+    EXPECT_EQ(engine.RetailCustomerId, 900);
 }
 
 // An unchanged caller's card during a sale: on Yes the customer follows and the

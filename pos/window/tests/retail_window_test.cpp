@@ -849,6 +849,65 @@ TEST_F(ReceiptStoreTest, WithoutFiscalDeviceAFailedPrintRemovesTheDocumentAndGiv
     EXPECT_EQ(seriesNumber(), 6);
 }
 
+// A document without a fiscal device whose print fails takes its card visit and
+// points back with it: what storing it added to the card's totals of this site is
+// exactly what removing it subtracts, whatever the document's state and kind.
+struct CardVisitCase
+{
+    const char *name;
+    quint8 fiscal;   // the transaction type's fiscal flag: RC_STATE 0 with it, 1 without
+    int countsForCard; // DK_AC_DF of the series' kind
+    int visitsWhilePrinting;
+    double pointsWhilePrinting;
+};
+
+class ReceiptStoreCardVisit : public ReceiptStoreTest, public ::testing::WithParamInterface<CardVisitCase>
+{
+};
+
+TEST_P(ReceiptStoreCardVisit, AFailedPrintTakesBackWhatTheStoredDocumentAddedToTheCard)
+{
+    const CardVisitCase c = GetParam();
+    SetAppInfoInt(QStringLiteral("SERIALID"), 1);
+    Exec(QStringLiteral("UPDATE DOCKIND SET DK_AC_DF = :ACDF, DK_CANC_F = 1 WHERE DK_ID = "
+                        "(SELECT DK_ID FROM DOCSERIES WHERE DS_ID = 50)"),
+         {{QStringLiteral("ACDF"), c.countsForCard}});
+    Exec(QStringLiteral("INSERT INTO CARDTOTAL (CD_CODE, CD_POS, CTL_DEBIT1, CTL_DEBIT2, CTL_CREDIT1, CTL_CREDIT2, "
+                        "CTL_COUNTER) VALUES ('C100', 1, 40, 0, 0, 0, 3)"));
+    engine.Status.FiscalMode = ReceiptFiscalMode::NoDevice;
+    engine.Status.Receipt.Fiscal = c.fiscal;
+    giveCard();
+    TCardRec card;
+    std::memcpy(static_cast<void *>(&card), engine.Status.Customer, sizeof card);
+    card.Earned[0] = 12;
+    std::memcpy(engine.Status.Customer, &card, sizeof card);
+
+    const auto visits = [] {
+        return Value(QStringLiteral("SELECT CTL_COUNTER FROM CARDTOTAL WHERE CD_CODE = 'C100' AND CD_POS = 1")).toInt();
+    };
+    const auto points = [] {
+        return Value(QStringLiteral("SELECT CTL_DEBIT1 FROM CARDTOTAL WHERE CD_CODE = 'C100' AND CD_POS = 1")).toDouble();
+    };
+    int visitsPrinting = -1;
+    double pointsPrinting = -1;
+    store->PrintDocument = [&] {
+        visitsPrinting = visits();
+        pointsPrinting = points();
+        return false;
+    };
+    EXPECT_EQ(save().Answer(), 0);
+    EXPECT_EQ(visitsPrinting, c.visitsWhilePrinting) << "what the stored document counted";
+    EXPECT_DOUBLE_EQ(pointsPrinting, c.pointsWhilePrinting);
+    EXPECT_EQ(Count(QStringLiteral("RECEIPT")), 0);
+    EXPECT_EQ(visits(), 3) << "the visit goes back with the document, and only a visit that was counted";
+    EXPECT_DOUBLE_EQ(points(), 40);
+}
+
+INSTANTIATE_TEST_SUITE_P(States, ReceiptStoreCardVisit,
+    ::testing::Values(CardVisitCase{"FiscalCounted", 1, 1, 4, 52}, CardVisitCase{"NotFiscal", 0, 1, 3, 40},
+                      CardVisitCase{"KindNotForCards", 1, 0, 3, 40}),
+    [](const ::testing::TestParamInfo<CardVisitCase> &info) { return std::string(info.param.name); });
+
 TEST_F(ReceiptStoreTest, AGiveBackNeverReturnsANumberAnotherStationTook)
 {
     engine.Status.FiscalMode = ReceiptFiscalMode::NoDevice;

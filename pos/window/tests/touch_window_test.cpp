@@ -676,6 +676,36 @@ TEST_F(TouchOrderTest, AVoidedReceiptLeavesTheOrderTakenOverAsItWas)
     EXPECT_EQ(form->Orders()->Orders().size(), 1u);
 }
 
+TEST_F(TouchOrderTest, TransformDuringASaleKeepsTheSaleAndTheOrder)
+{
+    addDocument(501, QStringLiteral("Π1"));
+    addLine(11, 501, 2, 3);
+    auto form = openWithOrders();
+    ASSERT_TRUE(form);
+    run(*form, QStringLiteral("1001[ENTER]"));
+    ASSERT_EQ(barcodes(*form), QStringList{QStringLiteral("1001")});
+
+    form->EnterOrderView();
+    ASSERT_EQ(form->Engine().State(), RetailState::OrderSelect);
+    boxes.clear();
+    run(*form, QStringLiteral("1[TRANSFORM]"));
+    bool refused = false;
+    for (const MessageRequest &box : boxes)
+        refused = refused || box.text.startsWith(QStringLiteral("Άδυνατη μετατροπή σε "));
+    EXPECT_TRUE(refused) << "a receipt printed line by line cannot change its type";
+    EXPECT_EQ(form->RememberedOrderId(), 0) << "no order is taken over";
+    form->LeaveOrderView();
+    EXPECT_EQ(form->Engine().State(), RetailState::Sales);
+    EXPECT_EQ(barcodes(*form), QStringList{QStringLiteral("1001")}) << "the sold line stays";
+
+    run(*form, QStringLiteral("[SUBTOTAL]") + amount("2", "50") + QStringLiteral("[CASH]"));
+    const int receipt = storedReceipt();
+    ASSERT_GT(receipt, 0) << "the sale is stored";
+    EXPECT_EQ(documentLines(receipt), QStringList{QStringLiteral("1001 x 1 = 2.5")});
+    EXPECT_EQ(documentLines(501), QStringList{QStringLiteral("1002 x 3 = 7.5")}) << "the order stays as it was";
+    EXPECT_EQ(form->Orders()->Orders().size(), 1u);
+}
+
 TEST_F(TouchOrderTest, AConvertedOrderSoldExceptOneLineKeepsThatLineWhenTheAnswerIsNo)
 {
     addDocument(501, QStringLiteral("Π1"));

@@ -1,0 +1,469 @@
+// The till killed at any moment of a receipt on a fiscal device: a child process
+// runs the engine over a simulated device and a receipt store whose states live
+// in files (they outlive the till, as a device and a database do) and is killed
+// by SIGKILL at a moment drawn from a fixed seed; the next child starts the till
+// again, lets it recover, and the cashier goes on. Afterwards every receipt must
+// have ended exactly once on the device and in the store, with the same lines,
+// total and payments.
+
+#include "pos/engine/T_Retail.h"
+
+#include "pos/engine/TRetailBaseRequests.h"
+#include "pos/engine/TRetailRequestLayer.h"
+#include "pos/engine/TRetailWindow.h"
+
+#include "devices/fiscal/T_PointOfSalesDM.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <csignal>
+#include <functional>
+#include <optional>
+#include <random>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using R = RetailRequest;
+using S = RetailState;
+
+constexpr int receiptsPerRun = 5;
+
+// Counts the till's steps and kills the process at the chosen one: a step is
+// every request the till sends, or only every time the device or the store acted
+// (the moments after which the till may not hear the answer).
+struct KillSwitch
+{
+    long countdown = 0; // 0: never
+    bool actsOnly = false;
+    void Tick(bool act)
+    {
+        if ((act || !actsOnly) && countdown > 0 && --countdown == 0)
+            ::raise(SIGKILL);
+    }
+};
+
+KillSwitch killSwitch;
+
+// A receipt as the device printed it or the store keeps it.
+struct PrintedReceipt
+{
+    QString number;
+    QStringList lines; // "description x quantity = value"
+    double total = -1;
+    QList<double> payments;
+    QString end; // "closed", "cash" or "voided" on the device
+
+    QString Encode() const
+    {
+        QStringList pays;
+        for (const double p : payments)
+            pays << QString::number(p, 'f', 2);
+        return QStringList{number, lines.join(u';'), QString::number(total, 'f', 2), pays.join(u';'), end}.join(u'|');
+    }
+    static PrintedReceipt Decode(const QString &text)
+    {
+        const QStringList parts = text.split(u'|');
+        PrintedReceipt r;
+        r.number = parts.value(0);
+        r.lines = parts.value(1).split(u';', Qt::SkipEmptyParts);
+        r.total = parts.value(2).toDouble();
+        for (const QString &p : parts.value(3).split(u';', Qt::SkipEmptyParts))
+            r.payments << p.toDouble();
+        r.end = parts.value(4);
+        return r;
+    }
+};
+
+// Reads and writes a list of receipts (and one open one) kept in a file; each
+// change replaces the file whole, so a kill leaves the last version or the one
+// before.
+struct ReceiptFile
+{
+    QString path;
+    QList<PrintedReceipt> done;
+    std::optional<PrintedReceipt> open;
+    int nextNumber = 1;
+
+    void Load()
+    {
+        done.clear();
+        open.reset();
+        nextNumber = 1;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return;
+        const QStringList rows = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+        for (const QString &row : rows) {
+            if (row.startsWith(QStringLiteral("next ")))
+                nextNumber = row.mid(5).toInt();
+            else if (row.startsWith(QStringLiteral("open ")))
+                open = PrintedReceipt::Decode(row.mid(5));
+            else
+                done << PrintedReceipt::Decode(row);
+        }
+    }
+
+    void Save()
+    {
+        QString text = QStringLiteral("next %1\n").arg(nextNumber);
+        for (const PrintedReceipt &r : std::as_const(done))
+            text += r.Encode() + u'\n';
+        if (open)
+            text += QStringLiteral("open ") + open->Encode() + u'\n';
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
+            ::_exit(4);
+        killSwitch.Tick(true); // the device or the store acted; the till may not hear of it
+    }
+};
+
+// A fiscal device that keeps its open receipt, its printed receipts and its
+// numbering in a file: a receipt at a time, lines and payments only while one is
+// open, a running number per receipt closed or voided.
+class FileFiscalDevice final : public T_PointOfSalesDM
+{
+public:
+    explicit FileFiscalDevice(const QString &path)
+    {
+        m_state.path = path;
+        m_state.Load();
+        VatRates = {0.0, 24.0};
+        Departments.resize(2);
+        Departments[1].VatIndex = 1;
+    }
+
+    bool ReadReceiptNumbers() override
+    {
+        NextReceiptNo = QString::number(m_state.open ? m_state.open->number.toInt() : m_state.nextNumber);
+        ReceiptOpen = m_state.open ? 1 : 0;
+        return true;
+    }
+    bool OpenReceipt(const QString &, const QString &, const QString &) override
+    {
+        if (m_state.open)
+            return false;
+        m_state.open = PrintedReceipt{QString::number(m_state.nextNumber), {}, -1, {}, {}};
+        m_state.Save();
+        return true;
+    }
+    bool SendLine(FiscalLineKind, const TFiscCmdRec &line) override
+    {
+        if (!m_state.open)
+            return false;
+        m_state.open->lines << LineText(line.Description, line.Quantity, line.Value);
+        m_state.Save();
+        return true;
+    }
+    bool PrintTotal(const QString &, double total) override
+    {
+        if (!m_state.open)
+            return false;
+        m_state.open->total = total;
+        m_state.Save();
+        return true;
+    }
+    bool Payment(const QString &, qint32, qint32, const QString &, const QString &, bool, double amount) override
+    {
+        if (!m_state.open)
+            return false;
+        m_state.open->payments << amount;
+        m_state.Save();
+        return true;
+    }
+    bool EndReceipt() override { return End(QStringLiteral("closed")); }
+    bool CloseReceiptCash() override { return End(QStringLiteral("cash")); }
+    bool CancelReceipt() override { return End(QStringLiteral("voided")); }
+
+    static QString LineText(const QString &description, double quantity, double value)
+    {
+        return QStringLiteral("%1 x %2 = %3").arg(description).arg(quantity).arg(value, 0, 'f', 2);
+    }
+
+private:
+    bool End(const QString &how)
+    {
+        if (!m_state.open)
+            return false;
+        m_state.open->end = how;
+        m_state.done << *m_state.open;
+        m_state.open.reset();
+        ++m_state.nextNumber;
+        m_state.Save();
+        return true;
+    }
+
+    ReceiptFile m_state;
+};
+
+// The receipt store of the database window: request 57 opens a row, request 58
+// stores the receipt with its lines and payments in one step, request 30 finds a
+// recovered receipt that was stored already. Every request is a moment the till
+// may be killed at.
+class StoreLayer final : public TRetailRequestLayer
+{
+public:
+    StoreLayer(T_Retail &engine, const QString &path)
+        : m_engine(engine)
+    {
+        m_store.path = path;
+        m_store.Load();
+    }
+
+protected:
+    qint32 HandleRequest(const QString &, RetailRequest code, const TSalesRec *) override
+    {
+        killSwitch.Tick(false);
+        switch (code) {
+        case R::MayCommitLine:
+        case R::MayCommitPayment:
+        case R::StoreReceipt:
+            return 1;
+        case R::SaveReceipt:
+            if (m_engine.Status.EndKind != ReceiptEndKind::Voided) {
+                m_store.done << Stored();
+                m_store.Save();
+            }
+            return 1;
+        case R::RecoveredReceiptStored:
+            for (const PrintedReceipt &r : std::as_const(m_store.done)) {
+                if (r.number.toInt() == m_engine.Status.Receipt.ReceiptNo.text().toInt())
+                    return 1;
+            }
+            return 0;
+        default:
+            return 0;
+        }
+    }
+
+private:
+    PrintedReceipt Stored() const
+    {
+        PrintedReceipt r;
+        r.number = m_engine.Status.Receipt.ReceiptNo.text();
+        for (const auto &line : m_engine.SaleLines) {
+            if (line->rec.Committed)
+                r.lines << FileFiscalDevice::LineText(line->rec.Description.text(), line->rec.Quantity, line->rec.Value);
+        }
+        r.total = m_engine.Status.Receipt.Total;
+        for (const TPayLineRec &p : m_engine.PaymentLines) {
+            if (p.Committed)
+                r.payments << p.Amount;
+        }
+        return r;
+    }
+
+    T_Retail &m_engine;
+    ReceiptFile m_store;
+};
+
+class QuietWindow final : public TRetailWindow
+{
+};
+
+// The items on sale and the lines of the k-th receipt of a run.
+const double prices[] = {1.10, 2.20, 3.35, 4.40, 5.55};
+
+QString ItemCode(int i)
+{
+    return QString::number(1001 + i);
+}
+
+QStringList ScriptLines(int k)
+{
+    QStringList lines;
+    for (int i = 0; i < 2 + k % 3; ++i)
+        lines << FileFiscalDevice::LineText(QStringLiteral("ΕΙΔΟΣ ") + ItemCode(i), 1, prices[i]);
+    return lines;
+}
+
+QString CashAmount(double value)
+{
+    return QString::number(value, 'f', 2).replace(u'.', u',');
+}
+
+int StoredCount(const QString &path)
+{
+    ReceiptFile store{path};
+    store.Load();
+    return int(store.done.size());
+}
+
+// One life of the till: start, recover, and sell the run's receipts until all
+// are stored or the kill switch fires. Runs in the child process.
+[[noreturn]] void RunTill(const QString &dir, ReceiptFiscalMode mode)
+{
+    const QString storePath = dir + QStringLiteral("/store.txt");
+    T_Retail engine;
+    engine.VatTable[1] = {QChar(u'Α'), 24.0};
+    engine.JournalPath = dir + QStringLiteral("/tmprec.dat");
+    TRetailTransType retail;
+    retail.Id = 1;
+    retail.Name = QStringLiteral("ΛΙΑΝΙΚΗ");
+    retail.FiscalMode = mode;
+    engine.TransTypes = {retail};
+    TPayModeRec cash;
+    cash.Id = 11;
+    cash.Code = 1;
+    cash.Name = QStringLiteral("ΜΕΤΡΗΤΑ");
+    cash.PayKind = 41;
+    cash.Flag = 1;
+    TPayModeRec card = cash;
+    card.Id = 12;
+    card.Code = 2;
+    card.Name = QStringLiteral("ΚΑΡΤΑ");
+    card.PayKind = 42;
+    card.Flag = 0;
+    engine.PayModes = {cash, card};
+    engine.OnSendKeys = [](const QString &) { return true; };
+    engine.OnFindItem = [](const QString &code, qint32, TItemRec &item) {
+        const int i = code.toInt() - 1001;
+        if (i < 0 || i >= int(std::size(prices)))
+            return -1;
+        item.PriceId = i + 1;
+        item.ItemId = i + 1;
+        item.Barcode = code;
+        item.Description = QStringLiteral("ΕΙΔΟΣ ") + code;
+        item.Price = prices[i];
+        item.VatCode = QChar(u'Α');
+        item.VatRate = 24.0;
+        item.Department = 1;
+        return 1;
+    };
+    FileFiscalDevice device(dir + QStringLiteral("/device.txt"));
+    QuietWindow window;
+    TRetailBaseRequests base{engine, &device, window};
+    StoreLayer top(engine, storePath);
+    top.SetLowerLayer(&base);
+    top.AttachTo(engine);
+
+    if (!engine.Start())
+        ::_exit(5);
+    if (engine.State() == S::Closed) {
+        engine.Status.UserId = 7;
+        engine.Status.ClerkCode.setText(QStringLiteral("0007"));
+        engine.Status.ClerkName.setText(QStringLiteral("ΜΑΡΙΑ"));
+        engine.Status.UserLevel = 1;
+        engine.Status.ClerkNo = 3;
+        engine.SetState(S::Free);
+    }
+    for (int guard = 0; guard < 50; ++guard) {
+        const int k = StoredCount(storePath);
+        if (k >= receiptsPerRun)
+            ::_exit(0);
+        S state = engine.State();
+        if (state == S::Free || state == S::Change || state == S::Sales) {
+            int committed = 0;
+            for (const auto &line : engine.SaleLines)
+                committed += line->rec.Committed ? 1 : 0;
+            if (state != S::Sales)
+                committed = 0;
+            for (int i = committed; i < ScriptLines(k).size(); ++i)
+                engine.PlayMacro(ItemCode(i) + QStringLiteral("[ENTER]"));
+            engine.PlayMacro(QStringLiteral("[SUBTOTAL]"));
+            state = engine.State();
+        }
+        if (state == S::Subtotal || state == S::Payment) {
+            const TReceiptRec &receipt = engine.Status.Receipt;
+            if (receipt.Paid < 0.005)
+                engine.PlayMacro(CashAmount(1.0) + QStringLiteral("[CARD]"));
+            engine.PlayMacro(CashAmount(receipt.Total - receipt.Paid) + QStringLiteral("[CASH]"));
+        }
+    }
+    ::_exit(6);
+}
+
+struct CrashCase
+{
+    const char *name;
+    ReceiptFiscalMode mode;
+    unsigned seed;
+};
+
+class RetailCrash : public ::testing::TestWithParam<CrashCase>
+{
+};
+
+TEST_P(RetailCrash, EveryReceiptEndsOnceOnTheDeviceAndInTheStoreAfterKills)
+{
+    const CrashCase c = GetParam();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    std::mt19937 random(c.seed);
+    std::uniform_int_distribution<long> anyStep(1, 120);
+    std::uniform_int_distribution<long> anyAct(1, 12);
+    constexpr int kills = 10;
+    int killed = 0;
+    bool finished = false;
+    for (int life = 0; life < kills + 3 && !finished; ++life) {
+        killSwitch.actsOnly = life % 3 != 2;
+        killSwitch.countdown = life >= kills ? 0 : killSwitch.actsOnly ? anyAct(random) : anyStep(random);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+            RunTill(dir.path(), c.mode);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        if (WIFSIGNALED(status)) {
+            ASSERT_EQ(WTERMSIG(status), SIGKILL);
+            ++killed;
+        } else {
+            ASSERT_TRUE(WIFEXITED(status));
+            ASSERT_EQ(WEXITSTATUS(status), 0) << "the till stopped on its own in life " << life;
+            finished = true;
+        }
+    }
+    ASSERT_TRUE(finished);
+    EXPECT_GE(killed, 5) << "the seed must kill the till a few times";
+
+    ReceiptFile device{dir.filePath(QStringLiteral("device.txt"))};
+    device.Load();
+    ReceiptFile store{dir.filePath(QStringLiteral("store.txt"))};
+    store.Load();
+    EXPECT_FALSE(device.open) << "no receipt is left open on the device";
+    ASSERT_EQ(store.done.size(), receiptsPerRun);
+    QList<PrintedReceipt> printed;
+    for (const PrintedReceipt &r : std::as_const(device.done)) {
+        if (r.end != u"voided")
+            printed << r;
+    }
+    ASSERT_EQ(printed.size(), receiptsPerRun) << "each receipt printed once";
+    const auto sum = [](const auto &values) {
+        double s = 0;
+        for (const double v : values)
+            s += v;
+        return std::round(s * 100) / 100;
+    };
+    for (int k = 0; k < receiptsPerRun; ++k) {
+        const PrintedReceipt &kept = store.done[k];
+        const PrintedReceipt &paper = printed[k];
+        SCOPED_TRACE(QStringLiteral("receipt %1: stored %2, printed %3").arg(k).arg(kept.Encode(), paper.Encode()).toStdString());
+        EXPECT_EQ(kept.number.toInt(), paper.number.toInt());
+        EXPECT_EQ(kept.lines.join(u';').toStdString(), ScriptLines(k).join(u';').toStdString())
+            << "every line once, in order";
+        EXPECT_EQ(paper.lines.join(u';').toStdString(), kept.lines.join(u';').toStdString());
+        double due = 0;
+        for (int i = 0; i < ScriptLines(k).size(); ++i)
+            due += prices[i];
+        EXPECT_NEAR(kept.total, due, 0.005);
+        EXPECT_NEAR(paper.total, due, 0.005);
+        EXPECT_NEAR(sum(kept.payments), due, 0.005);
+        EXPECT_EQ(paper.payments, kept.payments);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kills, RetailCrash,
+    ::testing::Values(CrashCase{"LineByLine1", ReceiptFiscalMode::Immediate, 11},
+                      CrashCase{"LineByLine2", ReceiptFiscalMode::Immediate, 23},
+                      CrashCase{"AtClosing", ReceiptFiscalMode::AtClosing, 37},
+                      CrashCase{"PaymentsAtClosing", ReceiptFiscalMode::PaymentsAtClosing, 41}),
+    [](const ::testing::TestParamInfo<CrashCase> &info) { return std::string(info.param.name); });
+
+} // namespace
