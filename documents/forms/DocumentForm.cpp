@@ -430,7 +430,7 @@ void TDocumentForm::DeclarePayments()
 
 void TDocumentForm::BuildFooter()
 {
-    auto *footer = new QWidget(PanData);
+    auto *footer = PanFooter = new QWidget(PanData);
     footer->setObjectName(QStringLiteral("PanFooter"));
     auto *row = new QHBoxLayout(footer);
     row->setContentsMargins(0, 0, 0, 0);
@@ -895,8 +895,9 @@ void TDocumentForm::RecalcTotals(int mode, bool full)
                 vat->SetAsFloat(totals.Fpa);
         }
     }
-    if (TField *quantity = header.FindField(QStringLiteral("RC_QUANT")); quantity && editing)
-        quantity->SetAsFloat(m_totals.Quantity);
+    // Written only when it moves, so that a recount of an untouched document changes nothing.
+    if (editing && header.FindField(QStringLiteral("RC_QUANT")))
+        SetIfDiffers(header, "RC_QUANT", m_totals.Quantity);
     m_totals.HeaderDisc = header.FieldByName(QStringLiteral("RC_DISC")).AsFloat();
     const QLocale locale;
     LblQuantity->setText(tr("Ποσότητα: %1").arg(locale.toString(m_totals.Quantity, 'f', AppSettings().QuantDecimals)));
@@ -914,6 +915,10 @@ void TDocumentForm::SetDocumentDefaults()
     {
         const QScopedValueRollback<bool> suspended(RecalcSuspended, true);
         TDocForm::SetDocumentDefaults();
+        // The footer's totals start at zero with the record, not at the first recount.
+        for (const char *name : {"RC_QUANT", "RC_NETVAL", "RC_FPA"})
+            if (TField *total = DocumentFDS->FindField(QLatin1String(name)))
+                total->SetAsFloat(0);
         const QVariant series = DocumentFDS->FieldByName(QStringLiteral("DS_ID")).Value();
         if (!series.isNull()) {
             SendTypeFDS->Close();

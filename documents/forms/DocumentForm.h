@@ -192,6 +192,7 @@ public:
     TCSDocDataSet *DocCDS;
 
     // Footer.
+    QWidget *PanFooter;
     QLineEdit *DiscPEdt;
     QLabel *LblNet;
     QLabel *LblVat;

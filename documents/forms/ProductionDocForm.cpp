@@ -5,6 +5,7 @@
 #include <items/forms/ProductionDocumentDriver.h>
 
 #include <framework/recordcycle/GenBase.h>
+#include <framework/recordforms/FDBGrid.h>
 #include <framework/recordforms/ProjClss.h>
 
 #include <core/data/AppInfo.h>
@@ -111,6 +112,53 @@ void TProductionDocForm::HideAnalysisButtons()
 {
     VatBtn->hide();
     PayBtn->hide();
+}
+
+void TProductionDocForm::DoEscape()
+{
+    QWidget *focused = QApplication::focusWidget();
+    if (!focused)
+        return;
+    if (PanHeader->isAncestorOf(focused)) {
+        TDocumentForm::DoEscape();
+        return;
+    }
+    if (focused == DetailGrid || DetailGrid->isAncestorOf(focused)) {
+        if (!StrnFDS->Active())
+            return;
+        if (StrnFDS->IsEmpty() && !IsModified()) {
+            CloseWindow();
+            return;
+        }
+        if (StrnFDS->FieldByName(QStringLiteral("IT_ID")).IsNull()) {
+            BtnOK->setFocus();
+            return;
+        }
+        switch (StrnFDS->State()) {
+        case dsEdit:
+            StrnFDS->Post();
+            break;
+        case dsInsert:
+            StrnFDS->Post();
+            StrnFDS->Append();
+            DetailGrid->setCurrentIndex(DetailGrid->model()->index(DetailGrid->currentIndex().row(), 0));
+            break;
+        default: {
+            const int before = StrnFDS->RecNo();
+            StrnFDS->Last();
+            if (StrnFDS->RecNo() == before)
+                BtnOK->setFocus();
+            break;
+        }
+        }
+        return;
+    }
+    if (focused == BtnOK) {
+        CloseWindow();
+        return;
+    }
+    if (PanFooter->isAncestorOf(focused))
+        BtnOK->setFocus();
 }
 
 bool TProductionDocForm::eventFilter(QObject *watched, QEvent *event)

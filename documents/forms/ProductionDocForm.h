@@ -28,6 +28,8 @@ public:
 protected:
     void FormCreate() override;
     void FormShow() override;
+    // The shorter Escape walk: header as the entry form, lines towards OK, OK closes.
+    void DoEscape() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -18,6 +18,8 @@
 #include <core/ui/ModalResult.h>
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QLocale>
 #include <QLineEdit>
 #include <QPixmap>
@@ -131,6 +133,32 @@ TEST_F(DocumentFormTest, SalesDocumentIsEnteredAndSavedWithItsLineValuesPaymentA
                             .arg(today.month()))
                   .toString(),
               QStringLiteral("2.000/17.100"));
+}
+
+// The defaults and totals a new document starts with are no change of the user's:
+// Escape in the lines of a new document nobody touched closes the window unasked.
+TEST_F(DocumentFormTest, ANewUntouchedDocumentIsNotChangedAndEscapeClosesIt)
+{
+    for (const int series : {10, 11}) {
+        SCOPED_TRACE(series);
+        auto *window = new TDocumentForm(static_cast<int>(TDocType::Sales));
+        windows.append(window);
+        QPointer<TDocumentForm> form(window);
+        window->DefaultSeries = series;
+        window->show();
+        window->activateWindow();
+        QApplication::processEvents();
+        ASSERT_EQ(window->GetState(), T_GenBase::fsInsert);
+        EXPECT_FALSE(window->IsModified());
+        window->DetailGrid->setFocus();
+        QApplication::processEvents();
+        answers.Asked.clear();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(QApplication::focusWidget(), &press);
+        QApplication::processEvents();
+        EXPECT_TRUE(form.isNull() || !form->isVisible());
+        EXPECT_EQ(answers.Texts(), QStringList());
+    }
 }
 
 TEST_F(DocumentFormTest, LineWithoutItemIsNotPosted)

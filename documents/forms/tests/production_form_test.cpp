@@ -14,6 +14,8 @@
 #include <testsupport/scopedhook.h>
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -49,7 +51,80 @@ protected:
         SetAppInfoInt(QStringLiteral("PRODUCE_DOCSERIES"), 902);
         DataMod->IBTransaction.commitRetaining();
     }
+
+    // A new production window, shown, with the focus in its line grid.
+    TProductionDocForm *openOnLines()
+    {
+        auto *form = new TProductionDocForm;
+        windows.append(form);
+        form->show();
+        form->activateWindow();
+        QApplication::processEvents();
+        form->DetailGrid->setFocus();
+        QApplication::processEvents();
+        return form;
+    }
+
+    static void pressEscape()
+    {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(QApplication::focusWidget(), &press);
+        QApplication::processEvents();
+    }
 };
+
+TEST_F(ProductionFormTest, EscapeInTheLinesOfANewUntouchedDocumentClosesTheWindowWithoutAQuestion)
+{
+    QPointer<TProductionDocForm> form = openOnLines();
+    ASSERT_EQ(form->GetState(), T_GenBase::fsInsert);
+    ASSERT_EQ(QApplication::focusWidget(), form->DetailGrid);
+    EXPECT_FALSE(form->IsModified()) << "the defaults of a new document are no change of the user's";
+    answers.Asked.clear();
+    pressEscape();
+    EXPECT_TRUE(form.isNull() || !form->isVisible());
+    EXPECT_EQ(answers.Texts(), QStringList());
+}
+
+TEST_F(ProductionFormTest, EscapeWalksTheLinesToOkAndOkCloses)
+{
+    QPointer<TProductionDocForm> form = openOnLines();
+    TDataSet &line = *form->StrnFDS;
+    line.Append();
+    line.FieldByName(QStringLiteral("IT_BARCODE")).SetText(QStringLiteral("B11"));
+    QApplication::processEvents();
+    ASSERT_EQ(line.State(), dsInsert);
+    form->DetailGrid->setCurrentIndex(form->DetailGrid->model()->index(form->DetailGrid->currentIndex().row(), 3));
+    pressEscape();
+    EXPECT_EQ(line.State(), dsInsert) << "the line is posted and the next one opened";
+    EXPECT_EQ(line.RecordCount(), 2);
+    EXPECT_EQ(form->DetailGrid->currentIndex().column(), 0);
+
+    // The new line without an item sends the focus to OK.
+    pressEscape();
+    EXPECT_EQ(QApplication::focusWidget(), form->BtnOK);
+
+    // Browsing the first of two lines: Escape moves to the last, then to OK.
+    line.Cancel();
+    line.Append();
+    line.FieldByName(QStringLiteral("IT_BARCODE")).SetText(QStringLiteral("B12"));
+    QApplication::processEvents();
+    line.Post();
+    line.First();
+    form->DetailGrid->setFocus();
+    pressEscape();
+    EXPECT_EQ(line.RecNo(), 2);
+    EXPECT_EQ(QApplication::focusWidget(), form->DetailGrid);
+    pressEscape();
+    EXPECT_EQ(QApplication::focusWidget(), form->BtnOK);
+
+    // Escape on OK closes; the unsaved document is offered for saving and discarded.
+    answers.Asked.clear();
+    answers = {mrNo};
+    pressEscape();
+    EXPECT_TRUE(form.isNull() || !form->isVisible());
+    EXPECT_EQ(answers.Texts(), QStringList{QStringLiteral("Να καταχωρηθεί η εγγραφή;")});
+    EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM RECEIPT")).toInt(), 0);
+}
 
 TEST_F(ProductionFormTest, StartsInTheProductionSeriesWithoutVatOrPaymentAnalysis)
 {
