@@ -858,6 +858,21 @@ bool TDocForm::FocusFirstControl()
     return true;
 }
 
+TDBLookupComboBox *TDocForm::HeaderLookupBox(QWidget *parent, const char *name, const char *field, const char *list,
+                                             const char *key, const char *shown)
+{
+    auto *box = new TDBLookupComboBox(parent);
+    box->setObjectName(QLatin1String(name));
+    box->SetDataSource(&MasterSource());
+    box->SetDataField(QLatin1String(field));
+    auto *source = new TDataSource(this);
+    source->SetDataSet(findChild<TDataSet *>(QLatin1String(list)));
+    box->SetListSource(source);
+    box->SetKeyField(QLatin1String(key));
+    box->SetListField(QLatin1String(shown));
+    return box;
+}
+
 void TDocForm::DoEscape()
 {
     QWidget *focused = QApplication::focusWidget();

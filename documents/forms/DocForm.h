@@ -163,6 +163,9 @@ public:
     TDocumentSave &DocumentSave() { return *m_save; }
 
 protected:
+    // A header look-up box on field over the form's list (CashFDS, SellerFDS): key stored, shown listed.
+    TDBLookupComboBox *HeaderLookupBox(QWidget *parent, const char *name, const char *field, const char *list,
+                                       const char *key, const char *shown);
     // A descendant gives the form its detail: the lines (ITEMSALE) or payments
     // (PAYMENT) of the header, linked to the master source.
     void SetDetail(TFIBDataSet *detail, bool payments);

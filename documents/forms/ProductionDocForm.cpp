@@ -13,6 +13,7 @@
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
 #include <core/datacontrols/dbedit.h>
+#include <core/datacontrols/dblookupcombobox.h>
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -65,6 +66,12 @@ TProductionDocForm::TProductionDocForm(QWidget *parent)
     EdCustomerCode = edit("EdCustomerCode", "ACC3_CODE");
     EdCustomerName = edit("EdCustomerName", "ACC3_NAME");
     auto *row = new QHBoxLayout;
+    CashBox = HeaderLookupBox(PanHeader, "CashBox", "CA_POS", "CashFDS", "CA_POS", "CA_DESC");
+    SellerBox = HeaderLookupBox(PanHeader, "SellerBox", "SL_ID", "SellerFDS", "SL_ID", "SL_DESC");
+    row->addWidget(new QLabel(tr("Ταμείο"), PanHeader));
+    row->addWidget(CashBox);
+    row->addWidget(new QLabel(tr("Πωλητής"), PanHeader));
+    row->addWidget(SellerBox);
     row->addWidget(new QLabel(tr("Κωδ. Πελάτη"), PanHeader));
     row->addWidget(EdCustomerCode);
     row->addWidget(new QLabel(tr("Πελάτης"), PanHeader));

@@ -3,6 +3,7 @@
 #include "DocumentForm.h"
 
 class TDBEdit;
+class TDBLookupComboBox;
 class TFormRegistry;
 
 // "Παραγωγή": production documents (document type 9). The entry form with a default
@@ -24,6 +25,9 @@ public:
     TFIBDataSet *Account3FDS;
     TDBEdit *EdCustomerCode;
     TDBEdit *EdCustomerName;
+    // The till and the seller of the document.
+    TDBLookupComboBox *CashBox;
+    TDBLookupComboBox *SellerBox;
 
 protected:
     void FormCreate() override;

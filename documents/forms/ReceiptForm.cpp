@@ -177,23 +177,10 @@ void TReceiptForm::BuildReceiptHeader()
     auto *row = new QWidget(PanHeader);
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    const auto combo = [this, row](const char *name, const char *fieldName, const char *list, const char *key,
-                                   const char *shown) {
-        auto *box = new TDBLookupComboBox(row);
-        box->setObjectName(QLatin1String(name));
-        box->SetDataSource(&MasterSource());
-        box->SetDataField(QLatin1String(fieldName));
-        auto *source = new TDataSource(this);
-        source->SetDataSet(findChild<TDataSet *>(QLatin1String(list)));
-        box->SetListSource(source);
-        box->SetKeyField(QLatin1String(key));
-        box->SetListField(QLatin1String(shown));
-        return box;
-    };
     CashLabel = new QLabel(tr("Ταμείο"), row);
-    CashBox = combo("CashBox", "CA_POS", "CashFDS", "CA_POS", "CA_DESC");
+    CashBox = HeaderLookupBox(row, "CashBox", "CA_POS", "CashFDS", "CA_POS", "CA_DESC");
     SellerLabel = new QLabel(tr("Πωλητής"), row);
-    SellerBox = combo("SellerBox", "SL_ID", "SellerFDS", "SL_ID", "SL_DESC");
+    SellerBox = HeaderLookupBox(row, "SellerBox", "SL_ID", "SellerFDS", "SL_ID", "SL_DESC");
     DelivLabel = new QLabel(tr("Αντιπρόσωπος"), row);
     const auto edit = [this, row](const char *name, const char *fieldName) {
         auto *control = new TDBEdit(row, &MasterSource(), QLatin1String(fieldName), QLatin1String(name));

@@ -10,6 +10,7 @@
 #include <core/data/DataMod.h>
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
+#include <core/datacontrols/dblookupcombobox.h>
 
 #include <testsupport/scopedhook.h>
 
@@ -124,6 +125,25 @@ TEST_F(ProductionFormTest, EscapeWalksTheLinesToOkAndOkCloses)
     EXPECT_TRUE(form.isNull() || !form->isVisible());
     EXPECT_EQ(answers.Texts(), QStringList{QStringLiteral("Να καταχωρηθεί η εγγραφή;")});
     EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM RECEIPT")).toInt(), 0);
+}
+
+TEST_F(ProductionFormTest, TheHeaderShowsTheTillAndTheSeller)
+{
+    execute(QStringLiteral("INSERT INTO CASH (CA_ID, CA_NO, CA_DESC, CA_POS) VALUES (1, 1, 'Ταμείο Α', 1)"));
+    execute(QStringLiteral("INSERT INTO SELLER (SL_ID, SL_CODE, SL_DESC, SL_ACTIVE, REC_VERSION) "
+                           "VALUES (6, 'S6', 'Πωλητής Β', 'T', 1)"));
+    DataMod->IBTransaction.commitRetaining();
+    auto *form = new TProductionDocForm;
+    windows.append(form);
+    form->show();
+    QApplication::processEvents();
+    form->DocField(QStringLiteral("CA_POS")).SetAsInteger(1);
+    form->DocField(QStringLiteral("SL_ID")).SetAsInteger(6);
+    QApplication::processEvents();
+    EXPECT_TRUE(form->CashBox->isVisibleTo(form));
+    EXPECT_EQ(form->CashBox->currentText(), QStringLiteral("Ταμείο Α"));
+    EXPECT_TRUE(form->SellerBox->isVisibleTo(form));
+    EXPECT_EQ(form->SellerBox->currentText(), QStringLiteral("Πωλητής Β"));
 }
 
 TEST_F(ProductionFormTest, StartsInTheProductionSeriesWithoutVatOrPaymentAnalysis)
