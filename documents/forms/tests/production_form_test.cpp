@@ -5,6 +5,7 @@
 #include <items/forms/ProductionDocumentDriver.h>
 
 #include <framework/recordcycle/GenBase.h>
+#include <framework/recordforms/FDBGrid.h>
 
 #include <core/data/AppInfo.h>
 #include <core/data/DataMod.h>
