@@ -77,6 +77,9 @@ TProductionDocForm::TProductionDocForm(QWidget *parent)
     row->addWidget(new QLabel(tr("Πελάτης"), PanHeader));
     row->addWidget(EdCustomerName, 1);
     static_cast<QGridLayout *>(PanHeader->layout())->addLayout(row, 6, 0, 1, 6);
+    // A production document has no VAT or payment analysis: its save opens neither dialog.
+    RunPaymentDialog = nullptr;
+    RunVatDialog = nullptr;
     const TFormAction::TFormPEvent editModeChange = FormAction().OnEditModeChange;
     FormAction().OnEditModeChange = [this, editModeChange] {
         if (editModeChange)

@@ -11,8 +11,10 @@
 #include <core/data/DataMod.h>
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
+#include <core/datacontrols/datasetmodel.h>
 #include <core/datacontrols/dblookupcombobox.h>
 
+#include <testsupport/modaldialoganswerer.h>
 #include <testsupport/scopedhook.h>
 
 #include <QApplication>
@@ -99,7 +101,10 @@ TEST_F(ProductionFormTest, EscapeWalksTheLinesToOkAndOkCloses)
     pressEscape();
     EXPECT_EQ(line.State(), dsInsert) << "the line is posted and the next one opened";
     EXPECT_EQ(line.RecordCount(), 2);
-    EXPECT_EQ(form->DetailGrid->currentIndex().column(), 0);
+    // The first column: the line number is read-only, so the grid settles on the barcode.
+    const TField *column = form->DetailGrid->Model().FieldAt(form->DetailGrid->currentIndex().column());
+    ASSERT_NE(column, nullptr);
+    EXPECT_EQ(column->FieldName(), QStringLiteral("IT_BARCODE"));
 
     // The new line without an item sends the focus to OK.
     pressEscape();
@@ -119,12 +124,15 @@ TEST_F(ProductionFormTest, EscapeWalksTheLinesToOkAndOkCloses)
     pressEscape();
     EXPECT_EQ(QApplication::focusWidget(), form->BtnOK);
 
-    // Escape on OK closes; the unsaved document is offered for saving and discarded.
+    // Escape on OK closes; the unsaved document is offered for saving and discarded,
+    // without a payment analysis dialog (a production document has none).
     answers.Asked.clear();
     answers = {mrNo};
+    ModalDialogAnswerer dialogs([](QWidget *dialog) { dialog->close(); });
     pressEscape();
     EXPECT_TRUE(form.isNull() || !form->isVisible());
     EXPECT_EQ(answers.Texts(), QStringList{QStringLiteral("Να καταχωρηθεί η εγγραφή;")});
+    EXPECT_TRUE(dialogs.Answered.isEmpty()) << dialogs.Answered.join(u',').toStdString();
     EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM RECEIPT")).toInt(), 0);
 }
 
