@@ -25,6 +25,8 @@
 #include <QPixmap>
 #include <QPushButton>
 
+#include <testsupport/modaldialoganswerer.h>
+
 #include <gtest/gtest.h>
 
 // A sales series at wholesale (net) prices, an item at 10.00 net with 24 % VAT,
@@ -392,3 +394,36 @@ TEST_F(DocumentFormTest, CardTakenInTheCardDialogIsStoredWithThePayment)
                   .toString(),
               number + QStringLiteral("/2/1/12.400"));
 }
+
+// Every entry window of the program, as the menus open it: a new document nobody touched
+// is no change, so closing the window asks nothing (and opens no dialog).
+class UntouchedEntryFormTest : public DocFormsTest, public testing::WithParamInterface<const char *>
+{
+};
+
+TEST_P(UntouchedEntryFormTest, ANewDocumentIsNotChangedAndClosesUnasked)
+{
+    startDocumentSession();
+    ModalDialogAnswerer dialogs([](QWidget *dialog) { dialog->close(); });
+    T_GenForm &form = open(GetParam());
+    QPointer<T_GenForm> window(&form);
+    if (form.GetState() != T_GenBase::fsInsert) {
+        form.Controller()->RunAction(T_GenBase::acNew, T_GenBase::pgRecord);
+        QApplication::processEvents();
+    }
+    ASSERT_EQ(form.GetState(), T_GenBase::fsInsert);
+    EXPECT_FALSE(form.IsModified());
+    answers.Asked.clear();
+    form.close();
+    QApplication::processEvents();
+    EXPECT_TRUE(window.isNull() || !window->isVisible());
+    EXPECT_EQ(answers.Texts(), QStringList());
+    EXPECT_TRUE(dialogs.Answered.isEmpty()) << dialogs.Answered.join(u',').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(EntryWindows, UntouchedEntryFormTest,
+                         testing::Values("TSalesDocForm", "TSalesOrderForm", "TPurchaseDocForm", "TPurchaseOrderForm",
+                                         "TProductionDocForm", "TReceiptCustomerForm", "TReceiptSupplierForm",
+                                         "TExpenseForm", "TIncomeForm", "TStockDocForm", "TStockDoc2Form",
+                                         "TIdleSaleDocs", "TIdlePurchaseForm", "TCustomerDocForm", "TSupplierDocForm"),
+                         [](const testing::TestParamInfo<const char *> &info) { return std::string(info.param); });
