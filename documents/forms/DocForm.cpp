@@ -221,12 +221,8 @@ void TDocForm::DeclareHeader()
     field("SD_ID", ftInteger);
     field("MY_MARK", ftString, 50).SetReadOnly(true);
 
-    AccountFDS = new TFIBDataSet(this);
-    AccountFDS->setObjectName(QStringLiteral("AccountFDS"));
-    AccountFDS->SetTag(-1);
-    AccountFDS->SetTransaction(&IBTransaction());
     // The party's columns the header shows, and its VAT regime as the header's.
-    AccountFDS->SetSelectSQL(Sql("SELECT ACC.ACC_ID, ACC.ACC_CODE, ACC.ACC_NAME, ACC.ACC_DNAME, ACC.ACC_AFM, ACC.ACC_DOY, "
+    AccountFDS = FormDataSet("AccountFDS", Sql("SELECT ACC.ACC_ID, ACC.ACC_CODE, ACC.ACC_NAME, ACC.ACC_DNAME, ACC.ACC_AFM, ACC.ACC_DOY, "
                                  "ACC.ACC_JOB, ACC.ACC_ADDR1, ACC.ACC_ADDR1NO, ACC.ACC_ADDR2, ACC.ACC_ZIP, ACC.ACC_AREA, "
                                  "ACC.ACC_CITY, ACC.ACC_PHONE1, ACC.ACC_PHONE2, ACC.ACC_MOBILE, ACC.ACC_FAX, "
                                  "ACC.ACC_EMAIL, ACC.ACC_VATFLAG, ACC.ACC_PRICEID, ACC.ACC_DISCP, ACC.ACC_COMMENTS, "
@@ -409,6 +405,7 @@ void TDocForm::FormCreate()
     CreateSave();
     T_GenDbForm::FormCreate();
 }
+
 
 void TDocForm::FormShow()
 {
@@ -856,6 +853,16 @@ bool TDocForm::FocusFirstControl()
     MainPgCtrl->setCurrentIndex(0);
     DetailGrid->setFocus();
     return true;
+}
+
+TFIBDataSet *TDocForm::FormDataSet(const char *name, const QString &sql)
+{
+    auto *dataSet = new TFIBDataSet(this);
+    dataSet->setObjectName(QLatin1String(name));
+    dataSet->SetTag(-1);
+    dataSet->SetTransaction(&IBTransaction());
+    dataSet->SetSelectSQL(sql);
+    return dataSet;
 }
 
 TDBLookupComboBox *TDocForm::HeaderLookupBox(QWidget *parent, const char *name, const char *field, const char *list,

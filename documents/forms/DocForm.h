@@ -163,6 +163,8 @@ public:
     TDocumentSave &DocumentSave() { return *m_save; }
 
 protected:
+    // A list or look-up dataset of the form (tag -1) over sql on the form's transaction.
+    TFIBDataSet *FormDataSet(const char *name, const QString &sql);
     // A header look-up box on field over the form's list (CashFDS, SellerFDS): key stored, shown listed.
     TDBLookupComboBox *HeaderLookupBox(QWidget *parent, const char *name, const char *field, const char *list,
                                        const char *key, const char *shown);

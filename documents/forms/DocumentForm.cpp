@@ -22,6 +22,7 @@
 #include <core/data/memdata.h>
 #include <core/data/params.h>
 #include <core/data/field.h>
+#include <core/datacontrols/dbedit.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
 #include <core/numbers/Rounding.h>
@@ -162,6 +163,7 @@ TDocumentForm::TDocumentForm(int docType, QWidget *parent)
     DeclareLines();
     DeclarePayments();
     BuildFooter();
+    BuildRepresentative();
     RunDiscountDialog = [](TDocumentForm &form) { return RunCascadeDiscount(form); };
     RunVatDialog = [](TDocumentForm &form) { return RunVatAnalysis(form); };
     RunLineDialog = [](TDocumentForm &form) {
@@ -216,14 +218,7 @@ TDocumentForm::~TDocumentForm() = default;
 
 void TDocumentForm::DeclareLookups()
 {
-    const auto dataSet = [this](const char *name, const QString &sql) {
-        auto *set = new TFIBDataSet(this);
-        set->setObjectName(QLatin1String(name));
-        set->SetTag(-1);
-        set->SetTransaction(&IBTransaction());
-        set->SetSelectSQL(sql);
-        return set;
-    };
+    const auto dataSet = [this](const char *name, const QString &sql) { return FormDataSet(name, sql); };
     // One row per barcode: the price row GETPRICE picks at the party's price list.
     ItemFDS = dataSet("ItemFDS",
                       Sql("SELECT IP.IP_ID, IP.IT_BARCODE, IT.IT_DESC, IT.IT_DESC2, IP.IP_PRICE AS PRICE, "
@@ -596,6 +591,17 @@ bool TDocumentForm::AskYes(const QString &text, bool defaultYes)
     return AskQuestion(text, QString(), defaultYes ? mrYes : mrNo) == mrYes;
 }
 
+void TDocumentForm::CheckEInvoiceLine(const TField &barcode)
+{
+    const TEInvoiceSeries series
+        = ReadEInvoiceSeries(IBTransaction(), DocumentFDS->FieldByName(QStringLiteral("DS_ID")).AsInteger());
+    // The line is kept whatever the warnings say.
+    for (const QString &warning : ::CheckEInvoiceLine(IBTransaction(), series,
+                                                      StrnFDS->FieldByName(QStringLiteral("IT_ID")).AsInteger(),
+                                                      barcode.AsString()))
+        Warn(warning);
+}
+
 void TDocumentForm::Warn(const QString &text)
 {
     if (!Unattended())
@@ -645,6 +651,8 @@ void TDocumentForm::ReadSeriesSettings()
     s.SupplierDiscount = flag("DS_SUPPDISCP");
     s.UniqueDocument = flag("DS_DOCUNIQUE");
     s.PublicSector = flag("DS_B2G");
+    s.Representative = flag("DS_SHOWACC2");
+    s.CodeToTaxNo = flag("DS_CODETOAFM");
     s.PayModeId = number("PM_ID");
     s.PayModeCode = number("PM_CODE");
     const int bits = s.SeriesFlags;
@@ -679,6 +687,7 @@ void TDocumentForm::DocumentChanged()
     }
     SetLineView(view);
     ApplySeriesRestrictions();
+    UpdateRepresentativeFields();
 }
 
 void TDocumentForm::ApplySeriesRestrictions()
@@ -1773,6 +1782,10 @@ void TDocumentForm::DoEscape()
 
 bool TDocumentForm::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::MouseButtonDblClick && (watched == AccCode2Edt || watched == AccDescEdt)) {
+        DelivCodeDblClick();
+        return true;
+    }
     if (watched == DiscPEdt) {
         if (event->type() == QEvent::FocusOut) {
             DiscPEdtExit();

@@ -45,6 +45,8 @@ struct TDocSeriesSettings
     bool Recalc = false;           // DS_RECALC
     bool UniqueDocument = false;   // DS_DOCUNIQUE
     bool PublicSector = false;     // DS_B2G
+    bool Representative = false;   // DS_SHOWACC2: the representative fields shown
+    bool CodeToTaxNo = false;      // DS_CODETOAFM: the representative by tax number
     // Payment mode of the series (PM_ID, PM_CODE; 0 none).
     int PayModeId = 0;
     int PayModeCode = 0;
@@ -124,6 +126,11 @@ public:
     // Double-click on the second party (representative or recipient): nothing here;
     // the purchase and sales forms open that party's window.
     virtual void DelivCodeDblClick() {}
+    // The representative fields of purchases and sales follow the series' DS_SHOWACC2,
+    // the code edit showing the tax number under DS_CODETOAFM.
+    void UpdateRepresentativeFields();
+    // The representative's window (className, rightId) on "ACC_ID = " + ACC2_ID; nothing without one.
+    void OpenRepresentativeWindow(const QString &className, int rightId);
     void PayBtnClick();
     void VatBtnClick();
     // The cascaded discount of the current line.
@@ -191,6 +198,12 @@ public:
     TDataSource *PaymentSrc;
     TCSDocDataSet *DocCDS;
 
+    // The representative (ACC2_ID): typed by code, looked up in DelivFDS (parties of the form's type).
+    TFIBDataSet *DelivFDS;
+    QWidget *PanRepresentative;
+    TDBEdit *AccCode2Edt;
+    TDBEdit *AccDescEdt;
+
     // Footer.
     QWidget *PanFooter;
     QLineEdit *DiscPEdt;
@@ -223,11 +236,15 @@ protected:
     // After the save's commit (the sales and purchase forms send the document on).
     virtual void DocumentSaved(TApplyMode mode);
 
+    // The e-invoice warnings about the item of the current line (barcode: its barcode field).
+    void CheckEInvoiceLine(const TField &barcode);
     // A question (Yes/No, defaultYes) answered Yes while unattended; a warning shown unless unattended.
     bool AskYes(const QString &text, bool defaultYes);
     void Warn(const QString &text);
 
 private:
+    void BuildRepresentative();
+
     class TGuard;
     struct TGuards
     {

@@ -40,12 +40,8 @@ TProductionDocForm::TProductionDocForm(QWidget *parent)
             sql.insert(at, join);
         (DocumentFDS->*set)(sql);
     }
-    Account3FDS = new TFIBDataSet(this);
-    Account3FDS->setObjectName(QStringLiteral("Account3FDS"));
-    Account3FDS->SetTag(-1);
-    Account3FDS->SetTransaction(&IBTransaction());
     // Aliased as the header's join, so that one condition serves the look-up and the search.
-    Account3FDS->SetSelectSQL(QStringLiteral("SELECT C3.ACC_ID AS ACC3_ID, C3.ACC_CODE AS ACC3_CODE, "
+    Account3FDS = FormDataSet("Account3FDS", QStringLiteral("SELECT C3.ACC_ID AS ACC3_ID, C3.ACC_CODE AS ACC3_CODE, "
                                              "C3.ACC_NAME AS ACC3_NAME FROM ACCOUNT C3 WHERE /*FLT1*/ 1=1 "
                                              "ORDER BY C3.ACC_CODE"));
     Account3FDS->AddField(QStringLiteral("ACC3_ID"), ftInteger);

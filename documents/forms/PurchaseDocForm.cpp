@@ -136,6 +136,11 @@ void TPurchaseDocForm::SetDocumentDefaults()
     TDocumentForm::SetDocumentDefaults();
 }
 
+void TPurchaseDocForm::DelivCodeDblClick()
+{
+    OpenRepresentativeWindow(QStringLiteral("TSupplierForm"), 30001);
+}
+
 bool TPurchaseDocForm::IsDuplicateDocument()
 {
     const bool inherited = TDocumentForm::IsDuplicateDocument();

@@ -27,6 +27,8 @@ public:
     ~TPurchaseDocForm() override;
 
     bool IsDuplicateDocument() override;
+    // The representative's supplier window.
+    void DelivCodeDblClick() override;
     // The jobs-menu entry "Επανακοστολόγιση ειδών παρ/κού": only on stored documents.
     void MenuReCalcPriceClick();
     // The recalculation window on the document, when the settings and the kind or series ask for it.

@@ -426,6 +426,7 @@ void TSalesDocForm::ApplyLineEntry()
         return;
     m_entryPending = false;
     TDataSet &lines = *StrnFDS;
+    CheckEInvoiceLine(lines.FieldByName(QStringLiteral("IT_BARCODE")));
     m_linkCode = lines.FieldByName(QStringLiteral("IT_LINKCODE")).AsString().trimmed();
     const std::optional<double> discount = std::exchange(m_priceListDiscount, std::nullopt);
     const TBarcodeEntry entry = std::exchange(m_lineEntry, TBarcodeEntry());
@@ -520,11 +521,7 @@ void TSalesDocForm::CdCodeDblClick()
 
 void TSalesDocForm::DelivCodeDblClick()
 {
-    const TField &deliverer = DocumentFDS->FieldByName(QStringLiteral("ACC2_ID"));
-    if (deliverer.IsNull())
-        return;
-    OpenPartyWindow(
-        QStringLiteral("TCustomerForm"), QStringLiteral("ACC_ID = %1").arg(deliverer.AsInteger()), 20001);
+    OpenRepresentativeWindow(QStringLiteral("TCustomerForm"), 20001);
 }
 
 bool TSalesDocForm::eventFilter(QObject *watched, QEvent *event)

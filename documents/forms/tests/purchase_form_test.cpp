@@ -168,4 +168,25 @@ TEST_F(PurchaseFormTest, ItemLookUpTakesThePermanentPriceRowNotTheOffer)
     EXPECT_EQ(doc.StrnFDS->FieldByName(QStringLiteral("IT_ID")).AsInteger(), 1);
 }
 
+// A purchase's representative is a supplier, typed by code under DS_SHOWACC2 and opened in
+// the supplier window.
+TEST_F(PurchaseFormTest, TheRepresentativeIsASupplierOpenedInTheSupplierWindow)
+{
+    execute(QStringLiteral("INSERT INTO ACCOUNT (ACC_ID, ACC_TYPE, ACC_CODE, ACC_NAME, ACC_VATFLAG) "
+                           "VALUES (21, 1, 'S002', 'Αντιπρόσωπος', 1)"));
+    execute(QStringLiteral("UPDATE DOCSERIES SET DS_SHOWACC2 = 'T' WHERE DS_ID = 903"));
+    auto &doc = started<TPurchaseDocForm>(903);
+    ASSERT_TRUE(doc.PanRepresentative->isVisibleTo(&doc));
+    doc.DocField(QStringLiteral("DLV_CODE")).SetText(QStringLiteral("S002"));
+    QApplication::processEvents();
+    EXPECT_EQ(doc.DocField(QStringLiteral("ACC2_ID")).AsInteger(), 21);
+    QString opened;
+    doc.OpenPartyWindow = [&opened](const QString &className, const QString &where, int rightId) {
+        opened = className + u'|' + where + u'|' + QString::number(rightId);
+        return true;
+    };
+    doc.DelivCodeDblClick();
+    EXPECT_EQ(opened, QStringLiteral("TSupplierForm|ACC_ID = 21|30001"));
+}
+
 } // namespace

@@ -21,6 +21,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -486,6 +487,86 @@ TEST_F(SalesDocFormTest, TheCustomersReceiptsOpenFromThePopupMenu)
     income->trigger();
     EXPECT_EQ(docType, 4);
     EXPECT_EQ(party, QStringLiteral("C001"));
+}
+
+// The representative of a series with DS_SHOWACC2: typed by code (or by tax number under
+// DS_CODETOAFM), refused when unknown, opened by a double-click in the customer window.
+TEST_F(SalesDocFormTest, TheRepresentativeIsTypedByCodeAndOpensItsCustomerWindow)
+{
+    execute(QStringLiteral("INSERT INTO ACCOUNT (ACC_ID, ACC_TYPE, ACC_CODE, ACC_NAME, ACC_AFM, ACC_VATFLAG) "
+                           "VALUES (11, 2, 'R001', 'Αντιπρόσωπος Α', '099999999', 1)"));
+    {
+        TSalesDocForm &plain = started();
+        EXPECT_FALSE(plain.PanRepresentative->isVisibleTo(&plain)) << "not on a series without the option";
+        plain.close();
+    }
+    execute(QStringLiteral("UPDATE DOCSERIES SET DS_SHOWACC2 = 'T' WHERE DS_ID = 10"));
+    TSalesDocForm &doc = started();
+    ASSERT_TRUE(doc.PanRepresentative->isVisibleTo(&doc));
+    EXPECT_EQ(doc.AccCode2Edt->DataField(), QStringLiteral("DLV_CODE"));
+    QStringList opened;
+    doc.OpenPartyWindow = [&opened](const QString &className, const QString &where, int rightId) {
+        opened << className + u'|' + where + u'|' + QString::number(rightId);
+        return true;
+    };
+    const auto doubleClick = [](QWidget *edit) {
+        QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(2, 2), edit->mapToGlobal(QPointF(2, 2)), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(edit, &click);
+    };
+    doubleClick(doc.AccCode2Edt);
+    EXPECT_EQ(opened, QStringList()) << "no representative yet";
+
+    fill(doc);
+    TField &code = header(doc, "DLV_CODE");
+    code.SetText(QStringLiteral("R001"));
+    QApplication::processEvents();
+    EXPECT_EQ(header(doc, "ACC2_ID").AsInteger(), 11);
+    EXPECT_EQ(header(doc, "DLV_NAME").AsString(), QStringLiteral("Αντιπρόσωπος Α"));
+    const int shown = int(texts().size());
+    EXPECT_ANY_THROW(code.SetText(QStringLiteral("NOSUCH")));
+    QApplication::processEvents();
+    EXPECT_EQ(header(doc, "ACC2_ID").AsInteger(), 11) << "an unknown code keeps the representative";
+    EXPECT_GT(texts().size(), shown);
+
+    doubleClick(doc.AccDescEdt);
+    EXPECT_EQ(opened, QStringList{QStringLiteral("TCustomerForm|ACC_ID = 11|20001")});
+    doc.SetUnattended(true);
+    ASSERT_TRUE(doc.SaveRecord()) << doc.LastRefusal().toStdString() << texts().join(u'|').toStdString();
+    EXPECT_EQ(committed(QStringLiteral("SELECT ACC2_ID FROM RECEIPT WHERE RC_ID = %1").arg(lastDocument())).toInt(), 11);
+    doc.close();
+
+    execute(QStringLiteral("UPDATE DOCSERIES SET DS_CODETOAFM = 'T' WHERE DS_ID = 10"));
+    TSalesDocForm &byTaxNo = started();
+    EXPECT_EQ(byTaxNo.AccCode2Edt->DataField(), QStringLiteral("DLV_AFM"));
+}
+
+// The e-invoice warnings about a line's item follow the typed barcode; the line stays.
+TEST_F(SalesDocFormTest, ALineOfAnItemTheProviderWillMissIsWarnedAndKept)
+{
+    execute(QStringLiteral("INSERT INTO VAT (VAT_ID, VAT_CODE, VAT_DATA, VAT_DATA2) VALUES (1, '1', 24, 13)"));
+    execute(QStringLiteral("UPDATE ITEM SET ITT_ID = NULL WHERE IT_ID = 1"));
+    struct Case
+    {
+        const char *invCode;
+        QStringList warnings;
+    };
+    const QString lost = QStringLiteral("\r\nΤο παραστατικό δεν θα διαβιβαστεί.");
+    for (const Case &each : {Case{"", {}},
+                             Case{"1.1", {QStringLiteral("Προσοχή! Το είδος 01234 δεν έχει ειδικά χαρακτηριστικά.") + lost}}}) {
+        SCOPED_TRACE(each.invCode);
+        execute(QStringLiteral("UPDATE DOCSERIES SET INV_CODE = '%1' WHERE DS_ID = 10").arg(QLatin1String(each.invCode)));
+        TSalesDocForm &doc = started();
+        header(doc, "ACC_CODE").SetAsString(QStringLiteral("C001"));
+        QApplication::processEvents();
+        answers.Asked.clear();
+        enterBarcode(doc, QStringLiteral("01234"));
+        EXPECT_EQ(texts(), each.warnings) << texts().join(u'|').toStdString();
+        EXPECT_EQ(doc.StrnFDS->FieldByName(QStringLiteral("IT_ID")).AsInteger(), 1);
+        EXPECT_EQ(doc.StrnFDS->State(), dsBrowse) << "the line is posted";
+        doc.SetUnattended(true);
+        doc.close();
+    }
 }
 
 } // namespace
