@@ -29,6 +29,7 @@
 #include <core/settings/MainState.h>
 #include <core/ui/Dlgs.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QPushButton>
@@ -38,9 +39,12 @@
 #include <QLabel>
 #include <QMenu>
 #include <QTabWidget>
+#include <QToolBar>
 #include <QToolButton>
 #include <QScopedValueRollback>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -404,8 +408,27 @@ void TDocForm::FormCreate()
     BtnComment->setEnabled(CommendFDS->Active() && !CommendFDS->IsEmpty());
     CreateSave();
     T_GenDbForm::FormCreate();
+    // The jobs tool bar follows its menu: shown while one of its entries is visible.
+    PopupMenuJobs->installEventFilter(this);
+    UpdateJobsToolBar();
 }
 
+void TDocForm::UpdateJobsToolBar()
+{
+    const QList<QAction *> entries = PopupMenuJobs->actions();
+    ToolBar1->setVisible(std::any_of(entries.cbegin(), entries.cend(),
+                                     [](const QAction *entry) { return entry->isVisible() && !entry->isSeparator(); }));
+    // Never folded away behind the tool bar's extension arrow by the buttons beside it.
+    ToolBar1->setMinimumWidth(ToolBar1->sizeHint().width());
+}
+
+QRect TDocForm::DetailCellRect(int column, int row) const
+{
+    const QAbstractItemModel *model = DetailGrid->model();
+    if (!model || row < 0 || column < 0 || row >= model->rowCount() || column >= model->columnCount())
+        return {};
+    return DetailGrid->visualRect(model->index(row, column));
+}
 
 void TDocForm::FormShow()
 {
@@ -426,6 +449,10 @@ void TDocForm::closeEvent(QCloseEvent *event)
 
 bool TDocForm::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == PopupMenuJobs
+        && (event->type() == QEvent::ActionAdded || event->type() == QEvent::ActionChanged
+            || event->type() == QEvent::ActionRemoved))
+        UpdateJobsToolBar();
     if (event->type() == QEvent::MouseButtonDblClick
         && (watched == EdPartyCode || watched == EdPartyName || watched == EdPartyTaxNo)) {
         PartyDblClick(static_cast<QWidget *>(watched));

@@ -7,6 +7,7 @@
 #include <framework/recordforms/GenDbForm.h>
 
 #include <QDate>
+#include <QRect>
 #include <QString>
 
 #include <functional>
@@ -162,7 +163,13 @@ public:
     // The save of the document: posting and numbering.
     TDocumentSave &DocumentSave() { return *m_save; }
 
+    // The rectangle of a detail grid cell in its viewport; empty outside the grid's rows and
+    // columns. Descendants draw their own things into cells with it.
+    QRect DetailCellRect(int column, int row) const;
+
 protected:
+    // The jobs tool bar (ToolBar1) is shown while an entry of PopupMenuJobs is visible.
+    void UpdateJobsToolBar();
     // A list or look-up dataset of the form (tag -1) over sql on the form's transaction.
     TFIBDataSet *FormDataSet(const char *name, const QString &sql);
     // A header look-up box on field over the form's list (CashFDS, SellerFDS): key stored, shown listed.

@@ -164,6 +164,7 @@ TDocumentForm::TDocumentForm(int docType, QWidget *parent)
     DeclarePayments();
     BuildFooter();
     BuildRepresentative();
+    BuildCascadeButton();
     RunDiscountDialog = [](TDocumentForm &form) { return RunCascadeDiscount(form); };
     RunVatDialog = [](TDocumentForm &form) { return RunVatAnalysis(form); };
     RunLineDialog = [](TDocumentForm &form) {
@@ -443,13 +444,6 @@ void TDocumentForm::BuildFooter()
     VatBtn = new QPushButton(tr("Ανάλυση ΦΠΑ"), footer);
     VatBtn->setObjectName(QStringLiteral("VatBtn"));
     connect(VatBtn, &QPushButton::clicked, this, &TDocumentForm::VatBtnClick);
-    SpeedButton1 = new QToolButton(footer);
-    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    SpeedButton1->setText(QStringLiteral("%"));
-    SpeedButton1->setToolTip(tr("Υπολογισμός έκπτωσης"));
-    SpeedButton1->hide();
-    connect(SpeedButton1, &QToolButton::clicked, this, &TDocumentForm::CascadeDiscountClick);
-    row->addWidget(SpeedButton1);
     row->addWidget(LblQuantity);
     row->addWidget(LblNet);
     row->addWidget(LblVat);
@@ -671,7 +665,6 @@ void TDocumentForm::DocumentChanged()
     TDocForm::DocumentChanged();
     ReadSeriesSettings();
     const int bits = m_series.SeriesFlags;
-    SpeedButton1->setVisible(m_series.CascadeDiscount);
     ShowLineColumns({QStringLiteral("IS_QUANT2")}, bits & SeriesFlag::SecondUnit);
     ShowLineColumns({QStringLiteral("IS_QUANT4")}, bits & SeriesFlag::ThirdUnit);
     ShowLineColumns({QStringLiteral("IS_QUANT5")}, bits & SeriesFlag::FourthUnit);
@@ -688,6 +681,7 @@ void TDocumentForm::DocumentChanged()
     SetLineView(view);
     ApplySeriesRestrictions();
     UpdateRepresentativeFields();
+    PlaceCascadeButton();
 }
 
 void TDocumentForm::ApplySeriesRestrictions()
@@ -1782,6 +1776,8 @@ void TDocumentForm::DoEscape()
 
 bool TDocumentForm::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == DetailGrid->viewport() && event->type() == QEvent::Paint)
+        QueueCascadeButtonPlace();
     if (event->type() == QEvent::MouseButtonDblClick && (watched == AccCode2Edt || watched == AccDescEdt)) {
         DelivCodeDblClick();
         return true;

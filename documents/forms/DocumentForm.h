@@ -135,6 +135,9 @@ public:
     void VatBtnClick();
     // The cascaded discount of the current line.
     void CascadeDiscountClick();
+    // The cascaded-discount button (SpeedButton1) sits in the IS_DISCP cell of the current
+    // line, right-aligned and as high as the cell, while the series has DS_CALCDISCP.
+    void PlaceCascadeButton();
     // 0 plain lines, 1 lines with colour and size, 2 the colour x size matrix by item.
     void SetLineView(int view);
     int LineView() const { return m_lineView; }
@@ -244,6 +247,10 @@ protected:
 
 private:
     void BuildRepresentative();
+    void BuildCascadeButton();
+    // The button follows the grid's painting (scrolls, resizes, moves of the current line).
+    void QueueCascadeButtonPlace();
+    bool m_cascadePlacePending = false;
 
     class TGuard;
     struct TGuards

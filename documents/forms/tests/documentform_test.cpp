@@ -14,16 +14,21 @@
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
 #include <core/data/memdata.h>
+#include <core/datacontrols/datasetmodel.h>
 #include <core/settings/MainState.h>
 #include <core/ui/ModalResult.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QLocale>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPixmap>
 #include <QPushButton>
+#include <QToolButton>
+#include <QToolBar>
 
 #include <testsupport/modaldialoganswerer.h>
 
@@ -275,6 +280,81 @@ TEST_F(DocumentFormTest, TypedLineValueBecomesTheDiscountOrTheQuantity)
     EXPECT_DOUBLE_EQ(lineValue(doc, "IS_VALUE"), 18.60) << "15.00 net with 24 % VAT";
     doc.StrnFDS->Post();
     EXPECT_DOUBLE_EQ(doc.DocumentFDS->FieldByName(QStringLiteral("RC_VALUE")).AsFloat(), 18.60);
+}
+
+// With DS_CALCDISCP the cascaded-discount button sits at the right of the discount cell of
+// the current line, as high as the cell, follows the current line and opens the dialog.
+TEST_F(DocumentFormTest, TheCascadeButtonSitsInTheDiscountCellOfTheCurrentLine)
+{
+    const auto discountColumn = [](TDocumentForm &doc) {
+        for (int column = 0; column < doc.DetailGrid->Model().columnCount(); ++column)
+            if (doc.DetailGrid->Model().FieldAt(column)->FieldName() == u"IS_DISCP")
+                return column;
+        return -1;
+    };
+    {
+        TDocumentForm &plain = started(10);
+        typeLine(plain, QStringLiteral("B11"), 1, 0);
+        plain.StrnFDS->Post();
+        QApplication::processEvents();
+        EXPECT_FALSE(plain.SpeedButton1->isVisibleTo(&plain)) << "not on a series without the option";
+        plain.close();
+    }
+    execute(QStringLiteral("UPDATE DOCSERIES SET DS_CALCDISCP = 'T' WHERE DS_ID = 10"));
+    TDocumentForm &doc = started(10);
+    doc.resize(900, 500);
+    int dialogs = 0;
+    doc.RunDiscountDialog = [&dialogs](TDocumentForm &) {
+        ++dialogs;
+        return false;
+    };
+    QApplication::processEvents();
+    EXPECT_FALSE(doc.SpeedButton1->isVisibleTo(&doc)) << "no line yet";
+    for (const double quantity : {1.0, 2.0}) {
+        typeLine(doc, QStringLiteral("B11"), quantity, 0);
+        doc.StrnFDS->Post();
+    }
+    const int column = discountColumn(doc);
+    ASSERT_GE(column, 0);
+    for (const int row : {0, 1}) {
+        SCOPED_TRACE(row);
+        doc.DetailGrid->setCurrentIndex(doc.DetailGrid->model()->index(row, column));
+        QApplication::processEvents();
+        QApplication::processEvents();
+        const QRect cell = doc.DetailCellRect(column, row);
+        ASSERT_TRUE(cell.isValid());
+        EXPECT_TRUE(doc.SpeedButton1->isVisibleTo(&doc));
+        EXPECT_EQ(doc.SpeedButton1->parentWidget(), doc.DetailGrid->viewport());
+        const QRect button = doc.SpeedButton1->geometry();
+        EXPECT_EQ(button.right(), cell.right());
+        EXPECT_EQ(button.top(), cell.top());
+        EXPECT_EQ(button.height(), cell.height());
+        EXPECT_LT(button.width(), cell.width());
+    }
+    doc.grab().save(QStringLiteral("/tmp/h63c_cascade.png"));
+    doc.SpeedButton1->click();
+    EXPECT_EQ(dialogs, 1);
+}
+
+// The jobs tool bar shows while one of the jobs menu's entries is visible, whenever that changes.
+TEST_F(DocumentFormTest, TheJobsToolBarFollowsTheVisibleEntriesOfItsMenu)
+{
+    TDocumentForm &doc = started();
+    QList<QAction *> entries;
+    for (QAction *entry : doc.PopupMenuJobs->actions())
+        if (entry->isVisible() && !entry->isSeparator())
+            entries << entry;
+    ASSERT_FALSE(entries.isEmpty());
+    EXPECT_TRUE(doc.ToolBar1->isVisibleTo(&doc));
+    for (QAction *entry : entries)
+        entry->setVisible(false);
+    EXPECT_FALSE(doc.ToolBar1->isVisibleTo(&doc)) << "only separators and hidden entries left";
+    entries.constLast()->setVisible(true);
+    EXPECT_TRUE(doc.ToolBar1->isVisibleTo(&doc));
+    doc.PopupMenuJobs->removeAction(entries.constLast());
+    EXPECT_FALSE(doc.ToolBar1->isVisibleTo(&doc));
+    doc.PopupMenuJobs->addAction(QStringLiteral("x"));
+    EXPECT_TRUE(doc.ToolBar1->isVisibleTo(&doc));
 }
 
 TEST_F(DocumentFormTest, CascadedDiscountAndVatAnalysisWriteBackIntoTheLines)
