@@ -179,7 +179,7 @@ TCardForm::TCardForm(QWidget *parent)
     OpenDocumentWindow = [](const QString &className, const QString &condition, int rightId) {
         return OpenRecordWindowModal(className, condition, rightId);
     };
-    PickCard = [this] { return PickCardCode(this); };
+    PickCard = [this] { return ::PickCard(this); };
     ShowSites = [this](TDataSet &sites) {
         T_ListForm list(this);
         list.setWindowTitle(tr("Ανάλυση Καταστημάτων"));
@@ -496,28 +496,29 @@ void TCardForm::AddPoints()
     AfterOperation();
 }
 
-void TCardForm::RunTransfer(const QString &source, const QString &target)
+void TCardForm::RunTransfer(const QString &source, const TCardTotals &sourceTotals, const QString &target)
 {
-    TransferCardPoints(source, ReadCardTotals(IBTransaction(), source), target, OpenDocument);
+    TransferCardPoints(source, sourceTotals, target, OpenDocument);
     AfterOperation();
 }
 
 void TCardForm::TransferToCard()
 {
     const QString code = CurrentCode();
-    const QString target = PickCard ? PickCard().trimmed() : QString();
-    if (code.isEmpty() || target.isEmpty())
+    const std::optional<TPickedCard> target = PickCard ? PickCard() : std::nullopt;
+    if (code.isEmpty() || !target || target->Code.trimmed().isEmpty())
         return;
-    RunTransfer(code, target);
+    RunTransfer(code, ReadCardTotals(IBTransaction(), code), target->Code.trimmed());
 }
 
 void TCardForm::TransferFromCard()
 {
     const QString code = CurrentCode();
-    const QString source = PickCard ? PickCard().trimmed() : QString();
-    if (code.isEmpty() || source.isEmpty())
+    // The source's totals as the picker showed them.
+    const std::optional<TPickedCard> source = PickCard ? PickCard() : std::nullopt;
+    if (code.isEmpty() || !source || source->Code.trimmed().isEmpty())
         return;
-    RunTransfer(source, code);
+    RunTransfer(source->Code.trimmed(), source->Totals, code);
 }
 
 void TCardForm::OpenCurrentDocument()
@@ -653,22 +654,6 @@ void TCardForm::OpenLedgerDocuments()
                                .arg(sums[2])
                                .arg(sums[3])
                                .arg(sums[2] - sums[3]));
-}
-
-QString PickCardCode(QWidget *owner)
-{
-    TFIBDataSet cards;
-    cards.SetSelectSQL(u"SELECT C.CD_CODE, C.CD_NAME FROM CARD C ORDER BY C.CD_CODE"_s);
-    cards.Open();
-    T_ListForm list(owner);
-    list.setObjectName(u"SelectCardFrm"_s);
-    list.setWindowTitle(QCoreApplication::translate("TSelectCardFrm", "Επιλογή κάρτας"));
-    list.SrcList->SetDataSet(&cards);
-    list.GrdList->SetColumns({{u"CD_CODE"_s, QCoreApplication::translate("TSelectCardFrm", "Κωδικός"), 110, true},
-                              {u"CD_NAME"_s, QCoreApplication::translate("TSelectCardFrm", "Ονοματεπώνυμο"), 220, true}});
-    if (list.exec() != QDialog::Accepted || cards.IsEmpty())
-        return QString();
-    return cards.FieldByName(u"CD_CODE"_s).AsString().trimmed();
 }
 
 void RegisterCardForms(TFormRegistry &registry)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SelectCardFrm.h"
+
 #include <documents/model/CardTotals.h>
 
 #include <framework/recordforms/GenDbForm.h>
@@ -48,9 +50,9 @@ public:
     void OpenLedgerDocuments();
 
     // Replaceable for tests: the points document (saved: true), the card picker (the
-    // chosen code, empty when cancelled) and the site analysis list.
+    // chosen card with its totals, empty when cancelled) and the site analysis list.
     TPointsDocumentOpener OpenDocument;
-    std::function<QString()> PickCard;
+    std::function<std::optional<TPickedCard>()> PickCard;
     std::function<void(TDataSet &sites)> ShowSites;
     // The registered record window of a class on a condition, modal (false: not available).
     std::function<bool(const QString &className, const QString &condition, int rightId)> OpenDocumentWindow;
@@ -95,16 +97,13 @@ private:
     void AfterOperation();
     void PageChanged();
     void LedgerSelectionChanged();
-    void RunTransfer(const QString &source, const QString &target);
+    void RunTransfer(const QString &source, const TCardTotals &sourceTotals, const QString &target);
 
     QDate m_start1;
     QDate m_start2;
     bool m_presents = false;
     bool m_settingCode = false;
 };
-
-// "Επιλογή κάρτας": a pick list of the cards; the chosen code, empty when cancelled.
-QString PickCardCode(QWidget *owner);
 
 // The card windows by class name (the card form).
 void RegisterCardForms(TFormRegistry &registry);

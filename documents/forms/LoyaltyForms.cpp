@@ -1,6 +1,7 @@
 #include "LoyaltyForms.h"
 
 #include "CardForm.h"
+#include "DocPresentListForm.h"
 #include "DocumentLoyaltyPoint.h"
 
 #include <framework/recordforms/ProjClss.h>
@@ -229,5 +230,7 @@ void RegisterLoyaltyForms(TFormRegistry &registry)
     registry.Register(u"TCardModeForm"_s, [] { return new TCardModeForm; });
     registry.Register(u"TReUpdateCardForm"_s, [] { return new TReUpdateCardForm; });
     registry.Register(u"TZeroPointForm"_s, [] { return new TZeroPointForm; });
+    registry.Register(u"TSelectCardFrm"_s, [] { return new TSelectCardFrm; });
+    registry.Register(u"TDocPresentListForm"_s, [] { return new TDocPresentListForm; });
     RegisterCardForms(registry);
 }

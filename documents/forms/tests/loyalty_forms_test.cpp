@@ -1,10 +1,13 @@
 #include "docforms_fixture.h"
 
 #include <documents/forms/CardForm.h>
+#include <documents/forms/DocPresentListForm.h>
 #include <documents/forms/DocumentLoyaltyPoint.h>
 #include <documents/forms/LoyaltyForms.h>
 
 #include <framework/recordforms/AuxForm.h>
+
+#include <core/datacontrols/dbgrid.h>
 
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
@@ -13,8 +16,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPushButton>
+
+#include <testsupport/modaldialoganswerer.h>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -189,7 +197,7 @@ TEST_F(LoyaltyFormsTest, ATransferFromTheCardFormMakesTwoDocumentsInTurn)
     addSale(501, u"C1"_s, 10);
     auto &form = dynamic_cast<TCardForm &>(open("TCardForm"));
     ASSERT_TRUE(form.CardFDS->Locate(u"CD_CODE"_s, u"C1"_s));
-    form.PickCard = [] { return u" C2 "_s; };
+    form.PickCard = [] { return std::optional(TPickedCard{u" C2 "_s, {}, 0, 0}); };
     form.OpenDocument = [](const TPointsDocumentRequest &request) {
         return RunPointsDocument(request, true, nullptr);
     };
@@ -213,9 +221,92 @@ TEST_F(LoyaltyFormsTest, ATransferFromTheCardFormMakesTwoDocumentsInTurn)
     EXPECT_TRUE(opened.first().startsWith(u"TDocumentLoyaltyPoint DOC.RC_POS=1 AND DOC.RC_ID="_s)) << opened.first().toStdString();
     EXPECT_TRUE(opened.first().endsWith(u" 40001"_s));
     // A cancelled picker does nothing.
-    form.PickCard = [] { return QString(); };
+    form.PickCard = [] { return std::optional<TPickedCard>(); };
     form.TransferFromCard();
     EXPECT_EQ(committed(u"SELECT COUNT(*) FROM RECEIPT WHERE RC_KIND = 210"_s).toInt(), 2);
+}
+
+// "Επιλογή κάρτας" lists every card with its points over all sites; OK gives the current
+// card and its totals, which a transfer from that card takes as they were shown.
+TEST_F(LoyaltyFormsTest, TheCardPickerShowsThePointsAndGivesTheChosenCardsTotals)
+{
+    addSale(501, u"C2"_s, 10);
+    execute(u"INSERT INTO RECEIPT (RC_ID, RC_POS, RC_DATE, RC_TIME, RC_KIND, DS_ID, ACC_ID, RC_STATE, RC_VATFLAG, "
+            "RC_PRINTED, PA_ID, RC_CARDNO, RC_PTCRED, RC_PTDEB2) VALUES (502, 1, CURRENT_DATE, '11:00', 1, 1, 1, 0, 0, "
+            "'F', 1, 'C2', 4, 3)"_s);
+    struct Case
+    {
+        const char *name;
+        bool accept;
+        QString code;
+        QStringList shown; // code, name and the six totals of the chosen row
+    };
+    const Case cases[] = {
+        {"OK", true, u"C2"_s, {u"C2"_s, u"Μέλος C2"_s, u"10"_s, u"4"_s, u"6"_s, u"3"_s, u"0"_s, u"3"_s}},
+        {"cancel", false, QString(), {}},
+    };
+    for (const Case &each : cases) {
+        SCOPED_TRACE(each.name);
+        QStringList shown;
+        QStringList titles;
+        ModalDialogAnswerer answerer([&](QWidget *window) {
+            auto *picker = qobject_cast<TSelectCardFrm *>(window);
+            if (!picker) {
+                window->close();
+                return;
+            }
+            for (const TDBGrid::TColumn &column : picker->MasterGrid->Columns())
+                titles << column.Title;
+            if (!each.accept) {
+                picker->BtnCancel->click();
+                return;
+            }
+            if (!picker->CardFDS->Locate(u"CD_CODE"_s, u"C2"_s)) {
+                ADD_FAILURE() << "C2 is not listed";
+                picker->BtnCancel->click();
+                return;
+            }
+            for (const char *name : {"CD_CODE", "CD_NAME", "CD_DEBIT1", "CD_CREDIT1", "CD_TPOINT1", "CD_DEBIT2",
+                                     "CD_CREDIT2", "CD_TPOINT2"})
+                shown << picker->CardFDS->FieldByName(QLatin1String(name)).AsString().trimmed();
+            picker->BtnOK->click();
+        });
+        const std::optional<TPickedCard> card = PickCard(nullptr);
+        EXPECT_EQ(answerer.Answered, QStringList{u"TSelectCardFrm"_s});
+        EXPECT_EQ(titles, (QStringList{u"Κωδικός"_s, u"Ονοματεπώνυμο"_s, u"Σύν. Αγορών"_s, u"Σύν. Δώρων"_s,
+                                       u"ΥΠΟΛΟΙΠΟ"_s, u"Σύν. Αγορών"_s, u"Σύν. Δώρων"_s, u"ΥΠΟΛΟΙΠΟ"_s}));
+        EXPECT_EQ(shown, each.shown);
+        ASSERT_EQ(card.has_value(), each.accept);
+        if (!card)
+            continue;
+        EXPECT_EQ(card->Code.trimmed(), each.code);
+        EXPECT_DOUBLE_EQ(card->Totals.Debit1, 10);
+        EXPECT_DOUBLE_EQ(card->Totals.Credit1, 4);
+        EXPECT_DOUBLE_EQ(card->Totals.Debit2, 3);
+        EXPECT_DOUBLE_EQ(card->Totals.Credit2, 0);
+        EXPECT_DOUBLE_EQ(card->Balance1, 6);
+        EXPECT_DOUBLE_EQ(card->Balance2, 3);
+    }
+
+    // "Μεταφορά απο Κάρτα" moves what the picker showed of the source.
+    auto &form = dynamic_cast<TCardForm &>(open("TCardForm"));
+    ASSERT_TRUE(form.CardFDS->Locate(u"CD_CODE"_s, u"C3"_s));
+    form.PickCard = [] { return std::optional(TPickedCard{u"C2"_s, {10, 4, 3, 0}, 6, 3}); };
+    form.OpenDocument = [](const TPointsDocumentRequest &request) { return RunPointsDocument(request, true, nullptr); };
+    form.TransferFromCard();
+    EXPECT_EQ(total(u"C2"_s), u"0 0 0 0 2"_s);
+    EXPECT_EQ(total(u"C3"_s), u"10 3 4 0 0"_s);
+}
+
+// The card picker and the present list open by class name, as every loyalty window does.
+TEST_F(LoyaltyFormsTest, TheCardPickerAndThePresentListAreRegistered)
+{
+    for (const char *className : {"TSelectCardFrm", "TDocPresentListForm"}) {
+        SCOPED_TRACE(className);
+        std::unique_ptr<QWidget> window(registry->Create(QLatin1String(className)));
+        ASSERT_TRUE(window);
+        EXPECT_EQ(QLatin1String(window->metaObject()->className()), QLatin1String(className));
+    }
 }
 
 } // namespace
