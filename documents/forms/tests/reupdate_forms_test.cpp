@@ -92,6 +92,10 @@ TEST_F(ReUpdateTest, WithOnLinePostingOnTheDialogsSayNothingAboutIt)
     auto &item = dialog<TReUpdateItemForm>("TReUpdateItemForm");
     EXPECT_TRUE(account.LblPostingOff->isHidden());
     EXPECT_TRUE(item.LblPostingOff->isHidden());
+    // The settings cache outlives the test's database.
+    SetAppInfoValue(QStringLiteral("ONLINE_UPDATE"), QStringLiteral("F"));
+    SetAppInfoValue(QStringLiteral("ONLINE_UPDATE_ITEM"), QStringLiteral("F"));
+    LoadAppSettings();
 }
 
 } // namespace
