@@ -1,5 +1,7 @@
 #include "reportwindowsfixture.h"
 
+#include <testsupport/fiscalyear.h>
+
 #include <reports/windows/MemoryReports.h>
 
 #include <core/data/memdata.h>
@@ -400,17 +402,7 @@ namespace {
 // The fiscal year of the working date with its twelve accounting periods (FP_ID 1..12).
 void AddWorkingYear(const std::function<void(const QString &)> &exec)
 {
-    const int year = GetWorkingDate().date().year();
-    exec(QStringLiteral("INSERT INTO FISCALYEAR (FY_ID, FY_CODE, FY_NAME, FY_DATE1, FY_DATE2) "
-                        "VALUES (7, '%1', 'Χρήση %1', '%1-01-01', '%1-12-31')")
-             .arg(year));
-    for (int month = 1; month <= 12; ++month) {
-        const QDate first(year, month, 1);
-        exec(QStringLiteral("INSERT INTO FISCALPERIOD (FP_ID, FY_ID, FP_TYPE, FP_NO, FP_NAME, FP_DATE1, FP_DATE2) "
-                            "VALUES (%1, 7, 1, %1, 'Μήνας %1', '%2', '%3')")
-                 .arg(month)
-                 .arg(first.toString(Qt::ISODate), first.addMonths(1).addDays(-1).toString(Qt::ISODate)));
-    }
+    AddFiscalYear(exec, 7, GetWorkingDate().date().year());
 }
 
 } // namespace
