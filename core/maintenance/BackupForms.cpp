@@ -8,6 +8,7 @@
 #include <core/ui/Dlgs.h>
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
@@ -64,12 +65,25 @@ void T_BackUpForm::BtnOkClick()
     BtnOk->setEnabled(false);
     BtnCancel->setEnabled(false);
     m_counter.Start(StoredBackupSteps());
+    QString written;
+    bool succeeded = false;
     try {
-        if (RunFileBackup(EdFile->text(), m_counter))
-            done(mrOk);
-    } catch (const std::exception &) {
-        // The window stays open with its buttons disabled, as after a failed backup.
+        succeeded = RunFileBackup(EdFile->text().trimmed(), m_counter, &written);
+    } catch (const std::exception &error) {
+        ShowMessageKind(QString::fromUtf8(error.what()), QString(), MessageIcon::Error);
     }
+    if (succeeded) {
+        // Also a backup into the default file (no name typed) says where it went.
+        ShowMessageKind(tr("Το αντίγραφο ασφαλείας δημιουργήθηκε:") + QStringLiteral("\r\n")
+                            + QDir::toNativeSeparators(written),
+                        QString(), MessageIcon::Information);
+        done(mrOk);
+        return;
+    }
+    // The service has said what failed: another file or another try is one press away.
+    ProgressBar->hide();
+    BtnOk->setEnabled(true);
+    BtnCancel->setEnabled(true);
 }
 
 T_RestoreForm::T_RestoreForm(QWidget *parent)

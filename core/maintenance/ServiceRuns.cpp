@@ -35,7 +35,7 @@ bool runShowingMessages(const std::function<bool(TServiceMessages &)> &run)
 
 } // namespace
 
-bool RunFileBackup(const QString &file, TStepCounter &counter)
+bool RunFileBackup(const QString &file, TStepCounter &counter, QString *written)
 {
     if (!DataMod)
         return false;
@@ -48,6 +48,8 @@ bool RunFileBackup(const QString &file, TStepCounter &counter)
     if (done) {
         StoreBackupSteps(counter.Count());
         StoreBackupFile(backupFile);
+        if (written)
+            *written = backupFile;
     }
     return done;
 }

@@ -13,9 +13,10 @@ class TStepCounter;
 // Shows what a service run had to tell the user: errors as errors, the rest as warnings.
 void ShowServiceMessages(const TServiceMessages &messages);
 
-// Backs up into file; on success BACKUP_STEPS becomes the counted lines and
-// BACKUP_DIRECTORY the file. False when the service failed (it has shown why).
-bool RunFileBackup(const QString &file, TStepCounter &counter);
+// Backs up into file (empty: the service's default file beside the database); on
+// success BACKUP_STEPS becomes the counted lines, BACKUP_DIRECTORY and written the
+// file written. False when the service failed (it has shown why).
+bool RunFileBackup(const QString &file, TStepCounter &counter, QString *written = nullptr);
 
 // Restores file over the main database, then runs the main window's schema
 // check (a failed check ends the program). A failure of the run is shown as

@@ -1,6 +1,7 @@
 #include <core/data/AppInfo.h>
 #include <core/data/DataMod.h>
 #include <core/db/fbquery.h>
+#include <core/maintenance/BackUpForm.h>
 #include <core/maintenance/DiskSpace.h>
 #include <core/maintenance/MaintTables.h>
 #include <core/maintenance/ServiceRuns.h>
@@ -12,7 +13,10 @@
 
 #include <testsupport/datamodfixture.h>
 
+#include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QStandardItemModel>
 
 #include <gtest/gtest.h>
@@ -215,6 +219,50 @@ TEST_F(MaintenanceServiceTest, FailedBackupStoresNothing)
     EXPECT_FALSE(shown.isEmpty());
     EXPECT_EQ(StoredBackupFile(), QString());
     EXPECT_EQ(StoredBackupSteps(), 500);
+}
+
+TEST_F(MaintenanceServiceTest, BackupWindowStaysUsableAfterAFailureAndSaysWhereEveryBackupWent)
+{
+    QList<MessageRequest> shown;
+    MessageAnswerer answerer([&](const MessageRequest &request) {
+        shown.append(request);
+        return int(mrOk);
+    });
+    T_BackUpForm form;
+    const auto completed = [&] {
+        QStringList files;
+        for (const MessageRequest &request : shown)
+            if (request.text.startsWith(QStringLiteral("Το αντίγραφο ασφαλείας δημιουργήθηκε:\r\n")))
+                files.append(request.text.section(QStringLiteral("\r\n"), 1));
+        return files;
+    };
+
+    form.EdFile->setText(db.folder() + QStringLiteral("/no/such/folder/x.gbk"));
+    form.BtnOkClick();
+    EXPECT_FALSE(shown.isEmpty()) << "the service says what failed";
+    EXPECT_TRUE(completed().isEmpty());
+    EXPECT_TRUE(form.BtnOk->isEnabled());
+    EXPECT_TRUE(form.BtnCancel->isEnabled());
+    EXPECT_EQ(form.result(), 0) << "the window stays open";
+
+    shown.clear();
+    const QString file = db.folder() + QStringLiteral("/good.gbk");
+    form.EdFile->setText(file);
+    form.BtnOkClick();
+    EXPECT_EQ(completed(), QStringList{QDir::toNativeSeparators(file)});
+    EXPECT_GT(QFileInfo(file).size(), 0);
+    EXPECT_EQ(form.result(), int(mrOk));
+
+    // No name typed: the service's default file, and the user is told which.
+    shown.clear();
+    T_BackUpForm unnamed;
+    unnamed.EdFile->clear();
+    unnamed.BtnOkClick();
+    ASSERT_EQ(completed().size(), 1);
+    const QString written = QDir::fromNativeSeparators(completed().first());
+    EXPECT_TRUE(written.endsWith(QStringLiteral(".gbk")));
+    EXPECT_GT(QFileInfo(written).size(), 0);
+    EXPECT_EQ(StoredBackupFile(), written);
 }
 
 } // namespace

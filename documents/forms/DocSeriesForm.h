@@ -7,6 +7,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QVariant>
 
 class QCheckBox;
 class QGroupBox;
@@ -103,6 +104,9 @@ private:
     QWidget *m_altDescription = nullptr;
     QLabel *m_side = nullptr;
     int m_localWarehouse = 0;
+    // The PDF writer and the first document form, a new series' printer and form.
+    QVariant m_pdfPrinter;
+    QVariant m_documentForm;
 };
 
 // "Αντιστοίχιση Σειρών Παραστατικών": the codes by which each series is known to

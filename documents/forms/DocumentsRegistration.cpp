@@ -10,6 +10,7 @@
 #include "LoyaltyForms.h"
 #include "ProductionDocForm.h"
 #include "PurchaseDocForm.h"
+#include "ReUpdateForms.h"
 #include "ReceiptForm.h"
 #include "SalesDocForm.h"
 #include "SalesLoyalty.h"
@@ -24,6 +25,7 @@ void RegisterDocumentsForms(TFormRegistry &registry)
     RegisterLoyaltyForms(registry);
     RegisterTermImpPrmForm(registry);
     RegisterCloseRemainForms(registry);
+    RegisterReUpdateForms(registry);
     RegisterAccountInventoryForms(registry);
     RegisterStockInventoryForms(registry);
     RegisterAccountDocForms(registry);

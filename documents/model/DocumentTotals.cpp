@@ -71,16 +71,28 @@ void run(fb::Transaction &transaction, const QString &sql, const QVariantMap &pa
 
 } // namespace
 
-void RebuildYearTotals(fb::Transaction &transaction, int fyId, int localWarehouse)
+void RebuildYearItemTotals(fb::Transaction &transaction, int fyId, int localWarehouse)
+{
+    const QString periods = QString::fromUtf16(YearPeriods);
+    run(transaction, QStringLiteral("DELETE FROM ITEMPTOTAL WHERE ITL_TYPE = 1 AND FP_ID IN (") + periods + u')',
+        {{QStringLiteral("FY_ID"), fyId}});
+    run(transaction, itemTotalsInsert(QString()),
+        {{QStringLiteral("FY_ID"), fyId}, {QStringLiteral("LOCAL_WH"), localWarehouse}});
+}
+
+void RebuildYearAccountTotals(fb::Transaction &transaction, int fyId)
 {
     const QString periods = QString::fromUtf16(YearPeriods);
     const QVariantMap year{{QStringLiteral("FY_ID"), fyId}};
-    run(transaction, QStringLiteral("DELETE FROM ITEMPTOTAL WHERE ITL_TYPE = 1 AND FP_ID IN (") + periods + u')', year);
     run(transaction, QStringLiteral("DELETE FROM ACCOUNTTOTAL WHERE ATL_TYPE = 1 AND FP_ID IN (") + periods + u')',
         year);
-    run(transaction, itemTotalsInsert(QString()),
-        {{QStringLiteral("FY_ID"), fyId}, {QStringLiteral("LOCAL_WH"), localWarehouse}});
     run(transaction, QString::fromUtf16(AccountTotalsInsert), year);
+}
+
+void RebuildYearTotals(fb::Transaction &transaction, int fyId, int localWarehouse)
+{
+    RebuildYearItemTotals(transaction, fyId, localWarehouse);
+    RebuildYearAccountTotals(transaction, fyId);
 }
 
 void RebuildItemStockTotals(fb::Transaction &transaction, int itId, int fyId, int localWarehouse)

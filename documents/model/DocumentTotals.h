@@ -12,6 +12,10 @@ class Transaction;
 // deleted and the sums of the year's documents inserted in their place.
 void RebuildYearTotals(fb::Transaction &transaction, int fyId, int localWarehouse);
 
+// The two halves of it: the year's stock totals, and the year's party totals.
+void RebuildYearItemTotals(fb::Transaction &transaction, int fyId, int localWarehouse);
+void RebuildYearAccountTotals(fb::Transaction &transaction, int fyId);
+
 // The type-1 ITEMPTOTAL rows of one item in the fiscal year's periods, rebuilt
 // from its lines (the stock check of a warehouse that asks for it).
 void RebuildItemStockTotals(fb::Transaction &transaction, int itId, int fyId, int localWarehouse);

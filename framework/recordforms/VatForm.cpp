@@ -3,6 +3,7 @@
 #include "ProjClss.h"
 #include "Vats.h"
 
+#include <core/data/UniqueCode.h>
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
 #include <core/ui/Dlgs.h>
@@ -43,6 +44,15 @@ void TVatForm::DataTableVAT_CODEValidate(TField &field)
 {
     if (!IsAcceptedVatCode(field.AsString()))
         ShowErrorAbort(tr("Μη αποδεκτός κωδικός ΦΠΑ"));
+    // The code names the VAT class of documents and devices: one category per code.
+    // The table is a handful of rows, all of them in the grid.
+    const QString code = field.AsString();
+    if (code.isEmpty())
+        return;
+    const int current = DataTable->ActiveRow();
+    for (int row = 0; row < DataTable->RecordCount(); ++row)
+        if (row != current && DataTable->ValueAt(row, field).toString() == code)
+            ShowErrorAbort(DuplicateCodeMessage(code));
 }
 
 void RegisterVatForm(TFormRegistry &registry)

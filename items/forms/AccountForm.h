@@ -111,6 +111,8 @@ public:
     QPushButton *DocListBtn;
     // The balance page: "Απογραφή", "Χρήση", "Προοδευτικά", "Υπόλοιπο" (debit, credit), "Τζίρος".
     QList<QLabel *> FinanceValues;
+    // Under the balances: they wait for a re-update while on-line party posting is off.
+    QLabel *FinancePostingNote;
     QDateEdit *StatementDate1;
     QDateEdit *StatementDate2;
     TDBGrid *StatementGrid;

@@ -4,6 +4,7 @@
 #include "AccountTotalsCharts.h"
 
 #include <items/parties/AccountFinance.h>
+#include <items/parties/PostingNotes.h>
 #include <items/parties/AccountRules.h>
 
 #include <core/datacontrols/dateedit.h>
@@ -214,6 +215,11 @@ void TAccountForm::BuildFinancePages()
     TabFinance->setObjectName(QStringLiteral("TabFinance"));
     MainPgCtrl->addTab(TabFinance, tr("Οικονομικά Στοιχεία"));
     auto *grid = new QGridLayout(TabFinance);
+    FinancePostingNote = new QLabel(PartyPostingNote(), TabFinance);
+    FinancePostingNote->setObjectName(QStringLiteral("FinancePostingNote"));
+    FinancePostingNote->setWordWrap(true);
+    FinancePostingNote->setVisible(!FinancePostingNote->text().isEmpty());
+    grid->addWidget(FinancePostingNote, 7, 0, 1, 3);
     grid->addWidget(new QLabel(tr("Χρέωση"), TabFinance), 0, 1);
     grid->addWidget(new QLabel(tr("Πίστωση"), TabFinance), 0, 2);
     const QStringList rows = {tr("Απογραφή"), tr("Χρήση"), tr("Προοδευτικά"), tr("Υπόλοιπο")};
@@ -234,7 +240,7 @@ void TAccountForm::BuildFinancePages()
     FinanceValues.append(turnover);
     grid->addWidget(new QLabel(tr("Τζίρος"), TabFinance), 6, 0);
     grid->addWidget(turnover, 6, 1);
-    grid->setRowStretch(7, 1);
+    grid->setRowStretch(8, 1);
 
     const auto totalsPage = [this](QWidget *&page, TAccountTotalsCharts *&charts, TDBGrid *&totalsGrid, int fpType,
                                    const QString &caption) {

@@ -1,7 +1,9 @@
 #include "ItemFinancialPage.h"
 
 #include "BranchStockDriver.h"
+
 #include <items/master/ItemStockValue.h>
+#include <items/parties/PostingNotes.h>
 #include <framework/recordforms/MarkedCellDelegate.h>
 #include "PurchaseLastPrice.h"
 
@@ -206,8 +208,13 @@ void TItemFinancialPage::BuildLayout()
         WhouseBtns.append(button);
     }
 
-    grid->addWidget(label(tr("Ποσότητα")), 0, 1);
-    grid->addWidget(label(tr("Αξία")), 0, 2);
+    PostingNoteLbl = label(StockPostingNote());
+    PostingNoteLbl->setObjectName(QStringLiteral("PostingNoteLbl"));
+    PostingNoteLbl->setWordWrap(true);
+    PostingNoteLbl->setVisible(!PostingNoteLbl->text().isEmpty());
+    grid->addWidget(PostingNoteLbl, 0, 0, 1, 5);
+    grid->addWidget(label(tr("Ποσότητα")), 1, 1);
+    grid->addWidget(label(tr("Αξία")), 1, 2);
     const struct
     {
         const char *caption;
@@ -216,12 +223,12 @@ void TItemFinancialPage::BuildLayout()
     } rows[] = {{QT_TR_NOOP("Απογραφή"), "IT_QUANT0", "IT_VALUE0"},
                 {QT_TR_NOOP("Εισαγωγές Χρήσης"), "IT_INQUANT", "IT_INVALUE"},
                 {QT_TR_NOOP("Εξαγωγές Χρήσης"), "IT_OUTQUANT", "IT_OUTVALUE"}};
-    int line = 1;
+    int line = 2;
     for (const auto &row : rows) {
         grid->addWidget(label(tr(row.caption)), line, 0);
         grid->addWidget(NewEdit(m_finSource, row.quantity), line, 1);
         grid->addWidget(NewEdit(m_finSource, row.value), line, 2);
-        grid->addWidget(WhouseBtns.at(line - 1), line, 3);
+        grid->addWidget(WhouseBtns.at(line - 2), line, 3);
         ++line;
     }
     QLabel *remainLabel = label(tr("Υπόλοιπο"));

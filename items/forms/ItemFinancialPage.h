@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class TDataSet;
@@ -72,6 +73,8 @@ public:
     QPushButton *OfferBtn = nullptr;
     QLineEdit *EdRemainValue = nullptr;
     QLineEdit *EdRemainValue2 = nullptr;
+    // Says that the figures wait for a re-update while on-line stock posting is off.
+    QLabel *PostingNoteLbl = nullptr;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -109,6 +109,12 @@ TReCalcPriceForm::TReCalcPriceForm(QWidget *parent)
     connect(LinesGrid, &QTableView::doubleClicked, this, [this](const QModelIndex &index) { OpenItem(index.row()); });
     disconnect(BtnOk, &QPushButton::clicked, this, nullptr);
     connect(BtnOk, &QPushButton::clicked, this, &TReCalcPriceForm::BtnOkClick);
+    // A record window: Enter works in the grid (the markup of the line is where the
+    // buyer starts); only a press of OK saves new prices.
+    for (QPushButton *button : {BtnOk, BtnCancel}) {
+        button->setDefault(false);
+        button->setAutoDefault(false);
+    }
     SetOptions(m_options);
 }
 
@@ -178,6 +184,7 @@ void TReCalcPriceForm::Open(int rcId, int rcPos)
         LoadCustomerPrices();
     if (!m_lines.isEmpty())
         LinesGrid->setCurrentIndex(LinesModel->index(0, ColMarkup));
+    LinesGrid->setFocus();
 }
 
 void TReCalcPriceForm::RecalcRetail(TLine &line)

@@ -32,9 +32,6 @@ constexpr int ItemLabelPlain = 10; // any price row, no second price
 // What a run prints on, once the form and the printer are known.
 enum class PrintFormOutputKind { None, TextPrinter, GraphicPrinter, PdfFile, FiscalQueue };
 
-// The name of the printer that writes PDF files into the program folder's
-// "_Invoices".
-const QString &PdfPrinterName();
 // The PDF file name of a title: separators, "..", ":" and control characters
 // replaced, ".pdf" appended.
 QString PdfFileName(const QString &title);

@@ -49,12 +49,6 @@ void RollBackQuietly(fb::Transaction &transaction)
 
 } // namespace
 
-const QString &PdfPrinterName()
-{
-    static const QString name = QStringLiteral("Kestrano Print to PDF");
-    return name;
-}
-
 QString PdfFileName(const QString &title)
 {
     QString name;

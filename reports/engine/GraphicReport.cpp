@@ -75,6 +75,11 @@ qreal T_ReportBaseForm::PageHeaderWidth() const
     return (m_landscape ? PaperHeight : PaperWidth) - 2 * Margin;
 }
 
+qreal T_ReportBaseForm::LandscapeWidth() const
+{
+    return PaperHeight - 2 * Margin;
+}
+
 TPageGeometry T_ReportBaseForm::Geometry() const
 {
     TPageGeometry geometry;
@@ -210,6 +215,35 @@ void T_ReportForm::ApplyNewPageFlags()
     }
 }
 
+QList<int> T_ReportForm::FittedColumnChars(const TDataSet &data) const
+{
+    QList<int> chars;
+    QList<bool> text;
+    for (const TField *field : data.Fields()) {
+        if (!field->Visible())
+            continue;
+        chars.append(field->DisplayWidth());
+        text.append(field->DataType() == ftString || field->DataType() == ftMemo);
+    }
+    const auto span = [&] {
+        qreal total = 0;
+        for (const int n : chars)
+            total += CharsToWidth(n) + CharsToWidth(1);
+        return total - CharsToWidth(1);
+    };
+    const qreal available = LandscapeWidth();
+    while (span() > available) {
+        qsizetype widest = -1;
+        for (qsizetype i = 0; i < chars.size(); ++i)
+            if (text.at(i) && chars.at(i) > MinTextChars && (widest < 0 || chars.at(i) > chars.at(widest)))
+                widest = i;
+        if (widest < 0)
+            break;
+        --chars[widest];
+    }
+    return chars;
+}
+
 void T_ReportForm::BuildColumnReport(TDataSet &data)
 {
     ColHeaderBand = TReportBand();
@@ -233,10 +267,12 @@ void T_ReportForm::BuildColumnReport(TDataSet &data)
     GroupHeader[0].Italic = true;
     ApplyNewPageFlags();
 
+    const QList<int> columnChars = FittedColumnChars(data);
+    qsizetype column = 0;
     for (TField *field : data.Fields()) {
         if (!field->Visible())
             continue;
-        const qreal width = CharsToWidth(field->DisplayWidth());
+        const qreal width = CharsToWidth(columnChars.at(column++));
         DetailBand.Items.append(ColumnCell(*field, NextLeft, width, 16));
         ColHeaderBand.Items.append(ColumnTitle(*field, NextLeft, width, 16));
         UnderBand.Lines.append({QLineF(NextLeft, 4, NextLeft + width, 4), 2});

@@ -56,6 +56,8 @@ protected:
 
     // The printable width of the page as it stands.
     qreal PageHeaderWidth() const;
+    // The printable width of the sheet turned to landscape.
+    qreal LandscapeWidth() const;
     // The metrics of a font of the report (point size 0: the report's size).
     const QFontMetricsF &Metrics(qreal pointSize, bool bold, bool italic, bool underline) const;
 
@@ -72,6 +74,14 @@ class T_ReportForm final : public T_ReportBaseForm
 {
 protected:
     void BuildColumnReport(TDataSet &data) override;
+
+public:
+    // The widths in characters of the visible columns, narrowed where they would
+    // not fit even on a landscape sheet: text columns (they wrap) give up
+    // characters, widest first, down to MinTextChars; numbers keep their width.
+    QList<int> FittedColumnChars(const TDataSet &data) const;
+
+    static constexpr int MinTextChars = 8;
 
 private:
     void ApplyNewPageFlags();

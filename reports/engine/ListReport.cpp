@@ -300,6 +300,17 @@ QString DecimalsMask(int decimals)
     return decimals <= 0 ? QStringLiteral("0") : QStringLiteral("0.") + QString(decimals, u'0');
 }
 
+// A number column whose window gave it no format: whole numbers stay whole, an
+// amount (float, currency, BCD) keeps the currency decimals so that 18,81 never
+// prints as 19.
+QString UnformattedNumberMask(TFieldType type, int moneyDecimals)
+{
+    const QString whole = QStringLiteral("###,###,###,###,##0");
+    if (type != ftFloat && type != ftCurrency && type != ftBCD)
+        return whole;
+    return moneyDecimals <= 0 ? whole : whole + u'.' + QString(moneyDecimals, u'0');
+}
+
 } // namespace
 
 void TListReport::ApplyFieldFormats(TDataSet &data, const QString &dateFormat)
@@ -313,7 +324,7 @@ void TListReport::ApplyFieldFormats(TDataSet &data, const QString &dateFormat)
             if (column)
                 field->SetAlignment(Qt::AlignRight);
             if (format.isEmpty())
-                format = QStringLiteral("###,###,###,###,##0");
+                format = UnformattedNumberMask(type, settings.MoneyDecimals);
             format.replace(QStringLiteral("0.q"), DecimalsMask(settings.QuantDecimals));
             format.replace(QStringLiteral("0.p"), DecimalsMask(settings.PriceDecimals));
             format.replace(QStringLiteral("0.v"), DecimalsMask(settings.MoneyDecimals));

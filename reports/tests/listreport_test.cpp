@@ -270,6 +270,75 @@ TEST(GraphicListReportTest, ColumnsFollowOneMeasureAndAWideReportTurnsTheSheet)
     EXPECT_TRUE(widePages.Geometry.Landscape);
 }
 
+// A number column without a display format: amounts keep the currency decimals,
+// whole numbers stay whole.
+struct UnformattedNumberCase
+{
+    const char *Name;
+    TFieldType Type;
+    QVariant Value;
+    QString Printed;
+};
+
+class UnformattedNumberTest : public testing::TestWithParam<std::tuple<Engine, UnformattedNumberCase>>
+{
+};
+
+TEST_P(UnformattedNumberTest, PrintsWithTheDecimalsOfItsKind)
+{
+    const auto &[engine, example] = GetParam();
+    TReportData data;
+    data.Add(u"N"_s, example.Type, 12);
+    data.Add(u"T"_s, ftString, 4);
+    data.Rows({{example.Value, u"row"_s}});
+    const auto report = MakeReport(engine);
+    TPageCollector pages;
+    report->Produce(*data.Data, pages);
+    EXPECT_EQ(LineWith(pages, u"row"_s).first(), example.Printed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, UnformattedNumberTest,
+    testing::Combine(testing::Values(Engine::Graphic, Engine::Text),
+                     testing::Values(UnformattedNumberCase{"Balance", ftBCD, 18.81, u"18,81"_s},
+                                     UnformattedNumberCase{"StockValue", ftFloat, 19.5, u"19,50"_s},
+                                     UnformattedNumberCase{"Total", ftCurrency, 67.5, u"67,50"_s},
+                                     UnformattedNumberCase{"Thousands", ftBCD, 1234.5, u"1.234,50"_s},
+                                     UnformattedNumberCase{"Count", ftInteger, 1234, u"1.234"_s})),
+    [](const testing::TestParamInfo<std::tuple<Engine, UnformattedNumberCase>> &info) {
+        return EngineName({std::get<0>(info.param), info.index}) + std::get<1>(info.param).Name;
+    });
+
+TEST(GraphicListReportTest, ColumnsWiderThanALandscapeSheetNarrowTheirTextsAndKeepEveryNumber)
+{
+    // The stock journal's visible columns: date, series, number, code, two long
+    // texts and four amounts.
+    TReportData data;
+    data.Add(u"DAY"_s, ftDate, 10);
+    data.Add(u"SER"_s, ftString, 5);
+    data.Add(u"NO"_s, ftString, 15);
+    data.Add(u"CODE"_s, ftString, 15);
+    data.Add(u"DESC"_s, ftString, 39);
+    data.Add(u"NAME"_s, ftString, 39);
+    for (const char *amount : {"INQ", "INV", "OUTQ", "OUTV"})
+        data.Add(QString::fromLatin1(amount), ftFloat, 10).SetDisplayFormat(u"0.00"_s);
+    data.Rows({{QDate(2024, 3, 5), u"ΤΔΑ"_s, u"000001"_s, u"100"_s, u"Λάδι ελαιόλαδο παρθένο 1 λίτρου"_s,
+                u"Προμηθευτής Α.Ε."_s, 0.0, 0.0, 3.0, 19.5}});
+    T_ReportForm report;
+    TPageCollector pages;
+    report.Produce(*data.Data, pages);
+    EXPECT_TRUE(pages.Geometry.Landscape);
+    const qreal printable = pages.Geometry.Paper.width() - pages.Geometry.Margins.left() - pages.Geometry.Margins.right();
+    for (const TReportPage &page : pages.Pages)
+        for (const TPageCell &cell : page.Cells)
+            EXPECT_LE(cell.Rect.right(), printable + 0.5) << cell.Text.toStdString();
+    const TPageCell *lastValue = FindCell(pages, u"19,50"_s);
+    ASSERT_NE(lastValue, nullptr);
+    EXPECT_EQ(lastValue->Rect.width(), report.CharsToWidth(10));
+    EXPECT_NE(FindCell(pages, u"3,00"_s), nullptr);
+    EXPECT_EQ(report.FittedColumnChars(*data.Data).mid(0, 4), (QList<int>{10, 5, 15, 15}));
+}
+
 TEST(GraphicListReportTest, AZeroPrintsEmptyUnlessItsMaskHasDecimals)
 {
     TReportData data;

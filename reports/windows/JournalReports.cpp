@@ -485,7 +485,11 @@ public:
             "LEFT JOIN RECEIPT R ON R.RC_ID = I.RC_ID AND R.RC_POS = I.IS_POS\n"
             "LEFT JOIN DOCSERIES DS ON DS.DS_ID = R.DS_ID\n"
             "WHERE /*FLT1*/ 1=1\n"
-            "ORDER BY IT.IT_CODE"));
+            // Within an item the rows keep the statement's own order (opening
+            // balance, the lines by date and line, the year's closing), the order
+            // in which its running totals were summed.
+            "ORDER BY IT.IT_CODE, IST.IS_DATE,\n"
+            "IIF(IST.IS_ID IS NOT NULL, 1, IIF(IST.IS_DESC = 'Κλείσιμο Χρήσης', 2, 0)), IST.IS_ID"));
         DeclareFields(*ReportFDS, {
             {.Name = "RC_DATE", .Type = ftDate, .Label = "Ημερομηνία"},
             {.Name = "DOC", .Size = 25, .Label = "Παραστατικό"},

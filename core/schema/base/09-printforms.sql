@@ -77,3 +77,66 @@ BEGIN
 END^
 
 SET TERM ; ^
+
+
+/* The document print form of a new site ("Παραστατικό", family 1): header, one line per
+   document line, the totals; printed as A4 pages. Its key and number stay clear of the
+   ones a site gives its own forms, which start after it. */
+INSERT INTO VFORM (VF_ID, VF_NO, VF_DESC, DK_ID, VF_MEMO, VF_GRAPH, VF_ADDON, VF_ORIENTATION, VF_QRSIZE)
+  VALUES (100, 100, 'Παραστατικό', 1,
+    '#' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '@1' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '@2                                                  Ημερομηνία: @3' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || 'Πελάτης/Προμηθευτής: @4' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || 'Κωδικός: @5       Α.Φ.Μ.: @6        Δ.Ο.Υ.: @7' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || 'Διεύθυνση: @8' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '------------------------------------------------------------------------------------------' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || 'Κωδικός        Περιγραφή                      Ποσότητα       Τιμή  Έκπτ.%         Αξία' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '------------------------------------------------------------------------------------------' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '#(0)' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '@9             @10                            @11      @12       @13    @14' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '#' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '------------------------------------------------------------------------------------------' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '                                                            Καθαρή αξία:  @15' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '                                                            Φ.Π.Α.:       @16' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '                                                            Σύνολο:       @17' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '#' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '#' || ASCII_CHAR(13) || ASCII_CHAR(10),
+    'T', 'F', 0, 0);
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 1, '&4', 40, 0, 0, 'Περιγραφή σειράς');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 2, '&1', 30, 0, 0, 'Σειρά και αριθμός');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 3, '&6', 10, 0, 0, 'Ημερομηνία');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 4, '&52', 60, 0, 0, 'Επωνυμία');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 5, '&51', 15, 0, 0, 'Κωδικός λογαριασμού');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 6, '&53', 12, 0, 0, 'Α.Φ.Μ.');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 7, '&54', 25, 0, 0, 'Δ.Ο.Υ.');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 8, '&56', 60, 0, 0, 'Διεύθυνση');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 9, '&202', 14, 0, 0, 'Κωδικός είδους');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 10, '&203', 30, 0, 0, 'Περιγραφή είδους');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 11, '&208', 8, 2, 2, 'Ποσότητα');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 12, '&211', 10, 2, 2, 'Τιμή με Φ.Π.Α.');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 13, '&212', 6, 2, 2, 'Έκπτωση %');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 14, '&215', 12, 2, 2, 'Αξία γραμμής');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 15, '&105', 12, 2, 2, 'Καθαρή αξία');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 16, '&106', 12, 2, 2, 'Φ.Π.Α.');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 17, '&107', 12, 2, 2, 'Σύνολο');
+SET GENERATOR VFORM_SEQ TO 100;

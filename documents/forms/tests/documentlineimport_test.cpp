@@ -122,6 +122,22 @@ TEST_F(DocumentLineImportTest, TextLinesEnterTheFormAsTypedLines)
     EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM ITEMSALE")).toInt(), 2);
 }
 
+TEST_F(DocumentLineImportTest, ALineWithoutPriceTakesThePriceOfTheSeriesSource)
+{
+    // A retail series of a new shop: B11 sells at 10.00 retail, 8.00 wholesale.
+    execute(QStringLiteral("UPDATE ITEMPRICE SET IP_WHPRICE = 8 WHERE IP_ID = 1"));
+    execute(QStringLiteral("UPDATE DOCSERIES SET DS_FLAG = %1 WHERE DS_ID = 10").arg(SeriesFlag::RetailWithVat));
+    TDocumentForm &doc = started();
+    TDocumentLineImport &lineImport = import(doc);
+    lineImport.ShowErrorList = [](const QString &, const QStringList &) {};
+    answers = {mrYes};
+    const TLineImportResult result = lineImport.ImportLines(
+        {QStringLiteral("B11 2"), QStringLiteral("B11 1 0"), QStringLiteral("B11 1 7,50")}, TInsParam(), true);
+    EXPECT_EQ(result.LinesAdded, 3);
+    EXPECT_EQ(lines(doc), QStringList({QStringLiteral("B11 2 10 0"), QStringLiteral("B11 1 10 0"),
+                                       QStringLiteral("B11 1 7.5 0")}));
+}
+
 TEST_F(DocumentLineImportTest, PlusRepeatsThePreviousItemAndExportWritesFixedLines)
 {
     TDocumentForm &doc = started();

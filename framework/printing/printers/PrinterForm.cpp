@@ -1,5 +1,6 @@
 #include "PrinterForm.h"
 
+#include "PrinterPath.h"
 #include "PrinterPorts.h"
 
 #include <framework/recordforms/ListForm.h>
@@ -304,7 +305,10 @@ void T_PrinterForm::UserMessage(int message, int param)
 void T_PrinterForm::FillPathList(const QStringList &extra)
 {
     QStringList lines;
-    const QStringList printers = QPrinterInfo::availablePrinterNames();
+    QStringList printers = QPrinterInfo::availablePrinterNames();
+    // The PDF writer is there without any printer queue.
+    if (!printers.contains(PdfPrinterName()))
+        printers.append(PdfPrinterName());
     for (qsizetype i = 0; i < printers.size(); ++i)
         lines.append(QString::number(i) + u'=' + printers.at(i));
     lines += extra;

@@ -41,3 +41,9 @@ QString PrinterPathOnThisComputer(fb::Transaction &transaction, int printerId)
     const std::optional<TPrinterDefinition> printer = ReadPrinterDefinition(transaction, printerId);
     return printer ? printer->Path : QString();
 }
+
+const QString &PdfPrinterName()
+{
+    static const QString name = QStringLiteral("Kestrano Print to PDF");
+    return name;
+}

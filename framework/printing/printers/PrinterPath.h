@@ -18,6 +18,11 @@ class Transaction;
 // as a file or run it.
 QString EffectivePrinterPath(const QVariant &portPath, const QString &defaultPath);
 
+// The printer path that writes PDF files into the program folder's "_Invoices"
+// instead of a printer queue: offered among the paths of every computer, so that
+// documents print without any printer installed.
+const QString &PdfPrinterName();
+
 // One PRINTER row as this computer sees it.
 struct TPrinterDefinition
 {

@@ -32,6 +32,8 @@ protected:
     void SetUp() override
     {
         DataModTest::SetUp();
+        // Only these four: the PDF writer a new site starts with is not among them.
+        exec(QStringLiteral("DELETE FROM PRINTER"));
         addPrinter(1, QStringLiteral("Laser γραφείου"), QStringLiteral("laser"), recordBytes(true, false));
         addPrinter(2, QStringLiteral("Κρουστικός"), QStringLiteral("draft"), recordBytes(false, true, 2));
         addPrinter(3, QStringLiteral("Λογιστήριο"), QStringLiteral("office"),

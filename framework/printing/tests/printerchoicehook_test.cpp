@@ -24,6 +24,8 @@ protected:
     void SetUp() override
     {
         DataModTest::SetUp();
+        // The text printer alone: the PDF writer a new site starts with is taken away.
+        fb::Query(&DataMod->IBTransaction, QStringLiteral("DELETE FROM PRINTER")).execute();
         PrinterDataRecord text;
         text.TextPrinter = 1;
         text.CodePageIndex = 1;

@@ -19,6 +19,8 @@
 #include <QComboBox>
 #include <QTabWidget>
 
+#include <QPrinterInfo>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -262,6 +264,21 @@ TEST_F(PrinterFormTest, MessageOneOffersTheFiscalPrintersByDescription)
                                           QStringLiteral("SELECT FIRST 1 FPR_DESC FROM FISCALPRINTER ORDER BY FPR_ID"))
                               .toString();
     EXPECT_EQ(form->DBLookupComboBox1->itemText(before), first);
+}
+
+TEST_F(PrinterFormTest, ThePdfWriterIsOfferedWithOrWithoutPrinterQueues)
+{
+    const int queues = int(QPrinterInfo::availablePrinterNames().size());
+    ASSERT_EQ(form->DBLookupComboBox1->count(), queues + 1);
+    EXPECT_EQ(form->DBLookupComboBox1->itemText(queues), QStringLiteral("Kestrano Print to PDF"));
+    form->DBLookupComboBox1->setCurrentIndex(queues);
+    Q_EMIT form->DBLookupComboBox1->activated(queues);
+    DataMod->IBTransaction.commitRetaining();
+    EXPECT_EQ(fb::SelectValue(DataMod->IBTransaction,
+                              QStringLiteral("SELECT PP_PATH FROM PRINTERPORT WHERE PR_ID = 1 AND PP_PCNAME = :PC"),
+                              {{QStringLiteral("PC"), GetPCName()}})
+                  .toString(),
+              QStringLiteral("Kestrano Print to PDF"));
 }
 
 } // namespace

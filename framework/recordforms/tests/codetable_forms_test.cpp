@@ -203,6 +203,41 @@ TEST_F(CodeTableTest, VatCodesAreCheckedAndANewRowIsSavedCommittedAndSeenAgain)
     EXPECT_GT(again.DataTable->FieldByName(QStringLiteral("VAT_ID")).AsInteger(), 0);
 }
 
+TEST_F(CodeTableTest, AVatCodeAnotherCategoryHoldsIsRefusedStoredOrNot)
+{
+    TVatForm &form = open<TVatForm>();
+    TField &code = form.DataTable->FieldByName(QStringLiteral("VAT_CODE"));
+    const auto addRow = [&](const QString &text, double rate) {
+        form.GoInsert();
+        code.SetAsString(text);
+        form.DataTable->FieldByName(QStringLiteral("VAT_DATA")).SetAsFloat(rate);
+        form.DataTable->FieldByName(QStringLiteral("VAT_DATA2")).SetAsFloat(rate);
+        form.DataTable->Post();
+    };
+    addRow(QStringLiteral("1"), 24);
+
+    // A second new row with the same code, before anything is stored.
+    form.GoInsert();
+    answers.Asked.clear();
+    EXPECT_THROW(code.SetAsString(QStringLiteral("1")), EAbort);
+    ASSERT_EQ(texts().size(), 1);
+    EXPECT_TRUE(texts().first().startsWith(QStringLiteral("Ο κωδικός υπάρχει ήδη")));
+    EXPECT_TRUE(code.IsNull());
+    code.SetAsString(QStringLiteral("2"));
+    // The row keeps its own code when it is typed again.
+    answers.Asked.clear();
+    code.SetAsString(QStringLiteral("2"));
+    EXPECT_TRUE(answers.Asked.isEmpty());
+    form.DataTable->FieldByName(QStringLiteral("VAT_DATA")).SetAsFloat(13);
+    form.DataTable->FieldByName(QStringLiteral("VAT_DATA2")).SetAsFloat(9);
+    form.DataTable->Post();
+
+    form.AFormOKClick();
+    QApplication::processEvents();
+    EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM VAT WHERE VAT_CODE = '1'")).toInt(), 1);
+    EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM VAT WHERE VAT_CODE = '2'")).toInt(), 1);
+}
+
 TEST_F(CodeTableTest, ParameterWindowSavesAChangeOnOkAndShowsItWhenReopened)
 {
     TDecimalsForm &form = open<TDecimalsForm>();

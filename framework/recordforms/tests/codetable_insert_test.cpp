@@ -201,13 +201,19 @@ protected:
 
 TEST_P(RefusedSaveTest, CorrectedRowsSaveAfterARefusedSave)
 {
-    newRow(QStringLiteral("1"));
+    // Another station stores code E after the window was opened: the window does not
+    // see it, the server refuses it.
+    fb::Query other(&DataMod->IBTransaction, QStringLiteral("INSERT INTO VAT (VAT_ID, VAT_CODE, VAT_DATA, VAT_DATA2, "
+                                                            "REC_VERSION) VALUES (GEN_ID(VAT_SEQ, 1), 'E', 6, 4, 1)"));
+    other.execute();
+    DataMod->IBTransaction.commitRetaining();
+    newRow(QStringLiteral("E"));
     newRow(QStringLiteral("D"));
     save();
     ASSERT_TRUE(refused()) << shown.join(u'|').toStdString();
     ASSERT_TRUE(form && form->isVisible()) << "the window stays open with the rows";
     EXPECT_EQ(form->DataTable->RecordCount(), 4);
-    EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM VAT")).toInt(), 2);
+    EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM VAT")).toInt(), 3);
 
     shown.clear();
     typeCode(2, QStringLiteral("C"));
@@ -215,7 +221,7 @@ TEST_P(RefusedSaveTest, CorrectedRowsSaveAfterARefusedSave)
     EXPECT_FALSE(refused()) << shown.join(u'|').toStdString();
     EXPECT_TRUE(!form || !form->isVisible()) << "the window closes after the save";
     EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM VAT WHERE VAT_CODE IN ('C', 'D') AND VAT_DATA2 = 4")).toInt(), 2);
-    EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM VAT")).toInt(), 4);
+    EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM VAT")).toInt(), 5);
 }
 
 INSTANTIATE_TEST_SUITE_P(Routes, RefusedSaveTest, ::testing::Values(TSaveRoute::OkButton, TSaveRoute::CloseWindow),

@@ -3,6 +3,7 @@
 #include <items/forms/BranchStockDriver.h>
 #include <items/forms/ItemFinancialPage.h>
 #include <items/forms/PurchaseLastPrice.h>
+#include <items/parties/PostingNotes.h>
 
 #include <framework/recordforms/ListForm.h>
 
@@ -23,6 +24,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+
+#include <QLabel>
 
 #include <gtest/gtest.h>
 
@@ -240,6 +243,10 @@ TEST_F(ItemSideFinancialTest, FiguresOfTheYearAndTheStockValueByCostMode)
         EXPECT_DOUBLE_EQ(p.RemainValue2(), c.remainValue2);
         EXPECT_EQ(p.EdRemainValue->text(), FormatFloat(AppSettings().PriceFormat, c.remainValue));
     }
+
+    // A new database posts no stock on save: the page says its figures wait for a re-update.
+    EXPECT_EQ(page->PostingNoteLbl->text(), StockPostingNote());
+    EXPECT_TRUE(page->PostingNoteLbl->text().contains(QStringLiteral("Επανενημέρωση Αποθήκης")));
 
     page->ItemChanged();
     EXPECT_FALSE(page->ItemFinFDS->Active());

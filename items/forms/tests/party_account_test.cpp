@@ -7,6 +7,7 @@
 #include <items/forms/CustomerForm.h>
 #include <items/forms/SupplierForm.h>
 #include <items/parties/AccountHiddenFields.h>
+#include <items/parties/PostingNotes.h>
 
 #include <framework/login/LoginSession.h>
 #include <framework/recordcycle/GenBase.h>
@@ -17,9 +18,11 @@
 #include <core/datacontrols/dbedit.h>
 #include <core/datacontrols/dblookupcombobox.h>
 #include <core/data/AppInfo.h>
+#include <core/settings/AppSettings.h>
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 
 #include <gtest/gtest.h>
 
@@ -50,6 +53,27 @@ TEST_F(PartyAccountTest, ANewCustomerGetsTheNextCodeOfThePrefixAndItsDefaults)
     EXPECT_EQ(column("ACC_PRICEID").toInt(), 0);
     EXPECT_EQ(column("ACC_HIDEFIELDS").toString(), QStringLiteral("F"));
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ACCOUNTJOB WHERE AJ_DESC = 'Έμπορος'")).toInt(), 1);
+}
+
+TEST_F(PartyAccountTest, TheBalancePageSaysWhenThePartyTotalsWaitForAReUpdate)
+{
+    addAccount(101, 2, QStringLiteral("Π0007"));
+    ASSERT_FALSE(AppSettings().OnlineUpdate) << "a new database posts nothing on save";
+    open(new TCustomerForm, 0);
+    EXPECT_EQ(form->FinancePostingNote->text(), PartyPostingNote());
+    EXPECT_TRUE(form->FinancePostingNote->text().contains(QStringLiteral("Επανενημέρωση Πελατών / Προμηθευτών")));
+    EXPECT_FALSE(form->FinancePostingNote->isHidden());
+    form->close();
+
+    SetAppInfoValue(QStringLiteral("ONLINE_UPDATE"), QStringLiteral("T"));
+    LoadAppSettings();
+    open(new TSupplierForm, 0);
+    EXPECT_TRUE(form->FinancePostingNote->text().isEmpty());
+    EXPECT_TRUE(form->FinancePostingNote->isHidden());
+    // The settings cache outlives the test's database.
+    SetAppInfoValue(QStringLiteral("ONLINE_UPDATE"), QStringLiteral("F"));
+    SetAppInfoValue(QStringLiteral("ONLINE_UPDATE_ITEM"), QStringLiteral("F"));
+    LoadAppSettings();
 }
 
 TEST_F(PartyAccountTest, WithoutAPrefixTheCodeStartsEmptyAndABlankNameIsRefused)

@@ -19,6 +19,7 @@
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -137,6 +138,24 @@ TEST_F(PriceRecalcSaveTest, SavedPricesAndMarkupsAreReadBack)
     EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT IP_WHPRICE FROM ITEMPRICE WHERE IP_ID = 9211")).toDouble(), 6);
     EXPECT_EQ(value(QStringLiteral("SELECT IP_UPDATETYPE FROM ITEMPRICE WHERE IP_ID = 9211")).toInt(), 3);
     EXPECT_NEAR(value(QStringLiteral("SELECT IT_WHMARKUP FROM ITEM WHERE IT_ID = 9211")).toDouble(), 20, 1e-3);
+}
+
+TEST_F(PriceRecalcSaveTest, EnterInTheGridSavesNothing)
+{
+    addLine(9231, 0);
+    const auto form = open();
+    form->show();
+    form->activateWindow();
+    QApplication::processEvents();
+    EXPECT_FALSE(form->BtnOk->isDefault());
+    EXPECT_EQ(form->LinesGrid->currentIndex().column(), int(TReCalcPriceForm::ColMarkup));
+    for (int press = 0; press < 2; ++press) {
+        QTest::keyClick(form->LinesGrid, Qt::Key_Return);
+        QApplication::processEvents();
+    }
+    EXPECT_TRUE(answers.Asked.isEmpty()) << texts().join(u'|').toStdString();
+    EXPECT_EQ(form->result(), 0);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT IP_PRICE FROM ITEMPRICE WHERE IP_ID = 9231")).toDouble(), 2.5);
 }
 
 TEST_F(PriceRecalcSaveTest, AnsweringNoWritesNothing)

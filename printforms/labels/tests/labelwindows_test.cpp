@@ -301,7 +301,7 @@ TEST_F(LabelWindowTest, PrintFormExportedAndImportedIsTheSame)
     form.Detail->Last();
     form.Detail->Delete();
     ASSERT_TRUE(form.ImportFromFile(path));
-    EXPECT_EQ(value(QStringLiteral("SELECT VF_MEMO FROM VFORM")).toString(), QStringLiteral("#\r\n@1 @2\r\n#(0)\r\n#\r\n"))
+    EXPECT_EQ(value(QStringLiteral("SELECT VF_MEMO FROM VFORM WHERE VF_ID = 1")).toString(), QStringLiteral("#\r\n@1 @2\r\n#(0)\r\n#\r\n"))
         << "nothing stored before the save";
     TPrintFormFile again;
     ASSERT_TRUE(form.SaveRecord()) << shown().join(QLatin1Char('|')).toStdString();
@@ -309,7 +309,7 @@ TEST_F(LabelWindowTest, PrintFormExportedAndImportedIsTheSame)
     EXPECT_EQ(again.Template, exported.Template);
     EXPECT_EQ(again.Lines, exported.Lines);
     EXPECT_EQ(again.Settings, exported.Settings);
-    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM VFORMDETAIL")).toInt(), 2);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM VFORMDETAIL WHERE VF_ID = 1")).toInt(), 2);
 }
 
 TEST_F(LabelWindowTest, RefusedImportLineStopsTheImport)
@@ -322,7 +322,7 @@ TEST_F(LabelWindowTest, RefusedImportLineStopsTheImport)
                                   QStringLiteral("[End]")}));
     EXPECT_EQ(shown(), QStringList{QStringLiteral("Εκτός ορίων (1-200)")});
     EXPECT_EQ(form.Detail->RecordCount(), 1);
-    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM VFORMDETAIL")).toInt(), 0);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM VFORMDETAIL WHERE VF_ID = 1")).toInt(), 0);
 }
 
 TEST_F(LabelWindowTest, ShelfListPrintsEachRowItsQuantityAndListsUnknownBarcodes)

@@ -1,6 +1,7 @@
 #include <reports/windows/ReportParam.h>
 #include <reports/windows/ReportPrinterProperties.h>
 
+#include <framework/output/ReportListForm.h>
 #include <framework/recordforms/ListForm.h>
 
 #include <core/data/DataMod.h>
@@ -133,6 +134,29 @@ TEST_F(ReportDesignerTest, ARunShowsTheRowsPlanAndTimeAndKeepsColumnAndParameter
     form->SqlEdit->appendPlainText(QStringLiteral(" "));
     EXPECT_FALSE(form->Executed());
     EXPECT_LT(form->QueryPages->indexOf(form->DataPage), 0);
+}
+
+TEST_F(ReportDesignerTest, ASavedReportIsListedInTheReportChoiceOfItsArea)
+{
+    saveNewReport(QStringLiteral("R1"), QStringLiteral("SELECT IT_CODE, IT_DESC FROM ITEM"));
+    EXPECT_EQ(value(QStringLiteral("SELECT RP_MODE FROM REPORT WHERE RP_CODE = 'R1'")).toInt(), 0);
+
+    // "Επιλογή εκτύπωσης" of the main window lists the general reports (area 0).
+    TReportListForm list(nullptr, 0);
+    list.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(list.ReportQry->Active());
+    ASSERT_EQ(list.ReportQry->RecordCount(), 1);
+    EXPECT_EQ(list.ReportQry->FieldByName(QStringLiteral("RP_CODE")).AsString().trimmed(), QStringLiteral("R1"));
+
+    // A report of another area is listed there only.
+    saveNewReport(QStringLiteral("R2"), QStringLiteral("SELECT IT_CODE FROM ITEM"));
+    exec(QStringLiteral("UPDATE REPORT SET RP_MODE = 1 WHERE RP_CODE = 'R2'"));
+    TReportListForm items(nullptr, 1);
+    items.show();
+    QApplication::processEvents();
+    ASSERT_EQ(items.ReportQry->RecordCount(), 1);
+    EXPECT_EQ(items.ReportQry->FieldByName(QStringLiteral("RP_CODE")).AsString().trimmed(), QStringLiteral("R2"));
 }
 
 TEST_F(ReportDesignerTest, ASecondRunKeepsTitlesAppendsNewColumnsAndDropsRemovedOnes)

@@ -1,5 +1,7 @@
 #include "reportwindowsfixture.h"
 
+#include <testsupport/fiscalyear.h>
+
 #include <reports/windows/MemoryReports.h>
 
 #include <core/data/memdata.h>
@@ -400,17 +402,7 @@ namespace {
 // The fiscal year of the working date with its twelve accounting periods (FP_ID 1..12).
 void AddWorkingYear(const std::function<void(const QString &)> &exec)
 {
-    const int year = GetWorkingDate().date().year();
-    exec(QStringLiteral("INSERT INTO FISCALYEAR (FY_ID, FY_CODE, FY_NAME, FY_DATE1, FY_DATE2) "
-                        "VALUES (7, '%1', 'Χρήση %1', '%1-01-01', '%1-12-31')")
-             .arg(year));
-    for (int month = 1; month <= 12; ++month) {
-        const QDate first(year, month, 1);
-        exec(QStringLiteral("INSERT INTO FISCALPERIOD (FP_ID, FY_ID, FP_TYPE, FP_NO, FP_NAME, FP_DATE1, FP_DATE2) "
-                            "VALUES (%1, 7, 1, %1, 'Μήνας %1', '%2', '%3')")
-                 .arg(month)
-                 .arg(first.toString(Qt::ISODate), first.addMonths(1).addDays(-1).toString(Qt::ISODate)));
-    }
+    AddFiscalYear(exec, 7, GetWorkingDate().date().year());
 }
 
 } // namespace
@@ -498,3 +490,31 @@ TEST_F(ReportWindowsTest, TheBalanceAsOfADateIsTheRunningBalanceAfterTheLatestMo
     EXPECT_DOUBLE_EQ(Rows.back().value(u"ACC_PREMAIN"_s).toDouble(), 120);
     EXPECT_EQ(statement->SubTitle, u"Χρονική περίοδος 01/01/2024 - 31/12/2024");
 }
+
+TEST_F(ReportWindowsTest, TheItemCardListsItsLinesInTheOrderOfItsRunningBalance)
+{
+    AddWorkingYear([this](const QString &sql) { Exec(sql); });
+    AddItem(1, u"A1"_s, u"111"_s);
+    const QDate day = GetWorkingDate().date();
+    // One day's purchases (kind 23) and sales (kind 43), stored in this order.
+    const struct
+    {
+        int Kind;
+        double Quantity;
+    } moves[] = {{23, 10}, {43, 3}, {23, 5}, {43, 4}, {43, 1}, {23, 2}};
+    int id = 0;
+    for (const auto &move : moves) {
+        ++id;
+        AddDocument(id, day, u"10:00"_s, move.Quantity, move.Kind, 1, 501);
+        AddLine(id, id, 1, move.Kind, move.Quantity, move.Quantity);
+    }
+    auto *form = Open(u"TReportItemStatement"_s);
+    ASSERT_TRUE(form);
+    Run(*form);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'|').toStdString();
+    std::vector<double> balances;
+    for (const QVariantMap &row : Rows)
+        balances.push_back(row.value(u"IS_PREMAIN"_s).toDouble());
+    EXPECT_EQ(balances, (std::vector<double>{10, 7, 12, 8, 7, 9}));
+}
+

@@ -1,0 +1,105 @@
+#include "ReUpdateForms.h"
+
+#include <documents/model/DocumentTotals.h>
+
+#include <items/parties/PostingNotes.h>
+
+#include <framework/recordforms/ProjClss.h>
+
+#include <core/data/DataMod.h>
+#include <core/db/fbtransaction.h>
+#include <core/settings/AppSettings.h>
+#include <core/settings/MainState.h>
+#include <core/ui/CursorGuard.h>
+#include <core/ui/Dlgs.h>
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TReUpdateForm::TReUpdateForm(QWidget *parent, const QString &caption, const QString &postingNote)
+    : T_ModalForm(parent)
+    , LblInfo(new QLabel(PanClient))
+    , LblPostingOff(new QLabel(postingNote, PanClient))
+    , Gauge(new QProgressBar(PanClient))
+{
+    setWindowTitle(caption);
+    LblInfo->setText(tr("Οι κινήσεις της τρέχουσας χρήσης θα υπολογιστούν ξανά από τα παραστατικά."));
+    LblInfo->setWordWrap(true);
+    LblPostingOff->setWordWrap(true);
+    LblPostingOff->setVisible(!postingNote.isEmpty());
+    Gauge->setRange(0, 1);
+    Gauge->setValue(0);
+    Gauge->hide();
+    auto *layout = new QVBoxLayout(PanClient);
+    layout->addWidget(LblInfo);
+    layout->addWidget(LblPostingOff);
+    layout->addWidget(Gauge);
+    layout->addStretch(1);
+    disconnect(BtnOk, &QPushButton::clicked, this, nullptr);
+    connect(BtnOk, &QPushButton::clicked, this, &TReUpdateForm::BtnOkClick);
+    resize(460, 190);
+}
+
+bool TReUpdateForm::Rebuild()
+{
+    BtnOk->setEnabled(false);
+    BtnCancel->setEnabled(false);
+    Gauge->setValue(0);
+    Gauge->show();
+    QCoreApplication::processEvents();
+    fb::Transaction transaction(&DataMod->IBase);
+    transaction.setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("wait")});
+    bool done = false;
+    try {
+        const TCursorGuard hourglass;
+        transaction.start();
+        RunRebuild(transaction, MainState().FiscalYearId);
+        transaction.commit();
+        done = true;
+    } catch (const std::exception &error) {
+        if (transaction.isActive())
+            transaction.rollback();
+        ShowMessageKind(QString::fromUtf8(error.what()), QString(), MessageIcon::Error);
+    }
+    Gauge->setValue(done ? 1 : 0);
+    BtnOk->setEnabled(true);
+    BtnCancel->setEnabled(true);
+    return done;
+}
+
+void TReUpdateForm::BtnOkClick()
+{
+    if (Rebuild())
+        done(mrOk);
+}
+
+TReUpdateItemForm::TReUpdateItemForm(QWidget *parent)
+    : TReUpdateForm(parent, tr("Re-Update Αποθήκης"), StockPostingNote())
+{
+    setObjectName(QStringLiteral("ReUpdateItemForm"));
+}
+
+void TReUpdateItemForm::RunRebuild(fb::Transaction &transaction, int fyId)
+{
+    RebuildYearItemTotals(transaction, fyId, AppSettings().LocalWarehouseId);
+}
+
+TReUpdateAccountForm::TReUpdateAccountForm(QWidget *parent)
+    : TReUpdateForm(parent, tr("Re-Update Πελατών / Προμηθευτών"), PartyPostingNote())
+{
+    setObjectName(QStringLiteral("ReUpdateAccountForm"));
+}
+
+void TReUpdateAccountForm::RunRebuild(fb::Transaction &transaction, int fyId)
+{
+    RebuildYearAccountTotals(transaction, fyId);
+}
+
+void RegisterReUpdateForms(TFormRegistry &registry)
+{
+    registry.Register(QStringLiteral("TReUpdateItemForm"), [] { return new TReUpdateItemForm; });
+    registry.Register(QStringLiteral("TReUpdateAccountForm"), [] { return new TReUpdateAccountForm; });
+}
