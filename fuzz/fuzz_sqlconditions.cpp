@@ -1,9 +1,12 @@
 // Feeds the search-condition builders arbitrary typed values and checks that no
 // value ever leaves its literal: outside the quoted literals the condition holds
-// only the builders' own words. The input is split at byte 0x01 into the typed
-// values; its first byte picks the field and the operator.
+// only the builders' own words. Text the database cannot hold (outside code page
+// 1253, a NUL, too long) is refused with UnstorableTextError: that is an answer,
+// and a refused value must leave the condition as it was. The input is split at
+// byte 0x01 into the typed values; its first byte picks the field and the operator.
 
 #include <core/text/sqlconditions.h>
+#include <core/text/storabletext.h>
 
 #include <QDate>
 #include <QList>
@@ -72,13 +75,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QList<QString> values = input.split(u'\x01');
 
     QString condition;
-    BuildLikeCondition(condition, field, op, values.value(0));
-    AddRangeCondition(condition, values.value(1), values.value(2), field);
-    AddEqualsCondition(condition, values.value(3), QStringLiteral("IT.IT_ID"));
+    // Each builder either appends or, refusing the value, leaves the condition alone.
+    const auto build = [&condition](const auto &append) {
+        const QString before = condition;
+        try {
+            append();
+        } catch (const UnstorableTextError &) {
+            if (condition != before)
+                std::abort();
+        }
+    };
+    build([&] { BuildLikeCondition(condition, field, op, values.value(0)); });
+    build([&] { AddRangeCondition(condition, values.value(1), values.value(2), field); });
+    build([&] { AddEqualsCondition(condition, values.value(3), QStringLiteral("IT.IT_ID")); });
     const QDate from = QDate::fromString(values.value(4), u"dd.MM.yyyy");
-    AddDateRangeCondition(condition, QStringLiteral("DOC.DOC_DATE"), from, from.addDays(data[0]));
+    build([&] { AddDateRangeCondition(condition, QStringLiteral("DOC.DOC_DATE"), from, from.addDays(data[0])); });
     CheckOutside(condition);
-    if (SqlQuoted(values.value(0)).count(u'\'') % 2 != 0)
-        std::abort();
+    const bool storable = TextFault(values.value(0)) == TTextFault::None;
+    try {
+        if (SqlQuoted(values.value(0)).count(u'\'') % 2 != 0)
+            std::abort();
+        if (!storable)
+            std::abort(); // quoted although the database cannot hold it
+    } catch (const UnstorableTextError &) {
+        if (storable)
+            std::abort(); // refused although the database can hold it
+    }
     return 0;
 }

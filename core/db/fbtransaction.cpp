@@ -164,11 +164,12 @@ void Transaction::removeEndListener(const void *owner)
 void Transaction::tellEnd(bool lost)
 {
     const auto listeners = m_endListeners;
-    for (const auto &[owner, listener] : listeners) {
+    for (const auto &ended : listeners) {
+        const void *owner = ended.first;
         const bool registered = std::any_of(m_endListeners.begin(), m_endListeners.end(),
                                             [owner](const auto &entry) { return entry.first == owner; });
         if (registered)
-            listener(lost);
+            ended.second(lost);
     }
 }
 

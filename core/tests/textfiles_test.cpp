@@ -2,8 +2,11 @@
 #include <core/text/debugtrace.h>
 #include <core/text/environment.h>
 #include <core/text/textfiles.h>
+#include <testsupport/filemode.h>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -63,6 +66,35 @@ TEST_F(TextFileTest, WriteFailsWithANegativeResult)
     ASSERT_EQ(WriteTextFile(path(u"plain"_s), "file", false), 0);
     EXPECT_LT(WriteTextFile(path(u"plain/below.txt"_s), "x", false), 0);
     EXPECT_LT(WriteTextFile(dir.path(), "x", false), 0);
+}
+
+TEST_F(TextFileTest, PrivateFilesAndTheFoldersCreatedForThemAreTheUsersOnly)
+{
+    const mode_t previousMask = ::umask(022);
+    // A folder that exists keeps its mode; the ones created below it are private.
+    ASSERT_TRUE(QDir().mkdir(path(u"open"_s)));
+    const int openMode = FileModeOf(path(u"open"_s));
+    const QString name = path(u"open/a/b/trace.DBG"_s);
+    ASSERT_EQ(WritePrivateTextFile(name, "job text\r\n", true), 0);
+    ASSERT_EQ(WritePrivateTextFile(name, "more", true), 0);
+    EXPECT_EQ(contents(name), QByteArray("job text\r\nmore"));
+    EXPECT_EQ(FileModeOf(name), 0600);
+    EXPECT_EQ(FileModeOf(path(u"open/a"_s)), 0700);
+    EXPECT_EQ(FileModeOf(path(u"open/a/b"_s)), 0700);
+    EXPECT_EQ(FileModeOf(path(u"open"_s)), openMode);
+
+    // A file an earlier run left readable by all is narrowed before it is written.
+    const QString older = path(u"open/older.DBG"_s);
+    ASSERT_EQ(WriteTextFile(older, "old", false), 0);
+    ASSERT_EQ(FileModeOf(older), 0644);
+    ASSERT_EQ(WritePrivateTextFile(older, "new", false), 0);
+    EXPECT_EQ(FileModeOf(older), 0600);
+    EXPECT_EQ(contents(older), QByteArray("new"));
+
+    EXPECT_LT(WritePrivateTextFile(path(u"open/older.DBG/below"_s), "x", false), 0);
+    EXPECT_TRUE(MakePrivatePath(path(u"open/a"_s)));
+    EXPECT_FALSE(MakePrivatePath(older + u"/sub"_s));
+    ::umask(previousMask);
 }
 
 TEST_F(TextFileTest, ReadTakesTheRangeOfBytes)

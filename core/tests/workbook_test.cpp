@@ -1,10 +1,19 @@
 #include <core/workbook/Workbook.h>
 
+#include <testsupport/scopedhook.h>
+
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 #include <xlsxwriter.h>
+#include <zip.h>
+
+#include <csignal>
+#include <cstdlib>
+
+#include <unistd.h>
 
 namespace {
 
@@ -106,6 +115,118 @@ TEST(Workbook, DamagedFilesGiveAClearError)
     }
     TWorkbook missing;
     EXPECT_FALSE(missing.Open(dir.filePath(QStringLiteral("none.xlsx"))));
+}
+
+// A copy of the .xls fixture with bytes changed at an offset.
+QString PatchedXls(const QTemporaryDir &dir, qsizetype at, const QByteArray &bytes)
+{
+    QFile source(QStringLiteral(HESTOVA_CORE_TEST_DATA "/workbook.xls"));
+    EXPECT_TRUE(source.open(QIODevice::ReadOnly));
+    QByteArray content = source.readAll();
+    content.replace(at, bytes.size(), bytes);
+    const QString path = dir.filePath(QStringLiteral("patched.xls"));
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(content);
+    return path;
+}
+
+TEST(Workbook, XlsSheetDeclaringFarMoreCellsThanTheFileHoldsIsRefusedAtOnce)
+{
+    QFile source(QStringLiteral(HESTOVA_CORE_TEST_DATA "/workbook.xls"));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    // The first sheet's DIMENSION record: rows 0 to 3, columns 0 to 2.
+    const qsizetype dimension = source.readAll().indexOf(QByteArray::fromHex("00020e00000000000300000000000200"));
+    ASSERT_GT(dimension, 0);
+    QTemporaryDir dir;
+    // 65,536 rows of 256 columns in a file of 5.6 KB.
+    const QString path = PatchedXls(dir, dimension + 8, QByteArray::fromHex("0000010000000001"));
+    QElapsedTimer timer;
+    timer.start();
+    TWorkbook book;
+    EXPECT_FALSE(book.Open(path));
+    EXPECT_EQ(book.Error(), QStringLiteral("Το φύλλο Γραμμές δηλώνει 65536 γραμμές και 256 στήλες, πολύ "
+                                           "περισσότερες από όσες χωρά το αρχείο"));
+    EXPECT_LT(timer.elapsed(), 5000);
+}
+
+TEST(Workbook, XlsReaderThatDiesOrHangsGivesAClearErrorAndTheProgramGoesOn)
+{
+    const TScopedHook<TXlsReadLimits> limits{XlsReadLimits()};
+    XlsReadLimits().Seconds = 1;
+    using Start = void (*)();
+    const Start starts[] = {[] { std::raise(SIGSEGV); }, [] { std::abort(); }, [] {
+                                for (;;)
+                                    ::pause();
+                            }};
+    for (const Start start : starts) {
+        XlsReadLimits().ChildStart = start;
+        TWorkbook book;
+        EXPECT_FALSE(book.Open(QStringLiteral(HESTOVA_CORE_TEST_DATA "/workbook.xls")));
+        EXPECT_EQ(book.Error(), QStringLiteral("Το βιβλίο εργασίας είναι κατεστραμμένο (xls)"));
+        EXPECT_EQ(book.SheetCount(), 0);
+    }
+    // The same file again, read whole.
+    XlsReadLimits().ChildStart = nullptr;
+    TWorkbook book;
+    ASSERT_TRUE(book.Open(QStringLiteral(HESTOVA_CORE_TEST_DATA "/workbook.xls"))) << book.Error().toStdString();
+    EXPECT_EQ(book.SheetNames(), QStringList({QStringLiteral("Γραμμές"), QStringLiteral("Κενό")}));
+    EXPECT_EQ(book.CellText(3, 1), QStringLiteral("B21"));
+}
+
+// The book of WriteXlsx with its first sheet's part replaced by rows of one cell each.
+QString XlsxWithRows(const QTemporaryDir &dir, const QByteArray &rows)
+{
+    const QString path = WriteXlsx(dir);
+    const QByteArray part = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+                            "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                            "<sheetData>" + rows + "</sheetData></worksheet>";
+    int failure = 0;
+    zip_t *archive = zip_open(path.toUtf8().constData(), 0, &failure);
+    EXPECT_NE(archive, nullptr);
+    zip_source_t *source = zip_source_buffer(archive, part.constData(), zip_uint64_t(part.size()), 0);
+    EXPECT_GE(zip_file_add(archive, "xl/worksheets/sheet1.xml", source, ZIP_FL_OVERWRITE), 0);
+    EXPECT_EQ(zip_close(archive), 0);
+    return path;
+}
+
+TEST(Workbook, XlsxCellBeyondTheLastRowOrColumnIsRefused)
+{
+    struct Case
+    {
+        const char *rows;
+        const char *error; // empty: read
+    };
+    const Case cases[] = {
+        {R"(<row r="2000000000"><c r="A2000000000"><v>1</v></c></row>)",
+         "Το φύλλο έχει κελί έξω από τα όρια φύλλου εργασίας (γραμμή 2000000000, στήλη 1)"},
+        {R"(<row r="1048577"><c><v>1</v></c></row>)",
+         "Το φύλλο έχει κελί έξω από τα όρια φύλλου εργασίας (γραμμή 1048577, στήλη 1)"},
+        {R"(<row r="2147483647"/><row/><row><c><v>1</v></c></row>)",
+         "Το φύλλο έχει κελί έξω από τα όρια φύλλου εργασίας (γραμμή 1048577, στήλη 1)"},
+        {R"(<row r="1"><c r="XFD1"><v>1</v></c><c><v>2</v></c></row>)",
+         "Το φύλλο έχει κελί έξω από τα όρια φύλλου εργασίας (γραμμή 1, στήλη 16385)"},
+        {R"(<row r="1"><c r="A1"><v>1</v></c></row><row r="1048576"><c r="XFD1048576"><v>2</v></c></row>)", ""},
+    };
+    for (const Case &c : cases) {
+        QTemporaryDir dir;
+        const QString path = XlsxWithRows(dir, c.rows);
+        QElapsedTimer timer;
+        timer.start();
+        TWorkbook book;
+        const bool opened = book.Open(path);
+        EXPECT_LT(timer.elapsed(), 5000) << c.rows;
+        EXPECT_EQ(book.Error().toStdString(), c.error) << c.rows;
+        if (*c.error) {
+            EXPECT_FALSE(opened) << c.rows;
+            continue;
+        }
+        ASSERT_TRUE(opened);
+        // The used range spans the sheet; the rows that hold cells are two.
+        EXPECT_EQ(book.UsedRowCount(), 1048576);
+        EXPECT_EQ(book.UsedRows(), QList<int>({1, 1048576}));
+        EXPECT_EQ(book.CellText(1048576, 16384), QStringLiteral("2"));
+    }
 }
 
 } // namespace

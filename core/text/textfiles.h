@@ -11,6 +11,15 @@
 // positioning fails, -3 when writing fails. Shows nothing.
 int WriteTextFile(const QString &fileName, const QByteArray &text, bool append);
 
+// WriteTextFile for a file only the program's user may read (traces, journal
+// texts): the folders it creates get mode 0700 and the file 0600; a file that
+// exists already is narrowed to 0600 before anything is written to it.
+int WritePrivateTextFile(const QString &fileName, const QByteArray &text, bool append);
+
+// Creates a folder with its missing parents, each new one with mode 0700;
+// folders that exist keep their mode. False when one cannot be created.
+bool MakePrivatePath(const QString &folder);
+
 // The bytes from startOffset (from 0) up to and including endPosition, or to
 // the end of the file when endPosition is 0 or past the end. failed is set, and
 // the result empty, when the file cannot be opened or read.

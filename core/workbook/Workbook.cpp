@@ -4,6 +4,9 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QSet>
+
+#include <algorithm>
 
 #include <cmath>
 
@@ -15,6 +18,7 @@ bool TWorkbook::Open(const QString &fileName)
     m_reader.reset();
     m_sheetNames.clear();
     m_cells.clear();
+    m_usedRows.clear();
     m_firstRow = m_lastRow = 0;
     m_error.clear();
     QFile file(fileName);
@@ -41,6 +45,7 @@ bool TWorkbook::Open(const QString &fileName)
 bool TWorkbook::SelectSheet(int sheet)
 {
     m_cells.clear();
+    m_usedRows.clear();
     m_firstRow = m_lastRow = 0;
     if (!m_reader || sheet < 1 || sheet > m_sheetNames.size()) {
         m_error = QCoreApplication::translate("TWorkbook", "Το φύλλο %1 δεν υπάρχει").arg(sheet);
@@ -51,12 +56,17 @@ bool TWorkbook::SelectSheet(int sheet)
         m_firstRow = m_lastRow = 0;
         return false;
     }
+    QSet<int> rows;
+    for (auto it = m_cells.cbegin(); it != m_cells.cend(); ++it)
+        rows.insert(int(it.key() >> 20));
+    m_usedRows = QList<int>(rows.cbegin(), rows.cend());
+    std::sort(m_usedRows.begin(), m_usedRows.end());
     return true;
 }
 
 void TWorkbook::SetCell(int row, int column, const Cell &cell)
 {
-    if (row < 1 || column < 1 || column >= (1 << 20))
+    if (row < 1 || column < 1 || row > MaxRows || column > MaxColumns)
         return;
     m_cells.insert(Key(row, column), cell);
     if (m_firstRow == 0 || row < m_firstRow)
@@ -67,7 +77,7 @@ void TWorkbook::SetCell(int row, int column, const Cell &cell)
 
 TWorkbook::Cell TWorkbook::CellAt(int row, int column) const
 {
-    if (row < 1 || column < 1 || column >= (1 << 20))
+    if (row < 1 || column < 1 || row > MaxRows || column > MaxColumns)
         return {};
     return m_cells.value(Key(row, column));
 }

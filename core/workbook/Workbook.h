@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -45,6 +46,12 @@ public:
     int FirstUsedRow() const { return m_firstRow; }
     int UsedRowCount() const { return m_lastRow >= m_firstRow && m_lastRow > 0 ? m_lastRow - m_firstRow + 1 : 0; }
 
+    // The rows of the selected sheet that hold a cell, in order.
+    const QList<int> &UsedRows() const { return m_usedRows; }
+    // The largest sheet a workbook can have; a file with a cell beyond it is refused.
+    static constexpr int MaxRows = 1048576;
+    static constexpr int MaxColumns = 16384;
+
     // The cell, or an empty one.
     Cell CellAt(int row, int column) const;
     QString CellText(int row, int column) const { return CellAt(row, column).Text; }
@@ -62,8 +69,24 @@ private:
     QHash<qint64, Cell> m_cells;
     int m_firstRow = 0;
     int m_lastRow = 0;
+    QList<int> m_usedRows;
     std::unique_ptr<class TWorkbookReader> m_reader;
 };
+
+// The bounds of reading an .xls file, which runs in a child process: its time
+// in seconds, the memory it may take beyond what the program uses, and the cells
+// a sheet may declare (CellsPerByte for each byte of the file, at least MinCells).
+// ChildStart, when set, runs in the child before it reads (tests stand in a
+// reader that crashes or hangs with it).
+struct TXlsReadLimits
+{
+    int Seconds = 60;
+    quint64 MemoryBudget = quint64(512) << 20;
+    quint64 CellsPerByte = 32;
+    quint64 MinCells = 1000000;
+    void (*ChildStart)() = nullptr;
+};
+TXlsReadLimits &XlsReadLimits();
 
 // The text of a number as a cell shows it without format: up to 15 significant
 // digits, "." as decimal mark, no exponent for ordinary magnitudes.

@@ -7,6 +7,8 @@
 #include <libxml/xmlreader.h>
 #include <zip.h>
 
+#include <algorithm>
+
 namespace {
 
 QString Corrupt(const QString &part)
@@ -190,7 +192,7 @@ public:
             if (part.isStart("row")) {
                 bool ok = false;
                 const int r = part.attribute("r").toInt(&ok);
-                row = ok ? r : row + 1;
+                row = ok ? r : std::min(row, TWorkbook::MaxRows) + 1;
                 column = 0;
                 continue;
             }
@@ -201,6 +203,13 @@ public:
             CellReference(part.attribute("r"), r, c);
             row = r;
             column = c;
+            if (row > TWorkbook::MaxRows || column > TWorkbook::MaxColumns) {
+                error = QCoreApplication::translate(
+                            "TWorkbook", "Το φύλλο έχει κελί έξω από τα όρια φύλλου εργασίας (γραμμή %1, στήλη %2)")
+                            .arg(row)
+                            .arg(column);
+                return false;
+            }
             const QString type = part.attribute("t");
             const int style = part.attribute("s").toInt();
             if (part.isEmptyElement())

@@ -46,7 +46,7 @@ void T_PointOfSalesDM::TraceText(const QString &text)
 void T_PointOfSalesDM::FlushTrace()
 {
     if (DebugMode != 0 && !TraceBuffer.isEmpty()) {
-        WriteTextFile(PosTraceFileName(DeviceNumber, QStringLiteral(".DBG")),
+        WritePrivateTextFile(PosTraceFileName(DeviceNumber, QStringLiteral(".DBG")),
                       ConvertCodePage(TraceBuffer, CodePageWindowsGreek), true);
     }
     TraceBuffer.clear();

@@ -1,5 +1,7 @@
 #include "JournalFiles.h"
 
+#include <core/text/textfiles.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -136,10 +138,11 @@ int ReplaceJournalFile(const QString &path, const QByteArray &content)
 {
     errno = 0;
     const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder))
+    if (!MakePrivatePath(folder))
         return LastSystemError();
+    // Journal texts are the receipts themselves: only the program's user reads them.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return LastSystemError();
     if (file.write(content) != content.size()) {
         const int error = LastSystemError();

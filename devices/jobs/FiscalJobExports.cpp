@@ -53,21 +53,33 @@ QByteArray TFiscalJobRunner::ExportName(const QString &name) const
 
 bool TFiscalJobRunner::WriteExport(const QString &name, const QByteArray &content)
 {
-    const QString path = FiscalJobFilePath(name, GetExportSubFolder());
-    if (WriteTextFile(path, content, false) == 0)
+    const std::optional<QString> path = FiscalJobFilePath(name, GetExportSubFolder());
+    if (path && WriteTextFile(*path, content, false) == 0)
         return true;
-    Notify(tr("H δημιουργία του αρχείου ") + path + tr(" απέτυχε"), MessageIcon::Warning);
+    Notify(tr("H δημιουργία του αρχείου ") + path.value_or(name) + tr(" απέτυχε"), MessageIcon::Warning);
     SyntaxError();
     return false;
+}
+
+std::optional<QString> TFiscalJobRunner::NextFileName(Call &call)
+{
+    const QString name = NextField(call);
+    if (FiscalJobFilePath(name, QString()) && FiscalJobFilePath(name, GetExportSubFolder()))
+        return name;
+    Notify(tr("Το αρχείο ") + name + tr(" δεν βρίσκεται στον φάκελο των εργασιών"), MessageIcon::Warning);
+    SyntaxError();
+    return std::nullopt;
 }
 
 bool TFiscalJobRunner::ExportRange(Call &call, qint32 defaultLast,
     const std::function<bool(qint32 number)> &read, const std::function<QByteArray()> &line)
 {
-    const QString name = NextField(call);
+    const std::optional<QString> name = NextFileName(call);
+    if (!name)
+        return false;
     const qint32 first = NextInteger(call).value_or(1);
     const qint32 last = NextInteger(call).value_or(defaultLast);
-    QFile::remove(FiscalJobFilePath(name, QString()));
+    QFile::remove(*FiscalJobFilePath(*name, QString()));
     bool result = false;
     QByteArray content;
     for (qint32 n = first; n <= last; ++n) {
@@ -79,7 +91,7 @@ bool TFiscalJobRunner::ExportRange(Call &call, qint32 defaultLast,
         content += line() + LineEnd;
         QCoreApplication::processEvents();
     }
-    return result && WriteExport(name, content);
+    return result && WriteExport(*name, content);
 }
 
 bool TFiscalJobRunner::CmdReportPlu(Call &call)
@@ -184,9 +196,11 @@ bool TFiscalJobRunner::CmdReportCategoriesSales(Call &call)
 
 bool TFiscalJobRunner::CmdReportFiscalNumber(Call &call)
 {
-    const QString name = NextField(call);
-    QFile::remove(FiscalJobFilePath(name, QString()));
-    return WriteExport(name, Bytes(m_driver->FiscalNumber) + LineEnd);
+    const std::optional<QString> name = NextFileName(call);
+    if (!name)
+        return false;
+    QFile::remove(*FiscalJobFilePath(*name, QString()));
+    return WriteExport(*name, Bytes(m_driver->FiscalNumber) + LineEnd);
 }
 
 bool TFiscalJobRunner::CmdReportX(Call &call)
@@ -215,7 +229,9 @@ bool TFiscalJobRunner::CmdReportZ(Call &call)
 
 bool TFiscalJobRunner::VatTotalsReport(Call &call, bool withZReport)
 {
-    const QString name = NextField(call);
+    const std::optional<QString> name = NextFileName(call);
+    if (!name)
+        return false;
     const qint32 count = m_driver->DepartmentCount;
     if (count < 1)
         return false;
@@ -248,12 +264,14 @@ bool TFiscalJobRunner::VatTotalsReport(Call &call, bool withZReport)
         content += Int(k, 3) + ',' + Amount(rate, 0, 3) + ',' + Amount(total, 2, 10) + ','
             + Amount(total - vat, 2, 10) + ',' + Amount(vat, 2, 10) + zPart + LineEnd;
     }
-    return WriteExport(name, content);
+    return WriteExport(*name, content);
 }
 
 bool TFiscalJobRunner::DepartmentVatReport(Call &call)
 {
-    const QString name = NextField(call);
+    const std::optional<QString> name = NextFileName(call);
+    if (!name)
+        return false;
     QByteArray content;
     TFiscDepRec &department = m_driver->DepRec;
     for (qint32 j = 1; j <= m_driver->DepartmentCount; ++j) {
@@ -273,12 +291,14 @@ bool TFiscalJobRunner::DepartmentVatReport(Call &call)
             + Amount(vat, 2, 10) + LineEnd;
         QCoreApplication::processEvents();
     }
-    return WriteExport(name, content);
+    return WriteExport(*name, content);
 }
 
 bool TFiscalJobRunner::HourReport(Call &call)
 {
-    const QString name = NextField(call);
+    const std::optional<QString> name = NextFileName(call);
+    if (!name)
+        return false;
     QByteArray content;
     TFiscHourRec &hour = m_driver->HourRec;
     for (qint32 h = 1; h <= 24; ++h) {
@@ -289,7 +309,7 @@ bool TFiscalJobRunner::HourReport(Call &call)
             + Int(hour.Count, 5) + ',' + Amount(hour.Amount, 2, 10) + LineEnd;
         QCoreApplication::processEvents();
     }
-    return WriteExport(name, content);
+    return WriteExport(*name, content);
 }
 
 bool TFiscalJobRunner::CmdReportZNo(Call &call)
@@ -298,7 +318,9 @@ bool TFiscalJobRunner::CmdReportZNo(Call &call)
     const quint8 answer = AskAbortForOpenReceipt();
     if (answer == 2 || answer == 3)
         m_openReceiptAnswer = answer;
-    const QString name = NextField(call);
+    const std::optional<QString> name = NextFileName(call);
+    if (!name)
+        return false;
     const qint32 number = NextInteger(call).value_or(0);
     TFiscZTotalsRec totals;
     totals.ZNumber = number;
@@ -321,7 +343,7 @@ bool TFiscalJobRunner::CmdReportZNo(Call &call)
     block += u"ΑΠΟΣΥΝΔΕΣΕΙΣ ΦΟΡΟΛ. ΜΝΗΜΗΣ   : "_s + QString::number(totals.FiscalMemoryDisconnections)
         + u"\r\n"_s;
     block += u"ΑΠΟΣΥΝΔΕΣΕΙΣ ΕΚΤΥΠΩΤΗ        : "_s + QString::number(totals.PrinterDisconnections) + u"\r\n"_s;
-    return WriteExport(name, Bytes(block));
+    return WriteExport(*name, Bytes(block));
 }
 
 bool TFiscalJobRunner::CmdProgramPlu(Call &call)
@@ -336,11 +358,13 @@ bool TFiscalJobRunner::CmdProgramDepartment(Call &call)
 
 bool TFiscalJobRunner::ProgramFromFile(Call &call, Handler lineHandler)
 {
-    const QString name = NextField(call);
+    const std::optional<QString> name = NextFileName(call);
+    if (!name)
+        return false;
     bool failed = false;
-    const QByteArray bytes = ReadFileToString(FiscalJobFilePath(name, QString()), 0, 0, failed);
+    const QByteArray bytes = ReadFileToString(*FiscalJobFilePath(*name, QString()), 0, 0, failed);
     if (failed) {
-        Notify(tr("Δεν βρέθηκε το αρχείο :") + name, MessageIcon::Warning);
+        Notify(tr("Δεν βρέθηκε το αρχείο :") + *name, MessageIcon::Warning);
         SyntaxError();
         return false;
     }

@@ -14,7 +14,7 @@ QString FiscalJobFolder()
     return QDir::cleanPath(QDir(ProgramFolder()).absoluteFilePath(QString(folder).replace(u'\\', u'/')));
 }
 
-QString FiscalJobFilePath(const QString &name, const QString &subFolder)
+std::optional<QString> FiscalJobFilePath(const QString &name, const QString &subFolder)
 {
     const QString given = QString(name).replace(u'\\', u'/');
     const qsizetype cut = given.lastIndexOf(u'/') + 1;
@@ -22,5 +22,9 @@ QString FiscalJobFilePath(const QString &name, const QString &subFolder)
     if (!subFolder.isEmpty())
         folderPart += QString(subFolder).replace(u'\\', u'/') + u'/';
     const QString path = folderPart + given.mid(cut);
-    return QDir::cleanPath(QDir::isAbsolutePath(path) ? path : FiscalJobFolder() + u'/' + path);
+    const QString folder = FiscalJobFolder();
+    const QString full = QDir::cleanPath(QDir::isAbsolutePath(path) ? path : folder + u'/' + path);
+    if (!full.startsWith(folder.endsWith(u'/') ? folder : folder + u'/'))
+        return std::nullopt;
+    return full;
 }

@@ -165,6 +165,9 @@ private:
     bool ExportRange(Call &call, qint32 defaultLast, const std::function<bool(qint32 number)> &read,
         const std::function<QByteArray()> &line);
     bool WriteExport(const QString &name, const QByteArray &content);
+    // The next field as the name of a file in the export folder; a name that
+    // leads out of it is refused with a message and a syntax error.
+    std::optional<QString> NextFileName(Call &call);
     QByteArray ExportName(const QString &name) const;
 
     // The locale's decimal point, read once per run.

@@ -203,7 +203,7 @@ bool PosSerialPort::DumpTrace()
         dump += (sent ? QStringLiteral("Transmit: ") : QStringLiteral("Receive:  "))
             + T_PointOfSalesDM::EscapeForTrace(bytes) + QStringLiteral("\r\n");
     m_trace.clear();
-    return WriteTextFile(TraceFile, dump.toLatin1(), false) == 0;
+    return WritePrivateTextFile(TraceFile, dump.toLatin1(), false) == 0;
 }
 
 void PosSerialPort::trace(bool sent, const QByteArray &bytes)

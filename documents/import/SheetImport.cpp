@@ -85,9 +85,15 @@ QStringList ReadSheetLines(TWorkbook &workbook, const TSheetLayout &layout, bool
         return {};
     }
     const QChar separator(RecordSeparator);
-    const int rows = workbook.UsedRowCount();
+    // The rows from the start row, as many as the used range has; only those
+    // that hold a cell can give a line.
+    const qint64 end = qint64(layout.StartRow) + workbook.UsedRowCount();
     QStringList lines;
-    for (int row = layout.StartRow; row < layout.StartRow + rows; ++row) {
+    for (const int row : workbook.UsedRows()) {
+        if (row < layout.StartRow)
+            continue;
+        if (row >= end)
+            break;
         const QString barcode = CellValue(workbook, row, layout.Barcode);
         if (barcode.isEmpty())
             continue;

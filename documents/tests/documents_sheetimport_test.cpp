@@ -98,6 +98,29 @@ TEST_F(SheetImportTest, ExtendedLayoutAndValueColumn)
     EXPECT_EQ(SheetImportParams(layout).VatMapTable, 1);
 }
 
+TEST_F(SheetImportTest, ASparseSheetGivesTheLinesOfTheRowsItHolds)
+{
+    // A title, a line in row 2 and one in the sheet's last row; a start row of 2
+    // reaches one row past the used range, which ends at the last row.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sparse.xlsx"));
+    lxw_workbook *file = workbook_new(path.toUtf8().constData());
+    lxw_worksheet *sheet = workbook_add_worksheet(file, "Lines");
+    worksheet_write_string(sheet, 0, 0, "Barcode", nullptr);
+    worksheet_write_string(sheet, 1, 0, "B11", nullptr);
+    worksheet_write_string(sheet, 1048575, 0, "B99", nullptr);
+    worksheet_write_number(sheet, 1048575, 1, 4, nullptr);
+    ASSERT_EQ(workbook_close(file), LXW_NO_ERROR);
+    TWorkbook book;
+    ASSERT_TRUE(book.Open(path)) << book.Error().toStdString();
+    const QChar rs(RecordSeparator);
+    EXPECT_EQ(ReadSheetLines(book, Layout()),
+              QStringList({QStringList({"B11", "1", "0", "0"}).join(rs), QStringList({"B99", "4", "0", "0"}).join(rs)}));
+    TSheetLayout layout = Layout();
+    layout.StartRow = 1048576;
+    EXPECT_EQ(ReadSheetLines(book, layout), QStringList({QStringList({"B99", "4", "0", "0"}).join(rs)}));
+}
+
 TEST_F(SheetImportTest, BadSheetsAndFilesImportNothing)
 {
     QTemporaryDir dir;

@@ -148,6 +148,10 @@ bool TPrintFormEngine::LoadForm()
     }
     m_renderer.SetTemplate(m_template);
     m_renderer.SetLines(&m_lines);
+    if (m_renderer.DeclaredRecordsPerPage() > TPrintFormRenderer::MaxRecordsPerPage)
+        Warn(tr("Η φόρμα ορίζει %1 εγγραφές ανά σελίδα, περισσότερες από όσες χωρά μια σελίδα: τυπώνονται %2 ανά σελίδα")
+                 .arg(m_renderer.DeclaredRecordsPerPage())
+                 .arg(TPrintFormRenderer::MaxRecordsPerPage));
     return true;
 }
 

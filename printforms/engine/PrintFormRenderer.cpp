@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr int NoPagingRecords = 999;
+constexpr int NoPagingRecords = TPrintFormRenderer::MaxRecordsPerPage;
 // Bytes of control words above 127 are kept in the text as these characters, so
 // that the code-page conversion of the finished text leaves them alone.
 constexpr char16_t ByteMarkBase = 0xF700;
@@ -102,7 +102,7 @@ void TPrintFormRenderer::markSections()
 
 int TPrintFormRenderer::RecordsPerPage() const
 {
-    return m_markerNumber[2] == 0 ? NoPagingRecords : m_markerNumber[2];
+    return m_markerNumber[2] == 0 ? NoPagingRecords : qMin(m_markerNumber[2], MaxRecordsPerPage);
 }
 
 QString TPrintFormRenderer::LineText(int lineNumber) const

@@ -48,7 +48,11 @@ public:
     int Pass() const { return m_pass; }
     int Page() const { return m_page; }
     // Records per page of the repeated part; 999 when the template does not page.
+    // A template asking more than a page holds (MaxRecordsPerPage) gets that many.
     int RecordsPerPage() const;
+    // The records per page the template's second marker asks for; 0 no paging.
+    int DeclaredRecordsPerPage() const { return m_markerNumber[2]; }
+    static constexpr int MaxRecordsPerPage = 999;
 
     // The formula of entry lineNumber when it is 1..200, else the empty text.
     QString LineText(int lineNumber) const;

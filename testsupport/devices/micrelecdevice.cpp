@@ -2,6 +2,8 @@
 
 #include <core/text/codepages.h>
 
+#include <utility>
+
 namespace {
 constexpr char STX = 0x02;
 constexpr char ETX = 0x03;
@@ -99,16 +101,22 @@ void TMicrelecDevice::parse()
             m_input.remove(0, 1);
             if (first == ENQ) {
                 ++EnqCount;
-                if (MuteUnits > 0)
+                if (MuteUnits > 0) {
                     --MuteUnits;
-                else
-                    reply(QByteArray(1, ACK));
+                    continue;
+                }
+                if (std::exchange(RepeatAtEnq, false))
+                    reply(m_earlierAnswer);
+                reply(QByteArray(1, ACK));
             } else if (first == ACK || first == NAK || first == CAN) {
                 Controls += first;
                 if (first == NAK && !m_lastAnswer.isEmpty())
                     reply(m_lastAnswer);
-                if (first == ACK)
-                    m_lastAnswer.clear();
+                if (first == ACK) {
+                    m_lastAnswer = std::exchange(m_heldAnswer, QByteArray());
+                    if (!m_lastAnswer.isEmpty())
+                        reply(m_lastAnswer);
+                }
             }
             continue;
         }
@@ -138,11 +146,16 @@ QString TMicrelecDevice::answerText(const QString &command, int status) const
 void TMicrelecDevice::handleFrame(const QByteArray &text)
 {
     const QString command = ConvertCodePage(text, CodePageWindowsGreek);
-    Commands << command;
     const Step step = Script.empty() ? Step{} : Script.front();
     if (!Script.empty())
         Script.pop_front();
+    if (step.action == Action::EarlierInstead) {
+        reply(m_earlierAnswer);
+        return;
+    }
+    Commands << command;
     const QByteArray answer = Frame(ConvertCodePage(answerText(command, step.status), CodePageWindowsGreek));
+    const QByteArray earlier = std::exchange(m_earlierAnswer, answer);
     switch (step.action) {
     case Action::Answer:
     case Action::Status:
@@ -168,6 +181,14 @@ void TMicrelecDevice::handleFrame(const QByteArray &text)
     case Action::AnswerNoAck:
         m_lastAnswer = answer;
         reply(answer);
+        break;
+    case Action::RepeatEarlier:
+        // The answer goes once the host has acknowledged the repeat.
+        m_lastAnswer = earlier;
+        m_heldAnswer = answer;
+        reply(ACK + earlier);
+        break;
+    case Action::EarlierInstead:
         break;
     }
 }

@@ -29,7 +29,9 @@ public:
         Garble,   // ACK and an answer with a wrong check; the answer again after the host's NAK
         AckOnly,  // ACK and no answer
         Status,   // ACK and an answer with the status code of the step
-        AnswerNoAck, // the answer with the status code of the step, without an ACK
+        AnswerNoAck, // the answer with the status code of the step, its ACK lost on the line
+        RepeatEarlier, // ACK, the previous answer again (as if the host's ACK of it was lost), then the answer
+        EarlierInstead, // the frame is lost: the previous answer again in its place, the command not run
     };
     struct Step
     {
@@ -40,6 +42,9 @@ public:
     TMicrelecDevice();
 
     PtyDevice Pty;
+    // The next ENQ gets the previous answer again before its ACK, as from a
+    // device that missed the host's ACK of that answer.
+    bool RepeatAtEnq = false;
     // Received units (ENQ or frame) to ignore before any of them is answered.
     int MuteUnits = 0;
     // What the next frames get, one step each; then answers.
@@ -50,7 +55,7 @@ public:
     // The status bytes of the answers (s2 and s3).
     int Status2 = 0;
     int Status3 = 0;
-    // Every command received (its text, code page 1253 read back), in order.
+    // Every command received and run (its text, code page 1253 read back), in order.
     QStringList Commands;
     // Control bytes received from the host.
     QByteArray Controls;
@@ -78,6 +83,8 @@ private:
 
     QByteArray m_input;
     QByteArray m_lastAnswer;
+    QByteArray m_earlierAnswer; // the last answer sent, acknowledged or not
+    QByteArray m_heldAnswer;    // an answer that goes once the host acknowledges the one before
     QElapsedTimer m_clock;
     qint64 m_lineFreeAt = 0; // nanoseconds: the line is busy with our bytes until then
     struct Pending

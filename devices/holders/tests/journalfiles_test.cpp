@@ -1,5 +1,6 @@
 #include "devices/holders/JournalFiles.h"
 
+#include <testsupport/filemode.h>
 #include <testsupport/scopedhook.h>
 
 #include <QDir>
@@ -92,6 +93,25 @@ TEST_F(JournalStorageTest, JournalNameLandsInFiscalNumberAndZNumberFolders)
 
     JournalStorage().UseSubFolders = false;
     EXPECT_EQ(BuildJournalPath(1, name), dir.path() + u'/');
+}
+
+TEST_F(JournalStorageTest, JournalFilesAndTheFoldersMadeForThemAreTheUsersOnly)
+{
+    const mode_t previousMask = ::umask(022);
+    JournalStorage() = TJournalStorage{dir.path(), QString(), true};
+    const QString name = QStringLiteral("ABC123456780007240314_a.txt");
+    const QString path = BuildJournalPath(1, name) + name;
+    ASSERT_EQ(ReplaceJournalFile(path, "A\r\n"), 0);
+    EXPECT_EQ(FileModeOf(path), 0600);
+    EXPECT_EQ(FileModeOf(dir.path() + QStringLiteral("/ABC12345678")), 0700);
+    EXPECT_EQ(FileModeOf(dir.path() + QStringLiteral("/ABC12345678/0007")), 0700);
+
+    // A file an earlier version left readable by all is private once rewritten.
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                                | QFileDevice::ReadOther));
+    ASSERT_EQ(UpdateStoredJournalFile(1, name, name, "A\r\nB\r\n"), 0);
+    EXPECT_EQ(FileModeOf(path), 0600);
+    ::umask(previousMask);
 }
 
 TEST_F(JournalStorageTest, UpdateMovesOrRewritesOnlyWhatDiffers)

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -269,6 +270,10 @@ TEST_F(JobRunnerTest, InDebugModeTheJobGoesToTheDevicesTrace)
     EXPECT_EQ(run(job), FiscalJobDone);
     SetProgramFolder(previous);
     EXPECT_EQ(fileBytes(u"FISC0003.DBG"_s), ConvertCodePage(job, CodePageWindowsGreek));
+    // Job texts are the user's own: the trace is readable by nobody else.
+    const QFileInfo trace(QDir(folder()).filePath(u"FISC0003.DBG"_s));
+    EXPECT_EQ(trace.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup
+                  | QFileDevice::WriteOther), QFileDevice::Permissions());
 }
 
 TEST_F(JobRunnerTest, SaleLineFieldsFillTheLine)
@@ -414,7 +419,43 @@ TEST_F(JobFilesTest, FileNamesAreTakenUnderTheExportFolder)
 {
     EXPECT_EQ(FiscalJobFilePath(u"a\\b\\c.txt"_s, QString()), QDir(folder()).filePath(u"a/b/c.txt"_s));
     EXPECT_EQ(FiscalJobFilePath(u"a\\c.txt"_s, u"sub"_s), QDir(folder()).filePath(u"a/sub/c.txt"_s));
-    EXPECT_EQ(FiscalJobFilePath(u"/tmp/x/c.txt"_s, QString()), u"/tmp/x/c.txt"_s);
+    // An absolute name is taken when it lies in the export folder.
+    EXPECT_EQ(FiscalJobFilePath(folder() + u"/x/c.txt"_s, QString()), QDir(folder()).filePath(u"x/c.txt"_s));
+    EXPECT_EQ(FiscalJobFilePath(u"a/../c.txt"_s, QString()), QDir(folder()).filePath(u"c.txt"_s));
+    // Names that lead out of the folder, or name the folder itself, have no path.
+    for (const QString &outside : { u"/tmp/x/c.txt"_s, u"../c.txt"_s, u"a\\..\\..\\c.txt"_s, u"c.txt"_s,
+             QString(folder() + u"x/c.txt"_s), QString(), u"."_s, u"a/.."_s }) {
+        const QString subFolder = outside == u"c.txt"_s ? u"../.."_s : QString();
+        EXPECT_EQ(FiscalJobFilePath(outside, subFolder), std::nullopt) << outside.toStdString();
+    }
+}
+
+TEST_F(JobRunnerTest, FilesOutsideTheExportFolderAreNeitherWrittenNorDeletedNorRead)
+{
+    // The export folder one level down, so that "../" names a place the test owns.
+    qputenv("HESTOVA_FISCAL_JOB_FOLDER", QDir(folder()).filePath(u"jobs"_s).toUtf8());
+    ASSERT_TRUE(QDir(folder()).mkdir(u"jobs"_s));
+    writeFile(u"outside.txt"_s, "keep");
+    writeFile(u"jobs/plu.txt"_s, "12,MILK,1,1.10,,0");
+    const QString outside = QDir(folder()).filePath(u"outside.txt"_s);
+    for (const QString &command : { u"REPORT FISCALNUMBER"_s, u"REPORT PLU"_s, u"REPORT ZNO"_s, u"PROGRAM PLU"_s }) {
+        for (const QString &name : { u"../outside.txt"_s, u"a\\..\\..\\outside.txt"_s, outside }) {
+            runner.notices.clear();
+            const QString job = u"<%"_s + command + u","_s + name + u"><%XREPORT>"_s;
+            EXPECT_EQ(run(job), FiscalJobSyntaxError) << job.toStdString();
+            ASSERT_EQ(runner.notices.size(), 2) << job.toStdString();
+            EXPECT_EQ(runner.notices.at(0), u"Το αρχείο "_s + name + u" δεν βρίσκεται στον φάκελο των εργασιών"_s);
+            EXPECT_EQ(fileBytes(u"outside.txt"_s), "keep") << job.toStdString();
+        }
+    }
+    EXPECT_FALSE(driver.calls.contains(u"PrintXReport"_s));
+    EXPECT_TRUE(driver.programmedPlus.isEmpty());
+
+    // Inside the folder the same commands work.
+    driver.FiscalNumber = u"ABC12345678"_s;
+    EXPECT_EQ(run(u"<%REPORT FISCALNUMBER,../jobs/fn.txt><%PROGRAM PLU,plu.txt>"_s), FiscalJobDone);
+    EXPECT_EQ(fileBytes(u"jobs/fn.txt"_s), "ABC12345678\r\n");
+    EXPECT_EQ(driver.programmedPlus.size(), 1);
 }
 
 TEST_F(JobFilesTest, JobsRunOnTheTestDevice)

@@ -127,6 +127,18 @@ TEST_F(PrintFormEngineTest, PageCountFollowsTheLinesPerPage)
     EXPECT_EQ(text.count(QStringLiteral("\r\n")), 30);
 }
 
+TEST_F(PrintFormEngineTest, RecordsPerPageAboveWhatAPageHoldsAreBoundedWithAMessage)
+{
+    addDocument(3, std::vector<Line>(3, Line{70, 1, 1.00, "1"}));
+    addForm(2, 1, {"#", "#(100000000)", "@1", "#", "#", "#"}, {"&109"});
+    const QString text = renderDocument(1, 3, 2);
+    // One page of 999 passes: the three lines with the page count 1, then blank lines.
+    EXPECT_EQ(text.count(QStringLiteral("1\r\n")), 3);
+    EXPECT_EQ(text.count(QStringLiteral("\r\n")), 999);
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Η φόρμα ορίζει 100000000 εγγραφές ανά σελίδα, περισσότερες από "
+                                                   "όσες χωρά μια σελίδα: τυπώνονται 999 ανά σελίδα")});
+}
+
 struct KindCase
 {
     int kind;

@@ -63,6 +63,22 @@ TEST_F(RendererTest, TemplateWithoutPagingMakesExactlyOnePassPerRecord)
     EXPECT_EQ(renderer.RecordsPerPage(), 999);
 }
 
+TEST_F(RendererTest, RecordsPerPageStopAtWhatAPageHolds)
+{
+    line(1, QStringLiteral("&201"));
+    for (const char *marker : {"#(1000)", "#(100000000)", "#(99999999999999999999)"}) {
+        const QString text = render({"#", QString::fromLatin1(marker), "@1", "#", "T", "#", "#"}, 2);
+        EXPECT_GT(renderer.DeclaredRecordsPerPage(), TPrintFormRenderer::MaxRecordsPerPage) << marker;
+        EXPECT_EQ(renderer.RecordsPerPage(), 999) << marker;
+        // Two lines, the page padded to 999, then the closing part.
+        EXPECT_TRUE(text.startsWith(QStringLiteral("r1\r\nr2\r\n\r\n"))) << marker;
+        EXPECT_EQ(text.count(QStringLiteral("\r\n")), 1000) << marker;
+        EXPECT_EQ(renderer.Page(), 1) << marker;
+    }
+    render({"#", "#(999)", "@1", "#", "#", "#"}, 1);
+    EXPECT_EQ(renderer.RecordsPerPage(), 999);
+}
+
 TEST_F(RendererTest, TextBeforeTheFirstMarkerAndCommentsNeverPrint)
 {
     EXPECT_EQ(render({"no markers here"}, 1), QString());

@@ -237,26 +237,21 @@ bool TMicrelecDM::exchange(const QString &command, const QByteArray &frame, bool
         const bool enqDone = SendEnqFirst == 0 || SendOK(enq);
         if (enqDone) {
             if (PollStatusFirst != 0 && Mode == 2) {
-                if (SendOK(statusFrame) && ECR_Response()) {
-                    ParseAnswer();
+                if (ask(statusFrame)) {
                     if (BusyFlag != 0 || StatusCode == BusyCode) {
                         StatusCode = quint8(BusyCode);
                     } else if (StatusCode == 0) {
                         if (command == statusQuery) {
                             succeeded = true;
-                        } else if ((SendEnqFirst == 0 || SendOK(enq)) && SendOK(frame) && ECR_Response()) {
-                            ParseAnswer();
+                        } else if ((SendEnqFirst == 0 || SendOK(enq)) && ask(frame)) {
                             succeeded = true;
                         }
                     }
                 }
-            } else if (SendOK(frame)) {
-                if (Mode == 1 && (command.startsWith(u'0') || command.startsWith(u'1'))) {
-                    succeeded = true;
-                } else if (ECR_Response()) {
-                    ParseAnswer();
-                    succeeded = true;
-                }
+            } else if (Mode == 1 && (command.startsWith(u'0') || command.startsWith(u'1'))) {
+                succeeded = SendOK(frame);
+            } else {
+                succeeded = ask(frame);
             }
         }
         if (command == statusQuery && StatusCode == 158)
@@ -280,6 +275,32 @@ bool TMicrelecDM::exchange(const QString &command, const QByteArray &frame, bool
     }
 }
 
+bool TMicrelecDM::ask(const QByteArray &frame)
+{
+    if (!SendOK(frame))
+        return false;
+    if (m_answeredInPlaceOfAck)
+        return true;
+    if (!ECR_Response())
+        return false;
+    takeAnswer();
+    return true;
+}
+
+void TMicrelecDM::takeAnswer()
+{
+    const QByteArray frame = ReceivedFrame;
+    ParseAnswer();
+    const bool busy = StatusCode == 158 || StatusCode == BusyCode || BusyFlag != 0;
+    m_lastAnswer = busy ? QByteArray() : frame;
+}
+
+void TMicrelecDM::acknowledgeFrame()
+{
+    writeControl(ACK);
+    TraceLine(QStringLiteral("RBufProc(3*)"), QStringLiteral("ACK"), 1);
+}
+
 bool TMicrelecDM::SendOK(const QByteArray &frame)
 {
     TraceLine(QStringLiteral("SendOK(+)"), QString(), 0);
@@ -296,6 +317,7 @@ bool TMicrelecDM::SendOK(const QByteArray &frame)
     int attempt = 0;
     int timeouts = 0;
     bool succeeded = false;
+    m_answeredInPlaceOfAck = false;
     bool stop = false;
     do {
         ClearReceived();
@@ -310,19 +332,51 @@ bool TMicrelecDM::SendOK(const QByteArray &frame)
 
         bool acknowledged = false;
         bool answered = false;
+        // A frame equal to the last answer, come in place of the ACK: the
+        // device sending that answer again, or this command's own equal
+        // answer whose ACK was lost. It is the answer when neither an ACK
+        // nor another frame follows within the settle time.
+        QByteArray repeat;
+        TTickTimer settle;
         for (;;) {
             ComPort->ProcessEvents();
             readAvailable();
             const quint32 code = ParseReceiveBuffer();
-            if (ReceivedFrame.size() > 2 && !ReceivedFrame.startsWith("00")) {
+            const bool repeated = code == 3 && !m_lastAnswer.isEmpty() && ReceivedFrame == m_lastAnswer;
+            if (code == 3 && Mode == 2) {
+                // A fiscal printer sends frames only as answers. Before the
+                // command frame has gone out none can answer it; after it, a
+                // frame in place of the ACK shows that the device has the
+                // command and ran it: its answer, the ACK lost on the line.
+                acknowledgeFrame();
+                if (!isEnq && repeated) {
+                    if (repeat.isEmpty())
+                        NewTimer(settle, settings.RepeatSettleTicks);
+                    repeat = ReceivedFrame;
+                } else if (!isEnq) {
+                    takeAnswer();
+                    answered = true;
+                    break;
+                }
+            } else if (Mode != 2 && ReceivedFrame.size() > 2 && !ReceivedFrame.startsWith("00")) {
                 ParseAnswer();
                 answered = true;
                 break;
-            }
-            if (code >= 2)
+            } else if (code >= 2) {
                 HandleReceiveCode(code, 1);
+            }
             if (code == 4) {
+                // A frame ahead of the acknowledgement came before the device
+                // took this frame: it answers nothing here, but is acknowledged.
+                if (Mode == 2 && ReceivedFrame.size() > 2 && CheckFrame(ReceivedFrame))
+                    acknowledgeFrame();
                 acknowledged = true;
+                break;
+            }
+            if (!repeat.isEmpty() && (TimerExpired(settle) || TimerExpired(timer))) {
+                ReceivedFrame = repeat;
+                takeAnswer();
+                answered = true;
                 break;
             }
             if (TimerExpired(timer))
@@ -330,10 +384,14 @@ bool TMicrelecDM::SendOK(const QByteArray &frame)
         }
 
         if (answered) {
-            if (StatusCode == 158)
+            if (StatusCode == 158) {
                 DelayTicks(4);
-            else if (StatusCode != 0)
+            } else if (StatusCode != 0) {
                 stop = true;
+            } else if (Mode == 2) {
+                succeeded = true;
+                m_answeredInPlaceOfAck = true;
+            }
         } else if (acknowledged) {
             if (LastControlChar == ACK)
                 succeeded = true;
@@ -377,15 +435,26 @@ bool TMicrelecDM::ECR_Response()
     } awaiting{AwaitingAnswer};
     AwaitingAnswer = 1;
 
+    const TMicrelecLinkSettings &settings = MicrelecLinkSettings();
     TTickTimer timer;
-    NewTimer(timer, LongAnswerWait != 0 ? LongAnswerTicks : MicrelecLinkSettings().WaitTicks + 72);
+    NewTimer(timer, LongAnswerWait != 0 ? LongAnswerTicks : settings.WaitTicks + 72);
+    // A frame equal to the last answer may be that answer sent again by a
+    // device that missed its ACK; the command's own answer then follows.
+    QByteArray repeat;
+    TTickTimer settle;
     for (;;) {
         ComPort->ProcessEvents();
         readAvailable();
         const quint32 code = ParseReceiveBuffer();
         if (code >= 2)
             HandleReceiveCode(code, 1);
-        if (code == 3) {
+        if (code == 3 && !m_lastAnswer.isEmpty() && ReceivedFrame == m_lastAnswer) {
+            if (repeat.isEmpty())
+                NewTimer(settle, settings.RepeatSettleTicks);
+            repeat = ReceivedFrame;
+        } else if (code == 3 || (!repeat.isEmpty() && (TimerExpired(settle) || TimerExpired(timer)))) {
+            if (code != 3)
+                ReceivedFrame = repeat;
             TraceLine(QStringLiteral("ECR_Response(-)"), QStringLiteral("ok"), 0);
             return true;
         }

@@ -18,6 +18,9 @@ struct TMicrelecLinkSettings
     qint32 WaitTicks = 108;
     qint32 Retries = 3;
     qint32 BusyLimitTicks = 3240;
+    // How long an answer equal to the one before waits for a different one:
+    // a device that missed the host's ACK sends its last answer again first.
+    qint32 RepeatSettleTicks = 2;
 };
 
 TMicrelecLinkSettings &MicrelecLinkSettings();
@@ -217,4 +220,13 @@ protected:
 
 private:
     bool exchange(const QString &command, const QByteArray &frame, bool &succeeded);
+    // SendOK of a command frame and, unless it came in place of the ACK, ECR_Response; the answer parsed.
+    bool ask(const QByteArray &frame);
+    // ParseAnswer of the frame received, kept as the last answer unless the device said it is busy.
+    void takeAnswer();
+    void acknowledgeFrame();
+    // The last answer taken (its text and check digits); empty after a busy answer.
+    QByteArray m_lastAnswer;
+    // SendOK took the command's answer, which came without its ACK.
+    bool m_answeredInPlaceOfAck = false;
 };

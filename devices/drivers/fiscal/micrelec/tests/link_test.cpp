@@ -270,6 +270,68 @@ TEST_F(MicrelecTest, ErrorAnswerInsteadOfTheAcknowledgementFailsAtOnce)
     EXPECT_EQ(d.LastError.Text, QStringLiteral("Υπάρχει ανοικτή απόδειξη [115 73H]"));
 }
 
+// Faults of the line around a second read of the fiscal number: the host
+// must take the answer of that read, and the device must run it once.
+struct LineFaultCase
+{
+    const char *name;
+    int firstStatus;     // the status of the first read's answer
+    bool repeatAtEnq;    // the device sends the first answer again at the second ENQ
+    TMicrelecDevice::Step second;
+    bool sameAnswer;     // the second answer is byte for byte the first
+    bool succeeds;
+    qint32 errorCode;
+    const char *fiscalNumber;
+};
+
+void PrintTo(const LineFaultCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class MicrelecLineFault : public MicrelecTest, public ::testing::WithParamInterface<LineFaultCase>
+{
+};
+
+TEST_P(MicrelecLineFault, AnswerCountsOnlyForItsCommandWhichRunsOnce)
+{
+    const LineFaultCase c = GetParam();
+    TMicrelecDM &d = open();
+    device.Answers[QStringLiteral("a/")] = QStringLiteral("111/x/AAA/");
+    device.Script.push_back({Action::Status, c.firstStatus});
+    EXPECT_EQ(d.ReadFiscalNumber(), c.firstStatus == 0);
+
+    if (!c.sameAnswer)
+        device.Answers[QStringLiteral("a/")] = QStringLiteral("222/x/BBB/");
+    device.RepeatAtEnq = c.repeatAtEnq;
+    device.Script.push_back(c.second);
+    EXPECT_EQ(d.ReadFiscalNumber(), c.succeeds);
+    EXPECT_EQ(d.LastError.Code, c.errorCode);
+    if (c.succeeds) {
+        EXPECT_EQ(d.FiscalNumber, QString::fromLatin1(c.fiscalNumber));
+    }
+    EXPECT_EQ(device.Commands, QStringList({QStringLiteral("a/"), QStringLiteral("a/")}));
+    EXPECT_EQ(d.TimeoutCount(), 0);
+
+    // Every answer was acknowledged: the device has nothing left to send again.
+    device.Answers[QStringLiteral("a/")] = QStringLiteral("333/x/CCC/");
+    ASSERT_TRUE(d.ReadFiscalNumber());
+    EXPECT_EQ(d.FiscalNumber, QStringLiteral("CCC333"));
+    EXPECT_EQ(device.Commands.size(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MicrelecLineFault,
+    ::testing::Values(
+        LineFaultCase{"LostAck", 0, false, {Action::AnswerNoAck, 0}, false, true, 0, "BBB222"},
+        LineFaultCase{"LostAckOfTheSameAnswer", 0, false, {Action::AnswerNoAck, 0}, true, true, 0, "AAA111"},
+        LineFaultCase{"RepeatAfterTheAck", 0, false, {Action::RepeatEarlier, 0}, false, true, 0, "BBB222"},
+        LineFaultCase{"RepeatAfterTheAckThenAnError", 0, false, {Action::RepeatEarlier, 0x6C}, false, false, 108,
+                      ""},
+        LineFaultCase{"RepeatAtTheEnq", 0, true, {Action::Answer, 0}, false, true, 0, "BBB222"},
+        LineFaultCase{"RepeatOfAnErrorAtTheEnq", 0x6C, true, {Action::Answer, 0}, false, true, 0, "BBB222"}),
+    [](const ::testing::TestParamInfo<LineFaultCase> &info) { return std::string(info.param.name); });
+
 TEST_F(MicrelecTest, StatusPollBeforeEachCommandOfAFiscalPrinter)
 {
     QByteArray settings = MicrelecSettings();
