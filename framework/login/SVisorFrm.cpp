@@ -2,12 +2,14 @@
 
 #include "PasswordStrength.h"
 
+#include <core/forms/FormOptions.h>
 #include <core/ui/Dlgs.h>
 #include <core/ui/ModalResult.h>
 
 #include <QDir>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -80,6 +82,18 @@ int TSuperVisorForm::PasswordStrength(const QString &password)
 bool TSuperVisorForm::MeetsMinimumRules(const QString &password)
 {
     return TPasswordStrength::MeetsMinimumRules(password);
+}
+
+bool TSuperVisorForm::CMChildKey(QKeyEvent *event, QWidget *focused)
+{
+    // With Tab and Enter swapped a Tab would press the default button before the
+    // confirmation is typed; here it keeps its own meaning and moves on.
+    const bool plainTab = event->key() == Qt::Key_Tab && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (plainTab && (focused == EditCode || focused == PasswordEdt)) {
+        KeyResent = false;
+        return false;
+    }
+    return T_ModalForm::CMChildKey(event, focused);
 }
 
 void TSuperVisorForm::codeChanged()

@@ -24,6 +24,10 @@ public:
     static int PasswordStrength(const QString &password);
     static bool MeetsMinimumRules(const QString &password);
 
+    // Tab in the code or the password moves on to the next field, so that the
+    // password is checked only once its confirmation is typed.
+    bool CMChildKey(QKeyEvent *event, QWidget *focused) override;
+
     QLineEdit *EditCode;
     QLabel *LabelName;
     QLineEdit *PasswordEdt;

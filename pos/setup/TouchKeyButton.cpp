@@ -12,6 +12,12 @@ namespace {
 
 // The bevel of the sales window's keys.
 constexpr int BevelGrey = 8421504;
+// The caption keeps clear of the bevel; it is never written smaller than this.
+constexpr int CaptionMargin = 3;
+constexpr int MinimumCaptionPixels = 6;
+constexpr int CaptionFlags = Qt::AlignCenter | Qt::TextWordWrap;
+// A word still too long at the smallest size is broken where the key ends.
+constexpr int BrokenCaptionFlags = Qt::AlignCenter | Qt::TextWrapAnywhere;
 
 // A Windows colour number with its red, green and blue bytes lowered, none below 0.
 int Lowered(int color, int red, int green, int blue)
@@ -20,6 +26,12 @@ int Lowered(int color, int red, int green, int blue)
     const int g = std::max(0, ((color >> 8) & 0xFF) - green);
     const int b = std::max(0, ((color >> 16) & 0xFF) - blue);
     return r | (g << 8) | (b << 16);
+}
+
+bool CaptionFits(const QFont &font, const QRect &area, const QString &caption, int flags)
+{
+    const QRect needed = QFontMetrics(font).boundingRect(area, flags, caption);
+    return needed.width() <= area.width() && needed.height() <= area.height();
 }
 
 } // namespace
@@ -123,6 +135,56 @@ QSize TTouchKeyButton::sizeHint() const
     return size().isValid() && !size().isEmpty() ? size() : QSize(60, 60);
 }
 
+QImage TTouchKeyButton::ShownPicture() const
+{
+    if (!m_pictureAbove || m_picture.isNull())
+        return {};
+    const QRect inner = rect().adjusted(CaptionMargin, CaptionMargin, -CaptionMargin, -CaptionMargin);
+    const QSize room(inner.width(), inner.height() * 3 / 5);
+    if (m_picture.size().boundedTo(room) == m_picture.size())
+        return m_picture;
+    return m_picture.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+QRect TTouchKeyButton::CaptionRect() const
+{
+    QRect area = rect().adjusted(CaptionMargin, CaptionMargin, -CaptionMargin, -CaptionMargin);
+    const QImage picture = ShownPicture();
+    if (!picture.isNull())
+        area.setTop(area.top() + picture.height() + 2);
+    return area;
+}
+
+QString TTouchKeyButton::ShownCaption() const
+{
+    const QString caption = text();
+    // The up and down arrows in the caption's own font: a symbol-encoded font
+    // would draw nothing for them.
+    if (m_arrows && caption == u"UP")
+        return QStringLiteral("\u2191");
+    if (m_arrows && caption == u"DOWN")
+        return QStringLiteral("\u2193");
+    return caption;
+}
+
+QFont TTouchKeyButton::CaptionFont() const
+{
+    const QRect area = CaptionRect();
+    const QString caption = ShownCaption();
+    QFont fitted = font();
+    if (caption.isEmpty() || area.isEmpty())
+        return fitted;
+    int pixels = QFontInfo(fitted).pixelSize();
+    while (!CaptionFits(fitted, area, caption, CaptionFlags) && pixels > MinimumCaptionPixels)
+        fitted.setPixelSize(--pixels);
+    return fitted;
+}
+
+int TTouchKeyButton::CaptionDrawFlags() const
+{
+    return CaptionFits(CaptionFont(), CaptionRect(), ShownCaption(), CaptionFlags) ? CaptionFlags : BrokenCaptionFlags;
+}
+
 void TTouchKeyButton::paintEvent(QPaintEvent *event)
 {
     Q_UNUSED(event);
@@ -142,23 +204,15 @@ void TTouchKeyButton::paintEvent(QPaintEvent *event)
     painter.setBrush(ColorFromNumber(face));
     painter.drawRoundedRect(frame, radius, radius);
 
-    QRect textRect = rect().adjusted(4, 4, -4, -4);
-    if (m_pictureAbove && !m_picture.isNull()) {
-        const QSize room(textRect.width(), textRect.height() * 3 / 5);
-        const QImage picture = m_picture.size().boundedTo(room) == m_picture.size()
-            ? m_picture
-            : m_picture.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        painter.drawImage(QPoint(textRect.center().x() - picture.width() / 2, textRect.top()), picture);
-        textRect.setTop(textRect.top() + picture.height() + 2);
+    const QImage picture = ShownPicture();
+    if (!picture.isNull()) {
+        const QRect inner = rect().adjusted(CaptionMargin, CaptionMargin, -CaptionMargin, -CaptionMargin);
+        painter.drawImage(QPoint(inner.center().x() - picture.width() / 2, inner.top()), picture);
     }
-    QString caption = text();
-    if (m_arrows && (caption == u"UP" || caption == u"DOWN")) {
-        // The up and down arrows in the caption's own font: a symbol-encoded
-        // font would draw nothing for them.
-        caption = caption == u"UP" ? QStringLiteral("\u2191") : QStringLiteral("\u2193");
-    }
-    painter.setFont(font());
-    const int flags = Qt::AlignCenter | Qt::TextWordWrap;
+    const QRect textRect = CaptionRect();
+    const QString caption = ShownCaption();
+    const int flags = CaptionDrawFlags();
+    painter.setFont(CaptionFont());
     if (HasShadow()) {
         painter.setPen(ColorFromNumber(TouchKeyFrameColor(m_color)));
         painter.drawText(textRect.translated(1, 1), flags, caption);

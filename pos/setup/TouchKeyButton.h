@@ -64,12 +64,25 @@ public:
     void ApplyLook(const TTouchKeyLook &look);
 
     bool HasShadow() const { return m_fontColor > 0x7FFFFF; }
+    // Where the caption is written (below the picture when there is one) and
+    // in which font: the key's font, made smaller where a word or the lines of
+    // the caption would not fit the key.
+    QRect CaptionRect() const;
+    QFont CaptionFont() const;
+    // The caption as drawn: "UP" and "DOWN" as arrows where they are asked for.
+    QString ShownCaption() const;
+    // Word wrap, or wrap anywhere for a word that is too long even at the
+    // smallest size.
+    int CaptionDrawFlags() const;
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // The picture as drawn above the caption, fitted to the key.
+    QImage ShownPicture() const;
+
     int m_color = 10526880;
     int m_fontColor = 0;
     QImage m_picture;

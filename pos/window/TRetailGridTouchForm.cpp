@@ -129,8 +129,7 @@ TRetailGridTouchForm::TRetailGridTouchForm(QWidget *parent)
     SetTouchWindow(true);
     if (RetailServiceHooks().UserFontSetting)
         UserFontSetting = RetailServiceHooks().UserFontSetting();
-    m_scaleX = ScreenFactorX();
-    m_scaleY = ScreenFactorY();
+    TakeWindowFactors();
 
     m_groupKey = new QGroupBox(tr(" Πλήκτρα Δεδομένων"), this);
     m_groupKey->setObjectName(QStringLiteral("GroupKey"));
@@ -243,6 +242,34 @@ TRetailGridTouchForm::TRetailGridTouchForm(QWidget *parent)
 }
 
 TRetailGridTouchForm::~TRetailGridTouchForm() = default;
+
+bool TRetailGridTouchForm::TakeWindowFactors()
+{
+    // Side by side the keypad and control keys (9 cells of 60 and 42 more) and
+    // the item column (4 cells of 100, its scroll bar of 22 and 10 more) take
+    // 962 scaled pixels and 54 fixed ones, with 8 left for the rounding of the
+    // cells: a window narrower than its design narrows the keys with it.
+    const double x = std::min(width() / 1024.0, (width() - 62) / 962.0);
+    const double y = height() / 768.0;
+    if (x <= 0 || y <= 0 || (x == m_scaleX && y == m_scaleY))
+        return false;
+    m_scaleX = x;
+    m_scaleY = y;
+    return true;
+}
+
+void TRetailGridTouchForm::resizeEvent(QResizeEvent *event)
+{
+    TRetailGridForm::resizeEvent(event);
+    if (!m_groupKey || !TakeWindowFactors())
+        return;
+    SizeAreas();
+    BuildArea(TTouchArea::Keypad);
+    BuildArea(TTouchArea::Control);
+    // The add-on selection keeps the item column until it is left.
+    if (m_menus.Menu() != NoItemMenu)
+        BuildArea(TTouchArea::Items);
+}
 
 QSize TRetailGridTouchForm::CellSize(TTouchArea area) const
 {

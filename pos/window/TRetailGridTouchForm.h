@@ -45,6 +45,12 @@ public:
     qint32 DefaultMenu() const { return m_menus.DefaultMenu(); }
     const TTouchMenuState &MenuState() const { return m_menus; }
 
+    // The factors the keys are sized by: the window's width / 1024 and height /
+    // 768, so that the three areas always fit the window the till has; a
+    // resize builds the keys again at the new factors.
+    double KeyScaleX() const { return m_scaleX; }
+    double KeyScaleY() const { return m_scaleY; }
+
     // The key rows loaded (place descending) and the key buttons of an area.
     const std::vector<TTouchKeyRow> &TouchKeys() const { return m_keys; }
     QList<TTouchKeyButton *> KeysOf(TTouchArea area) const;
@@ -93,8 +99,11 @@ protected:
     void ShowRetailState(RetailState old) override;
     void EngineStarted() override;
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The factors of the window's present size; true when they changed.
+    bool TakeWindowFactors();
     // Default menu and page 0, the sales grid focused (Escape, a new receipt).
     void ResetKeys();
     void ApplyMenuState(const TTouchMenuState &before);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QTimer>
@@ -25,17 +26,38 @@ TLogoForm::TLogoForm(QWidget *parent)
         Timer1->stop();
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
     });
+    qApp->installEventFilter(this);
 }
 
 TLogoForm::~TLogoForm() = default;
 
 void TLogoForm::StartCloseTimer()
 {
+    FallBehind();
+    Timer1->start();
+}
+
+void TLogoForm::FallBehind()
+{
+    qApp->removeEventFilter(this);
+    if (!(windowFlags() & Qt::WindowStaysOnTopHint))
+        return;
     const bool visible = isVisible();
     setWindowFlag(Qt::WindowStaysOnTopHint, false);
     if (visible)
         show();
-    Timer1->start();
+}
+
+bool TLogoForm::eventFilter(QObject *watched, QEvent *event)
+{
+    // The dialog's show comes before it is mapped: shown again now, the splash
+    // lies under it.
+    if (event->type() == QEvent::Show && watched != this && watched->isWidgetType()) {
+        const auto *window = static_cast<QWidget *>(watched);
+        if (window->isWindow() && (window->isModal() || qobject_cast<const QDialog *>(window)))
+            FallBehind();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QRect TLogoForm::TitleRect() const

@@ -6,7 +6,9 @@ class QTimer;
 
 // The start-up splash: a borderless, stay-on-top picture of 739 x 319 pixels.
 // StartCloseTimer lets it fall behind other windows and close itself after
-// 10,000 ms; Escape closes it at once.
+// 10,000 ms; Escape closes it at once. A dialog that opens while it is shown
+// (the start-up questions, the log-in) lets it fall behind as well, so that
+// the dialog's fields and buttons are never covered.
 class TLogoForm final : public QWidget
 {
     Q_OBJECT
@@ -23,7 +25,12 @@ public:
     QTimer *Timer1;
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+
+private:
+    // No longer on top of other windows; shown again where it was visible.
+    void FallBehind();
 };

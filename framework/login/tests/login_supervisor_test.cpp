@@ -9,6 +9,7 @@
 #include <framework/login/SupervisorState.h>
 
 #include <core/appfolder.h>
+#include <core/forms/FormOptions.h>
 #include <core/security/SLib.h>
 #include <core/security/securityfile.h>
 #include <core/ui/MessageAnswerer.h>
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -147,6 +149,59 @@ TEST_F(SupervisorPasswordTest, NewDatabaseOpensTheDialogOnItsSupervisor)
     form.PasswordEdt->setText(Password);
     form.ConfirmEdt->setText(Password);
     form.BtnOkClick();
+    EXPECT_EQ(form.result(), mrOk);
+    EXPECT_EQ(SupervisorPasswordState(), TSupervisorState::Set);
+}
+
+// With Tab and Enter swapped (the program's default), Tab and Enter move through
+// code and password; only a key out of the confirmation checks and saves.
+TEST_F(SupervisorPasswordTest, TabAndEnterWaitForTheConfirmationBeforeChecking)
+{
+    KeyboardMap = true;
+    KeyResent = false;
+    QStringList shown;
+    MessageAnswerer answerer([&shown](const MessageRequest &request) {
+        shown << request.text;
+        return int(mrOk);
+    });
+    const auto press = [](QWidget *target, Qt::Key key) {
+        QTest::keyClick(target, key);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    };
+    const auto open = [](TSuperVisorForm &form) {
+        form.show();
+        form.activateWindow();
+        return QTest::qWaitForWindowActive(&form);
+    };
+    for (const auto &[key, name] : {std::pair{Qt::Key_Tab, "Tab"}, std::pair{Qt::Key_Return, "Enter"}}) {
+        TSuperVisorForm form;
+        ASSERT_TRUE(open(form));
+        form.EditCode->setFocus();
+        press(form.EditCode, key);
+        EXPECT_TRUE(form.PasswordEdt->hasFocus()) << name << " out of the code";
+        QTest::keyClicks(form.PasswordEdt, Password);
+        press(form.PasswordEdt, key);
+        EXPECT_TRUE(form.ConfirmEdt->hasFocus()) << name << " out of the password";
+        EXPECT_TRUE(shown.isEmpty()) << name << ": " << shown.join(u'|').toStdString();
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_FALSE(KeyResent) << "a re-sent key is taken only once";
+    }
+
+    // Out of the confirmation Tab is the dialog's Enter: a wrong confirmation
+    // is refused, the right one saves.
+    TSuperVisorForm form;
+    ASSERT_TRUE(open(form));
+    form.PasswordEdt->setFocus();
+    QTest::keyClicks(form.PasswordEdt, Password);
+    press(form.PasswordEdt, Qt::Key_Tab);
+    QTest::keyClicks(form.ConfirmEdt, QStringLiteral("Secret13"));
+    press(form.ConfirmEdt, Qt::Key_Tab);
+    EXPECT_EQ(shown, QStringList{QStringLiteral("Ο κωδικός πρόσβασης δεν επαληθεύτηκε")});
+    EXPECT_TRUE(form.isVisible());
+    form.ConfirmEdt->setText(Password);
+    form.ConfirmEdt->setFocus();
+    press(form.ConfirmEdt, Qt::Key_Tab);
     EXPECT_EQ(form.result(), mrOk);
     EXPECT_EQ(SupervisorPasswordState(), TSupervisorState::Set);
 }

@@ -290,6 +290,48 @@ INSTANTIATE_TEST_SUITE_P(Places, TouchKeyPreviewTest,
                                            PreviewCase{101, {1280, 960}, {75, 62}, "Arial", 12},
                                            PreviewCase{200, {800, 600}, {46, 39}, "Arial", 7}));
 
+struct CaptionCase
+{
+    const char *Caption;
+    int FontSize;
+    QSize Key;
+    // The key's own font is kept (else written smaller to fit).
+    bool KeepsFont;
+};
+
+class TouchKeyCaptionTest : public ::testing::TestWithParam<CaptionCase>
+{
+};
+
+// Every caption stays inside its key, whatever its length and the key's size.
+TEST_P(TouchKeyCaptionTest, TheCaptionIsWrittenWhollyInsideTheKey)
+{
+    const CaptionCase &c = GetParam();
+    TTouchKeyButton key;
+    QFont font(QStringLiteral("Arial"));
+    font.setBold(true);
+    font.setPointSize(c.FontSize);
+    key.setFont(font);
+    key.resize(c.Key);
+    key.setText(QString::fromUtf8(c.Caption));
+    const QRect area = key.CaptionRect();
+    const QFont shown = key.CaptionFont();
+    const QRect needed = QFontMetrics(shown).boundingRect(area, key.CaptionDrawFlags(), key.ShownCaption());
+    EXPECT_LE(needed.width(), area.width()) << c.Caption;
+    EXPECT_LE(needed.height(), area.height()) << c.Caption;
+    EXPECT_EQ(QFontInfo(shown).pixelSize() == QFontInfo(font).pixelSize(), c.KeepsFont) << c.Caption;
+    key.grab().save(QDir::temp().filePath(QStringLiteral("touchkey-caption-%1x%2-%3.png")
+                                              .arg(c.Key.width()).arg(c.Key.height()).arg(c.FontSize)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ControlKeys, TouchKeyCaptionTest,
+    ::testing::Values(CaptionCase{"ΜΕΤΡΗΤΑ", 14, {119, 99}, true}, CaptionCase{"ΚΑΡΤΑ", 8, {59, 49}, true},
+                      CaptionCase{"ΜΕΡΙΚΟ ΣΥΝΟΛΟ", 8, {59, 99}, true}, CaptionCase{"ΕΠΙΣΤΡΟΦΗ", 7, {59, 49}, false},
+                      CaptionCase{"ΜΕΤ/ΣΜΟΣ ΣΥΝΑΛΛΑΓΗΣ", 6, {59, 49}, false},
+                      CaptionCase{"ΜΕΤΡΗΤΑ", 14, {44, 37}, false}, CaptionCase{"ΧΕΙΡΙΣΤΗΣ", 7, {44, 37}, false},
+                      CaptionCase{"UP", 10, {44, 37}, true}));
+
 TEST_F(KeyEditorTest, ColoursOfTheKeyAreDarkenedWithoutGoingBelowZero)
 {
     EXPECT_EQ(TouchKeyPressedColor(0x102030), 0x000818);

@@ -403,7 +403,9 @@ TEST_F(TouchWindowTest, TheStationsKeysOpenAndAKeyPressReachesTheEngine)
     ASSERT_EQ(form->KeysOf(TTouchArea::Keypad).size(), 2);
     TTouchKeyButton *seven = key(*form, TTouchArea::Keypad, 1);
     ASSERT_NE(seven, nullptr);
-    const QSize cell(RoundHalfEven(60 * form->ScreenFactorX()), RoundHalfEven(60 * form->ScreenFactorY()));
+    EXPECT_EQ(form->KeyScaleX(), 1.0) << "a window of 1024 by 768 shows the keys at their design size";
+    EXPECT_EQ(form->KeyScaleY(), 1.0);
+    const QSize cell(60, 60);
     EXPECT_EQ(seven->size(), cell * 2 - QSize(1, 1)) << "places 1, 2, 5 and 6 form one key of 2 by 2 cells";
     EXPECT_EQ(key(*form, TTouchArea::Keypad, 4)->size(), cell - QSize(1, 1));
     EXPECT_EQ(captions(*form, TTouchArea::Control), QStringList({QStringLiteral("Καφέδες"), QStringLiteral("DOWN")}));
@@ -884,6 +886,81 @@ TEST(TouchKeyArrows, UpAndDownCaptionsAreDrawnAsArrows)
     EXPECT_NE(drawn(QStringLiteral("DOWN")), blank);
     EXPECT_NE(drawn(QStringLiteral("UP")), blank);
     EXPECT_NE(drawn(QStringLiteral("UP")), drawn(QStringLiteral("DOWN")));
+}
+
+
+// A new station's touch keys as the station set-up's defaults give them.
+class TouchDefaultKeysTest : public TouchWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        TouchWindowTest::SetUp();
+        Exec(QStringLiteral("DELETE FROM POSTOUCHKEY"));
+        struct
+        {
+            int no;
+            const char *caption;
+            const char *data;
+            int size;
+            int color;
+        } const keys[] = {
+            {1, "7", "7", 18, 0xA0A0A0}, {2, "8", "8", 18, 0xA0A0A0}, {3, "9", "9", 18, 0xA0A0A0},
+            {4, "x", "[QUANTITY]", 18, 0xA0A0A0}, {8, "BS", "[BACKSPACE]", 12, 0x000080},
+            {12, "C", "[CANCEL]", 18, 0x0000FF},
+            {31, "ΑΚΥΡΩΣΗ", "[VOID]", 7, 0xA0A0A0}, {32, "ΕΠΙΣΤΡΟΦΗ", "[REFUND]", 7, 0xA0A0A0},
+            {33, "-€", "[DISCOUNT]", 18, 0xA0A0A0}, {35, "ENTER", "[ENTER]", 10, 0xA0A0A0},
+            {36, "ENTER", "[ENTER]", 10, 0xA0A0A0}, {37, "ΧΕΙΡΙΣΤΗΣ", "[CLERK]", 7, 0x808080},
+            {41, "UP", "[UP]", 10, 0x808080}, {42, "DOWN", "[DOWN]", 10, 0x808080},
+            {43, "FUNCTION", "[FUNCTION]", 7, 0x00FFFF}, {45, "ΕΠΙΛΟΓΕΣ", "1[CONTROL]", 8, 0x00E0FF},
+            {46, "ΕΠΙΛΟΓΕΣ", "1[CONTROL]", 8, 0x00E0FF}, {47, "ΜΕΡΙΚΟ ΣΥΝΟΛΟ", "[SUBTOTAL]", 8, 0xC08000},
+            {48, "ΜΕΡΙΚΟ ΣΥΝΟΛΟ", "[SUBTOTAL]", 8, 0xC08000}, {50, "ΣΥΡΤΑΡΙ", "[DRAWER]", 8, 0x808080},
+            {51, "20€", "20[CASH]", 12, 0xFF8040}, {53, "ΜΕΤΡΗΤΑ", "[CASH]", 14, 0x408040},
+            {54, "ΜΕΤΡΗΤΑ", "[CASH]", 14, 0x408040}, {56, "ΚΑΡΤΑ", "[CARD]", 8, 0x808080},
+            {59, "ΜΕΤΡΗΤΑ", "[CASH]", 14, 0x408040}, {60, "ΜΕΤΡΗΤΑ", "[CASH]", 14, 0x408040},
+        };
+        for (const auto &key : keys)
+            Exec(QStringLiteral("INSERT INTO POSTOUCHKEY (PS_ID, PK_ID, PTK_LEVEL, PTK_DESC, PTK_DATA, PTK_COLOR, "
+                                "PTK_FONTCOLOR, PTK_FONTSIZE, REC_VERSION) VALUES (1, :NO, 0, :CAPTION, :DATA, :COLOR, "
+                                "16777215, :SIZE, 1)"),
+                 {{QStringLiteral("NO"), key.no}, {QStringLiteral("CAPTION"), QString::fromUtf8(key.caption)},
+                  {QStringLiteral("DATA"), QString::fromLatin1(key.data)}, {QStringLiteral("COLOR"), key.color},
+                  {QStringLiteral("SIZE"), key.size}});
+    }
+
+    // The keys of an area that something else covers or that lie off the window.
+    static std::string coveredKeys(TRetailGridTouchForm &form, TTouchArea area)
+    {
+        QStringList covered;
+        for (TTouchKeyButton *button : form.KeysOf(area)) {
+            const QPoint centre = button->mapTo(&form, button->rect().center());
+            QWidget *top = form.childAt(centre);
+            if (!form.rect().contains(centre) || !button->isVisibleTo(&form) || top != button)
+                covered << button->text();
+        }
+        return covered.join(QStringLiteral(", ")).toStdString();
+    }
+};
+
+TEST_F(TouchDefaultKeysTest, CashCardAndSubtotalAreOnScreenFromTheStart)
+{
+    // The screen here is 800 by 600: the window is also smaller and larger than
+    // it (760 by 500 is the least the grid window shows without scrolling).
+    for (const QSize size : {QSize(1024, 768), QSize(800, 600), QSize(780, 560), QSize(1280, 1024)}) {
+        auto form = openWindow();
+        form->resize(size);
+        form->show();
+        QCoreApplication::processEvents();
+        const QString name = QStringLiteral("/tmp/touch_defaults_%1_").arg(size.width());
+        form->grab().save(name + QStringLiteral("closed.png"));
+        EXPECT_EQ(coveredKeys(*form, TTouchArea::Control), "") << size.width() << " before the log-in";
+        ASSERT_TRUE(form->Activate());
+        QCoreApplication::processEvents();
+        form->grab().save(name + QStringLiteral("free.png"));
+        EXPECT_EQ(coveredKeys(*form, TTouchArea::Control), "") << size.width() << " free till";
+        EXPECT_EQ(coveredKeys(*form, TTouchArea::Keypad), "") << size.width() << " free till";
+        form->hide();
+    }
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QDialog>
 #include <QLocale>
 #include <QLineEdit>
 #include <QListWidget>
@@ -200,6 +201,33 @@ TEST(SplashTest, TheTitleFitsTheWindow)
     EXPECT_LE(QFontMetrics(font).horizontalAdvance(title), splash.TitleRect().width());
     EXPECT_GE(font.pointSize(), 10);
     QApplication::setApplicationDisplayName(before);
+}
+
+TEST(SplashTest, FallsBehindTheFirstDialogAndStaysOpen)
+{
+    TLogoForm splash;
+    splash.show();
+    const auto onTop = [&splash] { return bool(splash.windowFlags() & Qt::WindowStaysOnTopHint); };
+    ASSERT_TRUE(onTop());
+
+    // Another plain window leaves the splash above it.
+    QWidget plain;
+    plain.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(onTop());
+
+    // A start-up question or the log-in: the splash no longer covers it.
+    for (const bool modal : {true, false}) {
+        TLogoForm again;
+        again.show();
+        QDialog dialog;
+        dialog.setModal(modal);
+        dialog.show();
+        QApplication::processEvents();
+        EXPECT_FALSE(again.windowFlags() & Qt::WindowStaysOnTopHint) << (modal ? "modal" : "modeless") << " dialog";
+        EXPECT_TRUE(again.isVisible()) << "the splash stays until its timer closes it";
+        EXPECT_FALSE(again.Timer1->isActive());
+    }
 }
 
 TEST(MainWindowPlacementTest, StartsMaximisedThenWhereTheUserLeftIt)
