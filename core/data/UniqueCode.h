@@ -33,6 +33,14 @@ TCodeRule AccountCodeRule(int accType, int width);
 // code first before it gives up with "Ο κωδικός υπάρχει ήδη".
 constexpr int MaxCodeClaims = 50;
 
+// Where the database lacks the rule's unique constraint (codes stored twice before
+// the upgrade could add it), nothing stops two stations that both found a code free
+// from both storing it. There every claim of a code takes a lock first: the APPINFO
+// row "CODECLAIM_" + table, written in transaction and so held until it ends; a
+// station that finds it held waits for the other to end and then looks at the codes
+// again. With the constraint in place nothing is locked.
+void LockCodeClaims(fb::Transaction &transaction, const TCodeRule &rule);
+
 // Whether a row other than the one with key (Null: none) holds code, as transaction sees it.
 bool CodeHeldElsewhere(fb::Transaction &transaction, const TCodeRule &rule, const QString &code,
                        const QVariant &key);
@@ -45,15 +53,18 @@ QString DuplicateCodeMessage(const QString &code);
 
 // The code a row with key may take, as transaction sees the stored rows: code itself
 // when no other row holds it; for a code numbered from pattern ("AB*") the next free
-// code of that pattern; a typed code (empty pattern) another row holds is refused
-// with DataSetError (DuplicateCodeMessage).
+// code of that pattern (numbered again while other stations store the ones it finds,
+// at most MaxCodeClaims times); a typed code (empty pattern) another row holds is
+// refused with DataSetError (DuplicateCodeMessage), as is a pattern whose number
+// cannot grow.
 QString FreeCode(fb::Transaction &transaction, const TCodeRule &rule, const QString &code, const QString &pattern,
                  const QVariant &key);
 
 // Stores a row whose code must stay unique, inside transaction, and returns the code
 // it was stored with. code is the row's code now; pattern the text it was numbered
 // from ("AB*"), empty when the user typed the code whole; key the row's key.
-// Before each send the code goes through FreeCode in the transaction. send(code) sends the row with that code; when
+// Before each send the code claims are locked (LockCodeClaims) and the code goes
+// through FreeCode in the transaction. send(code) sends the row with that code; when
 // the constraint refuses it (another station stored the code meanwhile) the
 // transaction is rolled back (retaining), undo() marks the row unsent and the code is
 // checked again, at most MaxCodeClaims times. Any other failure is passed on as it is.

@@ -8,6 +8,7 @@
 #include <core/db/fbconnection.h>
 #include <core/db/fberror.h>
 #include <core/db/fbquery.h>
+#include <core/db/fbtransaction.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -120,6 +121,8 @@ bool T_ConvForm::RunConversion()
             return false;
         }
         // The start line is the marker itself when only the last checkpoint is missing.
+        if (first <= LastMarkerLine)
+            freeOrphanedTablePages();
         result = first <= LastMarkerLine ? runScript(first) : true;
         if (result)
             AfterConversion();
@@ -149,6 +152,35 @@ int T_ConvForm::startLine()
     }
     CurrentLine = first;
     return first;
+}
+
+// A run killed while the commit of a CREATE TABLE was under way leaves the pages of a
+// table that does not exist. The engine gives their relation number to the next table
+// created, whose indices then cannot be made ("cannot create index PK_..."), so the
+// section could never run again. A table created and dropped at once takes that
+// number, and its drop frees the pages.
+void T_ConvForm::freeOrphanedTablePages()
+{
+    const QString orphaned = QStringLiteral(
+        "SELECT FIRST 1 P.RDB$RELATION_ID FROM RDB$PAGES P CROSS JOIN RDB$DATABASE D "
+        "WHERE P.RDB$RELATION_ID >= D.RDB$RELATION_ID AND NOT EXISTS "
+        "(SELECT 1 FROM RDB$RELATIONS R WHERE R.RDB$RELATION_ID = P.RDB$RELATION_ID)");
+    try {
+        for (int round = 0; round < 16; ++round) {
+            fb::Transaction &transaction = DataMod->IBTransaction;
+            if (!transaction.isActive())
+                transaction.start();
+            const bool found = fb::SelectValue(transaction, orphaned).isValid();
+            transaction.commit();
+            if (!found)
+                break;
+            DataMod->ExecSQL(QStringLiteral("CREATE TABLE HESTOVA_ORPHANED_PAGES (A INTEGER)"), true);
+            DataMod->ExecSQL(QStringLiteral("DROP TABLE HESTOVA_ORPHANED_PAGES"), true);
+        }
+    } catch (const std::exception &) {
+        // The script run reports what still stands in its way.
+        DataMod->LastError.clear();
+    }
 }
 
 bool T_ConvForm::runScript(int firstLine)

@@ -21,7 +21,8 @@ public:
 
 // The schema upgrade runner: brings the main database from its stored DBVERSION to
 // the last checkpoint of the embedded script, committing every checkpoint as it
-// passes it, so that a failed run resumes at the last checkpoint on the next start.
+// passes it, so that a failed or killed run resumes at the last checkpoint on the
+// next start (a kill during a commit can leave pages that the next run frees first).
 // It shows nothing itself: a window follows it through Progress, and what the user
 // must be told is left in Messages.
 class T_ConvForm
@@ -66,6 +67,7 @@ protected:
 
 private:
     int startLine();
+    void freeOrphanedTablePages();
     bool runScript(int firstLine);
     void executePending();
     void storeVersion(const QString &version);

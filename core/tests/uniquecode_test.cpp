@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <barrier>
+#include <chrono>
 #include <thread>
 
 using namespace Qt::StringLiterals;
@@ -122,37 +124,39 @@ TEST_F(UniqueCodeTest, ASendRefusedByTheConstraintIsSentAgainWithTheNextCode)
                  fb::DatabaseError);
 }
 
-// Two stations number new items from the same prefix at the same moment, round after
-// round, on a server database: every item keeps a code of its own.
-TEST(UniqueCodeTcp, TwoStationsNumberingFromOnePrefixStoreDistinctCodes)
+// One station's connection to the database at path and its transaction (read
+// committed, record versions, waiting on locks), not started.
+struct StationConnection
 {
-    const QString server = TestDatabase::serverPrefix();
-    if (server.isEmpty())
-        GTEST_SKIP() << "HESTOVA_FB_SERVER is not set";
-    TestDatabase db;
-    const QString path = server + u':' + db.path();
-    ScopedDataMod dataMod(path);
-    ASSERT_TRUE(DataMod->GetConnected());
-    const QStringList params = DataMod->IBase.params();
-
-    constexpr int Rounds = 300;
-    std::barrier together(2);
-    struct Station
+    StationConnection(const QString &path, const QStringList &params)
     {
-        QStringList codes;
-        int renumbered = 0;
-        QString failure;
-    };
-    Station stations[2];
+        connection.setDatabaseName(path);
+        connection.setParams(params);
+        connection.open();
+        transaction.setParams({u"read_committed"_s, u"rec_version"_s, u"wait"_s});
+    }
+    fb::Connection connection;
+    fb::Transaction transaction{&connection};
+};
+
+struct Station
+{
+    QStringList codes;
+    int renumbered = 0;
+    QString failure;
+};
+
+// Two stations on the database at path number new items from the prefix "ST" at the
+// same moment, round after round, each in a transaction of its own connection.
+std::array<Station, 2> NumberAtTheSameMoment(const QString &path, const QStringList &params, int rounds)
+{
+    std::barrier together(2);
+    std::array<Station, 2> stations;
     const auto run = [&](Station &station) {
         try {
-            fb::Connection connection;
-            connection.setDatabaseName(path);
-            connection.setParams(params);
-            connection.open();
-            fb::Transaction transaction(&connection);
-            transaction.setParams({u"read_committed"_s, u"rec_version"_s, u"wait"_s});
-            for (int round = 0; round < Rounds; ++round) {
+            StationConnection own(path, params);
+            fb::Transaction &transaction = own.transaction;
+            for (int round = 0; round < rounds; ++round) {
                 together.arrive_and_wait();
                 transaction.start();
                 const QString proposed = NextCode(transaction, u"ST*"_s, u"IT_CODE"_s, u"ITEM"_s, {}, 15);
@@ -173,23 +177,86 @@ TEST(UniqueCodeTcp, TwoStationsNumberingFromOnePrefixStoreDistinctCodes)
     std::thread second(run, std::ref(stations[1]));
     first.join();
     second.join();
+    return stations;
+}
 
+// Every round stored one item per station, each with a code of its own.
+void ExpectDistinctCodes(const std::array<Station, 2> &stations, int rounds)
+{
     if (!DataMod->IBTransaction.isActive())
         DataMod->IBTransaction.start();
     for (const Station &station : stations) {
         EXPECT_TRUE(station.failure.isEmpty()) << station.failure.toStdString();
-        EXPECT_EQ(station.codes.size(), Rounds);
+        EXPECT_EQ(station.codes.size(), rounds);
     }
     QStringList all = stations[0].codes + stations[1].codes;
     all.removeDuplicates();
-    EXPECT_EQ(all.size(), 2 * Rounds);
+    EXPECT_EQ(all.size(), 2 * rounds);
     // The two stations met on the same code: the later one moved on.
     EXPECT_GT(stations[0].renumbered + stations[1].renumbered, 0);
     EXPECT_EQ(fb::SelectValue(DataMod->IBTransaction, u"SELECT COUNT(DISTINCT IT_CODE) FROM ITEM WHERE IT_CODE STARTING 'ST'"_s)
                   .toInt(),
-              2 * Rounds);
+              2 * rounds);
     EXPECT_EQ(fb::SelectValue(DataMod->IBTransaction, u"SELECT COUNT(*) FROM ITEM WHERE IT_CODE STARTING 'ST'"_s).toInt(),
-              2 * Rounds);
+              2 * rounds);
+}
+
+// Two stations number new items from the same prefix at the same moment, round after
+// round, on a server database: every item keeps a code of its own.
+TEST(UniqueCodeTcp, TwoStationsNumberingFromOnePrefixStoreDistinctCodes)
+{
+    const QString server = TestDatabase::serverPrefix();
+    if (server.isEmpty())
+        GTEST_SKIP() << "HESTOVA_FB_SERVER is not set";
+    TestDatabase db;
+    const QString path = server + u':' + db.path();
+    ScopedDataMod dataMod(path);
+    ASSERT_TRUE(DataMod->GetConnected());
+    constexpr int Rounds = 300;
+    ExpectDistinctCodes(NumberAtTheSameMoment(path, DataMod->IBase.params(), Rounds), Rounds);
+}
+
+// A database whose upgrade could not add the item codes' key (codes stored twice
+// before): the stations still never store one code twice, and a numbered save is never
+// refused because the other station took its code.
+TEST_F(UniqueCodeTest, WithoutTheKeyTwoStationsNumberingFromOnePrefixStoreDistinctCodes)
+{
+    DataMod->ExecSQL(u"ALTER TABLE ITEM DROP CONSTRAINT UNQ_ITEM_CODE"_s, true);
+    constexpr int Rounds = 150;
+    ExpectDistinctCodes(NumberAtTheSameMoment(DataMod->IBase.databaseName(), DataMod->IBase.params(), Rounds), Rounds);
+}
+
+// While one station holds the claim (its item sent, not yet committed) the other
+// waits for it and then takes the next code.
+TEST_F(UniqueCodeTest, WithoutTheKeyASecondClaimWaitsForTheFirstToEnd)
+{
+    DataMod->ExecSQL(u"ALTER TABLE ITEM DROP CONSTRAINT UNQ_ITEM_CODE"_s, true);
+    StationConnection firstStation(DataMod->IBase.databaseName(), DataMod->IBase.params());
+    fb::Transaction &first = firstStation.transaction;
+    first.start();
+    EXPECT_EQ(SendWithFreeCode(first, ItemCodeRule(), u"AB0001"_s, u"AB*"_s, QVariant(),
+                               [&](const QString &c) { insertItem(first, 1, c); }, {}),
+              u"AB0001"_s);
+
+    QString secondCode;
+    QString failure;
+    std::thread second([&] {
+        try {
+            StationConnection secondStation(DataMod->IBase.databaseName(), DataMod->IBase.params());
+            fb::Transaction &transaction = secondStation.transaction;
+            transaction.start();
+            secondCode = SendWithFreeCode(transaction, ItemCodeRule(), u"AB0001"_s, u"AB*"_s, QVariant(),
+                                          [&](const QString &c) { insertItem(transaction, 2, c); }, {});
+            transaction.commit();
+        } catch (const std::exception &error) {
+            failure = QString::fromUtf8(error.what());
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    first.commit();
+    second.join();
+    EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+    EXPECT_EQ(secondCode, u"AB0002"_s);
 }
 
 } // namespace

@@ -116,13 +116,18 @@ TItemImportForm::TItemImportForm(QList<TNewItemRow> &rows, QWidget *parent)
         ItmMDS->AddField(QLatin1String(name), ftInteger).SetVisible(false);
     ItmMDS->AddField(QStringLiteral("IT_COMMONPRICE"), ftString, 1).SetVisible(false);
     // A code pattern with "*" or "=" becomes the next free item code.
-    ItmMDS->FieldByName(QStringLiteral("IT_CODE")).OnSetText = [](TField &field, const QString &text) {
+    // The pattern a code was numbered from, so that the creation numbers it again
+    // when another station takes the code meanwhile.
+    ItmMDS->AddField(QStringLiteral("IT_CODEPATTERN"), ftString, 25).SetVisible(false);
+    ItmMDS->FieldByName(QStringLiteral("IT_CODE")).OnSetText = [this](TField &field, const QString &text) {
         const QString typed = text.trimmed();
-        if (typed.contains(u'*') || typed.contains(u'='))
+        const bool numbered = typed.contains(u'*') || typed.contains(u'=');
+        if (numbered)
             field.SetAsString(NextCode(MainTransaction(), typed, QStringLiteral("it_code"), QStringLiteral("item"),
                                        QString(), 15));
         else
             field.SetAsString(typed);
+        ItmMDS->FieldByName(QStringLiteral("IT_CODEPATTERN")).SetAsString(numbered ? typed : QString());
     };
     ItmMDS->AfterPost = [this](TDataSet &) { RefreshUsedBarcodes(); };
     ItmMDS->AfterDelete = [this](TDataSet &) { RefreshUsedBarcodes(); };
@@ -186,6 +191,7 @@ void TItemImportForm::LoadRows()
             ItmMDS->FieldByName(QLatin1String(name)).SetValue(value);
         };
         set("IT_CODE", item.Code);
+        set("IT_CODEPATTERN", item.CodePattern);
         set("IT_BARCODE", item.Barcode);
         set("IT_DESC2", item.Description);
         set("VAT_ID", KeyOrNull(item.VatId));
@@ -214,6 +220,7 @@ QList<TNewItemRow> TItemImportForm::ReadRows() const
         };
         TNewItemRow item;
         item.Code = value("IT_CODE").toString().trimmed();
+        item.CodePattern = value("IT_CODEPATTERN").toString().trimmed();
         item.Barcode = value("IT_BARCODE").toString().trimmed();
         item.Description = value("IT_DESC2").toString().trimmed();
         item.VatId = value("VAT_ID").toInt();

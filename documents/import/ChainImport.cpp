@@ -178,6 +178,7 @@ TChainItems CollectChainItems(TChainFile &file, const TInsParam &params, const T
         for (const TNewItemRow &earlier : std::as_const(result.NewItems))
             if (earlier.SupCode == entry.Code) {
                 row.Code = earlier.Code;
+                row.CodePattern = earlier.CodePattern;
                 break;
             }
         if (row.Code.isEmpty()) {
@@ -187,6 +188,7 @@ TChainItems CollectChainItems(TChainFile &file, const TInsParam &params, const T
                 return result;
             }
             row.Code = *code;
+            row.CodePattern = NumberedCodePattern(params);
         }
         row.Barcode = entry.Barcode;
         try {

@@ -1,11 +1,14 @@
 #include "ItemCreation.h"
 
+#include <core/data/UniqueCode.h>
 #include <core/db/fbconnection.h>
+#include <core/db/fberror.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QHash>
 
 #include <exception>
 
@@ -71,6 +74,12 @@ TItemCreationResult CreateImportedItems(fb::Connection &connection, const QList<
     fb::Transaction transaction(&connection);
     transaction.setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("wait")});
     transaction.start();
+    const TCodeRule rule = ItemCodeRule();
+    // Without the item codes' key, stations creating items take turns.
+    LockCodeClaims(transaction, rule);
+    // The items this run created, by code, and the numbered codes it had to number again.
+    QHash<QString, QVariant> created;
+    QHash<QString, QString> renumbered;
     fb::Query itemOfCode(&transaction, QStringLiteral("SELECT IT_ID FROM ITEM WHERE IT_CODE=:IT_CODE"));
     fb::Query barcodeRow(&transaction,
                          QStringLiteral("SELECT IP_ID, IP_PRICE FROM ITEMPRICE WHERE IT_BARCODE=:IT_BARCODE"));
@@ -83,14 +92,24 @@ TItemCreationResult CreateImportedItems(fb::Connection &connection, const QList<
         return found;
     };
     for (const TNewItemRow &row : rows) {
-        const QString code = row.Code.trimmed().left(25);
+        QString code = row.Code.trimmed().left(25);
+        code = renumbered.value(code, code);
         const QString description = row.Description.left(39);
         const QString barcode = row.Barcode.trimmed().left(25);
         const QDateTime now = QDateTime::currentDateTime();
         QVariant itemId;
         try {
-            itemId = firstValue(itemOfCode, QStringLiteral("IT_CODE"), code);
-            if (!itemId.isValid()) {
+            itemId = created.contains(code) ? created.value(code) : firstValue(itemOfCode, QStringLiteral("IT_CODE"), code);
+            // A numbered code that another station took since it was numbered is not
+            // that station's item: the new item takes the next free code.
+            const bool numbered = !row.CodePattern.isEmpty();
+            if (numbered && itemId.isValid() && !created.contains(code)) {
+                const QString original = code;
+                code = FreeCode(transaction, rule, code, row.CodePattern, QVariant());
+                renumbered.insert(original, code);
+                itemId = QVariant();
+            }
+            for (int claim = 1; !itemId.isValid(); ++claim) {
                 fb::Query insert(&transaction);
                 insert.setSql(QStringLiteral(
                     "INSERT INTO ITEM (IT_ID, IT_CODE, ACC_ID, IT_DESC, IT_DESC2, IT_COMMONPRICE, SU_ID, IT_INSDATE, "
@@ -111,8 +130,19 @@ TItemCreationResult CreateImportedItems(fb::Connection &connection, const QList<
                 insert.setParam(QStringLiteral("ITT_ID"), row.ItemType);
                 insert.setParam(QStringLiteral("DP_NO"), OptionalId(row.DpNo));
                 insert.setParam(QStringLiteral("IGG_ID"), OptionalId(row.GlGroup));
-                insert.execute();
+                try {
+                    insert.execute();
+                } catch (const fb::DatabaseError &error) {
+                    // The key refused a numbered code another station stored meanwhile.
+                    if (!numbered || !IsCodeClash(error, rule) || claim >= MaxCodeClaims)
+                        throw;
+                    const QString original = renumbered.key(code, code);
+                    code = FreeCode(transaction, rule, code, row.CodePattern, QVariant());
+                    renumbered.insert(original, code);
+                    continue;
+                }
                 itemId = firstValue(itemOfCode, QStringLiteral("IT_CODE"), code);
+                created.insert(code, itemId);
             }
         } catch (const std::exception &) {
             result.Errors.append({code, tr("Σφάλμα κατά την εισαγωγή είδους (") + description + u')'});

@@ -193,10 +193,17 @@ std::optional<QString> NewItemCode(const TInsParam &params, const QString &key, 
     if (params.CodeComposition == 2)
         return params.ItemCodePrefix + supCode;
     try {
-        return reserver.Reserve(params.ItemCodePrefix + u'*');
+        return reserver.Reserve(NumberedCodePattern(params));
     } catch (const std::exception &) {
         return std::nullopt;
     }
+}
+
+QString NumberedCodePattern(const TInsParam &params)
+{
+    if (params.CheckField == 2 || params.CheckField == 3 || params.CodeComposition == 1 || params.CodeComposition == 2)
+        return {};
+    return params.ItemCodePrefix + u'*';
 }
 
 QString IncrementedCode(const QString &code)
@@ -267,6 +274,7 @@ TLineImportResult ImportDocumentLines(const QStringList &lines, const TInsParam 
             for (const TNewItemRow &earlier : std::as_const(result.NewItems))
                 if (earlier.Barcode == fields.Code) {
                     row.Code = earlier.Code;
+                    row.CodePattern = earlier.CodePattern;
                     break;
                 }
             if (row.Code.isEmpty()) {
@@ -276,6 +284,7 @@ TLineImportResult ImportDocumentLines(const QStringList &lines, const TInsParam 
                     return result;
                 }
                 row.Code = *code;
+                row.CodePattern = NumberedCodePattern(params);
             }
             row.Barcode = fields.Code;
             row.VatId = TranslateVat(transaction, fields.Vat, params);

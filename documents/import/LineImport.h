@@ -43,6 +43,8 @@ std::optional<double> ImportQuantity(const QString &text);
 struct TNewItemRow
 {
     QString Code;
+    // The pattern the code was numbered from ("P*"); empty for a code given whole.
+    QString CodePattern;
     QString Barcode;
     QString Description;
     int VatId = 0;
@@ -112,6 +114,9 @@ private:
 // be reserved.
 std::optional<QString> NewItemCode(const TInsParam &params, const QString &key, const QString &supCode,
                                    TItemCodeReserver &reserver);
+// The pattern NewItemCode numbers a code from (prefix and "*"), empty when it
+// gives the code whole.
+QString NumberedCodePattern(const TInsParam &params);
 
 // The code with its trailing number increased by 1, keeping its zero padding
 // ("P09" gives "P10"); a code without a trailing number gets "1".

@@ -70,6 +70,42 @@ TEST_F(ItemCreationTest, CreatesOneItemPerCodeAndKeepsNoValueForNone)
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ITEM WHERE IT_CODE = 'I1'")).toInt(), 1);
 }
 
+// The import numbered "P0001" for a new item; before the items are created another
+// station stores an item of its own with that code. With the item codes' key and
+// without it, the new item takes the next free code and the other station's item
+// gets no barcode; a code given whole still names the existing item.
+TEST_F(ItemCreationTest, ANumberedCodeTakenMeanwhileIsNumberedAgain)
+{
+    for (const bool withKey : {true, false}) {
+        SCOPED_TRACE(withKey ? "with the key" : "without the key");
+        if (!withKey) {
+            exec(QStringLiteral("DELETE FROM ITEMPRICE WHERE IP_ID > 100"));
+            exec(QStringLiteral("DELETE FROM ITEM WHERE IT_ID > 100"));
+            exec(QStringLiteral("ALTER TABLE ITEM DROP CONSTRAINT UNQ_ITEM_CODE"));
+        }
+        exec(QStringLiteral("INSERT INTO ITEM (IT_ID, IT_CODE, IT_DESC2, VAT_ID, REC_DATE, REC_VERSION) "
+                            "VALUES (GEN_ID(ITEM_SEQ, 1), 'P0001', 'Άλλου σταθμού', 1, CURRENT_DATE, 0)"));
+        TNewItemRow numbered = row("P0001", "U21");
+        numbered.CodePattern = QStringLiteral("P*");
+        TNewItemRow sameBarcodeRow = numbered;
+        const TItemCreationResult result =
+            CreateImportedItems(station->Connection, {numbered, sameBarcodeRow, row("I1", "U22")});
+        EXPECT_TRUE(result.Committed);
+        EXPECT_TRUE(result.Errors.isEmpty());
+        EXPECT_EQ(value(QStringLiteral("SELECT I.IT_CODE FROM ITEMPRICE P JOIN ITEM I ON I.IT_ID = P.IT_ID "
+                                       "WHERE P.IT_BARCODE = 'U21'"))
+                      .toString(),
+                  QStringLiteral("P0002"));
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ITEM WHERE IT_CODE = 'P0001'")).toInt(), 1);
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ITEM WHERE IT_CODE = 'P0002'")).toInt(), 1);
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ITEMPRICE P JOIN ITEM I ON I.IT_ID = P.IT_ID "
+                                       "WHERE I.IT_CODE = 'P0001'"))
+                      .toInt(),
+                  0);
+        EXPECT_EQ(value(QStringLiteral("SELECT IT_ID FROM ITEMPRICE WHERE IT_BARCODE = 'U22'")).toInt(), 1);
+    }
+}
+
 TEST_F(ItemCreationTest, AFailedRunKeepsNothing)
 {
     TNewItemRow refused = row("N6", "U6");

@@ -400,11 +400,8 @@ bool TReportListForm::PrepareStatement()
     const QString sql = StripComments(ConvertCodePage(stored, CodePageWindowsGreek));
     if (sql.trimmed().isEmpty())
         return false;
-    const QString refused = Tr("Μία εκτύπωση εκτελεί μόνο μία εντολή SELECT");
-    if (!IsSingleSelectText(sql)) {
-        ShowMessageKind(refused, QString(), MessageIcon::Warning);
+    if (!Admitted(CheckUserSqlText(sql)))
         return false;
-    }
     IBQuery->SetSelectSQL(sql);
     if (!AskParameters())
         return false;
@@ -419,18 +416,33 @@ bool TReportListForm::PrepareStatement()
 
     if (!m_transaction->isActive())
         m_transaction->start();
+    // What runs is checked, record condition included.
+    if (!Admitted(CheckUserSql(*m_transaction, IBQuery->SelectSQL())))
+        return false;
     fb::Query check(m_transaction.get(), IBQuery->SelectSQL());
     check.prepare();
-    if (!check.isSelect()) {
-        ShowMessageKind(refused, QString(), MessageIcon::Warning);
+    if (!Admitted(check.isSelect() ? CheckResultColumns(check) : TUserSqlRefusal::NotOneSelect))
         return false;
-    }
     m_origins.clear();
     for (int i = 0; i < check.columnCount(); ++i) {
         const fb::Column &column = check.column(i);
         m_origins.insert(column.name.trimmed().toUpper(), ColumnOrigin(column));
     }
     return true;
+}
+
+bool TReportListForm::Admitted(TUserSqlRefusal refusal)
+{
+    switch (refusal) {
+    case TUserSqlRefusal::None:
+        return true;
+    case TUserSqlRefusal::Secret:
+        ShowMessageKind(Tr("Μία εκτύπωση δεν διαβάζει κωδικούς πρόσβασης"), QString(), MessageIcon::Warning);
+        return false;
+    default:
+        ShowMessageKind(Tr("Μία εκτύπωση εκτελεί μόνο μία εντολή SELECT"), QString(), MessageIcon::Warning);
+        return false;
+    }
 }
 
 bool TReportListForm::AskParameters()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "UserSql.h"
+
 #include <core/forms/BForm.h>
 
 #include <QHash>
@@ -33,7 +35,8 @@ struct TReportParamValue
 // the run of the one double-clicked: comments removed, parameters asked, the
 // statement limited to the record the list was opened from, the result columns
 // described by REPORTFIELDS and handed to a file writer. A stored statement
-// runs in a read-only transaction and only when it is one SELECT.
+// runs in a read-only transaction and only when the user SQL guard (UserSql.h)
+// admits it.
 class TReportListForm final : public T_BForm
 {
     Q_OBJECT
@@ -121,6 +124,8 @@ protected:
 private:
     // The statement of the current report ready to open; false ends the run.
     bool PrepareStatement();
+    // A refused statement is named in a warning; true when it may run.
+    bool Admitted(TUserSqlRefusal refusal);
     std::unique_ptr<TFile> CreateWriter(int printMode);
     void SetUpWriter(TFile &writer);
     void Deliver(TFile &writer);

@@ -17,16 +17,6 @@ QString Tr(const char *text)
     return QCoreApplication::translate("TReportParam", text);
 }
 
-bool IsWordBefore(QChar c)
-{
-    return c == u'\t' || c == u'\n' || c == u' ' || c == u',';
-}
-
-bool IsWordAfter(QChar c)
-{
-    return c == u'\t' || c == u'\r' || c == u' ' || c == u',';
-}
-
 QString ValueText(const TField &field)
 {
     if (field.IsNull())
@@ -140,36 +130,14 @@ const QStringList &SqlFunctions()
     return words;
 }
 
-const QStringList &ForbiddenWords()
-{
-    static const QStringList words{QStringLiteral("APPINFO"), QStringLiteral("CONFIG"), QStringLiteral("COMMIT"),
-                                   QStringLiteral("ALTER"),   QStringLiteral("INSERT"), QStringLiteral("UPDATE"),
-                                   QStringLiteral("DELETE"),  QStringLiteral("DROP")};
-    return words;
-}
-
-bool IsQueryAllowed(const QString &text)
-{
-    for (const QString &word : ForbiddenWords()) {
-        for (qsizetype at = text.indexOf(word); at >= 0; at = text.indexOf(word, at + 1)) {
-            const qsizetype after = at + word.size();
-            const bool startsWord = at == 0 || IsWordBefore(text.at(at - 1));
-            const bool endsWord = after == text.size() || IsWordAfter(text.at(after));
-            if (startsWord && endsWord)
-                return false;
-        }
-    }
-    return true;
-}
-
 bool PrepareDesignerQuery(fb::Transaction &transaction, const QString &text, TPreparedQuery &prepared)
 {
     const QString sql = TReportListForm::StripComments(text);
-    if (sql.trimmed().isEmpty() || !TReportListForm::IsSingleSelectText(sql) || !IsQueryAllowed(sql.toUpper()))
+    if (sql.trimmed().isEmpty() || CheckUserSql(transaction, sql) != TUserSqlRefusal::None)
         return false;
     fb::Query query(&transaction, sql);
     query.prepare();
-    if (!query.isSelect())
+    if (!query.isSelect() || CheckResultColumns(query) != TUserSqlRefusal::None)
         return false;
     prepared.Sql = sql;
     prepared.Plan = query.plan();

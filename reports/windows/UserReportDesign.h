@@ -1,5 +1,7 @@
 #pragma once
 
+#include <framework/output/UserSql.h>
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -22,13 +24,6 @@ class Transaction;
 const QStringList &SqlKeywords();
 // The functions completion offers.
 const QStringList &SqlFunctions();
-// A query holding one of these as a word is not run.
-const QStringList &ForbiddenWords();
-
-// No forbidden word stands alone anywhere in text (upper-cased, comments
-// removed): every occurrence is looked at, a word inside a longer name is not one.
-bool IsQueryAllowed(const QString &text);
-
 // What the prepare of a designer query tells.
 struct TResultColumn
 {
@@ -47,8 +42,10 @@ struct TPreparedQuery
 };
 
 // The guard of a designer run, the same as the report list's: comments are
-// removed; the text must be one SELECT with no forbidden word; the server must
-// prepare it as a SELECT in transaction (which the caller opens read-only).
+// removed; the text must pass CheckUserSql (one SELECT, no forbidden word, no
+// generator, no writing procedure, no secret column); the server must prepare it
+// as a SELECT in transaction (which the caller opens read-only) whose result
+// columns hold no secret column.
 // False when refused; a statement the server rejects throws its error.
 bool PrepareDesignerQuery(fb::Transaction &transaction, const QString &text, TPreparedQuery &prepared);
 

@@ -241,6 +241,38 @@ TEST_F(ReportListTest, StatementsOtherThanOneSelectAreRefused)
                               QStringLiteral("SELECT COUNT(*) FROM ITEM WHERE IT_DESC = 'x'")).toInt(), 0);
 }
 
+// A stored report goes through the same guard as the designer: a generator call
+// (which a read-only transaction does not stop) or a secret column never runs.
+TEST_F(ReportListTest, GeneratorCallsAndSecretColumnsAreRefused)
+{
+    const QString refused = QStringLiteral("Μία εκτύπωση εκτελεί μόνο μία εντολή SELECT");
+    const QString secret = QStringLiteral("Μία εκτύπωση δεν διαβάζει κωδικούς πρόσβασης");
+    const auto generator = [] {
+        return fb::SelectValue(DataMod->IBTransaction, QStringLiteral("SELECT GEN_ID(ITEM_SEQ, 0) FROM DUAL")).toLongLong();
+    };
+    const qint64 before = generator();
+    const struct
+    {
+        QString sql;
+        QString message;
+    } cases[] = {
+        {QStringLiteral("select it.it_code, it.it_desc from item it where\ngen_id(item_seq, -1000) < 0"), refused},
+        {QStringLiteral("select it.it_code, next value for item_seq as it_desc from item it"), refused},
+        {QStringLiteral("select u.user_key as it_code, u.user_salt as it_desc from users u"), secret},
+        {QStringLiteral("select * from users"), secret},
+    };
+    for (const auto &c : cases) {
+        exec(QStringLiteral("DELETE FROM REPORT"));
+        addReport(9, 0, c.sql);
+        auto form = openList(0);
+        m_messages.clear();
+        EXPECT_FALSE(form->RunReport()) << c.sql.toStdString();
+        EXPECT_EQ(m_messages, QStringList{c.message}) << c.sql.toStdString();
+        EXPECT_TRUE(outputText().isEmpty()) << c.sql.toStdString();
+    }
+    EXPECT_EQ(generator(), before);
+}
+
 TEST_F(ReportListTest, ReportRunsInReadOnlyTransaction)
 {
     addReport(4, 0, QStringLiteral("select it.it_code, it.it_desc from item it"));

@@ -48,7 +48,15 @@ INSTANTIATE_TEST_SUITE_P(
         GuardCase{"ForbiddenTableName", QStringLiteral("SELECT * FROM APPINFO"), false},
         GuardCase{"ExecuteBlock", QStringLiteral("EXECUTE BLOCK AS BEGIN END"), false},
         GuardCase{"OnlyComments", QStringLiteral("-- nothing\r\n/* at all */"), false},
-        GuardCase{"UnclosedCommentEndsTheText", QStringLiteral("SELECT 1 AS A FROM DUAL /* DELETE FROM ITEM"), true}),
+        GuardCase{"UnclosedCommentEndsTheText", QStringLiteral("SELECT 1 AS A FROM DUAL /* DELETE FROM ITEM"), true},
+        GuardCase{"GeneratorAfterALineFeed", QStringLiteral("SELECT IT_ID FROM ITEM WHERE\nGEN_ID(ITEM_SEQ, 1) > 0"),
+                  false},
+        GuardCase{"NextValueFor", QStringLiteral("SELECT NEXT VALUE FOR ITEM_SEQ FROM DUAL"), false},
+        GuardCase{"ForbiddenWordInParentheses", QStringLiteral("SELECT * FROM ITEM WHERE 1 IN (SELECT 1 FROM(APPINFO))"),
+                  false},
+        GuardCase{"PasswordHashThroughAnAlias", QStringLiteral("SELECT U.USER_KEY AS K FROM USERS U"), false},
+        GuardCase{"EveryColumnOfTheOperators", QStringLiteral("SELECT * FROM USERS"), false},
+        GuardCase{"OperatorCodes", QStringLiteral("SELECT USER_CODE, USER_NAME FROM USERS"), true}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(DesignerWords, EveryOccurrenceOfAForbiddenWordIsLookedAt)
