@@ -185,6 +185,51 @@ TEST_F(PosWindowTest, ClosingWithAnOpenReceiptIsRefused)
     EXPECT_TRUE(form->close());
 }
 
+// The transaction type a new receipt starts with: the default of the retail
+// parameters, else the type of code 1. Without it the till does not open and
+// says where the type is set, rather than storing every receipt pending.
+struct ReceiptTypeCase
+{
+    const char *Name;
+    const char *Change;
+    int DefaultId;
+    bool Opens;
+};
+
+class PosWindowReceiptType : public PosWindowTest, public ::testing::WithParamInterface<ReceiptTypeCase>
+{
+};
+
+TEST_P(PosWindowReceiptType, TheTillOpensOnlyWithTheTypeOfItsReceipts)
+{
+    const ReceiptTypeCase &c = GetParam();
+    if (*c.Change)
+        Exec(QString::fromUtf8(c.Change));
+    SetAppInfoInt(QStringLiteral("RETAIL_TRANSACTION"), c.DefaultId);
+    auto form = openWindow(QStringLiteral("1"));
+    EXPECT_EQ(form->Activate(), c.Opens);
+    QStringList named;
+    for (const MessageRequest &box : boxes)
+        if (box.text.contains(QStringLiteral("Βοηθητικά / Παράμετροι / Point Of Sales / Τύποι Συναλλαγής")))
+            named << box.text;
+    EXPECT_EQ(named.size(), c.Opens ? 0 : 1);
+    if (c.Opens) {
+        type(*form, QStringLiteral("1001\n"));
+        form->QueueCommand(QStringLiteral("[SUBTOTAL]2,50[CASH]"));
+        form->FeedQueue();
+        EXPECT_EQ(Value(QStringLiteral("SELECT RC_STATE || '/' || DS_ID FROM RECEIPT")).toString(), QStringLiteral("0/50"))
+            << "complete, in the type's series";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, PosWindowReceiptType,
+    ::testing::Values(ReceiptTypeCase{"NoTypeAtAll", "DELETE FROM POSTRANSACTION", 1, false},
+                      ReceiptTypeCase{"DefaultGoneFallsBackToCodeOne", "", 99, true},
+                      ReceiptTypeCase{"DefaultOfAnotherCode", "UPDATE POSTRANSACTION SET PTR_CODE = 7", 1, true},
+                      ReceiptTypeCase{"NeitherDefaultNorCodeOne", "UPDATE POSTRANSACTION SET PTR_CODE = 7", 99, false}),
+    [](const ::testing::TestParamInfo<ReceiptTypeCase> &info) { return std::string(info.param.Name); });
+
 struct ClockCase
 {
     int minutesOff;
