@@ -285,6 +285,7 @@ TEST_F(StationSetupTest, StationSettingsTransactionSeriesVatAndKeys)
         Exec(QStringLiteral("INSERT INTO VAT (VAT_ID, VAT_CODE, VAT_DATA, VAT_DATA2, REC_VERSION) VALUES (:ID, :CODE, :RATE, 0, 1)"),
              {{QStringLiteral("ID"), QVariant(i + 1)}, {QStringLiteral("CODE"), QVariant(QString(QChar(u'A' + i)))},
               {QStringLiteral("RATE"), QVariant(i + 1)}});
+    Exec(QStringLiteral("DELETE FROM POSKEY"));
     Exec(QStringLiteral("INSERT INTO VKEY (VK_ID, VK_DESC, VK_DATA) VALUES (5, 'Μετρητά', '[CASH]')"));
     Exec(QStringLiteral("INSERT INTO POSKEY (PS_ID, PK_ID, VK_ID) VALUES (1, 300, 5)"));
     Exec(QStringLiteral("INSERT INTO POSKEY (PS_ID, PK_ID, VK_ID) VALUES (1, 112, 5)"));
@@ -431,6 +432,32 @@ TEST_P(PosWindowSale, AKeyboardSaleEndsInOneStoredReceipt)
 
 INSTANTIATE_TEST_SUITE_P(IssuedByTheCashRegister, PosWindowSale, ::testing::Values("T", "F"),
                          [](const ::testing::TestParamInfo<const char *> &info) { return std::string(info.param); });
+
+// The keys a new database brings: F1 takes the subtotal, F2 pays in cash and
+// the delivered cash mode takes more than is due and gives the change; F4 voids.
+TEST_F(PosWindowTest, TheDeliveredFunctionKeysSellVoidAndPayWithChange)
+{
+    auto form = openWindow(QStringLiteral("1"));
+    ASSERT_TRUE(form->Activate());
+    const auto press = [&form](Qt::Key key) {
+        QTest::keyClick(form.get(), key);
+        form->FeedQueue();
+    };
+    type(*form, QStringLiteral("1001\n1002\n1001\n"));
+    type(*form, QStringLiteral("1001"));
+    press(Qt::Key_F4);
+    press(Qt::Key_F1);
+    EXPECT_EQ(form->Engine().State(), S::Subtotal);
+    type(*form, QStringLiteral("10"));
+    press(Qt::Key_F2);
+    for (const MessageRequest &box : boxes)
+        ADD_FAILURE() << box.text.toStdString();
+    EXPECT_EQ(form->Engine().State(), S::Change);
+    ASSERT_EQ(Count(QStringLiteral("RECEIPT")), 1);
+    EXPECT_DOUBLE_EQ(Value(QStringLiteral("SELECT RC_VALUE FROM RECEIPT")).toDouble(), 6.5) << "one 1001 voided";
+    EXPECT_DOUBLE_EQ(Value(QStringLiteral("SELECT PT_VALUE FROM PAYMENT")).toDouble(), 6.5) << "what the receipt counts";
+    EXPECT_DOUBLE_EQ(Value(QStringLiteral("SELECT PT_CURRVALUE FROM PAYMENT")).toDouble(), 10.0) << "what was given";
+}
 
 // With shifts on the window holds the operator to the drawer rules and warns at
 // the next receipt once the cash of today passes the limit; a recall by barcode
