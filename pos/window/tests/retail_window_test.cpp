@@ -11,6 +11,8 @@
 #include "pos/engine/T_Retail.h"
 
 #include "devices/drivers/fiscal/testdevice/TTestPosDM.h"
+#include "devices/fiscal/TNonePosDM.h"
+#include "devices/holders/DatabaseDeviceTables.h"
 #include "documents/model/DocumentCalculator.h"
 #include "items/labels/PrintVForm.h"
 
@@ -458,6 +460,50 @@ TEST_F(PosWindowTest, TheDeliveredFunctionKeysSellVoidAndPayWithChange)
     EXPECT_DOUBLE_EQ(Value(QStringLiteral("SELECT PT_VALUE FROM PAYMENT")).toDouble(), 6.5) << "what the receipt counts";
     EXPECT_DOUBLE_EQ(Value(QStringLiteral("SELECT PT_CURRVALUE FROM PAYMENT")).toDouble(), 10.0) << "what was given";
 }
+
+// However its VAT category is written (Latin or Greek letter, digit) and however
+// the transaction type drives the device, an item sells on the station without a
+// device, which reads its VAT table as it starts.
+struct DemoSaleCase
+{
+    const char *Name;
+    const char *VatCode;
+    int Operation;
+};
+
+class PosWindowDemoSale : public PosWindowTest, public ::testing::WithParamInterface<DemoSaleCase>
+{
+};
+
+TEST_P(PosWindowDemoSale, AnItemSellsAndTheReceiptIsStoredComplete)
+{
+    const DemoSaleCase &c = GetParam();
+    const QString code = QString::fromUtf8(c.VatCode);
+    Exec(QStringLiteral("UPDATE VAT SET VAT_CODE = :CODE"), {{QStringLiteral("CODE"), code}});
+    Exec(QStringLiteral("UPDATE ITEMPRICE SET VAT_CODE = :CODE"), {{QStringLiteral("CODE"), code}});
+    Exec(QStringLiteral("UPDATE POSTRANSACTION SET PTR_OPERATION = :OP"), {{QStringLiteral("OP"), c.Operation}});
+    TNonePosDM demo;
+    demo.VatRates = ReadDatabaseVatRates(DataMod->IBTransaction);
+    demo.Departments = ReadDatabaseDepartments(DataMod->IBTransaction);
+    auto form = openWindow(QStringLiteral("1"));
+    form->ConnectRetailClient = [&demo] { return &demo; };
+    ASSERT_TRUE(form->Activate());
+    type(*form, QStringLiteral("1001\n"));
+    EXPECT_EQ(form->Engine().State(), S::Sales) << "the scanned code is sold";
+    form->QueueCommand(QStringLiteral("[SUBTOTAL]2,50[CASH]"));
+    form->FeedQueue();
+    for (const MessageRequest &box : boxes)
+        ADD_FAILURE() << box.text.toStdString();
+    EXPECT_EQ(form->Engine().State(), S::Change);
+    EXPECT_EQ(Value(QStringLiteral("SELECT RC_STATE || '/' || RC_NO FROM RECEIPT")).toString(), QStringLiteral("0/000001"));
+    EXPECT_EQ(Count(QStringLiteral("ITEMSALE")), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, PosWindowDemoSale,
+                         ::testing::Values(DemoSaleCase{"LatinLetter", "A", 0}, DemoSaleCase{"GreekLetter", "Α", 0},
+                                           DemoSaleCase{"Digit", "1", 0}, DemoSaleCase{"PrintedAtTheEnd", "A", 1},
+                                           DemoSaleCase{"PaymentsAtTheEnd", "A", 2}),
+                         [](const ::testing::TestParamInfo<DemoSaleCase> &info) { return std::string(info.param.Name); });
 
 // With shifts on the window holds the operator to the drawer rules and warns at
 // the next receipt once the cash of today passes the limit; a recall by barcode
