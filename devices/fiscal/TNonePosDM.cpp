@@ -53,6 +53,8 @@ bool TNonePosDM::OpenReceipt(const QString &, const QString &, const QString &)
         return false;
     DemoReceiptOpen = 1;
     ++DemoReceiptCounter;
+    if (CounterReached)
+        CounterReached(DemoReceiptCounter);
     return true;
 }
 

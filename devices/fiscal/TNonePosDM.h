@@ -2,6 +2,8 @@
 
 #include "T_PointOfSalesDM.h"
 
+#include <functional>
+
 // The driver of a station without a fiscal device (model code 100): every
 // receipt operation succeeds while it counts the receipts and keeps an
 // open-receipt flag, so the sales window and the job language run their whole
@@ -28,6 +30,9 @@ public:
     bool CloseReceiptCash() override;
     bool CancelReceipt() override;
 
-    qint32 DemoReceiptCounter = 0; // receipts opened since creation
+    qint32 DemoReceiptCounter = 0; // receipts opened since creation, or since the count a holder gave
     quint8 DemoReceiptOpen = 0;
+    // Told each new count as a receipt opens, so that a holder can keep the count
+    // beyond the driver's life and its receipt numbers do not start over.
+    std::function<void(qint32 counter)> CounterReached;
 };

@@ -3,9 +3,11 @@
 #include "DatabaseDeviceTables.h"
 #include "JournalFiles.h"
 
+#include <devices/fiscal/TNonePosDM.h>
 #include <devices/fiscal/T_PointOfSalesDM.h>
 
 #include <core/appfolder.h>
+#include <core/data/AppInfo.h>
 #include <core/data/DataMod.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
@@ -157,6 +159,12 @@ void TRetailClientDM::PrepareDriver()
         }
     }
     ApplicationKeyMap() = KeyMap;
+    // The station without a device goes on from the count of its last run, so that
+    // its receipt numbers never start over at 1 when the program starts again.
+    if (auto *demo = qobject_cast<TNonePosDM *>(PosDriver.get())) {
+        demo->DemoReceiptCounter = GetAppInfoInt(QStringLiteral("POS_DEMO_RECEIPTNO"), 0);
+        demo->CounterReached = [](qint32 counter) { SetAppInfoInt(QStringLiteral("POS_DEMO_RECEIPTNO"), counter); };
+    }
     T_RetailClientDM::PrepareDriver();
     JournalStorage() = TJournalStorage{ProgramFolder(), QString(), true};
 }

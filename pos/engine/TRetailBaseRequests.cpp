@@ -171,8 +171,7 @@ qint32 TRetailBaseRequests::HandleRequest(const QString &text, RetailRequest cod
     case R::SpareHook:
         return 1;
     case R::StatusPanels:
-        m_window.FillStatusPanels();
-        return 1;
+        return m_window.FillStatusPanels() ? 1 : -1;
     case R::CloseWindow:
         m_window.CloseWindow();
         return 1;

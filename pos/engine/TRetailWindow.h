@@ -25,8 +25,9 @@ public:
     virtual void Beep(qint32, qint32) { }
     // StatePopped: pending window events are processed.
     virtual void ProcessEvents() { }
-    // StatusPanels: the status panels are filled.
-    virtual void FillStatusPanels() { }
+    // StatusPanels: the status panels are filled; false when the till cannot start
+    // (the window has said why).
+    virtual bool FillStatusPanels() { return true; }
     virtual void CloseWindow() { }
     // A failed receipt request drops the keys still queued.
     virtual void ClearInputQueue() { }

@@ -32,6 +32,7 @@
 #include <QApplication>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -338,6 +339,31 @@ qint32 TRetailDBForm::ShowStationInfo()
     m_store->PostItems = GetAppInfoValue(QStringLiteral("ONLINE_UPDATE_ITEM"), QStringLiteral("F")) == u"T";
     engine.AutoReportRunning = false;
     return 1;
+}
+
+bool TRetailDBForm::FillStatusPanels()
+{
+    // The station's set-up is loaded (request 56 reaches this layer first): without the
+    // type of its receipts every receipt would be stored pending, with no series and no number.
+    if (!HasReceiptTransactionType()) {
+        RetailShowMessage(&Engine(),
+                          tr("Δεν υπάρχει τύπος συναλλαγής για τις αποδείξεις του ταμείου (ο προτεινόμενος "
+                             "τύπος των παραμέτρων λιανικής ή ο τύπος με κωδικό 1).\r\n"
+                             "Ορίστε τον στο Βοηθητικά / Παράμετροι / Point Of Sales / Τύποι Συναλλαγής, "
+                             "με τη σειρά παραστατικών των αποδείξεων."),
+                          QString(), MessageIcon::Error);
+        return false;
+    }
+    return T_RetailForm::FillStatusPanels();
+}
+
+bool TRetailDBForm::HasReceiptTransactionType()
+{
+    qint32 code = RetailLookup::TransactionCode(*m_transaction, m_values.DefaultTransactionId);
+    if (code <= 0)
+        code = 1;
+    const std::vector<TRetailTransType> &types = Engine().TransTypes;
+    return std::any_of(types.cbegin(), types.cend(), [code](const TRetailTransType &type) { return type.Id == code; });
 }
 
 qint32 TRetailDBForm::LoginByUserCode(const QString &code)

@@ -98,6 +98,9 @@ protected:
 
 private:
     qint32 ShowStationInfo();
+    bool FillStatusPanels() override;
+    // Whether the transaction type a new receipt starts with (the station's default, else code 1) exists.
+    bool HasReceiptTransactionType();
     qint32 TakeEftReference();
     // The list chooser: the index of the chosen text, -1 when cancelled.
     int ChooseRow(const QStringList &texts);

@@ -447,10 +447,11 @@ void T_RetailForm::ProcessEvents()
     QCoreApplication::processEvents();
 }
 
-void T_RetailForm::FillStatusPanels()
+bool T_RetailForm::FillStatusPanels()
 {
     SetStatusPanel(1, QStringLiteral("Ver:") + QCoreApplication::applicationVersion());
     SetStatusPanel(2, QStringLiteral("S/N:") + QString::number(m_engine ? m_engine->PosNo : 0));
+    return true;
 }
 
 void T_RetailForm::CloseWindow()

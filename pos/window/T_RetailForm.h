@@ -105,7 +105,7 @@ public:
     void ShowMessageBox(const T_RMessage &message) override;
     void Beep(qint32 hz, qint32 ms) override;
     void ProcessEvents() override;
-    void FillStatusPanels() override;
+    bool FillStatusPanels() override;
     void CloseWindow() override;
     void ClearInputQueue() override { m_queue.Clear(); }
     void RequestSeen() override;

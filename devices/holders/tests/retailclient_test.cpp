@@ -5,6 +5,7 @@
 #include <testsupport/devices/recordingposdm.h>
 
 #include <devices/fiscal/PeripheralAttachment.h>
+#include <devices/fiscal/TNonePosDM.h>
 #include <devices/peripherals/PeripheralRegistry.h>
 #include <devices/peripherals/T_CustomerDisplayDM.h>
 
@@ -441,6 +442,33 @@ TEST_F(RetailClientTest, RegistryCreatesTheStationDevice)
     EXPECT_EQ(registry.RetailClient->GetStatus(), 3);
     EXPECT_TRUE(registry.FreeRetailClient());
     EXPECT_EQ(registry.RetailClient, nullptr);
+}
+
+// The station without a device goes on counting its receipts where its last
+// run stopped: the receipt numbers of a restarted till never start over at 1.
+TEST_F(RetailClientTest, TheStationWithoutDeviceCountsOnAcrossStarts)
+{
+    FiscalDriverFactory().Register(100, [] { return std::make_unique<TNonePosDM>(); });
+    AddStation();
+    Execute(QStringLiteral("UPDATE RETAILCLIENT SET RC_TYPE = 100"));
+    DataMod->IBTransaction.commitRetaining();
+    const auto run = [](int receipts) {
+        TRetailClientDM holder;
+        if (!holder.Activate() || !holder.PosDriver)
+            return QStringList{QStringLiteral("not active")};
+        QStringList numbers;
+        for (int i = 0; i < receipts; ++i) {
+            holder.PosDriver->ReadReceiptNumbers();
+            numbers << holder.PosDriver->NextReceiptNo;
+            holder.PosDriver->BeginReceipt({}, {}, {});
+            holder.PosDriver->FinishReceipt();
+        }
+        holder.Deactivate();
+        return numbers;
+    };
+    EXPECT_EQ(run(2), (QStringList{QStringLiteral("0"), QStringLiteral("1")}));
+    EXPECT_EQ(run(1), QStringList{QStringLiteral("2")}) << "the second start goes on from the first";
+    EXPECT_EQ(run(1), QStringList{QStringLiteral("3")});
 }
 
 } // namespace

@@ -46,6 +46,9 @@ protected:
     {
         ItemSideTest::SetUp();
         RegisterStationForms(*registry);
+        // The cases build their own key set over an empty one, not the one a new database brings.
+        execute(QStringLiteral("DELETE FROM POSKEY"));
+        execute(QStringLiteral("DELETE FROM VKEY"));
     }
 
     template <typename T>

@@ -11,6 +11,8 @@
 #include "pos/engine/T_Retail.h"
 
 #include "devices/drivers/fiscal/testdevice/TTestPosDM.h"
+#include "devices/fiscal/TNonePosDM.h"
+#include "devices/holders/DatabaseDeviceTables.h"
 #include "documents/model/DocumentCalculator.h"
 #include "items/labels/PrintVForm.h"
 
@@ -185,6 +187,51 @@ TEST_F(PosWindowTest, ClosingWithAnOpenReceiptIsRefused)
     EXPECT_TRUE(form->close());
 }
 
+// The transaction type a new receipt starts with: the default of the retail
+// parameters, else the type of code 1. Without it the till does not open and
+// says where the type is set, rather than storing every receipt pending.
+struct ReceiptTypeCase
+{
+    const char *Name;
+    const char *Change;
+    int DefaultId;
+    bool Opens;
+};
+
+class PosWindowReceiptType : public PosWindowTest, public ::testing::WithParamInterface<ReceiptTypeCase>
+{
+};
+
+TEST_P(PosWindowReceiptType, TheTillOpensOnlyWithTheTypeOfItsReceipts)
+{
+    const ReceiptTypeCase &c = GetParam();
+    if (*c.Change)
+        Exec(QString::fromUtf8(c.Change));
+    SetAppInfoInt(QStringLiteral("RETAIL_TRANSACTION"), c.DefaultId);
+    auto form = openWindow(QStringLiteral("1"));
+    EXPECT_EQ(form->Activate(), c.Opens);
+    QStringList named;
+    for (const MessageRequest &box : boxes)
+        if (box.text.contains(QStringLiteral("Βοηθητικά / Παράμετροι / Point Of Sales / Τύποι Συναλλαγής")))
+            named << box.text;
+    EXPECT_EQ(named.size(), c.Opens ? 0 : 1);
+    if (c.Opens) {
+        type(*form, QStringLiteral("1001\n"));
+        form->QueueCommand(QStringLiteral("[SUBTOTAL]2,50[CASH]"));
+        form->FeedQueue();
+        EXPECT_EQ(Value(QStringLiteral("SELECT RC_STATE || '/' || DS_ID FROM RECEIPT")).toString(), QStringLiteral("0/50"))
+            << "complete, in the type's series";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, PosWindowReceiptType,
+    ::testing::Values(ReceiptTypeCase{"NoTypeAtAll", "DELETE FROM POSTRANSACTION", 1, false},
+                      ReceiptTypeCase{"DefaultGoneFallsBackToCodeOne", "", 99, true},
+                      ReceiptTypeCase{"DefaultOfAnotherCode", "UPDATE POSTRANSACTION SET PTR_CODE = 7", 1, true},
+                      ReceiptTypeCase{"NeitherDefaultNorCodeOne", "UPDATE POSTRANSACTION SET PTR_CODE = 7", 99, false}),
+    [](const ::testing::TestParamInfo<ReceiptTypeCase> &info) { return std::string(info.param.Name); });
+
 struct ClockCase
 {
     int minutesOff;
@@ -240,6 +287,7 @@ TEST_F(StationSetupTest, StationSettingsTransactionSeriesVatAndKeys)
         Exec(QStringLiteral("INSERT INTO VAT (VAT_ID, VAT_CODE, VAT_DATA, VAT_DATA2, REC_VERSION) VALUES (:ID, :CODE, :RATE, 0, 1)"),
              {{QStringLiteral("ID"), QVariant(i + 1)}, {QStringLiteral("CODE"), QVariant(QString(QChar(u'A' + i)))},
               {QStringLiteral("RATE"), QVariant(i + 1)}});
+    Exec(QStringLiteral("DELETE FROM POSKEY"));
     Exec(QStringLiteral("INSERT INTO VKEY (VK_ID, VK_DESC, VK_DATA) VALUES (5, 'Μετρητά', '[CASH]')"));
     Exec(QStringLiteral("INSERT INTO POSKEY (PS_ID, PK_ID, VK_ID) VALUES (1, 300, 5)"));
     Exec(QStringLiteral("INSERT INTO POSKEY (PS_ID, PK_ID, VK_ID) VALUES (1, 112, 5)"));
@@ -386,6 +434,76 @@ TEST_P(PosWindowSale, AKeyboardSaleEndsInOneStoredReceipt)
 
 INSTANTIATE_TEST_SUITE_P(IssuedByTheCashRegister, PosWindowSale, ::testing::Values("T", "F"),
                          [](const ::testing::TestParamInfo<const char *> &info) { return std::string(info.param); });
+
+// The keys a new database brings: F1 takes the subtotal, F2 pays in cash and
+// the delivered cash mode takes more than is due and gives the change; F4 voids.
+TEST_F(PosWindowTest, TheDeliveredFunctionKeysSellVoidAndPayWithChange)
+{
+    auto form = openWindow(QStringLiteral("1"));
+    ASSERT_TRUE(form->Activate());
+    const auto press = [&form](Qt::Key key) {
+        QTest::keyClick(form.get(), key);
+        form->FeedQueue();
+    };
+    type(*form, QStringLiteral("1001\n1002\n1001\n"));
+    type(*form, QStringLiteral("1001"));
+    press(Qt::Key_F4);
+    press(Qt::Key_F1);
+    EXPECT_EQ(form->Engine().State(), S::Subtotal);
+    type(*form, QStringLiteral("10"));
+    press(Qt::Key_F2);
+    for (const MessageRequest &box : boxes)
+        ADD_FAILURE() << box.text.toStdString();
+    EXPECT_EQ(form->Engine().State(), S::Change);
+    ASSERT_EQ(Count(QStringLiteral("RECEIPT")), 1);
+    EXPECT_DOUBLE_EQ(Value(QStringLiteral("SELECT RC_VALUE FROM RECEIPT")).toDouble(), 6.5) << "one 1001 voided";
+    EXPECT_DOUBLE_EQ(Value(QStringLiteral("SELECT PT_VALUE FROM PAYMENT")).toDouble(), 6.5) << "what the receipt counts";
+    EXPECT_DOUBLE_EQ(Value(QStringLiteral("SELECT PT_CURRVALUE FROM PAYMENT")).toDouble(), 10.0) << "what was given";
+}
+
+// However its VAT category is written (Latin or Greek letter, digit) and however
+// the transaction type drives the device, an item sells on the station without a
+// device, which reads its VAT table as it starts.
+struct DemoSaleCase
+{
+    const char *Name;
+    const char *VatCode;
+    int Operation;
+};
+
+class PosWindowDemoSale : public PosWindowTest, public ::testing::WithParamInterface<DemoSaleCase>
+{
+};
+
+TEST_P(PosWindowDemoSale, AnItemSellsAndTheReceiptIsStoredComplete)
+{
+    const DemoSaleCase &c = GetParam();
+    const QString code = QString::fromUtf8(c.VatCode);
+    Exec(QStringLiteral("UPDATE VAT SET VAT_CODE = :CODE"), {{QStringLiteral("CODE"), code}});
+    Exec(QStringLiteral("UPDATE ITEMPRICE SET VAT_CODE = :CODE"), {{QStringLiteral("CODE"), code}});
+    Exec(QStringLiteral("UPDATE POSTRANSACTION SET PTR_OPERATION = :OP"), {{QStringLiteral("OP"), c.Operation}});
+    TNonePosDM demo;
+    demo.VatRates = ReadDatabaseVatRates(DataMod->IBTransaction);
+    demo.Departments = ReadDatabaseDepartments(DataMod->IBTransaction);
+    auto form = openWindow(QStringLiteral("1"));
+    form->ConnectRetailClient = [&demo] { return &demo; };
+    ASSERT_TRUE(form->Activate());
+    type(*form, QStringLiteral("1001\n"));
+    EXPECT_EQ(form->Engine().State(), S::Sales) << "the scanned code is sold";
+    form->QueueCommand(QStringLiteral("[SUBTOTAL]2,50[CASH]"));
+    form->FeedQueue();
+    for (const MessageRequest &box : boxes)
+        ADD_FAILURE() << box.text.toStdString();
+    EXPECT_EQ(form->Engine().State(), S::Change);
+    EXPECT_EQ(Value(QStringLiteral("SELECT RC_STATE || '/' || RC_NO FROM RECEIPT")).toString(), QStringLiteral("0/000001"));
+    EXPECT_EQ(Count(QStringLiteral("ITEMSALE")), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, PosWindowDemoSale,
+                         ::testing::Values(DemoSaleCase{"LatinLetter", "A", 0}, DemoSaleCase{"GreekLetter", "Α", 0},
+                                           DemoSaleCase{"Digit", "1", 0}, DemoSaleCase{"PrintedAtTheEnd", "A", 1},
+                                           DemoSaleCase{"PaymentsAtTheEnd", "A", 2}),
+                         [](const ::testing::TestParamInfo<DemoSaleCase> &info) { return std::string(info.param.Name); });
 
 // With shifts on the window holds the operator to the drawer rules and warns at
 // the next receipt once the cash of today passes the limit; a recall by barcode
