@@ -16,6 +16,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <optional>
+#include <utility>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -313,6 +314,68 @@ void T_Retail::WriteJournal(JournalRecord type, qint32 index, qint32 position)
     ::close(fd);
 }
 
+bool T_Retail::JournalThenSend(JournalRecord type, qint32 index, RetailRequest request)
+{
+    const bool isLine = type == JournalRecord::SaleLine;
+    TSaleLine *line = isLine && index >= 0 && std::size_t(index) < SaleLines.size() ? SaleLines[std::size_t(index)].get()
+                                                                                    : nullptr;
+    TPayLineRec *payment = !isLine && index >= 0 && std::size_t(index) < PaymentLines.size()
+        ? &PaymentLines[std::size_t(index)]
+        : nullptr;
+    const auto send = [&] { return line ? FiscalRequest(request, line->rec) : FiscalRequest(request); };
+    m_journaledAhead = {};
+    if (JournalPath.isEmpty() || !FiscalModeSends(request) || (!line && !payment))
+        return send();
+    const QFileInfo before(JournalPath);
+    const bool existed = before.exists();
+    const qint64 size = existed ? before.size() : 0;
+
+    // Written as the device will have it: committed, in the state it leads to.
+    const RetailState state = Status.State;
+    if (isLine && state == RetailState::Free)
+        Status.State = RetailState::Sales;
+    else if (!isLine && state == RetailState::Subtotal)
+        Status.State = RetailState::Payment;
+    quint8 &committed = line ? line->rec.Committed : payment->Committed;
+    const quint8 wasCommitted = committed;
+    committed = 1;
+    QList<TGiftLink> links;
+    if (line)
+        std::swap(links, line->giftLinks); // a new line's links are written with its commit
+    WriteJournal(type, index, -1);
+    if (line)
+        std::swap(links, line->giftLinks);
+    committed = wasCommitted;
+    Status.State = state;
+    m_journaledAhead = {type, index, line ? line->rec.JournalPos : payment->JournalPos};
+
+    if (send())
+        return true;
+    // Refused: the record goes again, and the state record is the one before.
+    m_journaledAhead = {};
+    if (!existed) {
+        DeleteJournal();
+        return false;
+    }
+    const QByteArray encoded = QFile::encodeName(JournalPath);
+    const int fd = ::open(encoded.constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const QByteArray header = HeaderBytes(Status);
+    if (::ftruncate(fd, size) == 0)
+        WriteAll(fd, header.constData(), header.size(), 0);
+    ::fdatasync(fd);
+    ::close(fd);
+    WriteJournalAddOns();
+    return false;
+}
+
+qint32 T_Retail::TakeJournaledPosition(JournalRecord type, qint32 index)
+{
+    const JournaledAhead ahead = std::exchange(m_journaledAhead, JournaledAhead());
+    return ahead.type == type && ahead.index == index ? ahead.position : -1;
+}
+
 bool T_Retail::ReadJournal()
 {
     QFile file(JournalPath);
@@ -475,6 +538,9 @@ bool T_Retail::ReadJournal()
     LockedAtRecovery = Status.State == RetailState::Locked;
     NoReceipt = false;
     RecalcReceiptTotals();
+    // What was paid is what the payment lines recovered hold, whatever amount
+    // the state record was written with.
+    RecalcPaid();
     ReloadOperatorSecrets();
     if (damaged)
         tellDamage(tr("Ανακτήθηκαν μόνο οι γραμμές πριν από τη βλάβη."));

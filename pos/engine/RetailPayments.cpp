@@ -365,7 +365,7 @@ bool T_Retail::CommitPayment(bool force)
                                                 : QString();
         ShowPrompt(line1, line1, line2, true, true);
         Status.Receipt.PaymentCount = qint32(index + 1);
-        failed = !FiscalRequest(RetailRequest::SendPaymentLine);
+        failed = !JournalThenSend(JournalRecord::Payment, qint32(index), RetailRequest::SendPaymentLine);
     }
     if (failed) {
         LeavePayment();
@@ -373,10 +373,11 @@ bool T_Retail::CommitPayment(bool force)
     }
     Request(RetailRequest::PaymentsChanged);
     PaymentLines[index].Committed = 1;
+    // The payment's record before the state record that counts it as paid.
+    WriteJournal(JournalRecord::Payment, qint32(index), TakeJournaledPosition(JournalRecord::Payment, qint32(index)));
     RecalcPaid();
     Request(RetailRequest::TotalsChanged);
     SetState(S::Payment);
-    WriteJournal(JournalRecord::Payment, qint32(index), -1);
     ShowPaymentLine(PaymentLines[index]);
     PreparePaymentLine();
     CompleteReceipt();

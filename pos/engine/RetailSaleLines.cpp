@@ -332,7 +332,7 @@ bool T_Retail::CheckSaleLine()
         return false;
     if (!r.Committed) {
         ShowSaleLine(line);
-        if (!FiscalRequest(RetailRequest::SendSaleLine, r))
+        if (!JournalThenSend(JournalRecord::SaleLine, Status.Receipt.SaleCount - 1, RetailRequest::SendSaleLine))
             return false;
     }
     return true;
@@ -359,7 +359,8 @@ bool T_Retail::CommitSaleLine()
         else if (line.rec.Kind == SaleLineKind::Sale)
             BuildGiftLinks(line);
     }
-    WriteJournal(JournalRecord::SaleLine, Status.Receipt.SaleCount - 1, -1);
+    const qint32 index = Status.Receipt.SaleCount - 1;
+    WriteJournal(JournalRecord::SaleLine, index, TakeJournaledPosition(JournalRecord::SaleLine, index));
     SetState(S::Sales);
     return true;
 }

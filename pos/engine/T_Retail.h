@@ -367,6 +367,15 @@ public:
     // Writes the state record and, for a sale line or payment, the line numbered
     // index (from 0) at position, or at the end when position is below 0.
     void WriteJournal(JournalRecord type, qint32 index, qint32 position);
+    // Journal first, device second: the sale line or payment numbered index is
+    // written to the journal as committed before request asks the device for it,
+    // so that after a kill the journal holds everything the device may have; a
+    // refusal puts the journal back as it was. The commit then rewrites the
+    // record in place (TakeJournaledPosition).
+    bool JournalThenSend(JournalRecord type, qint32 index, RetailRequest request);
+    // Where the record written ahead for the line or payment numbered index is,
+    // forgotten once taken; -1 when none was written.
+    qint32 TakeJournaledPosition(JournalRecord type, qint32 index);
     bool ReadJournal();
     void DeleteJournal();
     // The add-on texts of the committed lines, kept beside the journal (its line
@@ -745,6 +754,14 @@ private:
     // lines are taken as kept. Every other computation checks every line.
     bool m_trustCommitted = false;
     QByteArray m_journaledAddOns; // what the add-ons file beside the journal holds
+    // The record written to the journal ahead of its device request.
+    struct JournaledAhead
+    {
+        JournalRecord type = JournalRecord::Status;
+        qint32 index = -1;
+        qint32 position = -1;
+    };
+    JournaledAhead m_journaledAhead;
     qint32 m_memoReceiptKind = 0;
     quint8 m_memoShowDiscounts = 0;
     qint32 m_memoDecimals = 2;

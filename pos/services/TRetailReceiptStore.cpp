@@ -501,6 +501,11 @@ qint32 TRetailReceiptStore::ReadSeriesNumber(int step, qint32 parentAnswer)
 
 qint32 TRetailReceiptStore::ReceiptExists()
 {
+    // A receipt is stored only after its end was written to the journal: one
+    // still open is never the stored row, whatever shares its number and time
+    // (a device that gives no numbers, a series numbered again).
+    if (m_engine.Status.EndKind == ReceiptEndKind::Open)
+        return 0;
     const TReceiptRec &receipt = m_engine.Status.Receipt;
     const QDateTime when = ReceiptDateTime(m_engine);
     fb::Query query(&m_transaction, QStringLiteral(

@@ -4,7 +4,9 @@
 // by SIGKILL at a moment drawn from a fixed seed; the next child starts the till
 // again, lets it recover, and the cashier goes on. Afterwards every receipt must
 // have ended exactly once on the device and in the store, with the same lines,
-// total and payments.
+// total and payments. At every start the recovered journal must hold at least
+// what the device had of the open receipt (the journal is written first, the
+// device second), and the amount paid must be that of its payment lines.
 
 #include "pos/engine/T_Retail.h"
 
@@ -217,6 +219,54 @@ public:
         m_store.Load();
     }
 
+    // The device's open receipt when the till started; checked against the
+    // journal once it is read back.
+    std::optional<PrintedReceipt> deviceAtStart;
+    // Where the breaches of the journal's promises are written, one a line.
+    QString breachPath;
+    // The journal's receipt was read back.
+    bool journalRead = false;
+
+    void Breach(const QString &text) const
+    {
+        QFile file(breachPath);
+        if (file.open(QIODevice::Append))
+            file.write(text.toUtf8() + '\n');
+    }
+
+    // What the device printed of the open receipt is in the journal, in order,
+    // and the amount paid is that of the journal's payment lines.
+    void CheckRecovered()
+    {
+        journalRead = true;
+        QStringList lines;
+        for (const auto &line : m_engine.SaleLines) {
+            if (line->rec.Committed)
+                lines << FileFiscalDevice::LineText(line->rec.Description.text(), line->rec.Quantity, line->rec.Value);
+        }
+        QStringList payments;
+        double paid = 0;
+        for (const TPayLineRec &p : m_engine.PaymentLines) {
+            if (p.Committed) {
+                payments << QString::number(p.Amount, 'f', 2);
+                paid += p.Amount;
+            }
+        }
+        if (std::fabs(paid - m_engine.Status.Receipt.Paid) > 0.005)
+            Breach(QStringLiteral("paid %1 with payment lines of %2").arg(m_engine.Status.Receipt.Paid).arg(paid));
+        if (!deviceAtStart)
+            return;
+        if (lines.mid(0, deviceAtStart->lines.size()) != deviceAtStart->lines)
+            Breach(QStringLiteral("device lines [%1], journal lines [%2]")
+                       .arg(deviceAtStart->lines.join(u';'), lines.join(u';')));
+        QStringList printed;
+        for (const double p : std::as_const(deviceAtStart->payments))
+            printed << QString::number(p, 'f', 2);
+        if (payments.mid(0, printed.size()) != printed)
+            Breach(QStringLiteral("device payments [%1], journal payments [%2]")
+                       .arg(printed.join(u';'), payments.join(u';')));
+    }
+
 protected:
     qint32 HandleRequest(const QString &, RetailRequest code, const TSalesRec *) override
     {
@@ -232,6 +282,9 @@ protected:
                 m_store.Save();
             }
             return 1;
+        case R::RecoveryKept:
+            CheckRecovered();
+            return 0;
         case R::RecoveredReceiptStored:
             for (const PrintedReceipt &r : std::as_const(m_store.done)) {
                 if (r.number.toInt() == m_engine.Status.Receipt.ReceiptNo.text().toInt())
@@ -343,9 +396,19 @@ int StoredCount(const QString &path)
     StoreLayer top(engine, storePath);
     top.SetLowerLayer(&base);
     top.AttachTo(engine);
+    {
+        ReceiptFile onDevice{dir + QStringLiteral("/device.txt")};
+        onDevice.Load();
+        top.deviceAtStart = onDevice.open;
+        top.breachPath = dir + QStringLiteral("/breaches.txt");
+    }
 
     if (!engine.Start())
         ::_exit(5);
+    if (!top.journalRead && top.deviceAtStart
+        && (!top.deviceAtStart->lines.isEmpty() || !top.deviceAtStart->payments.isEmpty()))
+        top.Breach(QStringLiteral("the device had lines [%1] and no journal kept them")
+                       .arg(top.deviceAtStart->lines.join(u';')));
     if (engine.State() == S::Closed) {
         engine.Status.UserId = 7;
         engine.Status.ClerkCode.setText(QStringLiteral("0007"));
@@ -422,6 +485,9 @@ TEST_P(RetailCrash, EveryReceiptEndsOnceOnTheDeviceAndInTheStoreAfterKills)
     }
     ASSERT_TRUE(finished);
     EXPECT_GE(killed, 5) << "the seed must kill the till a few times";
+    QFile breaches(dir.filePath(QStringLiteral("breaches.txt")));
+    if (breaches.open(QIODevice::ReadOnly))
+        ADD_FAILURE() << "after a kill:\n" << breaches.readAll().toStdString();
 
     ReceiptFile device{dir.filePath(QStringLiteral("device.txt"))};
     device.Load();

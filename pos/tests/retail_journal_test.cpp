@@ -418,6 +418,79 @@ TEST_F(RetailJournal, StoredReceiptMakesTheJournalObsolete)
     EXPECT_TRUE(restarted.SaleLines.empty());
 }
 
+// A kill after the state record counted a payment and before the payment's own
+// record was written: what was paid is what the recovered payment lines hold.
+TEST_F(RetailJournal, TheAmountPaidIsThatOfTheRecoveredPaymentLines)
+{
+    writeFixtureReceipt();
+    engine.Status.Receipt.Paid = 7.5;
+    engine.WriteJournal(JournalRecord::Status, -1, -1);
+    const QByteArray whole = file();
+    for (const bool withPayment : {true, false}) {
+        SCOPED_TRACE(withPayment ? "payment record kept" : "payment record lost");
+        QFile f(engine.JournalPath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(withPayment ? whole : whole.left(whole.size() - 8 - qint64(sizeof(TPayLineRec))));
+        f.close();
+        T_Retail restarted;
+        FakeRetailHost newHost(restarted);
+        restarted.VatTable[1] = {QChar(u'Α'), 24};
+        restarted.JournalPath = engine.JournalPath;
+        ASSERT_TRUE(restarted.ReadJournal());
+        EXPECT_EQ(restarted.PaymentLines.size(), withPayment ? 1u : 0u);
+        EXPECT_DOUBLE_EQ(restarted.Status.Receipt.Paid, withPayment ? 7.5 : 0.0);
+    }
+}
+
+// Journal first, device second: a line is in the journal before the device is
+// asked for it; the device's refusal puts the journal back as it was, and the
+// commit rewrites the record in its place.
+TEST_F(RetailJournal, ALineReachesTheJournalBeforeTheDevice)
+{
+    host.logIn(1);
+    const auto newLine = [this](const char *description) {
+        auto line = std::make_unique<TSaleLine>();
+        line->rec.Kind = SaleLineKind::Sale;
+        line->rec.Quantity = 1;
+        line->rec.Price = 2.5;
+        line->rec.Description.setText(QString::fromUtf8(description));
+        engine.SaleLines.push_back(std::move(line));
+        return qint32(engine.SaleLines.size() - 1);
+    };
+    QByteArray journalWhenAsked;
+    host.answer = [&](RetailRequest code, const QString &) {
+        if (code != RetailRequest::SendSaleLine)
+            return 0;
+        journalWhenAsked = file();
+        return host.answers.value(code, 0);
+    };
+
+    host.answers[RetailRequest::SendSaleLine] = -1;
+    const qint32 first = newLine("ΠΡΩΤΟ");
+    EXPECT_FALSE(engine.JournalThenSend(JournalRecord::SaleLine, first, RetailRequest::SendSaleLine));
+    ASSERT_EQ(journalWhenAsked.size(), 715 + 8 + qint64(sizeof(TSalesRec))) << "written before the device was asked";
+    EXPECT_EQ(journalWhenAsked.at(715 + 8), 1) << "as committed";
+    EXPECT_EQ(RetailState(quint8(journalWhenAsked.at(8 + 699))), RetailState::Sales);
+    EXPECT_FALSE(QFile::exists(engine.JournalPath)) << "refused: a journal that began with the line goes";
+    EXPECT_EQ(engine.TakeJournaledPosition(JournalRecord::SaleLine, first), -1);
+
+    host.answers[RetailRequest::SendSaleLine] = 1;
+    ASSERT_TRUE(engine.JournalThenSend(JournalRecord::SaleLine, first, RetailRequest::SendSaleLine));
+    const qint32 position = engine.TakeJournaledPosition(JournalRecord::SaleLine, first);
+    EXPECT_EQ(position, 715);
+    engine.SaleLines[std::size_t(first)]->rec.Committed = 1;
+    engine.SetState(RetailState::Sales);
+    engine.WriteJournal(JournalRecord::SaleLine, first, position);
+    const QByteArray oneLine = file();
+    EXPECT_EQ(oneLine.size(), 715 + 8 + qint64(sizeof(TSalesRec))) << "the commit rewrote the record in place";
+
+    host.answers[RetailRequest::SendSaleLine] = -1;
+    const qint32 second = newLine("ΔΕΥΤΕΡΟ");
+    EXPECT_FALSE(engine.JournalThenSend(JournalRecord::SaleLine, second, RetailRequest::SendSaleLine));
+    EXPECT_EQ(journalWhenAsked.size(), oneLine.size() + 8 + qint64(sizeof(TSalesRec)));
+    EXPECT_EQ(file(), oneLine) << "refused: the journal is the one before, byte for byte";
+}
+
 TEST_F(RetailJournal, HeaderOnlyAndRewriteInPlace)
 {
     host.logIn(1);

@@ -39,6 +39,16 @@ protected:
             engine.SetState(RetailState::Subtotal);
         if (state >= RetailState::Payment)
             engine.SetState(RetailState::Payment);
+        if (paid > 0) {
+            // Paid in cash, the payment's record in the journal as its commit leaves it.
+            TPayLineRec payment{};
+            payment.Committed = 1;
+            payment.PayKind = 41;
+            payment.Amount = paid;
+            engine.PaymentLines.push_back(payment);
+            engine.Status.Receipt.PaymentCount = 1;
+            engine.WriteJournal(JournalRecord::Payment, 0, -1);
+        }
         engine.Status.Receipt.Paid = paid;
         host.clear();
     }
@@ -246,9 +256,6 @@ TEST_F(RetailReceipt, BatchedLinesRetryAfterNoAndVoidAfterYes)
         engine.SaleLines.push_back(std::move(line));
     }
     engine.SaleLines.push_back(std::make_unique<TSaleLine>());
-    TPayLineRec payment{};
-    payment.Committed = 1;
-    engine.PaymentLines.push_back(payment);
     engine.Status.FiscalMode = ReceiptFiscalMode::AtClosing;
     QList<qint32> sentLines;
     int failures = 1;

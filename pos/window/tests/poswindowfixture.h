@@ -2,6 +2,7 @@
 
 #include "pos/window/RetailKeyboard.h"
 #include "pos/window/TRetailDBForm.h"
+#include "pos/window/TRetailLineData.h"
 
 #include "pos/engine/T_Retail.h"
 
@@ -9,6 +10,8 @@
 
 #include "core/data/AppInfo.h"
 #include "core/data/DataMod.h"
+#include "core/data/field.h"
+#include "core/data/memdata.h"
 #include "core/db/fbquery.h"
 #include "core/db/fbtransaction.h"
 #include "core/settings/MainState.h"
@@ -61,6 +64,20 @@ inline void AddRetailStation()
     Exec(QStringLiteral("INSERT INTO POSTRANSACTION (PTR_ID, PTR_CODE, PTR_DESC, PTR_FISCAL, DS_ID, PTR_REQCODE, "
                         "PTR_REQDISC, PTR_OPERATION, PTR_ENABLEINVOICE, REC_VERSION) "
                         "VALUES (1, 1, 'Λιανική', 'T', 50, 0, 'F', 0, 'F', 1)"));
+}
+
+// The item codes the window's sale-line list shows, in order.
+inline QStringList ShownLineCodes(const TRetailDBForm &form)
+{
+    QStringList out;
+    TdxMemData &sales = form.Lines().SalesMDS();
+    const TField &barcode = sales.FieldByName(QStringLiteral("IT_BARCODE"));
+    for (int row = 0; row < sales.RecordCount(); ++row) {
+        const QString code = sales.ValueAt(row, barcode).toString();
+        if (!code.isEmpty())
+            out << code;
+    }
+    return out;
 }
 
 // An item of VAT "A" sold under barcode at price ("ΕΙΔΟΣ " and the barcode).

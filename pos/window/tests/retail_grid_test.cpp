@@ -39,6 +39,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -438,6 +439,49 @@ TEST_F(GridWindowTest, KeysTypedIntoTheShownWindowSellTheCode)
     EXPECT_EQ(sales.RecordCount(), int(engine.SaleLines.size()));
     EXPECT_EQ(columnName(), QStringLiteral("IT_BARCODE"));
 }
+
+// A scanner types the whole code and its ENTER as keys, all of them before the
+// keyboard timer runs or with gaps that let it run between them: the first scan
+// after the window opens keeps every digit. The parameter is the gap in ms.
+class GridScan : public GridWindowTest, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(GridScan, TheFirstScanAfterOpeningKeepsTheWholeCode)
+{
+    const QString code = QStringLiteral("5201234567894");
+    AddRetailItem(3, code, 1.8);
+    // Opened as the menu opens it: shown, then activated from the event loop.
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    for (int i = 0; i < 20 && !form->Activated(); ++i)
+        QCoreApplication::processEvents();
+    ASSERT_TRUE(form->Activated());
+    T_Retail &engine = form->Engine();
+    const auto press = [this](int key) {
+        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : form.get();
+        QTest::keyClick(target, Qt::Key(key));
+        if (GetParam() > 0)
+            QTest::qWait(GetParam());
+    };
+    for (const QChar c : code)
+        press(c.unicode());
+    press(Qt::Key_Return);
+    const auto committed = [&engine] {
+        return std::any_of(engine.SaleLines.begin(), engine.SaleLines.end(),
+                           [](const auto &line) { return line->rec.Committed != 0; });
+    };
+    for (int i = 0; i < 50 && !committed(); ++i)
+        QTest::qWait(20);
+    for (const MessageRequest &box : boxes)
+        ADD_FAILURE() << box.text.toStdString();
+    ASSERT_TRUE(committed());
+    EXPECT_EQ(engine.SaleLines.front()->rec.Code.text(), code);
+    EXPECT_EQ(ShownLineCodes(*form), QStringList{code});
+    form->hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(Gaps, GridScan, ::testing::Values(0, 70));
 
 // The production document a stored receipt with materials makes, as the
 // production subsystem would be driven.

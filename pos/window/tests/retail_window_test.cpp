@@ -702,7 +702,12 @@ TEST_F(ReceiptStoreTest, TheReceiptItsLinesAndPaymentsAreStoredTogether)
     EXPECT_EQ(Value(QStringLiteral("SELECT RC_PRINTED FROM RECEIPT")).toString(), QStringLiteral("T"));
     EXPECT_EQ(Value(QStringLiteral("SELECT RC_KIND FROM RECEIPT")).toInt(), 0);
     EXPECT_DOUBLE_EQ(Value(QStringLiteral("SELECT RC_TOTFV1 FROM RECEIPT")).toDouble(), 1.94);
+    // Request 30 at start: the journal of a receipt that reached its end names
+    // the stored row; one still open never does.
+    engine.Status.EndKind = ReceiptEndKind::Finished;
     EXPECT_EQ(store->ReceiptExists(), 1);
+    engine.Status.EndKind = ReceiptEndKind::Open;
+    EXPECT_EQ(store->ReceiptExists(), 0);
     EXPECT_DOUBLE_EQ(store->LastReceiptTotal, 10.0);
 }
 

@@ -363,18 +363,7 @@ protected:
     }
 
     // The items of the sale lines.
-    static QStringList barcodes(TRetailGridTouchForm &form)
-    {
-        QStringList out;
-        TdxMemData &sales = form.Lines().SalesMDS();
-        const TField &barcode = sales.FieldByName(QStringLiteral("IT_BARCODE"));
-        for (int row = 0; row < sales.RecordCount(); ++row) {
-            const QString code = sales.ValueAt(row, barcode).toString();
-            if (!code.isEmpty())
-                out << code;
-        }
-        return out;
-    }
+    static QStringList barcodes(TRetailGridTouchForm &form) { return ShownLineCodes(form); }
 
     static QStringList captions(TRetailGridTouchForm &form, TTouchArea area)
     {
