@@ -117,6 +117,36 @@ void TDBGrid::MoveCursor(const QModelIndex &current)
         FollowCursor();
 }
 
+void TDBGrid::commitData(QWidget *editor)
+{
+    if (!editor || m_committing) {
+        QTableView::commitData(editor);
+        return;
+    }
+    m_committing = editor;
+    m_deleteAfterCommit = false;
+    editor->installEventFilter(this);
+    QTableView::commitData(editor);
+    editor->removeEventFilter(this);
+    m_committing = nullptr;
+    if (m_deleteAfterCommit) {
+        // Released meanwhile: the delegate the commit gave back its key and focus
+        // handling must not act on it again before it goes.
+        m_deleteAfterCommit = false;
+        editor->removeEventFilter(itemDelegate());
+        editor->deleteLater();
+    }
+}
+
+bool TDBGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_committing && event->type() == QEvent::DeferredDelete) {
+        m_deleteAfterCommit = true;
+        return true;
+    }
+    return QTableView::eventFilter(watched, event);
+}
+
 int TDBGrid::titleWidth(int column) const
 {
     // As the header measures its sections: the title in bold, which some styles draw.

@@ -48,6 +48,13 @@ public:
     bool DataControlReadOnly() const override { return ReadOnly(); }
     bool DataControlRowSelect() const override { return RowSelect(); }
 
+protected:
+    // A commit may show a message or a pick list, whose event loop can close and
+    // release the editor being committed: that editor is deleted only once the
+    // commit is over, so the view never touches a deleted editor.
+    void commitData(QWidget *editor) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void FollowCursor();
     void MoveCursor(const QModelIndex &current);
@@ -58,4 +65,6 @@ private:
     TDataSetModel *m_model;
     TFieldDelegate *m_delegate;
     bool m_following = false;
+    QWidget *m_committing = nullptr;
+    bool m_deleteAfterCommit = false;
 };
