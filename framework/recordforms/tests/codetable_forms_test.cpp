@@ -262,6 +262,31 @@ TEST_F(CodeTableTest, ALetterTypedIntoANumberCellIsRefusedAndTheWindowLivesOn)
     EXPECT_DOUBLE_EQ(form.DataTable->FieldByName(QStringLiteral("VAT_DATA")).AsFloat(), 13.0);
 }
 
+// A row typed at full speed, Enter after each cell: every value lands in its own cell.
+TEST_F(CodeTableTest, ARowTypedAtFullSpeedKeepsEachValueInItsCell)
+{
+    TVatForm &form = open<TVatForm>();
+    form.GoInsert();
+    ASSERT_EQ(form.GetState(), T_GenBase::fsInsert);
+    TDBGrid &grid = *form.MasterGrid;
+    grid.setFocus();
+    QApplication::processEvents();
+    for (int i = 0; i < grid.model()->columnCount(); ++i) {
+        if (grid.Model().FieldAt(i)->FieldName() == u"VAT_CODE")
+            grid.setCurrentIndex(grid.model()->index(grid.currentIndex().row(), i));
+    }
+    for (const char *cell : {"2", "13", "9"}) {
+        QTest::keyClicks(nullptr, QString::fromLatin1(cell));
+        QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Return);
+    }
+    QApplication::processEvents();
+    TDataSet &row = *form.DataTable;
+    EXPECT_EQ(row.FieldByName(QStringLiteral("VAT_CODE")).AsString(), QStringLiteral("2"));
+    EXPECT_DOUBLE_EQ(row.FieldByName(QStringLiteral("VAT_DATA")).AsFloat(), 13.0);
+    EXPECT_DOUBLE_EQ(row.FieldByName(QStringLiteral("VAT_DATA2")).AsFloat(), 9.0);
+    EXPECT_TRUE(texts().isEmpty()) << texts().join(u'|').toStdString();
+}
+
 TEST_F(CodeTableTest, ParameterWindowSavesAChangeOnOkAndShowsItWhenReopened)
 {
     TDecimalsForm &form = open<TDecimalsForm>();
