@@ -114,16 +114,6 @@ void TFDBGrid::DataSetAfterDelete(TDataSet &dataSet)
         ClearMarks();
 }
 
-bool TFDBGrid::CanEnterColumn(int column) const
-{
-    if (ColumnTest)
-        return ColumnTest(column);
-    if (isColumnHidden(column))
-        return false;
-    const TField *field = Model().FieldAt(column);
-    return field && !field->ReadOnly();
-}
-
 void TFDBGrid::SelectColumn(int column)
 {
     if (column < 0 || column >= model()->columnCount() || model()->rowCount() == 0)
@@ -135,6 +125,8 @@ void TFDBGrid::SelectColumn(int column)
 void TFDBGrid::focusInEvent(QFocusEvent *event)
 {
     TDBGrid::focusInEvent(event);
+    if (TakingFocusBack())
+        return;
     // The navigation starts afresh: the first column, or the second when the first is closed.
     m_navigator.Reset();
     SelectColumn(CanEnterColumn(0) ? 0 : 1);
