@@ -28,6 +28,7 @@ TDBGrid::TDBGrid(QWidget *parent)
     // the dataset's cursor again once the reset is done.
     connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
         m_following = true;
+        m_columnBeforeReset = currentIndex().isValid() ? currentIndex().column() : -1;
         const QWidget *focus = QApplication::focusWidget();
         m_focusInEditor = focus && viewport()->isAncestorOf(focus);
     });
@@ -113,7 +114,9 @@ void TDBGrid::FollowCursor()
         return;
     if (currentIndex().row() == row)
         return;
-    int column = std::max(currentIndex().column(), 0);
+    // The cursor stays in its column, also across a reset of the rows.
+    int column = currentIndex().isValid() ? currentIndex().column() : std::max(m_columnBeforeReset, 0);
+    column = std::min(column, m_model->columnCount() - 1);
     while (column < m_model->columnCount() - 1 && isColumnHidden(column))
         ++column;
     m_following = true;

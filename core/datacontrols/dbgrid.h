@@ -88,6 +88,7 @@ private:
     TDataSetModel *m_model;
     TFieldDelegate *m_delegate;
     bool m_following = false;
+    int m_columnBeforeReset = -1;
     bool m_focusInEditor = false;
     bool m_takingFocusBack = false;
     QWidget *m_committing = nullptr;

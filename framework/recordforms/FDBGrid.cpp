@@ -9,6 +9,7 @@
 #include <QFocusEvent>
 #include <QItemSelectionModel>
 #include <QPointer>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 
@@ -87,7 +88,8 @@ void TFDBGrid::DataSetAfterScroll(TDataSet &dataSet)
 
 void TFDBGrid::DataSetAfterPost(TDataSet &)
 {
-    SelectColumn(0);
+    if (!m_pointing)
+        SelectColumn(0);
 }
 
 void TFDBGrid::DataSetBeforeInsert(TDataSet &dataSet)
@@ -130,6 +132,12 @@ void TFDBGrid::focusInEvent(QFocusEvent *event)
     // The navigation starts afresh: the first column, or the second when the first is closed.
     m_navigator.Reset();
     SelectColumn(CanEnterColumn(0) ? 0 : 1);
+}
+
+void TFDBGrid::mousePressEvent(QMouseEvent *event)
+{
+    const QScopedValueRollback pointing(m_pointing, true);
+    TDBGrid::mousePressEvent(event);
 }
 
 int TFDBGrid::RowKey(TDataSet &dataSet) const

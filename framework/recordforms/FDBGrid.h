@@ -35,6 +35,9 @@ public:
 
 protected:
     void focusInEvent(QFocusEvent *event) override;
+    // A click on another row's cell keeps the clicked column, whatever the post
+    // of the row left behind selects.
+    void mousePressEvent(QMouseEvent *event) override;
 
 private:
     bool CanEnterColumn(int column) const { return CanEnterCell(column); }
@@ -52,5 +55,6 @@ private:
 
     TColumnNavigator m_navigator;
     QList<bool> m_marks;
+    bool m_pointing = false;
     QList<QPointer<TDataSet>> m_chained;
 };

@@ -213,4 +213,52 @@ TEST_F(LineEntryTest, APaymentIsTypedIntoThePaymentAnalysis)
     dialog.close();
 }
 
+// A click on another line's cell edits that cell; a code that is not found leaves the
+// line's quantity and price as they were; leaving the grid keeps a typed price.
+TEST_F(LineEntryTest, AClickedCellIsTheOneEditedAndARefusedCodeKeepsTheLine)
+{
+    TPurchaseDocForm &doc = started();
+    type(QStringLiteral("B11"));
+    key(Qt::Key_Return);
+    settle();
+    typeCell(doc, "IS_QUANT", QStringLiteral("3"));
+    key(Qt::Key_Down);
+    settle();
+    type(QStringLiteral("B12"));
+    key(Qt::Key_Return);
+    settle();
+    ASSERT_EQ(doc.StrnFDS->RecordCount(), 2);
+
+    TFDBGrid &grid = *doc.DetailGrid;
+    const int price = column(doc, "IS_PRICE");
+    clickCell(doc, 0, "IS_PRICE");
+    EXPECT_EQ(grid.currentIndex(), grid.model()->index(0, price));
+    type(QStringLiteral("7"));
+    key(Qt::Key_Return);
+    settle();
+    doc.StrnFDS->First();
+    EXPECT_EQ(lines(doc).value(0), QStringLiteral("B11/3/7")) << texts().join(u'|').toStdString();
+
+    // A barcode nobody has: refused, and the line keeps its quantity and price.
+    answers.Asked.clear();
+    clickCell(doc, 0, "IT_BARCODE");
+    type(QStringLiteral("999"));
+    key(Qt::Key_Return);
+    settle();
+    EXPECT_TRUE(texts().join(u'|').startsWith(QStringLiteral("Δεν βρέθηκαν σχετικές εγγραφές"))) << texts().join(u'|').toStdString();
+    clickCell(doc, 1, "IS_PRICE");
+    EXPECT_EQ(lines(doc).value(0), QStringLiteral("B11/3/7"));
+
+    // The last line's price typed, then a click on the grid's empty part and one in the header.
+    type(QStringLiteral("30"));
+    key(Qt::Key_Return);
+    settle();
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, QPoint(5, grid.viewport()->height() - 3));
+    settle();
+    doc.EdComment->setFocus();
+    settle();
+    EXPECT_EQ(doc.StrnFDS->State(), dsBrowse);
+    EXPECT_EQ(lines(doc), (QStringList{QStringLiteral("B11/3/7"), QStringLiteral("B12/1/30")}));
+}
+
 } // namespace
