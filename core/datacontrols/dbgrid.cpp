@@ -7,7 +7,9 @@
 #include <core/data/datasource.h>
 #include <core/data/field.h>
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QStyleOptionHeader>
 
 #include <algorithm>
@@ -24,11 +26,25 @@ TDBGrid::TDBGrid(QWidget *parent)
     // the focus and column handling that follows may pick another cell: those are not
     // the user's moves (leaving a row just inserted would cancel it), so the grid takes
     // the dataset's cursor again once the reset is done.
-    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_following = true; });
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        m_following = true;
+        m_columnBeforeReset = currentIndex().isValid() ? currentIndex().column() : -1;
+        const QWidget *focus = QApplication::focusWidget();
+        m_focusInEditor = focus && viewport()->isAncestorOf(focus);
+    });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
         m_following = false;
         LayColumns();
         FollowCursor();
+        // The reset released the cell editor that had the focus: the grid takes it back,
+        // so the next key the user types still reaches the grid.
+        const QWidget *focus = QApplication::focusWidget();
+        if (m_focusInEditor && (!focus || !focus->isVisible() || viewport()->isAncestorOf(focus)) && isVisible()) {
+            m_takingFocusBack = true;
+            setFocus();
+            m_takingFocusBack = false;
+        }
+        m_focusInEditor = false;
     });
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this, &TDBGrid::MoveCursor);
 }
@@ -98,7 +114,9 @@ void TDBGrid::FollowCursor()
         return;
     if (currentIndex().row() == row)
         return;
-    int column = std::max(currentIndex().column(), 0);
+    // The cursor stays in its column, also across a reset of the rows.
+    int column = currentIndex().isValid() ? currentIndex().column() : std::max(m_columnBeforeReset, 0);
+    column = std::min(column, m_model->columnCount() - 1);
     while (column < m_model->columnCount() - 1 && isColumnHidden(column))
         ++column;
     m_following = true;
@@ -115,6 +133,121 @@ void TDBGrid::MoveCursor(const QModelIndex &current)
     // A refused move (the record could not be posted) puts the grid back.
     if (dataSet->ActiveRow() != current.row())
         FollowCursor();
+}
+
+bool TDBGrid::CanEnterCell(int column) const
+{
+    if (ColumnTest)
+        return ColumnTest(column);
+    if (isColumnHidden(column))
+        return false;
+    const TField *field = m_model->FieldAt(column);
+    return field && !field->ReadOnly();
+}
+
+TDataSet *TDBGrid::AppendTarget() const
+{
+    TDataSet *dataSet = m_model->DataSet();
+    if (!AppendRows || ReadOnly() || !dataSet || !dataSet->Active() || !dataSet->CanModify())
+        return nullptr;
+    return dataSet;
+}
+
+bool TDBGrid::AppendRow()
+{
+    TDataSet *dataSet = AppendTarget();
+    if (!dataSet)
+        return false;
+    if (!TFieldDataLink::Run([dataSet] { dataSet->Append(); }) || dataSet->State() != dsInsert)
+        return false;
+    const int row = dataSet->ActiveRow();
+    const int columns = m_model->columnCount();
+    if (row < 0 || row >= m_model->rowCount() || columns == 0)
+        return true;
+    int column = 0;
+    while (column < columns - 1 && !CanEnterCell(column))
+        ++column;
+    setCurrentIndex(m_model->index(row, CanEnterCell(column) ? column : 0));
+    return true;
+}
+
+bool TDBGrid::AppendKey(QKeyEvent *event)
+{
+    TDataSet *dataSet = AppendTarget();
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (!dataSet || (modifiers != Qt::NoModifier && modifiers != Qt::ShiftModifier))
+        return false;
+    const int key = event->key();
+    if (state() == QAbstractItemView::EditingState) {
+        // Up and Down that the cell editor left to the grid: the cell is taken first.
+        QWidget *editor = indexWidget(currentIndex());
+        const bool lastRow = dataSet->AllFetched() && dataSet->ActiveRow() == dataSet->FetchedCount() - 1;
+        if ((key != Qt::Key_Down && key != Qt::Key_Up) || modifiers != Qt::NoModifier || !editor || !lastRow)
+            return false;
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+    if (dataSet->IsEmpty() && dataSet->State() != dsInsert) {
+        const QString text = event->text();
+        const bool types = text.size() == 1 && text.at(0).isPrint() && !text.at(0).isSpace();
+        const bool starts = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_F2 || key == Qt::Key_Tab
+                            || key == Qt::Key_Down;
+        if (!types && !starts)
+            return false;
+        // A typed key goes on into the new row's cell.
+        return !AppendRow() || !types;
+    }
+    const bool lastRow = dataSet->AllFetched() && dataSet->ActiveRow() == dataSet->FetchedCount() - 1;
+    const bool untouchedNew = dataSet->State() == dsInsert && !dataSet->Modified();
+    if (key == Qt::Key_Down && modifiers == Qt::NoModifier && lastRow) {
+        if (!untouchedNew)
+            AppendRow();
+        return true;
+    }
+    if (key == Qt::Key_Up && modifiers == Qt::NoModifier && lastRow && untouchedNew && dataSet->RecordCount() > 1) {
+        TFieldDataLink::Run([dataSet] { dataSet->Cancel(); });
+        return true;
+    }
+    return false;
+}
+
+void TDBGrid::keyPressEvent(QKeyEvent *event)
+{
+    if (AppendKey(event)) {
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void TDBGrid::commitData(QWidget *editor)
+{
+    if (!editor || m_committing) {
+        QTableView::commitData(editor);
+        return;
+    }
+    m_committing = editor;
+    m_deleteAfterCommit = false;
+    editor->installEventFilter(this);
+    QTableView::commitData(editor);
+    editor->removeEventFilter(this);
+    m_committing = nullptr;
+    if (m_deleteAfterCommit) {
+        // Released meanwhile: the delegate the commit gave back its key and focus
+        // handling must not act on it again before it goes.
+        m_deleteAfterCommit = false;
+        editor->removeEventFilter(itemDelegate());
+        editor->deleteLater();
+    }
+}
+
+bool TDBGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_committing && event->type() == QEvent::DeferredDelete) {
+        m_deleteAfterCommit = true;
+        return true;
+    }
+    return QTableView::eventFilter(watched, event);
 }
 
 int TDBGrid::titleWidth(int column) const

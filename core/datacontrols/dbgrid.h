@@ -6,6 +6,8 @@
 
 #include <QTableView>
 
+#include <functional>
+
 class TFieldDelegate;
 
 // A grid over a data source: the records as rows through TDataSetModel, its
@@ -42,13 +44,41 @@ public:
     void SetRowSelect(bool on);
     TDataSetModel &Model() const { return *m_model; }
 
+    // May the cursor rest in column? Unset: a shown column whose field is not read-only.
+    std::function<bool(int column)> ColumnTest;
+
+    // Rows are added from the keyboard, as in a document's line grid: a key that
+    // types (or Enter, F2, Tab, Down) on an empty grid starts the first row, Down
+    // on the last row appends one (not while that row is a new one still
+    // untouched), and Up from an untouched new last row drops it.
+    bool AppendRows = false;
+    // Appends a row and puts the cursor on its first cell that takes it; false
+    // when the dataset refused (its message is shown) or rows cannot be added here.
+    bool AppendRow();
+
     TKind DataControlKind() const override { return DbGrid; }
     TDataSource *DataControlSource() const override { return DataSource(); }
     TField *DataControlField() const override { return SelectedField(); }
     bool DataControlReadOnly() const override { return ReadOnly(); }
     bool DataControlRowSelect() const override { return RowSelect(); }
 
+protected:
+    // The grid is taking the focus back from a cell editor a reset of its rows released.
+    bool TakingFocusBack() const { return m_takingFocusBack; }
+    // May the cursor rest in column? ColumnTest, or the test it describes when unset.
+    bool CanEnterCell(int column) const;
+    void keyPressEvent(QKeyEvent *event) override;
+    // A commit may show a message or a pick list, whose event loop can close and
+    // release the editor being committed: that editor is deleted only once the
+    // commit is over, so the view never touches a deleted editor.
+    void commitData(QWidget *editor) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    // The dataset rows may be added to through this grid; null otherwise.
+    TDataSet *AppendTarget() const;
+    // A row-adding key on the grid itself (no editor open); true when it was taken.
+    bool AppendKey(QKeyEvent *event);
     void FollowCursor();
     void MoveCursor(const QModelIndex &current);
     void LayColumns();
@@ -58,4 +88,9 @@ private:
     TDataSetModel *m_model;
     TFieldDelegate *m_delegate;
     bool m_following = false;
+    int m_columnBeforeReset = -1;
+    bool m_focusInEditor = false;
+    bool m_takingFocusBack = false;
+    QWidget *m_committing = nullptr;
+    bool m_deleteAfterCommit = false;
 };

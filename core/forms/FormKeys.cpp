@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTextEdit>
 
 namespace {
@@ -126,12 +127,12 @@ void resendTab(QWidget *focused)
         FocusNextControl(focused);
         return;
     }
-    ResendKey(focused, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+    SendKeyNow(focused, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
 }
 
 void resendListKey(QWidget *focused)
 {
-    ResendKey(focused, Qt::Key_Down, Qt::AltModifier);
+    SendKeyNow(focused, Qt::Key_Down, Qt::AltModifier);
 }
 
 bool handleTabOrEnter(TKeyRules rules, bool isTab, QWidget *focused, TDataControl *control)
@@ -177,11 +178,15 @@ bool handleTabOrEnter(TKeyRules rules, bool isTab, QWidget *focused, TDataContro
         } else {
             resendTab(focused);
         }
+    } else if (isTab && rules == TKeyRules::Mdi) {
+        // In a record window Tab and Enter both move to the next field: Tab does it
+        // itself (an Enter in its place would reach no default button).
+        KeyResent = false;
+    } else if (isTab) {
+        SendKeyNow(focused, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        handled = true;
     } else {
-        if (isTab)
-            ResendKey(focused, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-        else
-            resendTab(focused);
+        resendTab(focused);
         handled = true;
     }
     if (control && kind == TDataControl::DbLookupCombo)
@@ -197,7 +202,7 @@ bool handleKeypadDecimal(QWidget *focused, TDataControl *control)
     const bool target = (kind == TDataControl::DbGrid && !control->DataControlRowSelect()) || kind == TDataControl::DbEdit;
     if (!target || !isFloatField(control->DataControlField()))
         return false;
-    ResendKey(focused, Qt::Key_Comma, Qt::NoModifier, QStringLiteral(","));
+    SendKeyNow(focused, Qt::Key_Comma, Qt::NoModifier, QStringLiteral(","));
     return true;
 }
 
@@ -241,6 +246,18 @@ void ResendKey(QWidget *target, int key, Qt::KeyboardModifiers modifiers, const 
     KeyResent = true;
     QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, key, modifiers, text));
     QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, key, modifiers, text));
+}
+
+void SendKeyNow(QWidget *target, int key, Qt::KeyboardModifiers modifiers, const QString &text)
+{
+    KeyResent = true;
+    const QPointer<QWidget> alive(target);
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QApplication::sendEvent(target, &press);
+    if (!alive)
+        return;
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QApplication::sendEvent(target, &release);
 }
 
 TDataControl *FindDataControl(QWidget *focused, QWidget **controlWidget)

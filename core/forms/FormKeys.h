@@ -33,6 +33,11 @@ bool HandleChildKey(TKeyRules rules, QKeyEvent *event, QWidget *focused);
 // Posts a keystroke to target as if the user typed it, and sets KeyResent.
 void ResendKey(QWidget *target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
                const QString &text = QString());
+// Sends a keystroke to target at once, ahead of the keys the user typed after the
+// one it replaces, and sets KeyResent: the keyboard rules re-send this way, so
+// that fast typing keeps its order.
+void SendKeyNow(QWidget *target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+                const QString &text = QString());
 
 // The data-aware control of a focused widget: the widget itself or the nearest
 // parent in the same window that is one (a grid's cell editor gives the grid).

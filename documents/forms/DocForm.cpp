@@ -15,6 +15,7 @@
 
 #include <core/data/dataseterror.h>
 #include <core/data/datasource.h>
+#include <core/datacontrols/fielddatalink.h>
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
 #include <core/datacontrols/dbdateedit.h>
@@ -342,6 +343,7 @@ void TDocForm::BuildHeaderPanel()
     DetailGrid = new TFDBGrid(PanData);
     DetailGrid->setObjectName(QStringLiteral("DetailGrid"));
     DetailGrid->SetReadOnly(false);
+    DetailGrid->AppendRows = true;
     DetailGrid->ColumnTest = [this](int column) { return CanEnterDetailColumn(column); };
     DetailGrid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DetailGrid, &QWidget::customContextMenuRequested, this,
@@ -925,6 +927,31 @@ void TDocForm::DoEscape()
         BtnOK->setFocus();
     else
         T_GenDbForm::DoEscape();
+}
+
+void TDocForm::MenuNewDetailClick()
+{
+    if (!m_detail || !m_detail->Active() || !DocumentFDS->Active() || DocumentFDS->IsEmpty())
+        return;
+    MainPgCtrl->setCurrentIndex(0);
+    DetailGrid->setFocus();
+    // A new row nobody has typed into yet is the one asked for.
+    if (m_detail->State() == dsInsert && !m_detail->Modified())
+        return;
+    DetailGrid->AppendRow();
+}
+
+void TDocForm::MenuDeleteDetailClick()
+{
+    T_GenDbForm::MenuDeleteDetailClick();
+    if (!m_detail || !m_detail->Active() || m_detail->IsEmpty())
+        return;
+    TFieldDataLink::Run([this] {
+        if (m_detail->State() == dsInsert)
+            m_detail->Cancel();
+        else
+            m_detail->Delete();
+    });
 }
 
 void TDocForm::PrintClick()

@@ -127,6 +127,11 @@ public:
     // filled; elsewhere it goes to OK, and on OK it acts as in every record window.
     void DoEscape() override;
 
+    // The detail grid's pop-up entries: a new row at the end of the detail, with the
+    // cursor on its first column; the current detail row deleted.
+    void MenuNewDetailClick() override;
+    void MenuDeleteDetailClick() override;
+
     // Existence test of the descendants' imports.
     bool BarcodeExists(const QString &barcode);
 

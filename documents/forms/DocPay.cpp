@@ -39,8 +39,8 @@ TStyledCellDelegate *NewPaymentCellDelegate(QAbstractItemDelegate *inner, TDBGri
     return new TStyledCellDelegate(
         inner,
         [grid](QStyleOptionViewItem &option, const QModelIndex &index) {
-            const QList<TDBGrid::TColumn> columns = grid->Columns();
-            const QString name = index.column() < columns.size() ? columns.at(index.column()).FieldName : QString();
+            const TField *shown = grid->Model().FieldAt(index.column());
+            const QString name = shown ? shown->FieldName() : QString();
             if (name == PT_VALUE)
                 option.font.setBold(true);
             if (name == QLatin1String("PK_CODE") || name == QLatin1String("PK_DESC"))
@@ -90,6 +90,8 @@ TDocPaymentForm::TDocPaymentForm(TPaymentOwner &owner, QWidget *parent)
     GridPayments = new TDBGrid(PanClient);
     GridPayments->setObjectName(QStringLiteral("GridPayments"));
     GridPayments->SetDataSource(owner.PaymentSource());
+    GridPayments->AppendRows = true;
+    GridPayments->ColumnTest = [this](int column) { return CanEnterColumn(column); };
     GridPayments->setItemDelegate(NewPaymentCellDelegate(GridPayments->itemDelegate(), GridPayments));
 
     auto *remove = new QAction(tr("Διαγραφή"), GridPayments);
@@ -161,12 +163,10 @@ void TDocPaymentForm::FormShow()
 
 bool TDocPaymentForm::CanEnterColumn(int column) const
 {
-    const QList<TDBGrid::TColumn> columns = GridPayments->Columns();
-    if (column < 0 || column >= columns.size())
-        return false;
+    // The grid's columns are the declared ones or, without a declaration, the dataset's.
     const TDataSet &payments = Payments();
-    const TField *field = payments.FindField(columns.at(column).FieldName);
-    if (!field || field->ReadOnly() || GridPayments->ReadOnly())
+    const TField *field = GridPayments->Model().FieldAt(column);
+    if (!field || GridPayments->isColumnHidden(column) || field->ReadOnly() || GridPayments->ReadOnly())
         return false;
     const QString name = field->FieldName();
     const TField *currValue = payments.FindField(PT_CURRVALUE);
@@ -188,8 +188,7 @@ void TDocPaymentForm::GridPaymentsColEnter(int row, int column)
     if (CanEnterColumn(column)) {
         m_tried.clear();
         // An entered look-up column opens its pick list as a blank and a Tab would.
-        const QList<TDBGrid::TColumn> columns = GridPayments->Columns();
-        const TField *field = Payments().FindField(columns.at(column).FieldName);
+        const TField *field = GridPayments->Model().FieldAt(column);
         QWidget *focused = QApplication::focusWidget();
         if (field && field->FieldKind() == fkLookup && field->LookupDataSet() && !m_modePending && KeyboardMap
             && focused && (focused == GridPayments || GridPayments->isAncestorOf(focused))) {
@@ -209,13 +208,14 @@ void TDocPaymentForm::GridPaymentsColEnter(int row, int column)
         next = 0;
     if (next < 0)
         next = std::min(1, count - 1);
-    // The row is the grid's own when the move runs: the cursor may have moved meanwhile.
+    // The row is the grid's own when the move runs: the cursor may have moved meanwhile,
+    // and once it has left the refused column (a new row put it in its first cell) it stays.
     QMetaObject::invokeMethod(
         this,
-        [this, next] {
-            const int current = GridPayments->currentIndex().row();
-            if (current >= 0)
-                GridPayments->setCurrentIndex(GridPayments->model()->index(current, next));
+        [this, column, next] {
+            const QModelIndex current = GridPayments->currentIndex();
+            if (current.row() >= 0 && current.column() == column)
+                GridPayments->setCurrentIndex(GridPayments->model()->index(current.row(), next));
         },
         Qt::QueuedConnection);
 }

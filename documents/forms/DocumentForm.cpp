@@ -1098,8 +1098,11 @@ void TDocumentForm::LineDataChange(TField *field)
                                          QStringLiteral("IT_SUPCODE"), QStringLiteral("IT_CODE")};
     if (itemColumns.contains(name)) {
         // The record cycle copies the looked-up row; the item steps run after it
-        // (the after-lookup step, or the line's post at the latest).
-        m_itemPending = true;
+        // (the after-lookup step, or the line's post at the latest). A refused
+        // look-up putting the previous item back chose nothing: the line keeps
+        // its price, discount and quantity.
+        if (!Controller() || !Controller()->RestoringLookup())
+            m_itemPending = true;
         return;
     }
     if (name == u"IS_QUANT" || name == u"IS_QUANT2" || name == u"IS_QUANT4" || name == u"IS_QUANT5") {

@@ -108,6 +108,8 @@ public:
     bool ModifiedMark = false;
     TField *PendingLookupField = nullptr;
     QVariant LookupRestoreValue;
+    // A refused look-up is putting its field's previous value back.
+    bool RestoringLookup() const { return m_restoringLookup; }
     QString LastSearchCondition;
     int LastSaveAnswer = 0;
 

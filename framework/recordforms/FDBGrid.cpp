@@ -9,6 +9,7 @@
 #include <QFocusEvent>
 #include <QItemSelectionModel>
 #include <QPointer>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 
@@ -87,7 +88,8 @@ void TFDBGrid::DataSetAfterScroll(TDataSet &dataSet)
 
 void TFDBGrid::DataSetAfterPost(TDataSet &)
 {
-    SelectColumn(0);
+    if (!m_pointing)
+        SelectColumn(0);
 }
 
 void TFDBGrid::DataSetBeforeInsert(TDataSet &dataSet)
@@ -114,16 +116,6 @@ void TFDBGrid::DataSetAfterDelete(TDataSet &dataSet)
         ClearMarks();
 }
 
-bool TFDBGrid::CanEnterColumn(int column) const
-{
-    if (ColumnTest)
-        return ColumnTest(column);
-    if (isColumnHidden(column))
-        return false;
-    const TField *field = Model().FieldAt(column);
-    return field && !field->ReadOnly();
-}
-
 void TFDBGrid::SelectColumn(int column)
 {
     if (column < 0 || column >= model()->columnCount() || model()->rowCount() == 0)
@@ -135,9 +127,17 @@ void TFDBGrid::SelectColumn(int column)
 void TFDBGrid::focusInEvent(QFocusEvent *event)
 {
     TDBGrid::focusInEvent(event);
+    if (TakingFocusBack())
+        return;
     // The navigation starts afresh: the first column, or the second when the first is closed.
     m_navigator.Reset();
     SelectColumn(CanEnterColumn(0) ? 0 : 1);
+}
+
+void TFDBGrid::mousePressEvent(QMouseEvent *event)
+{
+    const QScopedValueRollback pointing(m_pointing, true);
+    TDBGrid::mousePressEvent(event);
 }
 
 int TFDBGrid::RowKey(TDataSet &dataSet) const

@@ -7,8 +7,6 @@
 #include <QList>
 #include <QPointer>
 
-#include <functional>
-
 class TDataSet;
 
 // The data-entry grid: tabbing skips the columns that may not take the cursor
@@ -30,9 +28,6 @@ public:
 
     void SetDataSource(TDataSource *source);
 
-    // May column take the cursor? Unset: a visible column whose field is not read-only.
-    std::function<bool(int column)> ColumnTest;
-
     // The running number of the current row among the rows the grid has seen; 0
     // without a data source. The row's key is RecId for an in-memory table, the
     // record number for a database set.
@@ -40,9 +35,12 @@ public:
 
 protected:
     void focusInEvent(QFocusEvent *event) override;
+    // A click on another row's cell keeps the clicked column, whatever the post
+    // of the row left behind selects.
+    void mousePressEvent(QMouseEvent *event) override;
 
 private:
-    bool CanEnterColumn(int column) const;
+    bool CanEnterColumn(int column) const { return CanEnterCell(column); }
     void SelectColumn(int column);
     int RowKey(TDataSet &dataSet) const;
     void ClearMarks() { m_marks.clear(); }
@@ -57,5 +55,6 @@ private:
 
     TColumnNavigator m_navigator;
     QList<bool> m_marks;
+    bool m_pointing = false;
     QList<QPointer<TDataSet>> m_chained;
 };

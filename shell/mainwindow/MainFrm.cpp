@@ -466,8 +466,19 @@ void T_MainForm::keyPressEvent(QKeyEvent *event)
     const int key = event->key();
     if (key == Qt::Key_Tab || key == Qt::Key_Escape) {
         CloseSplash();
-        if (key == Qt::Key_Escape)
-            QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        if (key != Qt::Key_Escape)
+            return;
+        // With a window open Escape belongs to that window: it gets the focus back,
+        // and the program is not offered to end behind it.
+        const QList<QMdiSubWindow *> children = m_mdiArea->subWindowList(QMdiArea::ActivationHistoryOrder);
+        if (!children.isEmpty()) {
+            QMdiSubWindow *child = m_mdiArea->currentSubWindow() ? m_mdiArea->currentSubWindow() : children.last();
+            m_mdiArea->setActiveSubWindow(child);
+            if (QWidget *form = child->widget())
+                form->setFocus();
+            return;
+        }
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
         return;
     }
     QMainWindow::keyPressEvent(event);

@@ -60,6 +60,17 @@ void DocFormsTest::addBarcodeItem()
                            "VALUES (11, 1, 'B11', 12.40, 10, CURRENT_DATE - 1)"));
 }
 
+void DocFormsTest::addPurchaseGoods()
+{
+    addBarcodeItem();
+    execute(QStringLiteral("INSERT INTO ITEM (IT_ID, IT_CODE, IT_DESC, IT_DESC2, VAT_ID, REC_DATE) "
+                           "VALUES (2, 'I2', 'Δεύτερο', 'Δεύτερο', 1, CURRENT_DATE)"));
+    execute(QStringLiteral("INSERT INTO ITEMPRICE (IP_ID, IT_ID, IT_BARCODE, IP_PRICE, IP_WHPRICE, IP_DATEVALID1) "
+                           "VALUES (12, 2, 'B12', 31, 25, CURRENT_DATE - 1)"));
+    execute(QStringLiteral("INSERT INTO ACCOUNT (ACC_ID, ACC_TYPE, ACC_CODE, ACC_NAME, ACC_VATFLAG) "
+                           "VALUES (20, 1, 'S001', 'Προμηθευτής', 1)"));
+}
+
 QStringList DocFormsTest::LastDocumentRows(const QDate &today)
 {
     DataMod->IBTransaction.commitRetaining();

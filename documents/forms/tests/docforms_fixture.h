@@ -20,6 +20,9 @@ protected:
     void addItem();
     // VAT class 1 (24 %), item 1 and its barcode B11 (IP_ID 11) at 12.40, wholesale 10.00.
     void addBarcodeItem();
+    // addBarcodeItem, item 2 "I2" with barcode B12 (IP_ID 12) at 31.00, wholesale 25.00, and
+    // the supplier S001 (ACC_ID 20).
+    void addPurchaseGoods();
     // Fiscal year 1 of today's year with its twelve monthly periods (FP_ID = month).
     void addFiscalYear(const QDate &today);
     // Every stored row (StoredDocumentRows) of the document stored last, the date given

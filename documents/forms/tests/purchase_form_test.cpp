@@ -26,16 +26,7 @@ protected:
     {
         DocFormsTest::SetUp();
         startDocumentSession();
-        execute(QStringLiteral("INSERT INTO VAT (VAT_ID, VAT_CODE, VAT_DATA, VAT_DATA2) VALUES (1, '1', 24, 13)"));
-        addItem();
-        execute(QStringLiteral("INSERT INTO ITEM (IT_ID, IT_CODE, IT_DESC, IT_DESC2, VAT_ID, REC_DATE) "
-                               "VALUES (2, 'I2', 'Δεύτερο', 'Δεύτερο', 1, CURRENT_DATE)"));
-        execute(QStringLiteral("INSERT INTO ITEMPRICE (IP_ID, IT_ID, IT_BARCODE, IP_PRICE, IP_WHPRICE, IP_DATEVALID1) "
-                               "VALUES (11, 1, 'B11', 12.40, 10, CURRENT_DATE - 1)"));
-        execute(QStringLiteral("INSERT INTO ITEMPRICE (IP_ID, IT_ID, IT_BARCODE, IP_PRICE, IP_WHPRICE, IP_DATEVALID1) "
-                               "VALUES (12, 2, 'B12', 31, 25, CURRENT_DATE - 1)"));
-        execute(QStringLiteral("INSERT INTO ACCOUNT (ACC_ID, ACC_TYPE, ACC_CODE, ACC_NAME, ACC_VATFLAG) "
-                               "VALUES (20, 1, 'S001', 'Προμηθευτής', 1)"));
+        addPurchaseGoods();
         const auto series = [this](int id, const char *code, int kind, int number, int linked) {
             execute(QStringLiteral("INSERT INTO DOCSERIES (DS_ID, DS_CODE, DS_DESC, DK_ID, DS_NUMBER, DS_AUTO, DS_FLAG, "
                                    "DS_PRINTMODE, PA_ID, WH_ID, DS3_ID) VALUES (%1, '%2', 'Σειρά', %3, %4, 'T', %5, 4, 0, 1, %6)")

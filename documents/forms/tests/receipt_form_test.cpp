@@ -4,15 +4,19 @@
 
 #include <framework/login/LoginSession.h>
 #include <framework/recordcycle/GenBase.h>
+#include <framework/recordforms/FDBGrid.h>
 
 #include <core/data/DataMod.h>
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
 #include <core/settings/MainState.h>
 
+#include <testsupport/typing.h>
+
 #include <QApplication>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -63,6 +67,30 @@ protected:
         QApplication::processEvents();
     }
 
+    // Keys at full speed to whatever has the focus, each cell ended with Enter.
+    static void typeCells(const QStringList &cells)
+    {
+        for (const QString &cell : cells) {
+            QTest::keyClicks(nullptr, cell);
+            PressKey(QApplication::focusWidget(), Qt::Key_Return);
+            QApplication::processEvents();
+        }
+    }
+
+    // The rows' "column=value" of the named columns, row by row.
+    static QStringList rows(TReceiptForm &form, const QStringList &names)
+    {
+        QStringList result;
+        TDataSet &set = *form.PaymentFDS;
+        for (int row = 0; row < set.FetchedCount(); ++row) {
+            QStringList values;
+            for (const QString &name : names)
+                values.append(set.ValueAt(row, set.FieldByName(name)).toString());
+            result.append(values.join(u'/'));
+        }
+        return result;
+    }
+
     double header(TReceiptForm &form, const QString &name)
     {
         return form.DocumentFDS->FieldByName(name).AsFloat();
@@ -101,6 +129,30 @@ TEST_F(ReceiptFormTest, RowsFillTheirModeAndValueAndTheWholeSumSitsInSlotFive)
 
 // Every column of every row a receipt window stores, as it wrote them before its
 // rows went through the documents' row writer.
+// The user types the amounts into the empty grid and goes down for the next row.
+TEST_F(ReceiptFormTest, RowsAreTypedIntoTheGridAndDownAddsTheNext)
+{
+    auto &form = started<TReceiptCustomerForm>(901);
+    form.DocField(QStringLiteral("ACC_CODE")).SetAsString(QStringLiteral("C001"));
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    form.DetailGrid->setFocus();
+    QApplication::processEvents();
+    typeCells({QStringLiteral("30")});
+    ASSERT_EQ(form.PaymentFDS->RecordCount(), 1) << texts().join(u'|').toStdString();
+    EXPECT_DOUBLE_EQ(form.PaymentFDS->FieldByName(QStringLiteral("PT_CURRVALUE")).AsFloat(), 30);
+    QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Down);
+    QApplication::processEvents();
+    EXPECT_EQ(form.PaymentFDS->RecordCount(), 2);
+    typeCells({QStringLiteral("20")});
+    form.NewDetail->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(rows(form, {QStringLiteral("PT_CURRVALUE"), QStringLiteral("PM_CODE")}),
+              (QStringList{QStringLiteral("30/1"), QStringLiteral("20/1"), QStringLiteral("/")}));
+    EXPECT_DOUBLE_EQ(form.DocumentTotal(), 50);
+    EXPECT_TRUE(texts().isEmpty()) << texts().join(u'|').toStdString();
+}
+
 TEST_F(ReceiptFormTest, TheStoredRowsKeepEveryColumn)
 {
     auto &form = started<TReceiptCustomerForm>(901);
@@ -241,6 +293,19 @@ protected:
         return list.isEmpty() ? QStringList() : list.split(u' ', Qt::SkipEmptyParts);
     }
 };
+
+TEST_F(MassReceiptTest, RowsAreTypedIntoTheEmptyGrid)
+{
+    auto &form = started<TReceiptCustomerForm1>(902);
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    form.DetailGrid->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(form.PaymentFDS->IsEmpty());
+    typeCells({QStringLiteral("A1")});
+    ASSERT_EQ(form.PaymentFDS->State(), dsInsert) << texts().join(u'|').toStdString();
+    EXPECT_EQ(rows(form, {QStringLiteral("RC_NO")}), QStringList{QStringLiteral("A1")});
+}
 
 TEST_F(MassReceiptTest, EveryRowBecomesAReceiptAndTheWindowClosesUnsaved)
 {

@@ -20,12 +20,17 @@
 #include <core/ui/ModalResult.h>
 
 #include <testsupport/datamodfixture.h>
+#include <testsupport/modaldialoganswerer.h>
 #include <testsupport/scriptedanswers.h>
+#include <testsupport/typing.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -236,6 +241,85 @@ TEST_F(CodeTableTest, AVatCodeAnotherCategoryHoldsIsRefusedStoredOrNot)
     QApplication::processEvents();
     EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM VAT WHERE VAT_CODE = '1'")).toInt(), 1);
     EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM VAT WHERE VAT_CODE = '2'")).toInt(), 1);
+}
+
+// A letter typed into a number cell is refused by a real message box: its event
+// loop takes the focus from the cell's editor, which the grid closes meanwhile.
+TEST_F(CodeTableTest, ALetterTypedIntoANumberCellIsRefusedAndTheWindowLivesOn)
+{
+    TVatForm &form = open<TVatForm>();
+    form.GoInsert();
+    ASSERT_EQ(form.GetState(), T_GenBase::fsInsert);
+    TDBGrid &grid = *form.MasterGrid;
+    int rateColumn = -1;
+    for (int i = 0; i < grid.model()->columnCount(); ++i) {
+        if (grid.Model().FieldAt(i)->FieldName() == u"VAT_DATA")
+            rateColumn = i;
+    }
+    ASSERT_GE(rateColumn, 0);
+    grid.setFocus();
+    QApplication::processEvents();
+    grid.setCurrentIndex(grid.model()->index(grid.currentIndex().row(), rateColumn));
+
+    answers.Stop();
+    const bool nonInteractive = MessageAnswerer::nonInteractive();
+    MessageAnswerer::setNonInteractive(false);
+    QStringList shown;
+    {
+        ModalDialogAnswerer boxes([&shown](QWidget *box) {
+            const QList<QLabel *> labels = box->findChildren<QLabel *>();
+            for (const QLabel *label : labels) {
+                if (!label->text().isEmpty())
+                    shown.append(label->text());
+            }
+            static_cast<QDialog *>(box)->done(mrOk);
+        });
+        QTest::keyClicks(nullptr, QStringLiteral("abc"));
+        PressKey(QApplication::focusWidget(), Qt::Key_Return);
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+    }
+    MessageAnswerer::setNonInteractive(nonInteractive);
+
+    ASSERT_EQ(shown.size(), 1) << shown.join(u'|').toStdString();
+    EXPECT_TRUE(shown.first().contains(QStringLiteral("'abc'"))) << shown.first().toStdString();
+    EXPECT_TRUE(form.DataTable->FieldByName(QStringLiteral("VAT_DATA")).IsNull());
+    EXPECT_EQ(form.GetState(), T_GenBase::fsInsert);
+    // The grid goes on taking what is typed.
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    grid.setFocus();
+    grid.setCurrentIndex(grid.model()->index(grid.currentIndex().row(), rateColumn));
+    QTest::keyClicks(nullptr, QStringLiteral("13"));
+    QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_DOUBLE_EQ(form.DataTable->FieldByName(QStringLiteral("VAT_DATA")).AsFloat(), 13.0);
+}
+
+// A row typed at full speed, Enter after each cell: every value lands in its own cell.
+TEST_F(CodeTableTest, ARowTypedAtFullSpeedKeepsEachValueInItsCell)
+{
+    TVatForm &form = open<TVatForm>();
+    form.GoInsert();
+    ASSERT_EQ(form.GetState(), T_GenBase::fsInsert);
+    TDBGrid &grid = *form.MasterGrid;
+    grid.setFocus();
+    QApplication::processEvents();
+    for (int i = 0; i < grid.model()->columnCount(); ++i) {
+        if (grid.Model().FieldAt(i)->FieldName() == u"VAT_CODE")
+            grid.setCurrentIndex(grid.model()->index(grid.currentIndex().row(), i));
+    }
+    for (const char *cell : {"2", "13", "9"}) {
+        QTest::keyClicks(nullptr, QString::fromLatin1(cell));
+        QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Return);
+    }
+    QApplication::processEvents();
+    TDataSet &row = *form.DataTable;
+    EXPECT_EQ(row.FieldByName(QStringLiteral("VAT_CODE")).AsString(), QStringLiteral("2"));
+    EXPECT_DOUBLE_EQ(row.FieldByName(QStringLiteral("VAT_DATA")).AsFloat(), 13.0);
+    EXPECT_DOUBLE_EQ(row.FieldByName(QStringLiteral("VAT_DATA2")).AsFloat(), 9.0);
+    EXPECT_TRUE(texts().isEmpty()) << texts().join(u'|').toStdString();
 }
 
 TEST_F(CodeTableTest, ParameterWindowSavesAChangeOnOkAndShowsItWhenReopened)

@@ -8,6 +8,7 @@
 #include <core/datacontrols/dbgrid.h>
 
 #include <QApplication>
+#include <QTest>
 #include <QTimer>
 #include <QPushButton>
 #include <QToolButton>
@@ -37,6 +38,33 @@ TEST_F(GenFormTest, F3SearchesAndF5ShowsTheList)
     EXPECT_EQ(f.GetView(), T_GenBase::pgList);
     EXPECT_EQ(f.BankFDS->RecordCount(), 1);
     EXPECT_TRUE(answers.Asked.isEmpty());
+}
+
+// Typed at full speed, as a user types: each key lands in the field it was meant for.
+TEST_F(GenFormTest, TabAndEnterMoveToTheNextFieldOfTheRecordPage)
+{
+    TBankForm &f = open(0, 0);
+    ASSERT_EQ(f.GetState(), T_GenBase::fsInsert);
+    struct Case
+    {
+        Qt::Key move;
+        const char *code;
+        const char *desc;
+    };
+    for (const Case &c : {Case{Qt::Key_Tab, "77", "New"}, Case{Qt::Key_Return, "78", "Other"}}) {
+        f.CodeEdit->setFocus();
+        f.CodeEdit->selectAll();
+        QTest::keyClicks(nullptr, QString::fromUtf8(c.code));
+        QTest::keyClick(static_cast<QWidget *>(nullptr), c.move);
+        EXPECT_TRUE(f.DescEdit->hasFocus()) << c.code;
+        f.DescEdit->selectAll();
+        QTest::keyClicks(nullptr, QString::fromUtf8(c.desc));
+        QTest::keyClick(static_cast<QWidget *>(nullptr), c.move);
+        QApplication::processEvents();
+        EXPECT_FALSE(f.DescEdit->hasFocus()) << c.code;
+        EXPECT_EQ(f.BankFDS->FieldByName(QStringLiteral("BK_CODE")).AsString(), QString::fromUtf8(c.code));
+        EXPECT_EQ(f.BankFDS->FieldByName(QStringLiteral("BK_DESC")).AsString(), QString::fromUtf8(c.desc));
+    }
 }
 
 TEST_F(GenFormTest, EnterOnTheListOpensTheChosenRecord)

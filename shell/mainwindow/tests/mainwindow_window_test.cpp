@@ -9,11 +9,14 @@
 #include <core/forms/BForm.h>
 #include <core/settings/MainState.h>
 #include <testsupport/scopedusersettings.h>
+#include <testsupport/scriptedanswers.h>
+#include <core/ui/ModalResult.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QLineEdit>
 #include <QListWidget>
@@ -23,6 +26,7 @@
 #include <QMenuBar>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -125,6 +129,40 @@ TEST_F(MainWindowTest, NumbersAndCascadesWindowsOfOneKind)
     EXPECT_EQ(form->MdiArea()->subWindowList().first()->pos(), QPoint(0, 0));
     QWidget *second = form->OpenChildForm(QStringLiteral("TestItemsForm"));
     EXPECT_EQ(second->windowTitle(), QStringLiteral("Είδη Αποθήκης [2]"));
+}
+
+// Escape that reaches the main window offers to end the program only when no
+// window is open; with one open, that window gets the focus back.
+TEST_F(MainWindowTest, EscapeOffersToEndTheProgramOnlyWithoutAnOpenWindow)
+{
+    TScriptedAnswers answers(mrNo);
+    const auto escape = [this] {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(form.get(), &press);
+        QApplication::processEvents();
+        QApplication::processEvents();
+    };
+    // As after a log-in: the main window is enabled and active.
+    form->setEnabled(true);
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QWidget *child = form->OpenChildForm(QStringLiteral("TestItemsForm"));
+    ASSERT_NE(child, nullptr);
+    form->setFocus();
+    escape();
+    EXPECT_TRUE(answers.Asked.isEmpty()) << answers.Texts().join(u'|').toStdString();
+    EXPECT_TRUE(form->isVisible());
+    ASSERT_NE(form->MdiArea()->currentSubWindow(), nullptr);
+    EXPECT_EQ(form->MdiArea()->currentSubWindow()->widget(), child);
+    EXPECT_TRUE(child->isAncestorOf(QApplication::focusWidget()) || child->hasFocus());
+
+    form->CloseAllChildren();
+    QApplication::processEvents();
+    escape();
+    EXPECT_EQ(answers.Texts(), QStringList{QStringLiteral("Τερματισμός εφαρμογής")});
+    ASSERT_EQ(answers.Asked.size(), 1);
+    EXPECT_EQ(answers.Asked.first().defaultButton, mrYes);
+    EXPECT_TRUE(form->isVisible()) << "answered No";
 }
 
 TEST_F(MainWindowTest, RegistryOpensThroughTheMainWindow)
