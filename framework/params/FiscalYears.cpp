@@ -58,9 +58,8 @@ int FindFiscalYearOf(const QDate &date)
 void NextFiscalYearDates(const QDate &today, QDate &date1, QDate &date2)
 {
     const QVariant last = fb::SelectValue(mainTransaction(), QStringLiteral("SELECT MAX(FY_DATE2) FROM FISCALYEAR"));
-    // The first year of a new database is the one being worked in; every later
-    // year follows the last one.
-    const int year = last.isNull() ? today.year() : last.toDate().year() + 1;
+    const QDate base = last.isNull() ? today : last.toDate();
+    const int year = base.year() + 1;
     date1 = QDate(year, 1, 1);
     date2 = QDate(year, 12, 31);
 }

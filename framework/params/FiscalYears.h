@@ -10,7 +10,7 @@
 int FindFiscalYearOf(const QDate &date);
 
 // The dates a new year proposes: 1 January to 31 December of the year after the
-// latest year end, or of today's year when there is no year yet.
+// latest year end, or after today's year when there is no year yet.
 void NextFiscalYearDates(const QDate &today, QDate &date1, QDate &date2);
 
 // Whether an accounting period holds opening-inventory or closing rows (ITL_TYPE 0 or -1).
