@@ -153,9 +153,11 @@ void TItemForm::ItemCodeSetText(TField &field, const QString &text)
     }
     const QString code = NextCode(text, QStringLiteral("it_code"), QStringLiteral("item"), QString(), 15);
     field.SetAsString(code);
-    // The first barcode is the code, unless the user has already typed one on the first page.
+    // A new item's first barcode is its code, even when a barcode was typed on the first
+    // page before it: the till finds items by barcode only, so this is how a typed code sells.
+    // A barcode typed after the code replaces it as usual.
     TField &typedBarcode = ItemFDS->FieldByName(QStringLiteral("IT_BARCODE"));
-    const QString barcode = typedBarcode.AsString().isEmpty() ? code : typedBarcode.AsString();
+    const QString &barcode = code;
     if (ItemPriceFDS->IsEmpty()) {
         ItemPriceFDS->Append();
         ItemPriceFDS->Post();
@@ -164,11 +166,9 @@ void TItemForm::ItemCodeSetText(TField &field, const QString &text)
     ItemPriceFDS->Edit();
     ItemPriceFDS->FieldByName(QStringLiteral("IT_BARCODE")).SetAsString(barcode);
     ItemPriceFDS->Post();
-    if (typedBarcode.AsString().isEmpty()) {
-        const auto validate = std::exchange(typedBarcode.OnValidate, nullptr);
-        typedBarcode.SetAsString(barcode);
-        typedBarcode.OnValidate = validate;
-    }
+    const auto validate = std::exchange(typedBarcode.OnValidate, nullptr);
+    typedBarcode.SetAsString(barcode);
+    typedBarcode.OnValidate = validate;
     m_typedBarcode = barcode;
 }
 

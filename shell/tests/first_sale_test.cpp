@@ -181,7 +181,19 @@ TEST_F(FirstSaleAtTheTill, TheReadmeStepsLeadToAStoredNumberedReceipt)
     };
     ASSERT_TRUE(item(QStringLiteral("ΓΑΛΑ1"), QStringLiteral("5201234567894"), 1.5)) << boxes.join(u'|').toStdString();
     ASSERT_TRUE(item(QStringLiteral("ΨΩΜΙ"), QStringLiteral("2000000000015"), 2.0)) << boxes.join(u'|').toStdString();
-    ASSERT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ITEMPRICE WHERE IP_PRICE > 0")).toInt(), 2);
+    // A third item sold by its code, typed as the code of a new item: its first barcode.
+    ASSERT_TRUE(add(10001, "TItemForm", {{"IT_DESC", QStringLiteral("Είδος 1003")}, {"VAT_ID", vatId}},
+                    [](T_GenForm &form) {
+                        auto &itemForm = static_cast<TItemForm &>(form);
+                        itemForm.ItemFDS->FieldByName(QStringLiteral("IT_CODE")).SetText(QStringLiteral("1003"));
+                        TFIBDataSet *prices = itemForm.ItemPriceFDS;
+                        prices->First();
+                        prices->Edit();
+                        prices->FieldByName(QStringLiteral("IP_PRICE")).SetValue(0.7);
+                        prices->Post();
+                    }))
+        << boxes.join(u'|').toStdString();
+    ASSERT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ITEMPRICE WHERE IP_PRICE > 0")).toInt(), 3);
     boxes.clear();
 
     // 10. The sales window of the menu, the cashier logged in to the program.
@@ -219,6 +231,7 @@ TEST_F(FirstSaleAtTheTill, TheReadmeStepsLeadToAStoredNumberedReceipt)
         run(QStringLiteral("2000000000015[ENTER]5201234567894[ENTER]"));
         run(QStringLiteral("0,20[DISCOUNT]2000000000015[ITEMCODE]"));
         run(QStringLiteral("5201234567894[VOID]"));
+        run(QStringLiteral("1003[ENTER]"));
         press(Qt::Key_F1);
         stages << QStringLiteral("subtotal %1").arg(int(engine.State()));
         run(QStringLiteral("1"));
@@ -249,8 +262,8 @@ TEST_F(FirstSaleAtTheTill, TheReadmeStepsLeadToAStoredNumberedReceipt)
     EXPECT_EQ(value(QStringLiteral("SELECT RC_STATE FROM RECEIPT")).toInt(), 0) << "complete, not pending";
     EXPECT_EQ(value(QStringLiteral("SELECT DS_ID FROM RECEIPT")).toInt(), seriesId);
     EXPECT_EQ(value(QStringLiteral("SELECT RC_NO FROM RECEIPT")).toString(), QStringLiteral("000001"));
-    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT RC_VALUE FROM RECEIPT")).toDouble(), 3.3);
-    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT SUM(PT_VALUE) FROM PAYMENT")).toDouble(), 3.3);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT RC_VALUE FROM RECEIPT")).toDouble(), 4.0);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT SUM(PT_VALUE) FROM PAYMENT")).toDouble(), 4.0);
     EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT PT_CURRVALUE FROM PAYMENT P JOIN PAYMODE M ON M.PM_ID = P.PM_ID "
                                           "WHERE M.PK_ID = 41")).toDouble(),
                      5.0) << "the cash given, the change back";
@@ -272,8 +285,9 @@ TEST_F(FirstSaleAtTheTill, TheReadmeStepsLeadToAStoredNumberedReceipt)
                                           "JOIN DOCKIND DK ON DK.DK_ID = DS.DK_ID WHERE DK.DK_TYPE = 2 "
                                           "AND DK.DK_ST_OVF <> 0 AND R.RC_STATE = 0"))
                          .toDouble(),
-                     3.3)
+                     4.0)
         << "the sales statistics count the receipt's value";
+
 }
 
 } // namespace

@@ -243,22 +243,31 @@ void TypeInto(QLineEdit *edit, const QString &text)
     QApplication::processEvents();
 }
 
-// The barcode of a new item typed on the first page, after or before its code.
-class ItemBarcodeTest : public ItemFormTest, public ::testing::WithParamInterface<bool>
+// The barcode of a new item typed on the first page, after or before its code: the
+// code typed makes the first barcode (the till finds a typed code by barcode only),
+// and a barcode typed after it replaces it.
+struct BarcodeTyping
+{
+    const char *name;
+    const char *before; // barcode typed before the code, or empty
+    const char *after;  // barcode typed after the code, or empty
+    const char *stored; // the item's one barcode once saved
+};
+
+class ItemBarcodeTest : public ItemFormTest, public ::testing::WithParamInterface<BarcodeTyping>
 {
 };
 
-TEST_P(ItemBarcodeTest, BarcodeTypedOnTheFirstPageIsTheStoredOne)
+TEST_P(ItemBarcodeTest, TheFirstBarcodeIsTheCodeUnlessABarcodeIsTypedAfterIt)
 {
-    const bool barcodeFirst = GetParam();
+    const BarcodeTyping c = GetParam();
     TItemForm &f = open(0);
-    if (barcodeFirst)
-        TypeInto(f.BarcodeEdit, QStringLiteral("5201234567890"));
+    if (*c.before)
+        TypeInto(f.BarcodeEdit, QString::fromLatin1(c.before));
     f.ItemFDS->FieldByName(QStringLiteral("IT_CODE")).SetText(QStringLiteral("K7"));
-    EXPECT_EQ(f.BarcodeEdit->text(), barcodeFirst ? QStringLiteral("5201234567890") : QStringLiteral("K7"))
-        << "the first page shows the barcode the item will have";
-    if (!barcodeFirst)
-        TypeInto(f.BarcodeEdit, QStringLiteral("5201234567890"));
+    EXPECT_EQ(f.BarcodeEdit->text(), QStringLiteral("K7")) << "the first page shows the code as the barcode";
+    if (*c.after)
+        TypeInto(f.BarcodeEdit, QString::fromLatin1(c.after));
     set("IT_DESC", QStringLiteral("Τσάι"));
     set("VAT_ID", 2);
     ASSERT_TRUE(save()) << texts().join(QLatin1Char('|')).toStdString();
@@ -266,13 +275,16 @@ TEST_P(ItemBarcodeTest, BarcodeTypedOnTheFirstPageIsTheStoredOne)
     const QString item = QStringLiteral("(SELECT IT_ID FROM ITEM WHERE IT_CODE = 'K7')");
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ITEMPRICE WHERE IT_ID = ") + item).toInt(), 1);
     EXPECT_EQ(value(QStringLiteral("SELECT IT_BARCODE FROM ITEMPRICE WHERE IT_ID = ") + item).toString(),
-              QStringLiteral("5201234567890"));
+              QString::fromLatin1(c.stored));
 }
 
-INSTANTIATE_TEST_SUITE_P(Order, ItemBarcodeTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool> &info) {
-                             return info.param ? "BarcodeBeforeCode" : "BarcodeAfterCode";
-                         });
+INSTANTIATE_TEST_SUITE_P(Order, ItemBarcodeTest,
+                         ::testing::Values(BarcodeTyping{"CodeOnly", "", "", "K7"},
+                                           BarcodeTyping{"BarcodeBeforeCode", "5201234567890", "", "K7"},
+                                           BarcodeTyping{"BarcodeAfterCode", "", "5201234567890", "5201234567890"},
+                                           BarcodeTyping{"BarcodeBeforeAndAfter", "5201234567890", "5201234567906",
+                                                         "5201234567906"}),
+                         [](const ::testing::TestParamInfo<BarcodeTyping> &info) { return std::string(info.param.name); });
 
 TEST_F(ItemCycleTest, BarcodeChangedOnTheFirstPageRenamesTheRowsInUseOnly)
 {
