@@ -1,12 +1,15 @@
-// A new shop's first day on a new database: a purchase, a sale and a customer's
-// payment saved through the documents' save, the totals brought up to date by the
+// A new shop's first day on a new database: a purchase typed line by line into its
+// window, a sale and a customer's payment saved through the documents' save, the totals brought up to date by the
 // re-update windows (a new database does not post on save), the balances and the
 // reports read with their decimals, and the sale printed to PDF through the print
 // form and the PDF writer the new database comes with.
 //
-// The documents are entered headless, through the same save (TDocumentSave) the
-// document windows use.
+// The purchase is opened as the menu opens it, its lines typed by keys into the line
+// grid and saved with OK; the sale and the receipt are still entered headless, through
+// the same save (TDocumentSave) the document windows use: the sales window, typed the
+// same way, refuses its save with "Ανεπαρκή στοιχεία: RC_KIND".
 
+#include <documents/forms/DocumentForm.h>
 #include <documents/forms/DocumentsRegistration.h>
 #include <documents/forms/ReUpdateForms.h>
 #include <documents/import/HeadlessDocument.h>
@@ -27,9 +30,12 @@
 #include <items/labels/PrintVForm.h>
 
 #include <framework/login/LoginSession.h>
+#include <framework/recordcycle/GenBase.h>
+#include <framework/recordforms/FDBGrid.h>
 #include <framework/recordforms/ProjClss.h>
 
 #include <core/appfolder.h>
+#include <core/data/AppInfo.h>
 #include <core/data/DataMod.h>
 #include <core/data/dataset.h>
 #include <core/data/fibdataset.h>
@@ -45,12 +51,16 @@
 #include <testsupport/fiscalyear.h>
 #include <testsupport/scopedhook.h>
 
+#include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
+#include <QPushButton>
 #include <QStandardPaths>
+#include <QTest>
+#include <QTimer>
 #include <QTime>
 
 #include <gtest/gtest.h>
@@ -140,6 +150,94 @@ protected:
         DataMod->IBTransaction.commitRetaining();
     }
 
+    // A document window opened as the menu opens it, on the series for the party,
+    // its lines typed by keys into the line grid (the barcode and Enter, then the
+    // quantity and, unless empty, the price; Down starts the next line) and saved
+    // with OK.
+    void typeDocument(const char *className, int series, const QString &party,
+                      const std::vector<std::tuple<QString, QString, QString>> &lines)
+    {
+        QWidget *widget = registry.Create(QString::fromLatin1(className));
+        auto *doc = qobject_cast<TDocumentForm *>(widget);
+        ASSERT_NE(doc, nullptr) << className;
+        m_windows.emplace_back(doc);
+        doc->setAttribute(Qt::WA_DeleteOnClose, false);
+        doc->DefaultSeries = series;
+        doc->show();
+        doc->activateWindow();
+        settle();
+        ASSERT_EQ(doc->GetState(), T_GenBase::fsInsert) << doc->LastRefusal().toStdString();
+        doc->SkipPaymentDialog = true;
+        doc->NoBalanceNotice = true;
+        doc->DocField(QStringLiteral("ACC_CODE")).SetAsString(party);
+        settle();
+        TFDBGrid &grid = *doc->DetailGrid;
+        const auto column = [&grid](const char *name) {
+            for (int i = 0; i < grid.model()->columnCount(); ++i) {
+                if (grid.Model().FieldAt(i)->FieldName() == QLatin1String(name))
+                    return i;
+            }
+            return -1;
+        };
+        const auto typeCell = [&](const char *name, const QString &text) {
+            grid.setFocus();
+            grid.setCurrentIndex(grid.model()->index(grid.currentIndex().row(), column(name)));
+            QTest::keyClicks(nullptr, text);
+            QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Return);
+            settle();
+        };
+        grid.setFocus();
+        settle();
+        bool first = true;
+        for (const auto &[barcode, quantity, price] : lines) {
+            if (!first) {
+                QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Down);
+                settle();
+            }
+            first = false;
+            QTest::keyClicks(nullptr, barcode);
+            QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Return);
+            settle();
+            ASSERT_FALSE(doc->StrnFDS->FieldByName(QStringLiteral("IT_ID")).IsNull())
+                << barcode.toStdString() << " " << messages.join(u'|').toStdString();
+            typeCell("IS_QUANT", quantity);
+            if (!price.isEmpty())
+                typeCell("IS_PRICE", price);
+        }
+        // A window the save opens (the purchase's repricing) is left with Esc, as a
+        // shop that keeps its prices does.
+        QTimer leaver;
+        leaver.setInterval(50);
+        QWidget *seen = nullptr;
+        int tries = 0;
+        QObject::connect(&leaver, &QTimer::timeout, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal || modal == doc)
+                return;
+            if (modal != seen) {
+                seen = modal;
+                tries = 0;
+                dialogs << QString::fromLatin1(modal->metaObject()->className());
+            }
+            if (++tries > 3)
+                modal->close();
+            else
+                QTest::keyClick(modal, Qt::Key_Escape);
+        });
+        leaver.start();
+        QTest::mouseClick(doc->BtnOK, Qt::LeftButton);
+        settle();
+        leaver.stop();
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM RECEIPT WHERE DS_ID = %1").arg(series)).toInt(), 1)
+            << doc->LastRefusal().toStdString() << " " << messages.join(u'|').toStdString();
+    }
+
+    static void settle()
+    {
+        QApplication::processEvents();
+        QApplication::processEvents();
+    }
+
     // A receipt of the series with one payment row of the kind from the party.
     void saveReceipt(int series, int kind, int accId, int paymentKind, double amount)
     {
@@ -222,6 +320,8 @@ protected:
 
     TFormRegistry registry;
     QDate today;
+    // The class of each window a typed document's save opened.
+    QStringList dialogs;
     QStringList messages;
     MessageAnswerer answerer{[this](const MessageRequest &request) {
         messages << request.text;
@@ -242,10 +342,12 @@ TEST_F(NewShopTest, ADayOfPurchaseSaleAndPaymentShowsItsExactAmountsAndPrintsThe
 
     // 13 litres bought at 1,50 (19,50 + 24 % VAT = 24,18), 5 sold at the retail
     // price 4,50 (22,50), and the customer pays 3,69 of it.
-    saveDocument(1, QStringLiteral("ΤΑΓ"), QStringLiteral("Π001"), {{QStringLiteral("5200000000017"), 13, 1.50}});
+    typeDocument("TPurchaseDocForm", 11, QStringLiteral("Π001"),
+                 {{QStringLiteral("5200000000017"), QStringLiteral("13"), QStringLiteral("1,50")}});
     saveDocument(2, QStringLiteral("ΤΔΑ"), QStringLiteral("Κ001"), {{QStringLiteral("5200000000017"), 5, 0}});
     saveReceipt(13, 81, 20, 41, 3.69);
-    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT RC_VALUE FROM RECEIPT WHERE DS_ID = 11")).toDouble(), 24.18);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT RC_VALUE FROM RECEIPT WHERE DS_ID = 11")).toDouble(), 24.18)
+        << "windows opened on save: " << dialogs.join(u'|').toStdString();
     EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT RC_VALUE FROM RECEIPT WHERE DS_ID = 12")).toDouble(), 22.50);
     EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT IS_PRICE FROM ITEMSALE WHERE IS_KIND = 43")).toDouble(), 4.50)
         << "the sale takes the retail price";
