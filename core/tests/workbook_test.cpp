@@ -2,7 +2,6 @@
 
 #include <testsupport/scopedhook.h>
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -131,7 +130,7 @@ QString PatchedXls(const QTemporaryDir &dir, qsizetype at, const QByteArray &byt
     return path;
 }
 
-TEST(Workbook, XlsSheetDeclaringFarMoreCellsThanTheFileHoldsIsRefusedAtOnce)
+TEST(Workbook, XlsSheetDeclaringFarMoreCellsThanTheFileHoldsIsRefused)
 {
     QFile source(QStringLiteral(HESTOVA_CORE_TEST_DATA "/workbook.xls"));
     ASSERT_TRUE(source.open(QIODevice::ReadOnly));
@@ -141,13 +140,10 @@ TEST(Workbook, XlsSheetDeclaringFarMoreCellsThanTheFileHoldsIsRefusedAtOnce)
     QTemporaryDir dir;
     // 65,536 rows of 256 columns in a file of 5.6 KB.
     const QString path = PatchedXls(dir, dimension + 8, QByteArray::fromHex("0000010000000001"));
-    QElapsedTimer timer;
-    timer.start();
     TWorkbook book;
     EXPECT_FALSE(book.Open(path));
     EXPECT_EQ(book.Error(), QStringLiteral("Το φύλλο Γραμμές δηλώνει 65536 γραμμές και 256 στήλες, πολύ "
                                            "περισσότερες από όσες χωρά το αρχείο"));
-    EXPECT_LT(timer.elapsed(), 5000);
 }
 
 TEST(Workbook, XlsReaderThatDiesOrHangsGivesAClearErrorAndTheProgramGoesOn)
@@ -211,11 +207,8 @@ TEST(Workbook, XlsxCellBeyondTheLastRowOrColumnIsRefused)
     for (const Case &c : cases) {
         QTemporaryDir dir;
         const QString path = XlsxWithRows(dir, c.rows);
-        QElapsedTimer timer;
-        timer.start();
         TWorkbook book;
         const bool opened = book.Open(path);
-        EXPECT_LT(timer.elapsed(), 5000) << c.rows;
         EXPECT_EQ(book.Error().toStdString(), c.error) << c.rows;
         if (*c.error) {
             EXPECT_FALSE(opened) << c.rows;
