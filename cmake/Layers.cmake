@@ -19,6 +19,10 @@ set(HESTOVA_LAYERS
   drivers_fiscal_testdevice drivers_fiscal_micrelec
   pos_engine pos_setup pos_services pos_window
   printforms_engine printforms_labels
+  # store and branch exchange: the replication engine, the terminal links and the store server
+  # (widget-free), then their windows
+  exchange_replication exchange_links exchange_storeserver
+  exchange_forms exchange_branches exchange_storeforms exchange_storedesk
   reports_forms reports_windows
   # the program's top
   shell_mainwindow)
