@@ -23,6 +23,8 @@ set(HESTOVA_LAYERS
   # (widget-free), then their windows
   exchange_replication exchange_links exchange_storeserver
   exchange_forms exchange_branches exchange_storeforms exchange_storedesk
+  # the tax platform: myDATA and the e-invoicing providers (widget-free), then their windows
+  tax_mydata tax_providers tax_forms
   reports_forms reports_windows
   # the program's top
   shell_mainwindow)
