@@ -2,6 +2,8 @@
 
 #include "ReplicationFields.h"
 
+#include <core/settings/MainState.h>
+
 #include <functional>
 #include <initializer_list>
 #include <span>
@@ -329,8 +331,9 @@ QString SerialInFilter(const QString &branchSN)
 
 } // namespace
 
-TDataDef::TDataDef(const TDParams &params, const TItemFieldSelection &itemFieldSelection, const QDate &buildDate)
+TDataDef::TDataDef(const TDParams &params, const TItemFieldSelection &itemFieldSelection, const QDate &buildDay)
 {
+    const QDate buildDate = buildDay.isValid() ? buildDay : GetWorkingDate().date();
     const QString serial = SerialInFilter(params.BranchSN);
     const QString ownCards = QStringLiteral("CARDTOTAL.CD_POS=") + serial;
     const QString otherCards =
