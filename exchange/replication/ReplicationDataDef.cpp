@@ -9,7 +9,9 @@
 #include <span>
 #include <vector>
 
-using namespace ReplicationFields;
+// Inside the namespace of the field tables, so that their names stay out of
+// the files compiled with this one.
+namespace ReplicationFields {
 
 namespace {
 
@@ -329,11 +331,9 @@ QString SerialInFilter(const QString &branchSN)
     return ok ? serial : QStringLiteral("NULL");
 }
 
-} // namespace
-
-TDataDef::TDataDef(const TDParams &params, const TItemFieldSelection &itemFieldSelection, const QDate &buildDay)
+void DeclareAll(T_DataDef &def, const TDParams &params, const TItemFieldSelection &itemFieldSelection,
+    const QDate &buildDate)
 {
-    const QDate buildDate = buildDay.isValid() ? buildDay : GetWorkingDate().date();
     const QString serial = SerialInFilter(params.BranchSN);
     const QString ownCards = QStringLiteral("CARDTOTAL.CD_POS=") + serial;
     const QString otherCards =
@@ -345,13 +345,13 @@ TDataDef::TDataDef(const TDParams &params, const TItemFieldSelection &itemFieldS
             filter = ownCards;
         else if (qstrcmp(table.Key, "CARDTOTAL,2") == 0)
             filter = otherCards;
-        AddTable(Utf8(table.Key), Utf8(table.Caption), table.Kind, Utf8(table.MasterKey), filter);
+        def.AddTable(Utf8(table.Key), Utf8(table.Caption), table.Kind, Utf8(table.MasterKey), filter);
     }
 
-    Declare(*this, QStringLiteral("ORDERS"), Orders(), buildDate);
-    Declare(*this, QStringLiteral("ORDERLINE"), OrderLine(), buildDate);
+    Declare(def, QStringLiteral("ORDERS"), Orders(), buildDate);
+    Declare(def, QStringLiteral("ORDERLINE"), OrderLine(), buildDate);
     for (int n : {2, 1}) {
-        Declare(*this, Variant("ACCOUNTTOTAL", n), AccountTotal(), buildDate, [n](TFieldRec &field) {
+        Declare(def, Variant("ACCOUNTTOTAL", n), AccountTotal(), buildDate, [n](TFieldRec &field) {
             if (Named(field, "ACC_ID")) {
                 field.RefTable = Variant("ACCOUNT", n);
                 field.Caption = Utf8(n == 1 ? "Απογραφή Προμηθευτή" : "Απογραφή Πελάτη");
@@ -359,22 +359,22 @@ TDataDef::TDataDef(const TDParams &params, const TItemFieldSelection &itemFieldS
             return true;
         });
     }
-    Declare(*this, QStringLiteral("CARDTOTAL,1"), CardTotal(), buildDate);
-    Declare(*this, QStringLiteral("CARDTOTAL,2"), CardTotal(), buildDate);
-    DeclareAccounts(*this, buildDate);
+    Declare(def, QStringLiteral("CARDTOTAL,1"), CardTotal(), buildDate);
+    Declare(def, QStringLiteral("CARDTOTAL,2"), CardTotal(), buildDate);
+    DeclareAccounts(def, buildDate);
     for (int n = 0; n <= 4; ++n)
-        Declare(*this, Variant("ACCOUNTFEATURE", n), AccountFeature(), buildDate);
-    Declare(*this, QStringLiteral("ACCOUNTJOB"), AccountJob(), buildDate);
-    Declare(*this, QStringLiteral("DEPARTMENT"), Department(), buildDate);
-    DeclareItems(*this, itemFieldSelection, buildDate);
-    Declare(*this, QStringLiteral("ITEMCOMPONENT"), ItemComponent(), buildDate);
-    Declare(*this, QStringLiteral("ITEMVOLUMERATIO"), ItemVolumeRatio(), buildDate);
-    Declare(*this, QStringLiteral("ITEMFEATURE"), ItemFeature(), buildDate);
-    Declare(*this, QStringLiteral("VAT"), Vat(), buildDate);
-    Declare(*this, QStringLiteral("SELLER"), Seller(), buildDate);
+        Declare(def, Variant("ACCOUNTFEATURE", n), AccountFeature(), buildDate);
+    Declare(def, QStringLiteral("ACCOUNTJOB"), AccountJob(), buildDate);
+    Declare(def, QStringLiteral("DEPARTMENT"), Department(), buildDate);
+    DeclareItems(def, itemFieldSelection, buildDate);
+    Declare(def, QStringLiteral("ITEMCOMPONENT"), ItemComponent(), buildDate);
+    Declare(def, QStringLiteral("ITEMVOLUMERATIO"), ItemVolumeRatio(), buildDate);
+    Declare(def, QStringLiteral("ITEMFEATURE"), ItemFeature(), buildDate);
+    Declare(def, QStringLiteral("VAT"), Vat(), buildDate);
+    Declare(def, QStringLiteral("SELLER"), Seller(), buildDate);
     // Variants 5 and 6 name no table: their declarations are dropped.
     for (int n = 0; n <= 10; ++n) {
-        Declare(*this, Variant("RECEIPT", n), Receipt(), buildDate, [n](TFieldRec &field) {
+        Declare(def, Variant("RECEIPT", n), Receipt(), buildDate, [n](TFieldRec &field) {
             if (Named(field, "SD_ID"))
                 return n <= 2 || n == 5 || n == 6;
             if (Named(field, "ACC_ID"))
@@ -384,32 +384,42 @@ TDataDef::TDataDef(const TDParams &params, const TItemFieldSelection &itemFieldS
             return true;
         });
     }
-    Declare(*this, QStringLiteral("DAILYZ"), DailyZ(), buildDate);
-    Declare(*this, QStringLiteral("DAILYBARCODE"), DailyBarcode(), buildDate);
-    Declare(*this, QStringLiteral("RECEIPT,L"), ReceiptLoyalty(), buildDate);
-    Declare(*this, QStringLiteral("DOCSERIES"), DocSeries(), buildDate);
-    Declare(*this, QStringLiteral("DOCKIND"), DocKind(), buildDate);
+    Declare(def, QStringLiteral("DAILYZ"), DailyZ(), buildDate);
+    Declare(def, QStringLiteral("DAILYBARCODE"), DailyBarcode(), buildDate);
+    Declare(def, QStringLiteral("RECEIPT,L"), ReceiptLoyalty(), buildDate);
+    Declare(def, QStringLiteral("DOCSERIES"), DocSeries(), buildDate);
+    Declare(def, QStringLiteral("DOCKIND"), DocKind(), buildDate);
     for (int n : {0, 1, 2, 9, 10})
-        Declare(*this, Variant("ITEMSALE", n), ItemSale(), buildDate, DetailVariant(n, AccountOf(ItemSaleAccounts, n)));
+        Declare(def, Variant("ITEMSALE", n), ItemSale(), buildDate, DetailVariant(n, AccountOf(ItemSaleAccounts, n)));
     for (int n = 0; n <= 9; ++n)
-        Declare(*this, Variant("PAYMENT", n), Payment(), buildDate, DetailVariant(n, AccountOf(PaymentAccounts, n)));
-    Declare(*this, QStringLiteral("PAYKIND"), PayKind(), buildDate);
-    Declare(*this, QStringLiteral("PAYMODE"), PayMode(), buildDate);
-    Declare(*this, QStringLiteral("SENDTYPE"), SendType(), buildDate);
-    Declare(*this, QStringLiteral("CREDITCARD"), CreditCard(), buildDate);
-    Declare(*this, QStringLiteral("SIZES"), Sizes(), buildDate);
-    Declare(*this, QStringLiteral("STOCKUNIT"), StockUnit(), buildDate);
-    Declare(*this, QStringLiteral("CARD,1"), Card(), buildDate);
-    Declare(*this, QStringLiteral("CARD,2"), Card(), buildDate);
-    Declare(*this, QStringLiteral("CARDMODE"), CardMode(), buildDate);
-    Declare(*this, QStringLiteral("BRANCH"), Branch(), buildDate);
-    Declare(*this, QStringLiteral("WHOUSE"), WHouse(), buildDate);
-    Declare(*this, QStringLiteral("BONUS"), Bonus(), buildDate);
-    Declare(*this, QStringLiteral("GIFT"), Gift(), buildDate);
-    Declare(*this, QStringLiteral("GIFTDETAIL"), GiftDetail(), buildDate);
-    Declare(*this, QStringLiteral("GIFTGROUP"), GiftGroup(), buildDate);
-    Declare(*this, QStringLiteral("GIFTITEM"), GiftItem(), buildDate);
-    Declare(*this, QStringLiteral("PRESENT"), Present(), buildDate);
-    Declare(*this, QStringLiteral("RECEIPTPRESENT"), ReceiptPresent(), buildDate);
-    Declare(*this, QStringLiteral("PROSPECTUS"), Prospectus(), buildDate);
+        Declare(def, Variant("PAYMENT", n), Payment(), buildDate, DetailVariant(n, AccountOf(PaymentAccounts, n)));
+    Declare(def, QStringLiteral("PAYKIND"), PayKind(), buildDate);
+    Declare(def, QStringLiteral("PAYMODE"), PayMode(), buildDate);
+    Declare(def, QStringLiteral("SENDTYPE"), SendType(), buildDate);
+    Declare(def, QStringLiteral("CREDITCARD"), CreditCard(), buildDate);
+    Declare(def, QStringLiteral("SIZES"), Sizes(), buildDate);
+    Declare(def, QStringLiteral("STOCKUNIT"), StockUnit(), buildDate);
+    Declare(def, QStringLiteral("CARD,1"), Card(), buildDate);
+    Declare(def, QStringLiteral("CARD,2"), Card(), buildDate);
+    Declare(def, QStringLiteral("CARDMODE"), CardMode(), buildDate);
+    Declare(def, QStringLiteral("BRANCH"), Branch(), buildDate);
+    Declare(def, QStringLiteral("WHOUSE"), WHouse(), buildDate);
+    Declare(def, QStringLiteral("BONUS"), Bonus(), buildDate);
+    Declare(def, QStringLiteral("GIFT"), Gift(), buildDate);
+    Declare(def, QStringLiteral("GIFTDETAIL"), GiftDetail(), buildDate);
+    Declare(def, QStringLiteral("GIFTGROUP"), GiftGroup(), buildDate);
+    Declare(def, QStringLiteral("GIFTITEM"), GiftItem(), buildDate);
+    Declare(def, QStringLiteral("PRESENT"), Present(), buildDate);
+    Declare(def, QStringLiteral("RECEIPTPRESENT"), ReceiptPresent(), buildDate);
+    Declare(def, QStringLiteral("PROSPECTUS"), Prospectus(), buildDate);
+}
+
+} // namespace
+
+} // namespace ReplicationFields
+
+TDataDef::TDataDef(const TDParams &params, const TItemFieldSelection &itemFieldSelection, const QDate &buildDay)
+{
+    ReplicationFields::DeclareAll(
+        *this, params, itemFieldSelection, buildDay.isValid() ? buildDay : GetWorkingDate().date());
 }
