@@ -62,6 +62,7 @@ public:
         QObject::connect(&m_socket, &QTcpSocket::readyRead, [this] { read(); });
         m_socket.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port));
         PumpUntil([this] { return m_socket.state() == QAbstractSocket::ConnectedState; });
+        m_socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
     }
 
     QTcpSocket &socket() { return m_socket; }
@@ -151,3 +152,63 @@ inline QByteArray HandheldTable(int number, int version, int status, const std::
     }
     return bytes;
 }
+
+#include <exchange/links/ActiveSyncRapi.h>
+
+#include <map>
+
+// The storage of a handheld in the cradle, kept in memory by the test.
+struct MemoryStorage
+{
+    bool docked = true;
+    std::map<QString, QByteArray> files;
+    // Writes accepted before the device fails (-1: never fails).
+    int writesLeft = -1;
+};
+
+// The cradle link to a MemoryStorage.
+class MemoryDevice final : public TActiveSyncDevice
+{
+public:
+    explicit MemoryDevice(MemoryStorage &storage) : m_storage(storage) {}
+
+    bool Connect() override { return m_storage.docked; }
+    void Disconnect() override { m_open.clear(); }
+    int CreateFile(const QString &path, bool forWriting) override
+    {
+        if (!m_storage.docked)
+            return -1;
+        if (forWriting)
+            m_storage.files[path].clear();
+        else if (!m_storage.files.count(path))
+            return -1;
+        m_open[++m_next] = {path, 0};
+        return m_next;
+    }
+    qint64 GetFileSize(int handle) override { return m_storage.files[m_open.at(handle).first].size(); }
+    qint64 ReadFile(int handle, char *data, qint64 maxSize) override
+    {
+        auto &[path, position] = m_open.at(handle);
+        const QByteArray chunk = m_storage.files[path].mid(position, maxSize);
+        std::copy(chunk.begin(), chunk.end(), data);
+        position += chunk.size();
+        return chunk.size();
+    }
+    bool WriteFile(int handle, const char *data, qint64 size) override
+    {
+        if (m_storage.writesLeft == 0)
+            return false;
+        if (m_storage.writesLeft > 0)
+            --m_storage.writesLeft;
+        m_storage.files[m_open.at(handle).first].append(data, size);
+        return true;
+    }
+    void CloseHandle(int handle) override { m_open.erase(handle); }
+    bool DeleteFile(const QString &path) override { return m_storage.files.erase(path) > 0; }
+    bool FileExists(const QString &path) override { return m_storage.files.count(path) > 0; }
+
+private:
+    MemoryStorage &m_storage;
+    std::map<int, std::pair<QString, qsizetype>> m_open;
+    int m_next = 0;
+};
