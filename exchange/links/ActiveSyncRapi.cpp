@@ -8,11 +8,13 @@
 
 #include <map>
 
-TActiveSyncRapi::TActiveSyncRapi() : TActiveSyncRapi(DefaultActiveSyncDevice())
+TActiveSyncRapi::TActiveSyncRapi()
+    : TActiveSyncRapi(DefaultActiveSyncDevice())
 {
 }
 
-TActiveSyncRapi::TActiveSyncRapi(std::unique_ptr<TActiveSyncDevice> device) : m_device(std::move(device))
+TActiveSyncRapi::TActiveSyncRapi(std::unique_ptr<TActiveSyncDevice> device)
+    : m_device(std::move(device))
 {
 }
 
@@ -37,7 +39,7 @@ void TActiveSyncRapi::Progress(qint64 done, qint64 total)
 }
 
 bool TActiveSyncRapi::Transfer(qint64 total, const std::function<qint64(char *, qint64)> &read,
-                               const std::function<bool(const char *, qint64)> &write)
+    const std::function<bool(const char *, qint64)> &write)
 {
     if (total < 0)
         return false;
@@ -68,7 +70,8 @@ bool TActiveSyncRapi::CopyToDevice(const QString &localPath, const QString &devi
     if (local.open(QIODevice::ReadOnly))
         ok = Transfer(
             local.size(), [&local](char *data, qint64 size) { return local.read(data, size); },
-            [this, handle](const char *data, qint64 size) { return m_device->WriteFile(handle, data, size); });
+            [this, handle](
+                const char *data, qint64 size) { return m_device->WriteFile(handle, data, size); });
     m_device->CloseHandle(handle);
     return ok;
 }
@@ -114,7 +117,8 @@ struct TFolderActiveSyncDevice::Files
 };
 
 TFolderActiveSyncDevice::TFolderActiveSyncDevice(const QString &folder)
-    : m_folder(folder), m_files(std::make_unique<Files>())
+    : m_folder(folder)
+    , m_files(std::make_unique<Files>())
 {
 }
 

@@ -59,7 +59,7 @@ private:
     void Progress(qint64 done, qint64 total);
     // Moves total bytes block by block from read to write, reporting progress.
     bool Transfer(qint64 total, const std::function<qint64(char *, qint64)> &read,
-                  const std::function<bool(const char *, qint64)> &write);
+        const std::function<bool(const char *, qint64)> &write);
 
     std::unique_ptr<TActiveSyncDevice> m_device;
 };

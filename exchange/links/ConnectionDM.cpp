@@ -30,7 +30,9 @@ T_ConnectionDM::HandlerScope::~HandlerScope()
 }
 
 T_ConnectionDM::T_ConnectionDM(QObject *parent)
-    : QObject(parent), Clock([] { return QDateTime::currentDateTime(); }), Timer1(new QTimer(this))
+    : QObject(parent)
+    , Clock([] { return QDateTime::currentDateTime(); })
+    , Timer1(new QTimer(this))
 {
     Timer1->setInterval(1000);
     connect(Timer1, &QTimer::timeout, this, &T_ConnectionDM::Timer1Timer);
@@ -69,8 +71,8 @@ bool T_ConnectionDM::SendRecord(TUserConnection *connection, qint32 recordType, 
     if (!connection)
         return false;
     ++connection->Sequence;
-    const TConnectionPacket packet =
-        TConnectionPacket::Make(recordType, payload, connection->Sequence, PacketTimeStamp(Clock()));
+    const TConnectionPacket packet
+        = TConnectionPacket::Make(recordType, payload, connection->Sequence, PacketTimeStamp(Clock()));
     bool sent = false;
     try {
         sent = SendPacket(connection, packet);
@@ -84,7 +86,7 @@ bool T_ConnectionDM::SendRecord(TUserConnection *connection, qint32 recordType, 
 
 bool T_ConnectionDM::PostRecord(qint32 tag, qint32 recordType, const QByteArray &payload)
 {
-    m_postQueue.push_back(TPostPacket{recordType, payload, tag});
+    m_postQueue.push_back(TPostPacket { recordType, payload, tag });
     return true;
 }
 
@@ -126,7 +128,7 @@ TUserConnection *T_ConnectionDM::AddConnection(QObject *socket)
 void T_ConnectionDM::RemoveConnection(QObject *socket)
 {
     const auto it = std::find_if(m_clients.begin(), m_clients.end(),
-                                 [socket](const auto &client) { return client->Socket == socket; });
+        [socket](const auto &client) { return client->Socket == socket; });
     if (it == m_clients.end())
         return;
     std::unique_ptr<TUserConnection> connection = std::move(*it);
@@ -149,7 +151,7 @@ bool T_ConnectionDM::IsLive(const TUserConnection *connection) const
     if (connection == m_clientConnection.get())
         return connection != nullptr;
     return std::any_of(m_clients.begin(), m_clients.end(),
-                       [connection](const auto &client) { return client.get() == connection; });
+        [connection](const auto &client) { return client.get() == connection; });
 }
 
 void T_ConnectionDM::ReceivePacket(QObject *socket, const QByteArray &bytes)
@@ -280,9 +282,7 @@ bool T_ConnectionDM::DisconnectClient()
     return true;
 }
 
-void T_ConnectionDM::CloseClientSocket(QObject *)
-{
-}
+void T_ConnectionDM::CloseClientSocket(QObject *) { }
 
 bool T_ConnectionDM::StartServer(int)
 {
@@ -299,6 +299,4 @@ bool T_ConnectionDM::SendPacket(TUserConnection *, const TConnectionPacket &)
     return true;
 }
 
-void T_ConnectionDM::GetPeerInfo(TUserConnection *, QObject *)
-{
-}
+void T_ConnectionDM::GetPeerInfo(TUserConnection *, QObject *) { }

@@ -121,7 +121,11 @@ protected:
     class HandlerScope
     {
     public:
-        explicit HandlerScope(T_ConnectionDM &module) : m_module(module) { ++m_module.m_handlerDepth; }
+        explicit HandlerScope(T_ConnectionDM &module)
+            : m_module(module)
+        {
+            ++m_module.m_handlerDepth;
+        }
         ~HandlerScope();
         HandlerScope(const HandlerScope &) = delete;
         HandlerScope &operator=(const HandlerScope &) = delete;

@@ -2,8 +2,8 @@
 
 #include <QtEndian>
 
-TConnectionPacket TConnectionPacket::Make(qint32 recordType, const QByteArray &payload, qint32 sequence,
-                                          qint32 timeStamp)
+TConnectionPacket TConnectionPacket::Make(
+    qint32 recordType, const QByteArray &payload, qint32 sequence, qint32 timeStamp)
 {
     TConnectionPacket packet;
     packet.RecordType = recordType;
@@ -33,7 +33,8 @@ qint32 PacketTimeStamp(const QDateTime &time)
 {
     const QDate date = time.date();
     const QTime clock = time.time();
-    return (date.month() * 31 + date.day()) * 86400 + clock.hour() * 3600 + clock.minute() * 60 + clock.second();
+    return (date.month() * 31 + date.day()) * 86400 + clock.hour() * 3600 + clock.minute() * 60
+        + clock.second();
 }
 
 qint32 ReadLe32(const QByteArray &data, qsizetype offset)

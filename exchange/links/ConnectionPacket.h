@@ -20,7 +20,8 @@ struct TConnectionPacket
     QByteArray Payload;
 
     // A packet of the record type and payload, with its length set.
-    static TConnectionPacket Make(qint32 recordType, const QByteArray &payload, qint32 sequence, qint32 timeStamp);
+    static TConnectionPacket Make(
+        qint32 recordType, const QByteArray &payload, qint32 sequence, qint32 timeStamp);
     // The header bytes followed by the payload.
     QByteArray Encode() const;
 };

@@ -20,23 +20,33 @@ namespace {
 
 // The names of the record types "0" to "D"; "9" and "D" have none.
 const QStringList WaiterRecordNames = {
-    QStringLiteral("PING_RECORD"),         QStringLiteral("RESPONSE_RECORD"),
-    QStringLiteral("LOGIN_RECORD"),        QStringLiteral("LOGOUT_RECORD"),
-    QStringLiteral("UPDATE_REQUEST_RECORD"), QStringLiteral("UPDATE_BEGIN_RECORD"),
-    QStringLiteral("UPDATE_END_RECORD"),   QStringLiteral("TABLE_RECORD"),
-    QStringLiteral("MESSAGE_RECORD"),      QString(),
-    QStringLiteral("SET_ORDERSTATUS_RECORD"), QStringLiteral("TABLE_UPDATE_REQUEST"),
-    QStringLiteral("TABLE_UPDATE_BEGIN"),  QStringLiteral("TABLE_UPDATE_RECORD"),
-    QStringLiteral("TABLE_UPDATE_NEXT"),   QStringLiteral("TABLE_UPDATE_GETTABLE"),
-    QStringLiteral("TABLE_UPDATE_END"),    QStringLiteral("UPDATE_DATA_RECORD"),
-    QStringLiteral("TABLE_STATE"),         QStringLiteral("EXIT_PASSWORD"),
+    QStringLiteral("PING_RECORD"),
+    QStringLiteral("RESPONSE_RECORD"),
+    QStringLiteral("LOGIN_RECORD"),
+    QStringLiteral("LOGOUT_RECORD"),
+    QStringLiteral("UPDATE_REQUEST_RECORD"),
+    QStringLiteral("UPDATE_BEGIN_RECORD"),
+    QStringLiteral("UPDATE_END_RECORD"),
+    QStringLiteral("TABLE_RECORD"),
+    QStringLiteral("MESSAGE_RECORD"),
+    QString(),
+    QStringLiteral("SET_ORDERSTATUS_RECORD"),
+    QStringLiteral("TABLE_UPDATE_REQUEST"),
+    QStringLiteral("TABLE_UPDATE_BEGIN"),
+    QStringLiteral("TABLE_UPDATE_RECORD"),
+    QStringLiteral("TABLE_UPDATE_NEXT"),
+    QStringLiteral("TABLE_UPDATE_GETTABLE"),
+    QStringLiteral("TABLE_UPDATE_END"),
+    QStringLiteral("UPDATE_DATA_RECORD"),
+    QStringLiteral("TABLE_STATE"),
+    QStringLiteral("EXIT_PASSWORD"),
 };
 
 // The data files of kinds 1 to 3: data file and index file (users have no index).
 const char *const DataFileNames[3][2] = {
-    {"items.dat", "items.idx"},
-    {"addons.dat", "addons.idx"},
-    {"users.dat", nullptr},
+    { "items.dat", "items.idx" },
+    { "addons.dat", "addons.idx" },
+    { "users.dat", nullptr },
 };
 
 // The 16-bit table number and 8-bit bill index that open several records.
@@ -57,15 +67,16 @@ void TUConnection::SetTableVersion(int table, int version)
             entry.second = version;
             return;
         }
-    TableVersions.append({table, version});
+    TableVersions.append({ table, version });
 }
 
 T_FNBRemoteModuleDM::T_FNBRemoteModuleDM(QObject *parent)
-    : T_RemoteModuleDM(parent), ProgramFolder(::ProgramFolder()),
-      ActiveSyncFactory([] { return std::make_unique<TActiveSyncRapi>(); }),
-      ProcessEvents([] { QCoreApplication::processEvents(); }),
-      ExitPassword([] { return GetAppInfoInt(QStringLiteral("FNB_LOGOUT_PSW"), FnbDefaultLogoutCode); }),
-      Timer1(new QTimer(this))
+    : T_RemoteModuleDM(parent)
+    , ProgramFolder(::ProgramFolder())
+    , ActiveSyncFactory([] { return std::make_unique<TActiveSyncRapi>(); })
+    , ProcessEvents([] { QCoreApplication::processEvents(); })
+    , ExitPassword([] { return GetAppInfoInt(QStringLiteral("FNB_LOGOUT_PSW"), FnbDefaultLogoutCode); })
+    , Timer1(new QTimer(this))
 {
     Timer1->setInterval(1000);
     connect(Timer1, &QTimer::timeout, this, &T_FNBRemoteModuleDM::Timer1Timer);
@@ -236,8 +247,8 @@ void T_FNBRemoteModuleDM::UpdateBegin(TUserConnection *connection, TUConnection 
 {
     if (!OnGetDataFile)
         return;
-    const qint32 versions[3] = {state ? state->ItemsVersion : 0, state ? state->AddonsVersion : 0,
-                                state ? state->UsersVersion : 0};
+    const qint32 versions[3] = { state ? state->ItemsVersion : 0, state ? state->AddonsVersion : 0,
+        state ? state->UsersVersion : 0 };
     if (m_activeSyncReady) {
         connection->KeepAlive = true;
         QStringList written;
@@ -247,7 +258,7 @@ void T_FNBRemoteModuleDM::UpdateBegin(TUserConnection *connection, TUConnection 
             OnGetDataFile(kind, versions[kind - 1], data, index);
             if (data.isEmpty())
                 continue;
-            const QByteArray contents[2] = {data, index};
+            const QByteArray contents[2] = { data, index };
             for (int part = 0; part < 2; ++part) {
                 const char *name = DataFileNames[kind - 1][part];
                 if (!name)
@@ -361,7 +372,8 @@ void T_FNBRemoteModuleDM::BroadcastTable(int table)
 
 bool T_FNBRemoteModuleDM::SendTextMessage(const QString &text, TUserConnection *connection)
 {
-    return ConnectionModule->SendRecord(connection, MESSAGE_RECORD, ConvertCodePage(text, CodePageWindowsGreek));
+    return ConnectionModule->SendRecord(
+        connection, MESSAGE_RECORD, ConvertCodePage(text, CodePageWindowsGreek));
 }
 
 void T_FNBRemoteModuleDM::PostTableState(int table, int value)
@@ -426,8 +438,8 @@ std::optional<int> T_FNBRemoteModuleDM::ParseTable(const QByteArray &payload)
             }
     }
     auto table = std::make_unique<TFNBTable>(std::move(*parsed));
-    const auto it = std::find_if(m_tables.begin(), m_tables.end(),
-                                 [number](const auto &held) { return held->Number == number; });
+    const auto it = std::find_if(
+        m_tables.begin(), m_tables.end(), [number](const auto &held) { return held->Number == number; });
     if (it != m_tables.end())
         *it = std::move(table);
     else
@@ -444,12 +456,12 @@ void T_FNBRemoteModuleDM::QueueNewOrders(int tableNumber)
         for (TFNBOrder &order : bill.Orders)
             if (!order.AllLinesSent()) {
                 order.MarkQueued();
-                m_postQueue.push_back(TQueuedOrder{tableNumber, bill.BillNo, order.OrderNo, order.Stamp});
+                m_postQueue.push_back(TQueuedOrder { tableNumber, bill.BillNo, order.OrderNo, order.Stamp });
             }
 }
 
-void T_FNBRemoteModuleDM::TableExchange(TUserConnection *connection, TUConnection *state,
-                                        const TConnectionPacket &packet)
+void T_FNBRemoteModuleDM::TableExchange(
+    TUserConnection *connection, TUConnection *state, const TConnectionPacket &packet)
 {
     if (packet.RecordType == TABLE_UPDATE_BEGIN) {
         const QByteArray &entries = packet.Payload;
@@ -516,7 +528,7 @@ int T_FNBRemoteModuleDM::CompareTables(const TUConnection &state) const
     }
     for (const auto &table : m_tables) {
         const bool known = std::any_of(state.TableVersions.begin(), state.TableVersions.end(),
-                                       [&table](const auto &entry) { return entry.first == table->Number; });
+            [&table](const auto &entry) { return entry.first == table->Number; });
         if (!known)
             return table->Number;
     }

@@ -15,7 +15,10 @@ constexpr int LineStatusOffset = 16;
 class TableReader
 {
 public:
-    explicit TableReader(const QByteArray &data) : m_data(data) {}
+    explicit TableReader(const QByteArray &data)
+        : m_data(data)
+    {
+    }
 
     bool ok() const { return m_ok; }
     int u8() { return take(1) ? static_cast<quint8>(m_data.at(m_pos - 1)) : 0; }
@@ -54,9 +57,9 @@ void SetFNBLineStatus(QByteArray &line, qint32 status)
 
 bool TFNBOrder::AllLinesSent() const
 {
-    return !Lines.isEmpty()
-        && std::none_of(Lines.begin(), Lines.end(),
-                        [](const QByteArray &line) { return FNBLineStatus(line) == FNBLineNew; });
+    return !Lines.isEmpty() && std::none_of(Lines.begin(), Lines.end(), [](const QByteArray &line) {
+        return FNBLineStatus(line) == FNBLineNew;
+    });
 }
 
 void TFNBOrder::MarkQueued()

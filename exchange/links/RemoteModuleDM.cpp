@@ -2,7 +2,8 @@
 
 #include <QStringList>
 
-T_RemoteModuleDM::T_RemoteModuleDM(QObject *parent) : QObject(parent)
+T_RemoteModuleDM::T_RemoteModuleDM(QObject *parent)
+    : QObject(parent)
 {
 }
 
@@ -44,9 +45,7 @@ std::unique_ptr<TConnectionState> T_RemoteModuleDM::CreateUserConnection()
     return nullptr;
 }
 
-void T_RemoteModuleDM::FreeUserConnection(std::unique_ptr<TConnectionState> &)
-{
-}
+void T_RemoteModuleDM::FreeUserConnection(std::unique_ptr<TConnectionState> &) { }
 
 bool T_RemoteModuleDM::StartModule(int)
 {
@@ -58,9 +57,7 @@ bool T_RemoteModuleDM::StopModule()
     return true;
 }
 
-void T_RemoteModuleDM::ProcessRecord(TUserConnection *, const TConnectionPacket &)
-{
-}
+void T_RemoteModuleDM::ProcessRecord(TUserConnection *, const TConnectionPacket &) { }
 
 QString T_RemoteModuleDM::RecordNameFromList(qint32 recordType, const QStringList &names)
 {

@@ -19,7 +19,9 @@ QString PeerAddressText(const QHostAddress &address)
 } // namespace
 
 T_TCPConnectionDM::T_TCPConnectionDM(QObject *parent)
-    : T_ConnectionDM(parent), ServerSocket(new QTcpServer(this)), ClientSocket(new QTcpSocket(this))
+    : T_ConnectionDM(parent)
+    , ServerSocket(new QTcpServer(this))
+    , ClientSocket(new QTcpSocket(this))
 {
     connect(ServerSocket, &QTcpServer::newConnection, this, &T_TCPConnectionDM::Accept);
 
@@ -35,7 +37,7 @@ T_TCPConnectionDM::T_TCPConnectionDM(QObject *parent)
         CloseClient();
     });
     connect(ClientSocket, &QTcpSocket::readyRead, this,
-            [this] { ReceivePacket(nullptr, ClientSocket->readAll()); });
+        [this] { ReceivePacket(nullptr, ClientSocket->readAll()); });
     connect(ClientSocket, &QTcpSocket::disconnected, this, [this] {
         if (m_connectState != 1)
             return;

@@ -40,10 +40,10 @@ std::optional<ItemKey> KeyFields(fb::Transaction &transaction, const QString &ke
         key.barcode = keyData.left(plu).trimmed();
         // The price comes as an exact count of ten-thousandths, never through a double.
         auto query = fb::SelectRows(transaction,
-                                    QStringLiteral("SELECT CAST(IP.IP_PRICE * 10000 AS BIGINT), IP.IP_ID, IT.IF13_ID "
-                                                   "FROM ITEMPRICE IP JOIN ITEM IT ON IT.IT_ID = IP.IT_ID "
-                                                   "WHERE IT_BARCODE = :IT_BARCODE "),
-                                    {{QStringLiteral("IT_BARCODE"), key.barcode}});
+            QStringLiteral("SELECT CAST(IP.IP_PRICE * 10000 AS BIGINT), IP.IP_ID, IT.IF13_ID "
+                           "FROM ITEMPRICE IP JOIN ITEM IT ON IT.IT_ID = IP.IT_ID "
+                           "WHERE IT_BARCODE = :IT_BARCODE "),
+            { { QStringLiteral("IT_BARCODE"), key.barcode } });
         if (!query->next())
             return std::nullopt;
         key.price = WaiterPrice(query->asInt64(0));
@@ -84,9 +84,9 @@ void BuildWaiterItemsFile(fb::Transaction &transaction, int group, QByteArray &d
     qint32 records = 0;
     try {
         auto keys = fb::SelectRows(transaction,
-                                   QStringLiteral("SELECT PTK_LEVEL, PK_ID, PTK_DESC, PTK_DATA, PTK_COLOR, PTK_FONTCOLOR "
-                                                  "FROM POSTOUCHKEY WHERE PS_ID = :PS_ID ORDER BY PTK_LEVEL, PK_ID"),
-                                   {{QStringLiteral("PS_ID"), group}});
+            QStringLiteral("SELECT PTK_LEVEL, PK_ID, PTK_DESC, PTK_DATA, PTK_COLOR, PTK_FONTCOLOR "
+                           "FROM POSTOUCHKEY WHERE PS_ID = :PS_ID ORDER BY PTK_LEVEL, PK_ID"),
+            { { QStringLiteral("PS_ID"), group } });
         while (keys->next()) {
             const int level = static_cast<int>(keys->asInt64(0));
             if (level < 0)
@@ -132,10 +132,10 @@ void BuildWaiterAddonsFile(fb::Transaction &transaction, QByteArray &data, QByte
         AppendLe32(index, records - groupFirst);
     };
     try {
-        auto addons = fb::SelectRows(
-            transaction, QStringLiteral("SELECT F2.IF_ID IFID,F2.IF_DESC IFDESC,F1.IF_ID CID FROM ITEMFEATURE F1 "
-                                        "JOIN ITEMFEATURE F2 ON CAST(F1.IF_CODE AS INTEGER)+30000 =F2.IF_TBNO "
-                                        "WHERE F1.IF_TBNO = 13 ORDER BY F1.IF_ID,F2.IF_CODE"));
+        auto addons = fb::SelectRows(transaction,
+            QStringLiteral("SELECT F2.IF_ID IFID,F2.IF_DESC IFDESC,F1.IF_ID CID FROM ITEMFEATURE F1 "
+                           "JOIN ITEMFEATURE F2 ON CAST(F1.IF_CODE AS INTEGER)+30000 =F2.IF_TBNO "
+                           "WHERE F1.IF_TBNO = 13 ORDER BY F1.IF_ID,F2.IF_CODE"));
         while (addons->next()) {
             const qint32 owner = static_cast<qint32>(addons->asInt64(2));
             if (group != owner) {
@@ -156,7 +156,8 @@ void BuildWaiterUsersFile(fb::Transaction &transaction, QByteArray &data)
 {
     data.clear();
     try {
-        auto users = fb::SelectRows(transaction, QStringLiteral("SELECT USER_NAME, USER_ID FROM USERS ORDER BY USER_ID"));
+        auto users = fb::SelectRows(
+            transaction, QStringLiteral("SELECT USER_NAME, USER_ID FROM USERS ORDER BY USER_ID"));
         while (users->next()) {
             data.append(FixedText(users->asString(0), 20));
             data.append(QByteArray(10, ' '));
@@ -166,7 +167,8 @@ void BuildWaiterUsersFile(fb::Transaction &transaction, QByteArray &data)
     }
 }
 
-void BuildWaiterDataFile(fb::Transaction &transaction, int group, int kind, QByteArray &data, QByteArray &index)
+void BuildWaiterDataFile(
+    fb::Transaction &transaction, int group, int kind, QByteArray &data, QByteArray &index)
 {
     data.clear();
     index.clear();

@@ -29,7 +29,8 @@ void BuildWaiterUsersFile(fb::Transaction &transaction, QByteArray &data);
 
 // The files of a kind as the waiter link asks for them (1 items, 2 add-ons,
 // 3 users; the users have no index); any other kind gives empty texts.
-void BuildWaiterDataFile(fb::Transaction &transaction, int group, int kind, QByteArray &data, QByteArray &index);
+void BuildWaiterDataFile(
+    fb::Transaction &transaction, int group, int kind, QByteArray &data, QByteArray &index);
 
 // A colour stored as 0x00BBGGRR as the handhelds take it: 0x00RRGGBB.
 qint32 WaiterColor(qint32 storedColor);

@@ -13,9 +13,10 @@ namespace {
 class ActiveSyncTest : public ::testing::Test
 {
 protected:
-    ActiveSyncTest() : rapi(std::make_unique<MemoryDevice>(storage))
+    ActiveSyncTest()
+        : rapi(std::make_unique<MemoryDevice>(storage))
     {
-        rapi.OnProgress = [this](qint64 done, qint64 total) { progress.push_back({done, total}); };
+        rapi.OnProgress = [this](qint64 done, qint64 total) { progress.push_back({ done, total }); };
     }
 
     QString localFile(const QByteArray &content)
@@ -41,8 +42,9 @@ TEST_F(ActiveSyncTest, CopyToDeviceMovesBlocksOf16000AndReportsEach)
     ASSERT_TRUE(rapi.Connect());
     ASSERT_TRUE(rapi.CopyToDevice(localFile(content), QStringLiteral("\\superwaba\\waiter\\items.dat")));
     EXPECT_EQ(storage.files[QStringLiteral("\\superwaba\\waiter\\items.dat")], content);
-    EXPECT_EQ(progress, (std::vector<std::pair<qint64, qint64>>{
-                            {0, 40000}, {16000, 40000}, {32000, 40000}, {40000, 40000}, {40000, 40000}}));
+    EXPECT_EQ(progress,
+        (std::vector<std::pair<qint64, qint64>> {
+            { 0, 40000 }, { 16000, 40000 }, { 32000, 40000 }, { 40000, 40000 }, { 40000, 40000 } }));
 
     progress.clear();
     const QString back = dir.filePath(QStringLiteral("back.dat"));
@@ -58,7 +60,7 @@ TEST_F(ActiveSyncTest, AnEmptyFileMakesAnEmptyDeviceFile)
     storage.files[QStringLiteral("\\a.dat")] = "old";
     ASSERT_TRUE(rapi.CopyToDevice(localFile({}), QStringLiteral("\\a.dat")));
     EXPECT_EQ(storage.files[QStringLiteral("\\a.dat")], QByteArray());
-    EXPECT_EQ(progress, (std::vector<std::pair<qint64, qint64>>{{0, 0}, {0, 0}}));
+    EXPECT_EQ(progress, (std::vector<std::pair<qint64, qint64>> { { 0, 0 }, { 0, 0 } }));
 }
 
 TEST_F(ActiveSyncTest, FailuresAreReportedByTheResult)
@@ -104,7 +106,8 @@ TEST(ActiveSyncFolderTest, TheSettingNamesTheFolderOfTheHandheldStorage)
     EXPECT_EQ(landed.readAll(), QByteArray("menu"));
     EXPECT_TRUE(rapi.DeviceFileExists(QStringLiteral("\\superwaba\\waiter\\items.dat")));
 
-    EXPECT_FALSE(rapi.CopyToDevice(source, QStringLiteral("\\..\\outside.dat"))) << "a path may not leave the folder";
+    EXPECT_FALSE(rapi.CopyToDevice(source, QStringLiteral("\\..\\outside.dat")))
+        << "a path may not leave the folder";
     EXPECT_FALSE(QFile::exists(QDir(mount.path()).filePath(QStringLiteral("../outside.dat"))));
 }
 

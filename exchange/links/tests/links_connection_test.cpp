@@ -33,7 +33,7 @@ public:
 protected:
     bool SendPacket(TUserConnection *connection, const TConnectionPacket &packet) override
     {
-        sent.push_back({connection, packet});
+        sent.push_back({ connection, packet });
         return true;
     }
 };
@@ -51,7 +51,7 @@ protected:
     LinkConnectionTest()
     {
         link.OnRecord = [this](TUserConnection *, const TConnectionPacket &packet) {
-            received.push_back({packet.RecordType, packet.Payload});
+            received.push_back({ packet.RecordType, packet.Payload });
         };
     }
 
@@ -81,7 +81,7 @@ TEST_F(LinkConnectionTest, SentPacketCarriesTheHeaderAndAPerClientSequence)
                                                     "6ec48100"
                                                     "07000000"
                                                     "00000000")
-                              + "abc";
+        + "abc";
     EXPECT_EQ(PacketTimeStamp(QDateTime(QDate(2026, 3, 5), QTime(10, 20, 30))), 8504430);
     EXPECT_EQ(link.sent.at(0).packet.Encode().toHex(), expected.toHex());
     EXPECT_EQ(link.sent.at(1).packet.Sequence, 1);
@@ -115,42 +115,37 @@ TEST_P(LinkFramingTest, CutsTheStreamIntoPackets)
 const QByteArray Long = QByteArray(40, 'x');
 const QByteArray Split = WirePacket('4', Long);
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, LinkFramingTest,
-    ::testing::Values(
-        FramingCase{"TwoRecordsInOneChunk",
-                    {WirePacket('1', "ab") + WirePacket('2', "c")},
-                    {{'1', "ab"}, {'2', "c"}},
-                    {}},
-        FramingCase{"RecordSplitOverThreeChunks",
-                    {Split.left(10), Split.mid(10, 25), Split.mid(35)},
-                    {{'4', Long}},
-                    {}},
-        FramingCase{"JunkBeforeTheSyncIsSkipped", {"xyz12" + WirePacket('1', "a")}, {{'1', "a"}}, {}},
-        FramingCase{"ThreeBytesWithoutSyncWaitForTheNextChunk",
-                    {QByteArray::fromHex("00feef"), WirePacket('5', "z").mid(3)},
-                    {{'5', "z"}},
-                    {}},
-        FramingCase{"JunkWithoutSyncKeepsItsLastThreeBytes", {"some garbage"}, {}, "age"},
-        FramingCase{"LengthZeroClearsTheBuffer", {WirePacket('1', "", 0, 0) + WirePacket('2', "b")}, {}, {}},
-        FramingCase{"LengthBelowTheHeaderGivesAnEmptyRecord",
-                    {WirePacket('1', "", 0, 5) + WirePacket('2', "b")},
-                    {{'1', ""}},
-                    QByteArray(WirePacket('1', "", 0, 5) + WirePacket('2', "b")).mid(5)},
-        FramingCase{"IncompleteRecordWaits", {WirePacket('1', "abcdef").left(30)}, {}, WirePacket('1', "abcdef").left(30)}),
+INSTANTIATE_TEST_SUITE_P(Cases, LinkFramingTest,
+    ::testing::Values(FramingCase { "TwoRecordsInOneChunk", { WirePacket('1', "ab") + WirePacket('2', "c") },
+                          { { '1', "ab" }, { '2', "c" } }, {} },
+        FramingCase { "RecordSplitOverThreeChunks", { Split.left(10), Split.mid(10, 25), Split.mid(35) },
+            { { '4', Long } }, {} },
+        FramingCase {
+            "JunkBeforeTheSyncIsSkipped", { "xyz12" + WirePacket('1', "a") }, { { '1', "a" } }, {} },
+        FramingCase { "ThreeBytesWithoutSyncWaitForTheNextChunk",
+            { QByteArray::fromHex("00feef"), WirePacket('5', "z").mid(3) }, { { '5', "z" } }, {} },
+        FramingCase { "JunkWithoutSyncKeepsItsLastThreeBytes", { "some garbage" }, {}, "age" },
+        FramingCase {
+            "LengthZeroClearsTheBuffer", { WirePacket('1', "", 0, 0) + WirePacket('2', "b") }, {}, {} },
+        FramingCase { "LengthBelowTheHeaderGivesAnEmptyRecord",
+            { WirePacket('1', "", 0, 5) + WirePacket('2', "b") }, { { '1', "" } },
+            QByteArray(WirePacket('1', "", 0, 5) + WirePacket('2', "b")).mid(5) },
+        FramingCase { "IncompleteRecordWaits", { WirePacket('1', "abcdef").left(30) }, {},
+            WirePacket('1', "abcdef").left(30) }),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(LinkConnectionTest, BytesOfANestedReceiveAreHandledAfterTheRunningRecord)
 {
     link.OnRecord = [this](TUserConnection *, const TConnectionPacket &packet) {
-        received.push_back({packet.RecordType, packet.Payload});
+        received.push_back({ packet.RecordType, packet.Payload });
         // A handler that pumps events: the same client's next chunk arrives meanwhile.
         if (packet.RecordType == '1')
             link.ReceivePacket(&socketA, WirePacket('2', "second"));
-        received.push_back({-packet.RecordType, {}});
+        received.push_back({ -packet.RecordType, {} });
     };
     link.ReceivePacket(&socketA, WirePacket('1', "first"));
-    EXPECT_EQ(received, (std::vector<Received>{{'1', "first"}, {-'1', {}}, {'2', "second"}, {-'2', {}}}));
+    EXPECT_EQ(received,
+        (std::vector<Received> { { '1', "first" }, { -'1', {} }, { '2', "second" }, { -'2', {} } }));
 }
 
 TEST_F(LinkConnectionTest, ARemovedClientStaysReadableUntilItsHandlerReturns)
@@ -159,7 +154,7 @@ TEST_F(LinkConnectionTest, ARemovedClientStaysReadableUntilItsHandlerReturns)
     link.OnClientChange = [&changes](TUserConnection *, bool connected) { changes.push_back(connected); };
     QString addressAfterRemoval;
     link.OnRecord = [&](TUserConnection *connection, const TConnectionPacket &packet) {
-        received.push_back({packet.RecordType, packet.Payload});
+        received.push_back({ packet.RecordType, packet.Payload });
         connection->Address = QStringLiteral("10.1.2.3");
         link.RemoveConnection(connection->Socket);
         addressAfterRemoval = connection->Address;
@@ -167,7 +162,7 @@ TEST_F(LinkConnectionTest, ARemovedClientStaysReadableUntilItsHandlerReturns)
     link.ReceivePacket(&socketA, WirePacket('3', "") + WirePacket('1', "after logout"));
 
     EXPECT_EQ(addressAfterRemoval, QStringLiteral("10.1.2.3"));
-    EXPECT_EQ(changes, (std::vector<bool>{true, false}));
+    EXPECT_EQ(changes, (std::vector<bool> { true, false }));
     EXPECT_EQ(link.GetConnectionCount(), 0);
     EXPECT_EQ(received.size(), 1u) << "nothing more is read for a client that is gone";
 }
@@ -185,15 +180,15 @@ TEST_F(LinkConnectionTest, WhileAClientIsHeldOnlyKeepAliveRecordsLeave)
     link.PostRecord(0, '7', "table");
 
     link.Timer1Timer();
-    EXPECT_EQ(link.sentTypes(a), std::vector<qint32>{});
-    EXPECT_EQ(link.sentTypes(b), std::vector<qint32>{'0'});
+    EXPECT_EQ(link.sentTypes(a), std::vector<qint32> {});
+    EXPECT_EQ(link.sentTypes(b), std::vector<qint32> { '0' });
     EXPECT_EQ(link.PostQueueCount(), 1);
 
     a->Held = false;
     b->KeepAlive = false;
     link.Timer1Timer();
-    EXPECT_EQ(link.sentTypes(a), std::vector<qint32>{'7'});
-    EXPECT_EQ(link.sentTypes(b), (std::vector<qint32>{'0', '7'}));
+    EXPECT_EQ(link.sentTypes(a), std::vector<qint32> { '7' });
+    EXPECT_EQ(link.sentTypes(b), (std::vector<qint32> { '0', '7' }));
     EXPECT_EQ(link.PostQueueCount(), 0);
 }
 
@@ -235,6 +230,43 @@ TEST(LinkModuleTest, APortInUseMakesStartAndActivateFail)
     EXPECT_TRUE(first.Stop());
 }
 
+TEST(LinkModuleTest, AClientSideModuleConnectsSendsAndReceives)
+{
+    T_TCPConnectionDM server;
+    std::vector<qint32> atServer;
+    server.OnRecord = [&atServer](TUserConnection *, const TConnectionPacket &packet) {
+        atServer.push_back(packet.RecordType);
+    };
+    ASSERT_TRUE(server.Start(0));
+    const int port = server.ServerPort();
+
+    T_TCPConnectionDM client;
+    std::vector<QByteArray> atClient;
+    client.OnRecord = [&atClient](TUserConnection *, const TConnectionPacket &packet) {
+        atClient.push_back(packet.Payload);
+    };
+    ASSERT_TRUE(client.ConnectTo(QStringLiteral("127.0.0.1"), port));
+    TUserConnection *connection = client.FindConnection(nullptr);
+    ASSERT_TRUE(connection);
+    EXPECT_EQ(connection->Address, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(connection->Port, port);
+
+    ASSERT_TRUE(client.SendRecord(connection, '2', QByteArray(1, '\x09')));
+    ASSERT_TRUE(PumpUntil([&atServer] { return !atServer.empty(); }));
+    EXPECT_EQ(atServer, std::vector<qint32> { '2' });
+    ASSERT_TRUE(server.SendRecord(server.GetConnection(1), '1', "ok"));
+    ASSERT_TRUE(PumpUntil([&atClient] { return !atClient.empty(); }));
+    EXPECT_EQ(atClient, std::vector<QByteArray> { "ok" });
+
+    EXPECT_TRUE(client.DisconnectClient());
+    EXPECT_FALSE(client.IsClientConnected());
+    EXPECT_EQ(client.FindConnection(nullptr), nullptr);
+    ASSERT_TRUE(PumpUntil([&server] { return server.GetConnectionCount() == 0; }));
+
+    server.Stop();
+    EXPECT_FALSE(client.ConnectTo(QStringLiteral("127.0.0.1"), port)) << "nobody listens any more";
+}
+
 TEST(LinkModuleTest, AProtocolWithoutClientStateGetsNone)
 {
     RecordingConnectionDM link;
@@ -252,12 +284,12 @@ TEST(LinkModuleTest, WaiterRecordNames)
 {
     T_FNBRemoteModuleDM module;
     const std::pair<qint32, const char *> names[] = {
-        {48, "PING_RECORD           "},
-        {58, "SET_ORDERSTATUS_RECORD"},
-        {57, "UNKNOWN COMMAND:    57"},
-        {67, "EXIT_PASSWORD         "},
-        {68, "UNKNOWN COMMAND:    68"},
-        {99, "UNKNOWN COMMAND:    99"},
+        { 48, "PING_RECORD           " },
+        { 58, "SET_ORDERSTATUS_RECORD" },
+        { 57, "UNKNOWN COMMAND:    57" },
+        { 67, "EXIT_PASSWORD         " },
+        { 68, "UNKNOWN COMMAND:    68" },
+        { 99, "UNKNOWN COMMAND:    99" },
     };
     for (const auto &[type, name] : names)
         EXPECT_EQ(module.GetRecordName(type), QString::fromLatin1(name)) << type;

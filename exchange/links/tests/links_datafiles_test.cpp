@@ -28,11 +28,12 @@ QByteArray Ints(std::initializer_list<qint32> values)
 class WaiterDataFilesTest : public ItemsTest
 {
 protected:
-    static void addKey(int id, int level, const QString &desc, const QString &data, qint32 color = 0,
-                       qint32 fontColor = 0)
+    static void addKey(
+        int id, int level, const QString &desc, const QString &data, qint32 color = 0, qint32 fontColor = 0)
     {
-        exec(QStringLiteral("INSERT INTO POSTOUCHKEY (PS_ID, PK_ID, PTK_LEVEL, PTK_DESC, PTK_DATA, PTK_COLOR, "
-                            "PTK_FONTCOLOR, PTK_FONTSIZE, REC_VERSION) VALUES (7, %1, %2, '%3', '%4', %5, %6, 8, 0)")
+        exec(QStringLiteral(
+            "INSERT INTO POSTOUCHKEY (PS_ID, PK_ID, PTK_LEVEL, PTK_DESC, PTK_DATA, PTK_COLOR, "
+            "PTK_FONTCOLOR, PTK_FONTSIZE, REC_VERSION) VALUES (7, %1, %2, '%3', '%4', %5, %6, 8, 0)")
                  .arg(id)
                  .arg(level)
                  .arg(desc, data)
@@ -67,18 +68,21 @@ TEST_F(WaiterDataFilesTest, ItemsFileHoldsTheItemAndMenuKeysByLevel)
     BuildWaiterDataFile(DataMod->IBTransaction, 7, 1, data, index);
 
     ASSERT_EQ(data.size(), 3 * WaiterItemRecordSize);
-    const QByteArray coffeeKey = Ints({11}) + "12345" + Text1253(coffee, 30) + Ints({101, 0, 42, 1, 0x00332211, 0x00FF0000});
+    const QByteArray coffeeKey
+        = Ints({ 11 }) + "12345" + Text1253(coffee, 30) + Ints({ 101, 0, 42, 1, 0x00332211, 0x00FF0000 });
     ASSERT_EQ(coffeeKey.size(), WaiterItemRecordSize);
     EXPECT_EQ(data.left(63).toHex(), coffeeKey.toHex());
-    const QByteArray menuKey = Ints({0}) + "     " + Text1253(QStringLiteral("Ποτά"), 30) + Ints({0, 3, 0, 2, 0, 0});
+    const QByteArray menuKey
+        = Ints({ 0 }) + "     " + Text1253(QStringLiteral("Ποτά"), 30) + Ints({ 0, 3, 0, 2, 0, 0 });
     EXPECT_EQ(data.mid(63, 63).toHex(), menuKey.toHex());
     EXPECT_EQ(ReadLe32(data, 126 + 51), 16);
-    EXPECT_EQ(index.toHex(), Ints({0, 2, 2, 1}).toHex());
+    EXPECT_EQ(index.toHex(), Ints({ 0, 2, 2, 1 }).toHex());
 }
 
 TEST(WaiterDataFileValuesTest, PricesAndColoursAsTheHandheldsTakeThem)
 {
-    const std::pair<qint64, qint32> prices[] = {{10050, 101}, {10049, 100}, {-10050, -101}, {0, 0}, {123456789, 1234568}};
+    const std::pair<qint64, qint32> prices[]
+        = { { 10050, 101 }, { 10049, 100 }, { -10050, -101 }, { 0, 0 }, { 123456789, 1234568 } };
     for (const auto &[tenThousandths, hundredths] : prices)
         EXPECT_EQ(WaiterPrice(tenThousandths), hundredths) << tenThousandths;
     EXPECT_EQ(WaiterColor(0x00112233), 0x00332211);
@@ -96,16 +100,17 @@ TEST_F(WaiterDataFilesTest, AddOnsFileListsEachGroupsAddOnsByCode)
     QByteArray data;
     QByteArray index;
     BuildWaiterDataFile(DataMod->IBTransaction, 0, 2, data, index);
-    const QByteArray expected = Ints({601}) + Text1253(QStringLiteral("Γάλα"), 30) + Ints({600})
-                              + Text1253(QStringLiteral("Ζάχαρη"), 30) + Ints({602}) + Text1253(QStringLiteral("Πάγος"), 30);
+    const QByteArray expected = Ints({ 601 }) + Text1253(QStringLiteral("Γάλα"), 30) + Ints({ 600 })
+        + Text1253(QStringLiteral("Ζάχαρη"), 30) + Ints({ 602 }) + Text1253(QStringLiteral("Πάγος"), 30);
     EXPECT_EQ(data.toHex(), expected.toHex());
-    EXPECT_EQ(index.toHex(), Ints({500, 0, 2, 501, 2, 1}).toHex());
+    EXPECT_EQ(index.toHex(), Ints({ 500, 0, 2, 501, 2, 1 }).toHex());
 }
 
 TEST_F(WaiterDataFilesTest, UsersFileCarriesNoPassword)
 {
-    exec(QStringLiteral("INSERT INTO USERS (USER_ID, USER_CODE, USER_NAME, UG_ID, USER_ACTIVE, USER_KEY, USER_SALT) "
-                        "VALUES (9001, 'U9001', 'Γεώργιος Παπαδόπουλος', 1, 'T', 'c2VjcmV0ZGlnZXN0', 'saltsaltsaltsalt')"));
+    exec(QStringLiteral(
+        "INSERT INTO USERS (USER_ID, USER_CODE, USER_NAME, UG_ID, USER_ACTIVE, USER_KEY, USER_SALT) "
+        "VALUES (9001, 'U9001', 'Γεώργιος Παπαδόπουλος', 1, 'T', 'c2VjcmV0ZGlnZXN0', 'saltsaltsaltsalt')"));
     QByteArray data;
     QByteArray index("x");
     BuildWaiterDataFile(DataMod->IBTransaction, 0, 3, data, index);
@@ -114,7 +119,8 @@ TEST_F(WaiterDataFilesTest, UsersFileCarriesNoPassword)
     EXPECT_EQ(data.size() % WaiterUserRecordSize, 0);
     EXPECT_TRUE(index.isEmpty());
     EXPECT_EQ(data.right(WaiterUserRecordSize).toHex(),
-              QByteArray(Text1253(QStringLiteral("Γεώργιος Παπαδόπουλος"), 20) + QByteArray(10, ' ') + " 9001").toHex());
+        QByteArray(Text1253(QStringLiteral("Γεώργιος Παπαδόπουλος"), 20) + QByteArray(10, ' ') + " 9001")
+            .toHex());
     for (qsizetype offset = 0; offset < data.size(); offset += WaiterUserRecordSize)
         EXPECT_EQ(data.mid(offset + 20, 10), QByteArray(10, ' '));
 }

@@ -83,7 +83,7 @@ public:
     WireRecord takeOne()
     {
         const QList<WireRecord> records = take(1);
-        return records.isEmpty() ? WireRecord{-1, -1, {}} : records.first();
+        return records.isEmpty() ? WireRecord { -1, -1, {} } : records.first();
     }
     // Records that arrived without being taken.
     const QList<WireRecord> &waiting() const { return m_records; }
@@ -96,7 +96,7 @@ private:
             const qint32 length = ReadLe32(m_buffer, 12);
             if (m_buffer.size() < length)
                 return;
-            m_records.append({ReadLe32(m_buffer, 4), ReadLe32(m_buffer, 8), m_buffer.mid(28, length - 28)});
+            m_records.append({ ReadLe32(m_buffer, 4), ReadLe32(m_buffer, 8), m_buffer.mid(28, length - 28) });
             m_buffer.remove(0, length);
         }
     }
@@ -170,7 +170,10 @@ struct MemoryStorage
 class MemoryDevice final : public TActiveSyncDevice
 {
 public:
-    explicit MemoryDevice(MemoryStorage &storage) : m_storage(storage) {}
+    explicit MemoryDevice(MemoryStorage &storage)
+        : m_storage(storage)
+    {
+    }
 
     bool Connect() override { return m_storage.docked; }
     void Disconnect() override { m_open.clear(); }
@@ -182,7 +185,7 @@ public:
             m_storage.files[path].clear();
         else if (!m_storage.files.count(path))
             return -1;
-        m_open[++m_next] = {path, 0};
+        m_open[++m_next] = { path, 0 };
         return m_next;
     }
     qint64 GetFileSize(int handle) override { return m_storage.files[m_open.at(handle).first].size(); }

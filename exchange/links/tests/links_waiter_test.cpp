@@ -37,13 +37,14 @@ public:
     {
         module.ConnectionModule = &link;
         module.ProgramFolder = folder.path();
-        module.ActiveSyncFactory = [this] { return std::make_unique<TActiveSyncRapi>(std::make_unique<MemoryDevice>(device)); };
+        module.ActiveSyncFactory
+            = [this] { return std::make_unique<TActiveSyncRapi>(std::make_unique<MemoryDevice>(device)); };
         module.OnLogin = [this](TUserConnection *connection, bool in) {
-            logins.push_back({connection->UserId, in});
+            logins.push_back({ connection->UserId, in });
             lastAddress = connection->Address;
         };
         module.OnPostOrder = [this](int table, int bill, int order, quint32 stamp) {
-            posted.push_back({table, bill, order, stamp});
+            posted.push_back({ table, bill, order, stamp });
         };
         module.OnGetDataFile = [this](int kind, qint32 version, QByteArray &data, QByteArray &index) {
             versions.push_back(version);
@@ -111,8 +112,9 @@ TEST_F(WaiterLinkTest, LoginIsAcceptedAndLogoutDropsTheHandheld)
 
     h.send(LOGOUT_RECORD);
     EXPECT_EQ(h.takeOne().sequence, 1);
-    EXPECT_EQ(w.logins, (std::vector<std::pair<int, bool>>{{5, true}, {5, false}}));
-    EXPECT_EQ(w.lastAddress, QStringLiteral("127.0.0.1")) << "the logout handler reads the removed connection";
+    EXPECT_EQ(w.logins, (std::vector<std::pair<int, bool>> { { 5, true }, { 5, false } }));
+    EXPECT_EQ(w.lastAddress, QStringLiteral("127.0.0.1"))
+        << "the logout handler reads the removed connection";
     EXPECT_EQ(w.link.GetConnectionCount(), 0);
 }
 
@@ -121,19 +123,19 @@ TEST_F(WaiterLinkTest, DataTextsGoOutInAcknowledgedChunks)
     QByteArray items(45000, '\0');
     for (int i = 0; i < items.size(); ++i)
         items[i] = static_cast<char>(i % 253);
-    w.files[1] = {items, QByteArray("indexof8")};
+    w.files[1] = { items, QByteArray("indexof8") };
     const auto h = w.handheld(1);
 
     QByteArray request;
-    for (qint32 version : {11, 12, 13})
+    for (qint32 version : { 11, 12, 13 })
         AppendLe32(request, version);
     h->send(UPDATE_REQUEST_RECORD, request);
     EXPECT_EQ(h->takeOne().type, UPDATE_BEGIN_RECORD);
     h->send(UPDATE_BEGIN_RECORD);
 
     QByteArray received;
-    const std::vector<std::pair<int, int>> chunks = {{0, 1}, {0, 2}, {0, 3}, {1, 1}};
-    const std::vector<int> sizes = {19000, 19000, 7000, 8};
+    const std::vector<std::pair<int, int>> chunks = { { 0, 1 }, { 0, 2 }, { 0, 3 }, { 1, 1 } };
+    const std::vector<int> sizes = { 19000, 19000, 7000, 8 };
     for (size_t i = 0; i < chunks.size(); ++i) {
         if (i > 0)
             h->send(RESPONSE_RECORD, Byte(1));
@@ -147,7 +149,7 @@ TEST_F(WaiterLinkTest, DataTextsGoOutInAcknowledgedChunks)
         EXPECT_TRUE(h->waiting().isEmpty()) << "each chunk waits for the handheld's answer";
     }
     EXPECT_EQ(received, items);
-    EXPECT_EQ(w.versions, (std::vector<qint32>{11, 12, 13}));
+    EXPECT_EQ(w.versions, (std::vector<qint32> { 11, 12, 13 }));
     h->send(RESPONSE_RECORD, Byte(1));
     EXPECT_EQ(h->takeOne().type, UPDATE_END_RECORD);
     h->send(RESPONSE_RECORD, Byte(1));
@@ -158,8 +160,8 @@ TEST_F(WaiterLinkTest, ADockedHandheldGetsTheFilesThroughTheCradle)
 {
     w.device.docked = true;
     w.device.files[QStringLiteral("\\superwaba\\waiter\\users.dat")] = "stale";
-    w.files[1] = {"ITEMS", "IIDX"};
-    w.files[3] = {"USERS", {}};
+    w.files[1] = { "ITEMS", "IIDX" };
+    w.files[3] = { "USERS", {} };
     const auto h = w.handheld(1);
     h->send(UPDATE_REQUEST_RECORD, QByteArray(12, '\0'));
     EXPECT_EQ(h->takeOne().type, UPDATE_BEGIN_RECORD);
@@ -167,19 +169,20 @@ TEST_F(WaiterLinkTest, ADockedHandheldGetsTheFilesThroughTheCradle)
     EXPECT_EQ(h->takeOne().type, UPDATE_END_RECORD);
 
     const std::map<QString, QByteArray> expected = {
-        {QStringLiteral("\\superwaba\\waiter\\items.dat"), "ITEMS"},
-        {QStringLiteral("\\superwaba\\waiter\\items.idx"), "IIDX"},
-        {QStringLiteral("\\superwaba\\waiter\\users.dat"), "USERS"},
+        { QStringLiteral("\\superwaba\\waiter\\items.dat"), "ITEMS" },
+        { QStringLiteral("\\superwaba\\waiter\\items.idx"), "IIDX" },
+        { QStringLiteral("\\superwaba\\waiter\\users.dat"), "USERS" },
     };
     EXPECT_EQ(w.device.files, expected);
-    EXPECT_TRUE(QDir(w.folder.path()).entryList(QDir::Files).isEmpty()) << "the written files are removed again";
+    EXPECT_TRUE(QDir(w.folder.path()).entryList(QDir::Files).isEmpty())
+        << "the written files are removed again";
 }
 
 TEST_F(WaiterLinkTest, AHandheldReportingAnUnknownTableIsAskedForItOnce)
 {
     const auto h = w.handheld(1);
     QByteArray entries;
-    for (int table : {5, 6}) {
+    for (int table : { 5, 6 }) {
         AppendLe16(entries, static_cast<quint16>(table));
         AppendLe16(entries, 1);
         AppendLe16(entries, 0);
@@ -198,8 +201,8 @@ TEST_F(WaiterLinkTest, AHandheldReportingAnUnknownTableIsAskedForItOnce)
 TEST_F(WaiterLinkTest, TheProgramSendsItsNewerTableAndEndsWhenInStep)
 {
     const auto a = w.handheld(1);
-    const QByteArray table =
-        HandheldTable(3, 2, 4, {{1, 0, {{1, 100, {OrderLine(10, FNBLinePosted)}}}}});
+    const QByteArray table
+        = HandheldTable(3, 2, 4, { { 1, 0, { { 1, 100, { OrderLine(10, FNBLinePosted) } } } } });
     const WireRecord echo = upload(*a, table);
     // A handheld that never reported its tables gets the program's copy back.
     EXPECT_EQ(echo.type, TABLE_UPDATE_RECORD);
@@ -220,9 +223,10 @@ TEST_F(WaiterLinkTest, AnOrderQueuedBeforeAnEarlierBillClosedIsPostedForItsOwnBi
     const auto h = w.handheld(1);
     const quint32 stamp1 = 0x12345678;
     const quint32 stamp2 = 0x9ABCDEF0;
-    upload(*h, HandheldTable(3, 1, 1,
-                             {{1, 0, {{1, stamp1, {OrderLine(10, FNBLineNew)}}}},
-                              {2, 0, {{1, stamp2, {OrderLine(11, FNBLineNew), OrderLine(12, FNBLineNew)}}}}}));
+    upload(*h,
+        HandheldTable(3, 1, 1,
+            { { 1, 0, { { 1, stamp1, { OrderLine(10, FNBLineNew) } } } },
+                { 2, 0, { { 1, stamp2, { OrderLine(11, FNBLineNew), OrderLine(12, FNBLineNew) } } } } }));
     EXPECT_EQ(w.module.PostQueueCount(), 2);
     TFNBTable *table = w.module.FindTable(3);
     ASSERT_TRUE(table);
@@ -234,7 +238,7 @@ TEST_F(WaiterLinkTest, AnOrderQueuedBeforeAnEarlierBillClosedIsPostedForItsOwnBi
 
     w.module.Timer1Timer();
     w.module.Timer1Timer();
-    EXPECT_EQ(w.posted, (std::vector<WaiterLink::Posted>{{3, 0, 0, stamp2}}));
+    EXPECT_EQ(w.posted, (std::vector<WaiterLink::Posted> { { 3, 0, 0, stamp2 } }));
     EXPECT_EQ(w.module.PostQueueCount(), 0);
 
     w.flush();
@@ -246,7 +250,8 @@ TEST_F(WaiterLinkTest, AnOrderQueuedBeforeAnEarlierBillClosedIsPostedForItsOwnBi
 TEST_F(WaiterLinkTest, AnOrderResentAfterQueuingIsNotQueuedAgain)
 {
     const auto h = w.handheld(1);
-    const QByteArray table = HandheldTable(4, 1, 1, {{1, 0, {{1, 77, {OrderLine(10, FNBLineNew)}}}}});
+    const QByteArray table
+        = HandheldTable(4, 1, 1, { { 1, 0, { { 1, 77, { OrderLine(10, FNBLineNew) } } } } });
     upload(*h, table);
     w.module.Timer1Timer();
     ASSERT_EQ(w.posted.size(), 1u);
@@ -262,13 +267,13 @@ TEST_F(WaiterLinkTest, BillStatusGoesToEveryHandheldAndAnUnknownTableChangesNoth
 {
     const auto a = w.handheld(1);
     const auto b = w.handheld(2);
-    upload(*a, HandheldTable(8, 1, 1, {{1, 0, {}}}));
+    upload(*a, HandheldTable(8, 1, 1, { { 1, 0, {} } }));
     a->send(SET_ORDERSTATUS_RECORD, TableBill(9, 0, 3));
     EXPECT_EQ(a->takeOne().payload, Byte(1));
     a->send(SET_ORDERSTATUS_RECORD, TableBill(8, 0, 3));
     EXPECT_EQ(a->takeOne().payload, Byte(1));
     w.flush();
-    for (FakeHandheld *h : {a.get(), b.get()}) {
+    for (FakeHandheld *h : { a.get(), b.get() }) {
         const WireRecord status = h->takeOne();
         EXPECT_EQ(status.type, SET_ORDERSTATUS_RECORD);
         EXPECT_EQ(status.payload, TableBill(8, 0, 3));
@@ -283,11 +288,11 @@ TEST_F(WaiterLinkTest, AnUploadingHandheldIsAnsweredWithResponses)
     EXPECT_EQ(h->takeOne().payload, Byte(1));
     h->send(TABLE_UPDATE_REQUEST);
     EXPECT_EQ(h->takeOne().payload, Byte(0)) << "its exchange is already open";
-    const WireRecord reply = upload(*h, HandheldTable(2, 1, 1, {{1, 0, {}}}));
+    const WireRecord reply = upload(*h, HandheldTable(2, 1, 1, { { 1, 0, {} } }));
     EXPECT_EQ(reply.type, RESPONSE_RECORD);
     EXPECT_EQ(reply.payload, Byte(1));
     h->send(TABLE_UPDATE_END);
-    h->send(TABLE_STATE, HandheldTable(2, 3, 6, {{1, 0, {}}}));
+    h->send(TABLE_STATE, HandheldTable(2, 3, 6, { { 1, 0, {} } }));
     PumpUntil([this] { return w.link.PostQueueCount() == 1; });
     w.flush();
     const WireRecord state = h->takeOne();
@@ -297,13 +302,13 @@ TEST_F(WaiterLinkTest, AnUploadingHandheldIsAnsweredWithResponses)
 
 TEST_F(WaiterLinkTest, BadInputFromOneHandheldLeavesTheOthersServed)
 {
-    w.files[1] = {QByteArray(50000, 'm'), {}};
+    w.files[1] = { QByteArray(50000, 'm'), {} };
     const auto truncated = w.handheld(1);
     const auto junk = w.handheld(2);
     auto vanishing = w.handheld(3);
     const auto good = w.handheld(4);
 
-    QByteArray table = HandheldTable(6, 1, 1, {{1, 0, {{1, 5, {OrderLine(10, FNBLineNew)}}}}});
+    QByteArray table = HandheldTable(6, 1, 1, { { 1, 0, { { 1, 5, { OrderLine(10, FNBLineNew) } } } } });
     table.chop(40);
     upload(*truncated, table);
     EXPECT_EQ(w.module.GetTableCount(), 0) << "a record shorter than its counts is dropped whole";
@@ -323,7 +328,7 @@ TEST_F(WaiterLinkTest, BadInputFromOneHandheldLeavesTheOthersServed)
 
     good->send(LOGIN_RECORD, Byte(4));
     EXPECT_EQ(good->takeOne().payload, Byte(1));
-    const WireRecord sent = upload(*good, HandheldTable(7, 1, 1, {{1, 0, {}}}));
+    const WireRecord sent = upload(*good, HandheldTable(7, 1, 1, { { 1, 0, {} } }));
     EXPECT_EQ(sent.type, TABLE_UPDATE_RECORD);
     EXPECT_EQ(w.module.GetTableCount(), 1);
 }
@@ -345,12 +350,14 @@ TEST_F(WaiterExitPasswordTest, TheExitPasswordGoesToEveryHandheld)
     EXPECT_EQ(a->takeOne().payload, Byte(0)) << "only a request with byte 1 = 1 is answered";
     EXPECT_TRUE(a->waiting().isEmpty());
     w.flush();
-    for (FakeHandheld *h : {a.get(), b.get()}) {
+    for (FakeHandheld *h : { a.get(), b.get() }) {
         const WireRecord password = h->takeOne();
         EXPECT_EQ(password.type, EXIT_PASSWORD);
         EXPECT_EQ(password.payload, QByteArray("8352"));
     }
-    EXPECT_EQ(committed(QStringLiteral("SELECT PRM_INT FROM APPINFO WHERE PRM_NAME = 'FNB_LOGOUT_PSW'")).toInt(), 8352);
+    EXPECT_EQ(
+        committed(QStringLiteral("SELECT PRM_INT FROM APPINFO WHERE PRM_NAME = 'FNB_LOGOUT_PSW'")).toInt(),
+        8352);
 }
 
 } // namespace
