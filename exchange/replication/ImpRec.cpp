@@ -9,6 +9,7 @@
 #include <core/db/fbquery.h>
 #include <core/text/sqlconditions.h>
 
+#include <QCoreApplication>
 #include <QDate>
 
 namespace {
@@ -223,7 +224,7 @@ void TImpRec::BuildStatements()
             break;
         default: {
             if (constraint->RefTable < 0) {
-                Engine.SendMessage(QStringLiteral("Σφάλμα στη δήλωση του Constraint:")
+                Engine.SendMessage(QCoreApplication::translate("TImpData", "Σφάλμα στη δήλωση του Constraint:")
                         + constraint->FieldNames.value(0),
                     0, 3);
                 throw EAbort();
@@ -318,24 +319,24 @@ void TImpRec::BuildStatements()
             SourceSql += QLatin1String("\n AND ") + filter;
         if (StepKind == MainStepKind)
             SourceSql += QStringLiteral("\n ORDER BY %1.%2").arg(Alias, Engine.VersionField);
-        PrepareStatement(*SourceQuery, SourceSql, QStringLiteral("Προετοιμασία ανάγνωσης εξωτερικών δεδομένων ("));
+        PrepareStatement(*SourceQuery, SourceSql, QCoreApplication::translate("TImpData", "Προετοιμασία ανάγνωσης εξωτερικών δεδομένων ("));
     }
 
     InsertSql = QStringLiteral("INSERT INTO %1 (%2) VALUES(%3)").arg(Table->TableName, InsertFields, InsertValues);
-    PrepareStatement(*InsertQuery, InsertSql, QStringLiteral("Προετοιμασία εισαγωγής των δεδομένων ("));
+    PrepareStatement(*InsertQuery, InsertSql, QCoreApplication::translate("TImpData", "Προετοιμασία εισαγωγής των δεδομένων ("));
     UpdateSql = QStringLiteral("UPDATE %1 %2 SET %3 WHERE %4").arg(Table->TableName, Alias, SetList, PkCondition);
-    PrepareStatement(*UpdateQuery, UpdateSql, QStringLiteral("Προετοιμασία μεταβολής των δεδομένων ("));
+    PrepareStatement(*UpdateQuery, UpdateSql, QCoreApplication::translate("TImpData", "Προετοιμασία μεταβολής των δεδομένων ("));
     // The lookup has no joins: only a filter on the step's own table applies to it.
     const bool ownFilter = filter.startsWith(Alias + u'.');
     LookupSql = QStringLiteral("SELECT %1 FROM %2 %3 WHERE %4 ").arg(SelectList, Table->TableName, Alias, MatchCondition);
     if (ownFilter)
         LookupSql += QLatin1String(" AND ") + filter;
-    PrepareStatement(Lookup->query(), LookupSql, QStringLiteral("Προετοιμασία ανάγνωσης των δεδομένων ("));
+    PrepareStatement(Lookup->query(), LookupSql, QCoreApplication::translate("TImpData", "Προετοιμασία ανάγνωσης των δεδομένων ("));
     if (DeleteQuery) {
         DeleteSql = QStringLiteral("DELETE FROM %1 %2 WHERE %3").arg(Table->TableName, Alias, MatchCondition);
         if (ownFilter)
             DeleteSql += QLatin1String(" AND ") + filter;
-        PrepareStatement(*DeleteQuery, DeleteSql, QStringLiteral("Προετοιμασία διαγραφής των δεδομένων ("));
+        PrepareStatement(*DeleteQuery, DeleteSql, QCoreApplication::translate("TImpData", "Προετοιμασία διαγραφής των δεδομένων ("));
     }
     m_lookupValues = QVariantList(LookupParams.size());
 }
@@ -364,6 +365,17 @@ QVariant TImpRec::ResolveReference(const QString &paramName)
 }
 
 bool TImpRec::SetLookupParams(bool fromFile, bool &keysPresent, QString &description)
+{
+    try {
+        return BindLookup(fromFile, keysPresent, description);
+    } catch (const ETransferError &) {
+        throw;
+    } catch (const std::exception &error) {
+        RaiseRowError(20, description, &error);
+    }
+}
+
+bool TImpRec::BindLookup(bool fromFile, bool &keysPresent, QString &description)
 {
     keysPresent = false;
     bool reread = false;
@@ -400,13 +412,8 @@ bool TImpRec::SetLookupParams(bool fromFile, bool &keysPresent, QString &descrip
     }
     if (reread) {
         Lookup->close();
-        if (keysPresent) {
-            try {
-                Lookup->open();
-            } catch (const std::exception &error) {
-                RaiseRowError(20, description, &error);
-            }
-        }
+        if (keysPresent)
+            Lookup->open();
     }
     return true;
 }
@@ -582,7 +589,7 @@ void TImpRec::InsertRow(bool fromFile)
         RaiseRowError(fromFile ? 18 : 11, description, &error);
     }
     if (IsAnnouncedTable(Table->TableName) && !description.trimmed().isEmpty())
-        Engine.SendMessage(QStringLiteral("  Εισαγωγή \"") + Table->Caption + QLatin1String("\" : ") + description,
+        Engine.SendMessage(QCoreApplication::translate("TImpData", "  Εισαγωγή \"") + Table->Caption + QLatin1String("\" : ") + description,
             1, 0);
 }
 
@@ -619,31 +626,31 @@ void TImpRec::UpdateRow()
         RaiseRowError(12, description, &error);
     }
     if (IsAnnouncedTable(Table->TableName) && !description.trimmed().isEmpty())
-        Engine.SendMessage(QStringLiteral("  Μεταβολή \"") + Table->Caption + QLatin1String("\" : ") + description
+        Engine.SendMessage(QCoreApplication::translate("TImpData", "  Μεταβολή \"") + Table->Caption + QLatin1String("\" : ") + description
                 + QLatin1String(" (") + changed.join(u',') + u')',
             1, 0);
 }
 
 void TImpRec::RaiseRowError(int code, const QString &description, const std::exception *error)
 {
-    const QString digit = QString::number(Engine.Direction);
+    const QString number = QString::number(Engine.Direction) + QString::number(code);
+    const QString row = Table->Caption + QLatin1String(" : ") + description;
     QString text;
     switch (code) {
     case 11:
-        text = Engine.StepErrorText(11) + QLatin1String(" κατά την εισαγωγή της εγγραφής (");
+        text = QCoreApplication::translate("TImpData", "Σφάλμα (κωδ:%1) κατά την εισαγωγή της εγγραφής (%2)")
+                   .arg(number, row);
         break;
     case 12:
-        text = QStringLiteral("Σφάλμα (") + digit + QLatin1String("12) κατά την μεταβολή της εγγραφής (");
+        text = QCoreApplication::translate("TImpData", "Σφάλμα (%1) κατά την μεταβολή της εγγραφής (%2)").arg(number, row);
         break;
     case 20:
-        text = Engine.StepErrorText(20) + QLatin1String(" κατά το άνοιγμα της εγγραφής (");
+        text = QCoreApplication::translate("TImpData", "Σφάλμα (κωδ:%1) κατά το άνοιγμα της εγγραφής (%2)").arg(number, row);
         break;
     default:
         text = Engine.StepErrorText(code);
         break;
     }
-    if (code == 11 || code == 12 || code == 20)
-        text += Table->Caption + QLatin1String(" : ") + description + u')';
     Engine.SendMessage(text, 0, 3);
     if (const auto *database = dynamic_cast<const fb::DatabaseError *>(error))
         Engine.SendMessage(DatabaseErrorText(*database, *Table), 0, 3);

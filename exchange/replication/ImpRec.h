@@ -127,6 +127,7 @@ private:
     QString QualifiedFilter() const;
     // Sets the lookup parameters from the row; false when a key column is missing.
     bool SetLookupParams(bool fromFile, bool &keysPresent, QString &description);
+    bool BindLookup(bool fromFile, bool &keysPresent, QString &description);
     void MatchPriceRow(bool &forceUpdate, bool &forceInsert);
     void InsertRow(bool fromFile);
     void UpdateRow();

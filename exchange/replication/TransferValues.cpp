@@ -3,6 +3,7 @@
 #include "DataDef.h"
 #include <core/db/fberror.h>
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
@@ -111,16 +112,16 @@ QString DatabaseErrorText(const fb::DatabaseError &error, const TTRec &table)
     QString text;
     switch (error.sqlCode()) {
     case -803:
-        text = QStringLiteral("Η εγγραφή υπάρχει στο αρχείο ");
+        text = QCoreApplication::translate("TImpData", "Η εγγραφή υπάρχει στο αρχείο ");
         break;
     case -625:
-        text = QStringLiteral("Δεν έχει ορισθεί τιμή στο πεδίο ");
+        text = QCoreApplication::translate("TImpData", "Δεν έχει ορισθεί τιμή στο πεδίο ");
         break;
     case -530:
-        text = QStringLiteral("Η εγγραφή σχετίζεται με άλλες εγγραφές ");
+        text = QCoreApplication::translate("TImpData", "Η εγγραφή σχετίζεται με άλλες εγγραφές ");
         break;
     default:
-        text = QStringLiteral("Σφάλμα στο πεδίο");
+        text = QCoreApplication::translate("TImpData", "Σφάλμα στο πεδίο");
         break;
     }
     return text + field->Caption + QLatin1String(" (") + field->Name + u')';
