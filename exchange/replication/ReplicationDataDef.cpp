@@ -2,9 +2,16 @@
 
 #include "ReplicationFields.h"
 
-#include <functional>
+#include <core/settings/MainState.h>
 
-using namespace ReplicationFields;
+#include <functional>
+#include <initializer_list>
+#include <span>
+#include <vector>
+
+// Inside the namespace of the field tables, so that their names stay out of
+// the files compiled with this one.
+namespace ReplicationFields {
 
 namespace {
 
@@ -151,23 +158,31 @@ bool Named(const TFieldRec &field, const char *name)
     return field.FieldName == QLatin1String(name);
 }
 
-// The first n fields of a declaration block.
-Fields Head(Fields fields, const char *lastName)
+// The rows of a declaration block with these names, in the order given.
+std::vector<FieldDecl> Pick(Fields fields, std::initializer_list<const char *> names)
 {
-    for (size_t i = 0; i < fields.size(); ++i) {
-        if (qstrcmp(fields[i].Name, lastName) == 0)
-            return fields.first(i + 1);
+    std::vector<FieldDecl> picked;
+    for (const char *name : names) {
+        for (const FieldDecl &field : fields) {
+            if (qstrcmp(field.Name, name) == 0)
+                picked.push_back(field);
+        }
     }
-    return fields;
+    Q_ASSERT(picked.size() == names.size());
+    return picked;
 }
 
-// The fields of a block from the one named firstName on.
-Fields Tail(Fields fields, const char *firstName)
+// The rows of a block from the one named first up to the one named last.
+Fields Rows(Fields fields, const char *first, const char *last)
 {
+    size_t begin = fields.size();
     for (size_t i = 0; i < fields.size(); ++i) {
-        if (qstrcmp(fields[i].Name, firstName) == 0)
-            return fields.subspan(i);
+        if (qstrcmp(fields[i].Name, first) == 0)
+            begin = i;
+        if (qstrcmp(fields[i].Name, last) == 0 && begin < fields.size())
+            return fields.subspan(begin, i - begin + 1);
     }
+    Q_ASSERT(false);
     return {};
 }
 
@@ -178,40 +193,36 @@ struct AccountRef
     const char *Caption;
 };
 
-AccountRef ReceiptAccount(int n)
+// ACC_ID of document variant n: the account variant and the caption.
+struct AccountRefDecl
 {
-    switch (n) {
-    case 0: return {0, "Κωδ. Συναλ."};
-    case 1: case 3: case 9: return {1, "Κωδ.Προμηθευτή"};
-    case 2: case 4: return {2, "Κωδ.Πελάτη"};
-    case 7: return {3, "Κωδ.Εξόδου"};
-    case 8: return {4, "Κωδ.Εσόδου"};
-    case 10: return {5, "Φ. Απγραφή"};
-    default: return {-1, ""};
-    }
-}
+    int N;
+    AccountRef Account;
+};
 
-AccountRef ItemSaleAccount(int n)
-{
-    switch (n) {
-    case 0: return {0, "Κωδ. Συναλ."};
-    case 1: case 9: return {1, "Κωδ.Προμηθευτή"};
-    case 2: return {2, "Κωδ.Πελάτη"};
-    case 10: return {5, "Φ.Απογραφή"};
-    default: return {-1, ""};
-    }
-}
+constexpr AccountRefDecl ReceiptAccounts[] = {
+    {0, {0, "Κωδ. Συναλ."}}, {1, {1, "Κωδ.Προμηθευτή"}}, {2, {2, "Κωδ.Πελάτη"}}, {3, {1, "Κωδ.Προμηθευτή"}},
+    {4, {2, "Κωδ.Πελάτη"}}, {7, {3, "Κωδ.Εξόδου"}}, {8, {4, "Κωδ.Εσόδου"}}, {9, {1, "Κωδ.Προμηθευτή"}},
+    {10, {5, "Φ. Απγραφή"}},
+};
 
-AccountRef PaymentAccount(int n)
+constexpr AccountRefDecl ItemSaleAccounts[] = {
+    {0, {0, "Κωδ. Συναλ."}}, {1, {1, "Κωδ.Προμηθευτή"}}, {2, {2, "Κωδ.Πελάτη"}}, {9, {1, "Κωδ.Προμηθευτή"}},
+    {10, {5, "Φ.Απογραφή"}},
+};
+
+constexpr AccountRefDecl PaymentAccounts[] = {
+    {0, {0, "Κωδ. Συναλ"}}, {1, {1, "Κωδ.Προμηθευτή"}}, {2, {2, "Κωδ.Πελάτη"}}, {3, {1, "Κωδ.Προμηθευτή"}},
+    {4, {2, "Κωδ.Πελάτη"}}, {7, {3, "Κωδ.Λογ/σμού"}}, {8, {4, "Κωδ.Λογ/σμού"}}, {9, {1, "Κωδ.Προμηθευτή"}},
+};
+
+AccountRef AccountOf(std::span<const AccountRefDecl> accounts, int n)
 {
-    switch (n) {
-    case 0: return {0, "Κωδ. Συναλ"};
-    case 1: case 3: case 9: return {1, "Κωδ.Προμηθευτή"};
-    case 2: case 4: return {2, "Κωδ.Πελάτη"};
-    case 7: return {3, "Κωδ.Λογ/σμού"};
-    case 8: return {4, "Κωδ.Λογ/σμού"};
-    default: return {-1, ""};
+    for (const AccountRefDecl &account : accounts) {
+        if (account.N == n)
+            return account.Account;
     }
+    return {-1, ""};
 }
 
 // Sets ACC_ID's referenced account variant and caption; false when the
@@ -289,16 +300,21 @@ void DeclareItems(T_DataDef &def, const TItemFieldSelection &selection, const QD
     const QString itemPrice1 = QStringLiteral("ITEMPRICE,1");
     const QString itemPrice2 = QStringLiteral("ITEMPRICE,2");
     if (selection->isEmpty()) {
-        Declare(def, itemPrice1, Head(ItemPriceFull(), "IP_LOCAL"), buildDate);
-        Declare(def, itemPrice1, Tail(ItemPriceFull(), "ITT_ID"), buildDate);
-        Declare(def, itemPrice2, Head(ItemPriceFull(), "IP_LOCAL"), buildDate);
+        Declare(def, itemPrice1, Rows(ItemPriceFull(), "IP_ID", "IP_LOCAL"), buildDate);
+        Declare(def, itemPrice1, Rows(ItemPriceFull(), "ITT_ID", "ACC_PRICEID"), buildDate);
+        Declare(def, itemPrice2, Rows(ItemPriceFull(), "IP_ID", "IP_LOCAL"), buildDate);
         Declare(def, QStringLiteral("ITEM"), ItemFull(), buildDate);
         return;
     }
-    Declare(def, itemPrice1, Head(ItemPriceReduced(), "IP_ACTIVE"), buildDate);
-    Declare(def, itemPrice1, Tail(ItemPriceReduced(), "IP_UPDATETIME"), buildDate);
-    Declare(def, itemPrice2, Head(ItemPriceReduced(), "IP_ACTIVE"), buildDate);
-    Declare(def, QStringLiteral("ITEM"), ItemReduced(), buildDate);
+    // The reduced sets: rows of the full ones, some in another order.
+    const std::vector<FieldDecl> reducedPrices = Pick(ItemPriceFull(),
+        {"IP_ID", "IP_DATEVALID1", "IT_ID", "IT_BARCODE", "DP_NO", "VAT_CODE", "IT_DESC", "IT_DESC2", "IP_LOCAL",
+            "ACC_PRICEID", "IP_ACTIVE", "IP_UPDATETIME", "IP_UPDATETYPE"});
+    Declare(def, itemPrice1, Rows(reducedPrices, "IP_ID", "IP_ACTIVE"), buildDate);
+    Declare(def, itemPrice1, Rows(reducedPrices, "IP_UPDATETIME", "IP_UPDATETYPE"), buildDate);
+    Declare(def, itemPrice2, Rows(reducedPrices, "IP_ID", "IP_ACTIVE"), buildDate);
+    Declare(def, QStringLiteral("ITEM"),
+        Pick(ItemFull(), {"IT_ID", "IT_CODE", "IT_DESC", "IT_DESC2", "VAT_ID", "DP_NO", "IT_LOCAL"}), buildDate);
     for (const TFieldRec &field : *selection) {
         if (field.Enabled)
             Declare(def, field);
@@ -315,9 +331,8 @@ QString SerialInFilter(const QString &branchSN)
     return ok ? serial : QStringLiteral("NULL");
 }
 
-} // namespace
-
-TDataDef::TDataDef(const TDParams &params, const TItemFieldSelection &itemFieldSelection, const QDate &buildDate)
+void DeclareAll(T_DataDef &def, const TDParams &params, const TItemFieldSelection &itemFieldSelection,
+    const QDate &buildDate)
 {
     const QString serial = SerialInFilter(params.BranchSN);
     const QString ownCards = QStringLiteral("CARDTOTAL.CD_POS=") + serial;
@@ -330,13 +345,13 @@ TDataDef::TDataDef(const TDParams &params, const TItemFieldSelection &itemFieldS
             filter = ownCards;
         else if (qstrcmp(table.Key, "CARDTOTAL,2") == 0)
             filter = otherCards;
-        AddTable(Utf8(table.Key), Utf8(table.Caption), table.Kind, Utf8(table.MasterKey), filter);
+        def.AddTable(Utf8(table.Key), Utf8(table.Caption), table.Kind, Utf8(table.MasterKey), filter);
     }
 
-    Declare(*this, QStringLiteral("ORDERS"), Orders(), buildDate);
-    Declare(*this, QStringLiteral("ORDERLINE"), OrderLine(), buildDate);
+    Declare(def, QStringLiteral("ORDERS"), Orders(), buildDate);
+    Declare(def, QStringLiteral("ORDERLINE"), OrderLine(), buildDate);
     for (int n : {2, 1}) {
-        Declare(*this, Variant("ACCOUNTTOTAL", n), AccountTotal(), buildDate, [n](TFieldRec &field) {
+        Declare(def, Variant("ACCOUNTTOTAL", n), AccountTotal(), buildDate, [n](TFieldRec &field) {
             if (Named(field, "ACC_ID")) {
                 field.RefTable = Variant("ACCOUNT", n);
                 field.Caption = Utf8(n == 1 ? "Απογραφή Προμηθευτή" : "Απογραφή Πελάτη");
@@ -344,57 +359,67 @@ TDataDef::TDataDef(const TDParams &params, const TItemFieldSelection &itemFieldS
             return true;
         });
     }
-    Declare(*this, QStringLiteral("CARDTOTAL,1"), CardTotal(), buildDate);
-    Declare(*this, QStringLiteral("CARDTOTAL,2"), CardTotal(), buildDate);
-    DeclareAccounts(*this, buildDate);
+    Declare(def, QStringLiteral("CARDTOTAL,1"), CardTotal(), buildDate);
+    Declare(def, QStringLiteral("CARDTOTAL,2"), CardTotal(), buildDate);
+    DeclareAccounts(def, buildDate);
     for (int n = 0; n <= 4; ++n)
-        Declare(*this, Variant("ACCOUNTFEATURE", n), AccountFeature(), buildDate);
-    Declare(*this, QStringLiteral("ACCOUNTJOB"), AccountJob(), buildDate);
-    Declare(*this, QStringLiteral("DEPARTMENT"), Department(), buildDate);
-    DeclareItems(*this, itemFieldSelection, buildDate);
-    Declare(*this, QStringLiteral("ITEMCOMPONENT"), ItemComponent(), buildDate);
-    Declare(*this, QStringLiteral("ITEMVOLUMERATIO"), ItemVolumeRatio(), buildDate);
-    Declare(*this, QStringLiteral("ITEMFEATURE"), ItemFeature(), buildDate);
-    Declare(*this, QStringLiteral("VAT"), Vat(), buildDate);
-    Declare(*this, QStringLiteral("SELLER"), Seller(), buildDate);
+        Declare(def, Variant("ACCOUNTFEATURE", n), AccountFeature(), buildDate);
+    Declare(def, QStringLiteral("ACCOUNTJOB"), AccountJob(), buildDate);
+    Declare(def, QStringLiteral("DEPARTMENT"), Department(), buildDate);
+    DeclareItems(def, itemFieldSelection, buildDate);
+    Declare(def, QStringLiteral("ITEMCOMPONENT"), ItemComponent(), buildDate);
+    Declare(def, QStringLiteral("ITEMVOLUMERATIO"), ItemVolumeRatio(), buildDate);
+    Declare(def, QStringLiteral("ITEMFEATURE"), ItemFeature(), buildDate);
+    Declare(def, QStringLiteral("VAT"), Vat(), buildDate);
+    Declare(def, QStringLiteral("SELLER"), Seller(), buildDate);
     // Variants 5 and 6 name no table: their declarations are dropped.
     for (int n = 0; n <= 10; ++n) {
-        Declare(*this, Variant("RECEIPT", n), Receipt(), buildDate, [n](TFieldRec &field) {
+        Declare(def, Variant("RECEIPT", n), Receipt(), buildDate, [n](TFieldRec &field) {
             if (Named(field, "SD_ID"))
                 return n <= 2 || n == 5 || n == 6;
             if (Named(field, "ACC_ID"))
-                return PointAccount(field, ReceiptAccount(n));
+                return PointAccount(field, AccountOf(ReceiptAccounts, n));
             if (Named(field, "ACC2_ID"))
                 return n == 2;
             return true;
         });
     }
-    Declare(*this, QStringLiteral("DAILYZ"), DailyZ(), buildDate);
-    Declare(*this, QStringLiteral("DAILYBARCODE"), DailyBarcode(), buildDate);
-    Declare(*this, QStringLiteral("RECEIPT,L"), ReceiptLoyalty(), buildDate);
-    Declare(*this, QStringLiteral("DOCSERIES"), DocSeries(), buildDate);
-    Declare(*this, QStringLiteral("DOCKIND"), DocKind(), buildDate);
+    Declare(def, QStringLiteral("DAILYZ"), DailyZ(), buildDate);
+    Declare(def, QStringLiteral("DAILYBARCODE"), DailyBarcode(), buildDate);
+    Declare(def, QStringLiteral("RECEIPT,L"), ReceiptLoyalty(), buildDate);
+    Declare(def, QStringLiteral("DOCSERIES"), DocSeries(), buildDate);
+    Declare(def, QStringLiteral("DOCKIND"), DocKind(), buildDate);
     for (int n : {0, 1, 2, 9, 10})
-        Declare(*this, Variant("ITEMSALE", n), ItemSale(), buildDate, DetailVariant(n, ItemSaleAccount(n)));
+        Declare(def, Variant("ITEMSALE", n), ItemSale(), buildDate, DetailVariant(n, AccountOf(ItemSaleAccounts, n)));
     for (int n = 0; n <= 9; ++n)
-        Declare(*this, Variant("PAYMENT", n), Payment(), buildDate, DetailVariant(n, PaymentAccount(n)));
-    Declare(*this, QStringLiteral("PAYKIND"), PayKind(), buildDate);
-    Declare(*this, QStringLiteral("PAYMODE"), PayMode(), buildDate);
-    Declare(*this, QStringLiteral("SENDTYPE"), SendType(), buildDate);
-    Declare(*this, QStringLiteral("CREDITCARD"), CreditCard(), buildDate);
-    Declare(*this, QStringLiteral("SIZES"), Sizes(), buildDate);
-    Declare(*this, QStringLiteral("STOCKUNIT"), StockUnit(), buildDate);
-    Declare(*this, QStringLiteral("CARD,1"), Card(), buildDate);
-    Declare(*this, QStringLiteral("CARD,2"), Card(), buildDate);
-    Declare(*this, QStringLiteral("CARDMODE"), CardMode(), buildDate);
-    Declare(*this, QStringLiteral("BRANCH"), Branch(), buildDate);
-    Declare(*this, QStringLiteral("WHOUSE"), WHouse(), buildDate);
-    Declare(*this, QStringLiteral("BONUS"), Bonus(), buildDate);
-    Declare(*this, QStringLiteral("GIFT"), Gift(), buildDate);
-    Declare(*this, QStringLiteral("GIFTDETAIL"), GiftDetail(), buildDate);
-    Declare(*this, QStringLiteral("GIFTGROUP"), GiftGroup(), buildDate);
-    Declare(*this, QStringLiteral("GIFTITEM"), GiftItem(), buildDate);
-    Declare(*this, QStringLiteral("PRESENT"), Present(), buildDate);
-    Declare(*this, QStringLiteral("RECEIPTPRESENT"), ReceiptPresent(), buildDate);
-    Declare(*this, QStringLiteral("PROSPECTUS"), Prospectus(), buildDate);
+        Declare(def, Variant("PAYMENT", n), Payment(), buildDate, DetailVariant(n, AccountOf(PaymentAccounts, n)));
+    Declare(def, QStringLiteral("PAYKIND"), PayKind(), buildDate);
+    Declare(def, QStringLiteral("PAYMODE"), PayMode(), buildDate);
+    Declare(def, QStringLiteral("SENDTYPE"), SendType(), buildDate);
+    Declare(def, QStringLiteral("CREDITCARD"), CreditCard(), buildDate);
+    Declare(def, QStringLiteral("SIZES"), Sizes(), buildDate);
+    Declare(def, QStringLiteral("STOCKUNIT"), StockUnit(), buildDate);
+    Declare(def, QStringLiteral("CARD,1"), Card(), buildDate);
+    Declare(def, QStringLiteral("CARD,2"), Card(), buildDate);
+    Declare(def, QStringLiteral("CARDMODE"), CardMode(), buildDate);
+    Declare(def, QStringLiteral("BRANCH"), Branch(), buildDate);
+    Declare(def, QStringLiteral("WHOUSE"), WHouse(), buildDate);
+    Declare(def, QStringLiteral("BONUS"), Bonus(), buildDate);
+    Declare(def, QStringLiteral("GIFT"), Gift(), buildDate);
+    Declare(def, QStringLiteral("GIFTDETAIL"), GiftDetail(), buildDate);
+    Declare(def, QStringLiteral("GIFTGROUP"), GiftGroup(), buildDate);
+    Declare(def, QStringLiteral("GIFTITEM"), GiftItem(), buildDate);
+    Declare(def, QStringLiteral("PRESENT"), Present(), buildDate);
+    Declare(def, QStringLiteral("RECEIPTPRESENT"), ReceiptPresent(), buildDate);
+    Declare(def, QStringLiteral("PROSPECTUS"), Prospectus(), buildDate);
+}
+
+} // namespace
+
+} // namespace ReplicationFields
+
+TDataDef::TDataDef(const TDParams &params, const TItemFieldSelection &itemFieldSelection, const QDate &buildDay)
+{
+    ReplicationFields::DeclareAll(
+        *this, params, itemFieldSelection, buildDay.isValid() ? buildDay : GetWorkingDate().date());
 }

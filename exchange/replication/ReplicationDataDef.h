@@ -18,8 +18,8 @@ using TItemFieldSelection = std::optional<QList<TFieldRec>>;
 class TDataDef final : public T_DataDef
 {
 public:
-    // buildDate is the default of the cards' CD_DATE (the day the dictionary is
-    // built).
+    // buildDate is the default of the cards' CD_DATE, the day the dictionary is
+    // built: the program's working date when not given.
     explicit TDataDef(const TDParams &params, const TItemFieldSelection &itemFieldSelection = std::nullopt,
-        const QDate &buildDate = QDate::currentDate());
+        const QDate &buildDate = QDate());
 };

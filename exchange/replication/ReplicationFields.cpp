@@ -121,7 +121,8 @@ constexpr FieldDecl VatFields[] = {
     {"VAT_DATA", 6, 0, 1, 3, None, "", "", "ΦΠΑ%"},
 };
 
-// ITEMPRICE,2 takes the rows down to IP_LOCAL.
+// The full set of the item prices; the reduced sets are picked from it and
+// from ITEM's (ReplicationDataDef.cpp).
 constexpr FieldDecl ItemPriceFullFields[] = {
     {"IP_ID", 3, 0, 3, 0, Text("GEN_ID(ITEMPRICE_SEQ,1)"), "", "", "Είδος/Τιμή αποθήκης"},
     {"IP_DATEVALID1", 9, 0, 3, 3, None, "", "", "Ημ/νία έναρξης τιμής"},
@@ -148,23 +149,6 @@ constexpr FieldDecl ItemPriceFullFields[] = {
     {"IP_COLOR", 1, 7, 0, 3, None, "", "", "Χρώμα"},
     {"IP_SIZE", 1, 5, 0, 3, None, "", "", "Μέγεθος"},
     {"ACC_PRICEID", 3, 0, 0, 3, None, "", "", "Τιμοκατάλογος"},
-};
-
-// ITEMPRICE,2 takes the rows down to IP_ACTIVE.
-constexpr FieldDecl ItemPriceReducedFields[] = {
-    {"IP_ID", 3, 0, 3, 0, Text("GEN_ID(ITEMPRICE_SEQ,1)"), "", "", "Είδος/Τιμή αποθήκης"},
-    {"IP_DATEVALID1", 9, 0, 3, 3, None, "", "", "Ημ/νία έναρξης τιμής"},
-    {"IT_ID", 3, 0, 5, 0, None, "ITEM", "", "Είδος αποθήκης"},
-    {"IT_BARCODE", 1, 25, 49, 3, None, "", "", "BarCode"},
-    {"DP_NO", 3, 0, 0, 2, None, "", "", "Φορολογικό Τμήμα"},
-    {"VAT_CODE", 1, 1, 1, 2, None, "", "", "Κωδ. ΦΠΑ"},
-    {"IT_DESC", 1, 39, 1, 3, None, "", "", "Περιγραφή BarCode"},
-    {"IT_DESC2", 1, 39, 1, 3, None, "", "", "Σ.Περιγραφή BarCode"},
-    {"IP_LOCAL", 1, 0, 0, 0, None, "", "", "-"},
-    {"ACC_PRICEID", 3, 0, 0, 3, None, "", "", "Τιμοκατάλογος"},
-    {"IP_ACTIVE", 1, 1, 0, 0, None, "", "", "-"},
-    {"IP_UPDATETIME", 9, 0, 0, 0, None, "", "", "-"},
-    {"IP_UPDATETYPE", 3, 0, 0, 0, Int(4), "", "", "-"},
 };
 
 constexpr FieldDecl ItemFullFields[] = {
@@ -215,16 +199,6 @@ constexpr FieldDecl ItemFullFields[] = {
     {"IT_SUGGCOST", 6, 0, 0, 3, None, "", "", "Πρότυπη τιμή κόστους"},
     {"IVR_ID", 3, 0, 4, 3, None, "ITEMVOLUMERATIO", "IVR_ID", ""},
     {"IT_IVRATIO", 6, 0, 0, 3, None, "", "", ""},
-};
-
-constexpr FieldDecl ItemReducedFields[] = {
-    {"IT_ID", 3, 0, 3, 0, Text("GEN_ID(ITEM_SEQ,1)"), "", "", "Είδος αποθήκης"},
-    {"IT_CODE", 1, 25, 49, 3, None, "", "", "Κωδικός είδους"},
-    {"IT_DESC", 1, 39, 1, 3, None, "", "", "Περιγραφή είδους"},
-    {"IT_DESC2", 1, 39, 1, 3, None, "", "", "Συν.Περιγραφή είδους"},
-    {"VAT_ID", 3, 0, 5, 0, None, "VAT", "", "ΦΠΑ"},
-    {"DP_NO", 3, 0, 4, 3, None, "DEPARTMENT", "", "Φορολογικό Τμήμα"},
-    {"IT_LOCAL", 1, 0, 0, 0, None, "", "", "-"},
 };
 
 // IT_ID2 names the table ITEM and so opens a reference of its own.
@@ -633,9 +607,7 @@ Fields AccountFeature() { return AccountFeatureFields; }
 Fields AccountJob() { return AccountJobFields; }
 Fields Department() { return DepartmentFields; }
 Fields ItemPriceFull() { return ItemPriceFullFields; }
-Fields ItemPriceReduced() { return ItemPriceReducedFields; }
 Fields ItemFull() { return ItemFullFields; }
-Fields ItemReduced() { return ItemReducedFields; }
 Fields ItemComponent() { return ItemComponentFields; }
 Fields ItemVolumeRatio() { return ItemVolumeRatioFields; }
 Fields ItemFeature() { return ItemFeatureFields; }

@@ -2,6 +2,8 @@
 // the item-field selection, the card filters and the table list.
 #include <exchange/replication/ReplicationDataDef.h>
 
+#include <core/settings/MainState.h>
+
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -193,6 +195,43 @@ TEST(ReplicationDictionary, CardDateDefaultIsTheBuildDay)
         EXPECT_EQ(date1->DefaultValue, QVariant(QDate(2024, 3, 5)));
         EXPECT_EQ(date2->DefaultValue, QVariant(QDate(2024, 3, 6)));
     }
+}
+
+TEST(ReplicationDictionary, CardDateDefaultsToTheWorkingDate)
+{
+    const int offset = MainState().DateOffset;
+    MainState().DateOffset = 3;
+    const QDate before = GetWorkingDate().date();
+    const TDataDef def(Serial(QStringLiteral("NULL")));
+    const QDate after = GetWorkingDate().date();
+    MainState().DateOffset = offset;
+    const QDate day = def.GetTable(def.IndexOfTable(QStringLiteral("CARD,1")))
+                          ->FindField(QStringLiteral("CD_DATE"))
+                          ->DefaultValue.toDate();
+    EXPECT_TRUE(day == before || day == after) << day.toString(Qt::ISODate).toStdString();
+    EXPECT_EQ(before, QDate::currentDate().addDays(3));
+}
+
+// Import definitions store positions in the flat field list, so its length and
+// order are part of what sites share: ITEM's full set reaches VAT, DEPARTMENT
+// (and VAT again through it), ITEMFEATURE nine times, ACCOUNT,1 with its eight
+// features, STOCKUNIT four times, SIZES and ITEMVOLUMERATIO.
+TEST(ReplicationDictionary, FlatFieldListOfItemsListsEveryReachedTable)
+{
+    const TDataDef def(Serial(QStringLiteral("NULL")), QList<TFieldRec>(), BuildDay);
+    TTRec &item = *def.GetTable(def.IndexOfTable(QStringLiteral("ITEM")));
+    const std::vector<TFRec *> &flat = item.GetFieldList();
+    EXPECT_EQ(flat.size(), size_t(47 + 3 + (6 + 3) + 9 * 6 + (24 + 8 * 5) + 4 * 3 + 3 + 5));
+    QStringList head;
+    for (size_t i = 0; i < 10 && i < flat.size(); ++i)
+        head << def.GetTable(flat[i]->TableIndex)->Key + QLatin1Char('.') + flat[i]->Name;
+    EXPECT_EQ(head.join(QLatin1Char(' ')),
+        QStringLiteral("ITEM.IT_LOCAL ITEM.IT_ID ITEM.IT_CODE ITEM.IT_DESC ITEM.IT_DESC2 ITEM.VAT_ID VAT.VAT_ID "
+                       "VAT.VAT_CODE VAT.VAT_DATA ITEM.ITT_ID"));
+
+    // A component reaches ITEM twice, and lists it twice.
+    TTRec &component = *def.GetTable(def.IndexOfTable(QStringLiteral("ITEMCOMPONENT")));
+    EXPECT_EQ(component.GetFieldList().size(), 4 + 2 * flat.size());
 }
 
 TEST(ReplicationDictionary, SaleLinesReferTheirDocumentByTwoFields)
