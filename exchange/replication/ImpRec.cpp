@@ -36,54 +36,6 @@ const QLatin1String BranchMarker("/*NO*/");
 
 } // namespace
 
-TLookupRows::TLookupRows(std::unique_ptr<fb::Query> query) : m_query(std::move(query)) {}
-
-TLookupRows::~TLookupRows() = default;
-
-void TLookupRows::open()
-{
-    close();
-    m_query->execute();
-    if (m_columns.isEmpty()) {
-        for (int i = 0; i < m_query->columnCount(); ++i)
-            m_columns.insert(m_query->column(i).name.toUpper(), i);
-    }
-    const int columns = m_query->columnCount();
-    while (m_query->next()) {
-        QVariantList row;
-        row.reserve(columns);
-        for (int i = 0; i < columns; ++i)
-            row.append(m_query->value(i));
-        m_rows.push_back(std::move(row));
-    }
-    m_current = 0;
-    m_open = true;
-}
-
-void TLookupRows::close()
-{
-    if (m_query->isOpen())
-        m_query->close();
-    m_rows.clear();
-    m_current = 0;
-    m_open = false;
-}
-
-QVariant TLookupRows::value(const QString &name) const
-{
-    if (!hasRow())
-        return {};
-    return value(int(m_current), name);
-}
-
-QVariant TLookupRows::value(int row, const QString &name) const
-{
-    const auto column = m_columns.constFind(name);
-    if (column == m_columns.cend() || row < 0 || size_t(row) >= m_rows.size())
-        return {};
-    return m_rows[size_t(row)].at(*column);
-}
-
 TImpRec::TImpRec(TImpData &engine, TImpRec *parent, int stepKind, int tableIndex)
     : Engine(engine), Parent(parent), TableIndex(tableIndex), StepKind(stepKind)
 {
@@ -471,72 +423,6 @@ bool TImpRec::RunLookupAndWrite(bool fromFile)
     if ((keysPresent && Lookup->hasRow() && !forceInsert) || forceUpdate)
         UpdateRow();
     return true;
-}
-
-void TImpRec::MatchPriceRow(bool &forceUpdate, bool &forceInsert)
-{
-    PriceMode = 0;
-    forceUpdate = true;
-    forceInsert = false;
-    const QString dateValid2 = MakeParamName(Alias, QStringLiteral("IP_DATEVALID2"));
-    const QString priceList = MakeParamName(Alias, QStringLiteral("ACC_PRICEID"));
-    const QString dateValid1 = MakeParamName(Alias, QStringLiteral("IP_DATEVALID1"));
-    const QString barcode = MakeParamName(Alias, QStringLiteral("IT_BARCODE"));
-    const QString active = MakeParamName(Alias, QStringLiteral("IP_ACTIVE"));
-    if (HasSourceColumn(dateValid2) && !SourceValue(dateValid2).isNull())
-        PriceMode = 2;
-    if (HasSourceColumn(priceList) && SourceValue(priceList).toLongLong() > 0)
-        PriceMode = 1;
-
-    const auto sameAsSource = [&](int row, const QString &column) {
-        return SameTransferValue(Lookup->value(row, column), SourceValue(column));
-    };
-    const int rows = Lookup->rowCount();
-    if (PriceMode == 1 || PriceMode == 2) {
-        forceUpdate = false;
-        forceInsert = true;
-        for (int row = 0; row < rows; ++row) {
-            const bool match = PriceMode == 1
-                ? sameAsSource(row, priceList) && sameAsSource(row, barcode)
-                : sameAsSource(row, dateValid1) && sameAsSource(row, dateValid2) && sameAsSource(row, barcode);
-            if (match) {
-                Lookup->moveTo(row);
-                forceUpdate = true;
-                forceInsert = false;
-                return;
-            }
-        }
-        Lookup->moveTo(rows);
-        return;
-    }
-
-    // A base price goes into the active base row in force that started closest
-    // before today; with none, a new base row is inserted.
-    forceUpdate = false;
-    const QDate today = QDate::currentDate();
-    int chosen = -1;
-    qint64 chosenDistance = 0;
-    for (int row = 0; row < rows; ++row) {
-        if (!Lookup->value(row, dateValid2).isNull() || Lookup->value(row, priceList).toLongLong() != 0
-            || Lookup->value(row, active).toString() != QLatin1String("A") || !sameAsSource(row, barcode))
-            continue;
-        const QVariant start = Lookup->value(row, dateValid1);
-        const qint64 distance = start.isNull() ? std::numeric_limits<qint64>::max()
-                                               : start.toDate().daysTo(today);
-        if (distance < 0)
-            continue;
-        if (chosen < 0 || distance < chosenDistance) {
-            chosen = row;
-            chosenDistance = distance;
-        }
-    }
-    if (chosen >= 0) {
-        Lookup->moveTo(chosen);
-        forceUpdate = true;
-    } else {
-        Lookup->moveTo(rows);
-        forceInsert = true;
-    }
 }
 
 bool TImpRec::KeepLocalRow()

@@ -263,3 +263,19 @@ TEST_F(FileImportTest, AFailingLineStopsTheImportAfterTheLastBatch)
     EXPECT_EQ(engine->RowsCommitted, 2);
     EXPECT_EQ(Count(target, QStringLiteral("SELECT COUNT(*) FROM CARDMODE")), 3);
 }
+
+TEST_F(FileImportTest, AFailedCommitStopsTheImportAtTheLastBatch)
+{
+    Exec(target, QStringLiteral("CREATE EXCEPTION E_TEST_COMMIT 'commit refused'"));
+    Exec(target, QStringLiteral("CREATE TRIGGER TEST_COMMIT ON TRANSACTION COMMIT AS BEGIN "
+                                "IF ((SELECT COUNT(*) FROM CARDMODE) > 3) THEN EXCEPTION E_TEST_COMMIT; END"));
+    engine->SetCommitEvery(2);
+    EXPECT_THROW(engine->ImportFromFile(CardModes(), WriteFile("K1     a\nK2     b\nK3     c\nK4     d\nK5     e\n")),
+        ETransferError);
+    EXPECT_EQ(messages,
+        QStringList({QStringLiteral("Σφάλμα (κωδ:04)"), QStringLiteral("Σφάλμα (κωδ:05)"), QStringLiteral("Σφάλμα (κωδ:06)"),
+            QStringLiteral("Σφάλμα (κωδ:07)")}))
+        << Messages();
+    EXPECT_EQ(engine->RowsCommitted, 2);
+    EXPECT_EQ(Count(target, QStringLiteral("SELECT COUNT(*) FROM CARDMODE")), 2);
+}
