@@ -448,6 +448,8 @@ bool TImpRec::IsLocalFlagParam(const QString &param) const
 void TImpRec::InsertRow(bool fromFile)
 {
     QString description;
+    QVariantList values;
+    values.reserve(InsertParams.size());
     for (const QString &param : InsertParams) {
         const TFRec *field = FieldOfParam(param);
         QVariant value = 0;
@@ -467,9 +469,11 @@ void TImpRec::InsertRow(bool fromFile)
             value = QStringLiteral("F");
         if (field && (field->Flags & DataFieldFlag::Identifying))
             description += field->Caption + u'=' + TransferValueText(value) + u' ';
-        InsertQuery->setParam(param, value);
+        values.append(value);
     }
     try {
+        for (qsizetype i = 0; i < InsertParams.size(); ++i)
+            InsertQuery->setParam(InsertParams.at(i), values.at(i));
         InsertQuery->execute();
     } catch (const std::exception &error) {
         RaiseRowError(fromFile ? 18 : 11, description, &error);
@@ -485,6 +489,8 @@ void TImpRec::UpdateRow()
         return;
     QString description;
     QStringList changed;
+    QVariantList values;
+    values.reserve(UpdateFields.size());
     for (const QString &name : UpdateFields) {
         const QString param = MakeParamName(Alias, name);
         const TFRec *field = Table->FindField(name);
@@ -502,11 +508,13 @@ void TImpRec::UpdateRow()
             description += field->Caption + u'=' + TransferValueText(value) + u' ';
         if (!primary && !SameTransferValue(value, Lookup->value(param)))
             changed.append(name);
-        UpdateQuery->setParam(name, value);
+        values.append(value);
     }
     if (changed.isEmpty())
         return;
     try {
+        for (qsizetype i = 0; i < UpdateFields.size(); ++i)
+            UpdateQuery->setParam(UpdateFields.at(i), values.at(i));
         UpdateQuery->execute();
     } catch (const std::exception &error) {
         RaiseRowError(12, description, &error);

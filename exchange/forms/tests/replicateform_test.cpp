@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QProgressBar>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -96,6 +97,18 @@ TEST(ReplicateForm, ShownAloneItTakesItsSizeAndRestartsTheClock)
     EXPECT_EQ(clocked.form.LabelTime->text(), QStringLiteral("00:12"));
     EXPECT_EQ(clocked.form.LabelRestTime->text(), QStringLiteral("Απομένουν 18 δεπτερόλεπτα"));
     clocked.form.grab().save(QStringLiteral("/tmp/replicateform.png"));
+}
+
+TEST(ReplicateForm, DockedItKeepsTheSizeItsHostGivesIt)
+{
+    QWidget host;
+    auto *layout = new QVBoxLayout(&host);
+    auto *form = new T_ReplicateForm(&host);
+    layout->addWidget(form);
+    host.resize(600, 400);
+    host.show();
+    EXPECT_FALSE(form->isWindow());
+    EXPECT_GT(form->width(), 305);
 }
 
 } // namespace
