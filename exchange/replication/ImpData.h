@@ -1,0 +1,146 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+class QFile;
+class T_DataDef;
+class TDetailRec;
+class TIBData;
+class TImpRec;
+class TTRec;
+
+namespace fb {
+class Query;
+class Transaction;
+} // namespace fb
+
+// A transfer that stopped: its numbered messages have gone to OnMessage; what was
+// committed before stays in the target, the rows since were rolled back.
+class ETransferError : public std::runtime_error
+{
+public:
+    explicit ETransferError(const QString &text);
+    QString text() const { return m_text; }
+
+private:
+    QString m_text;
+};
+
+// The transfer engine: copies the changed rows of one dictionary table from a
+// source database (or a transfer file) to a target database. Rows are found in the
+// target by the table's match key, inserted when missing and updated when a field
+// differs; referenced rows are found or created first and detail rows travel with
+// their master; the target commits every CommitEvery rows.
+class TImpData final
+{
+public:
+    // Called after every main row; a database run passes the rows done in both
+    // arguments, the file import the share of the file read (0 to 100) and the rows.
+    using TProgressEvent = std::function<void(int value, int count)>;
+    // Level 0 kind 4: the header line of a run; level 0 kind 3: an error; level 1
+    // kind 0: a row announcement.
+    using TMessageEvent = std::function<void(const QString &text, int level, int kind)>;
+    using TCommitEvent = std::function<void(TImpData &engine)>;
+
+    TImpData();
+    ~TImpData();
+    TImpData(const TImpData &) = delete;
+    TImpData &operator=(const TImpData &) = delete;
+
+    // Slot 1 the source, slot 2 the target.
+    void SetDatabase(int slot, TIBData *database);
+    // The module's default transaction; nullptr when the slot holds none.
+    fb::Transaction *GetTransaction(int slot) const;
+    // Values below 1 give 1000.
+    void SetCommitEvery(int rows);
+    void SelectTable(const QString &key);
+    QString GetTableName() const;
+    QString GetTableCaption() const;
+    TTRec *GetTableDef() const;
+
+    // One database run of the selected table; true when every row was processed.
+    // A failure is reported through OnMessage and raised.
+    bool Run();
+    // Imports a transfer file through an import definition (key=value lines); true
+    // when every line was processed. Failures are reported and raised; a file that
+    // cannot be opened raises without a numbered message.
+    bool ImportFromFile(const QString &definition, const QString &fileName);
+
+    // The steps of a run with their statements prepared (done by Run and RunFile;
+    // public for callers that only check the statements), and their release.
+    void CreateSteps();
+    void FreeSteps();
+
+    // The value of a field for the current file line; found tells whether the
+    // definition names the field.
+    QVariant GetLineValue(const TImpRec &step, const QString &paramName, bool &found);
+    // Sends the text to OnMessage when it is set.
+    void SendMessage(const QString &text, int level, int kind) const;
+    // "Σφάλμα (κωδ:" with the Direction digit and the two-digit code, for the step errors.
+    QString StepErrorText(int code) const;
+
+    // Owned; freed with the engine.
+    std::unique_ptr<T_DataDef> Dictionary;
+    TIBData *Source = nullptr;
+    TIBData *Target = nullptr;
+    QString TableKey;
+    int TableIndex = -1;
+    // Condition on the selected table's rows, written after the main alias and a point.
+    QString Condition;
+    // The record-version column: selected first, ordered by, read at each commit.
+    QString VersionField = QStringLiteral("REC_VERSION");
+    // The key=value lines of a file-import definition.
+    QStringList Params;
+    std::unique_ptr<TImpRec> MainStep;
+    std::vector<std::unique_ptr<TDetailRec>> Details;
+    int AliasCounter = 0;
+    int CommitEvery = 1000;
+    int RowsCommitted = 0;
+    // The version of the source row current at the last successful commit.
+    int LastVersion = 0;
+    // 1 while the head office sends to a store (store rules on), 0 otherwise; its
+    // digit stands in front of the step error numbers.
+    quint8 Direction = 0;
+    // The code of the branch being exchanged, for the "/*NO*/" marker of the filters.
+    QString CurrentBranchCode;
+    // Rows of ITEM and ITEMPRICE marked local are kept local (SYNCHRO_LOCAL_ITEMS);
+    // taken from the settings at creation.
+    bool SynchroLocalItems = false;
+    // File-import state.
+    bool FromFile = false;
+    int CodePage = 0;
+    QString CurrentLine;
+    QFile *FileStream = nullptr;
+    // What the steps were preparing, for message 09.
+    QString Stage;
+
+    TProgressEvent OnProgress;
+    TMessageEvent OnMessage;
+    TCommitEvent OnCommit;
+
+private:
+    bool RunFile();
+    void ProcessRows();
+    void ProcessFileRows();
+    // One line of the file through the main step; count is the number of lines done.
+    void ImportFileLine(int &count, qint64 bytesRead, qint64 fileSize);
+    // CommitRetaining of the target and the counters; on failure message 02 (04
+    // for a file), rollback and a raised error.
+    void Commit(int count, const fb::Query *mainSource);
+    void RollbackTarget();
+    // The definition's value of a key, the key compared without regard to case.
+    QString ParamValue(const QString &key) const;
+
+    // The version of the main source row being processed.
+    int m_currentVersion = 0;
+    // Field name to formula of the current import definition.
+    QHash<QString, QString> m_lineFunctions;
+};

@@ -1,0 +1,580 @@
+#include "ImpRec.h"
+
+#include "DataDef.h"
+#include "ImpData.h"
+#include "TransferValues.h"
+#include <core/data/EAbort.h>
+#include <core/data/IBData.h>
+#include <core/db/fberror.h>
+#include <core/db/fbquery.h>
+#include <core/text/sqlconditions.h>
+
+#include <QCoreApplication>
+#include <QDate>
+
+namespace {
+
+// The tables whose inserted and changed rows are announced.
+bool IsAnnouncedTable(const QString &tableName)
+{
+    static const QStringList announced{QStringLiteral("ITEM"), QStringLiteral("ITEMPRICE"),
+        QStringLiteral("RECEIPT"), QStringLiteral("ACCOUNT"), QStringLiteral("CARD"), QStringLiteral("WHOUSE")};
+    return announced.contains(tableName);
+}
+
+// The condition text joined by " AND " from the second part on.
+void AppendCondition(QString &condition, const QString &part)
+{
+    if (!condition.isEmpty())
+        condition += QLatin1String(" AND ");
+    condition += part;
+}
+
+const QLatin1String SelectMarker("/*S*/");
+const QLatin1String JoinMarker("/*J*/");
+const QLatin1String BranchMarker("/*NO*/");
+
+} // namespace
+
+TImpRec::TImpRec(TImpData &engine, TImpRec *parent, int stepKind, int tableIndex)
+    : Engine(engine), Parent(parent), TableIndex(tableIndex), StepKind(stepKind)
+{
+    Table = Engine.Dictionary ? Engine.Dictionary->GetTable(TableIndex) : nullptr;
+    if (!Table)
+        throw ETransferError(QStringLiteral("No table definition at %1").arg(TableIndex));
+    Alias = QStringLiteral("T%1").arg(Engine.AliasCounter++);
+    BuildStatements();
+}
+
+TImpRec::~TImpRec() = default;
+
+QString TImpRec::MakeParamName(const QString &alias, const QString &name)
+{
+    return alias + u'_' + name;
+}
+
+QString TImpRec::StripAlias(const QString &name)
+{
+    // An alias is "T" and digits.
+    if (name.size() < 3 || name.at(0) != u'T')
+        return name;
+    qsizetype i = 1;
+    while (i < name.size() && name.at(i).isDigit())
+        ++i;
+    if (i == 1 || i >= name.size() || name.at(i) != u'_')
+        return name;
+    return name.mid(i + 1);
+}
+
+TImpRec &TImpRec::RowSourceStep()
+{
+    TImpRec *step = this;
+    while (step->StepKind == ReferenceStepKind && step->Parent)
+        step = step->Parent;
+    return *step;
+}
+
+fb::Query *TImpRec::RowSource()
+{
+    return RowSourceStep().SourceQuery.get();
+}
+
+bool TImpRec::HasSourceColumn(const QString &name)
+{
+    const fb::Query *source = RowSource();
+    if (!source)
+        return false;
+    if (m_sourceColumnsOf != source) {
+        m_sourceColumns.clear();
+        for (int i = 0; i < source->columnCount(); ++i)
+            m_sourceColumns.insert(source->column(i).name.toUpper(), i);
+        m_sourceColumnsOf = source;
+    }
+    return m_sourceColumns.contains(name);
+}
+
+QVariant TImpRec::SourceValue(const QString &name)
+{
+    if (!HasSourceColumn(name))
+        return {};
+    return RowSource()->value(m_sourceColumns.value(name));
+}
+
+const TFRec *TImpRec::FieldOfParam(const QString &paramName) const
+{
+    return Table->FindField(StripAlias(paramName));
+}
+
+void TImpRec::PrepareStatement(fb::Query &query, const QString &sql, const QString &stage)
+{
+    Engine.Stage = stage + Table->Caption + u')';
+    query.setSql(sql);
+    query.prepare();
+}
+
+QString TImpRec::QualifyFilter(const QString &text) const
+{
+    QString result = text;
+    if (Table->TableName == QLatin1String("CARDTOTAL")) {
+        result.replace(Table->TableName, Alias, Qt::CaseSensitive);
+    } else {
+        const qsizetype at = result.indexOf(Table->TableName, 0, Qt::CaseInsensitive);
+        if (at >= 0 && !Table->TableName.isEmpty())
+            result.replace(at, Table->TableName.size(), Alias);
+    }
+    for (const auto &step : RefSteps)
+        result = step->QualifyFilter(result);
+    return result;
+}
+
+QString TImpRec::QualifiedFilter() const
+{
+    // Each step qualifies its own copy: the definition keeps the declared text, so a
+    // later run on the same dictionary starts from it again.
+    QString filter = Table->Filter;
+    const qsizetype marker = filter.indexOf(BranchMarker);
+    if (marker >= 0)
+        filter.replace(marker, BranchMarker.size(), SqlQuoted(Engine.CurrentBranchCode));
+    return QualifyFilter(filter);
+}
+
+void TImpRec::BuildStatements()
+{
+    fb::Transaction *sourceTransaction = Engine.GetTransaction(1);
+    fb::Transaction *targetTransaction = Engine.GetTransaction(2);
+    const bool hasSource = (StepKind == MainStepKind && !Engine.FromFile)
+        || (StepKind == DetailStepKind && sourceTransaction);
+    if (hasSource) {
+        QString where = QStringLiteral("WHERE ");
+        if (Engine.Direction == 1 && Engine.SynchroLocalItems) {
+            if (Table->TableName == QLatin1String("ITEMPRICE"))
+                where = QStringLiteral("WHERE IP_LOCAL='T' AND");
+            else if (Table->TableName == QLatin1String("ITEM"))
+                where = QStringLiteral("WHERE IT_LOCAL='T' AND");
+        }
+        SourceSql = QStringLiteral("SELECT /*S*/ FROM %1 %2 /*J*/ %3").arg(Table->TableName, Alias, where);
+        SourceQuery = std::make_unique<fb::Query>(sourceTransaction);
+    }
+    Lookup = std::make_unique<TLookupRows>(std::make_unique<fb::Query>(targetTransaction));
+    InsertQuery = std::make_unique<fb::Query>(targetTransaction);
+    UpdateQuery = std::make_unique<fb::Query>(targetTransaction);
+    if (StepKind == DetailStepKind)
+        DeleteQuery = std::make_unique<fb::Query>(targetTransaction);
+
+    if (StepKind == MainStepKind && !Engine.FromFile)
+        SelectList = Alias + u'.' + Engine.VersionField;
+
+    for (const auto &constraint : Table->Constraints) {
+        switch (constraint->Kind) {
+        case DataConstraintKind::PrimaryKey:
+            for (const QString &field : constraint->FieldNames)
+                AppendCondition(PkCondition, QStringLiteral("%1.%2=:%2").arg(Alias, field));
+            break;
+        case DataConstraintKind::MatchKey:
+            for (const QString &field : constraint->FieldNames)
+                AppendCondition(MatchCondition, QStringLiteral("%1.%2=:%3").arg(Alias, field, MakeParamName(Alias, field)));
+            break;
+        default: {
+            if (constraint->RefTable < 0) {
+                Engine.SendMessage(QCoreApplication::translate("TImpData", "Σφάλμα στη δήλωση του Constraint:")
+                        + constraint->FieldNames.value(0),
+                    0, 3);
+                throw EAbort();
+            }
+            if (constraint->RefTable == Engine.TableIndex) {
+                for (qsizetype i = 0; i < constraint->FieldNames.size(); ++i)
+                    AppendCondition(MasterLink, QStringLiteral("%1.%2=:%3")
+                                                    .arg(Alias, constraint->FieldNames.at(i),
+                                                        constraint->RefFieldNames.value(i)));
+                break;
+            }
+            auto step = std::make_unique<TImpRec>(Engine, this, ReferenceStepKind, constraint->RefTable);
+            QString on;
+            for (qsizetype i = 0; i < constraint->FieldNames.size(); ++i) {
+                const QString &field = constraint->FieldNames.at(i);
+                const QString refField = constraint->RefFieldNames.value(i);
+                step->LinkNames.append(MakeParamName(Alias, field));
+                step->RefNames.append(MakeParamName(step->Alias, refField));
+                AppendCondition(on, QStringLiteral("%1.%2=%3.%4").arg(Alias, field, step->Alias, refField));
+            }
+            Joins = QStringLiteral("LEFT OUTER JOIN %1 %2 ON %3").arg(step->Table->TableName, step->Alias, on)
+                + u' ' + Joins;
+            RefSteps.push_back(std::move(step));
+            break;
+        }
+        }
+    }
+
+    for (const auto &field : Table->Fields) {
+        const QString param = MakeParamName(Alias, field->Name);
+        if (!SelectList.isEmpty())
+            SelectList += u',';
+        SelectList += QStringLiteral("%1.%2 %3").arg(Alias, field->Name, param);
+        InsertFields += u',' + field->Name;
+        const QVariant &def = field->DefaultValue;
+        QString value = u':' + param;
+        if (def.isValid() && !def.isNull()) {
+            switch (def.typeId()) {
+            case QMetaType::Int:
+            case QMetaType::LongLong:
+            case QMetaType::UInt:
+            case QMetaType::ULongLong:
+                value = QString::number(def.toLongLong());
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                value = QString::number(def.toDouble(), 'g', 17);
+                break;
+            case QMetaType::QDate:
+                value = u'\'' + def.toDate().toString(QStringLiteral("dd.MM.yyyy")) + u'\'';
+                break;
+            default:
+                if (!(field->Flags & DataFieldFlag::MatchKey))
+                    value = def.toString();
+                break;
+            }
+        }
+        InsertValues += u',' + value;
+        if (value == u':' + param)
+            InsertParams.append(param);
+        if (!(field->Flags & DataFieldFlag::PrimaryKey) && !(def.isValid() && !def.isNull())) {
+            if (!SetList.isEmpty())
+                SetList += u',';
+            SetList += QStringLiteral("%1=:%1").arg(field->Name);
+            UpdateFields.append(field->Name);
+        }
+    }
+    InsertFields.remove(0, 1);
+    InsertValues.remove(0, 1);
+    for (const auto &constraint : Table->Constraints) {
+        if (constraint->Kind == DataConstraintKind::PrimaryKey)
+            UpdateFields.append(constraint->FieldNames);
+        else if (constraint->Kind == DataConstraintKind::MatchKey)
+            for (const QString &field : constraint->FieldNames)
+                LookupParams.append(MakeParamName(Alias, field));
+    }
+
+    if (SourceQuery || (StepKind == ReferenceStepKind && RowSourceStep().SourceQuery)) {
+        QString &sql = RowSourceStep().SourceSql;
+        sql.insert(sql.indexOf(JoinMarker) + JoinMarker.size(), Joins + u' ');
+        const qsizetype at = sql.indexOf(SelectMarker) + SelectMarker.size();
+        sql.insert(at, at < sql.size() && sql.at(at) != u' ' ? SelectList + u',' : SelectList);
+    }
+
+    const QString filter = QualifiedFilter();
+    if (SourceQuery) {
+        if (StepKind == DetailStepKind)
+            SourceSql += u'\n' + MasterLink;
+        else
+            SourceSql += u'\n' + Alias + u'.' + Engine.Condition;
+        if (!filter.isEmpty())
+            SourceSql += QLatin1String("\n AND ") + filter;
+        if (StepKind == MainStepKind)
+            SourceSql += QStringLiteral("\n ORDER BY %1.%2").arg(Alias, Engine.VersionField);
+        PrepareStatement(*SourceQuery, SourceSql, QCoreApplication::translate("TImpData", "Προετοιμασία ανάγνωσης εξωτερικών δεδομένων ("));
+    }
+
+    InsertSql = QStringLiteral("INSERT INTO %1 (%2) VALUES(%3)").arg(Table->TableName, InsertFields, InsertValues);
+    PrepareStatement(*InsertQuery, InsertSql, QCoreApplication::translate("TImpData", "Προετοιμασία εισαγωγής των δεδομένων ("));
+    UpdateSql = QStringLiteral("UPDATE %1 %2 SET %3 WHERE %4").arg(Table->TableName, Alias, SetList, PkCondition);
+    PrepareStatement(*UpdateQuery, UpdateSql, QCoreApplication::translate("TImpData", "Προετοιμασία μεταβολής των δεδομένων ("));
+    // The lookup has no joins: only a filter on the step's own table applies to it.
+    const bool ownFilter = filter.startsWith(Alias + u'.');
+    LookupSql = QStringLiteral("SELECT %1 FROM %2 %3 WHERE %4 ").arg(SelectList, Table->TableName, Alias, MatchCondition);
+    if (ownFilter)
+        LookupSql += QLatin1String(" AND ") + filter;
+    PrepareStatement(Lookup->query(), LookupSql, QCoreApplication::translate("TImpData", "Προετοιμασία ανάγνωσης των δεδομένων ("));
+    if (DeleteQuery) {
+        DeleteSql = QStringLiteral("DELETE FROM %1 %2 WHERE %3").arg(Table->TableName, Alias, MatchCondition);
+        if (ownFilter)
+            DeleteSql += QLatin1String(" AND ") + filter;
+        PrepareStatement(*DeleteQuery, DeleteSql, QCoreApplication::translate("TImpData", "Προετοιμασία διαγραφής των δεδομένων ("));
+    }
+    m_lookupValues = QVariantList(LookupParams.size());
+}
+
+QVariant TImpRec::ResolveReference(const QString &paramName)
+{
+    QVariant value = 0;
+    const TFRec *field = FieldOfParam(paramName);
+    TImpRec *main = Engine.MainStep.get();
+    if (main && main->Lookup && !(field && (field->Flags & DataFieldFlag::NotFromMainRow))) {
+        const QString column = MakeParamName(main->Alias, StripAlias(paramName));
+        if (main->Lookup->hasColumn(column) && main->Lookup->hasRow())
+            value = main->Lookup->value(column);
+    }
+    for (const auto &step : RefSteps) {
+        const qsizetype link = step->LinkNames.indexOf(paramName);
+        if (link < 0 || !step->Lookup->isOpen() || !step->Lookup->hasRow())
+            continue;
+        const QString column = step->RefNames.value(link);
+        if (!step->Lookup->hasColumn(column))
+            continue;
+        value = step->Lookup->value(column);
+        break;
+    }
+    return value;
+}
+
+bool TImpRec::SetLookupParams(bool fromFile, bool &keysPresent, QString &description)
+{
+    try {
+        return BindLookup(fromFile, keysPresent, description);
+    } catch (const ETransferError &) {
+        throw;
+    } catch (const std::exception &error) {
+        RaiseRowError(20, description, &error);
+    }
+}
+
+bool TImpRec::BindLookup(bool fromFile, bool &keysPresent, QString &description)
+{
+    keysPresent = false;
+    bool reread = false;
+    for (qsizetype i = 0; i < LookupParams.size(); ++i) {
+        const QString &param = LookupParams.at(i);
+        QVariant value;
+        if (fromFile) {
+            bool found = false;
+            value = Engine.GetLineValue(*this, param, found);
+            if (!found)
+                return false;
+        } else {
+            if (!HasSourceColumn(param))
+                return false;
+            value = SourceValue(param);
+        }
+        QVariant &bound = m_lookupValues[i];
+        if (value.isNull()) {
+            // The null part of a key is bound as null, so that it matches no other row.
+            bound = QVariant();
+            Lookup->query().setParam(param, QVariant());
+            reread = true;
+        } else {
+            keysPresent = true;
+            if (!Lookup->isOpen() || !SameTransferValue(bound, value)) {
+                bound = value;
+                Lookup->query().setParam(param, value);
+                reread = true;
+            }
+        }
+        const TFRec *field = FieldOfParam(param);
+        if (field && (field->Flags & DataFieldFlag::Identifying))
+            description += field->Caption + u'=' + TransferValueText(value) + u' ';
+    }
+    if (reread) {
+        Lookup->close();
+        if (keysPresent)
+            Lookup->open();
+    }
+    return true;
+}
+
+bool TImpRec::Process()
+{
+    return RunLookupAndWrite(false);
+}
+
+bool TImpRec::ImportLine()
+{
+    return RunLookupAndWrite(true);
+}
+
+bool TImpRec::RunLookupAndWrite(bool fromFile)
+{
+    bool referencesOk = true;
+    for (const auto &step : RefSteps) {
+        try {
+            if (!step->RunLookupAndWrite(fromFile))
+                referencesOk = false;
+        } catch (const std::exception &) {
+            const QString text = Engine.StepErrorText(fromFile ? 17 : 10);
+            Engine.SendMessage(text, 0, 3);
+            throw ETransferError(text);
+        }
+    }
+    bool keysPresent = false;
+    m_description.clear();
+    if (StepKind != DetailStepKind && referencesOk) {
+        if (!SetLookupParams(fromFile, keysPresent, m_description))
+            return false;
+    }
+
+    bool forceUpdate = false;
+    bool forceInsert = false;
+    if (!fromFile && Engine.Direction == 1 && Table->TableName == QLatin1String("ITEMPRICE")
+        && Engine.TableKey != QLatin1String("RECEIPT,0") && keysPresent)
+        MatchPriceRow(forceUpdate, forceInsert);
+
+    if (StepKind == DetailStepKind || (keysPresent && !Lookup->hasRow()) || forceInsert) {
+        InsertRow(fromFile);
+        if (StepKind == ReferenceStepKind) {
+            Lookup->close();
+            try {
+                Lookup->open();
+            } catch (const std::exception &error) {
+                RaiseRowError(20, m_description, &error);
+            }
+        }
+        return true;
+    }
+    if (fromFile)
+        return true;
+    if ((keysPresent && Lookup->hasRow() && !forceInsert) || forceUpdate)
+        UpdateRow();
+    return true;
+}
+
+bool TImpRec::KeepLocalRow()
+{
+    if (!Engine.SynchroLocalItems)
+        return false;
+    QString column;
+    if (Table->TableName == QLatin1String("ITEM"))
+        column = MakeParamName(Alias, QStringLiteral("IT_LOCAL"));
+    else if (Table->TableName == QLatin1String("ITEMPRICE"))
+        column = MakeParamName(Alias, QStringLiteral("IP_LOCAL"));
+    else
+        return false;
+    return HasSourceColumn(column) && SourceValue(column).toString() == QLatin1String("F");
+}
+
+bool TImpRec::IsLocalFlagParam(const QString &param) const
+{
+    return Engine.SynchroLocalItems
+        && (param == Alias + QLatin1String("_IT_LOCAL") || param == Alias + QLatin1String("_IP_LOCAL"));
+}
+
+void TImpRec::InsertRow(bool fromFile)
+{
+    QString description;
+    QVariantList values;
+    values.reserve(InsertParams.size());
+    for (const QString &param : InsertParams) {
+        const TFRec *field = FieldOfParam(param);
+        QVariant value = 0;
+        if (field && (field->Flags & DataFieldFlag::Reference))
+            value = ResolveReference(param);
+        if (IsZeroTransferValue(value)) {
+            if (fromFile) {
+                bool found = false;
+                value = Engine.GetLineValue(*this, param, found);
+                if (!found)
+                    value = QVariant();
+            } else {
+                value = SourceValue(param);
+            }
+        }
+        if (IsLocalFlagParam(param))
+            value = QStringLiteral("F");
+        if (field && (field->Flags & DataFieldFlag::Identifying))
+            description += field->Caption + u'=' + TransferValueText(value) + u' ';
+        values.append(value);
+    }
+    try {
+        for (qsizetype i = 0; i < InsertParams.size(); ++i)
+            InsertQuery->setParam(InsertParams.at(i), values.at(i));
+        InsertQuery->execute();
+    } catch (const std::exception &error) {
+        RaiseRowError(fromFile ? 18 : 11, description, &error);
+    }
+    if (IsAnnouncedTable(Table->TableName) && !description.trimmed().isEmpty())
+        Engine.SendMessage(QCoreApplication::translate("TImpData", "  Εισαγωγή \"") + Table->Caption + QLatin1String("\" : ") + description,
+            1, 0);
+}
+
+void TImpRec::UpdateRow()
+{
+    if (KeepLocalRow())
+        return;
+    QString description;
+    QStringList changed;
+    QVariantList values;
+    values.reserve(UpdateFields.size());
+    for (const QString &name : UpdateFields) {
+        const QString param = MakeParamName(Alias, name);
+        const TFRec *field = Table->FindField(name);
+        const bool primary = field && (field->Flags & DataFieldFlag::PrimaryKey);
+        QVariant value = 0;
+        if (primary)
+            value = Lookup->value(param);
+        else if (field && (field->Flags & DataFieldFlag::Reference))
+            value = ResolveReference(param);
+        if (value.typeId() != QMetaType::QString && IsZeroTransferValue(value))
+            value = SourceValue(param);
+        if (IsLocalFlagParam(param))
+            value = QStringLiteral("F");
+        if (field && (field->Flags & DataFieldFlag::Identifying))
+            description += field->Caption + u'=' + TransferValueText(value) + u' ';
+        if (!primary && !SameTransferValue(value, Lookup->value(param)))
+            changed.append(name);
+        values.append(value);
+    }
+    if (changed.isEmpty())
+        return;
+    try {
+        for (qsizetype i = 0; i < UpdateFields.size(); ++i)
+            UpdateQuery->setParam(UpdateFields.at(i), values.at(i));
+        UpdateQuery->execute();
+    } catch (const std::exception &error) {
+        RaiseRowError(12, description, &error);
+    }
+    if (IsAnnouncedTable(Table->TableName) && !description.trimmed().isEmpty())
+        Engine.SendMessage(QCoreApplication::translate("TImpData", "  Μεταβολή \"") + Table->Caption + QLatin1String("\" : ") + description
+                + QLatin1String(" (") + changed.join(u',') + u')',
+            1, 0);
+}
+
+void TImpRec::RaiseRowError(int code, const QString &description, const std::exception *error)
+{
+    const QString number = QString::number(Engine.Direction) + QString::number(code);
+    const QString row = Table->Caption + QLatin1String(" : ") + description;
+    QString text;
+    switch (code) {
+    case 11:
+        text = QCoreApplication::translate("TImpData", "Σφάλμα (κωδ:%1) κατά την εισαγωγή της εγγραφής (%2)")
+                   .arg(number, row);
+        break;
+    case 12:
+        text = QCoreApplication::translate("TImpData", "Σφάλμα (%1) κατά την μεταβολή της εγγραφής (%2)").arg(number, row);
+        break;
+    case 20:
+        text = QCoreApplication::translate("TImpData", "Σφάλμα (κωδ:%1) κατά το άνοιγμα της εγγραφής (%2)").arg(number, row);
+        break;
+    default:
+        text = Engine.StepErrorText(code);
+        break;
+    }
+    Engine.SendMessage(text, 0, 3);
+    if (const auto *database = dynamic_cast<const fb::DatabaseError *>(error))
+        Engine.SendMessage(DatabaseErrorText(*database, *Table), 0, 3);
+    throw ETransferError(text);
+}
+
+TDetailRec::TDetailRec(TImpData &engine, int tableIndex) : TImpRec(engine, nullptr, DetailStepKind, tableIndex) {}
+
+bool TDetailRec::Process()
+{
+    if (!Deleted) {
+        TImpRec &main = *Engine.MainStep;
+        main.Lookup->close();
+        main.Lookup->open();
+        for (const QString &param : DeleteQuery->paramNames()) {
+            const QString column = MakeParamName(main.Alias, StripAlias(param));
+            DeleteQuery->setParam(param, main.Lookup->hasColumn(column) && main.Lookup->hasRow()
+                    ? main.Lookup->value(column)
+                    : SourceValue(param));
+        }
+        try {
+            DeleteQuery->execute();
+        } catch (const std::exception &) {
+            // The master's new rows must not join its old ones: the run stops and the
+            // rows since the last commit are rolled back.
+            const QString text = Engine.StepErrorText(19);
+            Engine.SendMessage(text, 0, 3);
+            throw ETransferError(text);
+        }
+        Deleted = true;
+    }
+    return TImpRec::Process();
+}

@@ -1,0 +1,132 @@
+#pragma once
+
+#include "LookupRows.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <exception>
+#include <memory>
+#include <vector>
+
+class TFRec;
+class TImpData;
+class TTRec;
+
+namespace fb {
+class Query;
+} // namespace fb
+
+// One table taking part in a transfer run: the main table (kind 0), a detail table
+// of it (kind 1) or a table referenced by another step (kind 2). It builds its
+// statements from the dictionary at construction and writes one source row (or
+// file line) into the target per Process (ImportLine).
+class TImpRec
+{
+public:
+    enum Kind { MainStepKind = 0, DetailStepKind = 1, ReferenceStepKind = 2 };
+
+    TImpRec(TImpData &engine, TImpRec *parent, int stepKind, int tableIndex);
+    virtual ~TImpRec();
+    TImpRec(const TImpRec &) = delete;
+    TImpRec &operator=(const TImpRec &) = delete;
+
+    // Writes the current source row; false when the row has no key to look up by.
+    virtual bool Process();
+    // Writes the current file line (inserts only).
+    bool ImportLine();
+    // The target's identifier for a reference field; 0 when nothing resolves.
+    QVariant ResolveReference(const QString &paramName);
+    // Replaces this step's table name by its alias, then each reference step's.
+    QString QualifyFilter(const QString &text) const;
+
+    static QString MakeParamName(const QString &alias, const QString &name);
+    // The name without a leading alias and "_".
+    static QString StripAlias(const QString &name);
+
+    TImpData &Engine;
+    TImpRec *Parent = nullptr;
+    int TableIndex = -1;
+    int StepKind = MainStepKind;
+    TTRec *Table = nullptr;
+    QString Alias;
+    std::vector<std::unique_ptr<TImpRec>> RefSteps;
+    // A reference step's parent parameter names and its own column names, pairwise.
+    QStringList LinkNames;
+    QStringList RefNames;
+    // The statement texts, as prepared.
+    QString SourceSql;
+    QString LookupSql;
+    QString InsertSql;
+    QString UpdateSql;
+    QString DeleteSql;
+    std::unique_ptr<fb::Query> SourceQuery;
+    std::unique_ptr<TLookupRows> Lookup;
+    std::unique_ptr<fb::Query> InsertQuery;
+    std::unique_ptr<fb::Query> UpdateQuery;
+    std::unique_ptr<fb::Query> DeleteQuery;
+    QString SelectList;
+    QString Joins;
+    QString MasterLink;
+    QString InsertFields;
+    QString InsertValues;
+    QString SetList;
+    QString PkCondition;
+    QString MatchCondition;
+    // The parameter names of the statements: the INSERT's and the lookup's (alias
+    // and field), the UPDATE's (plain field names, SET fields then primary key).
+    QStringList InsertParams;
+    QStringList LookupParams;
+    QStringList UpdateFields;
+    // The store price match's mode of the current row: 0 base, 1 price list, 2 dated.
+    int PriceMode = 0;
+
+    // The step whose source query this step reads (its own, or its root's).
+    TImpRec &RowSourceStep();
+    fb::Query *RowSource();
+    bool HasSourceColumn(const QString &name);
+    QVariant SourceValue(const QString &name);
+
+protected:
+    // The common course of Process and ImportLine.
+    bool RunLookupAndWrite(bool fromFile);
+
+private:
+    void BuildStatements();
+    void PrepareStatement(fb::Query &query, const QString &sql, const QString &stage);
+    // The declared filter with the branch code in place of "/*NO*/", qualified.
+    QString QualifiedFilter() const;
+    // Sets the lookup parameters from the row; false when a key column is missing.
+    bool SetLookupParams(bool fromFile, bool &keysPresent, QString &description);
+    bool BindLookup(bool fromFile, bool &keysPresent, QString &description);
+    void MatchPriceRow(bool &forceUpdate, bool &forceInsert);
+    void InsertRow(bool fromFile);
+    void UpdateRow();
+    bool KeepLocalRow();
+    // The message of a failed insert, update or lookup, with the second message
+    // that names the field of a database error.
+    [[noreturn]] void RaiseRowError(int code, const QString &description, const std::exception *error);
+    // The IT_LOCAL / IP_LOCAL parameter that SYNCHRO_LOCAL_ITEMS sets to "F".
+    bool IsLocalFlagParam(const QString &param) const;
+    const TFRec *FieldOfParam(const QString &paramName) const;
+
+    QHash<QString, int> m_sourceColumns;
+    const fb::Query *m_sourceColumnsOf = nullptr;
+    QString m_description;
+    // The values bound to the lookup parameters, parallel to LookupParams.
+    QVariantList m_lookupValues;
+};
+
+// A detail table of the main table: its old rows of the current master are deleted
+// in the target once, then every source row is inserted.
+class TDetailRec final : public TImpRec
+{
+public:
+    TDetailRec(TImpData &engine, int tableIndex);
+    bool Process() override;
+
+    // True once the target's old rows of the current master row were deleted.
+    bool Deleted = false;
+};
