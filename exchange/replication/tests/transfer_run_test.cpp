@@ -197,8 +197,7 @@ TEST_F(TransferTest, ALocalItemIsInsertedButNeverUpdated)
 {
     Exec(source, QStringLiteral("INSERT INTO ITEM (IT_ID, IT_CODE, IT_DESC, IT_DESC2, VAT_ID, REC_DATE, IT_LOCAL) "
                                 "VALUES (5, 'I5', 'Τοπικό', 'Τοπικό', 1, '2024-03-01', 'F')"));
-    // The dictionary carries no REC_DATE, which the schema requires without a default.
-    Exec(target, QStringLiteral("ALTER TABLE ITEM ALTER REC_DATE SET DEFAULT CURRENT_DATE"));
+    // The dictionary carries no REC_DATE: a new item at the target takes the day it arrives.
     engine->SynchroLocalItems = true;
     Select(QStringLiteral("ITEM"));
     EXPECT_TRUE(RunOk());
