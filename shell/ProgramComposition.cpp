@@ -13,6 +13,7 @@
 #include <devices/terminals/StoreItemImport.h>
 #include <devices/terminals/TerminalsRegistration.h>
 #include <documents/forms/DocumentsRegistration.h>
+#include <exchange/storeforms/StoreFormsRegistration.h>
 #include <framework/output/OutputForms.h>
 #include <framework/params/ParamWindows.h>
 #include <framework/recordforms/ProjClss.h>
@@ -54,6 +55,7 @@ void RegisterProgramForms(TFormRegistry &registry)
     RegisterLabelForms(registry);
     RegisterPosSetupForms(registry);
     RegisterCashRegistersForms(registry);
+    RegisterStoreForms(registry);
     RegisterReportWindows(registry);
     RegisterPosWindowForms(registry);
 }
@@ -77,6 +79,7 @@ void ComposeProgram()
                          [helpRows] { return helpRows(GetPosKeyTable()); }};
     InstallDocumentsHooks();
     InstallTerminalsHooks();
+    InstallStoreFormsHooks();
     InstallCashRegistersHooks();
     TerminalConnectorKind() = [] { return ParentForm ? ParentForm->ConnectorKind : 4; };
     RetailServiceHooks().UserFontSetting = [] { return ParentForm ? ParentForm->RetailFontSize.toInt() : 0; };
