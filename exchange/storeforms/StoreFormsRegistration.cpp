@@ -4,6 +4,8 @@
 #include "StoreDocumentPicker.h"
 #include "StoreInfo2Form.h"
 #include "StoreInfoForm.h"
+#include "StoreServerParamForm.h"
+#include "StoreUserRightsParamForm.h"
 
 #include <documents/import/TerminalImport.h>
 
@@ -16,6 +18,8 @@ void RegisterStoreForms(TFormRegistry &registry)
     registry.Register(QStringLiteral("TStoreInfo2Form"), [] { return new TStoreInfo2Form; });
     registry.Register(QStringLiteral("TItemStockForm"), [] { return new TItemStockForm; });
     registry.Register(QStringLiteral("TStoreInfoForm"), [] { return new TStoreInfoForm; });
+    registry.Register(QStringLiteral("TStoreServerParamForm"), [] { return new TStoreServerParamForm; });
+    registry.Register(QStringLiteral("TStoreUserRightsParamForm"), [] { return new TStoreUserRightsParamForm; });
 }
 
 void InstallStoreFormsHooks()

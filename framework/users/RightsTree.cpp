@@ -171,12 +171,12 @@ QTreeWidgetItem *TRightsTree::FindNode(int jobId) const
     return nullptr;
 }
 
-void StoreRightRow(TDataSet &rights, int groupId, int jobId, int bits)
+void StoreRightRow(TDataSet &rights, int groupId, int jobId, int bits, bool keepClearedRow)
 {
     if (rights.Locate(QStringLiteral("JOB_ID"), jobId)) {
         if (rights.FieldByName(QStringLiteral("UR_DATA")).AsInteger() == bits)
             return;
-        if (bits == 0) {
+        if (bits == 0 && !keepClearedRow) {
             rights.Delete();
             return;
         }

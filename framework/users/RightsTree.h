@@ -70,6 +70,7 @@ private:
 
 // Keeps the group's row of USERRIGHT for jobId in rights (a dataset of the
 // group's rows; a Firebird dataset whose generator runs on post gives a new
-// row its UR_ID at once, so the row can be changed again before a refresh): bits 0 delete the row, other
-// bits update it or append one. No change when the row already holds bits.
-void StoreRightRow(TDataSet &rights, int groupId, int jobId, int bits);
+// row its UR_ID at once, so the row can be changed again before a refresh): bits 0 delete the row (with
+// keepClearedRow: set it to 0), other bits update it or append one. No change when the row already holds
+// bits, and no row is appended for bits 0.
+void StoreRightRow(TDataSet &rights, int groupId, int jobId, int bits, bool keepClearedRow = false);
