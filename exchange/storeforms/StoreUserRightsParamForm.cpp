@@ -63,16 +63,7 @@ TStoreUserRightsParamForm::TStoreUserRightsParamForm(QWidget *parent)
     MasterGrid->SetColumns({{QStringLiteral("UG_DESC"), tr("Ομάδα Χρηστών"), 160, true}});
 
     UserRightFDS->setObjectName(QStringLiteral("UserRightFDS"));
-    UserRightFDS->SetSelectSQL(QStringLiteral("SELECT * FROM USERRIGHT WHERE UG_ID = :UG_ID"));
-    UserRightFDS->SetInsertSQL(QStringLiteral("INSERT INTO USERRIGHT (UR_ID, UG_ID, JOB_ID, UR_DATA) "
-                                              "VALUES (:UR_ID, :UG_ID, :JOB_ID, :UR_DATA)"));
-    UserRightFDS->SetModifySQL(QStringLiteral("UPDATE USERRIGHT SET UR_DATA = :UR_DATA WHERE UR_ID = :OLD_UR_ID"));
-    UserRightFDS->SetDeleteSQL(QStringLiteral("DELETE FROM USERRIGHT WHERE UR_ID = :OLD_UR_ID"));
-    UserRightFDS->SetSequence(QStringLiteral("USERRIGHT_SEQ"));
-    UserRightFDS->SetSequenceField(QStringLiteral("UR_ID"));
-    UserRightFDS->SetSequenceMode(TFIBDataSet::OnPost);
-    UserRightFDS->SetDataSource(&MasterSource());
-    UserRightFDS->Loaded();
+    SetUpGroupRightRows(*UserRightFDS, MasterSource());
 
     DescEdt->setObjectName(QStringLiteral("DescEdt"));
     DescEdt->SetDataSource(&MasterSource());
@@ -125,13 +116,7 @@ void TStoreUserRightsParamForm::LoadParams()
                             ? UserGroupFDS->FieldByName(QStringLiteral("UG_ID")).AsInteger()
                             : 0;
     m_appended.clear();
-    QHash<int, int> rights;
-    if (UserRightFDS->Active()) {
-        const TField &job = UserRightFDS->FieldByName(QStringLiteral("JOB_ID"));
-        const TField &bits = UserRightFDS->FieldByName(QStringLiteral("UR_DATA"));
-        for (int row = 0; row < UserRightFDS->RecordCount(); ++row)
-            rights.insert(UserRightFDS->ValueAt(row, job).toInt(), UserRightFDS->ValueAt(row, bits).toInt());
-    }
+    const QHash<int, int> rights = GroupRightBits(*UserRightFDS);
     for (int i = 0; i < m_root->childCount(); ++i) {
         QTreeWidgetItem *node = m_root->child(i);
         const int jobId = TRightsTree::NodeData(node).JOB_ID;

@@ -122,7 +122,11 @@ TEST_F(StoreParamsTest, DeletingATerminalAsksAndRefreshesTheList)
     exec(QStringLiteral("INSERT INTO STORE_TERMINALS (ST_ID, ST_NAME, ST_GUID, ST_TYPE) VALUES (4, 'D', 'g4', 0)"));
     form->DeviceAdded();
     EXPECT_EQ(form->TerminalsFDS->RecordCount(), 2);
+    form->AppendLogLine(QString());
+    EXPECT_TRUE(form->LogMemo->toPlainText().isEmpty());
     form->AppendLogLine(QStringLiteral("one"));
+    form->AppendLogLine(QString());
+    EXPECT_EQ(form->LogMemo->toPlainText(), QStringLiteral("one\n"));
     form->BtnClearLog->click();
     EXPECT_TRUE(form->LogMemo->toPlainText().isEmpty());
 }

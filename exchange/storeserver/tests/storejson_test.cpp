@@ -5,9 +5,20 @@
 #include <core/data/DataMod.h>
 #include <core/db/fbquery.h>
 
+#include <QJsonDocument>
+#include <QJsonParseError>
+
 #include <gtest/gtest.h>
 
 namespace {
+
+// Whether a text is JSON that a standard reader accepts.
+bool IsValidJson(const QString &text)
+{
+    QJsonParseError error;
+    QJsonDocument::fromJson(text.toUtf8(), &error);
+    return error.error == QJsonParseError::NoError;
+}
 
 class StoreJsonRows : public DataModTest
 {
@@ -26,7 +37,9 @@ TEST_F(StoreJsonRows, WritesEachKindOfColumnAsTheHandheldsReadIt)
         " CAST('2026-03-04' AS DATE) AS D, CAST('07:08:09' AS TIME) AS TM, CAST(NULL AS DATE) AS ND,"
         " CAST(NULL AS VARCHAR(5)) AS NT, CAST('a' || ASCII_CHAR(9) || 'b' AS VARCHAR(5)) AS TAB"
         " FROM RDB$DATABASE"));
-    EXPECT_EQ(DataSetToJson(*query).toStdString(),
+    const QString json = DataSetToJson(*query);
+    EXPECT_TRUE(IsValidJson(json));
+    EXPECT_EQ(json.toStdString(),
               "[\r\n{\r\n\"T\":\"C:/a'b\"\r\n,\"NI\":\"0\"\r\n,\"NB\":\"\"\r\n,\"B\":3\r\n,\"S\":\"7\"\r\n"
               ",\"P\":\"1,25\"\r\n,\"D\":\"04-03-2026\"\r\n,\"TM\":\"07:08:09\"\r\n,\"ND\":\"\"\r\n,\"NT\":\"\"\r\n"
               ",\"TAB\":\"a b\"\r\n}\r\n]\r\n");
@@ -45,7 +58,9 @@ TEST_F(StoreJsonRows, LoginAnswerIsOneLineOfValidJsonWhateverTheUserName)
     auto query = select(QStringLiteral(
         "SELECT 5 AS USER_ID, CAST('Ann \"Bo\"' AS VARCHAR(20)) AS USER_NAME, 201 AS JOB_ID, 1 AS UR_ACTIVE"
         " FROM RDB$DATABASE UNION ALL SELECT 5, 'Ann \"Bo\"', 202, NULL FROM RDB$DATABASE"));
-    EXPECT_EQ(LoginRowsToJson(*query).toStdString(),
+    const QString json = LoginRowsToJson(*query);
+    EXPECT_TRUE(IsValidJson(json));
+    EXPECT_EQ(json.toStdString(),
               "{\"USER_ID\":5,\"USER_NAME\":\"Ann 'Bo'\",\"USER_RIGHTS\":[{\"JOB_ID\":201,\"UR_ACTIVE\":1},"
               "{\"JOB_ID\":202,\"UR_ACTIVE\":\"\"}]}");
 }
