@@ -306,7 +306,9 @@ QString TStoreDatabase::LoginAnswer(const QStringList &params)
     query.prepare();
     SetQueryParams(query, lines);
     query.execute();
-    return LoginRowsToJson(query);
+    // No row (wrong password, no such user, no handheld rights) is no login.
+    const QString answer = LoginRowsToJson(query);
+    return answer.endsWith(QLatin1String("\"USER_RIGHTS\":[]}")) ? QString() : answer;
 }
 
 bool TStoreDatabase::PrepareScaleBarcode(QStringList &lines)

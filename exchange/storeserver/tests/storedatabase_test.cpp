@@ -15,8 +15,6 @@
 
 #include <stdexcept>
 
-namespace {
-
 class StoreDatabaseTest : public DataModTest
 {
 protected:
@@ -82,6 +80,8 @@ protected:
     QStringList logged;
 };
 
+namespace {
+
 // A scale barcode: prefix, item code, value and the EAN-13 check digit.
 QString Ean13(const QString &twelve)
 {
@@ -137,7 +137,7 @@ TEST_F(StoreDatabaseTest, ItemsAnswersTheRegularPriceRowWithItsOffer)
     const QString answer = get(QStringLiteral("items"), {QStringLiteral("barcode=5201234567890")});
     ASSERT_FALSE(answer.isEmpty());
     for (const char *member : {"\"IT_CODE\":\"A1\"", "\"IP_PRICE\":\"1,25\"", "\"IP_DISC_PRICE\":\"0,99\"", "\"VAT_DATA\":\"24\"",
-                               "\"IT_DESC\":\"Είδος A1\"", "\"PRICE_PER_UNIT\":\"\"", "\"IF4_FIELD\":\"\""})
+                               "\"IT_DESC\":\"Είδος A1\"", "\"PRICE_PER_UNIT\":\"\"", "\"IF4_FIELD\":\"Κατηγορία-4\""})
         EXPECT_TRUE(answer.contains(QString::fromUtf8(member))) << member << '\n' << answer.toStdString();
     EXPECT_EQ(answer.count(u'{'), 1);
     EXPECT_TRUE(get(QStringLiteral("items"), {QStringLiteral("barcode=000")}).isEmpty());
