@@ -419,33 +419,29 @@ QString TStoreDatabase::HandlePost(const QString &resource, const QByteArray &bo
 
 void TStoreDatabase::HandlePut(const QString &resource, const QStringList &params, const QByteArray &body)
 {
-    QString sql;
-    if (resource == QLatin1String("documents"))
-        sql = StoreDocModify;
-    else if (resource == QLatin1String("documents/items"))
-        sql = StoreDocItemModify;
-    if (sql.isEmpty())
-        throw std::runtime_error(QStringLiteral("No statement for the resource \"%1\"").arg(resource).toStdString());
-    fb::Query query(m_transaction.get(), sql);
-    query.prepare();
-    SetQueryParams(query, params);
-    SetQueryParams(query, BodyLines(body));
-    query.execute();
-    m_transaction->commitRetaining();
+    ExecuteChange(ChangeStatement(resource, StoreDocModify, StoreDocItemModify), params, BodyLines(body));
 }
 
 void TStoreDatabase::HandleDelete(const QString &resource, const QStringList &params)
 {
-    QString sql;
+    ExecuteChange(ChangeStatement(resource, StoreDocDelete, StoreDocItemDelete), params, {});
+}
+
+QString TStoreDatabase::ChangeStatement(const QString &resource, const QString &documents, const QString &lines)
+{
     if (resource == QLatin1String("documents"))
-        sql = StoreDocDelete;
-    else if (resource == QLatin1String("documents/items"))
-        sql = StoreDocItemDelete;
-    if (sql.isEmpty())
-        throw std::runtime_error(QStringLiteral("No statement for the resource \"%1\"").arg(resource).toStdString());
+        return documents;
+    if (resource == QLatin1String("documents/items"))
+        return lines;
+    throw std::runtime_error(QStringLiteral("No statement for the resource \"%1\"").arg(resource).toStdString());
+}
+
+void TStoreDatabase::ExecuteChange(const QString &sql, const QStringList &params, const QStringList &bodyLines)
+{
     fb::Query query(m_transaction.get(), sql);
     query.prepare();
     SetQueryParams(query, params);
+    SetQueryParams(query, bodyLines);
     query.execute();
     m_transaction->commitRetaining();
 }

@@ -66,6 +66,10 @@ private:
     bool PrepareScaleBarcode(QStringList &lines);
     QString TranslateScaleBarcode(const QString &barcode);
     QString PrintItemLabel(int priceId);
+    // The PUT or DELETE statement of documents or documents/items; throws for others.
+    static QString ChangeStatement(const QString &resource, const QString &documents, const QString &lines);
+    // Binds the query keys, then the body's lines, runs the statement and commits.
+    void ExecuteChange(const QString &sql, const QStringList &params, const QStringList &bodyLines);
     QString LoginAnswer(const QStringList &params);
     int AppInfoInt(const QString &name);
     void log(const QString &text) const;
