@@ -14,12 +14,14 @@
 #include <devices/terminals/TerminalsRegistration.h>
 #include <documents/forms/DocumentsRegistration.h>
 #include <exchange/storeforms/StoreFormsRegistration.h>
+#include <exchange/storeserver/StoreServer.h>
 #include <framework/output/OutputForms.h>
 #include <framework/params/ParamWindows.h>
 #include <framework/recordforms/ProjClss.h>
 #include <framework/recordforms/VatForm.h>
 #include <framework/users/UserForms.h>
 #include <items/forms/ItemsRegistration.h>
+#include <items/labels/PrintVForm.h>
 #include <devices/drivers/fiscal/micrelec/MicrelecRegistration.h>
 #include <devices/drivers/fiscal/testdevice/TTestPosDM.h>
 #include <pos/setup/PosSetupRegistration.h>
@@ -91,6 +93,11 @@ void ComposeProgram()
                                [](TParentForm &form) { return StartTerminalDevices(&form); });
     StationServices().Register(StationService::CloseTerminalDevices, [](TParentForm &) { return CloseTerminalDevices(); });
     StationServices().Register(StationService::TraceLogPurge, [](TParentForm &) { return RunTraceLogPurge(); });
+    StationServices().Register(StationService::StoreServer, [](TParentForm &form) {
+        return StartStoreServer(&form, [](fb::Transaction *tr, int priceId, int formId, int printerId, const QString &title) {
+            return PrintVForm({tr, 2, priceId, false, title, formId, printerId});
+        });
+    });
     registerReportServices();
     InstallPrinterChoiceDialogs();
     MainMenuInstaller() = InstallMainMenus;

@@ -1,5 +1,7 @@
 #include "StoreServerParamForm.h"
 
+#include <exchange/storeserver/StoreServer.h>
+
 #include <core/data/AppInfo.h>
 #include <core/data/DataMod.h>
 #include <core/data/datasource.h>
@@ -23,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -162,9 +165,24 @@ TStoreServerParamForm::TStoreServerParamForm(QWidget *parent)
     connect(deleteAction, &QAction::triggered, this, &TStoreServerParamForm::DeleteTerminalClick);
     connect(BtnClearLog, &QToolButton::clicked, LogMemo, &QPlainTextEdit::clear);
     resize(620, 420);
+    if (TStoreServer *server = RunningStoreServer())
+        server->AttachLogWindow(this);
 }
 
-TStoreServerParamForm::~TStoreServerParamForm() = default;
+TStoreServerParamForm::~TStoreServerParamForm()
+{
+    if (TStoreServer *server = RunningStoreServer())
+        server->DetachWindow(this);
+}
+
+void TStoreServerParamForm::FormShow()
+{
+    T_ParamForm::FormShow();
+    if (TStoreServer *server = RunningStoreServer()) {
+        server->AttachApprovalWindow(this);
+        server->Log(server->IsActive() ? QStringLiteral("Server started.") : QStringLiteral("Server stopped."));
+    }
+}
 
 void TStoreServerParamForm::FormCreate()
 {
@@ -241,10 +259,10 @@ void TStoreServerParamForm::DeleteTerminalClick()
     OpenTerminals();
 }
 
-TStoreDeviceAnswer TStoreServerParamForm::ApproveDevice(const QString &deviceId)
+TStoreDeviceApproval TStoreServerParamForm::ApproveDevice(const QString &deviceId)
 {
     Q_UNUSED(deviceId);
-    TStoreDeviceAnswer answer;
+    TStoreDeviceApproval answer;
     if (AskQuestion(tr("Να προστεθεί το τερματικό;"), QString(), mrYes) != mrYes)
         return answer;
     // A cancelled name box answers its default text, so the device is added as "Τερματικό".
@@ -264,5 +282,7 @@ void TStoreServerParamForm::DeviceAdded()
 
 void TStoreServerParamForm::AppendLogLine(const QString &line)
 {
+    if (line.isEmpty() && LogMemo->document()->isEmpty())
+        return;
     LogMemo->appendPlainText(line);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <exchange/storeserver/StoreServerWindow.h>
+
 #include <framework/recordforms/PForm.h>
 
 #include <QString>
@@ -18,20 +20,13 @@ class TDBEdit;
 class TDBGrid;
 class TDBLookupComboBox;
 
-// What the operator answered for a device that is not listed yet.
-struct TStoreDeviceAnswer
-{
-    bool Approved = false;
-    QString DeviceName;
-    int DeviceType = 0;
-};
-
 // "Παράμετροι Store Server": the workstation that runs the store server, the
 // label form and printer of labels printed from handhelds, the accounting group
 // and stock unit of items created from handhelds, the handhelds' running
 // document number, the approved devices, the server's log and the approval of
-// devices that are not listed yet.
-class TStoreServerParamForm final : public T_ParamForm
+// devices that are not listed yet. While it is open it is the log and approval
+// window of the store server running on this workstation (when one runs).
+class TStoreServerParamForm final : public T_ParamForm, public T_StoreServerWindow
 {
     Q_OBJECT
 public:
@@ -42,11 +37,11 @@ public:
     void SaveParams() override;
 
     // Asks the operator whether the device may be added and under which name.
-    TStoreDeviceAnswer ApproveDevice(const QString &deviceId);
+    TStoreDeviceApproval ApproveDevice(const QString &deviceId) override;
     // A device was added: the terminal list is read again.
-    void DeviceAdded();
-    // Appends a line of the server's log.
-    void AppendLogLine(const QString &line);
+    void DeviceAdded() override;
+    // Appends a line of the server's log; an empty line only after some text.
+    void AppendLogLine(const QString &line) override;
 
     // "Σύνδεση στο τρέχον PC ": this computer's name or none.
     void CurrentPcClick(bool checked);
@@ -82,4 +77,5 @@ public:
 
 protected:
     void FormCreate() override;
+    void FormShow() override;
 };

@@ -96,7 +96,7 @@ TEST_F(StoreParamsTest, ApprovalAsksTheOperatorAndNamesTheDevice)
     for (const Case &c : cases) {
         Answers = {c.answer};
         form->AskDeviceName = [&c](QWidget *) { return c.name; };
-        const TStoreDeviceAnswer answer = form->ApproveDevice(QStringLiteral("dev"));
+        const TStoreDeviceApproval answer = form->ApproveDevice(QStringLiteral("dev"));
         EXPECT_EQ(answer.Approved, c.approved) << c.deviceName.toStdString();
         EXPECT_EQ(answer.DeviceName, c.deviceName);
         EXPECT_EQ(answer.DeviceType, 0);
