@@ -13,12 +13,15 @@
 #include <devices/terminals/StoreItemImport.h>
 #include <devices/terminals/TerminalsRegistration.h>
 #include <documents/forms/DocumentsRegistration.h>
+#include <exchange/storeforms/StoreFormsRegistration.h>
+#include <exchange/storeserver/StoreServer.h>
 #include <framework/output/OutputForms.h>
 #include <framework/params/ParamWindows.h>
 #include <framework/recordforms/ProjClss.h>
 #include <framework/recordforms/VatForm.h>
 #include <framework/users/UserForms.h>
 #include <items/forms/ItemsRegistration.h>
+#include <items/labels/PrintVForm.h>
 #include <devices/drivers/fiscal/micrelec/MicrelecRegistration.h>
 #include <devices/drivers/fiscal/testdevice/TTestPosDM.h>
 #include <pos/setup/PosSetupRegistration.h>
@@ -54,6 +57,7 @@ void RegisterProgramForms(TFormRegistry &registry)
     RegisterLabelForms(registry);
     RegisterPosSetupForms(registry);
     RegisterCashRegistersForms(registry);
+    RegisterStoreForms(registry);
     RegisterReportWindows(registry);
     RegisterPosWindowForms(registry);
 }
@@ -77,6 +81,7 @@ void ComposeProgram()
                          [helpRows] { return helpRows(GetPosKeyTable()); }};
     InstallDocumentsHooks();
     InstallTerminalsHooks();
+    InstallStoreFormsHooks();
     InstallCashRegistersHooks();
     TerminalConnectorKind() = [] { return ParentForm ? ParentForm->ConnectorKind : 4; };
     RetailServiceHooks().UserFontSetting = [] { return ParentForm ? ParentForm->RetailFontSize.toInt() : 0; };
@@ -88,6 +93,11 @@ void ComposeProgram()
                                [](TParentForm &form) { return StartTerminalDevices(&form); });
     StationServices().Register(StationService::CloseTerminalDevices, [](TParentForm &) { return CloseTerminalDevices(); });
     StationServices().Register(StationService::TraceLogPurge, [](TParentForm &) { return RunTraceLogPurge(); });
+    StationServices().Register(StationService::StoreServer, [](TParentForm &form) {
+        return StartStoreServer(&form, [](fb::Transaction *tr, int priceId, int formId, int printerId, const QString &title) {
+            return PrintVForm({tr, 2, priceId, false, title, formId, printerId});
+        });
+    });
     registerReportServices();
     InstallPrinterChoiceDialogs();
     MainMenuInstaller() = InstallMainMenus;

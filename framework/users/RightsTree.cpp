@@ -3,6 +3,7 @@
 #include <framework/recordforms/GenForm.h>
 
 #include <core/data/dataset.h>
+#include <core/data/datasource.h>
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
 
@@ -171,12 +172,12 @@ QTreeWidgetItem *TRightsTree::FindNode(int jobId) const
     return nullptr;
 }
 
-void StoreRightRow(TDataSet &rights, int groupId, int jobId, int bits)
+void StoreRightRow(TDataSet &rights, int groupId, int jobId, int bits, bool keepClearedRow)
 {
     if (rights.Locate(QStringLiteral("JOB_ID"), jobId)) {
         if (rights.FieldByName(QStringLiteral("UR_DATA")).AsInteger() == bits)
             return;
-        if (bits == 0) {
+        if (bits == 0 && !keepClearedRow) {
             rights.Delete();
             return;
         }
@@ -194,4 +195,30 @@ void StoreRightRow(TDataSet &rights, int groupId, int jobId, int bits)
     rights.FieldByName(QStringLiteral("JOB_ID")).SetAsInteger(jobId);
     rights.FieldByName(QStringLiteral("UR_DATA")).SetAsInteger(bits);
     rights.Post();
+}
+
+void SetUpGroupRightRows(TFIBDataSet &rights, TDataSource &groups)
+{
+    rights.SetSelectSQL(QStringLiteral("SELECT * FROM USERRIGHT WHERE UG_ID = :UG_ID"));
+    rights.SetInsertSQL(QStringLiteral("INSERT INTO USERRIGHT (UR_ID, UG_ID, JOB_ID, UR_DATA) "
+                                       "VALUES (:UR_ID, :UG_ID, :JOB_ID, :UR_DATA)"));
+    rights.SetModifySQL(QStringLiteral("UPDATE USERRIGHT SET UR_DATA = :UR_DATA WHERE UR_ID = :OLD_UR_ID"));
+    rights.SetDeleteSQL(QStringLiteral("DELETE FROM USERRIGHT WHERE UR_ID = :OLD_UR_ID"));
+    rights.SetSequence(QStringLiteral("USERRIGHT_SEQ"));
+    rights.SetSequenceField(QStringLiteral("UR_ID"));
+    rights.SetSequenceMode(TFIBDataSet::OnPost);
+    rights.SetDataSource(&groups);
+    rights.Loaded();
+}
+
+QHash<int, int> GroupRightBits(TDataSet &rights)
+{
+    QHash<int, int> bits;
+    if (!rights.Active())
+        return bits;
+    const TField &job = rights.FieldByName(QStringLiteral("JOB_ID"));
+    const TField &data = rights.FieldByName(QStringLiteral("UR_DATA"));
+    for (int row = 0; row < rights.RecordCount(); ++row)
+        bits.insert(rights.ValueAt(row, job).toInt(), rights.ValueAt(row, data).toInt());
+    return bits;
 }

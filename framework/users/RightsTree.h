@@ -7,6 +7,8 @@ class QAction;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TDataSet;
+class TDataSource;
+class TFIBDataSet;
 
 // The bits of USERRIGHT.UR_DATA: each set bit denies one right to the group.
 enum TRightBit {
@@ -70,6 +72,13 @@ private:
 
 // Keeps the group's row of USERRIGHT for jobId in rights (a dataset of the
 // group's rows; a Firebird dataset whose generator runs on post gives a new
-// row its UR_ID at once, so the row can be changed again before a refresh): bits 0 delete the row, other
-// bits update it or append one. No change when the row already holds bits.
-void StoreRightRow(TDataSet &rights, int groupId, int jobId, int bits);
+// row its UR_ID at once, so the row can be changed again before a refresh): bits 0 delete the row (with
+// keepClearedRow: set it to 0), other bits update it or append one. No change when the row already holds
+// bits, and no row is appended for bits 0.
+void StoreRightRow(TDataSet &rights, int groupId, int jobId, int bits, bool keepClearedRow = false);
+
+// Makes rights the USERRIGHT rows of the group current in groups: read by UG_ID,
+// stored row by row, new rows numbered from USERRIGHT_SEQ on post.
+void SetUpGroupRightRows(TFIBDataSet &rights, TDataSource &groups);
+// The bits of each JOB_ID among the rows of an open rights dataset; empty when closed.
+QHash<int, int> GroupRightBits(TDataSet &rights);

@@ -66,16 +66,7 @@ TUserGroupRights::TUserGroupRights(QWidget *parent)
     MasterSource().SetDataSet(UserGroupFDS);
 
     UserRightFDS->setObjectName(QStringLiteral("UserRightFDS"));
-    UserRightFDS->SetSelectSQL(QStringLiteral("SELECT * FROM USERRIGHT WHERE UG_ID = :UG_ID"));
-    UserRightFDS->SetInsertSQL(QStringLiteral("INSERT INTO USERRIGHT (UR_ID, UG_ID, JOB_ID, UR_DATA) "
-                                              "VALUES (:UR_ID, :UG_ID, :JOB_ID, :UR_DATA)"));
-    UserRightFDS->SetModifySQL(QStringLiteral("UPDATE USERRIGHT SET UR_DATA = :UR_DATA WHERE UR_ID = :OLD_UR_ID"));
-    UserRightFDS->SetDeleteSQL(QStringLiteral("DELETE FROM USERRIGHT WHERE UR_ID = :OLD_UR_ID"));
-    UserRightFDS->SetSequence(QStringLiteral("USERRIGHT_SEQ"));
-    UserRightFDS->SetSequenceField(QStringLiteral("UR_ID"));
-    UserRightFDS->SetSequenceMode(TFIBDataSet::OnPost);
-    UserRightFDS->SetDataSource(&MasterSource());
-    UserRightFDS->Loaded();
+    SetUpGroupRightRows(*UserRightFDS, MasterSource());
 
     FormAction().OnRecordChanged = [this](TRecordState) { LoadParams(); };
 
@@ -145,13 +136,7 @@ void TUserGroupRights::LoadParams()
     const int groupId = UserGroupFDS->Active() && !UserGroupFDS->IsEmpty()
                             ? UserGroupFDS->FieldByName(QStringLiteral("UG_ID")).AsInteger()
                             : 0;
-    QHash<int, int> rights;
-    if (UserRightFDS->Active()) {
-        const TField &job = UserRightFDS->FieldByName(QStringLiteral("JOB_ID"));
-        const TField &bits = UserRightFDS->FieldByName(QStringLiteral("UR_DATA"));
-        for (int row = 0; row < UserRightFDS->RecordCount(); ++row)
-            rights.insert(UserRightFDS->ValueAt(row, job).toInt(), UserRightFDS->ValueAt(row, bits).toInt());
-    }
+    const QHash<int, int> rights = GroupRightBits(*UserRightFDS);
     m_rights.BuildRightsTree(MenuActions ? MenuActions() : MainMenuActions(), groupId, rights);
     ShowNodeBoxes(nullptr);
 }

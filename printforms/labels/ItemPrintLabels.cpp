@@ -386,7 +386,7 @@ void TItemPrintLabels::ImportStoreDocumentClick()
 {
     QString text;
     QString error;
-    if (!SelectStoreDocumentLines() || !SelectStoreDocumentLines()({32}, QLatin1Char(' '), text, error)) {
+    if (!SelectStoreDocumentLines() || !SelectStoreDocumentLines()({5}, QLatin1Char(' '), text, error)) {
         if (!error.isEmpty())
             ShowMessageKind(error, QString(), MessageIcon::Error);
         return;

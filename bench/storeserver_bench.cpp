@@ -1,0 +1,235 @@
+// The store server: GET items over loopback HTTPS, one new TLS connection per
+// request as the handhelds make them, sequentially and from 4 clients at once,
+// against a bare cpp-httplib TLS server on the same loopback whose handler makes
+// the same database calls directly (the device check's attachment, then the
+// request's attachment and the item statement). Target: the server answers at
+// least 0.7x the bare server's requests per second ("ratio" = server / bare).
+// Where the time goes: "tls_ms" (handshake, from the client), and the separate
+// benchmarks of one attachment and of one item statement.
+#include "benchdatabase.h"
+
+#include <exchange/storeserver/StoreDatabase.h>
+#include <exchange/storeserver/StoreServer.h>
+
+#include <core/data/DataMod.h>
+#include <core/db/fbquery.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QProcess>
+
+#include <benchmark/benchmark.h>
+#include <curl/curl.h>
+#include <httplib.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int kRequests = 200;
+const char *const kUser = "restuser";
+const char *const kPassword = "Qp8#Lw2&57vbnK6Rzs";
+
+// A copy of the template with 1,000 items, one listed handheld and a certificate.
+struct ServerSite
+{
+    QTemporaryDir dir;
+    TStoreDatabaseSetup setup;
+    QString pemFile;
+
+    ServerSite()
+    {
+        const QString path = dir.filePath(QStringLiteral("store.fdb"));
+        QFile::copy(QStringLiteral(HESTOVA_TEMPLATE_DB), path);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        CreateDataMod();
+        DataMod->SetDatabaseName(path);
+        DataMod->SetConnected(true);
+        DataMod->ExecSQL(QStringLiteral("INSERT INTO VAT (VAT_ID, VAT_CODE, VAT_DATA, VAT_DATA2) VALUES (1, '1', 24, 24)"), false);
+        DataMod->ExecSQL(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 1000) DO BEGIN "
+                              "INSERT INTO ITEM (IT_ID, IT_CODE, IT_DESC, IT_DESC2, VAT_ID, REC_DATE) "
+                              "VALUES (:I, 'I' || :I, 'Είδος ' || :I, 'Είδος ' || :I, 1, CURRENT_DATE); "
+                              "INSERT INTO ITEMPRICE (IP_ID, IT_ID, IT_BARCODE, IP_PRICE, IT_DESC, VAT_CODE, "
+                              "IP_DATEVALID1) VALUES (:I, :I, 'B' || :I, 2.5, 'Είδος ' || :I, '1', CURRENT_DATE - 1); "
+                              "I = I + 1; END END"), false);
+        DataMod->ExecSQL(QStringLiteral("INSERT INTO STORE_TERMINALS (ST_ID, ST_NAME, ST_GUID, ST_TYPE) VALUES (1, 'HH', 'HH-1', 0)"), true);
+        setup.DatabasePath = DataMod->IBase.databaseName();
+        setup.ConnectionParams = DataMod->IBase.params();
+        pemFile = dir.filePath(QStringLiteral("kscert.pem"));
+        QProcess::execute(QStringLiteral("openssl"),
+                          {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
+                           QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:P-256"), QStringLiteral("-nodes"),
+                           QStringLiteral("-days"), QStringLiteral("1"), QStringLiteral("-subj"), QStringLiteral("/CN=localhost"),
+                           QStringLiteral("-keyout"), pemFile + QStringLiteral(".key"), QStringLiteral("-out"), pemFile});
+        QFile key(pemFile + QStringLiteral(".key"));
+        QFile pem(pemFile);
+        key.open(QIODevice::ReadOnly);
+        pem.open(QIODevice::Append);
+        pem.write(key.readAll());
+    }
+    ~ServerSite() { DestroyDataMod(); }
+};
+
+size_t Discard(char *, size_t size, size_t count, void *)
+{
+    return size * count;
+}
+
+// count requests of GET items, each on a new connection; adds the TLS handshake time.
+int FetchItems(int port, int count, std::atomic<qint64> &tlsNs)
+{
+    int ok = 0;
+    for (int n = 0; n < count; ++n) {
+        CURL *curl = curl_easy_init();
+        const std::string url = "https://127.0.0.1:" + std::to_string(port) + "/api.kestrano/v1/store/items?barcode=B"
+            + std::to_string(1 + n % 1000);
+        curl_slist *headers = curl_slist_append(nullptr, "deviceid: HH-1");
+        curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 0L);
+        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 0L);
+        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT, 30L);
+        curl_easy_setopt(curl, CURLOPT_HTTPAUTH, CURLAUTH_BASIC);
+        curl_easy_setopt(curl, CURLOPT_USERNAME, kUser);
+        curl_easy_setopt(curl, CURLOPT_PASSWORD, kPassword);
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Discard);
+        long status = 0;
+        if (curl_easy_perform(curl) == CURLE_OK) {
+            curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+            curl_off_t connect = 0;
+            curl_off_t handshake = 0;
+            curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &connect);
+            curl_easy_getinfo(curl, CURLINFO_APPCONNECT_TIME_T, &handshake);
+            tlsNs += (handshake - connect) * 1000;
+        }
+        ok += status == 200;
+        curl_slist_free_all(headers);
+        curl_easy_cleanup(curl);
+    }
+    return ok;
+}
+
+// kRequests requests spread over the clients, while this thread serves the
+// server's main-thread calls; the elapsed nanoseconds.
+qint64 Drive(int port, int clients, std::atomic<qint64> &tlsNs, int &answered)
+{
+    std::atomic<int> done{0};
+    std::atomic<int> ok{0};
+    QElapsedTimer timer;
+    timer.start();
+    std::vector<std::thread> threads;
+    for (int c = 0; c < clients; ++c)
+        threads.emplace_back([&] {
+            ok += FetchItems(port, kRequests / clients, tlsNs);
+            ++done;
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
+        });
+    while (done < clients)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    for (std::thread &thread : threads)
+        thread.join();
+    answered = ok;
+    return timer.nsecsElapsed();
+}
+
+// The bare server: the same TLS file and pool, the handler making the device
+// check's and the request's database calls directly.
+std::unique_ptr<httplib::SSLServer> BareServer(const ServerSite &site, int &port)
+{
+    const QByteArray pem = QFile::encodeName(site.pemFile);
+    auto server = std::make_unique<httplib::SSLServer>(pem.constData(), pem.constData());
+    server->new_task_queue = [] { return new httplib::ThreadPool(8); };
+    server->set_keep_alive_max_count(1);
+    const TStoreDatabaseSetup setup = site.setup;
+    server->Get(".*", [setup](const httplib::Request &request, httplib::Response &response) {
+        {
+            TStoreDatabase check(setup);
+            benchmark::DoNotOptimize(check.GetDeviceIds());
+        }
+        TStoreDatabase database(setup);
+        const QString answer = database.HandleGet(
+            QStringLiteral("items"), {QStringLiteral("barcode=") + QString::fromStdString(request.get_param_value("barcode"))});
+        response.set_content(answer.toStdString(), "application/json; charset=utf-8");
+    });
+    port = server->bind_to_any_port("127.0.0.1");
+    return server;
+}
+
+void BM_StoreServerGetItems(benchmark::State &state)
+{
+    const int clients = static_cast<int>(state.range(0));
+    ServerSite site;
+    TStoreServerSettings settings = TStoreServer::ProgramSettings();
+    settings.Host = QStringLiteral("127.0.0.1");
+    settings.Port = 0;
+    settings.CertificateFile = site.pemFile;
+    TStoreServer server(settings);
+    server.StartServer();
+    int barePort = 0;
+    std::unique_ptr<httplib::SSLServer> bare = BareServer(site, barePort);
+    std::thread bareListener([&] { bare->listen_after_bind(); });
+
+    qint64 serverNs = 0;
+    qint64 bareNs = 0;
+    std::atomic<qint64> serverTls{0};
+    std::atomic<qint64> bareTls{0};
+    int answered = 0;
+    int bareAnswered = 0;
+    for (auto _ : state) {
+        bareNs += Drive(barePort, clients, bareTls, bareAnswered);
+        const qint64 ns = Drive(server.Port(), clients, serverTls, answered);
+        serverNs += ns;
+        state.SetIterationTime(static_cast<double>(ns) / 1e9);
+    }
+    bare->stop();
+    bareListener.join();
+    const double iterations = static_cast<double>(state.iterations());
+    const double serverRate = kRequests * iterations / (static_cast<double>(serverNs) / 1e9);
+    const double bareRate = kRequests * iterations / (static_cast<double>(bareNs) / 1e9);
+    state.counters["req_per_s"] = serverRate;
+    state.counters["bare_req_per_s"] = bareRate;
+    state.counters["ratio"] = serverRate / bareRate;
+    state.counters["tls_ms"] = static_cast<double>(serverTls) / 1e6 / (kRequests * iterations);
+    state.counters["answered"] = answered;
+    state.counters["bare_answered"] = bareAnswered;
+}
+BENCHMARK(BM_StoreServerGetItems)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+// One attachment and detachment, as every request makes two of them.
+void BM_StoreServerAttachment(benchmark::State &state)
+{
+    ServerSite site;
+    for (auto _ : state) {
+        TStoreDatabase database(site.setup);
+        benchmark::DoNotOptimize(&database);
+    }
+}
+BENCHMARK(BM_StoreServerAttachment)->Unit(benchmark::kMillisecond)->Iterations(100);
+
+// The item statement and its JSON on an open attachment.
+void BM_StoreServerItemStatement(benchmark::State &state)
+{
+    ServerSite site;
+    TStoreDatabase database(site.setup);
+    int n = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            database.HandleGet(QStringLiteral("items"), {QStringLiteral("barcode=B%1").arg(1 + n++ % 1000)}));
+}
+BENCHMARK(BM_StoreServerItemStatement)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // The server hands its log lines to the main thread's event loop.
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

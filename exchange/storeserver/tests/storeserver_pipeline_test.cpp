@@ -1,0 +1,236 @@
+// The request pipeline of the store server over loopback HTTPS: TLS, the device
+// check, the service account, the log and the failure answers.
+#include "storeserver_fixture.h"
+
+#include <core/data/DataMod.h>
+#include <core/db/fbquery.h>
+
+#include <QRegularExpression>
+
+namespace {
+
+QStringList Texts(const QStringList &lines)
+{
+    // The text after the 23-character time and " : ".
+    QStringList texts;
+    for (const QString &line : lines)
+        texts.append(line.isEmpty() ? QString() : line.mid(26));
+    return texts;
+}
+
+int ListedCount(const QString &deviceId)
+{
+    return fb::SelectValue(DataMod->IBTransaction, QStringLiteral("SELECT COUNT(*) FROM STORE_TERMINALS WHERE ST_GUID = :G"),
+                           {{QStringLiteral("G"), deviceId}})
+        .toInt();
+}
+
+} // namespace
+
+TEST_F(StoreServerTest, CredentialsAreCheckedExactlyAndTheRefusalNamesNoScheme)
+{
+    server->AttachLogWindow(&window);
+    struct Case
+    {
+        const char *user;
+        const char *password;
+        long status;
+    };
+    const Case cases[] = {
+        {"", "", 401},                       // no Authorization header
+        {"RestUser", ServicePassword, 401},  // the user name differs in case only
+        {ServiceUser, "qp8#Lw2&57vbnK6Rzs", 401},
+        {ServiceUser, "Qp8#Lw2&57vbnK6Rz", 401},
+        {ServiceUser, ServicePassword, 200},
+    };
+    for (const Case &c : cases) {
+        TClientRequest request = authorised("GET", "users");
+        request.User = c.user;
+        request.Password = c.password;
+        const TClientAnswer answer = fetch(request);
+        EXPECT_EQ(answer.Status, c.status) << c.user << " / " << c.password;
+        EXPECT_EQ(answer.Headers.find("WWW-Authenticate"), std::string::npos);
+    }
+    EXPECT_EQ(server->RequestCount(), 1u);
+    const QStringList texts = Texts(window.Lines);
+    EXPECT_EQ(texts.count(QStringLiteral("User not authenticated")), 3);
+    EXPECT_EQ(texts.count(QStringLiteral("User authenticated")), 1);
+    EXPECT_TRUE(texts.contains(QStringLiteral("ReqNo: 1")));
+    for (const QString &line : window.Lines)
+        EXPECT_FALSE(line.contains(QLatin1String(ServicePassword)));
+}
+
+TEST_F(StoreServerTest, AnUnlistedDeviceIsRefusedWhileNoSettingsWindowIsOpen)
+{
+    TClientRequest request = authorised("GET", "users");
+    request.DeviceId = "HH-NEW";
+    const TClientAnswer answer = fetch(request);
+    EXPECT_EQ(answer.Status, 403);
+    EXPECT_EQ(ListedCount(QStringLiteral("HH-NEW")), 0);
+    EXPECT_EQ(server->RequestCount(), 0u);
+    EXPECT_TRUE(window.Asked.isEmpty());
+    EXPECT_TRUE(window.Lines.isEmpty());
+}
+
+TEST_F(StoreServerTest, TheDeviceCheckComesBeforeTheCredentials)
+{
+    server->AttachLogWindow(&window);
+    server->AttachApprovalWindow(&window);
+    TClientRequest request = authorised("GET", "users");
+    request.DeviceId = "HH-NEW";
+    request.Password = "wrong";
+    EXPECT_EQ(fetch(request).Status, 403);
+    EXPECT_EQ(window.Asked, QStringList{QStringLiteral("HH-NEW")});
+    const QStringList texts = Texts(window.Lines);
+    EXPECT_TRUE(texts.contains(QStringLiteral("Device rejected")));
+    EXPECT_FALSE(texts.contains(QStringLiteral("User not authenticated")));
+}
+
+TEST_F(StoreServerTest, AnApprovedDeviceIsListedUnderItsNameAndTheRequestGoesOn)
+{
+    server->AttachLogWindow(&window);
+    server->AttachApprovalWindow(&window);
+    window.Names[QStringLiteral("HH-NEW")] = QStringLiteral("Αποθήκη 1");
+    TClientRequest request = authorised("GET", "users");
+    request.DeviceId = "HH-NEW";
+    const TClientAnswer answer = fetch(request);
+    EXPECT_EQ(answer.Status, 200);
+    EXPECT_NE(answer.Body.find("\"USER_ID\""), std::string::npos);
+    EXPECT_EQ(fb::SelectValue(DataMod->IBTransaction, QStringLiteral("SELECT ST_NAME FROM STORE_TERMINALS WHERE ST_GUID = 'HH-NEW'")),
+              QVariant(QStringLiteral("Αποθήκη 1")));
+    EXPECT_EQ(window.AddedCount, 1);
+    EXPECT_TRUE(Texts(window.Lines).contains(QStringLiteral("Device added")));
+
+    // Listed now: the device id is matched without regard to case and not asked again.
+    request.DeviceId = "hh-new";
+    EXPECT_EQ(fetch(request).Status, 200);
+    EXPECT_EQ(window.Asked.size(), 1);
+}
+
+TEST_F(StoreServerTest, TheEmptyDeviceIdCanBeApprovedLikeAnyOther)
+{
+    server->AttachApprovalWindow(&window);
+    window.Names[QString()] = QStringLiteral("Τερματικό");
+    TClientRequest request = authorised("GET", "users");
+    request.SendDeviceId = false;
+    EXPECT_EQ(fetch(request).Status, 200);
+    EXPECT_EQ(fetch(request).Status, 200);
+    EXPECT_EQ(window.Asked, QStringList{QString()});
+}
+
+TEST_F(StoreServerTest, DevicesWaitingTogetherGetTheirOwnAnswers)
+{
+    server->AttachApprovalWindow(&window);
+    window.Names[QStringLiteral("HH-A")] = QStringLiteral("Alpha");
+    window.Names[QStringLiteral("HH-C")] = QStringLiteral("Gamma");
+    std::vector<TClientRequest> requests;
+    for (const char *device : {"HH-A", "HH-B", "HH-C", "HH-D"}) {
+        TClientRequest request = authorised("GET", "users");
+        request.DeviceId = device;
+        requests.push_back(request);
+    }
+    const std::vector<TClientAnswer> answers = fetchAll(requests);
+    EXPECT_EQ(answers[0].Status, 200);
+    EXPECT_EQ(answers[1].Status, 403);
+    EXPECT_EQ(answers[2].Status, 200);
+    EXPECT_EQ(answers[3].Status, 403);
+    EXPECT_EQ(window.Asked.size(), 4);
+    const auto name = [](const char *device) {
+        return fb::SelectValue(DataMod->IBTransaction, QStringLiteral("SELECT ST_NAME FROM STORE_TERMINALS WHERE ST_GUID = :G"),
+                               {{QStringLiteral("G"), QString::fromLatin1(device)}});
+    };
+    EXPECT_EQ(name("HH-A"), QVariant(QStringLiteral("Alpha")));
+    EXPECT_EQ(name("HH-C"), QVariant(QStringLiteral("Gamma")));
+    EXPECT_FALSE(name("HH-B").isValid());
+    EXPECT_FALSE(name("HH-D").isValid());
+}
+
+TEST_F(StoreServerTest, AFailingHandlerAnswers500WithItsMessageInAPlainPage)
+{
+    server->AttachLogWindow(&window);
+    const TClientRequest failing[] = {
+        authorised("GET", "login?userid=abc&password=x"),
+        authorised("GET", "nosuchresource"),
+        authorised("DELETE", "documents?docid=12a"),
+    };
+    for (const TClientRequest &request : failing) {
+        const TClientAnswer answer = fetch(request);
+        EXPECT_EQ(answer.Status, 500) << request.Path;
+        EXPECT_EQ(answer.Body.rfind("<HTML><BODY><B>500 ", 0), 0u) << answer.Body;
+        EXPECT_EQ(answer.Body.find('\n'), std::string::npos);
+        EXPECT_NE(answer.Headers.find("text/html"), std::string::npos);
+    }
+    EXPECT_EQ(Texts(window.Lines).filter(QRegularExpression(QStringLiteral("^\\*\\*\\* Command Exception: .+"))).size(), 3);
+}
+
+TEST_F(StoreServerTest, AnswersWithoutContentCarryTheDefaultPage)
+{
+    struct Case
+    {
+        const char *method;
+        const char *resource;
+        long status;
+        const char *body;
+    };
+    const Case cases[] = {
+        {"GET", "documents?typeid=7", 404, "<HTML><BODY><B>404 Not Found.....</B></BODY></HTML>"},
+        {"PUT", "documents?docid=999", 200, "<HTML><BODY><B>200 OK</B></BODY></HTML>"},
+        {"DELETE", "documents/items?itemid=999", 200, "<HTML><BODY><B>200 OK</B></BODY></HTML>"},
+        {"OPTIONS", "users", 200, "<HTML><BODY><B>200 OK</B></BODY></HTML>"},
+        {"HEAD", "users", 200, ""},
+    };
+    for (const Case &c : cases) {
+        TClientRequest request = authorised(c.method, c.resource);
+        if (std::string(c.method) == "PUT")
+            request.Body = "{\"sd_name\":\"x\"}";
+        const TClientAnswer answer = fetch(request);
+        EXPECT_EQ(answer.Status, c.status) << c.method << ' ' << c.resource;
+        EXPECT_EQ(answer.Body, c.body) << c.method << ' ' << c.resource;
+    }
+    EXPECT_EQ(server->RequestCount(), 5u);
+}
+
+TEST_F(StoreServerTest, TheRequestLogMasksThePasswordAndEverythingAfterIt)
+{
+    server->AttachLogWindow(&window);
+    TClientRequest request = authorised("GET", "users?a=1&password=x&b=2");
+    ASSERT_EQ(fetch(request).Status, 200);
+    const QStringList texts = Texts(window.Lines);
+    EXPECT_TRUE(texts.contains(QStringLiteral("[GET] \"/api.kestrano/v1/store/users\" Parameters: a=1, password=*********")))
+        << texts.join(u'\n').toStdString();
+    EXPECT_EQ(texts.first(), QString()) << "a connection starts with an empty line";
+    EXPECT_TRUE(texts.contains(QStringLiteral("Encrypted connection 127.0.0.1")));
+    const QRegularExpression stamp(QStringLiteral("^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d\\.\\d{3} : "));
+    for (const QString &line : window.Lines)
+        EXPECT_TRUE(line.isEmpty() || stamp.match(line).hasMatch()) << line.toStdString();
+    for (const QString &line : window.Lines)
+        EXPECT_FALSE(line.contains(QLatin1String("password=x")));
+}
+
+TEST_F(StoreServerTest, ClientsOfferingAtMostTls11AreRefused)
+{
+    TClientRequest request = authorised("GET", "users");
+    request.OldTlsOnly = true;
+    const TClientAnswer old = fetch(request);
+    EXPECT_FALSE(old.Connected);
+    EXPECT_EQ(old.Status, 0);
+    request.OldTlsOnly = false;
+    EXPECT_EQ(fetch(request).Status, 200);
+}
+
+TEST(StoreServerStart, AMissingCertificateIsLoggedAndLeavesTheServerInactive)
+{
+    TStoreServerSettings settings;
+    settings.Host = QStringLiteral("127.0.0.1");
+    settings.Port = 0;
+    settings.CertificateFile = QStringLiteral("/nonexistent/kscert.pem");
+    TStoreServer server(settings);
+    TTestStoreWindow window;
+    server.AttachLogWindow(&window);
+    server.StartServer();
+    EXPECT_FALSE(server.IsActive());
+    ASSERT_EQ(window.Lines.size(), 1);
+    EXPECT_TRUE(window.Lines.first().contains(QLatin1String("kscert.pem")));
+    server.StopServer();
+    EXPECT_EQ(window.Lines.size(), 1) << "an inactive server logs no stop";
+}
