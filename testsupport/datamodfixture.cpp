@@ -35,8 +35,11 @@ void DataModTest::TearDown()
 QVariant DataModTest::committed(const QString &sql) const
 {
     fb::Connection other;
-    other.setDatabaseName(db.path());
-    other.setParams({QStringLiteral("user_name=SYSDBA")});
+    const QString path = databasePath();
+    other.setDatabaseName(path);
+    // The copy opened embedded needs no password; behind a server it takes DataMod's log-in.
+    other.setParams(path == db.path() || !DataMod ? QStringList{QStringLiteral("user_name=SYSDBA")}
+                                                  : DataMod->IBase.params());
     other.open();
     fb::Transaction read(&other);
     read.setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("wait")});
