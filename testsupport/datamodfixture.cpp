@@ -35,11 +35,8 @@ void DataModTest::TearDown()
 QVariant DataModTest::committed(const QString &sql) const
 {
     fb::Connection other;
-    const QString path = databasePath();
-    other.setDatabaseName(path);
-    // The copy opened embedded needs no password; behind a server it takes DataMod's log-in.
-    other.setParams(path == db.path() || !DataMod ? QStringList{QStringLiteral("user_name=SYSDBA")}
-                                                  : DataMod->IBase.params());
+    other.setDatabaseName(db.path());
+    other.setParams({QStringLiteral("user_name=SYSDBA")});
     other.open();
     fb::Transaction read(&other);
     read.setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("wait")});

@@ -16,9 +16,6 @@ public:
     }
     Q_DISABLE_COPY_MOVE(ScopedUserSettings)
 
-    // The folder the settings file is kept in.
-    QString path() const { return m_dir.path(); }
-
 private:
     QTemporaryDir m_dir;
 };

@@ -18,6 +18,7 @@
 #include <core/data/datasource.h>
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
+#include <core/db/fbconnection.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
 #include <core/ui/MessageAnswerer.h>
@@ -31,6 +32,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
 #include <QSettings>
@@ -50,7 +52,9 @@ namespace {
 using Fields = std::initializer_list<std::pair<const char *, QVariant>>;
 
 // The program as it runs after the log-in: its windows registered, the main window
-// with its menus, and the station's devices started as the program starts them.
+// with its menus, and the station's devices started as the program starts them. One
+// lives at a time, as the program has one main window: a restart ends the first before
+// the next is made.
 class RunningProgram
 {
 public:
@@ -189,7 +193,20 @@ protected:
         return saved;
     }
 
-    QVariant value(const QString &sql) { return committed(sql); }
+    // What is committed, read through a connection of its own to the database the test
+    // works on (behind the server when it is).
+    QVariant value(const QString &sql)
+    {
+        if (databasePath() == db.path())
+            return committed(sql);
+        fb::Connection other;
+        other.setDatabaseName(databasePath());
+        other.setParams(DataMod->IBase.params());
+        other.open();
+        fb::Transaction read(&other);
+        read.setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("wait")});
+        return fb::SelectValue(read, sql);
+    }
 
     // After a receipt's payment: the boxes shown while it was sold move to saleBoxes, then
     // the day's X and Z reports of the station's device; the till's state after each in stages.
@@ -449,7 +466,9 @@ TEST_F(FirstSaleOverTheServer, KilledTillComesBackWhole)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(KilledTillDatabase), databasePath());
     environment.insert(QString::fromLatin1(KilledTillFolder), ProgramFolder());
-    environment.insert(QString::fromLatin1(KilledTillSettings), settings.path());
+    // The folder of the user's settings file that this test keeps (ScopedUserSettings).
+    const QSettings userSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Hestova"));
+    environment.insert(QString::fromLatin1(KilledTillSettings), QFileInfo(userSettings.fileName()).absolutePath());
     // The till runs its one test whatever shard of the suite this test runs in.
     for (const char *name : {"GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX", "GTEST_SHARD_STATUS_FILE", "GTEST_FILTER"})
         environment.remove(QString::fromLatin1(name));
