@@ -224,10 +224,10 @@ protected:
     // were each asked for, then ran without a device error.
     void expectTheDay(const QStringList &stages, const QString &expected, const QStringList &saleBoxes)
     {
-        EXPECT_EQ(stages.join(u','), expected) << saleBoxes.join(u'|').toStdString();
+        EXPECT_EQ(stages.join(u',').toStdString(), expected.toStdString()) << saleBoxes.join(u'|').toStdString();
         for (const QString &box : saleBoxes)
             ADD_FAILURE() << box.toStdString();
-        EXPECT_EQ(boxes.join(u'|'), QStringLiteral("ΕΚΔΟΣΗ X-Report;|ΕΚΔΟΣΗ Z-Report;"))
+        EXPECT_EQ(boxes.join(u'|').toStdString(), "ΕΚΔΟΣΗ X-Report;|ΕΚΔΟΣΗ Z-Report;")
             << "asked, then run without a device error";
     }
 
@@ -514,7 +514,7 @@ TEST_F(FirstSaleOverTheServer, KilledTillComesBackWhole)
         paidThenXAndZ(form, stages, saleBoxes);
     }),
               QString());
-    EXPECT_EQ(recovered, killedWith);
+    EXPECT_EQ(recovered.join(u'\n').toStdString(), killedWith.join(u'\n').toStdString());
     expectTheDay(stages, QStringLiteral("state 3,paid 9,reports 2"), saleBoxes);
 
     // The receipt is stored as it was typed, its discount a line of the bread. The device
@@ -530,11 +530,13 @@ TEST_F(FirstSaleOverTheServer, KilledTillComesBackWhole)
     DataMod->IBTransaction.commitRetaining();
     EXPECT_EQ(StoredRows(DataMod->IBTransaction,
                          QStringLiteral("SELECT IT_BARCODE, IS_QUANT, IS_VALUE FROM ITEMSALE WHERE RC_ID = ") + last
-                             + QStringLiteral(" ORDER BY IS_ID")),
-              (QStringList{QStringLiteral("IT_BARCODE=5201234567894; IS_QUANT=3.000; IS_VALUE=4.50"),
-                           QStringLiteral("IT_BARCODE=2000000000015; IS_QUANT=1.000; IS_VALUE=2.00"),
-                           QStringLiteral("IT_BARCODE=1003; IS_QUANT=1.000; IS_VALUE=0.70"),
-                           QStringLiteral("IT_BARCODE=2000000000015; IS_QUANT=1.000; IS_VALUE=-0.20")}));
+                             + QStringLiteral(" ORDER BY IS_ID"))
+                  .join(u'\n')
+                  .toStdString(),
+              "IT_BARCODE=5201234567894; IS_QUANT=3.000; IS_VALUE=4.50\n"
+              "IT_BARCODE=2000000000015; IS_QUANT=1.000; IS_VALUE=2.00\n"
+              "IT_BARCODE=1003; IS_QUANT=1.000; IS_VALUE=0.70\n"
+              "IT_BARCODE=2000000000015; IS_QUANT=1.000; IS_VALUE=-0.20");
 }
 
 } // namespace
