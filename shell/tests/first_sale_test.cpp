@@ -13,10 +13,12 @@
 #include <framework/login/LoginSession.h>
 #include <framework/recordforms/GenForm.h>
 
+#include <core/appfolder.h>
 #include <core/data/DataMod.h>
 #include <core/data/datasource.h>
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
+#include <core/db/fbconnection.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
 #include <core/ui/MessageAnswerer.h>
@@ -25,22 +27,111 @@
 #include <testsupport/datamodfixture.h>
 #include <testsupport/modaldialoganswerer.h>
 #include <testsupport/scopedusersettings.h>
+#include <testsupport/storedrows.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QPointer>
+#include <QProcess>
+#include <QSettings>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <functional>
 #include <initializer_list>
+#include <iostream>
 #include <utility>
 
 namespace {
 
 using Fields = std::initializer_list<std::pair<const char *, QVariant>>;
+
+// The program as it runs after the log-in: its windows registered, the main window
+// with its menus, and the station's devices started as the program starts them. One
+// lives at a time, as the program has one main window: a restart ends the first before
+// the next is made.
+class RunningProgram
+{
+public:
+    RunningProgram()
+    {
+        ComposeProgram();
+        main = OpenMainWindowWithMenus();
+        menus = main->findChild<TMainMenus *>();
+        StartTerminalDevices(main.get());
+    }
+    ~RunningProgram()
+    {
+        CloseTerminalDevices();
+        main.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    Q_DISABLE_COPY_MOVE(RunningProgram)
+
+    // Opens the sales window of the menu ("Λιανική Πώληση"), lets work use it once it has
+    // started, then closes it. Returns what kept work from running, empty when it ran.
+    QString workTheTill(const std::function<void(TRetailGridForm &)> &work)
+    {
+        QString problem;
+        ModalDialogAnswerer till{[&](QWidget *modal) {
+            auto *form = qobject_cast<TRetailGridForm *>(modal);
+            if (!form) {
+                problem = QStringLiteral("unexpected ") + QString::fromLatin1(modal->metaObject()->className());
+                modal->close();
+                return;
+            }
+            if (form->Activate())
+                work(*form);
+            else
+                problem = QStringLiteral("not started");
+            form->close();
+        }};
+        QAction *sale = menus ? menus->FindCommand(730001) : nullptr;
+        if (!sale)
+            return QStringLiteral("no sales command");
+        sale->trigger();
+        QApplication::processEvents();
+        return problem;
+    }
+
+    std::unique_ptr<TParentForm> main;
+    TMainMenus *menus = nullptr;
+};
+
+// Keys typed into the till: key texts as the virtual keys send them, or a key of the keyboard.
+void tillKeys(TRetailGridForm &form, const QString &keys)
+{
+    form.QueueCommand(keys);
+    form.FeedQueue();
+}
+
+void tillPress(TRetailGridForm &form, Qt::Key key)
+{
+    QTest::keyClick(&form, key);
+    form.FeedQueue();
+}
+
+// The committed lines of the till's open receipt, "code x quantity = value - discount (percent%)".
+QStringList openReceiptLines(const T_Retail &engine)
+{
+    QStringList lines;
+    for (const auto &line : engine.SaleLines) {
+        const TSalesRec &r = line->rec;
+        if (r.Committed)
+            lines << QStringLiteral("%1 x %2 = %3 - %4 (%5%)")
+                         .arg(r.Code.text())
+                         .arg(r.Quantity)
+                         .arg(r.Value, 0, 'f', 2)
+                         .arg(r.DiscountAmount, 0, 'f', 2)
+                         .arg(r.DiscountPercent);
+    }
+    return lines;
+}
 
 // A new database set up for its first sale by the README's steps ("First sale at
 // the till"), each through its menu command and window as a user would, then the
@@ -51,34 +142,28 @@ protected:
     void SetUp() override
     {
         DataModTest::SetUp();
-        ComposeProgram();
-        main = OpenMainWindowWithMenus();
-        menus = main->findChild<TMainMenus *>();
-        ASSERT_NE(menus, nullptr);
-        // The station's devices, as the program starts them after the log-in.
-        StartTerminalDevices(main.get());
+        program = std::make_unique<RunningProgram>();
+        ASSERT_NE(program->menus, nullptr);
     }
 
     void TearDown() override
     {
-        CloseTerminalDevices();
+        program.reset();
         CurrentLoginSession() = m_session;
-        main.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         DataModTest::TearDown();
     }
 
     // Runs the menu command and answers the record window it opens.
     T_GenForm *open(int rightId, const char *className)
     {
-        QAction *command = menus->FindCommand(rightId);
+        QAction *command = program->menus->FindCommand(rightId);
         if (!command || !command->isEnabled()) {
             ADD_FAILURE() << "no command " << rightId;
             return nullptr;
         }
         command->trigger();
         QApplication::processEvents();
-        for (T_GenForm *form : main->findChildren<T_GenForm *>())
+        for (T_GenForm *form : program->main->findChildren<T_GenForm *>())
             if (form->inherits(className) && !form->isHidden())
                 return form;
         ADD_FAILURE() << className << " not opened";
@@ -108,7 +193,47 @@ protected:
         return saved;
     }
 
-    QVariant value(const QString &sql) { return committed(sql); }
+    // What is committed, read through a connection of its own to the database the test
+    // works on (behind the server when it is).
+    QVariant value(const QString &sql)
+    {
+        if (databasePath() == db.path())
+            return committed(sql);
+        fb::Connection other;
+        other.setDatabaseName(databasePath());
+        other.setParams(DataMod->IBase.params());
+        other.open();
+        fb::Transaction read(&other);
+        read.setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("wait")});
+        return fb::SelectValue(read, sql);
+    }
+
+    // After a receipt's payment: the boxes shown while it was sold move to saleBoxes, then
+    // the day's X and Z reports of the station's device; the till's state after each in stages.
+    void paidThenXAndZ(TRetailGridForm &form, QStringList &stages, QStringList &saleBoxes)
+    {
+        stages << QStringLiteral("paid %1").arg(int(form.Engine().State()));
+        saleBoxes = boxes;
+        boxes.clear();
+        tillKeys(form, QStringLiteral("[CANCEL][X-REPORT]"));
+        tillKeys(form, QStringLiteral("[Z-REPORT]"));
+        stages << QStringLiteral("reports %1").arg(int(form.Engine().State()));
+    }
+
+    // The till went through the expected stages with no box while selling, and X and Z
+    // were each asked for, then ran without a device error.
+    void expectTheDay(const QStringList &stages, const QString &expected, const QStringList &saleBoxes)
+    {
+        EXPECT_EQ(stages.join(u',').toStdString(), expected.toStdString()) << saleBoxes.join(u'|').toStdString();
+        for (const QString &box : saleBoxes)
+            ADD_FAILURE() << box.toStdString();
+        EXPECT_EQ(boxes.join(u'|').toStdString(), "ΕΚΔΟΣΗ X-Report;|ΕΚΔΟΣΗ Z-Report;")
+            << "asked, then run without a device error";
+    }
+
+    // Steps 1 to 9 of the README: the fiscal year, VAT, the receipts' series (seriesId), the
+    // fiscal transaction type, the card pay mode, the cashier and three items.
+    void setUpTheShop();
 
     ScopedUserSettings settings;
     QStringList boxes;
@@ -116,14 +241,15 @@ protected:
         boxes << request.text;
         return request.buttons.contains(mrYes) ? int(mrYes) : int(mrOk);
     }};
-    std::unique_ptr<TParentForm> main;
-    TMainMenus *menus = nullptr;
+    std::unique_ptr<RunningProgram> program;
+    int seriesId = 0;
 
 private:
     const TLoginSession m_session = CurrentLoginSession();
 };
 
-TEST_F(FirstSaleAtTheTill, TheReadmeStepsLeadToAStoredNumberedReceipt)
+// Steps 1 to 9 of the README, each through its menu command and window.
+void FirstSaleAtTheTill::setUpTheShop()
 {
     // 1. The fiscal year of the sales.
     const QDate today = QDate::currentDate();
@@ -146,7 +272,7 @@ TEST_F(FirstSaleAtTheTill, TheReadmeStepsLeadToAStoredNumberedReceipt)
                      {"DK_ID", 46},
                      {"DS_AUTO", QStringLiteral("T")}}))
         << boxes.join(u'|').toStdString();
-    const int seriesId = value(QStringLiteral("SELECT DS_ID FROM DOCSERIES WHERE DS_CODE = 'ΑΛΠ'")).toInt();
+    seriesId = value(QStringLiteral("SELECT DS_ID FROM DOCSERIES WHERE DS_CODE = 'ΑΛΠ'")).toInt();
     ASSERT_GT(seriesId, 0);
     // 4. Transaction type 1, fiscal, with that series.
     ASSERT_TRUE(add(739914, "TPOSDocumentTypeForm",
@@ -195,69 +321,37 @@ TEST_F(FirstSaleAtTheTill, TheReadmeStepsLeadToAStoredNumberedReceipt)
         << boxes.join(u'|').toStdString();
     ASSERT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ITEMPRICE WHERE IP_PRICE > 0")).toInt(), 3);
     boxes.clear();
+}
+
+TEST_F(FirstSaleAtTheTill, TheReadmeStepsLeadToAStoredNumberedReceipt)
+{
+    ASSERT_NO_FATAL_FAILURE(setUpTheShop());
 
     // 10. The sales window of the menu, the cashier logged in to the program.
     CurrentLoginSession().UserCode = QStringLiteral("7");
     QStringList stages;
     QStringList saleBoxes;
-    ModalDialogAnswerer till{[&](QWidget *modal) {
-        auto *form = qobject_cast<TRetailGridForm *>(modal);
-        if (!form) {
-            stages << QStringLiteral("unexpected ") + QString::fromLatin1(modal->metaObject()->className());
-            modal->close();
-            return;
-        }
-        if (!form->Activate()) {
-            stages << QStringLiteral("not started");
-            form->close();
-            return;
-        }
-        T_Retail &engine = form->Engine();
-        const auto run = [form](const QString &text) {
-            form->QueueCommand(text);
-            form->FeedQueue();
-        };
-        const auto press = [form](Qt::Key key) {
-            QTest::keyClick(form, key);
-            form->FeedQueue();
-        };
+    const QString problem = program->workTheTill([&](TRetailGridForm &form) {
+        T_Retail &engine = form.Engine();
         stages << QStringLiteral("state %1").arg(int(engine.State()));
         // The first line typed on the keyboard as a scanner types it, the others as key texts.
-        QTest::keyClicks(form, QStringLiteral("5201234567894"));
-        press(Qt::Key_Return);
-        const auto committed = std::count_if(engine.SaleLines.cbegin(), engine.SaleLines.cend(),
-                                             [](const auto &line) { return line->rec.Committed != 0; });
-        stages << QStringLiteral("typed %1 lines").arg(committed);
-        run(QStringLiteral("2000000000015[ENTER]5201234567894[ENTER]"));
-        run(QStringLiteral("0,20[DISCOUNT]2000000000015[ITEMCODE]"));
-        run(QStringLiteral("5201234567894[VOID]"));
-        run(QStringLiteral("1003[ENTER]"));
-        press(Qt::Key_F1);
+        QTest::keyClicks(&form, QStringLiteral("5201234567894"));
+        tillPress(form, Qt::Key_Return);
+        stages << QStringLiteral("typed %1 lines").arg(openReceiptLines(engine).size());
+        tillKeys(form, QStringLiteral("2000000000015[ENTER]5201234567894[ENTER]"));
+        tillKeys(form, QStringLiteral("0,20[DISCOUNT]2000000000015[ITEMCODE]"));
+        tillKeys(form, QStringLiteral("5201234567894[VOID]"));
+        tillKeys(form, QStringLiteral("1003[ENTER]"));
+        tillPress(form, Qt::Key_F1);
         stages << QStringLiteral("subtotal %1").arg(int(engine.State()));
-        run(QStringLiteral("1"));
-        press(Qt::Key_F3);
-        run(QStringLiteral("5"));
-        press(Qt::Key_F2);
-        stages << QStringLiteral("paid %1").arg(int(engine.State()));
-        saleBoxes = boxes;
-        boxes.clear();
-        // The day's X and Z reports of the station's device.
-        run(QStringLiteral("[CANCEL][X-REPORT]"));
-        run(QStringLiteral("[Z-REPORT]"));
-        stages << QStringLiteral("reports %1").arg(int(engine.State()));
-        form->close();
-    }};
-    QAction *sale = menus->FindCommand(730001);
-    ASSERT_NE(sale, nullptr);
-    sale->trigger();
-    QApplication::processEvents();
-
-    EXPECT_EQ(stages.join(u','), QStringLiteral("state 2,typed 1 lines,subtotal 4,paid 9,reports 2"))
-        << saleBoxes.join(u'|').toStdString();
-    for (const QString &box : std::as_const(saleBoxes))
-        ADD_FAILURE() << box.toStdString();
-    EXPECT_EQ(boxes.join(u'|'), QStringLiteral("ΕΚΔΟΣΗ X-Report;|ΕΚΔΟΣΗ Z-Report;"))
-        << "asked, then run without a device error";
+        tillKeys(form, QStringLiteral("1"));
+        tillPress(form, Qt::Key_F3);
+        tillKeys(form, QStringLiteral("5"));
+        tillPress(form, Qt::Key_F2);
+        paidThenXAndZ(form, stages, saleBoxes);
+    });
+    ASSERT_EQ(problem, QString());
+    expectTheDay(stages, QStringLiteral("state 2,typed 1 lines,subtotal 4,paid 9,reports 2"), saleBoxes);
     ASSERT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM RECEIPT")).toInt(), 1);
     EXPECT_EQ(value(QStringLiteral("SELECT RC_STATE FROM RECEIPT")).toInt(), 0) << "complete, not pending";
     EXPECT_EQ(value(QStringLiteral("SELECT DS_ID FROM RECEIPT")).toInt(), seriesId);
@@ -288,6 +382,161 @@ TEST_F(FirstSaleAtTheTill, TheReadmeStepsLeadToAStoredNumberedReceipt)
                      4.0)
         << "the sales statistics count the receipt's value";
 
+}
+
+// The till that KilledTillComesBackWhole starts in a process of its own and kills:
+// the database (through the server), the program folder and the settings folder of
+// that test's shop.
+const char *const KilledTillDatabase = "HESTOVA_KILLED_TILL_DATABASE";
+const char *const KilledTillFolder = "HESTOVA_KILLED_TILL_FOLDER";
+const char *const KilledTillSettings = "HESTOVA_KILLED_TILL_SETTINGS";
+// What that till prints once its receipt is typed, before the receipt's lines.
+const QByteArray KilledTillReady = QByteArrayLiteral("KILLED-TILL-READY:");
+
+// The shop of FirstSaleAtTheTill over the site's server: a till killed in a process
+// of its own leaves its connection behind on the server, which rolls it back,
+// where an embedded engine would share it with the process that goes on.
+class FirstSaleOverTheServer : public FirstSaleAtTheTill
+{
+protected:
+    void SetUp() override
+    {
+        if (TestDatabase::serverPrefix().isEmpty())
+            GTEST_SKIP() << "HESTOVA_FB_SERVER is not set: a killed till needs the database behind a server";
+        FirstSaleAtTheTill::SetUp();
+    }
+
+    QString databasePath() const override { return TestDatabase::serverPrefix() + u':' + db.path(); }
+};
+
+// What the till process of KilledTillComesBackWhole runs, and only it: the cashier
+// opens the sales window and types a receipt of three lines, a quantity and a percent
+// discount among them; the till prints its lines after KilledTillReady and waits to be
+// killed in the middle of the receipt.
+TEST(KilledTillChild, DISABLED_TypesAReceiptAndWaitsToBeKilled)
+{
+    const QString database = qEnvironmentVariable(KilledTillDatabase);
+    ASSERT_FALSE(database.isEmpty());
+    SetProgramFolder(qEnvironmentVariable(KilledTillFolder));
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, qEnvironmentVariable(KilledTillSettings));
+    ScopedDataMod dataMod(database);
+    ASSERT_TRUE(DataMod->GetConnected());
+    if (!DataMod->IBTransaction.isActive())
+        DataMod->IBTransaction.start();
+    MessageAnswerer answerer{[](const MessageRequest &request) {
+        ADD_FAILURE() << request.text.toStdString();
+        return request.buttons.contains(mrYes) ? int(mrYes) : int(mrOk);
+    }};
+    RunningProgram program;
+    CurrentLoginSession().UserCode = QStringLiteral("7");
+    const QString problem = program.workTheTill([](TRetailGridForm &form) {
+        T_Retail &engine = form.Engine();
+        tillKeys(form, QStringLiteral("3[QUANTITY]5201234567894[ENTER]"));
+        tillKeys(form, QStringLiteral("2000000000015[ENTER]"));
+        tillKeys(form, QStringLiteral("1003[ENTER]10[DISCOUNT%]2000000000015[ITEMCODE]"));
+        if (engine.State() != RetailState::Sales) {
+            ADD_FAILURE() << "the receipt is not open: state " << int(engine.State());
+            return;
+        }
+        std::cout << KilledTillReady.constData() << openReceiptLines(engine).join(u';').toStdString() << std::endl;
+        // The parent kills the till here; a parent gone first closes the pipe.
+        std::getchar();
+    });
+    EXPECT_EQ(problem, QString());
+}
+
+TEST_F(FirstSaleOverTheServer, KilledTillComesBackWhole)
+{
+    ASSERT_NO_FATAL_FAILURE(setUpTheShop());
+    CurrentLoginSession().UserCode = QStringLiteral("7");
+    // The day's first receipt, paid in cash.
+    ASSERT_EQ(program->workTheTill([](TRetailGridForm &form) {
+        tillKeys(form, QStringLiteral("2000000000015[ENTER]"));
+        tillPress(form, Qt::Key_F1);
+        tillKeys(form, QStringLiteral("2"));
+        tillPress(form, Qt::Key_F2);
+    }),
+              QString());
+    ASSERT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM RECEIPT WHERE RC_STATE = 0")).toInt(), 1)
+        << boxes.join(u'|').toStdString();
+    DataMod->IBTransaction.commitRetaining();
+
+    // The next receipt on the till of a process of its own, killed while it is open.
+    QProcess till;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(KilledTillDatabase), databasePath());
+    environment.insert(QString::fromLatin1(KilledTillFolder), ProgramFolder());
+    // The folder of the user's settings file that this test keeps (ScopedUserSettings).
+    const QSettings userSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Hestova"));
+    environment.insert(QString::fromLatin1(KilledTillSettings), QFileInfo(userSettings.fileName()).absolutePath());
+    // The till runs its one test whatever shard of the suite this test runs in.
+    for (const char *name : {"GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX", "GTEST_SHARD_STATUS_FILE", "GTEST_FILTER"})
+        environment.remove(QString::fromLatin1(name));
+    till.setProcessEnvironment(environment);
+    till.setProcessChannelMode(QProcess::MergedChannels);
+    till.start(QCoreApplication::applicationFilePath(),
+               {QStringLiteral("--gtest_filter=KilledTillChild.DISABLED_TypesAReceiptAndWaitsToBeKilled"),
+                QStringLiteral("--gtest_also_run_disabled_tests")});
+    ASSERT_TRUE(till.waitForStarted()) << till.errorString().toStdString();
+    QByteArray output;
+    QByteArray typedLines;
+    const QDeadlineTimer deadline(std::chrono::minutes(2));
+    while (typedLines.isEmpty() && till.state() != QProcess::NotRunning && !deadline.hasExpired()) {
+        till.waitForReadyRead(int(deadline.remainingTime()));
+        output += till.readAll();
+        const qsizetype ready = output.indexOf(KilledTillReady);
+        if (ready >= 0 && output.indexOf('\n', ready) > ready)
+            typedLines = output.mid(ready + KilledTillReady.size(), output.indexOf('\n', ready) - ready - KilledTillReady.size());
+    }
+    till.kill();
+    till.waitForFinished();
+    ASSERT_FALSE(typedLines.isEmpty()) << "the till did not get its receipt typed:\n" << output.toStdString();
+    const QStringList killedWith = QString::fromUtf8(typedLines).split(u';');
+    // Three item lines and the discount line of the bread.
+    ASSERT_EQ(killedWith.size(), 4) << typedLines.toStdString();
+    EXPECT_TRUE(killedWith.first().startsWith(QStringLiteral("5201234567894 x 3 = 4.50"))) << typedLines.toStdString();
+
+    // The program started again: the till brings the receipt back whole, the cashier pays
+    // it and runs the day's X and Z.
+    program.reset();
+    program = std::make_unique<RunningProgram>();
+    boxes.clear();
+    QStringList recovered;
+    QStringList stages;
+    QStringList saleBoxes;
+    ASSERT_EQ(program->workTheTill([&](TRetailGridForm &form) {
+        T_Retail &engine = form.Engine();
+        stages << QStringLiteral("state %1").arg(int(engine.State()));
+        recovered = openReceiptLines(engine);
+        tillPress(form, Qt::Key_F1);
+        tillKeys(form, QStringLiteral("10"));
+        tillPress(form, Qt::Key_F2);
+        paidThenXAndZ(form, stages, saleBoxes);
+    }),
+              QString());
+    EXPECT_EQ(recovered.join(u'\n').toStdString(), killedWith.join(u'\n').toStdString());
+    expectTheDay(stages, QStringLiteral("state 3,paid 9,reports 2"), saleBoxes);
+
+    // The receipt is stored as it was typed, its discount a line of the bread. The device
+    // took number 2 when the killed till opened the receipt on it; the receipt completed
+    // after the restart is opened on the device again and takes the next.
+    ASSERT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM RECEIPT")).toInt(), 2);
+    const QString last = QStringLiteral("(SELECT MAX(RC_ID) FROM RECEIPT)");
+    EXPECT_EQ(value(QStringLiteral("SELECT RC_STATE FROM RECEIPT WHERE RC_ID = ") + last).toInt(), 0);
+    EXPECT_EQ(value(QStringLiteral("SELECT RC_NO FROM RECEIPT WHERE RC_ID = ") + last).toString().toStdString(),
+              "000003");
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT RC_VALUE FROM RECEIPT WHERE RC_ID = ") + last).toDouble(),
+                     3 * 1.5 + 2.0 * 0.9 + 0.7);
+    DataMod->IBTransaction.commitRetaining();
+    EXPECT_EQ(StoredRows(DataMod->IBTransaction,
+                         QStringLiteral("SELECT IT_BARCODE, IS_QUANT, IS_VALUE FROM ITEMSALE WHERE RC_ID = ") + last
+                             + QStringLiteral(" ORDER BY IS_ID"))
+                  .join(u'\n')
+                  .toStdString(),
+              "IT_BARCODE=5201234567894; IS_QUANT=3.000; IS_VALUE=4.50\n"
+              "IT_BARCODE=2000000000015; IS_QUANT=1.000; IS_VALUE=2.00\n"
+              "IT_BARCODE=1003; IS_QUANT=1.000; IS_VALUE=0.70\n"
+              "IT_BARCODE=2000000000015; IS_QUANT=1.000; IS_VALUE=-0.20");
 }
 
 } // namespace

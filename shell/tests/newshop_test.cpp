@@ -1,20 +1,14 @@
-// A new shop's first day on a new database: a purchase typed line by line into its
-// window, a sale and a customer's payment saved through the documents' save, the totals brought up to date by the
-// re-update windows (a new database does not post on save), the balances and the
-// reports read with their decimals, and the sale printed to PDF through the print
-// form and the PDF writer the new database comes with.
-//
-// The purchase is opened as the menu opens it, its lines typed by keys into the line
-// grid and saved with OK; the sale and the receipt are still entered headless, through
-// the same save (TDocumentSave) the document windows use: the sales window, typed the
-// same way, refuses its save with "Ανεπαρκή στοιχεία: RC_KIND".
+// A new shop's first day on a new database: a purchase, a sale and a customer's
+// payment, each opened as the menu opens it, typed by keys into its window and saved
+// with OK; the totals brought up to date by the re-update windows (a new database does
+// not post on save), the balances and the reports read with their decimals, and the
+// sale printed to PDF through the print form and the PDF writer the new database
+// comes with. The sales window opens on the suggested series of the sales parameters,
+// which a new database leaves empty: the sale's series is picked in the window.
 
 #include <documents/forms/DocumentForm.h>
 #include <documents/forms/DocumentsRegistration.h>
 #include <documents/forms/ReUpdateForms.h>
-#include <documents/import/HeadlessDocument.h>
-#include <documents/model/DocumentNumbering.h>
-#include <documents/model/DocumentSave.h>
 
 #include <printforms/engine/PrintFormsRegistration.h>
 
@@ -40,6 +34,7 @@
 #include <core/data/dataset.h>
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
+#include <core/datacontrols/dblookupcombobox.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
 #include <core/settings/AppSettings.h>
@@ -61,7 +56,6 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
-#include <QTime>
 
 #include <gtest/gtest.h>
 
@@ -78,8 +72,11 @@ protected:
         DataModTest::SetUp();
         m_group = CurrentLoginSession().UserGroupId;
         m_year = MainState().FiscalYearId;
+        m_site = MainState().SiteNumber;
         CurrentLoginSession().UserGroupId = 2;
         MainState().FiscalYearId = 1;
+        // The shop's one site, as the program starts on it.
+        MainState().SiteNumber = 1;
         today = GetWorkingDate().date();
         LoadAppSettings();
         RegisterDocumentsForms(registry);
@@ -115,6 +112,7 @@ protected:
         m_windows.clear();
         CurrentLoginSession().UserGroupId = m_group;
         MainState().FiscalYearId = m_year;
+        MainState().SiteNumber = m_site;
         DataModTest::TearDown();
     }
 
@@ -131,46 +129,54 @@ protected:
         return fb::SelectValue(DataMod->IBTransaction, sql);
     }
 
-    // A document of lines (barcode, quantity, price; a price of 0 keeps the series'
-    // price) for a party, saved.
-    void saveDocument(int partyType, const QString &series, const QString &party,
-                      const std::vector<std::tuple<QString, double, double>> &lines)
-    {
-        THeadlessDocument document(DataMod->IBTransaction, partyType);
-        document.StartDocument(today, series, QString(), party);
-        for (const auto &[barcode, quantity, price] : lines) {
-            ASSERT_TRUE(document.EnterBarcode(barcode)) << barcode.toStdString();
-            document.SetQuantity(quantity);
-            if (price != 0)
-                document.SetPrice(price);
-            document.PostLine();
-        }
-        QString message;
-        ASSERT_TRUE(document.SaveDocument(message)) << message.toStdString();
-        DataMod->IBTransaction.commitRetaining();
-    }
-
-    // A document window opened as the menu opens it, on the series for the party,
-    // its lines typed by keys into the line grid (the barcode and Enter, then the
-    // quantity and, unless empty, the price; Down starts the next line) and saved
-    // with OK.
-    void typeDocument(const char *className, int series, const QString &party,
-                      const std::vector<std::tuple<QString, QString, QString>> &lines)
+    // A document window opened as the menu opens it, on the series for the party: a
+    // window that opens on the suggested series of the parameters (the sales window)
+    // has the series picked from its list by keys. Null when it did not start a document.
+    TDocForm *openDocument(const char *className, int series, const QString &party)
     {
         QWidget *widget = registry.Create(QString::fromLatin1(className));
-        auto *doc = qobject_cast<TDocumentForm *>(widget);
-        ASSERT_NE(doc, nullptr) << className;
+        auto *doc = qobject_cast<TDocForm *>(widget);
+        if (!doc) {
+            ADD_FAILURE() << className;
+            delete widget;
+            return nullptr;
+        }
         m_windows.emplace_back(doc);
         doc->setAttribute(Qt::WA_DeleteOnClose, false);
         doc->DefaultSeries = series;
         doc->show();
         doc->activateWindow();
         settle();
-        ASSERT_EQ(doc->GetState(), T_GenBase::fsInsert) << doc->LastRefusal().toStdString();
-        doc->SkipPaymentDialog = true;
-        doc->NoBalanceNotice = true;
+        if (doc->GetState() != T_GenBase::fsInsert) {
+            ADD_FAILURE() << className << " " << doc->LastRefusal().toStdString();
+            return nullptr;
+        }
+        TDBLookupComboBox &seriesBox = *doc->SeriesBox;
+        seriesBox.setFocus();
+        for (int i = 0; i < seriesBox.count() && seriesBox.KeyValue().toInt() != series; ++i) {
+            QTest::keyClick(&seriesBox, Qt::Key_Down);
+            settle();
+        }
+        EXPECT_EQ(doc->DocField(QStringLiteral("DS_ID")).AsInteger(), series) << className;
+        if (auto *document = qobject_cast<TDocumentForm *>(doc)) {
+            document->SkipPaymentDialog = true;
+            document->NoBalanceNotice = true;
+        }
         doc->DocField(QStringLiteral("ACC_CODE")).SetAsString(party);
         settle();
+        doc->DetailGrid->setFocus();
+        settle();
+        return doc;
+    }
+
+    // The document window of the class on the series for the party, its lines typed
+    // by keys into the line grid (the barcode and Enter, then the quantity and, unless
+    // empty, the price; Down starts the next line) and saved with OK.
+    void typeDocument(const char *className, int series, const QString &party,
+                      const std::vector<std::tuple<QString, QString, QString>> &lines)
+    {
+        TDocForm *doc = openDocument(className, series, party);
+        ASSERT_NE(doc, nullptr);
         TFDBGrid &grid = *doc->DetailGrid;
         const auto column = [&grid](const char *name) {
             for (int i = 0; i < grid.model()->columnCount(); ++i) {
@@ -186,8 +192,6 @@ protected:
             QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Return);
             settle();
         };
-        grid.setFocus();
-        settle();
         bool first = true;
         for (const auto &[barcode, quantity, price] : lines) {
             if (!first) {
@@ -198,21 +202,39 @@ protected:
             QTest::keyClicks(nullptr, barcode);
             QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Return);
             settle();
-            ASSERT_FALSE(doc->StrnFDS->FieldByName(QStringLiteral("IT_ID")).IsNull())
+            ASSERT_FALSE(static_cast<TDocumentForm *>(doc)->StrnFDS->FieldByName(QStringLiteral("IT_ID")).IsNull())
                 << barcode.toStdString() << " " << messages.join(u'|').toStdString();
             typeCell("IS_QUANT", quantity);
             if (!price.isEmpty())
                 typeCell("IS_PRICE", price);
         }
-        // A window the save opens (the purchase's repricing) is left with Esc, as a
-        // shop that keeps its prices does.
+        saveWithOK(*doc, series);
+    }
+
+    // A customer's receipt window on the series for the party, the amount typed into
+    // its payment grid (the first cash mode) and saved with OK.
+    void typeReceipt(int series, const QString &party, const QString &amount)
+    {
+        TDocForm *doc = openDocument("TReceiptCustomerForm", series, party);
+        ASSERT_NE(doc, nullptr);
+        QTest::keyClicks(nullptr, amount);
+        QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Return);
+        settle();
+        saveWithOK(*doc, series);
+    }
+
+    // OK of the document window; a window the save opens (the purchase's repricing)
+    // is left with Esc, as a shop that keeps its prices does. The series then holds
+    // the one document.
+    void saveWithOK(TDocForm &doc, int series)
+    {
         QTimer leaver;
         leaver.setInterval(50);
         QWidget *seen = nullptr;
         int tries = 0;
         QObject::connect(&leaver, &QTimer::timeout, [&] {
             QWidget *modal = QApplication::activeModalWidget();
-            if (!modal || modal == doc)
+            if (!modal || modal == &doc)
                 return;
             if (modal != seen) {
                 seen = modal;
@@ -225,59 +247,17 @@ protected:
                 QTest::keyClick(modal, Qt::Key_Escape);
         });
         leaver.start();
-        QTest::mouseClick(doc->BtnOK, Qt::LeftButton);
+        QTest::mouseClick(doc.BtnOK, Qt::LeftButton);
         settle();
         leaver.stop();
         EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM RECEIPT WHERE DS_ID = %1").arg(series)).toInt(), 1)
-            << doc->LastRefusal().toStdString() << " " << messages.join(u'|').toStdString();
+            << doc.LastRefusal().toStdString() << " " << messages.join(u'|').toStdString();
     }
 
     static void settle()
     {
         QApplication::processEvents();
         QApplication::processEvents();
-    }
-
-    // A receipt of the series with one payment row of the kind from the party.
-    void saveReceipt(int series, int kind, int accId, int paymentKind, double amount)
-    {
-        fb::Transaction &transaction = DataMod->IBTransaction;
-        TDocumentDataSets datasets(transaction);
-        // As the receipt window saves: its header and its payment rows.
-        TDocumentSets sets = datasets.Sets();
-        sets.Lines = nullptr;
-        TDocumentSave save(sets, transaction);
-        save.Options().CounterSeries = GetNextDocNumber(transaction, series).CounterSeries;
-        datasets.OpenNew();
-        TFIBDataSet &header = *sets.Header;
-        header.Append();
-        const auto set = [](TDataSet &row, const char *name, const QVariant &v) {
-            row.FieldByName(QLatin1String(name)).SetValue(v);
-        };
-        set(header, "RC_POS", 1);
-        set(header, "RC_DATE", today);
-        set(header, "RC_TIME", QTime(23, 59, 59));
-        set(header, "RC_KIND", kind);
-        set(header, "DS_ID", series);
-        set(header, "ACC_ID", accId);
-        set(header, "RC_STATE", 0);
-        set(header, "RC_VALUE", 0);
-        set(header, "RC_VATFLAG", 1);
-        set(header, "RC_PRINTED", QStringLiteral("F"));
-        set(header, "PA_ID", 0);
-        header.Post();
-        TFIBDataSet &payment = *sets.Payments;
-        payment.Append();
-        set(payment, "PK_ID", paymentKind);
-        set(payment, "PM_ID", 1);
-        set(payment, "PT_VALUE", amount);
-        set(payment, "PT_DATE", today);
-        set(payment, "PT_TIME", QTime(23, 59, 59));
-        set(payment, "ACC_ID", accId);
-        payment.Post();
-        const TDocumentSaveResult result = save.Save();
-        ASSERT_TRUE(result.Saved) << result.Message.toStdString();
-        transaction.commitRetaining();
     }
 
     // Runs a report window and lays out the rows its print dialog was handed, as the
@@ -332,6 +312,7 @@ private:
     std::vector<std::unique_ptr<QWidget>> m_windows;
     int m_group = 0;
     int m_year = 0;
+    int m_site = 0;
 };
 
 TEST_F(NewShopTest, ADayOfPurchaseSaleAndPaymentShowsItsExactAmountsAndPrintsTheSale)
@@ -344,8 +325,8 @@ TEST_F(NewShopTest, ADayOfPurchaseSaleAndPaymentShowsItsExactAmountsAndPrintsThe
     // price 4,50 (22,50), and the customer pays 3,69 of it.
     typeDocument("TPurchaseDocForm", 11, QStringLiteral("Π001"),
                  {{QStringLiteral("5200000000017"), QStringLiteral("13"), QStringLiteral("1,50")}});
-    saveDocument(2, QStringLiteral("ΤΔΑ"), QStringLiteral("Κ001"), {{QStringLiteral("5200000000017"), 5, 0}});
-    saveReceipt(13, 81, 20, 41, 3.69);
+    typeDocument("TSalesDocForm", 12, QStringLiteral("Κ001"), {{QStringLiteral("5200000000017"), QStringLiteral("5"), QString()}});
+    typeReceipt(13, QStringLiteral("Κ001"), QStringLiteral("3,69"));
     EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT RC_VALUE FROM RECEIPT WHERE DS_ID = 11")).toDouble(), 24.18)
         << "windows opened on save: " << dialogs.join(u'|').toStdString();
     EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT RC_VALUE FROM RECEIPT WHERE DS_ID = 12")).toDouble(), 22.50);

@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QTest>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -567,6 +568,26 @@ TEST_F(SalesDocFormTest, ALineOfAnItemTheProviderWillMissIsWarnedAndKept)
         doc.SetUnattended(true);
         doc.close();
     }
+}
+
+// A new shop has no suggested series in its sales parameters: the window opens
+// without one, and the series the user picks from its list gives the document its
+// kind and number, so that the sale is saved.
+TEST_F(SalesDocFormTest, WithNoSuggestedSeriesTheSeriesPickedInTheWindowSavesTheSale)
+{
+    SetAppInfoInt(QStringLiteral("SALES_DOCSERIES"), -1);
+    TSalesDocForm &doc = started();
+    ASSERT_EQ(doc.GetState(), T_GenBase::fsInsert) << doc.LastRefusal().toStdString();
+    EXPECT_TRUE(header(doc, "DS_ID").IsNull());
+    doc.SeriesBox->setFocus();
+    QTest::keyClick(doc.SeriesBox, Qt::Key_Down);
+    QApplication::processEvents();
+    EXPECT_EQ(header(doc, "DS_ID").AsInteger(), 10);
+    EXPECT_EQ(header(doc, "RC_KIND").AsInteger(), 43);
+    fill(doc);
+    ASSERT_TRUE(doc.SaveRecord()) << doc.LastRefusal().toStdString() << texts().join(u'|').toStdString();
+    EXPECT_EQ(committed(QStringLiteral("SELECT RC_KIND || '/' || DS_ID || '/' || RC_NO FROM RECEIPT")).toString(),
+              QStringLiteral("43/10/000042"));
 }
 
 } // namespace
