@@ -5,7 +5,8 @@
 // request's attachment and the item statement). Target: the server answers at
 // least 0.7x the bare server's requests per second ("ratio" = server / bare).
 // Where the time goes: "tls_ms" (handshake, from the client), and the separate
-// benchmarks of one attachment and of one item statement.
+// benchmarks of one attachment, of one item statement on an attachment already
+// used, and of an attachment with its first item statement.
 #include "benchdatabase.h"
 
 #include <exchange/storeserver/StoreDatabase.h>
@@ -24,6 +25,7 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <cstdio>
 #include <thread>
 #include <vector>
 
@@ -73,8 +75,9 @@ struct ServerSite
     ~ServerSite() { DestroyDataMod(); }
 };
 
-size_t Discard(char *, size_t size, size_t count, void *)
+size_t Collect(char *data, size_t size, size_t count, void *target)
 {
+    static_cast<std::string *>(target)->append(data, size * count);
     return size * count;
 }
 
@@ -96,9 +99,12 @@ int FetchItems(int port, int count, std::atomic<qint64> &tlsNs)
         curl_easy_setopt(curl, CURLOPT_HTTPAUTH, CURLAUTH_BASIC);
         curl_easy_setopt(curl, CURLOPT_USERNAME, kUser);
         curl_easy_setopt(curl, CURLOPT_PASSWORD, kPassword);
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Discard);
+        std::string body;
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
         long status = 0;
-        if (curl_easy_perform(curl) == CURLE_OK) {
+        const CURLcode code = curl_easy_perform(curl);
+        if (code == CURLE_OK) {
             curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
             curl_off_t connect = 0;
             curl_off_t handshake = 0;
@@ -107,6 +113,8 @@ int FetchItems(int port, int count, std::atomic<qint64> &tlsNs)
             tlsNs += (handshake - connect) * 1000;
         }
         ok += status == 200;
+        if (status != 200)
+            std::fprintf(stderr, "request failed: curl %d, status %ld: %s\n", static_cast<int>(code), status, body.c_str());
         curl_slist_free_all(headers);
         curl_easy_cleanup(curl);
     }
@@ -221,6 +229,20 @@ void BM_StoreServerItemStatement(benchmark::State &state)
             database.HandleGet(QStringLiteral("items"), {QStringLiteral("barcode=B%1").arg(1 + n++ % 1000)}));
 }
 BENCHMARK(BM_StoreServerItemStatement)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+// An attachment with its first item statement, as every request makes it: the
+// statement's procedures are compiled again for each new attachment.
+void BM_StoreServerAttachmentAndItemStatement(benchmark::State &state)
+{
+    ServerSite site;
+    int n = 0;
+    for (auto _ : state) {
+        TStoreDatabase database(site.setup);
+        benchmark::DoNotOptimize(
+            database.HandleGet(QStringLiteral("items"), {QStringLiteral("barcode=B%1").arg(1 + n++ % 1000)}));
+    }
+}
+BENCHMARK(BM_StoreServerAttachmentAndItemStatement)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 } // namespace
 

@@ -81,7 +81,7 @@ TClientAnswer Perform(int port, const TClientRequest &request)
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     if (request.OldTlsOnly) {
         // The client's own floor is lowered too, so that only the server can refuse.
-        curl_easy_setopt(curl, CURLOPT_SSLVERSION, CURL_SSLVERSION_TLSv1_0 | CURL_SSLVERSION_MAX_TLSv1_1);
+        curl_easy_setopt(curl, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_0) | static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_1));
         curl_easy_setopt(curl, CURLOPT_SSL_CIPHER_LIST, "DEFAULT:@SECLEVEL=0");
     }
     curl_slist *headers = nullptr;
