@@ -13,6 +13,7 @@
 #include <devices/terminals/StoreItemImport.h>
 #include <devices/terminals/TerminalsRegistration.h>
 #include <documents/forms/DocumentsRegistration.h>
+#include <exchange/branches/BranchesRegistration.h>
 #include <framework/output/OutputForms.h>
 #include <framework/params/ParamWindows.h>
 #include <framework/recordforms/ProjClss.h>
@@ -36,6 +37,8 @@
 #include <shell/mainwindow/StationServices.h>
 #include <shell/mainwindow/UtilityCommands.h>
 
+#include <core/forms/WaitForm.h>
+
 void RegisterProgramForms(TFormRegistry &registry)
 {
     RegisterShellForms(registry);
@@ -56,11 +59,13 @@ void RegisterProgramForms(TFormRegistry &registry)
     RegisterCashRegistersForms(registry);
     RegisterReportWindows(registry);
     RegisterPosWindowForms(registry);
+    RegisterBranchesForms(registry);
 }
 
 void ComposeProgram()
 {
     RegisterProgramForms(FormRegistry());
+    CreateWaitForm1();
     InstallOutputHooks();
     InstallItemsHooks();
     InstallPrintFormsHooks();
