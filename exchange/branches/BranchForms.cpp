@@ -8,7 +8,6 @@
 #include <core/data/field.h>
 #include <core/datacontrols/dbedit.h>
 #include <core/datacontrols/dbgrid.h>
-#include <core/datacontrols/dblookupcombobox.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
 #include <core/ui/Dlgs.h>
@@ -22,30 +21,31 @@
 
 namespace {
 
-TFIBDataSet *accountList(QObject *parent, const char *name, int accountType)
+// The accounts of a type under the names of the branch's own columns, for the
+// look-up of a typed code.
+TFIBDataSet *accountList(QObject *parent, const char *name, int accountType, const QString &alias,
+                         const QString &idName, const QString &codeName)
 {
     auto *list = new TFIBDataSet(parent);
     list->SetName(QLatin1String(name));
-    list->SetSelectSQL(
-        QStringLiteral("SELECT ACC_ID, ACC_CODE FROM ACCOUNT WHERE ACC_TYPE = %1 ORDER BY ACC_CODE").arg(accountType));
-    list->AddField(QStringLiteral("ACC_ID"), ftInteger);
-    list->AddField(QStringLiteral("ACC_CODE"), ftString, 15);
+    list->SetSelectSQL(QStringLiteral("SELECT %1.ACC_ID AS %2, %1.ACC_CODE AS %3, %1.ACC_NAME FROM ACCOUNT %1 "
+                                      "WHERE /*FLT1*/ %1.ACC_TYPE = %4 ORDER BY %1.ACC_CODE")
+                           .arg(alias, idName, codeName)
+                           .arg(accountType));
+    list->AddField(idName, ftInteger);
+    list->AddField(codeName, ftString, 15);
+    list->AddField(QStringLiteral("ACC_NAME"), ftString, 39);
     return list;
 }
 
-TDBLookupComboBox *accountCombo(QWidget *parent, TDataSource *master, TFIBDataSet *list, const char *field,
-                                const char *name)
+// The code column of the branch that resolves through the account list.
+void addAccountCode(TFIBDataSet &branch, TFIBDataSet &list, const QString &codeName, const QString &origin,
+                    const QString &label)
 {
-    auto *source = new TDataSource(parent);
-    source->SetDataSet(list);
-    auto *combo = new TDBLookupComboBox(parent);
-    combo->setObjectName(QLatin1String(name));
-    combo->SetDataSource(master);
-    combo->SetDataField(QLatin1String(field));
-    combo->SetListSource(source);
-    combo->SetKeyField(QStringLiteral("ACC_ID"));
-    combo->SetListField(QStringLiteral("ACC_CODE"));
-    return combo;
+    TField &code = branch.AddField(codeName, ftString, 15, fkInternalCalc);
+    code.SetOrigin(origin);
+    code.SetLookupDataSet(&list);
+    code.SetDisplayLabel(label);
 }
 
 TDBEdit *edit(QWidget *parent, TDataSource *source, const char *field, const char *name)
@@ -62,8 +62,8 @@ TDBEdit *edit(QWidget *parent, TDataSource *source, const char *field, const cha
 TBranches::TBranches(QWidget *parent)
     : T_GenDbForm(parent)
     , BranchFDS(new TFIBDataSet(this))
-    , SupplierFDS(accountList(this, "SupplierFDS", 1))
-    , CustomerFDS(accountList(this, "CustomerFDS", 2))
+    , SupplierFDS(accountList(this, "SupplierFDS", 1, QStringLiteral("SUP"), QStringLiteral("ACC_ID"), QStringLiteral("ACC_CODE")))
+    , CustomerFDS(accountList(this, "CustomerFDS", 2, QStringLiteral("CUS"), QStringLiteral("ACC_ID2"), QStringLiteral("ACC_CODE2")))
 {
     setObjectName(QStringLiteral("Branches"));
     setWindowTitle(tr("Καταστήματα"));
@@ -72,8 +72,8 @@ TBranches::TBranches(QWidget *parent)
     BranchFDS->SetName(QStringLiteral("BranchFDS"));
     BranchFDS->SetSelectSQL(QStringLiteral(
         "SELECT B.BR_ID, B.BR_CODE, B.BR_DESC, B.BR_SERVER, B.BR_DATABASE, B.BR_SN, B.ACC_ID, B.ACC_ID2, "
-        "A1.ACC_CODE, A2.ACC_CODE AS ACC_CODE2 FROM BRANCH B "
-        "LEFT OUTER JOIN ACCOUNT A1 ON A1.ACC_ID = B.ACC_ID LEFT OUTER JOIN ACCOUNT A2 ON A2.ACC_ID = B.ACC_ID2 "
+        "SUP.ACC_CODE, CUS.ACC_CODE AS ACC_CODE2 FROM BRANCH B "
+        "LEFT OUTER JOIN ACCOUNT SUP ON SUP.ACC_ID = B.ACC_ID LEFT OUTER JOIN ACCOUNT CUS ON CUS.ACC_ID = B.ACC_ID2 "
         "/*FLT1*/ ORDER BY /*ORD1*/ B.BR_CODE"));
     BranchFDS->SetInsertSQL(QStringLiteral(
         "INSERT INTO BRANCH (BR_ID, BR_CODE, BR_DESC, BR_SERVER, BR_DATABASE, BR_SN, ACC_ID, ACC_ID2) "
@@ -95,10 +95,10 @@ TBranches::TBranches(QWidget *parent)
     BranchFDS->AddField(QStringLiteral("BR_SN"), ftInteger).SetDisplayLabel(tr("Serial Number"));
     BranchFDS->AddField(QStringLiteral("ACC_ID"), ftInteger);
     BranchFDS->AddField(QStringLiteral("ACC_ID2"), ftInteger);
-    BranchFDS->AddField(QStringLiteral("ACC_CODE"), ftString, 15).SetDisplayLabel(tr("Κωδικός Προμηθευτή"));
-    BranchFDS->FieldByName(QStringLiteral("ACC_CODE")).SetReadOnly(true);
-    BranchFDS->AddField(QStringLiteral("ACC_CODE2"), ftString, 15).SetDisplayLabel(tr("Πελάτη"));
-    BranchFDS->FieldByName(QStringLiteral("ACC_CODE2")).SetReadOnly(true);
+    addAccountCode(*BranchFDS, *SupplierFDS, QStringLiteral("ACC_CODE"), QStringLiteral("SUP.ACC_CODE"),
+                   tr("Κωδικός Προμηθευτή"));
+    addAccountCode(*BranchFDS, *CustomerFDS, QStringLiteral("ACC_CODE2"), QStringLiteral("CUS.ACC_CODE"),
+                   tr("Πελάτη"));
     BranchFDS->Loaded();
     MasterSource().SetDataSet(BranchFDS);
     MasterGrid->SetColumns({{QStringLiteral("BR_CODE"), tr("Κωδικός"), 90, true},
@@ -130,8 +130,8 @@ TBranches::TBranches(QWidget *parent)
     EdDatabase = edit(PanData, &MasterSource(), "BR_DATABASE", "EdDatabase");
     EdDatabase->setToolTip(tr("παράδειγμα: /var/lib/hestova/hestova.fdb"));
     EdSerial = edit(PanData, &MasterSource(), "BR_SN", "EdSerial");
-    CbSupplier = accountCombo(PanData, &MasterSource(), SupplierFDS, "ACC_ID", "CbSupplier");
-    CbCustomer = accountCombo(PanData, &MasterSource(), CustomerFDS, "ACC_ID2", "CbCustomer");
+    EdSupplier = edit(PanData, &MasterSource(), "ACC_CODE", "EdSupplier");
+    EdCustomer = edit(PanData, &MasterSource(), "ACC_CODE2", "EdCustomer");
     EdDatabase->setMinimumWidth(320);
 
     auto *form = new QFormLayout;
@@ -140,8 +140,8 @@ TBranches::TBranches(QWidget *parent)
     form->addRow(tr("Server"), EdServer);
     form->addRow(tr("Αρχείο Βάσης Δεδομένων"), EdDatabase);
     form->addRow(tr("Serial Number"), EdSerial);
-    form->addRow(tr("Κωδικός Προμηθευτή"), CbSupplier);
-    form->addRow(tr("Πελάτη"), CbCustomer);
+    form->addRow(tr("Κωδικός Προμηθευτή"), EdSupplier);
+    form->addRow(tr("Πελάτη"), EdCustomer);
     auto *layout = new QVBoxLayout(PanData);
     layout->addLayout(form);
     layout->addStretch(1);

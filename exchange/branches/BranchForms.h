@@ -9,7 +9,6 @@
 class QComboBox;
 class QPushButton;
 class TDBEdit;
-class TDBLookupComboBox;
 class TDataSource;
 class TFIBDataSet;
 class TIBData;
@@ -32,8 +31,9 @@ public:
     TDBEdit *EdServer;
     TDBEdit *EdDatabase;
     TDBEdit *EdSerial;
-    TDBLookupComboBox *CbSupplier;
-    TDBLookupComboBox *CbCustomer;
+    // Supplier and customer codes, typed and looked up among the accounts of their type.
+    TDBEdit *EdSupplier;
+    TDBEdit *EdCustomer;
 
 private:
     bool m_settingCode = false;

@@ -58,8 +58,13 @@ TEST_F(BranchFormsTest, NewStoreTakesTheNextCodeOfItsPatternAndItsAccounts)
     form.BranchFDS->FieldByName(QStringLiteral("BR_DESC")).SetAsString(QStringLiteral("Λάρισα"));
     form.BranchFDS->FieldByName(QStringLiteral("BR_SERVER")).SetAsString(QStringLiteral("PC12"));
     form.BranchFDS->FieldByName(QStringLiteral("BR_DATABASE")).SetAsString(QStringLiteral("/srv/hestova.fdb"));
-    form.BranchFDS->FieldByName(QStringLiteral("ACC_ID")).SetAsInteger(31);
-    form.BranchFDS->FieldByName(QStringLiteral("ACC_ID2")).SetAsInteger(32);
+    // Codes are looked up among the accounts of their own type only.
+    EXPECT_ANY_THROW(form.BranchFDS->FieldByName(QStringLiteral("ACC_CODE")).SetAsString(QStringLiteral("C32")));
+    EXPECT_TRUE(form.BranchFDS->FieldByName(QStringLiteral("ACC_ID")).IsNull());
+    ASSERT_EQ(texts().size(), 1);
+    form.BranchFDS->FieldByName(QStringLiteral("ACC_CODE")).SetAsString(QStringLiteral("P31"));
+    form.BranchFDS->FieldByName(QStringLiteral("ACC_CODE2")).SetAsString(QStringLiteral("C32"));
+    QApplication::processEvents();
     ASSERT_TRUE(save(form)) << texts().join(u'|').toStdString();
     EXPECT_EQ(committed(QStringLiteral("SELECT BR_DESC || '|' || BR_SERVER || '|' || ACC_ID || '|' || ACC_ID2 "
                                        "FROM BRANCH WHERE BR_CODE = 'ST08'"))
