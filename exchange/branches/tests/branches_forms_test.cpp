@@ -9,6 +9,7 @@
 #include <core/datacontrols/dbgrid.h>
 
 #include <testsupport/forms/itemsidefixture.h>
+#include <testsupport/testdatabase.h>
 
 #include <QApplication>
 #include <QComboBox>
@@ -152,7 +153,8 @@ TEST_F(BranchFormsTest, ConnectionTestReachesAStoreOnTheServer)
     const QString server = qEnvironmentVariable("HESTOVA_FB_SERVER");
     if (server.isEmpty())
         GTEST_SKIP() << "HESTOVA_FB_SERVER is not set";
-    execute(QStringLiteral("UPDATE BRANCH SET BR_SERVER = '%1', BR_DATABASE = '%2'").arg(server, db.path()));
+    TestDatabase store;
+    execute(QStringLiteral("UPDATE BRANCH SET BR_SERVER = '%1', BR_DATABASE = '%2'").arg(server, store.path()));
     TBranchTestForm form;
     form.ConnectClick();
     EXPECT_TRUE(form.Connection().GetConnected()) << texts().join(u'|').toStdString();

@@ -16,6 +16,7 @@
 #include <testsupport/datamodfixture.h>
 #include <testsupport/fiscalyear.h>
 #include <testsupport/scriptedanswers.h>
+#include <testsupport/testdatabase.h>
 
 #include <QDate>
 #include <QLineEdit>
@@ -290,10 +291,23 @@ TEST_F(RemoteStockTest, StoreOnTheServerIsReadAndAnUnreachableOneGivesMinusOne)
     const QString server = qEnvironmentVariable("HESTOVA_FB_SERVER");
     if (server.isEmpty())
         GTEST_SKIP() << "HESTOVA_FB_SERVER is not set: no loopback server for the store";
-    exec(QStringLiteral("INSERT INTO ITEM (IT_ID, IT_CODE, IT_DESC, IT_DESC2, VAT_ID, REC_DATE) "
-                        "VALUES (501, 'I1', 'Είδος', 'Είδος', 1, CURRENT_DATE)"));
-    exec(QStringLiteral("INSERT INTO ITEMPRICE (IP_ID, IT_ID, IT_BARCODE) VALUES (601, 501, 'B1')"));
-    exec(QStringLiteral("UPDATE BRANCH SET BR_SERVER = '%1', BR_DATABASE = '%2' WHERE BR_SN = 12").arg(server, db.path()));
+    // The store's own database, filled embedded and then read through the server.
+    TestDatabase store;
+    {
+        TIBData filling;
+        filling.SetDatabaseName(store.path());
+        filling.SetConnected(true);
+        ASSERT_TRUE(filling.GetConnected());
+        for (const char *sql : {"INSERT INTO ITEM (IT_ID, IT_CODE, IT_DESC, IT_DESC2, VAT_ID, REC_DATE) "
+                                "VALUES (501, 'I1', 'Είδος', 'Είδος', 1, CURRENT_DATE)",
+                                "INSERT INTO ITEMPRICE (IP_ID, IT_ID, IT_BARCODE) VALUES (601, 501, 'B1')"}) {
+            fb::Query query(&filling.IBTransaction, QString::fromUtf8(sql));
+            query.execute();
+        }
+        filling.IBTransaction.commit();
+        filling.SetConnected(false);
+    }
+    exec(QStringLiteral("UPDATE BRANCH SET BR_SERVER = '%1', BR_DATABASE = '%2' WHERE BR_SN = 12").arg(server, store.path()));
     DataMod->IBTransaction.commitRetaining();
     TIBData remote;
     QList<TRemoteStockRow> rows;
