@@ -1,10 +1,13 @@
 #pragma once
 
+#include <framework/recordforms/GenDbForm.h>
+
 #include <core/forms/ModlFrm.h>
 
 #include <QString>
 
 class QModelIndex;
+class TDBEdit;
 class TDBGrid;
 class TDataSource;
 class TFIBDataSet;
@@ -69,4 +72,39 @@ public:
     TdxMemData *SeriesMDS;
     TDataSource *SeriesSource;
     TDBGrid *SeriesGrid;
+};
+
+// "Αποθήκευση σεναρίου": stores the branch update window's settings under a
+// scenario code. A code typed while inserting is a pattern for the next free
+// code; saving over a stored scenario asks first, and a No keeps its stored
+// settings (a changed description is still saved).
+class TSynchroSetSaveFrm final : public T_GenDbForm
+{
+    Q_OBJECT
+public:
+    // currentCode: the window's current scenario (empty for none); settings: what to store.
+    TSynchroSetSaveFrm(const QString &currentCode, const TScenarioSettings &settings, QWidget *parent = nullptr);
+    ~TSynchroSetSaveFrm() override;
+
+    // No scenario is stored under the code.
+    bool IsScenarioCodeFree(const QString &code);
+    // The stored scenario of the current code differs from the settings to store.
+    bool CurrentDiffers();
+
+    TFIBDataSet *ScenarioFDS;
+    TDBEdit *EdCode;
+    TDBEdit *EdDesc;
+    // Code and description of the row last saved (the window's new current scenario).
+    QString SavedCode;
+    QString SavedDesc;
+
+protected:
+    void FormShow() override;
+
+private:
+    void WriteSettings();
+
+    QString m_currentCode;
+    TScenarioSettings m_settings;
+    bool m_settingCode = false;
 };
