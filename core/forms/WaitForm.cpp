@@ -9,10 +9,23 @@
 
 namespace {
 
+// The program's wait window; one still held when the application object is
+// already gone at exit is left to the process, since a widget cannot be
+// destroyed without it.
+struct TWaitFormHolder
+{
+    std::unique_ptr<TWaitForm1> Form;
+    ~TWaitFormHolder()
+    {
+        if (!QCoreApplication::instance())
+            (void)Form.release();
+    }
+};
+
 std::unique_ptr<TWaitForm1> &instance()
 {
-    static std::unique_ptr<TWaitForm1> form;
-    return form;
+    static TWaitFormHolder holder;
+    return holder.Form;
 }
 
 constexpr int LineLeft = 100;
