@@ -1,6 +1,7 @@
 #include "BranchForms.h"
 
-#include <core/data/AppInfo.h>
+#include "CodePattern.h"
+
 #include <core/data/DataMod.h>
 #include <core/data/IBData.h>
 #include <core/data/datasource.h>
@@ -110,18 +111,7 @@ TBranches::TBranches(QWidget *parent)
                    ? BranchFDS->FieldByName(QStringLiteral("BR_CODE")).AsString()
                    : QString();
     };
-    // A code typed while inserting is a pattern for the next free code.
-    BranchFDS->FieldByName(QStringLiteral("BR_CODE")).OnValidate = [this](TField &field) {
-        if (m_settingCode || BranchFDS->State() != dsInsert)
-            return;
-        const QString code = NextCode(IBTransaction(), field.AsString(), QStringLiteral("BR_CODE"),
-                                      QStringLiteral("BRANCH"), QString(), 15);
-        if (code == field.AsString())
-            return;
-        m_settingCode = true;
-        field.SetAsString(code);
-        m_settingCode = false;
-    };
+    InstallNextCodePattern(*this, *BranchFDS, QStringLiteral("BR_CODE"), QStringLiteral("BRANCH"));
 
     EdCode = edit(PanData, &MasterSource(), "BR_CODE", "EdCode");
     EdDesc = edit(PanData, &MasterSource(), "BR_DESC", "EdDesc");

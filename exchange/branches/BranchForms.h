@@ -34,9 +34,6 @@ public:
     // Supplier and customer codes, typed and looked up among the accounts of their type.
     TDBEdit *EdSupplier;
     TDBEdit *EdCustomer;
-
-private:
-    bool m_settingCode = false;
 };
 
 // "Δοκιμή Σύνδεσης": connects to a chosen store's database with the configured

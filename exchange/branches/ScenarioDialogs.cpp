@@ -1,8 +1,8 @@
 #include "ScenarioDialogs.h"
 
+#include "CodePattern.h"
 #include "ScenarioTexts.h"
 
-#include <core/data/AppInfo.h>
 #include <core/data/DataMod.h>
 #include <core/data/IBData.h>
 #include <core/data/datasource.h>
@@ -213,17 +213,7 @@ TSynchroSetSaveFrm::TSynchroSetSaveFrm(const QString &currentCode, const TScenar
                    ? ScenarioFDS->FieldByName(QStringLiteral("SS_CODE")).AsString()
                    : QString();
     };
-    ScenarioFDS->FieldByName(QStringLiteral("SS_CODE")).OnValidate = [this](TField &field) {
-        if (m_settingCode || ScenarioFDS->State() != dsInsert)
-            return;
-        const QString code = NextCode(IBTransaction(), field.AsString(), QStringLiteral("SS_CODE"),
-                                      QStringLiteral("SYNCHROSET"), QString(), 15);
-        if (code == field.AsString())
-            return;
-        m_settingCode = true;
-        field.SetAsString(code);
-        m_settingCode = false;
-    };
+    InstallNextCodePattern(*this, *ScenarioFDS, QStringLiteral("SS_CODE"), QStringLiteral("SYNCHROSET"));
     FormAction().BeforePost = [this](bool &result) {
         const QString code = ScenarioFDS->FieldByName(QStringLiteral("SS_CODE")).AsString();
         if (ScenarioFDS->State() == dsInsert || IsScenarioCodeFree(code)

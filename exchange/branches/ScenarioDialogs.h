@@ -106,5 +106,4 @@ private:
 
     QString m_currentCode;
     TScenarioSettings m_settings;
-    bool m_settingCode = false;
 };
