@@ -13,6 +13,7 @@
 #include <devices/terminals/StoreItemImport.h>
 #include <devices/terminals/TerminalsRegistration.h>
 #include <documents/forms/DocumentsRegistration.h>
+#include <exchange/branches/BranchesRegistration.h>
 #include <exchange/storeforms/StoreFormsRegistration.h>
 #include <exchange/storeserver/StoreServer.h>
 #include <framework/output/OutputForms.h>
@@ -39,6 +40,8 @@
 #include <shell/mainwindow/StationServices.h>
 #include <shell/mainwindow/UtilityCommands.h>
 
+#include <core/forms/WaitForm.h>
+
 void RegisterProgramForms(TFormRegistry &registry)
 {
     RegisterShellForms(registry);
@@ -60,11 +63,13 @@ void RegisterProgramForms(TFormRegistry &registry)
     RegisterStoreForms(registry);
     RegisterReportWindows(registry);
     RegisterPosWindowForms(registry);
+    RegisterBranchesForms(registry);
 }
 
 void ComposeProgram()
 {
     RegisterProgramForms(FormRegistry());
+    CreateWaitForm1();
     InstallOutputHooks();
     InstallItemsHooks();
     InstallPrintFormsHooks();

@@ -7,6 +7,7 @@
 #include <framework/recordforms/ProjClss.h>
 
 #include <core/data/DataMod.h>
+#include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
 #include <core/settings/AppSettings.h>
 #include <core/settings/MainState.h>
@@ -53,6 +54,7 @@ bool TReUpdateForm::Rebuild()
     fb::Transaction transaction(&DataMod->IBase);
     transaction.setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("wait")});
     bool done = false;
+    LastError.clear();
     try {
         const TCursorGuard hourglass;
         transaction.start();
@@ -62,7 +64,9 @@ bool TReUpdateForm::Rebuild()
     } catch (const std::exception &error) {
         if (transaction.isActive())
             transaction.rollback();
-        ShowMessageKind(QString::fromUtf8(error.what()), QString(), MessageIcon::Error);
+        LastError = QString::fromUtf8(error.what());
+        if (ShowErrors)
+            ShowMessageKind(LastError, QString(), MessageIcon::Error);
     }
     Gauge->setValue(done ? 1 : 0);
     BtnOk->setEnabled(true);
@@ -95,6 +99,14 @@ TReUpdateAccountForm::TReUpdateAccountForm(QWidget *parent)
 
 void TReUpdateAccountForm::RunRebuild(fb::Transaction &transaction, int fyId)
 {
+    // Empty document amounts are stored as 0 before the totals are summed.
+    for (const QString &column : {QStringLiteral("RC_VALUE"), QStringLiteral("RC_TOTNV1"), QStringLiteral("RC_TOTNV2"),
+                                  QStringLiteral("RC_TOTNV3"), QStringLiteral("RC_TOTNV4"), QStringLiteral("RC_TOTNV5"),
+                                  QStringLiteral("RC_TOTNV6"), QStringLiteral("RC_TOTNV7"), QStringLiteral("RC_TOTNV8")}) {
+        fb::Query repair(&transaction,
+                         QStringLiteral("UPDATE RECEIPT SET %1=0 WHERE %1 IS NULL").arg(column));
+        repair.execute();
+    }
     RebuildYearAccountTotals(transaction, fyId);
 }
 

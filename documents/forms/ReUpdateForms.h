@@ -21,9 +21,13 @@ class TReUpdateForm : public T_ModalForm
 {
     Q_OBJECT
 public:
-    // False when the rebuild failed (the error has been shown).
+    // False when the rebuild failed: nothing of it is kept, LastError says why and,
+    // unless ShowErrors is off (the scheduler's unattended run), a box has shown it.
     bool Rebuild();
     void BtnOkClick();
+
+    bool ShowErrors = true;
+    QString LastError;
 
     QLabel *LblInfo;
     QLabel *LblPostingOff;

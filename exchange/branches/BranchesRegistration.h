@@ -1,0 +1,6 @@
+#pragma once
+
+class TFormRegistry;
+
+// Registers the windows of the branches and their synchronisation records.
+void RegisterBranchesForms(TFormRegistry &registry);
