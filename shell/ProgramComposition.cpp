@@ -1,5 +1,6 @@
 #include "ProgramComposition.h"
 
+#include <connectors/forms/ConnectorForms.h>
 #include <devices/fiscal/TNonePosDM.h>
 #include <devices/cashregisters/CashRegistersRegistration.h>
 #include <devices/holders/DevicesRegistration.h>
@@ -33,6 +34,7 @@
 #include <reports/windows/ReportWindowsRegistration.h>
 #include <shell/mainwindow/MainMenus.h>
 #include <shell/mainwindow/ParentForm.h>
+#include <shell/mainwindow/RemoteUpdateService.h>
 #include <shell/mainwindow/StationServices.h>
 #include <shell/mainwindow/UtilityCommands.h>
 
@@ -56,6 +58,7 @@ void RegisterProgramForms(TFormRegistry &registry)
     RegisterCashRegistersForms(registry);
     RegisterReportWindows(registry);
     RegisterPosWindowForms(registry);
+    RegisterConnectorForms(registry);
 }
 
 void ComposeProgram()
@@ -88,6 +91,7 @@ void ComposeProgram()
                                [](TParentForm &form) { return StartTerminalDevices(&form); });
     StationServices().Register(StationService::CloseTerminalDevices, [](TParentForm &) { return CloseTerminalDevices(); });
     StationServices().Register(StationService::TraceLogPurge, [](TParentForm &) { return RunTraceLogPurge(); });
+    StationServices().Register(StationService::RemoteUpdate, StartRemoteUpdate);
     registerReportServices();
     InstallPrinterChoiceDialogs();
     MainMenuInstaller() = InstallMainMenus;

@@ -395,6 +395,25 @@ QList<RowStatus> Statement::ExecuteArray(const QList<QVariantList> &rows)
     SQLSetStmtAttrW(d->stmt, SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN(1)), 0);
     SQLSetStmtAttrW(d->stmt, SQL_ATTR_PARAM_STATUS_PTR, nullptr, 0);
     SQLSetStmtAttrW(d->stmt, SQL_ATTR_PARAMS_PROCESSED_PTR, nullptr, 0);
+    // A driver that runs the whole array as one unit (psqlODBC) rolls every row
+    // back at the first bad one and marks them all failed. With autocommit each
+    // row that was not stored runs again on its own, so the good rows are kept
+    // and each bad row reports its own error.
+    if (!Succeeded(rc) && rc != SQL_NO_DATA && d->connection.AutoCommit()) {
+        d->arrayErrors.clear();
+        for (qsizetype row = 0; row < rows.size(); ++row) {
+            if (result[row] == RowStatus::Success || result[row] == RowStatus::SuccessWithInfo)
+                continue;
+            try {
+                Execute(rows.at(row));
+                result[row] = RowStatus::Success;
+            } catch (const Error &error) {
+                result[row] = RowStatus::Error;
+                d->arrayErrors << error.Text();
+            }
+        }
+        CloseCursor();
+    }
     return result;
 }
 

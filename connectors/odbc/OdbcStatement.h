@@ -32,6 +32,8 @@ public:
     void ExecDirect(const QString &sql, const QVariantList &values = {});
     // Executes the prepared statement once per row, bound as arrays; the status
     // of each row. Each column takes its type from its first non-null value.
+    // With autocommit, rows the driver did not store after a failed array run
+    // again one by one, so only the bad rows fail.
     QList<RowStatus> ExecuteArray(const QList<QVariantList> &rows);
     // The driver's texts of the failed rows of the last array execution.
     QStringList ArrayErrors() const;
