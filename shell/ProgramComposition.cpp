@@ -1,5 +1,6 @@
 #include "ProgramComposition.h"
 
+#include <connectors/forms/ConnectorForms.h>
 #include <devices/fiscal/TNonePosDM.h>
 #include <devices/cashregisters/CashRegistersRegistration.h>
 #include <devices/holders/DevicesRegistration.h>
@@ -37,6 +38,7 @@
 #include <reports/windows/ReportWindowsRegistration.h>
 #include <shell/mainwindow/MainMenus.h>
 #include <shell/mainwindow/ParentForm.h>
+#include <shell/mainwindow/RemoteUpdateService.h>
 #include <shell/mainwindow/StationServices.h>
 #include <shell/mainwindow/UtilityCommands.h>
 
@@ -64,6 +66,7 @@ void RegisterProgramForms(TFormRegistry &registry)
     RegisterReportWindows(registry);
     RegisterPosWindowForms(registry);
     RegisterBranchesForms(registry);
+    RegisterConnectorForms(registry);
 }
 
 void ComposeProgram()
@@ -103,6 +106,7 @@ void ComposeProgram()
             return PrintVForm({tr, 2, priceId, false, title, formId, printerId});
         });
     });
+    StationServices().Register(StationService::RemoteUpdate, StartRemoteUpdate);
     registerReportServices();
     InstallPrinterChoiceDialogs();
     MainMenuInstaller() = InstallMainMenus;

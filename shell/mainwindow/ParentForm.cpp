@@ -11,6 +11,11 @@
 #include <framework/maintenance/BackUpFrm.h>
 #include <framework/recordforms/ProjClss.h>
 
+#include <connectors/erp/ErpConnectorHolder.h>
+#include <connectors/erp/RdbDM.h>
+#include <connectors/erp/RemoteRow.h>
+#include <connectors/erp/RemoteScheduleRecord.h>
+
 #include <core/data/displayformat.h>
 #include <core/data/AppInfo.h>
 #include <core/data/DataMod.h>
@@ -85,9 +90,11 @@ void showModal(QWidget *form)
 
 TParentForm::TParentForm(QWidget *parent)
     : T_MainForm(parent)
+    , ErpConnectorHolder(std::make_unique<TErpConnectorHolder>())
     , TaskTimer(new TTaskTimer(this))
 {
     ParentForm = this;
+    SetErpConnectors(ErpConnectorHolder.get());
     DefaultDbaseFile = QStringLiteral("HESTOVA.FDB");
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
         TrayIcon = new QSystemTrayIcon(windowIcon(), this);
@@ -105,6 +112,20 @@ TParentForm::~TParentForm()
 {
     if (ParentForm == this)
         ParentForm = nullptr;
+    if (ErpConnectors() == ErpConnectorHolder.get())
+        SetErpConnectors(nullptr);
+}
+
+TRemoteDbaseDM *TParentForm::CreateErpConnector(int kind)
+{
+    TRemoteDbaseDM *connector = ErpConnectorHolder->Create(kind);
+    if (!connector)
+        return nullptr;
+    bool ok = false;
+    connector->LoadSettings(ok);
+    if (!ok)
+        ShowMessageKind(tr("Ανεπιτυχής σύνδεση με την εμπορική εφαρμογή"), QString(), MessageIcon::Warning);
+    return connector;
 }
 
 void TParentForm::LoadSettings()
@@ -284,15 +305,15 @@ void TParentForm::startStationServices()
     optionalStep([&] {
         if (!DatabaseTableExists(QStringLiteral("REMOTE")))
             return;
-        fb::Query query(&DataMod->IBTransaction, QStringLiteral("SELECT RM_DATA FROM REMOTE WHERE RM_ID = -1"));
-        query.execute();
-        if (!query.next())
+        const auto stored = ReadRemoteData(DataMod->IBTransaction, -1);
+        if (!stored)
             return;
-        const TScheduleRecord schedule = ParseScheduleRecord(query.asBytes(0));
-        ConnectorKind = schedule.ConnectorKind;
-        if (schedule.ScheduleMode > 0 && schedule.ComputerName == pcName)
+        const TRemoteScheduleRecord schedule = TRemoteScheduleRecord::FromBytes(*stored);
+        ConnectorKind = schedule.BackOfficeKind;
+        if (schedule.UpdateMode > 0 && schedule.PcName == pcName)
             services.Run(StationService::RemoteUpdate, *this);
     });
+    optionalStep([&] { CreateErpConnector(ConnectorKind); });
     ShowStatusText(QString());
     optionalStep([&] {
         if (DataMod->IsLocalDatabase)

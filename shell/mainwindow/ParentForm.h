@@ -7,8 +7,11 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 
 class QSystemTrayIcon;
+class TErpConnectorHolder;
+class TRemoteDbaseDM;
 class TTaskTimer;
 
 // What the menus, module bar and shortcut list add to the main window; the
@@ -68,6 +71,13 @@ public:
     QVariant RetailFontSize = -1;
     // Kind of ERP connector in use; 4 before the schedule record is read.
     int ConnectorKind = 4;
+    // The ERP connector of the kind and the Smile file module; windows reach
+    // them through ErpConnectors().
+    std::unique_ptr<TErpConnectorHolder> ErpConnectorHolder;
+    // Makes the connector of kind and loads its settings; a connector that
+    // cannot connect is kept and warned about ("Ανεπιτυχής σύνδεση με την
+    // εμπορική εφαρμογή"). nullptr for a kind without a connector.
+    TRemoteDbaseDM *CreateErpConnector(int kind);
     bool BranchUpdateRunning = false;
     bool ScaleLoaderDone = false;
     // The fiscal year of the working date.

@@ -65,25 +65,6 @@ void ShowConsistencyWarnings(int fiscalYearId)
         ShowMessageKind(warning, QString(), MessageIcon::Warning);
 }
 
-TScheduleRecord ParseScheduleRecord(const QByteArray &data)
-{
-    TScheduleRecord record;
-    auto int32At = [&data](int offset) {
-        if (data.size() < offset + 4)
-            return 0;
-        const auto *bytes = reinterpret_cast<const unsigned char *>(data.constData() + offset);
-        return static_cast<int>(static_cast<quint32>(bytes[0]) | (static_cast<quint32>(bytes[1]) << 8)
-                                | (static_cast<quint32>(bytes[2]) << 16) | (static_cast<quint32>(bytes[3]) << 24));
-    };
-    record.ConnectorKind = int32At(0);
-    record.ScheduleMode = int32At(4);
-    if (data.size() > 8) {
-        const int length = static_cast<unsigned char>(data.at(8));
-        record.ComputerName = QString::fromLatin1(data.mid(9, length));
-    }
-    return record;
-}
-
 bool IsDatabasePathLocal(const QString &path, const QStringList &addresses)
 {
     const qsizetype colon = path.indexOf(u':');

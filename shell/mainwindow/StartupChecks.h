@@ -23,18 +23,6 @@ QString FiscalYearSequenceWarning(const QList<TFiscalYearSpan> &years);
 // the fiscal-year sequence. Each is a warning box; none stops the start-up.
 void ShowConsistencyWarnings(int fiscalYearId);
 
-// The schedule record of the ERP update (REMOTE row -1): connector kind at
-// offset 0, schedule mode at offset 4 (above 0: scheduled), the computer that
-// runs it as a length-prefixed short string at offset 8.
-struct TScheduleRecord
-{
-    int ConnectorKind = 0;
-    int ScheduleMode = 0;
-    QString ComputerName;
-};
-
-TScheduleRecord ParseScheduleRecord(const QByteArray &data);
-
 // Whether a database path names this computer: a plain file path, a drive
 // letter, "LocalHost" (any case, with or without a port) or one of addresses.
 bool IsDatabasePathLocal(const QString &path, const QStringList &addresses);

@@ -7,6 +7,11 @@
 #include <shell/mainwindow/StatusPanels.h>
 #include <shell/mainwindow/TaskTimer.h>
 
+#include <connectors/erp/ErpConnectorHolder.h>
+#include <connectors/erp/RdbDM.h>
+#include <connectors/erp/RemoteRow.h>
+#include <connectors/erp/RemoteScheduleRecord.h>
+
 #include <core/data/AppInfo.h>
 #include <core/data/DataMod.h>
 #include <core/forms/SystemDateForm.h>
@@ -43,7 +48,8 @@ protected:
     {
         form.reset();
         for (const QString &name : {StationService::TerminalDevices, StationService::HeadOfficeConnection,
-                                    StationService::CloseTerminalDevices, StationService::StoreServer})
+                                    StationService::CloseTerminalDevices, StationService::StoreServer,
+                                    StationService::RemoteUpdate})
             StationServices().Unregister(name);
         LoginTest::TearDown();
     }
@@ -133,6 +139,53 @@ TEST_F(StartupChainTest, ReachesTheMainWindowAfterDateAndLogIn)
     EXPECT_TRUE(form->close());
     EXPECT_EQ(messages, (QStringList{QStringLiteral("Τερματισμός εφαρμογής"),
                                      QStringLiteral("Να δημιουργηθεί αντίγραφο ασφαλείας;")}));
+}
+
+// The schedule record of REMOTE row -1 gives the connector kind; the scheduled
+// update starts only on the computer it names, with a mode above 0.
+TEST_F(StartupChainTest, TheScheduleRecordPicksTheConnectorAndTheComputerOfTheUpdate)
+{
+    SetSupervisorPasswordState(TSupervisorState::Set);
+    struct Case
+    {
+        QString pcName;
+        int mode;
+        bool started;
+    };
+    for (const Case &c : {Case{QStringLiteral("ANOTHER-PC"), 1, false}, Case{GetPCName(), 0, false},
+                          Case{GetPCName(), 2, true}}) {
+        SCOPED_TRACE(c.pcName.toStdString() + " mode " + std::to_string(c.mode));
+        TRemoteScheduleRecord record;
+        record.BackOfficeKind = 7;
+        record.UpdateMode = c.mode;
+        record.PcName = c.pcName;
+        WriteRemoteData(DataMod->IBTransaction, -1, record.ToBytes());
+        DataMod->IBTransaction.commitRetaining();
+        int started = 0;
+        StationServices().Register(StationService::RemoteUpdate, [&started](TParentForm &) {
+            ++started;
+            return true;
+        });
+        std::map<int, TErpConnectorMaker> factory;
+        factory[7] = [](int kind) { return std::make_unique<TRemoteDbaseDM>(kind); };
+        const TScopedHook connectors(ErpConnectorFactory(), factory);
+        form = std::make_unique<TParentForm>();
+        form->DbaseArgument = db.path();
+        form->NoSplash = true;
+        messages.clear();
+        ModalDialogAnswerer dialogs(&StartupChainTest::answerDialog);
+        ASSERT_TRUE(form->FirstActivation());
+        EXPECT_EQ(form->ConnectorKind, 7);
+        EXPECT_EQ(started, c.started ? 1 : 0);
+        // The base connector cannot connect: the connector stays and the user is warned.
+        ASSERT_NE(ErpConnectors(), nullptr);
+        ASSERT_NE(ErpConnectors()->Current(), nullptr);
+        EXPECT_EQ(ErpConnectors()->Current()->BackOfficeKind(), 7);
+        EXPECT_TRUE(messages.contains(QStringLiteral("Ανεπιτυχής σύνδεση με την εμπορική εφαρμογή")));
+        StationServices().Unregister(StationService::CloseTerminalDevices);
+        form.reset();
+        EXPECT_EQ(ErpConnectors(), nullptr);
+    }
 }
 
 TEST_F(StartupChainTest, ARefusedSupervisorPasswordEndsTheStartUp)

@@ -226,19 +226,8 @@ TEST(StartupChecksTest, ReportsTheFirstFaultOfTheFiscalYears)
         EXPECT_EQ(FiscalYearSequenceWarning(c.years), c.warning);
 }
 
-TEST(StartupChecksTest, ReadsTheScheduleRecordAndTheLocalDatabasePath)
+TEST(StartupChecksTest, TellsWhetherTheDatabasePathIsLocal)
 {
-    QByteArray data(120, '\0');
-    data[0] = 7;
-    data[4] = 1;
-    data[8] = 5;
-    data.replace(9, 5, "SHOP1");
-    const TScheduleRecord record = ParseScheduleRecord(data);
-    EXPECT_EQ(record.ConnectorKind, 7);
-    EXPECT_EQ(record.ScheduleMode, 1);
-    EXPECT_EQ(record.ComputerName, QStringLiteral("SHOP1"));
-    EXPECT_EQ(ParseScheduleRecord(QByteArray(3, '\1')).ConnectorKind, 0);
-
     const QStringList addresses{QStringLiteral("192.168.1.20")};
     struct Case
     {

@@ -1,0 +1,6 @@
+#pragma once
+
+class TFormRegistry;
+
+// Registers the connector kind and schedule window.
+void RegisterConnectorForms(TFormRegistry &registry);
