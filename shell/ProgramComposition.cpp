@@ -13,6 +13,7 @@
 #include <devices/terminals/StoreItemImport.h>
 #include <devices/terminals/TerminalsRegistration.h>
 #include <documents/forms/DocumentsRegistration.h>
+#include <exchange/storedesk/StoreDeskRegistration.h>
 #include <framework/output/OutputForms.h>
 #include <framework/params/ParamWindows.h>
 #include <framework/recordforms/ProjClss.h>
@@ -54,6 +55,7 @@ void RegisterProgramForms(TFormRegistry &registry)
     RegisterLabelForms(registry);
     RegisterPosSetupForms(registry);
     RegisterCashRegistersForms(registry);
+    RegisterStoreDeskForms(registry);
     RegisterReportWindows(registry);
     RegisterPosWindowForms(registry);
 }
