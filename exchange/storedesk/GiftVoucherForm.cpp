@@ -34,11 +34,13 @@
 #include <QAction>
 #include <QFileDialog>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -182,8 +184,22 @@ TGiftVoucherForm::TGiftVoucherForm(QWidget *parent)
         {tr("Εξαγωγή σε αρχείο"), [this] { ExportFileClick(); }}};
     BarcodeBar->setObjectName(QStringLiteral("BarcodeBar"));
     BarcodeBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    for (const auto &[text, run] : entries)
-        BarcodeBar->addAction(text, this, run);
+    // The list's own commands in the bar, the four imports under it two by two, so that
+    // every command shows however narrow the window.
+    auto *imports = new QGridLayout;
+    imports->setSpacing(2);
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const auto &[text, run] = entries.at(i);
+        if (i < 2 || i == entries.size() - 1) {
+            BarcodeBar->addAction(text, this, run);
+            continue;
+        }
+        auto *button = new QToolButton(PanData);
+        button->setText(text);
+        button->setAutoRaise(true);
+        connect(button, &QToolButton::clicked, this, run);
+        imports->addWidget(button, int(i - 2) / 2, int(i - 2) % 2, Qt::AlignLeft);
+    }
     GridMenu(*GridBarcodes, *this, entries);
 
     EdSearch->setObjectName(QStringLiteral("EdSearch"));
@@ -226,6 +242,7 @@ TGiftVoucherForm::TGiftVoucherForm(QWidget *parent)
     auto *layout = new QVBoxLayout(PanData);
     layout->addLayout(form);
     layout->addWidget(BarcodeBar);
+    layout->addLayout(imports);
     layout->addLayout(search);
     layout->addWidget(GridBarcodes, 1);
 
@@ -237,6 +254,13 @@ TGiftVoucherForm::TGiftVoucherForm(QWidget *parent)
             row.FieldByName(QStringLiteral("GV_TYPE")).SetAsInteger(1);
             row.FieldByName(QStringLiteral("REC_VERSION")).SetAsInteger(0);
         }
+    };
+    // The empty row an import or "Νέα εγγραφή" left open is no barcode to store.
+    action.BeforePost = [this, inherited = action.BeforePost](bool &result) {
+        if (BarcodeFDS->State() == dsInsert && !BarcodeFDS->Modified())
+            BarcodeFDS->Cancel();
+        if (inherited)
+            inherited(result);
     };
     SetClientSize(QSize(760, 480));
 }

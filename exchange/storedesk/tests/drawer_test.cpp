@@ -129,11 +129,12 @@ TEST_F(DrawerTest, ADepositShowsInTheUpperGridOnlyAndTheWindowsOpenOnToday)
     EXPECT_EQ(Rows(*desk->CollectFDS, u"PTCASH"_s), (QList<std::pair<int, double>>{{41, 20.0}}));
     EXPECT_EQ(desk->PrintSubtitle(), u"ΤΑΜΕΙΟ 1 (%1)"_s.arg(desk->MasterFDS->FieldByName(u"RC_DATE"_s).AsString()));
     int listed = -1;
-    desk->ShowPayments = [&](TCashReceipt1Form &list) {
+    const auto countPayments = [&listed](TCashReceipt1Form &list) {
         listed = 0;
         for (list.PaymentFDS->First(); !list.PaymentFDS->Eof(); list.PaymentFDS->Next())
             ++listed;
     };
+    desk->ShowPayments = countPayments;
     desk->DrawerFDS->First();
     desk->StrnGridDblClick(*desk->DrawerFDS);
     EXPECT_EQ(listed, 1);
@@ -148,7 +149,8 @@ TEST_F(DrawerTest, ADepositShowsInTheUpperGridOnlyAndTheWindowsOpenOnToday)
     EXPECT_EQ(Rows(*store->DrawerFDS, u"DRAWER_OUT"_s), (QList<std::pair<int, double>>{{2, 0.0}, {3, 15.0}}));
     EXPECT_EQ(Rows(*store->CollectFDS, u"PTCASH"_s), (QList<std::pair<int, double>>{{41, 20.0}}));
     EXPECT_EQ(store->PrintSubtitle(), store->MasterFDS->FieldByName(u"RC_DATE"_s).AsString());
-    store->ShowPayments = desk->ShowPayments;
+    listed = -1;
+    store->ShowPayments = countPayments;
     store->DrawerFDS->Last();
     store->StrnGridDblClick(*store->DrawerFDS);
     EXPECT_EQ(listed, 1);

@@ -88,9 +88,8 @@ int StoreDeskTest::AddVoucher(const QString &code, const QString &description, c
                 .arg(code, description));
     for (const QString &barcode : barcodes)
         Execute(QStringLiteral("INSERT INTO GIFT_VOUCHER_BARCODE (GV_ID, GVB_ID, GVB_BARCODE, GVB_BALANCE, GVB_STATUS, "
-                               "REC_VERSION) VALUES (%1, %2, '%3', 0, %4, 0)")
+                               "REC_VERSION) VALUES (%1, GEN_ID(GIFT_VOUCHER_BARCODE_SEQ, 1), '%2', 0, %3, 0)")
                     .arg(id)
-                    .arg(1000 + m_nextBarcode++)
                     .arg(barcode)
                     .arg(redeemed.contains(barcode) ? 1 : 0));
     return id;

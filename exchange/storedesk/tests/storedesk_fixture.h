@@ -84,5 +84,4 @@ private:
     std::unique_ptr<TScopedHook<TTerminalDriverFactory>> m_drivers;
     std::unique_ptr<TScopedHook<THolderFactory>> m_holders;
     std::unique_ptr<TScopedHook<TTerminalDevicesDM *>> m_registry;
-    int m_nextBarcode = 1;
 };

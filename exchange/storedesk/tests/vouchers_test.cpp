@@ -273,23 +273,27 @@ TEST_F(GiftVoucherTest, AStoreTerminalsTickedOrdersOfTheChosenKindAreImported)
 
 TEST_F(GiftVoucherTest, AFailedOrMissingTerminalDriverImportsNothing)
 {
-    AddTerminal(2, 1001, u"Χωρίς οδηγό"_s);
-    AddTerminal(2, 1002, u"Σε βλάβη"_s);
-    LoadHolders(2, {1002}, true);
+    AddTerminal(2, 1002, u"Χωρίς οδηγό"_s);
+    AddTerminal(2, 1001, u"Σε βλάβη"_s);
+    LoadHolders(2, {1001}, true);
     bool read = false;
     const TScopedHook reader(ReadPalmOrderFile(), [&](const QString &, QList<TTerminalOrder> &, QString &) {
         read = true;
         return true;
     });
     Form->ChooseRecordKind = [](QWidget *) { return 1; };
+    QStringList told;
+    // In description order the failing terminal comes first, the one without driver second.
     for (int terminal : {0, 1}) {
         Answers.Asked.clear();
         Form->ChooseTerminal = [terminal](QWidget *, const QStringList &) { return terminal; };
         Form->ImportTerminalClick();
         ASSERT_EQ(Answers.Asked.size(), 1) << terminal;
         EXPECT_EQ(Answers.Asked.constFirst().icon, MessageIcon::Error);
+        told.append(Answers.Texts().constFirst());
     }
-    EXPECT_TRUE(Answers.Texts().constFirst().contains(u"Το τερματικό δεν απαντά"_s));
+    EXPECT_EQ(told.at(0), u"Το τερματικό δεν απαντά"_s);
+    EXPECT_TRUE(told.at(1).contains(u"Χωρίς οδηγό"_s)) << told.at(1).toStdString();
     EXPECT_FALSE(read);
     EXPECT_EQ(Form->BarcodeFDS->State(), dsBrowse);
     EXPECT_EQ(ShownBarcodes(), QStringList{u"EXIST"_s});
