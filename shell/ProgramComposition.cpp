@@ -17,6 +17,7 @@
 #include <exchange/branches/BranchesRegistration.h>
 #include <exchange/storeforms/StoreFormsRegistration.h>
 #include <exchange/storeserver/StoreServer.h>
+#include <exchange/storedesk/StoreDeskRegistration.h>
 #include <framework/output/OutputForms.h>
 #include <framework/params/ParamWindows.h>
 #include <framework/recordforms/ProjClss.h>
@@ -63,6 +64,7 @@ void RegisterProgramForms(TFormRegistry &registry)
     RegisterPosSetupForms(registry);
     RegisterCashRegistersForms(registry);
     RegisterStoreForms(registry);
+    RegisterStoreDeskForms(registry);
     RegisterReportWindows(registry);
     RegisterPosWindowForms(registry);
     RegisterBranchesForms(registry);

@@ -10,6 +10,7 @@
 #include <core/datacontrols/dbgrid.h>
 #include <core/db/fbtransaction.h>
 
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QToolBar>
@@ -43,7 +44,9 @@ QString PaymentListSql(TCashReceipt1Form::TPaymentGrouping list)
            + extraJoins + u" WHERE /*FLT1*/ "_s + condition + u" ORDER BY /*ORD1*/ PT.PT_DATE, PT.PT_TIME"_s;
 }
 
-TDBGrid *NewGrid(QWidget *parent, TDataSource *source, const QString &name)
+} // namespace
+
+TDBGrid *NewTotalsGrid(QWidget *parent, TDataSource *source, const QString &name)
 {
     auto *grid = new TDBGrid(parent);
     grid->setObjectName(name);
@@ -54,14 +57,90 @@ TDBGrid *NewGrid(QWidget *parent, TDataSource *source, const QString &name)
     return grid;
 }
 
-void AddMoney(TFIBDataSet *dataSet, const QString &name, const QString &label)
+void AddMoneyField(TFIBDataSet &dataSet, const QString &name, const QString &label)
 {
-    TField &field = dataSet->AddField(name, ftFloat);
+    TField &field = dataSet.AddField(name, ftFloat);
     field.SetDisplayLabel(label);
     field.SetDisplayFormat(u"#,##0.00"_s);
 }
 
+void PrepareTotalsWindow(T_GenDbForm &form, TDBGrid &upper, TDBGrid &lower, QToolButton &print)
+{
+    auto *layout = new QVBoxLayout(form.PanData);
+    layout->addWidget(&upper);
+    layout->addWidget(&lower);
+    print.setObjectName(u"ToolPrintButton"_s);
+    print.setText(QCoreApplication::translate("TCashReceiptForm", "Εκτύπωση"));
+    print.setToolButtonStyle(Qt::ToolButtonTextOnly);
+    form.ToolBar->addWidget(&print);
+    form.FormAction().OnSetFilter = [](bool &result, QString &filter) {
+        filter = u"RC_DATE = '%1'"_s.arg(QDate::currentDate().toString(u"dd.MM.yyyy"_s));
+        result = true;
+    };
+    form.RecNew->setVisible(false);
+    form.RecEdit->setVisible(false);
+    form.ToolNew->hide();
+    form.ToolEdit->hide();
+}
+
+QString DrawerSumsSql()
+{
+    return u"SUM(P.PT_CURRVALUE) AS PTCASH,\nSUM(IIF(PK.PK_TYPE=5,PT_VALUE,0)) AS DRAWER_IN,\n"
+           "SUM(IIF(PK.PK_TYPE=6,PT_VALUE,0)) AS DRAWER_OUT\n"_s;
+}
+
+QString CollectionsSql(const QString &condition)
+{
+    return u"SELECT\nP.PK_ID,\ncast('0:0' as TIME) AS PT_TIME,\nPK.PK_DESC,\nSUM(IIF(P.PK_ID=41,P.PT_VALUE,0) ) AS PTCASH,\n"
+           "SUM(IIF(P.PK_ID=42,P.PT_VALUE,0) ) AS PTCARD,\nSUM(IIF(P.PK_ID=43,P.PT_VALUE,0) ) AS PTCHECK,\n"
+           "SUM(IIF(P.PK_ID=44,P.PT_VALUE,0) ) AS PTCOUPON,\nSUM(IIF(P.PK_ID=46,P.PT_VALUE,0) ) AS PTCREDIT,\n"
+           "SUM(IIF(P.PK_ID=49,P.PT_VALUE,0) ) AS PTBANK,\nSUM(IIF(P.PK_ID>20 and P.PK_ID<30,P.PT_VALUE,0) ) AS "
+           "PTPURCHASE\nFROM PAYMENT P\nJOIN RECEIPT R ON R.RC_POS = P.PT_POS AND R.RC_ID = P.RC_ID\nJOIN PAYKIND PK ON "
+           "P.PK_ID = PK.PK_ID\nWHERE "_s
+           + condition + u"\nAND PK.PK_ID > 4\nGROUP BY P.PK_ID, PK.PK_DESC\nORDER BY P.PK_ID\n"_s;
+}
+
+namespace {
+
+// The sums of the collections grid: field and label.
+struct TCollectionSum
+{
+    const char *Name;
+    const char *Label;
+};
+const TCollectionSum CollectionSums[] = {
+    {"PTCASH", QT_TRANSLATE_NOOP("TCashReceiptForm", "Μετρητά")},
+    {"PTCARD", QT_TRANSLATE_NOOP("TCashReceiptForm", "Κάρτες")},
+    {"PTCHECK", QT_TRANSLATE_NOOP("TCashReceiptForm", "Αξιόγραφα")},
+    {"PTCOUPON", QT_TRANSLATE_NOOP("TCashReceiptForm", "Κουπόνια")},
+    {"PTCREDIT", QT_TRANSLATE_NOOP("TCashReceiptForm", "Πιστωτικά")},
+    {"PTBANK", QT_TRANSLATE_NOOP("TCashReceiptForm", "Τράπεζα")},
+    {"PTPURCHASE", QT_TRANSLATE_NOOP("TCashReceiptForm", "Αγορές")}};
+
+QString TotalsText(const char *text)
+{
+    return QCoreApplication::translate("TCashReceiptForm", text);
+}
+
 } // namespace
+
+void DeclareCollectionFields(TFIBDataSet &dataSet)
+{
+    dataSet.AddField(u"PK_ID"_s, ftInteger).SetDisplayLabel(TotalsText("KK"));
+    dataSet.AddField(u"PT_TIME"_s, ftTime).SetVisible(false);
+    dataSet.AddField(u"PK_DESC"_s, ftString, 39).SetDisplayLabel(TotalsText("Περιγραφή Κίνησης"));
+    for (const TCollectionSum &sum : CollectionSums)
+        AddMoneyField(dataSet, QString::fromLatin1(sum.Name), TotalsText(sum.Label));
+}
+
+QList<TDBGrid::TColumn> CollectionColumns()
+{
+    QList<TDBGrid::TColumn> columns{{u"PK_ID"_s, TotalsText("KK"), 40, true},
+                                    {u"PK_DESC"_s, TotalsText("Περιγραφή Κίνησης"), 160, true}};
+    for (const TCollectionSum &sum : CollectionSums)
+        columns.append({QString::fromLatin1(sum.Name), TotalsText(sum.Label), 80, true});
+    return columns;
+}
 
 TCashReceipt1Form::TCashReceipt1Form(TPaymentGrouping list, QWidget *parent)
     : T_ModalForm(parent)
@@ -86,7 +165,7 @@ TCashReceipt1Form::TCashReceipt1Form(TPaymentGrouping list, QWidget *parent)
     PaymentFDS->AddField(u"PK_DESC"_s, ftString, 39).SetDisplayLabel(tr("Κίνηση Είσπραξης"));
     PaymentFDS->AddField(u"PM_CODE"_s, ftString, 5).SetDisplayLabel(tr("Κωδ"));
     PaymentFDS->AddField(u"PM_DESC"_s, ftString, 39).SetDisplayLabel(tr("Τρόπος Πληρωμής"));
-    AddMoney(PaymentFDS, u"PT_VALUE"_s, tr("Αξία"));
+    AddMoneyField(*PaymentFDS, u"PT_VALUE"_s, tr("Αξία"));
     for (const char *hidden : {"RC_ID", "PT_POS", "PM_ID", "DK_TYPE", "RC_POS"})
         PaymentFDS->AddField(QString::fromLatin1(hidden), ftInteger).SetVisible(false);
     QList<TDBGrid::TColumn> columns{{u"PT_DATE"_s, tr("Ημερ/νία"), 90, true},
@@ -107,7 +186,7 @@ TCashReceipt1Form::TCashReceipt1Form(TPaymentGrouping list, QWidget *parent)
                         {u"USER_NAME"_s, tr("Χειριστής"), 120, true}});
     }
     PaymentSource->SetDataSet(PaymentFDS);
-    GridPayment = NewGrid(PanClient, PaymentSource, u"GridPayment"_s);
+    GridPayment = NewTotalsGrid(PanClient, PaymentSource, u"GridPayment"_s);
     GridPayment->SetColumns(columns);
     GridPayment->setMinimumSize(760, 260);
     auto *layout = new QVBoxLayout(PanClient);
@@ -207,9 +286,8 @@ TCashReceiptForm::TCashReceiptForm(QWidget *parent)
                             {u"USER_NAME"_s, tr("Χειριστής"), 140, true}});
 
     DrawerFDS->setObjectName(u"DrawerFDS"_s);
-    DrawerFDS->SetSelectSQL(u"SELECT\nP.PK_ID,\nP.PT_TIME,\nPK.PK_DESC,\nSUM(P.PT_CURRVALUE) AS PTCASH,\n"
-                            "SUM(IIF(PK.PK_TYPE=5,PT_VALUE,0)) AS DRAWER_IN,\nSUM(IIF(PK.PK_TYPE=6,PT_VALUE,0)) AS "
-                            "DRAWER_OUT\nFROM PAYMENT P\nJOIN RECEIPT R ON R.RC_POS = P.PT_POS AND R.RC_ID = P.RC_ID\n"
+    DrawerFDS->SetSelectSQL(u"SELECT\nP.PK_ID,\nP.PT_TIME,\nPK.PK_DESC,\n"_s + DrawerSumsSql()
+                            + u"FROM PAYMENT P\nJOIN RECEIPT R ON R.RC_POS = P.PT_POS AND R.RC_ID = P.RC_ID\n"
                             "JOIN PAYKIND PK ON P.PK_ID = PK.PK_ID\nWHERE P.PT_DATE =:RC_DATE AND R.RC_OPERATOR = "
                             ":RC_OPERATOR\nAND PK.PK_ID IN(1,2,3,4)\nGROUP BY P.PK_ID, P.PT_TIME, PK.PK_DESC\nORDER BY "
                             "P.PK_ID"_s);
@@ -217,69 +295,30 @@ TCashReceiptForm::TCashReceiptForm(QWidget *parent)
     DrawerFDS->AddField(u"PK_ID"_s, ftInteger).SetDisplayLabel(tr("KK"));
     DrawerFDS->AddField(u"PT_TIME"_s, ftTime).SetDisplayLabel(tr("Ώρα"));
     DrawerFDS->AddField(u"PK_DESC"_s, ftString, 39).SetDisplayLabel(tr("Περιγραφή Κίνησης"));
-    AddMoney(DrawerFDS, u"PTCASH"_s, tr("Μετρητά"));
-    AddMoney(DrawerFDS, u"DRAWER_IN"_s, tr("Κατάθεση"));
-    AddMoney(DrawerFDS, u"DRAWER_OUT"_s, tr("Ανάληψη"));
+    AddMoneyField(*DrawerFDS, u"PTCASH"_s, tr("Μετρητά"));
+    AddMoneyField(*DrawerFDS, u"DRAWER_IN"_s, tr("Κατάθεση"));
+    AddMoneyField(*DrawerFDS, u"DRAWER_OUT"_s, tr("Ανάληψη"));
     DrawerSource->SetDataSet(DrawerFDS);
 
     CollectFDS->setObjectName(u"CollectFDS"_s);
-    CollectFDS->SetSelectSQL(
-        u"SELECT\nP.PK_ID,\ncast('0:0' as TIME) AS PT_TIME,\nPK.PK_DESC,\nSUM(IIF(P.PK_ID=41,P.PT_VALUE,0) ) AS PTCASH,\n"
-        "SUM(IIF(P.PK_ID=42,P.PT_VALUE,0) ) AS PTCARD,\nSUM(IIF(P.PK_ID=43,P.PT_VALUE,0) ) AS PTCHECK,\n"
-        "SUM(IIF(P.PK_ID=44,P.PT_VALUE,0) ) AS PTCOUPON,\nSUM(IIF(P.PK_ID=46,P.PT_VALUE,0) ) AS PTCREDIT,\n"
-        "SUM(IIF(P.PK_ID=49,P.PT_VALUE,0) ) AS PTBANK,\nSUM(IIF(P.PK_ID>20 and P.PK_ID<30,P.PT_VALUE,0) ) AS "
-        "PTPURCHASE\nFROM PAYMENT P\nJOIN RECEIPT R ON R.RC_POS = P.PT_POS AND R.RC_ID = P.RC_ID\nJOIN PAYKIND PK ON "
-        "P.PK_ID = PK.PK_ID\nWHERE P.PT_DATE = :RC_DATE AND R.RC_OPERATOR = :RC_OPERATOR\nAND PK.PK_ID > 4\n"
-        "GROUP BY P.PK_ID, PK.PK_DESC\nORDER BY P.PK_ID\n"_s);
+    CollectFDS->SetSelectSQL(CollectionsSql(u"P.PT_DATE = :RC_DATE AND R.RC_OPERATOR = :RC_OPERATOR"_s));
     CollectFDS->SetDataSource(&MasterSource());
-    CollectFDS->AddField(u"PK_ID"_s, ftInteger).SetDisplayLabel(tr("KK"));
-    CollectFDS->AddField(u"PT_TIME"_s, ftTime).SetVisible(false);
-    CollectFDS->AddField(u"PK_DESC"_s, ftString, 39).SetDisplayLabel(tr("Περιγραφή Κίνησης"));
-    AddMoney(CollectFDS, u"PTCASH"_s, tr("Μετρητά"));
-    AddMoney(CollectFDS, u"PTCARD"_s, tr("Κάρτες"));
-    AddMoney(CollectFDS, u"PTCHECK"_s, tr("Αξιόγραφα"));
-    AddMoney(CollectFDS, u"PTCOUPON"_s, tr("Κουπόνια"));
-    AddMoney(CollectFDS, u"PTCREDIT"_s, tr("Πιστωτικά"));
-    AddMoney(CollectFDS, u"PTBANK"_s, tr("Τράπεζα"));
-    AddMoney(CollectFDS, u"PTPURCHASE"_s, tr("Αγορές"));
+    DeclareCollectionFields(*CollectFDS);
     CollectSource->SetDataSet(CollectFDS);
 
-    DrawerGrid = NewGrid(PanData, DrawerSource, u"DrawerGrid"_s);
+    DrawerGrid = NewTotalsGrid(PanData, DrawerSource, u"DrawerGrid"_s);
     DrawerGrid->SetColumns({{u"PK_ID"_s, tr("KK"), 40, true},
                             {u"PT_TIME"_s, tr("Ώρα"), 60, true},
                             {u"PK_DESC"_s, tr("Περιγραφή Κίνησης"), 160, true},
                             {u"PTCASH"_s, tr("Μετρητά"), 80, true},
                             {u"DRAWER_IN"_s, tr("Κατάθεση"), 80, true},
                             {u"DRAWER_OUT"_s, tr("Ανάληψη"), 80, true}});
-    CollectGrid = NewGrid(PanData, CollectSource, u"CollectGrid"_s);
-    CollectGrid->SetColumns({{u"PK_ID"_s, tr("KK"), 40, true},
-                             {u"PK_DESC"_s, tr("Περιγραφή Κίνησης"), 160, true},
-                             {u"PTCASH"_s, tr("Μετρητά"), 80, true},
-                             {u"PTCARD"_s, tr("Κάρτες"), 80, true},
-                             {u"PTCHECK"_s, tr("Αξιόγραφα"), 80, true},
-                             {u"PTCOUPON"_s, tr("Κουπόνια"), 80, true},
-                             {u"PTCREDIT"_s, tr("Πιστωτικά"), 80, true},
-                             {u"PTBANK"_s, tr("Τράπεζα"), 80, true},
-                             {u"PTPURCHASE"_s, tr("Αγορές"), 80, true}});
-    auto *layout = new QVBoxLayout(PanData);
-    layout->addWidget(DrawerGrid);
-    layout->addWidget(CollectGrid);
+    CollectGrid = NewTotalsGrid(PanData, CollectSource, u"CollectGrid"_s);
+    CollectGrid->SetColumns(CollectionColumns());
+    PrepareTotalsWindow(*this, *DrawerGrid, *CollectGrid, *ToolPrintButton);
     connect(DrawerGrid, &QAbstractItemView::doubleClicked, this, [this] { StrnGridDblClick(*DrawerFDS); });
     connect(CollectGrid, &QAbstractItemView::doubleClicked, this, [this] { StrnGridDblClick(*CollectFDS); });
-
-    ToolPrintButton->setObjectName(u"ToolPrintButton"_s);
-    ToolPrintButton->setText(tr("Εκτύπωση"));
-    ToolPrintButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    ToolBar->addWidget(ToolPrintButton);
     connect(ToolPrintButton, &QToolButton::clicked, this, &TCashReceiptForm::ToolPrintButtonClick);
-    FormAction().OnSetFilter = [](bool &result, QString &filter) {
-        filter = u"RC_DATE = '%1'"_s.arg(QDate::currentDate().toString(u"dd.MM.yyyy"_s));
-        result = true;
-    };
-    RecNew->setVisible(false);
-    RecEdit->setVisible(false);
-    ToolNew->hide();
-    ToolEdit->hide();
 }
 
 TCashReceiptForm::~TCashReceiptForm() = default;

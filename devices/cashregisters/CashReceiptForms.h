@@ -2,6 +2,8 @@
 
 #include <framework/recordforms/GenDbForm.h>
 
+#include <core/datacontrols/dbgrid.h>
+
 #include <core/forms/ModlFrm.h>
 
 #include <functional>
@@ -15,6 +17,27 @@ class TFIBDataSet;
 namespace fb {
 class Transaction;
 }
+
+// What the drawer and collection totals windows share. Their statements read
+// PAYMENT P joined to RECEIPT R and PAYKIND PK.
+// The select list of the drawer sums: cash (PTCASH), deposits (DRAWER_IN, pay
+// kinds of PK_TYPE 5) and withdrawals (DRAWER_OUT, PK_TYPE 6).
+QString DrawerSumsSql();
+// The collections of the payments that condition picks: one row per pay kind
+// above 4, each sum in its column (cash, cards, cheques, coupons, credit, bank,
+// purchases).
+QString CollectionsSql(const QString &condition);
+// A sum field with its label and money format.
+void AddMoneyField(TFIBDataSet &dataSet, const QString &name, const QString &label);
+// The fields of CollectionsSql and the columns of their grid.
+void DeclareCollectionFields(TFIBDataSet &dataSet);
+QList<TDBGrid::TColumn> CollectionColumns();
+// A read-only totals grid over source, whole rows selected.
+TDBGrid *NewTotalsGrid(QWidget *parent, TDataSource *source, const QString &name);
+// Lays a totals window out: the upper grid above the lower one, the print button
+// ("Εκτύπωση") in the tool bar, today's receipts as the first filter and no new
+// or edit command.
+void PrepareTotalsWindow(T_GenDbForm &form, TDBGrid &upper, TDBGrid &lower, QToolButton &print);
 
 // "Εισπράξεις": the payments behind one total, in one of three lists (by
 // operator, by desk, by day). A double click opens the payment's document.

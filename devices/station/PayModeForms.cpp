@@ -40,6 +40,16 @@ QString Flag(bool on)
 
 } // namespace
 
+QStringList PayModeColumns()
+{
+    return {QStringLiteral("PM_CODE"),        QStringLiteral("PM_DESC"),    QStringLiteral("CUR_ID"),
+            QStringLiteral("PM_READCARD"),    QStringLiteral("PM_NO"),      QStringLiteral("PM_KEY"),
+            QStringLiteral("PM_READACCOUNT"), QStringLiteral("PM_REQUEST"), QStringLiteral("PM_VOID"),
+            QStringLiteral("PL_ID"),          QStringLiteral("PM_FLAG"),    QStringLiteral("PK_ID"),
+            QStringLiteral("PM_GLTRCODE"),    QStringLiteral("PM_GLCODE"),  QStringLiteral("PM_GLACC"),
+            QStringLiteral("PMT_CODE"),       QStringLiteral("PM_ENABLEPOS"), QStringLiteral("PM_PRELOADED")};
+}
+
 TPaymodeForm::TPaymodeForm(QWidget *parent)
     : T_DualParamForm(parent)
     , PayModeFDS(new TFIBDataSet(this))
@@ -55,13 +65,7 @@ TPaymodeForm::TPaymodeForm(QWidget *parent)
     setWindowTitle(tr("Τρόποι Πληρωμής"));
     PayModeFDS->setObjectName(QStringLiteral("PayModeFDS"));
     PayModeFDS->SetSelectSQL(QStringLiteral("SELECT * FROM PAYMODE PM /*FLT1*/ ORDER BY /*ORD1*/ PM.PM_CODE"));
-    SetTableStatements(*PayModeFDS, QStringLiteral("PAYMODE"), QStringLiteral("PM_ID"),
-                       {QStringLiteral("PM_CODE"), QStringLiteral("PM_DESC"), QStringLiteral("CUR_ID"),
-                        QStringLiteral("PM_READCARD"), QStringLiteral("PM_NO"), QStringLiteral("PM_KEY"),
-                        QStringLiteral("PM_READACCOUNT"), QStringLiteral("PM_REQUEST"), QStringLiteral("PM_VOID"),
-                        QStringLiteral("PL_ID"), QStringLiteral("PM_FLAG"), QStringLiteral("PK_ID"),
-                        QStringLiteral("PM_GLTRCODE"), QStringLiteral("PM_GLCODE"), QStringLiteral("PM_GLACC"),
-                        QStringLiteral("PMT_CODE"), QStringLiteral("PM_ENABLEPOS"), QStringLiteral("PM_PRELOADED")},
+    SetTableStatements(*PayModeFDS, QStringLiteral("PAYMODE"), QStringLiteral("PM_ID"), PayModeColumns(),
                        QStringLiteral("PAYMODE_SEQ"));
     PayModeFDS->AddField(QStringLiteral("PM_ID"), ftInteger).SetVisible(false);
     PayModeFDS->AddField(QStringLiteral("PM_CODE"), ftInteger).SetRequired(true);

@@ -3,9 +3,14 @@
 #include <framework/recordforms/AuxForm.h>
 #include <framework/recordforms/DPForm.h>
 
+#include <QStringList>
+
 class QCheckBox;
 class QComboBox;
 class TFIBDataSet;
+
+// The PAYMODE columns a pay-mode window writes besides its key PM_ID.
+QStringList PayModeColumns();
 
 // "Τρόποι Πληρωμής": the payment modes (PAYMODE) with their pay kind, currency,
 // data request, accounting codes, POS boxes and myDATA payment method. Mode 1

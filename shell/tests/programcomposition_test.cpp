@@ -89,8 +89,9 @@ INSTANTIATE_TEST_SUITE_P(
                       CommandCase{"Items", 10001, true}, CommandCase{"Customers", 20001, true},
                       CommandCase{"Suppliers", 30001, true}, CommandCase{"AutomaticBarcodes", 11005, true},
                       CommandCase{"SalesDocuments", 40001, true}, CommandCase{"PhysicalInventory", 10004, true},
-                      CommandCase{"LatestPriceChanges", 12001, true}, CommandCase{"GiftVouchers", 40005, false},
-                      CommandCase{"Branches", 70001, true}, CommandCase{"ItemFieldScenarios", 999003, true}),
+                      CommandCase{"LatestPriceChanges", 12001, true}, CommandCase{"GiftVouchers", 40005, true},
+                      CommandCase{"Branches", 70001, true}, CommandCase{"ItemFieldScenarios", 999003, true},
+                      CommandCase{"SendDocuments", 210001, false}),
     [](const ::testing::TestParamInfo<CommandCase> &info) { return std::string(info.param.Name); });
 
 TEST_F(ProgramFormsTest, ReportButtonOpensTheRegisteredReportList)

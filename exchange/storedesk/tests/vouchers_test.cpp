@@ -1,0 +1,326 @@
+#include "storedesk_fixture.h"
+
+#include <exchange/storedesk/BarcodeImport.h>
+#include <exchange/storedesk/GiftVoucherForm.h>
+
+#include <documents/forms/ImportFiles.h>
+#include <documents/import/TerminalImport.h>
+#include <framework/maintenance/PrintDestination.h>
+
+#include <core/appfolder.h>
+#include <core/data/dataset.h>
+#include <core/data/fibdataset.h>
+#include <core/data/field.h>
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <xlsxwriter.h>
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+struct TLineCase
+{
+    const char *Line;
+    const char *Barcode;
+};
+
+class BarcodeOfLineTest : public ::testing::TestWithParam<TLineCase>
+{
+};
+
+TEST_P(BarcodeOfLineTest, TakesTheFirstFieldUpToABlank)
+{
+    EXPECT_EQ(BarcodeOfLine(QString::fromUtf8(GetParam().Line)), QString::fromUtf8(GetParam().Barcode));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, BarcodeOfLineTest,
+                         ::testing::Values(TLineCase{"123 abc", "123"}, TLineCase{"  456  ", "456"},
+                                           TLineCase{"\"7 8\" x", "7 8"}, TLineCase{"", ""},
+                                           TLineCase{"A-1\t", "A-1"}));
+
+TEST(VoucherTerminalLinesTest, ListTheTickedOrdersWithQuantitiesCutToHundredths)
+{
+    const QList<TTerminalOrder> orders{
+        {1, QDate(2024, 5, 1), u"Πρώτη"_s, {{u"111"_s, {}, 1239, 0}, {u"   "_s, {}, 1000, 0}}},
+        {3, QDate(2024, 5, 2), u"Απογραφή"_s, {{u"999"_s, {}, 1000, 0}}},
+        {1, QDate(2024, 5, 3), u"Δεύτερη"_s, {{u"222"_s, {}, 5, 0}}}};
+    const QList<TTerminalOrder> ofKind = OrdersOfKind(orders, 1);
+    ASSERT_EQ(ofKind.size(), 2);
+    EXPECT_EQ(AllNumbers(2), u"1,2"_s);
+    EXPECT_EQ(VoucherTerminalLines(ofKind, u"1,2"_s), (QStringList{u"111                 1.23"_s, u"222                 0.00"_s}));
+    EXPECT_EQ(VoucherTerminalLines(ofKind, u"2"_s), (QStringList{u"222                 0.00"_s}));
+    EXPECT_TRUE(VoucherTerminalLines(ofKind, QString()).isEmpty());
+}
+
+TEST(ExportFileProposalTest, NeverNamesAnotherFolder)
+{
+    EXPECT_EQ(ExportFileProposal(u"Χριστούγεννα"_s), u"Χριστούγεννα.txt"_s);
+    EXPECT_EQ(ExportFileProposal(u"../../etc/passwd"_s), u"....etcpasswd.txt"_s);
+    EXPECT_EQ(ExportFileProposal(u"a\\b"_s), u"ab.txt"_s);
+}
+
+class GiftVoucherTest : public StoreDeskTest
+{
+protected:
+    void SetUp() override
+    {
+        StoreDeskTest::SetUp();
+        Voucher = AddVoucher(u"GV1"_s, u"Δώρο"_s, {u"EXIST"_s});
+        Form = Open<TGiftVoucherForm>();
+        ASSERT_NE(Form->Controller(), nullptr);
+        ASSERT_TRUE(Form->GiftVoucherFDS->Locate(u"GV_ID"_s, Voucher));
+        QApplication::processEvents();
+        ASSERT_TRUE(Form->BarcodeFDS->Active());
+    }
+
+    QString WriteFile(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = QDir(ProgramFolder()).filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+
+    // The barcode rows the window holds, the open empty row left out.
+    QStringList ShownBarcodes()
+    {
+        QStringList barcodes;
+        TDataSet &rows = *Form->BarcodeFDS;
+        rows.FetchAll();
+        const TField &field = rows.FieldByName(u"GVB_BARCODE"_s);
+        for (int row = 0; row < rows.FetchedCount(); ++row)
+            if (!rows.ValueAt(row, field).toString().isEmpty())
+                barcodes.append(rows.ValueAt(row, field).toString());
+        return barcodes;
+    }
+
+    int Voucher = 0;
+    TGiftVoucherForm *Form = nullptr;
+};
+
+TEST_F(GiftVoucherTest, ANewBarcodeRowIsFreeWithNoBalance)
+{
+    Form->NewBarcodeClick();
+    TDataSet &rows = *Form->BarcodeFDS;
+    ASSERT_EQ(rows.State(), dsInsert);
+    EXPECT_EQ(rows.FieldByName(u"GVB_STATUS"_s).AsInteger(), 0);
+    EXPECT_FALSE(rows.FieldByName(u"GVB_BALANCE"_s).IsNull());
+    EXPECT_EQ(rows.FieldByName(u"GVB_BALANCE"_s).AsFloat(), 0.0);
+    EXPECT_EQ(rows.FieldByName(u"STATUS_TEXT"_s).AsString(), u"Ελεύθερο"_s);
+    rows.FieldByName(u"GVB_BARCODE"_s).SetAsString(u"NEW1"_s);
+    rows.Post();
+    ASSERT_TRUE(Save()) << Answers.Texts().join(u'\n').toStdString();
+    EXPECT_EQ(StoredBarcodes(Voucher), (QStringList{u"EXIST"_s, u"NEW1"_s}));
+    EXPECT_EQ(Value(u"SELECT GVB_STATUS FROM GIFT_VOUCHER_BARCODE WHERE GVB_BARCODE = 'NEW1'"_s).toInt(), 0);
+    EXPECT_EQ(Value(u"SELECT GVB_BALANCE FROM GIFT_VOUCHER_BARCODE WHERE GVB_BARCODE = 'NEW1'"_s).toDouble(), 0.0);
+}
+
+TEST_F(GiftVoucherTest, AFileImportListsTheRepeatedBarcodeAndImportsTheRest)
+{
+    Answers = {mrNo};
+    const QString path = WriteFile(u"coupons.txt"_s, "111\r\nEXIST\r\n123 abc\r\n");
+    const TScopedHook chooser(ImportFileChooser(), [path](QWidget *) { return path; });
+    Form->ImportFileClick();
+    EXPECT_EQ(Form->LastImportErrors(), (QStringList{u"EXIST - Μη αναμενόμενο σφάλμα"_s}));
+    ASSERT_EQ(Answers.Asked.size(), 1);
+    EXPECT_EQ(Answers.Texts().constFirst(), u"Δεν βρέθηκαν/αναγνώστηκαν εγγραφές\r\nΠροβολή των σφαλμάτων;"_s);
+    // After the last barcode an empty row stays open.
+    EXPECT_EQ(Form->BarcodeFDS->State(), dsInsert);
+    EXPECT_TRUE(Form->BarcodeFDS->FieldByName(u"GVB_BARCODE"_s).AsString().isEmpty());
+    ASSERT_TRUE(Save()) << Answers.Texts().join(u'\n').toStdString();
+    EXPECT_EQ(StoredBarcodes(Voucher), (QStringList{u"EXIST"_s, u"111"_s, u"123"_s}));
+}
+
+TEST_F(GiftVoucherTest, TheErrorsAreOfferedForPrintingUnderTheirTitle)
+{
+    QString title;
+    QStringList comments;
+    const TScopedHook printing(PrintDestinationDialog(), [&](TDataSet &data, const QString &text, QWidget *,
+                                                             TPrintDestination) {
+        title = text;
+        for (data.First(); !data.Eof(); data.Next())
+            comments.append(data.FieldByName(u"COMMENT"_s).AsString());
+    });
+    Form->ImportLines({u"EXIST"_s, u"  "_s});
+    EXPECT_EQ(title, u"Εισαγωγή κινήσεων παραστατικού - Κατάσταση λαθών"_s);
+    EXPECT_EQ(comments, (QStringList{u"EXIST - Μη αναμενόμενο σφάλμα"_s, u"   - Μη αναμενόμενο σφάλμα"_s}));
+}
+
+TEST_F(GiftVoucherTest, ASheetWithAnEmptyCellImportsBothBarcodesAndListsTheEmptyRow)
+{
+    Answers = {mrNo};
+    const QString path = QDir(ProgramFolder()).filePath(u"coupons.xlsx"_s);
+    lxw_workbook *workbook = workbook_new(path.toLocal8Bit().constData());
+    lxw_worksheet *sheet = workbook_add_worksheet(workbook, nullptr);
+    worksheet_write_string(sheet, 0, 0, "SHEET1", nullptr);
+    worksheet_write_string(sheet, 2, 0, "SHEET3", nullptr);
+    worksheet_write_string(sheet, 2, 1, "σχόλιο", nullptr);
+    ASSERT_EQ(workbook_close(workbook), LXW_NO_ERROR);
+    Form->PickWorkbookFile = [path](QWidget *) { return path; };
+    Form->ImportExcelClick();
+    EXPECT_EQ(Form->LastImportErrors(), (QStringList{u" - Μη αναμενόμενο σφάλμα"_s}));
+    ASSERT_TRUE(Save()) << Answers.Texts().join(u'\n').toStdString();
+    EXPECT_EQ(StoredBarcodes(Voucher), (QStringList{u"EXIST"_s, u"SHEET1"_s, u"SHEET3"_s}));
+}
+
+TEST_F(GiftVoucherTest, AnUnreadableWorkbookIsToldAndLeavesTheVoucherAsItWas)
+{
+    const QString corrupt = WriteFile(u"broken.xlsx"_s, "PK\x03\x04 not a workbook at all");
+    for (const QString &path : {corrupt, QDir(ProgramFolder()).filePath(u"missing.xlsx"_s)}) {
+        Answers.Asked.clear();
+        Form->PickWorkbookFile = [path](QWidget *) { return path; };
+        Form->ImportExcelClick();
+        ASSERT_EQ(Answers.Asked.size(), 1) << path.toStdString();
+        EXPECT_EQ(Answers.Asked.constFirst().icon, MessageIcon::Error);
+        EXPECT_TRUE(Answers.Texts().constFirst().startsWith(u"Σφάλμα κατά την ανάγνωση του αρχείου"_s));
+        EXPECT_EQ(Form->BarcodeFDS->State(), dsBrowse);
+        EXPECT_EQ(ShownBarcodes(), QStringList{u"EXIST"_s});
+    }
+}
+
+TEST_F(GiftVoucherTest, ASearchMatchesTheExactBarcodeOnly)
+{
+    const int other = AddVoucher(u"GV2"_s, u"Κουπόνια"_s, {u"ABC"_s, u"XYZ"_s}, {u"XYZ"_s});
+    Form->GiftVoucherFDS->Close();
+    Form->GiftVoucherFDS->Open();
+    ASSERT_TRUE(Form->GiftVoucherFDS->Locate(u"GV_ID"_s, other));
+    QApplication::processEvents();
+    ASSERT_TRUE(Form->BarcodeFDS->Locate(u"GVB_BARCODE"_s, u"XYZ"_s));
+    // The redeemed coupon keeps its row and is drawn struck out.
+    EXPECT_TRUE(Form->IsRedeemedRow(Form->BarcodeFDS->ActiveRow()));
+    EXPECT_FALSE(Form->IsRedeemedRow(0));
+    Form->EdSearch->setText(u"abc"_s);
+    Form->SearchClick();
+    ASSERT_EQ(Answers.Asked.size(), 1);
+    EXPECT_EQ(Answers.Asked.constFirst().icon, MessageIcon::Warning);
+    EXPECT_EQ(Answers.Texts().constFirst(), u"To barcode abc δεν βρέθηκε"_s);
+    EXPECT_EQ(Form->BarcodeFDS->FieldByName(u"GVB_BARCODE"_s).AsString(), u"XYZ"_s);
+    Form->EdSearch->setText(u"ABC"_s);
+    Form->SearchClick();
+    EXPECT_EQ(Answers.Asked.size(), 1);
+    EXPECT_EQ(Form->BarcodeFDS->FieldByName(u"GVB_BARCODE"_s).AsString(), u"ABC"_s);
+    Shot(u"vouchers"_s);
+}
+
+TEST_F(GiftVoucherTest, AStoreServerPriceListImportsItsBarcodes)
+{
+    QList<int> askedTypes;
+    QChar askedSeparator;
+    const TScopedHook picker(SelectStoreDocumentLines(),
+                             [&](const QList<int> &types, QChar separator, QString &text, QString &) {
+                                 askedTypes = types;
+                                 askedSeparator = separator;
+                                 text = u"520001 1,50\n520002 2,00\n"_s;
+                                 return true;
+                             });
+    Form->ImportStoreServerClick();
+    EXPECT_EQ(askedTypes, QList<int>{6});
+    EXPECT_EQ(askedSeparator, u' ');
+    EXPECT_TRUE(Form->LastImportErrors().isEmpty());
+    ASSERT_TRUE(Save()) << Answers.Texts().join(u'\n').toStdString();
+    EXPECT_EQ(StoredBarcodes(Voucher), (QStringList{u"EXIST"_s, u"520001"_s, u"520002"_s}));
+}
+
+TEST_F(GiftVoucherTest, AStoreTerminalsTickedOrdersOfTheChosenKindAreImported)
+{
+    AddTerminal(2, 1001, u"Αποθήκη Α"_s);
+    AddTerminal(2, 1001, u"Αποθήκη Β"_s);
+    LoadHolders(2, {1001});
+    QString readFile;
+    const TScopedHook reader(ReadPalmOrderFile(), [&](const QString &fileName, QList<TTerminalOrder> &orders, QString &) {
+        readFile = fileName;
+        if (!QFile::exists(fileName))
+            return false;
+        orders = {{1, QDate(2024, 5, 1), u"Πρώτη"_s, {{u"T1"_s, {}, 1000, 0}}},
+                  {3, QDate(2024, 5, 2), u"Απογραφή"_s, {{u"T9"_s, {}, 1000, 0}}},
+                  {1, QDate(2024, 5, 3), u"Δεύτερη"_s, {{u"T2"_s, {}, 2500, 0}, {u" "_s, {}, 1000, 0}}},
+                  {1, QDate(2024, 5, 4), u"Τρίτη"_s, {{u"T3"_s, {}, 1000, 0}}}};
+        return true;
+    });
+    QStringList terminals;
+    QStringList offered;
+    QString preset;
+    Form->ChooseRecordKind = [](QWidget *) { return 1; };
+    Form->ChooseTerminal = [&](QWidget *, const QStringList &lines) {
+        terminals = lines;
+        return 1;
+    };
+    Form->ChooseOrders = [&](QWidget *, const QStringList &orders, QString &selection) {
+        offered = orders;
+        preset = selection;
+        selection = u"2,3"_s;
+        return true;
+    };
+    Form->ImportTerminalClick();
+    EXPECT_EQ(terminals, (QStringList{u"1-Αποθήκη Α"_s, u"2-Αποθήκη Β"_s}));
+    // The second terminal's own order file was read.
+    EXPECT_EQ(readFile, TerminalOrderFileName(ProgramFolder(), 1));
+    EXPECT_EQ(offered, (QStringList{u" 1 01/05/2024   Πρώτη                     "_s,
+                                    u" 2 03/05/2024   Δεύτερη                   "_s,
+                                    u" 3 04/05/2024   Τρίτη                     "_s}));
+    EXPECT_EQ(preset, u"1,2,3"_s);
+    EXPECT_TRUE(Answers.Asked.isEmpty()) << Answers.Texts().join(u'\n').toStdString();
+    ASSERT_TRUE(Save()) << Answers.Texts().join(u'\n').toStdString();
+    EXPECT_EQ(StoredBarcodes(Voucher), (QStringList{u"EXIST"_s, u"T2"_s, u"T3"_s}));
+}
+
+TEST_F(GiftVoucherTest, AFailedOrMissingTerminalDriverImportsNothing)
+{
+    AddTerminal(2, 1002, u"Χωρίς οδηγό"_s);
+    AddTerminal(2, 1001, u"Σε βλάβη"_s);
+    LoadHolders(2, {1001}, true);
+    bool read = false;
+    const TScopedHook reader(ReadPalmOrderFile(), [&](const QString &, QList<TTerminalOrder> &, QString &) {
+        read = true;
+        return true;
+    });
+    Form->ChooseRecordKind = [](QWidget *) { return 1; };
+    QStringList told;
+    // In description order the failing terminal comes first, the one without driver second.
+    for (int terminal : {0, 1}) {
+        Answers.Asked.clear();
+        Form->ChooseTerminal = [terminal](QWidget *, const QStringList &) { return terminal; };
+        Form->ImportTerminalClick();
+        ASSERT_EQ(Answers.Asked.size(), 1) << terminal;
+        EXPECT_EQ(Answers.Asked.constFirst().icon, MessageIcon::Error);
+        told.append(Answers.Texts().constFirst());
+    }
+    EXPECT_EQ(told.at(0), u"Το τερματικό δεν απαντά"_s);
+    EXPECT_TRUE(told.at(1).contains(u"Χωρίς οδηγό"_s)) << told.at(1).toStdString();
+    EXPECT_FALSE(read);
+    EXPECT_EQ(Form->BarcodeFDS->State(), dsBrowse);
+    EXPECT_EQ(ShownBarcodes(), QStringList{u"EXIST"_s});
+}
+
+TEST_F(GiftVoucherTest, AnExportWritesOneBarcodePerLineAndTellsAWriteError)
+{
+    Form->ImportLines({u"222"_s, u"333"_s});
+    QString proposed;
+    const QString path = QDir(ProgramFolder()).filePath(u"out.txt"_s);
+    Form->PickExportFile = [&](QWidget *, const QString &name) {
+        proposed = name;
+        return path;
+    };
+    Form->ExportFileClick();
+    EXPECT_EQ(proposed, u"Δώρο.txt"_s);
+    QFile written(path);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), QByteArray("EXIST\r\n222\r\n333\r\n"));
+    EXPECT_TRUE(Answers.Asked.isEmpty());
+
+    Form->PickExportFile = [](QWidget *, const QString &) { return QDir(ProgramFolder()).filePath(u"no/such/x.txt"_s); };
+    Form->ExportFileClick();
+    ASSERT_EQ(Answers.Asked.size(), 1);
+    EXPECT_EQ(Answers.Asked.constFirst().icon, MessageIcon::Error);
+    EXPECT_EQ(Answers.Texts().constFirst(), u"Σφάλμα κατά την εγγραφή του αρχείου"_s);
+    EXPECT_EQ(ShownBarcodes(), (QStringList{u"EXIST"_s, u"222"_s, u"333"_s}));
+}
+
+} // namespace
