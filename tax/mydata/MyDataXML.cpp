@@ -40,17 +40,30 @@ bool TXML::Private::Load(const QByteArray &text)
     return true;
 }
 
-QString NodeXml(xmlNodePtr node)
+QByteArray NodeXmlUtf8(xmlNodePtr node)
 {
     xmlBufferPtr buffer = xmlBufferCreate();
     xmlSaveCtxtPtr save = xmlSaveToBuffer(buffer, "UTF-8", XML_SAVE_NO_DECL);
     xmlSaveTree(save, node);
     xmlSaveClose(save);
-    const QString text = QString::fromUtf8(reinterpret_cast<const char *>(xmlBufferContent(buffer)),
-                                           xmlBufferLength(buffer));
+    const QByteArray text(reinterpret_cast<const char *>(xmlBufferContent(buffer)), xmlBufferLength(buffer));
     xmlBufferFree(buffer);
     return text;
 }
+
+namespace {
+
+// The document's serialisation in UTF-8, made once per state of the tree.
+const QByteArray &SerialisedDocument(TXML::Private &d)
+{
+    if (d.serialised.isEmpty() && d.doc) {
+        if (xmlNodePtr root = xmlDocGetRootElement(d.doc))
+            d.serialised = NodeXmlUtf8(root) + "\r\n";
+    }
+    return d.serialised;
+}
+
+} // namespace
 
 TXML::TXML()
     : d(std::make_unique<Private>())
@@ -61,8 +74,7 @@ TXML::~TXML() = default;
 
 QString TXML::DocumentXml() const
 {
-    xmlNodePtr root = d->doc ? xmlDocGetRootElement(d->doc) : nullptr;
-    return root ? NodeXml(root) + QLatin1String("\r\n") : QString();
+    return QString::fromUtf8(SerialisedDocument(*d));
 }
 
 QString TXML::Validate() const
@@ -75,7 +87,7 @@ QString TXML::Validate() const
     // what binds the prefixed names to the namespaces declared on the root.
     TXSDValidator validator;
     validator.AddSchema(XsdFile);
-    if (!validator.LoadXml(DocumentXml().toUtf8()) || !validator.Validate())
+    if (!validator.LoadXml(SerialisedDocument(*d)) || !validator.Validate())
         return validator.ErrorText();
     return {};
 }
@@ -99,6 +111,7 @@ _xmlNode *TRequestXML::Root() const
 
 void TRequestXML::AddComment(const QString &text)
 {
+    d->serialised.clear();
     xmlAddChild(Root(), xmlNewDocComment(d->doc, Xc(text.toUtf8().constData())));
 }
 
@@ -106,6 +119,7 @@ void TRequestXML::AddElement(const QString &name, const QString &value, const QS
 {
     if (value.isEmpty())
         return;
+    d->serialised.clear();
     const QByteArray tag = (prefix + name).toUtf8();
     xmlNodePtr element = xmlNewDocNode(d->doc, nullptr, Xc(tag.constData()), nullptr);
     xmlAddChild(element, xmlNewDocText(d->doc, Xc(value.toUtf8().constData())));
@@ -114,6 +128,7 @@ void TRequestXML::AddElement(const QString &name, const QString &value, const QS
 
 _xmlNode *TRequestXML::AddContainer(const char *name, _xmlNode *parent)
 {
+    d->serialised.clear();
     xmlNodePtr element = xmlNewDocNode(d->doc, nullptr, Xc(name), nullptr);
     xmlAddChild(parent, element);
     return element;
@@ -139,6 +154,7 @@ QString TInvoiceXML::GetXML()
     if (Invoices.empty())
         return {};
     for (const TInvoice &invoice : Invoices) {
+        d->serialised.clear();
         xmlNodePtr element = xmlNewDocNode(d->doc, nullptr, Xc("invoice"), nullptr);
         WriteIssuer(invoice.issuer, "issuer", element);
         WriteIssuer(invoice.counterpart, "counterpart", element);
@@ -335,6 +351,7 @@ QString TInvoiceExpensesClassificationXML::GetXML()
     if (Classifications.empty())
         return {};
     for (const TInvoiceExpensesClassification &classification : Classifications) {
+        d->serialised.clear();
         xmlNodePtr element = xmlNewDocNode(d->doc, nullptr, Xc("expensesInvoiceClassification"), nullptr);
         AddElement(QStringLiteral("invoiceMark"), classification.invoiceMark, {}, element);
         AddElement(QStringLiteral("classificationMark"), classification.classificationMark, {}, element);

@@ -31,8 +31,10 @@ public:
     // The document's own serialisation (no declaration; ends in CR LF); empty when there is none.
     QString DocumentXml() const;
 
-protected:
+    // The tree and its parse error (xmldocument_p.h).
     struct Private;
+
+protected:
     std::unique_ptr<Private> d;
 };
 

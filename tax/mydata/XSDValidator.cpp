@@ -13,13 +13,34 @@
 #include <map>
 #include <mutex>
 
+// A compiled schema with the one validation context it lends to one check at a time.
+struct SchemaEntry
+{
+    xmlSchemaPtr schema = nullptr;
+    xmlSchemaValidCtxtPtr context = nullptr;
+    std::mutex lock;
+
+    explicit SchemaEntry(xmlSchemaPtr compiled)
+        : schema(compiled)
+        , context(xmlSchemaNewValidCtxt(compiled))
+    {
+    }
+    ~SchemaEntry()
+    {
+        xmlSchemaFreeValidCtxt(context);
+        xmlSchemaFree(schema);
+    }
+    SchemaEntry(const SchemaEntry &) = delete;
+    SchemaEntry &operator=(const SchemaEntry &) = delete;
+};
+
 namespace {
 
 struct CompiledSchema
 {
     QDateTime modified;
     qint64 size = 0;
-    std::shared_ptr<xmlSchema> schema;
+    std::shared_ptr<SchemaEntry> schema;
     QString targetNamespace;
     QString error;
 };
@@ -63,7 +84,7 @@ CompiledSchema Compile(const QString &path, const QFileInfo &info)
                                           : errors.join(QLatin1Char('\n'));
         return compiled;
     }
-    compiled.schema.reset(schema, xmlSchemaFree);
+    compiled.schema = std::make_shared<SchemaEntry>(schema);
     if (schema->targetNamespace)
         compiled.targetNamespace = QString::fromUtf8(reinterpret_cast<const char *>(schema->targetNamespace));
     return compiled;
@@ -73,7 +94,7 @@ CompiledSchema Compile(const QString &path, const QFileInfo &info)
 
 struct TXSDValidator::Private
 {
-    std::map<QString, std::shared_ptr<xmlSchema>> schemas;   // by target namespace
+    std::map<QString, std::shared_ptr<SchemaEntry>> schemas;   // by target namespace
     xmlDocPtr doc = nullptr;
     QString errorText;
 
@@ -143,10 +164,14 @@ bool TXSDValidator::Validate()
         return false;
     }
     QStringList errors;
-    xmlSchemaValidCtxtPtr context = xmlSchemaNewValidCtxt(it->second.get());
-    xmlSchemaSetValidStructuredErrors(context, CollectError, &errors);
-    const int result = xmlSchemaValidateDoc(context, d->doc);
-    xmlSchemaFreeValidCtxt(context);
+    SchemaEntry &entry = *it->second;
+    int result = -1;
+    {
+        std::lock_guard lock(entry.lock);
+        xmlSchemaSetValidStructuredErrors(entry.context, CollectError, &errors);
+        result = xmlSchemaValidateDoc(entry.context, d->doc);
+        xmlSchemaSetValidStructuredErrors(entry.context, nullptr, nullptr);
+    }
     if (result == 0) {
         d->errorText.clear();
         return true;

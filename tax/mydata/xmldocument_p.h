@@ -9,6 +9,8 @@ struct TXML::Private
 {
     xmlDocPtr doc = nullptr;
     QString loadError;
+    // The tree's serialisation in UTF-8, kept until the tree changes.
+    QByteArray serialised;
 
     ~Private() { Reset(); }
     void Reset()
@@ -17,6 +19,7 @@ struct TXML::Private
             xmlFreeDoc(doc);
         doc = nullptr;
         loadError.clear();
+        serialised.clear();
     }
     // Replaces the tree by the parsed text (UTF-8 unless its declaration names
     // another encoding); never reaches the network, never expands entities.
@@ -24,4 +27,5 @@ struct TXML::Private
 };
 
 // The node's XML text as the tree writes it, in UTF-8, without a declaration.
-QString NodeXml(xmlNodePtr node);
+QByteArray NodeXmlUtf8(xmlNodePtr node);
+inline QString NodeXml(xmlNodePtr node) { return QString::fromUtf8(NodeXmlUtf8(node)); }
