@@ -3,7 +3,10 @@
 #include "XSDValidator.h"
 #include "xmldocument_p.h"
 
+#include <core/appfolder.h>
+
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 
 #include <libxml/parser.h>
@@ -64,6 +67,11 @@ const QByteArray &SerialisedDocument(TXML::Private &d)
 }
 
 } // namespace
+
+QString MyDataSchemaFile(const QString &fileName)
+{
+    return QDir(ProgramFolder()).filePath(QStringLiteral("MyData/") + fileName);
+}
 
 TXML::TXML()
     : d(std::make_unique<Private>())

@@ -14,6 +14,10 @@ inline constexpr char MyDataInvoiceNamespace[] = "http://www.aade.gr/myDATA/invo
 inline constexpr char MyDataIncomeNamespace[] = "https://www.aade.gr/myDATA/incomeClassificaton/v1.0";
 inline constexpr char MyDataExpensesNamespace[] = "https://www.aade.gr/myDATA/expensesClassificaton/v1.0";
 
+// The published schema files live in the program folder's "MyData" folder; the
+// settings (MYDATA_INV_XSD, MYDATA_EXP_XSD) name the file.
+QString MyDataSchemaFile(const QString &fileName);
+
 // An XML document of the tax platform over a libxml2 tree.
 class TXML
 {

@@ -1,6 +1,9 @@
 #include <tax/mydata/MyDataXML.h>
 #include <tax/mydata/XSDValidator.h>
 
+#include <core/appfolder.h>
+
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -188,6 +191,23 @@ TEST(MyDataValidation, FailuresGiveAText)
     EXPECT_EQ(validation, QStringLiteral("Το αρχείο XSD δεν βρέθηκε"));
     InvoiceXml(RetailReceipt(), QString(), &validation);
     EXPECT_EQ(validation, QStringLiteral("Δεν έχει ορισθεί αρχείο XSD"));
+}
+
+TEST(MyDataValidation, SchemaFilesAreReadFromTheProgramFolder)
+{
+    QTemporaryDir dir;
+    const QString previous = ProgramFolder();
+    SetProgramFolder(dir.path());
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("MyData")));
+    for (const char *name : {"InvoicesDoc-v1.0.10.xsd", "expensesClassification-v1.0.10.xsd",
+                             "incomeClassification-v1.0.10.xsd", "SimpleTypes-v1.0.10.xsd"})
+        ASSERT_TRUE(QFile::copy(SchemaPath(name), dir.filePath(QStringLiteral("MyData/") + QLatin1String(name))));
+    QString validation;
+    InvoiceXml(RetailReceipt(), MyDataSchemaFile(QStringLiteral("InvoicesDoc-v1.0.10.xsd")), &validation);
+    EXPECT_EQ(validation, QString());
+    InvoiceXml(RetailReceipt(), MyDataSchemaFile(QStringLiteral("InvoicesDoc-v1.0.3.xsd")), &validation);
+    EXPECT_EQ(validation, QStringLiteral("Το αρχείο XSD δεν βρέθηκε"));
+    SetProgramFolder(previous);
 }
 
 TEST(MyDataValidation, SchemaIsCompiledOncePerFileVersionAndNeverFetched)
