@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace httplib {
+class SSLServer;
+}
+
+// A throw-away certificate authority and a server certificate it signed for
+// 127.0.0.1 and localhost, made with the openssl command in a temporary folder.
+class TTestCertificates final
+{
+public:
+    explicit TTestCertificates(const QString &name);
+    bool IsValid() const { return m_valid; }
+    QString CaFile() const;
+    QString CertificateFile() const;
+    QString KeyFile() const;
+
+private:
+    QTemporaryDir m_dir;
+    bool m_valid = false;
+};
+
+// An HTTPS server on loopback that records every request and answers each with
+// the status and body set last.
+class THttpsStub final
+{
+public:
+    struct Request
+    {
+        std::string method, target, body;
+        std::multimap<std::string, std::string> headers;
+        std::string Header(const std::string &name) const;
+    };
+
+    explicit THttpsStub(const TTestCertificates &certificates);
+    ~THttpsStub();
+
+    int Port() const { return m_port; }
+    QString Url(const QString &path = {}) const;
+    void Answer(int status, const std::string &body);
+    std::vector<Request> Requests() const;
+
+private:
+    std::unique_ptr<httplib::SSLServer> m_server;
+    std::thread m_thread;
+    int m_port = 0;
+    mutable std::mutex m_mutex;
+    std::vector<Request> m_requests;
+    int m_status = 200;
+    std::string m_body;
+};
