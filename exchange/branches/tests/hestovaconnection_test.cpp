@@ -106,11 +106,11 @@ TEST_F(HestovaConnectionTest, HeadOfficeSerialsLieInTheirRange)
 // row for the store records the version, and a later run carries only newer rows.
 TEST_F(HestovaConnectionTest, GetItemsUpdatesTheStorePricesAndRecordsTheVersion)
 {
-    Exec(headDb, {QStringLiteral("INSERT INTO ITEMPRICE (IP_ID, IT_ID, IT_BARCODE, IP_PRICE, IP_ACTIVE, ACC_PRICEID) "
-                                 "VALUES (1, 1, 'P1', 9.5, 'A', 0)"),
+    Exec(headDb, {QStringLiteral("INSERT INTO ITEMPRICE (IP_ID, IT_ID, IT_BARCODE, IP_DATEVALID1, IP_PRICE, "
+                                 "IP_ACTIVE, ACC_PRICEID) VALUES (1, 1, 'P1', '2024-01-01', 9.5, 'A', 0)"),
                   QStringLiteral("INSERT INTO SYNCHRO (BR_ID, TB_DESC, REC_VERSION) VALUES (7, 'ITEMPRICE,1', 0)")});
-    Exec(storeDb, {QStringLiteral("INSERT INTO ITEMPRICE (IP_ID, IT_ID, IT_BARCODE, IP_PRICE, IP_ACTIVE, ACC_PRICEID) "
-                                  "VALUES (1, 1, 'P1', 1, 'A', 0)")});
+    Exec(storeDb, {QStringLiteral("INSERT INTO ITEMPRICE (IP_ID, IT_ID, IT_BARCODE, IP_DATEVALID1, IP_PRICE, "
+                                  "IP_ACTIVE, ACC_PRICEID) VALUES (1, 1, 'P1', '2024-01-01', 1, 'A', 0)")});
     ASSERT_TRUE(module.GetItems());
     EXPECT_DOUBLE_EQ(Value(storeDb, QStringLiteral("SELECT IP_PRICE FROM ITEMPRICE WHERE IT_BARCODE = 'P1'")).toDouble(), 9.5);
     const int version = Value(headDb, QStringLiteral("SELECT IP_VERSION FROM ITEMPRICE WHERE IP_ID = 1")).toInt();
