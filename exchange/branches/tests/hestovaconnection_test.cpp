@@ -1,5 +1,7 @@
 #include <exchange/branches/HestovaConnection.h>
 
+#include <framework/recordforms/ProjClss.h>
+
 #include <core/data/IBData.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
@@ -136,6 +138,20 @@ TEST_F(HestovaConnectionTest, NoStepRunsWithoutAHeadOfficeOrTheStoresRowThere)
     EXPECT_FALSE(module.GetItems()) << "no head office row";
     EXPECT_EQ(Value(storeDb, count).toInt(), 0);
     EXPECT_FALSE(module.Local.GetConnected());
+}
+
+// The station service creates one module and makes its class name known, which
+// turns on the commands that use it.
+TEST(HestovaConnectionStart, StartingCreatesOneModuleAndRegistersItsName)
+{
+    TFormRegistry registry;
+    ASSERT_TRUE(StartHestovaConnection(registry));
+    THestovaConnectionDM *module = HestovaConnection();
+    ASSERT_NE(module, nullptr);
+    EXPECT_TRUE(registry.IsRegistered(QStringLiteral("THestovaConnectionDM")));
+    EXPECT_TRUE(bool(module->ShowProgress));
+    ASSERT_TRUE(StartHestovaConnection(registry));
+    EXPECT_EQ(HestovaConnection(), module);
 }
 
 } // namespace
