@@ -15,6 +15,7 @@
 #include <devices/terminals/TerminalsRegistration.h>
 #include <documents/forms/DocumentsRegistration.h>
 #include <exchange/branches/BranchesRegistration.h>
+#include <exchange/branches/HestovaConnection.h>
 #include <exchange/storeforms/StoreFormsRegistration.h>
 #include <exchange/storeserver/StoreServer.h>
 #include <exchange/storedesk/StoreDeskRegistration.h>
@@ -102,6 +103,9 @@ void ComposeProgram()
     StationServices().Register(StationService::TerminalDevices,
                                [](TParentForm &form) { return StartTerminalDevices(&form); });
     StationServices().Register(StationService::CloseTerminalDevices, [](TParentForm &) { return CloseTerminalDevices(); });
+    StationServices().Register(StationService::HeadOfficeConnection,
+                               [](TParentForm &) { return StartHestovaConnection(FormRegistry()); });
+    StationServices().Register(StationService::HeadOfficeItems, [](TParentForm &) { return RunHeadOfficeItems(); });
     StationServices().Register(StationService::TraceLogPurge, [](TParentForm &) { return RunTraceLogPurge(); });
     StationServices().Register(StationService::StoreServer, [](TParentForm &form) {
         return StartStoreServer(&form, [](fb::Transaction *tr, int priceId, int formId, int printerId, const QString &title) {

@@ -302,8 +302,7 @@ bool TMainMenus::isAvailable(const TMenuCommandDef &def) const
         return !window.isEmpty() && registry.IsRegistered(window);
     }
     case TSpecialCommand::HeadOfficeItems:
-        // The head-office connection offers no download entry yet.
-        return false;
+        return registered("THestovaConnectionDM");
     case TSpecialCommand::RemoteRemain:
         return registered(def.ClassName) && registered("THestovaConnectionDM");
     case TSpecialCommand::Supervisor:

@@ -1,4 +1,5 @@
 #include "MainMenus.h"
+#include "ParentForm.h"
 
 #include "BusinessCommands.h"
 #include "StationServices.h"
@@ -89,6 +90,10 @@ void TMainMenus::runSpecial(const TMenuCommandDef &def, QAction *action)
             m_env.OpenChildForm(window, action);
         return;
     }
+    case TSpecialCommand::HeadOfficeItems:
+        if (auto *parent = qobject_cast<TParentForm *>(m_env.MainWindow))
+            StationServices().Run(StationService::HeadOfficeItems, *parent);
+        return;
     case TSpecialCommand::RemoteRemain:
         if (m_env.OpenChildForm)
             m_env.OpenChildForm(className, action);

@@ -36,6 +36,8 @@ namespace StationService {
 // Purge of the device trace rows older than TRACELOG_DAYS days.
 inline const QString TraceLogPurge = QStringLiteral("TAutoRepairForm.TraceLogPurge");
 inline const QString HeadOfficeConnection = QStringLiteral("THestovaConnectionDM");
+// The item download of the head-office connection (menu command 11003).
+inline const QString HeadOfficeItems = QStringLiteral("THestovaConnectionDM.GetItems");
 // Supplier price list and offers at start (the window does the FTP import and the save).
 inline const QString SupplierPriceList = QStringLiteral("TPriceListForm.StartupDownload");
 inline const QString SupplierOffers = QStringLiteral("TDiscountForm.StartupDownload");

@@ -115,6 +115,8 @@ TEST_F(ProgramFormsTest, CompositionWiresTheDeviceRegistryAndTheBuiltInDrivers)
     ComposeProgram();
     EXPECT_TRUE(StationServices().IsRegistered(StationService::TerminalDevices));
     EXPECT_TRUE(StationServices().IsRegistered(StationService::CloseTerminalDevices));
+    EXPECT_TRUE(StationServices().IsRegistered(StationService::HeadOfficeConnection));
+    EXPECT_TRUE(StationServices().IsRegistered(StationService::HeadOfficeItems));
     EXPECT_NE(dynamic_cast<TNonePosDM *>(FiscalDriverFactory().Create(100).get()), nullptr);
     EXPECT_NE(dynamic_cast<TTestPosDM *>(FiscalDriverFactory().Create(254).get()), nullptr);
     EXPECT_EQ(FiscalDriverFactory().Availability(101), TDriverAvailability::NotAvailable);
