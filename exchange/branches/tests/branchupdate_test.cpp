@@ -1,3 +1,4 @@
+#include <exchange/branches/BrUpdateForm.h>
 #include <exchange/branches/BranchUpdate.h>
 
 #include <core/appfolder.h>
@@ -5,11 +6,19 @@
 #include <core/data/IBData.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
+#include <core/ui/ModalResult.h>
 
 #include <testsupport/datamodfixture.h>
+#include <testsupport/scriptedanswers.h>
 #include <testsupport/testdatabase.h>
 
+#include <QCheckBox>
 #include <QDate>
+#include <QFile>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -248,6 +257,98 @@ TEST_F(BranchUpdateTest, UnreachableStoreIsReportedAndTheNextStoreStillRuns)
               QStringLiteral("ITEMPRICE,1 RECEIPT,2 WHOUSE"));
     EXPECT_TRUE(
         committed(QStringLiteral("SELECT REC_VERSION FROM SYNCHRO WHERE BR_ID = 4 AND TB_DESC = 'RECEIPT,2'")).isNull());
+}
+
+} // namespace
+
+namespace {
+
+// The window over the head office and one store that no server answers (port 1 of
+// the loopback address), with the trace and report files in a folder of its own.
+class BrUpdateFormTest : public DataModTest
+{
+protected:
+    void SetUp() override
+    {
+        DataModTest::SetUp();
+        previousFolder = ProgramFolder();
+        SetProgramFolder(folder.path());
+        fb::Query query(&DataMod->IBTransaction,
+                        QStringLiteral("INSERT INTO BRANCH (BR_ID, BR_CODE, BR_DESC, BR_SN, BR_SERVER, BR_DATABASE) VALUES "
+                                       "(3, 'ST1', 'Πάτρα', 13, '127.0.0.1/1', '/nowhere/st1.fdb')"));
+        query.execute();
+        DataMod->IBTransaction.commitRetaining();
+        BranchUpdateBusyHook() = [this](bool busy) { busyCalls.append(busy); };
+    }
+
+    void TearDown() override
+    {
+        BranchUpdateBusyHook() = nullptr;
+        SetProgramFolder(previousFolder);
+        DataModTest::TearDown();
+    }
+
+    QTemporaryDir folder;
+    QString previousFolder;
+    QList<bool> busyCalls;
+    const QDateTime when{QDate(2024, 3, 5), QTime(9, 7, 30)};
+};
+
+TEST_F(BrUpdateFormTest, ManualRunAnsweredYesWritesTheTraceAndTheReportBesideIt)
+{
+    TScriptedAnswers answers{mrYes};
+    {
+        TBrUpdateForm form;
+        EXPECT_EQ(busyCalls, QList<bool>{true});
+        form.Clock = [this] { return when; };
+        ASSERT_EQ(form.Branches.size(), 2);
+        form.GridBranchCellClick(0, 4);  // the head office itself is not a store to update
+        EXPECT_FALSE(form.allBranchCbox->isChecked());
+        form.show();
+        form.grab().save(QStringLiteral("/tmp/h69b-brupdate.png"));
+        form.BtnOkClick();
+        form.grab().save(QStringLiteral("/tmp/h69b-brupdate-report.png"));
+        EXPECT_EQ(answers.Texts(), QStringList{QStringLiteral("Να κλείσει το παράθυρο μετά την ενημέρωση;")});
+        EXPECT_TRUE(form.Failed);
+        EXPECT_EQ(form.Branches.at(1).C, -1);
+        EXPECT_FALSE(form.BtnOk->isEnabled());
+        const QString report = form.MemoReport->toPlainText();
+        EXPECT_TRUE(report.contains(QStringLiteral("Δεν υπάρχει σύνδεση με το κατάστημα (Πάτρα)"))) << report.toStdString();
+        EXPECT_TRUE(report.contains(QStringLiteral("Τερματισμός επικοινωνίας (09:07:30)"))) << report.toStdString();
+
+        QFile trace(folder.filePath(QStringLiteral("05030907.trc")));
+        ASSERT_TRUE(trace.open(QIODevice::ReadOnly));
+        const QString traced = QString::fromUtf8(trace.readAll());
+        EXPECT_TRUE(traced.startsWith(QStringLiteral("DATETIME\tSTORE\tCOMMENT")));
+        EXPECT_TRUE(traced.contains(QStringLiteral("\tST1 - Πάτρα\tΗ επικοινωνία απέτυχε"))) << traced.toStdString();
+        QFile written(folder.filePath(QStringLiteral("05030907-report.trc")));
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QString::fromUtf8(written.readAll()), report);
+    }
+    EXPECT_EQ(busyCalls, (QList<bool>{true, false}));
+}
+
+TEST_F(BrUpdateFormTest, UnattendedRunOfAScenarioWithAnUnreachableStoreFailsAndCloses)
+{
+    fb::Query query(&DataMod->IBTransaction,
+                    QStringLiteral("INSERT INTO SYNCHROSET (SS_CODE, SS_DESC, SS_IMPCHECK, SS_EXPCHECK, SS_BRANCHCHECK, "
+                                   "SS_COMMIT) VALUES ('NIGHT', 'Νύχτα', 'FFFFFFFFFFF', 'TFFFFFFFFF', 'FT', 50)"));
+    query.execute();
+    DataMod->IBTransaction.commitRetaining();
+    TScriptedAnswers answers;  // no box may open
+    TBrUpdateForm form;
+    form.Clock = [this] { return when; };
+    form.ScenarioCode = QStringLiteral("NIGHT");
+    form.exec();
+    EXPECT_TRUE(form.Failed);
+    EXPECT_TRUE(answers.Texts().isEmpty());
+    EXPECT_EQ(form.BuffNo->value(), 50);
+    EXPECT_FALSE(form.Branches.at(0).Chosen);
+    EXPECT_EQ(form.Branches.at(1).C, -1);
+    EXPECT_EQ(form.ImportChecks(), QList<bool>(11, false));
+    EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("05030907-report.trc"))))
+        << "only a user who asked for it gets the report file";
+    EXPECT_TRUE(QFile::exists(folder.filePath(QStringLiteral("05030907.trc"))));
 }
 
 } // namespace
