@@ -7,6 +7,7 @@
 #include <exchange/replication/ImpData.h>
 
 #include <framework/maintenance/PrintDestination.h>
+#include <framework/recordforms/MultiSelect.h>
 
 #include <core/appfolder.h>
 #include <core/data/field.h>
@@ -225,8 +226,12 @@ TBrUpdateForm::TBrUpdateForm(QWidget *parent) : T_ModalForm(parent)
     SaveBtn = new QPushButton(tr("Αποθήκευση σεναρίου"));
     connect(LoadBtn, &QPushButton::clicked, this, &TBrUpdateForm::LoadBtnClick);
     connect(SaveBtn, &QPushButton::clicked, this, &TBrUpdateForm::SaveBtnClick);
+    ExtraBtn = new QPushButton(QStringLiteral("Extra"));
+    connect(ExtraBtn, &QPushButton::clicked, this, &TBrUpdateForm::ExtraBtnClick);
+    RunSelector = [](TMultiSelector &selector) { return selector.exec() == mrOk; };
     side->addWidget(LoadBtn);
     side->addWidget(SaveBtn);
+    side->addWidget(ExtraBtn);
     side->addStretch(1);
     options->addLayout(side, 1, 2);
     auto *scroll = new QScrollArea;
@@ -441,6 +446,24 @@ void TBrUpdateForm::TraceBtnClick()
     }
     data.First();
     ShowPrintDestination(data, tr("Κατάσταση ελέγχου επικοινωνίας καταστημάτων"), this);
+}
+
+void TBrUpdateForm::ExtraBtnClick()
+{
+    TMultiSelector selector(this);
+    selector.Items = {tr("Σειρές παραστατικών"), tr("Τρόποι τύποι πληρωμής"), tr("Κατηγορίες Πελατών")};
+    QStringList chosen;
+    for (const int extra : Extras)
+        chosen.append(QString::number(extra));
+    selector.Selection = chosen.join(u',');
+    if (!RunSelector(selector))
+        return;
+    Extras.clear();
+    for (const QString &part : selector.Selection.split(u',', Qt::SkipEmptyParts)) {
+        const int extra = part.trimmed().toInt();
+        if (!BranchExtraKey(extra).isEmpty())
+            Extras.append(extra);
+    }
 }
 
 void TBrUpdateForm::showEvent(QShowEvent *event)

@@ -15,6 +15,7 @@ class QPushButton;
 class QSpinBox;
 class QTableWidget;
 class QTextEdit;
+class TMultiSelector;
 class T_ReplicateForm;
 
 // Sets (true) and clears the main window's branch-update busy flag; the program
@@ -46,6 +47,9 @@ public:
     void SaveBtnClick();
     void ParamBtnClick();
     void TraceBtnClick();
+    // "Extra": the extra tables, chosen from "1=Σειρές παραστατικών", "2=Τρόποι τύποι
+    // πληρωμής", "3=Κατηγορίες Πελατών".
+    void ExtraBtnClick();
     void allBranchCboxClick();
     // A click in the "Ενεργό" column flips the store's choice.
     void GridBranchCellClick(int row, int column);
@@ -65,6 +69,7 @@ public:
     QPushButton *LoadBtn;
     QPushButton *SaveBtn;
     QPushButton *TraceBtn;
+    QPushButton *ExtraBtn;
     QWidget *OptionsPanel;
     QWidget *TopPanel;
     QTextEdit *MemoReport;
@@ -79,6 +84,8 @@ public:
     // The time of the trace and report file names; tests set their own.
     std::function<QDateTime()> Clock = [] { return QDateTime::currentDateTime(); };
     QList<TBranchTraceRow> Trace;
+    // Shows a chooser; true on OK. Tests answer it themselves.
+    std::function<bool(TMultiSelector &)> RunSelector;
 
 protected:
     void showEvent(QShowEvent *event) override;

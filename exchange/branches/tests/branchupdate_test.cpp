@@ -1,6 +1,8 @@
 #include <exchange/branches/BrUpdateForm.h>
 #include <exchange/branches/BranchUpdate.h>
 
+#include <framework/recordforms/MultiSelect.h>
+
 #include <core/appfolder.h>
 #include <core/data/DataMod.h>
 #include <core/data/IBData.h>
@@ -304,6 +306,13 @@ TEST_F(BrUpdateFormTest, ManualRunAnsweredYesWritesTheTraceAndTheReportBesideIt)
         ASSERT_EQ(form.Branches.size(), 2);
         form.GridBranchCellClick(0, 4);  // the head office itself is not a store to update
         EXPECT_FALSE(form.allBranchCbox->isChecked());
+        form.RunSelector = [](TMultiSelector &selector) {
+            EXPECT_EQ(selector.Items.size(), 3);
+            selector.Selection = QStringLiteral("3,1");
+            return true;
+        };
+        form.ExtraBtnClick();
+        EXPECT_EQ(form.Extras, (QList<int>{3, 1}));
         form.show();
         form.grab().save(QStringLiteral("/tmp/h69b-brupdate.png"));
         form.BtnOkClick();
