@@ -343,10 +343,11 @@ TScenarioSettings TBrUpdateForm::CurrentScenario() const
     TScenarioSettings settings;
     settings.ImpCheck = ScenarioCheckText(ImportChecks());
     settings.ExpCheck = ScenarioCheckText(ExportChecks());
-    QList<bool> branches;
+    QStringList branches;
     for (const TBranchUpdateRow &row : Branches)
-        branches.append(row.Chosen);
-    settings.BranchCheck = ScenarioCheckText(branches);
+        if (row.Chosen)
+            branches.append(row.Code);
+    settings.BranchCheck = branches.join(u',');
     settings.ImpFilters = ScenarioFilterText(Filters(Grid1));
     settings.ExpFilters = ScenarioFilterText(Filters(Grid2));
     settings.ItemScenario = ComboBox1->currentData().toString();
@@ -358,14 +359,12 @@ void TBrUpdateForm::ApplyScenario(const TScenarioSettings &settings)
 {
     SetChecks(ImportBoxes, settings.ImpCheck);
     SetChecks(ExportBoxes, settings.ExpCheck);
-    QList<bool> branches;
-    for (const TBranchUpdateRow &row : Branches)
-        branches.append(row.Chosen);
-    ApplyScenarioCheckText(settings.BranchCheck, branches);
+    // A store is chosen exactly when its code is in the list.
+    const QStringList branches = settings.BranchCheck.split(u',');
     bool all = true;
     for (int i = 0; i < Branches.size(); ++i) {
-        Branches[i].Chosen = branches.at(i);
-        all = all && branches.at(i);
+        Branches[i].Chosen = branches.contains(Branches.at(i).Code);
+        all = all && Branches.at(i).Chosen;
         ShowBranchState(i);
     }
     allBranchCbox->setChecked(all);
@@ -412,22 +411,28 @@ void TBrUpdateForm::LoadBtnClick()
         return;
     ApplyScenario(dialog.ReadScenario());
     CurrentScenarioCode = dialog.Code();
+    setWindowTitle(tr("Ενημέρωση Υποκαταστημάτων - ") + dialog.Desc());
 }
 
 void TBrUpdateForm::SaveBtnClick()
 {
     TSynchroSetSaveFrm dialog(CurrentScenarioCode, CurrentScenario(), this);
-    dialog.exec();
-    if (!dialog.SavedCode.isEmpty())
-        CurrentScenarioCode = dialog.SavedCode;
+    dialog.ShowModalDialog();
+    if (dialog.SavedCode.isEmpty())
+        return;
+    CurrentScenarioCode = dialog.SavedCode;
+    setWindowTitle(tr("Ενημέρωση Υποκαταστημάτων - ") + dialog.SavedDesc);
 }
 
 void TBrUpdateForm::ParamBtnClick()
 {
     TBrUpdateImpParams dialog(this);
     dialog.ParseSeriesFilter(Grid1->item(1, 3)->text());
-    if (dialog.exec() == mrOk)
-        Grid1->item(1, 3)->setText(dialog.BuildSeriesFilter());
+    if (dialog.exec() != mrOk)
+        return;
+    Grid1->item(1, 3)->setText(dialog.BuildSeriesFilter());
+    if (!Grid1->item(1, 3)->text().isEmpty())
+        ImportBoxes.at(1)->setChecked(true);
 }
 
 void TBrUpdateForm::TraceBtnClick()

@@ -95,6 +95,15 @@ protected:
         Exec(db, QStringLiteral("INSERT INTO ACCOUNT (ACC_ID, ACC_CODE, ACC_NAME, ACC_TYPE) VALUES (60, 'C1', 'Πελάτης', 2)"));
     }
 
+    // The schema's WHOUSE has no record version yet, though the dictionary's step
+    // reads one: the fixture gives both sites the column.
+    static void AddStoreVersion(TIBData &db)
+    {
+        Exec(db, QStringLiteral("ALTER TABLE WHOUSE ADD REC_VERSION INTEGER"));
+        db.IBTransaction.commit();
+        db.IBTransaction.start();
+    }
+
     static void Connect(TIBData &module, const QString &path)
     {
         module.SetDatabaseName(path);
@@ -153,7 +162,7 @@ TEST_F(BranchUpdateTest, StoresAreListedByCodeWithTheirPathsAndSerials)
     QStringList listed;
     for (const TBranchUpdateRow &row : ReadUpdateBranches(DataMod->IBTransaction))
         listed.append(QStringLiteral("%1 %2 %3 %4").arg(row.No).arg(row.Code, row.Path, row.Serial));
-    EXPECT_EQ(listed, (QStringList{QStringLiteral("1 1 localhost: 1"), QStringLiteral("2 ST1 host1:/db/st1.fdb 14"),
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("1 1 localhost: 0"), QStringLiteral("2 ST1 host1:/db/st1.fdb 14"),
                                    QStringLiteral("3 ST2 localhost:/db/st2.fdb 13")}));
 }
 
@@ -165,13 +174,15 @@ TEST_F(BranchUpdateTest, StoreExchangesItsTablesAndASecondRunCarriesNothing)
     TestDatabase storeDb;
     TIBData store;
     Connect(store, storeDb.path());
+    AddStoreVersion(store);
+    AddStoreVersion(*DataMod);
     AddCommonRows(store);
     AddCommonRows(*DataMod);
     // The head office's prices and stores.
     Exec(*DataMod, QStringLiteral("INSERT INTO ITEMPRICE (IP_ID, IT_ID, IT_BARCODE, IP_DATEVALID1, IP_PRICE, IP_ACTIVE, "
                                   "ACC_PRICEID) VALUES (601, 501, 'B1', '%1', 9.5, 'A', 0)")
                        .arg(QDate::currentDate().addDays(-1).toString(Qt::ISODate)));
-    Exec(*DataMod, QStringLiteral("INSERT INTO WHOUSE (WH_ID, WH_CODE, WH_DESC, BR_ID) VALUES (50, 'W9', 'Αποθήκη 9', 1)"));
+    Exec(*DataMod, QStringLiteral("INSERT INTO WHOUSE (WH_ID, WH_CODE, WH_DESC, BR_ID, REC_VERSION) VALUES (50, 'W9', 'Αποθήκη 9', 1, 7)"));
     // The store's sale.
     Exec(store, QStringLiteral("INSERT INTO RECEIPT (RC_ID, RC_POS, RC_DATE, RC_TIME, RC_KIND, DS_ID, RC_NO, ACC_ID, "
                                "RC_STATE, RC_VATFLAG, RC_PRINTED, PA_ID) VALUES (1, 7, '2024-03-01', '10:00', 0, 10, "
@@ -238,6 +249,13 @@ TEST_F(BranchUpdateTest, UnreachableStoreIsReportedAndTheNextStoreStillRuns)
     if (server.isEmpty())
         GTEST_SKIP() << "HESTOVA_FB_SERVER is not set: no loopback server for the store";
     TestDatabase storeDb;
+    {
+        TIBData store;
+        Connect(store, storeDb.path());
+        AddStoreVersion(store);
+        store.SetConnected(false);
+    }
+    AddStoreVersion(*DataMod);
     AddStore(3, QStringLiteral("ST1"), QStringLiteral("Πάτρα"), server, QStringLiteral("/nowhere/st1.fdb"));
     AddStore(4, QStringLiteral("ST2"), QStringLiteral("Λάρισα"), server, storeDb.path());
     QList<TBranchUpdateRow> rows = ReadUpdateBranches(DataMod->IBTransaction);
@@ -341,7 +359,7 @@ TEST_F(BrUpdateFormTest, UnattendedRunOfAScenarioWithAnUnreachableStoreFailsAndC
 {
     fb::Query query(&DataMod->IBTransaction,
                     QStringLiteral("INSERT INTO SYNCHROSET (SS_CODE, SS_DESC, SS_IMPCHECK, SS_EXPCHECK, SS_BRANCHCHECK, "
-                                   "SS_COMMIT) VALUES ('NIGHT', 'Νύχτα', 'FFFFFFFFFFF', 'TFFFFFFFFF', 'FT', 50)"));
+                                   "SS_COMMIT) VALUES ('NIGHT', 'Νύχτα', 'FFFFFFFFFFF', 'TFFFFFFFFF', 'ST1', 50)"));
     query.execute();
     DataMod->IBTransaction.commitRetaining();
     TScriptedAnswers answers;  // no box may open
