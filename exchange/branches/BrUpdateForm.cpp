@@ -98,7 +98,9 @@ QTableWidget *StepGrid(const QStringList &labels, QList<QCheckBox *> &boxes, con
         boxes.append(box);
     }
     grid->setCurrentCell(0, 1);
+    grid->verticalHeader()->setDefaultSectionSize(20);
     grid->setMinimumWidth(240);
+    grid->setMinimumHeight(int(labels.size()) * 20 + 4);
     return grid;
 }
 
