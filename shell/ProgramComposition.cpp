@@ -13,7 +13,9 @@
 #include <devices/station/StationRegistration.h>
 #include <devices/terminals/StoreItemImport.h>
 #include <devices/terminals/TerminalsRegistration.h>
+#include <documents/forms/Doc2PendTrasform.h>
 #include <documents/forms/DocumentsRegistration.h>
+#include <exchange/branches/BrUpdateForm.h>
 #include <exchange/branches/BranchesRegistration.h>
 #include <exchange/branches/HestovaConnection.h>
 #include <exchange/storeforms/StoreFormsRegistration.h>
@@ -96,6 +98,8 @@ void ComposeProgram()
     InstallCashRegistersHooks();
     TerminalConnectorKind() = [] { return ParentForm ? ParentForm->ConnectorKind : 4; };
     RetailServiceHooks().UserFontSetting = [] { return ParentForm ? ParentForm->RetailFontSize.toInt() : 0; };
+    BranchUpdateBusyHook() = [](bool busy) { if (ParentForm) ParentForm->BranchUpdateRunning = busy; };
+    BranchUpdatePendingPreparation() = [](QWidget *parent) { RunTransferCopy(parent); };
     InstallReportFormsHooks();
     registerFiscalDrivers({{100, [] { return std::make_unique<TNonePosDM>(); }},
                            {254, [] { return std::make_unique<TTestPosDM>(); }}});

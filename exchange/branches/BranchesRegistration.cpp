@@ -1,5 +1,6 @@
 #include "BranchesRegistration.h"
 
+#include "BrUpdateForm.h"
 #include "BranchForms.h"
 #include "RemoteRemainForm.h"
 #include "SynchroItemForm.h"
@@ -11,6 +12,7 @@ void RegisterBranchesForms(TFormRegistry &registry)
     registry.Register(QStringLiteral("TBranches"), [] { return new TBranches; });
     registry.Register(QStringLiteral("TBranchTestForm"), [] { return new TBranchTestForm; });
     registry.Register(QStringLiteral("TSynchroItemForm"), [] { return new TSynchroItemForm; });
+    registry.Register(QStringLiteral("TBrUpdateForm"), [] { return new TBrUpdateForm; });
     // The stock window reads through the head-office connection module, when this station has one.
     registry.Register(QStringLiteral("TRemoteRemainForm"), [&registry] {
         return new TRemoteRemainForm(registry.IsRegistered(QStringLiteral("THestovaConnectionDM")));
