@@ -92,6 +92,7 @@ TRemoteZeuxiPrmForm::TRemoteZeuxiPrmForm(QWidget *parent)
     PathEdit->setObjectName(QStringLiteral("PATH"));
     PathEdit->setTabChangesFocus(true);
     PathEdit->setMinimumHeight(60);
+    PathEdit->setMaximumHeight(100);
 
     SeriesGrid = NewGrid(Pages, QStringLiteral("SeriesGrid"),
                          {ZTr("Σειρά"), ZTr("Περιγραφή"), QStringLiteral("Trade"), QStringLiteral("Stock"),

@@ -6,6 +6,8 @@
 #include <connectors/erp/RemoteRow.h>
 #include <connectors/odbc/OdbcConnection.h>
 
+#include <framework/recordcycle/GenBase.h>
+
 #include <core/data/DataMod.h>
 #include <core/data/fibdataset.h>
 #include <core/db/fbquery.h>
@@ -75,6 +77,8 @@ TEST_F(ZeuxiFormTest, OpenedFirstShowsDashInEveryCellAndSavesTheFullRecord)
     ASSERT_TRUE(bytes.has_value());
     EXPECT_EQ(bytes->size(), 115888);
     EXPECT_EQ(*bytes, DefaultRecord(Zeuxi).Bytes()) << "an unchanged save writes the defaults";
+    form->ApplyLayout(fmRec);
+    form->ShowView(T_GenBase::pgRecord);
     form->grab().save(QStringLiteral("/tmp/zeuxi_form.png"));
 }
 
