@@ -1,5 +1,6 @@
 #include "ConnectorForms.h"
 
+#include "AtlantisPrmFrm.h"
 #include "RemTypeFrm.h"
 #include "ZeuxiPrmFrm.h"
 
@@ -8,5 +9,6 @@
 void RegisterConnectorForms(TFormRegistry &registry)
 {
     registry.Register(QStringLiteral("TRemoteTypeForm"), [] { return new TRemoteTypeForm; });
+    registry.Register(QStringLiteral("TRemoteAtlantisPrmForm"), [] { return new TRemoteAtlantisPrmForm; });
     registry.Register(QStringLiteral("TRemoteZeuxiPrmForm"), [] { return new TRemoteZeuxiPrmForm; });
 }

@@ -2,6 +2,12 @@
 
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
+#include <core/ui/Dlgs.h>
+
+#include <QCoreApplication>
+#include <QHeaderView>
+
+#include <exception>
 
 namespace {
 constexpr int ErpCodeLength = 15;
@@ -42,4 +48,54 @@ void ResetVatRefs(fb::Transaction &transaction, int kind)
 {
     for (const VatRefRow &row : ReadVatRefRows(transaction, kind))
         StoreVatRef(transaction, kind, row.VatId, row.VatCode);
+}
+
+TVatRefGrid::TVatRefGrid(int kind, const QString &codeTitle, QWidget *parent)
+    : QTableWidget(0, 3, parent)
+    , m_kind(kind)
+{
+    setObjectName(QStringLiteral("VatGrid"));
+    setHorizontalHeaderLabels({QCoreApplication::translate("TVatRefGrid", "Κωδ.ΦΠΑ"),
+                               QCoreApplication::translate("TVatRefGrid", "ΦΠΑ %"), codeTitle});
+    verticalHeader()->hide();
+    horizontalHeader()->setStretchLastSection(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(this, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
+        if (!m_filling)
+            itemStored(item);
+    });
+}
+
+void TVatRefGrid::Fill(fb::Transaction &transaction)
+{
+    m_transaction = &transaction;
+    m_filling = true;
+    setRowCount(0);
+    for (const VatRefRow &vat : ReadVatRefRows(transaction, m_kind)) {
+        const int at = rowCount();
+        insertRow(at);
+        auto *code = new QTableWidgetItem(vat.VatCode);
+        code->setData(Qt::UserRole, vat.VatId);
+        auto *rate = new QTableWidgetItem(QString::number(vat.VatRate, 'f', 2));
+        for (QTableWidgetItem *fixed : {code, rate})
+            fixed->setFlags(fixed->flags() & ~Qt::ItemIsEditable);
+        setItem(at, 0, code);
+        setItem(at, 1, rate);
+        setItem(at, 2, new QTableWidgetItem(vat.ErpCode));
+    }
+    resizeColumnsToContents();
+    m_filling = false;
+}
+
+void TVatRefGrid::itemStored(QTableWidgetItem *item)
+{
+    if (!m_transaction || item->column() != 2)
+        return;
+    try {
+        StoreVatRef(*m_transaction, m_kind, this->item(item->row(), 0)->data(Qt::UserRole).toInt(), item->text());
+        if (Changed)
+            Changed();
+    } catch (const std::exception &error) {
+        ShowMessageKind(QString::fromUtf8(error.what()), QString(), MessageIcon::Error);
+    }
 }

@@ -100,7 +100,8 @@ TRemoteZeuxiPrmForm::TRemoteZeuxiPrmForm(QWidget *parent)
     PayModeGrid = NewGrid(Pages, QStringLiteral("PayModeGrid"),
                           {ZTr("Κωδ."), ZTr("Περιγραφή"), ZTr("ΚΚ"), QStringLiteral("BackOffice")});
     IdleGrid = NewGrid(Pages, QStringLiteral("IdleGrid"), {ZTr("Κωδ. Καταστήματος"), ZTr("Σειρά")});
-    VatGrid = NewGrid(Pages, QStringLiteral("VatGrid"), {ZTr("Κωδ.ΦΠΑ"), ZTr("ΦΠΑ %"), QStringLiteral("BackOffice")});
+    VatGrid = new TVatRefGrid(Zeuxi, QStringLiteral("BackOffice"), Pages);
+    VatGrid->Changed = [this] { SetModified(true); };
     Pages->addTab(SeriesGrid, ZTr("Πίνακας DocumentTrade"));
     Pages->addTab(PayModeGrid, ZTr("Αντιστοίχιση Πληρωμών"));
     Pages->addTab(IdleGrid, ZTr("Εκκρεμή Παρ/κό"));
@@ -129,10 +130,6 @@ TRemoteZeuxiPrmForm::TRemoteZeuxiPrmForm(QWidget *parent)
             if (!m_filling)
                 SetModified(true);
         });
-    connect(VatGrid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
-        if (!m_filling)
-            vatItemChanged(item->row());
-    });
     resize(720, 560);
 }
 
@@ -190,27 +187,7 @@ void TRemoteZeuxiPrmForm::fillGrids()
         IdleGrid->setItem(row, 0, code);
         IdleGrid->setItem(row, 1, Cell(m_record, ZeuxiIdleSeriesCell(id)));
     });
-    VatGrid->setRowCount(0);
-    for (const VatRefRow &vat : ReadVatRefRows(transaction, Zeuxi)) {
-        const int at = VatGrid->rowCount();
-        VatGrid->insertRow(at);
-        auto *code = Fixed(vat.VatCode);
-        code->setData(SeriesIdRole, vat.VatId);
-        VatGrid->setItem(at, 0, code);
-        VatGrid->setItem(at, 1, Fixed(QString::number(vat.VatRate, 'f', 2)));
-        VatGrid->setItem(at, 2, new QTableWidgetItem(vat.ErpCode));
-    }
-    VatGrid->resizeColumnsToContents();
-}
-
-void TRemoteZeuxiPrmForm::vatItemChanged(int row)
-{
-    try {
-        StoreVatRef(IBTransaction(), Zeuxi, RowId(VatGrid, row), VatGrid->item(row, 2)->text());
-        SetModified(true);
-    } catch (const std::exception &error) {
-        ShowMessageKind(QString::fromUtf8(error.what()), QString(), MessageIcon::Error);
-    }
+    VatGrid->Fill(transaction);
 }
 
 TBinaryRecord TRemoteZeuxiPrmForm::BuiltRecord() const

@@ -8,6 +8,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QTableWidget;
 class QTabWidget;
+class TVatRefGrid;
 
 // "Παράμετροι BackOffice" of the Entersoft staging connector (kind 7): the
 // connection string of the staging database and the maps of document series,
@@ -43,11 +44,10 @@ public:
     QTableWidget *SeriesGrid;
     QTableWidget *PayModeGrid;
     QTableWidget *IdleGrid;
-    QTableWidget *VatGrid;
+    TVatRefGrid *VatGrid;
 
 private:
     void fillGrids();
-    void vatItemChanged(int row);
 
     TBinaryRecord m_record;
     bool m_filling = false;

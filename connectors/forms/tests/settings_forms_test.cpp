@@ -1,3 +1,4 @@
+#include <connectors/forms/AtlantisPrmFrm.h>
 #include <connectors/forms/ConnectionStringDialog.h>
 #include <connectors/forms/VatRefRows.h>
 #include <connectors/forms/ZeuxiPrmFrm.h>
@@ -203,13 +204,55 @@ TEST_F(VatRefTest, AVatCodeTypedInTheGridIsStoredAtOnceInOneRowOfTheKind)
     EXPECT_TRUE(rowsOf(form->IBTransaction(), Ascii).isEmpty()) << "other kinds keep their rows";
 }
 
-TEST_F(VatRefTest, ResettingTwiceLeavesOneRowPerCategory)
+TEST_F(VatRefTest, AtlantisDefaultsTwiceLeaveOneRowPerCategoryAndKeepTheDayDifference)
 {
-    StoreVatRef(DataMod->IBTransaction, Ascii, 2, QStringLiteral("X"));
-    ResetVatRefs(DataMod->IBTransaction, Ascii);
-    ResetVatRefs(DataMod->IBTransaction, Ascii);
-    EXPECT_EQ(rowsOf(DataMod->IBTransaction, Ascii), (QStringList{QStringLiteral("1=1"), QStringLiteral("2=2")}));
-    EXPECT_TRUE(rowsOf(DataMod->IBTransaction, Zeuxi).isEmpty());
+    StoreVatRef(DataMod->IBTransaction, Atlantis, 2, QStringLiteral("X"));
+    DataMod->IBTransaction.commitRetaining();
+    TRemoteAtlantisPrmForm atlantis;
+    atlantis.setAttribute(Qt::WA_DeleteOnClose, false);
+    atlantis.show();
+    EXPECT_EQ(atlantis.windowTitle(), QStringLiteral("Οδηγός επικοινωνίας Atlantis"));
+    atlantis.DateDiffEdit->setText(QStringLiteral("3"));
+    atlantis.PasswordEdit->setText(QStringLiteral("old"));
+    atlantis.BtnDefaultClick();
+    atlantis.BtnDefaultClick();
+    EXPECT_EQ(rowsOf(atlantis.IBTransaction(), Atlantis), (QStringList{QStringLiteral("1=1"), QStringLiteral("2=2")}));
+    EXPECT_TRUE(rowsOf(atlantis.IBTransaction(), Zeuxi).isEmpty());
+    EXPECT_EQ(atlantis.VatGrid->item(1, 2)->text(), QStringLiteral("2"));
+    EXPECT_EQ(atlantis.PathEdit->text(), QStringLiteral("Atlantis"));
+    EXPECT_EQ(atlantis.UserEdit->text(), QStringLiteral("sa"));
+    EXPECT_TRUE(atlantis.PasswordEdit->text().isEmpty());
+    EXPECT_EQ(atlantis.DateDiffEdit->text(), QStringLiteral("3"));
+}
+
+TEST_F(VatRefTest, TheAtlantisPasswordIsMaskedAndSurvivesASaveAsTyped)
+{
+    const QString password = QStringLiteral(" p@ss;Ωρα ");
+    {
+        TRemoteAtlantisPrmForm atlantis;
+        atlantis.setAttribute(Qt::WA_DeleteOnClose, false);
+        atlantis.show();
+        EXPECT_EQ(atlantis.PasswordEdit->echoMode(), QLineEdit::Password);
+        atlantis.UserEdit->setText(QStringLiteral("shop"));
+        atlantis.PasswordEdit->setText(password);
+        atlantis.DateDiffEdit->setText(QStringLiteral("-2"));
+        if (atlantis.PrmFDS->State() != dsEdit)
+            atlantis.PrmFDS->Edit();
+        atlantis.SaveParams();
+        atlantis.IBTransaction().commitRetaining();
+        const auto bytes = ReadRemoteData(atlantis.IBTransaction(), Atlantis);
+        ASSERT_TRUE(bytes.has_value());
+        EXPECT_EQ(bytes->size(), 196);
+    }
+    TRemoteAtlantisPrmForm reopened;
+    reopened.setAttribute(Qt::WA_DeleteOnClose, false);
+    reopened.show();
+    EXPECT_EQ(reopened.PasswordEdit->text(), password);
+    EXPECT_EQ(reopened.UserEdit->text(), QStringLiteral("shop"));
+    EXPECT_EQ(reopened.DateDiffEdit->text(), QStringLiteral("-2"));
+    reopened.ApplyLayout(fmRec);
+    reopened.ShowView(T_GenBase::pgRecord);
+    reopened.grab().save(QStringLiteral("/tmp/atlantis_form.png"));
 }
 
 TEST(ConnectionStringDialogTest, APathSeedsTheFieldsAndBuildsBack)
