@@ -1,6 +1,7 @@
 #include "ConnectorForms.h"
 
 #include "AtlantisPrmFrm.h"
+#include "DocKindPrmFrm.h"
 #include "RemTypeFrm.h"
 #include "ZeuxiPrmFrm.h"
 
@@ -9,6 +10,9 @@
 void RegisterConnectorForms(TFormRegistry &registry)
 {
     registry.Register(QStringLiteral("TRemoteTypeForm"), [] { return new TRemoteTypeForm; });
+    registry.Register(QStringLiteral("TRemoteKefODBCPrmForm"), [] { return new TRemoteKefODBCPrmForm; });
+    registry.Register(QStringLiteral("TRemoteAsciiPrmForm"), [] { return new TRemoteAsciiPrmForm; });
+    registry.Register(QStringLiteral("TRemoteVeroPrmForm"), [] { return new TRemoteVeroPrmForm; });
     registry.Register(QStringLiteral("TRemoteAtlantisPrmForm"), [] { return new TRemoteAtlantisPrmForm; });
     registry.Register(QStringLiteral("TRemoteZeuxiPrmForm"), [] { return new TRemoteZeuxiPrmForm; });
 }

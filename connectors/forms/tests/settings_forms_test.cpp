@@ -1,5 +1,6 @@
 #include <connectors/forms/AtlantisPrmFrm.h>
 #include <connectors/forms/ConnectionStringDialog.h>
+#include <connectors/forms/DocKindPrmFrm.h>
 #include <connectors/forms/VatRefRows.h>
 #include <connectors/forms/ZeuxiPrmFrm.h>
 
@@ -253,6 +254,67 @@ TEST_F(VatRefTest, TheAtlantisPasswordIsMaskedAndSurvivesASaveAsTyped)
     reopened.ApplyLayout(fmRec);
     reopened.ShowView(T_GenBase::pgRecord);
     reopened.grab().save(QStringLiteral("/tmp/atlantis_form.png"));
+}
+
+// Kinds 2, 4 and 5 opened without a stored record, and saved unchanged.
+TEST_F(VatRefTest, DocumentKindWindowsOpenWithTheirDefaultsAndSaveTheFullRecord)
+{
+    struct Case
+    {
+        int kind;
+        QString title;
+        bool mappedToOwnNumber;
+        QString path;
+        int size;
+    } cases[] = {{Kef, QStringLiteral("OBDC KΕΦΑΛΑΙΟ "), true, QString(), 688},
+                 {Ascii, QStringLiteral("Ascii Files"), false, QStringLiteral(".\\"), 588},
+                 {UserDefined, QStringLiteral("User Defined - 1"), false, QString(), 580}};
+    for (const Case &c : cases) {
+        std::unique_ptr<TRemoteDocKindPrmForm> window;
+        if (c.kind == Kef)
+            window = std::make_unique<TRemoteKefODBCPrmForm>();
+        else if (c.kind == Ascii)
+            window = std::make_unique<TRemoteAsciiPrmForm>();
+        else
+            window = std::make_unique<TRemoteVeroPrmForm>();
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        window->show();
+        EXPECT_EQ(window->windowTitle(), c.title);
+        EXPECT_EQ(window->PathEdit->text(), c.path) << c.kind;
+        ASSERT_GT(window->DocKindGrid->rowCount(), 0);
+        for (int row = 0; row < window->DocKindGrid->rowCount(); ++row)
+            EXPECT_EQ(window->DocKindGrid->item(row, 2)->text(),
+                      c.mappedToOwnNumber ? window->DocKindGrid->item(row, 0)->text() : QStringLiteral("0"))
+                << c.kind << " row " << row;
+        if (window->PrmFDS->State() != dsEdit)
+            window->PrmFDS->Edit();
+        window->SaveParams();
+        const auto bytes = ReadRemoteData(window->IBTransaction(), c.kind);
+        ASSERT_TRUE(bytes.has_value());
+        EXPECT_EQ(bytes->size(), c.size) << c.kind;
+        if (c.kind == Ascii) {
+            window->ApplyLayout(fmRec);
+            window->ShowView(T_GenBase::pgRecord);
+            window->grab().save(QStringLiteral("/tmp/ascii_form.png"));
+        }
+    }
+}
+
+TEST_F(VatRefTest, AsciiDefaultsTwiceLeaveOneRowPerCategoryAndMapEachKindToItself)
+{
+    TRemoteAsciiPrmForm ascii;
+    ascii.setAttribute(Qt::WA_DeleteOnClose, false);
+    ascii.show();
+    ascii.CodeFieldCombo->setCurrentIndex(1);
+    ascii.BtnDefaultClick();
+    ascii.BtnDefaultClick();
+    EXPECT_EQ(rowsOf(ascii.IBTransaction(), Ascii), (QStringList{QStringLiteral("1=1"), QStringLiteral("2=2")}));
+    EXPECT_EQ(ascii.CodeFieldCombo->currentIndex(), 0);
+    EXPECT_EQ(ascii.DocSepCombo->currentIndex(), 1);
+    const TBinaryRecord built = ascii.BuiltRecord();
+    const int firstKind = ascii.DocKindGrid->item(0, 0)->text().toInt();
+    EXPECT_EQ(built.Int16At(DocKindCell(Layout::FileDocKinds, firstKind)), firstKind);
+    EXPECT_EQ(built.Int32At(Layout::AsciiDocSeparator), 1);
 }
 
 TEST(ConnectionStringDialogTest, APathSeedsTheFieldsAndBuildsBack)
