@@ -3,6 +3,7 @@
 #include "AtlantisPrmFrm.h"
 #include "DocKindPrmFrm.h"
 #include "RemTypeFrm.h"
+#include "StorePrmFrm.h"
 #include "ZeuxiPrmFrm.h"
 
 #include <framework/recordforms/ProjClss.h>
@@ -14,5 +15,6 @@ void RegisterConnectorForms(TFormRegistry &registry)
     registry.Register(QStringLiteral("TRemoteAsciiPrmForm"), [] { return new TRemoteAsciiPrmForm; });
     registry.Register(QStringLiteral("TRemoteVeroPrmForm"), [] { return new TRemoteVeroPrmForm; });
     registry.Register(QStringLiteral("TRemoteAtlantisPrmForm"), [] { return new TRemoteAtlantisPrmForm; });
+    registry.Register(QStringLiteral("TRemoteStorePrmForm"), [] { return new TRemoteStorePrmForm; });
     registry.Register(QStringLiteral("TRemoteZeuxiPrmForm"), [] { return new TRemoteZeuxiPrmForm; });
 }

@@ -1,6 +1,7 @@
 #include <connectors/forms/AtlantisPrmFrm.h>
 #include <connectors/forms/ConnectionStringDialog.h>
 #include <connectors/forms/DocKindPrmFrm.h>
+#include <connectors/forms/StorePrmFrm.h>
 #include <connectors/forms/VatRefRows.h>
 #include <connectors/forms/ZeuxiPrmFrm.h>
 
@@ -315,6 +316,21 @@ TEST_F(VatRefTest, AsciiDefaultsTwiceLeaveOneRowPerCategoryAndMapEachKindToItsel
     const int firstKind = ascii.DocKindGrid->item(0, 0)->text().toInt();
     EXPECT_EQ(built.Int16At(DocKindCell(Layout::FileDocKinds, firstKind)), firstKind);
     EXPECT_EQ(built.Int32At(Layout::AsciiDocSeparator), 1);
+}
+
+TEST_F(VatRefTest, TheStoreWindowKeepsOnlyVatCodesAndAnEmptyRecord)
+{
+    TRemoteStorePrmForm store;
+    store.setAttribute(Qt::WA_DeleteOnClose, false);
+    store.show();
+    EXPECT_EQ(store.windowTitle(), QStringLiteral("Παράμετροι BackOffice"));
+    ASSERT_EQ(store.VatGrid->rowCount(), 2);
+    store.VatGrid->item(1, 2)->setText(QStringLiteral("B"));
+    if (store.PrmFDS->State() != dsEdit)
+        store.PrmFDS->Edit();
+    store.SaveParams();
+    EXPECT_EQ(rowsOf(store.IBTransaction(), Store), QStringList{QStringLiteral("2=B")});
+    EXPECT_EQ(ReadRemoteData(store.IBTransaction(), Store), std::optional<QByteArray>(QByteArray()));
 }
 
 TEST(ConnectionStringDialogTest, APathSeedsTheFieldsAndBuildsBack)
