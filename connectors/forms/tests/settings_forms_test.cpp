@@ -1,5 +1,7 @@
 #include <connectors/forms/AtlantisPrmFrm.h>
 #include <connectors/forms/ConnectionStringDialog.h>
+#include <connectors/forms/ConnectorForms.h>
+#include <connectors/forms/RemTypeFrm.h>
 #include <connectors/forms/DocKindPrmFrm.h>
 #include <connectors/forms/StorePrmFrm.h>
 #include <connectors/forms/VatRefRows.h>
@@ -10,6 +12,7 @@
 #include <connectors/odbc/OdbcConnection.h>
 
 #include <framework/recordcycle/GenBase.h>
+#include <framework/recordforms/ProjClss.h>
 
 #include <core/data/DataMod.h>
 #include <core/data/fibdataset.h>
@@ -351,4 +354,16 @@ TEST(ConnectionStringDialogTest, APathSeedsTheFieldsAndBuildsBack)
                                                   {QStringLiteral("PWD"), QStringLiteral("p;w")},
                                                   {QStringLiteral("Port"), QStringLiteral("5433")}};
     EXPECT_EQ(pairs, expected);
+}
+
+TEST_F(VatRefTest, EveryKindInTheListHasItsSettingsWindowRegistered)
+{
+    TFormRegistry registry;
+    RegisterConnectorForms(registry);
+    for (int kind : {Kef, Ascii, UserDefined, Atlantis, Zeuxi, Store}) {
+        const QString className = TRemoteTypeForm::SettingsFormClass(kind);
+        std::unique_ptr<QWidget> window(registry.Create(className));
+        ASSERT_NE(window, nullptr) << className.toStdString();
+        EXPECT_TRUE(window->inherits(className.toLatin1().constData())) << className.toStdString();
+    }
 }
