@@ -1,10 +1,20 @@
 #include "ConnectorForms.h"
 
+#include "AtlantisPrmFrm.h"
+#include "DocKindPrmFrm.h"
 #include "RemTypeFrm.h"
+#include "StorePrmFrm.h"
+#include "ZeuxiPrmFrm.h"
 
 #include <framework/recordforms/ProjClss.h>
 
 void RegisterConnectorForms(TFormRegistry &registry)
 {
     registry.Register(QStringLiteral("TRemoteTypeForm"), [] { return new TRemoteTypeForm; });
+    registry.Register(QStringLiteral("TRemoteKefODBCPrmForm"), [] { return new TRemoteKefODBCPrmForm; });
+    registry.Register(QStringLiteral("TRemoteAsciiPrmForm"), [] { return new TRemoteAsciiPrmForm; });
+    registry.Register(QStringLiteral("TRemoteVeroPrmForm"), [] { return new TRemoteVeroPrmForm; });
+    registry.Register(QStringLiteral("TRemoteAtlantisPrmForm"), [] { return new TRemoteAtlantisPrmForm; });
+    registry.Register(QStringLiteral("TRemoteStorePrmForm"), [] { return new TRemoteStorePrmForm; });
+    registry.Register(QStringLiteral("TRemoteZeuxiPrmForm"), [] { return new TRemoteZeuxiPrmForm; });
 }
