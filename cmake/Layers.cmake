@@ -25,8 +25,9 @@ set(HESTOVA_LAYERS
   exchange_forms exchange_branches exchange_storeforms exchange_storedesk
   # the tax platform: myDATA and the e-invoicing providers (widget-free), then their windows
   tax_mydata tax_providers tax_forms
-  # ERP connectors: the ODBC layer and the connector base (widget-free), then their windows
-  connectors_odbc connectors_erp connectors_forms
+  # ERP connectors: the ODBC layer, the connector base, the staging link and the file connectors
+  # (widget-free), then their windows
+  connectors_odbc connectors_erp connectors_staging connectors_files connectors_forms
   reports_forms reports_windows
   # the program's top
   shell_mainwindow)

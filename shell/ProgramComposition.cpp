@@ -39,6 +39,7 @@
 #include <reports/forms/ReportFormsRegistration.h>
 #include <framework/printing/printers/PrinterForms.h>
 #include <reports/engine/ReportsRegistration.h>
+#include <tax/forms/TaxForms.h>
 #include <reports/windows/ReportWindowsRegistration.h>
 #include <shell/mainwindow/MainMenus.h>
 #include <shell/mainwindow/ParentForm.h>
@@ -72,6 +73,7 @@ void RegisterProgramForms(TFormRegistry &registry)
     RegisterPosWindowForms(registry);
     RegisterBranchesForms(registry);
     RegisterConnectorForms(registry);
+    RegisterTaxForms(registry);
 }
 
 void ComposeProgram()

@@ -1,0 +1,8 @@
+#include "TaxForms.h"
+
+#include <framework/recordforms/ProjClss.h>
+
+void RegisterTaxForms(TFormRegistry &registry)
+{
+    (void)registry;
+}
