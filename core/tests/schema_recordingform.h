@@ -38,6 +38,32 @@ inline QStringList ScriptUpTo(const QString &version)
     return marker < 0 ? QStringList() : lines.mid(0, marker + 1);
 }
 
+// The version markers of the embedded script, in their order.
+inline QStringList ScriptVersions()
+{
+    QStringList versions;
+    for (const QString &line : LoadConvData()) {
+        if (line.startsWith(QLatin1Char('#')))
+            versions.append(line.mid(1));
+    }
+    return versions;
+}
+
+// The script's versions after the given one: the steps an upgrade from it runs.
+inline QStringList ScriptVersionsAfter(const QString &version)
+{
+    const QStringList versions = ScriptVersions();
+    const qsizetype at = versions.indexOf(version);
+    return at < 0 ? QStringList() : versions.mid(at + 1);
+}
+
+// The version a database made or upgraded today stands at.
+inline QString LastScriptVersion()
+{
+    const QStringList versions = ScriptVersions();
+    return versions.isEmpty() ? QString() : versions.last();
+}
+
 inline QVariant SelectOne(const QString &sql, const QVariantMap &params = {})
 {
     if (!DataMod->IBTransaction.isActive())
