@@ -95,6 +95,7 @@ TParentForm::TParentForm(QWidget *parent)
 {
     ParentForm = this;
     SetErpConnectors(ErpConnectorHolder.get());
+    ErpConnectorHolder->Warn = [](const QString &text) { ShowMessageKind(text, QString(), MessageIcon::Warning); };
     DefaultDbaseFile = QStringLiteral("HESTOVA.FDB");
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
         TrayIcon = new QSystemTrayIcon(windowIcon(), this);
