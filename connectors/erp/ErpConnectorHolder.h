@@ -45,6 +45,9 @@ public:
     // current connector's link to the ERP database (KEF3); nullptr otherwise.
     odbc::Connection *OdbcDatabase(const QString &name) const;
 
+    // Makes the connector of the kind in force again and opens its link (the main
+    // window's CreateErpConnector); windows call it when they find no open link.
+    std::function<TRemoteDbaseDM *()> Recreate;
     // Given to every connector made here (its warnings).
     std::function<void(const QString &text)> Warn;
 
