@@ -413,7 +413,6 @@ void TItemFileRefresh::stage(const Phase &phase, const QVariantList &values)
 
 void TItemFileRefresh::runPhase(const Phase &phase, const std::function<void()> &import)
 {
-    m_phase = &phase;
     try {
         newBatch(phase);
         import();
@@ -429,7 +428,6 @@ void TItemFileRefresh::runPhase(const Phase &phase, const std::function<void()> 
         }
     }
     m_insert.reset();
-    m_phase = nullptr;
 }
 
 void TItemFileRefresh::Run(const QString &itemsFile)

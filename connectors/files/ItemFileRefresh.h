@@ -93,5 +93,4 @@ private:
     int m_vatIds[4] = {0, 0, 0, 0};
     QString m_vatCodes[4];
     int *m_readCounter = nullptr;
-    const Phase *m_phase = nullptr;
 };

@@ -79,6 +79,7 @@ void TRefreshItem2Form::run()
         ErrorMDS->FieldByName(QStringLiteral("Αιτιολογία")).SetValue(line.Reason.left(250));
         ErrorMDS->Post();
     }
+    setErrors(refresh.Count.Errors);
     BtnUpdates->setVisible(VersionAfter > VersionBefore);
     BtnErrors->setVisible(refresh.Count.Errors > 0 && !refresh.Errors.isEmpty());
 }
