@@ -1,8 +1,12 @@
 #include <connectors/files/AtlDM.h>
 #include <connectors/files/ExchangeFiles.h>
+#include <connectors/files/AsciiDM.h>
+#include <connectors/files/FileConnectors.h>
 #include <connectors/files/Kef3DM.h>
+#include <connectors/files/SmileDM.h>
 
 #include <connectors/erp/ConnectorSettings.h>
+#include <connectors/erp/ErpConnectorHolder.h>
 #include <connectors/erp/RemoteRow.h>
 #include <connectors/odbc/OdbcConnection.h>
 #include <connectors/odbc/OdbcStatement.h>
@@ -98,6 +102,28 @@ TEST_F(ErpLinkTest, AnUnknownAliasWarnsOnceAndLeavesTheLinkClosed)
     }
     EXPECT_EQ(warnings, (QStringList{QStringLiteral("Άγνωστο ODBC Alias: NoSuchHestovaAlias"),
                                      QStringLiteral("Άγνωστο ODBC Alias: NoSuchAtlantis")}));
+}
+
+TEST_F(ErpLinkTest, TheHolderMakesEachKindsConnectorAndNamesTheKefLinkOdbcdb)
+{
+    const auto saved = ErpConnectorFactory();
+    RegisterFileConnectors();
+    TErpConnectorHolder holder;
+    QStringList warnings;
+    holder.Warn = [&](const QString &text) { warnings << text; };
+    EXPECT_NE(qobject_cast<TAsciiDbaseDM *>(holder.Create(Ascii)), nullptr);
+    EXPECT_EQ(holder.OdbcDatabase(QStringLiteral("odbcdb")), nullptr) << "files have no link";
+    EXPECT_NE(qobject_cast<TAtlantisDM *>(holder.Create(Atlantis)), nullptr);
+    EXPECT_NE(qobject_cast<TSmileDBaseDM *>(holder.Smile()), nullptr);
+    auto *kef = qobject_cast<TKEF3RwDM *>(holder.Create(Kef));
+    ASSERT_NE(kef, nullptr);
+    bool ok = false;
+    kef->LoadSettings(ok);
+    EXPECT_EQ(warnings, QStringList{QStringLiteral("Άγνωστο ODBC Alias: ")}) << "the holder's warning box";
+    ASSERT_NE(kef->Kef3DB, nullptr);
+    EXPECT_EQ(holder.OdbcDatabase(QStringLiteral("ODBCdb")), kef->Kef3DB.get());
+    EXPECT_EQ(holder.OdbcDatabase(QStringLiteral("other")), nullptr);
+    ErpConnectorFactory() = saved;
 }
 
 // Tests on the PostgreSQL peer (scripts/postgres-server), each in a schema of its
