@@ -126,3 +126,4 @@ void BM_ItemFileRefreshItemsPhase(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_ItemFileRefreshItemsPhase)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_MAIN();
