@@ -1,5 +1,6 @@
 #include "ProgramComposition.h"
 
+#include <connectors/files/FileConnectors.h>
 #include <connectors/forms/ConnectorForms.h>
 #include <devices/fiscal/TNonePosDM.h>
 #include <devices/cashregisters/CashRegistersRegistration.h>
@@ -79,6 +80,7 @@ void RegisterProgramForms(TFormRegistry &registry)
 void ComposeProgram()
 {
     RegisterProgramForms(FormRegistry());
+    RegisterFileConnectors();
     CreateWaitForm1();
     InstallOutputHooks();
     InstallItemsHooks();

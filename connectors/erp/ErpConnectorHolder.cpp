@@ -18,6 +18,8 @@ TRemoteDbaseDM *TErpConnectorHolder::Create(int kind)
     const auto maker = ErpConnectorFactory().find(kind);
     if (maker != ErpConnectorFactory().end() && maker->second)
         m_current = maker->second(kind);
+    if (m_current)
+        m_current->Warn = Warn;
     return m_current.get();
 }
 
@@ -32,8 +34,17 @@ TRemoteDbaseDM *TErpConnectorHolder::Smile()
         const auto maker = ErpConnectorFactory().find(SmileConnectorKind);
         if (maker != ErpConnectorFactory().end() && maker->second)
             m_smile = maker->second(SmileConnectorKind);
+        if (m_smile)
+            m_smile->Warn = Warn;
     }
     return m_smile.get();
+}
+
+odbc::Connection *TErpConnectorHolder::OdbcDatabase(const QString &name) const
+{
+    if (!m_current || name.compare(QStringLiteral("odbcdb"), Qt::CaseInsensitive) != 0)
+        return nullptr;
+    return m_current->OdbcDatabase();
 }
 
 namespace {

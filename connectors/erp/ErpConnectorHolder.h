@@ -7,6 +7,9 @@
 #include <memory>
 
 class TRemoteDbaseDM;
+namespace odbc {
+class Connection;
+}
 
 // Makes the connector of one back-office kind; filled by the connector of that
 // kind at start-up.
@@ -37,6 +40,16 @@ public:
 
     // The Smile file module, made on first use; nullptr while none is registered.
     TRemoteDbaseDM *Smile();
+
+    // The ODBC link the Smile jobs address by name: "odbcdb" (any case) is the
+    // current connector's link to the ERP database (KEF3); nullptr otherwise.
+    odbc::Connection *OdbcDatabase(const QString &name) const;
+
+    // Makes the connector of the kind in force again and opens its link (the main
+    // window's CreateErpConnector); windows call it when they find no open link.
+    std::function<TRemoteDbaseDM *()> Recreate;
+    // Given to every connector made here (its warnings).
+    std::function<void(const QString &text)> Warn;
 
 private:
     std::unique_ptr<TRemoteDbaseDM> m_current;

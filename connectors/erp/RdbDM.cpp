@@ -3,6 +3,7 @@
 #include <core/data/fibdataset.h>
 #include <core/data/params.h>
 #include <core/settings/MainState.h>
+#include <core/text/debugtrace.h>
 
 TRemoteDbaseDM::TRemoteDbaseDM(int backOfficeKind, QObject *parent)
     : QObject(parent), m_backOfficeKind(backOfficeKind)
@@ -45,6 +46,13 @@ void TRemoteDbaseDM::DataModuleCreate()
             station->SetAsInteger(MainState().SiteNumber);
         dataSet->Open();
     }
+}
+
+void TRemoteDbaseDM::warn(const QString &text) const
+{
+    AddDebugTrace(QString::fromLatin1(metaObject()->className()), text);
+    if (Warn)
+        Warn(text);
 }
 
 void TRemoteDbaseDM::LoadSettings(bool &ok)

@@ -9,6 +9,9 @@
 #include <functional>
 
 class TFIBDataSet;
+namespace odbc {
+class Connection;
+}
 
 // The common base of every connector to a commercial (ERP) application: one
 // vocabulary of imports and exports that the exchange windows call without
@@ -48,6 +51,12 @@ public:
     bool Unattended = false;
 
     int BackOfficeKind() const { return m_backOfficeKind; }
+
+    // Shows a connector's warning ("Άγνωστο ODBC Alias: ..."); the holder sets it
+    // to the program's message box. Unset, the warning is only traced.
+    std::function<void(const QString &text)> Warn;
+    // The connector's ODBC link to the ERP database; nullptr for a connector without one.
+    virtual odbc::Connection *OdbcDatabase() { return nullptr; }
 
     // Sets COM_ID and WS_ID on every Firebird dataset of the module; a set that
     // had such a parameter is closed before and opened after. Connectors call
@@ -127,6 +136,10 @@ public:
     // and no Greek-only letter turns its Greek look-alikes Latin, any other word
     // turns its Latin look-alikes Greek. Blanks and the length stay.
     static QString ToLookAlikeScript(const QString &text);
+
+protected:
+    // Traces text and passes it to Warn.
+    void warn(const QString &text) const;
 
 private:
     int m_backOfficeKind;

@@ -2,6 +2,8 @@
 
 #include "AtlantisPrmFrm.h"
 #include "DocKindPrmFrm.h"
+#include "RefreshItem2Frm.h"
+#include "RefreshItem3Frm.h"
 #include "RemTypeFrm.h"
 #include "StorePrmFrm.h"
 #include "ZeuxiPrmFrm.h"
@@ -17,4 +19,6 @@ void RegisterConnectorForms(TFormRegistry &registry)
     registry.Register(QStringLiteral("TRemoteAtlantisPrmForm"), [] { return new TRemoteAtlantisPrmForm; });
     registry.Register(QStringLiteral("TRemoteStorePrmForm"), [] { return new TRemoteStorePrmForm; });
     registry.Register(QStringLiteral("TRemoteZeuxiPrmForm"), [] { return new TRemoteZeuxiPrmForm; });
+    registry.Register(QStringLiteral("TRefreshItem2Form"), [] { return new TRefreshItem2Form; });
+    registry.Register(QStringLiteral("TRefreshItem3Form"), [] { return new TRefreshItem3Form; });
 }

@@ -56,7 +56,19 @@ TRemoteDocKindPrmForm::TRemoteDocKindPrmForm(int kind, QWidget *parent)
     , BtnDefault(new QPushButton(KTr("Αρχικές Ρυθμίσεις"), PanData))
     , m_kind(kind)
     , m_record(DefaultRecord(kind))
+    , m_shown(m_record)
 {
+    ChooseFolder = [](QWidget *parent, const QString &title, const QString &text, const QString &folder) {
+        QFileDialog dialog(parent, title, folder);
+        dialog.setLabelText(QFileDialog::LookIn, text);
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return QString();
+        return dialog.selectedFiles().constFirst();
+    };
+    if (kind != Kef)
+        FormAction().Modified = [this](bool &result) { formModified(result); };
     PrmFDS->SetSelectSQL(QStringLiteral("SELECT CAST(%1 AS INTEGER) AS RM_ID FROM DUAL").arg(kind));
     PathEdit->setObjectName(QStringLiteral("PATH"));
     PathEdit->setMaxLength(PathEditLength);
@@ -65,7 +77,10 @@ TRemoteDocKindPrmForm::TRemoteDocKindPrmForm(int kind, QWidget *parent)
         {KTr("ΚΚ"), KTr("Περιγραφή Κίνησης"), kind == UserDefined ? KTr("ΚΚ (Back Office)") : KTr("ΚΚ (BackOffice)")});
     DocKindGrid->verticalHeader()->hide();
     DocKindGrid->horizontalHeader()->setStretchLastSection(true);
-    VatGrid->Changed = [this] { SetModified(true); };
+    VatGrid->Changed = [this] {
+        m_rowEdited = true;
+        SetModified(true);
+    };
 
     auto *layout = new QVBoxLayout(PanData);
     auto *fields = new QFormLayout;
@@ -108,8 +123,10 @@ TRemoteDocKindPrmForm::TRemoteDocKindPrmForm(int kind, QWidget *parent)
         if (combo)
             connect(combo, &QComboBox::activated, this, [this] { SetModified(true); });
     connect(DocKindGrid, &QTableWidget::itemChanged, this, [this] {
-        if (!m_filling)
-            SetModified(true);
+        if (m_filling)
+            return;
+        m_rowEdited = true;
+        SetModified(true);
     });
     connect(BtnDefault, &QPushButton::clicked, this, [this] { BtnDefaultClick(); });
     resize(720, 520);
@@ -163,6 +180,13 @@ void TRemoteDocKindPrmForm::LoadParams()
     DocKindGrid->resizeColumnsToContents();
     m_filling = false;
     VatGrid->Fill(IBTransaction());
+    m_shown = BuiltRecord();
+    m_rowEdited = false;
+}
+
+void TRemoteDocKindPrmForm::formModified(bool &result) const
+{
+    result = BuiltRecord().Bytes() != m_shown.Bytes() || (m_kind == Ascii && m_rowEdited);
 }
 
 TBinaryRecord TRemoteDocKindPrmForm::BuiltRecord() const
@@ -191,6 +215,8 @@ void TRemoteDocKindPrmForm::SaveParams()
         throw DataSetError(QString::fromUtf8(error.what()));
     }
     m_record = record;
+    m_shown = record;
+    m_rowEdited = false;
 }
 
 void TRemoteDocKindPrmForm::BtnDefaultClick()
@@ -218,15 +244,13 @@ void TRemoteDocKindPrmForm::BtnDefaultClick()
 
 void TRemoteDocKindPrmForm::SpeedButton1Click()
 {
-    QFileDialog dialog(this, KTr("Επιλογή Φακέλου"), PathEdit->text());
-    dialog.setLabelText(QFileDialog::LookIn, KTr("Επιλογή φακέλου για την ανταλλαγή δεδομένων ASCII"));
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setOption(QFileDialog::ShowDirsOnly);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const QString folder = ChooseFolder(this, KTr("Επιλογή Φακέλου"),
+                                        KTr("Επιλογή φακέλου για την ανταλλαγή δεδομένων ASCII"), PathEdit->text());
+    if (folder.isEmpty())
         return;
     if (PrmFDS->State() != dsEdit)
         PrmFDS->Edit();
-    PathEdit->setText(dialog.selectedFiles().constFirst().left(Layout::TextCapacity));
+    PathEdit->setText(folder.left(Layout::TextCapacity));
     SetModified(true);
 }
 

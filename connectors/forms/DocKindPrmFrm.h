@@ -4,6 +4,8 @@
 
 #include <framework/recordforms/PForm.h>
 
+#include <functional>
+
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -32,6 +34,10 @@ public:
     // "..." of the ASCII window: a folder browser opened on the folder shown.
     void SpeedButton1Click();
 
+    // The folder browser of "...": (window, title, text, folder shown) gives the
+    // folder chosen, or an empty text when the user cancels.
+    std::function<QString(QWidget *, const QString &, const QString &, const QString &)> ChooseFolder;
+
     TBinaryRecord BuiltRecord() const;
 
     QLineEdit *PathEdit;
@@ -45,10 +51,16 @@ public:
 
 private:
     int docKindOffset() const;
+    // ASCII and User Defined: changed when the record built from the window differs
+    // from the one shown at load (ASCII: or a grid row was edited); KEF as any window.
+    void formModified(bool &result) const;
 
     int m_kind;
     TBinaryRecord m_record;
+    // The record as the window showed it when loaded.
+    TBinaryRecord m_shown;
     bool m_filling = false;
+    bool m_rowEdited = false;
 };
 
 class TRemoteKefODBCPrmForm final : public TRemoteDocKindPrmForm

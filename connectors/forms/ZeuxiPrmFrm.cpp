@@ -17,8 +17,11 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -35,6 +38,8 @@ QString ZTr(const char *text)
 }
 
 constexpr int SeriesIdRole = Qt::UserRole;
+// The text a mapping cell held before the user's edit.
+constexpr int AcceptedTextRole = Qt::UserRole + 1;
 constexpr int SeriesShownCells = 3;
 
 QTableWidget *NewGrid(QWidget *parent, const QString &name, const QStringList &titles)
@@ -62,8 +67,26 @@ QTableWidgetItem *Cell(const TBinaryRecord &record, int offset)
 {
     if (offset < 0)
         return Fixed(QString());
-    return new QTableWidgetItem(record.TextAt(offset, Layout::ZeuxiCellCapacity));
+    auto *item = new QTableWidgetItem(record.TextAt(offset, Layout::ZeuxiCellCapacity));
+    item->setData(AcceptedTextRole, item->text());
+    return item;
 }
+
+// The editor of the mapping cells takes no more characters than a cell holds.
+class TZeuxiCellDelegate final : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override
+    {
+        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto *line = qobject_cast<QLineEdit *>(editor))
+            line->setMaxLength(Layout::ZeuxiCellCapacity);
+        return editor;
+    }
+};
 
 void StoreCell(TBinaryRecord &record, int offset, const QTableWidgetItem *item)
 {
@@ -125,15 +148,53 @@ TRemoteZeuxiPrmForm::TRemoteZeuxiPrmForm(QWidget *parent)
         if (!m_filling)
             SetModified(true);
     });
-    for (QTableWidget *grid : {SeriesGrid, PayModeGrid, IdleGrid})
-        connect(grid, &QTableWidget::itemChanged, this, [this] {
+    for (QTableWidget *grid : {SeriesGrid, PayModeGrid, IdleGrid}) {
+        grid->setItemDelegate(new TZeuxiCellDelegate(grid));
+        connect(grid, &QTableWidget::itemChanged, this, [this, grid](QTableWidgetItem *item) {
             if (!m_filling)
-                SetModified(true);
+                cellChanged(grid, item);
         });
+    }
+    FormAction().Modified = [this](bool &result) { result = m_shown; };
     resize(720, 560);
 }
 
 TRemoteZeuxiPrmForm::~TRemoteZeuxiPrmForm() = default;
+
+void TRemoteZeuxiPrmForm::showEvent(QShowEvent *event)
+{
+    T_ParamForm::showEvent(event);
+    m_shown = true;
+}
+
+bool TRemoteZeuxiPrmForm::isSeriesCell(const QTableWidget *grid, const QTableWidgetItem *item) const
+{
+    return (grid == SeriesGrid && item->column() >= 2) || (grid == IdleGrid && item->column() == 1);
+}
+
+QString TRemoteZeuxiPrmForm::emptySeriesMessage(const QTableWidget *grid, int row, int column) const
+{
+    if (grid == IdleGrid)
+        return ZTr("Η σειρά του καταστήματος %1 δεν μπορεί να μείνει κενή").arg(IdleGrid->item(row, 0)->text());
+    return ZTr("Η στήλη %1 της σειράς %2 δεν μπορεί να μείνει κενή")
+        .arg(SeriesGrid->horizontalHeaderItem(column)->text(), SeriesGrid->item(row, 0)->text());
+}
+
+void TRemoteZeuxiPrmForm::cellChanged(QTableWidget *grid, QTableWidgetItem *item)
+{
+    if (!(item->flags() & Qt::ItemIsEditable))
+        return;
+    const QScopedValueRollback<bool> filling(m_filling, true);
+    if (isSeriesCell(grid, item) && item->text().isEmpty()) {
+        item->setText(item->data(AcceptedTextRole).toString());
+        ShowMessageKind(emptySeriesMessage(grid, item->row(), item->column()), QString(), MessageIcon::Warning);
+        return;
+    }
+    if (item->text().size() > Layout::ZeuxiCellCapacity)
+        item->setText(item->text().left(Layout::ZeuxiCellCapacity));
+    item->setData(AcceptedTextRole, item->text());
+    SetModified(true);
+}
 
 void TRemoteZeuxiPrmForm::LoadParams()
 {
@@ -212,13 +273,10 @@ void TRemoteZeuxiPrmForm::SaveParams()
         for (int cell = 0; cell < SeriesShownCells; ++cell)
             if (ZeuxiSeriesCell(RowId(SeriesGrid, row), cell) >= 0 &&
                 SeriesGrid->item(row, 2 + cell)->text().isEmpty())
-                throw DataSetError(ZTr("Η στήλη %1 της σειράς %2 δεν μπορεί να μείνει κενή")
-                                       .arg(SeriesGrid->horizontalHeaderItem(2 + cell)->text(),
-                                            SeriesGrid->item(row, 0)->text()));
+                throw DataSetError(emptySeriesMessage(SeriesGrid, row, 2 + cell));
     for (int row = 0; row < IdleGrid->rowCount(); ++row)
         if (ZeuxiIdleSeriesCell(RowId(IdleGrid, row)) >= 0 && IdleGrid->item(row, 1)->text().isEmpty())
-            throw DataSetError(
-                ZTr("Η σειρά του καταστήματος %1 δεν μπορεί να μείνει κενή").arg(IdleGrid->item(row, 0)->text()));
+            throw DataSetError(emptySeriesMessage(IdleGrid, row, 1));
     const TBinaryRecord record = BuiltRecord();
     try {
         WriteRemoteData(IBTransaction(), Zeuxi, record.Bytes());

@@ -46,9 +46,19 @@ public:
     QTableWidget *IdleGrid;
     TVatRefGrid *VatGrid;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void fillGrids();
+    // A mapping cell typed: cut to the cell's capacity; an emptied series cell is
+    // refused with its message and gets back the text it held.
+    void cellChanged(QTableWidget *grid, QTableWidgetItem *item);
+    bool isSeriesCell(const QTableWidget *grid, const QTableWidgetItem *item) const;
+    QString emptySeriesMessage(const QTableWidget *grid, int row, int column) const;
 
     TBinaryRecord m_record;
     bool m_filling = false;
+    // Once shown, the window always counts as changed: it rebuilds the record each time.
+    bool m_shown = false;
 };

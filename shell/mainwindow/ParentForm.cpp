@@ -95,6 +95,8 @@ TParentForm::TParentForm(QWidget *parent)
 {
     ParentForm = this;
     SetErpConnectors(ErpConnectorHolder.get());
+    ErpConnectorHolder->Warn = [](const QString &text) { ShowMessageKind(text, QString(), MessageIcon::Warning); };
+    ErpConnectorHolder->Recreate = [this] { return CreateErpConnector(ConnectorKind); };
     DefaultDbaseFile = QStringLiteral("HESTOVA.FDB");
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
         TrayIcon = new QSystemTrayIcon(windowIcon(), this);

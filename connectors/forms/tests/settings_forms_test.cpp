@@ -24,6 +24,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 
 #include <gtest/gtest.h>
@@ -118,15 +121,61 @@ TEST_F(ZeuxiFormTest, AShorterStoredRecordOpensWithTheDefaultsAfterItsEndAndSave
         << "hidden cells keep what they held";
 }
 
-TEST_F(ZeuxiFormTest, AnEmptySeriesCellRefusesTheSave)
+TEST_F(ZeuxiFormTest, AnEmptiedSeriesCellIsRefusedWhenPostedAndAtSave)
 {
     open();
+    ASSERT_GT(form->IdleGrid->rowCount(), 0);
+    form->SeriesGrid->item(0, 3)->setText(QStringLiteral("STK"));
     form->SeriesGrid->item(0, 3)->setText(QString());
+    form->IdleGrid->item(0, 1)->setText(QString());
+    EXPECT_EQ(form->SeriesGrid->item(0, 3)->text(), QStringLiteral("STK")) << "the cell gets back what it held";
+    EXPECT_EQ(form->IdleGrid->item(0, 1)->text(), QStringLiteral("-"));
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("Stock"))) << messages[0].toStdString();
+    EXPECT_TRUE(messages[1].contains(form->IdleGrid->item(0, 0)->text())) << messages[1].toStdString();
+    form->PayModeGrid->item(0, 3)->setText(QString());
+    EXPECT_TRUE(form->PayModeGrid->item(0, 3)->text().isEmpty()) << "a payment cell may stay empty";
+    EXPECT_EQ(messages.size(), 2);
+
+    // A cell emptied past the grid (no posting) is still refused by the save.
+    {
+        const QSignalBlocker quiet(form->SeriesGrid);
+        form->SeriesGrid->item(0, 2)->setText(QString());
+    }
     if (form->PrmFDS->State() != dsEdit)
         form->PrmFDS->Edit();
     EXPECT_ANY_THROW(form->SaveParams());
     DataMod->IBTransaction.commitRetaining();
     EXPECT_FALSE(stored().has_value());
+}
+
+TEST_F(ZeuxiFormTest, MappingCellsHoldTenCharactersAsTyped)
+{
+    open();
+    struct Case
+    {
+        QTableWidget *grid;
+        int column;
+    } cases[] = {{form->SeriesGrid, 2}, {form->PayModeGrid, 3}, {form->IdleGrid, 1}};
+    for (const Case &c : cases) {
+        c.grid->item(0, c.column)->setText(QStringLiteral("ABCDEFGHIJKL"));
+        EXPECT_EQ(c.grid->item(0, c.column)->text(), QStringLiteral("ABCDEFGHIJ")) << c.grid->objectName().toStdString();
+        const QModelIndex index = c.grid->model()->index(0, c.column);
+        std::unique_ptr<QWidget> editor(
+            c.grid->itemDelegateForIndex(index)->createEditor(c.grid->viewport(), QStyleOptionViewItem(), index));
+        auto *line = qobject_cast<QLineEdit *>(editor.get());
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->maxLength(), 10);
+    }
+}
+
+TEST_F(ZeuxiFormTest, AShownWindowAlwaysCountsAsChanged)
+{
+    form = std::make_unique<TRemoteZeuxiPrmForm>();
+    form->setAttribute(Qt::WA_DeleteOnClose, false);
+    EXPECT_FALSE(form->IsModified()) << "not yet shown";
+    form->show();
+    EXPECT_TRUE(form->IsModified());
 }
 
 TEST_F(ZeuxiFormTest, TheDialogResultIsTakenUpTo255Characters)
@@ -319,6 +368,70 @@ TEST_F(VatRefTest, AsciiDefaultsTwiceLeaveOneRowPerCategoryAndMapEachKindToItsel
     const int firstKind = ascii.DocKindGrid->item(0, 0)->text().toInt();
     EXPECT_EQ(built.Int16At(DocKindCell(Layout::FileDocKinds, firstKind)), firstKind);
     EXPECT_EQ(built.Int32At(Layout::AsciiDocSeparator), 1);
+}
+
+// ASCII and User Defined count a change as a difference from the record shown
+// at load; ASCII also counts an edited grid row, even one set back.
+TEST_F(VatRefTest, AsciiAndUserDefinedCountAChangeAgainstTheLoadedRecord)
+{
+    struct Case
+    {
+        int kind;
+        bool rowEditCounts;
+    } cases[] = {{Ascii, true}, {UserDefined, false}};
+    for (const Case &c : cases) {
+        std::unique_ptr<TRemoteDocKindPrmForm> window;
+        if (c.kind == Ascii)
+            window = std::make_unique<TRemoteAsciiPrmForm>();
+        else
+            window = std::make_unique<TRemoteVeroPrmForm>();
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        window->show();
+        EXPECT_FALSE(window->IsModified()) << c.kind;
+        const QString path = window->PathEdit->text();
+        window->PathEdit->setText(QStringLiteral("/srv/erp"));
+        EXPECT_TRUE(window->IsModified()) << c.kind;
+        window->PathEdit->setText(path);
+        EXPECT_FALSE(window->IsModified()) << c.kind << ": an edit set back is no change";
+        QTableWidgetItem *cell = window->DocKindGrid->item(0, 2);
+        const QString mapped = cell->text();
+        cell->setText(QStringLiteral("77"));
+        EXPECT_TRUE(window->IsModified()) << c.kind;
+        cell->setText(mapped);
+        EXPECT_EQ(window->IsModified(), c.rowEditCounts) << c.kind;
+    }
+}
+
+TEST_F(VatRefTest, TheAsciiFolderButtonPutsTheChosenFolderIntoPath)
+{
+    TRemoteAsciiPrmForm ascii;
+    ascii.setAttribute(Qt::WA_DeleteOnClose, false);
+    ascii.show();
+    QStringList asked;
+    QString answer;
+    ascii.ChooseFolder = [&](QWidget *parent, const QString &title, const QString &text, const QString &folder) {
+        EXPECT_EQ(parent, &ascii);
+        asked = {title, text, folder};
+        return answer;
+    };
+    ascii.SpeedButton1Click();
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("Επιλογή Φακέλου"),
+                                  QStringLiteral("Επιλογή φακέλου για την ανταλλαγή δεδομένων ASCII"),
+                                  QStringLiteral(".\\")}));
+    EXPECT_EQ(ascii.PathEdit->text(), QStringLiteral(".\\")) << "a cancelled browser changes nothing";
+    EXPECT_FALSE(ascii.IsModified());
+
+    answer = QStringLiteral("/srv/exchange");
+    ascii.FolderBtn->click();
+    EXPECT_EQ(asked.value(2), QStringLiteral(".\\"));
+    EXPECT_EQ(ascii.PathEdit->text(), answer);
+    EXPECT_TRUE(ascii.IsModified());
+    if (ascii.PrmFDS->State() != dsEdit)
+        ascii.PrmFDS->Edit();
+    ascii.SaveParams();
+    TBinaryRecord saved(RecordSize(Ascii));
+    saved.Overlay(ReadRemoteData(ascii.IBTransaction(), Ascii).value_or(QByteArray()));
+    EXPECT_EQ(saved.TextAt(Layout::FilePath, Layout::TextCapacity), answer);
 }
 
 TEST_F(VatRefTest, TheStoreWindowKeepsOnlyVatCodesAndAnEmptyRecord)

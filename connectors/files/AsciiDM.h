@@ -1,0 +1,69 @@
+#pragma once
+
+#include <connectors/erp/BinaryRecord.h>
+#include <connectors/erp/RdbDM.h>
+
+#include <QFile>
+
+#include <memory>
+
+// The connector of back-office type 4: fixed-width text files in one folder.
+// It reads the item and customer files the ERP leaves there (deleting them once
+// read) and writes stock, document, payment and customer files for the ERP.
+class TAsciiDbaseDM final : public TRemoteDbaseDM
+{
+    Q_OBJECT
+public:
+    explicit TAsciiDbaseDM(int backOfficeKind = 4, QObject *parent = nullptr);
+    ~TAsciiDbaseDM() override;
+
+    // Ok true; the REMOTE row of kind 4 over zeros with DOCSEP 1 and CODEF 0,
+    // PATH with a trailing delimiter. A missing row keeps the settings as they are.
+    void LoadSettings(bool &ok) override;
+    void IsConnected(bool &ok) override { ok = true; }
+    void ImportItems(const QString &mask, int keyField) override;
+    void ImportCustomers(const QString &mask, int keyField) override;
+    void BeginStockExport(int &keyField) override;
+    void EndStockExport() override { closeExport(); }
+    void BeginDocumentExport(int kind) override;
+    void EndDocumentExport() override { closeExport(); }
+    void BeginPaymentExport(int kind) override;
+    void EndPaymentExport() override { closeExport(); }
+    void BeginCustomerExport() override;
+    void EndCustomerExport() override { closeExport(); }
+    // 1 when the line was written, 0 when the file is not open or the write failed.
+    int ExportCustomer(const TRemoteCustomerRecord &record) override;
+    // Ok is true only when the line reached the open export file.
+    void ExportStockLine(const QString &itemCode, const QString &barcode, const QDateTime &date, double quantity,
+                         double value, double netValue, int kind, int house, bool &ok) override;
+    void ExportDocumentLine(const DocumentLine &line, bool &ok) override;
+    void ExportPayment(const Payment &payment, bool &ok) override;
+
+    // The exchange folder with a trailing "/" (the program folder for ".\").
+    QString Folder() const;
+
+    // The lines as written, without line end (before the code page).
+    QString StockLine(const QString &itemCode, const QString &barcode, const QDateTime &date, double quantity,
+                      double value, double netValue, int kind, int house) const;
+    static QString DocumentLineText(const DocumentLine &line);
+    static QString PaymentLineText(const Payment &payment);
+    static QString CustomerLineText(const TRemoteCustomerRecord &record);
+    // Series and number as the 11-character document id of the files.
+    static QString DocumentId(const QString &seriesCode, const QString &docNumber);
+    // Columns of one line of "ITEM.ASC" laid over the item record (fields the line does not carry keep theirs).
+    static void ReadItemLine(const QString &line, TRemoteItemRecord &record);
+    static void ReadCustomerLine(const QString &line, TRemoteCustomerRecord &record);
+
+    TBinaryRecord Settings;
+
+private:
+    bool dosGreek() const;
+    void openExport(const QString &name);
+    void closeExport();
+    bool writeLine(const QString &text);
+    // Reads the file line by line (converted, not blank) and deletes it.
+    template<typename Handler>
+    void readAndDelete(const QString &name, Handler handler);
+
+    std::unique_ptr<QFile> m_export;
+};

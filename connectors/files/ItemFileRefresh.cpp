@@ -1,0 +1,555 @@
+#include "ItemFileRefresh.h"
+
+#include "ExchangeFiles.h"
+
+#include <connectors/erp/RdbDM.h>
+
+#include <core/appfolder.h>
+#include <core/db/fbconnection.h>
+#include <core/db/fbquery.h>
+#include <core/db/fbtransaction.h>
+#include <core/text/debugtrace.h>
+
+#include <QDir>
+#include <QFile>
+
+#include <cmath>
+#include <exception>
+
+namespace {
+
+const QString RefreshTrace = QStringLiteral("TRefreshItem2Form");
+constexpr int BatchSize = 1000;
+
+// The file's VAT codes by rate: (10, "3"), (21, "5"), (5, "1"), (0, "7").
+constexpr struct
+{
+    int rate;
+    char code;
+} VatPairs[] = {{10, '3'}, {21, '5'}, {5, '1'}, {0, '7'}};
+
+// The "?" of an insert as the named parameters :P0, :P1, ...
+QString NamedParams(const QString &sql)
+{
+    QString named;
+    int next = 0;
+    for (QChar c : sql) {
+        if (c == u'?')
+            named += QStringLiteral(":P%1").arg(next++);
+        else
+            named += c;
+    }
+    return named;
+}
+
+QVariant DateOrNull(const QDateTime &value)
+{
+    return value.isValid() ? QVariant(value.date()) : QVariant();
+}
+
+// "a differs from b, or a is empty while b is not": the change test of the update.
+QString Differs(const QString &stored, const QString &staged)
+{
+    return QStringLiteral("(%1 <> %2 OR (%1 IS NULL AND %2 IS NOT NULL))").arg(stored, staged);
+}
+
+// As Differs, with a staged empty text or 0 counting as nothing.
+QString DiffersText(const QString &stored, const QString &staged)
+{
+    return QStringLiteral("(%1 <> %2 OR (%1 IS NULL AND COALESCE(%2, '') <> ''))").arg(stored, staged);
+}
+
+QString DiffersNumber(const QString &stored, const QString &staged)
+{
+    return QStringLiteral("(%1 <> %2 OR (%1 IS NULL AND COALESCE(%2, 0) <> 0))").arg(stored, staged);
+}
+
+// A stored empty value always counts as different.
+QString DiffersOrEmpty(const QString &stored, const QString &staged)
+{
+    return QStringLiteral("(%1 <> %2 OR %1 IS NULL)").arg(stored, staged);
+}
+
+// The looked-up keys of a staged item row T.
+const QString StagedKeys = QStringLiteral(
+    " LEFT JOIN STOCKUNIT SU ON SU.SU_CODE = T.IT_UNITCODE"
+    " LEFT JOIN ACCOUNT ACC ON ACC.ACC_TYPE = 1 AND ACC.ACC_CODE = T.IT_SUPPLIER"
+    " LEFT JOIN ITEMFEATURE F1 ON F1.IF_TBNO = 1 AND F1.IF_CODE = T.IT_SECTOR"
+    " LEFT JOIN ITEMFEATURE F2 ON F2.IF_TBNO = 2 AND F2.IF_CODE = T.IT_RAYON"
+    " LEFT JOIN ITEMFEATURE F3 ON F3.IF_TBNO = 3 AND F3.IF_CODE = T.IT_FAMILY"
+    " LEFT JOIN ITEMFEATURE F4 ON F4.IF_TBNO = 4 AND F4.IF_CODE = T.IT_SUBFAMILY"
+    " LEFT JOIN ITEMFEATURE F9 ON F9.IF_TBNO = 9 AND F9.IF_CODE = T.IT_TYPE");
+
+// Master data of an existing item I against its staged row T (log kind 20).
+QString MasterDataDiffers()
+{
+    return QStringList{DiffersNumber(QStringLiteral("I.SU_ID"), QStringLiteral("SU.SU_ID")),
+                       DiffersNumber(QStringLiteral("I.IT_MARKUP"), QStringLiteral("T.IT_MARKUP")),
+                       DiffersText(QStringLiteral("I.IT_SUPCODE"), QStringLiteral("T.IT_SUPCODE")),
+                       DiffersText(QStringLiteral("I.IT_DESC"), QStringLiteral("T.IT_DESC")),
+                       DiffersNumber(QStringLiteral("I.IF1_ID"), QStringLiteral("F1.IF_ID")),
+                       DiffersNumber(QStringLiteral("I.IF2_ID"), QStringLiteral("F2.IF_ID")),
+                       DiffersNumber(QStringLiteral("I.IF3_ID"), QStringLiteral("F3.IF_ID")),
+                       DiffersNumber(QStringLiteral("I.IF4_ID"), QStringLiteral("F4.IF_ID")),
+                       DiffersNumber(QStringLiteral("I.IF9_ID"), QStringLiteral("F9.IF_ID")),
+                       QStringLiteral("(T.ITT_ID <> 0 AND I.ITT_ID IS DISTINCT FROM T.ITT_ID)"),
+                       QStringLiteral("(T.IT_WGTM <> 0 AND I.IT_WGTM IS DISTINCT FROM T.IT_WGTM)"),
+                       QStringLiteral("(T.BT_ID <> 0 AND I.BT_ID IS DISTINCT FROM T.BT_ID)"),
+                       DiffersOrEmpty(QStringLiteral("I.IT_REVISION"), QStringLiteral("T.IT_REVISION")),
+                       DiffersOrEmpty(QStringLiteral("I.REC_DATE"), QStringLiteral("T.REC_DATE"))}
+        .join(QStringLiteral(" OR "));
+}
+
+QString ItemDiffers()
+{
+    return MasterDataDiffers() + QStringLiteral(" OR ") +
+           QStringList{DiffersNumber(QStringLiteral("I.ACC_ID"), QStringLiteral("ACC.ACC_ID")),
+                       DiffersOrEmpty(QStringLiteral("I.IT_LOTSIZE"), QStringLiteral("T.IT_LOTSIZE")),
+                       DiffersOrEmpty(QStringLiteral("I.IT_PARENT"), QStringLiteral("T.IT_PARENT")),
+                       DiffersOrEmpty(QStringLiteral("I.IT_ACTIVE"), QStringLiteral("T.IT_ACTIVE"))}
+               .join(QStringLiteral(" OR "));
+}
+
+// The statement that selects the staged items existing in ITEM, with their keys.
+QString ExistingItems(const QString &columns, const QString &condition)
+{
+    return QStringLiteral("SELECT ") + columns +
+           QStringLiteral(" FROM TMP_IMPORT T JOIN ITEM I ON I.IT_CODE = T.IT_CODE") + StagedKeys +
+           QStringLiteral(" WHERE ") + condition;
+}
+
+} // namespace
+
+// One phase: its layout, its staging insert and its batch apply.
+struct TItemFileRefresh::Phase
+{
+    QString name;
+    Row row;
+    QString createSql;
+    QString insertSql;
+    std::function<void(TItemFileRefresh &)> applyBatch;
+};
+
+TItemFileRefresh::TItemFileRefresh(fb::Connection &database, TRemoteDbaseDM &reader)
+    : LogPath(QDir(ProgramFolder()).filePath(QStringLiteral("ITEMLOG.TXT"))), m_database(database), m_reader(reader)
+{
+}
+
+TItemFileRefresh::~TItemFileRefresh() = default;
+
+QString TItemFileRefresh::ChangesSql()
+{
+    return QStringLiteral("SELECT IT_BARCODE, IT_DESC, VAT_CODE, IP_PRICE, ACC_PRICEID FROM ITEMPRICE "
+                          "WHERE IP_VERSION BETWEEN :FROM_VERSION AND :TO_VERSION ORDER BY IP_VERSION");
+}
+
+QString TItemFileRefresh::LogLine(const QDateTime &now, const QString &code, const QString &description, int kind,
+                                  const QString &oldValue, const QString &newValue)
+{
+    return now.toString(QStringLiteral("dd-MM-yyyy hh:mm")).rightJustified(15, u' ') + u' ' +
+           code.leftJustified(7, u' ') + u' ' + description.leftJustified(39, u' ') + u' ' +
+           QString::asprintf("%2.2d", kind) + u' ' + oldValue.leftJustified(10, u' ') + u' ' +
+           newValue.leftJustified(10, u' ');
+}
+
+void TItemFileRefresh::bump(int &counter, int by)
+{
+    for (int i = 0; i < by; ++i) {
+        ++counter;
+        if (counter % 25 == 0 && Progress)
+            Progress();
+    }
+}
+
+qint64 TItemFileRefresh::maxVersion()
+{
+    try {
+        const QVariant value =
+            fb::SelectValue(*m_transaction, QStringLiteral("SELECT MAX(IP_VERSION) FROM ITEMPRICE"));
+        return value.isNull() ? 0 : value.toLongLong();
+    } catch (const std::exception &) {
+        return 0;
+    }
+}
+
+void TItemFileRefresh::recreateTable(const QString &createSql)
+{
+    try {
+        fb::SelectRows(*m_transaction, QStringLiteral("DROP TABLE TMP_IMPORT"));
+        m_transaction->commit();
+    } catch (const std::exception &) {
+        m_transaction->rollback();
+    }
+    fb::SelectRows(*m_transaction, createSql);
+    m_transaction->commit();
+    m_transaction->start();
+}
+
+int TItemFileRefresh::step(const QString &name, const std::function<int()> &body)
+{
+    try {
+        return body();
+    } catch (const std::exception &error) {
+        const QString text = QString::fromUtf8(error.what());
+        AddDebugTrace(RefreshTrace, name + QStringLiteral(": ") + text);
+        Errors.append({name, text});
+        ++Count.Errors;
+        return 0;
+    }
+}
+
+void TItemFileRefresh::writeLog(int kind, const QString &sql)
+{
+    try {
+        const auto rows = fb::SelectRows(*m_transaction, sql);
+        QFile file(LogPath);
+        bool opened = false;
+        while (rows->next()) {
+            if (!opened) {
+                opened = file.open(QIODevice::WriteOnly | QIODevice::Append) || file.open(QIODevice::WriteOnly);
+                if (!opened)
+                    return;
+            }
+            const QString line = LogLine(Now(), rows->asString(0), rows->asString(1), kind, rows->asString(2),
+                                         rows->asString(3));
+            file.write(line.toUtf8() + "\r\n");
+        }
+    } catch (const std::exception &error) {
+        AddDebugTrace(RefreshTrace, QStringLiteral("ITEMLOG.TXT: ") + QString::fromUtf8(error.what()));
+    }
+}
+
+int TItemFileRefresh::newItems()
+{
+    auto &t = *m_transaction;
+    fb::SelectRows(t, QStringLiteral(
+        "INSERT INTO ACCOUNT (ACC_ID, ACC_CODE, ACC_TYPE) SELECT GEN_ID(ACCOUNT_SEQ, 1), S.IT_SUPPLIER, 1 FROM "
+        "(SELECT DISTINCT T.IT_SUPPLIER FROM TMP_IMPORT T WHERE T.IT_SUPPLIER <> '' AND NOT EXISTS "
+        "(SELECT 1 FROM ACCOUNT A WHERE A.ACC_TYPE = 1 AND A.ACC_CODE = T.IT_SUPPLIER)) S"));
+    fb::SelectRows(t, QStringLiteral(
+        "INSERT INTO STOCKUNIT (SU_ID, SU_CODE) SELECT GEN_ID(STOCKUNIT_SEQ, 1), S.IT_UNITCODE FROM "
+        "(SELECT DISTINCT T.IT_UNITCODE FROM TMP_IMPORT T WHERE T.IT_UNITCODE <> '' AND NOT EXISTS "
+        "(SELECT 1 FROM STOCKUNIT U WHERE U.SU_CODE = T.IT_UNITCODE)) S"));
+    const std::pair<int, const char *> features[] = {
+        {1, "IT_SECTOR"}, {2, "IT_RAYON"}, {3, "IT_FAMILY"}, {4, "IT_SUBFAMILY"}, {9, "IT_TYPE"}};
+    for (const auto &[table, column] : features)
+        fb::SelectRows(t, QStringLiteral(
+            "INSERT INTO ITEMFEATURE (IF_ID, IF_TBNO, IF_CODE, IF_DESC) SELECT GEN_ID(ITEMFEATURE_SEQ, 1), %1, "
+            "S.C, '' FROM (SELECT DISTINCT T.%2 AS C FROM TMP_IMPORT T WHERE T.%2 <> '' AND NOT EXISTS "
+            "(SELECT 1 FROM ITEMFEATURE F WHERE F.IF_TBNO = %1 AND F.IF_CODE = T.%2)) S")
+                                 .arg(table)
+                                 .arg(QString::fromLatin1(column)));
+    writeLog(1, QStringLiteral("SELECT T.IT_CODE, T.IT_DESC, '', '' FROM TMP_IMPORT T WHERE T.IT_ACTIVE = 'A' "
+                               "AND NOT EXISTS (SELECT 1 FROM ITEM I WHERE I.IT_CODE = T.IT_CODE)"));
+    const auto inserted = fb::SelectRows(t, QStringLiteral(
+        "INSERT INTO ITEM (IT_ID, IT_CODE, IT_DESC, IT_DESC2, VAT_ID, IT_MARKUP, IT_SUPCODE, IT_PARENT, SU_ID, "
+        "ITT_ID, IT_WGTM, BT_ID, IT_ACTIVE, ACC_ID, IF1_ID, IF2_ID, IF3_ID, IF4_ID, IF9_ID, IT_REVISION, IT_LOTSIZE, "
+        "IT_INSDATE, REC_DATE) SELECT GEN_ID(ITEM_SEQ, 1), T.IT_CODE, T.IT_DESC, COALESCE(T.IT_DESC, ''), "
+        "COALESCE(T.VAT_ID, 0), T.IT_MARKUP, T.IT_SUPCODE, T.IT_PARENT, SU.SU_ID, T.ITT_ID, T.IT_WGTM, T.BT_ID, 'A', "
+        "ACC.ACC_ID, F1.IF_ID, F2.IF_ID, F3.IF_ID, F4.IF_ID, F9.IF_ID, T.IT_REVISION, COALESCE(T.IT_LOTSIZE, 0), "
+        "T.REC_DATE, COALESCE(T.REC_DATE, CURRENT_DATE) FROM TMP_IMPORT T") + StagedKeys +
+        QStringLiteral(" WHERE T.IT_ACTIVE = 'A' AND NOT EXISTS (SELECT 1 FROM ITEM I WHERE I.IT_CODE = T.IT_CODE)"));
+    return int(inserted->rowsAffected());
+}
+
+int TItemFileRefresh::changedItems()
+{
+    auto &t = *m_transaction;
+    writeLog(20, ExistingItems(QStringLiteral("T.IT_CODE, T.IT_DESC, '', ''"), MasterDataDiffers()));
+    writeLog(21, ExistingItems(QStringLiteral("T.IT_CODE, T.IT_DESC, I.IT_ACTIVE, T.IT_ACTIVE"),
+                               DiffersText(QStringLiteral("I.IT_ACTIVE"), QStringLiteral("T.IT_ACTIVE"))));
+    writeLog(23, ExistingItems(QStringLiteral("T.IT_CODE, T.IT_DESC, I.IT_PARENT, T.IT_PARENT"),
+                               DiffersText(QStringLiteral("I.IT_PARENT"), QStringLiteral("T.IT_PARENT"))));
+    writeLog(22, ExistingItems(
+                     QStringLiteral("T.IT_CODE, T.IT_DESC, (SELECT FIRST 1 A.ACC_CODE FROM ACCOUNT A WHERE A.ACC_ID = "
+                                    "I.ACC_ID AND A.ACC_TYPE = 1), T.IT_SUPPLIER"),
+                     QStringLiteral("COALESCE((SELECT FIRST 1 A.ACC_CODE FROM ACCOUNT A WHERE A.ACC_ID = I.ACC_ID AND "
+                                    "A.ACC_TYPE = 1), '') <> COALESCE(T.IT_SUPPLIER, '')")));
+    writeLog(25, ExistingItems(QStringLiteral("T.IT_CODE, T.IT_DESC, I.IT_LOTSIZE, T.IT_LOTSIZE"),
+                               DiffersNumber(QStringLiteral("I.IT_LOTSIZE"), QStringLiteral("T.IT_LOTSIZE"))));
+    const auto changed = fb::SelectRows(
+        t, ExistingItems(QStringLiteral("T.IT_CODE, SU.SU_ID, T.IT_DESC, T.VAT_ID, T.IT_MARKUP, T.IT_SUPCODE, "
+                                        "T.IT_PARENT, T.IT_ACTIVE, ACC.ACC_ID, F1.IF_ID, F2.IF_ID, F3.IF_ID, F4.IF_ID, "
+                                        "F9.IF_ID, T.IT_REVISION, T.IT_LOTSIZE, T.REC_DATE"),
+                         ItemDiffers()));
+    QList<QVariantList> rows;
+    while (changed->next()) {
+        QVariantList row;
+        for (int column = 0; column < changed->columnCount(); ++column)
+            row << changed->value(column);
+        rows << row;
+    }
+    fb::Query update(&t, QStringLiteral(
+        "UPDATE ITEM SET SU_ID = :SU_ID, IT_DESC = :IT_DESC, VAT_ID = COALESCE(:VAT_ID, VAT_ID), IT_MARKUP = "
+        ":IT_MARKUP, IT_SUPCODE = :IT_SUPCODE, IT_PARENT = :IT_PARENT, IT_ACTIVE = :IT_ACTIVE, ACC_ID = :ACC_ID, "
+        "IF1_ID = :IF1_ID, IF2_ID = :IF2_ID, IF3_ID = :IF3_ID, IF4_ID = :IF4_ID, IF9_ID = :IF9_ID, IT_REVISION = "
+        ":IT_REVISION, IT_LOTSIZE = COALESCE(:IT_LOTSIZE, IT_LOTSIZE), REC_DATE = COALESCE(:REC_DATE, REC_DATE) "
+        "WHERE IT_CODE = :IT_CODE"));
+    static const char *const names[] = {"IT_CODE", "SU_ID", "IT_DESC", "VAT_ID", "IT_MARKUP", "IT_SUPCODE",
+                                        "IT_PARENT", "IT_ACTIVE", "ACC_ID", "IF1_ID", "IF2_ID", "IF3_ID",
+                                        "IF4_ID", "IF9_ID", "IT_REVISION", "IT_LOTSIZE", "REC_DATE"};
+    for (const QVariantList &row : std::as_const(rows)) {
+        try {
+            for (int at = 0; at < row.size(); ++at)
+                update.setParam(QString::fromLatin1(names[at]), row[at]);
+            update.execute();
+        } catch (const std::exception &error) {
+            AddDebugTrace(RefreshTrace, row.value(0).toString() + QStringLiteral(": ") + QString::fromUtf8(error.what()));
+        }
+    }
+    return int(rows.size());
+}
+
+namespace {
+// An open regular price row P of a barcode.
+const QString OpenRegularRow =
+    QStringLiteral("P.IP_DATEVALID1 <= CURRENT_DATE AND P.IP_DATEVALID2 IS NULL AND P.ACC_PRICEID = 0");
+} // namespace
+
+int TItemFileRefresh::newBarcodes()
+{
+    const auto inserted = fb::SelectRows(*m_transaction, QStringLiteral(
+        "INSERT INTO ITEMPRICE (IP_ID, IT_BARCODE, IT_DESC, IT_DESC2, VAT_CODE, ITT_ID, IP_PRICE, IP_POINT, "
+        "ACC_PRICEID, IP_VERSION, IP_DATEVALID1, IP_UPDATETIME, IP_UPDATETYPE, IT_ID, IP_ACTIVE) SELECT "
+        "GEN_ID(ITEMPRICE_SEQ, 1), T.IB_BARCODE, I.IT_DESC, I.IT_DESC, V.VAT_CODE, 0, 0, 0, 0, "
+        "GEN_ID(PRICEVER_SEQ, 1), T.IB_DATE, CURRENT_TIMESTAMP, 1, I.IT_ID, T.IB_ACTIVE FROM TMP_IMPORT T "
+        "JOIN ITEM I ON I.IT_CODE = T.IT_CODE LEFT JOIN VAT V ON V.VAT_ID = I.VAT_ID WHERE T.IB_ACTIVE = 'A' "
+        "AND NOT EXISTS (SELECT 1 FROM ITEMPRICE P WHERE P.IT_BARCODE = T.IB_BARCODE AND ") + OpenRegularRow +
+        u')');
+    return int(inserted->rowsAffected());
+}
+
+int TItemFileRefresh::changedBarcodes()
+{
+    const QString staged = QStringLiteral(
+        "FROM TMP_IMPORT T JOIN ITEM I ON I.IT_CODE = T.IT_CODE WHERE T.IB_BARCODE = P.IT_BARCODE");
+    const auto updated = fb::SelectRows(*m_transaction,
+        QStringLiteral("UPDATE ITEMPRICE P SET IP_DATEVALID1 = (SELECT FIRST 1 T.IB_DATE ") + staged +
+        QStringLiteral("), IP_ACTIVE = (SELECT FIRST 1 T.IB_ACTIVE ") + staged +
+        QStringLiteral("), IP_VERSION = GEN_ID(PRICEVER_SEQ, 1) WHERE ") + OpenRegularRow +
+        QStringLiteral(" AND EXISTS (SELECT 1 ") + staged + QStringLiteral(" AND (") +
+        DiffersText(QStringLiteral("P.IP_ACTIVE"), QStringLiteral("T.IB_ACTIVE")) +
+        QStringLiteral(" OR P.IP_DATEVALID1 IS DISTINCT FROM T.IB_DATE))"));
+    return int(updated->rowsAffected());
+}
+
+int TItemFileRefresh::supplierCosts()
+{
+    const QString condition = DiffersNumber(QStringLiteral("I.IT_SUPPRICE"), QStringLiteral("T.IP_PRICE")) +
+                              QStringLiteral(" OR ") +
+                              DiffersNumber(QStringLiteral("I.IT_NETCOST"), QStringLiteral("T.IT_NETCOST")) +
+                              QStringLiteral(" OR ") + Differs(QStringLiteral("I.IT_SUPLDATE"), QStringLiteral("T.IP_DATE"));
+    writeLog(24, QStringLiteral("SELECT T.IT_CODE, I.IT_DESC, I.IT_SUPPRICE, T.IP_PRICE FROM TMP_IMPORT T JOIN ITEM I "
+                                "ON I.IT_CODE = T.IT_CODE WHERE ") +
+                     DiffersNumber(QStringLiteral("I.IT_SUPPRICE"), QStringLiteral("T.IP_PRICE")) +
+                     QStringLiteral(" OR ") +
+                     DiffersNumber(QStringLiteral("I.IT_NETCOST"), QStringLiteral("T.IT_NETCOST")));
+    const QString staged = QStringLiteral("FROM TMP_IMPORT T WHERE T.IT_CODE = I.IT_CODE");
+    const auto updated = fb::SelectRows(*m_transaction,
+        QStringLiteral("UPDATE ITEM I SET IT_SUPLDATE = (SELECT FIRST 1 T.IP_DATE ") + staged +
+        QStringLiteral("), IT_SUPPRICE = COALESCE((SELECT FIRST 1 T.IP_PRICE ") + staged +
+        QStringLiteral("), 0), IT_NETCOST = (SELECT FIRST 1 T.IT_NETCOST ") + staged +
+        QStringLiteral(") WHERE EXISTS (SELECT 1 ") + staged + QStringLiteral(" AND (") + condition + QStringLiteral("))"));
+    return int(updated->rowsAffected());
+}
+
+int TItemFileRefresh::sellingPrices()
+{
+    const QString staged =
+        QStringLiteral("FROM TMP_IMPORT T JOIN ITEM I ON I.IT_CODE = T.IT_CODE WHERE I.IT_ID = P.IT_ID");
+    const auto updated = fb::SelectRows(*m_transaction,
+        QStringLiteral("UPDATE ITEMPRICE P SET IP_PRICE = (SELECT FIRST 1 T.IP_PRICE ") + staged +
+        QStringLiteral("), IP_DATEVALID1 = (SELECT FIRST 1 T.IP_DATE ") + staged +
+        QStringLiteral("), IP_VERSION = GEN_ID(PRICEVER_SEQ, 1) WHERE P.IP_DATEVALID2 IS NULL AND P.ACC_PRICEID = 0 "
+                       "AND P.IP_ACTIVE = 'A' AND EXISTS (SELECT 1 ") +
+        staged + QStringLiteral(" AND ") + DiffersNumber(QStringLiteral("P.IP_PRICE"), QStringLiteral("T.IP_PRICE")) +
+        u')');
+    const int rows = int(updated->rowsAffected());
+    fb::SelectRows(*m_transaction, QStringLiteral(
+        "UPDATE ITEM I SET IT_SUGGPRICE = (SELECT FIRST 1 T.IP_PRICE FROM TMP_IMPORT T WHERE T.IT_CODE = I.IT_CODE) "
+        "WHERE EXISTS (SELECT 1 FROM TMP_IMPORT T WHERE T.IT_CODE = I.IT_CODE AND I.IT_SUGGPRICE IS DISTINCT FROM "
+        "T.IP_PRICE AND EXISTS (SELECT 1 FROM ITEMPRICE P WHERE P.IT_ID = I.IT_ID AND P.IP_DATEVALID2 IS NULL AND "
+        "P.ACC_PRICEID = 0 AND P.IP_ACTIVE = 'A'))"));
+    return rows;
+}
+
+void TItemFileRefresh::newBatch(const Phase &phase)
+{
+    m_insert.reset();
+    recreateTable(phase.createSql);
+}
+
+void TItemFileRefresh::apply(const Phase &phase)
+{
+    phase.applyBatch(*this);
+    step(phase.name, [this] {
+        m_transaction->commitRetaining();
+        return 0;
+    });
+}
+
+void TItemFileRefresh::stage(const Phase &phase, const QVariantList &values)
+{
+    int &read = *m_readCounter;
+    if (read % BatchSize == 0)
+        newBatch(phase);
+    if (!values.value(0).toString().isEmpty()) {
+        try {
+            if (!m_insert)
+                m_insert = std::make_unique<fb::Query>(m_transaction.get(), NamedParams(phase.insertSql));
+            for (int at = 0; at < values.size(); ++at)
+                m_insert->setParam(QStringLiteral("P%1").arg(at), values[at]);
+            m_insert->execute();
+        } catch (const std::exception &error) {
+            AddDebugTrace(RefreshTrace, phase.name + QStringLiteral(" staging: ") + QString::fromUtf8(error.what()));
+            if (phase.row == Items)
+                return;
+        }
+    }
+    bump(read);
+    if (read % BatchSize == 0)
+        apply(phase);
+}
+
+void TItemFileRefresh::runPhase(const Phase &phase, const std::function<void()> &import)
+{
+    try {
+        newBatch(phase);
+        import();
+        apply(phase);
+    } catch (const std::exception &error) {
+        const QString text = QString::fromUtf8(error.what());
+        AddDebugTrace(RefreshTrace, phase.name + QStringLiteral(": ") + text);
+        Errors.append({phase.name, text});
+        ++Count.Errors;
+        try {
+            m_transaction->rollback();
+        } catch (const std::exception &) {
+        }
+    }
+    m_insert.reset();
+}
+
+void TItemFileRefresh::Run(const QString &itemsFile)
+{
+    Count = Counters();
+    Errors.clear();
+    m_transaction = std::make_unique<fb::Transaction>(&m_database);
+    m_transaction->setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("wait")});
+
+    for (int at = 0; at < 4; ++at) {
+        m_vatIds[at] = 0;
+        m_vatCodes[at].clear();
+        try {
+            const auto vat = fb::SelectRows(*m_transaction,
+                                            QStringLiteral("SELECT FIRST 1 VAT_ID, VAT_CODE FROM VAT WHERE VAT_DATA = "
+                                                           ":RATE ORDER BY VAT_ID"),
+                                            {{QStringLiteral("RATE"), VatPairs[at].rate}});
+            if (vat->next()) {
+                m_vatIds[at] = int(vat->asInt64(0));
+                m_vatCodes[at] = vat->asString(1);
+            }
+        } catch (const std::exception &error) {
+            AddDebugTrace(RefreshTrace, QString::fromUtf8(error.what()));
+        }
+    }
+    VersionBefore = maxVersion();
+
+    const Phase items{
+        QStringLiteral("Είδη"), Items,
+        QStringLiteral("CREATE TABLE TMP_IMPORT ( IT_CODE VARCHAR(25), IT_DESC VARCHAR(39), VAT_ID INTEGER, VAT_CODE "
+                       "CHAR(1), IP_PRICE NUMERIC(12,4), IP_POINT INTEGER, IT_MARKUP NUMERIC(12,3), IT_SUPCODE "
+                       "VARCHAR(25), IT_PARENT VARCHAR(25),  IP_PRICE1 NUMERIC(12,4), IT_UNITCODE VARCHAR(3), ITT_ID "
+                       "INTEGER,IT_WGTM INTEGER, BT_ID INTEGER, IT_SUPPLIER VARCHAR(15), IT_SECTOR VARCHAR(11), "
+                       "IT_RAYON VARCHAR(11), IT_FAMILY VARCHAR(11), IT_SUBFAMILY VARCHAR(11), IT_TYPE VARCHAR(5), "
+                       "IT_REVISION VARCHAR(11), IT_LOTSIZE INTEGER,  REC_DATE DATE, IT_ACTIVE VARCHAR(1) ) "),
+        QStringLiteral("INSERT INTO TMP_IMPORT (IT_CODE, IT_DESC, VAT_ID, VAT_CODE, IP_PRICE, IP_POINT, IT_MARKUP, "
+                       "IT_SUPCODE, IT_PARENT, IP_PRICE1, IT_UNITCODE, ITT_ID, IT_WGTM, BT_ID, IT_SUPPLIER, IT_SECTOR, "
+                       "IT_RAYON, IT_FAMILY, IT_SUBFAMILY, IT_TYPE, IT_REVISION, IT_LOTSIZE, REC_DATE, IT_ACTIVE) "
+                       "VALUES (?, ?, ?, ?, NULL, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        [](TItemFileRefresh &run) {
+            run.bump(run.Count.Added[Items], run.step(QStringLiteral("Είδη: νέα"), [&] { return run.newItems(); }));
+            run.bump(run.Count.Updated[Items],
+                     run.step(QStringLiteral("Είδη: μεταβολές"), [&] { return run.changedItems(); }));
+        }};
+    m_readCounter = &Count.Read[Items];
+    runPhase(items, [&] {
+        m_reader.OnItem = [&](TRemoteDbaseDM &reader) {
+            const TRemoteItemRecord &r = reader.RemoteItemRecord;
+            int vatId = 0;
+            QString vatCode;
+            for (int at = 0; at < 4; ++at)
+                if (m_vatIds[at] != 0 && r.VatCode == QChar::fromLatin1(VatPairs[at].code)) {
+                    vatId = m_vatIds[at];
+                    vatCode = m_vatCodes[at];
+                    break;
+                }
+            stage(items, {r.Code, r.Description, vatId, vatCode.left(1), r.Points, r.Markup, r.SupplierItemCode,
+                          r.ParentCode, r.RetailPrice1, r.StockUnitCode, r.ItemType, r.WeighMode, r.BarcodeType,
+                          r.SupplierCode, r.Sector, r.Rayon, r.Family, r.Subfamily, r.TypeCode, r.Revision,
+                          int(std::lround(r.LotSize)), DateOrNull(r.InsertDate), r.Active});
+        };
+        m_reader.ImportItems(itemsFile, 0);
+    });
+
+    const Phase barcodes{
+        QStringLiteral("BarCode"), Barcodes,
+        QStringLiteral("CREATE TABLE TMP_IMPORT (  IT_CODE     VARCHAR(25),   IB_DATE     DATE,          IB_BARCODE  "
+                       "VARCHAR(13),   IB_ACTIVE   VARCHAR(1))  "),
+        QStringLiteral("INSERT INTO TMP_IMPORT (IT_CODE, IB_DATE, IB_BARCODE, IB_ACTIVE) VALUES (?, ?, ?, ?)"),
+        [](TItemFileRefresh &run) {
+            run.bump(run.Count.Added[Barcodes],
+                     run.step(QStringLiteral("BarCode: νέα"), [&] { return run.newBarcodes(); }));
+            run.bump(run.Count.Updated[Barcodes],
+                     run.step(QStringLiteral("BarCode: μεταβολές"), [&] { return run.changedBarcodes(); }));
+        }};
+    m_readCounter = &Count.Read[Barcodes];
+    runPhase(barcodes, [&] {
+        m_reader.OnItem = [&](TRemoteDbaseDM &reader) {
+            const TRemoteItemLinkRecord &r = reader.RemoteItemLinkRecord;
+            const QString status = r.Flag == u"2" ? QStringLiteral("A") : r.Flag == u"Z" ? QStringLiteral("C") : r.Flag;
+            stage(barcodes, {r.Code, DateOrNull(r.Date), r.LinkedCode, status});
+        };
+        m_reader.ImportItemLinks(itemsFile, 0);
+    });
+
+    const Phase costs{
+        QStringLiteral("Τιμές προμηθευτή"), Prices,
+        QStringLiteral("CREATE TABLE tmp_import (  IT_CODE     VARCHAR(25),   IP_DATE     DATE,          IT_NETCOST  "
+                       "NUMERIC(12,3), IP_PRICE    NUMERIC(12,3)) "),
+        QStringLiteral("INSERT INTO TMP_IMPORT (IT_CODE, IP_DATE, IT_NETCOST, IP_PRICE) VALUES (?, ?, ?, ?)"),
+        [](TItemFileRefresh &run) {
+            run.bump(run.Count.Updated[Prices],
+                     run.step(QStringLiteral("Τιμές προμηθευτή"), [&] { return run.supplierCosts(); }));
+        }};
+    m_readCounter = &Count.Read[Prices];
+    runPhase(costs, [&] {
+        m_reader.OnItem = [&](TRemoteDbaseDM &reader) {
+            const TRemoteItemRecord &r = reader.RemoteItemRecord;
+            stage(costs, {r.Code, DateOrNull(r.SupplierPriceDate), r.NetCost, r.SupplierPrice});
+        };
+        m_reader.ImportSupplierPrices(itemsFile, 0);
+    });
+
+    const Phase prices{
+        QStringLiteral("Τιμές"), Prices,
+        QStringLiteral("CREATE TABLE TMP_IMPORT (  IT_CODE     VARCHAR(25),   IP_DATE     DATE,          IP_PRICE    "
+                       "NUMERIC(9,4)) "),
+        QStringLiteral("INSERT INTO TMP_IMPORT (IT_CODE, IP_DATE, IP_PRICE) VALUES (?, ?, ?)"),
+        [](TItemFileRefresh &run) {
+            run.bump(run.Count.Updated[Prices], run.step(QStringLiteral("Τιμές"), [&] { return run.sellingPrices(); }));
+        }};
+    runPhase(prices, [&] {
+        m_reader.OnItem = [&](TRemoteDbaseDM &reader) {
+            const TRemoteItemRecord &r = reader.RemoteItemRecord;
+            stage(prices, {r.Code, DateOrNull(r.PriceDate), r.RetailPrice});
+        };
+        m_reader.ImportPrices(itemsFile, 0);
+    });
+    m_reader.OnItem = nullptr;
+    VersionAfter = maxVersion();
+    try {
+        m_transaction->commit();
+    } catch (const std::exception &) {
+    }
+}

@@ -1,0 +1,168 @@
+#include <connectors/files/ItemFileRefresh.h>
+#include <connectors/files/SmileDM.h>
+
+#include <core/data/DataMod.h>
+#include <core/db/fbquery.h>
+#include <core/db/fbtransaction.h>
+#include <core/text/codepages.h>
+#include <testsupport/datamodfixture.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "fixedline.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString ItemLine(const QString &code, const QString &active, const QString &supplier = QString(),
+                 const QString &unit = QString(), const QString &sector = QString())
+{
+    return FixedLine({{7, code},
+                      {19, QStringLiteral("ΕΙΔΟΣ ") + code},
+                      {79, sector},
+                      {178, QStringLiteral("3")},
+                      {179, supplier},
+                      {225, unit},
+                      {267, active},
+                      {268, QStringLiteral("20240301")}});
+}
+
+} // namespace
+
+class ItemFileRefreshTest : public DataModTest
+{
+protected:
+    void SetUp() override
+    {
+        DataModTest::SetUp();
+        exec(QStringLiteral("INSERT INTO VAT (VAT_ID, VAT_CODE, VAT_DATA, VAT_DATA2, REC_VERSION) VALUES (1, '2', 10, 10, 1)"));
+        refreshRun = std::make_unique<TItemFileRefresh>(DataMod->IBase, reader);
+        refreshRun->LogPath = QDir(dir.path()).filePath(QStringLiteral("ITEMLOG.TXT"));
+    }
+    void exec(const QString &sql)
+    {
+        fb::SelectRows(DataMod->IBTransaction, sql);
+        DataMod->IBTransaction.commitRetaining();
+    }
+    QVariant value(const QString &sql) { return fb::SelectValue(DataMod->IBTransaction, sql); }
+    void write(const QString &extension, const QStringList &lines)
+    {
+        QFile file(QDir(dir.path()).filePath(QStringLiteral("20240301") + extension));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        for (const QString &line : lines)
+            file.write(ConvertCodePage(line, CodePageDosGreek) + "\r\n");
+    }
+    void run()
+    {
+        refreshRun->Run(QDir(dir.path()).filePath(QStringLiteral("20240301.iim")));
+        DataMod->IBTransaction.commitRetaining();
+    }
+
+    QTemporaryDir dir;
+    TSmileDBaseDM reader;
+    std::unique_ptr<TItemFileRefresh> refreshRun;
+};
+
+TEST_F(ItemFileRefreshTest, AFileOfExactly1000ItemsIsAppliedAtTheLastRecordAndAgainWithNothingNew)
+{
+    QStringList lines;
+    for (int at = 0; at < 1000; ++at)
+        lines << ItemLine(QStringLiteral("T%1").arg(at, 4, 10, QLatin1Char('0')), QStringLiteral("A"));
+    write(QStringLiteral(".iim"), lines);
+    run();
+    EXPECT_EQ(refreshRun->Count.Read[TItemFileRefresh::Items], 1000);
+    EXPECT_EQ(refreshRun->Count.Added[TItemFileRefresh::Items], 1000);
+    EXPECT_EQ(refreshRun->Count.Updated[TItemFileRefresh::Items], 0) << "the second pass finds nothing to change";
+    EXPECT_EQ(refreshRun->Count.Errors, 0);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ITEM WHERE IT_CODE STARTING WITH 'T'")).toInt(), 1000);
+    EXPECT_EQ(value(QStringLiteral("SELECT VAT_ID FROM ITEM WHERE IT_CODE = 'T0007'")).toInt(), 1)
+        << "file code 3 is the first VAT of 10%";
+}
+
+TEST_F(ItemFileRefreshTest, ANewInactiveItemCreatesNoItemButItsCodesAndAChangeIsLogged)
+{
+    write(QStringLiteral(".iim"), {ItemLine(QStringLiteral("N1"), QStringLiteral("C"), QStringLiteral("S9"),
+                                            QStringLiteral("KG"), QStringLiteral("77")),
+                                   FixedLine({{19, QStringLiteral("NO CODE")}}),
+                                   ItemLine(QStringLiteral("N2"), QStringLiteral("A"))});
+    run();
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ITEM WHERE IT_CODE = 'N1'")).toInt(), 0);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ACCOUNT WHERE ACC_CODE = 'S9' AND ACC_TYPE = 1")).toInt(), 1);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM STOCKUNIT WHERE SU_CODE = 'KG'")).toInt(), 1);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ITEMFEATURE WHERE IF_TBNO = 1 AND IF_CODE = '77'")).toInt(), 1);
+    EXPECT_EQ(refreshRun->Count.Read[TItemFileRefresh::Items], 3) << "a record without code is read, not staged";
+    EXPECT_EQ(refreshRun->Count.Added[TItemFileRefresh::Items], 1);
+    QFile log(refreshRun->LogPath);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString logged = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(logged.contains(QStringLiteral(" N2      ΕΙΔΟΣ "))) << logged.toStdString();
+    EXPECT_FALSE(logged.contains(QStringLiteral("N1")));
+}
+
+TEST_F(ItemFileRefreshTest, BarcodeStatusesPricesAndTheChangesOfTheRun)
+{
+    write(QStringLiteral(".iim"), {ItemLine(QStringLiteral("501"), QStringLiteral("A"))});
+    const QString yesterday = QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyyMMdd"));
+    write(QStringLiteral(".ILF"), {FixedLine({{7, QStringLiteral("501")}, {19, QStringLiteral("5201")}, {32, QStringLiteral("2")}, {33, yesterday}}),
+                                   FixedLine({{7, QStringLiteral("501")}, {19, QStringLiteral("5202")}, {32, QStringLiteral("Z")}, {33, yesterday}})});
+    run();
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ITEMPRICE WHERE IT_BARCODE = '5201' AND IP_ACTIVE = 'A'")).toInt(), 1);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ITEMPRICE WHERE IT_BARCODE = '5202'")).toInt(), 0)
+        << "status Z stages C, which inserts nothing";
+    EXPECT_EQ(refreshRun->Count.Added[TItemFileRefresh::Barcodes], 1);
+
+    // A second delivery: 5201 closed with Z, a new price for 501 and a supplier cost.
+    TSmileDBaseDM secondReader;
+    TItemFileRefresh second(DataMod->IBase, secondReader);
+    second.LogPath = refreshRun->LogPath;
+    write(QStringLiteral(".iim"), {});
+    write(QStringLiteral(".ILF"), {FixedLine({{7, QStringLiteral("501")}, {19, QStringLiteral("5201")}, {32, QStringLiteral("Z")}, {33, yesterday}})});
+    write(QStringLiteral(".HQT"), {FixedLine({{7, QStringLiteral("501")}, {14, QStringLiteral("01250")}, {19, yesterday}, {27, QStringLiteral("3.40")}})});
+    write(QStringLiteral(".ESP"), {FixedLine({{7, QStringLiteral("501")}, {19, yesterday}, {27, QStringLiteral("4.90")}})});
+    second.Run(QDir(dir.path()).filePath(QStringLiteral("20240301.iim")));
+    DataMod->IBTransaction.commitRetaining();
+    EXPECT_EQ(second.Count.Updated[TItemFileRefresh::Barcodes], 1);
+    EXPECT_EQ(value(QStringLiteral("SELECT IP_ACTIVE FROM ITEMPRICE WHERE IT_BARCODE = '5201'")).toString(), QStringLiteral("C"));
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT IT_SUPPRICE FROM ITEM WHERE IT_CODE = '501'")).toDouble(), 3.4);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT IT_NETCOST FROM ITEM WHERE IT_CODE = '501'")).toDouble(), 12.5);
+    EXPECT_EQ(second.Count.Updated[TItemFileRefresh::Prices], 1) << "the supplier cost; the closed row takes no price";
+    EXPECT_EQ(second.Count.Read[TItemFileRefresh::Prices], 2);
+    ASSERT_GT(second.VersionAfter, second.VersionBefore);
+    const auto changes = fb::SelectRows(DataMod->IBTransaction, TItemFileRefresh::ChangesSql(),
+                                        {{QStringLiteral("FROM_VERSION"), second.VersionBefore + 1},
+                                         {QStringLiteral("TO_VERSION"), second.VersionAfter}});
+    QStringList listed;
+    while (changes->next())
+        listed << changes->asString(0);
+    EXPECT_EQ(listed, QStringList{QStringLiteral("5201")}) << "exactly the rows whose version the run raised";
+}
+
+TEST_F(ItemFileRefreshTest, AFailingApplyStepShowsItsLineAndTheRunGoesOn)
+{
+    exec(QStringLiteral("CREATE EXCEPTION ITEM_REFUSED 'item refused by the test'"));
+    exec(QStringLiteral("CREATE TRIGGER ITEM_REFUSE FOR ITEM BEFORE INSERT AS BEGIN EXCEPTION ITEM_REFUSED; END"));
+    write(QStringLiteral(".iim"), {ItemLine(QStringLiteral("F1"), QStringLiteral("A"))});
+    write(QStringLiteral(".ESP"), {FixedLine({{7, QStringLiteral("F1")}, {27, QStringLiteral("1")}})});
+    run();
+    EXPECT_EQ(refreshRun->Count.Errors, 1);
+    ASSERT_EQ(refreshRun->Errors.size(), 1);
+    EXPECT_EQ(refreshRun->Errors[0].Barcode, QStringLiteral("Είδη: νέα"));
+    EXPECT_TRUE(refreshRun->Errors[0].Reason.contains(QStringLiteral("item refused by the test")))
+        << refreshRun->Errors[0].Reason.toStdString();
+    EXPECT_EQ(refreshRun->Count.Read[TItemFileRefresh::Prices], 1) << "the later phases still ran";
+}
+
+TEST_F(ItemFileRefreshTest, MissingFilesStageNothing)
+{
+    run();
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_EQ(refreshRun->Count.Read[row], 0);
+        EXPECT_EQ(refreshRun->Count.Added[row], 0);
+        EXPECT_EQ(refreshRun->Count.Updated[row], 0);
+    }
+    EXPECT_EQ(refreshRun->Count.Errors, 0);
+    EXPECT_FALSE(QFile::exists(refreshRun->LogPath));
+}
