@@ -71,7 +71,7 @@ void TStagingExchange::insertDeliveryNote()
     m_noteRefused = false;
     const QString failure =
         QCoreApplication::translate("TRefreshItemZForm", "Σφάλμα κατά την εισαγωγή του παραστατικού ");
-    m_rcId = GeneratorValue(m_transaction, QStringLiteral("RECEIPT_SEQ"));
+    m_rcId = fb::GeneratorValue(m_transaction, QStringLiteral("RECEIPT_SEQ"));
     m_rcPos = SiteNumber;
     const QVariantMap toBranch{{QStringLiteral("BR_CODE"), rec.ToCode}};
     const int branchId = lookupInt(QStringLiteral("SELECT BR_ID FROM BRANCH WHERE BR_CODE=:BR_CODE"), toBranch);
@@ -158,7 +158,7 @@ void TStagingExchange::insertDeliveryNoteLine()
                              {QStringLiteral("IS_DISCP"), 0},
                              {QStringLiteral("IS_DISC"), 0},
                              {QStringLiteral("IS_NETVALUE"), 0},
-                             {QStringLiteral("IS_ID"), GeneratorValue(m_transaction, QStringLiteral("ITEMSALE_SEQ"))},
+                             {QStringLiteral("IS_ID"), fb::GeneratorValue(m_transaction, QStringLiteral("ITEMSALE_SEQ"))},
                              {QStringLiteral("IS_QUANT2"), 0},
                              {QStringLiteral("IS_DATE"), rec.RegDate},
                              {QStringLiteral("IS_TIME"), rec.ReadTime},

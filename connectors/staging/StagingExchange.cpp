@@ -52,7 +52,7 @@ bool TStagingExchange::write(const QString &sql, const QVariantMap &params, QStr
             q.setParam(it.key(), it.value());
         q.execute();
         return true;
-    } catch (const DatabaseError &e) {
+    } catch (const fb::DatabaseError &e) {
         if (error)
             *error = e.message();
         return false;

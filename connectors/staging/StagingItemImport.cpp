@@ -36,12 +36,21 @@ void TStagingExchange::recreateImportTable()
     for (const char *sql : {"DROP INDEX TMP_IMPORT_INDX_CODE", "DROP TABLE TMP_IMPORT",
                             "CREATE TABLE TMP_IMPORT (IT_CODE VARCHAR(25), IT_ACTIVE CHAR(1))",
                             "CREATE INDEX TMP_IMPORT_INDX_CODE ON TMP_IMPORT (IT_CODE)"}) {
+        // Each on its own transaction: Firebird applies the change at the commit,
+        // and a refused one must not stay pending in the import's transaction.
+        fb::Transaction ddl(m_transaction.connection());
+        ddl.setParams(m_transaction.params());
         try {
-            fb::Query statement(&m_transaction, QString::fromLatin1(sql));
+            fb::Query statement(&ddl, QString::fromLatin1(sql));
             statement.execute();
-            m_transaction.commitRetaining();
-        } catch (const DatabaseError &) {
+            ddl.commit();
+        } catch (const fb::DatabaseError &) {
             // A missing index or table on the first run, or one in use: the next statement follows.
+            try {
+                if (ddl.isActive())
+                    ddl.rollback();
+            } catch (const fb::DatabaseError &) {
+            }
         }
     }
 }
@@ -448,7 +457,7 @@ void TStagingExchange::deactivateMissingItems()
             "IT.IT_CODE=IM.IT_CODE) AND IT.IT_ACTIVE='A' "));
         items.execute();
         Counter[4] += int(items.rowsAffected());
-    } catch (const DatabaseError &) {
+    } catch (const fb::DatabaseError &) {
         counters();
         return;
     }
@@ -458,7 +467,7 @@ void TStagingExchange::deactivateMissingItems()
             "IP.IT_ID=IT.IT_ID AND IT.IT_ACTIVE='C') AND IP.IP_ACTIVE='A' "));
         prices.execute();
         Counter[14] += int(prices.rowsAffected());
-    } catch (const DatabaseError &) {
+    } catch (const fb::DatabaseError &) {
     }
     commit();
     counters();
