@@ -2,6 +2,7 @@
 
 #include "AtlantisPrmFrm.h"
 #include "DocKindPrmFrm.h"
+#include "RefItZFrm.h"
 #include "RemTypeFrm.h"
 #include "StorePrmFrm.h"
 #include "ZeuxiPrmFrm.h"
@@ -17,4 +18,5 @@ void RegisterConnectorForms(TFormRegistry &registry)
     registry.Register(QStringLiteral("TRemoteAtlantisPrmForm"), [] { return new TRemoteAtlantisPrmForm; });
     registry.Register(QStringLiteral("TRemoteStorePrmForm"), [] { return new TRemoteStorePrmForm; });
     registry.Register(QStringLiteral("TRemoteZeuxiPrmForm"), [] { return new TRemoteZeuxiPrmForm; });
+    RegisterStagingLink(registry);
 }

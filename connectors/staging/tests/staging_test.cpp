@@ -3,6 +3,7 @@
 #include <connectors/erp/ConnectorSettings.h>
 
 #include <core/data/DataMod.h>
+#include <core/db/fbtransaction.h>
 
 #include <testsupport/storedrows.h>
 
@@ -309,4 +310,45 @@ TEST_F(StagingDeliveryTest, ANoteIsWrittenOnceWithItsBarcodeAndANoteWithoutSerie
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ITEMSALE")).toInt(), 2);
     ASSERT_EQ(second.Errors.size(), 1);
     EXPECT_EQ(second.Errors[0].Barcode, QStringLiteral("ΔΑ-18"));
+}
+
+TEST(StagingErrorListTest, ARepeatedKeyInARowGivesOneLineAndTextsAreCut)
+{
+    fb::Transaction unused;
+    TStagingExchange exchange(unused);
+    EXPECT_FALSE(exchange.AddError(QString(), QStringLiteral("κενό"))) << "the empty list reads as an empty key";
+    EXPECT_TRUE(exchange.AddError(QStringLiteral("A"), QStringLiteral("πρώτο")));
+    EXPECT_FALSE(exchange.AddError(QStringLiteral("A"), QStringLiteral("δεύτερο")));
+    EXPECT_TRUE(exchange.AddError(QStringLiteral("B"), QString(120, u'x')));
+    EXPECT_TRUE(exchange.AddError(QStringLiteral("A"), QStringLiteral("ξανά")));
+    ASSERT_EQ(exchange.Errors.size(), 3);
+    EXPECT_EQ(exchange.Errors[0].Comment, QStringLiteral("πρώτο"));
+    EXPECT_EQ(exchange.Errors[1].Comment.size(), 100);
+    EXPECT_EQ(exchange.Errors[2].Barcode, QStringLiteral("A"));
+}
+
+TEST(StagingConversionTest, NumbersFromTextTakeEitherSeparatorAndAnythingElseIsZero)
+{
+    struct Case
+    {
+        const char *text;
+        double value;
+    };
+    for (const Case &c : {Case{"12.50", 12.5}, Case{"12,50", 12.5}, Case{" 3 ", 3}, Case{"", 0}, Case{"abc", 0},
+                          Case{"1.234,5", 0}}) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(TZeuxiRemoteDbaseDM::StrToFloatOrZero(QString::fromUtf8(c.text)), c.value);
+    }
+    EXPECT_EQ(TZeuxiRemoteDbaseDM::StrToIntOrZero(QStringLiteral("42")), 42);
+    EXPECT_EQ(TZeuxiRemoteDbaseDM::StrToIntOrZero(QStringLiteral("4x")), 0);
+    // VATStatus to ACC_VATFLAG for suppliers and customers, and the customer export's way back.
+    const int statuses[][3] = {{0, 1, 1}, {1, 2, 2}, {2, 1, 1}, {3, 0, 1}, {4, 0, 0}, {9, 0, 0}};
+    for (const auto &row : statuses) {
+        EXPECT_EQ(TZeuxiRemoteDbaseDM::VatFlagOfStatus(row[0], 1), row[1]) << row[0];
+        EXPECT_EQ(TZeuxiRemoteDbaseDM::VatFlagOfStatus(row[0], 2), row[2]) << row[0];
+    }
+    EXPECT_EQ(TZeuxiRemoteDbaseDM::StatusOfVatFlag(0), 4);
+    EXPECT_EQ(TZeuxiRemoteDbaseDM::StatusOfVatFlag(1), 0);
+    EXPECT_EQ(TZeuxiRemoteDbaseDM::StatusOfVatFlag(2), 1);
+    EXPECT_EQ(TZeuxiRemoteDbaseDM::StatusOfVatFlag(7), 0);
 }
