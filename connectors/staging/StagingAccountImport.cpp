@@ -64,15 +64,14 @@ void TStagingExchange::handleAccountFeature(int accountType)
 {
     TZeuxiRemoteDbaseDM *connector = staging();
     const TZAccountFeatureRec &rec = accountType == 1 ? connector->SupplierFeatureRec : connector->CustomerFeatureRec;
-    fb::Query &look = query(QStringLiteral(
-        "SELECT AF_DESC FROM ACCOUNTFEATURE WHERE AF_TBNO=:AF_TBNO AND ACC_TYPE=:ACC_TYPE AND AF_CODE=:AF_CODE "));
-    look.setParam(QStringLiteral("AF_TBNO"), rec.TableNo);
-    look.setParam(QStringLiteral("ACC_TYPE"), rec.AccountType);
-    look.setParam(QStringLiteral("AF_CODE"), rec.Code);
-    look.execute();
-    const bool found = look.next();
-    const QString stored = found && !look.isNull(0) ? look.asString(0) : QString();
-    look.close();
+    const std::optional<QVariantList> row = firstRow(
+        QStringLiteral("SELECT AF_DESC FROM ACCOUNTFEATURE WHERE AF_TBNO=:AF_TBNO AND ACC_TYPE=:ACC_TYPE AND "
+                       "AF_CODE=:AF_CODE "),
+        {{QStringLiteral("AF_TBNO"), rec.TableNo},
+         {QStringLiteral("ACC_TYPE"), rec.AccountType},
+         {QStringLiteral("AF_CODE"), rec.Code}});
+    const bool found = row.has_value();
+    const QString stored = found ? row->at(0).toString() : QString();
     const QVariantMap values{{QStringLiteral("AF_TBNO"), rec.TableNo},
                              {QStringLiteral("ACC_TYPE"), rec.AccountType},
                              {QStringLiteral("AF_CODE"), rec.Code},
@@ -97,19 +96,13 @@ void TStagingExchange::handleAccount(int accountType)
     const int base = accountType == 1 ? 20 : 30;
     ++Counter[size_t(base)];
 
-    fb::Query &look = query(QStringLiteral(
-        "SELECT ACC_NAME, ACC_DNAME, ACC_AFM, ACC_VATFLAG, ACC_ADDR1, ACC_ADDR2, ACC_PHONE1, ACC_PHONE2, AF1_ID, "
-        "AF2_ID, AF3_ID, AF4_ID, AF5_ID, AF6_ID, AF7_ID, AF8_ID, ACC_MOBILE, ACC_EMAIL FROM ACCOUNT "
-        "WHERE ACC_CODE=:ACC_CODE AND ACC_TYPE=:ACC_TYPE"));
-    look.setParam(QStringLiteral("ACC_CODE"), rec.Code);
-    look.setParam(QStringLiteral("ACC_TYPE"), accountType);
-    look.execute();
-    const bool exists = look.next();
-    QVariantList stored;
-    if (exists)
-        for (int i = 0; i < look.columnCount(); ++i)
-            stored << look.value(i);
-    look.close();
+    const std::optional<QVariantList> found = firstRow(
+        QStringLiteral("SELECT ACC_NAME, ACC_DNAME, ACC_AFM, ACC_VATFLAG, ACC_ADDR1, ACC_ADDR2, ACC_PHONE1, ACC_PHONE2, "
+                       "AF1_ID, AF2_ID, AF3_ID, AF4_ID, AF5_ID, AF6_ID, AF7_ID, AF8_ID, ACC_MOBILE, ACC_EMAIL FROM ACCOUNT "
+                       "WHERE ACC_CODE=:ACC_CODE AND ACC_TYPE=:ACC_TYPE"),
+        {{QStringLiteral("ACC_CODE"), rec.Code}, {QStringLiteral("ACC_TYPE"), accountType}});
+    const bool exists = found.has_value();
+    const QVariantList stored = found.value_or(QVariantList());
 
     const QString codes[8] = {rec.City,    rec.PostalCode, rec.District, rec.Region,
                               rec.Country, rec.GroupCode,  rec.TOCode,   rec.Proffession};

@@ -44,6 +44,22 @@ fb::Query &TStagingExchange::query(const QString &sql)
     return *slot;
 }
 
+std::optional<QVariantList> TStagingExchange::firstRow(const QString &sql, const QVariantMap &params)
+{
+    fb::Query &q = query(sql);
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        q.setParam(it.key(), it.value());
+    q.execute();
+    std::optional<QVariantList> row;
+    if (q.next()) {
+        row.emplace();
+        for (int i = 0; i < q.columnCount(); ++i)
+            *row << q.value(i);
+    }
+    q.close();
+    return row;
+}
+
 bool TStagingExchange::write(const QString &sql, const QVariantMap &params, QString *error)
 {
     try {

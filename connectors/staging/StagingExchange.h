@@ -81,6 +81,8 @@ private:
     TZeuxiRemoteDbaseDM *staging() const;
     // The statement of sql on the window's transaction, prepared on first use.
     fb::Query &query(const QString &sql);
+    // The first row sql selects with params, every column; nothing when it selects none.
+    std::optional<QVariantList> firstRow(const QString &sql, const QVariantMap &params);
     // Runs sql once with params (a write); false on a database error, whose text goes to error.
     bool write(const QString &sql, const QVariantMap &params, QString *error = nullptr);
     void progress(const QString &step);
@@ -115,6 +117,8 @@ private:
     void insertDeliveryNoteLine();
 
     // Exports.
+    // The statement of sql run with the export range as DATE1 and DATE2.
+    fb::Query &openRange(const QString &sql);
     bool runExport(const QString &caption, bool (TZeuxiRemoteDbaseDM::*clear)(),
                    const std::function<void(TZeuxiRemoteDbaseDM &)> &fill);
 

@@ -82,6 +82,15 @@ bool TStagingExchange::runExport(const QString &caption, bool (TZeuxiRemoteDbase
     return failed || !stored;
 }
 
+fb::Query &TStagingExchange::openRange(const QString &sql)
+{
+    fb::Query &q = query(sql);
+    q.setParam(QStringLiteral("DATE1"), Date1);
+    q.setParam(QStringLiteral("DATE2"), Date2);
+    q.execute();
+    return q;
+}
+
 bool TStagingExchange::RunCustomerExport()
 {
     return runExport(trExport("Ενημέρωση - Πελατών"), &TZeuxiRemoteDbaseDM::ClearCustomers, [this](TZeuxiRemoteDbaseDM &c) {
@@ -126,7 +135,7 @@ bool TStagingExchange::RunRetailSalesExport()
 {
     return runExport(trExport("Ενημέρωση - Πωλήσεις Ειδών"), &TZeuxiRemoteDbaseDM::ClearDocumentRetail,
                      [this](TZeuxiRemoteDbaseDM &c) {
-                         fb::Query &q = query(
+                         fb::Query &q = openRange(
                              QStringLiteral("SELECT R.RC_DATE, B.BR_CODE, IT.IT_CODE, VR.VR_DATA, "
                                             "SUM(IIF(ITS.IS_KIND=0,ITS.IS_QUANT,IIF(ITS.IS_KIND IN(1,3),ITS.IS_QUANT,0))) "
                                             "AS QUANT, SUM(ITS.IS_NETVALUE) AS NETVALUE, "
@@ -136,9 +145,6 @@ bool TStagingExchange::RunRetailSalesExport()
                                               "LEFT JOIN VATREF VR ON VR.VAT_ID=V.VAT_ID AND VR.RM_ID=7 ")
                              + QLatin1String(RetailWhere)
                              + QStringLiteral("GROUP BY R.RC_DATE, B.BR_CODE, IT.IT_CODE, VR.VR_DATA"));
-                         q.setParam(QStringLiteral("DATE1"), Date1);
-                         q.setParam(QStringLiteral("DATE2"), Date2);
-                         q.execute();
                          int line = 0;
                          while (q.next()) {
                              TZDocumentRetailRec r;
@@ -160,7 +166,7 @@ bool TStagingExchange::RunRetailVatExport()
 {
     return runExport(trExport("Ενημέρωση - Ανάλυση ΦΠΑ"), &TZeuxiRemoteDbaseDM::ClearDocumentRetailZ,
                      [this](TZeuxiRemoteDbaseDM &c) {
-                         fb::Query &q = query(
+                         fb::Query &q = openRange(
                              QStringLiteral("SELECT R.RC_DATE, B.BR_CODE, VR.VR_DATA, "
                                             "(SUM(ITS.IS_VALUE)-SUM(ITS.IS_NETVALUE)) AS VATVALUE, "
                                             "SUM(ITS.IS_NETVALUE) AS NETVALUE ")
@@ -169,9 +175,6 @@ bool TStagingExchange::RunRetailVatExport()
                                               "JOIN VAT V ON V.VAT_CODE=ITS.VAT_CODE "
                                               "JOIN VATREF VR ON VR.VAT_ID=V.VAT_ID AND VR.RM_ID=7 ")
                              + QLatin1String(RetailWhere) + QStringLiteral("GROUP BY R.RC_DATE, B.BR_CODE, VR.VR_DATA"));
-                         q.setParam(QStringLiteral("DATE1"), Date1);
-                         q.setParam(QStringLiteral("DATE2"), Date2);
-                         q.execute();
                          while (q.next()) {
                              TZDocumentRetailZRec r;
                              r.SiteCode = str(q, "BR_CODE");
@@ -188,13 +191,10 @@ bool TStagingExchange::RunRetailVatExport()
 bool TStagingExchange::RunRetailCollectionsExport()
 {
     return runExport(QString(), &TZeuxiRemoteDbaseDM::ClearDocumentRetailC, [this](TZeuxiRemoteDbaseDM &c) {
-        fb::Query &q = query(QStringLiteral("SELECT R.RC_DATE, B.BR_CODE, P.PM_ID, SUM(P.PT_VALUE) AS PVALUE ")
+        fb::Query &q = openRange(QStringLiteral("SELECT R.RC_DATE, B.BR_CODE, P.PM_ID, SUM(P.PT_VALUE) AS PVALUE ")
                              + QLatin1String(RetailFrom)
                              + QStringLiteral("JOIN PAYMENT P ON P.RC_ID=R.RC_ID AND P.PT_POS=R.RC_POS ")
                              + QLatin1String(RetailWhere) + QStringLiteral("GROUP BY R.RC_DATE, B.BR_CODE, P.PM_ID"));
-        q.setParam(QStringLiteral("DATE1"), Date1);
-        q.setParam(QStringLiteral("DATE2"), Date2);
-        q.execute();
         while (q.next()) {
             TZDocumentRetailCRec r;
             r.SiteCode = str(q, "BR_CODE");
@@ -213,7 +213,7 @@ bool TStagingExchange::RunTradeDocumentsExport()
                      [this](TZeuxiRemoteDbaseDM &c) {
         const QString orv = QLatin1String(OrvCode);
         const QString orv2 = QStringLiteral("(CAST(DK2.DK_ID AS VARCHAR(3))||'-'||DS2.DS_CODE||'-'||R2.RC_NO)");
-        fb::Query &q = query(
+        fb::Query &q = openRange(
             QStringLiteral("SELECT R.RC_DATE, R.DS_ID, ") + orv + QStringLiteral(" AS ORV_CODE, A.ACC_CODE, B.BR_CODE, "
             "PT.PM_ID, ITS.IS_ID, IT.IT_CODE, ITS.IS_QUANT, ITS.IS_PRICE, ITS.IS_DISCP, ITS.IS_NETVALUE, "
             "IIF(DK.DK_CANC_F <> -1, ") + orv2 + QStringLiteral(", NULL) AS TRANS_CODE, "
@@ -228,9 +228,6 @@ bool TStagingExchange::RunTradeDocumentsExport()
             "LEFT JOIN (SELECT DISTINCT PM_ID, RC_ID, PT_POS FROM PAYMENT) PT ON PT.RC_ID=R.RC_ID AND PT.PT_POS=R.RC_POS "
             "WHERE R.RC_DATE BETWEEN :DATE1 AND :DATE2 AND R.RC_KIND > 20 AND R.RC_STATE=0 AND DK.DK_TYPE IN (1,2) "
             "ORDER BY R.RC_DATE, 3, ITS.IS_ID"));
-        q.setParam(QStringLiteral("DATE1"), Date1);
-        q.setParam(QStringLiteral("DATE2"), Date2);
-        q.execute();
         QString lastCode;
         int line = 0;
         while (q.next()) {
@@ -265,16 +262,13 @@ bool TStagingExchange::RunTradeDocumentsExport()
         }
         q.close();
 
-        fb::Query &gifts = query(QStringLiteral(
+        fb::Query &gifts = openRange(QStringLiteral(
             "SELECT ITS.IS_DATE, B.BR_CODE, IT.IT_CODE, ITS.IS_KIND, COUNT(ITS.IS_KIND) AS CNT "
             "FROM RECEIPT R JOIN DOCSERIES DS ON DS.DS_ID=R.DS_ID JOIN DOCKIND DK ON DK.DK_ID=DS.DK_ID ")
             + QLatin1String(LineItem)
             + QStringLiteral("JOIN BRANCH B ON B.BR_SN=ITS.IS_POS "
             "WHERE ITS.IS_DATE BETWEEN :DATE1 AND :DATE2 AND ITS.IS_KIND=8 AND DK.DK_ID=0 "
             "GROUP BY ITS.IS_DATE, B.BR_CODE, IT.IT_CODE, ITS.IS_KIND ORDER BY ITS.IS_DATE, B.BR_CODE, ITS.IS_KIND"));
-        gifts.setParam(QStringLiteral("DATE1"), Date1);
-        gifts.setParam(QStringLiteral("DATE2"), Date2);
-        gifts.execute();
         QString lastBranch;
         QDate lastDate;
         int document = 0;
@@ -309,7 +303,7 @@ bool TStagingExchange::RunPaymentsExport()
 {
     return runExport(trExport("Ενημέρωση - Πληρωμών"), &TZeuxiRemoteDbaseDM::ClearDocumentCashPayments,
                      [this](TZeuxiRemoteDbaseDM &c) {
-        fb::Query &q = query(
+        fb::Query &q = openRange(
             QStringLiteral("SELECT R.RC_DATE, ") + QLatin1String(OrvCode) + QStringLiteral(" AS ORV_CODE, A.ACC_CODE, "
             "B.BR_CODE, P.PT_VALUE FROM RECEIPT R JOIN DOCKIND DK ON DK.DK_ID=R.RC_KIND "
             "JOIN DOCSERIES DS ON DS.DS_ID=R.DS_ID LEFT JOIN ACCOUNT A ON A.ACC_ID=R.ACC_ID "
@@ -317,9 +311,6 @@ bool TStagingExchange::RunPaymentsExport()
             "LEFT JOIN PAYMENT P ON P.RC_ID=R.RC_ID AND P.PT_POS=R.RC_POS "
             "WHERE R.RC_DATE BETWEEN :DATE1 AND :DATE2 AND R.RC_STATE=0 AND DK.DK_TYPE=3 "
             "ORDER BY R.RC_DATE, R.DS_ID, R.RC_NO"));
-        q.setParam(QStringLiteral("DATE1"), Date1);
-        q.setParam(QStringLiteral("DATE2"), Date2);
-        q.execute();
         while (q.next()) {
             TZDocumentCashRec r;
             r.SiteCode = str(q, "BR_CODE");
@@ -337,7 +328,7 @@ bool TStagingExchange::RunStockTransfersExport()
 {
     return runExport(trExport("Ενημέρωση - Παραλαβών"), &TZeuxiRemoteDbaseDM::ClearDocumentStock,
                      [this](TZeuxiRemoteDbaseDM &c) {
-        fb::Query &q = query(
+        fb::Query &q = openRange(
             QStringLiteral("SELECT R.RC_DATE, R.DS_ID, ") + QLatin1String(OrvCode) + QStringLiteral(" AS ORV_CODE, "
             "W1.WH_CODE AS BR_CODE1, W2.WH_CODE AS BR_CODE2, R.RC_REFDOC AS ENT_CODE, IT.IT_CODE, ITS.IS_QUANT, "
             "ITS.IS_ID FROM RECEIPT R JOIN DOCKIND DK ON DK.DK_ID=R.RC_KIND JOIN DOCSERIES DS ON DS.DS_ID=R.DS_ID ")
@@ -345,9 +336,6 @@ bool TStagingExchange::RunStockTransfersExport()
             + QStringLiteral("LEFT JOIN WHOUSE W1 ON W1.WH_ID=R.WH_ID LEFT JOIN WHOUSE W2 ON W2.WH_ID=R.WH_ID2 "
             "WHERE R.RC_DATE BETWEEN :DATE1 AND :DATE2 AND DK.DK_TYPE=1 AND R.RC_STATE=0 AND R.WH_ID2 IS NOT NULL "
             "ORDER BY R.RC_DATE, 3, ITS.IS_ID"));
-        q.setParam(QStringLiteral("DATE1"), Date1);
-        q.setParam(QStringLiteral("DATE2"), Date2);
-        q.execute();
         QString lastCode;
         int line = 0;
         while (q.next()) {
@@ -384,14 +372,11 @@ bool TStagingExchange::RunAdjustmentsExport()
         const QString from = QStringLiteral(
             "FROM RECEIPT R JOIN DOCKIND DK ON DK.DK_ID=R.RC_KIND JOIN DOCSERIES DS ON DS.DS_ID=R.DS_ID ")
             + QLatin1String(LineItem) + QStringLiteral("LEFT JOIN BRANCH B ON B.BR_SN=R.RC_POS ");
-        fb::Query &counts = query(
+        fb::Query &counts = openRange(
             head + QStringLiteral("IIF(DK.DK_ID=27, W.WH_CODE, B.BR_CODE) AS SITE_CODE, IT.IT_CODE, "
             "IIF(DK.DK_ID=27, ITS.IS_QUANT, ITS.IS_STQUANT) AS QUANT ") + from
             + QStringLiteral("LEFT JOIN WHOUSE W ON W.WH_ID=R.WH_ID WHERE R.RC_DATE BETWEEN :DATE1 AND :DATE2 "
             "AND DK.DK_ID IN (211,27) ORDER BY R.RC_DATE, B.BR_CODE, 3"));
-        counts.setParam(QStringLiteral("DATE1"), Date1);
-        counts.setParam(QStringLiteral("DATE2"), Date2);
-        counts.execute();
         while (counts.next()) {
             const QString type = c.SeriesReference(integer(counts, "DS_ID"), 2);
             if (type == QStringLiteral("-"))
@@ -409,12 +394,9 @@ bool TStagingExchange::RunAdjustmentsExport()
 
         // Item transformations: the lines in pairs, the produced item (positive
         // quantity) and the consumed one; the last line serves as its own pair.
-        fb::Query &pairs = query(head + QStringLiteral("B.BR_CODE, IT.IT_CODE, ITS.IS_QUANT ") + from
+        fb::Query &pairs = openRange(head + QStringLiteral("B.BR_CODE, IT.IT_CODE, ITS.IS_QUANT ") + from
                                  + QStringLiteral("WHERE R.RC_DATE BETWEEN :DATE1 AND :DATE2 AND DK.DK_ID IN (111) "
                                                   "ORDER BY R.RC_DATE, 3, R.RC_NO, ITS.IS_ID"));
-        pairs.setParam(QStringLiteral("DATE1"), Date1);
-        pairs.setParam(QStringLiteral("DATE2"), Date2);
-        pairs.execute();
         struct Line
         {
             QDate date;
@@ -457,7 +439,7 @@ bool TStagingExchange::RunRetailStatsExport()
 {
     return runExport(trExport("Ενημέρωση - Στατιστικών λιανικής"), &TZeuxiRemoteDbaseDM::ClearRetailItemStats,
                      [this](TZeuxiRemoteDbaseDM &c) {
-        fb::Query &q = query(QStringLiteral(
+        fb::Query &q = openRange(QStringLiteral(
             "SELECT ITS.IS_DATE, B.BR_CODE, IT.IT_CODE, ITS.IS_KIND, SUM(ITS.IS_NETVALUE) AS NETVALUE, "
             "COUNT(ITS.IS_KIND) AS CNT FROM RECEIPT R JOIN DOCSERIES DS ON DS.DS_ID=R.DS_ID "
             "JOIN DOCKIND DK ON DK.DK_ID=DS.DK_ID ")
@@ -465,9 +447,6 @@ bool TStagingExchange::RunRetailStatsExport()
             + QStringLiteral("JOIN BRANCH B ON B.BR_SN=ITS.IS_POS WHERE ITS.IS_DATE BETWEEN :DATE1 AND :DATE2 "
             "AND ITS.IS_KIND IN (1,2,3,5,7,8) AND DK.DK_ID=0 GROUP BY ITS.IS_DATE, B.BR_CODE, IT.IT_CODE, ITS.IS_KIND "
             "ORDER BY ITS.IS_DATE, B.BR_CODE, ITS.IS_KIND"));
-        q.setParam(QStringLiteral("DATE1"), Date1);
-        q.setParam(QStringLiteral("DATE2"), Date2);
-        q.execute();
         while (q.next()) {
             TZDocumentRetailStatRec r;
             r.SiteCode = str(q, "BR_CODE");

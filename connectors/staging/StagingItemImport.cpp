@@ -108,13 +108,10 @@ void TStagingExchange::handleItemFeature()
 {
     const TZFeatureRec &rec = staging()->FeatureRec;
     const QVariantMap key{{QStringLiteral("IF_TBNO"), rec.TableNo}, {QStringLiteral("IF_CODE"), rec.Code}};
-    fb::Query &look = query(QStringLiteral("SELECT IF_DESC FROM ITEMFEATURE WHERE IF_TBNO=:IF_TBNO AND IF_CODE=:IF_CODE"));
-    look.setParam(QStringLiteral("IF_TBNO"), rec.TableNo);
-    look.setParam(QStringLiteral("IF_CODE"), rec.Code);
-    look.execute();
-    const bool found = look.next();
-    const QString stored = found ? look.asString(0) : QString();
-    look.close();
+    const std::optional<QVariantList> row = firstRow(
+        QStringLiteral("SELECT IF_DESC FROM ITEMFEATURE WHERE IF_TBNO=:IF_TBNO AND IF_CODE=:IF_CODE"), key);
+    const bool found = row.has_value();
+    const QString stored = found ? row->at(0).toString() : QString();
     QVariantMap values = key;
     values.insert(QStringLiteral("IF_DESC"), rec.Description);
     if (!found) {
@@ -211,18 +208,13 @@ void TStagingExchange::handleItem()
         m_importTableFailed = true;
     }
 
-    fb::Query &look = query(QStringLiteral(
-        "SELECT IT_DESC, IT_DESC2, IT_WGTM, IT_SUPCODE, IF1_ID, IF2_ID, IF3_ID, IF4_ID, IF9_ID, IF21_ID, IF22_ID, "
-        "ACC_ID, SU_ID, SU2_ID, SU3_ID, IT_PARENT, IT_SUGGCOST, IT_IVRATIO, IVR_ID,IT_STOCKVALUE2, IT_STOCKVALUE3, "
-        "VAT_ID, ITT_ID, IT_ACTIVE, IT_MARKETING FROM ITEM WHERE IT_CODE=:IT_CODE"));
-    look.setParam(QStringLiteral("IT_CODE"), rec.Code);
-    look.execute();
-    const bool exists = look.next();
-    QVariantList stored;
-    if (exists)
-        for (int i = 0; i < look.columnCount(); ++i)
-            stored << look.value(i);
-    look.close();
+    const std::optional<QVariantList> found = firstRow(
+        QStringLiteral("SELECT IT_DESC, IT_DESC2, IT_WGTM, IT_SUPCODE, IF1_ID, IF2_ID, IF3_ID, IF4_ID, IF9_ID, IF21_ID, "
+                       "IF22_ID, ACC_ID, SU_ID, SU2_ID, SU3_ID, IT_PARENT, IT_SUGGCOST, IT_IVRATIO, IVR_ID,IT_STOCKVALUE2, "
+                       "IT_STOCKVALUE3, VAT_ID, ITT_ID, IT_ACTIVE, IT_MARKETING FROM ITEM WHERE IT_CODE=:IT_CODE"),
+        {{QStringLiteral("IT_CODE"), rec.Code}});
+    const bool exists = found.has_value();
+    const QVariantList stored = found.value_or(QVariantList());
     resolveItemIds();
 
     if (!exists) {
@@ -259,17 +251,12 @@ void TStagingExchange::handleItem()
     if (differs)
         updateItem();
 
-    fb::Query &price = query(QStringLiteral(
-        "SELECT IT_DESC, IT_DESC2, VAT_CODE, IP_PRICE, IP_POINT, IP_ACTIVE, IP_WHPRICE, IT_ID FROM ITEMPRICE "
-        "WHERE IT_BARCODE=:IT_BARCODE AND IP_DATEVALID2 IS NULL"));
-    price.setParam(QStringLiteral("IT_BARCODE"), rec.Barcode);
-    price.execute();
-    const bool priceRow = price.next();
-    QVariantList row;
-    if (priceRow)
-        for (int i = 0; i < price.columnCount(); ++i)
-            row << price.value(i);
-    price.close();
+    const std::optional<QVariantList> inForce = firstRow(
+        QStringLiteral("SELECT IT_DESC, IT_DESC2, VAT_CODE, IP_PRICE, IP_POINT, IP_ACTIVE, IP_WHPRICE, IT_ID FROM ITEMPRICE "
+                       "WHERE IT_BARCODE=:IT_BARCODE AND IP_DATEVALID2 IS NULL"),
+        {{QStringLiteral("IT_BARCODE"), rec.Barcode}});
+    const bool priceRow = inForce.has_value();
+    const QVariantList row = inForce.value_or(QVariantList());
     rec.IT_ID = findItemId(rec.Code);
     if (!priceRow) {
         insertItemPrice();

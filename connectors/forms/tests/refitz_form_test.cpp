@@ -81,15 +81,11 @@ TEST_F(RefreshItemZPeerTest, TheTagListRunsTheItemImportAndTheThreeRetailExports
     storeSettings();
     startConnector();
     const QString yesterday = QDate::currentDate().addDays(-1).toString(Qt::ISODate);
-    exec(QStringLiteral("INSERT INTO VAT (VAT_ID, VAT_CODE, VAT_DATA, VAT_DATA2) VALUES (1, 'A', 24, 24)"));
-    exec(QStringLiteral("INSERT INTO VATREF (VR_ID, RM_ID, VR_DATA, VAT_ID) VALUES (1, 7, '1', 1)"));
+    addSiteVat();
     exec(QStringLiteral("INSERT INTO CASH (CA_ID, CA_POS, BR_ID) VALUES (1, 1, 1)"));
     exec(QStringLiteral("INSERT INTO ACCOUNT (ACC_ID, ACC_CODE, ACC_TYPE, ACC_NAME) VALUES (10, 'C10', 2, 'Πελάτης')"));
     exec(QStringLiteral("INSERT INTO DOCSERIES (DS_ID, DS_CODE, DK_ID) VALUES (8, 'ΑΛ', 0)"));
-    exec(QStringLiteral("INSERT INTO ITEM (IT_ID, IT_CODE, IT_DESC, IT_DESC2, VAT_ID, REC_DATE) "
-                        "VALUES (1, 'I1', 'Είδος', 'Είδος', 1, CURRENT_DATE)"));
-    exec(QStringLiteral("INSERT INTO ITEMPRICE (IP_ID, IT_ID, IT_BARCODE, IP_PRICE, IP_DATEVALID1) "
-                        "VALUES (1, 1, '111', 5, CURRENT_DATE)"));
+    addItem(1, QStringLiteral("I1"), QStringLiteral("111"), 5);
     exec(QStringLiteral("INSERT INTO RECEIPT (RC_ID, RC_POS, RC_DATE, RC_TIME, RC_KIND, DS_ID, RC_NO, ACC_ID, RC_STATE, "
                         "RC_VATFLAG, RC_PRINTED, PA_ID) VALUES (1, 1, DATE '%1', '10:00', 0, 8, '000001', 10, 0, 1, "
                         "'F', 0)")

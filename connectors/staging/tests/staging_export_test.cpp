@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 using namespace ConnectorSettings;
 
 // A trade document 23-AB-000017 and a retail receipt of 1 December 2026 at
@@ -21,19 +23,13 @@ protected:
         StagingPeerTest::SetUp();
         if (IsSkipped())
             return;
-        exec(QStringLiteral("INSERT INTO VAT (VAT_ID, VAT_CODE, VAT_DATA, VAT_DATA2) VALUES (1, 'A', 24, 24)"));
-        exec(QStringLiteral("INSERT INTO VATREF (VR_ID, RM_ID, VR_DATA, VAT_ID) VALUES (1, 7, '1', 1)"));
+        addSiteVat();
         exec(QStringLiteral("INSERT INTO CASH (CA_ID, CA_POS, BR_ID) VALUES (1, 1, 1)"));
+        exec(QStringLiteral("UPDATE BRANCH SET BR_SN = 1 WHERE BR_ID = 1"));
         exec(QStringLiteral("INSERT INTO ACCOUNT (ACC_ID, ACC_CODE, ACC_TYPE, ACC_NAME, ACC_VATFLAG) "
                             "VALUES (10, 'C10', 2, 'Πελάτης', 1)"));
-        exec(QStringLiteral("INSERT INTO ITEM (IT_ID, IT_CODE, IT_DESC, IT_DESC2, VAT_ID, REC_DATE) "
-                            "VALUES (1, 'I1', 'Είδος', 'Είδος', 1, CURRENT_DATE)"));
-        exec(QStringLiteral("INSERT INTO ITEM (IT_ID, IT_CODE, IT_DESC, IT_DESC2, VAT_ID, REC_DATE) "
-                            "VALUES (2, 'LONGCODE123', 'Μακρύ', 'Μακρύ', 1, CURRENT_DATE)"));
-        exec(QStringLiteral("INSERT INTO ITEMPRICE (IP_ID, IT_ID, IT_BARCODE, IP_PRICE, IP_DATEVALID1) "
-                            "VALUES (1, 1, '111', 5, CURRENT_DATE)"));
-        exec(QStringLiteral("INSERT INTO ITEMPRICE (IP_ID, IT_ID, IT_BARCODE, IP_PRICE, IP_DATEVALID1) "
-                            "VALUES (2, 2, '222', 3, CURRENT_DATE)"));
+        addItem(1, QStringLiteral("I1"), QStringLiteral("111"), 5);
+        addItem(2, QStringLiteral("LONGCODE123"), QStringLiteral("222"), 3);
         exec(QStringLiteral("INSERT INTO DOCSERIES (DS_ID, DS_CODE, DK_ID) VALUES (7, 'AB', 23)"));
         exec(QStringLiteral("INSERT INTO DOCSERIES (DS_ID, DS_CODE, DK_ID) VALUES (8, 'ΑΛ', 0)"));
         document(1, 23, 7, QStringLiteral("000017"));
@@ -46,6 +42,12 @@ protected:
         });
         connect();
         exchange->Date1 = exchange->Date2 = QDate(2026, 12, 1);
+    }
+
+    // The trade document's series not sent ("-"), leaving the export to the rows under test.
+    void settingsNoTrade()
+    {
+        connector->Settings.SetText(ZeuxiSeriesCell(7, 0), Layout::ZeuxiCellCapacity, QStringLiteral("-"));
     }
 
     static void document(int id, int kind, int series, const QString &number)
@@ -154,4 +156,76 @@ TEST_F(StagingExportTest, TheRetailExportsGroupByDayBranchAndCategory)
               QStringList{QStringLiteral("1|2026-12-01T00:00:00.000|1|1.92|8")});
     EXPECT_EQ(pgRows(QStringLiteral("SELECT SiteCode, Value, PaymentMethodCode FROM SM_I_DocumentRetail_C")),
               QStringList{QStringLiteral("1|9.92|ΜΕΤ")});
+}
+
+TEST_F(StagingExportTest, TwoPaymentModesSendEachLineTwiceAndACreditNoteNamesWhatItCancels)
+{
+    TBinaryRecord &settings = connector->Settings;
+    settings.SetText(ZeuxiPayModeCell(1), Layout::ZeuxiCellCapacity, QStringLiteral("ΜΕΤ"));
+    settings.SetText(ZeuxiPayModeCell(2), Layout::ZeuxiCellCapacity, QStringLiteral("ΚΑΡ"));
+    settings.SetText(ZeuxiSeriesCell(9, 0), Layout::ZeuxiCellCapacity, QStringLiteral("ΠΙΣ"));
+    exec(QStringLiteral("INSERT INTO PAYMENT (PT_ID, RC_ID, PT_POS, PK_ID, PM_ID, PT_VALUE, PT_DATE, PT_TIME, ACC_ID) "
+                        "VALUES (1, 1, 1, 1, 1, 5, DATE '2026-12-01', '10:00', 10)"));
+    exec(QStringLiteral("INSERT INTO PAYMENT (PT_ID, RC_ID, PT_POS, PK_ID, PM_ID, PT_VALUE, PT_DATE, PT_TIME, ACC_ID) "
+                        "VALUES (2, 1, 1, 1, 2, 7.4, DATE '2026-12-01', '10:00', 10)"));
+    // A credit note of a kind that cancels (DK_CANC_F -1) pointing at document 1.
+    exec(QStringLiteral("INSERT INTO DOCKIND (DK_ID, DK_DESC, DK_TYPE, DK_CANC_F) VALUES (95, 'Πιστωτικό', 2, -1)"));
+    exec(QStringLiteral("INSERT INTO DOCSERIES (DS_ID, DS_CODE, DK_ID) VALUES (9, 'ΠΙ', 95)"));
+    document(3, 95, 9, QStringLiteral("000002"));
+    exec(QStringLiteral("UPDATE RECEIPT SET RC2_ID = 1, RC2_POS = 1 WHERE RC_ID = 3"));
+    line(4, 3, 1, -1, -5, -6.2);
+    EXPECT_FALSE(exchange->RunTradeDocumentsExport());
+    EXPECT_EQ(pgRows(QStringLiteral("SELECT OrvantaDocCode, PaymentMethodCode, LineNumber, CANCEL_DocCode, "
+                                    "CANCEL_DocNumber, CANCEL_DocRegDate, OrvantaTransDocCode FROM SM_I_DocumentTrade "
+                                    "ORDER BY OrvantaDocCode, LineNumber")),
+              (QStringList{QStringLiteral("23-AB-000017|ΜΕΤ|1|<null>|<null>|<null>|"),
+                           QStringLiteral("23-AB-000017|ΚΑΡ|2|<null>|<null>|<null>|"),
+                           QStringLiteral("95-ΠΙ-000002|-|1|23-AB-000017|000017|2026-12-01T00:00:00.000|")}));
+}
+
+TEST_F(StagingExportTest, GiftLinesOfTwoBranchesOnOneDayAreTwoGiftDocuments)
+{
+    exec(QStringLiteral("INSERT INTO BRANCH (BR_ID, BR_CODE, BR_DESC, BR_SN) VALUES (2, 'B2', 'Δεύτερο', 2)"));
+    document(4, 0, 8, QStringLiteral("000002"));
+    exec(QStringLiteral("UPDATE RECEIPT SET RC_POS = 2 WHERE RC_ID = 4"));
+    for (const auto &[id, doc, pos] : {std::tuple{5, 2, 1}, std::tuple{6, 2, 1}, std::tuple{7, 4, 2}})
+        exec(QStringLiteral("INSERT INTO ITEMSALE (IS_ID, RC_ID, IS_POS, IP_ID, IS_KIND, IS_QUANT, IS_NETVALUE, "
+                            "IS_DATE, IS_TIME, ACC_ID) VALUES (%1, %2, %3, 1, 8, 1, 0, DATE '2026-12-01', '10:00', 10)")
+                 .arg(id)
+                 .arg(doc)
+                 .arg(pos));
+    settingsNoTrade();
+    EXPECT_FALSE(exchange->RunTradeDocumentsExport());
+    EXPECT_EQ(pgRows(QStringLiteral("SELECT SiteCode, EntersoftDocType, OrvantaDocCode, CustomerCode, LineNumber, "
+                                    "ItemCode, Quantity, Price FROM SM_I_DocumentTrade ORDER BY OrvantaDocCode")),
+              (QStringList{QStringLiteral("1|ΑΥΤ|OV001|21-001|1|I1|2|0"), QStringLiteral("B2|ΑΥΤ|OV002|21-001|1|I1|1|0")}));
+}
+
+TEST_F(StagingExportTest, TransformationsGoInPairsAndTransfersFromTheErpSwapTheirSites)
+{
+    settingsNoTrade();
+    TBinaryRecord &settings = connector->Settings;
+    exec(QStringLiteral("INSERT INTO DOCSERIES (DS_ID, DS_CODE, DK_ID) VALUES (10, 'ΜΤ', 111)"));
+    exec(QStringLiteral("INSERT INTO DOCSERIES (DS_ID, DS_CODE, DK_ID) VALUES (11, 'ΔΔ', 26)"));
+    settings.SetText(ZeuxiSeriesCell(10, 2), Layout::ZeuxiCellCapacity, QStringLiteral("ΜΕΤ"));
+    settings.SetText(ZeuxiSeriesCell(11, 1), Layout::ZeuxiCellCapacity, QStringLiteral("ΔΙΑ"));
+    // A transformation: 2 of I1 produced from LONGCODE123, then a lone produced line.
+    document(5, 111, 10, QStringLiteral("000003"));
+    line(10, 5, 1, 2, 0, 0);
+    line(11, 5, 2, -2, 0, 0);
+    line(12, 5, 1, 1, 0, 0);
+    // A delivery note from the ERP, now in state 0: from the ERP's warehouse to ours.
+    exec(QStringLiteral("INSERT INTO WHOUSE (WH_ID, WH_CODE, WH_DESC, BR_ID) VALUES (2, 'ERP', 'ERP', 1)"));
+    document(6, 26, 11, QStringLiteral("000004"));
+    exec(QStringLiteral("UPDATE RECEIPT SET WH_ID = 1, WH_ID2 = 2, RC_REFDOC = 'ΔΑ-17' WHERE RC_ID = 6"));
+    line(13, 6, 1, 5, 0, 0);
+    EXPECT_FALSE(exchange->RunAdjustmentsExport());
+    EXPECT_EQ(pgRows(QStringLiteral("SELECT SiteCode, EntersoftDocType, OrvantaDocCode, ItemCode, ItemCode_To, Quantity "
+                                    "FROM SM_I_DocumentAdjustment ORDER BY ItemCode")),
+              (QStringList{QStringLiteral("1|ΜΕΤ|111-ΜΤ-000003||I1|1"),
+                           QStringLiteral("1|ΜΕΤ|111-ΜΤ-000003|LONGCODE123|I1|2")}));
+    EXPECT_FALSE(exchange->RunStockTransfersExport());
+    EXPECT_EQ(pgRows(QStringLiteral("SELECT EntersoftDocCode, OrvantaDocCode, EntersoftDocType, FromSiteCode, "
+                                    "ToSiteCode, LineNumber, ItemCode, Quantity FROM SM_I_DocumentStock")),
+              QStringList{QStringLiteral("ΔΑ-17|26-ΔΔ-000004|ΔΙΑ|ERP|1|1|I1|5")});
 }

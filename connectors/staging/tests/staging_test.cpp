@@ -41,8 +41,7 @@ protected:
         StagingPeerTest::SetUp();
         if (IsSkipped())
             return;
-        exec(QStringLiteral("INSERT INTO VAT (VAT_ID, VAT_CODE, VAT_DATA, VAT_DATA2) VALUES (1, 'A', 24, 24)"));
-        exec(QStringLiteral("INSERT INTO VATREF (VR_ID, RM_ID, VR_DATA, VAT_ID) VALUES (1, 7, '1', 1)"));
+        addSiteVat();
     }
 };
 
@@ -266,10 +265,7 @@ protected:
         exec(QStringLiteral("INSERT INTO BRANCH (BR_ID, BR_CODE, BR_DESC, BR_SN, ACC_ID) VALUES (2, 'B2', 'Δεύτερο', 2, 1)"));
         exec(QStringLiteral("UPDATE BRANCH SET ACC_ID = 1 WHERE BR_ID = 1"));
         exec(QStringLiteral("INSERT INTO WHOUSE (WH_ID, WH_CODE, WH_DESC, BR_ID) VALUES (2, 'ERP', 'Κεντρική ERP', 1)"));
-        exec(QStringLiteral("INSERT INTO ITEM (IT_ID, IT_CODE, IT_DESC, IT_DESC2, VAT_ID, REC_DATE) "
-                            "VALUES (1, 'I1', 'Είδος', 'Είδος', 1, CURRENT_DATE)"));
-        exec(QStringLiteral("INSERT INTO ITEMPRICE (IP_ID, IT_ID, IT_BARCODE, VAT_CODE, IP_PRICE, IP_DATEVALID1) "
-                            "VALUES (1, 1, '111', 'A', 1, CURRENT_DATE)"));
+        addItem(1, QStringLiteral("I1"), QStringLiteral("111"), 1);
         exec(QStringLiteral("SET GENERATOR RECEIPT_SEQ TO 41"));
         storeSettings([](TBinaryRecord &record) {
             record.SetText(ZeuxiIdleSeriesCell(1), Layout::ZeuxiCellCapacity, QStringLiteral("ΔΑ"));

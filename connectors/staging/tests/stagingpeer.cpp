@@ -142,6 +142,25 @@ QVariant StagingPeerTest::value(const QString &sql)
     return fb::SelectValue(DataMod->IBTransaction, sql);
 }
 
+void StagingPeerTest::addSiteVat()
+{
+    exec(QStringLiteral("INSERT INTO VAT (VAT_ID, VAT_CODE, VAT_DATA, VAT_DATA2) VALUES (1, 'A', 24, 24)"));
+    exec(QStringLiteral("INSERT INTO VATREF (VR_ID, RM_ID, VR_DATA, VAT_ID) VALUES (1, 7, '1', 1)"));
+}
+
+void StagingPeerTest::addItem(int id, const QString &code, const QString &barcode, double price)
+{
+    exec(QStringLiteral("INSERT INTO ITEM (IT_ID, IT_CODE, IT_DESC, IT_DESC2, VAT_ID, REC_DATE) "
+                        "VALUES (%1, '%2', 'Είδος %2', 'Είδος %2', 1, CURRENT_DATE)")
+             .arg(id)
+             .arg(code));
+    exec(QStringLiteral("INSERT INTO ITEMPRICE (IP_ID, IT_ID, IT_BARCODE, VAT_CODE, IP_PRICE, IP_DATEVALID1) "
+                        "VALUES (%1, %1, '%2', 'A', %3, CURRENT_DATE)")
+             .arg(id)
+             .arg(barcode)
+             .arg(price));
+}
+
 QString StagingPeerTest::connectionString() const
 {
     // Statement-level rollback lets a transaction go on after a refused row, as SQL Server does.

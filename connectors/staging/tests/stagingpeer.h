@@ -38,6 +38,10 @@ protected:
     // Runs a statement on the site database and keeps the main transaction open.
     static void exec(const QString &sql);
     static QVariant value(const QString &sql);
+    // The site's VAT category A (id 1), known to the ERP as "1".
+    static void addSiteVat();
+    // An item with one price row (item and price row ids the same).
+    static void addItem(int id, const QString &code, const QString &barcode, double price = 1);
 
     // The connection string of the peer's schema (what REMOTE row 7 holds).
     QString connectionString() const;
