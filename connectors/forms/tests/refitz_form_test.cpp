@@ -3,7 +3,13 @@
 #include <connectors/erp/ErpConnectorHolder.h>
 #include <connectors/staging/tests/stagingpeer.h>
 
+#include <connectors/staging/StagingExchange.h>
+
+#include <framework/maintenance/PrintDestination.h>
+
 #include <core/data/DataMod.h>
+#include <core/data/dataset.h>
+#include <core/data/field.h>
 #include <core/ui/MessageAnswerer.h>
 #include <testsupport/scopedhook.h>
 
@@ -35,6 +41,27 @@ TEST(RefreshItemZFormTest, TickingTheRetailSalesTicksZAndCollectionsWhichThenGoT
     EXPECT_TRUE(form.CheckBox(3)->isChecked());
     EXPECT_FALSE(form.CheckBox(100)->isChecked());
     EXPECT_EQ(form.DatePicker1->date(), QDate::currentDate().addDays(-1));
+}
+
+TEST(RefreshItemZFormTest, TheErrorListPrintsSortedByKeyUnderItsTitle)
+{
+    QString title;
+    QStringList rows;
+    const TScopedHook printing(PrintDestinationDialog(),
+                               [&](TDataSet &data, const QString &caption, QWidget *, TPrintDestination) {
+                                   title = caption;
+                                   for (data.First(); !data.Eof(); data.Next())
+                                       rows << data.FieldByName(QStringLiteral("BARCODE")).AsString() + u'|'
+                                                   + data.FieldByName(QStringLiteral("COMMENT")).AsString();
+                               });
+    TRefreshItemZForm form;
+    form.setAttribute(Qt::WA_DeleteOnClose, false);
+    form.Exchange->AddError(QStringLiteral("B"), QStringLiteral("δεύτερο"));
+    form.Exchange->AddError(QStringLiteral("B"), QStringLiteral("ίδιο κλειδί"));
+    form.Exchange->AddError(QStringLiteral("A"), QStringLiteral("πρώτο"));
+    form.BtnErrorClick();
+    EXPECT_EQ(title, QStringLiteral("Ανανέωση Ειδών - Κατάσταση λαθών"));
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("A|πρώτο"), QStringLiteral("B|δεύτερο")}));
 }
 
 // The window over the main window's connector, which the factory makes for
