@@ -142,15 +142,12 @@ TEST_F(StagingSiteTest, TwoBarcodesOfOneCodeMakeOneItemAndASecondRunWritesNothin
     EXPECT_EQ(exchange->Counter[1], 1);
     EXPECT_EQ(exchange->Counter[11], 2);
 
-    exchange.reset(); // the window of the first run is closed
-    TStagingExchange second(DataMod->IBTransaction);
-    second.Connector = connector.get();
-    second.Connected = true;
-    EXPECT_FALSE(second.RunItemImport());
-    EXPECT_EQ(second.Counter[0], 1);
-    EXPECT_EQ(second.Counter[10], 2);
+    reopen();
+    EXPECT_FALSE(exchange->RunItemImport());
+    EXPECT_EQ(exchange->Counter[0], 1);
+    EXPECT_EQ(exchange->Counter[10], 2);
     for (int written : {1, 2, 9, 11, 12, 13, 19, 4, 14})
-        EXPECT_EQ(second.Counter[size_t(written)], 0) << "counter " << written;
+        EXPECT_EQ(exchange->Counter[size_t(written)], 0) << "counter " << written;
 }
 
 TEST_F(StagingSiteTest, AChangedRetailPriceUpdatesEveryRowOfTheBarcodeUnderPrices)
@@ -164,13 +161,10 @@ TEST_F(StagingSiteTest, AChangedRetailPriceUpdatesEveryRowOfTheBarcodeUnderPrice
                         "SELECT 900, IT_ID, '111', 8, DATE '2020-01-01', DATE '2020-12-31' FROM ITEM WHERE IT_CODE='I1'"));
     exec(QStringLiteral("UPDATE ITEMPRICE SET IP_PRICEDATE = NULL"));
     pg(QStringLiteral("UPDATE SM_O_Item SET RetailPrice = '12.5'"));
-    exchange.reset(); // the window of the first run is closed
-    TStagingExchange second(DataMod->IBTransaction);
-    second.Connector = connector.get();
-    second.Connected = true;
-    EXPECT_FALSE(second.RunItemImport());
-    EXPECT_EQ(second.Counter[13], 1);
-    EXPECT_EQ(second.Counter[12], 0);
+    reopen();
+    EXPECT_FALSE(exchange->RunItemImport());
+    EXPECT_EQ(exchange->Counter[13], 1);
+    EXPECT_EQ(exchange->Counter[12], 0);
     EXPECT_EQ(StoredRows(DataMod->IBTransaction,
                          QStringLiteral("SELECT IP_PRICE, IIF(IP_PRICEDATE IS NULL, 'no', 'yes') AS DATED "
                                         "FROM ITEMPRICE WHERE IT_BARCODE='111' ORDER BY IP_ID")),
@@ -210,15 +204,12 @@ TEST_F(StagingSiteTest, NoItemIsMadeInactiveWhenTheErpGaveNoRowOrTheWorkTableFai
     exec(QStringLiteral("DROP TABLE TMP_IMPORT"));
     exec(QStringLiteral("CREATE VIEW TMP_IMPORT (IT_CODE, IT_ACTIVE) AS SELECT DISTINCT IT_CODE, IT_ACTIVE FROM ITEM"));
     pg(itemRow(QStringLiteral("I1"), QStringLiteral("111"), QStringLiteral("10")));
-    exchange.reset(); // the window of the first run is closed
-    TStagingExchange second(DataMod->IBTransaction);
-    second.Connector = connector.get();
-    second.Connected = true;
-    EXPECT_FALSE(second.RunItemImport());
+    reopen();
+    EXPECT_FALSE(exchange->RunItemImport());
     EXPECT_EQ(value(QStringLiteral("SELECT IT_ACTIVE FROM ITEM WHERE IT_ID=500")).toString(), QStringLiteral("A"));
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ITEM WHERE IT_CODE='I1'")).toInt(), 1);
-    ASSERT_EQ(second.Errors.size(), 1);
-    EXPECT_EQ(second.Errors[0].Barcode, QStringLiteral("SM_O_Item"));
+    ASSERT_EQ(exchange->Errors.size(), 1);
+    EXPECT_EQ(exchange->Errors[0].Barcode, QStringLiteral("SM_O_Item"));
 }
 
 TEST_F(StagingSiteTest, SuppliersAndCustomersOfOneCodeAreTwoAccountsWithTheirOwnVatRegime)
@@ -296,16 +287,12 @@ TEST_F(StagingDeliveryTest, ANoteIsWrittenOnceWithItsBarcodeAndANoteWithoutSerie
     EXPECT_EQ(exchange->Counter[50], 3);
     EXPECT_EQ(exchange->Counter[49], 1);
 
-    exchange.reset(); // the window of the first run is closed
-    TStagingExchange second(DataMod->IBTransaction);
-    second.Connector = connector.get();
-    second.Connected = true;
-    second.SiteNumber = 1;
-    EXPECT_FALSE(second.RunDeliveryNoteImport());
+    reopen();
+    EXPECT_FALSE(exchange->RunDeliveryNoteImport());
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM RECEIPT")).toInt(), 1);
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ITEMSALE")).toInt(), 2);
-    ASSERT_EQ(second.Errors.size(), 1);
-    EXPECT_EQ(second.Errors[0].Barcode, QStringLiteral("ΔΑ-18"));
+    ASSERT_EQ(exchange->Errors.size(), 1);
+    EXPECT_EQ(exchange->Errors[0].Barcode, QStringLiteral("ΔΑ-18"));
 }
 
 TEST(StagingErrorListTest, ARepeatedKeyInARowGivesOneLineAndTextsAreCut)

@@ -180,6 +180,15 @@ void StagingPeerTest::storeSettings(const std::function<void(TBinaryRecord &)> &
     DataMod->IBTransaction.start();
 }
 
+void StagingPeerTest::reopen()
+{
+    exchange.reset();
+    exchange = std::make_unique<TStagingExchange>(DataMod->IBTransaction);
+    exchange->Connector = connector.get();
+    connector->IsConnected(exchange->Connected);
+    exchange->SiteNumber = 1;
+}
+
 void StagingPeerTest::connect()
 {
     connector = std::make_unique<TZeuxiRemoteDbaseDM>();
@@ -187,8 +196,5 @@ void StagingPeerTest::connect()
     bool ok = false;
     connector->LoadSettings(ok);
     ASSERT_TRUE(ok);
-    exchange = std::make_unique<TStagingExchange>(DataMod->IBTransaction);
-    exchange->Connector = connector.get();
-    connector->IsConnected(exchange->Connected);
-    exchange->SiteNumber = 1;
+    reopen();
 }

@@ -49,6 +49,8 @@ protected:
     void storeSettings(const std::function<void(TBinaryRecord &)> &edit = {});
     // A connector with the stored settings loaded, and an exchange on the main transaction.
     void connect();
+    // A new exchange on the same connector, as the window opened again after the first has closed.
+    void reopen();
 
     QString schema;
     odbc::Connection admin;
