@@ -4,6 +4,7 @@
 #include "DocKindPrmFrm.h"
 #include "RefreshItem2Frm.h"
 #include "RefreshItem3Frm.h"
+#include "RefItZFrm.h"
 #include "RemTypeFrm.h"
 #include "StorePrmFrm.h"
 #include "ZeuxiPrmFrm.h"
@@ -21,4 +22,5 @@ void RegisterConnectorForms(TFormRegistry &registry)
     registry.Register(QStringLiteral("TRemoteZeuxiPrmForm"), [] { return new TRemoteZeuxiPrmForm; });
     registry.Register(QStringLiteral("TRefreshItem2Form"), [] { return new TRefreshItem2Form; });
     registry.Register(QStringLiteral("TRefreshItem3Form"), [] { return new TRefreshItem3Form; });
+    RegisterStagingLink(registry);
 }

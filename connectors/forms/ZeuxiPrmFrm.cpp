@@ -9,6 +9,8 @@
 #include <connectors/odbc/OdbcError.h>
 
 #include <core/data/dataseterror.h>
+#include <core/data/fibdataset.h>
+#include <core/data/field.h>
 #include <core/db/fbquery.h>
 #include <core/ui/CursorGuard.h>
 #include <core/ui/Dlgs.h>

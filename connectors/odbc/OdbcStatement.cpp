@@ -332,6 +332,12 @@ Statement::~Statement()
         SQLFreeHandle(SQL_HANDLE_STMT, d->stmt);
 }
 
+void Statement::SetQueryTimeout(int seconds)
+{
+    d->check(SQLSetStmtAttrW(d->stmt, SQL_ATTR_QUERY_TIMEOUT,
+                             reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(seconds < 0 ? 0 : seconds)), 0));
+}
+
 void Statement::Prepare(const QString &sql)
 {
     CloseCursor();

@@ -25,6 +25,8 @@ public:
     Statement(const Statement &) = delete;
     Statement &operator=(const Statement &) = delete;
 
+    // The statement's own query time-out in seconds (0: none), in place of the connection's.
+    void SetQueryTimeout(int seconds);
     void Prepare(const QString &sql);
     // Executes the prepared statement once with values for its parameters.
     void Execute(const QVariantList &values = {});
