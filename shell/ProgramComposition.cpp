@@ -16,9 +16,11 @@
 #include <devices/terminals/TerminalsRegistration.h>
 #include <documents/forms/Doc2PendTrasform.h>
 #include <documents/forms/DocumentsRegistration.h>
+#include <exchange/branches/AutoSynchro.h>
 #include <exchange/branches/BrUpdateForm.h>
 #include <exchange/branches/BranchesRegistration.h>
 #include <exchange/branches/HestovaConnection.h>
+#include <exchange/branches/LiveDebugForm.h>
 #include <exchange/storeforms/StoreFormsRegistration.h>
 #include <exchange/storeserver/StoreServer.h>
 #include <exchange/storedesk/StoreDeskRegistration.h>
@@ -114,6 +116,11 @@ void ComposeProgram()
     StationServices().Register(StationService::HeadOfficeConnection,
                                [](TParentForm &) { return StartHestovaConnection(FormRegistry()); });
     StationServices().Register(StationService::HeadOfficeItems, [](TParentForm &) { return RunHeadOfficeItems(); });
+    StationServices().Register(StationService::HeadOfficePoints, [](TParentForm &) { return RunHeadOfficePoints(); });
+    StationServices().Register(StationService::HeadOfficeAutoUpdate, [](TParentForm &form) {
+        return StartHestovaAutoUpdate([&form] { return form.BranchUpdateRunning; });
+    });
+    StationServices().Register(StationService::LiveDebug, [](TParentForm &) { return StartLiveDebug(); });
     StationServices().Register(StationService::TraceLogPurge, [](TParentForm &) { return RunTraceLogPurge(); });
     StationServices().Register(StationService::StoreServer, [](TParentForm &form) {
         return StartStoreServer(&form, [](fb::Transaction *tr, int priceId, int formId, int printerId, const QString &title) {

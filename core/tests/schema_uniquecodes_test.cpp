@@ -10,6 +10,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// These tests wind the version of an up-to-date database back; the script they run
+// ends at 1.960, since the steps after it add columns such a database already has.
+
 // A site database from before the unique codes: the checkpoint adds each key where
 // no code is stored twice and leaves a table with duplicates as it is.
 class UniqueCodeUpgradeTest : public DataModTest
@@ -57,14 +60,15 @@ TEST_F(UniqueCodeUpgradeTest, KeysAreAddedWhereNoCodeIsStoredTwiceAndTheUpgradeN
     addAccount(902, 2, u"C001"_s);
     addAccount(903, 1, u"C002"_s);
     RecordingConvForm form;
+    form.Script = ScriptUpTo(u"1.960"_s);
     ASSERT_TRUE(form.RunConversion());
     EXPECT_TRUE(form.Messages.isEmpty()) << form.Messages.join(u'\n').toStdString();
-    EXPECT_EQ(form.Reached, ScriptVersionsAfter(u"1.956"_s));
+    EXPECT_EQ(form.Reached, (QStringList{u"1.957"_s, u"1.958"_s, u"1.959"_s, u"1.960"_s}));
     EXPECT_TRUE(hasKey(u"UNQ_ITEM_CODE"_s));
     EXPECT_FALSE(hasKey(u"UNQ_ACCOUNT_CODE"_s));
     EXPECT_EQ(fb::SelectValue(DataMod->IBTransaction, u"SELECT PRM_VALUE FROM APPINFO WHERE PRM_NAME = 'DBVERSION'"_s)
                   .toString(),
-              LastScriptVersion());
+              u"1.960"_s);
     EXPECT_EQ(fb::SelectValue(DataMod->IBTransaction, u"SELECT COUNT(*) FROM ACCOUNT WHERE ACC_CODE = 'C001'"_s).toInt(),
               2);
     EXPECT_THROW(addItem(904, u"1001"_s), fb::DatabaseError);
@@ -75,6 +79,7 @@ TEST_F(UniqueCodeUpgradeTest, BothKeysComeBackOnADatabaseWithoutDuplicates)
     addAccount(901, 2, u"C001"_s);
     addAccount(902, 1, u"C001"_s);
     RecordingConvForm form;
+    form.Script = ScriptUpTo(u"1.960"_s);
     ASSERT_TRUE(form.RunConversion());
     EXPECT_TRUE(hasKey(u"UNQ_ITEM_CODE"_s));
     EXPECT_TRUE(hasKey(u"UNQ_ACCOUNT_CODE"_s));
@@ -85,6 +90,7 @@ TEST_F(UniqueCodeUpgradeTest, DeletingAnItemOfAnUpgradedDatabaseTakesItsPriceRow
     addItem(901, u"1001"_s);
     exec(u"INSERT INTO ITEMPRICE (IP_ID, IT_ID, IT_BARCODE) VALUES (GEN_ID(ITEMPRICE_SEQ, 1), 901, '1001')"_s);
     RecordingConvForm form;
+    form.Script = ScriptUpTo(u"1.960"_s);
     ASSERT_TRUE(form.RunConversion());
     exec(u"DELETE FROM ITEM WHERE IT_ID = 901"_s);
     EXPECT_EQ(fb::SelectValue(DataMod->IBTransaction, u"SELECT COUNT(*) FROM ITEMPRICE WHERE IT_ID = 901"_s).toInt(), 0);
@@ -135,9 +141,10 @@ TEST_F(StockTotalKeyUpgradeTest, RowsStoredTwiceAreMergedAndTheKeyIsAdded)
     addTotal(11, u"2"_s, 3, 4, 40);
     addTotal(12, u"1"_s, 3, 5, 50);
     RecordingConvForm form;
+    form.Script = ScriptUpTo(u"1.960"_s);
     ASSERT_TRUE(form.RunConversion());
     EXPECT_TRUE(form.Messages.isEmpty()) << form.Messages.join(u'\n').toStdString();
-    EXPECT_EQ(form.Reached, ScriptVersionsAfter(u"1.957"_s));
+    EXPECT_EQ(form.Reached, (QStringList{u"1.958"_s, u"1.959"_s, u"1.960"_s}));
     EXPECT_EQ(rows(), u"11:1:3:6:60;11:2:3:4:40;12:1:3:5:50"_s);
     EXPECT_TRUE(hasKey(u"UNQ_ITEMPTOTAL"_s));
     EXPECT_FALSE(fb::SelectValue(DataMod->IBTransaction,
@@ -158,9 +165,10 @@ TEST_F(ReceiptStateIndexUpgradeTest, TheIndexIsAddedWhereItIsMissing)
     DataMod->ExecSQL(u"DROP INDEX RECEIPT_INDX_STATE"_s, true);
     DataMod->ExecSQL(u"UPDATE APPINFO SET PRM_VALUE = '1.959' WHERE PRM_NAME = 'DBVERSION'"_s, true);
     RecordingConvForm form;
+    form.Script = ScriptUpTo(u"1.960"_s);
     ASSERT_TRUE(form.RunConversion());
     EXPECT_TRUE(form.Messages.isEmpty()) << form.Messages.join(u'\n').toStdString();
-    EXPECT_EQ(form.Reached, ScriptVersionsAfter(u"1.959"_s));
+    EXPECT_EQ(form.Reached, QStringList{u"1.960"_s});
     if (!DataMod->IBTransaction.isActive())
         DataMod->IBTransaction.start();
     EXPECT_EQ(fb::SelectValue(DataMod->IBTransaction,

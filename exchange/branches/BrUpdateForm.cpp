@@ -25,7 +25,11 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <QPolygonF>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShowEvent>
@@ -137,15 +141,83 @@ void SetFilters(QTableWidget *grid, const QString &text)
 
 enum BranchColumn { bcNo = 0, bcCode, bcDesc, bcDatabase, bcEnable, bcConnect, bcStatus };
 
-QString StateMark(int state)
+// The commit interval's spin steps grow with the value: 1 up to 10, 5 above 10, 10
+// above 100, 50 above 1000 and 100 above 5000.
+class TCommitSpinBox final : public QSpinBox
+{
+public:
+    void stepBy(int steps) override
+    {
+        for (; steps > 0; --steps)
+            setValue(value() + CommitSpinStep(value()));
+        for (; steps < 0; ++steps)
+            setValue(value() - CommitSpinStep(value()));
+    }
+};
+
+} // namespace
+
+int CommitSpinStep(int value)
+{
+    if (value > 5000)
+        return 100;
+    if (value > 1000)
+        return 50;
+    if (value > 100)
+        return 10;
+    if (value > 10)
+        return 5;
+    return 1;
+}
+
+QIcon BranchStateIcon(TBranchStateImage image)
+{
+    static const auto draw = [](TBranchStateImage kind) {
+        QPixmap pixmap(16, 16);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        switch (kind) {
+        case TBranchStateImage::Done:
+        case TBranchStateImage::Chosen:
+            painter.setPen(QPen(QColor(0, 150, 0), 2.5));
+            painter.drawPolyline(QPolygonF({QPointF(3, 8.5), QPointF(6.5, 12), QPointF(13, 4)}));
+            break;
+        case TBranchStateImage::Off:
+            painter.setPen(QPen(QColor(160, 160, 160), 1.5));
+            painter.drawEllipse(QRectF(3, 3, 10, 10));
+            break;
+        case TBranchStateImage::Aborted:
+            painter.setPen(QPen(QColor(210, 0, 0), 2.5));
+            painter.drawLine(QPointF(4, 4), QPointF(12, 12));
+            painter.drawLine(QPointF(12, 4), QPointF(4, 12));
+            break;
+        case TBranchStateImage::Running:
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QColor(0, 90, 200));
+            painter.drawPolygon(QPolygonF({QPointF(4, 3), QPointF(13, 8), QPointF(4, 13)}));
+            break;
+        }
+        return QIcon(pixmap);
+    };
+    static const QIcon icons[] = {draw(TBranchStateImage::Chosen), draw(TBranchStateImage::Off),
+                                  draw(TBranchStateImage::Running), draw(TBranchStateImage::Done),
+                                  draw(TBranchStateImage::Aborted)};
+    return icons[static_cast<int>(image)];
+}
+
+namespace {
+
+// The image of a connection or update state: -1 abort mark, 1 step mark, 2 green mark, 0 none.
+QIcon StateIcon(int state)
 {
     switch (state) {
     case -1:
-        return QStringLiteral("✗");
+        return BranchStateIcon(TBranchStateImage::Aborted);
     case 1:
-        return QStringLiteral("…");
+        return BranchStateIcon(TBranchStateImage::Running);
     case 2:
-        return QStringLiteral("✓");
+        return BranchStateIcon(TBranchStateImage::Done);
     default:
         return {};
     }
@@ -206,10 +278,27 @@ TBrUpdateForm::TBrUpdateForm(QWidget *parent) : T_ModalForm(parent)
     ParamBtn->setToolTip(tr("Παράμετροι Εισαγωγής"));
     Grid1->setCellWidget(1, 2, ParamBtn);
     connect(ParamBtn, &QPushButton::clicked, this, &TBrUpdateForm::ParamBtnClick);
+    // The export parameter button follows the current export row.
+    ExpParamBtn = new QPushButton(QStringLiteral("..."));
+    ExpParamBtn->setToolTip(tr("Παράμετροι Εξαγωγής"));
+    Grid2->setCellWidget(0, 2, ExpParamBtn);
+    connect(ExpParamBtn, &QPushButton::clicked, this, &TBrUpdateForm::ExpParamBtnClick);
+    connect(Grid2, &QTableWidget::currentCellChanged, this, [this](int row, int, int previous, int) {
+        if (row < 0 || row == previous)
+            return;
+        if (QWidget *old = previous >= 0 ? Grid2->cellWidget(previous, 2) : nullptr) {
+            old->hide();
+            Grid2->removeCellWidget(previous, 2);
+        }
+        ExpParamBtn = new QPushButton(QStringLiteral("..."));
+        ExpParamBtn->setToolTip(tr("Παράμετροι Εξαγωγής"));
+        connect(ExpParamBtn, &QPushButton::clicked, this, &TBrUpdateForm::ExpParamBtnClick);
+        Grid2->setCellWidget(row, 2, ExpParamBtn);
+    });
 
     auto *side = new QVBoxLayout;
     side->addWidget(new QLabel(tr("Ενημέρωση ανά (εγγραφές)")));
-    BuffNo = new QSpinBox;
+    BuffNo = new TCommitSpinBox;
     BuffNo->setRange(1, 10000);
     BuffNo->setValue(1000);
     side->addWidget(BuffNo);
@@ -224,6 +313,7 @@ TBrUpdateForm::TBrUpdateForm(QWidget *parent) : T_ModalForm(parent)
     } catch (const std::exception &) {
     }
     side->addWidget(ComboBox1);
+    connect(ComboBox1, &QComboBox::activated, this, &TBrUpdateForm::ComboBox1Change);
     LoadBtn = new QPushButton(tr("Ανάκτηση σεναρίου"));
     SaveBtn = new QPushButton(tr("Αποθήκευση σεναρίου"));
     connect(LoadBtn, &QPushButton::clicked, this, &TBrUpdateForm::LoadBtnClick);
@@ -282,9 +372,9 @@ void TBrUpdateForm::ShowBranches()
 void TBrUpdateForm::ShowBranchState(int index)
 {
     const TBranchUpdateRow &row = Branches.at(index);
-    GridBranch->item(index, bcEnable)->setText(row.Chosen ? QStringLiteral("✓") : QStringLiteral("–"));
-    GridBranch->item(index, bcConnect)->setText(row.Chosen ? StateMark(row.C) : QString());
-    GridBranch->item(index, bcStatus)->setText(row.Chosen ? StateMark(row.S) : QString());
+    GridBranch->item(index, bcEnable)->setIcon(BranchStateIcon(row.Chosen ? TBranchStateImage::Chosen : TBranchStateImage::Off));
+    GridBranch->item(index, bcConnect)->setIcon(row.Chosen ? StateIcon(row.C) : QIcon());
+    GridBranch->item(index, bcStatus)->setIcon(row.Chosen ? StateIcon(row.S) : QIcon());
 }
 
 void TBrUpdateForm::allBranchCboxClick()
@@ -372,8 +462,11 @@ void TBrUpdateForm::ApplyScenario(const TScenarioSettings &settings)
     allBranchCbox->setChecked(all);
     SetFilters(Grid1, settings.ImpFilters);
     SetFilters(Grid2, settings.ExpFilters);
+    // A scenario whose item-field code is gone shows "-" and leaves the one in force.
     const int item = ComboBox1->findData(settings.ItemScenario);
     ComboBox1->setCurrentIndex(item < 0 ? 0 : item);
+    if (item >= 0)
+        ItemScenarioInForce = settings.ItemScenario;
     if (settings.Commit > 0)
         BuffNo->setValue(settings.Commit);
 }
@@ -435,6 +528,19 @@ void TBrUpdateForm::ParamBtnClick()
     Grid1->item(1, 3)->setText(dialog.BuildSeriesFilter());
     if (!Grid1->item(1, 3)->text().isEmpty())
         ImportBoxes.at(1)->setChecked(true);
+}
+
+void TBrUpdateForm::ExpParamBtnClick()
+{
+    // No export page has parameters: a row with a filter from a scenario is ticked.
+    const int row = Grid2->currentRow();
+    if (row >= 0 && row < ExportBoxes.size() && !Grid2->item(row, 3)->text().isEmpty())
+        ExportBoxes.at(row)->setChecked(true);
+}
+
+void TBrUpdateForm::ComboBox1Change()
+{
+    ItemScenarioInForce = ComboBox1->currentData().toString();
 }
 
 void TBrUpdateForm::TraceBtnClick()
@@ -511,7 +617,7 @@ void TBrUpdateForm::BtnOkClick()
     run.PurchaseFilter = BuildSeriesFilter(ParseSeriesFilter(Grid1->item(1, 3)->text()));
     run.InformBarcode = AppSettings().SynchroInformBarcode;
     run.Clock = Clock;
-    const QString itemScenario = ComboBox1->currentData().toString();
+    const QString itemScenario = ItemScenarioInForce;
     run.ItemFields = [itemScenario] {
         if (itemScenario.isEmpty())
             return TItemFieldSelection(QList<TFieldRec>{});

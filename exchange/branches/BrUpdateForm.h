@@ -10,6 +10,7 @@
 #include <functional>
 
 class QCheckBox;
+class QIcon;
 class QComboBox;
 class QPushButton;
 class QSpinBox;
@@ -24,6 +25,13 @@ std::function<void(bool)> &BranchUpdateBusyHook();
 // The pending-document preparation run before "RECEIPT,0" is exported and again
 // when the window closes after it ran; the program fills it when it is composed.
 std::function<void(QWidget *parent)> &BranchUpdatePendingPreparation();
+
+// The commit interval's spin step at a value.
+int CommitSpinStep(int value);
+
+// The images of the store grid: chosen or not, and the connection and update states.
+enum class TBranchStateImage { Chosen, Off, Running, Done, Aborted };
+QIcon BranchStateIcon(TBranchStateImage image);
 
 // "Ενημέρωση Υποκαταστημάτων": exchanges the ticked tables with the chosen stores,
 // then shows the report; the trace of the run is written beside the program.
@@ -46,6 +54,10 @@ public:
     void LoadBtnClick();
     void SaveBtnClick();
     void ParamBtnClick();
+    // The export button: ticks the current export row when it has a filter.
+    void ExpParamBtnClick();
+    // The chosen entry becomes the item-field scenario in force.
+    void ComboBox1Change();
     void TraceBtnClick();
     // "Extra": the extra tables, chosen from "1=Σειρές παραστατικών", "2=Τρόποι τύποι
     // πληρωμής", "3=Κατηγορίες Πελατών".
@@ -64,6 +76,7 @@ public:
     QList<QCheckBox *> ImportBoxes;
     QList<QCheckBox *> ExportBoxes;
     QPushButton *ParamBtn;
+    QPushButton *ExpParamBtn;
     QSpinBox *BuffNo;
     QComboBox *ComboBox1;
     QPushButton *LoadBtn;
@@ -78,6 +91,8 @@ public:
     // The extra tables (1..3), in the order chosen.
     QList<int> Extras;
     QString CurrentScenarioCode;
+    // The item-field scenario the run uses (empty: none).
+    QString ItemScenarioInForce;
     // Set by a caller for an unattended run.
     QString ScenarioCode;
     bool Failed = false;

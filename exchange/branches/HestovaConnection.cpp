@@ -15,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QMap>
 
 #include <memory>
 
@@ -54,6 +55,50 @@ bool THestovaConnectionDM::GetCardPoints()
     return RunTableStep(QStringLiteral("CARD,1"));
 }
 
+bool THestovaConnectionDM::SendDailyZ()
+{
+    return SendTable(QStringLiteral("DAILYZ"));
+}
+
+bool THestovaConnectionDM::SendDailyBarcode()
+{
+    return SendTable(QStringLiteral("DAILYBARCODE"));
+}
+
+bool THestovaConnectionDM::SendTable(const QString &key)
+{
+    bool sent = false;
+    try {
+        sent = RunTableStep(key);
+    } catch (const std::exception &) {
+        DisconnectBoth();
+        sent = false;
+    }
+    if (!sent)
+        ShowMessageKind(QCoreApplication::translate("THestovaConnectionDM",
+                                                    "Παρουσιάστηκε σφάλμα κατά την αποστολή των δεδομένων."),
+                        QString(), MessageIcon::Warning);
+    return sent;
+}
+
+bool THestovaConnectionDM::SendOrder(qint64 orderId)
+{
+    UseParameters = true;
+    SendDirection = true;
+    bool sent = false;
+    try {
+        sent = RunTableStep(QStringLiteral("ORDERLINE"), QStringLiteral("ORD_ID=%1").arg(orderId));
+    } catch (const std::exception &) {
+        DisconnectBoth();
+        sent = false;
+    }
+    // Cleared whatever happened: a module kept after a failed send must not pull in the
+    // sending direction.
+    UseParameters = false;
+    SendDirection = false;
+    return sent;
+}
+
 bool THestovaConnectionDM::ConnectLocal()
 {
     if (!Local.GetConnected()) {
@@ -66,11 +111,25 @@ bool THestovaConnectionDM::ConnectLocal()
 bool THestovaConnectionDM::LoadSite(qint64 serial)
 {
     if (UseParameters) {
-        Site.Serial = GetAppInfoInt(QStringLiteral("HESTOVASERIAL"), 0);
-        Site.Code = GetAppInfoValue(QStringLiteral("HESTOVACODE"), QString());
-        Site.Desc = GetAppInfoValue(QStringLiteral("HESTOVADESC"), QString());
-        Site.Server = GetAppInfoValue(QStringLiteral("HESTOVAIP"), QString());
-        Site.Database = GetAppInfoValue(QStringLiteral("HESTOVADATABASE"), QString());
+        // The parameters of this site's database, read on the local connection.
+        QMap<QString, QVariant> values;
+        try {
+            const auto rows = fb::SelectRows(Local.IBTransaction,
+                                             QStringLiteral("SELECT PRM_NAME, PRM_VALUE, PRM_INT FROM APPINFO WHERE "
+                                                            "PRM_NAME STARTING WITH 'HESTOVA'"));
+            while (rows->next()) {
+                const QString name = rows->asString(0).trimmed();
+                values.insert(name, name == u"HESTOVASERIAL" ? rows->value(2) : rows->value(1));
+            }
+        } catch (const std::exception &) {
+            return false;
+        }
+        const auto text = [&values](const char *name) { return values.value(QString::fromLatin1(name)).toString().trimmed(); };
+        Site.Serial = values.value(QStringLiteral("HESTOVASERIAL")).toLongLong();
+        Site.Code = text("HESTOVACODE");
+        Site.Desc = text("HESTOVADESC");
+        Site.Server = text("HESTOVAIP");
+        Site.Database = text("HESTOVADATABASE");
         return Site.Serial != 0 && !Site.Code.isEmpty() && !Site.Desc.isEmpty() && !Site.Database.isEmpty();
     }
     try {
@@ -286,7 +345,10 @@ bool StartHestovaConnection(TFormRegistry &registry)
     return true;
 }
 
-bool RunHeadOfficeItems()
+namespace {
+
+// A download of the menu through the station's module; without one the job cannot run.
+bool RunHeadOfficeStep(bool (THestovaConnectionDM::*step)())
 {
     THestovaConnectionDM *module = HestovaConnection();
     if (!module) {
@@ -294,5 +356,17 @@ bool RunHeadOfficeItems()
                         QString(), MessageIcon::Error);
         return false;
     }
-    return module->GetItems();
+    return (module->*step)();
+}
+
+} // namespace
+
+bool RunHeadOfficeItems()
+{
+    return RunHeadOfficeStep(&THestovaConnectionDM::GetItems);
+}
+
+bool RunHeadOfficePoints()
+{
+    return RunHeadOfficeStep(&THestovaConnectionDM::GetCardPoints);
 }

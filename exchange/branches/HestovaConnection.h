@@ -40,6 +40,14 @@ public:
     // ("CARD,1"). True when the step ran; engine errors pass to the caller.
     bool GetItems();
     bool GetCardPoints();
+    // Store to head office, as the caller set the two flags: the day totals ("DAILYZ") and
+    // the day's item sales ("DAILYBARCODE"). True when sent; a failure or an engine
+    // error shows "Παρουσιάστηκε σφάλμα κατά την αποστολή των δεδομένων." and gives false.
+    bool SendDailyZ();
+    bool SendDailyBarcode();
+    // One supplier order ("ORDERLINE" with "ORD_ID=" + the id as its only condition) to
+    // the head office of the HESTOVA* parameters; false when it was not sent.
+    bool SendOrder(qint64 orderId);
     // One table step (key, and for ORDERLINE the condition instead of the version rule).
     bool RunTableStep(const QString &key, const QString &filter = QString());
 
@@ -74,6 +82,7 @@ public:
     std::function<void()> CloseProgress;
 
 private:
+    bool SendTable(const QString &key);
     bool Connect(TImpData &engine);
     bool ConnectLocal();
     bool FindHeadOffice();
@@ -94,3 +103,5 @@ bool StartHestovaConnection(TFormRegistry &registry);
 // The item download of the main menu: false, with "Η εργασία δεν μπορεί να
 // εκτελεστεί", when the module does not exist.
 bool RunHeadOfficeItems();
+// The card-points download of the main menu, likewise.
+bool RunHeadOfficePoints();

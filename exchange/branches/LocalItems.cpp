@@ -5,20 +5,19 @@
 
 #include <QStringList>
 
-bool StoreSynchroLocalItems(fb::Transaction &transaction, bool on)
+namespace {
+
+// Runs the statements (":VALUE" takes value) and commits them together (retaining);
+// an error rolls all of them back and gives false.
+bool ExecuteTogether(fb::Transaction &transaction, const QStringList &statements, const QString &value = QString())
 {
-    QStringList statements;
-    if (on)
-        statements << QStringLiteral("UPDATE ITEM SET IT_LOCAL = 'T'") << QStringLiteral("UPDATE ITEMPRICE SET IP_LOCAL = 'T'");
-    statements << QStringLiteral("UPDATE OR INSERT INTO APPINFO (PRM_NAME, PRM_VALUE) VALUES ('SYNCHRO_LOCAL_ITEMS', :VALUE) "
-                                 "MATCHING (PRM_NAME)");
     try {
         if (!transaction.isActive())
             transaction.start();
-        for (const QString &sql : std::as_const(statements)) {
+        for (const QString &sql : statements) {
             fb::Query query(&transaction, sql);
             if (sql.contains(u':'))
-                query.setParam(QStringLiteral("VALUE"), on ? QStringLiteral("T") : QStringLiteral("F"));
+                query.setParam(QStringLiteral("VALUE"), value);
             query.execute();
         }
         transaction.commitRetaining();
@@ -30,4 +29,21 @@ bool StoreSynchroLocalItems(fb::Transaction &transaction, bool on)
         }
         return false;
     }
+}
+
+} // namespace
+
+bool StoreSynchroLocalItems(fb::Transaction &transaction, bool on)
+{
+    QStringList statements;
+    if (on)
+        statements << QStringLiteral("UPDATE ITEM SET IT_LOCAL = 'T'") << QStringLiteral("UPDATE ITEMPRICE SET IP_LOCAL = 'T'");
+    statements << QStringLiteral("UPDATE OR INSERT INTO APPINFO (PRM_NAME, PRM_VALUE) VALUES ('SYNCHRO_LOCAL_ITEMS', :VALUE) "
+                                 "MATCHING (PRM_NAME)");
+    return ExecuteTogether(transaction, statements, on ? QStringLiteral("T") : QStringLiteral("F"));
+}
+
+bool ResetBarcodeInform(fb::Transaction &transaction)
+{
+    return ExecuteTogether(transaction, {QStringLiteral("UPDATE ITEMPRICE SET IP_INFORM = 'F'")});
 }

@@ -9,3 +9,7 @@ class Transaction;
 // ITEMPRICE SET IP_LOCAL = 'T'"). The marking and the stored setting commit
 // (retaining) together; an error rolls all of it back and gives false.
 bool StoreSynchroLocalItems(fb::Transaction &transaction, bool on);
+
+// "UPDATE ITEMPRICE SET IP_INFORM = 'F'": no price row waits to be sent by barcode;
+// committed (retaining), false with nothing changed on an error.
+bool ResetBarcodeInform(fb::Transaction &transaction);

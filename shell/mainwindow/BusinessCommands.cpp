@@ -139,7 +139,7 @@ const TMenuCommandDef MenuLoyaltyItems[] = {
 const TMenuCommandDef MenuLoyaltyJobsItems[] = {
     {0, 111001, QT_TRANSLATE_NOOP("MainMenus", "Δημιουργία Καρτών"), "TLoyAutoForm", TCommandKind::Child},
     {0, 0, QT_TRANSLATE_NOOP("MainMenus", "Μηδενισμός Πόντων / Κάρτα"), "TZeroPointForm", TCommandKind::Child},
-    {0, -110004, QT_TRANSLATE_NOOP("MainMenus", "Εισαγωγή πόντων απο Hestova"), nullptr, TCommandKind::None},
+    {0, -110004, QT_TRANSLATE_NOOP("MainMenus", "Εισαγωγή πόντων απο Hestova"), "THestovaConnectionDM", TCommandKind::Special, TSpecialCommand::HeadOfficePoints},
     {0, 111005, QT_TRANSLATE_NOOP("MainMenus", "Απεικόνιση διευθύνσεων σε χάρτη"), "TCardLocationForm", TCommandKind::Child},
 };
 const TMenuCommandDef MenuLoyaltyPrintItems[] = {

@@ -303,6 +303,9 @@ bool TMainMenus::isAvailable(const TMenuCommandDef &def) const
     }
     case TSpecialCommand::HeadOfficeItems:
         return registered("THestovaConnectionDM");
+    case TSpecialCommand::HeadOfficePoints:
+        // Without the module it says the job cannot run.
+        return true;
     case TSpecialCommand::RemoteRemain:
         return registered(def.ClassName) && registered("THestovaConnectionDM");
     case TSpecialCommand::Supervisor:

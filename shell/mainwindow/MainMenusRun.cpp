@@ -94,6 +94,10 @@ void TMainMenus::runSpecial(const TMenuCommandDef &def, QAction *action)
         if (auto *parent = qobject_cast<TParentForm *>(m_env.MainWindow))
             StationServices().Run(StationService::HeadOfficeItems, *parent);
         return;
+    case TSpecialCommand::HeadOfficePoints:
+        if (auto *parent = qobject_cast<TParentForm *>(m_env.MainWindow))
+            StationServices().Run(StationService::HeadOfficePoints, *parent);
+        return;
     case TSpecialCommand::RemoteRemain:
         if (m_env.OpenChildForm)
             m_env.OpenChildForm(className, action);

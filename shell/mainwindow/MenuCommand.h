@@ -20,6 +20,7 @@ enum class TSpecialCommand : unsigned char {
     RetailSale,       // the sales window of the station's touch mode
     BackOfficeChoice, // the window depends on the back-office partner kind
     HeadOfficeItems,  // item download of the head-office connection
+    HeadOfficePoints, // card-points download of the head-office connection
     RemoteRemain,     // only while the head-office connection exists
     BranchUpdate,     // nothing while a branch update runs
     WaiterTables,     // modal, given the waiter server

@@ -38,6 +38,8 @@ inline const QString TraceLogPurge = QStringLiteral("TAutoRepairForm.TraceLogPur
 inline const QString HeadOfficeConnection = QStringLiteral("THestovaConnectionDM");
 // The item download of the head-office connection (menu command 11003).
 inline const QString HeadOfficeItems = QStringLiteral("THestovaConnectionDM.GetItems");
+// The card-points download (menu command -110004).
+inline const QString HeadOfficePoints = QStringLiteral("THestovaConnectionDM.GetCardPoints");
 // Supplier price list and offers at start (the window does the FTP import and the save).
 inline const QString SupplierPriceList = QStringLiteral("TPriceListForm.StartupDownload");
 inline const QString SupplierOffers = QStringLiteral("TDiscountForm.StartupDownload");

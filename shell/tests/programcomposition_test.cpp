@@ -91,6 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CommandCase{"SalesDocuments", 40001, true}, CommandCase{"PhysicalInventory", 10004, true},
                       CommandCase{"LatestPriceChanges", 12001, true}, CommandCase{"GiftVouchers", 40005, true},
                       CommandCase{"Branches", 70001, true}, CommandCase{"ItemFieldScenarios", 999003, true},
+                      CommandCase{"SynchroSchedule", 71002, true}, CommandCase{"HeadOfficeParams", 999001, true},
                       CommandCase{"SendDocuments", 210001, false}),
     [](const ::testing::TestParamInfo<CommandCase> &info) { return std::string(info.param.Name); });
 
@@ -117,6 +118,9 @@ TEST_F(ProgramFormsTest, CompositionWiresTheDeviceRegistryAndTheBuiltInDrivers)
     EXPECT_TRUE(StationServices().IsRegistered(StationService::CloseTerminalDevices));
     EXPECT_TRUE(StationServices().IsRegistered(StationService::HeadOfficeConnection));
     EXPECT_TRUE(StationServices().IsRegistered(StationService::HeadOfficeItems));
+    for (const QString &service : {StationService::HeadOfficePoints, StationService::HeadOfficeAutoUpdate,
+                                   StationService::LiveDebug})
+        EXPECT_TRUE(StationServices().IsRegistered(service)) << service.toStdString();
     EXPECT_NE(dynamic_cast<TNonePosDM *>(FiscalDriverFactory().Create(100).get()), nullptr);
     EXPECT_NE(dynamic_cast<TTestPosDM *>(FiscalDriverFactory().Create(254).get()), nullptr);
     EXPECT_EQ(FiscalDriverFactory().Availability(101), TDriverAvailability::NotAvailable);

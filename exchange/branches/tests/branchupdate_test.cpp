@@ -1,5 +1,6 @@
 #include <exchange/branches/BrUpdateForm.h>
 #include <exchange/branches/BranchUpdate.h>
+#include <exchange/branches/ScenarioTexts.h>
 
 #include <framework/recordforms/MultiSelect.h>
 
@@ -15,6 +16,9 @@
 #include <testsupport/testdatabase.h>
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QIcon>
+#include <QTableWidget>
 #include <QDate>
 #include <QFile>
 #include <QPushButton>
@@ -95,15 +99,6 @@ protected:
         Exec(db, QStringLiteral("INSERT INTO ACCOUNT (ACC_ID, ACC_CODE, ACC_NAME, ACC_TYPE) VALUES (60, 'C1', 'Πελάτης', 2)"));
     }
 
-    // The schema's WHOUSE has no record version yet, though the dictionary's step
-    // reads one: the fixture gives both sites the column.
-    static void AddStoreVersion(TIBData &db)
-    {
-        Exec(db, QStringLiteral("ALTER TABLE WHOUSE ADD REC_VERSION INTEGER"));
-        db.IBTransaction.commit();
-        db.IBTransaction.start();
-    }
-
     static void Connect(TIBData &module, const QString &path)
     {
         module.SetDatabaseName(path);
@@ -174,15 +169,13 @@ TEST_F(BranchUpdateTest, StoreExchangesItsTablesAndASecondRunCarriesNothing)
     TestDatabase storeDb;
     TIBData store;
     Connect(store, storeDb.path());
-    AddStoreVersion(store);
-    AddStoreVersion(*DataMod);
     AddCommonRows(store);
     AddCommonRows(*DataMod);
     // The head office's prices and stores.
     Exec(*DataMod, QStringLiteral("INSERT INTO ITEMPRICE (IP_ID, IT_ID, IT_BARCODE, IP_DATEVALID1, IP_PRICE, IP_ACTIVE, "
                                   "ACC_PRICEID) VALUES (601, 501, 'B1', '%1', 9.5, 'A', 0)")
                        .arg(QDate::currentDate().addDays(-1).toString(Qt::ISODate)));
-    Exec(*DataMod, QStringLiteral("INSERT INTO WHOUSE (WH_ID, WH_CODE, WH_DESC, BR_ID, REC_VERSION) VALUES (50, 'W9', 'Αποθήκη 9', 1, 7)"));
+    Exec(*DataMod, QStringLiteral("INSERT INTO WHOUSE (WH_ID, WH_CODE, WH_DESC, BR_ID) VALUES (50, 'W9', 'Αποθήκη 9', 1)"));
     // The store's sale.
     Exec(store, QStringLiteral("INSERT INTO RECEIPT (RC_ID, RC_POS, RC_DATE, RC_TIME, RC_KIND, DS_ID, RC_NO, ACC_ID, "
                                "RC_STATE, RC_VATFLAG, RC_PRINTED, PA_ID) VALUES (1, 7, '2024-03-01', '10:00', 0, 10, "
@@ -249,13 +242,6 @@ TEST_F(BranchUpdateTest, UnreachableStoreIsReportedAndTheNextStoreStillRuns)
     if (server.isEmpty())
         GTEST_SKIP() << "HESTOVA_FB_SERVER is not set: no loopback server for the store";
     TestDatabase storeDb;
-    {
-        TIBData store;
-        Connect(store, storeDb.path());
-        AddStoreVersion(store);
-        store.SetConnected(false);
-    }
-    AddStoreVersion(*DataMod);
     AddStore(3, QStringLiteral("ST1"), QStringLiteral("Πάτρα"), server, QStringLiteral("/nowhere/st1.fdb"));
     AddStore(4, QStringLiteral("ST2"), QStringLiteral("Λάρισα"), server, storeDb.path());
     QList<TBranchUpdateRow> rows = ReadUpdateBranches(DataMod->IBTransaction);
@@ -376,6 +362,70 @@ TEST_F(BrUpdateFormTest, UnattendedRunOfAScenarioWithAnUnreachableStoreFailsAndC
     EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("05030907-report.trc"))))
         << "only a user who asked for it gets the report file";
     EXPECT_TRUE(QFile::exists(folder.filePath(QStringLiteral("05030907.trc"))));
+}
+
+// The store grid draws images for the choice and the states; the commit interval steps
+// by its band; the export button ticks a row that a scenario gave a filter; a scenario
+// whose item-field code is gone shows "-" and leaves the scenario in force.
+TEST_F(BrUpdateFormTest, SmallControlsOfTheWindowFollowTheirRules)
+{
+    DataMod->ExecSQL(QStringLiteral("INSERT INTO SYNCHROITEM (SI_CODE, SI_DESC) VALUES ('SI1', 'Τιμές')"), true);
+    TScriptedAnswers answers;
+    TBrUpdateForm form;
+    const auto icon = [&form](int row, int column) { return form.GridBranch->item(row, column)->icon().cacheKey(); };
+    EXPECT_EQ(icon(1, 4), BranchStateIcon(TBranchStateImage::Chosen).cacheKey());
+    EXPECT_TRUE(form.GridBranch->item(1, 4)->text().isEmpty());
+    form.GridBranchCellClick(1, 4);
+    EXPECT_EQ(icon(1, 4), BranchStateIcon(TBranchStateImage::Off).cacheKey());
+    form.GridBranchCellClick(1, 4);
+
+    struct Step
+    {
+        int From;
+        int Up;
+        int Down;
+    };
+    for (const Step &step : {Step{1, 2, 1}, Step{10, 11, 9}, Step{11, 16, 6}, Step{101, 111, 91}, Step{1001, 1051, 951},
+                             Step{5001, 5101, 4901}, Step{10000, 10000, 9900}}) {
+        form.BuffNo->setValue(step.From);
+        form.BuffNo->stepBy(1);
+        EXPECT_EQ(form.BuffNo->value(), step.Up) << step.From;
+        form.BuffNo->setValue(step.From);
+        form.BuffNo->stepBy(-1);
+        EXPECT_EQ(form.BuffNo->value(), step.Down) << step.From;
+    }
+
+    TScenarioSettings settings = form.CurrentScenario();
+    QStringList filters(10);
+    filters[2] = QStringLiteral(" AND X ");
+    settings.ExpFilters = ScenarioFilterText(filters);
+    settings.ExpCheck = QStringLiteral("FFFFFFFFFF");
+    settings.ItemScenario = QStringLiteral("SI1");
+    form.ApplyScenario(settings);
+    EXPECT_EQ(form.ItemScenarioInForce, QStringLiteral("SI1"));
+    for (const int row : {1, 2}) {
+        form.Grid2->setCurrentCell(row, 1);
+        ASSERT_NE(form.Grid2->cellWidget(row, 2), nullptr);
+        form.ExpParamBtnClick();
+    }
+    EXPECT_EQ(form.ExportChecks(), (QList<bool>{false, false, true, false, false, false, false, false, false, false}));
+
+    settings.ItemScenario = QStringLiteral("GONE");
+    form.ApplyScenario(settings);
+    EXPECT_EQ(form.ComboBox1->currentIndex(), 0);
+    EXPECT_EQ(form.ItemScenarioInForce, QStringLiteral("SI1"));
+    form.ComboBox1->setCurrentIndex(0);
+    form.ComboBox1Change();
+    EXPECT_TRUE(form.ItemScenarioInForce.isEmpty());
+
+    // A run over the unreachable store draws the abort mark.
+    form.ImportBoxes.at(0)->setChecked(false);
+    form.GridBranchCellClick(0, 4);
+    answers << mrNo;
+    form.show();
+    form.grab().save(QStringLiteral("/tmp/h69d/brupdate-states.png"));
+    form.BtnOkClick();
+    EXPECT_EQ(icon(1, 5), BranchStateIcon(TBranchStateImage::Aborted).cacheKey());
 }
 
 } // namespace

@@ -6,6 +6,9 @@
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
 
+#include <core/ui/ModalResult.h>
+
+#include <testsupport/scriptedanswers.h>
 #include <testsupport/testdatabase.h>
 
 #include <gtest/gtest.h>
@@ -152,6 +155,64 @@ TEST(HestovaConnectionStart, StartingCreatesOneModuleAndRegistersItsName)
     EXPECT_TRUE(bool(module->ShowProgress));
     ASSERT_TRUE(StartHestovaConnection(registry));
     EXPECT_EQ(HestovaConnection(), module);
+}
+
+// The day totals go from the store to the head office as the caller set the flags; without
+// a SYNCHRO row of its own the store sends every row each time. A send that cannot run
+// says so and gives false.
+TEST_F(HestovaConnectionTest, SendDailyZCarriesTheStoresTotalsToTheHeadOffice)
+{
+    Exec(storeDb, {QStringLiteral("INSERT INTO DAILYZ (DZ_ID, DZ_DATE, DZ_POS, DZ_VALUE) VALUES (1, '2024-03-01', 11, 120.5)"),
+                   QStringLiteral("INSERT INTO DAILYBARCODE (DB_ID, DB_DATE, DB_POS, DB_BARCODE, DB_QUANT) VALUES "
+                                  "(1, '2024-03-01', 11, 'P1', 3)")});
+    TScriptedAnswers answers(mrOk);
+    module.UseParameters = false;
+    module.SendDirection = true;
+    ASSERT_TRUE(module.SendDailyZ());
+    ASSERT_TRUE(module.SendDailyBarcode());
+    EXPECT_TRUE(answers.Asked.isEmpty());
+    EXPECT_DOUBLE_EQ(Value(headDb, QStringLiteral("SELECT DZ_VALUE FROM DAILYZ WHERE DZ_POS = 11")).toDouble(), 120.5);
+    EXPECT_DOUBLE_EQ(Value(headDb, QStringLiteral("SELECT DB_QUANT FROM DAILYBARCODE WHERE DB_BARCODE = 'P1'")).toDouble(), 3);
+    ASSERT_TRUE(module.SendDailyZ());
+    EXPECT_EQ(Value(headDb, QStringLiteral("SELECT COUNT(*) FROM DAILYZ")).toInt(), 1);
+
+    Exec(headDb, {QStringLiteral("DELETE FROM BRANCH WHERE BR_SN = 11")});
+    EXPECT_FALSE(module.SendDailyZ());
+    EXPECT_EQ(answers.Texts(), QStringList{QStringLiteral("Παρουσιάστηκε σφάλμα κατά την αποστολή των δεδομένων.")});
+}
+
+// An order goes to the head office of the HESTOVA* parameters with its id as the only
+// condition: the lines of the other orders stay, and the flags are clear afterwards.
+// Without the parameters nothing is sent.
+TEST_F(HestovaConnectionTest, SendOrderCarriesTheLinesOfOneOrder)
+{
+    const QString params = QStringLiteral("INSERT INTO APPINFO (PRM_NAME, PRM_VALUE, PRM_INT) VALUES ('%1', '%2', %3)");
+    const QStringList orders = {
+        QStringLiteral("INSERT INTO ORDERPARAM (ORP_ID, ORP_CODE) VALUES (1, 'P1')"),
+        QStringLiteral("INSERT INTO ORDERS (ORD_ID, ORD_NO, ORP_ID, ORD_SERIAL, ORD_STATUS) VALUES (5, '000005', 1, 11, 0)"),
+        QStringLiteral("INSERT INTO ORDERS (ORD_ID, ORD_NO, ORP_ID, ORD_SERIAL, ORD_STATUS) VALUES (6, '000006', 1, 11, 0)"),
+        QStringLiteral("INSERT INTO ORDERLINE (ORD_ID, ORL_ID, ORL_SERIAL, IT_BARCODE, ORL_QUANT) VALUES (5, 1, 11, 'P1', 2)"),
+        QStringLiteral("INSERT INTO ORDERLINE (ORD_ID, ORL_ID, ORL_SERIAL, IT_BARCODE, ORL_QUANT) VALUES (5, 2, 11, 'P2', 4)"),
+        QStringLiteral("INSERT INTO ORDERLINE (ORD_ID, ORL_ID, ORL_SERIAL, IT_BARCODE, ORL_QUANT) VALUES (6, 3, 11, 'P3', 1)")};
+    Exec(storeDb, QStringList(orders) << params.arg(QStringLiteral("HESTOVASERIAL"), QString()).arg(1003000001)
+                                      << params.arg(QStringLiteral("HESTOVACODE"), QStringLiteral("HQ")).arg(0)
+                                      << params.arg(QStringLiteral("HESTOVADESC"), QStringLiteral("Κεντρικό")).arg(0)
+                                      << params.arg(QStringLiteral("HESTOVAIP"), server).arg(0)
+                                      << params.arg(QStringLiteral("HESTOVADATABASE"), headDb.path()).arg(0));
+    // The dictionary does not carry ORDERS.ORP_ID, which the head office requires: the
+    // order's header must be there already (see the README).
+    Exec(headDb, {orders[0], orders[1]});
+    ASSERT_TRUE(module.SendOrder(5));
+    EXPECT_FALSE(module.UseParameters);
+    EXPECT_FALSE(module.SendDirection);
+    EXPECT_EQ(Value(headDb, QStringLiteral("SELECT LIST(IT_BARCODE || '=' || CAST(ORL_QUANT AS INTEGER), ',') FROM "
+                                           "(SELECT IT_BARCODE, ORL_QUANT FROM ORDERLINE ORDER BY IT_BARCODE)"))
+                  .toString(),
+              QStringLiteral("P1=2,P2=4"));
+    // Without the parameters nothing is sent.
+    Exec(storeDb, {QStringLiteral("DELETE FROM APPINFO WHERE PRM_NAME = 'HESTOVACODE'")});
+    EXPECT_FALSE(module.SendOrder(6));
+    EXPECT_EQ(Value(headDb, QStringLiteral("SELECT COUNT(*) FROM ORDERLINE")).toInt(), 2);
 }
 
 } // namespace
