@@ -2,6 +2,7 @@
 
 #include <connectors/files/FileConnectors.h>
 #include <connectors/forms/ConnectorForms.h>
+#include <connectors/forms/RefItZFrm.h>
 #include <devices/fiscal/TNonePosDM.h>
 #include <devices/cashregisters/CashRegistersRegistration.h>
 #include <devices/holders/DevicesRegistration.h>
@@ -105,6 +106,21 @@ void ComposeProgram()
     TerminalConnectorKind() = [] { return ParentForm ? ParentForm->ConnectorKind : 4; };
     RetailServiceHooks().UserFontSetting = [] { return ParentForm ? ParentForm->RetailFontSize.toInt() : 0; };
     BranchUpdateBusyHook() = [](bool busy) { if (ParentForm) ParentForm->BranchUpdateRunning = busy; };
+    // A scheduled scenario of a site linked to the ERP staging tables is framed by the
+    // staging exchange, run unattended with the main window marked busy.
+    SiteErpLinkKind() = [] { return ParentForm ? ParentForm->BackOfficeKind : 0; };
+    ScheduledErpRefresh() = [](const QString &tasks) {
+        BranchUpdateBusyHook()(true);
+        bool failed = true;
+        try {
+            failed = RunStagingExchange(tasks);
+        } catch (...) {
+            BranchUpdateBusyHook()(false);
+            throw;
+        }
+        BranchUpdateBusyHook()(false);
+        return !failed;
+    };
     BranchUpdatePendingPreparation() = [](QWidget *parent) { RunTransferCopy(parent); };
     InstallReportFormsHooks();
     registerFiscalDrivers({{100, [] { return std::make_unique<TNonePosDM>(); }},

@@ -7,6 +7,7 @@
 #include <devices/holders/DriverFactories.h>
 #include <devices/holders/ParamForms.h>
 #include <devices/holders/T_TerminalsDM.h>
+#include <exchange/branches/AutoSynchro.h>
 
 #include <testsupport/scopedhook.h>
 
@@ -113,7 +114,13 @@ TEST_F(ProgramFormsTest, CompositionWiresTheDeviceRegistryAndTheBuiltInDrivers)
     const TScopedHook fiscalDrivers{FiscalDriverFactory()};
     const TScopedHook holderKinds{DeviceHolderFactory()};
     const TScopedHook terminalDialogs{TerminalParamForms()};
+    const TScopedHook erpKind{SiteErpLinkKind()};
+    const TScopedHook erpRefresh{ScheduledErpRefresh()};
     ComposeProgram();
+    // The scheduled scenarios reach the staging exchange; with no main window there is no ERP link.
+    ASSERT_TRUE(SiteErpLinkKind());
+    EXPECT_EQ(SiteErpLinkKind()(), 0);
+    EXPECT_TRUE(ScheduledErpRefresh());
     EXPECT_TRUE(StationServices().IsRegistered(StationService::TerminalDevices));
     EXPECT_TRUE(StationServices().IsRegistered(StationService::CloseTerminalDevices));
     EXPECT_TRUE(StationServices().IsRegistered(StationService::HeadOfficeConnection));
