@@ -10,6 +10,7 @@
 #include <core/ui/Dlgs.h>
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -91,6 +92,18 @@ void THestovaGenPrmForm::OkClick()
         SetModified(false);
         close();
     }
+}
+
+void THestovaGenPrmForm::closeEvent(QCloseEvent *event)
+{
+    if (m_localClicked) {
+        if (!SaveSettings()) {
+            event->ignore();
+            return;
+        }
+        SetModified(false);
+    }
+    T_ParamForm::closeEvent(event);
 }
 
 bool THestovaGenPrmForm::FormKeyDown(QKeyEvent *event)

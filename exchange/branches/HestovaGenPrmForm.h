@@ -33,6 +33,11 @@ public:
     QCheckBox *BarcodeBox;
     QLabel *LblInfo;
 
+protected:
+    // Closing while the local-items box was clicked saves as OK does; a refused change
+    // keeps the window open, as OK does.
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     bool m_localLoaded = false;
     bool m_localClicked = false;

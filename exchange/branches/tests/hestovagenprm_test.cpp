@@ -109,12 +109,32 @@ TEST_F(HestovaGenPrmTest, TheBarcodeOptionAsksAndResetsThePrices)
     answers << mrYes;
     form.BarcodeBox->click();
     EXPECT_TRUE(form.BarcodeBox->isChecked());
-    form.grab().save(QStringLiteral("/tmp/h69d/genprm.png"));
     // The ordinary save: its own question, then the options.
     answers << mrYes;
     form.OkClick();
     EXPECT_EQ(state(), QStringLiteral("F T 0 0"));
     EXPECT_TRUE(AppSettings().SynchroInformBarcode);
+}
+
+// Closing by the close box while the local-items box was clicked saves as OK does: a
+// refusal keeps the window open with the stored option, two Yes answers store and close.
+TEST_F(HestovaGenPrmTest, ClosingAfterALocalItemsClickSavesAsOkDoes)
+{
+    THestovaGenPrmForm form;
+    form.setAttribute(Qt::WA_DeleteOnClose, false);
+    form.show();
+    form.LocalBox->click();
+    answers << mrNo;
+    EXPECT_FALSE(form.close());
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_FALSE(form.LocalBox->isChecked());
+    EXPECT_EQ(state(), QStringLiteral("F F 0 2"));
+    form.LocalBox->click();
+    answers << mrYes << mrYes;
+    EXPECT_TRUE(form.close());
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(state(), QStringLiteral("T F 2 2"));
+    EXPECT_EQ(answers.Asked.size(), 3);
 }
 
 } // namespace
