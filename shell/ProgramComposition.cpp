@@ -39,6 +39,7 @@
 #include <reports/forms/ReportFormsRegistration.h>
 #include <framework/printing/printers/PrinterForms.h>
 #include <reports/engine/ReportsRegistration.h>
+#include <tax/forms/AfmInfoForms.h>
 #include <tax/forms/TaxForms.h>
 #include <reports/windows/ReportWindowsRegistration.h>
 #include <shell/mainwindow/MainMenus.h>
@@ -103,6 +104,7 @@ void ComposeProgram()
     BranchUpdateBusyHook() = [](bool busy) { if (ParentForm) ParentForm->BranchUpdateRunning = busy; };
     BranchUpdatePendingPreparation() = [](QWidget *parent) { RunTransferCopy(parent); };
     InstallReportFormsHooks();
+    InstallTaxRegistryHooks();
     registerFiscalDrivers({{100, [] { return std::make_unique<TNonePosDM>(); }},
                            {254, [] { return std::make_unique<TTestPosDM>(); }}});
     RegisterMicrelecDrivers(FiscalDriverFactory());
