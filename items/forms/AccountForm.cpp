@@ -26,6 +26,7 @@
 #include <core/ui/Dlgs.h>
 #include <framework/login/LoginSession.h>
 #include <framework/output/MailFrm.h>
+#include <framework/recordcycle/GenBase.h>
 
 #include <QCheckBox>
 #include <QCursor>
@@ -345,8 +346,8 @@ void TAccountForm::AfmInfoBtnClick()
     }
     if (!hooks.ShowTaxRegistryEntry(this, taxId, entry))
         return;
-    if (AccountFDS->State() != dsInsert && AccountFDS->State() != dsEdit)
-        ToolEditClick();
+    if (AccountFDS->State() != dsInsert && AccountFDS->State() != dsEdit && Controller())
+        Controller()->RunAction(T_GenBase::acEdit, T_GenBase::pgRecord);
     if (AccountFDS->State() != dsInsert && AccountFDS->State() != dsEdit)
         return;
     const auto set = [this](const char *column, const QString &value, int length) {
