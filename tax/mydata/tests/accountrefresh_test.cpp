@@ -121,3 +121,16 @@ TEST_F(AccountRefreshTest, RefusalFailureAndDatabaseErrorBecomeErrorRows)
     EXPECT_TRUE(refresh.RefreshAccount(accounts[1], Answer(QStringLiteral("ΝΕΟ"))));
     EXPECT_EQ(value(QStringLiteral("SELECT ACC_NAME FROM ACCOUNT WHERE ACC_ID = 902")).toString(), QStringLiteral("ΝΕΟ"));
 }
+
+TEST_F(AccountRefreshTest, UnreachableRegistryAddsAnErrorRowAndChangesNoAccount)
+{
+    TAccountRefresh refresh(DataMod->IBTransaction, 2);
+    refresh.Run(refresh.Accounts({}), {QStringLiteral("U"), QStringLiteral("P"), QStringLiteral("123"), {}},
+                [](const TRequestInfo &request) { return LookupAFM(request, QStringLiteral("https://127.0.0.1:1")); });
+    ASSERT_EQ(refresh.Errors.size(), 2);
+    EXPECT_EQ(refresh.Errors[0].Afm, QStringLiteral("094014201"));
+    EXPECT_FALSE(refresh.Errors[0].Comment.isEmpty());
+    EXPECT_EQ(value(QStringLiteral("SELECT ACC_NAME FROM ACCOUNT WHERE ACC_ID = 901")).toString(), QStringLiteral("ΠΑΛΙΟ 1"));
+    EXPECT_EQ(value(QStringLiteral("SELECT ACC_JOB FROM ACCOUNT WHERE ACC_ID = 901")).toString(), QStringLiteral("ΠΑΛΙΟ"));
+    EXPECT_EQ(value(QStringLiteral("SELECT CN_CODE FROM ACCOUNT WHERE ACC_ID = 902")).isNull(), true);
+}

@@ -75,6 +75,15 @@ TEST(TaxRegistryParse, TagValuesReferencesAndPrefixes)
     EXPECT_EQ(service.Activities, (QStringList{QStringLiteral("ΛΙΑΝΙΚΟ"), QStringLiteral("ΧΟΝΔΡΙΚΟ <Α>")}));
 }
 
+TEST(TaxRegistryParse, APrefixedNameReadsEmpty)
+{
+    TWS_AADE service;
+    service.ParseResponse(QString::fromStdString(RegistryAnswer("<ns3:onomasia>ΑΛΦΑ</ns3:onomasia><doy>1104</doy>")));
+    EXPECT_EQ(service.Answer.Name, QString());
+    EXPECT_EQ(service.Answer.DoyCode, QStringLiteral("1104"));
+    EXPECT_TRUE(service.Activities.isEmpty());
+}
+
 TEST(TaxRegistryParse, VatRegimeAndBlanks)
 {
     EXPECT_EQ(VatRegimeText(QStringLiteral("Y")), QStringLiteral("Κανονικό"));
