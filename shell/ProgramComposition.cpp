@@ -43,6 +43,7 @@
 #include <reports/forms/ReportFormsRegistration.h>
 #include <framework/printing/printers/PrinterForms.h>
 #include <reports/engine/ReportsRegistration.h>
+#include <tax/forms/AfmInfoForms.h>
 #include <tax/forms/TaxForms.h>
 #include <reports/windows/ReportWindowsRegistration.h>
 #include <shell/mainwindow/MainMenus.h>
@@ -123,6 +124,7 @@ void ComposeProgram()
     };
     BranchUpdatePendingPreparation() = [](QWidget *parent) { RunTransferCopy(parent); };
     InstallReportFormsHooks();
+    InstallTaxRegistryHooks();
     registerFiscalDrivers({{100, [] { return std::make_unique<TNonePosDM>(); }},
                            {254, [] { return std::make_unique<TTestPosDM>(); }}});
     RegisterMicrelecDrivers(FiscalDriverFactory());

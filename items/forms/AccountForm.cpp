@@ -5,6 +5,7 @@
 #include <items/parties/AccountFinance.h>
 #include <items/parties/AccountRules.h>
 #include <items/parties/AccountSql.h>
+#include <items/parties/PartyLookupHooks.h>
 
 #include <core/data/datasource.h>
 #include <core/data/fibdataset.h>
@@ -21,9 +22,11 @@
 #include <core/settings/FiscalYear.h>
 #include <core/settings/MainState.h>
 #include <core/text/sqlconditions.h>
+#include <core/ui/CursorGuard.h>
 #include <core/ui/Dlgs.h>
 #include <framework/login/LoginSession.h>
 #include <framework/output/MailFrm.h>
+#include <framework/recordcycle/GenBase.h>
 
 #include <QCheckBox>
 #include <QCursor>
@@ -320,6 +323,61 @@ QString TAccountForm::DuplicateTaxIdWarning() const
                                                                           : query.asString(column).trimmed();
     };
     return tr("Ο Αριθμός Φορ. Μητρώου είναι ήδη καταχωρήμένος \r\n") + shown(0, "ACC_CODE") + u',' + shown(1, "ACC_NAME");
+}
+
+void TAccountForm::AfmInfoBtnClick()
+{
+    const TPartyLookupHooks &hooks = PartyLookupHooks();
+    if (!hooks.LookupTaxId || !hooks.ShowTaxRegistryEntry) {
+        ShowMessageKind(LookupNotAvailableText(), QString(), MessageIcon::Warning);
+        return;
+    }
+    if (!AccountFDS->Active())
+        return;
+    const QString taxId = AccountFDS->FieldByName(QStringLiteral("ACC_AFM")).AsString();
+    TTaxRegistryRequest request = TaxRegistryRequestFromSettings(taxId);
+    TCursorGuard hourglass;
+    const TTaxRegistryEntry entry = hooks.LookupTaxId(request);
+    hourglass.Restore();
+    request.Password.fill(u'0');
+    if (!entry.ErrorCode.isEmpty()) {
+        ShowMessageKind(entry.ErrorCode + QStringLiteral("\r\n") + entry.ErrorText, QString(), MessageIcon::Warning);
+        return;
+    }
+    if (!hooks.ShowTaxRegistryEntry(this, taxId, entry))
+        return;
+    if (AccountFDS->State() != dsInsert && AccountFDS->State() != dsEdit && Controller())
+        Controller()->RunAction(T_GenBase::acEdit, T_GenBase::pgRecord);
+    if (AccountFDS->State() != dsInsert && AccountFDS->State() != dsEdit)
+        return;
+    const auto set = [this](const char *column, const QString &value, int length) {
+        AccountFDS->FieldByName(QLatin1String(column)).SetAsString(value.left(length));
+    };
+    set("ACC_NAME", entry.Name, 39);
+    set("ACC_DNAME", entry.CommercialTitle, 39);
+    set("ACC_ADDR1", entry.Street, 50);
+    set("ACC_ADDR1NO", entry.StreetNo, 5);
+    set("ACC_AREA", entry.Area, 19);
+    set("ACC_ZIP", entry.PostCode, 7);
+    set("ACC_DOY", entry.TaxOfficeName, 19);
+    set("ACC_CITY", entry.Area, 50);
+    set("ACC_JOB", entry.MainActivity, 29);
+    const QString doyCode = entry.TaxOfficeCode.left(5);
+    fb::Transaction *transaction = AccountFDS->Transaction();
+    fb::Query doy(transaction ? transaction : &DataMod->IBTransaction,
+                  QStringLiteral("SELECT DOY_ID, DOY_NAME FROM DOY WHERE DOY_CODE = :DOY_CODE"));
+    doy.setParam(QStringLiteral("DOY_CODE"), doyCode);
+    doy.execute();
+    const bool found = doy.next();
+    AccountFDS->FieldByName(QStringLiteral("DOY_ID")).SetValue(found ? doy.value(0) : QVariant());
+    if (TField *code = AccountFDS->FindField(QStringLiteral("DOY_CODE")))
+        code->SetAsString(doyCode);
+    if (TField *name = AccountFDS->FindField(QStringLiteral("DOY_NAME")))
+        name->SetValue(found ? doy.value(1) : QVariant());
+    doy.close();
+    if (AccountFDS->FieldByName(QStringLiteral("CN_CODE")).AsString().isEmpty())
+        set("CN_CODE", QStringLiteral("GR"), 3);
+    AccountFDS->FieldByName(QStringLiteral("ACC_VATFLAG")).SetAsInteger(1);
 }
 
 void TAccountForm::MailBtnClick()

@@ -61,6 +61,9 @@ public:
     // Opens the period statement of the current row of the monthly (1) or periodic (2) totals.
     void TotalsGridDblClick(int fpType);
     void UrlBtnClick();
+    // "..." beside the tax id: the registry's data for it, shown for the user to
+    // accept; a refusal or a failed call is a warning and changes nothing.
+    void AfmInfoBtnClick();
     // Pops up the e-mail menu near the mouse.
     void MailBtnClick();
     // "Αποστολή Email": the e-mail window for the current account's code and type.

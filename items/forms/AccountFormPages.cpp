@@ -70,9 +70,9 @@ void TAccountForm::BuildRecordPage()
     afmLayout->addWidget(EdAfm);
     AfmInfoBtn = new QPushButton(QStringLiteral("..."), afmRow);
     AfmInfoBtn->setObjectName(QStringLiteral("AfmInfoBtn"));
-    AfmInfoBtn->setEnabled(false);
-    AfmInfoBtn->setToolTip(tr("Η αναζήτηση στο μητρώο δεν είναι ακόμη διαθέσιμη σε αυτή την έκδοση"));
+    AfmInfoBtn->setToolTip(tr("Βασικά στοιχεία μητρώου επιχείρησης"));
     afmLayout->addWidget(AfmInfoBtn);
+    connect(AfmInfoBtn, &QPushButton::clicked, this, [this] { AfmInfoBtnClick(); });
     AfmTypeLbl = new QLabel(afmRow);
     afmLayout->addWidget(AfmTypeLbl);
     add(tr("Α.Φ.Μ."), afmRow);

@@ -1,5 +1,9 @@
 #include "PartyLookupHooks.h"
 
+#include <core/data/AppInfo.h>
+#include <core/numbers/EConvertError.h>
+#include <core/security/SLib.h>
+
 #include <QCoreApplication>
 
 TPartyLookupHooks &PartyLookupHooks()
@@ -11,4 +15,18 @@ TPartyLookupHooks &PartyLookupHooks()
 QString LookupNotAvailableText()
 {
     return QCoreApplication::translate("PartyLookupHooks", "Η λειτουργία δεν είναι ακόμη διαθέσιμη σε αυτή την έκδοση");
+}
+
+TTaxRegistryRequest TaxRegistryRequestFromSettings(const QString &taxId)
+{
+    TTaxRegistryRequest request;
+    request.UserName = GetAppInfoValue(QStringLiteral("AFMINFO_USERNAME"), QString());
+    try {
+        request.Password = PasswordFromScrambledText(GetAppInfoValue(QStringLiteral("AFMINFO_PASSWORD"), QString()));
+    } catch (const EConvertError &) {
+        request.Password.clear();
+    }
+    request.CalledBy = GetAppInfoValue(QStringLiteral("AFMINFO_AFM"), QString());
+    request.TaxId = taxId;
+    return request;
 }

@@ -31,7 +31,13 @@ struct TTaxRegistryEntry
     QString Area;
     QString TaxOfficeCode;
     QString TaxOfficeName;
+    // "Y" for the normal VAT regime.
+    QString VatSystemFlag;
+    // Active or deactivated, as the registry words it.
+    QString DeactivationText;
     QStringList Activities;
+    // The first activity, trimmed with its blank pairs collapsed.
+    QString MainActivity;
 };
 
 // A place as the address-search dialog takes and gives it back.
@@ -51,11 +57,18 @@ struct TMapLocation
 // is not available.
 struct TPartyLookupHooks
 {
+    // A call that fails answers with a non-empty ErrorCode and the reason in ErrorText.
     std::function<TTaxRegistryEntry(const TTaxRegistryRequest &request)> LookupTaxId;
+    // The registry's dialog over an entry for taxId; true when the user accepts it.
+    std::function<bool(QWidget *parent, const QString &taxId, const TTaxRegistryEntry &entry)> ShowTaxRegistryEntry;
     // True, with the place the user chose, when the dialog closes with OK.
     std::function<bool(QWidget *parent, TMapLocation &location)> PickMapLocation;
 };
 TPartyLookupHooks &PartyLookupHooks();
+
+// The registry's credentials from APPINFO (AFMINFO_USERNAME, the unscrambled
+// AFMINFO_PASSWORD, AFMINFO_AFM) and the tax id to find.
+TTaxRegistryRequest TaxRegistryRequestFromSettings(const QString &taxId);
 
 // "Η λειτουργία δεν είναι ακόμη διαθέσιμη σε αυτή την έκδοση"
 QString LookupNotAvailableText();

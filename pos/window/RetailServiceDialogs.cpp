@@ -8,7 +8,6 @@
 #include <core/data/AppInfo.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
-#include <core/numbers/EConvertError.h>
 #include <core/security/SLib.h>
 #include <core/text/greektext.h>
 
@@ -273,15 +272,7 @@ void TRetailPhoneCallForm::LookupTaxRegistry()
         NotAvailable();
         return;
     }
-    TTaxRegistryRequest request;
-    request.UserName = GetAppInfoValue(QStringLiteral("AFMINFO_USERNAME"), QString());
-    try {
-        request.Password = PasswordFromScrambledText(GetAppInfoValue(QStringLiteral("AFMINFO_PASSWORD"), QString()));
-    } catch (const EConvertError &) {
-        request.Password.clear();
-    }
-    request.CalledBy = GetAppInfoValue(QStringLiteral("AFMINFO_AFM"), QString());
-    request.TaxId = Field(QStringLiteral("ACC_AFM"))->text();
+    TTaxRegistryRequest request = TaxRegistryRequestFromSettings(Field(QStringLiteral("ACC_AFM"))->text());
     QApplication::setOverrideCursor(Qt::WaitCursor);
     TTaxRegistryEntry entry;
     try {

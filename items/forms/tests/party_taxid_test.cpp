@@ -1,9 +1,16 @@
 #include "party_fixture.h"
 
 #include <items/forms/CustomerForm.h>
+#include <items/parties/PartyLookupHooks.h>
 
 #include <framework/login/LoginSession.h>
 #include <framework/recordcycle/GenBase.h>
+
+#include <core/data/fibdataset.h>
+
+#include <testsupport/scopedhook.h>
+
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -90,3 +97,60 @@ TEST_F(PartyTaxIdTest, TheWarningMasksTheNameOfAProtectedAccountForTheGroup)
 }
 
 } // namespace
+
+// The registry button: a refusal is a warning and changes nothing; an accepted
+// answer fills the card (the tax office resolved by its code) in edit state.
+TEST_F(PartyTaxIdTest, RegistryButtonFillsTheCardOnlyFromAnAcceptedAnswer)
+{
+    exec(QStringLiteral("INSERT INTO DOY (DOY_ID, DOY_CODE, DOY_NAME) VALUES (7, '1104', 'Δ ΑΘΗΝΩΝ')"));
+    TTaxRegistryEntry answer;
+    answer.Name = QString(45, u'Ν');
+    answer.CommercialTitle = QStringLiteral("ΤΙΤΛΟΣ");
+    answer.Street = QStringLiteral("ΕΡΜΟΥ");
+    answer.StreetNo = QStringLiteral("1234567");
+    answer.Area = QStringLiteral("ΑΘΗΝΑ");
+    answer.PostCode = QStringLiteral("10563");
+    answer.TaxOfficeCode = QStringLiteral("1104");
+    answer.TaxOfficeName = QStringLiteral("Δ΄ ΑΘΗΝΩΝ");
+    answer.MainActivity = QStringLiteral("ΛΙΑΝΙΚΟ");
+    QStringList asked;
+    int shown = 0;
+    bool accept = false;
+    const TScopedHook lookup(PartyLookupHooks().LookupTaxId, [&](const TTaxRegistryRequest &request) {
+        asked.append(request.TaxId);
+        return answer;
+    });
+    const TScopedHook dialog(PartyLookupHooks().ShowTaxRegistryEntry,
+                             [&](QWidget *, const QString &taxId, const TTaxRegistryEntry &) {
+                                 ++shown;
+                                 EXPECT_EQ(taxId, QStringLiteral("123456783"));
+                                 return accept;
+                             });
+    open(new TCustomerForm, 1);
+    browse(103);
+    ASSERT_TRUE(form->AfmInfoBtn->isEnabled());
+
+    answer.ErrorCode = QStringLiteral("RG_WS_PUBLIC_WRONG_AFM");
+    answer.ErrorText = QStringLiteral("Λάθος ΑΦΜ");
+    answers.Asked.clear();
+    form->AfmInfoBtnClick();
+    EXPECT_EQ(texts(), QStringList{QStringLiteral("RG_WS_PUBLIC_WRONG_AFM\r\nΛάθος ΑΦΜ")});
+    EXPECT_EQ(shown, 0);
+    answer.ErrorCode.clear();
+    form->AfmInfoBtnClick();
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(get("ACC_NAME").toString(), QStringLiteral("Συναλλασσόμενος Γ3"));
+    EXPECT_EQ(form->AccountFDS->State(), dsBrowse);
+
+    accept = true;
+    form->AfmInfoBtnClick();
+    EXPECT_EQ(asked, QStringList(3, QStringLiteral("123456783")));
+    EXPECT_EQ(get("ACC_NAME").toString(), QString(39, u'Ν'));
+    EXPECT_EQ(get("ACC_ADDR1NO").toString(), QStringLiteral("12345"));
+    EXPECT_EQ(get("ACC_CITY").toString(), QStringLiteral("ΑΘΗΝΑ"));
+    EXPECT_EQ(get("ACC_JOB").toString(), QStringLiteral("ΛΙΑΝΙΚΟ"));
+    EXPECT_EQ(get("DOY_ID").toInt(), 7);
+    EXPECT_EQ(get("CN_CODE").toString(), QStringLiteral("GR"));
+    EXPECT_TRUE(save()) << texts().join(u'\n').toStdString();
+    EXPECT_EQ(value(QStringLiteral("SELECT ACC_DOY FROM ACCOUNT WHERE ACC_ID = 103")).toString(), QStringLiteral("Δ΄ ΑΘΗΝΩΝ"));
+}
