@@ -72,14 +72,14 @@ QString ReceiptSql()
 // fees of category 8 and the other taxes of category 10.
 QString ItemSaleSql()
 {
-    const auto half = [](const QString &vatCategory, const char *condition) {
+    const auto half = [](const QString &vatCategory, const char *condition) -> QString {
         return QStringLiteral("SELECT %1 AS D_VATCATEGORY, I.VEX_CODE AS D_VATEXEMPTIONCATEGORY, S.VAT_CODE,"
                               " %2 AS D_CLASSIFICATIONCATEGORY, %3 AS D_CLASSIFICATIONTYPE,"
                               " DS.CLT_CODE1 AS D_CLASSIFICATIONTYPE1, I.FCT_CODE, SUM(S.IS_QUANT) AS D_QUANTITY,"
                               " SUM(S.IS_NETVALUE) AS D_NETVALUE, SUM(S.IS_VALUE - S.IS_NETVALUE) AS D_VATAMOUNT")
+                   .arg(vatCategory, QLatin1String(ClassificationCategory), QLatin1String(ClassificationType))
             + QLatin1String(LineSource) + QLatin1String(" AND ") + QLatin1String(condition)
-            + QStringLiteral(" GROUP BY 1, 2, 3, 4, 5, 6, 7 HAVING SUM(S.IS_NETVALUE) > 0")
-                  .arg(vatCategory, QLatin1String(ClassificationCategory), QLatin1String(ClassificationType));
+            + QLatin1String(" GROUP BY 1, 2, 3, 4, 5, 6, 7 HAVING SUM(S.IS_NETVALUE) > 0");
     };
     return half(QLatin1String(VatCategoryCase), "COALESCE(I.ITT_ID, 0) <> 4") + QLatin1String(" UNION ")
         + half(QStringLiteral("'8'"), "((I.IT_TAXTYPE = 2 AND I.FCT_CODE = '8') OR (I.IT_TAXTYPE = 3 AND I.TPC_CODE = '10'))")

@@ -135,6 +135,7 @@ struct TMyDataSender::Private
                 journal.RecordAnswer(entryId, body);
         };
         bool ok = false;
+        client.Response.Status = MyDataSuccess;
         try {
             ok = call();
         } catch (...) {
@@ -314,6 +315,7 @@ Result MyDataFetch(TMyData &client, bool allowed, bool &hasMore, Request request
     if (!allowed)
         return {};
     client.Response.HasMore = false;
+    client.Response.Status = MyDataSuccess;
     if (!request() || client.Response.Status != MyDataSuccess)
         return {};
     Result result = reader(client.Response);
@@ -511,6 +513,7 @@ QStringList TMyDataSender::SettleJournal(const QString &documentKey, bool networ
         d->client.Response.HasMore = false;
         do {
             try {
+                d->client.Response.Status = MyDataSuccess;
                 if (!d->client.RequestTransmittedDocs(lastMark) || d->client.Response.Status != MyDataSuccess) {
                     completed = false;
                     break;
