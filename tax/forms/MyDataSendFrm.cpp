@@ -4,12 +4,14 @@
 
 #include <tax/mydata/MyDataLib.h>
 #include <tax/mydata/MyDataSender.h>
+#include <tax/mydata/MyDataTransmission.h>
 
 #include <framework/login/LoginSession.h>
 
 #include <core/data/DataMod.h>
 #include <core/text/environment.h>
 #include <core/ui/CursorGuard.h>
+#include <core/ui/Dlgs.h>
 
 #include <QApplication>
 #include <QClipboard>
@@ -44,6 +46,7 @@ TMyDataSendForm::TMyDataSendForm(const TMyDataSettings &settings, fb::Connection
     : T_ModalForm(parent), m_sender(std::make_unique<TMyDataSender>(settings, connection, pcName))
 {
     m_sender->LoggedUserId = loggedUserId;
+    m_shown = m_sender.get();
     BuildWindow();
     if (!m_sender->SendAllowed()) {
         ErrorList->addItem(MyDataNoRightsText());
@@ -242,7 +245,7 @@ TInvoiceIncomeClassifications TMyDataSendForm::FetchIncomeClassifications(const 
 
 void TMyDataSendForm::ShowResponse()
 {
-    const TResponseXML &response = m_sender->Response();
+    const TResponseXML &response = m_shown->Response();
     XmlEdit->clear();
     ErrorList->clear();
     StatusEdit->clear();
@@ -278,6 +281,46 @@ void TMyDataSendForm::MakeFailureDialog()
     setWindowTitle(SendTr("Αποτυχία αποστολής παραστατικού στην ΑΑΔΕ"));
     LowerPanel->setVisible(false);
     resize(width(), 270);
+}
+
+void TMyDataSendForm::ShowFailure(TMyDataSender &sender, QWidget *parent)
+{
+    TMyDataSendForm form(parent);
+    form.m_shown = &sender;
+    if (sender.SendAllowed())
+        form.ShowResponse();
+    form.MakeFailureDialog();
+    form.exec();
+}
+
+TMyDataSendContext MyDataProgramContext()
+{
+    TMyDataSendContext context;
+    context.Connection = &DataMod->IBase;
+    context.PcName = GetPCName();
+    context.LoggedUserId = CurrentLoginSession().UserId;
+    context.UserName = CurrentLoginSession().UserName;
+    context.Ask = [](bool yesDefault) {
+        return AskQuestion(SendTr("Να αποσταλεί το παραστατικό στην ΑΑΔΕ;"), QString(), yesDefault ? mrYes : mrNo)
+            == mrYes;
+    };
+    context.ShowFailure = [](TMyDataSender &sender) { TMyDataSendForm::ShowFailure(sender); };
+    context.ShowStoreError = [](const QString &text) { ShowMessageKind(text, QString(), MessageIcon::Error); };
+    return context;
+}
+
+void SettleMyDataJournal(bool network)
+{
+    TMyDataSender sender(TMyDataSettings::Read(), DataMod->IBase, GetPCName());
+    if (sender.Journal().Pending().empty())
+        return;
+    sender.LoggedUserId = CurrentLoginSession().UserId;
+    TCursorGuard hourglass;
+    sender.SettleJournal(QString(), network);
+    if (!sender.StoreError.isEmpty()) {
+        hourglass.Restore();
+        ShowMessageKind(sender.StoreError, QString(), MessageIcon::Error);
+    }
 }
 
 void TMyDataSendForm::SaveAnswer()

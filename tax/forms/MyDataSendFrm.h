@@ -13,6 +13,7 @@ class QPlainTextEdit;
 class QStatusBar;
 class QWidget;
 class TMyDataSender;
+struct TMyDataSendContext;
 struct TMyDataSettings;
 
 namespace fb {
@@ -57,6 +58,8 @@ public:
     void ShowResponse();
     // Turns the window into "Αποτυχία αποστολής παραστατικού στην ΑΑΔΕ".
     void MakeFailureDialog();
+    // The failure dialog of another sender's last answer, shown modally.
+    static void ShowFailure(TMyDataSender &sender, QWidget *parent = nullptr);
 
     // The window's parts, for its callers and tests.
     QLineEdit *StatusEdit;
@@ -74,4 +77,13 @@ private:
     void SaveAnswer();
 
     std::unique_ptr<TMyDataSender> m_sender;
+    // The sender whose answer the window shows.
+    TMyDataSender *m_shown = nullptr;
 };
+
+// The road of a saved document as the program runs it: the main database, this
+// computer, the logged-in user, the program's questions and the failure dialog.
+TMyDataSendContext MyDataProgramContext();
+// Settles the left-over lines of the answer journal (every document) and tells the
+// user of marks that still could not be stored; network false at start-up.
+void SettleMyDataJournal(bool network);

@@ -1,8 +1,26 @@
 #include "TaxForms.h"
 
+#include "MyDataFrm.h"
+#include "MyDataPrm.h"
+#include "MyDataSendFrm.h"
+#include "MyDataService.h"
+
+#include <tax/mydata/MyDataTransmission.h>
+
+#include <documents/model/DocumentTransmission.h>
+#include <framework/login/LoginSession.h>
 #include <framework/recordforms/ProjClss.h>
 
 void RegisterTaxForms(TFormRegistry &registry)
 {
-    (void)registry;
+    registry.Register(QStringLiteral("TMyDataForm"), [] { return new TMyDataForm; });
+    registry.Register(QStringLiteral("TMyDataServiceForm"), [] { return new TMyDataServiceForm; });
+    registry.Register(QStringLiteral("TMyDataParamForm"), [] { return new TMyDataParamForm; });
+    // The documents' send after a save: Text1 the QR address, Text2 the mark.
+    DocumentTransmission().SendDocumentToMyData = [](const TTransmissionRequest &request) {
+        const TMyDataSendOutcome outcome =
+            SendDocumentToMyData(request.RcId, request.RcPos, CurrentLoginSession().UserId, request.ShowFailures,
+                                 request.Mode, MyDataProgramContext());
+        return TMyDataResult{outcome.QrUrl, outcome.Mark};
+    };
 }
