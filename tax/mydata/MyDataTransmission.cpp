@@ -31,6 +31,7 @@ TMyDataSendOutcome SendDocumentToMyData(int rcId, int rcPos, int userId, bool sh
 
     TMyDataSender sender(TMyDataSettings::Read(), *context.Connection, context.PcName);
     sender.LoggedUserId = context.LoggedUserId;
+    sender.LockTimeoutSeconds = context.LockTimeoutSeconds;
     sender.SendInvoice(text, rcId, userId, rcPos);
     if (!sender.StoreError.isEmpty() && context.ShowStoreError)
         context.ShowStoreError(sender.StoreError);

@@ -24,6 +24,8 @@ struct TMyDataSendContext
     fb::Connection *Connection = nullptr;
     QString PcName;
     int LoggedUserId = 0;
+    // Seconds a store waits for a MYDATA row another connection holds (0: none).
+    int LockTimeoutSeconds = 10;
     // "Created by " + this name in the invoice.
     QString UserName;
     // Asks "Να αποσταλεί το παραστατικό στην ΑΑΔΕ;" with Yes (or No) as the
