@@ -39,6 +39,7 @@
 #include <reports/forms/ReportFormsRegistration.h>
 #include <framework/printing/printers/PrinterForms.h>
 #include <reports/engine/ReportsRegistration.h>
+#include <tax/forms/MyDataSendFrm.h>
 #include <tax/forms/TaxForms.h>
 #include <reports/windows/ReportWindowsRegistration.h>
 #include <shell/mainwindow/MainMenus.h>
@@ -121,7 +122,8 @@ void ComposeProgram()
     StationServices().Register(StationService::RemoteUpdate, StartRemoteUpdate);
     registerReportServices();
     InstallPrinterChoiceDialogs();
-    MainMenuInstaller() = InstallMainMenus;
+    // After the log-in: the menus, then the tax platform's answers kept from the last run are stored.
+    MainMenuInstaller() = [](TParentForm &form) { InstallMainMenus(form); SettleMyDataJournal(false); };
     ScaleLoaderLink() = { [] {
                              if (ParentForm)
                                  ParentForm->ScaleLoaderDone = false;

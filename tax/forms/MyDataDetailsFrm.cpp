@@ -70,7 +70,7 @@ struct TMyDataDetailsForm::Fields
             auto *edit = new QLineEdit(group);
             edit->setReadOnly(true);
             edit->setObjectName(QLatin1String(key));
-            edit->setMinimumWidth(90);
+            edit->setMinimumWidth(60);
             grid->addWidget(new QLabel(label, group), i / columns, (i % columns) * 2);
             grid->addWidget(edit, i / columns, (i % columns) * 2 + 1);
             edits.insert(QLatin1String(key), edit);
@@ -129,14 +129,16 @@ void TMyDataDetailsForm::BuildWindow()
     const QString afm = DetailsTr("Α.Φ.Μ."), country = DetailsTr("Κωδικός Χώρας"), branch = DetailsTr("Αρ. Εγκατάστασης"),
                   name = DetailsTr("Επωνυμία"), street = DetailsTr("Οδός"), number = DetailsTr("Αριθμός"), zip = DetailsTr("Τ.Κ."),
                   city = DetailsTr("Πόλη");
-    auto *parties = new QHBoxLayout;
-    parties->addWidget(f.Group(content, DetailsTr("Στοιχεία Εκδότη"),
-                               {{"I_AFM", afm}, {"I_COUNTRY", country}, {"I_BRANCH", branch}, {"I_NAME", name},
-                                {"I_STREET", street}, {"I_NUMBER", number}, {"I_POSTALCODE", zip}, {"I_CITY", city}}));
-    parties->addWidget(f.Group(content, DetailsTr("Στοιχεία Λήπτη"),
-                               {{"C_AFM", afm}, {"C_COUNTRY", country}, {"C_BRANCH", branch}, {"C_NAME", name},
-                                {"C_STREET", street}, {"C_NUMBER", number}, {"C_POSTALCODE", zip}, {"C_CITY", city}}));
-    contentLayout->addLayout(parties);
+    contentLayout->addWidget(f.Group(content, DetailsTr("Στοιχεία Εκδότη"),
+                                     {{"I_AFM", afm}, {"I_COUNTRY", country}, {"I_BRANCH", branch}, {"I_NAME", name},
+                                      {"I_STREET", street}, {"I_NUMBER", number}, {"I_POSTALCODE", zip},
+                                      {"I_CITY", city}},
+                                     3));
+    contentLayout->addWidget(f.Group(content, DetailsTr("Στοιχεία Λήπτη"),
+                                     {{"C_AFM", afm}, {"C_COUNTRY", country}, {"C_BRANCH", branch}, {"C_NAME", name},
+                                      {"C_STREET", street}, {"C_NUMBER", number}, {"C_POSTALCODE", zip},
+                                      {"C_CITY", city}},
+                                     3));
     contentLayout->addWidget(f.Group(content, DetailsTr("Επικεφαλίδα Παραστατικού"),
                                      {{"H_SERIES", DetailsTr("Σειρά")}, {"H_AA", DetailsTr("ΑΑ")}, {"H_ISSUEDATE", DetailsTr("Ημ. έκδοσης")},
                                       {"H_INVOICETYPE", DetailsTr("Είδος")}, {"H_CURRENCY", DetailsTr("Νόμισμα")}},
