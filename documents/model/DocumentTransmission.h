@@ -73,8 +73,8 @@ struct TTransmissionOutcome
 // The transmission after a save: nothing when the mode does not ask to send;
 // otherwise the tax platform, then the provider with a new key. Their errors never
 // undo the save: they are swallowed here (the operations show their own messages).
-// While the tax platform's operation is not available the outcome's notice says so
-// instead, and nothing counts as sent; without the provider's the platform's runs alone.
+// While the operations are not available the outcome's notice says so instead, and
+// nothing counts as sent.
 TTransmissionOutcome TransmitSavedDocument(const TTransmissionRequest &request);
 
 // The upload of the provider's file of the document once it is printed: only when

@@ -111,18 +111,10 @@ TEST_F(MyDataWindows, AcceptedSendWhoseStoreFailsTellsTheMark)
     TMyDataSendContext context = MyDataProgramContext();
     context.LockTimeoutSeconds = 0;
     ASSERT_EQ(SendDocumentToMyData(10, 1, 1, true, 3, context).Mark, "400001");
-    fb::Connection other;
-    other.setDatabaseName(db.path());
-    other.setParams(DataMod->IBase.params());
-    other.open();
-    fb::Transaction lock(&other);
-    lock.start();
-    fb::Query hold(&lock, QStringLiteral("UPDATE MYDATA SET MY_TIME = MY_TIME WHERE RC_ID = 10"));
-    hold.execute();
+    auto holder = holdMyDataRow(10);
     stub->Answer(200, Accepted(QStringLiteral("400002")));
     EXPECT_EQ(SendDocumentToMyData(10, 1, 1, true, 3, context).Mark, "400002");
-    lock.rollback();
-    other.close();
+    holder.reset();
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains(QLatin1String("400002"))) << messages[0].toStdString();
 

@@ -5,7 +5,9 @@
 #include <tax/mydata/MyDataSender.h>
 
 #include <core/data/DataMod.h>
+#include <core/db/fbconnection.h>
 #include <core/db/fbquery.h>
+#include <core/db/fbtransaction.h>
 
 #include <testsupport/datamodfixture.h>
 
@@ -193,6 +195,32 @@ protected:
             .toStdString();
     }
 
+
+    // A second connection that holds the MYDATA row of a document while it lives.
+    class TRowHolder
+    {
+    public:
+        TRowHolder(const QString &path, int rcId)
+        {
+            m_connection.setDatabaseName(path);
+            m_connection.setParams(DataMod->IBase.params());
+            m_connection.open();
+            m_transaction.start();
+            fb::Query hold(&m_transaction,
+                           QStringLiteral("UPDATE MYDATA SET MY_TIME = MY_TIME WHERE RC_ID = %1").arg(rcId));
+            hold.execute();
+        }
+        ~TRowHolder()
+        {
+            m_transaction.rollback();
+            m_connection.close();
+        }
+
+    private:
+        fb::Connection m_connection;
+        fb::Transaction m_transaction{&m_connection};
+    };
+    std::unique_ptr<TRowHolder> holdMyDataRow(int rcId) { return std::make_unique<TRowHolder>(db.path(), rcId); }
 
     int postsTo(const char *operation) const
     {

@@ -174,22 +174,14 @@ TEST_F(MyDataSending, MarkOfAFailedStoreIsToldAndStoredAtTheNextStart)
     stub->Answer(200, Accepted(QStringLiteral("400001")));
     ASSERT_TRUE(sender()->SendInvoice("<InvoicesDoc/>", 10, 1, 1));
     // A second connection holds the row while the next send is accepted.
-    fb::Connection other;
-    other.setDatabaseName(db.path());
-    other.setParams(DataMod->IBase.params());
-    other.open();
-    fb::Transaction lock(&other);
-    lock.start();
-    fb::Query hold(&lock, QStringLiteral("UPDATE MYDATA SET MY_TIME = MY_TIME WHERE RC_ID = 10"));
-    hold.execute();
+    auto holder = holdMyDataRow(10);
 
     stub->Answer(200, Accepted(QStringLiteral("400002"), QStringLiteral("U2")));
     auto blocked = sender();
     EXPECT_TRUE(blocked->SendInvoice("<InvoicesDoc/>", 10, 1, 1));
     EXPECT_EQ(blocked->SentMark, "400002");
     EXPECT_TRUE(blocked->StoreError.contains(QLatin1String("400002"))) << blocked->StoreError.toStdString();
-    lock.rollback();
-    other.close();
+    holder.reset();
     EXPECT_EQ(myData().value(0).section(u' ', 1, 1), "400001");
 
     // The start-up settles the answered line without the network.
