@@ -239,6 +239,11 @@ QString TMyDataInvoiceBuilder::InvoiceSchemaSetting()
     return GetAppInfoValue(QStringLiteral("MYDATA_INV_XSD"), QStringLiteral("InvoicesDoc-v1.0.3.xsd"));
 }
 
+QStringList TMyDataInvoiceBuilder::GroupedDocumentStatements()
+{
+    return {ReceiptSql(), PaymentSql(), TaxesSql(), ItemSaleSql(), TotalSql()};
+}
+
 QByteArray TMyDataInvoiceBuilder::BuildInvoice(int rcId, int rcPos)
 {
     // 1. The statements on the document; the tax sums zeroed; one invoice.

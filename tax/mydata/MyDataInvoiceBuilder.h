@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -81,6 +82,9 @@ public:
 
     // The setting MYDATA_INV_XSD, created with "InvoicesDoc-v1.0.3.xsd" when missing.
     static QString InvoiceSchemaSetting();
+    // The statements a build of an ordinary (not delivery-note) document runs, in
+    // order: ReceiptQry, PaymentQry, TaxesQry, ItemSaleQry, TotalQry (the benchmark's bare path).
+    static QStringList GroupedDocumentStatements();
 
 private:
     struct Private;
