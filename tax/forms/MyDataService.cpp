@@ -106,6 +106,12 @@ TMyDataServiceForm::TMyDataServiceForm(QWidget *parent)
 
 TMyDataServiceForm::~TMyDataServiceForm() = default;
 
+void TMyDataServiceForm::FormShow()
+{
+    T_BForm::FormShow();
+    SettleMyDataJournal(true);
+}
+
 QString TMyDataServiceForm::FailureText()
 {
     return ServiceTr("Αποτυχία αποστολής παραστατικού");

@@ -48,6 +48,9 @@ public:
     TDBGrid *ServiceGrid;
     QMenu *PopupMenu;
 
+protected:
+    void FormShow() override;
+
 private:
     void ShowResults(bool on);
     // Appends the rows of an open query to the result list with an empty result.

@@ -373,7 +373,7 @@ bool TMyDataSender::StoreResult(const TMyDataAnswer &answer, int rcId, int rcPos
     else
         params << QStringLiteral("nowait");
     transaction.setParams(params);
-    const QString trace = cancelMode ? QStringLiteral("mdUpdate") : QStringLiteral("mdInsert");
+    QString trace = QStringLiteral("mdInsert");
     try {
         // FindRow.
         QVariant myId;
@@ -408,7 +408,8 @@ bool TMyDataSender::StoreResult(const TMyDataAnswer &answer, int rcId, int rcPos
             insert.setParam(QStringLiteral("MY_QRURL"), answer.QrUrl);
             insert.execute();
         } else if (cancelMode) {
-            AddDebugTrace(QStringLiteral("mdUpdate"), answer.CancellationMark);
+            trace = QStringLiteral("mdUpdate");
+            AddDebugTrace(trace, answer.CancellationMark);
             fb::Query update(&transaction,
                              QStringLiteral("UPDATE MYDATA SET MY_CANCELATIONMARK = :MY_CANCELATIONMARK, "
                                             "MY_CANCELATIONDATE = :MY_CANCELATIONDATE, MY_CANCELATIONUSER = :USER_ID "
@@ -419,7 +420,8 @@ bool TMyDataSender::StoreResult(const TMyDataAnswer &answer, int rcId, int rcPos
             update.setParam(QStringLiteral("MY_ID"), myId);
             update.execute();
         } else {
-            AddDebugTrace(QStringLiteral("mdUpdate"), answer.InvoiceMark);
+            trace = QStringLiteral("mdUpdate");
+            AddDebugTrace(trace, answer.InvoiceMark);
             fb::Query update(&transaction,
                              QStringLiteral("UPDATE MYDATA SET MY_DATE = :MY_DATE, MY_TIME = :MY_TIME, "
                                             "USER_ID = :USER_ID, MY_MARK = :MY_MARK, MY_UID = :MY_UID, "
