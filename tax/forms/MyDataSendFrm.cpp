@@ -8,6 +8,7 @@
 
 #include <framework/login/LoginSession.h>
 
+#include <core/appfolder.h>
 #include <core/data/DataMod.h>
 #include <core/text/environment.h>
 #include <core/ui/CursorGuard.h>
@@ -16,6 +17,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -311,9 +313,10 @@ TMyDataSendContext MyDataProgramContext()
 
 void SettleMyDataJournal(bool network)
 {
-    TMyDataSender sender(TMyDataSettings::Read(), DataMod->IBase, GetPCName());
-    if (sender.Journal().Pending().empty())
+    // Nothing is read (and no setting created) while the journal holds nothing.
+    if (TAnswerJournal(QDir(ProgramFolder()).filePath(TMyDataSender::JournalFileName())).Pending().empty())
         return;
+    TMyDataSender sender(TMyDataSettings::Read(), DataMod->IBase, GetPCName());
     sender.LoggedUserId = CurrentLoginSession().UserId;
     TCursorGuard hourglass;
     sender.SettleJournal(QString(), network);

@@ -129,8 +129,9 @@ void TMyDataServiceForm::ShowResults(bool on)
     QList<TDBGrid::TColumn> columns;
     for (const auto &[field, title] : ServiceColumns)
         columns.append({QLatin1String(field), ServiceTr(title), 90, true});
+    // The result beside the document, where it is seen without scrolling.
     if (on)
-        columns.append({QStringLiteral("RC_RESULT"), ServiceTr("Αποτέλεσμα"), 160, true});
+        columns.insert(2, {QStringLiteral("RC_RESULT"), ServiceTr("Αποτέλεσμα"), 160, true});
     ServiceGrid->SetColumns(columns);
 }
 
