@@ -25,6 +25,8 @@
 #include <core/text/environment.h>
 
 #include <curl/curl.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
 
 #include <QElapsedTimer>
 
@@ -233,9 +235,19 @@ size_t KeepAnswer(char *data, size_t size, size_t count, void *target)
     return size * count;
 }
 
+// Adds the stub's CA to the system's trust, as the program's client does.
+CURLcode TrustBenchCa(CURL *, void *sslContext, void *caFile)
+{
+    X509_STORE *store = SSL_CTX_get_cert_store(static_cast<SSL_CTX *>(sslContext));
+    return store && X509_STORE_load_file(store, static_cast<const QByteArray *>(caFile)->constData()) == 1
+        ? CURLE_OK
+        : CURLE_SSL_CACERT_BADFILE;
+}
+
 // The bare path of one document: the build's statements with every column read,
-// then a libcurl POST of the XML with the platform's headers on a handle of its own
-// (as the program's client makes one per request).
+// then a libcurl POST of the XML with the platform's headers on a handle of its own,
+// checking the peer against the system's trust plus the stub's CA (as the program's
+// client makes one handle per request and trusts the same).
 qint64 BareSend(fb::Transaction &transaction, const QStringList &statements, const QByteArray &url,
                 const QByteArray &ca, const QByteArray &xml, int rcId)
 {
@@ -255,7 +267,8 @@ qint64 BareSend(fb::Transaction &transaction, const QStringList &statements, con
     headers = curl_slist_append(headers, "aade-user-id: bench");
     headers = curl_slist_append(headers, "Ocp-Apim-Subscription-Key: bench-key");
     curl_easy_setopt(curl, CURLOPT_URL, url.constData());
-    curl_easy_setopt(curl, CURLOPT_CAINFO, ca.constData());
+    curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, TrustBenchCa);
+    curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, &ca);
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, KeepAnswer);
     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, xml.constData());

@@ -31,14 +31,14 @@ QByteArray JournalLine(const QJsonObject &object)
 
 TAnswerJournal::TAnswerJournal(QString filePath) : m_filePath(std::move(filePath)) {}
 
-void TAnswerJournal::Append(const QByteArray &line)
+void TAnswerJournal::Append(const QByteArray &line, bool sync)
 {
     QFile file(m_filePath);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
         JournalWriteFailed(m_filePath, file.errorString());
     if (file.write(line) != line.size() || !file.flush())
         JournalWriteFailed(m_filePath, file.errorString());
-    if (::fsync(file.handle()) != 0)
+    if (sync && ::fsync(file.handle()) != 0)
         JournalWriteFailed(m_filePath, QStringLiteral("fsync failed"));
 }
 
@@ -66,7 +66,8 @@ void TAnswerJournal::RecordAnswer(const QString &id, const QByteArray &answer)
 
 void TAnswerJournal::Finish(const QString &id)
 {
-    Append(JournalLine({{QStringLiteral("event"), JournalFinish}, {QStringLiteral("id"), id}}));
+    // A lost end line only makes the entry be settled again, which stores the same result.
+    Append(JournalLine({{QStringLiteral("event"), JournalFinish}, {QStringLiteral("id"), id}}), false);
     if (Pending().empty())
         QFile::remove(m_filePath);
 }

@@ -10,8 +10,9 @@
 // platform gave, a provider's acceptance). Before the request goes out a line records
 // the operation, the document key and the caller's free text fields; after it the
 // answer is added; once the caller has stored the result the entry is finished.
-// Every line is flushed to disk before the call returns, so an entry survives a
-// dropped connection, a time-out and the end of the program. The file is an
+// The lines that begin an entry and record its answer are on the disk before the
+// call returns, so an entry survives a dropped connection, a time-out and the end
+// of the program. The file is an
 // append-only log of one JSON object per line; it is removed when no entry is left
 // open. Each caller keeps its own file (e.g. in ProgramFolder()).
 class TAnswerJournal final
@@ -51,7 +52,8 @@ public:
     std::vector<TEntry> PendingFor(const QString &documentKey) const;
 
 private:
-    void Append(const QByteArray &line);
+    // Writes and flushes a line; with sync it is on the disk before the call returns.
+    void Append(const QByteArray &line, bool sync = true);
 
     QString m_filePath;
 };
