@@ -44,6 +44,7 @@
 #include <framework/printing/printers/PrinterForms.h>
 #include <reports/engine/ReportsRegistration.h>
 #include <tax/forms/AfmInfoForms.h>
+#include <tax/forms/MyDataSendFrm.h>
 #include <tax/forms/TaxForms.h>
 #include <reports/windows/ReportWindowsRegistration.h>
 #include <shell/mainwindow/MainMenus.h>
@@ -148,7 +149,8 @@ void ComposeProgram()
     StationServices().Register(StationService::RemoteUpdate, StartRemoteUpdate);
     registerReportServices();
     InstallPrinterChoiceDialogs();
-    MainMenuInstaller() = InstallMainMenus;
+    // After the log-in: the menus, then the tax platform's answers kept from the last run are stored.
+    MainMenuInstaller() = [](TParentForm &form) { InstallMainMenus(form); SettleMyDataJournal(false); };
     ScaleLoaderLink() = { [] {
                              if (ParentForm)
                                  ParentForm->ScaleLoaderDone = false;

@@ -29,13 +29,15 @@ TTransmissionOutcome TransmitSavedDocument(const TTransmissionRequest &request)
     if (!SendModeTransmits(request.Mode))
         return outcome;
     const TDocumentTransmission &operations = DocumentTransmission();
-    if (!operations.SendDocumentToMyData || !operations.SendDocumentToProvider) {
+    if (!operations.SendDocumentToMyData) {
         outcome.Notice = TransmissionNotAvailableText();
         return outcome;
     }
     try {
         operations.SendDocumentToMyData(request);
-        outcome.ProviderResult = operations.SendDocumentToProvider(NewGuidKey(), request)[3];
+        // The tax platform alone while the provider's subsystem has not filled its operation.
+        if (operations.SendDocumentToProvider)
+            outcome.ProviderResult = operations.SendDocumentToProvider(NewGuidKey(), request)[3];
     } catch (...) {
         // The document is saved; the operations have shown what went wrong.
     }

@@ -76,6 +76,17 @@ TEST_F(DocumentTransmissionTest, WithoutTheOperationsASendingSeriesIsToldSoAndNo
     }
 }
 
+TEST_F(DocumentTransmissionTest, TaxPlatformRunsAloneUntilTheProviderIsThere)
+{
+    fill();
+    DocumentTransmission().SendDocumentToProvider = nullptr;
+    const TTransmissionOutcome outcome
+        = TransmitSavedDocument({ 7, 1, QStringLiteral("ADMIN"), true, SendMode::Always });
+    EXPECT_TRUE(outcome.Notice.isEmpty());
+    EXPECT_TRUE(outcome.ProviderResult.isEmpty());
+    EXPECT_EQ(calls, QStringList { QStringLiteral("mydata 7/1 ADMIN mode 3") });
+}
+
 TEST_F(DocumentTransmissionTest, TaxPlatformThenProviderThenTheUploadOfTheAcceptedDocument)
 {
     fill();

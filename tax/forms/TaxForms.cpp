@@ -4,15 +4,32 @@
 #include "AfmInfoForms.h"
 #include "BranchInfoParamForm.h"
 #include "CpvCodesForm.h"
+#include "MyDataFrm.h"
+#include "MyDataPrm.h"
+#include "MyDataSendFrm.h"
+#include "MyDataService.h"
 
+#include <tax/mydata/MyDataTransmission.h>
+
+#include <documents/model/DocumentTransmission.h>
+#include <framework/login/LoginSession.h>
 #include <framework/recordforms/ProjClss.h>
 
 void RegisterTaxForms(TFormRegistry &registry)
 {
-    (void)registry;
     registry.Register(QStringLiteral("TAFMInfoParamForm"), [] { return new TAFMInfoParamForm; });
     registry.Register(QStringLiteral("TBranchInfoParamForm"), [] { return new TBranchInfoParamForm; });
     registry.Register(QStringLiteral("TCustomerAfmForm"), [] { return new TCustomerAfmForm; });
     registry.Register(QStringLiteral("TSupplierAFMForm"), [] { return new TSupplierAFMForm; });
     registry.Register(QStringLiteral("TCPVCodesForm"), [] { return new TCPVCodesForm; });
+    registry.Register(QStringLiteral("TMyDataForm"), [] { return new TMyDataForm; });
+    registry.Register(QStringLiteral("TMyDataServiceForm"), [] { return new TMyDataServiceForm; });
+    registry.Register(QStringLiteral("TMyDataParamForm"), [] { return new TMyDataParamForm; });
+    // The documents' send after a save: Text1 the QR address, Text2 the mark.
+    DocumentTransmission().SendDocumentToMyData = [](const TTransmissionRequest &request) {
+        const TMyDataSendOutcome outcome =
+            SendDocumentToMyData(request.RcId, request.RcPos, CurrentLoginSession().UserId, request.ShowFailures,
+                                 request.Mode, MyDataProgramContext());
+        return TMyDataResult{outcome.QrUrl, outcome.Mark};
+    };
 }

@@ -1,0 +1,281 @@
+#include <tax/mydata/tests/mydatafixture.h>
+#include <tax/mydata/tests/mydatatestfiles.h>
+
+#include <tax/forms/MyDataDetailsFrm.h>
+#include <tax/forms/MyDataFrm.h>
+#include <tax/forms/MyDataPrm.h>
+#include <tax/forms/MyDataSendFrm.h>
+#include <tax/forms/MyDataService.h>
+#include <tax/forms/TaxForms.h>
+
+#include <tax/mydata/AnswerJournal.h>
+#include <tax/mydata/MyDataTransmission.h>
+
+#include <documents/model/DocumentTransmission.h>
+#include <framework/recordforms/ProjClss.h>
+
+#include <core/appfolder.h>
+#include <core/data/AppInfo.h>
+#include <core/data/fibdataset.h>
+#include <core/data/field.h>
+#include <core/data/memdata.h>
+#include <core/datacontrols/dbedit.h>
+#include <core/text/environment.h>
+#include <core/ui/MessageAnswerer.h>
+
+#include <testsupport/modaldialoganswerer.h>
+#include <testsupport/scopedhook.h>
+
+#include <QDir>
+#include <QGroupBox>
+#include <QStandardItemModel>
+#include <QTabWidget>
+#include <QListWidget>
+#include <QPlainTextEdit>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class MyDataWindows : public MyDataDocumentsTest
+{
+protected:
+    void SetUp() override
+    {
+        MyDataDocumentsTest::SetUp();
+        setAppInfoData(QStringLiteral("MYDATAPC"), GetPCName().toLower());
+    }
+
+    // Every message box is answered with its default button and remembered.
+    QStringList messages;
+    MessageAnswerer answerer{[this](const MessageRequest &request) {
+        messages << request.text;
+        return request.defaultButton;
+    }};
+
+    // Shows a window offscreen and writes its picture for a look.
+    static void grab(QWidget &window, const char *name)
+    {
+        window.show();
+        QCoreApplication::processEvents();
+        window.grab().save(QStringLiteral("/tmp/h74-%1.png").arg(QLatin1String(name)));
+    }
+
+    QStringList listedDocuments(TMyDataForm &form)
+    {
+        QStringList documents;
+        for (form.ListFDS->First(); !form.ListFDS->Eof(); form.ListFDS->Next())
+            documents << form.ListFDS->FieldByName(QStringLiteral("RC_DOC")).AsString();
+        return documents;
+    }
+};
+
+TEST_F(MyDataWindows, ComputerWithoutRightsSeesOnlyTheNoRightsLine)
+{
+    setAppInfoData(QStringLiteral("MYDATAPC"), QString());
+    addRetailReceipt(10);
+    TMyDataSendForm form;
+    form.SendInvoice("<InvoicesDoc/>", 10, 1, 1);
+    ASSERT_EQ(form.ErrorList->count(), 1);
+    EXPECT_EQ(form.ErrorList->item(0)->text(), "Δεν υπάρχουν δικαιώματα αποστολής γι αυτόν τον υπολογιστή.");
+    EXPECT_TRUE(stub->Requests().empty());
+    grab(form, "send-norights");
+}
+
+TEST_F(MyDataWindows, DocumentsSendAfterASaveByTheirSeriesMode)
+{
+    addRetailReceipt(10);
+    TFormRegistry registry;
+    const TScopedHook<TDocumentTransmission> keep{DocumentTransmission()};
+    RegisterTaxForms(registry);
+    EXPECT_TRUE(registry.IsRegistered(QStringLiteral("TMyDataForm")));
+    EXPECT_TRUE(registry.IsRegistered(QStringLiteral("TMyDataServiceForm")));
+    EXPECT_TRUE(registry.IsRegistered(QStringLiteral("TMyDataParamForm")));
+    stub->Answer(200, Accepted(QStringLiteral("400001")));
+
+    // Mode 2 asks with No as the default: Enter sends nothing.
+    TTransmissionOutcome outcome = TransmitSavedDocument({10, 1, QStringLiteral("1"), true, SendMode::AskNo});
+    EXPECT_EQ(messages, QStringList{"Να αποσταλεί το παραστατικό στην ΑΑΔΕ;"});
+    EXPECT_TRUE(outcome.Notice.isEmpty());
+    EXPECT_TRUE(stub->Requests().empty());
+
+    outcome = TransmitSavedDocument({10, 1, QStringLiteral("1"), true, SendMode::Always});
+    EXPECT_EQ(postsTo("SendInvoices"), 1);
+    EXPECT_EQ(committed(QStringLiteral("SELECT MY_MARK FROM MYDATA WHERE RC_ID = 10")).toString(), "400001");
+}
+
+TEST_F(MyDataWindows, AcceptedSendWhoseStoreFailsTellsTheMark)
+{
+    addRetailReceipt(10);
+    stub->Answer(200, Accepted(QStringLiteral("400001")));
+    TMyDataSendContext context = MyDataProgramContext();
+    context.LockTimeoutSeconds = 0;
+    ASSERT_EQ(SendDocumentToMyData(10, 1, 1, true, 3, context).Mark, "400001");
+    auto holder = holdMyDataRow(10);
+    stub->Answer(200, Accepted(QStringLiteral("400002")));
+    EXPECT_EQ(SendDocumentToMyData(10, 1, 1, true, 3, context).Mark, "400002");
+    holder.reset();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QLatin1String("400002"))) << messages[0].toStdString();
+
+    // The next start stores it.
+    SettleMyDataJournal(false);
+    EXPECT_EQ(committed(QStringLiteral("SELECT MY_MARK FROM MYDATA WHERE RC_ID = 10")).toString(), "400002");
+}
+
+TEST_F(MyDataWindows, ListShowsDeliveryNotesFromTheStartDateOnly)
+{
+    const QDate today = QDate::currentDate();
+    addSeries(105, QStringLiteral("ΔΑ"), QStringLiteral("9.3"), 0, QStringLiteral("T"));
+    addSeries(103, QStringLiteral("ΤΔΑ"), QStringLiteral("1.1"));
+    addDocument(50, 105, QStringLiteral("50"), 900, today.addDays(-5), 10, 2.4);
+    addDocument(51, 105, QStringLiteral("51"), 900, today, 10, 2.4);
+    addDocument(30, 103, QStringLiteral("30"), 900, today.addDays(-5), 10, 2.4);
+    setAppInfo(QStringLiteral("MYDATA_DOCDATE"), today.addDays(-1).toString(Qt::ISODate), "PRM_DATE");
+
+    TMyDataForm form;
+    form.MoveFirstDateBack(10);
+    grab(form, "list");
+    EXPECT_EQ(listedDocuments(form), (QStringList{"ΤΔΑ30", "ΔΑ51"}));
+    form.SetTypeFilter(2);
+    EXPECT_EQ(listedDocuments(form), QStringList{"ΔΑ51"});
+    form.SetTypeFilter(1);
+    EXPECT_EQ(listedDocuments(form), QStringList{"ΤΔΑ30"});
+    form.close();
+}
+
+TEST_F(MyDataWindows, ListWindowFindsASendWhoseAnswerWasLost)
+{
+    addRetailReceipt(10);
+    setAppInfo(QStringLiteral("LAST_MARK"), QStringLiteral("399990"));
+    stub->Script([](const THttpsStub::Request &request) {
+        THttpsStub::Reply reply;
+        if (request.target.find("SendInvoices") != std::string::npos)
+            reply.drop = true;
+        else
+            reply.body = "<RequestedDoc><invoicesDoc><invoice><uid>U9</uid><mark>400009</mark><issuer><vatNumber>"
+                         "094000000</vatNumber></issuer><invoiceHeader><series>ΑΛΠ</series><aa>10</aa><issueDate>"
+                + QDate::currentDate().toString(Qt::ISODate).toStdString()
+                + "</issueDate><invoiceType>11.1</invoiceType></invoiceHeader></invoice></invoicesDoc></RequestedDoc>";
+        return reply;
+    });
+    // The send's failure dialog is closed as soon as it shows.
+    ModalDialogAnswerer closer([](QWidget *window) {
+        if (auto *dialog = qobject_cast<QDialog *>(window))
+            dialog->reject();
+    });
+    EXPECT_EQ(SendDocumentToMyData(10, 1, 1, true, 3, MyDataProgramContext()).Mark, QString());
+    EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM MYDATA")).toInt(), 0);
+
+    TMyDataForm form;
+    grab(form, "list-settled");
+    EXPECT_EQ(committed(QStringLiteral("SELECT MY_MARK FROM MYDATA WHERE RC_ID = 10")).toString(), "400009");
+    EXPECT_EQ(postsTo("SendInvoices"), 1);
+    form.ListFDS->First();
+    EXPECT_EQ(form.ListFDS->FieldByName(QStringLiteral("MY_MARK")).AsString(), "400009");
+    form.close();
+}
+
+TEST_F(MyDataWindows, SettingsStoreTheComputersInOrderAndTheKeyScrambled)
+{
+    TMyDataParamForm form;
+    form.setAttribute(Qt::WA_DeleteOnClose, false);
+    grab(form, "settings");
+    if (form.PrmFDS->State() != dsEdit)
+        form.PrmFDS->Edit();
+    form.PrmFDS->FieldByName(QStringLiteral("MYDATAKEY")).SetValue(QStringLiteral("very-secret-key"));
+    form.PcMDS->Close();
+    form.PcMDS->Open();
+    for (const char *pc : {"POS1", "pos2"}) {
+        form.PcMDS->Append();
+        form.PcMDS->FieldByName(QStringLiteral("PC")).SetValue(QLatin1String(pc));
+        form.PcMDS->Post();
+    }
+    EXPECT_EQ(form.KeyEdit->echoMode(), QLineEdit::Password);
+    form.SaveParams();
+    DataMod->IBTransaction.commitRetaining();
+
+    EXPECT_EQ(committed(QStringLiteral("SELECT PRM_DATA FROM APPINFO WHERE PRM_NAME = 'MYDATAPC'")).toString(),
+              "POS1,pos2");
+    const TMyDataSettings settings = TMyDataSettings::Read();
+    EXPECT_TRUE(MyDataPcAllowed(settings.AllowedPcs, QStringLiteral("POS1")));
+    EXPECT_TRUE(MyDataPcAllowed(settings.AllowedPcs, QStringLiteral("POS2")));
+    EXPECT_EQ(settings.Key, "very-secret-key");
+    EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM APPINFO WHERE PRM_VALUE CONTAINING 'very-secret' "
+                                       "OR PRM_DATA CONTAINING 'very-secret'"))
+                  .toInt(),
+              0);
+}
+
+TEST_F(MyDataWindows, SettingsTestTheConnectionWithTheValuesShown)
+{
+    TMyDataParamForm form;
+    form.setAttribute(Qt::WA_DeleteOnClose, false);
+    form.show();
+    stub->Answer(200, "<RequestedDoc></RequestedDoc>");
+    EXPECT_EQ(form.TestConnectionClick(), "Επιτυχής σύνδεση.");
+    EXPECT_EQ(stub->Requests().back().Header("aade-user-id"), "user-7");
+    stub->Answer(401, "");
+    EXPECT_EQ(form.TestConnectionClick(), "Αποτυχία σύνδεσης.");
+}
+
+TEST_F(MyDataWindows, BarcodeFileLooksUpTheFirstFieldOfEachLine)
+{
+    addSeries(103, QStringLiteral("ΤΔΑ"), QStringLiteral("1.1"));
+    addDocument(30, 103, QStringLiteral("30"), 900, QDate::currentDate(), 10, 2.4, QStringLiteral("12345"));
+    addDocument(31, 103, QStringLiteral("31"), 900, QDate::currentDate(), 10, 2.4, QStringLiteral("67890"));
+    TMyDataServiceForm form;
+    form.LoadBarcodes({QStringLiteral("12345 και άλλο κείμενο"), QStringLiteral("   67890"),
+                       QStringLiteral("99999"), QString()});
+    ASSERT_TRUE(form.ShowingResults());
+    QStringList rows;
+    for (form.ResultMDS->First(); !form.ResultMDS->Eof(); form.ResultMDS->Next())
+        rows << form.ResultMDS->FieldByName(QStringLiteral("RC_DOC")).AsString();
+    EXPECT_EQ(rows, (QStringList{"ΤΔΑ30", "ΤΔΑ31"}));
+
+    // The batch: 30 is accepted, 31 refused.
+    stub->Script([](const THttpsStub::Request &request) {
+        THttpsStub::Reply reply;
+        reply.body = request.body.find("<aa>30</aa>") != std::string::npos
+            ? Accepted(QStringLiteral("400030"))
+            : "<ResponseDoc><response><statusCode>ValidationError</statusCode><errors><error><message>x</message>"
+              "<code>1</code></error></errors></response></ResponseDoc>";
+        return reply;
+    });
+    form.SendClick(false);
+    QStringList results;
+    for (form.ResultMDS->First(); !form.ResultMDS->Eof(); form.ResultMDS->Next())
+        results << form.ResultMDS->FieldByName(QStringLiteral("RC_RESULT")).AsString();
+    EXPECT_EQ(results, (QStringList{"400030", "Αποτυχία αποστολής παραστατικού"}));
+    grab(form, "service");
+    form.close();
+}
+
+TEST_F(MyDataWindows, InvoiceWindowShowsTheDocumentAndChecksItsXml)
+{
+    addRetailReceipt(10, 900);
+    setAppInfo(QStringLiteral("MYDATA_INV_XSD"), QStringLiteral("InvoicesDoc-v1.0.10.xsd"));
+    QDir(ProgramFolder()).mkpath(QStringLiteral("MyData"));
+    for (const char *name : {"InvoicesDoc-v1.0.10.xsd", "incomeClassification-v1.0.10.xsd",
+                             "expensesClassification-v1.0.10.xsd", "SimpleTypes-v1.0.10.xsd"})
+        QFile::copy(SchemaPath(name), QDir(ProgramFolder()).filePath(QStringLiteral("MyData/") + QLatin1String(name)));
+    TMyDataDetailsForm form;
+    form.BuildInvoice(10, 1);
+    EXPECT_EQ(form.LinesModel->rowCount(), 2);
+    EXPECT_FALSE(form.TaxesGroup->isVisibleTo(&form));
+    grab(form, "details");
+    form.Pages->setCurrentIndex(1);
+    EXPECT_TRUE(form.XmlEdit->toPlainText().contains(QLatin1String("<invoiceType>11.1</invoiceType>")));
+    EXPECT_FALSE(form.ValidationPanel->isVisibleTo(&form)) << form.ValidationText->toPlainText().toStdString();
+    grab(form, "details-xml");
+
+    // A QR address that is not a web address is not opened.
+    exec(QStringLiteral("INSERT INTO MYDATA (MY_ID, MY_DATE, MY_TIME, RC_ID, RC_POS, MY_MARK, MY_QRURL) "
+                        "VALUES (1, CURRENT_DATE, CURRENT_TIME, 10, 1, '400001', 'file:///etc/passwd')"));
+    form.BuildInvoice(10, 1);
+    form.ConfirmClick();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("δεν είναι διεύθυνση ιστού"))) << messages[0].toStdString();
+}
+
+} // namespace
