@@ -12,7 +12,8 @@ class QPlainTextEdit;
 class QPushButton;
 class QStatusBar;
 class QTabWidget;
-class QTableWidget;
+class QStandardItemModel;
+class QTableView;
 class QGroupBox;
 class TMyDataInvoiceBuilder;
 struct TMyDataDocument;
@@ -65,16 +66,21 @@ public:
     QPlainTextEdit *XmlEdit;
     QPlainTextEdit *ValidationText;
     QWidget *ValidationPanel;
-    QTableWidget *LinesGrid;
-    QTableWidget *TaxesGrid;
+    QTableView *LinesGrid;
+    QTableView *TaxesGrid;
+    QStandardItemModel *LinesModel;
+    QStandardItemModel *TaxesModel;
     QGroupBox *PaymentGroup;
     QGroupBox *TaxesGroup;
     QStatusBar *XmlStatus;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void BuildWindow();
     void FillContent(const TInvoice &invoice);
-    void ShowCaretPosition();
+    void ShowCounterpart();
 
     std::unique_ptr<TMyDataInvoiceBuilder> m_builder;
     bool m_readOnly = false;

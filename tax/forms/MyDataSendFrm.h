@@ -72,7 +72,6 @@ private:
     void BuildWindow();
     void AfterOperation();
     void SaveAnswer();
-    void ShowCaretPosition();
 
     std::unique_ptr<TMyDataSender> m_sender;
 };

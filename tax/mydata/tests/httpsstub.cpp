@@ -76,7 +76,19 @@ THttpsStub::THttpsStub(const TTestCertificates &certificates)
         Request kept{request.method, request.target, request.body, {}};
         for (const auto &[name, value] : request.headers)
             kept.headers.emplace(name, value);
-        m_requests.push_back(std::move(kept));
+        m_requests.push_back(kept);
+        if (m_script) {
+            const Reply reply = m_script(kept);
+            if (reply.drop) {
+                // A provider that fails at once closes the connection with no answer.
+                response.set_content_provider(
+                    1, "application/xml", [](size_t, size_t, httplib::DataSink &) { return false; });
+                return;
+            }
+            response.status = reply.status;
+            response.set_content(reply.body, "application/xml");
+            return;
+        }
         response.status = m_status;
         response.set_content(m_body, "application/xml");
     };
@@ -107,6 +119,12 @@ void THttpsStub::Answer(int status, const std::string &body)
     std::lock_guard lock(m_mutex);
     m_status = status;
     m_body = body;
+}
+
+void THttpsStub::Script(std::function<Reply(const Request &request)> script)
+{
+    std::lock_guard lock(m_mutex);
+    m_script = std::move(script);
 }
 
 std::vector<THttpsStub::Request> THttpsStub::Requests() const

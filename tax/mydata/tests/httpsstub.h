@@ -3,6 +3,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -48,6 +49,17 @@ public:
     int Port() const { return m_port; }
     QString Url(const QString &path = {}) const;
     void Answer(int status, const std::string &body);
+
+    // A scripted answer: the status and body, or the connection dropped before any answer.
+    struct Reply
+    {
+        int status = 200;
+        std::string body;
+        bool drop = false;
+    };
+    // Answers every request through the script instead of the answer set last
+    // (nullptr goes back to it). Runs on the server's thread.
+    void Script(std::function<Reply(const Request &request)> script);
     std::vector<Request> Requests() const;
 
 private:
@@ -56,6 +68,7 @@ private:
     int m_port = 0;
     mutable std::mutex m_mutex;
     std::vector<Request> m_requests;
+    std::function<Reply(const Request &request)> m_script;
     int m_status = 200;
     std::string m_body;
 };

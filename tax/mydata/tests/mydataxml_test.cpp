@@ -1,6 +1,8 @@
 #include <tax/mydata/MyDataXML.h>
 #include <tax/mydata/XSDValidator.h>
 
+#include "mydatatestfiles.h"
+
 #include <core/appfolder.h>
 
 #include <QDir>
@@ -11,11 +13,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString SchemaPath(const char *name)
-{
-    return QStringLiteral(HESTOVA_MYDATA_TEST_DATA "/mydata/1.0.10/") + QLatin1String(name);
-}
 
 QByteArray ReadFile(const QString &path)
 {
@@ -86,22 +83,6 @@ QString InvoiceXml(const TInvoice &invoice, const QString &xsd = {}, QString *va
     if (validation)
         *validation = writer.Validate();
     return xml;
-}
-
-// What xmllint says of a text against a schema: its exit code and its messages.
-std::pair<int, QString> Xmllint(const QByteArray &text, const QString &xsd)
-{
-    QTemporaryDir dir;
-    QFile file(dir.filePath(QStringLiteral("doc.xml")));
-    if (!file.open(QIODevice::WriteOnly))
-        return {-1, QStringLiteral("cannot write")};
-    file.write(text);
-    file.close();
-    QProcess lint;
-    lint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--nonet"),
-                                           QStringLiteral("--schema"), xsd, file.fileName()});
-    lint.waitForFinished(60000);
-    return {lint.exitCode(), QString::fromUtf8(lint.readAllStandardError())};
 }
 
 } // namespace
