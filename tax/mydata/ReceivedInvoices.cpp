@@ -124,19 +124,6 @@ void AddReceivedDocumentFields(TDataSet &table, TReceivedTableKind kind)
     }
 }
 
-void AddInvoiceLineFields(TDataSet &lines)
-{
-    lines.AddField(QStringLiteral("aa"), ftInteger);
-    for (const char *field : {"D_QUANTITY", "D_NETVALUE", "D_VATAMOUNT"})
-        lines.AddField(QLatin1String(field), ftFloat).SetDisplayFormat(QStringLiteral("0.00"));
-    lines.AddField(QStringLiteral("D_VATCATEGORY"), ftString, 4);
-    lines.AddField(QStringLiteral("VAT_CODE"), ftString, 4);
-    lines.AddField(QStringLiteral("D_VATEXEMPTIONCATEGORY"), ftString, 4);
-    lines.AddField(QStringLiteral("D_CLASSIFICATIONTYPE"), ftString, 12);
-    lines.AddField(QStringLiteral("D_CLASSIFICATIONCATEGORY"), ftString, 12);
-    lines.AddField(QStringLiteral("D_AMOUNT"), ftFloat).SetDisplayFormat(QStringLiteral("0.00"));
-}
-
 void AddClassificationRowFields(TDataSet &rows)
 {
     rows.AddField(QStringLiteral("D_LINE"), ftInteger);
@@ -291,30 +278,6 @@ void FillClassificationRows(TDataSet &rows, const TExpensesClassificationDetailD
 void FillClassificationRows(TDataSet &rows, const TIncomeClassificationDetailDataArr &lines)
 {
     FillReadBackRows(rows, lines);
-}
-
-void FillInvoiceLines(TDataSet &lines, const TInvoice &invoice)
-{
-    lines.Close();
-    lines.Open();
-    for (const TInvoiceDetails &line : invoice.invoiceDetails) {
-        lines.Append();
-        SetReceived(lines, "aa", line.lineNumber.toInt());
-        SetReceived(lines, "D_QUANTITY", XmlToFloat(line.quantity));
-        SetReceived(lines, "D_NETVALUE", XmlToFloat(line.netValue));
-        SetReceived(lines, "D_VATAMOUNT", XmlToFloat(line.vatAmount));
-        SetReceivedText(lines, "D_VATCATEGORY", line.vatCategory);
-        SetReceivedText(lines, "VAT_CODE", MyDataVatLetter(line.vatCategory));
-        SetReceivedText(lines, "D_VATEXEMPTIONCATEGORY", line.vatExemptionCategory);
-        if (!line.incomeClassification.empty()) {
-            const TIncomeClassification &first = line.incomeClassification.front();
-            SetReceivedText(lines, "D_CLASSIFICATIONTYPE", first.classificationType);
-            SetReceivedText(lines, "D_CLASSIFICATIONCATEGORY", first.classificationCategory);
-            SetReceived(lines, "D_AMOUNT", XmlToFloat(first.amount));
-        }
-        lines.Post();
-    }
-    lines.First();
 }
 
 TInvoiceExpensesClassification ClassificationFromRows(TDataSet &rows, const QString &invoiceMark)

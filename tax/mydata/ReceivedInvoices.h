@@ -22,8 +22,6 @@ QString MyDataVatLetter(const QString &vatCategory);
 
 // Declares the document table's fields (ReceiptMDS); the table is then opened.
 void AddReceivedDocumentFields(TDataSet &table, TReceivedTableKind kind);
-// Declares the invoice line table's fields (DetailsMDS).
-void AddInvoiceLineFields(TDataSet &lines);
 // Declares the classification table's fields (Details2MDS): two rows per invoice line.
 void AddClassificationRowFields(TDataSet &rows);
 
@@ -68,8 +66,6 @@ void FillDefaultClassificationRows(TDataSet &rows, const TInvoice &invoice,
 // platform, from its entries 0 and 1, with their names and amounts.
 void FillClassificationRows(TDataSet &rows, const TExpensesClassificationDetailDataArr &lines);
 void FillClassificationRows(TDataSet &rows, const TIncomeClassificationDetailDataArr &lines);
-// Empties the lines and adds one per invoice line (DetailsMDS).
-void FillInvoiceLines(TDataSet &lines, const TInvoice &invoice);
 
 // The classification of an invoice from the rows, taken two at a time: one line per
 // pair, its number from the first row, entry 0 from the first row and entry 1 from

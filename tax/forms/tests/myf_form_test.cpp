@@ -28,7 +28,7 @@ namespace {
 
 QString MyfFormSchema()
 {
-    return QStringLiteral(HESTOVA_TAX_FORMS_MYF_SCHEMA);
+    return QStringLiteral(HESTOVA_TAX_FORMS_MYDATA_DATA "/myf/packages.xsd");
 }
 
 } // namespace

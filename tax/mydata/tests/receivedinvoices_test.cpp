@@ -117,7 +117,6 @@ protected:
         AddReceivedDocumentFields(table, TReceivedTableKind::ExpenseClassification);
         table.Open();
         AddClassificationRowFields(rows);
-        AddInvoiceLineFields(lines);
         exec(QStringLiteral("INSERT INTO MYDATA_PAYMENTS (PMT_CODE, PMT_NAME) VALUES ('3', 'Μετρητά')"));
         exec(QStringLiteral("INSERT INTO MYDATA_INVOICETYPES (INV_CODE, INV_NAME) VALUES ('1.1', 'Τιμολόγιο Πώλησης')"));
         exec(QStringLiteral("INSERT INTO MYDATA_CLASSIFICATIONTYPE (CLT_CODE, CLT_NAME) VALUES ('E3_102_001', 'Αγορές')"));
@@ -132,7 +131,7 @@ protected:
         DataMod->IBTransaction.commitRetaining();
     }
 
-    TdxMemData table, rows, lines;
+    TdxMemData table, rows;
 };
 
 TEST_F(ReceivedInvoicesDb, ARowTakesTheAnswerTheNamesAndWhatMyDataHolds)
@@ -224,12 +223,6 @@ TEST_F(ReceivedInvoicesDb, ThreeLinesGiveSixDefaultRowsAndAValidDocumentOfZeroAm
     EXPECT_EQ(text.count(QLatin1String("<expensesClassificationDetailData>")), 6);
     EXPECT_EQ(text.count(QLatin1String("<ecls:amount>0.00</ecls:amount>")), 6);
     EXPECT_TRUE(text.contains(QLatin1String("<invoiceMark>400000004</invoiceMark>")));
-
-    FillInvoiceLines(lines, invoice);
-    QStringList letters;
-    for (lines.First(); !lines.Eof(); lines.Next())
-        letters << Text(lines, "VAT_CODE");
-    EXPECT_EQ(letters, (QStringList{QStringLiteral("Γ"), QStringLiteral("Γ-Ν"), QStringLiteral("Ε")}));
 }
 
 TEST_F(ReceivedInvoicesDb, EmptyDefaultsGiveEmptyCodesAndNames)
