@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -312,4 +313,28 @@ TEST_F(BooksWindowTest, TheFirstListWithAnEmptyMarkFetchesNothingAndShowsTheSend
     EXPECT_EQ(sendFormsShown, 1);
     EXPECT_TRUE(stub.Requests().empty());
     EXPECT_EQ(books->ReceiptMDS->RecordCount(), 0);
+}
+
+TEST_F(ReceivedWindowsTest, SavingTheDocumentTwiceWritesTheSameTextAndLeavesTheShownText)
+{
+    QTemporaryDir folder;
+    classifyFirst([&](TMyDataExpensesDetailsForm &dialog) {
+        dialog.PageControl1->setCurrentWidget(dialog.XmlPage);
+        const QString shown = dialog.Memo1->toPlainText();
+        QStringList proposed;
+        int saves = 0;
+        dialog.ChooseFile = [&](QWidget *, const QString &name) {
+            proposed << name;
+            return folder.filePath(QStringLiteral("exp%1.xml").arg(++saves));
+        };
+        dialog.SaveToolButtonClick();
+        dialog.SaveToolButtonClick();
+        EXPECT_EQ(proposed, (QStringList{QStringLiteral("EXP_ΤΔΑ17"), QStringLiteral("EXP_ΤΔΑ17")}));
+        QFile first(folder.filePath(QStringLiteral("exp1.xml"))), second(folder.filePath(QStringLiteral("exp2.xml")));
+        ASSERT_TRUE(first.open(QIODevice::ReadOnly) && second.open(QIODevice::ReadOnly));
+        const QByteArray written = first.readAll();
+        EXPECT_EQ(written, second.readAll());
+        EXPECT_EQ(QString::fromUtf8(written), shown);
+        EXPECT_EQ(dialog.Memo1->toPlainText(), shown);
+    });
 }
