@@ -93,7 +93,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CommandCase{"LatestPriceChanges", 12001, true}, CommandCase{"GiftVouchers", 40005, true},
                       CommandCase{"Branches", 70001, true}, CommandCase{"ItemFieldScenarios", 999003, true},
                       CommandCase{"SynchroSchedule", 71002, true}, CommandCase{"HeadOfficeParams", 999001, true},
-                      CommandCase{"SendDocuments", 210001, true}, CommandCase{"BooksSearch", 210004, false}),
+                      CommandCase{"SendDocuments", 210001, true}, CommandCase{"BooksSearch", 210004, true},
+                      CommandCase{"TableStatus", 760001, false}),
     [](const ::testing::TestParamInfo<CommandCase> &info) { return std::string(info.param.Name); });
 
 TEST_F(ProgramFormsTest, ReportButtonOpensTheRegisteredReportList)

@@ -4,10 +4,14 @@
 #include "AfmInfoForms.h"
 #include "BranchInfoParamForm.h"
 #include "CpvCodesForm.h"
+#include "MyDataBooksForm.h"
+#include "MyDataExpensesForm.h"
 #include "MyDataFrm.h"
 #include "MyDataPrm.h"
 #include "MyDataSendFrm.h"
 #include "MyDataService.h"
+#include "MyfForm.h"
+#include "MyfParamForm.h"
 
 #include <tax/mydata/MyDataTransmission.h>
 
@@ -17,6 +21,11 @@
 
 void RegisterTaxForms(TFormRegistry &registry)
 {
+    registry.Register(QStringLiteral("TMYFForm"), [] { return new TMYFForm; });
+    registry.Register(QStringLiteral("TMYFParamForm"), [] { return new TMYFParamForm; });
+    registry.Register(QStringLiteral("TMyDataExpensesForm"), [] { return new TMyDataExpensesForm; });
+    registry.Register(QStringLiteral("TMyDataIncomesForm"), [] { return new TMyDataIncomesForm; });
+    registry.Register(QStringLiteral("TMyData2Form"), [] { return new TMyData2Form; });
     registry.Register(QStringLiteral("TAFMInfoParamForm"), [] { return new TAFMInfoParamForm; });
     registry.Register(QStringLiteral("TBranchInfoParamForm"), [] { return new TBranchInfoParamForm; });
     registry.Register(QStringLiteral("TCustomerAfmForm"), [] { return new TCustomerAfmForm; });
