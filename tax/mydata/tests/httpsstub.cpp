@@ -74,6 +74,13 @@ THttpsStub::THttpsStub(const TTestCertificates &certificates)
                                                     QFile::encodeName(certificates.KeyFile()).constData()))
 {
     auto handler = [this](const httplib::Request &request, httplib::Response &response) {
+        std::function<void(const std::string &)> beforeAnswer;
+        {
+            std::lock_guard lock(m_mutex);
+            beforeAnswer = m_beforeAnswer;
+        }
+        if (beforeAnswer)
+            beforeAnswer(request.path);
         std::lock_guard lock(m_mutex);
         Request kept{request.method, request.target, request.body, {}};
         for (const auto &[name, value] : request.headers)
@@ -124,6 +131,12 @@ void THttpsStub::Script(const std::string &path, std::vector<std::pair<int, std:
 {
     std::lock_guard lock(m_mutex);
     m_scripts[path] = {std::move(replies), 0};
+}
+
+void THttpsStub::BeforeAnswer(std::function<void(const std::string &path)> hook)
+{
+    std::lock_guard lock(m_mutex);
+    m_beforeAnswer = std::move(hook);
 }
 
 std::vector<THttpsStub::Request> THttpsStub::Requests() const

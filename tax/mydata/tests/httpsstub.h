@@ -3,6 +3,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -52,6 +53,9 @@ public:
     // replies in turn, the last one again once they run out; other paths keep the
     // answer set by Answer.
     void Script(const std::string &path, std::vector<std::pair<int, std::string>> replies);
+    // Runs on the server's thread before each answer, with the request's path: a
+    // test may hold the answer back until its client side has done something.
+    void BeforeAnswer(std::function<void(const std::string &path)> hook);
     std::vector<Request> Requests() const;
 
 private:
@@ -63,4 +67,5 @@ private:
     int m_status = 200;
     std::string m_body;
     std::map<std::string, std::pair<std::vector<std::pair<int, std::string>>, std::size_t>> m_scripts;
+    std::function<void(const std::string &path)> m_beforeAnswer;
 };

@@ -209,6 +209,9 @@ TEST_F(ParochosProvider, SendPollsUntilTheStatusSaysDone)
         EXPECT_EQ(provider->SendInvoice(QStringLiteral("EXT-1"), json, error, response), c.result);
         EXPECT_EQ(RequestsTo("/api/get").size(), c.requests);
         EXPECT_EQ(error.ErrorCode, QLatin1String(c.errorCode));
+        if (error.ErrorCode == QLatin1String("999")) {
+            EXPECT_EQ(error.ErrorCategory, QStringLiteral("Communication error"));
+        }
         if (c.errorMessage) {
             EXPECT_EQ(error.ErrorMessage, QLatin1String(c.errorMessage));
         }

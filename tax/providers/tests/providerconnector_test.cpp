@@ -6,6 +6,8 @@
 
 #include <QTimer>
 
+#include <future>
+
 using ProviderConnector = ProviderStubTest;
 
 TEST_F(ProviderConnector, PostSendsTheBodyWithTheJsonHeadersAndTheCustomOnes)
@@ -17,11 +19,22 @@ TEST_F(ProviderConnector, PostSendsTheBodyWithTheJsonHeadersAndTheCustomOnes)
     TErrorRec error;
     QString response;
     const QByteArray body = QStringLiteral("{\"name\":\"Ήλιος – 5€\"}").toUtf8();
-    // The caller's events keep flowing while the worker posts.
-    bool eventsRan = false;
-    QTimer::singleShot(0, [&eventsRan] { eventsRan = true; });
+    // The stub holds its answer until the caller's events have run: a timer fires
+    // during the wait, and a second request through the same connector is refused.
+    std::promise<void> eventsRan;
+    std::shared_future<void> released = eventsRan.get_future().share();
+    stub->BeforeAnswer([released](const std::string &) { released.wait(); });
+    TErrorRec refused;
+    bool secondAccepted = true;
+    QTimer::singleShot(0, [&] {
+        QString ignored;
+        secondAccepted = connector.Post(stub->Url(QStringLiteral("api/send")), body, refused, ignored);
+        eventsRan.set_value();
+    });
     ASSERT_TRUE(connector.Post(stub->Url(QStringLiteral("api/send")), body, error, response));
-    EXPECT_TRUE(eventsRan);
+    stub->BeforeAnswer(nullptr);
+    EXPECT_FALSE(secondAccepted);
+    EXPECT_EQ(refused.ErrorCode, QStringLiteral("-1"));
     EXPECT_EQ(response, QStringLiteral("{\"ok\":1}"));
     EXPECT_TRUE(error.ErrorCode.isEmpty());
     const auto requests = RequestsTo("/api/send");
