@@ -46,7 +46,9 @@
 #include <tax/forms/AfmInfoForms.h>
 #include <tax/forms/MyDataSendFrm.h>
 #include <tax/forms/TaxForms.h>
+#include <tax/providers/InvProvider.h>
 #include <reports/windows/ReportWindowsRegistration.h>
+#include <shell/mainwindow/CommandLine.h>
 #include <shell/mainwindow/MainMenus.h>
 #include <shell/mainwindow/ParentForm.h>
 #include <shell/mainwindow/RemoteUpdateService.h>
@@ -105,6 +107,8 @@ void ComposeProgram()
     InstallTerminalsHooks();
     InstallStoreFormsHooks();
     InstallCashRegistersHooks();
+    RegisterInvProviders();
+    ProviderDebugLogSwitch() = [] { return ProviderLogSwitch(); };
     TerminalConnectorKind() = [] { return ParentForm ? ParentForm->ConnectorKind : 4; };
     RetailServiceHooks().UserFontSetting = [] { return ParentForm ? ParentForm->RetailFontSize.toInt() : 0; };
     BranchUpdateBusyHook() = [](bool busy) { if (ParentForm) ParentForm->BranchUpdateRunning = busy; };

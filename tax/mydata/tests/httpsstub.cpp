@@ -5,6 +5,8 @@
 
 #include <httplib.h>
 
+#include <algorithm>
+
 namespace {
 
 bool RunOpenssl(const QString &folder, const QStringList &arguments)
@@ -72,6 +74,13 @@ THttpsStub::THttpsStub(const TTestCertificates &certificates)
                                                     QFile::encodeName(certificates.KeyFile()).constData()))
 {
     auto handler = [this](const httplib::Request &request, httplib::Response &response) {
+        std::function<void(const std::string &)> beforeAnswer;
+        {
+            std::lock_guard lock(m_mutex);
+            beforeAnswer = m_beforeAnswer;
+        }
+        if (beforeAnswer)
+            beforeAnswer(request.path);
         std::lock_guard lock(m_mutex);
         Request kept{request.method, request.target, request.body, {}};
         for (const auto &[name, value] : request.headers)
@@ -87,6 +96,15 @@ THttpsStub::THttpsStub(const TTestCertificates &certificates)
             }
             response.status = reply.status;
             response.set_content(reply.body, "application/xml");
+            return;
+        }
+        const auto script = m_scripts.find(request.path);
+        if (script != m_scripts.end() && !script->second.first.empty()) {
+            auto &[replies, next] = script->second;
+            const auto &[status, body] = replies[std::min(next, replies.size() - 1)];
+            ++next;
+            response.status = status;
+            response.set_content(body, "application/json");
             return;
         }
         response.status = m_status;
@@ -125,6 +143,18 @@ void THttpsStub::Script(std::function<Reply(const Request &request)> script)
 {
     std::lock_guard lock(m_mutex);
     m_script = std::move(script);
+}
+
+void THttpsStub::Script(const std::string &path, std::vector<std::pair<int, std::string>> replies)
+{
+    std::lock_guard lock(m_mutex);
+    m_scripts[path] = {std::move(replies), 0};
+}
+
+void THttpsStub::BeforeAnswer(std::function<void(const std::string &path)> hook)
+{
+    std::lock_guard lock(m_mutex);
+    m_beforeAnswer = std::move(hook);
 }
 
 std::vector<THttpsStub::Request> THttpsStub::Requests() const

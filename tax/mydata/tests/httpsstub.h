@@ -60,6 +60,13 @@ public:
     // Answers every request through the script instead of the answer set last
     // (nullptr goes back to it). Runs on the server's thread.
     void Script(std::function<Reply(const Request &request)> script);
+    // Answers the requests of one path (the target without its query) with these
+    // replies in turn, the last one again once they run out; other paths keep the
+    // answer set by Answer.
+    void Script(const std::string &path, std::vector<std::pair<int, std::string>> replies);
+    // Runs on the server's thread before each answer, with the request's path: a
+    // test may hold the answer back until its client side has done something.
+    void BeforeAnswer(std::function<void(const std::string &path)> hook);
     std::vector<Request> Requests() const;
 
 private:
@@ -71,4 +78,6 @@ private:
     std::function<Reply(const Request &request)> m_script;
     int m_status = 200;
     std::string m_body;
+    std::map<std::string, std::pair<std::vector<std::pair<int, std::string>>, std::size_t>> m_scripts;
+    std::function<void(const std::string &path)> m_beforeAnswer;
 };
