@@ -84,7 +84,7 @@ TEST_F(AppInfoTest, NullsReadAsEmptyAndKeepTheirRow)
 
 TEST_F(AppInfoTest, SettersUpdateOrInsertAndCommit)
 {
-    SetAppInfoValue(QStringLiteral("DBVERSION"), QStringLiteral("1.960"));
+    SetAppInfoValue(QStringLiteral("DBVERSION"), QStringLiteral("1.964"));
     SetAppInfoValue(QStringLiteral("COMPANY_NAME"), QStringLiteral("Κατάστημα Α.Ε."));
     SetAppInfoData(QStringLiteral("TRIG_DOCSERIES"), QString(5000, u'Ω'));
     SetAppInfoInt(QStringLiteral("FiscalYearId"), 12);
@@ -92,7 +92,7 @@ TEST_F(AppInfoTest, SettersUpdateOrInsertAndCommit)
     const QDateTime date(QDate(2023, 12, 31), QTime(23, 59, 58));
     SetAppInfoDate(QStringLiteral("LAST_CLOSEDATE"), date);
 
-    EXPECT_EQ(GetAppInfoValue(QStringLiteral("DBVERSION"), {}), QStringLiteral("1.960"));
+    EXPECT_EQ(GetAppInfoValue(QStringLiteral("DBVERSION"), {}), QStringLiteral("1.964"));
     EXPECT_EQ(GetAppInfoValue(QStringLiteral("COMPANY_NAME"), {}), QStringLiteral("Κατάστημα Α.Ε."));
     EXPECT_EQ(GetAppInfoData(QStringLiteral("TRIG_DOCSERIES"), {}), QString(5000, u'Ω'));
     EXPECT_EQ(GetAppInfoInt(QStringLiteral("FiscalYearId"), 0), 13);
@@ -101,7 +101,7 @@ TEST_F(AppInfoTest, SettersUpdateOrInsertAndCommit)
     EXPECT_EQ(committedValue(db.path(), QStringLiteral("SELECT PRM_INT FROM APPINFO WHERE PRM_NAME = 'FiscalYearId'")).toInt(),
               13);
     EXPECT_EQ(committedValue(db.path(), QStringLiteral("SELECT PRM_VALUE FROM APPINFO WHERE PRM_NAME = 'DBVERSION'")).toString(),
-              QStringLiteral("1.960"));
+              QStringLiteral("1.964"));
 }
 
 TEST_F(AppInfoTest, AFailedStoreIsAbsorbed)
@@ -110,7 +110,7 @@ TEST_F(AppInfoTest, AFailedStoreIsAbsorbed)
     EXPECT_NO_THROW(SetAppInfoValue(QStringLiteral("NEWKEY"), tooLong));
     EXPECT_EQ(rowCount(QStringLiteral("NEWKEY")), 0);
     EXPECT_NO_THROW(SetAppInfoValue(QStringLiteral("DBVERSION"), tooLong));
-    EXPECT_EQ(GetAppInfoValue(QStringLiteral("DBVERSION"), {}), QStringLiteral("1.960"));
+    EXPECT_EQ(GetAppInfoValue(QStringLiteral("DBVERSION"), {}), QStringLiteral("1.964"));
     EXPECT_TRUE(DataMod->IBTransaction.isActive());
     // A key longer than the key column has no row and cannot get one: the default comes back.
     EXPECT_EQ(GetAppInfoValue(QString(50, u'K'), QStringLiteral("d")), QStringLiteral("d"));
@@ -121,7 +121,7 @@ TEST_F(AppInfoTest, LookupValueReadsOneValueOrResetsTheResult)
     QVariant value = QStringLiteral("old");
     EXPECT_TRUE(LookupValue(QStringLiteral("PRM_VALUE"), QStringLiteral("APPINFO"), QStringLiteral("PRM_NAME"),
                             QStringLiteral("DBVERSION"), value));
-    EXPECT_EQ(value.toString(), QStringLiteral("1.960"));
+    EXPECT_EQ(value.toString(), QStringLiteral("1.964"));
     EXPECT_TRUE(LookupValue(QStringLiteral("TEXT"), QStringLiteral("\"YESNO\""), QStringLiteral("BOOL"), QStringLiteral("T"),
                             value));
     EXPECT_EQ(value.toString(), QStringLiteral("Ναι"));
@@ -192,7 +192,7 @@ TEST_F(AppInfoTest, OnlyNamesAreAcceptedForTablesAndColumns)
     EXPECT_THROW(LookupValue(QStringLiteral("\"A\" B\""), app, name, key, value), fb::UsageError);
     EXPECT_THROW(NextCode(QStringLiteral("A*"), QStringLiteral("PRM_NAME)"), app, {}, 6), fb::UsageError);
     EXPECT_TRUE(LookupValue(QStringLiteral("\"PRM_VALUE\""), app, name, key, value));
-    EXPECT_EQ(value.toString(), QStringLiteral("1.960"));
+    EXPECT_EQ(value.toString(), QStringLiteral("1.964"));
 }
 
 TEST_F(AppInfoTest, NewGuidKeyGivesThirtyTwoHexDigits)

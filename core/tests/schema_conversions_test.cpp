@@ -87,11 +87,11 @@ TEST_F(SchemaConversionTest, UpgradesInTwoRunsAndResumesAfterTheStoredCheckpoint
     RecordingConvForm form;
     ASSERT_TRUE(form.RunConversion());
     EXPECT_TRUE(form.Messages.isEmpty()) << form.Messages.join(QLatin1Char('\n')).toStdString();
-    ASSERT_EQ(form.Reached.size(), 60);
+    ASSERT_EQ(form.Reached.size(), 64);
     EXPECT_EQ(form.Reached.first(), QStringLiteral("1.901"));
-    EXPECT_EQ(form.Reached.last(), QStringLiteral("1.960"));
+    EXPECT_EQ(form.Reached.last(), QStringLiteral("1.964"));
     EXPECT_EQ(form.AfterConversionCalls, 1);
-    EXPECT_EQ(StoredDbVersion(), QStringLiteral("1.960"));
+    EXPECT_EQ(StoredDbVersion(), QStringLiteral("1.964"));
     for (const QString &table : {QStringLiteral("CPVCODES"), QStringLiteral("PROSPECTUSEXCEL")}) {
         EXPECT_EQ(SelectOne(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :T"),
                             {{QStringLiteral("T"), table}})

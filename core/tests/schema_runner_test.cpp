@@ -42,9 +42,9 @@ TEST_F(SchemaRunnerTest, EmbeddedScriptRunsFromFirstToLastCheckpoint)
         if (line.startsWith(QLatin1Char('#')))
             markers.append(line.mid(1));
     }
-    ASSERT_EQ(markers.size(), 743);
+    ASSERT_EQ(markers.size(), 747);
     EXPECT_EQ(markers.first(), QStringLiteral("1.218"));
-    EXPECT_EQ(markers.last(), QStringLiteral("1.960"));
+    EXPECT_EQ(markers.last(), QStringLiteral("1.964"));
     EXPECT_TRUE(lines.contains(QStringLiteral("#1.300")));
     // Greek text survives the trip through code page 1253.
     EXPECT_TRUE(lines.join(QLatin1Char('\n')).contains(QStringLiteral("Ελλάδα")));
@@ -52,22 +52,22 @@ TEST_F(SchemaRunnerTest, EmbeddedScriptRunsFromFirstToLastCheckpoint)
 
 TEST_F(SchemaRunnerTest, UpToDateDatabaseRunsNothing)
 {
-    ASSERT_EQ(StoredDbVersion(), QStringLiteral("1.960"));
+    ASSERT_EQ(StoredDbVersion(), QStringLiteral("1.964"));
     EXPECT_TRUE(form.RunConversion());
     EXPECT_TRUE(form.Reached.isEmpty());
     EXPECT_EQ(form.AfterConversionCalls, 1);
     EXPECT_TRUE(form.Messages.isEmpty());
-    EXPECT_EQ(StoredDbVersion(), QStringLiteral("1.960"));
+    EXPECT_EQ(StoredDbVersion(), QStringLiteral("1.964"));
     // The main transaction is open again for the program.
     EXPECT_TRUE(DataMod->IBTransaction.isActive());
 }
 
 TEST_F(SchemaRunnerTest, DatabaseNewerThanScriptIsLeftAlone)
 {
-    SetStoredDbVersion(QStringLiteral("1.960"));
+    SetStoredDbVersion(QStringLiteral("1.964"));
     EXPECT_TRUE(form.RunConversion());
     EXPECT_TRUE(form.Reached.isEmpty());
-    EXPECT_EQ(StoredDbVersion(), QStringLiteral("1.960"));
+    EXPECT_EQ(StoredDbVersion(), QStringLiteral("1.964"));
 }
 
 TEST_F(SchemaRunnerTest, EmptyOrTooOldVersionIsRefused)

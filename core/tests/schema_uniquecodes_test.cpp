@@ -59,7 +59,7 @@ TEST_F(UniqueCodeUpgradeTest, KeysAreAddedWhereNoCodeIsStoredTwiceAndTheUpgradeN
     RecordingConvForm form;
     ASSERT_TRUE(form.RunConversion());
     EXPECT_TRUE(form.Messages.isEmpty()) << form.Messages.join(u'\n').toStdString();
-    EXPECT_EQ(form.Reached, (QStringList{u"1.957"_s, u"1.958"_s, u"1.959"_s, u"1.960"_s}));
+    EXPECT_EQ(form.Reached, (QStringList{u"1.957"_s, u"1.958"_s, u"1.959"_s, u"1.960"_s, u"1.961"_s, u"1.962"_s, u"1.963"_s, u"1.964"_s}));
     EXPECT_TRUE(hasKey(u"UNQ_ITEM_CODE"_s));
     EXPECT_FALSE(hasKey(u"UNQ_ACCOUNT_CODE"_s));
     EXPECT_EQ(fb::SelectValue(DataMod->IBTransaction, u"SELECT PRM_VALUE FROM APPINFO WHERE PRM_NAME = 'DBVERSION'"_s)
@@ -137,7 +137,7 @@ TEST_F(StockTotalKeyUpgradeTest, RowsStoredTwiceAreMergedAndTheKeyIsAdded)
     RecordingConvForm form;
     ASSERT_TRUE(form.RunConversion());
     EXPECT_TRUE(form.Messages.isEmpty()) << form.Messages.join(u'\n').toStdString();
-    EXPECT_EQ(form.Reached, (QStringList{u"1.958"_s, u"1.959"_s, u"1.960"_s}));
+    EXPECT_EQ(form.Reached, (QStringList{u"1.958"_s, u"1.959"_s, u"1.960"_s, u"1.961"_s, u"1.962"_s, u"1.963"_s, u"1.964"_s}));
     EXPECT_EQ(rows(), u"11:1:3:6:60;11:2:3:4:40;12:1:3:5:50"_s);
     EXPECT_TRUE(hasKey(u"UNQ_ITEMPTOTAL"_s));
     EXPECT_FALSE(fb::SelectValue(DataMod->IBTransaction,
