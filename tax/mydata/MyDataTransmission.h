@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class TMyDataSender;
+
+namespace fb {
+class Connection;
+}
+
+// The send modes of a series (DS_SENDMODE) that reach the platform.
+namespace MyDataSendMode {
+constexpr int AskYes = 1;
+constexpr int AskNo = 2;
+constexpr int Always = 3;
+} // namespace MyDataSendMode
+
+// What the road from a saved document to a stored mark needs from its caller:
+// where it runs and how it talks to the user.
+struct TMyDataSendContext
+{
+    fb::Connection *Connection = nullptr;
+    QString PcName;
+    int LoggedUserId = 0;
+    // "Created by " + this name in the invoice.
+    QString UserName;
+    // Asks "Να αποσταλεί το παραστατικό στην ΑΑΔΕ;" with Yes (or No) as the
+    // default button; true sends.
+    std::function<bool(bool yesDefault)> Ask;
+    // Shows the failed send (the sender holds the answer and its errors).
+    std::function<void(TMyDataSender &sender)> ShowFailure;
+    // The platform accepted but MYDATA could not be written: tells the user the mark.
+    std::function<void(const QString &text)> ShowStoreError;
+};
+
+struct TMyDataSendOutcome
+{
+    QString Mark, QrUrl;
+};
+
+// Builds the document's invoice and sends it as the mode says (1 ask with Yes, 2
+// ask with No, 3 without asking, anything else nothing); the mark and QR address
+// of an accepted send. The document's left-over journal lines are settled first:
+// a mark found there is returned instead of a second send. A failure is shown
+// through ShowFailure only when showFailure is set. An answer that is not XML
+// raises EMyDataError.
+TMyDataSendOutcome SendDocumentToMyData(int rcId, int rcPos, int userId, bool showFailure, int mode,
+                                        const TMyDataSendContext &context);
