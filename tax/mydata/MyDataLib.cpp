@@ -99,6 +99,8 @@ bool TMyData::Post(const QString &url, const QByteArray &body)
 
 bool TMyData::TakeAnswer(const THttpResult &result)
 {
+    if (AnswerArrived)
+        AnswerArrived(result.HttpStatus, result.Body);
     if (!result.Completed) {
         HandleError(result.Error, result.HttpStatus);
         return false;

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class THttpsClient;
@@ -27,6 +28,9 @@ public:
     // Prefix of every request, ending with "/".
     QString BaseUrl = QLatin1String(MyDataDefaultUrl);
     TResponseXML Response;
+    // Told of every request's outcome before its answer is read: the HTTP status
+    // (0 when no answer arrived) and the body (the answer journal keeps it).
+    std::function<void(int httpStatus, const QByteArray &body)> AnswerArrived;
 
     // Each returns true when the request completed; a transport failure or an
     // HTTP error status gives false with Status 3 and one error in Response.

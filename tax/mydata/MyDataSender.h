@@ -105,6 +105,8 @@ public:
     static QString DocumentKey(int rcId, int rcPos);
 
 private:
+    QString Classification(const QByteArray &xml, const QString &invoiceMark, int rcPos, int rcId, bool reject);
+
     struct Private;
     std::unique_ptr<Private> d;
     bool m_sendAllowed = false;

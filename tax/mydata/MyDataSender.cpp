@@ -1,0 +1,552 @@
+#include "MyDataSender.h"
+
+#include "EMyDataError.h"
+#include "MyDataLib.h"
+
+#include <core/appfolder.h>
+#include <core/data/AppInfo.h>
+#include <core/db/fbquery.h>
+#include <core/db/fbtransaction.h>
+#include <core/numbers/EConvertError.h>
+#include <core/security/SLib.h>
+#include <core/text/debugtrace.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QRegularExpression>
+
+namespace {
+
+// The operations the journal records.
+const QString OpSend = QStringLiteral("send");
+const QString OpCancel = QStringLiteral("cancel");
+const QString OpClassification = QStringLiteral("classification");
+const QString OpRejection = QStringLiteral("rejection");
+
+// The journal's field names.
+const QString FieldRcId = QStringLiteral("RC_ID");
+const QString FieldRcPos = QStringLiteral("RC_POS");
+const QString FieldUser = QStringLiteral("USER_ID");
+const QString FieldSeries = QStringLiteral("SERIES");
+const QString FieldNumber = QStringLiteral("NUMBER");
+const QString FieldDate = QStringLiteral("DATE");
+const QString FieldType = QStringLiteral("TYPE");
+const QString FieldIssuer = QStringLiteral("ISSUER_AFM");
+const QString FieldLastMark = QStringLiteral("LAST_MARK");
+const QString FieldMark = QStringLiteral("MARK");
+
+QString Tr(const char *text)
+{
+    return QCoreApplication::translate("MyDataSend", text);
+}
+
+TMyDataAnswer AnswerOf(const TResponseXML &response)
+{
+    return {response.InvoiceMark,      response.InvoiceUid,         response.QrUrl,
+            response.CancellationMark, response.ClassificationMark, response.CancellationDate};
+}
+
+QVariant TextOrNull(const QString &text)
+{
+    return text.isEmpty() ? QVariant() : QVariant(text);
+}
+
+// The uid element of a fetched invoice's XML.
+QString UidOf(const QString &sourceXml)
+{
+    static const QRegularExpression uid(QStringLiteral("<(?:\\w+:)?uid>\\s*([^<\\s]+)\\s*</"));
+    const QRegularExpressionMatch match = uid.match(sourceXml);
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
+} // namespace
+
+TMyDataSettings TMyDataSettings::Read()
+{
+    TMyDataSettings settings;
+    settings.UserName = GetAppInfoValue(QStringLiteral("MYDATA_USERNAME"), QString());
+    settings.Key = KeyFromStored(GetAppInfoValue(QStringLiteral("MYDATA_KEY"), QString()));
+    settings.Url = GetAppInfoValue(QStringLiteral("MYDATA_URL"), QLatin1String(MyDataDefaultUrl));
+    settings.AllowedPcs = GetAppInfoData(QStringLiteral("MYDATAPC"), QString());
+    return settings;
+}
+
+QString TMyDataSettings::StoredKey(const QString &key)
+{
+    return ScrambledPasswordText(key);
+}
+
+QString TMyDataSettings::KeyFromStored(const QString &stored)
+{
+    try {
+        return PasswordFromScrambledText(stored);
+    } catch (const EConvertError &) {
+        // A key stored by hand in clear is no scrambled text: it is no key.
+        return {};
+    }
+}
+
+bool MyDataPcAllowed(const QString &allowedPcs, const QString &pcName)
+{
+    const QString name = pcName.trimmed();
+    if (name.isEmpty())
+        return false;
+    const QStringList names = allowedPcs.split(QLatin1Char(','));
+    return std::any_of(names.begin(), names.end(), [&name](const QString &entry) {
+        return entry.trimmed().compare(name, Qt::CaseInsensitive) == 0;
+    });
+}
+
+QString MyDataNoRightsText()
+{
+    return Tr("Δεν υπάρχουν δικαιώματα αποστολής γι αυτόν τον υπολογιστή.");
+}
+
+struct TMyDataSender::Private
+{
+    Private(const TMyDataSettings &settings, fb::Connection &c)
+        : client(settings.UserName, settings.Key), connection(c),
+          journal(QDir(ProgramFolder()).filePath(JournalFileName()))
+    {
+        client.BaseUrl = settings.Url.isEmpty() ? QLatin1String(MyDataDefaultUrl) : settings.Url;
+        if (!client.BaseUrl.endsWith(QLatin1Char('/')))
+            client.BaseUrl += QLatin1Char('/');
+    }
+
+    // Runs one exchange with its journal line: begun before the request, the answer
+    // recorded when one arrives. A definite refusal closes the line; a line whose
+    // outcome is unknown (no answer, a server error, an unreadable answer) stays.
+    template<typename Call>
+    bool Exchange(const QString &operation, const QString &key, const QMap<QString, QString> &fields,
+                  QString &entryId, Call call)
+    {
+        try {
+            entryId = journal.Begin(operation, key, fields);
+        } catch (const std::exception &e) {
+            // Nothing goes out that the journal could not record.
+            client.ClearResponse();
+            client.HandleError(QString::fromUtf8(e.what()), 0);
+            return false;
+        }
+        int httpStatus = 0;
+        client.AnswerArrived = [this, &entryId, &httpStatus](int status, const QByteArray &body) {
+            httpStatus = status;
+            if (status > 0 && status < 500 && !body.isEmpty())
+                journal.RecordAnswer(entryId, body);
+        };
+        bool ok = false;
+        try {
+            ok = call();
+        } catch (...) {
+            client.AnswerArrived = nullptr;
+            throw;
+        }
+        client.AnswerArrived = nullptr;
+        const bool refused = (ok && client.Response.Status != MyDataSuccess) || (httpStatus >= 400 && httpStatus < 500);
+        if (refused)
+            journal.Finish(entryId);
+        return ok && client.Response.Status == MyDataSuccess;
+    }
+
+    TMyData client;
+    fb::Connection &connection;
+    TAnswerJournal journal;
+};
+
+TMyDataSender::TMyDataSender(const TMyDataSettings &settings, fb::Connection &connection, const QString &pcName)
+    : d(std::make_unique<Private>(settings, connection)), m_sendAllowed(MyDataPcAllowed(settings.AllowedPcs, pcName))
+{
+}
+
+TMyDataSender::~TMyDataSender() = default;
+
+TMyData &TMyDataSender::Client()
+{
+    return d->client;
+}
+
+const TResponseXML &TMyDataSender::Response() const
+{
+    return d->client.Response;
+}
+
+TAnswerJournal &TMyDataSender::Journal()
+{
+    return d->journal;
+}
+
+QString TMyDataSender::JournalFileName()
+{
+    return QStringLiteral("MYDATA.JOURNAL");
+}
+
+QString TMyDataSender::DocumentKey(int rcId, int rcPos)
+{
+    return QStringLiteral("%1/%2").arg(rcId).arg(rcPos);
+}
+
+bool TMyDataSender::SendInvoice(const QByteArray &xml, int rcId, int userId, int rcPos)
+{
+    SentMark.clear();
+    SentQrUrl.clear();
+    StoreError.clear();
+    if (!m_sendAllowed)
+        return false;
+    const QString key = DocumentKey(rcId, rcPos);
+    // A send of this document whose answer was lost may have reached the platform.
+    if (!d->journal.PendingFor(key).empty()) {
+        const QStringList marks = SettleJournal(key, true);
+        if (!marks.isEmpty()) {
+            SentMark = marks.last();
+            return true;
+        }
+    }
+
+    QMap<QString, QString> fields{{FieldRcId, QString::number(rcId)},
+                                  {FieldRcPos, QString::number(rcPos)},
+                                  {FieldUser, QString::number(userId)}};
+    {
+        fb::Transaction transaction(&d->connection);
+        transaction.setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("read"),
+                               QStringLiteral("nowait")});
+        auto row = fb::SelectRows(
+            transaction,
+            QStringLiteral("SELECT DS.DS_CODE, R.RC_NO, R.RC_DATE, DS.INV_CODE,"
+                           " CASE WHEN DS.INV_CODE = '14.1' THEN A.ACC_AFM"
+                           " ELSE (SELECT PRM_VALUE FROM APPINFO WHERE PRM_NAME = 'COMPANY_AFM') END,"
+                           " (SELECT PRM_VALUE FROM APPINFO WHERE PRM_NAME = 'LAST_MARK')"
+                           " FROM RECEIPT R LEFT JOIN DOCSERIES DS ON DS.DS_ID = R.DS_ID"
+                           " LEFT JOIN ACCOUNT A ON A.ACC_ID = R.ACC_ID WHERE R.RC_ID = :RC_ID AND R.RC_POS = :RC_POS"),
+            {{QStringLiteral("RC_ID"), rcId}, {QStringLiteral("RC_POS"), rcPos}});
+        if (row->next()) {
+            fields.insert(FieldSeries, row->asString(0).trimmed());
+            fields.insert(FieldNumber, row->asString(1).trimmed());
+            fields.insert(FieldDate, row->asDate(2).toString(Qt::ISODate));
+            fields.insert(FieldType, row->asString(3).trimmed());
+            fields.insert(FieldIssuer, row->asString(4).trimmed());
+            fields.insert(FieldLastMark, row->asString(5).trimmed());
+        }
+        row->close();
+        transaction.commit();
+    }
+
+    QString entryId;
+    const bool accepted =
+        d->Exchange(OpSend, key, fields, entryId, [this, &xml] { return d->client.SendInvoices(xml); });
+    if (!accepted)
+        return false;
+    AddDebugTrace(QStringLiteral("mdSendInvoice"), QStringLiteral("Success"));
+    SentMark = d->client.Response.InvoiceMark;
+    SentQrUrl = d->client.Response.QrUrl;
+    if (StoreResult(AnswerOf(d->client.Response), rcId, rcPos, userId, false))
+        d->journal.Finish(entryId);
+    return true;
+}
+
+bool TMyDataSender::CancelInvoice(const QString &mark, int rcPos, int rcId)
+{
+    StoreError.clear();
+    if (!m_sendAllowed)
+        return false;
+    const QString key = DocumentKey(rcId, rcPos);
+    if (!d->journal.PendingFor(key).empty())
+        SettleJournal(key, true);
+    QString entryId;
+    const bool accepted = d->Exchange(OpCancel, key,
+                                      {{FieldRcId, QString::number(rcId)},
+                                       {FieldRcPos, QString::number(rcPos)},
+                                       {FieldUser, QString::number(LoggedUserId)},
+                                       {FieldMark, mark}},
+                                      entryId, [this, &mark] { return d->client.CancelInvoice(mark); });
+    if (!accepted)
+        return false;
+    TMyDataAnswer answer = AnswerOf(d->client.Response);
+    if (answer.InvoiceMark.isEmpty())
+        answer.InvoiceMark = mark;
+    if (StoreResult(answer, rcId, rcPos, 0, true))
+        d->journal.Finish(entryId);
+    return true;
+}
+
+QString TMyDataSender::SendExpensesClassification(const QByteArray &xml, const QString &invoiceMark, int rcPos,
+                                                  int rcId)
+{
+    return Classification(xml, invoiceMark, rcPos, rcId, false);
+}
+
+QString TMyDataSender::RejectExpensesClassification(const QByteArray &xml, const QString &invoiceMark, int rcPos,
+                                                    int rcId)
+{
+    return Classification(xml, invoiceMark, rcPos, rcId, true);
+}
+
+QString TMyDataSender::Classification(const QByteArray &xml, const QString &invoiceMark, int rcPos, int rcId,
+                                      bool reject)
+{
+    StoreError.clear();
+    if (!m_sendAllowed)
+        return {};
+    const QString key = DocumentKey(rcId, rcPos);
+    if (!d->journal.PendingFor(key).empty())
+        SettleJournal(key, true);
+    QString entryId;
+    const bool accepted =
+        d->Exchange(reject ? OpRejection : OpClassification, key,
+                    {{FieldRcId, QString::number(rcId)}, {FieldRcPos, QString::number(rcPos)},
+                     {FieldUser, QStringLiteral("0")}, {FieldMark, invoiceMark}},
+                    entryId, [this, &xml] { return d->client.SendExpensesClassification(xml); });
+    // The stored row carries the purchase document's platform mark.
+    d->client.Response.InvoiceMark = invoiceMark;
+    if (!accepted)
+        return {};
+    if (StoreResult(AnswerOf(d->client.Response), rcId, rcPos, 0, reject))
+        d->journal.Finish(entryId);
+    return d->client.Response.ClassificationMark;
+}
+
+namespace {
+
+// A fetch: the output emptied, the paging of a new mark reset, the reader run on status 0.
+template<typename Result, typename Request, typename Reader>
+Result MyDataFetch(TMyData &client, bool allowed, bool &hasMore, Request request, Reader reader)
+{
+    hasMore = false;
+    if (!allowed)
+        return {};
+    client.Response.HasMore = false;
+    if (!request() || client.Response.Status != MyDataSuccess)
+        return {};
+    Result result = reader(client.Response);
+    hasMore = client.Response.HasMore;
+    return result;
+}
+
+} // namespace
+
+TInvoices TMyDataSender::FetchTransmittedInvoices(const QString &mark)
+{
+    if (mark.isEmpty()) {
+        HasMore = false;
+        return {};
+    }
+    return MyDataFetch<TInvoices>(
+        d->client, m_sendAllowed, HasMore, [&] { return d->client.RequestTransmittedDocs(mark); },
+        [](const TResponseXML &r) { return r.ParseInvoices(); });
+}
+
+TInvoices TMyDataSender::FetchInvoices(const QString &mark)
+{
+    return MyDataFetch<TInvoices>(
+        d->client, m_sendAllowed, HasMore, [&] { return d->client.RequestDocs(mark); },
+        [](const TResponseXML &r) { return r.ParseInvoices(); });
+}
+
+TCancels TMyDataSender::FetchCancelledInvoices(const QString &mark)
+{
+    return MyDataFetch<TCancels>(
+        d->client, m_sendAllowed, HasMore, [&] { return d->client.RequestTransmittedDocs(mark); },
+        [](const TResponseXML &r) { return r.ParseCancelledInvoices(); });
+}
+
+TInvoiceExpensesClassifications TMyDataSender::FetchExpensesClassifications(const QString &mark)
+{
+    return MyDataFetch<TInvoiceExpensesClassifications>(
+        d->client, m_sendAllowed, HasMore, [&] { return d->client.RequestDocs(mark); },
+        [](const TResponseXML &r) { return r.ParseExpensesClassifications(); });
+}
+
+TInvoiceIncomeClassifications TMyDataSender::FetchIncomeClassifications(const QString &mark)
+{
+    return MyDataFetch<TInvoiceIncomeClassifications>(
+        d->client, m_sendAllowed, HasMore, [&] { return d->client.RequestTransmittedDocs(mark); },
+        [](const TResponseXML &r) { return r.ParseIncomeClassifications(); });
+}
+
+bool TMyDataSender::StoreResult(const TMyDataAnswer &answer, int rcId, int rcPos, int userId, bool cancelMode)
+{
+    fb::Transaction transaction(&d->connection);
+    QStringList params{QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("write")};
+    if (LockTimeoutSeconds > 0)
+        params << QStringLiteral("wait") << QStringLiteral("lock_timeout=%1").arg(LockTimeoutSeconds);
+    else
+        params << QStringLiteral("nowait");
+    transaction.setParams(params);
+    const QString trace = cancelMode ? QStringLiteral("mdUpdate") : QStringLiteral("mdInsert");
+    try {
+        // FindRow.
+        QVariant myId;
+        if (rcId != 0 && rcPos != 0)
+            myId = fb::SelectValue(transaction,
+                                   QStringLiteral("SELECT FIRST 1 MY_ID FROM MYDATA WHERE RC_ID = :RC_ID AND "
+                                                  "RC_POS = :RC_POS"),
+                                   {{QStringLiteral("RC_ID"), rcId}, {QStringLiteral("RC_POS"), rcPos}});
+        const QDateTime now = QDateTime::currentDateTime();
+        if (!myId.isValid() || myId.isNull()) {
+            AddDebugTrace(QStringLiteral("mdInsert"), answer.InvoiceMark);
+            fb::Query insert(&transaction,
+                             QStringLiteral("INSERT INTO MYDATA (MY_ID, MY_DATE, MY_TIME, USER_ID, RC_ID, RC_POS, "
+                                            "MY_MARK, MY_UID, MY_CANCELATIONMARK, MY_CANCELATIONDATE, MY_METHOD, "
+                                            "MY_CLASSIFICATIONMARK, MY_CANCELATIONUSER, MY_QRURL) VALUES "
+                                            "(GEN_ID(MYDATA_SEQ, 1), :MY_DATE, :MY_TIME, :USER_ID, :RC_ID, :RC_POS, "
+                                            ":MY_MARK, :MY_UID, :MY_CANCELATIONMARK, :MY_CANCELATIONDATE, :MY_METHOD, "
+                                            ":MY_CLASSIFICATIONMARK, NULL, :MY_QRURL)"));
+            insert.setParam(QStringLiteral("MY_DATE"), now.date());
+            insert.setParam(QStringLiteral("MY_TIME"), now.time());
+            // No user (a classification's row) is written as none: USERS has no id 0.
+            insert.setParam(QStringLiteral("USER_ID"), userId > 0 ? QVariant(userId) : QVariant());
+            insert.setParam(QStringLiteral("RC_ID"), rcId);
+            insert.setParam(QStringLiteral("RC_POS"), rcPos);
+            insert.setParam(QStringLiteral("MY_MARK"), answer.InvoiceMark);
+            insert.setParam(QStringLiteral("MY_UID"), TextOrNull(answer.InvoiceUid));
+            insert.setParam(QStringLiteral("MY_CANCELATIONMARK"), TextOrNull(answer.CancellationMark));
+            const QDate cancelled = XmlToDate(answer.CancellationDate);
+            insert.setParam(QStringLiteral("MY_CANCELATIONDATE"), cancelled.isValid() ? QVariant(cancelled) : QVariant());
+            insert.setParam(QStringLiteral("MY_METHOD"), cancelMode ? 1 : 0);
+            insert.setParam(QStringLiteral("MY_CLASSIFICATIONMARK"), TextOrNull(answer.ClassificationMark));
+            insert.setParam(QStringLiteral("MY_QRURL"), answer.QrUrl);
+            insert.execute();
+        } else if (cancelMode) {
+            AddDebugTrace(QStringLiteral("mdUpdate"), answer.CancellationMark);
+            fb::Query update(&transaction,
+                             QStringLiteral("UPDATE MYDATA SET MY_CANCELATIONMARK = :MY_CANCELATIONMARK, "
+                                            "MY_CANCELATIONDATE = :MY_CANCELATIONDATE, MY_CANCELATIONUSER = :USER_ID "
+                                            "WHERE MY_ID = :MY_ID"));
+            update.setParam(QStringLiteral("MY_CANCELATIONMARK"), answer.CancellationMark);
+            update.setParam(QStringLiteral("MY_CANCELATIONDATE"), now.date());
+            update.setParam(QStringLiteral("USER_ID"), LoggedUserId > 0 ? QVariant(LoggedUserId) : QVariant());
+            update.setParam(QStringLiteral("MY_ID"), myId);
+            update.execute();
+        } else {
+            AddDebugTrace(QStringLiteral("mdUpdate"), answer.InvoiceMark);
+            fb::Query update(&transaction,
+                             QStringLiteral("UPDATE MYDATA SET MY_DATE = :MY_DATE, MY_TIME = :MY_TIME, "
+                                            "USER_ID = :USER_ID, MY_MARK = :MY_MARK, MY_UID = :MY_UID, "
+                                            "MY_CLASSIFICATIONMARK = :MY_CLASSIFICATIONMARK, MY_METHOD = 0, "
+                                            "MY_QRURL = :MY_QRURL WHERE MY_ID = :MY_ID"));
+            update.setParam(QStringLiteral("MY_DATE"), now.date());
+            update.setParam(QStringLiteral("MY_TIME"), now.time());
+            update.setParam(QStringLiteral("USER_ID"), LoggedUserId > 0 ? QVariant(LoggedUserId) : QVariant());
+            update.setParam(QStringLiteral("MY_MARK"), answer.InvoiceMark);
+            update.setParam(QStringLiteral("MY_UID"), TextOrNull(answer.InvoiceUid));
+            update.setParam(QStringLiteral("MY_CLASSIFICATIONMARK"), TextOrNull(answer.ClassificationMark));
+            update.setParam(QStringLiteral("MY_QRURL"), answer.QrUrl);
+            update.setParam(QStringLiteral("MY_ID"), myId);
+            update.execute();
+        }
+        if (!cancelMode && !answer.InvoiceUid.isEmpty()) {
+            fb::Query lastMark(&transaction,
+                               QStringLiteral("UPDATE OR INSERT INTO APPINFO (PRM_NAME, PRM_VALUE) "
+                                              "VALUES ('LAST_MARK', :MARK) MATCHING (PRM_NAME)"));
+            lastMark.setParam(QStringLiteral("MARK"), answer.InvoiceMark);
+            lastMark.execute();
+        }
+        transaction.commit();
+        return true;
+    } catch (const std::exception &e) {
+        const QString message = QString::fromUtf8(e.what());
+        AddDebugTrace(trace, message);
+        if (transaction.isActive())
+            transaction.rollback();
+        const QString mark = cancelMode ? answer.CancellationMark : answer.InvoiceMark;
+        StoreError = Tr("Η ΑΑΔΕ δέχτηκε το παραστατικό με Μ.ΑΡ.Κ. %1, αλλά η αποθήκευσή του απέτυχε:\n%2\n"
+                        "Το αποτέλεσμα κρατήθηκε και θα αποθηκευτεί στην επόμενη εκκίνηση.")
+                         .arg(mark, message);
+        return false;
+    }
+}
+
+QStringList TMyDataSender::SettleJournal(const QString &documentKey, bool network)
+{
+    QStringList marks;
+    const std::vector<TAnswerJournal::TEntry> entries =
+        documentKey.isEmpty() ? d->journal.Pending() : d->journal.PendingFor(documentKey);
+    for (const TAnswerJournal::TEntry &entry : entries) {
+        const int rcId = entry.Fields.value(FieldRcId).toInt();
+        const int rcPos = entry.Fields.value(FieldRcPos).toInt();
+        const int userId = entry.Fields.value(FieldUser).toInt();
+        const bool cancel = entry.Operation == OpCancel || entry.Operation == OpRejection;
+        bool readable = false;
+        TResponseXML answer;
+        if (entry.Answered) {
+            try {
+                answer.LoadXml(entry.Answer);
+                answer.ParseResponse();
+                readable = true;
+            } catch (const EMyDataError &) {
+            }
+        }
+        if (readable) {
+            if (answer.Status != MyDataSuccess) {
+                d->journal.Finish(entry.Id);
+                continue;
+            }
+            TMyDataAnswer stored = AnswerOf(answer);
+            if (entry.Operation == OpClassification || entry.Operation == OpRejection
+                || (entry.Operation == OpCancel && stored.InvoiceMark.isEmpty()))
+                stored.InvoiceMark = entry.Fields.value(FieldMark);
+            if (StoreResult(stored, rcId, rcPos, userId, cancel)) {
+                d->journal.Finish(entry.Id);
+                if (entry.Operation == OpSend)
+                    marks << stored.InvoiceMark;
+            }
+            continue;
+        }
+        if (!network)
+            continue;
+        if (entry.Operation != OpSend) {
+            // The user repeats a cancellation or classification whose answer was lost.
+            d->journal.Finish(entry.Id);
+            continue;
+        }
+        // A send without answer: did the platform take it? Look among this user's
+        // documents from the last mark stored before it.
+        QString lastMark = entry.Fields.value(FieldLastMark).trimmed();
+        if (lastMark.isEmpty())
+            lastMark = QStringLiteral("0");
+        bool completed = true;
+        const TInvoice *match = nullptr;
+        TInvoices page;
+        d->client.Response.NextPartitionKey.clear();
+        d->client.Response.NextRowKey.clear();
+        d->client.Response.HasMore = false;
+        do {
+            try {
+                if (!d->client.RequestTransmittedDocs(lastMark) || d->client.Response.Status != MyDataSuccess) {
+                    completed = false;
+                    break;
+                }
+                page = d->client.Response.ParseInvoices();
+            } catch (const std::exception &) {
+                completed = false;
+                break;
+            }
+            const auto found = std::find_if(page.begin(), page.end(), [&entry](const TInvoice &invoice) {
+                return !invoice.mark.isEmpty() && invoice.issuer.vatNumber == entry.Fields.value(FieldIssuer)
+                    && invoice.invoiceHeader.series == entry.Fields.value(FieldSeries)
+                    && invoice.invoiceHeader.aa == entry.Fields.value(FieldNumber)
+                    && invoice.invoiceHeader.issueDate == entry.Fields.value(FieldDate)
+                    && invoice.invoiceHeader.invoiceType == entry.Fields.value(FieldType);
+            });
+            if (found != page.end()) {
+                match = &*found;
+                break;
+            }
+        } while (d->client.Response.HasMore);
+        d->client.Response.NextPartitionKey.clear();
+        d->client.Response.NextRowKey.clear();
+        if (!completed)
+            continue; // the platform could not be asked: the line waits for the next time
+        if (!match) {
+            d->journal.Finish(entry.Id);
+            continue;
+        }
+        TMyDataAnswer stored;
+        stored.InvoiceMark = match->mark;
+        stored.InvoiceUid = UidOf(match->sourceXml);
+        if (StoreResult(stored, rcId, rcPos, userId, false)) {
+            d->journal.Finish(entry.Id);
+            marks << stored.InvoiceMark;
+        }
+    }
+    return marks;
+}
