@@ -64,7 +64,7 @@ TEST_F(UniqueCodeUpgradeTest, KeysAreAddedWhereNoCodeIsStoredTwiceAndTheUpgradeN
     EXPECT_FALSE(hasKey(u"UNQ_ACCOUNT_CODE"_s));
     EXPECT_EQ(fb::SelectValue(DataMod->IBTransaction, u"SELECT PRM_VALUE FROM APPINFO WHERE PRM_NAME = 'DBVERSION'"_s)
                   .toString(),
-              u"1.960"_s);
+              u"1.964"_s);
     EXPECT_EQ(fb::SelectValue(DataMod->IBTransaction, u"SELECT COUNT(*) FROM ACCOUNT WHERE ACC_CODE = 'C001'"_s).toInt(),
               2);
     EXPECT_THROW(addItem(904, u"1001"_s), fb::DatabaseError);
@@ -160,7 +160,7 @@ TEST_F(ReceiptStateIndexUpgradeTest, TheIndexIsAddedWhereItIsMissing)
     RecordingConvForm form;
     ASSERT_TRUE(form.RunConversion());
     EXPECT_TRUE(form.Messages.isEmpty()) << form.Messages.join(u'\n').toStdString();
-    EXPECT_EQ(form.Reached, QStringList{u"1.960"_s});
+    EXPECT_EQ(form.Reached, (QStringList{u"1.960"_s, u"1.961"_s, u"1.962"_s, u"1.963"_s, u"1.964"_s}));
     if (!DataMod->IBTransaction.isActive())
         DataMod->IBTransaction.start();
     EXPECT_EQ(fb::SelectValue(DataMod->IBTransaction,
@@ -169,6 +169,24 @@ TEST_F(ReceiptStateIndexUpgradeTest, TheIndexIsAddedWhereItIsMissing)
                               u"ORDER BY RDB$FIELD_POSITION)"_s)
                   .toString(),
               u"DS_ID,RC_STATE"_s);
+}
+
+// The UBL codes of the myDATA code tables (read by the provider's invoice JSON) are
+// added to a database of 1.960 and left alone where they are already.
+TEST_F(ReceiptStateIndexUpgradeTest, TheUblColumnsOfTheCodeTablesAreAddedOnce)
+{
+    DataMod->ExecSQL(u"ALTER TABLE MYDATA_INVOICETYPES DROP INV_UBL"_s, true);
+    DataMod->ExecSQL(u"UPDATE APPINFO SET PRM_VALUE = '1.960' WHERE PRM_NAME = 'DBVERSION'"_s, true);
+    RecordingConvForm form;
+    ASSERT_TRUE(form.RunConversion());
+    EXPECT_TRUE(form.Messages.isEmpty()) << form.Messages.join(u'\n').toStdString();
+    if (!DataMod->IBTransaction.isActive())
+        DataMod->IBTransaction.start();
+    EXPECT_EQ(fb::SelectValue(DataMod->IBTransaction,
+                              u"SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$FIELD_NAME IN "
+                              u"('INV_UBL', 'VEX_UBL', 'MSU_UBL', 'FCT_UBL')"_s)
+                  .toInt(),
+              4);
 }
 
 } // namespace
