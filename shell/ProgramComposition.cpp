@@ -15,6 +15,7 @@
 #include <devices/terminals/TerminalsRegistration.h>
 #include <documents/forms/Doc2PendTrasform.h>
 #include <documents/forms/DocumentsRegistration.h>
+#include <documents/model/DocumentTransmission.h>
 #include <exchange/branches/BrUpdateForm.h>
 #include <exchange/branches/BranchesRegistration.h>
 #include <exchange/branches/HestovaConnection.h>
@@ -39,8 +40,11 @@
 #include <reports/forms/ReportFormsRegistration.h>
 #include <framework/printing/printers/PrinterForms.h>
 #include <reports/engine/ReportsRegistration.h>
+#include <tax/forms/ProviderEntryPoints.h>
 #include <tax/forms/TaxForms.h>
+#include <tax/providers/InvProvider.h>
 #include <reports/windows/ReportWindowsRegistration.h>
+#include <shell/mainwindow/CommandLine.h>
 #include <shell/mainwindow/MainMenus.h>
 #include <shell/mainwindow/ParentForm.h>
 #include <shell/mainwindow/RemoteUpdateService.h>
@@ -100,6 +104,14 @@ void ComposeProgram()
     InstallCashRegistersHooks();
     TerminalConnectorKind() = [] { return ParentForm ? ParentForm->ConnectorKind : 4; };
     RetailServiceHooks().UserFontSetting = [] { return ParentForm ? ParentForm->RetailFontSize.toInt() : 0; };
+    DocumentTransmission().SendDocumentToProvider = [](const QString &key, const TTransmissionRequest &request) {
+        const TProviderSendResult sent = SendDocumentToProvider(key, request.RcId, request.RcPos, request.ShowFailures,
+                                                                request.Mode, request.Operator.toInt());
+        return TProviderResult{sent.AuthenticationCode, sent.Uid, sent.QrCode, sent.Mark};
+    };
+    DocumentTransmission().ProviderUploadDocumentFile = &ProviderUploadDocumentFile;
+    RetailServiceHooks().ProviderRequestPayment = &ProviderRequestTillPayment;
+    ProviderDebugLogSwitch() = &ProviderLogSwitch;
     BranchUpdateBusyHook() = [](bool busy) { if (ParentForm) ParentForm->BranchUpdateRunning = busy; };
     BranchUpdatePendingPreparation() = [](QWidget *parent) { RunTransferCopy(parent); };
     InstallReportFormsHooks();

@@ -1,8 +1,15 @@
 #include "TaxForms.h"
 
+#include "ProviderFrm.h"
+#include "ProviderPrm.h"
+
+#include <tax/providers/InvProvider.h>
+
 #include <framework/recordforms/ProjClss.h>
 
 void RegisterTaxForms(TFormRegistry &registry)
 {
-    (void)registry;
+    RegisterInvProviders();
+    registry.Register(QStringLiteral("TProviderForm"), [] { return new TProviderForm; });
+    registry.Register(QStringLiteral("TProviderParamForm"), [] { return new TProviderParamForm; });
 }

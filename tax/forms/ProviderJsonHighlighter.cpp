@@ -1,0 +1,40 @@
+#include "ProviderJsonHighlighter.h"
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+#include <QTextCharFormat>
+
+TProviderJsonHighlighter::TProviderJsonHighlighter(QTextDocument *document)
+    : QSyntaxHighlighter(document)
+{
+}
+
+void TProviderJsonHighlighter::highlightBlock(const QString &text)
+{
+    static const QRegularExpression literal(QStringLiteral("\\b(true|false|null)\\b|-?\\b\\d+(\\.\\d+)?\\b"));
+    static const QRegularExpression quoted(QStringLiteral("\"(?:[^\"\\\\]|\\\\.)*\"(\\s*:)?"));
+    QTextCharFormat number;
+    number.setForeground(QColor(0x80, 0x00, 0x80));
+    QTextCharFormat name;
+    name.setForeground(Qt::darkBlue);
+    name.setFontWeight(QFont::Bold);
+    QTextCharFormat string;
+    string.setForeground(Qt::darkRed);
+    for (auto it = literal.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        setFormat(int(match.capturedStart()), int(match.capturedLength()), number);
+    }
+    for (auto it = quoted.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        const bool member = match.capturedLength(1) > 0;
+        setFormat(int(match.capturedStart()), int(match.capturedLength(0) - match.capturedLength(1)),
+                  member ? name : string);
+    }
+}
+
+QString CaretPositionText(int line, int column)
+{
+    return QCoreApplication::translate("TProviderDetailsForm", " Σειρά:%1  Στήλη:%2")
+        .arg(line, 4)
+        .arg(column, 4);
+}
