@@ -102,6 +102,8 @@ void ComposeProgram()
     InstallTerminalsHooks();
     InstallStoreFormsHooks();
     InstallCashRegistersHooks();
+    RegisterInvProviders();
+    ProviderDebugLogSwitch() = [] { return ProviderLogSwitch(); };
     TerminalConnectorKind() = [] { return ParentForm ? ParentForm->ConnectorKind : 4; };
     RetailServiceHooks().UserFontSetting = [] { return ParentForm ? ParentForm->RetailFontSize.toInt() : 0; };
     DocumentTransmission().SendDocumentToProvider = [](const QString &key, const TTransmissionRequest &request) {

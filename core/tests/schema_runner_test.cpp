@@ -64,10 +64,10 @@ TEST_F(SchemaRunnerTest, UpToDateDatabaseRunsNothing)
 
 TEST_F(SchemaRunnerTest, DatabaseNewerThanScriptIsLeftAlone)
 {
-    SetStoredDbVersion(QStringLiteral("1.964"));
+    SetStoredDbVersion(QStringLiteral("1.965"));
     EXPECT_TRUE(form.RunConversion());
     EXPECT_TRUE(form.Reached.isEmpty());
-    EXPECT_EQ(StoredDbVersion(), QStringLiteral("1.964"));
+    EXPECT_EQ(StoredDbVersion(), QStringLiteral("1.965"));
 }
 
 TEST_F(SchemaRunnerTest, EmptyOrTooOldVersionIsRefused)

@@ -5,6 +5,8 @@
 
 #include <httplib.h>
 
+#include <algorithm>
+
 namespace {
 
 bool RunOpenssl(const QString &folder, const QStringList &arguments)
@@ -77,6 +79,15 @@ THttpsStub::THttpsStub(const TTestCertificates &certificates)
         for (const auto &[name, value] : request.headers)
             kept.headers.emplace(name, value);
         m_requests.push_back(std::move(kept));
+        const auto script = m_scripts.find(request.path);
+        if (script != m_scripts.end() && !script->second.first.empty()) {
+            auto &[replies, next] = script->second;
+            const auto &[status, body] = replies[std::min(next, replies.size() - 1)];
+            ++next;
+            response.status = status;
+            response.set_content(body, "application/json");
+            return;
+        }
         response.status = m_status;
         response.set_content(m_body, "application/xml");
     };
@@ -107,6 +118,12 @@ void THttpsStub::Answer(int status, const std::string &body)
     std::lock_guard lock(m_mutex);
     m_status = status;
     m_body = body;
+}
+
+void THttpsStub::Script(const std::string &path, std::vector<std::pair<int, std::string>> replies)
+{
+    std::lock_guard lock(m_mutex);
+    m_scripts[path] = {std::move(replies), 0};
 }
 
 std::vector<THttpsStub::Request> THttpsStub::Requests() const

@@ -48,6 +48,10 @@ public:
     int Port() const { return m_port; }
     QString Url(const QString &path = {}) const;
     void Answer(int status, const std::string &body);
+    // Answers the requests of one path (the target without its query) with these
+    // replies in turn, the last one again once they run out; other paths keep the
+    // answer set by Answer.
+    void Script(const std::string &path, std::vector<std::pair<int, std::string>> replies);
     std::vector<Request> Requests() const;
 
 private:
@@ -58,4 +62,5 @@ private:
     std::vector<Request> m_requests;
     int m_status = 200;
     std::string m_body;
+    std::map<std::string, std::pair<std::vector<std::pair<int, std::string>>, std::size_t>> m_scripts;
 };
