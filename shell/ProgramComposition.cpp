@@ -113,7 +113,6 @@ void ComposeProgram()
     };
     DocumentTransmission().ProviderUploadDocumentFile = &ProviderUploadDocumentFile;
     RetailServiceHooks().ProviderRequestPayment = &ProviderRequestTillPayment;
-    ProviderDebugLogSwitch() = &ProviderLogSwitch;
     BranchUpdateBusyHook() = [](bool busy) { if (ParentForm) ParentForm->BranchUpdateRunning = busy; };
     BranchUpdatePendingPreparation() = [](QWidget *parent) { RunTransferCopy(parent); };
     InstallReportFormsHooks();

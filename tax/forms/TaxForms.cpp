@@ -3,13 +3,10 @@
 #include "ProviderFrm.h"
 #include "ProviderPrm.h"
 
-#include <tax/providers/InvProvider.h>
-
 #include <framework/recordforms/ProjClss.h>
 
 void RegisterTaxForms(TFormRegistry &registry)
 {
-    RegisterInvProviders();
     registry.Register(QStringLiteral("TProviderForm"), [] { return new TProviderForm; });
     registry.Register(QStringLiteral("TProviderParamForm"), [] { return new TProviderParamForm; });
 }
