@@ -49,7 +49,7 @@ namespace {
 
 // The rows of a data set as an in-memory table for its grid: one column per
 // member, numbers as numbers, dates as dates.
-void ShowDataSet(TDBGrid *grid, const TJsonDataSet &set)
+void ProviderShowDataSet(TDBGrid *grid, const TJsonDataSet &set)
 {
     TDataSource *previous = grid->DataSource();
     auto *table = new TdxMemData(grid);
@@ -107,7 +107,7 @@ void ShowDataSet(TDBGrid *grid, const TJsonDataSet &set)
     }
 }
 
-TDBGrid *NewGrid(QWidget *parent, const char *name)
+TDBGrid *ProviderGrid(QWidget *parent, const char *name)
 {
     auto *grid = new TDBGrid(parent);
     grid->setObjectName(QLatin1String(name));
@@ -117,7 +117,7 @@ TDBGrid *NewGrid(QWidget *parent, const char *name)
     return grid;
 }
 
-QGroupBox *Boxed(const QString &title, QWidget *content, QWidget *parent)
+QGroupBox *ProviderBox(const QString &title, QWidget *content, QWidget *parent)
 {
     auto *box = new QGroupBox(title, parent);
     (new QVBoxLayout(box))->addWidget(content);
@@ -125,14 +125,14 @@ QGroupBox *Boxed(const QString &title, QWidget *content, QWidget *parent)
 }
 
 // Opens a record window of the registry filtered by condition, modally.
-void ShowRecordWindow(const char *className, const QString &condition, int rightId)
+void ProviderRecordWindow(const char *className, const QString &condition, int rightId)
 {
     std::unique_ptr<QWidget> window(FormRegistry().Create(QLatin1String(className)));
     if (auto *form = qobject_cast<T_GenDbForm *>(window.get()))
         form->ShowRecordModalAs(condition, rightId);
 }
 
-QString Quoted(const QString &text)
+QString ProviderQuoted(const QString &text)
 {
     return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
 }
@@ -175,11 +175,11 @@ void TProviderDetailsForm::BuildWindow()
     auto *contentArea = new QScrollArea(Pages);
     contentArea->setWidgetResizable(true);
     auto *content = new QWidget(contentArea);
-    IssuerGrid = NewGrid(content, "IssuerGrid");
-    HeaderGrid = NewGrid(content, "HeaderGrid");
-    LinesGrid = NewGrid(content, "LinesGrid");
-    PaymentsGrid = NewGrid(content, "PaymentsGrid");
-    CounterpartGrid = NewGrid(content, "CounterpartGrid");
+    IssuerGrid = ProviderGrid(content, "IssuerGrid");
+    HeaderGrid = ProviderGrid(content, "HeaderGrid");
+    LinesGrid = ProviderGrid(content, "LinesGrid");
+    PaymentsGrid = ProviderGrid(content, "PaymentsGrid");
+    CounterpartGrid = ProviderGrid(content, "CounterpartGrid");
     LinesGrid->setMinimumHeight(110);
     auto button = [](QWidget *parent, const QString &text, const char *name) {
         auto *created = new QPushButton(text, parent);
@@ -205,19 +205,19 @@ void TProviderDetailsForm::BuildWindow()
     barLayout->addStretch();
     barLayout->addWidget(DelayWarning);
     auto *grid = new QGridLayout(content);
-    grid->addWidget(Boxed(tr("Στοιχεία Εκδότη"), IssuerGrid, content), 0, 0);
-    grid->addWidget(Boxed(tr("Στοιχεία Λήπτη"), CounterpartGrid, content), 0, 1);
-    grid->addWidget(Boxed(tr("Επικεφαλίδα Παραστατικού"), HeaderGrid, content), 1, 0, 1, 2);
-    grid->addWidget(Boxed(tr("Γραμμές Παραστατικού"), LinesGrid, content), 2, 0, 1, 2);
-    grid->addWidget(Boxed(tr("Τρόποι Πληρωμής"), PaymentsGrid, content), 3, 0, 1, 2);
+    grid->addWidget(ProviderBox(tr("Στοιχεία Εκδότη"), IssuerGrid, content), 0, 0);
+    grid->addWidget(ProviderBox(tr("Στοιχεία Λήπτη"), CounterpartGrid, content), 0, 1);
+    grid->addWidget(ProviderBox(tr("Επικεφαλίδα Παραστατικού"), HeaderGrid, content), 1, 0, 1, 2);
+    grid->addWidget(ProviderBox(tr("Γραμμές Παραστατικού"), LinesGrid, content), 2, 0, 1, 2);
+    grid->addWidget(ProviderBox(tr("Τρόποι Πληρωμής"), PaymentsGrid, content), 3, 0, 1, 2);
     grid->addWidget(bar, 4, 0, 1, 2);
     grid->setRowStretch(2, 1);
     contentArea->setWidget(content);
     Pages->addTab(contentArea, tr("Περιεχόμενο"));
 
     PublicPage = new QWidget(Pages);
-    PublishGrid = NewGrid(PublicPage, "PublishGrid");
-    DeliveryGrid = NewGrid(PublicPage, "DeliveryGrid");
+    PublishGrid = ProviderGrid(PublicPage, "PublishGrid");
+    DeliveryGrid = ProviderGrid(PublicPage, "DeliveryGrid");
     auto *publicBar = new QWidget(PublicPage);
     PublicSendBtn = button(publicBar, tr("Αποστολή"), "PublicSendBtn");
     PublicDocumentBtn = button(publicBar, tr("Παραστατικό"), "PublicDocumentBtn");
@@ -229,8 +229,8 @@ void TProviderDetailsForm::BuildWindow()
         publicBarLayout->addWidget(widget);
     publicBarLayout->addStretch();
     auto *publicLayout = new QVBoxLayout(PublicPage);
-    publicLayout->addWidget(Boxed(tr("Προϋπολογισμος"), PublishGrid, PublicPage), 1);
-    publicLayout->addWidget(Boxed(tr("Στοιχεία Παράδοσης"), DeliveryGrid, PublicPage), 1);
+    publicLayout->addWidget(ProviderBox(tr("Προϋπολογισμος"), PublishGrid, PublicPage), 1);
+    publicLayout->addWidget(ProviderBox(tr("Στοιχεία Παράδοσης"), DeliveryGrid, PublicPage), 1);
     publicLayout->addWidget(publicBar);
     Pages->addTab(PublicPage, tr("Δημόσιο"));
 
@@ -276,15 +276,15 @@ void TProviderDetailsForm::BuildWindow()
             const QString afm = m_data->Counterpart().IsEmpty()
                                     ? QString()
                                     : m_data->Counterpart().Rows.front().value(QStringLiteral("vatNumber")).toString();
-            ShowRecordWindow("TSupplierForm", QStringLiteral("ACC_AFM = ") + Quoted(afm), 30001);
+            ProviderRecordWindow("TSupplierForm", QStringLiteral("ACC_AFM = ") + ProviderQuoted(afm), 30001);
         });
     }
     connect(LinesGrid, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
         const auto &rows = m_data->Lines().Rows;
         if (index.row() < 0 || index.row() >= int(rows.size()) || !rows[size_t(index.row())].contains(QStringLiteral("IP_ID")))
             return;
-        ShowRecordWindow("TItemForm",
-                         QStringLiteral("IP_ID = ") + Quoted(rows[size_t(index.row())].value(QStringLiteral("IP_ID")).toString()),
+        ProviderRecordWindow("TItemForm",
+                         QStringLiteral("IP_ID = ") + ProviderQuoted(rows[size_t(index.row())].value(QStringLiteral("IP_ID")).toString()),
                          10001);
     });
 }
@@ -308,13 +308,13 @@ void TProviderDetailsForm::BuildDocumentJson(const QString &externalSystemId, qi
 
 void TProviderDetailsForm::FillGrids()
 {
-    ShowDataSet(IssuerGrid, m_data->Issuer());
-    ShowDataSet(HeaderGrid, m_data->Header());
-    ShowDataSet(LinesGrid, m_data->Lines());
-    ShowDataSet(PaymentsGrid, m_data->Payments());
-    ShowDataSet(CounterpartGrid, m_data->Counterpart());
-    ShowDataSet(PublishGrid, m_data->PublishDetails());
-    ShowDataSet(DeliveryGrid, m_data->Delivery());
+    ProviderShowDataSet(IssuerGrid, m_data->Issuer());
+    ProviderShowDataSet(HeaderGrid, m_data->Header());
+    ProviderShowDataSet(LinesGrid, m_data->Lines());
+    ProviderShowDataSet(PaymentsGrid, m_data->Payments());
+    ProviderShowDataSet(CounterpartGrid, m_data->Counterpart());
+    ProviderShowDataSet(PublishGrid, m_data->PublishDetails());
+    ProviderShowDataSet(DeliveryGrid, m_data->Delivery());
 }
 
 void TProviderDetailsForm::FormShow()
@@ -435,9 +435,9 @@ void TProviderDetailsForm::DocumentClick()
                               + QStringLiteral(" AND DOC.RC_ID = ") + QString::number(m_data->RcId());
     const int type = m_data->HeaderValue(QStringLiteral("H_DOCTYPE")).toInt();
     if (type == 2)
-        ShowRecordWindow("TSalesDocForm", condition, 40001);
+        ProviderRecordWindow("TSalesDocForm", condition, 40001);
     else if (type == 1)
-        ShowRecordWindow("TPurchaseDocForm", condition, 50001);
+        ProviderRecordWindow("TPurchaseDocForm", condition, 50001);
 }
 
 void TProviderDetailsForm::SaveJsonClick()

@@ -23,7 +23,7 @@
 
 namespace {
 
-QString EntryTr(const char *text)
+QString ProviderEntryTr(const char *text)
 {
     return QCoreApplication::translate("TProviderForm", text);
 }
@@ -66,7 +66,7 @@ TProviderSendResult SendDocumentToProvider(const QString &externalSystemId, qint
         details.BuildDocumentJson(externalSystemId, rcId, rcPos, json);
         transmissionType = details.TransmissionType;
     } catch (const std::exception &error) {
-        ShowMessageKind(EntryTr("Παρουσιάστηκε σφάλμα στη δημιουργία του ψηφιακού παραστατικού ") + QStringLiteral("\r\n")
+        ShowMessageKind(ProviderEntryTr("Παρουσιάστηκε σφάλμα στη δημιουργία του ψηφιακού παραστατικού ") + QStringLiteral("\r\n")
                             + QString::fromUtf8(error.what()),
                         QString(), MessageIcon::Warning);
         json.clear();
@@ -74,7 +74,7 @@ TProviderSendResult SendDocumentToProvider(const QString &externalSystemId, qint
     if (json.isEmpty())
         return result;
     if (sendMode != 3
-        && AskQuestion(EntryTr("Να αποσταλεί το παραστατικό στον Πάροχο;"), QString(), sendMode == 1 ? mrYes : mrNo)
+        && AskQuestion(ProviderEntryTr("Να αποσταλεί το παραστατικό στον Πάροχο;"), QString(), sendMode == 1 ? mrYes : mrNo)
                != mrYes)
         return result;
 
@@ -92,7 +92,7 @@ TProviderSendResult SendDocumentToProvider(const QString &externalSystemId, qint
     }
     form.MakeFailureDialog();
     if (!result.AuthenticationCode.isEmpty()) {
-        form.StatusEdt->setText(EntryTr("Απώλεια"));
+        form.StatusEdt->setText(ProviderEntryTr("Απώλεια"));
         QPalette palette = form.StatusEdt->palette();
         palette.setColor(QPalette::Text, Qt::red);
         form.StatusEdt->setPalette(palette);
@@ -110,7 +110,7 @@ void ProviderUploadDocumentFile(const QString &name, qint32 rcId, qint32 rcPos)
     if (ProviderTransmissionType() != 0)
         return;
     if (!form.UploadDocumentFile(name, rcId, rcPos))
-        ShowMessageKind(EntryTr("Σφάλμα στο ανέβασμα του αρχείου στον Πάροχο"), QString(), MessageIcon::Warning);
+        ShowMessageKind(ProviderEntryTr("Σφάλμα στο ανέβασμα του αρχείου στον Πάροχο"), QString(), MessageIcon::Warning);
 }
 
 void ProviderRequestPayment(const TProviderPaymentRec &payment, TResponseRec &response)

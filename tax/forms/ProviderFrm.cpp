@@ -34,7 +34,7 @@
 
 namespace {
 
-const QString ListSql = QStringLiteral(
+const QString ProviderListSql = QStringLiteral(
     "SELECT CASE WHEN DS.DS_B2G = 'T' THEN 2 WHEN DS.DK_ID IN (0, 46) THEN 1 ELSE 3 END AS DOCTYPE, "
     "R.RC_DATE AS H_ISSUEDATE, DS.DS_CODE || COALESCE(R.RC_NO, '') AS RC_DOC, A.ACC_NAME, R.RC_VALUE, "
     "COALESCE(P.PR_MARK, M.MY_MARK) AS PR_MARK, "
@@ -100,7 +100,7 @@ TProviderForm::TProviderForm(QWidget *parent)
     , SendPendingBtn(new QPushButton(tr("Αποστολή εκκρεμών παραστατικών"), PanMain))
     , CheckB2GBtn(new QPushButton(tr("Έλέγχος B2G"), PanMain))
     , LogoBtn(new QPushButton(PanMain))
-    , m_template(ListSql)
+    , m_template(ProviderListSql)
 {
     setObjectName(QStringLiteral("ProviderForm"));
     setWindowTitle(tr("Ηλεκτρονική τιμολόγηση"));

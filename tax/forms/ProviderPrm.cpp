@@ -30,15 +30,15 @@
 
 namespace {
 
-QString ParamTr(const char *text)
+QString ProviderParamTr(const char *text)
 {
     return QCoreApplication::translate("TProviderParamForm", text);
 }
 
-const QString ComputerField = QStringLiteral("PC_NAME");
+const QString ProviderComputerField = QStringLiteral("PC_NAME");
 
 // The ISO date "yyyy-mm-dd..." as day/month/year; empty stays empty.
-QString DayMonthYear(const QString &iso)
+QString CreditsEndDate(const QString &iso)
 {
     if (iso.isEmpty())
         return QString();
@@ -52,21 +52,21 @@ TProviderParamForm::TProviderParamForm(QWidget *parent)
     , ProviderLbl(new QLabel(PanData))
     , CreditsLbl(new QLabel(PanData))
     , TransmissionCmb(new QComboBox(PanData))
-    , CheckOnCloseCBox(new QCheckBox(ParamTr("'Ελεγχος εκκρεμών παραστατικών στο κλείσιμο της εφαρμογής"), PanData))
-    , TestBtn(new QPushButton(ParamTr("Δοκιμή σύνδεσης"), PanData))
+    , CheckOnCloseCBox(new QCheckBox(ProviderParamTr("'Ελεγχος εκκρεμών παραστατικών στο κλείσιμο της εφαρμογής"), PanData))
+    , TestBtn(new QPushButton(ProviderParamTr("Δοκιμή σύνδεσης"), PanData))
     , AddComputerBtn(new QPushButton(QStringLiteral("+"), PanData))
     , ComputersMDS(new TdxMemData(this))
     , ComputersGrid(new TDBGrid(PanData))
     , m_provider(CreateSiteProvider())
 {
     setObjectName(QStringLiteral("ProviderParamForm"));
-    setWindowTitle(ParamTr("Πάροχος ηλεκτρονικής τιμολόγησης"));
+    setWindowTitle(ProviderParamTr("Πάροχος ηλεκτρονικής τιμολόγησης"));
     PrmFDS->SetSelectSQL(QStringLiteral(
         "SELECT CAST('' AS VARCHAR(60)) AS PROVIDER_USERNAME, CAST('' AS VARCHAR(100)) AS PROVIDER_KEY, "
         "CAST('' AS VARCHAR(100)) AS PROVIDER_PASSWORD, CAST('' AS VARCHAR(200)) AS PROVIDER_URL, "
         "CAST('' AS VARCHAR(60)) AS PROVIDER_EMAIL_ID, CAST('' AS VARCHAR(60)) AS PROVIDER_SMS_ID FROM DUAL"));
     ProviderLbl->setObjectName(QStringLiteral("ProviderLbl"));
-    ProviderLbl->setText(ParamTr("Πάροχος Ηλ. Τιμ.:") + QLatin1Char(' ') + m_provider->Code + QStringLiteral(" - ")
+    ProviderLbl->setText(ProviderParamTr("Πάροχος Ηλ. Τιμ.:") + QLatin1Char(' ') + m_provider->Code + QStringLiteral(" - ")
                          + m_provider->Name);
     CreditsLbl->setObjectName(QStringLiteral("CreditsLbl"));
 
@@ -87,24 +87,24 @@ TProviderParamForm::TProviderParamForm(QWidget *parent)
 
     TransmissionCmb->setObjectName(QStringLiteral("TransmissionCmb"));
     TransmissionCmb->addItem(QString(), QString());
-    TransmissionCmb->addItem(ParamTr("Αποστολή τιμολογίου PDF στον Πάροχο"), QStringLiteral("0"));
-    TransmissionCmb->addItem(ParamTr("Δημιουργία αρχείου τιμολογίου PDF από τον Πάροχο"), QStringLiteral("1"));
-    TransmissionCmb->addItem(ParamTr("Δημιουργία υπογραφής από τον Παρόχο χωρίς τιμολόγιο"), QStringLiteral("5"));
+    TransmissionCmb->addItem(ProviderParamTr("Αποστολή τιμολογίου PDF στον Πάροχο"), QStringLiteral("0"));
+    TransmissionCmb->addItem(ProviderParamTr("Δημιουργία αρχείου τιμολογίου PDF από τον Πάροχο"), QStringLiteral("1"));
+    TransmissionCmb->addItem(ProviderParamTr("Δημιουργία υπογραφής από τον Παρόχο χωρίς τιμολόγιο"), QStringLiteral("5"));
     CheckOnCloseCBox->setObjectName(QStringLiteral("CheckOnCloseCBox"));
     TestBtn->setObjectName(QStringLiteral("TestBtn"));
     AddComputerBtn->setObjectName(QStringLiteral("AddComputerBtn"));
 
     ComputersMDS->setObjectName(QStringLiteral("ComputersMDS"));
-    ComputersMDS->AddField(ComputerField, ftString, 60);
+    ComputersMDS->AddField(ProviderComputerField, ftString, 60);
     ComputersMDS->Open();
     auto *computersSource = new TDataSource(this);
     computersSource->SetDataSet(ComputersMDS);
     ComputersGrid->setObjectName(QStringLiteral("ComputersGrid"));
     ComputersGrid->SetDataSource(computersSource);
-    ComputersGrid->SetColumns({{ComputerField, ParamTr("'Ονομα υπολογιστή"), 260, true}});
-    auto *newRow = new QAction(ParamTr("Νέα εγγραφή"), ComputersGrid);
+    ComputersGrid->SetColumns({{ProviderComputerField, ProviderParamTr("'Ονομα υπολογιστή"), 260, true}});
+    auto *newRow = new QAction(ProviderParamTr("Νέα εγγραφή"), ComputersGrid);
     newRow->setObjectName(QStringLiteral("MenuNewComputer"));
-    auto *deleteRow = new QAction(ParamTr("Διαγραφή εγγραφής"), ComputersGrid);
+    auto *deleteRow = new QAction(ProviderParamTr("Διαγραφή εγγραφής"), ComputersGrid);
     deleteRow->setObjectName(QStringLiteral("MenuDeleteComputer"));
     ComputersGrid->setContextMenuPolicy(Qt::ActionsContextMenu);
     ComputersGrid->addActions({newRow, deleteRow});
@@ -112,21 +112,21 @@ TProviderParamForm::TProviderParamForm(QWidget *parent)
     auto *pages = new QTabWidget(PanData);
     auto *account = new QWidget(pages);
     auto *form = new QFormLayout(account);
-    form->addRow(ParamTr("Oνομα χρήστη"), UserNameEdt);
+    form->addRow(ProviderParamTr("Oνομα χρήστη"), UserNameEdt);
     form->addRow(QStringLiteral("Subscription key"), KeyEdt);
-    form->addRow(ParamTr("Κωδικός"), PasswordEdt);
-    form->addRow(ParamTr("Διεύθυνση URL"), UrlEdt);
-    form->addRow(ParamTr("Φόρμα Email"), EmailIdEdt);
-    form->addRow(ParamTr("Φόρμα SMS"), SmsIdEdt);
-    form->addRow(ParamTr("Τύπος μετάδοσης"), TransmissionCmb);
+    form->addRow(ProviderParamTr("Κωδικός"), PasswordEdt);
+    form->addRow(ProviderParamTr("Διεύθυνση URL"), UrlEdt);
+    form->addRow(ProviderParamTr("Φόρμα Email"), EmailIdEdt);
+    form->addRow(ProviderParamTr("Φόρμα SMS"), SmsIdEdt);
+    form->addRow(ProviderParamTr("Τύπος μετάδοσης"), TransmissionCmb);
     form->addRow(CheckOnCloseCBox);
     form->addRow(TestBtn);
-    pages->addTab(account, ParamTr("Παράμετροι"));
+    pages->addTab(account, ProviderParamTr("Παράμετροι"));
     auto *sending = new QWidget(pages);
     auto *sendingLayout = new QHBoxLayout(sending);
     sendingLayout->addWidget(ComputersGrid, 1);
     sendingLayout->addWidget(AddComputerBtn, 0, Qt::AlignTop);
-    pages->addTab(sending, ParamTr("Αποστολή"));
+    pages->addTab(sending, ProviderParamTr("Αποστολή"));
 
     auto *layout = new QVBoxLayout(PanData);
     layout->addWidget(ProviderLbl);
@@ -171,7 +171,7 @@ void TProviderParamForm::LoadParams()
         if (name.isEmpty())
             continue;
         ComputersMDS->Append();
-        ComputersMDS->FieldByName(ComputerField).SetAsString(name);
+        ComputersMDS->FieldByName(ProviderComputerField).SetAsString(name);
         ComputersMDS->Post();
     }
     ComputersMDS->First();
@@ -200,7 +200,7 @@ QString TProviderParamForm::ComputerCommaText() const
 {
     QStringList names;
     for (int row = 0; row < ComputersMDS->RecordCount(); ++row) {
-        const QString name = ComputersMDS->ValueAt(row, ComputersMDS->FieldByName(ComputerField)).toString();
+        const QString name = ComputersMDS->ValueAt(row, ComputersMDS->FieldByName(ProviderComputerField)).toString();
         if (!name.isEmpty())
             names.append(name);
     }
@@ -218,12 +218,12 @@ void TProviderParamForm::ComputersExit()
 
 void TProviderParamForm::AddComputerClick()
 {
-    const bool named = !ComputersMDS->IsEmpty() && !ComputersMDS->FieldByName(ComputerField).AsString().isEmpty();
+    const bool named = !ComputersMDS->IsEmpty() && !ComputersMDS->FieldByName(ProviderComputerField).AsString().isEmpty();
     if (named || ComputersMDS->IsEmpty())
         ComputersMDS->Append();
     else
         ComputersMDS->Edit();
-    ComputersMDS->FieldByName(ComputerField).SetAsString(GetPCName());
+    ComputersMDS->FieldByName(ProviderComputerField).SetAsString(GetPCName());
     ComputersMDS->Post();
 }
 
@@ -249,7 +249,7 @@ QString TProviderParamForm::GetCreditsText()
     TResponseRec response;
     if (!m_provider->CreditsUsage(error, response))
         return QString();
-    return response.Description + ParamTr(" εως ") + DayMonthYear(response.EndDate) + ParamTr(". Υπ.: ") + response.Balance;
+    return response.Description + ProviderParamTr(" εως ") + CreditsEndDate(response.EndDate) + ProviderParamTr(". Υπ.: ") + response.Balance;
 }
 
 void TProviderParamForm::TestBtnClick()
@@ -262,9 +262,9 @@ void TProviderParamForm::TestBtnClick()
         TErrorRec error;
         const bool connected = m_provider->TestLogin(error);
         if (connected)
-            ShowMessageKind(ParamTr("Επιτυχής σύνδεση."), QString(), MessageIcon::Information);
+            ShowMessageKind(ProviderParamTr("Επιτυχής σύνδεση."), QString(), MessageIcon::Information);
         else
-            ShowMessageKind(ParamTr("Αποτυχία σύνδεσης.") + QStringLiteral("\r\n") + error.ErrorMessage, QString(),
+            ShowMessageKind(ProviderParamTr("Αποτυχία σύνδεσης.") + QStringLiteral("\r\n") + error.ErrorMessage, QString(),
                             MessageIcon::Warning);
         TResponseRec response;
         TErrorRec creditsError;

@@ -22,24 +22,24 @@
 
 namespace {
 
-QString Tr(const char *text)
+QString SendTr(const char *text)
 {
     return QCoreApplication::translate("TProviderSendForm", text);
 }
 
-const QString SendOperation = QStringLiteral("send");
-const QString ExternalIdField = QStringLiteral("ExternalSystemId");
-const QString RcIdField = QStringLiteral("RC_ID");
-const QString RcPosField = QStringLiteral("RC_POS");
-const QString UserIdField = QStringLiteral("USER_ID");
+const QString JournalSendOperation = QStringLiteral("send");
+const QString JournalExternalIdField = QStringLiteral("ExternalSystemId");
+const QString JournalRcIdField = QStringLiteral("RC_ID");
+const QString JournalRcPosField = QStringLiteral("RC_POS");
+const QString JournalUserIdField = QStringLiteral("USER_ID");
 
-QString DocumentKey(qint32 rcId, qint32 rcPos)
+QString JournalDocumentKey(qint32 rcId, qint32 rcPos)
 {
     return QString::number(rcId) + QLatin1Char('/') + QString::number(rcPos);
 }
 
 // The results of a send as the journal keeps them.
-QByteArray AnswerBytes(const TResponseRec &response)
+QByteArray JournalAnswerBytes(const TResponseRec &response)
 {
     QJsonObject answer;
     answer.insert(QStringLiteral("mark"), response.Mark);
@@ -53,7 +53,7 @@ QByteArray AnswerBytes(const TResponseRec &response)
     return QJsonDocument(answer).toJson(QJsonDocument::Compact);
 }
 
-TResponseRec AnswerResponse(const QByteArray &bytes)
+TResponseRec JournalAnswerResponse(const QByteArray &bytes)
 {
     const QJsonObject answer = QJsonDocument::fromJson(bytes).object();
     TResponseRec response;
@@ -68,7 +68,7 @@ TResponseRec AnswerResponse(const QByteArray &bytes)
     return response;
 }
 
-QString ExceptionText(const std::exception &error)
+QString ProviderExceptionText(const std::exception &error)
 {
     return QString::fromUtf8(error.what());
 }
@@ -130,7 +130,7 @@ TProviderDocumentExchange::TProviderDocumentExchange(std::unique_ptr<TProvider> 
 {
     Allowed = ComputerMaySendToProvider();
     if (!Allowed)
-        View.ErrorLines.append(Tr("Δεν υπάρχουν δικαιώματα αποστολής γι αυτόν τον υπολογιστή."));
+        View.ErrorLines.append(SendTr("Δεν υπάρχουν δικαιώματα αποστολής γι αυτόν τον υπολογιστή."));
 }
 
 TProviderDocumentExchange::~TProviderDocumentExchange() = default;
@@ -145,16 +145,16 @@ void TProviderDocumentExchange::DisplayError(const QString &status, const QStrin
 
 void TProviderDocumentExchange::DisplayProviderError(const TErrorRec &error)
 {
-    DisplayError(Tr("Σφάλμα"), FormatJson(error.RawResponse),
+    DisplayError(SendTr("Σφάλμα"), FormatJson(error.RawResponse),
                  QLatin1Char('[') + error.ErrorCategory + QStringLiteral("] - ") + error.ErrorCode
                      + QStringLiteral(" : ") + error.ErrorMessage);
 }
 
 void TProviderDocumentExchange::ReportStoreFailure(const QString &reason)
 {
-    View.Status = Tr("Σφάλμα");
+    View.Status = SendTr("Σφάλμα");
     View.StatusFailed = true;
-    View.ErrorLines.append(Tr("Το αποτέλεσμα του Παρόχου δεν αποθηκεύτηκε στη βάση: ") + reason);
+    View.ErrorLines.append(SendTr("Το αποτέλεσμα του Παρόχου δεν αποθηκεύτηκε στη βάση: ") + reason);
 }
 
 void TProviderDocumentExchange::CopyResults()
@@ -173,7 +173,7 @@ bool TProviderDocumentExchange::StoreResults(const QString &entryId)
     try {
         m_store->SaveResults(Response, RcId, RcPos, UserId);
     } catch (const std::exception &error) {
-        ReportStoreFailure(ExceptionText(error));
+        ReportStoreFailure(ProviderExceptionText(error));
         return false;
     }
     try {
@@ -207,25 +207,25 @@ bool TProviderDocumentExchange::SendDocument(const QString &externalSystemId, co
     if (!Allowed || !m_provider)
         return false;
 
-    const QString key = DocumentKey(rcId, rcPos);
+    const QString key = JournalDocumentKey(rcId, rcPos);
     QString sendId = externalSystemId;
     QByteArray body = json;
     QStringList earlier;
     for (const TAnswerJournal::TEntry &entry : m_journal->PendingFor(key)) {
-        if (entry.Operation != SendOperation)
+        if (entry.Operation != JournalSendOperation)
             continue;
-        const TResponseRec kept = entry.Answered ? AnswerResponse(entry.Answer) : TResponseRec();
+        const TResponseRec kept = entry.Answered ? JournalAnswerResponse(entry.Answer) : TResponseRec();
         if (!kept.Mark.isEmpty()) {
             // The provider accepted this document already; only its storing is missing.
             Response = kept;
             CopyResults();
-            View.Status = Tr("Success");
+            View.Status = SendTr("Success");
             if (!StoreResults(entry.Id))
                 return false;
             ReadDocumentInfo();
             return true;
         }
-        sendId = entry.Fields.value(ExternalIdField, sendId);
+        sendId = entry.Fields.value(JournalExternalIdField, sendId);
         earlier.append(entry.Id);
     }
     if (sendId != externalSystemId)
@@ -235,15 +235,15 @@ bool TProviderDocumentExchange::SendDocument(const QString &externalSystemId, co
     Response = TResponseRec();
     QString entryId;
     try {
-        entryId = m_journal->Begin(SendOperation, key,
-                                   {{ExternalIdField, sendId},
-                                    {RcIdField, QString::number(rcId)},
-                                    {RcPosField, QString::number(rcPos)},
-                                    {UserIdField, QString::number(userId)}});
+        entryId = m_journal->Begin(JournalSendOperation, key,
+                                   {{JournalExternalIdField, sendId},
+                                    {JournalRcIdField, QString::number(rcId)},
+                                    {JournalRcPosField, QString::number(rcPos)},
+                                    {JournalUserIdField, QString::number(userId)}});
         for (const QString &id : earlier)
             m_journal->Finish(id);
     } catch (const std::exception &error) {
-        DisplayError(Tr("Σφάλμα"), QString(), Tr("Η αποστολή δεν έγινε: ") + ExceptionText(error));
+        DisplayError(SendTr("Σφάλμα"), QString(), SendTr("Η αποστολή δεν έγινε: ") + ProviderExceptionText(error));
         return false;
     }
 
@@ -256,7 +256,7 @@ bool TProviderDocumentExchange::SendDocument(const QString &externalSystemId, co
             Response.AuthenticationCode = TransmissionFailureText();
     }
     try {
-        m_journal->RecordAnswer(entryId, AnswerBytes(Response));
+        m_journal->RecordAnswer(entryId, JournalAnswerBytes(Response));
     } catch (const std::exception &) {
         // Without the answer the entry stays open: a later send keeps the same id.
     }
@@ -264,7 +264,7 @@ bool TProviderDocumentExchange::SendDocument(const QString &externalSystemId, co
     bool sent = false;
     if (ok) {
         CopyResults();
-        View.Status = Tr("Success");
+        View.Status = SendTr("Success");
         sent = StoreResults(entryId);
     } else {
         View.Memo = FormatJson(Response.RawResponse);
@@ -272,15 +272,15 @@ bool TProviderDocumentExchange::SendDocument(const QString &externalSystemId, co
         View.Mark = Response.Mark;
         bool retrieved = false;
         if (error.ErrorCode == QLatin1String("00010011") || error.ErrorCode == QLatin1String("00010022")) {
-            const QString question = Tr("Σφάλμα : ") + error.ErrorCode + QStringLiteral("\r\n") + error.ErrorMessage
-                                     + Tr(" Να γίνει ανάκτηση των δεδομένων του;");
+            const QString question = SendTr("Σφάλμα : ") + error.ErrorCode + QStringLiteral("\r\n") + error.ErrorMessage
+                                     + SendTr(" Να γίνει ανάκτηση των δεδομένων του;");
             if (AskRecover && AskRecover(question)) {
                 TErrorRec recoverError;
                 TResponseRec recovered;
                 if (m_provider->GetDocument(sendId, recoverError, recovered)) {
                     Response = recovered;
                     CopyResults();
-                    View.Status = Tr("Success");
+                    View.Status = SendTr("Success");
                     retrieved = true;
                 }
             }
@@ -316,7 +316,7 @@ void TProviderDocumentExchange::DownloadProviderFile()
         downloaded = false;
     }
     if (!downloaded)
-        DisplayError(Tr("Σφάλμα"), QString(), Tr("Σφάλμα κάτα την λήψη του αρχείου : ") + name);
+        DisplayError(SendTr("Σφάλμα"), QString(), SendTr("Σφάλμα κάτα την λήψη του αρχείου : ") + name);
 }
 
 bool TProviderDocumentExchange::RecoverDocument(const QString &externalSystemId, qint32 rcId, qint32 rcPos)
@@ -334,7 +334,7 @@ bool TProviderDocumentExchange::RecoverDocument(const QString &externalSystemId,
     View.Memo = FormatJson(Response.RawResponse);
     View.Uid = Response.Uid;
     View.Mark = Response.Mark;
-    View.Status = Response.Mark.isEmpty() ? Tr("Απώλεια") : Tr("Success");
+    View.Status = Response.Mark.isEmpty() ? SendTr("Απώλεια") : SendTr("Success");
     View.StatusFailed = Response.Mark.isEmpty();
     if (!Response.Mark.isEmpty()) {
         if (Response.ExternalSystemId.isEmpty())
@@ -342,7 +342,7 @@ bool TProviderDocumentExchange::RecoverDocument(const QString &externalSystemId,
         try {
             m_store->SaveResults(Response, rcId, rcPos, UserId);
         } catch (const std::exception &failure) {
-            ReportStoreFailure(ExceptionText(failure));
+            ReportStoreFailure(ProviderExceptionText(failure));
             return false;
         }
     }
@@ -368,7 +368,7 @@ bool TProviderDocumentExchange::RefreshPublishStatus(const QString &externalSyst
     try {
         m_store->StorePublishStatus(status, rcId, rcPos);
     } catch (const std::exception &failure) {
-        ReportStoreFailure(ExceptionText(failure));
+        ReportStoreFailure(ProviderExceptionText(failure));
         return false;
     }
     return true;
@@ -390,13 +390,13 @@ bool TProviderDocumentExchange::CancelDocument(const QString &externalSystemId, 
     View.Memo = FormatJson(Response.RawResponse);
     View.Uid = Response.Uid;
     View.Mark = Response.CancellationMark;
-    View.Status = Response.CancellationMark.isEmpty() ? Tr("Σφάλμα") : Tr("Success");
+    View.Status = Response.CancellationMark.isEmpty() ? SendTr("Σφάλμα") : SendTr("Success");
     View.StatusFailed = Response.CancellationMark.isEmpty();
     if (!Response.CancellationMark.isEmpty()) {
         try {
             m_store->StoreCancellationMark(Response.CancellationMark, rcId, rcPos);
         } catch (const std::exception &failure) {
-            ReportStoreFailure(ExceptionText(failure));
+            ReportStoreFailure(ProviderExceptionText(failure));
         }
     }
     return true;
@@ -424,7 +424,7 @@ bool TProviderDocumentExchange::UploadDocumentFile(const QString &name, qint32 r
             return false;
         }
         CopyResults();
-        View.Status = Tr("Success");
+        View.Status = SendTr("Success");
         if (!UploadFileToBlob(Response.UploadUrl, pdf))
             return false;
         m_provider->Clock().Wait(5000);
@@ -441,14 +441,14 @@ bool TProviderDocumentExchange::StoreJournalResults(TProviderDocumentStore &stor
 {
     bool settled = true;
     for (const TAnswerJournal::TEntry &entry : journal.Pending()) {
-        if (entry.Operation != SendOperation || !entry.Answered)
+        if (entry.Operation != JournalSendOperation || !entry.Answered)
             continue;
-        const TResponseRec kept = AnswerResponse(entry.Answer);
+        const TResponseRec kept = JournalAnswerResponse(entry.Answer);
         if (kept.Mark.isEmpty())
             continue;
         try {
-            store.SaveResults(kept, entry.Fields.value(RcIdField).toInt(), entry.Fields.value(RcPosField).toInt(),
-                              entry.Fields.value(UserIdField).toInt());
+            store.SaveResults(kept, entry.Fields.value(JournalRcIdField).toInt(), entry.Fields.value(JournalRcPosField).toInt(),
+                              entry.Fields.value(JournalUserIdField).toInt());
             journal.Finish(entry.Id);
         } catch (const std::exception &) {
             settled = false;

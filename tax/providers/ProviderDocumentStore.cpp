@@ -25,13 +25,13 @@ qint32 ProviderFailureKind(const QString &text)
 
 namespace {
 
-QVariant TextOrNull(const QString &text)
+QVariant StoreTextOrNull(const QString &text)
 {
     return text.isEmpty() ? QVariant() : QVariant(text);
 }
 
 // The publish status as stored: a number for public-sector series, else null.
-QVariant PublishStatusValue(const QString &status, bool publicSector)
+QVariant PublishStatusColumn(const QString &status, bool publicSector)
 {
     if (!publicSector)
         return {};
@@ -40,9 +40,9 @@ QVariant PublishStatusValue(const QString &status, bool publicSector)
     return ok ? QVariant(value) : QVariant();
 }
 
-const QString DocumentCondition = QStringLiteral(" WHERE RC_ID = :RC_ID AND RC_POS = :RC_POS");
+const QString StoreRowCondition = QStringLiteral(" WHERE RC_ID = :RC_ID AND RC_POS = :RC_POS");
 
-QVariantMap DocumentParams(qint32 rcId, qint32 rcPos)
+QVariantMap StoreRowParams(qint32 rcId, qint32 rcPos)
 {
     return {{QStringLiteral("RC_ID"), rcId}, {QStringLiteral("RC_POS"), rcPos}};
 }
@@ -84,8 +84,8 @@ qint32 TProviderDocumentStore::FindRow(qint32 rcId, qint32 rcPos)
         return -1;
     qint32 row = -1;
     Write([&] {
-        const QVariant id = fb::SelectValue(*m_transaction, QStringLiteral("SELECT PR_ID FROM PROVIDER") + DocumentCondition,
-                                            DocumentParams(rcId, rcPos));
+        const QVariant id = fb::SelectValue(*m_transaction, QStringLiteral("SELECT PR_ID FROM PROVIDER") + StoreRowCondition,
+                                            StoreRowParams(rcId, rcPos));
         if (id.isValid() && !id.isNull())
             row = id.toInt();
     });
@@ -99,7 +99,7 @@ bool TProviderDocumentStore::IsPublicSector(qint32 rcId, qint32 rcPos)
         const QVariant b2g = fb::SelectValue(*m_transaction,
             QStringLiteral("SELECT DS.DS_B2G FROM RECEIPT R JOIN DOCSERIES DS ON DS.DS_ID = R.DS_ID "
                            "WHERE R.RC_ID = :RC_ID AND R.RC_POS = :RC_POS"),
-            DocumentParams(rcId, rcPos));
+            StoreRowParams(rcId, rcPos));
         publicSector = b2g.toString() == QLatin1String("T");
     });
     return publicSector;
@@ -132,10 +132,10 @@ void TProviderDocumentStore::SaveResults(const TResponseRec &response, qint32 rc
         insert.setParam(QStringLiteral("QR"), response.QrCode);
         insert.setParam(QStringLiteral("PDF"), response.PdfFileUrl);
         insert.setParam(QStringLiteral("UID"), response.Uid);
-        insert.setParam(QStringLiteral("MARK"), TextOrNull(response.Mark));
+        insert.setParam(QStringLiteral("MARK"), StoreTextOrNull(response.Mark));
         insert.setParam(QStringLiteral("PROCESSID"), response.ProcessId);
         insert.setParam(QStringLiteral("EXTID"), response.ExternalSystemId);
-        insert.setParam(QStringLiteral("PUBLISH"), PublishStatusValue(response.PublishStatus, publicSector));
+        insert.setParam(QStringLiteral("PUBLISH"), PublishStatusColumn(response.PublishStatus, publicSector));
         insert.execute();
     });
 }
@@ -148,13 +148,13 @@ void TProviderDocumentStore::UpdateResults(const TResponseRec &response, qint32 
             QStringLiteral("UPDATE PROVIDER SET PR_MARK = :MARK, PR_AUTHENTICATION_CODE = :AUTH, PR_UID = :UID, "
                            "PR_PROCESSID = :PROCESSID, PR_EXTERNAL_SYSTEMID = :EXTID, PR_PUBLISH_STATUS = :PUBLISH, "
                            "PR_QRCODE = :QR, PR_PDFFILEURL = :PDF, PR_STATUS = NULL")
-                + DocumentCondition);
-        update.setParam(QStringLiteral("MARK"), TextOrNull(response.Mark));
+                + StoreRowCondition);
+        update.setParam(QStringLiteral("MARK"), StoreTextOrNull(response.Mark));
         update.setParam(QStringLiteral("AUTH"), response.AuthenticationCode);
         update.setParam(QStringLiteral("UID"), response.Uid);
         update.setParam(QStringLiteral("PROCESSID"), response.ProcessId);
         update.setParam(QStringLiteral("EXTID"), response.ExternalSystemId);
-        update.setParam(QStringLiteral("PUBLISH"), PublishStatusValue(response.PublishStatus, publicSector));
+        update.setParam(QStringLiteral("PUBLISH"), PublishStatusColumn(response.PublishStatus, publicSector));
         update.setParam(QStringLiteral("QR"), response.QrCode);
         update.setParam(QStringLiteral("PDF"), response.PdfFileUrl);
         update.setParam(QStringLiteral("RC_ID"), rcId);
@@ -165,11 +165,11 @@ void TProviderDocumentStore::UpdateResults(const TResponseRec &response, qint32 
 
 namespace {
 
-void UpdateOneColumn(fb::Transaction &transaction, const QString &column, const QVariant &value, qint32 rcId,
+void StoreOneColumn(fb::Transaction &transaction, const QString &column, const QVariant &value, qint32 rcId,
                      qint32 rcPos)
 {
     fb::Query update(&transaction, QStringLiteral("UPDATE PROVIDER SET ") + column + QStringLiteral(" = :VALUE")
-                                       + DocumentCondition);
+                                       + StoreRowCondition);
     update.setParam(QStringLiteral("VALUE"), value);
     update.setParam(QStringLiteral("RC_ID"), rcId);
     update.setParam(QStringLiteral("RC_POS"), rcPos);
@@ -180,17 +180,17 @@ void UpdateOneColumn(fb::Transaction &transaction, const QString &column, const 
 
 void TProviderDocumentStore::StoreFileName(const QString &fileName, qint32 rcId, qint32 rcPos)
 {
-    Write([&] { UpdateOneColumn(*m_transaction, QStringLiteral("PR_FILENAME"), fileName, rcId, rcPos); });
+    Write([&] { StoreOneColumn(*m_transaction, QStringLiteral("PR_FILENAME"), fileName, rcId, rcPos); });
 }
 
 void TProviderDocumentStore::StorePublishStatus(qint32 status, qint32 rcId, qint32 rcPos)
 {
-    Write([&] { UpdateOneColumn(*m_transaction, QStringLiteral("PR_PUBLISH_STATUS"), status, rcId, rcPos); });
+    Write([&] { StoreOneColumn(*m_transaction, QStringLiteral("PR_PUBLISH_STATUS"), status, rcId, rcPos); });
 }
 
 void TProviderDocumentStore::StoreCancellationMark(const QString &mark, qint32 rcId, qint32 rcPos)
 {
-    Write([&] { UpdateOneColumn(*m_transaction, QStringLiteral("PR_CANCELLATIONMARK"), mark, rcId, rcPos); });
+    Write([&] { StoreOneColumn(*m_transaction, QStringLiteral("PR_CANCELLATIONMARK"), mark, rcId, rcPos); });
 }
 
 TProviderDocumentInfo TProviderDocumentStore::DocumentInfo(qint32 rcId, qint32 rcPos)
@@ -200,15 +200,15 @@ TProviderDocumentInfo TProviderDocumentStore::DocumentInfo(qint32 rcId, qint32 r
         auto series = fb::SelectRows(*m_transaction,
             QStringLiteral("SELECT DS.DS_PDFAUTOOPEN FROM RECEIPT R JOIN DOCSERIES DS ON DS.DS_ID = R.DS_ID "
                            "WHERE R.RC_ID = :RC_ID AND R.RC_POS = :RC_POS"),
-            DocumentParams(rcId, rcPos));
+            StoreRowParams(rcId, rcPos));
         if (series->next())
             info.PdfAutoOpen = series->asString(0) == QLatin1String("T");
         series->close();
         auto row = fb::SelectRows(*m_transaction,
             QStringLiteral("SELECT PR_ID, PR_FILENAME, PR_EXTERNAL_SYSTEMID, PR_MARK, PR_AUTHENTICATION_CODE "
                            "FROM PROVIDER")
-                + DocumentCondition,
-            DocumentParams(rcId, rcPos));
+                + StoreRowCondition,
+            StoreRowParams(rcId, rcPos));
         if (row->next()) {
             info.RowId = static_cast<qint32>(row->asInt64(0));
             info.FileName = row->asString(1);

@@ -30,7 +30,7 @@ QString ProviderInvoiceFile(const QString &name)
 namespace {
 
 // The request headers of the provider connector.
-void SetConnectorHeaders(THttpsClient &client)
+void SetProviderFileHeaders(THttpsClient &client)
 {
     client.SetHeader(QStringLiteral("Connection"), QStringLiteral("keep-alive"));
     client.SetHeader(QStringLiteral("Accept"), QStringLiteral("application/json"));
@@ -44,7 +44,7 @@ bool DownloadFileHttps(const QString &url, const QString &subFolder, const QStri
     if (!IsPlainFileName(fileName) || !IsPlainFileName(subFolder))
         return false;
     THttpsClient client;
-    SetConnectorHeaders(client);
+    SetProviderFileHeaders(client);
     client.SetContentType(QStringLiteral("application/json; charset=UTF-8"));
     client.SetTimeouts({30000, 30000});
     const THttpResult result = client.Get(url);
@@ -69,7 +69,7 @@ bool UploadFileToBlob(const QString &url, const QString &filePath)
     const QByteArray bytes = file.readAll();
     file.close();
     THttpsClient client;
-    SetConnectorHeaders(client);
+    SetProviderFileHeaders(client);
     client.SetContentType(QStringLiteral("application/pdf"));
     client.SetHeader(QStringLiteral("x-ms-blob-type"), QStringLiteral("BlockBlob"));
     return client.Put(url, bytes).Completed;

@@ -14,7 +14,9 @@
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
 #include <core/data/memdata.h>
+#include <core/datacontrols/dbedit.h>
 #include <core/datacontrols/dbgrid.h>
+#include <core/db/fbquery.h>
 #include <core/security/SLib.h>
 #include <core/text/environment.h>
 #include <core/ui/ModalResult.h>
@@ -25,6 +27,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTemporaryDir>
@@ -44,6 +48,8 @@ struct TScript
     bool PaymentThrows = false;
     TResponseRec Payment;
     TResponseRec Document;
+    TResponseRec Send;
+    std::vector<TScriptedProvider::TSent> Sent;
     TScriptedProvider *Last = nullptr;
 };
 TScript &Script()
@@ -61,6 +67,8 @@ void RegisterScriptedProvider()
             provider->PaymentThrows = Script().PaymentThrows;
             provider->PaymentResponse = Script().Payment;
             provider->DocumentResponse = Script().Document;
+            provider->SendResponse = Script().Send;
+            provider->OnSend = [](const TScriptedProvider::TSent &sent) { Script().Sent.push_back(sent); };
             Script().Last = provider.get();
             return std::unique_ptr<TProvider>(std::move(provider));
         });
@@ -84,6 +92,9 @@ protected:
         SetProgramFolder(dir.path());
         DataMod->ExecSQL(u"INSERT INTO CASH (CA_ID, CA_POS, BR_ID) VALUES (1, 1, 1)"_s, true);
         DataMod->ExecSQL(u"UPDATE DOCSERIES SET INV_CODE = '11.1' WHERE DS_ID = 1"_s, true);
+        DataMod->ExecSQL(u"INSERT INTO ACCOUNT (ACC_ID, ACC_CODE, ACC_NAME, ACC_TYPE) VALUES (601, 'C601', "
+                         "'Πελάτης', 1)"_s,
+                         true);
         opened.clear();
         m_opener = ProviderDesktopOpener();
         ProviderDesktopOpener() = [this](const QUrl &url) {
@@ -98,12 +109,22 @@ protected:
         DataModTest::TearDown();
     }
 
-    static void addDocument(int id, const QString &number)
+    // A saved document of series 1 with one line at 24 % and, when paid, a cash payment.
+    static void addDocument(int id, const QString &number, bool paid = true)
     {
+        if (paid)
+            DataMod->ExecSQL(u"INSERT INTO PAYMENT (PT_ID, RC_ID, PT_POS, PK_ID, PM_ID, PT_VALUE, PT_DATE, PT_TIME, "
+                             "ACC_ID, REC_VERSION) VALUES (%1, %1, 1, 41, 1, 12.4, CURRENT_DATE, '10:00', 601, 0)"_s
+                                 .arg(id),
+                             true);
         DataMod->ExecSQL(u"INSERT INTO RECEIPT (RC_ID, RC_POS, RC_NO, RC_DATE, RC_TIME, RC_KIND, DS_ID, ACC_ID, "
                          "RC_STATE, RC_VATFLAG, RC_PRINTED, PA_ID, RC_VALUE, REC_VERSION) VALUES (%1, 1, '%2', "
-                         "CURRENT_DATE, '10:00', 1, 1, 1, 0, 0, 'F', 1, 12.4, 0)"_s.arg(id)
+                         "CURRENT_DATE, '10:00', 1, 1, 601, 0, 0, 'F', 1, 12.4, 0)"_s.arg(id)
                              .arg(number),
+                         true);
+        DataMod->ExecSQL(u"INSERT INTO ITEMSALE (IS_ID, RC_ID, IS_POS, IS_QUANT, IS_PRICE, VAT_DATA, IS_NETVALUE, "
+                         "IS_VALUE, IS_DATE, IS_TIME, ACC_ID, REC_VERSION) VALUES (%1, %1, 1, 1, 12.4, 24, 10, 12.4, "
+                         "CURRENT_DATE, '10:00', 601, 0)"_s.arg(id),
                          true);
     }
 
@@ -170,18 +191,31 @@ TEST_F(ProviderFormsTest, TheListSkipsADocumentWithAMyDataMarkInTheBulkSend)
     form.grab().save(u"/tmp/h75b-providerlist.png"_s);
 
     answers = {int(mrYes)};
+    Script().Send.Mark = u"400000000701"_s;
     form.SendPendingClick();
-    // The one document without any mark was built (and, lacking lines, reported); the other was left alone.
     const QStringList texts = answers.Texts();
-    ASSERT_EQ(texts.size(), 2) << texts.join(u'\n').toStdString();
-    EXPECT_EQ(texts[0], u"Να αποσταλούν τα παραστατικά στον Πάροχο;"_s);
-    EXPECT_TRUE(texts[1].startsWith(u"Παρουσιάστηκε σφάλμα στη δημιουργία του ψηφιακού παραστατικού "_s));
-    EXPECT_TRUE(Script().Last == nullptr || Script().Last->Sent.empty());
+    ASSERT_FALSE(texts.isEmpty());
+    EXPECT_EQ(texts.first(), u"Να αποσταλούν τα παραστατικά στον Πάροχο;"_s);
+    for (const QString &text : texts)
+        EXPECT_FALSE(text.startsWith(u"Παρουσιάστηκε σφάλμα"_s)) << text.toStdString();
+    // Only the document without any mark went, with an id of its own.
+    ASSERT_EQ(Script().Sent.size(), 1u);
+    const QJsonObject header = QJsonDocument::fromJson(Script().Sent[0].Json)
+                                   .object()[u"source"_s][u"invoice"_s][u"invoiceHeader"_s]
+                                   .toObject();
+    EXPECT_EQ(header[u"aa"_s].toInt(), 701);
+    EXPECT_EQ(Script().Sent[0].ExternalSystemId.size(), 32);
+    form.ListFDS->First();
+    EXPECT_EQ(form.ListFDS->FieldByName(u"PR_MARK"_s).AsString(), u"400000000701"_s);
 
-    form.TypeChange(4);
-    EXPECT_EQ(form.ListFDS->RecordCount(), 0);
-    form.TypeChange(3);
-    EXPECT_EQ(form.ListFDS->RecordCount(), 2);
+    // The series is not public-sector and no despatch note: the B2B and B2C items share its documents.
+    int listed = 0;
+    for (const int item : {1, 2, 3, 4}) {
+        form.TypeChange(item);
+        EXPECT_TRUE(item == 2 || item == 3 || form.ListFDS->RecordCount() == 0) << item;
+        listed += form.ListFDS->RecordCount();
+    }
+    EXPECT_EQ(listed, 2);
 }
 
 TEST_F(ProviderFormsTest, AStoredTimeOutIsRecoveredInsteadOfSentAgain)
@@ -192,14 +226,16 @@ TEST_F(ProviderFormsTest, AStoredTimeOutIsRecoveredInsteadOfSentAgain)
                      true);
     TProviderDetailsForm details;
     QString json;
-    // The document has no lines: its JSON cannot be built, but it is read.
-    EXPECT_ANY_THROW(details.BuildDocumentJson(u"ABCDEF01"_s, 703, 1, json));
-    TScriptedProvider *used = nullptr;
+    details.BuildDocumentJson(u"ABCDEF01"_s, 703, 1, json);
+    // The send form and its provider go with the command: what they did is kept here.
+    QStringList recovered;
+    std::vector<TScriptedProvider::TSent> sent;
     details.SendFormFactory = [&] {
         auto provider = std::make_unique<TScriptedProvider>();
-        used = provider.get();
-        used->DocumentResponse.Mark = u"400000000703"_s;
-        used->DocumentResponse.ExternalSystemId = u"ABCDEF01"_s;
+        provider->DocumentResponse.Mark = u"400000000703"_s;
+        provider->DocumentResponse.ExternalSystemId = u"ABCDEF01"_s;
+        provider->OnRecover = [&](const QString &id) { recovered << id; };
+        provider->OnSend = [&](const TScriptedProvider::TSent &one) { sent.push_back(one); };
         return std::make_unique<TProviderSendForm>(std::move(provider), DataMod->IBase,
                                                    QDir(dir.path()).filePath(u"journal.txt"_s));
     };
@@ -207,13 +243,25 @@ TEST_F(ProviderFormsTest, AStoredTimeOutIsRecoveredInsteadOfSentAgain)
     details.ShowSendForm = [&](TProviderSendForm &form) { shownStatus = form.StatusEdt->text(); };
     answers = {int(mrYes)};
     details.SendClick();
-    ASSERT_NE(used, nullptr);
-    EXPECT_EQ(used->Recovered, QStringList{u"ABCDEF01"_s});
-    EXPECT_TRUE(used->Sent.empty());
+    EXPECT_EQ(recovered, QStringList{u"ABCDEF01"_s});
+    EXPECT_TRUE(sent.empty());
     EXPECT_EQ(shownStatus, u"Success"_s);
-    const QString asked = answers.Texts().first();
+    const QStringList questions = answers.Texts().filter(u"Να αποσταλεί"_s);
+    ASSERT_EQ(questions.size(), 1);
+    const QString asked = questions.first();
     EXPECT_TRUE(asked.startsWith(u"Να αποσταλεί το παραστατικό "_s)) << asked.toStdString();
     EXPECT_TRUE(asked.endsWith(u"000703;"_s)) << asked.toStdString();
+}
+
+TEST_F(ProviderFormsTest, ADocumentWithoutPaymentsIsReportedAndNotSent)
+{
+    addDocument(704, u"000704"_s, false);
+    const TProviderSendResult result = SendDocumentToProvider(u"K704"_s, 704, 1, true, 3, 1);
+    EXPECT_TRUE(result.Mark.isEmpty());
+    const QStringList texts = answers.Texts();
+    ASSERT_FALSE(texts.isEmpty());
+    EXPECT_EQ(texts.last(), u"Παρουσιάστηκε σφάλμα στη δημιουργία του ψηφιακού παραστατικού \r\nΔεν υπάρχουν πληρωμές"_s);
+    EXPECT_TRUE(Script().Sent.empty());
 }
 
 TEST_F(ProviderFormsTest, ACardPaymentIsGrantedOnlyWithSignatureAndUid)

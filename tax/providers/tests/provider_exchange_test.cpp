@@ -28,7 +28,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-TResponseRec Accepted(const QString &mark)
+TResponseRec ExchangeAccepted(const QString &mark)
 {
     TResponseRec response;
     response.Mark = mark;
@@ -40,12 +40,12 @@ TResponseRec Accepted(const QString &mark)
     return response;
 }
 
-TErrorRec NoAnswer()
+TErrorRec ExchangeNoAnswer()
 {
     return {u"-1"_s, u"Connection refused"_s, u"Communication error"_s, {}, {}};
 }
 
-QByteArray Invoice(const QString &id)
+QByteArray ExchangeJson(const QString &id)
 {
     return (u"{\"externalSystemId\":\""_s + id + u"\",\"identifier\":\"Parochos\"}"_s).toUtf8();
 }
@@ -114,7 +114,7 @@ TEST_F(ProviderExchangeTest, AComputerNotListedSendsNothing)
     SetAppInfoData(u"PROVIDER_PC"_s, u"OTHER-PC"_s);
     auto send = exchange();
     EXPECT_FALSE(send->Allowed);
-    EXPECT_FALSE(send->SendDocument(u"A1"_s, Invoice(u"A1"_s), 1, 1, 501, 0));
+    EXPECT_FALSE(send->SendDocument(u"A1"_s, ExchangeJson(u"A1"_s), 1, 1, 501, 0));
     EXPECT_TRUE(provider->Sent.empty());
     EXPECT_EQ(send->View.ErrorLines, QStringList{u"Δεν υπάρχουν δικαιώματα αποστολής γι αυτόν τον υπολογιστή."_s});
     EXPECT_TRUE(rows().isEmpty());
@@ -124,8 +124,8 @@ TEST_F(ProviderExchangeTest, NoAnswerStoresTheTransmissionFailureThenASuccessCom
 {
     auto send = exchange();
     provider->SendOk = false;
-    provider->SendError = NoAnswer();
-    EXPECT_FALSE(send->SendDocument(u"A1"_s, Invoice(u"A1"_s), 1, 1, 501, 0));
+    provider->SendError = ExchangeNoAnswer();
+    EXPECT_FALSE(send->SendDocument(u"A1"_s, ExchangeJson(u"A1"_s), 1, 1, 501, 0));
     ASSERT_EQ(rows(), QStringList{u"|"_s + TransmissionFailureText() + u"|A1|"_s});
     EXPECT_EQ(ProviderFailureKind(TransmissionFailureText()), 1);
     EXPECT_TRUE(send->View.StatusFailed);
@@ -133,8 +133,8 @@ TEST_F(ProviderExchangeTest, NoAnswerStoresTheTransmissionFailureThenASuccessCom
 
     provider->SendOk = true;
     provider->SendError = {};
-    provider->SendResponse = Accepted(u"400001"_s);
-    EXPECT_TRUE(send->SendDocument(u"A1"_s, Invoice(u"A1"_s), 1, 1, 501, 0));
+    provider->SendResponse = ExchangeAccepted(u"400001"_s);
+    EXPECT_TRUE(send->SendDocument(u"A1"_s, ExchangeJson(u"A1"_s), 1, 1, 501, 0));
     EXPECT_EQ(send->ResultMark, u"400001"_s);
     EXPECT_EQ(send->View.Status, u"Success"_s);
     // Updated, not duplicated; the series is not public-sector, so no publish status.
@@ -146,8 +146,8 @@ TEST_F(ProviderExchangeTest, PublicSectorSeriesKeepThePublishStatus)
 {
     DataMod->ExecSQL(u"UPDATE DOCSERIES SET DS_B2G = 'T' WHERE DS_ID = 1"_s, true);
     auto send = exchange();
-    provider->SendResponse = Accepted(u"400002"_s);
-    EXPECT_TRUE(send->SendDocument(u"B1"_s, Invoice(u"B1"_s), 1, 1, 501, 0));
+    provider->SendResponse = ExchangeAccepted(u"400002"_s);
+    EXPECT_TRUE(send->SendDocument(u"B1"_s, ExchangeJson(u"B1"_s), 1, 1, 501, 0));
     EXPECT_EQ(rows(), QStringList{u"400002|AUTH-400002|B1|2"_s});
     EXPECT_TRUE(send->RefreshPublishStatus(u"B1"_s, 501, 1));
     EXPECT_EQ(rows(), QStringList{u"400002|AUTH-400002|B1|3"_s});
@@ -163,7 +163,7 @@ TEST_F(ProviderExchangeTest, AKnownDocumentAnsweredNoShowsTheErrorAndKeepsTheIdW
     };
     provider->SendOk = false;
     provider->SendError = {u"00010011"_s, u"Υπάρχει ήδη"_s, u"Provider Business error"_s, {}, u"{}"_s};
-    EXPECT_FALSE(send->SendDocument(u"C1"_s, Invoice(u"C1"_s), 1, 1, 501, 0));
+    EXPECT_FALSE(send->SendDocument(u"C1"_s, ExchangeJson(u"C1"_s), 1, 1, 501, 0));
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked.first(), u"Σφάλμα : 00010011\r\nΥπάρχει ήδη Να γίνει ανάκτηση των δεδομένων του;"_s);
     EXPECT_TRUE(provider->Recovered.isEmpty());
@@ -175,8 +175,8 @@ TEST_F(ProviderExchangeTest, AnAcceptanceWhoseRowIsLockedIsToldAndStoredLaterFro
 {
     auto send = exchange();
     provider->SendOk = false;
-    provider->SendError = NoAnswer();
-    send->SendDocument(u"D1"_s, Invoice(u"D1"_s), 1, 1, 501, 0);
+    provider->SendError = ExchangeNoAnswer();
+    send->SendDocument(u"D1"_s, ExchangeJson(u"D1"_s), 1, 1, 501, 0);
     ASSERT_EQ(rows().size(), 1);
 
     // Another workstation holds the row.
@@ -188,8 +188,8 @@ TEST_F(ProviderExchangeTest, AnAcceptanceWhoseRowIsLockedIsToldAndStoredLaterFro
 
     provider->SendOk = true;
     provider->SendError = {};
-    provider->SendResponse = Accepted(u"400003"_s);
-    EXPECT_FALSE(send->SendDocument(u"D1"_s, Invoice(u"D1"_s), 1, 1, 501, 0));
+    provider->SendResponse = ExchangeAccepted(u"400003"_s);
+    EXPECT_FALSE(send->SendDocument(u"D1"_s, ExchangeJson(u"D1"_s), 1, 1, 501, 0));
     EXPECT_EQ(send->ResultMark, u"400003"_s);
     EXPECT_TRUE(send->View.StatusFailed);
     EXPECT_TRUE(send->View.ErrorLines.last().startsWith(u"Το αποτέλεσμα του Παρόχου δεν αποθηκεύτηκε στη βάση"_s));
@@ -211,8 +211,8 @@ TEST_F(ProviderExchangeTest, ADroppedConnectionWhoseRowWriteFailsIsSentAgainWith
                      true);
     auto send = exchange();
     provider->SendOk = false;
-    provider->SendError = NoAnswer();
-    EXPECT_FALSE(send->SendDocument(u"E1"_s, Invoice(u"E1"_s), 1, 1, 501, 0));
+    provider->SendError = ExchangeNoAnswer();
+    EXPECT_FALSE(send->SendDocument(u"E1"_s, ExchangeJson(u"E1"_s), 1, 1, 501, 0));
     EXPECT_TRUE(rows().isEmpty());
     EXPECT_TRUE(send->View.ErrorLines.first().startsWith(u"Το αποτέλεσμα του Παρόχου δεν αποθηκεύτηκε στη βάση"_s));
     DataMod->ExecSQL(u"DROP TRIGGER PROVIDER_TEST_REFUSE"_s, true);
@@ -221,11 +221,11 @@ TEST_F(ProviderExchangeTest, ADroppedConnectionWhoseRowWriteFailsIsSentAgainWith
     auto again = exchange();
     provider->SendOk = true;
     provider->SendError = {};
-    provider->SendResponse = Accepted(u"400004"_s);
-    EXPECT_TRUE(again->SendDocument(u"E2"_s, Invoice(u"E2"_s), 1, 1, 501, 0));
+    provider->SendResponse = ExchangeAccepted(u"400004"_s);
+    EXPECT_TRUE(again->SendDocument(u"E2"_s, ExchangeJson(u"E2"_s), 1, 1, 501, 0));
     ASSERT_EQ(provider->Sent.size(), 1u);
     EXPECT_EQ(provider->Sent[0].ExternalSystemId, u"E1"_s);
-    EXPECT_EQ(provider->Sent[0].Json, Invoice(u"E1"_s));
+    EXPECT_EQ(provider->Sent[0].Json, ExchangeJson(u"E1"_s));
     EXPECT_EQ(rows(), QStringList{u"400004|AUTH-400004|E1|"_s});
     EXPECT_TRUE(TAnswerJournal(journalPath()).Pending().empty());
 }
@@ -237,7 +237,7 @@ TEST_F(ProviderExchangeTest, RecoveryStoresTheMarkOnlyWhenOneCameBack)
     EXPECT_TRUE(send->RecoverDocument(u"F1"_s, 501, 1));
     EXPECT_EQ(send->View.Status, u"Απώλεια"_s);
     EXPECT_TRUE(rows().isEmpty());
-    provider->DocumentResponse = Accepted(u"400005"_s);
+    provider->DocumentResponse = ExchangeAccepted(u"400005"_s);
     EXPECT_TRUE(send->RecoverDocument(u"F1"_s, 501, 1));
     EXPECT_EQ(send->View.Status, u"Success"_s);
     EXPECT_EQ(rows(), QStringList{u"400005|AUTH-400005|F1|"_s});

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <tax/providers/InvProvider.h>
+#include <tax/providers/ParochosInvoiceJson.h>
 
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -32,13 +34,25 @@ public:
                      TResponseRec &response) override
     {
         Sent.push_back({externalSystemId, json});
+        if (OnSend)
+            OnSend(Sent.back());
         error = SendError;
         response = SendResponse;
         return SendOk;
     }
+    // The invoice JSON as the Parochos provider writes it.
+    void BuildInvoiceJson(const QString &externalSystemId, const QString &identifier, const QString &printProfileCode,
+                          qint32 transmissionType, quint8 publishType, const TProviderInvoiceData &data,
+                          QString &json) override
+    {
+        json = BuildParochosInvoiceJson(*this, externalSystemId, identifier, printProfileCode, transmissionType,
+                                        publishType, data);
+    }
     bool GetDocument(const QString &externalSystemId, TErrorRec &error, TResponseRec &response) override
     {
         Recovered.append(externalSystemId);
+        if (OnRecover)
+            OnRecover(externalSystemId);
         error = {};
         response = DocumentResponse;
         return DocumentOk;
@@ -70,6 +84,9 @@ public:
     }
 
     std::vector<TSent> Sent;
+    // Told of every send (a test that does not hold the provider).
+    std::function<void(const TSent &sent)> OnSend;
+    std::function<void(const QString &externalSystemId)> OnRecover;
     QStringList Recovered;
     std::vector<TFileRec> Uploads;
     QList<QByteArray> Payments;
