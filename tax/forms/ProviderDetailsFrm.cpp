@@ -101,6 +101,9 @@ void ProviderShowDataSet(TDBGrid *grid, const TJsonDataSet &set)
     auto *source = new TDataSource(grid);
     source->SetDataSet(table);
     grid->SetDataSource(source);
+    grid->resizeColumnsToContents();
+    for (int column = 0; column < grid->model()->columnCount(); ++column)
+        grid->setColumnWidth(column, qBound(60, grid->columnWidth(column), 180));
     if (previous) {
         delete previous->DataSet();
         delete previous;
@@ -172,7 +175,8 @@ void TProviderDetailsForm::BuildWindow()
     BtnCancel->setText(tr("Κλείσιμο"));
     Pages = new QTabWidget(PanClient);
 
-    auto *contentArea = new QScrollArea(Pages);
+    auto *contentPage = new QWidget(Pages);
+    auto *contentArea = new QScrollArea(contentPage);
     contentArea->setWidgetResizable(true);
     auto *content = new QWidget(contentArea);
     IssuerGrid = ProviderGrid(content, "IssuerGrid");
@@ -186,7 +190,7 @@ void TProviderDetailsForm::BuildWindow()
         created->setObjectName(QLatin1String(name));
         return created;
     };
-    auto *bar = new QWidget(content);
+    auto *bar = new QWidget(contentPage);
     SendBtn = button(bar, tr("Αποστολή"), "SendBtn");
     DocumentBtn = button(bar, tr("Παραστατικό"), "DocumentBtn");
     VerifyBtn = button(bar, tr("Επιβεβαίωση"), "VerifyBtn");
@@ -210,10 +214,13 @@ void TProviderDetailsForm::BuildWindow()
     grid->addWidget(ProviderBox(tr("Επικεφαλίδα Παραστατικού"), HeaderGrid, content), 1, 0, 1, 2);
     grid->addWidget(ProviderBox(tr("Γραμμές Παραστατικού"), LinesGrid, content), 2, 0, 1, 2);
     grid->addWidget(ProviderBox(tr("Τρόποι Πληρωμής"), PaymentsGrid, content), 3, 0, 1, 2);
-    grid->addWidget(bar, 4, 0, 1, 2);
     grid->setRowStretch(2, 1);
     contentArea->setWidget(content);
-    Pages->addTab(contentArea, tr("Περιεχόμενο"));
+    auto *contentLayout = new QVBoxLayout(contentPage);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
+    contentLayout->addWidget(contentArea, 1);
+    contentLayout->addWidget(bar);
+    Pages->addTab(contentPage, tr("Περιεχόμενο"));
 
     PublicPage = new QWidget(Pages);
     PublishGrid = ProviderGrid(PublicPage, "PublishGrid");

@@ -31,6 +31,7 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -227,6 +228,11 @@ TEST_F(ProviderFormsTest, AStoredTimeOutIsRecoveredInsteadOfSentAgain)
     TProviderDetailsForm details;
     QString json;
     details.BuildDocumentJson(u"ABCDEF01"_s, 703, 1, json);
+    EXPECT_FALSE(json.isEmpty());
+    details.show();
+    EXPECT_TRUE(details.DelayWarning->isVisible()); // a stored failure marker and no mark
+    EXPECT_FALSE(details.PdfBtn->isVisible());
+    details.grab().save(u"/tmp/h75b-providerdetails.png"_s);
     // The send form and its provider go with the command: what they did is kept here.
     QStringList recovered;
     std::vector<TScriptedProvider::TSent> sent;
