@@ -449,13 +449,7 @@ void TProviderDetailsForm::DocumentClick()
 
 void TProviderDetailsForm::SaveJsonClick()
 {
-    const QString path = QFileDialog::getSaveFileName(this, QString(), QStringLiteral("INV_") + Header("RC_DOC") + QStringLiteral(".json"),
-                                                      QStringLiteral("JSON Files (*.json)"));
-    if (path.isEmpty())
-        return;
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(JsonMemo->toPlainText().toUtf8());
+    SaveJsonText(this, QStringLiteral("INV_") + Header("RC_DOC"), JsonMemo->toPlainText());
 }
 
 void TProviderDetailsForm::CopyJsonClick()

@@ -1,6 +1,8 @@
 #include "ProviderJsonHighlighter.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileDialog>
 #include <QRegularExpression>
 #include <QTextCharFormat>
 
@@ -37,4 +39,15 @@ QString CaretPositionText(int line, int column)
     return QCoreApplication::translate("TProviderDetailsForm", " Σειρά:%1  Στήλη:%2")
         .arg(line, 4)
         .arg(column, 4);
+}
+
+void SaveJsonText(QWidget *parent, const QString &proposedName, const QString &text)
+{
+    const QString path = QFileDialog::getSaveFileName(parent, QString(), proposedName + QStringLiteral(".json"),
+                                                      QStringLiteral("JSON Files (*.json)"));
+    if (path.isEmpty())
+        return;
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(text.toUtf8());
 }

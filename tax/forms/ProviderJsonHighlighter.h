@@ -2,6 +2,8 @@
 
 #include <QSyntaxHighlighter>
 
+class QWidget;
+
 // Colours the JSON of the provider windows: member names, texts, numbers and the
 // words true, false and null.
 class TProviderJsonHighlighter final : public QSyntaxHighlighter
@@ -16,3 +18,6 @@ protected:
 
 // " Σειρά:%4d  Στήλη:%4d" of the JSON editors' status bars.
 QString CaretPositionText(int line, int column);
+
+// Asks where to save a JSON text ("JSON Files", proposedName + ".json") and writes it as UTF-8.
+void SaveJsonText(QWidget *parent, const QString &proposedName, const QString &text);

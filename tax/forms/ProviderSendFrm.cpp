@@ -186,13 +186,7 @@ void TProviderSendForm::SaveClick()
     if (JsonMemo->toPlainText().isEmpty())
         return;
     const QString shown = MarkEdt->text().isEmpty() ? StatusEdt->text() : MarkEdt->text();
-    const QString path = QFileDialog::getSaveFileName(this, QString(), QStringLiteral("RSP_") + shown + QStringLiteral(".json"),
-                                                      QStringLiteral("JSON Files (*.json)"));
-    if (path.isEmpty())
-        return;
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(JsonMemo->toPlainText().toUtf8());
+    SaveJsonText(this, QStringLiteral("RSP_") + shown, JsonMemo->toPlainText());
 }
 
 void TProviderSendForm::CopyClick()

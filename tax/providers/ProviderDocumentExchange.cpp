@@ -319,16 +319,35 @@ void TProviderDocumentExchange::DownloadProviderFile()
         DisplayError(SendTr("Σφάλμα"), QString(), SendTr("Σφάλμα κάτα την λήψη του αρχείου : ") + name);
 }
 
-bool TProviderDocumentExchange::RecoverDocument(const QString &externalSystemId, qint32 rcId, qint32 rcPos)
+template<typename Operation>
+bool TProviderDocumentExchange::Call(Operation &&operation)
 {
     if (!m_provider)
         return false;
     TErrorRec error;
     Response = TResponseRec();
-    if (!m_provider->GetDocument(externalSystemId, error, Response)) {
-        DisplayProviderError(error);
+    if (operation(error))
+        return true;
+    DisplayProviderError(error);
+    return false;
+}
+
+template<typename Work>
+bool TProviderDocumentExchange::Stored(Work &&work)
+{
+    try {
+        work();
+        return true;
+    } catch (const std::exception &failure) {
+        ReportStoreFailure(ProviderExceptionText(failure));
         return false;
     }
+}
+
+bool TProviderDocumentExchange::RecoverDocument(const QString &externalSystemId, qint32 rcId, qint32 rcPos)
+{
+    if (!Call([&](TErrorRec &error) { return m_provider->GetDocument(externalSystemId, error, Response); }))
+        return false;
     RcId = rcId;
     RcPos = rcPos;
     View.Memo = FormatJson(Response.RawResponse);
@@ -339,52 +358,27 @@ bool TProviderDocumentExchange::RecoverDocument(const QString &externalSystemId,
     if (!Response.Mark.isEmpty()) {
         if (Response.ExternalSystemId.isEmpty())
             Response.ExternalSystemId = externalSystemId;
-        try {
-            m_store->SaveResults(Response, rcId, rcPos, UserId);
-        } catch (const std::exception &failure) {
-            ReportStoreFailure(ProviderExceptionText(failure));
-            return false;
-        }
+        return Stored([&] { m_store->SaveResults(Response, rcId, rcPos, UserId); });
     }
     return true;
 }
 
 bool TProviderDocumentExchange::RefreshPublishStatus(const QString &externalSystemId, qint32 rcId, qint32 rcPos)
 {
-    if (!m_provider)
+    if (!Call([&](TErrorRec &error) { return m_provider->GetPublishStatus(externalSystemId, error, Response); }))
         return false;
-    TErrorRec error;
-    Response = TResponseRec();
-    if (!m_provider->GetPublishStatus(externalSystemId, error, Response)) {
-        DisplayProviderError(error);
-        return false;
-    }
     RcId = rcId;
     RcPos = rcPos;
     bool number = false;
     const int status = Response.PublishStatus.trimmed().toInt(&number);
-    if (!number)
-        return false;
-    try {
-        m_store->StorePublishStatus(status, rcId, rcPos);
-    } catch (const std::exception &failure) {
-        ReportStoreFailure(ProviderExceptionText(failure));
-        return false;
-    }
-    return true;
+    return number && Stored([&] { m_store->StorePublishStatus(status, rcId, rcPos); });
 }
 
 bool TProviderDocumentExchange::CancelDocument(const QString &externalSystemId, const QString &mark, qint32 rcPos,
                                                qint32 rcId)
 {
-    if (!m_provider)
+    if (!Call([&](TErrorRec &error) { return m_provider->Cancel(externalSystemId, mark, error, Response); }))
         return false;
-    TErrorRec error;
-    Response = TResponseRec();
-    if (!m_provider->Cancel(externalSystemId, mark, error, Response)) {
-        DisplayProviderError(error);
-        return false;
-    }
     RcId = rcId;
     RcPos = rcPos;
     View.Memo = FormatJson(Response.RawResponse);
@@ -392,13 +386,8 @@ bool TProviderDocumentExchange::CancelDocument(const QString &externalSystemId, 
     View.Mark = Response.CancellationMark;
     View.Status = Response.CancellationMark.isEmpty() ? SendTr("Σφάλμα") : SendTr("Success");
     View.StatusFailed = Response.CancellationMark.isEmpty();
-    if (!Response.CancellationMark.isEmpty()) {
-        try {
-            m_store->StoreCancellationMark(Response.CancellationMark, rcId, rcPos);
-        } catch (const std::exception &failure) {
-            ReportStoreFailure(ProviderExceptionText(failure));
-        }
-    }
+    if (!Response.CancellationMark.isEmpty())
+        Stored([&] { m_store->StoreCancellationMark(Response.CancellationMark, rcId, rcPos); });
     return true;
 }
 

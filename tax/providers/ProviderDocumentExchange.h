@@ -95,6 +95,12 @@ public:
     static bool StoreJournalResults(TProviderDocumentStore &store, TAnswerJournal &journal);
 
 private:
+    // One provider operation on Response; a failure is displayed.
+    template<typename Operation>
+    bool Call(Operation &&operation);
+    // One PROVIDER write; a failure is reported.
+    template<typename Work>
+    bool Stored(Work &&work);
     void CopyResults();
     bool StoreResults(const QString &entryId);
     void ReportStoreFailure(const QString &reason);
