@@ -264,15 +264,15 @@ void TProviderDetailsForm::BuildWindow()
     (new QVBoxLayout(PanClient))->addWidget(Pages);
 
     for (QPushButton *send : {SendBtn, PublicSendBtn})
-        connect(send, &QPushButton::clicked, this, &TProviderDetailsForm::SendClick);
+        connect(send, &QPushButton::clicked, this, [this] { RunShowingErrors([this] { SendClick(); }); });
     for (QPushButton *document : {DocumentBtn, PublicDocumentBtn})
         connect(document, &QPushButton::clicked, this, &TProviderDetailsForm::DocumentClick);
     for (QPushButton *verify : {VerifyBtn, PublicVerifyBtn})
         connect(verify, &QPushButton::clicked, this, &TProviderDetailsForm::VerifyClick);
     for (QPushButton *pdf : {PdfBtn, PublicPdfBtn})
         connect(pdf, &QPushButton::clicked, this, &TProviderDetailsForm::OpenPdfClick);
-    connect(CancelDocBtn, &QPushButton::clicked, this, &TProviderDetailsForm::CancelClick);
-    connect(DebugSendBtn, &QToolButton::clicked, this, &TProviderDetailsForm::DebugSendClick);
+    connect(CancelDocBtn, &QPushButton::clicked, this, [this] { RunShowingErrors([this] { CancelClick(); }); });
+    connect(DebugSendBtn, &QToolButton::clicked, this, [this] { RunShowingErrors([this] { DebugSendClick(); }); });
     connect(save, &QAction::triggered, this, &TProviderDetailsForm::SaveJsonClick);
     connect(copy, &QAction::triggered, this, &TProviderDetailsForm::CopyJsonClick);
     connect(Pages, &QTabWidget::currentChanged, this, &TProviderDetailsForm::PageChange);

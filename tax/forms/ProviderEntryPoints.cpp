@@ -155,3 +155,12 @@ bool ProviderRequestTillPayment(const QStringList &request, QString &signature, 
     clearText = response.SignatureClearText;
     return true;
 }
+
+void RunShowingErrors(const std::function<void()> &command)
+{
+    try {
+        command();
+    } catch (const std::exception &error) {
+        ShowMessageKind(QString::fromUtf8(error.what()), QString(), MessageIcon::Error);
+    }
+}

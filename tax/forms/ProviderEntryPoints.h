@@ -49,3 +49,8 @@ bool OpenProviderLink(const QString &url);
 bool OpenProviderPdf(const QString &fileName);
 // How the desktop opens a link or file (QDesktopServices::openUrl; tests replace it).
 std::function<bool(const QUrl &url)> &ProviderDesktopOpener();
+
+// Runs a command of a provider window; what it raises (a document whose JSON
+// cannot be built, a provider id that is not registered) is shown in an error
+// box instead of leaving the event loop.
+void RunShowingErrors(const std::function<void()> &command);

@@ -32,6 +32,8 @@
 #include <QPushButton>
 #include <QStyledItemDelegate>
 
+#include <functional>
+
 namespace {
 
 const QString ProviderListSql = QStringLiteral(
@@ -150,7 +152,7 @@ TProviderForm::TProviderForm(QWidget *parent)
     for (const auto &[text, slot] : entries) {
         auto *action = new QAction(text, ListGrid);
         ListGrid->addAction(action);
-        connect(action, &QAction::triggered, this, slot);
+        connect(action, &QAction::triggered, this, [this, slot] { RunShowingErrors([this, slot] { (this->*slot)(); }); });
     }
 
     auto *filters = new QHBoxLayout;
@@ -172,10 +174,10 @@ TProviderForm::TProviderForm(QWidget *parent)
     ListGrid->setMinimumHeight(160);
 
     connect(TypeCmb, &QComboBox::currentIndexChanged, this, &TProviderForm::TypeChange);
-    connect(SendPendingBtn, &QPushButton::clicked, this, &TProviderForm::SendPendingClick);
-    connect(CheckB2GBtn, &QPushButton::clicked, this, &TProviderForm::CheckB2GClick);
-    connect(LogoBtn, &QPushButton::clicked, this, &TProviderForm::LogoClick);
-    connect(ListGrid, &QAbstractItemView::doubleClicked, this, &TProviderForm::GridDblClick);
+    connect(SendPendingBtn, &QPushButton::clicked, this, [this] { RunShowingErrors([this] { SendPendingClick(); }); });
+    connect(CheckB2GBtn, &QPushButton::clicked, this, [this] { RunShowingErrors([this] { CheckB2GClick(); }); });
+    connect(LogoBtn, &QPushButton::clicked, this, [this] { RunShowingErrors([this] { LogoClick(); }); });
+    connect(ListGrid, &QAbstractItemView::doubleClicked, this, [this] { RunShowingErrors([this] { GridDblClick(); }); });
     resize(730, 400);
 }
 
@@ -281,15 +283,17 @@ void TProviderForm::SendPendingClick()
                                RowValue("RC_ID").toInt(), RowValue("RC_POS").toInt(), RowValue("RC_OPERATOR").toInt()});
         }
         for (const TPending &row : pending) {
-            const qint32 kind = ProviderFailureKind(row.AuthenticationCode);
-            if (kind == 2 || kind == 3) {
-                TProviderSendForm form;
-                if (!ProviderRecoverDocument(&form, row.ExternalId, row.RcId, row.RcPos))
-                    form.exec();
-            } else {
-                const QString id = row.ExternalId.isEmpty() ? NewGuidKey() : row.ExternalId;
-                SendDocumentToProvider(id, row.RcId, row.RcPos, true, 3, row.Operator);
-            }
+            RunShowingErrors([&row] {
+                const qint32 kind = ProviderFailureKind(row.AuthenticationCode);
+                if (kind == 2 || kind == 3) {
+                    TProviderSendForm form;
+                    if (!ProviderRecoverDocument(&form, row.ExternalId, row.RcId, row.RcPos))
+                        form.exec();
+                } else {
+                    const QString id = row.ExternalId.isEmpty() ? NewGuidKey() : row.ExternalId;
+                    SendDocumentToProvider(id, row.RcId, row.RcPos, true, 3, row.Operator);
+                }
+            });
         }
     }
     OpenList();
@@ -315,7 +319,9 @@ void TProviderForm::CheckB2GClick()
                              RowValue("RC_POS").toInt()});
     }
     for (const TDocument &document : documents)
-        ProviderRefreshPublishStatus(document.ExternalId, document.RcId, document.RcPos, true);
+        RunShowingErrors([&document] {
+            ProviderRefreshPublishStatus(document.ExternalId, document.RcId, document.RcPos, true);
+        });
     OpenList();
 }
 
