@@ -17,6 +17,7 @@
 #include <devices/terminals/TerminalsRegistration.h>
 #include <documents/forms/Doc2PendTrasform.h>
 #include <documents/forms/DocumentsRegistration.h>
+#include <documents/model/DocumentTransmission.h>
 #include <exchange/branches/AutoSynchro.h>
 #include <exchange/branches/BrUpdateForm.h>
 #include <exchange/branches/BranchesRegistration.h>
@@ -45,6 +46,7 @@
 #include <reports/engine/ReportsRegistration.h>
 #include <tax/forms/AfmInfoForms.h>
 #include <tax/forms/MyDataSendFrm.h>
+#include <tax/forms/ProviderEntryPoints.h>
 #include <tax/forms/TaxForms.h>
 #include <tax/providers/InvProvider.h>
 #include <reports/windows/ReportWindowsRegistration.h>
@@ -111,6 +113,13 @@ void ComposeProgram()
     ProviderDebugLogSwitch() = [] { return ProviderLogSwitch(); };
     TerminalConnectorKind() = [] { return ParentForm ? ParentForm->ConnectorKind : 4; };
     RetailServiceHooks().UserFontSetting = [] { return ParentForm ? ParentForm->RetailFontSize.toInt() : 0; };
+    DocumentTransmission().SendDocumentToProvider = [](const QString &key, const TTransmissionRequest &request) {
+        const TProviderSendResult sent = SendDocumentToProvider(key, request.RcId, request.RcPos, request.ShowFailures,
+                                                                request.Mode, request.Operator.toInt());
+        return TProviderResult{sent.AuthenticationCode, sent.Uid, sent.QrCode, sent.Mark};
+    };
+    DocumentTransmission().ProviderUploadDocumentFile = &ProviderUploadDocumentFile;
+    RetailServiceHooks().ProviderRequestPayment = &ProviderRequestTillPayment;
     BranchUpdateBusyHook() = [](bool busy) { if (ParentForm) ParentForm->BranchUpdateRunning = busy; };
     // A scheduled scenario of a site linked to the ERP staging tables is framed by the
     // staging exchange, run unattended with the main window marked busy.

@@ -179,4 +179,22 @@ TEST_F(ReceiptStateIndexUpgradeTest, TheIndexIsAddedWhereItIsMissing)
               u"DS_ID,RC_STATE"_s);
 }
 
+// The UBL codes of the myDATA code tables (read by the provider's invoice JSON) are
+// added to a database of 1.960 and left alone where they are already.
+TEST_F(ReceiptStateIndexUpgradeTest, TheUblColumnsOfTheCodeTablesAreAddedOnce)
+{
+    DataMod->ExecSQL(u"ALTER TABLE MYDATA_INVOICETYPES DROP INV_UBL"_s, true);
+    DataMod->ExecSQL(u"UPDATE APPINFO SET PRM_VALUE = '1.960' WHERE PRM_NAME = 'DBVERSION'"_s, true);
+    RecordingConvForm form;
+    ASSERT_TRUE(form.RunConversion());
+    EXPECT_TRUE(form.Messages.isEmpty()) << form.Messages.join(u'\n').toStdString();
+    if (!DataMod->IBTransaction.isActive())
+        DataMod->IBTransaction.start();
+    EXPECT_EQ(fb::SelectValue(DataMod->IBTransaction,
+                              u"SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$FIELD_NAME IN "
+                              u"('INV_UBL', 'VEX_UBL', 'MSU_UBL', 'FCT_UBL')"_s)
+                  .toInt(),
+              4);
+}
+
 } // namespace

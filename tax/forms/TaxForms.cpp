@@ -12,8 +12,11 @@
 #include "MyDataService.h"
 #include "MyfForm.h"
 #include "MyfParamForm.h"
+#include "ProviderFrm.h"
+#include "ProviderPrm.h"
 
 #include <tax/mydata/MyDataTransmission.h>
+#include <tax/providers/InvProvider.h>
 
 #include <documents/model/DocumentTransmission.h>
 #include <framework/login/LoginSession.h>
@@ -41,4 +44,8 @@ void RegisterTaxForms(TFormRegistry &registry)
                                  request.Mode, MyDataProgramContext());
         return TMyDataResult{outcome.QrUrl, outcome.Mark};
     };
+    // The provider windows make their provider from the registry (again without effect).
+    RegisterInvProviders();
+    registry.Register(QStringLiteral("TProviderForm"), [] { return new TProviderForm; });
+    registry.Register(QStringLiteral("TProviderParamForm"), [] { return new TProviderParamForm; });
 }
