@@ -180,14 +180,15 @@ TEST_F(ReceiptStateIndexUpgradeTest, TheIndexIsAddedWhereItIsMissing)
 }
 
 // The UBL codes of the myDATA code tables (read by the provider's invoice JSON) are
-// added to a database of 1.960 and left alone where they are already.
+// added to a database of the step before them and left alone where they are already.
 TEST_F(ReceiptStateIndexUpgradeTest, TheUblColumnsOfTheCodeTablesAreAddedOnce)
 {
     DataMod->ExecSQL(u"ALTER TABLE MYDATA_INVOICETYPES DROP INV_UBL"_s, true);
-    DataMod->ExecSQL(u"UPDATE APPINFO SET PRM_VALUE = '1.960' WHERE PRM_NAME = 'DBVERSION'"_s, true);
+    DataMod->ExecSQL(u"UPDATE APPINFO SET PRM_VALUE = '1.996' WHERE PRM_NAME = 'DBVERSION'"_s, true);
     RecordingConvForm form;
     ASSERT_TRUE(form.RunConversion());
     EXPECT_TRUE(form.Messages.isEmpty()) << form.Messages.join(u'\n').toStdString();
+    EXPECT_EQ(form.Reached, (QStringList{u"1.997"_s, u"1.998"_s, u"1.999"_s, u"2.000"_s}));
     if (!DataMod->IBTransaction.isActive())
         DataMod->IBTransaction.start();
     EXPECT_EQ(fb::SelectValue(DataMod->IBTransaction,

@@ -34,13 +34,6 @@ void TProviderJsonHighlighter::highlightBlock(const QString &text)
     }
 }
 
-QString CaretPositionText(int line, int column)
-{
-    return QCoreApplication::translate("TProviderDetailsForm", " Σειρά:%1  Στήλη:%2")
-        .arg(line, 4)
-        .arg(column, 4);
-}
-
 void SaveJsonText(QWidget *parent, const QString &proposedName, const QString &text)
 {
     const QString path = QFileDialog::getSaveFileName(parent, QString(), proposedName + QStringLiteral(".json"),

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MyDataXmlView.h"
+
 #include <QSyntaxHighlighter>
 
 class QWidget;
@@ -16,8 +18,7 @@ protected:
     void highlightBlock(const QString &text) override;
 };
 
-// " Σειρά:%4d  Στήλη:%4d" of the JSON editors' status bars.
-QString CaretPositionText(int line, int column);
+// The JSON editors' status bars show the caret as the XML editors do (CaretPositionText).
 
 // Asks where to save a JSON text ("JSON Files", proposedName + ".json") and writes it as UTF-8.
 void SaveJsonText(QWidget *parent, const QString &proposedName, const QString &text);
