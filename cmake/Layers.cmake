@@ -25,9 +25,10 @@ set(HESTOVA_LAYERS
   exchange_forms exchange_branches exchange_storeforms exchange_storedesk
   # the tax platform: myDATA and the e-invoicing providers (widget-free), then their windows
   tax_mydata tax_providers tax_forms
-  # ERP connectors: the ODBC layer, the connector base, the staging link and the file connectors
-  # (widget-free), then their windows
-  connectors_odbc connectors_erp connectors_staging connectors_files connectors_forms
+  # ERP connectors: the ODBC layer, the connector base, the staging link, the file connectors and the
+  # waiter-terminal server (widget-free), then their windows, the general-ledger export and the Smile jobs
+  connectors_odbc connectors_erp connectors_staging connectors_files connectors_waiter connectors_forms
+  connectors_gl connectors_smile
   reports_forms reports_windows
   # the program's top
   shell_mainwindow)
