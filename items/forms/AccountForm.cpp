@@ -353,13 +353,8 @@ void TAccountForm::AfmInfoBtnClick()
     const auto set = [this](const char *column, const QString &value, int length) {
         AccountFDS->FieldByName(QLatin1String(column)).SetAsString(value.left(length));
     };
-    set("ACC_NAME", entry.Name, 39);
-    set("ACC_DNAME", entry.CommercialTitle, 39);
-    set("ACC_ADDR1", entry.Street, 50);
-    set("ACC_ADDR1NO", entry.StreetNo, 5);
-    set("ACC_AREA", entry.Area, 19);
-    set("ACC_ZIP", entry.PostCode, 7);
-    set("ACC_DOY", entry.TaxOfficeName, 19);
+    for (const TAccountColumnValue &column : TaxRegistryAddressColumns(entry))
+        AccountFDS->FieldByName(QLatin1String(column.Column)).SetAsString(column.Value);
     set("ACC_CITY", entry.Area, 50);
     set("ACC_JOB", entry.MainActivity, 29);
     const QString doyCode = entry.TaxOfficeCode.left(5);

@@ -30,3 +30,11 @@ TTaxRegistryRequest TaxRegistryRequestFromSettings(const QString &taxId)
     request.TaxId = taxId;
     return request;
 }
+
+QList<TAccountColumnValue> TaxRegistryAddressColumns(const TTaxRegistryEntry &entry)
+{
+    return {{"ACC_NAME", entry.Name.left(39)},       {"ACC_DNAME", entry.CommercialTitle.left(39)},
+            {"ACC_ADDR1", entry.Street.left(50)},    {"ACC_ADDR1NO", entry.StreetNo.left(5)},
+            {"ACC_AREA", entry.Area.left(19)},       {"ACC_ZIP", entry.PostCode.left(7)},
+            {"ACC_DOY", entry.TaxOfficeName.left(19)}};
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -69,6 +71,16 @@ TPartyLookupHooks &PartyLookupHooks();
 // The registry's credentials from APPINFO (AFMINFO_USERNAME, the unscrambled
 // AFMINFO_PASSWORD, AFMINFO_AFM) and the tax id to find.
 TTaxRegistryRequest TaxRegistryRequestFromSettings(const QString &taxId);
+
+// An account column the registry's answer fills, with the value cut to the column's width.
+struct TAccountColumnValue
+{
+    const char *Column;
+    QString Value;
+};
+// The address columns of an account that a registry answer fills, in the account
+// window's and the till's customer card's order.
+QList<TAccountColumnValue> TaxRegistryAddressColumns(const TTaxRegistryEntry &entry);
 
 // "Η λειτουργία δεν είναι ακόμη διαθέσιμη σε αυτή την έκδοση"
 QString LookupNotAvailableText();

@@ -285,16 +285,8 @@ void TRetailPhoneCallForm::LookupTaxRegistry()
     request.Password.fill(u'0');
     if (!entry.ErrorCode.isEmpty())
         return;
-    const auto set = [this](const char *column, const QString &value, int length) {
-        Field(QLatin1String(column))->setText(value.left(length));
-    };
-    set("ACC_NAME", entry.Name, 39);
-    set("ACC_DNAME", entry.CommercialTitle, 39);
-    set("ACC_ADDR1", entry.Street, 50);
-    set("ACC_ADDR1NO", entry.StreetNo, 5);
-    set("ACC_AREA", entry.Area, 19);
-    set("ACC_ZIP", entry.PostCode, 7);
-    set("ACC_DOY", entry.TaxOfficeName, 19);
+    for (const TAccountColumnValue &column : TaxRegistryAddressColumns(entry))
+        Field(QLatin1String(column.Column))->setText(column.Value);
 }
 
 void TRetailPhoneCallForm::PickMapLocation()
