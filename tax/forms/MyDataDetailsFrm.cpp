@@ -5,6 +5,7 @@
 
 #include <tax/mydata/MyDataInvoiceBuilder.h>
 #include <tax/mydata/MyDataXML.h>
+#include <tax/mydata/ReceivedInvoices.h>
 
 #include <framework/login/LoginSession.h>
 #include <framework/recordforms/GenDbForm.h>
@@ -329,6 +330,13 @@ void TMyDataDetailsForm::ShowInvoice(const TInvoice &invoice, const QString &xml
     m_readOnly = true;
     setWindowTitle(DetailsTr("Ανάλυση παραστατικού (%1)").arg(invoice.invoiceHeader.invoiceType));
     FillContent(invoice);
+    // A fetched invoice shows each line's VAT category with its letter.
+    for (int row = 0; row < LinesModel->rowCount(); ++row) {
+        QStandardItem *category = LinesModel->item(row, 3);
+        const QString letter = MyDataVatLetter(category->text());
+        if (!letter.isEmpty())
+            category->setText(category->text() + u' ' + letter);
+    }
     TaxesModel->removeRows(0, TaxesModel->rowCount());
     for (const TTaxesTotals &tax : invoice.taxesTotals)
         TaxesModel->appendRow(

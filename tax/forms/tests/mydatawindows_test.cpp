@@ -32,6 +32,7 @@
 #include <QTabWidget>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -276,6 +277,27 @@ TEST_F(MyDataWindows, InvoiceWindowShowsTheDocumentAndChecksItsXml)
     form.ConfirmClick();
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains(QStringLiteral("δεν είναι διεύθυνση ιστού"))) << messages[0].toStdString();
+}
+
+// A fetched invoice opens read-only, its lines' VAT categories with their letters.
+TEST_F(MyDataWindows, AFetchedInvoiceShowsItsVatLettersReadOnly)
+{
+    TInvoice invoice;
+    invoice.invoiceHeader.invoiceType = QStringLiteral("1.1");
+    for (const char *category : {"1", "4", "7"}) {
+        TInvoiceDetails line;
+        line.lineNumber = QString::number(invoice.invoiceDetails.size() + 1);
+        line.vatCategory = QString::fromLatin1(category);
+        invoice.invoiceDetails.push_back(line);
+    }
+    TMyDataDetailsForm form;
+    form.ShowInvoice(invoice, QStringLiteral("<InvoicesDoc/>"));
+    ASSERT_EQ(form.LinesModel->rowCount(), 3);
+    EXPECT_EQ(form.LinesModel->item(0, 3)->text(), QStringLiteral("1 Γ"));
+    EXPECT_EQ(form.LinesModel->item(1, 3)->text(), QStringLiteral("4 Γ-Ν"));
+    EXPECT_EQ(form.LinesModel->item(2, 3)->text(), QStringLiteral("7 Ε"));
+    EXPECT_TRUE(form.XmlEdit->isReadOnly());
+    EXPECT_FALSE(form.BtnSend->isVisibleTo(&form));
 }
 
 } // namespace
