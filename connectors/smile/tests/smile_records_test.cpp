@@ -1,4 +1,5 @@
 #include <connectors/smile/SmileRecords.h>
+#include "recordfield.h"
 
 #include <gtest/gtest.h>
 
@@ -63,12 +64,6 @@ TEST(TriangleRecord, HeaderByteForByte)
         + "                    " "0000000000" "0000000000" "\r\n";
     EXPECT_EQ(TriangleRecord(r), expected);
     EXPECT_EQ(expected.size(), 292);
-}
-
-// Positions from 1 as the record table gives them.
-QByteArray Field(const QByteArray &record, int from, int to)
-{
-    return record.mid(from - 1, to - from + 1);
 }
 
 TEST(TriangleRecord, LineAndVatClassFields)
