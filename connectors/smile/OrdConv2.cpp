@@ -1,0 +1,171 @@
+#include "OrdConv2.h"
+#include "SmileLink.h"
+#include "SmileOrderFiles.h"
+#include "SmileSelection.h"
+
+#include <connectors/odbc/OdbcStatement.h>
+
+#include <core/ui/Dlgs.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+QGroupBox *Section(const QString &title, QWidget *parent)
+{
+    auto *box = new QGroupBox(title, parent);
+    QFont bold = box->font();
+    bold.setBold(true);
+    box->setFont(bold);
+    return box;
+}
+
+// Children of a bold group box keep the normal font.
+template<class W>
+W *Plain(W *widget)
+{
+    QFont font = widget->font();
+    font.setBold(false);
+    widget->setFont(font);
+    return widget;
+}
+
+} // namespace
+
+TOrderConv2Form::TOrderConv2Form(QWidget *parent, odbc::Connection *link)
+    : T_BForm(parent)
+    , m_link(link)
+{
+    setObjectName(QStringLiteral("OrderConv2Form"));
+    setWindowTitle(tr("Δημιουργία παραγγελιών προς CARREFOUR"));
+
+    auto *criteria = Section(tr("Κριτήρια Επιλογής Παραγγελιών "), PanMain);
+    auto *criteriaForm = new QFormLayout(criteria);
+    auto *dates = new QHBoxLayout;
+    Date1 = Plain(new QDateEdit(criteria));
+    Date2 = Plain(new QDateEdit(criteria));
+    for (QDateEdit *edit : {Date1, Date2}) {
+        edit->setCalendarPopup(true);
+        edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        dates->addWidget(edit);
+    }
+    criteriaForm->addRow(Plain(new QLabel(tr("Ημερομηνία"), criteria)), dates);
+    auto *suppliers = new QHBoxLayout;
+    SupCode1 = Plain(new QLineEdit(criteria));
+    SupCode2 = Plain(new QLineEdit(criteria));
+    for (QLineEdit *edit : {SupCode1, SupCode2}) {
+        edit->setMaxLength(15);
+        suppliers->addWidget(edit);
+    }
+    criteriaForm->addRow(Plain(new QLabel(tr("Προμηθευτής"), criteria)), suppliers);
+    OrdListBox = Plain(new QListWidget(criteria));
+    OrdListBox->setMinimumHeight(90);
+    criteriaForm->addRow(Plain(new QLabel(tr("Σειρές παραγγελιών"), criteria)), OrdListBox);
+    ReOrderCbox = Plain(new QCheckBox(tr("Να συμπεριληφθούν όσες έχουν ήδη συμπεριληφθεί σε προηγούμενη αποστολή "),
+                                      criteria));
+    ReOrderCbox->setEnabled(false);
+    criteriaForm->addRow(ReOrderCbox);
+
+    auto *order = Section(tr("Στοιχεία παραγγελίας CarreFour "), PanMain);
+    auto *orderForm = new QFormLayout(order);
+    cBoxStore = Plain(new QComboBox(order));
+    cBoxStore->addItems({QStringLiteral("599"), QStringLiteral("598")});
+    orderForm->addRow(Plain(new QLabel(tr("Κατάστημα"), order)), cBoxStore);
+    Promotion = Plain(new QSpinBox(order));
+    Promotion->setRange(0, 999999);
+    orderForm->addRow(Plain(new QLabel(tr("Θέμα"), order)), Promotion);
+
+    auto *layout = new QVBoxLayout(PanMain);
+    layout->addWidget(criteria);
+    layout->addWidget(order);
+    layout->addStretch();
+
+    ChooseSaveFile = [](QWidget *owner, const QString &caption, const QString &proposed) {
+        return QFileDialog::getSaveFileName(owner, caption, proposed);
+    };
+    ShowError = [](const QString &text) { ShowMessageKind(text, QString(), MessageIcon::Error); };
+
+    connect(BtnOK, &QPushButton::clicked, this, [this] { BtnOKClick(); });
+    resize(620, 480);
+}
+
+QString TOrderConv2Form::GetStoreCode() const
+{
+    return cBoxStore->currentText();
+}
+
+void TOrderConv2Form::FormCreate()
+{
+    T_BForm::FormCreate();
+    cBoxStore->setCurrentIndex(0);
+    if (!m_link)
+        m_link = SmileErpLink();
+    if (!m_link) {
+        // Not connected: the window does not open.
+        QTimer::singleShot(0, this, [this] { CloseWindow(); });
+        return;
+    }
+    odbc::Statement series(*m_link);
+    series.ExecDirect(QStringLiteral(
+        "SELECT trnCode, sTDescr, sTFlags FROM Trnums tn LEFT OUTER JOIN PurchDesc   pd ON tn.trnKind = "
+        "pd.PurDFileId LEFT OUTER JOIN StorTrnDesc st ON st.sTrNo   = pd.PurDskind WHERE tn.trnFile = 2"));
+    while (series.Next()) {
+        if (SmileHasFlag2(series.Value(2).toDouble()))
+            continue;
+        const QString code = series.Value(0).toString();
+        auto *item = new QListWidgetItem(code + u' ' + series.Value(1).toString(), OrdListBox);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Checked);
+        m_seriesCodes << code;
+    }
+    Date1->setDate(QDate::currentDate());
+    Date2->setDate(QDate::currentDate());
+}
+
+void TOrderConv2Form::BtnOKClick()
+{
+    if (!m_link)
+        return;
+    TSmileOrderFileSelection selection;
+    selection.fromDate = Date1->date();
+    selection.toDate = Date2->date();
+    selection.supplierFrom = SupCode1->text();
+    selection.supplierTo = SupCode2->text();
+    for (int i = 0; i < OrdListBox->count(); ++i)
+        if (OrdListBox->item(i)->checkState() == Qt::Checked)
+            selection.series << m_seriesCodes.value(i);
+    selection.store = GetStoreCode();
+    selection.promotion = Promotion->value();
+    TSmileOrderFiles files(*m_link, selection);
+
+    const QByteArray header = files.HeaderText();
+    const QString chosen = ChooseSaveFile(this, windowTitle(), files.HeaderFileName());
+    if (chosen.isEmpty())
+        return;
+    const QString folder = QFileInfo(chosen).absolutePath() + u'/';
+    const auto write = [this](const QString &name, const QByteArray &text) {
+        if (ReplaceFile(name, text))
+            return true;
+        ShowError(tr("Σφάλμα κατά τη δημιουργία του αρχείου ") + QStringLiteral("\r\n") + name);
+        return false;
+    };
+    if (!write(folder + files.HeaderFileName(), header))
+        return;
+    if (!write(folder + files.LineFileName(), files.LineText()))
+        return;
+    CloseWindow();
+}
