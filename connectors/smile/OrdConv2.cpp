@@ -1,9 +1,7 @@
 #include "OrdConv2.h"
+#include "SmileFormParts.h"
 #include "SmileLink.h"
 #include "SmileOrderFiles.h"
-#include "SmileSelection.h"
-
-#include <connectors/odbc/OdbcStatement.h>
 
 #include <core/ui/Dlgs.h>
 
@@ -15,36 +13,12 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
-
-namespace {
-
-QGroupBox *Section(const QString &title, QWidget *parent)
-{
-    auto *box = new QGroupBox(title, parent);
-    QFont bold = box->font();
-    bold.setBold(true);
-    box->setFont(bold);
-    return box;
-}
-
-// Children of a bold group box keep the normal font.
-template<class W>
-W *Plain(W *widget)
-{
-    QFont font = widget->font();
-    font.setBold(false);
-    widget->setFont(font);
-    return widget;
-}
-
-} // namespace
 
 TOrderConv2Form::TOrderConv2Form(QWidget *parent, odbc::Connection *link)
     : T_BForm(parent)
@@ -53,41 +27,41 @@ TOrderConv2Form::TOrderConv2Form(QWidget *parent, odbc::Connection *link)
     setObjectName(QStringLiteral("OrderConv2Form"));
     setWindowTitle(tr("Δημιουργία παραγγελιών προς CARREFOUR"));
 
-    auto *criteria = Section(tr("Κριτήρια Επιλογής Παραγγελιών "), PanMain);
+    auto *criteria = SmileSection(tr("Κριτήρια Επιλογής Παραγγελιών "), PanMain);
     auto *criteriaForm = new QFormLayout(criteria);
     auto *dates = new QHBoxLayout;
-    Date1 = Plain(new QDateEdit(criteria));
-    Date2 = Plain(new QDateEdit(criteria));
+    Date1 = new QDateEdit(criteria);
+    Date2 = new QDateEdit(criteria);
     for (QDateEdit *edit : {Date1, Date2}) {
         edit->setCalendarPopup(true);
         edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
         dates->addWidget(edit);
     }
-    criteriaForm->addRow(Plain(new QLabel(tr("Ημερομηνία"), criteria)), dates);
+    criteriaForm->addRow(tr("Ημερομηνία"), dates);
     auto *suppliers = new QHBoxLayout;
-    SupCode1 = Plain(new QLineEdit(criteria));
-    SupCode2 = Plain(new QLineEdit(criteria));
+    SupCode1 = new QLineEdit(criteria);
+    SupCode2 = new QLineEdit(criteria);
     for (QLineEdit *edit : {SupCode1, SupCode2}) {
         edit->setMaxLength(15);
         suppliers->addWidget(edit);
     }
-    criteriaForm->addRow(Plain(new QLabel(tr("Προμηθευτής"), criteria)), suppliers);
-    OrdListBox = Plain(new QListWidget(criteria));
+    criteriaForm->addRow(tr("Προμηθευτής"), suppliers);
+    OrdListBox = new QListWidget(criteria);
     OrdListBox->setMinimumHeight(90);
-    criteriaForm->addRow(Plain(new QLabel(tr("Σειρές παραγγελιών"), criteria)), OrdListBox);
-    ReOrderCbox = Plain(new QCheckBox(tr("Να συμπεριληφθούν όσες έχουν ήδη συμπεριληφθεί σε προηγούμενη αποστολή "),
-                                      criteria));
+    criteriaForm->addRow(tr("Σειρές παραγγελιών"), OrdListBox);
+    ReOrderCbox = new QCheckBox(tr("Να συμπεριληφθούν όσες έχουν ήδη συμπεριληφθεί σε προηγούμενη αποστολή "),
+                                criteria);
     ReOrderCbox->setEnabled(false);
     criteriaForm->addRow(ReOrderCbox);
 
-    auto *order = Section(tr("Στοιχεία παραγγελίας CarreFour "), PanMain);
+    auto *order = SmileSection(tr("Στοιχεία παραγγελίας CarreFour "), PanMain);
     auto *orderForm = new QFormLayout(order);
-    cBoxStore = Plain(new QComboBox(order));
+    cBoxStore = new QComboBox(order);
     cBoxStore->addItems({QStringLiteral("599"), QStringLiteral("598")});
-    orderForm->addRow(Plain(new QLabel(tr("Κατάστημα"), order)), cBoxStore);
-    Promotion = Plain(new QSpinBox(order));
+    orderForm->addRow(tr("Κατάστημα"), cBoxStore);
+    Promotion = new QSpinBox(order);
     Promotion->setRange(0, 999999);
-    orderForm->addRow(Plain(new QLabel(tr("Θέμα"), order)), Promotion);
+    orderForm->addRow(tr("Θέμα"), Promotion);
 
     auto *layout = new QVBoxLayout(PanMain);
     layout->addWidget(criteria);
@@ -119,19 +93,7 @@ void TOrderConv2Form::FormCreate()
         QTimer::singleShot(0, this, [this] { CloseWindow(); });
         return;
     }
-    odbc::Statement series(*m_link);
-    series.ExecDirect(QStringLiteral(
-        "SELECT trnCode, sTDescr, sTFlags FROM Trnums tn LEFT OUTER JOIN PurchDesc   pd ON tn.trnKind = "
-        "pd.PurDFileId LEFT OUTER JOIN StorTrnDesc st ON st.sTrNo   = pd.PurDskind WHERE tn.trnFile = 2"));
-    while (series.Next()) {
-        if (SmileHasFlag2(series.Value(2).toDouble()))
-            continue;
-        const QString code = series.Value(0).toString();
-        auto *item = new QListWidgetItem(code + u' ' + series.Value(1).toString(), OrdListBox);
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(Qt::Checked);
-        m_seriesCodes << code;
-    }
+    m_seriesCodes = LoadSmilePurchaseSeries(*m_link, *OrdListBox, false);
     Date1->setDate(QDate::currentDate());
     Date2->setDate(QDate::currentDate());
 }
@@ -145,9 +107,7 @@ void TOrderConv2Form::BtnOKClick()
     selection.toDate = Date2->date();
     selection.supplierFrom = SupCode1->text();
     selection.supplierTo = SupCode2->text();
-    for (int i = 0; i < OrdListBox->count(); ++i)
-        if (OrdListBox->item(i)->checkState() == Qt::Checked)
-            selection.series << m_seriesCodes.value(i);
+    selection.series = CheckedSeries(*OrdListBox, m_seriesCodes);
     selection.store = GetStoreCode();
     selection.promotion = Promotion->value();
     TSmileOrderFiles files(*m_link, selection);
