@@ -39,8 +39,8 @@ std::vector<std::string> ProgramWindowClasses()
     TFormRegistry scratch;
     QObject::connect(&scratch, &TFormRegistry::RegistrationChanged, &scratch, [&names](const QString &className) {
         // The sales windows start their till when shown and close when the station's device cannot
-        // start; their own tests look at their layout.
-        if (className != u"TRetailGridForm" && className != u"TRetailGridTouchForm")
+        // start, the Smile windows without the ERP link; their own tests look at their layout.
+        if (className != u"TRetailGridForm" && className != u"TRetailGridTouchForm" && className != u"TOrderConv2Form")
             names.push_back(className.toStdString());
     });
     RegisterProgramForms(scratch);

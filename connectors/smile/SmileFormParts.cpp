@@ -1,0 +1,44 @@
+#include "SmileFormParts.h"
+#include "SmileSelection.h"
+
+#include <connectors/odbc/OdbcStatement.h>
+
+#include <QGroupBox>
+#include <QListWidget>
+
+QGroupBox *SmileSection(const QString &title, QWidget *parent)
+{
+    auto *box = new QGroupBox(title, parent);
+    // Only the title is bold: the style sheet leaves the children's font alone.
+    box->setStyleSheet(QStringLiteral("QGroupBox { font-weight: bold; }"));
+    return box;
+}
+
+QStringList LoadSmilePurchaseSeries(odbc::Connection &link, QListWidget &list, bool documentSeries,
+                                    const std::function<bool(const QString &code)> &offered)
+{
+    odbc::Statement series(link);
+    series.ExecDirect(QStringLiteral(
+        "SELECT trnCode, sTDescr, sTFlags FROM Trnums tn LEFT OUTER JOIN PurchDesc   pd ON tn.trnKind = "
+        "pd.PurDFileId LEFT OUTER JOIN StorTrnDesc st ON st.sTrNo   = pd.PurDskind WHERE tn.trnFile = 2"));
+    QStringList codes;
+    while (series.Next()) {
+        const QString code = series.Value(0).toString();
+        if (SmileHasFlag2(series.Value(2).toDouble()) != documentSeries || (offered && !offered(code)))
+            continue;
+        auto *item = new QListWidgetItem(code + u' ' + series.Value(1).toString(), &list);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Checked);
+        codes << code;
+    }
+    return codes;
+}
+
+QStringList CheckedSeries(const QListWidget &list, const QStringList &codes)
+{
+    QStringList checked;
+    for (int i = 0; i < list.count(); ++i)
+        if (list.item(i)->checkState() == Qt::Checked)
+            checked << codes.value(i);
+    return checked;
+}
