@@ -1,5 +1,7 @@
 #include "GlSettingsForms.h"
 
+#include "GlPrnFrm.h"
+
 #include <framework/recordforms/ProjClss.h>
 #include <framework/recordforms/TableStatements.h>
 
@@ -248,4 +250,5 @@ void RegisterGlForms(TFormRegistry &registry)
     registry.Register(QStringLiteral("TAccountGLPrmForm"), [] { return new TAccountGLPrmForm; });
     registry.Register(QStringLiteral("TItemGlGroup"), [] { return new TItemGlGroup; });
     registry.Register(QStringLiteral("TVatGLReference"), [] { return new TVatGLReference; });
+    RegisterArticlePrintForm(registry);
 }

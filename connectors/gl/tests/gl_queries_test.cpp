@@ -1,9 +1,20 @@
 #include <connectors/gl/GlArticleQueries.h>
 #include <connectors/gl/GlExportFiles.h>
+#include <connectors/gl/GlPrnFrm.h>
 
 #include <core/data/DataMod.h>
 #include <core/db/fbquery.h>
 #include <testsupport/datamodfixture.h>
+#include <testsupport/scriptedanswers.h>
+#include <core/ui/ModalResult.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPointer>
 
 #include <QTemporaryDir>
 
@@ -109,4 +120,76 @@ TEST_F(GlQueriesTest, TheDateFilterBindsItsDatesWhereverTheMarkerStands)
     const QString sql = ApplyGlDateFilter(QStringLiteral("SELECT 1 FROM RECEIPT RC WHERE 1=1 /*dateflt*/ AND 2=2 /*DATEFLT*/"));
     EXPECT_EQ(sql.count(QStringLiteral(":GLDATE1")), 2);
     EXPECT_FALSE(sql.contains(QStringLiteral("DATEFLT"), Qt::CaseInsensitive));
+}
+
+// The export window over the same fixture, its message boxes answered and logged.
+class GlExportWindowTest : public GlQueriesTest
+{
+protected:
+    void TearDown() override
+    {
+        delete window.data();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        answers.Stop();
+        GlQueriesTest::TearDown();
+    }
+    TArticlePrintForm &open()
+    {
+        window = new TArticlePrintForm;
+        window->show();
+        QApplication::processEvents();
+        return *window;
+    }
+
+    TScriptedAnswers answers{mrOk};
+    QPointer<TArticlePrintForm> window;
+    QTemporaryDir dir;
+};
+
+TEST_F(GlExportWindowTest, ARunWritesTheFileStoresTheChoicesAndCloses)
+{
+    document(1, 901, "581", QDate(2026, 3, 5), {{12.4, 10.0}});
+    TArticlePrintForm &form = open();
+    EXPECT_EQ(form.FileNameEdit->text(), QStringLiteral("C:\\GTemp"));
+    EXPECT_EQ(form.AccFileNameEdit->text(), QStringLiteral("C:\\GTemp"));
+    EXPECT_TRUE(form.ExportSale->isChecked());
+    EXPECT_FALSE(form.ExportPayment->isChecked());
+    form.grab().save(QStringLiteral("/tmp/h81a-articleprint.png"));
+    form.DateTimePicker1->setDate(QDate(2026, 3, 1));
+    form.DateTimePicker2->setDate(QDate(2026, 3, 31));
+    form.FileTypeCbox->setCurrentIndex(0);
+    form.FileNameEdit->setText(dir.filePath(QStringLiteral("kef.dat")));
+    EXPECT_TRUE(form.BtnOKClick());
+    QApplication::processEvents();
+    EXPECT_EQ(QFileInfo(dir.filePath(QStringLiteral("kef.dat"))).size(), 3 * 74);
+    EXPECT_EQ(committed(QStringLiteral("SELECT PRM_INT FROM APPINFO WHERE PRM_NAME = 'LAST_GL_INDEX'")).toInt(), 0);
+    EXPECT_TRUE(!window || !window->isVisible());
+}
+
+TEST_F(GlExportWindowTest, AFailingRunShowsTheErrorKeepsTheWindowAndStoresNothing)
+{
+    document(1, 901, "581", QDate(2026, 3, 5), {{12.4, 10.0}});
+    // A pay mode without a transaction code gives lines whose code is not a number.
+    exec("INSERT INTO PAYMODE (PM_ID, PM_CODE, PM_DESC, PK_ID, PM_GLCODE, REC_VERSION) VALUES (901, 901, 'ΜΕΤΡΗΤΑ', 1, '38.00', 1)");
+    exec("INSERT INTO PAYMENT (PT_ID, RC_ID, PT_POS, PK_ID, PM_ID, PT_VALUE, PT_DATE, PT_TIME, ACC_ID, REC_VERSION) "
+         "VALUES (901, 1, 1, 1, 901, 12.4, DATE '2026-03-05', '10:00', 901, 1)");
+    TArticlePrintForm &form = open();
+    form.DateTimePicker1->setDate(QDate(2026, 3, 5));
+    form.DateTimePicker2->setDate(QDate(2026, 3, 5));
+    form.FileTypeCbox->setCurrentIndex(0);
+    form.ExportPayment->setChecked(true);
+    form.FileNameEdit->setText(dir.filePath(QStringLiteral("kef.dat")));
+    EXPECT_FALSE(form.BtnOKClick());
+    ASSERT_EQ(answers.Texts().size(), 1);
+    EXPECT_TRUE(answers.Texts().first().contains(QStringLiteral("κωδικός κίνησης"))) << qPrintable(answers.Texts().first());
+
+    form.ExportPayment->setChecked(false);
+    form.FileNameEdit->setText(dir.filePath(QStringLiteral("none/none/kef.dat")));
+    EXPECT_FALSE(form.BtnOKClick());
+    EXPECT_EQ(answers.Texts().size(), 2);
+    QApplication::processEvents();
+    ASSERT_TRUE(window && window->isVisible());
+    EXPECT_EQ(committed(QStringLiteral("SELECT PRM_INT FROM APPINFO WHERE PRM_NAME = 'LAST_GL_INDEX'")).toInt(), -1);
+    EXPECT_EQ(committed(QStringLiteral("SELECT PRM_VALUE FROM APPINFO WHERE PRM_NAME = 'EXPORTARTICLE_NOPAYMENT'")).toString(),
+              QStringLiteral("F"));
 }
