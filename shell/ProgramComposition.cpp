@@ -3,6 +3,7 @@
 #include <connectors/files/FileConnectors.h>
 #include <connectors/forms/ConnectorForms.h>
 #include <connectors/forms/RefItZFrm.h>
+#include <connectors/gl/GlSettingsForms.h>
 #include <devices/fiscal/TNonePosDM.h>
 #include <devices/cashregisters/CashRegistersRegistration.h>
 #include <devices/holders/DevicesRegistration.h>
@@ -83,6 +84,7 @@ void RegisterProgramForms(TFormRegistry &registry)
     RegisterPosWindowForms(registry);
     RegisterBranchesForms(registry);
     RegisterConnectorForms(registry);
+    RegisterGlForms(registry);
     RegisterTaxForms(registry);
 }
 
