@@ -80,6 +80,7 @@ TEST_F(GlSettingsTest, AnEmptyStoredAccountShowsItsDefaultAndTheFlagAcceptsItsSp
 {
     SetAppInfoValue(QStringLiteral("SUPPLIER_GLACCOUNT"), QString());
     TAccountGLPrmForm &accounts = open<TAccountGLPrmForm>();
+    accounts.grab().save(QStringLiteral("/tmp/h81a-accountgl.png"));
     EXPECT_EQ(accounts.PrmFDS->FieldByName(QStringLiteral("SUPPLIERGL")).AsString(), QStringLiteral("50-00-0000"));
     EXPECT_EQ(accounts.PrmFDS->FieldByName(QStringLiteral("CUSTOMERGL")).AsString(), QStringLiteral("30-00-0000"));
 
@@ -93,6 +94,7 @@ TEST_F(GlSettingsTest, AnEmptyStoredAccountShowsItsDefaultAndTheFlagAcceptsItsSp
 TEST_F(GlSettingsTest, TheGeneralSettingsStoreTheirFileNamesAndFlag)
 {
     TGeneralGLPrmForm &form = open<TGeneralGLPrmForm>();
+    form.grab().save(QStringLiteral("/tmp/h81a-generalgl.png"));
     EXPECT_EQ(form.AccFileNameEdit->text(), QStringLiteral("C:\\AccGTemp"));
     EXPECT_EQ(committed(QStringLiteral("SELECT PRM_VALUE FROM APPINFO WHERE PRM_NAME = 'SAVEACCGLDEFFILE'")).toString(),
               QStringLiteral("C:\\AccGTemp"));
