@@ -3,6 +3,7 @@
 #include <connectors/files/FileConnectors.h>
 #include <connectors/forms/ConnectorForms.h>
 #include <connectors/forms/RefItZFrm.h>
+#include <connectors/gl/GlSettingsForms.h>
 #include <connectors/smile/SmileForms.h>
 #include <devices/fiscal/TNonePosDM.h>
 #include <devices/cashregisters/CashRegistersRegistration.h>
@@ -84,6 +85,7 @@ void RegisterProgramForms(TFormRegistry &registry)
     RegisterPosWindowForms(registry);
     RegisterBranchesForms(registry);
     RegisterConnectorForms(registry);
+    RegisterGlForms(registry);
     RegisterSmileForms(registry);
     RegisterTaxForms(registry);
 }

@@ -1,0 +1,206 @@
+#include <connectors/gl/EpsilonGLXML.h>
+#include <connectors/gl/GlExportFiles.h>
+
+#include <core/numbers/EConvertError.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+TGlArticleLine line(const QDate &date, double debit, double credit, const QString &comment = QStringLiteral("ΠΕΛΑΤΗΣ"))
+{
+    TGlArticleLine l;
+    l.GTM_TRCODE = QStringLiteral("7");
+    l.GTM_GLCODE = QStringLiteral("30-00-0001");
+    l.GTM_COMMENT = comment;
+    l.GTM_DATE = date;
+    l.GTM_DOC = QStringLiteral("ΤΔΑ581   ");
+    l.GTM_TYPE = QStringLiteral("0");
+    l.GTM_KEPYO = QStringLiteral("1");
+    l.DEBIT = debit;
+    l.CREDIT = credit;
+    l.CRD_FLAG = debit != 0 ? QStringLiteral("0") : QStringLiteral("1");
+    l.GTM_GGLCODE = QStringLiteral("C1");
+    l.NETVAULE = 12.5;
+    l.VATVALUE = 0;
+    l.id = 42;
+    return l;
+}
+
+double doubleAt(const QByteArray &bytes, int offset)
+{
+    return qFromLittleEndian<double>(bytes.constData() + offset);
+}
+
+qint16 int16At(const QByteArray &bytes, int offset)
+{
+    return qFromLittleEndian<qint16>(bytes.constData() + offset);
+}
+
+class GlFilesTest : public ::testing::Test
+{
+protected:
+    QByteArray write(TGlFileType type, const std::vector<TGlArticleLine> &lines,
+                     const std::vector<TGlCustomer> &customers = {})
+    {
+        WriteExportFiles(type, lines, customers, docs(), parties());
+        return read(docs());
+    }
+    static QByteArray read(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    QString docs() const { return dir.filePath(QStringLiteral("sub/docs.txt")); }
+    QString parties() const { return dir.filePath(QStringLiteral("parties.txt")); }
+    void SetUp() override { ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("sub")))); }
+
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST_F(GlFilesTest, KefRecordsCarryTheDayNumberAndAmountsRoundedAwayFromZero)
+{
+    const QByteArray bytes = write(TGlFileType::Kef, {line(QDate(1973, 1, 1), 0.125, 0), line(QDate(1972, 12, 31), -0.125, 0)});
+    ASSERT_EQ(bytes.size(), 2 * 74);
+    EXPECT_EQ(int16At(bytes, 0), 1);
+    EXPECT_EQ(int16At(bytes, 2), 1);
+    EXPECT_EQ(int16At(bytes, 74), 2); // another date, another article
+    EXPECT_EQ(int16At(bytes, 74 + 2), 0);
+    EXPECT_EQ(int16At(bytes, 30), 7);
+    EXPECT_DOUBLE_EQ(doubleAt(bytes, 58), 0.13);
+    EXPECT_DOUBLE_EQ(doubleAt(bytes, 74 + 58), -0.13);
+    EXPECT_EQ(QByteArray(bytes.constData() + 14), QByteArray("30-00-0001"));
+    // ΠΕΛΑΤΗΣ in the DOS Greek page
+    EXPECT_EQ(QByteArray(bytes.constData() + 32), QByteArray("\x8f\x84\x8a\x80\x92\x86\x91"));
+}
+
+TEST_F(GlFilesTest, ADescriptionIsCutToItsFieldInEachBinaryAndTextType)
+{
+    const QString forty(40, QLatin1Char('x'));
+    const QByteArray kef = write(TGlFileType::Kef, {line(QDate(2026, 1, 1), 1, 0, forty)});
+    EXPECT_EQ(QByteArray(kef.constData() + 32).size(), 25);
+    const QByteArray atl = write(TGlFileType::Atlantis, {line(QDate(2026, 1, 1), 1, 0, forty)});
+    ASSERT_EQ(atl.size(), 2 * 136);
+    EXPECT_EQ(QByteArray(atl.constData() + 136 + 48).size(), 39);
+    EXPECT_DOUBLE_EQ(doubleAt(atl, 136 + 88), 1.0);
+}
+
+TEST_F(GlFilesTest, AnEmptyArticleListGivesTheEmptyOutputOfEachType)
+{
+    const std::vector<TGlCustomer> party{{QStringLiteral("C1"), QStringLiteral("ΠΕΛΑΤΗΣ")}};
+    EXPECT_EQ(write(TGlFileType::Kef, {}), QByteArray());
+    const QByteArray atl = write(TGlFileType::Atlantis, {});
+    ASSERT_EQ(atl.size(), 136);
+    EXPECT_TRUE(atl.startsWith("vv40"));
+    EXPECT_EQ(atl.count('\0'), 132);
+    EXPECT_EQ(write(TGlFileType::Ascii, {}), QByteArray());
+    EXPECT_EQ(write(TGlFileType::EpsilonB, {}, party), QByteArray());
+    EXPECT_EQ(read(parties()), QByteArray("C1;\xd0\xc5\xcb\xc1\xd4\xc7\xd3;;;;\r\n"));
+    EXPECT_EQ(write(TGlFileType::EpsilonC, {}, party), QByteArray());
+    EXPECT_EQ(read(parties()), QByteArray("C1;\xd0\xc5\xcb\xc1\xd4\xc7\xd3;;;;0;;;;;\r\n"));
+    EXPECT_EQ(write(TGlFileType::EpsilonXml, {}),
+              QByteArray("<?xml version=\"1.0\" encoding=\"iso-8859-7\"?><DATA><ARTICLES/><CUSTOMERS/><ACCOUNTS/></DATA>"));
+}
+
+TEST_F(GlFilesTest, AsciiLinesSeparateArticlesByAnEmptyLine)
+{
+    TGlArticleLine payment = line(QDate(2026, 3, 5), 0, 0.125);
+    payment.GTM_TYPE = QStringLiteral("2");
+    const QByteArray text = write(TGlFileType::Ascii, {line(QDate(2026, 3, 5), 0.125, 0), payment});
+    const QList<QByteArray> rows = text.split('\n');
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_EQ(rows[0], QByteArray("000001 007 \xd4\xc4\xc1" "581     05/03/2026 \xd0\xc5\xcb\xc1\xd4\xc7\xd3") +
+                           QByteArray(32, ' ') + QByteArray(" 30-00-0001") + QByteArray(16, ' ') +
+                           QByteArray("        0,13         0,00\r"));
+    EXPECT_EQ(rows[1], QByteArray("\r"));
+    EXPECT_TRUE(rows[2].startsWith("000002 007 "));
+}
+
+TEST_F(GlFilesTest, EpsilonTextLinesKeepFifteenFieldsWhenANameHoldsASeparator)
+{
+    TGlArticleLine l = line(QDate(2026, 3, 5), 12.5, 0, QStringLiteral("A;B"));
+    const QByteArray c = write(TGlFileType::EpsilonC, {l});
+    EXPECT_EQ(c, QByteArray("42;7;1;0;C1;05/03/2026;A,B;\xd4\xc4\xc1" "581   ;12,5;0;30-00-0001;0;12,5;\xd4\xc4\xc1"
+                            "581   ;A,B\r\n"));
+    l.ACC_CODE = QStringLiteral("P\r\n1");
+    TGlArticleLine noAccount = l;
+    noAccount.GTM_GLCODE.clear();
+    const QByteArray b = write(TGlFileType::EpsilonB, {l, noAccount, l});
+    const QList<QByteArray> rows = b.split('\n');
+    ASSERT_EQ(rows.size(), 3); // the line without an account is skipped
+    EXPECT_EQ(rows[0].split(';').size(), 15);
+    EXPECT_TRUE(rows[0].startsWith("42;7;0;0;P  1; 05/03/2026 ;A,B;"));
+}
+
+TEST_F(GlFilesTest, OnePathForBothEpsilonFilesIsRefusedBeforeAnythingIsWritten)
+{
+    for (TGlFileType type : {TGlFileType::EpsilonB, TGlFileType::EpsilonC}) {
+        EXPECT_THROW(WriteExportFiles(type, {line(QDate(2026, 1, 1), 1, 0)}, {}, docs(), docs()), TGlFileError);
+        EXPECT_FALSE(QFile::exists(docs()));
+    }
+}
+
+TEST_F(GlFilesTest, ATransactionCodeThatIsNotAnIntegerEndsTheRunAndTypeSixStillWritesWhatItCollected)
+{
+    TGlArticleLine bad = line(QDate(2026, 1, 2), 1, 0);
+    bad.GTM_TRCODE = QStringLiteral("7a");
+    EXPECT_THROW(WriteExportFiles(TGlFileType::Kef, {line(QDate(2026, 1, 1), 1, 0), bad}, {}, docs(), parties()),
+                 EConvertError);
+    EXPECT_EQ(read(docs()).size(), 74);
+    EXPECT_THROW(WriteExportFiles(TGlFileType::EpsilonXml, {line(QDate(2026, 1, 1), 1, 0), bad}, {}, docs(), parties()),
+                 EConvertError);
+    EXPECT_EQ(read(docs()).count("<ARTICLE "), 1);
+}
+
+TEST_F(GlFilesTest, AnUnwritableDocumentsPathRaisesTheFileError)
+{
+    EXPECT_THROW(WriteExportFiles(TGlFileType::Kef, {}, {}, dir.filePath(QStringLiteral("none/x/y")), parties()),
+                 TGlFileError);
+}
+
+TEST_F(GlFilesTest, TheXmlFileIsWellFormedAndADetailWithoutGroupFieldsHasFiveChildren)
+{
+    const std::vector<TGlCustomer> party{{QStringLiteral("C1"), QStringLiteral("Α&Β <ΕΠΕ>")}};
+    const QByteArray xml = write(TGlFileType::EpsilonXml, {line(QDate(2026, 3, 5), 12.5, 0), line(QDate(2026, 3, 5), 0, 12.5)}, party);
+    EXPECT_TRUE(xml.contains("<ARTICLE DGRS=\"\"><MTYPE>7</MTYPE><ISKEPYO>0</ISKEPYO><CUSTID>C1</CUSTID>"));
+    EXPECT_TRUE(xml.contains("<DETAIL><LCODE>30-00-0001</LCODE><CRDB>0</CRDB><AMOUNT>12,5</AMOUNT><INVOICE>"));
+    EXPECT_TRUE(xml.contains("<NAME>\xc1&amp;\xc2 &lt;\xc5\xd0\xc5&gt;</NAME>"));
+    EXPECT_EQ(xml.count("<ARTICLE "), 1);
+    EXPECT_EQ(xml.count("<DETAIL>"), 2);
+    const QString xmllint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
+    if (xmllint.isEmpty())
+        GTEST_SKIP() << "xmllint is not installed";
+    QProcess lint;
+    lint.start(xmllint, {QStringLiteral("--noout"), docs()});
+    ASSERT_TRUE(lint.waitForFinished(30000));
+    EXPECT_EQ(lint.exitCode(), 0) << lint.readAllStandardError().constData();
+    QProcess count;
+    count.start(xmllint, {QStringLiteral("--xpath"), QStringLiteral("count(//DETAIL[1]/*)"), docs()});
+    ASSERT_TRUE(count.waitForFinished(30000));
+    EXPECT_EQ(count.readAllStandardOutput().trimmed(), QByteArray("5"));
+}
+
+TEST(EpsilonXmlTest, AccountsCarryTheirDgrsAndASecondCallRepeatsTheSections)
+{
+    TTypeC_EpsilonXML xml;
+    TAccount account;
+    account.LCODE = QStringLiteral("70");
+    xml.Accounts << account;
+    TTypeC_Article article;
+    article.CIRCUIT = QStringLiteral("1");
+    xml.Articles << article;
+    const QByteArray first = xml.GetXML();
+    EXPECT_TRUE(first.contains("<ACCOUNT DGRS=\"\"><LCODE>70</LCODE></ACCOUNT>"));
+    EXPECT_TRUE(first.contains("<ARTICLE CIRCUIT=\"1\" DGRS=\"\"><DETAILS/></ARTICLE>"));
+    EXPECT_EQ(xml.GetXML().count("<ARTICLES>"), 2);
+}
