@@ -357,6 +357,8 @@ bool TWaiterServerDM::PostOrder(int tableNo, int billIndex, int orderIndex, int 
             box = error.Box;
         } catch (const std::exception &error) {
             box = QString::fromUtf8(error.what());
+        } catch (...) {
+            box = PostingFailed();
         }
         SendWaiter(waiter, PostingFailed());
         if (m_hooks.ErrorBox)
