@@ -4,12 +4,15 @@
 #include <exchange/links/WaiterDataFiles.h>
 #include <exchange/links/tests/links_fixture.h>
 
+#include <core/data/AppInfo.h>
 #include <core/text/codepages.h>
 #include <documents/model/DocumentNumbering.h>
 
 #include <testsupport/itemsfixture.h>
 
 #include <gtest/gtest.h>
+
+#include <QTcpServer>
 
 #include <stdexcept>
 #include <vector>
@@ -312,6 +315,47 @@ TEST_F(WaiterServerTest, DataFilesAndNotices)
     EXPECT_TRUE(notices[0].startsWith(QStringLiteral("\r\n   Το τερματικό με ip: ")));
     EXPECT_TRUE(notices[0].endsWith(QStringLiteral("  συνδέθηκε")));
     EXPECT_EQ(notices[1], QStringLiteral("\r\n   Ο χρήστης Νίκος  είναι συνδεμένος"));
+}
+
+TEST_F(WaiterServerTest, AStartedServerListensOnTheStoredPortAndAPortInUseShowsTheBox)
+{
+    QTcpServer taken;
+    ASSERT_TRUE(taken.listen(QHostAddress::Any, 0));
+    SetAppInfoInt(QStringLiteral("WIRELESS_WAITER_PORT"), taken.serverPort());
+    QObject owner;
+    TWaiterServerHooks hooks;
+    hooks.Database = &DataMod->IBase;
+    hooks.ErrorBox = [this](const QString &text) { boxes.append(text); };
+    EXPECT_FALSE(StartWaiterServer(&owner, hooks));
+    EXPECT_EQ(boxes, QStringList { QStringLiteral(
+                         "There was a problem initializing application.\r\nApplications port is used.\r\nApplication "
+                         "will close.") });
+    EXPECT_EQ(RunningWaiterServer()->parent(), &owner);
+
+    const quint16 port = taken.serverPort();
+    taken.close();
+    QObject second;
+    EXPECT_TRUE(StartWaiterServer(&second, hooks));
+    EXPECT_EQ(RunningWaiterServer()->Transport().ServerPort(), port);
+}
+
+TEST_F(WaiterServerTest, TheMenuLeavesOutAKeyWithoutAPriceRowFromItsLevelCount)
+{
+    exec(QStringLiteral("INSERT INTO POSTOUCHKEY (PS_ID, PK_ID, PTK_LEVEL, PTK_DESC, PTK_DATA, PTK_COLOR, PTK_FONTCOLOR, "
+                        "PTK_FONTSIZE, REC_VERSION) VALUES "
+                        "(0, 201, 0, 'Καφές', '1001[PLU]', 0, 0, 8, 0)"));
+    exec(QStringLiteral("INSERT INTO POSTOUCHKEY (PS_ID, PK_ID, PTK_LEVEL, PTK_DESC, PTK_DATA, PTK_COLOR, PTK_FONTCOLOR, "
+                        "PTK_FONTSIZE, REC_VERSION) VALUES "
+                        "(0, 202, 0, 'Χωρίς τιμή', '7777[PLU]', 0, 0, 8, 0)"));
+    DataMod->IBTransaction.commit();
+    QByteArray data;
+    QByteArray index;
+    server->OnGetDataFile(1, 0, data, index);
+    EXPECT_EQ(data.size(), WaiterItemRecordSize);
+    QByteArray level;
+    AppendLe32(level, 0);
+    AppendLe32(level, 1);
+    EXPECT_EQ(index.toHex(), level.toHex());
 }
 
 } // namespace
