@@ -58,6 +58,7 @@
 #include <shell/mainwindow/RemoteUpdateService.h>
 #include <shell/mainwindow/StationServices.h>
 #include <shell/mainwindow/UtilityCommands.h>
+#include <shell/mainwindow/WaiterServerStart.h>
 
 #include <core/forms/WaitForm.h>
 
@@ -94,6 +95,7 @@ void ComposeProgram()
 {
     RegisterProgramForms(FormRegistry());
     RegisterFileConnectors();
+    RegisterWaiterServer();
     CreateWaitForm1();
     InstallOutputHooks();
     InstallItemsHooks();
