@@ -13,7 +13,7 @@ set(HESTOVA_LAYERS
   reports_engine
   # business subsystems, each one band: items, documents, the device framework with its drivers,
   # the sales engine and windows, print forms and labels, report windows
-  items_parties items_master items_variants items_labels items_forms
+  items_parties items_master items_variants items_labels items_masstools items_forms items_maps
   documents_model documents_import documents_forms
   devices devices_holders devices_jobs devices_station devices_scales devices_terminals devices_cashregisters
   drivers_fiscal_testdevice drivers_fiscal_micrelec
@@ -28,7 +28,13 @@ set(HESTOVA_LAYERS
   # ERP connectors: the ODBC layer, the connector base, the staging link, the file connectors and the
   # waiter-terminal server (widget-free), then their windows, the general-ledger export and the Smile jobs
   connectors_odbc connectors_erp connectors_staging connectors_files connectors_waiter connectors_forms
-  connectors_gl connectors_smile
+  connectors_gl connectors_smile connectors_imports connectors_importforms
+  # partner exchange: the spreadsheet layer, supplier ordering, the e-shop link, supplier price lists
+  # and offers, the OK Markets bridge, the cloud receipt upload and the ZUV bridge (widget-free), then
+  # their windows; the mass item tools' windows, which read workbooks, sit above them
+  partners_workbook partners_ordering partners_eshop partners_supplierdata partners_okmarkets
+  partners_cloud partners_zuv partners_forms
+  items_massforms
   reports_forms reports_windows
   # the program's top
   shell_mainwindow)
