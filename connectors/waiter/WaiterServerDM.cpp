@@ -184,10 +184,13 @@ TWaiterServerDM::TWaiterServerDM(TWaiterServerHooks hooks, QObject *parent)
     m_transport->OnClientChange = [this](TUserConnection *connection, bool connected) {
         Notify(connection, connected, false);
     };
-    OnTableChanged = [this](int table) { m_tableWaiter[table] = m_sender; };
-    OnPostOrder = [this](int table, int billIndex, int orderIndex, quint32) {
-        const auto waiter = m_tableWaiter.find(table);
-        PostOrder(table, billIndex, orderIndex, waiter == m_tableWaiter.end() ? 0 : waiter->second);
+    // The handheld stamps each order with its waiter's number.
+    // A failed posting wrote nothing: the order's lines become new again, so the
+    // handheld's next update of the table queues the order once more.
+    OnPostOrder = [this](int table, int billIndex, int orderIndex, quint32 waiter) {
+        if (!PostOrder(table, billIndex, orderIndex, int(waiter)))
+            if (TFNBTable *still = FindTable(table))
+                still->ReturnOrderToNew(billIndex, orderIndex);
     };
 }
 
@@ -205,14 +208,6 @@ bool TWaiterServerDM::Start(int port)
         m_hooks.ErrorBox(QStringLiteral(
             "There was a problem initializing application.\r\nApplications port is used.\r\nApplication will close."));
     return false;
-}
-
-void TWaiterServerDM::ProcessRecord(TUserConnection *connection, const TConnectionPacket &packet)
-{
-    const int before = m_sender;
-    m_sender = connection ? connection->UserId : 0;
-    T_FNBRemoteModuleDM::ProcessRecord(connection, packet);
-    m_sender = before;
 }
 
 void TWaiterServerDM::Notify(TUserConnection *connection, bool connected, bool isUser)

@@ -79,9 +79,6 @@ public:
     // true when the document was stored (whatever the prints did).
     bool PostOrder(int table, int billIndex, int orderIndex, int waiter);
 
-protected:
-    void ProcessRecord(TUserConnection *connection, const TConnectionPacket &packet) override;
-
 private:
     void SendWaiter(int waiter, const QString &text);
     void Notify(TUserConnection *connection, bool connected, bool isUser);
@@ -89,9 +86,6 @@ private:
 
     TWaiterServerHooks m_hooks;
     std::unique_ptr<T_TCPConnectionDM> m_transport;
-    // The waiter whose handheld last sent each table.
-    std::map<int, int> m_tableWaiter;
-    int m_sender = 0;
 };
 
 // Reads WIRELESS_WAITER_PORT, starts the server owned by owner and keeps it as

@@ -79,15 +79,29 @@ TFNBBill *TFNBTable::GetBill(int index)
     return index >= 0 && index < GetBillCount() ? &Bills[index] : nullptr;
 }
 
-void TFNBTable::MarkOrderPosted(int billIndex, int orderIndex)
+namespace {
+
+void ChangeOrderLines(TFNBTable &table, int billIndex, int orderIndex, qint32 from, qint32 to)
 {
-    TFNBBill *bill = GetBill(billIndex);
+    TFNBBill *bill = table.GetBill(billIndex);
     TFNBOrder *order = bill ? bill->GetOrder(orderIndex) : nullptr;
     if (!order)
         return;
     for (QByteArray &line : order->Lines)
-        if (FNBLineStatus(line) == FNBLineQueued)
-            SetFNBLineStatus(line, FNBLinePosted);
+        if (FNBLineStatus(line) == from)
+            SetFNBLineStatus(line, to);
+}
+
+} // namespace
+
+void TFNBTable::MarkOrderPosted(int billIndex, int orderIndex)
+{
+    ChangeOrderLines(*this, billIndex, orderIndex, FNBLineQueued, FNBLinePosted);
+}
+
+void TFNBTable::ReturnOrderToNew(int billIndex, int orderIndex)
+{
+    ChangeOrderLines(*this, billIndex, orderIndex, FNBLineQueued, FNBLineNew);
 }
 
 TFNBOrder *TFNBTable::FindOrder(int billNo, int orderNo)

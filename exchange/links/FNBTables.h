@@ -57,6 +57,9 @@ struct TFNBTable
     TFNBBill *GetBill(int index);
     // Every queued line of that order becomes posted.
     void MarkOrderPosted(int billIndex, int orderIndex);
+    // Every queued line of that order becomes new again (its posting failed), so
+    // that the next update of the table queues it once more.
+    void ReturnOrderToNew(int billIndex, int orderIndex);
     // The order of that number in the bill of that number; null when none.
     TFNBOrder *FindOrder(int billNo, int orderNo);
 };

@@ -95,15 +95,16 @@ protected:
         ItemsTest::TearDown();
     }
 
-    // The waiter's handheld, logged in, sends one bill of one order on the table.
-    void sendOrder(int table, const QList<QByteArray> &lines)
+    // The waiter's handheld, logged in, sends one bill of one order on the table,
+    // the order stamped with its waiter's number.
+    void sendOrder(int table, const QList<QByteArray> &lines, int stamp = Waiter)
     {
         if (!handheld) {
             handheld = std::make_unique<FakeHandheld>(server->Transport().ServerPort());
             handheld->send(LOGIN_RECORD, QByteArray(1, char(Waiter)));
             handheld->takeOne();
         }
-        handheld->send(TABLE_UPDATE_RECORD, HandheldTable(table, 1, 1, { { 1, 0, { { 1, 77, lines } } } }));
+        handheld->send(TABLE_UPDATE_RECORD, HandheldTable(table, 1, 1, { { 1, 0, { { 1, stamp, lines } } } }));
         handheld->takeOne();
     }
 
@@ -198,6 +199,19 @@ TEST_F(WaiterServerTest, AnOrderFromTheHandheldIsPostedAsANumberedPrintedDocumen
     EXPECT_TRUE(boxes.isEmpty());
 }
 
+TEST_F(WaiterServerTest, TheOrderStampNamesTheWaiterWhoeverIsLoggedIn)
+{
+    exec(QStringLiteral("INSERT INTO USERS (USER_ID, USER_CODE, USER_NAME, UG_ID) VALUES (6, 'W6', 'Μαρία', 0)"));
+    exec(QStringLiteral("INSERT INTO FNB_USERMATCH (USER_ID, SL_ID, DS_ID) VALUES (6, 9, 900)"));
+    sendOrder(4, { WaiterLine(12, 1000) }, 6);
+    server->Timer1Timer();
+    fb::Transaction transaction(&DataMod->IBase);
+    auto receipt = fb::SelectRows(transaction, QStringLiteral("SELECT RC_OPERATOR, SL_ID FROM RECEIPT"));
+    ASSERT_TRUE(receipt->next());
+    EXPECT_EQ(receipt->asInt64(0), 6);
+    EXPECT_EQ(receipt->asInt64(1), 9);
+}
+
 TEST_F(WaiterServerTest, TableFiftyPostsWithoutTheReceiptButWithCopiesAndTickets)
 {
     exec(QStringLiteral("INSERT INTO DOCSERIESPRINT (DSP_NO, DS_ID, PR_ID, VF_ID, DSP_COPIES, DSP_PRINTMODE) "
@@ -251,7 +265,11 @@ TEST_F(WaiterServerTest, AMissingItemPostsNothingAndTellsTheWaiterItsText)
     EXPECT_EQ(committedValue(QStringLiteral("SELECT COUNT(*) FROM ITEMSALE")).toInt(), 0);
     EXPECT_EQ(committedValue(QStringLiteral("SELECT DS_NUMBER FROM DOCSERIES WHERE DS_ID = 900")).toInt(), 7);
     EXPECT_EQ(messages(), QStringList { QStringLiteral("Το είδος Σουβλάκι δεν υπάρχει.") });
-    EXPECT_EQ(FNBLineStatus(server->FindTable(4)->GetBill(0)->GetOrder(0)->GetLine(0)), FNBLineQueued);
+    // Nothing was written: the order waits as new for the handheld's next update of the table.
+    EXPECT_EQ(FNBLineStatus(server->FindTable(4)->GetBill(0)->GetOrder(0)->GetLine(0)), FNBLineNew);
+    EXPECT_EQ(server->PostQueueCount(), 0);
+    sendOrder(4, { WaiterLine(11, 1000), WaiterLine(99, 1000, QStringLiteral("Σουβλάκι  ")) });
+    EXPECT_TRUE(PumpUntil([this] { return server->PostQueueCount() == 1; }, 2000));
 }
 
 TEST_F(WaiterServerTest, APreparationErrorShowsItsBoxAndTellsTheWaiter)
