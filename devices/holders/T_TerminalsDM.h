@@ -30,7 +30,7 @@ inline constexpr int RetailClient = 102;
 // here (fiscal printers, cash registers, the retail client, the price checker,
 // the store terminals); a kind nobody registered gets no holder. The terminal
 // kinds 2, 3, 4, 5 and 7 start with TTerminalRowDM, a holder that reads its
-// TERMINAL row.
+// TERMINAL row, until the store-terminal holder takes them.
 class THolderFactory final : public TKindRegistry<T_TerminalDeviceDM>
 {
 public:

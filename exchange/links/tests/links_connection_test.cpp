@@ -10,34 +10,6 @@
 
 namespace {
 
-// The connection module over a transport that keeps what it sends.
-class RecordingConnectionDM final : public T_ConnectionDM
-{
-public:
-    struct Sent
-    {
-        TUserConnection *to;
-        TConnectionPacket packet;
-    };
-    std::vector<Sent> sent;
-
-    std::vector<qint32> sentTypes(const TUserConnection *to) const
-    {
-        std::vector<qint32> types;
-        for (const Sent &s : sent)
-            if (s.to == to)
-                types.push_back(s.packet.RecordType);
-        return types;
-    }
-
-protected:
-    bool SendPacket(TUserConnection *connection, const TConnectionPacket &packet) override
-    {
-        sent.push_back({ connection, packet });
-        return true;
-    }
-};
-
 struct Received
 {
     qint32 type;

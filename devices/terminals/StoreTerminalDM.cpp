@@ -1,0 +1,90 @@
+#include "StoreTerminalDM.h"
+
+#include <core/data/DataMod.h>
+#include <core/db/fbquery.h>
+#include <core/db/fbtransaction.h>
+#include <core/settings/MainState.h>
+#include <core/ui/Dlgs.h>
+
+#include <exception>
+
+namespace {
+
+// The document kind and series of the sales a terminal delivers.
+constexpr int TerminalSalesKind = 59;
+constexpr int TerminalSalesSeries = 13;
+
+} // namespace
+
+TStoreTerminalDM::TStoreTerminalDM(QObject *parent) : TTerminalRowDM(parent)
+{
+}
+
+void TStoreTerminalDM::SaveParams()
+{
+    try {
+        TTerminalRowDM::SaveParams();
+    } catch (const std::exception &) {
+        ShowErrorAbort(tr("Σφάλμα κατά την καταχώρηση των παραμέτρων"));
+    }
+}
+
+void TStoreTerminalDM::DocumentReceived(const T_DevDocument &document)
+{
+    const int site = MainState().SiteNumber;
+    const QDate date = document.DateTime.date();
+    const QTime time = document.DateTime.time();
+    try {
+        fb::Transaction transaction(&DataMod->IBase);
+        fb::TransactionGuard guard(transaction);
+        const qint64 rcId = fb::GeneratorValue(transaction, QStringLiteral("RECEIPT_SEQ"));
+        fb::SelectRows(transaction,
+                       QStringLiteral("INSERT INTO RECEIPT (RC_ID, RC_POS, CA_POS, RC_DATE, RC_TIME, RC_STATE, "
+                                      "RC_VALUE, DS_ID, RC_KIND, RC_NO, RC_PRINTED, ACC_ID, SD_ID, PA_ID, RC_VATFLAG) "
+                                      "VALUES (:RC_ID, :RC_POS, :RC_POS, :RC_DATE, :RC_TIME, 1, 1, :DS_ID, :RC_KIND, "
+                                      ":RC_NO, 'F', NULL, NULL, NULL, 1)"),
+                       {{QStringLiteral("RC_ID"), rcId},
+                        {QStringLiteral("RC_POS"), site},
+                        {QStringLiteral("RC_DATE"), date},
+                        {QStringLiteral("RC_TIME"), time},
+                        {QStringLiteral("DS_ID"), TerminalSalesSeries},
+                        {QStringLiteral("RC_KIND"), TerminalSalesKind},
+                        {QStringLiteral("RC_NO"), document.DocumentNo}});
+
+        // The barcode only ever reaches the database as a parameter.
+        fb::Query price(&transaction,
+                        QStringLiteral("SELECT FIRST 1 IP.IP_ID, IP.IP_PRICE, IP.VAT_CODE FROM ITEMPRICE IP "
+                                       "WHERE IP.IT_BARCODE STARTING WITH :CODE "
+                                       "AND IP.IP_ID = (SELECT IP_ID FROM GETPRICE(IP.IT_BARCODE,0,0)) "
+                                       "ORDER BY IP.IT_BARCODE"));
+        fb::Query insert(&transaction,
+                         QStringLiteral("INSERT INTO ITEMSALE (IS_ID, IS_POS, RC_ID, IT_BARCODE, IS_QUANT, IS_VALUE, "
+                                        "IS_KIND, IS_DATE, IS_TIME, ACC_ID, IP_ID, IS_PRICE, VAT_CODE) VALUES (:IS_ID, "
+                                        ":IS_POS, :RC_ID, :IT_BARCODE, :IS_QUANT, :IS_VALUE, :IS_KIND, :IS_DATE, "
+                                        ":IS_TIME, NULL, :IP_ID, :IS_PRICE, :VAT_CODE)"));
+        for (const TDevDocumentLine &line : document.Lines) {
+            price.close();
+            price.setParam(QStringLiteral("CODE"), line.Barcode);
+            price.execute();
+            if (!price.next())
+                continue;
+            insert.setParam(QStringLiteral("IS_ID"), fb::GeneratorValue(transaction, QStringLiteral("ITEMSALE_SEQ")));
+            insert.setParam(QStringLiteral("IS_POS"), site);
+            insert.setParam(QStringLiteral("RC_ID"), rcId);
+            insert.setParam(QStringLiteral("IT_BARCODE"), line.Barcode);
+            insert.setParam(QStringLiteral("IS_QUANT"), line.Quantity);
+            insert.setParam(QStringLiteral("IS_VALUE"), line.Value);
+            insert.setParam(QStringLiteral("IS_KIND"), TerminalSalesKind);
+            insert.setParam(QStringLiteral("IS_DATE"), date);
+            insert.setParam(QStringLiteral("IS_TIME"), time);
+            insert.setParam(QStringLiteral("IP_ID"), price.asInt64(0));
+            insert.setParam(QStringLiteral("IS_PRICE"), price.asDouble(1));
+            insert.setParam(QStringLiteral("VAT_CODE"), price.asString(2));
+            insert.execute();
+        }
+        price.close();
+        guard.commit();
+    } catch (const std::exception &error) {
+        LastError = QString::fromLocal8Bit(error.what());
+    }
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <devices/holders/TerminalRowDM.h>
+
+// The holder of a store terminal (TERMINAL kinds 2, 3, 4, 5 and 7: portable
+// store terminals, order terminals, shelf labels, network terminals and the
+// advertiser screen): the row is read and written as every terminal holder does,
+// a failed save of the settings is told, and a sales document a driver delivers
+// (a scale terminal's sales) becomes a receipt of this site.
+class TStoreTerminalDM final : public TTerminalRowDM
+{
+    Q_OBJECT
+public:
+    explicit TStoreTerminalDM(QObject *parent = nullptr);
+
+    // Writes the row; a failure is told and the program goes on.
+    void SaveParams() override;
+    // Stores the document as a receipt (kind 59, series 13) with a line for every
+    // line whose barcode begins a current price row (the first in barcode order);
+    // lines of unknown barcodes are dropped. All or nothing: a database error
+    // stores nothing and is left in LastError.
+    void DocumentReceived(const T_DevDocument &document) override;
+};
