@@ -37,6 +37,7 @@
 #include <items/labels/PrintVForm.h>
 #include <devices/drivers/fiscal/micrelec/MicrelecRegistration.h>
 #include <devices/drivers/fiscal/testdevice/TTestPosDM.h>
+#include <devices/drivers/peripherals/PeripheralDrivers.h>
 #include <pos/setup/PosSetupRegistration.h>
 #include <pos/engine/RetailHelpTables.h>
 #include <pos/window/PosWindowRegistration.h>
@@ -148,6 +149,7 @@ void ComposeProgram()
     registerFiscalDrivers({{100, [] { return std::make_unique<TNonePosDM>(); }},
                            {254, [] { return std::make_unique<TTestPosDM>(); }}});
     RegisterMicrelecDrivers(FiscalDriverFactory());
+    RegisterPeripheralDrivers();
     StationServices().Register(StationService::TerminalDevices,
                                [](TParentForm &form) { return StartTerminalDevices(&form); });
     StationServices().Register(StationService::CloseTerminalDevices, [](TParentForm &) { return CloseTerminalDevices(); });

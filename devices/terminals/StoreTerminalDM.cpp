@@ -31,6 +31,7 @@ void TStoreTerminalDM::SaveParams()
 
 void TStoreTerminalDM::DocumentReceived(const T_DevDocument &document)
 {
+    // No customer and no pay type: 0, as the columns take no null.
     const int site = MainState().SiteNumber;
     const QDate date = document.DateTime.date();
     const QTime time = document.DateTime.time();
@@ -42,7 +43,7 @@ void TStoreTerminalDM::DocumentReceived(const T_DevDocument &document)
                        QStringLiteral("INSERT INTO RECEIPT (RC_ID, RC_POS, CA_POS, RC_DATE, RC_TIME, RC_STATE, "
                                       "RC_VALUE, DS_ID, RC_KIND, RC_NO, RC_PRINTED, ACC_ID, SD_ID, PA_ID, RC_VATFLAG) "
                                       "VALUES (:RC_ID, :RC_POS, :RC_POS, :RC_DATE, :RC_TIME, 1, 1, :DS_ID, :RC_KIND, "
-                                      ":RC_NO, 'F', NULL, NULL, NULL, 1)"),
+                                      ":RC_NO, 'F', 0, NULL, 0, 1)"),
                        {{QStringLiteral("RC_ID"), rcId},
                         {QStringLiteral("RC_POS"), site},
                         {QStringLiteral("RC_DATE"), date},
@@ -61,7 +62,7 @@ void TStoreTerminalDM::DocumentReceived(const T_DevDocument &document)
                          QStringLiteral("INSERT INTO ITEMSALE (IS_ID, IS_POS, RC_ID, IT_BARCODE, IS_QUANT, IS_VALUE, "
                                         "IS_KIND, IS_DATE, IS_TIME, ACC_ID, IP_ID, IS_PRICE, VAT_CODE) VALUES (:IS_ID, "
                                         ":IS_POS, :RC_ID, :IT_BARCODE, :IS_QUANT, :IS_VALUE, :IS_KIND, :IS_DATE, "
-                                        ":IS_TIME, NULL, :IP_ID, :IS_PRICE, :VAT_CODE)"));
+                                        ":IS_TIME, 0, :IP_ID, :IS_PRICE, :VAT_CODE)"));
         for (const TDevDocumentLine &line : document.Lines) {
             price.close();
             price.setParam(QStringLiteral("CODE"), line.Barcode);

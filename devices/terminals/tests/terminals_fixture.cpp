@@ -59,6 +59,7 @@ void TerminalsTest::SetUp()
     DataModTest::SetUp();
     m_drivers = std::make_unique<TScopedHook<TTerminalDriverFactory>>(TerminalDriverFactory());
     m_holders = std::make_unique<TScopedHook<THolderFactory>>(DeviceHolderFactory());
+    m_receiver = std::make_unique<TScopedHook<TTerminalOrderReceiver>>(ReceiveTerminalOrders());
     InstallTerminalsHooks();
     Registry = std::make_unique<TTerminalDevicesDM>();
     m_registry = std::make_unique<TScopedHook<TTerminalDevicesDM *>>(TerminalDevicesDM, Registry.get());
@@ -79,6 +80,7 @@ void TerminalsTest::TearDown()
     Registry.reset();
     Answers.Stop();
     m_holders.reset();
+    m_receiver.reset();
     m_drivers.reset();
     DataModTest::TearDown();
 }

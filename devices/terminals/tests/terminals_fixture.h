@@ -3,6 +3,7 @@
 #include <devices/holders/DriverFactories.h>
 #include <devices/holders/T_DeviceDM.h>
 #include <devices/holders/T_TerminalsDM.h>
+#include <documents/import/TerminalImport.h>
 
 #include <core/ui/MessageAnswerer.h>
 #include <core/ui/ModalResult.h>
@@ -94,6 +95,7 @@ protected:
 
 private:
     std::unique_ptr<TScopedHook<TTerminalDriverFactory>> m_drivers;
+    std::unique_ptr<TScopedHook<TTerminalOrderReceiver>> m_receiver;
     std::unique_ptr<TScopedHook<THolderFactory>> m_holders;
     std::unique_ptr<TScopedHook<TTerminalDevicesDM *>> m_registry;
     int m_nextPrice = 1000;
