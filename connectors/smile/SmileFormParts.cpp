@@ -3,8 +3,11 @@
 
 #include <connectors/odbc/OdbcStatement.h>
 
+#include <reports/engine/PrinterDialog.h>
+
 #include <QGroupBox>
 #include <QListWidget>
+#include <QPalette>
 
 QGroupBox *SmileSection(const QString &title, QWidget *parent)
 {
@@ -41,4 +44,24 @@ QStringList CheckedSeries(const QListWidget &list, const QStringList &codes)
         if (list.item(i)->checkState() == Qt::Checked)
             checked << codes.value(i);
     return checked;
+}
+
+void PrintSmileListing(QWidget *parent, TDataSet *data, const QString &title)
+{
+    T_PrinterDialog dialog(parent);
+    dialog.SetDataSet(data);
+    dialog.Title = title;
+    dialog.exec();
+}
+
+void TSmileCellStyle::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (Bold && Bold(index))
+        option->font.setBold(true);
+    if (Struck && Struck(index)) {
+        option->font.setStrikeOut(true);
+        option->palette.setColor(QPalette::Text, Qt::red);
+        option->palette.setColor(QPalette::HighlightedText, Qt::red);
+    }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStyledItemDelegate>
 #include <QStringList>
 
 #include <functional>
@@ -23,3 +24,24 @@ QStringList LoadSmilePurchaseSeries(odbc::Connection &link, QListWidget &list, b
 
 // The codes of the checked items of a series list.
 QStringList CheckedSeries(const QListWidget &list, const QStringList &codes);
+
+class QModelIndex;
+class TDataSet;
+
+// Shows one of the Smile windows' listings in the print dialog (data, title).
+void PrintSmileListing(QWidget *parent, TDataSet *data, const QString &title);
+// The print hook of a Smile window: tests replace it.
+using TSmileListingPrinter = std::function<void(TDataSet *data, const QString &title)>;
+
+// Cell looks of a read-only Smile grid: struck cells red and struck through, bold cells in bold.
+class TSmileCellStyle final : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    std::function<bool(const QModelIndex &)> Struck;
+    std::function<bool(const QModelIndex &)> Bold;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
+};
