@@ -1,7 +1,9 @@
 #include "SmileForms.h"
 #include "OrdConv.h"
 #include "OrdConv2.h"
+#include "Smile01.h"
 #include "SmileDoc.h"
+#include "TrigConv.h"
 
 #include <framework/recordforms/ProjClss.h>
 
@@ -10,4 +12,6 @@ void RegisterSmileForms(TFormRegistry &registry)
     registry.Register(QStringLiteral("TSmileImportDoc"), [] { return new TSmileImportDoc; });
     registry.Register(QStringLiteral("TOrderConvForm"), [] { return new TOrderConvForm; });
     registry.Register(QStringLiteral("TOrderConv2Form"), [] { return new TOrderConv2Form; });
+    registry.Register(QStringLiteral("TSmileTrigPrmForm"), [] { return new TSmileTrigPrmForm; });
+    registry.Register(QStringLiteral("TTrigConvForm"), [] { return new TTrigConvForm; });
 }
