@@ -73,14 +73,7 @@ TOrderConvForm::TOrderConvForm(QWidget *parent, odbc::Connection *link)
     dates->addWidget(Date2);
     dates->addStretch();
     criteriaForm->addRow(tr("Ημερομηνία"), dates);
-    auto *customers = new QHBoxLayout;
-    CCode1 = new QLineEdit(criteria);
-    CCode2 = new QLineEdit(criteria);
-    for (QLineEdit *edit : {CCode1, CCode2}) {
-        edit->setMaxLength(15);
-        customers->addWidget(edit);
-    }
-    criteriaForm->addRow(tr("Πελάτης"), customers);
+    criteriaForm->addRow(tr("Πελάτης"), SmileCodeRow(criteria, CCode1, CCode2));
     auto *suppliers = new QGridLayout;
     cbox173 = new QCheckBox(QStringLiteral("00173"), criteria);
     cbox178 = new QCheckBox(QStringLiteral("00178"), criteria);

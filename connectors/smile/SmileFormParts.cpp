@@ -5,7 +5,10 @@
 
 #include <reports/engine/PrinterDialog.h>
 
+#include <QDateEdit>
 #include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPalette>
 
@@ -64,4 +67,31 @@ void TSmileCellStyle::initStyleOption(QStyleOptionViewItem *option, const QModel
         option->palette.setColor(QPalette::Text, Qt::red);
         option->palette.setColor(QPalette::HighlightedText, Qt::red);
     }
+}
+
+QHBoxLayout *SmileDateRow(QWidget *parent, QDateEdit *&from, QDateEdit *&to, const QString &format)
+{
+    auto *row = new QHBoxLayout;
+    from = new QDateEdit(parent);
+    to = new QDateEdit(parent);
+    for (QDateEdit *edit : {from, to}) {
+        edit->setCalendarPopup(true);
+        edit->setDisplayFormat(format);
+        edit->setMinimumWidth(edit->sizeHint().width() + 16);
+        row->addWidget(edit);
+    }
+    row->addStretch();
+    return row;
+}
+
+QHBoxLayout *SmileCodeRow(QWidget *parent, QLineEdit *&from, QLineEdit *&to)
+{
+    auto *row = new QHBoxLayout;
+    from = new QLineEdit(parent);
+    to = new QLineEdit(parent);
+    for (QLineEdit *edit : {from, to}) {
+        edit->setMaxLength(15);
+        row->addWidget(edit);
+    }
+    return row;
 }

@@ -6,7 +6,10 @@
 
 #include <functional>
 
+class QDateEdit;
 class QGroupBox;
+class QHBoxLayout;
+class QLineEdit;
 class QListWidget;
 class QWidget;
 namespace odbc {
@@ -21,6 +24,11 @@ QGroupBox *SmileSection(const QString &title, QWidget *parent);
 // offered accepts; returns their codes, parallel to the list.
 QStringList LoadSmilePurchaseSeries(odbc::Connection &link, QListWidget &list, bool documentSeries,
                                     const std::function<bool(const QString &code)> &offered = {});
+
+// A row of two date edits (from, to) with their calendar, in the given display format.
+QHBoxLayout *SmileDateRow(QWidget *parent, QDateEdit *&from, QDateEdit *&to, const QString &format);
+// A row of two code edits (from, to) of at most 15 characters.
+QHBoxLayout *SmileCodeRow(QWidget *parent, QLineEdit *&from, QLineEdit *&to);
 
 // The codes of the checked items of a series list.
 QStringList CheckedSeries(const QListWidget &list, const QStringList &codes);

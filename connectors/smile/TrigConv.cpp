@@ -28,25 +28,8 @@ TTrigConvForm::TTrigConvForm(QWidget *parent, odbc::Connection *link)
 
     auto *criteria = SmileSection(tr("Κριτήρια Επιλογής Παραστατικών"), PanMain);
     auto *criteriaForm = new QFormLayout(criteria);
-    auto *dates = new QHBoxLayout;
-    Date1 = new QDateEdit(criteria);
-    Date2 = new QDateEdit(criteria);
-    for (QDateEdit *edit : {Date1, Date2}) {
-        edit->setCalendarPopup(true);
-        edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-        edit->setMinimumWidth(120);
-        dates->addWidget(edit);
-    }
-    dates->addStretch();
-    criteriaForm->addRow(tr("Ημερομηνία"), dates);
-    auto *suppliers = new QHBoxLayout;
-    SupCode1 = new QLineEdit(criteria);
-    SupCode2 = new QLineEdit(criteria);
-    for (QLineEdit *edit : {SupCode1, SupCode2}) {
-        edit->setMaxLength(15);
-        suppliers->addWidget(edit);
-    }
-    criteriaForm->addRow(tr("Προμηθευτής"), suppliers);
+    criteriaForm->addRow(tr("Ημερομηνία"), SmileDateRow(criteria, Date1, Date2, QStringLiteral("dd/MM/yyyy")));
+    criteriaForm->addRow(tr("Προμηθευτής"), SmileCodeRow(criteria, SupCode1, SupCode2));
     DocListBox = new QListWidget(criteria);
     DocListBox->setObjectName(QStringLiteral("DocListBox"));
     DocListBox->setMinimumHeight(120);
