@@ -15,6 +15,7 @@
 #include <core/ui/Dlgs.h>
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
@@ -273,8 +274,9 @@ void TOrderConvForm::BtnOKClick()
     if (m_running || !m_link)
         return;
     m_running = true;
+    bool written = false;
     try {
-        Run();
+        written = Run();
     } catch (...) {
         m_running = false;
         Progress->hide();
@@ -282,21 +284,32 @@ void TOrderConvForm::BtnOKClick()
     }
     m_running = false;
     Progress->hide();
+    if (written)
+        CloseWindow();
 }
 
-void TOrderConvForm::Run()
+void TOrderConvForm::closeEvent(QCloseEvent *event)
+{
+    if (m_running) {
+        event->ignore();
+        return;
+    }
+    T_BForm::closeEvent(event);
+}
+
+bool TOrderConvForm::Run()
 {
     const TSmileOrderCriteria criteria = Criteria(QDate::currentDate());
     TSmileOrderConversion run(*m_link);
     run.LineCap = m_lineCap;
     if (!run.Load(criteria)) {
         ShowWarning(tr("Δεν βρέθηκαν σχετικές παραγγελίες"));
-        return;
+        return false;
     }
     {
         TOrderConvOrderListForm selection(run.Orders, run.Items, this);
         if (RunOrderList(selection) != 1)
-            return;
+            return false;
     }
     run.Merge();
     if (criteria.remain) {
@@ -307,10 +320,10 @@ void TOrderConvForm::Run()
     {
         TOrderConv3 review(run.Items, this);
         if (RunReview(review) != 1)
-            return;
+            return false;
     }
     if (PurSerCode->currentIndex() < 0)
-        return;
+        return false;
     const TSmileOrderSeries &series = m_purchaseSeries.at(PurSerCode->currentIndex());
     TSmileOrderWriter writer(*m_link, series, PurDate->date(), PurDate2->date(),
                              {ShowError, ShowTransient});
@@ -326,5 +339,5 @@ void TOrderConvForm::Run()
     const QString created = writer.CreatedMessage();
     if (!created.isEmpty())
         ShowInfo(created);
-    CloseWindow();
+    return true;
 }

@@ -76,10 +76,13 @@ public:
 
 protected:
     void FormCreate() override;
+    // Refused while the orders are being written.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void LoadOrderSeries();
-    void Run();
+    // One run; true when orders were written and the window closes.
+    bool Run();
 
     odbc::Connection *m_link;
     QList<TSmileOrderSeries> m_purchaseSeries; // poTrnMDS

@@ -263,9 +263,12 @@ TEST_F(OrderConvFormTest, WritesTheOrdersOfTheOrdersLeftOnOnceThoughOKIsPressedA
         return 1;
     };
     int pressed = 0;
+    bool closedMeanwhile = false;
     form->PumpEvents = [&] {
-        if (pressed++ == 0)
+        if (pressed++ == 0) {
             form->BtnOKClick();
+            closedMeanwhile = form->close();
+        }
     };
     form->BtnOKClick();
 
@@ -281,6 +284,7 @@ TEST_F(OrderConvFormTest, WritesTheOrdersOfTheOrdersLeftOnOnceThoughOKIsPressedA
               (QList<QVariantList>{{1, 1, QStringLiteral("ΠAΡ000042")},
                                    {1, 2, QStringLiteral("ΠAΡ000042")},
                                    {2, 1, QStringLiteral("-")}}));
+    EXPECT_FALSE(closedMeanwhile) << "the window stays while the orders are written";
     EXPECT_FALSE(form && form->isVisible());
 }
 
