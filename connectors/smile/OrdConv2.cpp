@@ -29,23 +29,8 @@ TOrderConv2Form::TOrderConv2Form(QWidget *parent, odbc::Connection *link)
 
     auto *criteria = SmileSection(tr("Κριτήρια Επιλογής Παραγγελιών "), PanMain);
     auto *criteriaForm = new QFormLayout(criteria);
-    auto *dates = new QHBoxLayout;
-    Date1 = new QDateEdit(criteria);
-    Date2 = new QDateEdit(criteria);
-    for (QDateEdit *edit : {Date1, Date2}) {
-        edit->setCalendarPopup(true);
-        edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-        dates->addWidget(edit);
-    }
-    criteriaForm->addRow(tr("Ημερομηνία"), dates);
-    auto *suppliers = new QHBoxLayout;
-    SupCode1 = new QLineEdit(criteria);
-    SupCode2 = new QLineEdit(criteria);
-    for (QLineEdit *edit : {SupCode1, SupCode2}) {
-        edit->setMaxLength(15);
-        suppliers->addWidget(edit);
-    }
-    criteriaForm->addRow(tr("Προμηθευτής"), suppliers);
+    criteriaForm->addRow(tr("Ημερομηνία"), SmileDateRow(criteria, Date1, Date2, QStringLiteral("dd/MM/yyyy")));
+    criteriaForm->addRow(tr("Προμηθευτής"), SmileCodeRow(criteria, SupCode1, SupCode2));
     OrdListBox = new QListWidget(criteria);
     OrdListBox->setMinimumHeight(90);
     criteriaForm->addRow(tr("Σειρές παραγγελιών"), OrdListBox);

@@ -3,8 +3,14 @@
 
 #include <connectors/odbc/OdbcStatement.h>
 
+#include <reports/engine/PrinterDialog.h>
+
+#include <QDateEdit>
 #include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QPalette>
 
 QGroupBox *SmileSection(const QString &title, QWidget *parent)
 {
@@ -41,4 +47,51 @@ QStringList CheckedSeries(const QListWidget &list, const QStringList &codes)
         if (list.item(i)->checkState() == Qt::Checked)
             checked << codes.value(i);
     return checked;
+}
+
+void PrintSmileListing(QWidget *parent, TDataSet *data, const QString &title)
+{
+    T_PrinterDialog dialog(parent);
+    dialog.SetDataSet(data);
+    dialog.Title = title;
+    dialog.exec();
+}
+
+void TSmileCellStyle::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (Bold && Bold(index))
+        option->font.setBold(true);
+    if (Struck && Struck(index)) {
+        option->font.setStrikeOut(true);
+        option->palette.setColor(QPalette::Text, Qt::red);
+        option->palette.setColor(QPalette::HighlightedText, Qt::red);
+    }
+}
+
+QHBoxLayout *SmileDateRow(QWidget *parent, QDateEdit *&from, QDateEdit *&to, const QString &format)
+{
+    auto *row = new QHBoxLayout;
+    from = new QDateEdit(parent);
+    to = new QDateEdit(parent);
+    for (QDateEdit *edit : {from, to}) {
+        edit->setCalendarPopup(true);
+        edit->setDisplayFormat(format);
+        edit->setMinimumWidth(edit->sizeHint().width() + 16);
+        row->addWidget(edit);
+    }
+    row->addStretch();
+    return row;
+}
+
+QHBoxLayout *SmileCodeRow(QWidget *parent, QLineEdit *&from, QLineEdit *&to)
+{
+    auto *row = new QHBoxLayout;
+    from = new QLineEdit(parent);
+    to = new QLineEdit(parent);
+    for (QLineEdit *edit : {from, to}) {
+        edit->setMaxLength(15);
+        row->addWidget(edit);
+    }
+    return row;
 }

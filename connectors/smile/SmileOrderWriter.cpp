@@ -55,6 +55,8 @@ void TSmileOrderWriter::Run(const QList<TSmileOrderItem> &items, const QList<TSm
     int supplierId = 0;
     bool open = false;
     for (const TSmileOrderItem &item : items) {
+        if (OnRow)
+            OnRow();
         if (item.supplier != supplier) {
             supplierId = SupplierKey(item.supplier);
             if (supplierId == 0) {

@@ -58,6 +58,9 @@ public:
     TSmileOrderWriter(odbc::Connection &connection, const TSmileOrderSeries &series, const QDate &orderDate,
                       const QDate &dueDate, Messages messages);
 
+    // Called for every item row the run walks (the window's progress).
+    std::function<void()> OnRow;
+
     // Runs the whole creation; items are in supplier order, lineCap the slots per order.
     void Run(const QList<TSmileOrderItem> &items, const QList<TSmileCustomerLine> &customerLines, int lineCap);
 

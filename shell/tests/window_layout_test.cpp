@@ -40,7 +40,8 @@ std::vector<std::string> ProgramWindowClasses()
     QObject::connect(&scratch, &TFormRegistry::RegistrationChanged, &scratch, [&names](const QString &className) {
         // The sales windows start their till when shown and close when the station's device cannot
         // start, the Smile windows without the ERP link; their own tests look at their layout.
-        if (className != u"TRetailGridForm" && className != u"TRetailGridTouchForm" && className != u"TOrderConv2Form")
+        if (className != u"TRetailGridForm" && className != u"TRetailGridTouchForm" && !className.startsWith(u"TOrderConv")
+            && className != u"TSmileImportDoc" && className != u"TTrigConvForm")
             names.push_back(className.toStdString());
     });
     RegisterProgramForms(scratch);
