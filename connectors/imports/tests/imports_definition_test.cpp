@@ -74,3 +74,46 @@ TEST(ImportDefinitionText, DefinitionFilesAreReadAndReplacedWhole)
 }
 
 } // namespace
+
+#include <connectors/imports/AsciiImportRun.h>
+
+#include <core/data/DataMod.h>
+#include <core/db/fbquery.h>
+#include <core/db/fbtransaction.h>
+#include <core/text/codepages.h>
+#include <testsupport/datamodfixture.h>
+
+namespace {
+
+class AsciiImportRunTest : public DataModTest
+{
+protected:
+    QTemporaryDir dir;
+};
+
+TEST_F(AsciiImportRunTest, ADefinitionImportsItsFileAndAMissingFileIsAnError)
+{
+    TImportDefinition definition;
+    definition.Table = QStringLiteral("CARDMODE");
+    definition.Fields = {{QStringLiteral("CM_CODE"), QStringLiteral("CARDMODE"), QStringLiteral("TRIM(COPY(\\L,0\\,1,7))")},
+                         {QStringLiteral("CM_DESC"), QStringLiteral("CARDMODE"), QStringLiteral("TRIM(COPY(\\L,0\\,8,40))")},
+                         {QStringLiteral("CM_COLOR"), QStringLiteral("CARDMODE"), QStringLiteral("7")}};
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("cards.txt"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(ConvertCodePage(QStringLiteral("ΚΑΤ1   Χρυσή\r\nΚΑΤ2   Αργυρή\r\n"), CodePageWindowsGreek));
+    file.close();
+    QList<TAsciiImportError> errors;
+    EXPECT_TRUE(RunAsciiImport(*DataMod, definition.Text(), path, errors));
+    EXPECT_TRUE(errors.isEmpty());
+    DataMod->IBTransaction.commitRetaining();
+    EXPECT_EQ(fb::SelectValue(DataMod->IBTransaction,
+                              QStringLiteral("SELECT LIST(CM_DESC, ',') FROM (SELECT CM_DESC FROM CARDMODE WHERE CM_CODE STARTING WITH 'ΚΑΤ' ORDER BY CM_CODE)"))
+                  .toString(),
+              QStringLiteral("Χρυσή,Αργυρή"));
+
+    EXPECT_FALSE(RunAsciiImport(*DataMod, definition.Text(), path + QStringLiteral(".missing"), errors));
+    EXPECT_EQ(errors.size(), 1);
+}
+
+} // namespace
