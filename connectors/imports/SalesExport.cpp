@@ -8,6 +8,7 @@
 #include <core/db/fbtransaction.h>
 #include <core/text/debugtrace.h>
 
+#include <QCoreApplication>
 #include <QSet>
 #include <QVariantMap>
 
@@ -259,7 +260,8 @@ void TErpSalesExport::ExportDocuments(int kind)
     sql += QStringLiteral(" AND IT.IT_CODE IS NOT NULL ORDER BY R.RC_DATE,R.RC_POS,R.RC_ID,I.IS_ID");
 
     if (Label)
-        Label(kind == 1 ? QStringLiteral("Αγορές") : QStringLiteral("Πωλήσεις"));
+        Label(kind == 1 ? QCoreApplication::translate("TUpdateForm", "Αγορές")
+                        : QCoreApplication::translate("TUpdateForm", "Πωλήσεις"));
     m_connector.BeginDocumentExport(kind);
     EndGuard end([this] {
         if (Label)
@@ -345,7 +347,8 @@ void TErpSalesExport::ExportPayments(int kind)
     sql += QStringLiteral(" ORDER BY R.RC_DATE,R.RC_POS,R.RC_ID,PT.PT_ID");
 
     if (Label)
-        Label(kind == 1 ? QStringLiteral("Πληρωμές") : QStringLiteral("Εισπράξεις"));
+        Label(kind == 1 ? QCoreApplication::translate("TUpdateForm", "Πληρωμές")
+                        : QCoreApplication::translate("TUpdateForm", "Εισπράξεις"));
     m_connector.BeginPaymentExport(kind);
     EndGuard end([this] {
         if (Label)
