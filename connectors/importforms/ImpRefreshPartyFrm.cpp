@@ -97,6 +97,7 @@ TRefreshCustomerForm::TRefreshCustomerForm(QWidget *parent)
     Pages->addTab(OptionsPage, tr("Επλογές"));
     Pages->addTab(ErrorsPage, tr("Σφάλματα"));
     Pages->setCurrentWidget(OptionsPage);
+    Pages->setTabVisible(1, false);
 
     auto *counters = new QGridLayout;
     counters->addWidget(new QLabel(tr("Σύνολο"), PanMain), 0, 0);
@@ -109,6 +110,7 @@ TRefreshCustomerForm::TRefreshCustomerForm(QWidget *parent)
     counters->addWidget(ErrorsBox, 3, 1);
     counters->setColumnStretch(2, 1);
     ErrorsLabel->hide();
+    ErrorsBox->hide();
     for (QLineEdit *box : {ReceivedBox, NewBox, UpdatedBox, ErrorsBox})
         setBox(box, 0);
 
