@@ -1,6 +1,7 @@
 #include "ImportForms.h"
 
 #include "ImpAsciiImportFrm.h"
+#include "ImpDocImportFrm.h"
 #include "ImpInsDocsFrm.h"
 #include "ImpRefreshItemFrm.h"
 #include "ImpRefreshPartyFrm.h"
@@ -23,6 +24,7 @@ void RegisterImportForms(TFormRegistry &registry)
     registry.Register(QStringLiteral("TUpdate2Form"), [] { return new TUpdate2Form; });
     registry.Register(QStringLiteral("TAsciiImportForm"), [] { return new TAsciiImportForm; });
     registry.Register(QStringLiteral("TInsDocs"), [] { return new TInsDocs; });
+    registry.Register(QStringLiteral("TDocImport"), [] { return new TDocImport; });
 
     // The scheduled update creates the refresh window without showing it, runs its
     // OK once and frees it.

@@ -76,3 +76,73 @@ TEST_F(InsDocsTest, MetatropiFinalisesTheShownTemporaryDocumentOnlyOnYes)
 }
 
 } // namespace
+
+#include <connectors/importforms/ImpDocImportFrm.h>
+
+#include <QDateEdit>
+#include <QLabel>
+
+namespace {
+
+// Two ERP documents: "01ΤΔ0001" of series "ΤΔ001" is the sales series 10, "01XX0002" has none.
+class ScriptedDocuments final : public TErpDocumentSource
+{
+public:
+    QStringList List{QStringLiteral("01XX0002"), QStringLiteral("01ΤΔ0001")};
+    QList<QVariantMap> Lines;
+    int OpenDocumentList(int day1, int day2) override
+    {
+        Days = {day1, day2};
+        return int(List.size());
+    }
+    QStringList Documents() const override { return List; }
+    int OpenDocument(const QString &) override { return int(Lines.size()); }
+    QList<QVariantMap> Rows() const override { return Lines; }
+    int FindDocSeries(const QString &tradeCode) override { return tradeCode.mid(2, 5) == u"ΤΔ000" ? 10 : -1; }
+    int GetDocSeriesType(int dsId) override { return dsId == 10 ? 2 : 0; }
+    int DateOffset() const override { return 5; }
+    QList<int> Days;
+};
+
+TEST_F(InsDocsTest, TheErpImportWritesStateFiveDocumentsAndRunsTheTransferCopy)
+{
+    auto *window = new TDocImport;
+    windows.append(window);
+    auto source = std::make_unique<ScriptedDocuments>();
+    ScriptedDocuments *documents = source.get();
+    const int ftrDate = int(QDate(1899, 12, 30).daysTo(today)) + 5;
+    documents->Lines = {{{QStringLiteral("DSRNUMBER"), QStringLiteral("000777")}, {QStringLiteral("CUSCODE"), QStringLiteral("C001")},
+                         {QStringLiteral("FTRDATE"), ftrDate}, {QStringLiteral("EANBARCODE"), QStringLiteral("B11")},
+                         {QStringLiteral("QTY"), 3}, {QStringLiteral("PRICE"), 12.4}, {QStringLiteral("DISCL"), 0}},
+                        {{QStringLiteral("EANBARCODE"), QStringLiteral("NOSUCH")}, {QStringLiteral("QTY"), 1}}};
+    window->MakeSource = [&source]() -> std::unique_ptr<TErpDocumentSource> { return std::move(source); };
+    int copies = 0;
+    window->TransferCopy = [&copies](QWidget *) { ++copies; };
+    window->show();
+    QApplication::processEvents();
+    window->grab().save(QStringLiteral("/tmp/docimport_form.png"));
+    ASSERT_TRUE(window->BtnOK->isEnabled());
+    window->BtnOKClick();
+    EXPECT_EQ(window->Saved, 1) << texts().join(u'|').toStdString();
+    EXPECT_EQ(documents->Days, (QList<int>{ftrDate - 5, ftrDate - 5})) << "the working day, as this system counts";
+    EXPECT_EQ(copies, 1);
+    EXPECT_EQ(value(QStringLiteral("SELECT RC_STATE || '|' || DS_ID || '|' || RC_COMMENT || '|' || RC_DATE FROM RECEIPT "
+                                   "WHERE RC_NO = '000777'")).toString(),
+              QStringLiteral("5|10|01ΤΔ0001|") + today.toString(Qt::ISODate));
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ITEMSALE I JOIN RECEIPT R ON R.RC_ID = I.RC_ID AND R.RC_POS = "
+                                   "I.IS_POS WHERE R.RC_NO = '000777'")).toInt(), 1)
+        << "the unknown barcode's line is skipped";
+}
+
+TEST_F(InsDocsTest, TheErpImportWithoutTheDocumentViewsCannotStart)
+{
+    auto *window = new TDocImport;
+    windows.append(window);
+    window->MakeSource = [] { return std::unique_ptr<TErpDocumentSource>(); };
+    window->show();
+    QApplication::processEvents();
+    EXPECT_FALSE(window->BtnOK->isEnabled());
+    EXPECT_EQ(window->StatusLbl->text(), QStringLiteral("Αποτυχία σύνδεσης με το κεντρικό σύστημα"));
+}
+
+} // namespace
