@@ -1,5 +1,7 @@
 #include "ItemRefresh.h"
 
+#include "StagingTable.h"
+
 #include <connectors/erp/RdbDM.h>
 
 #include <core/db/fbconnection.h>
@@ -201,18 +203,7 @@ void TItemRefresh::Run(TRemoteDbaseDM &connector, const QString &mask, int keyFi
 void TItemRefresh::recreateTable()
 {
     m_insert.reset();
-    if (m_transaction->isActive())
-        m_transaction->commit();
-    for (const QString &sql : {QStringLiteral("DROP TABLE TMP_IMPORT"), CreateTableSql()}) {
-        m_transaction->start();
-        try {
-            fb::SelectRows(*m_transaction, sql);
-            m_transaction->commit();
-        } catch (const std::exception &) {
-            m_transaction->rollback();
-        }
-    }
-    m_transaction->start();
+    RecreateStagingTable(*m_transaction, QStringLiteral("TMP_IMPORT"), CreateTableSql());
 }
 
 void TItemRefresh::insertStaged(const QVariantList &values)

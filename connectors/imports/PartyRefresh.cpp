@@ -1,6 +1,7 @@
 #include "PartyRefresh.h"
 
 #include "RunRecord.h"
+#include "StagingTable.h"
 
 #include <connectors/erp/RdbDM.h>
 
@@ -57,18 +58,7 @@ QString TPartyRefresh::CreateTableSql()
 void TPartyRefresh::recreateTable()
 {
     m_insert.reset();
-    if (m_transaction->isActive())
-        m_transaction->commit();
-    for (const QString &sql : {QStringLiteral("DROP TABLE TMP_CIMPORT"), CreateTableSql()}) {
-        m_transaction->start();
-        try {
-            fb::SelectRows(*m_transaction, sql);
-            m_transaction->commit();
-        } catch (const std::exception &) {
-            m_transaction->rollback();
-        }
-    }
-    m_transaction->start();
+    RecreateStagingTable(*m_transaction, QStringLiteral("TMP_CIMPORT"), CreateTableSql());
 }
 
 void TPartyRefresh::Run(TRemoteDbaseDM &connector, const std::function<void()> &import, const QString &section)

@@ -1,4 +1,5 @@
 #include <connectors/imports/tests/scriptedconnector.h>
+#include <connectors/imports/tests/importsdb.h>
 
 #include <connectors/erp/ErpConnectorHolder.h>
 #include <connectors/erp/ErpUpdateRuns.h>
@@ -52,12 +53,12 @@ TRemoteItemRecord ItemRecord(const QString &code, const QString &barcode, const 
     return r;
 }
 
-class ImportWindowsTest : public DataModTest
+class ImportWindowsTest : public ImportsDbTest
 {
 protected:
     void SetUp() override
     {
-        DataModTest::SetUp();
+        ImportsDbTest::SetUp();
         savedFactory = ErpConnectorFactory();
         savedDialog = PrintDestinationDialog();
         ErpConnectorFactory()[ScriptedKind] = [this](int) {
@@ -91,17 +92,7 @@ protected:
         ErpConnectorFactory() = savedFactory;
         PrintDestinationDialog() = savedDialog;
         SetProgramIniPath(QString());
-        DataModTest::TearDown();
-    }
-    void exec(const QString &sql)
-    {
-        fb::SelectRows(DataMod->IBTransaction, sql);
-        DataMod->IBTransaction.commitRetaining();
-    }
-    QVariant value(const QString &sql)
-    {
-        DataMod->IBTransaction.commitRetaining();
-        return fb::SelectValue(DataMod->IBTransaction, sql);
+        ImportsDbTest::TearDown();
     }
 
     TErpConnectorHolder holder;

@@ -1,4 +1,5 @@
 #include <connectors/imports/DocFinalise.h>
+#include "importsdb.h"
 
 #include <documents/model/DocumentPosting.h>
 
@@ -12,12 +13,12 @@
 
 namespace {
 
-class DocFinaliseTest : public DataModTest
+class DocFinaliseTest : public ImportsDbTest
 {
 protected:
     void SetUp() override
     {
-        DataModTest::SetUp();
+        ImportsDbTest::SetUp();
         AddFiscalYear([this](const QString &sql) { exec(sql); }, 90, 2026);
         for (const char *sql : {
                  "INSERT INTO VAT (VAT_ID, VAT_CODE, VAT_DATA, VAT_DATA2) VALUES (1, 'Β', 13, 13)",
@@ -33,16 +34,6 @@ protected:
                  "INSERT INTO PAYMENT (PT_ID, RC_ID, PT_POS, PK_ID, PT_VALUE, PT_DATE, PT_TIME, ACC_ID) VALUES (1, 77, "
                  "9, 1, 10, '2026-03-02', '10:00', 700)"})
             exec(QString::fromUtf8(sql));
-    }
-    void exec(const QString &sql)
-    {
-        fb::SelectRows(DataMod->IBTransaction, sql);
-        DataMod->IBTransaction.commitRetaining();
-    }
-    QVariant value(const QString &sql)
-    {
-        DataMod->IBTransaction.commitRetaining();
-        return fb::SelectValue(DataMod->IBTransaction, sql);
     }
 };
 

@@ -1,4 +1,5 @@
 #include "scriptedconnector.h"
+#include "importsdb.h"
 
 #include <connectors/imports/ItemRefresh.h>
 
@@ -45,25 +46,15 @@ TRemoteItemRecord PriceRecord(const QString &code, double price, const QDate &fr
     return r;
 }
 
-class ItemRefreshTest : public DataModTest
+class ItemRefreshTest : public ImportsDbTest
 {
 protected:
     void SetUp() override
     {
-        DataModTest::SetUp();
+        ImportsDbTest::SetUp();
         exec(QStringLiteral("INSERT INTO VAT (VAT_ID, VAT_CODE, VAT_DATA, VAT_DATA2) VALUES (1, 'Β', 13, 13)"));
         exec(QStringLiteral("INSERT INTO VATREF (VR_ID, RM_ID, VR_DATA, VAT_ID) VALUES (1, 6, '1', 1)"));
         refresh = std::make_unique<TItemRefresh>(DataMod->IBase, 6);
-    }
-    void exec(const QString &sql)
-    {
-        fb::SelectRows(DataMod->IBTransaction, sql);
-        DataMod->IBTransaction.commitRetaining();
-    }
-    QVariant value(const QString &sql)
-    {
-        DataMod->IBTransaction.commitRetaining();
-        return fb::SelectValue(DataMod->IBTransaction, sql);
     }
     // An item with one barcode whose base price is valid from the given day.
     void item(int id, const QString &code, const QString &barcode, double price, const QDate &from)

@@ -1,4 +1,5 @@
 #include "scriptedconnector.h"
+#include "importsdb.h"
 
 #include <connectors/imports/PartyRefresh.h>
 #include <connectors/imports/RunRecord.h>
@@ -25,28 +26,18 @@ TRemoteCustomerRecord Party(const QString &code, const QString &name = QStringLi
     return r;
 }
 
-class PartyRefreshTest : public DataModTest
+class PartyRefreshTest : public ImportsDbTest
 {
 protected:
     void SetUp() override
     {
-        DataModTest::SetUp();
+        ImportsDbTest::SetUp();
         SetProgramIniPath(QDir(dir.path()).filePath(QStringLiteral("hestova.INI")));
     }
     void TearDown() override
     {
         SetProgramIniPath(QString());
-        DataModTest::TearDown();
-    }
-    void exec(const QString &sql)
-    {
-        fb::SelectRows(DataMod->IBTransaction, sql);
-        DataMod->IBTransaction.commitRetaining();
-    }
-    QVariant value(const QString &sql)
-    {
-        DataMod->IBTransaction.commitRetaining();
-        return fb::SelectValue(DataMod->IBTransaction, sql);
+        ImportsDbTest::TearDown();
     }
     void run(TPartyRefresh &refresh, const QString &section)
     {

@@ -1,4 +1,5 @@
 #include "scriptedconnector.h"
+#include "importsdb.h"
 
 #include <connectors/imports/ItemSalesFile.h>
 #include <connectors/imports/SalesExport.h>
@@ -43,12 +44,12 @@ public:
     }
 };
 
-class SalesExportTest : public DataModTest
+class SalesExportTest : public ImportsDbTest
 {
 protected:
     void SetUp() override
     {
-        DataModTest::SetUp();
+        ImportsDbTest::SetUp();
         for (const char *sql : {
                  "INSERT INTO VAT (VAT_ID, VAT_CODE, VAT_DATA, VAT_DATA2) VALUES (1, 'Β', 13, 13)",
                  "INSERT INTO ITEM (IT_ID, IT_CODE, IT_DESC, IT_DESC2, VAT_ID) VALUES (1, 'A1', 'Α1', 'Α1', 1)",
@@ -61,16 +62,6 @@ protected:
                  "INSERT INTO ACCOUNT (ACC_ID, ACC_TYPE, ACC_CODE, ACC_NAME) VALUES (700, 2, 'K1', 'ΠΕΛΑΤΗΣ')",
                  "INSERT INTO CASH (CA_ID, CA_NO, CA_POS, CA_HOUSE) VALUES (1, 4, 1, 3)"})
             exec(QString::fromUtf8(sql));
-    }
-    void exec(const QString &sql)
-    {
-        fb::SelectRows(DataMod->IBTransaction, sql);
-        DataMod->IBTransaction.commitRetaining();
-    }
-    QVariant value(const QString &sql)
-    {
-        DataMod->IBTransaction.commitRetaining();
-        return fb::SelectValue(DataMod->IBTransaction, sql);
     }
     void receipt(int id, int series, const QDate &date, const QString &number)
     {
