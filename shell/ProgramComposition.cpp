@@ -4,6 +4,7 @@
 #include <connectors/forms/ConnectorForms.h>
 #include <connectors/forms/RefItZFrm.h>
 #include <connectors/gl/GlSettingsForms.h>
+#include <connectors/importforms/ImportForms.h>
 #include <connectors/smile/SmileForms.h>
 #include <devices/fiscal/TNonePosDM.h>
 #include <devices/cashregisters/CashRegistersRegistration.h>
@@ -89,6 +90,7 @@ void RegisterProgramForms(TFormRegistry &registry)
     RegisterConnectorForms(registry);
     RegisterGlForms(registry);
     RegisterSmileForms(registry);
+    RegisterImportForms(registry);
     RegisterTaxForms(registry);
 }
 

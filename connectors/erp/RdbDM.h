@@ -47,6 +47,9 @@ public:
 
     // Set while an import or export call works; an import loop stops when the caller clears it.
     bool Running = false;
+    // The records an import will deliver and those delivered so far (progress); 0 when unknown.
+    int RecordCount = 0;
+    int RecordNo = 0;
     // Set by the update window for a run the schedule started.
     bool Unattended = false;
 

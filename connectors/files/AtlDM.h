@@ -50,6 +50,8 @@ public:
     int FindDocSeries(const QString &tradeCode);
     // DK_TYPE of the series' document kind; 0 when none.
     int GetDocSeriesType(int dsId);
+    // The ERP's day numbers are this system's plus this offset.
+    int DateOffset() const { return dateDiff(); }
 
     // The ODBC connection string of the settings: empty without a data source;
     // the user only when not empty, the password only with a user.

@@ -1,0 +1,243 @@
+#include <connectors/imports/tests/scriptedconnector.h>
+#include <connectors/imports/tests/importsdb.h>
+
+#include <connectors/erp/ErpConnectorHolder.h>
+#include <connectors/erp/ErpUpdateRuns.h>
+#include <connectors/importforms/ImpAsciiImportFrm.h>
+#include <connectors/importforms/ImpRefreshItemFrm.h>
+#include <connectors/importforms/ImpRefreshPartyFrm.h>
+#include <connectors/importforms/ImpUpdateFrm.h>
+#include <connectors/importforms/ImportForms.h>
+#include <connectors/imports/RunRecord.h>
+
+#include <core/data/DataMod.h>
+#include <core/data/dataset.h>
+#include <core/data/field.h>
+#include <core/db/fbquery.h>
+#include <core/db/fbtransaction.h>
+#include <core/ui/ModalResult.h>
+#include <framework/maintenance/PrintDestination.h>
+#include <framework/recordforms/ProjClss.h>
+#include <testsupport/datamodfixture.h>
+#include <testsupport/scriptedanswers.h>
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSettings>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int ScriptedKind = 6;
+
+TRemoteItemRecord ItemRecord(const QString &code, const QString &barcode, const QString &vatKey = QStringLiteral("1"))
+{
+    TRemoteItemRecord r;
+    r.Code = code;
+    r.Barcode = barcode;
+    r.Description = QStringLiteral("ΕΙΔΟΣ ") + code;
+    r.VatCode = vatKey;
+    r.RetailPrice = 2;
+    r.Markup = r.IvRatio = r.FixQuantity = r.StickerPrice = r.SuggestedPrice = -1;
+    r.Points = r.ItemType = r.BarcodeType = r.Department = r.WeighMode = -1;
+    return r;
+}
+
+class ImportWindowsTest : public ImportsDbTest
+{
+protected:
+    void SetUp() override
+    {
+        ImportsDbTest::SetUp();
+        savedFactory = ErpConnectorFactory();
+        savedDialog = PrintDestinationDialog();
+        ErpConnectorFactory()[ScriptedKind] = [this](int) {
+            auto connector = std::make_unique<TScriptedConnector>(ScriptedKind);
+            connector->Connected = connects;
+            connector->Items = items;
+            connector->Parties = parties;
+            made = connector.get();
+            return connector;
+        };
+        holder.Recreate = [this] { return holder.Create(ScriptedKind); };
+        SetErpConnectors(&holder);
+        SetProgramIniPath(QDir(dir.path()).filePath(QStringLiteral("hestova.INI")));
+        PrintDestinationDialog() = [this](TDataSet &data, const QString &title, QWidget *, TPrintDestination) {
+            shownTitle = title;
+            shownRows.clear();
+            QList<TField *> visible;
+            for (TField *field : data.Fields())
+                if (field->Visible())
+                    visible << field;
+            for (data.First(); !visible.isEmpty() && !data.Eof(); data.Next())
+                shownRows << visible.last()->AsString();
+        };
+        exec(QStringLiteral("INSERT INTO VAT (VAT_ID, VAT_CODE, VAT_DATA, VAT_DATA2) VALUES (1, 'Β', 13, 13)"));
+        exec(QStringLiteral("INSERT INTO VATREF (VR_ID, RM_ID, VR_DATA, VAT_ID) VALUES (1, 6, '1', 1)"));
+    }
+    void TearDown() override
+    {
+        SetErpConnectors(nullptr);
+        holder.Release();
+        ErpConnectorFactory() = savedFactory;
+        PrintDestinationDialog() = savedDialog;
+        SetProgramIniPath(QString());
+        ImportsDbTest::TearDown();
+    }
+
+    TErpConnectorHolder holder;
+    std::map<int, TErpConnectorMaker> savedFactory;
+    TPrintDestinationDialog savedDialog;
+    QTemporaryDir dir;
+    bool connects = true;
+    QList<TRemoteItemRecord> items;
+    QList<TRemoteCustomerRecord> parties;
+    TScriptedConnector *made = nullptr;
+    QString shownTitle;
+    QStringList shownRows;
+};
+
+TEST_F(ImportWindowsTest, TheItemRefreshWindowRunsCountsAndReviewsItsRun)
+{
+    items = {ItemRecord(QStringLiteral("N1"), QStringLiteral("5201")),
+             ItemRecord(QStringLiteral("W1"), QStringLiteral("5202"), QStringLiteral("9"))};
+    auto *form = new TRefreshItemForm;
+    QPointer<TRefreshItemForm> alive(form);
+    form->show();
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Ανανέωση Ειδών Αποθήκης"));
+    EXPECT_FALSE(form->Counters[0][4]->isVisible()) << "the error box is hidden at first";
+    form->BtnOK->click();
+    ASSERT_TRUE(form->Done());
+    EXPECT_EQ(made->LastMask, QStringLiteral("*"));
+    EXPECT_EQ(made->LastKeyField, 0);
+    EXPECT_EQ(form->Counters[0][0]->text(), QStringLiteral("       1"));
+    EXPECT_EQ(form->Counters[0][2]->text(), QStringLiteral("       2"));
+    EXPECT_TRUE(form->Counters[0][4]->isVisible());
+    EXPECT_EQ(form->Counters[0][4]->text(), QStringLiteral("       1"));
+    EXPECT_TRUE(form->DurationLabel->text().startsWith(QStringLiteral("Συνολική διάρκεια :(")));
+    ASSERT_TRUE(form->BtnPriceChanges->isVisible());
+    ASSERT_TRUE(form->BtnItemChanges->isVisible());
+    ASSERT_TRUE(form->BtnErrors->isVisible());
+    form->grab().save(QStringLiteral("/tmp/refresh_item_form.png"));
+
+    form->BtnPriceChanges->click();
+    EXPECT_EQ(shownTitle, QStringLiteral("Ανανέωση τιμών - Τελευταίες αλλαγές"));
+    EXPECT_EQ(shownRows.size(), 1);
+    form->BtnItemChanges->click();
+    EXPECT_EQ(shownTitle, QStringLiteral("Αλλαγές στοιχείων ειδών"));
+    EXPECT_EQ(shownRows, QStringList{QStringLiteral("ΕΙΔΟΣ N1")});
+    form->BtnErrors->click();
+    EXPECT_EQ(shownRows, QStringList{QStringLiteral("Λανθασμένα στοιχεία (Κωδ. ΦΠΑ) W1 ΕΙΔΟΣ W1")});
+    QSettings ini(ProgramIniPath(), QSettings::IniFormat);
+    EXPECT_EQ(ini.value(QStringLiteral("PRICES/NEW_ITEMS")).toString(), QStringLiteral("1"));
+    EXPECT_EQ(ini.value(QStringLiteral("PRICES/NEW_PRICES")).toString(), QStringLiteral("1"));
+    EXPECT_EQ(ini.value(QStringLiteral("PRICES/DOUBLE_BARCODES")).toString(), QStringLiteral("0"));
+
+    form->BtnOK->click();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(alive.isNull()) << "a second OK closes the window";
+    EXPECT_EQ(holder.Current(), nullptr) << "the window frees the connector";
+}
+
+TEST_F(ImportWindowsTest, TheScheduledUpdateRunsTheRefreshHiddenAndANonConnectingLinkWritesNothing)
+{
+    TFormRegistry registry;
+    RegisterImportForms(registry);
+    ASSERT_TRUE(ErpUpdateRuns().RefreshItems);
+    items = {ItemRecord(QStringLiteral("H1"), QStringLiteral("5301"))};
+    ErpUpdateRuns().RefreshItems();
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ITEM WHERE IT_CODE = 'H1'")).toInt(), 1);
+    EXPECT_EQ(holder.Current(), nullptr);
+
+    connects = false;
+    items = {ItemRecord(QStringLiteral("H2"), QStringLiteral("5302"))};
+    ErpUpdateRuns().RefreshItems();
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ITEM WHERE IT_CODE = 'H2'")).toInt(), 0);
+    EXPECT_EQ(made->ImportCalls, 0);
+    EXPECT_THROW(ErpUpdateRuns().ExportPeriod(TErpExportRun{}), std::exception)
+        << "a scheduled export without a link fails and is tried again";
+}
+
+TEST_F(ImportWindowsTest, TheCustomerRefreshStagesThePartiesAndCloses)
+{
+    TRemoteCustomerRecord party;
+    party.Code = QStringLiteral("K1");
+    party.Name = QStringLiteral("ΠΕΛΑΤΗΣ ΕΝΑ");
+    parties = {party};
+    auto *form = new TRefreshCustomerForm;
+    QPointer<TRefreshCustomerForm> alive(form);
+    form->show();
+    EXPECT_EQ(form->Pages->tabText(form->Pages->currentIndex()), QStringLiteral("Επλογές"));
+    form->grab().save(QStringLiteral("/tmp/refresh_customer_form.png"));
+    form->BtnOK->click();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(alive.isNull());
+    EXPECT_EQ(value(QStringLiteral("SELECT ACC_NAME FROM ACCOUNT WHERE ACC_TYPE = 2 AND ACC_CODE = 'K1'")).toString(),
+              QStringLiteral("ΠΕΛΑΤΗΣ ΕΝΑ"));
+    QSettings ini(ProgramIniPath(), QSettings::IniFormat);
+    EXPECT_EQ(ini.value(QStringLiteral("CUSTOMERS/NEW_CUSTOMERS")).toString(), QStringLiteral("1"));
+
+    auto *empty = new TRefreshSupplierForm;
+    empty->show();
+    EXPECT_EQ(empty->windowTitle(), QStringLiteral("Ανανέωση Προμηθευτών"));
+    empty->MaskEdit->clear();
+    made = nullptr;
+    empty->BtnOK->click();
+    EXPECT_EQ(made, nullptr) << "an empty mask contacts no connector";
+}
+
+TEST_F(ImportWindowsTest, TheCustomerExportSaysWhenItCannotConnect)
+{
+    connects = false;
+    auto *form = new TCustomerToRDBForm;
+    QPointer<TCustomerToRDBForm> alive(form);
+    form->show();
+    EXPECT_EQ(form->CountLabel->text(), QStringLiteral("ΔΕΝ ΕΓΙΝΕ ΣΥΝΔΕΣΗ"));
+    form->grab().save(QStringLiteral("/tmp/customer_to_rdb_form.png"));
+    form->BtnOK->click();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(alive.isNull());
+}
+
+TEST_F(ImportWindowsTest, TheUpdateWindowsOpenWithTheirPeriods)
+{
+    auto *update = new TUpdateForm;
+    update->show();
+    EXPECT_TRUE(update->StockDaily->isChecked());
+    EXPECT_FALSE(update->DocPurchases->isChecked());
+    update->grab().save(QStringLiteral("/tmp/update_form.png"));
+    update->close();
+
+    auto *update2 = new TUpdate2Form;
+    update2->show();
+    EXPECT_EQ(update2->FileEdit->text(), QStringLiteral("./ITEMSALE.ASC"));
+    update2->grab().save(QStringLiteral("/tmp/update2_form.png"));
+    update2->close();
+}
+
+TEST_F(ImportWindowsTest, TheAsciiImportWindowAsksForAFileAndTakesTheDefinitionsFile)
+{
+    exec(QStringLiteral("INSERT INTO IMPORT (IMP_ID, IMP_CODE, IMP_DESC, IMP_DATA) VALUES (1, 'K', 'Κάρτες', "
+                        "'FileName=/srv/cards.txt' || ASCII_CHAR(13) || ASCII_CHAR(10) || 'Table=CARDMODE')"));
+    auto *form = new TAsciiImportForm;
+    form->show();
+    TScriptedAnswers answers{std::optional<int>(int(mrOk))};
+    form->BtnOK->click();
+    EXPECT_EQ(answers.Texts(), QStringList{QStringLiteral("Δεν έχει ορισθεί όνομα αρχείου")});
+    form->ChooseDefinition(0);
+    EXPECT_EQ(form->FileEdit->text(), QStringLiteral("/srv/cards.txt"));
+    form->grab().save(QStringLiteral("/tmp/ascii_import_form.png"));
+    form->close();
+}
+
+} // namespace

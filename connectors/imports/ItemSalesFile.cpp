@@ -1,0 +1,142 @@
+#include "ItemSalesFile.h"
+
+#include <core/db/fbconnection.h>
+#include <core/db/fbquery.h>
+#include <core/db/fbtransaction.h>
+#include <core/text/codepages.h>
+#include <core/text/debugtrace.h>
+
+#include <QFile>
+
+#include <exception>
+
+namespace ItemSalesFileFormat {
+
+const QString Marker = QStringLiteral("ΔΔ0000000 ");
+
+QString Fixed(const QString &text, int width)
+{
+    return text.leftJustified(width, u' ', true) + u' ';
+}
+
+// "%10.2f " with the program's decimal comma.
+QString Amount(double value)
+{
+    return QString::asprintf("%10.2f ", value).replace(u'.', u',');
+}
+
+QString DateText(const QDate &date)
+{
+    return date.toString(QStringLiteral("dd-MM-yy"));
+}
+
+} // namespace ItemSalesFileFormat
+
+TItemSalesTextFile::TItemSalesTextFile(fb::Connection &database) : m_database(database) {}
+
+QString TItemSalesTextFile::VatCodeDigit(const QString &vatCode)
+{
+    switch (vatCode.isEmpty() ? u' ' : vatCode.at(0).unicode()) {
+    case u'Α':
+        return QStringLiteral("3");
+    case u'Β':
+        return QStringLiteral("1");
+    case u'Γ':
+        return QStringLiteral("2");
+    case u'Δ':
+        return QStringLiteral("4");
+    case u'Ε':
+        return QStringLiteral("0");
+    default:
+        return QStringLiteral(" ");
+    }
+}
+
+QString TItemSalesTextFile::HeaderLine(const QDate &date, const QString &desk, int house)
+{
+    using namespace ItemSalesFileFormat;
+    return Marker + Fixed(DateText(date), 8) + Fixed(desk, 13) + QString::asprintf("%2d ", house);
+}
+
+QString TItemSalesTextFile::SalesLine(const QString &itemCode, const QDate &date, double quantity, double value,
+                                      const QString &vatCode)
+{
+    using namespace ItemSalesFileFormat;
+    const double unitPrice = quantity == 0 ? 0 : value / quantity;
+    return Fixed(itemCode, 13) + Marker + Fixed(DateText(date), 8) + QStringLiteral("56 ") + Amount(quantity) +
+           Amount(unitPrice) + Amount(value) + VatCodeDigit(vatCode);
+}
+
+void TItemSalesTextFile::DefaultPeriod()
+{
+    fb::Transaction transaction(&m_database);
+    transaction.start();
+    const QString from = QStringLiteral(" FROM RECEIPT R, ITEMSALE I WHERE R.RC_POS = I.IS_POS AND   R.RC_ID  = "
+                                        "I.RC_ID AND   IS_UPDTIME IS NULL");
+    DateFrom = fb::SelectValue(transaction, QStringLiteral("SELECT MIN(RC_DATE)") + from).toDate();
+    DateTo = fb::SelectValue(transaction, QStringLiteral("SELECT MAX(RC_DATE)") + from).toDate();
+    transaction.commit();
+}
+
+bool TItemSalesTextFile::Write(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    Documents = 0;
+    fb::Transaction transaction(&m_database);
+    transaction.setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("wait")});
+    transaction.start();
+    QVariantMap params{{QStringLiteral("DATE_FROM"), DateFrom}, {QStringLiteral("DATE_TO"), DateTo}};
+    const auto rows = fb::SelectRows(
+        transaction,
+        QStringLiteral("SELECT R.RC_POS, R.RC_ID, R.RC_DATE, C.CA_NO, C.CA_HOUSE, IT.IT_CODE, I.IS_QUANT, I.IS_VALUE, "
+                       "I.VAT_CODE FROM RECEIPT R JOIN ITEMSALE I ON R.RC_POS = I.IS_POS AND R.RC_ID = I.RC_ID LEFT "
+                       "JOIN CASH C ON C.CA_POS = I.IS_POS LEFT JOIN ITEMPRICE IP ON IP.IP_ID = I.IP_ID LEFT JOIN ITEM "
+                       "IT ON IT.IT_ID = IP.IT_ID WHERE R.RC_DATE >= :DATE_FROM AND R.RC_DATE <= :DATE_TO") +
+            (IncludeExported ? QString() : QStringLiteral(" AND I.IS_UPDTIME IS NULL")) +
+            QStringLiteral(" ORDER BY R.RC_DATE, C.CA_NO, R.RC_POS, R.RC_ID"),
+        params);
+    fb::Query mark(&transaction, QStringLiteral("UPDATE ITEMSALE SET IS_UPDTIME = :dt WHERE RC_ID      = :RC_ID      "
+                                                "AND   IS_POS     = :IS_POS    "));
+    QString document;
+    QVariant currentId, currentPos;
+    bool open = false;
+    const auto finish = [&] {
+        if (!open)
+            return;
+        document += QStringLiteral("\r\n");
+        file.write(ConvertCodePage(document, CodePageDosGreek));
+        document.clear();
+        ++Documents;
+        try {
+            mark.setParam(QStringLiteral("dt"), Now());
+            mark.setParam(QStringLiteral("RC_ID"), currentId);
+            mark.setParam(QStringLiteral("IS_POS"), currentPos);
+            mark.execute();
+            transaction.commitRetaining();
+        } catch (const std::exception &error) {
+            AddDebugTrace(QStringLiteral("TUpdate2Form"), QString::fromUtf8(error.what()));
+            transaction.rollbackRetaining();
+        }
+    };
+    while (rows->next()) {
+        const QVariant id = rows->value(1), pos = rows->value(0);
+        const QDate date = rows->asDate(2);
+        if (!open || id != currentId || pos != currentPos) {
+            finish();
+            currentId = id;
+            currentPos = pos;
+            open = true;
+            document += HeaderLine(date, rows->isNull(3) ? QString() : rows->asString(3),
+                                   rows->isNull(4) ? 0 : int(rows->asInt64(4))) +
+                        QStringLiteral("\r\n");
+        }
+        document += SalesLine(rows->asString(5), date, rows->asDouble(6), rows->asDouble(7), rows->asString(8)) +
+                    QStringLiteral("\r\n");
+    }
+    finish();
+    rows->close();
+    transaction.commit();
+    return true;
+}

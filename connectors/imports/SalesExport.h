@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class TRemoteDbaseDM;
+
+namespace fb {
+class Connection;
+class Transaction;
+}
+
+// The boxes, dates and desks of "Ενημέρωση Εμπορικής Εφαρμογής".
+struct TSalesExportOptions
+{
+    QDate DateFrom;                  // invalid: from the start
+    QDate DateTo;                    // invalid: no upper limit
+    bool StockDaily = true;          // "Αναλυτική ανά ημέρα"
+    bool StockRetail = true;         // "Συμπεριλαμβάνονται αποδ.λιανικής" (stock)
+    bool StockDocuments = false;     // "Συμπεριλαμβάνονται παραστατικά"
+    bool StockPurchases = false;     // "Συμπεριλαμβάνονται αγορές" (stock)
+    bool DocRetail = false;          // "Συμπεριλαμβάνονται αποδ.λιανικής" (documents)
+    bool DocSales = true;            // "Συμπεριλαμβάνονται πωλήσεις"
+    bool DocPurchases = false;       // "Συμπεριλαμβάνονται αγορές" (documents)
+    bool IncludeExported = false;    // "Να περιληφθούν οι ήδη ενημερωμένες"
+    QList<int> Desks;                // CA_NO; empty: all desks
+    bool Unattended = false;
+};
+
+// The sales update through the ERP connector: stock movements, documents and
+// payments of the period, marking what was sent in ITEMSALE.IS_UPDTIME.
+class TErpSalesExport final
+{
+public:
+    TErpSalesExport(fb::Connection &database, TRemoteDbaseDM &connector);
+    ~TErpSalesExport();
+
+    TSalesExportOptions Option;
+    // APPINFO RETAIL_DOCSERIES, read by Run.
+    int RetailSeries = 0;
+    // The working date: the stock marks and the date of a period without days.
+    QDateTime WorkingDate = QDateTime::currentDateTime();
+    // The clock of the document marks.
+    std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };
+
+    // "Είδος: <code> δεν ενημερώθηκε." per refused line.
+    QStringList Errors;
+    // Position and maximum of the progress bar; the label ("Πωλήσεις", "Αγορές", ...).
+    std::function<void(int position, int maximum)> Progress;
+    std::function<void(const QString &label)> Label;
+
+    // Steps 2 to 6 of a run on a connected connector.
+    void Run();
+    void ExportStockMovements();
+    void ExportDocuments(int kind);
+    void ExportPayments(int kind);
+
+    // The series condition of the stock boxes (alias R for RECEIPT, DK for the line's DOCKIND).
+    static QString StockSeriesFilter(bool retail, bool documents, bool purchases, int retailSeries);
+    // The position of a size in its scale: 1 when not found, 0 on an error.
+    int GetSizePosition(const QVariant &sizeScale, const QString &sizeCode);
+
+private:
+    QString periodCondition(QVariantMap &params) const;
+    QString desksCondition(const QString &column) const;
+    void refused(const QString &itemCode);
+
+    fb::Connection &m_database;
+    TRemoteDbaseDM &m_connector;
+    std::unique_ptr<fb::Transaction> m_transaction;
+};

@@ -1,0 +1,244 @@
+#include "scriptedconnector.h"
+#include "importsdb.h"
+
+#include <connectors/imports/ItemRefresh.h>
+
+#include <core/data/DataMod.h>
+#include <core/db/fbquery.h>
+#include <core/db/fbtransaction.h>
+#include <testsupport/datamodfixture.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TRemoteItemRecord ItemRecord(const QString &code, const QString &barcode, const QString &vatKey = QStringLiteral("1"),
+                             double price = 1.5)
+{
+    TRemoteItemRecord r;
+    r.Code = code;
+    r.Barcode = barcode;
+    r.Description = QStringLiteral("ΕΙΔΟΣ ") + code;
+    r.VatCode = vatKey;
+    r.RetailPrice = price;
+    r.WholesalePrice = price / 2;
+    r.Markup = -1; // absent
+    r.IvRatio = -1;
+    r.FixQuantity = -1;
+    r.StickerPrice = -1;
+    r.SuggestedPrice = -1;
+    r.Points = -1;
+    r.ItemType = -1;
+    r.BarcodeType = -1;
+    r.Department = -1;
+    r.WeighMode = -1;
+    r.RetailPrice1 = -1;
+    return r;
+}
+
+TRemoteItemRecord PriceRecord(const QString &code, double price, const QDate &from)
+{
+    TRemoteItemRecord r;
+    r.Code = code;
+    r.RetailPrice = price;
+    r.WholesalePrice = price;
+    r.PriceValidFrom = QDateTime(from, QTime());
+    return r;
+}
+
+class ItemRefreshTest : public ImportsDbTest
+{
+protected:
+    void SetUp() override
+    {
+        ImportsDbTest::SetUp();
+        exec(QStringLiteral("INSERT INTO VAT (VAT_ID, VAT_CODE, VAT_DATA, VAT_DATA2) VALUES (1, 'Β', 13, 13)"));
+        exec(QStringLiteral("INSERT INTO VATREF (VR_ID, RM_ID, VR_DATA, VAT_ID) VALUES (1, 6, '1', 1)"));
+        refresh = std::make_unique<TItemRefresh>(DataMod->IBase, 6);
+    }
+    // An item with one barcode whose base price is valid from the given day.
+    void item(int id, const QString &code, const QString &barcode, double price, const QDate &from)
+    {
+        exec(QStringLiteral("INSERT INTO ITEM (IT_ID, IT_CODE, IT_DESC, IT_DESC2, VAT_ID) VALUES (%1, '%2', 'ΕΙΔΟΣ "
+                            "%2', 'ΕΙΔΟΣ %2', 1)").arg(id).arg(code));
+        priceRow(id * 10, id, barcode, price, from);
+    }
+    void priceRow(int ipId, int itId, const QString &barcode, double price, const QDate &from)
+    {
+        exec(QStringLiteral("INSERT INTO ITEMPRICE (IP_ID, IT_ID, IT_BARCODE, IT_DESC, VAT_CODE, IP_PRICE, IP_WHPRICE, "
+                            "IP_DATEVALID1, ACC_PRICEID, IP_ACTIVE) VALUES (%1, %2, '%3', 'ΕΙΔΟΣ', 'Β', %4, %4, '%5', "
+                            "0, 'A')")
+                 .arg(ipId)
+                 .arg(itId)
+                 .arg(barcode)
+                 .arg(price)
+                 .arg(from.toString(Qt::ISODate)));
+    }
+    QStringList errors() const
+    {
+        QStringList lines;
+        for (const auto &error : refresh->Errors)
+            lines << error.Barcode + u'|' + error.Comment;
+        return lines;
+    }
+
+    TScriptedConnector connector;
+    std::unique_ptr<TItemRefresh> refresh;
+    const QDate today = QDate::currentDate();
+};
+
+TEST_F(ItemRefreshTest, ItemRecordsApplyInBatchesOf1000AndAtTheEndOfTheStream)
+{
+    refresh->Start();
+    for (int at = 0; at < 2500; ++at) {
+        if (at == 1000 || at == 2000) {
+            EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ITEM")).toInt(), at - 1000)
+                << "nothing of the batch is applied before its last record";
+        }
+        const QString code = QStringLiteral("C%1").arg(at, 5, 10, QLatin1Char('0'));
+        refresh->StageItemRecord(ItemRecord(code, QStringLiteral("52%1").arg(at, 6, 10, QLatin1Char('0'))));
+        if (at == 1000 || at == 2000) {
+            EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ITEM")).toInt(), at)
+                << "the batch before record " << at + 1 << " is applied";
+        }
+    }
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ITEM")).toInt(), 2000);
+    refresh->FinishItems();
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ITEM")).toInt(), 2500);
+    EXPECT_EQ(refresh->Count.Records[TItemRefresh::Items], 2500);
+    EXPECT_EQ(refresh->Count.Inserted[TItemRefresh::Items], 2500);
+    EXPECT_EQ(refresh->Count.Inserted[TItemRefresh::Prices], 2500);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM TMP_IMPORT")).toInt(), 500)
+        << "the table keeps the last batch";
+    EXPECT_EQ(value(QStringLiteral("SELECT VAT_ID FROM ITEM WHERE IT_CODE = 'C00007'")).toInt(), 1);
+    EXPECT_EQ(value(QStringLiteral("SELECT VAT_CODE FROM ITEMPRICE WHERE IT_BARCODE = '52000007'")).toString(),
+              QStringLiteral("Β"));
+}
+
+TEST_F(ItemRefreshTest, IncompleteAndWrongVatRecordsAreListedAndCreateNothing)
+{
+    TRemoteItemRecord noCode = ItemRecord(QString(), QStringLiteral("5201"));
+    noCode.Description = QStringLiteral("ΧΩΡΙΣ ΚΩΔΙΚΟ");
+    connector.Items = {noCode, ItemRecord(QStringLiteral("W1"), QStringLiteral("5202"), QStringLiteral("9")),
+                       ItemRecord(QString(), QString(), QString()),
+                       ItemRecord(QStringLiteral("N1"), QStringLiteral("5203")),
+                       ItemRecord(QStringLiteral("N1"), QStringLiteral("5204"))};
+    connector.Items[2].Description.clear();
+    refresh->Run(connector, QStringLiteral("*"), 0);
+
+    EXPECT_EQ(errors(), (QStringList{QStringLiteral("5201|Ελλειπή στοιχεία είδους ( ΧΩΡΙΣ ΚΩΔΙΚΟ)"),
+                                     QStringLiteral("5202|Λανθασμένα στοιχεία (Κωδ. ΦΠΑ) W1 ΕΙΔΟΣ W1")}));
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ITEM WHERE IT_CODE = 'W1'")).toInt(), 0);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ITEM WHERE IT_CODE = 'N1'")).toInt(), 1)
+        << "a new code on two barcodes is created once";
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ITEMPRICE WHERE IT_BARCODE IN ('5203', '5204')")).toInt(), 2);
+    EXPECT_EQ(refresh->Count.Records[TItemRefresh::Items], 5) << "every received record counts";
+    EXPECT_EQ(refresh->Count.Errors[TItemRefresh::Items], 2);
+    EXPECT_EQ(connector.LastMask, QStringLiteral("*"));
+}
+
+TEST_F(ItemRefreshTest, AnExistingItemWithAWrongVatKeyIsLeftUntouched)
+{
+    item(1, QStringLiteral("E1"), QStringLiteral("5301"), 2, today.addDays(-10));
+    TRemoteItemRecord record = ItemRecord(QStringLiteral("E1"), QStringLiteral("5301"), QStringLiteral("9"), 7);
+    record.Description = QStringLiteral("ΑΛΛΗ ΠΕΡΙΓΡΑΦΗ");
+    connector.Items = {record};
+    refresh->Run(connector, QStringLiteral("*"), 0);
+    EXPECT_EQ(value(QStringLiteral("SELECT IT_DESC FROM ITEM WHERE IT_ID = 1")).toString(), QStringLiteral("ΕΙΔΟΣ E1"));
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT IP_PRICE FROM ITEMPRICE WHERE IP_ID = 10")).toDouble(), 2);
+    EXPECT_EQ(refresh->Count.Changed[TItemRefresh::Items], 0);
+}
+
+TEST_F(ItemRefreshTest, ItemRecordsChangeDescriptionsClassificationAndThePriceInForce)
+{
+    item(1, QStringLiteral("E1"), QStringLiteral("5301"), 2, today.addDays(-10));
+    exec(QStringLiteral("INSERT INTO ITEMFEATURE (IF_ID, IF_TBNO, IF_CODE) VALUES (100, 1, 'S1')"));
+    TRemoteItemRecord record = ItemRecord(QStringLiteral("E1"), QStringLiteral("5301"), QStringLiteral("1"), 3);
+    record.Description = QStringLiteral("ΝΕΑ ΠΕΡΙΓΡΑΦΗ");
+    record.Sector = QStringLiteral("S1");
+    record.Rayon = QStringLiteral("R9");
+    connector.Items = {record};
+    refresh->Run(connector, QStringLiteral("*"), 0);
+    EXPECT_EQ(value(QStringLiteral("SELECT IT_DESC || '|' || IT_DESC2 FROM ITEM WHERE IT_ID = 1")).toString(),
+              QStringLiteral("ΝΕΑ ΠΕΡΙΓΡΑΦΗ|ΝΕΑ ΠΕΡΙΓΡΑΦΗ"));
+    EXPECT_EQ(value(QStringLiteral("SELECT IF1_ID FROM ITEM WHERE IT_ID = 1")).toInt(), 100);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ITEMFEATURE WHERE IF_TBNO = 2 AND IF_CODE = 'R9'")).toInt(), 1)
+        << "a missing feature value is created";
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT IP_PRICE FROM ITEMPRICE WHERE IP_ID = 10")).toDouble(), 3);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ITEMPRICE")).toInt(), 1);
+    EXPECT_EQ(refresh->Count.Changed[TItemRefresh::Prices], 1);
+    EXPECT_GT(refresh->PriceMarkAfter, refresh->PriceMarkBefore);
+    EXPECT_GT(refresh->ItemMarkAfter, refresh->ItemMarkBefore);
+
+    // Unticked price updates keep the price while descriptions still change.
+    TItemRefresh second(DataMod->IBase, 6);
+    second.Option.UpdatePrices = false;
+    connector.Items[0].RetailPrice = 9;
+    connector.Items[0].Description = QStringLiteral("ΤΡΙΤΗ");
+    second.Run(connector, QStringLiteral("*"), 0);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT IP_PRICE FROM ITEMPRICE WHERE IP_ID = 10")).toDouble(), 3);
+    EXPECT_EQ(value(QStringLiteral("SELECT IT_DESC FROM ITEM WHERE IT_ID = 1")).toString(), QStringLiteral("ΤΡΙΤΗ"));
+}
+
+TEST_F(ItemRefreshTest, APriceDatedTomorrowIsScheduledOrOverwritesThePreviousPrice)
+{
+    item(1, QStringLiteral("P1"), QStringLiteral("5401"), 2, today);
+    item(2, QStringLiteral("P2"), QStringLiteral("5402"), 2, today);
+    priceRow(21, 2, QStringLiteral("5402"), 1, today.addDays(-30)); // the previous price of 5402
+    connector.Prices = {PriceRecord(QStringLiteral("P1"), 4, today.addDays(1)),
+                        PriceRecord(QStringLiteral("P2"), 5, today.addDays(1)),
+                        PriceRecord(QStringLiteral("NOPE"), 5, today)};
+    refresh->Run(connector, QStringLiteral("*"), 0);
+
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ITEMPRICE WHERE IT_BARCODE = '5401'")).toInt(), 2);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT IP_PRICE FROM ITEMPRICE WHERE IT_BARCODE = '5401' AND "
+                                          "IP_DATEVALID1 = CURRENT_DATE + 1")).toDouble(), 4);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT IP_PRICE FROM ITEMPRICE WHERE IP_ID = 10")).toDouble(), 2)
+        << "today's price stays in force";
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ITEMPRICE WHERE IT_BARCODE = '5402'")).toInt(), 2)
+        << "no row is added beside a previous price";
+    EXPECT_EQ(value(QStringLiteral("SELECT IP_DATEVALID1 FROM ITEMPRICE WHERE IP_ID = 21")).toDate(), today.addDays(1));
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT IP_PRICE FROM ITEMPRICE WHERE IP_ID = 21")).toDouble(), 5);
+    EXPECT_EQ(refresh->Count.Inserted[TItemRefresh::Prices], 1);
+    EXPECT_EQ(refresh->Count.Changed[TItemRefresh::Prices], 1)
+        << "the new scheduled row of 5401 already holds its price; only 5402's previous row changes";
+    EXPECT_EQ(refresh->Count.Records[TItemRefresh::Prices], 3);
+    EXPECT_EQ(errors(), QStringList{QStringLiteral("|Άγνωστο είδος NOPE")});
+    EXPECT_EQ(refresh->Count.Errors[TItemRefresh::Prices], 1);
+}
+
+TEST_F(ItemRefreshTest, ABarcodeOfAnotherItemIsListedOnceAndEndsOnTheImportsItem)
+{
+    item(1, QStringLiteral("OLD"), QStringLiteral("5501"), 2, today.addDays(-5));
+    priceRow(11, 1, QStringLiteral("5501"), 2, today.addDays(-50));
+    item(2, QStringLiteral("NEW"), QStringLiteral("5599"), 2, today.addDays(-5));
+    connector.Items = {ItemRecord(QStringLiteral("NEW"), QStringLiteral("5501"))};
+    refresh->Run(connector, QStringLiteral("*"), 0);
+    EXPECT_EQ(errors(), QStringList{QStringLiteral("5501|αναφέρεται σε δύο είδη :NEW,OLD")});
+    EXPECT_EQ(refresh->Count.Errors[TItemRefresh::Prices], 1);
+    EXPECT_EQ(value(QStringLiteral("SELECT IT_ID FROM ITEMPRICE WHERE IP_ID = 10")).toInt(), 2);
+}
+
+TEST_F(ItemRefreshTest, AFailingPassCountsNothingAndTheRunGoesOn)
+{
+    TRemoteItemRecord bad = ItemRecord(QStringLiteral("F1"), QStringLiteral("5601"));
+    bad.Department = 70000; // beyond the item's SMALLINT: the new-items statement fails
+    item(1, QStringLiteral("P1"), QStringLiteral("5401"), 2, today.addDays(-3));
+    connector.Items = {bad};
+    connector.Prices = {PriceRecord(QStringLiteral("P1"), 8, today)};
+    refresh->Run(connector, QStringLiteral("*"), 0);
+    EXPECT_EQ(refresh->Count.Inserted[TItemRefresh::Items], 0);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ITEM WHERE IT_CODE = 'F1'")).toInt(), 0);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT IP_PRICE FROM ITEMPRICE WHERE IP_ID = 10")).toDouble(), 8)
+        << "the price stream still runs";
+}
+
+TEST_F(ItemRefreshTest, AnEmptyMaskRunsNothing)
+{
+    connector.Items = {ItemRecord(QStringLiteral("X"), QStringLiteral("1"))};
+    refresh->Run(connector, QString(), 0);
+    EXPECT_EQ(connector.ImportCalls, 0);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ITEM")).toInt(), 0);
+}
+
+} // namespace

@@ -1,0 +1,239 @@
+#include "scriptedconnector.h"
+#include "importsdb.h"
+
+#include <connectors/imports/ItemSalesFile.h>
+#include <connectors/imports/SalesExport.h>
+
+#include <core/data/DataMod.h>
+#include <core/db/fbquery.h>
+#include <core/db/fbtransaction.h>
+#include <core/text/codepages.h>
+#include <testsupport/datamodfixture.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Takes stock lines, document lines and payments, refusing the stock lines of the codes in Refuse.
+class RecordingConnector : public TScriptedConnector
+{
+public:
+    QStringList Refuse;
+    QStringList Stock, Lines, Payments;
+    void ExportStockLine(const QString &code, const QString &, const QDateTime &date, double quantity, double,
+                         double, int, int house, bool &ok) override
+    {
+        Stock << QStringLiteral("%1|%2|%3|%4").arg(code, date.date().toString(Qt::ISODate)).arg(quantity).arg(house);
+        ok = !Refuse.contains(code);
+    }
+    void ExportDocumentLine(const DocumentLine &line, bool &ok) override
+    {
+        Lines << QStringLiteral("%1|%2|%3|%4|%5").arg(line.SeriesCode, line.DocNumber, line.ItemCode,
+                                                      line.NewDocument ? QStringLiteral("new") : QStringLiteral("-"))
+                     .arg(line.Quantity);
+        ok = true;
+    }
+    void ExportPayment(const Payment &payment, bool &ok) override
+    {
+        Payments << payment.SeriesCode + u'|' + payment.DocNumber + u'|' + QString::number(payment.Value);
+        ok = true;
+    }
+};
+
+class SalesExportTest : public ImportsDbTest
+{
+protected:
+    void SetUp() override
+    {
+        ImportsDbTest::SetUp();
+        for (const char *sql : {
+                 "INSERT INTO VAT (VAT_ID, VAT_CODE, VAT_DATA, VAT_DATA2) VALUES (1, 'Β', 13, 13)",
+                 "INSERT INTO ITEM (IT_ID, IT_CODE, IT_DESC, IT_DESC2, VAT_ID) VALUES (1, 'A1', 'Α1', 'Α1', 1)",
+                 "INSERT INTO ITEM (IT_ID, IT_CODE, IT_DESC, IT_DESC2, VAT_ID) VALUES (2, 'A2', 'Α2', 'Α2', 1)",
+                 "INSERT INTO ITEMPRICE (IP_ID, IT_ID, IT_BARCODE) VALUES (10, 1, '5201')",
+                 "INSERT INTO ITEMPRICE (IP_ID, IT_ID, IT_BARCODE) VALUES (20, 2, '5202')",
+                 "INSERT INTO ITEMPRICE (IP_ID, IT_ID, IT_BARCODE) VALUES (30, NULL, '5203')",
+                 "INSERT INTO DOCSERIES (DS_ID, DS_CODE, DK_ID, DS_REFKIND, DS_REFCODE) VALUES (501, 'ΤΔΑ', 42, 1, 'T01')",
+                 "INSERT INTO DOCSERIES (DS_ID, DS_CODE, DK_ID, DS_REFKIND, DS_REFCODE) VALUES (502, 'ΤΧΣ', 42, 0, 'T02')",
+                 "INSERT INTO ACCOUNT (ACC_ID, ACC_TYPE, ACC_CODE, ACC_NAME) VALUES (700, 2, 'K1', 'ΠΕΛΑΤΗΣ')",
+                 "INSERT INTO CASH (CA_ID, CA_NO, CA_POS, CA_HOUSE) VALUES (1, 4, 1, 3)"})
+            exec(QString::fromUtf8(sql));
+    }
+    void receipt(int id, int series, const QDate &date, const QString &number)
+    {
+        exec(QStringLiteral("INSERT INTO RECEIPT (RC_ID, RC_POS, RC_DATE, RC_TIME, RC_KIND, DS_ID, RC_NO, ACC_ID, "
+                            "RC_STATE, CA_POS, RC_VALUE, RC_VATFLAG, PA_ID) VALUES (%1, 1, '%2', '10:00', 42, %3, '%4', 700, 0, 1, 10, 1, 1)")
+                 .arg(id)
+                 .arg(date.toString(Qt::ISODate))
+                 .arg(series)
+                 .arg(number));
+    }
+    void line(int id, int receiptId, int priceId, double quantity, const QDate &date)
+    {
+        exec(QStringLiteral("INSERT INTO ITEMSALE (IS_ID, RC_ID, IS_POS, IS_KIND, IP_ID, IS_QUANT, IS_VALUE, "
+                            "IS_NETVALUE, IS_DATE, IS_TIME, ACC_ID, VAT_CODE) VALUES (%1, %2, 1, 42, %3, %4, %5, %5, "
+                            "'%6', '10:00', 700, 'Β')")
+                 .arg(id)
+                 .arg(receiptId)
+                 .arg(priceId)
+                 .arg(quantity)
+                 .arg(quantity * 2.5)
+                 .arg(date.toString(Qt::ISODate)));
+    }
+    void payment(int id, int receiptId, double amount)
+    {
+        exec(QStringLiteral("INSERT INTO PAYMENT (PT_ID, RC_ID, PT_POS, PK_ID, PT_VALUE, PT_DATE, PT_TIME, ACC_ID) "
+                            "VALUES (%1, %2, 1, 1, %3, CURRENT_DATE, '10:00', 700)")
+                 .arg(id)
+                 .arg(receiptId)
+                 .arg(amount));
+    }
+    int unmarked(const QString &lines)
+    {
+        return value(QStringLiteral("SELECT COUNT(*) FROM ITEMSALE WHERE IS_UPDTIME IS NULL AND IS_ID IN (%1)").arg(lines))
+            .toInt();
+    }
+
+    RecordingConnector connector;
+    const QDate day = QDate(2026, 3, 2);
+};
+
+TEST_F(SalesExportTest, ASeriesWithoutBackOfficeKindIsNeverExportedAsDocumentOrPayment)
+{
+    receipt(1, 501, day, QStringLiteral("000001"));
+    line(11, 1, 10, 2, day);
+    line(12, 1, 20, 1, day);
+    payment(1, 1, 10);
+    receipt(2, 502, day, QStringLiteral("000002"));
+    line(21, 2, 10, 5, day);
+    payment(2, 2, 20);
+    TErpSalesExport run(DataMod->IBase, connector);
+    run.Option.DateFrom = day;
+    run.Option.StockRetail = false;
+    run.Run();
+    EXPECT_EQ(connector.Lines, (QStringList{QStringLiteral("T01|000001|A1|new|2"), QStringLiteral("T01|000001|A2|-|1")}));
+    EXPECT_EQ(connector.Payments, QStringList{QStringLiteral("T01|000001|10")});
+    EXPECT_EQ(unmarked(QStringLiteral("11, 12")), 0);
+    EXPECT_EQ(unmarked(QStringLiteral("21")), 1);
+
+    // The exported document's lines are marked, so its payment is not selected again.
+    RecordingConnector again;
+    TErpSalesExport second(DataMod->IBase, again);
+    second.Option = run.Option;
+    second.Run();
+    EXPECT_TRUE(again.Lines.isEmpty());
+    EXPECT_TRUE(again.Payments.isEmpty());
+}
+
+TEST_F(SalesExportTest, ARefusedStockGroupStaysUnmarkedAndIsOfferedAgain)
+{
+    receipt(1, 501, day, QStringLiteral("000001"));
+    line(11, 1, 10, 2, day);
+    line(12, 1, 20, 1, day);
+    line(13, 1, 30, 1, day); // no item code
+    receipt(2, 501, day.addDays(1), QStringLiteral("000002"));
+    line(21, 2, 20, 4, day.addDays(1));
+    connector.Refuse = {QStringLiteral("A2")};
+    TErpSalesExport run(DataMod->IBase, connector);
+    run.Option.DateFrom = day;
+    run.Option.DateTo = day.addDays(2);
+    run.Option.StockDocuments = run.Option.StockPurchases = true;
+    run.Option.DocSales = false;
+    run.Run();
+    EXPECT_EQ(connector.Stock, (QStringList{QStringLiteral("A1|2026-03-02|2|3"), QStringLiteral("A2|2026-03-02|1|3"),
+                                            QStringLiteral("A2|2026-03-03|4|3")}))
+        << "one group per item and day";
+    EXPECT_EQ(run.Errors, (QStringList{QStringLiteral("Είδος: A2 δεν ενημερώθηκε."),
+                                       QStringLiteral("Είδος: A2 δεν ενημερώθηκε.")}));
+    EXPECT_EQ(unmarked(QStringLiteral("11, 13")), 0) << "accepted lines and lines without a code are marked";
+    EXPECT_EQ(unmarked(QStringLiteral("12, 21")), 2);
+
+    RecordingConnector next;
+    TErpSalesExport second(DataMod->IBase, next);
+    second.Option = run.Option;
+    second.Run();
+    EXPECT_EQ(next.Stock, (QStringList{QStringLiteral("A2|2026-03-02|1|3"), QStringLiteral("A2|2026-03-03|4|3")}));
+    EXPECT_EQ(unmarked(QStringLiteral("11, 12, 13, 21")), 0);
+}
+
+TEST(SalesExportSeries, TheStockBoxesGiveTheirSeriesCondition)
+{
+    const struct
+    {
+        bool retail, documents, purchases;
+        const char *condition;
+    } cases[] = {
+        {true, false, false, " AND R.DS_ID = 9"},
+        {true, true, false, " AND DK.DK_TYPE <> 1"},
+        {true, false, true, " AND (R.DS_ID = 9 OR DK.DK_TYPE = 1)"},
+        {true, true, true, ""},
+        {false, true, false, " AND R.DS_ID <> 9 AND DK.DK_TYPE <> 1"},
+        {false, false, true, " AND R.DS_ID <> 9 AND (R.DS_ID = 9 OR DK.DK_TYPE = 1)"},
+        {false, true, true, " AND R.DS_ID <> 9"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TErpSalesExport::StockSeriesFilter(c.retail, c.documents, c.purchases, 9),
+                  QString::fromUtf8(c.condition))
+            << c.retail << c.documents << c.purchases;
+}
+
+TEST(ItemSalesTextLines, FixedWidthsDigitsAndUnitPrices)
+{
+    const QDate date(2026, 3, 2);
+    EXPECT_EQ(TItemSalesTextFile::HeaderLine(date, QStringLiteral("4"), 3),
+              QStringLiteral("ΔΔ0000000 02-03-26 4              3 "));
+    const struct
+    {
+        const char *code;
+        double quantity, value;
+        const char *vat;
+        const char *line;
+    } cases[] = {
+        {"A1", 2, 5, "Β", "A1            ΔΔ0000000 02-03-26 56       2,00       2,50       5,00 1"},
+        {"A1", 0, 5, "Α", "A1            ΔΔ0000000 02-03-26 56       0,00       0,00       5,00 3"},
+        {"12345678901234567", 1, 1.5, "Ε", "1234567890123 ΔΔ0000000 02-03-26 56       1,00       1,50       1,50 0"},
+        {"A1", 1, 1, "", "A1            ΔΔ0000000 02-03-26 56       1,00       1,00       1,00  "},
+        {"A1", 1, 1, "Z", "A1            ΔΔ0000000 02-03-26 56       1,00       1,00       1,00  "},
+    };
+    for (const auto &c : cases) {
+        const QString line = TItemSalesTextFile::SalesLine(QString::fromUtf8(c.code), date, c.quantity, c.value,
+                                                           QString::fromUtf8(c.vat));
+        EXPECT_EQ(line, QString::fromUtf8(c.line));
+        EXPECT_EQ(line.size(), 70);
+    }
+}
+
+TEST_F(SalesExportTest, TheTextFileIsDosGreekAndMarksTheWrittenReceipts)
+{
+    receipt(1, 501, day, QStringLiteral("000001"));
+    line(11, 1, 10, 2, day);
+    line(12, 1, 20, 0, day);
+    receipt(2, 501, day.addDays(5), QStringLiteral("000002"));
+    line(21, 2, 20, 1, day.addDays(5));
+    TItemSalesTextFile file(DataMod->IBase);
+    file.DefaultPeriod();
+    EXPECT_EQ(file.DateFrom, day);
+    EXPECT_EQ(file.DateTo, day.addDays(5));
+    file.DateTo = day.addDays(1);
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("ITEMSALE.ASC"));
+    ASSERT_TRUE(file.Write(path));
+    QFile written(path);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray bytes = written.readAll();
+    EXPECT_EQ(bytes.left(2), QByteArray("\x83\x83")) << "capital delta in code page 737";
+    EXPECT_EQ(ConvertCodePage(bytes, CodePageDosGreek),
+              QStringLiteral("ΔΔ0000000 02-03-26 4              3 \r\n"
+                             "A1            ΔΔ0000000 02-03-26 56       2,00       2,50       5,00 1\r\n"
+                             "A2            ΔΔ0000000 02-03-26 56       0,00       0,00       0,00 1\r\n"
+                             "\r\n"));
+    EXPECT_EQ(unmarked(QStringLiteral("11, 12")), 0);
+    EXPECT_EQ(unmarked(QStringLiteral("21")), 1) << "outside the period";
+    EXPECT_FALSE(file.Write(QDir(dir.path()).filePath(QStringLiteral("missing/ITEMSALE.ASC"))));
+}
+
+} // namespace
