@@ -4,6 +4,7 @@
 #include <connectors/forms/ConnectorForms.h>
 #include <connectors/forms/RefItZFrm.h>
 #include <connectors/gl/GlSettingsForms.h>
+#include <connectors/importforms/HeadOfficeForms.h>
 #include <connectors/smile/SmileForms.h>
 #include <devices/fiscal/TNonePosDM.h>
 #include <devices/cashregisters/CashRegistersRegistration.h>
@@ -35,6 +36,8 @@
 #include <framework/users/UserForms.h>
 #include <items/forms/ItemsRegistration.h>
 #include <items/labels/PrintVForm.h>
+#include <items/maps/MapForms.h>
+#include <items/parties/PartyLookupHooks.h>
 #include <devices/drivers/fiscal/micrelec/MicrelecRegistration.h>
 #include <devices/drivers/fiscal/testdevice/TTestPosDM.h>
 #include <pos/setup/PosSetupRegistration.h>
@@ -70,6 +73,7 @@ void RegisterProgramForms(TFormRegistry &registry)
     RegisterOutputForms(registry);
     RegisterVatForm(registry);
     RegisterItemsForms(registry);
+    RegisterMapForms(registry);
     RegisterDevicesForms(registry);
     RegisterDocumentsForms(registry);
     RegisterReportsForms(registry);
@@ -88,6 +92,7 @@ void RegisterProgramForms(TFormRegistry &registry)
     RegisterConnectorForms(registry);
     RegisterGlForms(registry);
     RegisterSmileForms(registry);
+    RegisterHeadOfficeForms(registry);
     RegisterTaxForms(registry);
 }
 
@@ -99,6 +104,7 @@ void ComposeProgram()
     CreateWaitForm1();
     InstallOutputHooks();
     InstallItemsHooks();
+    PartyLookupHooks().PickMapLocation = &PickMapLocationDialog;
     InstallPrintFormsHooks();
     InstallDevicesHooks();
     InstallFiscalJobsHooks();
