@@ -5,6 +5,7 @@
 #include <connectors/forms/RefItZFrm.h>
 #include <connectors/gl/GlSettingsForms.h>
 #include <connectors/importforms/ImportForms.h>
+#include <connectors/importforms/HeadOfficeForms.h>
 #include <connectors/smile/SmileForms.h>
 #include <devices/fiscal/TNonePosDM.h>
 #include <devices/cashregisters/CashRegistersRegistration.h>
@@ -36,6 +37,8 @@
 #include <framework/users/UserForms.h>
 #include <items/forms/ItemsRegistration.h>
 #include <items/labels/PrintVForm.h>
+#include <items/maps/MapForms.h>
+#include <items/parties/PartyLookupHooks.h>
 #include <devices/drivers/fiscal/micrelec/MicrelecRegistration.h>
 #include <devices/drivers/fiscal/testdevice/TTestPosDM.h>
 #include <devices/drivers/peripherals/PeripheralDrivers.h>
@@ -72,6 +75,7 @@ void RegisterProgramForms(TFormRegistry &registry)
     RegisterOutputForms(registry);
     RegisterVatForm(registry);
     RegisterItemsForms(registry);
+    RegisterMapForms(registry);
     RegisterDevicesForms(registry);
     RegisterDocumentsForms(registry);
     RegisterReportsForms(registry);
@@ -91,6 +95,7 @@ void RegisterProgramForms(TFormRegistry &registry)
     RegisterGlForms(registry);
     RegisterSmileForms(registry);
     RegisterImportForms(registry);
+    RegisterHeadOfficeForms(registry);
     RegisterTaxForms(registry);
 }
 
@@ -102,6 +107,7 @@ void ComposeProgram()
     CreateWaitForm1();
     InstallOutputHooks();
     InstallItemsHooks();
+    PartyLookupHooks().PickMapLocation = &PickMapLocationDialog;
     InstallPrintFormsHooks();
     InstallDevicesHooks();
     InstallFiscalJobsHooks();

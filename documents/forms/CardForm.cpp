@@ -1,6 +1,8 @@
 #include "CardForm.h"
 
 #include "DocumentLoyaltyPoint.h"
+#include <items/parties/PartyLookupHooks.h>
+
 #include <framework/recordforms/FormLists.h>
 
 #include <framework/recordforms/TableStatements.h>
@@ -47,7 +49,7 @@ const QStringList CardColumns{
     u"CD_DATE"_s,       u"CD_BIRTHDATE"_s,  u"CD_CRITERIA"_s,   u"CD_USE"_s,        u"CD_FNAME"_s,
     u"CD_BIRTHDATE1"_s, u"CD_BIRTHDATE2"_s, u"CD_BIRTHDATE3"_s, u"CD_SEX1"_s,       u"CD_SEX2"_s,
     u"CD_SEX3"_s,       u"CD_JOB"_s,        u"CM_ID"_s,         u"CD_EXPDATE"_s,    u"CD_LATITUDE"_s,
-    u"CD_LONGITUDE"_s,  u"CD_ACTIVE"_s};
+    u"CD_LONGITUDE"_s,  u"CD_ACTIVE"_s,     u"CD_MAP"_s};
 
 const QDate NoStart(2000, 1, 1);
 
@@ -125,6 +127,7 @@ TCardForm::TCardForm(QWidget *parent)
     text(u"CD_LATITUDE"_s, 25, tr("Γεωγρ. πλάτος"));
     text(u"CD_LONGITUDE"_s, 25, tr("Γεωγρ. μήκος"));
     text(u"CD_ACTIVE"_s, 1, tr("Ενεργή"));
+    CardFDS->AddField(u"CD_MAP"_s, ftBlob).SetVisible(false);
     for (const char *name : {"CD_FSTATUS", "CD_CRITERIA", "CD_USE"})
         CardFDS->AddField(QLatin1String(name), ftSmallint);
     CardFDS->AddField(u"CM_ID"_s, ftInteger);
@@ -339,12 +342,29 @@ void TCardForm::BuildFixedPage()
         CardFDS->FieldByName(u"CD_ACTIVE"_s).SetAsString(on ? u"T"_s : u"F"_s);
         SetModified(true);
     });
-    // The map window comes with the map layer of the parties.
+    // The address search comes with the map layer, through the parties' hook.
     BtnMap = new QPushButton(tr("Χάρτης"), PanData);
     BtnMap->setObjectName(u"BtnMap"_s);
-    BtnMap->setEnabled(false);
-    BtnMap->setToolTip(tr("Ο χάρτης δεν είναι ακόμη διαθέσιμος σε αυτή την έκδοση"));
+    BtnMap->setEnabled(bool(PartyLookupHooks().PickMapLocation));
+    if (!BtnMap->isEnabled())
+        BtnMap->setToolTip(tr("Ο χάρτης δεν είναι ακόμη διαθέσιμος σε αυτή την έκδοση"));
+    connect(BtnMap, &QPushButton::clicked, this, &TCardForm::BtnMapClick);
     layout->addWidget(BtnMap, row, 3);
+}
+
+void TCardForm::BtnMapClick()
+{
+    const auto &pick = PartyLookupHooks().PickMapLocation;
+    if (!pick || !CardFDS->Active() || (CardFDS->IsEmpty() && CardFDS->State() != dsInsert))
+        return;
+    const TMapLocationColumns columns{"CD_ADDRESS", "CD_AREA", "CD_ZIP", "CD_LATITUDE", "CD_LONGITUDE", "CD_MAP"};
+    TMapLocation location = MapLocationOf(*CardFDS, columns);
+    if (!pick(this, location))
+        return;
+    if (CardFDS->State() == dsBrowse)
+        CardFDS->Edit();
+    ApplyMapLocation(*CardFDS, columns, location);
+    SetModified(true);
 }
 
 void TCardForm::BuildMovesPage()

@@ -44,6 +44,8 @@ public:
     void OpenCurrentDocument();
     // "Ανάλυση Καταστημάτων": the totals per site.
     void ShowSiteAnalysis();
+    // "Χάρτης": the address search over the card's place; OK takes the place into the record.
+    void BtnMapClick();
     // "Δώρα" / "Πόντοι": switches the ledger between the bonus rules and the presents.
     void ToggleLedger();
     // The ledger's documents for the selected rule or present between the dates.

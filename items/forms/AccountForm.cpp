@@ -325,6 +325,25 @@ QString TAccountForm::DuplicateTaxIdWarning() const
     return tr("Ο Αριθμός Φορ. Μητρώου είναι ήδη καταχωρήμένος \r\n") + shown(0, "ACC_CODE") + u',' + shown(1, "ACC_NAME");
 }
 
+void TAccountForm::BtnMapClick()
+{
+    const TPartyLookupHooks &hooks = PartyLookupHooks();
+    if (!hooks.PickMapLocation) {
+        ShowMessageKind(LookupNotAvailableText(), QString(), MessageIcon::Warning);
+        return;
+    }
+    if (!AccountFDS->Active() || (AccountFDS->IsEmpty() && AccountFDS->State() != dsInsert))
+        return;
+    const TMapLocationColumns columns{"ACC_ADDR1", "ACC_AREA", "ACC_ZIP", "ACC_LATITUDE", "ACC_LONGITUDE", "ACC_MAP"};
+    TMapLocation location = MapLocationOf(*AccountFDS, columns);
+    if (!hooks.PickMapLocation(this, location))
+        return;
+    if (AccountFDS->State() == dsBrowse)
+        AccountFDS->Edit();
+    ApplyMapLocation(*AccountFDS, columns, location);
+    SetModified(true);
+}
+
 void TAccountForm::AfmInfoBtnClick()
 {
     const TPartyLookupHooks &hooks = PartyLookupHooks();

@@ -64,6 +64,8 @@ public:
     // "..." beside the tax id: the registry's data for it, shown for the user to
     // accept; a refusal or a failed call is a warning and changes nothing.
     void AfmInfoBtnClick();
+    // The address search over the account's place; OK takes the place into the record.
+    void BtnMapClick();
     // Pops up the e-mail menu near the mouse.
     void MailBtnClick();
     // "Αποστολή Email": the e-mail window for the current account's code and type.
@@ -105,6 +107,8 @@ public:
     QLabel *PaytypeLbl;
     TDBLookupComboBox *PaytypeCombo;
     QPushButton *AfmInfoBtn;
+    // "Χάρτης": the address search; says it is not available until the map layer fills its hook.
+    QPushButton *BtnMap;
     QPushButton *UrlBtn;
     QPushButton *MailBtn;
     QMenu *MailMenu;

@@ -81,7 +81,16 @@ void TAccountForm::BuildRecordPage()
     add(tr("Αριθμός Διεύθυνσης"), edit(QStringLiteral("ACC_ADDR1NO"), PanData), 2);
     add(tr("Διεύθυνση 2"), edit(QStringLiteral("ACC_ADDR2"), PanData));
     add(tr("Ταχ.Κώδικας"), edit(QStringLiteral("ACC_ZIP"), PanData), 2);
-    add(tr("Περιοχή"), edit(QStringLiteral("ACC_AREA"), PanData));
+    auto *areaRow = new QWidget(PanData);
+    auto *areaLayout = new QHBoxLayout(areaRow);
+    areaLayout->setContentsMargins(0, 0, 0, 0);
+    areaLayout->addWidget(edit(QStringLiteral("ACC_AREA"), areaRow));
+    BtnMap = new QPushButton(tr("Χάρτης"), areaRow);
+    BtnMap->setObjectName(QStringLiteral("BtnMap"));
+    BtnMap->setToolTip(tr("Αναζήτηση Τοποθεσίας"));
+    areaLayout->addWidget(BtnMap);
+    connect(BtnMap, &QPushButton::clicked, this, [this] { BtnMapClick(); });
+    add(tr("Περιοχή"), areaRow);
     add(tr("Πόλη"), edit(QStringLiteral("ACC_CITY"), PanData), 2);
     auto *country = new TDBLookupComboBox(PanData);
     country->setObjectName(QStringLiteral("CountryCombo"));

@@ -9,6 +9,7 @@
 #include <functional>
 
 class QWidget;
+class TDataSet;
 
 // What a tax-registry look-up is given: the registry's user name and plain
 // password, the tax id that asks and the tax id to find.
@@ -81,6 +82,24 @@ struct TAccountColumnValue
 // The address columns of an account that a registry answer fills, in the account
 // window's and the till's customer card's order.
 QList<TAccountColumnValue> TaxRegistryAddressColumns(const TTaxRegistryEntry &entry);
+
+// The columns of a record that hold its place: address, area, post code,
+// latitude, longitude and the stored map picture.
+struct TMapLocationColumns
+{
+    const char *Address;
+    const char *Area;
+    const char *PostCode;
+    const char *Latitude;
+    const char *Longitude;
+    const char *Picture;
+};
+// The place a record holds, as the address-search dialog takes it.
+TMapLocation MapLocationOf(const TDataSet &record, const TMapLocationColumns &columns);
+// Puts the place chosen in the address-search dialog into the record (in edit): when
+// MAP_REPLACET is not "F" the address and area (Greek capitals when MAP_UPPERCASE is
+// not "F") and the post code, each cut to its field; always the coordinates and the picture.
+void ApplyMapLocation(TDataSet &record, const TMapLocationColumns &columns, const TMapLocation &location);
 
 // "Η λειτουργία δεν είναι ακόμη διαθέσιμη σε αυτή την έκδοση"
 QString LookupNotAvailableText();

@@ -30,6 +30,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // The class names of every window the program registers, in registration order.
@@ -39,9 +41,12 @@ std::vector<std::string> ProgramWindowClasses()
     TFormRegistry scratch;
     QObject::connect(&scratch, &TFormRegistry::RegistrationChanged, &scratch, [&names](const QString &className) {
         // The sales windows start their till when shown and close when the station's device cannot
-        // start, the Smile windows without the ERP link; their own tests look at their layout.
-        if (className != u"TRetailGridForm" && className != u"TRetailGridTouchForm" && !className.startsWith(u"TOrderConv")
-            && className != u"TSmileImportDoc" && className != u"TTrigConvForm")
+        // start, the Smile windows without the ERP link, the map windows start the web engine; their own
+        // tests look at their layout.
+        static const QStringList skipped{u"TRetailGridForm"_s, u"TRetailGridTouchForm"_s, u"TSmileImportDoc"_s,
+                                         u"TTrigConvForm"_s, u"TCardLocationForm"_s, u"TCustLocationForm"_s,
+                                         u"TSupLocationForm"_s};
+        if (!skipped.contains(className) && !className.startsWith(u"TOrderConv"))
             names.push_back(className.toStdString());
     });
     RegisterProgramForms(scratch);

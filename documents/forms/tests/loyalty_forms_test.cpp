@@ -5,6 +5,8 @@
 #include <documents/forms/DocumentLoyaltyPoint.h>
 #include <documents/forms/LoyaltyForms.h>
 
+#include <items/parties/PartyLookupHooks.h>
+
 #include <framework/recordforms/AuxForm.h>
 
 #include <core/datacontrols/dbgrid.h>
@@ -19,6 +21,7 @@
 #include <QPushButton>
 
 #include <testsupport/modaldialoganswerer.h>
+#include <testsupport/scopedhook.h>
 
 #include <gtest/gtest.h>
 
@@ -190,6 +193,27 @@ TEST_F(LoyaltyFormsTest, ACardADocumentCarriesIsNotDeleted)
     QApplication::processEvents();
     EXPECT_TRUE(texts().contains(u"Η κάρτα έχει κινηθεί. Δεν διαγράφεται"_s)) << texts().join(u'|').toStdString();
     EXPECT_EQ(committed(u"SELECT COUNT(*) FROM CARD WHERE CD_CODE = 'C1'"_s).toInt(), 1);
+}
+
+// The map button comes on with the address search and stores the chosen place.
+TEST_F(LoyaltyFormsTest, TheMapButtonStoresTheChosenPlaceOfTheCard)
+{
+    TMapLocation given;
+    const TScopedHook dialog(PartyLookupHooks().PickMapLocation, [&](QWidget *, TMapLocation &location) {
+        given = location;
+        location.Latitude = u"37.975"_s;
+        location.Longitude = u"23.735"_s;
+        location.Picture = QByteArray("JPEG");
+        return true;
+    });
+    auto &form = dynamic_cast<TCardForm &>(open("TCardForm"));
+    ASSERT_TRUE(form.BtnMap->isEnabled());
+    ASSERT_TRUE(form.CardFDS->Locate(u"CD_CODE"_s, u"C1"_s));
+    form.BtnMapClick();
+    EXPECT_EQ(given.Latitude, QString());
+    ASSERT_TRUE(form.SaveRecord());
+    EXPECT_EQ(committed(u"SELECT CD_LATITUDE FROM CARD WHERE CD_CODE = 'C1'"_s).toString(), u"37.975"_s);
+    EXPECT_EQ(committed(u"SELECT CD_MAP FROM CARD WHERE CD_CODE = 'C1'"_s).toByteArray(), QByteArray("JPEG"));
 }
 
 TEST_F(LoyaltyFormsTest, ATransferFromTheCardFormMakesTwoDocumentsInTurn)

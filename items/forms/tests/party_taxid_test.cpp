@@ -6,6 +6,7 @@
 #include <framework/login/LoginSession.h>
 #include <framework/recordcycle/GenBase.h>
 
+#include <core/data/AppInfo.h>
 #include <core/data/fibdataset.h>
 
 #include <testsupport/scopedhook.h>
@@ -153,4 +154,41 @@ TEST_F(PartyTaxIdTest, RegistryButtonFillsTheCardOnlyFromAnAcceptedAnswer)
     EXPECT_EQ(get("CN_CODE").toString(), QStringLiteral("GR"));
     EXPECT_TRUE(save()) << texts().join(u'\n').toStdString();
     EXPECT_EQ(value(QStringLiteral("SELECT ACC_DOY FROM ACCOUNT WHERE ACC_ID = 103")).toString(), QStringLiteral("Δ΄ ΑΘΗΝΩΝ"));
+}
+
+// The map button: the dialog gets the account's place; OK stores the coordinates and
+// the picture always, the address, area and zip (in capitals here) only when the
+// settings say that a found address replaces them.
+TEST_F(PartyTaxIdTest, MapButtonTakesThePlaceChosenInTheAddressSearch)
+{
+    exec(QStringLiteral("UPDATE ACCOUNT SET ACC_ADDR1 = 'Παλιά 1', ACC_AREA = 'Χ', ACC_LATITUDE = '37.1' "
+                        "WHERE ACC_ID = 103"));
+    TMapLocation given;
+    bool accept = false;
+    const TScopedHook dialog(PartyLookupHooks().PickMapLocation, [&](QWidget *, TMapLocation &location) {
+        given = location;
+        location = {QStringLiteral("Ερμού 10"), QStringLiteral("Αθήνα"), QStringLiteral("10563"),
+                    QStringLiteral("37.975"), QStringLiteral("23.735"), QByteArray("JPEG")};
+        return accept;
+    });
+    open(new TCustomerForm, 1);
+    browse(103);
+    form->BtnMapClick();
+    EXPECT_EQ(given.Address, QStringLiteral("Παλιά 1"));
+    EXPECT_EQ(given.Latitude, QStringLiteral("37.1"));
+    EXPECT_EQ(form->AccountFDS->State(), dsBrowse) << "a cancelled dialog changes nothing";
+
+    accept = true;
+    form->BtnMapClick();
+    EXPECT_EQ(get("ACC_ADDR1").toString(), QStringLiteral("Παλιά 1")) << "MAP_REPLACET is \"F\" by default";
+    EXPECT_EQ(get("ACC_LATITUDE").toString(), QStringLiteral("37.975"));
+    EXPECT_TRUE(save()) << texts().join(u'\n').toStdString();
+    EXPECT_EQ(value(QStringLiteral("SELECT ACC_MAP FROM ACCOUNT WHERE ACC_ID = 103")).toByteArray(), QByteArray("JPEG"));
+
+    SetAppInfoValue(QStringLiteral("MAP_REPLACET"), QStringLiteral("T"));
+    SetAppInfoValue(QStringLiteral("MAP_UPPERCASE"), QStringLiteral("T"));
+    form->BtnMapClick();
+    EXPECT_EQ(get("ACC_ADDR1").toString(), QStringLiteral("ΕΡΜΟΥ 10"));
+    EXPECT_EQ(get("ACC_AREA").toString(), QStringLiteral("ΑΘΗΝΑ"));
+    EXPECT_EQ(get("ACC_ZIP").toString(), QStringLiteral("10563"));
 }

@@ -1,0 +1,44 @@
+#include "MapForms.h"
+
+#include "LocationForms.h"
+#include "MapsPrmForm.h"
+#include "PreviewMapFrm.h"
+
+#include <items/parties/PartyLookupHooks.h>
+
+#include <framework/recordforms/ProjClss.h>
+
+#include <core/ui/ModalResult.h>
+
+#include <QLineEdit>
+
+void RegisterMapForms(TFormRegistry &registry)
+{
+    registry.Register(QStringLiteral("TMapsPrmForm"), [] { return new TMapsPrmForm; });
+    registry.Register(QStringLiteral("TCardLocationForm"), [] { return new TCardLocationForm; });
+    registry.Register(QStringLiteral("TCustLocationForm"), [] { return new TCustLocationForm; });
+    registry.Register(QStringLiteral("TSupLocationForm"), [] { return new TSupLocationForm; });
+}
+
+bool PickMapLocationDialog(QWidget *parent, TMapLocation &location)
+{
+    TPreviewMapFrm dialog(parent);
+    dialog.EdAddress->setText(location.Address);
+    dialog.EdArea->setText(location.Area);
+    dialog.EdZip->setText(location.PostCode);
+    dialog.Latitude = location.Latitude;
+    dialog.Longitude = location.Longitude;
+    dialog.Picture = location.Picture;
+    dialog.ShowPicture(location.Picture);
+    if (!location.Latitude.isEmpty())
+        dialog.ShowCoordinates();
+    if (dialog.exec() != mrOk)
+        return false;
+    location.Address = dialog.EdAddress->text();
+    location.Area = dialog.EdArea->text();
+    location.PostCode = dialog.EdZip->text();
+    location.Latitude = dialog.Latitude;
+    location.Longitude = dialog.Longitude;
+    location.Picture = dialog.Picture;
+    return true;
+}
