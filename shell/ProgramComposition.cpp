@@ -38,6 +38,7 @@
 #include <devices/drivers/fiscal/micrelec/MicrelecRegistration.h>
 #include <devices/drivers/fiscal/testdevice/TTestPosDM.h>
 #include <pos/setup/PosSetupRegistration.h>
+#include <partners/forms/OrderingForms.h>
 #include <pos/engine/RetailHelpTables.h>
 #include <pos/window/PosWindowRegistration.h>
 #include <pos/window/TRetailDBForm.h>
@@ -89,6 +90,7 @@ void RegisterProgramForms(TFormRegistry &registry)
     RegisterGlForms(registry);
     RegisterSmileForms(registry);
     RegisterTaxForms(registry);
+    RegisterOrderingForms(registry);
 }
 
 void ComposeProgram()
