@@ -114,7 +114,7 @@ TCompareForm::TCompareForm(QWidget *parent)
         connect(ShowButton[input], &QPushButton::clicked, this, [this, input] { ShowInput(input); });
     }
     top->setColumnStretch(1, 1);
-    auto *tools = new QToolBar;
+    QToolBar *tools = ToolBar;
     for (auto [button, text] : {std::pair{NewButton, tr("Νέα σύγκριση")}, std::pair{CompareButton, tr("Σύγκριση")},
                                 std::pair{PrintButton, tr("Εκτύπωση αποτελεσμάτων")}}) {
         button->setText(text);
@@ -124,10 +124,12 @@ TCompareForm::TCompareForm(QWidget *parent)
     connect(NewButton, &QToolButton::clicked, this, &TCompareForm::NewComparison);
     connect(CompareButton, &QToolButton::clicked, this, &TCompareForm::Compare);
     connect(PrintButton, &QToolButton::clicked, this, &TCompareForm::PrintResults);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(tools);
+    auto *layout = qobject_cast<QBoxLayout *>(PanMain->layout());
+    if (!layout)
+        layout = new QVBoxLayout(PanMain);
     layout->addLayout(top);
     layout->addWidget(ResultGrid, 1);
+    connect(BtnOK, &QPushButton::clicked, this, &TCompareForm::PrintResults);
     connect(ResultGrid, &QAbstractItemView::doubleClicked, this, [this] {
         const TField &id = ResultMD->FieldByName(QStringLiteral("IT_ID"));
         if (!ResultMD->IsEmpty() && !id.IsNull() && id.AsInteger() > 0)

@@ -133,6 +133,14 @@ TDocImpPrmBase::TDocImpPrmBase(int vatSource, const QStringList &checkFields, QW
 
 TDocImpPrmBase::~TDocImpPrmBase() = default;
 
+void TDocImpPrmBase::FormCreate()
+{
+    for (TLookupDataSet *list : findChildren<TLookupDataSet *>())
+        if (!list->Active())
+            list->Open();
+    T_ParamForm::FormCreate();
+}
+
 void TDocImpPrmBase::ItemBoxClick()
 {
     SetModified(true);

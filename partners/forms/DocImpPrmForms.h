@@ -42,6 +42,7 @@ public:
 protected:
     // vatSource: RM_ID of the window's VATREF rows; checkFields: the "Έλεγχος αγν. ειδών με" choices.
     TDocImpPrmBase(int vatSource, const QStringList &checkFields, QWidget *parent);
+    void FormCreate() override;
     // Lays out the general page: the check boxes, then the item box rows, then the rest.
     QFormLayout *ItemForm() const { return m_itemForm; }
     QFormLayout *OtherForm() const { return m_otherForm; }

@@ -78,6 +78,15 @@ QVariantMap ProfileRow(fb::Transaction &transaction, int profileId)
     return row;
 }
 
+// Writes a field the user cannot edit.
+void SetComputed(TField &field, const QVariant &value)
+{
+    const bool readOnly = field.ReadOnly();
+    field.SetReadOnly(false);
+    field.SetValue(value);
+    field.SetReadOnly(readOnly);
+}
+
 TOrderFtpServer ServerOf(const QVariantMap &row, const QString &suffix)
 {
     TOrderFtpServer server;
@@ -118,6 +127,8 @@ TOrderForm::TOrderForm(QWidget *parent)
     SetFormMode(2);
     SetFormOpenMode(1);
 
+    for (TFIBDataSet *dataSet : {OrdersFDS, LinesFDS, ProfileFDS, SupplierFDS, PriceListFDS})
+        dataSet->SetTransaction(&IBTransaction());
     TFIBDataSet &orders = *OrdersFDS;
     orders.setObjectName(QStringLiteral("OrdersFDS"));
     orders.SetSelectSQL(QStringLiteral(
@@ -529,15 +540,11 @@ bool TOrderForm::ResolveLine(const QString &barcode)
     TDataSet &line = *LinesFDS;
     for (const char *name :
          {"IT_DESC", "IP_PRICE", "STOCKUNIT1", "STOCKUNIT2", "STOCKVALUE", "IT_CODE", "IT_TYPE"}) {
-        TField &target = line.FieldByName(QLatin1String(name));
-        const QVariant value = list->FieldByName(QLatin1String(name)).Value();
-        const bool readOnly = target.ReadOnly();
-        target.SetReadOnly(false);
-        target.SetValue(value);
-        target.SetReadOnly(readOnly);
+        orderform::SetComputed(line.FieldByName(QLatin1String(name)), list->FieldByName(QLatin1String(name)).Value());
     }
     if (m_okMarkets && !m_loadingLines)
-        line.FieldByName(QStringLiteral("LIMIT")).SetAsInteger(GetItemLimit(line.FieldByName(QStringLiteral("IT_CODE")).AsString()));
+        orderform::SetComputed(line.FieldByName(QStringLiteral("LIMIT")),
+                               GetItemLimit(line.FieldByName(QStringLiteral("IT_CODE")).AsString()));
     return true;
 }
 
@@ -571,10 +578,7 @@ void TOrderForm::RecalcOrderValue()
     TDataSet &order = *OrdersFDS;
     if (order.State() != dsEdit && order.State() != dsInsert)
         order.Edit();
-    TField &value = order.FieldByName(QStringLiteral("ORD_VALUE"));
-    value.SetReadOnly(false);
-    value.SetAsFloat(RoundAmount(total));
-    value.SetReadOnly(true);
+    orderform::SetComputed(order.FieldByName(QStringLiteral("ORD_VALUE")), RoundAmount(total));
 }
 
 QList<TOrderImportError> TOrderForm::ImportOrderLines(const QStringList &lines, QChar separator, bool withDescription)
@@ -600,8 +604,8 @@ QList<TOrderImportError> TOrderForm::ImportOrderLines(const QStringList &lines, 
             if (!ResolveLine(barcode))
                 throw DataSetError(barcode);
             line.FieldByName(QStringLiteral("ORL_QUANT")).SetAsFloat(quantity);
-            line.FieldByName(QStringLiteral("LIMIT"))
-                .SetAsInteger(GetItemLimit(line.FieldByName(QStringLiteral("IT_CODE")).AsString()));
+            orderform::SetComputed(line.FieldByName(QStringLiteral("LIMIT")),
+                                   GetItemLimit(line.FieldByName(QStringLiteral("IT_CODE")).AsString()));
             line.Post();
         } catch (...) {
             line.Cancel();

@@ -91,6 +91,8 @@ TOrderParamForm::TOrderParamForm(QWidget *parent)
     setObjectName(QStringLiteral("OrderParamForm"));
     setWindowTitle(tr("Παράμετροι Παραγγελιών"));
 
+    for (TFIBDataSet *dataSet : {OrderParamFDS, SupplierFDS, FtpFDS})
+        dataSet->SetTransaction(&IBTransaction());
     OrderParamFDS->setObjectName(QStringLiteral("OrderParamFDS"));
     OrderParamFDS->SetSelectSQL(QStringLiteral(
         "SELECT O.*, ACC.ACC_CODE, ACC.ACC_NAME FROM ORDERPARAM O "
@@ -258,6 +260,9 @@ void TOrderParamForm::FormCreate()
 {
     if (OkMarketsMode())
         m_fileTypes->SetData(m_fileTypes->Data() << QStringLiteral("10=OK-Markets"));
+    for (TLookupDataSet *list : findChildren<TLookupDataSet *>())
+        if (!list->Active())
+            list->Open();
     FtpFDS->Open();
     T_DualParamForm::FormCreate();
 }

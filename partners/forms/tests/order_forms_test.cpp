@@ -105,7 +105,12 @@ TEST_F(OrderFormsTest, PickingTheProfileNumbersTheOrderAndLoadsTheSupplierList)
     QList<TOrderImportError> shown;
     form.ShowImportErrors = [&shown](const QList<TOrderImportError> &errors) { shown = errors; };
     const QList<TOrderImportError> errors = form.ImportOrderLines({u"B1 2"_s, u"B1 3"_s, u"X9 1"_s}, u' ', false);
-    ASSERT_EQ(shown.size(), 2);
+    ASSERT_EQ(shown.size(), 2) << [&shown] {
+        QStringList texts;
+        for (const TOrderImportError &e : shown)
+            texts.append(e.Barcode + u':' + e.Comment);
+        return texts.join(u'|').toStdString();
+    }();
     EXPECT_EQ(errors[0].Comment, u"Το barcode υπάρχει ξανά."_s);
     EXPECT_EQ(errors[1].Comment, u"Άγνωστο barcode"_s);
     EXPECT_EQ(form.LinesFDS->RecordCount(), 1);
@@ -151,6 +156,7 @@ TEST_F(OrderFormsTest, ATypedNumberIsKeptAndTheCounterStillMoves)
     form.SetModified(true);
     ASSERT_TRUE(form.SaveRecord()) << texts().join(u'|').toStdString();
     QApplication::processEvents();
+    EXPECT_EQ(texts().join(u'|'), u"Να καταχωρηθεί η εγγραφή;|Να αποσταλεί η παραγγελία ;"_s);
     EXPECT_EQ(committed(u"SELECT ORD_NO FROM ORDERS"_s).toString(), u"A7"_s);
     EXPECT_EQ(committed(u"SELECT ORP_NUMBER FROM ORDERPARAM WHERE ORP_ID = 7"_s).toInt(), 42);
 }
@@ -158,7 +164,7 @@ TEST_F(OrderFormsTest, ATypedNumberIsKeptAndTheCounterStillMoves)
 TEST_F(OrderFormsTest, ProfileWindowShowsWhatEachModeUses)
 {
     execute(u"INSERT INTO ORDERPARAM (ORP_ID, ORP_CODE, ORP_DESC, ORP_IMPMODE, ORP_IMPSEPINDEX, ORP_EXPMODE, "
-            u"ORP_EXPEMAILSEND, ORD_EXPFILETYPE) VALUES (1, 'P1', 'Α', 2, 4, 0, 'T', 0)"_s);
+            u"ORP_EXPEMAILSEND, ORD_EXPFILETYPE) VALUES (100, 'P1', 'Α', 2, 4, 0, 'T', 0)"_s);
     auto &form = window<TOrderParamForm>("TOrderParamForm");
     EXPECT_EQ(form.windowTitle(), u"Παράμετροι Παραγγελιών"_s);
     QApplication::processEvents();
