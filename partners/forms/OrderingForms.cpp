@@ -1,6 +1,7 @@
 #include "OrderingForms.h"
 
 #include "CompareForm.h"
+#include "DocImpExcelForm.h"
 #include "DocImpPrmForms.h"
 #include "OrderForm.h"
 #include "OrderParamForm.h"
@@ -14,4 +15,5 @@ void RegisterOrderingForms(TFormRegistry &registry)
     registry.Register(QStringLiteral("TCompareForm"), [] { return new TCompareForm; });
     registry.Register(QStringLiteral("TDocImpPrmForm"), [] { return new TDocImpPrmForm; });
     registry.Register(QStringLiteral("TMasImpPrmForm"), [] { return new TMasImpPrmForm; });
+    registry.Register(QStringLiteral("TExcelParamForm"), [] { return new TExcelParamForm; });
 }

@@ -1,4 +1,5 @@
 #include <partners/forms/CompareForm.h>
+#include <partners/forms/DocImpExcelForm.h>
 #include <partners/forms/DocImpPrmForms.h>
 #include <partners/forms/OrderingForms.h>
 
@@ -90,6 +91,53 @@ TEST_F(CompareFormsTest, ChainImportSettingsOfferTwoCheckFields)
     EXPECT_EQ(stored("MAS_IMPORT_PLUITEM").toString(), u"T"_s);
     EXPECT_EQ(stored("MAS_CHKFIELD").toInt(), 1);
     EXPECT_EQ(stored("MAS_STOCKUNIT").toInt(), -1);
+}
+
+TEST_F(CompareFormsTest, ExcelLayoutsKeepTheirBoxesAndVatRows)
+{
+    auto &form = dynamic_cast<TExcelParamForm &>(open("TExcelParamForm"));
+    EXPECT_EQ(form.windowTitle(), u"Παράμετροι Excel"_s);
+    form.GoInsert();
+    form.ExcelFDS->FieldByName(u"DE_CODE"_s).SetAsString(u"L1"_s);
+    form.ExcelFDS->FieldByName(u"DE_DESC"_s).SetAsString(u"Προμηθευτής Α"_s);
+    form.ExcelFDS->FieldByName(u"DE_TYPE"_s).SetAsInteger(1);
+    EXPECT_FALSE(form.PreviewBox->isChecked());
+    EXPECT_FALSE(form.Pages->isTabVisible(1));
+    form.PreviewBox->click();
+    form.ChooseFile = [](const QString &) { return u"/srv/files/list.xlsx"_s; };
+    form.FileButtonClick();
+    ASSERT_TRUE(form.SaveRecord()) << texts().join(u'|').toStdString();
+    EXPECT_EQ(committed(u"SELECT DE_PREVIEW || DE_ITEMIMPORT || DE_FILENAME FROM DOCEXCEL WHERE DE_CODE = 'L1'"_s)
+                  .toString(),
+              u"TF/srv/files/list.xlsx"_s);
+    EXPECT_EQ(committed(u"SELECT PRM_VALUE FROM APPINFO WHERE PRM_NAME = 'LAST_PATH'"_s).toString(), u"/srv/files"_s);
+    form.grab().save(u"/tmp/h82-excelparam.png"_s);
+
+    // Updated: the boxes are written back the same way.
+    form.ItemImportBox->click();
+    EXPECT_TRUE(form.Pages->isTabVisible(1));
+    form.PreviewBox->click();
+    ASSERT_TRUE(form.SaveRecord()) << texts().join(u'|').toStdString();
+    EXPECT_EQ(committed(u"SELECT DE_PREVIEW || DE_ITEMIMPORT FROM DOCEXCEL WHERE DE_CODE = 'L1'"_s).toString(), u"FT"_s);
+}
+
+TEST_F(CompareFormsTest, DeletingALayoutsVatRowLeavesTheRest)
+{
+    execute(u"INSERT INTO VAT (VAT_ID, VAT_CODE, VAT_DATA, VAT_DATA2, REC_VERSION) VALUES (900, '9', 13, 0, 0)"_s);
+    execute(u"INSERT INTO DOCEXCEL (DE_ID, DE_CODE, DE_DESC, DE_TYPE, DE_ITEMIMPORT) VALUES (900, 'L9', 'Α', 1, 'T')"_s);
+    execute(u"INSERT INTO VATDEREF (VR_ID, DE_ID, VR_DATA, VAT_ID) VALUES (901, 900, '13', 900)"_s);
+    execute(u"INSERT INTO VATDEREF (VR_ID, DE_ID, VR_DATA, VAT_ID) VALUES (902, 900, '24', 900)"_s);
+    execute(u"INSERT INTO VATREF (VR_ID, RM_ID, VR_DATA, VAT_ID) VALUES (903, 100, '13', 1)"_s);
+    auto &form = dynamic_cast<TExcelParamForm &>(open("TExcelParamForm"));
+    QApplication::processEvents();
+    EXPECT_TRUE(form.ItemImportBox->isChecked());
+    ASSERT_EQ(form.VatFDS->RecordCount(), 2);
+    form.VatFDS->First();
+    form.VatFDS->Delete();
+    form.SetModified(true);
+    ASSERT_TRUE(form.SaveRecord()) << texts().join(u'|').toStdString();
+    EXPECT_EQ(committed(u"SELECT LIST(VR_ID) FROM VATDEREF"_s).toString(), u"902"_s);
+    EXPECT_EQ(committed(u"SELECT COUNT(*) FROM VATREF WHERE VR_ID = 903"_s).toInt(), 1);
 }
 
 TEST_F(CompareFormsTest, ChoosingBothSourcesCompares)
