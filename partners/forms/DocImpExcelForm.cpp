@@ -1,5 +1,7 @@
 #include "DocImpExcelForm.h"
 
+#include "OrderingControls.h"
+
 #include <framework/recordforms/FDBGrid.h>
 #include <framework/recordforms/TableStatements.h>
 
@@ -59,21 +61,6 @@ QStringList LayoutColumns()
     for (const TColumnField &field : ColumnFields)
         columns.append(QLatin1String(field.Name));
     return columns;
-}
-
-TDBLookupComboBox *ListBox(TDataSource *source, const char *field, TDataSet *list, const char *key, const char *shown,
-                           QObject *owner)
-{
-    auto *listSource = new TDataSource(owner);
-    listSource->SetDataSet(list);
-    auto *box = new TDBLookupComboBox;
-    box->setObjectName(QLatin1String(field));
-    box->SetDataSource(source);
-    box->SetDataField(QLatin1String(field));
-    box->SetListSource(listSource);
-    box->SetKeyField(QLatin1String(key));
-    box->SetListField(QLatin1String(shown));
-    return box;
 }
 
 } // namespace
@@ -181,7 +168,7 @@ TExcelParamForm::TExcelParamForm(QWidget *parent)
     auto *generalForm = new QFormLayout;
     generalForm->addRow(tr("Κωδικός"), edit("DE_CODE", 15));
     generalForm->addRow(tr("Περιγραφή"), edit("DE_DESC", 50));
-    generalForm->addRow(tr("Τύπος Παραστατικού"), ListBox(source, "DE_TYPE", types, "Key", "Value", this));
+    generalForm->addRow(tr("Τύπος Παραστατικού"), OrderingListBox(source, "DE_TYPE", types, "Key", "Value", this));
     auto *file = new QHBoxLayout;
     file->addWidget(edit("DE_FILENAME", 250), 1);
     auto *fileButton = new QPushButton(QStringLiteral("..."));
@@ -198,9 +185,9 @@ TExcelParamForm::TExcelParamForm(QWidget *parent)
             m_itemFields.append(control);
     }
     auto *prefix = edit("DE_CODEPREFIX", 25);
-    TDBLookupComboBox *codeType = ListBox(source, "DE_CODETYPE", codeTypes, "Key", "Value", this);
-    TDBLookupComboBox *checkField = ListBox(source, "DE_CHECKFIELD", checkFields, "Key", "Value", this);
-    TDBLookupComboBox *glGroup = ListBox(source, "DE_GLGROUP", GlGroupFDS, "IGG_ID", "IGG_DESC", this);
+    TDBLookupComboBox *codeType = OrderingListBox(source, "DE_CODETYPE", codeTypes, "Key", "Value", this);
+    TDBLookupComboBox *checkField = OrderingListBox(source, "DE_CHECKFIELD", checkFields, "Key", "Value", this);
+    TDBLookupComboBox *glGroup = OrderingListBox(source, "DE_GLGROUP", GlGroupFDS, "IGG_ID", "IGG_DESC", this);
     m_items->addRow(tr("Σύνθεση κωδικού"), codeType);
     m_items->addRow(tr("Πρόθεμα κωδικού"), prefix);
     m_items->addRow(tr("Έλεγχος αγν. ειδών με"), checkField);

@@ -1,5 +1,7 @@
 #include "DocImpPrmForms.h"
 
+#include "OrderingControls.h"
+
 #include <framework/recordforms/FDBGrid.h>
 
 #include <core/data/AppInfo.h>
@@ -29,17 +31,6 @@ TDataSource *SourceOf(TDataSet *dataSet, QObject *parent)
     return source;
 }
 
-void BindList(TDBLookupComboBox *box, TDataSource *source, const char *field, TDataSet *list, const char *key,
-              const char *shown, QObject *owner)
-{
-    box->setObjectName(QLatin1String(field));
-    box->SetDataSource(source);
-    box->SetDataField(QLatin1String(field));
-    box->SetListSource(SourceOf(list, owner));
-    box->SetKeyField(QLatin1String(key));
-    box->SetListField(QLatin1String(shown));
-}
-
 QString Flag(bool on)
 {
     return QString(FlagChar(on, u'F'));
@@ -48,16 +39,15 @@ QString Flag(bool on)
 } // namespace
 } // namespace docimpprmforms
 
-using docimpprmforms::BindList;
 
 TDocImpPrmBase::TDocImpPrmBase(int vatSource, const QStringList &checkFields, QWidget *parent)
     : T_ParamForm(parent)
     , impItCbox(new QCheckBox(tr("Έλεγχος / Εισαγωγή αγνώστων ειδών")))
-    , PrefixCBox(new TDBLookupComboBox)
+    , PrefixCBox(nullptr)
     , PrefOtherEdt(new TDBEdit)
-    , ChkFldCBox(new TDBLookupComboBox)
-    , CodePageCBox(new TDBLookupComboBox)
-    , GlGroupCBox(new TDBLookupComboBox)
+    , ChkFldCBox(nullptr)
+    , CodePageCBox(nullptr)
+    , GlGroupCBox(nullptr)
     , VatRefFDS(new TFIBDataSet(this))
     , GlGroupFDS(new TFIBDataSet(this))
     , VatGrid(new TFDBGrid)
@@ -108,10 +98,10 @@ TDocImpPrmBase::TDocImpPrmBase(int vatSource, const QStringList &checkFields, QW
                          {QStringLiteral("VR_DATA"), tr("Κωδ.ΦΠΑ BackOffice"), 150, true}});
 
     TDataSource *source = &MasterSource();
-    BindList(PrefixCBox, source, "PREFID", prefixes, "Key", "Value", this);
-    BindList(ChkFldCBox, source, "CHKFIELDID", checks, "Key", "Value", this);
-    BindList(CodePageCBox, source, "CPAGE", m_codePages, "Key", "Value", this);
-    BindList(GlGroupCBox, source, "GLID", GlGroupFDS, "IGG_ID", "IGG_DESC", this);
+    PrefixCBox = OrderingListBox(source, "PREFID", prefixes, "Key", "Value", this);
+    ChkFldCBox = OrderingListBox(source, "CHKFIELDID", checks, "Key", "Value", this);
+    CodePageCBox = OrderingListBox(source, "CPAGE", m_codePages, "Key", "Value", this);
+    GlGroupCBox = OrderingListBox(source, "GLID", GlGroupFDS, "IGG_ID", "IGG_DESC", this);
     PrefOtherEdt->SetDataSource(source);
     PrefOtherEdt->SetDataField(QStringLiteral("PREFOTHER"));
     PrefOtherEdt->setMaxLength(9);
@@ -176,9 +166,9 @@ TDocImpPrmForm::TDocImpPrmForm(QWidget *parent)
                      {QStringLiteral("1=Barcode"), QStringLiteral("2=") + tr("Κωδικός"),
                       QStringLiteral("3=") + tr("Κωδ. Προμηθευτή")},
                      parent)
-    , SepCBox(new TDBLookupComboBox)
+    , SepCBox(nullptr)
     , SepOtherEdt(new TDBEdit)
-    , FtpCBox(new TDBLookupComboBox)
+    , FtpCBox(nullptr)
     , FtpFDS(new TFIBDataSet(this))
 {
     setObjectName(QStringLiteral("DocImpPrmForm"));
@@ -203,8 +193,8 @@ TDocImpPrmForm::TDocImpPrmForm(QWidget *parent)
          QStringLiteral("2=") + tr("Χαρακτήρας (;)"), QStringLiteral("3=") + tr("Χαρακτήρας (,)"),
          QStringLiteral("4=") + tr("Άλλο")},
         this);
-    BindList(SepCBox, source, "CSID", separators, "Key", "Value", this);
-    BindList(FtpCBox, source, "FTPID", FtpFDS, "FTP_ID", "FTP_DESC", this);
+    SepCBox = OrderingListBox(source, "CSID", separators, "Key", "Value", this);
+    FtpCBox = OrderingListBox(source, "FTPID", FtpFDS, "FTP_ID", "FTP_DESC", this);
     SepOtherEdt->SetDataSource(source);
     SepOtherEdt->SetDataField(QStringLiteral("CSOTHER"));
     SepOtherEdt->setMaxLength(1);
@@ -290,7 +280,7 @@ void TDocImpPrmForm::ApplySeparatorVisibility()
 TMasImpPrmForm::TMasImpPrmForm(QWidget *parent)
     : TDocImpPrmBase(102, {QStringLiteral("1=Barcode"), QStringLiteral("2=") + tr("Κωδικός")}, parent)
     , PluBox(new QCheckBox(tr("Ζυγιζόμενα είδη")))
-    , UnitCBox(new TDBLookupComboBox)
+    , UnitCBox(nullptr)
     , UnitFDS(new TFIBDataSet(this))
 {
     setObjectName(QStringLiteral("MasImpPrmForm"));
@@ -303,7 +293,7 @@ TMasImpPrmForm::TMasImpPrmForm(QWidget *parent)
     UnitFDS->SetSelectSQL(QStringLiteral("SELECT SU_ID, SU_DESC FROM STOCKUNIT ORDER BY SU_CODE"));
     UnitFDS->AddField(QStringLiteral("SU_ID"), ftInteger);
     UnitFDS->AddField(QStringLiteral("SU_DESC"), ftString, 19);
-    BindList(UnitCBox, &MasterSource(), "SUID", UnitFDS, "SU_ID", "SU_DESC", this);
+    UnitCBox = OrderingListBox(&MasterSource(), "SUID", UnitFDS, "SU_ID", "SU_DESC", this);
     ItemForm()->addRow(tr("Έλεγχος αγν. ειδών με"), ChkFldCBox);
     ItemForm()->addRow(tr("Κωδικοσελίδα"), CodePageCBox);
     auto *suggested = new QGroupBox(tr("Προτεινόμενες Τιμές"));

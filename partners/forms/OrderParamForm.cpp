@@ -1,5 +1,7 @@
 #include "OrderParamForm.h"
 
+#include "OrderingControls.h"
+
 #include <partners/ordering/OkMarketsMode.h>
 #include <partners/ordering/OrderFiles.h>
 
@@ -38,26 +40,6 @@ QStringList ProfileColumns()
             QStringLiteral("ORP_EXPSEPINDEX"), QStringLiteral("ORP_EXPSEPCHAR"),     QStringLiteral("ORP_EXPEMAILSEND"),
             QStringLiteral("ORP_EXPEMAILSHOW"), QStringLiteral("ORP_EXPEMAILSUBJECT"),
             QStringLiteral("ORP_EXPEMAILRECEIVER"), QStringLiteral("ORD_EXPFILETYPE"), QStringLiteral("ORP_EXPFILE")};
-}
-
-TDataSource *SourceOf(TDataSet *dataSet, QObject *parent)
-{
-    auto *source = new TDataSource(parent);
-    source->SetDataSet(dataSet);
-    return source;
-}
-
-TDBLookupComboBox *ListBox(TDataSource *source, const char *field, TDataSet *list, const char *key, const char *shown,
-                           QObject *owner)
-{
-    auto *box = new TDBLookupComboBox;
-    box->setObjectName(QLatin1String(field));
-    box->SetDataSource(source);
-    box->SetDataField(QLatin1String(field));
-    box->SetListSource(SourceOf(list, owner));
-    box->SetKeyField(QLatin1String(key));
-    box->SetListField(QLatin1String(shown));
-    return box;
 }
 
 TDBEdit *Edit(TDataSource *source, const char *field, int maxLength)
@@ -158,14 +140,14 @@ TOrderParamForm::TOrderParamForm(QWidget *parent)
                                      QStringLiteral("2=") + tr("Χαρακτήρας (;)"),
                                      QStringLiteral("3=") + tr("Χαρακτήρας (,)"), QStringLiteral("4=") + tr("Άλλο")};
     auto *separators = new TLookupDataSet(separatorLines, this);
-    ImpModeBox = ListBox(source, "ORP_IMPMODE", modes, "Key", "Value", this);
-    ImpCodePageBox = ListBox(source, "ORP_IMPCODEPAGE", codePages, "Key", "Value", this);
-    ImpSepBox = ListBox(source, "ORP_IMPSEPINDEX", separators, "Key", "Value", this);
-    ImpFtpBox = ListBox(source, "ORP_IMPFTPID", FtpFDS, "FTP_ID", "FTP_DESC", this);
-    ExpModeBox = ListBox(source, "ORP_EXPMODE", modes, "Key", "Value", this);
-    ExpFileTypeBox = ListBox(source, "ORD_EXPFILETYPE", m_fileTypes, "Key", "Value", this);
-    ExpSepBox = ListBox(source, "ORP_EXPSEPINDEX", separators, "Key", "Value", this);
-    ExpFtpBox = ListBox(source, "ORP_EXPFTPID", FtpFDS, "FTP_ID", "FTP_DESC", this);
+    ImpModeBox = OrderingListBox(source, "ORP_IMPMODE", modes, "Key", "Value", this);
+    ImpCodePageBox = OrderingListBox(source, "ORP_IMPCODEPAGE", codePages, "Key", "Value", this);
+    ImpSepBox = OrderingListBox(source, "ORP_IMPSEPINDEX", separators, "Key", "Value", this);
+    ImpFtpBox = OrderingListBox(source, "ORP_IMPFTPID", FtpFDS, "FTP_ID", "FTP_DESC", this);
+    ExpModeBox = OrderingListBox(source, "ORP_EXPMODE", modes, "Key", "Value", this);
+    ExpFileTypeBox = OrderingListBox(source, "ORD_EXPFILETYPE", m_fileTypes, "Key", "Value", this);
+    ExpSepBox = OrderingListBox(source, "ORP_EXPSEPINDEX", separators, "Key", "Value", this);
+    ExpFtpBox = OrderingListBox(source, "ORP_EXPFTPID", FtpFDS, "FTP_ID", "FTP_DESC", this);
     ImpSepEdit = Edit(source, "ORP_IMPSEPCHAR", 1);
     ExpSepEdit = Edit(source, "ORP_EXPSEPCHAR", 1);
     ExpFileEdit = Edit(source, "ORP_EXPFILE", 64);
