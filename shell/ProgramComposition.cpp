@@ -43,6 +43,7 @@
 #include <devices/drivers/fiscal/testdevice/TTestPosDM.h>
 #include <devices/drivers/peripherals/PeripheralDrivers.h>
 #include <pos/setup/PosSetupRegistration.h>
+#include <partners/forms/OrderingForms.h>
 #include <pos/engine/RetailHelpTables.h>
 #include <pos/window/PosWindowRegistration.h>
 #include <pos/window/TRetailDBForm.h>
@@ -97,6 +98,7 @@ void RegisterProgramForms(TFormRegistry &registry)
     RegisterImportForms(registry);
     RegisterHeadOfficeForms(registry);
     RegisterTaxForms(registry);
+    RegisterOrderingForms(registry);
 }
 
 void ComposeProgram()
