@@ -35,6 +35,8 @@
 #include <framework/users/UserForms.h>
 #include <items/forms/ItemsRegistration.h>
 #include <items/labels/PrintVForm.h>
+#include <partners/forms/EShopForms.h>
+#include <partners/forms/PriceListForms.h>
 #include <devices/drivers/fiscal/micrelec/MicrelecRegistration.h>
 #include <devices/drivers/fiscal/testdevice/TTestPosDM.h>
 #include <pos/setup/PosSetupRegistration.h>
@@ -89,6 +91,8 @@ void RegisterProgramForms(TFormRegistry &registry)
     RegisterGlForms(registry);
     RegisterSmileForms(registry);
     RegisterTaxForms(registry);
+    RegisterEShopForms(registry);
+    RegisterSupplierDataForms(registry);
 }
 
 void ComposeProgram()
@@ -166,6 +170,8 @@ void ComposeProgram()
         });
     });
     StationServices().Register(StationService::RemoteUpdate, StartRemoteUpdate);
+    StationServices().Register(StationService::SupplierPriceList, [](TParentForm &) { return RunSupplierPriceListDownload(); });
+    StationServices().Register(StationService::SupplierOffers, [](TParentForm &) { return RunSupplierOffersDownload(); });
     registerReportServices();
     InstallPrinterChoiceDialogs();
     // After the log-in: the menus, then the tax platform's answers kept from the last run are stored.
