@@ -19,7 +19,6 @@
 #include <core/datacontrols/dbgrid.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
-#include <core/forms/WaitForm.h>
 #include <core/settings/AppSettings.h>
 #include <core/settings/MainState.h>
 #include <core/ui/CursorGuard.h>
@@ -274,13 +273,13 @@ void TDiscountForm::ImportLines(const QStringList &lines)
                 throw std::runtime_error("supplier");
             Discount2FDS->Append();
             Discount2FDS->FieldByName(QStringLiteral("IT_BARCODE")).SetAsString(offer.Barcode);
-            Discount2FDS->FieldByName(QStringLiteral("IT_DESC")).SetValue(fb::SelectValue(IBTransaction(),
+            Discount2FDS->FieldByName(QStringLiteral("IT_DESC")).SetComputedValue(fb::SelectValue(IBTransaction(),
                 QStringLiteral("SELECT FIRST 1 IP.IT_DESC FROM GETPRICE(:BARCODE, 1, 0) G "
                                "JOIN ITEMPRICE IP ON IP.IP_ID = G.IP_ID"),
                 {{QStringLiteral("BARCODE"), offer.Barcode}}));
             Discount2FDS->FieldByName(QStringLiteral("ACC_CODE")).SetAsString(supplier);
             Discount2FDS->FieldByName(QStringLiteral("ACC_ID")).SetValue(supplierId);
-            Discount2FDS->FieldByName(QStringLiteral("ACC_NAME")).SetValue(supplierName);
+            Discount2FDS->FieldByName(QStringLiteral("ACC_NAME")).SetComputedValue(supplierName);
             Discount2FDS->FieldByName(QStringLiteral("DSC_DATE1")).SetValue(offer.Date1);
             Discount2FDS->FieldByName(QStringLiteral("DSC_DATE2")).SetValue(offer.Date2);
             Discount2FDS->FieldByName(QStringLiteral("DSC_DISCP")).SetAsFloat(offer.DiscP);
@@ -329,7 +328,7 @@ void TDiscountForm::ImportFromFtp()
         GetAppInfoValue(QStringLiteral("DISC_FILE"), QString()), GetAppInfoValue(QStringLiteral("DISC_FOLDER"), QString()));
     if (download.Result == TSupplierFtpDownload::Failed) {
         cursor.Restore();
-        WaitForm1()->HideForm();
+        TSupplierFtpDownload::HideWait();
         ShowMessageKind(tr("Σφάλμα κατά την λήψη του αρχείου"), QString(), MessageIcon::Error);
     } else if (download.Result == TSupplierFtpDownload::Downloaded) {
         ImportLines(download.Lines);
@@ -341,14 +340,14 @@ bool TDiscountForm::StartupDownload()
 {
     TDiscountForm form;
     form.EnsureCreated();
-    WaitForm1()->ShowMessage1(tr("Γίνεται λήψη προσφορών προμηθευτή."));
-    WaitForm1()->ShowMessage2(tr("Διακομιστής FTP: ")
+    TSupplierFtpDownload::ShowWait(tr("Γίνεται λήψη προσφορών προμηθευτή."));
+    TSupplierFtpDownload::ShowWait(QString(), tr("Διακομιστής FTP: ")
         + TSupplierFtpDownload::ServerDescription(form.IBTransaction(), GetAppInfoInt(QStringLiteral("DISC_FTP"), 0)));
     form.Controller()->RunAction(T_GenBase::acNew, T_GenBase::pgRecord);
     form.SupplierCode = GetAppInfoValue(QStringLiteral("DISC_ACCCODE"), QString());
     form.ImportFromFtp();
-    WaitForm1()->ShowMessage1(tr("Καταχώρηση προσφορών."));
+    TSupplierFtpDownload::ShowWait(tr("Καταχώρηση προσφορών."));
     const bool saved = form.Controller()->SaveRecord();
-    WaitForm1()->HideForm();
+    TSupplierFtpDownload::HideWait();
     return saved;
 }

@@ -22,7 +22,6 @@
 #include <core/datacontrols/dbgrid.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
-#include <core/forms/WaitForm.h>
 #include <core/settings/AppSettings.h>
 #include <core/settings/MainState.h>
 #include <core/text/codepages.h>
@@ -113,8 +112,7 @@ TPriceListForm::TPriceListForm(QWidget *parent)
     SetTableStatements(*PriceListDataFDS, QStringLiteral("PRICELISTDATA"), QStringLiteral("PLD_ID"),
                        {QStringLiteral("PL_ID"), QStringLiteral("IT_BARCODE"), QStringLiteral("PLD_BUYPRICE"),
                         QStringLiteral("PLD_SALEPRICE"), QStringLiteral("PLD_DISCP"), QStringLiteral("PLD_DISCV"),
-                        QStringLiteral("PLD_UPDDATE"), QStringLiteral("REC_VERSION")},
-                       QStringLiteral("PRICELISTDATA_SEQ"));
+                        QStringLiteral("PLD_UPDDATE"), QStringLiteral("REC_VERSION")});
     PriceListDataFDS->AddField(QStringLiteral("PLD_ID"), ftInteger).SetVisible(false);
     PriceListDataFDS->AddField(QStringLiteral("PL_ID"), ftInteger).SetVisible(false);
     PriceListDataFDS->AddField(QStringLiteral("IT_BARCODE"), ftString, 25).SetRequired(true);
@@ -128,6 +126,8 @@ TPriceListForm::TPriceListForm(QWidget *parent)
     PriceListDataFDS->Loaded();
     PriceListDataFDS->SetDataSource(&MasterSource());
     PriceListDataFDS->OnNewRecord = [this](TDataSet &row) {
+        row.FieldByName(QStringLiteral("PLD_ID"))
+            .SetValue(fb::GeneratorValue(IBTransaction(), QStringLiteral("PRICELISTDATA_SEQ")));
         row.FieldByName(QStringLiteral("PL_ID")).SetValue(PriceListFDS->FieldByName(QStringLiteral("PL_ID")).Value());
         SetNewPriceListLineDefaults(row, GetWorkingDate().date());
     };
@@ -262,8 +262,8 @@ void TPriceListForm::SetLineBarcode(TDataSet &lines, const QString &barcode)
                        "JOIN ITEMPRICE IP ON IP.IP_ID = G.IP_ID"),
         {{QStringLiteral("BARCODE"), barcode}});
     const bool found = known->next();
-    lines.FieldByName(QStringLiteral("IT_DESC")).SetValue(found ? known->value(0) : QVariant());
-    lines.FieldByName(QStringLiteral("IT_ID")).SetValue(found ? known->value(1) : QVariant());
+    lines.FieldByName(QStringLiteral("IT_DESC")).SetComputedValue(found ? known->value(0) : QVariant());
+    lines.FieldByName(QStringLiteral("IT_ID")).SetComputedValue(found ? known->value(1) : QVariant());
 }
 
 void TPriceListForm::AmountChanged(TField &field)
@@ -367,18 +367,18 @@ void TPriceListForm::ImportFromFtp()
         return;
     if (download.Result == TSupplierFtpDownload::Failed) {
         cursor.Restore();
-        WaitForm1()->HideForm();
+        TSupplierFtpDownload::HideWait();
         ShowMessageKind(tr("Σφάλμα κατά την λήψη του αρχείου"), QString(), MessageIcon::Error);
         return;
     }
-    WaitForm1()->ShowMessage1(tr("Ελεγχος και εισαγωγή τιμοκαταλόγου."));
+    TSupplierFtpDownload::ShowWait(tr("Ελεγχος και εισαγωγή τιμοκαταλόγου."));
     try {
         ImportLines(download.Lines);
     } catch (...) {
-        WaitForm1()->HideForm();
+        TSupplierFtpDownload::HideWait();
         throw;
     }
-    WaitForm1()->HideForm();
+    TSupplierFtpDownload::HideWait();
 }
 
 void TPriceListForm::ExportClickClick()
@@ -413,18 +413,18 @@ bool TPriceListForm::StartupDownload()
     const int listId = GetAppInfoInt(QStringLiteral("SUPP_PRICELISTID"), 0);
     TPriceListForm form;
     form.EnsureCreated();
-    WaitForm1()->ShowMessage1(tr("Γίνεται λήψη τιμοκαταλόγου - ")
+    TSupplierFtpDownload::ShowWait(tr("Γίνεται λήψη τιμοκαταλόγου - ")
                               + GetAppInfoValue(QStringLiteral("SUPP_PRICELIST"), QString()));
-    WaitForm1()->ShowMessage2(tr("Διακομιστής FTP: ")
+    TSupplierFtpDownload::ShowWait(QString(), tr("Διακομιστής FTP: ")
         + TSupplierFtpDownload::ServerDescription(form.IBTransaction(), GetAppInfoInt(QStringLiteral("SUPP_FTP"), 0)));
     form.Controller()->SetFilter(QStringLiteral("PL.PL_ID = %1").arg(listId));
     if (form.PriceListFDS->IsEmpty()) {
-        WaitForm1()->HideForm();
+        TSupplierFtpDownload::HideWait();
         return false;
     }
     form.ImportFromFtp();
-    WaitForm1()->ShowMessage1(tr("Καταχώρηση τιμοκαταλόγου."));
+    TSupplierFtpDownload::ShowWait(tr("Καταχώρηση τιμοκαταλόγου."));
     const bool saved = !form.Controller()->IsModified() || form.Controller()->SaveRecord();
-    WaitForm1()->HideForm();
+    TSupplierFtpDownload::HideWait();
     return saved;
 }

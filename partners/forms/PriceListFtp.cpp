@@ -4,6 +4,7 @@
 
 #include <core/appfolder.h>
 #include <core/db/fbquery.h>
+#include <core/forms/WaitForm.h>
 #include <core/numbers/EConvertError.h>
 #include <core/security/SLib.h>
 #include <core/text/codepages.h>
@@ -35,6 +36,23 @@ QStringList TSupplierFtpDownload::ReadLines(const QString &fileName)
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     return lines;
+}
+
+void TSupplierFtpDownload::ShowWait(const QString &first, const QString &second)
+{
+    TWaitForm1 *wait = WaitForm1();
+    if (!wait)
+        return;
+    if (!first.isNull())
+        wait->ShowMessage1(first);
+    if (!second.isNull())
+        wait->ShowMessage2(second);
+}
+
+void TSupplierFtpDownload::HideWait()
+{
+    if (TWaitForm1 *wait = WaitForm1())
+        wait->HideForm();
 }
 
 QString TSupplierFtpDownload::ServerDescription(fb::Transaction &transaction, int ftpId)

@@ -26,6 +26,10 @@ struct TSupplierFtpDownload
     // The lines of a supplier's text file: UTF-8 when it is valid UTF-8, else the
     // Windows Greek code page; empty when it cannot be read.
     static QStringList ReadLines(const QString &fileName);
+    // The program's wait window, when there is one: each line that is given (not
+    // null); HideWait hides it.
+    static void ShowWait(const QString &first, const QString &second = QString());
+    static void HideWait();
     // FTP_DESC of the FTP row; empty when there is none.
     static QString ServerDescription(fb::Transaction &transaction, int ftpId);
 };

@@ -79,5 +79,5 @@ TEST_F(EShopFormsTest, SettingsWindowKeepsTheShopRows)
     auto form = open<TEShopForm>();
     EXPECT_EQ(form->windowTitle(), u"Παράμετροι E-Shop"_s);
     form->grab().save(u"/tmp/h83-eshop-settings.png"_s);
-    EXPECT_GT(form->VatGrid->rowCount(), 0);
+    EXPECT_EQ(form->VatGrid->rowCount(), value(u"SELECT COUNT(*) FROM VAT"_s).toInt());
 }

@@ -74,7 +74,9 @@ TEST_F(SupplierDataFormsTest, PriceListImportIsSavedWithTheListAndExportedFixedW
     ASSERT_FALSE(form->PriceListFDS->IsEmpty());
     form->ImportLines({u"B;1,20;2.50;0;0"_s, QString(25, u'1') + u";9"_s, QString(30, u'7') + u";1;1;0;0"_s});
     form->ImportLines({QString(24, u'2') + u";3;4;5;6"_s});
-    ASSERT_TRUE(form->Controller()->SaveRecord());
+    EXPECT_TRUE(answers.Asked.isEmpty()) << answers.Texts().join(u'|').toStdString();
+    EXPECT_EQ(form->PriceListDataFDS->RecordCount(), 2);
+    ASSERT_TRUE(form->Controller()->SaveRecord()) << answers.Texts().join(u'|').toStdString();
     EXPECT_EQ(committed(u"SELECT COUNT(*) FROM PRICELISTDATA WHERE PL_ID = 7"_s).toInt(), 2);
     EXPECT_DOUBLE_EQ(committed(u"SELECT PLD_BUYPRICE FROM PRICELISTDATA WHERE IT_BARCODE = 'B'"_s).toDouble(), 1.2);
     EXPECT_DOUBLE_EQ(committed(u"SELECT PLD_SALEPRICE FROM PRICELISTDATA WHERE IT_BARCODE = 'B'"_s).toDouble(), 2.5);
