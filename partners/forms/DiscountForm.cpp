@@ -12,6 +12,7 @@
 #include <framework/recordforms/TableStatements.h>
 
 #include <core/data/AppInfo.h>
+#include <core/data/DataMod.h>
 #include <core/data/datasource.h>
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
@@ -228,7 +229,9 @@ TUpdateAction TDiscountForm::Discount2FDSUpdateRecord(const TFIBUpdate &update)
     offer.DiscV = update.Value(QStringLiteral("DSC_DISCV")).toDouble();
     offer.Comment = update.Value(QStringLiteral("DSC_COMMENT")).toString();
     offer.Active = update.Value(QStringLiteral("DSC_ACTIVE")).toString();
-    StoreOffer(IBTransaction(), offer);
+    // In the transaction the save applies and commits.
+    fb::Transaction *transaction = update.DataSet().Transaction();
+    StoreOffer(transaction ? *transaction : DataMod->IBTransaction, offer);
     return TUpdateAction::Applied;
 }
 

@@ -56,11 +56,16 @@ TSend2SalesForm::TSend2SalesForm(QWidget *parent)
 
 TSend2SalesForm::~TSend2SalesForm() = default;
 
+void TSend2SalesForm::FormShow()
+{
+    TSalesDocForm::FormShow();
+    setWindowTitle(tr("Μαζική Εξαγωγή Παραστατικών"));
+    setToolTip(windowTitle());
+}
+
 void TSend2SalesForm::FormCreate()
 {
     TSalesDocForm::FormCreate();
-    setWindowTitle(tr("Μαζική Εξαγωγή Παραστατικών"));
-    setToolTip(windowTitle());
     for (TDataSet *set : {static_cast<TDataSet *>(DocumentFDS), static_cast<TDataSet *>(StrnFDS)})
         for (TField *field : set->Fields())
             field->SetReadOnly(true);

@@ -39,4 +39,5 @@ public:
 
 protected:
     void FormCreate() override;
+    void FormShow() override;
 };
