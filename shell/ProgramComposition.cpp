@@ -39,6 +39,8 @@
 #include <items/labels/PrintVForm.h>
 #include <items/maps/MapForms.h>
 #include <items/parties/PartyLookupHooks.h>
+#include <partners/forms/EShopForms.h>
+#include <partners/forms/PriceListForms.h>
 #include <devices/drivers/fiscal/micrelec/MicrelecRegistration.h>
 #include <devices/drivers/fiscal/testdevice/TTestPosDM.h>
 #include <devices/drivers/peripherals/PeripheralDrivers.h>
@@ -99,6 +101,8 @@ void RegisterProgramForms(TFormRegistry &registry)
     RegisterHeadOfficeForms(registry);
     RegisterTaxForms(registry);
     RegisterOrderingForms(registry);
+    RegisterEShopForms(registry);
+    RegisterSupplierDataForms(registry);
 }
 
 void ComposeProgram()
@@ -178,6 +182,8 @@ void ComposeProgram()
         });
     });
     StationServices().Register(StationService::RemoteUpdate, StartRemoteUpdate);
+    StationServices().Register(StationService::SupplierPriceList, [](TParentForm &) { return RunSupplierPriceListDownload(); });
+    StationServices().Register(StationService::SupplierOffers, [](TParentForm &) { return RunSupplierOffersDownload(); });
     registerReportServices();
     InstallPrinterChoiceDialogs();
     // After the log-in: the menus, then the tax platform's answers kept from the last run are stored.

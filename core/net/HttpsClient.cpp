@@ -168,6 +168,8 @@ THttpResult THttpsClient::Private::Perform(const char *method, const QString &ur
     // arrives for that long.
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, long(std::max(1, (limits.ReadMs + 999) / 1000)));
+    if (limits.TotalMs > 0)
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(limits.TotalMs));
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headerList);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, AppendBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &result.Body);
@@ -190,6 +192,8 @@ THttpResult THttpsClient::Private::Perform(const char *method, const QString &ur
         long status = 0;
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
         result.HttpStatus = int(status);
+        // "HTTP/1.1 404 Not Found": the text after the protocol and the code.
+        result.StatusText = statusLine.section(QLatin1Char(' '), 2);
         if (status >= 400)
             result.Error = statusLine.isEmpty() ? QStringLiteral("HTTP %1").arg(status) : statusLine;
         else

@@ -13,6 +13,8 @@ struct THttpTimeouts
 {
     int ConnectMs = 30000;
     int ReadMs = 30000;
+    // The longest a whole request may take; 0 sets no limit.
+    int TotalMs = 0;
 };
 
 // The outcome of one request. Completed is false on a transport failure (no
@@ -25,6 +27,7 @@ struct THttpResult
     int HttpStatus = 0;   // 0 when no answer arrived
     QByteArray Body;
     QString Error;
+    QString StatusText;   // the reason phrase of the status line ("Not Found"), when one came
 };
 
 // An HTTPS (and HTTP) client for the program's web peers. The peer's certificate

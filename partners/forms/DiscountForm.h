@@ -1,0 +1,68 @@
+#pragma once
+
+#include <framework/recordforms/GenDbForm.h>
+
+#include <QStringList>
+
+#include <functional>
+
+class QMenu;
+class QPushButton;
+class TDataSource;
+class TFDBGrid;
+class TFIBDataSet;
+class TdxMemData;
+enum class TUpdateAction;
+class TFIBUpdate;
+
+// "Προσφορές Προμηθευτή": every supplier offer, and an entry grid where new
+// offers are typed or imported from a file or by FTP; the save writes each entry
+// row as a new offer or over the offer of the same supplier, barcode and dates.
+class TDiscountForm final : public T_GenDbForm
+{
+    Q_OBJECT
+public:
+    explicit TDiscountForm(QWidget *parent = nullptr);
+    ~TDiscountForm() override;
+
+    // Reads offer lines into the entry grid; the supplier is the run's code or the
+    // one the user picks.
+    void ImportLines(const QStringList &lines);
+    // Downloads DISC_FILE from the FTP row DISC_FTP and imports it.
+    void ImportFromFtp();
+    void MenuFileImportClick();
+    void ErrorBtnClick();
+    void MenuNewDetailClick() override;
+    void MenuDeleteDetailClick() override;
+    TUpdateAction Discount2FDSUpdateRecord(const TFIBUpdate &update);
+    TUpdateAction DiscountFDSUpdateRecord(const TFIBUpdate &update);
+
+    // The start-up download: the offers of DISC_ACCCODE fetched by FTP and saved
+    // without showing the window.
+    static bool StartupDownload();
+
+    // The supplier of this run's imports; empty asks the user.
+    QString SupplierCode;
+    // The supplier search (TSearchLookUpForm); an empty code cancels. Tests replace it.
+    std::function<QString(QWidget *parent)> AskSupplierCode;
+    std::function<QString(QWidget *parent)> AskOpenFile;
+    std::function<void(TDataSet &errors, const QString &title)> ShowErrors;
+
+    TFIBDataSet *DiscountFDS;
+    TFIBDataSet *Discount2FDS;
+    TFIBDataSet *AccountFDS;
+    TDataSource *EntrySource;
+    TFDBGrid *DiscountGrid;
+    QPushButton *ErrorBtn;
+    QMenu *EntryPopup;
+    QAction *MenuFileImport;
+    QAction *MenuFTPImport;
+    TdxMemData *ErrorMDS;
+
+protected:
+    void FormCreate() override;
+    void FormShow() override;
+
+private:
+    QString AskSupplier();
+};

@@ -1,0 +1,237 @@
+#include <partners/forms/DiscountForm.h>
+#include <partners/forms/DiscountParamForm.h>
+#include <partners/forms/PriceListForm.h>
+#include <partners/forms/PriceListFtp.h>
+#include <partners/forms/PriceListParamForm.h>
+#include <partners/forms/ProspectusParamForm.h>
+#include <partners/forms/Send2SalesForm.h>
+
+#include <framework/recordcycle/GenBase.h>
+
+#include <core/appfolder.h>
+#include <core/data/AppInfo.h>
+#include <core/data/fibdataset.h>
+#include <core/data/field.h>
+#include <core/security/SLib.h>
+#include <core/datacontrols/dbgrid.h>
+#include <core/ui/ModalResult.h>
+
+#include <testsupport/itemsfixture.h>
+#include <testsupport/loopbackftpserver.h>
+#include <testsupport/scriptedanswers.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QPushButton>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+class SupplierDataFormsTest : public ItemsTest
+{
+protected:
+    void SetUp() override
+    {
+        ItemsTest::SetUp();
+        exec(u"INSERT INTO ACCOUNT (ACC_ID, ACC_CODE, ACC_TYPE, ACC_NAME) VALUES (50, 'S1', 1, 'Προμηθευτής Α')"_s);
+        exec(u"INSERT INTO PRICELIST (PL_ID, PL_CODE, PL_NAME, PL_ACTIVE, PL_DATE1, PL_DATE2, ACC_ID, REC_VERSION) "
+             "VALUES (7, 'P1', 'Χειμώνας', 'T', '2020-01-01', '2030-12-31', 50, 0)"_s);
+        DataMod->IBTransaction.commit();
+        DataMod->IBTransaction.start();
+    }
+
+    template <typename Form> std::unique_ptr<Form> open()
+    {
+        auto form = std::make_unique<Form>();
+        form->setAttribute(Qt::WA_DeleteOnClose, false);
+        form->show();
+        form->EnsureCreated();
+        return form;
+    }
+
+    // An FTP row of the loopback server.
+    void addFtpRow(quint16 port)
+    {
+        exec(u"INSERT INTO FTP (FTP_ID, FTP_CODE, FTP_DESC, FTP_IP, FTP_PORT, FTP_USERNAME, FTP_PASSWORD, FTP_PASSIVE) "
+             "VALUES (3, 'F', 'Διακομιστής', '127.0.0.1', %1, '%2', '%3', 'T')"_s.arg(port)
+                 .arg(LoopbackFtpServer::User, ScrambledPasswordText(LoopbackFtpServer::Password)));
+        DataMod->IBTransaction.commit();
+        DataMod->IBTransaction.start();
+    }
+
+    TScriptedAnswers answers{mrYes};
+};
+
+TEST_F(SupplierDataFormsTest, PriceListImportIsSavedWithTheListAndExportedFixedWidth)
+{
+    SetAppInfoInt(u"SUPP_SEPARATOR"_s, 2);
+    DataMod->IBTransaction.commitRetaining();
+    auto form = open<TPriceListForm>();
+    ASSERT_FALSE(form->PriceListFDS->IsEmpty());
+    form->ImportLines({u"B;1,20;2.50;0;0"_s, QString(25, u'1') + u";9"_s, QString(30, u'7') + u";1;1;0;0"_s});
+    form->ImportLines({QString(24, u'2') + u";3;4;5;6"_s});
+    EXPECT_TRUE(answers.Asked.isEmpty()) << answers.Texts().join(u'|').toStdString();
+    EXPECT_EQ(form->PriceListDataFDS->RecordCount(), 2);
+    ASSERT_TRUE(form->Controller()->SaveRecord()) << answers.Texts().join(u'|').toStdString();
+    EXPECT_EQ(committed(u"SELECT COUNT(*) FROM PRICELISTDATA WHERE PL_ID = 7"_s).toInt(), 2);
+    EXPECT_DOUBLE_EQ(committed(u"SELECT PLD_BUYPRICE FROM PRICELISTDATA WHERE IT_BARCODE = 'B'"_s).toDouble(), 1.2);
+    EXPECT_DOUBLE_EQ(committed(u"SELECT PLD_SALEPRICE FROM PRICELISTDATA WHERE IT_BARCODE = 'B'"_s).toDouble(), 2.5);
+    EXPECT_DOUBLE_EQ(committed(u"SELECT PLD_DISCP FROM PRICELISTDATA WHERE IT_BARCODE = 'B'"_s).toDouble(), 0);
+    form->grab().save(u"/tmp/h83-pricelist-form.png"_s);
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"out.txt"_s);
+    form->AskSaveFile = [&](QWidget *, const QString &proposed) {
+        EXPECT_EQ(proposed, u"Χειμώνας.txt"_s);
+        return file;
+    };
+    form->ExportClickClick();
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), QByteArray("B                            1,200    2,500    0,000    0,000\r\n"
+                                            "222222222222222222222222     3,000    4,000    5,000    6,000\r\n"));
+}
+
+TEST_F(SupplierDataFormsTest, FtpImportDownloadsIntoTheProgramFolderAndRemovesTheCopy)
+{
+    QTemporaryDir root;
+    QString reason;
+    LoopbackFtpServer server;
+    if (!server.Start(root.path(), reason))
+        GTEST_SKIP() << reason.toStdString();
+    QDir(root.path()).mkpath(u"lists"_s);
+    QFile remote(root.filePath(u"lists/prices.txt"_s));
+    ASSERT_TRUE(remote.open(QIODevice::WriteOnly));
+    remote.write("C 2 3 0 0\r\n");
+    remote.close();
+    addFtpRow(server.Port());
+    SetAppInfoInt(u"SUPP_FTP"_s, 3);
+    SetAppInfoValue(u"SUPP_FILE"_s, u"../prices.txt"_s);
+    SetAppInfoValue(u"SUPP_FOLDER"_s, u"lists"_s);
+    DataMod->IBTransaction.commitRetaining();
+
+    auto form = open<TPriceListForm>();
+    form->ImportFromFtp();
+    EXPECT_EQ(form->PriceListDataFDS->RecordCount(), 0) << "the server holds no such file";
+    EXPECT_EQ(answers.Texts(), QStringList{u"Σφάλμα κατά την λήψη του αρχείου"_s});
+    EXPECT_FALSE(QFile::exists(TSupplierFtpDownload::LocalFile(u"../prices.txt"_s)));
+
+    answers.Asked.clear();
+    SetAppInfoValue(u"SUPP_FILE"_s, u"prices.txt"_s);
+    DataMod->IBTransaction.commitRetaining();
+    form->ImportFromFtp();
+    EXPECT_TRUE(answers.Asked.isEmpty());
+    ASSERT_EQ(form->PriceListDataFDS->RecordCount(), 1);
+    EXPECT_EQ(form->PriceListDataFDS->FieldByName(u"IT_BARCODE"_s).AsString(), u"C"_s);
+    EXPECT_FALSE(QFile::exists(QDir(ProgramFolder()).filePath(u"$$$prices.txt"_s)));
+}
+
+TEST_F(SupplierDataFormsTest, OffersImportedTwiceUpdateTheSameOffers)
+{
+    const QStringList file{u"B 01.03.2017 31-03-2017 10 0 spring"_s, u""_s, u"C 01.03.2017 31.03.2017 0 1,5"_s};
+    for (int run = 0; run < 2; ++run) {
+        auto form = open<TDiscountForm>();
+        form->SupplierCode = u"S1"_s;
+        form->ImportLines(file);
+        EXPECT_EQ(form->Discount2FDS->RecordCount(), 2);
+        if (run == 0)
+            form->grab().save(u"/tmp/h83-discount-form.png"_s);
+        ASSERT_TRUE(form->Controller()->SaveRecord());
+    }
+    EXPECT_EQ(committed(u"SELECT COUNT(*) FROM DISCOUNT"_s).toInt(), 2);
+    EXPECT_EQ(committed(u"SELECT DSC_COMMENT FROM DISCOUNT WHERE IT_BARCODE = 'B'"_s).toString(), u"spring"_s);
+    EXPECT_EQ(committed(u"SELECT DSC_DATE1 || ' ' || DSC_DATE2 FROM DISCOUNT WHERE IT_BARCODE = 'B'"_s).toString(),
+              u"2017-03-01 2017-03-31"_s);
+    EXPECT_DOUBLE_EQ(committed(u"SELECT DSC_DISCV FROM DISCOUNT WHERE IT_BARCODE = 'C'"_s).toDouble(), 1.5);
+}
+
+TEST_F(SupplierDataFormsTest, AnUnknownSupplierListsEveryLine)
+{
+    auto form = open<TDiscountForm>();
+    form->SupplierCode = u"NOPE"_s;
+    form->ImportLines({u"B 01.03.2017 31-03-2017 10 0"_s});
+    EXPECT_EQ(form->Discount2FDS->RecordCount(), 0);
+    EXPECT_TRUE(form->ErrorBtn->isVisibleTo(form.get()));
+    ASSERT_EQ(answers.Texts().size(), 1);
+    EXPECT_TRUE(answers.Texts().front().startsWith(u"Δεν βρέθηκαν/αναγνώστηκαν οι εγγραφές:\r\nB 01.03.2017"_s));
+}
+
+TEST_F(SupplierDataFormsTest, SettingsWindowsStoreTheirKeys)
+{
+    auto prices = open<TPriceListParamForm>();
+    prices->grab().save(u"/tmp/h83-pricelist-settings.png"_s);
+    ASSERT_TRUE(prices->PrmFDS->Active());
+    if (prices->PrmFDS->State() != dsEdit)
+        prices->PrmFDS->Edit();
+    prices->PrmFDS->FieldByName(u"SEPARATOR"_s).SetAsInteger(4);
+    prices->PrmFDS->FieldByName(u"SEPCHAR"_s).SetAsString(u"|"_s);
+    prices->PrmFDS->FieldByName(u"PLID"_s).SetAsInteger(7);
+    prices->RunOnStartupCBox->setChecked(true);
+    prices->SaveParams();
+    EXPECT_EQ(GetAppInfoInt(u"SUPP_SEPARATOR"_s, 0), 4);
+    EXPECT_EQ(GetAppInfoValue(u"SUPP_SEPARATORCHAR"_s, {}), u"|"_s);
+    EXPECT_EQ(GetAppInfoInt(u"SUPP_PRICELISTID"_s, 0), 7);
+    EXPECT_EQ(GetAppInfoValue(u"SUPP_RUNONSTARTUP"_s, {}), u"T"_s);
+
+    auto offers = open<TDiscountParamForm>();
+    if (offers->PrmFDS->State() != dsEdit)
+        offers->PrmFDS->Edit();
+    offers->PrmFDS->FieldByName(u"ACCCODE"_s).SetAsString(u"S1"_s);
+    offers->SaveParams();
+    EXPECT_EQ(GetAppInfoValue(u"DISC_ACCCODE"_s, {}), u"S1"_s);
+    EXPECT_EQ(GetAppInfoValue(u"DISC_RUNONSTARTUP"_s, {}), u"F"_s);
+}
+
+TEST_F(SupplierDataFormsTest, FlyerTemplatesKeepTheirCheckBoxAndTheLastFolder)
+{
+    SetAppInfoValue(u"LAST_PATH"_s, u"/tmp/flyers/"_s);
+    DataMod->IBTransaction.commitRetaining();
+    auto form = open<TExcelProspectusParamForm>();
+    form->grab().save(u"/tmp/h83-prospectus-settings.png"_s);
+    ASSERT_TRUE(form->Controller()->RunAction(T_GenBase::acNew, T_GenBase::pgRecord));
+    form->ProspectusExcelFDS->FieldByName(u"PE_CODE"_s).SetAsString(u"F1"_s);
+    QString askedIn;
+    form->AskWorkbook = [&](QWidget *, const QString &folder) {
+        askedIn = folder;
+        return QString();
+    };
+    form->OpenDialogClick();
+    EXPECT_EQ(askedIn, u"/tmp/flyers/"_s);
+    ASSERT_TRUE(form->Controller()->SaveRecord());
+    EXPECT_EQ(committed(u"SELECT PE_COMMONPRICE || PE_TYPE FROM PROSPECTUSEXCEL WHERE PE_CODE = 'F1'"_s).toString(),
+              u"F0"_s);
+    EXPECT_EQ(GetAppInfoValue(u"LAST_PATH"_s, {}), u"/tmp/flyers/"_s);
+}
+
+TEST_F(SupplierDataFormsTest, MassSalesExportWritesTheLinesOfEachDocumentInTurn)
+{
+    exec(u"INSERT INTO DOCSERIES (DS_ID, DS_CODE, DS_DESC, DK_ID) VALUES (901, 'ΤΔΑ', 'Δελτία', 1)"_s);
+    exec(u"INSERT INTO RECEIPT (RC_ID, RC_POS, RC_DATE, RC_TIME, RC_KIND, DS_ID, ACC_ID, RC_STATE, RC_NO, RC_VATFLAG, "
+         "PA_ID, REC_VERSION) VALUES (11, 1, CURRENT_DATE, CURRENT_TIME, 1, 901, 0, 0, '000123', 1, 0, 0)"_s);
+    exec(u"INSERT INTO RECEIPT (RC_ID, RC_POS, RC_DATE, RC_TIME, RC_KIND, DS_ID, ACC_ID, RC_STATE, RC_NO, RC_VATFLAG, "
+         "PA_ID, REC_VERSION) VALUES (12, 1, CURRENT_DATE, CURRENT_TIME, 1, 901, 0, 0, '000124', 1, 0, 0)"_s);
+    exec(u"INSERT INTO ITEMSALE (IS_ID, RC_ID, IS_POS, IT_BARCODE, IS_QUANT, IS_VALUE, IS_DATE, IS_TIME, ACC_ID, "
+         "REC_VERSION) VALUES (1, 11, 1, '520001', 2, 3.5, CURRENT_DATE, CURRENT_TIME, 0, 0)"_s);
+    exec(u"INSERT INTO ITEMSALE (IS_ID, RC_ID, IS_POS, IT_BARCODE, IS_QUANT, IS_VALUE, IS_DATE, IS_TIME, ACC_ID, "
+         "REC_VERSION) VALUES (2, 12, 1, '520002', 1, 10, CURRENT_DATE, CURRENT_TIME, 0, 0)"_s);
+    const QStringList lines = MassSalesExportLines(DataMod->IBTransaction, {{12, 1}, {11, 1}, {13, 1}});
+    EXPECT_EQ(lines, (QStringList{u"520002                       1,000    10,00 ΤΔΑ000124"_s,
+                                  u"520001                       2,000     3,50 ΤΔΑ000123"_s}));
+    EXPECT_EQ(lines.back().mid(44), u"ΤΔΑ000123"_s);
+    EXPECT_EQ(lines.back().left(25), u"520001"_s.leftJustified(25, u' '));
+
+    auto form = open<TSend2SalesForm>();
+    EXPECT_EQ(form->windowTitle(), u"Μαζική Εξαγωγή Παραστατικών"_s);
+    EXPECT_FALSE(form->RecNew->isVisible());
+    QTemporaryDir dir;
+    form->AskFileName = [&](QWidget *) { return dir.filePath(u"sales.txt"_s); };
+    form->MasterGrid->clearSelection();
+    form->ExportDataBtnClick();
+    QFile written(dir.filePath(u"sales.txt"_s));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), QByteArray("\r\n"));
+}
