@@ -4,7 +4,7 @@
 #include <core/data/DataMod.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
-#include <testsupport/datamodfixture.h>
+#include <partners/okmarkets/tests/okdatabasetest.h>
 
 #include <QDir>
 #include <QFile>
@@ -32,12 +32,12 @@ TEST(OkAccountingFormatTest, DatesHeaderIdsAndAmountsAsTheChainReadsThem)
 
 // A supplier invoice of series ΤΙΜ (chain code 1001) without payments and two retail
 // series (ΑΛ, ΑΠ) on 5 March 2024.
-class OkAccountingFilesTest : public DataModTest
+class OkAccountingFilesTest : public OkDatabaseTest
 {
 protected:
     void SetUp() override
     {
-        DataModTest::SetUp();
+        OkDatabaseTest::SetUp();
         exec(QStringLiteral("INSERT INTO ACCOUNT (ACC_ID, ACC_TYPE, ACC_CODE, ACC_NAME, ACC_AFM, ACC_VATFLAG) VALUES "
                             "(10, 1, 'S1', 'Προμηθευτής με πολύ μακρύ όνομα εταιρ.Α', '099999999', 0)"));
         exec(QStringLiteral("INSERT INTO ACCOUNT (ACC_ID, ACC_TYPE, ACC_CODE, ACC_NAME) VALUES (11, 2, 'C1', 'Λιανική')"));
@@ -58,12 +58,6 @@ protected:
         receipt(3, 21, 11, QStringLiteral("6"), {{2, 24, 2, 2.48}});
     }
 
-    static void exec(const QString &sql)
-    {
-        DataMod->ExecSQL(sql, true);
-        if (!DataMod->IBTransaction.isActive())
-            DataMod->IBTransaction.start();
-    }
 
     static void receipt(int id, int series, int account, const QString &no,
                         const QList<std::tuple<int, int, double, double>> &lines)

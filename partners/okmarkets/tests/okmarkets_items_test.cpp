@@ -4,7 +4,7 @@
 
 #include <core/data/DataMod.h>
 #include <core/db/fbquery.h>
-#include <testsupport/datamodfixture.h>
+#include <partners/okmarkets/tests/okdatabasetest.h>
 
 #include "okitemline.h"
 
@@ -138,30 +138,17 @@ TEST(OkItemLineTest, BarcodeLengthCheckAndItemCodeInsideTheBarcode)
 }
 
 // The import over a template database: VAT category "2" mapped to VAT row 1.
-class OkItemImportTest : public DataModTest
+class OkItemImportTest : public OkDatabaseTest
 {
 protected:
     void SetUp() override
     {
-        DataModTest::SetUp();
+        OkDatabaseTest::SetUp();
         exec(QStringLiteral("UPDATE OKREF SET REF_ID = 1 WHERE REF_TYPE = 1 AND OK_RDATA = '2'"));
         settings.UpdatePrices = true;
     }
 
-    static void exec(const QString &sql)
-    {
-        DataMod->ExecSQL(sql, true);
-        if (!DataMod->IBTransaction.isActive())
-            DataMod->IBTransaction.start();
-    }
 
-    static QVariant value(const QString &sql)
-    {
-        if (!DataMod->IBTransaction.isActive())
-            DataMod->IBTransaction.start();
-        DataMod->IBTransaction.commitRetaining();
-        return fb::SelectValue(DataMod->IBTransaction, sql);
-    }
 
     // One run as the dialog makes it; the log lines of the run.
     QStringList run(const QStringList &lines)

@@ -5,7 +5,7 @@
 #include <core/data/DataMod.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
-#include <testsupport/datamodfixture.h>
+#include <partners/okmarkets/tests/okdatabasetest.h>
 
 #include <QDir>
 #include <QFile>
@@ -15,12 +15,12 @@
 namespace {
 
 // Item 1 (supplier code 100200) with two barcodes; one offer entered by hand.
-class OkMixMatchTest : public DataModTest
+class OkMixMatchTest : public OkDatabaseTest
 {
 protected:
     void SetUp() override
     {
-        DataModTest::SetUp();
+        OkDatabaseTest::SetUp();
         exec(QStringLiteral("INSERT INTO ITEM (IT_ID, IT_CODE, IT_SUPCODE, IT_DESC, IT_DESC2, VAT_ID) VALUES (1, 'A1', "
                             "'100200', 'Γάλα', 'Γάλα', 1)"));
         exec(QStringLiteral("INSERT INTO ITEMPRICE (IP_ID, IT_ID, IT_BARCODE, IP_DATEVALID1) VALUES (1, 1, '111', CURRENT_DATE)"));
@@ -29,18 +29,7 @@ protected:
         exec(QStringLiteral("INSERT INTO GIFT (GF_ID, GF_DESC, GF_TYPE, GG_ID) VALUES (900, 'Παλιά', 2, 900)"));
     }
 
-    static void exec(const QString &sql)
-    {
-        DataMod->ExecSQL(sql, true);
-        if (!DataMod->IBTransaction.isActive())
-            DataMod->IBTransaction.start();
-    }
 
-    static QVariant value(const QString &sql)
-    {
-        DataMod->IBTransaction.commitRetaining();
-        return fb::SelectValue(DataMod->IBTransaction, sql);
-    }
 
     QString workbook() const
     {

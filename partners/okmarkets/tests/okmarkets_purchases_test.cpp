@@ -4,7 +4,7 @@
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
 #include <core/numbers/EConvertError.h>
-#include <testsupport/datamodfixture.h>
+#include <partners/okmarkets/tests/okdatabasetest.h>
 
 #include <gtest/gtest.h>
 
@@ -39,12 +39,12 @@ QString PurchaseLine(const QString &afm, const QString &type, const QString &cod
 
 // Series 40 (purchase invoice, kind 22) mapped to "ΤΙΠ"; supplier 10 with AFM 099999999;
 // item 1 with barcode 5201234567890 and supplier code 100200.
-class OkPurchasesTest : public DataModTest
+class OkPurchasesTest : public OkDatabaseTest
 {
 protected:
     void SetUp() override
     {
-        DataModTest::SetUp();
+        OkDatabaseTest::SetUp();
         exec(QStringLiteral("UPDATE OR INSERT INTO VAT (VAT_ID, VAT_CODE, VAT_DATA, VAT_DATA2) VALUES (3, 'Γ', 24, 24) "
                             "MATCHING (VAT_ID)"));
         exec(QStringLiteral("INSERT INTO ACCOUNT (ACC_ID, ACC_TYPE, ACC_CODE, ACC_NAME, ACC_AFM) VALUES (10, 1, 'S1', "
@@ -59,18 +59,7 @@ protected:
                             "'5201234567890', '2020-01-01')"));
     }
 
-    static void exec(const QString &sql)
-    {
-        DataMod->ExecSQL(sql, true);
-        if (!DataMod->IBTransaction.isActive())
-            DataMod->IBTransaction.start();
-    }
 
-    static QVariant value(const QString &sql)
-    {
-        DataMod->IBTransaction.commitRetaining();
-        return fb::SelectValue(DataMod->IBTransaction, sql);
-    }
 
     void run(const QStringList &lines)
     {

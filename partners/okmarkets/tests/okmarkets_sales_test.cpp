@@ -3,7 +3,7 @@
 #include <core/data/DataMod.h>
 #include <core/db/fbquery.h>
 #include <core/text/codepages.h>
-#include <testsupport/datamodfixture.h>
+#include <partners/okmarkets/tests/okdatabasetest.h>
 
 #include <QDir>
 #include <QFile>
@@ -14,12 +14,12 @@ namespace {
 
 // Two cash desks, retail series of kinds 0 and 46 and an invoice series of kind 43;
 // item 1 is the chain's (IT_FLAGS 1), item 2 the store's own.
-class OkSalesFileTest : public DataModTest
+class OkSalesFileTest : public OkDatabaseTest
 {
 protected:
     void SetUp() override
     {
-        DataModTest::SetUp();
+        OkDatabaseTest::SetUp();
         exec(QStringLiteral("INSERT INTO ACCOUNT (ACC_ID, ACC_TYPE, ACC_CODE, ACC_NAME, ACC_VATFLAG) VALUES (10, 2, "
                             "'C001', 'Πελάτης', 1)"));
         exec(QStringLiteral("INSERT INTO PAYTYPE (PA_ID, PA_CODE, PA_DESC, PM1_ID, PM2_ID) VALUES (1, '1', 'Μετρητά', 1, 1)"));
@@ -38,12 +38,6 @@ protected:
                             "(2, 2, '2000000000017', 0.9, CURRENT_DATE)"));
     }
 
-    static void exec(const QString &sql)
-    {
-        DataMod->ExecSQL(sql, true);
-        if (!DataMod->IBTransaction.isActive())
-            DataMod->IBTransaction.start();
-    }
 
     // A receipt with its lines (price row, quantity, value) on a day of March 2024.
     static void receipt(int id, int pos, int day, int series, int kind, const QString &no,
