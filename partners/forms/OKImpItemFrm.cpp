@@ -1,5 +1,6 @@
 #include "OKImpItemFrm.h"
 #include "OKFtp.h"
+#include "OKPrintItemWizard.h"
 
 #include <partners/okmarkets/OkItemImport.h>
 #include <reports/engine/PrinterDialog.h>
@@ -42,8 +43,7 @@ TOkImportItemForm::TOkImportItemForm(QWidget *parent)
     progress->addWidget(ProgressBar1, 1);
     progress->addWidget(Label1);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setEnabled(false);
-    BitBtn1->setToolTip(tr("Η εκτύπωση ετικετών ΟΚ Markets δεν είναι ακόμη διαθέσιμη"));
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
     auto *printRow = new QHBoxLayout;
     printRow->addStretch();
     printRow->addWidget(BitBtn1);
@@ -121,9 +121,21 @@ bool TOkImportItemForm::ReadItemFile(const QString &fileName)
         Panel4->hide();
         DeleteTempFile(fileName);
     }
-    if (stopped)
+    if (stopped) {
         ShowMessageKind(LogLines().value(LogLines().size() - 1), QString(), MessageIcon::Error);
-    return !stopped;
+        return false;
+    }
+    BitBtn1Click();
+    return true;
+}
+
+void TOkImportItemForm::BitBtn1Click()
+{
+    try {
+        PrintPriceChanges(this);
+    } catch (const std::exception &) {
+        ShowMessageKind(tr("Παρουσιάστηκε σφάλμα στην εκτύπωση "), QString(), MessageIcon::Warning);
+    }
 }
 
 void TOkImportItemForm::ImportFromFtp()

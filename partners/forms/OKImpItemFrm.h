@@ -27,13 +27,14 @@ public:
     // debug mode); false when the run stopped on an error (shown to the user).
     bool ReadItemFile(const QString &fileName);
     void BtnErrorClick();
+    // "Εκτύπωση": the shelf-label wizard over the run's new and changed barcodes.
+    void BitBtn1Click();
 
     QWidget *Panel4;
     QProgressBar *ProgressBar1;
     QLabel *Label1;
     QWidget *ErrorPanel;
     QPushButton *BtnError;
-    // "Εκτύπωση" of the shelf labels of the run: disabled until the label wizard is built.
     QPushButton *BitBtn1;
     // (chain item code "Κωδικός", comment "Αιτιολογία"), sorted by code.
     TdxMemData *ErrorMDS;

@@ -4,6 +4,9 @@
 #include <partners/forms/OKImpItemFrm.h>
 #include <partners/forms/OKMixMatchFrm.h>
 #include <partners/forms/OKPrm.h>
+#include <partners/forms/OKPrintItemWizard.h>
+#include <items/labels/PrintVForm.h>
+#include <testsupport/scopedhook.h>
 #include <partners/ordering/OkMarketsMode.h>
 
 #include <core/data/AppInfo.h>
@@ -26,6 +29,7 @@
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QSpinBox>
 #include <QApplication>
 #include <QFile>
 #include <QPushButton>
@@ -96,11 +100,12 @@ TEST_F(OkMarketsFormsTest, AChosenItemFileIsImportedLoggedAndDeleted)
     TOkImportItemForm form;
     form.ChooseOpenFile = [&file](const QString &) { return file; };
     TScriptedAnswers answers;
-    answers = {mrNo, mrYes};
+    answers = {mrNo, mrYes, mrNo};
     form.FileButtonClick();
     EXPECT_TRUE(form.LogLines().isEmpty()) << "No leaves everything as it was";
     form.FileButtonClick();
     EXPECT_EQ(answers.Texts().value(0), QStringLiteral("Να γίνει εισαγωγή του αρχείου ειδών;"));
+    EXPECT_EQ(answers.Texts().value(2), QStringLiteral("Εκτύπωση αλλαγών τιμών;")) << "the new barcode asks for labels";
     EXPECT_EQ(form.LogLines(), (QStringList{QStringLiteral("Εισαγωγή αρχείου: ") + file,
                                             QStringLiteral("Νέος κωδικός: 100200"),
                                             QStringLiteral("Νέο barcode: 5201234567890")}));
@@ -117,7 +122,7 @@ TEST_F(OkMarketsFormsTest, TheChainsItemFileIsDeletedOnTheServerOnlyAfterARunTha
     WriteLines(remote(QStringLiteral("pos123")),
                {ItemLine(QStringLiteral("5201234567890"), QStringLiteral("100200"), QStringLiteral("Γάλα"))});
     TScriptedAnswers answers;
-    answers = {mrYes, mrOk, mrYes};
+    answers = {mrYes, mrOk, mrYes, mrNo};
     {
         // The feature keys run into stored features: the run stops and the chain's file stays.
         value(QStringLiteral("SELECT GEN_ID(ITEMFEATURE_SEQ, -GEN_ID(ITEMFEATURE_SEQ, 0)) FROM DUAL"));
@@ -279,6 +284,51 @@ TEST_F(OkMarketsFormsTest, TheAccountingWindowShowsItsFivePages)
     EXPECT_EQ(form.Pages->count(), 5);
     EXPECT_EQ(form.Pages->tabText(1), QStringLiteral("Συγκετρωτικές Αποδειξεις"));
     form.grab().save(QStringLiteral("/tmp/ok_export_gl.png"));
+}
+
+TEST_F(OkMarketsFormsTest, TheLabelWizardPrintsEachMarkedRowAsManyTimesAsTheCopies)
+{
+    exec(QStringLiteral("INSERT INTO PRINTER (PR_ID, PR_DESC) VALUES (1, 'Ετικέτες')"));
+    exec(QStringLiteral("INSERT INTO VFORM (VF_ID, VF_DESC, DK_ID) VALUES (1, 'Ετικέτα ραφιού', 2)"));
+    const QString file = QDir(db.folder()).filePath(QStringLiteral("items.txt"));
+    WriteLines(file, {ItemLine(QStringLiteral("5201234567890"), QStringLiteral("100200"), QStringLiteral("Γάλα")),
+                      ItemLine(QStringLiteral("5201234567891"), QStringLiteral("100201"), QStringLiteral("Τυρί")),
+                      ItemLine(QStringLiteral("5201234567892"), QStringLiteral("100202"), QStringLiteral("Μέλι"))});
+    {
+        TOkImportItemForm import;
+        import.ChooseOpenFile = [&file](const QString &) { return file; };
+        TScriptedAnswers answers;
+        answers = {mrYes, mrNo};
+        import.FileButtonClick();
+    }
+    QList<int> printed;
+    const TScopedHook printing(PrintVFormHandler(), [&printed](const TPrintVFormRequest &request) {
+        EXPECT_EQ(request.Kind, 2);
+        EXPECT_EQ(request.Title, QStringLiteral("Ετικέτα είδους"));
+        printed << request.RecordId;
+        return true;
+    });
+    TOKPrintItemWizard wizard;
+    wizard.OpenLists();
+    ASSERT_EQ(wizard.RowCount(0), 3);
+    EXPECT_EQ(wizard.CountLabel->text(), QStringLiteral("Βρέθηκαν 3 νέα καρτελάκια για εκτύπωση."));
+    wizard.ToggleMark(0, 1);
+    for (int step = 0; step < 4; ++step)
+        wizard.BtnNoClick();
+    EXPECT_EQ(wizard.CountLabel->text(), QStringLiteral("Νέα καρτελάκια 2, μεταβολή 0, Instore 0, Φυλλάδιο 0"));
+    EXPECT_TRUE(wizard.BtnOk->isEnabled());
+    wizard.BtnYesClick();
+    EXPECT_TRUE(wizard.BtnNo->isEnabled());
+    EXPECT_FALSE(wizard.BtnOk->isEnabled());
+    wizard.BtnNoClick();
+    wizard.grab().save(QStringLiteral("/tmp/ok_label_wizard.png"));
+    wizard.PrinterCombo->setCurrentIndex(wizard.PrinterCombo->findData(1));
+    wizard.FormCombo->setCurrentIndex(wizard.FormCombo->findData(1));
+    wizard.Copies->setValue(3);
+    wizard.BtnOkClick();
+    ASSERT_EQ(printed.size(), 6);
+    EXPECT_EQ(printed.at(0), printed.at(2));
+    EXPECT_NE(printed.at(2), printed.at(3)) << "the first row's three labels, then the second row's";
 }
 
 } // namespace OkMarketsFormsTest
