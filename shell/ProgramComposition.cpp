@@ -52,11 +52,13 @@
 #include <tax/forms/TaxForms.h>
 #include <tax/providers/InvProvider.h>
 #include <reports/windows/ReportWindowsRegistration.h>
+#include <partners/forms/OKForms.h>
 #include <shell/mainwindow/CommandLine.h>
 #include <shell/mainwindow/MainMenus.h>
 #include <shell/mainwindow/ParentForm.h>
 #include <shell/mainwindow/RemoteUpdateService.h>
 #include <shell/mainwindow/StationServices.h>
+#include <shell/mainwindow/TaskTimer.h>
 #include <shell/mainwindow/UtilityCommands.h>
 #include <shell/mainwindow/WaiterServerStart.h>
 
@@ -88,6 +90,7 @@ void RegisterProgramForms(TFormRegistry &registry)
     RegisterConnectorForms(registry);
     RegisterGlForms(registry);
     RegisterSmileForms(registry);
+    RegisterOkMarketsForms(registry);
     RegisterTaxForms(registry);
 }
 
@@ -96,6 +99,8 @@ void ComposeProgram()
     RegisterProgramForms(FormRegistry());
     RegisterFileConnectors();
     RegisterWaiterServer();
+    TaskJobs().OkMarketsSales = &OkMarketsSalesJob;
+    TaskJobs().OkMarketsAccounting = &OkMarketsAccountingJob;
     CreateWaitForm1();
     InstallOutputHooks();
     InstallItemsHooks();
