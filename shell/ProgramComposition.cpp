@@ -60,11 +60,13 @@
 #include <tax/forms/TaxForms.h>
 #include <tax/providers/InvProvider.h>
 #include <reports/windows/ReportWindowsRegistration.h>
+#include <partners/forms/OKForms.h>
 #include <shell/mainwindow/CommandLine.h>
 #include <shell/mainwindow/MainMenus.h>
 #include <shell/mainwindow/ParentForm.h>
 #include <shell/mainwindow/RemoteUpdateService.h>
 #include <shell/mainwindow/StationServices.h>
+#include <shell/mainwindow/TaskTimer.h>
 #include <shell/mainwindow/UtilityCommands.h>
 #include <shell/mainwindow/WaiterServerStart.h>
 
@@ -99,6 +101,7 @@ void RegisterProgramForms(TFormRegistry &registry)
     RegisterSmileForms(registry);
     RegisterImportForms(registry);
     RegisterHeadOfficeForms(registry);
+    RegisterOkMarketsForms(registry);
     RegisterTaxForms(registry);
     RegisterOrderingForms(registry);
     RegisterEShopForms(registry);
@@ -110,6 +113,8 @@ void ComposeProgram()
     RegisterProgramForms(FormRegistry());
     RegisterFileConnectors();
     RegisterWaiterServer();
+    TaskJobs().OkMarketsSales = &OkMarketsSalesJob;
+    TaskJobs().OkMarketsAccounting = &OkMarketsAccountingJob;
     CreateWaitForm1();
     InstallOutputHooks();
     InstallItemsHooks();

@@ -1,5 +1,7 @@
 #include "TaskTimer.h"
 
+#include <partners/ordering/OkMarketsMode.h>
+
 #include <core/data/AppInfo.h>
 
 #include <QCoreApplication>
@@ -74,6 +76,8 @@ void TTaskTimer::Arm()
         m_timer->setInterval(minutes * 60000);
         m_timer->start();
     }
+    if (!OkMarketsMode())
+        return;
     swallow([this] { RunOkMarketsSales(); });
     swallow([this] { RunOkMarketsAccounting(); });
     m_timer->setInterval(OkMarketsInterval);
@@ -91,7 +95,7 @@ void TTaskTimer::Tick()
 
 void TTaskTimer::RunOkMarketsSales()
 {
-    if (!flagOn(QStringLiteral("OK_AUTOIMPORT"), QStringLiteral("T")))
+    if (!OkMarketsMode() || !flagOn(QStringLiteral("OK_AUTOIMPORT"), QStringLiteral("T")))
         return;
     runDatedExport(QStringLiteral("OK_LAST_SALE_DATE"), Today(), true, TaskJobs().OkMarketsSales,
                    [this](const QString &text) { progress(text); }, tr("Ενημέρωση πωλήσεων OK-Markets . . ."));
@@ -99,7 +103,7 @@ void TTaskTimer::RunOkMarketsSales()
 
 void TTaskTimer::RunOkMarketsAccounting()
 {
-    if (!flagOn(QStringLiteral("OK_AUTOEXPORTGL"), QStringLiteral("T")))
+    if (!OkMarketsMode() || !flagOn(QStringLiteral("OK_AUTOEXPORTGL"), QStringLiteral("T")))
         return;
     runDatedExport(QStringLiteral("OK_LAST_GLDOCS_DATE"), Today(), false, TaskJobs().OkMarketsAccounting,
                    [this](const QString &text) { progress(text); }, tr("Ενημέρωση λογιστικής OK-Markets . . ."));

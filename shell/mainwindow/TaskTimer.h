@@ -24,9 +24,10 @@ struct TTaskJobs
 TTaskJobs &TaskJobs();
 
 // The main window's task timer for the partner exchanges: armed once after a
-// successful start-up (ZUV_POLLING minutes, the OK Markets jobs at once, then
-// 600,000 ms); every tick runs the OK Markets sales and accounting jobs and the
-// ZUV jobs with the timer stopped, each swallowing its errors.
+// successful start-up (ZUV_POLLING minutes; at a site in OkMarketsMode the OK
+// Markets jobs at once, then 600,000 ms); every tick runs the OK Markets sales and
+// accounting jobs (only in OkMarketsMode) and the ZUV jobs with the timer
+// stopped, each swallowing its errors.
 class TTaskTimer final : public QObject
 {
     Q_OBJECT

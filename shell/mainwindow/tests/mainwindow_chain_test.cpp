@@ -6,6 +6,7 @@
 #include <shell/mainwindow/StationServices.h>
 #include <shell/mainwindow/StatusPanels.h>
 #include <shell/mainwindow/TaskTimer.h>
+#include <partners/ordering/OkMarketsMode.h>
 
 #include <connectors/erp/ErpConnectorHolder.h>
 #include <connectors/erp/RdbDM.h>
@@ -219,6 +220,13 @@ class TaskTimerTest : public DataModTest
 protected:
     const TScopedHook<TTaskJobs> m_jobs{TaskJobs()};
 
+    // A member store of the OK Markets chain unless a test says otherwise.
+    void SetUp() override
+    {
+        DataModTest::SetUp();
+        SetOkMarketsMode(true);
+    }
+
     struct Run
     {
         QString job;
@@ -271,6 +279,23 @@ TEST_F(TaskTimerTest, ArmsWithThePollingIntervalThenTheOkMarketsInterval)
     runs.clear();
     timer.Arm();
     EXPECT_TRUE(runs.isEmpty());
+}
+
+TEST_F(TaskTimerTest, OutsideOkMarketsModeOnlyTheZuvJobsRunAtThePollingInterval)
+{
+    SetOkMarketsMode(false);
+    SetAppInfoInt(QStringLiteral("ZUV_POLLING"), 5);
+    SetAppInfoValue(QStringLiteral("ZUV_ITEM"), QStringLiteral("T"));
+    TTaskTimer timer;
+    recordJobs(timer);
+    timer.Arm();
+    EXPECT_TRUE(runs.isEmpty());
+    EXPECT_EQ(timer.Timer()->interval(), 5 * 60000);
+    EXPECT_TRUE(timer.Timer()->isActive());
+    timer.Tick();
+    ASSERT_EQ(runs.size(), 1);
+    EXPECT_EQ(runs[0].job, QStringLiteral("zuv items"));
+    EXPECT_FALSE(GetAppInfoDate(QStringLiteral("OK_LAST_SALE_DATE"), QDateTime()).isValid());
 }
 
 TEST_F(TaskTimerTest, TicksRunTheJobsWithTheTimerStopped)

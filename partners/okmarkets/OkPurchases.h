@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+namespace fb {
+class Transaction;
+}
+
+// The chain's purchase documents ("ago" + OK_SHOPNO): lines of 25 fields
+// separated by 0x1E, staged in the connection's rows of TMP_OK_PURCHASES, then
+// one posted purchase document (RECEIPT, ITEMSALE, PAYMENT) per document code.
+namespace OkPurchases {
+
+// The number of a document code: the first "-" becomes "#" and the text after
+// the next "-" is the number; without a further "-" the whole changed text.
+QString DocNumberOf(const QString &code);
+
+// A number of the file: "." thousands separators removed, "," the decimal mark;
+// any other text (an empty one too) throws EConvertError naming it.
+double ParseOkNumber(const QString &text);
+
+// The import of one dialog: its staged rows live as long as its connection.
+class TOkPurchaseImport final
+{
+public:
+    // site: RC_POS, CA_POS, IS_POS, PT_POS and the RC_BARCODE base; user: RC_OPERATOR.
+    TOkPurchaseImport(fb::Transaction &transaction, int site, int user);
+    ~TOkPurchaseImport();
+
+    // Deletes this connection's staged rows (the dialog opening).
+    void ClearStaging();
+    // Stages every line, commits, then creates the documents. A bad number or date
+    // or a database error throws with its own message; documents committed stay.
+    void ImportLines(const QStringList &lines);
+
+    std::function<void(const QString &)> Log;
+    // (document code, comment)
+    std::function<void(const QString &, const QString &)> Error;
+    std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };
+    // The currency decimals of the discount fields; the price decimals of the markup.
+    int CurrencyDecimals = 2;
+    int PriceDecimals = 2;
+
+private:
+    void stageLine(const QString &line);
+    void createDocuments();
+
+    fb::Transaction &m_transaction;
+    int m_site;
+    int m_user;
+};
+
+} // namespace OkPurchases
