@@ -25,6 +25,8 @@ struct THttpResult
     int HttpStatus = 0;   // 0 when no answer arrived
     QByteArray Body;
     QString Error;
+    // The header lines of the answer as they came (status line first), CR LF kept.
+    QByteArray RawHeaders;
 };
 
 // An HTTPS (and HTTP) client for the program's web peers. The peer's certificate
