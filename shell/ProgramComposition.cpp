@@ -35,6 +35,9 @@
 #include <framework/users/UserForms.h>
 #include <items/forms/ItemsRegistration.h>
 #include <items/labels/PrintVForm.h>
+#include <partners/cloud/KCloudDBDM.h>
+#include <partners/forms/AristaForms.h>
+#include <partners/forms/CloudForms.h>
 #include <devices/drivers/fiscal/micrelec/MicrelecRegistration.h>
 #include <devices/drivers/fiscal/testdevice/TTestPosDM.h>
 #include <pos/setup/PosSetupRegistration.h>
@@ -57,6 +60,7 @@
 #include <shell/mainwindow/ParentForm.h>
 #include <shell/mainwindow/RemoteUpdateService.h>
 #include <shell/mainwindow/StationServices.h>
+#include <shell/mainwindow/TaskTimer.h>
 #include <shell/mainwindow/UtilityCommands.h>
 #include <shell/mainwindow/WaiterServerStart.h>
 
@@ -89,6 +93,8 @@ void RegisterProgramForms(TFormRegistry &registry)
     RegisterGlForms(registry);
     RegisterSmileForms(registry);
     RegisterTaxForms(registry);
+    RegisterCloudForms(registry);
+    RegisterZuvForms(registry);
 }
 
 void ComposeProgram()
@@ -126,6 +132,9 @@ void ComposeProgram()
     };
     DocumentTransmission().ProviderUploadDocumentFile = &ProviderUploadDocumentFile;
     RetailServiceHooks().ProviderRequestPayment = &ProviderRequestTillPayment;
+    RetailServiceHooks().UploadReceiptToCloud = [](qint32 rcId, qint32 site) { UploadReceiptToCloud(rcId, site); };
+    TaskJobs().ZuvItems = &RunZuvItemsJob;
+    TaskJobs().ZuvSales = &RunZuvSalesJob;
     BranchUpdateBusyHook() = [](bool busy) { if (ParentForm) ParentForm->BranchUpdateRunning = busy; };
     // A scheduled scenario of a site linked to the ERP staging tables is framed by the
     // staging exchange, run unattended with the main window marked busy.

@@ -1,7 +1,7 @@
 #include <partners/cloud/KCloudDBDM.h>
 #include <partners/cloud/KCloudDM.h>
 
-#include "httpsstub.h"
+#include "cloudfixture.h"
 
 #include <core/data/AppInfo.h>
 #include <core/data/DataMod.h>
@@ -22,8 +22,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <future>
 #include <map>
 
 namespace {
@@ -40,41 +38,9 @@ struct TReceiptRow
     QString Net3 = QStringLiteral("-3.75");
 };
 
-class CloudUploadTest : public DataModTest
+class CloudUploadTest : public CloudStubTest
 {
 protected:
-    static void SetUpTestSuite() { certificates = std::make_unique<TTestCertificates>(QStringLiteral("Cloud CA")); }
-    static void TearDownTestSuite() { certificates.reset(); }
-
-    void SetUp() override
-    {
-        DataModTest::SetUp();
-        ASSERT_TRUE(certificates->IsValid());
-        qputenv("HESTOVA_HTTPS_CA_FILE", QFile::encodeName(certificates->CaFile()));
-        stub = std::make_unique<THttpsStub>(*certificates);
-        MainState().SiteNumber = 3;
-        SetAppInfoValue(QStringLiteral("CLOUD_ENABLED"), QStringLiteral("T"));
-        SetAppInfoData(QStringLiteral("CLOUD_PC"), QStringLiteral("POS1, pos2"));
-        SetAppInfoValue(QStringLiteral("CLOUD_USER"), QStringLiteral("RESTUSER"));
-        SetAppInfoValue(QStringLiteral("CLOUD_KEY"), ScrambledPasswordText(QStringLiteral("s3cret")));
-        SetAppInfoValue(QStringLiteral("CLOUD_URL"), stub->Url(QStringLiteral("rest/100/")));
-    }
-
-    void TearDown() override
-    {
-        stub.reset();
-        qunsetenv("HESTOVA_HTTPS_CA_FILE");
-        MainState().SiteNumber = 0;
-        DataModTest::TearDown();
-    }
-
-    static void exec(const QString &sql)
-    {
-        DataMod->ExecSQL(sql, true);
-        if (!DataMod->IBTransaction.isActive())
-            DataMod->IBTransaction.start();
-    }
-
     static void addReceipt(const TReceiptRow &row)
     {
         exec(QStringLiteral("INSERT INTO RECEIPT (RC_ID, RC_POS, RC_DATE, RC_TIME, RC_KIND, DS_ID, RC_NO, ACC_ID, "
@@ -118,11 +84,7 @@ protected:
         return form;
     }
 
-    static std::unique_ptr<TTestCertificates> certificates;
-    std::unique_ptr<THttpsStub> stub;
 };
-
-std::unique_ptr<TTestCertificates> CloudUploadTest::certificates;
 
 TEST_F(CloudUploadTest, ReturnReceiptIsPostedAsTheServiceReadsIt)
 {
@@ -220,16 +182,15 @@ TEST(CloudPcList, EntriesAreSplitByCommasAndBlanksUnlessQuoted)
 
 TEST_F(CloudUploadTest, FailedPostsAreMarkedSilently)
 {
-    const TScopedHook timeouts(CloudTimeouts(), TCloudTimeouts{2000, 1000});
+    const TScopedHook timeouts(CloudTimeouts(), TCloudTimeouts{300, 1000});
     const TScriptedAnswers noBoxes;
-    // A port nobody listens on.
+    // A port nobody listens on, and one that takes connections but never answers.
     QTcpServer closed;
     ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
     const quint16 refusedPort = closed.serverPort();
     closed.close();
-
-    std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
 
     struct Case
     {
@@ -245,11 +206,8 @@ TEST_F(CloudUploadTest, FailedPostsAreMarkedSilently)
          }},
         {"time-out",
          [&] {
-             SetAppInfoValue(QStringLiteral("CLOUD_URL"), stub->Url());
-             stub->Answer(200, "late");
-             stub->BeforeAnswer([released](const std::string &) {
-                 released.wait_for(std::chrono::seconds(10));
-             });
+             SetAppInfoValue(QStringLiteral("CLOUD_URL"),
+                             QStringLiteral("https://127.0.0.1:%1/").arg(silent.serverPort()));
          }},
     };
     int id = 0;
@@ -260,7 +218,6 @@ TEST_F(CloudUploadTest, FailedPostsAreMarkedSilently)
         EXPECT_FALSE(UploadReceiptToCloud(id, 3, QStringLiteral("POS1")));
         EXPECT_EQ(uploaded(id), QVariant(0));
     }
-    release.set_value();
     EXPECT_TRUE(noBoxes.Asked.isEmpty());
 }
 
