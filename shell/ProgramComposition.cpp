@@ -41,6 +41,9 @@
 #include <items/parties/PartyLookupHooks.h>
 #include <partners/forms/EShopForms.h>
 #include <partners/forms/PriceListForms.h>
+#include <partners/cloud/KCloudDBDM.h>
+#include <partners/forms/AristaForms.h>
+#include <partners/forms/CloudForms.h>
 #include <devices/drivers/fiscal/micrelec/MicrelecRegistration.h>
 #include <devices/drivers/fiscal/testdevice/TTestPosDM.h>
 #include <devices/drivers/peripherals/PeripheralDrivers.h>
@@ -106,6 +109,8 @@ void RegisterProgramForms(TFormRegistry &registry)
     RegisterOrderingForms(registry);
     RegisterEShopForms(registry);
     RegisterSupplierDataForms(registry);
+    RegisterCloudForms(registry);
+    RegisterZuvForms(registry);
 }
 
 void ComposeProgram()
@@ -146,6 +151,9 @@ void ComposeProgram()
     };
     DocumentTransmission().ProviderUploadDocumentFile = &ProviderUploadDocumentFile;
     RetailServiceHooks().ProviderRequestPayment = &ProviderRequestTillPayment;
+    RetailServiceHooks().UploadReceiptToCloud = [](qint32 rcId, qint32 site) { UploadReceiptToCloud(rcId, site); };
+    TaskJobs().ZuvItems = &RunZuvItemsJob;
+    TaskJobs().ZuvSales = &RunZuvSalesJob;
     BranchUpdateBusyHook() = [](bool busy) { if (ParentForm) ParentForm->BranchUpdateRunning = busy; };
     // A scheduled scenario of a site linked to the ERP staging tables is framed by the
     // staging exchange, run unattended with the main window marked busy.

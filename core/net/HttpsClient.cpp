@@ -16,12 +16,23 @@ size_t AppendBody(char *data, size_t size, size_t count, void *target)
     return size * count;
 }
 
-// Keeps the last status line ("HTTP/1.1 200 OK") of the answer's headers.
+// The status line ("HTTP/1.1 200 OK") and the raw header lines of the last answer.
+struct TAnswerHeaders
+{
+    QString StatusLine;
+    QByteArray Raw;
+};
+
 size_t KeepStatusLine(char *data, size_t size, size_t count, void *target)
 {
-    const QByteArray line = QByteArray(data, qsizetype(size * count)).trimmed();
-    if (line.startsWith("HTTP/"))
-        *static_cast<QString *>(target) = QString::fromLatin1(line);
+    auto *headers = static_cast<TAnswerHeaders *>(target);
+    const QByteArray raw(data, qsizetype(size * count));
+    const QByteArray line = raw.trimmed();
+    if (line.startsWith("HTTP/")) {
+        headers->StatusLine = QString::fromLatin1(line);
+        headers->Raw.clear();
+    }
+    headers->Raw += raw;
     return size * count;
 }
 
@@ -149,7 +160,7 @@ THttpResult THttpsClient::Private::Perform(const char *method, const QString &ur
 
     const QByteArray urlBytes = url.toUtf8();
     const QByteArray caFile = ExtraCaFile().toLocal8Bit();
-    QString statusLine;
+    TAnswerHeaders answerHeaders;
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
     curl_easy_setopt(curl, CURLOPT_URL, urlBytes.constData());
@@ -174,7 +185,7 @@ THttpResult THttpsClient::Private::Perform(const char *method, const QString &ur
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, AppendBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &result.Body);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, KeepStatusLine);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &statusLine);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &answerHeaders);
     if (body) {
         curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body->size()));
         curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body->constData());
@@ -192,6 +203,8 @@ THttpResult THttpsClient::Private::Perform(const char *method, const QString &ur
         long status = 0;
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
         result.HttpStatus = int(status);
+        result.RawHeaders = answerHeaders.Raw;
+        const QString &statusLine = answerHeaders.StatusLine;
         // "HTTP/1.1 404 Not Found": the text after the protocol and the code.
         result.StatusText = statusLine.section(QLatin1Char(' '), 2);
         if (status >= 400)

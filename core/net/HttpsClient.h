@@ -28,6 +28,8 @@ struct THttpResult
     QByteArray Body;
     QString Error;
     QString StatusText;   // the reason phrase of the status line ("Not Found"), when one came
+    // The header lines of the answer as they came (status line first), CR LF kept.
+    QByteArray RawHeaders;
 };
 
 // An HTTPS (and HTTP) client for the program's web peers. The peer's certificate

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <core/settings/CloudDefaults.h>
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -41,9 +43,3 @@ void SaveGeneralParams(const TGeneralParams &params);
 // hours rounded half away from zero (07:40 gives 8, 07:29 gives 7).
 QTime ZeroTimeOfHours(int hours);
 int ZeroTimeHours(const QTime &time);
-
-// Defaults of the cloud account, key and address; an installation may override them
-// (HESTOVA_CLOUD_USER / _KEY / _URL or Settings/CloudUser, CloudKey, CloudUrl).
-QString DefaultCloudUser();
-QString DefaultCloudKey();
-QString DefaultCloudUrl();

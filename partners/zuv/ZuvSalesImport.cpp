@@ -1,0 +1,392 @@
+#include "ZuvSalesImport.h"
+
+#include <core/db/fbquery.h>
+#include <core/db/fbtransaction.h>
+#include <core/formula/FormulaText.h>
+#include <core/numbers/NumberText.h>
+#include <core/numbers/Rounding.h>
+#include <core/text/codepages.h>
+#include <core/text/textparsers.h>
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <exception>
+
+namespace ZuvSalesImportText {
+
+QString Tr(const char *text)
+{
+    return QCoreApplication::translate("TAristaSaleForm", text);
+}
+
+// The code without its leading zeros; a code of zeros only stays whole.
+QString WithoutLeadingZeros(const QString &code)
+{
+    qsizetype zeros = 0;
+    while (zeros < code.size() && code.at(zeros) == u'0')
+        ++zeros;
+    return zeros < code.size() ? code.mid(zeros) : code;
+}
+
+} // namespace ZuvSalesImportText
+
+using namespace ZuvSalesImportText;
+
+EZuvFileError::EZuvFileError(const QString &text) : std::runtime_error(text.toStdString()), m_text(text)
+{
+}
+
+TZuvSalesImport::TZuvSalesImport(fb::Transaction &transaction, const TZuvSettings &settings)
+    : m_transaction(transaction), m_settings(settings)
+{
+}
+
+TZuvSalesImport::~TZuvSalesImport() = default;
+
+double TZuvSalesImport::ZuvNumber(const QString &text)
+{
+    QString normal = text;
+    normal.replace(u',', u'.');
+    qsizetype marks = 0;
+    bool digits = false;
+    for (const QChar c : std::as_const(normal)) {
+        if (c == u'.')
+            ++marks;
+        else if (c >= u'0' && c <= u'9')
+            digits = true;
+        else
+            return 0;
+    }
+    if (normal.isEmpty() || marks > 1 || !digits)
+        return 0;
+    bool ok = false;
+    const double value = normal.toDouble(&ok);
+    return ok ? value : 0;
+}
+
+QString TZuvSalesImport::ZuvReceiptBarcode(int siteNumber, int rcId)
+{
+    return u'R' + QString::number(qAbs(1000000000LL - siteNumber)) + QString::number(rcId).rightJustified(8, u'0');
+}
+
+void TZuvSalesImport::ImportSales()
+{
+    const QString fileName = ZuvSalesFileName(m_settings.SalesPath);
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EZuvFileError(Tr("Αδύνατο το άνοιγμα του αρχείου ") + fileName + QStringLiteral("\r\n")
+                            + file.errorString());
+    const QString text = ConvertCodePage(file.readAll(), CodePageWindowsGreek);
+    file.close();
+    QStringList lines = text.split(QStringLiteral("\n"));
+    for (QString &line : lines) {
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+    }
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    if (lines.join(QStringLiteral("\r\n")).isEmpty())
+        return;
+    if (ImportLines(lines))
+        QFile::remove(fileName);
+}
+
+void TZuvSalesImport::FillVatSlots()
+{
+    m_slotCodes.fill(0);
+    const auto vat = fb::SelectRows(m_transaction, QStringLiteral("SELECT VAT_CODE, VAT_DATA FROM VAT ORDER BY VAT_CODE"));
+    for (int n = 0; n < 8 && vat->next(); ++n) {
+        const QString code = vat->asString(0);
+        if (!code.isEmpty())
+            m_slotCodes[std::size_t(n)] = Cp1253Byte(code.at(0));
+    }
+}
+
+int TZuvSalesImport::VatSlotOf(QChar letter) const
+{
+    const int first = m_slotCodes[0];
+    int c = Cp1253Byte(letter);
+    if (c >= '1' && c <= '8')
+        c = first + (c - '1');
+    else if (c >= 'A' && c <= 'H')
+        c = first + (c - 'A');
+    else if (c >= 'a' && c <= 'h')
+        c = first + (c - 'a');
+    else if (c >= 193 && c <= 200)
+        c = first + (c - 193);
+    else if (c >= 225 && c <= 232)
+        c = first + (c - 225);
+    for (int n = 0; n < 8; ++n) {
+        if (m_slotCodes[std::size_t(n)] != 0 && m_slotCodes[std::size_t(n)] == c)
+            return n + 1;
+    }
+    return 0;
+}
+
+fb::Query &TZuvSalesImport::Prepared(std::unique_ptr<fb::Query> &query, const QString &sql)
+{
+    if (!query) {
+        query = std::make_unique<fb::Query>(&m_transaction, sql);
+        query->prepare();
+    }
+    return *query;
+}
+
+TZuvSaleItem TZuvSalesImport::FindSaleItem(const QString &code)
+{
+    const QString stripped = WithoutLeadingZeros(code);
+    const auto cached = m_items.constFind(stripped);
+    if (cached != m_items.cend())
+        return *cached;
+
+    TZuvSaleItem item;
+    fb::Query &price = Prepared(m_priceQuery,
+                                QStringLiteral("SELECT GP.IP_ID, V.VAT_CODE, V.VAT_DATA FROM GETPRICE(:BARCODE, 0, 0) GP "
+                                               "JOIN ITEMPRICE IP ON IP.IP_ID = GP.IP_ID "
+                                               "JOIN ITEM IT ON IT.IT_ID = IP.IT_ID "
+                                               "LEFT JOIN VAT V ON V.VAT_ID = IT.VAT_ID"));
+    price.setParam(QStringLiteral("BARCODE"), stripped);
+    price.execute();
+    if (price.next()) {
+        item.Barcode = stripped;
+        item.PriceId = int(price.asInt64(0));
+        const QString vat = price.asString(1);
+        item.VatCode = vat.isEmpty() ? QChar() : vat.at(0);
+        item.VatRate = price.asDouble(2);
+        price.close();
+    } else {
+        fb::Query &byCode = Prepared(m_codeQuery,
+                                     QStringLiteral("SELECT FIRST 1 IP.IT_BARCODE, IP.IP_ID, V.VAT_CODE, V.VAT_DATA "
+                                                    "FROM ITEM IT JOIN ITEMPRICE IP ON IP.IT_ID = IT.IT_ID "
+                                                    "LEFT JOIN VAT V ON V.VAT_ID = IT.VAT_ID WHERE IT.IT_CODE = :CODE"));
+        byCode.setParam(QStringLiteral("CODE"), stripped);
+        byCode.execute();
+        if (byCode.next()) {
+            item.Barcode = byCode.asString(0);
+            item.PriceId = int(byCode.asInt64(1));
+            const QString vat = byCode.asString(2);
+            item.VatCode = vat.isEmpty() ? QChar() : vat.at(0);
+            item.VatRate = byCode.asDouble(3);
+            byCode.close();
+        }
+    }
+    if (item.PriceId >= 1)
+        m_items.insert(stripped, item);
+    return item;
+}
+
+bool TZuvSalesImport::PrepareReceiptHeader(const QString &dateText, const QString &tillText)
+{
+    m_header = THeader();
+    try {
+        int cashDesk = 0;
+        if (tillText == m_settings.Pos1)
+            cashDesk = m_settings.RcPos1;
+        if (tillText == m_settings.Pos2)
+            cashDesk = m_settings.RcPos2;
+        if (cashDesk == 0)
+            return false;
+        m_header.CashDesk = cashDesk;
+
+        int rcId = -1;
+        if (cashDesk == SiteNumber) {
+            rcId = int(fb::GeneratorValue(m_transaction, QStringLiteral("RECEIPT_SEQ")));
+        } else {
+            const QVariant last = fb::SelectValue(m_transaction,
+                                                  QStringLiteral("SELECT MAX(RC_ID) FROM RECEIPT WHERE RC_POS=:RCPOS"),
+                                                  {{QStringLiteral("RCPOS"), cashDesk}});
+            rcId = last.isNull() || !last.isValid() ? 1 : last.toInt() + 1;
+        }
+        if (rcId == -1)
+            return false;
+        m_header.RcId = rcId;
+
+        bool dayOk = false, monthOk = false, yearOk = false;
+        const int day = dateText.mid(0, 2).toInt(&dayOk);
+        const int month = dateText.mid(3, 2).toInt(&monthOk);
+        const int year = dateText.mid(6, 4).toInt(&yearOk);
+        m_header.Date = QDate(year, month, day);
+        if (!dayOk || !monthOk || !yearOk || !m_header.Date.isValid())
+            return false;
+
+        if (m_settings.DsId == -1)
+            return false;
+        m_header.DsId = m_settings.DsId;
+        const auto series = fb::SelectRows(
+            m_transaction,
+            QStringLiteral("SELECT DS.DK_ID, DS.DS_NUMBER, DS.DS_FLAG, DS.WH_ID, DS.DS2_ID, DS2.DS_AUTO, "
+                           "DS2.DS_NUMBER FROM DOCSERIES DS JOIN DOCKIND DK ON DK.DK_ID = DS.DK_ID "
+                           "LEFT JOIN DOCSERIES DS2 ON DS2.DS_ID = DS.DS2_ID WHERE DS.DS_ID = :DSID"),
+            {{QStringLiteral("DSID"), m_settings.DsId}});
+        if (!series->next())
+            return false;
+        if (series->asInt64(2) & 1) {
+            if (series->isNull(4) || series->asString(5) != u"T")
+                return false;
+            m_header.NumberSeries = int(series->asInt64(4));
+            m_header.RcNo = QString::number(series->asInt64(6) + 1).rightJustified(6, u'0');
+        } else {
+            m_header.NumberSeries = m_settings.DsId;
+            m_header.RcNo = QString::number(series->asInt64(1) + 1).rightJustified(6, u'0');
+        }
+        if (series->isNull(3))
+            return false;
+        m_header.WhId = int(series->asInt64(3));
+        m_header.Kind = int(series->asInt64(0));
+        series->close();
+
+        const QVariant account = fb::SelectValue(
+            m_transaction, QStringLiteral("SELECT ACC_ID FROM ACCOUNT WHERE ACC_TYPE = 2 AND ACC_CODE = :CODE"),
+            {{QStringLiteral("CODE"), m_settings.Account}});
+        if (!account.isValid() || account.isNull())
+            return false;
+        m_header.AccId = account.toInt();
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+bool TZuvSalesImport::ReceiptExists()
+{
+    return fb::SelectValue(m_transaction,
+                           QStringLiteral("SELECT FIRST 1 1 FROM RECEIPT WHERE RC_DATE = :RCDATE AND RC_POS = :RCPOS "
+                                          "AND DS_ID = :DSID AND ACC_ID = :ACCID"),
+                           {{QStringLiteral("RCDATE"), m_header.Date},
+                            {QStringLiteral("RCPOS"), m_header.CashDesk},
+                            {QStringLiteral("DSID"), m_header.DsId},
+                            {QStringLiteral("ACCID"), m_header.AccId}})
+        .isValid();
+}
+
+void TZuvSalesImport::AddSaleLine(const TZuvSaleItem &item, double quantity, double net, double vat)
+{
+    fb::Query &insert = Prepared(
+        m_lineInsert,
+        QStringLiteral("INSERT INTO ITEMSALE (IS_ID, RC_ID, IS_POS, IP_ID, IT_BARCODE, IS_KIND, VAT_CODE, VAT_DATA, "
+                       "IS_QUANT, IS_NETVALUE, IS_VALUE, IS_PRICE, IS_DISCP, IS_DISC, IS_QUANT2, IS_DATE, IS_TIME, "
+                       "ACC_ID) VALUES (GEN_ID(ITEMSALE_SEQ, 1), :RC_ID, :IS_POS, :IP_ID, :IT_BARCODE, :IS_KIND, "
+                       ":VAT_CODE, :VAT_DATA, :IS_QUANT, :IS_NETVALUE, :IS_VALUE, :IS_PRICE, 0, 0, 0, :IS_DATE, "
+                       ":IS_TIME, :ACC_ID)"));
+    const double value = net + vat;
+    insert.setParam(QStringLiteral("RC_ID"), m_header.RcId);
+    insert.setParam(QStringLiteral("IS_POS"), m_header.CashDesk);
+    insert.setParam(QStringLiteral("IP_ID"), item.PriceId);
+    insert.setParam(QStringLiteral("IT_BARCODE"), item.Barcode);
+    insert.setParam(QStringLiteral("IS_KIND"), m_header.Kind);
+    insert.setParam(QStringLiteral("VAT_CODE"), item.VatCode.isNull() ? QVariant() : QVariant(QString(item.VatCode)));
+    insert.setParam(QStringLiteral("VAT_DATA"), item.VatRate);
+    insert.setParam(QStringLiteral("IS_QUANT"), quantity);
+    insert.setParam(QStringLiteral("IS_NETVALUE"), net);
+    insert.setParam(QStringLiteral("IS_VALUE"), value);
+    insert.setParam(QStringLiteral("IS_PRICE"), quantity > 0 ? RoundAmount(value / quantity) : 0.0);
+    insert.setParam(QStringLiteral("IS_DATE"), m_header.Date);
+    insert.setParam(QStringLiteral("IS_TIME"), Now().time());
+    insert.setParam(QStringLiteral("ACC_ID"), m_header.AccId);
+    insert.execute();
+}
+
+void TZuvSalesImport::WriteReceiptHeader()
+{
+    QString columns = QStringLiteral("RC_ID, RC_POS, CA_POS, RC_DATE, RC_TIME, RC_OPERATOR, RC_KIND, DS_ID, RC_NO, "
+                                     "ACC_ID, WH_ID, RC_VALUE, RC_BARCODE, PA_ID, SD_ID, RC_STATE, RC_DISC, RC_VATFLAG");
+    QString values = QStringLiteral(":RC_ID, :RC_POS, :RC_POS, :RC_DATE, :RC_TIME, :RC_OPERATOR, :RC_KIND, :DS_ID, "
+                                    ":RC_NO, :ACC_ID, :WH_ID, :RC_VALUE, :RC_BARCODE, 0, 0, 0, 0, 1");
+    QVariantMap params = {{QStringLiteral("RC_ID"), m_header.RcId},
+                          {QStringLiteral("RC_POS"), m_header.CashDesk},
+                          {QStringLiteral("RC_DATE"), m_header.Date},
+                          {QStringLiteral("RC_TIME"), Now().time()},
+                          {QStringLiteral("RC_OPERATOR"), OperatorId},
+                          {QStringLiteral("RC_KIND"), m_header.Kind},
+                          {QStringLiteral("DS_ID"), m_header.DsId},
+                          {QStringLiteral("RC_NO"), m_header.RcNo},
+                          {QStringLiteral("ACC_ID"), m_header.AccId},
+                          {QStringLiteral("WH_ID"), m_header.WhId},
+                          {QStringLiteral("RC_VALUE"), m_gross},
+                          {QStringLiteral("RC_BARCODE"), ZuvReceiptBarcode(SiteNumber, m_header.RcId)}};
+    for (int n = 1; n <= 8; ++n) {
+        columns += QStringLiteral(", RC_TOTNV%1, RC_TOTFV%1").arg(n);
+        values += QStringLiteral(", :NV%1, :FV%1").arg(n);
+        params.insert(QStringLiteral("NV%1").arg(n), m_net[std::size_t(n - 1)]);
+        params.insert(QStringLiteral("FV%1").arg(n), m_vat[std::size_t(n - 1)]);
+    }
+    fb::SelectRows(m_transaction,
+                   QStringLiteral("INSERT INTO RECEIPT (") + columns + QStringLiteral(") VALUES (") + values + u')',
+                   params);
+    fb::SelectRows(m_transaction, QStringLiteral("UPDATE DOCSERIES SET DS_NUMBER = :DSNUMBER WHERE DS_ID = :DSID"),
+                   {{QStringLiteral("DSNUMBER"), m_header.RcNo.toInt()}, {QStringLiteral("DSID"), m_header.NumberSeries}});
+    m_transaction.commitRetaining();
+}
+
+bool TZuvSalesImport::Fail(const QString &message)
+{
+    if (Warn)
+        Warn(message);
+    m_transaction.rollbackRetaining();
+    return false;
+}
+
+bool TZuvSalesImport::ImportLines(const QStringList &lines)
+{
+    if (!m_transaction.isActive())
+        m_transaction.start();
+    try {
+        FillVatSlots();
+        m_items.clear();
+        QString lastDate, lastTill;
+        m_gross = 0;
+        bool prepared = false;
+        for (const QString &raw : lines) {
+            const QString line = raw.trimmed();
+            QString fields[6];
+            qsizetype pos = 0;
+            for (QString &field : fields)
+                NextCsvToken(pos, line, field, u' ');
+            const QString &dateText = fields[0];
+            const QString &tillText = fields[1];
+            if (dateText != lastDate || tillText != lastTill) {
+                if (prepared)
+                    WriteReceiptHeader();
+                m_gross = 0;
+                m_net.fill(0);
+                m_vat.fill(0);
+                prepared = false;
+                if (!PrepareReceiptHeader(dateText, tillText))
+                    return Fail(Tr("Παρουσιάστηκε σφάλμα κατά την δημιουργία του παραστατικού\r\nμε ημερομηνία ")
+                                + dateText);
+                if (ReceiptExists())
+                    return Fail(Tr("Το παραστατικό με ημερονηνία ") + dateText + Tr(" είναι ήδη καταχωρημένο"));
+                prepared = true;
+                lastDate = dateText;
+                lastTill = tillText;
+            } else if (!prepared) {
+                // A first line without date and till belongs to no receipt.
+                return Fail(Tr("Παρουσιάστηκε σφάλμα κατά την δημιουργία του παραστατικού\r\nμε ημερομηνία ")
+                            + dateText);
+            }
+            const double quantity = ZuvNumber(fields[3]);
+            const double net = ZuvNumber(fields[4]);
+            const double vat = ZuvNumber(fields[5]);
+            const TZuvSaleItem item = FindSaleItem(fields[2]);
+            if (item.PriceId < 1)
+                return Fail(Tr("Άγνωστο Barcode: ") + WithoutLeadingZeros(fields[2]));
+            AddSaleLine(item, quantity, net, vat);
+            m_gross += net + vat;
+            if (const int slot = item.VatCode.isNull() ? 0 : VatSlotOf(item.VatCode)) {
+                m_net[std::size_t(slot - 1)] += net;
+                m_vat[std::size_t(slot - 1)] += vat;
+            }
+        }
+        if (prepared)
+            WriteReceiptHeader();
+        return true;
+    } catch (...) {
+        // Never leave lines of the receipt in progress without their header.
+        try {
+            m_transaction.rollbackRetaining();
+        } catch (const std::exception &) {
+        }
+        throw;
+    }
+}

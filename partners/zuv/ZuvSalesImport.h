@@ -1,0 +1,111 @@
+#pragma once
+
+#include "ZuvSettings.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+namespace fb {
+class Query;
+class Transaction;
+}
+
+// The sales file could not be read (a missing "zuv_sales.txt"); the run ends.
+class EZuvFileError final : public std::runtime_error
+{
+public:
+    explicit EZuvFileError(const QString &text);
+    QString Text() const { return m_text; }
+
+private:
+    QString m_text;
+};
+
+// What the item look-up of a sales line finds; PriceId -1 when nothing.
+struct TZuvSaleItem
+{
+    QString Barcode;
+    QChar VatCode;
+    double VatRate = 0;
+    int PriceId = -1;
+};
+
+// Reads the partner's sales file into receipts: one RECEIPT per date and till with
+// its ITEMSALE lines, numbered in the series ZUV_DSID, each receipt committed on
+// its own in the caller's transaction. A failure rolls back the receipt in
+// progress and stops the import; the receipts written before it stay.
+class TZuvSalesImport final
+{
+public:
+    TZuvSalesImport(fb::Transaction &transaction, const TZuvSettings &settings);
+    ~TZuvSalesImport();
+    TZuvSalesImport(const TZuvSalesImport &) = delete;
+    TZuvSalesImport &operator=(const TZuvSalesImport &) = delete;
+
+    // Reads salesPath + "zuv_sales.txt" (code page 1253) and imports it; the file
+    // is deleted after a complete import, an empty one is left alone. A missing
+    // file throws EZuvFileError; database errors travel on.
+    void ImportSales();
+    // True when every line was imported.
+    bool ImportLines(const QStringList &lines);
+    // The header data of a new receipt for the date and till texts; false when
+    // a setting or the date is wrong.
+    bool PrepareReceiptHeader(const QString &dateText, const QString &tillText);
+    TZuvSaleItem FindSaleItem(const QString &code);
+    // The VAT slot (1 to 8) of a VAT letter, 0 for none (slots as ImportLines filled them).
+    int VatSlotOf(QChar letter) const;
+    // Reads the VAT slots from VAT in the order of VAT_CODE.
+    void FillVatSlots();
+
+    // A field of decimals: "," and "." are both the decimal mark; anything but
+    // digits with at most one mark is 0.
+    static double ZuvNumber(const QString &text);
+    // "R", |1,000,000,000 - site|, then the receipt id as 8 digits.
+    static QString ZuvReceiptBarcode(int siteNumber, int rcId);
+
+    // Shows a warning; empty (or with messages off) nothing is shown.
+    std::function<void(const QString &text)> Warn;
+    // This site's number (SERIALID) and the operator of the program.
+    int SiteNumber = 0;
+    int OperatorId = 0;
+    // The clock of RC_TIME and IS_TIME; tests set another.
+    std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };
+
+private:
+    struct THeader
+    {
+        int RcId = 0;
+        int CashDesk = 0;
+        QDate Date;
+        int DsId = -1;
+        int NumberSeries = -1;  // the series the number was taken from
+        QString RcNo;
+        int WhId = 0;
+        int Kind = 0;
+        int AccId = 0;
+    };
+
+    bool ReceiptExists();
+    void AddSaleLine(const TZuvSaleItem &item, double quantity, double net, double vat);
+    void WriteReceiptHeader();
+    bool Fail(const QString &message);
+    fb::Query &Prepared(std::unique_ptr<fb::Query> &query, const QString &sql);
+
+    fb::Transaction &m_transaction;
+    TZuvSettings m_settings;
+    THeader m_header;
+    std::array<uchar, 8> m_slotCodes{};
+    std::array<double, 8> m_net{};
+    std::array<double, 8> m_vat{};
+    double m_gross = 0;
+    QHash<QString, TZuvSaleItem> m_items;
+    std::unique_ptr<fb::Query> m_lineInsert, m_priceQuery, m_codeQuery;
+};

@@ -1,0 +1,241 @@
+#include "zuvfixture.h"
+
+#include <partners/zuv/ZuvSalesImport.h>
+
+#include <core/text/codepages.h>
+
+#include <testsupport/storedrows.h>
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ZuvSalesTest : public ZuvTest
+{
+protected:
+    void SetUp() override
+    {
+        ZuvTest::SetUp();
+        transaction = std::make_unique<fb::Transaction>(&DataMod->IBase);
+        transaction->setParams(DataMod->IBTransaction.params());
+        import = std::make_unique<TZuvSalesImport>(*transaction, settings);
+        import->SiteNumber = 7;
+        import->OperatorId = 3;
+        import->Now = [] { return QDateTime(QDate(2026, 5, 1), QTime(12, 30)); };
+        import->Warn = [this](const QString &text) { warnings.append(text); };
+    }
+
+    void TearDown() override
+    {
+        import.reset();
+        if (transaction->isActive())
+            transaction->rollback();
+        transaction.reset();
+        ZuvTest::TearDown();
+    }
+
+    int count(const QString &table) const { return committed(QStringLiteral("SELECT COUNT(*) FROM ") + table).toInt(); }
+
+    void writeSalesFile(const QString &text) const
+    {
+        QFile file(ZuvSalesFileName(settings.SalesPath));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(ConvertCodePage(text, CodePageWindowsGreek));
+    }
+
+    std::unique_ptr<fb::Transaction> transaction;
+    std::unique_ptr<TZuvSalesImport> import;
+    QStringList warnings;
+};
+
+TEST(ZuvSalesValues, DecimalFieldsReadEitherMarkAndNothingElse)
+{
+    const std::pair<const char *, double> cases[] = {
+        {"1,5", 1.5}, {"1.5", 1.5}, {"-2", 0}, {"1.234,5", 0}, {"", 0}, {"7", 7}, {"2x", 0}, {",", 0}};
+    for (const auto &[text, expected] : cases)
+        EXPECT_DOUBLE_EQ(TZuvSalesImport::ZuvNumber(QString::fromLatin1(text)), expected) << text;
+}
+
+TEST(ZuvSalesValues, ReceiptBarcode)
+{
+    EXPECT_EQ(TZuvSalesImport::ZuvReceiptBarcode(7, 123), QStringLiteral("R99999999300000123"));
+    EXPECT_EQ(TZuvSalesImport::ZuvReceiptBarcode(1, 45678901), QStringLiteral("R99999999945678901"));
+}
+
+TEST_F(ZuvSalesTest, VatLettersFindTheirSlots)
+{
+    import->FillVatSlots();
+    const std::pair<QChar, int> cases[] = {
+        {u'Γ', 3}, {u'C', 3}, {u'c', 3}, {u'3', 3}, {u'γ', 3}, {u'Α', 1}, {u'Δ', 4}, {u'Ε', 0}, {u'9', 0}, {u'E', 0}};
+    for (const auto &[letter, slot] : cases)
+        EXPECT_EQ(import->VatSlotOf(letter), slot) << QString(letter).toStdString();
+}
+
+TEST_F(ZuvSalesTest, ItemsAreFoundByBarcodeThenByCode)
+{
+    struct Case
+    {
+        const char *code;
+        int priceId;
+        const char *barcode;
+        QChar vat;
+    };
+    const Case cases[] = {
+        {"000123", 1, "123", u'Γ'},  // leading zeros go
+        {"000", 2, "000", u'Α'},     // a code of zeros stays whole
+        {"0777", 3, "2000000000017", u'Β'},  // no barcode 777: the item code
+        {"999", -1, "", QChar()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.code);
+        const TZuvSaleItem item = import->FindSaleItem(QString::fromLatin1(c.code));
+        EXPECT_EQ(item.PriceId, c.priceId);
+        EXPECT_EQ(item.Barcode, QString::fromLatin1(c.barcode));
+        EXPECT_EQ(item.VatCode, c.vat);
+    }
+}
+
+TEST_F(ZuvSalesTest, LinesOfOneDateAndTillMakeOneReceipt)
+{
+    const QStringList lines = {
+        QStringLiteral("  01/05/2026 01 000123 2 10 2,4"),
+        QStringLiteral("01/05/2026 01 000 1.5 3,33 0.67 ignored"),
+        QStringLiteral("01/05/2026 01 000 0 1 0"),
+    };
+    ASSERT_TRUE(import->ImportLines(lines));
+    EXPECT_TRUE(warnings.isEmpty());
+    // The cash desk 4 is not this site (7): one above its highest receipt id, none yet.
+    EXPECT_EQ(StoredRows(DataMod->IBTransaction,
+                         QStringLiteral("SELECT RC_ID, RC_POS, CA_POS, RC_DATE, RC_TIME, RC_OPERATOR, RC_KIND, DS_ID, "
+                                        "RC_NO, ACC_ID, WH_ID, RC_VALUE, RC_TOTNV1, RC_TOTNV3, RC_TOTFV1, RC_TOTFV3, "
+                                        "RC_TOTNV2, RC_BARCODE, PA_ID, SD_ID, RC_STATE, RC_DISC, RC_VATFLAG "
+                                        "FROM RECEIPT")),
+              QStringList{QStringLiteral(
+                  "RC_ID=1; RC_POS=4; CA_POS=4; RC_DATE=2026-05-01; RC_TIME=12:30:00.000; RC_OPERATOR=3; RC_KIND=0; "
+                  "DS_ID=5; RC_NO=000042; ACC_ID=900; WH_ID=1; RC_VALUE=17.400; RC_TOTNV1=4.330; RC_TOTNV3=10.000; "
+                  "RC_TOTFV1=0.670; RC_TOTFV3=2.400; RC_TOTNV2=0.000; RC_BARCODE=R99999999300000001; PA_ID=0; SD_ID=0; "
+                  "RC_STATE=0; RC_DISC=0.000; RC_VATFLAG=1")});
+    EXPECT_EQ(StoredRows(DataMod->IBTransaction,
+                         QStringLiteral("SELECT RC_ID, IS_POS, IP_ID, IT_BARCODE, IS_KIND, VAT_CODE, VAT_DATA, IS_QUANT, "
+                                        "IS_NETVALUE, IS_VALUE, IS_PRICE, IS_DISCP, IS_DISC, IS_QUANT2, IS_DATE, "
+                                        "IS_TIME, ACC_ID FROM ITEMSALE ORDER BY IS_ID")),
+              (QStringList{
+                  QStringLiteral("RC_ID=1; IS_POS=4; IP_ID=1; IT_BARCODE=123; IS_KIND=0; VAT_CODE=Γ; VAT_DATA=6.000; "
+                                 "IS_QUANT=2.000; IS_NETVALUE=10.000; IS_VALUE=12.40; IS_PRICE=6.2000; IS_DISCP=0; "
+                                 "IS_DISC=0; IS_QUANT2=0.00; IS_DATE=2026-05-01; IS_TIME=12:30:00.000; ACC_ID=900"),
+                  QStringLiteral("RC_ID=1; IS_POS=4; IP_ID=2; IT_BARCODE=000; IS_KIND=0; VAT_CODE=Α; VAT_DATA=24.000; "
+                                 "IS_QUANT=1.500; IS_NETVALUE=3.330; IS_VALUE=4.00; IS_PRICE=2.6700; IS_DISCP=0; "
+                                 "IS_DISC=0; IS_QUANT2=0.00; IS_DATE=2026-05-01; IS_TIME=12:30:00.000; ACC_ID=900"),
+                  QStringLiteral("RC_ID=1; IS_POS=4; IP_ID=2; IT_BARCODE=000; IS_KIND=0; VAT_CODE=Α; VAT_DATA=24.000; "
+                                 "IS_QUANT=0.000; IS_NETVALUE=1.000; IS_VALUE=1.00; IS_PRICE=0.0000; IS_DISCP=0; "
+                                 "IS_DISC=0; IS_QUANT2=0.00; IS_DATE=2026-05-01; IS_TIME=12:30:00.000; ACC_ID=900")}));
+    EXPECT_EQ(committed(QStringLiteral("SELECT DS_NUMBER FROM DOCSERIES WHERE DS_ID = 5")), QVariant(42));
+}
+
+TEST_F(ZuvSalesTest, ReceiptIdsByCashDeskAndLinkedNumbering)
+{
+    // Till 02 goes to cash desk 7, this site: its id comes from RECEIPT_SEQ.
+    exec(QStringLiteral("SET GENERATOR RECEIPT_SEQ TO 500"));
+    // The series numbers through series 6, which is automatic.
+    exec(QStringLiteral("INSERT INTO DOCSERIES (DS_ID, DS_CODE, DK_ID, DS_NUMBER, DS_AUTO, DS_FLAG, WH_ID) "
+                        "VALUES (6, 'LNK', 0, 9, 'T', 0, 1)"));
+    exec(QStringLiteral("UPDATE DOCSERIES SET DS_FLAG = 1, DS2_ID = 6 WHERE DS_ID = 5"));
+    // Cash desk 4 already has receipt 122.
+    exec(QStringLiteral("INSERT INTO RECEIPT (RC_ID, RC_POS, RC_DATE, RC_TIME, RC_KIND, DS_ID, ACC_ID, RC_STATE, "
+                        "RC_VATFLAG, PA_ID) VALUES (122, 4, '2026-01-01', '10:00', 0, 1, 1, 0, 1, 0)"));
+    ASSERT_TRUE(import->ImportLines({QStringLiteral("02/05/2026 02 123 1 1 0"),
+                                     QStringLiteral("02/05/2026 01 123 1 1 0")}));
+    EXPECT_EQ(StoredRows(DataMod->IBTransaction,
+                         QStringLiteral("SELECT RC_ID, RC_POS, RC_NO, RC_BARCODE FROM RECEIPT WHERE DS_ID = 5 "
+                                        "ORDER BY RC_POS")),
+              (QStringList{QStringLiteral("RC_ID=123; RC_POS=4; RC_NO=000011; RC_BARCODE=R99999999300000123"),
+                           QStringLiteral("RC_ID=501; RC_POS=7; RC_NO=000010; RC_BARCODE=R99999999300000501")}));
+    EXPECT_EQ(committed(QStringLiteral("SELECT DS_NUMBER FROM DOCSERIES WHERE DS_ID = 6")), QVariant(11));
+    EXPECT_EQ(committed(QStringLiteral("SELECT DS_NUMBER FROM DOCSERIES WHERE DS_ID = 5")), QVariant(41));
+}
+
+TEST_F(ZuvSalesTest, AFailureKeepsEarlierReceiptsAndUndoesTheOneInProgress)
+{
+    struct Case
+    {
+        const char *name;
+        QStringList lines;
+        QString warning;
+        int receipts;
+    };
+    const Case cases[] = {
+        {"unknown item",
+         {QStringLiteral("01/05/2026 01 123 1 1 0"), QStringLiteral("01/05/2026 02 123 1 1 0"),
+          QStringLiteral("01/05/2026 02 000999 1 1 0")},
+         QStringLiteral("Άγνωστο Barcode: 999"), 1},
+        {"till of no cash desk",
+         {QStringLiteral("03/05/2026 09 123 1 1 0")},
+         QStringLiteral("Παρουσιάστηκε σφάλμα κατά την δημιουργία του παραστατικού\r\nμε ημερομηνία 03/05/2026"), 0},
+        {"impossible date",
+         {QStringLiteral("31/02/2026 01 123 1 1 0")},
+         QStringLiteral("Παρουσιάστηκε σφάλμα κατά την δημιουργία του παραστατικού\r\nμε ημερομηνία 31/02/2026"), 0},
+        {"no date and till on the first line",
+         {QStringLiteral(""), QStringLiteral("04/05/2026 01 123 1 1 0")},
+         QStringLiteral("Παρουσιάστηκε σφάλμα κατά την δημιουργία του παραστατικού\r\nμε ημερομηνία "), 0},
+        {"the same date and till again",
+         {QStringLiteral("05/05/2026 01 123 1 1 0"), QStringLiteral("05/05/2026 02 123 1 1 0"),
+          QStringLiteral("05/05/2026 01 123 1 1 0")},
+         QStringLiteral("Το παραστατικό με ημερονηνία 05/05/2026 είναι ήδη καταχωρημένο"), 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("DELETE FROM ITEMSALE"));
+        exec(QStringLiteral("DELETE FROM RECEIPT"));
+        warnings.clear();
+        EXPECT_FALSE(import->ImportLines(c.lines));
+        EXPECT_EQ(warnings, QStringList{c.warning});
+        EXPECT_EQ(count(QStringLiteral("RECEIPT")), c.receipts);
+        EXPECT_EQ(count(QStringLiteral("ITEMSALE")), c.receipts);
+    }
+    // Empty settings: series -1, an account code without an account.
+    settings.DsId = -1;
+    TZuvSalesImport noSeries(*transaction, settings);
+    EXPECT_FALSE(noSeries.PrepareReceiptHeader(QStringLiteral("01/05/2026"), QStringLiteral("01")));
+    settings.DsId = 5;
+    settings.Account = QStringLiteral("NONE");
+    TZuvSalesImport noAccount(*transaction, settings);
+    EXPECT_FALSE(noAccount.PrepareReceiptHeader(QStringLiteral("01/05/2026"), QStringLiteral("01")));
+}
+
+TEST_F(ZuvSalesTest, ADatabaseErrorLeavesNoLinesWithoutTheirHeader)
+{
+    // A trigger refuses the header of the second receipt.
+    exec(QStringLiteral("CREATE EXCEPTION ZUV_TEST_REFUSED 'refused'"));
+    exec(QStringLiteral("CREATE TRIGGER ZUV_TEST_REFUSE FOR RECEIPT BEFORE INSERT AS BEGIN "
+                        "IF (NEW.RC_POS = 7) THEN EXCEPTION ZUV_TEST_REFUSED; END"));
+    EXPECT_ANY_THROW(import->ImportLines({QStringLiteral("01/05/2026 01 123 1 1 0"),
+                                          QStringLiteral("01/05/2026 02 123 1 1 0"),
+                                          QStringLiteral("01/05/2026 01 000 1 1 0")}));
+    transaction->commit();
+    EXPECT_EQ(count(QStringLiteral("RECEIPT")), 1);
+    EXPECT_EQ(count(QStringLiteral("ITEMSALE")), 1);
+}
+
+TEST_F(ZuvSalesTest, TheFileGoesOnlyAfterACompleteImport)
+{
+    const QString file = ZuvSalesFileName(settings.SalesPath);
+    EXPECT_THROW(import->ImportSales(), EZuvFileError);
+
+    writeSalesFile(QString());
+    import->ImportSales();
+    EXPECT_TRUE(QFile::exists(file));
+
+    writeSalesFile(QStringLiteral("01/05/2026 01 555 1 1 0\r\n"));
+    import->ImportSales();
+    EXPECT_TRUE(QFile::exists(file));
+    EXPECT_EQ(warnings, QStringList{QStringLiteral("Άγνωστο Barcode: 555")});
+
+    writeSalesFile(QStringLiteral("01/05/2026 01 123 1 1 0\r\n01/05/2026 01 000 1 1 0\r\n"));
+    import->ImportSales();
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_EQ(count(QStringLiteral("ITEMSALE")), 2);
+}
+
+} // namespace
