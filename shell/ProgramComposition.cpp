@@ -35,6 +35,7 @@
 #include <framework/users/UserForms.h>
 #include <items/forms/ItemsRegistration.h>
 #include <items/labels/PrintVForm.h>
+#include <items/massforms/MassFormsRegistration.h>
 #include <devices/drivers/fiscal/micrelec/MicrelecRegistration.h>
 #include <devices/drivers/fiscal/testdevice/TTestPosDM.h>
 #include <pos/setup/PosSetupRegistration.h>
@@ -89,6 +90,7 @@ void RegisterProgramForms(TFormRegistry &registry)
     RegisterGlForms(registry);
     RegisterSmileForms(registry);
     RegisterTaxForms(registry);
+    RegisterMassItemForms(registry);
 }
 
 void ComposeProgram()

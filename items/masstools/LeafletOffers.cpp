@@ -104,30 +104,42 @@ QStringList OfferRowColumns()
             QStringLiteral("IP_PRICEDATE")};
 }
 
-int SaveNewLeaflet(fb::Transaction &transaction, const TLeafletHeader &leaflet, const QList<QVariantMap> &rows)
+int SaveLeaflet(fb::Transaction &transaction, int prsId, const TLeafletHeader &leaflet, const QList<QVariantMap> &rows)
 {
     if (!transaction.isActive())
         transaction.start();
     try {
-        const int id = int(fb::GeneratorValue(transaction, QStringLiteral("PROSPECTUS_SEQ")));
-        fb::Query header(&transaction,
-                         QStringLiteral("INSERT INTO PROSPECTUS (PRS_ID, PRS_CODE, PRS_DESC, PRS_DATESTART, PRS_DATEEND, "
-                                        "REC_VERSION) VALUES (:PRS_ID, :PRS_CODE, :PRS_DESC, :PRS_DATESTART, "
-                                        ":PRS_DATEEND, 0)"));
-        header.setParam(QStringLiteral("PRS_ID"), id);
-        header.setParam(QStringLiteral("PRS_CODE"), leaflet.Code);
-        header.setParam(QStringLiteral("PRS_DESC"), leaflet.Description);
-        header.setParam(QStringLiteral("PRS_DATESTART"), leaflet.Start);
-        header.setParam(QStringLiteral("PRS_DATEEND"), leaflet.End);
-        header.execute();
+        const int id = prsId > 0 ? prsId : int(fb::GeneratorValue(transaction, QStringLiteral("PROSPECTUS_SEQ")));
+        const QVariantMap header{{QStringLiteral("PRS_ID"), id},
+                                 {QStringLiteral("PRS_CODE"), leaflet.Code},
+                                 {QStringLiteral("PRS_DESC"), leaflet.Description},
+                                 {QStringLiteral("PRS_DATESTART"), leaflet.Start},
+                                 {QStringLiteral("PRS_DATEEND"), leaflet.End}};
+        fb::SelectRows(transaction,
+                       prsId > 0 ? QStringLiteral("UPDATE PROSPECTUS SET PRS_CODE = :PRS_CODE, PRS_DESC = :PRS_DESC, "
+                                                  "PRS_DATESTART = :PRS_DATESTART, PRS_DATEEND = :PRS_DATEEND "
+                                                  "WHERE PRS_ID = :PRS_ID")
+                                 : QStringLiteral("INSERT INTO PROSPECTUS (PRS_ID, PRS_CODE, PRS_DESC, PRS_DATESTART, "
+                                                  "PRS_DATEEND, REC_VERSION) VALUES (:PRS_ID, :PRS_CODE, :PRS_DESC, "
+                                                  ":PRS_DATESTART, :PRS_DATEEND, 0)"),
+                       header);
         const QStringList columns = OfferRowColumns();
+        QStringList sets;
+        for (const QString &column : columns)
+            sets.append(column + QStringLiteral(" = :") + column);
         fb::Query insert(&transaction, QStringLiteral("INSERT INTO ITEMPRICE (IP_ID, ") + columns.join(QStringLiteral(", "))
                                            + QStringLiteral(") VALUES (GEN_ID(ITEMPRICE_SEQ,1), :")
                                            + columns.join(QStringLiteral(", :")) + QLatin1Char(')'));
+        fb::Query update(&transaction, QStringLiteral("UPDATE ITEMPRICE SET ") + sets.join(QStringLiteral(", "))
+                                           + QStringLiteral(" WHERE IP_ID = :IP_ID"));
         for (const QVariantMap &row : rows) {
+            const bool stored = !row.value(QStringLiteral("IP_ID")).isNull();
+            fb::Query &statement = stored ? update : insert;
             for (const QString &column : columns)
-                insert.setParam(column, row.value(column));
-            insert.execute();
+                statement.setParam(column, row.value(column));
+            if (stored)
+                statement.setParam(QStringLiteral("IP_ID"), row.value(QStringLiteral("IP_ID")));
+            statement.execute();
         }
         transaction.commitRetaining();
         return id;
@@ -136,4 +148,28 @@ int SaveNewLeaflet(fb::Transaction &transaction, const TLeafletHeader &leaflet, 
             transaction.rollbackRetaining();
         throw;
     }
+}
+
+QList<QVariantMap> LeafletOfferRowsOf(fb::Transaction &transaction, const TLeafletHeader &leaflet)
+{
+    QList<QVariantMap> rows;
+    {
+        const auto query = fb::SelectRows(
+            transaction,
+            QStringLiteral("SELECT IP.*, IT.IT_CODE FROM ITEMPRICE IP JOIN ITEM IT ON IT.IT_ID = IP.IT_ID "
+                           "WHERE IP.IP_DATEVALID1 = :PRS_DATESTART AND IP.IP_DATEVALID2 = :PRS_DATEEND AND IP.IP_ID > 0 "
+                           "ORDER BY IP.IT_BARCODE, IP.IP_DATEVALID1"),
+            {{QStringLiteral("PRS_DATESTART"), leaflet.Start}, {QStringLiteral("PRS_DATEEND"), leaflet.End}});
+        while (query->next())
+            rows.append(MassRowValues(*query));
+    }
+    for (QVariantMap &row : rows) {
+        const auto regular = fb::SelectRows(
+            transaction, QStringLiteral("SELECT I.IP_ID, I.IP_PRICE FROM GETPRICE(:IT_BARCODE, 1, 0) I"),
+            {{QStringLiteral("IT_BARCODE"), row.value(QStringLiteral("IT_BARCODE"))}});
+        const bool found = regular->next();
+        row.insert(QStringLiteral("IPID"), found ? regular->value(0) : QVariant());
+        row.insert(QStringLiteral("PRICE"), found ? regular->value(1) : QVariant());
+    }
+    return rows;
 }

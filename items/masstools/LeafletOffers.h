@@ -37,7 +37,12 @@ TLeafletRows LeafletOfferRows(fb::Transaction &transaction, const QList<TLeaflet
 // The offer row's columns that the leaflet stores into ITEMPRICE.
 QStringList OfferRowColumns();
 
-// Stores a new leaflet with its offer rows in the transaction and commits; any
-// failure (the code of a leaflet that exists) rolls all back and is thrown on.
-// Returns the new PRS_ID.
-int SaveNewLeaflet(fb::Transaction &transaction, const TLeafletHeader &leaflet, const QList<QVariantMap> &rows);
+// Stores a leaflet with its offer rows in the transaction and commits: a new one
+// (prsId 0) takes its key from PROSPECTUS_SEQ, a stored one gets its header
+// written; rows without IP_ID are inserted, the others written by IP_ID. Any
+// failure (the code of another leaflet) rolls all back and is thrown on. Returns
+// the leaflet's PRS_ID.
+int SaveLeaflet(fb::Transaction &transaction, int prsId, const TLeafletHeader &leaflet, const QList<QVariantMap> &rows);
+// The offer rows of a leaflet's dates, each with IT_CODE, the regular price PRICE
+// and its row IPID.
+QList<QVariantMap> LeafletOfferRowsOf(fb::Transaction &transaction, const TLeafletHeader &leaflet);

@@ -47,6 +47,17 @@ QVariantMap PriceRowInForce(fb::Transaction &transaction, const QString &barcode
     return query.next() ? MassRowValues(query) : QVariantMap();
 }
 
+QVariantMap RegularRowForComparison(fb::Transaction &transaction, const QString &barcode)
+{
+    const auto query = fb::SelectRows(
+        transaction,
+        QStringLiteral("SELECT IT.IT_ID, IT.IT_CODE, IP.IT_BARCODE, IP.IT_DESC, IP.IP_PRICE FROM ITEM IT, ITEMPRICE IP "
+                       "WHERE IT.IT_ID = IP.IT_ID AND IP.IT_BARCODE = :BARCODE AND "
+                       "IP.IP_ID IN (SELECT IP_ID FROM GETPRICE(IP.IT_BARCODE,-1,0)) ORDER BY IP.IP_DATEVALID1"),
+        {{QStringLiteral("BARCODE"), barcode}});
+    return query->next() ? MassRowValues(*query) : QVariantMap();
+}
+
 void WriteRetailPrices(fb::Transaction &transaction, const QList<TRetailPriceWrite> &lines)
 {
     if (!transaction.isActive())

@@ -27,6 +27,11 @@ QVariant RegularPrice(fb::Transaction &transaction, const QString &barcode);
 // the regular row) with its item's; empty when there is none.
 QVariantMap PriceRowInForce(fb::Transaction &transaction, const QString &barcode);
 
+// The first regular price row of the barcode valid today or later, as the terminal
+// price lists compare it: IT_ID, IT_CODE, IT_BARCODE, IT_DESC, IP_PRICE; empty
+// when there is none.
+QVariantMap RegularRowForComparison(fb::Transaction &transaction, const QString &barcode);
+
 // A line of the retail price change ready to write: its price row, new price and
 // the valid-from time it was looked up with.
 struct TRetailPriceWrite

@@ -382,9 +382,13 @@ TEST_F(MassToolsTest, CommonLeafletPriceOfZeroKeepsTheOtherBarcodesRegularPrice)
     EXPECT_EQ(rows.Rows[0].value(QStringLiteral("IP_DATEVALID2")).toDate(), leaflet.End);
 
     fb::Transaction save(&DataMod->IBase);
-    SaveNewLeaflet(save, leaflet, rows.Rows);
+    SaveLeaflet(save, 0, leaflet, rows.Rows);
     EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM ITEMPRICE WHERE IP_DATEVALID2 = '2026-04-20'")).toInt(), 3);
-    EXPECT_ANY_THROW(SaveNewLeaflet(save, leaflet, rows.Rows));
+    const QList<QVariantMap> stored = LeafletOfferRowsOf(save, leaflet);
+    ASSERT_EQ(stored.size(), 3);
+    EXPECT_DOUBLE_EQ(stored[2].value(QStringLiteral("IP_PRICE")).toDouble(), 2.5);
+    EXPECT_DOUBLE_EQ(stored[2].value(QStringLiteral("PRICE")).toDouble(), 4);
+    EXPECT_ANY_THROW(SaveLeaflet(save, 0, leaflet, rows.Rows));
     EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM ITEMPRICE WHERE IP_DATEVALID2 = '2026-04-20'")).toInt(), 3);
     EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM PROSPECTUS")).toInt(), 1);
 }
