@@ -7,6 +7,9 @@
 #include <framework/recordforms/MultiSelect.h>
 
 #include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QCoreApplication>
 #include <QRegularExpression>
 
@@ -62,6 +65,25 @@ void OfferMassImportErrors(const QStringList &comments, QWidget *parent)
     OfferImportErrors({QCoreApplication::translate("MassForms", "Αιτιολογία")}, rows,
                       QCoreApplication::translate("MassForms", "Εισαγωγή κινήσεων παραστατικού - Κατάσταση λαθών"),
                       parent);
+}
+
+TRangeFilters NewRangeFilters(QWidget *parent, QGridLayout *grid, int barcodeLength)
+{
+    const auto edit = [parent](int length) {
+        auto *line = new QLineEdit(parent);
+        line->setMaxLength(length);
+        return line;
+    };
+    const TRangeFilters filters{edit(15), edit(15), edit(barcodeLength), edit(barcodeLength), edit(39)};
+    grid->addWidget(new QLabel(QCoreApplication::translate("MassForms", "Κωδικός"), parent), 0, 0);
+    grid->addWidget(filters.Code1, 0, 1);
+    grid->addWidget(filters.Code2, 0, 2);
+    grid->addWidget(new QLabel(QCoreApplication::translate("MassForms", "Barcode"), parent), 1, 0);
+    grid->addWidget(filters.Barcode1, 1, 1);
+    grid->addWidget(filters.Barcode2, 1, 2);
+    grid->addWidget(new QLabel(QCoreApplication::translate("MassForms", "Περιγραφή"), parent), 2, 0);
+    grid->addWidget(filters.Desc, 2, 1, 1, 2);
+    return filters;
 }
 
 QString TChoicePair::CodeText() const

@@ -9,6 +9,8 @@
 #include <optional>
 
 class QComboBox;
+class QGridLayout;
+class QLineEdit;
 class QWidget;
 
 // The sources the mass item windows read their lines from.
@@ -25,6 +27,18 @@ std::optional<QStringList> PickPriceListStoreLines();
 // Offers the error comments of an import: the question, then the print
 // destination under "Εισαγωγή κινήσεων παραστατικού - Κατάσταση λαθών".
 void OfferMassImportErrors(const QStringList &comments, QWidget *parent);
+
+// The typed filters of the mass windows: code and barcode ranges and the
+// description, in the first three rows of the grid.
+struct TRangeFilters
+{
+    QLineEdit *Code1;
+    QLineEdit *Code2;
+    QLineEdit *Barcode1;
+    QLineEdit *Barcode2;
+    QLineEdit *Desc;
+};
+TRangeFilters NewRangeFilters(QWidget *parent, QGridLayout *grid, int barcodeLength);
 
 // A pair of linked drop-downs over one choice (code and description): the same
 // rows in both, an empty row first for "none"; choosing in one chooses in the other.

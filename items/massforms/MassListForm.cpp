@@ -25,24 +25,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace masslistform {
-
-QLineEdit *FilterEdit(QWidget *parent, int length)
-{
-    auto *edit = new QLineEdit(parent);
-    edit->setMaxLength(length);
-    return edit;
-}
-
-} // namespace masslistform
-
 TMassListForm::TMassListForm(QWidget *parent, bool withItemType)
     : T_BForm(parent)
     , ItemFDS(new TFIBDataSet(this))
     , ItemSource(new TDataSource(this))
     , m_withItemType(withItemType)
 {
-    using namespace masslistform;
     Transaction.setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("wait")});
     if (DataMod)
         Transaction.setConnection(&DataMod->IBase);
@@ -57,19 +45,12 @@ TMassListForm::TMassListForm(QWidget *parent, bool withItemType)
 
     MainLayout = new QVBoxLayout(PanMain);
     auto *filters = new QGridLayout;
-    Code1 = FilterEdit(PanMain, 15);
-    Code2 = FilterEdit(PanMain, 15);
-    Barcode1 = FilterEdit(PanMain, 25);
-    Barcode2 = FilterEdit(PanMain, 25);
-    Desc = FilterEdit(PanMain, 39);
-    filters->addWidget(new QLabel(tr("Κωδικός"), PanMain), 0, 0);
-    filters->addWidget(Code1, 0, 1);
-    filters->addWidget(Code2, 0, 2);
-    filters->addWidget(new QLabel(tr("Barcode"), PanMain), 1, 0);
-    filters->addWidget(Barcode1, 1, 1);
-    filters->addWidget(Barcode2, 1, 2);
-    filters->addWidget(new QLabel(tr("Περιγραφή"), PanMain), 2, 0);
-    filters->addWidget(Desc, 2, 1, 1, 2);
+    const TRangeFilters typed = NewRangeFilters(PanMain, filters, 25);
+    Code1 = typed.Code1;
+    Code2 = typed.Code2;
+    Barcode1 = typed.Barcode1;
+    Barcode2 = typed.Barcode2;
+    Desc = typed.Desc;
     BtnFilters = new QPushButton(tr("Λοιπά Φίλτρα"), PanMain);
     filters->addWidget(BtnFilters, 2, 3);
     MainLayout->addLayout(filters);

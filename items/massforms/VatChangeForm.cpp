@@ -51,24 +51,12 @@ TVATChange::TVATChange(QWidget *parent)
 
     auto *layout = new QVBoxLayout(PanMain);
     auto *filters = new QGridLayout;
-    const auto edit = [this](int length) {
-        auto *line = new QLineEdit(PanMain);
-        line->setMaxLength(length);
-        return line;
-    };
-    Code1 = edit(15);
-    Code2 = edit(15);
-    Barcode1 = edit(15);
-    Barcode2 = edit(15);
-    Desc = edit(39);
-    filters->addWidget(new QLabel(tr("Κωδικός"), PanMain), 0, 0);
-    filters->addWidget(Code1, 0, 1);
-    filters->addWidget(Code2, 0, 2);
-    filters->addWidget(new QLabel(tr("Barcode"), PanMain), 1, 0);
-    filters->addWidget(Barcode1, 1, 1);
-    filters->addWidget(Barcode2, 1, 2);
-    filters->addWidget(new QLabel(tr("Περιγραφή"), PanMain), 2, 0);
-    filters->addWidget(Desc, 2, 1, 1, 2);
+    const TRangeFilters typed = NewRangeFilters(PanMain, filters, 15);
+    Code1 = typed.Code1;
+    Code2 = typed.Code2;
+    Barcode1 = typed.Barcode1;
+    Barcode2 = typed.Barcode2;
+    Desc = typed.Desc;
     int row = 3;
     const auto addChoice = [&](const QString &caption, const TChoicePair &pair, bool byCode) {
         filters->addWidget(new QLabel(caption, PanMain), row, 0);
