@@ -44,6 +44,7 @@
 #include <partners/cloud/KCloudDBDM.h>
 #include <partners/forms/AristaForms.h>
 #include <partners/forms/CloudForms.h>
+#include <items/massforms/MassFormsRegistration.h>
 #include <devices/drivers/fiscal/micrelec/MicrelecRegistration.h>
 #include <devices/drivers/fiscal/testdevice/TTestPosDM.h>
 #include <devices/drivers/peripherals/PeripheralDrivers.h>
@@ -111,6 +112,7 @@ void RegisterProgramForms(TFormRegistry &registry)
     RegisterSupplierDataForms(registry);
     RegisterCloudForms(registry);
     RegisterZuvForms(registry);
+    RegisterMassItemForms(registry);
 }
 
 void ComposeProgram()

@@ -197,9 +197,9 @@ const TMenuCommandDef MenuUtilItems[] = {
     {1, 19909, QT_TRANSLATE_NOOP("MainMenus", "Επανενημέρωση Αποθήκης"), "TReUpdateItemForm", TCommandKind::Modal},
     {1, 929902, QT_TRANSLATE_NOOP("MainMenus", "Επανενημέρωση Πελατών / Προμηθευτών"), "TReUpdateAccountForm", TCommandKind::Modal},
     {1, 119901, QT_TRANSLATE_NOOP("MainMenus", "Επανενημέρωση Καρτών"), "TReUpdateCardForm", TCommandKind::Modal},
-    {1, -1, QT_TRANSLATE_NOOP("MainMenus", "Επανενημέρωση ΦΠΑ κινήσεων"), nullptr, TCommandKind::None},
-    {1, -1, QT_TRANSLATE_NOOP("MainMenus", "Επανενημέρωση Τιμών Αποθήκης"), nullptr, TCommandKind::None},
-    {1, -1, QT_TRANSLATE_NOOP("MainMenus", "Μαζική αλλαγή ΦΠΑ Αποθήκης"), nullptr, TCommandKind::None},
+    {1, -1, QT_TRANSLATE_NOOP("MainMenus", "Επανενημέρωση ΦΠΑ κινήσεων"), "TReUpdateVatForm", TCommandKind::Modal},
+    {1, -1, QT_TRANSLATE_NOOP("MainMenus", "Επανενημέρωση Τιμών Αποθήκης"), "TReUpdateItemPriceForm", TCommandKind::Modal},
+    {1, -1, QT_TRANSLATE_NOOP("MainMenus", "Μαζική αλλαγή ΦΠΑ Αποθήκης"), "TVATChange", TCommandKind::Child},
     {1, -998007, QT_TRANSLATE_NOOP("MainMenus", "Έλεγχος κωδικών Barcode"), nullptr, TCommandKind::None},
 };
 

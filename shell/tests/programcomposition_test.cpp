@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CommandCase{"Branches", 70001, true}, CommandCase{"ItemFieldScenarios", 999003, true},
                       CommandCase{"SynchroSchedule", 71002, true}, CommandCase{"HeadOfficeParams", 999001, true},
                       CommandCase{"SendDocuments", 210001, true}, CommandCase{"BooksSearch", 210004, true},
-                      CommandCase{"SalePriceChange", 10006, false}),
+                      CommandCase{"SalePriceChange", 10006, true}),
     [](const ::testing::TestParamInfo<CommandCase> &info) { return std::string(info.param.Name); });
 
 TEST_F(ProgramFormsTest, ReportButtonOpensTheRegisteredReportList)

@@ -1,0 +1,121 @@
+#include "MassImportSources.h"
+
+#include <core/data/DataMod.h>
+#include <core/db/fbquery.h>
+#include <core/ui/Dlgs.h>
+#include <documents/forms/ImportFiles.h>
+#include <framework/recordforms/MultiSelect.h>
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QCoreApplication>
+#include <QRegularExpression>
+
+std::optional<QStringList> ReceiveTerminalLines(QWidget *parent, int kind, TTerminalLineFormat format)
+{
+    QList<TTerminalOrder> orders;
+    QString error;
+    if (!ReceiveTerminalOrders() || !ReceiveTerminalOrders()(orders, error)) {
+        if (!error.isEmpty())
+            ShowMessageKind(error, QString(), MessageIcon::Error);
+        return std::nullopt;
+    }
+    const TTerminalChoice choice = TerminalDocumentChoice(orders, kind);
+    if (choice.Texts.isEmpty())
+        return QStringList();
+    TMultiSelector selector(parent);
+    selector.Items = choice.Texts;
+    if (selector.exec() != mrOk)
+        return QStringList();
+    QStringList lines;
+    for (const QString &key : selector.Selection.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const int index = key.toInt() - 1;
+        if (index < 0 || index >= choice.Positions.size())
+            continue;
+        for (const TTerminalOrderLine &line : orders[choice.Positions[index] - 1].Lines)
+            if (!line.Barcode.trimmed().isEmpty())
+                lines.append(TerminalLine(line, format));
+    }
+    return lines;
+}
+
+std::optional<QStringList> PickPriceListStoreLines()
+{
+    QString text;
+    QString error;
+    if (!SelectStoreDocumentLines() || !SelectStoreDocumentLines()({6}, QLatin1Char(' '), text, error)) {
+        if (!error.isEmpty())
+            ShowMessageKind(error, QString(), MessageIcon::Error);
+        return std::nullopt;
+    }
+    if (text.isEmpty())
+        return std::nullopt;
+    return text.split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts);
+}
+
+void OfferMassImportErrors(const QStringList &comments, QWidget *parent)
+{
+    if (comments.isEmpty())
+        return;
+    QList<QStringList> rows;
+    for (const QString &comment : comments)
+        rows.append({comment});
+    OfferImportErrors({QCoreApplication::translate("MassForms", "Αιτιολογία")}, rows,
+                      QCoreApplication::translate("MassForms", "Εισαγωγή κινήσεων παραστατικού - Κατάσταση λαθών"),
+                      parent);
+}
+
+TRangeFilters NewRangeFilters(QWidget *parent, QGridLayout *grid, int barcodeLength)
+{
+    const auto edit = [parent](int length) {
+        auto *line = new QLineEdit(parent);
+        line->setMaxLength(length);
+        return line;
+    };
+    const TRangeFilters filters{edit(15), edit(15), edit(barcodeLength), edit(barcodeLength), edit(39)};
+    grid->addWidget(new QLabel(QCoreApplication::translate("MassForms", "Κωδικός"), parent), 0, 0);
+    grid->addWidget(filters.Code1, 0, 1);
+    grid->addWidget(filters.Code2, 0, 2);
+    grid->addWidget(new QLabel(QCoreApplication::translate("MassForms", "Barcode"), parent), 1, 0);
+    grid->addWidget(filters.Barcode1, 1, 1);
+    grid->addWidget(filters.Barcode2, 1, 2);
+    grid->addWidget(new QLabel(QCoreApplication::translate("MassForms", "Περιγραφή"), parent), 2, 0);
+    grid->addWidget(filters.Desc, 2, 1, 1, 2);
+    return filters;
+}
+
+QString TChoicePair::CodeText() const
+{
+    return Key().isNull() ? QString() : Code->currentText();
+}
+
+QVariant TChoicePair::Key() const
+{
+    return Code->currentIndex() < 0 ? QVariant() : Code->itemData(Code->currentIndex());
+}
+
+TChoicePair NewChoicePair(QWidget *parent, const QString &sql, bool withNone)
+{
+    TChoicePair pair{new QComboBox(parent), new QComboBox(parent)};
+    if (withNone) {
+        pair.Code->addItem(QString(), QVariant());
+        pair.Desc->addItem(QString(), QVariant());
+    }
+    if (DataMod) {
+        fb::Query query(&DataMod->IBTransaction, sql);
+        query.execute();
+        while (query.next()) {
+            pair.Code->addItem(query.asString(1).trimmed(), query.value(0));
+            pair.Desc->addItem(query.asString(2).trimmed(), query.value(0));
+        }
+    }
+    pair.Code->setMinimumContentsLength(6);
+    pair.Desc->setMinimumContentsLength(14);
+    QObject::connect(pair.Code, &QComboBox::currentIndexChanged, pair.Desc,
+                     [desc = pair.Desc](int index) { desc->setCurrentIndex(index); });
+    QObject::connect(pair.Desc, &QComboBox::currentIndexChanged, pair.Code,
+                     [code = pair.Code](int index) { code->setCurrentIndex(index); });
+    return pair;
+}

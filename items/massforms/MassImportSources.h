@@ -1,0 +1,54 @@
+#pragma once
+
+#include <documents/import/TerminalImport.h>
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <optional>
+
+class QComboBox;
+class QGridLayout;
+class QLineEdit;
+class QWidget;
+
+// The sources the mass item windows read their lines from.
+
+// The lines of the documents of a kind (price lists: 4) that the station's
+// portable terminal brings and the user ticks, one per line with a barcode in the
+// format; nothing (after saying why, when there is a reason) when none came.
+std::optional<QStringList> ReceiveTerminalLines(QWidget *parent, int kind, TTerminalLineFormat format);
+
+// The lines of the store-terminal document of type 6 that the user picks, fields
+// separated by a blank; nothing when none was picked.
+std::optional<QStringList> PickPriceListStoreLines();
+
+// Offers the error comments of an import: the question, then the print
+// destination under "Εισαγωγή κινήσεων παραστατικού - Κατάσταση λαθών".
+void OfferMassImportErrors(const QStringList &comments, QWidget *parent);
+
+// The typed filters of the mass windows: code and barcode ranges and the
+// description, in the first three rows of the grid.
+struct TRangeFilters
+{
+    QLineEdit *Code1;
+    QLineEdit *Code2;
+    QLineEdit *Barcode1;
+    QLineEdit *Barcode2;
+    QLineEdit *Desc;
+};
+TRangeFilters NewRangeFilters(QWidget *parent, QGridLayout *grid, int barcodeLength);
+
+// A pair of linked drop-downs over one choice (code and description): the same
+// rows in both, an empty row first for "none"; choosing in one chooses in the other.
+struct TChoicePair
+{
+    QComboBox *Code = nullptr;
+    QComboBox *Desc = nullptr;
+    // The chosen row's code text and key (Null when none is chosen).
+    QString CodeText() const;
+    QVariant Key() const;
+};
+// Fills the pair from a statement of key, code and description columns.
+TChoicePair NewChoicePair(QWidget *parent, const QString &sql, bool withNone = true);
