@@ -182,7 +182,7 @@ void TEShopLink::StoreItems()
     TItemDB store(m_connection);
     try {
         for (const TEShopItemRow &row : std::as_const(Items)) {
-            TItemRec item;
+            EShop::TItemRec item;
             item.ItemId = -1;
             item.EshopId = row.MagentoId;
             item.Code = row.Code;

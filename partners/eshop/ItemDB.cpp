@@ -70,7 +70,7 @@ int TItemDB::GetItemId(const QString &code)
     return id.toInt();
 }
 
-void TItemDB::InsertItem(const TItemRec &item)
+void TItemDB::InsertItem(const EShop::TItemRec &item)
 {
     const QDateTime now = QDateTime::currentDateTime();
     Write(QStringLiteral("INSERT INTO ITEM (IT_ID, IT_CODE, IT_DESC, IT_DESC2,  IT_INSDATE, REC_DATE, VAT_ID, ITT_ID, "
@@ -83,7 +83,7 @@ void TItemDB::InsertItem(const TItemRec &item)
            {QStringLiteral("ESHOP_ID"), item.EshopId}});
 }
 
-void TItemDB::UpdateItem(const TItemRec &item)
+void TItemDB::UpdateItem(const EShop::TItemRec &item)
 {
     Write(QStringLiteral("UPDATE ITEM SET IT_DESC =:IT_DESC, IT_DESC2 =:IT_DESC2, REC_DATE =:REC_DATE, VAT_ID =:VAT_ID, "
                          "IT_ACTIVE =:IT_ACTIVE, ITT_ID =:ITT_ID WHERE IT_CODE=:IT_CODE"),
@@ -93,7 +93,7 @@ void TItemDB::UpdateItem(const TItemRec &item)
            {QStringLiteral("ITT_ID"), item.ItemType}});
 }
 
-void TItemDB::InsertItemPrice(const TItemRec &item)
+void TItemDB::InsertItemPrice(const EShop::TItemRec &item)
 {
     const QDateTime now = QDateTime::currentDateTime();
     Write(QStringLiteral("INSERT INTO ITEMPRICE (IP_ID, IT_BARCODE, IT_DESC, IT_DESC2, VAT_CODE, IP_PRICE, IP_DATEVALID1, "
@@ -108,7 +108,7 @@ void TItemDB::InsertItemPrice(const TItemRec &item)
            {QStringLiteral("IP_ACTIVE"), item.Active}, {QStringLiteral("ITT_ID"), item.ItemType}});
 }
 
-void TItemDB::UpdateItemPrice(const TItemRec &item)
+void TItemDB::UpdateItemPrice(const EShop::TItemRec &item)
 {
     Write(QStringLiteral("UPDATE ITEMPRICE SET IT_ID =:IT_ID, IT_DESC =:IT_DESC, IT_DESC2 =:IT_DESC2, VAT_CODE =:VAT_CODE, "
                          "IP_PRICE =:IP_PRICE, IP_UPDATETIME =:IP_UPDATETIME, IP_UPDATETYPE =:IP_UPDATETYPE, "
@@ -130,7 +130,7 @@ bool DiffersInt(const QVariant &stored, int value)
 
 } // namespace ItemDBCompare
 
-void TItemDB::StoreItem(TItemRec &item)
+void TItemDB::StoreItem(EShop::TItemRec &item)
 {
     using ItemDBCompare::DiffersInt;
     TStoredItem stored;

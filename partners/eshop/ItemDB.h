@@ -4,7 +4,10 @@
 
 #include <QString>
 
-// An item coming from the e-shop.
+namespace EShop {
+
+// An item coming from the e-shop (its own namespace: the sales engine has a
+// TItemRec of its own).
 struct TItemRec
 {
     int ItemId = -1;   // IT_ID of the price row, filled by the store
@@ -21,6 +24,8 @@ struct TItemRec
     int ItemType = 0;  // ITT_ID
 };
 
+} // namespace EShop
+
 // Writes the items read from the e-shop into the item master and marks items as
 // published, on a transaction of its own that only Commit makes final. Writes
 // that fail are skipped; reads raise.
@@ -32,15 +37,15 @@ public:
     // ITEM.ESHOP_ID of the item with that code.
     void SetEshopId(const QString &code, int id);
     // Inserts or updates the item and its price row (found by barcode alone).
-    void StoreItem(TItemRec &item);
+    void StoreItem(EShop::TItemRec &item);
 private:
     struct TStoredItem;
     struct TStoredPrice;
     bool LoadItem(const QString &code, TStoredItem &stored);
     bool LoadItemPrice(const QString &barcode, TStoredPrice &stored);
     int GetItemId(const QString &code);
-    void InsertItem(const TItemRec &item);
-    void UpdateItem(const TItemRec &item);
-    void InsertItemPrice(const TItemRec &item);
-    void UpdateItemPrice(const TItemRec &item);
+    void InsertItem(const EShop::TItemRec &item);
+    void UpdateItem(const EShop::TItemRec &item);
+    void InsertItemPrice(const EShop::TItemRec &item);
+    void UpdateItemPrice(const EShop::TItemRec &item);
 };

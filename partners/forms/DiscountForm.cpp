@@ -343,6 +343,7 @@ bool TDiscountForm::StartupDownload()
 {
     TDiscountForm form;
     form.EnsureCreated();
+    form.SetSaveWithoutQuestion(true);
     TSupplierFtpDownload::ShowWait(tr("Γίνεται λήψη προσφορών προμηθευτή."));
     TSupplierFtpDownload::ShowWait(QString(), tr("Διακομιστής FTP: ")
         + TSupplierFtpDownload::ServerDescription(form.IBTransaction(), GetAppInfoInt(QStringLiteral("DISC_FTP"), 0)));

@@ -325,8 +325,8 @@ void TPriceListForm::ImportLines(const QStringList &lines)
     ErrMDS->Close();
     ErrMDS->Open();
     SetSilentLookup(true);
-    if (PriceListFDS->State() == dsBrowse)
-        Controller()->RunAction(T_GenBase::acEdit, T_GenBase::pgKeep);
+    if (Controller()->State() != T_GenBase::fsEdit && Controller()->State() != T_GenBase::fsInsert)
+        Controller()->RunAction(T_GenBase::acEdit, T_GenBase::pgRecord);
     TPriceListImport import;
     import.Today = GetWorkingDate().date();
     import.SetBarcode = [this](TDataSet &set, const QString &barcode) { SetLineBarcode(set, barcode); };
@@ -413,6 +413,7 @@ bool TPriceListForm::StartupDownload()
     const int listId = GetAppInfoInt(QStringLiteral("SUPP_PRICELISTID"), 0);
     TPriceListForm form;
     form.EnsureCreated();
+    form.SetSaveWithoutQuestion(true);
     TSupplierFtpDownload::ShowWait(tr("Γίνεται λήψη τιμοκαταλόγου - ")
                               + GetAppInfoValue(QStringLiteral("SUPP_PRICELIST"), QString()));
     TSupplierFtpDownload::ShowWait(QString(), tr("Διακομιστής FTP: ")
@@ -422,9 +423,10 @@ bool TPriceListForm::StartupDownload()
         TSupplierFtpDownload::HideWait();
         return false;
     }
+    form.Controller()->RunAction(T_GenBase::acBrowse, T_GenBase::pgRecord);
     form.ImportFromFtp();
     TSupplierFtpDownload::ShowWait(tr("Καταχώρηση τιμοκαταλόγου."));
-    const bool saved = !form.Controller()->IsModified() || form.Controller()->SaveRecord();
+    const bool saved = form.Controller()->SaveRecord();
     TSupplierFtpDownload::HideWait();
     return saved;
 }

@@ -349,9 +349,9 @@ TEST_F(EShopLinkTest, AnAnswerThatIsNoXmlEndsTheTaskAndKeepsWhatWasRead)
 class EShopItemStoreTest : public ItemsTest
 {
 protected:
-    static TItemRec Item(const QString &code, double price)
+    static EShop::TItemRec Item(const QString &code, double price)
     {
-        TItemRec item;
+        EShop::TItemRec item;
         item.EshopId = 70;
         item.Code = code;
         item.Barcode = code;
@@ -374,12 +374,12 @@ TEST_F(EShopItemStoreTest, AnUnchangedItemKeepsItsRowButItsPriceFollowsTheShop)
     DataMod->IBTransaction.commit();
 
     TItemDB store;
-    TItemRec same = Item(u"C1"_s, 12.5);
+    EShop::TItemRec same = Item(u"C1"_s, 12.5);
     store.StoreItem(same);
     store.Commit();
     EXPECT_EQ(committed(u"SELECT IP_UPDATETYPE FROM ITEMPRICE WHERE IP_ID = 1"_s).toInt(), 0);
 
-    TItemRec cheaper = Item(u"C1"_s, 12.49);
+    EShop::TItemRec cheaper = Item(u"C1"_s, 12.49);
     store.StoreItem(cheaper);
     store.Commit();
     EXPECT_EQ(committed(u"SELECT REC_DATE FROM ITEM WHERE IT_ID = 1"_s).toDate(), QDate(2001, 1, 1));
@@ -394,7 +394,7 @@ TEST_F(EShopItemStoreTest, ANewItemTakesTheBarcodeOfAnotherItem)
     addPrice(9001, 9001, u"C2"_s);
     DataMod->IBTransaction.commit();
     TItemDB store;
-    TItemRec item = Item(u"C2"_s, 3);
+    EShop::TItemRec item = Item(u"C2"_s, 3);
     store.StoreItem(item);
     store.Commit();
     const int newId = committed(u"SELECT IT_ID FROM ITEM WHERE IT_CODE = 'C2'"_s).toInt();

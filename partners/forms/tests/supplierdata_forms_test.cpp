@@ -1,6 +1,7 @@
 #include <partners/forms/DiscountForm.h>
 #include <partners/forms/DiscountParamForm.h>
 #include <partners/forms/PriceListForm.h>
+#include <partners/forms/PriceListForms.h>
 #include <partners/forms/PriceListFtp.h>
 #include <partners/forms/PriceListParamForm.h>
 #include <partners/forms/ProspectusParamForm.h>
@@ -234,4 +235,36 @@ TEST_F(SupplierDataFormsTest, MassSalesExportWritesTheLinesOfEachDocumentInTurn)
     QFile written(dir.filePath(u"sales.txt"_s));
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll(), QByteArray("\r\n"));
+}
+
+TEST_F(SupplierDataFormsTest, StartUpDownloadsFillTheConfiguredListAndTheSuppliersOffers)
+{
+    QTemporaryDir root;
+    QString reason;
+    LoopbackFtpServer server;
+    if (!server.Start(root.path(), reason))
+        GTEST_SKIP() << reason.toStdString();
+    QFile prices(root.filePath(u"prices.txt"_s));
+    ASSERT_TRUE(prices.open(QIODevice::WriteOnly));
+    prices.write("D 1 2 0 0\r\n");
+    prices.close();
+    QFile offers(root.filePath(u"offers.txt"_s));
+    ASSERT_TRUE(offers.open(QIODevice::WriteOnly));
+    offers.write("D 01/05/2024 31/05/2024 5 0\r\n");
+    offers.close();
+    addFtpRow(server.Port());
+    SetAppInfoInt(u"SUPP_FTP"_s, 3);
+    SetAppInfoValue(u"SUPP_FILE"_s, u"prices.txt"_s);
+    SetAppInfoInt(u"SUPP_PRICELISTID"_s, 7);
+    SetAppInfoInt(u"DISC_FTP"_s, 3);
+    SetAppInfoValue(u"DISC_FILE"_s, u"offers.txt"_s);
+    SetAppInfoValue(u"DISC_ACCCODE"_s, u"S1"_s);
+    DataMod->IBTransaction.commitRetaining();
+
+    EXPECT_TRUE(RunSupplierPriceListDownload());
+    EXPECT_TRUE(RunSupplierOffersDownload());
+    EXPECT_EQ(committed(u"SELECT COUNT(*) FROM PRICELISTDATA WHERE PL_ID = 7 AND IT_BARCODE = 'D'"_s).toInt(), 1);
+    EXPECT_EQ(committed(u"SELECT ACC_ID FROM DISCOUNT WHERE IT_BARCODE = 'D'"_s).toInt(), 50);
+    EXPECT_TRUE(answers.Asked.isEmpty()) << answers.Texts().join(u'|').toStdString();
+    EXPECT_TRUE(QDir(ProgramFolder()).entryList({u"$$$*"_s}).isEmpty());
 }
