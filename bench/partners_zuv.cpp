@@ -119,7 +119,7 @@ void BM_ZuvSalesImport(benchmark::State &state)
                 line.setParam(QStringLiteral("RC"), r + 1);
                 line.setParam(QStringLiteral("POS"), pos);
                 line.setParam(QStringLiteral("IP"), item);
-                line.setParam(QStringLiteral("BC"), QStringLiteral("52") + QString::number(item).rightJustified(11, u'0'));
+                line.setParam(QStringLiteral("BC"), QString(QStringLiteral("52") + QString::number(item).rightJustified(11, u'0')));
                 line.setParam(QStringLiteral("D"), date);
                 line.execute();
             }
