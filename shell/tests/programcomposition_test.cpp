@@ -8,6 +8,7 @@
 #include <devices/holders/ParamForms.h>
 #include <devices/holders/T_TerminalsDM.h>
 #include <exchange/branches/AutoSynchro.h>
+#include <items/parties/PartyLookupHooks.h>
 
 #include <testsupport/scopedhook.h>
 
@@ -117,7 +118,10 @@ TEST_F(ProgramFormsTest, CompositionWiresTheDeviceRegistryAndTheBuiltInDrivers)
     const TScopedHook terminalDialogs{TerminalParamForms()};
     const TScopedHook erpKind{SiteErpLinkKind()};
     const TScopedHook erpRefresh{ScheduledErpRefresh()};
+    const TScopedHook mapSearch{PartyLookupHooks().PickMapLocation};
     ComposeProgram();
+    // The party cards reach the address search of the map layer.
+    EXPECT_TRUE(bool(PartyLookupHooks().PickMapLocation));
     // The scheduled scenarios reach the staging exchange; with no main window there is no ERP link.
     ASSERT_TRUE(SiteErpLinkKind());
     EXPECT_EQ(SiteErpLinkKind()(), 0);
