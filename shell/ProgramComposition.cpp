@@ -48,6 +48,7 @@
 #include <devices/drivers/fiscal/micrelec/MicrelecRegistration.h>
 #include <devices/drivers/fiscal/testdevice/TTestPosDM.h>
 #include <devices/drivers/peripherals/PeripheralDrivers.h>
+#include <devices/drivers/peripherals/forms/PeripheralForms.h>
 #include <pos/setup/PosSetupRegistration.h>
 #include <partners/forms/OrderingForms.h>
 #include <pos/engine/RetailHelpTables.h>
@@ -179,6 +180,7 @@ void ComposeProgram()
                            {254, [] { return std::make_unique<TTestPosDM>(); }}});
     RegisterMicrelecDrivers(FiscalDriverFactory());
     RegisterPeripheralDrivers();
+    RegisterPeripheralForms([] { return ProviderLogSwitch(); });
     StationServices().Register(StationService::TerminalDevices,
                                [](TParentForm &form) { return StartTerminalDevices(&form); });
     StationServices().Register(StationService::CloseTerminalDevices, [](TParentForm &) { return CloseTerminalDevices(); });

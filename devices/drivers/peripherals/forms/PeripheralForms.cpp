@@ -1,0 +1,49 @@
+#include "PeripheralForms.h"
+
+#include "EftFrm.h"
+
+#include <devices/drivers/peripherals/EDPSNSP.h>
+#include <devices/peripherals/PeripheralRegistry.h>
+#include <devices/station/StationHooks.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+
+void RegisterPeripheralForms(std::function<bool()> providerLogOn)
+{
+    SetEftProviderLogSwitch(std::move(providerLogOn));
+    PeripheralRegistry().EftDialog = [](const TEftTransaction &transaction) {
+        TEftForm form(QApplication::activeWindow());
+        form.Mode = transaction.Mode;
+        form.ProviderType = transaction.TerminalType;
+        form.Host = transaction.Host;
+        form.Port = transaction.Port;
+        form.ReplyTimeoutSeconds = transaction.TimeoutSeconds;
+        form.ReferenceNumber = transaction.ProviderText1;
+        form.SignatureText = transaction.ProviderText2;
+        form.InputText = transaction.ProviderText3;
+        form.Amount = transaction.Amount;
+        form.exec();
+        TEftOutcome outcome;
+        outcome.Approved = form.Succeeded;
+        if (!form.Succeeded)
+            return outcome;
+        outcome.CardNumber = form.CardNumber;
+        outcome.Timestamp = form.Timestamp;
+        outcome.ReceiptNumber = form.ReceiptNumber;
+        outcome.RetrievalReference = form.RetrievalReference;
+        outcome.TerminalId = form.TerminalId;
+        outcome.Signature = form.Signature;
+        outcome.TransactionId = form.TransactionId;
+        return outcome;
+    };
+    StationHooks().PairCardTerminal = [](const QString &host, int port, int timeoutSeconds, QString &terminalId,
+                                         QString &error) {
+        TEDPSNSP provider(host, timeoutSeconds, port);
+        const bool paired = provider.SendPairingRequest(terminalId);
+        provider.Disconnect();
+        if (!paired)
+            error = QCoreApplication::translate("TEftForm", "Το τερματικό καρτών δεν απάντησε");
+        return paired;
+    };
+}
