@@ -4,7 +4,7 @@
 #include "ChangePriceForm.h"
 #include "PriceForm.h"
 #include "PricesListForm.h"
-#include "ProspectusForm.h"
+#include "LeafletForm.h"
 #include "ReUpdateItemPriceForm.h"
 #include "ReUpdateVatForm.h"
 #include "VatChangeForm.h"

@@ -4,7 +4,7 @@
 #include "DiscountParamForm.h"
 #include "PriceListForm.h"
 #include "PriceListParamForm.h"
-#include "ProspectusParamForm.h"
+#include "FlyerTemplateParamForm.h"
 #include "Send2SalesForm.h"
 
 #include <framework/recordforms/ProjClss.h>

@@ -3,7 +3,7 @@
 #include <items/massforms/ChangeItemForm.h>
 #include <items/massforms/PriceForm.h>
 #include <items/massforms/PricesListForm.h>
-#include <items/massforms/ProspectusForm.h>
+#include <items/massforms/LeafletForm.h>
 #include <items/massforms/ReUpdateItemPriceForm.h>
 #include <items/massforms/ReUpdateVatForm.h>
 #include <items/massforms/VatChangeForm.h>

@@ -4,7 +4,7 @@
 #include <partners/forms/PriceListForms.h>
 #include <partners/forms/PriceListFtp.h>
 #include <partners/forms/PriceListParamForm.h>
-#include <partners/forms/ProspectusParamForm.h>
+#include <partners/forms/FlyerTemplateParamForm.h>
 #include <partners/forms/Send2SalesForm.h>
 
 #include <framework/recordcycle/GenBase.h>

@@ -1,4 +1,4 @@
-#include "ProspectusParamForm.h"
+#include "FlyerTemplateParamForm.h"
 
 #include <framework/recordcycle/GenBase.h>
 #include <framework/recordforms/FormLists.h>

@@ -1,4 +1,4 @@
-#include "ProspectusForm.h"
+#include "LeafletForm.h"
 
 #include "MassImportSources.h"
 
