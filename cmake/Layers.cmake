@@ -16,13 +16,16 @@ set(HESTOVA_LAYERS
   items_parties items_master items_variants items_labels items_masstools items_forms items_maps
   documents_model documents_import documents_forms
   devices devices_holders devices_jobs devices_station devices_scales devices_terminals devices_cashregisters
-  drivers_fiscal_testdevice drivers_fiscal_micrelec drivers_peripherals drivers_peripheralforms
+  drivers_fiscal_testdevice drivers_fiscal_micrelec drivers_peripherals drivers_modems drivers_peripheralforms
+  drivers_advertiser
   pos_engine pos_setup pos_services pos_window
   printforms_engine printforms_labels
   # store and branch exchange: the replication engine, the terminal links and the store server
   # (widget-free), then their windows
   exchange_replication exchange_links exchange_storeserver
   exchange_forms exchange_branches exchange_storeforms exchange_storedesk
+  # the terminal drivers, which exchange files over the handheld links (widget-free), then their windows
+  drivers_terminals drivers_terminalforms
   # the tax platform: myDATA and the e-invoicing providers (widget-free), then their windows
   tax_mydata tax_providers tax_forms
   # ERP connectors: the ODBC layer, the connector base, the staging link, the file connectors and the
