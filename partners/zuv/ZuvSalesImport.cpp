@@ -29,6 +29,17 @@ QString WithoutLeadingZeros(const QString &code)
     return zeros < code.size() ? code.mid(zeros) : code;
 }
 
+// Closes a kept statement's cursor however the reading ends.
+struct TCursorCloser
+{
+    fb::Query &query;
+    ~TCursorCloser()
+    {
+        if (query.isOpen())
+            query.close();
+    }
+};
+
 } // namespace ZuvSalesImportText
 
 using namespace ZuvSalesImportText;
@@ -193,10 +204,12 @@ bool TZuvSalesImport::PrepareReceiptHeader(const QString &dateText, const QStrin
         if (cashDesk == SiteNumber) {
             rcId = int(fb::GeneratorValue(m_transaction, QStringLiteral("RECEIPT_SEQ")));
         } else {
-            const QVariant last = fb::SelectValue(m_transaction,
-                                                  QStringLiteral("SELECT MAX(RC_ID) FROM RECEIPT WHERE RC_POS=:RCPOS"),
-                                                  {{QStringLiteral("RCPOS"), cashDesk}});
-            rcId = last.isNull() || !last.isValid() ? 1 : last.toInt() + 1;
+            fb::Query &last =
+                Prepared(m_lastIdQuery, QStringLiteral("SELECT MAX(RC_ID) FROM RECEIPT WHERE RC_POS=:RCPOS"));
+            last.setParam(QStringLiteral("RCPOS"), cashDesk);
+            last.execute();
+            rcId = !last.next() || last.isNull(0) ? 1 : int(last.asInt64(0)) + 1;
+            last.close();
         }
         if (rcId == -1)
             return false;
@@ -213,36 +226,39 @@ bool TZuvSalesImport::PrepareReceiptHeader(const QString &dateText, const QStrin
         if (m_settings.DsId == -1)
             return false;
         m_header.DsId = m_settings.DsId;
-        const auto series = fb::SelectRows(
-            m_transaction,
-            QStringLiteral("SELECT DS.DK_ID, DS.DS_NUMBER, DS.DS_FLAG, DS.WH_ID, DS.DS2_ID, DS2.DS_AUTO, "
-                           "DS2.DS_NUMBER FROM DOCSERIES DS JOIN DOCKIND DK ON DK.DK_ID = DS.DK_ID "
-                           "LEFT JOIN DOCSERIES DS2 ON DS2.DS_ID = DS.DS2_ID WHERE DS.DS_ID = :DSID"),
-            {{QStringLiteral("DSID"), m_settings.DsId}});
-        if (!series->next())
+        fb::Query &series =
+            Prepared(m_seriesQuery,
+                     QStringLiteral("SELECT DS.DK_ID, DS.DS_NUMBER, DS.DS_FLAG, DS.WH_ID, DS.DS2_ID, DS2.DS_AUTO, "
+                                    "DS2.DS_NUMBER FROM DOCSERIES DS JOIN DOCKIND DK ON DK.DK_ID = DS.DK_ID "
+                                    "LEFT JOIN DOCSERIES DS2 ON DS2.DS_ID = DS.DS2_ID WHERE DS.DS_ID = :DSID"));
+        series.setParam(QStringLiteral("DSID"), m_settings.DsId);
+        series.execute();
+        const TCursorCloser closeSeries{series};
+        if (!series.next())
             return false;
-        if (series->asInt64(2) & 1) {
-            if (series->isNull(4) || series->asString(5) != u"T")
+        if (series.asInt64(2) & 1) {
+            if (series.isNull(4) || series.asString(5) != u"T")
                 return false;
-            m_header.NumberSeries = int(series->asInt64(4));
-            m_header.RcNo = QString::number(series->asInt64(6) + 1).rightJustified(6, u'0');
+            m_header.NumberSeries = int(series.asInt64(4));
+            m_header.RcNo = QString::number(series.asInt64(6) + 1).rightJustified(6, u'0');
         } else {
             m_header.NumberSeries = m_settings.DsId;
-            m_header.RcNo = QString::number(series->asInt64(1) + 1).rightJustified(6, u'0');
+            m_header.RcNo = QString::number(series.asInt64(1) + 1).rightJustified(6, u'0');
         }
-        if (series->isNull(3))
+        if (series.isNull(3))
             return false;
-        m_header.WhId = int(series->asInt64(3));
-        m_header.Kind = int(series->asInt64(0));
-        series->close();
+        m_header.WhId = int(series.asInt64(3));
+        m_header.Kind = int(series.asInt64(0));
 
-        const QVariant account = fb::SelectValue(
-            m_transaction, QStringLiteral("SELECT ACC_ID FROM ACCOUNT WHERE ACC_TYPE = 2 AND ACC_CODE = :CODE"),
-            {{QStringLiteral("CODE"), m_settings.Account}});
-        if (!account.isValid() || account.isNull())
-            return false;
-        m_header.AccId = account.toInt();
-        return true;
+        fb::Query &account = Prepared(
+            m_accountQuery, QStringLiteral("SELECT ACC_ID FROM ACCOUNT WHERE ACC_TYPE = 2 AND ACC_CODE = :CODE"));
+        account.setParam(QStringLiteral("CODE"), m_settings.Account);
+        account.execute();
+        const bool found = account.next() && !account.isNull(0);
+        if (found)
+            m_header.AccId = int(account.asInt64(0));
+        account.close();
+        return found;
     } catch (const std::exception &) {
         return false;
     }
@@ -250,14 +266,17 @@ bool TZuvSalesImport::PrepareReceiptHeader(const QString &dateText, const QStrin
 
 bool TZuvSalesImport::ReceiptExists()
 {
-    return fb::SelectValue(m_transaction,
-                           QStringLiteral("SELECT FIRST 1 1 FROM RECEIPT WHERE RC_DATE = :RCDATE AND RC_POS = :RCPOS "
-                                          "AND DS_ID = :DSID AND ACC_ID = :ACCID"),
-                           {{QStringLiteral("RCDATE"), m_header.Date},
-                            {QStringLiteral("RCPOS"), m_header.CashDesk},
-                            {QStringLiteral("DSID"), m_header.DsId},
-                            {QStringLiteral("ACCID"), m_header.AccId}})
-        .isValid();
+    fb::Query &exists = Prepared(m_existsQuery,
+                                 QStringLiteral("SELECT FIRST 1 1 FROM RECEIPT WHERE RC_DATE = :RCDATE AND RC_POS = :RCPOS "
+                                                "AND DS_ID = :DSID AND ACC_ID = :ACCID"));
+    exists.setParam(QStringLiteral("RCDATE"), m_header.Date);
+    exists.setParam(QStringLiteral("RCPOS"), m_header.CashDesk);
+    exists.setParam(QStringLiteral("DSID"), m_header.DsId);
+    exists.setParam(QStringLiteral("ACCID"), m_header.AccId);
+    exists.execute();
+    const bool found = exists.next();
+    exists.close();
+    return found;
 }
 
 void TZuvSalesImport::AddSaleLine(const TZuvSaleItem &item, double quantity, double net, double vat)
@@ -289,33 +308,42 @@ void TZuvSalesImport::AddSaleLine(const TZuvSaleItem &item, double quantity, dou
 
 void TZuvSalesImport::WriteReceiptHeader()
 {
-    QString columns = QStringLiteral("RC_ID, RC_POS, CA_POS, RC_DATE, RC_TIME, RC_OPERATOR, RC_KIND, DS_ID, RC_NO, "
-                                     "ACC_ID, WH_ID, RC_VALUE, RC_BARCODE, PA_ID, SD_ID, RC_STATE, RC_DISC, RC_VATFLAG");
-    QString values = QStringLiteral(":RC_ID, :RC_POS, :RC_POS, :RC_DATE, :RC_TIME, :RC_OPERATOR, :RC_KIND, :DS_ID, "
-                                    ":RC_NO, :ACC_ID, :WH_ID, :RC_VALUE, :RC_BARCODE, 0, 0, 0, 0, 1");
-    QVariantMap params = {{QStringLiteral("RC_ID"), m_header.RcId},
-                          {QStringLiteral("RC_POS"), m_header.CashDesk},
-                          {QStringLiteral("RC_DATE"), m_header.Date},
-                          {QStringLiteral("RC_TIME"), Now().time()},
-                          {QStringLiteral("RC_OPERATOR"), OperatorId},
-                          {QStringLiteral("RC_KIND"), m_header.Kind},
-                          {QStringLiteral("DS_ID"), m_header.DsId},
-                          {QStringLiteral("RC_NO"), m_header.RcNo},
-                          {QStringLiteral("ACC_ID"), m_header.AccId},
-                          {QStringLiteral("WH_ID"), m_header.WhId},
-                          {QStringLiteral("RC_VALUE"), m_gross},
-                          {QStringLiteral("RC_BARCODE"), ZuvReceiptBarcode(SiteNumber, m_header.RcId)}};
-    for (int n = 1; n <= 8; ++n) {
-        columns += QStringLiteral(", RC_TOTNV%1, RC_TOTFV%1").arg(n);
-        values += QStringLiteral(", :NV%1, :FV%1").arg(n);
-        params.insert(QStringLiteral("NV%1").arg(n), m_net[std::size_t(n - 1)]);
-        params.insert(QStringLiteral("FV%1").arg(n), m_vat[std::size_t(n - 1)]);
+    if (!m_headerInsert) {
+        QString columns = QStringLiteral("RC_ID, RC_POS, CA_POS, RC_DATE, RC_TIME, RC_OPERATOR, RC_KIND, DS_ID, RC_NO, "
+                                         "ACC_ID, WH_ID, RC_VALUE, RC_BARCODE, PA_ID, SD_ID, RC_STATE, RC_DISC, "
+                                         "RC_VATFLAG");
+        QString values = QStringLiteral(":RC_ID, :RC_POS, :RC_POS, :RC_DATE, :RC_TIME, :RC_OPERATOR, :RC_KIND, :DS_ID, "
+                                        ":RC_NO, :ACC_ID, :WH_ID, :RC_VALUE, :RC_BARCODE, 0, 0, 0, 0, 1");
+        for (int n = 1; n <= 8; ++n) {
+            columns += QStringLiteral(", RC_TOTNV%1, RC_TOTFV%1").arg(n);
+            values += QStringLiteral(", :NV%1, :FV%1").arg(n);
+        }
+        Prepared(m_headerInsert,
+                 QStringLiteral("INSERT INTO RECEIPT (") + columns + QStringLiteral(") VALUES (") + values + u')');
     }
-    fb::SelectRows(m_transaction,
-                   QStringLiteral("INSERT INTO RECEIPT (") + columns + QStringLiteral(") VALUES (") + values + u')',
-                   params);
-    fb::SelectRows(m_transaction, QStringLiteral("UPDATE DOCSERIES SET DS_NUMBER = :DSNUMBER WHERE DS_ID = :DSID"),
-                   {{QStringLiteral("DSNUMBER"), m_header.RcNo.toInt()}, {QStringLiteral("DSID"), m_header.NumberSeries}});
+    fb::Query &insert = *m_headerInsert;
+    insert.setParam(QStringLiteral("RC_ID"), m_header.RcId);
+    insert.setParam(QStringLiteral("RC_POS"), m_header.CashDesk);
+    insert.setParam(QStringLiteral("RC_DATE"), m_header.Date);
+    insert.setParam(QStringLiteral("RC_TIME"), Now().time());
+    insert.setParam(QStringLiteral("RC_OPERATOR"), OperatorId);
+    insert.setParam(QStringLiteral("RC_KIND"), m_header.Kind);
+    insert.setParam(QStringLiteral("DS_ID"), m_header.DsId);
+    insert.setParam(QStringLiteral("RC_NO"), m_header.RcNo);
+    insert.setParam(QStringLiteral("ACC_ID"), m_header.AccId);
+    insert.setParam(QStringLiteral("WH_ID"), m_header.WhId);
+    insert.setParam(QStringLiteral("RC_VALUE"), m_gross);
+    insert.setParam(QStringLiteral("RC_BARCODE"), ZuvReceiptBarcode(SiteNumber, m_header.RcId));
+    for (int n = 1; n <= 8; ++n) {
+        insert.setParam(QStringLiteral("NV%1").arg(n), m_net[std::size_t(n - 1)]);
+        insert.setParam(QStringLiteral("FV%1").arg(n), m_vat[std::size_t(n - 1)]);
+    }
+    insert.execute();
+    fb::Query &number =
+        Prepared(m_numberUpdate, QStringLiteral("UPDATE DOCSERIES SET DS_NUMBER = :DSNUMBER WHERE DS_ID = :DSID"));
+    number.setParam(QStringLiteral("DSNUMBER"), m_header.RcNo.toInt());
+    number.setParam(QStringLiteral("DSID"), m_header.NumberSeries);
+    number.execute();
     m_transaction.commitRetaining();
 }
 
