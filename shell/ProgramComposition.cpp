@@ -75,6 +75,7 @@
 #include <shell/mainwindow/UtilityCommands.h>
 #include <shell/mainwindow/WaiterServerStart.h>
 
+#include <core/ui/Dlgs.h>
 #include <core/forms/WaitForm.h>
 
 void RegisterProgramForms(TFormRegistry &registry)
@@ -179,7 +180,8 @@ void ComposeProgram()
     registerFiscalDrivers({{100, [] { return std::make_unique<TNonePosDM>(); }},
                            {254, [] { return std::make_unique<TTestPosDM>(); }}});
     RegisterMicrelecDrivers(FiscalDriverFactory());
-    RegisterPeripheralDrivers();
+    RegisterPeripheralDrivers(
+        [](const QString &text) { ShowMessageKind(text, QString(), MessageIcon::Error); });
     RegisterPeripheralForms([] { return ProviderLogSwitch(); });
     StationServices().Register(StationService::TerminalDevices,
                                [](TParentForm &form) { return StartTerminalDevices(&form); });

@@ -1,7 +1,10 @@
 #include "PeripheralDrivers.h"
 
+#include "CashDrawers.h"
 #include "StoreOrder.h"
+#include "VideoOverlay.h"
 
+#include <devices/peripherals/PeripheralRegistry.h>
 #include <documents/import/TerminalImport.h>
 
 namespace {
@@ -23,8 +26,12 @@ TTerminalOrder ImportOrder(const TSTOREOrder &order)
 
 } // namespace
 
-void RegisterPeripheralDrivers()
+void RegisterPeripheralDrivers(std::function<void(const QString &text)> showError)
 {
+    TPeripheralRegistry &registry = PeripheralRegistry();
+    RegisterDrawerDrivers(registry, std::move(showError));
+    registry.Monitors[1] = [](T_PointOfSalesDM &) { return std::make_unique<TCleverEyeDataModule>(); };
+
     // A missing or unreadable order file gives no documents, which is no error.
     ReadPalmOrderFile() = [](const QString &fileName, QList<TTerminalOrder> &orders, QString &) {
         for (const auto &order : ReadPalmOrderDocuments(fileName))

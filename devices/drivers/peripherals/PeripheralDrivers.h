@@ -1,5 +1,11 @@
 #pragma once
 
-// Registers the peripheral drivers of this folder with the program: the
-// handheld order-file reader behind ReadPalmOrderFile().
-void RegisterPeripheralDrivers();
+#include <QString>
+
+#include <functional>
+
+// Registers the peripheral drivers of this folder with the program: the cash
+// drawers and the video overlay in PeripheralRegistry(), the handheld
+// order-file reader behind ReadPalmOrderFile(). showError puts a driver's
+// creation error in front of the user (the drivers never show one themselves).
+void RegisterPeripheralDrivers(std::function<void(const QString &text)> showError = {});
