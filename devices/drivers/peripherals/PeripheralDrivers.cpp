@@ -1,6 +1,7 @@
 #include "PeripheralDrivers.h"
 
 #include "CashDrawers.h"
+#include "Scanners.h"
 #include "StoreOrder.h"
 #include "VideoOverlay.h"
 
@@ -30,6 +31,7 @@ void RegisterPeripheralDrivers(std::function<void(const QString &text)> showErro
 {
     TPeripheralRegistry &registry = PeripheralRegistry();
     RegisterDrawerDrivers(registry, std::move(showError));
+    RegisterScannerDrivers(registry);
     registry.Monitors[1] = [](T_PointOfSalesDM &) { return std::make_unique<TCleverEyeDataModule>(); };
 
     // A missing or unreadable order file gives no documents, which is no error.

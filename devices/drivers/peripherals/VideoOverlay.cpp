@@ -16,7 +16,7 @@
 
 namespace VideoOverlayText {
 
-QString Tr(const char *text)
+QString OverlayTr(const char *text)
 {
     return QCoreApplication::translate("TCleverEyeDataModule", text);
 }
@@ -44,27 +44,27 @@ QString TCleverEyeDataModule::LineKindLabel(int kind)
 {
     switch (kind) {
     case 1:
-        return Tr("*** ΑΚΥΡΩΣΗ ΕΙΔΟΥΣ");
+        return OverlayTr("*** ΑΚΥΡΩΣΗ ΕΙΔΟΥΣ");
     case 2:
     case 6:
     case 9:
-        return Tr("ΕΚΠΤΩΣΗ");
+        return OverlayTr("ΕΚΠΤΩΣΗ");
     case 3:
-        return Tr("*** ΕΠΙΣΤΡΟΦΗ");
+        return OverlayTr("*** ΕΠΙΣΤΡΟΦΗ");
     case 4:
-        return Tr("ΠΡΟΣΑΥΞΗΣΗ");
+        return OverlayTr("ΠΡΟΣΑΥΞΗΣΗ");
     case 5:
-        return Tr("ΕΚΠΤΩΣΗ ΚΟΥΠΟΝΙΟΥ");
+        return OverlayTr("ΕΚΠΤΩΣΗ ΚΟΥΠΟΝΙΟΥ");
     case 7:
-        return Tr("ΕΚΠΤΩΣΗ STICKER");
+        return OverlayTr("ΕΚΠΤΩΣΗ STICKER");
     case 8:
-        return Tr("ΕΚΠΤΩΣΗ ΔΩΡΟΥ");
+        return OverlayTr("ΕΚΠΤΩΣΗ ΔΩΡΟΥ");
     case 10:
-        return Tr("ΕΚΠΤΩΣΗ BONUS");
+        return OverlayTr("ΕΚΠΤΩΣΗ BONUS");
     case 12:
-        return Tr("ΑΚΥΡΩΣΗ ΕΚΠΤΩΣΗΣ");
+        return OverlayTr("ΑΚΥΡΩΣΗ ΕΚΠΤΩΣΗΣ");
     default:
-        return kind >= 13 && kind <= 20 ? Tr("ΑΚΥΡΩΣΗ") : QString();
+        return kind >= 13 && kind <= 20 ? OverlayTr("ΑΚΥΡΩΣΗ") : QString();
     }
 }
 
@@ -80,14 +80,14 @@ QString TCleverEyeDataModule::MonitorText(const TMonitorRec &record) const
     };
     switch (record.EventCode) {
     case 100:
-        return centred(record.DocumentKind) + Tr("Αριθμός: ") + record.ReceiptNo + LineEndText + Tr("Χειριστής: ")
-            + record.Cashier + LineEndText + Tr("Ημερομηνία-Ώρα: ") + record.DateTime + LineEndText + Tr("Ταμείο: ")
-            + record.UserId + LineEndText + Tr("Πελάτης: ") + record.CustomerTaxNumber + LineEndText + rule;
+        return centred(record.DocumentKind) + OverlayTr("Αριθμός: ") + record.ReceiptNo + LineEndText + OverlayTr("Χειριστής: ")
+            + record.Cashier + LineEndText + OverlayTr("Ημερομηνία-Ώρα: ") + record.DateTime + LineEndText + OverlayTr("Ταμείο: ")
+            + record.UserId + LineEndText + OverlayTr("Πελάτης: ") + record.CustomerTaxNumber + LineEndText + rule;
     case 101:
-        return rule + Tr("ΣΥΝΟΛΟ") + Amount(record.ReceiptValue, 44) + LineEndText;
+        return rule + OverlayTr("ΣΥΝΟΛΟ") + Amount(record.ReceiptValue, 44) + LineEndText;
     case 102:
         // The first word's last letter is a Latin H, as the overlay has always shown it.
-        return rule + centred(Tr("*** ΑΚΥΡΩΣH ΑΠΟΔΕΙΞΗΣ ***")) + rule + ReceiptEndText;
+        return rule + centred(OverlayTr("*** ΑΚΥΡΩΣH ΑΠΟΔΕΙΞΗΣ ***")) + rule + ReceiptEndText;
     case 103:
         return record.PaymentName.left(43).leftJustified(43, u' ') + u' ' + Amount(record.PaymentAmount, 6)
             + LineEndText;
