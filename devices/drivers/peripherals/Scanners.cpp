@@ -40,6 +40,18 @@ QString ReadReady(PosSerialPort &port, qint64 count)
     return text;
 }
 
+// Closes a scanner's port and lets pending events run; false when closing raised.
+bool CloseLettingEventsRun(PosSerialPort &port)
+{
+    try {
+        port.Close();
+        QCoreApplication::processEvents();
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
 } // namespace ScannersText
 
 using namespace ScannersText;
@@ -77,13 +89,7 @@ bool TGenericScanerDM::OpenScanner()
 
 bool TGenericScanerDM::CloseScanner()
 {
-    try {
-        ComPort->Close();
-        QCoreApplication::processEvents();
-        return true;
-    } catch (const std::exception &) {
-        return false;
-    }
+    return CloseLettingEventsRun(*ComPort);
 }
 
 void TGenericScanerDM::ComPortTriggerAvail(qint64 count)
@@ -163,13 +169,7 @@ bool TDatalogicScannerDM::OpenScanner()
 
 bool TDatalogicScannerDM::CloseScanner()
 {
-    try {
-        ComPort->Close();
-        QCoreApplication::processEvents();
-        return true;
-    } catch (const std::exception &) {
-        return false;
-    }
+    return CloseLettingEventsRun(*ComPort);
 }
 
 void TDatalogicScannerDM::ComPortTriggerAvail(qint64 count)
