@@ -1,6 +1,7 @@
 #include "PeripheralDrivers.h"
 
 #include "CashDrawers.h"
+#include "CheckoutScales.h"
 #include "Scanners.h"
 #include "StoreOrder.h"
 #include "VideoOverlay.h"
@@ -32,6 +33,7 @@ void RegisterPeripheralDrivers(std::function<void(const QString &text)> showErro
     TPeripheralRegistry &registry = PeripheralRegistry();
     RegisterDrawerDrivers(registry, std::move(showError));
     RegisterScannerDrivers(registry);
+    RegisterScaleDrivers(registry);
     registry.Monitors[1] = [](T_PointOfSalesDM &) { return std::make_unique<TCleverEyeDataModule>(); };
 
     // A missing or unreadable order file gives no documents, which is no error.

@@ -1,8 +1,8 @@
 #include "Scanners.h"
 
+#include "CheckoutScales.h"
 #include "PeripheralPort.h"
 
-#include <core/numbers/Rounding.h>
 #include <core/text/ticktimer.h>
 #include <devices/peripherals/PeripheralRegistry.h>
 #include <devices/serial/PosSerialPort.h>
@@ -216,17 +216,6 @@ void TDatalogicScannerDM::RequestWeight(QString &weight)
     ComPort->SetDataAvailable(handler);
 }
 
-double ParseWeight(const QString &text, bool *ok)
-{
-    QString normal = text.trimmed();
-    normal.replace(u',', u'.');
-    bool converted = false;
-    const double value = normal.toDouble(&converted);
-    if (ok)
-        *ok = converted;
-    return converted ? RoundDecimals(3, value) : 0.0;
-}
-
 TDatalogicCashScaleDM::TDatalogicCashScaleDM(TDatalogicScannerDM *scanner, QObject *parent)
     : T_CashScaleDM(parent), m_scanner(scanner)
 {
@@ -244,13 +233,12 @@ bool TDatalogicCashScaleDM::CloseScale()
 
 bool TDatalogicCashScaleDM::ReadWeight(double &weight, QString &message, double, const QString &)
 {
+    message = ScaleTr("ΖΥΓΟΣ ΚΛΕΙΣΤΟΣ");
     QString text;
     if (m_scanner)
         m_scanner->RequestWeight(text);
-    if (text.isEmpty()) {
-        message = ScaleTr("ΖΥΓΟΣ ΚΛΕΙΣΤΟΣ");
+    if (text.isEmpty())
         return false;
-    }
     bool ok = false;
     const double grams = ParseWeight(text, &ok);
     if (!ok) {
@@ -258,7 +246,6 @@ bool TDatalogicCashScaleDM::ReadWeight(double &weight, QString &message, double,
         return false;
     }
     weight = grams / 1000.0;
-    message.clear();
     return true;
 }
 

@@ -83,9 +83,5 @@ private:
     QPointer<TDatalogicScannerDM> m_scanner;
 };
 
-// A scale's weight text as a number: "," and "." are both the decimal mark,
-// rounded to 3 decimals; 0 when it is no number (ok false then).
-double ParseWeight(const QString &text, bool *ok = nullptr);
-
 // Fills the registry's scanners (models 1 and 2) and the Datalogic scale.
 void RegisterScannerDrivers(TPeripheralRegistry &registry);

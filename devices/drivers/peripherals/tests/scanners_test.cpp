@@ -196,9 +196,9 @@ TEST_F(ScannerTest, DatalogicCodesAndWeights)
         QString message;
     };
     const Case cases[] = {
-        {"S1101250\r", true, 1.25, {}},
-        {"S1100000\r", true, 0.0, {}},        // a zero weight is a weight
-        {"S1101250", true, 1.25, {}},         // no CR: taken as far as it came
+        {"S1101250\r", true, 1.25, QStringLiteral("ΖΥΓΟΣ ΚΛΕΙΣΤΟΣ")},
+        {"S1100000\r", true, 0.0, QStringLiteral("ΖΥΓΟΣ ΚΛΕΙΣΤΟΣ")}, // a zero weight is a weight
+        {"S1101250", true, 1.25, QStringLiteral("ΖΥΓΟΣ ΚΛΕΙΣΤΟΣ")},   // no CR: taken as far as it came
         {"S1", false, 0, QStringLiteral("ΖΥΓΟΣ ΚΛΕΙΣΤΟΣ")},
         {"S11A1B2C\r", false, 0, QStringLiteral("Σφάλμα στη ζύγιση")},
         {QByteArray(), false, 0, QStringLiteral("ΖΥΓΟΣ ΚΛΕΙΣΤΟΣ")},
