@@ -71,7 +71,7 @@ bool TGenericDrawerDM::OpenPort()
 bool TGenericDrawerDM::ClosePort()
 {
     try {
-        ComPort->Close();
+        CloseDescriptorPort(*ComPort);
         return true;
     } catch (const std::exception &) {
         return false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WebPrimeLibrary.h"
+
 #include <devices/peripherals/T_CashDrawerDM.h>
 #include <devices/serial/PosSerialPort.h>
 
@@ -62,21 +64,6 @@ public:
 private:
     QPointer<PosSerialPort> m_portInUse;
 };
-
-// The vendor library of the DIGI Web Prime display and drawer. There is none on
-// this system: the program's library hook stays empty, and a test puts a fake.
-class TWebPrimeLibrary
-{
-public:
-    virtual ~TWebPrimeLibrary() = default;
-    // The entry "_OpenCashBox@0" was found.
-    virtual bool HasOpenCashBox() const = 0;
-    // Calls it: 1 is success.
-    virtual int OpenCashBox() = 0;
-};
-std::function<std::unique_ptr<TWebPrimeLibrary>()> &WebPrimeLibraryLoader();
-// The text shown when the library cannot be loaded.
-QString WebPrimeLibraryMissingText();
 
 // The DIGI Web Prime drawer, through the vendor library.
 class TDigiWebPrimeDrawerDM final : public T_CashDrawerDM

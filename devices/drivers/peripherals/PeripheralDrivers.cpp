@@ -2,6 +2,7 @@
 
 #include "CashDrawers.h"
 #include "CheckoutScales.h"
+#include "CustomerDisplays.h"
 #include "Scanners.h"
 #include "StoreOrder.h"
 #include "VideoOverlay.h"
@@ -31,6 +32,7 @@ TTerminalOrder ImportOrder(const TSTOREOrder &order)
 void RegisterPeripheralDrivers(std::function<void(const QString &text)> showError)
 {
     TPeripheralRegistry &registry = PeripheralRegistry();
+    RegisterDisplayDrivers(registry, showError);
     RegisterDrawerDrivers(registry, std::move(showError));
     RegisterScannerDrivers(registry);
     RegisterScaleDrivers(registry);

@@ -4,8 +4,9 @@
 
 #include <functional>
 
-// Registers the peripheral drivers of this folder with the program: the cash
-// drawers, scales, scanners and the video overlay in PeripheralRegistry(), the handheld
-// order-file reader behind ReadPalmOrderFile(). showError puts a driver's
-// creation error in front of the user (the drivers never show one themselves).
+// Registers the peripheral drivers of this folder with the program: the
+// customer displays, drawers, scales, scanners and the video overlay in
+// PeripheralRegistry(), the handheld order-file reader behind
+// ReadPalmOrderFile(). showError puts a driver's creation error in front of the
+// user (the drivers never show one themselves).
 void RegisterPeripheralDrivers(std::function<void(const QString &text)> showError = {});

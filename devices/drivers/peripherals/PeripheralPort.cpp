@@ -21,3 +21,12 @@ bool OpenDescriptorPort(PosSerialPort &port, const QByteArray &descriptor)
         return false;
     }
 }
+
+void CloseDescriptorPort(PosSerialPort &port)
+{
+    // Bytes still waiting in the port's buffer would be lost by closing it at once.
+    constexpr int drainMs = 200;
+    if (port.IsOpen())
+        port.DrainOutput(drainMs);
+    port.Close();
+}

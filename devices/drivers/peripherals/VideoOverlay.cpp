@@ -125,7 +125,7 @@ bool TCleverEyeDataModule::OpenMonitor()
 bool TCleverEyeDataModule::CloseMonitor()
 {
     try {
-        ComPort->Close();
+        CloseDescriptorPort(*ComPort);
     } catch (const std::exception &) {
     }
     return false;

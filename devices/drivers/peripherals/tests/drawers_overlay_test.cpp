@@ -2,6 +2,7 @@
 #include "../CashDrawers.h"
 #include "../PeripheralPort.h"
 #include "../VideoOverlay.h"
+#include "FakeWebPrime.h"
 
 #include <core/appfolder.h>
 #include <core/text/codepages.h>
@@ -73,23 +74,6 @@ public:
     TLendingDisplay() : Port(new PosSerialPort(this)) {}
     PosSerialPort *SerialPort() override { return Port; }
     PosSerialPort *Port;
-};
-
-class TFakeWebPrime final : public TWebPrimeLibrary
-{
-public:
-    TFakeWebPrime(bool entry, int answer, int *calls) : m_entry(entry), m_answer(answer), m_calls(calls) {}
-    bool HasOpenCashBox() const override { return m_entry; }
-    int OpenCashBox() override
-    {
-        ++*m_calls;
-        return m_answer;
-    }
-
-private:
-    bool m_entry;
-    int m_answer;
-    int *m_calls;
 };
 
 } // namespace
@@ -215,7 +199,7 @@ TEST(CashDrawers, WebPrimeGoesThroughItsLibraryOrReportsItMissing)
     };
     for (const Case c : {Case{true, 1, true, true}, Case{true, 0, true, false}, Case{false, 1, false, false}}) {
         const TScopedHook<std::function<std::unique_ptr<TWebPrimeLibrary>()>> loader{
-            WebPrimeLibraryLoader(), [&c, &calls] { return std::make_unique<TFakeWebPrime>(c.entry, c.answer, &calls); }};
+            WebPrimeLibraryLoader(), [&c, &calls] { return std::make_unique<TFakeWebPrime>(c.entry, c.answer, &calls, nullptr); }};
         auto drawer = registry.Drawers.at(3)(pos);
         EXPECT_EQ(drawer->Connect(&pos, {}), c.opens);
         EXPECT_EQ(drawer->OpenDrawer(), c.kicks);
