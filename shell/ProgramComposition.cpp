@@ -49,6 +49,8 @@
 #include <devices/drivers/fiscal/testdevice/TTestPosDM.h>
 #include <devices/drivers/peripherals/PeripheralDrivers.h>
 #include <devices/drivers/peripherals/forms/PeripheralForms.h>
+#include <devices/drivers/peripherals/forms/PosKeyboards.h>
+#include <devices/peripherals/PeripheralRegistry.h>
 #include <pos/setup/PosSetupRegistration.h>
 #include <partners/forms/OrderingForms.h>
 #include <pos/engine/RetailHelpTables.h>
@@ -183,6 +185,7 @@ void ComposeProgram()
     RegisterPeripheralDrivers(
         [](const QString &text) { ShowMessageKind(text, QString(), MessageIcon::Error); });
     RegisterPeripheralForms([] { return ProviderLogSwitch(); });
+    RegisterKeyboardDrivers(PeripheralRegistry());
     StationServices().Register(StationService::TerminalDevices,
                                [](TParentForm &form) { return StartTerminalDevices(&form); });
     StationServices().Register(StationService::CloseTerminalDevices, [](TParentForm &) { return CloseTerminalDevices(); });

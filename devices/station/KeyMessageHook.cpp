@@ -16,12 +16,16 @@ public:
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (!g_current || (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride))
+        if (!g_current
+            || (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride
+                && event->type() != QEvent::KeyRelease))
             return false;
         auto *key = static_cast<QKeyEvent *>(event);
         int code = WindowsKeyCode(*key);
         if (code == 0)
             return false;
+        if (event->type() == QEvent::KeyRelease)
+            return TKeyMessageHook::DeliverRelease(code, watched) == 0;
         if (event->type() == QEvent::ShortcutOverride) {
             // A key the hook takes must reach it as a key press, not as a shortcut.
             if (TKeyMessageHook::Wanted(code, watched))
@@ -48,6 +52,12 @@ TKeyMessageHook::TKeyMessageHook(Handler handler, Wants wants)
     g_current = this;
 }
 
+TKeyMessageHook::TKeyMessageHook(Handler handler, Wants wants, Handler releaseHandler)
+    : TKeyMessageHook(std::move(handler), std::move(wants))
+{
+    m_releaseHandler = std::move(releaseHandler);
+}
+
 TKeyMessageHook::~TKeyMessageHook()
 {
     if (g_current == this) {
@@ -67,6 +77,16 @@ void TKeyMessageHook::CallPrevious(int &code, QObject *receiver) const
 {
     if (m_previous && code != 0)
         m_previous->m_suspended ? m_previous->CallPrevious(code, receiver) : m_previous->m_handler(code, receiver);
+}
+
+void TKeyMessageHook::CallPreviousRelease(int &code, QObject *receiver) const
+{
+    for (TKeyMessageHook *hook = m_previous; hook && code != 0; hook = hook->m_previous) {
+        if (hook->m_releaseHandler && !hook->m_suspended) {
+            hook->m_releaseHandler(code, receiver);
+            return;
+        }
+    }
 }
 
 bool TKeyMessageHook::PreviousWants(int code, QObject *receiver) const
@@ -92,6 +112,18 @@ int TKeyMessageHook::Deliver(int code, QObject *receiver)
         hook->CallPrevious(code, receiver);
     else
         hook->m_handler(code, receiver);
+    return code;
+}
+
+int TKeyMessageHook::DeliverRelease(int code, QObject *receiver)
+{
+    TKeyMessageHook *hook = g_current;
+    if (!hook || code == 0)
+        return code;
+    if (hook->m_releaseHandler && !hook->m_suspended)
+        hook->m_releaseHandler(code, receiver);
+    else
+        hook->CallPreviousRelease(code, receiver);
     return code;
 }
 
