@@ -1,6 +1,9 @@
 #include "PeripheralDrivers.h"
 
+#include "CashMatic.h"
 #include "StoreOrder.h"
+
+#include <devices/peripherals/PeripheralRegistry.h>
 
 #include <documents/import/TerminalImport.h>
 
@@ -31,4 +34,5 @@ void RegisterPeripheralDrivers()
             orders.append(ImportOrder(*order));
         return true;
     };
+    PeripheralRegistry().CashMachines[1] = [](T_PointOfSalesDM &) { return std::make_unique<TCashMaticDataModule>(); };
 }
