@@ -46,6 +46,12 @@ CURLcode AddExtraCaFile(CURL *, void *sslContext, void *caFile)
     return CURLE_OK;
 }
 
+// Matches a header by its name, ignoring case.
+auto HeaderNamed(const QString &name)
+{
+    return [&name](const QPair<QString, QString> &h) { return h.first.compare(name, Qt::CaseInsensitive) == 0; };
+}
+
 struct CurlGlobal
 {
     CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
@@ -71,12 +77,16 @@ THttpsClient::~THttpsClient() = default;
 
 void THttpsClient::SetHeader(const QString &name, const QString &value)
 {
-    auto same = [&name](const QPair<QString, QString> &h) { return h.first.compare(name, Qt::CaseInsensitive) == 0; };
-    auto it = std::find_if(d->headers.begin(), d->headers.end(), same);
+    auto it = std::find_if(d->headers.begin(), d->headers.end(), HeaderNamed(name));
     if (it != d->headers.end())
         it->second = value;
     else
         d->headers.append({name, value});
+}
+
+void THttpsClient::RemoveHeader(const QString &name)
+{
+    d->headers.removeIf(HeaderNamed(name));
 }
 
 QList<QPair<QString, QString>> THttpsClient::Headers() const

@@ -46,6 +46,8 @@ public:
 
     // Sets (or replaces) a header sent with every request.
     void SetHeader(const QString &name, const QString &value);
+    // Stops sending the header.
+    void RemoveHeader(const QString &name);
     // The content type of request bodies ("Content-Type").
     void SetContentType(const QString &contentType) { SetHeader(QStringLiteral("Content-Type"), contentType); }
     QList<QPair<QString, QString>> Headers() const;

@@ -72,6 +72,9 @@ struct TPeripheralRegistry
     std::map<int, std::function<std::unique_ptr<QWidget>(const QString &settings)>> Advertisers; // type 1
     // Shows the card-terminal dialog modally and reports how the transaction ended.
     std::function<TEftOutcome(const TEftTransaction &transaction)> EftDialog;
+    // Shows the card-terminal wait window with the amount, on top and not modal,
+    // while the fiscal device handles the card itself; it closes when released.
+    std::function<std::unique_ptr<QWidget>(double amount)> EftWaitWindow;
 };
 
 // The program-wide registry.

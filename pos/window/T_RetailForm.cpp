@@ -7,6 +7,8 @@
 #include <pos/engine/T_Retail.h>
 
 #include <devices/fiscal/T_PointOfSalesDM.h>
+#include <devices/peripherals/PeripheralRegistry.h>
+#include <devices/peripherals/T_CashTerminalDM.h>
 #include <devices/holders/T_FiscalDeviceDM.h>
 #include <devices/holders/T_TerminalsDM.h>
 #include <framework/login/RetailKeyHooks.h>
@@ -231,6 +233,12 @@ bool T_RetailForm::Activate()
         return 0;
     };
     engine.OnCloseEftBatch = [this](qint32 terminal) { return !m_driver || m_driver->CloseEftBatch(terminal); };
+    engine.OnCashMachinePay = [this](double amount) {
+        return !m_driver || !m_driver->CashMachine || m_driver->CashMachine->StartPayment(amount);
+    };
+    engine.OnCashMachineFinish = [this] {
+        return !m_driver || !m_driver->CashMachine || m_driver->CashMachine->CancelPayment();
+    };
     TRetailKeyHooks &hooks = RetailKeyHooks();
     hooks.FrontWindow = this;
     hooks.TypeKeys = [this](const QString &keys) { return SendKeysToControl(keys); };
@@ -462,6 +470,14 @@ void T_RetailForm::CloseWindow()
 void T_RetailForm::RequestSeen()
 {
     m_clockTimer->stop();
+}
+
+void T_RetailForm::CardTerminal(bool show, double amount)
+{
+    m_cardTerminalWait.reset();
+    const auto &waitWindow = PeripheralRegistry().EftWaitWindow;
+    if (show && waitWindow)
+        m_cardTerminalWait = waitWindow(amount);
 }
 
 bool T_RetailForm::StateChanged(RetailState old)

@@ -109,6 +109,7 @@ public:
     void CloseWindow() override;
     void ClearInputQueue() override { m_queue.Clear(); }
     void RequestSeen() override;
+    void CardTerminal(bool show, double amount) override;
 
 protected:
     // This window's layer of the request chain; descendants chain theirs above it.
@@ -151,6 +152,8 @@ private:
     T_Retail *m_engine = nullptr;
     T_PointOfSalesDM *m_driver = nullptr;
     std::unique_ptr<TRetailBaseRequests> m_base;
+    // The card-terminal wait window while a payment line goes through a card terminal.
+    std::unique_ptr<QWidget> m_cardTerminalWait;
     TRetailFunctionLayer m_formLayer;
     TRetailInputQueue m_queue;
     bool m_queueBusy = false;

@@ -1,5 +1,7 @@
 #include "EDPSNSP.h"
 
+#include "WorkerThread.h"
+
 #include <core/appfolder.h>
 #include <core/json/jsontext.h>
 #include <core/text/codepages.h>
@@ -8,7 +10,6 @@
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QTcpSocket>
 #include <QThread>
@@ -113,28 +114,24 @@ bool TEDPSNSP::Exchange(const QString &request, QString &reply)
     QTcpSocket *socket = m_client.get();
     const int timeoutMs = ReplyTimeoutMs;
     const QByteArray bytes = request.toUtf8();
-    std::unique_ptr<QThread> worker(QThread::create([&] {
-        if (socket->bytesAvailable() == 0 && !socket->waitForReadyRead(0)) {
-            socket->write(bytes);
-            socket->waitForBytesWritten(timeoutMs);
-            QDeadlineTimer deadline(timeoutMs);
-            while (!ReplyComplete(received)) {
-                if (socket->bytesAvailable() == 0 && !socket->waitForReadyRead(int(deadline.remainingTime())))
-                    break;
-                received += socket->readAll();
-                if (deadline.hasExpired())
-                    break;
+    RunOnWorkerThread(
+        [&] {
+            if (socket->bytesAvailable() == 0 && !socket->waitForReadyRead(0)) {
+                socket->write(bytes);
+                socket->waitForBytesWritten(timeoutMs);
+                QDeadlineTimer deadline(timeoutMs);
+                while (!ReplyComplete(received)) {
+                    if (socket->bytesAvailable() == 0 && !socket->waitForReadyRead(int(deadline.remainingTime())))
+                        break;
+                    received += socket->readAll();
+                    if (deadline.hasExpired())
+                        break;
+                }
+                result = !received.isEmpty();
             }
-            result = !received.isEmpty();
-        }
-        socket->moveToThread(caller);
-    }));
-    socket->moveToThread(worker.get());
-    QEventLoop loop;
-    QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
-    worker->start();
-    loop.exec();
-    worker->wait();
+            socket->moveToThread(caller);
+        },
+        [socket](QThread &worker) { socket->moveToThread(&worker); });
     reply = QString::fromUtf8(received);
     if (DebugSwitch())
         writeExchangeFile(request, reply);

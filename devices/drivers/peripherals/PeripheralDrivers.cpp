@@ -1,6 +1,7 @@
 #include "PeripheralDrivers.h"
 
 #include "CashDrawers.h"
+#include "CashMatic.h"
 #include "CheckoutScales.h"
 #include "CustomerDisplays.h"
 #include "Scanners.h"
@@ -37,6 +38,7 @@ void RegisterPeripheralDrivers(std::function<void(const QString &text)> showErro
     RegisterScannerDrivers(registry);
     RegisterScaleDrivers(registry);
     registry.Monitors[1] = [](T_PointOfSalesDM &) { return std::make_unique<TCleverEyeDataModule>(); };
+    registry.CashMachines[1] = [](T_PointOfSalesDM &) { return std::make_unique<TCashMaticDataModule>(); };
 
     // A missing or unreadable order file gives no documents, which is no error.
     ReadPalmOrderFile() = [](const QString &fileName, QList<TTerminalOrder> &orders, QString &) {

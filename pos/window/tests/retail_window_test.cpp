@@ -13,6 +13,8 @@
 #include "devices/drivers/fiscal/testdevice/TTestPosDM.h"
 #include "devices/fiscal/TNonePosDM.h"
 #include "devices/holders/DatabaseDeviceTables.h"
+#include "devices/peripherals/PeripheralRegistry.h"
+#include "devices/peripherals/T_CashTerminalDM.h"
 #include "documents/model/DocumentCalculator.h"
 #include "items/labels/PrintVForm.h"
 
@@ -25,6 +27,7 @@
 #include "core/settings/MainState.h"
 #include "core/ui/MessageAnswerer.h"
 #include "testsupport/datamodfixture.h"
+#include "testsupport/scopedhook.h"
 #include "testsupport/storedrows.h"
 
 #include "poswindowfixture.h"
@@ -33,6 +36,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -1161,6 +1165,78 @@ TEST(RetailKeyCodes, ScanCodesReadTheUsLayoutWhateverTheTypedLetter)
     EXPECT_EQ(UsLayoutKeyCode(79), 0) << "the numeric pad is left to the Qt key";
     QKeyEvent greek(QEvent::KeyPress, 0x3a3 /* Σ */, Qt::NoModifier, QStringLiteral("Σ"));
     EXPECT_EQ(RetailKeyCode(greek), 83) << "without a scan code the Qt key gives the code";
+}
+
+// A cash machine that answers each payment as the test sets and counts the cancels.
+class ScriptedCashMachine final : public T_CashTerminalDM
+{
+public:
+    bool StartPayment(double amount) override
+    {
+        paid << amount;
+        return accept;
+    }
+    bool CancelPayment() override
+    {
+        ++cancels;
+        return true;
+    }
+
+    bool accept = false;
+    QList<double> paid;
+    int cancels = 0;
+};
+
+// Cash goes through the station's cash machine: a refused payment is cancelled at
+// the machine and leaves the receipt open; an accepted one closes it.
+TEST_F(PosWindowTest, ACashPaymentGoesThroughTheAttachedCashMachine)
+{
+    auto form = openWindow(QStringLiteral("1"));
+    ASSERT_TRUE(form->Activate());
+    auto owned = std::make_unique<ScriptedCashMachine>();
+    ScriptedCashMachine &machine = *owned;
+    driver.CashMachine = std::move(owned);
+    const auto press = [&form](Qt::Key key) {
+        QTest::keyClick(form.get(), key);
+        form->FeedQueue();
+    };
+    type(*form, QStringLiteral("1001\n1002\n"));
+    press(Qt::Key_F1);
+    type(*form, QStringLiteral("10"));
+    press(Qt::Key_F2);
+    EXPECT_EQ(machine.paid, QList<double>{10.0}) << "the line's amount";
+    EXPECT_EQ(machine.cancels, 1);
+    EXPECT_EQ(form->Engine().State(), S::Subtotal) << "the payment line is left";
+    EXPECT_EQ(Count(QStringLiteral("RECEIPT")), 0);
+
+    machine.accept = true;
+    type(*form, QStringLiteral("10"));
+    press(Qt::Key_F2);
+    EXPECT_EQ(machine.paid, (QList<double>{10.0, 10.0}));
+    EXPECT_EQ(machine.cancels, 1);
+    EXPECT_EQ(form->Engine().State(), S::Change);
+    EXPECT_EQ(Count(QStringLiteral("RECEIPT")), 1);
+    for (const MessageRequest &box : boxes)
+        ADD_FAILURE() << box.text.toStdString();
+}
+
+TEST_F(PosWindowTest, TheCardTerminalWaitWindowShowsWhileTheTerminalWorks)
+{
+    auto form = openWindow();
+    QList<double> amounts;
+    QPointer<QWidget> shown;
+    const TScopedHook wait(PeripheralRegistry().EftWaitWindow, [&](double amount) {
+        amounts << amount;
+        auto window = std::make_unique<QWidget>();
+        shown = window.get();
+        return window;
+    });
+    form->CardTerminal(true, 12.5);
+    EXPECT_EQ(amounts, QList<double>{12.5});
+    EXPECT_FALSE(shown.isNull());
+    form->CardTerminal(false, 12.5);
+    EXPECT_TRUE(shown.isNull()) << "the window goes when the terminal has answered";
+    EXPECT_EQ(amounts.size(), 1);
 }
 
 } // namespace

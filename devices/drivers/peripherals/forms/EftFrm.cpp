@@ -1,10 +1,12 @@
 #include "EftFrm.h"
 
+#include "WaitingText.h"
+
 #include <devices/drivers/peripherals/EDPSNSP.h>
+#include <devices/drivers/peripherals/WorkerThread.h>
 
 #include <core/json/jsontext.h>
 
-#include <QEventLoop>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -40,7 +42,7 @@ QPixmap BrandPicture(const QString &name, const QColor &background, const QColor
 
 TEftForm::TEftForm(QWidget *parent)
     : T_ModalForm(parent),
-      ProcessLbl(new QLabel(tr("Παρακαλώ περιμένετε"), PanClient)),
+      ProcessLbl(new QLabel(WaitingText(0), PanClient)),
       Label2(new QLabel(tr("Για να πραγματοποιηθεί η συναλλαγή με το POS περάστε την κάρτα στο τερματικό."),
                         PanClient)),
       ValueLbl(new QLabel(PanClient)),
@@ -99,6 +101,7 @@ void TEftForm::showEvent(QShowEvent *event)
         return;
     m_activated = true;
     resize(600, 200);
+    ValueLbl->setText(QString::asprintf("%2.2f", Amount));
     if (!DisplayOnly)
         QTimer::singleShot(0, this, &TEftForm::runOnActivation);
 }
@@ -189,16 +192,13 @@ void TEftForm::SetStatus(const QString &text, StatusKind kind)
 
 void TEftForm::AdvanceProcessText()
 {
-    static const char *const steps[] = {"", " .", " . . ", " . . ."};
     m_processStep = (m_processStep + 1) % 4;
-    ProcessLbl->setText(tr("Παρακαλώ περιμένετε") + QLatin1String(steps[m_processStep]));
+    ProcessLbl->setText(WaitingText(m_processStep));
 }
 
 void TEftForm::hold(int milliseconds)
 {
     if (milliseconds <= 0)
         return;
-    QEventLoop loop;
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-    loop.exec();
+    ProcessEventsFor(milliseconds);
 }

@@ -1,5 +1,6 @@
 #include "PeripheralForms.h"
 
+#include "CashTerminalFrm.h"
 #include "EftFrm.h"
 
 #include <devices/drivers/peripherals/EDPSNSP.h>
@@ -8,6 +9,8 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+
+#include <algorithm>
 
 void RegisterPeripheralForms(std::function<bool()> providerLogOn)
 {
@@ -36,6 +39,23 @@ void RegisterPeripheralForms(std::function<bool()> providerLogOn)
         outcome.Signature = form.Signature;
         outcome.TransactionId = form.TransactionId;
         return outcome;
+    };
+    PeripheralRegistry().EftWaitWindow = [](double amount) -> std::unique_ptr<QWidget> {
+        auto form = std::make_unique<TEftForm>();
+        form->DisplayOnly = true;
+        form->Amount = amount;
+        form->setModal(false);
+        form->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        form->show();
+        form->resize(form->width(), std::max(195, form->minimumSizeHint().height()));
+        form->repaint();
+        return form;
+    };
+    CashPaymentDisplay() = []() -> std::unique_ptr<TCashPaymentDisplay> {
+        auto form = std::make_unique<TCashTerminalForm>();
+        form->show();
+        form->raise();
+        return form;
     };
     StationHooks().PairCardTerminal = [](const QString &host, int port, int timeoutSeconds, QString &terminalId,
                                          QString &error) {

@@ -174,4 +174,25 @@ TEST(PeripheralForms, RegistrationFillsTheDialogAndThePairing)
     SetEftProviderLogSwitch(nullptr);
 }
 
+TEST(PeripheralForms, TheWaitWindowShowsTheAmountOnTopAndRunsNothing)
+{
+    LoopbackCardTerminal terminal;
+    RegisterPeripheralForms([] { return false; });
+    std::unique_ptr<QWidget> window = PeripheralRegistry().EftWaitWindow(7.5);
+    auto *form = qobject_cast<TEftForm *>(window.get());
+    ASSERT_NE(form, nullptr);
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(form->isVisible()) << "it stays until its owner releases it";
+    EXPECT_FALSE(form->isModal());
+    EXPECT_TRUE(form->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_EQ(form->ValueLbl->text(), QStringLiteral("7.50"));
+    EXPECT_GE(form->height(), 195);
+    EXPECT_TRUE(terminal.Requests.isEmpty());
+    PeripheralRegistry().EftWaitWindow = nullptr;
+    PeripheralRegistry().EftDialog = nullptr;
+    StationHooks().PairCardTerminal = nullptr;
+    SetEftProviderLogSwitch(nullptr);
+}
+
 } // namespace
