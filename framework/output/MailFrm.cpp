@@ -125,12 +125,13 @@ void TMailForm::showEvent(QShowEvent *event)
     }
 }
 
-void TMailForm::Compose(const QString &recipient, const QString &subject, const QString &attachment)
+void TMailForm::Compose(const QString &recipient, const QString &subject, const QString &attachment,
+                        const QStringList &body)
 {
     m_addressEdt->setText(recipient);
     m_subjectEdt->setText(subject);
     m_attachmentEdt->setText(attachment);
-    m_textEdt->clear();
+    m_textEdt->setPlainText(body.join(u'\n'));
     CodeEdtExit(m_addressEdt);
     m_sendBtn->setFocus();
 }

@@ -19,8 +19,10 @@ public:
     // client (copies from copiesText), as MAIL_DEFAULT_CLIENT says; true when sent.
     bool DeliverMail(const QString &recipient, const QString &subject, bool showDialog, const QStringList &body,
                      const QString &copiesText, const QString &attachment);
-    // Fills recipient address, subject and attachment, empties the text and focuses the send button.
-    void Compose(const QString &recipient, const QString &subject, const QString &attachment);
+    // Fills recipient address, subject and attachment, puts body (one line each) in
+    // the text and focuses the send button.
+    void Compose(const QString &recipient, const QString &subject, const QString &attachment,
+                 const QStringList &body = {});
 
     int AccountType = 0;
     QString InitialAccountCode;

@@ -1,5 +1,7 @@
 #include "CompareForm.h"
 
+#include "OrderingCellDelegate.h"
+
 #include <partners/workbook/PartnerWorkbook.h>
 
 #include <documents/forms/ImportFiles.h>
@@ -26,6 +28,7 @@
 #include <core/datacontrols/dbgrid.h>
 #include <core/db/fbquery.h>
 #include <core/settings/AppSettings.h>
+#include <core/ui/ColorNumber.h>
 #include <core/ui/Dlgs.h>
 #include <core/ui/ModalResult.h>
 
@@ -34,6 +37,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolBar>
@@ -46,6 +50,28 @@ namespace {
 QString NumberText(double value)
 {
     return FloatToStr(value);
+}
+
+// Backgrounds of the two inputs' columns and the verdict's colour (stored colour numbers).
+constexpr int Input1Colour = 16572354;
+constexpr int Input2Colour = 11328507;
+constexpr int VerdictColour = 255;
+
+// How a result cell is drawn: the inputs' quantities and values on their own
+// backgrounds, a difference above 0 in bold, every verdict but "alike" in red.
+TOrderingCellStyle ResultCellStyle(TDataSet &result, int row, const QString &field)
+{
+    TOrderingCellStyle style;
+    style.Background = Qt::white;
+    if (field == u"IT_QUANT1" || field == u"IT_VALUE1")
+        style.Background = ColorFromNumber(Input1Colour);
+    else if (field == u"IT_QUANT2" || field == u"IT_VALUE2")
+        style.Background = ColorFromNumber(Input2Colour);
+    else if (field == u"DIFFERENCE" || field == u"DIFFERENCE2")
+        style.Bold = result.ValueAt(row, result.FieldByName(field)).toDouble() > 0;
+    else if (field == u"TYPEDESC" && result.ValueAt(row, result.FieldByName(QStringLiteral("TYPE"))).toInt() != 0)
+        style.Text = ColorFromNumber(VerdictColour);
+    return style;
 }
 
 void AddResultFields(TdxMemData &table)
@@ -84,14 +110,19 @@ TCompareForm::TCompareForm(QWidget *parent)
     ResultGrid->SetDataSource(resultSource);
     ResultGrid->SetColumns({{QStringLiteral("IT_CODE"), tr("Κωδικός"), 80, true},
                             {QStringLiteral("IT_BARCODE"), QStringLiteral("Barcode"), 100, true},
-                            {QStringLiteral("IT_DESC"), tr("Περιγραφή"), 180, true},
-                            {QStringLiteral("IT_QUANT1"), tr("Ποσότητα-1"), 70, true},
-                            {QStringLiteral("IT_QUANT2"), tr("Ποσότητα-2"), 70, true},
-                            {QStringLiteral("DIFFERENCE"), tr("Διαφορά"), 60, true},
+                            {QStringLiteral("IT_DESC"), tr("Περιγραφή"), 160, true},
+                            {QStringLiteral("IT_QUANT1"), tr("Ποσότητα-1"), 85, true},
+                            {QStringLiteral("IT_QUANT2"), tr("Ποσότητα-2"), 85, true},
+                            {QStringLiteral("DIFFERENCE"), tr("Διαφορά"), 70, true},
                             {QStringLiteral("IT_VALUE1"), tr("Αξία-1"), 70, false},
                             {QStringLiteral("IT_VALUE2"), tr("Αξία-2"), 70, false},
                             {QStringLiteral("DIFFERENCE2"), tr("Διαφορά"), 60, false},
                             {QStringLiteral("TYPEDESC"), tr("Αποτέλεσμα σύγκρισης"), 220, true}});
+    new TOrderingCellDelegate(*ResultGrid, [this](int row, const QString &field) {
+        return compareform::ResultCellStyle(*ResultMD, row, field);
+    });
+    ResultGrid->horizontalHeader()->setSectionsClickable(true);
+    connect(ResultGrid->horizontalHeader(), &QHeaderView::sectionClicked, this, &TCompareForm::TitleClick);
     ResultMD->FieldByName(QStringLiteral("DIFFERENCE")).SetDisplayFormat(QStringLiteral("0.###"));
     ResultMD->FieldByName(QStringLiteral("DIFFERENCE2")).SetDisplayFormat(QStringLiteral("0.00#"));
 
@@ -459,6 +490,7 @@ void TCompareForm::FillResultTable()
 {
     const bool values = BothDocuments();
     ResultMD->DisableControls();
+    ResultMD->SetSortedField(QString());
     ResultMD->Close();
     ResultMD->Open();
     const auto setOptional = [this](const char *name, const std::optional<double> &value) {
@@ -482,8 +514,26 @@ void TCompareForm::FillResultTable()
         ResultMD->FieldByName(QStringLiteral("TYPEDESC")).SetAsString(CompareVerdictText(row.Type));
         ResultMD->Post();
     }
+    // The result comes sorted by barcode; a click on a column title sorts it again.
+    ResultMD->SetSortOptions({});
+    ResultMD->SetSortedField(QStringLiteral("IT_BARCODE"));
     ResultMD->First();
     ResultMD->EnableControls();
+}
+
+void TCompareForm::TitleClick(int column)
+{
+    const QList<TDBGrid::TColumn> columns = ResultGrid->Columns();
+    if (column < 0 || column >= columns.size())
+        return;
+    const QString field = columns.at(column).FieldName;
+    if (ResultMD->SortedField() == field) {
+        ResultMD->SetSortOptions(ResultMD->SortOptions() ^ TdxMemData::soDesc);
+    } else {
+        ResultMD->SetSortOptions({});
+        ResultMD->SetSortedField(field);
+    }
+    ResultMD->First();
 }
 
 int TCompareForm::FillReport(const QList<int> &types)
@@ -491,24 +541,20 @@ int TCompareForm::FillReport(const QList<int> &types)
     ReportMD->Close();
     ReportMD->Open();
     const bool values = BothDocuments();
-    for (const TCompareResultRow &row : std::as_const(Result)) {
-        if (!types.contains(row.Type))
+    TdxMemData &result = *ResultMD;
+    const TField &type = result.FieldByName(QStringLiteral("TYPE"));
+    // In the order the grid shows.
+    for (int row = 0; row < result.RecordCount(); ++row) {
+        if (!types.contains(result.ValueAt(row, type).toInt()))
             continue;
         ReportMD->Append();
-        ReportMD->FieldByName(QStringLiteral("IT_CODE")).SetAsString(row.Code);
-        ReportMD->FieldByName(QStringLiteral("IT_BARCODE")).SetAsString(row.Barcode);
-        ReportMD->FieldByName(QStringLiteral("IT_DESC")).SetAsString(row.Description);
-        if (row.Quantity1)
-            ReportMD->FieldByName(QStringLiteral("IT_QUANT1")).SetAsFloat(*row.Quantity1);
-        if (row.Quantity2)
-            ReportMD->FieldByName(QStringLiteral("IT_QUANT2")).SetAsFloat(*row.Quantity2);
-        ReportMD->FieldByName(QStringLiteral("DIFFERENCE")).SetAsFloat(row.Difference());
+        for (const char *name : {"IT_CODE", "IT_BARCODE", "IT_DESC", "IT_QUANT1", "IT_QUANT2", "DIFFERENCE", "TYPEDESC"})
+            ReportMD->FieldByName(QLatin1String(name)).SetValue(result.ValueAt(row, result.FieldByName(QLatin1String(name))));
         if (values) {
-            ReportMD->FieldByName(QStringLiteral("IT_VALUE1")).SetAsFloat(row.Value1.value_or(0));
-            ReportMD->FieldByName(QStringLiteral("IT_VALUE2")).SetAsFloat(row.Value2.value_or(0));
-            ReportMD->FieldByName(QStringLiteral("DIFFERENCE2")).SetAsFloat(row.ValueDifference());
+            for (const char *name : {"IT_VALUE1", "IT_VALUE2", "DIFFERENCE2"})
+                ReportMD->FieldByName(QLatin1String(name))
+                    .SetAsFloat(result.ValueAt(row, result.FieldByName(QLatin1String(name))).toDouble());
         }
-        ReportMD->FieldByName(QStringLiteral("TYPEDESC")).SetAsString(CompareVerdictText(row.Type));
         ReportMD->Post();
     }
     ReportMD->First();

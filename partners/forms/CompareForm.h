@@ -35,7 +35,7 @@ public:
     void AddInputLines(int input, const QStringList &lines, const QString &sourceName);
     void Compare();
     void PrintResults();
-    // Fills the report table with the result rows of the ticked verdicts; its row count.
+    // Fills the report table with the result rows of the ticked verdicts, in the grid's order; its row count.
     int FillReport(const QList<int> &types);
 
     QList<TCompareInputRow> Inputs[2];
@@ -67,5 +67,7 @@ private:
     void SourceChanged(int input);
     void ShowInput(int input);
     void FillResultTable();
+    // Sorts the result by the column's field; a second click on it reverses the order.
+    void TitleClick(int column);
     bool BothDocuments() const;
 };

@@ -1,6 +1,7 @@
 #include "OrderForm.h"
 
 #include "OrderTransport.h"
+#include "OrderingCellDelegate.h"
 
 #include <partners/ordering/OkMarketsMode.h>
 #include <partners/ordering/OrderNumbering.h>
@@ -33,6 +34,7 @@
 #include <core/settings/AppSettings.h>
 #include <core/settings/MainState.h>
 #include <core/text/textfiles.h>
+#include <core/ui/ColorNumber.h>
 #include <core/ui/Dlgs.h>
 #include <core/ui/ModalResult.h>
 
@@ -51,6 +53,22 @@ namespace orderform {
 namespace {
 
 const QString Id = QStringLiteral("ORD_ID");
+
+// Font colours of the grids (stored colour numbers): a line ordered below its
+// minimum quantity, an order not sent yet.
+constexpr int OverLimitColour = 26316;
+constexpr int OpenOrderColour = 255;
+
+// The lines' select; with OK Markets each line's minimum is the IT_COMPOQUANT of
+// the item whose supplier code is the line's code.
+QString LineSelect(bool okMarkets)
+{
+    const QString limit = okMarkets ? QStringLiteral("COALESCE((SELECT FIRST 1 CAST(IT.IT_COMPOQUANT AS INTEGER) "
+                                                     "FROM ITEM IT WHERE IT.IT_SUPCODE = L.IT_CODE), 0)")
+                                    : QStringLiteral("CAST(0 AS INTEGER)");
+    return QStringLiteral("SELECT L.*, ") + limit +
+           QStringLiteral(" AS LIMIT FROM ORDERLINE L WHERE L.ORD_ID = :ORD_ID ORDER BY L.ORL_ID");
+}
 
 QStringList LineColumns()
 {
@@ -189,8 +207,7 @@ TOrderForm::TOrderForm(QWidget *parent)
 
     TFIBDataSet &lines = *LinesFDS;
     lines.setObjectName(QStringLiteral("LinesFDS"));
-    lines.SetSelectSQL(QStringLiteral("SELECT L.*, CAST(0 AS INTEGER) AS LIMIT FROM ORDERLINE L "
-                                      "WHERE L.ORD_ID = :ORD_ID ORDER BY L.ORL_ID"));
+    lines.SetSelectSQL(orderform::LineSelect(false));
     SetTableStatements(lines, QStringLiteral("ORDERLINE"), QStringLiteral("ORL_ID"), orderform::LineColumns(),
                        QStringLiteral("ORDERLINE_SEQ"));
     lines.SetSequenceMode(TFIBDataSet::OnPost);
@@ -223,6 +240,20 @@ TOrderForm::TOrderForm(QWidget *parent)
                            {QStringLiteral("STOCKUNIT2"), tr("Μον.2"), 60, true},
                            {QStringLiteral("STOCKVALUE"), tr("Σχέση"), 50, true},
                            {QStringLiteral("IT_CODE"), tr("Κωδ. Προμηθευτή"), 90, true}});
+    new TOrderingCellDelegate(*LinesGrid, [this](int row, const QString &) {
+        TOrderingCellStyle style;
+        const TField &limit = LinesFDS->FieldByName(QStringLiteral("LIMIT"));
+        const TField &quantity = LinesFDS->FieldByName(QStringLiteral("ORL_QUANT"));
+        if (LinesFDS->ValueAt(row, limit).toDouble() > LinesFDS->ValueAt(row, quantity).toDouble())
+            style.Text = ColorFromNumber(orderform::OverLimitColour);
+        return style;
+    });
+    new TOrderingCellDelegate(*MasterGrid, [this](int row, const QString &) {
+        TOrderingCellStyle style;
+        if (OrdersFDS->ValueAt(row, OrdersFDS->FieldByName(QStringLiteral("ORD_STATUS"))).toInt() == 0)
+            style.Text = ColorFromNumber(orderform::OpenOrderColour);
+        return style;
+    });
     LinesGrid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(LinesGrid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &position) { PopupMenu->popup(LinesGrid->viewport()->mapToGlobal(position)); });
@@ -332,11 +363,16 @@ void TOrderForm::FormCreate()
     m_mailPreview = GetAppInfoValue(QStringLiteral("MAIL_PREVIEW"), QStringLiteral("F")) == u"T";
     m_okOrderProfile = GetAppInfoInt(QStringLiteral("OK_ORDER_PID"), -1);
     m_okMarkets = OkMarketsMode();
+    LinesFDS->SetSelectSQL(orderform::LineSelect(m_okMarkets));
     if (!Transports.Upload)
         Transports = ProgramOrderTransports(this, m_mailPreview);
     for (QCheckBox *box : {DryBox, ChilledBox, GreenBox})
         box->setVisible(m_okMarkets);
-    LinesGrid->setColumnHidden(4, !m_okMarkets);
+    QList<TDBGrid::TColumn> columns = LinesGrid->Columns();
+    for (TDBGrid::TColumn &column : columns)
+        if (column.FieldName == u"LIMIT")
+            column.Visible = m_okMarkets;
+    LinesGrid->SetColumns(columns);
     const QString price = AppSettings().PriceFormat + QStringLiteral("##");
     LinesFDS->FieldByName(QStringLiteral("IP_PRICE")).SetDisplayFormat(price);
     OrdersFDS->FieldByName(QStringLiteral("ORD_VALUE")).SetDisplayFormat(price);
@@ -770,13 +806,28 @@ void TOrderForm::SendOrder()
 
 void TOrderForm::MarkOrderSent()
 {
-    const qint64 id = OrdersFDS->FieldByName(orderform::Id).AsInteger();
+    TDataSet &order = *OrdersFDS;
+    const qint64 id = order.FieldByName(orderform::Id).AsInteger();
     fb::Transaction &transaction = IBTransaction();
+    // Only the status is written, whatever else of the order is being edited.
     fb::SelectRows(transaction, QStringLiteral("UPDATE ORDERS SET ORD_STATUS = 1 WHERE ORD_ID = :ORD_ID AND ORD_STATUS = 0"),
                    {{QStringLiteral("ORD_ID"), id}});
     transaction.commitRetaining();
+    // The order stays where it is in the list, now as sent; an edit in progress saves it as sent.
+    TField &status = order.FieldByName(QStringLiteral("ORD_STATUS"));
+    if (status.AsInteger() == 1)
+        return;
     const bool disabled = SetEventsDisabled(true);
-    OrdersFDS->Refresh();
+    order.DisableControls();
+    if (order.State() == dsBrowse && !order.UpdatesPending()) {
+        order.Edit();
+        status.SetComputedValue(1);
+        order.Post();
+        order.CommitUpdates();
+    } else if (order.State() == dsEdit || order.State() == dsInsert) {
+        status.SetComputedValue(1);
+    }
+    order.EnableControls();
     SetEventsDisabled(disabled);
 }
 

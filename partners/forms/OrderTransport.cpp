@@ -68,7 +68,7 @@ TOrderDeliveryHooks ProgramOrderTransports(QWidget *parent, bool mailPreview)
             return mail.DeliverMail(recipient, subject, mailPreview, body, QString(), attachment);
         // Shown for editing: the window sends when closed with OK.
         mail.AccountType = 1;
-        mail.Compose(recipient, subject, attachment);
+        mail.Compose(recipient, subject, attachment, body);
         return mail.exec() == mrOk;
     };
     hooks.SendToHeadOffice = [](qint64 orderId) {

@@ -1,6 +1,7 @@
 #include <partners/forms/CompareForm.h>
 #include <partners/forms/DocImpExcelForm.h>
 #include <partners/forms/DocImpPrmForms.h>
+#include <partners/forms/OrderingCellDelegate.h>
 #include <partners/forms/OrderingForms.h>
 
 #include <core/data/AppInfo.h>
@@ -10,6 +11,7 @@
 #include <core/data/field.h>
 #include <core/data/memdata.h>
 #include <core/datacontrols/dbedit.h>
+#include <core/datacontrols/dbgrid.h>
 #include <core/datacontrols/dblookupcombobox.h>
 #include <core/db/fbquery.h>
 
@@ -18,6 +20,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -41,6 +44,42 @@ protected:
         ProgramFormatSettings().decimalSeparator = saved;
         ItemSideTest::TearDown();
     }
+    void addItem(int id, const QString &barcode)
+    {
+        const QString number = QString::number(id);
+        execute(u"INSERT INTO ITEM (IT_ID, IT_CODE, IT_DESC, IT_DESC2, VAT_ID, REC_DATE) VALUES ("_s + number +
+                u", 'I"_s + number + u"', 'Είδος', 'Είδος', 1, CURRENT_DATE)"_s);
+        execute(u"INSERT INTO ITEMPRICE (IP_ID, IT_ID, IT_BARCODE, IP_PRICE, IP_DATEVALID1) VALUES ("_s + number +
+                u", "_s + number + u", '"_s + barcode + u"', 1, CURRENT_DATE)"_s);
+    }
+    // Both inputs from text files with the given lines, compared.
+    void compare(TCompareForm &form, const QStringList &lines1, const QStringList &lines2)
+    {
+        form.ReadSource = [lines1, lines2](int input, TCompareForm::TSource, QStringList &lines, QString &name) {
+            lines = input == 0 ? lines1 : lines2;
+            name = u"f.txt"_s;
+            return true;
+        };
+        for (QComboBox *box : form.SourceBox) {
+            box->setCurrentIndex(0);
+            Q_EMIT box->activated(0);
+        }
+    }
+    static QStringList barcodes(const TCompareForm &form)
+    {
+        QStringList result;
+        for (int row = 0; row < form.ResultGrid->model()->rowCount(); ++row)
+            result.append(form.ResultGrid->model()->index(row, 1).data().toString());
+        return result;
+    }
+    static TOrderingCellStyle cellStyle(const TCompareForm &form, int row, int column)
+    {
+        const auto *delegate = dynamic_cast<const TOrderingCellDelegate *>(form.ResultGrid->itemDelegate());
+        if (!delegate)
+            throw std::runtime_error("the result grid draws its cells plainly");
+        return delegate->CellStyle(form.ResultGrid->model()->index(row, column));
+    }
+
     QVariant stored(const char *key) const
     {
         return committed(u"SELECT COALESCE(PRM_VALUE, PRM_INT) FROM APPINFO WHERE PRM_NAME = '"_s + QLatin1String(key) +
@@ -169,6 +208,61 @@ TEST_F(CompareFormsTest, ChoosingBothSourcesCompares)
     EXPECT_FALSE(form.close());
     EXPECT_TRUE(form.Result.isEmpty());
     EXPECT_TRUE(form.close());
+}
+
+TEST_F(CompareFormsTest, ResultCellsTakeTheirColoursAndTitlesSortTheGrid)
+{
+    addItem(9001, u"K1"_s);
+    addItem(9003, u"K3"_s);
+    TCompareForm form;
+    form.show();
+    compare(form, {u"K1 2 0"_s, u"K1 3 0"_s, u"K3 1 0"_s, u"X1 1 0"_s}, {u"K1 4 0"_s, u"K3 1 0"_s});
+    ASSERT_EQ(barcodes(form), (QStringList{u"K1"_s, u"K3"_s, u"X1"_s}));
+    form.grab().save(u"/tmp/h82-comparecolours.png"_s);
+
+    // Columns: 0 code, 1 barcode, 3 quantity 1, 4 quantity 2, 5 difference, 9 verdict.
+    const QColor blue(0xC2, 0xDF, 0xFC);
+    const QColor orange(0xFB, 0xDB, 0xAC);
+    const QColor white(Qt::white);
+    const struct
+    {
+        int row;
+        int column;
+        QColor background;
+        QColor text;
+        bool bold;
+    } cells[] = {
+        {0, 0, white, QColor(), false},  {0, 3, blue, QColor(), false},   {0, 4, orange, QColor(), false},
+        {0, 5, white, QColor(), true},   {0, 9, white, Qt::red, false},   {1, 3, blue, QColor(), false},
+        {1, 5, white, QColor(), false},  {1, 9, white, QColor(), false},  {2, 4, orange, QColor(), false},
+        {2, 5, white, QColor(), true},   {2, 9, white, Qt::red, false},
+    };
+    for (const auto &c : cells) {
+        const TOrderingCellStyle style = cellStyle(form, c.row, c.column);
+        EXPECT_EQ(style.Background, c.background) << c.row << ',' << c.column;
+        EXPECT_EQ(style.Text, c.text) << c.row << ',' << c.column;
+        EXPECT_EQ(style.Bold, c.bold) << c.row << ',' << c.column;
+    }
+
+    // A click on "Ποσότητα-2" sorts by it, a second click reverses it (a missing quantity stays
+    // first), a click on "Barcode" sorts by barcode again; printing follows the grid.
+    QHeaderView *titles = form.ResultGrid->horizontalHeader();
+    Q_EMIT titles->sectionClicked(4);
+    EXPECT_EQ(barcodes(form), (QStringList{u"X1"_s, u"K3"_s, u"K1"_s}));
+    EXPECT_EQ(cellStyle(form, 0, 9).Text, QColor(Qt::red));
+    EXPECT_EQ(form.FillReport({0, 4}), 2);
+    EXPECT_EQ(form.ReportMD->FieldByName(u"IT_BARCODE"_s).AsString(), u"X1"_s);
+    Q_EMIT titles->sectionClicked(4);
+    EXPECT_EQ(barcodes(form), (QStringList{u"X1"_s, u"K1"_s, u"K3"_s}));
+    Q_EMIT titles->sectionClicked(4);
+    EXPECT_EQ(barcodes(form), (QStringList{u"X1"_s, u"K3"_s, u"K1"_s}));
+    Q_EMIT titles->sectionClicked(1);
+    EXPECT_EQ(barcodes(form), (QStringList{u"K1"_s, u"K3"_s, u"X1"_s}));
+    Q_EMIT titles->sectionClicked(1);
+    EXPECT_EQ(barcodes(form), (QStringList{u"X1"_s, u"K3"_s, u"K1"_s}));
+    // A new comparison comes sorted by barcode.
+    compare(form, {u"K3 1 0"_s, u"K1 1 0"_s}, {u"K1 1 0"_s});
+    EXPECT_EQ(barcodes(form), (QStringList{u"K1"_s, u"K3"_s}));
 }
 
 } // namespace

@@ -1,13 +1,19 @@
 #include <partners/forms/OrderForm.h>
+#include <partners/forms/OrderingCellDelegate.h>
 #include <partners/forms/OrderParamForm.h>
 #include <partners/forms/OrderTransport.h>
 #include <partners/forms/OrderingForms.h>
+
+#include <partners/ordering/OkMarketsMode.h>
+
+#include <framework/recordforms/FDBGrid.h>
 
 #include <core/appfolder.h>
 #include <core/data/DataMod.h>
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
 #include <core/datacontrols/dbedit.h>
+#include <core/datacontrols/dbgrid.h>
 #include <core/datacontrols/dblookupcombobox.h>
 #include <core/db/fbquery.h>
 #include <core/security/SLib.h>
@@ -15,13 +21,17 @@
 
 #include <testsupport/forms/itemsidefixture.h>
 #include <testsupport/loopbackftpserver.h>
+#include <testsupport/modaldialoganswerer.h>
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -34,6 +44,15 @@ bool WriteBytes(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// How the grid draws a cell, as its delegate says.
+TOrderingCellStyle CellStyle(const TDBGrid &grid, int row, int column)
+{
+    const auto *delegate = dynamic_cast<const TOrderingCellDelegate *>(grid.itemDelegate());
+    if (!delegate)
+        throw std::runtime_error("the grid draws its cells plainly");
+    return delegate->CellStyle(grid.model()->index(row, column));
 }
 
 class OrderFormsTest : public ItemSideTest
@@ -72,6 +91,20 @@ protected:
                 u"ORP_IMPFOLDER, ORP_IMPFILE, ORP_IMPCODEPAGE, ORP_IMPSEPINDEX, ORP_EXPMODE, ORD_EXPFILETYPE, "
                 u"ORP_EXPSEPINDEX) VALUES (7, 'P1', 'Προφίλ', 31, 'T', 41, 0, '"_s +
                 folder.path() + u"', 'list.txt', 0, 2, 0, 0, 2)"_s);
+    }
+
+    // A saved open order of profile P1 (ORD_ID 1, "000001") with lines of barcode, quantity and supplier code.
+    void addOrder(const QString &comment, const QList<std::tuple<QString, double, QString>> &lines)
+    {
+        execute(u"INSERT INTO ORDERS (ORD_ID, ORD_NO, ORD_DATE, ORD_TIME, ACC_ID, ORD_STATUS, ORD_SERIAL, "
+                u"ORD_COMMENT, ORP_ID) VALUES (1, '000001', CURRENT_DATE, CURRENT_TIME, 31, 0, 3, '"_s +
+                comment + u"', 7)"_s);
+        int id = 0;
+        for (const auto &[barcode, quantity, code] : lines)
+            execute(u"INSERT INTO ORDERLINE (ORL_ID, ORD_ID, ORL_SERIAL, IT_BARCODE, IT_DESC, IP_PRICE, ORL_QUANT, "
+                    u"IT_CODE, IT_TYPE) VALUES ("_s +
+                    QString::number(++id) + u", 1, 3, '"_s + barcode + u"', 'Είδος', 1, "_s +
+                    QString::number(quantity) + u", '"_s + code + u"', 1)"_s);
     }
 
     // Starts a new order on profile P1, as the look-up of a typed code does.
@@ -201,6 +234,129 @@ TEST_F(OrderFormsTest, ProfileWindowShowsWhatEachModeUses)
     EXPECT_EQ(committed(u"SELECT ORP_AUTO || ORP_NUMBER || ORP_EXPEMAILSEND FROM ORDERPARAM WHERE ORP_CODE = 'P2'"_s)
                   .toString(),
               u"T0F"_s);
+}
+
+TEST_F(OrderFormsTest, LinesBelowTheirMinimumAndOpenOrdersAreDrawnInTheirColours)
+{
+    SetOkMarketsMode(true);
+    addProfile();
+    execute(u"INSERT INTO ITEM (IT_ID, IT_CODE, IT_DESC, IT_DESC2, VAT_ID, REC_DATE, IT_SUPCODE, IT_COMPOQUANT) "
+            u"VALUES (9001, 'I1', 'Ζάχαρη', 'Ζάχαρη', 1, CURRENT_DATE, 'S1', 5)"_s);
+    addOrder(QString(), {{u"B1"_s, 2, u"S1"_s}, {u"B2"_s, 5, u"S1"_s}, {u"B3"_s, 1, u"S9"_s}});
+    auto &form = window<TOrderForm>("TOrderForm");
+    QApplication::processEvents();
+    ASSERT_EQ(form.LinesFDS->RecordCount(), 3);
+    EXPECT_FALSE(form.LinesGrid->isColumnHidden(4));
+    const QColor orange(0xCC, 0x66, 0x00);
+    // Each line's minimum is read with the order; only a quantity below it is orange, in every cell.
+    const struct
+    {
+        int row;
+        int limit;
+        QColor text;
+    } lines[] = {{0, 5, orange}, {1, 5, QColor()}, {2, 0, QColor()}};
+    for (const auto &line : lines) {
+        EXPECT_EQ(form.LinesGrid->model()->index(line.row, 4).data().toInt(), line.limit) << line.row;
+        for (int column : {0, 2, 4})
+            EXPECT_EQ(CellStyle(*form.LinesGrid, line.row, column).Text, line.text) << line.row << ',' << column;
+    }
+    EXPECT_EQ(CellStyle(*form.MasterGrid, 0, 0).Text, QColor(Qt::red));
+    form.grab().save(u"/tmp/h82-ordercolours.png"_s);
+
+    // A line typed up to its minimum is drawn plainly again.
+    form.LinesFDS->First();
+    form.LinesFDS->Edit();
+    form.LinesFDS->FieldByName(u"ORL_QUANT"_s).SetAsFloat(6);
+    EXPECT_FALSE(CellStyle(*form.LinesGrid, 0, 0).Text.isValid());
+    form.LinesFDS->Cancel();
+
+    // Sent (the profile's local mode), the order stays in the list, drawn plainly, with nothing left to save.
+    answers = {mrYes};
+    form.AskAndSend();
+    QApplication::processEvents();
+    EXPECT_EQ(committed(u"SELECT ORD_STATUS FROM ORDERS"_s).toInt(), 1);
+    ASSERT_EQ(form.OrdersFDS->RecordCount(), 1);
+    EXPECT_EQ(form.OrdersFDS->FieldByName(u"ORD_STATUS"_s).AsInteger(), 1);
+    EXPECT_FALSE(form.OrdersFDS->UpdatesPending());
+    EXPECT_FALSE(CellStyle(*form.MasterGrid, 0, 0).Text.isValid());
+    EXPECT_EQ(texts().join(u'|'), u"Να αποσταλεί η παραγγελία ;"_s);
+
+    // Sent while the order is being edited: saving the edit keeps it sent.
+    execute(u"UPDATE ORDERS SET ORD_STATUS = 0"_s);
+    form.OrdersFDS->Refresh();
+    ASSERT_EQ(form.OrdersFDS->RecordCount(), 1);
+    form.OrdersFDS->Edit();
+    form.OrdersFDS->FieldByName(u"ORD_COMMENT"_s).SetAsString(u"σχόλιο"_s);
+    answers = {mrYes};
+    form.AskAndSend();
+    answers = {mrYes, mrNo};
+    form.SetModified(true);
+    ASSERT_TRUE(form.SaveRecord()) << texts().join(u'|').toStdString();
+    EXPECT_EQ(committed(u"SELECT ORD_STATUS || ORD_COMMENT FROM ORDERS"_s).toString(), u"1σχόλιο"_s);
+}
+
+TEST_F(OrderFormsTest, APreviewedMailCarriesTheOrderCommentInItsBody)
+{
+    addProfile();
+    execute(u"UPDATE ACCOUNT SET ACC_EMAIL = 'sup@example.org' WHERE ACC_ID = 31"_s);
+    execute(u"UPDATE ORDERPARAM SET ORP_EXPEMAILSEND = 'T', ORP_EXPEMAILSHOW = 'T', "
+            u"ORP_EXPEMAILSUBJECT = 'Παραγγελία', ORP_EXPEMAILRECEIVER = 'sup@example.org' WHERE ORP_ID = 7"_s);
+    addOrder(u"Παράδοση την Τρίτη"_s, {{u"B1"_s, 2, QString()}});
+    auto &form = window<TOrderForm>("TOrderForm");
+    QApplication::processEvents();
+    QString body;
+    QStringList fields;
+    ModalDialogAnswerer answerer([&body, &fields](QWidget *window) {
+        if (const auto *text = window->findChild<QPlainTextEdit *>())
+            body = text->toPlainText();
+        for (const QLineEdit *edit : window->findChildren<QLineEdit *>())
+            fields.append(edit->text());
+        window->grab().save(u"/tmp/h82-ordermail.png"_s);
+        qobject_cast<QDialog *>(window)->reject();
+    });
+    answers = {mrYes};
+    form.AskAndSend();
+    EXPECT_EQ(answerer.Answered, QStringList{u"TMailForm"_s});
+    EXPECT_EQ(body, u"Παράδοση την Τρίτη"_s);
+    EXPECT_TRUE(fields.contains(u"Παραγγελία #000001"_s)) << fields.join(u'|').toStdString();
+    EXPECT_TRUE(fields.contains(u"Προμηθευτής"_s)) << fields.join(u'|').toStdString();
+    // Closed without sending: the order stays open and its file stays.
+    EXPECT_EQ(committed(u"SELECT ORD_STATUS FROM ORDERS"_s).toInt(), 0);
+    EXPECT_EQ(QDir(folder.path()).entryList({u"3_*_000001.txt"_s}, QDir::Files).size(), 1);
+}
+
+TEST_F(OrderFormsTest, AnFtpSupplierListLoadsFromItsCopyOrIsReportedMissing)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid() && QDir(root.path()).mkdir(u"lists"_s));
+    LoopbackFtpServer server;
+    QString reason;
+    if (!server.Start(root.path(), reason)) {
+        if (reason.contains(u"not installed"))
+            GTEST_SKIP() << reason.toStdString();
+        FAIL() << reason.toStdString();
+    }
+    ASSERT_TRUE(WriteBytes(root.filePath(u"lists/list.txt"_s), "B1;Sugar;1,25\r\nB2;Salt;2\r\n"));
+    execute(u"INSERT INTO FTP (FTP_ID, FTP_CODE, FTP_DESC, FTP_IP, FTP_PORT, FTP_USERNAME, FTP_PASSWORD, FTP_PASSIVE) "
+            u"VALUES (5, 'F5', 'Προμηθευτής', '127.0.0.1', "_s +
+            QString::number(server.Port()) + u", '"_s + LoopbackFtpServer::User + u"', '"_s +
+            ScrambledPasswordText(LoopbackFtpServer::Password) + u"', 'T')"_s);
+    execute(u"INSERT INTO ORDERPARAM (ORP_ID, ORP_CODE, ORP_DESC, ACC_ID, ORP_AUTO, ORP_IMPMODE, ORP_IMPFTPID, "
+            u"ORP_IMPFOLDER, ORP_IMPFILE, ORP_IMPCODEPAGE, ORP_IMPSEPINDEX, ORP_EXPMODE, ORD_EXPFILETYPE) "
+            u"VALUES (7, 'P1', 'Προφίλ', 31, 'F', 1, 5, 'lists', 'list.txt', 0, 2, 0, 0)"_s);
+    auto &form = window<TOrderForm>("TOrderForm");
+    startOrder(form);
+    EXPECT_EQ(fb::SelectValue(form.IBTransaction(), u"SELECT LIST(IT_BARCODE, ',') FROM ORDERLINETMP"_s).toString(),
+              u"B1,B2"_s);
+    // The copy in the program folder is deleted after loading; the supplier's file stays.
+    EXPECT_TRUE(QDir(folder.path()).entryList({u"$$$*"_s}, QDir::Files).isEmpty());
+    EXPECT_TRUE(QFile::exists(root.filePath(u"lists/list.txt"_s)));
+    EXPECT_TRUE(texts().isEmpty()) << texts().join(u'|').toStdString();
+
+    execute(u"UPDATE ORDERPARAM SET ORP_IMPFILE = 'gone.txt' WHERE ORP_ID = 7"_s);
+    form.SupplierChange();
+    EXPECT_EQ(texts(), QStringList{u"Δεν βρέθηκε το απομακρισμένο αρχείο gone.txt"_s});
+    EXPECT_EQ(fb::SelectValue(form.IBTransaction(), u"SELECT COUNT(*) FROM ORDERLINETMP"_s).toInt(), 0);
 }
 
 // The FTP transports against a server on loopback.

@@ -312,9 +312,9 @@ protected:
             uploadedBytes.append(ReadBytes(local));
             return uploadResult;
         };
-        hooks.Mail = [this](const QString &recipient, const QString &subject, const QStringList &, const QString &attachment,
-                            bool) {
-            mails.append(recipient + u'|' + subject + u'|' + QFileInfo(attachment).fileName());
+        hooks.Mail = [this](const QString &recipient, const QString &subject, const QStringList &body,
+                            const QString &attachment, bool) {
+            mails.append(recipient + u'|' + subject + u'|' + QFileInfo(attachment).fileName() + u'|' + body.join(u'/'));
             return mailResult;
         };
         hooks.SendToHeadOffice = [this](qint64 id) {
@@ -371,9 +371,10 @@ TEST_F(OrderDeliveryTest, EmailedFilesAreDeletedOnlyWhenTheMailWentOut)
     profile.EmailSend = true;
     profile.EmailReceiver = u"sup@example.org"_s;
     profile.EmailSubject = u"Παραγγελία"_s;
+    order.Comment = u"Παράδοση Τρίτη"_s;
     mailResult = false;
     send();
-    EXPECT_EQ(mails, QStringList{u"sup@example.org|Παραγγελία #42|3_250304090807_42.txt"_s});
+    EXPECT_EQ(mails, QStringList{u"sup@example.org|Παραγγελία #42|3_250304090807_42.txt|Παράδοση Τρίτη"_s});
     EXPECT_EQ(messages, QStringList{u"W:Σφάλμα κατά την αποστολή της παραγγελίας."_s});
     EXPECT_EQ(order.Status, 0);
     EXPECT_EQ(folderFiles().size(), 1);
