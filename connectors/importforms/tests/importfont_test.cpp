@@ -28,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 // The position of "Κάρτες Μελών" (CARD,1) in the exchange dictionary.
@@ -115,7 +117,8 @@ TEST_F(ImportFontTest, TheCommandIsRegistered)
 {
     TFormRegistry registry;
     RegisterImportForms(registry);
-    EXPECT_TRUE(registry.IsRegistered(QStringLiteral("TImportFont")));
+    const std::unique_ptr<QWidget> window(registry.Create(QStringLiteral("TImportFont")));
+    EXPECT_NE(qobject_cast<TImportFont *>(window.get()), nullptr);
 }
 
 TEST_F(ImportFontTest, TwoFieldRowsAreSavedAsSixFieldLinesAndComeBack)
