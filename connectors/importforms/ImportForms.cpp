@@ -2,6 +2,7 @@
 
 #include "ImpAsciiImportFrm.h"
 #include "ImpDocImportFrm.h"
+#include "ImpImportFontFrm.h"
 #include "ImpInsDocsFrm.h"
 #include "ImpRefreshItemFrm.h"
 #include "ImpRefreshPartyFrm.h"
@@ -22,6 +23,7 @@ void RegisterImportForms(TFormRegistry &registry)
     registry.Register(QStringLiteral("TCustomerToRDBForm"), [] { return new TCustomerToRDBForm; });
     registry.Register(QStringLiteral("TUpdateForm"), [] { return new TUpdateForm; });
     registry.Register(QStringLiteral("TUpdate2Form"), [] { return new TUpdate2Form; });
+    registry.Register(QStringLiteral("TImportFont"), [] { return new TImportFont; });
     registry.Register(QStringLiteral("TAsciiImportForm"), [] { return new TAsciiImportForm; });
     registry.Register(QStringLiteral("TInsDocs"), [] { return new TInsDocs; });
     registry.Register(QStringLiteral("TDocImport"), [] { return new TDocImport; });

@@ -485,9 +485,12 @@ void FormulaParser::recordFunction(FormulaValue &v)
     callReference(0, 0, QString(), position(), record);
     if (failed())
         return;
+    // A position or length left blank, as in RECORD(,), takes the whole record.
     const QString &text = record.text;
-    v = FormulaValue::fromText(
-        text.mid(clampedStart(v.number, text.size()) - 1, clampedLength(args[0].number, text.size())));
+    const qsizetype start = v.kind == FormulaValue::Empty ? 1 : clampedStart(v.number, text.size());
+    const qsizetype length =
+        args[0].kind == FormulaValue::Empty ? text.size() : clampedLength(args[0].number, text.size());
+    v = FormulaValue::fromText(text.mid(start - 1, length));
 }
 
 void FormulaParser::strFunction(FormulaValue &v)

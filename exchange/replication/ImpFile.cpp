@@ -2,9 +2,9 @@
 
 #include "DataDef.h"
 #include "ImpRec.h"
+#include "TransferLine.h"
 #include <core/formula/Eval.h>
 #include <core/numbers/NumberText.h>
-#include <core/text/codepages.h>
 #include <core/text/textparsers.h>
 
 #include <QCoreApplication>
@@ -20,20 +20,6 @@ constexpr qint64 FileBlockSize = 8192;
 
 // Day 0 of the program's dates, what a date field gets when its value fails.
 const QDate DateZero(1899, 12, 30);
-
-// A line of the file as text, by the definition's code-page id.
-QString DecodeFileLine(const QByteArray &bytes, int codePage)
-{
-    switch (codePage) {
-    case 1:
-        return ConvertCodePage(bytes, CodePageDosGreek);
-    case 2:
-    case 3:
-        return ConvertCodePage(bytes, CodePageDosGreek2Alt);
-    default:
-        return ConvertCodePage(bytes, CodePageWindowsGreek);
-    }
-}
 
 } // namespace
 
@@ -110,7 +96,7 @@ void TImpData::ProcessFileRows()
             buffer += block;
             qsizetype start = 0;
             for (qsizetype end = buffer.indexOf('\n'); end >= 0; end = buffer.indexOf('\n', start)) {
-                CurrentLine = DecodeFileLine(buffer.mid(start, end - start).replace('\r', QByteArray()), CodePage);
+                CurrentLine = DecodeTransferText(buffer.mid(start, end - start).replace('\r', QByteArray()), CodePage);
                 start = end + 1;
                 ImportFileLine(count, bufferStart + start, fileSize);
             }
@@ -118,7 +104,7 @@ void TImpData::ProcessFileRows()
             bufferStart += start;
             if (exhausted) {
                 if (!buffer.isEmpty()) {
-                    CurrentLine = DecodeFileLine(buffer.replace('\r', QByteArray()), CodePage);
+                    CurrentLine = DecodeTransferText(buffer.replace('\r', QByteArray()), CodePage);
                     ImportFileLine(count, fileSize, fileSize);
                 }
                 break;
@@ -161,10 +147,7 @@ QVariant TImpData::GetLineValue(const TImpRec &step, const QString &paramName, b
     QString errorText;
     int context = 0;
     const auto lineText = [](int) { return QString(); };
-    const auto reference = [this](int number, int, const QString &, FormulaValue &value, int &, int &) {
-        value = FormulaValue::fromText(number == 0 ? CurrentLine : QString());
-    };
-    EvalLine(*function, 0, result, errorPosition, errorText, context, lineText, reference);
+    EvalLine(*function, 0, result, errorPosition, errorText, context, lineText, TransferLineReference(CurrentLine));
     const bool isNumber = result.kind == FormulaValue::Number || result.kind == FormulaValue::Integer;
     const double number = result.kind == FormulaValue::Integer ? double(result.integer) : result.number;
     const bool isText = result.kind == FormulaValue::Text;

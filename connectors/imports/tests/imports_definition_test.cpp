@@ -96,7 +96,7 @@ TEST_F(AsciiImportRunTest, ADefinitionImportsItsFileAndAMissingFileIsAnError)
     TImportDefinition definition;
     definition.Table = QStringLiteral("CARDMODE");
     definition.Fields = {{QStringLiteral("CM_CODE"), QStringLiteral("CARDMODE"), QStringLiteral("TRIM(COPY(\\L,0\\,1,7))")},
-                         {QStringLiteral("CM_DESC"), QStringLiteral("CARDMODE"), QStringLiteral("TRIM(COPY(\\L,0\\,8,40))")},
+                         {QStringLiteral("CM_DESC"), QStringLiteral("CARDMODE"), QStringLiteral("TRIM(COPY(RECORD(,),8,40))")},
                          {QStringLiteral("CM_COLOR"), QStringLiteral("CARDMODE"), QStringLiteral("7")}};
     const QString path = QDir(dir.path()).filePath(QStringLiteral("cards.txt"));
     QFile file(path);

@@ -228,6 +228,10 @@ TEST(FormulaFunctionsCallback, RecordPageLineAndLoopAskTheCallback)
     f.references[7] = FormulaValue::fromText(QStringLiteral("a\r\nb"));
 
     ExpectOutcome(Txt("RECORD(2,3)", "bcd"), f.eval(QStringLiteral("RECORD(2,3)")));
+    ExpectOutcome(Txt("RECORD(,)", "abcdef"), f.eval(QStringLiteral("RECORD(,)")));
+    ExpectOutcome(Txt("RECORD(3,)", "cdef"), f.eval(QStringLiteral("RECORD(3,)")));
+    ExpectOutcome(Txt("RECORD(,2)", "ab"), f.eval(QStringLiteral("RECORD(,2)")));
+    ExpectOutcome(Txt("RECORD(0,2)", "ab"), f.eval(QStringLiteral("RECORD(0,2)")));
     ExpectOutcome(Txt("LPAGE", "12"), f.eval(QStringLiteral("LPAGE")));
     ExpectOutcome(Txt("LINE(x,2)", "b"), f.eval(QStringLiteral("LINE(\\7\\,2)")));
     ExpectOutcome(Txt("LINE(x,1)", "a"), f.eval(QStringLiteral("LINE(\\7\\,1)")));
