@@ -1,9 +1,11 @@
 #include "StoreTerminalDM.h"
 
 #include <core/data/DataMod.h>
+#include <core/data/fibdataset.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
 #include <core/settings/MainState.h>
+#include <core/text/sqlconditions.h>
 #include <core/ui/Dlgs.h>
 
 #include <exception>
@@ -16,8 +18,41 @@ constexpr int TerminalSalesSeries = 13;
 
 } // namespace
 
-TStoreTerminalDM::TStoreTerminalDM(QObject *parent) : TTerminalRowDM(parent)
+TStoreTerminalDM::TStoreTerminalDM(QObject *parent)
+    : TTerminalRowDM(parent)
+    , ItemFDS(new TFIBDataSet(this))
+    , m_transaction(std::make_unique<fb::Transaction>())
 {
+    m_transaction->setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("wait")});
+    if (DataMod)
+        m_transaction->setConnection(&DataMod->IBase);
+    ItemFDS->setObjectName(QStringLiteral("ItemFDS"));
+    ItemFDS->SetTransaction(m_transaction.get());
+    ItemFDS->SetSelectSQL(QStringLiteral("SELECT * FROM ITEMPRICE IP "
+                                         "LEFT OUTER JOIN DEPARTMENT ON IP.DP_NO = DEPARTMENT.DP_NO "
+                                         "LEFT OUTER JOIN VAT ON DEPARTMENT.VAT_ID = VAT.VAT_ID "
+                                         "WHERE/*FLT1*/ IP_ID = (SELECT IP_ID FROM GETPRICE(IP.IT_BARCODE,0,0)) "
+                                         "ORDER BY IT_BARCODE"));
+}
+
+TStoreTerminalDM::~TStoreTerminalDM()
+{
+    ItemFDS->Close();
+    if (m_transaction->isActive())
+        m_transaction->commit();
+}
+
+bool TStoreTerminalDM::HasCurrentPrice(const QString &barcode)
+{
+    QString condition;
+    AddRangeCondition(condition, barcode, barcode, QStringLiteral("IP.IT_BARCODE"));
+    ItemFDS->Close();
+    ItemFDS->SetFilter(condition);
+    ItemFDS->SetFiltersOn(true);
+    if (!m_transaction->isActive())
+        m_transaction->start();
+    ItemFDS->Open();
+    return !ItemFDS->IsEmpty();
 }
 
 void TStoreTerminalDM::SaveParams()

@@ -64,11 +64,11 @@ TChangeItemForm::TChangeItemForm(QWidget *parent)
                       {QStringLiteral("ITT_DESC"), tr("Ειδ.Χαρακτηριστικά"), 120}});
     Grid->SetReadOnly(false);
 
-    Tabs = new QTabWidget(PanMain);
+    Tabs = new QTabWidget(PanData);
     auto *boxes = new QGridLayout;
     QList<QCheckBox *> all;
     const auto box = [&](const QString &caption) {
-        auto *check = new QCheckBox(caption, PanMain);
+        auto *check = new QCheckBox(caption, PanData);
         boxes->addWidget(check, int(all.size()) / 6, int(all.size()) % 6);
         all.append(check);
         return check;
@@ -197,7 +197,7 @@ void TChangeItemForm::BtnOKClick()
     ShowSplashForm(splash);
     try {
         const TCursorGuard wait;
-        ApplyMassItemChanges(Transaction, rows, changes, GetWorkingDate().date());
+        ApplyMassItemChanges(Transaction(), rows, changes, GetWorkingDate().date());
     } catch (const std::exception &error) {
         CloseSplashForm();
         ShowMessageKind(QString::fromUtf8(error.what()), QString(), MessageIcon::Error);

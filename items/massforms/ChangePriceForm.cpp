@@ -113,14 +113,14 @@ TChangePriceForm::TChangePriceForm(QWidget *parent)
     Grid->SetReadOnly(false);
 
     auto *boxes = new QHBoxLayout;
-    RetailBox = new QCheckBox(tr("Λιανική Τιμή"), PanMain);
+    RetailBox = new QCheckBox(tr("Λιανική Τιμή"), PanData);
     RetailBox->setChecked(true);
-    WholesaleBox = new QCheckBox(tr("Χονδρική Τιμή"), PanMain);
+    WholesaleBox = new QCheckBox(tr("Χονδρική Τιμή"), PanData);
     boxes->addWidget(RetailBox);
     boxes->addWidget(WholesaleBox);
     boxes->addStretch(1);
     MainLayout->addLayout(boxes);
-    Tabs = new QTabWidget(PanMain);
+    Tabs = new QTabWidget(PanData);
     RetailTab = NewTab(false);
     WholesaleTab = NewTab(true);
     Tabs->addTab(RetailTab.Page, tr("Λιανική Τιμή"));
@@ -273,7 +273,7 @@ void TChangePriceForm::BtnOKClick()
         ShowSplashForm(splash);
         const TCursorGuard wait;
         try {
-            ApplyMassPriceChange(Transaction, rows, change, change.Retail);
+            ApplyMassPriceChange(Transaction(), rows, change, change.Retail);
         } catch (const std::exception &error) {
             CloseSplashForm();
             ShowMessageKind(QString::fromUtf8(error.what()), QString(), MessageIcon::Error);

@@ -11,7 +11,7 @@
 #include <core/ui/CursorGuard.h>
 #include <core/ui/Dlgs.h>
 #include <documents/forms/ImportFiles.h>
-#include <framework/recordforms/GenDbForm.h>
+#include <framework/recordcycle/GenBase.h>
 #include <items/masstools/BarcodeLines.h>
 
 #include <QComboBox>
@@ -23,39 +23,75 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 TMassListForm::TMassListForm(QWidget *parent, bool withItemType)
-    : T_BForm(parent)
+    : T_GenDbForm(parent)
+    , MasterFDS(new TFIBDataSet(this))
     , ItemFDS(new TFIBDataSet(this))
+    , Item1FDS(new TFIBDataSet(this))
     , ItemSource(new TDataSource(this))
     , m_withItemType(withItemType)
 {
-    Transaction.setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("wait")});
-    if (DataMod)
-        Transaction.setConnection(&DataMod->IBase);
+    SetFormMode(0);
+    PanelTool->hide();
+    IBTransaction().setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("wait")});
+    MasterFDS->setObjectName(QStringLiteral("MasterFDS"));
+    MasterFDS->SetTransaction(&IBTransaction());
+    MasterFDS->SetSelectSQL(QStringLiteral("SELECT D FROM DUAL"));
+    MasterFDS->SetModifySQL(QStringLiteral("EXECUTE BLOCK AS BEGIN END"));
+    MasterSource().SetDataSet(MasterFDS);
+    TFormAction &action = FormAction();
+    // The dummy row is neither added nor deleted.
+    action.OnInsert = [](bool &result) { result = false; };
+    action.BeforeDelete = [](bool &result) { result = false; };
+    disconnect(BtnOK, &QPushButton::clicked, this, &T_GenForm::BtnOKClick);
+
+    Item1FDS->setObjectName(QStringLiteral("Item1FDS"));
+    SetLookupRows(false);
     ItemFDS->setObjectName(QStringLiteral("ItemFDS"));
-    ItemFDS->SetTransaction(&Transaction);
+    ItemFDS->SetTransaction(&IBTransaction());
     ItemFDS->SetCachedUpdates(true);
-    for (const QString &name : {QStringLiteral("IT_BARCODE"), QStringLiteral("IT_CODE")}) {
-        TField &field = ItemFDS->AddField(name, ftString, name == QLatin1String("IT_BARCODE") ? 25 : 15);
-        field.OnValidate = [this, name](TField &typed) { LookUpTyped(typed, name); };
+    const struct
+    {
+        const char *Name;
+        TFieldType Type;
+        int Size;
+        const char *Origin;
+    } lookedUp[] = {{"IT_CODE", ftString, 15, "IT.IT_CODE"},
+                 {"IT_BARCODE", ftString, 25, "IP.IT_BARCODE"},
+                 {"IT_DESC", ftString, 39, "IT.IT_DESC"},
+                 {"IP_ID", ftInteger, 0, "IP.IP_ID"}};
+    for (const auto &column : lookedUp) {
+        TField &field = ItemFDS->AddField(QLatin1String(column.Name), column.Type, column.Size);
+        field.SetOrigin(QLatin1String(column.Origin));
+        field.SetLookupDataSet(Item1FDS);
+        field.OnValidate = [this](TField &f) { LookUpTyped(f); };
+        field.OnChange = [this](TField &f) { CopyLookedUpRow(f); };
+        field.OnSetText = [this](TField &f, const QString &text) {
+            if (T_GenBase *controller = Controller())
+                controller->LookupRestoreValue = f.Value();
+            f.SetAsString(text);
+        };
     }
+    ItemFDS->FieldByName(QStringLiteral("IP_ID")).SetVisible(false);
     ItemSource->SetDataSet(ItemFDS);
 
-    MainLayout = new QVBoxLayout(PanMain);
+    MainLayout = new QVBoxLayout(PanData);
+    MainLayout->setContentsMargins(0, 0, 0, 0);
     auto *filters = new QGridLayout;
-    const TRangeFilters typed = NewRangeFilters(PanMain, filters, 25);
+    const TRangeFilters typed = NewRangeFilters(PanData, filters, 25);
     Code1 = typed.Code1;
     Code2 = typed.Code2;
     Barcode1 = typed.Barcode1;
     Barcode2 = typed.Barcode2;
     Desc = typed.Desc;
-    BtnFilters = new QPushButton(tr("Λοιπά Φίλτρα"), PanMain);
+    BtnFilters = new QPushButton(tr("Λοιπά Φίλτρα"), PanData);
     filters->addWidget(BtnFilters, 2, 3);
     MainLayout->addLayout(filters);
 
-    FiltersPanel = new QWidget(PanMain);
+    FiltersPanel = new QWidget(PanData);
     auto *more = new QGridLayout(FiltersPanel);
     more->setContentsMargins(0, 0, 0, 0);
     const auto addPair = [&](int row, int column, const QString &caption, const TChoicePair &pair) {
@@ -85,7 +121,7 @@ TMassListForm::TMassListForm(QWidget *parent, bool withItemType)
     FiltersPanel->hide();
     MainLayout->addWidget(FiltersPanel);
 
-    Grid = new TDBGrid(PanMain);
+    Grid = new TDBGrid(PanData);
     Grid->setObjectName(QStringLiteral("Grid"));
     Grid->SetDataSource(ItemSource);
     Grid->setMinimumHeight(180);
@@ -132,8 +168,7 @@ TMassListForm::TMassListForm(QWidget *parent, bool withItemType)
             return;
         const QVariant id = ItemFDS->FieldByName(QStringLiteral("IT_ID")).Value();
         if (!id.isNull())
-            OpenRecordWindowModal(QStringLiteral("TItemForm"), QStringLiteral("IT.IT_ID = ") + QString::number(id.toInt()),
-                                  10001);
+            ShowRecordModalAs(QStringLiteral("IT.IT_ID = ") + QString::number(id.toInt()), 10001);
     });
     ChooseFile = [this] {
         return QFileDialog::getOpenFileName(this, QString(), QStringLiteral("."), ImportFileFilter());
@@ -147,8 +182,18 @@ TMassListForm::~TMassListForm() = default;
 
 void TMassListForm::FormCreate()
 {
-    T_BForm::FormCreate();
+    SetFormOpenMode(1);
+    T_GenDbForm::FormCreate();
     OpenList(EmptyMassListCondition());
+}
+
+void TMassListForm::SetLookupRows(bool allRows)
+{
+    m_allRows = allRows;
+    Item1FDS->Close();
+    const QString sql = MassLookupListSql(allRows);
+    Item1FDS->SetSelectSQL(sql);
+    Item1FDS->SetBaseSQL(sql);
 }
 
 TMassListFilter TMassListForm::Filter() const
@@ -177,8 +222,8 @@ void TMassListForm::OpenList(const QString &condition)
     sql.replace(QStringLiteral("/*FLT1*/"), QStringLiteral("WHERE ") + condition);
     ItemFDS->SetSelectSQL(sql);
     SetListParams();
-    if (!Transaction.isActive())
-        Transaction.start();
+    if (!IBTransaction().isActive())
+        IBTransaction().start();
     ItemFDS->Open();
 }
 
@@ -219,30 +264,40 @@ void TMassListForm::AppendLookupRow(const QVariantMap &row)
     m_filling = false;
 }
 
-void TMassListForm::LookUpTyped(TField &field, const QString &column)
+void TMassListForm::LookUpTyped(TField &field)
 {
-    if (m_filling)
+    T_GenBase *controller = Controller();
+    if (m_filling || !controller || controller->RestoringLookup())
         return;
-    const QString typed = field.Value().toString().trimmed();
-    if (typed.isEmpty())
+    m_lookedUp = nullptr;
+    if (field.IsNull() || field.AsString().trimmed().isEmpty())
         return;
-    QString sql = MassLookupListSql(m_allRows);
-    sql.replace(QStringLiteral("/*FLT1*/"), column == QLatin1String("IT_CODE") ? QStringLiteral("IT.IT_CODE = :KEY AND")
-                                                                              : QStringLiteral("IP.IT_BARCODE = :KEY AND"));
-    const auto query = fb::SelectRows(DataMod->IBTransaction, sql, {{QStringLiteral("KEY"), typed}});
-    if (!query->next())
-        ShowErrorAbort(tr("Δεν βρέθηκαν εγγραφές"));
-    const QVariantMap row = MassRowValues(*query);
+    controller->ResolveLookup(field);
+    if (controller->PendingLookupField == &field) {
+        controller->PendingLookupField = nullptr;
+        m_lookedUp = &field;
+    }
+}
+
+void TMassListForm::CopyLookedUpRow(TField &field)
+{
+    if (m_filling || m_lookedUp != &field)
+        return;
+    m_lookedUp = nullptr;
     m_filling = true;
-    for (auto it = row.cbegin(); it != row.cend(); ++it)
-        if (TField *target = ItemFDS->FindField(it.key()); target && target != &field)
-            target->SetComputedValue(it.value());
-    m_filling = false;
+    const auto done = qScopeGuard([this] {
+        m_filling = false;
+        Item1FDS->Close();
+    });
+    for (TField *target : ItemFDS->Fields())
+        if (!target->IsCalculated())
+            if (TField *source = Item1FDS->FindField(target->FieldName()))
+                target->SetComputedValue(source->Value());
 }
 
 void TMassListForm::ImportBarcodeLines(const QStringList &lines)
 {
-    m_allRows = AskQuestion(tr("Έλεγχος πολλαπλών Barcode;"), QString(), mrYes) == mrYes;
+    SetLookupRows(AskQuestion(tr("Έλεγχος πολλαπλών Barcode;"), QString(), mrYes) == mrYes);
     DropEmptyRow();
     const TCursorGuard wait;
     const TBarcodeLineRows found = ReadBarcodeLines(DataMod->IBTransaction, lines, m_allRows);

@@ -2,8 +2,7 @@
 
 #include "MassImportSources.h"
 
-#include <core/db/fbtransaction.h>
-#include <core/forms/BForm.h>
+#include <framework/recordforms/GenDbForm.h>
 #include <items/masstools/MassListFilter.h>
 
 #include <QList>
@@ -23,11 +22,14 @@ class TFIBDataSet;
 class TField;
 
 // The working screen shared by the mass sale-price change and the mass item
-// change: a list of price rows built by filters (ranges, description and the
+// change: a record form with its tool bar hidden over a one-row dummy master
+// (DUAL) and a list of price rows built by filters (ranges, description and the
 // further filters) or from barcode lines (typed, a text file, a portable terminal
 // or a store-terminal document), exported or cleared; the derived window applies
-// its changes to the listed rows. The list is never stored.
-class TMassListForm : public T_BForm
+// its changes to the listed rows. A code, barcode, description or price id typed
+// in the list is resolved by the record engine's look-up in Item1FDS (several
+// matches open the pick list). The list is never stored.
+class TMassListForm : public T_GenDbForm
 {
     Q_OBJECT
 public:
@@ -54,8 +56,14 @@ public:
     // The listed rows with an item, each as its columns by name.
     QList<QVariantMap> ListedRows();
 
-    fb::Transaction Transaction;
+    // The window's transaction: the list, the choices and the apply run.
+    fb::Transaction &Transaction() const { return IBTransaction(); }
+    // The one-row dummy master.
+    TFIBDataSet *MasterFDS;
     TFIBDataSet *ItemFDS;
+    // The look-up list of typed values: the current price rows, or every row
+    // after "Έλεγχος πολλαπλών Barcode;" was answered Yes.
+    TFIBDataSet *Item1FDS;
     TDataSource *ItemSource;
     TDBGrid *Grid;
     QLineEdit *Code1;
@@ -87,8 +95,11 @@ protected:
     QVBoxLayout *MainLayout;
 
 private:
-    void LookUpTyped(TField &field, const QString &column);
+    void LookUpTyped(TField &field);
+    void CopyLookedUpRow(TField &field);
     void AppendLookupRow(const QVariantMap &row);
+    void SetLookupRows(bool allRows);
+    TField *m_lookedUp = nullptr;
     bool m_withItemType;
     bool m_listMode = false;
     bool m_filling = false;

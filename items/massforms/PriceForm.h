@@ -1,7 +1,6 @@
 #pragma once
 
-#include <core/db/fbtransaction.h>
-#include <core/forms/BForm.h>
+#include <framework/recordforms/GenDbForm.h>
 
 #include <QStringList>
 
@@ -10,14 +9,17 @@
 class QMenu;
 class TDataSource;
 class TDBGrid;
-class TdxMemData;
+class TFIBDataSet;
 class TField;
 
-// "Μαζική μεταβολή τιμών λιανικής": lines of a barcode and its new retail price,
-// typed or imported (text file, portable terminal, store terminal). OK writes every
-// line into the price row in force today (the running offer, else the regular
-// row) with a new version, valid from today, then offers shelf labels.
-class TPriceForm final : public T_BForm
+// "Μαζική μεταβολή τιμών λιανικής": a record form over a one-row dummy master
+// (DUAL) whose lines are a barcode and its new retail price, typed or imported
+// (text file, portable terminal, store terminal). A typed barcode, code or
+// description is resolved by the record engine's look-up in the price rows in
+// force today (the running offer, else the regular row). Saving the window (the
+// record engine's save) writes every line into its price row with a new version,
+// valid from today, then offers shelf labels.
+class TPriceForm final : public T_GenDbForm
 {
     Q_OBJECT
 public:
@@ -27,21 +29,22 @@ public:
     // The lines of "barcode price" into the list; errors offered at the end.
     void ImportPriceLines(const QStringList &lines);
     void ImportFile(const QString &fileName);
-    // Writes the lines; false (error shown, lines kept) when it failed.
-    bool SaveLines();
+    void MenuNewDetailClick() override;
+    void MenuDeleteDetailClick() override;
 
-    TdxMemData *ItemPriceFDS;
+    TFIBDataSet *MasterFDS;
+    TFIBDataSet *ItemPriceFDS;
+    // The look-up list: the price rows in force today.
+    TFIBDataSet *ItemFDS;
     TDataSource *PriceSource;
     TDBGrid *PriceGrid;
     QMenu *GridMenu;
-    fb::Transaction Transaction;
     std::function<QString()> ChooseFile;
 
 protected:
     void FormCreate() override;
 
 private:
-    void LookUpBarcode(TField &field);
-    void PrintLabels(const QList<int> &priceRows);
-    bool m_silent = false;
+    void LookUpLine(TField &field);
+    void PrintLabels();
 };

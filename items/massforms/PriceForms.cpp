@@ -7,19 +7,23 @@
 #include <core/data/EAbort.h>
 #include <core/data/dataseterror.h>
 #include <core/data/datasource.h>
+#include <core/data/fibdataset.h>
 #include <core/data/field.h>
 #include <core/data/memdata.h>
 #include <core/datacontrols/dbgrid.h>
 #include <core/db/fbquery.h>
 #include <core/numbers/NumberText.h>
 #include <core/numbers/Rounding.h>
+#include <core/settings/AppSettings.h>
 #include <core/settings/MainState.h>
 #include <core/text/sqlconditions.h>
 #include <core/ui/CursorGuard.h>
 #include <core/ui/Dlgs.h>
 #include <core/ui/StyledCellDelegate.h>
 #include <documents/forms/ImportFiles.h>
+#include <framework/recordcycle/GenBase.h>
 #include <framework/recordforms/GenDbForm.h>
+#include <framework/recordforms/ListForm.h>
 #include <items/forms/LabelPrompt2.h>
 #include <items/masstools/LeafletFile.h>
 #include <items/masstools/RetailPriceLines.h>
@@ -28,6 +32,7 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -38,12 +43,12 @@ const QColor Green(0, 128, 0);
 const QColor Red(255, 0, 0);
 
 // Paints the column's cells bold in green or red by the row's values.
-void ColourColumn(TDBGrid *grid, TdxMemData *list, int column, std::function<bool(int row)> green)
+void ColourColumn(TDBGrid *grid, TDataSet *list, int column, std::function<bool(int row)> green)
 {
     grid->setItemDelegateForColumn(
         column, new TStyledCellDelegate(grid->itemDelegateForColumn(column),
                                         [list, green](QStyleOptionViewItem &option, const QModelIndex &index) {
-                                            if (index.row() >= list->RecordCount())
+                                            if (index.row() >= list->FetchedCount())
                                                 return;
                                             option.font.setBold(true);
                                             SetCellTextColor(option, green(index.row()) ? Green : Red);
@@ -51,7 +56,7 @@ void ColourColumn(TDBGrid *grid, TdxMemData *list, int column, std::function<boo
                                         grid));
 }
 
-double Number(TdxMemData *list, int row, const QString &field)
+double Number(TDataSet *list, int row, const QString &field)
 {
     return list->ValueAt(row, list->FieldByName(field)).toDouble();
 }
@@ -59,31 +64,84 @@ double Number(TdxMemData *list, int row, const QString &field)
 } // namespace priceforms
 
 TPriceForm::TPriceForm(QWidget *parent)
-    : T_BForm(parent)
-    , ItemPriceFDS(new TdxMemData(this))
+    : T_GenDbForm(parent)
+    , MasterFDS(new TFIBDataSet(this))
+    , ItemPriceFDS(new TFIBDataSet(this))
+    , ItemFDS(new TFIBDataSet(this))
     , PriceSource(new TDataSource(this))
 {
     using namespace priceforms;
     setObjectName(QStringLiteral("PriceForm"));
     setWindowTitle(tr("Μαζική μεταβολή τιμών λιανικής"));
-    Transaction.setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("wait")});
-    if (DataMod)
-        Transaction.setConnection(&DataMod->IBase);
-    TField &barcode = ItemPriceFDS->AddField(QStringLiteral("IT_BARCODE"), ftString, 25);
-    barcode.OnValidate = [this](TField &field) { LookUpBarcode(field); };
-    ItemPriceFDS->AddField(QStringLiteral("IT_CODE"), ftString, 15).SetReadOnly(true);
-    ItemPriceFDS->AddField(QStringLiteral("IT_DESC"), ftString, 39).SetReadOnly(true);
-    TField &regular = ItemPriceFDS->AddField(QStringLiteral("NPRICE"), ftFloat);
+    SetFormMode(0);
+    // The lines are the work: no new or deleted record.
+    RecNew->setVisible(false);
+    RecDel->setVisible(false);
+    ToolNew->hide();
+    ToolDelete->hide();
+    MasterFDS->setObjectName(QStringLiteral("MasterFDS"));
+    MasterFDS->SetTransaction(&IBTransaction());
+    MasterFDS->SetSelectSQL(QStringLiteral("SELECT D FROM DUAL"));
+    MasterFDS->SetModifySQL(QStringLiteral("EXECUTE BLOCK AS BEGIN END"));
+    MasterSource().SetDataSet(MasterFDS);
+    TFormAction &action = FormAction();
+    action.OnInsert = [](bool &result) { result = false; };
+    action.BeforeDelete = [](bool &result) { result = false; };
+    action.AfterCacheUpd = [this](TApplyMode) { PrintLabels(); };
+
+    ItemFDS->setObjectName(QStringLiteral("ItemFDS"));
+    ItemFDS->SetSelectSQL(QStringLiteral(
+        "SELECT IP.*, IT.IT_CODE FROM ITEMPRICE IP JOIN ITEM IT ON IP.IT_ID = IT.IT_ID "
+        "WHERE /*FLT1*/ IP.IP_ID = (SELECT GP.IP_ID FROM GETPRICE(IP.IT_BARCODE,0,0) GP) ORDER BY IP.IT_BARCODE"));
+    ItemFDS->AddField(QStringLiteral("IT_BARCODE"), ftString, 25).SetDisplayLabel(tr("BarCode"));
+    ItemFDS->AddField(QStringLiteral("IT_CODE"), ftString, 15).SetDisplayLabel(tr("Κωδικός"));
+    ItemFDS->AddField(QStringLiteral("IT_DESC"), ftString, 39).SetDisplayLabel(tr("Περιγραφή"));
+    TField &listPrice = ItemFDS->AddField(QStringLiteral("IP_PRICE"), ftFloat);
+    listPrice.SetDisplayLabel(tr("Λιαν. Τιμή"));
+    listPrice.SetDisplayFormat(AppSettings().PriceFormat);
+    ItemFDS->AddField(QStringLiteral("IP_DATEVALID1"), ftDate).SetDisplayLabel(tr("Έναρξη"));
+
+    ItemPriceFDS->setObjectName(QStringLiteral("ItemPriceFDS"));
+    ItemPriceFDS->SetTransaction(&IBTransaction());
+    ItemPriceFDS->SetSelectSQL(QStringLiteral("SELECT IP.*, IT.IT_CODE FROM ITEMPRICE IP "
+                                              "LEFT OUTER JOIN ITEM IT ON IP.IT_ID = IT.IT_ID WHERE 1 = 0"));
+    // New and changed lines both write the price row they were looked up from;
+    // a line removed from the list deletes nothing.
+    ItemPriceFDS->SetInsertSQL(RetailPriceWriteSql());
+    ItemPriceFDS->SetModifySQL(RetailPriceWriteSql());
+    ItemPriceFDS->SetDeleteSQL(QStringLiteral("EXECUTE BLOCK AS BEGIN END"));
+    const struct
+    {
+        const char *Name;
+        int Size;
+        const char *Origin;
+    } looked[] = {{"IT_BARCODE", 25, "IP.IT_BARCODE"}, {"IT_CODE", 15, "IT.IT_CODE"}, {"IT_DESC", 39, "IP.IT_DESC"}};
+    for (const auto &column : looked) {
+        TField &field = ItemPriceFDS->AddField(QLatin1String(column.Name), ftString, column.Size, fkInternalCalc);
+        field.SetOrigin(QLatin1String(column.Origin));
+        field.SetLookupDataSet(ItemFDS);
+    }
+    TField &regular = ItemPriceFDS->AddField(QStringLiteral("NPRICE"), ftFloat, 0, fkCalculated);
     regular.SetReadOnly(true);
-    regular.SetDisplayFormat(QStringLiteral("0.00"));
-    ItemPriceFDS->AddField(QStringLiteral("IP_PRICE"), ftFloat).SetDisplayFormat(QStringLiteral("0.00"));
-    ItemPriceFDS->AddField(QStringLiteral("IP_UPDATETIME"), ftDateTime).SetReadOnly(true);
+    regular.SetDisplayFormat(AppSettings().PriceFormat);
+    ItemPriceFDS->AddField(QStringLiteral("IP_PRICE"), ftFloat).SetDisplayFormat(AppSettings().PriceFormat);
+    // Shown, never typed: the look-up copies it and the post stamps the working date.
+    ItemPriceFDS->AddField(QStringLiteral("IP_UPDATETIME"), ftDateTime).OnSetText = [](TField &, const QString &) {};
     ItemPriceFDS->AddField(QStringLiteral("IP_ID"), ftInteger).SetVisible(false);
-    ItemPriceFDS->AddField(QStringLiteral("IP_TIMEVALID1"), ftDate).SetVisible(false);
+    ItemPriceFDS->OnCalcFields = [](TDataSet &line) {
+        const QString barcode = line.FieldByName(QStringLiteral("IT_BARCODE")).AsString().trimmed();
+        line.FieldByName(QStringLiteral("NPRICE"))
+            .SetValue(barcode.isEmpty() || !DataMod ? QVariant() : RegularPrice(DataMod->IBTransaction, barcode));
+    };
+    ItemPriceFDS->BeforePost = [](TDataSet &line) {
+        line.FieldByName(QStringLiteral("IP_UPDATETIME")).SetComputedValue(GetWorkingDate());
+    };
+    ItemPriceFDS->SetDataSource(&MasterSource());
     PriceSource->SetDataSet(ItemPriceFDS);
 
-    auto *layout = new QVBoxLayout(PanMain);
-    PriceGrid = new TDBGrid(PanMain);
+    auto *layout = new QVBoxLayout(PanData);
+    layout->setContentsMargins(0, 0, 0, 0);
+    PriceGrid = new TDBGrid(PanData);
     PriceGrid->setObjectName(QStringLiteral("PriceGrid"));
     PriceGrid->SetDataSource(PriceSource);
     PriceGrid->SetColumns({{QStringLiteral("IT_BARCODE"), tr("BarCode"), 120},
@@ -91,7 +149,8 @@ TPriceForm::TPriceForm(QWidget *parent)
                            {QStringLiteral("IT_DESC"), tr("Περιγραφή"), 200},
                            {QStringLiteral("NPRICE"), tr("Λιαν. Τιμή"), 80},
                            {QStringLiteral("IP_PRICE"), tr("Νέα Τιμή"), 80},
-                           {QStringLiteral("IP_UPDATETIME"), tr("Τελ.Αλλαγή"), 120}});
+                           {QStringLiteral("IP_UPDATETIME"), tr("Τελ.Αλλαγή"), 150}});
+    SetWhiteTitles(*PriceGrid);
     PriceGrid->setMinimumHeight(200);
     ColourColumn(PriceGrid, ItemPriceFDS, 4, [this](int row) {
         return NewPriceIsGreen(Number(ItemPriceFDS, row, QStringLiteral("IP_PRICE")),
@@ -100,11 +159,8 @@ TPriceForm::TPriceForm(QWidget *parent)
     layout->addWidget(PriceGrid, 1);
 
     GridMenu = new QMenu(this);
-    GridMenu->addAction(tr("Νέα εγγραφή"), this, [this] { ItemPriceFDS->Append(); });
-    GridMenu->addAction(tr("Διαγραφή εγγραφής"), this, [this] {
-        if (!ItemPriceFDS->IsEmpty())
-            ItemPriceFDS->Delete();
-    });
+    GridMenu->addAction(tr("Νέα εγγραφή"), this, [this] { MenuNewDetailClick(); });
+    GridMenu->addAction(tr("Διαγραφή εγγραφής"), this, [this] { MenuDeleteDetailClick(); });
     GridMenu->addSeparator();
     GridMenu->addAction(tr("Εισαγωγή από αρχείο"), this, [this] {
         const QString name = ChooseFile ? ChooseFile() : QString();
@@ -125,11 +181,7 @@ TPriceForm::TPriceForm(QWidget *parent)
     connect(PriceGrid, &QAbstractItemView::doubleClicked, this, [this] {
         const QString code = ItemPriceFDS->IsEmpty() ? QString() : ItemPriceFDS->FieldByName(QStringLiteral("IT_CODE")).AsString();
         if (!code.isEmpty())
-            OpenRecordWindowModal(QStringLiteral("TItemForm"), QStringLiteral("IT.IT_CODE = ") + SqlQuoted(code), 10001);
-    });
-    connect(BtnOK, &QPushButton::clicked, this, [this] {
-        if (SaveLines())
-            CloseWindow();
+            ShowRecordModalAs(QStringLiteral("IT.IT_CODE = ") + SqlQuoted(code), 10001);
     });
     ChooseFile = [this] {
         return QFileDialog::getOpenFileName(this, QString(), QStringLiteral("."), ImportFileFilter());
@@ -141,36 +193,45 @@ TPriceForm::~TPriceForm() = default;
 
 void TPriceForm::FormCreate()
 {
-    T_BForm::FormCreate();
-    ItemPriceFDS->Open();
+    SetFormOpenMode(1);
+    T_GenDbForm::FormCreate();
+    // A failed look-up of a line being entered leaves an empty line for the next entry.
+    for (const char *name : {"IT_BARCODE", "IT_CODE", "IT_DESC"}) {
+        TField &field = ItemPriceFDS->FieldByName(QLatin1String(name));
+        field.OnValidate = [this, resolve = field.OnValidate](TField &typed) {
+            try {
+                if (resolve)
+                    resolve(typed);
+            } catch (...) {
+                T_GenBase *controller = Controller();
+                if (ItemPriceFDS->State() == dsInsert && (!controller || !controller->RestoringLookup())) {
+                    ItemPriceFDS->Cancel();
+                    ItemPriceFDS->Append();
+                }
+                throw;
+            }
+        };
+    }
 }
 
-void TPriceForm::LookUpBarcode(TField &field)
+void TPriceForm::MenuNewDetailClick()
 {
-    const QString barcode = field.Value().toString().trimmed();
-    if (barcode.isEmpty())
-        return;
-    const QVariantMap row = PriceRowInForce(DataMod->IBTransaction, barcode);
-    if (row.isEmpty()) {
-        if (m_silent)
-            throw EAbort();
-        ShowErrorAbort(tr("Δεν βρέθηκαν εγγραφές"));
-    }
-    ItemPriceFDS->FieldByName(QStringLiteral("IP_ID")).SetComputedValue(row.value(QStringLiteral("IP_ID")));
-    ItemPriceFDS->FieldByName(QStringLiteral("IT_CODE")).SetComputedValue(row.value(QStringLiteral("IT_CODE")));
-    ItemPriceFDS->FieldByName(QStringLiteral("IT_DESC")).SetComputedValue(row.value(QStringLiteral("ITEM_DESC")));
-    ItemPriceFDS->FieldByName(QStringLiteral("IP_PRICE")).SetComputedValue(row.value(QStringLiteral("IP_PRICE")));
-    ItemPriceFDS->FieldByName(QStringLiteral("IP_TIMEVALID1")).SetComputedValue(row.value(QStringLiteral("IP_TIMEVALID1")));
-    ItemPriceFDS->FieldByName(QStringLiteral("IP_UPDATETIME")).SetComputedValue(GetWorkingDate());
-    ItemPriceFDS->FieldByName(QStringLiteral("NPRICE")).SetComputedValue(RegularPrice(DataMod->IBTransaction, barcode));
+    ItemPriceFDS->Append();
+}
+
+void TPriceForm::MenuDeleteDetailClick()
+{
+    if (ItemPriceFDS->Active() && !ItemPriceFDS->IsEmpty())
+        ItemPriceFDS->Delete();
 }
 
 void TPriceForm::ImportPriceLines(const QStringList &lines)
 {
     if (ItemPriceFDS->State() == dsInsert || ItemPriceFDS->State() == dsEdit)
         ItemPriceFDS->Cancel();
+    ItemPriceFDS->Append();
     QStringList errors;
-    m_silent = true;
+    SetSilentLookup(true);
     for (const QString &raw : lines) {
         const QString line = raw.trimmed();
         if (line.isEmpty())
@@ -181,19 +242,23 @@ void TPriceForm::ImportPriceLines(const QStringList &lines)
                 errors.append(line + tr(" - Άγνωστο barcode"));
                 continue;
             }
-            ItemPriceFDS->Append();
+            if (ItemPriceFDS->State() != dsInsert)
+                ItemPriceFDS->Append();
             ItemPriceFDS->FieldByName(QStringLiteral("IT_BARCODE")).SetAsString(read.Barcode);
             const double price = ImportedPrice(read.PriceText);
             if (SignWithTolerance(price) != 0)
                 ItemPriceFDS->FieldByName(QStringLiteral("IP_PRICE")).SetValue(price);
-            ItemPriceFDS->Post();
+            ItemPriceFDS->Append();
         } catch (const std::exception &) {
             if (ItemPriceFDS->State() == dsInsert)
                 ItemPriceFDS->Cancel();
             errors.append(line + tr(" - Μη αναμενόμενο σφάλμα"));
         }
     }
-    m_silent = false;
+    SetSilentLookup(false);
+    // The empty line appended last holds nothing.
+    if (ItemPriceFDS->State() == dsInsert && ItemPriceFDS->FieldByName(QStringLiteral("IP_ID")).IsNull())
+        ItemPriceFDS->Cancel();
     OfferMassImportErrors(errors, this);
 }
 
@@ -204,41 +269,20 @@ void TPriceForm::ImportFile(const QString &fileName)
         ImportPriceLines(lines);
 }
 
-bool TPriceForm::SaveLines()
+void TPriceForm::PrintLabels()
 {
-    if (ItemPriceFDS->State() == dsInsert && ItemPriceFDS->FieldByName(QStringLiteral("IP_ID")).IsNull())
-        ItemPriceFDS->Cancel();
-    else if (ItemPriceFDS->State() == dsInsert || ItemPriceFDS->State() == dsEdit)
-        ItemPriceFDS->Post();
-    QList<TRetailPriceWrite> writes;
     QList<int> priceRows;
     for (int row = 0; row < ItemPriceFDS->RecordCount(); ++row) {
         const QVariant id = ItemPriceFDS->ValueAt(row, ItemPriceFDS->FieldByName(QStringLiteral("IP_ID")));
-        if (id.isNull())
-            continue;
-        writes.append({id.toInt(), ItemPriceFDS->ValueAt(row, ItemPriceFDS->FieldByName(QStringLiteral("IP_PRICE"))).toDouble(),
-                       ItemPriceFDS->ValueAt(row, ItemPriceFDS->FieldByName(QStringLiteral("IP_TIMEVALID1")))});
-        priceRows.append(id.toInt());
+        if (!id.isNull())
+            priceRows.append(id.toInt());
     }
-    try {
-        const TCursorGuard wait;
-        WriteRetailPrices(Transaction, writes);
-    } catch (const std::exception &error) {
-        ShowMessageKind(QString::fromUtf8(error.what()), QString(), MessageIcon::Error);
-        return false;
-    }
-    PrintLabels(priceRows);
-    return true;
-}
-
-void TPriceForm::PrintLabels(const QList<int> &priceRows)
-{
     if (priceRows.isEmpty() || AskQuestion(tr("Εκτύπωση αλλαγών τιμών;"), QString(), mrNo) != mrYes)
         return;
     TPrinterItemForm2 prompt(this);
     if (prompt.exec() != mrOk || prompt.PrinterId == 0 || prompt.FormId == 0)
         return;
-    for (const int priceRow : priceRows)
+    for (const int priceRow : std::as_const(priceRows))
         for (int copy = 0; copy < prompt.Copies; ++copy)
             if (!TPrinterItemForm2::PrintLabel(2, priceRow, prompt.PrinterId, prompt.FormId))
                 return;

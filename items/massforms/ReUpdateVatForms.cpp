@@ -4,6 +4,7 @@
 #include "VatRateRows.h"
 
 #include <core/data/DataMod.h>
+#include <core/datacontrols/dbgrid.h>
 #include <core/numbers/NumberFormat.h>
 #include <core/settings/MainState.h>
 #include <core/ui/CursorGuard.h>
@@ -50,6 +51,18 @@ TVatProgress GaugeProgress(QProgressBar *gauge)
         gauge->setValue(total > 0 ? int(qint64(done) * 100 / total) : 100);
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
+}
+
+// The VAT table with the new rates for the user to see: no buttons, and its grid
+// cannot be edited.
+void ShowNewVatRates(QWidget *owner)
+{
+    auto *vat = new TVatForm(owner);
+    vat->PanButton->hide();
+    vat->MasterGrid->SetReadOnly(true);
+    vat->MasterGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    if (!FormRegistry().ShowChild(vat, -1))
+        delete vat;
 }
 
 } // namespace reupdatevatforms
@@ -162,8 +175,6 @@ void TReUpdateItemPriceForm::BtnOkClick()
         return;
     }
     ShowMessageKind(tr("Επιβεβαίωση αλλαγής ΦΠΑ"), QString(), MessageIcon::Information);
-    auto *vat = new TVatForm(parentWidget());
-    if (!FormRegistry().ShowChild(vat, -1))
-        delete vat;
+    ShowNewVatRates(parentWidget());
     done(mrOk);
 }

@@ -10,6 +10,9 @@
 #include <core/ui/CursorGuard.h>
 #include <core/ui/Dlgs.h>
 #include <documents/forms/ImportFiles.h>
+#include <devices/holders/T_TerminalsDM.h>
+#include <devices/terminals/StoreTerminalDM.h>
+#include <devices/terminals/TerminalTransfer.h>
 #include <documents/forms/RecTypeChooseForm.h>
 
 #include <QComboBox>
@@ -20,6 +23,24 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+namespace vatchangeform {
+
+// The module of the first of this computer's enabled portable terminals that the
+// device registry holds; its item list tells which barcodes have a price today.
+TStoreTerminalDM *StationStoreTerminal()
+{
+    const std::unique_ptr<fb::Transaction> transaction = NewWindowTransaction();
+    const std::vector<TTransferTerminal> terminals = ReadTransferTerminals(*transaction, HolderKind::StoreTerminal);
+    if (transaction->isActive())
+        transaction->commit();
+    for (const TTransferTerminal &row : terminals)
+        if (auto *terminal = qobject_cast<TStoreTerminalDM *>(FindTerminalHolder(row.RowId)))
+            return terminal;
+    return nullptr;
+}
+
+} // namespace vatchangeform
 
 TVATChange::TVATChange(QWidget *parent)
     : T_BForm(parent)
@@ -227,14 +248,22 @@ void TVATChange::ImportTerminal()
     const auto lines = ReceiveTerminalLines(this, chooser.Result(), TTerminalLineFormat::Price);
     if (!lines)
         return;
+    QStringList barcodes;
+    for (const QString &line : *lines)
+        barcodes.append(line.left(15).trimmed());
+    AppendTerminalBarcodes(barcodes);
+}
+
+void TVATChange::AppendTerminalBarcodes(const QStringList &barcodes)
+{
+    TStoreTerminalDM *terminal = TerminalItems ? TerminalItems : vatchangeform::StationStoreTerminal();
+    if (!terminal)
+        return;
     const TCursorGuard wait;
-    for (const QString &line : *lines) {
-        const QString barcode = line.left(15).trimmed();
-        QString condition;
-        AddRangeCondition(condition, barcode, barcode, QStringLiteral("IP.IT_BARCODE"));
-        condition += QStringLiteral(" AND IP.IP_ID = (SELECT GP.IP_ID FROM GETPRICE(IP.IT_BARCODE, 0, 0) GP)");
+    for (const QString &barcode : barcodes) {
         try {
-            AppendFirst(condition);
+            if (terminal->HasCurrentPrice(barcode))
+                AppendFirst(QStringLiteral("IP.IT_BARCODE = ") + SqlQuoted(barcode));
         } catch (const std::exception &) {
             // A barcode that cannot be read adds nothing.
         }

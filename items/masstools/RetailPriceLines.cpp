@@ -58,16 +58,20 @@ QVariantMap RegularRowForComparison(fb::Transaction &transaction, const QString 
     return query->next() ? MassRowValues(*query) : QVariantMap();
 }
 
+QString RetailPriceWriteSql()
+{
+    return QStringLiteral("UPDATE ITEMPRICE SET IP_VERSION = GEN_ID(PRICEVER_SEQ, 1), IP_PRICE = :IP_PRICE, "
+                          "IP_DATEVALID1 = CURRENT_DATE, IP_TIMEVALID1 = :IP_TIMEVALID1, "
+                          "IP_UPDATETIME = CURRENT_TIMESTAMP, IP_PRICEDATE = CURRENT_TIMESTAMP, "
+                          "IP_UPDATETYPE = 2 WHERE IP_ID = :OLD_IP_ID");
+}
+
 void WriteRetailPrices(fb::Transaction &transaction, const QList<TRetailPriceWrite> &lines)
 {
     if (!transaction.isActive())
         transaction.start();
     try {
-        fb::Query update(&transaction,
-                         QStringLiteral("UPDATE ITEMPRICE SET IP_VERSION = GEN_ID(PRICEVER_SEQ, 1), IP_PRICE = :IP_PRICE, "
-                                        "IP_DATEVALID1 = CURRENT_DATE, IP_TIMEVALID1 = :IP_TIMEVALID1, "
-                                        "IP_UPDATETIME = CURRENT_TIMESTAMP, IP_PRICEDATE = CURRENT_TIMESTAMP, "
-                                        "IP_UPDATETYPE = 2 WHERE IP_ID = :OLD_IP_ID"));
+        fb::Query update(&transaction, RetailPriceWriteSql());
         for (const TRetailPriceWrite &line : lines) {
             update.setParam(QStringLiteral("IP_PRICE"), line.Price);
             update.setParam(QStringLiteral("IP_TIMEVALID1"), line.TimeValid1);

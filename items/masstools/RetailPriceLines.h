@@ -32,6 +32,11 @@ QVariantMap PriceRowInForce(fb::Transaction &transaction, const QString &barcode
 // when there is none.
 QVariantMap RegularRowForComparison(fb::Transaction &transaction, const QString &barcode);
 
+// The statement that writes a line of the retail price change into the price row
+// it was looked up from (:OLD_IP_ID): new price, new version, valid from today,
+// update type 2.
+QString RetailPriceWriteSql();
+
 // A line of the retail price change ready to write: its price row, new price and
 // the valid-from time it was looked up with.
 struct TRetailPriceWrite

@@ -324,6 +324,26 @@ TEST_F(MassToolsTest, ItemChangesFollowTheirRowsRules)
               QStringLiteral("1001:10.0000 2001:3.0000"));
 }
 
+TEST_F(MassToolsTest, VatChangeOnARowAlreadyAtTheCodeKeepsItsStampsAndWritesTheItem)
+{
+    exec(QStringLiteral("UPDATE ITEMPRICE SET VAT_CODE = 'B' WHERE IP_ID = 12"));
+    DataMod->IBTransaction.commitRetaining();
+    const auto stamps = [](int ip) {
+        return stored(QStringLiteral("SELECT IP_VERSION || '/' || COALESCE(IP_UPDATETIME, '') FROM ITEMPRICE WHERE IP_ID = %1")
+                          .arg(ip));
+    };
+    const QString before12 = stamps(12);
+    const QString before11 = stamps(11);
+    TMassItemChanges changes;
+    changes.Vat = std::make_pair(QStringLiteral("B"), 2);
+    ApplyMassItemChanges(DataMod->IBTransaction, {{12, 1, QStringLiteral("1002")}, {11, 1, QStringLiteral("1001")}},
+                         changes, QDate(2026, 1, 5));
+    EXPECT_EQ(stamps(12), before12);
+    EXPECT_NE(stamps(11), before11);
+    EXPECT_EQ(stored(QStringLiteral("SELECT VAT_CODE FROM ITEMPRICE WHERE IP_ID = 11")), QStringLiteral("B"));
+    EXPECT_EQ(committed(QStringLiteral("SELECT VAT_ID FROM ITEM WHERE IT_ID = 1")).toInt(), 2);
+}
+
 TEST_F(MassToolsTest, BarcodeLinesListPriceRowsAndNameUnknownBarcodes)
 {
     const QStringList lines{QStringLiteral(" 1002   4.50"), QStringLiteral("9999 1"), QString()};

@@ -2,8 +2,12 @@
 
 #include <items/massforms/ChangePriceForm.h>
 
+#include <core/data/datasource.h>
 #include <core/data/fibdataset.h>
+#include <core/data/field.h>
 #include <core/db/fbtransaction.h>
+#include <framework/recordforms/ListForm.h>
+#include <testsupport/modaldialoganswerer.h>
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -95,11 +99,70 @@ TEST_F(ChangePriceFormTest, QuotedFilterFindsItsRowAndChangesNothingElse)
     EXPECT_DOUBLE_EQ(price(21), 4);
 }
 
+TEST_F(ChangePriceFormTest, TypedValuesAreLookedUpAndSeveralMatchesOpenThePickList)
+{
+    TChangePriceForm &window = form();
+    TFIBDataSet &list = *window.ItemFDS;
+    const auto type = [&list](const char *field, const QString &text) {
+        if (list.State() != dsInsert && list.State() != dsEdit)
+            list.Append();
+        list.FieldByName(QLatin1String(field)).SetText(text);
+    };
+    const auto listed = [&list](const char *field) { return list.FieldByName(QLatin1String(field)).AsString(); };
+    // One match each: barcode, code (quote included), price id, description.
+    const struct
+    {
+        const char *Field;
+        QString Typed;
+        QString PriceId;
+        QString Code;
+    } single[] = {{"IT_BARCODE", QStringLiteral("2001"), QStringLiteral("21"), QStringLiteral("A2")},
+                  {"IT_CODE", QStringLiteral("O'N"), QStringLiteral("31"), QStringLiteral("O'N")},
+                  {"IP_ID", QStringLiteral("12"), QStringLiteral("12"), QStringLiteral("A1")},
+                  {"IT_DESC", QStringLiteral("Είδος A2"), QStringLiteral("21"), QStringLiteral("A2")}};
+    for (const auto &row : single) {
+        type(row.Field, row.Typed);
+        EXPECT_EQ(listed("IP_ID"), row.PriceId) << row.Field;
+        EXPECT_EQ(listed("IT_CODE"), row.Code) << row.Field;
+        EXPECT_EQ(listed("IT_BARCODE").isEmpty(), false) << row.Field;
+        list.Post();
+    }
+    // The code of an item with two barcodes opens the pick list; the second is taken.
+    QStringList offered;
+    ModalDialogAnswerer picker([&offered](QWidget *dialog) {
+        auto *pick = qobject_cast<T_ListForm *>(dialog);
+        if (!pick) {
+            dialog->close();
+            return;
+        }
+        TDataSet *rows = pick->SrcList->DataSet();
+        for (rows->First(); !rows->Eof(); rows->Next())
+            offered.append(rows->FieldByName(QStringLiteral("IT_BARCODE")).AsString());
+        rows->First();
+        rows->Next();
+        pick->GrdListDblClick();
+    });
+    type("IT_CODE", QStringLiteral("A1"));
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("1001"), QStringLiteral("1002")}));
+    EXPECT_EQ(listed("IP_ID"), QStringLiteral("12"));
+    EXPECT_EQ(listed("IT_BARCODE"), QStringLiteral("1002"));
+    list.Post();
+    // Nothing found: refused with the look-up's message, the row keeps what it had.
+    list.Append();
+    answers.Asked.clear();
+    EXPECT_THROW(type("IT_BARCODE", QStringLiteral("9999")), std::exception);
+    EXPECT_TRUE(answers.Texts().value(0).startsWith(QStringLiteral("Δεν βρέθηκαν σχετικές εγγραφές")))
+        << answers.Texts().value(0).toStdString();
+    EXPECT_TRUE(list.FieldByName(QStringLiteral("IT_BARCODE")).IsNull());
+    list.Cancel();
+    EXPECT_EQ(window.ListedRows().size(), 5);
+}
+
 TEST_F(ChangePriceFormTest, LockConflictRollsBackAndKeepsTheWindowWithItsList)
 {
     TChangePriceForm &window = form();
-    window.Transaction.rollback();
-    window.Transaction.setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("nowait")});
+    window.Transaction().rollback();
+    window.Transaction().setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("nowait")});
     window.Code1->setText(QStringLiteral("A*"));
     window.ApplyListFilters();
     ASSERT_EQ(window.ListedRows().size(), 3);

@@ -10,8 +10,12 @@
 #include <items/massforms/VatRateRows.h>
 
 #include <core/data/field.h>
+#include <core/data/fibdataset.h>
+#include <devices/terminals/StoreTerminalDM.h>
 #include <core/data/memdata.h>
 #include <core/data/AppInfo.h>
+#include <core/datacontrols/dbgrid.h>
+#include <framework/recordforms/VatForm.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,6 +23,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -73,6 +78,13 @@ TEST_F(MassWindowsTest, ItemChangeNeedsAChangeAndAppliesTheCheckedOnes)
 
 TEST_F(MassWindowsTest, RepricingWindowRaisesOnceAndThenHasNothingToDo)
 {
+    QPointer<TVatForm> rates;
+    FormRegistry().SetChildShower([&rates](QWidget *shown, int) {
+        rates = qobject_cast<TVatForm *>(shown);
+        shown->show();
+        return shown;
+    });
+    const auto noShower = qScopeGuard([] { FormRegistry().SetChildShower(nullptr); });
     TReUpdateItemPriceForm form;
     form.show();
     QApplication::processEvents();
@@ -84,6 +96,11 @@ TEST_F(MassWindowsTest, RepricingWindowRaisesOnceAndThenHasNothingToDo)
     EXPECT_EQ(answers.Texts().value(1), QStringLiteral("Επιβεβαίωση αλλαγής ΦΠΑ"));
     EXPECT_DOUBLE_EQ(committed(QStringLiteral("SELECT IP_PRICE FROM ITEMPRICE WHERE IP_ID = 11")).toDouble(), 10.18);
     EXPECT_DOUBLE_EQ(committed(QStringLiteral("SELECT VAT_DATA FROM VAT WHERE VAT_ID = 1")).toDouble(), 13);
+    // The VAT table shows the new rates and cannot be changed from there.
+    ASSERT_TRUE(rates);
+    windows.append(rates.data());
+    EXPECT_TRUE(rates->PanButton->isHidden());
+    EXPECT_TRUE(rates->MasterGrid->ReadOnly());
 
     TReUpdateItemPriceForm again;
     again.show();
@@ -109,6 +126,28 @@ TEST_F(MassWindowsTest, LineVatWindowStoresTheRatesAndMarksTheJob)
     form.BtnOkClick();
     EXPECT_DOUBLE_EQ(committed(QStringLiteral("SELECT VAT_DATA FROM ITEMSALE WHERE IS_ID = 1")).toDouble(), 17);
     EXPECT_EQ(GetAppInfoValue(QStringLiteral("VATDATASTOREDONITEMSALE"), QStringLiteral("F")), QStringLiteral("T"));
+}
+
+TEST_F(MassWindowsTest, VatChangeTerminalBarcodesNeedAPriceTodayInTheTerminalItemList)
+{
+    // 4001 has only a row that starts tomorrow; 9999 is unknown.
+    addPrice(41, 2, QStringLiteral("4001"));
+    exec(QStringLiteral("UPDATE ITEMPRICE SET IP_DATEVALID1 = CURRENT_DATE + 1 WHERE IP_ID = 41"));
+    DataMod->IBTransaction.commitRetaining();
+    TStoreTerminalDM terminal;
+    TVATChange &window = open<TVATChange>("TVATChange");
+    window.TerminalItems = &terminal;
+    window.AppendTerminalBarcodes({QStringLiteral("4001"), QStringLiteral("9999"), QStringLiteral("3001"),
+                                   QStringLiteral("1002")});
+    ASSERT_EQ(window.itemmds->RecordCount(), 2);
+    const auto cell = [&window](int row, const char *name) {
+        return window.itemmds->ValueAt(row, window.itemmds->FieldByName(QLatin1String(name))).toString();
+    };
+    EXPECT_EQ(cell(0, "barcode"), QStringLiteral("1002"));
+    EXPECT_EQ(cell(0, "code"), QStringLiteral("A1"));
+    EXPECT_EQ(cell(1, "barcode"), QStringLiteral("3001"));
+    EXPECT_EQ(cell(1, "code"), QStringLiteral("O'N"));
+    EXPECT_EQ(cell(1, "vat"), QStringLiteral("A"));
 }
 
 TEST_F(MassWindowsTest, VatChangeSearchesThenChangesAndCancelEmpties)
@@ -155,8 +194,26 @@ TEST_F(MassWindowsTest, RetailPriceLinesUpdateTheOfferInForceAndNameUnknownBarco
     EXPECT_EQ(answers.Texts().value(0).section(u'\n', 0, 0).trimmed(), QStringLiteral("Δεν βρέθηκαν/αναγνώστηκαν εγγραφές"));
     ASSERT_EQ(window.ItemPriceFDS->RecordCount(), 2);
     grab(window, QStringLiteral("priceform"));
-    answers = {mrNo};
-    ASSERT_TRUE(window.SaveLines());
+    // A typed code is looked up in the rows in force; an unknown one leaves an empty line.
+    TFIBDataSet &lines = *window.ItemPriceFDS;
+    lines.Append();
+    lines.FieldByName(QStringLiteral("IT_CODE")).SetText(QStringLiteral("O'N"));
+    EXPECT_EQ(lines.FieldByName(QStringLiteral("IP_ID")).AsInteger(), 31);
+    EXPECT_DOUBLE_EQ(lines.FieldByName(QStringLiteral("IP_PRICE")).AsFloat(), 7);
+    lines.FieldByName(QStringLiteral("IP_PRICE")).SetValue(6.5);
+    lines.Append();
+    answers = {mrOk};
+    EXPECT_THROW(lines.FieldByName(QStringLiteral("IT_BARCODE")).SetText(QStringLiteral("9999")), std::exception);
+    EXPECT_EQ(lines.State(), dsInsert);
+    EXPECT_TRUE(lines.FieldByName(QStringLiteral("IT_BARCODE")).IsNull());
+    lines.Cancel();
+    ASSERT_EQ(lines.RecordCount(), 3);
+    // Saved by the record engine's save, then the label question.
+    answers.Asked.clear();
+    answers = {mrYes, mrNo};
+    window.BtnOK->click();
+    EXPECT_EQ(answers.Texts().value(1), QStringLiteral("Εκτύπωση αλλαγών τιμών;")) << answers.Texts().join(u'|').toStdString();
+    EXPECT_DOUBLE_EQ(price(31), 6.5);
     EXPECT_DOUBLE_EQ(price(13), 7.5);
     EXPECT_DOUBLE_EQ(price(11), 10);
     EXPECT_EQ(committed(QStringLiteral("SELECT IP_DATEVALID1 - CURRENT_DATE FROM ITEMPRICE WHERE IP_ID = 13")).toInt(), 0);
