@@ -32,6 +32,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QItemSelectionModel>
 #include <QMouseEvent>
 #include <QCheckBox>
 #include <QDir>
@@ -370,10 +371,11 @@ TEST_F(SupplierDataFormsTest, MassSalesExportWritesTheLinesOfEachDocumentInTurn)
     };
     form->MasterGrid->clearSelection();
     EXPECT_EQ(exported(), u"\r\n"_s);
-    form->grab().save(u"/tmp/h83c-send2sales-list.png"_s);
 
-    // The current document alone from the record page.
+    // The documents selected in the list in the order they were selected, then the
+    // current one alone from the record page.
     form->Controller()->SetFilter(u"DOC.RC_ID IN (11, 12)"_s);
+    ASSERT_TRUE(form->Controller()->RunAction(T_GenBase::acBrowse, T_GenBase::pgList));
     const auto rowOf = [&](int id) {
         for (int row = 0; row < form->DocumentFDS->RecordCount(); ++row)
             if (form->DocumentFDS->ValueAt(row, form->DocumentFDS->FieldByName(u"RC_ID"_s)).toInt() == id)
@@ -381,8 +383,19 @@ TEST_F(SupplierDataFormsTest, MassSalesExportWritesTheLinesOfEachDocumentInTurn)
         return -1;
     };
     ASSERT_GE(rowOf(11), 0);
+    ASSERT_GE(rowOf(12), 0);
+    ASSERT_EQ(form->MasterGrid->model()->rowCount(), 2);
+    QItemSelectionModel *selection = form->MasterGrid->selectionModel();
+    selection->clearSelection();
+    for (const int id : {12, 11})
+        selection->select(form->MasterGrid->model()->index(rowOf(id), 0),
+                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    form->grab().save(u"/tmp/h83c-send2sales-list.png"_s);
+    EXPECT_EQ(exported(), lines.join(u"\r\n"_s) + u"\r\n"_s);
+
     form->DocumentFDS->SetRecNo(rowOf(11) + 1);
     ASSERT_TRUE(form->Controller()->RunAction(T_GenBase::acBrowse, T_GenBase::pgRecord));
+    QApplication::processEvents();
     form->grab().save(u"/tmp/h83c-send2sales-record.png"_s);
     EXPECT_EQ(exported(), lines.back() + u"\r\n"_s);
 
