@@ -457,7 +457,7 @@ bool TDocForm::eventFilter(QObject *watched, QEvent *event)
         UpdateJobsToolBar();
     if (event->type() == QEvent::MouseButtonDblClick
         && (watched == EdPartyCode || watched == EdPartyName || watched == EdPartyTaxNo)) {
-        PartyDblClick(static_cast<QWidget *>(watched));
+        AccCodeDblClick(static_cast<QWidget *>(watched));
         return true;
     }
     if (event->type() == QEvent::FocusOut && watched == EdDate)
@@ -838,6 +838,11 @@ void TDocForm::ReadyCommentClick()
     TField &comment = DocumentFDS->FieldByName(QStringLiteral("RC_COMMENT"));
     comment.SetAsString(QString(comment.AsString() + chosen).left(39));
     EdComment->setFocus();
+}
+
+void TDocForm::AccCodeDblClick(QWidget *edit)
+{
+    PartyDblClick(edit);
 }
 
 void TDocForm::PartyDblClick(QWidget *edit)

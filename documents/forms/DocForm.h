@@ -116,6 +116,8 @@ public:
     void ReadyCommentClick();
     // The party's master window, modal, on the header's party.
     void PartyDblClick(QWidget *edit);
+    // A double-click on the party's code, name or tax number (edit): PartyDblClick.
+    virtual void AccCodeDblClick(QWidget *edit);
     // The box "Εκτ": puts the header into edit and writes RC_PRINTED.
     void PrintedBoxClick();
     void PrintClick();

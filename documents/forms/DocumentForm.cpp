@@ -348,7 +348,7 @@ void TDocumentForm::DeclareLines()
     };
     StrnFDS->AfterDelete = [this](TDataSet &) { Recalculate(); };
     SetDetail(StrnFDS, false);
-    connect(DetailSource, &TDataSource::recordChanged, this, &TDocumentForm::LineDataChange);
+    connect(DetailSource, &TDataSource::recordChanged, this, &TDocumentForm::StrnSrcDataChange);
     DetailGrid->SetColumns({{QStringLiteral("AA"), tr("Α/Α"), 30, true},
                             {QStringLiteral("IT_BARCODE"), tr("Barcode"), 110, true},
                             {QStringLiteral("IT_CODE"), tr("Κωδικός"), 90, true},
@@ -1084,6 +1084,11 @@ void TDocumentForm::ShowAccountBalance()
     else
         text = positive ? tr("Ο πελάτης έχει υπόλοιπο (") : tr("Ο πελάτης έχει προκαταβολή (");
     ShowMessageKind(text + amount + u')', QString(), MessageIcon::Information);
+}
+
+void TDocumentForm::StrnSrcDataChange(TField *field)
+{
+    LineDataChange(field);
 }
 
 void TDocumentForm::LineDataChange(TField *field)

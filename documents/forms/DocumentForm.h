@@ -238,6 +238,9 @@ protected:
     virtual bool ConfirmSave();
     // After the save's commit (the sales and purchase forms send the document on).
     virtual void DocumentSaved(TApplyMode mode);
+    // A field of the current line changed (the line source's data change): the item,
+    // quantity, price and discount steps of the line.
+    virtual void StrnSrcDataChange(TField *field);
 
     // The e-invoice warnings about the item of the current line (barcode: its barcode field).
     void CheckEInvoiceLine(const TField &barcode);

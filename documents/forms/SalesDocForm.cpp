@@ -101,7 +101,6 @@ TSalesDocForm::TSalesDocForm(QWidget *parent)
     WidenLines();
     BuildCardPanel();
     connect(&MasterSource(), &TDataSource::recordChanged, this, &TSalesDocForm::HeaderChanged);
-    connect(DetailSource, &TDataSource::recordChanged, this, &TSalesDocForm::LineChanged);
     // After the entry form has settled the line it leaves.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
         const auto inGrid = [this](QWidget *widget) {
@@ -447,6 +446,12 @@ void TSalesDocForm::LineBeforePost(TDataSet &line)
 {
     TDocumentForm::LineBeforePost(line);
     ApplyLineEntry();
+}
+
+void TSalesDocForm::StrnSrcDataChange(TField *field)
+{
+    TDocumentForm::StrnSrcDataChange(field);
+    LineChanged(field);
 }
 
 void TSalesDocForm::LineChanged(TField *field)

@@ -90,6 +90,8 @@ protected:
     void FormCreate() override;
     // After the entry form's item steps, at the line's post at the latest.
     void LineBeforePost(TDataSet &line) override;
+    // The entry form's line steps, then the card points and the price list's discount.
+    void StrnSrcDataChange(TField *field) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

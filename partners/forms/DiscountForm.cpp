@@ -1,6 +1,7 @@
 #include "DiscountForm.h"
 
 #include "PriceListFtp.h"
+#include "SupplierLineEntry.h"
 
 #include <partners/supplierdata/OfferStore.h>
 #include <partners/supplierdata/SupplierLines.h>
@@ -30,21 +31,38 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 namespace DiscountFormParts {
 
-void AddOfferFields(TFIBDataSet &set)
+// The offer columns of a list; with look-up sets (the entry grid) the barcode and
+// description are looked up in items, the supplier's code and name in accounts.
+void AddOfferFields(TFIBDataSet &set, TDataSet *items = nullptr, TDataSet *suppliers = nullptr)
 {
+    const auto text = [&set](const char *name, int size, TDataSet *lookup, const char *origin) -> TField & {
+        if (!lookup)
+            return set.AddField(QLatin1String(name), ftString, size);
+        TField &field = set.AddField(QLatin1String(name), ftString, size, fkInternalCalc);
+        field.SetOrigin(QLatin1String(origin));
+        field.SetLookupDataSet(lookup);
+        return field;
+    };
     set.AddField(QStringLiteral("DSC_ID"), ftInteger).SetVisible(false);
-    set.AddField(QStringLiteral("IT_BARCODE"), ftString, 25);
-    set.AddField(QStringLiteral("IT_DESC"), ftString, 60).SetReadOnly(true);
+    text("IT_BARCODE", 25, items, "IP.IT_BARCODE").SetDisplayLabel(TDiscountForm::tr("Barcode"));
+    TField &description = text("IT_DESC", 60, items, "IP.IT_DESC");
+    description.SetDisplayLabel(TDiscountForm::tr("Περιγραφή"));
     set.AddField(QStringLiteral("DSC_DATE1"), ftDate);
     set.AddField(QStringLiteral("DSC_DATE2"), ftDate);
     set.AddField(QStringLiteral("DSC_DISCP"), ftFloat);
     set.AddField(QStringLiteral("DSC_DISCV"), ftFloat);
-    set.AddField(QStringLiteral("ACC_CODE"), ftString, 15);
-    set.AddField(QStringLiteral("ACC_NAME"), ftString, 60).SetReadOnly(true);
+    text("ACC_CODE", 15, suppliers, "ACC.ACC_CODE").SetDisplayLabel(TDiscountForm::tr("Κωδικός"));
+    TField &supplierName = text("ACC_NAME", 60, suppliers, "ACC.ACC_NAME");
+    supplierName.SetDisplayLabel(TDiscountForm::tr("Προμηθευτής"));
+    if (!items)
+        description.SetReadOnly(true);
+    if (!suppliers)
+        supplierName.SetReadOnly(true);
     set.AddField(QStringLiteral("DSC_COMMENT"), ftString, 100);
     set.AddField(QStringLiteral("DSC_ACTIVE"), ftString, 1);
     set.AddField(QStringLiteral("DSC_UPDDATE"), ftDate);
@@ -67,19 +85,6 @@ QList<TDBGrid::TColumn> OfferColumns()
             {QStringLiteral("DSC_UPDDATE"), TDiscountForm::tr("Ημ. Αλλαγής"), 80, true}};
 }
 
-// A supplier's id and name by its code; nothing when no supplier has it.
-bool FindSupplier(fb::Transaction &transaction, const QString &code, QVariant &id, QVariant &name)
-{
-    auto row = fb::SelectRows(transaction,
-        QStringLiteral("SELECT ACC_ID, ACC_NAME FROM ACCOUNT WHERE ACC_TYPE = 1 AND ACC_CODE = :CODE"),
-        {{QStringLiteral("CODE"), code}});
-    if (!row->next())
-        return false;
-    id = row->value(0);
-    name = row->value(1);
-    return true;
-}
-
 } // namespace DiscountFormParts
 
 TDiscountForm::TDiscountForm(QWidget *parent)
@@ -87,6 +92,8 @@ TDiscountForm::TDiscountForm(QWidget *parent)
     , DiscountFDS(new TFIBDataSet(this))
     , Discount2FDS(new TFIBDataSet(this))
     , AccountFDS(new TFIBDataSet(this))
+    , Account1FDS(new TFIBDataSet(this))
+    , ItemFDS(new TFIBDataSet(this))
     , EntrySource(new TDataSource(this))
     , DiscountGrid(new TFDBGrid(PanData))
     , ErrorBtn(new QPushButton(tr("Σφάλματα"), PanData))
@@ -111,19 +118,34 @@ TDiscountForm::TDiscountForm(QWidget *parent)
     MasterSource().SetDataSet(DiscountFDS);
     MasterGrid->SetColumns(DiscountFormParts::OfferColumns());
 
-    AccountFDS->setObjectName(QStringLiteral("AccountFDS"));
-    AccountFDS->SetSelectSQL(QStringLiteral(
-        "SELECT ACC.ACC_ID, ACC.ACC_CODE AS CODE, ACC.ACC_NAME AS NAME FROM ACCOUNT ACC WHERE /*FLT1*/ ACC.ACC_TYPE =1 "
-        "ORDER BY ACC.ACC_CODE"));
-    AccountFDS->AddField(QStringLiteral("ACC_ID"), ftInteger).SetVisible(false);
-    AccountFDS->AddField(QStringLiteral("CODE"), ftString, 15).SetDisplayLabel(tr("Κωδικός"));
-    AccountFDS->AddField(QStringLiteral("NAME"), ftString, 60).SetDisplayLabel(tr("Επωνυμία"));
+    // The suppliers, their code and name under the names code and name.
+    const auto suppliers = [](TFIBDataSet &set, const char *objectName, const char *code, const char *name) {
+        set.setObjectName(QLatin1String(objectName));
+        set.SetSelectSQL(QStringLiteral("SELECT ACC.ACC_ID, ACC.ACC_CODE AS %1, ACC.ACC_NAME AS %2 FROM ACCOUNT ACC "
+                                        "WHERE /*FLT1*/ ACC.ACC_TYPE =1 ORDER BY ACC.ACC_CODE")
+                             .arg(QLatin1String(code), QLatin1String(name)));
+        set.AddField(QStringLiteral("ACC_ID"), ftInteger).SetVisible(false);
+        set.AddField(QLatin1String(code), ftString, 15).SetDisplayLabel(tr("Κωδικός"));
+        set.AddField(QLatin1String(name), ftString, 60).SetDisplayLabel(tr("Επωνυμία"));
+    };
+    suppliers(*AccountFDS, "AccountFDS", "ACC_CODE", "ACC_NAME");
+    suppliers(*Account1FDS, "Account1FDS", "CODE", "NAME");
+    // The barcode look-up of the entry grid: active items at their base price in force.
+    ItemFDS->setObjectName(QStringLiteral("ItemFDS"));
+    ItemFDS->SetSelectSQL(QStringLiteral(
+        "SELECT IP.IP_ID, IP.IT_BARCODE , IP.IT_DESC , IP.IP_PRICE FROM ITEMPRICE IP JOIN ITEM IT ON IP.IT_ID = IT.IT_ID "
+        "AND ((IT.IT_ACTIVE='A') OR (IT.IT_ACTIVE IS NULL)) JOIN VAT ON IT.VAT_ID = VAT.VAT_ID WHERE /*FLT1*/ "
+        "IP.IP_ID = (SELECT IP_ID  FROM GETPRICE(IP.IT_BARCODE,1,0)) /*ORD1*/"));
+    ItemFDS->AddField(QStringLiteral("IP_ID"), ftInteger).SetVisible(false);
+    ItemFDS->AddField(QStringLiteral("IT_BARCODE"), ftString, 25).SetDisplayLabel(tr("Barcode"));
+    ItemFDS->AddField(QStringLiteral("IT_DESC"), ftString, 60).SetDisplayLabel(tr("Περιγραφή"));
+    ItemFDS->AddField(QStringLiteral("IP_PRICE"), ftFloat).SetDisplayLabel(tr("Τιμή"));
 
     Discount2FDS->setObjectName(QStringLiteral("Discount2FDS"));
     Discount2FDS->SetSelectSQL(QStringLiteral(
         "SELECT D.*, CAST(NULL AS VARCHAR(60)) AS IT_DESC, CAST(NULL AS VARCHAR(15)) AS ACC_CODE, "
         "CAST(NULL AS VARCHAR(60)) AS ACC_NAME FROM DISCOUNT D /*FLT1*/ WHERE D.DSC_ID IS NULL"));
-    DiscountFormParts::AddOfferFields(*Discount2FDS);
+    DiscountFormParts::AddOfferFields(*Discount2FDS, ItemFDS, AccountFDS);
     Discount2FDS->Loaded();
     Discount2FDS->SetDataSource(&MasterSource());
     Discount2FDS->OnNewRecord = [](TDataSet &row) {
@@ -179,10 +201,10 @@ TDiscountForm::TDiscountForm(QWidget *parent)
     AskSupplierCode = [this](QWidget *parent) {
         TSearchLookUpForm search(parent);
         search.SetTitle(tr("Προμηθευτής"));
-        search.SetDataSet(AccountFDS);
+        search.SetDataSet(Account1FDS);
         if (search.exec() != mrOk)
             return QString();
-        return AccountFDS->FieldByName(QStringLiteral("CODE")).AsString();
+        return Account1FDS->FieldByName(QStringLiteral("CODE")).AsString();
     };
     AskOpenFile = [this](QWidget *parent) {
         return QFileDialog::getOpenFileName(parent, windowTitle(), QStringLiteral("."),
@@ -195,7 +217,8 @@ TDiscountForm::~TDiscountForm() = default;
 
 void TDiscountForm::FormCreate()
 {
-    AccountFDS->SetTransaction(&IBTransaction());
+    for (TFIBDataSet *list : {AccountFDS, Account1FDS, ItemFDS})
+        list->SetTransaction(&IBTransaction());
     T_GenDbForm::FormCreate();
 }
 
@@ -260,11 +283,12 @@ void TDiscountForm::ImportLines(const QStringList &lines)
     const QString supplier = AskSupplier();
     if (supplier.isEmpty())
         return;
-    QVariant supplierId;
-    QVariant supplierName;
-    const bool supplierFound = DiscountFormParts::FindSupplier(IBTransaction(), supplier, supplierId, supplierName);
     if (Controller()->State() == T_GenBase::fsBrowse || Controller()->State() == T_GenBase::fsNone)
         Controller()->RunAction(T_GenBase::acNew, T_GenBase::pgRecord);
+    // A line the look-ups refuse goes to the error list without a message of its
+    // own: the start-up download runs without a window to answer one.
+    SetSilentLookup(true);
+    const auto silentOff = qScopeGuard([this] { SetSilentLookup(false); });
     const QDate today = GetWorkingDate().date();
     QStringList failed;
     for (const QString &read : lines) {
@@ -272,17 +296,10 @@ void TDiscountForm::ImportLines(const QStringList &lines)
         if (offer.Barcode.isEmpty())
             continue;
         try {
-            if (!supplierFound)
-                throw std::runtime_error("supplier");
             Discount2FDS->Append();
-            Discount2FDS->FieldByName(QStringLiteral("IT_BARCODE")).SetAsString(offer.Barcode);
-            Discount2FDS->FieldByName(QStringLiteral("IT_DESC")).SetComputedValue(fb::SelectValue(IBTransaction(),
-                QStringLiteral("SELECT FIRST 1 IP.IT_DESC FROM GETPRICE(:BARCODE, 1, 0) G "
-                               "JOIN ITEMPRICE IP ON IP.IP_ID = G.IP_ID"),
-                {{QStringLiteral("BARCODE"), offer.Barcode}}));
-            Discount2FDS->FieldByName(QStringLiteral("ACC_CODE")).SetAsString(supplier);
-            Discount2FDS->FieldByName(QStringLiteral("ACC_ID")).SetValue(supplierId);
-            Discount2FDS->FieldByName(QStringLiteral("ACC_NAME")).SetComputedValue(supplierName);
+            SetLookedUpText(*this, Discount2FDS->FieldByName(QStringLiteral("IT_BARCODE")), offer.Barcode,
+                            SupplierBarcodeExists(IBTransaction(), offer.Barcode));
+            SetLookedUpText(*this, Discount2FDS->FieldByName(QStringLiteral("ACC_CODE")), supplier);
             Discount2FDS->FieldByName(QStringLiteral("DSC_DATE1")).SetValue(offer.Date1);
             Discount2FDS->FieldByName(QStringLiteral("DSC_DATE2")).SetValue(offer.Date2);
             Discount2FDS->FieldByName(QStringLiteral("DSC_DISCP")).SetAsFloat(offer.DiscP);

@@ -50,7 +50,12 @@ public:
 
     TFIBDataSet *DiscountFDS;
     TFIBDataSet *Discount2FDS;
+    // The suppliers: the look-up of the entry grid's supplier code and name, and
+    // the list of the supplier search (fields CODE and NAME).
     TFIBDataSet *AccountFDS;
+    TFIBDataSet *Account1FDS;
+    // The barcode look-up of the entry grid: active items only.
+    TFIBDataSet *ItemFDS;
     TDataSource *EntrySource;
     TFDBGrid *DiscountGrid;
     QPushButton *ErrorBtn;

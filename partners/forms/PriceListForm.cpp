@@ -1,6 +1,7 @@
 #include "PriceListForm.h"
 
 #include "PriceListFtp.h"
+#include "SupplierLineEntry.h"
 
 #include <partners/supplierdata/PriceListImport.h>
 #include <partners/supplierdata/SupplierLines.h>
@@ -36,6 +37,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 namespace PriceListFormParts {
@@ -55,6 +57,7 @@ TPriceListForm::TPriceListForm(QWidget *parent)
     , PriceListFDS(new TFIBDataSet(this))
     , PriceListDataFDS(new TFIBDataSet(this))
     , AccountFDS(new TFIBDataSet(this))
+    , ItemFDS(new TFIBDataSet(this))
     , DataSource(new TDataSource(this))
     , PriceListDataGrid(new TFDBGrid(PanData))
     , ActiveCBox(new QCheckBox(tr("Ενεργός"), PanData))
@@ -64,6 +67,17 @@ TPriceListForm::TPriceListForm(QWidget *parent)
     using PriceListFormParts::Amounts;
     setObjectName(QStringLiteral("PriceListForm"));
     setWindowTitle(tr("Τιμοκατάλογος Προμηθευτή"));
+
+    ItemFDS->setObjectName(QStringLiteral("ItemFDS"));
+    ItemFDS->SetSelectSQL(QStringLiteral(
+        "SELECT IP.IT_DESC, IP.IT_BARCODE, IP.IP_PRICE, IT.IT_CODE, IP.VAT_CODE, IP.IT_ID FROM ITEMPRICE IP, ITEM IT "
+        "WHERE /*FLT1*/ IP.IT_ID = IT.IT_ID AND IP.IP_ID= (SELECT IP_ID FROM GETPRICE(IP.IT_BARCODE,0,0))"));
+    ItemFDS->AddField(QStringLiteral("IT_BARCODE"), ftString, 25).SetDisplayLabel(tr("Barcode"));
+    ItemFDS->AddField(QStringLiteral("IT_DESC"), ftString, 60).SetDisplayLabel(tr("Περιγραφή"));
+    ItemFDS->AddField(QStringLiteral("IP_PRICE"), ftFloat).SetDisplayLabel(tr("Τιμή"));
+    ItemFDS->AddField(QStringLiteral("IT_CODE"), ftString, 25).SetDisplayLabel(tr("Κωδικός"));
+    ItemFDS->AddField(QStringLiteral("VAT_CODE"), ftString, 1).SetDisplayLabel(tr("ΦΠΑ"));
+    ItemFDS->AddField(QStringLiteral("IT_ID"), ftInteger).SetVisible(false);
 
     AccountFDS->setObjectName(QStringLiteral("AccountFDS"));
     AccountFDS->SetSelectSQL(QStringLiteral(
@@ -115,13 +129,19 @@ TPriceListForm::TPriceListForm(QWidget *parent)
                         QStringLiteral("PLD_UPDDATE"), QStringLiteral("REC_VERSION")});
     PriceListDataFDS->AddField(QStringLiteral("PLD_ID"), ftInteger).SetVisible(false);
     PriceListDataFDS->AddField(QStringLiteral("PL_ID"), ftInteger).SetVisible(false);
-    PriceListDataFDS->AddField(QStringLiteral("IT_BARCODE"), ftString, 25).SetRequired(true);
-    PriceListDataFDS->FieldByName(QStringLiteral("IT_BARCODE")).SetDisplayLabel(tr("Barcode"));
+    // The barcode and description are looked up in ItemFDS by the record cycle:
+    // a barcode with wildcards offers the matching items in the pick list.
+    TField &barcode = PriceListDataFDS->AddField(QStringLiteral("IT_BARCODE"), ftString, 25, fkInternalCalc);
+    barcode.SetDisplayLabel(tr("Barcode"));
+    barcode.SetOrigin(QStringLiteral("IP.IT_BARCODE"));
+    barcode.SetLookupDataSet(ItemFDS);
     for (const QString &amount : Amounts)
         PriceListDataFDS->AddField(amount, ftFloat);
     PriceListDataFDS->AddField(QStringLiteral("PLD_UPDDATE"), ftDate);
     PriceListDataFDS->AddField(QStringLiteral("REC_VERSION"), ftInteger).SetVisible(false);
-    PriceListDataFDS->AddField(QStringLiteral("IT_DESC"), ftString, 60).SetReadOnly(true);
+    TField &description = PriceListDataFDS->AddField(QStringLiteral("IT_DESC"), ftString, 60, fkInternalCalc);
+    description.SetOrigin(QStringLiteral("IP.IT_DESC"));
+    description.SetLookupDataSet(ItemFDS);
     PriceListDataFDS->AddField(QStringLiteral("IT_ID"), ftInteger).SetVisible(false);
     PriceListDataFDS->Loaded();
     PriceListDataFDS->SetDataSource(&MasterSource());
@@ -130,10 +150,6 @@ TPriceListForm::TPriceListForm(QWidget *parent)
             .SetValue(fb::GeneratorValue(IBTransaction(), QStringLiteral("PRICELISTDATA_SEQ")));
         row.FieldByName(QStringLiteral("PL_ID")).SetValue(PriceListFDS->FieldByName(QStringLiteral("PL_ID")).Value());
         SetNewPriceListLineDefaults(row, GetWorkingDate().date());
-    };
-    PriceListDataFDS->FieldByName(QStringLiteral("IT_BARCODE")).OnChange = [this](TField &field) {
-        if (!m_settingBarcode)
-            SetLineBarcode(*field.DataSet(), field.AsString());
     };
     for (const QString &amount : Amounts)
         PriceListDataFDS->FieldByName(amount).OnChange = [this](TField &field) { AmountChanged(field); };
@@ -240,6 +256,7 @@ TPriceListForm::~TPriceListForm() = default;
 void TPriceListForm::FormCreate()
 {
     AccountFDS->SetTransaction(&IBTransaction());
+    ItemFDS->SetTransaction(&IBTransaction());
     T_DualParamForm::FormCreate();
 }
 
@@ -253,17 +270,9 @@ void TPriceListForm::FormShow()
 
 void TPriceListForm::SetLineBarcode(TDataSet &lines, const QString &barcode)
 {
-    // A known barcode brings its description; an unknown one is kept as typed.
-    m_settingBarcode = true;
-    lines.FieldByName(QStringLiteral("IT_BARCODE")).SetAsString(barcode);
-    m_settingBarcode = false;
-    auto known = fb::SelectRows(IBTransaction(),
-        QStringLiteral("SELECT FIRST 1 IP.IT_DESC, IP.IT_ID FROM GETPRICE(:BARCODE, 1, 0) G "
-                       "JOIN ITEMPRICE IP ON IP.IP_ID = G.IP_ID"),
-        {{QStringLiteral("BARCODE"), barcode}});
-    const bool found = known->next();
-    lines.FieldByName(QStringLiteral("IT_DESC")).SetComputedValue(found ? known->value(0) : QVariant());
-    lines.FieldByName(QStringLiteral("IT_ID")).SetComputedValue(found ? known->value(1) : QVariant());
+    // A known barcode brings its item through the look-up; an unknown one is kept as typed.
+    SetLookedUpText(*this, lines.FieldByName(QStringLiteral("IT_BARCODE")), barcode,
+                    SupplierBarcodeExists(IBTransaction(), barcode));
 }
 
 void TPriceListForm::AmountChanged(TField &field)
@@ -322,24 +331,29 @@ void TPriceListForm::PriceListDataGridDblClick()
 
 void TPriceListForm::ImportLines(const QStringList &lines)
 {
+    QStringList errors;
     ErrMDS->Close();
     ErrMDS->Open();
     SetSilentLookup(true);
-    if (Controller()->State() != T_GenBase::fsEdit && Controller()->State() != T_GenBase::fsInsert)
-        Controller()->RunAction(T_GenBase::acEdit, T_GenBase::pgRecord);
-    TPriceListImport import;
-    import.Today = GetWorkingDate().date();
-    import.SetBarcode = [this](TDataSet &set, const QString &barcode) { SetLineBarcode(set, barcode); };
-    import.Import(*PriceListDataFDS, lines,
-                  SupplierSeparator(GetAppInfoInt(QStringLiteral("SUPP_SEPARATOR"), 0),
-                                    GetAppInfoValue(QStringLiteral("SUPP_SEPARATORCHAR"), QStringLiteral(" "))));
-    SetSilentLookup(false);
-    for (const QString &error : std::as_const(import.Errors)) {
+    {
+        // Also after an error: silent look-ups off.
+        const auto silentOff = qScopeGuard([this] { SetSilentLookup(false); });
+        if (Controller()->State() != T_GenBase::fsEdit && Controller()->State() != T_GenBase::fsInsert)
+            Controller()->RunAction(T_GenBase::acEdit, T_GenBase::pgRecord);
+        TPriceListImport import;
+        import.Today = GetWorkingDate().date();
+        import.SetBarcode = [this](TDataSet &set, const QString &barcode) { SetLineBarcode(set, barcode); };
+        import.Import(*PriceListDataFDS, lines,
+                      SupplierSeparator(GetAppInfoInt(QStringLiteral("SUPP_SEPARATOR"), 0),
+                                        GetAppInfoValue(QStringLiteral("SUPP_SEPARATORCHAR"), QStringLiteral(" "))));
+        errors = import.Errors;
+    }
+    for (const QString &error : std::as_const(errors)) {
         ErrMDS->Append();
         ErrMDS->FieldByName(QStringLiteral("COMMENT")).SetAsString(error.left(63));
         ErrMDS->Post();
     }
-    if (!import.Errors.isEmpty()
+    if (!errors.isEmpty()
         && AskQuestion(tr("Δεν βρέθηκαν/αναγνώστηκαν εγγραφές\r\nΠροβολή των σφαλμάτων;"), QString(), mrYes) == mrYes) {
         ErrMDS->First();
         ShowErrors(*ErrMDS, tr("Εισαγωγή Τιμοκαταλόγου - Κατάσταση λαθών"));

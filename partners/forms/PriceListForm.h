@@ -48,6 +48,8 @@ public:
     TFIBDataSet *PriceListFDS;
     TFIBDataSet *PriceListDataFDS;
     TFIBDataSet *AccountFDS;
+    // The barcode look-up of the lines: each barcode's current price row (GETPRICE).
+    TFIBDataSet *ItemFDS;
     TDataSource *DataSource;
     TFDBGrid *PriceListDataGrid;
     QCheckBox *ActiveCBox;
@@ -66,5 +68,4 @@ private:
     QList<QObject *> m_supplierEdits;
     void SetLineBarcode(TDataSet &lines, const QString &barcode);
     void AmountChanged(TField &field);
-    bool m_settingBarcode = false;
 };

@@ -76,6 +76,16 @@ void TSend2SalesForm::FormCreate()
     MasterGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
 }
 
+void TSend2SalesForm::AccCodeDblClick(QWidget *edit)
+{
+    Q_UNUSED(edit);
+}
+
+void TSend2SalesForm::StrnSrcDataChange(TField *field)
+{
+    Q_UNUSED(field);
+}
+
 void TSend2SalesForm::ExportDataBtnClick()
 {
     const QString fileName = AskFileName(this);

@@ -30,7 +30,10 @@ public:
     ~TSend2SalesForm() override;
 
     void ExportDataBtnClick();
+    // The window only reads documents: a new one gets no defaults, and a double-click
+    // on the customer opens nothing.
     void SetDocumentDefaults() override {}
+    void AccCodeDblClick(QWidget *edit) override;
 
     // The save dialog (tests replace it); an empty name cancels.
     std::function<QString(QWidget *parent)> AskFileName;
@@ -40,4 +43,6 @@ public:
 protected:
     void FormCreate() override;
     void FormShow() override;
+    // The line steps of the entry form are not run: the lines are only read here.
+    void StrnSrcDataChange(TField *field) override;
 };

@@ -8,25 +8,39 @@
 #include <partners/forms/Send2SalesForm.h>
 
 #include <framework/recordcycle/GenBase.h>
+#include <framework/recordforms/FDBGrid.h>
+#include <framework/recordforms/ListForm.h>
 
 #include <core/appfolder.h>
 #include <core/data/AppInfo.h>
+#include <core/data/datasource.h>
 #include <core/data/fibdataset.h>
+#include <core/db/fbquery.h>
+#include <core/db/fbtransaction.h>
+#include <core/data/EAbort.h>
 #include <core/data/field.h>
 #include <core/security/SLib.h>
+#include <core/datacontrols/dbedit.h>
 #include <core/datacontrols/dbgrid.h>
+#include <core/text/codepages.h>
 #include <core/ui/ModalResult.h>
 
 #include <testsupport/itemsfixture.h>
 #include <testsupport/loopbackftpserver.h>
+#include <testsupport/modaldialoganswerer.h>
 #include <testsupport/scriptedanswers.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QItemSelectionModel>
+#include <QMouseEvent>
 #include <QCheckBox>
 #include <QDir>
 #include <QPushButton>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -95,6 +109,123 @@ TEST_F(SupplierDataFormsTest, PriceListImportIsSavedWithTheListAndExportedFixedW
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll(), QByteArray("B                            1,200    2,500    0,000    0,000\r\n"
                                             "222222222222222222222222     3,000    4,000    5,000    6,000\r\n"));
+}
+
+// Two items whose barcodes share a beginning, each with its current price row.
+void AddLookupItems()
+{
+    const auto run = [](const QString &sql) {
+        if (!DataMod->IBTransaction.isActive())
+            DataMod->IBTransaction.start();
+        fb::SelectRows(DataMod->IBTransaction, sql);
+    };
+    for (const auto &[id, barcode, name] : {std::tuple{9001, "520001", "Γάλα"}, std::tuple{9002, "520002", "Τυρί"}}) {
+        run(u"INSERT INTO ITEM (IT_ID, IT_CODE, IT_DESC, IT_DESC2, VAT_ID, REC_DATE) "
+            "VALUES (%1, 'C%1', '%2', '%2', 1, CURRENT_DATE)"_s.arg(id).arg(QString::fromUtf8(name)));
+        run(u"INSERT INTO ITEMPRICE (IP_ID, IT_ID, IT_BARCODE, IT_DESC, IP_PRICE, IP_DATEVALID1) "
+            "VALUES (%1, %1, '%2', '%3', 1, CURRENT_DATE)"_s.arg(id).arg(QLatin1String(barcode), QString::fromUtf8(name)));
+    }
+    // The offers' look-up lists only items of a known VAT category.
+    run(u"UPDATE OR INSERT INTO VAT (VAT_ID, VAT_CODE, VAT_DATA, VAT_DATA2, REC_VERSION) VALUES (1, 'Β', 13, 13, 0) "
+        "MATCHING (VAT_ID)"_s);
+    DataMod->IBTransaction.commit();
+    DataMod->IBTransaction.start();
+}
+
+struct TypedBarcodeCase
+{
+    QString typed;
+    bool picked;         // the pick list was shown (its last row is chosen)
+    QString barcode;     // the line's barcode afterwards
+    QString description; // and its description
+};
+
+const TypedBarcodeCase TypedBarcodeCases[] = {
+    {u"520001"_s, false, u"520001"_s, u"Γάλα"_s},
+    {u"52000*"_s, true, u"520002"_s, u"Τυρί"_s},
+    {u"999"_s, false, QString(), QString()},
+};
+
+// Types each case into the barcode of a new line of lines, shown in grid.
+void TypeBarcodes(TDataSet &lines, QWidget *grid, TScriptedAnswers &answers)
+{
+    // The user types in the line grid: the pick list gives the focus back there.
+    grid->window()->activateWindow();
+    grid->setFocus();
+    QApplication::processEvents();
+    for (const TypedBarcodeCase &c : TypedBarcodeCases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        answers.Asked.clear();
+        lines.Append();
+        ModalDialogAnswerer picker([](QWidget *dialog) {
+            auto *list = qobject_cast<T_ListForm *>(dialog);
+            ASSERT_NE(list, nullptr);
+            list->SrcList->DataSet()->Last();
+            list->GrdListDblClick();
+        });
+        const bool known = !c.barcode.isEmpty();
+        if (known)
+            lines.FieldByName(u"IT_BARCODE"_s).SetText(c.typed);
+        else
+            EXPECT_THROW(lines.FieldByName(u"IT_BARCODE"_s).SetText(c.typed), EAbort);
+        EXPECT_EQ(picker.Answered.size(), c.picked ? 1 : 0);
+        EXPECT_EQ(lines.FieldByName(u"IT_BARCODE"_s).AsString(), c.barcode);
+        EXPECT_EQ(lines.FieldByName(u"IT_DESC"_s).AsString(), c.description);
+        EXPECT_EQ(answers.Texts(), known ? QStringList() : QStringList{u"Δεν βρέθηκαν σχετικές εγγραφές\r\n(Barcode)"_s});
+        lines.Cancel();
+    }
+}
+
+TEST_F(SupplierDataFormsTest, BarcodesTypedIntoThePriceListLinesAreLookedUp)
+{
+    AddLookupItems();
+    auto form = open<TPriceListForm>();
+    ASSERT_TRUE(form->Controller()->RunAction(T_GenBase::acEdit, T_GenBase::pgRecord));
+    TypeBarcodes(*form->PriceListDataFDS, form->PriceListDataGrid, answers);
+
+    // Imported lines: a known barcode brings its item, an unknown one is kept as typed.
+    answers.Asked.clear();
+    form->ImportLines({u"520002 3 4 0 0"_s, u"XYZ 1 1 0 0"_s});
+    EXPECT_TRUE(answers.Asked.isEmpty()) << answers.Texts().join(u'|').toStdString();
+    ASSERT_EQ(form->PriceListDataFDS->RecordCount(), 2);
+    form->PriceListDataFDS->First();
+    EXPECT_EQ(form->PriceListDataFDS->FieldByName(u"IT_DESC"_s).AsString(), u"Τυρί"_s);
+    EXPECT_EQ(form->PriceListDataFDS->FieldByName(u"IT_ID"_s).AsInteger(), 9002);
+    form->PriceListDataFDS->Next();
+    EXPECT_EQ(form->PriceListDataFDS->FieldByName(u"IT_BARCODE"_s).AsString(), u"XYZ"_s);
+    EXPECT_TRUE(form->PriceListDataFDS->FieldByName(u"IT_DESC"_s).IsNull());
+    EXPECT_FALSE(form->Controller()->LookupsDisabled);
+    ASSERT_TRUE(form->Controller()->SaveRecord());
+    EXPECT_EQ(committed(u"SELECT COUNT(*) FROM PRICELISTDATA WHERE PL_ID = 7 AND IT_BARCODE IN ('520002', 'XYZ')"_s)
+                  .toInt(),
+              2);
+}
+
+TEST_F(SupplierDataFormsTest, BarcodesAndSuppliersTypedIntoTheOfferEntryAreLookedUp)
+{
+    AddLookupItems();
+    auto form = open<TDiscountForm>();
+    ASSERT_TRUE(form->Controller()->RunAction(T_GenBase::acNew, T_GenBase::pgRecord));
+    TypeBarcodes(*form->Discount2FDS, form->DiscountGrid, answers);
+
+    form->Discount2FDS->Append();
+    form->Discount2FDS->FieldByName(u"ACC_CODE"_s).SetText(u"S1"_s);
+    EXPECT_EQ(form->Discount2FDS->FieldByName(u"ACC_ID"_s).AsInteger(), 50);
+    EXPECT_EQ(form->Discount2FDS->FieldByName(u"ACC_NAME"_s).AsString(), u"Προμηθευτής Α"_s);
+    form->Discount2FDS->Cancel();
+
+    form->SupplierCode = u"S1"_s;
+    answers.Asked.clear();
+    form->ImportLines({u"520001 01.03.2017 31.03.2017 10 0"_s, u"XYZ 01.03.2017 31.03.2017 5 0"_s});
+    EXPECT_TRUE(answers.Asked.isEmpty()) << answers.Texts().join(u'|').toStdString();
+    ASSERT_EQ(form->Discount2FDS->RecordCount(), 2);
+    form->Discount2FDS->First();
+    EXPECT_EQ(form->Discount2FDS->FieldByName(u"IT_DESC"_s).AsString(), u"Γάλα"_s);
+    EXPECT_EQ(form->Discount2FDS->FieldByName(u"ACC_NAME"_s).AsString(), u"Προμηθευτής Α"_s);
+    form->Discount2FDS->Next();
+    EXPECT_EQ(form->Discount2FDS->FieldByName(u"IT_BARCODE"_s).AsString(), u"XYZ"_s);
+    EXPECT_EQ(form->Discount2FDS->FieldByName(u"ACC_ID"_s).AsInteger(), 50);
+    form->grab().save(u"/tmp/h83c-discount-lookups.png"_s);
 }
 
 TEST_F(SupplierDataFormsTest, FtpImportDownloadsIntoTheProgramFolderAndRemovesTheCopy)
@@ -225,16 +356,56 @@ TEST_F(SupplierDataFormsTest, MassSalesExportWritesTheLinesOfEachDocumentInTurn)
     EXPECT_EQ(lines.back().mid(44), u"ΤΔΑ000123"_s);
     EXPECT_EQ(lines.back().left(25), u"520001"_s.leftJustified(25, u' '));
 
+    DataMod->IBTransaction.commit();
+    DataMod->IBTransaction.start();
     auto form = open<TSend2SalesForm>();
     EXPECT_EQ(form->windowTitle(), u"Μαζική Εξαγωγή Παραστατικών"_s);
     EXPECT_FALSE(form->RecNew->isVisible());
     QTemporaryDir dir;
     form->AskFileName = [&](QWidget *) { return dir.filePath(u"sales.txt"_s); };
+    const auto exported = [&] {
+        form->ExportDataBtnClick();
+        QFile written(dir.filePath(u"sales.txt"_s));
+        EXPECT_TRUE(written.open(QIODevice::ReadOnly));
+        return ConvertCodePage(written.readAll(), CodePageWindowsGreek);
+    };
     form->MasterGrid->clearSelection();
-    form->ExportDataBtnClick();
-    QFile written(dir.filePath(u"sales.txt"_s));
-    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-    EXPECT_EQ(written.readAll(), QByteArray("\r\n"));
+    EXPECT_EQ(exported(), u"\r\n"_s);
+
+    // The documents selected in the list in the order they were selected, then the
+    // current one alone from the record page.
+    form->Controller()->SetFilter(u"DOC.RC_ID IN (11, 12)"_s);
+    ASSERT_TRUE(form->Controller()->RunAction(T_GenBase::acBrowse, T_GenBase::pgList));
+    const auto rowOf = [&](int id) {
+        for (int row = 0; row < form->DocumentFDS->RecordCount(); ++row)
+            if (form->DocumentFDS->ValueAt(row, form->DocumentFDS->FieldByName(u"RC_ID"_s)).toInt() == id)
+                return row;
+        return -1;
+    };
+    ASSERT_GE(rowOf(11), 0);
+    ASSERT_GE(rowOf(12), 0);
+    ASSERT_EQ(form->MasterGrid->model()->rowCount(), 2);
+    QItemSelectionModel *selection = form->MasterGrid->selectionModel();
+    selection->clearSelection();
+    for (const int id : {12, 11})
+        selection->select(form->MasterGrid->model()->index(rowOf(id), 0),
+                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    form->grab().save(u"/tmp/h83c-send2sales-list.png"_s);
+    EXPECT_EQ(exported(), lines.join(u"\r\n"_s) + u"\r\n"_s);
+
+    form->DocumentFDS->SetRecNo(rowOf(11) + 1);
+    ASSERT_TRUE(form->Controller()->RunAction(T_GenBase::acBrowse, T_GenBase::pgRecord));
+    QApplication::processEvents();
+    form->grab().save(u"/tmp/h83c-send2sales-record.png"_s);
+    EXPECT_EQ(exported(), lines.back() + u"\r\n"_s);
+
+    // A double-click on the customer opens no window here.
+    int partyWindows = 0;
+    form->OpenPartyWindow = [&](const QString &, const QString &, int) { return ++partyWindows > 0; };
+    QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(form->EdPartyCode, &click);
+    EXPECT_EQ(partyWindows, 0);
 }
 
 TEST_F(SupplierDataFormsTest, StartUpDownloadsFillTheConfiguredListAndTheSuppliersOffers)
