@@ -3,7 +3,9 @@
 #include "OKExpSalesFrm.h"
 #include "OKImpItemFrm.h"
 #include "OKImpPurchasesFrm.h"
+#include "OKItemDrawLabelFrm.h"
 #include "OKMixMatchFrm.h"
+#include "OKPrintDrawLabelsFrm.h"
 #include "OKPrm.h"
 
 #include <framework/recordforms/ProjClss.h>
@@ -18,6 +20,8 @@ void RegisterOkMarketsForms(TFormRegistry &registry)
     registry.Register(QStringLiteral("TOKMixMatchForm"), [] { return new TOKMixMatchForm; });
     registry.Register(QStringLiteral("TOKExportGLForm"), [] { return new TOKExportGLForm; });
     registry.Register(QStringLiteral("TOKImportPurchasesForm"), [] { return new TOKImportPurchasesForm; });
+    registry.Register(QStringLiteral("TOKItemDrawLabelForm"), [] { return new TOKItemDrawLabelForm; });
+    registry.Register(QStringLiteral("TOKPrintDrawLabelsForm"), [] { return new TOKPrintDrawLabelsForm; });
 }
 
 bool OkMarketsSalesJob(const QDate &from, const QDate &to)

@@ -33,26 +33,32 @@ QList<TRow> Read(fb::Transaction &transaction, int list)
     return result;
 }
 
-bool NotSoldWithin(fb::Transaction &transaction, const QString &supCode, int days)
+TSaleCheck CheckRecentSale(fb::Transaction &transaction, const QString &supCode, int days)
 {
     auto prices = fb::SelectRows(transaction,
                                  QStringLiteral("SELECT P.IP_ID FROM ITEMPRICE P JOIN ITEM I ON I.IT_ID = P.IT_ID "
                                                 "WHERE I.IT_SUPCODE = :CODE"),
                                  {{QStringLiteral("CODE"), supCode}});
     fb::Query sale(&transaction, QStringLiteral("SELECT FIRST 1 1 FROM ITEMSALE I WHERE I.IP_ID = :IPID AND "
-                                                "I.IS_DATE >= CURRENT_DATE - :DAYS"));
-    bool any = false;
+                                                "I.IS_DATE >= CURRENT_DATE - CAST(:DAYS AS INTEGER)"));
+    TSaleCheck check;
     while (prices->next()) {
-        any = true;
+        check.HasPrices = true;
         sale.setParam(QStringLiteral("IPID"), prices->asInt64(0));
         sale.setParam(QStringLiteral("DAYS"), days);
         sale.execute();
-        const bool sold = sale.next();
+        check.Sold = sale.next();
         sale.close();
-        if (sold)
-            return false;
+        if (check.Sold)
+            break;
     }
-    return any;
+    return check;
+}
+
+bool NotSoldWithin(fb::Transaction &transaction, const QString &supCode, int days)
+{
+    const TSaleCheck check = CheckRecentSale(transaction, supCode, days);
+    return check.HasPrices && !check.Sold;
 }
 
 QString FeatureName(fb::Transaction &transaction, int level)

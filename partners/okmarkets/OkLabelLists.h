@@ -29,6 +29,16 @@ struct TRow
 // The rows of a list, ordered by the first and then the second feature name.
 QList<TRow> Read(fb::Transaction &transaction, int list);
 
+// Whether the items of the supplier code have price rows, and whether one of
+// them has a sale line dated within the last days (the price rows are tried in
+// turn; the search stops at the first sale).
+struct TSaleCheck
+{
+    bool HasPrices = false;
+    bool Sold = false;
+};
+TSaleCheck CheckRecentSale(fb::Transaction &transaction, const QString &supCode, int days);
+
 // A row "not sold": the items of the supplier code have at least one price row
 // and none of them has a sale line dated within the last days.
 bool NotSoldWithin(fb::Transaction &transaction, const QString &supCode, int days);

@@ -228,7 +228,8 @@ void T_PrintDrawnLabel::BuildList()
     if (!m_source || List->FindField(QStringLiteral("QUANT")))
         return;
     for (const TField *field : m_source->Fields()) {
-        if (!IsListedType(field->DataType()))
+        // A list in memory as the source brings the list's own record number.
+        if (!IsListedType(field->DataType()) || List->FindField(field->FieldName()))
             continue;
         TField &copy = List->AddField(field->FieldName(), field->DataType(), field->Size(),
                                       field->FieldKind() == fkData ? fkData : fkInternalCalc);

@@ -20,6 +20,7 @@
 #include <framework/recordforms/ProjClss.h>
 #include <items/labels/PrintVForm.h>
 #include <testsupport/datamodfixture.h>
+#include <testsupport/registrywindows.h>
 #include <testsupport/scopedhook.h>
 #include <testsupport/scriptedanswers.h>
 
@@ -55,13 +56,11 @@ protected:
     void SetUp() override
     {
         DataModTest::SetUp();
-        RegisterLabelForms(registry);
+        RegisterLabelForms(windows.Registry);
     }
     void TearDown() override
     {
-        for (QWidget *window : std::as_const(windows))
-            delete window;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        windows.CloseAll();
         answers.Stop();
         DataModTest::TearDown();
     }
@@ -69,16 +68,7 @@ protected:
     template <typename T>
     T &open(const char *className)
     {
-        QWidget *window = registry.Create(QLatin1String(className));
-        auto *typed = qobject_cast<T *>(window);
-        if (!typed) {
-            delete window;
-            throw std::runtime_error(std::string("not the window expected: ") + className);
-        }
-        windows.append(window);
-        window->show();
-        QApplication::processEvents();
-        return *typed;
+        return windows.Open<T>(className);
     }
 
     static void exec(const QString &sql)
@@ -127,8 +117,7 @@ protected:
         return path;
     }
 
-    TFormRegistry registry;
-    QList<QPointer<QWidget>> windows;
+    TRegistryWindows windows;
     // Every message box answered from a script (Yes when it has run out).
     TScriptedAnswers answers{mrYes};
     // The texts of the boxes shown so far.

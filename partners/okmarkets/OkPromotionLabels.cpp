@@ -1,0 +1,118 @@
+#include "OkPromotionLabels.h"
+#include "OkLabelLists.h"
+
+#include <partners/workbook/PartnerWorkbook.h>
+
+#include <core/data/displayformat.h>
+#include <core/numbers/EConvertError.h>
+#include <core/numbers/NumberText.h>
+#include <core/text/textparsers.h>
+
+#include <QCoreApplication>
+
+namespace OkPromotionLabels {
+
+namespace {
+
+// A price cell: "0" when empty, else its number written back with the program's
+// decimal separator.
+QString PriceCellText(const TWorkbookFile &book, int row, int column)
+{
+    const QString text = book.Text(row, column);
+    if (text.isEmpty())
+        return QStringLiteral("0");
+    const QString normalized = NormalizeDecimalSeparator(text.trimmed());
+    bool ok = false;
+    const double value = StrToFloat(normalized, &ok);
+    if (!ok)
+        throw EConvertError(
+            QCoreApplication::translate("TDataSet", "'%1' is not a valid floating point value").arg(normalized));
+    return FloatToStr(value);
+}
+
+double LinePrice(const QString &text)
+{
+    const QString normalized = NormalizeDecimalSeparator(text.trimmed());
+    return IsNumericText(normalized, true) ? TextToFloat(normalized) : 0;
+}
+
+} // namespace
+
+QStringList ReadSheetLines(TWorkbookFile &book, int sheet, const QString &wanted, QString &size)
+{
+    book.SelectSheet(sheet);
+    const int rows = book.UsedRowCount();
+    QStringList lines;
+    for (int row = 1; row <= rows; ++row) {
+        QStringList fields;
+        for (const int column : {1, 2, 3, 5})
+            fields << book.Text(row, column);
+        QStringList prices;
+        for (const int column : {4, 6, 7, 8})
+            prices << PriceCellText(book, row, column);
+        const QString rowSize = book.Text(row, 9).trimmed();
+        if (!rowSize.isEmpty())
+            size = rowSize;
+        if (size != wanted)
+            continue;
+        lines << (fields + prices).join(LineSeparator);
+    }
+    return lines;
+}
+
+QStringList ReadWorkbookLines(const QString &fileName, bool instore, bool leaflet, const QString &wanted)
+{
+    if (!instore && !leaflet)
+        return {};
+    TWorkbookFile book(fileName);
+    QString size;
+    QStringList lines;
+    if (instore)
+        lines << ReadSheetLines(book, 1, wanted, size);
+    if (leaflet)
+        lines << ReadSheetLines(book, 2, wanted, size);
+    return lines;
+}
+
+TLabel ParseLine(const QString &line)
+{
+    const QString text = line.trimmed();
+    QString f[8];
+    qsizetype pos = 0;
+    for (QString &field : f)
+        NextCsvToken(pos, text, field, LineSeparator);
+    TLabel label;
+    label.Code = f[0];
+    label.Desc = f[1];
+    label.StockUnit = f[2];
+    label.OfferText = f[3];
+    label.Price1 = LinePrice(f[4]);
+    label.Price2 = LinePrice(f[5]);
+    label.Price3 = LinePrice(f[6]);
+    label.Price4 = LinePrice(f[7]);
+    label.Text1 = FromPriceText(label.Price1);
+    label.Text3 = OriginalUnitPriceText(label.StockUnit, label.Price3);
+    return label;
+}
+
+QString FromPriceText(double price1)
+{
+    if (price1 <= 0)
+        return {};
+    return QStringLiteral("Από ") + FormatFloat(QStringLiteral("0.00"), price1) + QStringLiteral("€");
+}
+
+QString OriginalUnitPriceText(const QString &stockUnit, double price3)
+{
+    if (price3 <= 0)
+        return {};
+    return QStringLiteral("Αρχ.Τιμή/") + stockUnit + QStringLiteral(" ") + FormatFloat(QStringLiteral("0.00"), price3)
+           + QStringLiteral("€");
+}
+
+bool HasRecentSale(fb::Transaction &transaction, const QString &supCode)
+{
+    return OkLabelLists::CheckRecentSale(transaction, supCode, 180).Sold;
+}
+
+} // namespace OkPromotionLabels
