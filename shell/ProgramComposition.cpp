@@ -48,7 +48,9 @@
 #include <devices/drivers/fiscal/micrelec/MicrelecRegistration.h>
 #include <devices/drivers/fiscal/testdevice/TTestPosDM.h>
 #include <devices/drivers/peripherals/PeripheralDrivers.h>
+#include <devices/drivers/peripherals/forms/ModemForms.h>
 #include <devices/drivers/peripherals/forms/PeripheralForms.h>
+#include <devices/drivers/peripherals/modems/ModemDrivers.h>
 #include <pos/setup/PosSetupRegistration.h>
 #include <partners/forms/OrderingForms.h>
 #include <pos/engine/RetailHelpTables.h>
@@ -181,6 +183,8 @@ void ComposeProgram()
     RegisterMicrelecDrivers(FiscalDriverFactory());
     RegisterPeripheralDrivers();
     RegisterPeripheralForms([] { return ProviderLogSwitch(); });
+    RegisterModemDrivers();
+    RegisterModemForms();
     StationServices().Register(StationService::TerminalDevices,
                                [](TParentForm &form) { return StartTerminalDevices(&form); });
     StationServices().Register(StationService::CloseTerminalDevices, [](TParentForm &) { return CloseTerminalDevices(); });
