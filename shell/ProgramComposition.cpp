@@ -48,6 +48,7 @@
 #include <devices/drivers/fiscal/micrelec/MicrelecRegistration.h>
 #include <devices/drivers/fiscal/testdevice/TTestPosDM.h>
 #include <devices/drivers/peripherals/PeripheralDrivers.h>
+#include <devices/drivers/peripherals/advertiser/AdvertiserRegistration.h>
 #include <devices/drivers/peripherals/forms/ModemForms.h>
 #include <devices/drivers/peripherals/forms/PeripheralForms.h>
 #include <devices/drivers/peripherals/modems/ModemDrivers.h>
@@ -185,6 +186,7 @@ void ComposeProgram()
     RegisterPeripheralForms([] { return ProviderLogSwitch(); });
     RegisterModemDrivers();
     RegisterModemForms();
+    RegisterAdvertiser();
     StationServices().Register(StationService::TerminalDevices,
                                [](TParentForm &form) { return StartTerminalDevices(&form); });
     StationServices().Register(StationService::CloseTerminalDevices, [](TParentForm &) { return CloseTerminalDevices(); });
