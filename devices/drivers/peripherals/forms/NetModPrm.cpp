@@ -3,29 +3,25 @@
 #include <devices/drivers/peripherals/modems/IntrNetModDm.h>
 #include <devices/holders/T_TerminalDeviceDM.h>
 #include <devices/station/Cash2FormWidgets_p.h>
-#include <devices/station/StationSettings.h>
-#include <devices/station/models/ModelPictures.h>
+#include <devices/station/models/TerminalPrmForms.h>
 
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-using namespace Cash2FormWidgets;
-
 namespace NetModPrmForm {
 
-constexpr int SerialBytes = 5;
 constexpr std::array<int, 4> AnswerIndexes{0, 1, 3, 4};
 
 } // namespace NetModPrmForm
 
 TNetModPrm::TNetModPrm(QWidget *parent)
     : T_DevicePrm(parent)
-    , Port(MakePort(tr("Θύρα Επικοινωνίας"),
+    , Port(Cash2FormWidgets::MakePort(tr("Θύρα Επικοινωνίας"),
                     {QStringLiteral("POSComport"), QStringLiteral("POSBaud"), QStringLiteral("Parity"),
                      QStringLiteral("Data"), QStringLiteral("Stop")},
-                    TPortStyle::Device, false))
+                    Cash2FormWidgets::TPortStyle::Device, false))
     , TestPage(new QWidget)
     , Button1(new QPushButton(tr("Δοκιμή")))
 {
@@ -62,20 +58,14 @@ void TNetModPrm::LoadParams()
     T_DevicePrm::LoadParams();
     if (!Device)
         return;
-    const QList<QComboBox *> lists = Port.Lists();
-    for (int i = 0; i < lists.size() && i < Device->Params.size(); ++i)
-        lists.at(i)->setCurrentIndex(StationSettings::ChoiceOfByte(quint8(Device->Params.at(i)), lists.at(i)->count()));
+    LoadPortBytes(Port, Device->Params);
 }
 
 bool TNetModPrm::PCNameChanged(bool apply)
 {
     if (!Device)
         return T_DevicePrm::PCNameChanged(apply);
-    QByteArray data = Device->Params;
-    ModelBytes::Extend(data, NetModPrmForm::SerialBytes);
-    const QList<QComboBox *> lists = Port.Lists();
-    for (int i = 0; i < lists.size(); ++i)
-        data[i] = char(StationSettings::ByteOfChoice(lists.at(i)->currentIndex()));
+    const QByteArray data = WithPortBytes(Port, Device->Params);
     const bool changed = T_DevicePrm::PCNameChanged(apply) || data != Device->Params;
     if (apply)
         Device->Params = data;
