@@ -48,8 +48,11 @@
 #include <devices/drivers/fiscal/micrelec/MicrelecRegistration.h>
 #include <devices/drivers/fiscal/testdevice/TTestPosDM.h>
 #include <devices/drivers/peripherals/PeripheralDrivers.h>
+#include <devices/drivers/peripherals/advertiser/AdvertiserRegistration.h>
+#include <devices/drivers/peripherals/forms/ModemForms.h>
 #include <devices/drivers/peripherals/forms/PeripheralForms.h>
 #include <devices/drivers/peripherals/forms/PosKeyboards.h>
+#include <devices/drivers/peripherals/modems/ModemDrivers.h>
 #include <devices/peripherals/PeripheralRegistry.h>
 #include <pos/setup/PosSetupRegistration.h>
 #include <partners/forms/OrderingForms.h>
@@ -186,6 +189,9 @@ void ComposeProgram()
         [](const QString &text) { ShowMessageKind(text, QString(), MessageIcon::Error); });
     RegisterPeripheralForms([] { return ProviderLogSwitch(); });
     RegisterKeyboardDrivers(PeripheralRegistry());
+    RegisterModemDrivers();
+    RegisterModemForms();
+    RegisterAdvertiser();
     StationServices().Register(StationService::TerminalDevices,
                                [](TParentForm &form) { return StartTerminalDevices(&form); });
     StationServices().Register(StationService::CloseTerminalDevices, [](TParentForm &) { return CloseTerminalDevices(); });

@@ -294,6 +294,13 @@ bool FtpDownloadFile(const QString &localFile, const QString &remoteFile, const 
     return done;
 }
 
+QString FtpLocalFileName(const QString &remoteName)
+{
+    const qsizetype cut = qMax(remoteName.lastIndexOf(u'/'), remoteName.lastIndexOf(u'\\'));
+    const QString name = remoteName.mid(cut + 1);
+    return name == u"." || name == u".." ? QString() : name;
+}
+
 bool FtpDownloadJpgFiles(const QString &localFolder, const QString &remoteFolder, const QString &host,
                          const QString &user, const QString &password, int port, bool passive)
 {
@@ -305,8 +312,9 @@ bool FtpDownloadJpgFiles(const QString &localFolder, const QString &remoteFolder
     TdxMemData &files = *ftp.FtpFilesMDS;
     for (files.First(); !files.Eof(); files.Next()) {
         const QString name = files.FieldByName(QStringLiteral("FTP_NAME")).AsString();
-        if (name.contains(u".jpg"))
-            done = ftp.DownloadFile(name, localFolder + name);
+        const QString localName = FtpLocalFileName(name);
+        if (name.contains(u".jpg") && !localName.isEmpty())
+            done = ftp.DownloadFile(name, localFolder + localName);
     }
     ftp.Disconnect();
     return done;

@@ -52,7 +52,11 @@ private:
 // Connects, downloads remoteFolder/remoteFile to localFile and disconnects.
 bool FtpDownloadFile(const QString &localFile, const QString &remoteFile, const QString &remoteFolder,
                      const QString &host, const QString &user, const QString &password, int port, bool passive);
-// Downloads every entry of remoteFolder whose name contains ".jpg" into localFolder;
-// the result of the last download, false when there was none.
+// The name a listed remote file is stored under: its base name (what follows the
+// last "/" or "\\"); empty for a name that is none ("", ".", "..").
+QString FtpLocalFileName(const QString &remoteName);
+// Downloads every entry of remoteFolder whose name contains ".jpg" into localFolder,
+// each under its base name (FtpLocalFileName); the result of the last download,
+// false when there was none.
 bool FtpDownloadJpgFiles(const QString &localFolder, const QString &remoteFolder, const QString &host,
                          const QString &user, const QString &password, int port, bool passive);

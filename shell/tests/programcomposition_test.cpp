@@ -7,6 +7,8 @@
 #include <devices/holders/DriverFactories.h>
 #include <devices/holders/ParamForms.h>
 #include <devices/holders/T_TerminalsDM.h>
+#include <devices/peripherals/PeripheralRegistry.h>
+#include <devices/station/StationHooks.h>
 #include <exchange/branches/AutoSynchro.h>
 #include <items/parties/PartyLookupHooks.h>
 
@@ -119,6 +121,9 @@ TEST_F(ProgramFormsTest, CompositionWiresTheDeviceRegistryAndTheBuiltInDrivers)
     const TScopedHook erpKind{SiteErpLinkKind()};
     const TScopedHook erpRefresh{ScheduledErpRefresh()};
     const TScopedHook mapSearch{PartyLookupHooks().PickMapLocation};
+    const TScopedHook peripherals{PeripheralRegistry()};
+    const TScopedHook terminalDrivers{TerminalDriverFactory()};
+    const TScopedHook stationHooks{StationHooks()};
     ComposeProgram();
     // The party cards reach the address search of the map layer.
     EXPECT_TRUE(bool(PartyLookupHooks().PickMapLocation));
@@ -142,6 +147,15 @@ TEST_F(ProgramFormsTest, CompositionWiresTheDeviceRegistryAndTheBuiltInDrivers)
                      FiscalDriverFactory().ClassName(code).toLatin1().constData());
     EXPECT_TRUE(TerminalParamForms().IsRegistered(0));
     EXPECT_TRUE(FormRegistry().IsRegistered(QStringLiteral("T_TerminalDeviceListForm")));
+    // The caller-id modems, the advertiser screen and their terminals.
+    for (const int model : {1, 2})
+        EXPECT_EQ(PeripheralRegistry().Modems.count(model), 1u) << model;
+    EXPECT_EQ(PeripheralRegistry().Advertisers.count(1), 1u);
+    for (const qint32 code : {1011, 1701})
+        EXPECT_STREQ(TerminalDriverFactory().Create(code)->metaObject()->className(),
+                     TerminalDriverFactory().ClassName(code).toLatin1().constData());
+    EXPECT_TRUE(TerminalParamForms().IsRegistered(4));
+    EXPECT_TRUE(bool(StationHooks().CurrentTemperature));
 }
 
 } // namespace

@@ -39,6 +39,23 @@ void SelectByteAt(QComboBox *list, const QByteArray &data, int position)
 
 } // namespace
 
+void LoadPortBytes(const TPortControls &port, const QByteArray &params)
+{
+    const QList<QComboBox *> lists = port.Lists();
+    for (int i = 0; i < lists.size(); ++i)
+        SelectByteAt(lists.at(i), params, i);
+}
+
+QByteArray WithPortBytes(const TPortControls &port, const QByteArray &params)
+{
+    QByteArray data = params;
+    const QList<QComboBox *> lists = port.Lists();
+    ModelBytes::Extend(data, int(lists.size()));
+    for (int i = 0; i < lists.size(); ++i)
+        data[i] = char(ByteOfChoice(lists.at(i)->currentIndex()));
+    return data;
+}
+
 // -- Shelf labels --------------------------------------------------------------------
 
 TELABELSEM30Prm::TELABELSEM30Prm(QWidget *parent)
@@ -66,20 +83,14 @@ void TELABELSEM30Prm::LoadParams()
     T_DevicePrm::LoadParams();
     if (!Device)
         return;
-    const QList<QComboBox *> lists = Port.Lists();
-    for (int i = 0; i < lists.size(); ++i)
-        SelectByteAt(lists.at(i), Device->Params, i);
+    LoadPortBytes(Port, Device->Params);
 }
 
 bool TELABELSEM30Prm::PCNameChanged(bool apply)
 {
     if (!Device)
         return T_DevicePrm::PCNameChanged(apply);
-    QByteArray data = Device->Params;
-    ModelBytes::Extend(data, 5);
-    const QList<QComboBox *> lists = Port.Lists();
-    for (int i = 0; i < lists.size(); ++i)
-        data[i] = char(ByteOfChoice(lists.at(i)->currentIndex()));
+    const QByteArray data = WithPortBytes(Port, Device->Params);
     bool changed = T_DevicePrm::PCNameChanged(apply);
     changed = changed || data != Device->Params;
     if (apply)

@@ -10,6 +10,11 @@ class TAdvertiserPanel;
 // The per-model terminal dialogs: T_DevicePrm editing the terminal's settings
 // text (TR_DATA) as well.
 
+// Bytes 0-4 of a terminal's settings text in its port lists, and the text with
+// the lists written back into them (lengthened to five bytes when shorter).
+void LoadPortBytes(const TPortControls &port, const QByteArray &params);
+QByteArray WithPortBytes(const TPortControls &port, const QByteArray &params);
+
 // [1] The electronic shelf-label terminal: its serial port, bytes 0 to 4.
 class TELABELSEM30Prm final : public T_DevicePrm
 {

@@ -130,6 +130,16 @@ TEST_F(FtpModuleTest, OneCallDownloadsTakeNamesHoldingLowerCaseJpg)
                                  QStringLiteral("127.0.0.1"), User, QStringLiteral("wrong"), port, true));
 }
 
+TEST(FtpLocalFileName, ListedNamesStayInTheLocalFolder)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"a.jpg", "a.jpg"},           {"../../etc/x.jpg", "x.jpg"}, {"/abs/b.jpg", "b.jpg"},
+        {"..\\win\\c.jpg", "c.jpg"}, {"..", ""},                  {"sub/", ""},
+    };
+    for (const auto &[remote, local] : cases)
+        EXPECT_EQ(FtpLocalFileName(QString::fromLatin1(remote)), QString::fromLatin1(local)) << remote;
+}
+
 TEST(FtpSizeText, KilobytesBelowOneMegabyteElseMegabytes)
 {
     const struct
