@@ -8,25 +8,28 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
+#include <initializer_list>
 #include <numeric>
 #include <string_view>
 
 namespace casioitemsfile {
 
-// The text cut to width bytes and blank-filled on the right ("%-w.ws").
-void AppendLeft(QByteArray &line, const QByteArray &text, int width)
+// The characters of the texts one after the other, cut to width bytes of the
+// Windows Greek code page and blank-filled on the right ("%-w.ws").
+void AppendLeft(QByteArray &line, std::initializer_list<QStringView> texts, int width)
 {
-    const qsizetype used = std::min<qsizetype>(text.size(), width);
-    line.append(text.constData(), used);
+    int used = 0;
+    for (const QStringView text : texts) {
+        for (qsizetype i = 0; i < text.size() && used < width; ++i, ++used) {
+            const QChar c = text.at(i);
+            if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+                ++i;
+            line.append(WindowsGreekByte(c.unicode()));
+        }
+    }
     line.append(width - used, ' ');
-}
-
-void AppendLeft(QByteArray &line, const QString &text, int width)
-{
-    AppendLeft(line, WindowsGreekBytes(text.left(width)), width);
 }
 
 // Zero-filled decimal digits ("%w.wd" of a value that is not negative).
@@ -72,14 +75,14 @@ std::optional<QByteArray> CasioItemLine(const TCasioItem &item)
 
     QByteArray line;
     line.reserve(CasioLineWidth);
-    AppendLeft(line, WindowsGreekBytes(item.Description.left(34) + item.VatText), 35);
-    AppendLeft(line, item.Code, 15);
-    AppendLeft(line, item.Barcode, 13);
+    AppendLeft(line, {QStringView(item.Description).left(34), item.VatText}, 35);
+    AppendLeft(line, {item.Code}, 15);
+    AppendLeft(line, {item.Barcode}, 13);
     line.append(5 - price.size(), ' ');
     line.append(price);
     AppendDigits(line, lot, 3);
     line.append(item.Active == QLatin1String("A") ? '1' : '3');
-    AppendLeft(line, item.SupplierCode, 10);
+    AppendLeft(line, {item.SupplierCode}, 10);
     return line;
 }
 
@@ -107,8 +110,8 @@ void AppendCasioIndexColumns(std::vector<QByteArray> &lines)
 
 bool WriteCasioItemsFile(const QString &path, const std::vector<QByteArray> &lines)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     QByteArray block;
     constexpr qsizetype BlockSize = 64000;
@@ -124,7 +127,7 @@ bool WriteCasioItemsFile(const QString &path, const std::vector<QByteArray> &lin
     }
     if (!block.isEmpty() && file.write(block) != block.size())
         return false;
-    return file.commit();
+    return file.flush();
 }
 
 bool ReadCasioItemsFile(const QString &path, std::vector<std::optional<TTerminalItemRecord>> &records,

@@ -3,13 +3,15 @@
 #include <devices/holders/T_DeviceDM.h>
 
 #include <core/appfolder.h>
-#include <core/text/codepages.h>
+#include <core/text/singlebytecodec.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextCursor>
+
+#include <array>
 
 void ClearTerminalError(T_DeviceDM &driver)
 {
@@ -44,25 +46,45 @@ void ShowTransferLogCount(QPlainTextEdit *log, qint64 number, const QString &suf
     QCoreApplication::processEvents();
 }
 
-QByteArray WindowsGreekBytes(const QString &text)
+char WindowsGreekByte(char16_t character)
 {
-    bool plain = true;
-    for (const QChar c : text) {
-        if (c.unicode() >= 0x80) {
-            plain = false;
-            break;
+    // The page's bytes by character, built once from the page itself.
+    static const std::array<char, 0x10000> bytes = [] {
+        std::array<char, 0x10000> table;
+        table.fill('?');
+        const SingleByteCodec &page = SingleByteCodec::cp1253();
+        for (int byte = 255; byte >= 0; --byte) {
+            const QChar decoded = page.decode(static_cast<char>(byte));
+            if (decoded != QChar::ReplacementCharacter)
+                table[decoded.unicode()] = static_cast<char>(byte);
         }
+        return table;
+    }();
+    return bytes[character];
+}
+
+QByteArray WindowsGreekBytes(QStringView text)
+{
+    QByteArray bytes;
+    bytes.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        // A character outside the basic plane is one '?'.
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+        bytes.append(WindowsGreekByte(c.unicode()));
     }
-    return plain ? text.toLatin1() : ConvertCodePage(text, CodePageWindowsGreek);
+    return bytes;
 }
 
 QString FromWindowsGreek(const QByteArray &bytes)
 {
-    for (const char c : bytes) {
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return ConvertCodePage(bytes, CodePageWindowsGreek);
-    }
-    return QString::fromLatin1(bytes);
+    const SingleByteCodec &page = SingleByteCodec::cp1253();
+    QString text;
+    text.reserve(bytes.size());
+    for (const char byte : bytes)
+        text.append(page.decode(byte));
+    return text;
 }
 
 QString TerminalLocalFile(const QString &name, qint32 number, int digits)

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 #include <QtGlobal>
 
 class QPlainTextEdit;
@@ -22,8 +23,10 @@ void AddTransferLogLine(QPlainTextEdit *log, const QString &line);
 // characters, the number and the suffix (a record count, a percentage).
 void ShowTransferLogCount(QPlainTextEdit *log, qint64 number, const QString &suffix);
 
+// The byte of a character in the Windows Greek code page, '?' when the page lacks it.
+char WindowsGreekByte(char16_t character);
 // The text in the Windows Greek code page; a character the page lacks becomes '?'.
-QByteArray WindowsGreekBytes(const QString &text);
+QByteArray WindowsGreekBytes(QStringView text);
 QString FromWindowsGreek(const QByteArray &bytes);
 
 // "name" + the terminal number in the given digits, in the program folder.
