@@ -1,0 +1,7 @@
+#pragma once
+
+class TFormRegistry;
+
+// Registers the windows of the batch cash registers' transfer:
+// TCashRegisterUpdate and TCashRegisterSalesUpdate.
+void RegisterTerminalForms(TFormRegistry &registry);
