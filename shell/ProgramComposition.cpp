@@ -49,6 +49,8 @@
 #include <devices/drivers/fiscal/testdevice/TTestPosDM.h>
 #include <devices/drivers/peripherals/PeripheralDrivers.h>
 #include <devices/drivers/peripherals/forms/PeripheralForms.h>
+#include <devices/drivers/peripherals/terminals/TerminalDrivers.h>
+#include <devices/drivers/peripherals/terminals/forms/TerminalFormsRegistration.h>
 #include <pos/setup/PosSetupRegistration.h>
 #include <partners/forms/OrderingForms.h>
 #include <pos/engine/RetailHelpTables.h>
@@ -114,6 +116,7 @@ void RegisterProgramForms(TFormRegistry &registry)
     RegisterCloudForms(registry);
     RegisterZuvForms(registry);
     RegisterMassItemForms(registry);
+    RegisterTerminalForms(registry);
 }
 
 void ComposeProgram()
@@ -180,6 +183,7 @@ void ComposeProgram()
                            {254, [] { return std::make_unique<TTestPosDM>(); }}});
     RegisterMicrelecDrivers(FiscalDriverFactory());
     RegisterPeripheralDrivers();
+    RegisterStoreTerminalDrivers();
     RegisterPeripheralForms([] { return ProviderLogSwitch(); });
     StationServices().Register(StationService::TerminalDevices,
                                [](TParentForm &form) { return StartTerminalDevices(&form); });
