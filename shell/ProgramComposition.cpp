@@ -54,6 +54,8 @@
 #include <devices/drivers/peripherals/forms/PosKeyboards.h>
 #include <devices/drivers/peripherals/modems/ModemDrivers.h>
 #include <devices/peripherals/PeripheralRegistry.h>
+#include <devices/drivers/peripherals/terminals/TerminalDrivers.h>
+#include <devices/drivers/peripherals/terminals/forms/TerminalFormsRegistration.h>
 #include <pos/setup/PosSetupRegistration.h>
 #include <partners/forms/OrderingForms.h>
 #include <pos/engine/RetailHelpTables.h>
@@ -120,6 +122,7 @@ void RegisterProgramForms(TFormRegistry &registry)
     RegisterCloudForms(registry);
     RegisterZuvForms(registry);
     RegisterMassItemForms(registry);
+    RegisterTerminalForms(registry);
 }
 
 void ComposeProgram()
@@ -187,6 +190,7 @@ void ComposeProgram()
     RegisterMicrelecDrivers(FiscalDriverFactory());
     RegisterPeripheralDrivers(
         [](const QString &text) { ShowMessageKind(text, QString(), MessageIcon::Error); });
+    RegisterStoreTerminalDrivers();
     RegisterPeripheralForms([] { return ProviderLogSwitch(); });
     RegisterKeyboardDrivers(PeripheralRegistry());
     RegisterModemDrivers();
