@@ -1,17 +1,35 @@
 // The OK Markets item import over a database that already holds the file's
 // items: the run reads each line's barcode row and writes nothing. Against a
 // plain prepared SELECT of the barcode row + UPDATE + commit of the same lines.
+// The items are first stored by the import itself, which commits every write:
+// on the program's synchronous database that is some 60,000 flushed commits, so
+// the seeding runs with asynchronous writes and the timed runs with the
+// program's own (synchronous) setting.
 #include "benchdatabase.h"
 
 #include <partners/okmarkets/OkItemImport.h>
 
 #include <core/db/fbquery.h>
 
+#include <QProcess>
 #include <QStringList>
+
+#include <stdexcept>
 
 namespace {
 
 constexpr int Lines = 20000;
+
+// The database's write mode ("async" or "sync") set by gfix while nothing is attached.
+void OkBenchWriteMode(BenchDatabase &db, const QString &path, const char *mode)
+{
+    db.connection.close();
+    const int code = QProcess::execute(QStringLiteral("gfix"), {QStringLiteral("-user"), QStringLiteral("SYSDBA"),
+                                                                QStringLiteral("-write"), QLatin1String(mode), path});
+    if (code != 0)
+        throw std::runtime_error("gfix could not set the write mode");
+    db.connection.open();
+}
 
 QString BenchItemLine(int n)
 {
@@ -31,6 +49,8 @@ QString BenchItemLine(int n)
 void BM_OkItemImportKnownItems(benchmark::State &state)
 {
     BenchDatabase db(QStringLiteral("OKITEMS.FDB"));
+    const QString path = db.dir.filePath(QStringLiteral("OKITEMS.FDB"));
+    OkBenchWriteMode(db, path, "async");
     {
         fb::Query map(&db.transaction, QStringLiteral("UPDATE OKREF SET REF_ID = 1 WHERE REF_TYPE = 1 AND OK_RDATA = '2'"));
         map.execute();
@@ -45,6 +65,7 @@ void BM_OkItemImportKnownItems(benchmark::State &state)
         first.ImportItemLines(lines);
         db.transaction.commit();
     }
+    OkBenchWriteMode(db, path, "sync");
     fb::Query select(&db.transaction, QStringLiteral("SELECT IP_ID, IP_PRICE FROM ITEMPRICE WHERE IT_BARCODE = :BARCODE "
                                                      "AND IP_DATEVALID1 IS NOT NULL AND IP_DATEVALID2 IS NULL"));
     fb::Query update(&db.transaction, QStringLiteral("UPDATE ITEMPRICE SET IP_PRICE = :PRICE WHERE IP_ID = :ID"));

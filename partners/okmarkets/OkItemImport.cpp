@@ -247,10 +247,12 @@ bool TOkItemImport::ImportItemLine(const QString &text)
     TOkItemLine &line = *decoded;
     resolveMaps(line);
     try {
+        // "+ 0": the barcode row is found by its index and its item by the key;
+        // joined plainly the optimizer may scan ITEM whole for every line.
         fb::Query &byBarcode = statement(
             FindBarcode,
             "SELECT IP.IP_ID, IP.IT_DESC, IP.IT_DESC2, IP.IT_LINKCODE, IP.IT_LINKCODEQUANT, IP.VAT_CODE, IP.IP_PRICE, "
-            "IP.IP_PRICEDATE, " OK_ITEM_COLUMNS " FROM ITEMPRICE IP JOIN ITEM IT ON IT.IT_ID = IP.IT_ID "
+            "IP.IP_PRICEDATE, " OK_ITEM_COLUMNS " FROM ITEMPRICE IP JOIN ITEM IT ON IT.IT_ID = IP.IT_ID + 0 "
             "WHERE IP.IT_BARCODE = :BARCODE AND IP.IP_DATEVALID1 IS NOT NULL AND IP.IP_DATEVALID2 IS NULL "
             "AND COALESCE(IP.ACC_PRICEID, 0) = 0");
         byBarcode.setParam(QStringLiteral("BARCODE"), line.Barcode);
