@@ -10,6 +10,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <array>
 #include <initializer_list>
 #include <numeric>
 #include <string_view>
@@ -35,10 +36,15 @@ void AppendLeft(QByteArray &line, std::initializer_list<QStringView> texts, int 
 // Zero-filled decimal digits ("%w.wd" of a value that is not negative).
 void AppendDigits(QByteArray &line, qint64 value, int width)
 {
-    const QByteArray digits = QByteArray::number(value);
-    if (digits.size() < width)
-        line.append(width - digits.size(), '0');
-    line.append(digits);
+    char digits[24];
+    int count = 0;
+    do {
+        digits[sizeof digits - 1 - count++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value > 0 && count < int(sizeof digits));
+    if (count < width)
+        line.append(width - count, '0');
+    line.append(digits + sizeof digits - count, count);
 }
 
 std::string_view TrimmedKey(const QByteArray &line, int start, int length)
@@ -89,17 +95,28 @@ std::optional<QByteArray> CasioItemLine(const TCasioItem &item)
 void SortIndexColumn(std::vector<QByteArray> &lines, int start, int length)
 {
     using namespace casioitemsfile;
-    std::vector<std::string_view> keys;
-    keys.reserve(lines.size());
-    for (const QByteArray &line : lines)
-        keys.push_back(TrimmedKey(line, start, length));
-    std::vector<qint32> positions(lines.size());
-    std::iota(positions.begin(), positions.end(), 0);
-    std::sort(positions.begin(), positions.end(), [&keys](qint32 a, qint32 b) {
-        return keys[static_cast<size_t>(a)] < keys[static_cast<size_t>(b)];
+    // The keys copied side by side (at most 16 bytes each), so that sorting compares
+    // neighbouring memory rather than chasing every line; equal keys keep line order.
+    struct TKey
+    {
+        std::array<char, 16> Text;
+        quint8 Size;
+        qint32 Line;
+        std::string_view View() const { return {Text.data(), Size}; }
+    };
+    std::vector<TKey> keys(lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string_view key = TrimmedKey(lines[i], start, length).substr(0, 16);
+        std::copy(key.begin(), key.end(), keys[i].Text.begin());
+        keys[i].Size = static_cast<quint8>(key.size());
+        keys[i].Line = static_cast<qint32>(i);
+    }
+    std::sort(keys.begin(), keys.end(), [](const TKey &a, const TKey &b) {
+        const int order = a.View().compare(b.View());
+        return order != 0 ? order < 0 : a.Line < b.Line;
     });
     for (size_t i = 0; i < lines.size(); ++i)
-        AppendDigits(lines[i], positions[i], 5);
+        AppendDigits(lines[i], keys[i].Line, 5);
 }
 
 void AppendCasioIndexColumns(std::vector<QByteArray> &lines)
