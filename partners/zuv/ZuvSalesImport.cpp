@@ -203,6 +203,9 @@ bool TZuvSalesImport::PrepareReceiptHeader(const QString &dateText, const QStrin
         int rcId = -1;
         if (cashDesk == SiteNumber) {
             rcId = int(fb::GeneratorValue(m_transaction, QStringLiteral("RECEIPT_SEQ")));
+        } else if (const auto written = m_lastIds.constFind(cashDesk); written != m_lastIds.cend()) {
+            // This run wrote the till's last receipt itself: no need to look for it again.
+            rcId = *written + 1;
         } else {
             fb::Query &last =
                 Prepared(m_lastIdQuery, QStringLiteral("SELECT MAX(RC_ID) FROM RECEIPT WHERE RC_POS=:RCPOS"));
@@ -345,10 +348,13 @@ void TZuvSalesImport::WriteReceiptHeader()
     number.setParam(QStringLiteral("DSID"), m_header.NumberSeries);
     number.execute();
     m_transaction.commitRetaining();
+    if (m_header.CashDesk != SiteNumber)
+        m_lastIds.insert(m_header.CashDesk, m_header.RcId);
 }
 
 bool TZuvSalesImport::Fail(const QString &message)
 {
+    m_lastIds.clear();
     if (Warn)
         Warn(message);
     m_transaction.rollbackRetaining();
@@ -362,6 +368,7 @@ bool TZuvSalesImport::ImportLines(const QStringList &lines)
     try {
         FillVatSlots();
         m_items.clear();
+        m_lastIds.clear();
         QString lastDate, lastTill;
         m_gross = 0;
         bool prepared = false;
@@ -411,6 +418,7 @@ bool TZuvSalesImport::ImportLines(const QStringList &lines)
         return true;
     } catch (...) {
         // Never leave lines of the receipt in progress without their header.
+        m_lastIds.clear();
         try {
             m_transaction.rollbackRetaining();
         } catch (const std::exception &) {

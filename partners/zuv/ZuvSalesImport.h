@@ -107,6 +107,8 @@ private:
     std::array<double, 8> m_vat{};
     double m_gross = 0;
     QHash<QString, TZuvSaleItem> m_items;
+    // The last receipt id this run wrote for each other till.
+    QHash<int, int> m_lastIds;
     // Statements prepared on first use and kept for the run.
     std::unique_ptr<fb::Query> m_lineInsert, m_priceQuery, m_codeQuery, m_lastIdQuery, m_seriesQuery, m_accountQuery,
         m_existsQuery, m_headerInsert, m_numberUpdate;
