@@ -145,14 +145,19 @@ TEST_F(ZuvSalesTest, ReceiptIdsByCashDeskAndLinkedNumbering)
     // Cash desk 4 already has receipt 122.
     exec(QStringLiteral("INSERT INTO RECEIPT (RC_ID, RC_POS, RC_DATE, RC_TIME, RC_KIND, DS_ID, ACC_ID, RC_STATE, "
                         "RC_VATFLAG, PA_ID) VALUES (122, 4, '2026-01-01', '10:00', 0, 1, 1, 0, 1, 0)"));
+    // Cash desk 4 takes the ids after its last one, receipt after receipt.
     ASSERT_TRUE(import->ImportLines({QStringLiteral("02/05/2026 02 123 1 1 0"),
-                                     QStringLiteral("02/05/2026 01 123 1 1 0")}));
+                                     QStringLiteral("02/05/2026 01 123 1 1 0"),
+                                     QStringLiteral("03/05/2026 01 123 1 1 0"),
+                                     QStringLiteral("04/05/2026 01 123 1 1 0")}));
     EXPECT_EQ(StoredRows(DataMod->IBTransaction,
                          QStringLiteral("SELECT RC_ID, RC_POS, RC_NO, RC_BARCODE FROM RECEIPT WHERE DS_ID = 5 "
-                                        "ORDER BY RC_POS")),
+                                        "ORDER BY RC_POS, RC_ID")),
               (QStringList{QStringLiteral("RC_ID=123; RC_POS=4; RC_NO=000011; RC_BARCODE=R99999999300000123"),
+                           QStringLiteral("RC_ID=124; RC_POS=4; RC_NO=000012; RC_BARCODE=R99999999300000124"),
+                           QStringLiteral("RC_ID=125; RC_POS=4; RC_NO=000013; RC_BARCODE=R99999999300000125"),
                            QStringLiteral("RC_ID=501; RC_POS=7; RC_NO=000010; RC_BARCODE=R99999999300000501")}));
-    EXPECT_EQ(committed(QStringLiteral("SELECT DS_NUMBER FROM DOCSERIES WHERE DS_ID = 6")), QVariant(11));
+    EXPECT_EQ(committed(QStringLiteral("SELECT DS_NUMBER FROM DOCSERIES WHERE DS_ID = 6")), QVariant(13));
     EXPECT_EQ(committed(QStringLiteral("SELECT DS_NUMBER FROM DOCSERIES WHERE DS_ID = 5")), QVariant(41));
 }
 
