@@ -10,9 +10,9 @@
 #include <stdexcept>
 #include <string>
 
-// Windows a test opens through a form registry, as the menu opens them: shown,
-// their first events processed, and deleted with their posted deletions when the
-// test ends (or at CloseAll).
+// Windows a test opens through a form registry, as the menu opens them (or
+// builds itself): shown, their first events processed, and deleted with their
+// posted deletions when the test ends (or at CloseAll).
 class TRegistryWindows final
 {
 public:
@@ -31,11 +31,21 @@ public:
             delete window;
             throw std::runtime_error(std::string("not the window expected: ") + className);
         }
-        m_windows.append(window);
-        window->show();
-        QApplication::processEvents();
+        keep(window);
         return *typed;
     }
+
+    // A window of the class built directly rather than through the registry.
+    template <typename T>
+    T &Open()
+    {
+        auto *window = new T;
+        keep(window);
+        return *window;
+    }
+
+    // A window the test built and shows itself, deleted with the others.
+    void Adopt(QWidget *window) { m_windows.append(window); }
 
     void CloseAll()
     {
@@ -48,5 +58,12 @@ public:
     TFormRegistry Registry;
 
 private:
+    void keep(QWidget *window)
+    {
+        m_windows.append(window);
+        window->show();
+        QApplication::processEvents();
+    }
+
     QList<QPointer<QWidget>> m_windows;
 };

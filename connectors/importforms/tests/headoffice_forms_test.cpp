@@ -14,6 +14,7 @@
 #include <core/settings/MainState.h>
 #include <core/ui/ModalResult.h>
 #include <testsupport/datamodfixture.h>
+#include <testsupport/registrywindows.h>
 #include <testsupport/scriptedanswers.h>
 
 #include <QApplication>
@@ -32,20 +33,14 @@ class HeadOfficeFormsTest : public DataModTest
 protected:
     void TearDown() override
     {
-        for (QWidget *window : std::as_const(windows))
-            delete window;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        windows.CloseAll();
         answers.Stop();
         DataModTest::TearDown();
     }
     template <class Form>
     Form &open()
     {
-        auto *form = new Form;
-        windows.append(form);
-        form->show();
-        QApplication::processEvents();
-        return *form;
+        return windows.Open<Form>();
     }
     static void exec(const QString &sql)
     {
@@ -54,7 +49,7 @@ protected:
     }
 
     TScriptedAnswers answers{mrYes};
-    QList<QPointer<QWidget>> windows;
+    TRegistryWindows windows;
 };
 
 TEST_F(HeadOfficeFormsTest, ALockedSettingsFormCannotBeChangedNorUnlocked)
@@ -153,7 +148,7 @@ TEST_F(HeadOfficeFormsTest, TheDailyDialogSendsMovesTheDateAndClosesWithOk)
              .arg(day.toString(Qt::ISODate)));
     SetAppInfoDate(QStringLiteral("DAILYZ_LASTDATE"), day.addDays(-3).startOfDay());
     auto *dialog = new TDailyZForm;
-    windows.append(dialog);
+    windows.Adopt(dialog);
     int sent = 0;
     dialog->FindSender = [&] {
         return std::optional<TDailyZSender>(

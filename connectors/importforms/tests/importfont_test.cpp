@@ -12,6 +12,7 @@
 #include <core/text/codepages.h>
 #include <core/ui/ModalResult.h>
 #include <framework/recordforms/ProjClss.h>
+#include <testsupport/registrywindows.h>
 #include <testsupport/scriptedanswers.h>
 
 #include <QApplication>
@@ -40,20 +41,14 @@ class ImportFontTest : public ImportsDbTest
 protected:
     void TearDown() override
     {
-        for (QWidget *window : std::as_const(windows))
-            delete window;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        windows.CloseAll();
         answers.Stop();
         ImportsDbTest::TearDown();
     }
 
     TImportFont &open()
     {
-        auto *form = new TImportFont;
-        windows.append(form);
-        form->show();
-        QApplication::processEvents();
-        return *form;
+        return windows.Open<TImportFont>();
     }
 
     void insertDefinition(int id, const QString &code, const QString &data)
@@ -108,7 +103,7 @@ protected:
 
     QTemporaryDir dir;
     TScriptedAnswers answers{mrYes};
-    QList<QPointer<QWidget>> windows;
+    TRegistryWindows windows;
 };
 
 } // namespace
