@@ -16,7 +16,8 @@ set(HESTOVA_LAYERS
   items_parties items_master items_variants items_labels items_masstools items_forms items_maps
   documents_model documents_import documents_forms
   devices devices_holders devices_jobs devices_station devices_scales devices_terminals devices_cashregisters
-  drivers_fiscal_testdevice drivers_fiscal_micrelec drivers_peripherals drivers_modems drivers_peripheralforms
+  drivers_fiscal_testdevice drivers_fiscal_micrelec drivers_fiscal_letter drivers_fiscal_camel drivers_fiscal_star
+  drivers_fiscal_sarema drivers_fiscal_serial drivers_peripherals drivers_modems drivers_peripheralforms
   drivers_advertiser
   pos_engine pos_setup pos_services pos_window
   printforms_engine printforms_labels

@@ -357,6 +357,8 @@ bool T_PointOfSalesDM::ReadZTotals(qint32 n, TFiscZTotalsRec &totals)
     return ReadZTotalsRecord(n, totals);
 }
 
+bool T_PointOfSalesDM::ReadDeviceTotals() { return false; }
+
 bool T_PointOfSalesDM::SetDisplayScrollMessage(const QString &, const QString &) { return true; }
 bool T_PointOfSalesDM::DisplayText(int, const QString &) { return true; }
 

@@ -159,6 +159,8 @@ public:
     virtual bool GetZRecord(qint32 n, TZRecord &record);
     virtual bool GetZRecordRange(qint32 from, qint32 to, TZData &records);
     virtual bool ReadZTotals(qint32 n, TFiscZTotalsRec &totals);
+    // The device total TotalNumber into TotalCount and TotalAmount.
+    virtual bool ReadDeviceTotals();
     // The device's own display and text fitting.
     virtual bool SetDisplayScrollMessage(const QString &message, const QString &text2);
     virtual bool DisplayText(int line, const QString &text);
@@ -378,6 +380,10 @@ public:
     TPayData PayRec;
     TFiscZInfoRec ZInfo;
     TFiscHourRec HourRec;
+    // The device total ReadDeviceTotals reads: its number (set by the caller), count and amount.
+    qint32 TotalNumber = 0;
+    qint32 TotalCount = 0;
+    double TotalAmount = 0;
     std::function<void(qint32 kind, double quantity, double price, double value)> OnSaleLine;
     std::function<void(const QString &receiptNo, const QDateTime &dateTime, double total, double paid)>
         OnCloseReceipt;
@@ -393,6 +399,8 @@ public:
     std::function<bool(const QString &text, qint32 zNumber, const QString &fileName, qint32, qint32)>
         OnEJournalStore;
     std::function<bool(qint32 state)> OnEJournalState;
+    // The journal transfer of a Z was given up (the argument says why).
+    std::function<bool(qint32 reason)> OnZAbort;
     std::function<void(qint32 kind, TRequestData &data)> OnRequestData;
     std::function<void(quint8 mode)> OnModeChanged;
     std::function<bool()> OnConfirmStart;

@@ -172,6 +172,16 @@ void PosSerialPort::ProcessEvents()
     QCoreApplication::processEvents();
 }
 
+bool PosSerialPort::WaitForInput(int milliseconds)
+{
+    if (!m_port.isOpen())
+        return false;
+    if (m_port.bytesAvailable() > 0)
+        return true;
+    m_port.waitForReadyRead(qMax(0, milliseconds));
+    return m_port.bytesAvailable() > 0;
+}
+
 void PosSerialPort::FlushInput()
 {
     if (m_port.isOpen())

@@ -57,6 +57,9 @@ public:
     bool ReadByte(quint8 &byte);
     // Lets the application process its events, the port's reception among them.
     void ProcessEvents();
+    // Waits at most the given time for received bytes without processing any
+    // other event; true when bytes are waiting to be read.
+    bool WaitForInput(int milliseconds);
     // Drops the bytes received and not read.
     void FlushInput();
     // Waits until the bytes written have gone out, at most the given time.

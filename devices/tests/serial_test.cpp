@@ -1,11 +1,13 @@
 #include <testsupport/devices/ptydevice.h>
 
+#include "devices/serial/PosSerialPort.h"
 #include "devices/serial/T_AsynchPointOfSalesDM.h"
 
 #include <core/appfolder.h>
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -412,3 +414,27 @@ TEST(SerialReceiving, OneTickParsesUntilNoCompleteFrameIsLeft)
 }
 
 } // namespace
+
+TEST(SerialWaiting, WaitForInputProcessesNoOtherEvent)
+{
+    PtyDevice pty;
+    ASSERT_TRUE(pty.IsValid());
+    qputenv("HESTOVA_COM4", pty.SlavePath().toLocal8Bit());
+    PosSerialPort port;
+    port.SetComNumber(4);
+    ASSERT_TRUE(port.Open());
+    bool timerRan = false;
+    QTimer::singleShot(0, [&] { timerRan = true; });
+
+    EXPECT_FALSE(port.WaitForInput(60));
+    pty.Send("A");
+    ASSERT_TRUE(port.WaitForInput(2000));
+    quint8 byte = 0;
+    ASSERT_TRUE(port.ReadByte(byte));
+    EXPECT_EQ(byte, 'A');
+    EXPECT_FALSE(timerRan);
+
+    port.Close();
+    EXPECT_FALSE(port.WaitForInput(10));
+    qunsetenv("HESTOVA_COM4");
+}
