@@ -70,12 +70,13 @@ void BM_CasioItemsFile(benchmark::State &state)
     const QString plain = QDir(folder.path()).filePath(QStringLiteral("plain.dat"));
 
     // The finished lines, and their keys, for the bare side.
+    TCasioItemLines built_lines;
+    for (const TCasioItem &item : items)
+        built_lines.Append(item);
+    built_lines.AppendIndexColumns();
     std::vector<QByteArray> finished;
-    for (const TCasioItem &item : items) {
-        if (std::optional<QByteArray> line = CasioItemLine(item))
-            finished.push_back(std::move(*line));
-    }
-    AppendCasioIndexColumns(finished);
+    for (qsizetype i = 0; i < built_lines.Count(); ++i)
+        finished.push_back(built_lines.Line(i).toByteArray());
     std::vector<std::string> codes;
     std::vector<std::string> barcodes;
     for (const QByteArray &line : finished) {
@@ -84,14 +85,12 @@ void BM_CasioItemsFile(benchmark::State &state)
     }
 
     const auto file = [&] {
-        std::vector<QByteArray> lines;
-        lines.reserve(items.size());
-        for (const TCasioItem &item : items) {
-            if (std::optional<QByteArray> line = CasioItemLine(item))
-                lines.push_back(std::move(*line));
-        }
-        AppendCasioIndexColumns(lines);
-        return WriteCasioItemsFile(built, lines) ? lines.size() : 0;
+        TCasioItemLines lines;
+        lines.Reserve(static_cast<qsizetype>(items.size()));
+        for (const TCasioItem &item : items)
+            lines.Append(item);
+        lines.AppendIndexColumns();
+        return lines.Write(built) ? lines.Count() : 0;
     };
     const auto bare = [&] {
         std::vector<std::string> codeKeys = codes;

@@ -148,7 +148,7 @@ bool TCasioDTX5DM::BuildItemsFile(TDataSet &items, QPlainTextEdit *log)
     const TField *active = items.FindField(QStringLiteral("IT_ACTIVE"));
     const TField *supplier = items.FindField(QStringLiteral("ACC_CODE"));
 
-    std::vector<QByteArray> lines;
+    TCasioItemLines lines;
     const QString countSuffix = tr(" εγγραφές");
     for (; !items.Eof(); items.Next()) {
         TCasioItem item;
@@ -162,16 +162,14 @@ bool TCasioDTX5DM::BuildItemsFile(TDataSet &items, QPlainTextEdit *log)
         item.Flags = IntegerOf(flags);
         item.Active = TextOf(active);
         item.SupplierCode = TextOf(supplier);
-        std::optional<QByteArray> line = CasioItemLine(item);
-        if (!line)
+        if (!lines.Append(item))
             continue;
-        lines.push_back(std::move(*line));
-        if (lines.size() % 100 == 0)
-            ShowTransferLogCount(log, static_cast<qint64>(lines.size()), countSuffix);
+        if (lines.Count() % 100 == 0)
+            ShowTransferLogCount(log, static_cast<qint64>(lines.Count()), countSuffix);
     }
-    ShowTransferLogCount(log, static_cast<qint64>(lines.size()), countSuffix);
-    AppendCasioIndexColumns(lines);
-    return WriteCasioItemsFile(LocalItemsFile(), lines);
+    ShowTransferLogCount(log, static_cast<qint64>(lines.Count()), countSuffix);
+    lines.AppendIndexColumns();
+    return lines.Write(LocalItemsFile());
 }
 
 bool TCasioDTX5DM::SendData(TDataSet &items, QPlainTextEdit *log)

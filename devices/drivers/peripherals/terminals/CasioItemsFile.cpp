@@ -11,47 +11,75 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <initializer_list>
-#include <numeric>
 #include <string_view>
 
 namespace casioitemsfile {
 
-// The characters of the texts one after the other, cut to width bytes of the
-// Windows Greek code page and blank-filled on the right ("%-w.ws").
-void AppendLeft(QByteArray &line, std::initializer_list<QStringView> texts, int width)
+constexpr int RecordWidth = CasioLineWidth + 2; // the line and its CR LF
+constexpr int CodeIndexStart = CasioDataWidth;  // 0-based
+constexpr int BarcodeIndexStart = CasioDataWidth + 5;
+
+// Writes the characters of the texts one after the other, cut to width bytes of
+// the Windows Greek code page and blank-filled on the right ("%-w.ws").
+char *PutLeft(char *out, std::initializer_list<QStringView> texts, int width)
 {
+    const char *page = WindowsGreekTable();
     int used = 0;
     for (const QStringView text : texts) {
-        for (qsizetype i = 0; i < text.size() && used < width; ++i, ++used) {
-            const QChar c = text.at(i);
-            if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
-                ++i;
-            line.append(WindowsGreekByte(c.unicode()));
+        const QChar *c = text.data();
+        const QChar *end = c + text.size();
+        for (; c < end && used < width; ++c, ++used) {
+            if (c->isHighSurrogate() && c + 1 < end && (c + 1)->isLowSurrogate())
+                ++c;
+            *out++ = page[c->unicode()];
         }
     }
-    line.append(width - used, ' ');
+    return std::fill_n(out, width - used, ' ');
 }
 
 // Zero-filled decimal digits ("%w.wd" of a value that is not negative).
-void AppendDigits(QByteArray &line, qint64 value, int width)
+char *PutDigits(char *out, qint64 value, int width)
 {
     char digits[24];
-    int count = 0;
-    do {
-        digits[sizeof digits - 1 - count++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value > 0 && count < int(sizeof digits));
+    const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
+    const int count = static_cast<int>(end - digits);
     if (count < width)
-        line.append(width - count, '0');
-    line.append(digits + sizeof digits - count, count);
+        out = std::fill_n(out, width - count, '0');
+    return std::copy(digits, end, out);
 }
 
-std::string_view TrimmedKey(const QByteArray &line, int start, int length)
+// The 82 data characters of the item at out; false when it does not fit.
+bool PutItemData(char *out, const TCasioItem &item)
 {
-    if (line.size() < start - 1)
-        return {};
-    std::string_view key(line.constData() + start - 1, static_cast<size_t>(std::min<qsizetype>(length, line.size() - start + 1)));
+    // Hundredths rounded half away from zero, right-aligned in five characters.
+    char price[16];
+    const auto [priceEnd, error] = std::to_chars(price, price + sizeof price,
+                                                 RoundToScaledInteger(2, 100, item.Price));
+    const int priceSize = static_cast<int>(priceEnd - price);
+    if (priceSize > 5)
+        return false;
+    qint32 lot = (item.Flags & 1) != 0 ? item.LotSize2 : item.LotSize;
+    if (lot < 1)
+        lot = 1;
+    if (lot > 999)
+        return false;
+
+    out = PutLeft(out, {QStringView(item.Description).left(34), item.VatText}, 35);
+    out = PutLeft(out, {item.Code}, 15);
+    out = PutLeft(out, {item.Barcode}, 13);
+    out = std::fill_n(out, 5 - priceSize, ' ');
+    out = std::copy(price, priceEnd, out);
+    out = PutDigits(out, lot, 3);
+    *out++ = item.Active == QLatin1String("A") ? '1' : '3';
+    PutLeft(out, {item.SupplierCode}, 10);
+    return true;
+}
+
+std::string_view TrimmedKey(const char *record, int start, int length)
+{
+    std::string_view key(record + start - 1, static_cast<size_t>(length));
     while (!key.empty() && static_cast<unsigned char>(key.front()) <= ' ')
         key.remove_prefix(1);
     while (!key.empty() && static_cast<unsigned char>(key.back()) <= ' ')
@@ -68,31 +96,40 @@ QString Column(const QByteArray &line, int start, int length)
 
 std::optional<QByteArray> CasioItemLine(const TCasioItem &item)
 {
-    using namespace casioitemsfile;
-    // Hundredths rounded half away from zero.
-    const QByteArray price = QByteArray::number(RoundToScaledInteger(2, 100, item.Price));
-    if (price.size() > 5)
+    QByteArray line(CasioDataWidth, ' ');
+    if (!casioitemsfile::PutItemData(line.data(), item))
         return std::nullopt;
-    qint32 lot = (item.Flags & 1) != 0 ? item.LotSize2 : item.LotSize;
-    if (lot < 1)
-        lot = 1;
-    if (lot > 999)
-        return std::nullopt;
-
-    QByteArray line;
-    line.reserve(CasioLineWidth);
-    AppendLeft(line, {QStringView(item.Description).left(34), item.VatText}, 35);
-    AppendLeft(line, {item.Code}, 15);
-    AppendLeft(line, {item.Barcode}, 13);
-    line.append(5 - price.size(), ' ');
-    line.append(price);
-    AppendDigits(line, lot, 3);
-    line.append(item.Active == QLatin1String("A") ? '1' : '3');
-    AppendLeft(line, {item.SupplierCode}, 10);
     return line;
 }
 
-void SortIndexColumn(std::vector<QByteArray> &lines, int start, int length)
+void TCasioItemLines::Reserve(qsizetype count)
+{
+    if (count * casioitemsfile::RecordWidth > m_block.size())
+        m_block.resize(count * casioitemsfile::RecordWidth);
+}
+
+bool TCasioItemLines::Append(const TCasioItem &item)
+{
+    using namespace casioitemsfile;
+    const qsizetype at = m_count * RecordWidth;
+    if (at + RecordWidth > m_block.size())
+        m_block.resize(std::max<qsizetype>(2 * m_block.size(), at + 64 * RecordWidth));
+    char *record = m_block.data() + at;
+    if (!PutItemData(record, item))
+        return false;
+    std::fill_n(record + CasioDataWidth, CasioLineWidth - CasioDataWidth, ' ');
+    record[CasioLineWidth] = '\r';
+    record[CasioLineWidth + 1] = '\n';
+    ++m_count;
+    return true;
+}
+
+QByteArrayView TCasioItemLines::Line(qsizetype i) const
+{
+    return QByteArrayView(m_block.constData() + i * casioitemsfile::RecordWidth, CasioLineWidth);
+}
+
+void TCasioItemLines::fillIndexColumn(int keyStart, int keyLength, int indexStart)
 {
     using namespace casioitemsfile;
     // The keys copied side by side (at most 16 bytes each), so that sorting compares
@@ -104,45 +141,38 @@ void SortIndexColumn(std::vector<QByteArray> &lines, int start, int length)
         qint32 Line;
         std::string_view View() const { return {Text.data(), Size}; }
     };
-    std::vector<TKey> keys(lines.size());
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const std::string_view key = TrimmedKey(lines[i], start, length).substr(0, 16);
-        std::copy(key.begin(), key.end(), keys[i].Text.begin());
-        keys[i].Size = static_cast<quint8>(key.size());
-        keys[i].Line = static_cast<qint32>(i);
+    std::vector<TKey> keys(static_cast<size_t>(m_count));
+    const char *records = m_block.constData();
+    for (qsizetype i = 0; i < m_count; ++i) {
+        const std::string_view key = TrimmedKey(records + i * RecordWidth, keyStart, keyLength).substr(0, 16);
+        TKey &entry = keys[static_cast<size_t>(i)];
+        std::copy(key.begin(), key.end(), entry.Text.begin());
+        entry.Size = static_cast<quint8>(key.size());
+        entry.Line = static_cast<qint32>(i);
     }
     std::sort(keys.begin(), keys.end(), [](const TKey &a, const TKey &b) {
         const int order = a.View().compare(b.View());
         return order != 0 ? order < 0 : a.Line < b.Line;
     });
-    for (size_t i = 0; i < lines.size(); ++i)
-        AppendDigits(lines[i], keys[i].Line, 5);
+    char *out = m_block.data();
+    for (qsizetype i = 0; i < m_count; ++i)
+        PutDigits(out + i * RecordWidth + indexStart, keys[static_cast<size_t>(i)].Line, 5);
 }
 
-void AppendCasioIndexColumns(std::vector<QByteArray> &lines)
+void TCasioItemLines::AppendIndexColumns()
 {
-    SortIndexColumn(lines, CasioCodeStart, CasioCodeLength);
-    SortIndexColumn(lines, CasioBarcodeStart, CasioBarcodeLength);
+    using namespace casioitemsfile;
+    fillIndexColumn(CasioCodeStart, CasioCodeLength, CodeIndexStart);
+    fillIndexColumn(CasioBarcodeStart, CasioBarcodeLength, BarcodeIndexStart);
 }
 
-bool WriteCasioItemsFile(const QString &path, const std::vector<QByteArray> &lines)
+bool TCasioItemLines::Write(const QString &path) const
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    QByteArray block;
-    constexpr qsizetype BlockSize = 64000;
-    block.reserve(BlockSize + CasioLineWidth + 2);
-    for (const QByteArray &line : lines) {
-        block.append(line);
-        block.append("\r\n", 2);
-        if (block.size() > BlockSize) {
-            if (file.write(block) != block.size())
-                return false;
-            block.clear();
-        }
-    }
-    if (!block.isEmpty() && file.write(block) != block.size())
+    const qsizetype size = m_count * casioitemsfile::RecordWidth;
+    if (file.write(m_block.constData(), size) != size)
         return false;
     return file.flush();
 }

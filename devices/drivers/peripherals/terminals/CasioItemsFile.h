@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QtGlobal>
 
@@ -40,17 +41,35 @@ inline constexpr int CasioBarcodeLength = 13;
 // widen the line and shift every later column).
 std::optional<QByteArray> CasioItemLine(const TCasioItem &item);
 
-// Appends to line i, as "%5.5d", the 0-based number of the line that stands at
-// position i when the lines are ordered by the trimmed text of the given
-// 1-based columns, compared byte by byte (the order of equal keys is not
-// defined).
-void SortIndexColumn(std::vector<QByteArray> &lines, int start, int length);
-// Both index columns: the code's, then the barcode's.
-void AppendCasioIndexColumns(std::vector<QByteArray> &lines);
+// The lines of an item file, built side by side in one block of records of
+// CasioLineWidth characters and CR LF each, so that a large list costs no
+// allocation per line and goes to the file in one write.
+class TCasioItemLines
+{
+public:
+    void Reserve(qsizetype count);
+    // Adds the item's line (its index columns blank); false when the item does
+    // not fit the line (see CasioItemLine) and is left out.
+    bool Append(const TCasioItem &item);
+    qsizetype Count() const { return m_count; }
+    // Line i without its CR LF.
+    QByteArrayView Line(qsizetype i) const;
 
-// Writes the lines, each ending in CR LF, replacing the file; false when it
-// cannot be written whole.
-bool WriteCasioItemsFile(const QString &path, const std::vector<QByteArray> &lines);
+    // Fills both index columns, the code's, then the barcode's: line i gets, as
+    // "%5.5d", the 0-based number of the line that stands at position i when the
+    // lines are ordered by the trimmed text of that column, compared byte by byte
+    // (equal keys keep their line order).
+    void AppendIndexColumns();
+    // Writes the lines, each ending in CR LF, replacing the file; false when it
+    // cannot be written whole.
+    bool Write(const QString &path) const;
+
+private:
+    void fillIndexColumn(int keyStart, int keyLength, int indexStart);
+
+    QByteArray m_block; // room for more records than Count() past the last one
+    qsizetype m_count = 0;
+};
 
 // Reads an item file back: per line the description, code, barcode, price, lot
 // size, active flag and supplier's code, trimmed (the index columns are

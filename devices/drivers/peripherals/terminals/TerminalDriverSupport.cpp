@@ -46,7 +46,7 @@ void ShowTransferLogCount(QPlainTextEdit *log, qint64 number, const QString &suf
     QCoreApplication::processEvents();
 }
 
-char WindowsGreekByte(char16_t character)
+const char *WindowsGreekTable()
 {
     // The page's bytes by character, built once from the page itself.
     static const std::array<char, 0x10000> bytes = [] {
@@ -60,7 +60,12 @@ char WindowsGreekByte(char16_t character)
         }
         return table;
     }();
-    return bytes[character];
+    return bytes.data();
+}
+
+char WindowsGreekByte(char16_t character)
+{
+    return WindowsGreekTable()[character];
 }
 
 QByteArray WindowsGreekBytes(QStringView text)

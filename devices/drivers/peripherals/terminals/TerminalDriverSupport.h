@@ -25,6 +25,8 @@ void ShowTransferLogCount(QPlainTextEdit *log, qint64 number, const QString &suf
 
 // The byte of a character in the Windows Greek code page, '?' when the page lacks it.
 char WindowsGreekByte(char16_t character);
+// The same bytes as one table by character, for loops over many texts.
+const char *WindowsGreekTable();
 // The text in the Windows Greek code page; a character the page lacks becomes '?'.
 QByteArray WindowsGreekBytes(QStringView text);
 QString FromWindowsGreek(const QByteArray &bytes);

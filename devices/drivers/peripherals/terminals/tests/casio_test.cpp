@@ -105,21 +105,26 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CasioIndexColumns, PointEachLineAtTheLineOfItsPlaceInKeyOrder)
 {
-    std::vector<QByteArray> lines;
-    for (const QString &code : {u"B"_s, u"A"_s, u"C"_s}) {
-        TCasioItem item = Item(code, 1.0);
+    TCasioItemLines lines;
+    std::vector<QByteArray> data;
+    for (const QString &code : {u"B"_s, u"A"_s, u"X"_s, u"C"_s}) {
+        TCasioItem item = Item(code, code == u"X"_s ? 1000.0 : 1.0); // X does not fit and is left out
         // Barcodes in the reverse order of the codes.
         item.Barcode = code == u"B"_s ? u"2"_s : code == u"A"_s ? u"3"_s : u"1"_s;
-        lines.push_back(*CasioItemLine(item));
+        EXPECT_EQ(lines.Append(item), code != u"X"_s);
+        if (code != u"X"_s)
+            data.push_back(*CasioItemLine(item));
     }
-    AppendCasioIndexColumns(lines);
-    ASSERT_EQ(lines.size(), 3u);
+    lines.AppendIndexColumns();
+    ASSERT_EQ(lines.Count(), 3);
     const QByteArray codeIndexes[] = {"00001", "00000", "00002"};
     const QByteArray barcodeIndexes[] = {"00002", "00000", "00001"};
-    for (size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(lines[i].size(), CasioLineWidth);
-        EXPECT_EQ(Columns(lines[i], 83, 87), codeIndexes[i]) << i;
-        EXPECT_EQ(Columns(lines[i], 88, 92), barcodeIndexes[i]) << i;
+    for (qsizetype i = 0; i < 3; ++i) {
+        const QByteArray line = lines.Line(i).toByteArray();
+        EXPECT_EQ(line.size(), CasioLineWidth);
+        EXPECT_EQ(line.left(CasioDataWidth), data[size_t(i)]) << i;
+        EXPECT_EQ(Columns(line, 83, 87), codeIndexes[i]) << i;
+        EXPECT_EQ(Columns(line, 88, 92), barcodeIndexes[i]) << i;
     }
 }
 
