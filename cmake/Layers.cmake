@@ -17,7 +17,8 @@ set(HESTOVA_LAYERS
   documents_model documents_import documents_forms
   devices devices_holders devices_jobs devices_station devices_scales devices_terminals devices_cashregisters
   drivers_fiscal_testdevice drivers_fiscal_micrelec drivers_fiscal_letter drivers_fiscal_camel drivers_fiscal_star
-  drivers_fiscal_sarema drivers_fiscal_serial drivers_peripherals drivers_modems drivers_peripheralforms
+  drivers_fiscal_sarema drivers_fiscal_serial drivers_fiscal_platopos drivers_fiscal_batch drivers_fiscal_other
+  drivers_peripherals drivers_fiscal_ibm drivers_modems drivers_peripheralforms
   drivers_advertiser
   pos_engine pos_setup pos_services pos_window
   printforms_engine printforms_labels
