@@ -45,7 +45,10 @@
 #include <partners/forms/AristaForms.h>
 #include <partners/forms/CloudForms.h>
 #include <items/massforms/MassFormsRegistration.h>
+#include <devices/drivers/fiscal/camel/CamelRegistration.h>
+#include <devices/drivers/fiscal/letter/EutronRegistration.h>
 #include <devices/drivers/fiscal/micrelec/MicrelecRegistration.h>
+#include <devices/drivers/fiscal/star/StarRegistration.h>
 #include <devices/drivers/fiscal/testdevice/TTestPosDM.h>
 #include <devices/drivers/peripherals/PeripheralDrivers.h>
 #include <devices/drivers/peripherals/advertiser/AdvertiserRegistration.h>
@@ -188,6 +191,9 @@ void ComposeProgram()
     registerFiscalDrivers({{100, [] { return std::make_unique<TNonePosDM>(); }},
                            {254, [] { return std::make_unique<TTestPosDM>(); }}});
     RegisterMicrelecDrivers(FiscalDriverFactory());
+    RegisterEutronDrivers(FiscalDriverFactory());
+    RegisterCamelDrivers(FiscalDriverFactory());
+    RegisterStarDrivers(FiscalDriverFactory());
     RegisterPeripheralDrivers(
         [](const QString &text) { ShowMessageKind(text, QString(), MessageIcon::Error); });
     RegisterStoreTerminalDrivers();

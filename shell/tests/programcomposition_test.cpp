@@ -145,6 +145,9 @@ TEST_F(ProgramFormsTest, CompositionWiresTheDeviceRegistryAndTheBuiltInDrivers)
     for (const qint32 code : {7, 44, 103, 151, 165})
         EXPECT_STREQ(FiscalDriverFactory().Create(code)->metaObject()->className(),
                      FiscalDriverFactory().ClassName(code).toLatin1().constData());
+    // The Eutron base drivers and their models, the Star SP300 and the Camel printers.
+    for (const qint32 code : {1, 5, 23, 30, 106, 107, 110, 111, 124})
+        EXPECT_EQ(FiscalDriverFactory().Availability(code), TDriverAvailability::Available) << code;
     EXPECT_TRUE(TerminalParamForms().IsRegistered(0));
     EXPECT_TRUE(FormRegistry().IsRegistered(QStringLiteral("T_TerminalDeviceListForm")));
     // The caller-id modems, the advertiser screen and their terminals.

@@ -8,21 +8,28 @@
 #include <termios.h>
 #include <unistd.h>
 
-PtyDevice::PtyDevice()
+bool OpenRawPty(int &master, int &slave, QString &slavePath)
 {
     char name[256] = {};
-    if (openpty(&m_master, &m_slave, name, nullptr, nullptr) != 0) {
-        m_master = m_slave = -1;
-        return;
+    if (openpty(&master, &slave, name, nullptr, nullptr) != 0) {
+        master = slave = -1;
+        return false;
     }
-    // Raw on both sides; the slave stays open here so the master never sees a
-    // hang-up while the driver closes and reopens its port.
     termios raw{};
-    tcgetattr(m_slave, &raw);
+    tcgetattr(slave, &raw);
     cfmakeraw(&raw);
-    tcsetattr(m_slave, TCSANOW, &raw);
-    fcntl(m_master, F_SETFL, fcntl(m_master, F_GETFL) | O_NONBLOCK);
-    m_slavePath = QString::fromLocal8Bit(name);
+    tcsetattr(slave, TCSANOW, &raw);
+    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+    slavePath = QString::fromLocal8Bit(name);
+    return true;
+}
+
+PtyDevice::PtyDevice()
+{
+    // The slave stays open here so the master never sees a hang-up while the
+    // driver closes and reopens its port.
+    if (!OpenRawPty(m_master, m_slave, m_slavePath))
+        return;
     m_notifier = std::make_unique<QSocketNotifier>(m_master, QSocketNotifier::Read);
     connect(m_notifier.get(), &QSocketNotifier::activated, this, [this] { readMaster(); });
 }

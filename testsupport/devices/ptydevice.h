@@ -9,6 +9,10 @@
 
 class QSocketNotifier;
 
+// Opens a pseudo-terminal raw on both sides, its master side non-blocking;
+// false, and both descriptors -1, when none could be opened.
+bool OpenRawPty(int &master, int &slave, QString &slavePath);
+
 // A serial device simulated on a pseudo-terminal: the driver opens the slave
 // side by its path like a real port; the test reads and answers on the master
 // side from the same event loop.

@@ -1,0 +1,148 @@
+#pragma once
+
+#include "devices/serial/T_AsynchPointOfSalesDM.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+// The on-line cash registers of the Eutron protocol family. The station works
+// the register by key sequences ("A"); the register asks for the data of the
+// item being sold ("F"), reports the keys pressed on it ("B") and every
+// transaction it registers ("Y"). Frames in both directions: DLE STX, sequence
+// byte, three zero bytes, payload, DLE ETX, XOR check. A DLE is doubled in the
+// frame except among the payload's last three bytes, which go as they are and
+// count neither in the check (unlike the letter link of the Ditron printers,
+// whose frames are otherwise the same). The waits process the application's
+// events, so that register frames are answered inside a command's wait.
+class TEutronCRDM : public T_AsynchPointOfSalesDM
+{
+    Q_OBJECT
+public:
+    static constexpr quint8 STX = 0x02;
+    static constexpr quint8 ETX = 0x03;
+    static constexpr quint8 ENQ = 0x05;
+    static constexpr quint8 ACK = 0x06;
+    static constexpr quint8 BEL = 0x07;
+    static constexpr quint8 DLE = 0x10;
+    static constexpr quint8 NAK = 0x15;
+    static constexpr quint8 CAN = 0x18;
+    static constexpr quint8 RS = 0x1E;
+
+    explicit TEutronCRDM(QObject *parent = nullptr);
+
+    // The frame of a payload: DLE STX, the sequence byte, three zero bytes,
+    // the payload with its DLEs doubled but among its last three bytes, DLE
+    // ETX and the check byte.
+    static QByteArray BuildFrame(quint8 sequence, const QByteArray &payload);
+    // The XOR of the bytes from the third on, leaving out every DLE that does
+    // not directly follow a left-out DLE.
+    static quint8 FrameCheck(const QByteArray &bytes);
+    // The price in whole cents as packed BCD, most significant digit first, at
+    // least 4 bytes.
+    static QByteArray PriceToBcd(double price);
+    // A number as key codes: digits 1-9, 0x0A for 0, 0x0D for the decimal point.
+    static QByteArray NumberKeys(const QString &number);
+    static QByteArray AmountKeys(double amount);   // "%.2f"
+    static QByteArray QuantityKeys(double quantity); // the shortest general form
+    // The BCD bytes as a number; 0 when a nibble is not a decimal digit.
+    static qint64 BcdNumber(const QByteArray &bytes);
+    static QString BcdDigits(const QByteArray &bytes);
+
+    // Sends a payload and waits as its letter asks; true when the register
+    // answered (callers test LastError for a refusal).
+    bool ExecuteCommand(const QByteArray &payload);
+    bool SendFrame(const QByteArray &bytes);
+    bool WaitResponse(const QByteArray &payload);
+    quint32 ParseReceiveBuffer() override;
+    void HandleReceiveCode(quint32 code, qint32 caller) override;
+    void DispatchFrame();
+
+    bool OpenDevice() override;
+    bool StartDevice() override;
+    bool IsConnected() override;
+    bool CloseDevice() override;
+    bool ReadDateTime() override;
+    bool ReadFiscalNumber() override;
+    bool ReadDateAndNumbers() override;
+    bool ReadFirmwareVersion() override;
+    bool PrintXReport() override;
+    bool PrintZReport() override;
+    bool OpenDrawer() override;
+    bool FeedPaper(qint32 lines) override;
+    bool SetClerk(qint32 clerk) override;
+    bool OpenReceipt(const QString &taxNumber, const QString &customerName, const QString &text3) override;
+    bool SendLine(FiscalLineKind kind, const TFiscCmdRec &line) override;
+    bool Payment(const QString &name, qint32 kind, qint32 cardTerminal, const QString &text1, const QString &text2,
+                 bool useDefaultNames, double amount) override;
+    bool CloseReceiptCash() override;
+    bool CancelReceipt() override;
+    bool Subtotal(double amount) override;
+    bool SubtotalDiscount(const QString &text, double amount) override;
+    bool PrintTextLine(const QString &text, quint8 style) override;
+    bool DisplayText(int line, const QString &text) override;
+
+    // "A" 13, length + 2, 01, 01 (or 03 for the driver's own messages), text, "8".
+    bool SendDisplayText(const QString &text, bool ownMessage);
+    // "A" 13, length + 2, 02, 00, text, "8".
+    bool SendPrintText(const QString &text);
+
+    // The register's own frames.
+    void ReadStatusFrame();
+    void ReadIdentification();
+    void ReportEcrError();
+    void AnswerItemRequest();
+    void HandleKeyEvent();
+    void HandleTransactionEvent();
+
+    // Byte n (from 1) of the last good frame; 0 past its end.
+    quint8 FrameByte(int n) const;
+
+    int CodePage = 10;               // code-page id of the texts sent to the register
+    bool FiscalAfterOpen = false;    // the driver mode goes back to 2 after OpenDevice
+    quint8 Sequence = 0;             // the sequence byte of the next frame
+    int LastSequence = -1;           // of the last frame dispatched
+    QByteArray ResponseCode;         // the first two payload bytes of the last good frame
+    bool EnqFirst = false;           // every command is preceded by an ENQ
+    bool NewVariant = false;         // item data and keys are confirmed by "S"
+    bool VariantProbed = false;
+    bool TextMode = false;           // a text line is printed as an item
+    QString TextLine;
+    bool InvoiceMode = false;
+    bool PriceInquiryMode = false;
+    bool WeighingMode = false;
+    QString StoredCode;              // for the register's next item request
+    bool IdentificationRead = false;
+    quint8 StateValue = 0;           // status byte 12
+    qint32 IdentificationCounter = 0;
+    QString CurrentReceiptNo;        // from the receipt-header event
+    double CurrentReceiptTotal = 0;
+    QDateTime CurrentReceiptTime;
+    qint32 LastPluSold = 0;
+    // Bytes written to and read from the port (the tests' line clock).
+    qint64 BytesWritten = 0;
+    qint64 BytesRead = 0;
+
+protected:
+    bool commandOk(const QByteArray &payload);
+    QByteArray deviceText(const QString &text) const;
+
+private:
+    bool sellOrReturn(const TFiscCmdRec &line, quint8 key);
+    bool responseCompletes(const QByteArray &payload) const;
+    void readPort();
+    void writeBytes(const QByteArray &bytes);
+    void answerKey(const QByteArray &payload);
+    void keyPlu(const QString &text);
+    void keyScale(const QString &text);
+    void showItemOnDisplays(const QString &text);
+    bool m_parsing = false;
+};
+
+// The Eutron protocol family created as a fiscal printer.
+class TEutronFiscalDM : public TEutronCRDM
+{
+    Q_OBJECT
+public:
+    explicit TEutronFiscalDM(QObject *parent = nullptr);
+};
