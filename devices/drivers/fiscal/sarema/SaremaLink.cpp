@@ -13,12 +13,18 @@ namespace sarema_link {
 
 constexpr qint64 synchroTicks = 18;
 constexpr qint64 answerTicks = 108;
-constexpr qint64 claimSilenceTicks = 1;
 constexpr double pauseAfterAttempt = 9;
 constexpr int attempts = 3;
 
 const QString greekLetters = QStringLiteral(u"ΑΒΓΔΕΖΗΘΙΚΛΜΝΞΟΠΡΣΤΥΦΧΨΩΆΈΉΊΌΎΏ");
 const QString deviceLetters = QStringLiteral("ABqoEZHtIKrMNnOsPuTYpXwmAEHIOYm");
+
+// The silence after a claim lasts one tick of 55 ms from the moment it
+// starts, not to the second boundary of the tick counter.
+bool oneTickSince(qint64 fromMilliseconds)
+{
+    return TickClock().Milliseconds() - fromMilliseconds >= TickMilliseconds;
+}
 
 bool isStatus(char code)
 {
@@ -388,10 +394,9 @@ bool TSaremaOnLineDM::SynchroWrite(const QByteArray &command, bool detach, const
                         TraceLine(QStringLiteral("ProcessMessages-1 "), EscapeForTrace(frame), 0);
                         pumpMessages();
                         // The line is ours only when the register stays silent for a tick.
-                        TTickTimer silence;
-                        NewTimer(silence, claimSilenceTicks);
+                        const qint64 silenceFrom = TickClock().Milliseconds();
                         quint32 last = 0;
-                        while (!TimerExpired(silence)) {
+                        while (!oneTickSince(silenceFrom)) {
                             pumpMessages();
                             const qsizetype before = BytesRead;
                             readAvailable();
@@ -425,9 +430,8 @@ bool TSaremaOnLineDM::SynchroWrite(const QByteArray &command, bool detach, const
                 writeControl(ESC, QStringLiteral("SynchroWrite(*)"), QStringLiteral("WAIT"));
                 TraceLine(QStringLiteral("ProcessMessages-4 "), QString(), 0);
                 pumpMessages();
-                TTickTimer drain;
-                NewTimer(drain, claimSilenceTicks);
-                while (!TimerExpired(drain)) {
+                const qint64 drainFrom = TickClock().Milliseconds();
+                while (!oneTickSince(drainFrom)) {
                     pumpMessages();
                     readAvailable();
                     ParseReceiveBuffer();
