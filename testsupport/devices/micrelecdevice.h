@@ -1,5 +1,6 @@
 #pragma once
 
+#include <testsupport/devices/pacedline.h>
 #include <testsupport/devices/ptydevice.h>
 
 #include <QByteArray>
@@ -23,14 +24,15 @@ class TMicrelecDevice
 {
 public:
     enum class Action {
-        Answer,   // ACK and the answer (the default)
-        Nak,      // NAK instead of the ACK
-        Can,      // CAN instead of the ACK
-        Garble,   // ACK and an answer with a wrong check; the answer again after the host's NAK
-        AckOnly,  // ACK and no answer
-        Status,   // ACK and an answer with the status code of the step
+        Answer, // ACK and the answer (the default)
+        Nak, // NAK instead of the ACK
+        Can, // CAN instead of the ACK
+        Garble, // ACK and an answer with a wrong check; the answer again after the host's NAK
+        AckOnly, // ACK and no answer
+        Status, // ACK and an answer with the status code of the step
         AnswerNoAck, // the answer with the status code of the step, its ACK lost on the line
-        RepeatEarlier, // ACK, the previous answer again (as if the host's ACK of it was lost), then the answer
+        RepeatEarlier, // ACK, the previous answer again (as if the host's ACK of it was lost), then the
+                       // answer
         EarlierInstead, // the frame is lost: the previous answer again in its place, the command not run
     };
     struct Step
@@ -74,25 +76,14 @@ public:
     void Send(const QByteArray &bytes);
 
 private:
-    void take(const QByteArray &chunk);
     void parse();
     void handleFrame(const QByteArray &text);
     void reply(const QByteArray &bytes);
-    void release();
     QString answerText(const QString &command, int status) const;
 
     QByteArray m_input;
     QByteArray m_lastAnswer;
     QByteArray m_earlierAnswer; // the last answer sent, acknowledged or not
-    QByteArray m_heldAnswer;    // an answer that goes once the host acknowledges the one before
-    QElapsedTimer m_clock;
-    qint64 m_lineFreeAt = 0; // nanoseconds: the line is busy with our bytes until then
-    struct Pending
-    {
-        qint64 at;
-        QByteArray bytes;
-        bool incoming;
-    };
-    std::deque<Pending> m_pending;
-    QTimer m_pacer;
+    QByteArray m_heldAnswer; // an answer that goes once the host acknowledges the one before
+    TPacedLine m_line;
 };

@@ -14,11 +14,6 @@ constexpr char ESC = 0x1B;
 // Ticks a claimed line stays claimed without a frame before the register waits again.
 constexpr int claimTicks = 20;
 
-qint64 byteNanoseconds(qint32 baud)
-{
-    return qint64(10) * 1000000000 / baud;
-}
-
 QByteArray le16(int value)
 {
     QByteArray bytes;
@@ -55,11 +50,17 @@ QByteArray transactionFrame(char type, const QByteArray &number, qint64 quantity
 using namespace saremaxt_device;
 
 TSaremaXTDevice::TSaremaXTDevice()
+    : m_line(
+        [this](const QByteArray &bytes) {
+            m_input += bytes;
+            parse();
+        },
+        [this](const QByteArray &bytes) {
+            SentCount += bytes.size();
+            Pty.Send(bytes);
+        })
 {
-    m_clock.start();
-    Pty.OnData = [this](const QByteArray &chunk) { take(chunk); };
-    m_pacer.setInterval(0);
-    QObject::connect(&m_pacer, &QTimer::timeout, [this] { release(); });
+    Pty.OnData = [this](const QByteArray &chunk) { m_line.Incoming(chunk, BaudRate); };
     QObject::connect(&m_statusRepeat, &QTimer::timeout, [this] { IdleTick(); });
 }
 
@@ -118,7 +119,7 @@ void TSaremaXTDevice::IdleTick()
             wait();
         return;
     }
-    if (m_waiting && !Mute && m_pending.empty())
+    if (m_waiting && !Mute && m_line.Idle())
         send(Frame(QByteArray(1, ReceiptOpen ? char(0x22) : ':')));
 }
 
@@ -158,46 +159,7 @@ void TSaremaXTDevice::next()
 
 void TSaremaXTDevice::send(const QByteArray &bytes)
 {
-    if (BaudRate <= 0) {
-        SentCount += bytes.size();
-        Pty.Send(bytes);
-        return;
-    }
-    const qint64 now = m_clock.nsecsElapsed();
-    m_lineFreeAt = std::max(now, m_lineFreeAt) + bytes.size() * byteNanoseconds(BaudRate);
-    m_pending.push_back({ m_lineFreeAt, bytes, false });
-    m_pacer.start();
-}
-
-void TSaremaXTDevice::take(const QByteArray &chunk)
-{
-    if (BaudRate <= 0) {
-        m_input += chunk;
-        parse();
-        return;
-    }
-    const qint64 now = m_clock.nsecsElapsed();
-    m_lineFreeAt = std::max(now, m_lineFreeAt) + chunk.size() * byteNanoseconds(BaudRate);
-    m_pending.push_back({ m_lineFreeAt, chunk, true });
-    m_pacer.start();
-}
-
-void TSaremaXTDevice::release()
-{
-    const qint64 now = m_clock.nsecsElapsed();
-    while (!m_pending.empty() && m_pending.front().At <= now) {
-        const Pending due = m_pending.front();
-        m_pending.pop_front();
-        if (due.Incoming) {
-            m_input += due.Bytes;
-            parse();
-        } else {
-            SentCount += due.Bytes.size();
-            Pty.Send(due.Bytes);
-        }
-    }
-    if (m_pending.empty())
-        m_pacer.stop();
+    m_line.Outgoing(bytes, BaudRate);
 }
 
 void TSaremaXTDevice::parse()

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <testsupport/devices/pacedline.h>
 #include <testsupport/devices/ptydevice.h>
 
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QList>
 #include <QMap>
 #include <QPair>
@@ -71,7 +71,7 @@ public:
     // and a line claimed for too long given back.
     void IdleTick();
     // Nothing of the register's on its way (paced bytes included).
-    bool Idle() const { return m_pending.empty(); }
+    bool Idle() const { return m_line.Idle(); }
 
     // Paced at this rate (10 bits a byte) when above 0: a frame is taken once
     // its bytes have come in and the register's bytes go at the line's rate.
@@ -88,7 +88,6 @@ private:
         QByteArray Payload;
         bool AwaitsAck;
     };
-    void take(const QByteArray &chunk);
     void parse();
     void handleFrame(const QByteArray &payload);
     void runCommand(const QByteArray &payload);
@@ -99,7 +98,6 @@ private:
     void next();
     void wait();
     void send(const QByteArray &bytes);
-    void release();
 
     QByteArray m_input;
     std::deque<Outgoing> m_outbox;
@@ -117,15 +115,6 @@ private:
     qint64 m_salesCents = 0;
     qint64 m_paidCents = 0;
 
-    QElapsedTimer m_clock;
-    qint64 m_lineFreeAt = 0; // nanoseconds: the line is busy with bytes until then
-    struct Pending
-    {
-        qint64 At;
-        QByteArray Bytes;
-        bool Incoming;
-    };
-    std::deque<Pending> m_pending;
-    QTimer m_pacer;
+    TPacedLine m_line;
     QTimer m_statusRepeat;
 };
