@@ -100,8 +100,7 @@ void TMicrelecDevice::parse()
 QString TMicrelecDevice::answerText(const QString &command, int status) const
 {
     QString fields = AnswerOf ? AnswerOf(command) : Answers.value(command);
-    return QString::asprintf("%02X/%02X/%02X/", unsigned(status), unsigned(Status2), unsigned(Status3))
-        + fields;
+    return QString::asprintf("%02X/%02X/%02X/", unsigned(status), unsigned(Status2), unsigned(Status3)) + fields;
 }
 
 void TMicrelecDevice::handleFrame(const QByteArray &text)

@@ -24,15 +24,14 @@ class TMicrelecDevice
 {
 public:
     enum class Action {
-        Answer, // ACK and the answer (the default)
-        Nak, // NAK instead of the ACK
-        Can, // CAN instead of the ACK
-        Garble, // ACK and an answer with a wrong check; the answer again after the host's NAK
-        AckOnly, // ACK and no answer
-        Status, // ACK and an answer with the status code of the step
+        Answer,   // ACK and the answer (the default)
+        Nak,      // NAK instead of the ACK
+        Can,      // CAN instead of the ACK
+        Garble,   // ACK and an answer with a wrong check; the answer again after the host's NAK
+        AckOnly,  // ACK and no answer
+        Status,   // ACK and an answer with the status code of the step
         AnswerNoAck, // the answer with the status code of the step, its ACK lost on the line
-        RepeatEarlier, // ACK, the previous answer again (as if the host's ACK of it was lost), then the
-                       // answer
+        RepeatEarlier, // ACK, the previous answer again (as if the host's ACK of it was lost), then the answer
         EarlierInstead, // the frame is lost: the previous answer again in its place, the command not run
     };
     struct Step
@@ -84,6 +83,6 @@ private:
     QByteArray m_input;
     QByteArray m_lastAnswer;
     QByteArray m_earlierAnswer; // the last answer sent, acknowledged or not
-    QByteArray m_heldAnswer; // an answer that goes once the host acknowledges the one before
+    QByteArray m_heldAnswer;    // an answer that goes once the host acknowledges the one before
     TPacedLine m_line;
 };
