@@ -4,6 +4,10 @@
 // every 100 ms while it waits. Baseline: the bytes exchanged at that rate
 // plus the one-tick (55 ms) silence the driver keeps after each ESC claim
 // before it speaks. Target: baseline / driver time ("ratio") at least 0.9.
+// Measured (shared 8-core VM, load average 21-23): 0.85, 20.8 s against a
+// baseline of 17.8 s (11,734 bytes, 101 claims). The driver's trace shows
+// sale lines of 186-198 ms against 178 ms on the wire; the rest is the
+// loaded machine stalling the process (a status frame taken 100 ms late).
 #include "devices/drivers/fiscal/sarema/TSaremaOnLineDM.h"
 #include <testsupport/devices/saremaxtdevice.h>
 
@@ -13,6 +17,8 @@
 #include <QElapsedTimer>
 
 #include <benchmark/benchmark.h>
+
+#include <cstdio>
 
 namespace {
 
@@ -53,6 +59,8 @@ void BM_SaremaReceipt9600(benchmark::State &state)
         return;
     }
     driver.State = PosDriverState::Communicating;
+    // The driver's trace is kept so that a failed receipt can say where it stopped.
+    driver.DebugMode = 1;
     device.Start();
 
     double baselineSeconds = 0;
@@ -75,9 +83,11 @@ void BM_SaremaReceipt9600(benchmark::State &state)
         done = done && driver.Payment({}, 1, 0, {}, {}, true, kLines * 2.5) && driver.CloseReceiptCash();
         const double seconds = clock.nsecsElapsed() / 1e9;
         if (!done) {
+            fprintf(stderr, "%s\n", qPrintable(driver.TraceBuffer.right(6000)));
             state.SkipWithError("the receipt failed");
             break;
         }
+        driver.TraceBuffer.clear();
         // Let the register take the last acknowledgement before counting.
         QElapsedTimer settle;
         settle.start();

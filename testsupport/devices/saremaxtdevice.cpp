@@ -11,8 +11,9 @@ constexpr char STX = 0x02;
 constexpr char ACK = 0x06;
 constexpr char NAK = 0x15;
 constexpr char ESC = 0x1B;
-// Ticks a claimed line stays claimed without a frame before the register waits again.
-constexpr int claimTicks = 20;
+// Ticks a claimed line stays claimed without a frame before the register
+// waits again (a host that saw a status frame cross its ESC claims anew).
+constexpr int claimTicks = 3;
 
 QByteArray le16(int value)
 {
@@ -120,7 +121,15 @@ void TSaremaXTDevice::IdleTick()
         return;
     }
     if (m_waiting && !Mute && m_line.Idle())
-        send(Frame(QByteArray(1, ReceiptOpen ? char(0x22) : ':')));
+        sendStatus();
+}
+
+void TSaremaXTDevice::sendStatus()
+{
+    send(Frame(QByteArray(1, ReceiptOpen ? char(0x22) : ':')));
+    // The next repeat comes a whole period after this frame.
+    if (StatusRepeatMs > 0)
+        m_statusRepeat.start(StatusRepeatMs);
 }
 
 void TSaremaXTDevice::wait()
@@ -129,7 +138,7 @@ void TSaremaXTDevice::wait()
     m_claimed = false;
     m_claimTicks = 0;
     if (!Mute)
-        send(Frame(QByteArray(1, ReceiptOpen ? char(0x22) : ':')));
+        sendStatus();
 }
 
 void TSaremaXTDevice::queue(const QByteArray &payload)

@@ -97,6 +97,7 @@ private:
     void queue(const QByteArray &payload);
     void next();
     void wait();
+    void sendStatus();
     void send(const QByteArray &bytes);
 
     QByteArray m_input;

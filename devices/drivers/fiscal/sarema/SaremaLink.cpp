@@ -9,6 +9,8 @@
 #include <core/text/environment.h>
 #include <core/text/ticktimer.h>
 
+#include <QCoreApplication>
+
 namespace sarema_link {
 
 constexpr qint64 synchroTicks = 18;
@@ -193,12 +195,21 @@ void TSaremaOnLineDM::pumpMessages()
     ComPort->ProcessEvents();
 }
 
+void TSaremaOnLineDM::waitForEvents()
+{
+    // Sleeps until the next event (the port's bytes among them) rather than
+    // spinning; the short wake-up lets the caller look at its time-out.
+    if (!m_wake.isActive())
+        m_wake.start();
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
 quint32 TSaremaOnLineDM::pollOnce()
 {
     readAvailable();
     const quint32 code = ParseReceiveBuffer();
     if (code < 2)
-        pumpMessages();
+        waitForEvents();
     return code;
 }
 
@@ -397,7 +408,7 @@ bool TSaremaOnLineDM::SynchroWrite(const QByteArray &command, bool detach, const
                         const qint64 silenceFrom = TickClock().Milliseconds();
                         quint32 last = 0;
                         while (!oneTickSince(silenceFrom)) {
-                            pumpMessages();
+                            waitForEvents();
                             const qsizetype before = BytesRead;
                             readAvailable();
                             if (BytesRead != before)
@@ -432,7 +443,7 @@ bool TSaremaOnLineDM::SynchroWrite(const QByteArray &command, bool detach, const
                 pumpMessages();
                 const qint64 drainFrom = TickClock().Milliseconds();
                 while (!oneTickSince(drainFrom)) {
-                    pumpMessages();
+                    waitForEvents();
                     readAvailable();
                     ParseReceiveBuffer();
                 }

@@ -68,6 +68,8 @@ TSaremaOnLineDM::TSaremaOnLineDM(QObject *parent)
     DefaultParams[1] = 6;
     DefaultParams[3] = 1;
     DefaultParams[4] = 1;
+    m_wake.setSingleShot(true);
+    m_wake.setInterval(2);
     ComPort->SetDataAvailable([this](qint64 count) {
         const qsizetype before = ReceiveBuffer.size();
         ComPortTriggerAvail(count);

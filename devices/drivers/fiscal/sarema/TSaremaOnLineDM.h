@@ -125,7 +125,10 @@ protected:
     // One turn of an exchange's poll: events, the bytes waiting, one parse.
     quint32 pollOnce();
     void readAvailable();
+    // Lets the application process the events waiting.
     void pumpMessages();
+    // Waits for the next event (at most a moment) and processes it.
+    void waitForEvents();
     // The number of a record command: low byte, high byte.
     static QByteArray recordNumber(qint32 number);
     bool succeeded(bool result) const { return result && LastError.Failed == 0; }
@@ -140,6 +143,7 @@ private:
     void scanZReportFrame(const QByteArray &frame);
     bool writePlu(qint32 number, const QByteArray &record);
 
+    QTimer m_wake; // bounds each wait for an event during an exchange
     quint8 m_parsing = 0;
     quint8 m_lastControlHandled = 0;
     bool m_capturingZ = false;
