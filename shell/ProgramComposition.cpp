@@ -48,6 +48,7 @@
 #include <devices/drivers/fiscal/camel/CamelRegistration.h>
 #include <devices/drivers/fiscal/letter/EutronRegistration.h>
 #include <devices/drivers/fiscal/micrelec/MicrelecRegistration.h>
+#include <devices/drivers/fiscal/sarema/SaremaRegistration.h>
 #include <devices/drivers/fiscal/star/StarRegistration.h>
 #include <devices/drivers/fiscal/testdevice/TTestPosDM.h>
 #include <devices/drivers/peripherals/PeripheralDrivers.h>
@@ -194,6 +195,7 @@ void ComposeProgram()
     RegisterEutronDrivers(FiscalDriverFactory());
     RegisterCamelDrivers(FiscalDriverFactory());
     RegisterStarDrivers(FiscalDriverFactory());
+    RegisterSaremaDrivers(FiscalDriverFactory());
     RegisterPeripheralDrivers(
         [](const QString &text) { ShowMessageKind(text, QString(), MessageIcon::Error); });
     RegisterStoreTerminalDrivers();

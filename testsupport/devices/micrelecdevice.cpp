@@ -11,19 +11,17 @@ constexpr char ENQ = 0x05;
 constexpr char ACK = 0x06;
 constexpr char NAK = 0x15;
 constexpr char CAN = 0x18;
-
-qint64 byteNanoseconds(qint32 baud)
-{
-    return qint64(10) * 1000000000 / baud;
-}
 } // namespace
 
 TMicrelecDevice::TMicrelecDevice()
+    : m_line(
+        [this](const QByteArray &bytes) {
+            m_input += bytes;
+            parse();
+        },
+        [this](const QByteArray &bytes) { Send(bytes); })
 {
-    m_clock.start();
-    Pty.OnData = [this](const QByteArray &chunk) { take(chunk); };
-    m_pacer.setInterval(0);
-    QObject::connect(&m_pacer, &QTimer::timeout, [this] { release(); });
+    Pty.OnData = [this](const QByteArray &chunk) { m_line.Incoming(chunk, BaudRate); };
 }
 
 QByteArray TMicrelecDevice::CheckOf(const QByteArray &text)
@@ -50,47 +48,9 @@ void TMicrelecDevice::Send(const QByteArray &bytes)
     Pty.Send(bytes);
 }
 
-void TMicrelecDevice::take(const QByteArray &chunk)
-{
-    if (BaudRate <= 0) {
-        m_input += chunk;
-        parse();
-        return;
-    }
-    // The bytes come in one after the other at the line's rate.
-    const qint64 now = m_clock.nsecsElapsed();
-    m_lineFreeAt = std::max(now, m_lineFreeAt) + chunk.size() * byteNanoseconds(BaudRate);
-    m_pending.push_back({m_lineFreeAt, chunk, true});
-    m_pacer.start();
-}
-
 void TMicrelecDevice::reply(const QByteArray &bytes)
 {
-    if (BaudRate <= 0) {
-        Send(bytes);
-        return;
-    }
-    const qint64 now = m_clock.nsecsElapsed();
-    m_lineFreeAt = std::max(now, m_lineFreeAt) + bytes.size() * byteNanoseconds(BaudRate);
-    m_pending.push_back({m_lineFreeAt, bytes, false});
-    m_pacer.start();
-}
-
-void TMicrelecDevice::release()
-{
-    const qint64 now = m_clock.nsecsElapsed();
-    while (!m_pending.empty() && m_pending.front().at <= now) {
-        const Pending due = m_pending.front();
-        m_pending.pop_front();
-        if (due.incoming) {
-            m_input += due.bytes;
-            parse();
-        } else {
-            Send(due.bytes);
-        }
-    }
-    if (m_pending.empty())
-        m_pacer.stop();
+    m_line.Outgoing(bytes, BaudRate);
 }
 
 void TMicrelecDevice::parse()
@@ -146,7 +106,7 @@ QString TMicrelecDevice::answerText(const QString &command, int status) const
 void TMicrelecDevice::handleFrame(const QByteArray &text)
 {
     const QString command = ConvertCodePage(text, CodePageWindowsGreek);
-    const Step step = Script.empty() ? Step{} : Script.front();
+    const Step step = Script.empty() ? Step {} : Script.front();
     if (!Script.empty())
         Script.pop_front();
     if (step.action == Action::EarlierInstead) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <testsupport/devices/pacedline.h>
 #include <testsupport/devices/ptydevice.h>
 
 #include <QByteArray>
@@ -74,25 +75,14 @@ public:
     void Send(const QByteArray &bytes);
 
 private:
-    void take(const QByteArray &chunk);
     void parse();
     void handleFrame(const QByteArray &text);
     void reply(const QByteArray &bytes);
-    void release();
     QString answerText(const QString &command, int status) const;
 
     QByteArray m_input;
     QByteArray m_lastAnswer;
     QByteArray m_earlierAnswer; // the last answer sent, acknowledged or not
     QByteArray m_heldAnswer;    // an answer that goes once the host acknowledges the one before
-    QElapsedTimer m_clock;
-    qint64 m_lineFreeAt = 0; // nanoseconds: the line is busy with our bytes until then
-    struct Pending
-    {
-        qint64 at;
-        QByteArray bytes;
-        bool incoming;
-    };
-    std::deque<Pending> m_pending;
-    QTimer m_pacer;
+    TPacedLine m_line;
 };

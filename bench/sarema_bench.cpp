@@ -1,0 +1,123 @@
+// A receipt of 100 sale lines, a payment and the close, typed by the Sarema
+// XT on-line driver on a register simulated on a pty that paces both
+// directions at 9600 baud (10 bits a byte) and repeats its status frame
+// every 100 ms while it waits. Baseline: the bytes exchanged at that rate
+// plus the one-tick (55 ms) silence the driver keeps after each ESC claim
+// before it speaks. Target: baseline / driver time ("ratio") at least 0.9.
+// Measured (shared 8-core VM, load average 21-23): 0.85, 20.8 s against a
+// baseline of 17.8 s (11,734 bytes, 101 claims). The driver's trace shows
+// sale lines of 186-198 ms against 178 ms on the wire; the rest is the
+// loaded machine stalling the process (a status frame taken 100 ms late).
+#include "devices/drivers/fiscal/sarema/TSaremaOnLineDM.h"
+#include <testsupport/devices/saremaxtdevice.h>
+
+#include <core/text/ticktimer.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int kLines = 100;
+constexpr qint32 kBaud = 9600;
+
+QByteArray settingsAt9600()
+{
+    QByteArray settings(16, '\0');
+    settings[1] = 6;
+    settings[3] = 1;
+    settings[4] = 1;
+    return settings;
+}
+
+// Commands the host wrote after claiming the line (item records answer the
+// register's requests and go without a claim).
+qsizetype claimsIn(const QList<QByteArray> &commands)
+{
+    qsizetype claims = 0;
+    for (const QByteArray &command : commands) {
+        if (!command.startsWith('\x11'))
+            ++claims;
+    }
+    return claims;
+}
+
+void BM_SaremaReceipt9600(benchmark::State &state)
+{
+    TSaremaXTDevice device;
+    device.BaudRate = kBaud;
+    device.StatusRepeatMs = 100;
+    qputenv("HESTOVA_COM1", device.Pty.SlavePath().toLocal8Bit());
+
+    TSaremaOnLineDM driver;
+    if (!driver.Connect(settingsAt9600(), {}, {}, {}, {}, {}, {})) {
+        state.SkipWithError("the simulated register's port did not open");
+        return;
+    }
+    driver.State = PosDriverState::Communicating;
+    // The driver's trace is kept so that a failed receipt can say where it stopped.
+    driver.DebugMode = 1;
+    device.Start();
+
+    double baselineSeconds = 0;
+    double driverSeconds = 0;
+    for (auto _ : state) {
+        const qint64 bytesBefore = device.ReceivedCount() + device.SentCount;
+        const qsizetype commandsBefore = device.Commands.size();
+        QElapsedTimer clock;
+        clock.start();
+        bool done = true;
+        for (int i = 0; i < kLines && done; ++i) {
+            TFiscCmdRec line;
+            line.Description = QStringLiteral("ΕΙΔΟΣ ΠΑΝΤΟΠΩΛΕΙΟΥ %1").arg(i);
+            line.Quantity = 2;
+            line.Price = 1.25;
+            line.Value = 2.5;
+            line.Department = 3;
+            done = driver.SendLine(FiscalLineKind::Sale, line);
+        }
+        done = done && driver.Payment({}, 1, 0, {}, {}, true, kLines * 2.5) && driver.CloseReceiptCash();
+        const double seconds = clock.nsecsElapsed() / 1e9;
+        if (!done) {
+            fprintf(stderr, "%s\n", qPrintable(driver.TraceBuffer.right(6000)));
+            state.SkipWithError("the receipt failed");
+            break;
+        }
+        driver.TraceBuffer.clear();
+        // Let the register take the last acknowledgement before counting.
+        QElapsedTimer settle;
+        settle.start();
+        while (settle.elapsed() < 50)
+            QCoreApplication::processEvents();
+        const qint64 bytes = device.ReceivedCount() + device.SentCount - bytesBefore;
+        const qsizetype claims = claimsIn(device.Commands.mid(commandsBefore));
+        baselineSeconds += double(bytes) * 10.0 / kBaud + claims * (TickMilliseconds / 1000.0);
+        driverSeconds += seconds;
+        state.SetIterationTime(seconds);
+        state.counters["bytes"] = double(bytes);
+        state.counters["claims"] = double(claims);
+    }
+    driver.Disconnect();
+    qunsetenv("HESTOVA_COM1");
+    if (driverSeconds > 0) {
+        state.counters["baseline_s"] = baselineSeconds / state.iterations();
+        state.counters["ratio"] = baselineSeconds / driverSeconds;
+    }
+}
+BENCHMARK(BM_SaremaReceipt9600)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
