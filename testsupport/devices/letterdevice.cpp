@@ -197,16 +197,27 @@ void TLetterDevice::SetClock(std::function<qint64()> milliseconds)
 void TLetterDevice::SendFrame(const QByteArray &payload)
 {
     const std::lock_guard lock(m_mutex);
-    reply(nextFrame(payload));
+    ++m_sequence;
+    sendOwn(Frame(m_sequence, payload));
     wake();
 }
 
 void TLetterDevice::SendFrameWithSequence(quint8 sequence, const QByteArray &payload)
 {
     const std::lock_guard lock(m_mutex);
-    m_lastFrame = Frame(sequence, payload);
-    reply(m_lastFrame);
+    sendOwn(Frame(sequence, payload));
     wake();
+}
+
+void TLetterDevice::sendOwn(const QByteArray &frame)
+{
+    if (m_awaitingAck) {
+        m_held.push_back(frame);
+        return;
+    }
+    m_lastFrame = frame;
+    m_awaitingAck = true;
+    reply(frame);
 }
 
 void TLetterDevice::SendRaw(const QByteArray &bytes)
@@ -318,6 +329,8 @@ void TLetterDevice::releaseDue()
             parse();
             m_handled += item.bytes.size();
         } else {
+            if (item.atClockMs >= 0)
+                m_sent += item.bytes.size();
             writeAll(m_master, item.bytes);
         }
     }
@@ -325,10 +338,18 @@ void TLetterDevice::releaseDue()
 
 void TLetterDevice::reply(const QByteArray &bytes, qint64 delayMs)
 {
-    m_sent += bytes.size();
     if (delayMs > 0 && m_clock) {
+        // Counted once it goes: until then the line is quiet and the clock runs.
         m_pending.push_back({0, m_clock() + delayMs, bytes, false});
-    } else if (m_baud > 0) {
+        return;
+    }
+    if (!m_pending.empty() && m_pending.back().atClockMs >= 0) {
+        // Behind a delayed reply: it goes with it.
+        m_pending.push_back({0, m_pending.back().atClockMs, bytes, false});
+        return;
+    }
+    m_sent += bytes.size();
+    if (m_baud > 0) {
         m_lineFreeNs = std::max(nowNs(), m_lineFreeNs) + bytes.size() * byteNanoseconds(m_baud);
         m_pending.push_back({m_lineFreeNs, -1, bytes, false});
     } else if (!m_pending.empty()) {
@@ -372,6 +393,13 @@ void TLetterDevice::parse()
             reply(QByteArray(1, ACK));
         } else if (first == NAK && !m_lastFrame.isEmpty()) {
             reply(m_lastFrame);
+        } else if (first == ACK) {
+            m_awaitingAck = false;
+            if (!m_held.empty()) {
+                const QByteArray next = m_held.front();
+                m_held.pop_front();
+                sendOwn(next);
+            }
         }
     }
 }
@@ -435,6 +463,7 @@ void TLetterDevice::handleFrame(const QByteArray &frame)
         return;
     case Action::Error:
         reply(ACK + nextFrame(bytes({'E', step.code})), step.delayMs);
+        m_awaitingAck = true;
         return;
     case Action::Answer:
     case Action::Garble:
@@ -461,5 +490,6 @@ void TLetterDevice::handleFrame(const QByteArray &frame)
         }
         first = false;
     }
+    m_awaitingAck = out.size() > 1;
     reply(out, step.delayMs);
 }

@@ -68,7 +68,9 @@ public:
     void SetBaudRate(qint32 baud);
     // The driver's clock in milliseconds, for delayed replies.
     void SetClock(std::function<qint64()> milliseconds);
-    // Sends a frame of its own (a new sequence byte), or with the sequence given.
+    // Sends a frame of its own (a new sequence byte), or with the sequence
+    // given; like the device, it waits for the host's ACK of its frame before
+    // it sends the next.
     void SendFrame(const QByteArray &payload);
     void SendFrameWithSequence(quint8 sequence, const QByteArray &payload);
     void SendRaw(const QByteArray &bytes);
@@ -105,6 +107,7 @@ private:
     QList<QByteArray> defaultAnswers(const QByteArray &command) const;
     QByteArray nextFrame(const QByteArray &payload);
     void reply(const QByteArray &bytes, qint64 delayMs = 0);
+    void sendOwn(const QByteArray &frame);
     void releaseDue();
     qint64 nowNs() const;
 
@@ -127,6 +130,8 @@ private:
     QByteArray m_received;
     QByteArray m_input;
     QByteArray m_lastFrame;
+    bool m_awaitingAck = false;
+    std::deque<QByteArray> m_held; // own frames waiting for the ACK of the one before
     QList<QByteArray> m_commands;
     QByteArray m_controls;
     int m_enqCount = 0;
