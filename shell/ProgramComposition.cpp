@@ -45,6 +45,7 @@
 #include <partners/forms/AristaForms.h>
 #include <partners/forms/CloudForms.h>
 #include <items/massforms/MassFormsRegistration.h>
+#include <devices/drivers/fiscal/letter/LetterRegistration.h>
 #include <devices/drivers/fiscal/micrelec/MicrelecRegistration.h>
 #include <devices/drivers/fiscal/testdevice/TTestPosDM.h>
 #include <devices/drivers/peripherals/PeripheralDrivers.h>
@@ -188,6 +189,7 @@ void ComposeProgram()
     registerFiscalDrivers({{100, [] { return std::make_unique<TNonePosDM>(); }},
                            {254, [] { return std::make_unique<TTestPosDM>(); }}});
     RegisterMicrelecDrivers(FiscalDriverFactory());
+    RegisterLetterDrivers(FiscalDriverFactory());
     RegisterPeripheralDrivers(
         [](const QString &text) { ShowMessageKind(text, QString(), MessageIcon::Error); });
     RegisterStoreTerminalDrivers();

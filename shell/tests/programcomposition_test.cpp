@@ -145,6 +145,10 @@ TEST_F(ProgramFormsTest, CompositionWiresTheDeviceRegistryAndTheBuiltInDrivers)
     for (const qint32 code : {7, 44, 103, 151, 165})
         EXPECT_STREQ(FiscalDriverFactory().Create(code)->metaObject()->className(),
                      FiscalDriverFactory().ClassName(code).toLatin1().constData());
+    // The letter-protocol drivers by their codes.
+    for (const qint32 code : {35, 36, 138, 147})
+        EXPECT_STREQ(FiscalDriverFactory().Create(code)->metaObject()->className(),
+                     FiscalDriverFactory().ClassName(code).toLatin1().constData());
     EXPECT_TRUE(TerminalParamForms().IsRegistered(0));
     EXPECT_TRUE(FormRegistry().IsRegistered(QStringLiteral("T_TerminalDeviceListForm")));
     // The caller-id modems, the advertiser screen and their terminals.
