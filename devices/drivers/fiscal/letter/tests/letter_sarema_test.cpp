@@ -197,11 +197,13 @@ TEST_F(LetterTest, SaremaRegisterKeyEventsReportPayments)
     d.OnPayment = [&] {
         payments << QStringLiteral("%1 %2 %3").arg(d.ReportedPayment.Kind).arg(d.ReportedPayment.Name).arg(d.ReportedPayment.Amount);
     };
-    device.SendFrame(letterBytes("42 00 00 00 00 00 04 31 32 33 30 31"));
-    device.SendFrame(letterBytes("42 00 00 00 00 00 02 35 30 34"));
-    // Truncated: the key byte missing; answered, nothing reported.
-    device.SendFrame(letterBytes("42 00 00 00 00 00 05 31"));
-    ASSERT_TRUE(waitFor([&] { return device.Commands().size() == 3; }));
+    // One key at a time, as the cashier presses them: the register waits for the "B" answer.
+    const char *frames[] = {"42 00 00 00 00 00 04 31 32 33 30 31", "42 00 00 00 00 00 02 35 30 34",
+                            "42 00 00 00 00 00 05 31"}; // the last truncated: no key byte, nothing reported
+    for (qsizetype i = 0; i < 3; ++i) {
+        device.SendFrame(letterBytes(frames[i]));
+        ASSERT_TRUE(waitFor([&] { return device.Commands().size() == i + 1; }));
+    }
     EXPECT_EQ(payments, QStringList({QStringLiteral("1 ΜΕΤΡΗΤΑ 12.3"), QStringLiteral("1 ΚΟΥΠΟΝΙΑ 0.5")}));
     EXPECT_EQ(device.Commands(), QList<QByteArray>({"B", "B", "B"}));
 }
