@@ -11,6 +11,8 @@
 #include "devices/drivers/fiscal/micrelec/TMicrelecDM.h"
 #include <testsupport/devices/micrelecdevice.h>
 
+#include "fiscalreceipt.h"
+
 #include <core/text/ticktimer.h>
 
 #include <QApplication>
@@ -56,26 +58,8 @@ void runReceipt(benchmark::State &state, qint32 baud, quint8 baudIndex, bool pau
     double driverSeconds = 0;
     for (auto _ : state) {
         const qint64 bytesBefore = device.ReceivedCount() + device.SentCount;
-        QElapsedTimer clock;
-        clock.start();
-        bool done = driver.BeginReceipt({}, {}, {});
-        for (int i = 0; i < kLines && done; ++i) {
-            TFiscCmdRec line;
-            line.Description = QStringLiteral("ΕΙΔΟΣ ΠΑΝΤΟΠΩΛΕΙΟΥ %1").arg(i);
-            line.Quantity = 2;
-            line.Price = 1.25;
-            line.Value = 2.5;
-            line.VatCode = QStringLiteral("3");
-            line.Department = 3;
-            done = driver.SendLine(FiscalLineKind::Sale, line);
-        }
-        done = done && driver.AddPayment({}, 1, 0, {}, {}, true, kLines * 2.5) && driver.FinishReceiptInCash();
-        const double seconds = clock.nsecsElapsed() / 1e9;
-        // Let the device take the last acknowledgement before counting.
-        QElapsedTimer settle;
-        settle.start();
-        while (settle.elapsed() < 50)
-            QCoreApplication::processEvents();
+        double seconds = 0;
+        const bool done = SendBenchReceipt(driver, kLines, seconds);
         if (!done) {
             state.SkipWithError("the receipt failed");
             break;

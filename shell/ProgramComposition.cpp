@@ -47,6 +47,7 @@
 #include <items/massforms/MassFormsRegistration.h>
 #include <devices/drivers/fiscal/camel/CamelRegistration.h>
 #include <devices/drivers/fiscal/letter/EutronRegistration.h>
+#include <devices/drivers/fiscal/letter/LetterRegistration.h>
 #include <devices/drivers/fiscal/micrelec/MicrelecRegistration.h>
 #include <devices/drivers/fiscal/sarema/SaremaRegistration.h>
 #include <devices/drivers/fiscal/star/StarRegistration.h>
@@ -196,6 +197,7 @@ void ComposeProgram()
     RegisterCamelDrivers(FiscalDriverFactory());
     RegisterStarDrivers(FiscalDriverFactory());
     RegisterSaremaDrivers(FiscalDriverFactory());
+    RegisterLetterDrivers(FiscalDriverFactory());
     RegisterPeripheralDrivers(
         [](const QString &text) { ShowMessageKind(text, QString(), MessageIcon::Error); });
     RegisterStoreTerminalDrivers();

@@ -148,6 +148,10 @@ TEST_F(ProgramFormsTest, CompositionWiresTheDeviceRegistryAndTheBuiltInDrivers)
     // The Eutron base drivers and their models, the Star SP300 and the Camel printers.
     for (const qint32 code : {1, 5, 23, 30, 106, 107, 110, 111, 124})
         EXPECT_EQ(FiscalDriverFactory().Availability(code), TDriverAvailability::Available) << code;
+    // The letter-protocol drivers by their codes.
+    for (const qint32 code : {35, 36, 138, 147})
+        EXPECT_STREQ(FiscalDriverFactory().Create(code)->metaObject()->className(),
+                     FiscalDriverFactory().ClassName(code).toLatin1().constData());
     EXPECT_TRUE(TerminalParamForms().IsRegistered(0));
     EXPECT_TRUE(FormRegistry().IsRegistered(QStringLiteral("T_TerminalDeviceListForm")));
     // The caller-id modems, the advertiser screen and their terminals.

@@ -1,0 +1,89 @@
+// A receipt of 100 sale lines (open, the lines, a cash payment, close) sent by
+// the Ditron 258 driver to a letter-protocol device simulated on a pty that
+// paces both directions at the line's rate (10 bits a byte). The link waits
+// on the port without processing events, so the device runs on its own
+// thread. Baseline: the bytes exchanged at that rate (the Parts prescribe no
+// pause on this path). Target: baseline / driver time ("ratio") at least 0.9.
+#include "devices/drivers/fiscal/letter/LetterPrinterDM.h"
+#include <testsupport/devices/letterdevice.h>
+
+#include "fiscalreceipt.h"
+
+#include <QApplication>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int kLines = 100;
+
+QByteArray settingsAt(quint8 baudIndex)
+{
+    TDitron258FiscalDM defaults;
+    QByteArray settings = defaults.DefaultParams;
+    settings[1] = char(baudIndex);
+    return settings;
+}
+
+void runReceipt(benchmark::State &state, qint32 baud, quint8 baudIndex)
+{
+    TLetterDevice device;
+    device.SetBaudRate(baud);
+    qputenv("HESTOVA_COM1", device.SlavePath().toLocal8Bit());
+
+    TDitron258FiscalDM driver;
+    driver.VatRates = {0, 6, 13, 24};
+    if (!driver.Connect(settingsAt(baudIndex), {}, {}, {}, {}, {}, {})) {
+        state.SkipWithError("the simulated device's port did not open");
+        return;
+    }
+    driver.State = PosDriverState::Communicating;
+
+    double baselineSeconds = 0;
+    double driverSeconds = 0;
+    for (auto _ : state) {
+        device.SetStatus(0, 0, 0, 1);
+        const qint64 bytesBefore = device.Received().size() + device.SentCount();
+        double seconds = 0;
+        const bool done = SendBenchReceipt(driver, kLines, seconds, [&] { device.SetStatus(0, 0, 1, 1); });
+        if (!done) {
+            state.SkipWithError("the receipt failed");
+            break;
+        }
+        const qint64 bytes = device.Received().size() + device.SentCount() - bytesBefore;
+        baselineSeconds += double(bytes) * 10.0 / baud;
+        driverSeconds += seconds;
+        state.SetIterationTime(seconds);
+        state.counters["bytes"] = double(bytes);
+    }
+    driver.Disconnect();
+    qunsetenv("HESTOVA_COM1");
+    if (driverSeconds > 0) {
+        state.counters["baseline_s"] = baselineSeconds / state.iterations();
+        state.counters["ratio"] = baselineSeconds / driverSeconds;
+    }
+}
+
+void BM_Ditron258Receipt9600(benchmark::State &state)
+{
+    runReceipt(state, 9600, 6);
+}
+BENCHMARK(BM_Ditron258Receipt9600)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+
+void BM_Ditron258Receipt57600(benchmark::State &state)
+{
+    runReceipt(state, 57600, 9);
+}
+BENCHMARK(BM_Ditron258Receipt57600)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
