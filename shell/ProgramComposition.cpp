@@ -46,6 +46,7 @@
 #include <partners/forms/CloudForms.h>
 #include <items/massforms/MassFormsRegistration.h>
 #include <devices/drivers/fiscal/micrelec/MicrelecRegistration.h>
+#include <devices/drivers/fiscal/serial/SerialRegistration.h>
 #include <devices/drivers/fiscal/testdevice/TTestPosDM.h>
 #include <devices/drivers/peripherals/PeripheralDrivers.h>
 #include <devices/drivers/peripherals/advertiser/AdvertiserRegistration.h>
@@ -188,6 +189,7 @@ void ComposeProgram()
     registerFiscalDrivers({{100, [] { return std::make_unique<TNonePosDM>(); }},
                            {254, [] { return std::make_unique<TTestPosDM>(); }}});
     RegisterMicrelecDrivers(FiscalDriverFactory());
+    RegisterSerialFiscalDrivers(FiscalDriverFactory());
     RegisterPeripheralDrivers(
         [](const QString &text) { ShowMessageKind(text, QString(), MessageIcon::Error); });
     RegisterStoreTerminalDrivers();

@@ -2,6 +2,7 @@
 
 #include "devices/drivers/fiscal/micrelec/TMicrelecDM.h"
 #include <testsupport/devices/micrelecdevice.h>
+#include <testsupport/devices/quietclock.h>
 
 #include <core/text/ticktimer.h>
 #include <core/ui/ModalResult.h>
@@ -15,39 +16,8 @@
 
 #include <memory>
 
-// A clock that runs only while nothing is on its way between the driver and
-// the device: a wait then ends only by its time-out, never because an answer
-// was slower than the test's clock. Pauses pass at once.
-class TQuietClock
-{
-public:
-    std::function<bool()> Quiet;
-    qint64 Now = 0;
-    qint64 Paused = 0; // milliseconds of pauses so far
-
-    TTickClock Clock()
-    {
-        return TTickClock{[this] {
-                              if (Quiet && Quiet()) {
-                                  Now += TickMilliseconds;
-                                  m_stuck.invalidate();
-                              } else if (!m_stuck.isValid()) {
-                                  m_stuck.start();
-                              } else if (m_stuck.elapsed() > 3000) {
-                                  // Something stays on its way: let time run rather than hang.
-                                  Now += TickMilliseconds;
-                              }
-                              return Now;
-                          },
-                          [this](qint64 milliseconds) {
-                              Now += milliseconds;
-                              Paused += milliseconds;
-                          }};
-    }
-
-private:
-    QElapsedTimer m_stuck;
-};
+// The quiet clock of the serial driver tests.
+using TQuietClock = TQuietTickClock;
 
 // COM1 at 9600 baud, 8 data bits, one stop bit, no status poll.
 inline QByteArray MicrelecSettings()

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "devices/serial/T_AsynchPointOfSalesDM.h"
+
+#include <QByteArray>
+#include <QString>
+
+// What the serial fiscal drivers of this folder share around their own links:
+// the port's bytes counted both ways, the communication events with their
+// counters, the configuration bytes, and the scope of one exchange (the
+// port's data-available handler taken off and CommandBusy set, both put back
+// however the exchange ends).
+class TSerialFiscalDM : public T_AsynchPointOfSalesDM
+{
+    Q_OBJECT
+public:
+    explicit TSerialFiscalDM(QObject *parent = nullptr);
+    ~TSerialFiscalDM() override;
+
+    bool OpenDevice() override;
+
+    // Protocol counters by meaning (CommCounters 0, 1 and 4).
+    qint32 &NakCount() { return CommCounters[0]; }
+    qint32 &CancelCount() { return CommCounters[1]; }
+    qint32 &TimeoutCount() { return CommCounters[4]; }
+
+    quint8 CommandBusy = 0;
+    // Bytes written to and taken from the port.
+    qint64 BytesWritten = 0;
+    qint64 BytesRead = 0;
+
+protected:
+    // Keeps CommandBusy and the port's handler, sets CommandBusy and takes the
+    // handler off; the destructor puts both back.
+    class TExchangeScope final
+    {
+    public:
+        explicit TExchangeScope(TSerialFiscalDM &driver);
+        ~TExchangeScope();
+        TExchangeScope(const TExchangeScope &) = delete;
+        TExchangeScope &operator=(const TExchangeScope &) = delete;
+
+    private:
+        TSerialFiscalDM &m_driver;
+        quint8 m_busy;
+        PosSerialPort::DataAvailableHandler m_handler;
+    };
+
+    // Sets a flag for the length of a scope and clears it afterwards.
+    class TFlagScope final
+    {
+    public:
+        explicit TFlagScope(quint8 &flag) : m_flag(flag) { m_flag = 1; }
+        ~TFlagScope() { m_flag = 0; }
+        TFlagScope(const TFlagScope &) = delete;
+        TFlagScope &operator=(const TFlagScope &) = delete;
+
+    private:
+        quint8 &m_flag;
+    };
+
+    bool writeBytes(const QByteArray &bytes);
+    void writeControl(quint8 byte, const QString &traceText);
+    // Moves every byte waiting at the port into ReceiveBuffer.
+    void readAvailable();
+    // OnTrace with 99 and the text.
+    void commEvent(const QString &text);
+    // A time-out of one attempt: the trace line, the event and its counter.
+    void traceTimeout(const QString &caption);
+    // The byte of the configuration string counted from 1; 0 past its end.
+    quint8 settingsByte(int n) const;
+    // Sets the error, fires OnErrorShown.
+    void raiseError(qint32 code, const QString &text);
+    // 16 configuration bytes: all 0 but the baud index, 8 data bits and one stop bit.
+    static QByteArray serialDefaults(quint8 baudIndex);
+};
