@@ -10,7 +10,6 @@ constexpr char ACK = 0x06;
 constexpr char NAK = 0x15;
 } // namespace samsungdevice
 
-using namespace samsungdevice;
 
 TSamsungDevice::TSamsungDevice()
 {
@@ -27,7 +26,7 @@ QByteArray TSamsungDevice::CheckOf(const QByteArray &text)
 
 QByteArray TSamsungDevice::Frame(const QByteArray &text)
 {
-    return STX + text + CheckOf(text) + ETX;
+    return samsungdevice::STX + text + CheckOf(text) + samsungdevice::ETX;
 }
 
 void TSamsungDevice::take(const QByteArray &chunk)
@@ -35,28 +34,28 @@ void TSamsungDevice::take(const QByteArray &chunk)
     m_input += chunk;
     while (!m_input.isEmpty()) {
         const char first = m_input.at(0);
-        if (first != STX) {
+        if (first != samsungdevice::STX) {
             m_input.remove(0, 1);
-            if (first == ENQ) {
+            if (first == samsungdevice::ENQ) {
                 ++EnqCount;
                 if (MuteEnqs > 0)
                     --MuteEnqs;
                 else
-                    Line.Reply(QByteArray(1, ACK));
-            } else if (first == ACK || first == NAK) {
+                    Line.Reply(QByteArray(1, samsungdevice::ACK));
+            } else if (first == samsungdevice::ACK || first == samsungdevice::NAK) {
                 Controls += first;
-                if (first == NAK)
+                if (first == samsungdevice::NAK)
                     Line.Reply(m_lastAnswer);
             }
             continue;
         }
-        const qsizetype etx = m_input.indexOf(ETX);
+        const qsizetype etx = m_input.indexOf(samsungdevice::ETX);
         if (etx < 0)
             return;
         const QByteArray data = m_input.mid(1, etx - 1);
         m_input.remove(0, etx + 1);
         if (data.size() < 2 || data.right(2) != CheckOf(data.left(data.size() - 2))) {
-            Line.Reply(QByteArray(1, NAK));
+            Line.Reply(QByteArray(1, samsungdevice::NAK));
             continue;
         }
         handleFrame(data.left(data.size() - 2));
@@ -73,14 +72,14 @@ void TSamsungDevice::handleFrame(const QByteArray &text)
     const QString command = ConvertCodePage(text, CodePageWindowsGreek);
     Commands << command;
     if (Online || step.action == Action::AckOnly) {
-        Line.Reply(QByteArray(1, ACK));
+        Line.Reply(QByteArray(1, samsungdevice::ACK));
         return;
     }
     QByteArray fields = QByteArray::number(step.error) + char(Separator);
     for (const QString &field : Answers.value(command.isEmpty() ? QChar() : command.at(0)))
         fields += ConvertCodePage(field, CodePageWindowsGreek) + char(Separator);
     m_lastAnswer = Frame(fields);
-    QByteArray reply(1, ACK);
+    QByteArray reply(1, samsungdevice::ACK);
     if (step.action == Action::Noise)
         reply += QByteArrayLiteral("\x7f junk \x11");
     if (step.action == Action::Garble) {

@@ -293,37 +293,20 @@ quint32 TSamsungER420FiscalDM::ParseReceiveBuffer()
     const TFlagScope parsing(ParseActive);
     ReceivedFrame.clear();
     LastControlChar = 0;
-    quint32 result = baseResult;
-    quint32 state = 0;
-    do {
-        state = 0;
+    const quint32 result = parsePasses([this] {
         const qsizetype stx = ReceiveBuffer.indexOf(char(STX));
-        const qsizetype leading = stx < 0 ? ReceiveBuffer.size() : stx;
-        for (qsizetype i = 0; i < leading; ++i) {
-            if (isControl(quint8(ReceiveBuffer.at(i)))) {
-                LastControlChar = quint8(ReceiveBuffer.at(i));
-                state = 4;
-            }
-        }
-        if (state == 4) {
-            ReceiveBuffer.remove(0, leading);
-        } else if (stx >= 0) {
-            state = 1;
-            const qsizetype etx = ReceiveBuffer.indexOf(char(ETX), stx + 1);
-            if (etx > 0) {
-                ReceivedFrame = ReceiveBuffer.mid(stx + 1, etx - stx - 1);
-                ReceiveBuffer.remove(0, etx + 1);
-                state = CheckFrame(ReceivedFrame) ? 3 : 2;
-            }
-        }
-        if (state >= 2 || (result != 2 && result != 3))
-            result = state;
-    } while ((result == 2 || result == 3) && (state == 2 || state == 3));
-
-    if (result == 2 || result == 3)
-        TraceLine(QStringLiteral("CBufProc(*)"), EscapeForTrace(ReceivedFrame), 2);
-    else if (result == 4)
-        TraceLine(QStringLiteral("CBufProc(*)"), EscapeForTrace(QByteArray(1, char(LastControlChar))), 2);
+        if (takeLeadingControl(stx < 0 ? ReceiveBuffer.size() : stx, isControl))
+            return 4u;
+        if (stx < 0)
+            return 0u;
+        const qsizetype etx = ReceiveBuffer.indexOf(char(ETX), stx + 1);
+        if (etx < 0)
+            return 1u;
+        ReceivedFrame = ReceiveBuffer.mid(stx + 1, etx - stx - 1);
+        ReceiveBuffer.remove(0, etx + 1);
+        return CheckFrame(ReceivedFrame) ? 3u : 2u;
+    });
+    traceParse(result, ReceivedFrame);
     return result;
 }
 
@@ -332,9 +315,7 @@ void TSamsungER420FiscalDM::HandleReceiveCode(quint32 code, qint32 caller)
     Q_UNUSED(caller);
     TraceLine(QStringLiteral("RBufProc(+)"), QString(), 0);
     if (code == 2) {
-        writeControl(NAK, QStringLiteral("NACK"));
-        commEvent(QStringLiteral("NACK"));
-        ++NakCount();
+        refuseFrame(NAK);
     } else if (code == 3) {
         if (WaitingResponse != 0)
             writeControl(ACK, QStringLiteral("ACK"));
@@ -344,8 +325,7 @@ void TSamsungER420FiscalDM::HandleReceiveCode(quint32 code, qint32 caller)
         if (LastControlChar == ENQ) {
             writeControl(ACK, QStringLiteral("ACK"));
         } else if (LastControlChar == NAK) {
-            commEvent(QStringLiteral("NACK"));
-            ++NakCount();
+            countNak();
         }
     }
     TraceLine(QStringLiteral("RBufProc(-)"), QString(), 0);

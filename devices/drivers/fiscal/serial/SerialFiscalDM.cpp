@@ -53,6 +53,18 @@ void TSerialFiscalDM::commEvent(const QString &text)
         OnTrace(99, text, 0, 0);
 }
 
+void TSerialFiscalDM::refuseFrame(quint8 nak)
+{
+    writeControl(nak, QStringLiteral("NACK"));
+    countNak();
+}
+
+void TSerialFiscalDM::countNak()
+{
+    commEvent(QStringLiteral("NACK"));
+    ++NakCount();
+}
+
 void TSerialFiscalDM::traceTimeout(const QString &caption)
 {
     TraceLine(caption, QStringLiteral("REPEAT (Time Out)") + EscapeForTrace(ReceiveBuffer), 0);
@@ -81,4 +93,38 @@ QByteArray TSerialFiscalDM::serialDefaults(quint8 baudIndex)
     settings[3] = 1;
     settings[4] = 1;
     return settings;
+}
+
+quint32 TSerialFiscalDM::parsePasses(const std::function<quint32()> &pass)
+{
+    quint32 result = 0;
+    quint32 state = 0;
+    do {
+        state = pass();
+        if (state >= 2 || (result != 2 && result != 3))
+            result = state;
+    } while ((result == 2 || result == 3) && (state == 2 || state == 3));
+    return result;
+}
+
+bool TSerialFiscalDM::takeLeadingControl(qsizetype end, const std::function<bool(quint8)> &isControl)
+{
+    bool found = false;
+    for (qsizetype i = 0; i < end; ++i) {
+        if (isControl(quint8(ReceiveBuffer.at(i)))) {
+            LastControlChar = quint8(ReceiveBuffer.at(i));
+            found = true;
+        }
+    }
+    if (found)
+        ReceiveBuffer.remove(0, end);
+    return found;
+}
+
+void TSerialFiscalDM::traceParse(quint32 result, const QByteArray &frame)
+{
+    if (result == 2 || result == 3)
+        TraceLine(QStringLiteral("CBufProc(*)"), EscapeForTrace(frame), 2);
+    else if (result == 4)
+        TraceLine(QStringLiteral("CBufProc(*)"), EscapeForTrace(QByteArray(1, char(LastControlChar))), 2);
 }

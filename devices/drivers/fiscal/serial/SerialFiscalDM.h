@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 // What the serial fiscal drivers of this folder share around their own links:
 // the port's bytes counted both ways, the communication events with their
 // counters, the configuration bytes, and the scope of one exchange (the
@@ -65,12 +67,28 @@ protected:
     void readAvailable();
     // OnTrace with 99 and the text.
     void commEvent(const QString &text);
+    // A frame with a bad check: NAK sent, the event and its counter.
+    void refuseFrame(quint8 nak);
+    // A NAK from the device: the event and its counter.
+    void countNak();
     // A time-out of one attempt: the trace line, the event and its counter.
     void traceTimeout(const QString &caption);
     // The byte of the configuration string counted from 1; 0 past its end.
     quint8 settingsByte(int n) const;
     // Sets the error, fires OnErrorShown.
     void raiseError(qint32 code, const QString &text);
+    // The passes of a receive-buffer parse: pass takes one frame or control
+    // byte off the buffer and answers its state (0 nothing, 1 an incomplete
+    // frame, 2 a bad check, 3 a good frame, 4 a control byte). The result is
+    // the state of the last pass, except that an earlier 2 or 3 stays over a
+    // later 0 or 1; the passes go on while they find frames, and end on 4.
+    static quint32 parsePasses(const std::function<quint32()> &pass);
+    // When the bytes before position end of ReceiveBuffer hold a control byte,
+    // LastControlChar becomes the last of them, they are deleted and the
+    // answer is true.
+    bool takeLeadingControl(qsizetype end, const std::function<bool(quint8)> &isControl);
+    // The trace line of a parse: the frame for 2 and 3, the control byte for 4.
+    void traceParse(quint32 result, const QByteArray &frame);
     // 16 configuration bytes: all 0 but the baud index, 8 data bits and one stop bit.
     static QByteArray serialDefaults(quint8 baudIndex);
 };

@@ -5,7 +5,7 @@
 
 namespace {
 
-using Action = TSamsungDevice::Action;
+using SamAction = TSamsungDevice::Action;
 
 class SamsungTest : public SerialDriverTest<TSamsungDevice>
 {
@@ -177,29 +177,29 @@ TEST_F(SamsungTest, LinkFailuresAndTheirResults)
     struct Case
     {
         const char *name;
-        Action action;
+        SamAction action;
         bool result;
         quint8 failed;
         qint32 code;
         const char *text;
     };
     const Case cases[] = {
-        {"frame never acknowledged", Action::Silent, false, 1, 98, "Δεν επικοινωνεί [62]"},
-        {"answer never came", Action::AckOnly, true, 0, 99, "Δεν επικοινωνεί [63]"},
-        {"answer refused once", Action::Garble, true, 0, 0, ""},
-        {"noise before the answer", Action::Noise, true, 0, 0, ""},
+        {"frame never acknowledged", SamAction::Silent, false, 1, 98, "Δεν επικοινωνεί [62]"},
+        {"answer never came", SamAction::AckOnly, true, 0, 99, "Δεν επικοινωνεί [63]"},
+        {"answer refused once", SamAction::Garble, true, 0, 0, ""},
+        {"noise before the answer", SamAction::Noise, true, 0, 0, ""},
     };
     openModel(127);
     for (const Case &c : cases) {
         device.Script = {{c.action, 0}, {c.action, 0}, {c.action, 0}};
-        if (c.action == Action::Garble || c.action == Action::Noise)
+        if (c.action == SamAction::Garble || c.action == SamAction::Noise)
             device.Script.resize(1);
         device.Controls.clear();
         EXPECT_EQ(driver->OpenDrawer(), c.result) << c.name;
         EXPECT_EQ(driver->LastError.Failed, c.failed) << c.name;
         EXPECT_EQ(driver->LastError.Code, c.code) << c.name;
         EXPECT_EQ(driver->LastError.Text, QString::fromUtf8(c.text)) << c.name;
-        if (c.action == Action::Garble) {
+        if (c.action == SamAction::Garble) {
             settleUntil([this] { return device.Controls.size() >= 2; });
             EXPECT_EQ(device.Controls, QByteArray("\x15\x06")) << c.name;
         }
@@ -213,7 +213,7 @@ TEST_F(SamsungTest, DeviceErrorsFailWithTheirTexts)
     const std::pair<int, const char *> cases[] = {
         {1, "Λανθασμένο ΦΠΑ [01]"}, {5, "Sequence  Error [05]"}, {7, " [07]"}, {30, " [1E]"}};
     for (const auto &[error, text] : cases) {
-        device.Script = {{Action::Answer, error}};
+        device.Script = {{SamAction::Answer, error}};
         EXPECT_FALSE(driver->OpenDrawer()) << error;
         EXPECT_EQ(driver->LastError.Code, error);
         EXPECT_EQ(driver->LastError.Text, QString::fromUtf8(text));
@@ -288,7 +288,7 @@ TEST_F(SamsungTest, BadFieldsGiveDefaultsOrFalse)
     EXPECT_EQ(sam.LastZNumber, 9);
     // An answer whose first field is no number is no error.
     device.Answers.clear();
-    device.Script = {{Action::Answer, 0}};
+    device.Script = {{SamAction::Answer, 0}};
     EXPECT_TRUE(sam.OpenDrawer());
 }
 
@@ -301,7 +301,7 @@ TEST_F(SamsungTest, AnAnswerThatNeverCameLeavesWhatTheReadsFill)
     sam.HeaderLines.SetText(QStringLiteral("SHOP"));
     sam.DepRec.Name = QStringLiteral("DAIRY");
     TArrVatData rates{0, 6, 13, 24};
-    device.Script.assign(6, {Action::AckOnly, 0});
+    device.Script.assign(6, {SamAction::AckOnly, 0});
     EXPECT_TRUE(sam.ReadFiscalNumber());
     EXPECT_TRUE(sam.ReadFirmwareVersion());
     EXPECT_TRUE(sam.FetchHeaderLines());
@@ -378,7 +378,7 @@ TEST_F(SamsungTest, ModelsDifferAsTheTableSays)
 TEST_F(SamsungTest, TheEr5240WaitsLongerForItsReportsOnly)
 {
     TSamsungER420FiscalDM &sam = openModel(128);
-    device.Script = {{Action::AckOnly, 0}, {Action::AckOnly, 0}};
+    device.Script = {{SamAction::AckOnly, 0}, {SamAction::AckOnly, 0}};
     const qint64 start = clock.Now;
     EXPECT_TRUE(sam.PrintZReport());
     const qint64 zWait = clock.Now - start;
@@ -408,7 +408,7 @@ TEST_F(SamsungTest, TheEr380NewSendsCapitalsAndAShortHeader)
 TEST_F(SamsungTest, TheEr230EjToleratesSequenceErrorsInReportsOnly)
 {
     TSamsungER420FiscalDM &sam = openModel(155);
-    device.Script = {{Action::Answer, 5}, {Action::Answer, 5}};
+    device.Script = {{SamAction::Answer, 5}, {SamAction::Answer, 5}};
     EXPECT_TRUE(sam.PrintZReport());
     EXPECT_EQ(sam.LastError.Text, QString());
     EXPECT_EQ(sam.IgnoreSequenceError, 0);
