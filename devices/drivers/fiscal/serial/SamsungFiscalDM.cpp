@@ -27,13 +27,7 @@ constexpr TSamsungModel Models[] = {
     {155, "TSamsungER230EJFiscalDM", u"SAM4S ER-230 EJ Fiscal", 2, true, 30, 32, u"ΓΩ", 216, true, false, false, true},
 };
 
-struct TErrorText
-{
-    qint32 Code;
-    const char16_t *Text;
-};
-
-constexpr TErrorText ErrorTexts[] = {
+constexpr TSerialErrorText SamsungErrorTexts[] = {
     {1, u"Λανθασμένο ΦΠΑ"},
     {2, u"Κωδικός είδους εκτός ορίων"},
     {3, u"Κωδικός χειριστή εκτός ορίων"},
@@ -147,12 +141,7 @@ QString TSamsungER420FiscalDM::DeviceToWindowsText(const QString &text)
 
 QString TSamsungER420FiscalDM::ErrorTextOf(qint32 code)
 {
-    QString text;
-    for (const TErrorText &entry : ErrorTexts) {
-        if (entry.Code == code)
-            text = QString::fromUtf16(entry.Text);
-    }
-    return text + QStringLiteral(" [") + QString::number(code, 16).toUpper().rightJustified(2, u'0') + u']';
+    return errorText(SamsungErrorTexts, code, QString());
 }
 
 QString TSamsungER420FiscalDM::AnswerField(int n) const

@@ -128,3 +128,13 @@ void TSerialFiscalDM::traceParse(quint32 result, const QByteArray &frame)
     else if (result == 4)
         TraceLine(QStringLiteral("CBufProc(*)"), EscapeForTrace(QByteArray(1, char(LastControlChar))), 2);
 }
+
+QString TSerialFiscalDM::errorText(std::span<const TSerialErrorText> table, qint32 code, const QString &fallback)
+{
+    QString text = fallback;
+    for (const TSerialErrorText &entry : table) {
+        if (entry.Code == code)
+            text = QString::fromUtf16(entry.Text);
+    }
+    return text + QStringLiteral(" [") + QString::number(code, 16).toUpper().rightJustified(2, u'0') + u']';
+}

@@ -6,6 +6,14 @@
 #include <QString>
 
 #include <functional>
+#include <span>
+
+// One device error code and its text.
+struct TSerialErrorText
+{
+    qint32 Code;
+    const char16_t *Text;
+};
 
 // What the serial fiscal drivers of this folder share around their own links:
 // the port's bytes counted both ways, the communication events with their
@@ -89,6 +97,9 @@ protected:
     bool takeLeadingControl(qsizetype end, const std::function<bool(quint8)> &isControl);
     // The trace line of a parse: the frame for 2 and 3, the control byte for 4.
     void traceParse(quint32 result, const QByteArray &frame);
+    // The text of a code in the table (fallback when it has none), then " [",
+    // the code in upper-case hexadecimal of two digits at least, and "]".
+    static QString errorText(std::span<const TSerialErrorText> table, qint32 code, const QString &fallback);
     // 16 configuration bytes: all 0 but the baud index, 8 data bits and one stop bit.
     static QByteArray serialDefaults(quint8 baudIndex);
 };

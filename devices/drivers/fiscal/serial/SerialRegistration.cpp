@@ -1,5 +1,7 @@
 #include "SerialRegistration.h"
 
+#include "EpsonFP81DM.h"
+#include "FasyFPUDM.h"
 #include "SamsungFiscalDM.h"
 
 bool RegisterSerialFiscalDrivers(TFiscalDriverFactory &factory)
@@ -13,5 +15,7 @@ bool RegisterSerialFiscalDrivers(TFiscalDriverFactory &factory)
                                })
             && all;
     }
+    all = factory.Register(134, [] { return std::make_unique<TFasyFPUDM>(); }) && all;
+    all = factory.Register(143, [] { return std::make_unique<TEpsonFiscalFP81FDM>(); }) && all;
     return all;
 }

@@ -3,6 +3,7 @@
 #include "devices/drivers/fiscal/serial/SerialFiscalDM.h"
 #include <testsupport/devices/quietclock.h>
 
+#include <core/text/codepages.h>
 #include <core/text/ticktimer.h>
 #include <testsupport/scopedhook.h>
 
