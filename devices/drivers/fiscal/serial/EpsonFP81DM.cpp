@@ -151,15 +151,7 @@ bool TEpsonFiscalFP81FDM::SendCommand(const QByteArray &command)
 
 void TEpsonFiscalFP81FDM::SetErrorText()
 {
-    if (LastError.Code == 0) {
-        LastError.Text.clear();
-        return;
-    }
-    if (LastError.Code != 99)
-        LastError.Failed = 1;
-    LastError.Text = ErrorTextOf(LastError.Code);
-    if (OnErrorShown)
-        OnErrorShown();
+    reportErrorCode(EpsonErrorTexts, QStringLiteral("Άγνωστο Σφάλμα"));
 }
 
 bool TEpsonFiscalFP81FDM::SendOK(const QByteArray &frame)

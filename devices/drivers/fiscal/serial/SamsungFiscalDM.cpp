@@ -204,15 +204,7 @@ void TSamsungER420FiscalDM::SetErrorText()
 {
     if (IgnoreSequenceError != 0 && LastError.Code == 5)
         return;
-    if (LastError.Code == 0) {
-        LastError.Text.clear();
-        return;
-    }
-    if (LastError.Code != 99)
-        LastError.Failed = 1;
-    LastError.Text = ErrorTextOf(LastError.Code);
-    if (OnErrorShown)
-        OnErrorShown();
+    reportErrorCode(SamsungErrorTexts, QString());
 }
 
 bool TSamsungER420FiscalDM::SendOK(const QByteArray &bytes)

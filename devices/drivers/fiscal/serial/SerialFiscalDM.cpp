@@ -138,3 +138,16 @@ QString TSerialFiscalDM::errorText(std::span<const TSerialErrorText> table, qint
     }
     return text + QStringLiteral(" [") + QString::number(code, 16).toUpper().rightJustified(2, u'0') + u']';
 }
+
+void TSerialFiscalDM::reportErrorCode(std::span<const TSerialErrorText> table, const QString &fallback)
+{
+    if (LastError.Code == 0) {
+        LastError.Text.clear();
+        return;
+    }
+    if (LastError.Code != 99)
+        LastError.Failed = 1;
+    LastError.Text = errorText(table, LastError.Code, fallback);
+    if (OnErrorShown)
+        OnErrorShown();
+}

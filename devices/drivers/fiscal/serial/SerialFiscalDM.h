@@ -100,6 +100,10 @@ protected:
     // The text of a code in the table (fallback when it has none), then " [",
     // the code in upper-case hexadecimal of two digits at least, and "]".
     static QString errorText(std::span<const TSerialErrorText> table, qint32 code, const QString &fallback);
+    // After an exchange: the error text of LastError.Code (empty for 0); every
+    // code but 0 and 99 (an answer that never came) sets the flag, and
+    // OnErrorShown is fired for any code but 0.
+    void reportErrorCode(std::span<const TSerialErrorText> table, const QString &fallback);
     // 16 configuration bytes: all 0 but the baud index, 8 data bits and one stop bit.
     static QByteArray serialDefaults(quint8 baudIndex);
 };
