@@ -8,6 +8,12 @@ bool TSerialFiscalDM::OpenDevice()
 {
     const bool opened = T_AsynchPointOfSalesDM::OpenDevice();
     CommandBusy = 0;
+    // The receive path of the serial base, the bytes counted.
+    ComPort->SetDataAvailable([this](qint64 count) {
+        const qsizetype before = ReceiveBuffer.size();
+        ComPortTriggerAvail(count);
+        BytesRead += ReceiveBuffer.size() - before;
+    });
     return opened;
 }
 

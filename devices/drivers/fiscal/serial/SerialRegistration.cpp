@@ -1,5 +1,6 @@
 #include "SerialRegistration.h"
 
+#include "DataProcessDSA4000DM.h"
 #include "EpsonFP81DM.h"
 #include "FasyFPUDM.h"
 #include "SamsungFiscalDM.h"
@@ -15,6 +16,7 @@ bool RegisterSerialFiscalDrivers(TFiscalDriverFactory &factory)
                                })
             && all;
     }
+    all = factory.Register(6, [] { return std::make_unique<TDataProcessDSA4000DM>(); }) && all;
     all = factory.Register(134, [] { return std::make_unique<TFasyFPUDM>(); }) && all;
     all = factory.Register(143, [] { return std::make_unique<TEpsonFiscalFP81FDM>(); }) && all;
     return all;
