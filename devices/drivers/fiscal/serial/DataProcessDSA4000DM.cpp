@@ -88,17 +88,7 @@ quint32 TDataProcessDSA4000DM::ParseReceiveBuffer()
     LastControlChar = 0;
     // The passes end on an ACK, so that a request right behind it stays for the next parse.
     const quint32 result = parsePasses([this] {
-        const qsizetype stx = ReceiveBuffer.indexOf(char(STX));
-        if (takeLeadingControl(stx < 0 ? ReceiveBuffer.size() : stx, [](quint8 byte) { return byte == ACK; }))
-            return 4u;
-        if (stx < 0)
-            return 0u;
-        const qsizetype etx = ReceiveBuffer.indexOf(char(ETX), stx + 1);
-        if (etx < 0)
-            return 1u;
-        m_frame = ReceiveBuffer.mid(stx, etx - stx + 1);
-        ReceiveBuffer.remove(0, etx + 1);
-        return CheckFrame(m_frame) ? 3u : 2u;
+        return takeStxFrame([](quint8 byte) { return byte == ACK; }, true, m_frame, CheckFrame);
     });
     traceParse(result, m_frame);
     return result;

@@ -274,19 +274,8 @@ quint32 TSamsungER420FiscalDM::ParseReceiveBuffer()
     const TFlagScope parsing(ParseActive);
     ReceivedFrame.clear();
     LastControlChar = 0;
-    const quint32 result = parsePasses([this] {
-        const qsizetype stx = ReceiveBuffer.indexOf(char(STX));
-        if (takeLeadingControl(stx < 0 ? ReceiveBuffer.size() : stx, isControl))
-            return 4u;
-        if (stx < 0)
-            return 0u;
-        const qsizetype etx = ReceiveBuffer.indexOf(char(ETX), stx + 1);
-        if (etx < 0)
-            return 1u;
-        ReceivedFrame = ReceiveBuffer.mid(stx + 1, etx - stx - 1);
-        ReceiveBuffer.remove(0, etx + 1);
-        return CheckFrame(ReceivedFrame) ? 3u : 2u;
-    });
+    const quint32 result =
+        parsePasses([this] { return takeStxFrame(isControl, false, ReceivedFrame, CheckFrame); });
     traceParse(result, ReceivedFrame);
     return result;
 }

@@ -157,3 +157,19 @@ void TSerialFiscalDM::reportErrorCode(std::span<const TSerialErrorText> table, c
     if (OnErrorShown)
         OnErrorShown();
 }
+
+quint32 TSerialFiscalDM::takeStxFrame(const std::function<bool(quint8)> &isControl, bool withEnds, QByteArray &frame,
+                                      const std::function<bool(const QByteArray &)> &good)
+{
+    const qsizetype stx = ReceiveBuffer.indexOf('\x02');
+    if (takeLeadingControl(stx < 0 ? ReceiveBuffer.size() : stx, isControl))
+        return 4;
+    if (stx < 0)
+        return 0;
+    const qsizetype etx = ReceiveBuffer.indexOf('\x03', stx + 1);
+    if (etx < 0)
+        return 1;
+    frame = withEnds ? ReceiveBuffer.mid(stx, etx - stx + 1) : ReceiveBuffer.mid(stx + 1, etx - stx - 1);
+    ReceiveBuffer.remove(0, etx + 1);
+    return good(frame) ? 3 : 2;
+}

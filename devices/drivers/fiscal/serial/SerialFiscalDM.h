@@ -95,6 +95,13 @@ protected:
     // LastControlChar becomes the last of them, they are deleted and the
     // answer is true.
     bool takeLeadingControl(qsizetype end, const std::function<bool(quint8)> &isControl);
+    // One pass over frames that run from STX (02) to the first ETX (03) after
+    // it: the control bytes before the STX give 4; a frame is taken out of the
+    // buffer with what stands before it into frame (STX and ETX kept when
+    // withEnds) and gives 3 when good holds for it, else 2; no STX gives 0, no
+    // ETX yet 1.
+    quint32 takeStxFrame(const std::function<bool(quint8)> &isControl, bool withEnds, QByteArray &frame,
+                         const std::function<bool(const QByteArray &)> &good);
     // The trace line of a parse: the frame for 2 and 3, the control byte for 4.
     void traceParse(quint32 result, const QByteArray &frame);
     // The text of a code in the table (fallback when it has none), then " [",
