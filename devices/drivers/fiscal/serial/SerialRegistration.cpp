@@ -3,6 +3,7 @@
 #include "DataProcessDSA4000DM.h"
 #include "EpsonFP81DM.h"
 #include "FasyFPUDM.h"
+#include "IPalmFiscalDM.h"
 #include "SamsungFiscalDM.h"
 
 bool RegisterSerialFiscalDrivers(TFiscalDriverFactory &factory)
@@ -19,5 +20,6 @@ bool RegisterSerialFiscalDrivers(TFiscalDriverFactory &factory)
     all = factory.Register(6, [] { return std::make_unique<TDataProcessDSA4000DM>(); }) && all;
     all = factory.Register(134, [] { return std::make_unique<TFasyFPUDM>(); }) && all;
     all = factory.Register(143, [] { return std::make_unique<TEpsonFiscalFP81FDM>(); }) && all;
+    all = factory.Register(158, [] { return std::make_unique<TiPalmFiscalDM>(); }) && all;
     return all;
 }

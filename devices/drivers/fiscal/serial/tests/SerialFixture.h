@@ -38,7 +38,7 @@ protected:
     }
 
     template <typename Driver>
-    Driver &open(std::unique_ptr<Driver> made, bool communicating = true)
+    Driver &open(std::unique_ptr<Driver> made, bool communicating = true, const QByteArray &settings = QByteArray())
     {
         Driver &result = *made;
         driver = std::move(made);
@@ -46,7 +46,7 @@ protected:
             commEvents << QString::number(code) + u' ' + text;
         };
         driver->OnErrorShown = [this] { ++errorsShown; };
-        EXPECT_TRUE(driver->Connect(QByteArray(), {}, {}, {}, {}, {}, {}));
+        EXPECT_TRUE(driver->Connect(settings, {}, {}, {}, {}, {}, {}));
         if (communicating)
             driver->State = PosDriverState::Communicating;
         return result;
