@@ -3,7 +3,6 @@
 #include "MassImportSources.h"
 
 #include <core/data/DataMod.h>
-#include <core/data/EAbort.h>
 #include <core/data/datasource.h>
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
@@ -144,11 +143,11 @@ TProspectusForm::TProspectusForm(QWidget *parent)
     ItemPriceFDS->AddField(QStringLiteral("PRICE"), ftFloat, 0, fkInternalCalc).OnSetText = [](TField &, const QString &) {};
     ItemPriceFDS->AddField(QStringLiteral("IPID"), ftInteger, 0, fkInternalCalc).SetVisible(false);
     ItemPriceFDS->AddField(QStringLiteral("IP_POINT"), ftInteger);
-    ItemPriceFDS->AddField(QStringLiteral("IP_DATEVALID1"), ftDate).OnSetText = [this](TField &field, const QString &text) {
-        CheckDateText(field, text, "PRS_DATESTART");
+    ItemPriceFDS->AddField(QStringLiteral("IP_DATEVALID1"), ftDate).OnValidate = [this](TField &field) {
+        CheckDate(field, "PRS_DATESTART");
     };
-    ItemPriceFDS->AddField(QStringLiteral("IP_DATEVALID2"), ftDate).OnSetText = [this](TField &field, const QString &text) {
-        CheckDateText(field, text, "PRS_DATEEND");
+    ItemPriceFDS->AddField(QStringLiteral("IP_DATEVALID2"), ftDate).OnValidate = [this](TField &field) {
+        CheckDate(field, "PRS_DATEEND");
     };
     // A row without a regular price takes the offer price as its price.
     ItemPriceFDS->FieldByName(QStringLiteral("IP_PRICE")).OnChange = [](TField &field) {
@@ -364,13 +363,14 @@ void TProspectusForm::SetDefaultValues(TDataSet &dataSet)
     dataSet.FieldByName(QStringLiteral("PRICE")).SetValue(0);
 }
 
-void TProspectusForm::CheckDateText(TField &field, const QString &text, const char *leafletField)
+void TProspectusForm::CheckDate(TField &field, const char *leafletField)
 {
-    // The text of the value already there is taken as it is.
-    if (text == field.Text())
+    // An offer's dates are the leaflet's: another date is refused and the leaflet's put back.
+    const QVariant leaflet = ProspectusFDS->FieldByName(QLatin1String(leafletField)).Value();
+    if (VariantsEqual(field.Value(), leaflet))
         return;
     ShowMessageKind(tr("Η ημερομηνία δεν αντιστοιχεί με την ημερομηνία του φυλλαδίου."), QString(), MessageIcon::Error);
-    field.SetValue(ProspectusFDS->FieldByName(QLatin1String(leafletField)).Value());
+    field.SetValue(leaflet);
 }
 
 void TProspectusForm::MenuDeleteDetailClick()

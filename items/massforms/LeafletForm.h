@@ -66,6 +66,6 @@ private:
     void AddExcelLayoutMenus();
     void AddOfferRow(const QVariantMap &row);
     void SetDefaultValues(TDataSet &dataSet);
-    void CheckDateText(TField &field, const QString &text, const char *leafletField);
+    void CheckDate(TField &field, const char *leafletField);
     bool Editing() const;
 };

@@ -399,7 +399,7 @@ TEST_F(LeafletWindowTest, ExportedLeafletImportsBackAsANewLeafletRefusedWhileThe
     end.SetText(end.Text());
     EXPECT_TRUE(answers.Asked.isEmpty()) << said().toStdString();
     answers = {mrOk};
-    end.SetText(QDate(2026, 4, 21).toString(QStringLiteral("dd/MM/yyyy")));
+    end.SetValue(QDate(2026, 4, 21));
     EXPECT_EQ(answers.Texts().value(0), QStringLiteral("Η ημερομηνία δεν αντιστοιχεί με την ημερομηνία του φυλλαδίου."));
     EXPECT_EQ(end.AsDate(), QDate(2026, 4, 20));
     rows.Cancel();
