@@ -200,6 +200,8 @@ TProspectusForm::TProspectusForm(QWidget *parent)
                             {QStringLiteral("IP_DATEVALID1"), tr("Έναρξη"), 85, true},
                             {QStringLiteral("IP_DATEVALID2"), tr("Λήξη"), 85, true}});
     GridDetail->setMinimumHeight(160);
+    // Offers are typed: Down on the last row starts the next one.
+    GridDetail->AppendRows = true;
     GridDetail->ColumnTest = [this](int column) {
         const TField *field = GridDetail->Model().FieldAt(column);
         return !GridDetail->isColumnHidden(column) && field && field->FieldName() != QLatin1String("VAT_CODE")
