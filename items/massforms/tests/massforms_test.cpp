@@ -332,6 +332,13 @@ TEST_F(MassWindowsTest, PriceListComparisonIsTheCodeTablesMemoryMasterAndStoresN
     EXPECT_EQ(answers.Texts().value(0), QStringLiteral("Να διαγραφεί η εγγραφή ;"));
     ASSERT_EQ(list.RecordCount(), 2);
     EXPECT_EQ(cell(1, "BARCODE").toString(), QStringLiteral("2001"));
+    // A barcode typed into the list is looked up the same way.
+    list.Append();
+    list.FieldByName(QStringLiteral("BARCODE")).SetText(QStringLiteral("3001"));
+    EXPECT_EQ(list.FieldByName(QStringLiteral("IT_CODE")).AsString(), QStringLiteral("O'N"));
+    EXPECT_DOUBLE_EQ(list.FieldByName(QStringLiteral("PRICE")).AsFloat(), 7);
+    list.Post();
+    ASSERT_EQ(list.RecordCount(), 3);
     // Confirming stores nothing and closes the window.
     answers = {mrYes};
     window.AFormOKClick();
