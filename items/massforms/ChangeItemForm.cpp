@@ -69,7 +69,7 @@ TChangeItemForm::TChangeItemForm(QWidget *parent)
     QList<QCheckBox *> all;
     const auto box = [&](const QString &caption) {
         auto *check = new QCheckBox(caption, PanData);
-        boxes->addWidget(check, int(all.size()) / 6, int(all.size()) % 6);
+        boxes->addWidget(check, int(all.size()) / 4, int(all.size()) % 4);
         all.append(check);
         return check;
     };

@@ -3,103 +3,96 @@
 #include "MassImportSources.h"
 
 #include <core/data/DataMod.h>
-#include <core/data/EAbort.h>
 #include <core/data/datasource.h>
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
-#include <core/data/memdata.h>
-#include <core/datacontrols/dbgrid.h>
+#include <core/datacontrols/dbdateedit.h>
+#include <core/datacontrols/dbedit.h>
 #include <core/db/fbquery.h>
+#include <core/numbers/Rounding.h>
+#include <core/settings/AppSettings.h>
 #include <core/settings/MainState.h>
 #include <core/ui/CursorGuard.h>
 #include <core/ui/Dlgs.h>
 #include <core/ui/StyledCellDelegate.h>
 #include <documents/forms/ImportFiles.h>
-#include <framework/recordforms/GenDbForm.h>
+#include <framework/recordcycle/GenBase.h>
+#include <framework/recordforms/FDBGrid.h>
+#include <framework/recordforms/FormLists.h>
+#include <framework/recordforms/TableStatements.h>
 #include <items/forms/LabelPrompt2.h>
-#include <items/labels/PrintVForm.h>
 #include <items/masstools/LeafletOffers.h>
 #include <partners/workbook/PartnerWorkbook.h>
 
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QFile>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
-#include <QPushButton>
-#include <QSplitter>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 namespace prospectusform {
 
-const QStringList ShownColumns{QStringLiteral("IT_CODE"), QStringLiteral("IT_BARCODE"), QStringLiteral("IT_DESC2"),
-                               QStringLiteral("VAT_CODE"), QStringLiteral("IP_PRICE"), QStringLiteral("PRICE"),
-                               QStringLiteral("IP_POINT"), QStringLiteral("IP_DATEVALID1"), QStringLiteral("IP_DATEVALID2")};
+// The offer rows of a leaflet: every price row with exactly its dates, with the
+// item's code and the barcode's regular price row (PRICE, IPID) beside it.
+const char *const OfferRowsSql =
+    "SELECT IP.*, IT.IT_CODE, "
+    "(SELECT FIRST 1 I.IP_PRICE FROM GETPRICE(IP.IT_BARCODE,1,0) I) AS PRICE, "
+    "(SELECT FIRST 1 I.IP_ID FROM GETPRICE(IP.IT_BARCODE,1,0) I) AS IPID "
+    "FROM ITEMPRICE IP JOIN ITEM IT ON IT.IT_ID = IP.IT_ID "
+    "WHERE IP.IP_DATEVALID1 = :PRS_DATESTART AND IP.IP_DATEVALID2 = :PRS_DATEEND AND IP.IP_ID > 0 "
+    "ORDER BY IP.IT_BARCODE, IP.IP_DATEVALID1";
 
-TFieldType TypeOf(const QString &column)
+QDate Date(const TDataSet &dataSet, const char *name)
 {
-    if (column == QLatin1String("IP_DATEVALID1") || column == QLatin1String("IP_DATEVALID2")
-        || column == QLatin1String("IP_PRICEDATE"))
-        return ftDate;
-    if (column == QLatin1String("IP_UPDATETIME"))
-        return ftDateTime;
-    if (column == QLatin1String("IP_PRICE") || column == QLatin1String("PRICE") || column.startsWith(QLatin1String("IT_STICKER"))
-        || column == QLatin1String("IT_FIXQUANT"))
-        return ftFloat;
-    if (column.endsWith(QLatin1String("_ID")) || column == QLatin1String("IPID") || column == QLatin1String("DP_NO")
-        || column == QLatin1String("IP_POINT") || column == QLatin1String("IP_UPDATETYPE")
-        || column == QLatin1String("ACC_PRICEID"))
-        return ftInteger;
-    return ftString;
+    return dataSet.FieldByName(QLatin1String(name)).AsDate();
 }
 
 } // namespace prospectusform
 
 TProspectusForm::TProspectusForm(QWidget *parent)
-    : T_BForm(parent)
+    : T_DualParamForm(parent)
     , ProspectusFDS(new TFIBDataSet(this))
-    , ProspectusSource(new TDataSource(this))
-    , ItemPriceMDS(new TdxMemData(this))
+    , ItemPriceFDS(new TFIBDataSet(this))
+    , ItemFDS(new TFIBDataSet(this))
     , ItemPriceSource(new TDataSource(this))
 {
     using namespace prospectusform;
     setObjectName(QStringLiteral("ProspectusForm"));
     setWindowTitle(tr("Διαχείριση Φυλλαδίου"));
-    Transaction.setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("wait")});
-    if (DataMod)
-        Transaction.setConnection(&DataMod->IBase);
-    ProspectusFDS->setObjectName(QStringLiteral("ProspectusFDS"));
-    ProspectusFDS->SetTransaction(&Transaction);
-    ProspectusFDS->SetSelectSQL(QStringLiteral("SELECT PRS.* FROM PROSPECTUS PRS ORDER BY PRS_DATEEND DESC"));
-    ProspectusSource->SetDataSet(ProspectusFDS);
-    QStringList columns = OfferRowColumns();
-    columns << QStringLiteral("IT_CODE") << QStringLiteral("PRICE") << QStringLiteral("IPID") << QStringLiteral("IP_ID");
-    for (const QString &column : std::as_const(columns)) {
-        TField &field = ItemPriceMDS->AddField(column, TypeOf(column), TypeOf(column) == ftString ? 39 : 0);
-        field.SetVisible(ShownColumns.contains(column));
-        if (column == QLatin1String("IP_PRICE") || column == QLatin1String("PRICE"))
-            field.SetDisplayFormat(QStringLiteral("0.00"));
-    }
-    ItemPriceMDS->FieldByName(QStringLiteral("VAT_CODE")).SetReadOnly(true);
-    ItemPriceMDS->FieldByName(QStringLiteral("PRICE")).SetReadOnly(true);
-    ItemPriceMDS->FieldByName(QStringLiteral("IT_BARCODE")).OnValidate = [this](TField &field) { LookUpBarcode(field); };
-    ItemPriceMDS->FieldByName(QStringLiteral("IP_DATEVALID1")).OnValidate = [this](TField &field) { CheckDate(field, true); };
-    ItemPriceMDS->FieldByName(QStringLiteral("IP_DATEVALID2")).OnValidate = [this](TField &field) { CheckDate(field, false); };
-    ItemPriceSource->SetDataSet(ItemPriceMDS);
 
-    auto *layout = new QHBoxLayout(PanMain);
-    auto *splitter = new QSplitter(PanMain);
-    ProspectusGrid = new TDBGrid(splitter);
-    ProspectusGrid->setObjectName(QStringLiteral("ProspectusGrid"));
-    ProspectusGrid->SetDataSource(ProspectusSource);
-    ProspectusGrid->SetReadOnly(true);
-    ProspectusGrid->SetColumns({{QStringLiteral("PRS_CODE"), tr("Κωδικός"), 60}, {QStringLiteral("PRS_DESC"), tr("Περιγραφή"), 160}});
-    ProspectusGrid->setItemDelegate(new TStyledCellDelegate(
-        ProspectusGrid->itemDelegate(),
+    ProspectusFDS->setObjectName(QStringLiteral("ProspectusFDS"));
+    ProspectusFDS->SetSelectSQL(QStringLiteral("SELECT PRS.* FROM PROSPECTUS PRS /*FLT1*/ ORDER BY PRS_DATEEND DESC"));
+    SetTableStatements(*ProspectusFDS, QStringLiteral("PROSPECTUS"), QStringLiteral("PRS_ID"),
+                       {QStringLiteral("PRS_CODE"), QStringLiteral("PRS_DESC"), QStringLiteral("PRS_DATESTART"),
+                        QStringLiteral("PRS_DATEEND"), QStringLiteral("REC_VERSION")},
+                       QStringLiteral("PROSPECTUS_SEQ"));
+    ProspectusFDS->AddField(QStringLiteral("PRS_ID"), ftInteger).SetVisible(false);
+    const struct
+    {
+        const char *Name;
+        TFieldType Type;
+        int Size;
+        const char *Label;
+    } header[] = {{"PRS_CODE", ftString, 5, QT_TR_NOOP("Κωδικός")},
+                  {"PRS_DESC", ftString, 39, QT_TR_NOOP("Περιγραφή")},
+                  {"PRS_DATESTART", ftDate, 0, QT_TR_NOOP("Διάρκεια Φυλλαδίου")},
+                  {"PRS_DATEEND", ftDate, 0, QT_TR_NOOP("έως")}};
+    for (const auto &column : header) {
+        TField &field = ProspectusFDS->AddField(QLatin1String(column.Name), column.Type, column.Size);
+        field.SetRequired(true);
+        field.SetDisplayLabel(tr(column.Label));
+    }
+    ProspectusFDS->AddField(QStringLiteral("REC_VERSION"), ftInteger).SetVisible(false);
+    MasterSource().SetDataSet(ProspectusFDS);
+    MasterGrid->SetColumns({{QStringLiteral("PRS_CODE"), tr("Κωδικός"), 60, true},
+                            {QStringLiteral("PRS_DESC"), tr("Περιγραφή"), 160, true}});
+    // Leaflets not started yet or already ended are grey.
+    MasterGrid->setItemDelegate(new TStyledCellDelegate(
+        MasterGrid->itemDelegate(),
         [this](QStyleOptionViewItem &option, const QModelIndex &index) {
             if (index.row() >= ProspectusFDS->FetchedCount())
                 return;
@@ -109,123 +102,175 @@ TProspectusForm::TProspectusForm(QWidget *parent)
             if (start > today || today > end)
                 SetCellTextColor(option, QColor(128, 128, 128));
         },
-        ProspectusGrid));
-    auto *right = new QWidget(splitter);
-    auto *rightLayout = new QVBoxLayout(right);
-    rightLayout->setContentsMargins(0, 0, 0, 0);
-    auto *header = new QFormLayout;
-    EdCode = new QLineEdit(right);
-    EdCode->setMaxLength(5);
-    EdDesc = new QLineEdit(right);
-    EdDesc->setMaxLength(39);
-    EdStart = new QDateEdit(right);
-    EdEnd = new QDateEdit(right);
-    for (QDateEdit *date : {EdStart, EdEnd}) {
-        date->setCalendarPopup(true);
-        date->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    }
+        MasterGrid));
+
+    ItemFDS->setObjectName(QStringLiteral("ItemFDS"));
+    ItemFDS->SetSelectSQL(LeafletRegularRowsSql());
+    ItemFDS->SetNullFilter(QStringLiteral("IP.IP_ID IS NULL"));
+    ItemFDS->AddField(QStringLiteral("IT_BARCODE"), ftString, 25).SetDisplayLabel(tr("BarCode"));
+    ItemFDS->AddField(QStringLiteral("IT_CODE"), ftString, 15).SetDisplayLabel(tr("Κωδικός"));
+    ItemFDS->AddField(QStringLiteral("IT_DESC2"), ftString, 39).SetDisplayLabel(tr("Συνοπτική Περιγραφή"));
+    TField &listPrice = ItemFDS->AddField(QStringLiteral("IP_PRICE"), ftFloat);
+    listPrice.SetDisplayLabel(tr("Λ.Τιμή"));
+    listPrice.SetDisplayFormat(AppSettings().PriceFormat);
+    // The rest is copied into the offer row, not shown in the pick list.
+    const struct
+    {
+        const char *Name;
+        TFieldType Type;
+        int Size;
+    } copied[] = {{"IPID", ftInteger, 0},       {"PRICE", ftFloat, 0},           {"IT_DESC", ftString, 39},
+                  {"ITT_ID", ftInteger, 0},     {"IT_ID", ftInteger, 0},         {"IT_LINKCODE", ftString, 25},
+                  {"IT_STICKERPRICE", ftFloat, 0}, {"IT_FIXQUANT", ftFloat, 0},  {"DP_NO", ftInteger, 0},
+                  {"VAT_CODE", ftString, 1}};
+    for (const auto &column : copied)
+        ItemFDS->AddField(QLatin1String(column.Name), column.Type, column.Size).SetVisible(false);
+
+    ItemPriceFDS->setObjectName(QStringLiteral("ItemPriceFDS"));
+    ItemPriceFDS->SetSelectSQL(QLatin1String(OfferRowsSql));
+    // A new offer takes its key from the generator as it is stored.
+    const QStringList columns = OfferRowColumns();
+    SetTableStatements(*ItemPriceFDS, QStringLiteral("ITEMPRICE"), QStringLiteral("IP_ID"), columns);
+    ItemPriceFDS->SetInsertSQL(QStringLiteral("INSERT INTO ITEMPRICE (IP_ID, ") + columns.join(QStringLiteral(", "))
+                               + QStringLiteral(") VALUES (GEN_ID(ITEMPRICE_SEQ,1), :") + columns.join(QStringLiteral(", :"))
+                               + QLatin1Char(')'));
+    ItemPriceFDS->AddField(QStringLiteral("IP_ID"), ftInteger).SetVisible(false);
+    AddLookedUpColumns(*ItemPriceFDS, ItemFDS,
+                       {{"IT_CODE", 15, "IT.IT_CODE"}, {"IT_BARCODE", 25, "IP.IT_BARCODE"}, {"IT_DESC2", 39, "IP.IT_DESC2"}});
+    // Shown, never typed: the look-up copies them (a read-only field would refuse the copy).
+    ItemPriceFDS->AddField(QStringLiteral("VAT_CODE"), ftString, 1).OnSetText = [](TField &, const QString &) {};
+    ItemPriceFDS->AddField(QStringLiteral("IP_PRICE"), ftFloat);
+    ItemPriceFDS->AddField(QStringLiteral("PRICE"), ftFloat, 0, fkInternalCalc).OnSetText = [](TField &, const QString &) {};
+    ItemPriceFDS->AddField(QStringLiteral("IPID"), ftInteger, 0, fkInternalCalc).SetVisible(false);
+    ItemPriceFDS->AddField(QStringLiteral("IP_POINT"), ftInteger);
+    ItemPriceFDS->AddField(QStringLiteral("IP_DATEVALID1"), ftDate).OnValidate = [this](TField &field) {
+        CheckDate(field, "PRS_DATESTART");
+    };
+    ItemPriceFDS->AddField(QStringLiteral("IP_DATEVALID2"), ftDate).OnValidate = [this](TField &field) {
+        CheckDate(field, "PRS_DATEEND");
+    };
+    // A row without a regular price takes the offer price as its price.
+    ItemPriceFDS->FieldByName(QStringLiteral("IP_PRICE")).OnChange = [](TField &field) {
+        TField &price = field.DataSet()->FieldByName(QStringLiteral("PRICE"));
+        if (!price.IsNull() && SignWithTolerance(price.AsFloat()) == 0)
+            price.SetValue(field.Value());
+    };
+    ItemPriceFDS->SetDataSource(&MasterSource());
+    ItemPriceSource->SetDataSet(ItemPriceFDS);
+
+    TFormAction &action = FormAction();
+    action.OnDefaultValues = [this, inherited = action.OnDefaultValues](TDataSet &dataSet) {
+        if (inherited)
+            inherited(dataSet);
+        SetDefaultValues(dataSet);
+    };
+    action.AfterCacheUpd = [this](TApplyMode mode) {
+        if (mode != amDelete)
+            PrintOfferLabels(false);
+    };
+
+    auto *code = BoundEdit(MasterSource(), QStringLiteral("PRS_CODE"), PanData);
+    auto *description = BoundEdit(MasterSource(), QStringLiteral("PRS_DESC"), PanData);
     auto *period = new QHBoxLayout;
-    period->addWidget(EdStart);
-    period->addWidget(new QLabel(tr("έως"), right));
-    period->addWidget(EdEnd);
-    header->addRow(tr("Κωδικός"), EdCode);
-    header->addRow(tr("Περιγραφή"), EdDesc);
-    header->addRow(tr("Διάρκεια Φυλλαδίου"), period);
-    rightLayout->addLayout(header);
-    CommonPrice = new QCheckBox(tr("Ενιαία Τιμή σε όλα τα Barcode"), right);
-    rightLayout->addWidget(CommonPrice);
-    GridDetail = new TDBGrid(right);
+    for (const char *name : {"PRS_DATESTART", "PRS_DATEEND"}) {
+        auto *date = new TDBDateEdit(PanData);
+        date->setObjectName(QStringLiteral("Ed") + QLatin1String(name));
+        date->SetDataSource(&MasterSource());
+        date->SetDataField(QLatin1String(name));
+        if (period->count() > 0)
+            period->addWidget(new QLabel(tr("έως"), PanData));
+        period->addWidget(date);
+    }
+    period->addStretch(1);
+    auto *form = new QFormLayout;
+    form->addRow(tr("Κωδικός"), code);
+    form->addRow(tr("Περιγραφή"), description);
+    form->addRow(tr("Διάρκεια Φυλλαδίου"), period);
+    CommonPrice = new QCheckBox(tr("Ενιαία Τιμή σε όλα τα Barcode"), PanData);
+    GridDetail = new TFDBGrid(PanData);
     GridDetail->setObjectName(QStringLiteral("GridDetail"));
     GridDetail->SetDataSource(ItemPriceSource);
-    GridDetail->SetColumns({{QStringLiteral("IT_CODE"), tr("Κωδικός"), 80},
-                            {QStringLiteral("IT_BARCODE"), tr("BarCode"), 110},
-                            {QStringLiteral("IT_DESC2"), tr("Συνοπτική Περιγραφή"), 170},
-                            {QStringLiteral("VAT_CODE"), tr("ΦΠΑ"), 35},
-                            {QStringLiteral("IP_PRICE"), tr("Τιμή Προσφ."), 75},
-                            {QStringLiteral("PRICE"), tr("Λ.Τιμή"), 70},
-                            {QStringLiteral("IP_POINT"), tr("Πόντοι"), 50},
-                            {QStringLiteral("IP_DATEVALID1"), tr("Έναρξη"), 85},
-                            {QStringLiteral("IP_DATEVALID2"), tr("Λήξη"), 85}});
-    GridDetail->setMinimumHeight(180);
+    GridDetail->SetColumns({{QStringLiteral("IT_CODE"), tr("Κωδικός"), 80, true},
+                            {QStringLiteral("IT_BARCODE"), tr("BarCode"), 110, true},
+                            {QStringLiteral("IT_DESC2"), tr("Συνοπτική Περιγραφή"), 170, true},
+                            {QStringLiteral("VAT_CODE"), tr("ΦΠΑ"), 35, true},
+                            {QStringLiteral("IP_PRICE"), tr("Τιμή Προσφ."), 75, true},
+                            {QStringLiteral("PRICE"), tr("Λ.Τιμή"), 70, true},
+                            {QStringLiteral("IP_POINT"), tr("Πόντοι"), 50, true},
+                            {QStringLiteral("IP_DATEVALID1"), tr("Έναρξη"), 85, true},
+                            {QStringLiteral("IP_DATEVALID2"), tr("Λήξη"), 85, true}});
+    GridDetail->setMinimumHeight(160);
+    // Offers are typed: Down on the last row starts the next one.
+    GridDetail->AppendRows = true;
+    GridDetail->ColumnTest = [this](int column) {
+        const TField *field = GridDetail->Model().FieldAt(column);
+        return !GridDetail->isColumnHidden(column) && field && field->FieldName() != QLatin1String("VAT_CODE")
+               && field->FieldName() != QLatin1String("PRICE");
+    };
+    // The offer price: green while the regular price is above it, red otherwise.
     GridDetail->setItemDelegateForColumn(
         4, new TStyledCellDelegate(GridDetail->itemDelegateForColumn(4),
                                    [this](QStyleOptionViewItem &option, const QModelIndex &index) {
-                                       if (index.row() >= ItemPriceMDS->RecordCount())
+                                       if (index.row() >= ItemPriceFDS->FetchedCount())
                                            return;
-                                       const double offer = ItemPriceMDS->ValueAt(index.row(), ItemPriceMDS->FieldByName(QStringLiteral("IP_PRICE"))).toDouble();
-                                       const double regular = ItemPriceMDS->ValueAt(index.row(), ItemPriceMDS->FieldByName(QStringLiteral("PRICE"))).toDouble();
+                                       const double offer = ItemPriceFDS->ValueAt(index.row(), ItemPriceFDS->FieldByName(QStringLiteral("IP_PRICE"))).toDouble();
+                                       const double regular = ItemPriceFDS->ValueAt(index.row(), ItemPriceFDS->FieldByName(QStringLiteral("PRICE"))).toDouble();
                                        option.font.setBold(true);
                                        SetCellTextColor(option, regular > offer ? QColor(0, 128, 0) : QColor(255, 0, 0));
                                    },
                                    GridDetail));
-    rightLayout->addWidget(GridDetail, 1);
-    auto *buttons = new QHBoxLayout;
-    auto *newButton = new QPushButton(tr("Νέο Φυλλάδιο"), right);
-    buttons->addWidget(newButton);
-    buttons->addStretch(1);
-    rightLayout->addLayout(buttons);
-    splitter->addWidget(ProspectusGrid);
-    splitter->addWidget(right);
-    splitter->setStretchFactor(1, 3);
-    layout->addWidget(splitter);
+    auto *layout = new QVBoxLayout(PanData);
+    layout->addLayout(form);
+    layout->addWidget(CommonPrice);
+    layout->addWidget(GridDetail, 1);
 
-    GridMenu = new QMenu(this);
-    GridMenu->addAction(tr("Διαγραφή εγγραφής"), this, [this] {
-        if (m_prsId != 0) {
-            ShowMessageKind(tr("Η προρφορά δεν μπορεί να διαγραφή"), QString(), MessageIcon::Warning);
-            return;
-        }
-        if (!ItemPriceMDS->IsEmpty())
-            ItemPriceMDS->Delete();
-    });
-    GridMenu->addSeparator();
-    GridMenu->addAction(tr("Εισαγωγή φυλλαδίου από αρχείο"), this, [this] {
+    // The detail grid's menu: the base's entries, then the imports, the export and the labels.
+    NewDetail->setVisible(false);
+    PopupMenu->addSeparator();
+    PopupMenu->addAction(tr("Εισαγωγή φυλλαδίου από αρχείο"), this, [this] {
         const QString name = ChooseFile ? ChooseFile() : QString();
         if (!name.isEmpty())
             ImportFile(name);
     });
-    GridMenu->addAction(tr("Εξαγωγή φυλλαδίου σε αρχείο"), this, [this] {
-        const QString name = ChooseSaveFile ? ChooseSaveFile(LeafletFileName(EdCode->text())) : QString();
+    PopupMenu->addAction(tr("Εξαγωγή φυλλαδίου σε αρχείο"), this, [this] {
+        const QString name = ChooseSaveFile ? ChooseSaveFile(LeafletFileName(Header().Code)) : QString();
         if (!name.isEmpty())
             ExportFile(name);
     });
-    GridMenu->addAction(tr("Εισαγωγή Ειδών απο Φορ. Τερματικό"), this, [this] {
+    PopupMenu->addAction(tr("Εισαγωγή Ειδών απο Φορ. Τερματικό"), this, [this] {
         if (const auto lines = ReceiveTerminalLines(this, TerminalRecordKind::PriceLists, TTerminalLineFormat::PriceRecord))
             ImportProspectusLines(*lines, LeafletSeparator, true);
     });
-    GridMenu->addAction(tr("Εισαγωγή Ειδών απο Φορ. Τερματικό (Store)"), this, [this] {
+    PopupMenu->addAction(tr("Εισαγωγή Ειδών απο Φορ. Τερματικό (Store)"), this, [this] {
         if (const auto lines = PickPriceListStoreLines())
             ImportProspectusLines(*lines, QLatin1Char(' '), true);
     });
-    ExcelMenu = GridMenu->addMenu(tr("Εισαγωγή Ειδών απο Excel"));
+    ExcelMenu = PopupMenu->addMenu(tr("Εισαγωγή Ειδών απο Excel"));
     ExcelMenu->addAction(tr("0 - Αρχείο Kestrano"), this, [this] {
-        if (!EdStart->date().isValid() || !EdEnd->date().isValid()) {
+        const TLeafletHeader leaflet = Header();
+        if (!leaflet.Start.isValid() || !leaflet.End.isValid()) {
             ShowMessageKind(tr("Δεν έχει οριστεί διάρκεια φυλλαδίου."), QString(), MessageIcon::Warning);
             return;
         }
         const QString name = ChooseWorkbook ? ChooseWorkbook() : QString();
-        TLeafletLayout layout;
-        layout.Fixed = true;
+        TLeafletLayout fixed;
+        fixed.Fixed = true;
         if (!name.isEmpty())
-            ImportWorkbook(name, layout);
+            ImportWorkbook(name, fixed);
     });
-    GridMenu->addSeparator();
-    GridMenu->addAction(tr("Εκτύπωση Ετικετών με τιμή προσφοράς"), this, [this] { PrintOfferLabels(false); });
-    GridMenu->addAction(tr("Εκτύπωση Ετικετών με τιμή λιανικής"), this, [this] { PrintOfferLabels(true); });
+    PopupMenu->addSeparator();
+    PopupMenu->addAction(tr("Εκτύπωση Ετικετών με τιμή προσφοράς"), this, [this] { PrintOfferLabels(false); });
+    PopupMenu->addAction(tr("Εκτύπωση Ετικετών με τιμή λιανικής"), this, [this] { PrintOfferLabels(true); });
     GridDetail->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(GridDetail, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &position) { GridMenu->popup(GridDetail->viewport()->mapToGlobal(position)); });
+            [this](const QPoint &position) { PopupMenu->popup(GridDetail->viewport()->mapToGlobal(position)); });
     connect(GridDetail, &QAbstractItemView::doubleClicked, this, [this] {
-        const QVariant id = ItemPriceMDS->IsEmpty() ? QVariant() : ItemPriceMDS->FieldByName(QStringLiteral("IT_ID")).Value();
+        const QVariant id = ItemPriceFDS->Active() && !ItemPriceFDS->IsEmpty()
+                                ? ItemPriceFDS->FieldByName(QStringLiteral("IT_ID")).Value()
+                                : QVariant();
         if (!id.isNull())
             OpenRecordWindowModal(QStringLiteral("TItemForm"), QStringLiteral("IT.IT_ID = ") + QString::number(id.toInt()),
                                   10001);
-    });
-    connect(ProspectusSource, &TDataSource::dataSetScrolled, this, [this] { ShowCurrentLeaflet(); });
-    connect(newButton, &QPushButton::clicked, this, [this] { NewLeaflet(); });
-    connect(BtnOK, &QPushButton::clicked, this, [this] {
-        if (SaveLeafletClick())
-            PrintOfferLabels(false);
     });
     ChooseFile = [this] {
         return QFileDialog::getOpenFileName(this, QString(), QStringLiteral("."), ImportFileFilter());
@@ -244,18 +289,23 @@ TProspectusForm::~TProspectusForm() = default;
 
 void TProspectusForm::FormCreate()
 {
-    T_BForm::FormCreate();
-    ItemPriceMDS->Open();
-    if (!DataMod)
-        return;
-    if (!Transaction.isActive())
-        Transaction.start();
-    ProspectusFDS->Open();
-    AddExcelLayoutMenus();
-    if (ProspectusFDS->IsEmpty())
-        NewLeaflet();
-    else
-        ShowCurrentLeaflet();
+    ItemFDS->SetTransaction(&IBTransaction());
+    ProspectusFDS->SetTransaction(&IBTransaction());
+    ItemPriceFDS->SetTransaction(&IBTransaction());
+    T_DualParamForm::FormCreate();
+    // The record cycle turns the delete of a price row into its update; an offer
+    // belongs to its leaflet by its dates alone, so a deleted leaflet's offers (and
+    // an offer dropped from it) are removed, or they would stay in force.
+    ItemPriceFDS->SetDeleteSQL(QStringLiteral("DELETE FROM ITEMPRICE WHERE IP_ID = :OLD_IP_ID"));
+    if (DataMod)
+        AddExcelLayoutMenus();
+}
+
+void TProspectusForm::FormShow()
+{
+    T_DualParamForm::FormShow();
+    for (const char *name : {"IP_PRICE", "PRICE"})
+        ItemPriceFDS->FieldByName(QLatin1String(name)).SetDisplayFormat(AppSettings().PriceFormat);
 }
 
 void TProspectusForm::AddExcelLayoutMenus()
@@ -282,109 +332,116 @@ void TProspectusForm::AddExcelLayoutMenus()
 
 TLeafletHeader TProspectusForm::Header() const
 {
-    return {EdCode->text().trimmed(), EdDesc->text().trimmed(), EdStart->date(), EdEnd->date()};
+    using prospectusform::Date;
+    if (!ProspectusFDS->Active() || (ProspectusFDS->IsEmpty() && ProspectusFDS->State() != dsInsert))
+        return {};
+    return {ProspectusFDS->FieldByName(QStringLiteral("PRS_CODE")).AsString().trimmed(),
+            ProspectusFDS->FieldByName(QStringLiteral("PRS_DESC")).AsString().trimmed(), Date(*ProspectusFDS, "PRS_DATESTART"),
+            Date(*ProspectusFDS, "PRS_DATEEND")};
 }
 
-void TProspectusForm::NewLeaflet()
+bool TProspectusForm::Editing() const
 {
-    m_prsId = 0;
-    EdCode->clear();
-    EdDesc->clear();
-    EdStart->setDate(GetWorkingDate().date());
-    EdEnd->setDate(GetWorkingDate().date());
-    ItemPriceMDS->Close();
-    ItemPriceMDS->Open();
+    return GetState() == T_GenBase::fsInsert || GetState() == T_GenBase::fsEdit;
 }
 
-void TProspectusForm::ShowCurrentLeaflet()
+void TProspectusForm::SetDefaultValues(TDataSet &dataSet)
 {
-    if (m_filling || !ProspectusFDS->Active() || ProspectusFDS->IsEmpty())
+    using prospectusform::Date;
+    if (&dataSet == ProspectusFDS) {
+        dataSet.FieldByName(QStringLiteral("REC_VERSION")).SetAsInteger(0);
         return;
-    m_prsId = ProspectusFDS->FieldByName(QStringLiteral("PRS_ID")).Value().toInt();
-    EdCode->setText(ProspectusFDS->FieldByName(QStringLiteral("PRS_CODE")).AsString());
-    EdDesc->setText(ProspectusFDS->FieldByName(QStringLiteral("PRS_DESC")).AsString());
-    EdStart->setDate(ProspectusFDS->FieldByName(QStringLiteral("PRS_DATESTART")).Value().toDate());
-    EdEnd->setDate(ProspectusFDS->FieldByName(QStringLiteral("PRS_DATEEND")).Value().toDate());
-    ItemPriceMDS->Close();
-    ItemPriceMDS->Open();
-    for (const QVariantMap &row : LeafletOfferRowsOf(Transaction, Header()))
-        AddOfferRow(row);
-    ItemPriceMDS->First();
+    }
+    if (&dataSet != ItemPriceFDS)
+        return;
+    const QDate start = Date(*ProspectusFDS, "PRS_DATESTART");
+    const QDate end = Date(*ProspectusFDS, "PRS_DATEEND");
+    const QVariantMap defaults = NewOfferRow({}, {QString(), QString(), start, end}, GetWorkingDate().date());
+    for (auto value = defaults.begin(); value != defaults.end(); ++value) {
+        const bool emptyDate = value.value().typeId() == QMetaType::QDate && !value.value().toDate().isValid();
+        dataSet.FieldByName(value.key()).SetValue(emptyDate ? QVariant() : value.value());
+    }
+    dataSet.FieldByName(QStringLiteral("IP_PRICE")).SetValue(0);
+    dataSet.FieldByName(QStringLiteral("PRICE")).SetValue(0);
+}
+
+void TProspectusForm::CheckDate(TField &field, const char *leafletField)
+{
+    // An offer's dates are the leaflet's: another date is refused and the leaflet's put back.
+    const QVariant leaflet = ProspectusFDS->FieldByName(QLatin1String(leafletField)).Value();
+    if (VariantsEqual(field.Value(), leaflet))
+        return;
+    ShowMessageKind(tr("Η ημερομηνία δεν αντιστοιχεί με την ημερομηνία του φυλλαδίου."), QString(), MessageIcon::Error);
+    field.SetValue(leaflet);
+}
+
+void TProspectusForm::MenuDeleteDetailClick()
+{
+    if (GetState() != T_GenBase::fsInsert) {
+        ShowMessageKind(tr("Η προρφορά δεν μπορεί να διαγραφή"), QString(), MessageIcon::Warning);
+        return;
+    }
+    if (ItemPriceFDS->Active() && !ItemPriceFDS->IsEmpty())
+        ItemPriceFDS->Delete();
 }
 
 void TProspectusForm::AddOfferRow(const QVariantMap &row)
 {
-    m_filling = true;
-    ItemPriceMDS->Append();
-    for (TField *field : ItemPriceMDS->Fields())
-        if (row.contains(field->FieldName()))
-            field->SetComputedValue(row.value(field->FieldName()));
-    ItemPriceMDS->Post();
-    m_filling = false;
-}
-
-void TProspectusForm::LookUpBarcode(TField &field)
-{
-    if (m_filling)
-        return;
-    const QString barcode = field.Value().toString().trimmed();
-    if (barcode.isEmpty())
-        return;
-    const QVariantMap regular = RegularRowForOffer(DataMod->IBTransaction, barcode);
-    if (regular.isEmpty())
-        ShowErrorAbort(tr("Δεν βρέθηκαν εγγραφές"));
-    m_filling = true;
-    const QVariantMap row = NewOfferRow(regular, Header(), GetWorkingDate().date());
-    for (TField *target : ItemPriceMDS->Fields())
-        if (target != &field && row.contains(target->FieldName()))
-            target->SetComputedValue(row.value(target->FieldName()));
-    m_filling = false;
-}
-
-void TProspectusForm::CheckDate(TField &field, bool start)
-{
-    if (m_filling)
-        return;
-    const QDate leaflet = start ? EdStart->date() : EdEnd->date();
-    if (field.Value().toDate() == leaflet)
-        return;
-    ShowMessageKind(tr("Η ημερομηνία δεν αντιστοιχεί με την ημερομηνία του φυλλαδίου."), QString(), MessageIcon::Error);
-    throw EAbort();
+    ItemPriceFDS->Append();
+    for (TField *field : ItemPriceFDS->Fields())
+        if (field->FieldName() != QLatin1String("IP_ID") && row.contains(field->FieldName()))
+            field->SetValue(row.value(field->FieldName()));
+    ItemPriceFDS->Post();
 }
 
 void TProspectusForm::ImportProspectusLines(const QStringList &lines, QChar separator, bool linesOnly)
 {
-    if (ItemPriceMDS->State() == dsInsert || ItemPriceMDS->State() == dsEdit)
-        ItemPriceMDS->Cancel();
+    T_GenBase *cycle = Controller();
+    if (!cycle)
+        return;
+    if (ItemPriceFDS->State() == dsInsert || ItemPriceFDS->State() == dsEdit)
+        ItemPriceFDS->Cancel();
     QList<TLeafletOffer> offers;
     bool header = !linesOnly;
     for (const QString &raw : lines) {
         const QString line = raw.trimmed();
-        if (header) {
-            header = false;
-            const TLeafletHeader read = ReadLeafletHeader(line);
-            NewLeaflet();
-            EdCode->setText(read.Code);
-            EdDesc->setText(read.Description);
-            if (!read.Start.isValid() || !read.End.isValid()) {
-                ShowMessageKind(tr("Δεν έχει οριστεί διάρκεια φυλλαδίου."), QString(), MessageIcon::Warning);
-                return;
-            }
-            EdStart->setDate(read.Start);
-            EdEnd->setDate(read.End);
+        if (!header) {
+            offers.append(ReadLeafletLine(line, separator));
             continue;
         }
-        offers.append(ReadLeafletLine(line, separator));
+        header = false;
+        if (Editing())
+            cycle->RunAction(T_GenBase::acCancel, T_GenBase::pgKeep);
+        GoInsert();
+        if (GetState() != T_GenBase::fsInsert)
+            return;
+        const TLeafletHeader read = ReadLeafletHeader(line);
+        ProspectusFDS->FieldByName(QStringLiteral("PRS_CODE")).SetAsString(read.Code);
+        ProspectusFDS->FieldByName(QStringLiteral("PRS_DESC")).SetAsString(read.Description);
+        if (read.Start.isValid())
+            ProspectusFDS->FieldByName(QStringLiteral("PRS_DATESTART")).SetValue(read.Start);
+        if (read.End.isValid())
+            ProspectusFDS->FieldByName(QStringLiteral("PRS_DATEEND")).SetValue(read.End);
+        if (!read.Start.isValid() || !read.End.isValid())
+            break;
     }
-    if (!EdStart->date().isValid() || !EdEnd->date().isValid()) {
+    const TLeafletHeader leaflet = Header();
+    if (!leaflet.Start.isValid() || !leaflet.End.isValid()) {
         ShowMessageKind(tr("Δεν έχει οριστεί διάρκεια φυλλαδίου."), QString(), MessageIcon::Warning);
         return;
     }
-    const TCursorGuard wait;
-    const TLeafletRows rows =
-        LeafletOfferRows(DataMod->IBTransaction, offers, CommonPrice->isChecked(), Header(), GetWorkingDate().date());
-    for (const QVariantMap &row : rows.Rows)
-        AddOfferRow(row);
+    TLeafletRows rows;
+    {
+        const TCursorGuard wait;
+        rows = LeafletOfferRows(DataMod->IBTransaction, offers, CommonPrice->isChecked(), leaflet,
+                                GetWorkingDate().date());
+        // The rows come complete: nothing of theirs is looked up again.
+        const bool lookups = cycle->LookupsDisabled;
+        cycle->LookupsDisabled = true;
+        const auto restore = qScopeGuard([cycle, lookups] { cycle->LookupsDisabled = lookups; });
+        for (const QVariantMap &row : std::as_const(rows.Rows))
+            AddOfferRow(row);
+    }
     OfferMassImportErrors(rows.Errors, this);
 }
 
@@ -393,6 +450,26 @@ void TProspectusForm::ImportFile(const QString &fileName)
     QStringList lines;
     if (ReadImportLines(fileName, lines))
         ImportProspectusLines(lines, LeafletSeparator, false);
+}
+
+QList<QVariantMap> TProspectusForm::OfferRows()
+{
+    QList<QVariantMap> rows;
+    if (!ItemPriceFDS->Active())
+        return rows;
+    if (ItemPriceFDS->State() == dsInsert && ItemPriceFDS->FieldByName(QStringLiteral("IT_ID")).IsNull())
+        ItemPriceFDS->Cancel();
+    else if (ItemPriceFDS->State() == dsInsert || ItemPriceFDS->State() == dsEdit)
+        ItemPriceFDS->Post();
+    ItemPriceFDS->FetchAll();
+    for (int row = 0; row < ItemPriceFDS->RecordCount(); ++row) {
+        QVariantMap values;
+        for (TField *field : ItemPriceFDS->Fields())
+            values.insert(field->FieldName(), ItemPriceFDS->ValueAt(row, *field));
+        if (!values.value(QStringLiteral("IT_ID")).isNull())
+            rows.append(values);
+    }
+    return rows;
 }
 
 bool TProspectusForm::ExportFile(const QString &fileName)
@@ -429,48 +506,6 @@ void TProspectusForm::ImportWorkbook(const QString &fileName, const TLeafletLayo
     ImportProspectusLines(read.Lines, LeafletSeparator, !read.HasHeader);
 }
 
-QList<QVariantMap> TProspectusForm::OfferRows() const
-{
-    QList<QVariantMap> rows;
-    if (ItemPriceMDS->State() == dsInsert || ItemPriceMDS->State() == dsEdit)
-        ItemPriceMDS->Post();
-    for (int row = 0; row < ItemPriceMDS->RecordCount(); ++row) {
-        QVariantMap values;
-        for (TField *field : ItemPriceMDS->Fields())
-            values.insert(field->FieldName(), ItemPriceMDS->ValueAt(row, *field));
-        if (!values.value(QStringLiteral("IT_ID")).isNull())
-            rows.append(values);
-    }
-    return rows;
-}
-
-bool TProspectusForm::SaveLeafletClick()
-{
-    if (ItemPriceMDS->State() == dsInsert && ItemPriceMDS->FieldByName(QStringLiteral("IT_ID")).IsNull())
-        ItemPriceMDS->Cancel();
-    const TLeafletHeader header = Header();
-    if (header.Code.isEmpty() || header.Description.isEmpty()) {
-        ShowMessageKind(tr("Ανεπαρκή στοιχεία: ") + (header.Code.isEmpty() ? tr("Κωδικός") : tr("Περιγραφή")), QString(),
-                        MessageIcon::Error);
-        return false;
-    }
-    try {
-        const TCursorGuard wait;
-        m_prsId = SaveLeaflet(Transaction, m_prsId, header, OfferRows());
-    } catch (const std::exception &error) {
-        ShowMessageKind(QString::fromUtf8(error.what()), QString(), MessageIcon::Error);
-        return false;
-    }
-    const int saved = m_prsId;
-    m_filling = true;
-    ProspectusFDS->Close();
-    ProspectusFDS->Open();
-    ProspectusFDS->Locate(QStringLiteral("PRS_ID"), saved);
-    m_filling = false;
-    ShowCurrentLeaflet();
-    return true;
-}
-
 void TProspectusForm::PrintOfferLabels(bool regularPrice)
 {
     if (AskQuestion(tr("Εκτύπωση αλλαγών τιμών φυλλαδίου;"), QString(), mrNo) != mrYes)
@@ -484,12 +519,13 @@ void TProspectusForm::PrintOfferLabels(bool regularPrice)
             if (!row.value(QStringLiteral("IPID")).isNull())
                 records.append(row.value(QStringLiteral("IPID")).toInt());
     } else {
+        const TLeafletHeader leaflet = Header();
         const auto offers = fb::SelectRows(
-            DataMod->IBTransaction,
+            IBTransaction(),
             QStringLiteral("SELECT IP.IP_ID FROM ITEMPRICE IP JOIN ITEM IT ON IT.IT_ID = IP.IT_ID "
                            "WHERE IP.IP_DATEVALID1 = :DATE1 AND IP.IP_DATEVALID2 = :DATE2 AND IP.IP_ID > 0 AND "
                            "(IP.IP_UPDATETYPE = :TYPE1 OR IP.IP_UPDATETYPE = :TYPE2) ORDER BY IP.IT_BARCODE, IP.IP_DATEVALID1"),
-            {{QStringLiteral("DATE1"), EdStart->date()}, {QStringLiteral("DATE2"), EdEnd->date()},
+            {{QStringLiteral("DATE1"), leaflet.Start}, {QStringLiteral("DATE2"), leaflet.End},
              {QStringLiteral("TYPE1"), 6}, {QStringLiteral("TYPE2"), 4}});
         while (offers->next())
             records.append(int(offers->asInt64(0)));

@@ -1,6 +1,8 @@
 #include "MassImportSources.h"
 
 #include <core/data/DataMod.h>
+#include <core/data/dataset.h>
+#include <core/data/field.h>
 #include <core/db/fbquery.h>
 #include <core/ui/Dlgs.h>
 #include <documents/forms/ImportFiles.h>
@@ -111,6 +113,10 @@ TChoicePair NewChoicePair(QWidget *parent, const QString &sql, bool withNone)
             pair.Desc->addItem(query.asString(2).trimmed(), query.value(0));
         }
     }
+    // Long descriptions must not widen the window: the drop-downs ask for a few
+    // characters' room and show the rest in their lists.
+    for (QComboBox *combo : {pair.Code, pair.Desc})
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     pair.Code->setMinimumContentsLength(6);
     pair.Desc->setMinimumContentsLength(14);
     QObject::connect(pair.Code, &QComboBox::currentIndexChanged, pair.Desc,
@@ -118,4 +124,13 @@ TChoicePair NewChoicePair(QWidget *parent, const QString &sql, bool withNone)
     QObject::connect(pair.Desc, &QComboBox::currentIndexChanged, pair.Code,
                      [code = pair.Code](int index) { code->setCurrentIndex(index); });
     return pair;
+}
+
+void AddLookedUpColumns(TDataSet &dataSet, TDataSet *lookup, std::initializer_list<TLookedUpColumn> columns)
+{
+    for (const TLookedUpColumn &column : columns) {
+        TField &field = dataSet.AddField(QLatin1String(column.Name), ftString, column.Size, fkInternalCalc);
+        field.SetOrigin(QLatin1String(column.Origin));
+        field.SetLookupDataSet(lookup);
+    }
 }

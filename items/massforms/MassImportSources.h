@@ -6,12 +6,14 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <initializer_list>
 #include <optional>
 
 class QComboBox;
 class QGridLayout;
 class QLineEdit;
 class QWidget;
+class TDataSet;
 
 // The sources the mass item windows read their lines from.
 
@@ -52,3 +54,13 @@ struct TChoicePair
 };
 // Fills the pair from a statement of key, code and description columns.
 TChoicePair NewChoicePair(QWidget *parent, const QString &sql, bool withNone = true);
+
+// A text column of a list that the user types and the record engine looks up in
+// another dataset (Origin: the column the look-up searches), copying the row found.
+struct TLookedUpColumn
+{
+    const char *Name;
+    int Size;
+    const char *Origin;
+};
+void AddLookedUpColumns(TDataSet &dataSet, TDataSet *lookup, std::initializer_list<TLookedUpColumn> columns);

@@ -20,6 +20,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -127,8 +128,22 @@ TMassListForm::TMassListForm(QWidget *parent, bool withItemType)
     Grid->setMinimumHeight(180);
     MainLayout->addWidget(Grid, 1);
 
+    // The window grows by the panel's height while it shows, so the list keeps its room.
     connect(BtnFilters, &QPushButton::clicked, this, [this] {
-        FiltersPanel->setVisible(!FiltersPanel->isVisible());
+        const bool show = FiltersPanel->isHidden();
+        FiltersPanel->setVisible(show);
+        const int grown = FiltersPanel->sizeHint().height() + MainLayout->spacing();
+        const QSize target = size() + QSize(0, show ? grown : -grown);
+        // The window's minimum follows the panel first, or the minimum it had with the
+        // panel would keep the smaller size from being taken: every layout from the
+        // panel up to the window answers now instead of on later layout passes.
+        for (QWidget *around = FiltersPanel->parentWidget(); around && around != this; around = around->parentWidget()) {
+            if (QLayout *layout = around->layout())
+                layout->activate();
+            around->updateGeometry();
+        }
+        FitToWorkArea(false);
+        SetClientSize(target);
     });
     for (QLineEdit *edit : {Code1, Code2, Barcode1, Barcode2, Desc})
         connect(edit, &QLineEdit::editingFinished, this, [this, edit] {

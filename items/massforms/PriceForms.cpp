@@ -28,10 +28,12 @@
 #include <items/masstools/LeafletFile.h>
 #include <items/masstools/RetailPriceLines.h>
 
+#include <QAction>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -110,17 +112,8 @@ TPriceForm::TPriceForm(QWidget *parent)
     ItemPriceFDS->SetInsertSQL(RetailPriceWriteSql());
     ItemPriceFDS->SetModifySQL(RetailPriceWriteSql());
     ItemPriceFDS->SetDeleteSQL(QStringLiteral("EXECUTE BLOCK AS BEGIN END"));
-    const struct
-    {
-        const char *Name;
-        int Size;
-        const char *Origin;
-    } looked[] = {{"IT_BARCODE", 25, "IP.IT_BARCODE"}, {"IT_CODE", 15, "IT.IT_CODE"}, {"IT_DESC", 39, "IP.IT_DESC"}};
-    for (const auto &column : looked) {
-        TField &field = ItemPriceFDS->AddField(QLatin1String(column.Name), ftString, column.Size, fkInternalCalc);
-        field.SetOrigin(QLatin1String(column.Origin));
-        field.SetLookupDataSet(ItemFDS);
-    }
+    AddLookedUpColumns(*ItemPriceFDS, ItemFDS,
+                       {{"IT_BARCODE", 25, "IP.IT_BARCODE"}, {"IT_CODE", 15, "IT.IT_CODE"}, {"IT_DESC", 39, "IP.IT_DESC"}});
     TField &regular = ItemPriceFDS->AddField(QStringLiteral("NPRICE"), ftFloat, 0, fkCalculated);
     regular.SetReadOnly(true);
     regular.SetDisplayFormat(AppSettings().PriceFormat);
@@ -289,86 +282,101 @@ void TPriceForm::PrintLabels()
 }
 
 TPricesListForm::TPricesListForm(QWidget *parent)
-    : T_BForm(parent)
+    : T_AuxForm(parent)
     , PricesMemData1(new TdxMemData(this))
     , ErrorMDS(new TdxMemData(this))
-    , PricesSource(new TDataSource(this))
 {
     using namespace priceforms;
     setObjectName(QStringLiteral("PricesListForm"));
     setWindowTitle(tr("Λίστες Τιμών"));
-    PricesMemData1->AddField(QStringLiteral("BARCODE"), ftString, 25).SetDisplayLabel(tr("BarCode"));
-    PricesMemData1->AddField(QStringLiteral("PRICETERM"), ftFloat).SetDisplayFormat(QStringLiteral("0.00"));
+    PricesMemData1->setObjectName(QStringLiteral("PricesMemData1"));
+    TField &barcode = PricesMemData1->AddField(QStringLiteral("BARCODE"), ftString, 25);
+    barcode.SetDisplayLabel(tr("BarCode"));
+    barcode.OnChange = [this](TField &field) { LookUpBarcode(field); };
+    TField &terminalPrice = PricesMemData1->AddField(QStringLiteral("PRICETERM"), ftFloat);
+    terminalPrice.SetDisplayLabel(tr("Τιμή Τερματικού"));
+    terminalPrice.SetDisplayFormat(QStringLiteral("0.00"));
+    // Looked up by the barcode, never typed.
     PricesMemData1->AddField(QStringLiteral("IT_CODE"), ftString, 15).SetReadOnly(true);
     PricesMemData1->AddField(QStringLiteral("DESCRIPTION"), ftString, 39).SetReadOnly(true);
     TField &price = PricesMemData1->AddField(QStringLiteral("PRICE"), ftFloat);
     price.SetReadOnly(true);
     price.SetDisplayFormat(QStringLiteral("0.00"));
-    PricesMemData1->AddField(QStringLiteral("IT_ID"), ftInteger).SetVisible(false);
+    TField &item = PricesMemData1->AddField(QStringLiteral("IT_ID"), ftInteger);
+    item.SetReadOnly(true);
+    item.SetVisible(false);
+    MasterSource().SetDataSet(PricesMemData1);
+    ErrorMDS->setObjectName(QStringLiteral("ErrorMDS"));
     ErrorMDS->AddField(QStringLiteral("BARCODE"), ftString, 25);
     ErrorMDS->AddField(QStringLiteral("PRICETERM"), ftFloat);
     ErrorMDS->AddField(QStringLiteral("COMMENT"), ftString, 63);
-    PricesSource->SetDataSet(PricesMemData1);
 
-    auto *layout = new QVBoxLayout(PanMain);
-    MasterGrid = new TDBGrid(PanMain);
-    MasterGrid->setObjectName(QStringLiteral("MasterGrid"));
-    MasterGrid->SetDataSource(PricesSource);
-    MasterGrid->SetReadOnly(true);
     MasterGrid->SetColumns({{QStringLiteral("BARCODE"), tr("BarCode"), 120},
                             {QStringLiteral("IT_CODE"), tr("Κωδικός"), 90},
                             {QStringLiteral("DESCRIPTION"), tr("Περιγραφή"), 200},
                             {QStringLiteral("PRICE"), tr("Λιαν. Τιμή"), 80},
-                            {QStringLiteral("PRICETERM"), tr("Τιμή Τερματικού"), 100}});
+                            {QStringLiteral("PRICETERM"), tr("Τιμή Τερματικού"), 115}});
     MasterGrid->setMinimumHeight(200);
     ColourColumn(MasterGrid, PricesMemData1, 4, [this](int row) {
         return TerminalPriceIsGreen(Number(PricesMemData1, row, QStringLiteral("PRICETERM")),
                                     Number(PricesMemData1, row, QStringLiteral("PRICE")));
     });
-    layout->addWidget(MasterGrid, 1);
-    auto *buttons = new QHBoxLayout;
-    PrintBtn = new QPushButton(tr("Εκτύπωση"), PanMain);
-    ErrorBtn = new QPushButton(tr("Σφάλματα"), PanMain);
+    // Only the print button; the list is filled by the imports.
+    for (QWidget *tool : std::initializer_list<QWidget *>{ToolNew, ToolEdit, ToolDelete, ToolShortcut, ToolCut, ToolCopy,
+                                                         ToolSeparator, PanTool2})
+        tool->hide();
+    ToolPrintButton->show();
+    MenuInsert->setVisible(false);
+    ErrorBtn = new QPushButton(tr("Σφάλματα"), PanelTool);
+    ErrorBtn->setObjectName(QStringLiteral("ErrorBtn"));
     ErrorBtn->hide();
-    buttons->addWidget(PrintBtn);
-    buttons->addWidget(ErrorBtn);
-    buttons->addStretch(1);
-    layout->addLayout(buttons);
-    GridMenu = new QMenu(this);
-    GridMenu->addAction(tr("Εισαγωγή από Φορ. Τερματικό"), this, [this] {
+    static_cast<QHBoxLayout *>(PanelTool->layout())->addWidget(ErrorBtn);
+    MasterGridMenu->addSeparator();
+    MasterGridMenu->addAction(tr("Εισαγωγή από Φορ. Τερματικό"), this, [this] {
         if (const auto lines = ReceiveTerminalLines(this, TerminalRecordKind::PriceLists, TTerminalLineFormat::Price))
             InsertLines(*lines);
     });
-    GridMenu->addAction(tr("Εισαγωγή από Φορ. Τερματικό (Store)"), this, [this] {
+    MasterGridMenu->addAction(tr("Εισαγωγή από Φορ. Τερματικό (Store)"), this, [this] {
         if (const auto lines = PickPriceListStoreLines())
             InsertLines(*lines);
     });
-    GridMenu->addAction(tr("Διαγραφή εγγραφής"), this, [this] {
-        if (!PricesMemData1->IsEmpty())
-            PricesMemData1->Delete();
-    });
-    MasterGrid->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(MasterGrid, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &position) { GridMenu->popup(MasterGrid->viewport()->mapToGlobal(position)); });
+    FormAction().BeforeDelete = [this](bool &result) { result = result && !PricesMemData1->IsEmpty(); };
+    disconnect(MasterGrid, &QAbstractItemView::doubleClicked, this, &T_GenForm::MasterGridDblClick);
     connect(MasterGrid, &QAbstractItemView::doubleClicked, this, [this] {
         const QVariant id = PricesMemData1->IsEmpty() ? QVariant() : PricesMemData1->FieldByName(QStringLiteral("IT_ID")).Value();
         if (!id.isNull())
             OpenRecordWindowModal(QStringLiteral("TItemForm"), QStringLiteral("IT.IT_ID = ") + QString::number(id.toInt()),
                                   10001);
     });
-    connect(PrintBtn, &QPushButton::clicked, this, [this] { PrintList(); });
+    connect(ToolPrintButton, &QAbstractButton::clicked, this, [this] { PrintList(); });
     connect(ErrorBtn, &QPushButton::clicked, this, [this] { ShowErrors(); });
-    connect(BtnOK, &QPushButton::clicked, this, [this] { CloseWindow(); });
-    SetClientSize(QSize(700, 424));
 }
 
 TPricesListForm::~TPricesListForm() = default;
 
 void TPricesListForm::FormCreate()
 {
-    T_BForm::FormCreate();
-    PricesMemData1->Open();
+    T_AuxForm::FormCreate();
     ErrorMDS->Open();
+}
+
+void TPricesListForm::FormShow()
+{
+    T_AuxForm::FormShow();
+    SetClientSize(QSize(700, 424));
+}
+
+void TPricesListForm::LookUpBarcode(TField &barcode)
+{
+    const QString code = barcode.AsString().trimmed();
+    const QVariantMap row = code.isEmpty() || !DataMod ? QVariantMap() : RegularRowForComparison(DataMod->IBTransaction, code);
+    const struct
+    {
+        const char *Field;
+        const char *Column;
+    } looked[] = {{"IT_CODE", "IT_CODE"}, {"DESCRIPTION", "IT_DESC"}, {"PRICE", "IP_PRICE"}, {"IT_ID", "IT_ID"}};
+    for (const auto &column : looked)
+        PricesMemData1->FieldByName(QLatin1String(column.Field)).SetComputedValue(row.value(QLatin1String(column.Column)));
 }
 
 void TPricesListForm::InsertLines(const QStringList &lines)
@@ -383,7 +391,10 @@ void TPricesListForm::InsertLines(const QStringList &lines)
         ErrorMDS->FieldByName(QStringLiteral("COMMENT")).SetAsString(comment);
         ErrorMDS->Post();
     };
+    if (PricesMemData1->State() == dsInsert || PricesMemData1->State() == dsEdit)
+        PricesMemData1->Cancel();
     PricesMemData1->DisableControls();
+    const auto enable = qScopeGuard([this] { PricesMemData1->EnableControls(); });
     for (const QString &raw : lines) {
         const QString line = raw.trimmed();
         if (line.isEmpty())
@@ -391,16 +402,12 @@ void TPricesListForm::InsertLines(const QStringList &lines)
         const TBarcodePriceLine read = ReadBarcodePriceLine(line);
         const double terminalPrice = TextToFloat(read.PriceText);
         try {
-            const QVariantMap row = RegularRowForComparison(DataMod->IBTransaction, read.Barcode);
             PricesMemData1->Append();
             PricesMemData1->FieldByName(QStringLiteral("BARCODE")).SetAsString(read.Barcode);
             PricesMemData1->FieldByName(QStringLiteral("PRICETERM")).SetValue(terminalPrice);
-            PricesMemData1->FieldByName(QStringLiteral("IT_CODE")).SetComputedValue(row.value(QStringLiteral("IT_CODE")));
-            PricesMemData1->FieldByName(QStringLiteral("DESCRIPTION")).SetComputedValue(row.value(QStringLiteral("IT_DESC")));
-            PricesMemData1->FieldByName(QStringLiteral("PRICE")).SetComputedValue(row.value(QStringLiteral("IP_PRICE")));
-            PricesMemData1->FieldByName(QStringLiteral("IT_ID")).SetComputedValue(row.value(QStringLiteral("IT_ID")));
+            const bool known = !PricesMemData1->FieldByName(QStringLiteral("DESCRIPTION")).AsString().isEmpty();
             PricesMemData1->Post();
-            if (row.value(QStringLiteral("IT_DESC")).toString().isEmpty())
+            if (!known)
                 addError(read.Barcode, terminalPrice, tr("Άγνωστο barcode"));
         } catch (const std::exception &) {
             if (PricesMemData1->State() == dsInsert)
@@ -408,7 +415,6 @@ void TPricesListForm::InsertLines(const QStringList &lines)
             addError(read.Barcode, terminalPrice, tr("Μη αναμενόμενο σφάλμα"));
         }
     }
-    PricesMemData1->EnableControls();
     ErrorBtn->setVisible(!ErrorMDS->IsEmpty());
 }
 

@@ -13,9 +13,14 @@ class Transaction;
 
 // The offer rows of a leaflet as its imports make them.
 
-// The barcode's regular price row today as an offer row starts from it: the
-// price row's columns, IT_CODE, PRICE (the regular price) and IPID (its row);
-// empty when the barcode has no regular row.
+// The regular price rows in force today as offer rows start from them, with the
+// filter marker "/*FLT1*/" for a condition: the price row's columns, IT_CODE, the
+// regular price again as PRICE and the row's key as IPID (never IP_ID, so that an
+// offer row copying them stays a row of its own).
+QString LeafletRegularRowsSql();
+
+// The barcode's regular price row today as an offer row starts from it (the
+// columns above); empty when the barcode has no regular row.
 QVariantMap RegularRowForOffer(fb::Transaction &transaction, const QString &barcode);
 
 // A new offer row of the leaflet's dates from a regular row, with the defaults of
@@ -36,13 +41,3 @@ TLeafletRows LeafletOfferRows(fb::Transaction &transaction, const QList<TLeaflet
 
 // The offer row's columns that the leaflet stores into ITEMPRICE.
 QStringList OfferRowColumns();
-
-// Stores a leaflet with its offer rows in the transaction and commits: a new one
-// (prsId 0) takes its key from PROSPECTUS_SEQ, a stored one gets its header
-// written; rows without IP_ID are inserted, the others written by IP_ID. Any
-// failure (the code of another leaflet) rolls all back and is thrown on. Returns
-// the leaflet's PRS_ID.
-int SaveLeaflet(fb::Transaction &transaction, int prsId, const TLeafletHeader &leaflet, const QList<QVariantMap> &rows);
-// The offer rows of a leaflet's dates, each with IT_CODE, the regular price PRICE
-// and its row IPID.
-QList<QVariantMap> LeafletOfferRowsOf(fb::Transaction &transaction, const TLeafletHeader &leaflet);

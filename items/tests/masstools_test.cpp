@@ -401,16 +401,10 @@ TEST_F(MassToolsTest, CommonLeafletPriceOfZeroKeepsTheOtherBarcodesRegularPrice)
     EXPECT_EQ(rows.Rows[0].value(QStringLiteral("IP_UPDATETYPE")).toInt(), 6);
     EXPECT_EQ(rows.Rows[0].value(QStringLiteral("IP_DATEVALID2")).toDate(), leaflet.End);
 
-    fb::Transaction save(&DataMod->IBase);
-    SaveLeaflet(save, 0, leaflet, rows.Rows);
-    EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM ITEMPRICE WHERE IP_DATEVALID2 = '2026-04-20'")).toInt(), 3);
-    const QList<QVariantMap> stored = LeafletOfferRowsOf(save, leaflet);
-    ASSERT_EQ(stored.size(), 3);
-    EXPECT_DOUBLE_EQ(stored[2].value(QStringLiteral("IP_PRICE")).toDouble(), 2.5);
-    EXPECT_DOUBLE_EQ(stored[2].value(QStringLiteral("PRICE")).toDouble(), 4);
-    EXPECT_ANY_THROW(SaveLeaflet(save, 0, leaflet, rows.Rows));
-    EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM ITEMPRICE WHERE IP_DATEVALID2 = '2026-04-20'")).toInt(), 3);
-    EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM PROSPECTUS")).toInt(), 1);
+    // Each row names the regular row it started from, never as its own key.
+    EXPECT_TRUE(rows.Rows[2].value(QStringLiteral("IP_ID")).isNull());
+    EXPECT_EQ(rows.Rows[2].value(QStringLiteral("IPID")).toInt(), 21);
+    EXPECT_DOUBLE_EQ(rows.Rows[2].value(QStringLiteral("PRICE")).toDouble(), 4);
 }
 
 TEST_F(MassToolsTest, RetailPriceLinesUpdateTheRowInForceWithANewVersion)

@@ -15,15 +15,23 @@
 #include <core/data/memdata.h>
 #include <core/data/AppInfo.h>
 #include <core/datacontrols/dbgrid.h>
+#include <framework/recordcycle/GenBase.h>
 #include <framework/recordforms/VatForm.h>
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
+#include <QLayout>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QImage>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -74,6 +82,57 @@ TEST_F(MassWindowsTest, ItemChangeNeedsAChangeAndAppliesTheCheckedOnes)
     EXPECT_EQ(committed(QStringLiteral("SELECT VAT_ID FROM ITEM WHERE IT_ID = 2")).toInt(), 2);
     EXPECT_EQ(committed(QStringLiteral("SELECT VAT_CODE FROM ITEMPRICE WHERE IP_ID = 21")).toString(), QStringLiteral("B"));
     EXPECT_EQ(committed(QStringLiteral("SELECT VAT_CODE FROM ITEMPRICE WHERE IP_ID = 11")).toString(), QStringLiteral("A"));
+}
+
+TEST_F(MassWindowsTest, ItemChangeWindowShowsEveryFieldWithoutScrollingSideways)
+{
+    TChangeItemForm &window = open<TChangeItemForm>("TChangeItemForm");
+    window.VatBox->setChecked(true);
+    window.MarkupBox->setChecked(true);
+    window.Tabs->setCurrentIndex(window.Tabs->indexOf(window.RetailMarkup->parentWidget()));
+    QApplication::processEvents();
+    const QScrollBar &across = *window.PageScroll->horizontalScrollBar();
+    const QScrollBar &down = *window.PageScroll->verticalScrollBar();
+    const auto seen = [&window](QWidget *control) {
+        const QRect shown = window.PageScroll->viewport()->rect();
+        const QRect at(control->mapTo(window.PageScroll->viewport(), QPoint(0, 0)), control->size());
+        return shown.contains(at);
+    };
+    EXPECT_EQ(across.maximum(), 0);
+    EXPECT_EQ(down.maximum(), 0);
+    for (QWidget *control : std::initializer_list<QWidget *>{window.BtnFilters, window.Desc, window.Code2, window.ItemTypeBox,
+                                                            window.FeatureBoxes[3], window.WholesaleMarkup})
+        EXPECT_TRUE(seen(control)) << control->metaObject()->className();
+    grab(window, QStringLiteral("changeitem"));
+
+    // "Λοιπά Φίλτρα" grows the window by the panel, which shows whole; hiding it gives the room back.
+    const int height = window.height();
+    window.BtnFilters->click();
+    QApplication::processEvents();
+    EXPECT_GT(window.height(), height);
+    EXPECT_EQ(across.maximum(), 0);
+    EXPECT_EQ(down.maximum(), 0);
+    EXPECT_TRUE(seen(window.PriceList.Desc));
+    EXPECT_TRUE(seen(window.ItemType.Desc));
+    grab(window, QStringLiteral("changeitem-filters"));
+    window.BtnFilters->click();
+    QApplication::processEvents();
+    EXPECT_EQ(window.height(), height);
+
+    // In a low main window the controls scroll up and down instead of being squeezed.
+    QMdiArea area;
+    area.resize(760, 320);
+    area.show();
+    auto *small = qobject_cast<TChangeItemForm *>(registry.Create(QStringLiteral("TChangeItemForm")));
+    ASSERT_NE(small, nullptr);
+    QMdiSubWindow *sub = area.addSubWindow(small);
+    sub->show();
+    QApplication::processEvents();
+    EXPECT_TRUE(area.viewport()->rect().contains(sub->geometry()));
+    EXPECT_GT(small->PageScroll->verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(small->PageScroll->horizontalScrollBar()->maximum(), 0);
+    EXPECT_GE(small->Grid->height(), small->Grid->minimumHeight());
+    EXPECT_GE(small->Tabs->height(), small->Tabs->minimumSizeHint().height());
 }
 
 TEST_F(MassWindowsTest, RepricingWindowRaisesOnceAndThenHasNothingToDo)
@@ -222,50 +281,223 @@ TEST_F(MassWindowsTest, RetailPriceLinesUpdateTheOfferInForceAndNameUnknownBarco
     EXPECT_EQ(committed(QStringLiteral("SELECT IP_UPDATETYPE FROM ITEMPRICE WHERE IP_ID = 21")).toInt(), 2);
 }
 
-TEST_F(MassWindowsTest, PriceListComparisonKeepsUnknownBarcodesAndListsThemAsErrors)
+// Some pixel of the cell is painted exactly in the colour (the text of a bold cell).
+bool DrawnIn(TDBGrid &grid, int row, int column, const QColor &colour)
 {
-    TPricesListForm &window = open<TPricesListForm>("TPricesListForm");
-    window.InsertLines({QStringLiteral("1001 10"), QStringLiteral("2001 3.5"), QStringLiteral("7777 1")});
-    ASSERT_EQ(window.PricesMemData1->RecordCount(), 3);
-    EXPECT_EQ(window.ErrorMDS->RecordCount(), 1);
-    EXPECT_TRUE(window.ErrorBtn->isVisibleTo(&window));
-    EXPECT_DOUBLE_EQ(window.PricesMemData1->ValueAt(1, window.PricesMemData1->FieldByName(QStringLiteral("PRICETERM"))).toDouble(),
-                     3.5);
-    grab(window, QStringLiteral("priceslist"));
+    QApplication::processEvents();
+    const QImage cell = grid.viewport()->grab(grid.visualRect(grid.model()->index(row, column))).toImage();
+    for (int y = 0; y < cell.height(); ++y)
+        for (int x = 0; x < cell.width(); ++x)
+            if (cell.pixelColor(x, y) == colour)
+                return true;
+    return false;
 }
 
-TEST_F(MassWindowsTest, ExportedLeafletImportsBackAsANewLeafletRefusedWhileTheOldCodeExists)
+TEST_F(MassWindowsTest, PriceListComparisonIsTheCodeTablesMemoryMasterAndStoresNothing)
 {
-    TProspectusForm &window = open<TProspectusForm>("TProspectusForm");
-    window.EdCode->setText(QStringLiteral("P1"));
-    window.EdDesc->setText(QStringLiteral("Πάσχα"));
-    window.EdStart->setDate(QDate(2026, 4, 1));
-    window.EdEnd->setDate(QDate(2026, 4, 20));
+    TPricesListForm &window = open<TPricesListForm>("TPricesListForm");
+    ASSERT_NE(window.Controller(), nullptr);
+    EXPECT_EQ(window.MasterSource().DataSet(), window.PricesMemData1);
+    EXPECT_EQ(window.GetLayout(), fmGrid);
+    EXPECT_TRUE(window.ToolPrintButton->isVisibleTo(&window));
+    for (QWidget *hidden : std::initializer_list<QWidget *>{window.ToolNew, window.ToolEdit, window.ToolDelete,
+                                                           window.ToolShortcut, window.ErrorBtn})
+        EXPECT_FALSE(hidden->isVisibleTo(&window)) << hidden->objectName().toStdString();
+
+    window.InsertLines({QStringLiteral("1001 10"), QStringLiteral("2001 3.5"), QStringLiteral("7777 1")});
+    TdxMemData &list = *window.PricesMemData1;
+    ASSERT_EQ(list.RecordCount(), 3);
+    const auto cell = [&list](int row, const char *name) { return list.ValueAt(row, list.FieldByName(QLatin1String(name))); };
+    EXPECT_EQ(cell(0, "DESCRIPTION").toString(), QStringLiteral("Περιγραφή 1001"));
+    EXPECT_DOUBLE_EQ(cell(0, "PRICE").toDouble(), 10);
+    EXPECT_DOUBLE_EQ(cell(1, "PRICETERM").toDouble(), 3.5);
+    // An unknown barcode stays in the list without description and is an error too.
+    EXPECT_TRUE(cell(2, "DESCRIPTION").toString().isEmpty());
+    ASSERT_EQ(window.ErrorMDS->RecordCount(), 1);
+    EXPECT_EQ(window.ErrorMDS->FieldByName(QStringLiteral("COMMENT")).AsString(), QStringLiteral("Άγνωστο barcode"));
+    EXPECT_TRUE(window.ErrorBtn->isVisibleTo(&window));
+    // The terminal price equal to the system's is red, a lower one green.
+    const QColor red(255, 0, 0);
+    const QColor green(0, 128, 0);
+    EXPECT_TRUE(DrawnIn(*window.MasterGrid, 0, 4, red));
+    EXPECT_FALSE(DrawnIn(*window.MasterGrid, 0, 4, green));
+    EXPECT_TRUE(DrawnIn(*window.MasterGrid, 1, 4, green));
+    EXPECT_FALSE(DrawnIn(*window.MasterGrid, 1, 4, red));
+    grab(window, QStringLiteral("priceslist"));
+
+    // The base's delete removes the current line from the list only.
+    list.Last();
+    answers = {mrYes};
+    window.GoDelete();
+    EXPECT_EQ(answers.Texts().value(0), QStringLiteral("Να διαγραφεί η εγγραφή ;"));
+    ASSERT_EQ(list.RecordCount(), 2);
+    EXPECT_EQ(cell(1, "BARCODE").toString(), QStringLiteral("2001"));
+    // A barcode typed into the list is looked up the same way.
+    list.Append();
+    list.FieldByName(QStringLiteral("BARCODE")).SetText(QStringLiteral("3001"));
+    EXPECT_EQ(list.FieldByName(QStringLiteral("IT_CODE")).AsString(), QStringLiteral("O'N"));
+    EXPECT_DOUBLE_EQ(list.FieldByName(QStringLiteral("PRICE")).AsFloat(), 7);
+    list.Post();
+    ASSERT_EQ(list.RecordCount(), 3);
+    // Confirming stores nothing and closes the window.
+    answers = {mrYes};
+    window.AFormOKClick();
+    QApplication::processEvents();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_DOUBLE_EQ(price(11), 10);
+    EXPECT_DOUBLE_EQ(price(21), 4);
+}
+
+class LeafletWindowTest : public MassWindowsTest
+{
+protected:
+    TProspectusForm &openLeaflets()
+    {
+        TProspectusForm &window = open<TProspectusForm>("TProspectusForm");
+        if (!window.Controller())
+            throw std::runtime_error("the leaflet window has no record cycle");
+        return window;
+    }
+
+    // A new leaflet typed into the record, as a user enters one.
+    static void newLeaflet(TProspectusForm &window, const char *code, const QDate &start, const QDate &end)
+    {
+        window.GoInsert();
+        TFIBDataSet &leaflet = *window.ProspectusFDS;
+        leaflet.FieldByName(QStringLiteral("PRS_CODE")).SetAsString(QLatin1String(code));
+        leaflet.FieldByName(QStringLiteral("PRS_DESC")).SetAsString(QStringLiteral("Πάσχα"));
+        leaflet.FieldByName(QStringLiteral("PRS_DATESTART")).SetValue(start);
+        leaflet.FieldByName(QStringLiteral("PRS_DATEEND")).SetValue(end);
+    }
+
+    int offers(const char *end) const
+    {
+        return committed(QStringLiteral("SELECT COUNT(*) FROM ITEMPRICE WHERE IP_DATEVALID2 = '%1'").arg(QLatin1String(end)))
+            .toInt();
+    }
+
+    QString said() const { return answers.Texts().join(u'|'); }
+};
+
+TEST_F(LeafletWindowTest, ExportedLeafletImportsBackAsANewLeafletRefusedWhileTheOldCodeExists)
+{
+    TProspectusForm &window = openLeaflets();
+    newLeaflet(window, "P1", QDate(2026, 4, 1), QDate(2026, 4, 20));
     window.ImportProspectusLines({QStringLiteral("1001 1.5 2"), QStringLiteral("2001 -2"), QStringLiteral("7777 1")},
                                  QLatin1Char(' '), true);
     ASSERT_EQ(window.OfferRows().size(), 2);
     EXPECT_DOUBLE_EQ(window.OfferRows()[1].value(QStringLiteral("IP_PRICE")).toDouble(), 4);
-    answers = {mrNo};
-    ASSERT_TRUE(window.SaveLeafletClick());
-    EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM ITEMPRICE WHERE IP_DATEVALID2 = '2026-04-20'")).toInt(), 2);
-    grab(window, QStringLiteral("prospectus"));
-    // Retyping "Λήξη" with the value it holds asks nothing.
+    // The record cycle's save with its question, then the offer labels are offered.
     answers.Asked.clear();
-    window.ItemPriceMDS->First();
-    window.ItemPriceMDS->Edit();
-    window.ItemPriceMDS->FieldByName(QStringLiteral("IP_DATEVALID2")).SetValue(QDate(2026, 4, 20));
-    window.ItemPriceMDS->Cancel();
-    EXPECT_TRUE(answers.Asked.isEmpty());
+    answers = {mrYes, mrNo};
+    ASSERT_TRUE(window.SaveRecord()) << said().toStdString();
+    EXPECT_EQ(answers.Texts().value(0), QStringLiteral("Να καταχωρηθεί η εγγραφή;"));
+    EXPECT_EQ(answers.Texts().value(1), QStringLiteral("Εκτύπωση αλλαγών τιμών φυλλαδίου;"));
+    EXPECT_EQ(offers("2026-04-20"), 2);
+    EXPECT_EQ(committed(QStringLiteral("SELECT PRS_CODE FROM PROSPECTUS")).toString(), QStringLiteral("P1"));
+    grab(window, QStringLiteral("prospectus"));
+
+    // Retyping "Λήξη" with the value it holds asks nothing; another date is put back.
+    answers.Asked.clear();
+    TFIBDataSet &rows = *window.ItemPriceFDS;
+    rows.First();
+    rows.Edit();
+    TField &end = rows.FieldByName(QStringLiteral("IP_DATEVALID2"));
+    end.SetText(end.Text());
+    EXPECT_TRUE(answers.Asked.isEmpty()) << said().toStdString();
+    answers = {mrOk};
+    end.SetValue(QDate(2026, 4, 21));
+    EXPECT_EQ(answers.Texts().value(0), QStringLiteral("Η ημερομηνία δεν αντιστοιχεί με την ημερομηνία του φυλλαδίου."));
+    EXPECT_EQ(end.AsDate(), QDate(2026, 4, 20));
+    rows.Cancel();
 
     const QString exported = dir.filePath(QStringLiteral("Προσφορές_P1.txt"));
     ASSERT_TRUE(window.ExportFile(exported));
+    answers.Asked.clear();
+    answers = {mrYes};
     window.ImportFile(exported);
+    EXPECT_EQ(window.GetState(), T_GenBase::fsInsert) << said().toStdString();
     EXPECT_EQ(window.Header().Code, QStringLiteral("P1"));
+    EXPECT_EQ(window.Header().End, QDate(2026, 4, 20));
     EXPECT_EQ(window.OfferRows().size(), 2);
-    answers = {mrOk};
-    EXPECT_FALSE(window.SaveLeafletClick());
+    answers.Asked.clear();
+    answers = {mrYes, mrOk};
+    EXPECT_FALSE(window.SaveRecord());
+    EXPECT_TRUE(answers.Texts().value(1).startsWith(QStringLiteral("Η εγγραφή υπάρχει στο αρχείο"))) << said().toStdString();
     EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM PROSPECTUS")).toInt(), 1);
-    EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM ITEMPRICE WHERE IP_DATEVALID2 = '2026-04-20'")).toInt(), 2);
+    EXPECT_EQ(offers("2026-04-20"), 2);
+    // The refused leaflet is still there to correct: under another code it is stored.
+    EXPECT_EQ(window.GetState(), T_GenBase::fsInsert);
+    window.ProspectusFDS->FieldByName(QStringLiteral("PRS_CODE")).SetAsString(QStringLiteral("P2"));
+    answers.Asked.clear();
+    answers = {mrYes, mrNo};
+    ASSERT_TRUE(window.SaveRecord()) << said().toStdString();
+    EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM PROSPECTUS")).toInt(), 2);
+    EXPECT_EQ(offers("2026-04-20"), 4);
+}
+
+TEST_F(LeafletWindowTest, TypedBarcodeCopiesTheRegularRowIntoANewOfferRow)
+{
+    TProspectusForm &window = openLeaflets();
+    newLeaflet(window, "P3", QDate(2026, 5, 1), QDate(2026, 5, 10));
+    TFIBDataSet &rows = *window.ItemPriceFDS;
+    rows.Append();
+    rows.FieldByName(QStringLiteral("IT_BARCODE")).SetText(QStringLiteral("3001"));
+    QApplication::processEvents();
+    EXPECT_EQ(rows.FieldByName(QStringLiteral("IT_CODE")).AsString(), QStringLiteral("O'N"));
+    EXPECT_DOUBLE_EQ(rows.FieldByName(QStringLiteral("PRICE")).AsFloat(), 7);
+    EXPECT_EQ(rows.FieldByName(QStringLiteral("IPID")).AsInteger(), 31);
+    EXPECT_EQ(rows.FieldByName(QStringLiteral("IP_DATEVALID1")).AsDate(), QDate(2026, 5, 1));
+    EXPECT_EQ(rows.FieldByName(QStringLiteral("IP_UPDATETYPE")).AsInteger(), 6);
+    rows.FieldByName(QStringLiteral("IP_PRICE")).SetValue(5.5);
+    // Of a leaflet not stored yet an offer may be deleted.
+    rows.Append();
+    rows.FieldByName(QStringLiteral("IT_BARCODE")).SetText(QStringLiteral("2001"));
+    QApplication::processEvents();
+    rows.Post();
+    window.MenuDeleteDetailClick();
+    EXPECT_EQ(rows.RecordCount(), 1);
+    answers = {mrYes, mrNo};
+    ASSERT_TRUE(window.SaveRecord()) << said().toStdString();
+    EXPECT_DOUBLE_EQ(committed(QStringLiteral("SELECT IP_PRICE FROM ITEMPRICE WHERE IP_DATEVALID2 = '2026-05-10'")).toDouble(), 5.5);
+    // The regular row it was copied from is left as it was.
+    EXPECT_DOUBLE_EQ(price(31), 7);
+    EXPECT_EQ(committed(QStringLiteral("SELECT IP_DATEVALID2 FROM ITEMPRICE WHERE IP_ID = 31")).toDate(), QDate());
+    // Of a stored leaflet it may not.
+    answers.Asked.clear();
+    answers = {mrOk};
+    window.MenuDeleteDetailClick();
+    EXPECT_EQ(answers.Texts().value(0), QStringLiteral("Η προρφορά δεν μπορεί να διαγραφή"));
+    EXPECT_EQ(rows.RecordCount(), 1);
+}
+
+TEST_F(LeafletWindowTest, DeletingALeafletRemovesItsOffersAndKeepsTheOthers)
+{
+    TProspectusForm &window = openLeaflets();
+    for (const auto &[code, end] : {std::pair{"P1", QDate(2026, 6, 20)}, std::pair{"P2", QDate(2026, 7, 20)}}) {
+        newLeaflet(window, code, end.addDays(-10), end);
+        window.ImportProspectusLines({QStringLiteral("1001 1"), QStringLiteral("2001 2")}, QLatin1Char(' '), true);
+        answers = {mrYes, mrNo};
+        ASSERT_TRUE(window.SaveRecord()) << said().toStdString();
+    }
+    ASSERT_EQ(offers("2026-06-20"), 2);
+    ASSERT_TRUE(window.ProspectusFDS->Locate(QStringLiteral("PRS_CODE"), QStringLiteral("P1")));
+    QApplication::processEvents();
+    ASSERT_EQ(window.ItemPriceFDS->RecordCount(), 2);
+    answers.Asked.clear();
+    answers = {mrYes, mrYes};
+    window.GoDelete();
+    QApplication::processEvents();
+    EXPECT_EQ(answers.Texts().value(0), QStringLiteral("Να διαγραφεί η εγγραφή ;"));
+    // Stored with the window's OK, as every deletion of the list.
+    window.SaveRecord();
+    EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM PROSPECTUS WHERE PRS_CODE = 'P1'")).toInt(), 0) << said().toStdString();
+    EXPECT_EQ(offers("2026-06-20"), 0);
+    EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM PROSPECTUS WHERE PRS_CODE = 'P2'")).toInt(), 1);
+    EXPECT_EQ(offers("2026-07-20"), 2);
+    // The regular rows the offers were copied from stay.
+    EXPECT_DOUBLE_EQ(price(11), 10);
+    EXPECT_DOUBLE_EQ(price(21), 4);
 }
 
 } // namespace
