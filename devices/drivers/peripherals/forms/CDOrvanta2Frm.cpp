@@ -136,6 +136,11 @@ TCDOrvanta2Form::TCDOrvanta2Form(QWidget *parent)
     GridSales->SetRowSelect(true);
     GridSales->setFocusPolicy(Qt::NoFocus);
     GridSales->verticalHeader()->hide();
+    // The customer sees lines, not the grid's current row.
+    QPalette gridPalette = GridSales->palette();
+    gridPalette.setColor(QPalette::Highlight, gridPalette.color(QPalette::Base));
+    gridPalette.setColor(QPalette::HighlightedText, gridPalette.color(QPalette::Text));
+    GridSales->setPalette(gridPalette);
     GridSales->SetColumns({{QStringLiteral("aa"), tr("αα"), 0},
                            {QStringLiteral("IT_BARCODE"), QStringLiteral("Barcode"), 0},
                            {QStringLiteral("IT_DESC2"), tr("Περιγραφή"), 0},

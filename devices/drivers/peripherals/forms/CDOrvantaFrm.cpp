@@ -2,6 +2,7 @@
 
 #include "OrvantaCDisplay.h"
 
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QLineEdit>
 
@@ -9,6 +10,9 @@
 #include <cmath>
 
 namespace cdorvantafrm {
+
+// The blank a line edit keeps at each side of its text.
+constexpr int LineEditMargin = 2;
 
 QPalette LinePalette(const QPalette &base, const QColor &text, const QColor &background)
 {
@@ -111,11 +115,17 @@ void TCDOrvantaForm::LayOut()
     const int width = ConfiguredWidth > 0 ? ConfiguredWidth : DesignWidth;
     const int lineWidth = std::max(1, width - 20);
     const int size = LineFontSize(width, CharsPerLine);
-    for (QLineEdit *line : {DLine1, DLine2}) {
-        QFont font = line->font();
-        font.setPointSize(size);
-        line->setFont(font);
-    }
+    QFont font = DLine1->font();
+    font.setPointSize(size);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.0);
+    // The size is reckoned for the letter widths of "Courier New"; a stand-in font
+    // whose letters come out wider closes them up so that a whole line shows.
+    const double natural = QFontMetricsF(font).horizontalAdvance(QString(CharsPerLine, u'W'));
+    const double room = lineWidth - 2 * cdorvantafrm::LineEditMargin;
+    if (CharsPerLine > 0 && natural > room)
+        font.setLetterSpacing(QFont::AbsoluteSpacing, -std::ceil((natural - room) * 4 / CharsPerLine) / 4);
+    DLine1->setFont(font);
+    DLine2->setFont(font);
     const int height1 = DLine1->sizeHint().height();
     const int height2 = DLine2->sizeHint().height();
     DLine1->setGeometry(10, 10, lineWidth, height1);

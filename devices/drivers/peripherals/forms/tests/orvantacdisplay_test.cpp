@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QHeaderView>
 #include <QImage>
@@ -163,6 +164,8 @@ TEST(OrvantaCDisplay, AnEmptySettingsTextStillOpensAReadableWindowInTheDesignCol
     display.WriteLine(2, text, 0);
     EXPECT_EQ(form->DLine2->text(), QStringLiteral("ΑΒΓΔΕΖΗΘΙΚΛΜΝΞΟΠΡΣΤΥ"));
     EXPECT_EQ(form->DLine2->cursorPosition(), 0) << "shown from its first letter";
+    EXPECT_LE(QFontMetricsF(form->DLine2->font()).horizontalAdvance(QString(20, u'W')), form->DLine2->width() - 4)
+        << "a whole line of the widest letters shows";
     Grab(*form, QStringLiteral("orvanta-display-1-design.png"));
 }
 
