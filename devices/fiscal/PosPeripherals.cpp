@@ -375,11 +375,11 @@ void T_PointOfSalesDM::SendToMonitor(qint32 eventCode, const TFiscCmdRec &line, 
     Monitor->SendMonitorRec(record);
 }
 
-bool T_PointOfSalesDM::ShowLineOnScreenDisplay(qint32 line, qint32 kind, const QString &info, const QString &code,
-                                               const QString &description, double quantity, double price,
-                                               double value, double total)
+bool T_PointOfSalesDM::ShowLineOnScreenDisplay(qint32 line, qint32 kind, const QString &description,
+                                               const QString &code, const QString &header, double total,
+                                               double value, double price, double quantity)
 {
     if (auto *screen = dynamic_cast<TSaleLineDisplay *>(Displays[4].get()))
-        screen->ShowSaleLine(line, kind, info, code, description, quantity, price, value, total);
+        screen->ShowSaleLine(line, kind, description, code, header, total, value, price, quantity);
     return true;
 }

@@ -286,9 +286,8 @@ public:
     bool EftPayment(qint32 terminal, const TEFTInput &input, TEFTReplyRec &reply);
     bool EftType9Transaction(qint32 terminal, const TEFTInput &input, TEFTReplyRec &reply);
     void SendToMonitor(qint32 eventCode, const TFiscCmdRec &line, const TFiscSaleRec &sale, const TFiscPayRec &payment);
-    bool ShowLineOnScreenDisplay(qint32 line, qint32 kind, const QString &info, const QString &code,
-                                 const QString &description, double quantity, double price, double value,
-                                 double total);
+    bool ShowLineOnScreenDisplay(qint32 line, qint32 kind, const QString &description, const QString &code,
+                                 const QString &header, double total, double value, double price, double quantity);
 
     // Text trace, kept while DebugMode is set and written to "FISC%4.4d.DBG".
     void TraceLine(const QString &caption, const QString &text, int direction);

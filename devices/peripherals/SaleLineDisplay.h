@@ -8,9 +8,11 @@ class TSaleLineDisplay
 {
 public:
     virtual ~TSaleLineDisplay() = default;
-    // line n >= 1 adds line n, 0 starts a new receipt, -1 shows the total
-    // panel, -2 refreshes the panels.
-    virtual void ShowSaleLine(qint32 line, qint32 kind, const QString &info, const QString &code,
-                              const QString &description, double quantity, double price, double value,
-                              double total) = 0;
+    // Line n >= 1 adds line n with the receipt's total, 0 starts a new
+    // receipt, -1 is a price check (the item's description, code and unit
+    // price), -2 refreshes the panels; other negative numbers only add a line.
+    // The header is the transaction's name.
+    virtual void ShowSaleLine(qint32 line, qint32 kind, const QString &description, const QString &code,
+                              const QString &header, double total, double value, double price,
+                              double quantity) = 0;
 };

@@ -44,10 +44,11 @@ class FakeSaleLineDisplay final : public FakeDisplay, public TSaleLineDisplay
 {
 public:
     FakeSaleLineDisplay() : FakeDisplay(2) {}
-    void ShowSaleLine(qint32 line, qint32, const QString &, const QString &, const QString &description, double,
-                      double, double, double total) override
+    void ShowSaleLine(qint32 line, qint32, const QString &description, const QString &, const QString &,
+                      double total, double, double price, double) override
     {
-        lines << QString::number(line) + u':' + description + u':' + QString::number(total);
+        lines << QString::number(line) + u':' + description + u':' + QString::number(total) + u':'
+                     + QString::number(price);
     }
     QStringList lines;
 };
@@ -346,13 +347,15 @@ TEST_F(PeripheralAttachTest, ScreenDisplayFromTheDisplayTextTakesTheSaleLines)
     auto *screen = dynamic_cast<FakeSaleLineDisplay *>(driver.Displays[4].get());
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(driver.Displays[4]->Params, QByteArray("2\x1e"));
-    EXPECT_TRUE(driver.ShowLineOnScreenDisplay(1, 0, {}, QStringLiteral("001"), QStringLiteral("ΓΑΛΑ"), 1, 1.2, 1.2, 1.2));
-    EXPECT_TRUE(driver.ShowLineOnScreenDisplay(-1, 0, {}, QStringLiteral("x"), QStringLiteral("ΣΥΝΟΛΟ"), 0, 1.2, 0, 1.2));
-    EXPECT_EQ(screen->lines, (QStringList{QStringLiteral("1:ΓΑΛΑ:1.2"), QStringLiteral("-1:ΣΥΝΟΛΟ:1.2")}));
+    EXPECT_TRUE(driver.ShowLineOnScreenDisplay(1, 0, QStringLiteral("ΓΑΛΑ"), QStringLiteral("001"), {}, 1.2, 1.2,
+                                               1.2, 1));
+    EXPECT_TRUE(driver.ShowLineOnScreenDisplay(-1, 0, QStringLiteral("ΨΩΜΙ"), QStringLiteral("x"), {}, 0, 0, 0.8, 0));
+    EXPECT_EQ(screen->lines, (QStringList{QStringLiteral("1:ΓΑΛΑ:1.2:1.2"), QStringLiteral("-1:ΨΩΜΙ:0:0.8")}))
+        << "the nine values reach the display in their order";
 
     ASSERT_TRUE(ConnectWith(QByteArray(), QStringLiteral("1")));
     EXPECT_EQ(ModelOf(driver.Displays[4].get()), 1);
-    EXPECT_TRUE(driver.ShowLineOnScreenDisplay(1, 0, {}, {}, QStringLiteral("ΓΑΛΑ"), 1, 1, 1, 1));
+    EXPECT_TRUE(driver.ShowLineOnScreenDisplay(1, 0, QStringLiteral("ΓΑΛΑ"), {}, {}, 1, 1, 1, 1));
 }
 
 TEST_F(PeripheralAttachTest, ModemLineTestSetsCallerId)

@@ -232,6 +232,10 @@ bool T_RetailForm::Activate()
         item = TItemRec();
         return 0;
     };
+    engine.OnScreenDisplayLine = [this](qint32 line, const QString &code, qint32, qint32, double amount, qint32, qint32,
+                                        const QString &description) {
+        return ScreenDisplayLine(line, code, amount, description);
+    };
     engine.OnCloseEftBatch = [this](qint32 terminal) { return !m_driver || m_driver->CloseEftBatch(terminal); };
     engine.OnCashMachinePay = [this](double amount) {
         return !m_driver || !m_driver->CashMachine || m_driver->CashMachine->StartPayment(amount);
@@ -269,7 +273,48 @@ qint32 T_RetailForm::FormRequest(const QString &, RetailRequest code)
 {
     if (code == R::ConnectDevice)
         return ConnectDevice();
+    if (code == R::NewLineOpened)
+        ShowNewLinesOnScreenDisplay();
     return 0;
+}
+
+qint32 T_RetailForm::ScreenDisplayLine(qint32 line, const QString &code, double amount, const QString &description)
+{
+    if (line == 0)
+        m_screenLinesShown = 0;
+    if (!m_driver)
+        return 1;
+    const TReceiptRec &receipt = m_engine->Status.Receipt;
+    const TSaleLine *current = code.isEmpty() ? nullptr : m_engine->CurrentLine();
+    const qint32 kind = current ? qint32(current->rec.Kind) : 0;
+    try {
+        m_driver->ShowLineOnScreenDisplay(line, kind, description, code, receipt.TransName.text(), receipt.Total, 0.0,
+                                          amount, 0.0);
+    } catch (const std::exception &) {
+    }
+    return 1;
+}
+
+void T_RetailForm::ShowNewLinesOnScreenDisplay()
+{
+    const auto &lines = m_engine->SaleLines;
+    // Committed lines stay in their receipt and the line opening now is not one
+    // of them: fewer lines than were shown means a new receipt.
+    if (std::size_t(m_screenLinesShown) >= lines.size())
+        m_screenLinesShown = 0;
+    if (!m_driver)
+        return;
+    const TReceiptRec &receipt = m_engine->Status.Receipt;
+    while (std::size_t(m_screenLinesShown) < lines.size() && lines[std::size_t(m_screenLinesShown)]->rec.Committed) {
+        const TSalesRec &line = lines[std::size_t(m_screenLinesShown)]->rec;
+        ++m_screenLinesShown;
+        try {
+            m_driver->ShowLineOnScreenDisplay(m_screenLinesShown, qint32(line.Kind), line.Description.text(),
+                                              line.Code.text(), receipt.TransName.text(), receipt.Total, line.Value,
+                                              line.Price, line.Quantity);
+        } catch (const std::exception &) {
+        }
+    }
 }
 
 bool T_RetailForm::ClockDiffers(const QDateTime &device, const QDateTime &computer)

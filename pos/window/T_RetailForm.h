@@ -148,6 +148,13 @@ private:
     // Keys that must not reach the trace: passwords, log-in codes and card data.
     bool TraceMasked() const;
     void Trace(const QString &kind, const QString &value);
+    // The engine's receipt events for the maker's receipt display (0 a new
+    // receipt, -1 a price check, -2 back from it): the item's code and
+    // description, the amount as the unit price, the receipt's total and name.
+    qint32 ScreenDisplayLine(qint32 line, const QString &code, double amount, const QString &description);
+    // The committed sale lines the receipt display has not been given yet, each
+    // with the receipt's total (a new line opens once the last one is in).
+    void ShowNewLinesOnScreenDisplay();
 
     T_Retail *m_engine = nullptr;
     T_PointOfSalesDM *m_driver = nullptr;
@@ -172,4 +179,6 @@ private:
     QVBoxLayout *m_layout = nullptr;
     int m_idleLongMs = 5000;
     int m_idleShortMs = 500;
+    // The sale lines of the receipt the receipt display has been given.
+    qint32 m_screenLinesShown = 0;
 };

@@ -8,6 +8,8 @@
 #include "devices/holders/DriverFactories.h"
 #include "devices/holders/RetailClientDM.h"
 #include "devices/holders/T_TerminalsDM.h"
+#include "devices/peripherals/SaleLineDisplay.h"
+#include "devices/peripherals/T_CustomerDisplayDM.h"
 #include "devices/peripherals/T_MonitorDM.h"
 #include "framework/recordforms/ProjClss.h"
 
@@ -22,6 +24,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QStandardItemModel>
 #include <QTimer>
 
@@ -41,6 +44,25 @@ public:
 
 private:
     QList<TMonitorRec> &m_records;
+};
+
+// Every receipt event the driver hands to the maker's receipt display, as
+// "line|kind|description|code|header|total|value|price|quantity".
+class RecordingScreenDisplay final : public T_CustomerDisplayDM, public TSaleLineDisplay
+{
+public:
+    explicit RecordingScreenDisplay(QStringList &events) : m_events(events) { }
+    void ShowSaleLine(qint32 line, qint32 kind, const QString &description, const QString &code, const QString &header,
+                      double total, double value, double price, double quantity) override
+    {
+        m_events << QStringList{QString::number(line), QString::number(kind), description, code, header,
+                                QString::number(total), QString::number(value), QString::number(price),
+                                QString::number(quantity)}
+                        .join(u'|');
+    }
+
+private:
+    QStringList &m_events;
 };
 
 QStringList ProgramFiles(const QString &pattern)
@@ -218,6 +240,48 @@ TEST_F(PosWindowTest, WithoutAMonitorNoEventIsSent)
     type(*form, QStringLiteral("1001\n"));
     EXPECT_TRUE(events.isEmpty());
     driver.Monitor.reset();
+}
+
+TEST_F(PosWindowTest, TheReceiptDisplayGetsEachSaleLineWithTheTotalANewReceiptAndThePriceCheck)
+{
+    auto form = openWindow(QStringLiteral("1"));
+    ASSERT_TRUE(form->Activate());
+    QStringList events;
+    driver.Displays[4] = std::make_unique<RecordingScreenDisplay>(events);
+    type(*form, QStringLiteral("1001\n"));
+    type(*form, QStringLiteral("1002\n"));
+    EXPECT_EQ(events, (QStringList{QStringLiteral("1|0|ΕΙΔΟΣ 1001|1001|Λιανική|2.5|2.5|2.5|1"),
+                                   QStringLiteral("2|0|ΕΙΔΟΣ 1002|1002|Λιανική|6.5|4|4|1")}))
+        << "each line once, as it is added, with the receipt's total so far";
+
+    events.clear();
+    form->QueueCommand(QStringLiteral("[SUBTOTAL]6,50[CASH]"));
+    form->FeedQueue();
+    ASSERT_EQ(Count(QStringLiteral("RECEIPT")), 1);
+    const QRegularExpression saleLine(QStringLiteral("^[1-9]"));
+    EXPECT_EQ(events.filter(saleLine), QStringList()) << "no line twice";
+
+    // The next receipt starts afresh and numbers its lines from 1 again.
+    events.clear();
+    type(*form, QStringLiteral("1002\n"));
+    EXPECT_EQ(events.filter(saleLine), QStringList{QStringLiteral("1|0|ΕΙΔΟΣ 1002|1002|Λιανική|4|4|4|1")});
+    ASSERT_FALSE(events.isEmpty());
+    EXPECT_TRUE(events.first().startsWith(QStringLiteral("0|"))) << events.join(u'\n').toStdString();
+    form->QueueCommand(QStringLiteral("[VOIDRECEIPT]"));
+    form->FeedQueue();
+
+    // A price check: the display is cleared, then shows the item and its price, and is refreshed on leaving.
+    events.clear();
+    form->QueueCommand(QStringLiteral("[VERIFYPRICE]1001[VERIFYPRICE]"));
+    form->FeedQueue();
+    form->QueueCommand(QStringLiteral("[CANCEL]"));
+    form->FeedQueue();
+    const QStringList checks = events.filter(QRegularExpression(QStringLiteral("^-[12]\\|")));
+    ASSERT_GE(checks.size(), 3) << events.join(u'\n').toStdString();
+    EXPECT_EQ(checks[0], QStringLiteral("-1|0|||Λιανική|0|0|0|0"));
+    EXPECT_EQ(checks[1], QStringLiteral("-1|0|ΕΙΔΟΣ 1001|1001|Λιανική|0|0|2.5|0"));
+    EXPECT_TRUE(checks[2].startsWith(QStringLiteral("-2|"))) << checks[2].toStdString();
+    driver.Displays[4].reset();
 }
 
 // ---- The window opened as the menu opens it ----------------------------------

@@ -2,6 +2,7 @@
 
 #include "CashTerminalFrm.h"
 #include "EftFrm.h"
+#include "OrvantaCDisplay.h"
 
 #include <devices/drivers/peripherals/EDPSNSP.h>
 #include <devices/peripherals/PeripheralRegistry.h>
@@ -15,6 +16,7 @@
 void RegisterPeripheralForms(std::function<bool()> providerLogOn)
 {
     SetEftProviderLogSwitch(std::move(providerLogOn));
+    RegisterScreenDisplays(PeripheralRegistry());
     PeripheralRegistry().EftDialog = [](const TEftTransaction &transaction) {
         TEftForm form(QApplication::activeWindow());
         form.Mode = transaction.Mode;

@@ -6,6 +6,7 @@
 // dialog behind PeripheralRegistry().EftDialog and its display-only wait window
 // behind PeripheralRegistry().EftWaitWindow, the terminal pairing behind
 // StationHooks().PairCardTerminal and the cash-machine payment window behind
-// CashPaymentDisplay(). providerLogOn tells whether the "/PROVIDER" switch is on
+// CashPaymentDisplay(), and the maker's screen displays (ScreenDisplays 1 and
+// 2). providerLogOn tells whether the "/PROVIDER" switch is on
 // (the card-terminal log runs with it or with "/DEBUG").
 void RegisterPeripheralForms(std::function<bool()> providerLogOn);
