@@ -125,7 +125,9 @@ BENCHMARK(BM_ReceiptWire115200)->UseManualTime()->Iterations(3)->Unit(benchmark:
 // lines: the "Q/" polls, one a line, against the device simulated at 115200
 // baud, without the 15 s pause of the Z start (a clock whose pause does not
 // wait). Baseline: the bytes exchanged at the line's rate. Target: baseline /
-// driver time ("ratio") at least 0.9.
+// driver time ("ratio") at least 0.9. Measured on a loaded 8-core VM (load
+// average 25-37): 0.39 to 0.49, no time-out and no NAK, the process on a core
+// a third of the time; see the fiscal drivers' README.
 void BM_JournalZTransfer115200(benchmark::State &state)
 {
     constexpr int journalLines = 5000;
@@ -177,6 +179,9 @@ void BM_JournalZTransfer115200(benchmark::State &state)
         state.SetIterationTime(seconds);
         state.counters["bytes"] = double(bytes);
     }
+    // Time-outs and refused frames of the link, which the baseline has none of.
+    state.counters["timeouts"] = driver.TimeoutCount();
+    state.counters["naks"] = driver.NakCount();
     driver.Disconnect();
     TickClock() = saved;
     qunsetenv("HESTOVA_COM1");
