@@ -1,6 +1,7 @@
 #include "MicrelecModels.h"
 
 #include "MicrelecDisplays.h"
+#include "NormaInfoCarica.h"
 #include "ProlineNova.h"
 #include "devices/fiscal/PosFormat.h"
 
@@ -66,10 +67,13 @@ const TMicrelecModel Models[] = {
     {151, "TProlineNovaFiscalDM", "PROLINE Nova Fiscal", 2, 32, 55, 0, 10, 32, 6, false, 0,
      make<TProlineNovaFiscalDM>},
     {154, "TElioWebFiscalDM", "ELIO WEB Fiscal", 2, 32, 55, 0, 10, 32, 6, false, 0, make<TElioWebFiscalDM>},
+    {156, "TNormaEJFiscalDM", "Norma EJ-NET Fiscal", 2, 32, 40, 0, 4, 32, 6, false, 0, make<TNormaEJFiscalDM>},
     {157, "TICSMirkaFiscalDM", "ICS Mirka Fiscal", 2, 32, 55, 0, 10, 32, 6, false, 0, make<TICSMirkaFiscalDM>},
     {159, "TEpiaMCRFiscalDM", "Epia mCR Fiscal", 2, 32, 55, 0, 10, 32, 6, false, 0, make<TEpiaMCRFiscalDM>},
     {161, "TMercatoNetFiscalDM", "RBS Mercato NET Fiscal", 2, 32, 55, 0, 10, 32, 6, false, 0,
      make<TMercatoNetFiscalDM>},
+    {163, "TInfoCaricaNetFiscalDM", "Info Carina Net Fiscal", 2, 32, 30, 0, 10, 32, 6, false, 0,
+     make<TInfoCaricaNetFiscalDM>},
     {165, "TProlineNovaPlusFiscalDM", "PROLINE Nova+ Fiscal", 2, 32, 55, 0, 10, 32, 6, false, 0,
      make<TProlineNovaPlusFiscalDM>},
 };
@@ -623,14 +627,7 @@ bool TMercatoIIDM::StartDevice()
 
 bool TMercatoIIDM::ReadDateTime()
 {
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        if (!PosWrite(QStringLiteral("t/")))
-            continue;
-        if (readDateTimeAnswer())
-            return true;
-        DelayTicks(6);
-    }
-    return false;
+    return readDateTimeRetried(8);
 }
 
 bool TMercatoIIDM::ReadFirmwareVersion()

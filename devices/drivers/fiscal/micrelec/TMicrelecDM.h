@@ -201,6 +201,9 @@ protected:
     int currencyDecimals() const;
     // DeviceDateTime from the answer of "t/"; false when it cannot be read.
     bool readDateTimeAnswer();
+    // "t/" until its answer reads as a date-time, at most attempts times (a
+    // failed command counts); a pause of 6 ticks after an unreadable answer.
+    bool readDateTimeRetried(int attempts);
     // " text 1" and " text 2" (each when not empty), at most 30 characters.
     static QString paymentTexts(const QString &text1, const QString &text2);
     // A mode command first ("n/1/", "n/2/"), failing on an error, then the
@@ -213,10 +216,11 @@ protected:
     bool reportInProgress(std::initializer_list<QString> commands);
     // The Nova-style reads and Z report shared by several models: the
     // firmware from "a/", one payment name from "y/", and the Z report that
-    // always ends with the status query and "x/10/".
+    // always ends with the status query and "x/10/"; extraFields follow each
+    // of its three commands on the models that take more.
     bool readNovaFirmwareVersion();
     bool readNovaPaymentName(bool trimmed);
-    bool novaZReport();
+    bool novaZReport(const QString &extraFields = QString());
 
 private:
     bool exchange(const QString &command, const QByteArray &frame, bool &succeeded);
