@@ -25,6 +25,22 @@ struct TMicrelecLinkSettings
 
 TMicrelecLinkSettings &MicrelecLinkSettings();
 
+// What a driver's own send loop does differently from the link's: waits
+// and attempts of its own in place of the process-wide ones, more attempts
+// once one has timed out, a NAK that does not end an attempt, and a paper
+// end (status 25) that repeats the frame or the whole command. The whole-
+// command repeat ends with the paper-end error once BusyLimitTicks has passed.
+struct TMicrelecSendRules
+{
+    qint32 AckWaitTicks = 0; // 0: MicrelecLinkSettings().WaitTicks
+    qint32 Attempts = 0;     // 0: MicrelecLinkSettings().Retries
+    qint32 AttemptsAfterTimeout = 0; // above 0: the attempt limit once an attempt timed out
+    bool NakEndsAttempt = true;
+    bool PaperEndRepeatsFrame = false;
+    bool PaperEndRepeatsCommand = false;
+    static constexpr quint8 PaperEndStatus = 25;
+};
+
 // The error text of a command given up because the device stayed busy.
 QString MicrelecBusyText();
 
@@ -169,6 +185,7 @@ public:
     // Bytes written to and taken from the port, every exchange counted.
     qint64 BytesWritten = 0;
     qint64 BytesRead = 0;
+    TMicrelecSendRules SendRules;
 
 protected:
     // One command field: the text or number followed by '/'.
@@ -223,6 +240,8 @@ protected:
     bool novaZReport(const QString &extraFields = QString());
 
 private:
+    // The wait for an acknowledgement once the device communicates.
+    qint32 ackWaitTicks() const;
     bool exchange(const QString &command, const QByteArray &frame, bool &succeeded);
     // SendOK of a command frame and, unless it came in place of the ACK, ECR_Response; the answer parsed.
     bool ask(const QByteArray &frame);
