@@ -2,6 +2,7 @@
 
 #include <core/text/codepages.h>
 
+#include <optional>
 #include <utility>
 
 namespace {
@@ -149,10 +150,94 @@ void TMicrelecDevice::parse()
     }
 }
 
-QString TMicrelecDevice::answerText(const QString &command, int status) const
+void TMicrelecDevice::QueueJournalLines(const QStringList &lines, const QString &closing)
 {
-    QString fields = AnswerOf ? AnswerOf(command) : Answers.value(command);
-    return QString::asprintf("%02X/%02X/%02X/", unsigned(status), unsigned(Status2), unsigned(Status3)) + fields;
+    std::deque<Reply> &queue = Queued[QStringLiteral("Q/")];
+    for (const QString &line : lines)
+        queue.push_back(Reply{0, -1, -1, QStringLiteral("0/") + line + u'/'});
+    queue.push_back(Reply{0, -1, -1, QStringLiteral("3/") + closing + u'/'});
+}
+
+void TMicrelecDevice::QueueJournalFiles(const QList<File> &files, const QString &query)
+{
+    std::deque<Reply> &queue = Queued[query];
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        queue.push_back(Reply{0, -1, -1, QStringLiteral("0//") + files.at(i).Name + u'/'});
+        for (const QString &line : files.at(i).Lines)
+            queue.push_back(Reply{0, -1, -1, QStringLiteral("1/") + line + u'/'});
+        queue.push_back(Reply{0, -1, -1, i + 1 < files.size() ? QStringLiteral("2//") : QStringLiteral("3//")});
+    }
+}
+
+void TMicrelecDevice::QueuePhases(std::initializer_list<int> phases, const QString &query)
+{
+    std::deque<Reply> &queue = Queued[query];
+    int file = 0;
+    int line = 0;
+    for (const int phase : phases) {
+        QString fields = QString::number(phase) + QStringLiteral("//");
+        if (phase == 0)
+            fields += QStringLiteral("F%1/").arg(++file);
+        else if (phase == 1)
+            fields = QStringLiteral("1/L%1/").arg(++line);
+        queue.push_back(Reply{0, -1, -1, fields});
+    }
+}
+
+bool TMicrelecDevice::journalFields(const QString &command, int &status, QString &fields)
+{
+    const QStringList parts = command.split(u'/');
+    const auto numbered = [&](const QMap<int, QString> &table, const QString &number) {
+        bool ok = false;
+        const int n = number.toInt(&ok);
+        if (ok && table.contains(n))
+            fields = table.value(n);
+        else
+            status = 21;
+        return true;
+    };
+    if (parts.size() >= 3 && parts.at(0) == u"R")
+        return numbered(ZRecords, parts.at(1));
+    if (parts.size() >= 4 && parts.at(0) == u"r" && parts.at(1) == u"4")
+        return numbered(ZTotals, parts.at(2));
+    if (command == u"s/") {
+        fields = SettingsRecord;
+        return true;
+    }
+    if (command.startsWith(QStringLiteral("S/"))) {
+        SettingsRecord = command.mid(2);
+        return true;
+    }
+    if (command == u":/1/0/0/0/") {
+        fields = Options;
+        return true;
+    }
+    if (command.startsWith(QStringLiteral(":/0/"))) {
+        Options = command.mid(4);
+        return true;
+    }
+    return false;
+}
+
+QString TMicrelecDevice::answerText(const QString &command, int status, const Reply *reply)
+{
+    QString fields;
+    int status2 = Status2;
+    int status3 = Status3;
+    if (reply) {
+        if (status == 0)
+            status = reply->status;
+        fields = reply->fields;
+        if (reply->status2 >= 0)
+            status2 = reply->status2;
+        if (reply->status3 >= 0)
+            status3 = reply->status3;
+    } else if (AnswerOf) {
+        fields = AnswerOf(command);
+    } else if (Answers.contains(command) || !Journal || !journalFields(command, status, fields)) {
+        fields = Answers.value(command);
+    }
+    return QString::asprintf("%02X/%02X/%02X/", unsigned(status), unsigned(status2), unsigned(status3)) + fields;
 }
 
 void TMicrelecDevice::handleFrame(const QByteArray &text)
@@ -166,7 +251,13 @@ void TMicrelecDevice::handleFrame(const QByteArray &text)
         return;
     }
     Commands << command;
-    const QByteArray answer = Frame(ConvertCodePage(answerText(command, step.status), CodePageWindowsGreek));
+    std::optional<Reply> queued;
+    if (auto found = Queued.find(command); found != Queued.end() && !found->empty()) {
+        queued = found->front();
+        found->pop_front();
+    }
+    const QByteArray answer = Frame(
+        ConvertCodePage(answerText(command, step.status, queued ? &*queued : nullptr), CodePageWindowsGreek));
     const QByteArray earlier = std::exchange(m_earlierAnswer, answer);
     switch (step.action) {
     case Action::Answer:

@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <deque>
+#include <initializer_list>
 #include <functional>
 
 // A Micrelec device on the master side of a pty: it acknowledges an ENQ,
@@ -38,6 +39,15 @@ public:
         Action action = Action::Answer;
         int status = 0;
     };
+    // One answer of the device: status code, status bytes (-1: Status2 and
+    // Status3) and the answer fields (the text after the status fields).
+    struct Reply
+    {
+        int status = 0;
+        int status2 = -1;
+        int status3 = -1;
+        QString fields;
+    };
 
     TMicrelecDevice();
 
@@ -57,6 +67,34 @@ public:
     // The status bytes of the answers (s2 and s3).
     int Status2 = 0;
     int Status3 = 0;
+    // Answers queued by command text, each taken once, ahead of Answers and
+    // of the journal dialect; a status code in the Script goes ahead of the
+    // queued one.
+    QMap<QString, std::deque<Reply>> Queued;
+
+    // The electronic-journal dialect, on when Journal is set: "R/n/" answers
+    // the Z record n and "r/4/nnnn/" the totals of Z n (an unknown number
+    // answers code 21), "s/" the settings record that "S/" replaces,
+    // ":/1/0/0/0/" the options that ":/0/" replaces.
+    bool Journal = false;
+    QMap<int, QString> ZRecords;
+    QMap<int, QString> ZTotals;
+    QString SettingsRecord;
+    QString Options;
+    // The answers of a journal transfer queued for "Q/": a phase 0 answer per
+    // line, then phase 3 with the closing text (the journal line).
+    void QueueJournalLines(const QStringList &lines, const QString &closing);
+    // The named files of an ErgoSpeed 3 transfer queued for the query: per file
+    // phase 0 with its name, phase 1 per line, phase 2 at its end (3 after the last).
+    struct File
+    {
+        QString Name;
+        QStringList Lines;
+    };
+    void QueueJournalFiles(const QList<File> &files, const QString &query = QStringLiteral("Q/"));
+    // The answers to queue for "Q/", one per phase: phase 0 "0//name/",
+    // 1 "1/line/", 2 and 3 "2//" and "3//", any other "n//".
+    void QueuePhases(std::initializer_list<int> phases, const QString &query = QStringLiteral("Q/"));
     // Every command received and run (its text, code page 1253 read back), in order.
     QStringList Commands;
     // Control bytes received from the host.
@@ -84,7 +122,9 @@ private:
     void handleFrame(const QByteArray &text);
     void reply(const QByteArray &bytes);
     void release();
-    QString answerText(const QString &command, int status) const;
+    QString answerText(const QString &command, int status, const Reply *reply);
+    // The answer fields of the journal dialect; false when it has none for the command.
+    bool journalFields(const QString &command, int &status, QString &fields);
 
     QByteArray m_input;
     QByteArray m_lastAnswer;

@@ -22,3 +22,13 @@ void TMicrelecRegisterDisplayDM::StartScroll()
     if (Driver)
         Driver->SetDisplayScrollMessage(ScrollText, LineText(2));
 }
+
+TMicrelecJournalDisplayDM::TMicrelecJournalDisplayDM(QObject *parent) : TMicrelecRegisterDisplayDM(16, parent)
+{
+    SelfScrolling = false;
+}
+
+void TMicrelecJournalDisplayDM::StartScroll()
+{
+    T_CustomerDisplayDM::StartScroll();
+}

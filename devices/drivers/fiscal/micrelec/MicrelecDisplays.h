@@ -33,3 +33,14 @@ class TTECST52DisplayDM final : public TMicrelecRegisterDisplayDM
 public:
     explicit TTECST52DisplayDM(QObject *parent = nullptr) : TMicrelecRegisterDisplayDM(16, parent) {}
 };
+
+// The display of a fiscal printer with an electronic journal, written
+// through the printer (16 characters, sent as 20 by the driver's
+// DisplayText). The idle message scrolls here, not in the printer.
+class TMicrelecJournalDisplayDM final : public TMicrelecRegisterDisplayDM
+{
+    Q_OBJECT
+public:
+    explicit TMicrelecJournalDisplayDM(QObject *parent = nullptr);
+    void StartScroll() override;
+};

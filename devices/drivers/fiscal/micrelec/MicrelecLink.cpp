@@ -699,6 +699,13 @@ void TMicrelecDM::DecodeStatus()
     FiscalMemoryFull = (StatusByte3 >> 7) & 1;
     PaymentPhaseFlag = (StatusByte3 >> 4) & 1;
     ReceiptOpenFlag = (StatusByte3 >> 2) & 1;
+    deriveStatusCode();
+    LastError = TPointOfSalesError();
+    LastError.Text = MicrelecStatusText(StatusTexts, StatusCode);
+}
+
+void TMicrelecDM::deriveStatusCode()
+{
     const std::pair<quint8, quint8> derived[] = {{PaperEnd, 251},       {PrinterTimeout, 250},
                                                  {FatalError, 255},     {PrinterOffline, 254},
                                                  {FiscalMemoryOffline, 253}, {FiscalMemoryFull, 252}};
@@ -706,8 +713,6 @@ void TMicrelecDM::DecodeStatus()
         if (StatusCode == 0 && flag != 0)
             StatusCode = code;
     }
-    LastError = TPointOfSalesError();
-    LastError.Text = MicrelecStatusText(StatusTexts, StatusCode);
 }
 
 QString MicrelecStatusText(std::span<const TMicrelecStatusText> texts, int code)

@@ -1,5 +1,7 @@
 #include "MicrelecModels.h"
 
+#include "ErgoSpeed.h"
+#include "JournalModels.h"
 #include "MicrelecDisplays.h"
 #include "NormaInfoCarica.h"
 #include "ProlineNova.h"
@@ -29,7 +31,8 @@ const TMicrelecModel Models[] = {
     {10, "TRegina200DM", "REGINA 200", 1, 40, 55, 0, 0, 32, 6, false, 0, make<TRegina200DM>},
     {11, "TOttima200DM", "OTTIMA 200", 1, 40, 55, 0, 0, 32, 6, false, 0, make<TOttima200DM>},
     {12, "TArcadia6010DM", "ARCADIA 6010 On - Line", 1, 32, 55, 0, 0, 32, 6, false, 0, make<TArcadia6010DM>},
-    {14, "TProlineCosmosDM", "PROLINE COSMOS On-Line", 1, 32, 55, 0, 0, 32, 6, false, 0, make<TProlineCosmosDM>},
+    {14, "TProlineCosmosDM", "PROLINE COSMOS On-Line", 1, 32, 55, 0, 0, 32, 6, false, 0,
+     make<TProlineCosmosDM>},
     {21, "TTECST52OnlineDM", "TEC ST-52 On-Line", 1, 32, 55, 0, 0, 32, 6, false, 0, make<TTECST52OnlineDM>},
     {22, "TArcadia6010PlusDM", "ARCADIA 6010 Plus On - Line", 1, 32, 55, 0, 0, 32, 6, false, 0,
      make<TArcadia6010PlusDM>},
@@ -49,27 +52,48 @@ const TMicrelecModel Models[] = {
     {103, "TEpsonFiscal950DM", "EPSON 950 Fiscal", 2, 40, 55, 0, 0, 33, 6, false, 0, make<TEpsonFiscal950DM>},
     {105, "TEpsonFiscal210DM", "EPSON 210 Fiscal", 2, 40, 55, 0, 0, 33, 6, false, 0, make<TEpsonFiscal210DM>},
     {113, "TTECST52FiscalDM", "TEC ST-52 Fiscal", 2, 32, 55, 0, 0, 32, 6, false, 0, make<TTECST52FiscalDM>},
-    {118, "TProlineCosmosFDM", "PROLINE COSMOS Fiscal", 2, 32, 55, 0, 0, 32, 6, false, 0, make<TProlineCosmosFDM>},
+    {117, "TPosiFiscalDM", "POSI Fiscal II/C", 2, 40, 5, 0, 0, 32, 10, false, 0, make<TPosiFiscalDM>},
+    {118, "TProlineCosmosFDM", "PROLINE COSMOS Fiscal", 2, 32, 55, 0, 0, 32, 6, false, 0,
+     make<TProlineCosmosFDM>},
+    {119, "TProlineErgoSpeedDM", "PROLINE ErgoSpeed", 2, 42, 5, 0, 0, 32, 10, false, 0,
+     make<TProlineErgoSpeedDM>},
     {120, "TDM60FiscalDM", "DM-60 Fiscal", 2, 40, 55, 0, 0, 32, 6, false, 0, make<TDM60FiscalDM>},
-    {122, "TArcadia6010FiscalDM", "ARCADIA 6010", 2, 32, 55, 0, 0, 32, 6, false, 0, make<TArcadia6010FiscalDM>},
+    {122, "TArcadia6010FiscalDM", "ARCADIA 6010", 2, 32, 55, 0, 0, 32, 6, false, 0,
+     make<TArcadia6010FiscalDM>},
     {123, "TArcadia6010PlusFiscalDM", "ARCADIA 6010 Plus", 2, 32, 55, 0, 0, 32, 6, false, 0,
      make<TArcadia6010PlusFiscalDM>},
-    {131, "TProline10FiscalDM", "PROLINE 10 Fiscal", 2, 32, 200, 20, 0, 32, 10, false, 0, make<TProline10FiscalDM>},
+    {125, "TSamsungFiscal350DM", "SAMSUNG Fiscal 350", 2, 40, 5, 0, 0, 32, 10, true, 0,
+     make<TSamsungFiscal350DM>},
+    {129, "TNCR7197FiscalDM", "NCR 7197 Fiscal", 2, 40, 5, 0, 0, 32, 10, false, 0, make<TNCR7197FiscalDM>},
+    {130, "TNCR7167FiscalDM", "NCR 7167 Fiscal", 2, 40, 5, 0, 0, 32, 10, false, 0, make<TNCR7167FiscalDM>},
+    {131, "TProline10FiscalDM", "PROLINE 10 Fiscal", 2, 32, 200, 20, 0, 32, 10, false, 0,
+     make<TProline10FiscalDM>},
     {132, "TReginaFiscalDM", "REGINA Fiscal", 2, 40, 55, 0, 0, 32, 6, false, 0, make<TReginaFiscalDM>},
-    {133, "TOttima200FiscalDM", "OTTIMA 200 Fiscal", 2, 40, 55, 0, 0, 32, 6, false, 0, make<TOttima200FiscalDM>},
-    {136, "TToshibaFiscalDM", "TOSHIBA TRJST-52 Fiscal", 2, 32, 100, 0, 0, 32, 6, false, 0, make<TToshibaFiscalDM>},
+    {133, "TOttima200FiscalDM", "OTTIMA 200 Fiscal", 2, 40, 55, 0, 0, 32, 6, false, 0,
+     make<TOttima200FiscalDM>},
+    {136, "TToshibaFiscalDM", "TOSHIBA TRJST-52 Fiscal", 2, 32, 100, 0, 0, 32, 6, false, 0,
+     make<TToshibaFiscalDM>},
     {139, "TDL80FiscalDM", "DL-80 Fiscal", 2, 40, 55, 0, 0, 32, 6, true, 0, make<TDL80FiscalDM>},
     {140, "TEpsonFiscal220DM", "EPSON 220 Fiscal", 2, 40, 55, 0, 0, 32, 6, false, 0, make<TEpsonFiscal220DM>},
     {141, "TDelmacDR570FiscalDM", "DELMAC DR570 Fiscal", 2, 32, 100, 0, 0, 32, 6, false, 0,
      make<TDelmacDR570FiscalDM>},
+    {142, "TTEpsonFiscalT81FDM", "Epson Fiscal TM-T81F", 2, 40, 5, 0, 0, 32, 10, false, 0,
+     make<TTEpsonFiscalT81FDM>},
+    {144, "TPosiFiscal3DM", "POSI Fiscal III", 2, 40, 5, 0, 0, 32, 10, false, 0, make<TPosiFiscal3DM>},
+    {146, "TEasyFiscalDM", "EasyFiscal", 2, 32, 5, 0, 0, 32, 10, true, 0, make<TEasyFiscalDM>},
     {149, "TKosmoLineDM", "Kosmoline Plus", 2, 40, 55, 0, 0, 32, 6, false, 0, make<TKosmoLineDM>},
-    {150, "THitec458GFiscalDM", "HITEC 458G Fiscal", 2, 32, 55, 0, 0, 32, 6, false, 0, make<THitec458GFiscalDM>},
+    {150, "THitec458GFiscalDM", "HITEC 458G Fiscal", 2, 32, 55, 0, 0, 32, 6, false, 0,
+     make<THitec458GFiscalDM>},
     {151, "TProlineNovaFiscalDM", "PROLINE Nova Fiscal", 2, 32, 55, 0, 10, 32, 6, false, 0,
      make<TProlineNovaFiscalDM>},
+    {152, "TProlineErgoSpeed3DM", "PROLINE ErgoSpeed 3", 2, 48, 5, 0, 0, 32, 10, false, 0,
+     make<TProlineErgoSpeed3DM>},
     {154, "TElioWebFiscalDM", "ELIO WEB Fiscal", 2, 32, 55, 0, 10, 32, 6, false, 0, make<TElioWebFiscalDM>},
     {156, "TNormaEJFiscalDM", "Norma EJ-NET Fiscal", 2, 32, 40, 0, 4, 32, 6, false, 0, make<TNormaEJFiscalDM>},
-    {157, "TICSMirkaFiscalDM", "ICS Mirka Fiscal", 2, 32, 55, 0, 10, 32, 6, false, 0, make<TICSMirkaFiscalDM>},
+    {157, "TICSMirkaFiscalDM", "ICS Mirka Fiscal", 2, 32, 55, 0, 10, 32, 6, false, 0,
+     make<TICSMirkaFiscalDM>},
     {159, "TEpiaMCRFiscalDM", "Epia mCR Fiscal", 2, 32, 55, 0, 10, 32, 6, false, 0, make<TEpiaMCRFiscalDM>},
+    {160, "TCitizenFiscalDM", "ICS Citizen Fiscal", 2, 48, 5, 0, 0, 32, 10, false, 0, make<TCitizenFiscalDM>},
     {161, "TMercatoNetFiscalDM", "RBS Mercato NET Fiscal", 2, 32, 55, 0, 10, 32, 6, false, 0,
      make<TMercatoNetFiscalDM>},
     {163, "TInfoCaricaNetFiscalDM", "Info Carina Net Fiscal", 2, 32, 30, 0, 10, 32, 6, false, 0,
@@ -78,8 +102,9 @@ const TMicrelecModel Models[] = {
      make<TProlineNovaPlusFiscalDM>},
 };
 
-// Puts a display of the register itself in the driver's first display place.
-void attachRegisterDisplay(TMicrelecDM &driver, std::unique_ptr<T_CustomerDisplayDM> display)
+} // namespace
+
+void AttachRegisterDisplay(TMicrelecDM &driver, std::unique_ptr<T_CustomerDisplayDM> display)
 {
     // A port opened again (after a run of time-outs, perhaps from inside a
     // display write) keeps the display it has.
@@ -93,6 +118,8 @@ void attachRegisterDisplay(TMicrelecDM &driver, std::unique_ptr<T_CustomerDispla
     driver.Displays[0] = std::move(display);
     driver.Displays[0]->Connect(&driver, QByteArray());
 }
+
+namespace {
 
 // Through code page id (capitals), back as the program's text.
 QString inCodePage(const QString &text, int codePageId)
@@ -164,7 +191,7 @@ bool TEpson950DM::OpenDevice()
     const bool opened = TMicrelecDM::OpenDevice();
     Mode = 1;
     if (opened)
-        attachRegisterDisplay(*this, std::make_unique<TEpson950DisplayDM>());
+        AttachRegisterDisplay(*this, std::make_unique<TEpson950DisplayDM>());
     return opened;
 }
 
@@ -183,7 +210,7 @@ bool TEpsonFiscal950DM::OpenDevice()
     const bool opened = TMicrelecDM::OpenDevice();
     Mode = 2;
     if (opened)
-        attachRegisterDisplay(*this, std::make_unique<TEpson950DisplayDM>());
+        AttachRegisterDisplay(*this, std::make_unique<TEpson950DisplayDM>());
     return opened;
 }
 
@@ -353,7 +380,7 @@ bool TTECST52OnlineDM::OpenDevice()
 {
     const bool opened = TMicrelecDM::OpenDevice();
     if (opened)
-        attachRegisterDisplay(*this, std::make_unique<TTECST52DisplayDM>());
+        AttachRegisterDisplay(*this, std::make_unique<TTECST52DisplayDM>());
     return opened;
 }
 
@@ -366,7 +393,7 @@ bool TTECST52FiscalDM::OpenDevice()
 {
     const bool opened = TMicrelecDM::OpenDevice();
     if (opened)
-        attachRegisterDisplay(*this, std::make_unique<TTECST52DisplayDM>());
+        AttachRegisterDisplay(*this, std::make_unique<TTECST52DisplayDM>());
     return opened;
 }
 

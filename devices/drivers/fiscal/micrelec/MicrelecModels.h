@@ -34,6 +34,10 @@ const TMicrelecModel *FindMicrelecModel(qint32 code);
 // default settings.
 void ApplyMicrelecModel(TMicrelecDM &driver, qint32 code);
 
+// Puts a display of the device itself in the driver's first display place,
+// bound to the driver; a driver that has one keeps it.
+void AttachRegisterDisplay(TMicrelecDM &driver, std::unique_ptr<T_CustomerDisplayDM> display);
+
 // Models that switch the device to a mode first at start.
 class TMicrelecModeFirstDM : public TMicrelecDM
 {

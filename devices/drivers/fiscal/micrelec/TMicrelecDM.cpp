@@ -238,13 +238,18 @@ bool TMicrelecDM::SendClerkName(const QString &name)
 
 QString TMicrelecDM::footerParts(int count, int width)
 {
+    return lineParts(FooterLines, count, width);
+}
+
+QString TMicrelecDM::lineParts(const TPosText &lines, int count, int width)
+{
     QString parts;
     for (int n = 1; n <= count; ++n) {
-        if (n > FooterLines.Count()) {
+        if (n > lines.Count()) {
             parts += QStringLiteral("//");
             continue;
         }
-        const TPosLine line = FooterLines.GetLine(n, true, 2);
+        const TPosLine line = lines.GetLine(n, true, 2);
         const int style = line.Style > 4 ? 0 : line.Style;
         parts += field(style) + field(EscapeField(line.Text.left(width)));
     }
@@ -258,22 +263,27 @@ bool TMicrelecDM::ProgramFooterLines()
 
 QString TMicrelecDM::commentParts(int count, int width)
 {
+    return commentFields(count, width, true).join(QString());
+}
+
+QStringList TMicrelecDM::commentFields(int count, int width, bool blankForEmpty)
+{
     QString text = EscapeField(CommentLines.Text());
-    QString parts;
+    QStringList fields;
     const QString lineEnd = QStringLiteral("\r\n");
     for (int n = 1; n <= count; ++n) {
         const qsizetype end = text.indexOf(lineEnd);
         if (end < 0) {
-            parts += u'/';
+            fields << QStringLiteral("/");
             continue;
         }
         QString part = text.left(end).left(width);
-        if (part.isEmpty())
+        if (part.isEmpty() && blankForEmpty)
             part = QStringLiteral(" ");
-        parts += field(part);
+        fields << field(part);
         text.remove(0, end + 2);
     }
-    return parts;
+    return fields;
 }
 
 bool TMicrelecDM::SendCommentLines()
@@ -316,23 +326,28 @@ bool TMicrelecDM::sendItemLine(FiscalLineKind kind, const TFiscCmdRec &line)
                             + field(EscapeField(line.ExtraText)) + field(FormatAmount(line.Quantity))
                             + field(FormatAmount(line.Price)) + field(line.Department) + field(FormatAmount(rate)));
         }
-        bool printed = true;
-        if (kind == FiscalLineKind::Refund)
-            printed = PrintLine(QStringLiteral("---- ΑΛΛΑΓΗ ----"), 3, 2);
-        else if (kind == FiscalLineKind::Void)
-            printed = PrintLine(QStringLiteral("--- ΔΙΟΡΘΩΣΗ ---"), 3, 2);
-        if (printed && !line.QuantityText.isEmpty())
-            printed = PrintLine(QStringLiteral("ΠΟΣΟΤΗΤΑ ") + line.QuantityText, 1, 0);
-        if (printed) {
-            const double value = kind == FiscalLineKind::Sale ? line.Value : -line.Value;
-            printed = PrintLine(amountLine(description, value) + u' ' + PosFixed(rate, 4, 1) + u'%', 1, 0);
-        }
-        if (printed && !line.ExtraText.isEmpty())
-            printed = PrintLine(line.ExtraText, 1, 0);
-        return printed;
+        return printItemLines(kind, line, rate);
     } catch (const std::exception &) {
         return false;
     }
+}
+
+bool TMicrelecDM::printItemLines(FiscalLineKind kind, const TFiscCmdRec &line, double rate)
+{
+    bool printed = true;
+    if (kind == FiscalLineKind::Refund)
+        printed = PrintLine(QStringLiteral("---- ΑΛΛΑΓΗ ----"), 3, 2);
+    else if (kind == FiscalLineKind::Void)
+        printed = PrintLine(QStringLiteral("--- ΔΙΟΡΘΩΣΗ ---"), 3, 2);
+    if (printed && !line.QuantityText.isEmpty())
+        printed = PrintLine(QStringLiteral("ΠΟΣΟΤΗΤΑ ") + line.QuantityText, 1, 0);
+    if (printed) {
+        const double value = kind == FiscalLineKind::Sale ? line.Value : -line.Value;
+        printed = PrintLine(amountLine(line.Description, value) + u' ' + PosFixed(rate, 4, 1) + u'%', 1, 0);
+    }
+    if (printed && !line.ExtraText.isEmpty())
+        printed = PrintLine(line.ExtraText, 1, 0);
+    return printed;
 }
 
 bool TMicrelecDM::sendAdjustment(const TFiscCmdRec &line, double value, const QString &label, int kind,

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <initializer_list>
 #include <span>
@@ -188,6 +189,10 @@ public:
     TMicrelecSendRules SendRules;
 
 protected:
+    // A status code of 0 becomes the code of the first flag set: paper end
+    // 251, printer time-out 250, fatal error 255, printer offline 254, fiscal
+    // memory offline 253, fiscal memory full 252.
+    void deriveStatusCode();
     // One command field: the text or number followed by '/'.
     static QString field(const QString &text) { return text + u'/'; }
     static QString field(qint32 value) { return QString::number(value) + u'/'; }
@@ -205,9 +210,18 @@ protected:
     // The footer parts: for each of lines 1..count, the style digit, '/', the
     // line cut to width and escaped, '/'; "//" for a missing line.
     QString footerParts(int count, int width);
+    // The same parts of another text list (the header).
+    QString lineParts(const TPosText &lines, int count, int width);
     // The comment parts: for each of lines 1..count, the part up to the next
     // CR LF cut to width (a blank when empty) and '/'.
     QString commentParts(int count, int width);
+    // The comment parts one by one; "/" alone once no CR LF is left; an empty
+    // part stays empty unless blankForEmpty.
+    QStringList commentFields(int count, int width, bool blankForEmpty);
+    // The text lines of a sale, refund or void in a text printout: the title
+    // of a refund or void, the quantity, the amount with the VAT rate and the
+    // second text, each while the one before was printed.
+    bool printItemLines(FiscalLineKind kind, const TFiscCmdRec &line, double rate);
     // After a payment: when no receipt is open any more, the receipt time and numbers.
     void refreshAfterPayment();
     bool writeBytes(const QByteArray &bytes);

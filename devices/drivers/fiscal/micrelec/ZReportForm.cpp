@@ -28,6 +28,10 @@ TZReportForm::TZReportForm(QWidget *parent)
     auto *panel2 = new QFrame(this);
     panel2->setFrameShape(QFrame::Panel);
     panel2->setGeometry(0, 83 - 19, 272, 19);
+    Label2 = new QLabel(panel2);
+    auto *layout2 = new QVBoxLayout(panel2);
+    layout2->setContentsMargins(4, 0, 4, 0);
+    layout2->addWidget(Label2);
     panel2->hide();
     Panel2 = panel2;
 

@@ -17,5 +17,6 @@ public:
 
     QWidget *Panel1 = nullptr;
     QLabel *Label1 = nullptr;
-    QWidget *Panel2 = nullptr; // hidden
+    QWidget *Panel2 = nullptr; // hidden until a file transfer names its file in Label2
+    QLabel *Label2 = nullptr;
 };
