@@ -1,6 +1,7 @@
 #include "MicrelecModels.h"
 
 #include "ErgoSpeed.h"
+#include "ErgoSpeed4.h"
 #include "JournalModels.h"
 #include "MicrelecDisplays.h"
 #include "NormaInfoCarica.h"
@@ -98,8 +99,17 @@ const TMicrelecModel Models[] = {
      make<TMercatoNetFiscalDM>},
     {163, "TInfoCaricaNetFiscalDM", "Info Carina Net Fiscal", 2, 32, 30, 0, 10, 32, 6, false, 0,
      make<TInfoCaricaNetFiscalDM>},
+    {164, "TProlineErgoSpeed4DM", "PROLINE ErgoSpeed 4", 2, 48, 5, 0, 0, 32, 10, false, 0,
+     make<TProlineErgoSpeed4DM>},
     {165, "TProlineNovaPlusFiscalDM", "PROLINE Nova+ Fiscal", 2, 32, 55, 0, 10, 32, 6, false, 0,
      make<TProlineNovaPlusFiscalDM>},
+    {166, "TICSCitizenIIFiscalDM", "ICS Citizen II Fiscal", 2, 48, 5, 0, 0, 32, 10, false, 0,
+     make<TICSCitizenIIFiscalDM>},
+    {167, "TProlineErgoplusFiscalDM", "PROLINE ErgoPlus", 2, 48, 5, 0, 0, 32, 10, false, 0,
+     make<TProlineErgoplusFiscalDM>},
+    {168, "TRBSHydraFiscalDM", "RBS Hydra FP", 2, 48, 5, 0, 0, 32, 10, false, 0, make<TRBSHydraFiscalDM>},
+    {169, "TICSCitizen3FiscalDM", "ICS Citizen III Fiscal", 2, 48, 5, 0, 0, 32, 10, false, 0,
+     make<TICSCitizen3FiscalDM>},
 };
 
 } // namespace

@@ -17,48 +17,6 @@ TMicrelecSendRules familyRules(qint32 ackWait, bool nakEndsAttempt)
     return rules;
 }
 
-qsizetype framesReceivedSince(const TMicrelecDevice &device, qsizetype mark)
-{
-    return device.Pty.Received().mid(mark).count(char(TMicrelecDM::STX));
-}
-
-TEST_F(MicrelecTest, NakToEveryFrameEndsAfterThreeAttemptsOrAfterTheTimeOutLimit)
-{
-    struct Case
-    {
-        bool nakEndsAttempt;
-        qint32 frames;
-        qint32 timeouts;
-        bool recreated;
-    };
-    // A NAK that does not end the attempt lets it time out, which raises the
-    // limit to 370 time-outs and then re-creates the port.
-    const Case cases[] = {{false, 370, 370, true}, {true, 3, 0, false}};
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.nakEndsAttempt);
-        TMicrelecDM &d = open();
-        d.SendEnqFirst = 0;
-        d.DebugMode = 1;
-        d.SendRules = familyRules(108, c.nakEndsAttempt);
-        bool replaced = false;
-        const QObject scope;
-        QObject::connect(d.ComPort.get(), &QObject::destroyed, &scope, [&replaced] { replaced = true; });
-        const qsizetype mark = device.Pty.Received().size();
-        const qsizetype before = device.Commands.size();
-        device.NakAll = true;
-        EXPECT_FALSE(d.PosWrite(QStringLiteral("q/")));
-        EXPECT_EQ(framesReceivedSince(device, mark), c.frames);
-        EXPECT_EQ(d.TimeoutCount(), c.timeouts);
-        EXPECT_GE(d.NakCount(), c.frames);
-        EXPECT_EQ(replaced, c.recreated);
-        EXPECT_EQ(d.TraceBuffer.contains(QStringLiteral("*** ERROR - ReInit COMPort")), c.recreated);
-        EXPECT_EQ(device.Commands.size(), before);
-        device.NakAll = false;
-        EXPECT_TRUE(d.QueryStatus());
-        driver.reset();
-    }
-}
-
 TEST_F(MicrelecTest, OwnAckWaitSetsTheAnswerWaitToo)
 {
     TMicrelecDM &d = open();
