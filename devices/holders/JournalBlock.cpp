@@ -69,6 +69,14 @@ bool TJournalBlock::UpdateFile(const QString &newName, const QString &oldName, c
     return all;
 }
 
+void TJournalBlock::Abort()
+{
+    JournalTextA.clear();
+    JournalTextB.clear();
+    JournalNameA.clear();
+    JournalNameB.clear();
+}
+
 QString TJournalBlock::CurrentNameA() const
 {
     return JournalFileNameA(

@@ -62,6 +62,10 @@ public:
     // after the block message.
     bool EndInFile(const QString &fileName);
 
+    // Ends the block without storing it (a transfer given up): the text and
+    // the names are dropped, the files written so far stay as they are.
+    void Abort();
+
     // The "a" name of the device's values at the moment.
     QString CurrentNameA() const;
 

@@ -248,6 +248,12 @@ bool TRetailClientDM::EndJournalBlock(const QString &closingData, qint32, const 
     return fileName.isEmpty() ? Journal.End(closingData) : Journal.EndInFile(fileName);
 }
 
+bool TRetailClientDM::AbortJournalBlock(qint32)
+{
+    Journal.Abort();
+    return true;
+}
+
 void TRetailClientDM::ShowPosError()
 {
     if (PosDriver)

@@ -38,6 +38,8 @@ public:
     bool AddJournalLine(const QString &line, const QString &fileName) override;
     bool EndJournalBlock(const QString &closingData, qint32 zNumber, const QString &fileName, qint32 value1,
                          qint32 value2) override;
+    // Ends the open block as a failed one: the files it wrote stay as they are.
+    bool AbortJournalBlock(qint32 reason) override;
     void ShowPosError() override;
     // CUR_DECS of the currency of CUR_MODE 1; 0 when there is none.
     int GetCurrencyDecimals() override;

@@ -83,6 +83,7 @@ bool T_FiscalDeviceDM::CreateDriver()
                 return EndJournalBlock(text, zNumber, fileName, value1, value2);
             };
             driver.OnEJournalState = [this](qint32 state) { return JournalState(state); };
+            driver.OnZAbort = [this](qint32 reason) { return AbortJournalBlock(reason); };
         });
 }
 
@@ -223,6 +224,11 @@ bool T_FiscalDeviceDM::AddJournalLine(const QString &, const QString &)
 }
 
 bool T_FiscalDeviceDM::EndJournalBlock(const QString &, qint32, const QString &, qint32, qint32)
+{
+    return true;
+}
+
+bool T_FiscalDeviceDM::AbortJournalBlock(qint32)
 {
     return true;
 }

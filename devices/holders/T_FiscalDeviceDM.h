@@ -52,6 +52,9 @@ public:
     virtual bool AddJournalLine(const QString &line, const QString &fileName);
     virtual bool EndJournalBlock(const QString &closingData, qint32 zNumber, const QString &fileName, qint32 value1,
                                  qint32 value2);
+    // The driver gave up the journal transfer of a Z (the reason is the
+    // driver's); the base answers true.
+    virtual bool AbortJournalBlock(qint32 reason);
     virtual bool JournalSpare();
     virtual bool JournalState(qint32 state);
     virtual void CloseReceipt(const QString &receiptNo, const QDateTime &dateTime, double total, double paid);

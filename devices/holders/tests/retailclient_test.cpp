@@ -431,6 +431,22 @@ TEST_F(RetailClientTest, FailedBlockKeepsItsFilesAndStops)
     EXPECT_TRUE(shown.first().text.contains(QStringLiteral("κατά την καταχώρηση στο αποθηκευτικό μέσο")));
 }
 
+TEST_F(RetailClientTest, TransferGivenUpEndsTheBlockAndLeavesItsFiles)
+{
+    TRetailClientDM holder;
+    ActivateWithJournal(holder);
+    T_PointOfSalesDM &driver = *holder.PosDriver;
+    ASSERT_TRUE(driver.OnEJournalBegin(QString()));
+    ASSERT_TRUE(driver.OnEJournalLine(QStringLiteral("L1"), QString()));
+    ASSERT_TRUE(driver.OnZAbort(1));
+    // The block's files stay as the beginning wrote them; no message.
+    EXPECT_EQ(ReadAll(JournalPath(QStringLiteral("ABC123456780007240314_a.txt"))), QByteArray());
+    EXPECT_EQ(ReadAll(JournalPath(QStringLiteral("ABC123456780007240314_b.txt"))), QByteArray("-"));
+    EXPECT_TRUE(holder.Journal.JournalTextA.isEmpty());
+    EXPECT_TRUE(holder.Journal.JournalNameA.isEmpty());
+    EXPECT_TRUE(shown.isEmpty());
+}
+
 TEST_F(RetailClientTest, RegistryCreatesTheStationDevice)
 {
     AddStation();

@@ -66,7 +66,7 @@ public:
     bool OpenReceipt(const QString &taxNumber, const QString &customerName, const QString &text3) override;
     bool OpenInvoice(const TFiscAccRec &account) override;
     bool Payment(const QString &name, qint32 kind, qint32 cardTerminal, const QString &text1,
-        const QString &text2, bool useDefaultNames, double amount) override;
+                 const QString &text2, bool useDefaultNames, double amount) override;
     bool CloseReceiptCash() override;
     void DecodeStatus() override;
 

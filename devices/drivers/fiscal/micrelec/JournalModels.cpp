@@ -9,23 +9,16 @@
 
 #include <cmath>
 
-TMicrelecJournalModelDM::TMicrelecJournalModelDM(qint32 code, QObject *parent)
-    : TMicrelecJournalDM(parent)
+TMicrelecJournalModelDM::TMicrelecJournalModelDM(qint32 code, QObject *parent) : TMicrelecJournalDM(parent)
 {
     ApplyMicrelecModel(*this, code);
 }
 
 // POSI.
 
-TPosiFiscalDM::TPosiFiscalDM(QObject *parent)
-    : TPosiFiscalDM(117, parent)
-{
-}
+TPosiFiscalDM::TPosiFiscalDM(QObject *parent) : TPosiFiscalDM(117, parent) { }
 
-TPosiFiscalDM::TPosiFiscalDM(qint32 code, QObject *parent)
-    : TMicrelecJournalModelDM(code, parent)
-{
-}
+TPosiFiscalDM::TPosiFiscalDM(qint32 code, QObject *parent) : TMicrelecJournalModelDM(code, parent) { }
 
 bool TPosiFiscalDM::OpenDevice()
 {
@@ -54,8 +47,8 @@ bool TPosiFiscalDM::PrintLine(const QString &text, quint8 style, int alignment)
 {
     const quint8 lineStyle = style == 0 ? 1 : style;
     const QString line = EscapeField(SqueezeBlanks(text, PrintWidth).left(PrintWidth));
-    return PosWrite(
-        QStringLiteral("P/") + field(FormatTextLine(line, lineStyle, alignment)) + field(lineStyle));
+    return PosWrite(QStringLiteral("P/") + field(FormatTextLine(line, lineStyle, alignment))
+                    + field(lineStyle));
 }
 
 bool TPosiFiscalDM::SendLine(FiscalLineKind kind, const TFiscCmdRec &line)
@@ -74,10 +67,7 @@ bool TPosiFiscalDM::SendLine(FiscalLineKind kind, const TFiscCmdRec &line)
     }
 }
 
-TPosiFiscal3DM::TPosiFiscal3DM(QObject *parent)
-    : TPosiFiscalDM(144, parent)
-{
-}
+TPosiFiscal3DM::TPosiFiscal3DM(QObject *parent) : TPosiFiscalDM(144, parent) { }
 
 bool TPosiFiscal3DM::SetDateTime(const QDateTime &dateTime)
 {

@@ -53,30 +53,21 @@ class TSamsungFiscal350DM final : public TJournalDisplayPrinterDM
 {
     Q_OBJECT
 public:
-    explicit TSamsungFiscal350DM(QObject *parent = nullptr)
-        : TJournalDisplayPrinterDM(125, parent)
-    {
-    }
+    explicit TSamsungFiscal350DM(QObject *parent = nullptr) : TJournalDisplayPrinterDM(125, parent) { }
 };
 
 class TNCR7197FiscalDM final : public TJournalDisplayPrinterDM
 {
     Q_OBJECT
 public:
-    explicit TNCR7197FiscalDM(QObject *parent = nullptr)
-        : TJournalDisplayPrinterDM(129, parent)
-    {
-    }
+    explicit TNCR7197FiscalDM(QObject *parent = nullptr) : TJournalDisplayPrinterDM(129, parent) { }
 };
 
 class TNCR7167FiscalDM final : public TJournalDisplayPrinterDM
 {
     Q_OBJECT
 public:
-    explicit TNCR7167FiscalDM(QObject *parent = nullptr)
-        : TJournalDisplayPrinterDM(130, parent)
-    {
-    }
+    explicit TNCR7167FiscalDM(QObject *parent = nullptr) : TJournalDisplayPrinterDM(130, parent) { }
 };
 
 // Epson TM-T81F (code 142).
@@ -84,10 +75,7 @@ class TTEpsonFiscalT81FDM final : public TMicrelecJournalModelDM
 {
     Q_OBJECT
 public:
-    explicit TTEpsonFiscalT81FDM(QObject *parent = nullptr)
-        : TMicrelecJournalModelDM(142, parent)
-    {
-    }
+    explicit TTEpsonFiscalT81FDM(QObject *parent = nullptr) : TMicrelecJournalModelDM(142, parent) { }
 };
 
 // EasyFiscal (code 146): the cutter only outside a fiscal document, the X
@@ -96,10 +84,7 @@ class TEasyFiscalDM final : public TMicrelecJournalModelDM
 {
     Q_OBJECT
 public:
-    explicit TEasyFiscalDM(QObject *parent = nullptr)
-        : TMicrelecJournalModelDM(146, parent)
-    {
-    }
+    explicit TEasyFiscalDM(QObject *parent = nullptr) : TMicrelecJournalModelDM(146, parent) { }
     bool CutPaper() override;
     bool PrintXReport() override;
 };

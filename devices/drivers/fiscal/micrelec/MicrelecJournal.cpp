@@ -21,53 +21,53 @@ namespace MicrelecJournalTexts {
 
 // The error texts of the journal line, as the device documentation gives them.
 constexpr TMicrelecStatusText StatusTexts[] = {
-    { 1, u"Wrong number of fields" },
-    { 2, u"Field too long" },
-    { 3, u"Field too small" },
-    { 4, u"Field fixed size mismatch" },
-    { 5, u"Field range or type check failed" },
-    { 6, u"Bad request code" },
-    { 9, u"Printing type bad" },
-    { 10, u"Ανοικτή ημέρα / Η εντολή δεν μπορεί να εκτελεστεί.\r\nΘα πρέπει να προηγηθεί έκδοση Δελτίου Ζ" },
-    { 11, u"Δεν επιτρέπεται αλλαγή ημερομηνίας/ώρας" },
-    { 12, u"Λανθασμένη ημερομηνία / ώρα" },
-    { 13, u"Δεν υπάρχουν εγγραφές σε αυτή τη φορολογική περίοδο" },
-    { 15, u"Δεν επιτρέπονται περισσότερες αλλαγές λεκτικού" },
-    { 16, u"Υπάρχει ανοικτή διαδικασία υπογραφής" },
-    { 20, u"Έχουν περάσει 24 ώρες από το τελευταίο Ζ\r\nΥποχρεωτική έκδοση δελτίου Ζ" },
-    { 21, u"Η εγγραφή (Ζ) δεν βρέθηκε" },
-    { 22, u"Πρόβλημα κατά την ανάγνωση εγγραφής (Z)" },
-    { 23, u"Η συσκευή χρησιμοποιείται από το πληκτρολόγιο" },
-    { 24, u"Δεν υπάρχει χώρος για περισσότερες υπογραφές\r\nΥποχρεωτική έκδοση δελτίου Ζ" },
-    { 25, u"Τέλος χαρτιού" },
-    { 26, u"O εκτυπωτής δεν ανταποκρίνεται" },
-    { 27, u"H φορολογική μνήμη δεν ανταποκρίνεται" },
-    { 28, u"Ο φορολογικός μηχανισμός παρουσίασε σημαντικό σφάλμα" },
-    { 29, u"H φορολογική μνήμη είναι πλήρης" },
-    { 32, u"Χαμηλή τάση μπαταρίας.\r\nH εσωτερική μπαταρία χρειάζεται αντικατάσταση" },
-    { 35, u"Απαιτείται προγραμματισμός του εσωτερικού ρολογιού" },
-    { 37, u"Λανθασμένος τύπος πώλησης" },
-    { 38, u"Λανθασμένος κωδ. τμήματος" },
-    { 39, u"Λανθασμένο ΦΠΑ" },
-    { 40, u"Λανθασμένος κωδ. Πληρωμής" },
-    { 60, u"Υπέρβαση επιτρεπτού αριθμού σχολίων" },
-    { 61, u"Υπάρχουν φορολογικά δεδομένα που δεν έχουν ακόμη αποθηκευθεί" },
-    { 63, u"Υπάρχει ανοικτή απόδειξη / λειτουργία σε εξέλιξη" },
-    { 64, u"Δεν υπάρχει ανοικτή απόδειξη" },
-    { 65, u"Υπάρχει ανοικτή απόδειξη" },
-    { 71, u"Αρνητική αξία κατ. ΦΠΑ" },
-    { 74, u"Αρνητική αξία κατ. ΦΠΑ" },
-    { 75, u"Η απόδειξη δεν έχει κλείσει" },
-    { 79, u"Μηδενική τιμή κίνησης" },
-    { 83, u"Λανθασμένος κωδ. Είδους" },
-    { 84, u"Λανθασμένη Κατηγορία" },
-    { 85, u"Λανθασμένος κωδ. τμήματος" },
-    { 95, u"Υποχρεωτική έκδοση δελτίου Ζ (ποσό πωλήσεων)" },
-    { 250, u"Printer TimeOut\r\nΕλέγξτε το κάλυμμα/κεφαλή του εκτυπωτή" },
-    { 252, u"Πληρότητα φορολογικής μνήμης" },
-    { 253, u"Σφάλμα επικοινωνίας με τη φορολογική μνήμη (FISCAL OFFLINE)" },
-    { 254, u"Ο εκτυπωτής δεν ανταποκρίνεται (PRINTER OFFLINE)\r\nΚλείστε τον διακόπτη και ανοίξτε τον πάλι" },
-    { 255, u"Σημαντικό σφάλμα (FATAL ERROR)" },
+    {1, u"Wrong number of fields"},
+    {2, u"Field too long"},
+    {3, u"Field too small"},
+    {4, u"Field fixed size mismatch"},
+    {5, u"Field range or type check failed"},
+    {6, u"Bad request code"},
+    {9, u"Printing type bad"},
+    {10, u"Ανοικτή ημέρα / Η εντολή δεν μπορεί να εκτελεστεί.\r\nΘα πρέπει να προηγηθεί έκδοση Δελτίου Ζ"},
+    {11, u"Δεν επιτρέπεται αλλαγή ημερομηνίας/ώρας"},
+    {12, u"Λανθασμένη ημερομηνία / ώρα"},
+    {13, u"Δεν υπάρχουν εγγραφές σε αυτή τη φορολογική περίοδο"},
+    {15, u"Δεν επιτρέπονται περισσότερες αλλαγές λεκτικού"},
+    {16, u"Υπάρχει ανοικτή διαδικασία υπογραφής"},
+    {20, u"Έχουν περάσει 24 ώρες από το τελευταίο Ζ\r\nΥποχρεωτική έκδοση δελτίου Ζ"},
+    {21, u"Η εγγραφή (Ζ) δεν βρέθηκε"},
+    {22, u"Πρόβλημα κατά την ανάγνωση εγγραφής (Z)"},
+    {23, u"Η συσκευή χρησιμοποιείται από το πληκτρολόγιο"},
+    {24, u"Δεν υπάρχει χώρος για περισσότερες υπογραφές\r\nΥποχρεωτική έκδοση δελτίου Ζ"},
+    {25, u"Τέλος χαρτιού"},
+    {26, u"O εκτυπωτής δεν ανταποκρίνεται"},
+    {27, u"H φορολογική μνήμη δεν ανταποκρίνεται"},
+    {28, u"Ο φορολογικός μηχανισμός παρουσίασε σημαντικό σφάλμα"},
+    {29, u"H φορολογική μνήμη είναι πλήρης"},
+    {32, u"Χαμηλή τάση μπαταρίας.\r\nH εσωτερική μπαταρία χρειάζεται αντικατάσταση"},
+    {35, u"Απαιτείται προγραμματισμός του εσωτερικού ρολογιού"},
+    {37, u"Λανθασμένος τύπος πώλησης"},
+    {38, u"Λανθασμένος κωδ. τμήματος"},
+    {39, u"Λανθασμένο ΦΠΑ"},
+    {40, u"Λανθασμένος κωδ. Πληρωμής"},
+    {60, u"Υπέρβαση επιτρεπτού αριθμού σχολίων"},
+    {61, u"Υπάρχουν φορολογικά δεδομένα που δεν έχουν ακόμη αποθηκευθεί"},
+    {63, u"Υπάρχει ανοικτή απόδειξη / λειτουργία σε εξέλιξη"},
+    {64, u"Δεν υπάρχει ανοικτή απόδειξη"},
+    {65, u"Υπάρχει ανοικτή απόδειξη"},
+    {71, u"Αρνητική αξία κατ. ΦΠΑ"},
+    {74, u"Αρνητική αξία κατ. ΦΠΑ"},
+    {75, u"Η απόδειξη δεν έχει κλείσει"},
+    {79, u"Μηδενική τιμή κίνησης"},
+    {83, u"Λανθασμένος κωδ. Είδους"},
+    {84, u"Λανθασμένη Κατηγορία"},
+    {85, u"Λανθασμένος κωδ. τμήματος"},
+    {95, u"Υποχρεωτική έκδοση δελτίου Ζ (ποσό πωλήσεων)"},
+    {250, u"Printer TimeOut\r\nΕλέγξτε το κάλυμμα/κεφαλή του εκτυπωτή"},
+    {252, u"Πληρότητα φορολογικής μνήμης"},
+    {253, u"Σφάλμα επικοινωνίας με τη φορολογική μνήμη (FISCAL OFFLINE)"},
+    {254, u"Ο εκτυπωτής δεν ανταποκρίνεται (PRINTER OFFLINE)\r\nΚλείστε τον διακόπτη και ανοίξτε τον πάλι"},
+    {255, u"Σημαντικό σφάλμα (FATAL ERROR)"},
 };
 
 } // namespace MicrelecJournalTexts
@@ -75,15 +75,14 @@ constexpr TMicrelecStatusText StatusTexts[] = {
 std::pair<qint32, qint32> MicrelecJournalClock(const QDateTime &dateTime)
 {
     if (!dateTime.isValid())
-        return { 0, 0 };
+        return {0, 0};
     const QDate date = dateTime.date();
     const QTime time = dateTime.time();
-    return { date.year() * 10000 + date.month() * 100 + date.day(),
-        time.hour() * 10000 + time.minute() * 100 + time.second() };
+    return {date.year() * 10000 + date.month() * 100 + date.day(),
+            time.hour() * 10000 + time.minute() * 100 + time.second()};
 }
 
-TMicrelecJournalDM::TMicrelecJournalDM(QObject *parent)
-    : TMicrelecDM(parent)
+TMicrelecJournalDM::TMicrelecJournalDM(QObject *parent) : TMicrelecDM(parent)
 {
     ModelName = QStringLiteral("MICRELEC Electronic Journal");
     Mode = 2;
@@ -106,10 +105,10 @@ TMicrelecJournalDM::~TMicrelecJournalDM() = default;
 QDateTime TMicrelecJournalDM::ParseJournalDateTime(const QString &text)
 {
     if (text.size() == 12 && IsNumericText(text, false)) {
-        const QDate date(
-            2000 + ParseNumber(text.mid(4, 2)), ParseNumber(text.mid(2, 2)), ParseNumber(text.mid(0, 2)));
-        const QTime time(
-            ParseNumber(text.mid(6, 2)), ParseNumber(text.mid(8, 2)), ParseNumber(text.mid(10, 2)));
+        const QDate date(2000 + ParseNumber(text.mid(4, 2)), ParseNumber(text.mid(2, 2)),
+                         ParseNumber(text.mid(0, 2)));
+        const QTime time(ParseNumber(text.mid(6, 2)), ParseNumber(text.mid(8, 2)),
+                         ParseNumber(text.mid(10, 2)));
         if (date.isValid() && time.isValid())
             return QDateTime(date, time);
     }
@@ -174,7 +173,7 @@ bool TMicrelecJournalDM::FetchHeaderLines()
         const QString styleField = AnswerField(2 * i - 1);
         const QChar first = styleField.isEmpty() ? QChar() : styleField.at(0);
         const int style = first >= u'0' && first <= u'4' ? first.digitValue() : 0;
-        HeaderLines.SetLine(i, TPosLine { AnswerField(2 * i), style }, 0);
+        HeaderLines.SetLine(i, TPosLine {AnswerField(2 * i), style}, 0);
     }
     return true;
 }
@@ -285,7 +284,7 @@ bool TMicrelecJournalDM::PrintZReport()
         quint8 &flag;
         quint8 value;
         ~TRestore() { flag = value; }
-    } restore { CommandInProgress, saved };
+    } restore {CommandInProgress, saved};
 
     if (!ReadDateAndNumbers())
         return false;
@@ -376,7 +375,7 @@ bool TMicrelecJournalDM::SendCommentLines()
 bool TMicrelecJournalDM::ProgramDepartments()
 {
     return PosWrite(QStringLiteral("d/") + field(DepRec.Number) + field(EscapeField(DepRec.Name))
-        + field(DepRec.Attribute));
+                    + field(DepRec.Attribute));
 }
 
 bool TMicrelecJournalDM::ProgramHeader()
@@ -390,8 +389,8 @@ bool TMicrelecJournalDM::SetDateTime(const QDateTime &dateTime)
     return PosWrite(QStringLiteral("T/") + field(stamp));
 }
 
-bool TMicrelecJournalDM::OpenReceipt(
-    const QString &taxNumber, const QString &customerName, const QString &text3)
+bool TMicrelecJournalDM::OpenReceipt(const QString &taxNumber, const QString &customerName,
+                                     const QString &text3)
 {
     Q_UNUSED(taxNumber);
     Q_UNUSED(customerName);
@@ -456,9 +455,9 @@ bool TMicrelecJournalDM::sendJournalAdjustment(FiscalLineKind kind, const TFiscC
     const QChar letter = source.VatCode.isEmpty() ? QChar(u' ') : source.VatCode.at(0);
     const QString digit(ConvertVatLetter(letter, u'1'));
     return PosWrite((kind == FiscalLineKind::Discount ? QStringLiteral("4/1/") : QStringLiteral("4/3/"))
-        + field(digit) + field(EscapeField(source.AdjustmentText).left(DescriptionWidth))
-        + field(EscapeField(description).left(DescriptionWidth)) + field(FormatAmount(value))
-        + QStringLiteral("/////"));
+                    + field(digit) + field(EscapeField(source.AdjustmentText).left(DescriptionWidth))
+                    + field(EscapeField(description).left(DescriptionWidth)) + field(FormatAmount(value))
+                    + QStringLiteral("/////"));
 }
 
 bool TMicrelecJournalDM::SendLine(FiscalLineKind kind, const TFiscCmdRec &line)
@@ -507,19 +506,20 @@ QString TMicrelecJournalDM::journalPaymentName(qint32 kind)
 }
 
 bool TMicrelecJournalDM::sendJournalPayment(const QString &name, qint32 kind, const QString &text1,
-    const QString &text2, const QString &terminalFields, double amount)
+                                            const QString &text2, const QString &terminalFields,
+                                            double amount)
 {
     const QString payName = EscapeField(name);
     if (PrintMode != 0)
         return PrintLine(PosLeftAligned(payName, 8, int(payName.size()))
-                + PosFixed(amount, 32, ProgramNumberFormat().currencyDecimals),
-            1, 0);
+                             + PosFixed(amount, 32, ProgramNumberFormat().currencyDecimals),
+                         1, 0);
     return PosWrite(QStringLiteral("5/") + field(kind) + field(payName) + field(journalRemark(text1, text2))
-        + field(FormatAmount(amount)) + terminalFields);
+                    + field(FormatAmount(amount)) + terminalFields);
 }
 
 bool TMicrelecJournalDM::Payment(const QString &name, qint32 kind, qint32 cardTerminal, const QString &text1,
-    const QString &text2, bool useDefaultNames, double amount)
+                                 const QString &text2, bool useDefaultNames, double amount)
 {
     Q_UNUSED(cardTerminal);
     qint32 code = kind;
@@ -527,8 +527,8 @@ bool TMicrelecJournalDM::Payment(const QString &name, qint32 kind, qint32 cardTe
         code = 3;
     if (code < 1 || code > 3)
         code = 1;
-    return sendJournalPayment(
-        name.isEmpty() ? journalPaymentName(code) : name, code, text1, text2, QString(), amount);
+    return sendJournalPayment(name.isEmpty() ? journalPaymentName(code) : name, code, text1, text2, QString(),
+                              amount);
 }
 
 bool TMicrelecJournalDM::EndReceipt()
@@ -591,8 +591,8 @@ bool TMicrelecJournalDM::SubtotalDiscount(const QString &text, double amount)
         rest -= part;
         shares += u'/' + FormatAmount(share);
     }
-    return PosWrite(
-        QStringLiteral("4/2/1/") + EscapeField(text) + QStringLiteral("//") + FormatAmount(value) + shares);
+    return PosWrite(QStringLiteral("4/2/1/") + EscapeField(text) + QStringLiteral("//") + FormatAmount(value)
+                    + shares);
 }
 
 bool TMicrelecJournalDM::PrintTextLine(const QString &text, quint8 style)

@@ -64,7 +64,7 @@ public:
     bool SendLine(FiscalLineKind kind, const TFiscCmdRec &line) override;
     bool EndTextDocument() override;
     bool Payment(const QString &name, qint32 kind, qint32 cardTerminal, const QString &text1,
-        const QString &text2, bool useDefaultNames, double amount) override;
+                 const QString &text2, bool useDefaultNames, double amount) override;
     bool EndReceipt() override;
     bool CloseReceiptCash() override;
     bool CancelReceipt() override;
@@ -94,7 +94,7 @@ protected:
     // are settled: "5/" kind, name, remark, amount; the text line in a text
     // printout. The texts are escaped here, the remark cut to DescriptionWidth.
     bool sendJournalPayment(const QString &name, qint32 kind, const QString &text1, const QString &text2,
-        const QString &terminalFields, double amount);
+                            const QString &terminalFields, double amount);
     // The escaped remark " text 1 text 2" cut to DescriptionWidth.
     QString journalRemark(const QString &text1, const QString &text2);
     // The name of a payment kind when none is given: ΜΕΤΡΗΤΑ, ΚΑΡΤΑ, ΕΠΙΤΑΓΗ.
