@@ -121,9 +121,9 @@ TRBSHydraFiscalDM::TRBSHydraFiscalDM(QObject *parent)
 
 QStringList TRBSHydraFiscalDM::saleTypeNames() const
 {
-    return {QStringLiteral("Product"), QStringLiteral("Merchandise"), QStringLiteral("Services"),
+    return { QStringLiteral("Product"), QStringLiteral("Merchandise"), QStringLiteral("Services"),
         QStringLiteral("Fixed Asset"), QStringLiteral("Other Income"), QStringLiteral("Third Party"),
-        QStringLiteral("Fee"), QStringLiteral("Other Tax")};
+        QStringLiteral("Fee"), QStringLiteral("Other Tax") };
 }
 
 TICSCitizen3FiscalDM::TICSCitizen3FiscalDM(QObject *parent)

@@ -15,7 +15,8 @@ int wholeNumber(const QString &text)
     bool ok = false;
     const int value = text.trimmed().toInt(&ok);
     if (!ok)
-        throw EConvertError(QCoreApplication::translate("EConvertError", "Μη έγκυρος ακέραιος αριθμός: %1").arg(text));
+        throw EConvertError(
+            QCoreApplication::translate("EConvertError", "Μη έγκυρος ακέραιος αριθμός: %1").arg(text));
     return value;
 }
 
@@ -75,8 +76,8 @@ bool TErgoSpeedCardLineDM::SendClerkName(const QString &name)
     return true;
 }
 
-bool TErgoSpeedCardLineDM::Payment(const QString &name, qint32 kind, qint32 cardTerminal, const QString &text1,
-    const QString &text2, bool useDefaultNames, double amount)
+bool TErgoSpeedCardLineDM::Payment(const QString &name, qint32 kind, qint32 cardTerminal,
+    const QString &text1, const QString &text2, bool useDefaultNames, double amount)
 {
     const QString payName = name.isEmpty() && useDefaultNames ? journalPaymentName(kind) : name;
     if (PrintMode != 0 || cardTerminal < 1)
@@ -113,7 +114,7 @@ bool TErgoSpeedCardLineDM::askCardOutcome()
 
 QStringList TErgoSpeedCardLineDM::saleTypeNames() const
 {
-    return {QStringLiteral("Product"), QStringLiteral("Merchandise"), QStringLiteral("Services")};
+    return { QStringLiteral("Product"), QStringLiteral("Merchandise"), QStringLiteral("Services") };
 }
 
 bool TErgoSpeedCardLineDM::FetchSaleTypes()
@@ -127,8 +128,8 @@ bool TErgoSpeedCardLineDM::FetchSaleTypes()
     return true;
 }
 
-bool TErgoSpeedCardLineDM::EmitBarcode(const QString &data, const QString &height, const QString &textPosition,
-    const QString &option, const QString &type)
+bool TErgoSpeedCardLineDM::EmitBarcode(const QString &data, const QString &height,
+    const QString &textPosition, const QString &option, const QString &type)
 {
     using ErgoSpeedCardFields::lengthBetween;
     using ErgoSpeedCardFields::wholeNumber;
@@ -181,7 +182,7 @@ bool TErgoSpeedCardLineDM::EmitQrCode(const QString &text, const QString &size)
         const char16_t *Code;
         int MaxCount;
     };
-    static constexpr TQrSize sizes[] = {{u"16", 100}, {u"24", 200}, {u"32", 250}, {u"40", 250}};
+    static constexpr TQrSize sizes[] = { { u"16", 100 }, { u"24", 200 }, { u"32", 250 }, { u"40", 250 } };
     const int n = ErgoSpeedCardFields::wholeNumber(size);
     QString code;
     QString count;
@@ -191,7 +192,8 @@ bool TErgoSpeedCardLineDM::EmitQrCode(const QString &text, const QString &size)
     }
     QString data = text;
     data.replace(u'/', u'~');
-    return PosWrite(QStringLiteral("C/") + field(code) + QStringLiteral("0/0/99/") + field(count) + field(data));
+    return PosWrite(
+        QStringLiteral("C/") + field(code) + QStringLiteral("0/0/99/") + field(count) + field(data));
 }
 
 bool TErgoSpeedCardLineDM::CheckEftTerminal()
@@ -211,7 +213,8 @@ bool TErgoSpeedCardLineDM::EftBatchClose(qint32 terminal)
     return closeCardBatch(terminal);
 }
 
-bool TErgoSpeedCardLineDM::OpenCollection(const QString &documentNo, const QString &seriesAndNumber, double amount)
+bool TErgoSpeedCardLineDM::OpenCollection(
+    const QString &documentNo, const QString &seriesAndNumber, double amount)
 {
     return PosWrite(QStringLiteral("6/0/") + field(FormatAmount(amount)) + field(EscapeField(seriesAndNumber))
         + QStringLiteral("1/") + field(EscapeField(documentNo)));

@@ -15,7 +15,10 @@ bool startByReads(TMicrelecDM &driver)
 
 // InfoCarica Net.
 
-TInfoCaricaNetFiscalDM::TInfoCaricaNetFiscalDM(QObject *parent) : TProlineNovaFiscalDM(163, parent) {}
+TInfoCaricaNetFiscalDM::TInfoCaricaNetFiscalDM(QObject *parent)
+    : TProlineNovaFiscalDM(163, parent)
+{
+}
 
 bool TInfoCaricaNetFiscalDM::StartDevice()
 {
@@ -39,7 +42,10 @@ bool TInfoCaricaNetFiscalDM::CheckEftTerminal()
 
 // Norma EJ-NET.
 
-TNormaEJFiscalDM::TNormaEJFiscalDM(QObject *parent) : TProlineNovaFiscalDM(156, parent) {}
+TNormaEJFiscalDM::TNormaEJFiscalDM(QObject *parent)
+    : TProlineNovaFiscalDM(156, parent)
+{
+}
 
 bool TNormaEJFiscalDM::StartDevice()
 {
@@ -74,7 +80,7 @@ bool TNormaEJFiscalDM::SendLine(FiscalLineKind kind, const TFiscCmdRec &line)
 }
 
 bool TNormaEJFiscalDM::Payment(const QString &name, qint32 kind, qint32 cardTerminal, const QString &text1,
-                               const QString &text2, bool useDefaultNames, double amount)
+    const QString &text2, bool useDefaultNames, double amount)
 {
     Q_UNUSED(cardTerminal);
     const qint32 code = PaymentCode(kind, useDefaultNames);
@@ -84,12 +90,12 @@ bool TNormaEJFiscalDM::Payment(const QString &name, qint32 kind, qint32 cardTerm
     payName = payName.left(8);
     const QString texts = paymentTexts(EscapeField(text1), EscapeField(text2));
     if (PrintMode != 0)
-        return PrintLine(PosLeftAligned(payName, 8, int(payName.size())) + PosFixed(amount, 32, currencyDecimals()),
-                         1, 0);
+        return PrintLine(
+            PosLeftAligned(payName, 8, int(payName.size())) + PosFixed(amount, 32, currencyDecimals()), 1, 0);
 
     // A refused payment stays refused whatever the status query says.
     const bool paid = PosWrite(QStringLiteral("5/") + field(code) + field(FormatAmount(amount)) + field(texts)
-                               + QStringLiteral("1.00/") + field(payName));
+        + QStringLiteral("1.00/") + field(payName));
     if (paid)
         DelayTicks(16);
     const bool status = QueryStatus();
@@ -102,7 +108,8 @@ bool TNormaEJFiscalDM::SendClerkName(const QString &name)
     return TMicrelecDM::SendClerkName(name);
 }
 
-bool TNormaEJFiscalDM::OpenCollection(const QString &documentNo, const QString &seriesAndNumber, double amount)
+bool TNormaEJFiscalDM::OpenCollection(
+    const QString &documentNo, const QString &seriesAndNumber, double amount)
 {
     return T_PointOfSalesDM::OpenCollection(documentNo, seriesAndNumber, amount);
 }

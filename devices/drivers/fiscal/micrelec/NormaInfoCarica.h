@@ -32,8 +32,8 @@ public:
     bool ReadPaymentNames() override;
     bool ProgramFooterLines() override;
     bool SendLine(FiscalLineKind kind, const TFiscCmdRec &line) override;
-    bool Payment(const QString &name, qint32 kind, qint32 cardTerminal, const QString &text1, const QString &text2,
-                 bool useDefaultNames, double amount) override;
+    bool Payment(const QString &name, qint32 kind, qint32 cardTerminal, const QString &text1,
+        const QString &text2, bool useDefaultNames, double amount) override;
     bool SendClerkName(const QString &name) override;
     bool OpenCollection(const QString &documentNo, const QString &seriesAndNumber, double amount) override;
     bool EndCollection() override;

@@ -23,7 +23,7 @@ TEST_F(MicrelecTest, OwnAckWaitSetsTheAnswerWaitToo)
     d.SendEnqFirst = 0;
     MicrelecLinkSettings().WaitTicks = 500; // the process-wide wait does not reach the driver's own
     d.SendRules = familyRules(18, false);
-    device.Script.push_back({Action::AckOnly, 0});
+    device.Script.push_back({ Action::AckOnly, 0 });
     const qint64 start = clock.Now;
     EXPECT_FALSE(d.PosWrite(QStringLiteral("q/")));
     EXPECT_GE(clock.Now - start, 90 * TickMilliseconds);
@@ -41,10 +41,10 @@ TEST_F(MicrelecTest, PaperEndRepeatsTheFrameOrTheWholeCommandByTheRules)
         int commands;
     };
     const Case cases[] = {
-        {false, false, Action::AnswerNoAck, false, 1}, // the link's rule: an error answer ends the call
-        {true, false, Action::AnswerNoAck, true, 2},   // the frame again in the next attempt
-        {false, false, Action::Status, false, 1},
-        {false, true, Action::Status, true, 3},        // the whole command again while the paper is out
+        { false, false, Action::AnswerNoAck, false, 1 }, // the link's rule: an error answer ends the call
+        { true, false, Action::AnswerNoAck, true, 2 }, // the frame again in the next attempt
+        { false, false, Action::Status, false, 1 },
+        { false, true, Action::Status, true, 3 }, // the whole command again while the paper is out
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.commands);
@@ -53,9 +53,9 @@ TEST_F(MicrelecTest, PaperEndRepeatsTheFrameOrTheWholeCommandByTheRules)
         d.SendRules.PaperEndRepeatsFrame = c.repeatsFrame;
         d.SendRules.PaperEndRepeatsCommand = c.repeatsCommand;
         device.Commands.clear();
-        device.Script.push_back({c.action, 25});
+        device.Script.push_back({ c.action, 25 });
         if (c.repeatsCommand)
-            device.Script.push_back({c.action, 25});
+            device.Script.push_back({ c.action, 25 });
         EXPECT_EQ(d.PosWrite(QStringLiteral("7/1/1/ΓΡΑΜΜΗ/")), c.sent);
         EXPECT_EQ(device.Commands.size(), c.commands);
         if (!c.sent)
@@ -71,7 +71,7 @@ TEST_F(MicrelecTest, PaperEndThatLastsFailsOnceTheBusyLimitHasPassed)
     d.SendEnqFirst = 0;
     d.SendRules.PaperEndRepeatsCommand = true;
     for (int i = 0; i < 50; ++i)
-        device.Script.push_back({Action::Status, 25});
+        device.Script.push_back({ Action::Status, 25 });
     EXPECT_FALSE(d.PosWrite(QStringLiteral("q/")));
     EXPECT_EQ(d.LastError.Failed, 1);
     EXPECT_EQ(d.LastError.Code, 25);
