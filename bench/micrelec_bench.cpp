@@ -8,6 +8,7 @@
 // average 15): 0.96 at 9600 and at 115200 baud; without the pauses 0.97 at
 // 9600 and 0.87 at 115200, where the pty and the event loop's turns weigh
 // against a line that moves a byte in 87 microseconds.
+#include "devices/drivers/fiscal/micrelec/ErgoSpeed.h"
 #include "devices/drivers/fiscal/micrelec/TMicrelecDM.h"
 #include <testsupport/devices/micrelecdevice.h>
 
@@ -119,6 +120,72 @@ void BM_ReceiptWire115200(benchmark::State &state)
     runReceipt(state, 115200, 10, false);
 }
 BENCHMARK(BM_ReceiptWire115200)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The Z report of an ErgoSpeed 3 whose journal holds one file of 5,000
+// lines: the "Q/" polls, one a line, against the device simulated at 115200
+// baud, without the 15 s pause of the Z start (a clock whose pause does not
+// wait). Baseline: the bytes exchanged at the line's rate. Target: baseline /
+// driver time ("ratio") at least 0.9.
+void BM_JournalZTransfer115200(benchmark::State &state)
+{
+    constexpr int journalLines = 5000;
+    constexpr qint32 baud = 115200;
+    TMicrelecDevice device;
+    device.BaudRate = baud;
+    device.Journal = true;
+    qputenv("HESTOVA_COM1", device.Pty.SlavePath().toLocal8Bit());
+    const TTickClock saved = TickClock();
+    TickClock().Pause = [](qint64) {};
+
+    TProlineErgoSpeed3DM driver;
+    if (!driver.Connect(settingsAt(10), {}, {}, {}, {}, {}, {})) {
+        state.SkipWithError("the simulated device's port did not open");
+        TickClock() = saved;
+        return;
+    }
+    driver.State = PosDriverState::Communicating;
+    qint64 linesStored = 0;
+    driver.OnEJournalLine = [&linesStored](const QString &, const QString &) {
+        ++linesStored;
+        return true;
+    };
+    QStringList lines;
+    for (int i = 0; i < journalLines; ++i)
+        lines << QStringLiteral("%1 ΕΙΔΟΣ ΠΑΝΤΟΠΩΛΕΙΟΥ      2 x 1,25      2,50 Γ").arg(i, 5, 10, QLatin1Char('0'));
+
+    double baselineSeconds = 0;
+    double driverSeconds = 0;
+    for (auto _ : state) {
+        device.QueueJournalFiles({{QStringLiteral("EJ0001.TXT"), lines}});
+        linesStored = 0;
+        const qint64 bytesBefore = device.ReceivedCount() + device.SentCount;
+        QElapsedTimer clock;
+        clock.start();
+        const bool done = driver.PrintZReport();
+        const double seconds = clock.nsecsElapsed() / 1e9;
+        QElapsedTimer settle;
+        settle.start();
+        while (settle.elapsed() < 50)
+            QCoreApplication::processEvents();
+        if (!done || linesStored != journalLines) {
+            state.SkipWithError("the Z report failed");
+            break;
+        }
+        const qint64 bytes = device.ReceivedCount() + device.SentCount - bytesBefore;
+        baselineSeconds += double(bytes) * 10.0 / baud;
+        driverSeconds += seconds;
+        state.SetIterationTime(seconds);
+        state.counters["bytes"] = double(bytes);
+    }
+    driver.Disconnect();
+    TickClock() = saved;
+    qunsetenv("HESTOVA_COM1");
+    if (driverSeconds > 0) {
+        state.counters["baseline_s"] = baselineSeconds / state.iterations();
+        state.counters["ratio"] = baselineSeconds / driverSeconds;
+    }
+}
+BENCHMARK(BM_JournalZTransfer115200)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

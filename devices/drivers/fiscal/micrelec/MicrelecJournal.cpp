@@ -605,7 +605,7 @@ bool TMicrelecJournalDM::DisplayText(int line, const QString &text)
 {
     if (CommandInProgress != 0 || StopScrollTimer.isActive())
         return true;
-    return PosWrite(QStringLiteral("7/") + field(line) + field(EscapeField(PosLeftAligned(text, 20, 20))));
+    return sendDisplayCommand(QStringLiteral("7/") + field(line) + field(EscapeField(PosLeftAligned(text, 20, 20))));
 }
 
 void TMicrelecJournalDM::DecodeStatus()

@@ -207,12 +207,17 @@ bool TMicrelecDM::DisplayText(int line, const QString &text)
 {
     if (CommandInProgress != 0)
         return true;
+    return sendDisplayCommand(QStringLiteral("7/0/") + field(line) + field(EscapeField(PosLeftAligned(text, 20, 20))));
+}
+
+bool TMicrelecDM::sendDisplayCommand(const QString &command)
+{
     qint32 &wait = MicrelecLinkSettings().WaitTicks;
     const qint32 saved = wait;
     wait = 6;
     bool shown = false;
     try {
-        shown = PosWrite(QStringLiteral("7/0/") + field(line) + field(EscapeField(PosLeftAligned(text, 20, 20))));
+        shown = PosWrite(command);
     } catch (...) {
         wait = saved;
         throw;

@@ -193,6 +193,8 @@ protected:
     // 251, printer time-out 250, fatal error 255, printer offline 254, fiscal
     // memory offline 253, fiscal memory full 252.
     void deriveStatusCode();
+    // A display command, sent with an acknowledgement wait of 6 ticks.
+    bool sendDisplayCommand(const QString &command);
     // One command field: the text or number followed by '/'.
     static QString field(const QString &text) { return text + u'/'; }
     static QString field(qint32 value) { return QString::number(value) + u'/'; }

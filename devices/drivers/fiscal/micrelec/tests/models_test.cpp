@@ -452,6 +452,14 @@ TEST(TZReportForm, WaitFormAsDrawn)
     EXPECT_FALSE(form.Panel2->isVisible());
     EXPECT_GE(form.Label1->width(), form.Label1->sizeHint().width());
     form.grab().save(QStringLiteral("/tmp/zreportform.png"));
+
+    // A file transfer names its file in the bottom panel.
+    form.Label2->setText(QStringLiteral("EJ20240314_0007.TXT"));
+    form.Panel2->show();
+    EXPECT_TRUE(form.Label2->isVisible());
+    EXPECT_GE(form.Label2->width(), form.Label2->sizeHint().width());
+    EXPECT_GE(form.Label2->height(), form.Label2->fontMetrics().height());
+    form.grab().save(QStringLiteral("/tmp/zreportform-file.png"));
 }
 
 } // namespace
