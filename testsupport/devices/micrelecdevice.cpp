@@ -43,6 +43,11 @@ void TMicrelecDevice::SendFrame(const QString &text)
     Send(Frame(ConvertCodePage(text, CodePageWindowsGreek)));
 }
 
+void TMicrelecDevice::SetEftOutcome(const QString &code, const QString &message)
+{
+    Answers[QStringLiteral("5/99/ //0///")] = QStringLiteral("99/") + code + u'/' + message + u'/';
+}
+
 void TMicrelecDevice::Send(const QByteArray &bytes)
 {
     SentCount += bytes.size();
@@ -60,7 +65,10 @@ void TMicrelecDevice::parse()
         const char first = m_input.at(0);
         if (first != STX) {
             m_input.remove(0, 1);
-            if (first == ENQ) {
+            if (first == ENQ && NakAll) {
+                ++EnqCount;
+                reply(QByteArray(1, NAK));
+            } else if (first == ENQ) {
                 ++EnqCount;
                 if (MuteUnits > 0) {
                     --MuteUnits;
@@ -88,6 +96,10 @@ void TMicrelecDevice::parse()
         m_input.remove(0, etx + 1);
         if (MuteUnits > 0) {
             --MuteUnits;
+            continue;
+        }
+        if (NakAll) {
+            reply(QByteArray(1, NAK));
             continue;
         }
         if (data.size() < 2 || data.right(2) != CheckOf(data.left(data.size() - 2))) {

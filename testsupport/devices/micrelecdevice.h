@@ -58,6 +58,8 @@ public:
     bool RepeatAtEnq = false;
     // Received units (ENQ or frame) to ignore before any of them is answered.
     int MuteUnits = 0;
+    // Every ENQ and every frame gets a NAK, nothing is run.
+    bool NakAll = false;
     // What the next frames get, one step each; then answers.
     std::deque<Step> Script;
     // The answer fields of a command (the text after s1/s2/s3), by command.
@@ -110,6 +112,9 @@ public:
     static QByteArray Frame(const QByteArray &text);
     static QByteArray CheckOf(const QByteArray &text);
     void SendFrame(const QString &text);
+    // What the printer's card terminal reports to the outcome query "5/99/ //0///":
+    // its code ("0" approved) and its message.
+    void SetEftOutcome(const QString &code, const QString &message);
     void Send(const QByteArray &bytes);
 
 private:

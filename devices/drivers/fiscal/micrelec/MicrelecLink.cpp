@@ -256,6 +256,9 @@ bool TMicrelecDM::exchange(const QString &command, const QByteArray &frame, bool
         }
         if (command == statusQuery && StatusCode == 158)
             StatusCode = quint8(BusyCode);
+        const bool paperEnd = SendRules.PaperEndRepeatsCommand && StatusCode == TMicrelecSendRules::PaperEndStatus;
+        if (paperEnd)
+            StatusCode = quint8(BusyCode);
         if (StatusCode != BusyCode)
             return succeeded;
         // A device that stays busy is asked again every half second, but not
@@ -265,7 +268,11 @@ bool TMicrelecDM::exchange(const QString &command, const QByteArray &frame, bool
             busyBefore = true;
         } else if (TimerExpired(busyTimer)) {
             succeeded = false;
-            LastError = TPointOfSalesError{1, -1, MicrelecBusyText()};
+            // Out of paper all along: the device's own paper-end error stands.
+            if (paperEnd)
+                StatusCode = TMicrelecSendRules::PaperEndStatus;
+            else
+                LastError = TPointOfSalesError{1, -1, MicrelecBusyText()};
             TraceLine(QStringLiteral("PosWrite(*)"), LastError.Text, 0);
             if (OnErrorShown)
                 OnErrorShown();
@@ -301,15 +308,20 @@ void TMicrelecDM::acknowledgeFrame()
     TraceLine(QStringLiteral("RBufProc(3*)"), QStringLiteral("ACK"), 1);
 }
 
+qint32 TMicrelecDM::ackWaitTicks() const
+{
+    return SendRules.AckWaitTicks > 0 ? SendRules.AckWaitTicks : MicrelecLinkSettings().WaitTicks;
+}
+
 bool TMicrelecDM::SendOK(const QByteArray &frame)
 {
     TraceLine(QStringLiteral("SendOK(+)"), QString(), 0);
     const TMicrelecLinkSettings &settings = MicrelecLinkSettings();
     const bool isEnq = frame.size() == 1 && quint8(frame.at(0)) == ENQ;
     qint64 wait = 9;
-    const int limit = settings.Retries;
+    int limit = SendRules.Attempts > 0 ? SendRules.Attempts : settings.Retries;
     if (State == PosDriverState::Communicating) {
-        wait = settings.WaitTicks;
+        wait = ackWaitTicks();
         if (EnqWaitBySlowCommand != 0 && isEnq)
             wait = SlowCommand != 0 ? 18 : 9;
     }
@@ -365,7 +377,9 @@ bool TMicrelecDM::SendOK(const QByteArray &frame)
             } else if (code >= 2) {
                 HandleReceiveCode(code, 1);
             }
-            if (code == 4) {
+            if (code == 4 && LastControlChar == NAK && !SendRules.NakEndsAttempt) {
+                // Counted, but the attempt waits on for an ACK or its time-out.
+            } else if (code == 4) {
                 // A frame ahead of the acknowledgement came before the device
                 // took this frame: it answers nothing here, but is acknowledged.
                 if (Mode == 2 && ReceivedFrame.size() > 2 && CheckFrame(ReceivedFrame))
@@ -384,7 +398,8 @@ bool TMicrelecDM::SendOK(const QByteArray &frame)
         }
 
         if (answered) {
-            if (StatusCode == 158) {
+            if (StatusCode == 158
+                || (SendRules.PaperEndRepeatsFrame && StatusCode == TMicrelecSendRules::PaperEndStatus)) {
                 DelayTicks(4);
             } else if (StatusCode != 0) {
                 stop = true;
@@ -405,6 +420,8 @@ bool TMicrelecDM::SendOK(const QByteArray &frame)
                 OnTrace(99, QStringLiteral("TimeOut"), 0, 0);
             ++TimeoutCount();
             ++timeouts;
+            if (SendRules.AttemptsAfterTimeout > 0)
+                limit = SendRules.AttemptsAfterTimeout;
         }
         ++attempt;
         if (SlowCommand != 0)
@@ -437,7 +454,7 @@ bool TMicrelecDM::ECR_Response()
 
     const TMicrelecLinkSettings &settings = MicrelecLinkSettings();
     TTickTimer timer;
-    NewTimer(timer, LongAnswerWait != 0 ? LongAnswerTicks : settings.WaitTicks + 72);
+    NewTimer(timer, LongAnswerWait != 0 ? LongAnswerTicks : ackWaitTicks() + 72);
     // A frame equal to the last answer may be that answer sent again by a
     // device that missed its ACK; the command's own answer then follows.
     QByteArray repeat;

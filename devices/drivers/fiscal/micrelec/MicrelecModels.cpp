@@ -1,8 +1,10 @@
 #include "MicrelecModels.h"
 
 #include "ErgoSpeed.h"
+#include "ErgoSpeed4.h"
 #include "JournalModels.h"
 #include "MicrelecDisplays.h"
+#include "NormaInfoCarica.h"
 #include "ProlineNova.h"
 #include "devices/fiscal/PosFormat.h"
 
@@ -88,14 +90,26 @@ const TMicrelecModel Models[] = {
     {152, "TProlineErgoSpeed3DM", "PROLINE ErgoSpeed 3", 2, 48, 5, 0, 0, 32, 10, false, 0,
      make<TProlineErgoSpeed3DM>},
     {154, "TElioWebFiscalDM", "ELIO WEB Fiscal", 2, 32, 55, 0, 10, 32, 6, false, 0, make<TElioWebFiscalDM>},
+    {156, "TNormaEJFiscalDM", "Norma EJ-NET Fiscal", 2, 32, 40, 0, 4, 32, 6, false, 0, make<TNormaEJFiscalDM>},
     {157, "TICSMirkaFiscalDM", "ICS Mirka Fiscal", 2, 32, 55, 0, 10, 32, 6, false, 0,
      make<TICSMirkaFiscalDM>},
     {159, "TEpiaMCRFiscalDM", "Epia mCR Fiscal", 2, 32, 55, 0, 10, 32, 6, false, 0, make<TEpiaMCRFiscalDM>},
     {160, "TCitizenFiscalDM", "ICS Citizen Fiscal", 2, 48, 5, 0, 0, 32, 10, false, 0, make<TCitizenFiscalDM>},
     {161, "TMercatoNetFiscalDM", "RBS Mercato NET Fiscal", 2, 32, 55, 0, 10, 32, 6, false, 0,
      make<TMercatoNetFiscalDM>},
+    {163, "TInfoCaricaNetFiscalDM", "Info Carina Net Fiscal", 2, 32, 30, 0, 10, 32, 6, false, 0,
+     make<TInfoCaricaNetFiscalDM>},
+    {164, "TProlineErgoSpeed4DM", "PROLINE ErgoSpeed 4", 2, 48, 5, 0, 0, 32, 10, false, 0,
+     make<TProlineErgoSpeed4DM>},
     {165, "TProlineNovaPlusFiscalDM", "PROLINE Nova+ Fiscal", 2, 32, 55, 0, 10, 32, 6, false, 0,
      make<TProlineNovaPlusFiscalDM>},
+    {166, "TICSCitizenIIFiscalDM", "ICS Citizen II Fiscal", 2, 48, 5, 0, 0, 32, 10, false, 0,
+     make<TICSCitizenIIFiscalDM>},
+    {167, "TProlineErgoplusFiscalDM", "PROLINE ErgoPlus", 2, 48, 5, 0, 0, 32, 10, false, 0,
+     make<TProlineErgoplusFiscalDM>},
+    {168, "TRBSHydraFiscalDM", "RBS Hydra FP", 2, 48, 5, 0, 0, 32, 10, false, 0, make<TRBSHydraFiscalDM>},
+    {169, "TICSCitizen3FiscalDM", "ICS Citizen III Fiscal", 2, 48, 5, 0, 0, 32, 10, false, 0,
+     make<TICSCitizen3FiscalDM>},
 };
 
 } // namespace
@@ -650,14 +664,7 @@ bool TMercatoIIDM::StartDevice()
 
 bool TMercatoIIDM::ReadDateTime()
 {
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        if (!PosWrite(QStringLiteral("t/")))
-            continue;
-        if (readDateTimeAnswer())
-            return true;
-        DelayTicks(6);
-    }
-    return false;
+    return readDateTimeRetried(8);
 }
 
 bool TMercatoIIDM::ReadFirmwareVersion()

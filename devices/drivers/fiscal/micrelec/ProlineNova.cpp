@@ -236,13 +236,18 @@ bool TProlineNovaFiscalDM::PrintXReport()
 
 bool TProlineNovaFiscalDM::PrintZReport()
 {
+    return runZReport(QString());
+}
+
+bool TProlineNovaFiscalDM::runZReport(const QString &extraFields)
+{
     ZReportRunning = 1;
     struct TRunning
     {
         quint8 &flag;
         ~TRunning() { flag = 0; }
     } running{ZReportRunning};
-    return novaZReport();
+    return novaZReport(extraFields);
 }
 
 bool TProlineNovaFiscalDM::PrintClerkReport(qint32 clerk)

@@ -77,6 +77,8 @@ public:
 
 protected:
     TProlineNovaFiscalDM(qint32 code, QObject *parent);
+    // The Nova Z report with ZReportRunning set; extraFields follow each command.
+    bool runZReport(const QString &extraFields);
 };
 
 class TElioWebFiscalDM final : public TProlineNovaFiscalDM

@@ -112,6 +112,18 @@ bool TMicrelecDM::readDateTimeAnswer()
     return true;
 }
 
+bool TMicrelecDM::readDateTimeRetried(int attempts)
+{
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        if (!PosWrite(QStringLiteral("t/")))
+            continue;
+        if (readDateTimeAnswer())
+            return true;
+        DelayTicks(6);
+    }
+    return false;
+}
+
 bool TMicrelecDM::ReadFiscalNumber()
 {
     if (!PosWrite(QStringLiteral("a/")))
@@ -555,21 +567,22 @@ bool TMicrelecDM::readNovaPaymentName(bool trimmed)
     return true;
 }
 
-bool TMicrelecDM::novaZReport()
+bool TMicrelecDM::novaZReport(const QString &extraFields)
 {
     const quint8 saved = CommandInProgress;
     CommandInProgress = 1;
     bool printed = false;
     try {
-        printed = PosWrite(QStringLiteral("x/7/")) && PosWrite(QStringLiteral("x/2/")) && QueryStatus();
+        printed = PosWrite(QStringLiteral("x/7/") + extraFields) && PosWrite(QStringLiteral("x/2/") + extraFields)
+            && QueryStatus();
     } catch (...) {
         CommandInProgress = saved;
         QueryStatus();
-        PosWrite(QStringLiteral("x/10/"));
+        PosWrite(QStringLiteral("x/10/") + extraFields);
         throw;
     }
     CommandInProgress = saved;
     QueryStatus();
-    PosWrite(QStringLiteral("x/10/"));
+    PosWrite(QStringLiteral("x/10/") + extraFields);
     return printed;
 }

@@ -26,6 +26,22 @@ struct TMicrelecLinkSettings
 
 TMicrelecLinkSettings &MicrelecLinkSettings();
 
+// What a driver's own send loop does differently from the link's: waits
+// and attempts of its own in place of the process-wide ones, more attempts
+// once one has timed out, a NAK that does not end an attempt, and a paper
+// end (status 25) that repeats the frame or the whole command. The whole-
+// command repeat ends with the paper-end error once BusyLimitTicks has passed.
+struct TMicrelecSendRules
+{
+    qint32 AckWaitTicks = 0; // 0: MicrelecLinkSettings().WaitTicks
+    qint32 Attempts = 0;     // 0: MicrelecLinkSettings().Retries
+    qint32 AttemptsAfterTimeout = 0; // above 0: the attempt limit once an attempt timed out
+    bool NakEndsAttempt = true;
+    bool PaperEndRepeatsFrame = false;
+    bool PaperEndRepeatsCommand = false;
+    static constexpr quint8 PaperEndStatus = 25;
+};
+
 // The error text of a command given up because the device stayed busy.
 QString MicrelecBusyText();
 
@@ -170,6 +186,7 @@ public:
     // Bytes written to and taken from the port, every exchange counted.
     qint64 BytesWritten = 0;
     qint64 BytesRead = 0;
+    TMicrelecSendRules SendRules;
 
 protected:
     // A status code of 0 becomes the code of the first flag set: paper end
@@ -217,6 +234,9 @@ protected:
     int currencyDecimals() const;
     // DeviceDateTime from the answer of "t/"; false when it cannot be read.
     bool readDateTimeAnswer();
+    // "t/" until its answer reads as a date-time, at most attempts times (a
+    // failed command counts); a pause of 6 ticks after an unreadable answer.
+    bool readDateTimeRetried(int attempts);
     // " text 1" and " text 2" (each when not empty), at most 30 characters.
     static QString paymentTexts(const QString &text1, const QString &text2);
     // A mode command first ("n/1/", "n/2/"), failing on an error, then the
@@ -229,12 +249,15 @@ protected:
     bool reportInProgress(std::initializer_list<QString> commands);
     // The Nova-style reads and Z report shared by several models: the
     // firmware from "a/", one payment name from "y/", and the Z report that
-    // always ends with the status query and "x/10/".
+    // always ends with the status query and "x/10/"; extraFields follow each
+    // of its three commands on the models that take more.
     bool readNovaFirmwareVersion();
     bool readNovaPaymentName(bool trimmed);
-    bool novaZReport();
+    bool novaZReport(const QString &extraFields = QString());
 
 private:
+    // The wait for an acknowledgement once the device communicates.
+    qint32 ackWaitTicks() const;
     bool exchange(const QString &command, const QByteArray &frame, bool &succeeded);
     // SendOK of a command frame and, unless it came in place of the ACK, ECR_Response; the answer parsed.
     bool ask(const QByteArray &frame);

@@ -38,7 +38,8 @@ protected:
         ASSERT_TRUE(device.Pty.IsValid());
         qputenv("HESTOVA_COM1", device.Pty.SlavePath().toLocal8Bit());
         clock.Quiet = [this] {
-            return driver && driver->BytesWritten == device.ReceivedCount() && device.SentCount == driver->BytesRead;
+            return driver && driver->BytesWritten == device.ReceivedCount() - receivedAtUse
+                && device.SentCount - sentAtUse == driver->BytesRead;
         };
     }
     void TearDown() override
@@ -59,6 +60,9 @@ protected:
     void use(std::unique_ptr<TMicrelecDM> made, QByteArray settings = MicrelecSettings())
     {
         driver = std::move(made);
+        // A driver counts its own bytes from 0; the device counts every driver's.
+        receivedAtUse = device.ReceivedCount();
+        sentAtUse = device.SentCount;
         driver->OnTrace = [this](qint32 code, const QString &text, double, double) {
             commEvents << QString::number(code) + u' ' + text;
         };
@@ -74,6 +78,8 @@ protected:
     const TScopedHook<TTickClock> clockHook{TickClock(), clock.Clock()};
     const TScopedHook<TMicrelecLinkSettings> settingsHook{MicrelecLinkSettings()};
     std::unique_ptr<TMicrelecDM> driver;
+    qint64 receivedAtUse = 0;
+    qint64 sentAtUse = 0;
     QStringList commEvents;
     // The answers to the questions, in order; No once they run out.
     TScriptedAnswers answers{mrNo};

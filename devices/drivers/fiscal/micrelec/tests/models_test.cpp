@@ -16,7 +16,7 @@ TEST(MicrelecModels, OneTableMakesEveryModelWithItsData)
 {
     const TScopedHook factoryHook{FiscalDriverFactory()};
     EXPECT_TRUE(RegisterMicrelecDrivers(FiscalDriverFactory()));
-    EXPECT_EQ(MicrelecModels().size(), 53u);
+    EXPECT_EQ(MicrelecModels().size(), 60u);
     for (const TMicrelecModel &model : MicrelecModels()) {
         SCOPED_TRACE(model.Code);
         EXPECT_EQ(FiscalDriverFactory().Availability(model.Code), TDriverAvailability::Available);
