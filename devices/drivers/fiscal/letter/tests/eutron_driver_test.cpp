@@ -255,3 +255,44 @@ TEST_F(EutronTest, KeysPressedOnTheRegister)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(EutronTest, ThePluKeyWithATypedCode)
+{
+    open();
+    QStringList looked;
+    driver->OnLookupItem = [&](const QString &code) { looked << code; };
+    const QString body = QStringLiteral("520123456789");
+    const QChar check = EanCheckDigit(body);
+    const QChar wrong = QChar(u'0' + (check.digitValue() + 1) % 10);
+    const auto keyFrame = [](const QString &text) -> QByteArray {
+        return QByteArray("B") + QByteArray(5, '\0') + char(text.size()) + text.toLatin1() + char(0x19);
+    };
+
+    // A wrong check digit is put right and the code keyed on the register.
+    device.SendFrame(keyFrame(body + wrong));
+    ASSERT_TRUE(PumpEventsUntil([&] { return !device.Payloads.isEmpty(); }));
+    EXPECT_EQ(device.Payloads.last(), "A" + TEutronCRDM::NumberKeys(body + check) + char(0x19));
+
+    // A right one is left to the register.
+    device.SendFrame(keyFrame(body + check));
+    ASSERT_TRUE(PumpEventsUntil([&] { return device.Payloads.size() == 2; }));
+    EXPECT_EQ(device.Payloads.last(), QByteArray("B"));
+
+    // Any other text is kept for the register's item request.
+    device.SendFrame(keyFrame(QStringLiteral("X12")));
+    ASSERT_TRUE(PumpEventsUntil([&] { return looked.contains(QStringLiteral("X12")); }));
+    EXPECT_EQ(device.Payloads.at(2), Bytes({'A', 0x01, 0x19}));
+    EXPECT_TRUE(driver->StoredCode.isEmpty());
+}
+
+TEST_F(EutronTest, StartClearsTheKeyboardAndReadsTheIdentification)
+{
+    open();
+    ASSERT_TRUE(driver->StartDevice());
+    EXPECT_EQ(device.Payloads, (QList<QByteArray>{"S", QByteArray("A\x00", 2), "T"}));
+    EXPECT_EQ(driver->FiscalNumber, QStringLiteral("SN00012345"));
+}
+
+} // namespace
