@@ -374,7 +374,7 @@ TEST_F(JournalTest, EasyFiscalCutsOnlyOutsideAFiscalDocument)
 
 TEST(MicrelecJournalModels, SamsungAndNcrAreFiscalPrintersEvenWithoutTheirPort)
 {
-    TQuietClock clock;
+    TQuietLineClock clock;
     const TScopedHook<TTickClock> clockHook {TickClock(), clock.Clock()};
     QByteArray settings(16, '\0');
     settings[0] = 40; // a port no test provides
