@@ -59,7 +59,8 @@ void runReceipt(benchmark::State &state, Device &device, std::unique_ptr<Driver>
         while (settle.elapsed() < 50)
             QCoreApplication::processEvents();
         if (!done) {
-            state.SkipWithError("the receipt failed");
+            const QByteArray error = ("the receipt failed: " + driver->LastError.Text).toUtf8();
+            state.SkipWithError(error.constData());
             break;
         }
         const qint64 bytes = device.Line.ReceivedCount() + device.Line.SentCount - bytesBefore;

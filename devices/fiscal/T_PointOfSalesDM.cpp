@@ -358,6 +358,8 @@ bool T_PointOfSalesDM::ReadZTotals(qint32 n, TFiscZTotalsRec &totals)
 }
 
 bool T_PointOfSalesDM::ReadDeviceTotals() { return false; }
+bool T_PointOfSalesDM::ReadClerkTotals() { return false; }
+bool T_PointOfSalesDM::ReadClerks() { return ReadClerkTotals(); }
 
 bool T_PointOfSalesDM::SetDisplayScrollMessage(const QString &, const QString &) { return true; }
 bool T_PointOfSalesDM::DisplayText(int, const QString &) { return true; }

@@ -161,6 +161,10 @@ public:
     virtual bool ReadZTotals(qint32 n, TFiscZTotalsRec &totals);
     // The device total TotalNumber into TotalCount and TotalAmount.
     virtual bool ReadDeviceTotals();
+    // The totals of clerk DepRec.Number into DepRec's name and first figures;
+    // ReadClerks reads the same by default.
+    virtual bool ReadClerkTotals();
+    virtual bool ReadClerks();
     // The device's own display and text fitting.
     virtual bool SetDisplayScrollMessage(const QString &message, const QString &text2);
     virtual bool DisplayText(int line, const QString &text);

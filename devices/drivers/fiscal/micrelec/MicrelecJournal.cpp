@@ -164,6 +164,16 @@ bool TMicrelecJournalDM::FetchDepartmentSales()
     return ReadDepartments();
 }
 
+bool TMicrelecJournalDM::ReadClerkTotals()
+{
+    if (!PosWrite(QStringLiteral("k/") + field(DepRec.Number)))
+        return false;
+    DepRec.Name = AnswerField(1).left(19);
+    DepRec.Figures1.Amount1 = TextToFloat(AnswerField(2));
+    DepRec.Figures1.Amount2 = TextToFloat(AnswerField(3));
+    return true;
+}
+
 bool TMicrelecJournalDM::FetchHeaderLines()
 {
     if (!PosWrite(QStringLiteral("h/")))

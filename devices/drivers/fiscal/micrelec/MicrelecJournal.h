@@ -45,6 +45,7 @@ public:
     bool ReadFirmwareVersion() override;
     bool ReadDepartments() override;
     bool FetchDepartmentSales() override;
+    bool ReadClerkTotals() override;
     bool FetchHeaderLines() override;
     bool ReadZRecord(qint32 n, TZRecord &record) override;
     bool ReadZRecordRange(qint32 from, qint32 to, TZData &records) override;

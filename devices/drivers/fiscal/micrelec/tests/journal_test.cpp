@@ -117,6 +117,15 @@ TEST_F(JournalTest, ZRecordsAndTotals)
     // A total the device does not have leaves the record zeroed.
     EXPECT_FALSE(d.ReadZTotals(13, totals));
     EXPECT_EQ(totals.ZNumber, 0);
+
+    // Clerk totals come into the current department's name and figures.
+    device.Queued[QStringLiteral("k/3/")] = {Reply {0, -1, -1, QStringLiteral("ΤΑΜΙΑΣ 3/125.5/14/")}};
+    d.DepRec.Number = 3;
+    ASSERT_TRUE(d.ReadClerks());
+    EXPECT_EQ(device.Commands.last(), QStringLiteral("k/3/"));
+    EXPECT_EQ(d.DepRec.Name, QStringLiteral("ΤΑΜΙΑΣ 3"));
+    EXPECT_DOUBLE_EQ(d.DepRec.Figures1.Amount1, 125.5);
+    EXPECT_DOUBLE_EQ(d.DepRec.Figures1.Amount2, 14);
 }
 
 TEST_F(JournalTest, MalformedAnswersGiveZeroAndAMessage)
