@@ -60,12 +60,21 @@ void TFasyDevice::take(const QByteArray &chunk)
             m_input.remove(0, 1);
             continue;
         }
-        const qsizetype etx = m_input.indexOf(fasydevice::ETX);
-        if (etx < 0)
+        // The length byte gives the frame's size: a sequence or check byte may
+        // equal ETX.
+        if (m_input.size() < 2)
             return;
-        const QByteArray frame = m_input.left(etx + 1);
-        m_input.remove(0, etx + 1);
-        if (frame.size() < 7 || frame.at(frame.size() - 3) != fasydevice::STX
+        const qsizetype size = quint8(m_input.at(1)) - 40;
+        if (size < 7) {
+            m_input.remove(0, 1);
+            Line.Reply(QByteArray(1, fasydevice::NAK));
+            continue;
+        }
+        if (m_input.size() < size)
+            return;
+        const QByteArray frame = m_input.left(size);
+        m_input.remove(0, size);
+        if (frame.at(frame.size() - 1) != fasydevice::ETX || frame.at(frame.size() - 3) != fasydevice::STX
             || frame.at(frame.size() - 2) != fasydevice::checkOf(frame.left(frame.size() - 2))
             || quint8(frame.at(1)) != frame.size() + 40) {
             Line.Reply(QByteArray(1, fasydevice::NAK));
