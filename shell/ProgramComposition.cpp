@@ -49,6 +49,7 @@
 #include <devices/drivers/fiscal/letter/EutronRegistration.h>
 #include <devices/drivers/fiscal/letter/LetterRegistration.h>
 #include <devices/drivers/fiscal/micrelec/MicrelecRegistration.h>
+#include <devices/drivers/fiscal/other/OtherFiscalRegistration.h>
 #include <devices/drivers/fiscal/sarema/SaremaRegistration.h>
 #include <devices/drivers/fiscal/serial/SerialRegistration.h>
 #include <devices/drivers/fiscal/star/StarRegistration.h>
@@ -200,6 +201,7 @@ void ComposeProgram()
     RegisterSaremaDrivers(FiscalDriverFactory());
     RegisterLetterDrivers(FiscalDriverFactory());
     RegisterSerialFiscalDrivers(FiscalDriverFactory());
+    RegisterOtherFiscalDrivers(FiscalDriverFactory());
     RegisterPeripheralDrivers(
         [](const QString &text) { ShowMessageKind(text, QString(), MessageIcon::Error); });
     RegisterStoreTerminalDrivers();

@@ -1,0 +1,122 @@
+// A 100-line receipt on the draft printer into a raw-print sink that spools
+// each job to a file, against the same jobs handed to the sink directly.
+// Target: the driver costs at most 1.5x the direct jobs. The driver looks the
+// printer up among the system's before every job, as it must; the case
+// without printers shows what the formatting alone costs.
+#include "devices/drivers/fiscal/other/TDraftPrinterDM.h"
+
+#include <core/text/rawprinting.h>
+#include <core/text/rawprintsink.h>
+
+#include <QByteArray>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QList>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int kLines = 100;
+
+// Spools every job to a file, as a print spooler would, and keeps it (the
+// direct case replays the jobs of one receipt).
+class KeepingSink final : public RawPrintSink
+{
+public:
+    explicit KeepingSink(QList<QByteArray> &jobs) : m_jobs(jobs) {}
+    bool printRaw(const QString &, const QString &, const QByteArray &data, QString &) override
+    {
+        m_jobs.append(data);
+        QFile spool(m_folder.filePath(QStringLiteral("job%1").arg(m_jobs.size() % 8)));
+        return spool.open(QIODevice::WriteOnly) && spool.write(data) == data.size();
+    }
+
+private:
+    QList<QByteArray> &m_jobs;
+    QTemporaryDir m_folder;
+};
+
+void printReceipt(TDraftPrinterDM &driver)
+{
+    driver.OpenReceipt(QString(), QString(), QString());
+    for (int i = 0; i < kLines; ++i) {
+        TFiscCmdRec line;
+        line.Description = QStringLiteral("ΓΑΛΑ ΦΡΕΣΚΟ %1").arg(i);
+        line.Quantity = 1;
+        line.Price = 1.10;
+        line.Value = 1.10;
+        line.VatCode = QStringLiteral("B");
+        driver.SendLine(FiscalLineKind::Sale, line);
+    }
+    driver.CloseReceiptCash();
+}
+
+void openDriver(TDraftPrinterDM &driver)
+{
+    driver.Params2 = QStringLiteral("Bench;1;0");
+    driver.OpenDevice();
+    driver.VatRates = {0, 6, 13, 24, 0, 0};
+}
+
+class NoPrinters final : public TDraftPrinterDM
+{
+protected:
+    QStringList AvailablePrinters() const override { return {}; }
+};
+
+void BM_DraftPrinterReceiptNoLookup(benchmark::State &state)
+{
+    QList<QByteArray> jobs;
+    SetRawPrintSink(std::make_unique<KeepingSink>(jobs));
+    NoPrinters driver;
+    openDriver(driver);
+    for (auto _ : state) {
+        jobs.clear();
+        printReceipt(driver);
+    }
+    SetRawPrintSink(nullptr);
+}
+BENCHMARK(BM_DraftPrinterReceiptNoLookup)->Unit(benchmark::kMicrosecond);
+
+void BM_DraftPrinterReceipt(benchmark::State &state)
+{
+    QList<QByteArray> jobs;
+    SetRawPrintSink(std::make_unique<KeepingSink>(jobs));
+    TDraftPrinterDM driver;
+    openDriver(driver);
+    for (auto _ : state) {
+        jobs.clear();
+        printReceipt(driver);
+    }
+    state.counters["jobs"] = double(jobs.size());
+    SetRawPrintSink(nullptr);
+}
+BENCHMARK(BM_DraftPrinterReceipt)->Unit(benchmark::kMicrosecond);
+
+void BM_SameJobsDirect(benchmark::State &state)
+{
+    QList<QByteArray> jobs;
+    SetRawPrintSink(std::make_unique<KeepingSink>(jobs));
+    {
+        TDraftPrinterDM driver;
+        openDriver(driver);
+        printReceipt(driver);
+    }
+    const QList<QByteArray> receipt = jobs;
+    for (auto _ : state) {
+        jobs.clear();
+        QString errorText;
+        for (const QByteArray &job : receipt)
+            PrintRawData(QString(), job, errorText);
+    }
+    state.counters["jobs"] = double(receipt.size());
+    SetRawPrintSink(nullptr);
+}
+BENCHMARK(BM_SameJobsDirect)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
