@@ -50,6 +50,7 @@
 #include <devices/drivers/fiscal/letter/LetterRegistration.h>
 #include <devices/drivers/fiscal/micrelec/MicrelecRegistration.h>
 #include <devices/drivers/fiscal/sarema/SaremaRegistration.h>
+#include <devices/drivers/fiscal/platopos/PlatoPosRegistration.h>
 #include <devices/drivers/fiscal/serial/SerialRegistration.h>
 #include <devices/drivers/fiscal/star/StarRegistration.h>
 #include <devices/drivers/fiscal/testdevice/TTestPosDM.h>
@@ -200,6 +201,7 @@ void ComposeProgram()
     RegisterSaremaDrivers(FiscalDriverFactory());
     RegisterLetterDrivers(FiscalDriverFactory());
     RegisterSerialFiscalDrivers(FiscalDriverFactory());
+    RegisterPlatoPosDrivers(FiscalDriverFactory());
     RegisterPeripheralDrivers(
         [](const QString &text) { ShowMessageKind(text, QString(), MessageIcon::Error); });
     RegisterStoreTerminalDrivers();

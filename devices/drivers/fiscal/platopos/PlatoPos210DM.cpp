@@ -37,7 +37,7 @@ const QByteArray &letterBytes()
     return bytes;
 }
 
-const char16_t *errorTextOf(qint32 code)
+const char16_t *platoPosErrorText(qint32 code)
 {
     switch (code) {
     case 17: return u"Πρόβλημα στη cpu του εκτύπωτη";
@@ -216,7 +216,7 @@ qint32 TPlatoPos210DM::CheckStatus()
     LastError.Text.clear();
     if (r == 0 || r == 87)
         return r;
-    LastError.Text = QString::fromUtf16(errorTextOf(r)) + QStringLiteral(" [")
+    LastError.Text = QString::fromUtf16(platoPosErrorText(r)) + QStringLiteral(" [")
         + QString::number(quint32(r), 16).toUpper().rightJustified(2, u'0') + u']';
     LastError.Failed = 1;
     LastError.Code = r;

@@ -163,14 +163,18 @@ TEST(PlatoPosRegistration, CodesMakeTheirModels)
     {
         qint32 code;
         const char *model;
-    } cases[] = {{101, "PLATO FP950G POS"}, {109, "PLATO POS 210"}};
+        qint32 width;
+        const char *defaults;
+    } cases[] = {{101, "PLATO FP950G POS", 30, "0006000101"},
+                 {109, "PLATO POS 210", 30, "0006000101"},
+                 {115, "MICRO POS", 0, "0004020101"}};
     for (const auto &c : cases) {
         const auto made = FiscalDriverFactory().Create(c.code);
         ASSERT_TRUE(made) << c.code;
         EXPECT_EQ(made->ModelName, QString::fromLatin1(c.model));
         EXPECT_EQ(made->Mode, 2);
-        EXPECT_EQ(made->PrintWidth, 30);
-        EXPECT_EQ(made->DefaultParams, QByteArray::fromHex("0006000101"));
+        EXPECT_EQ(made->PrintWidth, c.width);
+        EXPECT_EQ(made->DefaultParams, QByteArray::fromHex(c.defaults));
     }
 }
 
