@@ -50,6 +50,7 @@
 #include <devices/drivers/fiscal/letter/LetterRegistration.h>
 #include <devices/drivers/fiscal/micrelec/MicrelecRegistration.h>
 #include <devices/drivers/fiscal/sarema/SaremaRegistration.h>
+#include <devices/drivers/fiscal/ibm/SureOneRegistration.h>
 #include <devices/drivers/fiscal/platopos/PlatoPosRegistration.h>
 #include <devices/drivers/fiscal/serial/SerialRegistration.h>
 #include <devices/drivers/fiscal/star/StarRegistration.h>
@@ -202,6 +203,7 @@ void ComposeProgram()
     RegisterLetterDrivers(FiscalDriverFactory());
     RegisterSerialFiscalDrivers(FiscalDriverFactory());
     RegisterPlatoPosDrivers(FiscalDriverFactory());
+    RegisterSureOneDriver(FiscalDriverFactory());
     RegisterPeripheralDrivers(
         [](const QString &text) { ShowMessageKind(text, QString(), MessageIcon::Error); });
     RegisterStoreTerminalDrivers();
