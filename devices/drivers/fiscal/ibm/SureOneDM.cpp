@@ -46,7 +46,9 @@ TIBMSureOneDM::TIBMSureOneDM(QObject *parent) : T_PointOfSalesDM(parent), ComPor
     Mode = 2;
     DefaultParams = QByteArray::fromHex("0006000101");
     ComPort->TraceFile = QStringLiteral("CLIENT.TRC");
-    ComPort->SetDataAvailable([this](qint64) { takeReceived(); });
+    Link.SureOneRules = true;
+    Link.HoldWhileDsrLow = true;
+    ComPort->SetDataAvailable([this](qint64) { Link.TakeReceived(); });
 }
 
 TIBMSureOneDM::~TIBMSureOneDM() = default;
@@ -72,65 +74,10 @@ double TIBMSureOneDM::ParseAmount(const QString &text)
     return ok ? value : 0.0;
 }
 
-void TIBMSureOneDM::takeReceived()
-{
-    quint8 byte = 0;
-    bool any = false;
-    while (ComPort->ReadByte(byte)) {
-        ReceiveBuffer += char(byte);
-        ++BytesRead;
-        any = true;
-    }
-    if (!any)
-        return;
-    if (WaitMode == WaitAck)
-        WaitMode = quint8(ReceiveBuffer.at(0)) == NAK ? -1 : 0;
-    else
-        LastByteTime = TickClock().Milliseconds();
-}
-
 qint32 TIBMSureOneDM::SendFrame(qint32 mode, const QByteArray &bytes)
 {
-    if (WaitMode != 0)
-        return -3;
-    ReceiveBuffer.clear();
-    WaitMode = mode;
-    const qint64 start = TickClock().Milliseconds();
-    // DTR/DSR flow control: the write waits while the printer holds DSR low.
-    while (!ComPort->DsrReady()) {
-        if (TickClock().Milliseconds() - start > WaitLimit) {
-            WaitMode = 0;
-            return -2;
-        }
-        ComPort->WaitForInput(5);
-    }
-    const qint64 written = ComPort->Write(bytes);
-    if (written > 0)
-        BytesWritten += written;
-    if (PortTrace != 0)
-        TraceLine(QStringLiteral("SendFrame"), EscapeForTrace(bytes), 1);
-    LastByteTime = TickClock().Milliseconds();
-    const qint64 sent = LastByteTime;
-    while (WaitMode > 0) {
-        ComPort->ProcessEvents();
-        takeReceived();
-        const qint64 now = TickClock().Milliseconds();
-        if (WaitMode == WaitReply) {
-            const qsizetype head = ReceiveBuffer.indexOf("\x1br");
-            if (head > 0)
-                ReceiveBuffer.remove(0, head);
-            if (head >= 0 && ReceiveBuffer.size() > 3
-                && ReceiveBuffer.size() >= quint8(ReceiveBuffer.at(2)) * 256 + quint8(ReceiveBuffer.at(3)) + 4)
-                WaitMode = 0;
-            else if (now - LastByteTime > WaitLimit)
-                WaitMode = -2;
-        } else if (WaitMode == WaitAck && now - sent > WaitLimit) {
-            WaitMode = -2;
-        }
-    }
-    const qint32 result = WaitMode;
-    WaitMode = 0;
-    return result;
+    Link.WaitLimit = WaitLimit;
+    return Link.SendFrame(mode, bytes);
 }
 
 qint32 TIBMSureOneDM::reportCode(qint32 r)
@@ -152,8 +99,8 @@ qint32 TIBMSureOneDM::reportCode(qint32 r)
 qint32 TIBMSureOneDM::CheckStatus()
 {
     qint32 r = Query(QByteArray("\x1b+A"));
-    if (r == 0 && ReceiveBuffer.size() >= 7) {
-        const quint8 s = quint8(ReceiveBuffer.at(6));
+    if (r == 0 && Link.ReceiveBuffer.size() >= 7) {
+        const quint8 s = quint8(Link.ReceiveBuffer.at(6));
         r = (s & 0x04) != 0 ? 242 : (s & 0x02) != 0 ? 241 : (s & 0x01) != 0 ? 240 : 0;
     } else if (r == 0) {
         r = -1;
@@ -161,7 +108,7 @@ qint32 TIBMSureOneDM::CheckStatus()
     if (r == 0) {
         r = Query(QByteArray("\x1b+E"));
         if (r == 0)
-            r = ReceiveBuffer.size() >= 7 ? quint8(ReceiveBuffer.at(6)) : -1;
+            r = Link.ReceiveBuffer.size() >= 7 ? quint8(Link.ReceiveBuffer.at(6)) : -1;
     }
     return reportCode(r);
 }
@@ -174,7 +121,7 @@ qint32 TIBMSureOneDM::WriteCommand(const QByteArray &bytes)
 
 QByteArray TIBMSureOneDM::CounterQuery(const QByteArray &selector)
 {
-    return Query(Frame("U", {"L", selector})) == 0 ? ReceiveBuffer : QByteArray();
+    return Query(Frame("U", {"L", selector})) == 0 ? Link.ReceiveBuffer : QByteArray();
 }
 
 bool TIBMSureOneDM::OpenDevice()
@@ -189,7 +136,7 @@ bool TIBMSureOneDM::OpenDevice()
     const QByteArray start = Frame("G", {}) + Frame("G", {"6\x01", "14\x01", QByteArray("7\0", 2), QByteArray("12\0", 3)});
     const qint64 written = ComPort->Write(start);
     if (written > 0)
-        BytesWritten += written;
+        Link.BytesWritten += written;
     auto display = std::make_unique<TIBMSureOneDisplayDM>();
     display->Driver = this;
     Displays[0] = std::move(display);
@@ -209,7 +156,7 @@ bool TIBMSureOneDM::ReadDateTime()
 {
     if (Query(Frame("U", {"T"})) != 0)
         return false;
-    const QByteArray &r = ReceiveBuffer;
+    const QByteArray &r = Link.ReceiveBuffer;
     const QString text = QString::fromLatin1(r.mid(12, 2) + '/' + r.mid(9, 2) + '/' + r.mid(4, 4) + ' ' + r.mid(15, 2)
                                              + ':' + r.mid(18, 2) + ':' + r.mid(21, 2));
     const QDateTime parsed = QDateTime::fromString(text, QStringLiteral("dd/MM/yyyy HH:mm:ss"));
@@ -223,7 +170,7 @@ bool TIBMSureOneDM::ReadFiscalNumber()
         FiscalNumber.clear();
         return false;
     }
-    const QByteArray data = ReceiveBuffer.mid(4);
+    const QByteArray data = Link.ReceiveBuffer.mid(4);
     FiscalNumber = FromDevice(data.left(data.indexOf(';')));
     return true;
 }
@@ -232,7 +179,7 @@ bool TIBMSureOneDM::ReadFirmwareVersion()
 {
     if (Query(Frame("U", {"M"})) != 0)
         return false;
-    const QByteArray data = ReceiveBuffer.mid(4);
+    const QByteArray data = Link.ReceiveBuffer.mid(4);
     FirmwareVersion = QString::fromLatin1(data.left(data.indexOf(';')));
     return true;
 }
@@ -242,7 +189,7 @@ bool TIBMSureOneDM::ReadReceiptNumbers()
     if (Query(Frame("U", {"L", "36865"})) != 0)
         return false;
     bool ok = false;
-    qint32 n = QString::fromLatin1(sureone::sureOnePiece(ReceiveBuffer, 1)).trimmed().toInt(&ok);
+    qint32 n = QString::fromLatin1(sureone::sureOnePiece(Link.ReceiveBuffer, 1)).trimmed().toInt(&ok);
     if (!ok)
         n = 0;
     LastReceiptNo = QString::number(ReceiptOpen != 0 ? n - 1 : n);
@@ -256,8 +203,8 @@ bool TIBMSureOneDM::ReadDateAndNumbers()
         return false;
     if (Query(QByteArray("\x1b+A")) != 0)
         return false;
-    if (ReceiveBuffer.size() > 13 && ReceiveBuffer.at(4) == 'A') {
-        const quint8 f = quint8(ReceiveBuffer.at(11));
+    if (Link.ReceiveBuffer.size() > 13 && Link.ReceiveBuffer.at(4) == 'A') {
+        const quint8 f = quint8(Link.ReceiveBuffer.at(11));
         ReceiptOpen = (f & 0x04) != 0 ? 1 : 0;
         DocumentOpen = (f & 0x02) != 0 ? 1 : 0;
     }
@@ -270,7 +217,7 @@ bool TIBMSureOneDM::PrintZReport() { return WriteCommand(QByteArray("\x1b\xb0" "
 bool TIBMSureOneDM::OpenDrawer()
 {
     if (ComPort->WriteByte(0x1C))
-        ++BytesWritten;
+        ++Link.BytesWritten;
     return true;
 }
 
@@ -369,9 +316,9 @@ bool TIBMSureOneDM::CloseReceiptCash()
         reportCode(r);
         return false;
     }
-    if (ReceiveBuffer.size() <= 11)
+    if (Link.ReceiveBuffer.size() <= 11)
         return true;
-    const quint8 f = quint8(ReceiveBuffer.at(11));
+    const quint8 f = quint8(Link.ReceiveBuffer.at(11));
     if ((f & 0x03) != 0x03)
         return true;
     if ((f & 0x04) == 0)

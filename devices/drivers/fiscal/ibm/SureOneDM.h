@@ -1,5 +1,6 @@
 #pragma once
 
+#include "devices/drivers/fiscal/platopos/PlatoPos210DM.h"
 #include "devices/fiscal/T_PointOfSalesDM.h"
 #include "devices/serial/PosSerialPort.h"
 
@@ -18,9 +19,8 @@ class TIBMSureOneDM : public T_PointOfSalesDM
 {
     Q_OBJECT
 public:
-    static constexpr quint8 NAK = 0x15;
-    static constexpr qint32 WaitReply = 20;
-    static constexpr qint32 WaitAck = 10;
+    static constexpr qint32 WaitReply = TPlatoPosLink::WaitReply;
+    static constexpr qint32 WaitAck = TPlatoPosLink::WaitAck;
 
     explicit TIBMSureOneDM(QObject *parent = nullptr);
     ~TIBMSureOneDM() override;
@@ -36,7 +36,7 @@ public:
     // A number with '.' or ',' as its separator; 0 when it is none.
     static double ParseAmount(const QString &text);
 
-    // 0, -1 refused, -2 time-out, -3 a wait in progress.
+    // The PlatoPos link's SendFrame with WaitLimit.
     qint32 SendFrame(qint32 mode, const QByteArray &bytes);
     qint32 Query(const QByteArray &bytes) { return SendFrame(WaitReply, bytes); }
     qint32 WriteCommand(const QByteArray &bytes);
@@ -72,16 +72,11 @@ public:
     bool DisplayText(int line, const QString &text) override;
 
     std::unique_ptr<PosSerialPort> ComPort;
-    qint32 WaitMode = 0;
-    qint64 LastByteTime = 0;
-    QByteArray ReceiveBuffer;
+    TPlatoPosLink Link{*ComPort};
     // Lines printed before the footer; emptied at open.
     QString CommentText;
-    qint64 BytesWritten = 0;
-    qint64 BytesRead = 0;
 
 private:
-    void takeReceived();
     // Sets the error of a code from the table; 0 clears it.
     qint32 reportCode(qint32 code);
     bool printAdjustment(char kind, const TFiscCmdRec &line);

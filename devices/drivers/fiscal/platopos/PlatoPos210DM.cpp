@@ -80,7 +80,7 @@ TPlatoPos210DM::TPlatoPos210DM(QObject *parent)
     PrintWidth = 30;
     DefaultParams = QByteArray::fromHex("0006000101");
     ComPort->TraceFile = QStringLiteral("APRO.TRC");
-    ComPort->SetDataAvailable([this](qint64) { takeReceived(); });
+    ComPort->SetDataAvailable([this](qint64) { Link.TakeReceived(); });
 }
 
 TPlatoPos210DM::~TPlatoPos210DM() = default;
@@ -144,50 +144,61 @@ QByteArray TPlatoPos210DM::Command(const QByteArray &body)
     return QByteArray("\x1b\xb0", 2) + body + QByteArray("\x1b\xb3", 2);
 }
 
-void TPlatoPos210DM::takeReceived()
+void TPlatoPosLink::TakeReceived()
 {
     quint8 byte = 0;
     bool any = false;
-    while (ComPort->ReadByte(byte)) {
+    while (m_port.ReadByte(byte)) {
         ReceiveBuffer += char(byte);
         ++BytesRead;
         any = true;
     }
     if (!any)
         return;
-    if (WaitMode == WaitAck)
-        WaitMode = ReceiveBuffer.size() == 1 && quint8(ReceiveBuffer.at(0)) == NAK ? -1 : 0;
-    else
+    if (WaitMode == WaitAck) {
+        const bool refused = SureOneRules ? quint8(ReceiveBuffer.at(0)) == NAK
+                                          : ReceiveBuffer.size() == 1 && quint8(ReceiveBuffer.at(0)) == NAK;
+        WaitMode = refused ? -1 : 0;
+    } else {
         LastByteTime = TickClock().Milliseconds();
+    }
 }
 
-qint32 TPlatoPos210DM::SendFrame(qint32 mode, const QByteArray &bytes)
+qint32 TPlatoPosLink::SendFrame(qint32 mode, const QByteArray &bytes)
 {
     if (WaitMode != 0)
         return -3;
     ReceiveBuffer.clear();
     WaitMode = mode;
-    const qint64 written = ComPort->Write(bytes);
+    const qint64 start = TickClock().Milliseconds();
+    while (HoldWhileDsrLow && !m_port.DsrReady()) {
+        if (TickClock().Milliseconds() - start > WaitLimit) {
+            WaitMode = 0;
+            return -2;
+        }
+        m_port.WaitForInput(5);
+    }
+    const qint64 written = m_port.Write(bytes);
     if (written > 0)
         BytesWritten += written;
-    if (PortTrace != 0)
-        TraceLine(QStringLiteral("SendFrame"), EscapeForTrace(bytes), 1);
-    const qint64 start = TickClock().Milliseconds();
-    LastByteTime = start;
+    const qint64 sent = TickClock().Milliseconds();
+    LastByteTime = sent;
     while (WaitMode > 0) {
-        ComPort->ProcessEvents();
-        takeReceived();
+        m_port.ProcessEvents();
+        TakeReceived();
         const qint64 now = TickClock().Milliseconds();
         if (WaitMode == WaitReply) {
             const qsizetype head = ReceiveBuffer.indexOf("\x1br");
             if (head > 0)
                 ReceiveBuffer.remove(0, head);
-            if (ReceiveBuffer.size() > 3 && head >= 0
-                && ReceiveBuffer.size() == quint8(ReceiveBuffer.at(2)) * 256 + quint8(ReceiveBuffer.at(3)) + 4)
+            const qsizetype length = ReceiveBuffer.size() > 3 && head >= 0
+                ? quint8(ReceiveBuffer.at(2)) * 256 + quint8(ReceiveBuffer.at(3)) + 4
+                : -1;
+            if (length >= 0 && (SureOneRules ? ReceiveBuffer.size() >= length : ReceiveBuffer.size() == length))
                 WaitMode = 0;
-            else if (now - LastByteTime > ReplyLimit)
+            else if (now - LastByteTime > WaitLimit)
                 WaitMode = -2;
-        } else if (WaitMode == WaitAck && now - start > ReplyLimit) {
+        } else if (WaitMode == WaitAck && now - sent > WaitLimit) {
             WaitMode = -2;
         }
     }
@@ -200,11 +211,11 @@ qint32 TPlatoPos210DM::CheckStatus()
 {
     qint32 r = Query(QByteArray("\x1b+\t"));
     if (r == 0) {
-        if (ReceiveBuffer.size() != 6) {
+        if (Link.ReceiveBuffer.size() != 6) {
             r = -1;
         } else {
-            const quint8 s = quint8(ReceiveBuffer.at(4));
-            r = quint8(ReceiveBuffer.at(5));
+            const quint8 s = quint8(Link.ReceiveBuffer.at(4));
+            r = quint8(Link.ReceiveBuffer.at(5));
             if ((s & 0x10) == 0 && (s & 0x04) != 0)
                 ShowMessageKind(QStringLiteral("Τέλος χαρτιού"), QString(), MessageIcon::Warning);
             if ((s & 0x10) != 0 && (s & 0x08) != 0)
@@ -238,7 +249,7 @@ bool TPlatoPos210DM::ReadState()
 {
     if (Query(QByteArray("\x1b+\n")) != 0)
         return false;
-    const QByteArray &reply = ReceiveBuffer;
+    const QByteArray &reply = Link.ReceiveBuffer;
     if (reply.size() < 24)
         return false;
     // A receipt number that is not a decimal number makes the read fail.
@@ -327,8 +338,8 @@ bool TPlatoPos210DM::ReadFirmwareVersion()
 {
     if (Query(Command("LA")) != 0)
         return false;
-    if (ReceiveBuffer.size() > 8)
-        FirmwareVersion = QStringLiteral("%1.%2").arg(quint8(ReceiveBuffer.at(6))).arg(quint8(ReceiveBuffer.at(8)));
+    if (Link.ReceiveBuffer.size() > 8)
+        FirmwareVersion = QStringLiteral("%1.%2").arg(quint8(Link.ReceiveBuffer.at(6))).arg(quint8(Link.ReceiveBuffer.at(8)));
     return true;
 }
 
@@ -338,7 +349,7 @@ bool TPlatoPos210DM::ReadFiscalNumber()
         FiscalNumber.clear();
         return false;
     }
-    FiscalNumber = FromDevice(ReceiveBuffer.mid(4, 10));
+    FiscalNumber = FromDevice(Link.ReceiveBuffer.mid(4, 10));
     return true;
 }
 

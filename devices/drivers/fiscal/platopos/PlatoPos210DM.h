@@ -9,6 +9,42 @@
 
 #include <memory>
 
+// The link of the PlatoPos printers, shared by the SureOne: one frame written
+// and, in reply mode (20), its ESC "r" reply with a 16-bit length awaited, or
+// in acknowledgment mode (10) the first bytes back (a NAK refuses). The wait
+// ends 0, -1 refused, -2 time-out; -3 when a wait is already in progress.
+class TPlatoPosLink
+{
+public:
+    static constexpr quint8 NAK = 0x15;
+    static constexpr qint32 WaitReply = 20;
+    static constexpr qint32 WaitAck = 10;
+
+    explicit TPlatoPosLink(PosSerialPort &port) : m_port(port) {}
+
+    qint32 SendFrame(qint32 mode, const QByteArray &bytes);
+    // The port's data-available event: the bytes into ReceiveBuffer.
+    void TakeReceived();
+
+    qint32 WaitMode = 0;
+    qint64 LastByteTime = 0;
+    QByteArray ReceiveBuffer;
+    // Milliseconds after the last byte (reply) or the frame (acknowledgment).
+    qint64 WaitLimit = 2000;
+    // The PlatoPos reply is complete at exactly its length, the SureOne's at
+    // its length or more; the PlatoPos acknowledgment is refused by a lone
+    // NAK, the SureOne's by a NAK as first byte.
+    bool SureOneRules = false;
+    // Each write waits while the device holds DSR low, within WaitLimit.
+    bool HoldWhileDsrLow = false;
+    // Bytes written to and taken from the port.
+    qint64 BytesWritten = 0;
+    qint64 BytesRead = 0;
+
+private:
+    PosSerialPort &m_port;
+};
+
 // The PlatoPos 210 fiscal printer (code 109) and, under its own model name,
 // the PlatoPos FP950G (code 101). The driver owns its port. Commands are
 // escape sequences: ESC B0, a command letter, fields separated by ESC B1 and
@@ -19,12 +55,8 @@ class TPlatoPos210DM : public T_PointOfSalesDM
 {
     Q_OBJECT
 public:
-    static constexpr quint8 ESC = 0x1B;
-    static constexpr quint8 NAK = 0x15;
-    // Wait modes of SendFrame.
-    static constexpr qint32 WaitReply = 20;
-    static constexpr qint32 WaitAck = 10;
-    static constexpr qint64 ReplyLimit = 2000;
+    static constexpr qint32 WaitReply = TPlatoPosLink::WaitReply;
+    static constexpr qint32 WaitAck = TPlatoPosLink::WaitAck;
 
     explicit TPlatoPos210DM(QObject *parent = nullptr);
     ~TPlatoPos210DM() override;
@@ -41,7 +73,7 @@ public:
     static QByteArray Command(const QByteArray &body);
 
     // 0, -1 refused (NAK) or a short status, -2 time-out, -3 a wait in progress.
-    qint32 SendFrame(qint32 mode, const QByteArray &bytes);
+    qint32 SendFrame(qint32 mode, const QByteArray &bytes) { return Link.SendFrame(mode, bytes); }
     qint32 Query(const QByteArray &bytes) { return SendFrame(WaitReply, bytes); }
     // The status first, then the command; the status again after a NAK.
     qint32 WriteCommand(const QByteArray &body);
@@ -72,18 +104,11 @@ public:
     bool DisplayText(int line, const QString &text) override;
 
     std::unique_ptr<PosSerialPort> ComPort;
-    qint32 WaitMode = 0;
-    qint64 LastByteTime = 0;
-    QByteArray ReceiveBuffer;
+    TPlatoPosLink Link{*ComPort};
     double SalesTotal = 0;
     double PaymentsTotal = 0;
-    // Bytes written to and taken from the port.
-    qint64 BytesWritten = 0;
-    qint64 BytesRead = 0;
 
 protected:
-    // The port's data-available event.
-    void takeReceived();
     bool printAdjustment(char kind, const TFiscCmdRec &line);
 };
 

@@ -24,8 +24,15 @@ protected:
         ASSERT_TRUE(device.Line.Pty.IsValid());
         qputenv("HESTOVA_COM1", device.Line.Pty.SlavePath().toLocal8Bit());
         clock.Quiet = [this] {
-            return driver && driver->BytesWritten == device.Line.ReceivedCount()
-                && device.Line.SentCount == driver->BytesRead;
+            if (!driver)
+                return false;
+            // The PlatoPos link counts the bytes of the drivers that use it.
+            if constexpr (requires { driver->Link; })
+                return driver->Link.BytesWritten == device.Line.ReceivedCount()
+                    && device.Line.SentCount == driver->Link.BytesRead;
+            else
+                return driver->BytesWritten == device.Line.ReceivedCount()
+                    && device.Line.SentCount == driver->BytesRead;
         };
         driver = std::make_unique<Driver>();
         driver->OnErrorShown = [this] { ++errorsShown; };
