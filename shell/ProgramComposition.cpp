@@ -51,6 +51,8 @@
 #include <devices/drivers/fiscal/micrelec/MicrelecRegistration.h>
 #include <devices/drivers/fiscal/other/OtherFiscalRegistration.h>
 #include <devices/drivers/fiscal/sarema/SaremaRegistration.h>
+#include <devices/drivers/fiscal/ibm/SureOneRegistration.h>
+#include <devices/drivers/fiscal/platopos/PlatoPosRegistration.h>
 #include <devices/drivers/fiscal/serial/SerialRegistration.h>
 #include <devices/drivers/fiscal/star/StarRegistration.h>
 #include <devices/drivers/fiscal/testdevice/TTestPosDM.h>
@@ -202,6 +204,8 @@ void ComposeProgram()
     RegisterLetterDrivers(FiscalDriverFactory());
     RegisterSerialFiscalDrivers(FiscalDriverFactory());
     RegisterOtherFiscalDrivers(FiscalDriverFactory());
+    RegisterPlatoPosDrivers(FiscalDriverFactory());
+    RegisterSureOneDriver(FiscalDriverFactory());
     RegisterPeripheralDrivers(
         [](const QString &text) { ShowMessageKind(text, QString(), MessageIcon::Error); });
     RegisterStoreTerminalDrivers();

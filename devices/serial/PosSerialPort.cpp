@@ -139,6 +139,19 @@ void PosSerialPort::SetRts(bool on)
         m_port.setRequestToSend(on);
 }
 
+bool PosSerialPort::DsrReady()
+{
+    if (!m_port.isOpen())
+        return false;
+    m_port.clearError();
+    const QSerialPort::PinoutSignals pins = m_port.pinoutSignals();
+    if (m_port.error() != QSerialPort::NoError) {
+        m_port.clearError();
+        return true;
+    }
+    return pins.testFlag(QSerialPort::DataSetReadySignal);
+}
+
 qint64 PosSerialPort::Write(const QByteArray &bytes)
 {
     const qint64 written = m_port.write(bytes);

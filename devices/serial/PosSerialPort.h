@@ -49,6 +49,8 @@ public:
     void Close();
     void SetDtr(bool on);
     void SetRts(bool on);
+    // Whether the device holds DSR up; a line without modem signals (a pty) counts as ready.
+    bool DsrReady();
 
     qint64 Write(const QByteArray &bytes);
     bool WriteByte(quint8 byte);
