@@ -91,6 +91,15 @@ QString maskedCard(const QString &text)
     return QStringLiteral("card ...") + firstNumber.right(4) + QStringLiteral(", %1 characters").arg(text.size());
 }
 
+// The printer's 14-character date and time ("dd/MM/yy HH:mm").
+QDateTime printerDateTime(const QString &text)
+{
+    QDateTime parsed = QDateTime::fromString(text, QStringLiteral("dd/MM/yy HH:mm"));
+    if (parsed.isValid() && parsed.date().year() < 2000)
+        parsed = parsed.addYears(100);
+    return parsed;
+}
+
 } // namespace ibmpos4694
 
 using ibmpos4694::fitted;
@@ -175,8 +184,9 @@ void TIBMPos4694DM::onPOSSysOnLine(qint32 position, qint32 port, qint32 number, 
 {
     const QString description = ibmpos4694::deviceDescription(type);
     TraceLine(QStringLiteral("onPOSSysOnLine (+)"), description, 2);
-    DeviceListing += QString::asprintf("%-21s      0x%.2x           0x%.2x    0x%.2x   0x%.2x    0x%.2x",
-                                       description.toUtf8().constData(), number, subtype, type, position, port)
+    DeviceListing += description.leftJustified(21)
+        + QString::asprintf("      0x%.2x           0x%.2x    0x%.2x   0x%.2x    0x%.2x", number, subtype, type,
+                            position, port)
         + QStringLiteral("\r\n");
     keepDevices();
     TraceLine(QStringLiteral("onPOSSysOnLine (-)"), QString(), 0);
@@ -391,7 +401,7 @@ bool TIBMPos4694DM::ReadDateAndNumbers()
     const auto text = [&record](int offset, int length) {
         return QString::fromLatin1(reinterpret_cast<const char *>(&record[size_t(offset)]), length);
     };
-    DeviceDateTime = QDateTime::fromString(text(1, 14), QStringLiteral("ddMMyyyyHHmmss"));
+    DeviceDateTime = ibmpos4694::printerDateTime(text(1, 14));
     FiscalNumber = FormatFiscalNumber(text(172, 11).trimmed().remove(QChar(0)));
     const quint16 receipt = TPosFiscalPrinter::RecordUInt16(record, 134);
     LastReceiptNo = QString::number(receipt);
@@ -629,7 +639,7 @@ TTerminalKeyboard *TIBMPos4694DM::PosKeyboard()
 
 QString TIBMPos4694DM::DeviceReportLine(const QString &name, const TPosDevice *device) const
 {
-    QString line = QString::asprintf("%-25s  ", name.toUtf8().constData());
+    QString line = name.leftJustified(25) + QStringLiteral("  ");
     if (!device) {
         line += QStringLiteral("ΔΕΝ ΒΡΕΘΗΚΕ");
     } else {

@@ -35,6 +35,9 @@ public:
         for (qint32 i = 0; i < count; ++i)
             if (list[i].Key == 3)
                 Window = list[i].Value;
+        if (InitResult == 0)
+            for (const auto &[type, number] : ReportAtStart)
+                AddDevice(type, number);
         return InitResult;
     }
     qint32 PosOpenVB(const QString &openName, const QString &, TPosAttribute *list, qint32) override
@@ -108,6 +111,8 @@ public:
     }
 
     qint32 Window = 0;
+    // (device type, device number) reported as soon as the library starts.
+    QList<std::pair<qint32, qint32>> ReportAtStart;
     qint32 InitResult = 0;
     qint32 Errno = 7;
     bool FailOpen = false;
