@@ -46,6 +46,7 @@
 #include <partners/forms/CloudForms.h>
 #include <items/massforms/MassFormsRegistration.h>
 #include <devices/drivers/fiscal/camel/CamelRegistration.h>
+#include <devices/drivers/fiscal/ibm/IbmPosRegistration.h>
 #include <devices/drivers/fiscal/letter/EutronRegistration.h>
 #include <devices/drivers/fiscal/letter/LetterRegistration.h>
 #include <devices/drivers/fiscal/micrelec/MicrelecRegistration.h>
@@ -200,6 +201,7 @@ void ComposeProgram()
     RegisterSaremaDrivers(FiscalDriverFactory());
     RegisterLetterDrivers(FiscalDriverFactory());
     RegisterSerialFiscalDrivers(FiscalDriverFactory());
+    RegisterIbmPosDrivers(FiscalDriverFactory());
     RegisterPeripheralDrivers(
         [](const QString &text) { ShowMessageKind(text, QString(), MessageIcon::Error); });
     RegisterStoreTerminalDrivers();

@@ -194,6 +194,11 @@ quint8 TPosFiscalPrinter::AttributeByte(qint32 options, bool wide)
     return a;
 }
 
+quint8 TPosFiscalPrinter::WideLineAttribute(qint32 options)
+{
+    return quint8(AttributeByte(options, true) + ((options & 16) ? 3 : 2) + ((options & 32) ? 0 : 3));
+}
+
 QByteArray TPosFiscalPrinter::NumberField(qint64 value, int width)
 {
     return QByteArray::number(value).rightJustified(width, '0');
@@ -400,8 +405,7 @@ qint32 TPosFiscalPrinter::SendCommandEf()
 
 qint32 TPosFiscalPrinter::PrintWideLine(const QString &text, qint32 options)
 {
-    const quint8 attribute =
-        quint8(AttributeByte(options, true) + ((options & 16) ? 3 : 2) + ((options & 32) ? 0 : 3));
+    const quint8 attribute = WideLineAttribute(options);
     return Write(command2(0xEB, attribute) + TextField(text, 86));
 }
 
@@ -468,8 +472,7 @@ qint32 TPos4610GB5FiscalPrinter::SendCommandEf()
 
 qint32 TPos4610GB5FiscalPrinter::PrintWideLine(const QString &text, qint32 options)
 {
-    const quint8 attribute =
-        quint8(AttributeByte(options, true) + ((options & 16) ? 3 : 2) + ((options & 32) ? 0 : 3));
+    const quint8 attribute = WideLineAttribute(options);
     const QByteArray converted = ConvertCodePage(text.left(86), CodePageDosGreek2Capitals);
     return Write(command2(0xEB, attribute) + converted.leftJustified(86, ' ', true));
 }

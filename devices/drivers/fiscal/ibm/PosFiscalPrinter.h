@@ -74,6 +74,8 @@ public:
     // The attribute byte of the options: 8 for bit 0, 32 for bit 1; with
     // `wide`, 24 for bit 3 when bit 0 is clear.
     static quint8 AttributeByte(qint32 options, bool wide = false);
+    // The attribute byte of the wide line command 0xEB.
+    static quint8 WideLineAttribute(qint32 options);
     // Decimal digits, zero-filled on the left to the width.
     static QByteArray NumberField(qint64 value, int width);
     // The text cut to the width, converted, blank-padded to the width.
