@@ -46,6 +46,7 @@
 #include <partners/forms/CloudForms.h>
 #include <items/massforms/MassFormsRegistration.h>
 #include <devices/drivers/fiscal/camel/CamelRegistration.h>
+#include <devices/drivers/fiscal/ibm/IbmPosRegistration.h>
 #include <devices/drivers/fiscal/letter/EutronRegistration.h>
 #include <devices/drivers/fiscal/letter/LetterRegistration.h>
 #include <devices/drivers/fiscal/micrelec/MicrelecRegistration.h>
@@ -206,6 +207,7 @@ void ComposeProgram()
     RegisterOtherFiscalDrivers(FiscalDriverFactory());
     RegisterPlatoPosDrivers(FiscalDriverFactory());
     RegisterSureOneDriver(FiscalDriverFactory());
+    RegisterIbmPosDrivers(FiscalDriverFactory());
     RegisterPeripheralDrivers(
         [](const QString &text) { ShowMessageKind(text, QString(), MessageIcon::Error); });
     RegisterStoreTerminalDrivers();
