@@ -140,7 +140,9 @@ TEST_F(ProgramFormsTest, CompositionWiresTheDeviceRegistryAndTheBuiltInDrivers)
         EXPECT_TRUE(StationServices().IsRegistered(service)) << service.toStdString();
     EXPECT_NE(dynamic_cast<TNonePosDM *>(FiscalDriverFactory().Create(100).get()), nullptr);
     EXPECT_NE(dynamic_cast<TTestPosDM *>(FiscalDriverFactory().Create(254).get()), nullptr);
-    EXPECT_EQ(FiscalDriverFactory().Availability(101), TDriverAvailability::NotAvailable);
+    // The PlatoPos, Micro POS, SureOne, IBM POS, draft-printer, Posiflex and CTR400 drivers.
+    for (const qint32 code : {101, 109, 115, 102, 108, 116, 104, 112, 37, 148})
+        EXPECT_EQ(FiscalDriverFactory().Availability(code), TDriverAvailability::Available) << code;
     // The Micrelec family by its codes.
     for (const qint32 code : {7, 44, 103, 151, 165})
         EXPECT_STREQ(FiscalDriverFactory().Create(code)->metaObject()->className(),
