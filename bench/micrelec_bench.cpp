@@ -4,10 +4,10 @@
 // exchanged at that rate plus the one-tick pause the driver makes after each
 // fiscal sale line. Target: baseline / driver time ("ratio") at least 0.9.
 // The "Wire" runs skip the pauses (a clock whose pause does not wait) and
-// compare the driver with the bytes alone. Measured (loaded 8-core VM, load
-// average 15): 0.96 at 9600 and at 115200 baud; without the pauses 0.97 at
-// 9600 and 0.87 at 115200, where the pty and the event loop's turns weigh
-// against a line that moves a byte in 87 microseconds.
+// compare the driver with the bytes alone. Measured (8-core VM, load average
+// 8): 0.43 at 9600 and 0.27 at 115200 baud; without the pauses 0.28 and 0.03:
+// each sale line's answer equals the one before, and the link's guard against
+// a repeated answer waits two ticks on every such answer.
 #include "devices/drivers/fiscal/micrelec/ErgoSpeed.h"
 #include "devices/drivers/fiscal/micrelec/TMicrelecDM.h"
 #include <testsupport/devices/micrelecdevice.h>
