@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -240,8 +241,16 @@ bool TCTR400Prm::StoreParams(bool store)
     const bool changed = T_Cash2Form::StoreParams(store);
     const bool terminalChanged = ModelBytes::Store(Device->Params, {{0, quint8(TerminalSpin->value())}}, store);
     // The vendor control reads its settings from the file: written on every call.
+    // The file also holds the register's activation key: the owner's alone.
     const QString file = Ctr400OposIniFile();
-    QDir().mkpath(QFileInfo(file).absolutePath());
+    const QString folder = QFileInfo(file).absolutePath();
+    QDir().mkpath(folder);
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (!QFileInfo::exists(file)) {
+        QFile created(file);
+        if (created.open(QIODevice::WriteOnly))
+            created.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    }
     QSettings ini(file, QSettings::IniFormat);
     ini.beginGroup(QStringLiteral("GLOBAL"));
     ini.setValue(QStringLiteral("JournalPath"), QString(QDir(ProgramFolder()).absolutePath() + u'/'));
@@ -254,6 +263,7 @@ bool TCTR400Prm::StoreParams(bool store)
     ini.setValue(QStringLiteral("LASTZ"), 0);
     ini.endGroup();
     ini.sync();
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
     return changed || terminalChanged;
 }
 

@@ -34,6 +34,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -508,6 +510,10 @@ TEST_F(ModelFormsTest, Ctr400WritesTheVendorsFileOnEveryComparison)
     form.StoreParams(false);
     QSettings written(ini, QSettings::IniFormat);
     EXPECT_EQ(written.value(QStringLiteral("POS-3/LASTZ")).toInt(), 0) << "the comparison rewrites the file";
+    // It holds the activation key: the owner's alone.
+    EXPECT_EQ(QFile::permissions(ini) & 0x7077, QFile::ReadOwner | QFile::WriteOwner);
+    EXPECT_EQ(QFile::permissions(QFileInfo(ini).absolutePath()) & 0x7077,
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_EQ(written.value(QStringLiteral("POS-3/COMPORT")).toInt(), 2);
     EXPECT_EQ(written.value(QStringLiteral("GLOBAL/JournalPath")).toString(), QDir(folder.path()).absolutePath() + u'/');
 
