@@ -116,12 +116,20 @@ QString TDraftPrinterDM::FiscalPrefix() const
 
 void TDraftPrinterDM::SelectPrinter(const QString &printerName)
 {
-    for (const QString &name : AvailablePrinters()) {
-        if (name.compare(printerName, Qt::CaseInsensitive) == 0) {
-            SetCurrentPrinterName(name);
-            return;
+    if (!m_pickedAge.isValid() || m_pickedAge.hasExpired(PrinterListKeepMs) || m_pickedFor != printerName) {
+        m_pickedFor = printerName;
+        m_pickedPrinter.clear();
+        m_pickedAge.start();
+        for (const QString &name : AvailablePrinters()) {
+            if (name.compare(printerName, Qt::CaseInsensitive) == 0) {
+                m_pickedPrinter = name;
+                break;
+            }
         }
     }
+    // Set before every job: other windows print to printers of their own.
+    if (!m_pickedPrinter.isEmpty())
+        SetCurrentPrinterName(m_pickedPrinter);
 }
 
 bool TDraftPrinterDM::PrintText(const QByteArray &text)
@@ -130,6 +138,8 @@ bool TDraftPrinterDM::PrintText(const QByteArray &text)
     QString errorText;
     if (PrintRawData(QString(), text, errorText))
         return true;
+    // The printer may have gone or been renamed: the next job asks again.
+    m_pickedAge.invalidate();
     return failWith(errorText);
 }
 

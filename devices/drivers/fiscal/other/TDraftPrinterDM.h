@@ -3,6 +3,7 @@
 #include "devices/fiscal/T_PointOfSalesDM.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 
@@ -23,8 +24,11 @@ public:
     QByteArray FormatLineBytes(const QString &text, quint8 style, int alignment);
 
     // Makes the first printer of the system's list whose name equals the
-    // given one (case ignored) the current printer; none leaves it.
+    // given one (case ignored) the current printer; none leaves it. The
+    // system's list is asked again after PrinterListKeepMs or after a job
+    // failed, not for every job: asking the spooler costs more than a job.
     void SelectPrinter(const QString &printerName);
+    static constexpr qint64 PrinterListKeepMs = 30000;
     // Selects the configured printer and sends the bytes as one job.
     bool PrintText(const QByteArray &text);
 
@@ -63,6 +67,11 @@ protected:
 
 private:
     bool failWith(const QString &text);
+    // The system's name picked for m_pickedFor (empty: none matched), and
+    // when the list was asked; invalid until the first look-up.
+    QString m_pickedFor;
+    QString m_pickedPrinter;
+    QElapsedTimer m_pickedAge;
     QByteArray totalLines(double amount);
     QByteArray itemLines(const TFiscCmdRec &line, double value);
     QByteArray markLines();

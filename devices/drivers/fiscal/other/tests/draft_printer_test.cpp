@@ -44,9 +44,14 @@ class WithPrinters final : public Driver
 {
 public:
     QStringList Printers;
+    mutable int Asked = 0;
 
 protected:
-    QStringList AvailablePrinters() const override { return Printers; }
+    QStringList AvailablePrinters() const override
+    {
+        ++Asked;
+        return Printers;
+    }
 };
 
 QByteArray hex(const char *text)
@@ -213,6 +218,34 @@ TEST_F(DraftPrinterTest, PrinterPickedByNameIgnoringCase)
         EXPECT_EQ(jobs.at(0).printer, QString::fromUtf8(c.expected)) << c.configured;
         EXPECT_EQ(jobs.at(0).data, QByteArray("\r\n"));
     }
+}
+
+// The system's list is not asked for every job of a receipt; a failed job
+// makes the next one ask again, so a printer set up meanwhile is found.
+TEST_F(DraftPrinterTest, PrinterListAskedAgainOnlyAfterAFailedJob)
+{
+    SetCurrentPrinterName(QStringLiteral("Default"));
+    WithPrinters<TDraftPrinterDM> driver;
+    driver.Printers = {QStringLiteral("Kitchen")};
+    open(driver, QStringLiteral("Office;1;2"));
+    ASSERT_TRUE(driver.FeedPaper(1));
+    ASSERT_TRUE(driver.FeedPaper(1));
+    EXPECT_EQ(driver.Asked, 1);
+    EXPECT_EQ(jobs.last().printer, QStringLiteral("Default"));
+
+    driver.Printers.append(QStringLiteral("OFFICE"));
+    failPrinting = true;
+    EXPECT_FALSE(driver.FeedPaper(1));
+    failPrinting = false;
+    ASSERT_TRUE(driver.FeedPaper(1));
+    EXPECT_EQ(driver.Asked, 2);
+    EXPECT_EQ(jobs.last().printer, QStringLiteral("OFFICE"));
+
+    // Another window's printer in between: the driver's is set again per job.
+    SetCurrentPrinterName(QStringLiteral("Labels"));
+    ASSERT_TRUE(driver.FeedPaper(1));
+    EXPECT_EQ(jobs.last().printer, QStringLiteral("OFFICE"));
+    EXPECT_EQ(driver.Asked, 2);
 }
 
 TEST_F(DraftPrinterTest, FirstSaleOpensTheReceiptAndPrintsTheHeader)
