@@ -14,6 +14,7 @@
 
 #include <core/data/DataMod.h>
 #include <core/db/fbquery.h>
+#include <core/net/HttpListenerStop.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -193,8 +194,7 @@ void BM_StoreServerGetItems(benchmark::State &state)
         serverNs += ns;
         state.SetIterationTime(static_cast<double>(ns) / 1e9);
     }
-    bare->stop();
-    bareListener.join();
+    StopHttpListener(*bare, bareListener);
     const double iterations = static_cast<double>(state.iterations());
     const double serverRate = kRequests * iterations / (static_cast<double>(serverNs) / 1e9);
     const double bareRate = kRequests * iterations / (static_cast<double>(bareNs) / 1e9);

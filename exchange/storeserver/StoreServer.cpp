@@ -4,6 +4,7 @@
 #include "StoreServerWindow.h"
 #include <core/data/DataMod.h>
 #include <core/db/fberror.h>
+#include <core/net/HttpListenerStop.h>
 #include <core/usersettings.h>
 
 #include <QCoreApplication>
@@ -211,9 +212,11 @@ void TStoreServer::StartServer()
     m_stopping = false;
     m_active = true;
     httplib::SSLServer *http = m_http.get();
+    m_listenerEnded = false;
     m_listener = std::thread([this, http] {
         if (!http->listen_after_bind() && !m_stopping)
             Log(QStringLiteral("*** ServerListen Exception: the listener stopped"));
+        m_listenerEnded = true;
     });
     Log(QStringLiteral("Server started"));
 }
@@ -223,9 +226,7 @@ void TStoreServer::StopServer()
     if (!m_http)
         return;
     m_stopping = true;
-    m_http->stop();
-    if (m_listener.joinable())
-        m_listener.join();
+    StopHttpListener(*m_http, m_listener, &m_listenerEnded);
     m_http.reset();
     m_active = false;
     Log(QStringLiteral("Server stopped"));

@@ -84,6 +84,7 @@ private:
     std::unique_ptr<httplib::SSLServer> m_http;
     std::thread m_listener;
     std::atomic<bool> m_stopping{false};
+    std::atomic<bool> m_listenerEnded{false};
     std::atomic<quint32> m_requestCount{0};
     int m_boundPort = 0;
     bool m_active = false;

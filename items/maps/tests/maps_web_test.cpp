@@ -7,6 +7,7 @@
 #include <core/data/DataMod.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
+#include <core/net/HttpListenerStop.h>
 #include <testsupport/datamodfixture.h>
 
 #include <QApplication>
@@ -67,8 +68,7 @@ public:
     }
     ~StubMapProvider()
     {
-        server.stop();
-        thread.join();
+        StopHttpListener(server, thread);
     }
     QString Url(const QString &path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path); }
     QList<QUrl> ImageRequests()

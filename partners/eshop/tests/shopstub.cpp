@@ -1,5 +1,7 @@
 #include "shopstub.h"
 
+#include <core/net/HttpListenerStop.h>
+
 #include <httplib.h>
 
 std::string TShopStub::Request::Header(const std::string &name) const
@@ -43,8 +45,7 @@ TShopStub::TShopStub()
 
 TShopStub::~TShopStub()
 {
-    m_server->stop();
-    m_thread.join();
+    StopHttpListener(*m_server, m_thread);
 }
 
 QString TShopStub::Domain() const

@@ -1,5 +1,7 @@
 #include "platformstub.h"
 
+#include <core/net/HttpListenerStop.h>
+
 #include <httplib.h>
 
 TPlatformStub::TPlatformStub()
@@ -24,9 +26,7 @@ TPlatformStub::TPlatformStub()
 
 TPlatformStub::~TPlatformStub()
 {
-    m_server->stop();
-    if (m_thread.joinable())
-        m_thread.join();
+    StopHttpListener(*m_server, m_thread);
 }
 
 QString TPlatformStub::Url() const

@@ -1,5 +1,7 @@
 #include "httpsstub.h"
 
+#include <core/net/HttpListenerStop.h>
+
 #include <QFile>
 #include <QProcess>
 
@@ -119,12 +121,7 @@ THttpsStub::THttpsStub(const TTestCertificates &certificates)
 
 THttpsStub::~THttpsStub()
 {
-    // stop() only ends a loop that has started.
-    for (int i = 0; i < 5000 && !m_server->is_running(); ++i)
-        std::this_thread::yield();
-    m_server->stop();
-    if (m_thread.joinable())
-        m_thread.join();
+    StopHttpListener(*m_server, m_thread);
 }
 
 QString THttpsStub::Url(const QString &path) const
