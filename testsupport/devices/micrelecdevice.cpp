@@ -83,7 +83,8 @@ void TMicrelecDevice::parse()
                     reply(m_lastAnswer);
                 if (first == ACK) {
                     m_lastAnswer = std::exchange(m_heldAnswer, QByteArray());
-                    const QByteArray ack = std::exchange(m_heldAck, false) ? QByteArray(1, ACK) : QByteArray();
+                    const QByteArray ack
+                        = std::exchange(m_heldAck, false) ? QByteArray(1, ACK) : QByteArray();
                     if (!m_lastAnswer.isEmpty())
                         reply(ack + m_lastAnswer);
                 }

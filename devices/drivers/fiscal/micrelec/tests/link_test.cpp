@@ -367,7 +367,8 @@ TEST_F(MicrelecTest, EqualAnswersOfAReceiptCountAtOnce)
     ASSERT_TRUE(d.FinishReceiptInCash());
 
     const QStringList sent = commandsSince(from);
-    EXPECT_EQ(sent.filter(QRegularExpression(QStringLiteral("^3/S/"))).size(), lines) << sent.join(u'|').toStdString();
+    EXPECT_EQ(sent.filter(QRegularExpression(QStringLiteral("^3/S/"))).size(), lines)
+        << sent.join(u'|').toStdString();
     EXPECT_GT(clock.Paused, 0);
     EXPECT_EQ(clock.Now, clock.Paused);
     EXPECT_EQ(d.TimeoutCount(), 0);
