@@ -4,10 +4,10 @@
 // exchanged at that rate plus the one-tick pause the driver makes after each
 // fiscal sale line. Target: baseline / driver time ("ratio") at least 0.9.
 // The "Wire" runs skip the pauses (a clock whose pause does not wait) and
-// compare the driver with the bytes alone. Measured (8-core VM, load average
-// 8): 0.43 at 9600 and 0.27 at 115200 baud; without the pauses 0.28 and 0.03:
-// each sale line's answer equals the one before, and the link's guard against
-// a repeated answer waits two ticks on every such answer.
+// compare the driver with the bytes alone. Every sale line's answer equals
+// the one before; the link takes each at once, as the device has
+// acknowledged the line first. Measured (8-core VM, load average 8-11): 0.99
+// at 9600 and 0.98 at 115200 baud; without the pauses 0.99 and 0.96.
 #include "devices/drivers/fiscal/micrelec/ErgoSpeed.h"
 #include "devices/drivers/fiscal/micrelec/TMicrelecDM.h"
 #include <testsupport/devices/micrelecdevice.h>

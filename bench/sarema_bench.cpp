@@ -11,10 +11,11 @@
 #include "devices/drivers/fiscal/sarema/TSaremaOnLineDM.h"
 #include <testsupport/devices/saremaxtdevice.h>
 
+#include "fiscalreceipt.h"
+
 #include <core/text/ticktimer.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -68,31 +69,15 @@ void BM_SaremaReceipt9600(benchmark::State &state)
     for (auto _ : state) {
         const qint64 bytesBefore = device.ReceivedCount() + device.SentCount;
         const qsizetype commandsBefore = device.Commands.size();
-        QElapsedTimer clock;
-        clock.start();
-        bool done = true;
-        for (int i = 0; i < kLines && done; ++i) {
-            TFiscCmdRec line;
-            line.Description = QStringLiteral("ΕΙΔΟΣ ΠΑΝΤΟΠΩΛΕΙΟΥ %1").arg(i);
-            line.Quantity = 2;
-            line.Price = 1.25;
-            line.Value = 2.5;
-            line.Department = 3;
-            done = driver.SendLine(FiscalLineKind::Sale, line);
-        }
-        done = done && driver.Payment({}, 1, 0, {}, {}, true, kLines * 2.5) && driver.CloseReceiptCash();
-        const double seconds = clock.nsecsElapsed() / 1e9;
+        double seconds = 0;
+        // The register opens the receipt with its first line.
+        const bool done = SendBenchReceipt(driver, kLines, seconds);
         if (!done) {
             fprintf(stderr, "%s\n", qPrintable(driver.TraceBuffer.right(6000)));
             state.SkipWithError("the receipt failed");
             break;
         }
         driver.TraceBuffer.clear();
-        // Let the register take the last acknowledgement before counting.
-        QElapsedTimer settle;
-        settle.start();
-        while (settle.elapsed() < 50)
-            QCoreApplication::processEvents();
         const qint64 bytes = device.ReceivedCount() + device.SentCount - bytesBefore;
         const qsizetype claims = claimsIn(device.Commands.mid(commandsBefore));
         baselineSeconds += double(bytes) * 10.0 / kBaud + claims * (TickMilliseconds / 1000.0);

@@ -14,6 +14,8 @@
 #include <testsupport/devices/fasydevice.h>
 #include <testsupport/devices/samsungdevice.h>
 
+#include "fiscalreceipt.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 
@@ -39,25 +41,8 @@ void runReceipt(benchmark::State &state, Device &device, std::unique_ptr<Driver>
     double driverSeconds = 0;
     for (auto _ : state) {
         const qint64 bytesBefore = device.Line.ReceivedCount() + device.Line.SentCount;
-        QElapsedTimer clock;
-        clock.start();
-        bool done = driver->BeginReceipt({}, {}, {});
-        for (int i = 0; i < kLines && done; ++i) {
-            TFiscCmdRec line;
-            line.Description = QStringLiteral("ΕΙΔΟΣ %1").arg(i);
-            line.Quantity = 2;
-            line.Price = 1.25;
-            line.Value = 2.5;
-            line.Department = 3;
-            done = driver->SendLine(FiscalLineKind::Sale, line);
-        }
-        done = done && driver->AddPayment({}, 1, 0, {}, {}, true, kLines * 2.5) && driver->FinishReceiptInCash();
-        const double seconds = clock.nsecsElapsed() / 1e9;
-        // Let the device take the last bytes before counting.
-        QElapsedTimer settle;
-        settle.start();
-        while (settle.elapsed() < 50)
-            QCoreApplication::processEvents();
+        double seconds = 0;
+        const bool done = SendBenchReceipt(*driver, kLines, seconds);
         if (!done) {
             const QByteArray error = ("the receipt failed: " + driver->LastError.Text).toUtf8();
             state.SkipWithError(error.constData());

@@ -83,8 +83,10 @@ void TMicrelecDevice::parse()
                     reply(m_lastAnswer);
                 if (first == ACK) {
                     m_lastAnswer = std::exchange(m_heldAnswer, QByteArray());
+                    const QByteArray ack
+                        = std::exchange(m_heldAck, false) ? QByteArray(1, ACK) : QByteArray();
                     if (!m_lastAnswer.isEmpty())
-                        reply(m_lastAnswer);
+                        reply(ack + m_lastAnswer);
                 }
             }
             continue;
@@ -250,6 +252,14 @@ void TMicrelecDevice::handleFrame(const QByteArray &text)
         m_lastAnswer = earlier;
         m_heldAnswer = answer;
         reply(ACK + earlier);
+        break;
+    case Action::RepeatBeforeAck:
+        // The command is taken and acknowledged once the host has
+        // acknowledged the repeat.
+        m_lastAnswer = earlier;
+        m_heldAnswer = answer;
+        m_heldAck = true;
+        reply(earlier);
         break;
     case Action::EarlierInstead:
         break;

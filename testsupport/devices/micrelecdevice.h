@@ -33,6 +33,7 @@ public:
         Status,   // ACK and an answer with the status code of the step
         AnswerNoAck, // the answer with the status code of the step, its ACK lost on the line
         RepeatEarlier, // ACK, the previous answer again (as if the host's ACK of it was lost), then the answer
+        RepeatBeforeAck, // the previous answer again in place of the ACK, then the ACK and the answer
         EarlierInstead, // the frame is lost: the previous answer again in its place, the command not run
     };
     struct Step
@@ -129,5 +130,6 @@ private:
     QByteArray m_lastAnswer;
     QByteArray m_earlierAnswer; // the last answer sent, acknowledged or not
     QByteArray m_heldAnswer;    // an answer that goes once the host acknowledges the one before
+    bool m_heldAck = false;     // the ACK of the command goes ahead of the held answer
     TPacedLine m_line;
 };

@@ -300,6 +300,7 @@ void TMicrelecDM::takeAnswer()
     ParseAnswer();
     const bool busy = StatusCode == 158 || StatusCode == BusyCode || BusyFlag != 0;
     m_lastAnswer = busy ? QByteArray() : frame;
+    m_repeatShown = false;
 }
 
 void TMicrelecDM::acknowledgeFrame()
@@ -347,7 +348,8 @@ bool TMicrelecDM::SendOK(const QByteArray &frame)
         // A frame equal to the last answer, come in place of the ACK: the
         // device sending that answer again, or this command's own equal
         // answer whose ACK was lost. It is the answer when neither an ACK
-        // nor another frame follows within the settle time.
+        // nor another frame follows within the settle time. Either way the
+        // device has shown that it may have missed our ACK of that answer.
         QByteArray repeat;
         TTickTimer settle;
         for (;;) {
@@ -361,6 +363,8 @@ bool TMicrelecDM::SendOK(const QByteArray &frame)
                 // frame in place of the ACK shows that the device has the
                 // command and ran it: its answer, the ACK lost on the line.
                 acknowledgeFrame();
+                if (repeated)
+                    m_repeatShown = true;
                 if (!isEnq && repeated) {
                     if (repeat.isEmpty())
                         NewTimer(settle, settings.RepeatSettleTicks);
@@ -382,8 +386,11 @@ bool TMicrelecDM::SendOK(const QByteArray &frame)
             } else if (code == 4) {
                 // A frame ahead of the acknowledgement came before the device
                 // took this frame: it answers nothing here, but is acknowledged.
-                if (Mode == 2 && ReceivedFrame.size() > 2 && CheckFrame(ReceivedFrame))
+                if (Mode == 2 && ReceivedFrame.size() > 2 && CheckFrame(ReceivedFrame)) {
                     acknowledgeFrame();
+                    if (!m_lastAnswer.isEmpty() && ReceivedFrame == m_lastAnswer)
+                        m_repeatShown = true;
+                }
                 acknowledged = true;
                 break;
             }
@@ -455,8 +462,12 @@ bool TMicrelecDM::ECR_Response()
     const TMicrelecLinkSettings &settings = MicrelecLinkSettings();
     TTickTimer timer;
     NewTimer(timer, LongAnswerWait != 0 ? LongAnswerTicks : ackWaitTicks() + 72);
-    // A frame equal to the last answer may be that answer sent again by a
-    // device that missed its ACK; the command's own answer then follows.
+    // Once the device has acknowledged the command it has ended the exchange
+    // before, so the first valid frame is the answer, even when it equals the
+    // last one (every sale line of a receipt answers alike). Only a device
+    // that has sent its last answer again since it was taken, having missed
+    // our ACK of it, is doubted: a frame equal to that answer waits the
+    // settle time for the command's own answer to follow.
     QByteArray repeat;
     TTickTimer settle;
     for (;;) {
@@ -465,7 +476,7 @@ bool TMicrelecDM::ECR_Response()
         const quint32 code = ParseReceiveBuffer();
         if (code >= 2)
             HandleReceiveCode(code, 1);
-        if (code == 3 && !m_lastAnswer.isEmpty() && ReceivedFrame == m_lastAnswer) {
+        if (code == 3 && m_repeatShown && !m_lastAnswer.isEmpty() && ReceivedFrame == m_lastAnswer) {
             if (repeat.isEmpty())
                 NewTimer(settle, settings.RepeatSettleTicks);
             repeat = ReceivedFrame;

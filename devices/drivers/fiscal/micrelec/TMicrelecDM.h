@@ -19,8 +19,10 @@ struct TMicrelecLinkSettings
     qint32 WaitTicks = 108;
     qint32 Retries = 3;
     qint32 BusyLimitTicks = 3240;
-    // How long an answer equal to the one before waits for a different one:
-    // a device that missed the host's ACK sends its last answer again first.
+    // How long a frame equal to the last answer waits for the ACK or a
+    // different frame, where it may be that answer sent again by a device
+    // that missed the host's ACK: in place of the ACK of a command, or after
+    // it once the device has sent the answer again in the same exchange.
     qint32 RepeatSettleTicks = 2;
 };
 
@@ -268,4 +270,8 @@ private:
     QByteArray m_lastAnswer;
     // SendOK took the command's answer, which came without its ACK.
     bool m_answeredInPlaceOfAck = false;
+    // Since the last answer was taken the device has sent it again (in place
+    // of or ahead of an ACK): it missed our ACK of it, and ECR_Response
+    // doubts a frame equal to it.
+    bool m_repeatShown = false;
 };

@@ -2,6 +2,8 @@
 
 #include "devices/serial/PosSerialPort.h"
 
+#include <QRegularExpression>
+
 #include <stdexcept>
 
 namespace {
@@ -325,12 +327,52 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         LineFaultCase{"LostAck", 0, false, {Action::AnswerNoAck, 0}, false, true, 0, "BBB222"},
         LineFaultCase{"LostAckOfTheSameAnswer", 0, false, {Action::AnswerNoAck, 0}, true, true, 0, "AAA111"},
-        LineFaultCase{"RepeatAfterTheAck", 0, false, {Action::RepeatEarlier, 0}, false, true, 0, "BBB222"},
-        LineFaultCase{"RepeatAfterTheAckThenAnError", 0, false, {Action::RepeatEarlier, 0x6C}, false, false, 108,
+        LineFaultCase{"RepeatInPlaceOfTheAck", 0, false, {Action::RepeatBeforeAck, 0}, false, true, 0, "BBB222"},
+        LineFaultCase{"RepeatInPlaceOfTheAckOfTheSameAnswer", 0, false, {Action::RepeatBeforeAck, 0}, true, true, 0,
+                      "AAA111"},
+        // Once the device has acknowledged a new command, a frame equal to
+        // the last answer is that command's answer, unless the device has
+        // already shown in this exchange that it missed our ACK: here by
+        // sending the answer again at the ENQ.
+        LineFaultCase{"RepeatAfterTheAck", 0, true, {Action::RepeatEarlier, 0}, false, true, 0, "BBB222"},
+        LineFaultCase{"RepeatAfterTheAckThenAnError", 0, true, {Action::RepeatEarlier, 0x6C}, false, false, 108,
                       ""},
         LineFaultCase{"RepeatAtTheEnq", 0, true, {Action::Answer, 0}, false, true, 0, "BBB222"},
         LineFaultCase{"RepeatOfAnErrorAtTheEnq", 0x6C, true, {Action::Answer, 0}, false, true, 0, "BBB222"}),
     [](const ::testing::TestParamInfo<LineFaultCase> &info) { return std::string(info.param.name); });
+
+// Every sale line of a receipt gets the same answer as the line before. With
+// no sign that the device missed an ACK, each counts as soon as it comes: the
+// clock here runs only in the driver's pauses, so a wait of the link that had
+// to run out would show as time beyond them.
+TEST_F(MicrelecTest, EqualAnswersOfAReceiptCountAtOnce)
+{
+    TMicrelecDM &d = open();
+    d.VatRates = {0, 6, 13, 24};
+    clock.Quiet = [] { return false; };
+    constexpr int lines = 5;
+    const qsizetype from = device.Commands.size();
+    ASSERT_TRUE(d.BeginReceipt({}, {}, {}));
+    for (int i = 0; i < lines; ++i) {
+        TFiscCmdRec line;
+        line.Description = QStringLiteral("ΕΙΔΟΣ %1").arg(i);
+        line.Quantity = 2;
+        line.Price = 1.25;
+        line.Value = 2.5;
+        line.VatCode = QStringLiteral("3");
+        line.Department = 3;
+        ASSERT_TRUE(d.SendLine(FiscalLineKind::Sale, line)) << i;
+    }
+    ASSERT_TRUE(d.AddPayment({}, 1, 0, {}, {}, true, lines * 2.5));
+    ASSERT_TRUE(d.FinishReceiptInCash());
+
+    const QStringList sent = commandsSince(from);
+    EXPECT_EQ(sent.filter(QRegularExpression(QStringLiteral("^3/S/"))).size(), lines)
+        << sent.join(u'|').toStdString();
+    EXPECT_GT(clock.Paused, 0);
+    EXPECT_EQ(clock.Now, clock.Paused);
+    EXPECT_EQ(d.TimeoutCount(), 0);
+}
 
 TEST_F(MicrelecTest, StatusPollBeforeEachCommandOfAFiscalPrinter)
 {
