@@ -22,6 +22,8 @@ using namespace sharpdevice;
 TSharpER455Device::TSharpER455Device()
 {
     Line.OnInput = [this](const QByteArray &chunk) { take(chunk); };
+    m_holdTimer.setInterval(1);
+    QObject::connect(&m_holdTimer, &QTimer::timeout, [this] { releaseHeld(); });
 }
 
 QByteArray TSharpER455Device::CheckOf(const QByteArray &digitAndText)
@@ -217,5 +219,20 @@ void TSharpER455Device::transmit(QByteArray bytes, bool isFrame)
             bytes[last] = bytes.at(last) == '0' ? '1' : '0';
         }
     }
+    if (HoldMilliseconds > 0 && Clock) {
+        m_held.push_back({Clock() + HoldMilliseconds, bytes});
+        m_holdTimer.start();
+        return;
+    }
     Line.Reply(bytes);
+}
+
+void TSharpER455Device::releaseHeld()
+{
+    while (!m_held.empty() && Clock() >= m_held.front().Due) {
+        Line.Reply(m_held.front().Bytes);
+        m_held.pop_front();
+    }
+    if (m_held.empty())
+        m_holdTimer.stop();
 }

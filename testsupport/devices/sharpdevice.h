@@ -5,6 +5,10 @@
 #include <QByteArray>
 #include <QList>
 #include <QMap>
+#include <QTimer>
+
+#include <deque>
+#include <functional>
 
 // A Sharp ER-455 register on the master side of a pty. It answers the opening
 // (EOT EOT EOT, its terminal number in six digits, ENQ) with ACK, acknowledges
@@ -13,7 +17,8 @@
 // the host's EOT with ENQ, the table's header frame, the data frame (the
 // record with its totals) and EOT, each frame once the host acknowledged the
 // one before. A record it does not hold gets EOT at once. From a given
-// transmission of an exchange on it can refuse, garble or keep silent.
+// transmission of an exchange on it can refuse, garble or keep silent, and it
+// can hold every transmission for a while of a clock the test gives it.
 class TSharpER455Device
 {
 public:
@@ -51,6 +56,9 @@ public:
     int FaultFrom = 0;
     Fault FaultKind = Fault::None;
     int FaultCount = 0;
+    // Each transmission waits until Clock has moved on by HoldMilliseconds.
+    qint64 HoldMilliseconds = 0;
+    std::function<qint64()> Clock;
     // The frames received with a good check: sequence digit and text.
     QList<QByteArray> Frames;
     // The frames received with a bad check.
@@ -80,6 +88,7 @@ private:
     // One transmission of the register, with the fault it is due.
     void transmit(QByteArray bytes, bool isFrame);
     bool faultDue();
+    void releaseHeld();
 
     State m_state = State::Idle;
     QByteArray m_input;
@@ -91,4 +100,11 @@ private:
     QList<QByteArray> m_answer; // what is still to go of a read's answer
     int m_transmissions = 0;
     int m_faults = 0;
+    struct THeld
+    {
+        qint64 Due;
+        QByteArray Bytes;
+    };
+    std::deque<THeld> m_held;
+    QTimer m_holdTimer;
 };

@@ -378,8 +378,16 @@ qint32 TSharpER455BatchDM::Exchange(qint32 mode, const QByteArray &payload)
     TraceLine(QStringLiteral("Exchange(+)"), QString::number(mode), 0);
     writeBytes(QByteArray(3, char(EOT)) + decimalDigits(TerminalNumber, 6) + char(ENQ));
     m_lastHeard = TickClock().Milliseconds();
+    qsizetype parsed = 0; // what the buffer held after the last pass
     while (ExchangeState > 0) {
-        waitForEvents();
+        // New bytes taken in by the receive path go through it at once rather
+        // than at the next tick of its timer; a frame still coming waits.
+        if (!ReceiveBuffer.isEmpty() && ReceiveBuffer.size() != parsed && Busy == 0) {
+            ProcessTimerTimer();
+            parsed = ReceiveBuffer.size();
+        } else {
+            waitForEvents();
+        }
         if (ExchangeState > 0 && TickClock().Milliseconds() - m_lastHeard > AnswerWaitMilliseconds) {
             traceTimeout(QStringLiteral("Exchange(*)"));
             ExchangeState = ExchangeNoAnswer;

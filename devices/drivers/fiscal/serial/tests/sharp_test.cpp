@@ -285,6 +285,19 @@ TEST_F(SharpTest, ADepartmentIsWrittenAndReadBack)
     EXPECT_DOUBLE_EQ(sharp.DepRec.Figures2.Quantity, 2);
 }
 
+TEST_F(SharpTest, EveryStepOfAnExchangeHasTheWholeBound)
+{
+    Sharp &sharp = start();
+    device.Clock = [this] { return clock.Now; };
+    device.HoldMilliseconds = Sharp::AnswerWaitMilliseconds - 500;
+    setPlu(sharp, 5, 2, 1, 1.5, QStringLiteral("ABC"));
+    const qint64 startedAt = clock.Now;
+    EXPECT_EQ(sharp.WritePluRecord(), Sharp::ExchangeDone);
+    // Four answers, each slow but within the bound: together far longer than one bound.
+    EXPECT_GT(clock.Now - startedAt, 4 * device.HoldMilliseconds);
+    EXPECT_EQ(device.Plus.value(5), Sharp::PluRecord(5, 2, 1, 150, QStringLiteral("ABC")));
+}
+
 TEST_F(SharpTest, WithoutATerminalNumberNothingGoesOut)
 {
     Sharp &sharp = start(0);
