@@ -251,32 +251,43 @@ qint32 TSharpER455BatchDM::WritePluRecord()
 {
     const QByteArray record = PluRecord(ItemRec.PluNumber, ItemRec.Department, ItemRec.PluFlags & 0xFF,
                                         qint64(RoundDecimals(0, ItemRec.Price * 100)), ItemRec.Description.left(16));
-    if (record.isEmpty())
-        return ExchangeFailed;
-    return Exchange(WriteMode, WritePayload(TSharpTable::Plu, record));
+    return writeRecord(TSharpTable::Plu, record);
 }
 
 qint32 TSharpER455BatchDM::WriteDepartmentRecord()
 {
     const QByteArray record = DepartmentRecord(DepRec.Number, 10 * DepRec.Code1 + DepRec.Code2, DepRec.Name.left(16));
-    if (record.isEmpty())
-        return ExchangeFailed;
-    return Exchange(WriteMode, WritePayload(TSharpTable::Department, record));
+    return writeRecord(TSharpTable::Department, record);
 }
 
-qint32 TSharpER455BatchDM::ReadPluRecord()
+qint32 TSharpER455BatchDM::writeRecord(TSharpTable table, const QByteArray &record)
 {
-    const QByteArray request = PluReadRequest(ItemRec.PluNumber);
+    if (record.isEmpty())
+        return ExchangeFailed;
+    return Exchange(WriteMode, WritePayload(table, record));
+}
+
+qint32 TSharpER455BatchDM::readRecord(const QByteArray &request, QByteArray &data, qsizetype &textLength)
+{
     if (request.isEmpty())
         return ExchangeFailed;
     const qint32 result = Exchange(ReadMode, request);
     if (result != ExchangeDone)
         return result;
     QByteArray header;
-    QByteArray data;
     if (!splitAnswer(Answer, header, data))
         return ExchangeFailed;
-    const qsizetype text = 2 * quint8(header.at(26));
+    textLength = 2 * quint8(header.at(26));
+    return ExchangeDone;
+}
+
+qint32 TSharpER455BatchDM::ReadPluRecord()
+{
+    QByteArray data;
+    qsizetype text = 0;
+    const qint32 result = readRecord(PluReadRequest(ItemRec.PluNumber), data, text);
+    if (result != ExchangeDone)
+        return result;
     qint64 department = 0;
     qint64 vat = 0;
     qint64 price = 0;
@@ -298,17 +309,11 @@ qint32 TSharpER455BatchDM::ReadPluRecord()
 
 qint32 TSharpER455BatchDM::ReadDepartmentRecord()
 {
-    const QByteArray request = DepartmentReadRequest(DepRec.Number);
-    if (request.isEmpty())
-        return ExchangeFailed;
-    const qint32 result = Exchange(ReadMode, request);
+    QByteArray data;
+    qsizetype text = 0;
+    const qint32 result = readRecord(DepartmentReadRequest(DepRec.Number), data, text);
     if (result != ExchangeDone)
         return result;
-    QByteArray header;
-    QByteArray data;
-    if (!splitAnswer(Answer, header, data))
-        return ExchangeFailed;
-    const qsizetype text = 2 * quint8(header.at(26));
     qint64 amount = 0;
     qint64 quantity = 0;
     qint64 amount2 = 0;

@@ -109,6 +109,12 @@ public:
     qint32 SequenceCounter = -1;
 
 private:
+    // A write of the record in WriteMode; -1 for an empty record.
+    qint32 writeRecord(TSharpTable table, const QByteArray &record);
+    // A read in ReadMode; on success data holds the answer's record data and
+    // textLength the characters of its text field. -1 for an empty request or
+    // an answer without header and data frame.
+    qint32 readRecord(const QByteArray &request, QByteArray &data, qsizetype &textLength);
     void acknowledged();
     void sendDataBlock();
     // EOT to the register and the exchange failed.
