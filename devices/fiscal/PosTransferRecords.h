@@ -58,6 +58,9 @@ struct TFiscDepRec
     double FurtherAmount = 0.0;
     qint32 VatIndex = 0;
     qint32 Attribute = 0;
+    // The department's two status codes, for registers that keep them.
+    qint32 Code1 = 0;
+    qint32 Code2 = 0;
 };
 
 // Hourly sales.

@@ -140,8 +140,8 @@ TEST_F(ProgramFormsTest, CompositionWiresTheDeviceRegistryAndTheBuiltInDrivers)
         EXPECT_TRUE(StationServices().IsRegistered(service)) << service.toStdString();
     EXPECT_NE(dynamic_cast<TNonePosDM *>(FiscalDriverFactory().Create(100).get()), nullptr);
     EXPECT_NE(dynamic_cast<TTestPosDM *>(FiscalDriverFactory().Create(254).get()), nullptr);
-    // The PlatoPos, Micro POS, SureOne, IBM POS, draft-printer, Posiflex and CTR400 drivers.
-    for (const qint32 code : {101, 109, 115, 102, 108, 116, 104, 112, 37, 148})
+    // The PlatoPos, Micro POS, SureOne, IBM POS, draft-printer, Posiflex, CTR400 and Sharp ER-455 drivers.
+    for (const qint32 code : {101, 109, 115, 102, 108, 116, 104, 112, 37, 148, 13})
         EXPECT_EQ(FiscalDriverFactory().Availability(code), TDriverAvailability::Available) << code;
     // The Micrelec family by its codes.
     for (const qint32 code : {7, 44, 103, 151, 165})

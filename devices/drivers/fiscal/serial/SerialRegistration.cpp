@@ -5,6 +5,7 @@
 #include "FasyFPUDM.h"
 #include "IPalmFiscalDM.h"
 #include "SamsungFiscalDM.h"
+#include "SharpER455DM.h"
 
 bool RegisterSerialFiscalDrivers(TFiscalDriverFactory &factory)
 {
@@ -18,6 +19,7 @@ bool RegisterSerialFiscalDrivers(TFiscalDriverFactory &factory)
             && all;
     }
     all = factory.Register(6, [] { return std::make_unique<TDataProcessDSA4000DM>(); }) && all;
+    all = factory.Register(13, [] { return std::make_unique<TSharpER455BatchDM>(); }) && all;
     all = factory.Register(134, [] { return std::make_unique<TFasyFPUDM>(); }) && all;
     all = factory.Register(143, [] { return std::make_unique<TEpsonFiscalFP81FDM>(); }) && all;
     all = factory.Register(158, [] { return std::make_unique<TiPalmFiscalDM>(); }) && all;

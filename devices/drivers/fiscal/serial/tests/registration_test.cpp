@@ -1,5 +1,6 @@
 #include "devices/drivers/fiscal/serial/SamsungFiscalDM.h"
 #include "devices/drivers/fiscal/serial/SerialRegistration.h"
+#include "devices/drivers/fiscal/serial/SharpER455DM.h"
 #include "devices/fiscal/T_PointOfSalesDM.h"
 
 #include <testsupport/scopedhook.h>
@@ -57,6 +58,23 @@ TEST(SerialFiscalRegistration, EveryCodeMakesItsModel)
     }
     for (const TSamsungModel &model : SamsungModels())
         EXPECT_EQ(FiscalDriverFactory().ClassName(model.Code), QString::fromLatin1(model.ClassName)) << model.Code;
+}
+
+TEST(SerialFiscalRegistration, TheSharpRegisterRunsSevenBitsOddParityOnTerminalOne)
+{
+    const TScopedHook factoryHook{FiscalDriverFactory()};
+    EXPECT_TRUE(RegisterSerialFiscalDrivers(FiscalDriverFactory()));
+    const std::unique_ptr<T_PointOfSalesDM> driver = FiscalDriverFactory().Create(13);
+    ASSERT_NE(dynamic_cast<TSharpER455BatchDM *>(driver.get()), nullptr);
+    EXPECT_STREQ(driver->metaObject()->className(), FiscalDriverFactory().ClassName(13).toLatin1().constData());
+    EXPECT_EQ(driver->ModelName, QStringLiteral("SHARP ER-455 Batch"));
+    EXPECT_EQ(driver->Mode, 0);
+    EXPECT_EQ(driver->ParamFormKind, 6);
+    // COM1, baud index 6, odd parity, 7 data bits, stop-bit code 1, terminal 1 in byte 10.
+    EXPECT_EQ(driver->DefaultParams, QByteArray::fromHex("00060100010000000000010000000000"));
+    const auto &sharp = static_cast<const TSharpER455BatchDM &>(*driver);
+    EXPECT_EQ(sharp.TerminalNumber, -1);
+    EXPECT_EQ(sharp.ExchangeState, 0);
 }
 
 } // namespace

@@ -1,0 +1,79 @@
+// 100 PLU writes of the Sharp ER-455 driver to its simulated register on a
+// pty that paces both directions at 9600 baud (10 bits a byte). The protocol
+// prescribes no pause, so the baseline is the bytes exchanged at that rate
+// (960 bytes a second). Target: baseline / driver time ("ratio") at least 0.9.
+#include "devices/drivers/fiscal/serial/SharpER455DM.h"
+#include <testsupport/devices/sharpdevice.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int kWrites = 100;
+constexpr qint32 kBaud = 9600;
+
+void BM_SharpPluWrites9600(benchmark::State &state)
+{
+    TSharpER455Device device;
+    device.Line.BaudRate = kBaud;
+    qputenv("HESTOVA_COM1", device.Line.Pty.SlavePath().toLocal8Bit());
+    TSharpER455BatchDM driver;
+    if (!driver.Connect(QByteArray(), {}, {}, {}, {}, {}, {}) || !driver.StartDevice()) {
+        state.SkipWithError("the simulated register's port did not open");
+        return;
+    }
+    double baselineSeconds = 0;
+    double driverSeconds = 0;
+    for (auto _ : state) {
+        const qint64 bytesBefore = device.Line.ReceivedCount() + device.Line.SentCount;
+        QElapsedTimer clock;
+        clock.start();
+        bool done = true;
+        for (int i = 0; i < kWrites && done; ++i) {
+            driver.ItemRec = TOnlineItemRec();
+            driver.ItemRec.PluNumber = 1000 + i;
+            driver.ItemRec.Department = 1 + i % 20;
+            driver.ItemRec.PluFlags = 1 + i % 4;
+            driver.ItemRec.Price = 0.5 + i;
+            driver.ItemRec.Description = QStringLiteral("ΕΙΔΟΣ %1").arg(i);
+            done = driver.ProgramPlu();
+        }
+        const double seconds = clock.nsecsElapsed() / 1e9;
+        // Let the register take the last EOT before counting.
+        QElapsedTimer settle;
+        settle.start();
+        while (settle.elapsed() < 50)
+            QCoreApplication::processEvents();
+        if (!done || device.Plus.size() < kWrites) {
+            state.SkipWithError("a PLU write failed");
+            break;
+        }
+        const qint64 bytes = device.Line.ReceivedCount() + device.Line.SentCount - bytesBefore;
+        baselineSeconds += double(bytes) * 10.0 / kBaud;
+        driverSeconds += seconds;
+        state.SetIterationTime(seconds);
+        state.counters["bytes"] = double(bytes);
+    }
+    driver.Disconnect();
+    qunsetenv("HESTOVA_COM1");
+    if (driverSeconds > 0) {
+        state.counters["baseline_s"] = baselineSeconds / state.iterations();
+        state.counters["ratio"] = baselineSeconds / driverSeconds;
+    }
+}
+BENCHMARK(BM_SharpPluWrites9600)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
