@@ -192,6 +192,17 @@ std::optional<double> SalesFileNumber(const QString &field)
     return TextToFloat(text);
 }
 
+std::optional<TSalesRecord> ReadSalesRecord(const QByteArray &line, int codeField, int quantityField,
+                                            int amountField)
+{
+    const QList<QString> fields = SalesFileFields(line);
+    const std::optional<double> quantity = SalesFileNumber(fields.value(quantityField));
+    const std::optional<double> amount = SalesFileNumber(fields.value(amountField));
+    if (codeField >= fields.size() || !quantity || !amount)
+        return std::nullopt;
+    return TSalesRecord { fields.at(codeField), *quantity, *amount };
+}
+
 QList<QByteArray> SalesFileLines(const QByteArray &contents)
 {
     QList<QByteArray> lines = contents.split('\n');

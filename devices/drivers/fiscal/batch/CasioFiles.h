@@ -61,6 +61,19 @@ QList<QString> SalesFileFields(const QByteArray &line);
 // A field as a number, '.' or ',' as the decimal point; nothing when it is not one.
 std::optional<double> SalesFileNumber(const QString &field);
 
+// One record of a sales file: a code (an item's or a department's) with what it sold.
+struct TSalesRecord
+{
+    QString Code;
+    double Quantity = 0;
+    double Amount = 0;
+};
+
+// The record of a line from its fields (counted from 0); nothing when the
+// line lacks one of them or a number is not one.
+std::optional<TSalesRecord> ReadSalesRecord(const QByteArray &line, int codeField, int quantityField,
+                                            int amountField);
+
 // The lines of a sales file without their ends; a last empty line is no line.
 QList<QByteArray> SalesFileLines(const QByteArray &contents);
 

@@ -277,32 +277,28 @@ bool TCasio3000DM::readSalesFile(const QString &fileName, QList<QByteArray> &rec
 
 void TCasio3000DM::parseDepartmentSales(const QList<QByteArray> &records)
 {
-    for (const QByteArray &record : records) {
-        const QList<QString> fields = SalesFileFields(record);
+    for (const QByteArray &line : records) {
+        const std::optional<TSalesRecord> record = ReadSalesRecord(line, 0, 1, 2);
         bool isNumber = false;
-        const qint32 department = fields.value(0).toInt(&isNumber);
-        const std::optional<double> quantity = SalesFileNumber(fields.value(1));
-        const std::optional<double> amount = SalesFileNumber(fields.value(2));
-        if (!isNumber || !quantity || !amount) {
+        const qint32 department = record ? record->Code.toInt(&isNumber) : 0;
+        if (!isNumber) {
             ReportError(tr("Σφάλμα"));
             continue;
         }
-        AddDepartmentSales(department, *quantity, *amount);
+        AddDepartmentSales(department, record->Quantity, record->Amount);
     }
 }
 
 void TCasio3000DM::bookPluSales(const QList<QByteArray> &records)
 {
     bool booked = false;
-    for (const QByteArray &record : records) {
-        const QList<QString> fields = SalesFileFields(record);
-        const std::optional<double> quantity = SalesFileNumber(fields.value(1));
-        const std::optional<double> amount = SalesFileNumber(fields.value(2));
-        if (fields.size() < 3 || !quantity || !amount) {
+    for (const QByteArray &line : records) {
+        const std::optional<TSalesRecord> record = ReadSalesRecord(line, 0, 1, 2);
+        if (!record) {
             ReportError(tr("Σφάλμα"));
             continue;
         }
-        booked = BookPluSale(fields.at(0), *quantity, *amount) || booked;
+        booked = BookPluSale(record->Code, record->Quantity, record->Amount) || booked;
     }
     if (booked)
         CloseBookedReceipt();
@@ -311,17 +307,15 @@ void TCasio3000DM::bookPluSales(const QList<QByteArray> &records)
 void TCasio3000DM::bookScanningSales(const QList<QByteArray> &records)
 {
     bool booked = false;
-    for (const QByteArray &record : records) {
-        const QList<QString> fields = SalesFileFields(record);
-        const std::optional<double> quantity = SalesFileNumber(fields.value(2));
-        const std::optional<double> amount = SalesFileNumber(fields.value(3));
-        if (fields.size() < 4 || !quantity || !amount) {
+    for (const QByteArray &line : records) {
+        const std::optional<TSalesRecord> record = ReadSalesRecord(line, 1, 2, 3);
+        if (!record) {
             ReportError(tr("Σφάλμα"));
             continue;
         }
-        QString code = fields.at(1);
+        QString code = record->Code;
         code.remove(u'"').remove(u'E');
-        if (code.isEmpty() || (SignWithTolerance(*quantity) == 0 && SignWithTolerance(*amount) == 0))
+        if (code.isEmpty() || (SignWithTolerance(record->Quantity) == 0 && SignWithTolerance(record->Amount) == 0))
             continue;
         ItemRec.Found = 0;
         if (OnLookupItem)
@@ -330,12 +324,12 @@ void TCasio3000DM::bookScanningSales(const QList<QByteArray> &records)
             ReportError(tr("Δεν βρέθηκε το είδος %1 ").arg(code));
             continue;
         }
-        BookItemLine(*quantity, *amount);
+        BookItemLine(record->Quantity, record->Amount);
         if (ItemRec.Department < 1) {
             ReportError(tr("Δεν έχει ορισθεί το Φορολογικό τμήμα %1").arg(code));
             continue;
         }
-        SubtractItemFromDepartment(*this, *DEPMDS, *amount, *quantity);
+        SubtractItemFromDepartment(*this, *DEPMDS, record->Amount, record->Quantity);
         booked = true;
     }
     if (booked)

@@ -97,12 +97,16 @@ qint32 TCasio300TDM::SendPluFile(const PosTransferLog &log)
     QByteArray contents;
     for (const auto &[code, item] : m_items)
         contents += Casio300TRecord(item);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(contents) == contents.size()) {
-        file.close();
-        RunProgram(ProgramsFolder, sendProgram,
-                   { itemFile, QString::asprintf("%2.2d", int(Settings.MachineNo)), QStringLiteral("51") });
-        DelayTicks(6);
+    // A file that cannot be written is not sent, and is not reported as sent.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(contents) != contents.size()
+        || !file.flush()) {
+        log.AppendToLastLine(tr("Απέτυχε"));
+        return 1;
     }
+    file.close();
+    RunProgram(ProgramsFolder, sendProgram,
+               { itemFile, QString::asprintf("%2.2d", int(Settings.MachineNo)), QStringLiteral("51") });
+    DelayTicks(6);
     log.AppendToLastLine(tr("OK"));
     return 0;
 }
@@ -134,14 +138,12 @@ qint32 TCasio300TDM::ReadSales(const PosTransferLog &log)
 
     log(tr("Πωλήσεις Τμημάτων ... "));
     if (receive("$DnDeptm.", "62", records)) {
-        for (const QByteArray &record : records.mid(0, departmentLines)) {
-            const QList<QString> fields = SalesFileFields(record);
+        for (const QByteArray &line : records.mid(0, departmentLines)) {
+            const std::optional<TSalesRecord> record = ReadSalesRecord(line, 0, 1, 2);
             bool isNumber = false;
-            const qint32 department = fields.value(0).toInt(&isNumber);
-            const std::optional<double> quantity = SalesFileNumber(fields.value(1));
-            const std::optional<double> cents = SalesFileNumber(fields.value(2));
-            if (isNumber && quantity && cents)
-                AddDepartmentSales(department, *quantity, RoundAmount(*cents / 100));
+            const qint32 department = record ? record->Code.toInt(&isNumber) : 0;
+            if (isNumber)
+                AddDepartmentSales(department, record->Quantity, RoundAmount(record->Amount / 100));
         }
     }
     log.AppendToLastLine(tr("OK"));
@@ -149,15 +151,14 @@ qint32 TCasio300TDM::ReadSales(const PosTransferLog &log)
     log(tr("Πωλήσεις PLU Codes ... "));
     if (receive("$PLSales.", "54", records)) {
         bool booked = false;
-        for (const QByteArray &record : std::as_const(records)) {
-            const QList<QString> fields = SalesFileFields(record);
-            const std::optional<double> cents = SalesFileNumber(fields.value(1));
-            const std::optional<double> quantity = SalesFileNumber(fields.value(2));
-            if (fields.size() < 3 || !cents || !quantity) {
+        for (const QByteArray &line : std::as_const(records)) {
+            // Item code, amount in cents, quantity.
+            const std::optional<TSalesRecord> record = ReadSalesRecord(line, 0, 2, 1);
+            if (!record) {
                 ReportError(tr("Σφάλμα"));
                 continue;
             }
-            booked = BookPluSale(fields.at(0), *quantity, RoundAmount(*cents / 100)) || booked;
+            booked = BookPluSale(record->Code, record->Quantity, RoundAmount(record->Amount / 100)) || booked;
         }
         if (booked)
             CloseBookedReceipt();

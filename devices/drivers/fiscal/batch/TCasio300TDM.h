@@ -24,7 +24,7 @@ public:
     bool OpenDevice() override;
     bool BuildPluFile() override;
     bool FillPluRecord(TDataSet &itemPrices) override;
-    // Always 0.
+    // 0; 1 only when the item file cannot be written.
     qint32 SendPluFile(const PosTransferLog &log) override;
     // Departments, item sales, then what the departments sold besides; always 0.
     qint32 ReadSales(const PosTransferLog &log) override;

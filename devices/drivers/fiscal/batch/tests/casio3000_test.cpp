@@ -8,8 +8,6 @@
 
 #include <QElapsedTimer>
 
-namespace {
-
 class Casio3000Test : public CasioTest
 {
 protected:
@@ -45,6 +43,8 @@ protected:
 
     std::unique_ptr<TCasio3000DM> driver;
 };
+
+namespace {
 
 const QByteArray salesHeader = "\"C\",\"n:P0015:\"\r\n\"H\",\"26\"\r\n\"F\",\"FILE015\"\r\n";
 
@@ -237,7 +237,7 @@ TEST_F(Casio3000Test, SalesReadBooksPlusThenWhatTheDepartmentsSoldBesides)
     EXPECT_EQ(receipts, (QStringList { "[] 0 0", "[] 0 0" }));
     EXPECT_EQ(errors, (QStringList { QStringLiteral("Σφάλμα"), QStringLiteral("Δεν βρέθηκε συνδεμένο είδος στο τμήμα 2") }));
     // Each file read is kept under a dated name.
-    for (const QString name : { QStringLiteral("$DnDeptm.001"), QStringLiteral("$PLSales.001") }) {
+    for (const QString &name : { QStringLiteral("$DnDeptm.001"), QStringLiteral("$PLSales.001") }) {
         const QStringList copies = QDir(folder()).entryList({ name + QStringLiteral(".20*") }, QDir::Files);
         ASSERT_EQ(copies.size(), 1) << name.toStdString();
         EXPECT_EQ(bytesOf(copies.at(0)), bytesOf(name));

@@ -4,8 +4,6 @@
 
 #include <devices/fiscal/CasioConfig.h>
 
-namespace {
-
 class Casio300TTest : public CasioTest
 {
 protected:
@@ -33,8 +31,6 @@ protected:
 
     TCasio300TDM d;
 };
-
-} // namespace
 
 TEST_F(Casio300TTest, OpensWithBothProgramsAndRepairsTheRegisterNumberAndItemMaximum)
 {
@@ -94,6 +90,15 @@ TEST_F(Casio300TTest, ItemsGoOutAsOneFileInCodeOrderThroughTheSendProgram)
     // Nothing offered, nothing sent.
     ASSERT_TRUE(d.BuildPluFile());
     EXPECT_EQ(d.SendPluFile(windowLog()), 0);
+    EXPECT_EQ(runs().size(), 1);
+
+    // An item file that cannot be written is neither sent nor reported as sent.
+    ASSERT_TRUE(QFile::remove(folder() + QStringLiteral("$Upitems.001")));
+    ASSERT_TRUE(QDir(folder()).mkdir(QStringLiteral("$Upitems.001")));
+    log.clear();
+    ASSERT_TRUE(fill(d, { { QStringLiteral("123") } }));
+    EXPECT_EQ(d.SendPluFile(windowLog()), 1);
+    EXPECT_EQ(log, QStringList { QStringLiteral("Ενημέρωση PLU Codes ... Απέτυχε") });
     EXPECT_EQ(runs().size(), 1);
 }
 

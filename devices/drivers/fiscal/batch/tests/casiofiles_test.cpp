@@ -9,8 +9,6 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
 struct ScanningCodeCase
 {
     const char *code;
@@ -22,8 +20,6 @@ struct ScanningCodeCase
 class ScanningCodes : public ::testing::TestWithParam<ScanningCodeCase>
 {
 };
-
-} // namespace
 
 TEST_P(ScanningCodes, IsWrittenWithItsPrefixCheckDigitAndPadding)
 {
