@@ -54,8 +54,8 @@ std::unique_ptr<TdxMemData> NewDepartmentSales()
     return departments;
 }
 
-void AddToDepartmentSales(const T_PointOfSalesDM &driver, TdxMemData &departments, qint32 department, QChar vat,
-                          double value, double quantity, QChar departmentVat)
+void AddToDepartmentSales(const T_PointOfSalesDM &driver, TdxMemData &departments, qint32 department,
+    QChar vat, double value, double quantity, QChar departmentVat)
 {
     if (department == 0 || vat != departmentVat)
         department = driver.FindVatDepartment(vat);
@@ -69,10 +69,11 @@ void AddToDepartmentSales(const T_PointOfSalesDM &driver, TdxMemData &department
     departments.Post();
 }
 
-void SubtractItemFromDepartment(const T_PointOfSalesDM &driver, TdxMemData &departments, double value,
-                                double quantity)
+void SubtractItemFromDepartment(
+    const T_PointOfSalesDM &driver, TdxMemData &departments, double value, double quantity)
 {
     const TOnlineItemRec &item = driver.ItemRec;
-    AddToDepartmentSales(driver, departments, item.Department, driver.ConvertVatLetter(firstOrBlank(item.VatCode), u'Α'),
-                         -value, -quantity, driver.ConvertVatLetter(firstOrBlank(item.DeviceVatCode), u'Α'));
+    AddToDepartmentSales(driver, departments, item.Department,
+        driver.ConvertVatLetter(firstOrBlank(item.VatCode), u'Α'), -value, -quantity,
+        driver.ConvertVatLetter(firstOrBlank(item.DeviceVatCode), u'Α'));
 }

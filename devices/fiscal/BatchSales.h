@@ -17,10 +17,10 @@ class T_PointOfSalesDM;
 struct TBatchItemRow
 {
     qint32 ItemType = 0; // ITT_ID
-    QString Code;        // it_barcode as stored
+    QString Code; // it_barcode as stored
     QString Description; // it_desc2
-    QChar Vat = u' ';    // the VAT category as a digit, ' ' when the driver's table lacks it
-    double Price = 0;    // ip_price rounded to the currency
+    QChar Vat = u' '; // the VAT category as a digit, ' ' when the driver's table lacks it
+    double Price = 0; // ip_price rounded to the currency
     // The first department of the VAT category, or the item's own department
     // when its VAT category is that department's (below 1: none).
     qint32 Department = 0;
@@ -41,10 +41,10 @@ std::unique_ptr<TdxMemData> NewDepartmentSales();
 // Adds quantity and value to the row of a department (nothing when it has
 // none). When the department is 0 or the item's VAT letter differs from the
 // department's, the first department of the item's VAT takes them.
-void AddToDepartmentSales(const T_PointOfSalesDM &driver, TdxMemData &departments, qint32 department, QChar vat,
-                          double value, double quantity, QChar departmentVat);
+void AddToDepartmentSales(const T_PointOfSalesDM &driver, TdxMemData &departments, qint32 department,
+    QChar vat, double value, double quantity, QChar departmentVat);
 
 // Takes what the item of ItemRec sold off its department's row, both VAT
 // letters read from ItemRec (a missing one counts as a blank).
-void SubtractItemFromDepartment(const T_PointOfSalesDM &driver, TdxMemData &departments, double value,
-                                double quantity);
+void SubtractItemFromDepartment(
+    const T_PointOfSalesDM &driver, TdxMemData &departments, double value, double quantity);

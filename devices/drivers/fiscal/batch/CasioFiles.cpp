@@ -31,8 +31,9 @@ QByteArray fitted(QByteArray text, int width, char quoteAs)
     return text.leftJustified(width, ' ');
 }
 
-// The register's letter of each Greek letter of the FE300T, as a pair of the
-// 1253 byte and the register's byte.
+// The FE300T's byte for each Greek letter (and the double quote) of the
+// program's text; the other characters go as code page 1253.
+// clang-format off
 constexpr std::array<std::pair<char16_t, quint8>, 68> remap300T { {
     { u'Α', 0x41 }, { u'α', 0x41 }, { u'Ά', 0x41 }, { u'ά', 0x41 },
     { u'Β', 0x42 }, { u'β', 0x42 },
@@ -60,6 +61,7 @@ constexpr std::array<std::pair<char16_t, quint8>, 68> remap300T { {
     { u'Ω', 0xD2 }, { u'ω', 0xD2 }, { u'Ώ', 0xD2 }, { u'ώ', 0xD2 },
     { u'"', 0x2D },
 } };
+// clang-format on
 
 } // namespace
 
@@ -67,10 +69,10 @@ QByteArray CasioItemFileHeader(int fileNumber, const QDateTime &written)
 {
     const QByteArray file = number("%3.3lld", fileNumber);
     QByteArray header = quoted("C") + ',' + quoted("n:P0" + file + ':') + lineEnd;
-    const QList<QByteArray> fields {
-        "H", "26", "01", "0000", written.toString(QStringLiteral("yyMMdd")).toLatin1(),
-        written.toString(QStringLiteral("hhmm")).toLatin1(), "0001", "01", "00", "00000", "00000", "00000", "00000"
-    };
+    const QList<QByteArray> fields { "H", "26", "01", "0000",
+        written.toString(QStringLiteral("yyMMdd")).toLatin1(),
+        written.toString(QStringLiteral("hhmm")).toLatin1(), "0001", "01", "00", "00000", "00000", "00000",
+        "00000" };
     for (qsizetype i = 0; i < fields.size(); ++i)
         header += (i ? "," : "") + quoted(fields.at(i));
     header += lineEnd;
@@ -103,8 +105,8 @@ QString CasioScanningCode(const QString &code, qint32 itemType, qint32 barcodeTy
 {
     if (code.size() == 5 && itemType == 2) {
         const QString prefix = barcodeType == 1 ? QStringLiteral("29")
-                               : barcodeType == 2 ? QStringLiteral("21")
-                                                  : QString();
+            : barcodeType == 2                  ? QStringLiteral("21")
+                                                : QString();
         return CompleteEanCode(prefix + code, true);
     }
     if (code.size() >= 7 && (code.startsWith(u"29") || code.startsWith(u"21")))
@@ -112,8 +114,8 @@ QString CasioScanningCode(const QString &code, qint32 itemType, qint32 barcodeTy
     return code;
 }
 
-QByteArray CasioScanningRecord(qint32 recordNumber, const QString &code, const QByteArray &description, char vat,
-                               qint32 department, qint64 priceCents)
+QByteArray CasioScanningRecord(qint32 recordNumber, const QString &code, const QByteArray &description,
+    char vat, qint32 department, qint64 priceCents)
 {
     const QByteArray padded = code.toLatin1().leftJustified(13, 'E').left(13) + 'E';
     const QList<QByteArray> fields {
@@ -140,7 +142,7 @@ QByteArray Casio300TDescription(const QString &text)
     bytes.reserve(text.size());
     for (const QChar c : text) {
         const auto *found = std::find_if(remap300T.cbegin(), remap300T.cend(),
-                                         [c](const auto &pair) { return pair.first == c.unicode(); });
+            [c](const auto &pair) { return pair.first == c.unicode(); });
         if (found != remap300T.cend())
             bytes += char(found->second);
         else
@@ -152,12 +154,9 @@ QByteArray Casio300TDescription(const QString &text)
 QByteArray Casio300TRecord(const TCasio300TItem &item)
 {
     QByteArray vat(1, item.Vat);
-    return item.Barcode.toLatin1().left(13).rightJustified(13, ' ') + ','
-           + number("%8.8lld", item.PriceCents) + ','
-           + quoted(fitted(item.Description, 14, '\'')) + ','
-           + quoted(number("%2.2lld", item.Department)) + ','
-           + "01,"
-           + quoted(vat.rightJustified(2, '0')) + lineEnd;
+    return item.Barcode.toLatin1().left(13).rightJustified(13, ' ') + ',' + number("%8.8lld", item.PriceCents)
+        + ',' + quoted(fitted(item.Description, 14, '\'')) + ',' + quoted(number("%2.2lld", item.Department))
+        + ',' + "01," + quoted(vat.rightJustified(2, '0')) + lineEnd;
 }
 
 QList<QString> SalesFileFields(const QByteArray &line)
@@ -192,8 +191,8 @@ std::optional<double> SalesFileNumber(const QString &field)
     return TextToFloat(text);
 }
 
-std::optional<TSalesRecord> ReadSalesRecord(const QByteArray &line, int codeField, int quantityField,
-                                            int amountField)
+std::optional<TSalesRecord> ReadSalesRecord(
+    const QByteArray &line, int codeField, int quantityField, int amountField)
 {
     const QList<QString> fields = SalesFileFields(line);
     const std::optional<double> quantity = SalesFileNumber(fields.value(quantityField));

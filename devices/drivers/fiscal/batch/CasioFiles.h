@@ -36,7 +36,7 @@ QString CasioScanningCode(const QString &code, qint32 itemType, qint32 barcodeTy
 // One FE3000 scanning record, number counted from 1; an empty code and
 // description make a filler record.
 QByteArray CasioScanningRecord(qint32 number, const QString &code, const QByteArray &description, char vat,
-                               qint32 department, qint64 priceCents);
+    qint32 department, qint64 priceCents);
 
 // An FE300T description: Greek letters remapped to the register's letters,
 // a double quote to '-', other characters as code page 1253.
@@ -71,8 +71,8 @@ struct TSalesRecord
 
 // The record of a line from its fields (counted from 0); nothing when the
 // line lacks one of them or a number is not one.
-std::optional<TSalesRecord> ReadSalesRecord(const QByteArray &line, int codeField, int quantityField,
-                                            int amountField);
+std::optional<TSalesRecord> ReadSalesRecord(
+    const QByteArray &line, int codeField, int quantityField, int amountField);
 
 // The lines of a sales file without their ends; a last empty line is no line.
 QList<QByteArray> SalesFileLines(const QByteArray &contents);

@@ -14,15 +14,16 @@ TCasioTransferSettings &CasioTransferSettings()
     return settings;
 }
 
-TTransferRunEnd RunTransferProgram(const QString &program, const QStringList &arguments,
-                                   const QString &workingFolder)
+TTransferRunEnd RunTransferProgram(
+    const QString &program, const QStringList &arguments, const QString &workingFolder)
 {
     QProcess process;
     process.setProgram(program);
     process.setArguments(arguments);
     process.setWorkingDirectory(workingFolder);
+    // Its output goes where the program's own goes; it reads no input.
     process.setProcessChannelMode(QProcess::ForwardedChannels);
-    process.setInputChannelMode(QProcess::ForwardedInputChannel);
+    process.setStandardInputFile(QProcess::nullDevice());
 
     QEventLoop loop;
     bool timedOut = false;

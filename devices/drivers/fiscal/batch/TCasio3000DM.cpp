@@ -104,17 +104,18 @@ bool TCasio3000DM::FillPluRecord(TDataSet &itemPrices)
         return true;
     }
     const qint32 barcodeType = itemPrices.FieldByName(QStringLiteral("BT_ID")).AsInteger();
-    return writeScanningRecord(code, description, item.Department, barcodeType, item.ItemType, priceCents, vat);
+    return writeScanningRecord(
+        code, description, item.Department, barcodeType, item.ItemType, priceCents, vat);
 }
 
 bool TCasio3000DM::writeScanningRecord(const QString &code, const QByteArray &description, qint32 department,
-                                       qint32 barcodeType, qint32 itemType, qint64 priceCents, char vat)
+    qint32 barcodeType, qint32 itemType, qint64 priceCents, char vat)
 {
     ++m_scanningCount;
     if (m_scanningCount > Settings.ScanMax)
         return true;
-    const QByteArray record = CasioScanningRecord(m_scanningCount, CasioScanningCode(code, itemType, barcodeType),
-                                                  description, vat, department, priceCents);
+    const QByteArray record = CasioScanningRecord(m_scanningCount,
+        CasioScanningCode(code, itemType, barcodeType), description, vat, department, priceCents);
     return m_scanningFile && m_scanningFile->write(record) == record.size();
 }
 
@@ -142,11 +143,12 @@ qint32 TCasio3000DM::SendPluFile(const PosTransferLog &log)
     qint32 result = 0;
     if (!m_plus.empty()) {
         log(tr("Ενημέρωση PLU Codes ... "));
-        qint32 code = writePluFile()
-                          ? RunTransferProgram({ QStringLiteral("S"), transferFile("$UpPLU."), QStringLiteral("4"), profile }, 1)
-                          : -1;
+        qint32 code = writePluFile() ? RunTransferProgram(
+                          { QStringLiteral("S"), transferFile("$UpPLU."), QStringLiteral("4"), profile }, 1)
+                                     : -1;
         if (code == 0 && onLine)
-            code = RunTransferProgram({ QStringLiteral("J"), QStringLiteral("300"), QStringLiteral("4"), position, profile }, 2);
+            code = RunTransferProgram(
+                { QStringLiteral("J"), QStringLiteral("300"), QStringLiteral("4"), position, profile }, 2);
         log.AppendToLastLine(code == 0 ? tr("OK") : tr("Απέτυχε"));
         if (code != 0)
             result = 1;
@@ -168,10 +170,13 @@ qint32 TCasio3000DM::SendPluFile(const PosTransferLog &log)
         m_scanningFile.reset();
         if (Settings.ScanMax > 0) {
             log(tr("Ενημέρωση Scaning Codes ... "));
-            qint32 code = written ? RunTransferProgram({ QStringLiteral("S"), scanningFile, QStringLiteral("16"), profile }, 3)
-                                  : -1;
+            qint32 code = written
+                ? RunTransferProgram({ QStringLiteral("S"), scanningFile, QStringLiteral("16"), profile }, 3)
+                : -1;
             if (code == 0 && onLine)
-                code = RunTransferProgram({ QStringLiteral("J"), QStringLiteral("300"), QStringLiteral("16"), position, profile }, 4);
+                code = RunTransferProgram(
+                    { QStringLiteral("J"), QStringLiteral("300"), QStringLiteral("16"), position, profile },
+                    4);
             log.AppendToLastLine(code == 0 ? tr("OK") : tr("Απέτυχε"));
             if (code != 0)
                 result = 1;
@@ -223,7 +228,8 @@ qint32 TCasio3000DM::RunTransferProgram(QStringList parameters, int waitNumber)
             DelayTicks(180);
     }
     if (result == 0) {
-        const qint32 seconds = waitNumber >= 1 && waitNumber <= 9 ? Settings.Timers[size_t(waitNumber - 1)] : 0;
+        const qint32 seconds
+            = waitNumber >= 1 && waitNumber <= 9 ? Settings.Timers[size_t(waitNumber - 1)] : 0;
         DelayTicks(seconds >= 2 ? seconds * 18.0 : 36.0);
     }
     return result;
@@ -239,39 +245,49 @@ bool TCasio3000DM::EndSalesTransfer()
     return true;
 }
 
-bool TCasio3000DM::runSalesStage(int file, int lineFile, const char *prefix, int waitNumber, int lineWaitNumber)
+bool TCasio3000DM::runSalesStage(
+    int file, int lineFile, const char *prefix, int waitNumber, int lineWaitNumber)
 {
     const QString profile = u"-d" + ProfilePath;
     const QString salesFile = transferFile(prefix);
-    // The file of an earlier read (kept as its dated copy) must not be read again.
+    // A file under this name was never read (a run that failed left it): it is kept aside, not read as this run's.
     const QString earlier = FindFileIgnoringCase(ProfileFolder, QFileInfo(salesFile).fileName());
-    if (!earlier.isEmpty())
-        QFile::remove(earlier);
+    if (!earlier.isEmpty() && moveAside(earlier).isEmpty())
+        return false;
     if (Settings.RegisterNo >= 2) {
-        const QStringList collect { QStringLiteral("J"), QStringLiteral("21"), u'T' + QString::number(Settings.RegisterNo),
-                                    QStringLiteral("1"), QString::number(file), QStringLiteral("1"), profile };
+        const QStringList collect { QStringLiteral("J"), QStringLiteral("21"),
+            u'T' + QString::number(Settings.RegisterNo), QStringLiteral("1"), QString::number(file),
+            QStringLiteral("1"), profile };
         return RunTransferProgram(collect, waitNumber) == 0
-               && RunTransferProgram({ QStringLiteral("Z"), salesFile, QString::number(lineFile), profile, QStringLiteral("-T") },
-                                     lineWaitNumber)
-                      == 0;
+            && RunTransferProgram({ QStringLiteral("Z"), salesFile, QString::number(lineFile), profile,
+                                      QStringLiteral("-T") },
+                   lineWaitNumber)
+            == 0;
     }
-    return RunTransferProgram({ QStringLiteral("Z"), salesFile, QString::number(file), profile, QStringLiteral("-T") },
-                              waitNumber)
-           == 0;
+    return RunTransferProgram(
+               { QStringLiteral("Z"), salesFile, QString::number(file), profile, QStringLiteral("-T") },
+               waitNumber)
+        == 0;
+}
+
+QString TCasio3000DM::moveAside(const QString &path)
+{
+    const QString dated = path + u'.' + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    QString kept = dated;
+    for (int n = 2; QFile::exists(kept); ++n)
+        kept = dated + u'-' + QString::number(n);
+    return QFile::rename(path, kept) ? kept : QString();
 }
 
 bool TCasio3000DM::readSalesFile(const QString &fileName, QList<QByteArray> &records)
 {
-    const QString path = FindFileIgnoringCase(ProfileFolder, QFileInfo(fileName).fileName());
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+    const QString found = FindFileIgnoringCase(ProfileFolder, QFileInfo(fileName).fileName());
+    const QString kept = found.isEmpty() ? QString() : moveAside(found);
+    QFile file(kept);
+    if (kept.isEmpty() || !file.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray contents = file.readAll();
-    file.close();
-    const QString copy = path + u'.' + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
-    QFile::remove(copy);
-    m_notBooked << (QFile::copy(path, copy) ? copy : path);
-    records = SalesFileLines(contents).mid(3);
+    m_notBooked << kept;
+    records = SalesFileLines(file.readAll()).mid(3);
     return true;
 }
 
@@ -315,7 +331,8 @@ void TCasio3000DM::bookScanningSales(const QList<QByteArray> &records)
         }
         QString code = record->Code;
         code.remove(u'"').remove(u'E');
-        if (code.isEmpty() || (SignWithTolerance(record->Quantity) == 0 && SignWithTolerance(record->Amount) == 0))
+        if (code.isEmpty()
+            || (SignWithTolerance(record->Quantity) == 0 && SignWithTolerance(record->Amount) == 0))
             continue;
         ItemRec.Found = 0;
         if (OnLookupItem)

@@ -57,11 +57,14 @@ private:
     // The result code of the "ECR.LOG" left by a run, -1 when none; the file is deleted.
     qint32 takeResultCode() const;
     bool writeScanningRecord(const QString &code, const QByteArray &description, qint32 department,
-                             qint32 barcodeType, qint32 itemType, qint64 priceCents, char vat);
+        qint32 barcodeType, qint32 itemType, qint64 priceCents, char vat);
     bool writePluFile();
     // A run of the stage's commands, the J collection first on a line of registers.
     bool runSalesStage(int file, int lineFile, const char *prefix, int waitNumber, int lineWaitNumber);
-    // Reads a sales file after its run: a dated copy is kept next to it; the records, the three
+    // The file renamed "<name>.<yyyyMMdd-hhmmss>" (a number added should that exist); its new
+    // name, empty when it could not be renamed.
+    static QString moveAside(const QString &path);
+    // Reads a sales file after its run, kept under its dated name: the records, the three
     // header lines skipped. False when it cannot be read.
     bool readSalesFile(const QString &fileName, QList<QByteArray> &records);
     void parseDepartmentSales(const QList<QByteArray> &records);

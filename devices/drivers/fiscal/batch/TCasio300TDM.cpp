@@ -82,8 +82,8 @@ bool TCasio300TDM::FillPluRecord(TDataSet &itemPrices)
     const QString code = item.Code.rightJustified(13, u'0');
     if (!IsNumericText(code, false))
         return true;
-    m_items[code] = TCasio300TItem { code, Casio300TDescription(item.Description).left(19), item.Vat.toLatin1(),
-                                     std::llround(RoundAmount(item.Price) * 100), item.Department };
+    m_items[code] = TCasio300TItem { code, Casio300TDescription(item.Description).left(19),
+        item.Vat.toLatin1(), std::llround(RoundAmount(item.Price) * 100), item.Department };
     return true;
 }
 
@@ -105,7 +105,7 @@ qint32 TCasio300TDM::SendPluFile(const PosTransferLog &log)
     }
     file.close();
     RunProgram(ProgramsFolder, sendProgram,
-               { itemFile, QString::asprintf("%2.2d", int(Settings.MachineNo)), QStringLiteral("51") });
+        { itemFile, QString::asprintf("%2.2d", int(Settings.MachineNo)), QStringLiteral("51") });
     DelayTicks(6);
     log.AppendToLastLine(tr("OK"));
     return 0;
@@ -119,8 +119,7 @@ bool TCasio300TDM::receive(const char *prefix, const char *suffix, QList<QByteAr
     if (!earlier.isEmpty() && !QFile::remove(earlier))
         return false;
     const bool ended = RunProgram(ProgramsFolder, receiveProgram,
-                                  { salesFile, QString::asprintf("%2.2d", int(Settings.MachineNo)),
-                                    QLatin1String(suffix) });
+        { salesFile, QString::asprintf("%2.2d", int(Settings.MachineNo)), QLatin1String(suffix) });
     DelayTicks(6);
     const QString path = FindFileIgnoringCase(ProgramsFolder, QFileInfo(salesFile).fileName());
     QFile file(path);

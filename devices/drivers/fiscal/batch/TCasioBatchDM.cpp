@@ -37,13 +37,13 @@ bool TCasioBatchDM::RunProgram(const QString &folder, const QString &name, const
     TCursorGuard cursor;
     const QString program = FindFileIgnoringCase(folder, name);
     TraceLine(name, arguments.join(u' '), 1);
-    const TTransferRunEnd end = program.isEmpty() ? TTransferRunEnd::FailedToStart
-                                                  : RunTransferProgram(program, arguments, folder);
+    const TTransferRunEnd end
+        = program.isEmpty() ? TTransferRunEnd::FailedToStart : RunTransferProgram(program, arguments, folder);
     if (end == TTransferRunEnd::Finished)
         return true;
     cursor.Restore();
     ShowMessageKind(tr("Πρόβλημα στην επικοινωνία με την ταμειακή (") + Description + u')', QString(),
-                    MessageIcon::Error);
+        MessageIcon::Error);
     return end == TTransferRunEnd::Crashed;
 }
 

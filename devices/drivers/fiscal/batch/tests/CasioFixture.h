@@ -69,13 +69,15 @@ protected:
     void installProgram(const QString &name)
     {
         const QByteArray script = "#!/bin/sh\n"
-                                  "ctl='" + control().toUtf8() + "'\n"
-                                  "n=$(( $(cat \"$ctl/count\" 2>/dev/null || echo 0) + 1 ))\n"
-                                  "echo \"$n\" > \"$ctl/count\"\n"
-                                  "{ echo \"@run $(pwd)\"; for a in \"$@\"; do echo \"$a\"; done; } >> \"$ctl/args.log\"\n"
-                                  "if [ -d \"$ctl/run$n\" ]; then cp \"$ctl/run$n/\"* . ; fi\n"
-                                  "if [ -f \"$ctl/hang$n\" ]; then exec sleep 30; fi\n"
-                                  "exit 0\n";
+                                  "ctl='"
+            + control().toUtf8()
+            + "'\n"
+              "n=$(( $(cat \"$ctl/count\" 2>/dev/null || echo 0) + 1 ))\n"
+              "echo \"$n\" > \"$ctl/count\"\n"
+              "{ echo \"@run $(pwd)\"; for a in \"$@\"; do echo \"$a\"; done; } >> \"$ctl/args.log\"\n"
+              "if [ -d \"$ctl/run$n\" ]; then cp \"$ctl/run$n/\"* . ; fi\n"
+              "if [ -f \"$ctl/hang$n\" ]; then exec sleep 30; fi\n"
+              "exit 0\n";
         QFile file(folder() + name);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(script);
@@ -96,8 +98,8 @@ protected:
     // Run n leaves an "ECR.LOG" whose last line gives the code after its first 20 characters.
     void resultAtRun(int n, const QByteArray &code)
     {
-        atRun(n, QStringLiteral("ECR.LOG"), "14.12.2026 09:59:58 C_comw started\r\n14.12.2026 10:00:00 " + code
-                                                + " end of transfer\r\n");
+        atRun(n, QStringLiteral("ECR.LOG"),
+            "14.12.2026 09:59:58 C_comw started\r\n14.12.2026 10:00:00 " + code + " end of transfer\r\n");
     }
 
     void hangAtRun(int n)
@@ -158,11 +160,11 @@ protected:
     PosTransferLog windowLog()
     {
         return PosTransferLog([this](const QString &line) { log << line; },
-                              [this](const QString &text) {
-                                  if (log.isEmpty())
-                                      log << QString();
-                                  log.last() += text;
-                              });
+            [this](const QString &text) {
+                if (log.isEmpty())
+                    log << QString();
+                log.last() += text;
+            });
     }
 
     static std::unique_ptr<TdxMemData> itemRows(const QList<CasioItem> &items)
@@ -207,11 +209,12 @@ protected:
     const QString previousProgramFolder = ProgramFolder();
     qint64 now = 0;
     qint64 pausedMs = 0;
-    const TScopedHook<TTickClock> clockHook { TickClock(), TTickClock { [this] { return now; },
-                                                                        [this](qint64 ms) {
-                                                                            now += ms;
-                                                                            pausedMs += ms;
-                                                                        } } };
+    const TScopedHook<TTickClock> clockHook { TickClock(),
+        TTickClock { [this] { return now; },
+            [this](qint64 ms) {
+                now += ms;
+                pausedMs += ms;
+            } } };
     const TScopedHook<TCasioTransferSettings> settingsHook { CasioTransferSettings() };
     TScriptedAnswers answers { mrOk };
     QStringList errors;

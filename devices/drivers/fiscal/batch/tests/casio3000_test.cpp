@@ -28,7 +28,7 @@ protected:
     }
 
     TCasio3000DM &open(const TCasio3000Config &config = settings(),
-                       std::unique_ptr<TCasio3000DM> made = std::make_unique<TCasio3000DM>())
+        std::unique_ptr<TCasio3000DM> made = std::make_unique<TCasio3000DM>())
     {
         driver = std::move(made);
         wire(*driver);
@@ -36,7 +36,10 @@ protected:
         return *driver;
     }
 
-    QString profileArgument() const { return QStringLiteral("-d") + folder() + QStringLiteral("fe3000all.ini"); }
+    QString profileArgument() const
+    {
+        return QStringLiteral("-d") + folder() + QStringLiteral("fe3000all.ini");
+    }
 
     // The lines of a file of the register's folder.
     QList<QByteArray> linesOf(const QString &name) const { return bytesOf(name).split('\n'); }
@@ -89,23 +92,26 @@ TEST_F(Casio3000Test, ItemTransferWritesTheFilesAndRunsTheProgramWithItsArgument
     resultAtRun(2, "0");
 
     ASSERT_TRUE(d.BuildPluFile());
-    ASSERT_TRUE(fill(d, { { QStringLiteral("0012") },
-                          { QStringLiteral(" 3 "), 0, 0, QStringLiteral("ΨΩΜΙ \"ΧΩΡΙΑΤΙΚΟ\""), QStringLiteral("3"), 2.5 },
-                          { QStringLiteral("0099") },                   // above the PLU capacity: dropped
-                          { QStringLiteral("ABC12") },                  // not a number: skipped
-                          { QStringLiteral("0004"), 1 },                // item type 1: skipped
-                          { QStringLiteral("12345"), 2, 1 },            // a scale code: scanning item
-                          { QStringLiteral("0005"), 0, 0, QStringLiteral("Χ"), QStringLiteral("9") } }));
+    ASSERT_TRUE(fill(d,
+        { { QStringLiteral("0012") },
+            { QStringLiteral(" 3 "), 0, 0, QStringLiteral("ΨΩΜΙ \"ΧΩΡΙΑΤΙΚΟ\""), QStringLiteral("3"), 2.5 },
+            { QStringLiteral("0099") }, // above the PLU capacity: dropped
+            { QStringLiteral("ABC12") }, // not a number: skipped
+            { QStringLiteral("0004"), 1 }, // item type 1: skipped
+            { QStringLiteral("12345"), 2, 1 }, // a scale code: scanning item
+            { QStringLiteral("0005"), 0, 0, QStringLiteral("Χ"), QStringLiteral("9") } }));
     // An item without a department is still sent.
     EXPECT_EQ(errors, QStringList { QStringLiteral("Λανθασμένο τμήμα (0005)") });
 
     EXPECT_EQ(d.SendPluFile(windowLog()), 0);
-    EXPECT_EQ(log, (QStringList { QStringLiteral("Ενημέρωση PLU Codes ... OK"),
-                                  QStringLiteral("Ενημέρωση Scaning Codes ... OK") }));
-    EXPECT_EQ(runs(), (QList<QStringList> {
-                          { QStringLiteral("S"), folder() + QStringLiteral("$UpPLU.001"), QStringLiteral("4"), profileArgument() },
-                          { QStringLiteral("S"), folder() + QStringLiteral("$UpItems.001"), QStringLiteral("16"),
-                            profileArgument() } }));
+    EXPECT_EQ(log,
+        (QStringList { QStringLiteral("Ενημέρωση PLU Codes ... OK"),
+            QStringLiteral("Ενημέρωση Scaning Codes ... OK") }));
+    EXPECT_EQ(runs(),
+        (QList<QStringList> { { QStringLiteral("S"), folder() + QStringLiteral("$UpPLU.001"),
+                                  QStringLiteral("4"), profileArgument() },
+            { QStringLiteral("S"), folder() + QStringLiteral("$UpItems.001"), QStringLiteral("16"),
+                profileArgument() } }));
     EXPECT_EQ(workingFolders(), QStringList(2, temp.path() + QStringLiteral("/Casio Files")));
     // Wait time 1 after the PLU file; wait time 3 of 1 s counts as 2 s.
     EXPECT_EQ(pausedMs, 5000 + 2000);
@@ -114,22 +120,28 @@ TEST_F(Casio3000Test, ItemTransferWritesTheFilesAndRunsTheProgramWithItsArgument
     const QList<QByteArray> plu = linesOf(QStringLiteral("$UpPLU.001"));
     ASSERT_EQ(plu.size(), 3 + 12 + 1);
     EXPECT_EQ(plu.at(0), "\"C\",\"n:P0004:\"\r");
-    EXPECT_EQ(plu.at(3), "00001,\"                \",\"00020000000000\",\"000000\",\"000000\",\"000000\",\"000001\","
-                         "\"000000\",\"000000\",\"005000\",\"00\",\"000000\"\r");
-    EXPECT_EQ(plu.at(5), "00003,\"\x96\x97\x8B\x88 '\x95\x97\x90\x88\x80\x92\x88\x89\x8E'\",\"00020003000000\",\"000200\","
-                         "\"000000\",\"000250\",\"000003\",\"000000\",\"000000\",\"005000\",\"00\",\"000000\"\r");
-    EXPECT_EQ(plu.at(7), "00005,\"\x95               \",\"0002000 000000\",\"00-0100\",\"000000\",\"000123\",\"000005\","
-                         "\"000000\",\"000000\",\"005000\",\"00\",\"000000\"\r");
-    EXPECT_EQ(plu.at(14), "00012,\"\x82\x80\x8A\x80            \",\"00020002000000\",\"000100\",\"000000\",\"000123\","
-                          "\"000012\",\"000000\",\"000000\",\"005000\",\"00\",\"000000\"\r");
+    EXPECT_EQ(plu.at(3),
+        "00001,\"                \",\"00020000000000\",\"000000\",\"000000\",\"000000\",\"000001\","
+        "\"000000\",\"000000\",\"005000\",\"00\",\"000000\"\r");
+    EXPECT_EQ(plu.at(5),
+        "00003,\"\x96\x97\x8B\x88 '\x95\x97\x90\x88\x80\x92\x88\x89\x8E'\",\"00020003000000\",\"000200\","
+        "\"000000\",\"000250\",\"000003\",\"000000\",\"000000\",\"005000\",\"00\",\"000000\"\r");
+    EXPECT_EQ(plu.at(7),
+        "00005,\"\x95               \",\"0002000 000000\",\"00-0100\",\"000000\",\"000123\",\"000005\","
+        "\"000000\",\"000000\",\"005000\",\"00\",\"000000\"\r");
+    EXPECT_EQ(plu.at(14),
+        "00012,\"\x82\x80\x8A\x80            \",\"00020002000000\",\"000100\",\"000000\",\"000123\","
+        "\"000012\",\"000000\",\"000000\",\"005000\",\"00\",\"000000\"\r");
 
     const QList<QByteArray> scanning = linesOf(QStringLiteral("$UpItems.001"));
     ASSERT_EQ(scanning.size(), 3 + 2 + 1);
     EXPECT_EQ(scanning.at(0), "\"C\",\"n:P0016:\"\r");
-    EXPECT_EQ(scanning.at(3), "00001,\"2912345000004E\",\"00\",\"\x82\x80\x8A\x80            \",\"020002\",\"000100\","
-                              "\"000000\",\"000123\",\"0000\",\"0000\",\"00\"\r");
-    EXPECT_EQ(scanning.at(4), "00002,\"EEEEEEEEEEEEEE\",\"00\",\"                \",\"000002\",\"000000\",\"000000\","
-                              "\"000000\",\"0000\",\"0000\",\"00\"\r");
+    EXPECT_EQ(scanning.at(3),
+        "00001,\"2912345000004E\",\"00\",\"\x82\x80\x8A\x80            \",\"020002\",\"000100\","
+        "\"000000\",\"000123\",\"0000\",\"0000\",\"00\"\r");
+    EXPECT_EQ(scanning.at(4),
+        "00002,\"EEEEEEEEEEEEEE\",\"00\",\"                \",\"000002\",\"000000\",\"000000\","
+        "\"000000\",\"0000\",\"0000\",\"00\"\r");
 }
 
 TEST_F(Casio3000Test, ScanningItemsBeyondTheCapacityWarnAndFailTheTransfer)
@@ -140,8 +152,9 @@ TEST_F(Casio3000Test, ScanningItemsBeyondTheCapacityWarnAndFailTheTransfer)
     ASSERT_TRUE(d.BuildPluFile());
     ASSERT_TRUE(fill(d, { { QStringLiteral("5201234567893") } }));
     EXPECT_EQ(d.SendPluFile(windowLog()), 1);
-    EXPECT_EQ(log, (QStringList { QStringLiteral("ΠΡΟΣΟΧΗ: Τα είδη υπερβαίνουν τη χωρητικότητα. "),
-                                  QStringLiteral("Η ενημέρωση δεν θα είναι πλήρης. "), QString() }));
+    EXPECT_EQ(log,
+        (QStringList { QStringLiteral("ΠΡΟΣΟΧΗ: Τα είδη υπερβαίνουν τη χωρητικότητα. "),
+            QStringLiteral("Η ενημέρωση δεν θα είναι πλήρης. "), QString() }));
     EXPECT_TRUE(runs().isEmpty());
 }
 
@@ -185,14 +198,15 @@ TEST_F(Casio3000Test, ARegisterOnALineIsReachedThroughJCommandsWithItsWaitTimes)
 
     const QString modem = QStringLiteral("-m2101234567");
     const QString profile = profileArgument();
-    EXPECT_EQ(runs(), (QList<QStringList> {
-                          { "S", folder() + "$UpPLU.001", "4", profile, modem },
-                          { "J", "300", "4", "T3", profile, modem },
-                          { "J", "21", "T3", "1", "15", "1", profile, modem },
-                          { "Z", folder() + "$DnDeptm.001", "315", profile, "-T", modem },
-                          { "J", "21", "T3", "1", "14", "1", profile, modem },
-                          { "Z", folder() + "$PLSales.001", "314", profile, "-T", modem },
-                      }));
+    EXPECT_EQ(runs(),
+        (QList<QStringList> {
+            { "S", folder() + "$UpPLU.001", "4", profile, modem },
+            { "J", "300", "4", "T3", profile, modem },
+            { "J", "21", "T3", "1", "15", "1", profile, modem },
+            { "Z", folder() + "$DnDeptm.001", "315", profile, "-T", modem },
+            { "J", "21", "T3", "1", "14", "1", profile, modem },
+            { "Z", folder() + "$PLSales.001", "314", profile, "-T", modem },
+        }));
     // No scanning sales on a line of registers.
     EXPECT_EQ(log.size(), 3);
 }
@@ -204,7 +218,8 @@ TEST_F(Casio3000Test, SalesReadBooksPlusThenWhatTheDepartmentsSoldBesides)
     resultAtRun(1, "0");
     atRun(1, QStringLiteral("$DnDeptm.001"), salesHeader + "01,2,5.00\r\n002,1,\"3,50\"\r\n");
     resultAtRun(2, "0");
-    atRun(2, QStringLiteral("$PLSales.001"), salesHeader + "0012,2,3.00\r\n0099,1,1.00\r\n0007,0,0\r\nbroken\r\n");
+    atRun(2, QStringLiteral("$PLSales.001"),
+        salesHeader + "0012,2,3.00\r\n0099,1,1.00\r\n0007,0,0\r\nbroken\r\n");
     QStringList asked;
     d.OnLookupItem = [&d, &asked](const QString &code) {
         asked << code;
@@ -226,22 +241,34 @@ TEST_F(Casio3000Test, SalesReadBooksPlusThenWhatTheDepartmentsSoldBesides)
     ASSERT_TRUE(d.PrepareSalesRead());
     EXPECT_EQ(d.ReadSales(windowLog()), 0);
     EXPECT_TRUE(d.EndSalesTransfer());
-    EXPECT_EQ(runs(), (QList<QStringList> {
-                          { "Z", folder() + "$DnDeptm.001", "15", profileArgument(), "-T" },
-                          { "Z", folder() + "$PLSales.001", "14", profileArgument(), "-T" } }));
-    EXPECT_EQ(log, (QStringList { QStringLiteral("Πωλήσεις Τμημάτων ... OK"), QStringLiteral("Πωλήσεις PLU Codes ... OK") }));
+    EXPECT_EQ(runs(),
+        (QList<QStringList> { { "Z", folder() + "$DnDeptm.001", "15", profileArgument(), "-T" },
+            { "Z", folder() + "$PLSales.001", "14", profileArgument(), "-T" } }));
+    EXPECT_EQ(log,
+        (QStringList {
+            QStringLiteral("Πωλήσεις Τμημάτων ... OK"), QStringLiteral("Πωλήσεις PLU Codes ... OK") }));
     // Code 12 is PLU 0012; 99 is nobody's and stays in its department.
     EXPECT_EQ(asked, (QStringList { "12", "012", "0012", "99", "099", "0099" }));
     EXPECT_EQ(departments, (QList<qint32> { 1, 2 }));
     EXPECT_EQ(sales, (QStringList { "0 2 1.5 3", "0 0 1 2" }));
     EXPECT_EQ(receipts, (QStringList { "[] 0 0", "[] 0 0" }));
-    EXPECT_EQ(errors, (QStringList { QStringLiteral("Σφάλμα"), QStringLiteral("Δεν βρέθηκε συνδεμένο είδος στο τμήμα 2") }));
+    EXPECT_EQ(errors,
+        (QStringList {
+            QStringLiteral("Σφάλμα"), QStringLiteral("Δεν βρέθηκε συνδεμένο είδος στο τμήμα 2") }));
     // Each file read is kept under a dated name.
-    for (const QString &name : { QStringLiteral("$DnDeptm.001"), QStringLiteral("$PLSales.001") }) {
-        const QStringList copies = QDir(folder()).entryList({ name + QStringLiteral(".20*") }, QDir::Files);
-        ASSERT_EQ(copies.size(), 1) << name.toStdString();
-        EXPECT_EQ(bytesOf(copies.at(0)), bytesOf(name));
-    }
+    const QStringList kept = QDir(folder()).entryList({ QStringLiteral("$*.001*") }, QDir::Files, QDir::Name);
+    ASSERT_EQ(kept.size(), 2);
+    EXPECT_TRUE(kept.at(0).startsWith(QStringLiteral("$DnDeptm.001.20"))) << kept.at(0).toStdString();
+    EXPECT_EQ(bytesOf(kept.at(0)), salesHeader + "01,2,5.00\r\n002,1,\"3,50\"\r\n");
+    EXPECT_TRUE(kept.at(1).startsWith(QStringLiteral("$PLSales.001.20"))) << kept.at(1).toStdString();
+
+    // A file that no read took (left by a run that failed) is put aside, not read as the next run's.
+    put(QStringLiteral("$DnDeptm.001"), salesHeader + "01,9,99.00\r\n");
+    resultAtRun(3, "0");
+    sales.clear();
+    EXPECT_EQ(d.ReadSales({}), 1);
+    EXPECT_TRUE(sales.isEmpty());
+    EXPECT_EQ(QDir(folder()).entryList({ QStringLiteral("$DnDeptm.001.20*") }, QDir::Files).size(), 2);
 }
 
 TEST_F(Casio3000Test, AFailedLaterStageBooksNoRemaindersAndNamesTheDepartmentFileRead)
@@ -267,9 +294,10 @@ TEST_F(Casio3000Test, AFailedLaterStageBooksNoRemaindersAndNamesTheDepartmentFil
     EXPECT_EQ(runs().at(2), (QStringList { "Z", folder() + "$DnSales.001", "26", profileArgument(), "-T" }));
     const QStringList copies = QDir(folder()).entryList({ QStringLiteral("$DnDeptm.001.20*") }, QDir::Files);
     ASSERT_EQ(copies.size(), 1);
-    EXPECT_EQ(log, (QStringList { QStringLiteral("Πωλήσεις Τμημάτων ... OK"), QStringLiteral("Πωλήσεις PLU Codes ... OK"),
-                                  QStringLiteral("Πωλήσεις Scaning Codes ... Απέτυχε"),
-                                  QStringLiteral("Διαβάστηκε αλλά δεν καταχωρήθηκε: ") + folder() + copies.at(0) }));
+    EXPECT_EQ(log,
+        (QStringList { QStringLiteral("Πωλήσεις Τμημάτων ... OK"),
+            QStringLiteral("Πωλήσεις PLU Codes ... OK"), QStringLiteral("Πωλήσεις Scaning Codes ... Απέτυχε"),
+            QStringLiteral("Διαβάστηκε αλλά δεν καταχωρήθηκε: ") + folder() + copies.at(0) }));
     EXPECT_EQ(bytesOf(copies.at(0)), salesHeader + "1,1,4.00\r\n");
     EXPECT_EQ(sales, QStringList { "0 1 1 1" });
     EXPECT_EQ(receipts.size(), 1);
@@ -290,7 +318,8 @@ TEST_F(Casio3000Test, AProgramThatDoesNotEndIsKilledAndTheRunFails)
     EXPECT_EQ(d.SendPluFile(windowLog()), 1);
     EXPECT_LT(elapsed.elapsed(), 10000);
     EXPECT_EQ(runs().size(), 3);
-    EXPECT_EQ(answers.Texts(), QStringList(3, QStringLiteral("Πρόβλημα στην επικοινωνία με την ταμειακή (Ταμειακή 1)")));
+    EXPECT_EQ(answers.Texts(),
+        QStringList(3, QStringLiteral("Πρόβλημα στην επικοινωνία με την ταμειακή (Ταμειακή 1)")));
     EXPECT_EQ(log, QStringList { QStringLiteral("Ενημέρωση PLU Codes ... Απέτυχε") });
 }
 
@@ -303,8 +332,8 @@ TEST_F(Casio3000Test, TheFe5000SendsItemTextsUnconverted)
         QByteArray description;
     };
     Case cases[] = { { std::make_unique<TCasio3000DM>(), "CASIO FE3000", "\x82\x80\x8A\x80" },
-                     { std::make_unique<TCasio4000DM>(), "CASIO FE4000", "\x82\x80\x8A\x80" },
-                     { std::make_unique<TCasio5000DM>(), "CASIO FE5000", "\xC3\xC1\xCB\xC1" } };
+        { std::make_unique<TCasio4000DM>(), "CASIO FE4000", "\x82\x80\x8A\x80" },
+        { std::make_unique<TCasio5000DM>(), "CASIO FE5000", "\xC3\xC1\xCB\xC1" } };
     int run = 0;
     for (Case &c : cases) {
         resultAtRun(++run, "0");
@@ -328,8 +357,9 @@ TEST(CasioRegistration, EveryCodeMakesItsDriverWithItsDefaults)
         quint8 paramForm;
         qsizetype settingsSize;
     };
-    for (const Expected &e : { Expected { 4, "CASIO FE3000", 11, 204 }, Expected { 15, "CASIO FE4000", 11, 204 },
-                               Expected { 16, "CASIO FE5000", 11, 204 }, Expected { 2, "CASIO FE300T", 10, 144 } }) {
+    for (const Expected &e :
+        { Expected { 4, "CASIO FE3000", 11, 204 }, Expected { 15, "CASIO FE4000", 11, 204 },
+            Expected { 16, "CASIO FE5000", 11, 204 }, Expected { 2, "CASIO FE300T", 10, 144 } }) {
         const std::unique_ptr<T_PointOfSalesDM> d = factory.Create(e.code);
         ASSERT_TRUE(d) << e.code;
         EXPECT_STREQ(d->metaObject()->className(), factory.ClassName(e.code).toLatin1().constData());

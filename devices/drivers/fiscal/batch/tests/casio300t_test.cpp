@@ -69,12 +69,13 @@ TEST_F(Casio300TTest, ItemsGoOutAsOneFileInCodeOrderThroughTheSendProgram)
 {
     open(settings(0));
     ASSERT_TRUE(d.BuildPluFile());
-    ASSERT_TRUE(d.FillPluRecord(*itemRows({ { QStringLiteral("52012345678901"), 0, 0, QStringLiteral("Τυρί \"φέτα\""),
-                                              QStringLiteral("3"), 7.9 } })));
-    ASSERT_TRUE(fill(d, { { QStringLiteral("123"), 2, 0, QStringLiteral("Πίτα"), QStringLiteral("2"), 1.5 },
-                          { QStringLiteral("12A") },   // not all digits: skipped
-                          { QStringLiteral("77"), 1 }, // item type 1: skipped
-                          { QStringLiteral("88"), 0, 0, QStringLiteral("Ζ"), QStringLiteral("9") } }));
+    ASSERT_TRUE(d.FillPluRecord(*itemRows({ { QStringLiteral("52012345678901"), 0, 0,
+        QStringLiteral("Τυρί \"φέτα\""), QStringLiteral("3"), 7.9 } })));
+    ASSERT_TRUE(fill(d,
+        { { QStringLiteral("123"), 2, 0, QStringLiteral("Πίτα"), QStringLiteral("2"), 1.5 },
+            { QStringLiteral("12A") }, // not all digits: skipped
+            { QStringLiteral("77"), 1 }, // item type 1: skipped
+            { QStringLiteral("88"), 0, 0, QStringLiteral("Ζ"), QStringLiteral("9") } }));
     EXPECT_EQ(errors, QStringList { QStringLiteral("(88) Άγνωστο τμήμα ") });
 
     EXPECT_EQ(d.SendPluFile(windowLog()), 0);
@@ -82,9 +83,9 @@ TEST_F(Casio300TTest, ItemsGoOutAsOneFileInCodeOrderThroughTheSendProgram)
     EXPECT_EQ(runs(), (QList<QStringList> { { folder() + QStringLiteral("$Upitems.001"), "01", "51" } }));
     EXPECT_EQ(workingFolders(), QStringList { temp.path() + QStringLiteral("/Casio Files") });
     EXPECT_EQ(bytesOf(QStringLiteral("$Upitems.001")),
-              QByteArray("0000000000088,00000123,\"Z             \",\"-01\",01,\"0 \"\r\n"
-                         "0000000000123,00000150,\"\xCD\x49\x54\x41          \",\"01\",01,\"02\"\r\n"
-                         "5201234567890,00000790,\"\x54\x59\x50\x49 -\xD0\x45\x54\x41-   \",\"02\",01,\"03\"\r\n"));
+        QByteArray("0000000000088,00000123,\"Z             \",\"-01\",01,\"0 \"\r\n"
+                   "0000000000123,00000150,\"\xCD\x49\x54\x41          \",\"01\",01,\"02\"\r\n"
+                   "5201234567890,00000790,\"\x54\x59\x50\x49 -\xD0\x45\x54\x41-   \",\"02\",01,\"03\"\r\n"));
     EXPECT_EQ(pausedMs, 333);
 
     // Nothing offered, nothing sent.
@@ -128,9 +129,12 @@ TEST_F(Casio300TTest, SalesAreReceivedAndBookedInCents)
     };
 
     EXPECT_EQ(d.ReadSales(windowLog()), 0);
-    EXPECT_EQ(runs(), (QList<QStringList> { { folder() + QStringLiteral("$DnDeptm.001"), "03", "62" },
-                                            { folder() + QStringLiteral("$PLSales.001"), "03", "54" } }));
-    EXPECT_EQ(log, (QStringList { QStringLiteral("Πωλήσεις Τμημάτων ... OK"), QStringLiteral("Πωλήσεις PLU Codes ... OK") }));
+    EXPECT_EQ(runs(),
+        (QList<QStringList> { { folder() + QStringLiteral("$DnDeptm.001"), "03", "62" },
+            { folder() + QStringLiteral("$PLSales.001"), "03", "54" } }));
+    EXPECT_EQ(log,
+        (QStringList {
+            QStringLiteral("Πωλήσεις Τμημάτων ... OK"), QStringLiteral("Πωλήσεις PLU Codes ... OK") }));
     EXPECT_EQ(asked, QStringList { "123" });
     ASSERT_FALSE(sales.isEmpty());
     EXPECT_EQ(sales.first(), QStringLiteral("0 2 1.25 2.5"));
@@ -160,7 +164,9 @@ TEST_F(Casio300TTest, AReceiveThatLeavesNoFileBooksNothingAgain)
     EXPECT_TRUE(sales.isEmpty());
     EXPECT_TRUE(receipts.isEmpty());
     EXPECT_FALSE(QFile::exists(folder() + QStringLiteral("$PLSales.001")));
-    EXPECT_EQ(log, (QStringList { QStringLiteral("Πωλήσεις Τμημάτων ... OK"), QStringLiteral("Πωλήσεις PLU Codes ... OK") }));
+    EXPECT_EQ(log,
+        (QStringList {
+            QStringLiteral("Πωλήσεις Τμημάτων ... OK"), QStringLiteral("Πωλήσεις PLU Codes ... OK") }));
 }
 
 TEST_F(Casio300TTest, AReceiveThatDoesNotEndBooksNothing)
@@ -174,5 +180,6 @@ TEST_F(Casio300TTest, AReceiveThatDoesNotEndBooksNothing)
 
     EXPECT_EQ(d.ReadSales(windowLog()), 0);
     EXPECT_TRUE(sales.isEmpty());
-    EXPECT_EQ(answers.Texts(), QStringList { QStringLiteral("Πρόβλημα στην επικοινωνία με την ταμειακή (Ταμειακή 1)") });
+    EXPECT_EQ(answers.Texts(),
+        QStringList { QStringLiteral("Πρόβλημα στην επικοινωνία με την ταμειακή (Ταμειακή 1)") });
 }

@@ -30,22 +30,23 @@ TEST_P(ScanningCodes, IsWrittenWithItsPrefixCheckDigitAndPadding)
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, ScanningCodes,
-                         ::testing::Values(ScanningCodeCase { "12345", 2, 1, "\"2912345000004E\"" },
-                                           ScanningCodeCase { "12345", 2, 2, "\"2112345000008E\"" },
-                                           ScanningCodeCase { "12345", 2, 0, "\"1234500000003E\"" },
-                                           ScanningCodeCase { "12345", 0, 1, "\"12345EEEEEEEEE\"" },
-                                           ScanningCodeCase { "12345678", 0, 0, "\"12345678EEEEEE\"" },
-                                           ScanningCodeCase { "2987654321098", 0, 0, "\"2987654000007E\"" },
-                                           ScanningCodeCase { "5201234567893", 2, 1, "\"5201234567893E\"" }));
+    ::testing::Values(ScanningCodeCase { "12345", 2, 1, "\"2912345000004E\"" },
+        ScanningCodeCase { "12345", 2, 2, "\"2112345000008E\"" },
+        ScanningCodeCase { "12345", 2, 0, "\"1234500000003E\"" },
+        ScanningCodeCase { "12345", 0, 1, "\"12345EEEEEEEEE\"" },
+        ScanningCodeCase { "12345678", 0, 0, "\"12345678EEEEEE\"" },
+        ScanningCodeCase { "2987654321098", 0, 0, "\"2987654000007E\"" },
+        ScanningCodeCase { "5201234567893", 2, 1, "\"5201234567893E\"" }));
 
 TEST(CasioFiles, ItemFileHeadersAndRecordsAreByteExact)
 {
     const QDateTime written(QDate(2026, 12, 14), QTime(9, 5));
     EXPECT_EQ(CasioItemFileHeader(4, written),
-              QByteArray("\"C\",\"n:P0004:\"\r\n"
-                         "\"H\",\"26\",\"01\",\"0000\",\"261214\",\"0905\",\"0001\",\"01\",\"00\",\"00000\",\"00000\","
-                         "\"00000\",\"00000\"\r\n"
-                         "\"F\",\"FILE004\",\"P\",\"P\"\r\n"));
+        QByteArray(
+            "\"C\",\"n:P0004:\"\r\n"
+            "\"H\",\"26\",\"01\",\"0000\",\"261214\",\"0905\",\"0001\",\"01\",\"00\",\"00000\",\"00000\","
+            "\"00000\",\"00000\"\r\n"
+            "\"F\",\"FILE004\",\"P\",\"P\"\r\n"));
     EXPECT_TRUE(CasioItemFileHeader(16, written).startsWith("\"C\",\"n:P0016:\"\r\n"));
     EXPECT_TRUE(CasioItemFileHeader(16, written).endsWith("\"F\",\"FILE016\",\"P\",\"P\"\r\n"));
 
@@ -56,17 +57,19 @@ TEST(CasioFiles, ItemFileHeadersAndRecordsAreByteExact)
     item.Department = 3;
     item.PriceCents = 1250;
     EXPECT_EQ(CasioPluRecord(item, true),
-              QByteArray("00012,\"MILK 'FRESH' 1LT\",\"00020002000000\",\"000300\",\"000000\",\"001250\",\"000012\","
-                         "\"000000\",\"000000\",\"005000\",\"00\",\"000100\"\r\n"));
+        QByteArray(
+            "00012,\"MILK 'FRESH' 1LT\",\"00020002000000\",\"000300\",\"000000\",\"001250\",\"000012\","
+            "\"000000\",\"000000\",\"005000\",\"00\",\"000100\"\r\n"));
     EXPECT_EQ(CasioScanningRecord(7, QString(), QByteArray(), '0', 0, 0),
-              QByteArray("00007,\"EEEEEEEEEEEEEE\",\"00\",\"                \",\"000002\",\"000000\",\"000000\","
-                         "\"000000\",\"0000\",\"0000\",\"00\"\r\n"));
+        QByteArray("00007,\"EEEEEEEEEEEEEE\",\"00\",\"                \",\"000002\",\"000000\",\"000000\","
+                   "\"000000\",\"0000\",\"0000\",\"00\"\r\n"));
 }
 
 TEST(CasioFiles, Fe300tDescriptionsAreRemappedAndRecordsByteExact)
 {
     EXPECT_EQ(Casio300TDescription(QStringLiteral("Πίτα")), QByteArray::fromHex("cd495441"));
-    EXPECT_EQ(Casio300TDescription(QStringLiteral("ΓΔΘΛΞΣςΦΨΩώ")), QByteArray::fromHex("c8c9cacbccceced0d1d2d2"));
+    EXPECT_EQ(
+        Casio300TDescription(QStringLiteral("ΓΔΘΛΞΣςΦΨΩώ")), QByteArray::fromHex("c8c9cacbccceced0d1d2d2"));
     EXPECT_EQ(Casio300TDescription(QStringLiteral("Ϋ\"x1")), QByteArray::fromHex("592d7831"));
 
     TCasio300TItem item;
@@ -76,7 +79,7 @@ TEST(CasioFiles, Fe300tDescriptionsAreRemappedAndRecordsByteExact)
     item.PriceCents = 150;
     item.Department = 1;
     EXPECT_EQ(Casio300TRecord(item),
-              QByteArray("0000000000123,00000150,\"\xCD\x49\x54\x41          \",\"01\",01,\"02\"\r\n"));
+        QByteArray("0000000000123,00000150,\"\xCD\x49\x54\x41          \",\"01\",01,\"02\"\r\n"));
 }
 
 TEST(CasioFiles, SalesLinesSplitOutsideQuotesWithEitherDecimalPoint)
@@ -98,8 +101,10 @@ TEST(CasioTransferPaths, StoredWindowsPathsBecomePathsOfThisSystem)
     const QString previous = ProgramFolder();
     SetProgramFolder(temp.path());
     EXPECT_EQ(TransferLocalPath(QStringLiteral(".\\")), temp.path() + u'/');
-    EXPECT_EQ(TransferLocalPath(QStringLiteral("FE3000ALL.INI")), temp.path() + QStringLiteral("/FE3000ALL.INI"));
-    EXPECT_EQ(TransferLocalPath(QStringLiteral("C:\\Casio\\FE3000ALL.INI")), QStringLiteral("/Casio/FE3000ALL.INI"));
+    EXPECT_EQ(
+        TransferLocalPath(QStringLiteral("FE3000ALL.INI")), temp.path() + QStringLiteral("/FE3000ALL.INI"));
+    EXPECT_EQ(TransferLocalPath(QStringLiteral("C:\\Casio\\FE3000ALL.INI")),
+        QStringLiteral("/Casio/FE3000ALL.INI"));
     EXPECT_EQ(TransferLocalPath(QStringLiteral("/opt/casio/")), QStringLiteral("/opt/casio/"));
     EXPECT_EQ(TransferLocalPath(QString()), QString());
 
