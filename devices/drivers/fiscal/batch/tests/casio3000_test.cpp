@@ -271,6 +271,49 @@ TEST_F(Casio3000Test, SalesReadBooksPlusThenWhatTheDepartmentsSoldBesides)
     EXPECT_EQ(QDir(folder()).entryList({ QStringLiteral("$DnDeptm.001.20*") }, QDir::Files).size(), 2);
 }
 
+TEST_F(Casio3000Test, ScanningSalesAreBookedByTheirCodeAfterTheRegisterIsReset)
+{
+    TCasio3000DM &d = open();
+    resultAtRun(1, "0");
+    atRun(1, QStringLiteral("$DnDeptm.001"), salesHeader + "1,3,6.00\r\n");
+    resultAtRun(2, "0");
+    atRun(2, QStringLiteral("$PLSales.001"), salesHeader);
+    resultAtRun(3, "0");
+    atRun(3, QStringLiteral("$DnSales.001"),
+        salesHeader
+            + "1,\"4006381333931E\",2,4.00\r\n2,\"EEEEEEEEEEEEEE\",0,0\r\n3,\"1234567EEEEEEE\",1,1.00\r\n"
+              "4,\"2900001EEEEEEE\",1,1.50\r\n");
+    QStringList asked;
+    d.OnLookupItem = [&d, &asked](const QString &code) {
+        asked << code;
+        d.ItemRec.Found = code == u"1234567" ? 0 : 1;
+        d.ItemRec.Department = code == u"4006381333931" ? 1 : 0;
+        d.ItemRec.VatCode = QStringLiteral("2");
+        d.ItemRec.DeviceVatCode = QStringLiteral("2");
+    };
+    d.OnLookupDepartment = [&d](qint32) {
+        d.ItemRec.Found = 1;
+        d.ItemRec.Price = 2;
+    };
+
+    EXPECT_EQ(d.ReadSales(windowLog()), 0);
+    EXPECT_EQ(runs().at(2), (QStringList { "Z", folder() + "$DnSales.001", "26", profileArgument(), "-T" }));
+    EXPECT_EQ(log,
+        (QStringList { QStringLiteral("Πωλήσεις Τμημάτων ... OK"),
+            QStringLiteral("Πωλήσεις PLU Codes ... OK"), QStringLiteral("Πωλήσεις Scaning Codes ... "),
+            QStringLiteral("Μηδενισμός πωλήσεων"),
+            QStringLiteral("Η ταμιακή θα παραμείνει εκτός λειτουργίας για μερικά λεπτά ... OK") }));
+    // Codes as read without their letters E; the empty one is not asked for.
+    EXPECT_EQ(asked, (QStringList { "4006381333931", "1234567", "2900001" }));
+    // The line without a department is booked but takes nothing off a department.
+    EXPECT_EQ(sales, (QStringList { "0 2 2 4", "0 1 1.5 1.5", "0 1 2 2" }));
+    EXPECT_EQ(errors,
+        (QStringList { QStringLiteral("Δεν βρέθηκε το είδος 1234567 "),
+            QStringLiteral("Δεν έχει ορισθεί το Φορολογικό τμήμα 2900001") }));
+    // The scanning receipt, then the departments' remainder (the PLU file sold nothing).
+    EXPECT_EQ(receipts.size(), 2);
+}
+
 TEST_F(Casio3000Test, AFailedLaterStageBooksNoRemaindersAndNamesTheDepartmentFileRead)
 {
     TCasio3000DM &d = open();
