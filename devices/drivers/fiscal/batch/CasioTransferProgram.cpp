@@ -14,7 +14,7 @@ TCasioTransferSettings &CasioTransferSettings()
     return settings;
 }
 
-TTransferRunEnd RunTransferProgram(
+TTransferRunEnd RunVendorProgram(
     const QString &program, const QStringList &arguments, const QString &workingFolder)
 {
     QProcess process;

@@ -24,7 +24,7 @@ enum class TTransferRunEnd {
 
 // Starts the program with its arguments (no shell in between) in the working
 // folder and waits, processing events, until it ends or its time runs out.
-TTransferRunEnd RunTransferProgram(
+TTransferRunEnd RunVendorProgram(
     const QString &program, const QStringList &arguments, const QString &workingFolder);
 
 // A folder or file path as the settings store it, as a path of this system:

@@ -38,7 +38,7 @@ bool TCasioBatchDM::RunProgram(const QString &folder, const QString &name, const
     const QString program = FindFileIgnoringCase(folder, name);
     TraceLine(name, arguments.join(u' '), 1);
     const TTransferRunEnd end
-        = program.isEmpty() ? TTransferRunEnd::FailedToStart : RunTransferProgram(program, arguments, folder);
+        = program.isEmpty() ? TTransferRunEnd::FailedToStart : RunVendorProgram(program, arguments, folder);
     if (end == TTransferRunEnd::Finished)
         return true;
     cursor.Restore();

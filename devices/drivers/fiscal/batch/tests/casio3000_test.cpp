@@ -7,6 +7,7 @@
 #include <devices/fiscal/CasioConfig.h>
 
 #include <QElapsedTimer>
+#include <QTimer>
 
 class Casio3000Test : public CasioTest
 {
@@ -356,10 +357,14 @@ TEST_F(Casio3000Test, AProgramThatDoesNotEndIsKilledAndTheRunFails)
     ASSERT_TRUE(d.BuildPluFile());
     ASSERT_TRUE(fill(d, { { QStringLiteral("1") } }));
 
+    // The window goes on taking its events while the driver waits.
+    bool windowEvent = false;
+    QTimer::singleShot(50, [&windowEvent] { windowEvent = true; });
     QElapsedTimer elapsed;
     elapsed.start();
     EXPECT_EQ(d.SendPluFile(windowLog()), 1);
     EXPECT_LT(elapsed.elapsed(), 10000);
+    EXPECT_TRUE(windowEvent);
     EXPECT_EQ(runs().size(), 3);
     EXPECT_EQ(answers.Texts(),
         QStringList(3, QStringLiteral("Πρόβλημα στην επικοινωνία με την ταμειακή (Ταμειακή 1)")));
