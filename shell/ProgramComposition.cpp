@@ -45,6 +45,7 @@
 #include <partners/forms/AristaForms.h>
 #include <partners/forms/CloudForms.h>
 #include <items/massforms/MassFormsRegistration.h>
+#include <devices/drivers/fiscal/batch/CasioRegistration.h>
 #include <devices/drivers/fiscal/camel/CamelRegistration.h>
 #include <devices/drivers/fiscal/ibm/IbmPosRegistration.h>
 #include <devices/drivers/fiscal/letter/EutronRegistration.h>
@@ -204,6 +205,7 @@ void ComposeProgram()
     RegisterSaremaDrivers(FiscalDriverFactory());
     RegisterLetterDrivers(FiscalDriverFactory());
     RegisterSerialFiscalDrivers(FiscalDriverFactory());
+    RegisterCasioDrivers(FiscalDriverFactory());
     RegisterOtherFiscalDrivers(FiscalDriverFactory());
     RegisterPlatoPosDrivers(FiscalDriverFactory());
     RegisterSureOneDriver(FiscalDriverFactory());

@@ -14,6 +14,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <type_traits>
 
 class QWidget;
 class TDataSet;
@@ -37,8 +38,45 @@ enum class PosDriverState : quint8 {
     NotCommunicating = 6,
 };
 
-// Progress lines of a batch-register transfer, one at a time.
-using PosTransferLog = std::function<void(const QString &line)>;
+// Progress lines of a batch-register transfer: a new line, or a text added to
+// the end of the last line (a stage's "OK" after its "... "). A log made of
+// one function takes lines only; a text for the last line then comes out as a
+// line of its own.
+class PosTransferLog final
+{
+public:
+    using Sink = std::function<void(const QString &text)>;
+
+    PosTransferLog() = default;
+    template <typename F, std::enable_if_t<!std::is_same_v<std::decay_t<F>, PosTransferLog>
+                                               && std::is_invocable_v<F &, const QString &>,
+                                           int> = 0>
+    PosTransferLog(F addLine) : m_addLine(std::move(addLine))
+    {
+    }
+    PosTransferLog(Sink addLine, Sink appendToLastLine)
+        : m_addLine(std::move(addLine)), m_appendToLastLine(std::move(appendToLastLine))
+    {
+    }
+
+    void operator()(const QString &line) const
+    {
+        if (m_addLine)
+            m_addLine(line);
+    }
+    void AppendToLastLine(const QString &text) const
+    {
+        if (m_appendToLastLine)
+            m_appendToLastLine(text);
+        else
+            (*this)(text);
+    }
+    explicit operator bool() const { return bool(m_addLine); }
+
+private:
+    Sink m_addLine;
+    Sink m_appendToLastLine;
+};
 
 // The one interface behind which every fiscal printer, on-line cash register
 // and batch cash register is driven. Drivers override the virtual operations

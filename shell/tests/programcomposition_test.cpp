@@ -143,6 +143,10 @@ TEST_F(ProgramFormsTest, CompositionWiresTheDeviceRegistryAndTheBuiltInDrivers)
     // The PlatoPos, Micro POS, SureOne, IBM POS, draft-printer, Posiflex, CTR400 and Sharp ER-455 drivers.
     for (const qint32 code : {101, 109, 115, 102, 108, 116, 104, 112, 37, 148, 13})
         EXPECT_EQ(FiscalDriverFactory().Availability(code), TDriverAvailability::Available) << code;
+    // The Casio batch registers: FE3000, FE4000, FE5000 and FE300T.
+    for (const qint32 code : {4, 15, 16, 2})
+        EXPECT_STREQ(FiscalDriverFactory().Create(code)->metaObject()->className(),
+                     FiscalDriverFactory().ClassName(code).toLatin1().constData());
     // The Micrelec family by its codes.
     for (const qint32 code : {7, 44, 103, 151, 165})
         EXPECT_STREQ(FiscalDriverFactory().Create(code)->metaObject()->className(),

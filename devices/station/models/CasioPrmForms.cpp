@@ -1,7 +1,6 @@
 #include "CasioPrmForms.h"
 
-#include "CasioConfig.h"
-
+#include <devices/fiscal/CasioConfig.h>
 #include <devices/holders/T_FiscalDeviceDM.h>
 
 #include <core/appfolder.h>

@@ -1,7 +1,7 @@
 #include "devices/station/AdvertiserPanel.h"
 #include "devices/station/Cash2Form.h"
 #include "devices/station/StationRegistration.h"
-#include "devices/station/models/CasioConfig.h"
+#include "devices/fiscal/CasioConfig.h"
 #include "devices/station/models/CasioPrmForms.h"
 #include "devices/station/models/FiscalModelForms.h"
 #include "devices/station/models/StationKeyMap.h"

@@ -2,9 +2,10 @@
 // end, the batch driver and the register's own display.
 #include "SaremaModels.h"
 
+#include <devices/fiscal/BatchSales.h>
+
 #include <core/data/field.h>
 #include <core/data/memdata.h>
-#include <core/numbers/Rounding.h>
 
 #include <QDateTime>
 
@@ -28,11 +29,6 @@ constexpr std::array<TSaremaModel, 9> models { {
 
 // A look-up code longer than this is not tried.
 constexpr int pluCodeWidth = 5;
-
-QChar firstOrBlank(const QString &text)
-{
-    return text.isEmpty() ? QChar(u' ') : text.at(0);
-}
 
 bool isPluCode(const QString &code)
 {
@@ -105,15 +101,11 @@ void TDPSS1000OnLineDM::SplitReceiptEndLine(const QByteArray &frame, QString &da
 
 TSaremaBatchDM::TSaremaBatchDM(QObject *parent)
     : TSaremaOnLineDM(parent)
-    , DEPMDS(std::make_unique<TdxMemData>())
+    , DEPMDS(NewDepartmentSales())
 {
     ModelName = QStringLiteral("SAREMA XT 232 Batch");
     Mode = 0;
-    DEPMDS->AddField(QStringLiteral("DEP_ID"), ftInteger);
-    DEPMDS->AddField(QStringLiteral("DEP_QUANT"), ftFloat);
-    DEPMDS->AddField(QStringLiteral("DEP_VALUE"), ftFloat);
     DEPMDS->AddField(QStringLiteral("DEP_DESC"), ftString, 19);
-    DEPMDS->SetSortedField(QStringLiteral("DEP_ID"));
 }
 
 TSaremaBatchDM::~TSaremaBatchDM() = default;
@@ -142,27 +134,18 @@ bool TSaremaBatchDM::BuildPluFile()
 
 bool TSaremaBatchDM::FillPluRecord(TDataSet &itemPrices)
 {
-    const auto text
-        = [&itemPrices](const char *name) { return itemPrices.FieldByName(QLatin1String(name)).AsString(); };
-    const qint32 kind = itemPrices.FieldByName(QStringLiteral("ITT_ID")).AsInteger();
-    if (kind != 0 && kind != 2)
+    const TBatchItemRow item = ReadBatchItemRow(*this, itemPrices);
+    if (item.ItemType != 0 && item.ItemType != 2)
         return true;
-    const QString code = text("it_barcode").trimmed();
-    const QString name = text("it_desc2");
-    const QChar vat = ConvertVatLetter(firstOrBlank(text("vat_code")), u'1');
-    const double price = RoundAmount(itemPrices.FieldByName(QStringLiteral("ip_price")).AsFloat());
-    qint32 department = FindVatDepartment(vat);
-    const qint32 itemDepartment = itemPrices.FieldByName(QStringLiteral("DP_NO")).AsInteger();
-    if (itemDepartment > 0 && text("VAT_CODE") == text("VAT_CODE1"))
-        department = itemDepartment;
+    const QString code = item.Code.trimmed();
     if (!isPluCode(code))
         return true;
     ItemRec.PluNumber = code.toInt();
     if (!succeeded(ReadPluTable()))
         return true;
-    ItemRec.Description = name;
-    ItemRec.Department = department;
-    ItemRec.Price = price;
+    ItemRec.Description = item.Description;
+    ItemRec.Department = item.Department;
+    ItemRec.Price = item.Price;
     return succeeded(ProgramPlu());
 }
 
@@ -180,21 +163,6 @@ bool TSaremaBatchDM::PrepareSalesRead()
 bool TSaremaBatchDM::EndSalesTransfer()
 {
     return true;
-}
-
-void TSaremaBatchDM::reduceDepartment(
-    qint32 department, QChar vat, double value, double quantity, QChar departmentVat)
-{
-    if (department == 0 || vat != departmentVat)
-        department = FindVatDepartment(vat);
-    if (!DEPMDS->Locate(QStringLiteral("DEP_ID"), department))
-        return;
-    DEPMDS->Edit();
-    DEPMDS->FieldByName(QStringLiteral("DEP_QUANT"))
-        .SetAsFloat(DEPMDS->FieldByName(QStringLiteral("DEP_QUANT")).AsFloat() + quantity);
-    DEPMDS->FieldByName(QStringLiteral("DEP_VALUE"))
-        .SetAsFloat(DEPMDS->FieldByName(QStringLiteral("DEP_VALUE")).AsFloat() + value);
-    DEPMDS->Post();
 }
 
 qint32 TSaremaBatchDM::ReadSales(const PosTransferLog &log)
@@ -232,20 +200,13 @@ qint32 TSaremaBatchDM::ReadSales(const PosTransferLog &log)
         const double quantity = ItemRec.SoldQuantity;
         const double amount = ItemRec.SoldAmount;
         // The host's code may be the number with leading zeros, up to four digits.
-        for (QString code = QString::number(n); code.size() < pluCodeWidth; code.prepend(u'0')) {
-            ItemRec.Found = 0;
-            if (OnLookupItem)
-                OnLookupItem(code);
-            if (ItemRec.Found == 0)
-                continue;
-            if (OnSaleLine)
-                OnSaleLine(0, quantity, ItemRec.Price, amount);
-            const QChar vat = ConvertVatLetter(firstOrBlank(ItemRec.VatCode), u'Α');
-            const QChar departmentVat = ConvertVatLetter(firstOrBlank(ItemRec.DeviceVatCode), u'Α');
-            reduceDepartment(ItemRec.Department, vat, -amount, -quantity, departmentVat);
-            pluFound = true;
-            break;
-        }
+        const QString code = QString::number(n);
+        if (code.size() >= pluCodeWidth || !LookupPluCode(*this, code))
+            continue;
+        if (OnSaleLine)
+            OnSaleLine(0, quantity, ItemRec.Price, amount);
+        SubtractItemFromDepartment(*this, *DEPMDS, amount, quantity);
+        pluFound = true;
     }
     if (pluFound && OnCloseReceipt)
         OnCloseReceipt(QString(), QDateTime::currentDateTime(), 0, 0);

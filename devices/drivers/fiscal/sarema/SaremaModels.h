@@ -55,10 +55,6 @@ public:
     // The departments' sales of the read, one row per department (DEP_ID,
     // DEP_QUANT, DEP_VALUE, DEP_DESC), sorted by DEP_ID.
     std::unique_ptr<TdxMemData> DEPMDS;
-
-private:
-    // Takes what a PLU sold off the row of its department.
-    void reduceDepartment(qint32 department, QChar vat, double value, double quantity, QChar departmentVat);
 };
 
 // One model of the Sarema XT protocol.

@@ -28,6 +28,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTextCursor>
 
 #include <utility>
 
@@ -143,6 +144,20 @@ void TCashRegisterTransferForm::Log(const QString &line)
 {
     Memo1->appendPlainText(line);
     QCoreApplication::processEvents();
+}
+
+void TCashRegisterTransferForm::AppendToLastLog(const QString &text)
+{
+    QTextCursor end(Memo1->document());
+    end.movePosition(QTextCursor::End);
+    end.insertText(text);
+    QCoreApplication::processEvents();
+}
+
+PosTransferLog TCashRegisterTransferForm::RunLog()
+{
+    return PosTransferLog([this](const QString &line) { Log(line); },
+                          [this](const QString &text) { AppendToLastLog(text); });
 }
 
 void TCashRegisterTransferForm::RecordDriverError()
@@ -363,7 +378,7 @@ void TCashRegisterUpdate::UpdateRegister(T_FiscalDeviceDM &holder)
         Log(tr("Η διαδικασία ενημέρωσης διακόπηκε"));
         m_stop = true;
     } else {
-        m_stop = driver.SendItemTransfer([this](const QString &line) { Log(line); }) != 0;
+        m_stop = driver.SendItemTransfer(RunLog()) != 0;
     }
 }
 
@@ -390,6 +405,6 @@ void TCashRegisterSalesUpdate::ReadRegister(T_FiscalDeviceDM &holder)
     T_PointOfSalesDM &driver = *holder.PosDriver;
     Gauge->setValue(0);
     driver.BeginSalesTransfer();
-    if (driver.ReceiveSales([this](const QString &line) { Log(line); }) != 0)
+    if (driver.ReceiveSales(RunLog()) != 0)
         m_stop = true;
 }

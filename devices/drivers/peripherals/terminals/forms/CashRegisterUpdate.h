@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+class PosTransferLog;
 class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
@@ -65,6 +66,10 @@ protected:
     virtual void RunRegister(T_FiscalDeviceDM &holder) = 0;
     // A line in the run log.
     void Log(const QString &line);
+    // A text at the end of the run log's last line.
+    void AppendToLastLog(const QString &text);
+    // The run log as a driver writes it.
+    PosTransferLog RunLog();
 
     bool m_stop = false;
     int m_current = -1;

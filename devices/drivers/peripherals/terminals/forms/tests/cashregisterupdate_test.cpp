@@ -52,6 +52,8 @@ public:
     {
         ++Sends;
         log(u"Αποστολή %1 ειδών"_s.arg(Items.size()));
+        log(u"Ενημέρωση PLU Codes ... "_s);
+        log.AppendToLastLine(u"OK"_s);
         return fail();
     }
     bool PrepareSalesRead() override { return true; }
@@ -170,7 +172,7 @@ TEST_F(CashRegisterTransferTest, ItemsGoToEveryCheckedRegisterUntilOneFails)
     // The second register is prepared but, the run having failed, gets nothing sent.
     EXPECT_EQ(second.Sends, 0);
     const QString log = form->Memo1->toPlainText();
-    EXPECT_TRUE(log.contains(u"Ταμειακή Α\nΑποστολή 2 ειδών"_s)) << log.toStdString();
+    EXPECT_TRUE(log.contains(u"Ταμειακή Α\nΑποστολή 2 ειδών\nΕνημέρωση PLU Codes ... OK\n"_s)) << log.toStdString();
     EXPECT_TRUE(log.endsWith(u"Ταμειακή Β\nΗ διαδικασία ενημέρωσης διακόπηκε"_s)) << log.toStdString();
     ASSERT_EQ(form->ErrFDS->RecordCount(), 1);
     form->ErrFDS->First();

@@ -21,6 +21,8 @@ struct TCasio300TConfig
 
     // The record of a 144-byte string (nothing for another length).
     static bool Decode(const QByteArray &bytes, TCasio300TConfig &config);
+    // The record as the driver reads it: a shorter string copied as far as it goes into a zeroed record.
+    static TCasio300TConfig FromSettings(const QByteArray &bytes);
     QByteArray Encode() const;
     static TCasio300TConfig Defaults(); // folder ".\", 4800 items, machine 1
 };
@@ -42,6 +44,8 @@ struct TCasio3000Config
 
     // The record of a 164- or 204-byte string; an empty record for another length.
     static TCasio3000Config Decode(const QByteArray &bytes);
+    // The record as the driver reads it: a shorter string copied as far as it goes into a zeroed record.
+    static TCasio3000Config FromSettings(const QByteArray &bytes);
     QByteArray Encode() const;
     static TCasio3000Config Defaults(); // "FE3000ALL.INI", 1500 scanning and 1000 PLU items, on-line
 };

@@ -30,6 +30,14 @@ void PutShortString(QByteArray &bytes, int offset, const QString &text, int maxL
     bytes.replace(offset + 1, chars.size(), chars);
 }
 
+// The first size bytes, zeros where the string is shorter.
+QByteArray ZeroPadded(const QByteArray &bytes, int size)
+{
+    QByteArray record(size, '\0');
+    record.replace(0, qMin(int(bytes.size()), size), bytes.left(size));
+    return record;
+}
+
 } // namespace
 
 bool TCasio300TConfig::Decode(const QByteArray &bytes, TCasio300TConfig &config)
@@ -41,6 +49,13 @@ bool TCasio300TConfig::Decode(const QByteArray &bytes, TCasio300TConfig &config)
     config.ShowTransfer = bytes.at(140) != 0;
     config.MachineNo = quint8(bytes.at(141));
     return true;
+}
+
+TCasio300TConfig TCasio300TConfig::FromSettings(const QByteArray &bytes)
+{
+    TCasio300TConfig config;
+    Decode(ZeroPadded(bytes, Size), config);
+    return config;
 }
 
 QByteArray TCasio300TConfig::Encode() const
@@ -80,6 +95,11 @@ TCasio3000Config TCasio3000Config::Decode(const QByteArray &bytes)
             config.Timers[size_t(i)] = Int32At(bytes, 164 + 4 * i);
     }
     return config;
+}
+
+TCasio3000Config TCasio3000Config::FromSettings(const QByteArray &bytes)
+{
+    return Decode(ZeroPadded(bytes, Size));
 }
 
 QByteArray TCasio3000Config::Encode() const
