@@ -4,10 +4,10 @@
 // every 100 ms while it waits. Baseline: the bytes exchanged at that rate
 // plus the one-tick (55 ms) silence the driver keeps after each ESC claim
 // before it speaks. Target: baseline / driver time ("ratio") at least 0.9.
-// Measured (shared 8-core VM, load average 21-23): 0.85, 20.8 s against a
-// baseline of 17.8 s (11,734 bytes, 101 claims). The driver's trace shows
-// sale lines of 186-198 ms against 178 ms on the wire; the rest is the
-// loaded machine stalling the process (a status frame taken 100 ms late).
+// Measured (8-core VM, load average under 1): 0.99, 18.0 s against a
+// baseline of 17.8 s (11,734 bytes, 101 claims). On a machine loaded far
+// beyond its cores (load average 21-23) it fell to 0.85: the process is
+// stalled and takes a status frame 100 ms late.
 #include "devices/drivers/fiscal/sarema/TSaremaOnLineDM.h"
 #include <testsupport/devices/saremaxtdevice.h>
 
