@@ -22,31 +22,6 @@ bool isControl(quint8 byte)
         || byte == TEutronCRDM::NAK || byte == TEutronCRDM::CAN || byte == TEutronCRDM::RS;
 }
 
-// Takes the data-available handler off the port and marks the driver busy for
-// a command; both go back however the command ends.
-class TCommandScope final
-{
-public:
-    explicit TCommandScope(TEutronCRDM &driver)
-        : m_driver(driver), m_busy(driver.Busy), m_handler(driver.ComPort->DataAvailable())
-    {
-        driver.Busy = 1;
-        driver.ComPort->SetDataAvailable(nullptr);
-    }
-    ~TCommandScope()
-    {
-        m_driver.ComPort->SetDataAvailable(m_handler);
-        m_driver.Busy = m_busy;
-    }
-    TCommandScope(const TCommandScope &) = delete;
-    TCommandScope &operator=(const TCommandScope &) = delete;
-
-private:
-    TEutronCRDM &m_driver;
-    quint8 m_busy;
-    PosSerialPort::DataAvailableHandler m_handler;
-};
-
 // The position of the ETX that ends the frame starting at start (DLE STX):
 // the first ETX after an odd run of DLEs; -1 while none has come.
 qsizetype frameEnd(const QByteArray &buffer, qsizetype start)
@@ -193,7 +168,8 @@ void TEutronCRDM::readPort()
 
 bool TEutronCRDM::ExecuteCommand(const QByteArray &payload)
 {
-    const eutronlink::TCommandScope scope(*this);
+    // The port's handler off and the process timer kept out for the command.
+    const TExchangeScope scope(*this, TExchangeScope::Detach, {Busy});
     const QByteArray frame = BuildFrame(Sequence, payload);
     LastError = TPointOfSalesError();
     if (EnqFirst && !SendFrame(QByteArray(1, char(ENQ))))
@@ -318,14 +294,9 @@ bool TEutronCRDM::WaitResponse(const QByteArray &payload)
 quint32 TEutronCRDM::ParseReceiveBuffer()
 {
     const quint32 baseResult = T_AsynchPointOfSalesDM::ParseReceiveBuffer();
-    if (m_parsing)
+    if (m_parsing != 0)
         return baseResult;
-    struct TParsing
-    {
-        bool &flag;
-        ~TParsing() { flag = false; }
-    } parsing{m_parsing};
-    m_parsing = true;
+    const TExchangeScope parsing(*this, TExchangeScope::Keep, {m_parsing});
 
     const QByteArray frameStart("\x10\x02", 2);
     quint32 result = 0;
