@@ -2,6 +2,7 @@
 // the wait for the answer a command needs, the split of the receive buffer and
 // the handling of what it yields.
 #include "EutronDM.h"
+#include "LetterProtocol.h"
 
 #include <core/text/ticktimer.h>
 
@@ -74,18 +75,8 @@ QByteArray TEutronCRDM::BuildFrame(quint8 sequence, const QByteArray &payload)
 
 quint8 TEutronCRDM::FrameCheck(const QByteArray &bytes)
 {
-    quint8 check = 0;
-    bool leftOut = false;
-    for (qsizetype i = 2; i < bytes.size(); ++i) {
-        const auto byte = quint8(bytes.at(i));
-        if (byte == DLE && !leftOut) {
-            leftOut = true;
-            continue;
-        }
-        check ^= byte;
-        leftOut = false;
-    }
-    return check;
+    // The letter link's check: only which DLEs are doubled differs between the two.
+    return TLetterProtocolDM::FrameCheck(bytes);
 }
 
 QByteArray TEutronCRDM::PriceToBcd(double price)
@@ -104,16 +95,7 @@ QByteArray TEutronCRDM::PriceToBcd(double price)
 
 QByteArray TEutronCRDM::NumberKeys(const QString &number)
 {
-    QByteArray keys;
-    for (const QChar c : number) {
-        if (c == u'0')
-            keys.append(char(0x0A));
-        else if (c >= u'1' && c <= u'9')
-            keys.append(char(c.unicode() - u'0'));
-        else if (c == u'.' || c == u',')
-            keys.append(char(0x0D));
-    }
-    return keys;
+    return TLetterProtocolDM::TypedKeys(number);
 }
 
 QByteArray TEutronCRDM::AmountKeys(double amount)
