@@ -17,9 +17,8 @@ struct TSerialErrorText
 
 // What the serial fiscal drivers of this folder share around their own links:
 // the port's bytes counted both ways, the communication events with their
-// counters, the configuration bytes, and the scope of one exchange (the
-// port's data-available handler taken off and CommandBusy set, both put back
-// as found however the exchange ends).
+// counters and the configuration bytes. An exchange runs under the serial
+// base's TExchangeScope over CommandBusy, with the port's handler taken off.
 class TSerialFiscalDM : public T_AsynchPointOfSalesDM
 {
     Q_OBJECT
