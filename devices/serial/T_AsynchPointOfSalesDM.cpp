@@ -22,6 +22,30 @@ T_AsynchPointOfSalesDM::T_AsynchPointOfSalesDM(QObject *parent) : T_PointOfSales
 
 T_AsynchPointOfSalesDM::~T_AsynchPointOfSalesDM() = default;
 
+T_AsynchPointOfSalesDM::TExchangeScope::TExchangeScope(T_AsynchPointOfSalesDM &driver, THandler handler,
+                                                       std::initializer_list<std::reference_wrapper<quint8>> flags)
+    : m_driver(driver), m_detached(handler == Detach)
+{
+    for (quint8 &flag : flags) {
+        m_flags.append({&flag, flag});
+        flag = 1;
+    }
+    if (m_detached) {
+        m_handler = driver.ComPort->DataAvailable();
+        driver.ComPort->SetDataAvailable(nullptr);
+    }
+}
+
+T_AsynchPointOfSalesDM::TExchangeScope::~TExchangeScope()
+{
+    // The port is reached through the driver: an exchange may have replaced it.
+    if (m_detached)
+        m_driver.ComPort->SetDataAvailable(std::move(m_handler));
+    // Backwards, so that a flag named twice ends as it was found.
+    for (auto it = m_flags.crbegin(); it != m_flags.crend(); ++it)
+        *it->first = it->second;
+}
+
 void T_AsynchPointOfSalesDM::createPort()
 {
     ComPort = std::make_unique<PosSerialPort>();

@@ -4,7 +4,10 @@
 #include "devices/fiscal/T_PointOfSalesDM.h"
 
 #include <QTimer>
+#include <QVarLengthArray>
 
+#include <functional>
+#include <initializer_list>
 #include <memory>
 
 // Base of the drivers of serial devices: opens ComPort from the first 16
@@ -16,6 +19,32 @@ class T_AsynchPointOfSalesDM : public T_PointOfSalesDM
 {
     Q_OBJECT
 public:
+    // What one exchange with the device changes for its length, put back
+    // however the exchange ends (a return, an exception): each flag named is
+    // set to 1 and gets back the value it had, and with Detach the port's
+    // data-available handler is taken off so that the exchange reads the port
+    // itself. A scope opened inside another (an answer sent from a frame
+    // handler, a command inside a report) leaves the outer one as it found
+    // it. Only the handler and the flags are touched: an error the exchange
+    // records stays for its caller.
+    class TExchangeScope final
+    {
+    public:
+        enum THandler { Keep, Detach };
+
+        TExchangeScope(T_AsynchPointOfSalesDM &driver, THandler handler,
+                       std::initializer_list<std::reference_wrapper<quint8>> flags);
+        ~TExchangeScope();
+        TExchangeScope(const TExchangeScope &) = delete;
+        TExchangeScope &operator=(const TExchangeScope &) = delete;
+
+    private:
+        T_AsynchPointOfSalesDM &m_driver;
+        bool m_detached;
+        PosSerialPort::DataAvailableHandler m_handler;
+        QVarLengthArray<std::pair<quint8 *, quint8>, 2> m_flags; // each flag with the value it had
+    };
+
     explicit T_AsynchPointOfSalesDM(QObject *parent = nullptr);
     ~T_AsynchPointOfSalesDM() override;
 

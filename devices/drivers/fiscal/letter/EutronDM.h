@@ -136,7 +136,7 @@ private:
     void keyPlu(const QString &text);
     void keyScale(const QString &text);
     void showItemOnDisplays(const QString &text);
-    bool m_parsing = false;
+    quint8 m_parsing = 0;
 };
 
 // The Eutron protocol family created as a fiscal printer.

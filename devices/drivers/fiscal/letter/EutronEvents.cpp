@@ -1,6 +1,7 @@
 // The frames of the Eutron register: status, identification, error, item
 // request, key event and transaction event.
 #include "EutronDM.h"
+#include "RegisterKeySwitch.h"
 
 #include "devices/fiscal/PosFormat.h"
 
@@ -316,24 +317,7 @@ void TEutronCRDM::HandleTransactionEvent()
         break;
     }
     case 8:
-        switch (FrameByte(9)) {
-        case 1:
-            ComPort->FlushInput();
-            ShowTillState();
-            break;
-        case 2:
-            ShowOnCustomerDisplays(QStringLiteral("ΕΚΤΥΠΩΣΕΙΣ"), QString(), 0);
-            break;
-        case 3:
-            ReadDateAndNumbers();
-            ShowTillState();
-            break;
-        case 4:
-            ShowOnCustomerDisplays(QStringLiteral("ΠΡΟΓΡΑΜΜΑΤΙΣΜΟΣ"), QString(), 0);
-            break;
-        default:
-            break;
-        }
+        RegisterKeySwitchTurned(*this, FrameByte(9));
         break;
     case 9:
         if (OnSaleLine)

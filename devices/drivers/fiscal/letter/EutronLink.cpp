@@ -2,6 +2,7 @@
 // the wait for the answer a command needs, the split of the receive buffer and
 // the handling of what it yields.
 #include "EutronDM.h"
+#include "LetterProtocol.h"
 
 #include <core/text/ticktimer.h>
 
@@ -21,31 +22,6 @@ bool isControl(quint8 byte)
     return byte == TEutronCRDM::ENQ || byte == TEutronCRDM::ACK || byte == TEutronCRDM::BEL
         || byte == TEutronCRDM::NAK || byte == TEutronCRDM::CAN || byte == TEutronCRDM::RS;
 }
-
-// Takes the data-available handler off the port and marks the driver busy for
-// a command; both go back however the command ends.
-class TCommandScope final
-{
-public:
-    explicit TCommandScope(TEutronCRDM &driver)
-        : m_driver(driver), m_busy(driver.Busy), m_handler(driver.ComPort->DataAvailable())
-    {
-        driver.Busy = 1;
-        driver.ComPort->SetDataAvailable(nullptr);
-    }
-    ~TCommandScope()
-    {
-        m_driver.ComPort->SetDataAvailable(m_handler);
-        m_driver.Busy = m_busy;
-    }
-    TCommandScope(const TCommandScope &) = delete;
-    TCommandScope &operator=(const TCommandScope &) = delete;
-
-private:
-    TEutronCRDM &m_driver;
-    quint8 m_busy;
-    PosSerialPort::DataAvailableHandler m_handler;
-};
 
 // The position of the ETX that ends the frame starting at start (DLE STX):
 // the first ETX after an odd run of DLEs; -1 while none has come.
@@ -99,18 +75,8 @@ QByteArray TEutronCRDM::BuildFrame(quint8 sequence, const QByteArray &payload)
 
 quint8 TEutronCRDM::FrameCheck(const QByteArray &bytes)
 {
-    quint8 check = 0;
-    bool leftOut = false;
-    for (qsizetype i = 2; i < bytes.size(); ++i) {
-        const auto byte = quint8(bytes.at(i));
-        if (byte == DLE && !leftOut) {
-            leftOut = true;
-            continue;
-        }
-        check ^= byte;
-        leftOut = false;
-    }
-    return check;
+    // The letter link's check: only which DLEs are doubled differs between the two.
+    return TLetterProtocolDM::FrameCheck(bytes);
 }
 
 QByteArray TEutronCRDM::PriceToBcd(double price)
@@ -129,16 +95,7 @@ QByteArray TEutronCRDM::PriceToBcd(double price)
 
 QByteArray TEutronCRDM::NumberKeys(const QString &number)
 {
-    QByteArray keys;
-    for (const QChar c : number) {
-        if (c == u'0')
-            keys.append(char(0x0A));
-        else if (c >= u'1' && c <= u'9')
-            keys.append(char(c.unicode() - u'0'));
-        else if (c == u'.' || c == u',')
-            keys.append(char(0x0D));
-    }
-    return keys;
+    return TLetterProtocolDM::TypedKeys(number);
 }
 
 QByteArray TEutronCRDM::AmountKeys(double amount)
@@ -193,7 +150,8 @@ void TEutronCRDM::readPort()
 
 bool TEutronCRDM::ExecuteCommand(const QByteArray &payload)
 {
-    const eutronlink::TCommandScope scope(*this);
+    // The port's handler off and the process timer kept out for the command.
+    const TExchangeScope scope(*this, TExchangeScope::Detach, {Busy});
     const QByteArray frame = BuildFrame(Sequence, payload);
     LastError = TPointOfSalesError();
     if (EnqFirst && !SendFrame(QByteArray(1, char(ENQ))))
@@ -318,14 +276,9 @@ bool TEutronCRDM::WaitResponse(const QByteArray &payload)
 quint32 TEutronCRDM::ParseReceiveBuffer()
 {
     const quint32 baseResult = T_AsynchPointOfSalesDM::ParseReceiveBuffer();
-    if (m_parsing)
+    if (m_parsing != 0)
         return baseResult;
-    struct TParsing
-    {
-        bool &flag;
-        ~TParsing() { flag = false; }
-    } parsing{m_parsing};
-    m_parsing = true;
+    const TExchangeScope parsing(*this, TExchangeScope::Keep, {m_parsing});
 
     const QByteArray frameStart("\x10\x02", 2);
     quint32 result = 0;

@@ -17,31 +17,6 @@ bool isControlByte(quint8 byte)
     return byte == L::ENQ || byte == L::ACK || byte == L::BEL || byte == L::NAK || byte == L::CAN || byte == L::RS;
 }
 
-// Takes the port's reception off and keeps the process timer out for the
-// length of a command, and puts both back however the command ends.
-class TCommandScope final
-{
-public:
-    explicit TCommandScope(TLetterProtocolDM &driver)
-        : m_driver(driver), m_busy(driver.Busy), m_handler(driver.ComPort->DataAvailable())
-    {
-        driver.Busy = 1;
-        driver.ComPort->SetDataAvailable(nullptr);
-    }
-    ~TCommandScope()
-    {
-        m_driver.ComPort->SetDataAvailable(m_handler);
-        m_driver.Busy = m_busy;
-    }
-    TCommandScope(const TCommandScope &) = delete;
-    TCommandScope &operator=(const TCommandScope &) = delete;
-
-private:
-    TLetterProtocolDM &m_driver;
-    quint8 m_busy;
-    PosSerialPort::DataAvailableHandler m_handler;
-};
-
 } // namespace letterprotocol
 
 qint32 &LetterPollMilliseconds()
@@ -274,7 +249,8 @@ bool TLetterProtocolDM::SendCommand(const QByteArray &command)
 {
     if (command.isEmpty())
         return false;
-    const letterprotocol::TCommandScope scope(*this);
+    // The port's reception off and the process timer kept out for the command.
+    const TExchangeScope scope(*this, TExchangeScope::Detach, {Busy});
     const quint8 letter = quint8(command.at(0));
     const quint8 second = command.size() > 1 ? quint8(command.at(1)) : 0;
     const quint8 lastKey = quint8(command.back());

@@ -2,6 +2,7 @@
 // device data and counters, item requests, key events with their price
 // look-up, weighing and invoice flows, and journal records booked at the host.
 #include "LetterProtocol.h"
+#include "RegisterKeySwitch.h"
 
 #include <core/ean/ean.h>
 #include <core/numbers/NumberText.h>
@@ -366,24 +367,7 @@ void TLetterProtocolDM::HandleJournalRecord(const QByteArray &frame)
         break;
     }
     case 8:
-        switch (HexToInt(BytesToHex(bytesAt(frame, 9, 9)))) {
-        case 1:
-            ComPort->FlushInput();
-            ShowTillState();
-            break;
-        case 2:
-            ShowOnCustomerDisplays(QStringLiteral("ΕΚΤΥΠΩΣΕΙΣ"), QString(), 0);
-            break;
-        case 3:
-            ReadDateAndNumbers();
-            ShowTillState();
-            break;
-        case 4:
-            ShowOnCustomerDisplays(QStringLiteral("ΠΡΟΓΡΑΜΜΑΤΙΣΜΟΣ"), QString(), 0);
-            break;
-        default:
-            break;
-        }
+        RegisterKeySwitchTurned(*this, int(HexToInt(BytesToHex(bytesAt(frame, 9, 9)))));
         break;
     case 9:
     case 11: {

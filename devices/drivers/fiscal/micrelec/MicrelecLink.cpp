@@ -33,35 +33,6 @@ bool isControlByte(quint8 byte)
         || byte == TMicrelecDM::CAN;
 }
 
-// Puts back what PosWrite changes for the length of an exchange, however the
-// exchange ends.
-class TExchangeScope final
-{
-public:
-    explicit TExchangeScope(TMicrelecDM &driver)
-        : m_driver(driver), m_inProgress(driver.CommandInProgress), m_busy(driver.Busy),
-          m_handler(driver.ComPort->DataAvailable())
-    {
-        driver.CommandInProgress = 1;
-        driver.Busy = 1;
-        driver.ComPort->SetDataAvailable(nullptr);
-    }
-    ~TExchangeScope()
-    {
-        m_driver.ComPort->SetDataAvailable(m_handler);
-        m_driver.CommandInProgress = m_inProgress;
-        m_driver.Busy = m_busy;
-    }
-    TExchangeScope(const TExchangeScope &) = delete;
-    TExchangeScope &operator=(const TExchangeScope &) = delete;
-
-private:
-    TMicrelecDM &m_driver;
-    quint8 m_inProgress;
-    quint8 m_busy;
-    PosSerialPort::DataAvailableHandler m_handler;
-};
-
 const QString statusQuery = QStringLiteral("?/");
 
 } // namespace
@@ -212,7 +183,7 @@ bool TMicrelecDM::PosWrite(const QString &command)
     TraceLine(QStringLiteral("PosWrite(+)"), command, 0);
     bool succeeded = false;
     {
-        const TExchangeScope scope(*this);
+        const TExchangeScope scope(*this, TExchangeScope::Detach, {CommandInProgress, Busy});
         const QByteArray frame = char(STX) + text + CheckDigits(text, text.size()).toLatin1() + char(ETX);
         LastError = TPointOfSalesError();
         exchange(command, frame, succeeded);

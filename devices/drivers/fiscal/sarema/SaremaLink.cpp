@@ -2,7 +2,6 @@
 // buffer into frames and control bytes, the answers to the register's
 // frames, and the four exchanges every operation rests on (WriteFrame,
 // SynchroWrite, DumpFile, WriteRecord).
-#include "SaremaExchangeScope.h"
 #include "TSaremaOnLineDM.h"
 
 #include <core/text/codepages.h>
@@ -63,28 +62,6 @@ bool answers(const QByteArray &key, char code)
 } // namespace sarema_link
 
 using namespace sarema_link;
-
-TSaremaExchangeScope::TSaremaExchangeScope(TSaremaOnLineDM &driver, bool detach)
-    : m_driver(driver)
-    , m_detached(detach)
-    , m_linkBusy(driver.LinkBusy)
-    , m_busy(driver.Busy)
-{
-    driver.LinkBusy = 1;
-    driver.Busy = 1;
-    if (detach) {
-        m_handler = driver.ComPort->DataAvailable();
-        driver.ComPort->SetDataAvailable(nullptr);
-    }
-}
-
-TSaremaExchangeScope::~TSaremaExchangeScope()
-{
-    if (m_detached)
-        m_driver.ComPort->SetDataAvailable(m_handler);
-    m_driver.LinkBusy = m_linkBusy;
-    m_driver.Busy = m_busy;
-}
 
 quint8 TSaremaOnLineDM::CheckByte(const QByteArray &bytes, qsizetype count)
 {
@@ -369,7 +346,7 @@ bool TSaremaOnLineDM::WriteFrame(const QByteArray &payload, const QByteArray &ke
 {
     const QByteArray awaited = key.isEmpty() ? payload.left(1) : key;
     LastError = TPointOfSalesError();
-    const TSaremaExchangeScope scope(*this, true);
+    const TExchangeScope scope(*this, TExchangeScope::Detach, {LinkBusy, Busy});
     bool result = false;
     for (const QByteArray &frame : BuildFrames(payload)) {
         result = SendOK(frame);
@@ -385,7 +362,7 @@ bool TSaremaOnLineDM::WriteFrame(const QByteArray &payload, const QByteArray &ke
 bool TSaremaOnLineDM::SynchroWrite(const QByteArray &command, bool detach, const QByteArray &key)
 {
     TraceLine(QStringLiteral("SynchroWrite(+)"), EscapeForTrace(command), 0);
-    const TSaremaExchangeScope scope(*this, detach);
+    const TExchangeScope scope(*this, detach ? TExchangeScope::Detach : TExchangeScope::Keep, {LinkBusy, Busy});
     const bool speaks = !command.trimmed().isEmpty();
     bool result = false;
     for (int attempt = 1; attempt <= attempts && !result; ++attempt) {
@@ -468,7 +445,7 @@ bool TSaremaOnLineDM::SynchroWrite(const QByteArray &command, bool detach, const
 bool TSaremaOnLineDM::DumpFile(qint32 number, char letter, qsizetype size, QByteArray &buffer)
 {
     TraceLine(QStringLiteral("DumpFile(+)"), QString(QLatin1Char(letter)), 0);
-    const TSaremaExchangeScope scope(*this, true);
+    const TExchangeScope scope(*this, TExchangeScope::Detach, {LinkBusy, Busy});
     bool result = false;
     if (succeeded(SynchroWrite(QByteArray(1, '>') + letter + recordNumber(number), false))) {
         TTickTimer timer;
@@ -508,7 +485,7 @@ bool TSaremaOnLineDM::DumpFile(qint32 number, char letter, qsizetype size, QByte
 
 bool TSaremaOnLineDM::WriteRecord(qint32 number, char letter, const QByteArray &data)
 {
-    const TSaremaExchangeScope scope(*this, true);
+    const TExchangeScope scope(*this, TExchangeScope::Detach, {LinkBusy, Busy});
     if (!succeeded(SynchroWrite(QByteArray(1, '<') + letter + recordNumber(number), false)))
         return false;
     return succeeded(WriteFrame(data, data.left(1)));

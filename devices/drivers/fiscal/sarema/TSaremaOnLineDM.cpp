@@ -4,7 +4,6 @@
 // display, and the sales window's receipt typed as key sequences.
 #include "TSaremaOnLineDM.h"
 #include "SaremaBytes.h"
-#include "SaremaExchangeScope.h"
 #include "SaremaModels.h"
 
 #include <core/numbers/Rounding.h>
@@ -99,12 +98,7 @@ bool TSaremaOnLineDM::IsConnected()
     TraceLine(QStringLiteral("Connected(+)"), QString(), 0);
     bool result = false;
     {
-        struct TBusy
-        {
-            quint8 &flag;
-            ~TBusy() { flag = 0; }
-        } busy { LinkBusy };
-        LinkBusy = 1;
+        const TExchangeScope busy(*this, TExchangeScope::Keep, {LinkBusy});
         result = ReadFiscalNumber();
     }
     TraceLine(QStringLiteral("Connected(-)"), QString(), 0);
@@ -236,7 +230,7 @@ bool TSaremaOnLineDM::FetchHeaderLines()
 
 bool TSaremaOnLineDM::RunReport(char mode, qint32 n)
 {
-    const TSaremaExchangeScope scope(*this, true);
+    const TExchangeScope scope(*this, TExchangeScope::Detach, {LinkBusy, Busy});
     const auto closure = std::exchange(OnCloseReceipt, nullptr);
     struct TPutBack
     {
@@ -382,7 +376,7 @@ bool TSaremaOnLineDM::SendItem(const QByteArray &prefix, const TFiscCmdRec &line
 
     // The register's request for PLU 99999 is answered from ItemRec, not by
     // the device layer's look-up.
-    const TSaremaExchangeScope scope(*this, true);
+    const TExchangeScope scope(*this, TExchangeScope::Detach, {LinkBusy, Busy});
     struct TLookupBack
     {
         TSaremaOnLineDM &driver;

@@ -83,7 +83,7 @@ quint32 TDataProcessDSA4000DM::ParseReceiveBuffer()
     const quint32 inherited = T_AsynchPointOfSalesDM::ParseReceiveBuffer();
     if (ParseActive != 0)
         return inherited;
-    const TFlagScope parsing(ParseActive);
+    const TExchangeScope parsing(*this, TExchangeScope::Keep, {ParseActive});
     m_frame.clear();
     LastControlChar = 0;
     // The passes end on an ACK, so that a request right behind it stays for the next parse.
@@ -314,21 +314,7 @@ void TDataProcessDSA4000DM::AnswerItemRequest()
 
 bool TDataProcessDSA4000DM::SendAnswer(const QByteArray &text)
 {
-    const quint8 busy = AnswerBusy;
-    AnswerBusy = 1;
-    const PosSerialPort::DataAvailableHandler handler = ComPort->DataAvailable();
-    ComPort->SetDataAvailable(nullptr);
-    struct TRestore
-    {
-        TDataProcessDSA4000DM &driver;
-        quint8 busy;
-        PosSerialPort::DataAvailableHandler handler;
-        ~TRestore()
-        {
-            driver.ComPort->SetDataAvailable(handler);
-            driver.AnswerBusy = busy;
-        }
-    } restore{*this, busy, handler};
+    const TExchangeScope scope(*this, TExchangeScope::Detach, {AnswerBusy});
     const QByteArray body = LastRequest.left(4) + text;
     LastError = TPointOfSalesError();
     return SendOK(body + CheckDigits(body.mid(1)) + char(ETX));

@@ -130,7 +130,7 @@ QDateTime TEpsonFiscalFP81FDM::answerDateTime(int from) const
 bool TEpsonFiscalFP81FDM::SendCommand(const QByteArray &command)
 {
     {
-        const TExchangeScope scope(*this);
+        const TExchangeScope scope(*this, TExchangeScope::Detach, {CommandBusy});
         LastError = TPointOfSalesError();
         struct TAtEnd
         {
@@ -188,7 +188,7 @@ quint32 TEpsonFiscalFP81FDM::ParseReceiveBuffer()
     const quint32 inherited = T_AsynchPointOfSalesDM::ParseReceiveBuffer();
     if (ParseActive != 0)
         return inherited;
-    const TFlagScope parsing(ParseActive);
+    const TExchangeScope parsing(*this, TExchangeScope::Keep, {ParseActive});
     LastAnswer.clear();
     LastControlChar = 0;
     const qsizetype stx = ReceiveBuffer.indexOf(char(STX));
@@ -225,7 +225,7 @@ bool TEpsonFiscalFP81FDM::IsConnected()
 {
     if (CommandBusy != 0)
         return true;
-    const TFlagScope busy(CommandBusy);
+    const TExchangeScope busy(*this, TExchangeScope::Keep, {CommandBusy});
     return ReadFiscalNumber();
 }
 
@@ -321,7 +321,7 @@ bool TEpsonFiscalFP81FDM::PrintFiscalMemoryByZ(qint32, qint32) { return false; }
 
 bool TEpsonFiscalFP81FDM::PrintXReport()
 {
-    const TFlagScope busy(CommandBusy);
+    const TExchangeScope busy(*this, TExchangeScope::Keep, {CommandBusy});
     if (!SendCommand(withOperator("2001")))
         return false;
     const QDateTime printed = answerDateTime(10);
@@ -332,7 +332,7 @@ bool TEpsonFiscalFP81FDM::PrintXReport()
 
 bool TEpsonFiscalFP81FDM::PrintZReport()
 {
-    const TFlagScope busy(CommandBusy);
+    const TExchangeScope busy(*this, TExchangeScope::Keep, {CommandBusy});
     const bool printed = SendCommand(withOperator("3001"));
     if (printed) {
         const QDateTime at = answerDateTime(10);
@@ -366,7 +366,7 @@ bool TEpsonFiscalFP81FDM::PrintZReport()
 
 bool TEpsonFiscalFP81FDM::ReadZJournal(TZData &records)
 {
-    const TFlagScope busy(JournalBusy);
+    const TExchangeScope busy(*this, TExchangeScope::Keep, {JournalBusy});
     const QByteArray tail = QByteArray("000000000000") + "00000000" + "000000000000000000000000";
     bool first = true;
     for (;;) {
@@ -525,7 +525,7 @@ bool TEpsonFiscalFP81FDM::Payment(const QString &name, qint32 kind, qint32, cons
 
 bool TEpsonFiscalFP81FDM::EndReceipt()
 {
-    const TFlagScope closing(CloseMode);
+    const TExchangeScope closing(*this, TExchangeScope::Keep, {CloseMode});
     return CloseReceiptCash();
 }
 

@@ -123,7 +123,7 @@ bool TFasyFPUDM::SendCommand(const QString &text)
 {
     bool cycle = false;
     {
-        const TExchangeScope scope(*this);
+        const TExchangeScope scope(*this, TExchangeScope::Detach, {CommandBusy});
         LastError = TPointOfSalesError();
         cycle = SendOK(statusRequest.toLatin1());
         if (cycle)
@@ -299,7 +299,7 @@ bool TFasyFPUDM::IsConnected()
 {
     if (CommandBusy != 0)
         return true;
-    const TFlagScope busy(CommandBusy);
+    const TExchangeScope busy(*this, TExchangeScope::Keep, {CommandBusy});
     return ReadFiscalNumber();
 }
 

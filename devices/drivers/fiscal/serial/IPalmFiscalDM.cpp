@@ -82,7 +82,7 @@ bool TiPalmFiscalDM::SendCommand(quint16 code, const QByteArray &data)
     LastError = TPointOfSalesError();
     bool sent = false;
     {
-        const TExchangeScope scope(*this);
+        const TExchangeScope scope(*this, TExchangeScope::Detach, {CommandBusy});
         sent = SendFrame(Frame(code, NextSequence(), data));
     }
     if (!sent)

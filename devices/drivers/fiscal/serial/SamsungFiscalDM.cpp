@@ -180,7 +180,7 @@ bool TSamsungER420FiscalDM::SendCommand(const QString &text)
 {
     bool result = false;
     {
-        const TExchangeScope scope(*this);
+        const TExchangeScope scope(*this, TExchangeScope::Detach, {CommandBusy});
         LastError = TPointOfSalesError();
         Answered = false;
         struct TErrorTextAtEnd
@@ -240,7 +240,7 @@ bool TSamsungER420FiscalDM::SendOK(const QByteArray &bytes)
 bool TSamsungER420FiscalDM::ECR_Response()
 {
     TraceLine(QStringLiteral("ECR_Response(+)"), QString(), 0);
-    const TFlagScope waiting(WaitingResponse);
+    const TExchangeScope waiting(*this, TExchangeScope::Keep, {WaitingResponse});
     TTickTimer timer;
     NewTimer(timer, ResponseWaitTicks);
     for (;;) {
@@ -271,7 +271,7 @@ quint32 TSamsungER420FiscalDM::ParseReceiveBuffer()
     const quint32 baseResult = T_AsynchPointOfSalesDM::ParseReceiveBuffer();
     if (ParseActive != 0)
         return baseResult;
-    const TFlagScope parsing(ParseActive);
+    const TExchangeScope parsing(*this, TExchangeScope::Keep, {ParseActive});
     ReceivedFrame.clear();
     LastControlChar = 0;
     const quint32 result =
@@ -313,7 +313,7 @@ bool TSamsungER420FiscalDM::IsConnected()
 {
     if (CommandBusy != 0)
         return true;
-    const TFlagScope busy(CommandBusy);
+    const TExchangeScope busy(*this, TExchangeScope::Keep, {CommandBusy});
     return ReadFiscalNumber();
 }
 
@@ -454,10 +454,10 @@ bool TSamsungER420FiscalDM::FetchCommentLines()
 
 bool TSamsungER420FiscalDM::report(const QString &text)
 {
-    const TFlagScope busy(CommandBusy);
+    const TExchangeScope busy(*this, TExchangeScope::Keep, {CommandBusy});
     if (!Model.SequenceTolerantReports)
         return SendCommand(text);
-    const TFlagScope tolerant(IgnoreSequenceError);
+    const TExchangeScope tolerant(*this, TExchangeScope::Keep, {IgnoreSequenceError});
     return SendCommand(text);
 }
 

@@ -17,19 +17,6 @@ bool TSerialFiscalDM::OpenDevice()
     return opened;
 }
 
-TSerialFiscalDM::TExchangeScope::TExchangeScope(TSerialFiscalDM &driver)
-    : m_driver(driver), m_busy(driver.CommandBusy), m_handler(driver.ComPort->DataAvailable())
-{
-    driver.CommandBusy = 1;
-    driver.ComPort->SetDataAvailable(nullptr);
-}
-
-TSerialFiscalDM::TExchangeScope::~TExchangeScope()
-{
-    m_driver.ComPort->SetDataAvailable(m_handler);
-    m_driver.CommandBusy = m_busy;
-}
-
 bool TSerialFiscalDM::writeBytes(const QByteArray &bytes)
 {
     const qint64 written = ComPort->Write(bytes);

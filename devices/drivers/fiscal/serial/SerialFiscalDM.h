@@ -17,9 +17,8 @@ struct TSerialErrorText
 
 // What the serial fiscal drivers of this folder share around their own links:
 // the port's bytes counted both ways, the communication events with their
-// counters, the configuration bytes, and the scope of one exchange (the
-// port's data-available handler taken off and CommandBusy set, both put back
-// however the exchange ends).
+// counters and the configuration bytes. An exchange runs under the serial
+// base's TExchangeScope over CommandBusy, with the port's handler taken off.
 class TSerialFiscalDM : public T_AsynchPointOfSalesDM
 {
     Q_OBJECT
@@ -40,35 +39,6 @@ public:
     qint64 BytesRead = 0;
 
 protected:
-    // Keeps CommandBusy and the port's handler, sets CommandBusy and takes the
-    // handler off; the destructor puts both back.
-    class TExchangeScope final
-    {
-    public:
-        explicit TExchangeScope(TSerialFiscalDM &driver);
-        ~TExchangeScope();
-        TExchangeScope(const TExchangeScope &) = delete;
-        TExchangeScope &operator=(const TExchangeScope &) = delete;
-
-    private:
-        TSerialFiscalDM &m_driver;
-        quint8 m_busy;
-        PosSerialPort::DataAvailableHandler m_handler;
-    };
-
-    // Sets a flag for the length of a scope and clears it afterwards.
-    class TFlagScope final
-    {
-    public:
-        explicit TFlagScope(quint8 &flag) : m_flag(flag) { m_flag = 1; }
-        ~TFlagScope() { m_flag = 0; }
-        TFlagScope(const TFlagScope &) = delete;
-        TFlagScope &operator=(const TFlagScope &) = delete;
-
-    private:
-        quint8 &m_flag;
-    };
-
     bool writeBytes(const QByteArray &bytes);
     void writeControl(quint8 byte, const QString &traceText);
     // Moves every byte waiting at the port into ReceiveBuffer.

@@ -28,23 +28,6 @@ QByteArray fitted(const QByteArray &text, qsizetype width)
 {
     return text.left(width).leftJustified(width, ' ');
 }
-
-// Puts the port's data-available handler back however the exchange ends.
-class TDetachedHandler final
-{
-public:
-    explicit TDetachedHandler(PosSerialPort &port) : m_port(port), m_handler(port.DataAvailable())
-    {
-        port.SetDataAvailable(nullptr);
-    }
-    ~TDetachedHandler() { m_port.SetDataAvailable(m_handler); }
-    TDetachedHandler(const TDetachedHandler &) = delete;
-    TDetachedHandler &operator=(const TDetachedHandler &) = delete;
-
-private:
-    PosSerialPort &m_port;
-    PosSerialPort::DataAvailableHandler m_handler;
-};
 } // namespace starsp300
 
 TStarSP300DM::TStarSP300DM(QObject *parent) : T_AsynchPointOfSalesDM(parent)
@@ -125,7 +108,7 @@ quint8 TStarSP300DM::PaymentCode(qint32 kind, bool mapped)
 
 bool TStarSP300DM::ExecuteCommand(const QByteArray &command)
 {
-    const starsp300::TDetachedHandler detached(*ComPort);
+    const TExchangeScope detached(*this, TExchangeScope::Detach, {});
     const QByteArray frame = starsp300::prefix + command + FrameCheck(command);
     if (!transmit(frame))
         return false;
