@@ -2,8 +2,11 @@
 
 #include "devices/fiscal/T_PointOfSalesDM.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+
+#include <benchmark/benchmark.h>
 
 #include <functional>
 
@@ -38,3 +41,43 @@ inline bool SendBenchReceipt(T_PointOfSalesDM &driver, int lines, double &second
         QCoreApplication::processEvents();
     return done;
 }
+
+// The figures of a bench measured against the line's rate. Each iteration adds
+// the bytes exchanged (10 bits a byte at baud) and the pauses the baseline
+// allows, and the driver's time, which becomes the iteration's time; Report
+// gives the mean baseline ("baseline_s") and baseline / driver time ("ratio").
+class TLineRateFigures
+{
+public:
+    void Add(benchmark::State &state, qint64 bytes, double baud, double seconds, double pauseSeconds = 0)
+    {
+        m_baselineSeconds += double(bytes) * 10.0 / baud + pauseSeconds;
+        m_driverSeconds += seconds;
+        state.SetIterationTime(seconds);
+        state.counters["bytes"] = double(bytes);
+    }
+    void Report(benchmark::State &state) const
+    {
+        if (m_driverSeconds <= 0)
+            return;
+        state.counters["baseline_s"] = m_baselineSeconds / double(state.iterations());
+        state.counters["ratio"] = m_baselineSeconds / m_driverSeconds;
+    }
+
+private:
+    double m_baselineSeconds = 0;
+    double m_driverSeconds = 0;
+};
+
+// The main of the device benches: the drivers need an application object, the
+// simulated devices none of a screen.
+#define HESTOVA_DEVICE_BENCH_MAIN()                                                                        \
+    int main(int argc, char **argv)                                                                        \
+    {                                                                                                      \
+        qputenv("QT_QPA_PLATFORM", "offscreen");                                                           \
+        QApplication app(argc, argv);                                                                      \
+        benchmark::Initialize(&argc, argv);                                                                \
+        benchmark::RunSpecifiedBenchmarks();                                                               \
+        benchmark::Shutdown();                                                                             \
+        return 0;                                                                                          \
+    }

@@ -9,7 +9,6 @@
 
 #include "fiscalreceipt.h"
 
-#include <QApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -39,8 +38,7 @@ void runReceipt(benchmark::State &state, qint32 baud, quint8 baudIndex)
     }
     driver.State = PosDriverState::Communicating;
 
-    double baselineSeconds = 0;
-    double driverSeconds = 0;
+    TLineRateFigures figures;
     for (auto _ : state) {
         device.SetStatus(0, 0, 0, 1);
         const qint64 bytesBefore = device.Received().size() + device.SentCount();
@@ -51,17 +49,11 @@ void runReceipt(benchmark::State &state, qint32 baud, quint8 baudIndex)
             break;
         }
         const qint64 bytes = device.Received().size() + device.SentCount() - bytesBefore;
-        baselineSeconds += double(bytes) * 10.0 / baud;
-        driverSeconds += seconds;
-        state.SetIterationTime(seconds);
-        state.counters["bytes"] = double(bytes);
+        figures.Add(state, bytes, baud, seconds);
     }
     driver.Disconnect();
     qunsetenv("HESTOVA_COM1");
-    if (driverSeconds > 0) {
-        state.counters["baseline_s"] = baselineSeconds / state.iterations();
-        state.counters["ratio"] = baselineSeconds / driverSeconds;
-    }
+    figures.Report(state);
 }
 
 void BM_Ditron258Receipt9600(benchmark::State &state)
@@ -78,12 +70,4 @@ BENCHMARK(BM_Ditron258Receipt57600)->UseManualTime()->Iterations(3)->Unit(benchm
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+HESTOVA_DEVICE_BENCH_MAIN()

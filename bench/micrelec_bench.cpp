@@ -16,7 +16,6 @@
 
 #include <core/text/ticktimer.h>
 
-#include <QApplication>
 #include <QElapsedTimer>
 
 #include <benchmark/benchmark.h>
@@ -55,8 +54,7 @@ void runReceipt(benchmark::State &state, qint32 baud, quint8 baudIndex, bool pau
     device.Answers[QStringLiteral("t/")] = QStringLiteral("010124/120000/");
     device.Answers[QStringLiteral("9/")] = QStringLiteral("0/0/0/0/0/15/0.00/");
 
-    double baselineSeconds = 0;
-    double driverSeconds = 0;
+    TLineRateFigures figures;
     for (auto _ : state) {
         const qint64 bytesBefore = device.ReceivedCount() + device.SentCount;
         double seconds = 0;
@@ -66,19 +64,12 @@ void runReceipt(benchmark::State &state, qint32 baud, quint8 baudIndex, bool pau
             break;
         }
         const qint64 bytes = device.ReceivedCount() + device.SentCount - bytesBefore;
-        const double wire = double(bytes) * 10.0 / baud;
-        baselineSeconds += wire + (pauses ? kLines * (1.0 / 18.0) : 0.0);
-        driverSeconds += seconds;
-        state.SetIterationTime(seconds);
-        state.counters["bytes"] = double(bytes);
+        figures.Add(state, bytes, baud, seconds, pauses ? kLines * (1.0 / 18.0) : 0.0);
     }
     driver.Disconnect();
     TickClock() = saved;
     qunsetenv("HESTOVA_COM1");
-    if (driverSeconds > 0) {
-        state.counters["baseline_s"] = baselineSeconds / state.iterations();
-        state.counters["ratio"] = baselineSeconds / driverSeconds;
-    }
+    figures.Report(state);
 }
 
 void BM_Receipt9600(benchmark::State &state)
@@ -138,8 +129,7 @@ void BM_JournalZTransfer115200(benchmark::State &state)
     for (int i = 0; i < journalLines; ++i)
         lines << QStringLiteral("%1 ΕΙΔΟΣ ΠΑΝΤΟΠΩΛΕΙΟΥ      2 x 1,25      2,50 Γ").arg(i, 5, 10, QLatin1Char('0'));
 
-    double baselineSeconds = 0;
-    double driverSeconds = 0;
+    TLineRateFigures figures;
     for (auto _ : state) {
         device.QueueJournalFiles({{QStringLiteral("EJ0001.TXT"), lines}});
         linesStored = 0;
@@ -157,10 +147,7 @@ void BM_JournalZTransfer115200(benchmark::State &state)
             break;
         }
         const qint64 bytes = device.ReceivedCount() + device.SentCount - bytesBefore;
-        baselineSeconds += double(bytes) * 10.0 / baud;
-        driverSeconds += seconds;
-        state.SetIterationTime(seconds);
-        state.counters["bytes"] = double(bytes);
+        figures.Add(state, bytes, baud, seconds);
     }
     // Time-outs and refused frames of the link, which the baseline has none of.
     state.counters["timeouts"] = driver.TimeoutCount();
@@ -168,21 +155,10 @@ void BM_JournalZTransfer115200(benchmark::State &state)
     driver.Disconnect();
     TickClock() = saved;
     qunsetenv("HESTOVA_COM1");
-    if (driverSeconds > 0) {
-        state.counters["baseline_s"] = baselineSeconds / state.iterations();
-        state.counters["ratio"] = baselineSeconds / driverSeconds;
-    }
+    figures.Report(state);
 }
 BENCHMARK(BM_JournalZTransfer115200)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+HESTOVA_DEVICE_BENCH_MAIN()

@@ -11,7 +11,6 @@
 #include <testsupport/devices/microposdevice.h>
 #include <testsupport/devices/platoposdevice.h>
 
-#include <QApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -35,8 +34,7 @@ void runPlatoPosReceipt(benchmark::State &state, Device &device, std::unique_ptr
         return;
     }
     driver->State = PosDriverState::Communicating;
-    double baselineSeconds = 0;
-    double driverSeconds = 0;
+    TLineRateFigures figures;
     for (auto _ : state) {
         const qint64 bytesBefore = device.Line.ReceivedCount() + device.Line.SentCount;
         double seconds = 0;
@@ -45,17 +43,11 @@ void runPlatoPosReceipt(benchmark::State &state, Device &device, std::unique_ptr
             break;
         }
         const qint64 bytes = device.Line.ReceivedCount() + device.Line.SentCount - bytesBefore;
-        baselineSeconds += double(bytes) * 10.0 / baud;
-        driverSeconds += seconds;
-        state.SetIterationTime(seconds);
-        state.counters["bytes"] = double(bytes);
+        figures.Add(state, bytes, baud, seconds);
     }
     driver->Disconnect();
     qunsetenv("HESTOVA_COM1");
-    if (driverSeconds > 0) {
-        state.counters["baseline_s"] = baselineSeconds / state.iterations();
-        state.counters["ratio"] = baselineSeconds / driverSeconds;
-    }
+    figures.Report(state);
 }
 
 void BM_PlatoPos210Receipt9600(benchmark::State &state)
@@ -74,12 +66,4 @@ BENCHMARK(BM_MicroPosReceipt2400)->UseManualTime()->Iterations(2)->Unit(benchmar
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+HESTOVA_DEVICE_BENCH_MAIN()

@@ -15,7 +15,6 @@
 
 #include <core/text/ticktimer.h>
 
-#include <QApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -64,8 +63,7 @@ void BM_SaremaReceipt9600(benchmark::State &state)
     driver.DebugMode = 1;
     device.Start();
 
-    double baselineSeconds = 0;
-    double driverSeconds = 0;
+    TLineRateFigures figures;
     for (auto _ : state) {
         const qint64 bytesBefore = device.ReceivedCount() + device.SentCount;
         const qsizetype commandsBefore = device.Commands.size();
@@ -80,29 +78,15 @@ void BM_SaremaReceipt9600(benchmark::State &state)
         driver.TraceBuffer.clear();
         const qint64 bytes = device.ReceivedCount() + device.SentCount - bytesBefore;
         const qsizetype claims = claimsIn(device.Commands.mid(commandsBefore));
-        baselineSeconds += double(bytes) * 10.0 / kBaud + claims * (TickMilliseconds / 1000.0);
-        driverSeconds += seconds;
-        state.SetIterationTime(seconds);
-        state.counters["bytes"] = double(bytes);
+        figures.Add(state, bytes, kBaud, seconds, claims * (TickMilliseconds / 1000.0));
         state.counters["claims"] = double(claims);
     }
     driver.Disconnect();
     qunsetenv("HESTOVA_COM1");
-    if (driverSeconds > 0) {
-        state.counters["baseline_s"] = baselineSeconds / state.iterations();
-        state.counters["ratio"] = baselineSeconds / driverSeconds;
-    }
+    figures.Report(state);
 }
 BENCHMARK(BM_SaremaReceipt9600)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+HESTOVA_DEVICE_BENCH_MAIN()

@@ -16,7 +16,6 @@
 
 #include "fiscalreceipt.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 
 #include <benchmark/benchmark.h>
@@ -37,8 +36,7 @@ void runReceipt(benchmark::State &state, Device &device, std::unique_ptr<Driver>
         return;
     }
     driver->State = PosDriverState::Communicating;
-    double baselineSeconds = 0;
-    double driverSeconds = 0;
+    TLineRateFigures figures;
     for (auto _ : state) {
         const qint64 bytesBefore = device.Line.ReceivedCount() + device.Line.SentCount;
         double seconds = 0;
@@ -49,17 +47,11 @@ void runReceipt(benchmark::State &state, Device &device, std::unique_ptr<Driver>
             break;
         }
         const qint64 bytes = device.Line.ReceivedCount() + device.Line.SentCount - bytesBefore;
-        baselineSeconds += double(bytes) * 10.0 / baud;
-        driverSeconds += seconds;
-        state.SetIterationTime(seconds);
-        state.counters["bytes"] = double(bytes);
+        figures.Add(state, bytes, baud, seconds);
     }
     driver->Disconnect();
     qunsetenv("HESTOVA_COM1");
-    if (driverSeconds > 0) {
-        state.counters["baseline_s"] = baselineSeconds / state.iterations();
-        state.counters["ratio"] = baselineSeconds / driverSeconds;
-    }
+    figures.Report(state);
 }
 
 void BM_SamsungER420Receipt9600(benchmark::State &state)
@@ -112,8 +104,7 @@ void BM_Dsa4000ItemRequests9600(benchmark::State &state)
     }
     driver.State = PosDriverState::Communicating;
     int sequence = 0;
-    double baselineSeconds = 0;
-    double driverSeconds = 0;
+    TLineRateFigures figures;
     for (auto _ : state) {
         const qint64 bytesBefore = device.Line.ReceivedCount() + device.Line.SentCount;
         const qint64 linesBefore = lines;
@@ -147,28 +138,14 @@ void BM_Dsa4000ItemRequests9600(benchmark::State &state)
             break;
         }
         const qint64 bytes = device.Line.ReceivedCount() + device.Line.SentCount - bytesBefore;
-        baselineSeconds += double(bytes) * 10.0 / 9600;
-        driverSeconds += seconds;
-        state.SetIterationTime(seconds);
-        state.counters["bytes"] = double(bytes);
+        figures.Add(state, bytes, 9600, seconds);
     }
     driver.Disconnect();
     qunsetenv("HESTOVA_COM1");
-    if (driverSeconds > 0) {
-        state.counters["baseline_s"] = baselineSeconds / state.iterations();
-        state.counters["ratio"] = baselineSeconds / driverSeconds;
-    }
+    figures.Report(state);
 }
 BENCHMARK(BM_Dsa4000ItemRequests9600)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+HESTOVA_DEVICE_BENCH_MAIN()

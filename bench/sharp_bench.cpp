@@ -5,7 +5,8 @@
 #include "devices/drivers/fiscal/serial/SharpER455DM.h"
 #include <testsupport/devices/sharpdevice.h>
 
-#include <QApplication>
+#include "fiscalreceipt.h"
+
 #include <QElapsedTimer>
 
 #include <benchmark/benchmark.h>
@@ -25,8 +26,7 @@ void BM_SharpPluWrites9600(benchmark::State &state)
         state.SkipWithError("the simulated register's port did not open");
         return;
     }
-    double baselineSeconds = 0;
-    double driverSeconds = 0;
+    TLineRateFigures figures;
     for (auto _ : state) {
         const qint64 bytesBefore = device.Line.ReceivedCount() + device.Line.SentCount;
         QElapsedTimer clock;
@@ -52,28 +52,14 @@ void BM_SharpPluWrites9600(benchmark::State &state)
             break;
         }
         const qint64 bytes = device.Line.ReceivedCount() + device.Line.SentCount - bytesBefore;
-        baselineSeconds += double(bytes) * 10.0 / kBaud;
-        driverSeconds += seconds;
-        state.SetIterationTime(seconds);
-        state.counters["bytes"] = double(bytes);
+        figures.Add(state, bytes, kBaud, seconds);
     }
     driver.Disconnect();
     qunsetenv("HESTOVA_COM1");
-    if (driverSeconds > 0) {
-        state.counters["baseline_s"] = baselineSeconds / state.iterations();
-        state.counters["ratio"] = baselineSeconds / driverSeconds;
-    }
+    figures.Report(state);
 }
 BENCHMARK(BM_SharpPluWrites9600)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+HESTOVA_DEVICE_BENCH_MAIN()
