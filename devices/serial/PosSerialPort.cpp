@@ -80,6 +80,18 @@ void PosSerialPort::SetStopBits(int stopBits)
         m_port.setStopBits(QSerialPort::TwoStop);
 }
 
+void PosSerialPort::SetLineSettings(const QByteArray &settings)
+{
+    if (settings.size() < 5)
+        return;
+    const auto byteAt = [&settings](int i) { return int(quint8(settings.at(i))); };
+    SetComNumber(byteAt(0) + 1);
+    SetBaudIndex(byteAt(1));
+    SetParityIndex(byteAt(2));
+    SetDataBitsIndex(byteAt(3));
+    SetStopBits(byteAt(4));
+}
+
 qint32 PosSerialPort::BaudRate() const
 {
     return m_port.baudRate();

@@ -36,6 +36,10 @@ public:
     void SetDataBitsIndex(int index);
     // 0 and 1 one stop bit, 2 two; any other value keeps them.
     void SetStopBits(int stopBits);
+    // The line from the first five bytes of a device's settings: COM number
+    // less one, baud index, parity, data bits and stop bits as above.
+    // Settings shorter than five bytes change nothing.
+    void SetLineSettings(const QByteArray &settings);
     qint32 BaudRate() const;
     QSerialPort::Parity Parity() const;
     QSerialPort::DataBits DataBits() const;

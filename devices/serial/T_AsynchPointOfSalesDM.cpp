@@ -59,13 +59,8 @@ bool T_AsynchPointOfSalesDM::OpenDevice()
         return result;
 
     SerialBlock = Params.left(16);
-    const auto byteAt = [this](int i) { return int(quint8(SerialBlock.at(i))); };
     ComPort->Close();
-    ComPort->SetComNumber(byteAt(0) + 1);
-    ComPort->SetBaudIndex(byteAt(1));
-    ComPort->SetParityIndex(byteAt(2));
-    ComPort->SetDataBitsIndex(byteAt(3));
-    ComPort->SetStopBits(byteAt(4));
+    ComPort->SetLineSettings(SerialBlock);
 
     for (int attempt = 1; attempt <= openAttempts; ++attempt) {
         QString error;

@@ -8,14 +8,9 @@ bool OpenDescriptorPort(PosSerialPort &port, const QByteArray &descriptor)
 {
     if (descriptor.size() < 5)
         return false;
-    const auto byteAt = [&descriptor](int i) { return int(quint8(descriptor.at(i))); };
     try {
         port.Close();
-        port.SetComNumber(byteAt(0) + 1);
-        port.SetBaudIndex(byteAt(1));
-        port.SetParityIndex(byteAt(2));
-        port.SetDataBitsIndex(byteAt(3));
-        port.SetStopBits(byteAt(4));
+        port.SetLineSettings(descriptor);
         return port.Open();
     } catch (const std::exception &) {
         return false;

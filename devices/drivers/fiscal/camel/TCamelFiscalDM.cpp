@@ -59,13 +59,8 @@ bool TCamelFiscalDM::OpenDevice()
     Mode = 2;
     if (Params.size() < 12)
         return ComPort->IsOpen();
-    const auto byteAt = [this](int i) { return int(quint8(Params.at(i))); };
     ComPort->Close();
-    ComPort->SetComNumber(byteAt(0) + 1);
-    ComPort->SetBaudIndex(byteAt(1));
-    ComPort->SetParityIndex(byteAt(2));
-    ComPort->SetDataBitsIndex(byteAt(3));
-    ComPort->SetStopBits(byteAt(4));
+    ComPort->SetLineSettings(Params);
     for (int attempt = 1; attempt <= camelfiscal::openAttempts; ++attempt) {
         QString error;
         if (ComPort->Open(&error))

@@ -276,13 +276,8 @@ bool TPlatoPos210DM::ReadState()
 
 bool OpenOwnPort(T_PointOfSalesDM &driver, PosSerialPort &port, const QString &traceFile)
 {
-    const auto byteAt = [&driver](int i) { return int(quint8(driver.Params.at(i))); };
     port.Close();
-    port.SetComNumber(byteAt(0) + 1);
-    port.SetBaudIndex(byteAt(1));
-    port.SetParityIndex(byteAt(2));
-    port.SetDataBitsIndex(byteAt(3));
-    port.SetStopBits(byteAt(4));
+    port.SetLineSettings(driver.Params);
     for (int attempt = 1; attempt <= 3; ++attempt) {
         QString error;
         if (port.Open(&error)) {
