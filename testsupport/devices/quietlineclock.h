@@ -5,17 +5,19 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include <atomic>
 #include <functional>
 
 // A tick clock that runs only while nothing is on its way between a driver and
 // a simulated device (Quiet tells): a wait then ends by its time-out alone,
 // never because the device was slower than the test's clock. Pauses pass at
 // once. Something that stays on its way for 3 s lets time run rather than hang.
+// Now may be read from a simulator's own thread.
 class TQuietLineClock
 {
 public:
     std::function<bool()> Quiet;
-    qint64 Now = 0;
+    std::atomic<qint64> Now{0};
     qint64 Paused = 0; // milliseconds of pauses so far
 
     TTickClock Clock()
@@ -29,7 +31,7 @@ public:
                               } else if (m_stuck.elapsed() > 3000) {
                                   Now += TickMilliseconds;
                               }
-                              return Now;
+                              return Now.load();
                           },
                           [this](qint64 milliseconds) {
                               Now += milliseconds;

@@ -5,15 +5,14 @@
 
 #include <core/text/codepages.h>
 #include <core/text/ticktimer.h>
+#include <testsupport/devices/quietlineclock.h>
 #include <testsupport/scopedhook.h>
 
-#include <QElapsedTimer>
 #include <QStringList>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <memory>
 
 // Bytes written as hexadecimal pairs: "10 02 00".
@@ -21,38 +20,6 @@ inline QByteArray letterBytes(const char *hex)
 {
     return QByteArray::fromHex(QByteArray(hex).replace(' ', ""));
 }
-
-// A clock that runs only while nothing is on its way between the driver and
-// the device: a wait then ends only by its time-out. Pauses pass at once.
-class TLetterQuietClock
-{
-public:
-    std::function<bool()> Quiet;
-    std::atomic<qint64> Now{0};
-    qint64 Paused = 0;
-
-    TTickClock Clock()
-    {
-        return TTickClock{[this] {
-                              if (Quiet && Quiet()) {
-                                  Now += TickMilliseconds;
-                                  m_stuck.invalidate();
-                              } else if (!m_stuck.isValid()) {
-                                  m_stuck.start();
-                              } else if (m_stuck.elapsed() > 3000) {
-                                  Now += TickMilliseconds; // something stays on its way: let time run
-                              }
-                              return Now.load();
-                          },
-                          [this](qint64 milliseconds) {
-                              Now += milliseconds;
-                              Paused += milliseconds;
-                          }};
-    }
-
-private:
-    QElapsedTimer m_stuck;
-};
 
 // A letter-protocol driver connected on COM1 to a simulated device, already
 // communicating (state 4).
@@ -94,7 +61,7 @@ protected:
     static bool waitFor(const std::function<bool()> &condition) { return QTest::qWaitFor(condition, 5000); }
 
     TLetterDevice device;
-    TLetterQuietClock clock;
+    TQuietLineClock clock;
     const TScopedHook<TTickClock> clockHook{TickClock(), clock.Clock()};
     const TScopedHook<qint32> pollHook{LetterPollMilliseconds(), 1};
     std::unique_ptr<TLetterProtocolDM> driver;

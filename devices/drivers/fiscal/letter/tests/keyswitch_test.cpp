@@ -50,6 +50,8 @@ TEST_F(EutronTest, KeySwitchTurnedOnTheRegister)
     open();
     for (const KeySwitchCase &c : keySwitchCases) {
         SCOPED_TRACE(int(c.position));
+        // The acknowledgements of the case before must all be counted first.
+        ASSERT_TRUE(PumpEventsUntil([&] { return clock.Quiet(); }));
         KeySwitchDisplay &display = freshDisplay(*driver);
         const qsizetype acks = device.Controls.count(char(0x06));
         const qsizetype sent = device.Payloads.size();
@@ -66,6 +68,8 @@ TEST_F(LetterTest, KeySwitchTurnedOnTheRegister)
     auto &d = open<TSaremaEJournalDM>();
     for (const KeySwitchCase &c : keySwitchCases) {
         SCOPED_TRACE(int(c.position));
+        // The acknowledgements of the case before must all be counted first.
+        ASSERT_TRUE(waitFor([&] { return clock.Quiet(); }));
         KeySwitchDisplay &display = freshDisplay(d);
         const qsizetype acks = device.Controls().count(char(0x06));
         const qsizetype sent = device.Commands().size();

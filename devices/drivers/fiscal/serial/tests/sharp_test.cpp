@@ -288,7 +288,7 @@ TEST_F(SharpTest, ADepartmentIsWrittenAndReadBack)
 TEST_F(SharpTest, EveryStepOfAnExchangeHasTheWholeBound)
 {
     Sharp &sharp = start();
-    device.Clock = [this] { return clock.Now; };
+    device.Clock = [this] { return clock.Now.load(); };
     device.HoldMilliseconds = Sharp::AnswerWaitMilliseconds - 500;
     setPlu(sharp, 5, 2, 1, 1.5, QStringLiteral("ABC"));
     const qint64 startedAt = clock.Now;
