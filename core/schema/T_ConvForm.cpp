@@ -158,20 +158,29 @@ int T_ConvForm::startLine()
 // table that does not exist. The engine gives their relation number to the next table
 // created, whose indices then cannot be made ("cannot create index PK_..."), so the
 // section could never run again. A table created and dropped at once takes that
-// number, and its drop frees the pages.
+// number, and its drop frees the pages. A run killed between the two statements
+// leaves that table behind: it is dropped first, so the step resumes from any state
+// it can leave.
 void T_ConvForm::freeOrphanedTablePages()
 {
     const QString orphaned = QStringLiteral(
         "SELECT FIRST 1 P.RDB$RELATION_ID FROM RDB$PAGES P CROSS JOIN RDB$DATABASE D "
         "WHERE P.RDB$RELATION_ID >= D.RDB$RELATION_ID AND NOT EXISTS "
         "(SELECT 1 FROM RDB$RELATIONS R WHERE R.RDB$RELATION_ID = P.RDB$RELATION_ID)");
+    const QString leftOver =
+        QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'HESTOVA_ORPHANED_PAGES'");
     try {
         for (int round = 0; round < 16; ++round) {
             fb::Transaction &transaction = DataMod->IBTransaction;
             if (!transaction.isActive())
                 transaction.start();
+            const bool stale = fb::SelectValue(transaction, leftOver).isValid();
             const bool found = fb::SelectValue(transaction, orphaned).isValid();
             transaction.commit();
+            if (stale) {
+                DataMod->ExecSQL(QStringLiteral("DROP TABLE HESTOVA_ORPHANED_PAGES"), true);
+                continue;
+            }
             if (!found)
                 break;
             DataMod->ExecSQL(QStringLiteral("CREATE TABLE HESTOVA_ORPHANED_PAGES (A INTEGER)"), true);

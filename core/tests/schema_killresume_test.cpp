@@ -92,13 +92,20 @@ int OrphanedPages()
 // A kill while the commit of a CREATE TABLE is under way leaves the new table's pages
 // behind; the engine gives their number to the next table, whose key could then never
 // be made ("cannot create index"). The next upgrade run frees them first and its
-// section creating that table runs.
-TEST(SchemaUpgradeKill, ATableWhoseCommitWasKilledIsCreatedByTheNextRun)
+// section creating that table runs, also when an earlier run of that step was killed
+// between creating and dropping the table that frees the pages.
+class SchemaUpgradeKill : public testing::TestWithParam<bool>
+{
+};
+
+TEST_P(SchemaUpgradeKill, ATableWhoseCommitWasKilledIsCreatedByTheNextRun)
 {
     TestDatabase db;
     {
         ScopedDataMod dataMod(db.path());
         ASSERT_TRUE(DataMod->GetConnected());
+        if (GetParam())
+            DataMod->ExecSQL(u"CREATE TABLE HESTOVA_ORPHANED_PAGES (A INTEGER)"_s, true);
         DataMod->ExecSQL(u"CREATE TABLE FILLER (A INTEGER)"_s, true);
         DataMod->ExecSQL(u"EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 600000) DO BEGIN "
                          u"INSERT INTO FILLER (A) VALUES (:I); I = I + 1; END END"_s,
@@ -131,7 +138,14 @@ TEST(SchemaUpgradeKill, ATableWhoseCommitWasKilledIsCreatedByTheNextRun)
                   .trimmed(),
               u"PK_KILLED_TABLE"_s);
     EXPECT_EQ(OrphanedPages(), 0);
+    EXPECT_FALSE(
+        SelectOne(u"SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'HESTOVA_ORPHANED_PAGES'"_s).isValid());
 }
+
+INSTANTIATE_TEST_SUITE_P(LeftOverTable, SchemaUpgradeKill, testing::Bool(),
+                         [](const testing::TestParamInfo<bool> &info) {
+                             return std::string(info.param ? "AfterAKillInTheFreeingStep" : "Plain");
+                         });
 
 // Runs the upgrade to its end; the child's output when it failed, else empty.
 QString RunUpgrade(const QString &path)
@@ -193,7 +207,7 @@ QStringList Metadata(const QString &path)
 // The runner is killed (SIGKILL) at random moments of the upgrade, one run after
 // another, then run to its end: the database reaches the last checkpoint with the
 // metadata of an upgrade that was never interrupted.
-TEST(SchemaUpgradeKill, AKilledUpgradeResumesToTheSameSchema)
+TEST(SchemaUpgradeResume, AKilledUpgradeResumesToTheSameSchema)
 {
     QTemporaryDir folder(TestDatabase::temporaryRoot() + u"/killXXXXXX"_s);
     ASSERT_TRUE(folder.isValid());
