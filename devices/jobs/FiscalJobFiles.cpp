@@ -4,6 +4,7 @@
 #include <core/usersettings.h>
 
 #include <QDir>
+#include <QFileInfo>
 
 using namespace Qt::StringLiterals;
 
@@ -13,6 +14,38 @@ QString FiscalJobFolder()
         = ConfiguredValue("HESTOVA_FISCAL_JOB_FOLDER", u"FiscalJobFolder"_s, u"fiscaljobs"_s);
     return QDir::cleanPath(QDir(ProgramFolder()).absoluteFilePath(QString(folder).replace(u'\\', u'/')));
 }
+
+namespace {
+
+// Where a path really leads, its symbolic links followed: the deepest part of it
+// that exists, resolved, and the rest as given. Empty when a link on the way leads
+// nowhere, since what it would create cannot be told.
+QString RealPath(const QString &path)
+{
+    QString head = path;
+    QString tail;
+    for (;;) {
+        const QFileInfo info(head);
+        if (info.exists()) {
+            const QString real = info.canonicalFilePath();
+            return tail.isEmpty() ? real : real + u'/' + tail;
+        }
+        if (info.isSymLink())
+            return {};
+        const qsizetype cut = head.lastIndexOf(u'/');
+        if (cut <= 0)
+            return path;
+        tail = tail.isEmpty() ? head.mid(cut + 1) : head.mid(cut + 1) + u'/' + tail;
+        head = head.left(cut);
+    }
+}
+
+bool LiesInside(const QString &path, const QString &folder)
+{
+    return path.startsWith(folder.endsWith(u'/') ? folder : folder + u'/');
+}
+
+} // namespace
 
 std::optional<QString> FiscalJobFilePath(const QString &name, const QString &subFolder)
 {
@@ -24,7 +57,11 @@ std::optional<QString> FiscalJobFilePath(const QString &name, const QString &sub
     const QString path = folderPart + given.mid(cut);
     const QString folder = FiscalJobFolder();
     const QString full = QDir::cleanPath(QDir::isAbsolutePath(path) ? path : folder + u'/' + path);
-    if (!full.startsWith(folder.endsWith(u'/') ? folder : folder + u'/'))
+    if (!LiesInside(full, folder))
+        return std::nullopt;
+    // A link inside the folder may lead out of it.
+    const QString real = RealPath(full);
+    if (real.isEmpty() || !LiesInside(real, RealPath(folder)))
         return std::nullopt;
     return full;
 }

@@ -14,5 +14,6 @@ QString FiscalJobFolder();
 // relative name is taken under the export folder; subFolder (may be empty)
 // goes between the folder part and the file part of the name. A job writes
 // and deletes only inside the export folder: a name that leads out of it
-// ("..", an absolute path elsewhere) or names the folder itself has no path.
+// ("..", an absolute path elsewhere, a symbolic link inside the folder that
+// leads elsewhere or nowhere) or names the folder itself has no path.
 std::optional<QString> FiscalJobFilePath(const QString &name, const QString &subFolder);

@@ -430,6 +430,25 @@ TEST_F(JobFilesTest, FileNamesAreTakenUnderTheExportFolder)
     }
 }
 
+// A symbolic link inside the export folder is followed: a name through one that
+// leads out of the folder, or to nothing, has no path; one that stays inside is taken.
+TEST_F(JobFilesTest, NamesThroughLinksThatLeaveTheFolderHaveNoPath)
+{
+    ASSERT_TRUE(QDir(folder()).mkpath(u"jobs/inner"_s));
+    ASSERT_TRUE(QDir(folder()).mkdir(u"elsewhere"_s));
+    qputenv("HESTOVA_FISCAL_JOB_FOLDER", QDir(folder()).filePath(u"jobs"_s).toUtf8());
+    const QString jobs = QDir(folder()).filePath(u"jobs"_s);
+    ASSERT_TRUE(QFile::link(QDir(folder()).filePath(u"elsewhere"_s), jobs + u"/out"_s));
+    ASSERT_TRUE(QFile::link(QDir(folder()).filePath(u"elsewhere/c.txt"_s), jobs + u"/c.txt"_s));
+    ASSERT_TRUE(QFile::link(QDir(folder()).filePath(u"gone/x"_s), jobs + u"/dangling"_s));
+    ASSERT_TRUE(QFile::link(jobs + u"/inner"_s, jobs + u"/in"_s));
+
+    for (const QString &name : { u"out/c.txt"_s, u"out/new/d.txt"_s, u"c.txt"_s, u"dangling/d.txt"_s, u"dangling"_s })
+        EXPECT_EQ(FiscalJobFilePath(name, QString()), std::nullopt) << name.toStdString();
+    EXPECT_EQ(FiscalJobFilePath(u"in/d.txt"_s, QString()), jobs + u"/in/d.txt"_s);
+    EXPECT_EQ(FiscalJobFilePath(u"inner/new/d.txt"_s, QString()), jobs + u"/inner/new/d.txt"_s);
+}
+
 TEST_F(JobRunnerTest, FilesOutsideTheExportFolderAreNeitherWrittenNorDeletedNorRead)
 {
     // The export folder one level down, so that "../" names a place the test owns.
