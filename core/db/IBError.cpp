@@ -46,6 +46,10 @@ QString TranslateIBError(const QString &message, int sqlCode)
         return QCoreApplication::translate("IBError", "Δεν έχει ορισθεί τιμή στο πεδίο ") + ExtractErrorFieldName(message);
     case -530:
         return QCoreApplication::translate("IBError", "Η εγγραφή σχετίζεται με άλλες εγγραφές");
+    case -913:
+        // A row another station changed and has not yet committed, or a deadlock, after every try.
+        return QCoreApplication::translate("IBError",
+            "Η εγγραφή αλλάζει αυτή τη στιγμή από άλλο σταθμό εργασίας. Δοκιμάστε ξανά σε λίγο.");
     default:
         return u'(' + QString::number(sqlCode) + u')' + message;
     }

@@ -59,6 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
                       u"Δεν έχει ορισθεί τιμή στο πεδίο IT_CODE"},
         TranslateCase{-530, u"violation of FOREIGN KEY constraint \"FK_X\" on table \"ITEM\"",
                       u"Η εγγραφή σχετίζεται με άλλες εγγραφές"},
+        TranslateCase{-913, u"deadlock\n-update conflicts with concurrent update\n-concurrent transaction number is 77",
+                      u"Η εγγραφή αλλάζει αυτή τη στιγμή από άλλο σταθμό εργασίας. Δοκιμάστε ξανά σε λίγο."},
         TranslateCase{-901, u"lock conflict on no wait transaction", u"(-901)lock conflict on no wait transaction"},
         TranslateCase{-204, u"Table unknown\n-NOPE", u"(-204)Table unknown\n-NOPE"}));
 

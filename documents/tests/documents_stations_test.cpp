@@ -316,7 +316,7 @@ TEST_F(TwoStationsTest, ARandomLoadOnSharedDocumentsKeepsTheTotalsAndEverySave)
                 if (!saved.Saved) {
                     // Refused, or failed on locks after every try: nothing of it is stored.
                     outcome.refused += saved.Stale;
-                    const bool onLocks = saved.Message.startsWith(QLatin1String("(-913)"))
+                    const bool onLocks = saved.Message.startsWith(QStringLiteral("Η εγγραφή αλλάζει αυτή τη στιγμή"))
                                          || saved.Message.contains(QLatin1String("lock time-out"));
                     if (!saved.Stale && !onLocks)
                         outcome.faults << marker + QStringLiteral(": ") + saved.Message;
