@@ -332,10 +332,7 @@ bool T_Retail::JournalThenSend(JournalRecord type, qint32 index, RetailRequest r
 
     // Written as the device will have it: committed, in the state it leads to.
     const RetailState state = Status.State;
-    if (isLine && state == RetailState::Free)
-        Status.State = RetailState::Sales;
-    else if (!isLine && state == RetailState::Subtotal)
-        Status.State = RetailState::Payment;
+    Status.State = StateAfterCommit(type);
     quint8 &committed = line ? line->rec.Committed : payment->Committed;
     const quint8 wasCommitted = committed;
     committed = 1;
@@ -368,6 +365,24 @@ bool T_Retail::JournalThenSend(JournalRecord type, qint32 index, RetailRequest r
     ::close(fd);
     WriteJournalAddOns();
     return false;
+}
+
+RetailState T_Retail::StateAfterCommit(JournalRecord type) const
+{
+    const RetailState state = Status.State;
+    if (type == JournalRecord::SaleLine && state == RetailState::Free)
+        return RetailState::Sales;
+    if (type == JournalRecord::Payment && state == RetailState::Subtotal)
+        return RetailState::Payment;
+    return state;
+}
+
+void T_Retail::WriteCommitted(JournalRecord type, qint32 index, qint32 position)
+{
+    const RetailState state = Status.State;
+    Status.State = StateAfterCommit(type);
+    WriteJournal(type, index, position);
+    Status.State = state;
 }
 
 qint32 T_Retail::TakeJournaledPosition(JournalRecord type, qint32 index)

@@ -374,7 +374,7 @@ bool T_Retail::CommitPayment(bool force)
     Request(RetailRequest::PaymentsChanged);
     PaymentLines[index].Committed = 1;
     // The payment's record before the state record that counts it as paid.
-    WriteJournal(JournalRecord::Payment, qint32(index), TakeJournaledPosition(JournalRecord::Payment, qint32(index)));
+    WriteCommitted(JournalRecord::Payment, qint32(index), TakeJournaledPosition(JournalRecord::Payment, qint32(index)));
     RecalcPaid();
     Request(RetailRequest::TotalsChanged);
     SetState(S::Payment);

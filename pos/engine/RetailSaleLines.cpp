@@ -360,7 +360,7 @@ bool T_Retail::CommitSaleLine()
             BuildGiftLinks(line);
     }
     const qint32 index = Status.Receipt.SaleCount - 1;
-    WriteJournal(JournalRecord::SaleLine, index, TakeJournaledPosition(JournalRecord::SaleLine, index));
+    WriteCommitted(JournalRecord::SaleLine, index, TakeJournaledPosition(JournalRecord::SaleLine, index));
     SetState(S::Sales);
     return true;
 }

@@ -376,6 +376,14 @@ public:
     // Where the record written ahead for the line or payment numbered index is,
     // forgotten once taken; -1 when none was written.
     qint32 TakeJournaledPosition(JournalRecord type, qint32 index);
+    // The state a committed sale line or payment leads to: a receipt's first line
+    // opens its sales, a payment ends its subtotal.
+    RetailState StateAfterCommit(JournalRecord type) const;
+    // Writes the commit of the sale line or payment numbered index at position,
+    // with the state record of the state it leads to: a kill before the state
+    // changes must not recover a paid receipt at its subtotal, nor a receipt's
+    // first line under a free receipt that the next customer's would take over.
+    void WriteCommitted(JournalRecord type, qint32 index, qint32 position);
     bool ReadJournal();
     void DeleteJournal();
     // The add-on texts of the committed lines, kept beside the journal (its line
