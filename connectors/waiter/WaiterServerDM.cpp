@@ -361,7 +361,7 @@ bool TWaiterServerDM::PostOrder(int tableNo, int billIndex, int orderIndex, int 
         return false;
     }
 
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = m_hooks.Now();
     double documentValue = 0;
     try {
         fb::Query item(&transaction, QStringLiteral("SELECT IP.IP_PRICE, IP.IT_BARCODE, IP.VAT_CODE FROM ITEMPRICE IP "
