@@ -64,13 +64,21 @@ TEST(ZuvSalesValues, ReceiptBarcode)
     EXPECT_EQ(TZuvSalesImport::ZuvReceiptBarcode(1, 45678901), QStringLiteral("R99999999945678901"));
 }
 
-TEST_F(ZuvSalesTest, VatLettersFindTheirSlots)
+// A line counts in the slot of its item's VAT code as every document counts it
+// (Latin, Greek or digit of the same place), wherever the code sorts in the VAT table.
+TEST_F(ZuvSalesTest, ALineCountsInTheSlotOfItsVatCode)
 {
-    import->FillVatSlots();
-    const std::pair<QChar, int> cases[] = {
-        {u'Γ', 3}, {u'C', 3}, {u'c', 3}, {u'3', 3}, {u'γ', 3}, {u'Α', 1}, {u'Δ', 4}, {u'Ε', 0}, {u'9', 0}, {u'E', 0}};
-    for (const auto &[letter, slot] : cases)
-        EXPECT_EQ(import->VatSlotOf(letter), slot) << QString(letter).toStdString();
+    for (const char16_t code : { u'Γ', u'γ', u'C', u'c', u'3' }) {
+        SCOPED_TRACE(QString(QChar(code)).toStdString());
+        exec(QStringLiteral("DELETE FROM ITEMSALE"));
+        exec(QStringLiteral("DELETE FROM RECEIPT"));
+        exec(QStringLiteral("UPDATE VAT SET VAT_CODE = '%1' WHERE VAT_ID = 3").arg(QChar(code)));
+        ASSERT_TRUE(import->ImportLines({ QStringLiteral("01/05/2026 01 000123 2 10 2,4") }));
+        EXPECT_EQ(StoredRows(DataMod->IBTransaction,
+                      QStringLiteral("SELECT RC_TOTNV1 + RC_TOTNV2 + RC_TOTNV4 + RC_TOTNV5 + RC_TOTNV6 + "
+                                     "RC_TOTNV7 + RC_TOTNV8 AS OTHERS, RC_TOTNV3, RC_TOTFV3 FROM RECEIPT")),
+            QStringList { QStringLiteral("OTHERS=0.000; RC_TOTNV3=10.000; RC_TOTFV3=2.400") });
+    }
 }
 
 TEST_F(ZuvSalesTest, ItemsAreFoundByBarcodeThenByCode)
