@@ -273,6 +273,21 @@ TEST_F(WaiterServerTest, ThePostedRowsKeepEveryColumn)
     }
 }
 
+// A line's VAT slot is the place of its code's letter or digit, as every document
+// counts it, even when the VAT table does not begin with the first code.
+TEST_F(WaiterServerTest, ALineCountsInTheSlotOfItsCodeWhereverTheVatTableBegins)
+{
+    exec(QStringLiteral("DELETE FROM VAT WHERE VAT_ID = 1"));
+    DataMod->IBTransaction.commit();
+    sendOrder(4, { WaiterLine(11, 2000) });
+    server->Timer1Timer();
+    EXPECT_EQ(StoredRows(DataMod->IBTransaction,
+                  QStringLiteral(
+                      "SELECT RC_TOTNV1, RC_TOTNV2, RC_TOTFV2, (SELECT IS_NETVALUE FROM ITEMSALE) AS NET "
+                      "FROM RECEIPT")),
+        QStringList { QStringLiteral("RC_TOTNV1=0.000; RC_TOTNV2=4.030; RC_TOTFV2=0.970; NET=4.030") });
+}
+
 TEST_F(WaiterServerTest, TheOrderStampNamesTheWaiterWhoeverIsLoggedIn)
 {
     exec(QStringLiteral("INSERT INTO USERS (USER_ID, USER_CODE, USER_NAME, UG_ID) VALUES (6, 'W6', 'Μαρία', 0)"));
