@@ -3,6 +3,9 @@
 #include "ZeuxiDM.h"
 
 #include <documents/model/DocumentCalculator.h>
+#include <documents/model/DocumentRowWriter.h>
+
+#include <core/db/fberror.h>
 
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
@@ -91,42 +94,36 @@ void TStagingExchange::insertDeliveryNote()
     const int house = lookupInt(QStringLiteral("SELECT WH_ID FROM WHOUSE WHERE WH_CODE=:BR_CODE"), toBranch);
     const int fromHouse = lookupInt(QStringLiteral("SELECT WH_ID FROM WHOUSE WHERE WH_CODE=:BR_CODE"),
                                     {{QStringLiteral("BR_CODE"), rec.FromCode}});
-    QVariantMap values{{QStringLiteral("RC_ID"), m_rcId},
-                       {QStringLiteral("RC_DATE"), rec.RegDate},
-                       {QStringLiteral("RC_TIME"), rec.ReadTime},
-                       {QStringLiteral("RC_POS"), m_rcPos},
-                       {QStringLiteral("RC_KIND"), kind},
-                       {QStringLiteral("RC_OPERATOR"), QVariant()},
-                       {QStringLiteral("RC_VALUE"), 0},
-                       {QStringLiteral("RC_NO"), QStringLiteral("%1").arg(rec.DocNumber, 6, 10, QLatin1Char('0'))},
-                       {QStringLiteral("ACC_ID"), account},
-                       {QStringLiteral("DS_ID"), seriesId},
-                       {QStringLiteral("RC_DISC"), 0},
-                       {QStringLiteral("RC_COMMENT"), QVariant()},
-                       {QStringLiteral("RC_STATE"), 1},
-                       {QStringLiteral("CA_POS"), m_rcPos},
-                       {QStringLiteral("PA_ID"), 0},
-                       {QStringLiteral("RC_VATFLAG"), 1},
-                       {QStringLiteral("SD_ID"), 0},
-                       {QStringLiteral("WH_ID"), house},
-                       {QStringLiteral("RC_BARCODE"), DocumentBarcode(m_rcId, m_rcPos)},
-                       {QStringLiteral("RC_REFDOC"), rec.DocCode},
-                       {QStringLiteral("WH_ID2"), fromHouse}};
+    if (!m_noteWriter)
+        m_noteWriter
+            = std::make_unique<TDocumentRowWriter>(m_transaction, TDocumentTable::Receipt, dwStaging);
+    TDocumentRowWriter &note = *m_noteWriter;
+    note.Set(QStringLiteral("RC_ID"), m_rcId)
+        .Set(QStringLiteral("RC_DATE"), rec.RegDate)
+        .Set(QStringLiteral("RC_TIME"), rec.ReadTime)
+        .Set(QStringLiteral("RC_POS"), m_rcPos)
+        .Set(QStringLiteral("RC_KIND"), kind)
+        .Set(QStringLiteral("RC_OPERATOR"), QVariant())
+        .Set(QStringLiteral("RC_VALUE"), 0)
+        .Set(QStringLiteral("RC_NO"), QStringLiteral("%1").arg(rec.DocNumber, 6, 10, QLatin1Char('0')))
+        .Set(QStringLiteral("ACC_ID"), account)
+        .Set(QStringLiteral("DS_ID"), seriesId)
+        .Set(QStringLiteral("RC_DISC"), 0)
+        .Set(QStringLiteral("RC_COMMENT"), QVariant())
+        .Set(QStringLiteral("RC_STATE"), 1)
+        .Set(QStringLiteral("CA_POS"), m_rcPos)
+        .Set(QStringLiteral("PA_ID"), 0)
+        .Set(QStringLiteral("RC_VATFLAG"), 1)
+        .Set(QStringLiteral("SD_ID"), 0)
+        .Set(QStringLiteral("WH_ID"), house)
+        .Set(QStringLiteral("RC_BARCODE"), DocumentBarcode(m_rcId, m_rcPos))
+        .Set(QStringLiteral("RC_REFDOC"), rec.DocCode)
+        .Set(QStringLiteral("WH_ID2"), fromHouse);
     for (int i = 1; i <= 8; ++i) {
-        values.insert(QStringLiteral("RC_TOTNV%1").arg(i), 0);
-        values.insert(QStringLiteral("RC_TOTFV%1").arg(i), 0);
+        note.Set(QStringLiteral("RC_TOTNV%1").arg(i), 0);
+        note.Set(QStringLiteral("RC_TOTFV%1").arg(i), 0);
     }
-    if (!write(QStringLiteral(
-                   "INSERT INTO RECEIPT (RC_ID, RC_DATE, RC_TIME, RC_POS, RC_KIND, RC_OPERATOR, RC_VALUE, RC_NO, ACC_ID, "
-                   "DS_ID, RC_DISC, RC_COMMENT,  RC_STATE, CA_POS, PA_ID, RC_VATFLAG, SD_ID, WH_ID, RC_BARCODE, "
-                   "RC_REFDOC,RC_TOTNV1, RC_TOTNV2, RC_TOTNV3, RC_TOTNV4, RC_TOTNV5, RC_TOTNV6, RC_TOTNV7, RC_TOTNV8, "
-                   "RC_TOTFV1, RC_TOTFV2, RC_TOTFV3, RC_TOTFV4, RC_TOTFV5, RC_TOTFV6, RC_TOTFV7, RC_TOTFV8, WH_ID2) "
-                   "VALUES (:RC_ID, :RC_DATE, :RC_TIME, :RC_POS, :RC_KIND,:RC_OPERATOR, :RC_VALUE, :RC_NO, :ACC_ID, "
-                   ":DS_ID, :RC_DISC, :RC_COMMENT,  :RC_STATE, :CA_POS, :PA_ID, :RC_VATFLAG, :SD_ID, :WH_ID, "
-                   ":RC_BARCODE, :RC_REFDOC,:RC_TOTNV1, :RC_TOTNV2, :RC_TOTNV3, :RC_TOTNV4, :RC_TOTNV5, :RC_TOTNV6, "
-                   ":RC_TOTNV7, :RC_TOTNV8, :RC_TOTFV1, :RC_TOTFV2, :RC_TOTFV3, :RC_TOTFV4, :RC_TOTFV5, :RC_TOTFV6, "
-                   ":RC_TOTFV7, :RC_TOTFV8, :WH_ID2) "),
-               values)) {
+    if (!insertRow(note)) {
         m_noteRefused = true;
         ++Counter[49];
         AddError(rec.DocCode, failure);
@@ -147,31 +144,40 @@ void TStagingExchange::insertDeliveryNoteLine()
     vat.close();
     const int account = lookupInt(QStringLiteral("SELECT ACC_ID FROM BRANCH WHERE BR_CODE=:BR_CODE"),
                                   {{QStringLiteral("BR_CODE"), rec.ToCode}});
-    const QVariantMap values{{QStringLiteral("RC_ID"), m_rcId},
-                             {QStringLiteral("IS_POS"), m_rcPos},
-                             {QStringLiteral("IS_QUANT"), rec.Quantity},
-                             {QStringLiteral("IS_VALUE"), 0},
-                             {QStringLiteral("IT_BARCODE"), rec.BarCode},
-                             {QStringLiteral("IS_KIND"), 0},
-                             {QStringLiteral("IP_ID"), priceRow},
-                             {QStringLiteral("IS_PRICE"), 0},
-                             {QStringLiteral("IS_DISCP"), 0},
-                             {QStringLiteral("IS_DISC"), 0},
-                             {QStringLiteral("IS_NETVALUE"), 0},
-                             {QStringLiteral("IS_ID"), fb::GeneratorValue(m_transaction, QStringLiteral("ITEMSALE_SEQ"))},
-                             {QStringLiteral("IS_QUANT2"), 0},
-                             {QStringLiteral("IS_DATE"), rec.RegDate},
-                             {QStringLiteral("IS_TIME"), rec.ReadTime},
-                             {QStringLiteral("ACC_ID"), account},
-                             {QStringLiteral("VAT_CODE"), vatCode}};
-    if (!write(QStringLiteral(
-                   "INSERT INTO ITEMSALE (RC_ID, IS_POS, IS_QUANT, IS_VALUE, IT_BARCODE, IS_KIND, IP_ID, IS_PRICE,  "
-                   "IS_DISCP, IS_DISC, IS_NETVALUE, IS_ID,  IS_QUANT2, IS_DATE, IS_TIME, ACC_ID, VAT_CODE)  VALUES "
-                   "(:RC_ID, :IS_POS, :IS_QUANT, :IS_VALUE, :IT_BARCODE, :IS_KIND, :IP_ID, :IS_PRICE,  :IS_DISCP, "
-                   ":IS_DISC, :IS_NETVALUE, :IS_ID,  :IS_QUANT2, :IS_DATE, :IS_TIME, :ACC_ID, :VAT_CODE)"),
-               values)) {
+    if (!m_noteLineWriter)
+        m_noteLineWriter
+            = std::make_unique<TDocumentRowWriter>(m_transaction, TDocumentTable::ItemSale, dwStaging);
+    TDocumentRowWriter &line = *m_noteLineWriter;
+    line.Set(QStringLiteral("RC_ID"), m_rcId)
+        .Set(QStringLiteral("IS_POS"), m_rcPos)
+        .Set(QStringLiteral("IS_QUANT"), rec.Quantity)
+        .Set(QStringLiteral("IS_VALUE"), 0)
+        .Set(QStringLiteral("IT_BARCODE"), rec.BarCode)
+        .Set(QStringLiteral("IS_KIND"), 0)
+        .Set(QStringLiteral("IP_ID"), priceRow)
+        .Set(QStringLiteral("IS_PRICE"), 0)
+        .Set(QStringLiteral("IS_DISCP"), 0)
+        .Set(QStringLiteral("IS_DISC"), 0)
+        .Set(QStringLiteral("IS_NETVALUE"), 0)
+        .Set(QStringLiteral("IS_ID"), fb::GeneratorValue(m_transaction, QStringLiteral("ITEMSALE_SEQ")))
+        .Set(QStringLiteral("IS_QUANT2"), 0)
+        .Set(QStringLiteral("IS_DATE"), rec.RegDate)
+        .Set(QStringLiteral("IS_TIME"), rec.ReadTime)
+        .Set(QStringLiteral("ACC_ID"), account)
+        .Set(QStringLiteral("VAT_CODE"), vatCode);
+    if (!insertRow(line)) {
         ++Counter[59];
         AddError(rec.BarCode,
                  QCoreApplication::translate("TRefreshItemZForm", "Σφάλμα κατά την εισαγωγή είδους στο παραστατικό"));
+    }
+}
+
+bool TStagingExchange::insertRow(TDocumentRowWriter &writer)
+{
+    try {
+        writer.Insert();
+        return true;
+    } catch (const fb::DatabaseError &) {
+        return false;
     }
 }

@@ -2,6 +2,8 @@
 
 #include "ZeuxiDM.h"
 
+#include <documents/model/DocumentRowWriter.h>
+
 #include <core/db/fberror.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+class TDocumentRowWriter;
 class TRemoteDbaseDM;
 class TZeuxiRemoteDbaseDM;
 
@@ -115,6 +116,8 @@ private:
     int lookupInt(const QString &sql, const QVariantMap &params);
     void insertDeliveryNote();
     void insertDeliveryNoteLine();
+    // Inserts the writer's row; false on a database error.
+    bool insertRow(TDocumentRowWriter &writer);
 
     // Exports.
     // The statement of sql run with the export range as DATE1 and DATE2.
@@ -124,6 +127,8 @@ private:
 
     fb::Transaction &m_transaction;
     std::map<QString, std::unique_ptr<fb::Query>> m_queries;
+    // The delivery notes' row writers, prepared at the first row.
+    std::unique_ptr<TDocumentRowWriter> m_noteWriter, m_noteLineWriter;
 
     // Item import tracking.
     QString m_lastItemCode;

@@ -6,7 +6,9 @@
 #include <core/db/fbtransaction.h>
 #include <core/numbers/Rounding.h>
 #include <core/text/codepages.h>
+#include <documents/model/DocumentCalculator.h>
 #include <documents/model/DocumentNumbering.h>
+#include <documents/model/DocumentRowWriter.h>
 #include <exchange/links/ConnectionPacket.h>
 #include <exchange/links/TCPConnectionDM.h>
 #include <exchange/links/WaiterDataFiles.h>
@@ -63,39 +65,6 @@ qint32 Le32(const QByteArray &bytes, int offset)
     if (offset + 4 > bytes.size())
         return 0;
     return qFromLittleEndian<qint32>(bytes.constData() + offset);
-}
-
-struct TVatSlot
-{
-    QChar Code;
-    double Rate = 0;
-    double Gross = 0;
-    double Net = 0;
-};
-
-// The position (0..7) a VAT code letter or digit stands for; none for others.
-std::optional<int> VatPosition(QChar c)
-{
-    const char16_t u = c.unicode();
-    for (const auto &[first, last] : std::array<std::pair<char16_t, char16_t>, 5> {
-             { { u'a', u'h' }, { u'A', u'H' }, { u'Α', u'Θ' }, { u'α', u'θ' }, { u'1', u'8' } } })
-        if (u >= first && u <= last)
-            return u - first;
-    return std::nullopt;
-}
-
-// The slot a line's VAT code falls in; -1 when none.
-int VatSlot(const std::array<TVatSlot, 8> &slots, int used, const QString &vatCode)
-{
-    if (vatCode.isEmpty() || used == 0)
-        return -1;
-    QChar code = vatCode.at(0);
-    if (const auto position = VatPosition(code))
-        code = QChar(char16_t(slots[0].Code.unicode() + *position));
-    for (int i = 0; i < used; ++i)
-        if (slots[size_t(i)].Code == code)
-            return i;
-    return -1;
 }
 
 QVariant Single(fb::Transaction &transaction, const QString &sql, const QString &param, const QVariant &value)
@@ -259,8 +228,8 @@ bool TWaiterServerDM::PostOrder(int tableNo, int billIndex, int orderIndex, int 
     const int station = m_hooks.StationNumber;
 
     fb::Transaction transaction(m_hooks.Database);
-    std::array<TVatSlot, 8> slots {};
-    int usedSlots = 0;
+    // The rate of each VAT slot that the first eight codes of the VAT table fill.
+    std::array<std::optional<double>, 8> slotRates {};
     qint64 rcId = 0;
     int series = -1;
     int kind = 0;
@@ -277,12 +246,9 @@ bool TWaiterServerDM::PostOrder(int tableNo, int billIndex, int orderIndex, int 
         fb::Query vat(&transaction, QStringLiteral("SELECT VAT_CODE, VAT_DATA FROM VAT ORDER BY VAT_CODE"));
         vat.execute();
         for (int row = 0; row < 8 && vat.next(); ++row) {
-            const QString code = vat.asString(0);
-            if (code.isEmpty())
-                continue;
-            slots[size_t(usedSlots)].Code = code.at(0);
-            slots[size_t(usedSlots)].Rate = vat.isNull(1) ? 0 : vat.asDouble(1);
-            ++usedSlots;
+            const int slot = VatSlotOf(vat.asString(0));
+            if (slot > 0 && !slotRates[size_t(slot - 1)])
+                slotRates[size_t(slot - 1)] = vat.isNull(1) ? 0 : vat.asDouble(1);
         }
         vat.close();
         rcId = NextId(transaction, QStringLiteral("RECEIPT_SEQ"));
@@ -361,18 +327,23 @@ bool TWaiterServerDM::PostOrder(int tableNo, int billIndex, int orderIndex, int 
         return false;
     }
 
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = m_hooks.Now();
     double documentValue = 0;
     try {
         fb::Query item(&transaction, QStringLiteral("SELECT IP.IP_PRICE, IP.IT_BARCODE, IP.VAT_CODE FROM ITEMPRICE IP "
                                                     "JOIN ITEM IT ON IT.IT_ID = IP.IT_ID WHERE IP_ID =:IPID "));
-        fb::Query insertLine(
-            &transaction,
-            QStringLiteral("INSERT INTO ITEMSALE (RC_ID, IS_POS, IS_QUANT, IS_VALUE, IT_BARCODE, IS_KIND, IP_ID, "
-                           "VAT_CODE, IS_PRICE, IS_DISCP, IS_DISC, IS_NETVALUE, IS_ID, IS_QUANT2, IS_DATE, IS_TIME, "
-                           "ACC_ID, VAT_DATA, IS_ADDONS) VALUES (:RC_ID, :IS_POS, :IS_QUANT, :IS_VALUE, :IT_BARCODE, "
-                           ":IS_KIND, :IP_ID, :VAT_CODE, :IS_PRICE, 0, 0, :IS_NETVALUE, :IS_ID, 0, :IS_DATE, :IS_TIME, "
-                           ":ACC_ID, :VAT_DATA, :IS_ADDONS)"));
+        TDocumentRowWriter insertLine(transaction, TDocumentTable::ItemSale, dwWaiter);
+        insertLine.Set(QStringLiteral("RC_ID"), rcId)
+            .Set(QStringLiteral("IS_POS"), station)
+            .Set(QStringLiteral("IS_KIND"), kind)
+            .Set(QStringLiteral("IS_DISCP"), 0)
+            .Set(QStringLiteral("IS_DISC"), 0)
+            .Set(QStringLiteral("IS_QUANT2"), 0)
+            .Set(QStringLiteral("IS_DATE"), now.date())
+            .Set(QStringLiteral("IS_TIME"), now.time())
+            .Set(QStringLiteral("ACC_ID"), customer);
+        std::array<double, 8> slotGross {};
+        std::array<double, 8> slotNet {};
         for (int i = 0; i < order->GetLineCount(); ++i) {
             const TWaiterLine line = ReadWaiterLine(order->GetLine(i));
             item.setParam(QStringLiteral("IPID"), line.PriceId);
@@ -389,30 +360,23 @@ bool TWaiterServerDM::PostOrder(int tableNo, int billIndex, int orderIndex, int 
             const double quantity = line.Quantity / 1000.0;
             const double value = RoundAmount(quantity * price);
             double net = 0;
-            const int slot = VatSlot(slots, usedSlots, vatCode);
-            if (slot >= 0) {
-                TVatSlot &s = slots[size_t(slot)];
-                net = RoundAmount(value * 100 / (s.Rate + 100));
-                s.Gross += value;
-                s.Net += net;
+            const int slot = VatSlotOf(vatCode);
+            if (slot > 0 && slotRates[size_t(slot - 1)]) {
+                net = RoundAmount(value * 100 / (*slotRates[size_t(slot - 1)] + 100));
+                slotGross[size_t(slot - 1)] += value;
+                slotNet[size_t(slot - 1)] += net;
             }
-            insertLine.setParam(QStringLiteral("RC_ID"), rcId);
-            insertLine.setParam(QStringLiteral("IS_POS"), station);
-            insertLine.setParam(QStringLiteral("IS_QUANT"), quantity);
-            insertLine.setParam(QStringLiteral("IS_VALUE"), value);
-            insertLine.setParam(QStringLiteral("IT_BARCODE"), barcode);
-            insertLine.setParam(QStringLiteral("IS_KIND"), kind);
-            insertLine.setParam(QStringLiteral("IP_ID"), line.PriceId);
-            insertLine.setParam(QStringLiteral("VAT_CODE"), vatCode);
-            insertLine.setParam(QStringLiteral("IS_PRICE"), price);
-            insertLine.setParam(QStringLiteral("IS_NETVALUE"), net);
-            insertLine.setParam(QStringLiteral("IS_ID"), NextId(transaction, QStringLiteral("ITEMSALE_SEQ")));
-            insertLine.setParam(QStringLiteral("IS_DATE"), now.date());
-            insertLine.setParam(QStringLiteral("IS_TIME"), now.time());
-            insertLine.setParam(QStringLiteral("ACC_ID"), customer);
-            insertLine.setParam(QStringLiteral("VAT_DATA"), rate);
-            insertLine.setParam(QStringLiteral("IS_ADDONS"), AddonBytes(line));
-            insertLine.execute();
+            insertLine.Set(QStringLiteral("IS_ID"), NextId(transaction, QStringLiteral("ITEMSALE_SEQ")))
+                .Set(QStringLiteral("IS_QUANT"), quantity)
+                .Set(QStringLiteral("IS_VALUE"), value)
+                .Set(QStringLiteral("IT_BARCODE"), barcode)
+                .Set(QStringLiteral("IP_ID"), line.PriceId)
+                .Set(QStringLiteral("VAT_CODE"), vatCode)
+                .Set(QStringLiteral("IS_PRICE"), price)
+                .Set(QStringLiteral("IS_NETVALUE"), net)
+                .Set(QStringLiteral("VAT_DATA"), rate)
+                .Set(QStringLiteral("IS_ADDONS"), AddonBytes(line))
+                .Insert();
             documentValue += quantity * price;
         }
 
@@ -422,57 +386,48 @@ bool TWaiterServerDM::PostOrder(int tableNo, int billIndex, int orderIndex, int 
             throw TWriteError { PostingFailed() };
         const QString number = TakeDocNumber(transaction, *counterSeries);
 
-        QString sql = QStringLiteral("INSERT INTO RECEIPT (RC_ID, RC_DATE, RC_TIME, RC_POS, RC_OPERATOR, RC_KIND, "
-                                     "RC_VALUE, RC_NO, ACC_ID, DS_ID, RC_DISC, RC_COMMENT, RC_STATE, CA_POS, PA_ID, "
-                                     "RC_VATFLAG, SD_ID, SL_ID, WH_ID, RC_BARCODE");
-        QString values = QStringLiteral(") VALUES (:RC_ID, :RC_DATE, :RC_TIME, :RC_POS, :RC_OPERATOR, :RC_KIND, "
-                                        ":RC_VALUE, :RC_NO, :ACC_ID, :DS_ID, 0, :RC_COMMENT, :RC_STATE, :RC_POS2, "
-                                        ":PA_ID, 1, 0, :SL_ID, :WH_ID, :RC_BARCODE");
-        for (int i = 1; i <= 8; ++i) {
-            sql += QStringLiteral(", RC_TOTNV%1, RC_TOTFV%1").arg(i);
-            values += QStringLiteral(", :NV%1, :FV%1").arg(i);
+        TDocumentRowWriter receipt(transaction, TDocumentTable::Receipt, dwWaiter);
+        receipt.Set(QStringLiteral("RC_ID"), rcId)
+            .Set(QStringLiteral("RC_DATE"), now.date())
+            .Set(QStringLiteral("RC_TIME"), now.time())
+            .Set(QStringLiteral("RC_POS"), station)
+            .Set(QStringLiteral("RC_OPERATOR"), waiter)
+            .Set(QStringLiteral("RC_KIND"), kind)
+            .Set(QStringLiteral("RC_VALUE"), documentValue)
+            .Set(QStringLiteral("RC_NO"), number)
+            .Set(QStringLiteral("ACC_ID"), customer)
+            .Set(QStringLiteral("DS_ID"), series)
+            .Set(QStringLiteral("RC_DISC"), 0)
+            .Set(QStringLiteral("RC_COMMENT"),
+                QStringLiteral("Τραπέζι %1").arg(tableNo, 2, 10, QLatin1Char('0')))
+            .Set(QStringLiteral("RC_STATE"), retail ? 1 : 0)
+            .Set(QStringLiteral("CA_POS"), station)
+            .Set(QStringLiteral("PA_ID"), paId)
+            .Set(QStringLiteral("RC_VATFLAG"), 1)
+            .Set(QStringLiteral("SD_ID"), 0)
+            .Set(QStringLiteral("SL_ID"), seller)
+            .Set(QStringLiteral("WH_ID"), whId)
+            .Set(QStringLiteral("RC_BARCODE"), WaiterReceiptBarcode(station, int(rcId)));
+        for (size_t i = 0; i < 8; ++i) {
+            receipt.Set(QStringLiteral("RC_TOTNV%1").arg(i + 1), slotNet[i]);
+            receipt.Set(QStringLiteral("RC_TOTFV%1").arg(i + 1), slotGross[i] - slotNet[i]);
         }
-        fb::Query receipt(&transaction, sql + values + QStringLiteral(")"));
-        receipt.setParam(QStringLiteral("RC_ID"), rcId);
-        receipt.setParam(QStringLiteral("RC_DATE"), now.date());
-        receipt.setParam(QStringLiteral("RC_TIME"), now.time());
-        receipt.setParam(QStringLiteral("RC_POS"), station);
-        receipt.setParam(QStringLiteral("RC_OPERATOR"), waiter);
-        receipt.setParam(QStringLiteral("RC_KIND"), kind);
-        receipt.setParam(QStringLiteral("RC_VALUE"), documentValue);
-        receipt.setParam(QStringLiteral("RC_NO"), number);
-        receipt.setParam(QStringLiteral("ACC_ID"), customer);
-        receipt.setParam(QStringLiteral("DS_ID"), series);
-        receipt.setParam(QStringLiteral("RC_COMMENT"), QStringLiteral("Τραπέζι %1").arg(tableNo, 2, 10, QLatin1Char('0')));
-        receipt.setParam(QStringLiteral("RC_STATE"), retail ? 1 : 0);
-        receipt.setParam(QStringLiteral("RC_POS2"), station);
-        receipt.setParam(QStringLiteral("PA_ID"), paId);
-        receipt.setParam(QStringLiteral("SL_ID"), seller);
-        receipt.setParam(QStringLiteral("WH_ID"), whId);
-        receipt.setParam(QStringLiteral("RC_BARCODE"), WaiterReceiptBarcode(station, int(rcId)));
-        for (int i = 1; i <= 8; ++i) {
-            const TVatSlot &s = slots[size_t(i - 1)];
-            receipt.setParam(QStringLiteral("NV%1").arg(i), s.Net);
-            receipt.setParam(QStringLiteral("FV%1").arg(i), s.Gross - s.Net);
-        }
-        receipt.execute();
+        receipt.Insert();
 
-        fb::Query payment(&transaction,
-                          QStringLiteral("INSERT INTO PAYMENT (PT_ID, RC_ID, PT_POS, PT_VALUE, PT_CURRVALUE, PM_ID, PK_ID, "
-                                         "PT_CARDNO, PT_CARDNAME, PT_DATE, PT_TIME, ACC_ID) VALUES (:PT_ID, :RC_ID, "
-                                         ":PT_POS, :PT_VALUE, :PT_VALUE2, :PM_ID, :PK_ID, '', '', :PT_DATE, :PT_TIME, "
-                                         ":ACC_ID)"));
-        payment.setParam(QStringLiteral("PT_ID"), NextId(transaction, QStringLiteral("PAYMENT_SEQ")));
-        payment.setParam(QStringLiteral("RC_ID"), rcId);
-        payment.setParam(QStringLiteral("PT_POS"), station);
-        payment.setParam(QStringLiteral("PT_VALUE"), documentValue);
-        payment.setParam(QStringLiteral("PT_VALUE2"), documentValue);
-        payment.setParam(QStringLiteral("PM_ID"), payMode);
-        payment.setParam(QStringLiteral("PK_ID"), payKind);
-        payment.setParam(QStringLiteral("PT_DATE"), now.date());
-        payment.setParam(QStringLiteral("PT_TIME"), now.time());
-        payment.setParam(QStringLiteral("ACC_ID"), customer);
-        payment.execute();
+        TDocumentRowWriter payment(transaction, TDocumentTable::Payment, dwWaiter);
+        payment.Set(QStringLiteral("PT_ID"), NextId(transaction, QStringLiteral("PAYMENT_SEQ")))
+            .Set(QStringLiteral("RC_ID"), rcId)
+            .Set(QStringLiteral("PT_POS"), station)
+            .Set(QStringLiteral("PT_VALUE"), documentValue)
+            .Set(QStringLiteral("PT_CURRVALUE"), documentValue)
+            .Set(QStringLiteral("PM_ID"), payMode)
+            .Set(QStringLiteral("PK_ID"), payKind)
+            .Set(QStringLiteral("PT_CARDNO"), QStringLiteral(""))
+            .Set(QStringLiteral("PT_CARDNAME"), QStringLiteral(""))
+            .Set(QStringLiteral("PT_DATE"), now.date())
+            .Set(QStringLiteral("PT_TIME"), now.time())
+            .Set(QStringLiteral("ACC_ID"), customer)
+            .Insert();
         transaction.commit();
     } catch (...) {
         // The whole document or nothing; the waiter hears why.

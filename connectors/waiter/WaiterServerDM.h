@@ -3,6 +3,7 @@
 #include <exchange/links/FNBRemoteModuleDM.h>
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 
 #include <functional>
@@ -44,6 +45,8 @@ struct TWaiterServerHooks
     std::function<void(const QString &text, bool connected)> Notice;
     // The code of the operator logged in at the server (the kitchen field choice).
     std::function<QString()> CurrentUserCode;
+    // The clock of the posted documents' dates and times.
+    std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };
 };
 
 // The order line fields the server reads from the handheld's 125-byte record.

@@ -1,5 +1,8 @@
 #include "ZuvSalesImport.h"
 
+#include <documents/model/DocumentCalculator.h>
+#include <documents/model/DocumentRowWriter.h>
+
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
 #include <core/formula/FormulaText.h>
@@ -39,6 +42,19 @@ struct TCursorCloser
             query.close();
     }
 };
+
+// The row writer of one table with the columns a receipt of the file names;
+// every other column of the partner imports' rows stays null.
+std::unique_ptr<TDocumentRowWriter> SalesRowWriter(
+    fb::Transaction &transaction, TDocumentTable table, const QStringList &named)
+{
+    auto writer = std::make_unique<TDocumentRowWriter>(transaction, table, dwPartnerImport);
+    for (const QString &column : DocumentColumns(table, dwPartnerImport)) {
+        if (!named.contains(column))
+            writer->Set(column, QVariant());
+    }
+    return writer;
+}
 
 } // namespace ZuvSalesImportText
 
@@ -101,38 +117,6 @@ void TZuvSalesImport::ImportSales()
         return;
     if (ImportLines(lines))
         QFile::remove(fileName);
-}
-
-void TZuvSalesImport::FillVatSlots()
-{
-    m_slotCodes.fill(0);
-    const auto vat = fb::SelectRows(m_transaction, QStringLiteral("SELECT VAT_CODE, VAT_DATA FROM VAT ORDER BY VAT_CODE"));
-    for (int n = 0; n < 8 && vat->next(); ++n) {
-        const QString code = vat->asString(0);
-        if (!code.isEmpty())
-            m_slotCodes[std::size_t(n)] = Cp1253Byte(code.at(0));
-    }
-}
-
-int TZuvSalesImport::VatSlotOf(QChar letter) const
-{
-    const int first = m_slotCodes[0];
-    int c = Cp1253Byte(letter);
-    if (c >= '1' && c <= '8')
-        c = first + (c - '1');
-    else if (c >= 'A' && c <= 'H')
-        c = first + (c - 'A');
-    else if (c >= 'a' && c <= 'h')
-        c = first + (c - 'a');
-    else if (c >= 193 && c <= 200)
-        c = first + (c - 193);
-    else if (c >= 225 && c <= 232)
-        c = first + (c - 225);
-    for (int n = 0; n < 8; ++n) {
-        if (m_slotCodes[std::size_t(n)] != 0 && m_slotCodes[std::size_t(n)] == c)
-            return n + 1;
-    }
-    return 0;
 }
 
 fb::Query &TZuvSalesImport::Prepared(std::unique_ptr<fb::Query> &query, const QString &sql)
@@ -284,64 +268,78 @@ bool TZuvSalesImport::ReceiptExists()
 
 void TZuvSalesImport::AddSaleLine(const TZuvSaleItem &item, double quantity, double net, double vat)
 {
-    fb::Query &insert = Prepared(
-        m_lineInsert,
-        QStringLiteral("INSERT INTO ITEMSALE (IS_ID, RC_ID, IS_POS, IP_ID, IT_BARCODE, IS_KIND, VAT_CODE, VAT_DATA, "
-                       "IS_QUANT, IS_NETVALUE, IS_VALUE, IS_PRICE, IS_DISCP, IS_DISC, IS_QUANT2, IS_DATE, IS_TIME, "
-                       "ACC_ID) VALUES (GEN_ID(ITEMSALE_SEQ, 1), :RC_ID, :IS_POS, :IP_ID, :IT_BARCODE, :IS_KIND, "
-                       ":VAT_CODE, :VAT_DATA, :IS_QUANT, :IS_NETVALUE, :IS_VALUE, :IS_PRICE, 0, 0, 0, :IS_DATE, "
-                       ":IS_TIME, :ACC_ID)"));
+    if (!m_lineWriter) {
+        m_lineWriter = SalesRowWriter(m_transaction, TDocumentTable::ItemSale,
+            { QStringLiteral("IS_ID"), QStringLiteral("RC_ID"), QStringLiteral("IS_POS"),
+                QStringLiteral("IP_ID"), QStringLiteral("IT_BARCODE"), QStringLiteral("IS_KIND"),
+                QStringLiteral("VAT_CODE"), QStringLiteral("VAT_DATA"), QStringLiteral("IS_QUANT"),
+                QStringLiteral("IS_NETVALUE"), QStringLiteral("IS_VALUE"), QStringLiteral("IS_PRICE"),
+                QStringLiteral("IS_DISCP"), QStringLiteral("IS_DISC"), QStringLiteral("IS_QUANT2"),
+                QStringLiteral("IS_DATE"), QStringLiteral("IS_TIME"), QStringLiteral("ACC_ID") });
+        m_lineWriter->ByServer(QStringLiteral("IS_ID"), TServerValue::NextKey)
+            .Set(QStringLiteral("IS_DISCP"), 0)
+            .Set(QStringLiteral("IS_DISC"), 0)
+            .Set(QStringLiteral("IS_QUANT2"), 0);
+    }
     const double value = net + vat;
-    insert.setParam(QStringLiteral("RC_ID"), m_header.RcId);
-    insert.setParam(QStringLiteral("IS_POS"), m_header.CashDesk);
-    insert.setParam(QStringLiteral("IP_ID"), item.PriceId);
-    insert.setParam(QStringLiteral("IT_BARCODE"), item.Barcode);
-    insert.setParam(QStringLiteral("IS_KIND"), m_header.Kind);
-    insert.setParam(QStringLiteral("VAT_CODE"), item.VatCode.isNull() ? QVariant() : QVariant(QString(item.VatCode)));
-    insert.setParam(QStringLiteral("VAT_DATA"), item.VatRate);
-    insert.setParam(QStringLiteral("IS_QUANT"), quantity);
-    insert.setParam(QStringLiteral("IS_NETVALUE"), net);
-    insert.setParam(QStringLiteral("IS_VALUE"), value);
-    insert.setParam(QStringLiteral("IS_PRICE"), quantity > 0 ? RoundAmount(value / quantity) : 0.0);
-    insert.setParam(QStringLiteral("IS_DATE"), m_header.Date);
-    insert.setParam(QStringLiteral("IS_TIME"), Now().time());
-    insert.setParam(QStringLiteral("ACC_ID"), m_header.AccId);
-    insert.execute();
+    m_lineWriter->Set(QStringLiteral("RC_ID"), m_header.RcId)
+        .Set(QStringLiteral("IS_POS"), m_header.CashDesk)
+        .Set(QStringLiteral("IP_ID"), item.PriceId)
+        .Set(QStringLiteral("IT_BARCODE"), item.Barcode)
+        .Set(QStringLiteral("IS_KIND"), m_header.Kind)
+        .Set(QStringLiteral("VAT_CODE"), item.VatCode.isNull() ? QVariant() : QVariant(QString(item.VatCode)))
+        .Set(QStringLiteral("VAT_DATA"), item.VatRate)
+        .Set(QStringLiteral("IS_QUANT"), quantity)
+        .Set(QStringLiteral("IS_NETVALUE"), net)
+        .Set(QStringLiteral("IS_VALUE"), value)
+        .Set(QStringLiteral("IS_PRICE"), quantity > 0 ? RoundAmount(value / quantity) : 0.0)
+        .Set(QStringLiteral("IS_DATE"), m_header.Date)
+        .Set(QStringLiteral("IS_TIME"), Now().time())
+        .Set(QStringLiteral("ACC_ID"), m_header.AccId)
+        .Insert();
 }
 
 void TZuvSalesImport::WriteReceiptHeader()
 {
-    if (!m_headerInsert) {
-        QString columns = QStringLiteral("RC_ID, RC_POS, CA_POS, RC_DATE, RC_TIME, RC_OPERATOR, RC_KIND, DS_ID, RC_NO, "
-                                         "ACC_ID, WH_ID, RC_VALUE, RC_BARCODE, PA_ID, SD_ID, RC_STATE, RC_DISC, "
-                                         "RC_VATFLAG");
-        QString values = QStringLiteral(":RC_ID, :RC_POS, :RC_POS, :RC_DATE, :RC_TIME, :RC_OPERATOR, :RC_KIND, :DS_ID, "
-                                        ":RC_NO, :ACC_ID, :WH_ID, :RC_VALUE, :RC_BARCODE, 0, 0, 0, 0, 1");
-        for (int n = 1; n <= 8; ++n) {
-            columns += QStringLiteral(", RC_TOTNV%1, RC_TOTFV%1").arg(n);
-            values += QStringLiteral(", :NV%1, :FV%1").arg(n);
-        }
-        Prepared(m_headerInsert,
-                 QStringLiteral("INSERT INTO RECEIPT (") + columns + QStringLiteral(") VALUES (") + values + u')');
+    if (!m_headerWriter) {
+        QStringList named { QStringLiteral("RC_ID"), QStringLiteral("RC_POS"), QStringLiteral("CA_POS"),
+            QStringLiteral("RC_DATE"), QStringLiteral("RC_TIME"), QStringLiteral("RC_OPERATOR"),
+            QStringLiteral("RC_KIND"), QStringLiteral("DS_ID"), QStringLiteral("RC_NO"),
+            QStringLiteral("ACC_ID"), QStringLiteral("WH_ID"), QStringLiteral("RC_VALUE"),
+            QStringLiteral("RC_BARCODE"), QStringLiteral("PA_ID"), QStringLiteral("SD_ID"),
+            QStringLiteral("RC_STATE"), QStringLiteral("RC_DISC"), QStringLiteral("RC_VATFLAG"),
+            QStringLiteral("RC_PRINTED"), QStringLiteral("RC_TRANSD") };
+        for (int n = 1; n <= 8; ++n)
+            named << QStringLiteral("RC_TOTNV%1").arg(n) << QStringLiteral("RC_TOTFV%1").arg(n);
+        m_headerWriter = SalesRowWriter(m_transaction, TDocumentTable::Receipt, named);
+        // Not printed, not sent: the values the table gives a new row.
+        m_headerWriter->Set(QStringLiteral("PA_ID"), 0)
+            .Set(QStringLiteral("SD_ID"), 0)
+            .Set(QStringLiteral("RC_STATE"), 0)
+            .Set(QStringLiteral("RC_DISC"), 0)
+            .Set(QStringLiteral("RC_VATFLAG"), 1)
+            .Set(QStringLiteral("RC_PRINTED"), QStringLiteral("F"))
+            .Set(QStringLiteral("RC_TRANSD"), QStringLiteral("F"));
     }
-    fb::Query &insert = *m_headerInsert;
-    insert.setParam(QStringLiteral("RC_ID"), m_header.RcId);
-    insert.setParam(QStringLiteral("RC_POS"), m_header.CashDesk);
-    insert.setParam(QStringLiteral("RC_DATE"), m_header.Date);
-    insert.setParam(QStringLiteral("RC_TIME"), Now().time());
-    insert.setParam(QStringLiteral("RC_OPERATOR"), OperatorId);
-    insert.setParam(QStringLiteral("RC_KIND"), m_header.Kind);
-    insert.setParam(QStringLiteral("DS_ID"), m_header.DsId);
-    insert.setParam(QStringLiteral("RC_NO"), m_header.RcNo);
-    insert.setParam(QStringLiteral("ACC_ID"), m_header.AccId);
-    insert.setParam(QStringLiteral("WH_ID"), m_header.WhId);
-    insert.setParam(QStringLiteral("RC_VALUE"), m_gross);
-    insert.setParam(QStringLiteral("RC_BARCODE"), ZuvReceiptBarcode(SiteNumber, m_header.RcId));
+    TDocumentRowWriter &insert = *m_headerWriter;
+    insert.Set(QStringLiteral("RC_ID"), m_header.RcId)
+        .Set(QStringLiteral("RC_POS"), m_header.CashDesk)
+        .Set(QStringLiteral("CA_POS"), m_header.CashDesk)
+        .Set(QStringLiteral("RC_DATE"), m_header.Date)
+        .Set(QStringLiteral("RC_TIME"), Now().time())
+        .Set(QStringLiteral("RC_OPERATOR"), OperatorId)
+        .Set(QStringLiteral("RC_KIND"), m_header.Kind)
+        .Set(QStringLiteral("DS_ID"), m_header.DsId)
+        .Set(QStringLiteral("RC_NO"), m_header.RcNo)
+        .Set(QStringLiteral("ACC_ID"), m_header.AccId)
+        .Set(QStringLiteral("WH_ID"), m_header.WhId)
+        .Set(QStringLiteral("RC_VALUE"), m_gross)
+        .Set(QStringLiteral("RC_BARCODE"), ZuvReceiptBarcode(SiteNumber, m_header.RcId));
     for (int n = 1; n <= 8; ++n) {
-        insert.setParam(QStringLiteral("NV%1").arg(n), m_net[std::size_t(n - 1)]);
-        insert.setParam(QStringLiteral("FV%1").arg(n), m_vat[std::size_t(n - 1)]);
+        insert.Set(QStringLiteral("RC_TOTNV%1").arg(n), m_net[std::size_t(n - 1)]);
+        insert.Set(QStringLiteral("RC_TOTFV%1").arg(n), m_vat[std::size_t(n - 1)]);
     }
-    insert.execute();
+    insert.Insert();
     fb::Query &number =
         Prepared(m_numberUpdate, QStringLiteral("UPDATE DOCSERIES SET DS_NUMBER = :DSNUMBER WHERE DS_ID = :DSID"));
     number.setParam(QStringLiteral("DSNUMBER"), m_header.RcNo.toInt());
@@ -366,7 +364,6 @@ bool TZuvSalesImport::ImportLines(const QStringList &lines)
     if (!m_transaction.isActive())
         m_transaction.start();
     try {
-        FillVatSlots();
         m_items.clear();
         m_lastIds.clear();
         QString lastDate, lastTill;
@@ -408,7 +405,7 @@ bool TZuvSalesImport::ImportLines(const QStringList &lines)
                 return Fail(Tr("Άγνωστο Barcode: ") + WithoutLeadingZeros(fields[2]));
             AddSaleLine(item, quantity, net, vat);
             m_gross += net + vat;
-            if (const int slot = item.VatCode.isNull() ? 0 : VatSlotOf(item.VatCode)) {
+            if (const int slot = item.VatCode.isNull() ? 0 : VatSlotOf(QString(item.VatCode))) {
                 m_net[std::size_t(slot - 1)] += net;
                 m_vat[std::size_t(slot - 1)] += vat;
             }

@@ -13,6 +13,8 @@
 #include <memory>
 #include <stdexcept>
 
+class TDocumentRowWriter;
+
 namespace fb {
 class Query;
 class Transaction;
@@ -60,10 +62,6 @@ public:
     // a setting or the date is wrong.
     bool PrepareReceiptHeader(const QString &dateText, const QString &tillText);
     TZuvSaleItem FindSaleItem(const QString &code);
-    // The VAT slot (1 to 8) of a VAT letter, 0 for none (slots as ImportLines filled them).
-    int VatSlotOf(QChar letter) const;
-    // Reads the VAT slots from VAT in the order of VAT_CODE.
-    void FillVatSlots();
 
     // A field of decimals: "," and "." are both the decimal mark; anything but
     // digits with at most one mark is 0.
@@ -102,7 +100,7 @@ private:
     fb::Transaction &m_transaction;
     TZuvSettings m_settings;
     THeader m_header;
-    std::array<uchar, 8> m_slotCodes{};
+    // The receipt in progress: net and VAT per VAT slot (VatSlotOf of the item's code).
     std::array<double, 8> m_net{};
     std::array<double, 8> m_vat{};
     double m_gross = 0;
@@ -110,6 +108,8 @@ private:
     // The last receipt id this run wrote for each other till.
     QHash<int, int> m_lastIds;
     // Statements prepared on first use and kept for the run.
-    std::unique_ptr<fb::Query> m_lineInsert, m_priceQuery, m_codeQuery, m_lastIdQuery, m_seriesQuery, m_accountQuery,
-        m_existsQuery, m_headerInsert, m_numberUpdate;
+    std::unique_ptr<fb::Query> m_priceQuery, m_codeQuery, m_lastIdQuery, m_seriesQuery, m_accountQuery,
+        m_existsQuery, m_numberUpdate;
+    // The rows' writers, prepared at the first row.
+    std::unique_ptr<TDocumentRowWriter> m_lineWriter, m_headerWriter;
 };

@@ -295,6 +295,29 @@ TEST_F(StagingDeliveryTest, ANoteIsWrittenOnceWithItsBarcodeAndANoteWithoutSerie
     EXPECT_EQ(exchange->Errors[0].Barcode, QStringLiteral("ΔΑ-18"));
 }
 
+// Every column of the rows a delivery note stores; the times are those of the reading.
+TEST_F(StagingDeliveryTest, TheStoredRowsOfANoteKeepEveryColumn)
+{
+    connect();
+    EXPECT_FALSE(exchange->RunDeliveryNoteImport());
+    EXPECT_EQ(StoredDocumentRows(
+                  DataMod->IBTransaction, 42, 1, { QStringLiteral("RC_TIME"), QStringLiteral("IS_TIME") }),
+        (QStringList {
+            "RECEIPT: RC_ID=42; RC_POS=1; RC_DATE=2026-12-01; RC_TIME=<set>; RC_KIND=26; DS_ID=5; "
+            "RC_NO=000017; ACC_ID=1; RC_STATE=1; RC_VALUE=0.000; RC_DISC=0.000; RC_TOTNV1=0.000; "
+            "RC_TOTNV2=0.000; RC_TOTNV3=0.000; RC_TOTNV4=0.000; RC_TOTNV5=0.000; RC_TOTNV6=0.000; "
+            "RC_TOTNV7=0.000; RC_TOTNV8=0.000; RC_TOTFV1=0.000; RC_TOTFV2=0.000; RC_TOTFV3=0.000; "
+            "RC_TOTFV4=0.000; RC_TOTFV5=0.000; RC_TOTFV6=0.000; RC_TOTFV7=0.000; RC_TOTFV8=0.000; "
+            "RC_VATFLAG=1; RC_PRINTED=F; RC_TRANSD=F; RC_REFDOC=ΔΑ-17; CA_POS=1; PA_ID=0; SD_ID=0; WH_ID=1; "
+            "WH_ID2=2; RC_BARCODE=R99999999900000042; RC_CARDNUM=0; REC_VERSION=1",
+            "ITEMSALE: IS_ID=1; RC_ID=42; IS_POS=1; IS_KIND=0; IP_ID=1; IT_BARCODE=111; IS_QUANT=5.000; "
+            "IS_QUANT2=0.00; IS_PRICE=0.0000; IS_DISCP=0; IS_DISC=0; IS_NETVALUE=0.000; IS_VALUE=0.00; "
+            "VAT_CODE=A; IS_DATE=2026-12-01; IS_TIME=<set>; ACC_ID=1; REC_VERSION=1",
+            "ITEMSALE: IS_ID=2; RC_ID=42; IS_POS=1; IS_KIND=0; IP_ID=1; IT_BARCODE=111; IS_QUANT=3.000; "
+            "IS_QUANT2=0.00; IS_PRICE=0.0000; IS_DISCP=0; IS_DISC=0; IS_NETVALUE=0.000; IS_VALUE=0.00; "
+            "VAT_CODE=A; IS_DATE=2026-12-01; IS_TIME=<set>; ACC_ID=1; REC_VERSION=2" }));
+}
+
 TEST(StagingErrorListTest, ARepeatedKeyInARowGivesOneLineAndTextsAreCut)
 {
     fb::Transaction unused;

@@ -9,6 +9,7 @@
 #include <documents/model/DocumentNumbering.h>
 
 #include <testsupport/itemsfixture.h>
+#include <testsupport/storedrows.h>
 
 #include <gtest/gtest.h>
 
@@ -84,6 +85,7 @@ protected:
         };
         hooks.ErrorBox = [this](const QString &text) { boxes.append(text); };
         hooks.Notice = [this](const QString &text, bool) { notices.append(text); };
+        hooks.Now = [] { return QDateTime(QDate(2026, 6, 2), QTime(21, 15, 30, 250)); };
         server = std::make_unique<TWaiterServerDM>(hooks);
         ASSERT_TRUE(server->Start(0));
     }
@@ -197,6 +199,93 @@ TEST_F(WaiterServerTest, AnOrderFromTheHandheldIsPostedAsANumberedPrintedDocumen
     EXPECT_EQ(prints[0].Position, Station);
     EXPECT_EQ(FNBLineStatus(server->FindTable(4)->GetBill(0)->GetOrder(0)->GetLine(0)), FNBLinePosted);
     EXPECT_TRUE(boxes.isEmpty());
+}
+
+// Every column of the rows a posted order stores.
+TEST_F(WaiterServerTest, ThePostedRowsKeepEveryColumn)
+{
+    addItem(3, QStringLiteral("C3"));
+    addPrice(13, 3, QStringLiteral("1003"), {}, {}, QStringLiteral("3.10"));
+    // A letter stands for the digit code of its place: B is the 24% of code 2.
+    exec(QStringLiteral("UPDATE ITEMPRICE SET VAT_CODE = 'B' WHERE IP_ID = 13"));
+    DataMod->IBTransaction.commit();
+    const struct
+    {
+        const char *name;
+        int table;
+        int retailSeries;
+        QList<QByteArray> lines;
+        QStringList rows;
+    } cases[] = {
+        { "two lines, one of a VAT code without a slot", 4, -1,
+            { WaiterLine(11, 2000, QStringLiteral("Φρέντο"), { 4, 6 }, { 9 }), WaiterLine(12, 1000) },
+            { "RECEIPT: RC_ID=1; RC_POS=3; RC_DATE=2026-06-02; RC_TIME=21:15:30.250; RC_KIND=46; DS_ID=900; "
+              "RC_NO=000008; ACC_ID=500; RC_OPERATOR=5; RC_STATE=0; RC_VALUE=6.125; RC_DISC=0.000; "
+              "RC_TOTNV1=0.000; RC_TOTNV2=4.030; RC_TOTNV3=0.000; RC_TOTNV4=0.000; RC_TOTNV5=0.000; "
+              "RC_TOTNV6=0.000; RC_TOTNV7=0.000; RC_TOTNV8=0.000; RC_TOTFV1=0.000; RC_TOTFV2=0.970; "
+              "RC_TOTFV3=0.000; RC_TOTFV4=0.000; RC_TOTFV5=0.000; RC_TOTFV6=0.000; RC_TOTFV7=0.000; "
+              "RC_TOTFV8=0.000; RC_VATFLAG=1; RC_PRINTED=T; RC_TRANSD=F; RC_COMMENT=Τραπέζι 04; CA_POS=3; "
+              "PA_ID=1; SD_ID=0; SL_ID=8; WH_ID=1; RC_BARCODE=R99999999700000001; RC_CARDNUM=0; "
+              "REC_VERSION=2",
+                "ITEMSALE: IS_ID=1; RC_ID=1; IS_POS=3; IS_KIND=46; IP_ID=11; IT_BARCODE=1001; "
+                "IS_QUANT=2.000; "
+                "IS_QUANT2=0.00; IS_PRICE=2.5000; IS_DISCP=0; IS_DISC=0; IS_NETVALUE=4.030; IS_VALUE=5.00; "
+                "VAT_CODE=2; VAT_DATA=24.000; IS_DATE=2026-06-02; IS_TIME=21:15:30.250; ACC_ID=500; "
+                "IS_ADDONS=0400000006000000f7ffffff; REC_VERSION=1",
+                "ITEMSALE: IS_ID=2; RC_ID=1; IS_POS=3; IS_KIND=46; IP_ID=12; IT_BARCODE=1002; "
+                "IS_QUANT=1.000; "
+                "IS_QUANT2=0.00; IS_PRICE=1.1250; IS_DISCP=0; IS_DISC=0; IS_NETVALUE=0.000; IS_VALUE=1.13; "
+                "VAT_CODE=9; VAT_DATA=0.000; IS_DATE=2026-06-02; IS_TIME=21:15:30.250; ACC_ID=500; "
+                "IS_ADDONS=; "
+                "REC_VERSION=2",
+                "PAYMENT: PT_ID=1; RC_ID=1; PT_POS=3; PK_ID=1; PM_ID=3; PT_VALUE=6.125; PT_CURRVALUE=6.125; "
+                "PT_DATE=2026-06-02; PT_TIME=21:15:30.250; ACC_ID=500; PT_CARDNO=; PT_CARDNAME=; "
+                "REC_VERSION=1" } },
+        { "retail series, table 50, a letter VAT code", 50, Series, { WaiterLine(13, 1500) },
+            { "RECEIPT: RC_ID=2; RC_POS=3; RC_DATE=2026-06-02; RC_TIME=21:15:30.250; RC_KIND=46; DS_ID=900; "
+              "RC_NO=000009; ACC_ID=500; RC_OPERATOR=5; RC_STATE=1; RC_VALUE=4.650; RC_DISC=0.000; "
+              "RC_TOTNV1=0.000; RC_TOTNV2=3.750; RC_TOTNV3=0.000; RC_TOTNV4=0.000; RC_TOTNV5=0.000; "
+              "RC_TOTNV6=0.000; RC_TOTNV7=0.000; RC_TOTNV8=0.000; RC_TOTFV1=0.000; RC_TOTFV2=0.900; "
+              "RC_TOTFV3=0.000; RC_TOTFV4=0.000; RC_TOTFV5=0.000; RC_TOTFV6=0.000; RC_TOTFV7=0.000; "
+              "RC_TOTFV8=0.000; RC_VATFLAG=1; RC_PRINTED=F; RC_TRANSD=F; RC_COMMENT=Τραπέζι 50; CA_POS=3; "
+              "PA_ID=1; SD_ID=0; SL_ID=8; WH_ID=1; RC_BARCODE=R99999999700000002; RC_CARDNUM=0; "
+              "REC_VERSION=3",
+                "ITEMSALE: IS_ID=3; RC_ID=2; IS_POS=3; IS_KIND=46; IP_ID=13; IT_BARCODE=1003; "
+                "IS_QUANT=1.500; "
+                "IS_QUANT2=0.00; IS_PRICE=3.1000; IS_DISCP=0; IS_DISC=0; IS_NETVALUE=3.750; IS_VALUE=4.65; "
+                "VAT_CODE=B; VAT_DATA=0.000; IS_DATE=2026-06-02; IS_TIME=21:15:30.250; ACC_ID=500; "
+                "IS_ADDONS=; "
+                "REC_VERSION=3",
+                "PAYMENT: PT_ID=2; RC_ID=2; PT_POS=3; PK_ID=1; PM_ID=3; PT_VALUE=4.650; PT_CURRVALUE=4.650; "
+                "PT_DATE=2026-06-02; PT_TIME=21:15:30.250; ACC_ID=500; PT_CARDNO=; PT_CARDNAME=; "
+                "REC_VERSION=2" } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        SetAppInfoInt(QStringLiteral("RETAIL_DOCSERIES2"), c.retailSeries);
+        sendOrder(c.table, c.lines);
+        ASSERT_EQ(server->PostQueueCount(), 1);
+        server->Timer1Timer();
+        fb::Transaction transaction(&DataMod->IBase);
+        const int rcId
+            = fb::SelectValue(transaction, QStringLiteral("SELECT MAX(RC_ID) FROM RECEIPT")).toInt();
+        EXPECT_EQ(StoredDocumentRows(transaction, rcId, Station), c.rows);
+    }
+}
+
+// A line's VAT slot is the place of its code's letter or digit, as every document
+// counts it, even when the VAT table does not begin with the first code.
+TEST_F(WaiterServerTest, ALineCountsInTheSlotOfItsCodeWhereverTheVatTableBegins)
+{
+    exec(QStringLiteral("DELETE FROM VAT WHERE VAT_ID = 1"));
+    DataMod->IBTransaction.commit();
+    sendOrder(4, { WaiterLine(11, 2000) });
+    server->Timer1Timer();
+    EXPECT_EQ(StoredRows(DataMod->IBTransaction,
+                  QStringLiteral(
+                      "SELECT RC_TOTNV1, RC_TOTNV2, RC_TOTFV2, (SELECT IS_NETVALUE FROM ITEMSALE) AS NET "
+                      "FROM RECEIPT")),
+        QStringList { QStringLiteral("RC_TOTNV1=0.000; RC_TOTNV2=4.030; RC_TOTFV2=0.970; NET=4.030") });
 }
 
 TEST_F(WaiterServerTest, TheOrderStampNamesTheWaiterWhoeverIsLoggedIn)

@@ -64,13 +64,21 @@ TEST(ZuvSalesValues, ReceiptBarcode)
     EXPECT_EQ(TZuvSalesImport::ZuvReceiptBarcode(1, 45678901), QStringLiteral("R99999999945678901"));
 }
 
-TEST_F(ZuvSalesTest, VatLettersFindTheirSlots)
+// A line counts in the slot of its item's VAT code as every document counts it
+// (Latin, Greek or digit of the same place), wherever the code sorts in the VAT table.
+TEST_F(ZuvSalesTest, ALineCountsInTheSlotOfItsVatCode)
 {
-    import->FillVatSlots();
-    const std::pair<QChar, int> cases[] = {
-        {u'Γ', 3}, {u'C', 3}, {u'c', 3}, {u'3', 3}, {u'γ', 3}, {u'Α', 1}, {u'Δ', 4}, {u'Ε', 0}, {u'9', 0}, {u'E', 0}};
-    for (const auto &[letter, slot] : cases)
-        EXPECT_EQ(import->VatSlotOf(letter), slot) << QString(letter).toStdString();
+    for (const char16_t code : { u'Γ', u'γ', u'C', u'c', u'3' }) {
+        SCOPED_TRACE(QString(QChar(code)).toStdString());
+        exec(QStringLiteral("DELETE FROM ITEMSALE"));
+        exec(QStringLiteral("DELETE FROM RECEIPT"));
+        exec(QStringLiteral("UPDATE VAT SET VAT_CODE = '%1' WHERE VAT_ID = 3").arg(QChar(code)));
+        ASSERT_TRUE(import->ImportLines({ QStringLiteral("01/05/2026 01 000123 2 10 2,4") }));
+        EXPECT_EQ(StoredRows(DataMod->IBTransaction,
+                      QStringLiteral("SELECT RC_TOTNV1 + RC_TOTNV2 + RC_TOTNV4 + RC_TOTNV5 + RC_TOTNV6 + "
+                                     "RC_TOTNV7 + RC_TOTNV8 AS OTHERS, RC_TOTNV3, RC_TOTFV3 FROM RECEIPT")),
+            QStringList { QStringLiteral("OTHERS=0.000; RC_TOTNV3=10.000; RC_TOTFV3=2.400") });
+    }
 }
 
 TEST_F(ZuvSalesTest, ItemsAreFoundByBarcodeThenByCode)
@@ -132,6 +140,45 @@ TEST_F(ZuvSalesTest, LinesOfOneDateAndTillMakeOneReceipt)
                                  "IS_QUANT=0.000; IS_NETVALUE=1.000; IS_VALUE=1.00; IS_PRICE=0.0000; IS_DISCP=0; "
                                  "IS_DISC=0; IS_QUANT2=0.00; IS_DATE=2026-05-01; IS_TIME=12:30:00.000; ACC_ID=900")}));
     EXPECT_EQ(committed(QStringLiteral("SELECT DS_NUMBER FROM DOCSERIES WHERE DS_ID = 5")), QVariant(42));
+}
+
+// Every column of the rows an import stores: a receipt of another cash desk with
+// lines of two VAT slots, and one of this site's cash desk.
+TEST_F(ZuvSalesTest, TheStoredRowsKeepEveryColumn)
+{
+    exec(QStringLiteral("SET GENERATOR RECEIPT_SEQ TO 500"));
+    ASSERT_TRUE(import->ImportLines(
+        { QStringLiteral("01/05/2026 01 000123 2 10 2,4"), QStringLiteral("01/05/2026 01 000 1.5 3,33 0.67"),
+            QStringLiteral("01/05/2026 02 0777 3 7.5 0.98") }));
+    EXPECT_EQ(StoredDocumentRows(DataMod->IBTransaction, 1, 4),
+        (QStringList {
+            "RECEIPT: RC_ID=1; RC_POS=4; RC_DATE=2026-05-01; RC_TIME=12:30:00.000; RC_KIND=0; DS_ID=5; "
+            "RC_NO=000042; ACC_ID=900; RC_OPERATOR=3; RC_STATE=0; RC_VALUE=16.400; RC_DISC=0.000; "
+            "RC_TOTNV1=3.330; RC_TOTNV2=0.000; RC_TOTNV3=10.000; RC_TOTNV4=0.000; RC_TOTNV5=0.000; "
+            "RC_TOTNV6=0.000; RC_TOTNV7=0.000; RC_TOTNV8=0.000; RC_TOTFV1=0.670; RC_TOTFV2=0.000; "
+            "RC_TOTFV3=2.400; RC_TOTFV4=0.000; RC_TOTFV5=0.000; RC_TOTFV6=0.000; RC_TOTFV7=0.000; "
+            "RC_TOTFV8=0.000; RC_VATFLAG=1; RC_PRINTED=F; RC_TRANSD=F; CA_POS=4; PA_ID=0; SD_ID=0; WH_ID=1; "
+            "RC_BARCODE=R99999999300000001; RC_CARDNUM=0; REC_VERSION=1",
+            "ITEMSALE: IS_ID=1; RC_ID=1; IS_POS=4; IS_KIND=0; IP_ID=1; IT_BARCODE=123; IS_QUANT=2.000; "
+            "IS_QUANT2=0.00; IS_PRICE=6.2000; IS_DISCP=0; IS_DISC=0; IS_NETVALUE=10.000; IS_VALUE=12.40; "
+            "VAT_CODE=Γ; VAT_DATA=6.000; IS_DATE=2026-05-01; IS_TIME=12:30:00.000; ACC_ID=900; REC_VERSION=1",
+            "ITEMSALE: IS_ID=2; RC_ID=1; IS_POS=4; IS_KIND=0; IP_ID=2; IT_BARCODE=000; IS_QUANT=1.500; "
+            "IS_QUANT2=0.00; IS_PRICE=2.6700; IS_DISCP=0; IS_DISC=0; IS_NETVALUE=3.330; IS_VALUE=4.00; "
+            "VAT_CODE=Α; VAT_DATA=24.000; IS_DATE=2026-05-01; IS_TIME=12:30:00.000; ACC_ID=900; "
+            "REC_VERSION=2" }));
+    EXPECT_EQ(StoredDocumentRows(DataMod->IBTransaction, 501, 7),
+        (QStringList {
+            "RECEIPT: RC_ID=501; RC_POS=7; RC_DATE=2026-05-01; RC_TIME=12:30:00.000; RC_KIND=0; DS_ID=5; "
+            "RC_NO=000043; ACC_ID=900; RC_OPERATOR=3; RC_STATE=0; RC_VALUE=8.480; RC_DISC=0.000; "
+            "RC_TOTNV1=0.000; RC_TOTNV2=7.500; RC_TOTNV3=0.000; RC_TOTNV4=0.000; RC_TOTNV5=0.000; "
+            "RC_TOTNV6=0.000; RC_TOTNV7=0.000; RC_TOTNV8=0.000; RC_TOTFV1=0.000; RC_TOTFV2=0.980; "
+            "RC_TOTFV3=0.000; RC_TOTFV4=0.000; RC_TOTFV5=0.000; RC_TOTFV6=0.000; RC_TOTFV7=0.000; "
+            "RC_TOTFV8=0.000; RC_VATFLAG=1; RC_PRINTED=F; RC_TRANSD=F; CA_POS=7; PA_ID=0; SD_ID=0; WH_ID=1; "
+            "RC_BARCODE=R99999999300000501; RC_CARDNUM=0; REC_VERSION=2",
+            "ITEMSALE: IS_ID=3; RC_ID=501; IS_POS=7; IS_KIND=0; IP_ID=3; IT_BARCODE=2000000000017; "
+            "IS_QUANT=3.000; IS_QUANT2=0.00; IS_PRICE=2.8300; IS_DISCP=0; IS_DISC=0; IS_NETVALUE=7.500; "
+            "IS_VALUE=8.48; VAT_CODE=Β; VAT_DATA=13.000; IS_DATE=2026-05-01; IS_TIME=12:30:00.000; "
+            "ACC_ID=900; REC_VERSION=3" }));
 }
 
 TEST_F(ZuvSalesTest, ReceiptIdsByCashDeskAndLinkedNumbering)
