@@ -48,7 +48,8 @@ TEST_F(RowWriterTest, TheColumnListsCoverTheSchemaAndBeginWithTheKey)
         EXPECT_EQ(listed, schema);
 
         const QStringList key = DocumentKey(test.table);
-        for (TDocumentWriters writer : {dwWindow, dwAccount, dwHeadless, dwTill, dwRegister, dwTransfer}) {
+        for (TDocumentWriters writer : { dwWindow, dwAccount, dwHeadless, dwTill, dwRegister, dwTransfer,
+                 dwPartnerImport, dwStoreTerminal }) {
             const QStringList columns = DocumentColumns(test.table, writer);
             if (!columns.isEmpty())
                 EXPECT_EQ(columns.mid(0, key.size()), key) << writer;

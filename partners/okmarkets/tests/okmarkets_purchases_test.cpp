@@ -218,6 +218,28 @@ TEST_F(OkPurchasesPostingTest, APurchasePostsItsHeaderLinesAndPaymentIntoTheTota
         << rows.join(u'\n').toStdString();
 }
 
+// A database error in the middle of a document (a line whose quantity its column
+// cannot hold) stops the run; the dialog's transaction is committed later all the
+// same, and then neither the document's header and first line nor what they
+// posted may be there.
+TEST_F(OkPurchasesPostingTest, ADatabaseErrorInADocumentLeavesNoneOfItsRowsNorItsPosting)
+{
+    run({ line(QStringLiteral("ΤΙΠ-Α-91"), 1) });
+    ASSERT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+    const QStringList before = totals();
+    ASSERT_FALSE(before.isEmpty());
+
+    EXPECT_THROW(run({ line(QStringLiteral("ΤΙΠ-Α-92"), 1),
+                     line(QStringLiteral("ΤΙΠ-Α-92"), 2, QStringLiteral("99999999")) }),
+        fb::DatabaseError);
+    transaction->commit();
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM RECEIPT WHERE RC_NO = '92'")).toInt(), 0);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM RECEIPT")).toInt(), 1);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ITEMSALE")).toInt(), 1);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM PAYMENT")).toInt(), 1);
+    EXPECT_EQ(totals(), before);
+}
+
 TEST_F(OkPurchasesTest, UnknownItemsUnmappedTypesAndSuppliersCreateNothing)
 {
     run({PurchaseLine(QStringLiteral("099999999"), QStringLiteral("ΤΙΠ"), QStringLiteral("ΤΙΠ-Α-78"),
