@@ -1,5 +1,7 @@
 #include "StoreTerminalDM.h"
 
+#include <documents/model/DocumentRowWriter.h>
+
 #include <core/data/DataMod.h>
 #include <core/data/fibdataset.h>
 #include <core/db/fbquery.h>
@@ -74,18 +76,23 @@ void TStoreTerminalDM::DocumentReceived(const T_DevDocument &document)
         fb::Transaction transaction(&DataMod->IBase);
         fb::TransactionGuard guard(transaction);
         const qint64 rcId = fb::GeneratorValue(transaction, QStringLiteral("RECEIPT_SEQ"));
-        fb::SelectRows(transaction,
-                       QStringLiteral("INSERT INTO RECEIPT (RC_ID, RC_POS, CA_POS, RC_DATE, RC_TIME, RC_STATE, "
-                                      "RC_VALUE, DS_ID, RC_KIND, RC_NO, RC_PRINTED, ACC_ID, SD_ID, PA_ID, RC_VATFLAG) "
-                                      "VALUES (:RC_ID, :RC_POS, :RC_POS, :RC_DATE, :RC_TIME, 1, 1, :DS_ID, :RC_KIND, "
-                                      ":RC_NO, 'F', 0, NULL, 0, 1)"),
-                       {{QStringLiteral("RC_ID"), rcId},
-                        {QStringLiteral("RC_POS"), site},
-                        {QStringLiteral("RC_DATE"), date},
-                        {QStringLiteral("RC_TIME"), time},
-                        {QStringLiteral("DS_ID"), TerminalSalesSeries},
-                        {QStringLiteral("RC_KIND"), TerminalSalesKind},
-                        {QStringLiteral("RC_NO"), document.DocumentNo}});
+        TDocumentRowWriter receipt(transaction, TDocumentTable::Receipt, dwStoreTerminal);
+        receipt.Set(QStringLiteral("RC_ID"), rcId)
+            .Set(QStringLiteral("RC_POS"), site)
+            .Set(QStringLiteral("CA_POS"), site)
+            .Set(QStringLiteral("RC_DATE"), date)
+            .Set(QStringLiteral("RC_TIME"), time)
+            .Set(QStringLiteral("RC_STATE"), 1)
+            .Set(QStringLiteral("RC_VALUE"), 1)
+            .Set(QStringLiteral("DS_ID"), TerminalSalesSeries)
+            .Set(QStringLiteral("RC_KIND"), TerminalSalesKind)
+            .Set(QStringLiteral("RC_NO"), document.DocumentNo)
+            .Set(QStringLiteral("RC_PRINTED"), QStringLiteral("F"))
+            .Set(QStringLiteral("ACC_ID"), 0)
+            .Set(QStringLiteral("SD_ID"), QVariant())
+            .Set(QStringLiteral("PA_ID"), 0)
+            .Set(QStringLiteral("RC_VATFLAG"), 1)
+            .Insert();
 
         // The barcode only ever reaches the database as a parameter.
         fb::Query price(&transaction,
@@ -93,30 +100,27 @@ void TStoreTerminalDM::DocumentReceived(const T_DevDocument &document)
                                        "WHERE IP.IT_BARCODE STARTING WITH :CODE "
                                        "AND IP.IP_ID = (SELECT IP_ID FROM GETPRICE(IP.IT_BARCODE,0,0)) "
                                        "ORDER BY IP.IT_BARCODE"));
-        fb::Query insert(&transaction,
-                         QStringLiteral("INSERT INTO ITEMSALE (IS_ID, IS_POS, RC_ID, IT_BARCODE, IS_QUANT, IS_VALUE, "
-                                        "IS_KIND, IS_DATE, IS_TIME, ACC_ID, IP_ID, IS_PRICE, VAT_CODE) VALUES (:IS_ID, "
-                                        ":IS_POS, :RC_ID, :IT_BARCODE, :IS_QUANT, :IS_VALUE, :IS_KIND, :IS_DATE, "
-                                        ":IS_TIME, 0, :IP_ID, :IS_PRICE, :VAT_CODE)"));
-        for (const TDevDocumentLine &line : document.Lines) {
+        TDocumentRowWriter line(transaction, TDocumentTable::ItemSale, dwStoreTerminal);
+        line.ByServer(QStringLiteral("IS_ID"), TServerValue::NextKey)
+            .Set(QStringLiteral("IS_POS"), site)
+            .Set(QStringLiteral("RC_ID"), rcId)
+            .Set(QStringLiteral("IS_KIND"), TerminalSalesKind)
+            .Set(QStringLiteral("IS_DATE"), date)
+            .Set(QStringLiteral("IS_TIME"), time)
+            .Set(QStringLiteral("ACC_ID"), 0);
+        for (const TDevDocumentLine &item : document.Lines) {
             price.close();
-            price.setParam(QStringLiteral("CODE"), line.Barcode);
+            price.setParam(QStringLiteral("CODE"), item.Barcode);
             price.execute();
             if (!price.next())
                 continue;
-            insert.setParam(QStringLiteral("IS_ID"), fb::GeneratorValue(transaction, QStringLiteral("ITEMSALE_SEQ")));
-            insert.setParam(QStringLiteral("IS_POS"), site);
-            insert.setParam(QStringLiteral("RC_ID"), rcId);
-            insert.setParam(QStringLiteral("IT_BARCODE"), line.Barcode);
-            insert.setParam(QStringLiteral("IS_QUANT"), line.Quantity);
-            insert.setParam(QStringLiteral("IS_VALUE"), line.Value);
-            insert.setParam(QStringLiteral("IS_KIND"), TerminalSalesKind);
-            insert.setParam(QStringLiteral("IS_DATE"), date);
-            insert.setParam(QStringLiteral("IS_TIME"), time);
-            insert.setParam(QStringLiteral("IP_ID"), price.asInt64(0));
-            insert.setParam(QStringLiteral("IS_PRICE"), price.asDouble(1));
-            insert.setParam(QStringLiteral("VAT_CODE"), price.asString(2));
-            insert.execute();
+            line.Set(QStringLiteral("IT_BARCODE"), item.Barcode)
+                .Set(QStringLiteral("IS_QUANT"), item.Quantity)
+                .Set(QStringLiteral("IS_VALUE"), item.Value)
+                .Set(QStringLiteral("IP_ID"), price.asInt64(0))
+                .Set(QStringLiteral("IS_PRICE"), price.asDouble(1))
+                .Set(QStringLiteral("VAT_CODE"), price.asString(2))
+                .Insert();
         }
         price.close();
         guard.commit();

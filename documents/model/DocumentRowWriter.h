@@ -32,9 +32,10 @@ enum TDocumentWriter : unsigned {
     dwRegister = 1u << 5,   // the host of the on-line cash registers
     dwTransfer = 1u << 6,   // the copy of a transfer for the receiving warehouse: what it takes from the source
     dwWaiter = 1u << 7,        // the waiter-terminal server's orders and receipts
-    dwPartnerImport = 1u << 8, // documents a partner sends (e-shop orders, OK Markets purchases, ZUV sales)
+    dwPartnerImport = 1u << 8, // documents a partner sends (e-shop orders, OK Markets purchases)
     dwStoreTerminal = 1u << 9, // the store terminal's documents
     dwStaging = 1u << 10,      // deliveries taken from the ERP staging tables
+    dwPartnerSales = 1u << 11, // the sales a partner chain's tills report (ZUV)
 };
 using TDocumentWriters = unsigned;
 

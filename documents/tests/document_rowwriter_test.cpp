@@ -49,7 +49,7 @@ TEST_F(RowWriterTest, TheColumnListsCoverTheSchemaAndBeginWithTheKey)
 
         const QStringList key = DocumentKey(test.table);
         for (TDocumentWriters writer : { dwWindow, dwAccount, dwHeadless, dwTill, dwRegister, dwTransfer,
-                 dwWaiter, dwPartnerImport, dwStaging }) {
+                 dwWaiter, dwPartnerImport, dwStaging, dwStoreTerminal, dwPartnerSales }) {
             const QStringList columns = DocumentColumns(test.table, writer);
             if (!columns.isEmpty())
                 EXPECT_EQ(columns.mid(0, key.size()), key) << writer;

@@ -37,8 +37,13 @@ void TEShopStore::Rollback()
 
 bool TEShopStore::Write(const QString &sql, const QVariantMap &params)
 {
+    return Write([&] { fb::SelectRows(*m_transaction, sql, params); });
+}
+
+bool TEShopStore::Write(const std::function<void()> &write)
+{
     try {
-        fb::SelectRows(*m_transaction, sql, params);
+        write();
         return true;
     } catch (const fb::DatabaseError &error) {
         m_lastError = error.message();

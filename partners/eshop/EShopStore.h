@@ -3,6 +3,7 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
 
 namespace fb {
@@ -34,6 +35,7 @@ public:
 protected:
     // Runs a write; false, with LastError set, when the database refused it.
     bool Write(const QString &sql, const QVariantMap &params);
+    bool Write(const std::function<void()> &write);
 
 private:
     std::unique_ptr<fb::Transaction> m_transaction;

@@ -1,5 +1,7 @@
 #include "OrderDB.h"
 
+#include <documents/model/DocumentRowWriter.h>
+
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
 
@@ -28,43 +30,45 @@ QString TOrderDB::ReceiptBarcode(int site, int documentId)
 int TOrderDB::InsertReceipt(const TOrderRec &order)
 {
     const int id = NextId(QStringLiteral("RECEIPT_SEQ"));
-    QVariantMap params{{QStringLiteral("RC_ID"), id},
-                       {QStringLiteral("RC_DATE"), order.Date},
-                       {QStringLiteral("RC_TIME"), order.Time},
-                       {QStringLiteral("RC_POS"), order.SiteNumber},
-                       {QStringLiteral("RC_KIND"), order.Kind},
-                       {QStringLiteral("RC_OPERATOR"), order.Operator},
-                       {QStringLiteral("RC_VALUE"), order.Value},
-                       {QStringLiteral("RC_NO"), QStringLiteral("%1").arg(order.Number, 6, 10, QLatin1Char('0'))},
-                       {QStringLiteral("ACC_ID"), order.Account},
-                       {QStringLiteral("DS_ID"), order.Series},
-                       {QStringLiteral("RC_DISC"), order.Discount},
-                       {QStringLiteral("RC_MEMO"), order.Memo},
-                       {QStringLiteral("RC_STATE"), order.State},
-                       {QStringLiteral("CA_POS"), order.CashDesk},
-                       {QStringLiteral("PA_ID"), 0},
-                       {QStringLiteral("RC_VATFLAG"), 1},
-                       {QStringLiteral("SD_ID"), 0},
-                       {QStringLiteral("WH_ID"), 1},
-                       {QStringLiteral("RC_BARCODE"), ReceiptBarcode(order.SiteNumber, id)},
-                       {QStringLiteral("RC_REFDOC"), QString(u"MagentoID-" + QString::number(order.EshopId))},
-                       {QStringLiteral("WH_ID2"), QVariant()},
-                       {QStringLiteral("ESHOP_ID"), order.EshopId}};
-    for (int i = 1; i <= 8; ++i) {
-        params.insert(QStringLiteral("RC_TOTNV%1").arg(i), 0);
-        params.insert(QStringLiteral("RC_TOTFV%1").arg(i), 0);
-    }
-    const bool stored = Write(
-        QStringLiteral(
-            "INSERT INTO RECEIPT (RC_ID, RC_DATE, RC_TIME, RC_POS, RC_KIND, RC_OPERATOR, RC_VALUE, RC_NO, ACC_ID, DS_ID, "
-            "RC_DISC, RC_MEMO,  RC_STATE, CA_POS, PA_ID, RC_VATFLAG, SD_ID, WH_ID, RC_BARCODE, RC_REFDOC,RC_TOTNV1, "
-            "RC_TOTNV2, RC_TOTNV3, RC_TOTNV4, RC_TOTNV5, RC_TOTNV6, RC_TOTNV7, RC_TOTNV8, RC_TOTFV1, RC_TOTFV2, RC_TOTFV3, "
-            "RC_TOTFV4, RC_TOTFV5, RC_TOTFV6, RC_TOTFV7, RC_TOTFV8, WH_ID2, ESHOP_ID) VALUES (:RC_ID, :RC_DATE, :RC_TIME, "
-            ":RC_POS, :RC_KIND,:RC_OPERATOR, :RC_VALUE, :RC_NO, :ACC_ID, :DS_ID, :RC_DISC, :RC_MEMO,  :RC_STATE, :CA_POS, "
-            ":PA_ID, :RC_VATFLAG, :SD_ID, :WH_ID, :RC_BARCODE, :RC_REFDOC,:RC_TOTNV1, :RC_TOTNV2, :RC_TOTNV3, :RC_TOTNV4, "
-            ":RC_TOTNV5, :RC_TOTNV6, :RC_TOTNV7, :RC_TOTNV8, :RC_TOTFV1, :RC_TOTFV2, :RC_TOTFV3, :RC_TOTFV4, :RC_TOTFV5, "
-            ":RC_TOTFV6, :RC_TOTFV7, :RC_TOTFV8, :WH_ID2, :ESHOP_ID) "),
-        params);
+    const bool stored = Write([&] {
+        TDocumentRowWriter receipt(Transaction(), TDocumentTable::Receipt, dwPartnerImport);
+        receipt.Set(QStringLiteral("RC_ID"), id)
+            .Set(QStringLiteral("RC_DATE"), order.Date)
+            .Set(QStringLiteral("RC_TIME"), order.Time)
+            .Set(QStringLiteral("RC_POS"), order.SiteNumber)
+            .Set(QStringLiteral("RC_KIND"), order.Kind)
+            .Set(QStringLiteral("RC_OPERATOR"), order.Operator)
+            .Set(QStringLiteral("RC_VALUE"), order.Value)
+            .Set(QStringLiteral("RC_NO"), QStringLiteral("%1").arg(order.Number, 6, 10, QLatin1Char('0')))
+            .Set(QStringLiteral("ACC_ID"), order.Account)
+            .Set(QStringLiteral("DS_ID"), order.Series)
+            .Set(QStringLiteral("RC_DISC"), order.Discount)
+            .Set(QStringLiteral("RC_MEMO"), order.Memo)
+            .Set(QStringLiteral("RC_STATE"), order.State)
+            .Set(QStringLiteral("CA_POS"), order.CashDesk)
+            .Set(QStringLiteral("PA_ID"), 0)
+            .Set(QStringLiteral("RC_VATFLAG"), 1)
+            .Set(QStringLiteral("SD_ID"), 0)
+            .Set(QStringLiteral("WH_ID"), 1)
+            .Set(QStringLiteral("RC_BARCODE"), ReceiptBarcode(order.SiteNumber, id))
+            .Set(QStringLiteral("RC_REFDOC"), QString(u"MagentoID-" + QString::number(order.EshopId)))
+            .Set(QStringLiteral("WH_ID2"), QVariant())
+            .Set(QStringLiteral("ESHOP_ID"), order.EshopId);
+        // The VAT analysis is not computed.
+        for (int slot = 1; slot <= 8; ++slot) {
+            receipt.Set(QStringLiteral("RC_TOTNV%1").arg(slot), 0);
+            receipt.Set(QStringLiteral("RC_TOTFV%1").arg(slot), 0);
+        }
+        // What the other partner imports write: as the table keeps a column an order leaves out.
+        receipt.Set(QStringLiteral("RC_PRINTED"), QStringLiteral("F"))
+            .Set(QStringLiteral("RC_TRANSD"), QStringLiteral("F"))
+            .Set(QStringLiteral("TR_ID"), QVariant())
+            .Set(QStringLiteral("RC_PTDEB"), QVariant())
+            .Set(QStringLiteral("RC_PTDEB2"), QVariant())
+            .Set(QStringLiteral("RC_PTCRED"), QVariant())
+            .Set(QStringLiteral("RC_PTCRED2"), QVariant())
+            .Insert();
+    });
     return stored ? id : -1;
 }
 
@@ -78,19 +82,29 @@ int TOrderDB::GetItemPriceId(const QString &barcode)
 bool TOrderDB::InsertItemSale(const TOrderLineRec &line)
 {
     const int id = NextId(QStringLiteral("ITEMSALE_SEQ"));
-    return Write(
-        QStringLiteral("INSERT INTO ITEMSALE (RC_ID, IS_POS, IS_QUANT, IS_VALUE, IT_BARCODE, IS_KIND, IP_ID, IS_PRICE,  "
-                       "IS_DISCP, IS_DISC, IS_NETVALUE, IS_ID,  IS_QUANT2, IS_DATE, IS_TIME, ACC_ID, VAT_CODE)  VALUES "
-                       "(:RC_ID, :IS_POS, :IS_QUANT, :IS_VALUE, :IT_BARCODE, :IS_KIND, :IP_ID, :IS_PRICE,  :IS_DISCP, "
-                       ":IS_DISC, :IS_NETVALUE, :IS_ID,  :IS_QUANT2, :IS_DATE, :IS_TIME, :ACC_ID, :VAT_CODE)"),
-        {{QStringLiteral("RC_ID"), line.DocumentId}, {QStringLiteral("IS_POS"), line.SiteNumber},
-         {QStringLiteral("IS_QUANT"), line.Quantity}, {QStringLiteral("IS_VALUE"), line.Value},
-         {QStringLiteral("IT_BARCODE"), line.Barcode}, {QStringLiteral("IS_KIND"), 0},
-         {QStringLiteral("IP_ID"), GetItemPriceId(line.Barcode)}, {QStringLiteral("IS_PRICE"), line.Price},
-         {QStringLiteral("IS_DISCP"), 0}, {QStringLiteral("IS_DISC"), line.Discount},
-         {QStringLiteral("IS_NETVALUE"), 0}, {QStringLiteral("IS_ID"), id}, {QStringLiteral("IS_QUANT2"), 0},
-         {QStringLiteral("IS_DATE"), line.Date}, {QStringLiteral("IS_TIME"), line.Time},
-         {QStringLiteral("ACC_ID"), 0}, {QStringLiteral("VAT_CODE"), QStringLiteral("Β")}});
+    const int priceId = GetItemPriceId(line.Barcode);
+    return Write([&] {
+        TDocumentRowWriter(Transaction(), TDocumentTable::ItemSale, dwPartnerImport)
+            .Set(QStringLiteral("RC_ID"), line.DocumentId)
+            .Set(QStringLiteral("IS_POS"), line.SiteNumber)
+            .Set(QStringLiteral("IS_QUANT"), line.Quantity)
+            .Set(QStringLiteral("IS_VALUE"), line.Value)
+            .Set(QStringLiteral("IT_BARCODE"), line.Barcode)
+            .Set(QStringLiteral("IS_KIND"), 0)
+            .Set(QStringLiteral("IP_ID"), priceId)
+            .Set(QStringLiteral("IS_PRICE"), line.Price)
+            .Set(QStringLiteral("IS_DISCP"), 0)
+            .Set(QStringLiteral("IS_DISC"), line.Discount)
+            .Set(QStringLiteral("IS_NETVALUE"), 0)
+            .Set(QStringLiteral("IS_ID"), id)
+            .Set(QStringLiteral("IS_QUANT2"), 0)
+            .Set(QStringLiteral("IS_DATE"), line.Date)
+            .Set(QStringLiteral("IS_TIME"), line.Time)
+            .Set(QStringLiteral("ACC_ID"), 0)
+            .Set(QStringLiteral("VAT_CODE"), QStringLiteral("Β"))
+            .Set(QStringLiteral("VAT_DATA"), QVariant())
+            .Insert();
+    });
 }
 
 int TOrderDB::FindCustomer(int eshopId)

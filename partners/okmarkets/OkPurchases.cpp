@@ -3,6 +3,7 @@
 #include "OkBarcodes.h"
 
 #include <documents/model/DocumentPosting.h>
+#include <documents/model/DocumentRowWriter.h>
 
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
@@ -13,6 +14,7 @@
 #include <QCoreApplication>
 
 #include <cmath>
+#include <optional>
 
 namespace OkPurchases {
 
@@ -62,6 +64,123 @@ const char *const DocumentsSql =
 double Sum(const fb::Query &query, int column)
 {
     return query.isNull(column) ? 0.0 : query.asDouble(column);
+}
+
+void Execute(fb::Transaction &transaction, const QString &sql)
+{
+    fb::Query statement(&transaction, sql);
+    statement.execute();
+}
+
+// A document of the grouped staged lines.
+struct TOkDocument
+{
+    QString Code, Type, No;
+    QDate Date;
+    QVariant Series, Kind, PayType, SdId, Supplier;
+    double Value = 0;
+    double Nv[4] = {}, Vv[4] = {}; // the classes 1, 2, 3 and 5
+};
+
+// A line of a document: its ITEMSALE values by column and what the totals see.
+struct TOkLine
+{
+    QVariantMap Columns;
+    TPostedLine Posted;
+};
+
+// The header slot of each of the document's four VAT classes.
+constexpr int ClassSlots[4] = { 1, 2, 3, 5 };
+
+// The series' first pay mode.
+struct TOkPayMode
+{
+    QVariant PmId, PkId;
+};
+
+// Posts and writes the header, the lines and the payment of a document, each
+// posted just before its row is written.
+void StoreDocument(fb::Transaction &transaction, int site, int user, const TOkDocument &d, int rcId,
+    const QList<TOkLine> &lines, const std::optional<TOkPayMode> &payMode, const QTime &now)
+{
+    TPostedHeader header;
+    header.RcId = rcId;
+    header.RcPos = site;
+    header.Date = d.Date;
+    header.WhId = 1;
+    header.Kind = d.Kind.toInt();
+    header.State = 0;
+    header.AccId = d.Supplier.toInt();
+    header.Value = d.Value;
+    header.NetTotal = d.Nv[0] + d.Nv[1] + d.Nv[2] + d.Nv[3];
+    TDocumentPosting posting(transaction, TPostingSwitches::FromSettings(), LocalWarehouse());
+    posting.PostReceiptChange(&header, nullptr);
+    TDocumentRowWriter receipt(transaction, TDocumentTable::Receipt, dwPartnerImport);
+    receipt.Set(QStringLiteral("RC_ID"), rcId)
+        .Set(QStringLiteral("RC_TIME"), now)
+        .Set(QStringLiteral("ACC_ID"), d.Supplier)
+        .Set(QStringLiteral("RC_POS"), site)
+        .Set(QStringLiteral("CA_POS"), site)
+        .Set(QStringLiteral("RC_OPERATOR"), user)
+        .Set(QStringLiteral("RC_DATE"), d.Date)
+        .Set(QStringLiteral("RC_KIND"), d.Kind)
+        .Set(QStringLiteral("RC_VALUE"), d.Value)
+        .Set(QStringLiteral("RC_NO"), d.No)
+        .Set(QStringLiteral("DS_ID"), d.Series)
+        .Set(QStringLiteral("PA_ID"), d.PayType)
+        .Set(QStringLiteral("RC_PRINTED"), QStringLiteral("F"))
+        .Set(QStringLiteral("RC_STATE"), 0)
+        .Set(QStringLiteral("SD_ID"), d.SdId)
+        .Set(QStringLiteral("RC_VATFLAG"), 1)
+        .Set(QStringLiteral("WH_ID"), 1)
+        .Set(QStringLiteral("TR_ID"), 1)
+        .Set(QStringLiteral("RC_TRANSD"), QStringLiteral("F"))
+        .Set(QStringLiteral("RC_PTDEB"), 0)
+        .Set(QStringLiteral("RC_PTDEB2"), 0)
+        .Set(QStringLiteral("RC_PTCRED"), 0)
+        .Set(QStringLiteral("RC_PTCRED2"), 0)
+        .Set(QStringLiteral("RC_BARCODE"),
+            QStringLiteral("R%1%2").arg(std::abs(1000000000LL - site)).arg(rcId, 8, 10, QChar(u'0')));
+    for (int slot = 1; slot <= 8; ++slot) {
+        receipt.Set(QStringLiteral("RC_TOTNV%1").arg(slot), 0);
+        receipt.Set(QStringLiteral("RC_TOTFV%1").arg(slot), 0);
+    }
+    for (int k = 0; k < 4; ++k) {
+        receipt.Set(QStringLiteral("RC_TOTNV%1").arg(ClassSlots[k]), d.Nv[k]);
+        receipt.Set(QStringLiteral("RC_TOTFV%1").arg(ClassSlots[k]), d.Vv[k]);
+    }
+    // What the other partner imports write: as the table keeps a column a purchase leaves out.
+    receipt.Set(QStringLiteral("RC_DISC"), QVariant())
+        .Set(QStringLiteral("RC_MEMO"), QVariant())
+        .Set(QStringLiteral("RC_REFDOC"), QVariant())
+        .Set(QStringLiteral("WH_ID2"), QVariant())
+        .Set(QStringLiteral("ESHOP_ID"), QVariant())
+        .Insert();
+
+    TDocumentRowWriter itemSale(transaction, TDocumentTable::ItemSale, dwPartnerImport);
+    itemSale.ByServer(QStringLiteral("IS_ID"), TServerValue::NextKey)
+        .Set(QStringLiteral("IS_QUANT2"), QVariant());
+    for (const TOkLine &line : lines) {
+        posting.PostItemSaleChange(&line.Posted, &header, nullptr, nullptr);
+        itemSale.SetRow(line.Columns).Insert();
+    }
+
+    if (!payMode)
+        return;
+    const TPostedPayment payment { d.Supplier.toInt(), payMode->PkId.toInt(), d.Value, d.Date };
+    posting.PostPaymentChange(&payment, &header, nullptr, nullptr);
+    TDocumentRowWriter(transaction, TDocumentTable::Payment, dwPartnerImport)
+        .ByServer(QStringLiteral("PT_ID"), TServerValue::NextKey)
+        .Set(QStringLiteral("PT_DATE"), d.Date)
+        .Set(QStringLiteral("PT_TIME"), now)
+        .Set(QStringLiteral("PT_POS"), site)
+        .Set(QStringLiteral("PT_VALUE"), d.Value)
+        .Set(QStringLiteral("PT_CURRVALUE"), d.Value)
+        .Set(QStringLiteral("PM_ID"), payMode->PmId)
+        .Set(QStringLiteral("PK_ID"), payMode->PkId)
+        .Set(QStringLiteral("RC_ID"), rcId)
+        .Set(QStringLiteral("ACC_ID"), d.Supplier)
+        .Insert();
 }
 
 } // namespace
@@ -154,17 +273,9 @@ void TOkPurchaseImport::createDocuments()
             Error(code, comment);
     };
     auto documents = fb::SelectRows(m_transaction, QString::fromLatin1(DocumentsSql));
-    struct TDoc
-    {
-        QString Code, Type, No;
-        QDate Date;
-        QVariant Series, Kind, PayType, SdId, Supplier;
-        double Value = 0;
-        double Nv[4] = {}, Vv[4] = {};
-    };
-    QList<TDoc> docs;
+    QList<TOkDocument> docs;
     while (documents->next()) {
-        TDoc d;
+        TOkDocument d;
         d.Code = documents->asString(0).trimmed();
         d.Date = documents->asDate(1);
         d.Type = documents->asString(2).trimmed();
@@ -199,11 +310,11 @@ void TOkPurchaseImport::createDocuments()
     fb::Query vat(&m_transaction, QStringLiteral("SELECT FIRST 1 VAT_CODE, VAT_DATA FROM VAT WHERE VAT_DATA = :RATE"));
     fb::Query markup(&m_transaction, QStringLiteral("UPDATE ITEM SET IT_MARKUP = :M WHERE IT_CODE = :CODE OR "
                                                     "IT_SUPCODE = :CODE"));
-    fb::Query payMode(&m_transaction,
-                      QStringLiteral("SELECT M.PM_ID, M.PK_ID FROM PAYTYPE T JOIN PAYMODE M ON M.PM_ID = T.PM1_ID WHERE "
-                                     "T.PA_ID = :PA"));
+    fb::Query payModes(&m_transaction,
+        QStringLiteral("SELECT M.PM_ID, M.PK_ID FROM PAYTYPE T JOIN PAYMODE M ON M.PM_ID = T.PM1_ID WHERE "
+                       "T.PA_ID = :PA"));
 
-    for (const TDoc &d : std::as_const(docs)) {
+    for (const TOkDocument &d : std::as_const(docs)) {
         bool failed = false;
         if (d.Series.isNull()) {
             error(d.Code, tr("Δεν υπάρχει αντιστοίχιση του κωδικού ") + d.Type + tr(" με την εφαρμογή."));
@@ -230,23 +341,7 @@ void TOkPurchaseImport::createDocuments()
         log(d.Date.toString(QStringLiteral("dd/MM/yyyy")) + u' ' + d.Code);
         const QDateTime now = Now();
         const int rcId = static_cast<int>(fb::GeneratorValue(m_transaction, QStringLiteral("RECEIPT_SEQ")));
-        TPostedHeader header;
-        header.RcId = rcId;
-        header.RcPos = m_site;
-        header.Date = d.Date;
-        header.WhId = 1;
-        header.Kind = d.Kind.toInt();
-        header.State = 0;
-        header.AccId = d.Supplier.toInt();
-        header.Value = d.Value;
-        header.NetTotal = d.Nv[0] + d.Nv[1] + d.Nv[2] + d.Nv[3];
-
-        struct TLine
-        {
-            QVariantMap Values;
-            TPostedLine Posted;
-        };
-        QList<TLine> docLines;
+        QList<TOkLine> docLines;
         QList<std::tuple<QString, double, double, double>> markups;
         lines.setParam(QStringLiteral("CODE"), d.Code);
         lines.execute();
@@ -291,23 +386,15 @@ void TOkPurchaseImport::createDocuments()
                 vatData = vat.value(1);
             }
             vat.close();
-            TLine line;
-            line.Values = {{QStringLiteral("DATE"), d.Date},
-                           {QStringLiteral("TIME"), now.time()},
-                           {QStringLiteral("POS"), m_site},
-                           {QStringLiteral("RCID"), rcId},
-                           {QStringLiteral("ACC"), d.Supplier},
-                           {QStringLiteral("KIND"), d.Kind},
-                           {QStringLiteral("IPID"), ipId},
-                           {QStringLiteral("BARCODE"), barcode},
-                           {QStringLiteral("QUANT"), row[2]},
-                           {QStringLiteral("VALUE"), row[5]},
-                           {QStringLiteral("NET"), row[6]},
-                           {QStringLiteral("DISC"), row[7]},
-                           {QStringLiteral("DISCP"), row[8]},
-                           {QStringLiteral("VATCODE"), vatCode},
-                           {QStringLiteral("VATDATA"), vatData},
-                           {QStringLiteral("PRICE"), row[3]}};
+            TOkLine line;
+            line.Columns = { { QStringLiteral("IS_DATE"), d.Date }, { QStringLiteral("IS_TIME"), now.time() },
+                { QStringLiteral("IS_POS"), m_site }, { QStringLiteral("RC_ID"), rcId },
+                { QStringLiteral("ACC_ID"), d.Supplier }, { QStringLiteral("IS_KIND"), d.Kind },
+                { QStringLiteral("IP_ID"), ipId }, { QStringLiteral("IT_BARCODE"), barcode },
+                { QStringLiteral("IS_QUANT"), row[2] }, { QStringLiteral("IS_VALUE"), row[5] },
+                { QStringLiteral("IS_NETVALUE"), row[6] }, { QStringLiteral("IS_DISC"), row[7] },
+                { QStringLiteral("IS_DISCP"), row[8] }, { QStringLiteral("VAT_CODE"), vatCode },
+                { QStringLiteral("VAT_DATA"), vatData }, { QStringLiteral("IS_PRICE"), row[3] } };
             line.Posted.IpId = ipId;
             line.Posted.ItId = itId;
             line.Posted.Barcode = barcode;
@@ -333,75 +420,21 @@ void TOkPurchaseImport::createDocuments()
             continue;
         }
 
-        TDocumentPosting posting(m_transaction, TPostingSwitches::FromSettings(), LocalWarehouse());
-        posting.PostReceiptChange(&header, nullptr);
-        QVariantMap h{{QStringLiteral("RCID"), rcId},
-                      {QStringLiteral("TIME"), now.time()},
-                      {QStringLiteral("ACC"), d.Supplier},
-                      {QStringLiteral("POS"), m_site},
-                      {QStringLiteral("OP"), m_user},
-                      {QStringLiteral("DATE"), d.Date},
-                      {QStringLiteral("KIND"), d.Kind},
-                      {QStringLiteral("VALUE"), d.Value},
-                      {QStringLiteral("NO"), d.No},
-                      {QStringLiteral("DS"), d.Series},
-                      {QStringLiteral("PA"), d.PayType},
-                      {QStringLiteral("SD"), d.SdId},
-                      {QStringLiteral("BARCODE"), QStringLiteral("R%1%2")
-                                                      .arg(std::abs(1000000000LL - m_site))
-                                                      .arg(rcId, 8, 10, QChar(u'0'))},
-                      {QStringLiteral("NV1"), d.Nv[0]},
-                      {QStringLiteral("NV2"), d.Nv[1]},
-                      {QStringLiteral("NV3"), d.Nv[2]},
-                      {QStringLiteral("NV5"), d.Nv[3]},
-                      {QStringLiteral("FV1"), d.Vv[0]},
-                      {QStringLiteral("FV2"), d.Vv[1]},
-                      {QStringLiteral("FV3"), d.Vv[2]},
-                      {QStringLiteral("FV5"), d.Vv[3]}};
-        fb::SelectRows(m_transaction,
-                       QStringLiteral("INSERT INTO RECEIPT (RC_ID, RC_TIME, ACC_ID, RC_POS, CA_POS, RC_OPERATOR, RC_DATE, "
-                                      "RC_KIND, RC_VALUE, RC_NO, DS_ID, PA_ID, RC_PRINTED, RC_STATE, SD_ID, RC_VATFLAG, "
-                                      "WH_ID, TR_ID, RC_TRANSD, RC_PTDEB, RC_PTDEB2, RC_PTCRED, RC_PTCRED2, RC_BARCODE, "
-                                      "RC_TOTNV1, RC_TOTNV2, RC_TOTNV3, RC_TOTNV4, RC_TOTNV5, RC_TOTNV6, RC_TOTNV7, "
-                                      "RC_TOTNV8, RC_TOTFV1, RC_TOTFV2, RC_TOTFV3, RC_TOTFV4, RC_TOTFV5, RC_TOTFV6, "
-                                      "RC_TOTFV7, RC_TOTFV8) VALUES (:RCID, :TIME, :ACC, :POS, :POS, :OP, :DATE, :KIND, "
-                                      ":VALUE, :NO, :DS, :PA, 'F', 0, :SD, 1, 1, 1, 'F', 0, 0, 0, 0, :BARCODE, :NV1, :NV2, "
-                                      ":NV3, 0, :NV5, 0, 0, 0, :FV1, :FV2, :FV3, 0, :FV5, 0, 0, 0)"),
-                       h);
-        for (const TLine &line : std::as_const(docLines)) {
-            posting.PostItemSaleChange(&line.Posted, &header, nullptr, nullptr);
-            fb::SelectRows(m_transaction,
-                           QStringLiteral("INSERT INTO ITEMSALE (IS_ID, IS_DATE, IS_TIME, IS_POS, RC_ID, ACC_ID, IS_KIND, "
-                                          "IP_ID, IT_BARCODE, IS_QUANT, IS_VALUE, IS_NETVALUE, IS_DISC, IS_DISCP, "
-                                          "VAT_CODE, VAT_DATA, IS_PRICE) VALUES (GEN_ID(ITEMSALE_SEQ, 1), :DATE, :TIME, "
-                                          ":POS, :RCID, :ACC, :KIND, :IPID, :BARCODE, :QUANT, :VALUE, :NET, :DISC, :DISCP, "
-                                          ":VATCODE, :VATDATA, :PRICE)"),
-                           line.Values);
-        }
+        std::optional<TOkPayMode> payMode;
         if (!d.PayType.isNull()) {
-            payMode.setParam(QStringLiteral("PA"), d.PayType);
-            payMode.execute();
-            if (payMode.next()) {
-                const QVariant pmId = payMode.value(0);
-                const QVariant pkId = payMode.value(1);
-                payMode.close();
-                TPostedPayment payment{d.Supplier.toInt(), pkId.toInt(), d.Value, d.Date};
-                posting.PostPaymentChange(&payment, &header, nullptr, nullptr);
-                fb::SelectRows(m_transaction,
-                               QStringLiteral("INSERT INTO PAYMENT (PT_ID, PT_DATE, PT_TIME, PT_POS, PT_VALUE, "
-                                              "PT_CURRVALUE, PM_ID, PK_ID, RC_ID, ACC_ID) VALUES (GEN_ID(PAYMENT_SEQ, 1), "
-                                              ":DATE, :TIME, :POS, :VALUE, :VALUE, :PM, :PK, :RCID, :ACC)"),
-                               {{QStringLiteral("DATE"), d.Date},
-                                {QStringLiteral("TIME"), now.time()},
-                                {QStringLiteral("POS"), m_site},
-                                {QStringLiteral("VALUE"), d.Value},
-                                {QStringLiteral("PM"), pmId},
-                                {QStringLiteral("PK"), pkId},
-                                {QStringLiteral("RCID"), rcId},
-                                {QStringLiteral("ACC"), d.Supplier}});
-            } else {
-                payMode.close();
-            }
+            payModes.setParam(QStringLiteral("PA"), d.PayType);
+            payModes.execute();
+            if (payModes.next())
+                payMode = TOkPayMode { payModes.value(0), payModes.value(1) };
+            payModes.close();
+        }
+        // The header, its lines and its payment are posted and stored whole or not at all.
+        Execute(m_transaction, QStringLiteral("SAVEPOINT OK_DOCUMENT"));
+        try {
+            StoreDocument(m_transaction, m_site, m_user, d, rcId, docLines, payMode, now.time());
+        } catch (...) {
+            Execute(m_transaction, QStringLiteral("ROLLBACK TO SAVEPOINT OK_DOCUMENT"));
+            throw;
         }
         m_transaction.commitRetaining();
     }

@@ -35,7 +35,8 @@ public:
     // Deletes this connection's staged rows (the dialog opening).
     void ClearStaging();
     // Stages every line, commits, then creates the documents. A bad number or date
-    // or a database error throws with its own message; documents committed stay.
+    // or a database error throws with its own message; documents committed stay, and
+    // the document in hand is undone whole, its posting included.
     void ImportLines(const QStringList &lines);
 
     std::function<void(const QString &)> Log;

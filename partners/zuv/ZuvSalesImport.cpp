@@ -44,12 +44,12 @@ struct TCursorCloser
 };
 
 // The row writer of one table with the columns a receipt of the file names;
-// every other column of the partner imports' rows stays null.
+// every other column of the partner sales' rows stays null.
 std::unique_ptr<TDocumentRowWriter> SalesRowWriter(
     fb::Transaction &transaction, TDocumentTable table, const QStringList &named)
 {
-    auto writer = std::make_unique<TDocumentRowWriter>(transaction, table, dwPartnerImport);
-    for (const QString &column : DocumentColumns(table, dwPartnerImport)) {
+    auto writer = std::make_unique<TDocumentRowWriter>(transaction, table, dwPartnerSales);
+    for (const QString &column : DocumentColumns(table, dwPartnerSales)) {
         if (!named.contains(column))
             writer->Set(column, QVariant());
     }

@@ -9,10 +9,13 @@
 #include <core/settings/MainState.h>
 #include <documents/import/TerminalImport.h>
 #include <testsupport/modaldialoganswerer.h>
+#include <testsupport/storedrows.h>
 
 #include <QDialog>
 
 #include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -108,6 +111,40 @@ TEST_F(StoreTerminalTest, ADeliveredSalesDocumentBecomesAReceiptOfKnownItems)
     holder().DocumentReceived({QStringLiteral("000124"), document.DateTime, {}});
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM RECEIPT")).toInt(), 2);
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ITEMSALE")).toInt(), 1);
+}
+
+// Every column of the rows a terminal's sales document stores: the receipt with
+// no customer, pay type or series of its own, and a line per priced barcode.
+TEST_F(StoreTerminalTest, TheStoredRowsOfATerminalSalesDocumentKeepEveryColumn)
+{
+    AddItem(1, QStringLiteral("I1"), QStringLiteral("520112"), 2.5, QStringLiteral("Α"));
+    AddItem(2, QStringLiteral("I2"), QStringLiteral("520111"), 1.2, QStringLiteral("Β"));
+    AddTerminal(3, 1101, QStringLiteral("Ζυγαριά"));
+    LoadHolders(3, { 1101 });
+
+    T_DevDocument document;
+    document.DocumentNo = QStringLiteral("000123");
+    document.DateTime = QDateTime(QDate(2026, 3, 4), QTime(10, 20, 30));
+    document.Lines = { { QStringLiteral("520112"), 1.5, 3.75 }, { QStringLiteral("9999"), 1, 1 },
+        { QStringLiteral("5201"), 2, 2.4 } };
+    holder().DocumentReceived(document);
+    ASSERT_TRUE(holder().LastError.isEmpty()) << qPrintable(holder().LastError);
+
+    fb::Transaction transaction(&DataMod->IBase);
+    const int rcId = fb::SelectValue(transaction, QStringLiteral("SELECT MAX(RC_ID) FROM RECEIPT")).toInt();
+    const QStringList rows = StoredDocumentRows(transaction, rcId, 3);
+    EXPECT_EQ(rows,
+        (QStringList {
+            u"RECEIPT: RC_ID=%1; RC_POS=3; RC_DATE=2026-03-04; RC_TIME=10:20:30.000; RC_KIND=59; DS_ID=13; "
+            "RC_NO=000123; ACC_ID=0; RC_STATE=1; RC_VALUE=1.000; RC_VATFLAG=1; RC_PRINTED=F; RC_TRANSD=F; "
+            "CA_POS=3; PA_ID=0; RC_CARDNUM=0; REC_VERSION=1"_s.arg(rcId),
+            u"ITEMSALE: IS_ID=1; RC_ID=%1; IS_POS=3; IS_KIND=59; IP_ID=1001; IT_BARCODE=520112; "
+            "IS_QUANT=1.500; IS_PRICE=2.5000; IS_VALUE=3.75; VAT_CODE=1; IS_DATE=2026-03-04; "
+            "IS_TIME=10:20:30.000; ACC_ID=0; REC_VERSION=1"_s.arg(rcId),
+            u"ITEMSALE: IS_ID=2; RC_ID=%1; IS_POS=3; IS_KIND=59; IP_ID=1002; IT_BARCODE=5201; "
+            "IS_QUANT=2.000; IS_PRICE=1.2000; IS_VALUE=2.40; VAT_CODE=1; IS_DATE=2026-03-04; "
+            "IS_TIME=10:20:30.000; ACC_ID=0; REC_VERSION=2"_s.arg(rcId) }))
+        << rows.join(u'\n').toStdString();
 }
 
 // A store terminal whose transfer of kind 1 leaves its order file.

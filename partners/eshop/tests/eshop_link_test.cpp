@@ -4,10 +4,13 @@
 #include <partners/eshop/EShopXml.h>
 #include <partners/eshop/HttpProtocol.h>
 #include <partners/eshop/ItemDB.h>
+#include <partners/eshop/OrderDB.h>
 
+#include <core/db/fbtransaction.h>
 #include <core/numbers/EConvertError.h>
 
 #include <testsupport/itemsfixture.h>
+#include <testsupport/storedrows.h>
 
 #include <QDate>
 #include <QTime>
@@ -344,6 +347,73 @@ TEST_F(EShopLinkTest, AnAnswerThatIsNoXmlEndsTheTaskAndKeepsWhatWasRead)
     EXPECT_DOUBLE_EQ(link().GetStockQty(TEShopLink::StockProductId), 4.0);
     shop.Set("GET", "/api/rest/stockitems/2", 200, "<magento_api></magento_api>");
     EXPECT_THROW(link().GetStockQty(TEShopLink::StockProductId), EConvertError);
+}
+
+// Every column of the rows an e-shop order stores: the header with its sixteen
+// VAT totals at 0, a line of a known and one of an unknown barcode.
+class EShopOrderStoreTest : public ItemsTest
+{
+};
+
+TEST_F(EShopOrderStoreTest, TheStoredRowsOfAnEShopOrderKeepEveryColumn)
+{
+    addItem(1, u"C1"_s);
+    addPrice(1, 1, u"B1"_s);
+    DataMod->IBTransaction.commit();
+
+    TOrderDB store;
+    TOrderRec order;
+    order.Date = QDate(2017, 3, 5);
+    order.Time = QTime(14, 7, 9);
+    order.Account = 900;
+    order.SiteNumber = 2;
+    order.CashDesk = 2;
+    order.Value = 12.5;
+    order.Discount = 0.5;
+    order.Number = 42;
+    order.Series = TEShopLink::OrderSeries;
+    order.Kind = TEShopLink::OrderKind;
+    order.Operator = 3;
+    order.State = 0;
+    order.Memo = u"call first"_s;
+    order.EshopId = 318;
+    const int rcId = store.InsertReceipt(order);
+    ASSERT_GT(rcId, 0) << store.LastError().toStdString();
+    for (const QString &barcode : { u"B1"_s, u"NONE"_s }) {
+        TOrderLineRec line;
+        line.Date = order.Date;
+        line.Time = order.Time;
+        line.SiteNumber = 2;
+        line.DocumentId = rcId;
+        line.Barcode = barcode;
+        line.Quantity = 2;
+        line.Price = 6.25;
+        line.Value = 12.5;
+        line.Discount = 0.25;
+        ASSERT_TRUE(store.InsertItemSale(line)) << store.LastError().toStdString();
+    }
+    store.Commit();
+
+    fb::Transaction transaction(&DataMod->IBase);
+    const QStringList rows = StoredDocumentRows(transaction, rcId, 2);
+    EXPECT_EQ(rows,
+        (QStringList {
+            u"RECEIPT: RC_ID=%1; RC_POS=2; RC_DATE=2017-03-05; RC_TIME=14:07:09.000; RC_KIND=59; DS_ID=27; "
+            "RC_NO=000042; ACC_ID=900; RC_OPERATOR=3; RC_STATE=0; RC_VALUE=12.500; RC_DISC=0.500; "
+            "RC_TOTNV1=0.000; RC_TOTNV2=0.000; RC_TOTNV3=0.000; RC_TOTNV4=0.000; RC_TOTNV5=0.000; "
+            "RC_TOTNV6=0.000; RC_TOTNV7=0.000; RC_TOTNV8=0.000; RC_TOTFV1=0.000; RC_TOTFV2=0.000; "
+            "RC_TOTFV3=0.000; RC_TOTFV4=0.000; RC_TOTFV5=0.000; RC_TOTFV6=0.000; RC_TOTFV7=0.000; "
+            "RC_TOTFV8=0.000; RC_VATFLAG=1; RC_PRINTED=F; RC_TRANSD=F; RC_REFDOC=MagentoID-318; "
+            "RC_MEMO=call first; CA_POS=2; PA_ID=0; SD_ID=0; WH_ID=1; RC_BARCODE=R999999998%2; "
+            "RC_CARDNUM=0; REC_VERSION=1; ESHOP_ID=318"_s.arg(rcId)
+                .arg(rcId, 8, 10, QLatin1Char('0')),
+            u"ITEMSALE: IS_ID=1; RC_ID=%1; IS_POS=2; IS_KIND=0; IP_ID=1; IT_BARCODE=B1; IS_QUANT=2.000; "
+            "IS_QUANT2=0.00; IS_PRICE=6.2500; IS_DISCP=0; IS_DISC=0.25; IS_NETVALUE=0.000; IS_VALUE=12.50; "
+            "VAT_CODE=Β; IS_DATE=2017-03-05; IS_TIME=14:07:09.000; ACC_ID=0; REC_VERSION=1"_s.arg(rcId),
+            u"ITEMSALE: IS_ID=2; RC_ID=%1; IS_POS=2; IS_KIND=0; IP_ID=-1; IT_BARCODE=NONE; IS_QUANT=2.000; "
+            "IS_QUANT2=0.00; IS_PRICE=6.2500; IS_DISCP=0; IS_DISC=0.25; IS_NETVALUE=0.000; IS_VALUE=12.50; "
+            "VAT_CODE=Β; IS_DATE=2017-03-05; IS_TIME=14:07:09.000; ACC_ID=0; REC_VERSION=2"_s.arg(rcId) }))
+        << rows.join(u'\n').toStdString();
 }
 
 class EShopItemStoreTest : public ItemsTest

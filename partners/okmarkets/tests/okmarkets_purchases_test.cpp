@@ -1,10 +1,15 @@
 #include <partners/okmarkets/OkPurchases.h>
 
+#include <core/data/AppInfo.h>
 #include <core/data/DataMod.h>
+#include <core/db/fberror.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
 #include <core/numbers/EConvertError.h>
+#include <core/settings/AppSettings.h>
 #include <partners/okmarkets/tests/okdatabasetest.h>
+#include <testsupport/fiscalyear.h>
+#include <testsupport/storedrows.h>
 
 #include <gtest/gtest.h>
 
@@ -59,8 +64,6 @@ protected:
                             "'5201234567890', '2020-01-01')"));
     }
 
-
-
     void run(const QStringList &lines)
     {
         if (!transaction)
@@ -68,6 +71,8 @@ protected:
         TOkPurchaseImport import(*transaction, 1, 1);
         import.Log = [this](const QString &text) { log << text; };
         import.Error = [this](const QString &code, const QString &comment) { errors << code + u'|' + comment; };
+import.Now = [] { return QDateTime(QDate(2024, 3, 6), QTime(9, 15, 30));
+};
         import.ClearStaging();
         import.ImportLines(lines);
         transaction->commitRetaining();
@@ -99,6 +104,140 @@ TEST_F(OkPurchasesTest, TheSameFileTwiceCreatesItsDocumentsOnce)
     EXPECT_TRUE(errors.isEmpty());
     EXPECT_TRUE(log.isEmpty()) << log.join(u'\n').toStdString();
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM RECEIPT")).toInt(), 1);
+}
+
+// Every column of the rows a purchase document stores: the header with the net
+// and VAT sums of its classes, a line found by barcode, one by supplier code and
+// one of a rate in no class, and the payment of the series' first pay mode.
+TEST_F(OkPurchasesTest, TheStoredRowsOfAPurchaseDocumentKeepEveryColumn)
+{
+    exec(QStringLiteral(
+        "UPDATE OR INSERT INTO VAT (VAT_ID, VAT_CODE, VAT_DATA, VAT_DATA2) VALUES (2, 'Β', 13, 13) "
+        "MATCHING (VAT_ID)"));
+    const QString afm = QStringLiteral("099999999");
+    const QString code = QStringLiteral("ΤΙΠ-Α-90");
+    run({ PurchaseLine(
+              afm, QStringLiteral("ΤΙΠ"), code, QStringLiteral("100200"), QStringLiteral("5201234567890"), 1),
+        PurchaseLine(afm, QStringLiteral("ΤΙΠ"), code, QStringLiteral("100200"),
+            QStringLiteral("5209999999999"), 2, QStringLiteral("13"), QStringLiteral("3")),
+        PurchaseLine(afm, QStringLiteral("ΤΙΠ"), code, QStringLiteral("100200"),
+            QStringLiteral("5201234567890"), 3, QStringLiteral("17")) });
+    ASSERT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+    const int rcId = value(QStringLiteral("SELECT RC_ID FROM RECEIPT WHERE RC_NO = '90'")).toInt();
+    const QStringList rows = StoredDocumentRows(DataMod->IBTransaction, rcId, 1);
+    EXPECT_EQ(rows,
+        (QStringList {
+            QStringLiteral(
+                "RECEIPT: RC_ID=%1; RC_POS=1; RC_DATE=2024-03-05; RC_TIME=09:15:30.000; RC_KIND=22; "
+                "DS_ID=40; RC_NO=90; ACC_ID=10; RC_OPERATOR=1; RC_STATE=0; RC_VALUE=12.400; "
+                "RC_TOTNV1=0.000; RC_TOTNV2=10.000; RC_TOTNV3=10.000; RC_TOTNV4=0.000; RC_TOTNV5=0.000; "
+                "RC_TOTNV6=0.000; RC_TOTNV7=0.000; RC_TOTNV8=0.000; RC_TOTFV1=0.000; RC_TOTFV2=2.400; "
+                "RC_TOTFV3=2.400; RC_TOTFV4=0.000; RC_TOTFV5=0.000; RC_TOTFV6=0.000; RC_TOTFV7=0.000; "
+                "RC_TOTFV8=0.000; RC_VATFLAG=1; RC_PRINTED=F; RC_TRANSD=F; CA_POS=1; PA_ID=1; WH_ID=1; "
+                "TR_ID=1; RC_BARCODE=R999999999%2; RC_PTDEB=0.00; RC_PTDEB2=0.00; RC_PTCRED=0.00; "
+                "RC_PTCRED2=0.00; RC_CARDNUM=0; REC_VERSION=1")
+                .arg(rcId)
+                .arg(rcId, 8, 10, QChar(u'0')),
+            QStringLiteral(
+                "ITEMSALE: IS_ID=1; RC_ID=%1; IS_POS=1; IS_KIND=22; IP_ID=1; IT_BARCODE=5201234567890; "
+                "IS_QUANT=2.000; IS_PRICE=5.0000; IS_DISCP=0; IS_DISC=0; IS_NETVALUE=10.000; "
+                "IS_VALUE=12.40; VAT_CODE=Γ; VAT_DATA=24.000; IS_DATE=2024-03-05; IS_TIME=09:15:30.000; "
+                "ACC_ID=10; REC_VERSION=1")
+                .arg(rcId),
+            QStringLiteral(
+                "ITEMSALE: IS_ID=2; RC_ID=%1; IS_POS=1; IS_KIND=22; IP_ID=1; IT_BARCODE=5209999999999; "
+                "IS_QUANT=3.000; IS_PRICE=5.0000; IS_DISCP=0; IS_DISC=0; IS_NETVALUE=10.000; "
+                "IS_VALUE=12.40; VAT_CODE=Β; VAT_DATA=13.000; IS_DATE=2024-03-05; IS_TIME=09:15:30.000; "
+                "ACC_ID=10; REC_VERSION=2")
+                .arg(rcId),
+            QStringLiteral(
+                "ITEMSALE: IS_ID=3; RC_ID=%1; IS_POS=1; IS_KIND=22; IP_ID=1; IT_BARCODE=5201234567890; "
+                "IS_QUANT=2.000; IS_PRICE=5.0000; IS_DISCP=0; IS_DISC=0; IS_NETVALUE=10.000; "
+                "IS_VALUE=12.40; IS_DATE=2024-03-05; IS_TIME=09:15:30.000; ACC_ID=10; REC_VERSION=3")
+                .arg(rcId),
+            QStringLiteral(
+                "PAYMENT: PT_ID=1; RC_ID=%1; PT_POS=1; PK_ID=41; PM_ID=1; PT_VALUE=12.400; "
+                "PT_CURRVALUE=12.400; PT_DATE=2024-03-05; PT_TIME=09:15:30.000; ACC_ID=10; REC_VERSION=1")
+                .arg(rcId) }))
+        << rows.join(u'\n').toStdString();
+}
+
+// On-line posting of headers, payments and lines on, in the fiscal year 2024.
+class OkPurchasesPostingTest : public OkPurchasesTest
+{
+protected:
+    void SetUp() override
+    {
+        OkPurchasesTest::SetUp();
+        AddFiscalYear([](const QString &sql) { exec(sql); }, 1, 2024);
+        SetAppInfoValue(QStringLiteral("ONLINE_UPDATE"), QStringLiteral("T"));
+        SetAppInfoValue(QStringLiteral("ONLINE_UPDATE_ITEM"), QStringLiteral("T"));
+        LoadAppSettings();
+    }
+    void TearDown() override
+    {
+        // The settings cache outlives the test's database.
+        SetAppInfoValue(QStringLiteral("ONLINE_UPDATE"), QStringLiteral("F"));
+        SetAppInfoValue(QStringLiteral("ONLINE_UPDATE_ITEM"), QStringLiteral("F"));
+        LoadAppSettings();
+        OkPurchasesTest::TearDown();
+    }
+
+    // Every committed row of both totals.
+    static QStringList totals()
+    {
+        value(QStringLiteral("SELECT 1 FROM RDB$DATABASE")); // reads what is committed
+        return StoredRows(DataMod->IBTransaction,
+                   QStringLiteral(
+                       "SELECT 'ITEMPTOTAL' AS T, IP_ID, IT_ID, ITL_TYPE, FP_ID, WH_ID, ITL_Q1, ITL_Q2, "
+                       "ITL_V1, ITL_V2 FROM ITEMPTOTAL ORDER BY FP_ID, IP_ID"))
+            + StoredRows(DataMod->IBTransaction,
+                QStringLiteral("SELECT 'ACCOUNTTOTAL' AS T, ACC_ID, ATL_TYPE, FP_ID, ATL_V1, ATL_V2 "
+                               "FROM ACCOUNTTOTAL ORDER BY FP_ID, ACC_ID"));
+    }
+
+    QString line(const QString &code, int lineNo, const QString &quantity = QStringLiteral("2"))
+    {
+        return PurchaseLine(QStringLiteral("099999999"), QStringLiteral("ΤΙΠ"), code,
+            QStringLiteral("100200"), QStringLiteral("5201234567890"), lineNo, QStringLiteral("24"),
+            quantity);
+    }
+};
+
+TEST_F(OkPurchasesPostingTest, APurchasePostsItsHeaderLinesAndPaymentIntoTheTotals)
+{
+    run({ line(QStringLiteral("ΤΙΠ-Α-91"), 1), line(QStringLiteral("ΤΙΠ-Α-91"), 2, QStringLiteral("3")) });
+    ASSERT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+    // Kind 22 moves the lines' net value, not their quantity; header and payment credit the supplier.
+    const QStringList rows = totals();
+    EXPECT_EQ(rows,
+        (QStringList { QStringLiteral("T=ITEMPTOTAL; IP_ID=1; IT_ID=1; ITL_TYPE=1; FP_ID=3; WH_ID=1; "
+                                      "ITL_Q1=0.000; ITL_Q2=0.000; ITL_V1=20.000; ITL_V2=0.000"),
+            QStringLiteral("T=ACCOUNTTOTAL; ACC_ID=10; ATL_TYPE=1; FP_ID=3; ATL_V1=0.000; "
+                           "ATL_V2=24.800") }))
+        << rows.join(u'\n').toStdString();
+}
+
+// A database error in the middle of a document (a line whose quantity its column
+// cannot hold) stops the run; the dialog's transaction is committed later all the
+// same, and then neither the document's header and first line nor what they
+// posted may be there.
+TEST_F(OkPurchasesPostingTest, ADatabaseErrorInADocumentLeavesNoneOfItsRowsNorItsPosting)
+{
+    run({ line(QStringLiteral("ΤΙΠ-Α-91"), 1) });
+    ASSERT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+    const QStringList before = totals();
+    ASSERT_FALSE(before.isEmpty());
+
+    EXPECT_THROW(run({ line(QStringLiteral("ΤΙΠ-Α-92"), 1),
+                     line(QStringLiteral("ΤΙΠ-Α-92"), 2, QStringLiteral("99999999")) }),
+        fb::DatabaseError);
+    transaction->commit();
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM RECEIPT WHERE RC_NO = '92'")).toInt(), 0);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM RECEIPT")).toInt(), 1);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ITEMSALE")).toInt(), 1);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM PAYMENT")).toInt(), 1);
+    EXPECT_EQ(totals(), before);
 }
 
 TEST_F(OkPurchasesTest, UnknownItemsUnmappedTypesAndSuppliersCreateNothing)
