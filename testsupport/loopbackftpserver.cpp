@@ -52,6 +52,21 @@ QString PythonWithFtpServer()
     return {};
 }
 
+// pyftpdlib's own server (`python3 -m pyftpdlib -w -u ... -P ...`) except that a
+// wrong password is refused at once: its default holds every failed login for
+// three seconds, which only slows the tests that provoke one.
+const char ServerScript[] = R"(import sys
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.servers import FTPServer
+port, root, user, password = int(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4]
+authorizer = DummyAuthorizer()
+authorizer.add_user(user, password, root, perm="elradfmwMT")
+FTPHandler.authorizer = authorizer
+FTPHandler.auth_failed_timeout = 0
+FTPServer(("127.0.0.1", port), FTPHandler).serve_forever()
+)";
+
 } // namespace
 
 LoopbackFtpServer::~LoopbackFtpServer()
@@ -71,10 +86,9 @@ bool LoopbackFtpServer::Start(const QString &root, QString &reason)
     }
     m_port = FreePort();
     m_process.setProcessChannelMode(QProcess::MergedChannels);
-    m_process.start(python, {QStringLiteral("-m"), QStringLiteral("pyftpdlib"), QStringLiteral("-i"),
-                             QStringLiteral("127.0.0.1"), QStringLiteral("-p"), QString::number(m_port),
-                             QStringLiteral("-w"), QStringLiteral("-d"), root, QStringLiteral("-u"), User,
-                             QStringLiteral("-P"), Password});
+    m_process.start(python,
+        { QStringLiteral("-c"), QString::fromLatin1(ServerScript), QString::number(m_port), root, User,
+            Password });
     if (!m_process.waitForStarted()) {
         reason = QStringLiteral("the FTP server did not start");
         return false;

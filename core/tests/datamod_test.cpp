@@ -275,11 +275,19 @@ TEST_F(DataModSessionTest, RegisteredEventsReachTheirHandlersWhenPosted)
     EXPECT_TRUE(waitFor([&] { return calls > 0; }));
     EXPECT_EQ(sender, DataMod);
 
+    // A second event posted with it arrives in the same alert: once it is here, an
+    // alert for the first would have come too.
+    bool delivered = false;
+    ASSERT_TRUE(
+        DataMod->RegisterEvent(QStringLiteral("HESTOVA_TEST_MARK"), [&](QObject *) { delivered = true; }));
     EXPECT_TRUE(DataMod->UnregisterEvent(QStringLiteral("HESTOVA_TEST")));
     EXPECT_FALSE(DataMod->UnregisterEvent(QStringLiteral("HESTOVA_TEST")));
     const int before = calls;
-    DataMod->ExecSQL(QStringLiteral("EXECUTE BLOCK AS BEGIN POST_EVENT 'HESTOVA_TEST'; END"), true);
-    waitFor([] { return false; });
+    DataMod->ExecSQL(
+        QStringLiteral(
+            "EXECUTE BLOCK AS BEGIN POST_EVENT 'HESTOVA_TEST'; POST_EVENT 'HESTOVA_TEST_MARK'; END"),
+        true);
+    EXPECT_TRUE(waitFor([&] { return delivered; }));
     EXPECT_EQ(calls, before);
 }
 
