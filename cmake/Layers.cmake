@@ -24,7 +24,7 @@ set(HESTOVA_LAYERS
   printforms_engine printforms_labels
   # store and branch exchange: the replication engine, the terminal links and the store server
   # (widget-free), then their windows
-  exchange_replication exchange_links exchange_storeserver
+  exchange_replication devices_links exchange_storeserver
   exchange_forms exchange_branches exchange_storeforms exchange_storedesk
   # the terminal drivers, which exchange files over the handheld links (widget-free), then their windows
   drivers_terminals drivers_terminalforms

@@ -22,7 +22,8 @@ constexpr qsizetype UploadGrowth = 30000;
 class TBusyConnection
 {
 public:
-    explicit TBusyConnection(TUserConnection *connection) : m_connection(connection)
+    explicit TBusyConnection(TUserConnection *connection)
+        : m_connection(connection)
     {
         if (m_connection)
             m_connection->KeepAlive = true;
@@ -59,16 +60,23 @@ qint32 TerminalPriceHundredths(const QString &answer)
     return qint32(std::nearbyint(value * 100)); // the default rounding: half to even
 }
 
-T_STORERemoteModuleDM::T_STORERemoteModuleDM(QObject *parent) : T_RemoteModuleDM(parent)
+T_STORERemoteModuleDM::T_STORERemoteModuleDM(QObject *parent)
+    : T_RemoteModuleDM(parent)
 {
 }
 
 QString T_STORERemoteModuleDM::GetRecordName(qint32 recordType) const
 {
-    static const QStringList names{
-        QStringLiteral("PING_RECORD"),    QStringLiteral("RESPONSE_RECORD"),   QStringLiteral("LOGIN_RECORD"),
-        QStringLiteral("LOGOUT_RECORD"),  QStringLiteral("ASKPRICE_RECORD"),   QStringLiteral("RAW_DATA_RECORD"),
-        QStringLiteral("RAW_DATA_CONTINUE"), QStringLiteral("RAW_DATA_END"), QStringLiteral("REQUEST_FILE"),
+    static const QStringList names {
+        QStringLiteral("PING_RECORD"),
+        QStringLiteral("RESPONSE_RECORD"),
+        QStringLiteral("LOGIN_RECORD"),
+        QStringLiteral("LOGOUT_RECORD"),
+        QStringLiteral("ASKPRICE_RECORD"),
+        QStringLiteral("RAW_DATA_RECORD"),
+        QStringLiteral("RAW_DATA_CONTINUE"),
+        QStringLiteral("RAW_DATA_END"),
+        QStringLiteral("REQUEST_FILE"),
     };
     return RecordNameFromList(recordType, names);
 }
@@ -151,7 +159,8 @@ void T_STORERemoteModuleDM::Dispatch(TUserConnection *connection, const TConnect
     case RAW_DATA_CONTINUE: {
         // The bytes the packet carries (its length less the header, never more
         // than it holds).
-        const qsizetype n = qBound(qsizetype(0), qsizetype(packet.Length) - TConnectionPacket::HeaderSize, data.size());
+        const qsizetype n
+            = qBound(qsizetype(0), qsizetype(packet.Length) - TConnectionPacket::HeaderSize, data.size());
         if (m_buffer.size() < m_used + n + 1)
             m_buffer.resize(m_used + n + UploadGrowth);
         std::copy(data.constBegin(), data.constBegin() + n, m_buffer.begin() + m_used);

@@ -2,11 +2,11 @@
 
 #include "ActiveSyncRapi.h"
 #include "LinkEvents.h"
+#include "WaiterLinkDefaults.h"
 
 #include <core/appfolder.h>
 #include <core/data/AppInfo.h>
 #include <core/text/codepages.h>
-#include <pos/setup/FnbRules.h>
 
 #include <QCoreApplication>
 #include <QDir>

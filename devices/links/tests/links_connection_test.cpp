@@ -1,8 +1,8 @@
 #include "links_fixture.h"
 
-#include <exchange/links/FNBRemoteModuleDM.h>
-#include <exchange/links/RemoteModuleDM.h>
-#include <exchange/links/TCPConnectionDM.h>
+#include <devices/links/FNBRemoteModuleDM.h>
+#include <devices/links/RemoteModuleDM.h>
+#include <devices/links/TCPConnectionDM.h>
 
 #include <QObject>
 

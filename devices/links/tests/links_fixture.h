@@ -1,8 +1,8 @@
 #pragma once
 
-#include <exchange/links/ConnectionDM.h>
-#include <exchange/links/ConnectionPacket.h>
-#include <exchange/links/FNBTables.h>
+#include <devices/links/ConnectionDM.h>
+#include <devices/links/ConnectionPacket.h>
+#include <devices/links/FNBTables.h>
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -181,7 +181,7 @@ protected:
     }
 };
 
-#include <exchange/links/ActiveSyncRapi.h>
+#include <devices/links/ActiveSyncRapi.h>
 
 #include <map>
 

@@ -1,7 +1,7 @@
 #include "links_fixture.h"
 
-#include <exchange/links/FNBRemoteModuleDM.h>
-#include <exchange/links/TCPConnectionDM.h>
+#include <devices/links/FNBRemoteModuleDM.h>
+#include <devices/links/TCPConnectionDM.h>
 
 #include <testsupport/datamodfixture.h>
 

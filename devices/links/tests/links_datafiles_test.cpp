@@ -1,6 +1,6 @@
 #include "links_fixture.h"
 
-#include <exchange/links/WaiterDataFiles.h>
+#include <devices/links/WaiterDataFiles.h>
 
 #include <core/text/codepages.h>
 
