@@ -18,8 +18,8 @@ set(HESTOVA_LAYERS
   devices devices_holders devices_jobs devices_station devices_scales devices_terminals devices_cashregisters
   drivers_fiscal_testdevice drivers_fiscal_micrelec drivers_fiscal_letter drivers_fiscal_camel drivers_fiscal_star
   drivers_fiscal_sarema drivers_fiscal_serial drivers_fiscal_platopos drivers_fiscal_batch drivers_fiscal_other
-  drivers_peripherals drivers_fiscal_ibm drivers_modems drivers_peripheralforms
-  drivers_advertiser
+  drivers_peripherals drivers_fiscal_ibm drivers_peripherals_modems drivers_peripherals_forms
+  drivers_peripherals_advertiser
   pos_engine pos_setup pos_services pos_window
   printforms_engine printforms_labels
   # store and branch exchange: the replication engine, the terminal links and the store server
@@ -27,7 +27,7 @@ set(HESTOVA_LAYERS
   exchange_replication devices_links exchange_storeserver
   exchange_forms exchange_branches exchange_storeforms exchange_storedesk
   # the terminal drivers, which exchange files over the handheld links (widget-free), then their windows
-  drivers_terminals drivers_terminalforms
+  drivers_peripherals_terminals drivers_peripherals_terminals_forms
   # the tax platform: myDATA and the e-invoicing providers (widget-free), then their windows
   tax_mydata tax_providers tax_forms
   # ERP connectors: the ODBC layer, the connector base, the staging link, the file connectors and the
