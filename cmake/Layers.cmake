@@ -5,7 +5,7 @@
 # cmake/CheckIncludes.cmake after the build (scripts/test runs it).
 set(HESTOVA_LAYERS
   # foundation: the widget-free base, then message boxes, window bases and controls
-  core core_ui
+  core core_workbook core_ui
   # the program framework
   framework_recordcycle framework_login framework_recordforms framework_maintenance framework_output
   framework_users framework_params framework_printing
@@ -37,7 +37,7 @@ set(HESTOVA_LAYERS
   # partner exchange: the spreadsheet layer, supplier ordering, the e-shop link, supplier price lists
   # and offers, the OK Markets bridge, the cloud receipt upload and the ZUV bridge (widget-free), then
   # their windows; the mass item tools' windows, which read workbooks, sit above them
-  partners_workbook partners_ordering partners_eshop partners_supplierdata partners_okmarkets
+  partners_ordering partners_eshop partners_supplierdata partners_okmarkets
   partners_cloud partners_zuv partners_forms
   items_massforms
   reports_forms reports_windows

@@ -22,7 +22,7 @@
 #include <framework/recordforms/TableStatements.h>
 #include <items/forms/LabelPrompt2.h>
 #include <items/masstools/LeafletOffers.h>
-#include <partners/workbook/PartnerWorkbook.h>
+#include <core/workbook/PartnerWorkbook.h>
 
 #include <QCheckBox>
 #include <QFile>

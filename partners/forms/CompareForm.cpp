@@ -2,7 +2,7 @@
 
 #include "OrderingCellDelegate.h"
 
-#include <partners/workbook/PartnerWorkbook.h>
+#include <core/workbook/PartnerWorkbook.h>
 
 #include <documents/forms/ImportFiles.h>
 #include <documents/forms/RecTypeChooseForm.h>

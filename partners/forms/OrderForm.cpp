@@ -6,7 +6,7 @@
 #include <partners/ordering/OkMarketsMode.h>
 #include <partners/ordering/OrderNumbering.h>
 #include <partners/ordering/SupplierList.h>
-#include <partners/workbook/PartnerWorkbook.h>
+#include <core/workbook/PartnerWorkbook.h>
 
 #include <documents/forms/ImportFiles.h>
 #include <documents/forms/RecTypeChooseForm.h>

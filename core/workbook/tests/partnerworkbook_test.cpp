@@ -1,4 +1,4 @@
-#include <partners/workbook/PartnerWorkbook.h>
+#include <core/workbook/PartnerWorkbook.h>
 
 #include <core/data/displayformat.h>
 
