@@ -7,7 +7,7 @@ set(HESTOVA_LAYERS
   # foundation: the widget-free base, then message boxes, window bases and controls
   core core_workbook core_ui
   # the program framework
-  framework_recordcycle framework_login framework_recordforms framework_maintenance framework_output
+  framework_recordcycle framework_login framework_maintenance framework_recordforms framework_output
   framework_users framework_params framework_printing
   # the report engines and print destinations
   reports_engine

@@ -15,14 +15,14 @@
 #include <core/ui/CursorGuard.h>
 #include <core/ui/Dlgs.h>
 #include <core/ui/StyledCellDelegate.h>
-#include <documents/forms/ImportFiles.h>
+#include <core/workbook/PartnerWorkbook.h>
 #include <framework/recordcycle/GenBase.h>
 #include <framework/recordforms/FDBGrid.h>
 #include <framework/recordforms/FormLists.h>
+#include <framework/recordforms/ImportFiles.h>
 #include <framework/recordforms/TableStatements.h>
 #include <items/forms/LabelPrompt2.h>
 #include <items/masstools/LeafletOffers.h>
-#include <core/workbook/PartnerWorkbook.h>
 
 #include <QCheckBox>
 #include <QFile>

@@ -5,7 +5,7 @@
 #include <core/data/field.h>
 #include <core/db/fbquery.h>
 #include <core/ui/Dlgs.h>
-#include <documents/forms/ImportFiles.h>
+#include <framework/recordforms/ImportFiles.h>
 #include <framework/recordforms/MultiSelect.h>
 
 #include <QComboBox>

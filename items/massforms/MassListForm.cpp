@@ -10,8 +10,8 @@
 #include <core/db/fbquery.h>
 #include <core/ui/CursorGuard.h>
 #include <core/ui/Dlgs.h>
-#include <documents/forms/ImportFiles.h>
 #include <framework/recordcycle/GenBase.h>
+#include <framework/recordforms/ImportFiles.h>
 #include <items/masstools/BarcodeLines.h>
 
 #include <QComboBox>

@@ -20,9 +20,9 @@
 #include <core/ui/CursorGuard.h>
 #include <core/ui/Dlgs.h>
 #include <core/ui/StyledCellDelegate.h>
-#include <documents/forms/ImportFiles.h>
 #include <framework/recordcycle/GenBase.h>
 #include <framework/recordforms/GenDbForm.h>
+#include <framework/recordforms/ImportFiles.h>
 #include <framework/recordforms/ListForm.h>
 #include <items/forms/LabelPrompt2.h>
 #include <items/masstools/LeafletFile.h>

@@ -9,11 +9,11 @@
 #include <core/text/sqlconditions.h>
 #include <core/ui/CursorGuard.h>
 #include <core/ui/Dlgs.h>
-#include <documents/forms/ImportFiles.h>
 #include <devices/holders/T_TerminalsDM.h>
 #include <devices/terminals/StoreTerminalDM.h>
 #include <devices/terminals/TerminalTransfer.h>
-#include <documents/forms/RecTypeChooseForm.h>
+#include <framework/recordforms/ImportFiles.h>
+#include <framework/recordforms/RecTypeChooseForm.h>
 
 #include <QComboBox>
 #include <QFileDialog>

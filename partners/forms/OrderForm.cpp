@@ -8,11 +8,11 @@
 #include <partners/ordering/SupplierList.h>
 #include <core/workbook/PartnerWorkbook.h>
 
-#include <documents/forms/ImportFiles.h>
-#include <documents/forms/RecTypeChooseForm.h>
 #include <documents/import/ImportSettings.h>
-#include <documents/import/ImportText.h>
 #include <documents/import/TerminalImport.h>
+#include <framework/recordforms/ImportFiles.h>
+#include <framework/recordforms/ImportText.h>
+#include <framework/recordforms/RecTypeChooseForm.h>
 
 #include <framework/recordforms/FDBGrid.h>
 #include <framework/recordforms/MultiSelect.h>

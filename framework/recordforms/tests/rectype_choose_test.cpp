@@ -1,4 +1,4 @@
-#include <documents/forms/RecTypeChooseForm.h>
+#include <framework/recordforms/RecTypeChooseForm.h>
 
 #include <core/ui/ModalResult.h>
 

@@ -1,6 +1,6 @@
 #include "ImportFiles.h"
 
-#include <documents/import/ImportText.h>
+#include "ImportText.h"
 
 #include <framework/maintenance/PrintDestination.h>
 
@@ -24,8 +24,9 @@ TImportFileChooser &ImportFileChooser()
         QFileDialog dialog(parent, QString(), QStringLiteral("."), ImportFileFilter());
         dialog.setDefaultSuffix(QStringLiteral("asc"));
         dialog.setFileMode(QFileDialog::ExistingFile);
-        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
-                                                                                         : QString();
+        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
+            ? dialog.selectedFiles().first()
+            : QString();
     };
     return chooser;
 }
@@ -39,8 +40,8 @@ bool ReadImportLines(const QString &fileName, QStringList &lines)
     return true;
 }
 
-void ShowImportErrors(const QString &listName, const QList<TErrorColumn> &columns, const QList<QStringList> &rows,
-                      const QString &title, QWidget *parent)
+void ShowImportErrors(const QString &listName, const QList<TErrorColumn> &columns,
+    const QList<QStringList> &rows, const QString &title, QWidget *parent)
 {
     TdxMemData errors;
     if (!listName.isEmpty())
@@ -51,26 +52,28 @@ void ShowImportErrors(const QString &listName, const QList<TErrorColumn> &column
     for (const QStringList &row : rows) {
         errors.Append();
         for (int column = 0; column < columns.size(); ++column)
-            errors.FieldByName(columns.at(column).Name).SetAsString(row.value(column).left(columns.at(column).Width));
+            errors.FieldByName(columns.at(column).Name)
+                .SetAsString(row.value(column).left(columns.at(column).Width));
         errors.Post();
     }
     errors.First();
     ShowPrintDestination(errors, title, parent);
 }
 
-void OfferImportErrors(const QStringList &columns, const QList<QStringList> &rows, const QString &title,
-                       QWidget *parent)
+void OfferImportErrors(
+    const QStringList &columns, const QList<QStringList> &rows, const QString &title, QWidget *parent)
 {
     if (rows.isEmpty())
         return;
-    if (AskQuestion(QCoreApplication::translate("ImportFiles", "Δεν βρέθηκαν/αναγνώστηκαν εγγραφές\r\nΠροβολή των "
-                                                               "σφαλμάτων;"),
-                    QString(), mrYes)
+    if (AskQuestion(QCoreApplication::translate("ImportFiles",
+                        "Δεν βρέθηκαν/αναγνώστηκαν εγγραφές\r\nΠροβολή των "
+                        "σφαλμάτων;"),
+            QString(), mrYes)
         != mrYes)
         return;
     QList<TErrorColumn> listed;
     for (int column = 0; column < columns.size(); ++column)
-        listed.append({QStringLiteral("C%1").arg(column), columns.at(column)});
-    ShowImportErrors(QString(), listed, rows, title + QCoreApplication::translate("ImportFiles", " - Κατάσταση λαθών"),
-                     parent);
+        listed.append({ QStringLiteral("C%1").arg(column), columns.at(column) });
+    ShowImportErrors(QString(), listed, rows,
+        title + QCoreApplication::translate("ImportFiles", " - Κατάσταση λαθών"), parent);
 }

@@ -32,11 +32,11 @@ struct TErrorColumn
 
 // The rows (one text per column) in a list of that name, offered to the
 // print-destination dialog with the title.
-void ShowImportErrors(const QString &listName, const QList<TErrorColumn> &columns, const QList<QStringList> &rows,
-                      const QString &title, QWidget *parent);
+void ShowImportErrors(const QString &listName, const QList<TErrorColumn> &columns,
+    const QList<QStringList> &rows, const QString &title, QWidget *parent);
 
 // Offers the rows a run could not take: "Δεν βρέθηκαν/αναγνώστηκαν εγγραφές",
 // "Προβολή των σφαλμάτων;" (Yes preselected), then the print-destination dialog over
 // them with the title. columns name the rows' texts, one caption each.
-void OfferImportErrors(const QStringList &columns, const QList<QStringList> &rows, const QString &title,
-                       QWidget *parent);
+void OfferImportErrors(
+    const QStringList &columns, const QList<QStringList> &rows, const QString &title, QWidget *parent);
