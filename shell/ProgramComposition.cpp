@@ -4,57 +4,20 @@
 #include <connectors/forms/ConnectorForms.h>
 #include <connectors/forms/RefItZFrm.h>
 #include <connectors/gl/GlSettingsForms.h>
-#include <connectors/importforms/ImportForms.h>
 #include <connectors/importforms/HeadOfficeForms.h>
+#include <connectors/importforms/ImportForms.h>
 #include <connectors/smile/SmileForms.h>
-#include <devices/fiscal/TNonePosDM.h>
 #include <devices/cashregisters/CashRegistersRegistration.h>
-#include <devices/holders/DevicesRegistration.h>
-#include <devices/holders/DriverFactories.h>
-#include <devices/holders/T_TerminalsDM.h>
-#include <devices/jobs/FiscalJobsRegistration.h>
-#include <devices/scales/ScaleLoader.h>
-#include <devices/scales/ScalesRegistration.h>
-#include <devices/station/MacroHelp.h>
-#include <devices/station/StationRegistration.h>
-#include <devices/terminals/StoreItemImport.h>
-#include <devices/terminals/TerminalsRegistration.h>
-#include <documents/forms/Doc2PendTrasform.h>
-#include <documents/forms/DocumentsRegistration.h>
-#include <documents/model/DocumentTransmission.h>
-#include <exchange/branches/AutoSynchro.h>
-#include <exchange/branches/BrUpdateForm.h>
-#include <exchange/branches/BranchesRegistration.h>
-#include <exchange/branches/HestovaConnection.h>
-#include <exchange/branches/LiveDebugForm.h>
-#include <exchange/storeforms/StoreFormsRegistration.h>
-#include <exchange/storeserver/StoreServer.h>
-#include <exchange/storedesk/StoreDeskRegistration.h>
-#include <framework/output/OutputForms.h>
-#include <framework/params/ParamWindows.h>
-#include <framework/recordforms/ProjClss.h>
-#include <framework/recordforms/VatForm.h>
-#include <framework/users/UserForms.h>
-#include <items/forms/ItemsRegistration.h>
-#include <items/labels/PrintVForm.h>
-#include <items/maps/MapForms.h>
-#include <items/parties/PartyLookupHooks.h>
-#include <partners/forms/EShopForms.h>
-#include <partners/forms/PriceListForms.h>
-#include <partners/cloud/KCloudDBDM.h>
-#include <partners/forms/AristaForms.h>
-#include <partners/forms/CloudForms.h>
-#include <items/massforms/MassFormsRegistration.h>
 #include <devices/drivers/fiscal/batch/CasioRegistration.h>
 #include <devices/drivers/fiscal/camel/CamelRegistration.h>
 #include <devices/drivers/fiscal/ibm/IbmPosRegistration.h>
+#include <devices/drivers/fiscal/ibm/SureOneRegistration.h>
 #include <devices/drivers/fiscal/letter/EutronRegistration.h>
 #include <devices/drivers/fiscal/letter/LetterRegistration.h>
 #include <devices/drivers/fiscal/micrelec/MicrelecRegistration.h>
 #include <devices/drivers/fiscal/other/OtherFiscalRegistration.h>
-#include <devices/drivers/fiscal/sarema/SaremaRegistration.h>
-#include <devices/drivers/fiscal/ibm/SureOneRegistration.h>
 #include <devices/drivers/fiscal/platopos/PlatoPosRegistration.h>
+#include <devices/drivers/fiscal/sarema/SaremaRegistration.h>
 #include <devices/drivers/fiscal/serial/SerialRegistration.h>
 #include <devices/drivers/fiscal/star/StarRegistration.h>
 #include <devices/drivers/fiscal/testdevice/TTestPosDM.h>
@@ -64,26 +27,61 @@
 #include <devices/drivers/peripherals/forms/PeripheralForms.h>
 #include <devices/drivers/peripherals/forms/PosKeyboards.h>
 #include <devices/drivers/peripherals/modems/ModemDrivers.h>
-#include <devices/peripherals/PeripheralRegistry.h>
 #include <devices/drivers/peripherals/terminals/TerminalDrivers.h>
 #include <devices/drivers/peripherals/terminals/forms/TerminalFormsRegistration.h>
-#include <pos/setup/PosSetupRegistration.h>
+#include <devices/fiscal/TNonePosDM.h>
+#include <devices/holders/DevicesRegistration.h>
+#include <devices/holders/DriverFactories.h>
+#include <devices/holders/T_TerminalsDM.h>
+#include <devices/jobs/FiscalJobsRegistration.h>
+#include <devices/peripherals/PeripheralRegistry.h>
+#include <devices/scales/ScaleLoader.h>
+#include <devices/scales/ScalesRegistration.h>
+#include <devices/station/MacroHelp.h>
+#include <devices/station/StationRegistration.h>
+#include <devices/terminals/StoreItemImport.h>
+#include <devices/terminals/StoreTerminalDM.h>
+#include <devices/terminals/TerminalsRegistration.h>
+#include <documents/forms/Doc2PendTrasform.h>
+#include <documents/forms/DocumentsRegistration.h>
+#include <documents/forms/TerminalLinePicks.h>
+#include <documents/model/DocumentTransmission.h>
+#include <exchange/branches/AutoSynchro.h>
+#include <exchange/branches/BrUpdateForm.h>
+#include <exchange/branches/BranchesRegistration.h>
+#include <exchange/branches/HestovaConnection.h>
+#include <exchange/branches/LiveDebugForm.h>
+#include <exchange/storedesk/StoreDeskRegistration.h>
+#include <exchange/storeforms/StoreFormsRegistration.h>
+#include <exchange/storeserver/StoreServer.h>
+#include <framework/output/OutputForms.h>
+#include <framework/params/ParamWindows.h>
+#include <framework/printing/printers/PrinterForms.h>
+#include <framework/recordforms/ProjClss.h>
+#include <framework/recordforms/VatForm.h>
+#include <framework/users/UserForms.h>
+#include <items/forms/ItemsRegistration.h>
+#include <items/labels/PrintVForm.h>
+#include <items/maps/MapForms.h>
+#include <items/massforms/MassFormsRegistration.h>
+#include <items/massforms/MassImportSources.h>
+#include <items/parties/PartyLookupHooks.h>
+#include <partners/cloud/KCloudDBDM.h>
+#include <partners/forms/AristaForms.h>
+#include <partners/forms/CloudForms.h>
+#include <partners/forms/EShopForms.h>
+#include <partners/forms/OKForms.h>
 #include <partners/forms/OrderingForms.h>
+#include <partners/forms/PriceListForms.h>
 #include <pos/engine/RetailHelpTables.h>
+#include <pos/setup/PosSetupRegistration.h>
 #include <pos/window/PosWindowRegistration.h>
 #include <pos/window/TRetailDBForm.h>
 #include <printforms/engine/PrintFormsRegistration.h>
 #include <printforms/labels/LabelsRegistration.h>
-#include <reports/forms/ReportFormsRegistration.h>
-#include <framework/printing/printers/PrinterForms.h>
 #include <reports/engine/ReportsRegistration.h>
-#include <tax/forms/AfmInfoForms.h>
-#include <tax/forms/MyDataSendFrm.h>
-#include <tax/forms/ProviderEntryPoints.h>
-#include <tax/forms/TaxForms.h>
-#include <tax/providers/InvProvider.h>
+#include <reports/forms/ReportFormsRegistration.h>
 #include <reports/windows/ReportWindowsRegistration.h>
-#include <partners/forms/OKForms.h>
 #include <shell/mainwindow/CommandLine.h>
 #include <shell/mainwindow/MainMenus.h>
 #include <shell/mainwindow/ParentForm.h>
@@ -92,6 +90,11 @@
 #include <shell/mainwindow/TaskTimer.h>
 #include <shell/mainwindow/UtilityCommands.h>
 #include <shell/mainwindow/WaiterServerStart.h>
+#include <tax/forms/AfmInfoForms.h>
+#include <tax/forms/MyDataSendFrm.h>
+#include <tax/forms/ProviderEntryPoints.h>
+#include <tax/forms/TaxForms.h>
+#include <tax/providers/InvProvider.h>
 
 #include <core/ui/Dlgs.h>
 #include <core/forms/WaitForm.h>
@@ -162,6 +165,19 @@ void ComposeProgram()
     InstallDocumentsHooks();
     InstallTerminalsHooks();
     InstallStoreFormsHooks();
+    // The mass item windows reach the terminals through the terminal hooks of the document imports.
+    static_assert(TerminalPriceListKind == TerminalRecordKind::PriceLists);
+    MassTerminalSources()
+        = { [](QWidget *parent, int kind, TMassTerminalFormat format) {
+               return PickTerminalLines(parent, kind,
+                   format == TMassTerminalFormat::PriceRecord ? TTerminalLineFormat::PriceRecord
+                                                              : TTerminalLineFormat::Price);
+           },
+              &PickStoreDocumentLines,
+              [](const QStringList &barcodes) {
+                  TStoreTerminalDM *terminal = StationStoreTerminal();
+                  return terminal ? BarcodesPricedToday(*terminal, barcodes) : QStringList();
+              } };
     InstallCashRegistersHooks();
     RegisterInvProviders();
     ProviderDebugLogSwitch() = [] { return ProviderLogSwitch(); };

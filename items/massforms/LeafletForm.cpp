@@ -238,7 +238,8 @@ TProspectusForm::TProspectusForm(QWidget *parent)
             ExportFile(name);
     });
     PopupMenu->addAction(tr("Εισαγωγή Ειδών απο Φορ. Τερματικό"), this, [this] {
-        if (const auto lines = ReceiveTerminalLines(this, TerminalRecordKind::PriceLists, TTerminalLineFormat::PriceRecord))
+        if (const auto lines
+            = ReceiveTerminalLines(this, TerminalPriceListKind, TMassTerminalFormat::PriceRecord))
             ImportProspectusLines(*lines, LeafletSeparator, true);
     });
     PopupMenu->addAction(tr("Εισαγωγή Ειδών απο Φορ. Τερματικό (Store)"), this, [this] {

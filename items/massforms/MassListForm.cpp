@@ -354,7 +354,7 @@ bool TMassListForm::ExportFile(const QString &fileName)
 void TMassListForm::ImportTerminal()
 {
     m_listMode = true;
-    if (const auto lines = ReceiveTerminalLines(this, TerminalRecordKind::PriceLists, TTerminalLineFormat::Price))
+    if (const auto lines = ReceiveTerminalLines(this, TerminalPriceListKind, TMassTerminalFormat::Price))
         ImportBarcodeLines(*lines);
 }
 

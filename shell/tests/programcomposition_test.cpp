@@ -9,10 +9,15 @@
 #include <devices/holders/T_TerminalsDM.h>
 #include <devices/peripherals/PeripheralRegistry.h>
 #include <devices/station/StationHooks.h>
+#include <documents/import/TerminalImport.h>
 #include <exchange/branches/AutoSynchro.h>
+#include <items/massforms/MassImportSources.h>
 #include <items/parties/PartyLookupHooks.h>
 
 #include <testsupport/scopedhook.h>
+#include <testsupport/scriptedanswers.h>
+
+#include <core/ui/ModalResult.h>
 
 #include <framework/recordforms/ProjClss.h>
 
@@ -124,6 +129,8 @@ TEST_F(ProgramFormsTest, CompositionWiresTheDeviceRegistryAndTheBuiltInDrivers)
     const TScopedHook peripherals{PeripheralRegistry()};
     const TScopedHook terminalDrivers{TerminalDriverFactory()};
     const TScopedHook stationHooks{StationHooks()};
+    const TScopedHook massTerminals { MassTerminalSources() };
+    const TScopedHook storeDocuments { SelectStoreDocumentLines() };
     ComposeProgram();
     // The party cards reach the address search of the map layer.
     EXPECT_TRUE(bool(PartyLookupHooks().PickMapLocation));
@@ -169,6 +176,18 @@ TEST_F(ProgramFormsTest, CompositionWiresTheDeviceRegistryAndTheBuiltInDrivers)
                      TerminalDriverFactory().ClassName(code).toLatin1().constData());
     EXPECT_TRUE(TerminalParamForms().IsRegistered(4));
     EXPECT_TRUE(bool(StationHooks().CurrentTemperature));
+    // The mass item windows pick a store document of type 6 through the document imports' hook.
+    QList<int> askedTypes;
+    SelectStoreDocumentLines() = [&askedTypes](const QList<int> &types, QChar, QString &text, QString &) {
+        askedTypes = types;
+        text = QStringLiteral("1001 2.50\r\n1002 3.00\r\n");
+        return true;
+    };
+    const TScriptedAnswers answers(mrOk);
+    EXPECT_EQ(PickPriceListStoreLines(),
+        std::optional<QStringList>({ QStringLiteral("1001 2.50"), QStringLiteral("1002 3.00") }));
+    EXPECT_EQ(askedTypes, QList<int> { 6 });
+    EXPECT_TRUE(answers.Asked.isEmpty());
 }
 
 } // namespace
