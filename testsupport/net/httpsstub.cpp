@@ -16,7 +16,8 @@ bool RunOpenssl(const QString &folder, const QStringList &arguments)
     QProcess process;
     process.setWorkingDirectory(folder);
     process.start(QStringLiteral("openssl"), arguments);
-    return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit
+        && process.exitCode() == 0;
 }
 
 } // namespace
@@ -30,22 +31,24 @@ TTestCertificates::TTestCertificates(const QString &name)
     extensions.write("subjectAltName=IP:127.0.0.1,DNS:localhost\nbasicConstraints=CA:FALSE\n"
                      "extendedKeyUsage=serverAuth\n");
     extensions.close();
-    const QStringList ec{QStringLiteral("-newkey"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
-                         QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes")};
-    m_valid = RunOpenssl(folder, QStringList{QStringLiteral("req"), QStringLiteral("-x509")} + ec
-                                     + QStringList{QStringLiteral("-keyout"), QStringLiteral("ca.key"),
-                                                   QStringLiteral("-out"), QStringLiteral("ca.pem"),
-                                                   QStringLiteral("-days"), QStringLiteral("2"),
-                                                   QStringLiteral("-subj"), QStringLiteral("/CN=") + name})
-        && RunOpenssl(folder, QStringList{QStringLiteral("req")} + ec
-                                  + QStringList{QStringLiteral("-keyout"), QStringLiteral("server.key"),
-                                                QStringLiteral("-out"), QStringLiteral("server.csr"),
-                                                QStringLiteral("-subj"), QStringLiteral("/CN=localhost")})
-        && RunOpenssl(folder, {QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"),
-                               QStringLiteral("server.csr"), QStringLiteral("-CA"), QStringLiteral("ca.pem"),
-                               QStringLiteral("-CAkey"), QStringLiteral("ca.key"), QStringLiteral("-CAcreateserial"),
-                               QStringLiteral("-out"), QStringLiteral("server.pem"), QStringLiteral("-days"),
-                               QStringLiteral("2"), QStringLiteral("-extfile"), QStringLiteral("server.ext")});
+    const QStringList ec { QStringLiteral("-newkey"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
+        QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes") };
+    m_valid = RunOpenssl(folder,
+                  QStringList { QStringLiteral("req"), QStringLiteral("-x509") } + ec
+                      + QStringList { QStringLiteral("-keyout"), QStringLiteral("ca.key"),
+                          QStringLiteral("-out"), QStringLiteral("ca.pem"), QStringLiteral("-days"),
+                          QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=") + name })
+        && RunOpenssl(folder,
+            QStringList { QStringLiteral("req") } + ec
+                + QStringList { QStringLiteral("-keyout"), QStringLiteral("server.key"),
+                    QStringLiteral("-out"), QStringLiteral("server.csr"), QStringLiteral("-subj"),
+                    QStringLiteral("/CN=localhost") })
+        && RunOpenssl(folder,
+            { QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"),
+                QStringLiteral("server.csr"), QStringLiteral("-CA"), QStringLiteral("ca.pem"),
+                QStringLiteral("-CAkey"), QStringLiteral("ca.key"), QStringLiteral("-CAcreateserial"),
+                QStringLiteral("-out"), QStringLiteral("server.pem"), QStringLiteral("-days"),
+                QStringLiteral("2"), QStringLiteral("-extfile"), QStringLiteral("server.ext") });
 }
 
 QString TTestCertificates::CaFile() const
@@ -72,8 +75,9 @@ std::string THttpsStub::Request::Header(const std::string &name) const
 }
 
 THttpsStub::THttpsStub(const TTestCertificates &certificates)
-    : m_server(std::make_unique<httplib::SSLServer>(QFile::encodeName(certificates.CertificateFile()).constData(),
-                                                    QFile::encodeName(certificates.KeyFile()).constData()))
+    : m_server(
+        std::make_unique<httplib::SSLServer>(QFile::encodeName(certificates.CertificateFile()).constData(),
+            QFile::encodeName(certificates.KeyFile()).constData()))
 {
     auto handler = [this](const httplib::Request &request, httplib::Response &response) {
         std::function<void(const std::string &)> beforeAnswer;
@@ -84,7 +88,7 @@ THttpsStub::THttpsStub(const TTestCertificates &certificates)
         if (beforeAnswer)
             beforeAnswer(request.path);
         std::lock_guard lock(m_mutex);
-        Request kept{request.method, request.target, request.body, {}};
+        Request kept { request.method, request.target, request.body, {} };
         for (const auto &[name, value] : request.headers)
             kept.headers.emplace(name, value);
         m_requests.push_back(kept);
@@ -145,7 +149,7 @@ void THttpsStub::Script(std::function<Reply(const Request &request)> script)
 void THttpsStub::Script(const std::string &path, std::vector<std::pair<int, std::string>> replies)
 {
     std::lock_guard lock(m_mutex);
-    m_scripts[path] = {std::move(replies), 0};
+    m_scripts[path] = { std::move(replies), 0 };
 }
 
 void THttpsStub::BeforeAnswer(std::function<void(const std::string &path)> hook)

@@ -54,10 +54,12 @@ void DocFormsTest::addItem()
 
 void DocFormsTest::addBarcodeItem()
 {
-    execute(QStringLiteral("INSERT INTO VAT (VAT_ID, VAT_CODE, VAT_DATA, VAT_DATA2) VALUES (1, '1', 24, 13)"));
+    execute(
+        QStringLiteral("INSERT INTO VAT (VAT_ID, VAT_CODE, VAT_DATA, VAT_DATA2) VALUES (1, '1', 24, 13)"));
     addItem();
-    execute(QStringLiteral("INSERT INTO ITEMPRICE (IP_ID, IT_ID, IT_BARCODE, IP_PRICE, IP_WHPRICE, IP_DATEVALID1) "
-                           "VALUES (11, 1, 'B11', 12.40, 10, CURRENT_DATE - 1)"));
+    execute(QStringLiteral(
+        "INSERT INTO ITEMPRICE (IP_ID, IT_ID, IT_BARCODE, IP_PRICE, IP_WHPRICE, IP_DATEVALID1) "
+        "VALUES (11, 1, 'B11', 12.40, 10, CURRENT_DATE - 1)"));
 }
 
 void DocFormsTest::addPurchaseGoods()
@@ -65,8 +67,9 @@ void DocFormsTest::addPurchaseGoods()
     addBarcodeItem();
     execute(QStringLiteral("INSERT INTO ITEM (IT_ID, IT_CODE, IT_DESC, IT_DESC2, VAT_ID, REC_DATE) "
                            "VALUES (2, 'I2', 'Δεύτερο', 'Δεύτερο', 1, CURRENT_DATE)"));
-    execute(QStringLiteral("INSERT INTO ITEMPRICE (IP_ID, IT_ID, IT_BARCODE, IP_PRICE, IP_WHPRICE, IP_DATEVALID1) "
-                           "VALUES (12, 2, 'B12', 31, 25, CURRENT_DATE - 1)"));
+    execute(QStringLiteral(
+        "INSERT INTO ITEMPRICE (IP_ID, IT_ID, IT_BARCODE, IP_PRICE, IP_WHPRICE, IP_DATEVALID1) "
+        "VALUES (12, 2, 'B12', 31, 25, CURRENT_DATE - 1)"));
     execute(QStringLiteral("INSERT INTO ACCOUNT (ACC_ID, ACC_TYPE, ACC_CODE, ACC_NAME, ACC_VATFLAG) "
                            "VALUES (20, 1, 'S001', 'Προμηθευτής', 1)"));
 }
@@ -74,10 +77,13 @@ void DocFormsTest::addPurchaseGoods()
 QStringList DocFormsTest::LastDocumentRows(const QDate &today)
 {
     DataMod->IBTransaction.commitRetaining();
-    const QVariant rcId = fb::SelectValue(DataMod->IBTransaction, QStringLiteral("SELECT MAX(RC_ID) FROM RECEIPT"));
-    const QVariant rcPos = fb::SelectValue(DataMod->IBTransaction, QStringLiteral("SELECT RC_POS FROM RECEIPT WHERE RC_ID = :RC_ID"),
-                                           {{QStringLiteral("RC_ID"), rcId}});
-    const QStringList clock{QStringLiteral("RC_TIME"), QStringLiteral("IS_TIME"), QStringLiteral("PT_TIME")};
+    const QVariant rcId
+        = fb::SelectValue(DataMod->IBTransaction, QStringLiteral("SELECT MAX(RC_ID) FROM RECEIPT"));
+    const QVariant rcPos = fb::SelectValue(DataMod->IBTransaction,
+        QStringLiteral("SELECT RC_POS FROM RECEIPT WHERE RC_ID = :RC_ID"),
+        { { QStringLiteral("RC_ID"), rcId } });
+    const QStringList clock { QStringLiteral("RC_TIME"), QStringLiteral("IS_TIME"),
+        QStringLiteral("PT_TIME") };
     QStringList rows = StoredDocumentRows(DataMod->IBTransaction, rcId.toInt(), rcPos.toInt(), clock);
     rows.replaceInStrings(today.toString(Qt::ISODate), QStringLiteral("<today>"));
     return rows;

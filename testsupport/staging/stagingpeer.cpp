@@ -19,7 +19,8 @@ const char *const PeerTables[] = {
     "RetailPrice VARCHAR(20), Price VARCHAR(20), AltMURelation VARCHAR(20), Inactive INTEGER, "
     "SupplierCode VARCHAR(20), SupplierItemCode VARCHAR(20), PriceCost VARCHAR(20), WeightMU VARCHAR(5), "
     "WeightMURelation VARCHAR(20), PLU VARCHAR(10), FamilyCode VARCHAR(20), GroupCode VARCHAR(20), "
-    "CategoryCode VARCHAR(20), SubCategoryCode VARCHAR(20), SubSubCategoryCode VARCHAR(20), Type VARCHAR(20), "
+    "CategoryCode VARCHAR(20), SubCategoryCode VARCHAR(20), SubSubCategoryCode VARCHAR(20), Type "
+    "VARCHAR(20), "
     "Marketing VARCHAR(30), Characteristic VARCHAR(20), ReferenceUnitRelation DOUBLE PRECISION, "
     "ReferenceUnitCode VARCHAR(20), Points VARCHAR(10))",
     "SM_O_ItemFamily (Code VARCHAR(20), Description VARCHAR(60))",
@@ -39,19 +40,22 @@ const char *const PeerTables[] = {
     "SM_O_TradeAccountProffession (Code VARCHAR(20), Description VARCHAR(60))",
     "SM_O_Supplier (Code VARCHAR(20), Name VARCHAR(60), AlternativeName VARCHAR(60), TaxRegNum VARCHAR(20), "
     "VATStatus INTEGER, Address1 VARCHAR(40), Address2 VARCHAR(40), Telephone1 VARCHAR(20), "
-    "Telephone2 VARCHAR(20), City VARCHAR(20), PostalCode VARCHAR(20), District VARCHAR(20), Region VARCHAR(20), "
+    "Telephone2 VARCHAR(20), City VARCHAR(20), PostalCode VARCHAR(20), District VARCHAR(20), Region "
+    "VARCHAR(20), "
     "Country VARCHAR(20), Mobile VARCHAR(20), Email VARCHAR(80), GroupCode VARCHAR(20), TOCode VARCHAR(20), "
     "Proffession VARCHAR(20))",
     "SM_O_Customer (Code VARCHAR(20), Name VARCHAR(60), AlternativeName VARCHAR(60), TaxRegNum VARCHAR(20), "
     "VATStatus INTEGER, Address1 VARCHAR(40), Address2 VARCHAR(40), Telephone1 VARCHAR(20), "
-    "Telephone2 VARCHAR(20), City VARCHAR(20), PostalCode VARCHAR(20), District VARCHAR(20), Region VARCHAR(20), "
+    "Telephone2 VARCHAR(20), City VARCHAR(20), PostalCode VARCHAR(20), District VARCHAR(20), Region "
+    "VARCHAR(20), "
     "Country VARCHAR(20), Mobile VARCHAR(20), Email VARCHAR(80), GroupCode VARCHAR(20), TOCode VARCHAR(20), "
     "Proffession VARCHAR(20))",
     "SM_O_StockLines (DocCode VARCHAR(30), FromCode VARCHAR(20), DocSeries VARCHAR(10), DocNumber INTEGER, "
     "RegDate DATE, ToCode VARCHAR(20), ItemCode VARCHAR(25), BarCode VARCHAR(25), Quantity DOUBLE PRECISION)",
     "SM_I_Customer (Code VARCHAR(15), Name VARCHAR(39), AlternativeName VARCHAR(39), TaxRegNum VARCHAR(15), "
     "VATStatus INTEGER, Address1 VARCHAR(23), Address2 VARCHAR(23), Telephone1 VARCHAR(15), "
-    "Telephone2 VARCHAR(15), City VARCHAR(16), PostalCode VARCHAR(16), District VARCHAR(16), Region VARCHAR(16), "
+    "Telephone2 VARCHAR(15), City VARCHAR(16), PostalCode VARCHAR(16), District VARCHAR(16), Region "
+    "VARCHAR(16), "
     "Country VARCHAR(16), Mobile VARCHAR(15), Email VARCHAR(63), GroupCode VARCHAR(16), TOCode VARCHAR(16), "
     "Proffession VARCHAR(16))",
     "SM_I_DocumentRetail (SiteCode VARCHAR(15), RegDate TIMESTAMP, RetailType INTEGER, LineNumber INTEGER, "
@@ -67,12 +71,15 @@ const char *const PeerTables[] = {
     "NetValue DOUBLE PRECISION, OrvantaTransDocCode VARCHAR(30))",
     "SM_I_DocumentCash_Payments (SiteCode VARCHAR(15), OrvantaDocCode VARCHAR(30), RegDate TIMESTAMP, "
     "CustomerCode VARCHAR(15), TotalAmount DOUBLE PRECISION)",
-    "SM_I_DocumentStock (EntersoftDocCode VARCHAR(30), OrvantaDocCode VARCHAR(30), EntersoftDocType VARCHAR(10), "
+    "SM_I_DocumentStock (EntersoftDocCode VARCHAR(30), OrvantaDocCode VARCHAR(30), EntersoftDocType "
+    "VARCHAR(10), "
     "RegDate TIMESTAMP, FromSiteCode VARCHAR(15), ToSiteCode VARCHAR(15), LineNumber INTEGER, "
     "ItemCode VARCHAR(25), Quantity DOUBLE PRECISION)",
-    "SM_I_DocumentAdjustment (SiteCode VARCHAR(15), EntersoftDocType VARCHAR(10), OrvantaDocCode VARCHAR(30), "
+    "SM_I_DocumentAdjustment (SiteCode VARCHAR(15), EntersoftDocType VARCHAR(10), OrvantaDocCode "
+    "VARCHAR(30), "
     "RegDate TIMESTAMP, ItemCode VARCHAR(25), ItemCode_To VARCHAR(25), Quantity DOUBLE PRECISION)",
-    "SM_I_RetailItemStats (SiteCode VARCHAR(15), RegDate TIMESTAMP, CustomerCode VARCHAR(15), RetailType INTEGER, "
+    "SM_I_RetailItemStats (SiteCode VARCHAR(15), RegDate TIMESTAMP, CustomerCode VARCHAR(15), RetailType "
+    "INTEGER, "
     "ItemCode VARCHAR(25), Quantity DOUBLE PRECISION, NetValue DOUBLE PRECISION)",
 };
 
@@ -164,15 +171,15 @@ void StagingPeerTest::addItem(int id, const QString &code, const QString &barcod
 QString StagingPeerTest::connectionString() const
 {
     // Statement-level rollback lets a transaction go on after a refused row, as SQL Server does.
-    return qEnvironmentVariable("HESTOVA_ODBC_TEST") + QStringLiteral(";ConnSettings=SET search_path TO ") + schema
-           + QStringLiteral(";Protocol=7.4-2");
+    return qEnvironmentVariable("HESTOVA_ODBC_TEST") + QStringLiteral(";ConnSettings=SET search_path TO ")
+        + schema + QStringLiteral(";Protocol=7.4-2");
 }
 
 void StagingPeerTest::storeSettings(const std::function<void(TBinaryRecord &)> &edit)
 {
     TBinaryRecord record = ConnectorSettings::DefaultRecord(ConnectorSettings::Zeuxi);
     record.SetText(ConnectorSettings::Layout::ZeuxiPath, ConnectorSettings::Layout::ZeuxiPathCapacity,
-                   connectionString());
+        connectionString());
     if (edit)
         edit(record);
     WriteRemoteData(DataMod->IBTransaction, ConnectorSettings::Zeuxi, record.Bytes());

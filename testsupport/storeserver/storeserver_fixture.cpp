@@ -29,7 +29,8 @@ void WriteTestCertificate(const QString &pemFile)
     X509_gmtime_adj(X509_getm_notAfter(cert), 3600L * 24);
     X509_set_pubkey(cert, key);
     X509_NAME *name = X509_get_subject_name(cert);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char *>("localhost"), -1, -1, 0);
+    X509_NAME_add_entry_by_txt(
+        name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char *>("localhost"), -1, -1, 0);
     X509_set_issuer_name(cert, name);
     ASSERT_GT(X509_sign(cert, key, EVP_sha256()), 0);
     FILE *file = std::fopen(QFile::encodeName(pemFile).constData(), "wb");
@@ -81,7 +82,8 @@ TClientAnswer Perform(int port, const TClientRequest &request)
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     if (request.OldTlsOnly) {
         // The client's own floor is lowered too, so that only the server can refuse.
-        curl_easy_setopt(curl, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_0) | static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_1));
+        curl_easy_setopt(curl, CURLOPT_SSLVERSION,
+            static_cast<long>(CURL_SSLVERSION_TLSv1_0) | static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_1));
         curl_easy_setopt(curl, CURLOPT_SSL_CIPHER_LIST, "DEFAULT:@SECLEVEL=0");
     }
     curl_slist *headers = nullptr;
@@ -135,7 +137,7 @@ void StoreServerTest::TearDown()
 std::vector<TClientAnswer> StoreServerTest::fetchAll(const std::vector<TClientRequest> &requests)
 {
     std::vector<TClientAnswer> answers(requests.size());
-    std::atomic<size_t> done{0};
+    std::atomic<size_t> done { 0 };
     std::vector<std::thread> clients;
     const int port = server->Port();
     for (size_t i = 0; i < requests.size(); ++i)
@@ -143,7 +145,8 @@ std::vector<TClientAnswer> StoreServerTest::fetchAll(const std::vector<TClientRe
             answers[i] = Perform(port, requests[i]);
             ++done;
             // Wakes the waiting loop below.
-            QMetaObject::invokeMethod(QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
         });
     while (done < requests.size())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -172,14 +175,15 @@ TClientRequest StoreServerTest::authorised(const std::string &method, const std:
 
 void StoreServerTest::listDevice(const QString &deviceId)
 {
-    const QVariant listed = fb::SelectValue(DataMod->IBTransaction, QStringLiteral("SELECT COUNT(*) FROM STORE_TERMINALS WHERE ST_GUID = :G"),
-                                            {{QStringLiteral("G"), deviceId}});
+    const QVariant listed = fb::SelectValue(DataMod->IBTransaction,
+        QStringLiteral("SELECT COUNT(*) FROM STORE_TERMINALS WHERE ST_GUID = :G"),
+        { { QStringLiteral("G"), deviceId } });
     if (listed.toInt() > 0)
         return;
     DataMod->ExecSQL(QStringLiteral("INSERT INTO STORE_TERMINALS (ST_ID, ST_NAME, ST_GUID, ST_TYPE) VALUES "
                                     "(GEN_ID(STORE_TERMINALS_SEQ, 1), 'Test', '%1', 0)")
                          .arg(deviceId),
-                     true);
+        true);
     if (!DataMod->IBTransaction.isActive())
         DataMod->IBTransaction.start();
 }

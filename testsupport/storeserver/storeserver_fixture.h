@@ -72,7 +72,7 @@ protected:
     // Runs the requests at once from threads of their own while this thread
     // serves the server's main-thread calls; the answers in the same order.
     std::vector<TClientAnswer> fetchAll(const std::vector<TClientRequest> &requests);
-    TClientAnswer fetch(const TClientRequest &request) { return fetchAll({request}).front(); }
+    TClientAnswer fetch(const TClientRequest &request) { return fetchAll({ request }).front(); }
     // A request of a listed device with the service account.
     TClientRequest authorised(const std::string &method, const std::string &resource);
     void listDevice(const QString &deviceId);

@@ -24,7 +24,7 @@ TShopStub::TShopStub()
             target += query;
         }
         std::lock_guard lock(m_mutex);
-        Request seen{request.method, target, {}, request.body};
+        Request seen { request.method, target, {}, request.body };
         for (const auto &[key, value] : request.headers)
             seen.Headers.emplace_back(key, value);
         m_requests.push_back(seen);
@@ -56,7 +56,7 @@ QString TShopStub::Domain() const
 void TShopStub::Set(const std::string &method, const std::string &target, int status, const std::string &body)
 {
     std::lock_guard lock(m_mutex);
-    m_answers[method + " " + target] = Answer{status, body};
+    m_answers[method + " " + target] = Answer { status, body };
 }
 
 std::vector<TShopStub::Request> TShopStub::Requests() const
