@@ -1,5 +1,11 @@
 #include "ProgramComposition.h"
 
+#include "RemoteUpdateService.h"
+#include "WaiterServerStart.h"
+
+#include <connectors/erp/ErpConnectorHolder.h>
+#include <connectors/erp/RemoteRow.h>
+#include <connectors/erp/RemoteScheduleRecord.h>
 #include <connectors/files/FileConnectors.h>
 #include <connectors/forms/ConnectorForms.h>
 #include <connectors/forms/RefItZFrm.h>
@@ -73,6 +79,7 @@
 #include <partners/forms/OKForms.h>
 #include <partners/forms/OrderingForms.h>
 #include <partners/forms/PriceListForms.h>
+#include <partners/ordering/OkMarketsMode.h>
 #include <pos/engine/RetailHelpTables.h>
 #include <pos/setup/PosSetupRegistration.h>
 #include <pos/window/PosWindowRegistration.h>
@@ -84,20 +91,37 @@
 #include <reports/windows/ReportWindowsRegistration.h>
 #include <shell/mainwindow/CommandLine.h>
 #include <shell/mainwindow/MainMenus.h>
+#include <shell/mainwindow/MainWindowHooks.h>
 #include <shell/mainwindow/ParentForm.h>
-#include <shell/mainwindow/RemoteUpdateService.h>
+#include <shell/mainwindow/StartupChecks.h>
 #include <shell/mainwindow/StationServices.h>
 #include <shell/mainwindow/TaskTimer.h>
 #include <shell/mainwindow/UtilityCommands.h>
-#include <shell/mainwindow/WaiterServerStart.h>
 #include <tax/forms/AfmInfoForms.h>
 #include <tax/forms/MyDataSendFrm.h>
 #include <tax/forms/ProviderEntryPoints.h>
 #include <tax/forms/TaxForms.h>
 #include <tax/providers/InvProvider.h>
 
-#include <core/ui/Dlgs.h>
+#include <core/data/DataMod.h>
 #include <core/forms/WaitForm.h>
+#include <core/ui/Dlgs.h>
+
+namespace {
+
+// The site's ERP schedule as the main window reads it at start-up.
+std::optional<TErpSchedule> ReadErpSchedule()
+{
+    if (!DatabaseTableExists(QStringLiteral("REMOTE")))
+        return std::nullopt;
+    const std::optional<QByteArray> stored = ReadRemoteData(DataMod->IBTransaction, -1);
+    if (!stored)
+        return std::nullopt;
+    const TRemoteScheduleRecord schedule = TRemoteScheduleRecord::FromBytes(*stored);
+    return TErpSchedule { schedule.BackOfficeKind, schedule.UpdateMode, schedule.PcName };
+}
+
+} // namespace
 
 void RegisterProgramForms(TFormRegistry &registry)
 {
@@ -144,6 +168,7 @@ void ComposeProgram()
     RegisterProgramForms(FormRegistry());
     RegisterFileConnectors();
     RegisterWaiterServer();
+    TaskJobs().OkMarketsMode = &OkMarketsMode;
     TaskJobs().OkMarketsSales = &OkMarketsSalesJob;
     TaskJobs().OkMarketsAccounting = &OkMarketsAccountingJob;
     CreateWaitForm1();
@@ -252,6 +277,14 @@ void ComposeProgram()
         });
     });
     StationServices().Register(StationService::RemoteUpdate, StartRemoteUpdate);
+    // The main window's ERP connectors and the schedule of the scheduled update.
+    MainWindowErpLink()
+        = { [](TParentForm &form) -> std::shared_ptr<void> {
+               return AttachErpConnectors(
+                   [](const QString &text) { ShowMessageKind(text, QString(), MessageIcon::Warning); },
+                   [&form] { return form.CreateErpConnector(form.ConnectorKind); });
+           },
+              &CreateRegisteredErpConnector, &ReadErpSchedule };
     StationServices().Register(StationService::SupplierPriceList, [](TParentForm &) { return RunSupplierPriceListDownload(); });
     StationServices().Register(StationService::SupplierOffers, [](TParentForm &) { return RunSupplierOffersDownload(); });
     registerReportServices();

@@ -1,6 +1,8 @@
 #include <shell/ProgramComposition.h>
 #include <shell/mainwindow/MainMenus.h>
+#include <shell/mainwindow/MainWindowHooks.h>
 #include <shell/mainwindow/StationServices.h>
+#include <shell/mainwindow/TaskTimer.h>
 
 #include <devices/drivers/fiscal/testdevice/TTestPosDM.h>
 #include <devices/fiscal/TNonePosDM.h>
@@ -131,7 +133,16 @@ TEST_F(ProgramFormsTest, CompositionWiresTheDeviceRegistryAndTheBuiltInDrivers)
     const TScopedHook stationHooks{StationHooks()};
     const TScopedHook massTerminals { MassTerminalSources() };
     const TScopedHook storeDocuments { SelectStoreDocumentLines() };
+    const TScopedHook erpLink { MainWindowErpLink() };
+    const TScopedHook<TTaskJobs> taskJobs { TaskJobs() };
     ComposeProgram();
+    // The main window reaches the ERP connectors, the scheduled update, the waiter server and the OK Markets
+    // mode only through what the composition fills.
+    EXPECT_TRUE(MainWindowErpLink().Attach && MainWindowErpLink().CreateConnector
+        && MainWindowErpLink().ReadSchedule);
+    EXPECT_TRUE(bool(TaskJobs().OkMarketsMode));
+    EXPECT_TRUE(StationServices().IsRegistered(StationService::WaiterServer));
+    EXPECT_TRUE(StationServices().IsRegistered(StationService::RemoteUpdate));
     // The party cards reach the address search of the map layer.
     EXPECT_TRUE(bool(PartyLookupHooks().PickMapLocation));
     // The scheduled scenarios reach the staging exchange; with no main window there is no ERP link.

@@ -1,8 +1,9 @@
 #include "WaiterServerStart.h"
 
-#include "CurrUser.h"
-#include "ParentForm.h"
-#include "StationServices.h"
+#include <shell/mainwindow/CurrUser.h>
+#include <shell/mainwindow/ParentForm.h>
+#include <shell/mainwindow/StationServices.h>
+
 #include <connectors/waiter/WaiterServerDM.h>
 #include <core/data/DataMod.h>
 #include <core/settings/MainState.h>
@@ -59,10 +60,11 @@ bool StartServer(TParentForm &form)
     hooks.Database = &DataMod->IBase;
     hooks.StationNumber = MainState().SiteNumber;
     hooks.Print = [](const TWaiterPrint &print) {
-        const TPrintVFormRequest request { print.Transaction, 1,           print.RecordId,  false,
-                                           print.Title,       print.FormId, print.PrinterId, print.Position };
-        return print.FeatureField.isEmpty() ? PrintVForm(request)
-                                            : PrintVFormForFeature(request, print.FeatureId, print.FeatureField);
+        const TPrintVFormRequest request { print.Transaction, 1, print.RecordId, false, print.Title,
+            print.FormId, print.PrinterId, print.Position };
+        return print.FeatureField.isEmpty()
+            ? PrintVForm(request)
+            : PrintVFormForFeature(request, print.FeatureId, print.FeatureField);
     };
     hooks.ErrorBox = [](const QString &text) { ShowMessageKind(text, QString(), MessageIcon::Error); };
     hooks.Notice = [notices](const QString &text, bool connected) {

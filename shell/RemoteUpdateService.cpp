@@ -1,6 +1,6 @@
 #include "RemoteUpdateService.h"
 
-#include "ParentForm.h"
+#include <shell/mainwindow/ParentForm.h>
 
 #include <connectors/erp/RemUpdDM.h>
 
