@@ -11,6 +11,7 @@
 
 #include <core/data/AppInfo.h>
 #include <core/data/fibdataset.h>
+#include <core/data/datasource.h>
 #include <core/data/field.h>
 #include <core/data/memdata.h>
 #include <core/datacontrols/dbgrid.h>
