@@ -439,11 +439,14 @@ function(_hestova_write_layer_map libraries)
     string(APPEND map "set(HESTOVA_SOURCES_${library} [==[${files}]==])\n")
   endforeach()
   file(CONFIGURE OUTPUT "${PROJECT_BINARY_DIR}/HestovaLayers.cmake" CONTENT "${map}" @ONLY)
-  # The symbol check's list, one library a line: layer index, name, built file.
-  set(list "")
+  # The symbol check's list: the source and build roots, then one library a line
+  # with its layer index, name, built file and folders (";" between them).
+  set(table "source\t${PROJECT_SOURCE_DIR}\nbuild\t${PROJECT_BINARY_DIR}\n")
   foreach(library IN LISTS ordered)
     list(FIND HESTOVA_LAYERS ${library} index)
-    string(APPEND list "${index}\t${library}\t$<TARGET_FILE:${library}>\n")
+    _hestova_library_files(files folders ${library})
+    string(REPLACE ";" "$<SEMICOLON>" folders "${folders}")
+    string(APPEND table "library\t${index}\t${library}\t$<TARGET_FILE:${library}>\t${folders}\n")
   endforeach()
-  file(GENERATE OUTPUT "${PROJECT_BINARY_DIR}/HestovaLibraries.txt" CONTENT "${list}")
+  file(GENERATE OUTPUT "${PROJECT_BINARY_DIR}/HestovaLibraries.txt" CONTENT "${table}")
 endfunction()
