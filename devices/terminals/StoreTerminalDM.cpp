@@ -74,7 +74,7 @@ void TStoreTerminalDM::DocumentReceived(const T_DevDocument &document)
         fb::Transaction transaction(&DataMod->IBase);
         fb::TransactionGuard guard(transaction);
         const qint64 rcId = fb::GeneratorValue(transaction, QStringLiteral("RECEIPT_SEQ"));
-        fb::SelectRows(transaction,
+        fb::ExecuteWrite(transaction,
                        QStringLiteral("INSERT INTO RECEIPT (RC_ID, RC_POS, CA_POS, RC_DATE, RC_TIME, RC_STATE, "
                                       "RC_VALUE, DS_ID, RC_KIND, RC_NO, RC_PRINTED, ACC_ID, SD_ID, PA_ID, RC_VATFLAG) "
                                       "VALUES (:RC_ID, :RC_POS, :RC_POS, :RC_DATE, :RC_TIME, 1, 1, :DS_ID, :RC_KIND, "

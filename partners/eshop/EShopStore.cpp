@@ -38,7 +38,7 @@ void TEShopStore::Rollback()
 bool TEShopStore::Write(const QString &sql, const QVariantMap &params)
 {
     try {
-        fb::SelectRows(*m_transaction, sql, params);
+        fb::ExecuteWrite(*m_transaction, sql, params);
         return true;
     } catch (const fb::DatabaseError &error) {
         m_lastError = error.message();

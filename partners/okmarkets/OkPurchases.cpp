@@ -358,7 +358,7 @@ void TOkPurchaseImport::createDocuments()
                       {QStringLiteral("FV2"), d.Vv[1]},
                       {QStringLiteral("FV3"), d.Vv[2]},
                       {QStringLiteral("FV5"), d.Vv[3]}};
-        fb::SelectRows(m_transaction,
+        fb::ExecuteWrite(m_transaction,
                        QStringLiteral("INSERT INTO RECEIPT (RC_ID, RC_TIME, ACC_ID, RC_POS, CA_POS, RC_OPERATOR, RC_DATE, "
                                       "RC_KIND, RC_VALUE, RC_NO, DS_ID, PA_ID, RC_PRINTED, RC_STATE, SD_ID, RC_VATFLAG, "
                                       "WH_ID, TR_ID, RC_TRANSD, RC_PTDEB, RC_PTDEB2, RC_PTCRED, RC_PTCRED2, RC_BARCODE, "
@@ -370,7 +370,7 @@ void TOkPurchaseImport::createDocuments()
                        h);
         for (const TLine &line : std::as_const(docLines)) {
             posting.PostItemSaleChange(&line.Posted, &header, nullptr, nullptr);
-            fb::SelectRows(m_transaction,
+            fb::ExecuteWrite(m_transaction,
                            QStringLiteral("INSERT INTO ITEMSALE (IS_ID, IS_DATE, IS_TIME, IS_POS, RC_ID, ACC_ID, IS_KIND, "
                                           "IP_ID, IT_BARCODE, IS_QUANT, IS_VALUE, IS_NETVALUE, IS_DISC, IS_DISCP, "
                                           "VAT_CODE, VAT_DATA, IS_PRICE) VALUES (GEN_ID(ITEMSALE_SEQ, 1), :DATE, :TIME, "
@@ -387,7 +387,7 @@ void TOkPurchaseImport::createDocuments()
                 payMode.close();
                 TPostedPayment payment{d.Supplier.toInt(), pkId.toInt(), d.Value, d.Date};
                 posting.PostPaymentChange(&payment, &header, nullptr, nullptr);
-                fb::SelectRows(m_transaction,
+                fb::ExecuteWrite(m_transaction,
                                QStringLiteral("INSERT INTO PAYMENT (PT_ID, PT_DATE, PT_TIME, PT_POS, PT_VALUE, "
                                               "PT_CURRVALUE, PM_ID, PK_ID, RC_ID, ACC_ID) VALUES (GEN_ID(PAYMENT_SEQ, 1), "
                                               ":DATE, :TIME, :POS, :VALUE, :VALUE, :PM, :PK, :RCID, :ACC)"),
