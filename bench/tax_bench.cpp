@@ -17,7 +17,7 @@
 #include <tax/mydata/MyDataTransmission.h>
 #include <tax/mydata/MyDataXML.h>
 #include <tax/mydata/XSDValidator.h>
-#include <tax/mydata/tests/httpsstub.h>
+#include <testsupport/net/httpsstub.h>
 
 #include <core/appfolder.h>
 #include <core/data/DataMod.h>

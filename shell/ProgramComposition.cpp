@@ -1,60 +1,29 @@
 #include "ProgramComposition.h"
 
+#include "RemoteUpdateService.h"
+#include "WaiterServerStart.h"
+
+#include <connectors/erp/ErpConnectorHolder.h>
+#include <connectors/erp/RemoteRow.h>
+#include <connectors/erp/RemoteScheduleRecord.h>
 #include <connectors/files/FileConnectors.h>
 #include <connectors/forms/ConnectorForms.h>
 #include <connectors/forms/RefItZFrm.h>
 #include <connectors/gl/GlSettingsForms.h>
-#include <connectors/importforms/ImportForms.h>
 #include <connectors/importforms/HeadOfficeForms.h>
+#include <connectors/importforms/ImportForms.h>
 #include <connectors/smile/SmileForms.h>
-#include <devices/fiscal/TNonePosDM.h>
 #include <devices/cashregisters/CashRegistersRegistration.h>
-#include <devices/holders/DevicesRegistration.h>
-#include <devices/holders/DriverFactories.h>
-#include <devices/holders/T_TerminalsDM.h>
-#include <devices/jobs/FiscalJobsRegistration.h>
-#include <devices/scales/ScaleLoader.h>
-#include <devices/scales/ScalesRegistration.h>
-#include <devices/station/MacroHelp.h>
-#include <devices/station/StationRegistration.h>
-#include <devices/terminals/StoreItemImport.h>
-#include <devices/terminals/TerminalsRegistration.h>
-#include <documents/forms/Doc2PendTrasform.h>
-#include <documents/forms/DocumentsRegistration.h>
-#include <documents/model/DocumentTransmission.h>
-#include <exchange/branches/AutoSynchro.h>
-#include <exchange/branches/BrUpdateForm.h>
-#include <exchange/branches/BranchesRegistration.h>
-#include <exchange/branches/HestovaConnection.h>
-#include <exchange/branches/LiveDebugForm.h>
-#include <exchange/storeforms/StoreFormsRegistration.h>
-#include <exchange/storeserver/StoreServer.h>
-#include <exchange/storedesk/StoreDeskRegistration.h>
-#include <framework/output/OutputForms.h>
-#include <framework/params/ParamWindows.h>
-#include <framework/recordforms/ProjClss.h>
-#include <framework/recordforms/VatForm.h>
-#include <framework/users/UserForms.h>
-#include <items/forms/ItemsRegistration.h>
-#include <items/labels/PrintVForm.h>
-#include <items/maps/MapForms.h>
-#include <items/parties/PartyLookupHooks.h>
-#include <partners/forms/EShopForms.h>
-#include <partners/forms/PriceListForms.h>
-#include <partners/cloud/KCloudDBDM.h>
-#include <partners/forms/AristaForms.h>
-#include <partners/forms/CloudForms.h>
-#include <items/massforms/MassFormsRegistration.h>
 #include <devices/drivers/fiscal/batch/CasioRegistration.h>
 #include <devices/drivers/fiscal/camel/CamelRegistration.h>
 #include <devices/drivers/fiscal/ibm/IbmPosRegistration.h>
+#include <devices/drivers/fiscal/ibm/SureOneRegistration.h>
 #include <devices/drivers/fiscal/letter/EutronRegistration.h>
 #include <devices/drivers/fiscal/letter/LetterRegistration.h>
 #include <devices/drivers/fiscal/micrelec/MicrelecRegistration.h>
 #include <devices/drivers/fiscal/other/OtherFiscalRegistration.h>
-#include <devices/drivers/fiscal/sarema/SaremaRegistration.h>
-#include <devices/drivers/fiscal/ibm/SureOneRegistration.h>
 #include <devices/drivers/fiscal/platopos/PlatoPosRegistration.h>
+#include <devices/drivers/fiscal/sarema/SaremaRegistration.h>
 #include <devices/drivers/fiscal/serial/SerialRegistration.h>
 #include <devices/drivers/fiscal/star/StarRegistration.h>
 #include <devices/drivers/fiscal/testdevice/TTestPosDM.h>
@@ -64,37 +33,95 @@
 #include <devices/drivers/peripherals/forms/PeripheralForms.h>
 #include <devices/drivers/peripherals/forms/PosKeyboards.h>
 #include <devices/drivers/peripherals/modems/ModemDrivers.h>
-#include <devices/peripherals/PeripheralRegistry.h>
 #include <devices/drivers/peripherals/terminals/TerminalDrivers.h>
 #include <devices/drivers/peripherals/terminals/forms/TerminalFormsRegistration.h>
-#include <pos/setup/PosSetupRegistration.h>
+#include <devices/fiscal/TNonePosDM.h>
+#include <devices/holders/DevicesRegistration.h>
+#include <devices/holders/DriverFactories.h>
+#include <devices/holders/T_TerminalsDM.h>
+#include <devices/jobs/FiscalJobsRegistration.h>
+#include <devices/peripherals/PeripheralRegistry.h>
+#include <devices/scales/ScaleLoader.h>
+#include <devices/scales/ScalesRegistration.h>
+#include <devices/station/MacroHelp.h>
+#include <devices/station/StationRegistration.h>
+#include <devices/terminals/StoreItemImport.h>
+#include <devices/terminals/StoreTerminalDM.h>
+#include <devices/terminals/TerminalsRegistration.h>
+#include <documents/forms/Doc2PendTrasform.h>
+#include <documents/forms/DocumentsRegistration.h>
+#include <documents/forms/TerminalLinePicks.h>
+#include <documents/model/DocumentTransmission.h>
+#include <exchange/branches/AutoSynchro.h>
+#include <exchange/branches/BrUpdateForm.h>
+#include <exchange/branches/BranchesRegistration.h>
+#include <exchange/branches/HestovaConnection.h>
+#include <exchange/branches/LiveDebugForm.h>
+#include <exchange/storedesk/StoreDeskRegistration.h>
+#include <exchange/storeforms/StoreFormsRegistration.h>
+#include <exchange/storeserver/StoreServer.h>
+#include <framework/output/OutputForms.h>
+#include <framework/params/ParamWindows.h>
+#include <framework/printing/printers/PrinterForms.h>
+#include <framework/recordforms/ProjClss.h>
+#include <framework/recordforms/VatForm.h>
+#include <framework/users/UserForms.h>
+#include <items/forms/ItemsRegistration.h>
+#include <items/labels/PrintVForm.h>
+#include <items/maps/MapForms.h>
+#include <items/massforms/MassFormsRegistration.h>
+#include <items/massforms/MassImportSources.h>
+#include <items/parties/PartyLookupHooks.h>
+#include <partners/cloud/KCloudDBDM.h>
+#include <partners/forms/AristaForms.h>
+#include <partners/forms/CloudForms.h>
+#include <partners/forms/EShopForms.h>
+#include <partners/forms/OKForms.h>
 #include <partners/forms/OrderingForms.h>
+#include <partners/forms/PriceListForms.h>
+#include <partners/ordering/OkMarketsMode.h>
 #include <pos/engine/RetailHelpTables.h>
+#include <pos/setup/PosSetupRegistration.h>
 #include <pos/window/PosWindowRegistration.h>
 #include <pos/window/TRetailDBForm.h>
 #include <printforms/engine/PrintFormsRegistration.h>
 #include <printforms/labels/LabelsRegistration.h>
-#include <reports/forms/ReportFormsRegistration.h>
-#include <framework/printing/printers/PrinterForms.h>
 #include <reports/engine/ReportsRegistration.h>
+#include <reports/forms/ReportFormsRegistration.h>
+#include <reports/windows/ReportWindowsRegistration.h>
+#include <shell/mainwindow/CommandLine.h>
+#include <shell/mainwindow/MainMenus.h>
+#include <shell/mainwindow/MainWindowHooks.h>
+#include <shell/mainwindow/ParentForm.h>
+#include <shell/mainwindow/StartupChecks.h>
+#include <shell/mainwindow/StationServices.h>
+#include <shell/mainwindow/TaskTimer.h>
+#include <shell/mainwindow/UtilityCommands.h>
 #include <tax/forms/AfmInfoForms.h>
 #include <tax/forms/MyDataSendFrm.h>
 #include <tax/forms/ProviderEntryPoints.h>
 #include <tax/forms/TaxForms.h>
 #include <tax/providers/InvProvider.h>
-#include <reports/windows/ReportWindowsRegistration.h>
-#include <partners/forms/OKForms.h>
-#include <shell/mainwindow/CommandLine.h>
-#include <shell/mainwindow/MainMenus.h>
-#include <shell/mainwindow/ParentForm.h>
-#include <shell/mainwindow/RemoteUpdateService.h>
-#include <shell/mainwindow/StationServices.h>
-#include <shell/mainwindow/TaskTimer.h>
-#include <shell/mainwindow/UtilityCommands.h>
-#include <shell/mainwindow/WaiterServerStart.h>
 
-#include <core/ui/Dlgs.h>
+#include <core/data/DataMod.h>
 #include <core/forms/WaitForm.h>
+#include <core/ui/Dlgs.h>
+
+namespace {
+
+// The site's ERP schedule as the main window reads it at start-up.
+std::optional<TErpSchedule> ReadErpSchedule()
+{
+    if (!DatabaseTableExists(QStringLiteral("REMOTE")))
+        return std::nullopt;
+    const std::optional<QByteArray> stored = ReadRemoteData(DataMod->IBTransaction, -1);
+    if (!stored)
+        return std::nullopt;
+    const TRemoteScheduleRecord schedule = TRemoteScheduleRecord::FromBytes(*stored);
+    return TErpSchedule { schedule.BackOfficeKind, schedule.UpdateMode, schedule.PcName };
+}
+
+} // namespace
 
 void RegisterProgramForms(TFormRegistry &registry)
 {
@@ -141,6 +168,7 @@ void ComposeProgram()
     RegisterProgramForms(FormRegistry());
     RegisterFileConnectors();
     RegisterWaiterServer();
+    TaskJobs().OkMarketsMode = &OkMarketsMode;
     TaskJobs().OkMarketsSales = &OkMarketsSalesJob;
     TaskJobs().OkMarketsAccounting = &OkMarketsAccountingJob;
     CreateWaitForm1();
@@ -162,6 +190,19 @@ void ComposeProgram()
     InstallDocumentsHooks();
     InstallTerminalsHooks();
     InstallStoreFormsHooks();
+    // The mass item windows reach the terminals through the terminal hooks of the document imports.
+    static_assert(TerminalPriceListKind == TerminalRecordKind::PriceLists);
+    MassTerminalSources()
+        = { [](QWidget *parent, int kind, TMassTerminalFormat format) {
+               return PickTerminalLines(parent, kind,
+                   format == TMassTerminalFormat::PriceRecord ? TTerminalLineFormat::PriceRecord
+                                                              : TTerminalLineFormat::Price);
+           },
+              &PickStoreDocumentLines,
+              [](const QStringList &barcodes) {
+                  TStoreTerminalDM *terminal = StationStoreTerminal();
+                  return terminal ? BarcodesPricedToday(*terminal, barcodes) : QStringList();
+              } };
     InstallCashRegistersHooks();
     RegisterInvProviders();
     ProviderDebugLogSwitch() = [] { return ProviderLogSwitch(); };
@@ -236,6 +277,14 @@ void ComposeProgram()
         });
     });
     StationServices().Register(StationService::RemoteUpdate, StartRemoteUpdate);
+    // The main window's ERP connectors and the schedule of the scheduled update.
+    MainWindowErpLink()
+        = { [](TParentForm &form) -> std::shared_ptr<void> {
+               return AttachErpConnectors(
+                   [](const QString &text) { ShowMessageKind(text, QString(), MessageIcon::Warning); },
+                   [&form] { return form.CreateErpConnector(form.ConnectorKind); });
+           },
+              &CreateRegisteredErpConnector, &ReadErpSchedule };
     StationServices().Register(StationService::SupplierPriceList, [](TParentForm &) { return RunSupplierPriceListDownload(); });
     StationServices().Register(StationService::SupplierOffers, [](TParentForm &) { return RunSupplierOffersDownload(); });
     registerReportServices();

@@ -60,3 +60,29 @@ void SetErpConnectors(TErpConnectorHolder *holder)
 {
     registeredHolder = holder;
 }
+
+std::shared_ptr<TErpConnectorHolder> AttachErpConnectors(
+    std::function<void(const QString &text)> warn, std::function<TRemoteDbaseDM *()> recreate)
+{
+    const std::shared_ptr<TErpConnectorHolder> holder(
+        new TErpConnectorHolder, [](TErpConnectorHolder *attached) {
+            if (registeredHolder == attached)
+                registeredHolder = nullptr;
+            delete attached;
+        });
+    holder->Warn = std::move(warn);
+    holder->Recreate = std::move(recreate);
+    registeredHolder = holder.get();
+    return holder;
+}
+
+TRemoteDbaseDM *CreateRegisteredErpConnector(int kind, bool &connected)
+{
+    connected = false;
+    if (!registeredHolder)
+        return nullptr;
+    TRemoteDbaseDM *connector = registeredHolder->Create(kind);
+    if (connector)
+        connector->LoadSettings(connected);
+    return connector;
+}

@@ -61,3 +61,13 @@ private:
 // without a main window.
 TErpConnectorHolder *ErpConnectors();
 void SetErpConnectors(TErpConnectorHolder *holder);
+
+// Makes a new holder the registered one until the returned object is destroyed,
+// with the warnings of its connectors and its way to make the connector of the
+// kind in force again.
+std::shared_ptr<TErpConnectorHolder> AttachErpConnectors(
+    std::function<void(const QString &text)> warn, std::function<TRemoteDbaseDM *()> recreate);
+// Makes the connector of the kind in the registered holder and loads its
+// settings; connected tells whether it reached its database. nullptr without a
+// registered holder or for a kind without a connector.
+TRemoteDbaseDM *CreateRegisteredErpConnector(int kind, bool &connected);

@@ -62,7 +62,7 @@ QByteArray TSmileOrderFiles::LineText()
         where.Values());
     QByteArray text;
     while (query.Next()) {
-        TOrderFileLine line;
+        TSmileOrderLine line;
         line.store = m_selection.store;
         line.orderCode = query.Value(0).toString();
         line.orderDate = query.Value(1).toDate();

@@ -132,7 +132,7 @@ int OrderNumberOfCode(const QString &poDocum)
     return ok ? number : 0;
 }
 
-QByteArray OrderHeaderRecord(const TOrderFileHeader &h)
+QByteArray OrderHeaderRecord(const TSmileOrderHeader &h)
 {
     QByteArray out = "02" + Ansi(h.store) + '0' + DateText(h.orderDate) + Digits(OrderNumberOfCode(h.orderCode), 6)
         + '0' + Right(h.supplierCode, 5) + DateText(h.dueDate) + DateText(h.dueDate);
@@ -141,7 +141,7 @@ QByteArray OrderHeaderRecord(const TOrderFileHeader &h)
     return out + "\r\n";
 }
 
-QByteArray OrderLineRecord(const TOrderFileLine &l)
+QByteArray OrderLineRecord(const TSmileOrderLine &l)
 {
     const qint64 units = std::max<qint64>(1, RoundHalfAway(l.unitsPerPack));
     const double divisor = l.unitsPerPack > 0 ? l.unitsPerPack : 1;

@@ -60,7 +60,7 @@ QByteArray TriangleRecord(const TTriangleRecord &record);
 int OrderNumberOfCode(const QString &poDocum);
 
 // One order of the header file "PRHD<store>.SEQ".
-struct TOrderFileHeader
+struct TSmileOrderHeader
 {
     QString store;
     QDate orderDate;
@@ -69,10 +69,10 @@ struct TOrderFileHeader
     QDate dueDate;
     int promotion = 0;   // appended only above 0
 };
-QByteArray OrderHeaderRecord(const TOrderFileHeader &header);
+QByteArray OrderHeaderRecord(const TSmileOrderHeader &header);
 
 // One order line of the line file "PRDT<store>.SEQ".
-struct TOrderFileLine
+struct TSmileOrderLine
 {
     QString store;
     QDate orderDate;
@@ -85,4 +85,4 @@ struct TOrderFileLine
     double unitsPerPack = 0; // sUnitsRel
     QString supplierItemCode; // sSuplCode
 };
-QByteArray OrderLineRecord(const TOrderFileLine &line);
+QByteArray OrderLineRecord(const TSmileOrderLine &line);

@@ -6,11 +6,11 @@
 #include <core/db/fbtransaction.h>
 #include <core/numbers/Rounding.h>
 #include <core/text/codepages.h>
+#include <devices/links/ConnectionPacket.h>
+#include <devices/links/TCPConnectionDM.h>
+#include <devices/links/WaiterDataFiles.h>
+#include <devices/links/WaiterLinkDefaults.h>
 #include <documents/model/DocumentNumbering.h>
-#include <exchange/links/ConnectionPacket.h>
-#include <exchange/links/TCPConnectionDM.h>
-#include <exchange/links/WaiterDataFiles.h>
-#include <pos/setup/FnbRules.h>
 
 #include <QCoreApplication>
 #include <QDateTime>

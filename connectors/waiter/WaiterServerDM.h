@@ -1,6 +1,6 @@
 #pragma once
 
-#include <exchange/links/FNBRemoteModuleDM.h>
+#include <devices/links/FNBRemoteModuleDM.h>
 
 #include <QByteArray>
 #include <QString>

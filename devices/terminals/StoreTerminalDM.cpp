@@ -1,5 +1,9 @@
 #include "StoreTerminalDM.h"
 
+#include "TerminalTransfer.h"
+
+#include <devices/holders/T_TerminalsDM.h>
+
 #include <core/data/DataMod.h>
 #include <core/data/fibdataset.h>
 #include <core/db/fbquery.h>
@@ -123,4 +127,31 @@ void TStoreTerminalDM::DocumentReceived(const T_DevDocument &document)
     } catch (const std::exception &error) {
         LastError = QString::fromLocal8Bit(error.what());
     }
+}
+
+TStoreTerminalDM *StationStoreTerminal()
+{
+    const std::unique_ptr<fb::Transaction> transaction = NewWindowTransaction();
+    const std::vector<TTransferTerminal> terminals
+        = ReadTransferTerminals(*transaction, HolderKind::StoreTerminal);
+    if (transaction->isActive())
+        transaction->commit();
+    for (const TTransferTerminal &row : terminals)
+        if (auto *terminal = qobject_cast<TStoreTerminalDM *>(FindTerminalHolder(row.RowId)))
+            return terminal;
+    return nullptr;
+}
+
+QStringList BarcodesPricedToday(TStoreTerminalDM &terminal, const QStringList &barcodes)
+{
+    QStringList priced;
+    for (const QString &barcode : barcodes) {
+        try {
+            if (terminal.HasCurrentPrice(barcode))
+                priced.append(barcode);
+        } catch (const std::exception &) {
+            // A barcode that cannot be read is left out.
+        }
+    }
+    return priced;
 }

@@ -2,6 +2,8 @@
 
 #include <devices/holders/TerminalRowDM.h>
 
+#include <QStringList>
+
 #include <memory>
 
 class TFIBDataSet;
@@ -41,3 +43,11 @@ public:
 private:
     std::unique_ptr<fb::Transaction> m_transaction;
 };
+
+// The module of the first of this computer's enabled store terminals that the
+// device registry holds; nullptr when there is none.
+TStoreTerminalDM *StationStoreTerminal();
+
+// The barcodes among these whose row in the terminal's item list shows a price
+// valid today; a barcode that cannot be read is left out.
+QStringList BarcodesPricedToday(TStoreTerminalDM &terminal, const QStringList &barcodes);

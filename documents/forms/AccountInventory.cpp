@@ -1,11 +1,10 @@
 #include "AccountInventory.h"
 
-#include "ImportFiles.h"
-
 #include <documents/model/OpeningBalances.h>
 #include <documents/model/TotalRows.h>
 #include <documents/model/YearClosing.h>
 
+#include <framework/recordforms/ImportFiles.h>
 #include <framework/recordforms/ProjClss.h>
 
 #include <core/data/fibdataset.h>

@@ -1,8 +1,8 @@
 #include "CountTerminal.h"
 
-#include <documents/import/ImportText.h>
 #include <documents/import/TerminalImport.h>
 #include <documents/model/StockCount.h>
+#include <framework/recordforms/ImportText.h>
 
 #include <framework/recordforms/MultiSelect.h>
 

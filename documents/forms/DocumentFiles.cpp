@@ -3,12 +3,12 @@
 #include "DocImpParams.h"
 #include "DocumentForm.h"
 #include "DocumentLineImport.h"
-#include "ImportFiles.h"
 
 #include <documents/model/DocumentFile.h>
 
 #include <framework/output/MailFrm.h>
 #include <framework/recordcycle/GenBase.h>
+#include <framework/recordforms/ImportFiles.h>
 #include <framework/recordforms/ListForm.h>
 
 #include <core/data/dataseterror.h>

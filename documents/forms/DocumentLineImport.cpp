@@ -3,23 +3,23 @@
 #include "DocImpParams.h"
 #include "DocumentDialogs.h"
 #include "DocumentForm.h"
-#include "ImportFiles.h"
 #include "ItemImportForm.h"
-#include "RecTypeChooseForm.h"
 
 #include <documents/import/HeadlessDocument.h>
 #include <documents/import/ImportSettings.h>
-#include <documents/import/ImportText.h>
 #include <documents/import/SheetImport.h>
 #include <documents/import/TerminalImport.h>
 
 #include <framework/output/FtpDM.h>
 #include <framework/recordforms/FDBGrid.h>
 #include <framework/recordforms/GenForm.h>
+#include <framework/recordforms/ImportFiles.h>
+#include <framework/recordforms/ImportText.h>
 #include <framework/recordforms/ListForm.h>
 #include <framework/recordforms/MultiSelect.h>
-#include <framework/recordforms/RadioSelector.h>
 #include <framework/recordforms/ProjClss.h>
+#include <framework/recordforms/RadioSelector.h>
+#include <framework/recordforms/RecTypeChooseForm.h>
 
 #include <core/appfolder.h>
 #include <core/data/AppInfo.h>

@@ -1,11 +1,10 @@
 #include "ItemImportForm.h"
 
-#include "ImportFiles.h"
-
 #include <documents/import/ItemCreation.h>
 #include <documents/import/SheetImport.h>
 
 #include <framework/recordforms/FDBGrid.h>
+#include <framework/recordforms/ImportFiles.h>
 #include <framework/recordforms/MarkedCellDelegate.h>
 
 #include <core/data/AppInfo.h>
@@ -22,6 +21,7 @@
 
 #include <QAction>
 #include <QColor>
+#include <QCoreApplication>
 #include <QScopeGuard>
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -2,14 +2,13 @@
 
 #include "CountTerminal.h"
 #include "DocumentLineImport.h"
-#include "ImportFiles.h"
 
 #include <documents/model/DocumentModel.h>
 #include <documents/model/StockCount.h>
 
-
 #include <framework/recordforms/FDBGrid.h>
 #include <framework/recordforms/GenDbForm.h>
+#include <framework/recordforms/ImportFiles.h>
 #include <framework/recordforms/ProjClss.h>
 
 #include <core/data/ItemCost.h>

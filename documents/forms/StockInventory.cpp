@@ -1,13 +1,12 @@
 #include "StockInventory.h"
 
-#include "ImportFiles.h"
-
 #include <documents/model/DocumentPosting.h>
 #include <documents/model/TotalRows.h>
 #include <documents/model/YearClosing.h>
 
 #include <framework/recordcycle/GenBase.h>
 #include <framework/recordforms/FDBGrid.h>
+#include <framework/recordforms/ImportFiles.h>
 #include <framework/recordforms/ListForm.h>
 #include <framework/recordforms/ProjClss.h>
 

@@ -2,7 +2,6 @@
 
 #include <documents/import/ChainImport.h>
 #include <documents/import/HeadlessDocument.h>
-#include <documents/import/ImportText.h>
 #include <documents/import/LineExport.h>
 #include <documents/import/LineImport.h>
 #include <documents/import/TerminalImport.h>
@@ -248,23 +247,6 @@ TEST_F(LineImportTest, ExportPricesByChoice)
     EXPECT_DOUBLE_EQ(own.PriceOf(2, 3), 3);
     EXPECT_EQ(PreviousFiscalYearId(station->Transaction, 1), 0);
     EXPECT_THROW(ItemCostPrice(station->Transaction, 7, 1, 1), std::exception);
-}
-
-TEST(ImportFiles, RemoteNamesAreRefusedUnlessPlain)
-{
-    EXPECT_TRUE(FetchedFileName(QStringLiteral("/tmp/f"), QStringLiteral("../x")).isEmpty());
-    EXPECT_TRUE(FetchedFileName(QStringLiteral("/tmp/f"), QStringLiteral("..")).isEmpty());
-    EXPECT_TRUE(FetchedFileName(QStringLiteral("/tmp/f"), QStringLiteral("a\\b")).isEmpty());
-    EXPECT_TRUE(FetchedFileName(QStringLiteral("/tmp/f"), QString()).isEmpty());
-    EXPECT_EQ(FetchedFileName(QStringLiteral("/tmp/f"), QStringLiteral("orders.txt")),
-              QStringLiteral("/tmp/f/$$$orders.txt"));
-}
-
-TEST(ImportFiles, TextIsUtf8OrTheGreekPage)
-{
-    EXPECT_EQ(DecodeImportText(QByteArray("\xc1\xe2\xe3")), QStringLiteral("Αβγ"));
-    EXPECT_EQ(DecodeImportText(QStringLiteral("Αβγ").toUtf8()), QStringLiteral("Αβγ"));
-    EXPECT_EQ(SplitImportLines(QStringLiteral("a\r\nb\nc\r\n")), QStringList({"a", "b", "c"}));
 }
 
 // A document line of the chain file with its fields at their columns.

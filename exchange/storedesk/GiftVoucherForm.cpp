@@ -7,11 +7,11 @@
 #include <devices/holders/T_TerminalDeviceDM.h>
 #include <devices/holders/T_TerminalsDM.h>
 #include <devices/terminals/TerminalTransfer.h>
-#include <documents/forms/ImportFiles.h>
-#include <documents/forms/RecTypeChooseForm.h>
 #include <documents/import/TerminalImport.h>
+#include <framework/recordforms/ImportFiles.h>
 #include <framework/recordforms/MarkedCellDelegate.h>
 #include <framework/recordforms/MultiSelect.h>
+#include <framework/recordforms/RecTypeChooseForm.h>
 #include <framework/recordforms/TableStatements.h>
 #include <pos/setup/PromotionControls.h>
 

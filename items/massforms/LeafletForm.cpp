@@ -15,14 +15,14 @@
 #include <core/ui/CursorGuard.h>
 #include <core/ui/Dlgs.h>
 #include <core/ui/StyledCellDelegate.h>
-#include <documents/forms/ImportFiles.h>
+#include <core/workbook/PartnerWorkbook.h>
 #include <framework/recordcycle/GenBase.h>
 #include <framework/recordforms/FDBGrid.h>
 #include <framework/recordforms/FormLists.h>
+#include <framework/recordforms/ImportFiles.h>
 #include <framework/recordforms/TableStatements.h>
 #include <items/forms/LabelPrompt2.h>
 #include <items/masstools/LeafletOffers.h>
-#include <partners/workbook/PartnerWorkbook.h>
 
 #include <QCheckBox>
 #include <QFile>
@@ -238,7 +238,8 @@ TProspectusForm::TProspectusForm(QWidget *parent)
             ExportFile(name);
     });
     PopupMenu->addAction(tr("Εισαγωγή Ειδών απο Φορ. Τερματικό"), this, [this] {
-        if (const auto lines = ReceiveTerminalLines(this, TerminalRecordKind::PriceLists, TTerminalLineFormat::PriceRecord))
+        if (const auto lines
+            = ReceiveTerminalLines(this, TerminalPriceListKind, TMassTerminalFormat::PriceRecord))
             ImportProspectusLines(*lines, LeafletSeparator, true);
     });
     PopupMenu->addAction(tr("Εισαγωγή Ειδών απο Φορ. Τερματικό (Store)"), this, [this] {

@@ -3,7 +3,7 @@
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
 #include <items/masstools/LeafletFile.h>
-#include <partners/workbook/PartnerWorkbook.h>
+#include <core/workbook/PartnerWorkbook.h>
 
 #include <QCoreApplication>
 

@@ -5,56 +5,47 @@
 #include <core/data/field.h>
 #include <core/db/fbquery.h>
 #include <core/ui/Dlgs.h>
-#include <documents/forms/ImportFiles.h>
-#include <framework/recordforms/MultiSelect.h>
+#include <framework/recordforms/ImportFiles.h>
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QCoreApplication>
-#include <QRegularExpression>
 
-std::optional<QStringList> ReceiveTerminalLines(QWidget *parent, int kind, TTerminalLineFormat format)
+namespace {
+
+QString NotAvailable()
 {
-    QList<TTerminalOrder> orders;
-    QString error;
-    if (!ReceiveTerminalOrders() || !ReceiveTerminalOrders()(orders, error)) {
-        if (!error.isEmpty())
-            ShowMessageKind(error, QString(), MessageIcon::Error);
-        return std::nullopt;
-    }
-    const TTerminalChoice choice = TerminalDocumentChoice(orders, kind);
-    if (choice.Texts.isEmpty())
-        return QStringList();
-    TMultiSelector selector(parent);
-    selector.Items = choice.Texts;
-    if (selector.exec() != mrOk)
-        return QStringList();
-    QStringList lines;
-    for (const QString &key : selector.Selection.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        const int index = key.toInt() - 1;
-        if (index < 0 || index >= choice.Positions.size())
-            continue;
-        for (const TTerminalOrderLine &line : orders[choice.Positions[index] - 1].Lines)
-            if (!line.Barcode.trimmed().isEmpty())
-                lines.append(TerminalLine(line, format));
-    }
-    return lines;
+    return QCoreApplication::translate(
+        "MassForms", "Η λειτουργία δεν είναι ακόμη διαθέσιμη σε αυτή την έκδοση");
+}
+
+} // namespace
+
+TMassTerminalSources &MassTerminalSources()
+{
+    static TMassTerminalSources sources { [](QWidget *, int,
+                                              TMassTerminalFormat) -> std::optional<QStringList> {
+                                             ShowMessageKind(NotAvailable(), QString(), MessageIcon::Error);
+                                             return std::nullopt;
+                                         },
+        [](int) -> std::optional<QStringList> {
+            ShowMessageKind(NotAvailable(), QString(), MessageIcon::Error);
+            return std::nullopt;
+        },
+        [](const QStringList &) { return QStringList(); } };
+    return sources;
+}
+
+std::optional<QStringList> ReceiveTerminalLines(QWidget *parent, int kind, TMassTerminalFormat format)
+{
+    return MassTerminalSources().ReceiveLines(parent, kind, format);
 }
 
 std::optional<QStringList> PickPriceListStoreLines()
 {
-    QString text;
-    QString error;
-    if (!SelectStoreDocumentLines() || !SelectStoreDocumentLines()({6}, QLatin1Char(' '), text, error)) {
-        if (!error.isEmpty())
-            ShowMessageKind(error, QString(), MessageIcon::Error);
-        return std::nullopt;
-    }
-    if (text.isEmpty())
-        return std::nullopt;
-    return text.split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts);
+    return MassTerminalSources().PickStoreLines(6);
 }
 
 void OfferMassImportErrors(const QStringList &comments, QWidget *parent)

@@ -1,11 +1,10 @@
 #pragma once
 
-#include <documents/import/TerminalImport.h>
-
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <initializer_list>
 #include <optional>
 
@@ -17,13 +16,37 @@ class TDataSet;
 
 // The sources the mass item windows read their lines from.
 
-// The lines of the documents of a kind (price lists: 4) that the station's
-// portable terminal brings and the user ticks, one per line with a barcode in the
-// format; nothing (after saying why, when there is a reason) when none came.
-std::optional<QStringList> ReceiveTerminalLines(QWidget *parent, int kind, TTerminalLineFormat format);
+// The record kind of the price lists in a portable terminal's order file.
+inline constexpr int TerminalPriceListKind = 4;
+// The format of a terminal line: barcode and price, or the price record of the
+// offers leaflet.
+enum class TMassTerminalFormat { Price, PriceRecord };
 
-// The lines of the store-terminal document of type 6 that the user picks, fields
-// separated by a blank; nothing when none was picked.
+// The handheld terminals as the mass item windows reach them. The terminals and
+// their document imports lie above the items, so the program fills these at
+// start-up; until then the first two say that the function is not available
+// and give nothing, the third gives no barcode.
+struct TMassTerminalSources
+{
+    // The lines of the documents of a kind that the station's portable terminal
+    // brings and the user ticks, one per line with a barcode in the format;
+    // nothing (after saying why, when there is a reason) when none came.
+    std::function<std::optional<QStringList>(QWidget *parent, int kind, TMassTerminalFormat format)>
+        ReceiveLines;
+    // The lines of the store-terminal document of a type that the user picks,
+    // fields separated by a blank; nothing when none was picked.
+    std::function<std::optional<QStringList>(int type)> PickStoreLines;
+    // The barcodes among these that the station's store terminal prices today
+    // (a row of its item list valid today); none without such a terminal.
+    std::function<QStringList(const QStringList &barcodes)> BarcodesPricedToday;
+};
+TMassTerminalSources &MassTerminalSources();
+
+// The terminal lines of the documents of a kind (MassTerminalSources().ReceiveLines).
+std::optional<QStringList> ReceiveTerminalLines(QWidget *parent, int kind, TMassTerminalFormat format);
+
+// The lines of the store-terminal document of type 6 that the user picks
+// (MassTerminalSources().PickStoreLines).
 std::optional<QStringList> PickPriceListStoreLines();
 
 // Offers the error comments of an import: the question, then the print

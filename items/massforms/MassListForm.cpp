@@ -10,8 +10,8 @@
 #include <core/db/fbquery.h>
 #include <core/ui/CursorGuard.h>
 #include <core/ui/Dlgs.h>
-#include <documents/forms/ImportFiles.h>
 #include <framework/recordcycle/GenBase.h>
+#include <framework/recordforms/ImportFiles.h>
 #include <items/masstools/BarcodeLines.h>
 
 #include <QComboBox>
@@ -354,7 +354,7 @@ bool TMassListForm::ExportFile(const QString &fileName)
 void TMassListForm::ImportTerminal()
 {
     m_listMode = true;
-    if (const auto lines = ReceiveTerminalLines(this, TerminalRecordKind::PriceLists, TTerminalLineFormat::Price))
+    if (const auto lines = ReceiveTerminalLines(this, TerminalPriceListKind, TMassTerminalFormat::Price))
         ImportBarcodeLines(*lines);
 }
 

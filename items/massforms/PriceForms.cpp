@@ -20,9 +20,9 @@
 #include <core/ui/CursorGuard.h>
 #include <core/ui/Dlgs.h>
 #include <core/ui/StyledCellDelegate.h>
-#include <documents/forms/ImportFiles.h>
 #include <framework/recordcycle/GenBase.h>
 #include <framework/recordforms/GenDbForm.h>
+#include <framework/recordforms/ImportFiles.h>
 #include <framework/recordforms/ListForm.h>
 #include <items/forms/LabelPrompt2.h>
 #include <items/masstools/LeafletFile.h>
@@ -161,7 +161,7 @@ TPriceForm::TPriceForm(QWidget *parent)
             ImportFile(name);
     });
     GridMenu->addAction(tr("Εισαγωγή από Φορ. Τερματικό"), this, [this] {
-        if (const auto lines = ReceiveTerminalLines(this, TerminalRecordKind::PriceLists, TTerminalLineFormat::Price))
+        if (const auto lines = ReceiveTerminalLines(this, TerminalPriceListKind, TMassTerminalFormat::Price))
             ImportPriceLines(*lines);
     });
     GridMenu->addAction(tr("Εισαγωγή από Φορ. Τερματικό (Store)"), this, [this] {
@@ -333,7 +333,7 @@ TPricesListForm::TPricesListForm(QWidget *parent)
     static_cast<QHBoxLayout *>(PanelTool->layout())->addWidget(ErrorBtn);
     MasterGridMenu->addSeparator();
     MasterGridMenu->addAction(tr("Εισαγωγή από Φορ. Τερματικό"), this, [this] {
-        if (const auto lines = ReceiveTerminalLines(this, TerminalRecordKind::PriceLists, TTerminalLineFormat::Price))
+        if (const auto lines = ReceiveTerminalLines(this, TerminalPriceListKind, TMassTerminalFormat::Price))
             InsertLines(*lines);
     });
     MasterGridMenu->addAction(tr("Εισαγωγή από Φορ. Τερματικό (Store)"), this, [this] {

@@ -9,11 +9,8 @@
 #include <core/text/sqlconditions.h>
 #include <core/ui/CursorGuard.h>
 #include <core/ui/Dlgs.h>
-#include <documents/forms/ImportFiles.h>
-#include <devices/holders/T_TerminalsDM.h>
-#include <devices/terminals/StoreTerminalDM.h>
-#include <devices/terminals/TerminalTransfer.h>
-#include <documents/forms/RecTypeChooseForm.h>
+#include <framework/recordforms/ImportFiles.h>
+#include <framework/recordforms/RecTypeChooseForm.h>
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -23,24 +20,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace vatchangeform {
-
-// The module of the first of this computer's enabled portable terminals that the
-// device registry holds; its item list tells which barcodes have a price today.
-TStoreTerminalDM *StationStoreTerminal()
-{
-    const std::unique_ptr<fb::Transaction> transaction = NewWindowTransaction();
-    const std::vector<TTransferTerminal> terminals = ReadTransferTerminals(*transaction, HolderKind::StoreTerminal);
-    if (transaction->isActive())
-        transaction->commit();
-    for (const TTransferTerminal &row : terminals)
-        if (auto *terminal = qobject_cast<TStoreTerminalDM *>(FindTerminalHolder(row.RowId)))
-            return terminal;
-    return nullptr;
-}
-
-} // namespace vatchangeform
 
 TVATChange::TVATChange(QWidget *parent)
     : T_BForm(parent)
@@ -245,7 +224,7 @@ void TVATChange::ImportTerminal()
     TRecTypeChooseForm chooser(this);
     if (chooser.exec() != mrOk || chooser.Result() == 0)
         return;
-    const auto lines = ReceiveTerminalLines(this, chooser.Result(), TTerminalLineFormat::Price);
+    const auto lines = ReceiveTerminalLines(this, chooser.Result(), TMassTerminalFormat::Price);
     if (!lines)
         return;
     QStringList barcodes;
@@ -256,17 +235,8 @@ void TVATChange::ImportTerminal()
 
 void TVATChange::AppendTerminalBarcodes(const QStringList &barcodes)
 {
-    TStoreTerminalDM *terminal = TerminalItems ? TerminalItems : vatchangeform::StationStoreTerminal();
-    if (!terminal)
-        return;
     const TCursorGuard wait;
-    for (const QString &barcode : barcodes) {
-        try {
-            if (terminal->HasCurrentPrice(barcode))
-                AppendFirst(QStringLiteral("IP.IT_BARCODE = ") + SqlQuoted(barcode));
-        } catch (const std::exception &) {
-            // A barcode that cannot be read adds nothing.
-        }
-    }
+    for (const QString &barcode : MassTerminalSources().BarcodesPricedToday(barcodes))
+        AppendFirst(QStringLiteral("IP.IT_BARCODE = ") + SqlQuoted(barcode));
     itemmds->First();
 }

@@ -13,7 +13,6 @@ class QMenu;
 class TDataSource;
 class TDBGrid;
 class TdxMemData;
-class TStoreTerminalDM;
 
 // "Μαζική αλλαγή ΦΠΑ": lists the items chosen by filters, a barcode file or a
 // portable terminal, and moves them all to another VAT category at once. An empty
@@ -32,8 +31,9 @@ public:
     bool AppendFirst(const QString &condition);
     void ImportFile(const QString &fileName);
     void ImportTerminal();
-    // The terminal's barcodes, each whose item list row shows a price valid today
-    // adding its item's first row; others add nothing.
+    // The terminal's barcodes, each that the station's store terminal prices today
+    // (MassTerminalSources().BarcodesPricedToday) adding its item's first row;
+    // others add nothing.
     void AppendTerminalBarcodes(const QStringList &barcodes);
 
     QLineEdit *Code1;
@@ -51,9 +51,6 @@ public:
     QMenu *GridMenu;
     fb::Transaction Transaction;
     std::function<QString()> ChooseFile;
-    // The terminal module whose item list is asked; the station's portable
-    // terminal when none is set.
-    TStoreTerminalDM *TerminalItems = nullptr;
 
 protected:
     void FormCreate() override;

@@ -2,12 +2,12 @@
 
 #include "OrderingCellDelegate.h"
 
-#include <partners/workbook/PartnerWorkbook.h>
+#include <core/workbook/PartnerWorkbook.h>
 
-#include <documents/forms/ImportFiles.h>
-#include <documents/forms/RecTypeChooseForm.h>
-#include <documents/import/ImportText.h>
 #include <documents/import/TerminalImport.h>
+#include <framework/recordforms/ImportFiles.h>
+#include <framework/recordforms/ImportText.h>
+#include <framework/recordforms/RecTypeChooseForm.h>
 
 #include <framework/maintenance/PrintDestination.h>
 #include <framework/recordforms/FilterForm.h>

@@ -2,7 +2,7 @@
 #include "OKFtp.h"
 
 #include <partners/okmarkets/OkMixMatch.h>
-#include <partners/workbook/PartnerWorkbook.h>
+#include <core/workbook/PartnerWorkbook.h>
 
 #include <core/data/DataMod.h>
 #include <core/db/fbtransaction.h>

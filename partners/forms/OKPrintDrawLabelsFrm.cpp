@@ -2,7 +2,7 @@
 #include "OKItemDrawLabelFrm.h"
 
 #include <partners/okmarkets/OkPromotionLabels.h>
-#include <partners/workbook/PartnerWorkbook.h>
+#include <core/workbook/PartnerWorkbook.h>
 
 #include <core/data/DataMod.h>
 #include <core/data/datasource.h>

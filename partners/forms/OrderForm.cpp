@@ -6,13 +6,13 @@
 #include <partners/ordering/OkMarketsMode.h>
 #include <partners/ordering/OrderNumbering.h>
 #include <partners/ordering/SupplierList.h>
-#include <partners/workbook/PartnerWorkbook.h>
+#include <core/workbook/PartnerWorkbook.h>
 
-#include <documents/forms/ImportFiles.h>
-#include <documents/forms/RecTypeChooseForm.h>
 #include <documents/import/ImportSettings.h>
-#include <documents/import/ImportText.h>
 #include <documents/import/TerminalImport.h>
+#include <framework/recordforms/ImportFiles.h>
+#include <framework/recordforms/ImportText.h>
+#include <framework/recordforms/RecTypeChooseForm.h>
 
 #include <framework/recordforms/FDBGrid.h>
 #include <framework/recordforms/MultiSelect.h>

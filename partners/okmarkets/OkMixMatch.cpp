@@ -1,6 +1,6 @@
 #include "OkMixMatch.h"
 
-#include <partners/workbook/PartnerWorkbook.h>
+#include <core/workbook/PartnerWorkbook.h>
 
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>

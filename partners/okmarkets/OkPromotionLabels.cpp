@@ -1,7 +1,7 @@
 #include "OkPromotionLabels.h"
 #include "OkLabelLists.h"
 
-#include <partners/workbook/PartnerWorkbook.h>
+#include <core/workbook/PartnerWorkbook.h>
 
 #include <core/data/displayformat.h>
 #include <core/numbers/EConvertError.h>

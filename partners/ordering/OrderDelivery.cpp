@@ -1,6 +1,6 @@
 #include "OrderDelivery.h"
 
-#include <partners/workbook/PartnerWorkbook.h>
+#include <core/workbook/PartnerWorkbook.h>
 
 #include <documents/import/ImportSettings.h>
 

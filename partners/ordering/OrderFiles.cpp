@@ -1,6 +1,6 @@
 #include "OrderFiles.h"
 
-#include <partners/workbook/PartnerWorkbook.h>
+#include <core/workbook/PartnerWorkbook.h>
 
 #include <core/appfolder.h>
 #include <core/data/displayformat.h>

@@ -2,7 +2,7 @@
 
 #include "OrderFiles.h"
 
-#include <partners/workbook/PartnerWorkbook.h>
+#include <core/workbook/PartnerWorkbook.h>
 
 #include <documents/import/ImportSettings.h>
 

@@ -4,9 +4,9 @@
 #include "PosSetupControls.h"
 #include "PromotionControls.h"
 
-#include <framework/recordforms/FormLists.h>
-#include <documents/forms/ImportFiles.h>
 #include <documents/import/TerminalImport.h>
+#include <framework/recordforms/FormLists.h>
+#include <framework/recordforms/ImportFiles.h>
 #include <framework/recordforms/TableStatements.h>
 
 #include <core/data/datasource.h>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <devices/links/WaiterLinkDefaults.h>
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -7,13 +9,6 @@
 #include <optional>
 
 // The rules behind the food-and-beverage set-up windows, without windows.
-
-// The TCP port of the waiter server that a database gets when nothing is stored
-// in WIRELESS_WAITER_PORT. The waiter server and the terminal link read the key
-// with this same default, so that server and terminals never disagree.
-inline constexpr int WirelessWaiterDefaultPort = 5088;
-// The exit code of the portable terminals stored when FNB_LOGOUT_PSW is missing.
-inline constexpr int FnbDefaultLogoutCode = 8352;
 
 // The menu keys of the waiter terminals: 15 on-screen keys numbered from 201, a
 // key on page p (from 0) stored as its number + 15 x p; keys up to 200 are the

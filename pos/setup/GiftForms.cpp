@@ -4,9 +4,9 @@
 #include "PromotionControls.h"
 #include "PromotionRules.h"
 
-#include <framework/recordforms/FormLists.h>
-#include <documents/forms/ImportFiles.h>
 #include <documents/import/TerminalImport.h>
+#include <framework/recordforms/FormLists.h>
+#include <framework/recordforms/ImportFiles.h>
 #include <framework/recordforms/TableStatements.h>
 
 #include <framework/recordforms/GenDbForm.h>

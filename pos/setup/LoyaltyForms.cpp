@@ -1,6 +1,6 @@
 #include "LoyaltyForms.h"
 
-#include <documents/forms/ImportFiles.h>
+#include <framework/recordforms/ImportFiles.h>
 
 #include <core/data/AppInfo.h>
 #include <core/data/DataMod.h>

@@ -2,10 +2,10 @@
 
 #include "PromotionRules.h"
 
-#include <documents/forms/ImportFiles.h>
-#include <documents/forms/RecTypeChooseForm.h>
 #include <documents/import/TerminalImport.h>
+#include <framework/recordforms/ImportFiles.h>
 #include <framework/recordforms/MarkedCellDelegate.h>
+#include <framework/recordforms/RecTypeChooseForm.h>
 
 #include <core/data/dataset.h>
 #include <core/data/field.h>

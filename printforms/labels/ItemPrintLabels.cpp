@@ -4,8 +4,8 @@
 
 #include <core/data/DataMod.h>
 #include <core/data/EAbort.h>
-#include <core/data/datasource.h>
 #include <core/data/dataseterror.h>
+#include <core/data/datasource.h>
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
 #include <core/data/memdata.h>
@@ -15,8 +15,8 @@
 #include <core/settings/MainState.h>
 #include <core/ui/CursorGuard.h>
 #include <core/ui/Dlgs.h>
-#include <documents/forms/ImportFiles.h>
 #include <documents/import/TerminalImport.h>
+#include <framework/recordforms/ImportFiles.h>
 #include <framework/recordforms/ListForm.h>
 #include <framework/recordforms/MultiSelect.h>
 

@@ -17,8 +17,8 @@
 #include <core/text/textparsers.h>
 #include <core/ui/CursorGuard.h>
 #include <core/ui/Dlgs.h>
-#include <documents/forms/ImportFiles.h>
 #include <documents/import/TerminalImport.h>
+#include <framework/recordforms/ImportFiles.h>
 #include <framework/recordforms/ListForm.h>
 #include <framework/recordforms/MultiSelect.h>
 

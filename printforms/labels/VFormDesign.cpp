@@ -9,12 +9,12 @@
 #include <core/data/field.h>
 #include <core/data/params.h>
 #include <core/datacontrols/dbgrid.h>
+#include <core/formula/Eval.h>
 #include <core/ui/Dlgs.h>
-#include <documents/forms/ImportFiles.h>
+#include <framework/printing/a4/A4ParamsForm.h>
+#include <framework/recordforms/ImportFiles.h>
 #include <framework/recordforms/TableStatements.h>
 #include <pos/engine/RetailHelpTables.h>
-#include <core/formula/Eval.h>
-#include <framework/printing/a4/A4ParamsForm.h>
 
 #include <QApplication>
 #include <QCheckBox>

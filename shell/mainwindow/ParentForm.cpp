@@ -1,6 +1,7 @@
 #include "ParentForm.h"
 
 #include "HestovaApplication.h"
+#include "MainWindowHooks.h"
 #include "StartupChecks.h"
 #include "StationServices.h"
 #include "StatusPanels.h"
@@ -10,11 +11,6 @@
 #include <framework/login/LoginSession.h>
 #include <framework/maintenance/BackUpFrm.h>
 #include <framework/recordforms/ProjClss.h>
-
-#include <connectors/erp/ErpConnectorHolder.h>
-#include <connectors/erp/RdbDM.h>
-#include <connectors/erp/RemoteRow.h>
-#include <connectors/erp/RemoteScheduleRecord.h>
 
 #include <core/data/displayformat.h>
 #include <core/data/AppInfo.h>
@@ -90,13 +86,11 @@ void showModal(QWidget *form)
 
 TParentForm::TParentForm(QWidget *parent)
     : T_MainForm(parent)
-    , ErpConnectorHolder(std::make_unique<TErpConnectorHolder>())
     , TaskTimer(new TTaskTimer(this))
 {
     ParentForm = this;
-    SetErpConnectors(ErpConnectorHolder.get());
-    ErpConnectorHolder->Warn = [](const QString &text) { ShowMessageKind(text, QString(), MessageIcon::Warning); };
-    ErpConnectorHolder->Recreate = [this] { return CreateErpConnector(ConnectorKind); };
+    if (MainWindowErpLink().Attach)
+        ErpConnectorHolder = MainWindowErpLink().Attach(*this);
     DefaultDbaseFile = QStringLiteral("HESTOVA.FDB");
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
         TrayIcon = new QSystemTrayIcon(windowIcon(), this);
@@ -114,17 +108,17 @@ TParentForm::~TParentForm()
 {
     if (ParentForm == this)
         ParentForm = nullptr;
-    if (ErpConnectors() == ErpConnectorHolder.get())
-        SetErpConnectors(nullptr);
+    ErpConnectorHolder.reset();
 }
 
 TRemoteDbaseDM *TParentForm::CreateErpConnector(int kind)
 {
-    TRemoteDbaseDM *connector = ErpConnectorHolder->Create(kind);
-    if (!connector)
+    if (!ErpConnectorHolder || !MainWindowErpLink().CreateConnector)
         return nullptr;
     bool ok = false;
-    connector->LoadSettings(ok);
+    TRemoteDbaseDM *connector = MainWindowErpLink().CreateConnector(kind, ok);
+    if (!connector)
+        return nullptr;
     if (!ok)
         ShowMessageKind(tr("Ανεπιτυχής σύνδεση με την εμπορική εφαρμογή"), QString(), MessageIcon::Warning);
     return connector;
@@ -305,14 +299,13 @@ void TParentForm::startStationServices()
     });
     ConnectorKind = 4;
     optionalStep([&] {
-        if (!DatabaseTableExists(QStringLiteral("REMOTE")))
+        if (!MainWindowErpLink().ReadSchedule)
             return;
-        const auto stored = ReadRemoteData(DataMod->IBTransaction, -1);
-        if (!stored)
+        const std::optional<TErpSchedule> schedule = MainWindowErpLink().ReadSchedule();
+        if (!schedule)
             return;
-        const TRemoteScheduleRecord schedule = TRemoteScheduleRecord::FromBytes(*stored);
-        ConnectorKind = schedule.BackOfficeKind;
-        if (schedule.UpdateMode > 0 && schedule.PcName == pcName)
+        ConnectorKind = schedule->ConnectorKind;
+        if (schedule->UpdateMode > 0 && schedule->PcName == pcName)
             services.Run(StationService::RemoteUpdate, *this);
     });
     optionalStep([&] { CreateErpConnector(ConnectorKind); });

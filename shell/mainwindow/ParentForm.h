@@ -10,7 +10,6 @@
 #include <memory>
 
 class QSystemTrayIcon;
-class TErpConnectorHolder;
 class TRemoteDbaseDM;
 class TTaskTimer;
 
@@ -71,9 +70,9 @@ public:
     QVariant RetailFontSize = -1;
     // Kind of ERP connector in use; 4 before the schedule record is read.
     int ConnectorKind = 4;
-    // The ERP connector of the kind and the Smile file module; windows reach
-    // them through ErpConnectors().
-    std::unique_ptr<TErpConnectorHolder> ErpConnectorHolder;
+    // The window's hold on the ERP connectors of the kind and the Smile file
+    // module (MainWindowErpLink().Attach); windows reach them through ErpConnectors().
+    std::shared_ptr<void> ErpConnectorHolder;
     // Makes the connector of kind and loads its settings; a connector that
     // cannot connect is kept and warned about ("Ανεπιτυχής σύνδεση με την
     // εμπορική εφαρμογή"). nullptr for a kind without a connector.

@@ -1,7 +1,5 @@
 #include "TaskTimer.h"
 
-#include <partners/ordering/OkMarketsMode.h>
-
 #include <core/data/AppInfo.h>
 
 #include <QCoreApplication>
@@ -49,6 +47,11 @@ void runDatedExport(const QString &dateKey, const QDate &today, bool salesRange,
     progress(QString());
 }
 
+bool okMarketsMode()
+{
+    return TaskJobs().OkMarketsMode && TaskJobs().OkMarketsMode();
+}
+
 } // namespace
 
 TTaskJobs &TaskJobs()
@@ -76,7 +79,7 @@ void TTaskTimer::Arm()
         m_timer->setInterval(minutes * 60000);
         m_timer->start();
     }
-    if (!OkMarketsMode())
+    if (!okMarketsMode())
         return;
     swallow([this] { RunOkMarketsSales(); });
     swallow([this] { RunOkMarketsAccounting(); });
@@ -95,7 +98,7 @@ void TTaskTimer::Tick()
 
 void TTaskTimer::RunOkMarketsSales()
 {
-    if (!OkMarketsMode() || !flagOn(QStringLiteral("OK_AUTOIMPORT"), QStringLiteral("T")))
+    if (!okMarketsMode() || !flagOn(QStringLiteral("OK_AUTOIMPORT"), QStringLiteral("T")))
         return;
     runDatedExport(QStringLiteral("OK_LAST_SALE_DATE"), Today(), true, TaskJobs().OkMarketsSales,
                    [this](const QString &text) { progress(text); }, tr("Ενημέρωση πωλήσεων OK-Markets . . ."));
@@ -103,7 +106,7 @@ void TTaskTimer::RunOkMarketsSales()
 
 void TTaskTimer::RunOkMarketsAccounting()
 {
-    if (!OkMarketsMode() || !flagOn(QStringLiteral("OK_AUTOEXPORTGL"), QStringLiteral("T")))
+    if (!okMarketsMode() || !flagOn(QStringLiteral("OK_AUTOEXPORTGL"), QStringLiteral("T")))
         return;
     runDatedExport(QStringLiteral("OK_LAST_GLDOCS_DATE"), Today(), false, TaskJobs().OkMarketsAccounting,
                    [this](const QString &text) { progress(text); }, tr("Ενημέρωση λογιστικής OK-Markets . . ."));

@@ -11,6 +11,9 @@ class QTimer;
 // area that builds them; a job nobody filled is skipped.
 struct TTaskJobs
 {
+    // Whether the site runs in the OK Markets mode (supplier ordering's
+    // OkMarketsMode()); unfilled, it does not.
+    std::function<bool()> OkMarketsMode;
     // The OK Markets sales export for the receipts from `from` to before `to`;
     // true when it was sent.
     std::function<bool(const QDate &from, const QDate &to)> OkMarketsSales;

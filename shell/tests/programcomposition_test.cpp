@@ -1,6 +1,8 @@
 #include <shell/ProgramComposition.h>
 #include <shell/mainwindow/MainMenus.h>
+#include <shell/mainwindow/MainWindowHooks.h>
 #include <shell/mainwindow/StationServices.h>
+#include <shell/mainwindow/TaskTimer.h>
 
 #include <devices/drivers/fiscal/testdevice/TTestPosDM.h>
 #include <devices/fiscal/TNonePosDM.h>
@@ -9,10 +11,15 @@
 #include <devices/holders/T_TerminalsDM.h>
 #include <devices/peripherals/PeripheralRegistry.h>
 #include <devices/station/StationHooks.h>
+#include <documents/import/TerminalImport.h>
 #include <exchange/branches/AutoSynchro.h>
+#include <items/massforms/MassImportSources.h>
 #include <items/parties/PartyLookupHooks.h>
 
 #include <testsupport/scopedhook.h>
+#include <testsupport/scriptedanswers.h>
+
+#include <core/ui/ModalResult.h>
 
 #include <framework/recordforms/ProjClss.h>
 
@@ -124,7 +131,18 @@ TEST_F(ProgramFormsTest, CompositionWiresTheDeviceRegistryAndTheBuiltInDrivers)
     const TScopedHook peripherals{PeripheralRegistry()};
     const TScopedHook terminalDrivers{TerminalDriverFactory()};
     const TScopedHook stationHooks{StationHooks()};
+    const TScopedHook massTerminals { MassTerminalSources() };
+    const TScopedHook storeDocuments { SelectStoreDocumentLines() };
+    const TScopedHook erpLink { MainWindowErpLink() };
+    const TScopedHook<TTaskJobs> taskJobs { TaskJobs() };
     ComposeProgram();
+    // The main window reaches the ERP connectors, the scheduled update, the waiter server and the OK Markets
+    // mode only through what the composition fills.
+    EXPECT_TRUE(MainWindowErpLink().Attach && MainWindowErpLink().CreateConnector
+        && MainWindowErpLink().ReadSchedule);
+    EXPECT_TRUE(bool(TaskJobs().OkMarketsMode));
+    EXPECT_TRUE(StationServices().IsRegistered(StationService::WaiterServer));
+    EXPECT_TRUE(StationServices().IsRegistered(StationService::RemoteUpdate));
     // The party cards reach the address search of the map layer.
     EXPECT_TRUE(bool(PartyLookupHooks().PickMapLocation));
     // The scheduled scenarios reach the staging exchange; with no main window there is no ERP link.
@@ -169,6 +187,18 @@ TEST_F(ProgramFormsTest, CompositionWiresTheDeviceRegistryAndTheBuiltInDrivers)
                      TerminalDriverFactory().ClassName(code).toLatin1().constData());
     EXPECT_TRUE(TerminalParamForms().IsRegistered(4));
     EXPECT_TRUE(bool(StationHooks().CurrentTemperature));
+    // The mass item windows pick a store document of type 6 through the document imports' hook.
+    QList<int> askedTypes;
+    SelectStoreDocumentLines() = [&askedTypes](const QList<int> &types, QChar, QString &text, QString &) {
+        askedTypes = types;
+        text = QStringLiteral("1001 2.50\r\n1002 3.00\r\n");
+        return true;
+    };
+    const TScriptedAnswers answers(mrOk);
+    EXPECT_EQ(PickPriceListStoreLines(),
+        std::optional<QStringList>({ QStringLiteral("1001 2.50"), QStringLiteral("1002 3.00") }));
+    EXPECT_EQ(askedTypes, QList<int> { 6 });
+    EXPECT_TRUE(answers.Asked.isEmpty());
 }
 
 } // namespace

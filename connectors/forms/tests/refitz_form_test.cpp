@@ -1,7 +1,7 @@
 #include <connectors/forms/RefItZFrm.h>
 
 #include <connectors/erp/ErpConnectorHolder.h>
-#include <connectors/staging/tests/stagingpeer.h>
+#include <testsupport/staging/stagingpeer.h>
 
 #include <connectors/staging/StagingExchange.h>
 

@@ -1,4 +1,4 @@
-#include <documents/forms/tests/docforms_fixture.h>
+#include <testsupport/docforms/docforms_fixture.h>
 
 #include <connectors/importforms/ImpInsDocsFrm.h>
 

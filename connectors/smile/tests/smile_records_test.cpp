@@ -109,7 +109,7 @@ TEST(TriangleRecord, LineAndVatClassFields)
     EXPECT_EQ(Field(classRecord, 234, 250), QByteArray("0000000000002.400"));
 }
 
-TOrderFileHeader Order()
+TSmileOrderHeader Order()
 {
     return {QStringLiteral("599"), QDate(2024, 3, 5), QStringLiteral("ΠΑΡ000123"), QStringLiteral("00173"),
             QDate(2024, 3, 7), 0};
@@ -118,11 +118,11 @@ TOrderFileHeader Order()
 TEST(OrderFileRecords, HeaderOfFortyTwoCharacters)
 {
     EXPECT_EQ(OrderHeaderRecord(Order()), QByteArray("025990202403050001230001732024030720240307\r\n"));
-    TOrderFileHeader promoted = Order();
+    TSmileOrderHeader promoted = Order();
     promoted.promotion = 12;
     EXPECT_EQ(OrderHeaderRecord(promoted),
               QByteArray("025990202403050001230001732024030720240307" "00000000000000" "000012\r\n"));
-    TOrderFileHeader other = Order();
+    TSmileOrderHeader other = Order();
     other.supplierCode = QStringLiteral("1234567");
     EXPECT_EQ(OrderHeaderRecord(other).mid(21, 5), QByteArray("12345"));
     other.supplierCode = QStringLiteral("173");
@@ -144,9 +144,9 @@ class OrderLinePacks : public testing::TestWithParam<PackCase>
 
 TEST_P(OrderLinePacks, RoundsThePacksHalfAwayFromZero)
 {
-    TOrderFileLine line{QStringLiteral("599"), QDate(2024, 3, 5), QStringLiteral("ΠΑΡ000123"),
-                        QStringLiteral("42"), QStringLiteral("ΓΑΛΑ"), 19, GetParam().quantity, 1.5,
-                        GetParam().units, QStringLiteral("S-1")};
+    TSmileOrderLine line { QStringLiteral("599"), QDate(2024, 3, 5), QStringLiteral("ΠΑΡ000123"),
+        QStringLiteral("42"), QStringLiteral("ΓΑΛΑ"), 19, GetParam().quantity, 1.5, GetParam().units,
+        QStringLiteral("S-1") };
     const QByteArray record = OrderLineRecord(line);
     ASSERT_EQ(record.size(), 114);
     EXPECT_EQ(record.mid(80, 5) + record.mid(94, 3), QByteArray(GetParam().packsAndUnits));
@@ -158,9 +158,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, OrderLinePacks,
 
 TEST(OrderFileRecords, LineByteForByte)
 {
-    const TOrderFileLine line{QStringLiteral("598"), QDate(2024, 3, 5), QStringLiteral("ΠΑΡ000123"),
-                              QStringLiteral("12345678"), QStringLiteral("ΓΑΛΑ 1L"), 4.5, 2.5, 12.34,
-                              6, QStringLiteral("SUP-77")};
+    const TSmileOrderLine line { QStringLiteral("598"), QDate(2024, 3, 5), QStringLiteral("ΠΑΡ000123"),
+        QStringLiteral("12345678"), QStringLiteral("ΓΑΛΑ 1L"), 4.5, 2.5, 12.34, 6, QStringLiteral("SUP-77") };
     const QByteArray expected = QByteArray("02598020240305000123" "1234567")
         + "\x82\x80\x8A\x80 1L" + QByteArray(33, ' ')
         + "0450" "000002500" "00001" "000001234" "006" "SUP-77         " "\r\n";

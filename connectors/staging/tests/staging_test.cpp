@@ -1,4 +1,4 @@
-#include "stagingpeer.h"
+#include <testsupport/staging/stagingpeer.h>
 
 #include <connectors/erp/ConnectorSettings.h>
 

@@ -1,8 +1,8 @@
 #include <connectors/waiter/WaiterServerDM.h>
 
-#include <exchange/links/TCPConnectionDM.h>
-#include <exchange/links/WaiterDataFiles.h>
-#include <exchange/links/tests/links_fixture.h>
+#include <devices/links/TCPConnectionDM.h>
+#include <devices/links/WaiterDataFiles.h>
+#include <devices/links/tests/links_fixture.h>
 
 #include <core/data/AppInfo.h>
 #include <core/text/codepages.h>

@@ -69,15 +69,20 @@ QString Chars(const QByteArray &answer, int from, int to)
 
 using namespace CheckoutScalesText;
 
-std::span<const TScaleModel> ScaleModels()
+std::span<const TCheckoutScaleModel> CheckoutScaleModels()
 {
-    static const TScaleModel models[] = {
-        {1, "TDigi788DM", Serial(6, 0, 1, 1)},          {2, "TMettlerToledoDM", Serial(6, 1, 0, 1)},
-        {3, "TFX130CScaleDM", Serial(4, 2, 0, 1)},      {4, "TBizerbaCS300ScaleDM", Serial(6, 1, 0, 1)},
-        {5, "TDigiDS700EDM", Serial(6, 2, 1, 1)},       {6, "TDigiDS980ScaleDM", Serial(6, 0, 1, 1)},
-        {7, "TEpelsaScaleDM", Serial(6, 0, 1, 1)},      {8, "TG310ScaleDM", Serial(6, 0, 1, 1)},
-        {9, "TDigiDS782DM", Serial(6, 0, 1, 1)},        {10, "TDigiDS984DM", Serial(6, 0, 1, 1)},
-        {11, "TAclasPS1ScaleDM", Serial(6, 0, 1, 1)},
+    static const TCheckoutScaleModel models[] = {
+        { 1, "TDigi788DM", Serial(6, 0, 1, 1) },
+        { 2, "TMettlerToledoDM", Serial(6, 1, 0, 1) },
+        { 3, "TFX130CScaleDM", Serial(4, 2, 0, 1) },
+        { 4, "TBizerbaCS300ScaleDM", Serial(6, 1, 0, 1) },
+        { 5, "TDigiDS700EDM", Serial(6, 2, 1, 1) },
+        { 6, "TDigiDS980ScaleDM", Serial(6, 0, 1, 1) },
+        { 7, "TEpelsaScaleDM", Serial(6, 0, 1, 1) },
+        { 8, "TG310ScaleDM", Serial(6, 0, 1, 1) },
+        { 9, "TDigiDS782DM", Serial(6, 0, 1, 1) },
+        { 10, "TDigiDS984DM", Serial(6, 0, 1, 1) },
+        { 11, "TAclasPS1ScaleDM", Serial(6, 0, 1, 1) },
     };
     return models;
 }
@@ -95,7 +100,7 @@ double ParseWeight(const QString &text, bool *ok)
 
 TSerialScaleDM::TSerialScaleDM(int model, QObject *parent) : T_CashScaleDM(parent), ComPort(new PosSerialPort(this))
 {
-    for (const TScaleModel &entry : ScaleModels()) {
+    for (const TCheckoutScaleModel &entry : CheckoutScaleModels()) {
         if (entry.Code == model)
             DefaultParams = entry.DefaultDescriptor;
     }

@@ -11,13 +11,13 @@ struct TPeripheralRegistry;
 // One checkout scale model: its code in the scale descriptor, the driver class
 // and the serial settings its "Αρχικές Ρυθμίσεις" offer (port index 0, baud
 // index, parity, data bits, stop bits).
-struct TScaleModel
+struct TCheckoutScaleModel
 {
     int Code;
     const char *ClassName;
     QByteArray DefaultDescriptor;
 };
-std::span<const TScaleModel> ScaleModels();
+std::span<const TCheckoutScaleModel> CheckoutScaleModels();
 
 // A scale on a serial port that is polled for its weight: a request, then the
 // answer until one of the terminators or the time-out, repeated until the

@@ -1,4 +1,4 @@
-#include "docforms_fixture.h"
+#include <testsupport/docforms/docforms_fixture.h>
 
 #include <documents/forms/Doc2PendTrasform.h>
 #include <documents/forms/DocumentForm.h>

@@ -1,6 +1,6 @@
-#include "docforms_fixture.h"
+#include <testsupport/docforms/docforms_fixture.h>
 
-#include <documents/forms/ImportFiles.h>
+#include <framework/recordforms/ImportFiles.h>
 
 #include <framework/maintenance/PrintDestination.h>
 

@@ -1,4 +1,4 @@
-#include "docforms_fixture.h"
+#include <testsupport/docforms/docforms_fixture.h>
 
 #include <documents/forms/DocumentsRegistration.h>
 #include <documents/forms/ProductionDocForm.h>

@@ -3,9 +3,9 @@
 #include <exchange/storedesk/BarcodeImport.h>
 #include <exchange/storedesk/GiftVoucherForm.h>
 
-#include <documents/forms/ImportFiles.h>
 #include <documents/import/TerminalImport.h>
 #include <framework/maintenance/PrintDestination.h>
+#include <framework/recordforms/ImportFiles.h>
 
 #include <core/appfolder.h>
 #include <core/data/dataset.h>

@@ -2,7 +2,7 @@
 // over loopback HTTPS.
 #include <exchange/storeforms/StoreServerParamForm.h>
 
-#include "../../storeserver/tests/storeserver_fixture.h"
+#include <testsupport/storeserver/storeserver_fixture.h>
 
 #include <testsupport/scriptedanswers.h>
 

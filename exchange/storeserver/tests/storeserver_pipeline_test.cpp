@@ -1,6 +1,6 @@
 // The request pipeline of the store server over loopback HTTPS: TLS, the device
 // check, the service account, the log and the failure answers.
-#include "storeserver_fixture.h"
+#include <testsupport/storeserver/storeserver_fixture.h>
 
 #include <core/data/DataMod.h>
 #include <core/db/fbquery.h>

@@ -1,6 +1,6 @@
 #include <items/massforms/LeafletWorkbook.h>
 
-#include <partners/workbook/PartnerWorkbook.h>
+#include <core/workbook/PartnerWorkbook.h>
 
 #include <QTemporaryDir>
 

@@ -9,14 +9,15 @@
 #include <items/massforms/VatChangeForm.h>
 #include <items/massforms/VatRateRows.h>
 
-#include <core/data/field.h>
-#include <core/data/fibdataset.h>
-#include <devices/terminals/StoreTerminalDM.h>
-#include <core/data/memdata.h>
 #include <core/data/AppInfo.h>
+#include <core/data/fibdataset.h>
+#include <core/data/field.h>
+#include <core/data/memdata.h>
 #include <core/datacontrols/dbgrid.h>
+#include <devices/terminals/StoreTerminalDM.h>
 #include <framework/recordcycle/GenBase.h>
 #include <framework/recordforms/VatForm.h>
+#include <testsupport/scopedhook.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -194,8 +195,9 @@ TEST_F(MassWindowsTest, VatChangeTerminalBarcodesNeedAPriceTodayInTheTerminalIte
     exec(QStringLiteral("UPDATE ITEMPRICE SET IP_DATEVALID1 = CURRENT_DATE + 1 WHERE IP_ID = 41"));
     DataMod->IBTransaction.commitRetaining();
     TStoreTerminalDM terminal;
+    const TScopedHook priced(MassTerminalSources().BarcodesPricedToday,
+        [&terminal](const QStringList &barcodes) { return BarcodesPricedToday(terminal, barcodes); });
     TVATChange &window = open<TVATChange>("TVATChange");
-    window.TerminalItems = &terminal;
     window.AppendTerminalBarcodes({QStringLiteral("4001"), QStringLiteral("9999"), QStringLiteral("3001"),
                                    QStringLiteral("1002")});
     ASSERT_EQ(window.itemmds->RecordCount(), 2);

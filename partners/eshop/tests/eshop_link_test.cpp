@@ -1,4 +1,4 @@
-#include "shopstub.h"
+#include <testsupport/net/shopstub.h>
 
 #include <partners/eshop/EShopLink.h>
 #include <partners/eshop/EShopXml.h>

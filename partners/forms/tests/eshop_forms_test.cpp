@@ -3,7 +3,7 @@
 
 #include <partners/eshop/EShopLink.h>
 
-#include "shopstub.h"
+#include <testsupport/net/shopstub.h>
 
 #include <connectors/forms/VatRefRows.h>
 #include <framework/maintenance/PrintDestination.h>

@@ -2,7 +2,7 @@
 #include <partners/forms/OKItemDrawLabelFrm.h>
 #include <partners/forms/OKPrintDrawLabelsFrm.h>
 #include <partners/okmarkets/OkPromotionLabels.h>
-#include <partners/workbook/PartnerWorkbook.h>
+#include <core/workbook/PartnerWorkbook.h>
 #include <printforms/labels/LabelDesign.h>
 #include <printforms/labels/LabelPainter.h>
 #include <printforms/labels/LabelSheet.h>

@@ -1,6 +1,6 @@
 #include <partners/okmarkets/OkMixMatch.h>
 
-#include <partners/workbook/PartnerWorkbook.h>
+#include <core/workbook/PartnerWorkbook.h>
 
 #include <core/data/DataMod.h>
 #include <core/db/fbquery.h>

@@ -1,7 +1,7 @@
 #include <partners/okmarkets/OkLabelLists.h>
 #include <partners/okmarkets/OkPromotionLabels.h>
 
-#include <partners/workbook/PartnerWorkbook.h>
+#include <core/workbook/PartnerWorkbook.h>
 
 #include <core/data/DataMod.h>
 #include <core/numbers/EConvertError.h>

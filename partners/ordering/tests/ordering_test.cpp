@@ -3,7 +3,7 @@
 #include <partners/ordering/OrderLineImport.h>
 #include <partners/ordering/OrderNumbering.h>
 #include <partners/ordering/SupplierList.h>
-#include <partners/workbook/PartnerWorkbook.h>
+#include <core/workbook/PartnerWorkbook.h>
 
 #include <testsupport/datamodfixture.h>
 

@@ -2,11 +2,11 @@
 #include <framework/login/LoginSession.h>
 #include <framework/login/SVisorFrm.h>
 #include <framework/login/SupervisorState.h>
+#include <shell/mainwindow/MainWindowHooks.h>
 #include <shell/mainwindow/ParentForm.h>
 #include <shell/mainwindow/StationServices.h>
 #include <shell/mainwindow/StatusPanels.h>
 #include <shell/mainwindow/TaskTimer.h>
-#include <partners/ordering/OkMarketsMode.h>
 
 #include <connectors/erp/ErpConnectorHolder.h>
 #include <connectors/erp/RdbDM.h>
@@ -18,6 +18,7 @@
 #include <core/forms/SystemDateForm.h>
 #include <core/settings/MainState.h>
 #include <core/text/environment.h>
+#include <core/ui/Dlgs.h>
 #include <core/ui/MessageAnswerer.h>
 #include <core/usersettings.h>
 #include <testsupport/login/loginfixture.h>
@@ -147,6 +148,22 @@ TEST_F(StartupChainTest, ReachesTheMainWindowAfterDateAndLogIn)
 TEST_F(StartupChainTest, TheScheduleRecordPicksTheConnectorAndTheComputerOfTheUpdate)
 {
     SetSupervisorPasswordState(TSupervisorState::Set);
+    // The ERP connectors and the stored schedule, as the program wires them.
+    const TScopedHook erpLink(MainWindowErpLink(),
+        TMainWindowErpLink {
+            [](TParentForm &window) -> std::shared_ptr<void> {
+                return AttachErpConnectors(
+                    [](const QString &text) { ShowMessageKind(text, QString(), MessageIcon::Warning); },
+                    [&window] { return window.CreateErpConnector(window.ConnectorKind); });
+            },
+            &CreateRegisteredErpConnector,
+            []() -> std::optional<TErpSchedule> {
+                const auto stored = ReadRemoteData(DataMod->IBTransaction, -1);
+                if (!stored)
+                    return std::nullopt;
+                const auto record = TRemoteScheduleRecord::FromBytes(*stored);
+                return TErpSchedule { record.BackOfficeKind, record.UpdateMode, record.PcName };
+            } });
     struct Case
     {
         QString pcName;
@@ -218,13 +235,14 @@ TEST_F(StartupChainTest, ARefusedWorkingDateEndsTheStartUpButNotFromTheMenu)
 class TaskTimerTest : public DataModTest
 {
 protected:
-    const TScopedHook<TTaskJobs> m_jobs{TaskJobs()};
-
+    const TScopedHook<TTaskJobs> m_jobs { TaskJobs() };
     // A member store of the OK Markets chain unless a test says otherwise.
+    bool okMarkets = true;
+
     void SetUp() override
     {
         DataModTest::SetUp();
-        SetOkMarketsMode(true);
+        TaskJobs().OkMarketsMode = [this] { return okMarkets; };
     }
 
     struct Run
@@ -283,7 +301,7 @@ TEST_F(TaskTimerTest, ArmsWithThePollingIntervalThenTheOkMarketsInterval)
 
 TEST_F(TaskTimerTest, OutsideOkMarketsModeOnlyTheZuvJobsRunAtThePollingInterval)
 {
-    SetOkMarketsMode(false);
+    okMarkets = false;
     SetAppInfoInt(QStringLiteral("ZUV_POLLING"), 5);
     SetAppInfoValue(QStringLiteral("ZUV_ITEM"), QStringLiteral("T"));
     TTaskTimer timer;

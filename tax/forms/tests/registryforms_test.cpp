@@ -1,4 +1,4 @@
-#include "tax/mydata/tests/httpsstub.h"
+#include <testsupport/net/httpsstub.h>
 
 #include <tax/forms/AccountAfmForm.h>
 #include <tax/forms/AfmInfoForms.h>

@@ -1,4 +1,4 @@
-#include "httpsstub.h"
+#include <testsupport/net/httpsstub.h>
 
 #include <tax/mydata/MyfStatement.h>
 

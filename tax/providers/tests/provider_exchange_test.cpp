@@ -1,5 +1,5 @@
-#include "httpsstub.h"
 #include "scriptedprovider.h"
+#include <testsupport/net/httpsstub.h>
 
 #include <tax/providers/InvProvider.h>
 #include <tax/providers/ProviderDocumentExchange.h>

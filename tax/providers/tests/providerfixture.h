@@ -1,6 +1,6 @@
 #pragma once
 
-#include "httpsstub.h"
+#include <testsupport/net/httpsstub.h>
 
 #include <tax/providers/InvProvider.h>
 

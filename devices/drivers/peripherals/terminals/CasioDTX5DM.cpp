@@ -2,8 +2,8 @@
 #include "CasioItemsFile.h"
 #include "TerminalDriverSupport.h"
 
-#include <exchange/links/ActiveSyncRapi.h>
-#include <exchange/links/STORERemoteModuleDM.h>
+#include <devices/links/ActiveSyncRapi.h>
+#include <devices/links/STORERemoteModuleDM.h>
 
 #include <core/data/dataset.h>
 #include <core/data/field.h>

@@ -330,7 +330,7 @@ TEST(ScaleModels, EveryModelIsRegisteredWithItsDefaults)
     TPeripheralRegistry registry;
     RegisterScaleDrivers(registry);
     T_PointOfSalesDM *none = nullptr;
-    for (const TScaleModel &model : ScaleModels()) {
+    for (const TCheckoutScaleModel &model : CheckoutScaleModels()) {
         SCOPED_TRACE(model.ClassName);
         const auto scale = registry.Scales.at(model.Code)(*none);
         EXPECT_STREQ(scale->metaObject()->className(), model.ClassName);

@@ -1,7 +1,7 @@
 #include "devices/drivers/peripherals/advertiser/AdvertiserRegistration.h"
 #include "devices/drivers/peripherals/advertiser/WeatherModule.h"
 
-#include <httpsstub.h>
+#include <testsupport/net/httpsstub.h>
 
 #include <testsupport/scopedhook.h>
 

@@ -1,7 +1,7 @@
 #include <devices/drivers/peripherals/terminals/CasioDTX5DM.h>
 #include <devices/drivers/peripherals/terminals/CasioItemsFile.h>
+#include <devices/links/ActiveSyncRapi.h>
 #include <devices/terminals/StoreItemImport.h>
-#include <exchange/links/ActiveSyncRapi.h>
 
 #include <core/appfolder.h>
 #include <core/data/field.h>

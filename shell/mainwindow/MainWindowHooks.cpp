@@ -1,0 +1,7 @@
+#include "MainWindowHooks.h"
+
+TMainWindowErpLink &MainWindowErpLink()
+{
+    static TMainWindowErpLink link;
+    return link;
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <exchange/storeserver/StoreServer.h>
+#include <exchange/storeserver/StoreServerWindow.h>
+
+#include <testsupport/datamodfixture.h>
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Writes a fresh self-signed certificate for "localhost" with its private key
+// into one PEM file, as the server reads it.
+void WriteTestCertificate(const QString &pemFile);
+
+// One HTTPS request of the handheld's kind, made with libcurl.
+struct TClientRequest
+{
+    std::string Method = "GET";
+    std::string Path;
+    std::string Body;
+    std::string ContentType = "application/json";
+    // Absent when empty.
+    std::string DeviceId;
+    bool SendDeviceId = true;
+    // Basic credentials; none when User is empty.
+    std::string User;
+    std::string Password;
+    // Offer TLS 1.0 and 1.1 only.
+    bool OldTlsOnly = false;
+};
+
+struct TClientAnswer
+{
+    bool Connected = false;
+    long Status = 0;
+    std::string Headers;
+    std::string Body;
+};
+
+// The settings window as a test plays it: answers by device id, records the log.
+class TTestStoreWindow final : public T_StoreServerWindow
+{
+public:
+    TStoreDeviceApproval ApproveDevice(const QString &deviceId) override;
+    void DeviceAdded() override { ++AddedCount; }
+    void AppendLogLine(const QString &line) override;
+
+    // The name each device id is approved with; other ids are refused.
+    std::map<QString, QString> Names;
+    QStringList Asked;
+    QStringList Lines;
+    int AddedCount = 0;
+};
+
+// A store server on a loopback port of its own over a private database copy,
+// with the test's certificate and the program's service account.
+class StoreServerTest : public DataModTest
+{
+protected:
+    static constexpr const char *ServiceUser = "restuser";
+    static constexpr const char *ServicePassword = "Qp8#Lw2&57vbnK6Rzs";
+
+    void SetUp() override;
+    void TearDown() override;
+
+    // Runs the requests at once from threads of their own while this thread
+    // serves the server's main-thread calls; the answers in the same order.
+    std::vector<TClientAnswer> fetchAll(const std::vector<TClientRequest> &requests);
+    TClientAnswer fetch(const TClientRequest &request) { return fetchAll({ request }).front(); }
+    // A request of a listed device with the service account.
+    TClientRequest authorised(const std::string &method, const std::string &resource);
+    void listDevice(const QString &deviceId);
+    // Lets the queued log lines reach the window.
+    void drainEvents();
+
+    std::unique_ptr<TStoreServer> server;
+    TTestStoreWindow window;
+    QString pemFile;
+};
