@@ -66,7 +66,7 @@ QString WriteItemFile(const QString &folder)
 
 void Exec(BenchDatabase &db, const QString &sql)
 {
-    fb::SelectRows(db.transaction, sql);
+    fb::ExecuteWrite(db.transaction, sql);
     db.transaction.commit();
 }
 

@@ -34,7 +34,7 @@ TRemoteItemRecord RefreshRecord(int at)
 void RefreshExec(BenchDatabase &db, const QString &sql)
 {
     db.transaction.start();
-    fb::SelectRows(db.transaction, sql);
+    fb::ExecuteWrite(db.transaction, sql);
     db.transaction.commit();
 }
 

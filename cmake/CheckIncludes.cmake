@@ -10,6 +10,10 @@ cmake_minimum_required(VERSION 3.25)
 # folder first, then <x/y.h> and "x/y.h" from the source root; what resolves to
 # no file there (Qt, the standard library, generated files) is not a project
 # header. Tests are not checked: they include what their test binary links.
+# A widget-free library includes no header of Qt's window modules by its module
+# path (<QtWidgets/...>, <QtPrintSupport/...>, <QtCharts/...>): Qt Core's include
+# path reaches them although the library does not link them.
+# CTest runs this as include_check; scripts/test runs it too, right after the build.
 # The map is written at configure time by hestova_check_layers(); exceptions are
 # HESTOVA_INCLUDE_EXCEPTIONS in cmake/Layers.cmake.
 if(NOT HESTOVA_LAYER_MAP OR NOT EXISTS "${HESTOVA_LAYER_MAP}")
@@ -55,6 +59,12 @@ foreach(library IN LISTS HESTOVA_LIBRARIES)
       string(REGEX MATCH "include[ \t]*([<\"])([^>\"]+)" spelled "${directive}")
       set(quoted "${CMAKE_MATCH_1}")
       set(name "${CMAKE_MATCH_2}")
+      if(HESTOVA_WIDGET_FREE_${library} AND name MATCHES "^(QtWidgets|QtPrintSupport|QtCharts)(/|$)")
+        line_of(line "${root}/${file}" "${directive}")
+        message("${file}:${line}: ${library} must stay free of Qt Widgets but includes <${name}>")
+        math(EXPR breaches "${breaches} + 1")
+        continue()
+      endif()
       set(header "")
       if(quoted STREQUAL "\"" AND EXISTS "${file_folder}/${name}")
         set(header "${file_folder}/${name}")
@@ -96,5 +106,5 @@ endforeach()
 
 if(breaches GREATER 0)
   message(FATAL_ERROR "Include check: ${breaches} include(s) reach a library that is not below the including "
-                      "one (layers: cmake/Layers.cmake)")
+                      "one, or Qt Widgets from a widget-free library (layers: cmake/Layers.cmake)")
 endif()

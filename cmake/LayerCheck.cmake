@@ -4,8 +4,12 @@
 #   HESTOVA_UI_LIBRARY         the library that brings Qt Widgets to the windows
 #   HESTOVA_FOUNDATION_FOLDER  the folder where no library but HESTOVA_UI_LIBRARY reaches Qt Widgets
 #   HESTOVA_INCLUDE_EXCEPTIONS includes the include check lets pass ("<file>:<header>")
-# Links are checked at configure time; includes by cmake/CheckIncludes.cmake over
-# the map hestova_check_layers() writes into the build folder.
+#   HESTOVA_SYSTEM_LIBRARIES   the bare names a library may link that are no target
+# Links, bands and what each library is built from are checked at configure
+# time; includes by cmake/CheckIncludes.cmake (CTest include_check) over the map
+# hestova_check_layers() writes into the build folder, and the built libraries'
+# symbols by cmake/CheckSymbols.py (CTest symbol_check) over the list it writes
+# beside it.
 
 # hestova_layer_library(<name> [WIDGET_FREE])
 # Puts a declared library under the layer check; WIDGET_FREE becomes the target
@@ -180,13 +184,193 @@ function(_hestova_library_files files_out folders_out library)
   set(${folders_out} "${folders}" PARENT_SCOPE)
 endfunction()
 
+# _hestova_top_folder(<out> <library>)
+# The library's top folder: the first element of the folder that declares it
+# (devices/drivers/fiscal/star declares a library of devices/).
+function(_hestova_top_folder out library)
+  get_target_property(source_dir ${library} SOURCE_DIR)
+  file(RELATIVE_PATH defined_in "${PROJECT_SOURCE_DIR}" "${source_dir}")
+  string(REGEX REPLACE "/.*" "" top "${defined_in}")
+  if(top STREQUAL "")
+    set(top .)
+  endif()
+  set(${out} "${top}" PARENT_SCOPE)
+endfunction()
+
+# _hestova_check_bands(<libraries>)
+# Each top folder is one band of HESTOVA_LAYERS: its libraries follow one another
+# in the list with no library of another folder between them, so that no folder
+# sits partly above and partly below another.
+function(_hestova_check_bands libraries)
+  set(current "")
+  set(last "")
+  set(passed)
+  foreach(library IN LISTS HESTOVA_LAYERS)
+    if(NOT library IN_LIST libraries)
+      continue()
+    endif()
+    _hestova_top_folder(top ${library})
+    if(NOT top STREQUAL current)
+      if(top IN_LIST passed)
+        _hestova_layer_breach(${library} "lies outside the band of ${top}/: ${last} of ${current}/ comes between \
+${last_of_${top}} and it in HESTOVA_LAYERS")
+      endif()
+      list(APPEND passed "${current}")
+      set(current "${top}")
+    endif()
+    set(last ${library})
+    set(last_of_${top} ${library})
+  endforeach()
+endfunction()
+
+# _hestova_in_tree(<out> <path>)
+# Whether the absolute path lies in the source or the build tree.
+function(_hestova_in_tree out path)
+  set(inside FALSE)
+  foreach(root IN ITEMS "${PROJECT_SOURCE_DIR}" "${PROJECT_BINARY_DIR}")
+    string(FIND "${path}/" "${root}/" at)
+    if(at EQUAL 0)
+      set(inside TRUE)
+    endif()
+  endforeach()
+  set(${out} ${inside} PARENT_SCOPE)
+endfunction()
+
+# _hestova_check_build_inputs(<library>)
+# What the library is built from, and what the helper targets it links hand on:
+# no folder of the source tree on its include path but through hestova_includes
+# (a header is named from the source root, and reached only as far as the
+# library links its owner), no $<TARGET_OBJECTS:...> (another target's objects
+# compiled in, out of sight of the link check), and no link item that is neither
+# a target nor a system library (a library file by path, or a name that is no
+# target, links code the link check cannot place).
+function(_hestova_check_build_inputs library)
+  get_property(libraries GLOBAL PROPERTY HESTOVA_LIBRARIES)
+  set(queue ${library})
+  set(seen)
+  while(queue)
+    list(POP_FRONT queue target)
+    if(target IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${target})
+    if(target STREQUAL library)
+      set(prefixes "" INTERFACE_)
+      set(through "")
+    else()
+      set(prefixes INTERFACE_)
+      set(through " through ${target}")
+    endif()
+    get_target_property(source_dir ${target} SOURCE_DIR)
+
+    if(NOT target STREQUAL "hestova_includes")
+      foreach(prefix IN LISTS prefixes)
+        get_target_property(folders ${target} ${prefix}INCLUDE_DIRECTORIES)
+        if(NOT folders)
+          continue()
+        endif()
+        _hestova_unwrap(folders "${folders}" USAGE)
+        foreach(folder IN LISTS folders)
+          get_filename_component(folder "${folder}" ABSOLUTE BASE_DIR "${source_dir}")
+          string(FIND "${folder}/" "${PROJECT_SOURCE_DIR}/" in_source)
+          string(FIND "${folder}/" "${PROJECT_BINARY_DIR}/" in_build)
+          if(in_source EQUAL 0 AND NOT in_build EQUAL 0)
+            file(RELATIVE_PATH relative "${PROJECT_SOURCE_DIR}" "${folder}")
+            if(relative STREQUAL "")
+              set(relative .)
+            endif()
+            _hestova_layer_breach(${library} "adds the project folder ${relative}/ to its include path${through}; \
+project headers are named from the source root through hestova_includes")
+          endif()
+        endforeach()
+      endforeach()
+    endif()
+
+    # Qt's resource compiler hands a library its own resources as the objects of
+    # <library>_resources_<n>: those are the library's own.
+    foreach(prefix IN LISTS prefixes)
+      foreach(property IN ITEMS SOURCES LINK_LIBRARIES)
+        get_target_property(items ${target} ${prefix}${property})
+        string(REGEX MATCHALL "\\$<TARGET_OBJECTS:[^>]*>" expressions "${items}")
+        foreach(expression IN LISTS expressions)
+          string(REGEX REPLACE "^\\$<TARGET_OBJECTS:(\\$<TARGET_NAME:)?" "" objects "${expression}")
+          string(REGEX REPLACE ">$" "" objects "${objects}")
+          if(NOT objects MATCHES "^${target}_resources_[0-9]+$")
+            _hestova_layer_breach(${library} "builds in the objects of ${objects}${through} \
+($<TARGET_OBJECTS:...>); link the library that owns them instead")
+          endif()
+        endforeach()
+      endforeach()
+    endforeach()
+
+    if(target STREQUAL library)
+      _hestova_links(linked ${target} LINK LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
+    else()
+      _hestova_links(linked ${target} LINK INTERFACE_LINK_LIBRARIES)
+    endif()
+    foreach(name IN LISTS linked)
+      # A name with "::" is a target, as CMake itself insists; an imported one
+      # may be visible only in the folder that found it.
+      if(name MATCHES "::")
+        continue()
+      endif()
+      if(TARGET ${name})
+        get_target_property(imported ${name} IMPORTED)
+        if(NOT imported AND NOT name IN_LIST libraries)
+          list(APPEND queue ${name})
+        endif()
+        continue()
+      endif()
+      set(system FALSE)
+      string(REGEX REPLACE "^-l" "" bare "${name}")
+      if(IS_ABSOLUTE "${name}")
+        _hestova_in_tree(inside "${name}")
+        if(NOT inside)
+          set(system TRUE)
+        endif()
+      elseif(bare IN_LIST HESTOVA_SYSTEM_LIBRARIES)
+        set(system TRUE)
+      endif()
+      if(NOT system)
+        _hestova_layer_breach(${library} "links ${name}${through}, which is neither a target nor a system library \
+(HESTOVA_SYSTEM_LIBRARIES)")
+      endif()
+    endforeach()
+  endwhile()
+endfunction()
+
+# _hestova_widget_free(<out> <library>)
+# Whether the library may not reach Qt Widgets: declared WIDGET_FREE, or defined
+# in the foundation folder or built from files there, and not the UI library.
+function(_hestova_widget_free out library)
+  get_target_property(widget_free ${library} HESTOVA_WIDGET_FREE)
+  get_target_property(source_dir ${library} SOURCE_DIR)
+  file(RELATIVE_PATH defined_in "${PROJECT_SOURCE_DIR}" "${source_dir}")
+  _hestova_library_files(files folders ${library})
+  set(foundation "${HESTOVA_FOUNDATION_FOLDER}")
+  foreach(folder IN LISTS defined_in folders)
+    if((folder STREQUAL foundation OR folder MATCHES "^${foundation}/")
+       AND NOT library STREQUAL HESTOVA_UI_LIBRARY)
+      set(widget_free ON)
+    endif()
+  endforeach()
+  if(widget_free)
+    set(${out} ON PARENT_SCOPE)
+  else()
+    set(${out} OFF PARENT_SCOPE)
+  endif()
+endfunction()
+
 # hestova_check_layers()
 # Runs at the end of the configuration over every declared library and stops it
-# at the first breach: a library with no place in HESTOVA_LAYERS, one that
-# reaches a library not below it, and one that may not reach Qt Widgets (declared
-# WIDGET_FREE, or in the foundation folder and not the UI library) but links it
-# or the UI library, or compiles with it because a library it links hands it on.
-# Then writes the map of the include check: <build>/HestovaLayers.cmake.
+# at the first breach: a library with no place in HESTOVA_LAYERS, one outside the
+# band of its top folder, one that reaches a library not below it, one that may
+# not reach Qt Widgets (declared WIDGET_FREE, or in the foundation folder and not
+# the UI library) but links it or the UI library, or compiles with it because a
+# library it links hands it on, and one whose include path, sources or link items
+# step around the check (_hestova_check_build_inputs).
+# Then writes the map of the include check, <build>/HestovaLayers.cmake, and the
+# list of the symbol check, <build>/HestovaLibraries.txt.
 function(hestova_check_layers)
   get_property(libraries GLOBAL PROPERTY HESTOVA_LIBRARIES)
   foreach(library IN LISTS libraries)
@@ -194,18 +378,12 @@ function(hestova_check_layers)
     if(own LESS 0)
       _hestova_layer_breach(${library} "has no place in HESTOVA_LAYERS")
     endif()
-    get_target_property(widget_free ${library} HESTOVA_WIDGET_FREE)
-    # A library defined in the foundation folder or built from files there.
-    get_target_property(source_dir ${library} SOURCE_DIR)
-    file(RELATIVE_PATH defined_in "${PROJECT_SOURCE_DIR}" "${source_dir}")
-    _hestova_library_files(files folders ${library})
-    set(foundation "${HESTOVA_FOUNDATION_FOLDER}")
-    foreach(folder IN LISTS defined_in folders)
-      if((folder STREQUAL foundation OR folder MATCHES "^${foundation}/")
-         AND NOT library STREQUAL HESTOVA_UI_LIBRARY)
-        set(widget_free ON)
-      endif()
-    endforeach()
+  endforeach()
+  _hestova_check_bands("${libraries}")
+  foreach(library IN LISTS libraries)
+    list(FIND HESTOVA_LAYERS ${library} own)
+    _hestova_check_build_inputs(${library})
+    _hestova_widget_free(widget_free ${library})
 
     # What it links, directly or through helpers, must lie below it; neither that
     # nor what it compiles with may bring Qt Widgets to a widget-free library.
@@ -254,9 +432,21 @@ function(_hestova_write_layer_map libraries)
   foreach(library IN LISTS ordered)
     list(FIND HESTOVA_LAYERS ${library} index)
     _hestova_library_files(files folders ${library})
+    _hestova_widget_free(widget_free ${library})
     string(APPEND map "set(HESTOVA_LAYER_${library} ${index})\n")
+    string(APPEND map "set(HESTOVA_WIDGET_FREE_${library} ${widget_free})\n")
     string(APPEND map "set(HESTOVA_FOLDERS_${library} [==[${folders}]==])\n")
     string(APPEND map "set(HESTOVA_SOURCES_${library} [==[${files}]==])\n")
   endforeach()
   file(CONFIGURE OUTPUT "${PROJECT_BINARY_DIR}/HestovaLayers.cmake" CONTENT "${map}" @ONLY)
+  # The symbol check's list: the source and build roots, then one library a line
+  # with its layer index, name, built file and folders (";" between them).
+  set(table "source\t${PROJECT_SOURCE_DIR}\nbuild\t${PROJECT_BINARY_DIR}\n")
+  foreach(library IN LISTS ordered)
+    list(FIND HESTOVA_LAYERS ${library} index)
+    _hestova_library_files(files folders ${library})
+    string(REPLACE ";" "$<SEMICOLON>" folders "${folders}")
+    string(APPEND table "library\t${index}\t${library}\t$<TARGET_FILE:${library}>\t${folders}\n")
+  endforeach()
+  file(GENERATE OUTPUT "${PROJECT_BINARY_DIR}/HestovaLibraries.txt" CONTENT "${table}")
 endfunction()

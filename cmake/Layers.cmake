@@ -2,7 +2,9 @@
 # libraries listed before it; a library declared WIDGET_FREE, and every library
 # under core/ but core_ui, may reach neither Qt Widgets nor core_ui. Links are
 # checked at the end of the configuration (cmake/LayerCheck.cmake), includes by
-# cmake/CheckIncludes.cmake after the build (scripts/test runs it).
+# cmake/CheckIncludes.cmake (CTest include_check), the built libraries' symbols by
+# cmake/CheckSymbols.py (CTest symbol_check). Each top folder is one band: its
+# libraries follow one another here.
 set(HESTOVA_LAYERS
   # Each top folder is one contiguous run, lowest first; inside a run, each library
   # after what it links.
@@ -49,5 +51,10 @@ set(HESTOVA_FOUNDATION_FOLDER core)
 # Includes of a library above that the include check lets pass, as
 # "<including file>:<included header>" from the source root.
 set(HESTOVA_INCLUDE_EXCEPTIONS)
+
+# The names a library may link that are no target: libraries of the system that
+# come by bare name. Any other link item is a target or the absolute path of a
+# library outside the source and build trees (find_library).
+set(HESTOVA_SYSTEM_LIBRARIES dl m pthread rt)
 
 include(${CMAKE_CURRENT_LIST_DIR}/LayerCheck.cmake)

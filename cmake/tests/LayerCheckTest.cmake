@@ -27,6 +27,7 @@ endif()
 # core_ui privately) <- low (widget-free) <- high, each including only its own
 # headers and those below.
 function(write_clean_project)
+  file(REMOVE_RECURSE "${source}")
   file(WRITE "${source}/CMakeLists.txt" "cmake_minimum_required(VERSION 3.25)
 project(LayerCheckCase LANGUAGES CXX)
 set(HESTOVA_LAYERS core core_ui mid low high)
@@ -35,9 +36,14 @@ set(HESTOVA_FOUNDATION_FOLDER core)
 set(HESTOVA_INCLUDE_EXCEPTIONS)
 include([==[${HESTOVA_SOURCE_DIR}/cmake/LayerCheck.cmake]==])
 add_library(Qt6::Widgets INTERFACE IMPORTED)
+# Each library is declared in a folder of its own under its files' folder, as a
+# subsystem's CMakeLists.txt declares it: the band check reads that folder.
 function(fake_library name folder)
-  add_library(\${name} STATIC \${folder}/\${name}.cpp)
-  hestova_layer_library(\${name} \${ARGN})
+  file(WRITE \${CMAKE_CURRENT_SOURCE_DIR}/\${folder}/declare_\${name}/CMakeLists.txt
+\"add_library(\${name} STATIC ../\${name}.cpp)
+hestova_layer_library(\${name} \${ARGN})
+\")
+  add_subdirectory(\${folder}/declare_\${name})
 endfunction()
 fake_library(core core WIDGET_FREE)
 fake_library(core_ui core/ui)
@@ -161,6 +167,65 @@ layer_case("library with no place in the layers" configure
   "Layer check: stray has no place in HESTOVA_LAYERS"
   [[fake_library(stray low)]]
   low/stray.cpp "")
+
+layer_case("library outside its top folder's band" configure
+  "Layer check: low_more lies outside the band of low/: high of high/ comes between low and it in HESTOVA_LAYERS"
+  [[list(APPEND HESTOVA_LAYERS low_more)
+fake_library(low_more low/more)]]
+  low/more/low_more.cpp "")
+layer_case("library deep in a top folder, placed in another folder's band" configure
+  "Layer check: core_deep lies outside the band of core/: mid of mid/ comes between core_ui and it"
+  [[list(INSERT HESTOVA_LAYERS 3 core_deep)
+fake_library(core_deep core/ui/deep WIDGET_FREE)]]
+  core/ui/deep/core_deep.cpp "")
+layer_case("libraries of one folder in one run, folders in any order" none ""
+  [[list(INSERT HESTOVA_LAYERS 4 low_more)
+fake_library(low_more low/more)]]
+  low/more/low_more.cpp "")
+layer_case("project folder on a library's include path" configure
+  "Layer check: low adds the project folder high/ to its include path; project headers are named from the source root"
+  [[target_include_directories(low PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/high)]])
+layer_case("source root on a library's include path through a helper" configure
+  "Layer check: high adds the project folder ./ to its include path through paths"
+  [[add_library(paths INTERFACE)
+target_include_directories(paths INTERFACE $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}>)
+target_link_libraries(high PRIVATE paths)]])
+layer_case("folder of the build tree and outside folders on the include path" none ""
+  [[target_include_directories(low PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/generated /usr/include/firebird)]])
+layer_case("objects of another target compiled in" configure
+  "Layer check: low builds in the objects of high_objects"
+  [[add_library(high_objects OBJECT high/high.cpp)
+target_sources(low PRIVATE $<TARGET_OBJECTS:high_objects>)]])
+layer_case("a library's own resources as the objects of Qt's resource target" none ""
+  [[add_library(high_resources_1 OBJECT high/high.cpp)
+target_sources(high PRIVATE $<TARGET_OBJECTS:$<TARGET_NAME:high_resources_1>>)]])
+layer_case("library file linked by path" configure
+  "Layer check: low links .*/build/libhigh.a, which is neither a target nor a system library"
+  [[target_link_libraries(low PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/libhigh.a)]])
+layer_case("bare name that is no target, through a helper" configure
+  "Layer check: low links high_impl through helper, which is neither a target nor a system library"
+  [[add_library(helper INTERFACE)
+target_link_libraries(helper INTERFACE high_impl)
+target_link_libraries(low PRIVATE helper)]])
+layer_case("system libraries by path and by listed name" none ""
+  [[set(HESTOVA_SYSTEM_LIBRARIES m)
+target_link_libraries(low PRIVATE /usr/lib/x86_64-linux-gnu/libfbclient.so m -lm)]])
+
+layer_case("widget-free library including Qt Widgets by module path" includes
+  "low/low.h:3: low must stay free of Qt Widgets but includes <QtWidgets/QWidget>"
+  ""
+  low/low.h "#pragma once\n#include <core/core.h>\n#include <QtWidgets/QWidget>")
+layer_case("library in the foundation folder including Qt Print Support" includes
+  "core/core.cpp:2: core must stay free of Qt Widgets but includes <QtPrintSupport/QPrinter>"
+  ""
+  core/core.cpp "#include \"core.h\"\n#include <QtPrintSupport/QPrinter>")
+layer_case("widget-free library including Qt Charts" includes
+  "low/low.cpp:2: low must stay free of Qt Widgets but includes <QtCharts>"
+  ""
+  low/low.cpp "#include \"low.h\"\n#include <QtCharts>")
+layer_case("window library including Qt Widgets and Qt Charts" none ""
+  ""
+  high/high.cpp "#include \"high.h\"\n#include <QtWidgets/QWidget>\n#include <QtCharts/QChart>")
 
 layer_case("source including a header of a library above" includes
   "low/low.cpp:2: low includes high/high.h of high, which is not below low in HESTOVA_LAYERS"

@@ -175,12 +175,12 @@ qint64 TItemFileRefresh::maxVersion()
 void TItemFileRefresh::recreateTable(const QString &createSql)
 {
     try {
-        fb::SelectRows(*m_transaction, QStringLiteral("DROP TABLE TMP_IMPORT"));
+        fb::ExecuteWrite(*m_transaction, QStringLiteral("DROP TABLE TMP_IMPORT"));
         m_transaction->commit();
     } catch (const std::exception &) {
         m_transaction->rollback();
     }
-    fb::SelectRows(*m_transaction, createSql);
+    fb::ExecuteWrite(*m_transaction, createSql);
     m_transaction->commit();
     m_transaction->start();
 }
@@ -222,18 +222,18 @@ void TItemFileRefresh::writeLog(int kind, const QString &sql)
 int TItemFileRefresh::newItems()
 {
     auto &t = *m_transaction;
-    fb::SelectRows(t, QStringLiteral(
+    fb::ExecuteWrite(t, QStringLiteral(
         "INSERT INTO ACCOUNT (ACC_ID, ACC_CODE, ACC_TYPE) SELECT GEN_ID(ACCOUNT_SEQ, 1), S.IT_SUPPLIER, 1 FROM "
         "(SELECT DISTINCT T.IT_SUPPLIER FROM TMP_IMPORT T WHERE T.IT_SUPPLIER <> '' AND NOT EXISTS "
         "(SELECT 1 FROM ACCOUNT A WHERE A.ACC_TYPE = 1 AND A.ACC_CODE = T.IT_SUPPLIER)) S"));
-    fb::SelectRows(t, QStringLiteral(
+    fb::ExecuteWrite(t, QStringLiteral(
         "INSERT INTO STOCKUNIT (SU_ID, SU_CODE) SELECT GEN_ID(STOCKUNIT_SEQ, 1), S.IT_UNITCODE FROM "
         "(SELECT DISTINCT T.IT_UNITCODE FROM TMP_IMPORT T WHERE T.IT_UNITCODE <> '' AND NOT EXISTS "
         "(SELECT 1 FROM STOCKUNIT U WHERE U.SU_CODE = T.IT_UNITCODE)) S"));
     const std::pair<int, const char *> features[] = {
         {1, "IT_SECTOR"}, {2, "IT_RAYON"}, {3, "IT_FAMILY"}, {4, "IT_SUBFAMILY"}, {9, "IT_TYPE"}};
     for (const auto &[table, column] : features)
-        fb::SelectRows(t, QStringLiteral(
+        fb::ExecuteWrite(t, QStringLiteral(
             "INSERT INTO ITEMFEATURE (IF_ID, IF_TBNO, IF_CODE, IF_DESC) SELECT GEN_ID(ITEMFEATURE_SEQ, 1), %1, "
             "S.C, '' FROM (SELECT DISTINCT T.%2 AS C FROM TMP_IMPORT T WHERE T.%2 <> '' AND NOT EXISTS "
             "(SELECT 1 FROM ITEMFEATURE F WHERE F.IF_TBNO = %1 AND F.IF_CODE = T.%2)) S")
@@ -241,7 +241,7 @@ int TItemFileRefresh::newItems()
                                  .arg(QString::fromLatin1(column)));
     writeLog(1, QStringLiteral("SELECT T.IT_CODE, T.IT_DESC, '', '' FROM TMP_IMPORT T WHERE T.IT_ACTIVE = 'A' "
                                "AND NOT EXISTS (SELECT 1 FROM ITEM I WHERE I.IT_CODE = T.IT_CODE)"));
-    const auto inserted = fb::SelectRows(t, QStringLiteral(
+    const auto inserted = fb::ExecuteWrite(t, QStringLiteral(
         "INSERT INTO ITEM (IT_ID, IT_CODE, IT_DESC, IT_DESC2, VAT_ID, IT_MARKUP, IT_SUPCODE, IT_PARENT, SU_ID, "
         "ITT_ID, IT_WGTM, BT_ID, IT_ACTIVE, ACC_ID, IF1_ID, IF2_ID, IF3_ID, IF4_ID, IF9_ID, IT_REVISION, IT_LOTSIZE, "
         "IT_INSDATE, REC_DATE) SELECT GEN_ID(ITEM_SEQ, 1), T.IT_CODE, T.IT_DESC, COALESCE(T.IT_DESC, ''), "
@@ -308,7 +308,7 @@ const QString OpenRegularRow =
 
 int TItemFileRefresh::newBarcodes()
 {
-    const auto inserted = fb::SelectRows(*m_transaction, QStringLiteral(
+    const auto inserted = fb::ExecuteWrite(*m_transaction, QStringLiteral(
         "INSERT INTO ITEMPRICE (IP_ID, IT_BARCODE, IT_DESC, IT_DESC2, VAT_CODE, ITT_ID, IP_PRICE, IP_POINT, "
         "ACC_PRICEID, IP_VERSION, IP_DATEVALID1, IP_UPDATETIME, IP_UPDATETYPE, IT_ID, IP_ACTIVE) SELECT "
         "GEN_ID(ITEMPRICE_SEQ, 1), T.IB_BARCODE, I.IT_DESC, I.IT_DESC, V.VAT_CODE, 0, 0, 0, 0, "
@@ -323,7 +323,7 @@ int TItemFileRefresh::changedBarcodes()
 {
     const QString staged = QStringLiteral(
         "FROM TMP_IMPORT T JOIN ITEM I ON I.IT_CODE = T.IT_CODE WHERE T.IB_BARCODE = P.IT_BARCODE");
-    const auto updated = fb::SelectRows(*m_transaction,
+    const auto updated = fb::ExecuteWrite(*m_transaction,
         QStringLiteral("UPDATE ITEMPRICE P SET IP_DATEVALID1 = (SELECT FIRST 1 T.IB_DATE ") + staged +
         QStringLiteral("), IP_ACTIVE = (SELECT FIRST 1 T.IB_ACTIVE ") + staged +
         QStringLiteral("), IP_VERSION = GEN_ID(PRICEVER_SEQ, 1) WHERE ") + OpenRegularRow +
@@ -345,7 +345,7 @@ int TItemFileRefresh::supplierCosts()
                      QStringLiteral(" OR ") +
                      DiffersNumber(QStringLiteral("I.IT_NETCOST"), QStringLiteral("T.IT_NETCOST")));
     const QString staged = QStringLiteral("FROM TMP_IMPORT T WHERE T.IT_CODE = I.IT_CODE");
-    const auto updated = fb::SelectRows(*m_transaction,
+    const auto updated = fb::ExecuteWrite(*m_transaction,
         QStringLiteral("UPDATE ITEM I SET IT_SUPLDATE = (SELECT FIRST 1 T.IP_DATE ") + staged +
         QStringLiteral("), IT_SUPPRICE = COALESCE((SELECT FIRST 1 T.IP_PRICE ") + staged +
         QStringLiteral("), 0), IT_NETCOST = (SELECT FIRST 1 T.IT_NETCOST ") + staged +
@@ -357,7 +357,7 @@ int TItemFileRefresh::sellingPrices()
 {
     const QString staged =
         QStringLiteral("FROM TMP_IMPORT T JOIN ITEM I ON I.IT_CODE = T.IT_CODE WHERE I.IT_ID = P.IT_ID");
-    const auto updated = fb::SelectRows(*m_transaction,
+    const auto updated = fb::ExecuteWrite(*m_transaction,
         QStringLiteral("UPDATE ITEMPRICE P SET IP_PRICE = (SELECT FIRST 1 T.IP_PRICE ") + staged +
         QStringLiteral("), IP_DATEVALID1 = (SELECT FIRST 1 T.IP_DATE ") + staged +
         QStringLiteral("), IP_VERSION = GEN_ID(PRICEVER_SEQ, 1) WHERE P.IP_DATEVALID2 IS NULL AND P.ACC_PRICEID = 0 "
@@ -365,7 +365,7 @@ int TItemFileRefresh::sellingPrices()
         staged + QStringLiteral(" AND ") + DiffersNumber(QStringLiteral("P.IP_PRICE"), QStringLiteral("T.IP_PRICE")) +
         u')');
     const int rows = int(updated->rowsAffected());
-    fb::SelectRows(*m_transaction, QStringLiteral(
+    fb::ExecuteWrite(*m_transaction, QStringLiteral(
         "UPDATE ITEM I SET IT_SUGGPRICE = (SELECT FIRST 1 T.IP_PRICE FROM TMP_IMPORT T WHERE T.IT_CODE = I.IT_CODE) "
         "WHERE EXISTS (SELECT 1 FROM TMP_IMPORT T WHERE T.IT_CODE = I.IT_CODE AND I.IT_SUGGPRICE IS DISTINCT FROM "
         "T.IP_PRICE AND EXISTS (SELECT 1 FROM ITEMPRICE P WHERE P.IT_ID = I.IT_ID AND P.IP_DATEVALID2 IS NULL AND "

@@ -199,12 +199,12 @@ void TSmileDBaseDM::StoreFeatures()
                 const QVariantMap params{{QStringLiteral("IF_CODE"), code}, {QStringLiteral("IF_DESC"), row.desc},
                                          {QStringLiteral("TBNO"), table}};
                 if (found != stored.end())
-                    fb::SelectRows(transaction,
+                    fb::ExecuteWrite(transaction,
                                    QStringLiteral("UPDATE ITEMFEATURE SET IF_DESC = :IF_DESC WHERE IF_CODE = :IF_CODE "
                                                   "AND IF_TBNO = :TBNO"),
                                    params);
                 else
-                    fb::SelectRows(transaction,
+                    fb::ExecuteWrite(transaction,
                                    QStringLiteral("INSERT INTO ITEMFEATURE (IF_ID, IF_CODE, IF_TBNO, IF_DESC) "
                                                   "VALUES (GEN_ID(ITEMFEATURE_SEQ, 1), :IF_CODE, :TBNO, :IF_DESC)"),
                                    params);

@@ -33,12 +33,12 @@ void StoreVatRef(fb::Transaction &transaction, int kind, int vatId, const QStrin
     const QVariantMap params{{QStringLiteral("RM_ID"), kind},
                              {QStringLiteral("VAT_ID"), vatId},
                              {QStringLiteral("VR_DATA"), erpCode.left(ErpCodeLength)}};
-    const auto update = fb::SelectRows(
+    const auto update = fb::ExecuteWrite(
         transaction,
         QStringLiteral("UPDATE VATREF SET VR_DATA = :VR_DATA WHERE RM_ID = :RM_ID AND VAT_ID = :VAT_ID"), params);
     if (update->rowsAffected() > 0)
         return;
-    fb::SelectRows(transaction,
+    fb::ExecuteWrite(transaction,
                    QStringLiteral("INSERT INTO VATREF (VR_ID, RM_ID, VAT_ID, VR_DATA) "
                                   "VALUES (GEN_ID(VATREF_SEQ, 1), :RM_ID, :VAT_ID, :VR_DATA)"),
                    params);

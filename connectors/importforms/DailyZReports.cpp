@@ -220,7 +220,7 @@ TDailyZBuilder::Outcome TDailyZBuilder::BuildDailyItemSales(const QDate &from)
 void TDailyZBuilder::ClearSent(const QString &sql)
 {
     try {
-        fb::SelectRows(m_transaction, sql, {{QStringLiteral("SITE"), m_site}});
+        fb::ExecuteWrite(m_transaction, sql, {{QStringLiteral("SITE"), m_site}});
         m_transaction.commitRetaining();
     } catch (const std::exception &) {
         RollBack();

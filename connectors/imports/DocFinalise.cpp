@@ -28,15 +28,15 @@ TFinalisedKey FinaliseTemporaryDocument(fb::Transaction &transaction, int rcId, 
     header.insert(QStringLiteral("RC_KIND"), kind);
     QVariantMap lines = moved;
     lines.insert(QStringLiteral("IS_KIND"), kind);
-    fb::SelectRows(transaction,
+    fb::ExecuteWrite(transaction,
                    QStringLiteral("UPDATE RECEIPT SET RC_ID = :NEW_RC_ID, RC_POS = :NEW_RC_POS, CA_POS = :NEW_CA_POS, "
                                   "RC_STATE = 0, RC_KIND = :RC_KIND WHERE RC_ID = :OLD_RC_ID AND RC_POS = :OLD_RC_POS"),
                    header);
-    fb::SelectRows(transaction,
+    fb::ExecuteWrite(transaction,
                    QStringLiteral("UPDATE ITEMSALE SET RC_ID = :NEW_RC_ID, IS_POS = :NEW_RC_POS, IS_KIND = :IS_KIND "
                                   "WHERE RC_ID = :OLD_RC_ID AND IS_POS = :OLD_RC_POS"),
                    lines);
-    fb::SelectRows(transaction,
+    fb::ExecuteWrite(transaction,
                    QStringLiteral("UPDATE PAYMENT SET RC_ID = :NEW_RC_ID, PT_POS = :NEW_RC_POS WHERE RC_ID = :OLD_RC_ID "
                                   "AND PT_POS = :OLD_RC_POS"),
                    moved);

@@ -126,7 +126,7 @@ using namespace ItemRefreshPasses;
 int TItemRefresh::newItems()
 {
     // One row per new code: two barcodes of a new item create it once.
-    const auto inserted = fb::SelectRows(*m_transaction, QStringLiteral(
+    const auto inserted = fb::ExecuteWrite(*m_transaction, QStringLiteral(
         "INSERT INTO ITEM (IT_ID, IT_CODE, IT_DESC, IT_DESC2, VAT_ID, DP_NO, IT_MARKUP, IT_SUPCODE, SU_ID, IF1_ID, "
         "IF2_ID, IF3_ID, IF4_ID, ITT_ID, IT_WGTM, BT_ID, SZ_ID, IT_SUGGPRICE, IT_ACTIVE, IT_IVRATIO, IVR_ID) "
         "SELECT GEN_ID(ITEM_SEQ, 1), X.IT_CODE, X.IT_DESC, X.IT_DESC, X.VAT_ID, X.DP_NO, X.IT_MARKUP, X.IT_SUPCODE, "
@@ -155,7 +155,7 @@ void TItemRefresh::missingCodes()
     for (int table = 1; table <= 4; ++table) {
         const QString column = QString::fromLatin1(featureColumns[table - 1]);
         run(QStringLiteral("features"), [&] {
-            fb::SelectRows(*m_transaction,
+            fb::ExecuteWrite(*m_transaction,
                            QStringLiteral("INSERT INTO ITEMFEATURE (IF_ID, IF_TBNO, IF_CODE, IF_DESC) SELECT "
                                           "GEN_ID(ITEMFEATURE_SEQ, 1), %1, S.C, '' FROM (SELECT DISTINCT T.%2 AS C "
                                           "FROM TMP_IMPORT T WHERE T.%2 <> '' AND NOT EXISTS (SELECT 1 FROM "
@@ -166,7 +166,7 @@ void TItemRefresh::missingCodes()
         });
     }
     run(QStringLiteral("volume units"), [&] {
-        fb::SelectRows(*m_transaction, QStringLiteral(
+        fb::ExecuteWrite(*m_transaction, QStringLiteral(
             "INSERT INTO ITEMVOLUMERATIO (IVR_ID, IVR_CODE, IVR_DESC, IVR_VOL, IVR_RATIO) SELECT "
             "GEN_ID(ITEMVOLUMERATIO_SEQ, 1), S.C, NULL, NULL, 1 FROM (SELECT DISTINCT T.IT_VCODE AS C FROM TMP_IMPORT "
             "T WHERE T.IT_VCODE <> '' AND NOT EXISTS (SELECT 1 FROM ITEMVOLUMERATIO V WHERE V.IVR_CODE = "
@@ -177,7 +177,7 @@ void TItemRefresh::missingCodes()
 
 int TItemRefresh::newPriceRows()
 {
-    const auto inserted = fb::SelectRows(*m_transaction, QStringLiteral(
+    const auto inserted = fb::ExecuteWrite(*m_transaction, QStringLiteral(
         "INSERT INTO ITEMPRICE (IP_ID, IT_BARCODE, IT_DESC, IT_DESC2, VAT_CODE, ITT_ID, IP_PRICE, IP_WHPRICE, "
         "IP_POINT, IP_DATEVALID1, IP_DATEVALID2, IP_TIMEVALID1, IP_TIMEVALID2, IP_WEEKRANGE, IP_UPDATETIME, "
         "IP_UPDATETYPE, IT_ID, DP_NO, ACC_PRICEID, IP_SIZE, IP_COLOR, IT_LINKCODE, IT_FIXQUANT, IT_STICKERPRICE, "
@@ -360,7 +360,7 @@ int TItemRefresh::itemPrices(int subPass)
 
 int TItemRefresh::scheduledPrices()
 {
-    const auto inserted = fb::SelectRows(*m_transaction, QStringLiteral(
+    const auto inserted = fb::ExecuteWrite(*m_transaction, QStringLiteral(
         "INSERT INTO ITEMPRICE (IP_ID, IT_BARCODE, IT_DESC, IT_DESC2, VAT_CODE, ITT_ID, IP_PRICE, IP_WHPRICE, "
         "IP_POINT, IP_DATEVALID1, IP_UPDATETIME, IP_UPDATETYPE, IT_ID, DP_NO, ACC_PRICEID, IP_SIZE, IP_COLOR, "
         "IT_LINKCODE, IT_FIXQUANT, IT_STICKERPRICE, IP_ACTIVE) SELECT GEN_ID(ITEMPRICE_SEQ, 1), P.IT_BARCODE, "

@@ -129,7 +129,7 @@ void TPartyRefresh::applyBatch()
 int TPartyRefresh::newParties()
 {
     try {
-        const auto inserted = fb::SelectRows(
+        const auto inserted = fb::ExecuteWrite(
             *m_transaction,
             QStringLiteral("INSERT INTO ACCOUNT (ACC_ID,ACC_TYPE, ") + PartyColumns +
                 QStringLiteral(") SELECT GEN_ID (ACCOUNT_SEQ,1), %1, T.ACC_CODE,T.ACC_AFM, T.ACC_NAME, T.ACC_ADDR1,"

@@ -12,7 +12,7 @@ void RecreateStagingTable(fb::Transaction &transaction, const QString &table, co
     for (const QString &sql : {QString(QStringLiteral("DROP TABLE ") + table), createSql}) {
         transaction.start();
         try {
-            fb::SelectRows(transaction, sql);
+            fb::ExecuteWrite(transaction, sql);
             transaction.commit();
         } catch (const std::exception &) {
             transaction.rollback();

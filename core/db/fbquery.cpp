@@ -983,18 +983,41 @@ QVariant Query::value(const QString &name) const
     return value(index);
 }
 
-std::unique_ptr<Query> SelectRows(Transaction &transaction, const QString &sql, const QVariantMap &params)
+namespace {
+
+std::unique_ptr<Query> BoundStatement(Transaction &transaction, const QString &sql, const QVariantMap &params)
 {
     auto query = std::make_unique<Query>(&transaction, sql);
     for (auto it = params.cbegin(); it != params.cend(); ++it)
         query->setParam(it.key(), it.value());
+    return query;
+}
+
+} // namespace
+
+std::unique_ptr<Query> SelectRows(Transaction &transaction, const QString &sql, const QVariantMap &params)
+{
+    std::unique_ptr<Query> query = BoundStatement(transaction, sql, params);
+    // The server tells the kind of the statement once it is prepared.
+    query->prepare();
+    if (!query->isSelect())
+        throw UsageError(QStringLiteral("SelectRows runs selects only; use ExecuteWrite for: ") + sql);
+    query->execute();
+    return query;
+}
+
+std::unique_ptr<Query> ExecuteWrite(Transaction &transaction, const QString &sql, const QVariantMap &params)
+{
+    std::unique_ptr<Query> query = BoundStatement(transaction, sql, params);
     query->execute();
     return query;
 }
 
 QVariant SelectValue(Transaction &transaction, const QString &sql, const QVariantMap &params)
 {
-    const std::unique_ptr<Query> query = SelectRows(transaction, sql, params);
+    // A select, or a statement whose RETURNING clause or outputs give the value.
+    const std::unique_ptr<Query> query = BoundStatement(transaction, sql, params);
+    query->execute();
     if (query->isSelect()) {
         if (!query->next())
             return {};

@@ -103,13 +103,20 @@ private:
     std::unique_ptr<Impl> d;
 };
 
-// Runs a statement with its named parameters (starting the transaction when it is
-// not running) and hands it back: a select with its cursor open before the first row.
-std::unique_ptr<Query> SelectRows(Transaction &transaction, const QString &sql, const QVariantMap &params = {});
+// Runs a select with its named parameters (starting the transaction when it is
+// not running) and hands it back with its cursor open before the first row. A
+// statement that writes (INSERT, UPDATE, DELETE, MERGE, EXECUTE PROCEDURE, DDL)
+// is refused with UsageError before it runs: ExecuteWrite runs those.
+std::unique_ptr<Query> SelectRows(
+    Transaction &transaction, const QString &sql, const QVariantMap &params = {});
+// Runs a statement that writes, with its named parameters (starting the
+// transaction when it is not running), and hands it back: rowsAffected(), and the
+// values of a RETURNING clause or of an executed procedure's outputs.
+std::unique_ptr<Query> ExecuteWrite(
+    Transaction &transaction, const QString &sql, const QVariantMap &params = {});
 // Runs a statement and returns the first column of its first row (an invalid
 // QVariant when there is no row).
-QVariant SelectValue(Transaction &transaction, const QString &sql,
-                     const QVariantMap &params = {});
+QVariant SelectValue(Transaction &transaction, const QString &sql, const QVariantMap &params = {});
 // The next value of a generator: SELECT GEN_ID(<generator>, <increment>) FROM DUAL.
 qint64 GeneratorValue(Transaction &transaction, const QString &generator, int increment = 1);
 

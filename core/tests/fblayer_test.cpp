@@ -160,6 +160,57 @@ TEST_F(FbLayerTest, SelectRowsStartsTheTransactionBindsByNameAndLeavesTheCursorO
                  fb::UsageError);
 }
 
+// SelectRows runs reads only: every statement that writes is refused before it
+// runs, and ExecuteWrite runs it.
+TEST_F(FbLayerTest, SelectRowsRefusesEveryStatementThatWritesAndExecuteWriteRunsIt)
+{
+    exec(QStringLiteral("CREATE TABLE W (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(10))"));
+    exec(QStringLiteral("CREATE PROCEDURE ADD_W AS BEGIN INSERT INTO W VALUES (9, 'π'); END"));
+    exec(QStringLiteral("INSERT INTO W VALUES (1, 'α')"));
+    exec(QStringLiteral("INSERT INTO W VALUES (2, 'β')"));
+    const auto stored = [this] {
+        QStringList rows;
+        const std::unique_ptr<fb::Query> all
+            = fb::SelectRows(transaction, QStringLiteral("SELECT ID, NAME FROM W ORDER BY ID"));
+        while (all->next())
+            rows << QString::number(all->asInt64(0)) + u'=' + all->asString(1);
+        return rows.join(u',');
+    };
+    const QString before = stored();
+    ASSERT_EQ(before, QStringLiteral("1=α,2=β"));
+
+    const char *const writes[] = {
+        "INSERT INTO W VALUES (:ID, 'γ')",
+        "INSERT INTO W VALUES (:ID, 'γ') RETURNING ID",
+        "UPDATE W SET NAME = 'δ' WHERE ID >= :ID",
+        "DELETE FROM W WHERE ID >= :ID",
+        "UPDATE OR INSERT INTO W (ID, NAME) VALUES (:ID, 'ε') MATCHING (ID)",
+        "MERGE INTO W USING RDB$DATABASE ON W.ID = :ID WHEN NOT MATCHED THEN INSERT VALUES (:ID, 'ζ')",
+        "EXECUTE PROCEDURE ADD_W",
+        "CREATE TABLE W2 (N INTEGER)",
+    };
+    for (const char *write : writes) {
+        const QString sql = QString::fromUtf8(write);
+        const QVariantMap params
+            = sql.contains(u":ID") ? QVariantMap { { QStringLiteral("ID"), 1 } } : QVariantMap {};
+        EXPECT_THROW(fb::SelectRows(transaction, sql, params), fb::UsageError) << write;
+    }
+    EXPECT_EQ(stored(), before);
+    EXPECT_EQ(fb::SelectValue(transaction,
+                  QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'W2'"))
+                  .toInt(),
+        0);
+
+    const std::unique_ptr<fb::Query> inserted = fb::ExecuteWrite(transaction,
+        QStringLiteral("INSERT INTO W VALUES (:ID, 'γ') RETURNING ID"), { { QStringLiteral("ID"), 3 } });
+    EXPECT_EQ(inserted->value(0).toInt(), 3);
+    const std::unique_ptr<fb::Query> updated = fb::ExecuteWrite(transaction,
+        QStringLiteral("UPDATE W SET NAME = 'δ' WHERE ID >= :ID"), { { QStringLiteral("ID"), 2 } });
+    EXPECT_EQ(updated->rowsAffected(), 2);
+    fb::ExecuteWrite(transaction, QStringLiteral("EXECUTE PROCEDURE ADD_W"));
+    EXPECT_EQ(stored(), QStringLiteral("1=α,2=δ,3=δ,9=π"));
+}
+
 TEST_F(FbLayerTest, PlanNamesTheAccessPathOfEachTable)
 {
     exec(QStringLiteral("CREATE TABLE P (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(10))"));

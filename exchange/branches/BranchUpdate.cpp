@@ -269,14 +269,14 @@ void TBranchUpdateRun::SaveSynchroVersion(TImpData &engine)
         if (!m_stored) {
             QVariantMap params = keys;
             params.insert(QStringLiteral("REC_VERSION"), raise ? QVariant(m_version) : QVariant());
-            fb::SelectRows(*Main, QStringLiteral("INSERT INTO SYNCHRO (BR_ID, TB_DESC, REC_VERSION) VALUES (:BR_ID, "
+            fb::ExecuteWrite(*Main, QStringLiteral("INSERT INTO SYNCHRO (BR_ID, TB_DESC, REC_VERSION) VALUES (:BR_ID, "
                                                  ":TB_DESC, :REC_VERSION)"),
                            params);
             m_stored = true;
         } else if (raise) {
             QVariantMap params = keys;
             params.insert(QStringLiteral("REC_VERSION"), m_version);
-            fb::SelectRows(*Main, QStringLiteral("UPDATE SYNCHRO SET REC_VERSION = :REC_VERSION WHERE BR_ID = :BR_ID "
+            fb::ExecuteWrite(*Main, QStringLiteral("UPDATE SYNCHRO SET REC_VERSION = :REC_VERSION WHERE BR_ID = :BR_ID "
                                                  "AND TB_DESC = :TB_DESC"),
                            params);
         }

@@ -7,7 +7,7 @@ namespace massitemchange {
 
 void Run(fb::Transaction &transaction, const QString &sql, const QVariantMap &params)
 {
-    fb::SelectRows(transaction, sql, params);
+    fb::ExecuteWrite(transaction, sql, params);
 }
 
 bool Exists(fb::Transaction &transaction, const QString &barcode, int priceList)

@@ -10,7 +10,7 @@ namespace masspricechange {
 
 void Exec(fb::Transaction &transaction, const QString &sql, const QVariantMap &params)
 {
-    fb::SelectRows(transaction, sql, params);
+    fb::ExecuteWrite(transaction, sql, params);
 }
 
 double Number(const QVariant &value)

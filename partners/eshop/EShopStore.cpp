@@ -37,7 +37,7 @@ void TEShopStore::Rollback()
 
 bool TEShopStore::Write(const QString &sql, const QVariantMap &params)
 {
-    return Write([&] { fb::SelectRows(*m_transaction, sql, params); });
+    return Write([&] { fb::ExecuteWrite(*m_transaction, sql, params); });
 }
 
 bool TEShopStore::Write(const std::function<void()> &write)

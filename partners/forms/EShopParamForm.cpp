@@ -152,7 +152,7 @@ void TEShopForm::SaveParams()
     for (const TShopColumn &column : ShopColumns)
         values.insert(QLatin1String(column.Name), PrmFDS->FieldByName(QLatin1String(column.Name)).Value());
     // The row read, or a new one with the generator's key, in the transaction the save commits.
-    fb::SelectRows(*PrmFDS->Transaction(),
+    fb::ExecuteWrite(*PrmFDS->Transaction(),
                    QStringLiteral("UPDATE OR INSERT INTO ESHOP (ES_ID, ") + ColumnList() + QStringLiteral(") VALUES (:ES_ID, ")
                        + ColumnList(QStringLiteral(":")) + QStringLiteral(") MATCHING (ES_ID)"),
                    values);

@@ -322,11 +322,11 @@ void TOKParamForm::saveRefGrid(int type)
                                  {QStringLiteral("T"), type},
                                  {QStringLiteral("READ"), read}};
         if (read.isEmpty()) {
-            fb::SelectRows(DataMod->IBTransaction, QStringLiteral("INSERT INTO OKREF (OK_RDATA, OK_RDESC, REF_ID, REF_TYPE) "
+            fb::ExecuteWrite(DataMod->IBTransaction, QStringLiteral("INSERT INTO OKREF (OK_RDATA, OK_RDESC, REF_ID, REF_TYPE) "
                                                            "VALUES (:CODE, :DESCR, :REF, :T)"),
                            values);
         } else {
-            fb::SelectRows(DataMod->IBTransaction, QStringLiteral("UPDATE OKREF SET OK_RDATA = :CODE, OK_RDESC = :DESCR, "
+            fb::ExecuteWrite(DataMod->IBTransaction, QStringLiteral("UPDATE OKREF SET OK_RDATA = :CODE, OK_RDESC = :DESCR, "
                                                            "REF_ID = :REF WHERE OK_RDATA = :READ AND REF_TYPE = :T"),
                            values);
             kept << read;
@@ -334,7 +334,7 @@ void TOKParamForm::saveRefGrid(int type)
     }
     for (const QString &code : std::as_const(m_readCodes[type - 1]))
         if (!kept.contains(code))
-            fb::SelectRows(DataMod->IBTransaction, QStringLiteral("DELETE FROM OKREF WHERE OK_RDATA = :CODE AND REF_TYPE = :T"),
+            fb::ExecuteWrite(DataMod->IBTransaction, QStringLiteral("DELETE FROM OKREF WHERE OK_RDATA = :CODE AND REF_TYPE = :T"),
                            {{QStringLiteral("CODE"), code}, {QStringLiteral("T"), type}});
 }
 
@@ -346,11 +346,11 @@ void TOKParamForm::SaveParams()
         for (int type = 1; type <= 3; ++type)
             saveRefGrid(type);
         for (int row = 0; row < PayModeGrid->rowCount(); ++row)
-            fb::SelectRows(main, QStringLiteral("UPDATE PAYMODE SET PM_OK_CODE = :CODE WHERE PM_ID = :ID"),
+            fb::ExecuteWrite(main, QStringLiteral("UPDATE PAYMODE SET PM_OK_CODE = :CODE WHERE PM_ID = :ID"),
                            {{QStringLiteral("CODE"), PayModeGrid->item(row, 3)->text().trimmed().left(5)},
                             {QStringLiteral("ID"), PayModeGrid->item(row, 0)->data(Qt::UserRole)}});
         for (int row = 0; row < SeriesGrid->rowCount(); ++row)
-            fb::SelectRows(main, QStringLiteral("UPDATE DOCSERIES SET DS_OK_CODE = :CODE WHERE DS_ID = :ID"),
+            fb::ExecuteWrite(main, QStringLiteral("UPDATE DOCSERIES SET DS_OK_CODE = :CODE WHERE DS_ID = :ID"),
                            {{QStringLiteral("CODE"), SeriesGrid->item(row, 3)->text().trimmed().left(5)},
                             {QStringLiteral("ID"), SeriesGrid->item(row, 0)->data(Qt::UserRole)}});
         main.commitRetaining();

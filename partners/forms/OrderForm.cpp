@@ -810,7 +810,7 @@ void TOrderForm::MarkOrderSent()
     const qint64 id = order.FieldByName(orderform::Id).AsInteger();
     fb::Transaction &transaction = IBTransaction();
     // Only the status is written, whatever else of the order is being edited.
-    fb::SelectRows(transaction, QStringLiteral("UPDATE ORDERS SET ORD_STATUS = 1 WHERE ORD_ID = :ORD_ID AND ORD_STATUS = 0"),
+    fb::ExecuteWrite(transaction, QStringLiteral("UPDATE ORDERS SET ORD_STATUS = 1 WHERE ORD_ID = :ORD_ID AND ORD_STATUS = 0"),
                    {{QStringLiteral("ORD_ID"), id}});
     transaction.commitRetaining();
     // The order stays where it is in the list, now as sent; an edit in progress saves it as sent.

@@ -20,7 +20,7 @@ bool StoreOffer(fb::Transaction &transaction, const TOfferRow &offer)
     values.insert(QStringLiteral("DSC_COMMENT"), offer.Comment);
     if (!exists) {
         values.insert(QStringLiteral("REC_VERSION"), 0);
-        fb::SelectRows(transaction,
+        fb::ExecuteWrite(transaction,
             QStringLiteral("INSERT INTO DISCOUNT (DSC_ID,  DSC_UPDDATE,  DSC_DATE1,  DSC_DATE2,  DSC_ACTIVE,  IT_BARCODE,  "
                            "DSC_DISCP, DSC_DISCV,  DSC_COMMENT,  ACC_ID,  REC_VERSION) VALUES (GEN_ID(DISCOUNT_SEQ,1), "
                            "CURRENT_DATE,  :DSC_DATE1,  :DSC_DATE2, 'T',  :IT_BARCODE,  :DSC_DISCP, :DSC_DISCV, "
@@ -29,7 +29,7 @@ bool StoreOffer(fb::Transaction &transaction, const TOfferRow &offer)
         return true;
     }
     values.insert(QStringLiteral("DSC_ACTIVE"), offer.Active);
-    fb::SelectRows(transaction,
+    fb::ExecuteWrite(transaction,
         QStringLiteral("UPDATE DISCOUNT SET DSC_DISCP =:DSC_DISCP, DSC_DISCV=:DSC_DISCV, DSC_COMMENT=:DSC_COMMENT, "
                        "DSC_ACTIVE=:DSC_ACTIVE, DSC_UPDDATE=CURRENT_DATE WHERE DSC_DATE1=:DSC_DATE1 AND "
                        "DSC_DATE2=:DSC_DATE2 AND IT_BARCODE= :IT_BARCODE AND  ACC_ID=:ACC_ID"),

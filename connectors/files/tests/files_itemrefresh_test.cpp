@@ -44,7 +44,7 @@ protected:
     }
     void exec(const QString &sql)
     {
-        fb::SelectRows(DataMod->IBTransaction, sql);
+        fb::ExecuteWrite(DataMod->IBTransaction, sql);
         DataMod->IBTransaction.commitRetaining();
     }
     QVariant value(const QString &sql) { return fb::SelectValue(DataMod->IBTransaction, sql); }

@@ -44,7 +44,7 @@ protected:
     }
     void exec(const QString &sql)
     {
-        fb::SelectRows(DataMod->IBTransaction, sql);
+        fb::ExecuteWrite(DataMod->IBTransaction, sql);
         DataMod->IBTransaction.commitRetaining();
     }
     // Items K0001.. with a supplier account and one active price row each.

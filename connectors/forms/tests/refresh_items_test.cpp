@@ -81,7 +81,7 @@ protected:
     }
     void exec(const QString &sql)
     {
-        fb::SelectRows(DataMod->IBTransaction, sql);
+        fb::ExecuteWrite(DataMod->IBTransaction, sql);
         DataMod->IBTransaction.commitRetaining();
     }
     void write(const QString &name, const QStringList &lines)

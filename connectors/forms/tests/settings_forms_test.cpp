@@ -229,7 +229,7 @@ protected:
     {
         ZeuxiFormTest::SetUp();
         for (const auto &[id, code] : {std::pair{1, "1"}, std::pair{2, "2"}})
-            fb::SelectRows(DataMod->IBTransaction,
+            fb::ExecuteWrite(DataMod->IBTransaction,
                            QStringLiteral("INSERT INTO VAT (VAT_ID, VAT_CODE, VAT_DATA, VAT_DATA2, REC_VERSION) "
                                           "VALUES (:ID, :CODE, 24, 24, 1)"),
                            {{QStringLiteral("ID"), id}, {QStringLiteral("CODE"), QString::fromLatin1(code)}});

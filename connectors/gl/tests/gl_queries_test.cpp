@@ -40,7 +40,7 @@ protected:
     }
     void exec(const char *sql)
     {
-        fb::SelectRows(DataMod->IBTransaction, QString::fromUtf8(sql));
+        fb::ExecuteWrite(DataMod->IBTransaction, QString::fromUtf8(sql));
         DataMod->IBTransaction.commitRetaining();
     }
     // A document with one line per (gross, net) pair, all at the test rate.
@@ -51,7 +51,7 @@ protected:
             gross += g;
             net += n;
         }
-        fb::SelectRows(DataMod->IBTransaction,
+        fb::ExecuteWrite(DataMod->IBTransaction,
                        QStringLiteral("INSERT INTO RECEIPT (RC_ID, RC_POS, RC_DATE, RC_TIME, RC_KIND, DS_ID, RC_NO, ACC_ID, "
                                       "RC_STATE, RC_VALUE, RC_TOTNV1, RC_VATFLAG, PA_ID, REC_VERSION) VALUES (:ID, 1, :D, "
                                       "'10:00', 0, :DS, :NO, 901, 0, :G, :N, 1, 1, 1)"),
@@ -59,7 +59,7 @@ protected:
                         {QStringLiteral("NO"), QString::fromUtf8(number)}, {QStringLiteral("G"), gross}, {QStringLiteral("N"), net}});
         int line = 0;
         for (const auto &[g, n] : lines)
-            fb::SelectRows(DataMod->IBTransaction,
+            fb::ExecuteWrite(DataMod->IBTransaction,
                            QStringLiteral("INSERT INTO ITEMSALE (IS_ID, RC_ID, IS_POS, IS_VALUE, IS_NETVALUE, VAT_CODE, "
                                           "VAT_DATA, IS_DATE, IS_TIME, ACC_ID, REC_VERSION) VALUES (:IS, :ID, 1, :G, :N, 'Q', "
                                           "24, :D, '10:00', 901, 1)"),

@@ -39,7 +39,7 @@ protected:
     }
     void exec(const char *sql)
     {
-        fb::SelectRows(DataMod->IBTransaction, QString::fromUtf8(sql));
+        fb::ExecuteWrite(DataMod->IBTransaction, QString::fromUtf8(sql));
         DataMod->IBTransaction.commitRetaining();
     }
 

@@ -35,7 +35,7 @@ protected:
     }
     static void exec(const QString &sql)
     {
-        fb::SelectRows(DataMod->IBTransaction, sql);
+        fb::ExecuteWrite(DataMod->IBTransaction, sql);
         DataMod->IBTransaction.commitRetaining();
     }
     // A receipt of the day with net value 10 in VAT class 1 and 2.40 VAT, optionally on a card.

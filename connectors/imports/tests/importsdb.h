@@ -13,7 +13,7 @@ protected:
     // Runs a statement on DataMod's transaction and commits it (retaining).
     void exec(const QString &sql)
     {
-        fb::SelectRows(DataMod->IBTransaction, sql);
+        fb::ExecuteWrite(DataMod->IBTransaction, sql);
         DataMod->IBTransaction.commitRetaining();
     }
     // The first value of a select, after a commit that shows the others' work.

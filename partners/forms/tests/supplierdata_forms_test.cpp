@@ -117,7 +117,7 @@ void AddLookupItems()
     const auto run = [](const QString &sql) {
         if (!DataMod->IBTransaction.isActive())
             DataMod->IBTransaction.start();
-        fb::SelectRows(DataMod->IBTransaction, sql);
+        fb::ExecuteWrite(DataMod->IBTransaction, sql);
     };
     for (const auto &[id, barcode, name] : {std::tuple{9001, "520001", "Γάλα"}, std::tuple{9002, "520002", "Τυρί"}}) {
         run(u"INSERT INTO ITEM (IT_ID, IT_CODE, IT_DESC, IT_DESC2, VAT_ID, REC_DATE) "

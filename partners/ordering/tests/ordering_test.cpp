@@ -50,7 +50,7 @@ protected:
 
     fb::Transaction &transaction() { return DataMod->IBTransaction; }
     QVariant value(const QString &sql) { return fb::SelectValue(transaction(), sql); }
-    void exec(const QString &sql) { fb::SelectRows(transaction(), sql); }
+    void exec(const QString &sql) { fb::ExecuteWrite(transaction(), sql); }
     QStringList folderFiles() const { return QDir(folder.path()).entryList(QDir::Files, QDir::Name); }
 
     QTemporaryDir folder;

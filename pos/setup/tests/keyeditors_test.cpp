@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -295,15 +296,19 @@ struct CaptionCase
     const char *Caption;
     int FontSize;
     QSize Key;
-    // The key's own font is kept (else written smaller to fit).
-    bool KeepsFont;
+    // Whether the key's own font is kept (else written smaller to fit), for the
+    // captions whose fit no font's widths can change; unset for those close to
+    // the key's edge, where it depends on the font "Arial" resolves to.
+    std::optional<bool> KeepsFont;
 };
 
 class TouchKeyCaptionTest : public ::testing::TestWithParam<CaptionCase>
 {
 };
 
-// Every caption stays inside its key, whatever its length and the key's size.
+// Every caption stays inside its key, whatever its length, the key's size and
+// the fonts installed: the key's own font when the caption fits in it, else the
+// largest smaller size that fits.
 TEST_P(TouchKeyCaptionTest, TheCaptionIsWrittenWhollyInsideTheKey)
 {
     const CaptionCase &c = GetParam();
@@ -319,7 +324,24 @@ TEST_P(TouchKeyCaptionTest, TheCaptionIsWrittenWhollyInsideTheKey)
     const QRect needed = QFontMetrics(shown).boundingRect(area, key.CaptionDrawFlags(), key.ShownCaption());
     EXPECT_LE(needed.width(), area.width()) << c.Caption;
     EXPECT_LE(needed.height(), area.height()) << c.Caption;
-    EXPECT_EQ(QFontInfo(shown).pixelSize() == QFontInfo(font).pixelSize(), c.KeepsFont) << c.Caption;
+
+    const auto fitsWrapped = [&](const QFont &candidate) {
+        const QRect wrapped =
+            QFontMetrics(candidate).boundingRect(area, Qt::AlignCenter | Qt::TextWordWrap, key.ShownCaption());
+        return wrapped.width() <= area.width() && wrapped.height() <= area.height();
+    };
+    const int ownPixels = QFontInfo(font).pixelSize();
+    const int shownPixels = QFontInfo(shown).pixelSize();
+    const bool kept = shownPixels == ownPixels;
+    EXPECT_EQ(kept, fitsWrapped(font)) << c.Caption << ": kept only when it fits in the key's own font";
+    EXPECT_LE(shownPixels, ownPixels) << c.Caption;
+    if (!kept) {
+        QFont larger = shown;
+        larger.setPixelSize(shownPixels + 1);
+        EXPECT_FALSE(fitsWrapped(larger)) << c.Caption << ": written no smaller than it must";
+    }
+    if (c.KeepsFont)
+        EXPECT_EQ(kept, *c.KeepsFont) << c.Caption;
     key.grab().save(QDir::temp().filePath(QStringLiteral("touchkey-caption-%1x%2-%3.png")
                                               .arg(c.Key.width()).arg(c.Key.height()).arg(c.FontSize)));
 }
@@ -327,8 +349,9 @@ TEST_P(TouchKeyCaptionTest, TheCaptionIsWrittenWhollyInsideTheKey)
 INSTANTIATE_TEST_SUITE_P(
     ControlKeys, TouchKeyCaptionTest,
     ::testing::Values(CaptionCase{"ΜΕΤΡΗΤΑ", 14, {119, 99}, true}, CaptionCase{"ΚΑΡΤΑ", 8, {59, 49}, true},
-                      CaptionCase{"ΜΕΡΙΚΟ ΣΥΝΟΛΟ", 8, {59, 99}, true}, CaptionCase{"ΕΠΙΣΤΡΟΦΗ", 7, {59, 49}, false},
-                      CaptionCase{"ΜΕΤ/ΣΜΟΣ ΣΥΝΑΛΛΑΓΗΣ", 6, {59, 49}, false},
+                      CaptionCase{"ΜΕΡΙΚΟ ΣΥΝΟΛΟ", 8, {59, 99}, std::nullopt},
+                      CaptionCase{"ΕΠΙΣΤΡΟΦΗ", 7, {59, 49}, std::nullopt},
+                      CaptionCase{"ΜΕΤ/ΣΜΟΣ ΣΥΝΑΛΛΑΓΗΣ", 6, {59, 49}, std::nullopt},
                       CaptionCase{"ΜΕΤΡΗΤΑ", 14, {44, 37}, false}, CaptionCase{"ΧΕΙΡΙΣΤΗΣ", 7, {44, 37}, false},
                       CaptionCase{"UP", 10, {44, 37}, true}));
 

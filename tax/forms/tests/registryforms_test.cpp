@@ -95,7 +95,7 @@ protected:
         QApplication::processEvents();
         return *form;
     }
-    void exec(const QString &sql) { fb::SelectRows(DataMod->IBTransaction, sql); }
+    void exec(const QString &sql) { fb::ExecuteWrite(DataMod->IBTransaction, sql); }
     QVariant value(const QString &sql) { return fb::SelectValue(DataMod->IBTransaction, sql); }
 
     static std::unique_ptr<TTestCertificates> certificates;

@@ -46,7 +46,7 @@ protected:
         exec("INSERT INTO ACCOUNT (ACC_ID, ACC_CODE, ACC_NAME, ACC_TYPE, ACC_AFM, REC_VERSION) "
              "VALUES (904, 'S1', 'ΠΡΟΜΗΘΕΥΤΗΣ', 1, '094014204', 0)");
     }
-    void exec(const char *sql) { fb::SelectRows(DataMod->IBTransaction, QString::fromUtf8(sql)); }
+    void exec(const char *sql) { fb::ExecuteWrite(DataMod->IBTransaction, QString::fromUtf8(sql)); }
     QVariant value(const QString &sql) { return fb::SelectValue(DataMod->IBTransaction, sql); }
 };
 

@@ -184,7 +184,7 @@ TEST_F(ProviderExchangeTest, AnAcceptanceWhoseRowIsLockedIsToldAndStoredLaterFro
     other.setDatabaseName(db.path());
     other.open();
     fb::Transaction lock(&other);
-    fb::SelectRows(lock, u"UPDATE PROVIDER SET PR_STATUS = 'x' WHERE RC_ID = 501"_s);
+    fb::ExecuteWrite(lock, u"UPDATE PROVIDER SET PR_STATUS = 'x' WHERE RC_ID = 501"_s);
 
     provider->SendOk = true;
     provider->SendError = {};

@@ -7,6 +7,37 @@
 
 #include <memory>
 
+// How the Casio batch registers work.
+//
+// The program never talks to these registers: TCasio3000DM (code 4, with TCasio4000DM 15 and TCasio5000DM
+// 16) writes the transfer files and runs the vendor's "C_comw.exe", TCasio300TDM (code 2) runs "BarTx.Com"
+// and "BarRx.exe"; both derive from TCasioBatchDM. The settings are the records of
+// devices/fiscal/CasioConfig.h (FromSettings: a short string read into a zeroed record), repaired at open.
+// Stored paths may be Windows paths: '\' is a separator, a drive letter is dropped, a relative path starts
+// at ProgramFolder(), and the programs, the profile, "ECR.LOG" and the sales files are found ignoring case.
+// Every run (RunVendorProgram, CasioTransferProgram.h) is a QProcess with an argument list (no shell) in the
+// files' folder, waited for in a QEventLoop under the hourglass; a program still running after
+// CasioTransferSettings().RunTimeoutMs (30 min) is killed and the run fails. The window-shown setting has no
+// effect here. Waits between runs go through DelayTicks. Files are byte for byte (CasioFiles.h: DOS Greek
+// for the FE3000/4000, the FE300T's own letters, CR LF). The FE3000 result is the number after the first 20
+// characters of the last line of "ECR.LOG" (none: -1, run again 10 s later, 3 runs at most); wait times 5
+// and 6 follow the PLU-sales runs and 7 and 8 the department-sales runs (the station dialog labels them the
+// other way round). Sales are booked as receipts through OnLookupItem, OnLookupDepartment, OnSaleLine and
+// OnCloseReceipt with the helpers the Sarema batch driver shares (devices/fiscal/BatchSales.h). Choices of
+// ours: every FE3000 sales file is read under a new name, "<name>.<yyyyMMdd-hhmmss>", which keeps it; a file
+// found under the plain name before a run was never read and is put aside the same way; a read that stops
+// before its department file is booked logs "Διαβάστηκε αλλά δεν καταχωρήθηκε: <kept file>"; a sales file
+// missing after a successful run fails its stage. The FE300T's sales files of an earlier read are deleted
+// before each receive, so a receive that leaves none books nothing. On a line of registers the department
+// read, like the PLU read, runs its Z command only after its J command succeeded. The profile goes to
+// "C_comw.exe" as the path found on this system. A program that cannot start, crashes or is killed shows
+// "Πρόβλημα στην επικοινωνία με την ταμειακή (...)"; errors of single items and records go to LastError and
+// OnErrorShown. An FE300T item file that cannot be written is not sent and fails the transfer. Kept as the
+// register's software has it: the FE300T log shows "OK" after every run, and a comma in an FE300T
+// description stays a comma. Tests (batch/tests/) run the drivers against a fake transfer program, a shell
+// script written by the test that notes its arguments and working folder and leaves the files each run is
+// given (or hangs), under a tick clock whose waits pass at once.
+
 class TdxMemData;
 
 // What the Casio batch registers share: the vendor's transfer programs run

@@ -8,6 +8,17 @@
 
 #include <memory>
 
+// How the Camel link works.
+//
+// TCamelFiscalDM (code 111) derives from the driver interface itself and owns its PosSerialPort (12-byte
+// settings: COM, baud index, parity, data bits, stop bits, an option flag). Commands are STX, text, ETX and
+// the XOR of the bytes after STX; received bytes are gathered by the port's event and worked off by a 1 ms
+// timer, and a command waits up to 27 ticks per transmission (4 at most) processing events until an ACK or
+// an answer frame comes. Once the printer has sent ENQ every command is followed by a DC1 that must be
+// acknowledged too. An answer is taken only from a frame that came for the command (the last good frame is
+// forgotten when a command starts), so a command acknowledged by a plain ACK cannot read the answer of an
+// earlier one. Tests: camel/tests/ against TCamelDevice (testsupport/devices/cameldevice.h).
+
 class PosSerialPort;
 
 // The driver of the Camel fiscal printer on a serial port of its own: a

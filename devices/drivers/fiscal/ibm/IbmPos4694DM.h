@@ -11,6 +11,36 @@
 #include <array>
 #include <memory>
 
+// How the IBM POS layer and the 4694 / 4610 drivers work.
+//
+// PosLibrary (IbmPosLibrary.h) is the IBM POS library as the object layer calls it: its nine calls and
+// nothing more. The library reports devices and command outcomes by PostPosMessage (window handle, message
+// 0x4201-0x4216, wParam, lParam), which queues the notification for the TPosSystem of that handle on the
+// user-interface thread. TPosSystem creates one device object per reported device (TPosDisplay,
+// TPosKeyboard, TPosMSR, TPosScanner, TPosCashDrawer, TPosFiscalPrinter or, with PrinterModel 1,
+// TPos4610GB5FiscalPrinter), opens and enables it, and routes later notifications by handle. The card
+// reader's record walk is bounded by the bytes read: a record whose header or data runs past them is
+// dropped. Greek text goes out in code page 869 through the table of core/text/codepages.h (id 6).
+//
+// TPosFiscalPrinter encodes one command per operation, writes it after the status-bit check and 0xF9 0x00,
+// and waits for its completion on TickClock() while processing events (30,000 ms; a time-out gives -2 and a
+// reset); Busy refuses a second command meanwhile. Its status reply (188 bytes, 4610: 189) becomes the
+// 189-byte record with its numbers turned little-endian.
+//
+// TIBMPos4694DM (code 108) and TIBMSureMark4610DM (code 116) derive from the driver interface and use only
+// these objects. Card and barcode text are typed only into the sales window through
+// RetailKeyHooks().TypeKeys (the card's first track as "%" + track + ";"), terminal keys are posted as key
+// events to RetailKeyHooks().FrontWindow; the trace holds only the card number's last four digits. The
+// driver is a TTerminalKeyboardOwner: the parameter dialog routes the terminal keyboard and shows
+// BuildDeviceReport(). TIBMPos4694DisplayDM puts the terminal's displays in the first display slot.
+// Registered by RegisterIbmPosDrivers (IbmPosRegistration.h). Tests: ibm/tests/ibmpos_* against a fake
+// library (ibmpos_fakelibrary.h) that reports devices, completes or fails commands and returns replies and
+// card records.
+//
+// Does not do: there is no IBM POS library on Linux, so the default PosLibraryLoader() finds none and
+// TPosSystem::Start answers -337; opening a 108 or 116 device fails with that code until a library binding
+// is installed there.
+
 class TIBMPos4694DM;
 
 // The terminal keyboard as the parameter dialog sees it: its key and input

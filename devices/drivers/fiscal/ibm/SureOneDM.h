@@ -9,6 +9,20 @@
 
 #include <memory>
 
+// How the SureOne driver works.
+//
+// TIBMSureOneDM (code 102) owns its port like the PlatoPos drivers (OpenOwnPort, the same five default bytes
+// that cannot open it) and uses the PlatoPos link TPlatoPosLink (reply complete at its length or more, a NAK
+// as first byte refuses) and amount format, with frames of its own: ESC B0, the command, each field followed
+// by LF, then B1 (the X and Z reports end with ESC B1). The status is asked only after a NAK (status bits
+// give 240-242, else the error query's code). DTR/DSR flow control: DTR is raised at open and each write
+// waits while DSR is low, within the wait limit (PosSerialPort::DsrReady; a line without modem signals, such
+// as a pty, counts as ready). The wait limit is 2 s, 30 s while a receipt ends. Greek goes as code page 869
+// (core/text/codepages.h, id 6). At open it sends the two "G" frames and creates and connects
+// TIBMSureOneDisplayDM with settings bytes 21-25. CloseReceiptCash reads the receipt bits of the status: a
+// status query that failed answers false with the driver's error (a short reply still counts as nothing to
+// close). Its simulator is testsupport/devices/sureonedevice.h; the tests use the PlatoPos folder's fixture.
+
 // The fiscal printer of the IBM SureOne terminal (code 102) on its serial
 // port, without the POS library. It owns its port and talks the PlatoPos
 // link with its own frames: ESC B0, the command, each field followed by LF,

@@ -6,6 +6,30 @@
 #include <QDateTime>
 #include <QString>
 
+// How the Eutron drivers work.
+//
+// TEutronCRDM (on-line register, EutronDM.h) and TEutronFiscalDM (the same created as a fiscal printer)
+// drive the register by key sequences ("A"); the register asks for the item being sold ("F"), reports its
+// keys ("B") and every transaction ("Y"). The link (EutronLink.cpp) is built on its own and not on the
+// letter link of the Ditron printers: an Eutron frame leaves the payload's last three bytes as they are (a
+// DLE among them is not doubled and, like the DLE before ETX, does not count in the XOR check), no ACK
+// follows the check byte, and an ENQ goes ahead of every command when settings byte 12 is 1. A command
+// detaches the port's handler, sets Busy, sends with up to 3 attempts (45 then 9 ticks), and waits 45 ticks
+// for the answer its key asks for (a sale "Y" 03, a discount "Y" 8B, a cash total "Y" 07, or "S" for the
+// registers that confirm by status: NewVariant, found by the first item exchange or preset by a model); the
+// waits process the application's events. A register frame is acknowledged and dispatched once per sequence
+// byte; an item request is answered from inside the waiting command with a nested command on the same link
+// state, and the outer wait judges the answer code that one left. The receive split keeps the link's rule
+// that only the last unit of one read counts: a frame followed by a control byte in the same read is neither
+// acknowledged nor dispatched and comes back only when the register repeats it. A Z report answers whether
+// the report itself was taken (the return to mode 1 follows only then): answering true after a refused
+// report would hide the failure. EutronModels() is the one table of the base drivers (codes 5, 110) and the
+// five models (1, 23, 30, 107, 124: name, fiscal or on-line creation, code page, FiscalAfterOpen for the
+// Proline 1000 fiscal, status confirmation for the Serena C fiscal); RegisterEutronDrivers registers them.
+// Tests: letter/tests/eutron_*_test.cpp against TEutronDevice (testsupport/devices/eutrondevice.h), a
+// register on a pty that asks for items, books them, refuses with BEL, NAK or "E", stays silent, garbles and
+// repeats its frames.
+
 // The on-line cash registers of the Eutron protocol family. The station works
 // the register by key sequences ("A"); the register asks for the data of the
 // item being sold ("F"), reports the keys pressed on it ("B") and every

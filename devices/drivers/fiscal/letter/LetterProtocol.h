@@ -5,6 +5,49 @@
 #include <QByteArray>
 #include <QString>
 
+// How the letter protocol works.
+//
+// TLetterProtocolDM on the serial base is the link and everything the family shares (LetterProtocol.cpp: DLE
+// STX frames with a sequence byte, doubled DLEs, the XOR check, the split of the receive buffer into codes
+// 0-4, the confirmation table of ECR_Response, sequence and repeat rules, the "S" and "E" decoders;
+// LetterRegisterFrames.cpp: the device data "T", counters "U", item requests "F", key events "B" with the
+// price look-up, weighing and invoice flows, journal records "Y" booked through OnSaleLine, OnCloseReceipt,
+// OnPayment/ReportedPayment, OnSubtotalAdjustment and OnSubtotal; LetterDevice.cpp: open, handshake, link
+// check, close, device data, drawer, clerk, subtotal, the open-receipt check and the two-step Z of the
+// e-journal models). Where the drivers differ is data: TLetterLinkRules (waits in 55 ms ticks on
+// TickClock(), sends per command, the long Z wait and whether it holds for repeats, the ACK byte after a
+// frame, event processing while waiting, the keyboard-lock flag, the reset after an error, the "U" decoder,
+// the packed price width, the price key). TLetterPrinterDM (LetterPrinterDM.h) holds the printer operations;
+// TDitron258FiscalDM (138) and TSaremaFiscalEJournalDM (147, 38400 baud, its own PrintZReport, 100-tick
+// waits while the Z runs) are its defaults. TSaremaEJournalDM (35) and TSaremaGrilloEJDM (36) are the
+// e-journal registers (SaremaEJournalDM.h): no ACK after a frame, an ENQ first when settings byte 12 is 1,
+// events processed while waiting, no keyboard reset after errors; the Grillo's differences (Z report, framed
+// display text, price key) are its TVariant and rules. RegisterLetterDrivers registers the four codes.
+//
+// Waits: the printers' link does not process events while it waits (PosSerialPort::WaitForInput, at most
+// LetterPollMilliseconds() a pass, ending as soon as bytes arrive); the registers' link does. Register
+// frames are answered from inside another command's wait (an "F" request answered while a sale waits for its
+// confirmation): the nested command runs on the same link state, and the outer wait judges the answer status
+// it left, so a sale whose item request is answered and confirmed by "Y" 03 inside its wait is confirmed and
+// booked once. A device frame is noted as dispatched before it is handled, so a repeat of a frame taken in
+// by a nested command is not handled twice.
+//
+// Kept as the protocol has it: a frame followed by a control byte in one reception is taken out of the
+// buffer but neither acknowledged nor handled (only the control byte is reported); such a frame is recovered
+// only when the device sends it again. Two frames in one reception likewise yield the later. Reports: a step
+// the device refuses (BEL or "E") is no longer hidden by the closing return to mode 1: every step and the
+// return are still sent, and the report is false with the refused step's error in LastError; a step left
+// unconfirmed (a slow print) is not judged. The counters map to CommCounters as in the Micrelec family (NAKs
+// 0, CANs 1, errors 2, time-outs 4). The tests talk to TLetterDevice (testsupport/devices/letterdevice.h), a
+// device on a pty served from a thread of its own (the printers' waits process no events), scriptable per
+// frame (answer, NAK, CAN, BEL, silence, ACK only, an "E" answer, a garbled answer, a repeated answer, a
+// delay on the driver's clock), which sends frames of its own one at a time after the host's ACK, under a
+// clock that runs only while nothing is on its way (letter/tests/LetterFixture.h). Measured
+// (bench/letter_bench.cpp, a 100-line Ditron 258 receipt against the simulated device pacing both
+// directions, shared VM at load average 20): the bytes at the line's rate come to 0.93 of the driver's time
+// at 9600 baud and 0.86 at 57600, below the 0.9 aimed at, where each exchange's turn through the pty and the
+// device's thread weighs against frames of 5 ms.
+
 // The rules in which the drivers of the letter protocol differ: the waits of
 // one command (55 ms ticks), whether a command frame ends with an ACK byte,
 // whether the waits let the application process its events, and how the

@@ -9,6 +9,58 @@
 #include <initializer_list>
 #include <span>
 
+// How the Micrelec link and base driver work.
+//
+// TMicrelecDM on the serial base is the link (MicrelecLink.cpp: frames with two check digits,
+// ENQ/ACK/NAK/CAN, answers of three status fields, the split of the receive buffer, the frames an on-line
+// register sends on its own) and the base driver (TMicrelecDM.cpp, the register's events in
+// MicrelecEcrEvents.cpp). Every operation builds one command text and sends it with PosWrite, which goes out
+// as code page 1253 bytes, reads the port itself with the base's receive path detached and Busy set (so the
+// process timer keeps off), and puts back the handler, CommandInProgress and Busy however it ends. A device
+// that keeps answering "busy" is asked again every 9 ticks until MicrelecLinkSettings().BusyLimitTicks
+// (3240) has passed, then the command fails with MicrelecBusyText(); WaitTicks and Retries live in the same
+// process-wide settings. The protocol numbers nothing, so the link decides by order which command an answer
+// belongs to (fiscal printers, mode 2): a frame that arrives before the command frame has gone out answers
+// nothing and is only acknowledged; a frame in place of the ACK after it means the device has the command,
+// whose ACK was lost, and is taken as its answer (the command is not sent again); a frame equal to the last
+// answer taken that comes in place of or ahead of an ACK may be the device sending that answer again after
+// missing our ACK of it, so it waits RepeatSettleTicks (2) for the ACK or a different frame before it
+// counts. Once the device has acknowledged the command it has ended the exchange before, so the first frame
+// after that ACK is the answer at once, even when it equals the last one (every sale line of a receipt
+// answers alike); only when the device has already sent its last answer again in the same exchange does an
+// equal frame there wait the settle time as well. A lost ACK whose answer equals the answer before therefore
+// costs two ticks; a device that drops the frame and repeats its last answer instead, or that acknowledges a
+// new command and then, with no such sign before, sends its last answer again, cannot be told apart from the
+// command's own answer. On-line registers (mode 1) keep the plain rules. Texts of the driver, the register
+// display, the department name and the collection document all pass EscapeField. The models are thin
+// subclasses (MicrelecModels.h, the Nova line in ProlineNova.h); one table, MicrelecModels() (code, class,
+// model name, mode, width, counts, baud, status poll, payment-code style, maker), makes and describes all 60
+// of them, and RegisterMicrelecDrivers registers them by code from the composition root (the table is what
+// the per-model parameter form will list; every model's parameter-form kind is 3). The Epson 950/210 and TEC
+// ST-52 models put a display of the register itself (MicrelecDisplays.h) in their first display place;
+// TZReportForm is the wait window of a Z report. The link's counters map to CommCounters: NAKs and refused
+// frames 0, CANs 1, errors 2, time-outs 4; a Z report made on the register is reported through
+// OnCancelReceipt. The tests talk to TMicrelecDevice (testsupport/devices/micrelecdevice.h), a device
+// simulated on a pty that can be scripted to stay silent, NAK, CAN, garble, stay busy, answer an error, lose
+// its ACK or send an earlier answer again, under a clock that only runs while nothing is on its way
+// (TQuietLineClock, testsupport/devices/quietlineclock.h). Measured (bench/micrelec_bench.cpp, a 100-line
+// receipt against the simulated device pacing both directions, 8-core VM at load average 8-11): the bytes at
+// the line's rate plus the one-tick pause after each sale line come to 0.99 of the driver's time at 9600
+// baud and 0.98 at 115200; without the pauses 0.99 and 0.96. Every sale line's answer equals the one before
+// and counts at once, the device having acknowledged the line (it cost two ticks each while every equal
+// answer waited).
+//
+// Norma EJ-NET (156) and InfoCarica Net (163) (NormaInfoCarica.h) are the Nova fiscal driver with a few
+// operations of their own, so they derive from TProlineNovaFiscalDM and share its code rather than repeat
+// it. Both start with the fiscal number and firmware reads only (no "n/0/") and send no EFT-POS check.
+// InfoCarica reads its clock up to eight times (readDateTimeRetried, shared with Mercato II) and sends the
+// Nova Z report with "0/0" after each of its three commands; there is no option that leaves out its second
+// command, so all three always go. The Norma EJ prints no plain text lines (PrintLine sends nothing and
+// succeeds, so a non-fiscal printout is dropped), programs no footer, cuts no paper, sends the one command
+// "x/7/1/1/" as its Z report, pauses 15 ticks after "+/" and 16 after a payment, and maps payment kinds with
+// the base's codes and names. A Norma payment the device refuses fails even when the status query after it
+// succeeds.
+
 // The waits of the Micrelec link, shared by every driver of the family.
 // WaitTicks is the wait for an acknowledgement once the device communicates
 // (the answer wait is WaitTicks + 72), Retries the attempts of one frame.

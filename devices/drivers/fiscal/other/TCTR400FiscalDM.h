@@ -6,6 +6,19 @@
 
 #include <memory>
 
+// How the Datecs CTR400 drivers work.
+//
+// TCTR400FiscalDM (code 148) and TCTR400OnLineDM (code 37) drive the register through the vendor's control,
+// seen through Ctr400Control (other/Ctr400Control.h: the operations the driver calls and the two events
+// OnNewReceipt and OnRequestPLU2), made by Ctr400ControlFactory(). No such control exists here, so the
+// factory makes none and StartDevice fails with "Σφάλμα στην επικοινωνία με το λογισμικό της μηχανής".
+// Amounts go to the control in 1/10,000; a result above 0 sets LastError to the register's text and " [%3d
+// %2.2xH]". Params byte 0 is the POS number. When the driver is made and the control's settings file
+// (Ctr400OposIniFile()) is missing, it is written with its defaults, its folder 0700 and the file 0600 (it
+// holds the activation key). The on-line class answers item requests ("ΑΓΝΩΣΤΟ ΕΙΔΟΣ", "ΚΑΡΤΑ ΟΚ", "ΛΑΘΟΣ
+// ΤΙΜΗ" or the item) and books each finished receipt through OnLookupItem, OnLookupDepartment, OnSaleLine,
+// OnPayment and OnCloseReceipt. Tests drive a fake control.
+
 // The Datecs CTR400 register through its vendor control: every operation
 // prints text lines (plain-text print modes) or calls the control's fiscal
 // operation, and turns the control's result code into LastError. Params byte

@@ -7,6 +7,24 @@
 #include <QString>
 #include <QStringList>
 
+// How the draft printer and the Posiflex 7000 work.
+//
+// TDraftPrinterDM (code 104, "** Draft Printer **") and TPosiflex7000DM (code 112, "POSIFLEX 7000") let a
+// station without fiscal hardware print training receipts and the X summary ("ΔΕΛΤΙΟ-Χ") on an ordinary
+// printer. Params2 is "printer;code page;emulation": the printer is picked by name, case ignored, among
+// QPrinterInfo's and made the current printer before every job (none matching: the current printer stays);
+// the system's list is asked again only after a failed job or after half a minute, since asking the spooler
+// costs more than a job; code page 0 prints DOS Greek capitals (id 1), 1 Windows Greek capitals keeping
+// accents (id 3), any other the text as it is; emulation 0 EPSON, 1 IBM, any other no style codes. The
+// Posiflex always prints Windows capitals, has its own print-mode codes (1B 74 FF, 1B 21 n), a drawer kick
+// (1B 70 31 41 41) and a cut (1D 56 00). Every operation is one raw job through PrintRawData
+// (core/text/rawprinting.h); a failed job fails the operation with the spooler's reason in LastError. Every
+// receipt carries "ΠΑΡΑΝΟΜΗ ΑΠΟΔΕΙΞΗ"; the driver keeps ReceiptTotal and PaidTotal itself for the change
+// ("ΡΕΣΤΑ"), and a subtotal discount comes off ReceiptTotal, so the change and the cash close charge the
+// discounted total. Tests: other/tests/ print into a recording RawPrintSink (SetRawPrintSink). Bench
+// (draft_printer_bench): a 100-line receipt (111 jobs) into a sink that spools each job to a file against
+// the same jobs handed to the sink directly, both timed in each iteration: 1.07x (target 1.5x).
+
 // A station without fiscal hardware: every receipt operation is rendered as
 // text lines and sent as one raw job to an ordinary printer picked by name.
 // Nothing is fiscal; every receipt is marked "ΠΑΡΑΝΟΜΗ ΑΠΟΔΕΙΞΗ" and the

@@ -9,6 +9,32 @@
 
 #include <memory>
 
+// How the PlatoPos and Micro POS drivers work.
+//
+// These drivers own their port (PosSerialPort, opened by OpenOwnPort from the first five settings bytes: COM
+// index, baud index, parity, data bits, stop bits) instead of the serial base. Their default settings are
+// those five bytes alone, and a configuration of five bytes or fewer does not open the port: the station
+// set-up supplies the full settings. Their waits run on TickClock().
+//
+// - PlatoPos 210 (PlatoPos210DM.h, code 109) and FP950G (TPlatoPos950DM, code 101): escape-sequence commands
+//   (ESC B0, a letter, fields split by ESC B1 / ESC B2, ESC B3), each after a status query (ESC "+" TAB, a
+//   6-byte reply ESC "r", length, status bits, code); the first byte back acknowledges, a lone NAK refuses
+//   and the status then gives the error. Replies are ESC "r" with a 16-bit length; 2 s after the last byte
+//   (or the command) is a time-out (-2). The driver keeps SalesTotal and PaymentsTotal, so CloseReceiptCash
+//   pays the rest as "ΜΕΤΡΗΤΑ". Greek goes as code page 737 letters without accents (the driver's own
+//   67-letter table). ReadState (ESC "+" LF) fails on a receipt number that is not a number instead of
+//   raising a conversion error. TPlatoPos950DisplayDM sends the customer display's lines to the printer's
+//   display ("G").
+//
+// - Micro POS (MicroPosDM.h, code 115): the register's keys as lines "KX..." CR, each answered by EOT CR, an
+//   error as "DE" and its number; after an error but a time-out the clear key "KXCL" follows. The wait limit
+//   is 1 s, 5 s while a receipt ends. A sale keys the quantity first: a fraction as the whole part ("KX1. ")
+//   and then always two hundredths digits ("KX05* " for 1.05; one digit would be read as 1.5). Amounts and
+//   counts round ties-to-even. Greek goes as the register's 24 capital glyphs. The driver reads nothing back
+//   (the clock is the computer's) and cannot cancel a receipt.
+//
+// Their simulators are testsupport/devices/platoposdevice.h and microposdevice.h.
+
 // The link of the PlatoPos printers, shared by the SureOne: one frame written
 // and, in reply mode (20), its ESC "r" reply with a 16-bit length awaited, or
 // in acknowledgment mode (10) the first bytes back (a NAK refuses). The wait

@@ -6,6 +6,57 @@
 #include <QList>
 #include <QString>
 
+// How the Sarema XT and XS drivers work.
+//
+// TSaremaOnLineDM (code 17) on the serial base drives the Sarema XT-232 and the registers that speak its
+// protocol. The link (SaremaLink.cpp) is half-duplex and led by the register: it sends a one-byte status
+// frame (0x22 in a receipt, ':' idle) whenever it waits; SynchroWrite waits for one, claims the line with
+// ESC and counts it claimed only when nothing arrives for a tick, then WriteFrame sends the payload in
+// chunks of at most 32,767 bytes (bit 15 of the length on all but the last), each through SendOK (3 writes,
+// 108 ticks for ACK/NAK) and ECR_Response (the answer its key selects; a '!' error frame always ends it).
+// DumpFile and WriteRecord read and write numbered records; ConvertDeviceText maps Greek capitals to the
+// register's Latin look-alikes and back. Every exchange runs under the serial base's TExchangeScope over
+// LinkBusy and Busy, which puts back both and the port handler it took off, so that exchanges started from
+// inside a frame handler (the answer to an item request, the price inquiry's keys) leave the outer exchange
+// as they found it; SendItem also puts back OnLookupItem. An error a nested exchange flags stays in
+// LastError for the caller. The register's own frames (SaremaEvents.cpp) are answered with ESC before and
+// ACK after DispatchEvent and reported through OnLookupItem, OnLookupDepartment, OnSaleLine, OnPayment with
+// ReportedPayment, OnCloseReceipt, OnSubtotal (the '=' key) and OnModeChanged; communication incidents go to
+// OnTrace with 99 and count in CommCounters (NAKs 0, errors 2, time-outs 4). Sale lines are typed as PLU
+// 99999 with ItemRec loaded from the line, and the register's request for it is answered from that record.
+// Choices of ours where the register's protocol left room: the receive split takes one frame per call (a
+// second frame in the buffer waits for the next call instead of being dropped); a CAN marks only the next
+// frame as a possible repeat, so two equal events later on both count; a chunk that fails stops the rest of
+// a long payload. Kept as the protocol has it: a record longer than the caller's buffer leaves the buffer
+// zero-filled and counts as read.
+//
+// The models are one table (SaremaModels(): codes 3, 17-20, 24, 25, 121, 126 with name, mode and width) over
+// three classes: the on-line driver, TDPSS1000OnLineDM (its receipt-end line layout) and TSaremaBatchDM,
+// which loads PLUs of up to four digits one by one (FillPluRecord) and reads department and PLU sales back
+// into DEPMDS, reporting PLU lines first and then what departments sold besides; its ReadSales always
+// answers 1, the failure flag that keeps the device layer's window open with its log. TSaremaXTDisplayDM is
+// the register's 10-character display in display place 0 (writes of kind -1 go to the register; no idle
+// scrolling). The batch read shows no busy cursor: the library stays widget-free.
+//
+// TSaremaXSDM (153) and TSaremaFirstFiscalDM (162) turn every operation into a text command for the maker's
+// control, reached through our own TEcrControl (open, close, command with answer text) made by
+// EcrControlFactory(). The program has no such control, so StartDevice fails with a plain "not available"
+// error; the tests use a fake control. Texts that go between quotes in a command (item descriptions, footer
+// lines) have every quote turned into a blank, so item data cannot add command fields; a department missing
+// from the control's table file and a receipt number that is not a number fail the read with an error text
+// instead of reading past the file or throwing. The table file is "<program folder>/$ecrfile$", deleted
+// after each read.
+//
+// RegisterSaremaDrivers registers all eleven codes from the composition root. The tests talk to
+// TSaremaXTDevice (testsupport/devices/saremaxtdevice.h), an XT register on a pty with status frames, the
+// ESC claim, ACK/NAK, records, key echoes, item requests, receipts and Z report lines, under a clock that
+// moves a tick (and the register's wait) only while nothing is on its way (sarema/tests/SaremaFixture.h).
+// While an exchange waits, the driver sleeps until the next event (at most 2 ms) instead of spinning.
+// Measured (bench/sarema_bench.cpp, a 100-line receipt with payment and close at 9600 baud against the
+// register pacing both directions): the bytes at the line's rate plus the one-tick silence after each ESC
+// claim come to 0.99 of the driver's time at low load (target 0.9); on a machine loaded far beyond its cores
+// (load average 21-23) 0.85, the process being stalled.
+
 // The driver of the Sarema XT-232 register in on-line mode and of the
 // registers that speak its protocol. The link (SaremaLink.cpp) is
 // half-duplex and led by the register: it sends a status frame whenever it

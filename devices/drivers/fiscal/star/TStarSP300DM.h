@@ -6,6 +6,17 @@
 #include <QDate>
 #include <QString>
 
+// How the Star SP300 link works.
+//
+// TStarSP300DM (code 106) sends E5 F1 FE, the command bytes and their XOR and sum; the answer is every byte
+// read until a window of 4 ticks passes without one (40 windows on the first attempt, 7 on the second), read
+// with PosSerialPort::WaitForInput so that no other event is processed meanwhile. A leading ACK or NAK
+// carries the printer's error code, whose text ("Υπάρχει ανοικτή απόδειξη [35]") goes to LastError. Amounts
+// are cents as 32-bit little-endian integers rounded to even; descriptions and printed lines are capitals
+// with accents in DOS Greek. A close in cash pays the amount due only from an answer long enough to hold it.
+// Tests: star/tests/ against TStarDevice (testsupport/devices/stardevice.h), which answers from a thread of
+// its own.
+
 // The driver of the Star SP300 fiscal printer: a command is the prefix
 // E5 F1 FE, the command bytes and two check bytes (their XOR and their sum);
 // the answer is every byte received until the line falls silent, led by ACK or

@@ -1,0 +1,85 @@
+#!/usr/bin/env python3
+"""The document row check's own test (CTest document_rows_check_test):
+
+    python3 cmake/tests/check_document_rows_test.py <source root>
+
+Each case writes one file into a small throwaway tree and runs
+cmake/CheckDocumentRows.py over it: a breach must stop the check with its file,
+line and statement, a case that is allowed must pass it.
+"""
+import os
+import subprocess
+import sys
+import tempfile
+
+CASES = [
+    # name, file, content, expected report line (None: the check passes)
+    ("insert in one literal", "partners/eshop/Orders.cpp",
+     'void f() { q.setSql(QStringLiteral("INSERT INTO RECEIPT (RC_ID) VALUES (:RC_ID)")); }\n',
+     "partners/eshop/Orders.cpp:1: INSERT INTO RECEIPT outside documents/model/"),
+    ("insert over adjacent literals on several lines", "connectors/waiter/Server.cpp",
+     'void f()\n{\n    run(u"insert into "\n        u"ItemSale (IS_ID, RC_ID) "\n        "VALUES (1, 2)"_s);\n}\n',
+     "connectors/waiter/Server.cpp:3: INSERT INTO ITEMSALE outside documents/model/"),
+    ("literals joined by +", "devices/terminals/Terminal.cpp",
+     'const QString sql = QStringLiteral("UPDATE OR INSERT INTO ") + QStringLiteral("PAYMENT (PT_ID) "\n'
+     '    "VALUES (:ID) MATCHING (PT_ID)");\n',
+     "devices/terminals/Terminal.cpp:1: UPDATE OR INSERT INTO PAYMENT outside documents/model/"),
+    ("merge in a raw string, table quoted", "partners/zuv/Sales.h",
+     'inline const char *Sql = R"sql(\n  MERGE INTO "RECEIPT" R USING X ON R.RC_ID = X.ID\n)sql";\n',
+     "partners/zuv/Sales.h:1: MERGE INTO RECEIPT outside documents/model/"),
+    ("the one writer", "documents/model/DocumentRowWriter.cpp",
+     'auto s = u"INSERT INTO RECEIPT (RC_ID) VALUES (:RC_ID)"_s;\n', None),
+    ("fixture rows in a test folder", "partners/eshop/tests/orders_test.cpp",
+     'exec(u"INSERT INTO ITEMSALE (IS_ID) VALUES (1)"_s);\n', None),
+    ("fixture rows in test support", "testsupport/rows.cpp",
+     'exec("INSERT INTO PAYMENT (PT_ID) VALUES (1)");\n', None),
+    ("benchmarks", "bench/sales.cpp", 'exec("INSERT INTO RECEIPT (RC_ID) VALUES (1)");\n', None),
+    ("fuzz targets", "fuzz/receipt.cpp", 'exec("INSERT INTO RECEIPT (RC_ID) VALUES (1)");\n', None),
+    ("a comment naming the statement", "pos/engine/Sale.cpp",
+     '// The writer runs INSERT INTO RECEIPT for us.\n/* and "INSERT INTO PAYMENT" */ int x;\n', None),
+    ("an update of stored rows", "connectors/imports/Finalise.cpp",
+     'run(u"UPDATE RECEIPT SET RC_ID = :NEW WHERE RC_ID = :OLD"_s);\n', None),
+    ("tables whose names only begin alike", "pos/engine/Log.cpp",
+     'run(u"INSERT INTO RECEIPTLOG (ID) VALUES (1)"_s); run(u"INSERT INTO PAYMENT_MODE (ID) VALUES (1)"_s);\n',
+     None),
+    ("literals apart are not one statement", "pos/engine/Texts.cpp",
+     'const char *a = "INSERT INTO"; const char *b = "RECEIPT";\n', None),
+    ("a build folder", "build/generated/rows.cpp", 'run("INSERT INTO RECEIPT (RC_ID) VALUES (1)");\n', None),
+]
+
+
+def run_check(source_root, root):
+    return subprocess.run([sys.executable, os.path.join(source_root, "cmake", "CheckDocumentRows.py"), root],
+                          capture_output=True, text=True)
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit("usage: check_document_rows_test.py <source root>")
+    source_root = sys.argv[1]
+    failures = 0
+    for name, path, content, expected in CASES:
+        with tempfile.TemporaryDirectory() as root:
+            os.makedirs(os.path.join(root, "build"))
+            open(os.path.join(root, "build", "CMakeCache.txt"), "w").close()
+            target = os.path.join(root, path)
+            os.makedirs(os.path.dirname(target), exist_ok=True)
+            with open(target, "w", encoding="utf-8") as out:
+                out.write(content)
+            result = run_check(source_root, root)
+            lines = result.stdout.splitlines()
+            if expected is None:
+                passed = result.returncode == 0 and not lines
+            else:
+                passed = result.returncode == 1 and lines[:1] == [expected] and len(lines) == 2
+            print("%s  %s" % ("ok     " if passed else "FAILED ", name))
+            if not passed:
+                print("  expected: %s\n  exit %d, output:\n%s%s" % (
+                    expected or "the check to pass", result.returncode, result.stdout, result.stderr))
+                failures += 1
+    if failures:
+        sys.exit("%d document row check case(s) failed" % failures)
+
+
+if __name__ == "__main__":
+    main()

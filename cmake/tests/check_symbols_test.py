@@ -1,0 +1,156 @@
+#!/usr/bin/env python3
+"""The symbol check's own test (CTest symbol_check_test):
+
+    python3 cmake/tests/check_symbols_test.py <source root> <C++ compiler>
+
+Builds three tiny libraries, low <- mid <- high, as static archives and as
+shared objects, adds one breach per case and runs cmake/CheckSymbols.py over
+them: a breach must stop the check with its message, a clean case must pass.
+"""
+import hashlib
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+LIBRARIES = [("low", "low"), ("mid", "mid"), ("high", "high")]
+
+CLEAN = {
+    "low/low.h": """#pragma once
+// A text that owns its bytes, without the standard headers' compile time.
+struct TText
+{
+    const char *data = nullptr;
+    ~TText() { delete[] data; }
+};
+// One line, with an implicit destructor that every user emits inline.
+struct TLine
+{
+    TText code;
+    int count = 0;
+};
+int LowValue(const TLine &line);
+""",
+    "low/low.cpp": """#include "low.h"
+int LowValue(const TLine &line) { TLine copy = line; return copy.count; }
+""",
+    "mid/mid.cpp": """#include "../low/low.h"
+int MidValue() { TLine line{{}, 2}; return LowValue(line); }
+""",
+    "high/high.cpp": """#include "../low/low.h"
+int MidValue();
+int HighValue() { TLine line{{}, 3}; return MidValue() + LowValue(line); }
+""",
+}
+
+CASES = [
+    # name, files written over the clean ones, expected messages (empty: the check passes)
+    ("clean libraries", {}, []),
+    ("a low library needing a function only a library above defines", {
+        "low/hook.cpp": "int HighHook();\nint LowHook() { return HighHook(); }\n",
+        "high/hook.cpp": "int HighHook() { return 7; }\n",
+    }, [r"^low needs HighHook\(\), defined only by high above it$"]),
+    ("a function defined below and above passes", {
+        "low/twice.h": "#pragma once\ninline int Twice(int x) { return x * 2; }\n",
+        "low/twice.cpp": "#include \"twice.h\"\nint (*LowTwice)(int) = &Twice;\n",
+        "high/twice.cpp": "#include \"../low/twice.h\"\nint (*HighTwice)(int) = &Twice;\n",
+        "mid/twice.cpp": "int Twice(int x);\nint MidTwice() { return Twice(2); }\n",
+    }, []),
+    ("two different classes of one name", {
+        "mid/mid.h": "#pragma once\nstruct TBarcode\n{\n    char *data = nullptr;\n    ~TBarcode() { delete[] data; }\n};\n"
+                     "struct TLine\n{\n    double quantity = 0;\n    TBarcode barcode;\n};\n",
+        "mid/mid.cpp": "#include \"mid.h\"\nint MidValue() { TLine line{1.5, {}}; return int(line.quantity); }\n",
+    }, [r"^class TLine is defined at global scope in low \(low/low\.h:9\), mid \(mid/mid\.h:7\)$"]),
+    ("a class of that name in a namespace or an anonymous namespace passes", {
+        "mid/mid.h": "#pragma once\n#include \"../low/low.h\"\nnamespace orders {\nstruct TLine\n{\n"
+                     "    TText barcode;\n    virtual ~TLine() = default;\n};\n}\n",
+        "mid/mid.cpp": "#include \"mid.h\"\nint MidValue() { orders::TLine line; ::TLine low{{}, 1}; "
+                       "return LowValue(low); }\n",
+        "mid/local.cpp": "namespace {\nstruct TLine\n{\n    int note = 0;\n    virtual ~TLine() = default;\n};\n}\n"
+                         "void *MidLocal() { return new TLine; }\n",
+    }, []),
+    ("a member of a low class defined in a library above", {
+        "low/low.h": CLEAN["low/low.h"] + "struct TCounter\n{\n    int Next();\n    int value = 0;\n};\n",
+        "high/counter.cpp": "#include \"../low/low.h\"\nint TCounter::Next() { return ++value; }\n",
+    }, [r"^class TCounter is defined at global scope in high \(a definition in high\), low \(low/low\.h:\d+\)$"]),
+]
+
+
+def compile_once(compiler, source, output, shared, cache):
+    """Compiles the source, or copies the object an earlier case built from the same text."""
+    with open(source, "rb") as file:
+        key = hashlib.sha256(file.read() + (b"shared" if shared else b"static")).hexdigest()
+    cached = os.path.join(cache, key + ".o")
+    if not os.path.exists(cached):
+        subprocess.run([compiler, "-std=c++20", "-O0", "-c", "-o", cached, source] + (["-fPIC"] if shared else []),
+                       check=True)
+    shutil.copyfile(cached, output)
+
+
+def build(root, compiler, shared, cache):
+    listing = ["source\t%s" % root, "build\t%s" % os.path.join(root, "build")]
+    for index, (name, folder) in enumerate(LIBRARIES):
+        objects = []
+        folder_path = os.path.join(root, folder)
+        for source in sorted(os.listdir(folder_path)):
+            if not source.endswith(".cpp"):
+                continue
+            output = os.path.join(root, "build", folder, source + ".o")
+            os.makedirs(os.path.dirname(output), exist_ok=True)
+            compile_once(compiler, os.path.join(folder_path, source), output, shared, cache)
+            objects.append(output)
+        library = os.path.join(root, "build", folder, "lib%s.%s" % (name, "so" if shared else "a"))
+        if shared:
+            subprocess.run([compiler, "-shared", "-o", library] + objects, check=True)
+        else:
+            subprocess.run(["ar", "rcs", library] + objects, check=True)
+        listing.append("library\t%d\t%s\t%s\t%s" % (index, name, library, folder))
+    path = os.path.join(root, "build", "HestovaLibraries.txt")
+    with open(path, "w") as out:
+        out.write("\n".join(listing) + "\n")
+    return path
+
+
+def run_case(source_root, compiler, name, files, expected, shared, cache):
+    with tempfile.TemporaryDirectory() as root:
+        for path, content in list(CLEAN.items()) + list(files.items()):
+            target = os.path.join(root, path)
+            os.makedirs(os.path.dirname(target), exist_ok=True)
+            with open(target, "w") as out:
+                out.write(content)
+        listing = build(root, compiler, shared, cache)
+        result = subprocess.run([sys.executable, os.path.join(source_root, "cmake", "CheckSymbols.py"), listing],
+                                capture_output=True, text=True)
+    lines = result.stdout.splitlines()
+    if expected:
+        reported = [line for line in lines if not line.startswith("Symbol check:")]
+        passed = (result.returncode == 1 and len(reported) == len(expected)
+                  and all(re.search(pattern, line) for pattern, line in zip(expected, reported)))
+    else:
+        passed = result.returncode == 0 and not lines
+    label = "%s (%s)" % (name, "shared" if shared else "static")
+    print("%s  %s" % ("ok     " if passed else "FAILED ", label))
+    if not passed:
+        print("  expected: %s\n  exit %d, output:\n%s%s" % (
+            "; ".join(expected) or "the check to pass", result.returncode, result.stdout, result.stderr))
+    return passed
+
+
+def main():
+    if len(sys.argv) != 3:
+        sys.exit("usage: check_symbols_test.py <source root> <C++ compiler>")
+    source_root, compiler = sys.argv[1], sys.argv[2]
+    failures = 0
+    with tempfile.TemporaryDirectory() as cache:
+        for shared in (False, True):
+            for name, files, expected in CASES:
+                if not run_case(source_root, compiler, name, files, expected, shared, cache):
+                    failures += 1
+    if failures:
+        sys.exit("%d symbol check case(s) failed" % failures)
+
+
+if __name__ == "__main__":
+    main()
