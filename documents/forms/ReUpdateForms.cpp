@@ -1,5 +1,6 @@
 #include "ReUpdateForms.h"
 
+#include <documents/model/DocumentPosting.h>
 #include <documents/model/DocumentTotals.h>
 
 #include <items/parties/PostingNotes.h>
@@ -9,7 +10,6 @@
 #include <core/data/DataMod.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
-#include <core/settings/AppSettings.h>
 #include <core/settings/MainState.h>
 #include <core/ui/CursorGuard.h>
 #include <core/ui/Dlgs.h>
@@ -88,7 +88,8 @@ TReUpdateItemForm::TReUpdateItemForm(QWidget *parent)
 
 void TReUpdateItemForm::RunRebuild(fb::Transaction &transaction, int fyId)
 {
-    RebuildYearItemTotals(transaction, fyId, AppSettings().LocalWarehouseId);
+    // A line of a header without warehouse counts for the one the posting gives it.
+    RebuildYearItemTotals(transaction, fyId, LocalWarehouse());
 }
 
 TReUpdateAccountForm::TReUpdateAccountForm(QWidget *parent)

@@ -1,5 +1,6 @@
 #include "HeadlessDocument.h"
 
+#include <documents/model/CardTotals.h>
 #include <documents/model/DocumentCalculator.h>
 #include <documents/model/DocumentChecks.h>
 #include <documents/model/DocumentNumbering.h>
@@ -260,7 +261,8 @@ bool THeadlessDocument::SaveDocument(QString &message)
     const QTime now = QTime::currentTime();
     TFIBDataSet &header = *sets.Header;
     header.Append();
-    header.FieldByName(QStringLiteral("RC_POS")).SetAsInteger(1);
+    // The site's number, so that documents copied between sites never collide.
+    header.FieldByName(QStringLiteral("RC_POS")).SetAsInteger(SiteSerialId(m_transaction));
     header.FieldByName(QStringLiteral("RC_DATE")).SetValue(m_header.Date);
     header.FieldByName(QStringLiteral("RC_TIME")).SetValue(now);
     header.FieldByName(QStringLiteral("RC_KIND")).SetAsInteger(kind.Id);

@@ -30,7 +30,7 @@ int PayKindTypeOf(TDocType type);
 enum TDocState : int {
     rsFinal = 0,            // posted: lines, header and payments
     rsOpen = 1,             // pending
-    rsInvoiced = 2,         // pending, already converted
+    rsInvoiced = 2,         // pending, already converted: valid, its header posted
     rsStruckOut = 3,
     rsTemporary = 4,        // waiting to be made final
     rsImported = 5,         // from an ERP database
@@ -39,7 +39,10 @@ enum TDocState : int {
 
 // Which parts of a document of that state move the totals.
 inline bool StatePostsLines(int state) { return state == rsFinal || state == rsStockDocument; }
-inline bool StatePostsAccount(int state) { return state == rsFinal; }
+// A converted pending document stays a valid document: its header owes the party,
+// its payments were taken over by the document made from it.
+inline bool StatePostsAccount(int state) { return state == rsFinal || state == rsInvoiced; }
+inline bool StatePostsPayments(int state) { return state == rsFinal; }
 
 // DS_FLAG bits of a series.
 namespace SeriesFlag {

@@ -220,13 +220,16 @@ struct TDocumentPosting::Impl
                     header.NetTotal * (k.AccountDebit + k.AccountCredit) * c);
     }
 
-    void postPayment(const TPostedPayment &payment, int accId, const QDate &date, const TPostedHeader &header,
-                     double sign)
+    // A payment books under its own account and date (PAYMENT.ACC_ID, PT_DATE), as
+    // the rebuild reads it; one that carries neither books under its header's.
+    void postPayment(const TPostedPayment &payment, const TPostedHeader &header, double sign)
     {
-        if (!StatePostsAccount(header.State))
+        if (!StatePostsPayments(header.State))
             return;
         const TPayKind &pk = payKind(payment.PkId);
         const double c = kind(header.Kind).Sign * sign;
+        const int accId = payment.AccId != 0 ? payment.AccId : header.AccId;
+        const QDate date = payment.Date.isValid() ? payment.Date : header.Date;
         postAccount(accId, date, payment.Value * pk.AccountDebit * c, payment.Value * pk.AccountCredit * c, 0);
     }
 };
@@ -272,9 +275,9 @@ void TDocumentPosting::PostPaymentChange(const TPostedPayment *newPayment, const
     if (!m->switches.Accounts)
         return;
     if (newPayment && newHeader)
-        m->postPayment(*newPayment, newHeader->AccId, newHeader->Date, *newHeader, 1);
+        m->postPayment(*newPayment, *newHeader, 1);
     if (storedPayment && storedHeader)
-        m->postPayment(*storedPayment, storedHeader->AccId, storedHeader->Date, *storedHeader, -1);
+        m->postPayment(*storedPayment, *storedHeader, -1);
 }
 
 namespace {

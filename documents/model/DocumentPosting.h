@@ -12,7 +12,7 @@ class Transaction;
 
 // Posting of documents into the period totals: every line moves ITEMPTOTAL, every
 // header and payment ACCOUNTTOTAL, in every fiscal period whose range holds the
-// document's date (a month and a week), rows of type 1 only. An edit is posted as
+// document's date (a payment: its own date), rows of type 1 only. An edit is posted as
 // the new row added and the stored row subtracted, a delete as the stored row
 // subtracted. One statement adds to a total row or inserts it, so two stations
 // never create one row twice; a failing statement throws and fails the save.
@@ -82,11 +82,12 @@ public:
     void PostItemSaleChange(const TPostedLine *newLine, const TPostedHeader *newHeader,
                             const TPostedLine *storedLine, const TPostedHeader *storedHeader);
     // A header: the new header (insert, modify) and the stored one (modify,
-    // delete); either may be null. Headers post while their state is 0.
+    // delete); either may be null. Headers post while their state is 0 or 2.
     void PostReceiptChange(const TPostedHeader *newHeader, const TPostedHeader *storedHeader);
     // A payment: the new payment under the new header, the stored payment under the
-    // stored header; a payment posts into its header's party and date periods with
-    // its header's kind, while its header's state is 0.
+    // stored header; a payment posts into the periods of its own date under its own
+    // account (its header's when it carries none) with its header's kind, while its
+    // header's state is 0.
     void PostPaymentChange(const TPostedPayment *newPayment, const TPostedHeader *newHeader,
                            const TPostedPayment *storedPayment, const TPostedHeader *storedHeader);
 

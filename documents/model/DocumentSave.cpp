@@ -1,6 +1,7 @@
 #include "DocumentSave.h"
 
 #include "DocumentChecks.h"
+#include "DocumentModel.h"
 #include "DocumentNumbering.h"
 #include "DocumentRowWriter.h"
 #include "DocumentTransform.h"
@@ -477,10 +478,17 @@ void TDocumentSave::MarkConversionSource()
         mark.setParam(QStringLiteral("RC_POS"), row.RcPos);
         mark.execute();
     };
-    if (source.IsSet() && source.Mark == TConversionMark::Invoiced)
+    if (source.IsSet() && source.Mark == TConversionMark::Invoiced) {
+        // A converted pending document becomes a valid one: its header posts from now on.
+        TPostedHeader stored;
+        if (m->options.Switches.Accounts && m->currentPosting().ReadStoredHeader(source.RcId, source.RcPos, stored)) {
+            TPostedHeader invoiced = stored;
+            invoiced.State = rsInvoiced;
+            m->currentPosting().PostReceiptChange(&invoiced, &stored);
+        }
         run(QStringLiteral("UPDATE RECEIPT SET RC_STATE = 2 WHERE RC_ID = :RC_ID AND RC_POS = :RC_POS"), source,
             QString());
-    else if (source.IsSet())
+    } else if (source.IsSet())
         run(QStringLiteral("UPDATE RECEIPT SET RC_TRANSD = 'T', RC_REFDOC = :RC_REFDOC "
                            "WHERE RC_ID = :RC_ID AND RC_POS = :RC_POS"),
             source, TransformedReference(source.RefDoc, saved));

@@ -1,8 +1,15 @@
 #include "DocumentTotals.h"
 
+#include "TotalRows.h"
+
 #include <core/db/fbquery.h>
 
+#include <QDate>
 #include <QVariantMap>
+
+#include <map>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -40,26 +47,103 @@ QString itemTotalsInsert(const QString &itemCondition)
                "+ ABS(COALESCE(LK.DK_ST_OVF, 0))) * ABS(COALESCE(HK.DK_CANC_F, 0))) <> 0");
 }
 
-// The party sums of posted documents per party and period: headers and their
-// payments, under the header's party and date.
-const char16_t AccountTotalsInsert[] =
-    u"INSERT INTO ACCOUNTTOTAL (ACC_ID, ATL_TYPE, FP_ID, ATL_V1, ATL_V2, ATL_TZR) "
-    u"SELECT M.ACC_ID, 1, M.FP_ID, SUM(M.V1), SUM(M.V2), SUM(M.TZR) FROM ("
-    u"SELECT R.ACC_ID, FP.FP_ID, COALESCE(R.RC_VALUE, 0) * COALESCE(K.DK_AC_DF, 0) * COALESCE(K.DK_CANC_F, 0) AS V1, "
-    u"COALESCE(R.RC_VALUE, 0) * COALESCE(K.DK_AC_CF, 0) * COALESCE(K.DK_CANC_F, 0) AS V2, "
-    u"(COALESCE(R.RC_TOTNV1, 0) + COALESCE(R.RC_TOTNV2, 0) + COALESCE(R.RC_TOTNV3, 0) + COALESCE(R.RC_TOTNV4, 0) + "
-    u"COALESCE(R.RC_TOTNV5, 0) + COALESCE(R.RC_TOTNV6, 0) + COALESCE(R.RC_TOTNV7, 0) + COALESCE(R.RC_TOTNV8, 0)) * "
-    u"(COALESCE(K.DK_AC_DF, 0) + COALESCE(K.DK_AC_CF, 0)) * COALESCE(K.DK_CANC_F, 0) AS TZR "
-    u"FROM RECEIPT R JOIN FISCALPERIOD FP ON FP.FY_ID = :FY_ID AND FP.FP_DATE1 <= R.RC_DATE "
-    u"AND FP.FP_DATE2 >= R.RC_DATE LEFT OUTER JOIN DOCKIND K ON K.DK_ID = R.RC_KIND WHERE R.RC_STATE = 0 "
-    u"UNION ALL "
-    u"SELECT R.ACC_ID, FP.FP_ID, COALESCE(P.PT_VALUE, 0) * COALESCE(PK.PK_AC_DF, 0) * COALESCE(K.DK_CANC_F, 0), "
-    u"COALESCE(P.PT_VALUE, 0) * COALESCE(PK.PK_AC_CF, 0) * COALESCE(K.DK_CANC_F, 0), 0 "
-    u"FROM PAYMENT P JOIN RECEIPT R ON R.RC_ID = P.RC_ID AND R.RC_POS = P.PT_POS "
-    u"JOIN FISCALPERIOD FP ON FP.FY_ID = :FY_ID AND FP.FP_DATE1 <= R.RC_DATE AND FP.FP_DATE2 >= R.RC_DATE "
-    u"LEFT OUTER JOIN PAYKIND PK ON PK.PK_ID = P.PK_ID LEFT OUTER JOIN DOCKIND K ON K.DK_ID = R.RC_KIND "
-    u"WHERE R.RC_STATE = 0) M "
-    u"GROUP BY M.ACC_ID, M.FP_ID HAVING SUM(ABS(M.V1)) + SUM(ABS(M.V2)) + SUM(ABS(M.TZR)) <> 0";
+// The party sums of the headers of valid documents (states 0 and 2) per party and
+// period of the year.
+const char16_t AccountTotalsInsert[]
+    = u"INSERT INTO ACCOUNTTOTAL (ACC_ID, ATL_TYPE, FP_ID, ATL_V1, ATL_V2, ATL_TZR) "
+      u"SELECT M.ACC_ID, 1, M.FP_ID, SUM(M.V1), SUM(M.V2), SUM(M.TZR) FROM ("
+      u"SELECT R.ACC_ID, FP.FP_ID, "
+      u"COALESCE(R.RC_VALUE, 0) * COALESCE(K.DK_AC_DF, 0) * COALESCE(K.DK_CANC_F, 0) AS V1, "
+      u"COALESCE(R.RC_VALUE, 0) * COALESCE(K.DK_AC_CF, 0) * COALESCE(K.DK_CANC_F, 0) AS V2, "
+      u"(COALESCE(R.RC_TOTNV1, 0) + COALESCE(R.RC_TOTNV2, 0) + COALESCE(R.RC_TOTNV3, 0) + "
+      u"COALESCE(R.RC_TOTNV4, 0) + COALESCE(R.RC_TOTNV5, 0) + COALESCE(R.RC_TOTNV6, 0) + "
+      u"COALESCE(R.RC_TOTNV7, 0) + COALESCE(R.RC_TOTNV8, 0)) * "
+      u"(COALESCE(K.DK_AC_DF, 0) + COALESCE(K.DK_AC_CF, 0)) * COALESCE(K.DK_CANC_F, 0) AS TZR "
+      u"FROM RECEIPT R JOIN FISCALPERIOD FP ON FP.FY_ID = :FY_ID AND FP.FP_DATE1 <= R.RC_DATE "
+      u"AND FP.FP_DATE2 >= R.RC_DATE LEFT OUTER JOIN DOCKIND K ON K.DK_ID = R.RC_KIND "
+      u"WHERE R.RC_STATE IN (0, 2) AND R.ACC_ID IS NOT NULL) M "
+      u"GROUP BY M.ACC_ID, M.FP_ID HAVING SUM(ABS(M.V1)) + SUM(ABS(M.V2)) + SUM(ABS(M.TZR)) <> 0";
+
+// The payments dated in the year, summed per payment account, document, date,
+// payment kind, document state and kind; those of documents of state 2 are read
+// and left out.
+const char16_t YearPayments[]
+    = u"SELECT P.ACC_ID, P.RC_ID, P.PT_POS, P.PT_DATE, P.PK_ID, R.RC_STATE, R.RC_KIND, SUM(P.PT_VALUE) "
+      u"FROM PAYMENT P JOIN RECEIPT R ON R.RC_ID = P.RC_ID AND R.RC_POS = P.PT_POS "
+      u"JOIN FISCALYEAR FY ON FY.FY_ID = :FY_ID AND P.PT_DATE >= FY.FY_DATE1 AND P.PT_DATE <= FY.FY_DATE2 "
+      u"WHERE R.RC_STATE IN (0, 2) "
+      u"GROUP BY P.ACC_ID, P.RC_ID, P.PT_POS, P.PT_DATE, P.PK_ID, R.RC_STATE, R.RC_KIND";
+
+// Two integer columns per key, as a kind table holds them (0 for an empty one).
+std::map<int, std::pair<int, int>> readFactors(fb::Transaction &transaction, const QString &sql)
+{
+    const auto intOf = [](const fb::Query &read, int column) {
+        return read.isNull(column) ? 0 : int(read.asInt64(column));
+    };
+    std::map<int, std::pair<int, int>> factors;
+    fb::Query read(&transaction, sql);
+    read.execute();
+    while (read.next())
+        factors[intOf(read, 0)] = { intOf(read, 1), intOf(read, 2) };
+    return factors;
+}
+
+struct TPeriodRange
+{
+    int FpId = 0;
+    QDate From;
+    QDate To;
+};
+
+// Each payment of a valid document of state 0 dated in the year, booked under its
+// own account in every period that holds its date, whatever the period's type or year.
+void PostYearPayments(fb::Transaction &transaction, int fyId)
+{
+    const std::map<int, std::pair<int, int>> payKinds
+        = readFactors(transaction, QStringLiteral("SELECT PK_ID, PK_AC_DF, PK_AC_CF FROM PAYKIND"));
+    const std::map<int, std::pair<int, int>> docKinds
+        = readFactors(transaction, QStringLiteral("SELECT DK_ID, DK_CANC_F, 0 FROM DOCKIND"));
+    std::vector<TPeriodRange> periods;
+    {
+        fb::Query read(&transaction,
+            QStringLiteral("SELECT FP_ID, FP_DATE1, FP_DATE2 FROM FISCALPERIOD ORDER BY FP_ID"));
+        read.execute();
+        while (read.next())
+            if (!read.isNull(1) && !read.isNull(2))
+                periods.push_back({ int(read.asInt64(0)), read.asDate(1), read.asDate(2) });
+    }
+    TTotalRows rows(transaction);
+    fb::Query payments(&transaction, QString::fromUtf16(YearPayments));
+    payments.setParam(QStringLiteral("FY_ID"), fyId);
+    payments.execute();
+    struct TBooking
+    {
+        int AccId;
+        QDate Date;
+        double Debit;
+        double Credit;
+    };
+    std::vector<TBooking> bookings;
+    while (payments.next()) {
+        if (payments.isNull(0) || payments.isNull(5) || payments.asInt64(5) != 0)
+            continue;
+        const auto pk = payKinds.find(payments.isNull(4) ? 0 : int(payments.asInt64(4)));
+        const auto dk = docKinds.find(payments.isNull(6) ? 0 : int(payments.asInt64(6)));
+        const std::pair<int, int> pay = pk == payKinds.end() ? std::pair<int, int> {} : pk->second;
+        const int sign = dk == docKinds.end() ? 0 : dk->second.first;
+        const double value = payments.isNull(7) ? 0.0 : payments.asDouble(7);
+        bookings.push_back({ int(payments.asInt64(0)), payments.asDate(3), value * pay.first * sign,
+            value * pay.second * sign });
+    }
+    payments.close();
+    for (const TBooking &booking : bookings) {
+        if (booking.Debit == 0 && booking.Credit == 0)
+            continue;
+        for (const TPeriodRange &period : periods)
+            if (period.From <= booking.Date && period.To >= booking.Date)
+                rows.AddAccountRow(trtMovement, period.FpId, booking.AccId, booking.Debit, booking.Credit, 0);
+    }
+}
 
 void run(fb::Transaction &transaction, const QString &sql, const QVariantMap &params)
 {
@@ -87,6 +171,7 @@ void RebuildYearAccountTotals(fb::Transaction &transaction, int fyId)
     run(transaction, QStringLiteral("DELETE FROM ACCOUNTTOTAL WHERE ATL_TYPE = 1 AND FP_ID IN (") + periods + u')',
         year);
     run(transaction, QString::fromUtf16(AccountTotalsInsert), year);
+    PostYearPayments(transaction, fyId);
 }
 
 void RebuildYearTotals(fb::Transaction &transaction, int fyId, int localWarehouse)

@@ -14,6 +14,10 @@ void RebuildYearTotals(fb::Transaction &transaction, int fyId, int localWarehous
 
 // The two halves of it: the year's stock totals, and the year's party totals.
 void RebuildYearItemTotals(fb::Transaction &transaction, int fyId, int localWarehouse);
+// The party totals: the headers of valid documents (states 0 and 2) under their party
+// in the year's periods of their date; then each payment dated in the year of a
+// document of state 0, under the payment's own account, in every period (of any
+// type or year) that holds the payment's date.
 void RebuildYearAccountTotals(fb::Transaction &transaction, int fyId);
 
 // The type-1 ITEMPTOTAL rows of one item in the fiscal year's periods, rebuilt

@@ -43,6 +43,9 @@ TImpRec::TImpRec(TImpData &engine, TImpRec *parent, int stepKind, int tableIndex
     if (!Table)
         throw ETransferError(QStringLiteral("No table definition at %1").arg(TableIndex));
     Alias = QStringLiteral("T%1").arg(Engine.AliasCounter++);
+    // All lines of an order carry the order's key (ORD_ID, ORL_SERIAL): a resent
+    // order replaces the lines it sent before.
+    ReplacesKeyRows = StepKind == MainStepKind && Table->TableName == QLatin1String("ORDERLINE");
     BuildStatements();
 }
 
@@ -158,7 +161,7 @@ void TImpRec::BuildStatements()
     Lookup = std::make_unique<TLookupRows>(std::make_unique<fb::Query>(targetTransaction));
     InsertQuery = std::make_unique<fb::Query>(targetTransaction);
     UpdateQuery = std::make_unique<fb::Query>(targetTransaction);
-    if (StepKind == DetailStepKind)
+    if (StepKind == DetailStepKind || ReplacesKeyRows)
         DeleteQuery = std::make_unique<fb::Query>(targetTransaction);
 
     if (StepKind == MainStepKind && !Engine.FromFile)
@@ -406,7 +409,10 @@ bool TImpRec::RunLookupAndWrite(bool fromFile)
         && Engine.TableKey != QLatin1String("RECEIPT,0") && keysPresent)
         MatchPriceRow(forceUpdate, forceInsert);
 
-    if (StepKind == DetailStepKind || (keysPresent && !Lookup->hasRow()) || forceInsert) {
+    if (ReplacesKeyRows && keysPresent)
+        ReplaceKeyRows();
+    if (StepKind == DetailStepKind || (keysPresent && (ReplacesKeyRows || !Lookup->hasRow()))
+        || forceInsert) {
         InsertRow(fromFile);
         if (StepKind == ReferenceStepKind) {
             Lookup->close();
@@ -423,6 +429,35 @@ bool TImpRec::RunLookupAndWrite(bool fromFile)
     if ((keysPresent && Lookup->hasRow() && !forceInsert) || forceUpdate)
         UpdateRow();
     return true;
+}
+
+void TImpRec::ReplaceKeyRows()
+{
+    for (const QVariantList &done : m_replacedKeys) {
+        bool same = done.size() == m_lookupValues.size();
+        for (qsizetype i = 0; same && i < done.size(); ++i)
+            same = SameTransferValue(done.at(i), m_lookupValues.at(i));
+        if (same)
+            return;
+    }
+    try {
+        for (qsizetype i = 0; i < LookupParams.size(); ++i)
+            DeleteQuery->setParam(LookupParams.at(i), m_lookupValues.value(i));
+        DeleteQuery->execute();
+    } catch (const std::exception &) {
+        // The group's new rows must not join its old ones: the run stops and the rows
+        // since the last commit are rolled back.
+        const QString text = Engine.StepErrorText(19);
+        Engine.SendMessage(text, 0, 3);
+        throw ETransferError(text);
+    }
+    m_replacedKeys.push_back(m_lookupValues);
+    Lookup->close();
+    try {
+        Lookup->open();
+    } catch (const std::exception &error) {
+        RaiseRowError(20, m_description, &error);
+    }
 }
 
 bool TImpRec::KeepLocalRow()

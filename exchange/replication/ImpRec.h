@@ -82,6 +82,11 @@ public:
     QStringList UpdateFields;
     // The store price match's mode of the current row: 0 base, 1 price list, 2 dated.
     int PriceMode = 0;
+    // The main table's rows share their match key as a group (the lines of one
+    // order): the target's rows of a key are deleted the first time the run meets
+    // it, and every source row is inserted, so the target ends with exactly the
+    // group the source sent.
+    bool ReplacesKeyRows = false;
 
     // The step whose source query this step reads (its own, or its root's).
     TImpRec &RowSourceStep();
@@ -104,6 +109,8 @@ private:
     void MatchPriceRow(bool &forceUpdate, bool &forceInsert);
     void InsertRow(bool fromFile);
     void UpdateRow();
+    // The target's rows of the current match key deleted, once per key and run.
+    void ReplaceKeyRows();
     bool KeepLocalRow();
     // The message of a failed insert, update or lookup, with the second message
     // that names the field of a database error.
@@ -117,6 +124,8 @@ private:
     QString m_description;
     // The values bound to the lookup parameters, parallel to LookupParams.
     QVariantList m_lookupValues;
+    // The match keys whose target rows this run replaced.
+    std::vector<QVariantList> m_replacedKeys;
 };
 
 // A detail table of the main table: its old rows of the current master are deleted

@@ -215,4 +215,54 @@ TEST_F(HestovaConnectionTest, SendOrderCarriesTheLinesOfOneOrder)
     EXPECT_EQ(Value(headDb, QStringLiteral("SELECT COUNT(*) FROM ORDERLINE")).toInt(), 2);
 }
 
+// Every line of an order carries the order's key: a resend replaces the lines the head
+// office holds of that order (changed quantities, a removed line) and leaves the other
+// orders' lines alone.
+TEST_F(HestovaConnectionTest, AResentOrderLeavesExactlyItsLinesAtTheHeadOffice)
+{
+    const QString params
+        = QStringLiteral("INSERT INTO APPINFO (PRM_NAME, PRM_VALUE, PRM_INT) VALUES ('%1', '%2', %3)");
+    const QStringList headers
+        = { QStringLiteral("INSERT INTO ORDERPARAM (ORP_ID, ORP_CODE) VALUES (1, 'P1')"),
+              QStringLiteral("INSERT INTO ORDERS (ORD_ID, ORD_NO, ORP_ID, ORD_SERIAL, ORD_STATUS) VALUES (5, "
+                             "'000005', 1, 11, 0)"),
+              QStringLiteral("INSERT INTO ORDERS (ORD_ID, ORD_NO, ORP_ID, ORD_SERIAL, ORD_STATUS) VALUES (6, "
+                             "'000006', 1, 11, 0)") };
+    Exec(storeDb,
+        QStringList(headers) << QStringLiteral("INSERT INTO ORDERLINE (ORD_ID, ORL_ID, ORL_SERIAL, "
+                                               "IT_BARCODE, ORL_QUANT) VALUES (5, 1, 11, 'P1', 2)")
+                             << QStringLiteral("INSERT INTO ORDERLINE (ORD_ID, ORL_ID, ORL_SERIAL, "
+                                               "IT_BARCODE, ORL_QUANT) VALUES (5, 2, 11, 'P2', 4)")
+                             << QStringLiteral("INSERT INTO ORDERLINE (ORD_ID, ORL_ID, ORL_SERIAL, "
+                                               "IT_BARCODE, ORL_QUANT) VALUES (5, 3, 11, 'P3', 6)")
+                             << QStringLiteral("INSERT INTO ORDERLINE (ORD_ID, ORL_ID, ORL_SERIAL, "
+                                               "IT_BARCODE, ORL_QUANT) VALUES (6, 4, 11, 'P4', 1)")
+                             << params.arg(QStringLiteral("HESTOVASERIAL"), QString()).arg(1003000001)
+                             << params.arg(QStringLiteral("HESTOVACODE"), QStringLiteral("HQ")).arg(0)
+                             << params.arg(QStringLiteral("HESTOVADESC"), QStringLiteral("Κεντρικό")).arg(0)
+                             << params.arg(QStringLiteral("HESTOVAIP"), server).arg(0)
+                             << params.arg(QStringLiteral("HESTOVADATABASE"), headDb.path()).arg(0));
+    Exec(headDb, headers);
+    const auto headOffice = [this] {
+        return Value(headDb,
+            QStringLiteral("SELECT LIST(ORD_ID || ':' || IT_BARCODE || '=' || CAST(ORL_QUANT AS INTEGER), "
+                           "',') FROM (SELECT ORD_ID, IT_BARCODE, ORL_QUANT FROM ORDERLINE "
+                           "ORDER BY ORD_ID, IT_BARCODE)"))
+            .toString();
+    };
+
+    ASSERT_TRUE(module.SendOrder(6));
+    ASSERT_TRUE(module.SendOrder(5));
+    EXPECT_EQ(headOffice(), QStringLiteral("5:P1=2,5:P2=4,5:P3=6,6:P4=1")) << "the first send";
+
+    Exec(storeDb, { QStringLiteral("UPDATE ORDERLINE SET ORL_QUANT = ORL_QUANT + 10 WHERE ORD_ID = 5") });
+    ASSERT_TRUE(module.SendOrder(5));
+    EXPECT_EQ(headOffice(), QStringLiteral("5:P1=12,5:P2=14,5:P3=16,6:P4=1"))
+        << "a resend with changed quantities";
+
+    Exec(storeDb, { QStringLiteral("DELETE FROM ORDERLINE WHERE IT_BARCODE = 'P2'") });
+    ASSERT_TRUE(module.SendOrder(5));
+    EXPECT_EQ(headOffice(), QStringLiteral("5:P1=12,5:P3=16,6:P4=1")) << "a resend with a line removed";
+}
+
 } // namespace
