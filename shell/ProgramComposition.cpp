@@ -169,7 +169,7 @@ void ComposeProgram()
     RetailServiceHooks().UserFontSetting = [] { return ParentForm ? ParentForm->RetailFontSize.toInt() : 0; };
     DocumentTransmission().SendDocumentToProvider = [](const QString &key, const TTransmissionRequest &request) {
         const TProviderSendResult sent = SendDocumentToProvider(key, request.RcId, request.RcPos, request.ShowFailures,
-                                                                request.Mode, request.Operator.toInt());
+                                                                request.Mode, request.UserId);
         return TProviderResult{sent.AuthenticationCode, sent.Uid, sent.QrCode, sent.Mark};
     };
     DocumentTransmission().ProviderUploadDocumentFile = &ProviderUploadDocumentFile;

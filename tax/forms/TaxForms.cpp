@@ -40,7 +40,7 @@ void RegisterTaxForms(TFormRegistry &registry)
     // The documents' send after a save: Text1 the QR address, Text2 the mark.
     DocumentTransmission().SendDocumentToMyData = [](const TTransmissionRequest &request) {
         const TMyDataSendOutcome outcome =
-            SendDocumentToMyData(request.RcId, request.RcPos, CurrentLoginSession().UserId, request.ShowFailures,
+            SendDocumentToMyData(request.RcId, request.RcPos, request.UserId, request.ShowFailures,
                                  request.Mode, MyDataProgramContext());
         return TMyDataResult{outcome.QrUrl, outcome.Mark};
     };

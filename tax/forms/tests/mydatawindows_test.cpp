@@ -95,12 +95,12 @@ TEST_F(MyDataWindows, DocumentsSendAfterASaveByTheirSeriesMode)
     stub->Answer(200, Accepted(QStringLiteral("400001")));
 
     // Mode 2 asks with No as the default: Enter sends nothing.
-    TTransmissionOutcome outcome = TransmitSavedDocument({10, 1, QStringLiteral("1"), true, SendMode::AskNo});
+    TTransmissionOutcome outcome = TransmitSavedDocument({10, 1, 1, true, SendMode::AskNo});
     EXPECT_EQ(messages, QStringList{"Να αποσταλεί το παραστατικό στην ΑΑΔΕ;"});
     EXPECT_TRUE(outcome.Notice.isEmpty());
     EXPECT_TRUE(stub->Requests().empty());
 
-    outcome = TransmitSavedDocument({10, 1, QStringLiteral("1"), true, SendMode::Always});
+    outcome = TransmitSavedDocument({10, 1, 1, true, SendMode::Always});
     EXPECT_EQ(postsTo("SendInvoices"), 1);
     EXPECT_EQ(committed(QStringLiteral("SELECT MY_MARK FROM MYDATA WHERE RC_ID = 10")).toString(), "400001");
 }
