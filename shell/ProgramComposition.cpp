@@ -51,7 +51,6 @@
 #include <documents/forms/Doc2PendTrasform.h>
 #include <documents/forms/DocumentsRegistration.h>
 #include <documents/forms/TerminalLinePicks.h>
-#include <documents/model/DocumentTransmission.h>
 #include <exchange/branches/AutoSynchro.h>
 #include <exchange/branches/BrUpdateForm.h>
 #include <exchange/branches/BranchesRegistration.h>
@@ -208,12 +207,6 @@ void ComposeProgram()
     ProviderDebugLogSwitch() = [] { return ProviderLogSwitch(); };
     TerminalConnectorKind() = [] { return ParentForm ? ParentForm->ConnectorKind : 4; };
     RetailServiceHooks().UserFontSetting = [] { return ParentForm ? ParentForm->RetailFontSize.toInt() : 0; };
-    DocumentTransmission().SendDocumentToProvider = [](const QString &key, const TTransmissionRequest &request) {
-        const TProviderSendResult sent = SendDocumentToProvider(key, request.RcId, request.RcPos, request.ShowFailures,
-                                                                request.Mode, request.Operator.toInt());
-        return TProviderResult{sent.AuthenticationCode, sent.Uid, sent.QrCode, sent.Mark};
-    };
-    DocumentTransmission().ProviderUploadDocumentFile = &ProviderUploadDocumentFile;
     RetailServiceHooks().ProviderRequestPayment = &ProviderRequestTillPayment;
     RetailServiceHooks().UploadReceiptToCloud = [](qint32 rcId, qint32 site) { UploadReceiptToCloud(rcId, site); };
     TaskJobs().ZuvItems = &RunZuvItemsJob;

@@ -203,7 +203,7 @@ void TPurchaseDocForm::DocumentSaved(TApplyMode mode)
         const int sendMode = fb::SelectValue(IBTransaction(), Sql("SELECT DS_SENDMODE FROM DOCSERIES WHERE DS_ID = :DS_ID"),
                                              {{QStringLiteral("DS_ID"), header("DS_ID").AsInteger()}})
                                  .toInt();
-        outcome = TransmitSavedDocument({rcId, rcPos, CurrentLoginSession().UserCode, true, sendMode});
+        outcome = TransmitSavedDocument({rcId, rcPos, CurrentLoginSession().UserId, true, sendMode});
     } catch (const std::exception &) {
         // The document is saved; a failing transmission never undoes it.
     }

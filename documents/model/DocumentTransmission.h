@@ -25,8 +25,9 @@ struct TTransmissionRequest
 {
     int RcId = 0;
     int RcPos = 0;
-    // The logged-in user.
-    QString Operator;
+    // The id (USER_ID) of the user who saved the document; the operations store it
+    // as the sender.
+    int UserId = 0;
     // The operations show their own failure messages.
     bool ShowFailures = true;
     // The series' DS_SENDMODE.

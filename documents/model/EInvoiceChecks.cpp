@@ -18,6 +18,9 @@ bool IsEmpty(const QVariant &value)
 }
 
 const QString InvoiceOnlyCode = QStringLiteral("11.1");
+// A retail credit goes to the platform without a counterpart, so nothing of the
+// party can keep it from being transmitted.
+const QString RetailCreditCode = QStringLiteral("11.4");
 const QString DeliveryCode = QStringLiteral("9.3");
 
 bool NeedsDeliveryData(const TEInvoiceSeries &series)
@@ -76,7 +79,7 @@ QStringList CheckEInvoiceDocument(fb::Transaction &transaction, const TEInvoiceS
                                   const TEInvoiceHeader &header)
 {
     QStringList warnings;
-    if (series.InvCode.isEmpty() || series.InvCode == InvoiceOnlyCode)
+    if (series.InvCode.isEmpty() || series.InvCode == InvoiceOnlyCode || series.InvCode == RetailCreditCode)
         return warnings;
     fb::Query query(&transaction, QStringLiteral("SELECT * FROM ACCOUNT WHERE ACC_ID=:ID"));
     query.setParam(QStringLiteral("ID"), header.AccId);

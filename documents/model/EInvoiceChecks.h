@@ -37,7 +37,8 @@ QStringList CheckEInvoiceLine(fb::Transaction &transaction, const TEInvoiceSerie
                               const QString &barcode);
 
 // The warnings about the party, the public-contract fields and the transport
-// purpose of a document; none for a series without INV_CODE or with "11.1", or
-// a party that is not found. The save goes on whatever they say.
+// purpose of a document; none for a series without INV_CODE, a retail receipt
+// "11.1" or a retail credit "11.4" (sent without a counterpart), or a party that is
+// not found. The save goes on whatever they say.
 QStringList CheckEInvoiceDocument(fb::Transaction &transaction, const TEInvoiceSeries &series,
                                   const TEInvoiceHeader &header);

@@ -21,7 +21,7 @@ protected:
             calls << QStringLiteral("mydata %1/%2 %3 mode %4")
                          .arg(request.RcId)
                          .arg(request.RcPos)
-                         .arg(request.Operator)
+                         .arg(request.UserId)
                          .arg(request.Mode);
             if (myDataFails)
                 throw std::runtime_error("no answer");
@@ -53,7 +53,7 @@ TEST_F(DocumentTransmissionTest, ModesThatDoNotSendDoNothing)
     fill();
     for (int mode : { SendMode::None, SendMode::Never, 5, -1 }) {
         const TTransmissionOutcome outcome
-            = TransmitSavedDocument({ 7, 1, QStringLiteral("ADMIN"), true, mode });
+            = TransmitSavedDocument({ 7, 1, 1, true, mode });
         EXPECT_TRUE(outcome.Notice.isEmpty());
         EXPECT_TRUE(outcome.ProviderResult.isEmpty());
         UploadProviderFile(outcome, QStringLiteral("ΤΠ"), QStringLiteral("000042"), 7, 1);
@@ -62,7 +62,7 @@ TEST_F(DocumentTransmissionTest, ModesThatDoNotSendDoNothing)
 
     DocumentTransmission() = {};
     EXPECT_TRUE(
-        TransmitSavedDocument({ 7, 1, QStringLiteral("ADMIN"), true, SendMode::Never }).Notice.isEmpty())
+        TransmitSavedDocument({ 7, 1, 1, true, SendMode::Never }).Notice.isEmpty())
         << "a series that does not send says nothing even without the operations";
 }
 
@@ -70,7 +70,7 @@ TEST_F(DocumentTransmissionTest, WithoutTheOperationsASendingSeriesIsToldSoAndNo
 {
     for (int mode : { SendMode::AskYes, SendMode::AskNo, SendMode::Always }) {
         const TTransmissionOutcome outcome
-            = TransmitSavedDocument({ 7, 1, QStringLiteral("ADMIN"), true, mode });
+            = TransmitSavedDocument({ 7, 1, 1, true, mode });
         EXPECT_EQ(outcome.Notice, TransmissionNotAvailableText());
         EXPECT_TRUE(outcome.ProviderResult.isEmpty());
     }
@@ -81,22 +81,22 @@ TEST_F(DocumentTransmissionTest, TaxPlatformRunsAloneUntilTheProviderIsThere)
     fill();
     DocumentTransmission().SendDocumentToProvider = nullptr;
     const TTransmissionOutcome outcome
-        = TransmitSavedDocument({ 7, 1, QStringLiteral("ADMIN"), true, SendMode::Always });
+        = TransmitSavedDocument({ 7, 1, 1, true, SendMode::Always });
     EXPECT_TRUE(outcome.Notice.isEmpty());
     EXPECT_TRUE(outcome.ProviderResult.isEmpty());
-    EXPECT_EQ(calls, QStringList { QStringLiteral("mydata 7/1 ADMIN mode 3") });
+    EXPECT_EQ(calls, QStringList { QStringLiteral("mydata 7/1 1 mode 3") });
 }
 
 TEST_F(DocumentTransmissionTest, TaxPlatformThenProviderThenTheUploadOfTheAcceptedDocument)
 {
     fill();
     const TTransmissionOutcome outcome
-        = TransmitSavedDocument({ 7, 1, QStringLiteral("ADMIN"), true, SendMode::Always });
+        = TransmitSavedDocument({ 7, 1, 1, true, SendMode::Always });
     EXPECT_TRUE(outcome.Notice.isEmpty());
     EXPECT_EQ(outcome.ProviderResult, QStringLiteral("url"));
     UploadProviderFile(outcome, QStringLiteral("ΤΠ"), QStringLiteral("000042"), 7, 1);
     EXPECT_EQ(calls,
-        (QStringList { QStringLiteral("mydata 7/1 ADMIN mode 3"), QStringLiteral("provider 7/1 key 32"),
+        (QStringList { QStringLiteral("mydata 7/1 1 mode 3"), QStringLiteral("provider 7/1 key 32"),
             QStringLiteral("upload TP000042 7/1") }));
 }
 
@@ -105,7 +105,7 @@ TEST_F(DocumentTransmissionTest, NoUploadWithoutTheProvidersResultAndErrorsNever
     fill();
     providerAccepts = false;
     TTransmissionOutcome outcome
-        = TransmitSavedDocument({ 7, 1, QStringLiteral("ADMIN"), true, SendMode::AskYes });
+        = TransmitSavedDocument({ 7, 1, 1, true, SendMode::AskYes });
     UploadProviderFile(outcome, QStringLiteral("ΤΠ"), QStringLiteral("000042"), 7, 1);
     EXPECT_EQ(calls.size(), 2) << calls.join(u'|').toStdString();
 
@@ -113,9 +113,9 @@ TEST_F(DocumentTransmissionTest, NoUploadWithoutTheProvidersResultAndErrorsNever
     providerAccepts = true;
     myDataFails = true;
     EXPECT_NO_THROW(
-        outcome = TransmitSavedDocument({ 7, 1, QStringLiteral("ADMIN"), true, SendMode::AskNo }));
+        outcome = TransmitSavedDocument({ 7, 1, 1, true, SendMode::AskNo }));
     EXPECT_TRUE(outcome.ProviderResult.isEmpty());
-    EXPECT_EQ(calls, QStringList { QStringLiteral("mydata 7/1 ADMIN mode 2") })
+    EXPECT_EQ(calls, QStringList { QStringLiteral("mydata 7/1 1 mode 2") })
         << "the guard ends the transmission";
 
     DocumentTransmission().ProviderUploadDocumentFile

@@ -69,8 +69,9 @@ TEST_F(EInvoiceChecks, DocumentWarnings)
                                     party + u" δεν έχει πόλη" + NoTransmission,
                                     party + u" δεν έχει Τ.Κ." + NoTransmission};
     EXPECT_EQ(CheckEInvoiceDocument(station->Transaction, {QStringLiteral("1.1"), false, false}, header), partyWarnings);
-    // Series "11.1" and series without a code: nothing.
+    // Retail receipts and credits "11.1" and "11.4", and series without a code: nothing.
     EXPECT_TRUE(CheckEInvoiceDocument(station->Transaction, {QStringLiteral("11.1"), true, true}, header).isEmpty());
+    EXPECT_TRUE(CheckEInvoiceDocument(station->Transaction, {QStringLiteral("11.4"), false, false}, header).isEmpty());
     EXPECT_TRUE(CheckEInvoiceDocument(station->Transaction, {QString(), true, true}, header).isEmpty());
 
     header.AccId = 11;

@@ -569,7 +569,7 @@ void TRetailDBForm::AfterStored()
         TTransmissionRequest request;
         request.RcId = m_store->ReceiptId();
         request.RcPos = m_store->SiteNumber;
-        request.Operator = QString::number(engine.Status.UserId);
+        request.UserId = engine.Status.UserId;
         request.Mode = mode.toInt();
         ShowStatusText(QStringLiteral("Get Μ.Α.Ρ.Κ."));
         const TTransmissionOutcome outcome = TransmitSavedDocument(request);

@@ -241,7 +241,7 @@ bool TMyDataExpensesDetailsForm::Rejected() const
 QString TMyDataExpensesDetailsForm::XsdFile() const
 {
     return MyDataSchemaFile(
-        GetAppInfoValue(QStringLiteral("MYDATA_EXP_XSD"), QStringLiteral("expensesClassification-v1.0.3.xsd")));
+        GetAppInfoValue(QStringLiteral("MYDATA_EXP_XSD"), QStringLiteral("expensesClassification-v1.0.10.xsd")));
 }
 
 QByteArray TMyDataExpensesDetailsForm::Keep(TInvoiceExpensesClassificationXML &xml)

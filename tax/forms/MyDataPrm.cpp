@@ -39,9 +39,9 @@ struct TMyDataSetting
 const TMyDataSetting MyDataSettings[] = {
     {"MYDATAUSER", "MYDATA_USERNAME", "", "Oνομα χρήστη"},
     {"MYDATAURL", "MYDATA_URL", MyDataDefaultUrl, "Διεύθυνση URL"},
-    {"MYDATAEXPCLXSD", "MYDATA_EXP_XSD", "expensesClassification-v1.0.2.xsd", "Expenses Classification XSD"},
-    {"MYDATAINCCLXSD", "MYDATA_INC_XSD", "incomeClassification-v1.0.2.xsd", "Income Classification XSD"},
-    {"MYDATAINVXSD", "MYDATA_INV_XSD", "InvoicesDoc-v1.0.2.xsd", "Invoices Doc XSD"},
+    {"MYDATAEXPCLXSD", "MYDATA_EXP_XSD", "expensesClassification-v1.0.10.xsd", "Expenses Classification XSD"},
+    {"MYDATAINCCLXSD", "MYDATA_INC_XSD", "incomeClassification-v1.0.10.xsd", "Income Classification XSD"},
+    {"MYDATAINVXSD", "MYDATA_INV_XSD", "InvoicesDoc-v1.0.10.xsd", "Invoices Doc XSD"},
     {"MYDATAREQXSD", "MYDATA_REQD_XSD", "requestDoc-v1.0.2.xsd", "Request Doc XSD"},
     {"MYDATAREQINVXSD", "MYDATA_REQI_XSD", "requestedInvoicesDoc-v1.0.2.xsd", "Requested Invoices Doc XSD"},
     {"MYDATARESXSD", "MYDATA_RSP_XSD", "response-v1.0.2.xsd", "Response XSD"},

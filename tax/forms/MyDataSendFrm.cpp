@@ -308,6 +308,9 @@ TMyDataSendContext MyDataProgramContext()
     };
     context.ShowFailure = [](TMyDataSender &sender) { TMyDataSendForm::ShowFailure(sender); };
     context.ShowStoreError = [](const QString &text) { ShowMessageKind(text, QString(), MessageIcon::Error); };
+    context.ShowMissingSettings = [](const QString &text) {
+        ShowMessageKind(text, QString(), MessageIcon::Warning);
+    };
     return context;
 }
 

@@ -104,11 +104,30 @@ TProviderSendResult SendDocumentToProvider(const QString &externalSystemId, qint
     return result;
 }
 
+TProviderSendResult SendSavedDocumentToProvider(const QString &externalSystemId, qint32 rcId, qint32 rcPos,
+                                                bool showOnFailure, qint32 sendMode, qint32 userId)
+{
+    if (sendMode < 1 || sendMode > 3 || !ComputerMaySendToProvider())
+        return {};
+    const QString missing = ProviderMissingSettingsText();
+    if (!missing.isEmpty()) {
+        if (showOnFailure)
+            ShowMessageKind(missing, QString(), MessageIcon::Warning);
+        return {};
+    }
+    return SendDocumentToProvider(externalSystemId, rcId, rcPos, showOnFailure, sendMode, userId);
+}
+
 void ProviderUploadDocumentFile(const QString &name, qint32 rcId, qint32 rcPos)
 {
-    TProviderSendForm form;
-    if (ProviderTransmissionType() != 0)
+    if (ProviderTransmissionType() != 0 || !ComputerMaySendToProvider())
         return;
+    const QString missing = ProviderMissingPdfText(name);
+    if (!missing.isEmpty()) {
+        ShowMessageKind(missing, QString(), MessageIcon::Warning);
+        return;
+    }
+    TProviderSendForm form;
     if (!form.UploadDocumentFile(name, rcId, rcPos))
         ShowMessageKind(ProviderEntryTr("Σφάλμα στο ανέβασμα του αρχείου στον Πάροχο"), QString(), MessageIcon::Warning);
 }

@@ -29,8 +29,16 @@ struct TProviderSendResult
 // dialog when showOnFailure.
 TProviderSendResult SendDocumentToProvider(const QString &externalSystemId, qint32 rcId, qint32 rcPos,
                                            bool showOnFailure, qint32 sendMode, qint32 userId);
-// Uploads the program's own PDF "_Invoices/<name>.pdf" of the document when the
-// transmission type is 0; a failure says "Σφάλμα στο ανέβασμα του αρχείου στον Πάροχο".
+// The send after a save. A computer that is not in PROVIDER_PC does not use the
+// provider: no JSON is built, nothing asked or shown. A computer that is, but whose
+// stored account lacks what a send needs, is told so once (when showOnFailure) and
+// no JSON is built. Otherwise SendDocumentToProvider.
+TProviderSendResult SendSavedDocumentToProvider(const QString &externalSystemId, qint32 rcId, qint32 rcPos,
+                                                bool showOnFailure, qint32 sendMode, qint32 userId);
+// Uploads the program's own PDF "_Invoices/<name>.pdf" of an accepted document when
+// the transmission type is 0; a failure says "Σφάλμα στο ανέβασμα του αρχείου στον
+// Πάροχο". The document is printed before the upload is asked for, so a PDF that is
+// not there is not waited for: the user is told once what the upload needs.
 void ProviderUploadDocumentFile(const QString &name, qint32 rcId, qint32 rcPos);
 // The card-payment request of the till; never raises, an empty response means
 // the payment was not granted.

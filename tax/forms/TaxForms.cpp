@@ -12,6 +12,7 @@
 #include "MyDataService.h"
 #include "MyfForm.h"
 #include "MyfParamForm.h"
+#include "ProviderEntryPoints.h"
 #include "ProviderFrm.h"
 #include "ProviderPrm.h"
 
@@ -40,10 +41,17 @@ void RegisterTaxForms(TFormRegistry &registry)
     // The documents' send after a save: Text1 the QR address, Text2 the mark.
     DocumentTransmission().SendDocumentToMyData = [](const TTransmissionRequest &request) {
         const TMyDataSendOutcome outcome =
-            SendDocumentToMyData(request.RcId, request.RcPos, CurrentLoginSession().UserId, request.ShowFailures,
+            SendSavedDocumentToMyData(request.RcId, request.RcPos, request.UserId, request.ShowFailures,
                                  request.Mode, MyDataProgramContext());
         return TMyDataResult{outcome.QrUrl, outcome.Mark};
     };
+    // The provider's send after a save and the upload of the printed PDF.
+    DocumentTransmission().SendDocumentToProvider = [](const QString &key, const TTransmissionRequest &request) {
+        const TProviderSendResult sent = SendSavedDocumentToProvider(key, request.RcId, request.RcPos,
+                                                                     request.ShowFailures, request.Mode, request.UserId);
+        return TProviderResult{sent.AuthenticationCode, sent.Uid, sent.QrCode, sent.Mark};
+    };
+    DocumentTransmission().ProviderUploadDocumentFile = &ProviderUploadDocumentFile;
     // The provider windows make their provider from the registry (again without effect).
     RegisterInvProviders();
     registry.Register(QStringLiteral("TProviderForm"), [] { return new TProviderForm; });

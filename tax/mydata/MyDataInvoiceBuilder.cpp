@@ -236,7 +236,7 @@ TInvoiceXML &TMyDataInvoiceBuilder::Writer()
 
 QString TMyDataInvoiceBuilder::InvoiceSchemaSetting()
 {
-    return GetAppInfoValue(QStringLiteral("MYDATA_INV_XSD"), QStringLiteral("InvoicesDoc-v1.0.3.xsd"));
+    return GetAppInfoValue(QStringLiteral("MYDATA_INV_XSD"), QStringLiteral("InvoicesDoc-v1.0.10.xsd"));
 }
 
 QStringList TMyDataInvoiceBuilder::GroupedDocumentStatements()
@@ -282,6 +282,8 @@ QByteArray TMyDataInvoiceBuilder::BuildInvoice(int rcId, int rcPos)
     Document.QrUrl = text("MY_QRURL");
     Document.CounterpartAfm = text("C_AFM");
     Document.CounterpartName = text("C_NAME");
+    // The series' VAT exemption, read while the header row is still there.
+    const QString seriesExemption = text("H_VEXCODE");
 
     // 2. Parties.
     if (type == u"14.1") {
@@ -401,7 +403,6 @@ QByteArray TMyDataInvoiceBuilder::BuildInvoice(int rcId, int rcPos)
             line.netValue = zeroValues ? FloatToXml(0) : net;
             line.vatAmount = FloatToXml(l.Number("D_VATAMOUNT"));
             line.vatCategory = l.Text("D_VATCATEGORY");
-            const QString seriesExemption = text("H_VEXCODE");
             if (!seriesExemption.isEmpty()) {
                 if (type == u"3.1")
                     line.vatCategory = QStringLiteral("8");

@@ -80,7 +80,8 @@ public:
     // The sums of the tax items by tax type 1 to 5.
     double WithheldTotal = 0, FeesTotal = 0, OtherTaxesTotal = 0, StampDutyTotal = 0, DeductionsTotal = 0;
 
-    // The setting MYDATA_INV_XSD, created with "InvoicesDoc-v1.0.3.xsd" when missing.
+    // The setting MYDATA_INV_XSD, created with "InvoicesDoc-v1.0.10.xsd" (the schema
+    // the program comes with) when missing.
     static QString InvoiceSchemaSetting();
     // The statements a build of an ordinary (not delivery-note) document runs, in
     // order: ReceiptQry, PaymentQry, TaxesQry, ItemSaleQry, TotalQry (the benchmark's bare path).

@@ -6,6 +6,9 @@
 
 #include <core/db/fbtransaction.h>
 
+#include <QCoreApplication>
+#include <QStringList>
+
 TMyDataSendOutcome SendDocumentToMyData(int rcId, int rcPos, int userId, bool showFailure, int mode,
                                         const TMyDataSendContext &context)
 {
@@ -43,4 +46,38 @@ TMyDataSendOutcome SendDocumentToMyData(int rcId, int rcPos, int userId, bool sh
     if (showFailure && context.ShowFailure)
         context.ShowFailure(sender);
     return outcome;
+}
+
+QString MyDataMissingSettingsText(const TMyDataSettings &settings)
+{
+    QStringList missing;
+    if (settings.UserName.trimmed().isEmpty())
+        missing << QStringLiteral("«Oνομα χρήστη»");
+    if (settings.Key.trimmed().isEmpty())
+        missing << QStringLiteral("«Subscription key»");
+    if (settings.Url.trimmed().isEmpty())
+        missing << QStringLiteral("«Διεύθυνση URL»");
+    if (missing.isEmpty())
+        return {};
+    return QCoreApplication::translate("TMyDataSendForm",
+                                       "Το παραστατικό δεν στάλθηκε στην ΑΑΔΕ: δεν έχουν οριστεί %1. Συμπληρώστε "
+                                       "τα στις «Ρυθμίσεις ηλεκτρονικών βιβλίων ΑΑΔΕ».")
+        .arg(missing.join(QStringLiteral(", ")));
+}
+
+TMyDataSendOutcome SendSavedDocumentToMyData(int rcId, int rcPos, int userId, bool showFailure, int mode,
+                                             const TMyDataSendContext &context)
+{
+    if (mode < MyDataSendMode::AskYes || mode > MyDataSendMode::Always || !context.Connection)
+        return {};
+    const TMyDataSettings settings = TMyDataSettings::Read();
+    if (!MyDataPcAllowed(settings.AllowedPcs, context.PcName))
+        return {};
+    const QString missing = MyDataMissingSettingsText(settings);
+    if (!missing.isEmpty()) {
+        if (showFailure && context.ShowMissingSettings)
+            context.ShowMissingSettings(missing);
+        return {};
+    }
+    return SendDocumentToMyData(rcId, rcPos, userId, showFailure, mode, context);
 }

@@ -5,6 +5,7 @@
 #include <functional>
 
 class TMyDataSender;
+struct TMyDataSettings;
 
 namespace fb {
 class Connection;
@@ -35,6 +36,8 @@ struct TMyDataSendContext
     std::function<void(TMyDataSender &sender)> ShowFailure;
     // The platform accepted but MYDATA could not be written: tells the user the mark.
     std::function<void(const QString &text)> ShowStoreError;
+    // Tells the user what the settings lack for a send (one message).
+    std::function<void(const QString &text)> ShowMissingSettings;
 };
 
 struct TMyDataSendOutcome
@@ -50,3 +53,15 @@ struct TMyDataSendOutcome
 // raises EMyDataError.
 TMyDataSendOutcome SendDocumentToMyData(int rcId, int rcPos, int userId, bool showFailure, int mode,
                                         const TMyDataSendContext &context);
+
+// What the platform's send needs of the settings and does not find (the user name
+// and the subscription key), said in one text that names the settings window; empty
+// when nothing is missing.
+QString MyDataMissingSettingsText(const TMyDataSettings &settings);
+
+// The send after a save. A computer that is not in MYDATAPC does not use the
+// platform: nothing is built, asked or shown. A computer that is, but whose settings
+// lack what a send needs, is told so once (ShowMissingSettings, when showFailure)
+// and nothing is built. Otherwise SendDocumentToMyData.
+TMyDataSendOutcome SendSavedDocumentToMyData(int rcId, int rcPos, int userId, bool showFailure, int mode,
+                                             const TMyDataSendContext &context);

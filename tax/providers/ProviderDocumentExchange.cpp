@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -80,18 +81,25 @@ QString ProviderJournalPath()
     return QDir(ProgramFolder()).filePath(QStringLiteral("providerjournal.txt"));
 }
 
+namespace {
+
+// A secret of the account, stored scrambled; empty when it is not readable.
+QString ProviderSecret(const QString &key)
+{
+    try {
+        return PasswordFromScrambledText(GetAppInfoValue(key, QString()));
+    } catch (const std::exception &) {
+        return QString();
+    }
+}
+
+} // namespace
+
 void LoadProviderAccount(TProvider &provider)
 {
-    const auto secret = [](const QString &key) {
-        try {
-            return PasswordFromScrambledText(GetAppInfoValue(key, QString()));
-        } catch (const std::exception &) {
-            return QString();
-        }
-    };
-    provider.SubscriptionKey = secret(QStringLiteral("PROVIDER_KEY"));
+    provider.SubscriptionKey = ProviderSecret(QStringLiteral("PROVIDER_KEY"));
     provider.UserName = GetAppInfoValue(QStringLiteral("PROVIDER_USERNAME"), QString());
-    provider.Password = secret(QStringLiteral("PROVIDER_PASSWORD"));
+    provider.Password = ProviderSecret(QStringLiteral("PROVIDER_PASSWORD"));
     provider.Url = GetAppInfoValue(QStringLiteral("PROVIDER_URL"), QString());
 }
 
@@ -109,6 +117,38 @@ bool ComputerMaySendToProvider()
             return true;
     }
     return false;
+}
+
+QString ProviderMissingSettingsText()
+{
+    const std::pair<QString, const char *> fields[] = {
+        {GetAppInfoValue(QStringLiteral("PROVIDER_USERNAME"), QString()), "«Oνομα χρήστη»"},
+        {ProviderSecret(QStringLiteral("PROVIDER_PASSWORD")), "«Κωδικός»"},
+        {ProviderSecret(QStringLiteral("PROVIDER_KEY")), "«Subscription key»"},
+        {GetAppInfoValue(QStringLiteral("PROVIDER_URL"), QString()), "«Διεύθυνση URL»"},
+    };
+    QStringList missing;
+    for (const auto &[value, label] : fields) {
+        if (value.trimmed().isEmpty())
+            missing << QString::fromUtf8(label);
+    }
+    if (missing.isEmpty())
+        return {};
+    return SendTr("Το παραστατικό δεν στάλθηκε στον Πάροχο: δεν έχουν οριστεί %1. Συμπληρώστε τα στις "
+                  "«Ρυθμίσεις παρόχου».")
+        .arg(missing.join(QStringLiteral(", ")));
+}
+
+QString ProviderMissingPdfText(const QString &name)
+{
+    const QString file = name + QStringLiteral(".pdf");
+    const QString path = ProviderInvoiceFile(file);
+    if (!path.isEmpty() && QFileInfo::exists(path))
+        return {};
+    return SendTr("Το PDF του παραστατικού δεν στάλθηκε στον Πάροχο: δεν βρέθηκε το αρχείο «%1» στο φάκελο "
+                  "«_Invoices». Με τύπο μετάδοσης «Αποστολή τιμολογίου PDF στον Πάροχο» το παραστατικό "
+                  "τυπώνεται στον εκτυπωτή «%2»· ο τύπος μετάδοσης ορίζεται στις «Ρυθμίσεις παρόχου».")
+        .arg(file, QStringLiteral("Kestrano Print to PDF"));
 }
 
 QByteArray WithExternalSystemId(const QByteArray &json, const QString &id)

@@ -35,6 +35,13 @@ void LoadProviderAccount(TProvider &provider);
 qint32 ProviderTransmissionType();
 // Whether this computer is one of the names in PROVIDER_PC (compared in upper case).
 bool ComputerMaySendToProvider();
+// What a send to the provider needs of the stored account (PROVIDER_URL,
+// PROVIDER_USERNAME, PROVIDER_PASSWORD, PROVIDER_KEY) and does not find, said in one
+// text that names the settings window; empty when nothing is missing.
+QString ProviderMissingSettingsText();
+// What the upload of the program's own PDF needs and does not find: the file
+// "_Invoices/<name>.pdf" the document's print makes; empty when it is there.
+QString ProviderMissingPdfText(const QString &name);
 // The JSON with its "externalSystemId" value replaced by id.
 QByteArray WithExternalSystemId(const QByteArray &json, const QString &id);
 

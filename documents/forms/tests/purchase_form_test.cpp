@@ -2,6 +2,9 @@
 
 #include <documents/forms/PurchaseDocForm.h>
 #include <documents/model/DocumentModel.h>
+#include <documents/model/DocumentTransmission.h>
+
+#include <framework/login/LoginSession.h>
 
 #include <framework/recordcycle/GenBase.h>
 
@@ -9,6 +12,8 @@
 #include <core/data/DataMod.h>
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
+
+#include <testsupport/scopedhook.h>
 
 #include <QApplication>
 
@@ -113,6 +118,40 @@ TEST_F(PurchaseFormTest, SavedPurchaseGetsOneLinkedCopyWithItsNumberAndReference
               QStringLiteral("B11:4.000:9.0000"))
         << "a line of 4 with line value 36.00 becomes price 9.00";
 
+}
+
+// The send after a save names its sender by the user's id, whatever the user's code
+// reads like: a code that is no number, and a numeric code that is another user's id.
+TEST_F(PurchaseFormTest, TheSendAfterASaveNamesTheUserById)
+{
+    execute(QStringLiteral("UPDATE DOCSERIES SET DS_SENDMODE = 3, DS3_ID = NULL WHERE DS_ID = 901"));
+    const TScopedHook<TDocumentTransmission> keep{DocumentTransmission()};
+    const TLoginSession session = CurrentLoginSession();
+    QList<int> senders;
+    DocumentTransmission().SendDocumentToMyData = [&](const TTransmissionRequest &request) {
+        senders << request.UserId;
+        return TMyDataResult{};
+    };
+    DocumentTransmission().SendDocumentToProvider = [&](const QString &, const TTransmissionRequest &request) {
+        senders << request.UserId;
+        return TProviderResult{};
+    };
+    for (const char *code : {"ΜΑΡ", "7"}) {
+        SCOPED_TRACE(code);
+        CurrentLoginSession().UserId = 5;
+        CurrentLoginSession().UserCode = QString::fromUtf8(code);
+        senders.clear();
+        auto &doc = started<TPurchaseDocForm>(901);
+        doc.DocField(QStringLiteral("ACC_CODE")).SetText(QStringLiteral("S001"));
+        QApplication::processEvents();
+        typeLine(doc, QStringLiteral("B11"), 1, 0);
+        doc.SkipPaymentDialog = true;
+        doc.NoBalanceNotice = true;
+        doc.SetUnattended(true);
+        ASSERT_TRUE(doc.SaveRecord()) << doc.LastRefusal().toStdString() << texts().join(u'|').toStdString();
+        EXPECT_EQ(senders, (QList<int>{5, 5}));
+    }
+    CurrentLoginSession() = session;
 }
 
 TEST_F(PurchaseFormTest, OrdersOfferOnlyOrderSeriesAndStartWithoutOne)

@@ -324,6 +324,62 @@ TEST_F(SalesDocFormTest, TheSavedDocumentIsSentThenPrintedThenItsFileUploaded)
             QStringLiteral("upload TD000042 %1").arg(rcId) }));
 }
 
+// The send after a save names its sender by the user's id, whatever the user's code
+// reads like: a code that is no number, and a numeric code that is another user's id.
+TEST_F(SalesDocFormTest, TheSendAfterASaveNamesTheUserById)
+{
+    execute(QStringLiteral("UPDATE DOCSERIES SET DS_SENDMODE = 3 WHERE DS_ID = 10"));
+    const TScopedHook<TDocumentTransmission> keep { DocumentTransmission() };
+    const TLoginSession session = CurrentLoginSession();
+    QList<int> senders;
+    DocumentTransmission().SendDocumentToMyData = [&](const TTransmissionRequest &request) {
+        senders << request.UserId;
+        return TMyDataResult {};
+    };
+    DocumentTransmission().SendDocumentToProvider = [&](const QString &, const TTransmissionRequest &request) {
+        senders << request.UserId;
+        return TProviderResult {};
+    };
+    for (const char *code : { "ΜΑΡ", "7" }) {
+        SCOPED_TRACE(code);
+        CurrentLoginSession().UserId = 5;
+        CurrentLoginSession().UserCode = QString::fromUtf8(code);
+        senders.clear();
+        TSalesDocForm &doc = form();
+        fill(doc);
+        ASSERT_TRUE(doc.SaveRecord()) << doc.LastRefusal().toStdString();
+        EXPECT_EQ(senders, (QList<int> { 5, 5 }));
+    }
+    CurrentLoginSession() = session;
+}
+
+// A retail credit goes to the platform without a counterpart: saving one for a
+// customer without an address warns of nothing that would keep it back, and it is sent.
+TEST_F(SalesDocFormTest, ARetailCreditIsSentWithoutWarningThatItWillNotBe)
+{
+    execute(QStringLiteral("UPDATE DOCSERIES SET DK_ID = 47, INV_CODE = '11.4', DS_SENDMODE = 3 WHERE DS_ID = 10"));
+    const TScopedHook<TDocumentTransmission> keep { DocumentTransmission() };
+    int sent = 0;
+    DocumentTransmission().SendDocumentToMyData = [&](const TTransmissionRequest &) {
+        ++sent;
+        return TMyDataResult {};
+    };
+    TSalesDocForm &doc = started();
+    fill(doc);
+    ASSERT_TRUE(doc.SaveRecord()) << texts().join(u'|').toStdString();
+    const QString party = QStringLiteral("Προσοχή! Ο συναλλασσόμενος ");
+    EXPECT_EQ(texts().filter(party), QStringList()) << texts().join(u'|').toStdString();
+    EXPECT_EQ(sent, 1);
+
+    // An invoice of the same customer is warned about, as before.
+    execute(QStringLiteral("UPDATE DOCSERIES SET DK_ID = 43, INV_CODE = '1.1' WHERE DS_ID = 10"));
+    TSalesDocForm &invoice = started();
+    fill(invoice);
+    ASSERT_TRUE(invoice.SaveRecord()) << texts().join(u'|').toStdString();
+    EXPECT_EQ(texts().filter(party).size(), 5) << texts().join(u'|').toStdString();
+    EXPECT_EQ(sent, 2);
+}
+
 TEST_F(SalesDocFormTest, TheLoyaltyRulesAreCalledThroughTheirHooks)
 {
     const TScopedHook<TLoyaltyHooks> keep { LoyaltyHooks() };

@@ -6,6 +6,7 @@
 #include <tax/forms/MyDataPrm.h>
 #include <tax/forms/MyDataSendFrm.h>
 #include <tax/forms/MyDataService.h>
+#include <tax/forms/ProviderEntryPoints.h>
 #include <tax/forms/TaxForms.h>
 
 #include <tax/mydata/AnswerJournal.h>
@@ -26,7 +27,9 @@
 #include <testsupport/modaldialoganswerer.h>
 #include <testsupport/scopedhook.h>
 
+#include <QDialog>
 #include <QDir>
+#include <QTemporaryDir>
 #include <QGroupBox>
 #include <QStandardItemModel>
 #include <QTabWidget>
@@ -95,14 +98,114 @@ TEST_F(MyDataWindows, DocumentsSendAfterASaveByTheirSeriesMode)
     stub->Answer(200, Accepted(QStringLiteral("400001")));
 
     // Mode 2 asks with No as the default: Enter sends nothing.
-    TTransmissionOutcome outcome = TransmitSavedDocument({10, 1, QStringLiteral("1"), true, SendMode::AskNo});
+    TTransmissionOutcome outcome = TransmitSavedDocument({10, 1, 1, true, SendMode::AskNo});
     EXPECT_EQ(messages, QStringList{"Να αποσταλεί το παραστατικό στην ΑΑΔΕ;"});
     EXPECT_TRUE(outcome.Notice.isEmpty());
     EXPECT_TRUE(stub->Requests().empty());
 
-    outcome = TransmitSavedDocument({10, 1, QStringLiteral("1"), true, SendMode::Always});
+    outcome = TransmitSavedDocument({10, 1, 1, true, SendMode::Always});
     EXPECT_EQ(postsTo("SendInvoices"), 1);
     EXPECT_EQ(committed(QStringLiteral("SELECT MY_MARK FROM MYDATA WHERE RC_ID = 10")).toString(), "400001");
+}
+
+// The send after a save, as the program wires it, on a computer set up for one
+// channel, both or neither: what the user sees and what goes out.
+class SavedDocumentChannels : public MyDataWindows
+{
+protected:
+    void SetUp() override
+    {
+        MyDataWindows::SetUp();
+        addRetailReceipt(10);
+        RegisterTaxForms(registry);
+        m_folder = ProgramFolder();
+        SetProgramFolder(folder.path());
+        stub->Answer(200, Accepted(QStringLiteral("400001")));
+    }
+    void TearDown() override
+    {
+        SetProgramFolder(m_folder);
+        MyDataWindows::TearDown();
+    }
+
+    // The save's transmission with every dialog it opens closed at once.
+    TTransmissionOutcome saved()
+    {
+        ModalDialogAnswerer closer([](QWidget *window) {
+            if (auto *dialog = qobject_cast<QDialog *>(window))
+                dialog->reject();
+        });
+        const TTransmissionOutcome outcome = TransmitSavedDocument({10, 1, 1, true, SendMode::Always});
+        dialogs = closer.Answered;
+        return outcome;
+    }
+
+    const TScopedHook<TDocumentTransmission> keep{DocumentTransmission()};
+    TFormRegistry registry;
+    QTemporaryDir folder;
+    QStringList dialogs;
+
+private:
+    QString m_folder;
+};
+
+TEST_F(SavedDocumentChannels, AComputerThatUsesNeitherChannelSavesInSilence)
+{
+    setAppInfoData(QStringLiteral("MYDATAPC"), QStringLiteral("ELSEWHERE"));
+    setAppInfoData(QStringLiteral("PROVIDER_PC"), QString());
+    const TTransmissionOutcome outcome = saved();
+    EXPECT_EQ(messages, QStringList());
+    EXPECT_EQ(dialogs, QStringList());
+    EXPECT_TRUE(outcome.ProviderResult.isEmpty());
+    EXPECT_TRUE(stub->Requests().empty());
+}
+
+TEST_F(SavedDocumentChannels, WhatTheTaxPlatformLacksIsSaidOnceNamingItsSettings)
+{
+    setAppInfo(QStringLiteral("MYDATA_USERNAME"), QString());
+    setAppInfo(QStringLiteral("MYDATA_KEY"), QString());
+    saved();
+    EXPECT_EQ(messages, QStringList{"Το παραστατικό δεν στάλθηκε στην ΑΑΔΕ: δεν έχουν οριστεί «Oνομα χρήστη», "
+                                    "«Subscription key». Συμπληρώστε τα στις «Ρυθμίσεις ηλεκτρονικών βιβλίων ΑΑΔΕ»."});
+    EXPECT_EQ(dialogs, QStringList());
+    EXPECT_TRUE(stub->Requests().empty());
+}
+
+// The provider's JSON is not built (so none of its warnings shows) before it is
+// known that this computer sends and has the account to send with.
+TEST_F(SavedDocumentChannels, WhatTheProviderLacksIsSaidOnceBeforeAnyJsonIsBuilt)
+{
+    setAppInfoData(QStringLiteral("MYDATAPC"), QStringLiteral("ELSEWHERE"));
+    setAppInfoData(QStringLiteral("PROVIDER_PC"), GetPCName());
+    setAppInfo(QStringLiteral("PROVIDER_URL"), QString());
+    const TTransmissionOutcome outcome = saved();
+    EXPECT_EQ(messages, QStringList{"Το παραστατικό δεν στάλθηκε στον Πάροχο: δεν έχουν οριστεί «Oνομα χρήστη», "
+                                    "«Κωδικός», «Subscription key», «Διεύθυνση URL». Συμπληρώστε τα στις «Ρυθμίσεις "
+                                    "παρόχου»."});
+    EXPECT_EQ(dialogs, QStringList());
+    EXPECT_TRUE(outcome.ProviderResult.isEmpty());
+    EXPECT_TRUE(stub->Requests().empty());
+}
+
+// An accepted document whose PDF the print did not make: the upload says what it
+// needs at once instead of waiting for a file that will not come.
+TEST_F(SavedDocumentChannels, AnUploadWithoutThePrintedPdfSaysWhatItNeeds)
+{
+    setAppInfoData(QStringLiteral("PROVIDER_PC"), GetPCName());
+    setAppInfo(QStringLiteral("PROVIDER_TRANSMISSIONTYPE"), QStringLiteral("0"));
+    TTransmissionOutcome accepted;
+    accepted.ProviderResult = QStringLiteral("400002");
+    UploadProviderFile(accepted, QStringLiteral("ΑΛΠ"), QStringLiteral("10"), 10, 1);
+    EXPECT_EQ(messages, QStringList{"Το PDF του παραστατικού δεν στάλθηκε στον Πάροχο: δεν βρέθηκε το αρχείο "
+                                    "«ALP10.pdf» στο φάκελο «_Invoices». Με τύπο μετάδοσης «Αποστολή τιμολογίου PDF "
+                                    "στον Πάροχο» το παραστατικό τυπώνεται στον εκτυπωτή «Kestrano Print to PDF»· ο "
+                                    "τύπος μετάδοσης ορίζεται στις «Ρυθμίσεις παρόχου»."});
+
+    // A computer that does not send to the provider has nothing to upload.
+    messages.clear();
+    setAppInfoData(QStringLiteral("PROVIDER_PC"), QStringLiteral("ELSEWHERE"));
+    UploadProviderFile(accepted, QStringLiteral("ΑΛΠ"), QStringLiteral("10"), 10, 1);
+    EXPECT_EQ(messages, QStringList());
 }
 
 TEST_F(MyDataWindows, AcceptedSendWhoseStoreFailsTellsTheMark)

@@ -194,4 +194,54 @@ TEST_F(InvoiceBuilding, DocumentWithoutLinesOrPaymentFailsTheSchemaNamingWhatIsM
     EXPECT_TRUE(errors.contains(QLatin1String("invoiceDetails"))) << errors.toStdString();
 }
 
+// A series with a VAT exemption: its code reaches every grouped line, except on a
+// "3.1", whose lines become VAT category 8 without an exemption; the XML passes the
+// platform's schema.
+struct TExemptSeriesCase
+{
+    const char *name;
+    const char *invoiceType;
+    int documentKind;
+    int account;
+    const char *vatCategory;
+    const char *exemption;
+};
+
+class ExemptSeries : public InvoiceBuilding, public ::testing::WithParamInterface<TExemptSeriesCase>
+{
+};
+
+TEST_P(ExemptSeries, LinesCarryTheSeriesExemptionAndPassTheSchema)
+{
+    const TExemptSeriesCase &c = GetParam();
+    addSeries(110, QStringLiteral("ΑΠΑ"), QString::fromLatin1(c.invoiceType), c.documentKind, QStringLiteral("F"),
+              c.documentKind == 22 ? QStringLiteral("E3_102_001") : QStringLiteral("E3_561_003"),
+              c.documentKind == 22 ? QStringLiteral("category2_1") : QStringLiteral("category1_1"),
+              QStringLiteral("VAT_366"), QStringLiteral("14"));
+    addItem(1);
+    addItem(2);
+    addDocument(60, 110, QStringLiteral("60"), c.account, QDate::currentDate(), 15, 0);
+    addLine(601, 60, 1, 0, 10, 0);
+    addLine(602, 60, 2, 0, 5, 0);
+    addPayment(60, 60, 15);
+
+    const TInvoice &invoice = build(60);
+    ASSERT_EQ(invoice.invoiceDetails.size(), 1u);
+    EXPECT_EQ(lineValues(&TInvoiceDetails::vatCategory), (std::vector<QString>{QLatin1String(c.vatCategory)}));
+    EXPECT_EQ(lineValues(&TInvoiceDetails::vatExemptionCategory),
+              (std::vector<QString>{QLatin1String(c.exemption)}));
+    EXPECT_EQ(xml.contains("<vatExemptionCategory>14</vatExemptionCategory>"), *c.exemption != '\0');
+    EXPECT_EQ(builder->Writer().Validate(), QString());
+    const auto [code, messages] = Xmllint(xml, SchemaPath("InvoicesDoc-v1.0.10.xsd"));
+    EXPECT_EQ(code, 0) << messages.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    InvoiceTypes, ExemptSeries,
+    ::testing::Values(TExemptSeriesCase{"SelfBilledAcquisition", "3.1", 22, 902, "8", ""},
+                      TExemptSeriesCase{"SalesInvoice", "1.1", 0, 900, "7", "14"},
+                      TExemptSeriesCase{"RetailReceipt", "11.1", 0, 901, "7", "14"},
+                      TExemptSeriesCase{"PurchaseInvoice", "1.1", 22, 902, "7", "14"}),
+    [](const ::testing::TestParamInfo<TExemptSeriesCase> &info) { return std::string(info.param.name); });
+
 } // namespace
