@@ -684,11 +684,11 @@ bool Query::isSelect() const
     return d->statementType == isc_info_sql_stmt_select || d->statementType == isc_info_sql_stmt_select_for_upd;
 }
 
-QString Query::plan()
+QString Query::plan(bool detailed)
 {
     d->prepare();
     Status status;
-    const char *text = d->statement->getPlan(&status, false);
+    const char *text = d->statement->getPlan(&status, detailed);
     status.check();
     return text ? QString::fromUtf8(text).trimmed() : QString();
 }

@@ -62,8 +62,10 @@ public:
     void prepare();
     bool isPrepared() const;
     bool isSelect() const;
-    // The server's access plan of the statement (preparing it when needed).
-    QString plan();
+    // The server's access plan of the statement (preparing it when needed); the
+    // detailed one has a line per step and names every table and procedure read
+    // (-> Table "ITEM" as "I" Full Scan), through views and derived tables too.
+    QString plan(bool detailed = false);
 
     QStringList paramNames() const;
     bool hasParam(const QString &name) const;

@@ -421,7 +421,7 @@ bool TReportListForm::PrepareStatement()
         return false;
     fb::Query check(m_transaction.get(), IBQuery->SelectSQL());
     check.prepare();
-    if (!Admitted(check.isSelect() ? CheckResultColumns(check) : TUserSqlRefusal::NotOneSelect))
+    if (!Admitted(check.isSelect() ? CheckReadRelations(check) : TUserSqlRefusal::NotOneSelect))
         return false;
     m_origins.clear();
     for (int i = 0; i < check.columnCount(); ++i) {

@@ -3,6 +3,7 @@
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
 
+#include <QRegularExpression>
 #include <QSet>
 
 namespace {
@@ -97,11 +98,15 @@ public:
                                     "WHERE RDB$FUNCTION_NAME = :NAME AND RDB$PACKAGE_NAME IS NULL")),
           m_view(&transaction, QStringLiteral("SELECT RDB$VIEW_SOURCE FROM RDB$RELATIONS "
                                               "WHERE RDB$RELATION_NAME = :NAME AND RDB$VIEW_BLR IS NOT NULL")),
-          m_uses(&transaction, QStringLiteral("SELECT RDB$DEPENDED_ON_NAME, RDB$FIELD_NAME FROM RDB$DEPENDENCIES "
+          m_package(&transaction,
+                    QStringLiteral("SELECT P.RDB$PACKAGE_BODY_SOURCE, (SELECT FIRST 1 R.RDB$ENGINE_NAME FROM ("
+                                   "SELECT RDB$ENGINE_NAME, RDB$PACKAGE_NAME FROM RDB$PROCEDURES UNION ALL "
+                                   "SELECT RDB$ENGINE_NAME, RDB$PACKAGE_NAME FROM RDB$FUNCTIONS) R "
+                                   "WHERE R.RDB$PACKAGE_NAME = P.RDB$PACKAGE_NAME AND R.RDB$ENGINE_NAME IS NOT NULL) "
+                                   "FROM RDB$PACKAGES P WHERE P.RDB$PACKAGE_NAME = :NAME")),
+          m_uses(&transaction, QStringLiteral("SELECT RDB$DEPENDED_ON_NAME FROM RDB$DEPENDENCIES "
                                               "WHERE RDB$DEPENDENT_NAME = :NAME"))
     {
-        for (const QString &column : SecretColumns())
-            m_secrets.insert(column);
     }
 
     // Walks from the named object through everything it uses.
@@ -125,8 +130,7 @@ public:
             bool secret = false;
             while (m_uses.next()) {
                 const QString object = m_uses.asString(0).trimmed();
-                const QString field = m_uses.isNull(1) ? QString() : m_uses.asString(1).trimmed();
-                secret = secret || (!field.isEmpty() && m_secrets.contains(object + u'.' + field));
+                secret = secret || IsSecretRelation(object);
                 used.append(object);
             }
             m_uses.close();
@@ -138,10 +142,10 @@ public:
     }
 
 private:
-    // stored: the name is a procedure, function or view (whose uses are walked).
+    // stored: the name is a procedure, function, package or view (whose uses are walked).
     TUserSqlRefusal CheckBody(const QString &name, bool &stored)
     {
-        for (fb::Query *query : {&m_procedure, &m_function, &m_view}) {
+        for (fb::Query *query : {&m_procedure, &m_function, &m_package, &m_view}) {
             query->setParam(QStringLiteral("NAME"), name);
             query->execute();
             if (!query->next())
@@ -163,11 +167,24 @@ private:
 
     fb::Query m_procedure;
     fb::Query m_function;
+    // A package is read from its body; a routine of it in another language counts
+    // as the package's engine.
+    fb::Query m_package;
     fb::Query m_view;
     fb::Query m_uses;
-    QSet<QString> m_secrets;
     QSet<QString> m_seen;
 };
+
+// The tables and procedures a detailed plan reads, each line of it as
+// -> Table "USERS" as "T USERS" Full Scan  or  -> Procedure "PKG.NAME" Scan.
+void ReadPlan(const QString &plan, QStringList &tables, QStringList &procedures)
+{
+    static const QRegularExpression read(QStringLiteral(R"re((Table|Procedure) "(.*?)"(?=\s|$))re"));
+    for (auto it = read.globalMatch(plan); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        (match.captured(1) == u"Table" ? tables : procedures).append(match.captured(2));
+    }
+}
 
 } // namespace
 
@@ -266,6 +283,24 @@ const QStringList &SecretColumns()
     return columns;
 }
 
+bool IsSecretRelation(const QString &name)
+{
+    static const QStringList prefixes{QStringLiteral("SEC$"), QStringLiteral("MON$"), QStringLiteral("PLG$")};
+    static const QStringList system{QStringLiteral("RDB$AUTH_MAPPING"), QStringLiteral("RDB$DB_CREATORS")};
+    const QString relation = name.trimmed();
+    for (const QString &prefix : prefixes) {
+        if (relation.startsWith(prefix))
+            return true;
+    }
+    if (system.contains(relation))
+        return true;
+    for (const QString &column : SecretColumns()) {
+        if (column.section(u'.', 0, 0) == relation)
+            return true;
+    }
+    return false;
+}
+
 TUserSqlRefusal CheckUserSqlText(const QString &text)
 {
     QList<TSqlToken> tokens;
@@ -315,13 +350,27 @@ TUserSqlRefusal CheckUserSql(fb::Transaction &transaction, const QString &text)
     return TUserSqlRefusal::None;
 }
 
-TUserSqlRefusal CheckResultColumns(const fb::Query &prepared)
+TUserSqlRefusal CheckReadRelations(fb::Query &prepared)
 {
-    for (int i = 0; i < prepared.columnCount(); ++i) {
-        const fb::Column &column = prepared.column(i);
-        const QString relation = column.relation.trimmed();
-        if (!relation.isEmpty() && SecretColumns().contains(relation + u'.' + column.field.trimmed()))
+    QStringList tables;
+    QStringList procedures;
+    ReadPlan(prepared.plan(true), tables, procedures);
+    // Every SELECT reads something; a plan in which nothing is found is one this
+    // reading does not understand.
+    if (tables.isEmpty() && procedures.isEmpty())
+        return TUserSqlRefusal::NotOneSelect;
+    for (const QString &table : std::as_const(tables)) {
+        if (IsSecretRelation(table))
             return TUserSqlRefusal::Secret;
+    }
+    CatalogWalk walk(*prepared.transaction());
+    for (const QString &procedure : std::as_const(procedures)) {
+        // A packaged one is named PACKAGE.PROCEDURE; its package is what the catalog knows.
+        for (const QString &name : {procedure, procedure.section(u'.', 0, 0)}) {
+            const TUserSqlRefusal found = walk.Check(name);
+            if (found != TUserSqlRefusal::None)
+                return found;
+        }
     }
     return TUserSqlRefusal::None;
 }

@@ -14,8 +14,10 @@ class Transaction;
 // that knows comments, string literals (also q'..' ones), quoted identifiers and
 // line breaks, so no spelling hides a word from it: it must be one SELECT (or
 // WITH ... SELECT), call no generator (GEN_ID, NEXT VALUE FOR), no stored
-// procedure or function that writes, and read no column that holds a secret, not
-// even through an alias, an expression, a view or a procedure.
+// procedure or function that writes, and read no table that holds a secret,
+// whatever it selects from it: the tables the server itself will read are taken
+// from its plan, so derived tables, common table expressions, sub-selects, unions
+// and views hide none, and the procedures and functions it calls are walked.
 
 // One word of a statement as the server reads it.
 struct TSqlToken
@@ -34,7 +36,7 @@ enum class TUserSqlRefusal {
     None,         // it may run
     NotOneSelect, // empty, not a SELECT, or more than one statement
     Forbidden,    // a forbidden word, a generator call or a procedure or function that writes
-    Secret,       // it reads a secret column
+    Secret,       // it reads a table that holds a secret
 };
 
 // The words no user statement holds: the designer's list (the program's own tables
@@ -49,14 +51,21 @@ bool IsQueryAllowed(const QString &text);
 // and salts, the FTP passwords.
 const QStringList &SecretColumns();
 
+// A table no user report reads at all: one of SecretColumns, the server's users
+// and monitoring tables (SEC$, MON$), the security database's own (PLG$) and its
+// authentication mappings and creators.
+bool IsSecretRelation(const QString &name);
+
 // The statement's own words: one SELECT, no forbidden word, no generator, no name
 // of a secret column.
 TUserSqlRefusal CheckUserSqlText(const QString &text);
 
 // CheckUserSqlText and the database objects the statement names: every stored
-// procedure or function it calls (and those they call) neither writes nor calls a
-// generator, and no view or procedure it reads from uses a secret column.
+// procedure, function or package it calls (and those they call) neither writes
+// nor calls a generator, and no view or routine it reads from reads a secret table.
 TUserSqlRefusal CheckUserSql(fb::Transaction &transaction, const QString &text);
 
-// After the prepare: no result column comes from a secret column (SELECT *).
-TUserSqlRefusal CheckResultColumns(const fb::Query &prepared);
+// After the prepare, by the server's own plan: no table the statement reads is a
+// secret one, and every procedure it reads from passes as in CheckUserSql. A plan
+// that names nothing read is not trusted.
+TUserSqlRefusal CheckReadRelations(fb::Query &prepared);

@@ -137,7 +137,7 @@ bool PrepareDesignerQuery(fb::Transaction &transaction, const QString &text, TPr
         return false;
     fb::Query query(&transaction, sql);
     query.prepare();
-    if (!query.isSelect() || CheckResultColumns(query) != TUserSqlRefusal::None)
+    if (!query.isSelect() || CheckReadRelations(query) != TUserSqlRefusal::None)
         return false;
     prepared.Sql = sql;
     prepared.Plan = query.plan();

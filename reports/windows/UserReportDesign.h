@@ -44,8 +44,8 @@ struct TPreparedQuery
 // The guard of a designer run, the same as the report list's: comments are
 // removed; the text must pass CheckUserSql (one SELECT, no forbidden word, no
 // generator, no writing procedure, no secret column); the server must prepare it
-// as a SELECT in transaction (which the caller opens read-only) whose result
-// columns hold no secret column.
+// as a SELECT in transaction (which the caller opens read-only) whose plan reads
+// no secret table (CheckReadRelations).
 // False when refused; a statement the server rejects throws its error.
 bool PrepareDesignerQuery(fb::Transaction &transaction, const QString &text, TPreparedQuery &prepared);
 

@@ -260,6 +260,9 @@ TEST_F(ReportListTest, GeneratorCallsAndSecretColumnsAreRefused)
         {QStringLiteral("select it.it_code, next value for item_seq as it_desc from item it"), refused},
         {QStringLiteral("select u.user_key as it_code, u.user_salt as it_desc from users u"), secret},
         {QStringLiteral("select * from users"), secret},
+        {QStringLiteral("select c3 || '' as it_code, c4 || '' as it_desc from (select * from users) t(c0, c1, c2, c3, "
+                        "c4, c5, c6, c7, c8, c9)"),
+         secret},
     };
     for (const auto &c : cases) {
         exec(QStringLiteral("DELETE FROM REPORT"));

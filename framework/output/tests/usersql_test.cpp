@@ -109,7 +109,18 @@ protected:
               u"CREATE FUNCTION TEST_NEXT RETURNS BIGINT AS BEGIN RETURN NEXT VALUE FOR ITEM_SEQ; END"_s,
               u"CREATE VIEW TEST_OPERATORS (CODE, K) AS SELECT USER_CODE, USER_KEY FROM USERS"_s,
               u"CREATE VIEW TEST_OVER_OPERATORS (CODE) AS SELECT CODE FROM TEST_OPERATORS"_s,
-              u"CREATE VIEW TEST_CODES (CODE) AS SELECT USER_CODE FROM USERS"_s})
+              u"CREATE VIEW TEST_CODES (CODE) AS SELECT IT_CODE FROM ITEM"_s,
+              u"CREATE VIEW TEST_OPERATOR_CODES (CODE) AS SELECT USER_CODE FROM USERS"_s,
+              u"CREATE PACKAGE TEST_PACK AS BEGIN FUNCTION NAME_OF (I INTEGER) RETURNS VARCHAR(29); "
+              u"PROCEDURE CODES RETURNS (C VARCHAR(5)); END"_s,
+              u"CREATE PACKAGE BODY TEST_PACK AS BEGIN "
+              u"FUNCTION NAME_OF (I INTEGER) RETURNS VARCHAR(29) AS BEGIN "
+              u"RETURN (SELECT USER_NAME FROM USERS WHERE USER_ID = :I); END "
+              u"PROCEDURE CODES RETURNS (C VARCHAR(5)) AS BEGIN FOR SELECT USER_CODE FROM USERS INTO :C DO SUSPEND; "
+              u"END END"_s,
+              u"CREATE PACKAGE TEST_BUMPS AS BEGIN FUNCTION BUMP RETURNS BIGINT; END"_s,
+              u"CREATE PACKAGE BODY TEST_BUMPS AS BEGIN "
+              u"FUNCTION BUMP RETURNS BIGINT AS BEGIN RETURN GEN_ID(ITEM_SEQ, 1); END END"_s})
             DataMod->ExecSQL(sql, true);
     }
 };
@@ -136,26 +147,72 @@ INSTANTIATE_TEST_SUITE_P(
         SqlCase{"ViewOverAViewOverASecret", u"SELECT CODE FROM test_over_operators"_s, TUserSqlRefusal::Secret},
         SqlCase{"ReadingProcedure", u"SELECT N FROM TEST_READS"_s, TUserSqlRefusal::None},
         SqlCase{"ViewWithoutSecrets", u"SELECT CODE FROM TEST_CODES"_s, TUserSqlRefusal::None},
+        SqlCase{"ViewOverTheOperatorsCodesOnly", u"SELECT CODE FROM TEST_OPERATOR_CODES"_s, TUserSqlRefusal::Secret},
+        SqlCase{"PackagedFunctionReadingTheOperators", u"SELECT TEST_PACK.NAME_OF(1) FROM DUAL"_s,
+                TUserSqlRefusal::Secret},
+        SqlCase{"PackagedFunctionCallingAGenerator", u"SELECT TEST_BUMPS.BUMP() FROM DUAL"_s,
+                TUserSqlRefusal::Forbidden},
         SqlCase{"ProgramsOwnProcedure", u"SELECT * FROM GETWHPRICE(1)"_s, TUserSqlRefusal::None},
         SqlCase{"ProgramsOwnView", u"SELECT IT_BARCODE FROM CURRPRICE"_s, TUserSqlRefusal::None}),
     [](const auto &info) { return std::string(info.param.name); });
 
-// SELECT * names no column: the prepared result columns are looked at.
-TEST_F(DataModTest, AResultColumnFromASecretColumnIsRefused)
+// What decides is every table the server reads for the statement, whatever the
+// result columns are: the guard of a run (the text and named objects, then the
+// prepared statement's plan) over statements that hide a secret table and
+// reports that must still run.
+class UserSqlReadTest : public UserSqlCatalogTest
+{
+};
+
+TEST_P(UserSqlReadTest, EveryTableReadIsLookedAt)
 {
     fb::Transaction transaction(&DataMod->IBase);
     transaction.setParams({u"read"_s, u"read_committed"_s, u"rec_version"_s});
     transaction.start();
-    const auto refusal = [&](const QString &sql) {
-        fb::Query query(&transaction, sql);
+    TUserSqlRefusal refusal = CheckUserSql(transaction, GetParam().sql);
+    if (refusal == TUserSqlRefusal::None) {
+        fb::Query query(&transaction, GetParam().sql);
         query.prepare();
-        return RefusalName(CheckResultColumns(query));
-    };
-    EXPECT_EQ(refusal(u"SELECT * FROM USERS"_s), "Secret");
-    EXPECT_EQ(refusal(u"SELECT U.* FROM USERS U"_s), "Secret");
-    EXPECT_EQ(refusal(u"SELECT F.* FROM FTP F"_s), "Secret");
-    EXPECT_EQ(refusal(u"SELECT USER_CODE, USER_NAME FROM USERS"_s), "None");
+        refusal = CheckReadRelations(query);
+    }
+    EXPECT_EQ(RefusalName(refusal), RefusalName(GetParam().expected));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UserSqlReadTest,
+    ::testing::Values(
+        SqlCase{"HashThroughADerivedTable",
+                u"SELECT C3 || '' AS K FROM (SELECT * FROM USERS) T(C0, C1, C2, C3, C4, C5, C6, C7, C8, C9)"_s,
+                TUserSqlRefusal::Secret},
+        SqlCase{"CommonTableExpression", u"WITH O AS (SELECT * FROM USERS) SELECT O.USER_CODE FROM O"_s,
+                TUserSqlRefusal::Secret},
+        SqlCase{"ViewOverTheOperators", u"SELECT V.CODE FROM TEST_OPERATOR_CODES V"_s, TUserSqlRefusal::Secret},
+        SqlCase{"SubSelectInTheCondition",
+                u"SELECT IT_CODE FROM ITEM WHERE (SELECT FIRST 1 SUBSTRING(C3 FROM 1 FOR 1) FROM (SELECT * FROM "
+                u"USERS) T(C0, C1, C2, C3, C4, C5, C6, C7, C8, C9)) = 'a'"_s,
+                TUserSqlRefusal::Secret},
+        SqlCase{"Union", u"SELECT IT_CODE FROM ITEM UNION SELECT USER_CODE FROM USERS"_s, TUserSqlRefusal::Secret},
+        SqlCase{"OperatorCodesAndNames", u"SELECT USER_CODE, USER_NAME FROM USERS"_s, TUserSqlRefusal::Secret},
+        SqlCase{"EveryColumnOfTheOperators", u"SELECT U.* FROM USERS U"_s, TUserSqlRefusal::Secret},
+        SqlCase{"EveryColumnOfTheFtpSites", u"SELECT F.* FROM FTP F"_s, TUserSqlRefusal::Secret},
+        SqlCase{"ServerUsers", u"SELECT SEC$USER_NAME FROM SEC$USERS"_s, TUserSqlRefusal::Secret},
+        SqlCase{"Attachments", u"SELECT MON$REMOTE_ADDRESS, MON$USER FROM MON$ATTACHMENTS"_s,
+                TUserSqlRefusal::Secret},
+        SqlCase{"PackagedProcedure", u"SELECT P.C FROM TEST_PACK.CODES P"_s, TUserSqlRefusal::Secret},
+        SqlCase{"Items", u"SELECT IT.IT_CODE, IT.IT_DESC FROM ITEM IT"_s, TUserSqlRefusal::None},
+        SqlCase{"ItemsThroughADerivedTableAndACommonTableExpression",
+                u"WITH S AS (SELECT IT_ID, IT_CODE FROM ITEM) SELECT D.C FROM (SELECT IT_CODE FROM S) D(C)"_s,
+                TUserSqlRefusal::None},
+        SqlCase{"ItemsWithASubSelect",
+                u"SELECT IT_CODE FROM ITEM WHERE IT_ID IN (SELECT IT_ID FROM ITEM WHERE IT_CODE > '1')"_s,
+                TUserSqlRefusal::None},
+        SqlCase{"ItemsUnionView", u"SELECT IT_CODE FROM ITEM UNION ALL SELECT CODE FROM TEST_CODES"_s,
+                TUserSqlRefusal::None},
+        SqlCase{"ProgramsOwnProcedure", u"SELECT * FROM GETWHPRICE(1)"_s, TUserSqlRefusal::None},
+        SqlCase{"ProgramsOwnView", u"SELECT IT_BARCODE FROM CURRPRICE"_s, TUserSqlRefusal::None},
+        SqlCase{"ProgramsViewOverItsSettings", u"SELECT COUNT(*) FROM FINANCIAL1"_s, TUserSqlRefusal::None},
+        SqlCase{"Catalog", u"SELECT RDB$RELATION_NAME FROM RDB$RELATIONS"_s, TUserSqlRefusal::None}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST(UserSqlWords, ForbiddenWordsStandAloneWhateverSurroundsThem)
 {

@@ -56,7 +56,14 @@ INSTANTIATE_TEST_SUITE_P(
                   false},
         GuardCase{"PasswordHashThroughAnAlias", QStringLiteral("SELECT U.USER_KEY AS K FROM USERS U"), false},
         GuardCase{"EveryColumnOfTheOperators", QStringLiteral("SELECT * FROM USERS"), false},
-        GuardCase{"OperatorCodes", QStringLiteral("SELECT USER_CODE, USER_NAME FROM USERS"), true}),
+        GuardCase{"OperatorCodesReadTheOperatorsTable", QStringLiteral("SELECT USER_CODE, USER_NAME FROM USERS"),
+                  false},
+        GuardCase{"HashThroughADerivedTable",
+                  QStringLiteral("SELECT C3 || '' AS K FROM (SELECT * FROM USERS) "
+                                 "T(C0, C1, C2, C3, C4, C5, C6, C7, C8, C9)"),
+                  false},
+        GuardCase{"ItemsThroughADerivedTable", QStringLiteral("SELECT D.C FROM (SELECT IT_CODE FROM ITEM) D(C)"),
+                  true}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(DesignerWords, EveryOccurrenceOfAForbiddenWordIsLookedAt)
