@@ -162,3 +162,60 @@ TEST(GlArticleBuilderTest, PaymentsCountTheirArticleKindAndTakeTheOppositeSideOn
     EXPECT_EQ(lines[1].CRD_FLAG, QStringLiteral("0"));
     EXPECT_EQ(lines[1].GTM_GGLCODE, QStringLiteral("C1"));
 }
+
+namespace {
+
+struct PayModeCodeCase
+{
+    const char *code;     // PM_GLTRCODE as stored (a mask)
+    const char *message;  // what the error says of pay mode 2 'ΚΑΡΤΑ'; empty when the code is good
+};
+
+class GlPayModeCodeTest : public ::testing::TestWithParam<PayModeCodeCase>
+{
+};
+
+} // namespace
+
+TEST_P(GlPayModeCodeTest, APayModeWithoutAnIntegerTransactionCodeIsNamedBeforeAnyLineIsPosted)
+{
+    const PayModeCodeCase &c = GetParam();
+    TGlRows rows;
+    for (int i = 0; i < 4; ++i) {
+        TGlRow row = salesRow(QStringLiteral("ΤΔΑ"), QStringLiteral("581"), 0, 0);
+        const bool card = i % 2 == 1;
+        row.set(QStringLiteral("PM_CODE"), card ? 2 : 1);
+        row.set(QStringLiteral("PM_DESC"), card ? QStringLiteral("ΚΑΡΤΑ") : QStringLiteral("ΜΕΤΡΗΤΑ"));
+        row.set(QStringLiteral("PM_GLTRCODE"), card ? QVariant(QString::fromUtf8(c.code)) : QVariant(3));
+        row.set(QStringLiteral("PM_GLCODE"), QStringLiteral("38-00"));
+        row.set(QStringLiteral("PT_VALUE"), 5.0);
+        rows.push_back(row);
+    }
+    for (TGlFileType type : {TGlFileType::Kef, TGlFileType::EpsilonC}) {
+        SCOPED_TRACE(int(type));
+        TGlArticleBuilder builder(type, false);
+        if (*c.message == 0) {
+            builder.BuildPayments(rows);
+            EXPECT_EQ(builder.Lines().size(), 8u);
+            continue;
+        }
+        try {
+            builder.BuildPayments(rows);
+            ADD_FAILURE() << "no error";
+        } catch (const TGlSettingsError &error) {
+            const QString text = QString::fromUtf8(error.what());
+            EXPECT_EQ(text.count(QString::fromUtf8(c.message)), 1) << qPrintable(text); // named once
+            EXPECT_FALSE(text.contains(QStringLiteral("ΜΕΤΡΗΤΑ"))) << qPrintable(text);
+        }
+        EXPECT_TRUE(builder.Lines().empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, GlPayModeCodeTest,
+    ::testing::Values(
+        PayModeCodeCase{"", "Ο τρόπος πληρωμής 2 'ΚΑΡΤΑ' έχει λογαριασμό λογιστικής αλλά του λείπει ο κωδικός κίνησης"},
+        PayModeCodeCase{"  ", "Ο τρόπος πληρωμής 2 'ΚΑΡΤΑ' έχει λογαριασμό λογιστικής αλλά του λείπει ο κωδικός κίνησης"},
+        PayModeCodeCase{"3x", "Ο κωδικός κίνησης '3x' του τρόπου πληρωμής 2 'ΚΑΡΤΑ' δεν είναι ακέραιος αριθμός"},
+        PayModeCodeCase{"[Q]", "Ο τρόπος πληρωμής 2 'ΚΑΡΤΑ' έχει λογαριασμό λογιστικής αλλά του λείπει ο κωδικός κίνησης"},
+        PayModeCodeCase{"4", ""}, PayModeCodeCase{" 4 ", ""}, PayModeCodeCase{"[N,1]", ""}));

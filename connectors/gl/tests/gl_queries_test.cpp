@@ -12,6 +12,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPointer>
@@ -193,3 +195,37 @@ TEST_F(GlExportWindowTest, AFailingRunShowsTheErrorKeepsTheWindowAndStoresNothin
     EXPECT_EQ(committed(QStringLiteral("SELECT PRM_VALUE FROM APPINFO WHERE PRM_NAME = 'EXPORTARTICLE_NOPAYMENT'")).toString(),
               QStringLiteral("F"));
 }
+
+// A pay mode with accounts but no transaction code, in a run of every file type.
+class GlExportSettingsTest : public GlExportWindowTest, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(GlExportSettingsTest, APayModeWithoutTransactionCodeIsNamedAndNoFileIsWritten)
+{
+    document(1, 901, "581", QDate(2026, 3, 5), {{12.4, 10.0}});
+    exec("INSERT INTO PAYMODE (PM_ID, PM_CODE, PM_DESC, PK_ID, PM_GLCODE, REC_VERSION) VALUES (901, 901, 'ΜΕΤΡΗΤΑ', 1, '38.00', 1)");
+    exec("INSERT INTO PAYMODE (PM_ID, PM_CODE, PM_DESC, PK_ID, PM_GLCODE, PM_GLTRCODE, REC_VERSION) "
+         "VALUES (902, 902, 'ΚΑΡΤΑ', 1, '38.03', 5, 1)");
+    exec("INSERT INTO PAYMENT (PT_ID, RC_ID, PT_POS, PK_ID, PM_ID, PT_VALUE, PT_DATE, PT_TIME, ACC_ID, REC_VERSION) "
+         "VALUES (901, 1, 1, 1, 902, 2.4, DATE '2026-03-05', '10:00', 901, 1)");
+    exec("INSERT INTO PAYMENT (PT_ID, RC_ID, PT_POS, PK_ID, PM_ID, PT_VALUE, PT_DATE, PT_TIME, ACC_ID, REC_VERSION) "
+         "VALUES (902, 1, 1, 1, 901, 10, DATE '2026-03-05', '10:00', 901, 1)");
+    TArticlePrintForm &form = open();
+    form.DateTimePicker1->setDate(QDate(2026, 3, 5));
+    form.DateTimePicker2->setDate(QDate(2026, 3, 5));
+    form.FileTypeCbox->setCurrentIndex(GetParam());
+    form.ExportPayment->setChecked(true);
+    form.FileNameEdit->setText(dir.filePath(QStringLiteral("docs.csv")));
+    form.AccFileNameEdit->setText(dir.filePath(QStringLiteral("acc.csv")));
+    EXPECT_FALSE(form.BtnOKClick());
+    ASSERT_EQ(answers.Texts().size(), 1);
+    const QString message = answers.Texts().first();
+    EXPECT_TRUE(message.contains(QStringLiteral("Ο τρόπος πληρωμής 901 'ΜΕΤΡΗΤΑ' έχει λογαριασμό λογιστικής αλλά του λείπει "
+                                                "ο κωδικός κίνησης")))
+        << qPrintable(message);
+    EXPECT_FALSE(message.contains(QStringLiteral("ΚΑΡΤΑ"))) << qPrintable(message);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(FileTypes, GlExportSettingsTest, ::testing::Range(0, 6));
