@@ -386,6 +386,10 @@ void TGlArticleBuilder::buildSalesCategoryC(const TGlRows &rows)
         const QString doc = FormatDocNumber();
         const double value = first.number(QStringLiteral("RC_VALUE"));
         const double netTotal = first.number(QStringLiteral("RC_NVALUE"));
+        // The net and VAT every line of the article carries: a document's totals; a
+        // daily row stands for one VAT rate of the day, so its own net and the rest
+        // of its gross (the documents' average net belongs to no rate).
+        const double articleNet = rcNo == u"0" ? first.number(netCol) : netTotal;
 
         // Fields every line of the document carries.
         auto common = [&](const TGlRow &row) {
@@ -401,8 +405,8 @@ void TGlArticleBuilder::buildSalesCategoryC(const TGlRows &rows)
             line.GTM_GGLCODE = row.text(QStringLiteral("ACC_CODE"));
             line.id = rcId;
             if (dkType == 1 || dkType == 2) {
-                line.NETVAULE = netTotal * f;
-                line.VATVALUE = (value - netTotal) * f;
+                line.NETVAULE = articleNet * f;
+                line.VATVALUE = (value - articleNet) * f;
             }
             return line;
         };

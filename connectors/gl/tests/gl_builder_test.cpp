@@ -219,3 +219,29 @@ INSTANTIATE_TEST_SUITE_P(
         PayModeCodeCase{"3x", "Ο κωδικός κίνησης '3x' του τρόπου πληρωμής 2 'ΚΑΡΤΑ' δεν είναι ακέραιος αριθμός"},
         PayModeCodeCase{"[Q]", "Ο τρόπος πληρωμής 2 'ΚΑΡΤΑ' έχει λογαριασμό λογιστικής αλλά του λείπει ο κωδικός κίνησης"},
         PayModeCodeCase{"4", ""}, PayModeCodeCase{" 4 ", ""}, PayModeCodeCase{"[N,1]", ""}));
+
+// A daily row stands for one VAT rate of the day: the documents' average net
+// (RC_NVALUE) belongs to no rate, so each rate carries its own net and VAT.
+TEST(GlArticleBuilderTest, EachRateOfADailyCategoryCArticleCarriesItsOwnNetAndVat)
+{
+    TGlRow high = salesRow(QStringLiteral("ΛΙΑ"), QStringLiteral("0"), 4.24, 5.40);
+    high.set(QStringLiteral("IS_NETVALUE"), 3.42);
+    high.set(QStringLiteral("IS_VATVALUE"), 0.82);
+    TGlRow low = salesRow(QStringLiteral("ΛΙΑ"), QStringLiteral("0"), 1.58, 5.40);
+    low.set(QStringLiteral("IS_NETVALUE"), 1.40);
+    low.set(QStringLiteral("IS_VATVALUE"), 0.18);
+    low.set(QStringLiteral("VG_VATSALE"), QStringLiteral("13"));
+    TGlArticleBuilder builder(TGlFileType::EpsilonC, false);
+    builder.BuildSales({high, low});
+    const auto &lines = builder.Lines();
+    ASSERT_EQ(lines.size(), 6u);
+    const double expectedNet[] = {3.42, 1.40};
+    const double expectedVat[] = {0.82, 0.18};
+    for (size_t i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(lines[i].NETVAULE.value_or(-1), expectedNet[i / 3], 1e-9);
+        EXPECT_NEAR(lines[i].VATVALUE.value_or(-1), expectedVat[i / 3], 1e-9);
+    }
+    EXPECT_NEAR(*lines[2].CREDIT, 0.82, 1e-9); // the VAT line of the rate says the same
+    EXPECT_NEAR(*lines[5].CREDIT, 0.18, 1e-9);
+}
