@@ -1,5 +1,8 @@
 #include "GlArticleBuilder.h"
 
+#include <QCoreApplication>
+#include <QSet>
+
 namespace {
 
 const QString S_RC_NO = QStringLiteral("RC_NO");
@@ -383,6 +386,10 @@ void TGlArticleBuilder::buildSalesCategoryC(const TGlRows &rows)
         const QString doc = FormatDocNumber();
         const double value = first.number(QStringLiteral("RC_VALUE"));
         const double netTotal = first.number(QStringLiteral("RC_NVALUE"));
+        // The net and VAT every line of the article carries: a document's totals; a
+        // daily row stands for one VAT rate of the day, so its own net and the rest
+        // of its gross (the documents' average net belongs to no rate).
+        const double articleNet = rcNo == u"0" ? first.number(netCol) : netTotal;
 
         // Fields every line of the document carries.
         auto common = [&](const TGlRow &row) {
@@ -398,8 +405,8 @@ void TGlArticleBuilder::buildSalesCategoryC(const TGlRows &rows)
             line.GTM_GGLCODE = row.text(QStringLiteral("ACC_CODE"));
             line.id = rcId;
             if (dkType == 1 || dkType == 2) {
-                line.NETVAULE = netTotal * f;
-                line.VATVALUE = (value - netTotal) * f;
+                line.NETVAULE = articleNet * f;
+                line.VATVALUE = (value - articleNet) * f;
             }
             return line;
         };
@@ -448,8 +455,43 @@ void TGlArticleBuilder::buildSalesCategoryC(const TGlRows &rows)
     }
 }
 
+// Every line of a payment takes its transaction code from the pay mode, and the
+// files need an integer there: the pay modes that lack one are named all at once.
+void TGlArticleBuilder::checkPaymentSettings(const TGlRows &rows)
+{
+    QStringList problems;
+    QSet<QString> named;
+    for (const TGlRow &row : rows) {
+        SetCurrentRows(m_sales, &row, true);
+        const QString code = ExpandGLMask(row.text(QStringLiteral("PM_GLTRCODE"))).left(25);
+        if (IsGlTransactionCode(code))
+            continue;
+        const QString payMode = row.text(QStringLiteral("PM_CODE"));
+        const QString description = row.text(QStringLiteral("PM_DESC"));
+        if (named.contains(payMode + QLatin1Char('\n') + description))
+            continue;
+        named.insert(payMode + QLatin1Char('\n') + description);
+        if (code.trimmed().isEmpty())
+            problems << QCoreApplication::translate("TArticlePrintForm",
+                                                    "Ο τρόπος πληρωμής %1 '%2' έχει λογαριασμό λογιστικής αλλά του λείπει "
+                                                    "ο κωδικός κίνησης")
+                            .arg(payMode, description);
+        else
+            problems << QCoreApplication::translate("TArticlePrintForm",
+                                                    "Ο κωδικός κίνησης '%1' του τρόπου πληρωμής %2 '%3' δεν είναι "
+                                                    "ακέραιος αριθμός")
+                            .arg(code, payMode, description);
+    }
+    if (!problems.isEmpty())
+        throw TGlSettingsError(QCoreApplication::translate("TArticlePrintForm",
+                                                           "Δεν γράφτηκε κανένα αρχείο. Διορθώστε τις ρυθμίσεις "
+                                                           "λογιστικής:") +
+                               QLatin1Char('\n') + problems.join(QLatin1Char('\n')));
+}
+
 void TGlArticleBuilder::BuildPayments(const TGlRows &rows)
 {
+    checkPaymentSettings(rows);
     const bool categoryC = IsCategoryC(m_type);
     size_t i = 0;
     while (i < rows.size()) {

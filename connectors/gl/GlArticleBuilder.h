@@ -3,6 +3,14 @@
 #include "GlArticles.h"
 
 #include <functional>
+#include <stdexcept>
+
+// Settings that cannot give the export's files, found before anything is written.
+class TGlSettingsError final : public std::runtime_error
+{
+public:
+    explicit TGlSettingsError(const QString &message) : std::runtime_error(message.toStdString()) {}
+};
 
 // Builds the journal article lines of the general-ledger export from the rows of
 // its three queries (sales, payments, trading parties), for one file type: the
@@ -20,6 +28,8 @@ public:
 
     // Steps in the export's order: sales articles, payment articles, parties.
     void BuildSales(const TGlRows &salesRows);
+    // Raises TGlSettingsError, before posting a line, naming every pay mode whose
+    // transaction code is missing or not an integer.
     void BuildPayments(const TGlRows &paymentRows);
     void BuildParties(const TGlRows &partyRows);
 
@@ -42,6 +52,7 @@ private:
     void post(TGlArticleLine line);
     void buildSalesFirstFamily(const TGlRows &rows);
     void buildSalesCategoryC(const TGlRows &rows);
+    void checkPaymentSettings(const TGlRows &rows);
 
     TGlFileType m_type;
     bool m_overall;

@@ -146,6 +146,9 @@ QString paymentSubSelect(int kind)
     add(kind == 3 ? QStringLiteral("CAST(NULL AS VARCHAR(15))") : QStringLiteral("ACC.ACC_CODE"), QStringLiteral("ACC_CODE"),
         kind != 3);
     add(QStringLiteral("PA.PA_GLCODE"), QStringLiteral("PA_GLCODE"), true);
+    // the pay mode itself, for a message on its settings
+    add(QStringLiteral("PM.PM_CODE"), QStringLiteral("PM_CODE"), true);
+    add(QStringLiteral("PM.PM_DESC"), QStringLiteral("PM_DESC"), true);
 
     QString series;
     if (kind == 1)

@@ -59,6 +59,15 @@ inline bool CollectsParties(TGlFileType type)
     return static_cast<int>(type) >= 4;
 }
 
+// True when a transaction code is what the files take: an integer, blanks around it
+// allowed.
+inline bool IsGlTransactionCode(const QString &code)
+{
+    bool ok = false;
+    code.trimmed().toInt(&ok);
+    return ok;
+}
+
 // A query row of the builder: column values by name (upper case). A missing
 // column reads as Null.
 class TGlRow

@@ -8,8 +8,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QtEndian>
 
 #include <cstring>
@@ -21,14 +21,22 @@ QString trFiles(const char *text)
     return QCoreApplication::translate("TArticlePrintForm", text);
 }
 
-// An output file of the export: created (or emptied) at once, closed on scope exit.
+// An output file of the export. It is written under a temporary name beside the
+// target, which commit() replaces with the complete file; a file left uncommitted
+// (an error on the way) is dropped, and the target stays as it was.
 class OutFile
 {
 public:
     explicit OutFile(const QString &path) : m_file(path)
     {
-        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        m_file.setDirectWriteFallback(false);
+        if (!m_file.open(QIODevice::WriteOnly))
             throw TGlFileError(trFiles("Αδύνατη η δημιουργία του αρχείου %1: %2").arg(path, m_file.errorString()));
+    }
+    void commit()
+    {
+        if (!m_file.commit())
+            throw TGlFileError(trFiles("Αδύνατη η εγγραφή στο αρχείο %1: %2").arg(m_file.fileName(), m_file.errorString()));
     }
     void write(const QByteArray &bytes)
     {
@@ -39,7 +47,7 @@ public:
     void writeLine(const QString &line) { write(ConvertCodePage(line, CodePageWindowsGreek) + "\r\n"); }
 
 private:
-    QFile m_file;
+    QSaveFile m_file;
 };
 
 // Copies at most max characters and a terminating zero into a fixed binary field,
@@ -165,12 +173,10 @@ QString typeCLine(const TGlArticleLine &l, int code)
 void writeXmlFile(TTypeC_EpsilonXML &xml, const QString &path)
 {
     const QByteArray text = xml.GetXML();
-    const QFileInfo info(path);
-    QDir().mkpath(info.absolutePath());
-    if (info.exists())
-        QFile::remove(path);
+    QDir().mkpath(QFileInfo(path).absolutePath());
     OutFile file(path);
     file.write(text);
+    file.commit();
 }
 
 } // namespace
@@ -224,76 +230,70 @@ void WriteExportFiles(TGlFileType type, const std::vector<TGlArticleLine> &lines
         }
     }
 
-    try {
-        int article = 0;
-        const TGlArticleLine *previous = nullptr;
-        size_t i = 0;
-        while (i < lines.size()) {
-            const TGlArticleLine &line = lines[i];
-            const bool newArticle = !previous || previous->GTM_DATE != line.GTM_DATE || previous->GTM_DOC != line.GTM_DOC ||
-                                    previous->GTM_COMMENT != line.GTM_COMMENT || previous->GTM_TYPE != line.GTM_TYPE;
+    int article = 0;
+    const TGlArticleLine *previous = nullptr;
+    size_t i = 0;
+    while (i < lines.size()) {
+        const TGlArticleLine &line = lines[i];
+        const bool newArticle = !previous || previous->GTM_DATE != line.GTM_DATE || previous->GTM_DOC != line.GTM_DOC ||
+                                previous->GTM_COMMENT != line.GTM_COMMENT || previous->GTM_TYPE != line.GTM_TYPE;
+        if (newArticle) {
+            ++article;
+            if (type == TGlFileType::Ascii && previous)
+                documents->writeLine(QString());
+        }
+        const int code = transactionCode(line);
+        previous = &line;
+        ++i;
+        switch (type) {
+        case TGlFileType::Kef:
+            documents->write(kefRecord(line, article, code));
+            break;
+        case TGlFileType::Atlantis:
+            documents->write(atlantisRecord(line, article, code));
+            break;
+        case TGlFileType::Ascii:
+            documents->writeLine(asciiLine(line, article, code));
+            break;
+        case TGlFileType::EpsilonB:
+            documents->writeLine(typeBLine(line, code));
+            while (i < lines.size() && lines[i].GTM_GLCODE.isEmpty())
+                ++i;
+            break;
+        case TGlFileType::EpsilonC:
+            documents->writeLine(typeCLine(line, code));
+            break;
+        case TGlFileType::EpsilonXml: {
             if (newArticle) {
-                ++article;
-                if (type == TGlFileType::Ascii && previous)
-                    documents->writeLine(QString());
+                TTypeC_Article a;
+                a.MTYPE = line.GTM_TRCODE;
+                a.ISKEPYO = QStringLiteral("0");
+                a.CUSTID = line.GTM_GGLCODE;
+                a.INVOICE = line.GTM_DOC;
+                a.MDATE = line.GTM_DATE.toString(QStringLiteral("dd/MM/yyyy"));
+                a.REASON = line.GTM_COMMENT;
+                a.ISBUILD = QStringLiteral("0");
+                a.SUMKEPYONOTYP = QStringLiteral("0");
+                a.OTHEREXPEND = QStringLiteral("false");
+                a.CASHREGISTERID = line.CASH_FISC_NO;
+                xml.Articles << a;
             }
-            const int code = transactionCode(line);
-            previous = &line;
-            ++i;
-            switch (type) {
-            case TGlFileType::Kef:
-                documents->write(kefRecord(line, article, code));
-                break;
-            case TGlFileType::Atlantis:
-                documents->write(atlantisRecord(line, article, code));
-                break;
-            case TGlFileType::Ascii:
-                documents->writeLine(asciiLine(line, article, code));
-                break;
-            case TGlFileType::EpsilonB:
-                documents->writeLine(typeBLine(line, code));
-                while (i < lines.size() && lines[i].GTM_GLCODE.isEmpty())
-                    ++i;
-                break;
-            case TGlFileType::EpsilonC:
-                documents->writeLine(typeCLine(line, code));
-                break;
-            case TGlFileType::EpsilonXml: {
-                if (newArticle) {
-                    TTypeC_Article a;
-                    a.MTYPE = line.GTM_TRCODE;
-                    a.ISKEPYO = QStringLiteral("0");
-                    a.CUSTID = line.GTM_GGLCODE;
-                    a.INVOICE = line.GTM_DOC;
-                    a.MDATE = line.GTM_DATE.toString(QStringLiteral("dd/MM/yyyy"));
-                    a.REASON = line.GTM_COMMENT;
-                    a.ISBUILD = QStringLiteral("0");
-                    a.SUMKEPYONOTYP = QStringLiteral("0");
-                    a.OTHEREXPEND = QStringLiteral("false");
-                    a.CASHREGISTERID = line.CASH_FISC_NO;
-                    xml.Articles << a;
-                }
-                TTypeC_Detail d;
-                d.LCODE = line.GTM_GLCODE;
-                d.CRDB = line.CRD_FLAG;
-                d.AMOUNT = amountOf(line);
-                d.INVOICE = line.GTM_DOC;
-                d.REASON = line.GTM_COMMENT;
-                xml.Articles.last().DETAILS << d;
-                break;
-            }
-            }
+            TTypeC_Detail d;
+            d.LCODE = line.GTM_GLCODE;
+            d.CRDB = line.CRD_FLAG;
+            d.AMOUNT = amountOf(line);
+            d.INVOICE = line.GTM_DOC;
+            d.REASON = line.GTM_COMMENT;
+            xml.Articles.last().DETAILS << d;
+            break;
         }
-    } catch (...) {
-        if (type == TGlFileType::EpsilonXml) {
-            try {
-                writeXmlFile(xml, documentsPath);
-            } catch (...) {
-                // the first error is the one reported
-            }
         }
-        throw;
     }
     if (type == TGlFileType::EpsilonXml)
         writeXmlFile(xml, documentsPath);
+    // Only a complete run puts its files in place.
+    if (documents)
+        documents->commit();
+    if (parties)
+        parties->commit();
 }

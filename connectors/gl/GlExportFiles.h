@@ -14,9 +14,10 @@ public:
 // Writes the article lines (in their order) and, for types 4 to 6, the trading
 // parties to the files of the file type. Types 4 and 5 refuse one path for both
 // files before anything is written. A file error raises TGlFileError; a
-// transaction code that is not an integer raises EConvertError. The files opened
-// so far are closed in any case, and type 6 still writes the articles collected
-// up to the error.
+// transaction code that is not an integer raises EConvertError. Each file is
+// written under a temporary name and takes its own name only when the whole run
+// succeeded: after an error no file of the run is in place, and a file of an
+// earlier run at that path stays as it was.
 void WriteExportFiles(TGlFileType type, const std::vector<TGlArticleLine> &lines,
                       const std::vector<TGlCustomer> &customers, const QString &documentsPath,
                       const QString &partiesPath);

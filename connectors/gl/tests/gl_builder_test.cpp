@@ -162,3 +162,86 @@ TEST(GlArticleBuilderTest, PaymentsCountTheirArticleKindAndTakeTheOppositeSideOn
     EXPECT_EQ(lines[1].CRD_FLAG, QStringLiteral("0"));
     EXPECT_EQ(lines[1].GTM_GGLCODE, QStringLiteral("C1"));
 }
+
+namespace {
+
+struct PayModeCodeCase
+{
+    const char *code;     // PM_GLTRCODE as stored (a mask)
+    const char *message;  // what the error says of pay mode 2 'ΚΑΡΤΑ'; empty when the code is good
+};
+
+class GlPayModeCodeTest : public ::testing::TestWithParam<PayModeCodeCase>
+{
+};
+
+} // namespace
+
+TEST_P(GlPayModeCodeTest, APayModeWithoutAnIntegerTransactionCodeIsNamedBeforeAnyLineIsPosted)
+{
+    const PayModeCodeCase &c = GetParam();
+    TGlRows rows;
+    for (int i = 0; i < 4; ++i) {
+        TGlRow row = salesRow(QStringLiteral("ΤΔΑ"), QStringLiteral("581"), 0, 0);
+        const bool card = i % 2 == 1;
+        row.set(QStringLiteral("PM_CODE"), card ? 2 : 1);
+        row.set(QStringLiteral("PM_DESC"), card ? QStringLiteral("ΚΑΡΤΑ") : QStringLiteral("ΜΕΤΡΗΤΑ"));
+        row.set(QStringLiteral("PM_GLTRCODE"), card ? QVariant(QString::fromUtf8(c.code)) : QVariant(3));
+        row.set(QStringLiteral("PM_GLCODE"), QStringLiteral("38-00"));
+        row.set(QStringLiteral("PT_VALUE"), 5.0);
+        rows.push_back(row);
+    }
+    for (TGlFileType type : {TGlFileType::Kef, TGlFileType::EpsilonC}) {
+        SCOPED_TRACE(int(type));
+        TGlArticleBuilder builder(type, false);
+        if (*c.message == 0) {
+            builder.BuildPayments(rows);
+            EXPECT_EQ(builder.Lines().size(), 8u);
+            continue;
+        }
+        try {
+            builder.BuildPayments(rows);
+            ADD_FAILURE() << "no error";
+        } catch (const TGlSettingsError &error) {
+            const QString text = QString::fromUtf8(error.what());
+            EXPECT_EQ(text.count(QString::fromUtf8(c.message)), 1) << qPrintable(text); // named once
+            EXPECT_FALSE(text.contains(QStringLiteral("ΜΕΤΡΗΤΑ"))) << qPrintable(text);
+        }
+        EXPECT_TRUE(builder.Lines().empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, GlPayModeCodeTest,
+    ::testing::Values(
+        PayModeCodeCase{"", "Ο τρόπος πληρωμής 2 'ΚΑΡΤΑ' έχει λογαριασμό λογιστικής αλλά του λείπει ο κωδικός κίνησης"},
+        PayModeCodeCase{"  ", "Ο τρόπος πληρωμής 2 'ΚΑΡΤΑ' έχει λογαριασμό λογιστικής αλλά του λείπει ο κωδικός κίνησης"},
+        PayModeCodeCase{"3x", "Ο κωδικός κίνησης '3x' του τρόπου πληρωμής 2 'ΚΑΡΤΑ' δεν είναι ακέραιος αριθμός"},
+        PayModeCodeCase{"[Q]", "Ο τρόπος πληρωμής 2 'ΚΑΡΤΑ' έχει λογαριασμό λογιστικής αλλά του λείπει ο κωδικός κίνησης"},
+        PayModeCodeCase{"4", ""}, PayModeCodeCase{" 4 ", ""}, PayModeCodeCase{"[N,1]", ""}));
+
+// A daily row stands for one VAT rate of the day: the documents' average net
+// (RC_NVALUE) belongs to no rate, so each rate carries its own net and VAT.
+TEST(GlArticleBuilderTest, EachRateOfADailyCategoryCArticleCarriesItsOwnNetAndVat)
+{
+    TGlRow high = salesRow(QStringLiteral("ΛΙΑ"), QStringLiteral("0"), 4.24, 5.40);
+    high.set(QStringLiteral("IS_NETVALUE"), 3.42);
+    high.set(QStringLiteral("IS_VATVALUE"), 0.82);
+    TGlRow low = salesRow(QStringLiteral("ΛΙΑ"), QStringLiteral("0"), 1.58, 5.40);
+    low.set(QStringLiteral("IS_NETVALUE"), 1.40);
+    low.set(QStringLiteral("IS_VATVALUE"), 0.18);
+    low.set(QStringLiteral("VG_VATSALE"), QStringLiteral("13"));
+    TGlArticleBuilder builder(TGlFileType::EpsilonC, false);
+    builder.BuildSales({high, low});
+    const auto &lines = builder.Lines();
+    ASSERT_EQ(lines.size(), 6u);
+    const double expectedNet[] = {3.42, 1.40};
+    const double expectedVat[] = {0.82, 0.18};
+    for (size_t i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(lines[i].NETVAULE.value_or(-1), expectedNet[i / 3], 1e-9);
+        EXPECT_NEAR(lines[i].VATVALUE.value_or(-1), expectedVat[i / 3], 1e-9);
+    }
+    EXPECT_NEAR(*lines[2].CREDIT, 0.82, 1e-9); // the VAT line of the rate says the same
+    EXPECT_NEAR(*lines[5].CREDIT, 0.18, 1e-9);
+}

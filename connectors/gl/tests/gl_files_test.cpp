@@ -3,6 +3,7 @@
 
 #include <core/numbers/EConvertError.h>
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -150,16 +151,53 @@ TEST_F(GlFilesTest, OnePathForBothEpsilonFilesIsRefusedBeforeAnythingIsWritten)
     }
 }
 
-TEST_F(GlFilesTest, ATransactionCodeThatIsNotAnIntegerEndsTheRunAndTypeSixStillWritesWhatItCollected)
+class GlFilesOfEachTypeTest : public GlFilesTest, public ::testing::WithParamInterface<TGlFileType>
 {
+protected:
+    QStringList filesOnDisk() const
+    {
+        QStringList names = QDir(dir.path()).entryList(QDir::Files);
+        for (const QString &name : QDir(dir.filePath(QStringLiteral("sub"))).entryList(QDir::Files))
+            names << QStringLiteral("sub/") + name;
+        return names;
+    }
+};
+
+TEST_P(GlFilesOfEachTypeTest, ATransactionCodeThatIsNotAnIntegerLeavesNoFileOfTheRun)
+{
+    const TGlFileType type = GetParam();
     TGlArticleLine bad = line(QDate(2026, 1, 2), 1, 0);
     bad.GTM_TRCODE = QStringLiteral("7a");
-    EXPECT_THROW(WriteExportFiles(TGlFileType::Kef, {line(QDate(2026, 1, 1), 1, 0), bad}, {}, docs(), parties()),
-                 EConvertError);
-    EXPECT_EQ(read(docs()).size(), 74);
-    EXPECT_THROW(WriteExportFiles(TGlFileType::EpsilonXml, {line(QDate(2026, 1, 1), 1, 0), bad}, {}, docs(), parties()),
-                 EConvertError);
-    EXPECT_EQ(read(docs()).count("<ARTICLE "), 1);
+    const std::vector<TGlArticleLine> failing{line(QDate(2026, 1, 1), 1, 0), line(QDate(2026, 1, 1), 0, 1), bad};
+    const std::vector<TGlCustomer> party{{QStringLiteral("C1"), QStringLiteral("ΠΕΛΑΤΗΣ")}};
+
+    EXPECT_THROW(WriteExportFiles(type, failing, party, docs(), parties()), EConvertError);
+    EXPECT_EQ(filesOnDisk(), QStringList());
+
+    // The files of an earlier complete run stay as they were.
+    WriteExportFiles(type, {line(QDate(2026, 1, 1), 1, 0)}, party, docs(), parties());
+    const QStringList earlier = filesOnDisk();
+    const QByteArray documents = read(docs());
+    const QByteArray partiesFile = read(parties());
+    EXPECT_THROW(WriteExportFiles(type, failing, party, docs(), parties()), EConvertError);
+    EXPECT_EQ(filesOnDisk(), earlier);
+    EXPECT_EQ(read(docs()), documents);
+    EXPECT_EQ(read(parties()), partiesFile);
+}
+
+INSTANTIATE_TEST_SUITE_P(FileTypes, GlFilesOfEachTypeTest,
+                         ::testing::Values(TGlFileType::Kef, TGlFileType::Atlantis, TGlFileType::Ascii,
+                                           TGlFileType::EpsilonB, TGlFileType::EpsilonC, TGlFileType::EpsilonXml));
+
+TEST_F(GlFilesTest, AnUnwritablePartiesFileLeavesNoDocumentsFile)
+{
+    for (TGlFileType type : {TGlFileType::EpsilonB, TGlFileType::EpsilonC}) {
+        SCOPED_TRACE(int(type));
+        EXPECT_THROW(WriteExportFiles(type, {line(QDate(2026, 1, 1), 1, 0)}, {}, docs(),
+                                      dir.filePath(QStringLiteral("none/parties.csv"))),
+                     TGlFileError);
+        EXPECT_EQ(QDir(dir.filePath(QStringLiteral("sub"))).entryList(QDir::Files), QStringList());
+    }
 }
 
 TEST_F(GlFilesTest, AnUnwritableDocumentsPathRaisesTheFileError)

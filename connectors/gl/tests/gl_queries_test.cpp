@@ -12,7 +12,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QLineEdit>
 #include <QPointer>
 
@@ -43,13 +46,21 @@ protected:
         fb::ExecuteWrite(DataMod->IBTransaction, QString::fromUtf8(sql));
         DataMod->IBTransaction.commitRetaining();
     }
-    // A document with one line per (gross, net) pair, all at the test rate.
-    void document(int id, int series, const char *number, const QDate &date, std::initializer_list<std::pair<double, double>> lines)
+    // A sale line: gross and net at a VAT code and rate (the test rate unless given).
+    struct SaleLine
+    {
+        double gross;
+        double net;
+        const char *vatCode = "Q";
+        double rate = 24;
+    };
+    // A document with one item line per sale line.
+    void document(int id, int series, const char *number, const QDate &date, std::initializer_list<SaleLine> lines)
     {
         double gross = 0, net = 0;
-        for (const auto &[g, n] : lines) {
-            gross += g;
-            net += n;
+        for (const SaleLine &l : lines) {
+            gross += l.gross;
+            net += l.net;
         }
         fb::ExecuteWrite(DataMod->IBTransaction,
                        QStringLiteral("INSERT INTO RECEIPT (RC_ID, RC_POS, RC_DATE, RC_TIME, RC_KIND, DS_ID, RC_NO, ACC_ID, "
@@ -58,13 +69,15 @@ protected:
                        {{QStringLiteral("ID"), id}, {QStringLiteral("D"), date}, {QStringLiteral("DS"), series},
                         {QStringLiteral("NO"), QString::fromUtf8(number)}, {QStringLiteral("G"), gross}, {QStringLiteral("N"), net}});
         int line = 0;
-        for (const auto &[g, n] : lines)
+        for (const SaleLine &l : lines)
             fb::ExecuteWrite(DataMod->IBTransaction,
                            QStringLiteral("INSERT INTO ITEMSALE (IS_ID, RC_ID, IS_POS, IS_VALUE, IS_NETVALUE, VAT_CODE, "
-                                          "VAT_DATA, IS_DATE, IS_TIME, ACC_ID, REC_VERSION) VALUES (:IS, :ID, 1, :G, :N, 'Q', "
-                                          "24, :D, '10:00', 901, 1)"),
+                                          "VAT_DATA, IS_DATE, IS_TIME, ACC_ID, REC_VERSION) VALUES (:IS, :ID, 1, :G, :N, :V, "
+                                          ":R, :D, '10:00', 901, 1)"),
                            {{QStringLiteral("IS"), id * 10 + ++line}, {QStringLiteral("ID"), id},
-                            {QStringLiteral("G"), g}, {QStringLiteral("N"), n}, {QStringLiteral("D"), date}});
+                            {QStringLiteral("G"), l.gross}, {QStringLiteral("N"), l.net},
+                            {QStringLiteral("V"), QString::fromLatin1(l.vatCode)}, {QStringLiteral("R"), l.rate},
+                            {QStringLiteral("D"), date}});
         DataMod->IBTransaction.commitRetaining();
     }
     TGlArticleBuilder build(TGlFileType type, bool overall, const QDate &from, const QDate &to)
@@ -114,6 +127,55 @@ TEST_F(GlQueriesTest, TheDailyTotalOfASeriesTakesItsVatFromTheGrossTotal)
     ASSERT_EQ(builder.Customers().size(), 1u);
     EXPECT_EQ(builder.Customers()[0].AFM, QStringLiteral("123456789"));
 }
+
+// A day of the retail series whose documents sell at two VAT rates: the documents
+// file of type 5 gives each rate's lines that rate's own net and VAT.
+class GlDailyRatesTest : public GlQueriesTest, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(GlDailyRatesTest, EachRateOfTheDailyArticleCarriesItsOwnVat)
+{
+    exec("INSERT INTO VAT (VAT_ID, VAT_CODE, VAT_DATA, VAT_DATA2) VALUES (902, 'R', 13, 9)");
+    exec("INSERT INTO VATGLREF (VAT_ID, VG_SALE, VG_VATSALE) VALUES (902, '70.00.13', '54.00.13')");
+    const QDate day(2026, 3, 5);
+    document(21, 902, "1", day, {{2.48, 2.00}, {1.13, 1.00, "R", 13}});
+    document(22, 902, "2", day, {{2.48, 2.00}});
+    const TGlArticleBuilder builder = build(TGlFileType::EpsilonC, GetParam(), day, day);
+    QTemporaryDir dir;
+    const QString docs = dir.filePath(QStringLiteral("docs.csv"));
+    WriteExportFiles(TGlFileType::EpsilonC, builder.Lines(), builder.Customers(), docs, dir.filePath(QStringLiteral("acc.csv")));
+    QFile file(docs);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> records = file.readAll().split('\n');
+    ASSERT_EQ(records.size(), 7); // two rates of three lines, and the end
+    auto number = [](const QByteArray &field) { return QString::fromLatin1(field).replace(u',', u'.').toDouble(); };
+    QMap<QByteArray, double> vatOfRate;
+    for (int rate = 0; rate < 2; ++rate) {
+        SCOPED_TRACE(rate);
+        QList<QList<QByteArray>> lines;
+        for (int i = 0; i < 3; ++i)
+            lines << records[rate * 3 + i].trimmed().split(';');
+        ASSERT_EQ(lines[2].size(), 15);
+        const double gross = number(lines[0][12]);
+        const double net = number(lines[0][8]);
+        const double vat = number(lines[0][9]);
+        for (const auto &fields : lines) {
+            EXPECT_EQ(fields[8], lines[0][8]);
+            EXPECT_EQ(fields[9], lines[0][9]);
+        }
+        EXPECT_GT(vat, 0);
+        EXPECT_NEAR(net + vat, gross, 1e-9);
+        EXPECT_NEAR(vat, number(lines[2][12]), 1e-9); // the rate's VAT line
+        vatOfRate.insert(lines[2][10], vat);
+    }
+    ASSERT_EQ(vatOfRate.keys(), (QList<QByteArray>{"54.00.13", "54.00.24"}));
+    EXPECT_NEAR(vatOfRate["54.00.24"], 0.96, 1e-9);
+    EXPECT_NEAR(vatOfRate["54.00.13"], 0.13, 1e-9);
+    EXPECT_NEAR(vatOfRate["54.00.24"] + vatOfRate["54.00.13"], (2.48 + 1.13 + 2.48) - (2.00 + 1.00 + 2.00), 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(VatFromLinesOrFromTotal, GlDailyRatesTest, ::testing::Bool());
 
 TEST_F(GlQueriesTest, TheDateFilterBindsItsDatesWhereverTheMarkerStands)
 {
@@ -193,3 +255,37 @@ TEST_F(GlExportWindowTest, AFailingRunShowsTheErrorKeepsTheWindowAndStoresNothin
     EXPECT_EQ(committed(QStringLiteral("SELECT PRM_VALUE FROM APPINFO WHERE PRM_NAME = 'EXPORTARTICLE_NOPAYMENT'")).toString(),
               QStringLiteral("F"));
 }
+
+// A pay mode with accounts but no transaction code, in a run of every file type.
+class GlExportSettingsTest : public GlExportWindowTest, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(GlExportSettingsTest, APayModeWithoutTransactionCodeIsNamedAndNoFileIsWritten)
+{
+    document(1, 901, "581", QDate(2026, 3, 5), {{12.4, 10.0}});
+    exec("INSERT INTO PAYMODE (PM_ID, PM_CODE, PM_DESC, PK_ID, PM_GLCODE, REC_VERSION) VALUES (901, 901, 'ΜΕΤΡΗΤΑ', 1, '38.00', 1)");
+    exec("INSERT INTO PAYMODE (PM_ID, PM_CODE, PM_DESC, PK_ID, PM_GLCODE, PM_GLTRCODE, REC_VERSION) "
+         "VALUES (902, 902, 'ΚΑΡΤΑ', 1, '38.03', 5, 1)");
+    exec("INSERT INTO PAYMENT (PT_ID, RC_ID, PT_POS, PK_ID, PM_ID, PT_VALUE, PT_DATE, PT_TIME, ACC_ID, REC_VERSION) "
+         "VALUES (901, 1, 1, 1, 902, 2.4, DATE '2026-03-05', '10:00', 901, 1)");
+    exec("INSERT INTO PAYMENT (PT_ID, RC_ID, PT_POS, PK_ID, PM_ID, PT_VALUE, PT_DATE, PT_TIME, ACC_ID, REC_VERSION) "
+         "VALUES (902, 1, 1, 1, 901, 10, DATE '2026-03-05', '10:00', 901, 1)");
+    TArticlePrintForm &form = open();
+    form.DateTimePicker1->setDate(QDate(2026, 3, 5));
+    form.DateTimePicker2->setDate(QDate(2026, 3, 5));
+    form.FileTypeCbox->setCurrentIndex(GetParam());
+    form.ExportPayment->setChecked(true);
+    form.FileNameEdit->setText(dir.filePath(QStringLiteral("docs.csv")));
+    form.AccFileNameEdit->setText(dir.filePath(QStringLiteral("acc.csv")));
+    EXPECT_FALSE(form.BtnOKClick());
+    ASSERT_EQ(answers.Texts().size(), 1);
+    const QString message = answers.Texts().first();
+    EXPECT_TRUE(message.contains(QStringLiteral("Ο τρόπος πληρωμής 901 'ΜΕΤΡΗΤΑ' έχει λογαριασμό λογιστικής αλλά του λείπει "
+                                                "ο κωδικός κίνησης")))
+        << qPrintable(message);
+    EXPECT_FALSE(message.contains(QStringLiteral("ΚΑΡΤΑ"))) << qPrintable(message);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(FileTypes, GlExportSettingsTest, ::testing::Range(0, 6));
