@@ -698,7 +698,7 @@ TEST_P(LabelBarcodeScan, PrintedCodeIsFoundAtTheTill)
         EXPECT_EQ(dark, 0);
         return;
     }
-    EXPECT_EQ(scanned, code);
+    EXPECT_EQ(scanned, code) << scanned.toStdString();
     TItemRec item;
     bool offered = false;
     EXPECT_EQ(FindRetailItem(DataMod->IBTransaction, scanned, 1, {}, item,
