@@ -12,6 +12,7 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -77,16 +78,20 @@ void PaintImage(QPainter &painter, const QRectF &rect, const QImage &image, bool
     painter.restore();
 }
 
-int Symbology(TLabelBarcodeType type)
+// The symbology of a code that fits its type. The EAN and UPC codes that carry
+// their check digit take zint's "with check digit" symbologies: zint checks the
+// digit, and an 8-digit code stays an EAN-8 (plain EANX pads it to an EAN-13).
+int Symbology(TLabelBarcodeType type, const QString &code)
 {
     switch (type) {
     case TLabelBarcodeType::UpcA:
-        return BARCODE_UPCA;
+        return code.size() == 12 ? BARCODE_UPCA_CHK : BARCODE_UPCA;
     case TLabelBarcodeType::UpcE:
-        return BARCODE_UPCE;
+        return code.size() == 8 ? BARCODE_UPCE_CHK : BARCODE_UPCE;
     case TLabelBarcodeType::Ean8:
+        return code.size() == 8 ? BARCODE_EANX_CHK : BARCODE_EANX;
     case TLabelBarcodeType::Ean13:
-        return BARCODE_EANX;
+        return code.size() == 13 ? BARCODE_EANX_CHK : BARCODE_EANX;
     case TLabelBarcodeType::Interleaved2of5:
         return BARCODE_C25INTER;
     case TLabelBarcodeType::Codabar:
@@ -118,14 +123,41 @@ int CheckOption(TLabelBarcodeType type, bool addCheck)
     }
 }
 
-// EAN-8 takes 7 digits (8 with its check digit), EAN-13 12 (13).
-bool FitsType(TLabelBarcodeType type, const QString &code)
+bool AllDigits(const QString &code)
 {
-    if (type == TLabelBarcodeType::Ean8)
-        return code.size() == 7 || code.size() == 8;
-    if (type == TLabelBarcodeType::Ean13)
-        return code.size() == 12 || code.size() == 13;
-    return true;
+    return std::all_of(code.cbegin(), code.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+// Whether the type carries the code as it stands, so that a scanner reads back the
+// code itself (and the check character the design asks for), never a changed one:
+// - only ASCII: a Greek letter has no bar pattern (it would print as "?");
+// - EAN-8 takes 7 digits (8 with its check digit), EAN-13 12 (13), UPC-A 11 (12),
+//   UPC-E 7 (8) with the number system 0 or 1; digits only, as a "+" would add
+//   an add-on symbol and a shorter code would be padded with zeros;
+// - Interleaved 2 of 5 digits in pairs, the check digit counted: an odd count
+//   would be padded with a leading zero;
+// - Code 39 no small letters, which it would print as capitals.
+// Whatever else a type cannot carry zint refuses when encoding.
+bool FitsType(TLabelBarcodeType type, const QString &code, bool addCheck)
+{
+    if (std::any_of(code.cbegin(), code.cend(), [](QChar c) { return c.unicode() > 0x7F; }))
+        return false;
+    switch (type) {
+    case TLabelBarcodeType::Ean8:
+        return AllDigits(code) && (code.size() == 7 || code.size() == 8);
+    case TLabelBarcodeType::Ean13:
+        return AllDigits(code) && (code.size() == 12 || code.size() == 13);
+    case TLabelBarcodeType::UpcA:
+        return AllDigits(code) && (code.size() == 11 || code.size() == 12);
+    case TLabelBarcodeType::UpcE:
+        return AllDigits(code) && (code.size() == 7 || code.size() == 8) && (code[0] == u'0' || code[0] == u'1');
+    case TLabelBarcodeType::Interleaved2of5:
+        return (code.size() + (addCheck ? 1 : 0)) % 2 == 0;
+    case TLabelBarcodeType::Code39:
+        return std::none_of(code.cbegin(), code.cend(), [](QChar c) { return c >= u'a' && c <= u'z'; });
+    default:
+        return true;
+    }
 }
 
 } // namespace
@@ -235,12 +267,12 @@ void PaintLabel(QPainter &painter, const TLabelDesign &design, const TLabelRecor
 bool PaintLabelBarcode(QPainter &painter, const QRectF &rect, const TLabelObject &object, const QString &code)
 {
     painter.fillRect(rect, LabelColor(object.Color));
-    if (code.isEmpty() || !FitsType(object.BarcodeType, code))
+    if (code.isEmpty() || !FitsType(object.BarcodeType, code, object.AddCheckChar))
         return false;
     const std::unique_ptr<zint_symbol, ZintDeleter> symbol(ZBarcode_Create());
     if (!symbol)
         return false;
-    symbol->symbology = Symbology(object.BarcodeType);
+    symbol->symbology = Symbology(object.BarcodeType, code);
     symbol->option_2 = CheckOption(object.BarcodeType, object.AddCheckChar);
     symbol->show_hrt = object.ShowCode ? 1 : 0;
     symbol->guard_descent = object.TallGuardBars ? 5.0F : 0.0F;

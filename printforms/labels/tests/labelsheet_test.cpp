@@ -228,3 +228,66 @@ TEST(LabelSheet, BlankPositionsThenOneLabelPerUnitToPdf)
     for (const QString &code : codes)
         EXPECT_EQ(code, QStringLiteral("EAN-13:5201234567894"));
 }
+
+namespace {
+
+struct BarcodeFitCase
+{
+    const char *name;
+    TLabelBarcodeType type;
+    const char *code;
+    bool addCheck;
+    bool drawn;
+};
+
+class LabelBarcodeFit : public ::testing::TestWithParam<BarcodeFitCase>
+{
+};
+
+} // namespace
+
+// A code is drawn only when its type carries it as it stands; a refused code
+// leaves the bar code's area as its background, without a single bar.
+TEST_P(LabelBarcodeFit, CodeTheTypeCannotCarryLeavesTheAreaEmpty)
+{
+    const BarcodeFitCase &c = GetParam();
+    QImage image(300, 120, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    TLabelObject code = ShelfDesign().Objects[2];
+    code.BarcodeType = c.type;
+    code.AddCheckChar = c.addCheck;
+    EXPECT_EQ(PaintLabelBarcode(painter, QRectF(0, 0, 300, 120), code, QString::fromUtf8(c.code)), c.drawn);
+    painter.end();
+    int dark = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            dark += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+    if (c.drawn)
+        EXPECT_GT(dark, 0);
+    else
+        EXPECT_EQ(dark, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, LabelBarcodeFit,
+    ::testing::Values(
+        BarcodeFitCase{"Code128Greek", TLabelBarcodeType::Code128, "ΑΒΓ-Δ1", false, false},
+        BarcodeFitCase{"Code128Latin", TLabelBarcodeType::Code128, "ITEM-a1", false, true},
+        BarcodeFitCase{"Code93Greek", TLabelBarcodeType::Code93, "ΑΒ1", false, false},
+        BarcodeFitCase{"Code39SmallLetters", TLabelBarcodeType::Code39, "abc-123", false, false},
+        BarcodeFitCase{"Code39Capitals", TLabelBarcodeType::Code39, "ABC-123", false, true},
+        BarcodeFitCase{"Ean8WithoutCheckDigit", TLabelBarcodeType::Ean8, "5201234", false, true},
+        BarcodeFitCase{"Ean8WrongCheckDigit", TLabelBarcodeType::Ean8, "52012342", false, false},
+        BarcodeFitCase{"Ean8AddOn", TLabelBarcodeType::Ean8, "1234+56", false, false},
+        BarcodeFitCase{"Ean13EightDigits", TLabelBarcodeType::Ean13, "52012341", false, false},
+        BarcodeFitCase{"Ean13WrongCheckDigit", TLabelBarcodeType::Ean13, "5201234567895", false, false},
+        BarcodeFitCase{"UpcATenDigits", TLabelBarcodeType::UpcA, "1234567890", false, false},
+        BarcodeFitCase{"UpcEWithoutNumberSystem", TLabelBarcodeType::UpcE, "123456", false, false},
+        BarcodeFitCase{"UpcENumberSystem2", TLabelBarcodeType::UpcE, "2123456", false, false},
+        BarcodeFitCase{"UpcEWithoutCheckDigit", TLabelBarcodeType::UpcE, "0123456", false, true},
+        BarcodeFitCase{"Interleaved2of5OddDigits", TLabelBarcodeType::Interleaved2of5, "1234567", false, false},
+        BarcodeFitCase{"Interleaved2of5OddDigitsAndCheck", TLabelBarcodeType::Interleaved2of5, "1234567", true, true},
+        BarcodeFitCase{"CodabarWithoutStartAndStop", TLabelBarcodeType::Codabar, "123456", false, false},
+        BarcodeFitCase{"Code11", TLabelBarcodeType::Code11, "123-45", false, true}),
+    [](const ::testing::TestParamInfo<BarcodeFitCase> &info) { return std::string(info.param.name); });

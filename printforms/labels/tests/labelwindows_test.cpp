@@ -1,6 +1,7 @@
 #include <printforms/labels/DrawLabels.h>
 #include <printforms/labels/ItemPrintLabels.h>
 #include <printforms/labels/LabelDesign.h>
+#include <printforms/labels/LabelPainter.h>
 #include <printforms/labels/LabelsRegistration.h>
 #include <printforms/labels/Prlabels1.h>
 #include <printforms/labels/VFormDesign.h>
@@ -19,6 +20,8 @@
 #include <framework/recordforms/ListForm.h>
 #include <framework/recordforms/ProjClss.h>
 #include <items/labels/PrintVForm.h>
+#include <pos/engine/RetailRecords.h>
+#include <pos/window/TRetailItemLookup.h>
 #include <testsupport/datamodfixture.h>
 #include <testsupport/registrywindows.h>
 #include <testsupport/scopedhook.h>
@@ -33,6 +36,10 @@
 #include <QDragEnterEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QPointer>
@@ -607,3 +614,115 @@ TEST_F(PurchaseLinesTest, OnlyDocumentsInForceAreOfferedWhenAskedAndCancelGivesN
     EXPECT_FALSE(PickPurchaseLabelLines(nullptr, true).has_value());
     EXPECT_EQ(offered, QStringList{QStringLiteral("ΤΔΑ7001")});
 }
+
+namespace {
+
+// What a till's scanner reads from a printed label: UPC-A and UPC-E as themselves,
+// not widened to EAN-13. Empty when no bar code is read.
+QString ScannedCode(const QImage &image)
+{
+    QTemporaryDir folder;
+    const QString file = QDir(folder.path()).filePath(QStringLiteral("label.png"));
+    image.save(file);
+    QProcess zbar;
+    zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), QStringLiteral("-Supca.enable"),
+                                           QStringLiteral("-Supce.enable"), file});
+    zbar.waitForFinished(60000);
+    return QString::fromUtf8(zbar.readAllStandardOutput()).trimmed();
+}
+
+struct ScanCase
+{
+    const char *name;
+    TLabelBarcodeType type;
+    const char *code;
+    bool printed; // false: the type cannot carry the code
+};
+
+class LabelBarcodeScan : public LabelWindowTest, public ::testing::WithParamInterface<ScanCase>
+{
+};
+
+} // namespace
+
+// An item's label printed from the item labels window and scanned at the till
+// finds the item; a code its type cannot carry leaves the bar code's box empty.
+// (Code 11 is left out: zbar does not read it.)
+TEST_P(LabelBarcodeScan, PrintedCodeIsFoundAtTheTill)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("zbarimg")).isEmpty())
+        GTEST_SKIP() << "zbar-tools is not installed";
+    const ScanCase &c = GetParam();
+    const QString code = QString::fromUtf8(c.code);
+    addItem(7, code, 2.5);
+    TLabelDesign design = ShelfDesign(QStringLiteral("Συν.Περιγραφή"));
+    TLabelObject bars;
+    bars.Kind = TLabelObjectKind::Barcode;
+    bars.Text = QStringLiteral("BarCode");
+    bars.BarcodeType = c.type;
+    bars.ShowCode = true;
+    bars.Top = 25;
+    bars.Left = 10;
+    bars.Width = 240;
+    bars.Height = 80;
+    bars.Color = LabelWhite;
+    design.Objects.append(bars);
+    const int id = addDesign(1, design);
+    TLabelRun printed;
+    const TScopedHook preview(LabelPreviewShower(), [&printed](QWidget *, const TLabelRun &run) { printed = run; });
+    auto &form = open<TItemPrintLabels>("TItemPrintLabels");
+    form.ChooseDesign(id);
+    ASSERT_TRUE(form.AddListRow(code, 1));
+    form.OkButtonClick();
+    ASSERT_EQ(printed.Records.size(), 1);
+
+    // The label at 288 dpi.
+    const double scale = 3;
+    const double width = LabelWidth(printed.Design.Page) * LabelPixelsPerMm;
+    const double height = printed.Design.Page.LabelHeight * LabelPixelsPerMm;
+    QImage label(int(width * scale), int(height * scale), QImage::Format_RGB32);
+    label.fill(Qt::white);
+    {
+        QPainter painter(&label);
+        painter.scale(scale, scale);
+        PaintLabel(painter, printed.Design, &printed.Records[0], width, height, false);
+    }
+    const QString scanned = ScannedCode(label);
+    if (!c.printed) {
+        EXPECT_TRUE(scanned.isEmpty()) << scanned.toStdString();
+        const QRect box(int(bars.Left * scale), int(bars.Top * scale), int(bars.Width * scale), int(bars.Height * scale));
+        int dark = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x)
+                dark += qGray(label.pixel(x, y)) < 128 ? 1 : 0;
+        EXPECT_EQ(dark, 0);
+        return;
+    }
+    EXPECT_EQ(scanned, code) << scanned.toStdString();
+    TItemRec item;
+    bool offered = false;
+    EXPECT_EQ(FindRetailItem(DataMod->IBTransaction, scanned, 1, {}, item,
+                             [&offered](const QList<TItemChoice> &) {
+                                 offered = true;
+                                 return -1;
+                             }),
+              1);
+    EXPECT_FALSE(offered);
+    EXPECT_EQ(item.Barcode, code);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, LabelBarcodeScan,
+    ::testing::Values(ScanCase{"UpcA", TLabelBarcodeType::UpcA, "012345678905", true},
+                      ScanCase{"UpcE", TLabelBarcodeType::UpcE, "01234565", true},
+                      ScanCase{"Ean8", TLabelBarcodeType::Ean8, "52012341", true},
+                      ScanCase{"Ean13", TLabelBarcodeType::Ean13, "5201234567894", true},
+                      ScanCase{"Interleaved2of5", TLabelBarcodeType::Interleaved2of5, "12345678", true},
+                      ScanCase{"Codabar", TLabelBarcodeType::Codabar, "A123456B", true},
+                      ScanCase{"Code39", TLabelBarcodeType::Code39, "ABC-123", true},
+                      ScanCase{"Code93", TLabelBarcodeType::Code93, "Abc-123", true},
+                      ScanCase{"Code128", TLabelBarcodeType::Code128, "ITEM-a1", true},
+                      ScanCase{"Code128Greek", TLabelBarcodeType::Code128, "ΑΒΓ-Δ1", false},
+                      ScanCase{"Code39SmallLetters", TLabelBarcodeType::Code39, "abc-123", false},
+                      ScanCase{"Ean8AddOn", TLabelBarcodeType::Ean8, "1234+56", false}),
+    [](const ::testing::TestParamInfo<ScanCase> &info) { return std::string(info.param.name); });
