@@ -29,7 +29,9 @@ import sys
 from collections import defaultdict
 
 DEFINED = set("TDBRCGSVWui")
-WEAK = set("VW")
+# "u" is a unique global: an inline static member or a static inside an inline function, emitted
+# in every library that uses it, as an inline function is.
+WEAK = set("VWu")
 TYPE_PREFIXES = ("vtable for ", "typeinfo for ", "typeinfo name for ", "VTT for ")
 THUNK_PREFIXES = ("non-virtual thunk to ", "virtual thunk to ", "covariant return thunk to ",
                   "transaction clone for ")

@@ -8,6 +8,9 @@
 
 #include <testsupport/datamodfixture.h>
 
+#include <core/appfolder.h>
+
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -21,7 +24,12 @@ class NewInstallationSchemas : public DataModTest
 
 TEST_F(NewInstallationSchemas, TheInvoiceSchemaTheSettingsNameIsThereAndChecksAnInvoice)
 {
+    // The program folder of an installation: the build puts the program and this
+    // test side by side (the fixture points the program folder at a temporary one).
+    const QString testFolder = ProgramFolder();
+    SetProgramFolder(QCoreApplication::applicationDirPath());
     const QString xsd = MyDataSchemaFile(TMyDataInvoiceBuilder::InvoiceSchemaSetting());
+    SetProgramFolder(testFolder);
     ASSERT_TRUE(QFileInfo(xsd).isFile()) << xsd.toStdString();
     QFile invoice(QStringLiteral(HESTOVA_MYDATA_TEST_DATA "/retail-receipt.xml"));
     ASSERT_TRUE(invoice.open(QIODevice::ReadOnly));

@@ -380,7 +380,8 @@ TEST_F(RecordCycleLockTest, ThreeConflictsEndTheSaveWithTheTranslatedErrorAndKee
     EXPECT_FALSE(gb.RunAction(T_GenBase::acSave, T_GenBase::pgKeep));
     ASSERT_EQ(answers.Asked.size(), 2);
     EXPECT_EQ(answers.Asked.at(1).icon, MessageIcon::Error);
-    EXPECT_TRUE(answers.Asked.at(1).text.startsWith(QStringLiteral("(-9"))) << answers.Asked.at(1).text.toStdString();
+    EXPECT_EQ(answers.Asked.at(1).text,
+              QStringLiteral("Η εγγραφή αλλάζει αυτή τη στιγμή από άλλο σταθμό εργασίας. Δοκιμάστε ξανά σε λίγο."));
     EXPECT_EQ(gb.State(), T_GenBase::fsEdit);
     EXPECT_EQ(form->Master.State(), dsEdit);
     EXPECT_EQ(form->Master.FieldByName(QStringLiteral("RI_NAME")).AsString(), QStringLiteral("Δικό μας"));
