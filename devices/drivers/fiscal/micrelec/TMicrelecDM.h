@@ -58,8 +58,8 @@
 // command, so all three always go. The Norma EJ prints no plain text lines (PrintLine sends nothing and
 // succeeds, so a non-fiscal printout is dropped), programs no footer, cuts no paper, sends the one command
 // "x/7/1/1/" as its Z report, pauses 15 ticks after "+/" and 16 after a payment, and maps payment kinds with
-// the base's codes and names. A Norma payment the device refuses fails even when the status query after it
-// succeeds.
+// the base's codes and names. A Norma payment answers what the status query after it answers, also when the
+// device refused the payment command itself (that only leaves out the pause).
 
 // The waits of the Micrelec link, shared by every driver of the family.
 // WaitTicks is the wait for an acknowledgement once the device communicates
