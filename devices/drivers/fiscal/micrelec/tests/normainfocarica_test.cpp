@@ -160,7 +160,9 @@ INSTANTIATE_TEST_SUITE_P(Table, NormaPaymentStatus,
         NormaPaymentStatusCase { "RefusedThenStatusPasses", 12, 0, true, 0 },
         NormaPaymentStatusCase { "AcceptedThenStatusFails", 0, 20, false, 889 },
         NormaPaymentStatusCase { "RefusedThenStatusFails", 12, 20, false, 0 }),
-    [](const ::testing::TestParamInfo<NormaPaymentStatusCase> &info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<NormaPaymentStatusCase> &info) {
+        return std::string(info.param.name);
+    });
 
 TEST_F(MicrelecTest, NormaPaymentThatClosedTheReceiptReadsItsTimeAndNumbers)
 {
