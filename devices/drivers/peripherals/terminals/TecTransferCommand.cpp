@@ -6,6 +6,7 @@
 
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopedValueRollback>
 #include <QStandardPaths>
 
 TTecTransferCommand::TTecTransferCommand(const QString &commandLine)
@@ -28,6 +29,9 @@ int TTecTransferCommand::Start()
 
 int TTecTransferCommand::Transfer(int type, int command, const QString &options, const QString &file)
 {
+    if (m_running)
+        return -1;
+    const QScopedValueRollback running(m_running, true);
     QStringList arguments = Arguments;
     arguments << QString::number(type) << QString::number(command) << options << file;
     int exitCode = -1;

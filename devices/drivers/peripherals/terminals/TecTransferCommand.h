@@ -13,7 +13,8 @@
 // words followed by the type, the command number, the options and the file,
 // in the file's folder, and the program's exit code is the transfer's result
 // (0 success). A program that cannot start, crashes or outlasts RunTimeoutMs
-// gives -1.
+// gives -1, as does a transfer asked for while another one runs (events are
+// processed during a run, so a window could ask for one on the same file).
 class TTecTransferCommand final : public TecTransfer
 {
 public:
@@ -27,6 +28,9 @@ public:
     QString Program;
     QStringList Arguments;
     qint32 RunTimeoutMs = 10 * 60 * 1000;
+
+private:
+    bool m_running = false;
 };
 
 // The configured transfer command: the setting "TecTransfer" (environment

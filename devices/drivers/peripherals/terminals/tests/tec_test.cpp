@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -406,7 +407,13 @@ TEST_F(TecCommandTest, AFailingOrHangingCommandFailsItsTransfer)
     Mark(u"fail98"_s);
     EXPECT_EQ(command.Transfer(2, 98, u"01"_s, driver.DriverFile()), 3);
     Mark(u"hang155"_s);
+    // A transfer asked for while that one hangs (a window's, during the events of the wait) is refused.
+    int nested = 0;
+    QTimer::singleShot(50, [&] { nested = command.Transfer(2, 98, u"01"_s, driver.DriverFile()); });
+    const qsizetype before = Runs().size();
     EXPECT_EQ(command.Transfer(2, 155, u"01"_s, driver.DriverFile()), -1);
+    EXPECT_EQ(nested, -1);
+    EXPECT_EQ(Runs().size(), before + 1) << "the nested transfer never started";
 
     // Through the driver: a refused PLU file sends no keys.
     std::unique_ptr<T_DeviceDM> made = TerminalDriverFactory().Create(1101);
@@ -415,9 +422,9 @@ TEST_F(TecCommandTest, AFailingOrHangingCommandFailsItsTransfer)
     TdxMemData items;
     OpenItemList(items);
     AddItem(items, u"42"_s, 0.5, 120);
-    const qsizetype before = Runs().size();
+    const qsizetype beforeSend = Runs().size();
     EXPECT_FALSE(made->SendData(items, nullptr));
-    EXPECT_EQ(Runs().size(), before + 1) << "command 155 is not run after a refused 98";
+    EXPECT_EQ(Runs().size(), beforeSend + 1) << "command 155 is not run after a refused 98";
 }
 
 TEST_F(TecCommandTest, WithoutARunnableCommandTheDeviceDoesNotStart)
