@@ -24,6 +24,7 @@
 #include <deque>
 #include <future>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -159,6 +160,10 @@ private:
     bool m_stopping = false;
 };
 
+// The request on this connection thread was admitted when it asked to send its
+// body; the routing that follows on the same thread does not check it twice.
+thread_local bool t_admittedAhead = false;
+
 void Refuse(httplib::Response &response, int status, const QString &reason)
 {
     SetDefaultAnswer(response, status, reason);
@@ -246,8 +251,17 @@ void TStoreServer::StartServer()
     m_http->set_read_timeout(idle, 0);
     m_http->set_keep_alive_timeout(idle);
     m_http->set_payload_max_length(static_cast<size_t>(std::max<qint64>(m_settings.MaxBodyBytes, 0)));
+    // A client that asks before it sends its body is answered from the headers:
+    // only an admitted request is told to go on.
+    m_http->set_expect_100_continue_handler(
+        [this](const httplib::Request &request, httplib::Response &response) {
+            if (!admit(request, response))
+                return response.status;
+            t_admittedAhead = true;
+            return 100;
+        });
     m_http->set_pre_routing_handler([this](const httplib::Request &request, httplib::Response &response) {
-        if (!admit(request, response))
+        if (!std::exchange(t_admittedAhead, false) && !admit(request, response))
             return httplib::Server::HandlerResponse::Handled;
         // Methods the HTTP component routes nowhere (TRACE) are answered here.
         static const char *const routed[] = {"GET", "HEAD", "POST", "PUT", "DELETE", "OPTIONS", "PATCH"};

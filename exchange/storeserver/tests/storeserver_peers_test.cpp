@@ -128,6 +128,11 @@ TEST_F(StoreServerPeersTest, BodiesAreRefusedFromTheHeadersBeforeTheyAreRead)
         { "a chunked body without credentials",
             Head("POST", "documents", "Content-Type: application/json\r\nTransfer-Encoding: chunked\r\n"),
             "HTTP/1.1 401 Unauthorized" },
+        { "300 MB asked for without credentials", Head("POST", "documents", big + "Expect: 100-continue\r\n"),
+            "HTTP/1.1 401 Unauthorized" },
+        { "300 MB asked for with credentials",
+            Head("POST", "documents", big + "Expect: 100-continue\r\n" + Credentials()),
+            "HTTP/1.1 413 Payload Too Large" },
         { "a GET with a chunked body", Head("GET", "users", "Transfer-Encoding: chunked\r\n" + Credentials()),
             "HTTP/1.1 413 Payload Too Large" },
     };
@@ -162,17 +167,30 @@ TEST_F(StoreServerPeersTest, AChunkedBodyIsReadUpToTheLimitOnly)
         ASSERT_TRUE(peer.Send(head + chunked("{\"sd_name\":\"" + std::string(1000, 'x') + "\"}")));
         EXPECT_EQ(StatusLine(peer.ReadUntilClosed(4s)), "HTTP/1.1 413 Payload Too Large");
     }
-    // Within the limit the document is stored.
-    TRawTlsPeer peer;
-    ASSERT_TRUE(peer.Connect(server->Port()));
-    ASSERT_TRUE(peer.Send(
-        head + chunked("{\"sd_name\":\"A\",\"sd_status\":0,\"SD_TYPE\":7,\"user_id\":1,\"wh_id\":1}")));
-    const std::string answer = peer.ReadUntilClosed(4s);
-    EXPECT_EQ(StatusLine(answer), "HTTP/1.1 200 OK");
-    EXPECT_NE(answer.find("{\"DOCID\":"), std::string::npos) << answer;
+    // Within the limit the document is stored, also when the peer asks first.
+    const std::string body = "{\"sd_name\":\"A\",\"sd_status\":0,\"SD_TYPE\":7,\"user_id\":1,\"wh_id\":1}";
+    {
+        TRawTlsPeer peer;
+        ASSERT_TRUE(peer.Connect(server->Port()));
+        ASSERT_TRUE(peer.Send(head + chunked(body)));
+        const std::string answer = peer.ReadUntilClosed(4s);
+        EXPECT_EQ(StatusLine(answer), "HTTP/1.1 200 OK");
+        EXPECT_NE(answer.find("{\"DOCID\":"), std::string::npos) << answer;
+    }
+    {
+        TRawTlsPeer peer;
+        ASSERT_TRUE(peer.Connect(server->Port()));
+        ASSERT_TRUE(peer.Send(Head("POST", "documents",
+            "Content-Type: application/json\r\nExpect: 100-continue\r\nContent-Length: "
+                + std::to_string(body.size()) + "\r\n" + Credentials())));
+        EXPECT_EQ(peer.ReadUntilClosed(300ms), "HTTP/1.1 100 Continue\r\n\r\n");
+        ASSERT_TRUE(peer.Send(body));
+        EXPECT_EQ(StatusLine(peer.ReadUntilClosed(4s)), "HTTP/1.1 200 OK");
+    }
     DataMod->IBTransaction.commitRetaining();
-    EXPECT_EQ(fb::SelectValue(DataMod->IBTransaction, QStringLiteral("SELECT SD_NAME FROM STORE_DOC")),
-        QVariant(QStringLiteral("A")));
+    EXPECT_EQ(fb::SelectValue(DataMod->IBTransaction,
+                  QStringLiteral("SELECT COUNT(*) FROM STORE_DOC WHERE SD_NAME = 'A'")),
+        QVariant(2));
 }
 
 TEST_F(StoreServerPeersTest, SilentConnectionsDoNotHoldUpARealRequest)
