@@ -13,6 +13,7 @@
 #include <devices/station/StationHooks.h>
 #include <documents/import/TerminalImport.h>
 #include <exchange/branches/AutoSynchro.h>
+#include <exchange/storeserver/StoreServer.h>
 #include <items/massforms/MassImportSources.h>
 #include <items/parties/PartyLookupHooks.h>
 
@@ -135,12 +136,15 @@ TEST_F(ProgramFormsTest, CompositionWiresTheDeviceRegistryAndTheBuiltInDrivers)
     const TScopedHook storeDocuments { SelectStoreDocumentLines() };
     const TScopedHook erpLink { MainWindowErpLink() };
     const TScopedHook<TTaskJobs> taskJobs { TaskJobs() };
+    const TScopedHook storeOkMarkets { StoreServerOkMarketsSite() };
     ComposeProgram();
     // The main window reaches the ERP connectors, the scheduled update, the waiter server and the OK Markets
     // mode only through what the composition fills.
     EXPECT_TRUE(MainWindowErpLink().Attach && MainWindowErpLink().CreateConnector
         && MainWindowErpLink().ReadSchedule);
     EXPECT_TRUE(bool(TaskJobs().OkMarketsMode));
+    EXPECT_TRUE(bool(StoreServerOkMarketsSite()));
+    EXPECT_TRUE(bool(TStoreServer::ProgramSettings().Database.OkMarketsSite));
     EXPECT_TRUE(StationServices().IsRegistered(StationService::WaiterServer));
     EXPECT_TRUE(StationServices().IsRegistered(StationService::RemoteUpdate));
     // The party cards reach the address search of the map layer.
