@@ -57,8 +57,8 @@ constexpr qint32 MyDataNoStatus = -1;
 // What an exchange's answer tells of its document.
 enum class TFate {
     Accepted, // the platform took it and said so with its mark
-    Refused,  // the platform said no: the document was not taken
-    Unknown,  // nothing can be concluded: the platform may have taken it
+    Refused, // the platform said no: the document was not taken
+    Unknown, // nothing can be concluded: the platform may have taken it
 };
 
 // A send settles its document only with the mark the answer carries; an answer
@@ -143,7 +143,7 @@ struct TMyDataSender::Private
     // stays, and so does an answered one until its caller has stored it.
     template<typename Call>
     TFate Exchange(const QString &operation, const QString &key, const QMap<QString, QString> &fields,
-                   QString &entryId, Call call)
+        QString &entryId, Call call)
     {
         try {
             entryId = journal.Begin(operation, key, fields);
@@ -193,7 +193,7 @@ struct TMyDataSender::Private
         TError error;
         error.Code = QStringLiteral("999");
         error.Message = reason;
-        client.Response.Errors = {error};
+        client.Response.Errors = { error };
     }
 
     // The other document whose MYDATA row holds the uid or the mark of an answer
@@ -201,16 +201,15 @@ struct TMyDataSender::Private
     QString HolderOf(const TMyDataAnswer &answer, int rcId, int rcPos)
     {
         fb::Transaction transaction(&connection);
-        transaction.setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"),
-                               QStringLiteral("read"), QStringLiteral("nowait")});
-        auto row = fb::SelectRows(
-            transaction,
-            QStringLiteral("SELECT FIRST 1 RC_ID, RC_POS FROM MYDATA WHERE (MY_UID = :MY_UID OR MY_MARK = :MY_MARK)"
-                           " AND NOT (RC_ID = :RC_ID AND RC_POS = :RC_POS)"),
-            {{QStringLiteral("MY_UID"), TextOrNull(answer.InvoiceUid)},
-             {QStringLiteral("MY_MARK"), TextOrNull(answer.InvoiceMark)},
-             {QStringLiteral("RC_ID"), rcId},
-             {QStringLiteral("RC_POS"), rcPos}});
+        transaction.setParams({ QStringLiteral("read_committed"), QStringLiteral("rec_version"),
+            QStringLiteral("read"), QStringLiteral("nowait") });
+        auto row = fb::SelectRows(transaction,
+            QStringLiteral(
+                "SELECT FIRST 1 RC_ID, RC_POS FROM MYDATA WHERE (MY_UID = :MY_UID OR MY_MARK = :MY_MARK)"
+                " AND NOT (RC_ID = :RC_ID AND RC_POS = :RC_POS)"),
+            { { QStringLiteral("MY_UID"), TextOrNull(answer.InvoiceUid) },
+                { QStringLiteral("MY_MARK"), TextOrNull(answer.InvoiceMark) },
+                { QStringLiteral("RC_ID"), rcId }, { QStringLiteral("RC_POS"), rcPos } });
         QString holder;
         if (row->next())
             holder = TMyDataSender::DocumentKey(int(row->asInt64(0)), int(row->asInt64(1)));
@@ -223,11 +222,11 @@ struct TMyDataSender::Private
     QString StoredMark(int rcId, int rcPos)
     {
         fb::Transaction transaction(&connection);
-        transaction.setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"),
-                               QStringLiteral("read"), QStringLiteral("nowait")});
-        const QVariant mark = fb::SelectValue(
-            transaction, QStringLiteral("SELECT FIRST 1 MY_MARK FROM MYDATA WHERE RC_ID = :RC_ID AND RC_POS = :RC_POS"),
-            {{QStringLiteral("RC_ID"), rcId}, {QStringLiteral("RC_POS"), rcPos}});
+        transaction.setParams({ QStringLiteral("read_committed"), QStringLiteral("rec_version"),
+            QStringLiteral("read"), QStringLiteral("nowait") });
+        const QVariant mark = fb::SelectValue(transaction,
+            QStringLiteral("SELECT FIRST 1 MY_MARK FROM MYDATA WHERE RC_ID = :RC_ID AND RC_POS = :RC_POS"),
+            { { QStringLiteral("RC_ID"), rcId }, { QStringLiteral("RC_POS"), rcPos } });
         transaction.commit();
         return mark.isValid() && !mark.isNull() ? mark.toString().trimmed() : QString();
     }
@@ -282,14 +281,20 @@ bool TMyDataSender::SendInvoice(const QByteArray &xml, int rcId, int userId, int
     if (!d->journal.PendingFor(key).empty()) {
         const QStringList marks = SettleJournal(key, true);
         if (!marks.isEmpty()) {
+            // The platform holds the document: the window shows it as sent.
             SentMark = marks.last();
+            d->client.ClearResponse();
+            d->client.Response.Status = MyDataSuccess;
+            d->client.Response.StatusText = QStringLiteral("Success");
+            d->client.Response.InvoiceMark = SentMark;
             return true;
         }
         if (!d->journal.PendingFor(key).empty()) {
             d->client.ClearResponse();
-            d->TellUnknown(Tr("Δεν είναι γνωστό αν η ΑΑΔΕ έλαβε την προηγούμενη αποστολή του παραστατικού και "
-                              "η αναζήτησή του δεν ολοκληρώθηκε. Το παραστατικό δεν στέλνεται ξανά πριν "
-                              "απαντήσει η αναζήτηση."));
+            d->TellUnknown(
+                Tr("Δεν είναι γνωστό αν η ΑΑΔΕ έλαβε την προηγούμενη αποστολή του παραστατικού και "
+                   "η αναζήτησή του δεν ολοκληρώθηκε. Το παραστατικό δεν στέλνεται ξανά πριν "
+                   "απαντήσει η αναζήτηση."));
             return false;
         }
     }
@@ -331,10 +336,12 @@ bool TMyDataSender::SendInvoice(const QByteArray &xml, int rcId, int userId, int
     if (!holder.isEmpty()) {
         // The answer is another document's: this one's fate stays unknown, and its
         // line waits for the look-up.
-        AddDebugTrace(QStringLiteral("mdSendInvoice"), QStringLiteral("Answer of %1 for %2").arg(holder, key));
-        d->TellUnknown(Tr("Η απάντηση της ΑΑΔΕ (UID %1, Μ.ΑΡ.Κ. %2) ανήκει σε άλλο παραστατικό. Το παραστατικό "
-                          "θα αναζητηθεί στην ΑΑΔΕ πριν σταλεί ξανά.")
-                           .arg(answer.InvoiceUid, answer.InvoiceMark));
+        AddDebugTrace(
+            QStringLiteral("mdSendInvoice"), QStringLiteral("Answer of %1 for %2").arg(holder, key));
+        d->TellUnknown(
+            Tr("Η απάντηση της ΑΑΔΕ (UID %1, Μ.ΑΡ.Κ. %2) ανήκει σε άλλο παραστατικό. Το παραστατικό "
+               "θα αναζητηθεί στην ΑΑΔΕ πριν σταλεί ξανά.")
+                .arg(answer.InvoiceUid, answer.InvoiceMark));
         return false;
     }
     AddDebugTrace(QStringLiteral("mdSendInvoice"), QStringLiteral("Success"));
@@ -354,12 +361,11 @@ bool TMyDataSender::CancelInvoice(const QString &mark, int rcPos, int rcId)
     if (!d->journal.PendingFor(key).empty())
         SettleJournal(key, true);
     QString entryId;
-    const bool accepted = TFate::Accepted == d->Exchange(OpCancel, key,
-                                      {{FieldRcId, QString::number(rcId)},
-                                       {FieldRcPos, QString::number(rcPos)},
-                                       {FieldUser, QString::number(LoggedUserId)},
-                                       {FieldMark, mark}},
-                                      entryId, [this, &mark] { return d->client.CancelInvoice(mark); });
+    const bool accepted = TFate::Accepted
+        == d->Exchange(OpCancel, key,
+            { { FieldRcId, QString::number(rcId) }, { FieldRcPos, QString::number(rcPos) },
+                { FieldUser, QString::number(LoggedUserId) }, { FieldMark, mark } },
+            entryId, [this, &mark] { return d->client.CancelInvoice(mark); });
     if (!accepted)
         return false;
     TMyDataAnswer answer = AnswerOf(d->client.Response);
@@ -394,9 +400,9 @@ QString TMyDataSender::Classification(const QByteArray &xml, const QString &invo
     QString entryId;
     const bool accepted = TFate::Accepted
         == d->Exchange(reject ? OpRejection : OpClassification, key,
-                    {{FieldRcId, QString::number(rcId)}, {FieldRcPos, QString::number(rcPos)},
-                     {FieldUser, QStringLiteral("0")}, {FieldMark, invoiceMark}},
-                    entryId, [this, &xml] { return d->client.SendExpensesClassification(xml); });
+            { { FieldRcId, QString::number(rcId) }, { FieldRcPos, QString::number(rcPos) },
+                { FieldUser, QStringLiteral("0") }, { FieldMark, invoiceMark } },
+            entryId, [this, &xml] { return d->client.SendExpensesClassification(xml); });
     // The stored row carries the purchase document's platform mark.
     d->client.Response.InvoiceMark = invoiceMark;
     if (!accepted)
@@ -575,8 +581,10 @@ TMyDataSender::TLookup TMyDataSender::LookUpSend(const TAnswerJournal::TEntry &e
         response.HasMore = false;
         TInvoices invoices;
         try {
-            response.Status = MyDataSuccess;
-            if (!d->client.RequestTransmittedDocs(lastMark) || response.Status != MyDataSuccess)
+            // A list carries no statusCode; one that does must say Success.
+            response.Status = MyDataNoStatus;
+            if (!d->client.RequestTransmittedDocs(lastMark)
+                || (response.Status != MyDataNoStatus && response.Status != MyDataSuccess))
                 break;
             // Only the platform's list of documents says what it holds: an empty or
             // foreign answer says nothing.
@@ -678,7 +686,7 @@ QStringList TMyDataSender::SettleJournal(const QString &documentKey, bool networ
         if (!current.isEmpty()) {
             if (current != match.mark)
                 AddDebugTrace(QStringLiteral("mdSettle"),
-                              QStringLiteral("%1 keeps %2, not %3").arg(entry.DocumentKey, current, match.mark));
+                    QStringLiteral("%1 keeps %2, not %3").arg(entry.DocumentKey, current, match.mark));
             d->journal.Finish(entry.Id);
             marks << current;
             continue;

@@ -301,7 +301,6 @@ public:
     enum class Look { List, Fail, Empty, NotAList, Endless, SameToken };
 
 protected:
-
     struct Taken
     {
         std::string aa, uid;
@@ -322,7 +321,7 @@ protected:
         if (request.target.find("SendInvoices") != std::string::npos) {
             std::regex_search(request.body, found, std::regex("<aa>([0-9]+)</aa>"));
             const Taken previous = taken.empty() ? Taken() : taken.back();
-            const Taken now{found[1].str(), "U" + found[1].str(), nextMark++};
+            const Taken now { found[1].str(), "U" + found[1].str(), nextMark++ };
             taken.push_back(now);
             switch (sendKind(sends++)) {
             case Send::Answer:
@@ -372,7 +371,7 @@ protected:
             // Pages of someone else's documents that always promise more.
             reply.body = "<RequestedDoc><continuationToken><nextPartitionKey>" + std::to_string(offset + 1)
                 + "</nextPartitionKey><nextRowKey>r</nextRowKey></continuationToken><invoicesDoc>"
-                + invoiceXml({"999999", "U0", 1}) + "</invoicesDoc></RequestedDoc>";
+                + invoiceXml({ "999999", "U0", 1 }) + "</invoicesDoc></RequestedDoc>";
             return reply;
         case Look::SameToken:
             reply.body = "<RequestedDoc><continuationToken><nextPartitionKey>7</nextPartitionKey>"
@@ -400,7 +399,8 @@ protected:
     static std::string invoiceXml(const Taken &t)
     {
         return "<invoice><uid>" + t.uid + "</uid><mark>" + std::to_string(t.mark)
-            + "</mark><issuer><vatNumber>094000000</vatNumber><country>GR</country><branch>0</branch></issuer>"
+            + "</mark><issuer><vatNumber>094000000</vatNumber><country>GR</country><branch>0</branch></"
+              "issuer>"
               "<invoiceHeader><series>ΑΛΠ</series><aa>"
             + t.aa + "</aa><issueDate>" + QDate::currentDate().toString(Qt::ISODate).toStdString()
             + "</issueDate><invoiceType>11.1</invoiceType></invoiceHeader></invoice>";
@@ -470,38 +470,37 @@ TEST_P(UnsettlingAnswer, DocumentIsNotSentAgainAndGetsItsOwnMark)
     EXPECT_FALSE(send(*s, 10));
     EXPECT_EQ(s->SentMark, QString());
     EXPECT_NE(s->Response().Status, MyDataSuccess);
-    EXPECT_EQ(storedMarks(), (std::map<int, QString>{{9, "400001"}}));
+    EXPECT_EQ(storedMarks(), (std::map<int, QString> { { 9, "400001" } }));
     ASSERT_EQ(TAnswerJournal(journalPath()).PendingFor(TMyDataSender::DocumentKey(10, 1)).size(), 1u);
 
     // The look-up fails: the document stays as it is and nothing is posted.
     EXPECT_FALSE(send(*sender(), 10));
     EXPECT_EQ(postsTo("SendInvoices"), 2);
-    EXPECT_EQ(storedMarks(), (std::map<int, QString>{{9, "400001"}}));
+    EXPECT_EQ(storedMarks(), (std::map<int, QString> { { 9, "400001" } }));
     EXPECT_FALSE(TAnswerJournal(journalPath()).Pending().empty());
 
     // The look-up answers: the platform holds it.
     auto again = sender();
     EXPECT_TRUE(send(*again, 10));
     EXPECT_EQ(again->SentMark, "400002");
+    EXPECT_EQ(again->Response().Status, MyDataSuccess);
+    EXPECT_TRUE(again->Response().Errors.empty());
     EXPECT_EQ(postsTo("SendInvoices"), 2);
-    EXPECT_EQ(storedMarks(), (std::map<int, QString>{{9, "400001"}, {10, "400002"}}));
+    EXPECT_EQ(storedMarks(), (std::map<int, QString> { { 9, "400001" }, { 10, "400002" } }));
     EXPECT_FALSE(QFile::exists(journalPath()));
 }
 
 INSTANTIATE_TEST_SUITE_P(MyDataSending, UnsettlingAnswer,
-                         ::testing::Values(int(MisbehavingPlatform::Send::Lost),
-                                           int(MisbehavingPlatform::Send::Empty),
-                                           int(MisbehavingPlatform::Send::NoStatus),
-                                           int(MisbehavingPlatform::Send::NoMark),
-                                           int(MisbehavingPlatform::Send::Foreign),
-                                           int(MisbehavingPlatform::Send::ServerError)));
+    ::testing::Values(int(MisbehavingPlatform::Send::Lost), int(MisbehavingPlatform::Send::Empty),
+        int(MisbehavingPlatform::Send::NoStatus), int(MisbehavingPlatform::Send::NoMark),
+        int(MisbehavingPlatform::Send::Foreign), int(MisbehavingPlatform::Send::ServerError)));
 
 struct LookupCase
 {
-    int look;          // MisbehavingPlatform::Look
-    int pageLimit;     // the sender's LookupPageLimit
+    int look; // MisbehavingPlatform::Look
+    int pageLimit; // the sender's LookupPageLimit
     int secondsPerAsk; // how far the clock moves on each reading
-    int maxLookups;    // the requests the look-up may make
+    int maxLookups; // the requests the look-up may make
 };
 
 class FailingLookup : public MisbehavingPlatform, public ::testing::WithParamInterface<LookupCase>
@@ -517,9 +516,7 @@ TEST_P(FailingLookup, KeepsTheDocumentUnsentUntilTheLookupAnswers)
     sendKind = [](int n) { return n == 0 ? Send::Lost : Send::Answer; };
     // Even an endless platform ends after a thousand pages here, so that a
     // look-up without bounds shows as a document sent twice, not as a hang.
-    lookKind = [this, c](int n) {
-        return n < 1000 ? Look(c.look) : Look::List;
-    };
+    lookKind = [this, c](int n) { return n < 1000 ? Look(c.look) : Look::List; };
     EXPECT_FALSE(send(*sender(), 10));
     looks = 0;
 
@@ -542,14 +539,13 @@ TEST_P(FailingLookup, KeepsTheDocumentUnsentUntilTheLookupAnswers)
     EXPECT_EQ(postsTo("SendInvoices"), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    MyDataSending, FailingLookup,
-    ::testing::Values(LookupCase{int(MisbehavingPlatform::Look::Fail), 200, 0, 1},
-                      LookupCase{int(MisbehavingPlatform::Look::Empty), 200, 0, 1},
-                      LookupCase{int(MisbehavingPlatform::Look::NotAList), 200, 0, 1},
-                      LookupCase{int(MisbehavingPlatform::Look::Endless), 5, 0, 5},
-                      LookupCase{int(MisbehavingPlatform::Look::Endless), 5000, 50, 4},
-                      LookupCase{int(MisbehavingPlatform::Look::SameToken), 200, 0, 2}));
+INSTANTIATE_TEST_SUITE_P(MyDataSending, FailingLookup,
+    ::testing::Values(LookupCase { int(MisbehavingPlatform::Look::Fail), 200, 0, 1 },
+        LookupCase { int(MisbehavingPlatform::Look::Empty), 200, 0, 1 },
+        LookupCase { int(MisbehavingPlatform::Look::NotAList), 200, 0, 1 },
+        LookupCase { int(MisbehavingPlatform::Look::Endless), 5, 0, 5 },
+        LookupCase { int(MisbehavingPlatform::Look::Endless), 5000, 50, 4 },
+        LookupCase { int(MisbehavingPlatform::Look::SameToken), 200, 0, 2 }));
 
 // A send whose answer was lost is found on the platform after the document got
 // the mark of another submission (another station's send): that mark stays.
@@ -563,8 +559,8 @@ TEST_F(MisbehavingPlatform, OldLineIsNotSettledAgainstAnotherSubmissionsMark)
     other.InvoiceUid = QStringLiteral("U10");
     ASSERT_TRUE(sender()->StoreResult(other, 10, 1, 1, false));
 
-    EXPECT_EQ(sender()->SettleJournal(QString(), true), QStringList{"400050"});
-    EXPECT_EQ(storedMarks(), (std::map<int, QString>{{10, "400050"}}));
+    EXPECT_EQ(sender()->SettleJournal(QString(), true), QStringList { "400050" });
+    EXPECT_EQ(storedMarks(), (std::map<int, QString> { { 10, "400050" } }));
     EXPECT_FALSE(QFile::exists(journalPath()));
 }
 
@@ -572,10 +568,10 @@ TEST_F(MisbehavingPlatform, OldLineIsNotSettledAgainstAnotherSubmissionsMark)
 // each is taken once and stored with the mark the platform gave it.
 TEST_F(MisbehavingPlatform, EveryDocumentIsTakenOnceAndStoredWithItsOwnMark)
 {
-    const Send sendCycle[] = {Send::Answer, Send::Lost, Send::Foreign, Send::Empty,
-                              Send::NoStatus, Send::NoMark, Send::ServerError};
-    const Look lookCycle[] = {Look::Fail, Look::List, Look::Endless, Look::Empty,
-                              Look::List, Look::NotAList, Look::SameToken};
+    const Send sendCycle[] = { Send::Answer, Send::Lost, Send::Foreign, Send::Empty, Send::NoStatus,
+        Send::NoMark, Send::ServerError };
+    const Look lookCycle[]
+        = { Look::Fail, Look::List, Look::Endless, Look::Empty, Look::List, Look::NotAList, Look::SameToken };
     sendKind = [&](int n) { return sendCycle[n % std::size(sendCycle)]; };
     lookKind = [&](int n) { return lookCycle[n % std::size(lookCycle)]; };
     const int documents = 30;
