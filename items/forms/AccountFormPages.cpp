@@ -2,6 +2,7 @@
 
 #include "AccountFinPreview.h"
 #include "AccountTotalsCharts.h"
+#include "ItemFormControls.h"
 
 #include <items/parties/AccountFinance.h>
 #include <items/parties/PostingNotes.h>
@@ -40,18 +41,11 @@ QString Money(double value)
 
 // A drop-down of list's text field that stores its key field into the account's
 // field of the same name.
-TDBLookupComboBox *LookupCombo(QWidget *parent, TDataSource &master, TDataSet *list,
-    const QString &objectName, const QString &keyField, const QString &listField)
+TDBLookupComboBox *LookupCombo(QWidget *parent, TDataSource &master, TDataSet *list, const QString &objectName,
+                               const QString &keyField, const QString &listField)
 {
-    auto *combo = new TDBLookupComboBox(parent);
+    TDBLookupComboBox *combo = AddFieldCombo(parent, nullptr, master, keyField, QString(), list, keyField, listField);
     combo->setObjectName(objectName);
-    auto *source = new TDataSource(combo);
-    source->SetDataSet(list);
-    combo->SetListSource(source);
-    combo->SetKeyField(keyField);
-    combo->SetListField(listField);
-    combo->SetDataSource(&master);
-    combo->SetDataField(keyField);
     return combo;
 }
 
