@@ -2,8 +2,11 @@
 #include <core/picture/image.h>
 #include <core/picture/sanescansource.h>
 
+#include <testsupport/modaldialoganswerer.h>
+
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -150,6 +153,33 @@ TEST_F(SaneScanTest, TheUserChoosesFromSanesListAndThatDeviceIsScanned)
     EXPECT_EQ(offered, QStringList({ QStringLiteral("test:0"), QStringLiteral("test:1") }));
     ASSERT_TRUE(image.has_value());
     EXPECT_EQ(image->size(), QSize(400, 300));
+    EXPECT_EQ(picker.calls, 0);
+}
+
+TEST_F(SaneScanTest, OneScannerIsTakenWithoutAskingAndTwoAreOfferedInAList)
+{
+    FilePickerStandIn picker;
+    TSaneScanSource source(picker);
+    QStringList shown;
+    ModalDialogAnswerer answerer([&shown](QWidget *dialog) {
+        if (auto *list = dialog->findChild<QComboBox *>())
+            for (int i = 0; i < list->count(); ++i)
+                shown.append(list->itemText(i));
+        dialog->close();
+    });
+
+    configureTestBackend("mode Gray\nresolution 127\nbr_x 40\nbr_y 20\n");
+    const std::optional<QImage> single = source.Acquire(nullptr);
+    ASSERT_TRUE(single.has_value());
+    EXPECT_EQ(single->size(), QSize(200, 100));
+    EXPECT_TRUE(answerer.Answered.isEmpty()) << answerer.Answered.join(u',').toStdString();
+
+    configureTestBackend("mode Gray\nresolution 127\n", 2);
+    EXPECT_FALSE(source.Acquire(nullptr).has_value()) << "the list was closed without a choice";
+    ASSERT_EQ(answerer.Answered.size(), 1);
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_TRUE(shown.at(0).endsWith(QStringLiteral("(test:0)"))) << shown.at(0).toStdString();
+    EXPECT_TRUE(shown.at(1).endsWith(QStringLiteral("(test:1)"))) << shown.at(1).toStdString();
     EXPECT_EQ(picker.calls, 0);
 }
 
