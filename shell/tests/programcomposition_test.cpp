@@ -17,15 +17,19 @@
 #include <items/massforms/MassImportSources.h>
 #include <items/parties/PartyLookupHooks.h>
 
+#include <testsupport/modaldialoganswerer.h>
 #include <testsupport/scopedhook.h>
 #include <testsupport/scriptedanswers.h>
 
 #include <core/ui/ModalResult.h>
+#include <core/widgets/CalculatorDialog.h>
 
 #include <framework/recordforms/ProjClss.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QBoxLayout>
+#include <QLabel>
 #include <QMenuBar>
 
 #include <gtest/gtest.h>
@@ -115,6 +119,37 @@ TEST_F(ProgramFormsTest, ReportButtonOpensTheRegisteredReportList)
     RegisterProgramForms(FormRegistry());
     EXPECT_TRUE(menus->ReportButton()->isEnabled());
     EXPECT_TRUE(programForms.contains(QStringLiteral("TReportListForm")));
+}
+
+// The tool bar's calculator: live once registered, and it opens the calculator
+// as a modal dialog that works out a sum.
+TEST_F(ProgramFormsTest, CalculatorButtonOpensTheCalculator)
+{
+    auto *button = toolHost.findChild<QAction *>(QStringLiteral("ToolButton13"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_FALSE(button->isEnabled());
+    RegisterProgramForms(FormRegistry());
+    ASSERT_TRUE(button->isEnabled());
+
+    QString caption;
+    QString display;
+    ModalDialogAnswerer answerer([&](QWidget *dialog) {
+        auto *calculator = qobject_cast<TCalculatorDialog *>(dialog);
+        if (!calculator) {
+            dialog->close();
+            return;
+        }
+        caption = calculator->windowTitle();
+        for (const TCalcKey key : {TCalcKey::Digit4, TCalcKey::Multiply, TCalcKey::Digit2, TCalcKey::Digit5,
+                                   TCalcKey::Equals})
+            calculator->KeyButton(key)->click();
+        display = calculator->Display->text();
+        calculator->reject();
+    });
+    button->trigger();
+
+    EXPECT_EQ(caption, QStringLiteral("Υπολογιστής"));
+    EXPECT_EQ(display, QStringLiteral("100"));
 }
 
 // The program comes up with the device registry's start and close services and
