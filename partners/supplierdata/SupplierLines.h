@@ -28,7 +28,10 @@ struct TPriceListLine
 };
 
 // The fields of one trimmed line; nothing when the barcode is empty or 25
-// characters or longer.
+// characters or longer. The buying and selling price must be there; a discount
+// may be left empty (0). An amount that is not a plain non-negative decimal, or
+// one that is missing, throws ERefusedField naming it: a line cut short never
+// sets a selling price of 0.
 std::optional<TPriceListLine> ReadPriceListLine(const QString &line, QChar separator);
 
 // "%-25.25s %8.3f %8.3f %8.3f %8.3f" with the decimal ",".
