@@ -89,10 +89,18 @@ TOfferLine ReadOfferLine(const QString &line, const QDate &today)
     QString fields[6];
     for (QString &field : fields)
         NextCsvToken(pos, text, field, QLatin1Char(' '));
-    return TOfferLine{fields[0].trimmed(),
+    const QString barcode = fields[0].trimmed();
+    if (barcode.isEmpty())
+        return {};
+    // The discount columns are NUMERIC(16,9); a discount may be left empty.
+    TPartnerNumberRule discount;
+    discount.EmptyIsZero = true;
+    discount.IntegerDigits = 7;
+    const auto tr = [](const char *text) { return QCoreApplication::translate("TDiscountForm", text); };
+    return TOfferLine{barcode,
                       SupplierLinesText::OfferDate(fields[1].trimmed(), today),
                       SupplierLinesText::OfferDate(fields[2].trimmed(), today),
-                      SupplierAmount(fields[3].trimmed()),
-                      SupplierAmount(fields[4].trimmed()),
+                      RequirePartnerNumber(fields[3], discount, tr("4 (έκπτωση %)")),
+                      RequirePartnerNumber(fields[4], discount, tr("5 (έκπτωση αξιακή)")),
                       fields[5].trimmed()};
 }

@@ -50,4 +50,6 @@ struct TOfferLine
 
 // The six space-separated fields of one trimmed line (quotes may hold spaces);
 // a date that cannot be read (day/month/year, "." and "-" read as "/") is today.
+// A discount may be left empty (0); one that is not a plain non-negative decimal
+// throws ERefusedField naming it. A line without a barcode reads as empty.
 TOfferLine ReadOfferLine(const QString &line, const QDate &today);

@@ -74,11 +74,24 @@ TEST(SupplierLines, OfferLines)
     EXPECT_DOUBLE_EQ(offer.DiscP, 10);
     EXPECT_DOUBLE_EQ(offer.DiscV, 0);
     EXPECT_EQ(offer.Comment, u"spring"_s);
-    const TOfferLine unreadable = ReadOfferLine(u"B 01/03/2017 31/02/2017 1,5 x \"two words\""_s, today);
+    const TOfferLine unreadable = ReadOfferLine(u"B 01/03/2017 31/02/2017 1,5 \"\" \"two words\""_s, today);
     EXPECT_EQ(unreadable.Date2, today);
     EXPECT_DOUBLE_EQ(unreadable.DiscP, 1.5);
-    EXPECT_DOUBLE_EQ(unreadable.DiscV, 0);
+    EXPECT_DOUBLE_EQ(unreadable.DiscV, 0) << "a discount left empty";
     EXPECT_EQ(unreadable.Comment, u"two words"_s);
+    // A discount that cannot be read refuses the line rather than storing 0.
+    const std::pair<QString, QString> refused[] = {{u"B 01/03/2017 31/03/2017 1,5 x"_s, u"5 (έκπτωση αξιακή)"_s},
+                                                   {u"B 01/03/2017 31/03/2017 -10 0"_s, u"4 (έκπτωση %)"_s},
+                                                   {u"B 01/03/2017 31/03/2017 1e308 0"_s, u"4 (έκπτωση %)"_s}};
+    for (const auto &[text, field] : refused) {
+        SCOPED_TRACE(text.toStdString());
+        try {
+            ReadOfferLine(text, today);
+            ADD_FAILURE() << "read";
+        } catch (const ERefusedField &error) {
+            EXPECT_EQ(error.Field, field);
+        }
+    }
 }
 
 namespace {
