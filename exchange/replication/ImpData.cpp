@@ -2,12 +2,15 @@
 
 #include "DataDef.h"
 #include "ImpRec.h"
+#include "SettledVersion.h"
 #include <core/data/IBData.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
 #include <core/settings/AppSettings.h>
 
 #include <QCoreApplication>
+
+#include <limits>
 
 ETransferError::ETransferError(const QString &text) : std::runtime_error(text.toStdString()), m_text(text) {}
 
@@ -157,12 +160,21 @@ void TImpData::ProcessRows()
     int count = 0;
     m_currentVersion = 0;
     try {
+        m_settledVersion = std::numeric_limits<qint64>::max();
+        if (SettledVersionsOnly && Source)
+            m_settledVersion = SettledVersion(Source->IBase, GetTableName(), VersionField, LastVersion);
         source.execute();
         const int versionColumn = source.columnIndex(VersionField);
         SendMessage(QCoreApplication::translate("TImpData", "Αρχείο : ") + GetTableCaption(), 0, 4);
         const QString mainPrefix = MainStep->Alias + u'_';
         while (source.next()) {
-            m_currentVersion = versionColumn >= 0 ? int(source.asInt64(versionColumn)) : 0;
+            const qint64 version = versionColumn >= 0 ? source.asInt64(versionColumn) : 0;
+            // Rows are read in version order: the rest wait for the next run.
+            if (version > m_settledVersion) {
+                source.close();
+                break;
+            }
+            m_currentVersion = int(version);
             MainStep->Process();
             for (const auto &detail : Details) {
                 fb::Query &detailSource = *detail->SourceQuery;

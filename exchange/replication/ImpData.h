@@ -109,6 +109,11 @@ public:
     // 1 while the head office sends to a store (store rules on), 0 otherwise; its
     // digit stands in front of the step error numbers.
     quint8 Direction = 0;
+    // A database run carries rows only up to the first version an open transaction
+    // of the source still holds (SettledVersion.h), so LastVersion never passes a
+    // row that commits later; the rows above wait for the next run. Off for a run
+    // whose condition picks rows by something other than their version.
+    bool SettledVersionsOnly = true;
     // The code of the branch being exchanged, for the "/*NO*/" marker of the filters.
     QString CurrentBranchCode;
     // Rows of ITEM and ITEMPRICE marked local are kept local (SYNCHRO_LOCAL_ITEMS);
@@ -141,6 +146,8 @@ private:
 
     // The version of the main source row being processed.
     int m_currentVersion = 0;
+    // The highest version this run carries (SettledVersionsOnly).
+    qint64 m_settledVersion = 0;
     // Field name to formula of the current import definition.
     QHash<QString, QString> m_lineFunctions;
 };
