@@ -64,6 +64,8 @@ std::string Rows(TIBData &db, const QString &sql)
 const QString SalesRows
     = QStringLiteral("SELECT RC_NO || ' ' || COALESCE(RC_COMMENT, '-') FROM RECEIPT ORDER BY RC_NO");
 
+} // namespace
+
 class SettledVersionTest : public TransferTest
 {
 protected:
@@ -106,8 +108,6 @@ struct StraddleCase
 class Straddle : public SettledVersionTest, public ::testing::WithParamInterface<StraddleCase>
 {
 };
-
-} // namespace
 
 // A row written before a run and committed after the run read a later row arrives
 // with the next run, once.
