@@ -2,6 +2,9 @@
 
 #include <QRandomGenerator>
 
+#include <atomic>
+#include <thread>
+
 namespace {
 
 // A till of the store: its own connection to the store's database, writing in its
@@ -191,6 +194,54 @@ TEST_F(SettledVersionTest, UnderAStoreLoadEveryCommittedSaleArrivesOnceAsStored)
     EXPECT_GT(runs, 15);
     EXPECT_GT(Count(source, QStringLiteral("SELECT COUNT(*) FROM RECEIPT")), 30);
     const std::string atStore = Rows(source, SalesRows);
+    EXPECT_EQ(Rows(target, SalesRows), atStore);
+    EXPECT_EQ(Count(target, QStringLiteral("SELECT COUNT(*) FROM RECEIPT")),
+        Count(target, QStringLiteral("SELECT COUNT(DISTINCT RC_NO) FROM RECEIPT")));
+}
+
+// Two tills on threads of their own sell while the head office collects again and
+// again on the test's thread: whatever the timing, the head office ends with the
+// store's committed sales, each once.
+TEST_F(SettledVersionTest, WithTillsSellingOnOtherThreadsEveryCommittedSaleArrivesOnce)
+{
+    // Each till sells a few sales per collection of the head office, so that the two
+    // keep overlapping however fast either runs.
+    constexpr int Collections = 25;
+    constexpr int SalesPerCollection = 6;
+    std::atomic<int> collected { 0 };
+    std::atomic<int> running { 2 };
+    const auto sell = [this, &collected, &running](int first) {
+        Till writer(sourceDb);
+        int number = first;
+        for (int round = 0; round < Collections; ++round) {
+            while (collected < round)
+                std::this_thread::yield();
+            for (int i = 0; i < SalesPerCollection; ++i, number += 2) {
+                writer.Write(SaleSql(number));
+                // Some sales are abandoned, as by a till killed in the middle of them,
+                // and some wait in the open transaction for the next sale.
+                if (number % 7 == 0)
+                    writer.Abandon();
+                else if (number % 3 != 0)
+                    writer.Commit();
+            }
+        }
+        writer.Commit();
+        --running;
+    };
+    std::thread till1(sell, 1);
+    std::thread till2(sell, 2);
+    while (running > 0) {
+        Collect(QStringLiteral("RECEIPT,2"));
+        ++collected;
+    }
+    till1.join();
+    till2.join();
+    Collect(QStringLiteral("RECEIPT,2"));
+
+    const std::string atStore = Rows(source, SalesRows);
+    EXPECT_GT(
+        Count(source, QStringLiteral("SELECT COUNT(*) FROM RECEIPT")), Collections * SalesPerCollection);
     EXPECT_EQ(Rows(target, SalesRows), atStore);
     EXPECT_EQ(Count(target, QStringLiteral("SELECT COUNT(*) FROM RECEIPT")),
         Count(target, QStringLiteral("SELECT COUNT(DISTINCT RC_NO) FROM RECEIPT")));
