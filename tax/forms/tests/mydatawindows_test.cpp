@@ -318,8 +318,10 @@ TEST_F(MyDataWindows, SettingsStoreTheComputersInOrderAndTheKeyScrambled)
 // stored under the keys the classification windows read, and shown again.
 TEST_F(MyDataWindows, SettingsPickTheExpenseClassificationDefaultsFromTheirLists)
 {
-    for (const char *sql : { "INSERT INTO MYDATA_CLASSIFICATIONTYPE (CLT_CODE, CLT_NAME, CLT_TYPE) VALUES "
-                             "('E3_561_001', 'Πωλήσεις', 1)",
+    // A small list of each kind in place of the delivered ones, so that each pick's filter shows.
+    for (const char *sql : { "DELETE FROM MYDATA_CLASSIFICATIONTYPE", "DELETE FROM MYDATA_CLASSIFICATIONCATEGORY",
+             "INSERT INTO MYDATA_CLASSIFICATIONTYPE (CLT_CODE, CLT_NAME, CLT_TYPE) VALUES "
+             "('E3_561_001', 'Πωλήσεις', 1)",
              "INSERT INTO MYDATA_CLASSIFICATIONTYPE (CLT_CODE, CLT_NAME, CLT_TYPE) VALUES ('E3_102_001', "
              "'Αγορές', 2)",
              "INSERT INTO MYDATA_CLASSIFICATIONTYPE (CLT_CODE, CLT_NAME, CLT_TYPE) VALUES ('VAT_361', "
