@@ -264,6 +264,8 @@ void ComposeProgram()
     });
     StationServices().Register(StationService::LiveDebug, [](TParentForm &) { return StartLiveDebug(); });
     StationServices().Register(StationService::TraceLogPurge, [](TParentForm &) { return RunTraceLogPurge(); });
+    // The store server answers the handhelds whether the site works with the OK Markets bridge.
+    StoreServerOkMarketsSite() = &OkMarketsMode;
     StationServices().Register(StationService::StoreServer, [](TParentForm &form) {
         return StartStoreServer(&form, [](fb::Transaction *tr, int priceId, int formId, int printerId, const QString &title) {
             return PrintVForm({tr, 2, priceId, false, title, formId, printerId});

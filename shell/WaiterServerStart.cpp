@@ -55,23 +55,7 @@ TWaiterServerTables &ServerTables()
 
 bool StartServer(TParentForm &form)
 {
-    QPointer<TCurrUserForm> notices = new TCurrUserForm(&form);
-    TWaiterServerHooks hooks;
-    hooks.Database = &DataMod->IBase;
-    hooks.StationNumber = MainState().SiteNumber;
-    hooks.Print = [](const TWaiterPrint &print) {
-        const TPrintVFormRequest request { print.Transaction, 1, print.RecordId, false, print.Title,
-            print.FormId, print.PrinterId, print.Position };
-        return print.FeatureField.isEmpty()
-            ? PrintVForm(request)
-            : PrintVFormForFeature(request, print.FeatureId, print.FeatureField);
-    };
-    hooks.ErrorBox = [](const QString &text) { ShowMessageKind(text, QString(), MessageIcon::Error); };
-    hooks.Notice = [notices](const QString &text, bool connected) {
-        if (notices)
-            notices->ShowNotice(text, connected);
-    };
-    hooks.CurrentUserCode = [] { return CurrentLoginSession().UserCode; };
+    TWaiterServerHooks hooks = ProgramWaiterServerHooks(new TCurrUserForm(&form));
     const bool started = StartWaiterServer(&form, std::move(hooks));
     RunningWaiterModule() = [] { return RunningWaiterServer() ? &ServerTables() : nullptr; };
     return started;
@@ -82,4 +66,31 @@ bool StartServer(TParentForm &form)
 void RegisterWaiterServer()
 {
     StationServices().Register(StationService::WaiterServer, StartServer);
+}
+
+TWaiterServerHooks ProgramWaiterServerHooks(TCurrUserForm *noticeWindow)
+{
+    QPointer<TCurrUserForm> notices = noticeWindow;
+    TWaiterServerHooks hooks;
+    hooks.Database = DataMod ? &DataMod->IBase : nullptr;
+    hooks.StationNumber = MainState().SiteNumber;
+    hooks.Print = [](const TWaiterPrint &print) {
+        const TPrintVFormRequest request { print.Transaction, 1, print.RecordId, false, print.Title,
+            print.FormId, print.PrinterId, print.Position };
+        return print.FeatureField.isEmpty()
+            ? PrintVForm(request)
+            : PrintVFormForFeature(request, print.FeatureId, print.FeatureField);
+    };
+    hooks.ErrorBox = [](const QString &text) { ShowMessageKind(text, QString(), MessageIcon::Error); };
+    // A posting that fails does not stop the server: its reason joins the notices, in red.
+    hooks.PostingError = [notices](const QString &text) {
+        if (notices)
+            notices->ShowNotice(QStringLiteral("\r\n   ") + text, false);
+    };
+    hooks.Notice = [notices](const QString &text, bool connected) {
+        if (notices)
+            notices->ShowNotice(text, connected);
+    };
+    hooks.CurrentUserCode = [] { return CurrentLoginSession().UserCode; };
+    return hooks;
 }

@@ -40,6 +40,11 @@ TRemoteDbaseDM *TErpConnectorHolder::Smile()
     return m_smile.get();
 }
 
+void TErpConnectorHolder::ReleaseSmile()
+{
+    m_smile.reset();
+}
+
 odbc::Connection *TErpConnectorHolder::OdbcDatabase(const QString &name) const
 {
     if (!m_current || name.compare(QStringLiteral("odbcdb"), Qt::CaseInsensitive) != 0)

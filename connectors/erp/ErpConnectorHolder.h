@@ -40,6 +40,9 @@ public:
 
     // The Smile file module, made on first use; nullptr while none is registered.
     TRemoteDbaseDM *Smile();
+    // Frees the Smile file module, as its windows do when they close (the next user
+    // recreates it).
+    void ReleaseSmile();
 
     // The ODBC link the Smile jobs address by name: "odbcdb" (any case) is the
     // current connector's link to the ERP database (KEF3); nullptr otherwise.

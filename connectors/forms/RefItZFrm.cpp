@@ -13,6 +13,7 @@
 #include <core/data/field.h>
 #include <core/data/memdata.h>
 #include <core/settings/MainState.h>
+#include <core/text/debugtrace.h>
 #include <core/ui/Dlgs.h>
 
 #include <QCheckBox>
@@ -27,6 +28,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTime>
 #include <QVBoxLayout>
@@ -73,6 +75,27 @@ const CounterRow CounterRows[] = {
     {QT_TRANSLATE_NOOP("TRefreshItemZForm", "Παρ/κά Διακίνησης"), {41, 42, 40, 49, -1}},
     {"", {51, 52, 50, 59, -1}},
 };
+
+} // namespace
+
+namespace {
+
+// The window of the unattended run going on, if any.
+QPointer<TRefreshItemZForm> &UnattendedRun()
+{
+    static QPointer<TRefreshItemZForm> run;
+    return run;
+}
+
+// A message of the staging connector: a box for a person, the log of an unattended run.
+void ConnectorMessage(const QString &text, MessageIcon icon)
+{
+    if (TRefreshItemZForm *run = UnattendedRun()) {
+        run->LogLine(text);
+        return;
+    }
+    ShowMessageKind(text, QString(), icon);
+}
 
 } // namespace
 
@@ -241,6 +264,12 @@ void TRefreshItemZForm::ShowProgress(const QString &text)
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
+void TRefreshItemZForm::LogLine(const QString &text)
+{
+    Log << text;
+    AddDebugTrace(QStringLiteral("TRefreshItemZForm"), text);
+}
+
 bool TRefreshItemZForm::EnsureConnected()
 {
     TErpConnectorHolder *holder = ErpConnectors();
@@ -275,6 +304,11 @@ void TRefreshItemZForm::BtnOKClick()
     QElapsedTimer elapsed;
     elapsed.start();
     Failed = false;
+    // While an unattended run goes on, the connector's messages come here.
+    const QPointer<TRefreshItemZForm> previous = UnattendedRun();
+    if (Unattended)
+        UnattendedRun() = this;
+    const auto restore = qScopeGuard([previous] { UnattendedRun() = previous; });
 
     const bool connected = EnsureConnected();
     TStagingExchange &exchange = *Exchange;
@@ -297,6 +331,8 @@ void TRefreshItemZForm::BtnOKClick()
                 Failed = true;
     } else {
         Failed = true;
+        if (Unattended)
+            LogLine(tr("Δεν έγινε σύνδεση με την εμπορική εφαρμογή: καμία εργασία δεν εκτελέστηκε."));
     }
     RefreshCounters();
     const QTime span = QTime(0, 0).addMSecs(int(elapsed.elapsed()));
@@ -323,7 +359,7 @@ void TRefreshItemZForm::BtnErrorClick()
     ShowPrintDestination(table, tr("Ανανέωση Ειδών - Κατάσταση λαθών"), this);
 }
 
-bool RunStagingExchange(const QString &tagList)
+bool RunStagingExchange(const QString &tagList, QStringList *log)
 {
     QList<int> tags;
     for (const QString &part : tagList.split(u',', Qt::SkipEmptyParts)) {
@@ -354,6 +390,8 @@ bool RunStagingExchange(const QString &tagList)
     while (form && form->isVisible())
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
     const bool failed = form ? form->Failed : true;
+    if (form && log)
+        *log << form->Log;
     delete form.data();
     return failed;
 }
@@ -363,9 +401,9 @@ void RegisterStagingLink(TFormRegistry &registry)
     registry.Register(QStringLiteral("TRefreshItemZForm"), [] { return new TRefreshItemZForm; });
     ErpConnectorFactory()[TZeuxiRemoteDbaseDM::Kind] = [](int kind) -> std::unique_ptr<TRemoteDbaseDM> {
         auto connector = std::make_unique<TZeuxiRemoteDbaseDM>(kind);
-        connector->Warning = [](const QString &text) { ShowMessageKind(text, QString(), MessageIcon::Warning); };
+        connector->Warning = [](const QString &text) { ConnectorMessage(text, MessageIcon::Warning); };
         connector->OnItemError = [](const QString &code, const QString &) {
-            ShowMessageKind(code, QString(), MessageIcon::None);
+            ConnectorMessage(code, MessageIcon::None);
         };
         return connector;
     };

@@ -4,6 +4,7 @@
 #include <core/db/fbtransaction.h>
 
 #include <QList>
+#include <QStringList>
 
 #include <memory>
 
@@ -18,7 +19,9 @@ class TStagingExchange;
 // imports and exports, sets the export range and presses OK; the window runs the
 // ticked operations of TStagingExchange in their fixed order, shows the
 // counters, and prints the error list ("Σφάλματα"). Unattended, it runs on its
-// first activation and closes itself.
+// first activation and closes itself, and waits for no one: what would be a
+// message box (the staging connector's warnings and refused items, a missing
+// connection) goes to its Log and the program's trace instead.
 class TRefreshItemZForm final : public T_BForm
 {
     Q_OBJECT
@@ -39,6 +42,8 @@ public:
     void RunUnattended();
     // Ticks every option whose tag is listed.
     void TickTags(const QList<int> &tags);
+    // Keeps a message of an unattended run: in Log and the program's trace.
+    void LogLine(const QString &text);
 
     // The options by their tag: imports 100-103, exports 0-8.
     QCheckBox *CheckBox(int tag) const;
@@ -49,6 +54,8 @@ public:
     QWidget *PanOptions;
 
     bool Unattended = false;
+    // The messages of the unattended run.
+    QStringList Log;
     // Set when the connection could not be made or an operation ended with an error.
     bool Failed = false;
     bool Finished = false;
@@ -74,8 +81,9 @@ private:
 
 // Runs the staging exchange unattended for a scheduled scenario's tag list
 // ("100,1"): the options of those tags, modal, closing by itself; the window's
-// failure flag. An empty list does nothing and answers true.
-bool RunStagingExchange(const QString &tagList);
+// failure flag. An empty list does nothing and answers true. The
+// run's messages are added to log when given (and always to the program's trace).
+bool RunStagingExchange(const QString &tagList, QStringList *log = nullptr);
 
 // Registers the window and the staging connector of kind 7 (its warnings shown in message boxes).
 void RegisterStagingLink(TFormRegistry &registry);

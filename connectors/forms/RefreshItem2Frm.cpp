@@ -108,7 +108,9 @@ void TRefreshItem2Form::BtnErrorClick()
 
 void TRefreshItem2Form::closeEvent(QCloseEvent *event)
 {
-    if (TErpConnectorHolder *holder = ErpConnectors())
+    if (TErpConnectorHolder *holder = ErpConnectors()) {
         holder->Release();
+        holder->ReleaseSmile();
+    }
     TRefreshItemsWindow::closeEvent(event);
 }

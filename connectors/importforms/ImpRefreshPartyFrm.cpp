@@ -36,10 +36,14 @@ QLineEdit *CounterBox(QWidget *parent)
     return box;
 }
 
-void ReleaseConnector()
+// The window's connector, and the Smile file module when the window read a file through it.
+void ReleaseConnector(bool smile = false)
 {
-    if (TErpConnectorHolder *holder = ErpConnectors())
+    if (TErpConnectorHolder *holder = ErpConnectors()) {
         holder->Release();
+        if (smile)
+            holder->ReleaseSmile();
+    }
 }
 
 } // namespace ImpRefreshPartyParts
@@ -183,7 +187,7 @@ void TRefreshCustomerForm::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    ImpRefreshPartyParts::ReleaseConnector();
+    ImpRefreshPartyParts::ReleaseConnector(fromFile());
     T_BForm::closeEvent(event);
 }
 

@@ -117,8 +117,10 @@ void TSmileImportDoc::FormCreate()
     T_BForm::FormCreate();
     if (!m_link)
         m_link = SmileErpLink();
-    if (!m_files && ErpConnectors())
+    if (!m_files && ErpConnectors()) {
         m_files = ErpConnectors()->Smile();
+        m_ownersFiles = true;
+    }
     if (!m_link || !m_files) {
         // Without the ERP link or the Smile file module the window does not open.
         QTimer::singleShot(0, this, [this] { CloseWindow(); });
@@ -177,6 +179,14 @@ void TSmileImportDoc::FileChanged()
     UpdateOK();
 }
 
+void TSmileImportDoc::closeEvent(QCloseEvent *event)
+{
+    if (m_ownersFiles && ErpConnectors())
+        ErpConnectors()->ReleaseSmile();
+    m_ownersFiles = false;
+    T_BForm::closeEvent(event);
+}
+
 void TSmileImportDoc::Button1Click()
 {
     const QString chosen = ChooseOpenFile(this, windowTitle(), QStringLiteral("bl.dat"),
@@ -199,6 +209,9 @@ void TSmileImportDoc::ReadFile(const std::function<void(const TRemoteDocumentLin
 
 void TSmileImportDoc::BtnOKClick()
 {
+    // Another Smile window that closed meanwhile freed the module: take the one made anew.
+    if (!m_files && m_ownersFiles && ErpConnectors())
+        m_files = ErpConnectors()->Smile();
     if (!m_link || !m_files || !BtnOK->isEnabled())
         return;
     if (!m_previewed)

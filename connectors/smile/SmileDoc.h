@@ -4,6 +4,8 @@
 
 #include <core/forms/BForm.h>
 
+#include <QPointer>
+
 #include <functional>
 #include <memory>
 
@@ -47,6 +49,8 @@ public:
 
 protected:
     void FormCreate() override;
+    // Frees the main window's Smile file module when the window took it from there.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     // The series of the proposed-series box (TRNID), 0 when none.
@@ -62,7 +66,9 @@ private:
     void ReadFile(const std::function<void(const TRemoteDocumentLineRecord &)> &perLine);
 
     odbc::Connection *m_link;
-    TRemoteDbaseDM *m_files;
+    // Cleared when its owner frees it meanwhile.
+    QPointer<TRemoteDbaseDM> m_files;
+    bool m_ownersFiles = false;
     TDataSource *m_docSource;
     QList<TSmileDocSeries> m_series;
     int m_lineCap = 0;

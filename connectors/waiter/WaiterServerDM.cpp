@@ -1,5 +1,6 @@
 #include "WaiterServerDM.h"
 
+#include <core/text/debugtrace.h>
 #include <core/data/AppInfo.h>
 #include <core/db/fbconnection.h>
 #include <core/db/fbquery.h>
@@ -322,8 +323,10 @@ bool TWaiterServerDM::PostOrder(int tableNo, int billIndex, int orderIndex, int 
             box = PostingFailed();
         }
         SendWaiter(waiter, PostingFailed());
-        if (m_hooks.ErrorBox)
-            m_hooks.ErrorBox(box);
+        // Logged, never a box: further orders must not wait for someone at the server.
+        AddDebugTrace(QStringLiteral("TWaiterServerDM"), box);
+        if (m_hooks.PostingError)
+            m_hooks.PostingError(box);
         return false;
     }
 

@@ -39,8 +39,11 @@ struct TWaiterServerHooks
     int StationNumber = 0;
     // True when printed (PrintVForm, or PrintVFormForFeature with a feature).
     std::function<bool(const TWaiterPrint &print)> Print;
-    // A modal error box at the server; the posting waits for it.
+    // The error box of a server that cannot start listening.
     std::function<void(const QString &text)> ErrorBox;
+    // Why an order could not be prepared for posting (the waiter is told as well).
+    // The server runs unattended: this must not wait for a person.
+    std::function<void(const QString &text)> PostingError;
     // A terminal or waiter came or went.
     std::function<void(const QString &text, bool connected)> Notice;
     // The code of the operator logged in at the server (the kitchen field choice).

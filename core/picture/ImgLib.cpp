@@ -2,6 +2,7 @@
 
 #include "filescansource.h"
 #include "image.h"
+#include "sanescansource.h"
 
 #include <core/ui/Dlgs.h>
 
@@ -79,7 +80,8 @@ bool LoadPictureFile(TImage &image, const QString &fileName)
 
 bool ScanPicture(TImage &image, TScanSource *source)
 {
-    TFileScanSource platformSource;
+    TFileScanSource filePicker;
+    TSaneScanSource platformSource(filePicker);
     const std::optional<QImage> scanned = (source ? source : &platformSource)->Acquire(&image);
     if (!scanned)
         return false;

@@ -25,8 +25,8 @@ TPicture BitmapToJpeg(const QImage &bitmap);
 bool LoadPictureFile(TImage &image, const QString &fileName);
 
 // Lets the user choose a scanning source and acquires one image, kept as a
-// JPEG; false when the user cancels. Without a source the platform's own
-// (TFileScanSource) is used.
+// JPEG; false when the user cancels. Without a source the platform's own is
+// used: a scanner from SANE's device list, or a picture file when none answers.
 bool ScanPicture(TImage &image, TScanSource *source = nullptr);
 
 // The control gets a copy of the picture; false for a missing or empty source,

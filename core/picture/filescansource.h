@@ -2,9 +2,9 @@
 
 #include "scansource.h"
 
-// The scanning source of this platform, which has no TWAIN: the user picks the
-// file a scanner (or the desktop's scanning program) saved, and it is read as
-// the acquired image.
+// The scanning source used when no scanner answers: the user picks the file a
+// scanner (or the desktop's scanning program) saved, and it is read as the
+// acquired image.
 class TFileScanSource final : public TScanSource
 {
 public:

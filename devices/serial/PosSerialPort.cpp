@@ -112,6 +112,16 @@ QSerialPort::StopBits PosSerialPort::StopBits() const
     return m_port.stopBits();
 }
 
+void PosSerialPort::SetFlowControl(QSerialPort::FlowControl flowControl)
+{
+    m_port.setFlowControl(flowControl);
+}
+
+QSerialPort::FlowControl PosSerialPort::FlowControl() const
+{
+    return m_port.flowControl();
+}
+
 QString PosSerialPort::PortName() const
 {
     return m_path;

@@ -36,6 +36,8 @@ public:
     void SetDataBitsIndex(int index);
     // 0 and 1 one stop bit, 2 two; any other value keeps them.
     void SetStopBits(int stopBits);
+    // Hardware, software (XON/XOFF both ways) or no flow control; none by default.
+    void SetFlowControl(QSerialPort::FlowControl flowControl);
     // The line from the first five bytes of a device's settings: COM number
     // less one, baud index, parity, data bits and stop bits as above.
     // Settings shorter than five bytes change nothing.
@@ -44,6 +46,7 @@ public:
     QSerialPort::Parity Parity() const;
     QSerialPort::DataBits DataBits() const;
     QSerialPort::StopBits StopBits() const;
+    QSerialPort::FlowControl FlowControl() const;
     // The device path of the port.
     QString PortName() const;
 

@@ -260,8 +260,11 @@ bool THestovaConnectionDM::RunTableStep(const QString &key, const QString &filte
     engine.SelectTable(key);
     const QString table = engine.GetTableName();
     engine.VersionField = table == QLatin1String("ITEMPRICE") ? QStringLiteral("IP_VERSION") : QStringLiteral("REC_VERSION");
-    engine.Condition = table == QLatin1String("ORDERLINE") ? filter
-                                                           : QStringLiteral("%1>%2").arg(engine.VersionField).arg(lastVersion);
+    const bool byVersion = table != QLatin1String("ORDERLINE");
+    engine.Condition = byVersion ? QStringLiteral("%1>%2").arg(engine.VersionField).arg(lastVersion) : filter;
+    // An order is sent whole by its id, whatever its rows' versions.
+    engine.SettledVersionsOnly = byVersion;
+    engine.LastVersion = byVersion ? lastVersion : 0;
     engine.OnCommit = [this](TImpData &e) { SetSynchroVersion(e); };
     engine.CurrentBranchCode = OwnBranchCode;
     if (ShowProgress)

@@ -2,12 +2,15 @@
 
 #include "DataDef.h"
 #include "ImpRec.h"
+#include "SettledVersion.h"
 #include <core/data/IBData.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
 #include <core/settings/AppSettings.h>
 
 #include <QCoreApplication>
+
+#include <limits>
 
 ETransferError::ETransferError(const QString &text) : std::runtime_error(text.toStdString()), m_text(text) {}
 
@@ -63,6 +66,8 @@ QString TImpData::GetTableCaption() const
 
 void TImpData::SendMessage(const QString &text, int level, int kind) const
 {
+    if (m_rowMessages && kind == 3)
+        m_rowMessages->append(text);
     if (OnMessage)
         OnMessage(text, level, kind);
 }
@@ -101,6 +106,7 @@ void TImpData::FreeSteps()
 bool TImpData::Run()
 {
     FromFile = false;
+    RowsSkipped = 0;
     try {
         CreateSteps();
         ProcessRows();
@@ -111,6 +117,49 @@ bool TImpData::Run()
         throw;
     }
     FreeSteps();
+    return true;
+}
+
+void TImpData::ExecuteOnTarget(const QString &sql)
+{
+    fb::Transaction *target = GetTransaction(2);
+    if (!target)
+        throw ETransferError(QStringLiteral("No target database"));
+    if (!target->isActive())
+        target->start();
+    fb::Query query(target, sql);
+    query.execute();
+}
+
+bool TImpData::WriteRow(qint64 rowNumber, const QString &row, const std::function<void()> &write)
+{
+    if (!OnRowError) {
+        write();
+        return true;
+    }
+    static const QString savepoint = QStringLiteral("TRANSFER_ROW");
+    ExecuteOnTarget(QStringLiteral("SAVEPOINT ") + savepoint);
+    const size_t replacedKeys = MainStep->ReplacedKeyCount();
+    QStringList messages;
+    m_rowMessages = &messages;
+    try {
+        write();
+    } catch (const std::exception &error) {
+        m_rowMessages = nullptr;
+        if (messages.isEmpty())
+            messages.append(QString::fromUtf8(error.what()));
+        const TRowError failure { TableKey, rowNumber, FromFile ? row : MainStep->Description(), messages };
+        if (OnRowError(failure) != TRowErrorAction::Skip)
+            throw;
+        ExecuteOnTarget(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint);
+        MainStep->ForgetRow(replacedKeys);
+        for (const auto &detail : Details)
+            detail->ForgetRow(detail->ReplacedKeyCount());
+        ++RowsSkipped;
+        return false;
+    }
+    m_rowMessages = nullptr;
+    ExecuteOnTarget(QStringLiteral("RELEASE SAVEPOINT ") + savepoint + QStringLiteral(" ONLY"));
     return true;
 }
 
@@ -157,22 +206,35 @@ void TImpData::ProcessRows()
     int count = 0;
     m_currentVersion = 0;
     try {
+        m_settledVersion = std::numeric_limits<qint64>::max();
+        if (SettledVersionsOnly && Source)
+            m_settledVersion = SettledVersion(Source->IBase, GetTableName(), VersionField, LastVersion);
         source.execute();
         const int versionColumn = source.columnIndex(VersionField);
         SendMessage(QCoreApplication::translate("TImpData", "Αρχείο : ") + GetTableCaption(), 0, 4);
         const QString mainPrefix = MainStep->Alias + u'_';
         while (source.next()) {
-            m_currentVersion = versionColumn >= 0 ? int(source.asInt64(versionColumn)) : 0;
-            MainStep->Process();
-            for (const auto &detail : Details) {
-                fb::Query &detailSource = *detail->SourceQuery;
-                for (const QString &param : detailSource.paramNames())
-                    detailSource.setParam(param, source.value(mainPrefix + param));
-                detailSource.execute();
-                detail->Deleted = false;
-                while (detailSource.next())
-                    detail->Process();
+            const qint64 version = versionColumn >= 0 ? source.asInt64(versionColumn) : 0;
+            // Rows are read in version order: the rest wait for the next run.
+            if (version > m_settledVersion) {
+                source.close();
+                break;
             }
+            m_currentVersion = int(version);
+            const bool written = WriteRow(version, QString(), [&] {
+                MainStep->Process();
+                for (const auto &detail : Details) {
+                    fb::Query &detailSource = *detail->SourceQuery;
+                    for (const QString &param : detailSource.paramNames())
+                        detailSource.setParam(param, source.value(mainPrefix + param));
+                    detailSource.execute();
+                    detail->Deleted = false;
+                    while (detailSource.next())
+                        detail->Process();
+                }
+            });
+            if (!written)
+                continue;
             ++count;
             if (OnProgress)
                 OnProgress(count, count);

@@ -34,6 +34,23 @@ private:
     QString m_text;
 };
 
+// A row that could not be written: a line of a file import or a main row of a
+// database run, with the numbered messages its failure sent.
+struct TRowError
+{
+    QString TableKey;
+    // The line's number in the file (blank lines counted) or the row's version.
+    qint64 RowNumber = 0;
+    // The line's text, or the row's description (its flag-32 fields).
+    QString Row;
+    QStringList Messages;
+};
+
+// What the run does after a failed row: stop (its rows since the last commit are
+// rolled back and the failure is raised) or skip it (the row's writes are undone
+// and the run goes on with the next row).
+enum class TRowErrorAction { Stop, Skip };
+
 // The transfer engine: copies the changed rows of one dictionary table from a
 // source database (or a transfer file) to a target database. Rows are found in the
 // target by the table's match key, inserted when missing and updated when a field
@@ -49,6 +66,7 @@ public:
     // kind 0: a row announcement.
     using TMessageEvent = std::function<void(const QString &text, int level, int kind)>;
     using TCommitEvent = std::function<void(TImpData &engine)>;
+    using TRowErrorEvent = std::function<TRowErrorAction(const TRowError &error)>;
 
     TImpData();
     ~TImpData();
@@ -109,6 +127,11 @@ public:
     // 1 while the head office sends to a store (store rules on), 0 otherwise; its
     // digit stands in front of the step error numbers.
     quint8 Direction = 0;
+    // A database run carries rows only up to the first version an open transaction
+    // of the source still holds (SettledVersion.h), so LastVersion never passes a
+    // row that commits later; the rows above wait for the next run. Off for a run
+    // whose condition picks rows by something other than their version.
+    bool SettledVersionsOnly = true;
     // The code of the branch being exchanged, for the "/*NO*/" marker of the filters.
     QString CurrentBranchCode;
     // Rows of ITEM and ITEMPRICE marked local are kept local (SYNCHRO_LOCAL_ITEMS);
@@ -125,6 +148,11 @@ public:
     TProgressEvent OnProgress;
     TMessageEvent OnMessage;
     TCommitEvent OnCommit;
+    // Told of every row that fails, after its messages; without it a failed row
+    // stops the run.
+    TRowErrorEvent OnRowError;
+    // The rows the OnRowError handler chose to skip in the last run.
+    int RowsSkipped = 0;
 
 private:
     bool RunFile();
@@ -132,6 +160,12 @@ private:
     void ProcessFileRows();
     // One line of the file through the main step; count is the number of lines done.
     void ImportFileLine(int &count, qint64 bytesRead, qint64 fileSize);
+    // Runs the target writes of one row. A failure goes to OnRowError: skipped, the
+    // row's writes are undone (a savepoint of the target) and false is returned;
+    // stopped (or without a handler), it is raised.
+    bool WriteRow(qint64 rowNumber, const QString &row, const std::function<void()> &write);
+    // A savepoint statement on the target's transaction.
+    void ExecuteOnTarget(const QString &sql);
     // CommitRetaining of the target and the counters; on failure message 02 (04
     // for a file), rollback and a raised error.
     void Commit(int count, const fb::Query *mainSource);
@@ -141,6 +175,12 @@ private:
 
     // The version of the main source row being processed.
     int m_currentVersion = 0;
+    // The highest version this run carries (SettledVersionsOnly).
+    qint64 m_settledVersion = 0;
+    // The file line being imported, from 1, blank lines counted.
+    qint64 m_lineNumber = 0;
+    // The numbered messages of the row being written, while OnRowError is set.
+    QStringList *m_rowMessages = nullptr;
     // Field name to formula of the current import definition.
     QHash<QString, QString> m_lineFunctions;
 };

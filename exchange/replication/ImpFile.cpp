@@ -58,6 +58,7 @@ bool TImpData::ImportFromFile(const QString &definition, const QString &fileName
         if (!ok)
             throw ETransferError(QStringLiteral("CPID"));
         FromFile = true;
+        RowsSkipped = 0;
         const bool result = RunFile();
         FileStream = nullptr;
         return result;
@@ -89,6 +90,7 @@ void TImpData::ProcessFileRows()
     QByteArray buffer;
     qint64 bufferStart = 0; // file offset of the buffer's first byte
     int count = 0;
+    m_lineNumber = 0;
     try {
         for (;;) {
             const QByteArray block = file.read(FileBlockSize);
@@ -122,9 +124,11 @@ void TImpData::ProcessFileRows()
 
 void TImpData::ImportFileLine(int &count, qint64 bytesRead, qint64 fileSize)
 {
+    ++m_lineNumber;
     if (CurrentLine.trimmed().isEmpty())
         return;
-    MainStep->ImportLine();
+    if (!WriteRow(m_lineNumber, CurrentLine, [this] { MainStep->ImportLine(); }))
+        return;
     ++count;
     // The progress value is the share of the file read, the count the lines written.
     if (OnProgress)

@@ -373,6 +373,16 @@ bool TImpRec::BindLookup(bool fromFile, bool &keysPresent, QString &description)
     return true;
 }
 
+void TImpRec::ForgetRow(size_t replacedKeys)
+{
+    if (Lookup)
+        Lookup->close();
+    if (m_replacedKeys.size() > replacedKeys)
+        m_replacedKeys.resize(replacedKeys);
+    for (const auto &step : RefSteps)
+        step->ForgetRow(step->ReplacedKeyCount());
+}
+
 bool TImpRec::Process()
 {
     return RunLookupAndWrite(false);

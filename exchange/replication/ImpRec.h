@@ -42,6 +42,14 @@ public:
     // Replaces this step's table name by its alias, then each reference step's.
     QString QualifyFilter(const QString &text) const;
 
+    // After the target's writes of a row were undone: this step's and its reference
+    // steps' lookups are read again, and the match keys replaced since the count of
+    // ReplacedKeyCount count as not replaced.
+    void ForgetRow(size_t replacedKeys);
+    size_t ReplacedKeyCount() const { return m_replacedKeys.size(); }
+    // The row description of the current row (the fields with flag 32).
+    QString Description() const { return m_description; }
+
     static QString MakeParamName(const QString &alias, const QString &name);
     // The name without a leading alias and "_".
     static QString StripAlias(const QString &name);

@@ -13,11 +13,13 @@
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
 #include <core/text/environment.h>
+#include <core/text/textfiles.h>
 #include <core/ui/Dlgs.h>
 #include <core/ui/ModalResult.h>
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QInputDialog>
@@ -77,6 +79,9 @@ TStoreServerParamForm::TStoreServerParamForm(QWidget *parent)
         const QString name = QInputDialog::getText(owner, tr("Ονομα τερματικού"), tr("Εισάγετε όνομα"),
                                                    QLineEdit::Normal, tr("Τερματικό"), &ok);
         return ok ? std::optional<QString>(name) : std::nullopt;
+    };
+    AskLogFileName = [](QWidget *owner) {
+        return QFileDialog::getSaveFileName(owner, QString(), QStringLiteral("StoreServer.log"));
     };
     PrmFDS->SetSelectSQL(QStringLiteral(
         "SELECT D, CAST(-1 AS INTEGER) AS VF_ID, CAST(-1 AS INTEGER) AS PR_ID, CAST('' AS VARCHAR(50)) AS STORE_PCNAME, "
@@ -152,8 +157,15 @@ TStoreServerParamForm::TStoreServerParamForm(QWidget *parent)
     BtnClearLog = new QToolButton(log);
     BtnClearLog->setObjectName(QStringLiteral("BtnClearLog"));
     BtnClearLog->setText(tr("Καθαρισμός Log"));
+    BtnSaveLog = new QToolButton(log);
+    BtnSaveLog->setObjectName(QStringLiteral("BtnSaveLog"));
+    BtnSaveLog->setText(tr("Αποθήκευση log αρχείου "));
+    auto *logTools = new QHBoxLayout;
+    logTools->addWidget(BtnClearLog);
+    logTools->addWidget(BtnSaveLog);
+    logTools->addStretch(1);
     auto *logLayout = new QVBoxLayout(log);
-    logLayout->addWidget(BtnClearLog, 0, Qt::AlignLeft);
+    logLayout->addLayout(logTools);
     logLayout->addWidget(LogMemo, 1);
     Pages->addTab(log, tr("Log"));
 
@@ -164,6 +176,7 @@ TStoreServerParamForm::TStoreServerParamForm(QWidget *parent)
     connect(BtnResetDocNo, &QPushButton::clicked, this, &TStoreServerParamForm::ResetDocumentCounter);
     connect(deleteAction, &QAction::triggered, this, &TStoreServerParamForm::DeleteTerminalClick);
     connect(BtnClearLog, &QToolButton::clicked, LogMemo, &QPlainTextEdit::clear);
+    connect(BtnSaveLog, &QToolButton::clicked, this, &TStoreServerParamForm::SaveLogClick);
     resize(620, 420);
     if (TStoreServer *server = RunningStoreServer())
         server->AttachLogWindow(this);
@@ -273,6 +286,22 @@ TStoreDeviceApproval TStoreServerParamForm::ApproveDevice(const QString &deviceI
         answer.DeviceType = 0;
     }
     return answer;
+}
+
+bool TStoreServerParamForm::SaveLogClick()
+{
+    const QString fileName = AskLogFileName(this);
+    if (fileName.isEmpty())
+        return false;
+    QString text = LogMemo->toPlainText();
+    if (!text.isEmpty())
+        text += u'\n';
+    // The log names devices, addresses and request parameters: for the program's user only.
+    if (WritePrivateTextFile(fileName, text.toUtf8(), false) != 0) {
+        ShowMessageKind(tr("Σφάλμα κατά την εγγραφή του αρχείου"), QString(), MessageIcon::Error);
+        return false;
+    }
+    return true;
 }
 
 void TStoreServerParamForm::DeviceAdded()

@@ -49,12 +49,17 @@ public:
     void ShowDocumentCounter();
     // Sets the running document number back to 0.
     void ResetDocumentCounter();
+    // "Αποθήκευση log αρχείου ": the log into a file the user chooses; false
+    // when no file was chosen or it could not be written (the user is told).
+    bool SaveLogClick();
     // "Διαγραφή εγγραφής" of the terminal list.
     void DeleteTerminalClick();
     void OpenTerminals();
 
     // The name box of an approval ("Ονομα τερματικού"): the text, nothing when cancelled.
     std::function<std::optional<QString>(QWidget *parent)> AskDeviceName;
+    // The file the log is saved in; empty when the user cancelled.
+    std::function<QString(QWidget *parent)> AskLogFileName;
 
     QTabWidget *Pages;
     TDBEdit *EdPcName;
@@ -74,6 +79,7 @@ public:
     TDBGrid *TerminalsGrid;
     QPlainTextEdit *LogMemo;
     QToolButton *BtnClearLog;
+    QToolButton *BtnSaveLog;
 
 protected:
     void FormCreate() override;

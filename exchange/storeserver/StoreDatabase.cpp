@@ -1,5 +1,6 @@
 #include "StoreDatabase.h"
 
+#include "StoreConnectionPool.h"
 #include "StoreJson.h"
 #include <core/db/fbconnection.h>
 #include <core/db/fberror.h>
@@ -167,26 +168,41 @@ QStringList BodyLines(const QByteArray &body)
 } // namespace
 
 TStoreDatabase::TStoreDatabase(const TStoreDatabaseSetup &setup)
-    : m_setup(setup), m_connection(std::make_unique<fb::Connection>()),
-      m_transaction(std::make_unique<fb::Transaction>(m_connection.get()))
+    : m_setup(setup)
 {
-    m_connection->setDatabaseName(setup.DatabasePath);
-    m_connection->setParams(setup.ConnectionParams);
+    if (setup.Connections) {
+        m_connection = setup.Connections->Take();
+    } else {
+        m_connection = std::make_unique<fb::Connection>();
+        m_connection->setDatabaseName(setup.DatabasePath);
+        m_connection->setParams(setup.ConnectionParams);
+        // A failed connection is not reported here: the first statement fails.
+        try {
+            m_connection->open();
+        } catch (const std::exception &) {
+        }
+    }
+    m_transaction = std::make_unique<fb::Transaction>(m_connection.get());
     m_transaction->setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("wait")});
     m_transaction->setDefaultAction(fb::Transaction::EndAction::Rollback);
-    // A failed connection is not reported here: the first statement fails.
-    try {
-        m_connection->open();
-    } catch (const std::exception &) {
-    }
 }
 
 TStoreDatabase::~TStoreDatabase()
 {
+    // The transaction ends here; an attachment that cannot end it is not lent again.
+    bool ended = true;
     try {
         if (m_transaction->isActive())
             m_transaction->rollback();
-        m_connection->close();
+    } catch (const std::exception &) {
+        ended = false;
+    }
+    m_transaction.reset();
+    try {
+        if (m_setup.Connections && ended)
+            m_setup.Connections->Give(std::move(m_connection));
+        else
+            m_connection->close();
     } catch (const std::exception &) {
     }
 }
@@ -222,7 +238,8 @@ QString TStoreDatabase::HandleGet(const QString &resource, const QStringList &pa
         return LoginAnswer(params);
     } else if (resource == QLatin1String("info")) {
         sql = ReplaceFieldMarker(1, QLatin1Char('\'') + m_setup.ProgramVersion + QLatin1Char('\''), InfoQry);
-        sql = ReplaceFieldMarker(2, m_setup.OkMarketsSite ? QStringLiteral("'1'") : QStringLiteral("'0'"), sql);
+        const bool okMarkets = m_setup.OkMarketsSite && m_setup.OkMarketsSite();
+        sql = ReplaceFieldMarker(2, okMarkets ? QStringLiteral("'1'") : QStringLiteral("'0'"), sql);
         sql = ReplaceFieldMarker(3, QStringLiteral("1.10"), sql);
     } else if (resource == QLatin1String("items")) {
         sql = ItemQry();
@@ -258,7 +275,8 @@ QString TStoreDatabase::HandleGet(const QString &resource, const QStringList &pa
         sql = DocSeqQry;
     }
     if (sql.isEmpty())
-        throw std::runtime_error(QStringLiteral("No statement for the resource \"%1\"").arg(resource).toStdString());
+        throw TStoreUnknownResource(
+            QStringLiteral("No statement for the resource \"%1\"").arg(resource).toStdString());
 
     fb::Query query(m_transaction.get(), sql);
     query.prepare();
@@ -433,7 +451,8 @@ QString TStoreDatabase::ChangeStatement(const QString &resource, const QString &
         return documents;
     if (resource == QLatin1String("documents/items"))
         return lines;
-    throw std::runtime_error(QStringLiteral("No statement for the resource \"%1\"").arg(resource).toStdString());
+    throw TStoreUnknownResource(
+        QStringLiteral("No statement for the resource \"%1\"").arg(resource).toStdString());
 }
 
 void TStoreDatabase::ExecuteChange(const QString &sql, const QStringList &params, const QStringList &bodyLines)

@@ -5,6 +5,9 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
+
+class TStoreConnectionPool;
 
 namespace fb {
 class Connection;
@@ -19,9 +22,12 @@ struct TStoreDatabaseSetup
 {
     QString DatabasePath;
     QStringList ConnectionParams;
+    // Where requests borrow their attachment; none: each opens its own.
+    TStoreConnectionPool *Connections = nullptr;
     // "major.minor.release" of the program, answered by the info resource.
     QString ProgramVersion;
-    bool OkMarketsSite = false;
+    // Whether the site works with the OK Markets bridge; empty: it does not.
+    std::function<bool()> OkMarketsSite;
     // Prints one item label (price id, print form, printer) on the given
     // transaction; true when it was printed. Empty: no label is printed.
     std::function<bool(fb::Transaction *transaction, int priceId, int formId, int printerId, const QString &title)>
@@ -30,10 +36,18 @@ struct TStoreDatabaseSetup
     std::function<void(const QString &text)> Log;
 };
 
+// A request names a resource that has no statement for its method.
+class TStoreUnknownResource final : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // The database side of one store-server request: a connection and transaction
-// of its own, the statements of every resource and their answers. Made for one
-// request (or one step of the device check) on the request's thread and freed
-// at its end; nothing in it is shared with another thread.
+// of its own (borrowed from the server's pool when it has one), the statements of
+// every resource and their answers. Made for one request (or one step of the
+// device check) on the request's thread and freed at its end; nothing in it is
+// used by two threads at once.
 class TStoreDatabase final
 {
 public:
@@ -42,8 +56,9 @@ public:
     TStoreDatabase(const TStoreDatabase &) = delete;
     TStoreDatabase &operator=(const TStoreDatabase &) = delete;
 
-    // The answers of the resources; an empty answer becomes 404. Database errors,
-    // a resource without a statement and a non-integer "id" key throw.
+    // The answers of the resources; an empty answer becomes 404. Database errors
+    // and a non-integer "id" key throw; a resource without a statement throws
+    // TStoreUnknownResource.
     QString HandleGet(const QString &resource, const QStringList &params);
     QString HandlePost(const QString &resource, const QByteArray &body);
     void HandlePut(const QString &resource, const QStringList &params, const QByteArray &body);

@@ -1,5 +1,6 @@
 #include "StoreServer.h"
 
+#include "StoreConnectionPool.h"
 #include "StoreServerText.h"
 #include "StoreServerWindow.h"
 #include <core/data/DataMod.h>
@@ -17,9 +18,14 @@
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <future>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -94,6 +100,76 @@ void SetDefaultAnswer(httplib::Response &response, int status, const QString &re
     response.set_content(DefaultAnswerBody(status, reason).toStdString(), "text/html; charset=utf-8");
 }
 
+// The connection threads: one is made when a connection finds none free, up to
+// the maximum; beyond it connections wait in turn. A silent peer holds a thread
+// only until its idle time runs out, and a few of them leave the others free.
+class ConnectionThreads final : public httplib::TaskQueue
+{
+public:
+    explicit ConnectionThreads(size_t maximum)
+        : m_maximum(std::max<size_t>(maximum, 1))
+    {
+    }
+
+    void enqueue(std::function<void()> task) override
+    {
+        const std::lock_guard lock(m_mutex);
+        m_tasks.push_back(std::move(task));
+        if (m_tasks.size() > m_waiting && m_threads.size() < m_maximum)
+            m_threads.emplace_back([this] { work(); });
+        else
+            m_ready.notify_one();
+    }
+
+    // Serves what was accepted, then ends every thread.
+    void shutdown() override
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_ready.notify_all();
+        for (std::thread &thread : m_threads)
+            thread.join();
+    }
+
+private:
+    void work()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            ++m_waiting;
+            m_ready.wait(lock, [this] { return m_stopping || !m_tasks.empty(); });
+            --m_waiting;
+            if (m_tasks.empty())
+                return;
+            std::function<void()> task = std::move(m_tasks.front());
+            m_tasks.pop_front();
+            lock.unlock();
+            task();
+            lock.lock();
+        }
+    }
+
+    const size_t m_maximum;
+    std::mutex m_mutex;
+    std::condition_variable m_ready;
+    std::deque<std::function<void()>> m_tasks;
+    std::vector<std::thread> m_threads;
+    size_t m_waiting = 0;
+    bool m_stopping = false;
+};
+
+// The request on this connection thread was admitted when it asked to send its
+// body; the routing that follows on the same thread does not check it twice.
+thread_local bool t_admittedAhead = false;
+
+void Refuse(httplib::Response &response, int status, const QString &reason)
+{
+    SetDefaultAnswer(response, status, reason);
+    response.set_header("Connection", "close");
+}
+
 // One call handed to the main thread while a request thread waits for it.
 struct MainThreadCall
 {
@@ -119,6 +195,14 @@ TStoreServer::TStoreServer(TStoreServerSettings settings, QObject *parent) : QOb
             return printed;
         };
     }
+    if (const auto okMarkets = m_settings.Database.OkMarketsSite) {
+        // The flag is read through the program's main connection.
+        m_settings.Database.OkMarketsSite = [this, okMarkets] {
+            bool site = false;
+            callOnMainThread([&] { site = okMarkets(); });
+            return site;
+        };
+    }
     if (!g_runningServer)
         g_runningServer = this;
 }
@@ -140,6 +224,7 @@ TStoreServerSettings TStoreServer::ProgramSettings()
         settings.Database.DatabasePath = DataMod->IBase.databaseName();
         settings.Database.ConnectionParams = DataMod->IBase.params();
     }
+    settings.Database.OkMarketsSite = StoreServerOkMarketsSite();
     const QVersionNumber version = QVersionNumber::fromString(QCoreApplication::applicationVersion());
     settings.Database.ProgramVersion =
         QStringLiteral("%1.%2.%3").arg(version.majorVersion()).arg(version.minorVersion()).arg(version.microVersion());
@@ -159,40 +244,63 @@ void TStoreServer::StartServer()
         Log(error);
         return;
     }
-    const int threads = m_settings.Threads;
-    m_http->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
+    const auto threads = static_cast<size_t>(std::max(m_settings.Threads, 1));
+    m_http->new_task_queue = [threads] { return new ConnectionThreads(threads); };
     m_http->set_keep_alive_max_count(1);
+    const time_t idle = std::max(m_settings.IdleSeconds, 1);
+    m_http->set_read_timeout(idle, 0);
+    m_http->set_keep_alive_timeout(idle);
+    m_http->set_payload_max_length(static_cast<size_t>(std::max<qint64>(m_settings.MaxBodyBytes, 0)));
+    // A client that asks before it sends its body is answered from the headers:
+    // only an admitted request is told to go on.
+    m_http->set_expect_100_continue_handler(
+        [this](const httplib::Request &request, httplib::Response &response) {
+            if (!admit(request, response))
+                return response.status;
+            t_admittedAhead = true;
+            return 100;
+        });
     m_http->set_pre_routing_handler([this](const httplib::Request &request, httplib::Response &response) {
-        Log(QString());
-        Log(QStringLiteral("Encrypted connection ") + FromStd(request.remote_addr));
-        try {
-            if (!checkDevice(request)) {
-                SetDefaultAnswer(response, 403, QStringLiteral("Forbidden"));
-                response.set_header("Connection", "close");
-                return httplib::Server::HandlerResponse::Handled;
-            }
-        } catch (const fb::DatabaseError &e) {
-            Log(QStringLiteral("*** Server Exception: ") + e.message());
-            SetDefaultAnswer(response, 500, e.message());
+        if (!std::exchange(t_admittedAhead, false) && !admit(request, response))
             return httplib::Server::HandlerResponse::Handled;
-        } catch (const std::exception &e) {
-            Log(QStringLiteral("*** Server Exception: ") + QString::fromUtf8(e.what()));
-            SetDefaultAnswer(response, 500, QString::fromUtf8(e.what()));
-            return httplib::Server::HandlerResponse::Handled;
-        }
         // Methods the HTTP component routes nowhere (TRACE) are answered here.
         static const char *const routed[] = {"GET", "HEAD", "POST", "PUT", "DELETE", "OPTIONS", "PATCH"};
         for (const char *method : routed)
             if (request.method == method)
                 return httplib::Server::HandlerResponse::Unhandled;
-        dispatch(request, response);
+        dispatch(request, request.body, response);
         return httplib::Server::HandlerResponse::Handled;
     });
     const auto handler = [this](const httplib::Request &request, httplib::Response &response) {
-        dispatch(request, response);
+        dispatch(request, request.body, response);
+    };
+    // Bodies are read here, within the limit, whatever the transfer coding.
+    const auto bodyHandler = [this](const httplib::Request &request, httplib::Response &response,
+                                 const httplib::ContentReader &reader) {
+        const auto limit = static_cast<size_t>(std::max<qint64>(m_settings.MaxBodyBytes, 0));
+        std::string body;
+        bool tooLarge = false;
+        const bool read = reader([&](const char *data, size_t length) {
+            if (body.size() + length > limit) {
+                tooLarge = true;
+                return false;
+            }
+            body.append(data, length);
+            return true;
+        });
+        if (tooLarge) {
+            Refuse(response, 413, QStringLiteral("Payload Too Large"));
+            return;
+        }
+        if (!read) {
+            Refuse(response, 400, QStringLiteral("Bad Request"));
+            return;
+        }
+        dispatch(request, body, response);
     };
     const std::string any = ".*";
     m_http->Get(any, handler).Post(any, handler).Put(any, handler).Delete(any, handler).Options(any, handler).Patch(any, handler);
+    m_http->Post(any, bodyHandler).Put(any, bodyHandler).Delete(any, bodyHandler).Patch(any, bodyHandler);
     m_http->set_logger([this](const httplib::Request &request, const httplib::Response &) {
         Log(FromStd(request.remote_addr) + QStringLiteral(" disconnected"));
     });
@@ -209,6 +317,9 @@ void TStoreServer::StartServer()
         return;
     }
     m_boundPort = port;
+    m_connections = std::make_unique<TStoreConnectionPool>(
+        m_settings.Database.DatabasePath, m_settings.Database.ConnectionParams, m_settings.KeptAttachments);
+    m_settings.Database.Connections = m_connections.get();
     m_stopping = false;
     m_active = true;
     httplib::SSLServer *http = m_http.get();
@@ -228,6 +339,10 @@ void TStoreServer::StopServer()
     m_stopping = true;
     StopHttpListener(*m_http, m_listener, &m_listenerEnded);
     m_http.reset();
+    // Every request has ended and given its attachment back.
+    m_settings.Database.Connections = nullptr;
+    m_connections->Close();
+    m_connections.reset();
     m_active = false;
     Log(QStringLiteral("Server stopped"));
 }
@@ -343,8 +458,25 @@ bool TStoreServer::checkDevice(const httplib::Request &request)
     return true;
 }
 
-void TStoreServer::dispatch(const httplib::Request &request, httplib::Response &response)
+bool TStoreServer::admit(const httplib::Request &request, httplib::Response &response)
 {
+    Log(QString());
+    Log(QStringLiteral("Encrypted connection ") + FromStd(request.remote_addr));
+    try {
+        if (!checkDevice(request)) {
+            Refuse(response, 403, QStringLiteral("Forbidden"));
+            return false;
+        }
+    } catch (const fb::DatabaseError &e) {
+        Log(QStringLiteral("*** Server Exception: ") + e.message());
+        Refuse(response, 500, QStringLiteral("Internal Server Error"));
+        return false;
+    } catch (const std::exception &e) {
+        Log(QStringLiteral("*** Server Exception: ") + QString::fromUtf8(e.what()));
+        Refuse(response, 500, QStringLiteral("Internal Server Error"));
+        return false;
+    }
+    // The service account is checked from the headers: a stranger's body is never read.
     bool authenticated = false;
     if (request.has_header("Authorization")) {
         QString user;
@@ -354,9 +486,38 @@ void TStoreServer::dispatch(const httplib::Request &request, httplib::Response &
         Log(authenticated ? QStringLiteral("User authenticated") : QStringLiteral("User not authenticated"));
     }
     if (!authenticated) {
-        SetDefaultAnswer(response, 401, QStringLiteral("Unauthorized"));
-        return;
+        Refuse(response, 401, QStringLiteral("Unauthorized"));
+        return false;
     }
+    const auto limit = static_cast<quint64>(std::max<qint64>(m_settings.MaxBodyBytes, 0));
+    if (request.has_header("Content-Length")) {
+        bool ok = false;
+        const quint64 length = QByteArray::fromStdString(request.get_header_value("Content-Length"))
+                                   .trimmed()
+                                   .toULongLong(&ok);
+        if (!ok) {
+            Refuse(response, 400, QStringLiteral("Bad Request"));
+            return false;
+        }
+        if (length > limit) {
+            Refuse(response, 413, QStringLiteral("Payload Too Large"));
+            return false;
+        }
+    } else if (request.has_header("Transfer-Encoding")) {
+        // Only the methods whose body is read here can keep the limit on a body of unknown length.
+        static const char *const bounded[] = { "POST", "PUT", "DELETE", "PATCH" };
+        if (std::none_of(
+                std::begin(bounded), std::end(bounded), [&](const char *m) { return request.method == m; })) {
+            Refuse(response, 413, QStringLiteral("Payload Too Large"));
+            return false;
+        }
+    }
+    return true;
+}
+
+void TStoreServer::dispatch(
+    const httplib::Request &request, const std::string &requestBody, httplib::Response &response)
+{
     const quint32 number = ++m_requestCount;
     Log(QStringLiteral("ReqNo: %1").arg(number));
 
@@ -373,7 +534,7 @@ void TStoreServer::dispatch(const httplib::Request &request, httplib::Response &
     if (question != std::string::npos)
         params = DecodeFormLines(request.target.substr(question + 1));
     if (mediaType.compare(QLatin1String("application/x-www-form-urlencoded"), Qt::CaseInsensitive) == 0)
-        params += DecodeFormLines(request.body);
+        params += DecodeFormLines(requestBody);
 
     Log(QStringLiteral("[%1] [%2] [%3] [%4] [%5]")
             .arg(FromStd(request.version), FromStd(request.get_header_value("Accept-Encoding")),
@@ -382,7 +543,7 @@ void TStoreServer::dispatch(const httplib::Request &request, httplib::Response &
             .arg(MethodName(request.method), FromStd(request.path), MaskPasswordParams(JoinParamLines(params))));
 
     const QString resource = StripBasePath(FromStd(request.path));
-    const QByteArray body = QByteArray::fromStdString(request.body);
+    const QByteArray body = QByteArray::fromStdString(requestBody);
     const auto answerJson = [&](const QString &answer) {
         if (answer.isEmpty()) {
             SetDefaultAnswer(response, 404, QStringLiteral("Not Found....."));
@@ -411,14 +572,25 @@ void TStoreServer::dispatch(const httplib::Request &request, httplib::Response &
             SetDefaultAnswer(response, 200, QStringLiteral("OK"));
         }
         return;
+    } catch (const TStoreUnknownResource &e) {
+        Log(QStringLiteral("*** Command Exception: ") + QString::fromUtf8(e.what()));
+        SetDefaultAnswer(response, 404, QStringLiteral("Not Found....."));
+        return;
     } catch (const fb::DatabaseError &e) {
         failure = e.message();
     } catch (const std::exception &e) {
         failure = QString::fromUtf8(e.what());
     }
-    // A failed request is no success: 500, with the message in the page.
+    // A failed request is no success: 500. The message goes to the log only,
+    // so that the engine's text never reaches the peer.
     Log(QStringLiteral("*** Command Exception: ") + failure);
-    SetDefaultAnswer(response, 500, failure);
+    SetDefaultAnswer(response, 500, QStringLiteral("Internal Server Error"));
+}
+
+std::function<bool()> &StoreServerOkMarketsSite()
+{
+    static std::function<bool()> hook;
+    return hook;
 }
 
 TStoreServer *RunningStoreServer()

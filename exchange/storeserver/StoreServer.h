@@ -10,6 +10,7 @@
 #include <memory>
 #include <thread>
 
+class TStoreConnectionPool;
 class T_StoreServerWindow;
 struct TStoreDeviceApproval;
 
@@ -31,8 +32,17 @@ struct TStoreServerSettings
     // The one service account of the handhelds.
     QString ServiceUser;
     QString ServicePassword;
-    // Connection threads; requests beyond them wait for a free one.
-    int Threads = 8;
+    // Connections served at once: their threads are made as they are needed, up
+    // to this number; connections beyond it wait for a free one.
+    int Threads = 64;
+    // How long a connection may stay silent (TLS handshake, waiting for its
+    // request, each read of it) before it is closed.
+    int IdleSeconds = 5;
+    // The largest request body taken; a larger one, or one sent without its
+    // length where no bound can be kept, is refused before it is read.
+    qint64 MaxBodyBytes = 1024 * 1024;
+    // Database attachments kept between requests.
+    int KeptAttachments = 4;
     TStoreDatabaseSetup Database;
 };
 
@@ -48,12 +58,14 @@ public:
     ~TStoreServer() override;
 
     // The settings of this program: the main connection of DataMod, the service
-    // account from the settings ("restuser" and its password by default).
+    // account from the settings ("restuser" and its password by default), the
+    // OK Markets flag of StoreServerOkMarketsSite().
     static TStoreServerSettings ProgramSettings();
 
     // Listens on the port; a failure is logged and leaves the server inactive.
     void StartServer();
-    // Stops listening and logs "Server stopped" when it was active.
+    // Stops listening, waits for the requests under way, detaches the kept
+    // database attachments and logs "Server stopped" when it was active.
     void StopServer();
     bool IsActive() const;
     // The port it listens on (the one the system chose for port 0).
@@ -72,7 +84,10 @@ public:
 private:
     // The device check before the body is read; false refuses the request.
     bool checkDevice(const httplib::Request &request);
-    void dispatch(const httplib::Request &request, httplib::Response &response);
+    // The device check, the service account and the body's size, all from the
+    // headers before the body is read; false when the response is the refusal.
+    bool admit(const httplib::Request &request, httplib::Response &response);
+    void dispatch(const httplib::Request &request, const std::string &body, httplib::Response &response);
     TStoreDeviceApproval askApproval(const QString &deviceId);
     // Runs the call on the main thread and waits for it; false when the server
     // stopped before the call ran.
@@ -81,6 +96,7 @@ private:
     void appendLog(const QString &line);
 
     TStoreServerSettings m_settings;
+    std::unique_ptr<TStoreConnectionPool> m_connections;
     std::unique_ptr<httplib::SSLServer> m_http;
     std::thread m_listener;
     std::atomic<bool> m_stopping{false};
@@ -92,6 +108,11 @@ private:
     T_StoreServerWindow *m_logWindow = nullptr;
     T_StoreServerWindow *m_approvalWindow = nullptr;
 };
+
+// Whether this site works with the OK Markets bridge, as the program's store
+// server answers it; filled by the program, asked on the main thread. Empty:
+// the site does not.
+std::function<bool()> &StoreServerOkMarketsSite();
 
 // The store server of this workstation, null when none runs here.
 TStoreServer *RunningStoreServer();

@@ -7,16 +7,17 @@
 #include <items/parties/AccountSql.h>
 #include <items/parties/PartyLookupHooks.h>
 
+#include <core/data/DataMod.h>
+#include <core/data/UniqueCode.h>
 #include <core/data/datasource.h>
 #include <core/data/fibdataset.h>
-#include <core/data/params.h>
 #include <core/data/field.h>
+#include <core/data/memdata.h>
+#include <core/data/params.h>
 #include <core/datacontrols/dbedit.h>
 #include <core/datacontrols/dbgrid.h>
 #include <core/datacontrols/dblookupcombobox.h>
 #include <core/datacontrols/dbmemo.h>
-#include <core/data/DataMod.h>
-#include <core/data/UniqueCode.h>
 #include <core/db/fbquery.h>
 #include <core/numbers/TextHelpers.h>
 #include <core/settings/FiscalYear.h>
@@ -127,6 +128,18 @@ void TAccountForm::BuildDataSets()
     CountryFDS = lookup(QStringLiteral("CountryFDS"), QStringLiteral("SELECT * FROM COUNTRY /*FLT1*/ ORDER BY CN_CODE"));
     DOYFDS = lookup(QStringLiteral("DOYFDS"), QStringLiteral("SELECT * FROM DOY /*FLT1*/ ORDER BY DOY_CODE"));
     PaytypeFDS = lookup(QStringLiteral("PaytypeFDS"), QStringLiteral("SELECT * FROM PAYTYPE ORDER BY PA_ID"));
+    VatFlagMDS = new TdxMemData(this);
+    VatFlagMDS->setObjectName(QStringLiteral("VatFlagMDS"));
+    VatFlagMDS->AddField(QStringLiteral("ACC_VATFLAG"), ftSmallint);
+    VatFlagMDS->AddField(QStringLiteral("VF_NAME"), ftString, 30);
+    VatFlagMDS->Open();
+    for (const auto &[flag, name] : { std::pair { 0, tr("Απαλλαγή") }, std::pair { 1, tr("Κανονικό") },
+             std::pair { 2, tr("Νήσων / Παραμεθόριος") } }) {
+        VatFlagMDS->Append();
+        VatFlagMDS->FieldByName(QStringLiteral("ACC_VATFLAG")).SetAsInteger(flag);
+        VatFlagMDS->FieldByName(QStringLiteral("VF_NAME")).SetAsString(name);
+        VatFlagMDS->Post();
+    }
     StatementQry = lookup(QStringLiteral("StatementQry"), AccountSql::Statement());
     const QString totals = QStringLiteral(
         "SELECT FP.FP_ID, FP.FP_NO, FP.FP_NAME, CAST(T.ATL_V1 AS DOUBLE PRECISION) AS ATL_V1, "

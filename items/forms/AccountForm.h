@@ -24,6 +24,7 @@ class TDBGrid;
 class TDBLookupComboBox;
 class TDataSource;
 class TFIBDataSet;
+class TdxMemData;
 
 // The record window of the trading parties (ACCOUNT) of one type: identity and
 // addresses, tax id with its check and legal form, eight classification features,
@@ -85,6 +86,8 @@ public:
     TFIBDataSet *CountryFDS;
     TFIBDataSet *DOYFDS;
     TFIBDataSet *PaytypeFDS;
+    // The three VAT regimes (ACC_VATFLAG, VF_NAME): 0 "Απαλλαγή", 1 "Κανονικό", 2 "Νήσων / Παραμεθόριος".
+    TdxMemData *VatFlagMDS;
     TFIBDataSet *StatementQry;
     TFIBDataSet *Totals1FDS;
     TFIBDataSet *Totals2FDS;
@@ -106,6 +109,8 @@ public:
     QCheckBox *ObligedCBox;
     QLabel *PaytypeLbl;
     TDBLookupComboBox *PaytypeCombo;
+    // "Καθεστώς ΦΠΑ": the VAT regime the party's documents take.
+    TDBLookupComboBox *VatFlagCombo;
     QPushButton *AfmInfoBtn;
     // "Χάρτης": the address search; says it is not available until the map layer fills its hook.
     QPushButton *BtnMap;

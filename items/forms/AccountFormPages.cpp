@@ -2,6 +2,7 @@
 
 #include "AccountFinPreview.h"
 #include "AccountTotalsCharts.h"
+#include "ItemFormControls.h"
 
 #include <items/parties/AccountFinance.h>
 #include <items/parties/PostingNotes.h>
@@ -36,6 +37,16 @@ namespace {
 QString Money(double value)
 {
     return QString::number(value, 'f', 2);
+}
+
+// A drop-down of list's text field that stores its key field into the account's
+// field of the same name.
+TDBLookupComboBox *LookupCombo(QWidget *parent, TDataSource &master, TDataSet *list, const QString &objectName,
+                               const QString &keyField, const QString &listField)
+{
+    TDBLookupComboBox *combo = AddFieldCombo(parent, nullptr, master, keyField, QString(), list, keyField, listField);
+    combo->setObjectName(objectName);
+    return combo;
 }
 
 } // namespace
@@ -92,15 +103,8 @@ void TAccountForm::BuildRecordPage()
     connect(BtnMap, &QPushButton::clicked, this, [this] { BtnMapClick(); });
     add(tr("Περιοχή"), areaRow);
     add(tr("Πόλη"), edit(QStringLiteral("ACC_CITY"), PanData), 2);
-    auto *country = new TDBLookupComboBox(PanData);
-    country->setObjectName(QStringLiteral("CountryCombo"));
-    auto *countrySource = new TDataSource(this);
-    countrySource->SetDataSet(CountryFDS);
-    country->SetListSource(countrySource);
-    country->SetKeyField(QStringLiteral("CN_CODE"));
-    country->SetListField(QStringLiteral("CN_NAME"));
-    country->SetDataSource(&MasterSource());
-    country->SetDataField(QStringLiteral("CN_CODE"));
+    auto *country = LookupCombo(PanData, MasterSource(), CountryFDS, QStringLiteral("CountryCombo"),
+        QStringLiteral("CN_CODE"), QStringLiteral("CN_NAME"));
     add(tr("Κωδ. Χώρας"), country);
     add(tr("Τηλέφωνο 1"), edit(QStringLiteral("ACC_PHONE1"), PanData), 2);
     add(tr("Τηλέφωνο 2"), edit(QStringLiteral("ACC_PHONE2"), PanData));
@@ -128,6 +132,9 @@ void TAccountForm::BuildRecordPage()
     UrlBtn->setObjectName(QStringLiteral("UrlBtn"));
     urlLayout->addWidget(UrlBtn);
     add(tr("Web Page"), urlRow);
+    VatFlagCombo = LookupCombo(PanData, MasterSource(), VatFlagMDS, QStringLiteral("VatFlagCombo"),
+        QStringLiteral("ACC_VATFLAG"), QStringLiteral("VF_NAME"));
+    add(tr("Καθεστώς ΦΠΑ"), VatFlagCombo, 2);
     connect(UrlBtn, &QPushButton::clicked, this, [this] { UrlBtnClick(); });
     connect(EdEmail, &QLineEdit::editingFinished, this, [this] { CheckEmail(); });
     connect(EdAfm, &QLineEdit::textChanged, this, [this] {
@@ -136,20 +143,13 @@ void TAccountForm::BuildRecordPage()
         AfmTypeLbl->setText(legalForm);
         ShowTaxIdClass();
     });
-    ++row;
     for (int n = 1; n <= 8; ++n) {
         auto *label = new QLabel(QStringLiteral(".........."), PanData);
         label->setObjectName(QStringLiteral("FeatureLbl%1").arg(n));
         FeatureLabels.append(label);
-        auto *feature = new TDBLookupComboBox(PanData);
-        feature->setObjectName(QStringLiteral("Feature%1Combo").arg(n));
-        auto *source = new TDataSource(this);
-        source->SetDataSet(FeatureFDS.at(n - 1));
-        feature->SetListSource(source);
-        feature->SetKeyField(QStringLiteral("AF%1_ID").arg(n));
-        feature->SetListField(QStringLiteral("AF%1_DESC").arg(n));
-        feature->SetDataSource(&MasterSource());
-        feature->SetDataField(QStringLiteral("AF%1_ID").arg(n));
+        auto *feature = LookupCombo(PanData, MasterSource(), FeatureFDS.at(n - 1),
+            QStringLiteral("Feature%1Combo").arg(n), QStringLiteral("AF%1_ID").arg(n),
+            QStringLiteral("AF%1_DESC").arg(n));
         const int column = (n - 1) % 2 * 2;
         grid->addWidget(label, row + (n - 1) / 2, column);
         grid->addWidget(feature, row + (n - 1) / 2, column + 1);
@@ -192,15 +192,8 @@ void TAccountForm::BuildSpecialPage()
     form->addRow(tr("'Εκπτωση %"), edit(QStringLiteral("ACC_DISCP")));
     form->addRow(tr("Κατάστημα"), edit(QStringLiteral("ACC_BRANCHNO")));
     PaytypeLbl = new QLabel(tr("Τρόπος είσπραξης / πληρωμής"), TabSpecial);
-    PaytypeCombo = new TDBLookupComboBox(TabSpecial);
-    PaytypeCombo->setObjectName(QStringLiteral("PaytypeCombo"));
-    auto *paySource = new TDataSource(this);
-    paySource->SetDataSet(PaytypeFDS);
-    PaytypeCombo->SetListSource(paySource);
-    PaytypeCombo->SetKeyField(QStringLiteral("PA_ID"));
-    PaytypeCombo->SetListField(QStringLiteral("PA_DESC"));
-    PaytypeCombo->SetDataSource(&MasterSource());
-    PaytypeCombo->SetDataField(QStringLiteral("PA_ID"));
+    PaytypeCombo = LookupCombo(TabSpecial, MasterSource(), PaytypeFDS, QStringLiteral("PaytypeCombo"),
+        QStringLiteral("PA_ID"), QStringLiteral("PA_DESC"));
     form->addRow(PaytypeLbl, PaytypeCombo);
     auto *comments = new TDBMemo(TabSpecial);
     comments->setObjectName(QStringLiteral("EdACC_COMMENTS"));

@@ -3,6 +3,7 @@
 #include "PriceListFtp.h"
 #include "SupplierLineEntry.h"
 
+#include <partners/ordering/PartnerFileFields.h>
 #include <partners/supplierdata/OfferStore.h>
 #include <partners/supplierdata/SupplierLines.h>
 
@@ -27,6 +28,7 @@
 #include <core/ui/Dlgs.h>
 #include <core/ui/ModalResult.h>
 
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -164,7 +166,8 @@ TDiscountForm::TDiscountForm(QWidget *parent)
     ErrorMDS->AddField(QStringLiteral("BARCODE"), ftString, 15).SetDisplayLabel(tr("BarCode"));
     ErrorMDS->AddField(QStringLiteral("QUANT"), ftFloat).SetDisplayLabel(tr("Ποσότητα"));
     ErrorMDS->FieldByName(QStringLiteral("QUANT")).SetDisplayFormat(QStringLiteral("0.00"));
-    ErrorMDS->AddField(QStringLiteral("COMMENT"), ftString, 63).SetDisplayLabel(tr("Αιτιολογία"));
+    // Wide enough for a refused line's file, line, field and reason.
+    ErrorMDS->AddField(QStringLiteral("COMMENT"), ftString, 250).SetDisplayLabel(tr("Αιτιολογία"));
     ErrorBtn->setObjectName(QStringLiteral("ErrorBtn"));
     ErrorBtn->setVisible(false);
 
@@ -276,7 +279,7 @@ QString TDiscountForm::AskSupplier()
     return SupplierCode.isEmpty() ? AskSupplierCode(this) : SupplierCode;
 }
 
-void TDiscountForm::ImportLines(const QStringList &lines)
+void TDiscountForm::ImportLines(const QStringList &lines, const QString &fileName)
 {
     ErrorMDS->Close();
     ErrorMDS->Open();
@@ -291,8 +294,21 @@ void TDiscountForm::ImportLines(const QStringList &lines)
     const auto silentOff = qScopeGuard([this] { SetSilentLookup(false); });
     const QDate today = GetWorkingDate().date();
     QStringList failed;
+    int lineNumber = 0;
     for (const QString &read : lines) {
-        const TOfferLine offer = ReadOfferLine(read, today);
+        ++lineNumber;
+        TOfferLine offer;
+        try {
+            offer = ReadOfferLine(read, today);
+        } catch (const ERefusedField &refused) {
+            ErrorMDS->Append();
+            ErrorMDS->FieldByName(QStringLiteral("BARCODE")).SetAsString(read.trimmed().section(u' ', 0, 0).left(15));
+            ErrorMDS->FieldByName(QStringLiteral("COMMENT"))
+                .SetAsString(RefusedLineText(fileName, lineNumber, refused.Field, refused.Refusal).left(250));
+            ErrorMDS->Post();
+            failed << read;
+            continue;
+        }
         if (offer.Barcode.isEmpty())
             continue;
         try {
@@ -329,7 +345,7 @@ void TDiscountForm::MenuFileImportClick()
     TCursorGuard cursor;
     const QString fileName = AskOpenFile(this);
     if (!fileName.isEmpty())
-        ImportLines(TSupplierFtpDownload::ReadLines(fileName));
+        ImportLines(TSupplierFtpDownload::ReadLines(fileName), QFileInfo(fileName).fileName());
 }
 
 void TDiscountForm::ErrorBtnClick()
@@ -351,7 +367,7 @@ void TDiscountForm::ImportFromFtp()
         TSupplierFtpDownload::HideWait();
         ShowMessageKind(tr("Σφάλμα κατά την λήψη του αρχείου"), QString(), MessageIcon::Error);
     } else if (download.Result == TSupplierFtpDownload::Downloaded) {
-        ImportLines(download.Lines);
+        ImportLines(download.Lines, GetAppInfoValue(QStringLiteral("DISC_FILE"), QString()));
     }
     Controller()->SetControlsDisabled(false);
 }

@@ -27,7 +27,8 @@ public:
 
     // Reads offer lines into the entry grid; the supplier is the run's code or the
     // one the user picks.
-    void ImportLines(const QStringList &lines);
+    // The offers of a file's lines; the file's name names the refused lines.
+    void ImportLines(const QStringList &lines, const QString &fileName = QString());
     // Downloads DISC_FILE from the FTP row DISC_FTP and imports it.
     void ImportFromFtp();
     void MenuFileImportClick();

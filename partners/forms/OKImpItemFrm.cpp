@@ -15,6 +15,7 @@
 #include <core/ui/CursorGuard.h>
 #include <core/ui/Dlgs.h>
 
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -98,6 +99,7 @@ bool TOkImportItemForm::ReadItemFile(const QString &fileName)
             if (!TOkItemImport::ReadItemFile(fileName, lines))
                 throw std::runtime_error("read");
             TOkItemImport import(*m_transaction, TOkItemSettings::Load());
+            import.FileName = QFileInfo(fileName).fileName();
             import.Log = [this](const QString &text) { AddLog(text); };
             import.Error = [this](const QString &code, const QString &comment) { addError(code, comment); };
             ProgressBar1->setRange(0, std::max<int>(0, lines.size() - 1));

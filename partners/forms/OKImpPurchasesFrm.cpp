@@ -19,6 +19,7 @@
 #include <core/ui/CursorGuard.h>
 #include <core/ui/Dlgs.h>
 
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPushButton>
 
@@ -80,8 +81,10 @@ bool TOKImportPurchasesForm::ReadPurchasesFile(const QString &fileName)
         try {
             if (!TOkItemImport::ReadItemFile(fileName, lines))
                 failure = tr("Αποτυχία ανάγνωσης του αρχείου ") + fileName;
-            else
+            else {
+                m_import->FileName = QFileInfo(fileName).fileName();
                 m_import->ImportLines(lines);
+            }
         } catch (const fb::DatabaseError &error) {
             failure = error.message();
         } catch (const EConvertError &error) {

@@ -34,6 +34,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -166,7 +167,8 @@ TPriceListForm::TPriceListForm(QWidget *parent)
     PriceListDataGrid->setMinimumHeight(160);
 
     ErrMDS->setObjectName(QStringLiteral("ErrMDS"));
-    ErrMDS->AddField(QStringLiteral("COMMENT"), ftString, 63).SetDisplayLabel(tr("Αιτιολογία"));
+    // Wide enough for a refused line's file, line, field and reason.
+    ErrMDS->AddField(QStringLiteral("COMMENT"), ftString, 250).SetDisplayLabel(tr("Αιτιολογία"));
 
     LinePopup->addAction(NewDetail);
     LinePopup->addAction(MenuDeleteDetail);
@@ -329,7 +331,7 @@ void TPriceListForm::PriceListDataGridDblClick()
         OpenRecordWindowModal(QStringLiteral("TItemForm"), QStringLiteral("IT.IT_ID=%1").arg(item), 10001);
 }
 
-void TPriceListForm::ImportLines(const QStringList &lines)
+void TPriceListForm::ImportLines(const QStringList &lines, const QString &fileName)
 {
     QStringList errors;
     ErrMDS->Close();
@@ -342,6 +344,7 @@ void TPriceListForm::ImportLines(const QStringList &lines)
             Controller()->RunAction(T_GenBase::acEdit, T_GenBase::pgRecord);
         TPriceListImport import;
         import.Today = GetWorkingDate().date();
+        import.FileName = QFileInfo(fileName).fileName();
         import.SetBarcode = [this](TDataSet &set, const QString &barcode) { SetLineBarcode(set, barcode); };
         import.Import(*PriceListDataFDS, lines,
                       SupplierSeparator(GetAppInfoInt(QStringLiteral("SUPP_SEPARATOR"), 0),
@@ -350,7 +353,7 @@ void TPriceListForm::ImportLines(const QStringList &lines)
     }
     for (const QString &error : std::as_const(errors)) {
         ErrMDS->Append();
-        ErrMDS->FieldByName(QStringLiteral("COMMENT")).SetAsString(error.left(63));
+        ErrMDS->FieldByName(QStringLiteral("COMMENT")).SetAsString(error.left(250));
         ErrMDS->Post();
     }
     if (!errors.isEmpty()
@@ -367,7 +370,7 @@ void TPriceListForm::ImportClickClick()
     const QString fileName = AskOpenFile(this);
     if (fileName.isEmpty())
         return;
-    ImportLines(TSupplierFtpDownload::ReadLines(fileName));
+    ImportLines(TSupplierFtpDownload::ReadLines(fileName), fileName);
 }
 
 void TPriceListForm::ImportFromFtp()
@@ -387,7 +390,7 @@ void TPriceListForm::ImportFromFtp()
     }
     TSupplierFtpDownload::ShowWait(tr("Ελεγχος και εισαγωγή τιμοκαταλόγου."));
     try {
-        ImportLines(download.Lines);
+        ImportLines(download.Lines, GetAppInfoValue(QStringLiteral("SUPP_FILE"), QString()));
     } catch (...) {
         TSupplierFtpDownload::HideWait();
         throw;

@@ -23,8 +23,9 @@ public:
     explicit TPriceListForm(QWidget *parent = nullptr);
     ~TPriceListForm() override;
 
-    // Reads lines of a supplier's file into the current price list.
-    void ImportLines(const QStringList &lines);
+    // Reads lines of a supplier's file into the current price list; the file's
+    // name is the one refused lines are named by.
+    void ImportLines(const QStringList &lines, const QString &fileName = QString());
     // Downloads SUPP_FILE from the FTP row SUPP_FTP and imports it.
     void ImportFromFtp();
     void ImportClickClick();

@@ -1,5 +1,7 @@
 #include "PriceListFtp.h"
 
+#include <partners/ordering/PartnerFileFields.h>
+
 #include <framework/output/FtpDM.h>
 
 #include <core/appfolder.h>
@@ -7,12 +9,10 @@
 #include <core/forms/WaitForm.h>
 #include <core/numbers/EConvertError.h>
 #include <core/security/SLib.h>
-#include <core/text/codepages.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 
 QString TSupplierFtpDownload::LocalFile(const QString &file)
 {
@@ -26,11 +26,7 @@ QStringList TSupplierFtpDownload::ReadLines(const QString &fileName)
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    const QByteArray bytes = file.readAll();
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8.decode(bytes);
-    if (utf8.hasError())
-        text = ConvertCodePage(bytes, CodePageWindowsGreek);
+    QString text = DecodePartnerFile(file.readAll());
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     QStringList lines = text.split(QLatin1Char('\n'));
     if (!lines.isEmpty() && lines.last().isEmpty())

@@ -1,9 +1,10 @@
 #include "OkItemImport.h"
 
+#include <partners/ordering/PartnerFileFields.h>
+
 #include <core/db/fberror.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
-#include <core/text/codepages.h>
 
 #include <QCoreApplication>
 #include <QFile>
@@ -149,7 +150,7 @@ bool TOkItemImport::ReadItemFile(const QString &fileName, QStringList &lines)
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    const QString text = ConvertCodePage(file.readAll(), CodePageNone);
+    const QString text = DecodePartnerFile(file.readAll());
     lines = text.split(u'\n');
     for (QString &line : lines)
         if (line.endsWith(u'\r'))
@@ -171,7 +172,7 @@ void TOkItemImport::ImportItemLines(const QStringList &lines)
     const int last = static_cast<int>(lines.size()) - 1;
     int position = 0;
     for (const QString &line : lines) {
-        ImportItemLine(line);
+        ImportItemLine(line, position + 1);
         ++position;
         if (Progress)
             Progress(position, last);
@@ -239,9 +240,18 @@ std::optional<int> TOkItemImport::resolveFeature(int level, const QString &code,
     return found->first;
 }
 
-bool TOkItemImport::ImportItemLine(const QString &text)
+bool TOkItemImport::ImportItemLine(const QString &text, int lineNumber)
 {
-    std::optional<TOkItemLine> decoded = DecodeItemLine(text, m_settings);
+    std::optional<TOkItemLine> decoded;
+    try {
+        decoded = DecodeItemLine(text, m_settings);
+    } catch (const ERefusedField &refused) {
+        const QString message = RefusedLineText(FileName, lineNumber, refused.Field, refused.Refusal);
+        if (Error)
+            Error(OkLineField(text, 29, 6), message);
+        log(message);
+        return false;
+    }
     if (!decoded)
         return false;
     TOkItemLine &line = *decoded;

@@ -31,14 +31,20 @@ public:
     void ClearStagingTable();
     // Runs over every line. A database error of a line's matching cascade is
     // reported through Error and the log and the run goes on; an error of the
-    // VAT, unit or feature maps stops the run (it is thrown).
+    // VAT, unit or feature maps stops the run (it is thrown). A line that cannot
+    // be decoded is refused, named by FileName, its number and the position, and
+    // the run goes on.
     void ImportItemLines(const QStringList &lines);
-    // One line; false when it has no final barcode (skipped).
-    bool ImportItemLine(const QString &line);
+    // One line (its number from 1 names it when refused); false when it has no
+    // final barcode (skipped) or is refused.
+    bool ImportItemLine(const QString &line, int lineNumber = 0);
 
-    // The lines of an item file in the Windows Greek code page (CR LF or LF ends a
-    // line); false when it cannot be read.
+    // The lines of an item file (CR LF or LF ends a line): UTF-8 when the file is
+    // valid UTF-8, else the Windows Greek code page; false when it cannot be read.
     static bool ReadItemFile(const QString &fileName, QStringList &lines);
+
+    // The file named in the messages of refused lines.
+    QString FileName;
 
     std::function<void(const QString &)> Log;
     // (chain item code, comment)

@@ -2,10 +2,13 @@
 
 #include "OkBarcodes.h"
 
+#include <partners/ordering/PartnerFileFields.h>
+
 #include <core/data/AppInfo.h>
 #include <core/data/DataMod.h>
 #include <core/db/fbquery.h>
 
+#include <QCoreApplication>
 #include <QVariant>
 
 namespace OkItemLineFile {
@@ -24,11 +27,14 @@ std::optional<int> IntegerOrNull(const QString &text)
     return ok ? std::optional<int>(value) : std::nullopt;
 }
 
-double Cents(const QString &text)
+// A price in cents of a 6-character field. The selling price must be there; the
+// other prices may be empty (0). Anything but digits refuses the line.
+double Cents(const QString &text, int position, bool required)
 {
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    return ok ? value / 100.0 : 0.0;
+    TPartnerNumberRule rule;
+    rule.EmptyIsZero = !required;
+    rule.IntegerDigits = 6;
+    return RequirePartnerNumber(text, rule, QString::number(position)) / 100.0;
 }
 
 bool Flag(const QString &key, const char *defaultValue)
@@ -91,6 +97,13 @@ std::optional<TOkItemLine> DecodeItemLine(const QString &line, const TOkItemSett
         d.Barcode = d.ItemCode;
     if (d.Barcode.isEmpty())
         return std::nullopt;
+    // Every text of the line goes into columns of code page 1253.
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        if (!FitsWindowsGreek(QString(line.at(i))))
+            throw ERefusedField(QString::number(i + 1),
+                QCoreApplication::translate("TOkImportItemForm", "χαρακτήρας που δεν αποθηκεύεται «%1»")
+                    .arg(line.at(i)));
+    }
 
     const int kind = IntegerOr(OkLineField(line, 4, 1), 0);
     d.PriceKind = kind == 1 || kind == 2 ? kind : 0;
@@ -111,10 +124,10 @@ std::optional<TOkItemLine> DecodeItemLine(const QString &line, const TOkItemSett
     d.Desc = QString(desc).replace(u'*', u'#');
     d.Desc2 = QString(desc).remove(u'*');
 
-    d.Price = Cents(OkLineField(line, 93, 6));
-    d.RefPrice = Cents(OkLineField(line, 127, 6));
-    d.UnitPrice1 = Cents(OkLineField(line, 180, 6));
-    d.UnitPrice2 = Cents(OkLineField(line, 134, 6));
+    d.Price = Cents(OkLineField(line, 93, 6), 93, true);
+    d.RefPrice = Cents(OkLineField(line, 127, 6), 127, false);
+    d.UnitPrice1 = Cents(OkLineField(line, 180, 6), 180, false);
+    d.UnitPrice2 = Cents(OkLineField(line, 134, 6), 134, false);
 
     d.VatCategory = OkLineField(line, 118, 2);
     d.UnitCode = OkLineField(line, 171, 3);

@@ -2,6 +2,8 @@
 
 #include "OkBarcodes.h"
 
+#include <partners/ordering/PartnerFileFields.h>
+
 #include <documents/model/DocumentPosting.h>
 #include <documents/model/DocumentRowWriter.h>
 
@@ -195,16 +197,12 @@ QString DocNumberOf(const QString &code)
     return next >= 0 ? text.mid(next + 1) : text;
 }
 
-double ParseOkNumber(const QString &text)
+double ParseOkNumber(const QString &text, const QString &field)
 {
-    QString normal = text.trimmed();
-    normal.remove(u'.');
-    normal.replace(u',', u'.');
-    bool ok = false;
-    const double value = normal.toDouble(&ok);
-    if (!ok)
-        throw EConvertError(tr("Το '%1' δεν είναι έγκυρος αριθμός").arg(text));
-    return value;
+    TPartnerNumberRule rule;
+    rule.ThousandsDots = true;
+    rule.AllowSign = true;
+    return RequirePartnerNumber(text, rule, field);
 }
 
 TOkPurchaseImport::TOkPurchaseImport(fb::Transaction &transaction, int site, int user)
@@ -225,21 +223,60 @@ void TOkPurchaseImport::ClearStaging()
 
 void TOkPurchaseImport::ImportLines(const QStringList &lines)
 {
-    for (const QString &line : lines)
-        stageLine(line);
+    QStringList refused;
+    int lineNumber = 0;
+    for (const QString &text : lines) {
+        ++lineNumber;
+        const QString line = text.trimmed();
+        if (line.isEmpty())
+            continue;
+        QString f[26];
+        qsizetype pos = 0;
+        for (int i = 1; i <= 25; ++i)
+            NextCsvToken(pos, line, f[i], QChar(0x1E));
+        try {
+            stageLine(f);
+        } catch (const ERefusedField &error) {
+            const QString message = RefusedLineText(FileName, lineNumber, error.Field, error.Refusal);
+            if (Log) {
+                Log(message);
+                Log(tr("Το παραστατικό ") + f[8] + tr(" δεν καταχωρήθηκε."));
+            }
+            if (Error)
+                Error(f[8], message);
+            if (!refused.contains(f[8]))
+                refused << f[8];
+        }
+    }
+    // A document is created whole or not at all: the staged lines of a document
+    // with a refused line go.
+    for (const QString &code : std::as_const(refused)) {
+        if (code.size() > 20)
+            continue; // never staged
+        fb::Query drop(&m_transaction, QStringLiteral("DELETE FROM TMP_OK_PURCHASES WHERE TMP_CODE = :CODE"));
+        drop.setParam(QStringLiteral("CODE"), code);
+        drop.execute();
+    }
     m_transaction.commitRetaining();
     createDocuments();
 }
 
-void TOkPurchaseImport::stageLine(const QString &text)
+void TOkPurchaseImport::stageLine(const QString (&f)[26])
 {
-    const QString line = text.trimmed();
-    if (line.isEmpty())
-        return;
-    QString f[26];
-    qsizetype pos = 0;
-    for (int i = 1; i <= 25; ++i)
-        NextCsvToken(pos, line, f[i], QChar(0x1E));
+    // The staging columns' widths.
+    const std::pair<int, int> widths[] = { { 1, 20 }, { 2, 20 }, { 3, 20 }, { 4, 100 }, { 6, 10 }, { 7, 100 },
+        { 8, 20 }, { 12, 20 }, { 13, 20 }, { 14, 100 } };
+    for (const auto &[i, width] : widths)
+        RequirePartnerText(f[i], width, QString::number(i));
+    QDate date;
+    try {
+        date = ParseOkDate(f[5]);
+    } catch (const EConvertError &) {
+        throw ERefusedField(QStringLiteral("5"), tr("δεν είναι ημερομηνία «%1»").arg(f[5].trimmed()));
+    }
+    double numbers[26] = {};
+    for (const int i : { 9, 10, 11, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25 })
+        numbers[i] = ParseOkNumber(f[i], QString::number(i));
     fb::Query insert(&m_transaction,
                      QStringLiteral(
                          "INSERT INTO TMP_OK_PURCHASES (TMP_BRANCHAFM, TMP_SUPCODE, TMP_AFM, TMP_SUPNAME, TMP_DATE, "
@@ -250,13 +287,13 @@ void TOkPurchaseImport::stageLine(const QString &text)
                          ":F13, :F14, :F15, :F16, :F17, :F18, :F19, :F20, :F21, :F22, :F23, :F24, :F25, :NO, :TRIM)"));
     for (const int i : {1, 2, 3, 4, 6, 7, 8, 12, 13, 14})
         insert.setParam(QStringLiteral("F%1").arg(i), f[i]);
-    insert.setParam(QStringLiteral("F5"), ParseOkDate(f[5]));
+    insert.setParam(QStringLiteral("F5"), date);
     for (const int i : {9, 10, 11, 16, 17, 18, 21, 23, 24, 25})
-        insert.setParam(QStringLiteral("F%1").arg(i), ParseOkNumber(f[i]));
-    insert.setParam(QStringLiteral("F19"), RoundDecimals(CurrencyDecimals, ParseOkNumber(f[19])));
-    insert.setParam(QStringLiteral("F20"), RoundDecimals(CurrencyDecimals, ParseOkNumber(f[20])));
-    insert.setParam(QStringLiteral("F15"), static_cast<int>(std::lround(ParseOkNumber(f[15]))));
-    insert.setParam(QStringLiteral("F22"), static_cast<int>(std::lround(ParseOkNumber(f[22]))));
+        insert.setParam(QStringLiteral("F%1").arg(i), numbers[i]);
+    insert.setParam(QStringLiteral("F19"), RoundDecimals(CurrencyDecimals, numbers[19]));
+    insert.setParam(QStringLiteral("F20"), RoundDecimals(CurrencyDecimals, numbers[20]));
+    insert.setParam(QStringLiteral("F15"), static_cast<int>(std::lround(numbers[15])));
+    insert.setParam(QStringLiteral("F22"), static_cast<int>(std::lround(numbers[22])));
     insert.setParam(QStringLiteral("NO"), DocNumberOf(f[8]).left(10));
     insert.setParam(QStringLiteral("TRIM"), PurchaseLineBarcode(f[13], f[12]).left(20));
     insert.execute();

@@ -20,9 +20,10 @@ namespace OkPurchases {
 // the next "-" is the number; without a further "-" the whole changed text.
 QString DocNumberOf(const QString &code);
 
-// A number of the file: "." thousands separators removed, "," the decimal mark;
-// any other text (an empty one too) throws EConvertError naming it.
-double ParseOkNumber(const QString &text);
+// A number of the file: "." thousands separators removed, "," the decimal mark,
+// a sign allowed, at most the 9 digits before the mark that the staging columns
+// hold; any other text (an empty one too) throws ERefusedField naming the field.
+double ParseOkNumber(const QString &text, const QString &field);
 
 // The import of one dialog: its staged rows live as long as its connection.
 class TOkPurchaseImport final
@@ -34,10 +35,15 @@ public:
 
     // Deletes this connection's staged rows (the dialog opening).
     void ClearStaging();
-    // Stages every line, commits, then creates the documents. A bad number or date
-    // or a database error throws with its own message; documents committed stay, and
-    // the document in hand is undone whole, its posting included.
+    // Stages every line, commits, then creates the documents. A line with a number,
+    // date or text the staging row cannot take is refused, named by FileName, its
+    // number and the field: its whole document is left out and listed (Error), the
+    // other documents go on. A database error throws with its own message; documents
+    // committed stay, and the document in hand is undone whole, its posting included.
     void ImportLines(const QStringList &lines);
+
+    // The file named in the messages of refused lines.
+    QString FileName;
 
     std::function<void(const QString &)> Log;
     // (document code, comment)
@@ -48,7 +54,8 @@ public:
     int PriceDecimals = 2;
 
 private:
-    void stageLine(const QString &line);
+    // Throws ERefusedField for a field the staging row cannot take.
+    void stageLine(const QString (&f)[26]);
     void createDocuments();
 
     fb::Transaction &m_transaction;

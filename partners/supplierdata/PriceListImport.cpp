@@ -2,6 +2,8 @@
 
 #include "SupplierLines.h"
 
+#include <partners/ordering/PartnerFileFields.h>
+
 #include <core/data/dataset.h>
 #include <core/data/field.h>
 
@@ -78,8 +80,16 @@ void TPriceListImport::Import(TDataSet &lines, const QStringList &text, QChar se
     };
     lines.DisableControls();
     try {
+        int lineNumber = 0;
         for (const QString &read : text) {
-            const auto line = ReadPriceListLine(read, separator);
+            ++lineNumber;
+            std::optional<TPriceListLine> line;
+            try {
+                line = ReadPriceListLine(read, separator);
+            } catch (const ERefusedField &refused) {
+                Errors << RefusedLineText(FileName, lineNumber, refused.Field, refused.Refusal);
+                continue;
+            }
             if (!line)
                 continue;
             if (empty) {

@@ -26,8 +26,10 @@ public:
     // window also fills the description of a known barcode.
     std::function<void(TDataSet &lines, const QString &barcode)> SetBarcode;
     QDate Today = QDate::currentDate();
-    // Lines that could not be appended, each followed by " - Μη αναμενόμενο σφάλμα".
+    // Lines that could not be appended, each followed by " - Μη αναμενόμενο σφάλμα",
+    // and lines refused for an amount, each named by FileName, its number and the field.
     QStringList Errors;
+    QString FileName;
 
     void Import(TDataSet &lines, const QStringList &text, QChar separator);
 };

@@ -1,7 +1,11 @@
 #include "SupplierLines.h"
 
+#include <partners/ordering/PartnerFileFields.h>
+
 #include <core/numbers/NumberText.h>
 #include <core/text/textparsers.h>
+
+#include <QCoreApplication>
 
 QChar SupplierSeparator(int code, const QString &other)
 {
@@ -35,8 +39,16 @@ std::optional<TPriceListLine> ReadPriceListLine(const QString &line, QChar separ
     const QString barcode = fields[0].trimmed();
     if (barcode.isEmpty() || barcode.size() >= 25)
         return std::nullopt;
-    return TPriceListLine{barcode, SupplierAmount(fields[1]), SupplierAmount(fields[2]), SupplierAmount(fields[3]),
-                          SupplierAmount(fields[4])};
+    // The amounts' columns are NUMERIC(16,4).
+    TPartnerNumberRule price;
+    price.IntegerDigits = 12;
+    TPartnerNumberRule discount = price;
+    discount.EmptyIsZero = true;
+    const auto tr = [](const char *text) { return QCoreApplication::translate("TPriceListForm", text); };
+    return TPriceListLine { barcode, RequirePartnerNumber(fields[1], price, tr("2 (τιμή αγοράς)")),
+        RequirePartnerNumber(fields[2], price, tr("3 (τιμή πώλησης)")),
+        RequirePartnerNumber(fields[3], discount, tr("4 (έκπτωση %)")),
+        RequirePartnerNumber(fields[4], discount, tr("5 (έκπτωση αξιακή)")) };
 }
 
 namespace SupplierLinesText {
@@ -77,10 +89,18 @@ TOfferLine ReadOfferLine(const QString &line, const QDate &today)
     QString fields[6];
     for (QString &field : fields)
         NextCsvToken(pos, text, field, QLatin1Char(' '));
-    return TOfferLine{fields[0].trimmed(),
+    const QString barcode = fields[0].trimmed();
+    if (barcode.isEmpty())
+        return {};
+    // The discount columns are NUMERIC(16,9); a discount may be left empty.
+    TPartnerNumberRule discount;
+    discount.EmptyIsZero = true;
+    discount.IntegerDigits = 7;
+    const auto tr = [](const char *text) { return QCoreApplication::translate("TDiscountForm", text); };
+    return TOfferLine{barcode,
                       SupplierLinesText::OfferDate(fields[1].trimmed(), today),
                       SupplierLinesText::OfferDate(fields[2].trimmed(), today),
-                      SupplierAmount(fields[3].trimmed()),
-                      SupplierAmount(fields[4].trimmed()),
+                      RequirePartnerNumber(fields[3], discount, tr("4 (έκπτωση %)")),
+                      RequirePartnerNumber(fields[4], discount, tr("5 (έκπτωση αξιακή)")),
                       fields[5].trimmed()};
 }

@@ -28,7 +28,10 @@ struct TPriceListLine
 };
 
 // The fields of one trimmed line; nothing when the barcode is empty or 25
-// characters or longer.
+// characters or longer. The buying and selling price must be there; a discount
+// may be left empty (0). An amount that is not a plain non-negative decimal, or
+// one that is missing, throws ERefusedField naming it: a line cut short never
+// sets a selling price of 0.
 std::optional<TPriceListLine> ReadPriceListLine(const QString &line, QChar separator);
 
 // "%-25.25s %8.3f %8.3f %8.3f %8.3f" with the decimal ",".
@@ -47,4 +50,6 @@ struct TOfferLine
 
 // The six space-separated fields of one trimmed line (quotes may hold spaces);
 // a date that cannot be read (day/month/year, "." and "-" read as "/") is today.
+// A discount may be left empty (0); one that is not a plain non-negative decimal
+// throws ERefusedField naming it. A line without a barcode reads as empty.
 TOfferLine ReadOfferLine(const QString &line, const QDate &today);

@@ -9,6 +9,7 @@
 #include <core/numbers/NumberText.h>
 #include <core/numbers/Rounding.h>
 #include <core/text/codepages.h>
+#include <core/text/debugtrace.h>
 #include <core/text/textparsers.h>
 
 #include <QCoreApplication>
@@ -71,25 +72,11 @@ TZuvSalesImport::TZuvSalesImport(fb::Transaction &transaction, const TZuvSetting
 
 TZuvSalesImport::~TZuvSalesImport() = default;
 
-double TZuvSalesImport::ZuvNumber(const QString &text)
+TPartnerNumber TZuvSalesImport::ZuvNumber(const QString &text, int integerDigits)
 {
-    QString normal = text;
-    normal.replace(u',', u'.');
-    qsizetype marks = 0;
-    bool digits = false;
-    for (const QChar c : std::as_const(normal)) {
-        if (c == u'.')
-            ++marks;
-        else if (c >= u'0' && c <= u'9')
-            digits = true;
-        else
-            return 0;
-    }
-    if (normal.isEmpty() || marks > 1 || !digits)
-        return 0;
-    bool ok = false;
-    const double value = normal.toDouble(&ok);
-    return ok ? value : 0;
+    TPartnerNumberRule rule;
+    rule.IntegerDigits = integerDigits;
+    return ReadPartnerNumber(text, rule);
 }
 
 QString TZuvSalesImport::ZuvReceiptBarcode(int siteNumber, int rcId)
@@ -115,6 +102,7 @@ void TZuvSalesImport::ImportSales()
         lines.removeLast();
     if (lines.join(QStringLiteral("\r\n")).isEmpty())
         return;
+    FileName = fileName;
     if (ImportLines(lines))
         QFile::remove(fileName);
 }
@@ -359,6 +347,22 @@ bool TZuvSalesImport::Fail(const QString &message)
     return false;
 }
 
+void TZuvSalesImport::ReadNumbers(const QString (&fields)[6], double (&numbers)[3])
+{
+    // The quantity column holds 6 digits before the mark, the values far more;
+    // the sums of a day must still fit the header's columns.
+    const std::pair<const char *, int> columns[] = {
+        {QT_TRANSLATE_NOOP("TAristaSaleForm", "4 (ποσότητα)"), 6},
+        {QT_TRANSLATE_NOOP("TAristaSaleForm", "5 (καθαρή αξία)"), 12},
+        {QT_TRANSLATE_NOOP("TAristaSaleForm", "6 (ΦΠΑ)"), 12}};
+    for (int i = 0; i < 3; ++i) {
+        const TPartnerNumber number = ZuvNumber(fields[3 + i], columns[i].second);
+        if (!number.Value)
+            throw ERefusedField(Tr(columns[i].first), number.Refusal);
+        numbers[i] = *number.Value;
+    }
+}
+
 bool TZuvSalesImport::ImportLines(const QStringList &lines)
 {
     if (!m_transaction.isActive())
@@ -368,13 +372,26 @@ bool TZuvSalesImport::ImportLines(const QStringList &lines)
         m_lastIds.clear();
         QString lastDate, lastTill;
         m_gross = 0;
+        Refused.clear();
         bool prepared = false;
+        int lineNumber = 0;
         for (const QString &raw : lines) {
+            ++lineNumber;
             const QString line = raw.trimmed();
             QString fields[6];
             qsizetype pos = 0;
             for (QString &field : fields)
                 NextCsvToken(pos, line, field, u' ');
+            // A blank line has no date and till: the receipt check below stops at it.
+            double numbers[3] = {};
+            try {
+                if (!line.isEmpty())
+                    ReadNumbers(fields, numbers);
+            } catch (const ERefusedField &refused) {
+                Refused << RefusedLineText(FileName, lineNumber, refused.Field, refused.Refusal);
+                AddDebugTrace(QStringLiteral("TAristaSaleForm"), Refused.constLast());
+                continue;
+            }
             const QString &dateText = fields[0];
             const QString &tillText = fields[1];
             if (dateText != lastDate || tillText != lastTill) {
@@ -397,9 +414,9 @@ bool TZuvSalesImport::ImportLines(const QStringList &lines)
                 return Fail(Tr("Παρουσιάστηκε σφάλμα κατά την δημιουργία του παραστατικού\r\nμε ημερομηνία ")
                             + dateText);
             }
-            const double quantity = ZuvNumber(fields[3]);
-            const double net = ZuvNumber(fields[4]);
-            const double vat = ZuvNumber(fields[5]);
+            const double quantity = numbers[0];
+            const double net = numbers[1];
+            const double vat = numbers[2];
             const TZuvSaleItem item = FindSaleItem(fields[2]);
             if (item.PriceId < 1)
                 return Fail(Tr("Άγνωστο Barcode: ") + WithoutLeadingZeros(fields[2]));
@@ -412,6 +429,11 @@ bool TZuvSalesImport::ImportLines(const QStringList &lines)
         }
         if (prepared)
             WriteReceiptHeader();
+        if (!Refused.isEmpty()) {
+            if (Warn)
+                Warn(Refused.join(QStringLiteral("\r\n")));
+            return false;
+        }
         return true;
     } catch (...) {
         // Never leave lines of the receipt in progress without their header.

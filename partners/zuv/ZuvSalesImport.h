@@ -2,6 +2,8 @@
 
 #include "ZuvSettings.h"
 
+#include <partners/ordering/PartnerFileFields.h>
+
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
@@ -56,7 +58,9 @@ public:
     // is deleted after a complete import, an empty one is left alone. A missing
     // file throws EZuvFileError; database errors travel on.
     void ImportSales();
-    // True when every line was imported.
+    // True when every line was imported. A line whose quantity or values are not
+    // plain decimals is refused and named in Refused; the other lines go on, and
+    // the answer is false so that the file stays.
     bool ImportLines(const QStringList &lines);
     // The header data of a new receipt for the date and till texts; false when
     // a setting or the date is wrong.
@@ -64,13 +68,17 @@ public:
     TZuvSaleItem FindSaleItem(const QString &code);
 
     // A field of decimals: "," and "." are both the decimal mark; anything but
-    // digits with at most one mark is 0.
-    static double ZuvNumber(const QString &text);
+    // digits with at most one mark, within the digits the column holds, is refused.
+    static TPartnerNumber ZuvNumber(const QString &text, int integerDigits);
     // "R", |1,000,000,000 - site|, then the receipt id as 8 digits.
     static QString ZuvReceiptBarcode(int siteNumber, int rcId);
 
     // Shows a warning; empty (or with messages off) nothing is shown.
     std::function<void(const QString &text)> Warn;
+    // The file named in the messages of refused lines.
+    QString FileName = QStringLiteral("zuv_sales.txt");
+    // The lines the last ImportLines refused, each with its file, line and field.
+    QStringList Refused;
     // This site's number (SERIALID) and the operator of the program.
     int SiteNumber = 0;
     int OperatorId = 0;
@@ -92,6 +100,9 @@ private:
     };
 
     bool ReceiptExists();
+    // The quantity, net value and VAT of a line's fields; ERefusedField names the
+    // field that refuses the line.
+    static void ReadNumbers(const QString (&fields)[6], double (&numbers)[3]);
     void AddSaleLine(const TZuvSaleItem &item, double quantity, double net, double vat);
     void WriteReceiptHeader();
     bool Fail(const QString &message);

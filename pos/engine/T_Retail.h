@@ -57,6 +57,7 @@ struct TRetailTransType
     quint8 Print = 0;
     qint32 ReqCode = 0;
     qint32 DocKind = 0; // document kind of the series
+    QString InvoiceCode = {}; // the platform invoice type (INV_CODE) of the type's own series
 };
 
 // A pay mode of the station, as the station set-up loads it.

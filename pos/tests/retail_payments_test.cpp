@@ -135,6 +135,61 @@ TEST_F(RetailPayments, OverpaidCashShowsTheChangeAndCountsTheRemainder)
     EXPECT_TRUE(host.sent(R::FinishDeviceReceipt));
 }
 
+// A cash payment through the station's cash machine: the machine is asked for
+// the line's local amount, what the operator tendered with the change included
+// (not the remaining balance the receipt counts); other pay kinds never reach it.
+struct CashMachineCase
+{
+    const char *keys;
+    bool accept;
+    QList<double> asked;
+    double counted; // PT_VALUE of the first line, when committed
+    RetailState state;
+};
+
+class RetailCashMachine : public RetailPayments, public ::testing::WithParamInterface<CashMachineCase>
+{
+};
+
+TEST_P(RetailCashMachine, TheMachineIsAskedForTheTenderedLocalAmount)
+{
+    const CashMachineCase c = GetParam();
+    TPayModeRec dollars = PayMode(16, 7, QStringLiteral("ΔΟΛΛΑΡΙΑ"), 41, 1);
+    dollars.Rate = 2.0;
+    engine.PayModes.push_back(dollars);
+    QList<double> asked;
+    int finished = 0;
+    engine.OnCashMachinePay = [&](double amount) {
+        asked << amount;
+        return c.accept;
+    };
+    engine.OnCashMachineFinish = [&] {
+        ++finished;
+        return true;
+    };
+    play(QString::fromUtf8(c.keys));
+    EXPECT_EQ(asked, c.asked);
+    EXPECT_EQ(engine.State(), c.state);
+    if (c.accept) {
+        EXPECT_EQ(finished, 0);
+        ASSERT_GE(engine.PaymentLines.size(), 1u);
+        EXPECT_TRUE(engine.PaymentLines[0].Committed);
+        EXPECT_DOUBLE_EQ(engine.PaymentLines[0].Value, c.counted);
+    } else {
+        EXPECT_EQ(finished, 1) << "a refused payment is cancelled at the machine";
+        EXPECT_EQ(committedPayments(), 0);
+        EXPECT_DOUBLE_EQ(engine.Status.Receipt.Paid, 0.0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Amounts, RetailCashMachine,
+    ::testing::Values(CashMachineCase{"[CASH][ENTER]", true, {10.0}, 10.0, RetailState::Change},
+        CashMachineCase{"4[CASH]", true, {4.0}, 4.0, RetailState::Payment},
+        CashMachineCase{"20[CASH]", true, {20.0}, 10.0, RetailState::Change},
+        CashMachineCase{"30[PAYMENT7]", true, {15.0}, 10.0, RetailState::Change},
+        CashMachineCase{"20[CASH]", false, {20.0}, 0.0, RetailState::Subtotal},
+        CashMachineCase{"2[PAYMENT][PAYMENT2]", true, {}, 10.0, RetailState::Change}));
+
 TEST_F(RetailPayments, PaymentWithATypedCodeClearsTheInputAndUsesThatMode)
 {
     play(QStringLiteral("2[PAYMENT]"));

@@ -16,6 +16,8 @@
 #include <pos/services/RetailDailyReport.h>
 #include <pos/services/RetailItemServices.h>
 
+#include <devices/fiscal/EftRecords.h>
+#include <devices/fiscal/T_PointOfSalesDM.h>
 #include <documents/model/DocumentTransmission.h>
 #include <items/labels/PrintVForm.h>
 
@@ -496,11 +498,20 @@ bool TRetailDBForm::RequestPayment(double amount)
         net += receipt.NetByVat[n];
         vat += receipt.GrossByVat[n] - receipt.NetByVat[n];
     }
-    const QStringList request{receipt.ReceiptNo.text(),
-                              FormatIsoUtc(TRetailBaseRequests::FromDayNumber(receipt.ReceiptDate)),
-                              m_store->SeriesCode, m_providerKey, QString::number(net, 'f', 2),
-                              QString::number(amount, 'f', 2), QString::number(receipt.Total, 'f', 2),
-                              QString::number(vat, 'f', 2)};
+    // The card terminal's identity (its terminal id and NSP code) and the invoice
+    // type of the transaction type the receipt runs under.
+    TEFTDevInfo terminal;
+    if (Driver())
+        Driver()->GetEftDevInfo(terminal);
+    QString invoiceCode;
+    for (const TRetailTransType &type : engine.TransTypes)
+        if (type.Id == receipt.TransType)
+            invoiceCode = type.InvoiceCode;
+    const QStringList request { receipt.ReceiptNo.text(),
+        FormatIsoUtc(TRetailBaseRequests::FromDayNumber(receipt.ReceiptDate)), m_store->SeriesCode,
+        m_providerKey, QString::number(net, 'f', 2), QString::number(amount, 'f', 2),
+        QString::number(receipt.Total, 'f', 2), QString::number(vat, 'f', 2), terminal.TerminalId,
+        terminal.DeviceType, invoiceCode };
     QString text1;
     QString text2;
     ShowStatusText(QStringLiteral("Request Payment"));

@@ -227,6 +227,10 @@ void LoadTransactionTypes(fb::Transaction &main, fb::Transaction &own, T_Retail 
         const QVariant ownSeries = FirstValue(own, "SELECT DS_ID FROM POSTRANSACTION WHERE PTR_ID = :ID", "ID", type.Id);
         t.DocKind = RetailLookup::SeriesKind(own, ownSeries.toInt());
         t.ReceiptKind = t.DocKind;
+        t.InvoiceCode
+            = FirstValue(own, "SELECT INV_CODE FROM DOCSERIES WHERE DS_ID = :DS_ID", "DS_ID", ownSeries)
+                  .toString()
+                  .trimmed();
         engine.TransTypes.push_back(t);
     }
 }

@@ -16,6 +16,7 @@
 #include <core/forms/ActiveUserFrm.h>
 #include <core/forms/FormOptions.h>
 #include <core/forms/GlobFrm.h>
+#include <core/forms/NumLock.h>
 #include <core/ui/CursorGuard.h>
 #include <core/forms/SystemDateForm.h>
 #include <core/forms/SystemInformation.h>
@@ -299,6 +300,7 @@ void T_MainForm::formShow()
         SetFontHandler([this] { GlobalForm->ChooseFont(this); });
     }
     m_status->SetText(0, QStringLiteral("Ver: ") + shortVersion(QApplication::applicationVersion()));
+    SetNumLockOn();
     const int pixelsPerInch = screen() ? static_cast<int>(screen()->logicalDotsPerInch()) : 96;
     if (Splash) {
         Splash->setPalette(palette());

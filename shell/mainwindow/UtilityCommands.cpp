@@ -7,6 +7,7 @@
 #include <core/forms/SystemParamForm.h>
 #include <core/maintenance/BackUpForm.h>
 #include <core/maintenance/CalendarForm.h>
+#include <core/widgets/CalculatorDialog.h>
 #include <core/maintenance/RebuildForm.h>
 #include <core/maintenance/RestoreForm.h>
 #include <core/maintenance/UtilFClearForm.h>
@@ -226,6 +227,7 @@ void RegisterShellForms(TFormRegistry &registry)
     registry.Register(QStringLiteral("TUtilFSizeForm"), [] { return new TUtilFSizeForm; });
     registry.Register(QStringLiteral("TUtilFClearForm"), [] { return new TUtilFClearForm; });
     registry.Register(QStringLiteral("TCalendarForm"), [] { return new TCalendarForm; });
+    registry.Register(QStringLiteral("TCalculatorDialog"), [] { return new TCalculatorDialog; });
     registry.Register(QStringLiteral("TRepair1Form"), [] { return new TRepair1Form; });
     registry.Register(QStringLiteral("T_SystemParamForm"), [] { return new T_SystemParamForm; });
 }

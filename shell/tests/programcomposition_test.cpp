@@ -13,18 +13,23 @@
 #include <devices/station/StationHooks.h>
 #include <documents/import/TerminalImport.h>
 #include <exchange/branches/AutoSynchro.h>
+#include <exchange/storeserver/StoreServer.h>
 #include <items/massforms/MassImportSources.h>
 #include <items/parties/PartyLookupHooks.h>
 
+#include <testsupport/modaldialoganswerer.h>
 #include <testsupport/scopedhook.h>
 #include <testsupport/scriptedanswers.h>
 
 #include <core/ui/ModalResult.h>
+#include <core/widgets/CalculatorDialog.h>
 
 #include <framework/recordforms/ProjClss.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QBoxLayout>
+#include <QLabel>
 #include <QMenuBar>
 
 #include <gtest/gtest.h>
@@ -116,6 +121,37 @@ TEST_F(ProgramFormsTest, ReportButtonOpensTheRegisteredReportList)
     EXPECT_TRUE(programForms.contains(QStringLiteral("TReportListForm")));
 }
 
+// The tool bar's calculator: live once registered, and it opens the calculator
+// as a modal dialog that works out a sum.
+TEST_F(ProgramFormsTest, CalculatorButtonOpensTheCalculator)
+{
+    auto *button = toolHost.findChild<QAction *>(QStringLiteral("ToolButton13"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_FALSE(button->isEnabled());
+    RegisterProgramForms(FormRegistry());
+    ASSERT_TRUE(button->isEnabled());
+
+    QString caption;
+    QString display;
+    ModalDialogAnswerer answerer([&](QWidget *dialog) {
+        auto *calculator = qobject_cast<TCalculatorDialog *>(dialog);
+        if (!calculator) {
+            dialog->close();
+            return;
+        }
+        caption = calculator->windowTitle();
+        for (const TCalcKey key : {TCalcKey::Digit4, TCalcKey::Multiply, TCalcKey::Digit2, TCalcKey::Digit5,
+                                   TCalcKey::Equals})
+            calculator->KeyButton(key)->click();
+        display = calculator->Display->text();
+        calculator->reject();
+    });
+    button->trigger();
+
+    EXPECT_EQ(caption, QStringLiteral("Υπολογιστής"));
+    EXPECT_EQ(display, QStringLiteral("100"));
+}
+
 // The program comes up with the device registry's start and close services and
 // the drivers it always has: the no-device driver, the test device and the
 // Micrelec family.
@@ -135,12 +171,15 @@ TEST_F(ProgramFormsTest, CompositionWiresTheDeviceRegistryAndTheBuiltInDrivers)
     const TScopedHook storeDocuments { SelectStoreDocumentLines() };
     const TScopedHook erpLink { MainWindowErpLink() };
     const TScopedHook<TTaskJobs> taskJobs { TaskJobs() };
+    const TScopedHook storeOkMarkets { StoreServerOkMarketsSite() };
     ComposeProgram();
     // The main window reaches the ERP connectors, the scheduled update, the waiter server and the OK Markets
     // mode only through what the composition fills.
     EXPECT_TRUE(MainWindowErpLink().Attach && MainWindowErpLink().CreateConnector
         && MainWindowErpLink().ReadSchedule);
     EXPECT_TRUE(bool(TaskJobs().OkMarketsMode));
+    EXPECT_TRUE(bool(StoreServerOkMarketsSite()));
+    EXPECT_TRUE(bool(TStoreServer::ProgramSettings().Database.OkMarketsSite));
     EXPECT_TRUE(StationServices().IsRegistered(StationService::WaiterServer));
     EXPECT_TRUE(StationServices().IsRegistered(StationService::RemoteUpdate));
     // The party cards reach the address search of the map layer.

@@ -11,6 +11,7 @@
 #include <core/datacontrols/dbdateedit.h>
 #include <core/datacontrols/dbedit.h>
 #include <core/datacontrols/dbgrid.h>
+#include <core/datacontrols/dblookupcombobox.h>
 #include <core/text/environment.h>
 #include <core/ui/CursorGuard.h>
 #include <core/ui/Dlgs.h>
@@ -53,8 +54,11 @@ const TMyDataSetting MyDataSettings[] = {
 } // namespace
 
 TMyDataParamForm::TMyDataParamForm(QWidget *parent)
-    : T_ParamForm(parent), Pages(new QTabWidget(PanData)), PcMDS(new TdxMemData(this)),
-      PcSource(new TDataSource(this))
+    : T_ParamForm(parent)
+    , Pages(new QTabWidget(PanData))
+    , PcMDS(new TdxMemData(this))
+    , PcSource(new TDataSource(this))
+    , m_lists(*this, IBTransaction())
 {
     setObjectName(QStringLiteral("MyDataPrm"));
     setWindowTitle(PrmTr("Παράμετροι - Ηλεκτρονικά Βιβλία ΑΑΔΕ"));
@@ -116,8 +120,34 @@ TMyDataParamForm::TMyDataParamForm(QWidget *parent)
     sendingLayout->addLayout(pcTools);
     sendingLayout->addWidget(PcGrid, 1);
     Pages->addTab(sending, PrmTr("Αποστολή"));
-    // The expense classification defaults belong to the classification windows:
-    // their page stays hidden here and their values are kept as they are.
+
+    // The defaults of the expense classification windows, picked from the
+    // platform's code lists.
+    ExpensesPage = new QWidget;
+    auto *expenses = new QFormLayout(ExpensesPage);
+    const auto pick
+        = [this](const char *field, const char *list, const char *sql, const char *key, const char *text) {
+              auto *source = new TDataSource(this);
+              source->SetDataSet(m_lists.Query(QLatin1String(list), QLatin1String(sql)));
+              return BoundPick(MasterSource(), QLatin1String(field), source, QLatin1String(key),
+                  QLatin1String(text), ExpensesPage);
+          };
+    ExpTypePick = pick("EXPTYPE", "ClassTypeFDS",
+        "SELECT CLT_CODE, CLT_CODE || ' ' || COALESCE(CLT_NAME, '') AS CLT_NAME "
+        "FROM MYDATA_CLASSIFICATIONTYPE WHERE CLT_TYPE = 1 ORDER BY CLT_CODE",
+        "CLT_CODE", "CLT_NAME");
+    ExpVatTypePick = pick("EXPVATTYPE", "ClassVatTypeFDS",
+        "SELECT CLT_CODE, CLT_CODE || ' ' || COALESCE(CLT_NAME, '') AS CLT_NAME "
+        "FROM MYDATA_CLASSIFICATIONTYPE WHERE CLT_CODE LIKE 'VAT%' ORDER BY CLT_CODE",
+        "CLT_CODE", "CLT_NAME");
+    ExpCategoryPick = pick("EXPCATEGORY", "ClassCategoryFDS",
+        "SELECT CLS_CODE, CLS_CODE || ' ' || COALESCE(CLS_NAME, '') AS CLS_NAME "
+        "FROM MYDATA_CLASSIFICATIONCATEGORY WHERE CLS_TYPE = 1 ORDER BY CLS_CODE",
+        "CLS_CODE", "CLS_NAME");
+    expenses->addRow(PrmTr("Τύπος Χαρακτηρισμού"), ExpTypePick);
+    expenses->addRow(PrmTr("Τύπος Χαρακτηρισμού ΦΠΑ"), ExpVatTypePick);
+    expenses->addRow(PrmTr("Κατηγορία Χαρακτηρισμού"), ExpCategoryPick);
+    Pages->addTab(ExpensesPage, PrmTr("Χαρακτηρισμός εξόδων"));
 
     auto *layout = new QVBoxLayout(PanData);
     layout->addWidget(Pages);
@@ -129,6 +159,12 @@ TMyDataParamForm::TMyDataParamForm(QWidget *parent)
 }
 
 TMyDataParamForm::~TMyDataParamForm() = default;
+
+void TMyDataParamForm::FormCreate()
+{
+    m_lists.OpenAll();
+    T_ParamForm::FormCreate();
+}
 
 void TMyDataParamForm::LoadParams()
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <framework/recordforms/FormLists.h>
 #include <framework/recordforms/PForm.h>
 
 class QCheckBox;
@@ -8,12 +9,14 @@ class QTabWidget;
 class TDBDateEdit;
 class TDBEdit;
 class TDBGrid;
+class TDBLookupComboBox;
 class TDataSource;
 class TdxMemData;
 
 // "Παράμετροι - Ηλεκτρονικά Βιβλία ΑΑΔΕ": the platform's settings (user, key,
-// address, schema files, start date, the close-time check) and the computers
-// allowed to send. The key is stored scrambled and shown masked.
+// address, schema files, start date, the close-time check), the computers
+// allowed to send and the expense classification defaults the received-invoice
+// windows propose. The key is stored scrambled and shown masked.
 class TMyDataParamForm final : public T_ParamForm
 {
     Q_OBJECT
@@ -44,10 +47,18 @@ public:
     TDBGrid *PcGrid;
     QPushButton *BtnAddPc;
     QPushButton *BtnTest;
+    // "Χαρακτηρισμός εξόδων": the classification type, VAT classification type
+    // and category (MYDATA_EXP_E3TYPE, MYDATA_EXP_VATTYPE, MYDATA_EXP_CATEGORY).
+    QWidget *ExpensesPage;
+    TDBLookupComboBox *ExpTypePick;
+    TDBLookupComboBox *ExpVatTypePick;
+    TDBLookupComboBox *ExpCategoryPick;
 
 protected:
+    void FormCreate() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    TFormLists m_lists;
     QString m_pcText;
 };

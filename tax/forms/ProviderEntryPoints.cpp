@@ -160,12 +160,9 @@ bool ProviderRequestTillPayment(const QStringList &request, QString &signature, 
     payment.VatAmount = request.at(7).toDouble();
     payment.IssuerVatNumber = GetCompanyAfm();
     payment.CompanyBranch = QString::number(GetCompanyBranchNo());
-    if (DataMod) {
-        payment.InvoiceType = fb::SelectValue(DataMod->IBTransaction,
-                                              QStringLiteral("SELECT INV_CODE FROM DOCSERIES WHERE DS_CODE = :DS_CODE"),
-                                              {{QStringLiteral("DS_CODE"), payment.InvoiceSeries}})
-                                  .toString();
-    }
+    payment.TerminalId = request.value(8);
+    payment.NspCode = request.value(9);
+    payment.InvoiceType = request.value(10);
     TResponseRec response;
     ProviderRequestPayment(payment, response);
     if (response.Signature.isEmpty() || response.Uid.isEmpty())

@@ -45,7 +45,8 @@ void ProviderUploadDocumentFile(const QString &name, qint32 rcId, qint32 rcPos);
 void ProviderRequestPayment(const TProviderPaymentRec &payment, TResponseRec &response);
 
 // The till's payment request (receipt number, "yyyy-mm-ddThh:nn:ssZ", series
-// code, provider key, net total, payment amount, amount due, VAT total) through
+// code, provider key, net total, payment amount, amount due, VAT total, the card
+// terminal's id and NSP code, the transaction type's invoice type) through
 // ProviderRequestPayment: true with the signature and its clear text when the
 // provider granted it (signature and uid both given).
 bool ProviderRequestTillPayment(const QStringList &request, QString &signature, QString &clearText);

@@ -51,6 +51,29 @@ QVariant TextOrNull(const QString &text)
     return text.isEmpty() ? QVariant() : QVariant(text);
 }
 
+// The status of an exchange before an answer gave one.
+constexpr qint32 MyDataNoStatus = -1;
+
+// What an exchange's answer tells of its document.
+enum class TFate {
+    Accepted, // the platform took it and said so with its mark
+    Refused, // the platform said no: the document was not taken
+    Unknown, // nothing can be concluded: the platform may have taken it
+};
+
+// A send settles its document only with the mark the answer carries; an answer
+// without statusCode or without the mark tells nothing.
+TFate FateOf(const TResponseXML &response, const QString &operation)
+{
+    if (response.Status == MyDataNoStatus)
+        return TFate::Unknown;
+    if (response.Status != MyDataSuccess)
+        return TFate::Refused;
+    if (operation == OpSend && response.InvoiceMark.trimmed().isEmpty())
+        return TFate::Unknown;
+    return TFate::Accepted;
+}
+
 // The uid element of a fetched invoice's XML.
 QString UidOf(const QString &sourceXml)
 {
@@ -114,11 +137,13 @@ struct TMyDataSender::Private
     }
 
     // Runs one exchange with its journal line: begun before the request, the answer
-    // recorded when one arrives. A definite refusal closes the line; a line whose
-    // outcome is unknown (no answer, a server error, an unreadable answer) stays.
+    // recorded when one arrives. A definite refusal (a statusCode other than
+    // Success, an HTTP 4xx) closes the line; a line whose outcome is unknown (no
+    // answer, a server error, an unreadable answer, an answer without statusCode)
+    // stays, and so does an answered one until its caller has stored it.
     template<typename Call>
-    bool Exchange(const QString &operation, const QString &key, const QMap<QString, QString> &fields,
-                  QString &entryId, Call call)
+    TFate Exchange(const QString &operation, const QString &key, const QMap<QString, QString> &fields,
+        QString &entryId, Call call)
     {
         try {
             entryId = journal.Begin(operation, key, fields);
@@ -126,7 +151,7 @@ struct TMyDataSender::Private
             // Nothing goes out that the journal could not record.
             client.ClearResponse();
             client.HandleError(QString::fromUtf8(e.what()), 0);
-            return false;
+            return TFate::Refused;
         }
         int httpStatus = 0;
         client.AnswerArrived = [this, &entryId, &httpStatus](int status, const QByteArray &body) {
@@ -135,7 +160,8 @@ struct TMyDataSender::Private
                 journal.RecordAnswer(entryId, body);
         };
         bool ok = false;
-        client.Response.Status = MyDataSuccess;
+        // The status a previous answer left must not stand for this one.
+        client.Response.Status = MyDataNoStatus;
         try {
             ok = call();
         } catch (...) {
@@ -143,10 +169,66 @@ struct TMyDataSender::Private
             throw;
         }
         client.AnswerArrived = nullptr;
-        const bool refused = (ok && client.Response.Status != MyDataSuccess) || (httpStatus >= 400 && httpStatus < 500);
-        if (refused)
+        TFate fate = TFate::Unknown;
+        if (!ok)
+            fate = httpStatus >= 400 && httpStatus < 500 ? TFate::Refused : TFate::Unknown;
+        else
+            fate = FateOf(client.Response, operation);
+        if (fate == TFate::Refused)
             journal.Finish(entryId);
-        return ok && client.Response.Status == MyDataSuccess;
+        else if (fate == TFate::Unknown && ok)
+            TellUnknown(Tr("Η απάντηση της ΑΑΔΕ δεν έχει κατάσταση ή Μ.ΑΡ.Κ.: δεν είναι γνωστό αν "
+                           "έγινε δεκτό."));
+        return fate;
+    }
+
+    // Shows an exchange whose outcome is not known as a failure with the reason.
+    void TellUnknown(const QString &reason)
+    {
+        client.Response.Status = MyDataTechnicalError;
+        client.Response.StatusText = QStringLiteral("Technical Error");
+        client.Response.InvoiceMark.clear();
+        client.Response.InvoiceUid.clear();
+        client.Response.QrUrl.clear();
+        TError error;
+        error.Code = QStringLiteral("999");
+        error.Message = reason;
+        client.Response.Errors = { error };
+    }
+
+    // The other document whose MYDATA row holds the uid or the mark of an answer
+    // ("RC_ID/RC_POS"), empty when none does.
+    QString HolderOf(const TMyDataAnswer &answer, int rcId, int rcPos)
+    {
+        fb::Transaction transaction(&connection);
+        transaction.setParams({ QStringLiteral("read_committed"), QStringLiteral("rec_version"),
+            QStringLiteral("read"), QStringLiteral("nowait") });
+        auto row = fb::SelectRows(transaction,
+            QStringLiteral(
+                "SELECT FIRST 1 RC_ID, RC_POS FROM MYDATA WHERE (MY_UID = :MY_UID OR MY_MARK = :MY_MARK)"
+                " AND NOT (RC_ID = :RC_ID AND RC_POS = :RC_POS)"),
+            { { QStringLiteral("MY_UID"), TextOrNull(answer.InvoiceUid) },
+                { QStringLiteral("MY_MARK"), TextOrNull(answer.InvoiceMark) },
+                { QStringLiteral("RC_ID"), rcId }, { QStringLiteral("RC_POS"), rcPos } });
+        QString holder;
+        if (row->next())
+            holder = TMyDataSender::DocumentKey(int(row->asInt64(0)), int(row->asInt64(1)));
+        row->close();
+        transaction.commit();
+        return holder;
+    }
+
+    // The mark the document's MYDATA row holds, empty when none.
+    QString StoredMark(int rcId, int rcPos)
+    {
+        fb::Transaction transaction(&connection);
+        transaction.setParams({ QStringLiteral("read_committed"), QStringLiteral("rec_version"),
+            QStringLiteral("read"), QStringLiteral("nowait") });
+        const QVariant mark = fb::SelectValue(transaction,
+            QStringLiteral("SELECT FIRST 1 MY_MARK FROM MYDATA WHERE RC_ID = :RC_ID AND RC_POS = :RC_POS"),
+            { { QStringLiteral("RC_ID"), rcId }, { QStringLiteral("RC_POS"), rcPos } });
+        transaction.commit();
+        return mark.isValid() && !mark.isNull() ? mark.toString().trimmed() : QString();
     }
 
     TMyData client;
@@ -194,12 +276,26 @@ bool TMyDataSender::SendInvoice(const QByteArray &xml, int rcId, int userId, int
     if (!m_sendAllowed)
         return false;
     const QString key = DocumentKey(rcId, rcPos);
-    // A send of this document whose answer was lost may have reached the platform.
+    // A send of this document whose answer was lost may have reached the platform:
+    // it goes again only once the platform has said that it holds no such document.
     if (!d->journal.PendingFor(key).empty()) {
         const QStringList marks = SettleJournal(key, true);
         if (!marks.isEmpty()) {
+            // The platform holds the document: the window shows it as sent.
             SentMark = marks.last();
+            d->client.ClearResponse();
+            d->client.Response.Status = MyDataSuccess;
+            d->client.Response.StatusText = QStringLiteral("Success");
+            d->client.Response.InvoiceMark = SentMark;
             return true;
+        }
+        if (!d->journal.PendingFor(key).empty()) {
+            d->client.ClearResponse();
+            d->TellUnknown(
+                Tr("Δεν είναι γνωστό αν η ΑΑΔΕ έλαβε την προηγούμενη αποστολή του παραστατικού και "
+                   "η αναζήτησή του δεν ολοκληρώθηκε. Το παραστατικό δεν στέλνεται ξανά πριν "
+                   "απαντήσει η αναζήτηση."));
+            return false;
         }
     }
 
@@ -232,14 +328,26 @@ bool TMyDataSender::SendInvoice(const QByteArray &xml, int rcId, int userId, int
     }
 
     QString entryId;
-    const bool accepted =
-        d->Exchange(OpSend, key, fields, entryId, [this, &xml] { return d->client.SendInvoices(xml); });
-    if (!accepted)
+    if (d->Exchange(OpSend, key, fields, entryId, [this, &xml] { return d->client.SendInvoices(xml); })
+        != TFate::Accepted)
         return false;
+    const TMyDataAnswer answer = AnswerOf(d->client.Response);
+    const QString holder = d->HolderOf(answer, rcId, rcPos);
+    if (!holder.isEmpty()) {
+        // The answer is another document's: this one's fate stays unknown, and its
+        // line waits for the look-up.
+        AddDebugTrace(
+            QStringLiteral("mdSendInvoice"), QStringLiteral("Answer of %1 for %2").arg(holder, key));
+        d->TellUnknown(
+            Tr("Η απάντηση της ΑΑΔΕ (UID %1, Μ.ΑΡ.Κ. %2) ανήκει σε άλλο παραστατικό. Το παραστατικό "
+               "θα αναζητηθεί στην ΑΑΔΕ πριν σταλεί ξανά.")
+                .arg(answer.InvoiceUid, answer.InvoiceMark));
+        return false;
+    }
     AddDebugTrace(QStringLiteral("mdSendInvoice"), QStringLiteral("Success"));
-    SentMark = d->client.Response.InvoiceMark;
-    SentQrUrl = d->client.Response.QrUrl;
-    if (StoreResult(AnswerOf(d->client.Response), rcId, rcPos, userId, false))
+    SentMark = answer.InvoiceMark;
+    SentQrUrl = answer.QrUrl;
+    if (StoreResult(answer, rcId, rcPos, userId, false))
         d->journal.Finish(entryId);
     return true;
 }
@@ -253,12 +361,11 @@ bool TMyDataSender::CancelInvoice(const QString &mark, int rcPos, int rcId)
     if (!d->journal.PendingFor(key).empty())
         SettleJournal(key, true);
     QString entryId;
-    const bool accepted = d->Exchange(OpCancel, key,
-                                      {{FieldRcId, QString::number(rcId)},
-                                       {FieldRcPos, QString::number(rcPos)},
-                                       {FieldUser, QString::number(LoggedUserId)},
-                                       {FieldMark, mark}},
-                                      entryId, [this, &mark] { return d->client.CancelInvoice(mark); });
+    const bool accepted = TFate::Accepted
+        == d->Exchange(OpCancel, key,
+            { { FieldRcId, QString::number(rcId) }, { FieldRcPos, QString::number(rcPos) },
+                { FieldUser, QString::number(LoggedUserId) }, { FieldMark, mark } },
+            entryId, [this, &mark] { return d->client.CancelInvoice(mark); });
     if (!accepted)
         return false;
     TMyDataAnswer answer = AnswerOf(d->client.Response);
@@ -291,11 +398,11 @@ QString TMyDataSender::Classification(const QByteArray &xml, const QString &invo
     if (!d->journal.PendingFor(key).empty())
         SettleJournal(key, true);
     QString entryId;
-    const bool accepted =
-        d->Exchange(reject ? OpRejection : OpClassification, key,
-                    {{FieldRcId, QString::number(rcId)}, {FieldRcPos, QString::number(rcPos)},
-                     {FieldUser, QStringLiteral("0")}, {FieldMark, invoiceMark}},
-                    entryId, [this, &xml] { return d->client.SendExpensesClassification(xml); });
+    const bool accepted = TFate::Accepted
+        == d->Exchange(reject ? OpRejection : OpClassification, key,
+            { { FieldRcId, QString::number(rcId) }, { FieldRcPos, QString::number(rcPos) },
+                { FieldUser, QStringLiteral("0") }, { FieldMark, invoiceMark } },
+            entryId, [this, &xml] { return d->client.SendExpensesClassification(xml); });
     // The stored row carries the purchase document's platform mark.
     d->client.Response.InvoiceMark = invoiceMark;
     if (!accepted)
@@ -459,6 +566,63 @@ bool TMyDataSender::StoreResult(const TMyDataAnswer &answer, int rcId, int rcPos
     }
 }
 
+TMyDataSender::TLookup TMyDataSender::LookUpSend(const TAnswerJournal::TEntry &entry, TInvoice &found)
+{
+    QString lastMark = entry.Fields.value(FieldLastMark).trimmed();
+    if (lastMark.isEmpty())
+        lastMark = QStringLiteral("0");
+    TResponseXML &response = d->client.Response;
+    response.NextPartitionKey.clear();
+    response.NextRowKey.clear();
+    const QDateTime deadline = Clock().addSecs(LookupSeconds);
+    TLookup result = TLookup::Unknown;
+    for (int page = 0; page < LookupPageLimit; ++page) {
+        const QString partition = response.NextPartitionKey, row = response.NextRowKey;
+        response.HasMore = false;
+        TInvoices invoices;
+        try {
+            // A list carries no statusCode; one that does must say Success.
+            response.Status = MyDataNoStatus;
+            if (!d->client.RequestTransmittedDocs(lastMark)
+                || (response.Status != MyDataNoStatus && response.Status != MyDataSuccess))
+                break;
+            // Only the platform's list of documents says what it holds: an empty or
+            // foreign answer says nothing.
+            if (response.RootName() != QLatin1String("RequestedDoc"))
+                break;
+            invoices = response.ParseInvoices();
+        } catch (const std::exception &) {
+            break;
+        }
+        const auto match = std::find_if(invoices.begin(), invoices.end(), [&entry](const TInvoice &invoice) {
+            return !invoice.mark.isEmpty() && invoice.issuer.vatNumber == entry.Fields.value(FieldIssuer)
+                && invoice.invoiceHeader.series == entry.Fields.value(FieldSeries)
+                && invoice.invoiceHeader.aa == entry.Fields.value(FieldNumber)
+                && invoice.invoiceHeader.issueDate == entry.Fields.value(FieldDate)
+                && invoice.invoiceHeader.invoiceType == entry.Fields.value(FieldType);
+        });
+        if (match != invoices.end()) {
+            found = *match;
+            result = TLookup::Found;
+            break;
+        }
+        if (!response.HasMore) {
+            result = TLookup::Absent;
+            break;
+        }
+        // A platform that keeps saying "more" (the same page again, or past the
+        // bounds) has not answered: the document's fate stays unknown.
+        if (response.NextPartitionKey == partition && response.NextRowKey == row)
+            break;
+        if (Clock() >= deadline)
+            break;
+    }
+    response.NextPartitionKey.clear();
+    response.NextRowKey.clear();
+    response.HasMore = false;
+    return result;
+}
+
 QStringList TMyDataSender::SettleJournal(const QString &documentKey, bool network)
 {
     QStringList marks;
@@ -469,31 +633,35 @@ QStringList TMyDataSender::SettleJournal(const QString &documentKey, bool networ
         const int rcPos = entry.Fields.value(FieldRcPos).toInt();
         const int userId = entry.Fields.value(FieldUser).toInt();
         const bool cancel = entry.Operation == OpCancel || entry.Operation == OpRejection;
-        bool readable = false;
+        TFate fate = TFate::Unknown;
         TResponseXML answer;
         if (entry.Answered) {
             try {
                 answer.LoadXml(entry.Answer);
+                answer.Status = MyDataNoStatus;
                 answer.ParseResponse();
-                readable = true;
+                fate = FateOf(answer, entry.Operation);
             } catch (const EMyDataError &) {
             }
         }
-        if (readable) {
-            if (answer.Status != MyDataSuccess) {
-                d->journal.Finish(entry.Id);
-                continue;
-            }
+        if (fate == TFate::Refused) {
+            d->journal.Finish(entry.Id);
+            continue;
+        }
+        if (fate == TFate::Accepted) {
             TMyDataAnswer stored = AnswerOf(answer);
             if (entry.Operation == OpClassification || entry.Operation == OpRejection
                 || (entry.Operation == OpCancel && stored.InvoiceMark.isEmpty()))
                 stored.InvoiceMark = entry.Fields.value(FieldMark);
-            if (StoreResult(stored, rcId, rcPos, userId, cancel)) {
-                d->journal.Finish(entry.Id);
-                if (entry.Operation == OpSend)
-                    marks << stored.InvoiceMark;
+            // An answer that is another document's settles nothing of this one.
+            if (entry.Operation != OpSend || d->HolderOf(stored, rcId, rcPos).isEmpty()) {
+                if (StoreResult(stored, rcId, rcPos, userId, cancel)) {
+                    d->journal.Finish(entry.Id);
+                    if (entry.Operation == OpSend)
+                        marks << stored.InvoiceMark;
+                }
+                continue;
             }
-            continue;
         }
         if (!network)
             continue;
@@ -502,52 +670,30 @@ QStringList TMyDataSender::SettleJournal(const QString &documentKey, bool networ
             d->journal.Finish(entry.Id);
             continue;
         }
-        // A send without answer: did the platform take it? Look among this user's
-        // documents from the last mark stored before it.
-        QString lastMark = entry.Fields.value(FieldLastMark).trimmed();
-        if (lastMark.isEmpty())
-            lastMark = QStringLiteral("0");
-        bool completed = true;
-        const TInvoice *match = nullptr;
-        TInvoices page;
-        d->client.Response.NextPartitionKey.clear();
-        d->client.Response.NextRowKey.clear();
-        d->client.Response.HasMore = false;
-        do {
-            try {
-                d->client.Response.Status = MyDataSuccess;
-                if (!d->client.RequestTransmittedDocs(lastMark) || d->client.Response.Status != MyDataSuccess) {
-                    completed = false;
-                    break;
-                }
-                page = d->client.Response.ParseInvoices();
-            } catch (const std::exception &) {
-                completed = false;
-                break;
-            }
-            const auto found = std::find_if(page.begin(), page.end(), [&entry](const TInvoice &invoice) {
-                return !invoice.mark.isEmpty() && invoice.issuer.vatNumber == entry.Fields.value(FieldIssuer)
-                    && invoice.invoiceHeader.series == entry.Fields.value(FieldSeries)
-                    && invoice.invoiceHeader.aa == entry.Fields.value(FieldNumber)
-                    && invoice.invoiceHeader.issueDate == entry.Fields.value(FieldDate)
-                    && invoice.invoiceHeader.invoiceType == entry.Fields.value(FieldType);
-            });
-            if (found != page.end()) {
-                match = &*found;
-                break;
-            }
-        } while (d->client.Response.HasMore);
-        d->client.Response.NextPartitionKey.clear();
-        d->client.Response.NextRowKey.clear();
-        if (!completed)
+        // A send without a usable answer: did the platform take it? Look among this
+        // user's documents from the last mark stored before it.
+        TInvoice match;
+        const TLookup lookup = LookUpSend(entry, match);
+        if (lookup == TLookup::Unknown)
             continue; // the platform could not be asked: the line waits for the next time
-        if (!match) {
+        if (lookup == TLookup::Absent) {
             d->journal.Finish(entry.Id);
             continue;
         }
+        // The document may meanwhile hold the mark of another submission (another
+        // station's send): that mark stays, and this line only closes.
+        const QString current = d->StoredMark(rcId, rcPos);
+        if (!current.isEmpty()) {
+            if (current != match.mark)
+                AddDebugTrace(QStringLiteral("mdSettle"),
+                    QStringLiteral("%1 keeps %2, not %3").arg(entry.DocumentKey, current, match.mark));
+            d->journal.Finish(entry.Id);
+            marks << current;
+            continue;
+        }
         TMyDataAnswer stored;
-        stored.InvoiceMark = match->mark;
-        stored.InvoiceUid = UidOf(match->sourceXml);
+        stored.InvoiceMark = match.mark;
+        stored.InvoiceUid = UidOf(match.sourceXml);
         if (StoreResult(stored, rcId, rcPos, userId, false)) {
             d->journal.Finish(entry.Id);
             marks << stored.InvoiceMark;

@@ -4,6 +4,7 @@
 #include "MyDataTypes.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 
 #include <functional>
@@ -64,9 +65,17 @@ public:
     int LoggedUserId = 0;
     // Seconds a store waits for a row another connection holds; 0 does not wait.
     int LockTimeoutSeconds = 10;
+    // The bounds of the look-up of a send without answer: pages and seconds. A
+    // look-up that reaches either has found nothing certain.
+    int LookupPageLimit = 200;
+    int LookupSeconds = 120;
+    std::function<QDateTime()> Clock = [] { return QDateTime::currentDateTimeUtc(); };
 
     // Sends the invoice (UTF-8) of the document; stores mark, uid and QR address on
-    // success. True when the platform accepted it (SentMark is set).
+    // success. True when the platform accepted it (SentMark is set): only an answer
+    // with statusCode Success and the document's own mark does. A document whose
+    // earlier send has no known outcome is looked up first and not sent while the
+    // look-up cannot tell that the platform lacks it.
     bool SendInvoice(const QByteArray &xml, int rcId, int userId, int rcPos);
     bool CancelInvoice(const QString &mark, int rcPos, int rcId);
     // Send (or reject) the expense classification of a purchase document; the
@@ -96,15 +105,20 @@ public:
     TAnswerJournal &Journal();
     static QString JournalFileName();
     // Settles the left-over lines: those of one document (documentKey non-empty) or
-    // all. An answer is stored as StoreResult would; without network (start-up)
-    // only lines holding an answer are settled. A send without answer is looked up
-    // with RequestTransmittedDocs from its recorded LAST_MARK and its mark stored
-    // when found; else, like a cancellation or classification without answer, the
-    // line is dropped. Returns the marks stored.
+    // all. An answer that settles its document is stored as StoreResult would;
+    // without network (start-up) only such lines are settled. A send without a
+    // usable answer is looked up with RequestTransmittedDocs from its recorded
+    // LAST_MARK and its mark stored when found and the document holds no mark yet;
+    // it is dropped when the platform's list lacks it, kept while the look-up
+    // cannot tell. A cancellation or classification without answer is dropped.
+    // Returns the marks the settled sends left on their documents.
     QStringList SettleJournal(const QString &documentKey, bool network);
     static QString DocumentKey(int rcId, int rcPos);
 
 private:
+    enum class TLookup { Found, Absent, Unknown };
+    // Looks the send of a journal line up among the documents the platform holds.
+    TLookup LookUpSend(const TAnswerJournal::TEntry &entry, TInvoice &found);
     QString Classification(const QByteArray &xml, const QString &invoiceMark, int rcPos, int rcId, bool reject);
 
     struct Private;

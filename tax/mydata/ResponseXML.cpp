@@ -146,6 +146,12 @@ void TResponseXML::ClearDocument()
     d->loadError = QStringLiteral("Document is empty");
 }
 
+QString TResponseXML::RootName() const
+{
+    xmlNodePtr root = d->doc ? xmlDocGetRootElement(d->doc) : nullptr;
+    return root ? QString::fromUtf8(reinterpret_cast<const char *>(root->name)) : QString();
+}
+
 void TResponseXML::CheckLoaded() const
 {
     if (!d->doc || !xmlDocGetRootElement(d->doc))

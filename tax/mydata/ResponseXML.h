@@ -20,6 +20,8 @@ public:
     void LoadXml(const QByteArray &text);
     // Empties the loaded answer.
     void ClearDocument();
+    // The root element's name without its prefix; empty when nothing readable is loaded.
+    QString RootName() const;
 
     // The readers raise EMyDataError "XML Load error:" + reason when the loaded
     // answer is not XML. The document readers give at least one element; the

@@ -261,6 +261,18 @@ void TMicrelecDevice::handleFrame(const QByteArray &text)
         m_heldAck = true;
         reply(earlier);
         break;
+    case Action::OwnBeforeAck:
+        // The command is taken and acknowledged once the host has
+        // acknowledged the register's own frame.
+        m_lastAnswer = Frame(ConvertCodePage(OwnFrame, CodePageWindowsGreek));
+        m_heldAnswer = answer;
+        m_heldAck = true;
+        reply(m_lastAnswer);
+        break;
+    case Action::OwnAheadOfAck:
+        m_lastAnswer = answer;
+        reply(Frame(ConvertCodePage(OwnFrame, CodePageWindowsGreek)) + ACK + answer);
+        break;
     case Action::EarlierInstead:
         break;
     }

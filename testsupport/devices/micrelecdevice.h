@@ -35,6 +35,8 @@ public:
         RepeatEarlier, // ACK, the previous answer again (as if the host's ACK of it was lost), then the answer
         RepeatBeforeAck, // the previous answer again in place of the ACK, then the ACK and the answer
         EarlierInstead, // the frame is lost: the previous answer again in its place, the command not run
+        OwnBeforeAck, // OwnFrame in place of the ACK, then the ACK and the answer once the host acknowledged it
+        OwnAheadOfAck, // OwnFrame, the ACK and the answer in one go
     };
     struct Step
     {
@@ -61,6 +63,9 @@ public:
     int MuteUnits = 0;
     // Every ENQ and every frame gets a NAK, nothing is run.
     bool NakAll = false;
+    // The text of the frame an on-line register sends on its own across a
+    // command (OwnBeforeAck, OwnAheadOfAck).
+    QString OwnFrame;
     // What the next frames get, one step each; then answers.
     std::deque<Step> Script;
     // The answer fields of a command (the text after s1/s2/s3), by command.

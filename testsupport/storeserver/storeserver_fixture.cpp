@@ -10,9 +10,18 @@
 
 #include <curl/curl.h>
 #include <openssl/ec.h>
+#include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
+#include <openssl/ssl.h>
 #include <openssl/x509.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
@@ -40,6 +49,103 @@ void WriteTestCertificate(const QString &pemFile)
     std::fclose(file);
     X509_free(cert);
     EVP_PKEY_free(key);
+}
+
+TRawTlsPeer::~TRawTlsPeer()
+{
+    if (m_ssl)
+        SSL_free(m_ssl);
+    if (m_context)
+        SSL_CTX_free(m_context);
+    if (m_socket >= 0)
+        ::close(m_socket);
+}
+
+bool TRawTlsPeer::Connect(int port, bool handshake)
+{
+    m_socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (m_socket < 0)
+        return false;
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(m_socket, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0)
+        return false;
+    if (!handshake)
+        return true;
+    m_context = SSL_CTX_new(TLS_client_method());
+    m_ssl = SSL_new(m_context);
+    SSL_set_fd(m_ssl, m_socket);
+    const bool connected = SSL_connect(m_ssl) == 1;
+    ERR_clear_error();
+    return connected;
+}
+
+bool TRawTlsPeer::Send(const std::string &bytes)
+{
+    if (!m_ssl)
+        return false;
+    size_t sent = 0;
+    while (sent < bytes.size()) {
+        const int n = SSL_write(
+            m_ssl, bytes.data() + sent, static_cast<int>(std::min<size_t>(bytes.size() - sent, 1 << 16)));
+        if (n <= 0) {
+            ERR_clear_error();
+            return false;
+        }
+        sent += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+std::string TRawTlsPeer::ReadUntilClosed(std::chrono::milliseconds limit)
+{
+    std::string received;
+    const auto until = std::chrono::steady_clock::now() + limit;
+    char buffer[4096];
+    for (;;) {
+        if (!m_ssl || SSL_pending(m_ssl) == 0) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                until - std::chrono::steady_clock::now());
+            if (left.count() <= 0)
+                break;
+            pollfd wanted { m_socket, POLLIN, 0 };
+            if (::poll(&wanted, 1, static_cast<int>(left.count())) <= 0)
+                break;
+        }
+        const int n = m_ssl ? SSL_read(m_ssl, buffer, sizeof buffer)
+                            : static_cast<int>(::recv(m_socket, buffer, sizeof buffer, 0));
+        if (n <= 0) {
+            m_ended = true;
+            break;
+        }
+        received.append(buffer, static_cast<size_t>(n));
+    }
+    ERR_clear_error();
+    return received;
+}
+
+bool TRawTlsPeer::IsOpen()
+{
+    if (m_socket < 0 || m_ended)
+        return false;
+    pollfd wanted { m_socket, POLLIN | POLLRDHUP, 0 };
+    if (::poll(&wanted, 1, 0) == 0)
+        return true;
+    if (!m_ssl || (wanted.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0)
+        return false;
+    // Records a TLS server sends on its own after the handshake (session
+    // tickets) are taken here; only application data or the end count.
+    const int flags = ::fcntl(m_socket, F_GETFL);
+    ::fcntl(m_socket, F_SETFL, flags | O_NONBLOCK);
+    char byte;
+    const int n = SSL_read(m_ssl, &byte, 1);
+    const int error = SSL_get_error(m_ssl, n);
+    ::fcntl(m_socket, F_SETFL, flags);
+    ERR_clear_error();
+    m_ended = !(n <= 0 && error == SSL_ERROR_WANT_READ);
+    return !m_ended;
 }
 
 TStoreDeviceApproval TTestStoreWindow::ApproveDevice(const QString &deviceId)
@@ -118,11 +224,18 @@ void StoreServerTest::SetUp()
     DataModTest::SetUp();
     pemFile = db.folder() + QStringLiteral("/kscert.pem");
     WriteTestCertificate(pemFile);
+    startServer();
+}
+
+void StoreServerTest::startServer(const std::function<void(TStoreServerSettings &)> &adjust)
+{
+    server.reset();
     TStoreServerSettings settings = TStoreServer::ProgramSettings();
     settings.Host = QStringLiteral("127.0.0.1");
     settings.Port = 0;
     settings.CertificateFile = pemFile;
-    settings.Threads = 4;
+    if (adjust)
+        adjust(settings);
     server = std::make_unique<TStoreServer>(settings);
     server->StartServer();
     ASSERT_TRUE(server->IsActive());

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -43,6 +44,37 @@ struct TClientAnswer
     std::string Body;
 };
 
+struct ssl_ctx_st;
+struct ssl_st;
+
+// A peer of the store server that writes exactly what the test gives it over a
+// socket of its own: a silent, slow or lying client. The server's certificate is
+// not checked.
+class TRawTlsPeer final
+{
+public:
+    TRawTlsPeer() = default;
+    ~TRawTlsPeer();
+    TRawTlsPeer(const TRawTlsPeer &) = delete;
+    TRawTlsPeer &operator=(const TRawTlsPeer &) = delete;
+
+    // Connects to the loopback port; with handshake false the peer stays silent
+    // before TLS. False when the connection or the handshake failed.
+    bool Connect(int port, bool handshake = true);
+    bool Send(const std::string &bytes);
+    // What the server sends until it closes the connection or the limit passes.
+    std::string ReadUntilClosed(std::chrono::milliseconds limit);
+    // True while the server keeps the connection open and has sent no data.
+    bool IsOpen();
+
+private:
+    int m_socket = -1;
+    ssl_ctx_st *m_context = nullptr;
+    ssl_st *m_ssl = nullptr;
+    // The server ended the connection (or the TLS session) as seen by a read.
+    bool m_ended = false;
+};
+
 // The settings window as a test plays it: answers by device id, records the log.
 class TTestStoreWindow final : public T_StoreServerWindow
 {
@@ -68,6 +100,10 @@ protected:
 
     void SetUp() override;
     void TearDown() override;
+
+    // (Re)starts the server with the program's settings on a loopback port of its
+    // own with the test's certificate, after adjust has had its say.
+    void startServer(const std::function<void(TStoreServerSettings &)> &adjust = {});
 
     // Runs the requests at once from threads of their own while this thread
     // serves the server's main-thread calls; the answers in the same order.

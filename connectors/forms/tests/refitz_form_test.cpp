@@ -10,7 +10,11 @@
 #include <core/data/DataMod.h>
 #include <core/data/dataset.h>
 #include <core/data/field.h>
+#include <core/text/debugtrace.h>
 #include <core/ui/MessageAnswerer.h>
+#include <core/ui/ModalResult.h>
+#include <framework/recordforms/ProjClss.h>
+#include <testsupport/datamodfixture.h>
 #include <testsupport/scopedhook.h>
 
 #include <QCheckBox>
@@ -161,4 +165,66 @@ TEST_F(RefreshItemZPeerTest, WithoutRemoteRowSevenNothingRunsAndTheRunFails)
     EXPECT_EQ(form.BtnCancel->text(), QStringLiteral("Κλείσιμο"));
     EXPECT_EQ(pgRows(QStringLiteral("SELECT Code FROM SM_I_Customer")), QStringList{QStringLiteral("OLD")});
     form.grab().save(QStringLiteral("/tmp/h78-refitz.png"));
+}
+
+// Over no staging database: the program's own staging connector (its messages in
+// boxes) cannot connect.
+class RefreshItemZUnattendedTest : public DataModTest
+{
+protected:
+    void SetUp() override
+    {
+        DataModTest::SetUp();
+        savedFactory = ErpConnectorFactory();
+        RegisterStagingLink(registry);
+        SetErpConnectors(&holder);
+        savedTrace = DebugSwitch();
+        SetDebugSwitch(true);
+    }
+    void TearDown() override
+    {
+        SetDebugSwitch(savedTrace);
+        holder.Release();
+        SetErpConnectors(nullptr);
+        ErpConnectorFactory() = savedFactory;
+        DataModTest::TearDown();
+    }
+
+    TFormRegistry registry;
+    TErpConnectorHolder holder;
+    std::map<int, TErpConnectorMaker> savedFactory;
+    bool savedTrace = false;
+    QStringList boxes;
+    MessageAnswerer answerer{[this](const MessageRequest &request) {
+        boxes << request.text;
+        return int(mrOk);
+    }};
+};
+
+// The scheduled run waits for no one: the connector's warning and the missing
+// connection go to the run's log and the trace, and the run ends failed.
+TEST_F(RefreshItemZUnattendedTest, WithoutAConnectionTheScheduledRunShowsNoBoxLogsAndFails)
+{
+    bool ok = false;
+    holder.Create(TZeuxiRemoteDbaseDM::Kind)->LoadSettings(ok);
+    ASSERT_EQ(boxes.size(), 1) << "at the main window's start a person is told";
+    const QString warning = boxes.first();
+    boxes.clear();
+
+    QStringList log;
+    EXPECT_TRUE(RunStagingExchange(QStringLiteral("100,1"), &log)) << "the run ends with its failure";
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'|').toStdString();
+    EXPECT_EQ(log, (QStringList{warning, QStringLiteral("Δεν έγινε σύνδεση με την εμπορική εφαρμογή: καμία εργασία "
+                                                        "δεν εκτελέστηκε.")}));
+    EXPECT_TRUE(DebugTraceBuffer().contains(warning));
+
+    // The same window opened by a person still shows the warning.
+    TRefreshItemZForm form;
+    form.setAttribute(Qt::WA_DeleteOnClose, false);
+    form.TickTags({100});
+    form.show();
+    form.BtnOKClick();
+    EXPECT_TRUE(form.Failed);
+    EXPECT_EQ(boxes, QStringList{warning});
+    EXPECT_TRUE(form.Log.isEmpty());
 }

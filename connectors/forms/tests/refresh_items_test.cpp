@@ -140,10 +140,14 @@ TEST_F(RefreshItemsWindowTest, TheFileRefreshCountsListsTheChangedPricesAndItsEr
     EXPECT_EQ(shownTitle, QStringLiteral("Ανανέωση τιμών - Κατάσταση λαθών"));
     EXPECT_EQ(shownRows, QStringList{QStringLiteral("Είδη: νέα")});
 
+    const QPointer<TRemoteDbaseDM> reader(holder.Smile());
+    ASSERT_FALSE(reader.isNull());
     form->BtnOK->click();
     QCoreApplication::processEvents();
     EXPECT_TRUE(alive.isNull()) << "the second Αποδοχή closes the window";
     EXPECT_EQ(holder.Current(), nullptr) << "closing frees the connector";
+    EXPECT_TRUE(reader.isNull()) << "closing frees the Smile reader it read the files with";
+    EXPECT_NE(holder.Smile(), nullptr) << "the next Smile window gets one made anew";
 }
 
 TEST_F(RefreshItemsWindowTest, TheKefExportSendsTheSelectedItemsOrRefusesASecondStatement)

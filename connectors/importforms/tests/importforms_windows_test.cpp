@@ -196,6 +196,30 @@ TEST_F(ImportWindowsTest, TheCustomerRefreshStagesThePartiesAndCloses)
     EXPECT_EQ(made, nullptr) << "an empty mask contacts no connector";
 }
 
+// The supplier file is read through the main window's Smile reader: closing the
+// window frees it, and the next window that reads a file gets one made anew.
+TEST_F(ImportWindowsTest, TheSupplierFileWindowFreesTheSmileReaderWhenItCloses)
+{
+    ErpConnectorFactory()[SmileConnectorKind] = [](int kind) { return std::make_unique<TScriptedConnector>(kind); };
+    const QPointer<TRemoteDbaseDM> kept(holder.Smile());
+    auto *customers = new TRefreshCustomerForm;
+    customers->show();
+    customers->close();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(kept.isNull()) << "a window that reads no file leaves the reader alone";
+
+    auto *form = new TRefreshSupplier2Form;
+    QPointer<TRefreshSupplier2Form> alive(form);
+    form->show();
+    const QPointer<TRemoteDbaseDM> reader(holder.Smile());
+    ASSERT_FALSE(reader.isNull());
+    form->close();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(alive.isNull());
+    EXPECT_TRUE(reader.isNull()) << "closing frees the Smile reader";
+    EXPECT_NE(holder.Smile(), nullptr);
+}
+
 TEST_F(ImportWindowsTest, TheCustomerExportSaysWhenItCannotConnect)
 {
     connects = false;

@@ -2,12 +2,14 @@
 
 #include <connectors/smile/SmileDoc.h>
 
+#include <connectors/erp/ErpConnectorHolder.h>
 #include <connectors/files/SmileDM.h>
 
 #include <core/data/field.h>
 #include <core/data/memdata.h>
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFile>
 #include <QLineEdit>
 #include <QPointer>
@@ -21,6 +23,29 @@ TEST(SmileDeliveryDocCode, DropsAtMostTwoLeadingZeros)
     EXPECT_EQ(SmileDeliveryDocCode(QStringLiteral("ΔΑΠ"), QStringLiteral("00012345")), QStringLiteral("ΔΑΠ012345"));
     EXPECT_EQ(SmileDeliveryDocCode(QStringLiteral("ΔΑΠ"), QStringLiteral("00000123")), QStringLiteral("ΔΑΠ000123"));
     EXPECT_EQ(SmileDeliveryDocCode(QStringLiteral("ΔΑΠ"), QStringLiteral("12345")), QStringLiteral("ΔΑΠ12345"));
+}
+
+// The window takes the main window's Smile reader; whichever way it closes (here at
+// once, for want of the ERP link), the reader goes with it.
+TEST(SmileImportDocWindow, ClosingFreesTheSmileReaderItTook)
+{
+    const auto saved = ErpConnectorFactory();
+    ErpConnectorFactory()[SmileConnectorKind] = [](int kind) { return std::make_unique<TSmileDBaseDM>(kind); };
+    TErpConnectorHolder holder;
+    SetErpConnectors(&holder);
+    const QPointer<TRemoteDbaseDM> reader(holder.Smile());
+    ASSERT_FALSE(reader.isNull());
+    QPointer<TSmileImportDoc> form = new TSmileImportDoc;
+    form->show();
+    form->EnsureCreated();
+    for (int i = 0; i < 5 && form; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(form.isNull()) << "without the ERP link the window does not open";
+    EXPECT_TRUE(reader.isNull()) << "the reader it took is freed";
+    EXPECT_NE(holder.Smile(), nullptr) << "the next window gets one made anew";
+    delete form.data();
+    SetErpConnectors(nullptr);
+    ErpConnectorFactory() = saved;
 }
 
 // One line of the partner chain's delivery file "bl.dat".

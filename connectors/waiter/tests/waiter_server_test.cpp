@@ -4,6 +4,7 @@
 #include <devices/links/WaiterDataFiles.h>
 #include <devices/links/tests/links_fixture.h>
 
+#include <core/text/debugtrace.h>
 #include <core/data/AppInfo.h>
 #include <core/text/codepages.h>
 #include <documents/model/DocumentNumbering.h>
@@ -84,6 +85,7 @@ protected:
             return print.FeatureField.isEmpty() ? printReceipts : printTickets;
         };
         hooks.ErrorBox = [this](const QString &text) { boxes.append(text); };
+        hooks.PostingError = [this](const QString &text) { postingErrors.append(text); };
         hooks.Notice = [this](const QString &text, bool) { notices.append(text); };
         hooks.Now = [] { return QDateTime(QDate(2026, 6, 2), QTime(21, 15, 30, 250)); };
         server = std::make_unique<TWaiterServerDM>(hooks);
@@ -132,6 +134,7 @@ protected:
     std::unique_ptr<FakeHandheld> handheld;
     std::vector<TWaiterPrint> prints;
     QStringList boxes;
+    QStringList postingErrors;
     QStringList notices;
     bool printReceipts = true;
     bool printTickets = true;
@@ -361,14 +364,21 @@ TEST_F(WaiterServerTest, AMissingItemPostsNothingAndTellsTheWaiterItsText)
     EXPECT_TRUE(PumpUntil([this] { return server->PostQueueCount() == 1; }, 2000));
 }
 
-TEST_F(WaiterServerTest, APreparationErrorShowsItsBoxAndTellsTheWaiter)
+// The server waits for no one: the reason goes to the log, never to a box, and the
+// next order is posted at once.
+TEST_F(WaiterServerTest, APreparationErrorIsLoggedWithoutABoxAndTellsTheWaiter)
 {
     exec(QStringLiteral("DELETE FROM FNB_USERMATCH"));
     exec(QStringLiteral("INSERT INTO FNB_USERMATCH (USER_ID, DS_ID) VALUES (5, 900)"));
     DataMod->IBTransaction.commit();
+    const bool trace = DebugSwitch();
+    SetDebugSwitch(true);
     sendOrder(4, { WaiterLine(11, 1000) });
     server->Timer1Timer();
-    EXPECT_EQ(boxes, QStringList { QStringLiteral("Δεν υπάρχει πωλητής.") });
+    SetDebugSwitch(trace);
+    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_EQ(postingErrors, QStringList { QStringLiteral("Δεν υπάρχει πωλητής.") });
+    EXPECT_TRUE(DebugTraceBuffer().contains(QStringLiteral("Δεν υπάρχει πωλητής.")));
     EXPECT_EQ(messages(), QStringList { QStringLiteral("Παρουσιάστηκε σφάλμα \r\nκατά την καταχώρηση \r\nτης απόδειξης") });
     EXPECT_EQ(committedValue(QStringLiteral("SELECT COUNT(*) FROM RECEIPT")).toInt(), 0);
 }

@@ -3,6 +3,7 @@
 #include <documents/forms/DocForm.h>
 #include <documents/forms/DocumentPrint.h>
 #include <framework/recordforms/TableStatements.h>
+#include <items/forms/CustomerForm.h>
 
 #include <framework/login/LoginSession.h>
 #include <framework/recordcycle/GenBase.h>
@@ -12,6 +13,7 @@
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
 #include <core/datacontrols/dbedit.h>
+#include <core/datacontrols/dblookupcombobox.h>
 #include <core/db/fbconnection.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
@@ -508,5 +510,63 @@ TEST_F(DocFormTest, ClosingANewDocumentWithoutLinesCancelsItAndCloses)
     EXPECT_EQ(count(QStringLiteral("RECEIPT")), 0);
     EXPECT_EQ(seriesNumber(), 41);
 }
+
+} // namespace
+
+namespace {
+
+// The VAT regime a clerk picks in the party window is the one the party's next
+// document carries.
+struct PartyRegimeCase
+{
+    const char *name;
+    const char *regime;
+    int flag;
+};
+
+class DocFormPartyRegimeTest : public DocFormTest, public testing::WithParamInterface<PartyRegimeCase>
+{
+protected:
+    // Picks the regime on the customer's card in the party window and saves the card.
+    void chooseRegime(const QString &code, const QString &regime)
+    {
+        std::unique_ptr<TCustomerForm> party(new TCustomerForm);
+        party->SetFormMode(0);
+        party->SetFormOpenMode(1);
+        party->show();
+        QApplication::processEvents();
+        party->Controller()->SetFilter(QStringLiteral("ACC.ACC_CODE = '%1'").arg(code));
+        ASSERT_TRUE(party->AccountFDS->Locate(QStringLiteral("ACC_CODE"), code));
+        ASSERT_TRUE(party->Controller()->RunAction(T_GenBase::acEdit, T_GenBase::pgRecord));
+        const int index = party->VatFlagCombo->findText(regime);
+        ASSERT_GE(index, 0) << regime.toStdString();
+        party->VatFlagCombo->setCurrentIndex(index);
+        Q_EMIT party->VatFlagCombo->activated(index);
+        party->SetSaveWithoutQuestion(true);
+        ASSERT_TRUE(party->Controller()->RunAction(T_GenBase::acSave, T_GenBase::pgRecord))
+            << texts().join(u'|').toStdString();
+    }
+};
+
+TEST_P(DocFormPartyRegimeTest, TheDocumentTakesTheRegimeOfItsParty)
+{
+    const PartyRegimeCase &c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(chooseRegime(QStringLiteral("C001"), QString::fromUtf8(c.regime)));
+    EXPECT_EQ(
+        committed(QStringLiteral("SELECT ACC_VATFLAG FROM ACCOUNT WHERE ACC_CODE = 'C001'")).toInt(), c.flag);
+
+    TLinesDocForm &doc = form();
+    fill(doc, QStringLiteral("C001"), { { 2, 20 } });
+    ASSERT_TRUE(doc.SaveRecord()) << doc.LastRefusal().toStdString() << texts().join(u'|').toStdString();
+    EXPECT_EQ(committed(QStringLiteral("SELECT RC_VATFLAG FROM RECEIPT WHERE RC_ID = %1").arg(lastDocument()))
+                  .toInt(),
+        c.flag);
+}
+
+INSTANTIATE_TEST_SUITE_P(Regimes, DocFormPartyRegimeTest,
+    testing::Values(PartyRegimeCase { "Exempt", "Απαλλαγή", 0 },
+        PartyRegimeCase { "Islands", "Νήσων / Παραμεθόριος", 2 },
+        PartyRegimeCase { "Normal", "Κανονικό", 1 }),
+    [](const testing::TestParamInfo<PartyRegimeCase> &info) { return std::string(info.param.name); });
 
 } // namespace

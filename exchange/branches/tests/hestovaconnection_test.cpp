@@ -199,8 +199,7 @@ TEST_F(HestovaConnectionTest, SendOrderCarriesTheLinesOfOneOrder)
                                       << params.arg(QStringLiteral("HESTOVADESC"), QStringLiteral("Κεντρικό")).arg(0)
                                       << params.arg(QStringLiteral("HESTOVAIP"), server).arg(0)
                                       << params.arg(QStringLiteral("HESTOVADATABASE"), headDb.path()).arg(0));
-    // The dictionary does not carry ORDERS.ORP_ID, which the head office requires: the
-    // order's header must be there already (see the README).
+    // The order's header is there already.
     Exec(headDb, {orders[0], orders[1]});
     ASSERT_TRUE(module.SendOrder(5));
     EXPECT_FALSE(module.UseParameters);
@@ -213,6 +212,43 @@ TEST_F(HestovaConnectionTest, SendOrderCarriesTheLinesOfOneOrder)
     Exec(storeDb, {QStringLiteral("DELETE FROM APPINFO WHERE PRM_NAME = 'HESTOVACODE'")});
     EXPECT_FALSE(module.SendOrder(6));
     EXPECT_EQ(Value(headDb, QStringLiteral("SELECT COUNT(*) FROM ORDERLINE")).toInt(), 2);
+}
+
+// An order whose header is not at the head office yet arrives with it: the head office
+// files it under its own first ordering profile, since the store's profile ids mean
+// nothing there.
+TEST_F(HestovaConnectionTest, AnOrderNotYetAtTheHeadOfficeArrivesUnderItsFirstProfile)
+{
+    const QString params
+        = QStringLiteral("INSERT INTO APPINFO (PRM_NAME, PRM_VALUE, PRM_INT) VALUES ('%1', '%2', %3)");
+    Exec(storeDb,
+        { QStringLiteral("INSERT INTO ORDERPARAM (ORP_ID, ORP_CODE) VALUES (1, 'P1')"),
+            QStringLiteral(
+                "INSERT INTO ORDERS (ORD_ID, ORD_NO, ORP_ID, ORD_SERIAL, ORD_STATUS) VALUES (5, '000005', 1, "
+                "11, 0)"),
+            QStringLiteral(
+                "INSERT INTO ORDERLINE (ORD_ID, ORL_ID, ORL_SERIAL, IT_BARCODE, ORL_QUANT) VALUES (5, 1, 11, "
+                "'P1', 2)"),
+            QStringLiteral(
+                "INSERT INTO ORDERLINE (ORD_ID, ORL_ID, ORL_SERIAL, IT_BARCODE, ORL_QUANT) VALUES (5, 2, 11, "
+                "'P2', 4)"),
+            params.arg(QStringLiteral("HESTOVASERIAL"), QString()).arg(1003000001),
+            params.arg(QStringLiteral("HESTOVACODE"), QStringLiteral("HQ")).arg(0),
+            params.arg(QStringLiteral("HESTOVADESC"), QStringLiteral("Κεντρικό")).arg(0),
+            params.arg(QStringLiteral("HESTOVAIP"), server).arg(0),
+            params.arg(QStringLiteral("HESTOVADATABASE"), headDb.path()).arg(0) });
+    Exec(headDb,
+        { QStringLiteral("INSERT INTO ORDERPARAM (ORP_ID, ORP_CODE) VALUES (9, 'Z9')"),
+            QStringLiteral("INSERT INTO ORDERPARAM (ORP_ID, ORP_CODE) VALUES (4, 'K4')") });
+
+    ASSERT_TRUE(module.SendOrder(5));
+    EXPECT_EQ(Value(headDb, QStringLiteral("SELECT ORD_NO || ' ' || ORP_ID FROM ORDERS")).toString(),
+        QStringLiteral("000005 4"));
+    EXPECT_EQ(Value(headDb,
+                  QStringLiteral("SELECT LIST(IT_BARCODE || '=' || CAST(ORL_QUANT AS INTEGER), ',') FROM "
+                                 "(SELECT IT_BARCODE, ORL_QUANT FROM ORDERLINE ORDER BY IT_BARCODE)"))
+                  .toString(),
+        QStringLiteral("P1=2,P2=4"));
 }
 
 // Every line of an order carries the order's key: a resend replaces the lines the head

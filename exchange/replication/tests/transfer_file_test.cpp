@@ -279,3 +279,53 @@ TEST_F(FileImportTest, AFailedCommitStopsTheImportAtTheLastBatch)
     EXPECT_EQ(engine->RowsCommitted, 2);
     EXPECT_EQ(Count(target, QStringLiteral("SELECT COUNT(*) FROM CARDMODE")), 2);
 }
+
+struct FileRowErrorCase
+{
+    const char *name;
+    TRowErrorAction action;
+    QStringList stored;
+};
+
+class FileRowErrors : public FileImportTest, public ::testing::WithParamInterface<FileRowErrorCase>
+{
+};
+
+// A line the target refuses goes to the handler with its number (blank lines counted),
+// its text and its messages; skipped, the other lines are imported; stopped, the import
+// ends with nothing stored since the last commit.
+TEST_P(FileRowErrors, ARefusedLineGoesToTheHandlerThatSkipsOrStops)
+{
+    const FileRowErrorCase &c = GetParam();
+    Exec(target, QStringLiteral("CREATE EXCEPTION E_TEST_REFUSED 'line refused'"));
+    Exec(target,
+        QStringLiteral("CREATE TRIGGER TEST_REFUSE FOR CARDMODE BEFORE INSERT AS BEGIN "
+                       "IF (NEW.CM_CODE = 'BAD') THEN EXCEPTION E_TEST_REFUSED; END"));
+    QList<TRowError> failures;
+    engine->OnRowError = [&](const TRowError &error) {
+        failures.append(error);
+        return c.action;
+    };
+
+    bool finished = false;
+    try {
+        finished
+            = engine->ImportFromFile(CardModes(), WriteFile("KAT1   Gold\n\nBAD    Lead\nKAT3   Silver\n"));
+    } catch (const ETransferError &) {
+    }
+
+    ASSERT_EQ(failures.size(), 1) << Messages();
+    EXPECT_EQ(failures[0].TableKey, QStringLiteral("CARDMODE"));
+    EXPECT_EQ(failures[0].RowNumber, 3);
+    EXPECT_EQ(failures[0].Row, QStringLiteral("BAD    Lead"));
+    EXPECT_EQ(failures[0].Messages.value(0), QStringLiteral("Σφάλμα (κωδ:018)"))
+        << failures[0].Messages.join(u'\n').toStdString();
+    EXPECT_EQ(finished, c.action == TRowErrorAction::Skip);
+    EXPECT_EQ(StoredCardModes(), c.stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(Actions, FileRowErrors,
+    ::testing::Values(FileRowErrorCase { "Skip", TRowErrorAction::Skip,
+                          { QStringLiteral("KAT1|Gold|7"), QStringLiteral("KAT3|Silver|7") } },
+        FileRowErrorCase { "Stop", TRowErrorAction::Stop, {} }),
+    [](const ::testing::TestParamInfo<FileRowErrorCase> &info) { return std::string(info.param.name); });

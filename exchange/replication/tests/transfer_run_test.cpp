@@ -358,3 +358,30 @@ INSTANTIATE_TEST_SUITE_P(Cases, StorePriceMatch,
                 ch = '_';
         return name;
     });
+
+// An item sent to a store that lacks its VAT category takes the category along: the
+// store supplies the islands rate the dictionary does not carry (the normal rate).
+TEST_F(TransferTest, AnItemBringsAlongAVatCategoryTheStoreLacks)
+{
+    Exec(source,
+        QStringLiteral("INSERT INTO VAT (VAT_ID, VAT_CODE, VAT_DATA, VAT_DATA2) VALUES (40, 'Z', 24, 17)"));
+    Exec(source,
+        QStringLiteral("INSERT INTO ITEM (IT_ID, IT_CODE, IT_DESC, IT_DESC2, VAT_ID, REC_DATE) VALUES (501, "
+                       "'I1', 'Είδος', 'Είδος', 40, CURRENT_DATE)"));
+    Exec(source,
+        QStringLiteral("INSERT INTO ITEMPRICE (IP_ID, IT_ID, IT_BARCODE, IP_DATEVALID1, IP_PRICE, IP_ACTIVE, "
+                       "ACC_PRICEID) VALUES (601, 501, 'B1', '2024-01-01', 9.5, 'A', 0)"));
+    Exec(target, QStringLiteral("ALTER SEQUENCE VAT_SEQ RESTART WITH 70"));
+    ASSERT_EQ(Count(target, QStringLiteral("SELECT COUNT(*) FROM VAT WHERE VAT_CODE = 'Z'")), 0);
+
+    engine->Direction = 1;
+    Select(QStringLiteral("ITEMPRICE,1"));
+    EXPECT_TRUE(RunOk());
+
+    EXPECT_EQ(Value(target,
+                  QStringLiteral("SELECT V.VAT_ID || ' ' || V.VAT_DATA || ' ' || V.VAT_DATA2 FROM ITEM I "
+                                 "JOIN VAT V ON V.VAT_ID = I.VAT_ID WHERE I.IT_CODE = 'I1'"))
+                  .toString(),
+        QStringLiteral("71 24.00 24.00"));
+    EXPECT_EQ(Count(target, QStringLiteral("SELECT COUNT(*) FROM ITEMPRICE WHERE IT_BARCODE = 'B1'")), 1);
+}

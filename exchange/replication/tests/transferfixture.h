@@ -22,6 +22,13 @@ public:
     // Runs statements as they stand and commits.
     static void Exec(TIBData &db, const QString &sql)
     {
+        Write(db, sql);
+        db.IBTransaction.commitRetaining();
+    }
+
+    // Runs statements as they stand in the module's transaction, without committing.
+    static void Write(TIBData &db, const QString &sql)
+    {
         fb::Transaction &transaction = db.IBTransaction;
         if (!transaction.isActive())
             transaction.start();
@@ -30,7 +37,6 @@ public:
         query.setSql(sql);
         query.execute();
         query.close();
-        transaction.commitRetaining();
     }
 
 protected:

@@ -10,8 +10,10 @@
 #include <core/data/field.h>
 #include <core/ui/ModalResult.h>
 
+#include <QFile>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -38,6 +40,39 @@ TEST_F(StoreServerTest, TheOpenSettingsWindowApprovesDevicesAndShowsTheLog)
     delete form.data();
     request.DeviceId = "HH-10";
     EXPECT_EQ(fetch(request).Status, 403);
+}
+
+TEST_F(StoreServerTest, TheLogIsSavedToTheFileTheUserChooses)
+{
+    TScriptedAnswers answers { mrOk };
+    TStoreServerParamForm form;
+    QString chosen;
+    form.AskLogFileName = [&](QWidget *) { return chosen; };
+    form.show();
+    EXPECT_EQ(fetch(authorised("GET", "users")).Status, 200);
+    drainEvents();
+    const QString log = form.LogMemo->toPlainText();
+    ASSERT_TRUE(log.contains(QStringLiteral(" : ReqNo: 1")));
+
+    // Cancelled: nothing is written.
+    const QString fileName = db.folder() + QStringLiteral("/logs/server.log");
+    EXPECT_FALSE(form.SaveLogClick());
+    EXPECT_FALSE(QFile::exists(fileName));
+
+    chosen = fileName;
+    form.BtnSaveLog->click();
+    QFile saved(fileName);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(saved.readAll()), log + u'\n');
+    EXPECT_EQ(
+        saved.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+    EXPECT_TRUE(answers.Texts().isEmpty());
+
+    // A file that cannot be written is said so, not taken for saved.
+    chosen = db.folder();
+    EXPECT_FALSE(form.SaveLogClick());
+    EXPECT_EQ(answers.Texts(), QStringList { QStringLiteral("Σφάλμα κατά την εγγραφή του αρχείου") });
+    EXPECT_EQ(form.BtnSaveLog->text(), QStringLiteral("Αποθήκευση log αρχείου "));
 }
 
 } // namespace

@@ -262,7 +262,7 @@ TEST_F(StoreDatabaseTest, PostItemCreatesAKsCodeWithAZeroPriceFromToday)
 
 TEST_F(StoreDatabaseTest, InfoWarehousesAndRunningNumbers)
 {
-    setup.OkMarketsSite = true;
+    setup.OkMarketsSite = [] { return true; };
     const QString info = get(QStringLiteral("info"), {});
     EXPECT_TRUE(info.contains(QStringLiteral("\"KESTRANO_VERSION\":\"3.4.5\""))) << info.toStdString();
     EXPECT_TRUE(info.contains(QStringLiteral(",\"OK_MARKET\":\"1\"")));

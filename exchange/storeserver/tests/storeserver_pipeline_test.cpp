@@ -5,7 +5,11 @@
 #include <core/data/DataMod.h>
 #include <core/db/fbquery.h>
 
+#include <testsupport/scopedhook.h>
+
+#include <QCoreApplication>
 #include <QRegularExpression>
+#include <QThread>
 
 namespace {
 
@@ -145,22 +149,50 @@ TEST_F(StoreServerTest, DevicesWaitingTogetherGetTheirOwnAnswers)
     EXPECT_FALSE(name("HH-D").isValid());
 }
 
-TEST_F(StoreServerTest, AFailingHandlerAnswers500WithItsMessageInAPlainPage)
+TEST_F(StoreServerTest, AFailingHandlerAnswers500AndKeepsTheMessageForTheLog)
 {
     server->AttachLogWindow(&window);
-    const TClientRequest failing[] = {
-        authorised("GET", "login?userid=abc&password=x"),
-        authorised("GET", "nosuchresource"),
-        authorised("DELETE", "documents?docid=12a"),
+    struct Case
+    {
+        TClientRequest request;
+        const char *logged;
     };
-    for (const TClientRequest &request : failing) {
-        const TClientAnswer answer = fetch(request);
-        EXPECT_EQ(answer.Status, 500) << request.Path;
-        EXPECT_EQ(answer.Body.rfind("<HTML><BODY><B>500 ", 0), 0u) << answer.Body;
-        EXPECT_EQ(answer.Body.find('\n'), std::string::npos);
+    const Case failing[] = {
+        { authorised("GET", "login?userid=abc&password=x"), "is not a valid integer value for userid" },
+        { authorised("DELETE", "documents?docid=12a"), "is not a valid integer value for docid" },
+        // The engine refuses a barcode longer than its column.
+        { authorised("GET", "items?barcode=" + std::string(300, '7')), "string truncation" },
+    };
+    for (const Case &c : failing) {
+        const TClientAnswer answer = fetch(c.request);
+        EXPECT_EQ(answer.Status, 500) << c.request.Path;
+        EXPECT_EQ(answer.Body, "<HTML><BODY><B>500 Internal Server Error</B></BODY></HTML>")
+            << c.request.Path;
         EXPECT_NE(answer.Headers.find("text/html"), std::string::npos);
+        drainEvents();
+        EXPECT_FALSE(Texts(window.Lines)
+                         .filter(QStringLiteral("*** Command Exception: "))
+                         .filter(QLatin1String(c.logged))
+                         .isEmpty())
+            << c.logged;
     }
-    EXPECT_EQ(Texts(window.Lines).filter(QRegularExpression(QStringLiteral("^\\*\\*\\* Command Exception: .+"))).size(), 3);
+}
+
+TEST_F(StoreServerTest, AResourceWithoutAStatementIsNotFound)
+{
+    server->AttachLogWindow(&window);
+    const TClientRequest unknown[] = {
+        authorised("GET", "nosuchresource"),
+        authorised("PUT", "nosuchresource?docid=1"),
+        authorised("DELETE", "nosuchresource?docid=1"),
+        authorised("POST", "nosuchresource"),
+    };
+    for (const TClientRequest &request : unknown) {
+        const TClientAnswer answer = fetch(request);
+        EXPECT_EQ(answer.Status, 404) << request.Method << ' ' << request.Path;
+        EXPECT_EQ(answer.Body, "<HTML><BODY><B>404 Not Found.....</B></BODY></HTML>") << request.Method;
+    }
+    EXPECT_EQ(server->RequestCount(), 4u);
 }
 
 TEST_F(StoreServerTest, AnswersWithoutContentCarryTheDefaultPage)
@@ -216,6 +248,28 @@ TEST_F(StoreServerTest, ClientsOfferingAtMostTls11AreRefused)
     EXPECT_EQ(old.Status, 0);
     request.OldTlsOnly = false;
     EXPECT_EQ(fetch(request).Status, 200);
+}
+
+TEST_F(StoreServerTest, InfoAnswersTheSiteOkMarketsFlagReadOnTheMainThread)
+{
+    bool okMarkets = false;
+    QStringList askedOn;
+    const auto flag = [&] {
+        askedOn.append(QThread::currentThread() == QCoreApplication::instance()->thread()
+                ? QStringLiteral("main")
+                : QStringLiteral("other"));
+        return okMarkets;
+    };
+    const TScopedHook<std::function<bool()>> site { StoreServerOkMarketsSite(), flag };
+    startServer();
+    for (const bool on : { false, true, false }) {
+        okMarkets = on;
+        const TClientAnswer answer = fetch(authorised("GET", "info"));
+        ASSERT_EQ(answer.Status, 200);
+        EXPECT_NE(answer.Body.find(on ? "\"OK_MARKET\":\"1\"" : "\"OK_MARKET\":\"0\""), std::string::npos)
+            << answer.Body;
+    }
+    EXPECT_EQ(askedOn, QStringList(3, QStringLiteral("main")));
 }
 
 TEST(StoreServerStart, AMissingCertificateIsLoggedAndLeavesTheServerInactive)

@@ -13,11 +13,12 @@
 #include <framework/recordcycle/GenBase.h>
 #include <framework/recordforms/ProjClss.h>
 
+#include <core/data/AppInfo.h>
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
+#include <core/data/memdata.h>
 #include <core/datacontrols/dbedit.h>
 #include <core/datacontrols/dblookupcombobox.h>
-#include <core/data/AppInfo.h>
 #include <core/settings/AppSettings.h>
 
 #include <QApplication>
@@ -249,6 +250,71 @@ TEST(PartyWebAddressTest, OnlyWebAddressesOpen)
         EXPECT_EQ(TAccountForm::WebAddressOf(QString::fromUtf8(row.text)).toString(), QString::fromUtf8(row.url));
     }
 }
+
+// "Καθεστώς ΦΠΑ" on the record page: the regime picked is the one stored, and
+// a stored regime is the one shown.
+struct VatRegimeCase
+{
+    const char *name;
+    int flag;
+    const char *text;
+};
+
+class PartyVatRegimeTest : public PartyFormTest, public testing::WithParamInterface<VatRegimeCase>
+{
+protected:
+    void pick(const QString &text)
+    {
+        TDBLookupComboBox *combo = form->VatFlagCombo;
+        const int index = combo->findText(text);
+        ASSERT_GE(index, 0) << text.toStdString();
+        combo->setCurrentIndex(index);
+        Q_EMIT combo->activated(index);
+    }
+};
+
+TEST_P(PartyVatRegimeTest, ANewPartyStoresThePickedRegime)
+{
+    const VatRegimeCase &c = GetParam();
+    for (TAccountForm *window :
+        std::initializer_list<TAccountForm *> { new TCustomerForm, new TSupplierForm }) {
+        open(window, 0);
+        SCOPED_TRACE(form->AccountType());
+        ASSERT_TRUE(form->VatFlagCombo->isVisibleTo(form));
+        EXPECT_TRUE(form->PanData->isAncestorOf(form->VatFlagCombo));
+        EXPECT_EQ(form->VatFlagCombo->currentText(), QStringLiteral("Κανονικό")) << "the default regime";
+        const QString code = QStringLiteral("R%1%2").arg(form->AccountType()).arg(c.flag);
+        set("ACC_CODE", code);
+        set("ACC_NAME", QString(QStringLiteral("Καθεστώς ") + code));
+        pick(QString::fromUtf8(c.text));
+        ASSERT_TRUE(save()) << texts().join(u'\n').toStdString();
+        EXPECT_EQ(
+            value(QStringLiteral("SELECT ACC_VATFLAG FROM ACCOUNT WHERE ACC_CODE = '%1'").arg(code)).toInt(),
+            c.flag);
+    }
+}
+
+TEST_P(PartyVatRegimeTest, AStoredRegimeIsShownAndCanBeChanged)
+{
+    const VatRegimeCase &c = GetParam();
+    addAccount(101, 2, QStringLiteral("C1"), QStringLiteral("ACC_VATFLAG"), QString::number(c.flag));
+    open(new TCustomerForm, 1);
+    browse(101);
+    EXPECT_EQ(form->VatFlagCombo->currentText(), QString::fromUtf8(c.text));
+
+    const int other = (c.flag + 1) % 3;
+    ASSERT_TRUE(run(T_GenBase::acEdit));
+    pick(form->VatFlagMDS->Locate(QStringLiteral("ACC_VATFLAG"), other)
+            ? form->VatFlagMDS->FieldByName(QStringLiteral("VF_NAME")).AsString()
+            : QString());
+    ASSERT_TRUE(save()) << texts().join(u'\n').toStdString();
+    EXPECT_EQ(value(QStringLiteral("SELECT ACC_VATFLAG FROM ACCOUNT WHERE ACC_ID = 101")).toInt(), other);
+}
+
+INSTANTIATE_TEST_SUITE_P(Regimes, PartyVatRegimeTest,
+    testing::Values(VatRegimeCase { "Exempt", 0, "Απαλλαγή" }, VatRegimeCase { "Normal", 1, "Κανονικό" },
+        VatRegimeCase { "Islands", 2, "Νήσων / Παραμεθόριος" }),
+    [](const testing::TestParamInfo<VatRegimeCase> &info) { return std::string(info.param.name); });
 
 TEST_F(PartyAccountTest, RegistersTheFourWindows)
 {

@@ -292,6 +292,39 @@ TEST_F(SupplierDataFormsTest, AnUnknownSupplierListsEveryLine)
     EXPECT_TRUE(answers.Texts().front().startsWith(u"Δεν βρέθηκαν/αναγνώστηκαν οι εγγραφές:\r\nB 01.03.2017"_s));
 }
 
+// Lines whose amounts cannot be read are refused and listed by file, line and
+// field; the readable lines around them are imported.
+TEST_F(SupplierDataFormsTest, UnreadableAmountsRefuseTheirLinesByName)
+{
+    SetAppInfoInt(u"SUPP_SEPARATOR"_s, 2);
+    DataMod->IBTransaction.commitRetaining();
+    auto prices = open<TPriceListForm>();
+    QStringList shown;
+    prices->ShowErrors = [&shown](TDataSet &errors, const QString &) {
+        for (errors.First(); !errors.Eof(); errors.Next())
+            shown << errors.FieldByName(u"COMMENT"_s).AsString();
+    };
+    prices->ImportLines({u"B;1,20;2.50"_s, u"C;1,20"_s}, u"list.txt"_s);
+    EXPECT_EQ(prices->PriceListDataFDS->RecordCount(), 1);
+    EXPECT_EQ(shown, QStringList{u"Αρχείο list.txt, γραμμή 2, πεδίο 3 (τιμή πώλησης): κενό πεδίο. Η γραμμή δεν "
+                                 u"καταχωρήθηκε."_s});
+
+    AddLookupItems();
+    auto offers = open<TDiscountForm>();
+    offers->SupplierCode = u"S1"_s;
+    answers.Asked.clear();
+    offers->ImportLines({u"520001 01.03.2017 31.03.2017 10 0"_s, u"520002 01.03.2017 31.03.2017 5 x"_s},
+                        u"offers.txt"_s);
+    EXPECT_EQ(offers->Discount2FDS->RecordCount(), 1);
+    EXPECT_TRUE(offers->ErrorBtn->isVisibleTo(offers.get()));
+    ASSERT_EQ(offers->ErrorMDS->RecordCount(), 1);
+    offers->ErrorMDS->First();
+    EXPECT_EQ(offers->ErrorMDS->FieldByName(u"BARCODE"_s).AsString(), u"520002"_s);
+    EXPECT_EQ(offers->ErrorMDS->FieldByName(u"COMMENT"_s).AsString(),
+              u"Αρχείο offers.txt, γραμμή 2, πεδίο 5 (έκπτωση αξιακή): δεν είναι αριθμός «x». Η γραμμή δεν "
+              u"καταχωρήθηκε."_s);
+}
+
 TEST_F(SupplierDataFormsTest, SettingsWindowsStoreTheirKeys)
 {
     auto prices = open<TPriceListParamForm>();

@@ -1,12 +1,18 @@
 #include <partners/okmarkets/OkBarcodes.h>
 #include <partners/okmarkets/OkItemImport.h>
 #include <partners/okmarkets/OkItemLine.h>
+#include <partners/ordering/PartnerFileFields.h>
 
 #include <core/data/DataMod.h>
 #include <core/db/fbquery.h>
+#include <core/db/fbtransaction.h>
 #include <partners/okmarkets/tests/okdatabasetest.h>
 
 #include "okitemline.h"
+
+#include <QFile>
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -66,10 +72,9 @@ TEST(OkItemLineTest, AWeighedBarcodeBeginning21IsStoredAs29WithItsScalePlu)
 {
     TOkItemSettings settings;
     settings.Replace2129 = true;
-    const QString line = FixedLine({{9, QStringLiteral("2112345000000")},
-                                      {29, QStringLiteral("123450")},
-                                      {35, QStringLiteral("Τυρί φέτα")},
-                                      {688, QStringLiteral("0012345678901")}});
+    const QString line = FixedLine({ { 9, QStringLiteral("2112345000000") }, { 29, QStringLiteral("123450") },
+        { 35, QStringLiteral("Τυρί φέτα") }, { 93, QStringLiteral("000850") },
+        { 688, QStringLiteral("0012345678901") } });
     const auto d = DecodeItemLine(line, settings);
     ASSERT_TRUE(d);
     EXPECT_EQ(d->Barcode, QStringLiteral("2912345000000"));
@@ -87,7 +92,9 @@ TEST(OkItemLineTest, DescriptionsKeep39CharactersAndTheStarBecomesHashOrGoes)
 {
     const QString desc = QStringLiteral("Γάλα*φρέσκο πλήρες 3,5% λιπαρά 1lt ΠΑΚΕΤΟ.");
     ASSERT_EQ(desc.size(), 42);
-    const auto d = DecodeItemLine(FixedLine({{9, QStringLiteral("5201234567890")}, {35, desc}}), TOkItemSettings());
+    const auto d = DecodeItemLine(
+        FixedLine({ { 9, QStringLiteral("5201234567890") }, { 35, desc }, { 93, QStringLiteral("000120") } }),
+        TOkItemSettings());
     ASSERT_TRUE(d);
     EXPECT_EQ(d->Desc, desc.left(39).replace(u'*', u'#'));
     EXPECT_EQ(d->Desc2, desc.left(39).remove(u'*'));
@@ -96,15 +103,10 @@ TEST(OkItemLineTest, DescriptionsKeep39CharactersAndTheStarBecomesHashOrGoes)
 
 TEST(OkItemLineTest, NumbersLinksAndUnitPricesFallBackAsTheRulesSay)
 {
-    const QString line = FixedLine({{4, QStringLiteral("x")},
-                                      {9, QStringLiteral("5201234567890")},
-                                      {93, QStringLiteral("000199")},
-                                      {127, QStringLiteral("00025a")},
-                                      {174, QStringLiteral("ΚΙΛ")},
-                                      {180, QStringLiteral("000150")},
-                                      {186, QStringLiteral("12")},
-                                      {191, QStringLiteral("L1")},
-                                      {198, QStringLiteral("1")}});
+    const QString line = FixedLine({ { 4, QStringLiteral("x") }, { 9, QStringLiteral("5201234567890") },
+        { 93, QStringLiteral("000199") }, { 127, QStringLiteral("") }, { 174, QStringLiteral("ΚΙΛ") },
+        { 180, QStringLiteral("000150") }, { 186, QStringLiteral("12") }, { 191, QStringLiteral("L1") },
+        { 198, QStringLiteral("1") } });
     const auto d = DecodeItemLine(line, TOkItemSettings());
     ASSERT_TRUE(d);
     EXPECT_EQ(d->PriceKind, 0);
@@ -117,22 +119,63 @@ TEST(OkItemLineTest, NumbersLinksAndUnitPricesFallBackAsTheRulesSay)
     EXPECT_FALSE(d->LinkQuant.has_value()) << "a link quantity of 1 is null";
     EXPECT_TRUE(d->LotNo.isEmpty() && d->MasterBarcode.isEmpty() && d->FeatureDesc[0].isEmpty());
 
-    const auto two = DecodeItemLine(FixedLine({{9, QStringLiteral("5201234567890")}, {198, QStringLiteral("3")}}),
-                                    TOkItemSettings());
+    const auto two = DecodeItemLine(FixedLine({ { 9, QStringLiteral("5201234567890") },
+                                        { 93, QStringLiteral("000199") }, { 198, QStringLiteral("3") } }),
+        TOkItemSettings());
     EXPECT_EQ(two->LinkQuant, 3);
+}
+
+// A price that is not digits, a line cut before its selling price, or a character
+// that code page 1253 cannot store refuses the line by its position: the price is
+// never read as 0.
+TEST(OkItemLineTest, APriceThatCannotBeReadRefusesTheLineByPosition)
+{
+    const QString barcode = QStringLiteral("5201234567890");
+    struct Case
+    {
+        const char *name;
+        QString line;
+        const char *position;
+        const char *refusal;
+    };
+    const Case cases[] = {
+        { "cut before the price", FixedLine({ { 9, barcode }, { 35, QStringLiteral("Γάλα") } }), "93",
+            "κενό πεδίο" },
+        { "letters", FixedLine({ { 9, barcode }, { 93, QStringLiteral("00025a") } }), "93",
+            "δεν είναι αριθμός «00025a»" },
+        { "exponent", FixedLine({ { 9, barcode }, { 93, QStringLiteral("1e308") } }), "93",
+            "δεν είναι αριθμός «1e308»" },
+        { "negative",
+            FixedLine({ { 9, barcode }, { 93, QStringLiteral("000100") }, { 127, QStringLiteral("-5") } }),
+            "127", "αρνητικός αριθμός «-5»" },
+        { "not code page 1253",
+            FixedLine({ { 9, barcode }, { 35, QStringLiteral("Молоко") }, { 93, QStringLiteral("1") } }),
+            "35", "χαρακτήρας που δεν αποθηκεύεται «М»" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            DecodeItemLine(c.line, TOkItemSettings());
+            ADD_FAILURE() << "decoded";
+        } catch (const ERefusedField &refused) {
+            EXPECT_EQ(refused.Field, QString::fromLatin1(c.position));
+            EXPECT_EQ(refused.Refusal, QString::fromUtf8(c.refusal));
+        }
+    }
 }
 
 TEST(OkItemLineTest, BarcodeLengthCheckAndItemCodeInsideTheBarcode)
 {
     TOkItemSettings settings;
-    const QString seven = FixedLine({{9, QStringLiteral("1234567")}});
+    const QString seven = FixedLine({ { 9, QStringLiteral("1234567") }, { 93, QStringLiteral("000100") } });
     EXPECT_FALSE(DecodeItemLine(seven, settings)) << "a 7-digit barcode is dropped under the check";
     settings.CheckBarcode = false;
     EXPECT_EQ(DecodeItemLine(seven, settings)->Barcode, QStringLiteral("1234567"));
 
     settings.CheckBarcode = true;
-    const auto inside = DecodeItemLine(
-        FixedLine({{9, QStringLiteral("0000000012345")}, {29, QStringLiteral("012345")}}), settings);
+    const auto inside = DecodeItemLine(FixedLine({ { 9, QStringLiteral("0000000012345") },
+                                           { 29, QStringLiteral("012345") }, { 93, QStringLiteral("1") } }),
+        settings);
     ASSERT_TRUE(inside);
     EXPECT_EQ(inside->Barcode, QStringLiteral("012345"));
 }
@@ -236,6 +279,56 @@ TEST_F(OkItemImportTest, PriceRulesByFlagKindAndItemFlags)
             << c.name;
     }
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u',').toStdString();
+}
+
+// The chain's file saved as UTF-8 is read as UTF-8, so its Greek texts land whole
+// instead of stopping the run with the database's text; a line that cannot be read
+// is listed by file, line and position, and the lines after it are imported.
+TEST_F(OkItemImportTest, AUtf8FileIsImportedAndAnUnreadableLineIsListedByName)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("pos12"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const QString cut = OkItemFileLine(
+        QStringLiteral("5201234567891"), QStringLiteral("100201"), QStringLiteral("Τυρί"), 100)
+                            .left(60);
+    file.write(QStringList { OkItemFileLine(QStringLiteral("5201234567890"), QStringLiteral("100200"),
+                                 QStringLiteral("Γάλα φρέσκο ΆΪΫ"), 129),
+        cut,
+        OkItemFileLine(
+            QStringLiteral("5201234567892"), QStringLiteral("100202"), QStringLiteral("Ψωμί ολικής"), 250) }
+                   .join(QStringLiteral("\r\n"))
+                   .toUtf8());
+    file.close();
+    QStringList lines;
+    ASSERT_TRUE(TOkItemImport::ReadItemFile(path, lines));
+    ASSERT_EQ(lines.size(), 3);
+
+    fb::Transaction transaction(&DataMod->IBase);
+    TOkItemImport import(transaction, settings);
+    import.FileName = QStringLiteral("pos12");
+    QStringList log, listed;
+    import.Log = [&log](const QString &text) { log << text;
+};
+import.Error = [&listed](const QString &code, const QString &comment) { listed << code + u'|' + comment;
+}
+;
+import.ClearStagingTable();
+import.ImportItemLines(lines);
+transaction.commit();
+EXPECT_EQ(listed,
+    QStringList {
+        QStringLiteral("100201|Αρχείο pos12, γραμμή 2, πεδίο 93: κενό πεδίο. Η γραμμή δεν καταχωρήθηκε.") });
+EXPECT_EQ(
+    value(QStringLiteral("SELECT IT_DESC FROM ITEMPRICE WHERE IT_BARCODE = '5201234567890'")).toString(),
+    QStringLiteral("Γάλα φρέσκο ΆΪΫ"));
+EXPECT_DOUBLE_EQ(
+    value(QStringLiteral("SELECT IP_PRICE FROM ITEMPRICE WHERE IT_BARCODE = '5201234567892'")).toDouble(),
+    2.5);
+EXPECT_EQ(
+    value(QStringLiteral("SELECT COUNT(*) FROM ITEMPRICE WHERE IT_BARCODE = '5201234567891'")).toInt(), 0)
+    << "the line cut before its price sets no price of 0";
 }
 
 TEST_F(OkItemImportTest, ANewBarcodeOfAKnownCodeJoinsTheItemAndAFailingLineIsListed)

@@ -5,9 +5,9 @@
 #include <core/db/fberror.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
-#include <core/numbers/EConvertError.h>
 #include <core/settings/AppSettings.h>
 #include <partners/okmarkets/tests/okdatabasetest.h>
+#include <partners/ordering/PartnerFileFields.h>
 #include <testsupport/fiscalyear.h>
 #include <testsupport/storedrows.h>
 
@@ -22,10 +22,14 @@ TEST(OkPurchasesFormatTest, DocumentNumbersAndNumbers)
     EXPECT_EQ(DocNumberOf(QStringLiteral("ΤΙΠ-Α-12345")), QStringLiteral("12345"));
     EXPECT_EQ(DocNumberOf(QStringLiteral("ΤΙΠ-12345")), QStringLiteral("ΤΙΠ#12345"));
     EXPECT_EQ(DocNumberOf(QStringLiteral("12345")), QStringLiteral("12345"));
-    EXPECT_DOUBLE_EQ(ParseOkNumber(QStringLiteral("1.234,5")), 1234.5);
-    EXPECT_DOUBLE_EQ(ParseOkNumber(QStringLiteral("-2,25")), -2.25);
-    EXPECT_THROW(ParseOkNumber(QString()), EConvertError);
-    EXPECT_THROW(ParseOkNumber(QStringLiteral("1,2x")), EConvertError);
+    EXPECT_DOUBLE_EQ(ParseOkNumber(QStringLiteral("1.234,5"), QStringLiteral("9")), 1234.5);
+    EXPECT_DOUBLE_EQ(ParseOkNumber(QStringLiteral("-2,25"), QStringLiteral("9")), -2.25);
+    EXPECT_DOUBLE_EQ(ParseOkNumber(QStringLiteral("123.456.789,125"), QStringLiteral("9")), 123456789.125);
+    for (const QString &text : { QString(), QStringLiteral("1,2x"), QStringLiteral("1e308"),
+             QStringLiteral("12345678901234567890"), QStringLiteral("1.234.567.890") }) {
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_THROW(ParseOkNumber(text, QStringLiteral("9")), ERefusedField);
+    }
 }
 
 // A purchase line of the chain's file: the 25 fields joined by 0x1E.
@@ -256,20 +260,48 @@ TEST_F(OkPurchasesTest, UnknownItemsUnmappedTypesAndSuppliersCreateNothing)
     EXPECT_TRUE(errors.contains(QStringLiteral("ΧΧΧ-Β-79|Δεν υπάρχει αντιστοιχισμένος προμηθευτής στην εφαρμογή.")));
 }
 
-TEST_F(OkPurchasesTest, ABadNumberStopsTheRunAndKeepsCommittedDocuments)
+// A line whose number, date or text the staging row cannot take refuses its whole
+// document, named by file, line and field; the other documents of the file are created.
+TEST_F(OkPurchasesTest, AMalformedLineRefusesItsDocumentByNameAndTheOthersGoOn)
 {
-    run({PurchaseLine(QStringLiteral("099999999"), QStringLiteral("ΤΙΠ"), QStringLiteral("ΤΙΠ-Α-80"),
-                      QStringLiteral("100200"), QStringLiteral("5201234567890"), 1)});
-    try {
-        run({PurchaseLine(QStringLiteral("099999999"), QStringLiteral("ΤΙΠ"), QStringLiteral("ΤΙΠ-Α-81"),
-                          QStringLiteral("100200"), QStringLiteral("5201234567890"), 1, QStringLiteral("24"),
-                          QStringLiteral("δύο"))});
-        FAIL() << "a bad number stops the run";
-    } catch (const EConvertError &error) {
-        EXPECT_EQ(QString::fromStdString(error.what()), QStringLiteral("Το 'δύο' δεν είναι έγκυρος αριθμός"));
-    }
-    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM RECEIPT WHERE RC_NO = '80'")).toInt(), 1);
-    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM RECEIPT WHERE RC_NO = '81'")).toInt(), 0);
+    const auto line = [](const QString &code, int lineNo, const QString &quantity) {
+        return PurchaseLine(QStringLiteral("099999999"), QStringLiteral("ΤΙΠ"), code,
+            QStringLiteral("100200"), QStringLiteral("5201234567890"), lineNo, QStringLiteral("24"),
+            quantity);
+    };
+    QStringList badDate = line(QStringLiteral("ΤΙΠ-Α-84"), 1, QStringLiteral("2")).split(QChar(0x1E));
+    badDate[4] = QStringLiteral("32/03/2024");
+    QStringList longCode = line(QStringLiteral("ΤΙΠ-Α-85"), 1, QStringLiteral("2")).split(QChar(0x1E));
+    longCode[7] = QStringLiteral("ΤΙΠ-Α-8512345678901234567890");
+    transaction = std::make_unique<fb::Transaction>(&DataMod->IBase);
+    TOkPurchaseImport import(*transaction, 1, 1);
+    import.FileName = QStringLiteral("ago12");
+    import.Log = [this](const QString &text) { log << text;
+};
+import.Error = [this](const QString &code, const QString &comment) { errors << code + u'|' + comment;
+}
+;
+import.ClearStaging();
+import.ImportLines({ line(QStringLiteral("ΤΙΠ-Α-81"), 1, QStringLiteral("2")),
+    line(QStringLiteral("ΤΙΠ-Α-81"), 2, QStringLiteral("δύο")),
+    line(QStringLiteral("ΤΙΠ-Α-82"), 1, QStringLiteral("3")),
+    line(QStringLiteral("ΤΙΠ-Α-83"), 1, QStringLiteral("12345678901234567890")), badDate.join(QChar(0x1E)),
+    longCode.join(QChar(0x1E)) });
+transaction->commitRetaining();
+EXPECT_EQ(errors,
+    (QStringList {
+        QStringLiteral("ΤΙΠ-Α-81|Αρχείο ago12, γραμμή 2, πεδίο 16: δεν είναι αριθμός «δύο». Η γραμμή δεν "
+                       "καταχωρήθηκε."),
+        QStringLiteral("ΤΙΠ-Α-83|Αρχείο ago12, γραμμή 4, πεδίο 16: αριθμός εκτός ορίων "
+                       "«12345678901234567890». Η γραμμή δεν καταχωρήθηκε."),
+        QStringLiteral("ΤΙΠ-Α-84|Αρχείο ago12, γραμμή 5, πεδίο 5: δεν είναι ημερομηνία «32/03/2024». Η "
+                       "γραμμή δεν καταχωρήθηκε."),
+        QStringLiteral("ΤΙΠ-Α-8512345678901234567890|Αρχείο ago12, γραμμή 6, πεδίο 8: πάνω από 20 "
+                       "χαρακτήρες. Η γραμμή δεν καταχωρήθηκε.") }));
+EXPECT_TRUE(log.contains(QStringLiteral("Το παραστατικό ΤΙΠ-Α-81 δεν καταχωρήθηκε.")));
+EXPECT_EQ(value(QStringLiteral("SELECT LIST(RC_NO) FROM RECEIPT")).toString(), QStringLiteral("82"))
+    << "a document is created whole or not at all";
+EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT SUM(IS_QUANT) FROM ITEMSALE")).toDouble(), 3);
 }
 
 } // namespace

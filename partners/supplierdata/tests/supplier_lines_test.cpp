@@ -1,3 +1,4 @@
+#include <partners/ordering/PartnerFileFields.h>
 #include <partners/supplierdata/OfferStore.h>
 #include <partners/supplierdata/PriceListImport.h>
 #include <partners/supplierdata/SupplierLines.h>
@@ -27,16 +28,33 @@ TEST(SupplierLines, PriceListLines)
     EXPECT_DOUBLE_EQ(line->BuyPrice, 1.20);
     EXPECT_DOUBLE_EQ(line->SalePrice, 2.50);
     EXPECT_DOUBLE_EQ(line->DiscP, 0);
-    const auto unreadable = ReadPriceListLine(u"\"B 1\" abc 1.2.3 -4 7"_s, u' ');
-    ASSERT_TRUE(unreadable);
-    EXPECT_EQ(unreadable->Barcode, u"B 1"_s);
-    EXPECT_DOUBLE_EQ(unreadable->BuyPrice, 0);
-    EXPECT_DOUBLE_EQ(unreadable->SalePrice, 0);
-    EXPECT_DOUBLE_EQ(unreadable->DiscP, 0);
-    EXPECT_DOUBLE_EQ(unreadable->DiscV, 7);
-    EXPECT_FALSE(ReadPriceListLine(QString(25, u'1') + u";1"_s, u';'));
-    EXPECT_TRUE(ReadPriceListLine(QString(24, u'1') + u";1"_s, u';'));
+    const auto quoted = ReadPriceListLine(u"\"B 1\" 1 2"_s, u' ');
+    ASSERT_TRUE(quoted);
+    EXPECT_EQ(quoted->Barcode, u"B 1"_s);
+    EXPECT_DOUBLE_EQ(quoted->DiscP, 0) << "a discount may be left out";
+    EXPECT_DOUBLE_EQ(quoted->DiscV, 0);
+    EXPECT_FALSE(ReadPriceListLine(QString(25, u'1') + u";1;2"_s, u';'));
+    EXPECT_TRUE(ReadPriceListLine(QString(24, u'1') + u";1;2"_s, u';'));
     EXPECT_FALSE(ReadPriceListLine(u";1;2"_s, u';'));
+
+    // An amount that cannot be read refuses the line, naming the field, instead of reading 0.
+    const std::pair<QString, QString> refused[] = {
+        { u"B abc 2"_s, u"2 (τιμή αγοράς)"_s },
+        { u"B 1"_s, u"3 (τιμή πώλησης)"_s },
+        { u"B 1 1.2.3"_s, u"3 (τιμή πώλησης)"_s },
+        { u"B 1 2 -4"_s, u"4 (έκπτωση %)"_s },
+        { u"B 1 2 0 1e308"_s, u"5 (έκπτωση αξιακή)"_s },
+        { u"B 99999999999999999999 2"_s, u"2 (τιμή αγοράς)"_s },
+    };
+    for (const auto &[text, field] : refused) {
+        SCOPED_TRACE(text.toStdString());
+        try {
+            ReadPriceListLine(text, u' ');
+            ADD_FAILURE() << "read";
+        } catch (const ERefusedField &error) {
+            EXPECT_EQ(error.Field, field);
+        }
+    }
 }
 
 TEST(SupplierLines, PriceListExportCutsTheBarcodeAndWritesThreeDecimals)
@@ -56,11 +74,24 @@ TEST(SupplierLines, OfferLines)
     EXPECT_DOUBLE_EQ(offer.DiscP, 10);
     EXPECT_DOUBLE_EQ(offer.DiscV, 0);
     EXPECT_EQ(offer.Comment, u"spring"_s);
-    const TOfferLine unreadable = ReadOfferLine(u"B 01/03/2017 31/02/2017 1,5 x \"two words\""_s, today);
+    const TOfferLine unreadable = ReadOfferLine(u"B 01/03/2017 31/02/2017 1,5 \"\" \"two words\""_s, today);
     EXPECT_EQ(unreadable.Date2, today);
     EXPECT_DOUBLE_EQ(unreadable.DiscP, 1.5);
-    EXPECT_DOUBLE_EQ(unreadable.DiscV, 0);
+    EXPECT_DOUBLE_EQ(unreadable.DiscV, 0) << "a discount left empty";
     EXPECT_EQ(unreadable.Comment, u"two words"_s);
+    // A discount that cannot be read refuses the line rather than storing 0.
+    const std::pair<QString, QString> refused[] = {{u"B 01/03/2017 31/03/2017 1,5 x"_s, u"5 (έκπτωση αξιακή)"_s},
+                                                   {u"B 01/03/2017 31/03/2017 -10 0"_s, u"4 (έκπτωση %)"_s},
+                                                   {u"B 01/03/2017 31/03/2017 1e308 0"_s, u"4 (έκπτωση %)"_s}};
+    for (const auto &[text, field] : refused) {
+        SCOPED_TRACE(text.toStdString());
+        try {
+            ReadOfferLine(text, today);
+            ADD_FAILURE() << "read";
+        } catch (const ERefusedField &error) {
+            EXPECT_EQ(error.Field, field);
+        }
+    }
 }
 
 namespace {
@@ -147,9 +178,33 @@ TEST(PriceListImport, ALineThatCannotBeAppendedIsListed)
             throw std::runtime_error("refused");
         set.FieldByName(u"IT_BARCODE"_s).SetAsString(barcode);
     };
-    import.Import(lines.Set, {u"BAD 1"_s, u"OK 1"_s}, u' ');
-    EXPECT_EQ(import.Errors, QStringList{u"BAD 1 - Μη αναμενόμενο σφάλμα"_s});
+    import.Import(lines.Set, { u"BAD 1 2"_s, u"OK 1 2"_s }, u' ');
+    EXPECT_EQ(import.Errors, QStringList { u"BAD 1 2 - Μη αναμενόμενο σφάλμα"_s });
     EXPECT_EQ(lines.Set.RecordCount(), 1);
+}
+
+// A line cut short or holding an unreadable amount changes nothing: it is listed by
+// file, line and field, and the lines after it are read.
+TEST(PriceListImport, ARefusedLineIsListedByNameAndLeavesItsBarcodeAlone)
+{
+    PriceListLines lines;
+    const QDate before(2020, 1, 1);
+    lines.Add(u"B"_s, 1, 5, before);
+    TPriceListImport import;
+    import.Today = QDate(2020, 6, 1);
+    import.FileName = u"list.txt"_s;
+    import.Import(
+        lines.Set, { u"B;1,20"_s, u"A;1;2"_s, u"C;1;-5"_s, u"D;1;99999999999999999999"_s, u"B;2;6"_s }, u';');
+    EXPECT_EQ(import.Errors,
+        (QStringList {
+            u"Αρχείο list.txt, γραμμή 1, πεδίο 3 (τιμή πώλησης): κενό πεδίο. Η γραμμή δεν καταχωρήθηκε."_s,
+            u"Αρχείο list.txt, γραμμή 3, πεδίο 3 (τιμή πώλησης): αρνητικός αριθμός «-5». Η γραμμή δεν "
+            u"καταχωρήθηκε."_s,
+            u"Αρχείο list.txt, γραμμή 4, πεδίο 3 (τιμή πώλησης): αριθμός εκτός ορίων "
+            u"«99999999999999999999». Η γραμμή δεν καταχωρήθηκε."_s }));
+    ASSERT_EQ(lines.Set.RecordCount(), 2);
+    EXPECT_EQ(lines.Row(1), u"B 2 6 0 0 01/06"_s) << "the truncated line did not set a selling price of 0";
+    EXPECT_EQ(lines.Row(2), u"A 1 2 0 0 01/06"_s);
 }
 
 class OfferStoreTest : public ItemsTest

@@ -8,6 +8,8 @@
 
 #include <QFile>
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -50,12 +52,39 @@ protected:
     QStringList warnings;
 };
 
-TEST(ZuvSalesValues, DecimalFieldsReadEitherMarkAndNothingElse)
+// Plain decimals with either mark are read; anything else refuses its line rather
+// than going in as 0: a sign, thousands separators, an exponent, an empty field, or
+// more digits than the column holds.
+TEST(ZuvSalesValues, DecimalFieldsReadEitherMarkAndRefuseAnythingElse)
 {
-    const std::pair<const char *, double> cases[] = {
-        {"1,5", 1.5}, {"1.5", 1.5}, {"-2", 0}, {"1.234,5", 0}, {"", 0}, {"7", 7}, {"2x", 0}, {",", 0}};
-    for (const auto &[text, expected] : cases)
-        EXPECT_DOUBLE_EQ(TZuvSalesImport::ZuvNumber(QString::fromLatin1(text)), expected) << text;
+    struct Case
+    {
+        const char *text;
+        std::optional<double> value;
+        const char *refusal;
+    };
+    const Case cases[] = {
+        {"1,5", 1.5, ""},
+        {"1.5", 1.5, ""},
+        {"7", 7, ""},
+        {"0", 0, ""},
+        {"000123456,5", 123456.5, ""},
+        {"-2", std::nullopt, "αρνητικός αριθμός «-2»"},
+        {"-5", std::nullopt, "αρνητικός αριθμός «-5»"},
+        {"1.234,5", std::nullopt, "δεν είναι αριθμός «1.234,5»"},
+        {"", std::nullopt, "κενό πεδίο"},
+        {"2x", std::nullopt, "δεν είναι αριθμός «2x»"},
+        {",", std::nullopt, "δεν είναι αριθμός «,»"},
+        {"1e308", std::nullopt, "δεν είναι αριθμός «1e308»"},
+        {"1234567", std::nullopt, "αριθμός εκτός ορίων «1234567»"},
+        {"99999999999999999999", std::nullopt, "αριθμός εκτός ορίων «99999999999999999999»"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        const TPartnerNumber number = TZuvSalesImport::ZuvNumber(QString::fromLatin1(c.text), 6);
+        EXPECT_EQ(number.Value, c.value);
+        EXPECT_EQ(number.Refusal, QString::fromUtf8(c.refusal));
+    }
 }
 
 TEST(ZuvSalesValues, ReceiptBarcode)
@@ -79,6 +108,39 @@ TEST_F(ZuvSalesTest, ALineCountsInTheSlotOfItsVatCode)
                                      "RC_TOTNV7 + RC_TOTNV8 AS OTHERS, RC_TOTNV3, RC_TOTFV3 FROM RECEIPT")),
             QStringList { QStringLiteral("OTHERS=0.000; RC_TOTNV3=10.000; RC_TOTFV3=2.400") });
     }
+}
+
+// A line whose quantity or values cannot be read is refused and named; the lines
+// around it are stored, and the file stays for the refused ones.
+TEST_F(ZuvSalesTest, AMalformedLineIsRefusedByNameAndTheOthersAreStored)
+{
+    const QStringList lines = {
+        QStringLiteral("01/05/2026 01 000123 2 10 2,4"),
+        QStringLiteral("01/05/2026 01 000123"),
+        QStringLiteral("01/05/2026 01 000123 -5 10 2,4"),
+        QStringLiteral("01/05/2026 01 000123 1 1e308 0"),
+        QStringLiteral("01/05/2026 01 000123 1 10 99999999999999999999"),
+        QStringLiteral("01/05/2026 01 000 1 3 0"),
+    };
+    EXPECT_FALSE(import->ImportLines(lines)) << "not every line went in";
+    EXPECT_EQ(import->Refused,
+              (QStringList{
+                  QStringLiteral("Αρχείο zuv_sales.txt, γραμμή 2, πεδίο 4 (ποσότητα): κενό πεδίο. Η γραμμή δεν "
+                                 "καταχωρήθηκε."),
+                  QStringLiteral("Αρχείο zuv_sales.txt, γραμμή 3, πεδίο 4 (ποσότητα): αρνητικός αριθμός «-5». Η "
+                                 "γραμμή δεν καταχωρήθηκε."),
+                  QStringLiteral("Αρχείο zuv_sales.txt, γραμμή 4, πεδίο 5 (καθαρή αξία): δεν είναι αριθμός "
+                                 "«1e308». Η γραμμή δεν καταχωρήθηκε."),
+                  QStringLiteral("Αρχείο zuv_sales.txt, γραμμή 5, πεδίο 6 (ΦΠΑ): αριθμός εκτός ορίων "
+                                 "«99999999999999999999». Η γραμμή δεν καταχωρήθηκε."),
+              }));
+    EXPECT_EQ(warnings, QStringList{import->Refused.join(QStringLiteral("\r\n"))});
+    EXPECT_EQ(StoredRows(DataMod->IBTransaction,
+                         QStringLiteral("SELECT IT_BARCODE, IS_QUANT, IS_NETVALUE FROM ITEMSALE ORDER BY IS_ID")),
+              (QStringList{QStringLiteral("IT_BARCODE=123; IS_QUANT=2.000; IS_NETVALUE=10.000"),
+                           QStringLiteral("IT_BARCODE=000; IS_QUANT=1.000; IS_NETVALUE=3.000")}));
+    EXPECT_EQ(StoredRows(DataMod->IBTransaction, QStringLiteral("SELECT RC_VALUE FROM RECEIPT")),
+              QStringList{QStringLiteral("RC_VALUE=15.400")});
 }
 
 TEST_F(ZuvSalesTest, ItemsAreFoundByBarcodeThenByCode)

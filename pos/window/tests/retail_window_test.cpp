@@ -1220,6 +1220,33 @@ TEST_F(PosWindowTest, ACashPaymentGoesThroughTheAttachedCashMachine)
         ADD_FAILURE() << box.text.toStdString();
 }
 
+// The provider's payment request names the card terminal (its id and NSP code)
+// and the invoice type of the transaction type's own series.
+TEST_F(PosWindowTest, TheCardPaymentRequestCarriesTheTerminalAndTheInvoiceType)
+{
+    Exec(QStringLiteral("UPDATE DOCSERIES SET INV_CODE = '11.1' WHERE DS_ID = 50"));
+    // Each field of the card-terminal settings ends with the record separator.
+    driver.EftParams = QStringList { QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("1"),
+        QStringLiteral("T0042"), QString() }
+                           .join(QChar(30));
+    auto form = openWindow(QStringLiteral("1"));
+    ASSERT_TRUE(form->Activate());
+    QStringList sent;
+    const TScopedHook request(RetailServiceHooks().ProviderRequestPayment,
+        [&](const QStringList &values, QString &text1, QString &text2) {
+            sent = values;
+            text1 = QStringLiteral("SIG");
+            text2 = QStringLiteral("clear");
+            return true;
+        });
+    EXPECT_TRUE(form->RequestPayment(5.0));
+    ASSERT_EQ(sent.size(), 11) << sent.join(u'|').toStdString();
+    EXPECT_EQ(sent.at(5), QStringLiteral("5.00"));
+    EXPECT_EQ(
+        sent.mid(8), (QStringList { QStringLiteral("T0042"), QStringLiteral("5"), QStringLiteral("11.1") }));
+    EXPECT_EQ(form->Engine().EftText1, QStringLiteral("SIG"));
+}
+
 TEST_F(PosWindowTest, TheCardTerminalWaitWindowShowsWhileTheTerminalWorks)
 {
     auto form = openWindow();

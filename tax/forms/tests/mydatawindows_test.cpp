@@ -21,21 +21,23 @@
 #include <core/data/field.h>
 #include <core/data/memdata.h>
 #include <core/datacontrols/dbedit.h>
+#include <core/datacontrols/dblookupcombobox.h>
 #include <core/text/environment.h>
 #include <core/ui/MessageAnswerer.h>
 
 #include <testsupport/modaldialoganswerer.h>
 #include <testsupport/scopedhook.h>
 
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
-#include <QTemporaryDir>
 #include <QGroupBox>
-#include <QStandardItemModel>
-#include <QTabWidget>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStandardItemModel>
+#include <QTabWidget>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -309,6 +311,68 @@ TEST_F(MyDataWindows, SettingsStoreTheComputersInOrderAndTheKeyScrambled)
                                        "OR PRM_DATA CONTAINING 'very-secret'"))
                   .toInt(),
               0);
+}
+
+// The page "Χαρακτηρισμός εξόδων" offers the classification types, the VAT
+// classification types and the categories of its lists; what is picked is
+// stored under the keys the classification windows read, and shown again.
+TEST_F(MyDataWindows, SettingsPickTheExpenseClassificationDefaultsFromTheirLists)
+{
+    // A small list of each kind in place of the delivered ones, so that each pick's filter shows.
+    for (const char *sql : { "DELETE FROM MYDATA_CLASSIFICATIONTYPE", "DELETE FROM MYDATA_CLASSIFICATIONCATEGORY",
+             "INSERT INTO MYDATA_CLASSIFICATIONTYPE (CLT_CODE, CLT_NAME, CLT_TYPE) VALUES "
+             "('E3_561_001', 'Πωλήσεις', 1)",
+             "INSERT INTO MYDATA_CLASSIFICATIONTYPE (CLT_CODE, CLT_NAME, CLT_TYPE) VALUES ('E3_102_001', "
+             "'Αγορές', 2)",
+             "INSERT INTO MYDATA_CLASSIFICATIONTYPE (CLT_CODE, CLT_NAME, CLT_TYPE) VALUES ('VAT_361', "
+             "'Αγορές εσωτ.', 2)",
+             "INSERT INTO MYDATA_CLASSIFICATIONCATEGORY (CLS_CODE, CLS_NAME, CLS_TYPE) VALUES "
+             "('category1_1', 'Έσοδα', 1)",
+             "INSERT INTO MYDATA_CLASSIFICATIONCATEGORY (CLS_CODE, CLS_NAME, CLS_TYPE) VALUES "
+             "('category2_1', 'Αγορές', 2)" })
+        exec(QString::fromUtf8(sql));
+    const auto items = [](const QComboBox *pick) {
+        QStringList texts;
+        for (int i = 0; i < pick->count(); ++i)
+            if (!pick->itemText(i).isEmpty())
+                texts << pick->itemText(i);
+        return texts;
+    };
+    {
+        TMyDataParamForm form;
+        form.setAttribute(Qt::WA_DeleteOnClose, false);
+        grab(form, "settings-expenses");
+        const int page = form.Pages->indexOf(form.ExpensesPage);
+        ASSERT_GE(page, 0);
+        EXPECT_TRUE(form.Pages->isTabVisible(page));
+        EXPECT_EQ(form.Pages->tabText(page), "Χαρακτηρισμός εξόδων");
+        EXPECT_EQ(items(form.ExpTypePick), QStringList { "E3_561_001 Πωλήσεις" });
+        EXPECT_EQ(items(form.ExpVatTypePick), QStringList { "VAT_361 Αγορές εσωτ." });
+        EXPECT_EQ(items(form.ExpCategoryPick), QStringList { "category1_1 Έσοδα" });
+
+        if (form.PrmFDS->State() != dsEdit)
+            form.PrmFDS->Edit();
+        for (TDBLookupComboBox *pick : { form.ExpTypePick, form.ExpVatTypePick, form.ExpCategoryPick })
+            Q_EMIT pick->activated(pick->findText(items(pick).value(0)));
+        form.SaveParams();
+        DataMod->IBTransaction.commitRetaining();
+    }
+    const std::pair<const char *, const char *> stored[] = { { "MYDATA_EXP_E3TYPE", "E3_561_001" },
+        { "MYDATA_EXP_VATTYPE", "VAT_361" }, { "MYDATA_EXP_CATEGORY", "category1_1" } };
+    for (const auto &[key, value] : stored)
+        EXPECT_EQ(
+            committed(
+                QStringLiteral("SELECT PRM_VALUE FROM APPINFO WHERE PRM_NAME = '%1'").arg(QLatin1String(key)))
+                .toString(),
+            QLatin1String(value))
+            << key;
+
+    TMyDataParamForm again;
+    again.setAttribute(Qt::WA_DeleteOnClose, false);
+    again.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(again.ExpTypePick->currentText(), "E3_561_001 Πωλήσεις");
+    EXPECT_EQ(again.ExpCategoryPick->currentText(), "category1_1 Έσοδα");
 }
 
 TEST_F(MyDataWindows, SettingsTestTheConnectionWithTheValuesShown)

@@ -51,6 +51,7 @@ struct TScript
     TResponseRec Document;
     TResponseRec Send;
     std::vector<TScriptedProvider::TSent> Sent;
+    QList<QByteArray> Payments;
     TScriptedProvider *Last = nullptr;
 };
 TScript &Script()
@@ -70,6 +71,7 @@ void RegisterScriptedProvider()
             provider->DocumentResponse = Script().Document;
             provider->SendResponse = Script().Send;
             provider->OnSend = [](const TScriptedProvider::TSent &sent) { Script().Sent.push_back(sent); };
+            provider->OnPayment = [](const QByteArray &json) { Script().Payments.append(json); };
             Script().Last = provider.get();
             return std::unique_ptr<TProvider>(std::move(provider));
         });
@@ -294,6 +296,32 @@ TEST_F(ProviderFormsTest, ACardPaymentIsGrantedOnlyWithSignatureAndUid)
         EXPECT_FALSE(ProviderRequestTillPayment(request, signature, clearText));
         EXPECT_TRUE(signature.isEmpty());
     }
+}
+
+// Every field of the till's request reaches the provider's payment record: the
+// card terminal's id and NSP code and the transaction type's invoice type with it.
+TEST_F(ProviderFormsTest, ACardPaymentCarriesTheTerminalAndEveryFieldOfTheTill)
+{
+    SetAppInfoValue(u"COMPANY_AFM"_s, u"094000000"_s);
+    SetAppInfoValue(u"COMPANY_BRANCHNO"_s, u"3"_s);
+    QString signature, clearText;
+    Script().PaymentOk = true;
+    Script().PaymentThrows = false;
+    Script().Payment.Signature = u"SIG"_s;
+    Script().Payment.Uid = u"UID1"_s;
+    const QStringList request { u"000012"_s, u"2026-12-13T10:00:00Z"_s, u"ΑΛ"_s, u"KEY1"_s, u"10.00"_s,
+        u"5.00"_s, u"12.40"_s, u"2.40"_s, u"T0042"_s, u"5"_s, u"11.1"_s };
+    Script().Payments.clear();
+    ASSERT_TRUE(ProviderRequestTillPayment(request, signature, clearText));
+    ASSERT_EQ(Script().Payments.size(), 1);
+    const QJsonObject sent = QJsonDocument::fromJson(Script().Payments.last()).object();
+    const std::pair<const char *, QJsonValue> expected[] = { { "externalSystemId", u"KEY1"_s },
+        { "issuerVatNumber", u"094000000"_s }, { "invoiceIssueDate", u"2026-12-13T10:00:00Z"_s },
+        { "companyBranch", u"3"_s }, { "invoiceType", u"11.1"_s }, { "invoiceSeries", u"ΑΛ"_s },
+        { "invoiceAA", u"000012"_s }, { "netValue", 10.0 }, { "vatAmount", 2.4 }, { "totalValue", 12.4 },
+        { "paymentAmount", 5.0 }, { "terminalId", u"T0042"_s }, { "nspCode", u"5"_s } };
+    for (const auto &[name, value] : expected)
+        EXPECT_EQ(sent.value(QLatin1String(name)), value) << name;
 }
 
 TEST_F(ProviderFormsTest, LinksOpenOnlyAsWebAddressesAndPdfsOnlyFromInvoices)

@@ -60,6 +60,19 @@ TEST_F(InvoiceBuilding, RetailReceiptGroupsLinesByVatCategoryWithoutQuantity)
     EXPECT_TRUE(xml.contains("<counterpart>"));
 }
 
+// The series' invoice type is named from the platform's list a new database holds.
+TEST_F(InvoiceBuilding, RetailReceiptIsNamedFromThePlatformsInvoiceTypes)
+{
+    addRetailReceipt(10, 901);
+    build(10);
+    const QString listed = fb::SelectValue(DataMod->IBTransaction,
+        QStringLiteral("SELECT INV_NAME FROM MYDATA_INVOICETYPES WHERE INV_CODE = '11.1'"))
+                               .toString();
+    EXPECT_FALSE(listed.trimmed().isEmpty());
+    EXPECT_EQ(builder->Document.InvoiceType, QStringLiteral("11.1"));
+    EXPECT_EQ(builder->Document.InvoiceName, listed);
+}
+
 TEST_F(InvoiceBuilding, CreditReceiptNeverHasACounterpart)
 {
     addSeries(104, QStringLiteral("ΠΛΠ"), QStringLiteral("11.4"));

@@ -53,7 +53,8 @@ protected:
         setAppInfo(QStringLiteral("MYDATA_KEY"), TMyDataSettings::StoredKey(QStringLiteral("key-secret-42")));
         setAppInfoData(QStringLiteral("MYDATAPC"), QStringLiteral("POS1"));
         exec(QStringLiteral("UPDATE PAYMODE SET PMT_CODE = '3' WHERE PM_ID = 1"));
-        exec(QStringLiteral("INSERT INTO MYDATA_PAYMENTS (PMT_CODE, PMT_NAME) VALUES ('3', 'Μετρητά')"));
+        exec(QStringLiteral("UPDATE OR INSERT INTO MYDATA_PAYMENTS (PMT_CODE, PMT_NAME) VALUES ('3', "
+                            "'Μετρητά') MATCHING (PMT_CODE)"));
         exec(QStringLiteral("INSERT INTO CASH (CA_ID, CA_POS, BR_ID) VALUES (1, 1, 1)"));
         exec(QStringLiteral("INSERT INTO ACCOUNT (ACC_ID, ACC_CODE, ACC_NAME, ACC_TYPE, ACC_AFM, CN_CODE, ACC_ADDR1, "
                             "ACC_ADDR1NO, ACC_ZIP, ACC_CITY) VALUES (900, 'C900', 'Πελάτης Α.Ε.', 1, '800000001', "

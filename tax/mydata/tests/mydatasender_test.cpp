@@ -1,6 +1,7 @@
 #include "mydatafixture.h"
 
 #include <tax/mydata/AnswerJournal.h>
+#include <tax/mydata/EMyDataError.h>
 #include <tax/mydata/MyDataLib.h>
 #include <tax/mydata/MyDataSender.h>
 #include <tax/mydata/MyDataTransmission.h>
@@ -13,6 +14,10 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <map>
+#include <mutex>
+#include <regex>
 
 namespace {
 
@@ -284,6 +289,309 @@ TEST_F(MyDataSending, SendDocumentToMyDataAsksByModeAndReturnsTheMark)
     EXPECT_EQ(failures, 0);
     EXPECT_EQ(SendDocumentToMyData(10, 1, 1, true, 3, context).Mark, QString());
     EXPECT_EQ(failures, 1);
+}
+
+// A platform that takes every document posted to it and then answers as the test
+// tells it: the answer of a send may be lost, empty, without status or mark, or
+// another document's; a look-up may fail, be empty, or page on without end.
+class MisbehavingPlatform : public MyDataSending
+{
+public:
+    enum class Send { Answer, Lost, Empty, NoStatus, NoMark, Foreign, ServerError };
+    enum class Look { List, Fail, Empty, NotAList, Endless, SameToken };
+
+protected:
+    struct Taken
+    {
+        std::string aa, uid;
+        long long mark = 0;
+    };
+
+    void SetUp() override
+    {
+        MyDataSending::SetUp();
+        stub->Script([this](const THttpsStub::Request &request) { return answer(request); });
+    }
+
+    THttpsStub::Reply answer(const THttpsStub::Request &request)
+    {
+        std::lock_guard lock(mutex);
+        THttpsStub::Reply reply;
+        std::smatch found;
+        if (request.target.find("SendInvoices") != std::string::npos) {
+            std::regex_search(request.body, found, std::regex("<aa>([0-9]+)</aa>"));
+            const Taken previous = taken.empty() ? Taken() : taken.back();
+            const Taken now { found[1].str(), "U" + found[1].str(), nextMark++ };
+            taken.push_back(now);
+            switch (sendKind(sends++)) {
+            case Send::Answer:
+                reply.body = Accepted(QString::number(now.mark), QString::fromStdString(now.uid));
+                break;
+            case Send::Lost:
+                reply.drop = true;
+                break;
+            case Send::Empty:
+                break;
+            case Send::NoStatus:
+                reply.body = "<ResponseDoc><response><index>1</index></response></ResponseDoc>";
+                break;
+            case Send::NoMark:
+                reply.body = "<ResponseDoc><response><index>1</index><invoiceUid>" + now.uid
+                    + "</invoiceUid><statusCode>Success</statusCode></response></ResponseDoc>";
+                break;
+            case Send::Foreign:
+                reply.body = Accepted(QString::number(previous.mark), QString::fromStdString(previous.uid));
+                break;
+            case Send::ServerError:
+                reply.status = 500;
+                break;
+            }
+            return reply;
+        }
+        if (request.target.find("RequestTransmittedDocs") == std::string::npos) {
+            reply.status = 404;
+            return reply;
+        }
+        ++looks;
+        std::regex_search(request.target, found, std::regex("mark=(-?[0-9]+)"));
+        const long long after = std::stoll(found[1].str());
+        std::size_t offset = 0;
+        if (std::regex_search(request.target, found, std::regex("nextPartitionKey=([0-9]+)")))
+            offset = std::stoul(found[1].str());
+        switch (lookKind(looks - 1)) {
+        case Look::Fail:
+            reply.status = 500;
+            return reply;
+        case Look::Empty:
+            return reply;
+        case Look::NotAList:
+            reply.body = "<html><body>Service Unavailable</body></html>";
+            return reply;
+        case Look::Endless:
+            // Pages of someone else's documents that always promise more.
+            reply.body = "<RequestedDoc><continuationToken><nextPartitionKey>" + std::to_string(offset + 1)
+                + "</nextPartitionKey><nextRowKey>r</nextRowKey></continuationToken><invoicesDoc>"
+                + invoiceXml({ "999999", "U0", 1 }) + "</invoicesDoc></RequestedDoc>";
+            return reply;
+        case Look::SameToken:
+            reply.body = "<RequestedDoc><continuationToken><nextPartitionKey>7</nextPartitionKey>"
+                         "<nextRowKey>r</nextRowKey></continuationToken></RequestedDoc>";
+            return reply;
+        case Look::List:
+            break;
+        }
+        // The documents after the mark, two a page.
+        std::vector<Taken> listed;
+        for (const Taken &t : taken)
+            if (t.mark > after)
+                listed.push_back(t);
+        std::string body = "<RequestedDoc>";
+        if (offset + 2 < listed.size())
+            body += "<continuationToken><nextPartitionKey>" + std::to_string(offset + 2)
+                + "</nextPartitionKey><nextRowKey>r</nextRowKey></continuationToken>";
+        body += "<invoicesDoc>";
+        for (std::size_t i = offset; i < std::min(listed.size(), offset + 2); ++i)
+            body += invoiceXml(listed[i]);
+        reply.body = body + "</invoicesDoc></RequestedDoc>";
+        return reply;
+    }
+
+    static std::string invoiceXml(const Taken &t)
+    {
+        return "<invoice><uid>" + t.uid + "</uid><mark>" + std::to_string(t.mark)
+            + "</mark><issuer><vatNumber>094000000</vatNumber><country>GR</country><branch>0</branch></"
+              "issuer>"
+              "<invoiceHeader><series>ΑΛΠ</series><aa>"
+            + t.aa + "</aa><issueDate>" + QDate::currentDate().toString(Qt::ISODate).toStdString()
+            + "</issueDate><invoiceType>11.1</invoiceType></invoiceHeader></invoice>";
+    }
+
+    static QByteArray invoiceOf(int rcId)
+    {
+        return QStringLiteral("<InvoicesDoc><invoice><invoiceHeader><series>ΑΛΠ</series><aa>%1</aa>"
+                              "</invoiceHeader></invoice></InvoicesDoc>")
+            .arg(rcId)
+            .toUtf8();
+    }
+
+    // One send as the window makes it: an unreadable answer reaches the caller.
+    bool send(TMyDataSender &sender, int rcId)
+    {
+        try {
+            return sender.SendInvoice(invoiceOf(rcId), rcId, 1, 1);
+        } catch (const EMyDataError &) {
+            return false;
+        }
+    }
+
+    // The marks the platform gave each document, by RC_ID.
+    std::map<int, std::vector<long long>> takenMarks()
+    {
+        std::lock_guard lock(mutex);
+        std::map<int, std::vector<long long>> marks;
+        for (const Taken &t : taken)
+            marks[std::stoi(t.aa)].push_back(t.mark);
+        return marks;
+    }
+
+    // The mark MYDATA holds for each document, by RC_ID.
+    std::map<int, QString> storedMarks() const
+    {
+        std::map<int, QString> marks;
+        for (const QString &row : myData())
+            marks[row.section(u' ', 0, 0).toInt()] = row.section(u' ', 1, 1);
+        return marks;
+    }
+
+    std::mutex mutex;
+    std::vector<Taken> taken;
+    long long nextMark = 400001;
+    int sends = 0, looks = 0;
+    std::function<Send(int)> sendKind = [](int) { return Send::Answer; };
+    std::function<Look(int)> lookKind = [](int) { return Look::List; };
+};
+
+class UnsettlingAnswer : public MisbehavingPlatform, public ::testing::WithParamInterface<int>
+{
+};
+
+// Each answer leaves the fate of a document the platform did take unknown: it is
+// not sent again while the look-up fails, and is then stored with its own mark.
+TEST_P(UnsettlingAnswer, DocumentIsNotSentAgainAndGetsItsOwnMark)
+{
+    const Send kind = Send(GetParam());
+    addRetailReceipt(9);
+    addRetailReceipt(10);
+    sendKind = [kind](int n) { return n == 1 ? kind : Send::Answer; };
+    lookKind = [](int n) { return n == 0 ? Look::Fail : Look::List; };
+
+    auto s = sender();
+    ASSERT_TRUE(send(*s, 9));
+    EXPECT_FALSE(send(*s, 10));
+    EXPECT_EQ(s->SentMark, QString());
+    EXPECT_NE(s->Response().Status, MyDataSuccess);
+    EXPECT_EQ(storedMarks(), (std::map<int, QString> { { 9, "400001" } }));
+    ASSERT_EQ(TAnswerJournal(journalPath()).PendingFor(TMyDataSender::DocumentKey(10, 1)).size(), 1u);
+
+    // The look-up fails: the document stays as it is and nothing is posted.
+    EXPECT_FALSE(send(*sender(), 10));
+    EXPECT_EQ(postsTo("SendInvoices"), 2);
+    EXPECT_EQ(storedMarks(), (std::map<int, QString> { { 9, "400001" } }));
+    EXPECT_FALSE(TAnswerJournal(journalPath()).Pending().empty());
+
+    // The look-up answers: the platform holds it.
+    auto again = sender();
+    EXPECT_TRUE(send(*again, 10));
+    EXPECT_EQ(again->SentMark, "400002");
+    EXPECT_EQ(again->Response().Status, MyDataSuccess);
+    EXPECT_TRUE(again->Response().Errors.empty());
+    EXPECT_EQ(postsTo("SendInvoices"), 2);
+    EXPECT_EQ(storedMarks(), (std::map<int, QString> { { 9, "400001" }, { 10, "400002" } }));
+    EXPECT_FALSE(QFile::exists(journalPath()));
+}
+
+INSTANTIATE_TEST_SUITE_P(MyDataSending, UnsettlingAnswer,
+    ::testing::Values(int(MisbehavingPlatform::Send::Lost), int(MisbehavingPlatform::Send::Empty),
+        int(MisbehavingPlatform::Send::NoStatus), int(MisbehavingPlatform::Send::NoMark),
+        int(MisbehavingPlatform::Send::Foreign), int(MisbehavingPlatform::Send::ServerError)));
+
+struct LookupCase
+{
+    int look; // MisbehavingPlatform::Look
+    int pageLimit; // the sender's LookupPageLimit
+    int secondsPerAsk; // how far the clock moves on each reading
+    int maxLookups; // the requests the look-up may make
+};
+
+class FailingLookup : public MisbehavingPlatform, public ::testing::WithParamInterface<LookupCase>
+{
+};
+
+// A look-up that cannot tell whether the platform holds the document keeps it
+// from being sent again, and ends within its bounds.
+TEST_P(FailingLookup, KeepsTheDocumentUnsentUntilTheLookupAnswers)
+{
+    const LookupCase c = GetParam();
+    addRetailReceipt(10);
+    sendKind = [](int n) { return n == 0 ? Send::Lost : Send::Answer; };
+    // Even an endless platform ends after a thousand pages here, so that a
+    // look-up without bounds shows as a document sent twice, not as a hang.
+    lookKind = [this, c](int n) { return n < 1000 ? Look(c.look) : Look::List; };
+    EXPECT_FALSE(send(*sender(), 10));
+    looks = 0;
+
+    auto s = sender();
+    s->LookupPageLimit = c.pageLimit;
+    QDateTime now = QDateTime::currentDateTimeUtc();
+    s->Clock = [&now, c] { return now = now.addSecs(c.secondsPerAsk); };
+    EXPECT_FALSE(send(*s, 10));
+    EXPECT_EQ(postsTo("SendInvoices"), 1);
+    EXPECT_LE(looks, c.maxLookups);
+    EXPECT_GE(looks, 1);
+    EXPECT_EQ(myData(), QStringList());
+    EXPECT_EQ(TAnswerJournal(journalPath()).Pending().size(), 1u);
+    EXPECT_FALSE(s->Response().Errors.empty());
+
+    lookKind = [](int) { return Look::List; };
+    auto later = sender();
+    EXPECT_TRUE(send(*later, 10));
+    EXPECT_EQ(later->SentMark, "400001");
+    EXPECT_EQ(postsTo("SendInvoices"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(MyDataSending, FailingLookup,
+    ::testing::Values(LookupCase { int(MisbehavingPlatform::Look::Fail), 200, 0, 1 },
+        LookupCase { int(MisbehavingPlatform::Look::Empty), 200, 0, 1 },
+        LookupCase { int(MisbehavingPlatform::Look::NotAList), 200, 0, 1 },
+        LookupCase { int(MisbehavingPlatform::Look::Endless), 5, 0, 5 },
+        LookupCase { int(MisbehavingPlatform::Look::Endless), 5000, 50, 4 },
+        LookupCase { int(MisbehavingPlatform::Look::SameToken), 200, 0, 2 }));
+
+// A send whose answer was lost is found on the platform after the document got
+// the mark of another submission (another station's send): that mark stays.
+TEST_F(MisbehavingPlatform, OldLineIsNotSettledAgainstAnotherSubmissionsMark)
+{
+    addRetailReceipt(10);
+    sendKind = [](int) { return Send::Lost; };
+    EXPECT_FALSE(send(*sender(), 10));
+    TMyDataAnswer other;
+    other.InvoiceMark = QStringLiteral("400050");
+    other.InvoiceUid = QStringLiteral("U10");
+    ASSERT_TRUE(sender()->StoreResult(other, 10, 1, 1, false));
+
+    EXPECT_EQ(sender()->SettleJournal(QString(), true), QStringList { "400050" });
+    EXPECT_EQ(storedMarks(), (std::map<int, QString> { { 10, "400050" } }));
+    EXPECT_FALSE(QFile::exists(journalPath()));
+}
+
+// Thirty documents against a platform that answers badly in every way it can:
+// each is taken once and stored with the mark the platform gave it.
+TEST_F(MisbehavingPlatform, EveryDocumentIsTakenOnceAndStoredWithItsOwnMark)
+{
+    const Send sendCycle[] = { Send::Answer, Send::Lost, Send::Foreign, Send::Empty, Send::NoStatus,
+        Send::NoMark, Send::ServerError };
+    const Look lookCycle[]
+        = { Look::Fail, Look::List, Look::Endless, Look::Empty, Look::List, Look::NotAList, Look::SameToken };
+    sendKind = [&](int n) { return sendCycle[n % std::size(sendCycle)]; };
+    lookKind = [&](int n) { return lookCycle[n % std::size(lookCycle)]; };
+    const int documents = 30;
+    for (int rcId = 1; rcId <= documents; ++rcId)
+        addRetailReceipt(rcId);
+    for (int rcId = 1; rcId <= documents; ++rcId) {
+        for (int attempt = 0; attempt < 20 && storedMarks()[rcId].isEmpty(); ++attempt) {
+            auto s = sender();
+            s->LookupPageLimit = 8;
+            send(*s, rcId);
+        }
+    }
+    const std::map<int, std::vector<long long>> platform = takenMarks();
+    const std::map<int, QString> stored = storedMarks();
+    ASSERT_EQ(int(platform.size()), documents);
+    for (const auto &[rcId, marks] : platform) {
+        ASSERT_EQ(marks.size(), 1u) << "document " << rcId;
+        EXPECT_EQ(stored.at(rcId), QString::number(marks.front())) << "document " << rcId;
+    }
+    EXPECT_FALSE(QFile::exists(journalPath()));
 }
 
 } // namespace

@@ -117,11 +117,16 @@ protected:
         AddReceivedDocumentFields(table, TReceivedTableKind::ExpenseClassification);
         table.Open();
         AddClassificationRowFields(rows);
-        exec(QStringLiteral("INSERT INTO MYDATA_PAYMENTS (PMT_CODE, PMT_NAME) VALUES ('3', 'Μετρητά')"));
-        exec(QStringLiteral("INSERT INTO MYDATA_INVOICETYPES (INV_CODE, INV_NAME) VALUES ('1.1', 'Τιμολόγιο Πώλησης')"));
-        exec(QStringLiteral("INSERT INTO MYDATA_CLASSIFICATIONTYPE (CLT_CODE, CLT_NAME) VALUES ('E3_102_001', 'Αγορές')"));
-        exec(QStringLiteral("INSERT INTO MYDATA_CLASSIFICATIONTYPE (CLT_CODE, CLT_NAME) VALUES ('VAT_361', 'Αγορές εσωτερικού')"));
-        exec(QStringLiteral("INSERT INTO MYDATA_CLASSIFICATIONCATEGORY (CLS_CODE, CLS_NAME) VALUES ('category2_1', 'Εμπορεύματα')"));
+        exec(QStringLiteral("UPDATE OR INSERT INTO MYDATA_PAYMENTS (PMT_CODE, PMT_NAME) VALUES ('3', "
+                            "'Μετρητά') MATCHING (PMT_CODE)"));
+        exec(QStringLiteral("UPDATE OR INSERT INTO MYDATA_INVOICETYPES (INV_CODE, INV_NAME) VALUES ('1.1', "
+                            "'Τιμολόγιο Πώλησης') MATCHING (INV_CODE)"));
+        exec(QStringLiteral("UPDATE OR INSERT INTO MYDATA_CLASSIFICATIONTYPE (CLT_CODE, CLT_NAME) VALUES "
+                            "('E3_102_001', 'Αγορές') MATCHING (CLT_CODE)"));
+        exec(QStringLiteral("UPDATE OR INSERT INTO MYDATA_CLASSIFICATIONTYPE (CLT_CODE, CLT_NAME) VALUES "
+                            "('VAT_361', 'Αγορές εσωτερικού') MATCHING (CLT_CODE)"));
+        exec(QStringLiteral("UPDATE OR INSERT INTO MYDATA_CLASSIFICATIONCATEGORY (CLS_CODE, CLS_NAME) VALUES "
+                            "('category2_1', 'Εμπορεύματα') MATCHING (CLS_CODE)"));
     }
 
     static void exec(const QString &sql)

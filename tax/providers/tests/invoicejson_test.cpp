@@ -34,35 +34,47 @@ protected:
         DataModTest::SetUp();
         RegisterInvProviders();
         provider = TProviderManager().GetInvProvider(1);
-        for (const char *sql : {
-                 "INSERT INTO MYDATA_INVOICETYPES (INV_CODE, INV_NAME, INV_UBL) VALUES ('1.1', 'Τιμολόγιο', '380')",
-                 "INSERT INTO MYDATA_INVOICETYPES (INV_CODE, INV_NAME) VALUES ('9.3', 'Δελτίο Αποστολής')",
-                 "INSERT INTO MYDATA_INVOICETYPES (INV_CODE, INV_NAME, INV_UBL) VALUES ('11.1', 'ΑΛΠ', '380')",
-                 "INSERT INTO MYDATA_MEASUREMENTUNIT (MSU_CODE, MSU_NAME, MSU_UBL) VALUES ('1', 'Τεμάχια', 'H87')",
-                 "INSERT INTO MYDATA_FEESCATEGORY (FCT_CODE, FCT_NAME, FCT_UBL) VALUES ('8', 'Τέλος', 'F8')",
-                 "INSERT INTO MYDATA_VATEXEMPTION (VEX_CODE, VEX_NAME, VEX_UBL) VALUES ('14', 'Άρθρο 14', 'VATEX-14')",
-                 "INSERT INTO MYDATA_PAYMENTS (PMT_CODE, PMT_NAME) VALUES ('3', 'Μετρητά')",
-                 "INSERT INTO MYDATA_PAYMENTS (PMT_CODE, PMT_NAME) VALUES ('7', 'POS / e-POS')",
-                 "UPDATE PAYMODE SET PMT_CODE = '3' WHERE PM_ID = 1",
-                 "INSERT INTO PAYMODE (PM_ID, PM_CODE, PM_DESC, CUR_ID, PK_ID, PM_FLAG, PMT_CODE) "
-                 "VALUES (2, 2, 'Κάρτα', 1, 41, 1, '7')",
-                 "INSERT INTO STOCKUNIT (SU_ID, SU_CODE, SU_DESC, MSU_CODE) VALUES (901, 'ΤΕΜ', 'Τεμάχια', '1')",
-                 "UPDATE OR INSERT INTO VAT (VAT_ID, VAT_CODE, VAT_DATA, VAT_DATA2) VALUES (1, '1', 24, 17) "
-                 "MATCHING (VAT_ID)",
-                 "UPDATE OR INSERT INTO VAT (VAT_ID, VAT_CODE, VAT_DATA, VAT_DATA2) VALUES (2, 'B', 13, 9) "
-                 "MATCHING (VAT_ID)",
-                 "INSERT INTO ACCOUNT (ACC_ID, ACC_CODE, ACC_NAME, ACC_TYPE, ACC_AFM, CN_CODE, ACC_CITY, ACC_EMAIL, "
-                 "ACC_MOBILE, ACC_VATFLAG) VALUES (501, 'C1', 'Πελάτης Α.Ε.', 1, '094000001', 'GR', 'Αθήνα', "
-                 "'c@example.invalid', '6900000000', 1)",
-                 "INSERT INTO DOCSERIES (DS_ID, DS_CODE, DS_DESC, DK_ID, DS_FLAG, DS_PRINTMODE, INV_CODE, "
-                 "DS_CURRENCY, DS_PRINTCODE, DS_TRANS_TYPE) VALUES (101, 'ΤΔΑ', 'Τιμολόγιο', 42, 4194304, 0, '1.1', "
-                 "'EUR', 'P1', 0)",
-                 "INSERT INTO DOCSERIES (DS_ID, DS_CODE, DS_DESC, DK_ID, DS_FLAG, DS_PRINTMODE, INV_CODE, "
-                 "DS_CURRENCY, DS_PRINTCODE, DS_TRANS_TYPE) VALUES (102, 'ΑΛΠ', 'Απόδειξη', 46, 0, 0, '11.1', "
-                 "'EUR', 'P2', 1)",
-                 "INSERT INTO DOCSERIES (DS_ID, DS_CODE, DS_DESC, DK_ID, DS_FLAG, DS_PRINTMODE, INV_CODE, "
-                 "DS_CURRENCY) VALUES (103, 'ΔΑ', 'Δελτίο', 42, 0, 0, '9.3', 'EUR')",
-             })
+        for (const char *sql :
+            {
+                "UPDATE OR INSERT INTO MYDATA_INVOICETYPES (INV_CODE, INV_NAME, INV_UBL) VALUES ('1.1', "
+                "'Τιμολόγιο', '380') MATCHING (INV_CODE)",
+                "UPDATE OR INSERT INTO MYDATA_INVOICETYPES (INV_CODE, INV_NAME) VALUES ('9.3', 'Δελτίο "
+                "Αποστολής') MATCHING (INV_CODE)",
+                "UPDATE OR INSERT INTO MYDATA_INVOICETYPES (INV_CODE, INV_NAME, INV_UBL) VALUES ('11.1', "
+                "'ΑΛΠ', '380') MATCHING (INV_CODE)",
+                "UPDATE OR INSERT INTO MYDATA_MEASUREMENTUNIT (MSU_CODE, MSU_NAME, MSU_UBL) VALUES ('1', "
+                "'Τεμάχια', 'H87') MATCHING (MSU_CODE)",
+                "UPDATE OR INSERT INTO MYDATA_FEESCATEGORY (FCT_CODE, FCT_NAME, FCT_UBL) VALUES ('8', "
+                "'Τέλος', 'F8') MATCHING (FCT_CODE)",
+                "UPDATE OR INSERT INTO MYDATA_VATEXEMPTION (VEX_CODE, VEX_NAME, VEX_UBL) VALUES ('14', "
+                "'Άρθρο 14', 'VATEX-14') MATCHING (VEX_CODE)",
+                "UPDATE OR INSERT INTO MYDATA_PAYMENTS (PMT_CODE, PMT_NAME) VALUES ('3', 'Μετρητά') MATCHING "
+                "(PMT_CODE)",
+                "UPDATE OR INSERT INTO MYDATA_PAYMENTS (PMT_CODE, PMT_NAME) VALUES ('7', 'POS / e-POS') "
+                "MATCHING (PMT_CODE)",
+                "UPDATE PAYMODE SET PMT_CODE = '3' WHERE PM_ID = 1",
+                "INSERT INTO PAYMODE (PM_ID, PM_CODE, PM_DESC, CUR_ID, PK_ID, PM_FLAG, PMT_CODE) "
+                "VALUES (2, 2, 'Κάρτα', 1, 41, 1, '7')",
+                "INSERT INTO STOCKUNIT (SU_ID, SU_CODE, SU_DESC, MSU_CODE) VALUES (901, 'ΤΕΜ', 'Τεμάχια', "
+                "'1')",
+                "UPDATE OR INSERT INTO VAT (VAT_ID, VAT_CODE, VAT_DATA, VAT_DATA2) VALUES (1, '1', 24, 17) "
+                "MATCHING (VAT_ID)",
+                "UPDATE OR INSERT INTO VAT (VAT_ID, VAT_CODE, VAT_DATA, VAT_DATA2) VALUES (2, 'B', 13, 9) "
+                "MATCHING (VAT_ID)",
+                "INSERT INTO ACCOUNT (ACC_ID, ACC_CODE, ACC_NAME, ACC_TYPE, ACC_AFM, CN_CODE, ACC_CITY, "
+                "ACC_EMAIL, "
+                "ACC_MOBILE, ACC_VATFLAG) VALUES (501, 'C1', 'Πελάτης Α.Ε.', 1, '094000001', 'GR', 'Αθήνα', "
+                "'c@example.invalid', '6900000000', 1)",
+                "INSERT INTO DOCSERIES (DS_ID, DS_CODE, DS_DESC, DK_ID, DS_FLAG, DS_PRINTMODE, INV_CODE, "
+                "DS_CURRENCY, DS_PRINTCODE, DS_TRANS_TYPE) VALUES (101, 'ΤΔΑ', 'Τιμολόγιο', 42, 4194304, 0, "
+                "'1.1', "
+                "'EUR', 'P1', 0)",
+                "INSERT INTO DOCSERIES (DS_ID, DS_CODE, DS_DESC, DK_ID, DS_FLAG, DS_PRINTMODE, INV_CODE, "
+                "DS_CURRENCY, DS_PRINTCODE, DS_TRANS_TYPE) VALUES (102, 'ΑΛΠ', 'Απόδειξη', 46, 0, 0, '11.1', "
+                "'EUR', 'P2', 1)",
+                "INSERT INTO DOCSERIES (DS_ID, DS_CODE, DS_DESC, DK_ID, DS_FLAG, DS_PRINTMODE, INV_CODE, "
+                "DS_CURRENCY) VALUES (103, 'ΔΑ', 'Δελτίο', 42, 0, 0, '9.3', 'EUR')",
+            })
             DataMod->ExecSQL(QString::fromUtf8(sql), true);
         SetAppInfoValue(QStringLiteral("COMPANY_AFM"), QStringLiteral("094000000"));
         SetAppInfoValue(QStringLiteral("COMPANY_ADDRESS"), QStringLiteral("Οδός 1"));

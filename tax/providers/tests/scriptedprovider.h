@@ -3,6 +3,8 @@
 #include <tax/providers/InvProvider.h>
 #include <tax/providers/ParochosInvoiceJson.h>
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QStringList>
 
 #include <functional>
@@ -68,9 +70,30 @@ public:
         return true;
     }
 
+    // Every member of the payment record, as a JSON object, so a test reads what the till sent.
+    void PaymentJson(const TProviderPaymentRec &payment, QString &json) override
+    {
+        const QJsonObject members { { QStringLiteral("externalSystemId"), payment.ExternalSystemId },
+            { QStringLiteral("issuerVatNumber"), payment.IssuerVatNumber },
+            { QStringLiteral("invoiceIssueDate"), payment.InvoiceIssueDate },
+            { QStringLiteral("companyBranch"), payment.CompanyBranch },
+            { QStringLiteral("invoiceType"), payment.InvoiceType },
+            { QStringLiteral("invoiceSeries"), payment.InvoiceSeries },
+            { QStringLiteral("invoiceAA"), payment.InvoiceAA },
+            { QStringLiteral("netValue"), payment.NetValue },
+            { QStringLiteral("vatAmount"), payment.VatAmount },
+            { QStringLiteral("totalValue"), payment.TotalValue },
+            { QStringLiteral("paymentAmount"), payment.PaymentAmount },
+            { QStringLiteral("terminalId"), payment.TerminalId },
+            { QStringLiteral("nspCode"), payment.NspCode } };
+        json = QString::fromUtf8(QJsonDocument(members).toJson(QJsonDocument::Compact));
+    }
+
     bool RequestPayment(const QByteArray &json, TErrorRec &, TResponseRec &response) override
     {
         Payments.append(json);
+        if (OnPayment)
+            OnPayment(json);
         if (PaymentThrows)
             throw std::runtime_error("conversion");
         response = PaymentResponse;
@@ -90,6 +113,8 @@ public:
     QStringList Recovered;
     std::vector<TFileRec> Uploads;
     QList<QByteArray> Payments;
+    // Told of every payment request (a test that does not hold the provider).
+    std::function<void(const QByteArray &json)> OnPayment;
     QStringList Cancelled;
     bool PaymentOk = true;
     bool PaymentThrows = false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <devices/programs/VendorProgram.h>
+
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -13,19 +15,6 @@ struct TCasioTransferSettings
 };
 
 TCasioTransferSettings &CasioTransferSettings();
-
-// How a run of a transfer program ended.
-enum class TTransferRunEnd {
-    Finished, // the program ended by itself (whatever its exit code)
-    FailedToStart, // missing, not executable, or refused by the system
-    TimedOut, // killed after CasioTransferSettings().RunTimeoutMs
-    Crashed, // ended by a signal
-};
-
-// Starts the program with its arguments (no shell in between) in the working
-// folder and waits, processing events, until it ends or its time runs out.
-TTransferRunEnd RunVendorProgram(
-    const QString &program, const QStringList &arguments, const QString &workingFolder);
 
 // A folder or file path as the settings store it, as a path of this system:
 // '\' is a separator, a drive letter ("C:") is dropped leaving the path from

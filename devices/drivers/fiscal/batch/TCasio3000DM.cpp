@@ -252,7 +252,7 @@ bool TCasio3000DM::runSalesStage(
     const QString salesFile = transferFile(prefix);
     // A file under this name was never read (a run that failed left it): it is kept aside, not read as this run's.
     const QString earlier = FindFileIgnoringCase(ProfileFolder, QFileInfo(salesFile).fileName());
-    if (!earlier.isEmpty() && moveAside(earlier).isEmpty())
+    if (!earlier.isEmpty() && MoveAside(earlier).isEmpty())
         return false;
     if (Settings.RegisterNo >= 2) {
         const QStringList collect { QStringLiteral("J"), QStringLiteral("21"),
@@ -270,19 +270,10 @@ bool TCasio3000DM::runSalesStage(
         == 0;
 }
 
-QString TCasio3000DM::moveAside(const QString &path)
-{
-    const QString dated = path + u'.' + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
-    QString kept = dated;
-    for (int n = 2; QFile::exists(kept); ++n)
-        kept = dated + u'-' + QString::number(n);
-    return QFile::rename(path, kept) ? kept : QString();
-}
-
 bool TCasio3000DM::readSalesFile(const QString &fileName, QList<QByteArray> &records)
 {
     const QString found = FindFileIgnoringCase(ProfileFolder, QFileInfo(fileName).fileName());
-    const QString kept = found.isEmpty() ? QString() : moveAside(found);
+    const QString kept = found.isEmpty() ? QString() : MoveAside(found);
     QFile file(kept);
     if (kept.isEmpty() || !file.open(QIODevice::ReadOnly))
         return false;

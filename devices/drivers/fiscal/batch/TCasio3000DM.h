@@ -61,9 +61,6 @@ private:
     bool writePluFile();
     // A run of the stage's commands, the J collection first on a line of registers.
     bool runSalesStage(int file, int lineFile, const char *prefix, int waitNumber, int lineWaitNumber);
-    // The file renamed "<name>.<yyyyMMdd-hhmmss>" (a number added should that exist); its new
-    // name, empty when it could not be renamed.
-    static QString moveAside(const QString &path);
     // Reads a sales file after its run, kept under its dated name: the records, the three
     // header lines skipped. False when it cannot be read.
     bool readSalesFile(const QString &fileName, QList<QByteArray> &records);

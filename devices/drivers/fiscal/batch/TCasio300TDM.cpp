@@ -111,19 +111,23 @@ qint32 TCasio300TDM::SendPluFile(const PosTransferLog &log)
     return 0;
 }
 
-bool TCasio300TDM::receive(const char *prefix, const char *suffix, QList<QByteArray> &records)
+bool TCasio300TDM::receive(const char *prefix, const char *suffix, QList<QByteArray> &records, QString &kept)
 {
     records.clear();
+    kept.clear();
     const QString salesFile = transferFile(prefix);
     const QString earlier = FindFileIgnoringCase(ProgramsFolder, QFileInfo(salesFile).fileName());
-    if (!earlier.isEmpty() && !QFile::remove(earlier))
+    if (!earlier.isEmpty() && MoveAside(earlier).isEmpty())
         return false;
     const bool ended = RunProgram(ProgramsFolder, receiveProgram,
         { salesFile, QString::asprintf("%2.2d", int(Settings.MachineNo)), QLatin1String(suffix) });
     DelayTicks(6);
     const QString path = FindFileIgnoringCase(ProgramsFolder, QFileInfo(salesFile).fileName());
-    QFile file(path);
-    if (!ended || path.isEmpty() || !file.open(QIODevice::ReadOnly))
+    if (!ended || path.isEmpty())
+        return false;
+    kept = MoveAside(path);
+    QFile file(kept);
+    if (kept.isEmpty() || !file.open(QIODevice::ReadOnly))
         return false;
     records = SalesFileLines(file.readAll());
     return true;
@@ -133,10 +137,28 @@ qint32 TCasio300TDM::ReadSales(const PosTransferLog &log)
 {
     DEPMDS->Close();
     DEPMDS->Open();
-    QList<QByteArray> records;
+    // The kept copies whose sales are not booked yet: when the host's booking
+    // throws, the log names them before the error goes on to the caller.
+    QStringList notBooked;
+    try {
+        readAndBook(log, notBooked);
+    } catch (...) {
+        for (const QString &copy : std::as_const(notBooked))
+            log(tr("Διαβάστηκε αλλά δεν καταχωρήθηκε: %1").arg(copy));
+        DEPMDS->Close();
+        throw;
+    }
+    DEPMDS->Close();
+    return 0;
+}
 
+void TCasio300TDM::readAndBook(const PosTransferLog &log, QStringList &notBooked)
+{
+    QList<QByteArray> records;
+    QString kept;
     log(tr("Πωλήσεις Τμημάτων ... "));
-    if (receive("$DnDeptm.", "62", records)) {
+    if (receive("$DnDeptm.", "62", records, kept)) {
+        notBooked << kept;
         for (const QByteArray &line : records.mid(0, departmentLines)) {
             const std::optional<TSalesRecord> record = ReadSalesRecord(line, 0, 1, 2);
             bool isNumber = false;
@@ -148,7 +170,8 @@ qint32 TCasio300TDM::ReadSales(const PosTransferLog &log)
     log.AppendToLastLine(tr("OK"));
 
     log(tr("Πωλήσεις PLU Codes ... "));
-    if (receive("$PLSales.", "54", records)) {
+    if (receive("$PLSales.", "54", records, kept)) {
+        notBooked << kept;
         bool booked = false;
         for (const QByteArray &line : std::as_const(records)) {
             // Item code, amount in cents, quantity.
@@ -161,10 +184,10 @@ qint32 TCasio300TDM::ReadSales(const PosTransferLog &log)
         }
         if (booked)
             CloseBookedReceipt();
+        notBooked.removeLast();
     }
     log.AppendToLastLine(tr("OK"));
 
     BookDepartmentRemainders();
-    DEPMDS->Close();
-    return 0;
+    notBooked.clear();
 }

@@ -6,6 +6,7 @@
 #include <devices/fiscal/CasioConfig.h>
 
 #include <QString>
+#include <QStringList>
 
 #include <map>
 
@@ -36,9 +37,14 @@ public:
 
 private:
     QString transferFile(const char *prefix) const;
-    // Receives one sales file: the file of an earlier read is removed first,
-    // so that a receive that leaves none yields no records. False when there is none.
-    bool receive(const char *prefix, const char *suffix, QList<QByteArray> &records);
+    // The department file, the item sales and the remainders; the kept copies
+    // not booked yet stay in notBooked.
+    void readAndBook(const PosTransferLog &log, QStringList &notBooked);
+    // Receives one sales file and reads it under its kept (dated) name, which
+    // lands in kept. A file under the plain name before the run was never
+    // booked: it is kept aside the same way, never read as this run's and never
+    // deleted. False when the run left no file.
+    bool receive(const char *prefix, const char *suffix, QList<QByteArray> &records, QString &kept);
 
     std::map<QString, TCasio300TItem> m_items;
 };

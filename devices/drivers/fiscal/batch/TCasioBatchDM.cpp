@@ -12,6 +12,7 @@
 #include <core/ui/Dlgs.h>
 
 #include <QDateTime>
+#include <QFile>
 
 TCasioBatchDM::TCasioBatchDM(QObject *parent)
     : T_PointOfSalesDM(parent)
@@ -37,14 +38,24 @@ bool TCasioBatchDM::RunProgram(const QString &folder, const QString &name, const
     TCursorGuard cursor;
     const QString program = FindFileIgnoringCase(folder, name);
     TraceLine(name, arguments.join(u' '), 1);
-    const TTransferRunEnd end
-        = program.isEmpty() ? TTransferRunEnd::FailedToStart : RunVendorProgram(program, arguments, folder);
+    const TTransferRunEnd end = program.isEmpty()
+        ? TTransferRunEnd::FailedToStart
+        : RunVendorProgram(program, arguments, folder, CasioTransferSettings().RunTimeoutMs);
     if (end == TTransferRunEnd::Finished)
         return true;
     cursor.Restore();
     ShowMessageKind(tr("Πρόβλημα στην επικοινωνία με την ταμειακή (") + Description + u')', QString(),
         MessageIcon::Error);
     return end == TTransferRunEnd::Crashed;
+}
+
+QString TCasioBatchDM::MoveAside(const QString &path)
+{
+    const QString dated = path + u'.' + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    QString kept = dated;
+    for (int n = 2; QFile::exists(kept); ++n)
+        kept = dated + u'-' + QString::number(n);
+    return QFile::rename(path, kept) ? kept : QString();
 }
 
 void TCasioBatchDM::ReportError(const QString &text)

@@ -15,7 +15,7 @@
 // devices/fiscal/CasioConfig.h (FromSettings: a short string read into a zeroed record), repaired at open.
 // Stored paths may be Windows paths: '\' is a separator, a drive letter is dropped, a relative path starts
 // at ProgramFolder(), and the programs, the profile, "ECR.LOG" and the sales files are found ignoring case.
-// Every run (RunVendorProgram, CasioTransferProgram.h) is a QProcess with an argument list (no shell) in the
+// Every run (RunVendorProgram, devices/programs/VendorProgram.h) is a QProcess with an argument list (no shell) in the
 // files' folder, waited for in a QEventLoop under the hourglass; a program still running after
 // CasioTransferSettings().RunTimeoutMs (30 min) is killed and the run fails. The window-shown setting has no
 // effect here. Waits between runs go through DelayTicks. Files are byte for byte (CasioFiles.h: DOS Greek
@@ -27,8 +27,10 @@
 // ours: every FE3000 sales file is read under a new name, "<name>.<yyyyMMdd-hhmmss>", which keeps it; a file
 // found under the plain name before a run was never read and is put aside the same way; a read that stops
 // before its department file is booked logs "Διαβάστηκε αλλά δεν καταχωρήθηκε: <kept file>"; a sales file
-// missing after a successful run fails its stage. The FE300T's sales files of an earlier read are deleted
-// before each receive, so a receive that leaves none books nothing. On a line of registers the department
+// missing after a successful run fails its stage. The FE300T reads its sales files the same way
+// (kept under the dated name, a file found under the plain name put aside unread), so a receive that leaves
+// none books nothing and a booking that fails loses nothing: when the host throws, the log names the kept
+// files not booked ("Διαβάστηκε αλλά δεν καταχωρήθηκε: ...") and the error goes on to the caller. On a line of registers the department
 // read, like the PLU read, runs its Z command only after its J command succeeded. The profile goes to
 // "C_comw.exe" as the path found on this system. A program that cannot start, crashes or is killed shows
 // "Πρόβλημα στην επικοινωνία με την ταμειακή (...)"; errors of single items and records go to LastError and
@@ -64,6 +66,9 @@ protected:
     // that cannot start or does not end in time gets the error box
     // "Πρόβλημα στην επικοινωνία με την ταμειακή (...)". Whether it ended by itself.
     bool RunProgram(const QString &folder, const QString &name, const QStringList &arguments);
+    // Renames a sales file to "<name>.<yyyyMMdd-hhmmss>" (with "-2", "-3", ... when
+    // taken), which keeps it; the new path, or empty when it cannot be renamed.
+    static QString MoveAside(const QString &path);
     // LastError's text, and the error hook raised.
     void ReportError(const QString &text);
     // A department row of the read.

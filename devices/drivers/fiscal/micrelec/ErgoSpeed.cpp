@@ -394,10 +394,11 @@ bool TErgoSpeed3LineDM::runFileTransfer(const QString &query, TZReportForm *wind
             break;
         case 1:
             line = transferredLine();
-            // A line the holder could not store stops the transfer before the Z.
+            // A line the holder could not store stops the transfer before the
+            // Z, and a Z report left unprinted so has failed.
             if (!journalLine(line, name)) {
                 journalAbort(ZAbortLineRefused);
-                return true;
+                return !printZ;
             }
             break;
         case 2:

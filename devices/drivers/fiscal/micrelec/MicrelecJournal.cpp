@@ -323,6 +323,7 @@ bool TMicrelecJournalDM::PrintZReport()
                     // Z is printed over a day whose journal was not kept.
                     if (!journalLine(transferredLine(), QString())) {
                         journalAbort(ZAbortLineRefused);
+                        result = false;
                         break;
                     }
                 } else if (phase == 3) {

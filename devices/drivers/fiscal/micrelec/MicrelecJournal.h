@@ -18,8 +18,9 @@
 // OnEJournalLine per "Q/" answer of phase 0, OnEJournalStore at phase 3 with the next Z number and the
 // device clock (MicrelecJournalClock: yyyymmdd, hhmmss). A phase out of order ends the transfer with
 // OnZAbort(1) (MicrelecZAbortReason); a line the holder could not store ends it with OnZAbort(2) and no Z is
-// printed over a journal that was not kept; a "Q/" that fails makes the report fail. The other stops (a
-// begin or store refused, a phase out of order) answer true, as the device was left without a Z on purpose.
+// printed over a journal that was not kept, so the report fails (the ErgoSpeed line's Z too); a "Q/" that
+// fails makes the report fail. The other stops (a begin or store refused, a phase out of order) answer
+// true, as the device was left without a Z on purpose.
 // StopScrollTimer keeps display writes off the printer for 30 s after every Z report; display texts,
 // department names and the subtotal-discount text pass EscapeField like the rest of the family.
 //

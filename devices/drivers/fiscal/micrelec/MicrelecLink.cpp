@@ -219,7 +219,7 @@ bool TMicrelecDM::exchange(const QString &command, const QByteArray &frame, bool
                         }
                     }
                 }
-            } else if (Mode == 1 && (command.startsWith(u'0') || command.startsWith(u'1'))) {
+            } else if (!command.isEmpty() && answerless(command.at(0))) {
                 succeeded = SendOK(frame);
             } else {
                 succeeded = ask(frame);
@@ -280,6 +280,34 @@ void TMicrelecDM::acknowledgeFrame()
     TraceLine(QStringLiteral("RBufProc(3*)"), QStringLiteral("ACK"), 1);
 }
 
+bool TMicrelecDM::acknowledgeReceived()
+{
+    acknowledgeFrame();
+    const bool repeated = !m_lastAnswer.isEmpty() && ReceivedFrame == m_lastAnswer;
+    if (repeated)
+        m_repeatShown = true;
+    return repeated;
+}
+
+bool TMicrelecDM::answerless(QChar first) const
+{
+    return Mode == 1 && (first == u'0' || first == u'1');
+}
+
+bool TMicrelecDM::isRegisterEvent(const QByteArray &frame) const
+{
+    if (Mode != 1)
+        return false;
+    // s1, s2, s3, the repeat marker and the event letter, each ended by '/'.
+    const QList<QByteArray> fields = frame.split('/');
+    if (fields.size() < 6)
+        return false;
+    const QByteArray &marker = fields.at(3);
+    const QByteArray &event = fields.at(4);
+    return !marker.isEmpty() && marker.size() <= 2 && event.size() == 1
+        && QByteArrayLiteral("012?CIOPDMRSV").contains(event.at(0));
+}
+
 qint32 TMicrelecDM::ackWaitTicks() const
 {
     return SendRules.AckWaitTicks > 0 ? SendRules.AckWaitTicks : MicrelecLinkSettings().WaitTicks;
@@ -290,6 +318,7 @@ bool TMicrelecDM::SendOK(const QByteArray &frame)
     TraceLine(QStringLiteral("SendOK(+)"), QString(), 0);
     const TMicrelecLinkSettings &settings = MicrelecLinkSettings();
     const bool isEnq = frame.size() == 1 && quint8(frame.at(0)) == ENQ;
+    const bool awaitsAnswer = !isEnq && frame.size() > 1 && !answerless(QChar::fromLatin1(frame.at(1)));
     qint64 wait = 9;
     int limit = SendRules.Attempts > 0 ? SendRules.Attempts : settings.Retries;
     if (State == PosDriverState::Communicating) {
@@ -327,28 +356,27 @@ bool TMicrelecDM::SendOK(const QByteArray &frame)
             ComPort->ProcessEvents();
             readAvailable();
             const quint32 code = ParseReceiveBuffer();
-            const bool repeated = code == 3 && !m_lastAnswer.isEmpty() && ReceivedFrame == m_lastAnswer;
-            if (code == 3 && Mode == 2) {
-                // A fiscal printer sends frames only as answers. Before the
-                // command frame has gone out none can answer it; after it, a
-                // frame in place of the ACK shows that the device has the
-                // command and ran it: its answer, the ACK lost on the line.
-                acknowledgeFrame();
-                if (repeated)
-                    m_repeatShown = true;
-                if (!isEnq && repeated) {
+            if (code == 3 && isRegisterEvent(ReceivedFrame)) {
+                // An on-line register's own frame crossed the command: it is
+                // reported and acknowledged, and the wait for the ACK goes on.
+                HandleReceiveCode(code, 1);
+            } else if (code == 3) {
+                // Before the command frame has gone out no frame can answer
+                // it; after it, a frame in place of the ACK shows that the
+                // device has the command and ran it: its answer, the ACK lost
+                // on the line. The command is not sent again. A command that
+                // gets no answer takes only an error in place of its ACK.
+                const bool repeated = acknowledgeReceived();
+                const bool refused = !isEnq && !repeated && !ReceivedFrame.startsWith("00");
+                if (awaitsAnswer && repeated) {
                     if (repeat.isEmpty())
                         NewTimer(settle, settings.RepeatSettleTicks);
                     repeat = ReceivedFrame;
-                } else if (!isEnq) {
+                } else if (awaitsAnswer || refused) {
                     takeAnswer();
                     answered = true;
                     break;
                 }
-            } else if (Mode != 2 && ReceivedFrame.size() > 2 && !ReceivedFrame.startsWith("00")) {
-                ParseAnswer();
-                answered = true;
-                break;
             } else if (code >= 2) {
                 HandleReceiveCode(code, 1);
             }
@@ -356,11 +384,13 @@ bool TMicrelecDM::SendOK(const QByteArray &frame)
                 // Counted, but the attempt waits on for an ACK or its time-out.
             } else if (code == 4) {
                 // A frame ahead of the acknowledgement came before the device
-                // took this frame: it answers nothing here, but is acknowledged.
-                if (Mode == 2 && ReceivedFrame.size() > 2 && CheckFrame(ReceivedFrame)) {
-                    acknowledgeFrame();
-                    if (!m_lastAnswer.isEmpty() && ReceivedFrame == m_lastAnswer)
-                        m_repeatShown = true;
+                // took this frame: it answers nothing here. A register's own
+                // frame is reported; any other is only acknowledged.
+                if (ReceivedFrame.size() > 2 && CheckFrame(ReceivedFrame)) {
+                    if (isRegisterEvent(ReceivedFrame))
+                        ProcessEcrFrame(ReceivedFrame);
+                    else
+                        acknowledgeReceived();
                 }
                 acknowledged = true;
                 break;
@@ -381,7 +411,7 @@ bool TMicrelecDM::SendOK(const QByteArray &frame)
                 DelayTicks(4);
             } else if (StatusCode != 0) {
                 stop = true;
-            } else if (Mode == 2) {
+            } else {
                 succeeded = true;
                 m_answeredInPlaceOfAck = true;
             }

@@ -93,14 +93,14 @@ bool TNormaEJFiscalDM::Payment(const QString &name, qint32 kind, qint32 cardTerm
         return PrintLine(
             PosLeftAligned(payName, 8, int(payName.size())) + PosFixed(amount, 32, currencyDecimals()), 1, 0);
 
-    // A refused payment stays refused whatever the status query says.
-    const bool paid = PosWrite(QStringLiteral("5/") + field(code) + field(FormatAmount(amount)) + field(texts)
-        + QStringLiteral("1.00/") + field(payName));
-    if (paid)
+    // The status query after the payment decides: the command's own
+    // failure only leaves out the pause.
+    if (PosWrite(QStringLiteral("5/") + field(code) + field(FormatAmount(amount)) + field(texts)
+            + QStringLiteral("1.00/") + field(payName)))
         DelayTicks(16);
     const bool status = QueryStatus();
     refreshAfterPayment();
-    return paid && status;
+    return status;
 }
 
 bool TNormaEJFiscalDM::SendClerkName(const QString &name)

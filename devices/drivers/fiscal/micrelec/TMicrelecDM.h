@@ -20,7 +20,7 @@
 // that keeps answering "busy" is asked again every 9 ticks until MicrelecLinkSettings().BusyLimitTicks
 // (3240) has passed, then the command fails with MicrelecBusyText(); WaitTicks and Retries live in the same
 // process-wide settings. The protocol numbers nothing, so the link decides by order which command an answer
-// belongs to (fiscal printers, mode 2): a frame that arrives before the command frame has gone out answers
+// belongs to, alike in every mode: a frame that arrives before the command frame has gone out answers
 // nothing and is only acknowledged; a frame in place of the ACK after it means the device has the command,
 // whose ACK was lost, and is taken as its answer (the command is not sent again); a frame equal to the last
 // answer taken that comes in place of or ahead of an ACK may be the device sending that answer again after
@@ -31,7 +31,11 @@
 // equal frame there wait the settle time as well. A lost ACK whose answer equals the answer before therefore
 // costs two ticks; a device that drops the frame and repeats its last answer instead, or that acknowledges a
 // new command and then, with no such sign before, sends its last answer again, cannot be told apart from the
-// command's own answer. On-line registers (mode 1) keep the plain rules. Texts of the driver, the register
+// command's own answer. On an on-line register (mode 1) a frame with a repeat marker and an event letter in
+// place of or ahead of an ACK is the register's own (isRegisterEvent): reported, acknowledged, and the ACK
+// still awaited; its item-query replies await no answer, so only an error frame in place of their ACK counts
+// (it fails them), any other is acknowledged and the ACK still awaited. What a
+// protocol cannot tell apart is listed in devices/drivers/fiscal/README.md. Texts of the driver, the register
 // display, the department name and the collection document all pass EscapeField. The models are thin
 // subclasses (MicrelecModels.h, the Nova line in ProlineNova.h); one table, MicrelecModels() (code, class,
 // model name, mode, width, counts, baud, status poll, payment-code style, maker), makes and describes all 60
@@ -58,8 +62,8 @@
 // command, so all three always go. The Norma EJ prints no plain text lines (PrintLine sends nothing and
 // succeeds, so a non-fiscal printout is dropped), programs no footer, cuts no paper, sends the one command
 // "x/7/1/1/" as its Z report, pauses 15 ticks after "+/" and 16 after a payment, and maps payment kinds with
-// the base's codes and names. A Norma payment the device refuses fails even when the status query after it
-// succeeds.
+// the base's codes and names. A Norma payment answers what the status query after it answers, also when the
+// device refused the payment command itself (that only leaves out the pause).
 
 // The waits of the Micrelec link, shared by every driver of the family.
 // WaitTicks is the wait for an acknowledgement once the device communicates
@@ -318,6 +322,15 @@ private:
     // ParseAnswer of the frame received, kept as the last answer unless the device said it is busy.
     void takeAnswer();
     void acknowledgeFrame();
+    // Acknowledges the frame received; true when it is the last answer
+    // again (the device missed our ACK of it).
+    bool acknowledgeReceived();
+    // An on-line register's answers to its item queries (commands beginning
+    // with '0' or '1'): the register acknowledges them and sends no answer.
+    bool answerless(QChar first) const;
+    // On an on-line register, a frame with a repeat marker and an event
+    // letter where an answer's first fields would be: the register's own.
+    bool isRegisterEvent(const QByteArray &frame) const;
     // The last answer taken (its text and check digits); empty after a busy answer.
     QByteArray m_lastAnswer;
     // SendOK took the command's answer, which came without its ACK.

@@ -3,6 +3,7 @@
 #include "CapiBinding.h"
 #include "CapiMessages.h"
 
+#include <core/text/debugtrace.h>
 #include <core/text/ticktimer.h>
 
 #include <cmath>
@@ -32,15 +33,22 @@ TIcall::TIcall(QObject *parent) : QObject(parent), PrivateCallText(QStringLitera
     connect(&MessageTimer, &QTimer::timeout, this, &TIcall::ProcessMessage);
     if (CapiBindingFactory())
         m_capi = CapiBindingFactory()();
-    if (!m_capi || !m_capi->Loaded())
+    if (!m_capi || !m_capi->Loaded()) {
+        unavailable(tr("Δεν βρέθηκε η βιβλιοθήκη CAPI 2.0 (libcapi20.so.3)"));
         return;
-    Installed = m_capi->Installed() == 0;
+    }
+    const quint32 installed = m_capi->Installed();
+    Installed = installed == 0;
+    if (!Installed)
+        unavailable(tr("Δεν βρέθηκε κάρτα ISDN (CAPI 2.0: 0x%1)").arg(installed, 4, 16, QLatin1Char('0')));
     if (!Error) {
         if (CapiControllerCount(*m_capi) >= 1) {
             Controller = 1;
             m_capi->GetProfile(Controller, Profile);
         } else {
             Error = true;
+            if (Installed)
+                unavailable(tr("Η κάρτα ISDN δεν αναφέρει ελεγκτή (CAPI 2.0)"));
         }
     }
     Version = CapiGetVersion(*m_capi);
@@ -50,10 +58,18 @@ TIcall::TIcall(QObject *parent) : QObject(parent), PrivateCallText(QStringLitera
         ApplicationId = CapiRegister(*m_capi);
         if (ApplicationId == 0) {
             Error = true;
+            const QString refused = QStringLiteral("Can''t install communication with Capi device!");
+            unavailable(refused);
             if (CapiErrorBox())
-                CapiErrorBox()(QStringLiteral("Can''t install communication with Capi device!"), tr("Λάθος"));
+                CapiErrorBox()(refused, tr("Λάθος"));
         }
     }
+}
+
+void TIcall::unavailable(const QString &text)
+{
+    ErrorText = text;
+    AddDebugTrace(QStringLiteral("TIcall"), text);
 }
 
 TIcall::~TIcall()

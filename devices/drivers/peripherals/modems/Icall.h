@@ -47,6 +47,9 @@ public:
     QString PrivateCallText;
     bool Installed = false;
     bool Error = false;
+    // Why the component cannot listen (no library, no ISDN card, no controller,
+    // a refused registration); empty when it can.
+    QString ErrorText;
     quint32 Controller = 0;
     quint32 ApplicationId = 0;
     bool Listening = false;
@@ -64,6 +67,8 @@ public:
     QTimer MessageTimer;
 
 private:
+    // The reason the component cannot listen, kept and traced.
+    void unavailable(const QString &text);
     void handle(const QByteArray &message);
     void send(const QByteArray &message);
     void startThread();

@@ -13,6 +13,7 @@ constexpr int SerialBytes = 5;
 constexpr qint64 TestTicks = 20;
 constexpr int TestCharacters = 5;
 constexpr int CallerLength = 10;
+constexpr int BufferMs = 5000;
 
 } // namespace NetModTerminal
 
@@ -21,6 +22,11 @@ TNetModTerminalDM::TNetModTerminalDM(QObject *parent) : T_ModemDM(parent), m_por
     ProcessTimer.setSingleShot(true);
     ProcessTimer.setInterval(1);
     connect(&ProcessTimer, &QTimer::timeout, this, &TNetModTerminalDM::ProcessText);
+    BufferTimer.setSingleShot(true);
+    BufferTimer.setInterval(NetModTerminal::BufferMs);
+    connect(&BufferTimer, &QTimer::timeout, this, &TNetModTerminalDM::ProcessText);
+    // XON/XOFF both ways, as the modem expects.
+    m_port->SetFlowControl(QSerialPort::SoftwareControl);
     m_port->SetDataAvailable([this](qint64) { receive(); });
 }
 
@@ -36,6 +42,8 @@ void TNetModTerminalDM::receive()
     while (m_port->ReadByte(byte))
         ReceivedText += QChar::fromLatin1(char(byte));
     ProcessTimer.start();
+    if (!BufferTimer.isActive())
+        BufferTimer.start();
 }
 
 bool TNetModTerminalDM::OpenModem()
@@ -59,6 +67,7 @@ bool TNetModTerminalDM::TestLine()
     const PosSerialPort::DataAvailableHandler handler = m_port->DataAvailable();
     m_port->SetDataAvailable(nullptr);
     ProcessTimer.stop();
+    BufferTimer.stop();
     ReceivedText.clear();
     m_port->Write(NetModTerminal::SetupCommand);
     TTickTimer wait;
@@ -78,6 +87,7 @@ bool TNetModTerminalDM::TestLine()
 bool TNetModTerminalDM::CloseModem()
 {
     ProcessTimer.stop();
+    BufferTimer.stop();
     m_port->Close();
     return true;
 }
@@ -85,6 +95,7 @@ bool TNetModTerminalDM::CloseModem()
 void TNetModTerminalDM::ProcessText()
 {
     ProcessTimer.stop();
+    BufferTimer.stop();
     SetCallState(0);
     if (ReceivedText.contains(u"RING"))
         SetCallState(1);

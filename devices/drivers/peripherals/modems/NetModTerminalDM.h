@@ -38,6 +38,9 @@ public:
     PosSerialPort &Port() { return *m_port; }
     QString LastCallerNumber;
     QTimer ProcessTimer; // 1 ms after the last character received
+    // 5,000 ms after the first character of a text: a modem that never pauses
+    // still has its text read.
+    QTimer BufferTimer;
 
 private:
     void receive();

@@ -4,6 +4,8 @@
 
 #include <devices/fiscal/CasioConfig.h>
 
+#include <stdexcept>
+
 class Casio300TTest : public CasioTest
 {
 protected:
@@ -27,6 +29,16 @@ protected:
         wire(d);
         EXPECT_TRUE(d.Connect(config.Encode(), {}, {}, {}, {}, {}, {}));
         return d;
+    }
+
+    // The contents of the kept copies of a sales file ("<name>.<date>"), in name order.
+    QList<QByteArray> keptCopies(const QString &name) const
+    {
+        QList<QByteArray> copies;
+        const QDir dir(folder());
+        for (const QString &entry : dir.entryList({ name + QStringLiteral(".*") }, QDir::Files, QDir::Name))
+            copies << bytesOf(entry);
+        return copies;
     }
 
     TCasio300TDM d;
@@ -153,7 +165,7 @@ TEST_F(Casio300TTest, SalesAreReceivedAndBookedInCents)
 TEST_F(Casio300TTest, AReceiveThatLeavesNoFileBooksNothingAgain)
 {
     open();
-    // The files of an earlier read, already booked then.
+    // Files under the plain names before the run: left by a read that never got to book them.
     put(QStringLiteral("$DnDeptm.001"), "1,1,100\r\n");
     put(QStringLiteral("$PLSales.001"), "0000000000123,100,1\r\n");
     d.OnLookupItem = [this](const QString &) { d.ItemRec.Found = 1; };
@@ -164,6 +176,9 @@ TEST_F(Casio300TTest, AReceiveThatLeavesNoFileBooksNothingAgain)
     EXPECT_TRUE(sales.isEmpty());
     EXPECT_TRUE(receipts.isEmpty());
     EXPECT_FALSE(QFile::exists(folder() + QStringLiteral("$PLSales.001")));
+    // Never booked by this read, and not thrown away either.
+    EXPECT_EQ(keptCopies(QStringLiteral("$DnDeptm.001")), QList<QByteArray> { "1,1,100\r\n" });
+    EXPECT_EQ(keptCopies(QStringLiteral("$PLSales.001")), QList<QByteArray> { "0000000000123,100,1\r\n" });
     EXPECT_EQ(log,
         (QStringList {
             QStringLiteral("Πωλήσεις Τμημάτων ... OK"), QStringLiteral("Πωλήσεις PLU Codes ... OK") }));
@@ -182,4 +197,48 @@ TEST_F(Casio300TTest, AReceiveThatDoesNotEndBooksNothing)
     EXPECT_TRUE(sales.isEmpty());
     EXPECT_EQ(answers.Texts(),
         QStringList { QStringLiteral("Πρόβλημα στην επικοινωνία με την ταμειακή (Ταμειακή 1)") });
+}
+
+TEST_F(Casio300TTest, SalesWhoseBookingFailedAreKeptForTheNextTry)
+{
+    open();
+    atRun(1, QStringLiteral("$DnDeptm.001"), "01,3,600\r\n");
+    atRun(2, QStringLiteral("$PLSales.001"), "0000000000123,250,2\r\n");
+    d.OnLookupItem = [this](const QString &code) {
+        d.ItemRec.Found = code == u"123" ? 1 : 0;
+        d.ItemRec.Department = 1;
+        d.ItemRec.VatCode = QStringLiteral("2");
+        d.ItemRec.DeviceVatCode = QStringLiteral("2");
+    };
+    d.OnLookupDepartment = [this](qint32) { d.ItemRec.Found = 1; };
+    // The host cannot store the first receipt.
+    bool hostDown = true;
+    d.OnCloseReceipt = [&](const QString &, const QDateTime &, double, double) {
+        if (hostDown)
+            throw std::runtime_error("database unavailable");
+        receipts << QStringLiteral("stored");
+    };
+
+    EXPECT_THROW(d.ReadSales(windowLog()), std::runtime_error);
+    const QList<QByteArray> departments { "01,3,600\r\n" };
+    const QList<QByteArray> items { "0000000000123,250,2\r\n" };
+    EXPECT_EQ(keptCopies(QStringLiteral("$DnDeptm.001")), departments);
+    EXPECT_EQ(keptCopies(QStringLiteral("$PLSales.001")), items);
+    ASSERT_EQ(log.size(), 4);
+    EXPECT_TRUE(log[2].startsWith(QStringLiteral("Διαβάστηκε αλλά δεν καταχωρήθηκε: ") + folder()
+        + QStringLiteral("$DnDeptm.001.")))
+        << log[2].toStdString();
+    EXPECT_TRUE(log[3].startsWith(QStringLiteral("Διαβάστηκε αλλά δεν καταχωρήθηκε: ") + folder()
+        + QStringLiteral("$PLSales.001.")))
+        << log[3].toStdString();
+
+    // The next read finds the register empty: the earlier sales are still there, untouched.
+    hostDown = false;
+    log.clear();
+    sales.clear();
+    EXPECT_EQ(d.ReadSales(windowLog()), 0);
+    EXPECT_EQ(runs().size(), 4);
+    EXPECT_TRUE(sales.isEmpty());
+    EXPECT_EQ(keptCopies(QStringLiteral("$DnDeptm.001")), departments);
+    EXPECT_EQ(keptCopies(QStringLiteral("$PLSales.001")), items);
 }

@@ -70,6 +70,18 @@ protected:
         driver->State = PosDriverState::Communicating;
     }
 
+    // An on-line register (mode 1) whose reported sale lines go to values:
+    // kind, quantity and value of each.
+    TMicrelecDM &openRegisterRecordingSales(QList<double> &values)
+    {
+        TMicrelecDM &d = open();
+        d.Mode = 1;
+        d.OnSaleLine = [&values](qint32 kind, double quantity, double, double value) {
+            values << kind << quantity << value;
+        };
+        return d;
+    }
+
     // The commands the device received from here on.
     QStringList commandsSince(qsizetype from) const { return device.Commands.mid(from); }
 

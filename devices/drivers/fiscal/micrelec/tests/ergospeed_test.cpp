@@ -156,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
                                           device.QueuePhases({0, 1, 1, 2, 0, 1, 3});
                                           journal.RefuseLine = 2;
                                       },
-                                      true, false,
+                                      false, false,
                                       twoFiles.mid(0, 3) + QStringList {QStringLiteral("abort 2")}},
                       TZTransferCase {"PhaseFourEndsTheLoop",
                                       [](TMicrelecDevice &device, TJournalRecorder &) {

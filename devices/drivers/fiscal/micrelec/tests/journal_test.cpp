@@ -271,7 +271,7 @@ INSTANTIATE_TEST_SUITE_P(
                                          QStringLiteral("ΥΠΟΓΡΑΦΗ"));
                 journal.RefuseLine = 1;
             },
-            true,
+            false,
             false,
             {QStringLiteral("begin "), QStringLiteral("line ΓΡΑΜΜΗ 1 "), QStringLiteral("abort 2")}},
         TZTransferCase {"StoreRefused",

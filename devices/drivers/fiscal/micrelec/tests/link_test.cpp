@@ -1,5 +1,6 @@
 #include "MicrelecFixture.h"
 
+#include "devices/drivers/fiscal/micrelec/MicrelecModels.h"
 #include "devices/serial/PosSerialPort.h"
 
 #include <QRegularExpression>
@@ -291,14 +292,18 @@ void PrintTo(const LineFaultCase &c, std::ostream *os)
     *os << c.name;
 }
 
-class MicrelecLineFault : public MicrelecTest, public ::testing::WithParamInterface<LineFaultCase>
+// Each fault on a fiscal printer (mode 2), an on-line register (mode 1) and
+// a driver in neither mode (0): the link's rules are the same in all three.
+class MicrelecLineFault : public MicrelecTest,
+                          public ::testing::WithParamInterface<std::tuple<LineFaultCase, quint8>>
 {
 };
 
 TEST_P(MicrelecLineFault, AnswerCountsOnlyForItsCommandWhichRunsOnce)
 {
-    const LineFaultCase c = GetParam();
+    const auto &[c, mode] = GetParam();
     TMicrelecDM &d = open();
+    d.Mode = mode;
     device.Answers[QStringLiteral("a/")] = QStringLiteral("111/x/AAA/");
     device.Script.push_back({Action::Status, c.firstStatus});
     EXPECT_EQ(d.ReadFiscalNumber(), c.firstStatus == 0);
@@ -324,7 +329,7 @@ TEST_P(MicrelecLineFault, AnswerCountsOnlyForItsCommandWhichRunsOnce)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, MicrelecLineFault,
-    ::testing::Values(
+    ::testing::Combine(::testing::Values(
         LineFaultCase{"LostAck", 0, false, {Action::AnswerNoAck, 0}, false, true, 0, "BBB222"},
         LineFaultCase{"LostAckOfTheSameAnswer", 0, false, {Action::AnswerNoAck, 0}, true, true, 0, "AAA111"},
         LineFaultCase{"RepeatInPlaceOfTheAck", 0, false, {Action::RepeatBeforeAck, 0}, false, true, 0, "BBB222"},
@@ -339,7 +344,60 @@ INSTANTIATE_TEST_SUITE_P(
                       ""},
         LineFaultCase{"RepeatAtTheEnq", 0, true, {Action::Answer, 0}, false, true, 0, "BBB222"},
         LineFaultCase{"RepeatOfAnErrorAtTheEnq", 0x6C, true, {Action::Answer, 0}, false, true, 0, "BBB222"}),
-    [](const ::testing::TestParamInfo<LineFaultCase> &info) { return std::string(info.param.name); });
+                       ::testing::Values(quint8(2), quint8(1), quint8(0))),
+    [](const ::testing::TestParamInfo<std::tuple<LineFaultCase, quint8>> &info) {
+        return std::string(std::get<0>(info.param).name) + "Mode" + std::to_string(std::get<1>(info.param));
+    });
+
+// Every model of the family, on-line registers and fiscal printers alike: a
+// command whose ACK is lost on the line, its answer coming alone, runs once.
+TEST_F(MicrelecTest, EveryModelRunsACommandOnceWhenItsAckIsLost)
+{
+    for (const TMicrelecModel &model : MicrelecModels()) {
+        SCOPED_TRACE(model.Code);
+        use(model.Make());
+        const qsizetype from = device.Commands.size();
+        device.Script.push_back({Action::AnswerNoAck, 0});
+        EXPECT_TRUE(driver->PosWrite(QStringLiteral("x/1/")));
+        EXPECT_EQ(commandsSince(from), QStringList({QStringLiteral("x/1/")}));
+        EXPECT_EQ(driver->TimeoutCount(), 0);
+    }
+}
+
+// An on-line register's own frame that crosses a command, in place of or
+// ahead of its ACK: reported once and acknowledged, while the command runs
+// once and takes its own answer.
+class MicrelecCrossingFrame : public MicrelecTest, public ::testing::WithParamInterface<Action>
+{
+};
+
+TEST_P(MicrelecCrossingFrame, RegisterFrameIsReportedAndTheCommandRunsOnce)
+{
+    QList<double> values;
+    TMicrelecDM &d = openRegisterRecordingSales(values);
+    device.Answers[QStringLiteral("a/")] = QStringLiteral("111/x/AAA/");
+    device.OwnFrame = QStringLiteral("00/00/00/00/S/P/1/5/x/2/1.20/2.40/");
+    device.Script.push_back({GetParam(), 0});
+    ASSERT_TRUE(d.ReadFiscalNumber());
+    EXPECT_EQ(d.FiscalNumber, QStringLiteral("AAA111"));
+    EXPECT_EQ(values, QList<double>({0, 2, 2.4}));
+    EXPECT_EQ(d.TimeoutCount(), 0);
+
+    // The ACK of the next command is lost: its answer alone still counts.
+    device.Answers[QStringLiteral("a/")] = QStringLiteral("222/x/BBB/");
+    device.Script.push_back({Action::AnswerNoAck, 0});
+    ASSERT_TRUE(d.ReadFiscalNumber());
+    EXPECT_EQ(d.FiscalNumber, QStringLiteral("BBB222"));
+    EXPECT_EQ(device.Commands, QStringList({QStringLiteral("a/"), QStringLiteral("a/")}));
+    EXPECT_EQ(values.size(), 3);
+    EXPECT_EQ(d.TimeoutCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MicrelecCrossingFrame, ::testing::Values(Action::OwnBeforeAck, Action::OwnAheadOfAck),
+                         [](const ::testing::TestParamInfo<Action> &info) {
+                             return std::string(info.param == Action::OwnBeforeAck ? "InPlaceOfTheAck"
+                                                                                   : "AheadOfTheAck");
+                         });
 
 // Every sale line of a receipt gets the same answer as the line before. With
 // no sign that the device missed an ACK, each counts as soon as it comes: the
@@ -421,12 +479,8 @@ TEST_F(MicrelecTest, BadInputLeavesTheDriverWorking)
 
 TEST_F(MicrelecTest, RegisterFramesAreAcknowledgedAndARepeatIsNotReportedAgain)
 {
-    TMicrelecDM &d = open();
-    d.Mode = 1;
     QList<double> values;
-    d.OnSaleLine = [&values](qint32 kind, double quantity, double, double value) {
-        values << kind << quantity << value;
-    };
+    TMicrelecDM &d = openRegisterRecordingSales(values);
     const QString sale = QStringLiteral("00/00/00/00/S/P/1/5/x/2/1.20/2.40/");
     device.SendFrame(sale);
     ASSERT_TRUE(QTest::qWaitFor([&] { return device.Controls.size() == 1; }, 5000));

@@ -122,19 +122,51 @@ TEST_F(MicrelecTest, NormaPaymentCodesAndNames)
     }
 }
 
-TEST_F(MicrelecTest, NormaRefusedPaymentFailsThoughTheStatusQueryPasses)
+// The status query after a payment gives the payment's result, whatever
+// the payment command itself got: the pause follows only an accepted one.
+struct NormaPaymentStatusCase
 {
+    const char *name;
+    int paymentStatus;
+    int queryStatus;
+    bool result;
+    qint64 paused;
+};
+
+void PrintTo(const NormaPaymentStatusCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class NormaPaymentStatus : public MicrelecTest, public ::testing::WithParamInterface<NormaPaymentStatusCase>
+{
+};
+
+TEST_P(NormaPaymentStatus, StatusQueryGivesTheResult)
+{
+    const NormaPaymentStatusCase &c = GetParam();
     TNormaEJFiscalDM &d = open<TNormaEJFiscalDM>();
     device.Status3 = 0x04;
-    device.Script.push_back({ Action::Status, 12 });
-    EXPECT_FALSE(d.Payment(QString(), 1, 0, {}, {}, false, 5));
+    device.Script.push_back({ Action::Status, c.paymentStatus });
+    device.Script.push_back({ Action::Status, c.queryStatus });
+    EXPECT_EQ(d.Payment(QString(), 1, 0, {}, {}, false, 5), c.result);
     EXPECT_EQ(device.Commands, QStringList({ QStringLiteral("5/1/5//1.00/ΜΕΤΡΗΤΑ/"), QStringLiteral("?/") }));
-    EXPECT_EQ(clock.Paused, 0);
+    EXPECT_EQ(clock.Paused, c.paused);
+    EXPECT_EQ(d.LastError.Code, c.queryStatus);
+}
 
-    // A failing status query fails an accepted payment.
-    device.Script.push_back({ Action::Answer, 0 });
-    device.Script.push_back({ Action::Status, 20 });
-    EXPECT_FALSE(d.Payment(QString(), 1, 0, {}, {}, false, 5));
+INSTANTIATE_TEST_SUITE_P(Table, NormaPaymentStatus,
+    ::testing::Values(NormaPaymentStatusCase { "Accepted", 0, 0, true, 889 },
+        NormaPaymentStatusCase { "RefusedThenStatusPasses", 12, 0, true, 0 },
+        NormaPaymentStatusCase { "AcceptedThenStatusFails", 0, 20, false, 889 },
+        NormaPaymentStatusCase { "RefusedThenStatusFails", 12, 20, false, 0 }),
+    [](const ::testing::TestParamInfo<NormaPaymentStatusCase> &info) {
+        return std::string(info.param.name);
+    });
+
+TEST_F(MicrelecTest, NormaPaymentThatClosedTheReceiptReadsItsTimeAndNumbers)
+{
+    TNormaEJFiscalDM &d = open<TNormaEJFiscalDM>();
 
     // The payment that closed the receipt reads the receipt time and numbers.
     device.Status3 = 0;

@@ -285,6 +285,7 @@ TEST_F(CapiCallerId, WithoutTheLibraryTheComponentIsInert)
 {
     capi->loaded = false;
     TIcall icall;
+    EXPECT_EQ(icall.ErrorText, QStringLiteral("Δεν βρέθηκε η βιβλιοθήκη CAPI 2.0 (libcapi20.so.3)"));
     icall.SetListen(true);
     EXPECT_FALSE(icall.Installed);
     EXPECT_FALSE(icall.Listening);
@@ -318,6 +319,33 @@ TEST(CapiMessageTexts, ReasonTexts)
     EXPECT_EQ(CapiMessages::ReasonText(0), QStringLiteral("No cause available"));
     EXPECT_EQ(CapiMessages::ReasonText(0x3304), QStringLiteral("Another application got thant call"));
     EXPECT_EQ(CapiMessages::ReasonText(0x3490), QStringLiteral("13456"));
+}
+
+
+// The system's CAPI library (Debian libcapi20-3, installed by scripts/deps) on a
+// machine without an ISDN card: the component loads it, says plainly that there
+// is no card, shows no box and never listens; the modem's test answers false.
+TEST(CapiSystemLibrary, WithoutACardTheCallerIdSaysSoAndStaysQuiet)
+{
+    const std::unique_ptr<TCapiBinding> library = CapiLoadLibrary();
+    ASSERT_TRUE(library->Loaded()) << "libcapi20.so.3 with its ten entry points";
+    if (library->Installed() == 0)
+        GTEST_SKIP() << "an ISDN card answers on this machine";
+    QStringList shown;
+    const TScopedHook box(CapiErrorBox(), [&shown](const QString &text, const QString &) { shown << text; });
+    TIcall icall;
+    EXPECT_FALSE(icall.Installed);
+    EXPECT_EQ(icall.ApplicationId, 0u);
+    EXPECT_EQ(icall.ErrorText, QStringLiteral("Δεν βρέθηκε κάρτα ISDN (CAPI 2.0: 0x1009)"));
+    icall.SetListen(true);
+    EXPECT_FALSE(icall.Listening);
+    EXPECT_FALSE(icall.MessageTimer.isActive());
+    EXPECT_TRUE(shown.isEmpty());
+
+    TFritzTerminalDM modem;
+    EXPECT_FALSE(modem.Test());
+    EXPECT_EQ(modem.State, 2);
+    EXPECT_TRUE(modem.Disconnect());
 }
 
 } // namespace

@@ -13,6 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
 namespace {
 
 // Processes events until the condition holds or two seconds have passed.
@@ -120,6 +124,50 @@ TEST_F(ModemPeer, NetModOpensSetsUpAndAnswersTheTest)
     pty.Send("\r\nRING;2310555666\r\n");
     ASSERT_TRUE(WaitFor([&modem] { return modem.CallState == 1; }));
     EXPECT_EQ(modem.CallerNumber, QStringLiteral("2310555666 "));
+    EXPECT_TRUE(modem.Disconnect());
+}
+
+// The line as the modem's side of the pty sees it.
+tcflag_t InputFlags(const QString &slavePath)
+{
+    const int fd = ::open(slavePath.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    termios settings{};
+    const bool read = fd >= 0 && ::tcgetattr(fd, &settings) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return read ? settings.c_iflag : tcflag_t(0);
+}
+
+TEST_F(ModemPeer, NetModUsesSoftwareFlowControlBothWays)
+{
+    TNetModTerminalDM modem;
+    ASSERT_TRUE(modem.Connect(nullptr, Com1Settings(6)));
+    const tcflag_t flags = InputFlags(pty.SlavePath());
+    EXPECT_TRUE(flags & IXON) << "the modem's XOFF holds what the driver sends";
+    EXPECT_TRUE(flags & IXOFF) << "the driver's side sends XOFF when its buffer fills";
+
+    // XON and XOFF from the modem are flow control, not text: they never reach the caller number.
+    pty.Send(QByteArray("\r\nRING;\x11" "2101234567\x11\r\n"));
+    ASSERT_TRUE(WaitFor([&modem] { return modem.CallState == 1; }));
+    EXPECT_EQ(modem.CallerNumber, QStringLiteral("2101234567 "));
+    EXPECT_TRUE(modem.Disconnect());
+}
+
+TEST_F(ModemPeer, NetModBufferTimerReadsTextThatNeverPauses)
+{
+    TNetModTerminalDM modem;
+    EXPECT_EQ(modem.BufferTimer.interval(), 5000);
+    EXPECT_FALSE(modem.BufferTimer.isActive());
+    ASSERT_TRUE(modem.Connect(nullptr, Com1Settings(5)));
+    // A modem whose characters never leave a pause: the short timer never fires.
+    modem.ProcessTimer.setInterval(60 * 60 * 1000);
+    modem.BufferTimer.setInterval(50);
+    pty.Send("\r\nRING;6944000111\r\n");
+    ASSERT_TRUE(WaitFor([&modem] { return modem.CallState == 1; }));
+    EXPECT_EQ(modem.CallerNumber, QStringLiteral("6944000111 "));
+    EXPECT_TRUE(modem.ReceivedText.isEmpty());
+    EXPECT_FALSE(modem.BufferTimer.isActive()) << "reading the text stops both timers";
+    EXPECT_FALSE(modem.ProcessTimer.isActive());
     EXPECT_TRUE(modem.Disconnect());
 }
 

@@ -1,6 +1,10 @@
 #include <devices/drivers/peripherals/terminals/TecFiles.h>
 #include <devices/drivers/peripherals/terminals/TecH9000DM.h>
 #include <devices/drivers/peripherals/terminals/TecTransfer.h>
+#include <devices/drivers/peripherals/terminals/TecTransferCommand.h>
+#include <devices/drivers/peripherals/terminals/TerminalDrivers.h>
+
+#include <devices/holders/DriverFactories.h>
 
 #include <core/appfolder.h>
 #include <core/data/field.h>
@@ -11,7 +15,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -84,6 +90,26 @@ QByteArray ItemLine(const QByteArray &key, int number, const QByteArray &code, c
 QByteArray Trailer(const QByteArray &key, const QByteArray &total)
 {
     return Put(Put(Put(Put("01", 3, key), 9, "99"), 11, "08"), 34, total.rightJustified(9, '0'));
+}
+
+// The order terminals' item list as the driver reads it.
+void OpenItemList(TdxMemData &items)
+{
+    items.AddField(u"IT_CODE"_s, ftString, 25);
+    items.AddField(u"IT_DESC2"_s, ftString, 39);
+    items.AddField(u"IP_PRICE"_s, ftFloat);
+    items.AddField(u"IT_WGTM"_s, ftInteger);
+    items.Open();
+}
+
+void AddItem(TdxMemData &items, const QString &code, double price, int key)
+{
+    items.Append();
+    items.FieldByName(u"IT_CODE"_s).SetAsString(code);
+    items.FieldByName(u"IT_DESC2"_s).SetAsString(u"ΤΥΡΙ"_s);
+    items.FieldByName(u"IP_PRICE"_s).SetAsFloat(price);
+    items.FieldByName(u"IT_WGTM"_s).SetAsInteger(key);
+    items.Post();
 }
 
 TEST(TecFiles, PluAndKeyLines)
@@ -193,21 +219,9 @@ TEST_F(TecDriverTest, SendsThePluAndKeyFiles)
 {
     ASSERT_TRUE(driver.InitDevice());
     TdxMemData items;
-    items.AddField(u"IT_CODE"_s, ftString, 25);
-    items.AddField(u"IT_DESC2"_s, ftString, 39);
-    items.AddField(u"IP_PRICE"_s, ftFloat);
-    items.AddField(u"IT_WGTM"_s, ftInteger);
-    items.Open();
-    const auto add = [&items](const QString &code, double price, int key) {
-        items.Append();
-        items.FieldByName(u"IT_CODE"_s).SetAsString(code);
-        items.FieldByName(u"IT_DESC2"_s).SetAsString(u"ΤΥΡΙ"_s);
-        items.FieldByName(u"IP_PRICE"_s).SetAsFloat(price);
-        items.FieldByName(u"IT_WGTM"_s).SetAsInteger(key);
-        items.Post();
-    };
-    add(u"123"_s, 1.99, 170);
-    add(u"124"_s, 2.50, 171);
+    OpenItemList(items);
+    AddItem(items, u"123"_s, 1.99, 170);
+    AddItem(items, u"124"_s, 2.50, 171);
     ASSERT_TRUE(driver.Send(items, nullptr));
     ASSERT_EQ(Numbers(), (std::vector<int>{98, 155}));
     EXPECT_EQ(commands[0].type, 2);
@@ -285,6 +299,150 @@ TEST_F(TecDriverTest, AFailedConnectCommandLeavesThePollOff)
     ASSERT_TRUE(driver.InitDevice());
     EXPECT_FALSE(driver.Connect());
     EXPECT_FALSE(driver.Timer.isActive());
+}
+
+// The transfer command a site configures, played by a shell script: it notes
+// its working folder and arguments, writes the scale's sales file for command
+// 182, and fails (exit 3) or hangs for the commands the test names.
+class TecCommandTest : public TecDriverTest
+{
+protected:
+    void SetUp() override
+    {
+        TecDriverTest::SetUp();
+        QDir(m_control.path()).mkpath(u"."_s);
+        const QByteArray script = "#!/bin/sh\n"
+                                  "ctl='" + m_control.path().toUtf8() + "'\n"
+                                  "{ printf '%s' \"$(pwd)\"; for a in \"$@\"; do printf '|%s' \"$a\"; done; echo; }"
+                                  " >> \"$ctl/runs.log\"\n"
+                                  "shift 2\n"
+                                  "if [ -f \"$ctl/hang$2\" ]; then exec sleep 30; fi\n"
+                                  "if [ \"$2\" = 182 ] && [ -f \"$ctl/poll\" ]; then cp \"$ctl/poll\" \"$4\"; fi\n"
+                                  "if [ -f \"$ctl/fail$2\" ]; then exit 3; fi\n"
+                                  "exit 0\n";
+        m_script = m_control.filePath(u"tec xfer.sh"_s);
+        QFile file(m_script);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(script);
+        file.close();
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        // The program's path has a blank: the setting quotes it.
+        qputenv("HESTOVA_TEC_TRANSFER", ("\"" + m_script + "\" --scale 3").toUtf8());
+        RegisterStoreTerminalDrivers();
+    }
+    void TearDown() override
+    {
+        qunsetenv("HESTOVA_TEC_TRANSFER");
+        TecDriverTest::TearDown();
+    }
+
+    void Mark(const QString &name, const QByteArray &content = QByteArray())
+    {
+        QFile file(m_control.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+
+    // Every run: working folder, then the arguments.
+    QList<QStringList> Runs() const
+    {
+        QFile file(m_control.filePath(u"runs.log"_s));
+        QList<QStringList> runs;
+        if (file.open(QIODevice::ReadOnly)) {
+            for (const QString &line : QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts))
+                runs << line.split(u'|');
+        }
+        return runs;
+    }
+
+    QStringList Run(int command) const
+    {
+        return {QFileInfo(m_program.path()).canonicalFilePath(), u"--scale"_s, u"3"_s, u"2"_s,
+                QString::number(command), command == 182 || command == 338 ? u"01eeeeeeeeeeeeee"_s : u"01"_s,
+                driver.DriverFile()};
+    }
+
+    QTemporaryDir m_control;
+    QString m_script;
+};
+
+TEST_F(TecCommandTest, TheRegisteredDriverRunsTheConfiguredCommandForEveryTransfer)
+{
+    std::unique_ptr<T_DeviceDM> made = TerminalDriverFactory().Create(1101);
+    ASSERT_TRUE(made);
+    auto *tec = qobject_cast<TTECH9000DM *>(made.get());
+    ASSERT_NE(tec, nullptr);
+    tec->DeviceNumber = 3;
+    std::vector<T_DevDocument> received;
+    tec->OnDocument = [&received](const T_DevDocument &d) { received.push_back(d); };
+    ASSERT_TRUE(tec->InitDevice()) << tec->LastError.Text.toStdString();
+    ASSERT_TRUE(tec->ConnectDevice());
+    EXPECT_TRUE(tec->Timer.isActive());
+    tec->Timer.stop();
+
+    Mark(u"poll"_s, Header("000007", "261214", "101500") + "\r\n" + ItemLine("000007", 1, "0042", "2", "350")
+                        + "\r\n" + Trailer("000007", "350") + "\r\n\x1a");
+    tec->TimerTimer();
+    tec->Timer.stop();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].DocumentNo, u"000007"_s);
+    ASSERT_EQ(received[0].Lines.size(), 1u);
+    EXPECT_EQ(received[0].Lines[0].Barcode, u"0042"_s);
+    EXPECT_DOUBLE_EQ(received[0].Lines[0].Value, 3.5);
+
+    EXPECT_FALSE(tec->StopDevice());
+    QList<QStringList> runs = Runs();
+    for (QStringList &run : runs)
+        run[0] = QFileInfo(run[0]).canonicalFilePath();
+    EXPECT_EQ(runs, (QList<QStringList>{Run(65), Run(59), Run(182), Run(338), Run(66)}));
+}
+
+TEST_F(TecCommandTest, AFailingOrHangingCommandFailsItsTransfer)
+{
+    ASSERT_TRUE(driver.InitDevice());
+    TTecTransferCommand command(u"\""_s + m_script + u"\" --scale 3"_s);
+    command.RunTimeoutMs = 300;
+    ASSERT_EQ(command.Start(), 1);
+    EXPECT_EQ(command.Transfer(2, 98, u"01"_s, driver.DriverFile()), 0);
+    Mark(u"fail98"_s);
+    EXPECT_EQ(command.Transfer(2, 98, u"01"_s, driver.DriverFile()), 3);
+    Mark(u"hang155"_s);
+    // A transfer asked for while that one hangs (a window's, during the events of the wait) is refused.
+    int nested = 0;
+    QTimer::singleShot(50, [&] { nested = command.Transfer(2, 98, u"01"_s, driver.DriverFile()); });
+    const qsizetype before = Runs().size();
+    EXPECT_EQ(command.Transfer(2, 155, u"01"_s, driver.DriverFile()), -1);
+    EXPECT_EQ(nested, -1);
+    EXPECT_EQ(Runs().size(), before + 1) << "the nested transfer never started";
+
+    // Through the driver: a refused PLU file sends no keys.
+    std::unique_ptr<T_DeviceDM> made = TerminalDriverFactory().Create(1101);
+    ASSERT_TRUE(made);
+    ASSERT_TRUE(made->InitDevice());
+    TdxMemData items;
+    OpenItemList(items);
+    AddItem(items, u"42"_s, 0.5, 120);
+    const qsizetype beforeSend = Runs().size();
+    EXPECT_FALSE(made->SendData(items, nullptr));
+    EXPECT_EQ(Runs().size(), beforeSend + 1) << "command 155 is not run after a refused 98";
+}
+
+TEST_F(TecCommandTest, WithoutARunnableCommandTheDeviceDoesNotStart)
+{
+    qputenv("HESTOVA_TEC_TRANSFER", "");
+    std::unique_ptr<T_DeviceDM> unset = TerminalDriverFactory().Create(1101);
+    ASSERT_TRUE(unset);
+    EXPECT_FALSE(unset->InitDevice());
+    EXPECT_EQ(unset->LastError.Text, u"Ο έλεγχος μεταφοράς της ζυγαριάς TEC δεν είναι διαθέσιμος σε αυτό το σύστημα"_s);
+
+    for (const QByteArray &missing : {QByteArray("/nonexistent/tecxfer 1"), QByteArray("no-such-tec-transfer-program")}) {
+        qputenv("HESTOVA_TEC_TRANSFER", missing);
+        std::unique_ptr<T_DeviceDM> made = TerminalDriverFactory().Create(1101);
+        ASSERT_TRUE(made);
+        EXPECT_FALSE(made->InitDevice()) << missing.constData();
+        EXPECT_EQ(made->LastError.Text, u"Ο έλεγχος μεταφοράς της ζυγαριάς TEC δεν ξεκίνησε"_s);
+    }
+    EXPECT_TRUE(Runs().isEmpty());
 }
 
 } // namespace

@@ -1,0 +1,224 @@
+// The store server under a day's load and against peers that answer badly:
+// attachments kept between requests and let go at the stop, bodies refused
+// from their headers, silent connections that cannot hold up a real request.
+#include <testsupport/storeserver/storeserver_fixture.h>
+
+#include <core/data/DataMod.h>
+#include <core/db/fbconnection.h>
+#include <core/db/fbquery.h>
+#include <core/db/fbtransaction.h>
+
+#include <QFile>
+
+#include <future>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const QString OtherAttachmentsSql
+    = QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND "
+                     "MON$SYSTEM_FLAG = 0");
+
+std::string Head(const std::string &method, const std::string &resource, const std::string &more)
+{
+    return method + " /api.kestrano/v1/store/" + resource
+        + " HTTP/1.1\r\nHost: localhost\r\ndeviceid: HH-1\r\n" + more + "\r\n";
+}
+
+std::string Credentials()
+{
+    return "Authorization: Basic " + QByteArrayLiteral("restuser:Qp8#Lw2&57vbnK6Rzs").toBase64().toStdString()
+        + "\r\n";
+}
+
+std::string StatusLine(const std::string &answer)
+{
+    return answer.substr(0, answer.find("\r\n"));
+}
+
+} // namespace
+
+class StoreServerPeersTest : public StoreServerTest
+{
+protected:
+    // Attachments to the test's database other than the main connection's and
+    // the one that counts them (so the monitoring tables are read afresh).
+    int OtherAttachments() const { return committed(OtherAttachmentsSql).toInt() - 1; }
+    // The id of a new attachment: every attachment gets the next one.
+    qint64 NextAttachmentId() const
+    {
+        return committed(QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE")).toLongLong();
+    }
+};
+
+TEST_F(StoreServerPeersTest, ThousandsOfRequestsShareAFewAttachmentsAndTheStopLetsThemGo)
+{
+    // Four handhelds at once, 2,000 requests in all.
+    const std::vector<TClientRequest> batch(4, authorised("GET", "users"));
+    const qint64 before = NextAttachmentId();
+    for (int round = 0; round < 500; ++round) {
+        for (const TClientAnswer &answer : fetchAll(batch))
+            ASSERT_EQ(answer.Status, 200) << "round " << round;
+    }
+    EXPECT_EQ(server->RequestCount(), 2000u);
+    // Every attachment made since then got the next id: a handful served them all.
+    const qint64 made = NextAttachmentId() - before - 1;
+    EXPECT_LE(made, 12) << "attachments made for 2,000 requests";
+    EXPECT_LE(OtherAttachments(), 4) << "idle attachments kept";
+
+    // The stop detaches them all, promptly.
+    auto stopped = std::async(std::launch::async, [this] { server->StopServer(); });
+    ASSERT_EQ(stopped.wait_for(20s), std::future_status::ready) << "the server does not stop";
+    EXPECT_EQ(OtherAttachments(), 0);
+
+    // Another database of the machine opens and works as before.
+    const QString other = db.folder() + QStringLiteral("/other.fdb");
+    ASSERT_TRUE(QFile::copy(TestDatabase::asyncTemplatePath(), other));
+    auto attached = std::async(std::launch::async, [&] {
+        fb::Connection connection;
+        connection.setDatabaseName(other);
+        connection.setParams(DataMod->IBase.params());
+        connection.open();
+        fb::Transaction transaction(&connection);
+        transaction.start();
+        return fb::SelectValue(transaction, QStringLiteral("SELECT COUNT(*) FROM RDB$DATABASE")).toInt();
+    });
+    ASSERT_EQ(attached.wait_for(20s), std::future_status::ready) << "another database is blocked";
+    EXPECT_EQ(attached.get(), 1);
+}
+
+TEST_F(StoreServerPeersTest, ABrokenAttachmentIsNotLentAgain)
+{
+    ASSERT_EQ(fetch(authorised("GET", "users")).Status, 200);
+    ASSERT_GE(OtherAttachments(), 1);
+    // The kept attachments are cut off from outside, as a database shutdown would.
+    DataMod->IBTransaction.commit();
+    DataMod->IBTransaction.start();
+    DataMod->ExecSQL(
+        QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION "
+                       "AND MON$SYSTEM_FLAG = 0"),
+        true);
+    DataMod->IBTransaction.start();
+    ASSERT_EQ(OtherAttachments(), 0);
+    // The requests that follow are served on live attachments.
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(fetch(authorised("GET", "users")).Status, 200) << i;
+}
+
+TEST_F(StoreServerPeersTest, BodiesAreRefusedFromTheHeadersBeforeTheyAreRead)
+{
+    listDevice(QStringLiteral("HH-1"));
+    struct Case
+    {
+        const char *what;
+        std::string head;
+        const char *status;
+    };
+    const std::string big = "Content-Type: application/json\r\nContent-Length: 314572800\r\n";
+    const Case cases[] = {
+        { "300 MB without credentials", Head("POST", "documents", big), "HTTP/1.1 401 Unauthorized" },
+        { "300 MB with wrong credentials",
+            Head("POST", "documents",
+                big + "Authorization: Basic " + QByteArrayLiteral("restuser:x").toBase64().toStdString()
+                    + "\r\n"),
+            "HTTP/1.1 401 Unauthorized" },
+        { "300 MB with credentials", Head("POST", "documents", big + Credentials()),
+            "HTTP/1.1 413 Payload Too Large" },
+        { "a chunked body without credentials",
+            Head("POST", "documents", "Content-Type: application/json\r\nTransfer-Encoding: chunked\r\n"),
+            "HTTP/1.1 401 Unauthorized" },
+        { "300 MB asked for without credentials", Head("POST", "documents", big + "Expect: 100-continue\r\n"),
+            "HTTP/1.1 401 Unauthorized" },
+        { "300 MB asked for with credentials",
+            Head("POST", "documents", big + "Expect: 100-continue\r\n" + Credentials()),
+            "HTTP/1.1 413 Payload Too Large" },
+        { "a GET with a chunked body", Head("GET", "users", "Transfer-Encoding: chunked\r\n" + Credentials()),
+            "HTTP/1.1 413 Payload Too Large" },
+    };
+    for (const Case &c : cases) {
+        // The peer sends the head and then waits: the answer must not wait for the body.
+        TRawTlsPeer peer;
+        ASSERT_TRUE(peer.Connect(server->Port())) << c.what;
+        ASSERT_TRUE(peer.Send(c.head)) << c.what;
+        const std::string answer = peer.ReadUntilClosed(4s);
+        EXPECT_EQ(StatusLine(answer), c.status) << c.what;
+        EXPECT_FALSE(peer.IsOpen()) << c.what << ": the connection stays open";
+    }
+    EXPECT_EQ(server->RequestCount(), 0u);
+    EXPECT_EQ(
+        fb::SelectValue(DataMod->IBTransaction, QStringLiteral("SELECT COUNT(*) FROM STORE_DOC")).toInt(), 0);
+}
+
+TEST_F(StoreServerPeersTest, AChunkedBodyIsReadUpToTheLimitOnly)
+{
+    listDevice(QStringLiteral("HH-1"));
+    startServer([](TStoreServerSettings &settings) { settings.MaxBodyBytes = 1000; });
+    const auto chunked = [](const std::string &body) {
+        char size[32];
+        std::snprintf(size, sizeof size, "%zx\r\n", body.size());
+        return size + body + "\r\n0\r\n\r\n";
+    };
+    const std::string head = Head("POST", "documents",
+        "Content-Type: application/json\r\nTransfer-Encoding: chunked\r\n" + Credentials());
+    {
+        TRawTlsPeer peer;
+        ASSERT_TRUE(peer.Connect(server->Port()));
+        ASSERT_TRUE(peer.Send(head + chunked("{\"sd_name\":\"" + std::string(1000, 'x') + "\"}")));
+        EXPECT_EQ(StatusLine(peer.ReadUntilClosed(4s)), "HTTP/1.1 413 Payload Too Large");
+    }
+    // Within the limit the document is stored, also when the peer asks first.
+    const std::string body = "{\"sd_name\":\"A\",\"sd_status\":0,\"SD_TYPE\":7,\"user_id\":1,\"wh_id\":1}";
+    {
+        TRawTlsPeer peer;
+        ASSERT_TRUE(peer.Connect(server->Port()));
+        ASSERT_TRUE(peer.Send(head + chunked(body)));
+        const std::string answer = peer.ReadUntilClosed(4s);
+        EXPECT_EQ(StatusLine(answer), "HTTP/1.1 200 OK");
+        EXPECT_NE(answer.find("{\"DOCID\":"), std::string::npos) << answer;
+    }
+    {
+        TRawTlsPeer peer;
+        ASSERT_TRUE(peer.Connect(server->Port()));
+        ASSERT_TRUE(peer.Send(Head("POST", "documents",
+            "Content-Type: application/json\r\nExpect: 100-continue\r\nContent-Length: "
+                + std::to_string(body.size()) + "\r\n" + Credentials())));
+        EXPECT_EQ(peer.ReadUntilClosed(300ms), "HTTP/1.1 100 Continue\r\n\r\n");
+        ASSERT_TRUE(peer.Send(body));
+        EXPECT_EQ(StatusLine(peer.ReadUntilClosed(4s)), "HTTP/1.1 200 OK");
+    }
+    DataMod->IBTransaction.commitRetaining();
+    EXPECT_EQ(fb::SelectValue(DataMod->IBTransaction,
+                  QStringLiteral("SELECT COUNT(*) FROM STORE_DOC WHERE SD_NAME = 'A'")),
+        QVariant(2));
+}
+
+TEST_F(StoreServerPeersTest, SilentConnectionsDoNotHoldUpARealRequest)
+{
+    // Sixty peers connect and say nothing: half before TLS, half after it.
+    std::vector<std::unique_ptr<TRawTlsPeer>> silent;
+    for (int i = 0; i < 60; ++i) {
+        silent.push_back(std::make_unique<TRawTlsPeer>());
+        ASSERT_TRUE(silent.back()->Connect(server->Port(), i % 2 == 1)) << i;
+    }
+    const TClientAnswer answer = fetch(authorised("GET", "users"));
+    EXPECT_EQ(answer.Status, 200);
+    // Answered while every silent peer is still waited for: it did not queue behind them.
+    for (size_t i = 0; i < silent.size(); ++i)
+        EXPECT_TRUE(silent[i]->IsOpen()) << i;
+}
+
+TEST_F(StoreServerPeersTest, ASilentConnectionIsClosedWhenItsIdleTimeRunsOut)
+{
+    startServer([](TStoreServerSettings &settings) { settings.IdleSeconds = 1; });
+    for (const bool handshake : { false, true }) {
+        TRawTlsPeer peer;
+        ASSERT_TRUE(peer.Connect(server->Port(), handshake));
+        // Well within the idle time it is open; the server then lets it go.
+        EXPECT_TRUE(peer.IsOpen());
+        const auto until = std::chrono::steady_clock::now() + 10s;
+        while (peer.IsOpen() && std::chrono::steady_clock::now() < until)
+            peer.ReadUntilClosed(200ms);
+        EXPECT_FALSE(peer.IsOpen()) << (handshake ? "after TLS" : "before TLS");
+    }
+}
