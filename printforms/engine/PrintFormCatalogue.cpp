@@ -17,13 +17,16 @@
 namespace {
 
 // The issuer of a document, from the company identity the parameter screens keep:
-// 180 registered name (the program's company name when none is kept), 181 distinctive title, 182 tax number, 183 tax office, 184 business,
-// 185 street and number, 186 post code and city, 187 phones, 188 e-mail, 189 G.E.MI. number.
+// 180 registered name (the program's company name when none is kept), 181 distinctive
+// title, 182 tax number, 183 tax office, 184 business, 185 street and number, 186 post
+// code and city, 187 phones, 188 e-mail, 189 G.E.MI. number.
 QString IssuerText(int number)
 {
     const TCompanyIdentity &c = AppSettings().Company;
     const auto joined = [](const QString &a, const QString &b) {
-        return QStringList{a.trimmed(), b.trimmed()}.filter(QRegularExpression(QStringLiteral("\\S"))).join(u' ');
+        return QStringList { a.trimmed(), b.trimmed() }
+            .filter(QRegularExpression(QStringLiteral("\\S")))
+            .join(u' ');
     };
     switch (number) {
     case 180:
@@ -41,7 +44,7 @@ QString IssuerText(int number)
     case 186:
         return joined(c.ZipCode, c.City);
     case 187:
-        return QStringList{c.Phone1.trimmed(), c.Phone2.trimmed()}
+        return QStringList { c.Phone1.trimmed(), c.Phone2.trimmed() }
             .filter(QRegularExpression(QStringLiteral("\\S")))
             .join(QStringLiteral(", "));
     case 188:

@@ -379,8 +379,8 @@ void TPrintFormEngine::computeLine()
     // The till prices every line with VAT, whatever its series says, and keeps the
     // line's amount with VAT and its net as it showed and totalled them.
     const bool tillLine = IsTillLine(row);
-    const bool includesVat =
-        tillLine || ((flags & 0x400000 || flags & 0x200000) && int(row.Number(QStringLiteral("DK_TYPE"))) == 2);
+    const bool includesVat = tillLine
+        || ((flags & 0x400000 || flags & 0x200000) && int(row.Number(QStringLiteral("DK_TYPE"))) == 2);
     const double discountFactor = 1.0 - row.Number(QStringLiteral("IS_DISCP")) / 100.0;
     const double itemRate = row.Number(QStringLiteral("VAT_DATA"));
     const int vatFlag = int(row.Number(QStringLiteral("RC_VATFLAG")));
@@ -395,11 +395,11 @@ void TPrintFormEngine::computeLine()
                              ? m_groupQuantity * row.Number(QStringLiteral("IS_PRICE"))
                              : row.Number(QStringLiteral("IS_PRICE")) * row.Number(QStringLiteral("IS_QUANT"));
     const bool storedAmounts = tillLine && !row.Value(QStringLiteral("IS_VALUE")).isNull()
-                               && !row.Value(QStringLiteral("IS_NETVALUE")).isNull()
-                               && m_kind != PrintFormKind::DocumentGrouped;
-    const double discounted =
-        storedAmounts ? row.Number(QStringLiteral("IS_VALUE")) : RoundAmount(gross * discountFactor);
-    const double net = storedAmounts ? row.Number(QStringLiteral("IS_NETVALUE")) : RoundAmount(discounted * divisor);
+        && !row.Value(QStringLiteral("IS_NETVALUE")).isNull() && m_kind != PrintFormKind::DocumentGrouped;
+    const double discounted
+        = storedAmounts ? row.Number(QStringLiteral("IS_VALUE")) : RoundAmount(gross * discountFactor);
+    const double net
+        = storedAmounts ? row.Number(QStringLiteral("IS_NETVALUE")) : RoundAmount(discounted * divisor);
     m_line.Computed = true;
     m_line.Gross = gross;
     m_line.Net = net;

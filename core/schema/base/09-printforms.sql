@@ -81,7 +81,7 @@ SET TERM ; ^
 
 /* The document print forms of a new site, family 1, printed as A4 pages: the issuer from
    the company identity, the document and (invoice) its party, one line per document line
-   with quantity, unit price without VAT, discount, net value, VAT rate, VAT and value,
+   with quantity, unit price without VAT, discount amount, net value, VAT rate, VAT and value,
    the analysis per VAT rate and the totals; amounts with two decimals and "," (line 199
    writes them). Their keys and numbers stay clear of the ones a site gives its own forms,
    which start after them. */
@@ -102,10 +102,10 @@ INSERT INTO VFORM (VF_ID, VF_NO, VF_DESC, DK_ID, VF_MEMO, VF_GRAPH, VF_ADDON, VF
     || 'Επάγγελμα: @18' || ASCII_CHAR(13) || ASCII_CHAR(10)
     || 'Διεύθυνση: @8                                                   @19' || ASCII_CHAR(13) || ASCII_CHAR(10)
     || '--------------------------------------------------------------------------------------------------' || ASCII_CHAR(13) || ASCII_CHAR(10)
-    || 'Κωδικός    Περιγραφή                 Ποσότ. Τιμή μον. Έκπ.%  Καθ. αξία Φ.Π.Α.%   Φ.Π.Α.     Σύνολο' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || 'Κωδικός    Περιγραφή                 Ποσότ. Τιμή μον.  Έκπτωση Καθ. αξία Φ.Π.Α.%  Φ.Π.Α.    Σύνολο' || ASCII_CHAR(13) || ASCII_CHAR(10)
     || '--------------------------------------------------------------------------------------------------' || ASCII_CHAR(13) || ASCII_CHAR(10)
     || '#(0)' || ASCII_CHAR(13) || ASCII_CHAR(10)
-    || '@9         @10                      @11     @12       @13   @14        @15     @16      @17' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '@9         @10                      @11     @12       @13      @14       @15     @16     @17' || ASCII_CHAR(13) || ASCII_CHAR(10)
     || '#' || ASCII_CHAR(13) || ASCII_CHAR(10)
     || '--------------------------------------------------------------------------------------------------' || ASCII_CHAR(13) || ASCII_CHAR(10)
     || '                              Ανάλυση Φ.Π.Α.' || ASCII_CHAR(13) || ASCII_CHAR(10)
@@ -150,15 +150,15 @@ INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN,
 INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
   VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 12, '$@199(&210):9,R', 0, 0, 0, 'Τιμή μονάδας χωρίς Φ.Π.Α.');
 INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
-  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 13, '$@199(&212):5,R', 0, 0, 0, 'Έκπτωση %');
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 13, '$@199(&213):8,R', 0, 0, 0, 'Έκπτωση γραμμής χωρίς Φ.Π.Α.');
 INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
-  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 14, '$@199(&214):10,R', 0, 0, 0, 'Καθαρή αξία γραμμής');
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 14, '$@199(&214):9,R', 0, 0, 0, 'Καθαρή αξία γραμμής');
 INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
   VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 15, '&216:7,R,0', 0, 0, 0, 'Συντελεστής Φ.Π.Α. γραμμής');
 INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
-  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 16, '$@199(&215-&214):8,R', 0, 0, 0, 'Φ.Π.Α. γραμμής');
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 16, '$@199(&215-&214):7,R', 0, 0, 0, 'Φ.Π.Α. γραμμής');
 INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
-  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 17, '$@199(&215):10,R', 0, 0, 0, 'Αξία γραμμής με Φ.Π.Α.');
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 17, '$@199(&215):9,R', 0, 0, 0, 'Αξία γραμμής με Φ.Π.Α.');
 INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
   VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 18, '&55:40', 0, 0, 0, 'Επάγγελμα πελάτη');
 INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
@@ -265,10 +265,10 @@ INSERT INTO VFORM (VF_ID, VF_NO, VF_DESC, DK_ID, VF_MEMO, VF_GRAPH, VF_ADDON, VF
     || '@1' || ASCII_CHAR(13) || ASCII_CHAR(10)
     || 'Αριθμός: @2                                         Ημερομηνία: @3          Ώρα: @29' || ASCII_CHAR(13) || ASCII_CHAR(10)
     || '--------------------------------------------------------------------------------------------------' || ASCII_CHAR(13) || ASCII_CHAR(10)
-    || 'Περιγραφή                            Ποσότ. Τιμή μον. Έκπ.%  Καθ. αξία Φ.Π.Α.%   Φ.Π.Α.     Σύνολο' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || 'Περιγραφή                            Ποσότ. Τιμή μον.  Έκπτωση Καθ. αξία Φ.Π.Α.%  Φ.Π.Α.    Σύνολο' || ASCII_CHAR(13) || ASCII_CHAR(10)
     || '--------------------------------------------------------------------------------------------------' || ASCII_CHAR(13) || ASCII_CHAR(10)
     || '#(0)' || ASCII_CHAR(13) || ASCII_CHAR(10)
-    || '@10                                 @11     @12       @13   @14        @15     @16      @17' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '@10                                 @11     @12       @13      @14       @15     @16     @17' || ASCII_CHAR(13) || ASCII_CHAR(10)
     || '#' || ASCII_CHAR(13) || ASCII_CHAR(10)
     || '--------------------------------------------------------------------------------------------------' || ASCII_CHAR(13) || ASCII_CHAR(10)
     || '                              Ανάλυση Φ.Π.Α.' || ASCII_CHAR(13) || ASCII_CHAR(10)
@@ -302,15 +302,15 @@ INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN,
 INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
   VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 101, 12, '$@199(&210):9,R', 0, 0, 0, 'Τιμή μονάδας χωρίς Φ.Π.Α.');
 INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
-  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 101, 13, '$@199(&212):5,R', 0, 0, 0, 'Έκπτωση %');
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 101, 13, '$@199(&213):8,R', 0, 0, 0, 'Έκπτωση γραμμής χωρίς Φ.Π.Α.');
 INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
-  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 101, 14, '$@199(&214):10,R', 0, 0, 0, 'Καθαρή αξία γραμμής');
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 101, 14, '$@199(&214):9,R', 0, 0, 0, 'Καθαρή αξία γραμμής');
 INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
   VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 101, 15, '&216:7,R,0', 0, 0, 0, 'Συντελεστής Φ.Π.Α. γραμμής');
 INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
-  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 101, 16, '$@199(&215-&214):8,R', 0, 0, 0, 'Φ.Π.Α. γραμμής');
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 101, 16, '$@199(&215-&214):7,R', 0, 0, 0, 'Φ.Π.Α. γραμμής');
 INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
-  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 101, 17, '$@199(&215):10,R', 0, 0, 0, 'Αξία γραμμής με Φ.Π.Α.');
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 101, 17, '$@199(&215):9,R', 0, 0, 0, 'Αξία γραμμής με Φ.Π.Α.');
 INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
   VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 101, 21, '&180:60', 0, 0, 0, 'Επωνυμία εκδότη');
 INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)

@@ -33,27 +33,30 @@ struct StoredDocument
 {
     const char *Name;
     int SeriesFlags;
-    int LineKind;      // IS_KIND: 0 a till sale, 42 the series' own kind
-    double Price24;    // IS_PRICE of the 24% line (3 pieces, 10% off)
-    double Price13;    // IS_PRICE of the 13% line (1 piece)
+    int LineKind; // IS_KIND: 0 a till sale, 42 the series' own kind
+    double Price24; // IS_PRICE of the 24% line (3 pieces, 3,00 net off)
+    double Price13; // IS_PRICE of the 13% line (1 piece)
+    double DiscP24; // IS_DISCP of the 24% line
     bool StoresAmounts; // IS_VALUE and IS_NETVALUE as the till writes them
     int Form;
 };
 
-// The figures every case must print: the 24% line nets 27,00 (30,00 less 10%) with
-// 6,48 VAT, the 13% line 5,00 with 0,65; 39,13 in all.
+// The figures every case must print: the 24% line nets 27,00 (30,00 less 3,00) with
+// 6,48 VAT, the 13% line 5,00 with 0,65; 39,13 in all. A till whose transaction
+// type does not show discounts stores the discounted amounts with no percentage.
 const StoredDocument Documents[] = {
-    {"TillInvoiceOnASeriesWithoutVatFlags", 0, 0, 12.40, 5.65, true, InvoiceForm},
-    {"TillReceipt", 0, 0, 12.40, 5.65, true, ReceiptForm},
-    {"BackOfficePricesWithVat", VatInclusiveSeriesFlag, 42, 12.40, 5.65, false, InvoiceForm},
-    {"BackOfficePricesWithoutVat", 0, 42, 10.00, 5.00, false, InvoiceForm},
+    { "TillInvoiceOnASeriesWithoutVatFlags", 0, 0, 12.40, 5.65, 10, true, InvoiceForm },
+    { "TillReceipt", 0, 0, 12.40, 5.65, 10, true, ReceiptForm },
+    { "TillDiscountWithoutPercentage", 0, 0, 12.40, 5.65, 0, true, InvoiceForm },
+    { "BackOfficePricesWithVat", VatInclusiveSeriesFlag, 42, 12.40, 5.65, 10, false, InvoiceForm },
+    { "BackOfficePricesWithoutVat", 0, 42, 10.00, 5.00, 10, false, InvoiceForm },
 };
 
 // The text of a PDF file as pdftotext lays it out.
 QString PdfLayoutText(const QString &path)
 {
     QProcess process;
-    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    process.start(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), path, QStringLiteral("-") });
     process.waitForFinished(60000);
     return QString::fromUtf8(process.readAllStandardOutput());
 }
@@ -106,10 +109,11 @@ protected:
         exec(QStringLiteral("INSERT INTO DOCSERIES (DS_ID, DS_CODE, DS_DESC, DK_ID, DS_FLAG, DS_PRINTMODE) "
                             "VALUES (201, 'ΤΠΥ', 'Τιμολόγιο Πώλησης', 42, %1, 3)")
                  .arg(document.SeriesFlags));
-        exec(QStringLiteral("INSERT INTO RECEIPT (RC_ID, RC_POS, RC_DATE, RC_TIME, RC_KIND, DS_ID, RC_NO, ACC_ID, "
-                            "RC_STATE, RC_VATFLAG, RC_PRINTED, PA_ID, RC_VALUE, RC_TOTNV1, RC_TOTFV1, RC_TOTNV2, "
-                            "RC_TOTFV2) VALUES (9, 7, '2026-03-14', '10:20:30', 42, 201, '000077', 101, 0, 1, 'F', 0, "
-                            "39.13, 27.00, 6.48, 5.00, 0.65)"));
+        exec(QStringLiteral(
+            "INSERT INTO RECEIPT (RC_ID, RC_POS, RC_DATE, RC_TIME, RC_KIND, DS_ID, RC_NO, ACC_ID, "
+            "RC_STATE, RC_VATFLAG, RC_PRINTED, PA_ID, RC_VALUE, RC_TOTNV1, RC_TOTFV1, RC_TOTNV2, "
+            "RC_TOTFV2) VALUES (9, 7, '2026-03-14', '10:20:30', 42, 201, '000077', 101, 0, 1, 'F', 0, "
+            "39.13, 27.00, 6.48, 5.00, 0.65)"));
         struct Line
         {
             int Row;
@@ -121,32 +125,31 @@ protected:
             double Value;
             double NetValue;
         };
-        const Line lines[] = {{70, 3, document.Price24, 10, "1", 24, 33.48, 27.00},
-                              {80, 1, document.Price13, 0, "2", 13, 5.65, 5.00}};
+        const Line lines[] = { { 70, 3, document.Price24, document.DiscP24, "1", 24, 33.48, 27.00 },
+            { 80, 1, document.Price13, 0, "2", 13, 5.65, 5.00 } };
         int n = 0;
         for (const Line &line : lines) {
-            execWith(QStringLiteral("INSERT INTO ITEMSALE (IS_ID, RC_ID, IS_POS, IS_KIND, IP_ID, IS_QUANT, IS_PRICE, "
-                                    "IS_DISCP, VAT_CODE, VAT_DATA, IS_VALUE, IS_NETVALUE, IS_DATE, IS_TIME, ACC_ID) "
-                                    "VALUES (:ID, 9, 7, :KIND, :IP, :QUANT, :PRICE, :DISCP, :VAT, :RATE, :VALUE, :NET, "
-                                    "'2026-03-14', '10:20:30', 101)"),
-                     {{QStringLiteral("ID"), 9000 + ++n},
-                      {QStringLiteral("KIND"), document.LineKind},
-                      {QStringLiteral("IP"), line.Row},
-                      {QStringLiteral("QUANT"), line.Quantity},
-                      {QStringLiteral("PRICE"), line.Price},
-                      {QStringLiteral("DISCP"), line.DiscP},
-                      {QStringLiteral("VAT"), QString::fromUtf8(line.Vat)},
-                      {QStringLiteral("RATE"), line.Rate},
-                      {QStringLiteral("VALUE"), document.StoresAmounts ? QVariant(line.Value) : QVariant()},
-                      {QStringLiteral("NET"), document.StoresAmounts ? QVariant(line.NetValue) : QVariant()}});
+            execWith(QStringLiteral(
+                         "INSERT INTO ITEMSALE (IS_ID, RC_ID, IS_POS, IS_KIND, IP_ID, IS_QUANT, IS_PRICE, "
+                         "IS_DISCP, VAT_CODE, VAT_DATA, IS_VALUE, IS_NETVALUE, IS_DATE, IS_TIME, ACC_ID) "
+                         "VALUES (:ID, 9, 7, :KIND, :IP, :QUANT, :PRICE, :DISCP, :VAT, :RATE, :VALUE, :NET, "
+                         "'2026-03-14', '10:20:30', 101)"),
+                { { QStringLiteral("ID"), 9000 + ++n }, { QStringLiteral("KIND"), document.LineKind },
+                    { QStringLiteral("IP"), line.Row }, { QStringLiteral("QUANT"), line.Quantity },
+                    { QStringLiteral("PRICE"), line.Price }, { QStringLiteral("DISCP"), line.DiscP },
+                    { QStringLiteral("VAT"), QString::fromUtf8(line.Vat) },
+                    { QStringLiteral("RATE"), line.Rate },
+                    { QStringLiteral("VALUE"), document.StoresAmounts ? QVariant(line.Value) : QVariant() },
+                    { QStringLiteral("NET"),
+                        document.StoresAmounts ? QVariant(line.NetValue) : QVariant() } });
         }
     }
 
     // Prints the document with the delivered printer and form; the PDF's text by lines.
     QStringList printed(int form)
     {
-        EXPECT_TRUE(PrintVForm({&DataMod->IBTransaction, 1, 9, false, QStringLiteral("ΤΠΥ000077"), form,
-                                DeliveredPdfPrinter, 7}));
+        EXPECT_TRUE(PrintVForm({ &DataMod->IBTransaction, 1, 9, false, QStringLiteral("ΤΠΥ000077"), form,
+            DeliveredPdfPrinter, 7 }));
         const QDir invoices(QDir(ProgramFolder()).filePath(QStringLiteral("_Invoices")));
         const QStringList files = invoices.entryList(QDir::Files);
         EXPECT_EQ(files.size(), 1);
@@ -156,10 +159,10 @@ protected:
         return PdfLayoutText(pdfPath).split(u'\n');
     }
 
-    const TScopedHook<TPrintVFormHandler> m_print{PrintVFormHandler()};
-    const TScopedHook<TBeginVFormPrintHandler> m_begin{BeginVFormPrintHandler()};
-    const TScopedHook<TEndVFormPrintHandler> m_end{EndVFormPrintHandler()};
-    const TScopedHook<TPrintVFormForFeatureHandler> m_feature{PrintVFormForFeatureHandler()};
+    const TScopedHook<TPrintVFormHandler> m_print { PrintVFormHandler() };
+    const TScopedHook<TBeginVFormPrintHandler> m_begin { BeginVFormPrintHandler() };
+    const TScopedHook<TEndVFormPrintHandler> m_end { EndVFormPrintHandler() };
+    const TScopedHook<TPrintVFormForFeatureHandler> m_feature { PrintVFormForFeatureHandler() };
     QString pdfPath;
 };
 
@@ -174,18 +177,19 @@ TEST_P(DeliveredFormTest, PrintsIssuerNetAndVatPerLineAndPerRateWithTotalsThatAd
     ASSERT_FALSE(text.trimmed().isEmpty());
 
     // The issuer, from the company identity.
-    for (const char *issuer : {"Κατάστημα Δοκιμής Α.Ε.", "099887766", "Α' Αθηνών", "Ερμού 12", "10563 Αθήνα"})
+    for (const char *issuer :
+        { "Κατάστημα Δοκιμής Α.Ε.", "099887766", "Α' Αθηνών", "Ερμού 12", "10563 Αθήνα" })
         EXPECT_TRUE(text.contains(QString::fromUtf8(issuer))) << issuer << "\n" << text.toStdString();
     EXPECT_EQ(text.contains(QStringLiteral("Πελάτης")), document.Form == InvoiceForm) << text.toStdString();
 
-    // Per line: quantity, unit price without VAT, discount %, net value, VAT rate, VAT, value.
+    // Per line: quantity, unit price without VAT, discount, net value, VAT rate, VAT, value.
     const struct
     {
         const char *Item;
         QList<double> Amounts;
         const char *Rate;
-    } expectedLines[] = {{"Είδος 7", {3.00, 10.00, 10.00, 27.00, 6.48, 33.48}, " 24 "},
-                         {"Είδος 8", {1.00, 5.00, 0.00, 5.00, 0.65, 5.65}, " 13 "}};
+    } expectedLines[] = { { "Είδος 7", { 3.00, 10.00, 3.00, 27.00, 6.48, 33.48 }, " 24 " },
+        { "Είδος 8", { 1.00, 5.00, 0.00, 5.00, 0.65, 5.65 }, " 13 " } };
     double linesTotal = 0;
     for (const auto &expected : expectedLines) {
         const QString line = LineWith(lines, QString::fromUtf8(expected.Item));
@@ -193,6 +197,7 @@ TEST_P(DeliveredFormTest, PrintsIssuerNetAndVatPerLineAndPerRateWithTotalsThatAd
         EXPECT_TRUE(line.contains(QLatin1String(expected.Rate))) << line.toStdString();
         const QList<double> amounts = Amounts(line);
         if (amounts.size() == 6) {
+            EXPECT_NEAR(amounts[0] * amounts[1] - amounts[2], amounts[3], 0.001) << line.toStdString();
             EXPECT_NEAR(amounts[3] + amounts[4], amounts[5], 0.001) << line.toStdString();
             linesTotal += amounts[5];
         }
@@ -206,7 +211,8 @@ TEST_P(DeliveredFormTest, PrintsIssuerNetAndVatPerLineAndPerRateWithTotalsThatAd
     for (qsizetype i = head + 1; i < lines.size() && !lines.at(i).contains(QStringLiteral("---")); ++i)
         if (!lines.at(i).trimmed().isEmpty())
             analysis.append(lines.at(i).simplified());
-    EXPECT_EQ(analysis, (QStringList{QStringLiteral("24 27,00 6,48 33,48"), QStringLiteral("13 5,00 0,65 5,65")}))
+    EXPECT_EQ(analysis,
+        (QStringList { QStringLiteral("24 27,00 6,48 33,48"), QStringLiteral("13 5,00 0,65 5,65") }))
         << text.toStdString();
 
     // The totals equal the lines and the analysis.
@@ -220,14 +226,16 @@ TEST_P(DeliveredFormTest, PrintsIssuerNetAndVatPerLineAndPerRateWithTotalsThatAd
     EXPECT_DOUBLE_EQ(total("Φ.Π.Α.:"), 7.13);
 
     // Amounts use the decimal comma only.
-    EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("\\d\\.\\d\\d(?!\\d)")))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("\\d\\.\\d\\d(?!\\d)"))))
+        << text.toStdString();
 
     // The user is told where the file went.
     ASSERT_FALSE(pdfPath.isEmpty());
-    EXPECT_TRUE(messages.filter(QDir::toNativeSeparators(pdfPath)).size() == 1) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(messages.filter(QDir::toNativeSeparators(pdfPath)).size() == 1)
+        << messages.join(u'|').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Documents, DeliveredFormTest, ::testing::ValuesIn(Documents),
-                         [](const ::testing::TestParamInfo<StoredDocument> &info) { return info.param.Name; });
+    [](const ::testing::TestParamInfo<StoredDocument> &info) { return info.param.Name; });
 
 } // namespace
