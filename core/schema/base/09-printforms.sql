@@ -403,4 +403,80 @@ INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN,
   VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 101, 131, '$@199(&173+&174):12,R', 0, 0, 0, 'Σύνολο κατηγορίας 8');
 INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
   VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 101, 199, 'INSERT('','',DELETE(STR(%1,1,2),LEN(STR(%1,1,2))-2,1),LEN(STR(%1,1,2))-2)', 0, 0, 0, 'Ποσό με δύο δεκαδικά και υποδιαστολή');
-SET GENERATOR VFORM_SEQ TO 101;
+/* The receipt or payment document (record kind 4): one line per payment. */
+INSERT INTO VFORM (VF_ID, VF_NO, VF_DESC, DK_ID, VF_MEMO, VF_GRAPH, VF_ADDON, VF_ORIENTATION, VF_QRSIZE)
+  VALUES (102, 102, 'Απόδειξη Είσπραξης/Πληρωμής', 1,
+    '#' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '@21' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '@22' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '@23' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '@24                                                 @25' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || 'Α.Φ.Μ.: @26             Δ.Ο.Υ.: @27                         Τηλ.: @28' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '==================================================================================================' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '@1' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || 'Αριθμός: @2                                         Ημερομηνία: @3          Ώρα: @29' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '--------------------------------------------------------------------------------------------------' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || 'Συναλλασσόμενος: @4' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || 'Κωδικός: @5                   Α.Φ.Μ.: @6                Δ.Ο.Υ.: @7' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || 'Διεύθυνση: @8                                                   @19' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '--------------------------------------------------------------------------------------------------' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || 'Τρόπος πληρωμής                             Κάρτα / αξιόγραφο                                 Ποσό' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '--------------------------------------------------------------------------------------------------' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '#(0)' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '@40                                         @41                                       @42' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '#' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '--------------------------------------------------------------------------------------------------' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '                                                        Σύνολο:                       @32' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || 'Σχόλια: @43' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '#' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '#' || ASCII_CHAR(13) || ASCII_CHAR(10),
+    'T', 'F', 0, 0);
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 102, 1, '&4:40', 0, 0, 0, 'Περιγραφή σειράς');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 102, 2, '&1:30', 0, 0, 0, 'Σειρά και αριθμός');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 102, 3, '&6:10', 0, 0, 0, 'Ημερομηνία');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 102, 4, '&52:60', 0, 0, 0, 'Επωνυμία συναλλασσόμενου');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 102, 5, '&51:15', 0, 0, 0, 'Κωδικός συναλλασσόμενου');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 102, 6, '&53:12', 0, 0, 0, 'Α.Φ.Μ. συναλλασσόμενου');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 102, 7, '&54:25', 0, 0, 0, 'Δ.Ο.Υ. συναλλασσόμενου');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 102, 8, '&56:50', 0, 0, 0, 'Διεύθυνση συναλλασσόμενου');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 102, 19, '&63:30', 0, 0, 0, 'Πόλη συναλλασσόμενου');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 102, 21, '&180:60', 0, 0, 0, 'Επωνυμία εκδότη');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 102, 22, '&181:60', 0, 0, 0, 'Διακριτικός τίτλος εκδότη');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 102, 23, '&184:60', 0, 0, 0, 'Επάγγελμα εκδότη');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 102, 24, '&185:50', 0, 0, 0, 'Διεύθυνση εκδότη');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 102, 25, '&186:40', 0, 0, 0, 'Τ.Κ. και πόλη εκδότη');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 102, 26, '&182:12', 0, 0, 0, 'Α.Φ.Μ. εκδότη');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 102, 27, '&183:30', 0, 0, 0, 'Δ.Ο.Υ. εκδότη');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 102, 28, '&187:40', 0, 0, 0, 'Τηλέφωνα εκδότη');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 102, 29, '&7:8', 0, 0, 0, 'Ώρα');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 102, 32, '$@199(&107):12,R', 0, 0, 0, 'Σύνολο');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 102, 40, '&252:40', 0, 0, 0, 'Τρόπος πληρωμής');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 102, 41, '&255:20', 0, 0, 0, 'Αριθμός κάρτας ή αξιογράφου');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 102, 42, '$@199(&259):12,R', 0, 0, 0, 'Ποσό πληρωμής');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 102, 43, '&15:80', 0, 0, 0, 'Σχόλια');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 102, 199, 'INSERT('','',DELETE(STR(%1,1,2),LEN(STR(%1,1,2))-2,1),LEN(STR(%1,1,2))-2)', 0, 0, 0, 'Ποσό με δύο δεκαδικά και υποδιαστολή');
+SET GENERATOR VFORM_SEQ TO 102;

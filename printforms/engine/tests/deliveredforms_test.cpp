@@ -24,6 +24,7 @@ namespace {
 constexpr int DeliveredPdfPrinter = 100;
 constexpr int InvoiceForm = 100;
 constexpr int ReceiptForm = 101;
+constexpr int PaymentForm = 102;
 constexpr int VatInclusiveSeriesFlag = 0x400000;
 
 // One way a sales document reaches the database: the till keeps prices with VAT and
@@ -233,6 +234,40 @@ TEST_P(DeliveredFormTest, PrintsIssuerNetAndVatPerLineAndPerRateWithTotalsThatAd
     ASSERT_FALSE(pdfPath.isEmpty());
     EXPECT_TRUE(messages.filter(QDir::toNativeSeparators(pdfPath)).size() == 1)
         << messages.join(u'|').toStdString();
+}
+
+// A receipt of payment prints the issuer, the party and one line per payment, whose
+// amounts add up to the document's total; no item columns.
+TEST_F(DeliveredFormTest, PaymentReceiptPrintsOneLinePerPaymentAndTheTotal)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    exec(QStringLiteral("INSERT INTO DOCSERIES (DS_ID, DS_CODE, DS_DESC, DK_ID, DS_FLAG, DS_PRINTMODE) "
+                        "VALUES (201, 'ΑΠΕ', 'Απόδειξη Είσπραξης', 81, 0, 3)"));
+    exec(QStringLiteral("INSERT INTO RECEIPT (RC_ID, RC_POS, RC_DATE, RC_TIME, RC_KIND, DS_ID, RC_NO, ACC_ID, "
+                        "RC_STATE, RC_VATFLAG, RC_PRINTED, PA_ID, RC_VALUE, RC_COMMENT) VALUES (9, 7, '2026-03-14', "
+                        "'10:20:30', 81, 201, '000077', 101, 0, 1, 'F', 0, 42.50, 'Εξόφληση τιμολογίου')"));
+    exec(QStringLiteral("INSERT INTO PAYMENT (PT_ID, RC_ID, PT_POS, PK_ID, PM_ID, PT_VALUE, PT_DATE, PT_TIME, ACC_ID) "
+                        "VALUES (91, 9, 7, 41, 1, 30, '2026-03-14', '10:20:30', 101)"));
+    exec(QStringLiteral("INSERT INTO PAYMENT (PT_ID, RC_ID, PT_POS, PK_ID, PM_ID, PT_VALUE, PT_DATE, PT_TIME, ACC_ID) "
+                        "VALUES (92, 9, 7, 41, 1, 12.5, '2026-03-14', '10:20:30', 101)"));
+    const QString mode = value(QStringLiteral("SELECT PM_DESC FROM PAYMODE WHERE PM_ID = 1")).toString();
+    ASSERT_TRUE(PrintVForm({ &DataMod->IBTransaction, 4, 9, false, QStringLiteral("ΑΠΕ000077"), PaymentForm,
+        DeliveredPdfPrinter, 7 }));
+    const QDir invoices(QDir(ProgramFolder()).filePath(QStringLiteral("_Invoices")));
+    ASSERT_EQ(invoices.entryList(QDir::Files).size(), 1);
+    const QStringList lines = PdfLayoutText(invoices.filePath(invoices.entryList(QDir::Files).first())).split(u'\n');
+    const QString text = lines.join(u'\n');
+    for (const char *shown : { "Κατάστημα Δοκιμής Α.Ε.", "099887766", "Απόδειξη Είσπραξης", "Πελάτης", "094000001",
+             "Εξόφληση τιμολογίου" })
+        EXPECT_TRUE(text.contains(QString::fromUtf8(shown))) << shown << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Φ.Π.Α."))) << text.toStdString();
+    QList<double> paid;
+    for (const QString &line : lines)
+        if (line.trimmed().startsWith(mode))
+            paid += Amounts(line);
+    EXPECT_EQ(paid, (QList<double> { 30.00, 12.50 })) << text.toStdString();
+    EXPECT_EQ(Amounts(LineWith(lines, QStringLiteral("Σύνολο:"))), QList<double> { 42.50 }) << text.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Documents, DeliveredFormTest, ::testing::ValuesIn(Documents),
