@@ -6,9 +6,13 @@
 
 #include <items/labels/PrintVForm.h>
 
+#include <pos/engine/T_Retail.h>
+#include <pos/services/TRetailReceiptStore.h>
+
 #include <core/appfolder.h>
 #include <core/data/AppInfo.h>
 #include <core/settings/AppSettings.h>
+#include <core/settings/MainState.h>
 
 #include <QDir>
 #include <QProcess>
@@ -101,6 +105,7 @@ protected:
 
     void TearDown() override
     {
+        MainState().SiteNumber = 0;
         QDir(QDir(ProgramFolder()).filePath(QStringLiteral("_Invoices"))).removeRecursively();
         PrintFormTest::TearDown();
     }
@@ -147,10 +152,10 @@ protected:
     }
 
     // Prints the document with the delivered printer and form; the PDF's text by lines.
-    QStringList printed(int form)
+    QStringList printed(int form, int rcId = 9, int rcPos = 7)
     {
-        EXPECT_TRUE(PrintVForm({ &DataMod->IBTransaction, 1, 9, false, QStringLiteral("ΤΠΥ000077"), form,
-            DeliveredPdfPrinter, 7 }));
+        EXPECT_TRUE(PrintVForm({ &DataMod->IBTransaction, 1, rcId, false, QStringLiteral("ΤΠΥ000077"), form,
+            DeliveredPdfPrinter, rcPos }));
         const QDir invoices(QDir(ProgramFolder()).filePath(QStringLiteral("_Invoices")));
         const QStringList files = invoices.entryList(QDir::Files);
         EXPECT_EQ(files.size(), 1);
@@ -167,13 +172,23 @@ protected:
     QString pdfPath;
 };
 
-TEST_P(DeliveredFormTest, PrintsIssuerNetAndVatPerLineAndPerRateWithTotalsThatAddUp)
+// One printed document line: its item, its amounts (quantity, unit price without VAT,
+// discount, net value, VAT, value) and its VAT rate as printed.
+struct PrintedLine
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
-        GTEST_SKIP() << "pdftotext is not installed";
-    const StoredDocument &document = GetParam();
-    store(document);
-    const QStringList lines = printed(document.Form);
+    const char *Item;
+    QList<double> Amounts;
+    const char *Rate;
+};
+
+// The document lines a back-office window or the till keeps with the line's discount.
+const QList<PrintedLine> DiscountedLines = { { "Είδος 7", { 3.00, 10.00, 3.00, 27.00, 6.48, 33.48 }, " 24 " },
+    { "Είδος 8", { 1.00, 5.00, 0.00, 5.00, 0.65, 5.65 }, " 13 " } };
+
+// The figures of the two-rate document with its discount, as the PDF shows them.
+void ExpectTheDocumentsFigures(
+    const QStringList &lines, bool withParty, const QList<PrintedLine> &expectedLines = DiscountedLines)
+{
     const QString text = lines.join(u'\n');
     ASSERT_FALSE(text.trimmed().isEmpty());
 
@@ -181,19 +196,19 @@ TEST_P(DeliveredFormTest, PrintsIssuerNetAndVatPerLineAndPerRateWithTotalsThatAd
     for (const char *issuer :
         { "Κατάστημα Δοκιμής Α.Ε.", "099887766", "Α' Αθηνών", "Ερμού 12", "10563 Αθήνα" })
         EXPECT_TRUE(text.contains(QString::fromUtf8(issuer))) << issuer << "\n" << text.toStdString();
-    EXPECT_EQ(text.contains(QStringLiteral("Πελάτης")), document.Form == InvoiceForm) << text.toStdString();
+    EXPECT_EQ(text.contains(QStringLiteral("Πελάτης")), withParty) << text.toStdString();
 
     // Per line: quantity, unit price without VAT, discount, net value, VAT rate, VAT, value.
-    const struct
-    {
-        const char *Item;
-        QList<double> Amounts;
-        const char *Rate;
-    } expectedLines[] = { { "Είδος 7", { 3.00, 10.00, 3.00, 27.00, 6.48, 33.48 }, " 24 " },
-        { "Είδος 8", { 1.00, 5.00, 0.00, 5.00, 0.65, 5.65 }, " 13 " } };
+    QStringList itemLines;
+    for (const QString &line : lines)
+        if (line.contains(QStringLiteral("Είδος ")))
+            itemLines << line;
+    ASSERT_EQ(itemLines.size(), expectedLines.size()) << text.toStdString();
     double linesTotal = 0;
-    for (const auto &expected : expectedLines) {
-        const QString line = LineWith(lines, QString::fromUtf8(expected.Item));
+    for (qsizetype n = 0; n < itemLines.size(); ++n) {
+        const QString &line = itemLines.at(n);
+        const PrintedLine &expected = expectedLines.at(n);
+        EXPECT_TRUE(line.contains(QString::fromUtf8(expected.Item))) << line.toStdString();
         EXPECT_EQ(Amounts(line), expected.Amounts) << line.toStdString();
         EXPECT_TRUE(line.contains(QLatin1String(expected.Rate))) << line.toStdString();
         const QList<double> amounts = Amounts(line);
@@ -229,6 +244,15 @@ TEST_P(DeliveredFormTest, PrintsIssuerNetAndVatPerLineAndPerRateWithTotalsThatAd
     // Amounts use the decimal comma only.
     EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("\\d\\.\\d\\d(?!\\d)"))))
         << text.toStdString();
+}
+
+TEST_P(DeliveredFormTest, PrintsIssuerNetAndVatPerLineAndPerRateWithTotalsThatAddUp)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    const StoredDocument &document = GetParam();
+    store(document);
+    ExpectTheDocumentsFigures(printed(document.Form), document.Form == InvoiceForm);
 
     // The user is told where the file went.
     ASSERT_FALSE(pdfPath.isEmpty());
@@ -268,6 +292,77 @@ TEST_F(DeliveredFormTest, PaymentReceiptPrintsOneLinePerPaymentAndTheTotal)
             paid += Amounts(line);
     EXPECT_EQ(paid, (QList<double> { 30.00, 12.50 })) << text.toStdString();
     EXPECT_EQ(Amounts(LineWith(lines, QStringLiteral("Σύνολο:"))), QList<double> { 42.50 }) << text.toStdString();
+}
+
+// A receipt the till computed and stored itself, with an item discount, on an invoice
+// series without VAT flags.
+TEST_F(DeliveredFormTest, AReceiptTheTillStoredPrintsWhatTheTillTotalled)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    // The keys the till takes come from the generators: none of the fixture's hand-made rows stay.
+    for (const char *table : { "PAYMENT", "ITEMSALE", "RECEIPT" })
+        exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+    MainState().SiteNumber = 1;
+    SetAppInfoInt(QStringLiteral("SERIALID"), 1);
+    exec(QStringLiteral(
+        "UPDATE OR INSERT INTO VAT (VAT_ID, VAT_CODE, VAT_DATA, VAT_DATA2) VALUES (3, 'A', 24, 24) "
+        "MATCHING (VAT_ID)"));
+    exec(QStringLiteral(
+        "UPDATE OR INSERT INTO VAT (VAT_ID, VAT_CODE, VAT_DATA, VAT_DATA2) VALUES (4, 'B', 13, 13) "
+        "MATCHING (VAT_ID)"));
+    exec(QStringLiteral(
+        "INSERT INTO DOCSERIES (DS_ID, DS_CODE, DS_DESC, DK_ID, DS_FLAG, DS_PRINTMODE, DS_AUTO, "
+        "DS_NUMBER) VALUES (201, 'ΤΠΥ', 'Τιμολόγιο Πώλησης', 42, 0, 3, 'T', 76)"));
+    DataMod->IBTransaction.commitRetaining();
+
+    T_Retail till;
+    till.VatTable[1] = { QChar(u'A'), 24.0 };
+    till.VatTable[2] = { QChar(u'B'), 13.0 };
+    const auto sell = [&till](int priceRow, int item, double quantity, double price, SaleLineKind kind,
+                          char vat, double rate) {
+        auto line = std::make_unique<TSaleLine>();
+        line->rec.Committed = 1;
+        line->rec.PriceId = priceRow;
+        line->rec.ItemId = item;
+        line->rec.Kind = kind;
+        line->rec.Code.setText(QString::number(priceRow));
+        line->rec.Quantity = quantity;
+        line->rec.Price = price;
+        line->rec.VatCode = vat;
+        line->rec.VatRate = rate;
+        till.SaleLines.push_back(std::move(line));
+    };
+    sell(70, 7, 3, 12.40, SaleLineKind::Sale, 'A', 24);
+    sell(70, 7, 1, -3.72, SaleLineKind::Discount, 'A', 24);
+    sell(80, 8, 1, 5.65, SaleLineKind::Sale, 'B', 13);
+    TReceiptRec &receipt = till.Status.Receipt;
+    receipt.TransSeries = 201;
+    receipt.Fiscal = 1;
+    receipt.ReceiptNo.setText(QStringLiteral("000077"));
+    till.RecalcReceiptTotals();
+    ASSERT_DOUBLE_EQ(receipt.Total, 39.13);
+    TPayLineRec payment {};
+    payment.Committed = 1;
+    payment.Value = payment.Amount = payment.CurrencyAmount = receipt.Total;
+    payment.PmId = 1;
+    payment.PayKind = 41;
+    till.PaymentLines.push_back(payment);
+
+    fb::Transaction own(&DataMod->IBase);
+    TRetailReceiptStore store(own, till);
+    store.SiteNumber = 1;
+    ASSERT_EQ(store.BeginReceiptSave(), 1);
+    const TReceiptSaveResult saved = store.SaveReceipt();
+    ASSERT_EQ(saved.Answer(), 1) << saved.Error.toStdString();
+    own.commit();
+    DataMod->IBTransaction.commitRetaining();
+
+    // The till keeps an item's discount as a line of its own, priced with VAT.
+    ExpectTheDocumentsFigures(printed(InvoiceForm, store.ReceiptId(), 1), true,
+        { { "Είδος 7", { 3.00, 10.00, 0.00, 30.00, 7.20, 37.20 }, " 24 " },
+            { "Είδος 7", { 1.00, -3.00, 0.00, -3.00, -0.72, -3.72 }, " 24 " },
+            { "Είδος 8", { 1.00, 5.00, 0.00, 5.00, 0.65, 5.65 }, " 13 " } });
 }
 
 INSTANTIATE_TEST_SUITE_P(Documents, DeliveredFormTest, ::testing::ValuesIn(Documents),
