@@ -509,6 +509,66 @@ INSTANTIATE_TEST_SUITE_P(Codes, PosWindowDemoSale,
                                            DemoSaleCase{"PaymentsAtTheEnd", "A", 2}),
                          [](const ::testing::TestParamInfo<DemoSaleCase> &info) { return std::string(info.param.Name); });
 
+// A transaction type without a device prints the receipt by its series' print mode: 1 and 2
+// ask first (Yes or No focused), 3 prints without asking; a print declined keeps the
+// stored receipt, unprinted.
+struct PrintModeCase
+{
+    const char *Name;
+    int Mode;
+    int Answer;
+    bool Asked;
+    bool Printed;
+};
+
+class PosWindowPrintMode : public PosWindowTest, public ::testing::WithParamInterface<PrintModeCase>
+{
+};
+
+TEST_P(PosWindowPrintMode, TheReceiptPrintsByTheSeriesModeAndStaysStored)
+{
+    const PrintModeCase &c = GetParam();
+    Exec(QStringLiteral("UPDATE DOCSERIES SET DS_PRINTMODE = :MODE WHERE DS_ID = 50"),
+        { { QStringLiteral("MODE"), c.Mode } });
+    Exec(QStringLiteral("UPDATE POSTRANSACTION SET PTR_OPERATION = 3"));
+    QStringList questions;
+    const MessageAnswerer answerer([&questions, &c](const MessageRequest &request) {
+        if (request.icon == MessageIcon::Question)
+            questions << request.text;
+        return request.buttons.contains(mrYes) ? c.Answer : int(mrOk);
+    });
+    int prints = 0;
+    const TScopedHook<TPrintVFormHandler> print(
+        PrintVFormHandler(), [&prints](const TPrintVFormRequest &request) {
+            prints += request.Kind == 1 && request.RecordId > 0 ? 1 : 0;
+            return true;
+        });
+    TNonePosDM demo;
+    demo.VatRates = ReadDatabaseVatRates(DataMod->IBTransaction);
+    demo.Departments = ReadDatabaseDepartments(DataMod->IBTransaction);
+    auto form = openWindow(QStringLiteral("1"));
+    form->ConnectRetailClient = [&demo] { return &demo; };
+    ASSERT_TRUE(form->Activate());
+    type(*form, QStringLiteral("1001\n"));
+    form->QueueCommand(QStringLiteral("[SUBTOTAL]2,50[CASH]"));
+    form->FeedQueue();
+    EXPECT_EQ(questions,
+        c.Asked ? QStringList { QStringLiteral("Να εκτυπωθεί το παραστατικό ;") } : QStringList {});
+    EXPECT_EQ(prints, c.Printed ? 1 : 0);
+    EXPECT_EQ(Count(QStringLiteral("RECEIPT")), 1) << "a declined print keeps the receipt";
+    EXPECT_EQ(Count(QStringLiteral("ITEMSALE")), 1);
+    EXPECT_EQ(Value(QStringLiteral("SELECT RC_PRINTED FROM RECEIPT")).toString(),
+        c.Printed ? QStringLiteral("T") : QStringLiteral("F"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, PosWindowPrintMode,
+    ::testing::Values(PrintModeCase { "AskedAndPrinted", 1, mrYes, true, true },
+        PrintModeCase { "AskedAndDeclined", 1, mrNo, true, false },
+        PrintModeCase { "AskedNoFocusedAndPrinted", 2, mrYes, true, true },
+        PrintModeCase { "PrintedWithoutAsking", 3, mrYes, false, true },
+        PrintModeCase { "NeverPrinted", 4, mrYes, false, false }),
+    [](const ::testing::TestParamInfo<PrintModeCase> &info) { return std::string(info.param.Name); });
+
 // With shifts on the window holds the operator to the drawer rules and warns at
 // the next receipt once the cash of today passes the limit; a recall by barcode
 // is refused while a receipt is under way.
