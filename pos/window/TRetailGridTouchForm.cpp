@@ -180,6 +180,8 @@ TRetailGridTouchForm::TRetailGridTouchForm(QWidget *parent)
     m_scrollBoxItem = new QScrollArea(m_panelRight);
     m_scrollBoxItem->setObjectName(QStringLiteral("ScrollBoxItem"));
     m_scrollBoxItem->setFrameShape(QFrame::NoFrame);
+    // A touched key keeps the focus where it is (the orders list while an order is looked at).
+    m_scrollBoxItem->setFocusPolicy(Qt::NoFocus);
     m_scrollBoxItem->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scrollBoxItem->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scrollBoxItem->setWidgetResizable(true);
