@@ -243,7 +243,14 @@ TRetailGridTouchForm::TRetailGridTouchForm(QWidget *parent)
     BuildTouchKeys(AllParts);
 }
 
-TRetailGridTouchForm::~TRetailGridTouchForm() = default;
+TRetailGridTouchForm::~TRetailGridTouchForm()
+{
+    // Without a series the orders are never polled again, whatever the engine
+    // asks while the device disconnects.
+    if (m_orders)
+        m_orders->SetSeries(-1);
+    StopTimers();
+}
 
 bool TRetailGridTouchForm::TakeWindowFactors()
 {

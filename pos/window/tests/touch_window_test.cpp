@@ -1,19 +1,25 @@
+#include "pos/window/PosWindowRegistration.h"
 #include "pos/window/TRetailAddOnScreen.h"
-#include "pos/window/TRetailGridTouchForm.h"
-#include "pos/window/TRetailOrdersPanel.h"
 #include "pos/window/TRetailGridRules.h"
+#include "pos/window/TRetailGridTouchForm.h"
 #include "pos/window/TRetailLineData.h"
+#include "pos/window/TRetailOrdersPanel.h"
 #include "pos/window/TouchKeyLayout.h"
 
 #include "pos/engine/T_Retail.h"
 #include "pos/setup/TouchKeyButton.h"
 #include "framework/recordforms/FDBGrid.h"
 
-#include "devices/drivers/fiscal/testdevice/TTestPosDM.h"
 #include "core/data/AppInfo.h"
 #include "core/settings/MainState.h"
 #include "core/settings/RegionalSettings.h"
 #include "core/ui/MessageAnswerer.h"
+#include "devices/drivers/fiscal/testdevice/TTestPosDM.h"
+#include "devices/holders/DriverFactories.h"
+#include "devices/holders/RetailClientDM.h"
+#include "devices/holders/T_TerminalsDM.h"
+#include "framework/recordforms/ProjClss.h"
+#include "testsupport/scopedhook.h"
 
 #include "core/data/DataMod.h"
 #include "core/data/field.h"
@@ -27,6 +33,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QLabel>
+#include <QPointer>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
@@ -837,6 +844,51 @@ TEST_P(TouchOrderKeys, TheTouchedOrderRowAndTheTouchedKeyMakeTheOrderTheSale)
 INSTANTIATE_TEST_SUITE_P(TakeOverAndConvert, TouchOrderKeys,
     ::testing::Values(TouchedOrderCase { "ΜΕΤ/ΣΜΟΣ ΣΥΝΑΛΛΑΓΗΣ", "[TRANSFORM]", true },
         TouchedOrderCase { "ΜΕΤΑΤΡΟΠΗ ΣΥΝΑΛΛΑΓΗΣ", "[CONVERT]", false }));
+
+// The till opened from the menu over the device registry: closing it frees the
+// device, whose disconnection lets the event loop run while the window goes.
+TEST_F(TouchOrderTest, ClosingTheWindowWhileItsOrdersArePolledAgainAndAgainIsSafe)
+{
+    Exec(QStringLiteral("DELETE FROM RETAILCLIENT"));
+    Exec(
+        QStringLiteral("INSERT INTO RETAILCLIENT (RC_TYPE, PS_ID, RC_KEYS, RC_EFT) VALUES (254, 1, '', '')"));
+    addDocument(501, QStringLiteral("Π1"));
+    addLine(11, 501, 1, 2);
+    const TScopedHook<THolderFactory> holders { DeviceHolderFactory() };
+    DeviceHolderFactory().Register(
+        HolderKind::RetailClient, [] { return std::make_unique<TRetailClientDM>(); });
+    const TScopedHook<TFiscalDriverFactory> drivers { FiscalDriverFactory() };
+    FiscalDriverFactory().Register(254, [] { return std::make_unique<TTestPosDM>(); });
+    TTerminalDevicesDM registry;
+    const TScopedHook<TTerminalDevicesDM *> global { TerminalDevicesDM, &registry };
+    RegisterPosWindowForms(FormRegistry());
+
+    for (int round = 0; round < 5; ++round) {
+        QPointer<QWidget> widget = FormRegistry().Create(QStringLiteral("TRetailGridTouchForm"));
+        auto *form = qobject_cast<TRetailGridTouchForm *>(widget.data());
+        ASSERT_NE(form, nullptr);
+        form->AskConnectRetry = [] { return false; };
+        form->setProperty("UserCode", QStringLiteral("1"));
+        form->show();
+        ASSERT_TRUE(QTest::qWaitFor([form] { return form->Activated(); }, 5000)) << round;
+        ASSERT_TRUE(form->Orders()->Polling()) << round;
+        // The poll is due at every turn of the event loop from now on.
+        form->Orders()->TimerOrders->setInterval(0);
+        ASSERT_TRUE(QTest::qWaitFor([form] { return form->Orders()->Orders().size() == 1; }, 5000)) << round;
+        if (round % 2 == 0) {
+            ASSERT_TRUE(form->close()) << round;
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        } else {
+            // Looking at an order as the program ends: the window goes without a close.
+            form->Orders()->GridOrder->setFocus();
+            delete form;
+        }
+        EXPECT_TRUE(widget.isNull()) << round;
+        EXPECT_EQ(registry.RetailClient, nullptr) << round;
+    }
+    for (const MessageRequest &box : boxes)
+        ADD_FAILURE() << box.text.toStdString();
+}
 
 TEST_F(TouchOrderTest, AReceiptFoundByNumberIsShownAndIssuedAgain)
 {
