@@ -474,7 +474,7 @@ TEST_F(PosWindowTest, TheDeliveredQuantityKeyAndAScanSellTheTypedQuantity)
     QTest::keyClick(form.get(), Qt::Key_3);
     QTest::keyClick(form.get(), Qt::Key_Asterisk, Qt::KeypadModifier);
     form->FeedQueue();
-    EXPECT_EQ(form->Engine().InputMode, 3) << "the quantity waits for the item";
+    ASSERT_EQ(form->Engine().InputMode, 3) << "the quantity waits for the item";
     form->ScannerData(QStringLiteral("1001"));
     form->FeedQueue();
     form->ScannerData(QStringLiteral("1002"));
