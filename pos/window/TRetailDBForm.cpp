@@ -66,6 +66,7 @@ TRetailDBForm::TRetailDBForm(QWidget *parent)
 
 TRetailDBForm::~TRetailDBForm()
 {
+    StopTimers();
     if (m_transaction && m_transaction->isActive()) {
         try {
             m_transaction->rollback();

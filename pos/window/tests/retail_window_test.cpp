@@ -465,6 +465,31 @@ TEST_F(PosWindowTest, TheDeliveredFunctionKeysSellVoidAndPayWithChange)
     EXPECT_DOUBLE_EQ(Value(QStringLiteral("SELECT PT_CURRVALUE FROM PAYMENT")).toDouble(), 10.0) << "what was given";
 }
 
+// The delivered map's quantity key: "3", the numeric pad's "*" and a scanned code
+// sell three of the item; the scanned code alone sells one again.
+TEST_F(PosWindowTest, TheDeliveredQuantityKeyAndAScanSellTheTypedQuantity)
+{
+    auto form = openWindow(QStringLiteral("1"));
+    ASSERT_TRUE(form->Activate());
+    QTest::keyClick(form.get(), Qt::Key_3);
+    QTest::keyClick(form.get(), Qt::Key_Asterisk, Qt::KeypadModifier);
+    form->FeedQueue();
+    ASSERT_EQ(form->Engine().InputMode, 3) << "the quantity waits for the item";
+    form->ScannerData(QStringLiteral("1001"));
+    form->FeedQueue();
+    form->ScannerData(QStringLiteral("1002"));
+    form->FeedQueue();
+    for (const MessageRequest &box : boxes)
+        ADD_FAILURE() << box.text.toStdString();
+    const T_Retail &engine = form->Engine();
+    ASSERT_GE(engine.SaleLines.size(), 2u);
+    EXPECT_EQ(engine.SaleLines[0]->rec.Code.text(), QStringLiteral("1001"));
+    EXPECT_DOUBLE_EQ(engine.SaleLines[0]->rec.Quantity, 3.0);
+    EXPECT_DOUBLE_EQ(engine.SaleLines[0]->rec.Value, 7.5);
+    EXPECT_EQ(engine.SaleLines[1]->rec.Code.text(), QStringLiteral("1002"));
+    EXPECT_DOUBLE_EQ(engine.SaleLines[1]->rec.Quantity, 1.0);
+}
+
 // However its VAT category is written (Latin or Greek letter, digit) and however
 // the transaction type drives the device, an item sells on the station without a
 // device, which reads its VAT table as it starts.
