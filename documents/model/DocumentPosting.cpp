@@ -248,6 +248,21 @@ const TPostingSwitches &TDocumentPosting::Switches() const
     return m->switches;
 }
 
+int TDocumentPosting::LocalWarehouse() const
+{
+    return m->localWarehouse;
+}
+
+void TDocumentPosting::StartSave()
+{
+    m->kindsRead = false;
+    m->kinds.clear();
+    m->payKindsRead = false;
+    m->payKinds.clear();
+    m->periodsRead = false;
+    m->periods.clear();
+}
+
 void TDocumentPosting::PostItemSaleChange(const TPostedLine *newLine, const TPostedHeader *newHeader,
                                           const TPostedLine *storedLine, const TPostedHeader *storedHeader)
 {

@@ -160,6 +160,18 @@ struct TDocumentSave::Impl
         return *posting;
     }
 
+    // The posting of a new try: its statements kept from the last save when the
+    // options still post the same way, its read tables read again.
+    void startPosting()
+    {
+        if (posting
+            && (posting->Switches().Accounts != options.Switches.Accounts
+                || posting->Switches().Items != options.Switches.Items
+                || posting->LocalWarehouse() != options.LocalWarehouse))
+            posting.reset();
+        currentPosting().StartSave();
+    }
+
     // The header as stored before this try wrote it; read once per try.
     const TPostedHeader *storedHeader(int rcId, int rcPos)
     {
@@ -400,10 +412,9 @@ QString TDocumentSave::SaveRefusal(bool deleting)
 
 void TDocumentSave::BeginTry(bool deleting)
 {
-    m->posting.reset();
     m->storedHeaders.clear();
     m->storedThisTry.reset();
-    m->currentPosting();
+    m->startPosting();
     if (!deleting)
         m->noteOpened();
     m->lockOpened();
@@ -557,7 +568,6 @@ TDocumentSaveResult TDocumentSave::Save(bool deleting)
             m->options.Source = {};
             m->options.AddedSources.clear();
             m->options.PendingMode = false;
-            m->posting.reset();
             result.Saved = true;
             return result;
         } catch (const fb::DatabaseError &error) {
