@@ -156,17 +156,25 @@ bool TStoreItemImporter::run(fb::Query &query, const QString &key, const QString
     }
 }
 
-QVariant TStoreItemImporter::itemKey(const QString &code)
+const TStoreItemImporter::TVat &TStoreItemImporter::vatOf(const QString &letter)
 {
-    fb::Query &key = statement(QStringLiteral("SELECT IT_ID FROM ITEM WHERE IT_CODE=:IT_CODE"));
-    key.setParam(QStringLiteral("IT_CODE"), code);
-    key.execute();
-    const QVariant id = key.next() ? key.value(0) : QVariant();
-    key.close();
-    return id;
+    // The mapping of a letter is read once per import: the records of a run share a few letters.
+    const auto known = m_vats.find(letter);
+    if (known != m_vats.end())
+        return known->second;
+    fb::Query &vat = statement(QStringLiteral("SELECT V.VAT_CODE, V.VAT_ID FROM VAT V JOIN VATREF VF ON "
+                                              "V.VAT_ID=VF.VAT_ID WHERE VF.VR_DATA=:VR_DATA AND VF.RM_ID=:RM_ID"));
+    vat.setParam(QStringLiteral("VR_DATA"), letter);
+    vat.setParam(QStringLiteral("RM_ID"), m_connectorKind);
+    vat.execute();
+    TVat found{0, QString()};
+    if (vat.next())
+        found = {vat.value(1), vat.asString(0).trimmed().left(5)};
+    vat.close();
+    return m_vats.emplace(letter, found).first->second;
 }
 
-void TStoreItemImporter::insertItem(const TSItemRec &record)
+QVariant TStoreItemImporter::insertItem(const TSItemRec &record)
 {
     fb::Query &insert = statement(QStringLiteral(
         "INSERT INTO ITEM (IT_ID, IT_CODE, IT_DESC, IT_DESC2, IT_INSDATE, REC_DATE, VAT_ID, IT_ACTIVE, ITT_ID)"
@@ -181,8 +189,15 @@ void TStoreItemImporter::insertItem(const TSItemRec &record)
     insert.setParam(QStringLiteral("VAT_ID"), record.VAT_ID);
     insert.setParam(QStringLiteral("IT_ACTIVE"), record.IT_ACTIVE);
     insert.setParam(QStringLiteral("ITT_ID"), 0);
-    run(insert, record.IT_CODE,
-        QCoreApplication::translate("TStoreImpForm", "Σφάλμα κατά την εισαγωγή είδους (") + record.IT_DESC + u')');
+    if (!run(insert, record.IT_CODE,
+             QCoreApplication::translate("TStoreImpForm", "Σφάλμα κατά την εισαγωγή είδους (") + record.IT_DESC + u')'))
+        return {};
+    fb::Query &key = statement(QStringLiteral("SELECT IT_ID FROM ITEM WHERE IT_CODE=:IT_CODE"));
+    key.setParam(QStringLiteral("IT_CODE"), record.IT_CODE);
+    key.execute();
+    const QVariant id = key.next() ? key.value(0) : QVariant();
+    key.close();
+    return id;
 }
 
 void TStoreItemImporter::insertPrice(const TSItemRec &record)
@@ -241,30 +256,22 @@ void TStoreItemImporter::updatePrice(const TSItemRec &record, double oldPrice)
 
 void TStoreItemImporter::Import(TSItemRec record)
 {
-    fb::Query &item = statement(QStringLiteral("SELECT IT_DESC, IT_DESC2, VAT_ID FROM ITEM WHERE IT_CODE=:IT_CODE"));
+    // The item's key comes with it: the import changes no item's key.
+    fb::Query &item =
+        statement(QStringLiteral("SELECT IT_DESC, IT_DESC2, VAT_ID, IT_ID FROM ITEM WHERE IT_CODE=:IT_CODE"));
     item.setParam(QStringLiteral("IT_CODE"), record.IT_CODE);
     item.execute();
     const bool itemFound = item.next();
     const QVariant itemVat = itemFound ? item.value(2) : QVariant();
+    const QVariant itemId = itemFound ? item.value(3) : QVariant();
     item.close();
 
-    fb::Query &vat = statement(QStringLiteral("SELECT V.VAT_CODE, V.VAT_ID FROM VAT V JOIN VATREF VF ON "
-                                              "V.VAT_ID=VF.VAT_ID WHERE VF.VR_DATA=:VR_DATA AND VF.RM_ID=:RM_ID"));
-    vat.setParam(QStringLiteral("VR_DATA"), record.VR_DATA);
-    vat.setParam(QStringLiteral("RM_ID"), m_connectorKind);
-    vat.execute();
-    if (vat.next()) {
-        record.VAT_ID = vat.value(1);
-        record.VAT_CODE = vat.asString(0).trimmed().left(5);
-    } else {
-        record.VAT_ID = 0;
-        record.VAT_CODE.clear();
-    }
-    vat.close();
+    const TVat &mapped = vatOf(record.VR_DATA);
+    record.VAT_ID = mapped.Id;
+    record.VAT_CODE = mapped.Code;
 
     if (!itemFound) {
-        insertItem(record);
-        record.IT_ID = itemKey(record.IT_CODE);
+        record.IT_ID = insertItem(record);
         fb::Query &price = statement(QStringLiteral("SELECT IP_ID, IP_PRICE FROM ITEMPRICE WHERE IT_BARCODE=:IT_BARCODE"));
         price.setParam(QStringLiteral("IT_BARCODE"), record.IT_BARCODE);
         price.execute();
@@ -291,7 +298,7 @@ void TStoreItemImporter::Import(TSItemRec record)
     price.execute();
     if (!price.next()) {
         price.close();
-        record.IT_ID = itemKey(record.IT_CODE);
+        record.IT_ID = itemId;
         insertPrice(record);
         return;
     }
@@ -301,7 +308,7 @@ void TStoreItemImporter::Import(TSItemRec record)
     const QString rowVat = price.asString(3).trimmed();
     const double oldPrice = price.asDouble(4);
     price.close();
-    record.IT_ID = itemKey(record.IT_CODE);
+    record.IT_ID = itemId;
     const bool itemDiffers = rowItem.isNull() != record.IT_ID.isNull()
                              || (!rowItem.isNull() && rowItem.toLongLong() != record.IT_ID.toLongLong());
     const bool changed = (m_mainDescription && rowDesc != record.IT_DESC)
