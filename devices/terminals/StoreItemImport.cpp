@@ -176,10 +176,11 @@ const TStoreItemImporter::TVat &TStoreItemImporter::vatOf(const QString &letter)
 
 QVariant TStoreItemImporter::insertItem(const TSItemRec &record)
 {
+    // The new key comes back with the insert (a singleton row, no cursor).
     fb::Query &insert = statement(QStringLiteral(
         "INSERT INTO ITEM (IT_ID, IT_CODE, IT_DESC, IT_DESC2, IT_INSDATE, REC_DATE, VAT_ID, IT_ACTIVE, ITT_ID)"
         "VALUES (GEN_ID(ITEM_SEQ, 1), :IT_CODE, :IT_DESC, :IT_DESC2, :IT_INSDATE, :REC_DATE, :VAT_ID, :IT_ACTIVE, "
-        ":ITT_ID)"));
+        ":ITT_ID) RETURNING IT_ID"));
     const QDateTime now = QDateTime::currentDateTime();
     insert.setParam(QStringLiteral("IT_CODE"), record.IT_CODE);
     insert.setParam(QStringLiteral("IT_DESC"), record.IT_DESC);
@@ -189,15 +190,17 @@ QVariant TStoreItemImporter::insertItem(const TSItemRec &record)
     insert.setParam(QStringLiteral("VAT_ID"), record.VAT_ID);
     insert.setParam(QStringLiteral("IT_ACTIVE"), record.IT_ACTIVE);
     insert.setParam(QStringLiteral("ITT_ID"), 0);
-    if (!run(insert, record.IT_CODE,
-             QCoreApplication::translate("TStoreImpForm", "Σφάλμα κατά την εισαγωγή είδους (") + record.IT_DESC + u')'))
+    try {
+        insert.execute();
+        const QVariant id = insert.value(0);
+        insert.close();
+        return id;
+    } catch (const std::exception &) {
+        insert.close();
+        addError(record.IT_CODE, QCoreApplication::translate("TStoreImpForm", "Σφάλμα κατά την εισαγωγή είδους (")
+                                     + record.IT_DESC + u')');
         return {};
-    fb::Query &key = statement(QStringLiteral("SELECT IT_ID FROM ITEM WHERE IT_CODE=:IT_CODE"));
-    key.setParam(QStringLiteral("IT_CODE"), record.IT_CODE);
-    key.execute();
-    const QVariant id = key.next() ? key.value(0) : QVariant();
-    key.close();
-    return id;
+    }
 }
 
 void TStoreItemImporter::insertPrice(const TSItemRec &record)
