@@ -25,6 +25,12 @@ QDate ReadLockDate()
     return lockDate.isValid() ? lockDate.date() : QDate();
 }
 
+QDate ReadLockDate(fb::Transaction &transaction)
+{
+    return fb::SelectValue(transaction, QStringLiteral("SELECT PRM_DATE FROM APPINFO WHERE PRM_NAME = 'LOCK_DATE'"))
+        .toDate();
+}
+
 bool IsDateLocked(const QDate &date, const QDate &lockDate)
 {
     return lockDate.isValid() && date.isValid() && date <= lockDate;

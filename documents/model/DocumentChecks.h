@@ -15,6 +15,9 @@ constexpr int ReadOnlyDocumentGroup = 1;
 
 // LOCK_DATE of APPINFO; invalid when none is set.
 QDate ReadLockDate();
+// The same read on a transaction of the caller's (a headless writer, without the
+// program's main database module); no row is created.
+QDate ReadLockDate(fb::Transaction &transaction);
 // A date on or before the lock date is locked.
 bool IsDateLocked(const QDate &date, const QDate &lockDate);
 
