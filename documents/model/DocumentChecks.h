@@ -4,6 +4,7 @@
 #include <QString>
 
 namespace fb {
+class Query;
 class Transaction;
 }
 
@@ -36,3 +37,6 @@ QString NoLinesRefusal(int detailRows);
 // The document has a tax-platform mark (MYDATA.MY_MARK) or an e-invoicing
 // provider mark (PROVIDER.PR_MARK).
 bool HasDocumentMarks(fb::Transaction &transaction, int rcId, int rcPos);
+// The same on a statement of DocumentMarksSql() the caller keeps prepared.
+QString DocumentMarksSql();
+bool HasDocumentMarks(fb::Query &marks, int rcId, int rcPos);
