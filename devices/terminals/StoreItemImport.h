@@ -117,6 +117,17 @@ private:
         QString Code; // empty then
     };
     const TVat &vatOf(const QString &letter);
+    // The price row of a barcode as stored now.
+    struct TPriceRow
+    {
+        bool Found = false;
+        QVariant ItemId;
+        QString Desc;
+        QString Desc2;
+        QString VatCode; // trimmed
+        double Price = 0.0;
+    };
+    TPriceRow priceRow(const QString &barcode);
     // The new item's key; null when the insert failed.
     QVariant insertItem(const TSItemRec &record);
     void insertPrice(const TSItemRec &record);
