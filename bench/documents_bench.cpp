@@ -467,8 +467,13 @@ void BM_LineImportRatio(benchmark::State &state)
         [&] {
             THeadlessDocument document(transaction, 2);
             const TLineImportResult result = ImportDocumentLines(lines, TInsParam(), document, transaction);
-            if (result.LinesAdded != kImportLines)
-                state.SkipWithError("lines missing");
+            if (result.LinesAdded != kImportLines) {
+                const QString why = QStringLiteral("lines missing (%1 of %2): %3")
+                                        .arg(kImportLines - result.LinesAdded)
+                                        .arg(kImportLines)
+                                        .arg(result.Errors.value(0, result.Abort));
+                state.SkipWithError(why.toUtf8().constData());
+            }
             return result.LinesAdded;
         },
         [&] {

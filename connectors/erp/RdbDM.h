@@ -130,6 +130,9 @@ public:
     virtual void ExportPayment(const Payment &payment, bool &ok);
     virtual void ImportCustomers(const QString &source, int keyField);
     virtual void ImportSuppliers(const QString &source, int keyField);
+    // Where the exports of this connector go, said to the user after a run (its
+    // folder and the window it is set in); empty when the connector has nothing to say.
+    virtual QString ExportDestination() const { return {}; }
     // 0: the period was not handled as a whole.
     virtual int ExportPeriod(const QDateTime &dateFrom, const QDateTime &dateTo);
     virtual int CompleteExport() { return 0; }

@@ -10,6 +10,8 @@
 #include <core/numbers/TextHelpers.h>
 #include <core/settings/AppSettings.h>
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 
 #include <cmath>
@@ -83,6 +85,13 @@ void TAsciiDbaseDM::LoadSettings(bool &ok)
 QString TAsciiDbaseDM::Folder() const
 {
     return LocalFolder(Settings.TextAt(Layout::FilePath, Layout::TextCapacity));
+}
+
+QString TAsciiDbaseDM::ExportDestination() const
+{
+    return QCoreApplication::translate("TAsciiDbaseDM", "Τα αρχεία της εμπορικής εφαρμογής γράφονται στο φάκελο "
+                                                        "«%1» (ορίζεται στις παραμέτρους «Ascii Files»).")
+        .arg(QDir::toNativeSeparators(Folder()));
 }
 
 bool TAsciiDbaseDM::dosGreek() const
@@ -205,20 +214,26 @@ void TAsciiDbaseDM::ImportCustomers(const QString &mask, int)
 void TAsciiDbaseDM::openExport(const QString &name)
 {
     closeExport();
-    const QString path = FindFile(Folder(), name);
-    m_export = std::make_unique<QFile>(path);
-    const bool append = Unattended && QFileInfo::exists(path);
-    if (!m_export->open(append ? QIODevice::WriteOnly | QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate))
-        m_export.reset();
+    m_exportName = name;
 }
 
 void TAsciiDbaseDM::closeExport()
 {
     m_export.reset();
+    m_exportName.clear();
 }
 
 bool TAsciiDbaseDM::writeLine(const QString &text)
 {
+    if (!m_export && !m_exportName.isEmpty()) {
+        const QString path = FindFile(Folder(), m_exportName);
+        m_exportName.clear();
+        m_export = std::make_unique<QFile>(path);
+        const bool append = Unattended && QFileInfo::exists(path);
+        if (!m_export->open(append ? QIODevice::WriteOnly | QIODevice::Append
+                                   : QIODevice::WriteOnly | QIODevice::Truncate))
+            m_export.reset();
+    }
     if (!m_export)
         return false;
     const QByteArray bytes = EncodeLine(text, dosGreek()) + "\r\n";

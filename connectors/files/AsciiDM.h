@@ -41,6 +41,7 @@ public:
 
     // The exchange folder with a trailing "/" (the program folder for ".\").
     QString Folder() const;
+    QString ExportDestination() const override;
 
     // The lines as written, without line end (before the code page).
     QString StockLine(const QString &itemCode, const QString &barcode, const QDateTime &date, double quantity,
@@ -58,6 +59,8 @@ public:
 
 private:
     bool dosGreek() const;
+    // Names the file of the export that begins; it is created with its first
+    // line, so an export without lines leaves no file (and an earlier one as it was).
     void openExport(const QString &name);
     void closeExport();
     bool writeLine(const QString &text);
@@ -66,4 +69,5 @@ private:
     void readAndDelete(const QString &name, Handler handler);
 
     std::unique_ptr<QFile> m_export;
+    QString m_exportName;
 };

@@ -181,6 +181,16 @@ void writeXmlFile(TTypeC_EpsilonXML &xml, const QString &path)
 
 } // namespace
 
+QString DefaultGlDocumentsFile()
+{
+    return QDir(QDir::homePath()).filePath(QStringLiteral("GTemp"));
+}
+
+QString DefaultGlPartiesFile()
+{
+    return QDir(QDir::homePath()).filePath(QStringLiteral("AccGTemp"));
+}
+
 qint16 GlBinaryDay(const QDate &date)
 {
     return qint16(QDate(1899, 12, 30).daysTo(date) - 26664);

@@ -22,6 +22,11 @@ void WriteExportFiles(TGlFileType type, const std::vector<TGlArticleLine> &lines
                       const std::vector<TGlCustomer> &customers, const QString &documentsPath,
                       const QString &partiesPath);
 
+// The proposed file names of the export when none was stored: "GTemp" and
+// "AccGTemp" in the user's home folder.
+QString DefaultGlDocumentsFile();
+QString DefaultGlPartiesFile();
+
 // The day number of the binary types: days from 30 December 1899 minus 26664
 // (1 January 1973 is day 1).
 qint16 GlBinaryDay(const QDate &date);

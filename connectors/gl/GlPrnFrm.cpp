@@ -105,8 +105,8 @@ void TArticlePrintForm::FormShow()
     DateTimePicker2->setDate(today);
     ExportSale->setChecked(GetAppInfoValue(QStringLiteral("EXPORTARTICLE_NOSALE"), QStringLiteral("T")) != u"F");
     ExportPayment->setChecked(GetAppInfoValue(QStringLiteral("EXPORTARTICLE_NOPAYMENT"), QStringLiteral("F")) != u"F");
-    FileNameEdit->setText(GetAppInfoValue(QStringLiteral("SAVEGLDEFFILE"), QStringLiteral("C:\\GTemp")));
-    AccFileNameEdit->setText(GetAppInfoValue(QStringLiteral("SAVEACCGLDEFFILE"), QStringLiteral("C:\\GTemp")));
+    FileNameEdit->setText(GetAppInfoValue(QStringLiteral("SAVEGLDEFFILE"), DefaultGlDocumentsFile()));
+    AccFileNameEdit->setText(GetAppInfoValue(QStringLiteral("SAVEACCGLDEFFILE"), DefaultGlDocumentsFile()));
     m_glOverall = FlagValue(GetAppInfoValue(QStringLiteral("GL_OVERALL"), QStringLiteral("F")));
     FileTypeCbox->setCurrentIndex(GetAppInfoInt(QStringLiteral("LAST_GL_INDEX"), -1));
 }

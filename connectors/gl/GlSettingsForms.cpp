@@ -1,5 +1,6 @@
 #include "GlSettingsForms.h"
 
+#include "GlExportFiles.h"
 #include "GlPrnFrm.h"
 
 #include <framework/recordforms/ProjClss.h>
@@ -25,8 +26,6 @@
 
 namespace {
 
-const QString DefaultDocumentsFile = QStringLiteral("C:\\GTemp");
-const QString DefaultPartiesFile = QStringLiteral("C:\\AccGTemp");
 const QString DefaultCustomerAccount = QStringLiteral("30-00-0000");
 const QString DefaultSupplierAccount = QStringLiteral("50-00-0000");
 
@@ -107,8 +106,8 @@ void TGeneralGLPrmForm::SpeedButtonClick(QLineEdit *edit)
 
 void TGeneralGLPrmForm::LoadParams()
 {
-    FileNameEdit->setText(GetAppInfoValue(QStringLiteral("SAVEGLDEFFILE"), DefaultDocumentsFile));
-    AccFileNameEdit->setText(GetAppInfoValue(QStringLiteral("SAVEACCGLDEFFILE"), DefaultPartiesFile));
+    FileNameEdit->setText(GetAppInfoValue(QStringLiteral("SAVEGLDEFFILE"), DefaultGlDocumentsFile()));
+    AccFileNameEdit->setText(GetAppInfoValue(QStringLiteral("SAVEACCGLDEFFILE"), DefaultGlPartiesFile()));
     OverallCBox->setChecked(FlagValue(GetAppInfoValue(QStringLiteral("GL_OVERALL"), QStringLiteral("F"))));
 }
 

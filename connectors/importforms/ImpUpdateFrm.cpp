@@ -212,6 +212,8 @@ void TUpdateForm::BtnOKClick()
     BtnCancel->setEnabled(true);
     if (!failure.isEmpty() && !Unattended)
         ShowMessageKind(failure, QString(), MessageIcon::Error);
+    else if (!Unattended)
+        ShowMessageKind(run.Sent.Text(erp->ExportDestination()), QString(), MessageIcon::Information);
     if (!run.Errors.isEmpty() && isVisible()) {
         Pages->setTabVisible(1, true);
         Pages->setCurrentWidget(ErrorsPage);

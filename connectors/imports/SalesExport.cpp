@@ -98,6 +98,21 @@ QString TErpSalesExport::desksCondition(const QString &column) const
     return QStringLiteral(" AND %1 IN (%2)").arg(column, numbers.join(u','));
 }
 
+QString TSalesExportCounts::Text(const QString &destination) const
+{
+    if (StockLines == 0 && DocumentLines == 0 && Payments == 0)
+        return QCoreApplication::translate("TUpdateForm", "Δεν βρέθηκαν κινήσεις για ενημέρωση της εμπορικής "
+                                                          "εφαρμογής· δεν γράφτηκε τίποτα.");
+    QString text = QCoreApplication::translate("TUpdateForm", "Στάλθηκαν στην εμπορική εφαρμογή: γραμμές "
+                                                              "αποθήκης %1, γραμμές παραστατικών %2, πληρωμές %3.")
+                       .arg(StockLines)
+                       .arg(DocumentLines)
+                       .arg(Payments);
+    if (!destination.isEmpty())
+        text += u'\n' + destination;
+    return text;
+}
+
 void TErpSalesExport::refused(const QString &itemCode)
 {
     Errors << QStringLiteral("Είδος: ") + itemCode + QStringLiteral(" δεν ενημερώθηκε.");
@@ -200,7 +215,9 @@ void TErpSalesExport::ExportStockMovements()
                                         Column(*rows, "QUANT").toDouble(), Column(*rows, "VAL").toDouble(),
                                         Column(*rows, "NETVAL").toDouble(), Column(*rows, "IS_KIND").toInt(),
                                         Column(*rows, "CA_HOUSE").toInt(), ok);
-            if (!ok) {
+            if (ok) {
+                ++Sent.StockLines;
+            } else {
                 refused(code);
                 refusedGroups.insert(groupKey(code, date.date()));
             }
@@ -306,6 +323,7 @@ void TErpSalesExport::ExportDocuments(int kind)
         bool ok = false;
         m_connector.ExportDocumentLine(line, ok);
         if (ok) {
+            ++Sent.DocumentLines;
             try {
                 mark.setParam(QStringLiteral("dt"), Now());
                 mark.setParam(QStringLiteral("IS_ID"), Column(*rows, "IS_ID"));
@@ -382,6 +400,8 @@ void TErpSalesExport::ExportPayments(int kind)
         payment.Pos = pos.toString();
         bool ok = false;
         m_connector.ExportPayment(payment, ok);
+        if (ok)
+            ++Sent.Payments;
     }
     m_transaction->commitRetaining();
 }

@@ -32,6 +32,17 @@ struct TSalesExportOptions
     bool Unattended = false;
 };
 
+// What a run handed to the connector and the connector took.
+struct TSalesExportCounts
+{
+    int StockLines = 0;
+    int DocumentLines = 0;
+    int Payments = 0;
+    // What the run says at its end: the counts (then where they went, when the
+    // connector tells), or that there was nothing to send.
+    QString Text(const QString &destination) const;
+};
+
 // The sales update through the ERP connector: stock movements, documents and
 // payments of the period, marking what was sent in ITEMSALE.IS_UPDTIME.
 class TErpSalesExport final
@@ -50,6 +61,7 @@ public:
 
     // "Είδος: <code> δεν ενημερώθηκε." per refused line.
     QStringList Errors;
+    TSalesExportCounts Sent;
     // Position and maximum of the progress bar; the label ("Πωλήσεις", "Αγορές", ...).
     std::function<void(int position, int maximum)> Progress;
     std::function<void(const QString &label)> Label;

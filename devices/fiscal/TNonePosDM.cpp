@@ -30,8 +30,9 @@ bool TNonePosDM::ReadFiscalNumber()
 
 bool TNonePosDM::ReadReceiptNumbers()
 {
-    ReceiptOpen = DemoReceiptOpen;
-    NextReceiptNo = QString::number(DemoReceiptCounter);
+    ReceiptOpen = DemoReceiptOpen != 0 ? 1 : 0;
+    // A document without a number shows none, not the last receipt's.
+    NextReceiptNo = DemoReceiptOpen == 2 ? QString() : QString::number(DemoReceiptCounter);
     return true;
 }
 
@@ -47,14 +48,23 @@ bool TNonePosDM::ReadSoftwareVersion()
     return true;
 }
 
+void TNonePosDM::Reached()
+{
+    if (StateReached)
+        StateReached(DemoReceiptCounter, DemoReceiptOpen);
+}
+
 bool TNonePosDM::OpenReceipt(const QString &, const QString &, const QString &)
 {
-    if (DemoReceiptOpen == 1)
+    if (DemoReceiptOpen != 0)
         return false;
-    DemoReceiptOpen = 1;
-    ++DemoReceiptCounter;
-    if (CounterReached)
-        CounterReached(DemoReceiptCounter);
+    if (PrintMode == 0) {
+        DemoReceiptOpen = 1;
+        ++DemoReceiptCounter;
+    } else {
+        DemoReceiptOpen = 2;
+    }
+    Reached();
     return true;
 }
 
@@ -73,17 +83,22 @@ bool TNonePosDM::Payment(const QString &, qint32, qint32, const QString &, const
 bool TNonePosDM::EndReceipt()
 {
     DemoReceiptOpen = 0;
+    Reached();
     return true;
 }
 
 bool TNonePosDM::CloseReceiptCash()
 {
     DemoReceiptOpen = 0;
+    Reached();
     return true;
 }
 
 bool TNonePosDM::CancelReceipt()
 {
+    if (DemoReceiptOpen == 1 && DemoReceiptCounter > 0)
+        --DemoReceiptCounter;
     DemoReceiptOpen = 0;
+    Reached();
     return true;
 }

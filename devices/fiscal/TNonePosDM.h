@@ -30,9 +30,19 @@ public:
     bool CloseReceiptCash() override;
     bool CancelReceipt() override;
 
-    qint32 DemoReceiptCounter = 0; // receipts opened since creation, or since the count a holder gave
+    // The number of the last receipt taken (since creation, or since the count a
+    // holder gave). Only fiscal receipts (PrintMode 0) take a number; a receipt
+    // cancelled while open gives its number back, since nothing of it is kept.
+    qint32 DemoReceiptCounter = 0;
+    // What is open: 0 nothing, 1 a receipt with its number (DemoReceiptCounter),
+    // 2 a document without a number.
     quint8 DemoReceiptOpen = 0;
-    // Told each new count as a receipt opens, so that a holder can keep the count
-    // beyond the driver's life and its receipt numbers do not start over.
-    std::function<void(qint32 counter)> CounterReached;
+    // Told the count and what is open at each change, so that a holder can keep
+    // both beyond the driver's life: the numbers do not start over, and a receipt
+    // open when the program stopped is still open, with its number, on the next
+    // start (as a device holds its open receipt).
+    std::function<void(qint32 counter, quint8 open)> StateReached;
+
+private:
+    void Reached();
 };

@@ -160,10 +160,16 @@ void TRetailClientDM::PrepareDriver()
     }
     ApplicationKeyMap() = KeyMap;
     // The station without a device goes on from the count of its last run, so that
-    // its receipt numbers never start over at 1 when the program starts again.
+    // its receipt numbers never start over at 1 when the program starts again, and
+    // finds the receipt it had open then still open under its number.
     if (auto *demo = qobject_cast<TNonePosDM *>(PosDriver.get())) {
         demo->DemoReceiptCounter = GetAppInfoInt(QStringLiteral("POS_DEMO_RECEIPTNO"), 0);
-        demo->CounterReached = [](qint32 counter) { SetAppInfoInt(QStringLiteral("POS_DEMO_RECEIPTNO"), counter); };
+        demo->DemoReceiptOpen
+            = quint8(std::clamp(GetAppInfoInt(QStringLiteral("POS_DEMO_RECEIPTOPEN"), 0), 0, 2));
+        demo->StateReached = [](qint32 counter, quint8 open) {
+            SetAppInfoInt(QStringLiteral("POS_DEMO_RECEIPTNO"), counter);
+            SetAppInfoInt(QStringLiteral("POS_DEMO_RECEIPTOPEN"), open);
+        };
     }
     T_RetailClientDM::PrepareDriver();
     JournalStorage() = TJournalStorage{ProgramFolder(), QString(), true};

@@ -68,13 +68,23 @@ TMacroFunctionForm::TMacroFunctionForm(QWidget *parent)
     TField &data = VKeyFDS->AddField(QStringLiteral("VK_DATA"), ftString, 255);
     data.SetDisplayLabel(tr("Συνάρτηση"));
     data.OnValidate = [this](TField &field) { DataValidate(field); };
+    // The keys of the groups' maps that run the virtual key (its name is only the
+    // internal one): read once, when the list is first shown.
+    VKeyFDS->AddField(QStringLiteral("PK_KEYS"), ftString, 255, fkCalculated);
+    VKeyFDS->OnCalcFields = [this](TDataSet &ds) {
+        if (!m_mappedKeys)
+            m_mappedKeys = ReadMappedKeys();
+        ds.FieldByName(QStringLiteral("PK_KEYS"))
+            .SetAsString(m_mappedKeys->value(ds.FieldByName(QStringLiteral("VK_ID")).AsInteger()));
+    };
     VKeyFDS->BeforeInsert = [](TDataSet &) { Abort(); };
     VKeyFDS->BeforeDelete = [](TDataSet &) { Abort(); };
     VKeyFDS->Loaded();
     MasterSource().SetDataSet(VKeyFDS);
-    MasterGrid->SetColumns({{QStringLiteral("VK_ID"), tr("Key"), 50, true},
-                            {QStringLiteral("VK_DESC"), tr("Περιγραφή"), 180, true},
-                            {QStringLiteral("VK_KEY"), tr("Virtual Key"), 120, true}});
+    MasterGrid->SetColumns({ { QStringLiteral("VK_ID"), tr("Key"), 50, true },
+        { QStringLiteral("VK_DESC"), tr("Περιγραφή"), 180, true },
+        { QStringLiteral("VK_KEY"), tr("Virtual Key"), 120, true },
+        { QStringLiteral("PK_KEYS"), tr("Πλήκτρα"), 160, true } });
     MasterGrid->setToolTip(tr("F2: Διαθέσιμες συναρτήσεις\r\nF4: Διαθέσιμες εντολές"));
 
     auto *layout = new QVBoxLayout(PanData);
@@ -116,6 +126,23 @@ TMacroFunctionForm::TMacroFunctionForm(QWidget *parent)
 }
 
 TMacroFunctionForm::~TMacroFunctionForm() = default;
+
+QHash<int, QString> TMacroFunctionForm::ReadMappedKeys() const
+{
+    QList<QPair<int, int>> rows;
+    fb::Transaction *transaction = VKeyFDS->Transaction();
+    try {
+        if (!transaction)
+            return {};
+        fb::Query query(transaction, QStringLiteral("SELECT PK_ID, VK_ID FROM POSKEY"));
+        query.execute();
+        while (query.next())
+            rows.append({ int(query.asInt64(0)), int(query.asInt64(1)) });
+    } catch (const std::exception &) {
+        // Without the map the column stays empty; the keys themselves are still listed.
+    }
+    return PosKeyRules::MappedKeyNames(rows);
+}
 
 void TMacroFunctionForm::DataValidate(TField &field)
 {

@@ -5,6 +5,10 @@
 #include <framework/recordforms/AuxForm.h>
 #include <framework/recordforms/GenDbForm.h>
 
+#include <QHash>
+
+#include <optional>
+
 class QKeyEvent;
 class TDBMemo;
 class TFIBDataSet;
@@ -30,6 +34,11 @@ public:
     TFIBDataSet *VKeyFDS;
     TDBMemo *DataMemo;
     TMacroHelpList HelpList;
+
+private:
+    // Per VK_ID the names of the keys mapped to it in POSKEY (column PK_KEYS).
+    QHash<int, QString> ReadMappedKeys() const;
+    std::optional<QHash<int, QString>> m_mappedKeys;
 };
 
 // "Ειδικές Εργασίες": the special functions of the sales window (POSFUNCTION

@@ -3,6 +3,7 @@
 #include <core/formula/FormulaEvaluator.h>
 
 #include <core/numbers/TextHelpers.h>
+#include <core/text/WindowsKeys.h>
 
 #include <QCoreApplication>
 
@@ -129,10 +130,11 @@ QList<QPair<int, int>> DefaultKeyMap(int keyboardType)
     switch (keyboardType) {
     case 0:
     case 7: {
-        QList<QPair<int, int>> pairs = Identity(96, 106);
-        pairs << Identity(37, 40)
-              << Pairs({{27, 27}, {13, 13}, {9, 13}, {8, 8}, {112, 112}, {113, 114}, {114, 115}, {115, 116},
-                        {116, 124}, {110, 110}, {123, 123}});
+        // The numeric pad's "*" is the quantity key ("3*" and the scanned code sell 3); F2 pays in cash.
+        QList<QPair<int, int>> pairs = Identity(96, 105);
+        pairs << Pairs({ { 106, 113 } }) << Identity(37, 40)
+              << Pairs({ { 27, 27 }, { 13, 13 }, { 9, 13 }, { 8, 8 }, { 112, 112 }, { 113, 114 },
+                     { 114, 115 }, { 115, 116 }, { 116, 124 }, { 110, 110 }, { 123, 123 } });
         return pairs;
     }
     case 1:
@@ -166,13 +168,33 @@ QList<QPair<int, int>> DefaultKeyMap(int keyboardType)
     case 9: {
         QList<QPair<int, int>> pairs = Identity(65, 90);
         pairs << Identity(48, 57)
-              << Pairs({{190, 190}, {27, 27}, {32, 32}, {13, 13}, {9, 13}, {8, 8}, {112, 112}, {113, 114},
-                        {114, 115}, {115, 116}, {116, 124}, {110, 110}, {123, 123}});
+              << Pairs({ { 190, 190 }, { 27, 27 }, { 32, 32 }, { 13, 13 }, { 9, 13 }, { 8, 8 }, { 112, 112 },
+                     { 113, 114 }, { 114, 115 }, { 115, 116 }, { 116, 124 }, { 110, 110 }, { 123, 123 },
+                     { 106, 113 } });
         return pairs;
     }
     default:
         return {};
     }
+}
+
+QHash<int, QString> MappedKeyNames(const QList<QPair<int, int>> &codeToVirtual)
+{
+    QList<QPair<int, int>> sorted = codeToVirtual;
+    std::sort(sorted.begin(), sorted.end());
+    QHash<int, QStringList> names;
+    for (const auto &[code, virtualKey] : sorted) {
+        QString name = WindowsKeyName(code);
+        if (name.isEmpty() || name.startsWith(u"key ("))
+            name = QString::number(code);
+        QStringList &list = names[virtualKey];
+        if (!list.contains(name))
+            list << name;
+    }
+    QHash<int, QString> texts;
+    for (auto it = names.cbegin(); it != names.cend(); ++it)
+        texts.insert(it.key(), it.value().join(QStringLiteral(", ")));
+    return texts;
 }
 
 QString BuiltInFunctionCommand(int functionId)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -34,6 +35,10 @@ const TKeyboardType *KeyboardType(int value);
 // The default map of a type: (key code, VK_ID) in insertion order; empty for
 // the types that only empty the map.
 QList<QPair<int, int>> DefaultKeyMap(int keyboardType);
+// The keys that really run each virtual key: from the groups' map rows (key
+// code, VK_ID), per VK_ID the names of its keys by code ("F1, Enter"), each
+// name once; a code without a key name is shown as its number.
+QHash<int, QString> MappedKeyNames(const QList<QPair<int, int>> &codeToVirtual);
 // Codes above this one survive "Καθαρισμός" of the keyboard page.
 inline constexpr int KeptKeyCodeAbove = 200;
 

@@ -156,22 +156,31 @@ bool TStoreItemImporter::run(fb::Query &query, const QString &key, const QString
     }
 }
 
-QVariant TStoreItemImporter::itemKey(const QString &code)
+const TStoreItemImporter::TVat &TStoreItemImporter::vatOf(const QString &letter)
 {
-    fb::Query &key = statement(QStringLiteral("SELECT IT_ID FROM ITEM WHERE IT_CODE=:IT_CODE"));
-    key.setParam(QStringLiteral("IT_CODE"), code);
-    key.execute();
-    const QVariant id = key.next() ? key.value(0) : QVariant();
-    key.close();
-    return id;
+    // The mapping of a letter is read once per import: the records of a run share a few letters.
+    const auto known = m_vats.find(letter);
+    if (known != m_vats.end())
+        return known->second;
+    fb::Query &vat = statement(QStringLiteral("SELECT V.VAT_CODE, V.VAT_ID FROM VAT V JOIN VATREF VF ON "
+                                              "V.VAT_ID=VF.VAT_ID WHERE VF.VR_DATA=:VR_DATA AND VF.RM_ID=:RM_ID"));
+    vat.setParam(QStringLiteral("VR_DATA"), letter);
+    vat.setParam(QStringLiteral("RM_ID"), m_connectorKind);
+    vat.execute();
+    TVat found{0, QString()};
+    if (vat.next())
+        found = {vat.value(1), vat.asString(0).trimmed().left(5)};
+    vat.close();
+    return m_vats.emplace(letter, found).first->second;
 }
 
-void TStoreItemImporter::insertItem(const TSItemRec &record)
+QVariant TStoreItemImporter::insertItem(const TSItemRec &record)
 {
+    // The new key comes back with the insert (a singleton row, no cursor).
     fb::Query &insert = statement(QStringLiteral(
         "INSERT INTO ITEM (IT_ID, IT_CODE, IT_DESC, IT_DESC2, IT_INSDATE, REC_DATE, VAT_ID, IT_ACTIVE, ITT_ID)"
         "VALUES (GEN_ID(ITEM_SEQ, 1), :IT_CODE, :IT_DESC, :IT_DESC2, :IT_INSDATE, :REC_DATE, :VAT_ID, :IT_ACTIVE, "
-        ":ITT_ID)"));
+        ":ITT_ID) RETURNING IT_ID"));
     const QDateTime now = QDateTime::currentDateTime();
     insert.setParam(QStringLiteral("IT_CODE"), record.IT_CODE);
     insert.setParam(QStringLiteral("IT_DESC"), record.IT_DESC);
@@ -181,8 +190,17 @@ void TStoreItemImporter::insertItem(const TSItemRec &record)
     insert.setParam(QStringLiteral("VAT_ID"), record.VAT_ID);
     insert.setParam(QStringLiteral("IT_ACTIVE"), record.IT_ACTIVE);
     insert.setParam(QStringLiteral("ITT_ID"), 0);
-    run(insert, record.IT_CODE,
-        QCoreApplication::translate("TStoreImpForm", "Σφάλμα κατά την εισαγωγή είδους (") + record.IT_DESC + u')');
+    try {
+        insert.execute();
+        const QVariant id = insert.value(0);
+        insert.close();
+        return id;
+    } catch (const std::exception &) {
+        insert.close();
+        addError(record.IT_CODE, QCoreApplication::translate("TStoreImpForm", "Σφάλμα κατά την εισαγωγή είδους (")
+                                     + record.IT_DESC + u')');
+        return {};
+    }
 }
 
 void TStoreItemImporter::insertPrice(const TSItemRec &record)
@@ -241,38 +259,37 @@ void TStoreItemImporter::updatePrice(const TSItemRec &record, double oldPrice)
 
 void TStoreItemImporter::Import(TSItemRec record)
 {
-    fb::Query &item = statement(QStringLiteral("SELECT IT_DESC, IT_DESC2, VAT_ID FROM ITEM WHERE IT_CODE=:IT_CODE"));
-    item.setParam(QStringLiteral("IT_CODE"), record.IT_CODE);
-    item.execute();
-    const bool itemFound = item.next();
-    const QVariant itemVat = itemFound ? item.value(2) : QVariant();
-    item.close();
+    // The item by its code (its key with it: the import changes no item's key) and
+    // the price row of the barcode, read together. The price row read here stands
+    // only while nothing of the item is written first; otherwise it is read again
+    // after that write.
+    fb::Query &look = statement(QStringLiteral(
+        "SELECT I.IT_DESC, I.IT_DESC2, I.VAT_ID, I.IT_ID, P.IP_ID, P.IT_ID, P.IT_DESC, P.IT_DESC2, P.VAT_CODE, "
+        "P.IP_PRICE FROM RDB$DATABASE LEFT JOIN ITEM I ON I.IT_CODE=:IT_CODE "
+        "LEFT JOIN ITEMPRICE P ON P.IT_BARCODE=:IT_BARCODE"));
+    look.setParam(QStringLiteral("IT_CODE"), record.IT_CODE);
+    look.setParam(QStringLiteral("IT_BARCODE"), record.IT_BARCODE);
+    look.execute();
+    look.next();
+    const bool itemFound = !look.isNull(3);
+    const QVariant itemVat = look.value(2);
+    const QVariant itemId = look.value(3);
+    TPriceRow row;
+    row.Found = !look.isNull(4);
+    if (row.Found)
+        row = {true, look.value(5), look.asString(6), look.asString(7), look.asString(8).trimmed(),
+               look.isNull(9) ? 0.0 : look.asDouble(9)};
+    look.close();
 
-    fb::Query &vat = statement(QStringLiteral("SELECT V.VAT_CODE, V.VAT_ID FROM VAT V JOIN VATREF VF ON "
-                                              "V.VAT_ID=VF.VAT_ID WHERE VF.VR_DATA=:VR_DATA AND VF.RM_ID=:RM_ID"));
-    vat.setParam(QStringLiteral("VR_DATA"), record.VR_DATA);
-    vat.setParam(QStringLiteral("RM_ID"), m_connectorKind);
-    vat.execute();
-    if (vat.next()) {
-        record.VAT_ID = vat.value(1);
-        record.VAT_CODE = vat.asString(0).trimmed().left(5);
-    } else {
-        record.VAT_ID = 0;
-        record.VAT_CODE.clear();
-    }
-    vat.close();
+    const TVat &mapped = vatOf(record.VR_DATA);
+    record.VAT_ID = mapped.Id;
+    record.VAT_CODE = mapped.Code;
 
     if (!itemFound) {
-        insertItem(record);
-        record.IT_ID = itemKey(record.IT_CODE);
-        fb::Query &price = statement(QStringLiteral("SELECT IP_ID, IP_PRICE FROM ITEMPRICE WHERE IT_BARCODE=:IT_BARCODE"));
-        price.setParam(QStringLiteral("IT_BARCODE"), record.IT_BARCODE);
-        price.execute();
-        const bool priceFound = price.next();
-        const double oldPrice = priceFound ? price.asDouble(1) : 0.0;
-        price.close();
-        if (priceFound)
-            updatePrice(record, oldPrice);
+        record.IT_ID = insertItem(record);
+        row = priceRow(record.IT_BARCODE);
+        if (row.Found)
+            updatePrice(record, row.Price);
         else
             insertPrice(record);
         return;
@@ -284,31 +301,34 @@ void TStoreItemImporter::Import(TSItemRec record)
         update.setParam(QStringLiteral("IT_CODE"), record.IT_CODE);
         run(update, record.IT_CODE,
             QCoreApplication::translate("TStoreImpForm", "Σφάλμα κατά την ανανέωση είδους (") + record.IT_DESC + u')');
+        row = priceRow(record.IT_BARCODE);
     }
-    fb::Query &price = statement(QStringLiteral(
-        "SELECT IT_ID, IT_DESC, IT_DESC2, VAT_CODE, IP_PRICE, IP_ACTIVE FROM ITEMPRICE WHERE IT_BARCODE=:IT_BARCODE"));
-    price.setParam(QStringLiteral("IT_BARCODE"), record.IT_BARCODE);
-    price.execute();
-    if (!price.next()) {
-        price.close();
-        record.IT_ID = itemKey(record.IT_CODE);
+    record.IT_ID = itemId;
+    if (!row.Found) {
         insertPrice(record);
         return;
     }
-    const QVariant rowItem = price.value(0);
-    const QString rowDesc = price.asString(1);
-    const QString rowDesc2 = price.asString(2);
-    const QString rowVat = price.asString(3).trimmed();
-    const double oldPrice = price.asDouble(4);
-    price.close();
-    record.IT_ID = itemKey(record.IT_CODE);
-    const bool itemDiffers = rowItem.isNull() != record.IT_ID.isNull()
-                             || (!rowItem.isNull() && rowItem.toLongLong() != record.IT_ID.toLongLong());
-    const bool changed = (m_mainDescription && rowDesc != record.IT_DESC)
-                         || (m_shortDescription && rowDesc2 != record.IT_DESC2) || rowVat != record.VAT_CODE
-                         || SignWithTolerance(oldPrice - record.IP_PRICE) != 0 || itemDiffers;
+    const bool itemDiffers = row.ItemId.isNull() != record.IT_ID.isNull()
+                             || (!row.ItemId.isNull() && row.ItemId.toLongLong() != record.IT_ID.toLongLong());
+    const bool changed = (m_mainDescription && row.Desc != record.IT_DESC)
+                         || (m_shortDescription && row.Desc2 != record.IT_DESC2) || row.VatCode != record.VAT_CODE
+                         || SignWithTolerance(row.Price - record.IP_PRICE) != 0 || itemDiffers;
     if (changed)
-        updatePrice(record, oldPrice);
+        updatePrice(record, row.Price);
+}
+
+TStoreItemImporter::TPriceRow TStoreItemImporter::priceRow(const QString &barcode)
+{
+    fb::Query &price = statement(
+        QStringLiteral("SELECT IT_ID, IT_DESC, IT_DESC2, VAT_CODE, IP_PRICE FROM ITEMPRICE WHERE IT_BARCODE=:IT_BARCODE"));
+    price.setParam(QStringLiteral("IT_BARCODE"), barcode);
+    price.execute();
+    TPriceRow row;
+    if (price.next())
+        row = {true, price.value(0), price.asString(1), price.asString(2), price.asString(3).trimmed(),
+               price.isNull(4) ? 0.0 : price.asDouble(4)};
+    price.close();
+    return row;
 }
 
 void TStoreItemImporter::FillErrorList(TdxMemData &list) const

@@ -83,7 +83,8 @@ TItemVersions ReadItemVersions(fb::Transaction &transaction);
 // code gets an item, a new barcode a price row, an existing barcode the
 // terminal's descriptions (as chosen), VAT category and price when any of them
 // differs. A failing statement adds an error row (once per key in a row) and
-// the import goes on; nothing is committed here.
+// the import goes on; nothing is committed here. The VAT letters' mapping is read
+// once per importer: make one per run.
 class TStoreItemImporter
 {
 public:
@@ -110,8 +111,25 @@ private:
     // Runs a statement; a failure becomes an error row and false.
     bool run(fb::Query &query, const QString &key, const QString &comment);
     void addError(const QString &key, const QString &comment);
-    QVariant itemKey(const QString &code);
-    void insertItem(const TSItemRec &record);
+    struct TVat
+    {
+        QVariant Id;  // 0 for a letter without mapping
+        QString Code; // empty then
+    };
+    const TVat &vatOf(const QString &letter);
+    // The price row of a barcode as stored now.
+    struct TPriceRow
+    {
+        bool Found = false;
+        QVariant ItemId;
+        QString Desc;
+        QString Desc2;
+        QString VatCode; // trimmed
+        double Price = 0.0;
+    };
+    TPriceRow priceRow(const QString &barcode);
+    // The new item's key; null when the insert failed.
+    QVariant insertItem(const TSItemRec &record);
     void insertPrice(const TSItemRec &record);
     void updatePrice(const TSItemRec &record, double oldPrice);
 
@@ -120,5 +138,6 @@ private:
     bool m_mainDescription;
     bool m_shortDescription;
     std::map<QString, std::unique_ptr<fb::Query>> m_statements;
+    std::map<QString, TVat> m_vats;
     std::vector<TError> m_errors;
 };

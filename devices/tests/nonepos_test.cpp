@@ -61,10 +61,55 @@ TEST(TNonePosDM, CountsReceiptsAndRefusesASecondOpenReceipt)
     EXPECT_EQ(driver.NextReceiptNo, QStringLiteral("2"));
     EXPECT_TRUE(driver.VoidReceipt());
     EXPECT_TRUE(driver.BeginReceipt({}, {}, {}));
+    driver.ReadReceiptNumbers();
+    EXPECT_EQ(driver.NextReceiptNo, QStringLiteral("2")) << "the voided receipt gave its number back";
     EXPECT_TRUE(driver.FinishReceiptInCash());
     driver.ReadReceiptNumbers();
-    EXPECT_EQ(driver.NextReceiptNo, QStringLiteral("3"));
+    EXPECT_EQ(driver.NextReceiptNo, QStringLiteral("2"));
     EXPECT_EQ(driver.ReceiptOpen, 0);
+}
+
+// What the driver tells its holder at each step, and what a driver made from the
+// holder's values finds: a non-fiscal document takes no number, and a receipt open
+// when the program stopped is open again, with its number, on the next start.
+TEST(TNonePosDM, OnlyReceiptsTakeNumbersAndAnOpenReceiptOutlivesTheDriver)
+{
+    QList<QPair<qint32, quint8>> told;
+    const auto keep = [&told](TNonePosDM &driver) {
+        driver.StateReached = [&told](qint32 counter, quint8 open) { told.append({ counter, open }); };
+    };
+    {
+        TNonePosDM driver;
+        keep(driver);
+        driver.DemoReceiptCounter = 7;
+        driver.PrintMode = 1;
+        ASSERT_TRUE(driver.BeginReceipt({}, {}, {}));
+        driver.ReadReceiptNumbers();
+        EXPECT_EQ(driver.NextReceiptNo, QString()) << "an order shows no receipt number";
+        EXPECT_EQ(driver.ReceiptOpen, 1);
+        ASSERT_TRUE(driver.VoidReceipt());
+        EXPECT_EQ(driver.DemoReceiptCounter, 7) << "nor gives one back";
+        ASSERT_TRUE(driver.BeginReceipt({}, {}, {}));
+        ASSERT_TRUE(driver.FinishReceipt());
+        driver.PrintMode = 0;
+        ASSERT_TRUE(driver.BeginReceipt({}, {}, {}));
+        driver.ReadReceiptNumbers();
+        EXPECT_EQ(driver.NextReceiptNo, QStringLiteral("8"));
+        // The program stops here, the receipt open.
+    }
+    EXPECT_EQ(told, (QList<QPair<qint32, quint8>> { { 7, 2 }, { 7, 0 }, { 7, 2 }, { 7, 0 }, { 8, 1 } }));
+
+    TNonePosDM restarted;
+    restarted.DemoReceiptCounter = told.last().first;
+    restarted.DemoReceiptOpen = told.last().second;
+    ASSERT_TRUE(restarted.ReadReceiptNumbers());
+    EXPECT_EQ(restarted.ReceiptOpen, 1);
+    EXPECT_EQ(restarted.NextReceiptNo, QStringLiteral("8"));
+    EXPECT_FALSE(restarted.BeginReceipt({}, {}, {})) << "still open";
+    ASSERT_TRUE(restarted.VoidReceipt());
+    ASSERT_TRUE(restarted.BeginReceipt({}, {}, {}));
+    restarted.ReadReceiptNumbers();
+    EXPECT_EQ(restarted.NextReceiptNo, QStringLiteral("8")) << "sent again, the receipt keeps its number";
 }
 
 TEST(TNonePosDM, KeepsTheBaseAnswersItDoesNotOverride)

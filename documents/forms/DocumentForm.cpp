@@ -867,8 +867,9 @@ void TDocumentForm::RecalcTotals(int mode, bool full)
             lines.push_back(LineOf(*StrnFDS));
             StrnFDS->Next();
         }
-        m_totals = ::RecalcTotals(lines, context, mode == 1);
-        if (mode == 1 && editing) {
+        const bool storeLines = mode == 1 && LinesFollowPrices();
+        m_totals = ::RecalcTotals(lines, context, storeLines);
+        if (storeLines && editing) {
             const TGuard lineCalc(m_guards.LineCalc);
             StrnFDS->First();
             for (const TDocLine &values : lines) {
@@ -1646,6 +1647,8 @@ void TDocumentForm::PaymentBeforePost(TDataSet &payment)
 
 bool TDocumentForm::AnalysePayments(bool force)
 {
+    if (!TakesPayments())
+        return false;
     const bool sales = DocType() == static_cast<int>(TDocType::Sales);
     if (!m_paymentsAnalysed && DocumentFDS->Active() && DocumentFDS->State() == dsInsert && !PendingMode
         && PaymentFDS->Active()) {

@@ -236,6 +236,12 @@ protected:
     virtual void CheckLineStock(TDataSet &line);
     // The confirmations of a save in their order; false refuses the save.
     virtual bool ConfirmSave();
+    // Whether the document is paid: one that is not never proposes a payment nor
+    // opens the payment analysis.
+    virtual bool TakesPayments() const { return true; }
+    // Whether a totals pass recalculates the lines' values from price, quantity and
+    // discount; one whose lines carry their own values only sums them into the header.
+    virtual bool LinesFollowPrices() const { return true; }
     // After the save's commit (the sales and purchase forms send the document on).
     virtual void DocumentSaved(TApplyMode mode);
     // A field of the current line changed (the line source's data change): the item,

@@ -245,12 +245,6 @@ void TStockDocForm::CalcLineFields(int mode)
         write("IS_COMMENT", movement.Comment);
 }
 
-void TStockDocForm::RecalcTotals(int mode, bool full)
-{
-    Q_UNUSED(mode);
-    TDocumentForm::RecalcTotals(0, full);
-}
-
 TStockDoc2Form::TStockDoc2Form()
 {
     setObjectName(QStringLiteral("StockDoc2Form"));

@@ -21,8 +21,6 @@ public:
 
     void SetDocumentDefaults() override;
     void CalcLineFields(int mode) override;
-    // The lines carry their own values (movement x cost): the header totals are shown only.
-    void RecalcTotals(int mode, bool full) override;
 
     // The book stock of the current line in the header's warehouse.
     virtual double LineBookStock();
@@ -45,6 +43,10 @@ public:
 protected:
     void FormCreate() override;
     double ItemLineDiscount() override;
+    // A count is not paid.
+    bool TakesPayments() const override { return false; }
+    // The lines carry their own values (movement x cost); the header holds their sums.
+    bool LinesFollowPrices() const override { return false; }
 
     bool ByBarcode() const;
     int Warehouse() const;

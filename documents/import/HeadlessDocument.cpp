@@ -63,8 +63,9 @@ const THeadlessDocument::Context &THeadlessDocument::DocumentContext()
 {
     if (m_context)
         return *m_context;
-    m_context = std::make_unique<Context>();
-    Context &c = *m_context;
+    // Kept only once complete: a failed read is tried again by the next line.
+    auto read = std::make_unique<Context>();
+    Context &c = *read;
     if (!m_transaction.isActive())
         m_transaction.start();
     if (!m_header.SeriesCode.isEmpty()) {
@@ -101,8 +102,9 @@ const THeadlessDocument::Context &THeadlessDocument::DocumentContext()
         }
     }
     // The party types are the document types of their forms (1 purchases, 2 sales).
-    c.DiscountInHeader = PartyDiscountInHeader(m_partyType);
-    return c;
+    c.DiscountInHeader = PartyDiscountInHeader(m_transaction, m_partyType);
+    m_context = std::move(read);
+    return *m_context;
 }
 
 bool THeadlessDocument::EnterBarcode(const QString &barcode)
@@ -253,7 +255,7 @@ bool THeadlessDocument::SaveDocument(QString &message)
     TDocumentDataSets datasets(m_transaction);
     TDocumentSave save(datasets.Sets(), m_transaction);
     TDocumentSaveOptions &options = save.Options();
-    options.LockDate = ReadLockDate();
+    options.LockDate = ReadLockDate(m_transaction);
     options.CounterSeries =
         m_header.Number.isEmpty() ? GetNextDocNumber(m_transaction, dsId.toInt()).CounterSeries : -1;
     datasets.OpenNew();

@@ -227,6 +227,8 @@ double LineStockQuantity(const TDocLine &line, const TDocKind &headerKind)
     const double quantity = line.Quant * (kind.QuantIn - kind.QuantOut);
     switch (static_cast<TDocType>(kind.Type)) {
     case TDocType::Purchases:
+    case TDocType::Stock:
+        // A count's movement enters the stock by its inbound factor, as the book stock counts it.
         return quantity;
     case TDocType::Sales:
         return -quantity;

@@ -138,7 +138,7 @@ bool LineValueToQuantity(TDocLine &line, double value, const TCalcDecimals &deci
 
 // The quantity a line moves in stock: IS_QUANT x (DK_ST_IQF - DK_ST_OQF) of the
 // header kind (or of the line's own kind when IS_KIND differs), kept for
-// purchases, negated for sales, 0 for other types.
+// purchases and stock counts, negated for sales, 0 for other types.
 double LineStockQuantity(const TDocLine &line, const TDocKind &headerKind);
 
 // DocTotals: the running sums of a totals pass.

@@ -25,6 +25,12 @@ QDate ReadLockDate()
     return lockDate.isValid() ? lockDate.date() : QDate();
 }
 
+QDate ReadLockDate(fb::Transaction &transaction)
+{
+    return fb::SelectValue(transaction, QStringLiteral("SELECT PRM_DATE FROM APPINFO WHERE PRM_NAME = 'LOCK_DATE'"))
+        .toDate();
+}
+
 bool IsDateLocked(const QDate &date, const QDate &lockDate)
 {
     return lockDate.isValid() && date.isValid() && date <= lockDate;
@@ -50,16 +56,27 @@ QString NoLinesRefusal(int detailRows)
     return detailRows > 0 ? QString() : tr("Δεν υπάρχουν κινήσεις στο παραστατικό");
 }
 
+QString DocumentMarksSql()
+{
+    return QStringLiteral("SELECT COUNT(*) FROM RDB$DATABASE WHERE "
+                          "EXISTS (SELECT 1 FROM MYDATA M WHERE M.RC_ID = :RC_ID AND M.RC_POS = :RC_POS "
+                          "AND COALESCE(TRIM(M.MY_MARK), '') <> '') OR "
+                          "EXISTS (SELECT 1 FROM PROVIDER P WHERE P.RC_ID = :RC_ID AND P.RC_POS = :RC_POS "
+                          "AND COALESCE(TRIM(P.PR_MARK), '') <> '')");
+}
+
+bool HasDocumentMarks(fb::Query &marks, int rcId, int rcPos)
+{
+    marks.setParam(QStringLiteral("RC_ID"), rcId);
+    marks.setParam(QStringLiteral("RC_POS"), rcPos);
+    marks.execute();
+    const bool marked = marks.next() && !marks.isNull(0) && marks.asInt64(0) > 0;
+    marks.close();
+    return marked;
+}
+
 bool HasDocumentMarks(fb::Transaction &transaction, int rcId, int rcPos)
 {
-    const QVariantMap key{{QStringLiteral("RC_ID"), rcId}, {QStringLiteral("RC_POS"), rcPos}};
-    const QVariant marks = fb::SelectValue(
-        transaction,
-        QStringLiteral("SELECT COUNT(*) FROM RDB$DATABASE WHERE "
-                       "EXISTS (SELECT 1 FROM MYDATA M WHERE M.RC_ID = :RC_ID AND M.RC_POS = :RC_POS "
-                       "AND COALESCE(TRIM(M.MY_MARK), '') <> '') OR "
-                       "EXISTS (SELECT 1 FROM PROVIDER P WHERE P.RC_ID = :RC_ID AND P.RC_POS = :RC_POS "
-                       "AND COALESCE(TRIM(P.PR_MARK), '') <> '')"),
-        key);
-    return marks.toInt() > 0;
+    fb::Query marks(&transaction, DocumentMarksSql());
+    return HasDocumentMarks(marks, rcId, rcPos);
 }

@@ -4,6 +4,7 @@
 #include <QString>
 
 namespace fb {
+class Query;
 class Transaction;
 }
 
@@ -15,6 +16,9 @@ constexpr int ReadOnlyDocumentGroup = 1;
 
 // LOCK_DATE of APPINFO; invalid when none is set.
 QDate ReadLockDate();
+// The same read on a transaction of the caller's (a headless writer, without the
+// program's main database module); no row is created.
+QDate ReadLockDate(fb::Transaction &transaction);
 // A date on or before the lock date is locked.
 bool IsDateLocked(const QDate &date, const QDate &lockDate);
 
@@ -33,3 +37,6 @@ QString NoLinesRefusal(int detailRows);
 // The document has a tax-platform mark (MYDATA.MY_MARK) or an e-invoicing
 // provider mark (PROVIDER.PR_MARK).
 bool HasDocumentMarks(fb::Transaction &transaction, int rcId, int rcPos);
+// The same on a statement of DocumentMarksSql() the caller keeps prepared.
+QString DocumentMarksSql();
+bool HasDocumentMarks(fb::Query &marks, int rcId, int rcPos);

@@ -62,6 +62,9 @@ struct TDocumentPosting::Impl
     std::unique_ptr<fb::Query> storedHeader;
     std::unique_ptr<fb::Query> storedLine;
     std::unique_ptr<fb::Query> storedPayment;
+    std::unique_ptr<fb::Query> kindsQuery;
+    std::unique_ptr<fb::Query> payKindsQuery;
+    std::unique_ptr<fb::Query> periodsQuery;
 
     TTotalRows &rows()
     {
@@ -82,9 +85,9 @@ struct TDocumentPosting::Impl
     const TDocKind &kind(int id)
     {
         if (!kindsRead) {
-            fb::Query read(&transaction, QStringLiteral("SELECT DK_ID, DK_TYPE, DK_AC_DF, DK_AC_CF, DK_ST_IVF, DK_ST_OVF, "
-                                                        "DK_ST_IQF, DK_ST_OQF, DK_ST_NVIF, DK_ST_NVOF, DK_CANC_F "
-                                                        "FROM DOCKIND"));
+            fb::Query &read = query(kindsQuery, QStringLiteral("SELECT DK_ID, DK_TYPE, DK_AC_DF, DK_AC_CF, DK_ST_IVF, "
+                                                               "DK_ST_OVF, DK_ST_IQF, DK_ST_OQF, DK_ST_NVIF, "
+                                                               "DK_ST_NVOF, DK_CANC_F FROM DOCKIND"));
             read.execute();
             while (read.next()) {
                 TDocKind k;
@@ -111,7 +114,8 @@ struct TDocumentPosting::Impl
     const TPayKind &payKind(int id)
     {
         if (!payKindsRead) {
-            fb::Query read(&transaction, QStringLiteral("SELECT PK_ID, PK_TYPE, PK_AC_DF, PK_AC_CF FROM PAYKIND"));
+            fb::Query &read =
+                query(payKindsQuery, QStringLiteral("SELECT PK_ID, PK_TYPE, PK_AC_DF, PK_AC_CF FROM PAYKIND"));
             read.execute();
             while (read.next()) {
                 TPayKind k;
@@ -132,8 +136,8 @@ struct TDocumentPosting::Impl
     std::vector<int> periodsOf(const QDate &date)
     {
         if (!periodsRead) {
-            fb::Query read(&transaction,
-                           QStringLiteral("SELECT FP_ID, FP_DATE1, FP_DATE2 FROM FISCALPERIOD ORDER BY FP_ID"));
+            fb::Query &read =
+                query(periodsQuery, QStringLiteral("SELECT FP_ID, FP_DATE1, FP_DATE2 FROM FISCALPERIOD ORDER BY FP_ID"));
             read.execute();
             while (read.next())
                 periods.push_back({intOf(read, 0), read.asDate(1), read.asDate(2)});
@@ -246,6 +250,21 @@ TDocumentPosting::~TDocumentPosting() = default;
 const TPostingSwitches &TDocumentPosting::Switches() const
 {
     return m->switches;
+}
+
+int TDocumentPosting::LocalWarehouse() const
+{
+    return m->localWarehouse;
+}
+
+void TDocumentPosting::StartSave()
+{
+    m->kindsRead = false;
+    m->kinds.clear();
+    m->payKindsRead = false;
+    m->payKinds.clear();
+    m->periodsRead = false;
+    m->periods.clear();
 }
 
 void TDocumentPosting::PostItemSaleChange(const TPostedLine *newLine, const TPostedHeader *newHeader,

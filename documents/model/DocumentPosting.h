@@ -62,9 +62,10 @@ struct TPostingSwitches
     static TPostingSwitches All() { return {true, true}; }
 };
 
-// The posting of one save (or one run of a writer) on its transaction. Statements
-// are prepared once; kinds, payment kinds and fiscal periods are read at most once
-// in the object's life, so make a new one for every save (and every try of it).
+// The posting of saves (or of one run of a writer) on one transaction. Statements
+// are prepared once and kept for the object's life; kinds, payment kinds and fiscal
+// periods are read at most once per save: call StartSave before every save (and
+// every try of it) when the object serves more than one.
 class TDocumentPosting
 {
 public:
@@ -75,6 +76,11 @@ public:
     TDocumentPosting &operator=(const TDocumentPosting &) = delete;
 
     const TPostingSwitches &Switches() const;
+    int LocalWarehouse() const;
+
+    // A new save: kinds, payment kinds and fiscal periods are read again when next
+    // needed; the prepared statements stay.
+    void StartSave();
 
     // A line: newLine (insert, modify) under the header as this save stores it;
     // storedLine (modify, delete) under the header as it was stored before the save

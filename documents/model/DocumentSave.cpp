@@ -151,6 +151,30 @@ struct TDocumentSave::Impl
     // The datasets whose handler this is, watched: a window may free them first.
     std::vector<QPointer<TFIBDataSet>> handled;
 
+    // Statements of every save, prepared once for the object's life.
+    std::map<QString, std::unique_ptr<fb::Query>> statements;
+    fb::Query &kept(const QString &sql)
+    {
+        std::unique_ptr<fb::Query> &slot = statements[sql];
+        if (!slot) {
+            slot = std::make_unique<fb::Query>(&transaction, sql);
+            slot->prepare();
+        }
+        slot->close();
+        return *slot;
+    }
+    // The first column of the first row of a kept select; invalid without a row.
+    QVariant keptValue(const QString &sql, int rcId, int rcPos)
+    {
+        fb::Query &select = kept(sql);
+        select.setParam(QStringLiteral("RC_ID"), rcId);
+        select.setParam(QStringLiteral("RC_POS"), rcPos);
+        select.execute();
+        const QVariant value = select.next() ? select.value(0) : QVariant();
+        select.close();
+        return value;
+    }
+
     bool postsAnything() const { return options.Switches.Accounts || options.Switches.Items; }
 
     TDocumentPosting &currentPosting()
@@ -158,6 +182,18 @@ struct TDocumentSave::Impl
         if (!posting)
             posting = std::make_unique<TDocumentPosting>(transaction, options.Switches, options.LocalWarehouse);
         return *posting;
+    }
+
+    // The posting of a new try: its statements kept from the last save when the
+    // options still post the same way, its read tables read again.
+    void startPosting()
+    {
+        if (posting
+            && (posting->Switches().Accounts != options.Switches.Accounts
+                || posting->Switches().Items != options.Switches.Items
+                || posting->LocalWarehouse() != options.LocalWarehouse))
+            posting.reset();
+        currentPosting().StartSave();
     }
 
     // The header as stored before this try wrote it; read once per try.
@@ -294,8 +330,8 @@ struct TDocumentSave::Impl
             expected = ours->second.Stored;
         if (expected.isNull())
             throw TStaleDocumentError();
-        fb::Query lock(&transaction, QStringLiteral("UPDATE RECEIPT SET REC_VERSION = REC_VERSION WHERE RC_ID = :RC_ID "
-                                                    "AND RC_POS = :RC_POS AND REC_VERSION = :REC_VERSION"));
+        fb::Query &lock = kept(QStringLiteral("UPDATE RECEIPT SET REC_VERSION = REC_VERSION WHERE RC_ID = :RC_ID "
+                                              "AND RC_POS = :RC_POS AND REC_VERSION = :REC_VERSION"));
         lock.setParam(QStringLiteral("RC_ID"), opened->Key.first);
         lock.setParam(QStringLiteral("RC_POS"), opened->Key.second);
         lock.setParam(QStringLiteral("REC_VERSION"), expected);
@@ -386,10 +422,9 @@ QString TDocumentSave::SaveRefusal(bool deleting)
     const int rcId = header.FieldByName(QStringLiteral("RC_ID")).OldValue().toInt();
     const int rcPos = header.FieldByName(QStringLiteral("RC_POS")).OldValue().toInt();
     const QVariant stored =
-        fb::SelectValue(m->transaction, QStringLiteral("SELECT RC_DATE FROM RECEIPT WHERE RC_ID = :RC_ID AND RC_POS = :RC_POS"),
-                        {{QStringLiteral("RC_ID"), rcId}, {QStringLiteral("RC_POS"), rcPos}});
+        m->keptValue(QStringLiteral("SELECT RC_DATE FROM RECEIPT WHERE RC_ID = :RC_ID AND RC_POS = :RC_POS"), rcId, rcPos);
     const QDate storedDate = stored.isValid() ? stored.toDate() : date;
-    const bool marked = HasDocumentMarks(m->transaction, rcId, rcPos);
+    const bool marked = HasDocumentMarks(m->kept(DocumentMarksSql()), rcId, rcPos);
     if (deleting)
         return DeleteRefusal(options.UserGroup, storedDate, options.LockDate, marked);
     QString refusal = EditRefusal(options.UserGroup, storedDate, options.LockDate, marked);
@@ -400,10 +435,9 @@ QString TDocumentSave::SaveRefusal(bool deleting)
 
 void TDocumentSave::BeginTry(bool deleting)
 {
-    m->posting.reset();
     m->storedHeaders.clear();
     m->storedThisTry.reset();
-    m->currentPosting();
+    m->startPosting();
     if (!deleting)
         m->noteOpened();
     m->lockOpened();
@@ -416,9 +450,8 @@ void TDocumentSave::HeaderStored()
         return;
     const TDocumentKey key{header.FieldByName(QStringLiteral("RC_ID")).AsInteger(),
                            header.FieldByName(QStringLiteral("RC_POS")).AsInteger()};
-    const QVariant stored = fb::SelectValue(
-        m->transaction, QStringLiteral("SELECT REC_VERSION FROM RECEIPT WHERE RC_ID = :RC_ID AND RC_POS = :RC_POS"),
-        {{QStringLiteral("RC_ID"), key.first}, {QStringLiteral("RC_POS"), key.second}});
+    const QVariant stored = m->keptValue(
+        QStringLiteral("SELECT REC_VERSION FROM RECEIPT WHERE RC_ID = :RC_ID AND RC_POS = :RC_POS"), key.first, key.second);
     if (!stored.isNull())
         m->storedThisTry = {key, {header.FieldByName(QStringLiteral("REC_VERSION")).OldValue(), stored}};
 }
@@ -557,7 +590,6 @@ TDocumentSaveResult TDocumentSave::Save(bool deleting)
             m->options.Source = {};
             m->options.AddedSources.clear();
             m->options.PendingMode = false;
-            m->posting.reset();
             result.Saved = true;
             return result;
         } catch (const fb::DatabaseError &error) {

@@ -156,7 +156,8 @@ public:
     // delete puts the rows back).
     TDocumentSaveResult Save(bool deleting = false);
 
-    // The posting of the running try (null before BeginTry).
+    // The posting of the running try, kept with its statements for the next save
+    // (null before the first BeginTry).
     TDocumentPosting *Posting();
 
 private:

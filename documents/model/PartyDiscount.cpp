@@ -5,11 +5,29 @@
 #include <core/data/AppInfo.h>
 #include <core/db/fbquery.h>
 
+namespace {
+
+QString partyDiscountKey(int docType)
+{
+    return docType == static_cast<int>(TDocType::Purchases) ? QStringLiteral("SUPPLIERDISC_INTOTAL")
+                                                            : QStringLiteral("ACCOUNTDISC_INTOTAL");
+}
+
+} // namespace
+
 bool PartyDiscountInHeader(int docType)
 {
-    const QString key = docType == static_cast<int>(TDocType::Purchases) ? QStringLiteral("SUPPLIERDISC_INTOTAL")
-                                                                         : QStringLiteral("ACCOUNTDISC_INTOTAL");
-    return GetAppInfoValue(key, QStringLiteral("T")) == u"T";
+    return GetAppInfoValue(partyDiscountKey(docType), QStringLiteral("T")) == u"T";
+}
+
+bool PartyDiscountInHeader(fb::Transaction &transaction, int docType)
+{
+    const std::unique_ptr<fb::Query> row =
+        fb::SelectRows(transaction, QStringLiteral("SELECT PRM_VALUE FROM APPINFO WHERE PRM_NAME = :K"),
+                       {{QStringLiteral("K"), partyDiscountKey(docType)}});
+    if (!row->next())
+        return true;
+    return !row->isNull(0) && row->asString(0) == u"T";
 }
 
 double ReadPriceListDiscount(fb::Transaction &transaction, const QString &barcode, int accountId)

@@ -12,6 +12,9 @@ class Transaction;
 // (SUPPLIERDISC_INTOTAL for purchases, ACCOUNTDISC_INTOTAL for the other forms,
 // default "T") or onto each new line.
 bool PartyDiscountInHeader(int docType);
+// The same read on a transaction of the caller's (a headless writer, without the
+// program's main database module); a missing row reads as the default and is not created.
+bool PartyDiscountInHeader(fb::Transaction &transaction, int docType);
 
 // The discount of the barcode on the supplier's active price list valid today; 0 when none.
 double ReadPriceListDiscount(fb::Transaction &transaction, const QString &barcode, int accountId);

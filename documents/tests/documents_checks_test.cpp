@@ -101,6 +101,24 @@ const CheckCase Cases[] = {
          return false;
      },
      u"Δεν επιτρέπεται η μεταβολή."},
+    // The window saved another document first: the check reads the one it saves now.
+    {"EditOfADocumentWithATaxMarkAfterASaveOfAnother",
+     [](DocumentsTest::Station &station, int stored) {
+         const TDocumentSaveResult other = DocumentsTest::saveNew(station, 10, March, {{11, 2, 20}});
+         EXPECT_TRUE(other.Saved) << other.Message.toStdString();
+         const int marked = DocumentsTest::lastDocument();
+         DocumentsTest::open(station, stored);
+         editQuantity(station);
+         const TDocumentSaveResult edited = station.Save->Save();
+         EXPECT_TRUE(edited.Saved) << edited.Message.toStdString();
+         DocumentsTest::exec(QStringLiteral("INSERT INTO MYDATA (MY_ID, MY_DATE, MY_TIME, RC_ID, RC_POS, "
+                                            "MY_MARK) VALUES (2, CURRENT_DATE, CURRENT_TIME, %1, 1, '4002')")
+                                 .arg(marked));
+         DocumentsTest::open(station, marked);
+         editQuantity(station);
+         return false;
+     },
+     u"Δεν επιτρέπεται η μεταβολή."},
     {"DeleteOfADocumentWithAProviderMark",
      [](DocumentsTest::Station &station, int stored) {
          DocumentsTest::exec(QStringLiteral("INSERT INTO PROVIDER (PR_ID, PR_DATE, PR_TIME, RC_ID, RC_POS, "

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace {
 
 class LineImportTest : public DocumentsTest
@@ -541,6 +543,46 @@ TEST_F(ChainImportTest, LinesTakeTheSeriesPriceAndThePartysDiscount)
         EXPECT_DOUBLE_EQ(value(line.arg(QStringLiteral("I.IS_PRICE"), no)).toDouble(), c.price);
         EXPECT_DOUBLE_EQ(value(line.arg(QStringLiteral("I.IS_DISCP"), no)).toDouble(), c.discount);
         EXPECT_DOUBLE_EQ(value(line.arg(QStringLiteral("I.IS_VALUE"), no)).toDouble(), c.lineValue);
+        EXPECT_DOUBLE_EQ(value(line.arg(QStringLiteral("R.RC_DISC"), no)).toDouble(), c.headerDisc);
+    }
+}
+
+// Unattended imports run without the program's main database module: the
+// document reads the parameters it needs on its own transaction.
+TEST_F(ChainImportTest, AnImportWithoutTheMainDatabaseModuleReadsItsParametersOnItsOwnTransaction)
+{
+    exec(QStringLiteral("INSERT INTO VAT (VAT_ID, VAT_CODE, VAT_DATA, VAT_DATA2, REC_VERSION) VALUES (1, '1', 24, 17, 1)"));
+    exec(QStringLiteral("UPDATE ITEMPRICE SET IP_WHPRICE = 8 WHERE IP_ID = 11"));
+    exec(QStringLiteral("UPDATE ACCOUNT SET ACC_DISCP = 10 WHERE ACC_ID = 20"));
+    exec(QStringLiteral("UPDATE DOCSERIES SET DS_FLAG = %1 WHERE DS_ID = 30").arg(SeriesFlag::WholesalePrice));
+    const struct
+    {
+        const char *inHeader; // SUPPLIERDISC_INTOTAL
+        double discount;      // IS_DISCP
+        double headerDisc;    // RC_DISC
+    } cases[] = {{"F", 10, 0}, {"T", 0, 1.98}};
+    int number = 4000;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.inHeader);
+        SetAppInfoValue(QStringLiteral("SUPPLIERDISC_INTOTAL"), QLatin1String(c.inHeader));
+        const QString no = QString::number(++number);
+        const QString text = QStringList({QStringLiteral("68 000111 0B11 0"),
+                                          ChainLine("20260305", "S01", no, "Ένα", "2", "1", "0", "0", "000111")})
+                                 .join(QStringLiteral("\r\n"));
+        TChainChoice choice;
+        choice.SeriesCode = QStringLiteral("ΤΑΓ");
+        TChainImportResult result;
+        {
+            TDataMod *const main = std::exchange(DataMod, nullptr);
+            THeadlessDocument target(station->Transaction, 1);
+            result = ImportChainDocuments(ReadChainFile(SplitChainFile(text), false), choice, target,
+                                          station->Transaction);
+            DataMod = main;
+        }
+        ASSERT_EQ(result.Saved, 1) << result.Errors.join(u'|').toStdString();
+        const QString line = QStringLiteral("SELECT %1 FROM ITEMSALE I JOIN RECEIPT R ON R.RC_ID = I.RC_ID "
+                                            "AND R.RC_POS = I.IS_POS WHERE R.RC_NO = '%2'");
+        EXPECT_DOUBLE_EQ(value(line.arg(QStringLiteral("I.IS_DISCP"), no)).toDouble(), c.discount);
         EXPECT_DOUBLE_EQ(value(line.arg(QStringLiteral("R.RC_DISC"), no)).toDouble(), c.headerDisc);
     }
 }

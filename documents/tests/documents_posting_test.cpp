@@ -15,6 +15,20 @@ const QDate April(2026, 4, 20);
 
 using PostingTest = DocumentsTest;
 
+// One save object serves a window's whole life: the periods and kinds a save posts
+// by are the ones stored when that save runs, not when the first one ran.
+TEST_F(PostingTest, ALaterSaveOfTheSameWindowPostsIntoAPeriodAddedMeanwhile)
+{
+    ASSERT_TRUE(saveNew(*station, 10, March, {{11, 3, 30}}).Saved);
+    exec(QStringLiteral("INSERT INTO FISCALPERIOD (FP_ID, FY_ID, FP_TYPE, FP_NO, FP_NAME, FP_DATE1, FP_DATE2) "
+                        "VALUES (300, 1, 3, 1, 'Τρίμηνο', '2026-01-01', '2026-03-31')"));
+    exec(QStringLiteral("UPDATE DOCKIND SET DK_ST_OQF = 2 WHERE DK_ID = (SELECT DK_ID FROM DOCSERIES WHERE DS_ID = 10)"));
+
+    ASSERT_TRUE(saveNew(*station, 10, March, {{11, 2, 20}}).Saved);
+    EXPECT_EQ(itemTotal(11, 300), QStringLiteral("0 4 0 20"));
+    EXPECT_EQ(itemTotal(11, monthOf(March)), QStringLiteral("0 7 0 50"));
+}
+
 TEST_F(PostingTest, ALineMovesItsMonthAndWeekAndAnEditPostsTheDifference)
 {
     ASSERT_TRUE(saveNew(*station, 10, March, {{11, 3, 30}}).Saved);

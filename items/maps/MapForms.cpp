@@ -1,6 +1,7 @@
 #include "MapForms.h"
 
 #include "LocationForms.h"
+#include "MapViewGuard.h"
 #include "MapsPrmForm.h"
 #include "PreviewMapFrm.h"
 
@@ -15,13 +16,19 @@
 void RegisterMapForms(TFormRegistry &registry)
 {
     registry.Register(QStringLiteral("TMapsPrmForm"), [] { return new TMapsPrmForm; });
-    registry.Register(QStringLiteral("TCardLocationForm"), [] { return new TCardLocationForm; });
-    registry.Register(QStringLiteral("TCustLocationForm"), [] { return new TCustLocationForm; });
-    registry.Register(QStringLiteral("TSupLocationForm"), [] { return new TSupLocationForm; });
+    // The location windows hold a web view: each is made only where one may start.
+    registry.Register(QStringLiteral("TCardLocationForm"),
+                      []() -> QWidget * { return MapViewMayOpen() ? new TCardLocationForm : nullptr; });
+    registry.Register(QStringLiteral("TCustLocationForm"),
+                      []() -> QWidget * { return MapViewMayOpen() ? new TCustLocationForm : nullptr; });
+    registry.Register(QStringLiteral("TSupLocationForm"),
+                      []() -> QWidget * { return MapViewMayOpen() ? new TSupLocationForm : nullptr; });
 }
 
 bool PickMapLocationDialog(QWidget *parent, TMapLocation &location)
 {
+    if (!MapViewMayOpen())
+        return false;
     TPreviewMapFrm dialog(parent);
     dialog.EdAddress->setText(location.Address);
     dialog.EdArea->setText(location.Area);

@@ -2,6 +2,7 @@
 
 #include "GoogleMap.h"
 #include "MapPage.h"
+#include "MapViewGuard.h"
 #include "PreviewMapFrm.h"
 
 #include <core/data/AppInfo.h>
@@ -273,7 +274,7 @@ void TMapsPrmForm::ShowCoordinates()
 
 void TMapsPrmForm::BtnShopClick()
 {
-    if (!PrmFDS->Active())
+    if (!PrmFDS->Active() || !MapViewMayOpen())
         return;
     TPreviewMapFrm dialog(this);
     const auto text = [this](const char *field) { return PrmFDS->FieldByName(QLatin1String(field)).AsString(); };

@@ -412,6 +412,21 @@ void TOrderForm::MenuNewDetailClick()
         LinesFDS->Append();
 }
 
+bool TOrderForm::ProfileChosen()
+{
+    if (!OrdersFDS->Active() || !LinesFDS->Active())
+        return false;
+    if (!OrdersFDS->FieldByName(QStringLiteral("ORP_ID")).IsNull())
+        return true;
+    const bool none = fb::SelectValue(IBTransaction(), QStringLiteral("SELECT COUNT(*) FROM ORDERPARAM")).toInt() == 0;
+    ShowMessageKind(none ? tr("Δεν έχουν οριστεί ρυθμίσεις παραγγελιών για κανέναν προμηθευτή. Ορίστε τες στις "
+                              "«Παράμετροι Παραγγελιών».")
+                         : tr("Επιλέξτε πρώτα τις «Ρυθμίσεις» της παραγγελίας: από αυτές παίρνει ο προμηθευτής "
+                              "τον κατάλογο των ειδών του."),
+                    QString(), MessageIcon::Warning);
+    return false;
+}
+
 void TOrderForm::MenuDeleteDetailClick()
 {
     if (LinesFDS->Active() && !LinesFDS->IsEmpty()) {
@@ -833,7 +848,7 @@ void TOrderForm::MarkOrderSent()
 
 void TOrderForm::MenuFileImportClick()
 {
-    if (!LinesFDS->Active() || OrdersFDS->FieldByName(QStringLiteral("ORP_ID")).IsNull())
+    if (!ProfileChosen())
         return;
     const QString fileName = ChooseImportFile();
     if (fileName.isEmpty())
@@ -846,7 +861,7 @@ void TOrderForm::MenuFileImportClick()
 
 void TOrderForm::MenuTerminalImportClick()
 {
-    if (!LinesFDS->Active() || OrdersFDS->FieldByName(QStringLiteral("ORP_ID")).IsNull())
+    if (!ProfileChosen())
         return;
     TRecTypeChooseForm kinds(this);
     if (kinds.exec() != mrOk || kinds.Result() == 0)
@@ -891,7 +906,7 @@ void TOrderForm::MenuTerminalImportClick()
 
 void TOrderForm::MenuNewTerminalImportClick()
 {
-    if (!LinesFDS->Active() || OrdersFDS->FieldByName(QStringLiteral("ORP_ID")).IsNull())
+    if (!ProfileChosen())
         return;
     QString text;
     QString error;

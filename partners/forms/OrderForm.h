@@ -53,6 +53,10 @@ public:
     void MenuFileImportClick();
     void MenuTerminalImportClick();
     void MenuNewTerminalImportClick();
+    // Whether the current order has its ordering profile, which lines need; without
+    // one the user is told to choose it, or, on a site with no profile at all, where
+    // profiles are set.
+    bool ProfileChosen();
 
     // The file chooser of the file import (tests set their own).
     std::function<QString()> ChooseImportFile;

@@ -30,6 +30,7 @@
 #include <core/settings/MainState.h>
 #include <core/settings/RegionalSettings.h>
 #include <core/ui/Dlgs.h>
+#include <core/ui/ModalResult.h>
 
 #include <QApplication>
 #include <QVBoxLayout>
@@ -65,6 +66,7 @@ TRetailDBForm::TRetailDBForm(QWidget *parent)
 
 TRetailDBForm::~TRetailDBForm()
 {
+    StopTimers();
     if (m_transaction && m_transaction->isActive()) {
         try {
             m_transaction->rollback();
@@ -545,6 +547,11 @@ bool TRetailDBForm::PrintReceiptDocument()
     const qint64 mode = series.isNull(0) ? 0 : series.asInt64(0);
     series.close();
     if (mode == 4)
+        return true;
+    // Modes 1 and 2 ask first, Yes or No focused; a print declined keeps the receipt
+    // as stored, unprinted.
+    if ((mode == 1 || mode == 2)
+        && RetailAskYesNo(tr("Να εκτυπωθεί το παραστατικό ;"), QString(), mode == 1 ? mrYes : mrNo) != mrYes)
         return true;
     TPrintVFormRequest request;
     request.Transaction = m_transaction.get();

@@ -80,7 +80,10 @@ TRetailGridForm::TRetailGridForm(QWidget *parent)
     resize(1024, 768);
 }
 
-TRetailGridForm::~TRetailGridForm() = default;
+TRetailGridForm::~TRetailGridForm()
+{
+    StopTimers();
+}
 
 QString TRetailGridForm::LineKindName(SaleLineKind kind) const
 {

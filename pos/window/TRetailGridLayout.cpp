@@ -58,6 +58,8 @@ void TRetailGridForm::BuildLayout()
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // Only lays the panel out: a click on the panel leaves the focus where it is.
+    scroll->setFocusPolicy(Qt::NoFocus);
     PanelStatic = new QWidget;
     PanelStatic->setObjectName(QStringLiteral("PanelStatic"));
     // Below this the window scrolls rather than squeezing its rows.

@@ -180,6 +180,8 @@ TRetailGridTouchForm::TRetailGridTouchForm(QWidget *parent)
     m_scrollBoxItem = new QScrollArea(m_panelRight);
     m_scrollBoxItem->setObjectName(QStringLiteral("ScrollBoxItem"));
     m_scrollBoxItem->setFrameShape(QFrame::NoFrame);
+    // A touched key keeps the focus where it is (the orders list while an order is looked at).
+    m_scrollBoxItem->setFocusPolicy(Qt::NoFocus);
     m_scrollBoxItem->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scrollBoxItem->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scrollBoxItem->setWidgetResizable(true);
@@ -241,7 +243,14 @@ TRetailGridTouchForm::TRetailGridTouchForm(QWidget *parent)
     BuildTouchKeys(AllParts);
 }
 
-TRetailGridTouchForm::~TRetailGridTouchForm() = default;
+TRetailGridTouchForm::~TRetailGridTouchForm()
+{
+    // Without a series the orders are never polled again, whatever the engine
+    // asks while the device disconnects.
+    if (m_orders)
+        m_orders->SetSeries(-1);
+    StopTimers();
+}
 
 bool TRetailGridTouchForm::TakeWindowFactors()
 {

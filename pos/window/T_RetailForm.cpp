@@ -118,6 +118,7 @@ T_RetailForm::T_RetailForm(QWidget *parent)
 
 T_RetailForm::~T_RetailForm()
 {
+    StopTimers();
     qApp->removeEventFilter(this);
     TRetailKeyHooks &hooks = RetailKeyHooks();
     if (hooks.FrontWindow == this || !hooks.FrontWindow)
@@ -512,6 +513,12 @@ void T_RetailForm::CloseWindow()
     QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 
+void T_RetailForm::StopTimers()
+{
+    for (QTimer *timer : findChildren<QTimer *>())
+        timer->stop();
+}
+
 void T_RetailForm::RequestSeen()
 {
     m_clockTimer->stop();
@@ -633,8 +640,7 @@ void T_RetailForm::closeEvent(QCloseEvent *event)
         }
     }
     m_closing = true;
-    m_idleTimer->stop();
-    m_clockTimer->stop();
+    StopTimers();
     qApp->removeEventFilter(this);
     WriteTrace();
     event->accept();

@@ -132,6 +132,11 @@ protected:
     // width the window has, so the bar never holds the window wider.
     void ScaleStatusBar(double x, double y);
     QVBoxLayout *MainLayout() const { return m_layout; }
+    // Stops every timer of the window (keyboard queue, idle and clock, a
+    // descendant's polls): called as the window closes and first thing in each
+    // destructor, so that nothing fires on a half torn-down window while the
+    // device's disconnection lets the event loop run.
+    void StopTimers();
 
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;

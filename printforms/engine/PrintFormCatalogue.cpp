@@ -9,10 +9,50 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QRegularExpression>
+#include <QStringList>
 
 #include <cmath>
 
 namespace {
+
+// The issuer of a document, from the company identity the parameter screens keep:
+// 180 registered name (the program's company name when none is kept), 181 distinctive
+// title, 182 tax number, 183 tax office, 184 business, 185 street and number, 186 post
+// code and city, 187 phones, 188 e-mail, 189 G.E.MI. number.
+QString IssuerText(int number)
+{
+    const TCompanyIdentity &c = AppSettings().Company;
+    const auto joined = [](const QString &a, const QString &b) {
+        return QStringList { a.trimmed(), b.trimmed() }
+            .filter(QRegularExpression(QStringLiteral("\\S")))
+            .join(u' ');
+    };
+    switch (number) {
+    case 180:
+        return c.BranchName.trimmed().isEmpty() ? GetCompanyName().trimmed() : c.BranchName.trimmed();
+    case 181:
+        return c.BranchDName.trimmed().isEmpty() ? c.Title.trimmed() : c.BranchDName.trimmed();
+    case 182:
+        return c.Afm.trimmed();
+    case 183:
+        return c.Doy.trimmed();
+    case 184:
+        return c.Job.trimmed();
+    case 185:
+        return joined(c.Address, c.AddressNo);
+    case 186:
+        return joined(c.ZipCode, c.City);
+    case 187:
+        return QStringList { c.Phone1.trimmed(), c.Phone2.trimmed() }
+            .filter(QRegularExpression(QStringLiteral("\\S")))
+            .join(QStringLiteral(", "));
+    case 188:
+        return c.Email.trimmed();
+    default:
+        return c.Gemi.trimmed();
+    }
+}
 
 enum FieldKind : char { T = 't', N = 'n', D = 'd', B = 'b' };
 
@@ -268,6 +308,18 @@ void TPrintFormEngine::documentValue(int number, int loopCounter, FormulaValue &
         return;
     case 112:
         result = FormulaValue::fromNumber(m_sumGross);
+        return;
+    case 180:
+    case 181:
+    case 182:
+    case 183:
+    case 184:
+    case 185:
+    case 186:
+    case 187:
+    case 188:
+    case 189:
+        result = FormulaValue::fromText(IssuerText(number));
         return;
     case 176:
         m_barcodeText = text("RC_BARCODE");

@@ -359,13 +359,28 @@ void TPrintFormEngine::stepLine()
     m_line = {};
 }
 
+// A line the till wrote: its kind is one of the till's own (sale, void, item
+// discount, refund, mark-up, coupon, total and sticker discount).
+bool TPrintFormEngine::IsTillLine(const TPrintFormRow &row)
+{
+    const QVariant kind = row.Value(QStringLiteral("IS_KIND"));
+    if (kind.isNull())
+        return false;
+    const int id = kind.toInt();
+    return id >= 0 && id <= 7;
+}
+
 void TPrintFormEngine::computeLine()
 {
     if (m_line.Computed)
         return;
     const TPrintFormRow &row = m_row;
     const int flags = int(row.Number(QStringLiteral("DS_FLAG")));
-    const bool includesVat = (flags & 0x400000 || flags & 0x200000) && int(row.Number(QStringLiteral("DK_TYPE"))) == 2;
+    // The till prices every line with VAT, whatever its series says, and keeps the
+    // line's amount with VAT and its net as it showed and totalled them.
+    const bool tillLine = IsTillLine(row);
+    const bool includesVat = tillLine
+        || ((flags & 0x400000 || flags & 0x200000) && int(row.Number(QStringLiteral("DK_TYPE"))) == 2);
     const double discountFactor = 1.0 - row.Number(QStringLiteral("IS_DISCP")) / 100.0;
     const double itemRate = row.Number(QStringLiteral("VAT_DATA"));
     const int vatFlag = int(row.Number(QStringLiteral("RC_VATFLAG")));
@@ -379,8 +394,12 @@ void TPrintFormEngine::computeLine()
     const double gross = m_kind == PrintFormKind::DocumentGrouped
                              ? m_groupQuantity * row.Number(QStringLiteral("IS_PRICE"))
                              : row.Number(QStringLiteral("IS_PRICE")) * row.Number(QStringLiteral("IS_QUANT"));
-    const double discounted = RoundAmount(gross * discountFactor);
-    const double net = RoundAmount(discounted * divisor);
+    const bool storedAmounts = tillLine && !row.Value(QStringLiteral("IS_VALUE")).isNull()
+        && !row.Value(QStringLiteral("IS_NETVALUE")).isNull() && m_kind != PrintFormKind::DocumentGrouped;
+    const double discounted
+        = storedAmounts ? row.Number(QStringLiteral("IS_VALUE")) : RoundAmount(gross * discountFactor);
+    const double net
+        = storedAmounts ? row.Number(QStringLiteral("IS_NETVALUE")) : RoundAmount(discounted * divisor);
     m_line.Computed = true;
     m_line.Gross = gross;
     m_line.Net = net;

@@ -111,6 +111,7 @@ private:
     void stepLine();
     void readGroup();
     bool matchesFeature(const TPrintFormRow &row) const;
+    static bool IsTillLine(const TPrintFormRow &row);
     void computeLine();
     void executeForRecord(fb::Query &query) const;
     int countRows(const QString &sql);

@@ -202,6 +202,8 @@ bool TPrintFormEngine::printGraphic(const QString &text, const QString &title)
             Warn(tr("Δεν δημιουργήθηκε το αρχείο: ") + file->fileName());
             return false;
         }
+        ShowMessageKind(tr("Το αρχείο PDF αποθηκεύτηκε: ") + QDir::toNativeSeparators(file->fileName()),
+            QString(), MessageIcon::Information);
     }
     return drawn;
 }

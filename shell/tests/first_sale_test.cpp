@@ -517,14 +517,13 @@ TEST_F(FirstSaleOverTheServer, KilledTillComesBackWhole)
     EXPECT_EQ(recovered.join(u'\n').toStdString(), killedWith.join(u'\n').toStdString());
     expectTheDay(stages, QStringLiteral("state 3,paid 9,reports 2"), saleBoxes);
 
-    // The receipt is stored as it was typed, its discount a line of the bread. The device
-    // took number 2 when the killed till opened the receipt on it; the receipt completed
-    // after the restart is opened on the device again and takes the next.
+    // The receipt is stored as it was typed, its discount a line of the bread, under the
+    // number the device gave it when the killed till opened it: the number the customer saw.
     ASSERT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM RECEIPT")).toInt(), 2);
     const QString last = QStringLiteral("(SELECT MAX(RC_ID) FROM RECEIPT)");
     EXPECT_EQ(value(QStringLiteral("SELECT RC_STATE FROM RECEIPT WHERE RC_ID = ") + last).toInt(), 0);
     EXPECT_EQ(value(QStringLiteral("SELECT RC_NO FROM RECEIPT WHERE RC_ID = ") + last).toString().toStdString(),
-              "000003");
+              "000002");
     EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT RC_VALUE FROM RECEIPT WHERE RC_ID = ") + last).toDouble(),
                      3 * 1.5 + 2.0 * 0.9 + 0.7);
     DataMod->IBTransaction.commitRetaining();

@@ -388,7 +388,7 @@ TEST_F(NewShopTest, ADayOfPurchaseSaleAndPaymentShowsItsExactAmountsAndPrintsThe
     text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     ASSERT_TRUE(text.waitForFinished(30000));
     const QString printed = QString::fromUtf8(text.readAllStandardOutput());
-    for (const char *expected : {"Παντοπωλείο Β.", "Ελαιόλαδο 1 λίτρο", "5.00", "4.50", "22.50", "18.15", "4.35"})
+    for (const char *expected : {"Παντοπωλείο Β.", "Ελαιόλαδο 1 λίτρο", "5,00", "3,63", "22,50", "18,15", "4,35"})
         EXPECT_TRUE(printed.contains(QString::fromUtf8(expected))) << expected << "\n" << printed.toStdString();
 }
 

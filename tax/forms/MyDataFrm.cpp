@@ -3,7 +3,9 @@
 #include "MyDataDetailsFrm.h"
 #include "MyDataSendFrm.h"
 #include "MyDataXmlView.h"
+#include "PendingSendReport.h"
 
+#include <tax/mydata/MyDataSender.h>
 #include <tax/mydata/MyDataTransmission.h>
 
 #include <framework/recordforms/MarkedCellDelegate.h>
@@ -188,8 +190,11 @@ void TMyDataForm::SendPendingClick(bool ask)
 {
     if (!ListFDS->Active())
         return;
-    if (ask && AskQuestion(ListTr("Να αποσταλούν τα παραστατικά στην ΑΑΔΕ;"), QString(), mrYes) != mrYes)
+    const QString missing = MyDataMissingSettingsText(TMyDataSettings::Read());
+    if (!missing.isEmpty()) {
+        ShowMessageKind(missing, QString(), MessageIcon::Warning);
         return;
+    }
     struct TPending
     {
         int rcId, rcPos, user;
@@ -208,17 +213,28 @@ void TMyDataForm::SendPendingClick(bool ask)
         }
         ListFDS->EnableControls();
     }
+    if (pending.empty()) {
+        ShowMessageKind(PendingSendReportText(0, 0), QString(), MessageIcon::Information);
+        return;
+    }
+    if (ask && AskQuestion(ListTr("Να αποσταλούν τα παραστατικά στην ΑΑΔΕ;"), QString(), mrYes) != mrYes)
+        return;
     const TMyDataSendContext context = MyDataProgramContext();
+    int accepted = 0;
     for (const TPending &document : pending) {
         TCursorGuard hourglass;
         try {
-            SendDocumentToMyData(document.rcId, document.rcPos, document.user, true, MyDataSendMode::Always, context);
+            if (!SendDocumentToMyData(document.rcId, document.rcPos, document.user, true, MyDataSendMode::Always,
+                                      context)
+                     .Mark.isEmpty())
+                ++accepted;
         } catch (const std::exception &e) {
             hourglass.Restore();
             ShowMessageKind(QString::fromUtf8(e.what()), QString(), MessageIcon::Error);
         }
     }
     OpenList();
+    ShowMessageKind(PendingSendReportText(accepted, int(pending.size())), QString(), MessageIcon::Information);
 }
 
 void TMyDataForm::CopyMarkClick()

@@ -1,5 +1,6 @@
 #include "ProviderFrm.h"
 
+#include "PendingSendReport.h"
 #include "ProviderDetailsFrm.h"
 #include "ProviderEntryPoints.h"
 #include "ProviderPrm.h"
@@ -265,39 +266,57 @@ void TProviderForm::SendPendingClick()
 {
     if (!ListFDS->Active())
         return;
+    const QString missing = ProviderMissingSettingsText();
+    if (!missing.isEmpty()) {
+        ShowMessageKind(missing, QString(), MessageIcon::Warning);
+        return;
+    }
+    struct TPending
+    {
+        QString ExternalId, AuthenticationCode;
+        qint32 RcId, RcPos, Operator;
+    };
+    std::vector<TPending> pending;
     ListFDS->DisableControls();
-    ListFDS->First();
-    TCursorGuard hourglass;
-    if (AskQuestion(tr("Να αποσταλούν τα παραστατικά στον Πάροχο;"), QString(), mrYes) == mrYes) {
+    {
+        TCursorGuard hourglass;
         ListFDS->FetchAll();
-        struct TPending
-        {
-            QString ExternalId, AuthenticationCode;
-            qint32 RcId, RcPos, Operator;
-        };
-        std::vector<TPending> pending;
         for (ListFDS->First(); !ListFDS->Eof(); ListFDS->Next()) {
             if (!RowValue("PR_MARK").toString().isEmpty())
                 continue;
             pending.push_back({RowValue("PR_EXTERNAL_SYSTEMID").toString(), RowValue("PR_AUTHENTICATION_CODE").toString(),
                                RowValue("RC_ID").toInt(), RowValue("RC_POS").toInt(), RowValue("RC_OPERATOR").toInt()});
         }
-        for (const TPending &row : pending) {
-            RunShowingErrors([&row] {
-                const qint32 kind = ProviderFailureKind(row.AuthenticationCode);
-                if (kind == 2 || kind == 3) {
-                    TProviderSendForm form;
-                    if (!ProviderRecoverDocument(&form, row.ExternalId, row.RcId, row.RcPos))
-                        form.exec();
-                } else {
-                    const QString id = row.ExternalId.isEmpty() ? NewGuidKey() : row.ExternalId;
-                    SendDocumentToProvider(id, row.RcId, row.RcPos, true, 3, row.Operator);
-                }
-            });
-        }
+    }
+    ListFDS->EnableControls();
+    if (pending.empty()) {
+        ShowMessageKind(PendingSendReportText(0, 0), QString(), MessageIcon::Information);
+        return;
+    }
+    if (AskQuestion(tr("Να αποσταλούν τα παραστατικά στον Πάροχο;"), QString(), mrYes) != mrYes)
+        return;
+    int accepted = 0;
+    ListFDS->DisableControls();
+    for (const TPending &row : pending) {
+        TCursorGuard hourglass;
+        RunShowingErrors([&row, &accepted] {
+            const qint32 kind = ProviderFailureKind(row.AuthenticationCode);
+            if (kind == 2 || kind == 3) {
+                TProviderSendForm form;
+                if (ProviderRecoverDocument(&form, row.ExternalId, row.RcId, row.RcPos))
+                    ++accepted;
+                else
+                    form.exec();
+            } else {
+                const QString id = row.ExternalId.isEmpty() ? NewGuidKey() : row.ExternalId;
+                if (!SendDocumentToProvider(id, row.RcId, row.RcPos, true, 3, row.Operator).Mark.isEmpty())
+                    ++accepted;
+            }
+        });
     }
     OpenList();
     ListFDS->EnableControls();
+    ShowMessageKind(PendingSendReportText(accepted, int(pending.size())), QString(), MessageIcon::Information);
 }
 
 void TProviderForm::CheckB2GClick()

@@ -195,6 +195,37 @@ TEST_F(AsciiConnectorTest, AScheduledRunAppendsAndAUserRunReplaces)
     EXPECT_FALSE(ReadAll(sales).contains("old line")) << "a user run replaces the file";
 }
 
+// A run with nothing to send leaves no empty files behind, and a file an earlier
+// run left for the ERP is not emptied; the first line creates the file.
+TEST_F(AsciiConnectorTest, AnExportWithoutLinesWritesNoFileAndKeepsTheLastOne)
+{
+    storeSettings(QStringLiteral(".\\"));
+    TAsciiDbaseDM connector;
+    bool ok = false;
+    connector.LoadSettings(ok);
+    WriteAll(file(QStringLiteral("RECEIPT.ASC")), "waiting for the ERP\r\n");
+    int keyField = -1;
+    connector.BeginStockExport(keyField);
+    connector.EndStockExport();
+    connector.BeginPaymentExport(2);
+    connector.EndPaymentExport();
+    connector.BeginDocumentExport(2);
+    connector.EndDocumentExport();
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("RECEIPT.ASC")});
+    EXPECT_EQ(ReadAll(file(QStringLiteral("RECEIPT.ASC"))), QByteArray("waiting for the ERP\r\n"));
+
+    connector.BeginStockExport(keyField);
+    ok = false;
+    connector.ExportStockLine(QStringLiteral("IT"), QString(), QDateTime(QDate(2026, 3, 2), QTime()), 1, 2, 2, 1, 1, ok);
+    connector.EndStockExport();
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(ReadAll(file(QStringLiteral("ITEMSALE.ASC"))).startsWith("IT "));
+    EXPECT_EQ(connector.ExportDestination(),
+              QStringLiteral("Τα αρχεία της εμπορικής εφαρμογής γράφονται στο φάκελο «%1/» (ορίζεται στις "
+                             "παραμέτρους «Ascii Files»).")
+                  .arg(folder.path()));
+}
+
 TEST_F(AsciiConnectorTest, AnUnwritableFolderAnswersNotOk)
 {
     storeSettings(QDir(folder.path()).filePath(QStringLiteral("missing/folder")));

@@ -212,8 +212,9 @@ TEST_F(GlExportWindowTest, ARunWritesTheFileStoresTheChoicesAndCloses)
 {
     document(1, 901, "581", QDate(2026, 3, 5), {{12.4, 10.0}});
     TArticlePrintForm &form = open();
-    EXPECT_EQ(form.FileNameEdit->text(), QStringLiteral("C:\\GTemp"));
-    EXPECT_EQ(form.AccFileNameEdit->text(), QStringLiteral("C:\\GTemp"));
+    // A database that never stored the names proposes files in the home folder.
+    EXPECT_EQ(form.FileNameEdit->text(), QDir::home().filePath(QStringLiteral("GTemp")));
+    EXPECT_EQ(form.AccFileNameEdit->text(), QDir::home().filePath(QStringLiteral("GTemp")));
     EXPECT_TRUE(form.ExportSale->isChecked());
     EXPECT_FALSE(form.ExportPayment->isChecked());
     form.grab().save(QStringLiteral("/tmp/h81a-articleprint.png"));

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QPointer>
 
@@ -95,9 +96,10 @@ TEST_F(GlSettingsTest, TheGeneralSettingsStoreTheirFileNamesAndFlag)
 {
     TGeneralGLPrmForm &form = open<TGeneralGLPrmForm>();
     form.grab().save(QStringLiteral("/tmp/h81a-generalgl.png"));
-    EXPECT_EQ(form.AccFileNameEdit->text(), QStringLiteral("C:\\AccGTemp"));
+    const QString parties = QDir::home().filePath(QStringLiteral("AccGTemp"));
+    EXPECT_EQ(form.AccFileNameEdit->text(), parties);
     EXPECT_EQ(committed(QStringLiteral("SELECT PRM_VALUE FROM APPINFO WHERE PRM_NAME = 'SAVEACCGLDEFFILE'")).toString(),
-              QStringLiteral("C:\\AccGTemp"));
+              parties);
     form.AskFileName = [](const QString &current) -> QString { return current + QStringLiteral(".kef"); };
     ASSERT_NO_THROW(form.SpeedButtonClick(form.FileNameEdit));
     ASSERT_NO_THROW(form.OverallCBox->click());
@@ -105,7 +107,7 @@ TEST_F(GlSettingsTest, TheGeneralSettingsStoreTheirFileNamesAndFlag)
     ASSERT_NO_THROW(form.ParamOKClick());
     QApplication::processEvents();
     EXPECT_EQ(committed(QStringLiteral("SELECT PRM_VALUE FROM APPINFO WHERE PRM_NAME = 'SAVEGLDEFFILE'")).toString(),
-              QStringLiteral("C:\\GTemp.kef"));
+              QDir::home().filePath(QStringLiteral("GTemp.kef")));
     EXPECT_EQ(committed(QStringLiteral("SELECT PRM_VALUE FROM APPINFO WHERE PRM_NAME = 'GL_OVERALL'")).toString(),
               QStringLiteral("T"));
 }

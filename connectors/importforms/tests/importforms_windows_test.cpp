@@ -3,6 +3,7 @@
 
 #include <connectors/erp/ErpConnectorHolder.h>
 #include <connectors/erp/ErpUpdateRuns.h>
+#include <connectors/files/AsciiDM.h>
 #include <connectors/importforms/ImpAsciiImportFrm.h>
 #include <connectors/importforms/ImpRefreshItemFrm.h>
 #include <connectors/importforms/ImpRefreshPartyFrm.h>
@@ -10,6 +11,7 @@
 #include <connectors/importforms/ImportForms.h>
 #include <connectors/imports/RunRecord.h>
 
+#include <core/appfolder.h>
 #include <core/data/DataMod.h>
 #include <core/data/dataset.h>
 #include <core/data/field.h>
@@ -247,6 +249,29 @@ TEST_F(ImportWindowsTest, TheUpdateWindowsOpenWithTheirPeriods)
     EXPECT_EQ(update2->FileEdit->text(), QStringLiteral("./ITEMSALE.ASC"));
     update2->grab().save(QStringLiteral("/tmp/update2_form.png"));
     update2->close();
+}
+
+// The update over the default text-file connector on a new database: nothing to
+// send leaves no empty files in the exchange folder and says so.
+TEST_F(ImportWindowsTest, TheUpdateOverTheTextFilesSaysWhenThereWasNothingToSend)
+{
+    const QString programFolder = ProgramFolder();
+    SetProgramFolder(dir.path());
+    ErpConnectorFactory()[4] = [](int kind) { return std::make_unique<TAsciiDbaseDM>(kind); };
+    holder.Recreate = [this] { return holder.Create(4); };
+    auto *update = new TUpdateForm;
+    QPointer<TUpdateForm> alive(update);
+    update->show();
+    update->DocPurchases->setChecked(true);
+    TScriptedAnswers answers{std::optional<int>(int(mrOk))};
+    update->BtnOK->click();
+    QCoreApplication::processEvents();
+    SetProgramFolder(programFolder);
+    EXPECT_EQ(answers.Texts(),
+              QStringList{QStringLiteral("Δεν βρέθηκαν κινήσεις για ενημέρωση της εμπορικής εφαρμογής· δεν γράφτηκε "
+                                         "τίποτα.")});
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*.ASC")}, QDir::Files), QStringList());
+    EXPECT_TRUE(alive.isNull());
 }
 
 TEST_F(ImportWindowsTest, TheAsciiImportWindowAsksForAFileAndTakesTheDefinitionsFile)

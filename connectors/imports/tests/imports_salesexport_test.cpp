@@ -129,6 +129,39 @@ TEST_F(SalesExportTest, ASeriesWithoutBackOfficeKindIsNeverExportedAsDocumentOrP
     EXPECT_TRUE(again.Payments.isEmpty());
 }
 
+// A run counts only what the connector took and says so at its end, naming where
+// the connector put it; a run that finds nothing says that nothing was written.
+TEST_F(SalesExportTest, ARunSaysWhatTheConnectorTookOrThatThereWasNothing)
+{
+    receipt(1, 501, day, QStringLiteral("000001"));
+    line(11, 1, 10, 2, day);
+    line(12, 1, 20, 1, day);
+    payment(1, 1, 10);
+    connector.Refuse = {QStringLiteral("A2")};
+    TErpSalesExport run(DataMod->IBase, connector);
+    run.Option.DateFrom = day;
+    run.Option.StockDocuments = true;
+    run.Run();
+    EXPECT_EQ(connector.Stock.size(), 2);
+    EXPECT_EQ(run.Sent.StockLines, 1);
+    // The stock export marked the accepted line: the documents send the refused one.
+    EXPECT_EQ(connector.Lines.size(), 1);
+    EXPECT_EQ(run.Sent.DocumentLines, 1);
+    EXPECT_EQ(run.Sent.Payments, 1);
+    EXPECT_EQ(run.Sent.Text(QStringLiteral("Στο φάκελο /srv/erp.")),
+              QStringLiteral("Στάλθηκαν στην εμπορική εφαρμογή: γραμμές αποθήκης 1, γραμμές παραστατικών 1, "
+                             "πληρωμές 1.\n"
+                             "Στο φάκελο /srv/erp."));
+
+    RecordingConnector next;
+    TErpSalesExport second(DataMod->IBase, next);
+    second.Option = run.Option;
+    second.Option.StockDocuments = false;
+    second.Run();
+    EXPECT_EQ(second.Sent.Text(QStringLiteral("Στο φάκελο /srv/erp.")),
+              QStringLiteral("Δεν βρέθηκαν κινήσεις για ενημέρωση της εμπορικής εφαρμογής· δεν γράφτηκε τίποτα."));
+}
+
 TEST_F(SalesExportTest, ARefusedStockGroupStaysUnmarkedAndIsOfferedAgain)
 {
     receipt(1, 501, day, QStringLiteral("000001"));

@@ -688,7 +688,8 @@ INSERT INTO VKEY (VK_ID, VK_KEY) VALUES (221, ']');
 INSERT INTO VKEY (VK_ID, VK_KEY) VALUES (222, '''');
 
 /* Group 1 starts on the PC keyboard's default map (the group form's "Αρχικές Ρυθμίσεις"):
-   F1 subtotal, F2 cash, F3 card, F4 void, F5 amount discount, F12 special functions. */
+   F1 subtotal, F2 cash, F3 card, F4 void, F5 amount discount, F12 special functions, the numeric
+   pad's "*" the quantity. */
 INSERT INTO POSKEY (PS_ID, PK_ID, VK_ID) VALUES (1, 8, 8);
 INSERT INTO POSKEY (PS_ID, PK_ID, VK_ID) VALUES (1, 9, 13);
 INSERT INTO POSKEY (PS_ID, PK_ID, VK_ID) VALUES (1, 13, 13);
@@ -707,7 +708,7 @@ INSERT INTO POSKEY (PS_ID, PK_ID, VK_ID) VALUES (1, 102, 102);
 INSERT INTO POSKEY (PS_ID, PK_ID, VK_ID) VALUES (1, 103, 103);
 INSERT INTO POSKEY (PS_ID, PK_ID, VK_ID) VALUES (1, 104, 104);
 INSERT INTO POSKEY (PS_ID, PK_ID, VK_ID) VALUES (1, 105, 105);
-INSERT INTO POSKEY (PS_ID, PK_ID, VK_ID) VALUES (1, 106, 106);
+INSERT INTO POSKEY (PS_ID, PK_ID, VK_ID) VALUES (1, 106, 113);
 INSERT INTO POSKEY (PS_ID, PK_ID, VK_ID) VALUES (1, 110, 110);
 INSERT INTO POSKEY (PS_ID, PK_ID, VK_ID) VALUES (1, 112, 112);
 INSERT INTO POSKEY (PS_ID, PK_ID, VK_ID) VALUES (1, 113, 114);

@@ -79,64 +79,404 @@ END^
 SET TERM ; ^
 
 
-/* The document print form of a new site ("Παραστατικό", family 1): header, one line per
-   document line, the totals; printed as A4 pages. Its key and number stay clear of the
-   ones a site gives its own forms, which start after it. */
+/* The document print forms of a new site, family 1, printed as A4 pages: the issuer from
+   the company identity, the document and (invoice) its party, one line per document line
+   with quantity, unit price without VAT, discount amount, net value, VAT rate, VAT and value,
+   the analysis per VAT rate and the totals; amounts with two decimals and "," (line 199
+   writes them). Their keys and numbers stay clear of the ones a site gives its own forms,
+   which start after them. */
 INSERT INTO VFORM (VF_ID, VF_NO, VF_DESC, DK_ID, VF_MEMO, VF_GRAPH, VF_ADDON, VF_ORIENTATION, VF_QRSIZE)
   VALUES (100, 100, 'Παραστατικό', 1,
     '#' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '@21' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '@22' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '@23' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '@24                                                 @25' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || 'Α.Φ.Μ.: @26             Δ.Ο.Υ.: @27                         Τηλ.: @28' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '==================================================================================================' || ASCII_CHAR(13) || ASCII_CHAR(10)
     || '@1' || ASCII_CHAR(13) || ASCII_CHAR(10)
-    || '@2                                                  Ημερομηνία: @3' || ASCII_CHAR(13) || ASCII_CHAR(10)
-    || '' || ASCII_CHAR(13) || ASCII_CHAR(10)
-    || 'Πελάτης/Προμηθευτής: @4' || ASCII_CHAR(13) || ASCII_CHAR(10)
-    || 'Κωδικός: @5       Α.Φ.Μ.: @6        Δ.Ο.Υ.: @7' || ASCII_CHAR(13) || ASCII_CHAR(10)
-    || 'Διεύθυνση: @8' || ASCII_CHAR(13) || ASCII_CHAR(10)
-    || '' || ASCII_CHAR(13) || ASCII_CHAR(10)
-    || '------------------------------------------------------------------------------------------' || ASCII_CHAR(13) || ASCII_CHAR(10)
-    || 'Κωδικός        Περιγραφή                      Ποσότητα       Τιμή  Έκπτ.%         Αξία' || ASCII_CHAR(13) || ASCII_CHAR(10)
-    || '------------------------------------------------------------------------------------------' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || 'Αριθμός: @2                                         Ημερομηνία: @3          Ώρα: @29' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '--------------------------------------------------------------------------------------------------' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || 'Πελάτης: @4' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || 'Κωδικός: @5                   Α.Φ.Μ.: @6                Δ.Ο.Υ.: @7' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || 'Επάγγελμα: @18' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || 'Διεύθυνση: @8                                                   @19' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '--------------------------------------------------------------------------------------------------' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || 'Κωδικός    Περιγραφή                 Ποσότ. Τιμή μον.  Έκπτωση Καθ. αξία Φ.Π.Α.%  Φ.Π.Α.    Σύνολο' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '--------------------------------------------------------------------------------------------------' || ASCII_CHAR(13) || ASCII_CHAR(10)
     || '#(0)' || ASCII_CHAR(13) || ASCII_CHAR(10)
-    || '@9             @10                            @11      @12       @13    @14' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '@9         @10                      @11     @12       @13      @14       @15     @16     @17' || ASCII_CHAR(13) || ASCII_CHAR(10)
     || '#' || ASCII_CHAR(13) || ASCII_CHAR(10)
-    || '------------------------------------------------------------------------------------------' || ASCII_CHAR(13) || ASCII_CHAR(10)
-    || '                                                            Καθαρή αξία:  @15' || ASCII_CHAR(13) || ASCII_CHAR(10)
-    || '                                                            Φ.Π.Α.:       @16' || ASCII_CHAR(13) || ASCII_CHAR(10)
-    || '                                                            Σύνολο:       @17' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '--------------------------------------------------------------------------------------------------' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '                              Ανάλυση Φ.Π.Α.' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '                              Φ.Π.Α.%    Καθαρή αξία       Φ.Π.Α.         Σύνολο' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '                            @100        @101           @102         @103' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '                            @104        @105           @106         @107' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '                            @108        @109           @110         @111' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '                            @112        @113           @114         @115' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '                            @116        @117           @118         @119' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '                            @120        @121           @122         @123' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '                            @124        @125           @126         @127' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '                            @128        @129           @130         @131' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '--------------------------------------------------------------------------------------------------' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '                                                        Καθαρή αξία:                  @30' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '                                                        Φ.Π.Α.:                       @31' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '                                                        Σύνολο:                       @32' || ASCII_CHAR(13) || ASCII_CHAR(10)
     || '#' || ASCII_CHAR(13) || ASCII_CHAR(10)
     || '#' || ASCII_CHAR(13) || ASCII_CHAR(10),
     'T', 'F', 0, 0);
 INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
-  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 1, '&4', 40, 0, 0, 'Περιγραφή σειράς');
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 1, '&4:40', 0, 0, 0, 'Περιγραφή σειράς');
 INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
-  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 2, '&1', 30, 0, 0, 'Σειρά και αριθμός');
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 2, '&1:30', 0, 0, 0, 'Σειρά και αριθμός');
 INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
-  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 3, '&6', 10, 0, 0, 'Ημερομηνία');
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 3, '&6:10', 0, 0, 0, 'Ημερομηνία');
 INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
-  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 4, '&52', 60, 0, 0, 'Επωνυμία');
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 4, '&52:60', 0, 0, 0, 'Επωνυμία πελάτη');
 INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
-  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 5, '&51', 15, 0, 0, 'Κωδικός λογαριασμού');
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 5, '&51:15', 0, 0, 0, 'Κωδικός πελάτη');
 INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
-  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 6, '&53', 12, 0, 0, 'Α.Φ.Μ.');
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 6, '&53:12', 0, 0, 0, 'Α.Φ.Μ. πελάτη');
 INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
-  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 7, '&54', 25, 0, 0, 'Δ.Ο.Υ.');
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 7, '&54:25', 0, 0, 0, 'Δ.Ο.Υ. πελάτη');
 INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
-  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 8, '&56', 60, 0, 0, 'Διεύθυνση');
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 8, '&56:50', 0, 0, 0, 'Διεύθυνση πελάτη');
 INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
-  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 9, '&202', 14, 0, 0, 'Κωδικός είδους');
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 9, '&202:10', 0, 0, 0, 'Κωδικός είδους');
 INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
-  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 10, '&203', 30, 0, 0, 'Περιγραφή είδους');
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 10, '&203:24', 0, 0, 0, 'Περιγραφή είδους');
 INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
-  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 11, '&208', 8, 2, 2, 'Ποσότητα');
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 11, '$@199(&208):7,R', 0, 0, 0, 'Ποσότητα');
 INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
-  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 12, '&211', 10, 2, 2, 'Τιμή με Φ.Π.Α.');
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 12, '$@199(&210):9,R', 0, 0, 0, 'Τιμή μονάδας χωρίς Φ.Π.Α.');
 INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
-  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 13, '&212', 6, 2, 2, 'Έκπτωση %');
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 13, '$@199(&213):8,R', 0, 0, 0, 'Έκπτωση γραμμής χωρίς Φ.Π.Α.');
 INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
-  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 14, '&215', 12, 2, 2, 'Αξία γραμμής');
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 14, '$@199(&214):9,R', 0, 0, 0, 'Καθαρή αξία γραμμής');
 INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
-  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 15, '&105', 12, 2, 2, 'Καθαρή αξία');
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 15, '&216:7,R,0', 0, 0, 0, 'Συντελεστής Φ.Π.Α. γραμμής');
 INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
-  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 16, '&106', 12, 2, 2, 'Φ.Π.Α.');
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 16, '$@199(&215-&214):7,R', 0, 0, 0, 'Φ.Π.Α. γραμμής');
 INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
-  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 17, '&107', 12, 2, 2, 'Σύνολο');
-SET GENERATOR VFORM_SEQ TO 100;
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 17, '$@199(&215):9,R', 0, 0, 0, 'Αξία γραμμής με Φ.Π.Α.');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 18, '&55:40', 0, 0, 0, 'Επάγγελμα πελάτη');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 19, '&63:30', 0, 0, 0, 'Πόλη πελάτη');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 21, '&180:60', 0, 0, 0, 'Επωνυμία εκδότη');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 22, '&181:60', 0, 0, 0, 'Διακριτικός τίτλος εκδότη');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 23, '&184:60', 0, 0, 0, 'Επάγγελμα εκδότη');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 24, '&185:50', 0, 0, 0, 'Διεύθυνση εκδότη');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 25, '&186:40', 0, 0, 0, 'Τ.Κ. και πόλη εκδότη');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 26, '&182:12', 0, 0, 0, 'Α.Φ.Μ. εκδότη');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 27, '&183:30', 0, 0, 0, 'Δ.Ο.Υ. εκδότη');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 28, '&187:40', 0, 0, 0, 'Τηλέφωνα εκδότη');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 29, '&7:8', 0, 0, 0, 'Ώρα');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 30, '$@199(&105):12,R', 0, 0, 0, 'Καθαρή αξία');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 31, '$@199(&106):12,R', 0, 0, 0, 'Φ.Π.Α.');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 32, '$@199(&107):12,R', 0, 0, 0, 'Σύνολο');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 100, 'IF(ABS(&152)+ABS(&153)=0,''skip_line'',STR(&151,1,0)):9,R', 0, 0, 0, 'Συντελεστής κατηγορίας 1');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 101, '$@199(&152):12,R', 0, 0, 0, 'Καθαρή αξία κατηγορίας 1');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 102, '$@199(&153):10,R', 0, 0, 0, 'Φ.Π.Α. κατηγορίας 1');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 103, '$@199(&152+&153):12,R', 0, 0, 0, 'Σύνολο κατηγορίας 1');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 104, 'IF(ABS(&155)+ABS(&156)=0,''skip_line'',STR(&154,1,0)):9,R', 0, 0, 0, 'Συντελεστής κατηγορίας 2');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 105, '$@199(&155):12,R', 0, 0, 0, 'Καθαρή αξία κατηγορίας 2');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 106, '$@199(&156):10,R', 0, 0, 0, 'Φ.Π.Α. κατηγορίας 2');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 107, '$@199(&155+&156):12,R', 0, 0, 0, 'Σύνολο κατηγορίας 2');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 108, 'IF(ABS(&158)+ABS(&159)=0,''skip_line'',STR(&157,1,0)):9,R', 0, 0, 0, 'Συντελεστής κατηγορίας 3');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 109, '$@199(&158):12,R', 0, 0, 0, 'Καθαρή αξία κατηγορίας 3');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 110, '$@199(&159):10,R', 0, 0, 0, 'Φ.Π.Α. κατηγορίας 3');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 111, '$@199(&158+&159):12,R', 0, 0, 0, 'Σύνολο κατηγορίας 3');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 112, 'IF(ABS(&161)+ABS(&162)=0,''skip_line'',STR(&160,1,0)):9,R', 0, 0, 0, 'Συντελεστής κατηγορίας 4');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 113, '$@199(&161):12,R', 0, 0, 0, 'Καθαρή αξία κατηγορίας 4');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 114, '$@199(&162):10,R', 0, 0, 0, 'Φ.Π.Α. κατηγορίας 4');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 115, '$@199(&161+&162):12,R', 0, 0, 0, 'Σύνολο κατηγορίας 4');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 116, 'IF(ABS(&164)+ABS(&165)=0,''skip_line'',STR(&163,1,0)):9,R', 0, 0, 0, 'Συντελεστής κατηγορίας 5');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 117, '$@199(&164):12,R', 0, 0, 0, 'Καθαρή αξία κατηγορίας 5');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 118, '$@199(&165):10,R', 0, 0, 0, 'Φ.Π.Α. κατηγορίας 5');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 119, '$@199(&164+&165):12,R', 0, 0, 0, 'Σύνολο κατηγορίας 5');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 120, 'IF(ABS(&167)+ABS(&168)=0,''skip_line'',STR(&166,1,0)):9,R', 0, 0, 0, 'Συντελεστής κατηγορίας 6');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 121, '$@199(&167):12,R', 0, 0, 0, 'Καθαρή αξία κατηγορίας 6');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 122, '$@199(&168):10,R', 0, 0, 0, 'Φ.Π.Α. κατηγορίας 6');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 123, '$@199(&167+&168):12,R', 0, 0, 0, 'Σύνολο κατηγορίας 6');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 124, 'IF(ABS(&170)+ABS(&171)=0,''skip_line'',STR(&169,1,0)):9,R', 0, 0, 0, 'Συντελεστής κατηγορίας 7');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 125, '$@199(&170):12,R', 0, 0, 0, 'Καθαρή αξία κατηγορίας 7');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 126, '$@199(&171):10,R', 0, 0, 0, 'Φ.Π.Α. κατηγορίας 7');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 127, '$@199(&170+&171):12,R', 0, 0, 0, 'Σύνολο κατηγορίας 7');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 128, 'IF(ABS(&173)+ABS(&174)=0,''skip_line'',STR(&172,1,0)):9,R', 0, 0, 0, 'Συντελεστής κατηγορίας 8');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 129, '$@199(&173):12,R', 0, 0, 0, 'Καθαρή αξία κατηγορίας 8');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 130, '$@199(&174):10,R', 0, 0, 0, 'Φ.Π.Α. κατηγορίας 8');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 131, '$@199(&173+&174):12,R', 0, 0, 0, 'Σύνολο κατηγορίας 8');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 100, 199, 'INSERT('','',DELETE(STR(%1,1,2),LEN(STR(%1,1,2))-2,1),LEN(STR(%1,1,2))-2)', 0, 0, 0, 'Ποσό με δύο δεκαδικά και υποδιαστολή');
+INSERT INTO VFORM (VF_ID, VF_NO, VF_DESC, DK_ID, VF_MEMO, VF_GRAPH, VF_ADDON, VF_ORIENTATION, VF_QRSIZE)
+  VALUES (101, 101, 'Απόδειξη', 1,
+    '#' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '@21' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '@22' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '@23' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '@24                                                 @25' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || 'Α.Φ.Μ.: @26             Δ.Ο.Υ.: @27                         Τηλ.: @28' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '==================================================================================================' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '@1' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || 'Αριθμός: @2                                         Ημερομηνία: @3          Ώρα: @29' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '--------------------------------------------------------------------------------------------------' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || 'Περιγραφή                            Ποσότ. Τιμή μον.  Έκπτωση Καθ. αξία Φ.Π.Α.%  Φ.Π.Α.    Σύνολο' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '--------------------------------------------------------------------------------------------------' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '#(0)' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '@10                                 @11     @12       @13      @14       @15     @16     @17' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '#' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '--------------------------------------------------------------------------------------------------' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '                              Ανάλυση Φ.Π.Α.' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '                              Φ.Π.Α.%    Καθαρή αξία       Φ.Π.Α.         Σύνολο' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '                            @100        @101           @102         @103' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '                            @104        @105           @106         @107' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '                            @108        @109           @110         @111' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '                            @112        @113           @114         @115' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '                            @116        @117           @118         @119' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '                            @120        @121           @122         @123' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '                            @124        @125           @126         @127' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '                            @128        @129           @130         @131' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '--------------------------------------------------------------------------------------------------' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '                                                        Καθαρή αξία:                  @30' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '                                                        Φ.Π.Α.:                       @31' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '                                                        Σύνολο:                       @32' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '                                                        Πληρωμή:                      @33' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '#' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '#' || ASCII_CHAR(13) || ASCII_CHAR(10),
+    'T', 'F', 0, 0);
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 101, 1, '&4:40', 0, 0, 0, 'Περιγραφή σειράς');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 101, 2, '&1:30', 0, 0, 0, 'Σειρά και αριθμός');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 101, 3, '&6:10', 0, 0, 0, 'Ημερομηνία');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 101, 10, '&203:35', 0, 0, 0, 'Περιγραφή είδους');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 101, 11, '$@199(&208):7,R', 0, 0, 0, 'Ποσότητα');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 101, 12, '$@199(&210):9,R', 0, 0, 0, 'Τιμή μονάδας χωρίς Φ.Π.Α.');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 101, 13, '$@199(&213):8,R', 0, 0, 0, 'Έκπτωση γραμμής χωρίς Φ.Π.Α.');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 101, 14, '$@199(&214):9,R', 0, 0, 0, 'Καθαρή αξία γραμμής');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 101, 15, '&216:7,R,0', 0, 0, 0, 'Συντελεστής Φ.Π.Α. γραμμής');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 101, 16, '$@199(&215-&214):7,R', 0, 0, 0, 'Φ.Π.Α. γραμμής');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 101, 17, '$@199(&215):9,R', 0, 0, 0, 'Αξία γραμμής με Φ.Π.Α.');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 101, 21, '&180:60', 0, 0, 0, 'Επωνυμία εκδότη');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 101, 22, '&181:60', 0, 0, 0, 'Διακριτικός τίτλος εκδότη');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 101, 23, '&184:60', 0, 0, 0, 'Επάγγελμα εκδότη');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 101, 24, '&185:50', 0, 0, 0, 'Διεύθυνση εκδότη');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 101, 25, '&186:40', 0, 0, 0, 'Τ.Κ. και πόλη εκδότη');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 101, 26, '&182:12', 0, 0, 0, 'Α.Φ.Μ. εκδότη');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 101, 27, '&183:30', 0, 0, 0, 'Δ.Ο.Υ. εκδότη');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 101, 28, '&187:40', 0, 0, 0, 'Τηλέφωνα εκδότη');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 101, 29, '&7:8', 0, 0, 0, 'Ώρα');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 101, 30, '$@199(&105):12,R', 0, 0, 0, 'Καθαρή αξία');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 101, 31, '$@199(&106):12,R', 0, 0, 0, 'Φ.Π.Α.');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 101, 32, '$@199(&107):12,R', 0, 0, 0, 'Σύνολο');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 101, 33, '$@199(&111):12,R', 0, 0, 0, 'Πληρωμή');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 101, 100, 'IF(ABS(&152)+ABS(&153)=0,''skip_line'',STR(&151,1,0)):9,R', 0, 0, 0, 'Συντελεστής κατηγορίας 1');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 101, 101, '$@199(&152):12,R', 0, 0, 0, 'Καθαρή αξία κατηγορίας 1');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 101, 102, '$@199(&153):10,R', 0, 0, 0, 'Φ.Π.Α. κατηγορίας 1');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 101, 103, '$@199(&152+&153):12,R', 0, 0, 0, 'Σύνολο κατηγορίας 1');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 101, 104, 'IF(ABS(&155)+ABS(&156)=0,''skip_line'',STR(&154,1,0)):9,R', 0, 0, 0, 'Συντελεστής κατηγορίας 2');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 101, 105, '$@199(&155):12,R', 0, 0, 0, 'Καθαρή αξία κατηγορίας 2');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 101, 106, '$@199(&156):10,R', 0, 0, 0, 'Φ.Π.Α. κατηγορίας 2');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 101, 107, '$@199(&155+&156):12,R', 0, 0, 0, 'Σύνολο κατηγορίας 2');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 101, 108, 'IF(ABS(&158)+ABS(&159)=0,''skip_line'',STR(&157,1,0)):9,R', 0, 0, 0, 'Συντελεστής κατηγορίας 3');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 101, 109, '$@199(&158):12,R', 0, 0, 0, 'Καθαρή αξία κατηγορίας 3');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 101, 110, '$@199(&159):10,R', 0, 0, 0, 'Φ.Π.Α. κατηγορίας 3');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 101, 111, '$@199(&158+&159):12,R', 0, 0, 0, 'Σύνολο κατηγορίας 3');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 101, 112, 'IF(ABS(&161)+ABS(&162)=0,''skip_line'',STR(&160,1,0)):9,R', 0, 0, 0, 'Συντελεστής κατηγορίας 4');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 101, 113, '$@199(&161):12,R', 0, 0, 0, 'Καθαρή αξία κατηγορίας 4');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 101, 114, '$@199(&162):10,R', 0, 0, 0, 'Φ.Π.Α. κατηγορίας 4');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 101, 115, '$@199(&161+&162):12,R', 0, 0, 0, 'Σύνολο κατηγορίας 4');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 101, 116, 'IF(ABS(&164)+ABS(&165)=0,''skip_line'',STR(&163,1,0)):9,R', 0, 0, 0, 'Συντελεστής κατηγορίας 5');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 101, 117, '$@199(&164):12,R', 0, 0, 0, 'Καθαρή αξία κατηγορίας 5');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 101, 118, '$@199(&165):10,R', 0, 0, 0, 'Φ.Π.Α. κατηγορίας 5');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 101, 119, '$@199(&164+&165):12,R', 0, 0, 0, 'Σύνολο κατηγορίας 5');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 101, 120, 'IF(ABS(&167)+ABS(&168)=0,''skip_line'',STR(&166,1,0)):9,R', 0, 0, 0, 'Συντελεστής κατηγορίας 6');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 101, 121, '$@199(&167):12,R', 0, 0, 0, 'Καθαρή αξία κατηγορίας 6');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 101, 122, '$@199(&168):10,R', 0, 0, 0, 'Φ.Π.Α. κατηγορίας 6');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 101, 123, '$@199(&167+&168):12,R', 0, 0, 0, 'Σύνολο κατηγορίας 6');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 101, 124, 'IF(ABS(&170)+ABS(&171)=0,''skip_line'',STR(&169,1,0)):9,R', 0, 0, 0, 'Συντελεστής κατηγορίας 7');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 101, 125, '$@199(&170):12,R', 0, 0, 0, 'Καθαρή αξία κατηγορίας 7');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 101, 126, '$@199(&171):10,R', 0, 0, 0, 'Φ.Π.Α. κατηγορίας 7');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 101, 127, '$@199(&170+&171):12,R', 0, 0, 0, 'Σύνολο κατηγορίας 7');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 101, 128, 'IF(ABS(&173)+ABS(&174)=0,''skip_line'',STR(&172,1,0)):9,R', 0, 0, 0, 'Συντελεστής κατηγορίας 8');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 101, 129, '$@199(&173):12,R', 0, 0, 0, 'Καθαρή αξία κατηγορίας 8');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 101, 130, '$@199(&174):10,R', 0, 0, 0, 'Φ.Π.Α. κατηγορίας 8');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 101, 131, '$@199(&173+&174):12,R', 0, 0, 0, 'Σύνολο κατηγορίας 8');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 101, 199, 'INSERT('','',DELETE(STR(%1,1,2),LEN(STR(%1,1,2))-2,1),LEN(STR(%1,1,2))-2)', 0, 0, 0, 'Ποσό με δύο δεκαδικά και υποδιαστολή');
+/* The receipt or payment document (record kind 4): one line per payment. */
+INSERT INTO VFORM (VF_ID, VF_NO, VF_DESC, DK_ID, VF_MEMO, VF_GRAPH, VF_ADDON, VF_ORIENTATION, VF_QRSIZE)
+  VALUES (102, 102, 'Απόδειξη Είσπραξης/Πληρωμής', 1,
+    '#' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '@21' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '@22' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '@23' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '@24                                                 @25' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || 'Α.Φ.Μ.: @26             Δ.Ο.Υ.: @27                         Τηλ.: @28' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '==================================================================================================' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '@1' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || 'Αριθμός: @2                                         Ημερομηνία: @3          Ώρα: @29' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '--------------------------------------------------------------------------------------------------' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || 'Συναλλασσόμενος: @4' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || 'Κωδικός: @5                   Α.Φ.Μ.: @6                Δ.Ο.Υ.: @7' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || 'Διεύθυνση: @8                                                   @19' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '--------------------------------------------------------------------------------------------------' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || 'Τρόπος πληρωμής                             Κάρτα / αξιόγραφο                                 Ποσό' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '--------------------------------------------------------------------------------------------------' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '#(0)' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '@40                                         @41                                       @42' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '#' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '--------------------------------------------------------------------------------------------------' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '                                                        Σύνολο:                       @32' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || 'Σχόλια: @43' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '#' || ASCII_CHAR(13) || ASCII_CHAR(10)
+    || '#' || ASCII_CHAR(13) || ASCII_CHAR(10),
+    'T', 'F', 0, 0);
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 102, 1, '&4:40', 0, 0, 0, 'Περιγραφή σειράς');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 102, 2, '&1:30', 0, 0, 0, 'Σειρά και αριθμός');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 102, 3, '&6:10', 0, 0, 0, 'Ημερομηνία');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 102, 4, '&52:60', 0, 0, 0, 'Επωνυμία συναλλασσόμενου');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 102, 5, '&51:15', 0, 0, 0, 'Κωδικός συναλλασσόμενου');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 102, 6, '&53:12', 0, 0, 0, 'Α.Φ.Μ. συναλλασσόμενου');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 102, 7, '&54:25', 0, 0, 0, 'Δ.Ο.Υ. συναλλασσόμενου');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 102, 8, '&56:50', 0, 0, 0, 'Διεύθυνση συναλλασσόμενου');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 102, 19, '&63:30', 0, 0, 0, 'Πόλη συναλλασσόμενου');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 102, 21, '&180:60', 0, 0, 0, 'Επωνυμία εκδότη');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 102, 22, '&181:60', 0, 0, 0, 'Διακριτικός τίτλος εκδότη');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 102, 23, '&184:60', 0, 0, 0, 'Επάγγελμα εκδότη');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 102, 24, '&185:50', 0, 0, 0, 'Διεύθυνση εκδότη');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 102, 25, '&186:40', 0, 0, 0, 'Τ.Κ. και πόλη εκδότη');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 102, 26, '&182:12', 0, 0, 0, 'Α.Φ.Μ. εκδότη');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 102, 27, '&183:30', 0, 0, 0, 'Δ.Ο.Υ. εκδότη');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 102, 28, '&187:40', 0, 0, 0, 'Τηλέφωνα εκδότη');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 102, 29, '&7:8', 0, 0, 0, 'Ώρα');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 102, 32, '$@199(&107):12,R', 0, 0, 0, 'Σύνολο');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 102, 40, '&252:40', 0, 0, 0, 'Τρόπος πληρωμής');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 102, 41, '&255:20', 0, 0, 0, 'Αριθμός κάρτας ή αξιογράφου');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 102, 42, '$@199(&259):12,R', 0, 0, 0, 'Ποσό πληρωμής');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 102, 43, '&15:80', 0, 0, 0, 'Σχόλια');
+INSERT INTO VFORMDETAIL (VFD_ID, VF_ID, VFD_NO, VFD_DATA, VFD_LENGTH, VFD_ALIGN, VFD_DECIMALS, VFD_COMMENT)
+  VALUES (GEN_ID(VFORMDETAIL_SEQ, 1), 102, 199, 'INSERT('','',DELETE(STR(%1,1,2),LEN(STR(%1,1,2))-2,1),LEN(STR(%1,1,2))-2)', 0, 0, 0, 'Ποσό με δύο δεκαδικά και υποδιαστολή');
+SET GENERATOR VFORM_SEQ TO 102;

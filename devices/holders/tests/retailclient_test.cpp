@@ -487,4 +487,48 @@ TEST_F(RetailClientTest, TheStationWithoutDeviceCountsOnAcrossStarts)
     EXPECT_EQ(run(1), QStringList{QStringLiteral("3")});
 }
 
+// Stopped with a receipt open (the program killed between the opening and the
+// end): the next start finds that receipt open under its number, as a device
+// holds its open receipt; voided and sent again it keeps the number, and the
+// receipt after it takes the next one.
+TEST_F(RetailClientTest, TheStationWithoutDeviceFindsItsOpenReceiptAfterAStop)
+{
+    FiscalDriverFactory().Register(100, [] { return std::make_unique<TNonePosDM>(); });
+    AddStation();
+    Execute(QStringLiteral("UPDATE RETAILCLIENT SET RC_TYPE = 100"));
+    DataMod->IBTransaction.commitRetaining();
+    {
+        TRetailClientDM holder;
+        ASSERT_TRUE(holder.Activate());
+        ASSERT_NE(holder.PosDriver, nullptr);
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_TRUE(holder.PosDriver->BeginReceipt({}, {}, {}));
+            ASSERT_TRUE(holder.PosDriver->FinishReceipt());
+        }
+        ASSERT_TRUE(holder.PosDriver->BeginReceipt({}, {}, {}));
+        holder.PosDriver->ReadReceiptNumbers();
+        ASSERT_EQ(holder.PosDriver->NextReceiptNo, QStringLiteral("3"));
+        // Killed here: nothing the driver does on the way out is kept.
+        auto *demo = qobject_cast<TNonePosDM *>(holder.PosDriver.get());
+        ASSERT_NE(demo, nullptr);
+        demo->StateReached = nullptr;
+    }
+    TRetailClientDM holder;
+    ASSERT_TRUE(holder.Activate());
+    T_PointOfSalesDM &driver = *holder.PosDriver;
+    ASSERT_TRUE(driver.ReadReceiptNumbers());
+    EXPECT_EQ(driver.ReceiptOpen, 1) << "the receipt is still open";
+    EXPECT_EQ(driver.NextReceiptNo, QStringLiteral("3"));
+    ASSERT_TRUE(driver.VoidReceipt());
+    ASSERT_TRUE(driver.BeginReceipt({}, {}, {}));
+    driver.ReadReceiptNumbers();
+    EXPECT_EQ(driver.NextReceiptNo, QStringLiteral("3")) << "the number the customer saw";
+    ASSERT_TRUE(driver.FinishReceipt());
+    ASSERT_TRUE(driver.BeginReceipt({}, {}, {}));
+    driver.ReadReceiptNumbers();
+    EXPECT_EQ(driver.NextReceiptNo, QStringLiteral("4"));
+    ASSERT_TRUE(driver.FinishReceipt());
+    holder.Deactivate();
+}
+
 } // namespace

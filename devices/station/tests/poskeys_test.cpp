@@ -101,6 +101,12 @@ TEST_F(PosKeysTest, ClearKeepsHighCodesWhileDefaultsReplaceEveryRow)
     EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM POSKEY WHERE PS_ID = 1")).toInt(),
               PosKeyRules::DefaultKeyMap(0).size());
     EXPECT_EQ(committed(QStringLiteral("SELECT VK_ID FROM POSKEY WHERE PS_ID = 1 AND PK_ID = 116")).toInt(), 124);
+    EXPECT_EQ(
+        committed(QStringLiteral("SELECT VK_ID FROM POSKEY WHERE PS_ID = 1 AND PK_ID = 113")).toInt(), 114)
+        << "F2 pays in cash";
+    EXPECT_EQ(
+        committed(QStringLiteral("SELECT VK_ID FROM POSKEY WHERE PS_ID = 1 AND PK_ID = 106")).toInt(), 113)
+        << "the numeric pad's * takes the quantity";
 
     form.KeyboardList->setCurrentIndex(form.KeyboardList->findData(2));
     Q_EMIT form.KeyboardList->activated(form.KeyboardList->currentIndex());
@@ -333,6 +339,38 @@ TEST_F(PosKeysTest, VirtualKeyMacroIsCheckedAndStoredAsTyped)
     QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
     EXPECT_TRUE(form.CMChildKey(&press, form.MasterGrid));
     EXPECT_EQ(form.VKeyFDS->FieldByName(QStringLiteral("VK_ID")).AsInteger(), 65);
+}
+
+// The list names, beside each virtual key's internal name, the keys of the groups'
+// maps that really run it: F2 runs the cash key, not the key named "F2".
+TEST_F(PosKeysTest, VirtualKeysShowTheKeysThatRunThem)
+{
+    execute(QStringLiteral(
+        "INSERT INTO VKEY (VK_ID, VK_KEY, VK_DESC, VK_DATA) VALUES (13, 'Enter', 'Καταχώρηση', '[ENTER]')"));
+    execute(QStringLiteral(
+        "INSERT INTO VKEY (VK_ID, VK_KEY, VK_DESC, VK_DATA) VALUES (113, 'F2', 'Ποσότητα', '[QUANTITY]')"));
+    execute(QStringLiteral(
+        "INSERT INTO VKEY (VK_ID, VK_KEY, VK_DESC, VK_DATA) VALUES (114, 'F3', 'Μετρητά', '[CASH]')"));
+    execute(QStringLiteral(
+        "INSERT INTO VKEY (VK_ID, VK_KEY, VK_DESC, VK_DATA) VALUES (115, 'F4', 'Κάρτα', '[CARD]')"));
+    execute(QStringLiteral("INSERT INTO POSSETUP (PS_ID, PS_DESC, REC_VERSION) VALUES (2, 'Δεύτερη', 1)"));
+    const int keys[][3]
+        = { { 1, 13, 13 }, { 1, 9, 13 }, { 1, 106, 113 }, { 1, 113, 114 }, { 2, 113, 114 }, { 2, 300, 114 } };
+    for (const auto &key : keys)
+        execute(QStringLiteral("INSERT INTO POSKEY (PS_ID, PK_ID, VK_ID) VALUES (%1, %2, %3)")
+                    .arg(key[0])
+                    .arg(key[1])
+                    .arg(key[2]));
+    auto &form = window<TMacroFunctionForm>("TMacroFunctionForm");
+    const auto shown = [&form](int vkId) {
+        if (!form.VKeyFDS->Locate(QStringLiteral("VK_ID"), vkId))
+            return QStringLiteral("no row");
+        return form.VKeyFDS->FieldByName(QStringLiteral("PK_KEYS")).AsString();
+    };
+    EXPECT_EQ(shown(113), QStringLiteral("(numeric pad) *"));
+    EXPECT_EQ(shown(114), QStringLiteral("F2, 300")) << "each key once, in code order, over every group";
+    EXPECT_EQ(shown(13), QStringLiteral("Tab, Enter"));
+    EXPECT_EQ(shown(115), QString()) << "a virtual key no key runs";
 }
 
 TEST_F(PosKeysTest, HelpListsComeFromTheSalesEngineTablesAndInsertAtTheCaret)

@@ -87,6 +87,40 @@ TEST_F(StoreImportTest, NewItemsGetTheirItemAndPriceRow)
                                    "WHERE I.IT_CODE = 'I2' AND P.IT_BARCODE = '520002'")).toInt(), 1);
 }
 
+// Letters come and go in any order within one run; each new item keeps its own key.
+TEST_F(StoreImportTest, EachRecordOfARunTakesItsOwnLettersCategoryAndItsOwnItem)
+{
+    const struct
+    {
+        const char16_t *Description;
+        const char16_t *Code;
+        const char16_t *Barcode;
+        int VatId;
+        const char16_t *VatCode;
+    } cases[] = {
+        {u"ΓΑΛΑA", u"I1", u"520001", 1, u"1"}, {u"ΨΩΜΙZ", u"I2", u"520002", 0, u""},
+        {u"ΤΥΡΙB", u"I3", u"520003", 2, u"2"}, {u"ΜΕΛΙA", u"I4", u"520004", 1, u"1"},
+        {u"ΛΑΔΙZ", u"I5", u"520005", 0, u""},
+    };
+    TRecords records;
+    for (const auto &c : cases)
+        records.push_back(Record(QString::fromUtf16(c.Description), QString::fromUtf16(c.Code),
+                                 QString::fromUtf16(c.Barcode), QStringLiteral("0100")));
+    EXPECT_TRUE(import(records).empty());
+    for (const auto &c : cases) {
+        const QString code = QString::fromUtf16(c.Code);
+        const QString barcode = QString::fromUtf16(c.Barcode);
+        SCOPED_TRACE(code.toStdString());
+        EXPECT_EQ(Value(QStringLiteral("SELECT VAT_ID FROM ITEM WHERE IT_CODE = '%1'").arg(code)).toInt(), c.VatId);
+        EXPECT_EQ(Value(QStringLiteral("SELECT COALESCE(VAT_CODE, '') FROM ITEMPRICE WHERE IT_BARCODE = '%1'").arg(barcode))
+                      .toString()
+                      .trimmed(),
+                  QString::fromUtf16(c.VatCode));
+        EXPECT_EQ(Value(QStringLiteral("SELECT P.IT_ID FROM ITEMPRICE P WHERE P.IT_BARCODE = '%1'").arg(barcode)),
+                  Value(QStringLiteral("SELECT IT_ID FROM ITEM WHERE IT_CODE = '%1'").arg(code)));
+    }
+}
+
 TEST_F(StoreImportTest, AnUnchangedBarcodeWritesNothingAndAChangedOneIsUpdated)
 {
     AddItem(1, QStringLiteral("I1"), QStringLiteral("520001"), 1.25, QStringLiteral("ΓΑΛΑ"));

@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLocale>
 #include <QMenu>
 #include <QScopeGuard>
 #include <QTimer>
@@ -110,8 +111,39 @@ TEST_F(StockDocFormTest, CountBelowTheBookStockPostsTheDifference)
     EXPECT_DOUBLE_EQ(stock(), 10) << "the saved count lowers the stock by 2";
 }
 
+// A count one piece below the book stock: the footer shows the -1 move, the save
+// asks for no payment, and the stored header carries what its lines sum to (value
+// and net of the VAT slot), as the program's own file check expects of a document.
+TEST_F(StockDocFormTest, ASavedCountCarriesItsLinesSumsAndIsNotPaid)
+{
+    auto &doc = started<TStockDocForm>();
+    int paymentDialogs = 0;
+    doc.SkipPaymentDialog = false;
+    doc.RunPaymentDialog = [&paymentDialogs](TDocumentForm &) {
+        ++paymentDialogs;
+        return true;
+    };
+    countLine(doc, 11);
+    doc.StrnFDS->Post();
+    QApplication::processEvents();
+    EXPECT_DOUBLE_EQ(doc.Totals().Quantity, -1);
+    EXPECT_EQ(doc.LblQuantity->text(), QStringLiteral("Ποσότητα: %1").arg(QLocale().toString(-1.0, 'f', AppSettings().QuantDecimals)));
+    ASSERT_TRUE(doc.SaveRecord()) << doc.LastRefusal().toStdString() << texts().join(u'|').toStdString();
+    EXPECT_EQ(paymentDialogs, 0);
+    EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM PAYMENT")).toInt(), 0);
+    EXPECT_EQ(committed(QStringLiteral("SELECT SUM(IS_VALUE) || '/' || SUM(IS_NETVALUE) FROM ITEMSALE")).toString(),
+              QStringLiteral("-2.50/-2.500"));
+    EXPECT_EQ(committed(QStringLiteral("SELECT RC_VALUE || '/' || (COALESCE(RC_TOTNV1, 0) + COALESCE(RC_TOTNV2, 0) + "
+                                       "COALESCE(RC_TOTNV3, 0) + COALESCE(RC_TOTNV4, 0) + COALESCE(RC_TOTNV5, 0) + "
+                                       "COALESCE(RC_TOTNV6, 0) + COALESCE(RC_TOTNV7, 0) + COALESCE(RC_TOTNV8, 0)) "
+                                       "FROM RECEIPT"))
+                  .toString(),
+              QStringLiteral("-2.500/-2.500"));
+    EXPECT_DOUBLE_EQ(stock(), 11);
+}
+
 // Every column of every row a physical inventory stores, its counted quantity
-// included, as it wrote them before its rows went through the documents' row writer.
+// included, and the header's sums of its lines.
 TEST_F(StockDocFormTest, TheStoredRowsKeepEveryColumn)
 {
     auto &doc = started<TStockDocForm>();
@@ -120,7 +152,11 @@ TEST_F(StockDocFormTest, TheStoredRowsKeepEveryColumn)
     doc.StrnFDS->Post();
     ASSERT_TRUE(doc.SaveRecord()) << doc.LastRefusal().toStdString() << texts().join(u'|').toStdString();
     const QStringList expected{"RECEIPT: RC_ID=1; RC_POS=1; RC_DATE=<today>; RC_TIME=<set>; RC_KIND=211; DS_ID=13; "
-                                "RC_NO=000001; ACC_ID=1; RC_OPERATOR=0; RC_STATE=6; RC_VALUE=0.000; RC_DISC=0.000; "
+                                "RC_NO=000001; ACC_ID=1; RC_OPERATOR=0; RC_STATE=6; RC_VALUE=-5.000; RC_DISC=0.000; "
+                                "RC_TOTNV1=-5.000; RC_TOTNV2=0.000; RC_TOTNV3=0.000; RC_TOTNV4=0.000; "
+                                "RC_TOTNV5=0.000; RC_TOTNV6=0.000; RC_TOTNV7=0.000; RC_TOTNV8=0.000; "
+                                "RC_TOTFV1=0.000; RC_TOTFV2=0.000; RC_TOTFV3=0.000; RC_TOTFV4=0.000; "
+                                "RC_TOTFV5=0.000; RC_TOTFV6=0.000; RC_TOTFV7=0.000; RC_TOTFV8=0.000; "
                                 "RC_VATFLAG=1; RC_PRINTED=F; RC_TRANSD=F; CA_POS=1; PA_ID=0; SD_ID=0; WH_ID=1; "
                                 "RC_BARCODE=R99999999900000001; RC_PTDEB=0.00; RC_PTDEB2=0.00; RC_PTCRED=0.00; "
                                 "RC_PTCRED2=0.00; REC_VERSION=1",
@@ -129,7 +165,8 @@ TEST_F(StockDocFormTest, TheStoredRowsKeepEveryColumn)
                                 "IS_PRICE=2.5000; IS_DISCP=0; IS_NETVALUE=-5.000; IS_VALUE=-5.00; VAT_CODE=1; "
                                 "VAT_DATA=24.000; IS_DATE=<today>; IS_TIME=<set>; ACC_ID=1; "
                                 "IS_COMMENT=Προηγ. Υπόλοιπο Απ.: 12; IS_PFLAG=0; REC_VERSION=1"};
-    EXPECT_EQ(LastDocumentRows(GetWorkingDate().date()), expected);
+    const QStringList rows = LastDocumentRows(GetWorkingDate().date());
+    EXPECT_EQ(rows, expected) << rows.join(u'\n').toStdString();
 }
 
 TEST_F(StockDocFormTest, CountEqualToTheBookStockMovesNothingAndAnUnstockedItemCountsIn)

@@ -1,5 +1,15 @@
 #include <items/maps/MapPage.h>
+#include <items/maps/MapForms.h>
+#include <items/maps/MapViewGuard.h>
 #include <items/maps/MapsPrmForm.h>
+#include <items/parties/PartyLookupHooks.h>
+
+#include <framework/recordforms/ProjClss.h>
+
+#include <core/ui/MessageAnswerer.h>
+#include <core/ui/MessageRequest.h>
+
+#include <testsupport/scopedhook.h>
 
 #include <gtest/gtest.h>
 
@@ -82,4 +92,63 @@ TEST(MapPageTest, SizeBoxesKeepTheirValueWhenEmptyAndStopAt640)
     for (const Case &c : {Case{"900", 280, true, 640}, Case{"640", 280, true, 640}, Case{"", 250, true, 250},
                           Case{"  ", 16, false, 16}, Case{"23", 16, false, 23}, Case{"300", 280, true, 300}})
         EXPECT_EQ(TMapsPrmForm::SizeValue(QString::fromUtf8(c.typed), c.stored, c.clamp), c.expected) << c.typed;
+}
+
+struct TMapViewCase
+{
+    const char *Name;
+    TWebViewProcess Process;
+    bool Refused;
+};
+
+class MapViewRefusalTest : public testing::TestWithParam<TMapViewCase>
+{
+};
+
+// Chromium refuses root with its sandbox on: only then is the map refused, and the
+// user's own switch (either variable or the command-line option) lets it open.
+TEST_P(MapViewRefusalTest, OnlyRootWithTheSandboxOnIsRefused)
+{
+    const QString text = MapViewRefusalText(GetParam().Process);
+    EXPECT_EQ(!text.isEmpty(), GetParam().Refused);
+    if (GetParam().Refused) {
+        EXPECT_TRUE(text.contains(QStringLiteral("root")));
+        EXPECT_TRUE(text.contains(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX=1")));
+        EXPECT_TRUE(text.contains(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS=--no-sandbox")));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Processes, MapViewRefusalTest,
+    testing::Values(TMapViewCase{"user", {false, {}, {}, {}}, false},
+                    TMapViewCase{"root", {true, {}, {}, {QStringLiteral("hestova")}}, true},
+                    TMapViewCase{"rootSandboxVariableZero", {true, "0", {}, {}}, true},
+                    TMapViewCase{"rootOtherFlags", {true, {}, "--disable-gpu", {}}, true},
+                    TMapViewCase{"rootSandboxOff", {true, "1", {}, {}}, false},
+                    TMapViewCase{"rootNoSandboxFlag", {true, {}, "--disable-gpu --no-sandbox", {}}, false},
+                    TMapViewCase{"rootNoSandboxArgument",
+                                 {true, {}, {}, {QStringLiteral("hestova"), QStringLiteral("--no-sandbox")}},
+                                 false}),
+    [](const testing::TestParamInfo<TMapViewCase> &info) { return std::string(info.param.Name); });
+
+// A location window asked for as root makes no web view: the registry gives no
+// window and the user reads why, instead of the program ending.
+TEST(MapViewRefusal, ALocationWindowAsRootSaysWhyAndIsNotMade)
+{
+    const TScopedHook<std::function<TWebViewProcess()>> keep{CurrentWebViewProcess()};
+    CurrentWebViewProcess() = [] { return TWebViewProcess{true, {}, {}, {}}; };
+    QStringList shown;
+    MessageAnswerer answerer{[&shown](const MessageRequest &request) {
+        shown << request.text;
+        return request.defaultButton;
+    }};
+    TFormRegistry registry;
+    RegisterMapForms(registry);
+    for (const char *name : {"TCardLocationForm", "TCustLocationForm", "TSupLocationForm"})
+        EXPECT_EQ(registry.Create(QLatin1String(name)), nullptr) << name;
+    TMapLocation place;
+    EXPECT_FALSE(PickMapLocationDialog(nullptr, place));
+    ASSERT_EQ(shown.size(), 4);
+    for (const QString &text : shown)
+        EXPECT_EQ(text, MapViewRefusalText(TWebViewProcess{true, {}, {}, {}}));
 }

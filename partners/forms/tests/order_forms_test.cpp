@@ -179,6 +179,42 @@ TEST_F(OrderFormsTest, PickingTheProfileNumbersTheOrderAndLoadsTheSupplierList)
     EXPECT_EQ(file.readAll(), "B1;2\r\n"_ba);
 }
 
+// The line imports of an order without its profile say what is missing: on a site
+// with no profile at all, where profiles are set; otherwise that the order needs
+// one. Nothing is asked for and no line is added.
+class OrderImportWithoutProfileTest : public OrderFormsTest, public testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(OrderImportWithoutProfileTest, TheImportCommandsSayWhatIsMissing)
+{
+    const bool siteHasProfile = GetParam();
+    if (siteHasProfile)
+        addProfile();
+    auto &form = window<TOrderForm>("TOrderForm");
+    form.GoInsert();
+    ASSERT_EQ(form.OrdersFDS->State(), dsInsert);
+    int asked = 0;
+    form.ChooseImportFile = [&asked] {
+        ++asked;
+        return QString();
+    };
+    const QString expected =
+        siteHasProfile ? u"Επιλέξτε πρώτα τις «Ρυθμίσεις» της παραγγελίας: από αυτές παίρνει ο προμηθευτής τον "
+                         "κατάλογο των ειδών του."_s
+                       : u"Δεν έχουν οριστεί ρυθμίσεις παραγγελιών για κανέναν προμηθευτή. Ορίστε τες στις "
+                         "«Παράμετροι Παραγγελιών»."_s;
+    answers = {mrOk, mrOk, mrOk};
+    form.MenuFileImportClick();
+    form.MenuTerminalImportClick();
+    form.MenuNewTerminalImportClick();
+    EXPECT_EQ(texts(), (QStringList{expected, expected, expected}));
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(form.LinesFDS->RecordCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sites, OrderImportWithoutProfileTest, testing::Bool());
+
 TEST_F(OrderFormsTest, ATypedNumberIsKeptAndTheCounterStillMoves)
 {
     addProfile();

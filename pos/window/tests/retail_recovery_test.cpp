@@ -10,6 +10,8 @@
 #include "pos/engine/TRetailBaseRequests.h"
 #include "pos/engine/T_Retail.h"
 
+#include "devices/fiscal/TNonePosDM.h"
+
 #include "core/appfolder.h"
 #include "core/settings/RegionalSettings.h"
 
@@ -155,6 +157,89 @@ TYPED_TEST(WindowRecovery, AKilledTillGetsItsOpenReceiptBackWhole)
     EXPECT_EQ(EngineLines(engine).size(), 5);
     for (const MessageRequest &box : std::as_const(this->boxes))
         ADD_FAILURE() << box.text.toStdString();
+}
+
+// The station without a device numbers its receipts itself. Killed with a
+// receipt open (after its first line reached the journal), the till keeps the
+// device's count and open receipt as a holder keeps them; started again, the
+// recovered receipt is stored under the number the customer was shown, an order
+// takes no receipt number, and the series goes on without a gap.
+TEST_F(PosWindowTest, TheStationWithoutDeviceStoresTheRecoveredReceiptUnderItsShownNumber)
+{
+    Exec(QStringLiteral(
+        "INSERT INTO DOCSERIES (DS_ID, DS_CODE, DS_DESC, DK_ID, DS_AUTO, DS_NUMBER, REC_VERSION) "
+        "VALUES (60, 'ΠΑΡ', 'Παραγγελία', 0, 'F', 0, 1)"));
+    Exec(QStringLiteral(
+        "INSERT INTO POSTRANSACTION (PTR_ID, PTR_CODE, PTR_DESC, PTR_FISCAL, DS_ID, PTR_REQCODE, "
+        "PTR_REQDISC, PTR_OPERATION, PTR_ENABLEINVOICE, REC_VERSION) "
+        "VALUES (3, 3, 'Παραγγελία', 'F', 60, 0, 'F', 0, 'F', 1)"));
+    // What the holder keeps of the device between two runs.
+    qint32 keptCounter = 0;
+    quint8 keptOpen = 0;
+    const auto demoDevice = [&] {
+        auto demo = std::make_unique<TNonePosDM>();
+        demo->VatRates = { 0, 24 };
+        demo->DemoReceiptCounter = keptCounter;
+        demo->DemoReceiptOpen = keptOpen;
+        demo->StateReached = [&](qint32 counter, quint8 open) {
+            keptCounter = counter;
+            keptOpen = open;
+        };
+        return demo;
+    };
+    const QString cash
+        = QStringLiteral("[SUBTOTAL]2") + RegionalDecimalSeparator() + QStringLiteral("50[CASH]");
+    const auto stored = [] {
+        return Value(
+            QStringLiteral(
+                "SELECT LIST(COALESCE(RC_NO, '-'), ' ') FROM (SELECT RC_NO FROM RECEIPT ORDER BY RC_ID)"))
+            .toString();
+    };
+
+    QMap<QString, QByteArray> onDisk;
+    QString shown;
+    {
+        std::unique_ptr<TNonePosDM> demo = demoDevice();
+        auto form = openWindow(QStringLiteral("1"));
+        form->ConnectRetailClient = [&demo] { return demo.get(); };
+        ASSERT_TRUE(form->Activate());
+        form->QueueCommand(QStringLiteral("1001[ENTER]") + cash);
+        form->FeedQueue();
+        form->Engine().SetState(S::Free);
+        form->QueueCommand(QStringLiteral("1001[ENTER]"));
+        form->FeedQueue();
+        ASSERT_EQ(form->Engine().State(), S::Sales);
+        shown = form->Engine().Status.Receipt.ReceiptNo.text();
+        ASSERT_EQ(shown, QStringLiteral("000002"));
+        // The kill: what the disk and the device hold now is all the next run finds.
+        onDisk = JournalFiles();
+        demo->StateReached = nullptr;
+    }
+    EXPECT_EQ(keptOpen, 1);
+    RestoreFiles(onDisk);
+    boxes.clear();
+
+    std::unique_ptr<TNonePosDM> demo = demoDevice();
+    auto form = openWindow(QStringLiteral("1"));
+    form->ConnectRetailClient = [&demo] { return demo.get(); };
+    ASSERT_TRUE(form->Activate());
+    ASSERT_EQ(form->Engine().State(), S::Sales) << "the receipt comes back";
+    EXPECT_EQ(form->Engine().Status.Receipt.ReceiptNo.text(), shown);
+    form->QueueCommand(cash);
+    form->FeedQueue();
+    EXPECT_EQ(stored(), QStringLiteral("000001 000002")) << "stored under the number shown";
+
+    form->Engine().SetState(S::Free);
+    form->QueueCommand(QStringLiteral("3[TRANSACTION]1001[ENTER]") + cash);
+    form->FeedQueue();
+    form->Engine().SetState(S::Free);
+    form->QueueCommand(QStringLiteral("1001[ENTER]") + cash);
+    form->FeedQueue();
+    for (const MessageRequest &box : std::as_const(boxes)) {
+        if (!box.text.startsWith(QStringLiteral("Συναλλαγή")))
+            ADD_FAILURE() << box.text.toStdString();
+    }
+    EXPECT_EQ(stored(), QStringLiteral("000001 000002 - 000003")) << "the order takes no receipt number";
 }
 
 } // namespace

@@ -465,6 +465,31 @@ TEST_F(PosWindowTest, TheDeliveredFunctionKeysSellVoidAndPayWithChange)
     EXPECT_DOUBLE_EQ(Value(QStringLiteral("SELECT PT_CURRVALUE FROM PAYMENT")).toDouble(), 10.0) << "what was given";
 }
 
+// The delivered map's quantity key: "3", the numeric pad's "*" and a scanned code
+// sell three of the item; the scanned code alone sells one again.
+TEST_F(PosWindowTest, TheDeliveredQuantityKeyAndAScanSellTheTypedQuantity)
+{
+    auto form = openWindow(QStringLiteral("1"));
+    ASSERT_TRUE(form->Activate());
+    QTest::keyClick(form.get(), Qt::Key_3);
+    QTest::keyClick(form.get(), Qt::Key_Asterisk, Qt::KeypadModifier);
+    form->FeedQueue();
+    ASSERT_EQ(form->Engine().InputMode, 3) << "the quantity waits for the item";
+    form->ScannerData(QStringLiteral("1001"));
+    form->FeedQueue();
+    form->ScannerData(QStringLiteral("1002"));
+    form->FeedQueue();
+    for (const MessageRequest &box : boxes)
+        ADD_FAILURE() << box.text.toStdString();
+    const T_Retail &engine = form->Engine();
+    ASSERT_GE(engine.SaleLines.size(), 2u);
+    EXPECT_EQ(engine.SaleLines[0]->rec.Code.text(), QStringLiteral("1001"));
+    EXPECT_DOUBLE_EQ(engine.SaleLines[0]->rec.Quantity, 3.0);
+    EXPECT_DOUBLE_EQ(engine.SaleLines[0]->rec.Value, 7.5);
+    EXPECT_EQ(engine.SaleLines[1]->rec.Code.text(), QStringLiteral("1002"));
+    EXPECT_DOUBLE_EQ(engine.SaleLines[1]->rec.Quantity, 1.0);
+}
+
 // However its VAT category is written (Latin or Greek letter, digit) and however
 // the transaction type drives the device, an item sells on the station without a
 // device, which reads its VAT table as it starts.
@@ -508,6 +533,66 @@ INSTANTIATE_TEST_SUITE_P(Codes, PosWindowDemoSale,
                                            DemoSaleCase{"Digit", "1", 0}, DemoSaleCase{"PrintedAtTheEnd", "A", 1},
                                            DemoSaleCase{"PaymentsAtTheEnd", "A", 2}),
                          [](const ::testing::TestParamInfo<DemoSaleCase> &info) { return std::string(info.param.Name); });
+
+// A transaction type without a device prints the receipt by its series' print mode: 1 and 2
+// ask first (Yes or No focused), 3 prints without asking; a print declined keeps the
+// stored receipt, unprinted.
+struct PrintModeCase
+{
+    const char *Name;
+    int Mode;
+    int Answer;
+    bool Asked;
+    bool Printed;
+};
+
+class PosWindowPrintMode : public PosWindowTest, public ::testing::WithParamInterface<PrintModeCase>
+{
+};
+
+TEST_P(PosWindowPrintMode, TheReceiptPrintsByTheSeriesModeAndStaysStored)
+{
+    const PrintModeCase &c = GetParam();
+    Exec(QStringLiteral("UPDATE DOCSERIES SET DS_PRINTMODE = :MODE WHERE DS_ID = 50"),
+        { { QStringLiteral("MODE"), c.Mode } });
+    Exec(QStringLiteral("UPDATE POSTRANSACTION SET PTR_OPERATION = 3"));
+    QStringList questions;
+    const MessageAnswerer answerer([&questions, &c](const MessageRequest &request) {
+        if (request.icon == MessageIcon::Question)
+            questions << request.text;
+        return request.buttons.contains(mrYes) ? c.Answer : int(mrOk);
+    });
+    int prints = 0;
+    const TScopedHook<TPrintVFormHandler> print(
+        PrintVFormHandler(), [&prints](const TPrintVFormRequest &request) {
+            prints += request.Kind == 1 && request.RecordId > 0 ? 1 : 0;
+            return true;
+        });
+    TNonePosDM demo;
+    demo.VatRates = ReadDatabaseVatRates(DataMod->IBTransaction);
+    demo.Departments = ReadDatabaseDepartments(DataMod->IBTransaction);
+    auto form = openWindow(QStringLiteral("1"));
+    form->ConnectRetailClient = [&demo] { return &demo; };
+    ASSERT_TRUE(form->Activate());
+    type(*form, QStringLiteral("1001\n"));
+    form->QueueCommand(QStringLiteral("[SUBTOTAL]2,50[CASH]"));
+    form->FeedQueue();
+    EXPECT_EQ(questions,
+        c.Asked ? QStringList { QStringLiteral("Να εκτυπωθεί το παραστατικό ;") } : QStringList {});
+    EXPECT_EQ(prints, c.Printed ? 1 : 0);
+    EXPECT_EQ(Count(QStringLiteral("RECEIPT")), 1) << "a declined print keeps the receipt";
+    EXPECT_EQ(Count(QStringLiteral("ITEMSALE")), 1);
+    EXPECT_EQ(Value(QStringLiteral("SELECT RC_PRINTED FROM RECEIPT")).toString(),
+        c.Printed ? QStringLiteral("T") : QStringLiteral("F"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, PosWindowPrintMode,
+    ::testing::Values(PrintModeCase { "AskedAndPrinted", 1, mrYes, true, true },
+        PrintModeCase { "AskedAndDeclined", 1, mrNo, true, false },
+        PrintModeCase { "AskedNoFocusedAndPrinted", 2, mrYes, true, true },
+        PrintModeCase { "PrintedWithoutAsking", 3, mrYes, false, true },
+        PrintModeCase { "NeverPrinted", 4, mrYes, false, false }),
+    [](const ::testing::TestParamInfo<PrintModeCase> &info) { return std::string(info.param.Name); });
 
 // With shifts on the window holds the operator to the drawer rules and warns at
 // the next receipt once the cash of today passes the limit; a recall by barcode

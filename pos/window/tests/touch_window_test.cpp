@@ -1,19 +1,25 @@
+#include "pos/window/PosWindowRegistration.h"
 #include "pos/window/TRetailAddOnScreen.h"
-#include "pos/window/TRetailGridTouchForm.h"
-#include "pos/window/TRetailOrdersPanel.h"
 #include "pos/window/TRetailGridRules.h"
+#include "pos/window/TRetailGridTouchForm.h"
 #include "pos/window/TRetailLineData.h"
+#include "pos/window/TRetailOrdersPanel.h"
 #include "pos/window/TouchKeyLayout.h"
 
 #include "pos/engine/T_Retail.h"
 #include "pos/setup/TouchKeyButton.h"
 #include "framework/recordforms/FDBGrid.h"
 
-#include "devices/drivers/fiscal/testdevice/TTestPosDM.h"
 #include "core/data/AppInfo.h"
 #include "core/settings/MainState.h"
 #include "core/settings/RegionalSettings.h"
 #include "core/ui/MessageAnswerer.h"
+#include "devices/drivers/fiscal/testdevice/TTestPosDM.h"
+#include "devices/holders/DriverFactories.h"
+#include "devices/holders/RetailClientDM.h"
+#include "devices/holders/T_TerminalsDM.h"
+#include "framework/recordforms/ProjClss.h"
+#include "testsupport/scopedhook.h"
 
 #include "core/data/DataMod.h"
 #include "core/data/field.h"
@@ -27,8 +33,10 @@
 #include <QBuffer>
 #include <QImage>
 #include <QLabel>
+#include <QPointer>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -742,6 +750,144 @@ TEST_F(TouchOrderTest, AConvertedOrderSoldExceptOneLineKeepsThatLineWhenTheAnswe
     EXPECT_TRUE(asked);
     EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM RECEIPT WHERE RC_ID = 501")).toInt(), 1);
     EXPECT_EQ(documentLines(501), QStringList{QStringLiteral("1002 x 2 = 5")}) << "only the line with its remainder stays";
+}
+
+// The command of an order key and what the sale shows after it.
+struct TouchedOrderCase
+{
+    const char *caption;
+    const char *command;
+    bool takenOver;
+};
+
+class TouchOrderKeys : public TouchOrderTest, public ::testing::WithParamInterface<TouchedOrderCase>
+{
+};
+
+// The cashier's way: the options page, a touch on the order's row (its lines show),
+// a touch on the order key, the transaction type on the keypad and ENTER.
+TEST_P(TouchOrderKeys, TheTouchedOrderRowAndTheTouchedKeyMakeTheOrderTheSale)
+{
+    const TouchedOrderCase &c = GetParam();
+    const QVariant none(QMetaType(QMetaType::QDate));
+    addKey(1, 9, 0, QStringLiteral("1"), none, none);
+    addKey(1, 45, 0, QStringLiteral("1[CONTROL]"), none, none, {}, QStringLiteral("ΕΠΙΛΟΓΕΣ"));
+    for (const int page : { 0, 1 })
+        addKey(1, 35, page, QStringLiteral("[ENTER]"), none, none, {}, QStringLiteral("ENTER"));
+    addKey(1, 55, 1, QString::fromUtf8(c.command), none, none, {}, QString::fromUtf8(c.caption));
+    addDocument(501, QStringLiteral("Π1"));
+    addLine(11, 501, 1, 2);
+    addLine(12, 501, 2, 1);
+    auto form = openWithOrders();
+    ASSERT_TRUE(form);
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    form->GridSales()->setFocus();
+    QCoreApplication::processEvents();
+    const auto touch = [&form](TTouchArea area, int no) {
+        TTouchKeyButton *button = key(*form, area, no);
+        ASSERT_NE(button, nullptr) << no;
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+        form->FeedQueue();
+        QCoreApplication::processEvents();
+    };
+
+    touch(TTouchArea::Control, 45);
+    ASSERT_EQ(form->ControlPage(), 1);
+    QTableView *rows = form->Orders()->GridOrder;
+    ASSERT_TRUE(rows->isVisible());
+    QTest::mouseClick(
+        rows->viewport(), Qt::LeftButton, {}, rows->visualRect(rows->model()->index(0, 1)).center());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(form->OrderViewShown()) << "the touched order's lines show";
+    ASSERT_EQ(form->Engine().State(), RetailState::OrderSelect);
+
+    touch(TTouchArea::Control, 55);
+    ASSERT_EQ(form->Engine().State(), RetailState::Transaction) << "the key's command ran in the order view";
+    touch(TTouchArea::Keypad, 9);
+    touch(TTouchArea::Control, 35);
+    QStringList asked;
+    for (const MessageRequest &box : boxes)
+        asked << box.text;
+    EXPECT_EQ(asked, QStringList { QStringLiteral("Συναλλαγή: Λιανική;") })
+        << "only the transaction type is confirmed";
+    EXPECT_FALSE(form->OrderViewShown());
+    EXPECT_EQ(form->RememberedOrderId(), 501);
+    if (c.takenOver) {
+        EXPECT_EQ(form->Engine().CustomerId, 900);
+        EXPECT_EQ(barcodes(*form), QStringList({ QStringLiteral("1001"), QStringLiteral("1002") }));
+        EXPECT_EQ(form->Engine().State(), RetailState::Sales);
+        form->hide();
+        run(*form, QStringLiteral("[SUBTOTAL]") + amount("7", "50") + QStringLiteral("[CASH]"));
+        ASSERT_GT(storedReceipt(), 0);
+        EXPECT_EQ(documentLines(storedReceipt()),
+            QStringList({ QStringLiteral("1001 x 2 = 5"), QStringLiteral("1002 x 1 = 2.5") }));
+        EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM RECEIPT WHERE RC_ID = 501")).toInt(), 0)
+            << "the order taken over is gone";
+    } else {
+        TdxMemData &sales = form->Lines().SalesMDS();
+        QStringList toSell;
+        for (int row = 0; row < sales.RecordCount(); ++row)
+            if (sales.ValueAt(row, sales.FieldByName(QStringLiteral("CONVQUANT"))).toDouble() > 0)
+                toSell << sales.ValueAt(row, sales.FieldByName(QStringLiteral("IT_BARCODE"))).toString();
+        EXPECT_EQ(toSell, QStringList({ QStringLiteral("1001"), QStringLiteral("1002") }))
+            << "the order's rows to sell from";
+        touch(TTouchArea::Items, 201);
+        ASSERT_FALSE(form->Engine().SaleLines.empty());
+        EXPECT_EQ(form->Engine().SaleLines.front()->rec.Code.text(), QStringLiteral("1001"));
+        EXPECT_EQ(form->Engine().State(), RetailState::Sales);
+    }
+    form->hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(TakeOverAndConvert, TouchOrderKeys,
+    ::testing::Values(TouchedOrderCase { "ΜΕΤ/ΣΜΟΣ ΣΥΝΑΛΛΑΓΗΣ", "[TRANSFORM]", true },
+        TouchedOrderCase { "ΜΕΤΑΤΡΟΠΗ ΣΥΝΑΛΛΑΓΗΣ", "[CONVERT]", false }));
+
+// The till opened from the menu over the device registry: closing it frees the
+// device, whose disconnection lets the event loop run while the window goes.
+TEST_F(TouchOrderTest, ClosingTheWindowWhileItsOrdersArePolledAgainAndAgainIsSafe)
+{
+    Exec(QStringLiteral("DELETE FROM RETAILCLIENT"));
+    Exec(
+        QStringLiteral("INSERT INTO RETAILCLIENT (RC_TYPE, PS_ID, RC_KEYS, RC_EFT) VALUES (254, 1, '', '')"));
+    addDocument(501, QStringLiteral("Π1"));
+    addLine(11, 501, 1, 2);
+    const TScopedHook<THolderFactory> holders { DeviceHolderFactory() };
+    DeviceHolderFactory().Register(
+        HolderKind::RetailClient, [] { return std::make_unique<TRetailClientDM>(); });
+    const TScopedHook<TFiscalDriverFactory> drivers { FiscalDriverFactory() };
+    FiscalDriverFactory().Register(254, [] { return std::make_unique<TTestPosDM>(); });
+    TTerminalDevicesDM registry;
+    const TScopedHook<TTerminalDevicesDM *> global { TerminalDevicesDM, &registry };
+    RegisterPosWindowForms(FormRegistry());
+
+    for (int round = 0; round < 5; ++round) {
+        QPointer<QWidget> widget = FormRegistry().Create(QStringLiteral("TRetailGridTouchForm"));
+        auto *form = qobject_cast<TRetailGridTouchForm *>(widget.data());
+        ASSERT_NE(form, nullptr);
+        form->AskConnectRetry = [] { return false; };
+        form->setProperty("UserCode", QStringLiteral("1"));
+        form->show();
+        ASSERT_TRUE(QTest::qWaitFor([form] { return form->Activated(); }, 5000)) << round;
+        ASSERT_TRUE(form->Orders()->Polling()) << round;
+        // The poll is due at every turn of the event loop from now on.
+        form->Orders()->TimerOrders->setInterval(0);
+        ASSERT_TRUE(QTest::qWaitFor([form] { return form->Orders()->Orders().size() == 1; }, 5000)) << round;
+        if (round % 2 == 0) {
+            ASSERT_TRUE(form->close()) << round;
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        } else {
+            // Looking at an order as the program ends: the window goes without a close.
+            form->Orders()->GridOrder->setFocus();
+            delete form;
+        }
+        EXPECT_TRUE(widget.isNull()) << round;
+        EXPECT_EQ(registry.RetailClient, nullptr) << round;
+    }
+    for (const MessageRequest &box : boxes)
+        ADD_FAILURE() << box.text.toStdString();
 }
 
 TEST_F(TouchOrderTest, AReceiptFoundByNumberIsShownAndIssuedAgain)

@@ -229,6 +229,36 @@ TEST_F(MyDataWindows, AcceptedSendWhoseStoreFailsTellsTheMark)
     EXPECT_EQ(committed(QStringLiteral("SELECT MY_MARK FROM MYDATA WHERE RC_ID = 10")).toString(), "400002");
 }
 
+// The list window's bulk send: a site without the platform's key is told what is
+// missing and where it is set, and nothing goes out; then the send says how many
+// documents were accepted, and a second one that nothing is left to send.
+TEST_F(MyDataWindows, BulkSendSaysWhatIsMissingWhatWentAndWhenNothingIsLeft)
+{
+    addRetailReceipt(10);
+    stub->Answer(200, Accepted(QStringLiteral("400001")));
+    setAppInfo(QStringLiteral("MYDATA_KEY"), QString());
+    TMyDataForm form;
+    grab(form, "bulk-send");
+    ASSERT_EQ(listedDocuments(form).size(), 1);
+    form.SendPendingClick();
+    EXPECT_EQ(messages, QStringList{"Το παραστατικό δεν στάλθηκε στην ΑΑΔΕ: δεν έχουν οριστεί «Subscription key». "
+                                    "Συμπληρώστε τα στις «Ρυθμίσεις ηλεκτρονικών βιβλίων ΑΑΔΕ»."});
+    EXPECT_TRUE(stub->Requests().empty());
+
+    messages.clear();
+    setAppInfo(QStringLiteral("MYDATA_KEY"), TMyDataSettings::StoredKey(QStringLiteral("key-secret-42")));
+    form.SendPendingClick();
+    EXPECT_EQ(messages, (QStringList{"Να αποσταλούν τα παραστατικά στην ΑΑΔΕ;", "Στάλθηκαν 1 από 1 εκκρεμή παραστατικά."}));
+    EXPECT_EQ(postsTo("SendInvoices"), 1);
+    EXPECT_EQ(committed(QStringLiteral("SELECT MY_MARK FROM MYDATA WHERE RC_ID = 10")).toString(), "400001");
+
+    messages.clear();
+    form.SendPendingClick();
+    EXPECT_EQ(messages, QStringList{"Δεν υπάρχουν εκκρεμή παραστατικά για αποστολή."});
+    EXPECT_EQ(postsTo("SendInvoices"), 1);
+    form.close();
+}
+
 TEST_F(MyDataWindows, ListShowsDeliveryNotesFromTheStartDateOnly)
 {
     const QDate today = QDate::currentDate();

@@ -131,6 +131,15 @@ protected:
                          true);
     }
 
+    // The account a send needs, as the settings window stores it.
+    static void setProviderAccount()
+    {
+        SetAppInfoValue(u"PROVIDER_USERNAME"_s, u"shop"_s);
+        SetAppInfoValue(u"PROVIDER_PASSWORD"_s, ScrambledPasswordText(u"κωδικός"_s));
+        SetAppInfoValue(u"PROVIDER_KEY"_s, ScrambledPasswordText(u"sub-key-1"_s));
+        SetAppInfoValue(u"PROVIDER_URL"_s, u"https://127.0.0.1:9/"_s);
+    }
+
     QTemporaryDir dir;
     TScriptedAnswers answers{int(mrOk)};
     QStringList opened;
@@ -177,6 +186,38 @@ TEST_F(ProviderFormsTest, SettingsKeepTheSecretsScrambledAndTheComputersAsCommaT
     form.grab().save(u"/tmp/h75b-providerprm.png"_s);
 }
 
+// The bulk send on a site whose provider account is not filled in names what is
+// missing and where it is set, and asks and sends nothing; with the account but
+// nothing pending it says so without asking.
+TEST_F(ProviderFormsTest, TheBulkSendSaysWhatIsMissingOrThatNothingIsPending)
+{
+    addDocument(701, u"000701"_s);
+    {
+        TProviderForm form;
+        form.setAttribute(Qt::WA_DeleteOnClose, false);
+        form.show();
+        ASSERT_EQ(form.ListFDS->RecordCount(), 1);
+        form.SendPendingClick();
+        EXPECT_EQ(answers.Texts(), QStringList{u"Το παραστατικό δεν στάλθηκε στον Πάροχο: δεν έχουν οριστεί «Oνομα "
+                                               "χρήστη», «Κωδικός», «Subscription key», «Διεύθυνση URL». Συμπληρώστε "
+                                               "τα στις «Ρυθμίσεις παρόχου»."_s});
+        EXPECT_TRUE(Script().Sent.empty());
+    }
+    DataMod->ExecSQL(u"DELETE FROM ITEMSALE"_s, true);
+    DataMod->ExecSQL(u"DELETE FROM PAYMENT"_s, true);
+    DataMod->ExecSQL(u"DELETE FROM RECEIPT"_s, true);
+    setProviderAccount();
+    answers.Asked.clear();
+    answers = {int(mrYes)};
+    TProviderForm form;
+    form.setAttribute(Qt::WA_DeleteOnClose, false);
+    form.show();
+    ASSERT_EQ(form.ListFDS->RecordCount(), 0);
+    form.SendPendingClick();
+    EXPECT_EQ(answers.Texts(), QStringList{u"Δεν υπάρχουν εκκρεμή παραστατικά για αποστολή."_s});
+    EXPECT_TRUE(Script().Sent.empty());
+}
+
 TEST_F(ProviderFormsTest, TheListSkipsADocumentWithAMyDataMarkInTheBulkSend)
 {
     addDocument(701, u"000701"_s);
@@ -184,6 +225,7 @@ TEST_F(ProviderFormsTest, TheListSkipsADocumentWithAMyDataMarkInTheBulkSend)
     DataMod->ExecSQL(u"INSERT INTO MYDATA (MY_ID, MY_DATE, MY_TIME, RC_ID, RC_POS, MY_MARK) "
                      "VALUES (1, CURRENT_DATE, '10:00', 702, 1, '400000000702')"_s,
                      true);
+    setProviderAccount();
     TProviderForm form;
     form.setAttribute(Qt::WA_DeleteOnClose, false);
     form.show();
@@ -210,6 +252,7 @@ TEST_F(ProviderFormsTest, TheListSkipsADocumentWithAMyDataMarkInTheBulkSend)
     EXPECT_EQ(Script().Sent[0].ExternalSystemId.size(), 32);
     form.ListFDS->First();
     EXPECT_EQ(form.ListFDS->FieldByName(u"PR_MARK"_s).AsString(), u"400000000701"_s);
+    EXPECT_EQ(texts.last(), u"Στάλθηκαν 1 από 1 εκκρεμή παραστατικά."_s);
 
     // The series is not public-sector and no despatch note: the B2B and B2C items share its documents.
     int listed = 0;

@@ -1,0 +1,371 @@
+// The document forms a new database comes with, printed through the delivered PDF
+// printer and read back from the file.
+#include "printformfixture.h"
+
+#include <printforms/engine/PrintFormsRegistration.h>
+
+#include <items/labels/PrintVForm.h>
+
+#include <pos/engine/T_Retail.h>
+#include <pos/services/TRetailReceiptStore.h>
+
+#include <core/appfolder.h>
+#include <core/data/AppInfo.h>
+#include <core/settings/AppSettings.h>
+#include <core/settings/MainState.h>
+
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+constexpr int DeliveredPdfPrinter = 100;
+constexpr int InvoiceForm = 100;
+constexpr int ReceiptForm = 101;
+constexpr int PaymentForm = 102;
+constexpr int VatInclusiveSeriesFlag = 0x400000;
+
+// One way a sales document reaches the database: the till keeps prices with VAT and
+// the amounts it showed, whatever its series says; the document window keeps
+// prices with or without VAT by its series.
+struct StoredDocument
+{
+    const char *Name;
+    int SeriesFlags;
+    int LineKind; // IS_KIND: 0 a till sale, 42 the series' own kind
+    double Price24; // IS_PRICE of the 24% line (3 pieces, 3,00 net off)
+    double Price13; // IS_PRICE of the 13% line (1 piece)
+    double DiscP24; // IS_DISCP of the 24% line
+    bool StoresAmounts; // IS_VALUE and IS_NETVALUE as the till writes them
+    int Form;
+};
+
+// The figures every case must print: the 24% line nets 27,00 (30,00 less 3,00) with
+// 6,48 VAT, the 13% line 5,00 with 0,65; 39,13 in all. A till whose transaction
+// type does not show discounts stores the discounted amounts with no percentage.
+const StoredDocument Documents[] = {
+    { "TillInvoiceOnASeriesWithoutVatFlags", 0, 0, 12.40, 5.65, 10, true, InvoiceForm },
+    { "TillReceipt", 0, 0, 12.40, 5.65, 10, true, ReceiptForm },
+    { "TillDiscountWithoutPercentage", 0, 0, 12.40, 5.65, 0, true, InvoiceForm },
+    { "BackOfficePricesWithVat", VatInclusiveSeriesFlag, 42, 12.40, 5.65, 10, false, InvoiceForm },
+    { "BackOfficePricesWithoutVat", 0, 42, 10.00, 5.00, 10, false, InvoiceForm },
+};
+
+// The text of a PDF file as pdftotext lays it out.
+QString PdfLayoutText(const QString &path)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), path, QStringLiteral("-") });
+    process.waitForFinished(60000);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// The amounts written with a decimal comma on a printed line, in order.
+QList<double> Amounts(const QString &line)
+{
+    QList<double> amounts;
+    static const QRegularExpression amount(QStringLiteral("-?\\d+,\\d\\d(?!\\d)"));
+    for (auto it = amount.globalMatch(line); it.hasNext();)
+        amounts.append(it.next().captured().replace(u',', u'.').toDouble());
+    return amounts;
+}
+
+QString LineWith(const QStringList &lines, const QString &text)
+{
+    for (const QString &line : lines)
+        if (line.contains(text))
+            return line;
+    return QString();
+}
+
+class DeliveredFormTest : public PrintFormTest, public ::testing::WithParamInterface<StoredDocument>
+{
+protected:
+    void SetUp() override
+    {
+        PrintFormTest::SetUp();
+        InstallPrintFormsHooks();
+        SetAppInfoValue(QStringLiteral("COMPANY_BRANCHNAME"), QStringLiteral("Κατάστημα Δοκιμής Α.Ε."));
+        SetAppInfoValue(QStringLiteral("COMPANY_AFM"), QStringLiteral("099887766"));
+        SetAppInfoValue(QStringLiteral("COMPANY_DOY"), QStringLiteral("Α' Αθηνών"));
+        SetAppInfoValue(QStringLiteral("COMPANY_JOB"), QStringLiteral("Λιανικό εμπόριο"));
+        SetAppInfoValue(QStringLiteral("COMPANY_ADDRESS"), QStringLiteral("Ερμού"));
+        SetAppInfoValue(QStringLiteral("COMPANY_ADDRESSNO"), QStringLiteral("12"));
+        SetAppInfoValue(QStringLiteral("COMPANY_ZIPCODE"), QStringLiteral("10563"));
+        SetAppInfoValue(QStringLiteral("COMPANY_CITY"), QStringLiteral("Αθήνα"));
+        LoadAppSettings();
+        QDir(QDir(ProgramFolder()).filePath(QStringLiteral("_Invoices"))).removeRecursively();
+    }
+
+    void TearDown() override
+    {
+        MainState().SiteNumber = 0;
+        QDir(QDir(ProgramFolder()).filePath(QStringLiteral("_Invoices"))).removeRecursively();
+        PrintFormTest::TearDown();
+    }
+
+    void store(const StoredDocument &document)
+    {
+        exec(QStringLiteral("INSERT INTO DOCSERIES (DS_ID, DS_CODE, DS_DESC, DK_ID, DS_FLAG, DS_PRINTMODE) "
+                            "VALUES (201, 'ΤΠΥ', 'Τιμολόγιο Πώλησης', 42, %1, 3)")
+                 .arg(document.SeriesFlags));
+        exec(QStringLiteral(
+            "INSERT INTO RECEIPT (RC_ID, RC_POS, RC_DATE, RC_TIME, RC_KIND, DS_ID, RC_NO, ACC_ID, "
+            "RC_STATE, RC_VATFLAG, RC_PRINTED, PA_ID, RC_VALUE, RC_TOTNV1, RC_TOTFV1, RC_TOTNV2, "
+            "RC_TOTFV2) VALUES (9, 7, '2026-03-14', '10:20:30', 42, 201, '000077', 101, 0, 1, 'F', 0, "
+            "39.13, 27.00, 6.48, 5.00, 0.65)"));
+        struct Line
+        {
+            int Row;
+            double Quantity;
+            double Price;
+            double DiscP;
+            const char *Vat;
+            double Rate;
+            double Value;
+            double NetValue;
+        };
+        const Line lines[] = { { 70, 3, document.Price24, document.DiscP24, "1", 24, 33.48, 27.00 },
+            { 80, 1, document.Price13, 0, "2", 13, 5.65, 5.00 } };
+        int n = 0;
+        for (const Line &line : lines) {
+            execWith(QStringLiteral(
+                         "INSERT INTO ITEMSALE (IS_ID, RC_ID, IS_POS, IS_KIND, IP_ID, IS_QUANT, IS_PRICE, "
+                         "IS_DISCP, VAT_CODE, VAT_DATA, IS_VALUE, IS_NETVALUE, IS_DATE, IS_TIME, ACC_ID) "
+                         "VALUES (:ID, 9, 7, :KIND, :IP, :QUANT, :PRICE, :DISCP, :VAT, :RATE, :VALUE, :NET, "
+                         "'2026-03-14', '10:20:30', 101)"),
+                { { QStringLiteral("ID"), 9000 + ++n }, { QStringLiteral("KIND"), document.LineKind },
+                    { QStringLiteral("IP"), line.Row }, { QStringLiteral("QUANT"), line.Quantity },
+                    { QStringLiteral("PRICE"), line.Price }, { QStringLiteral("DISCP"), line.DiscP },
+                    { QStringLiteral("VAT"), QString::fromUtf8(line.Vat) },
+                    { QStringLiteral("RATE"), line.Rate },
+                    { QStringLiteral("VALUE"), document.StoresAmounts ? QVariant(line.Value) : QVariant() },
+                    { QStringLiteral("NET"),
+                        document.StoresAmounts ? QVariant(line.NetValue) : QVariant() } });
+        }
+    }
+
+    // Prints the document with the delivered printer and form; the PDF's text by lines.
+    QStringList printed(int form, int rcId = 9, int rcPos = 7)
+    {
+        EXPECT_TRUE(PrintVForm({ &DataMod->IBTransaction, 1, rcId, false, QStringLiteral("ΤΠΥ000077"), form,
+            DeliveredPdfPrinter, rcPos }));
+        const QDir invoices(QDir(ProgramFolder()).filePath(QStringLiteral("_Invoices")));
+        const QStringList files = invoices.entryList(QDir::Files);
+        EXPECT_EQ(files.size(), 1);
+        if (files.isEmpty())
+            return {};
+        pdfPath = invoices.filePath(files.first());
+        return PdfLayoutText(pdfPath).split(u'\n');
+    }
+
+    const TScopedHook<TPrintVFormHandler> m_print { PrintVFormHandler() };
+    const TScopedHook<TBeginVFormPrintHandler> m_begin { BeginVFormPrintHandler() };
+    const TScopedHook<TEndVFormPrintHandler> m_end { EndVFormPrintHandler() };
+    const TScopedHook<TPrintVFormForFeatureHandler> m_feature { PrintVFormForFeatureHandler() };
+    QString pdfPath;
+};
+
+// One printed document line: its item, its amounts (quantity, unit price without VAT,
+// discount, net value, VAT, value) and its VAT rate as printed.
+struct PrintedLine
+{
+    const char *Item;
+    QList<double> Amounts;
+    const char *Rate;
+};
+
+// The document lines a back-office window or the till keeps with the line's discount.
+const QList<PrintedLine> DiscountedLines = { { "Είδος 7", { 3.00, 10.00, 3.00, 27.00, 6.48, 33.48 }, " 24 " },
+    { "Είδος 8", { 1.00, 5.00, 0.00, 5.00, 0.65, 5.65 }, " 13 " } };
+
+// The figures of the two-rate document with its discount, as the PDF shows them.
+void ExpectTheDocumentsFigures(
+    const QStringList &lines, bool withParty, const QList<PrintedLine> &expectedLines = DiscountedLines)
+{
+    const QString text = lines.join(u'\n');
+    ASSERT_FALSE(text.trimmed().isEmpty());
+
+    // The issuer, from the company identity.
+    for (const char *issuer :
+        { "Κατάστημα Δοκιμής Α.Ε.", "099887766", "Α' Αθηνών", "Ερμού 12", "10563 Αθήνα" })
+        EXPECT_TRUE(text.contains(QString::fromUtf8(issuer))) << issuer << "\n" << text.toStdString();
+    EXPECT_EQ(text.contains(QStringLiteral("Πελάτης")), withParty) << text.toStdString();
+
+    // Per line: quantity, unit price without VAT, discount, net value, VAT rate, VAT, value.
+    QStringList itemLines;
+    for (const QString &line : lines)
+        if (line.contains(QStringLiteral("Είδος ")))
+            itemLines << line;
+    ASSERT_EQ(itemLines.size(), expectedLines.size()) << text.toStdString();
+    double linesTotal = 0;
+    for (qsizetype n = 0; n < itemLines.size(); ++n) {
+        const QString &line = itemLines.at(n);
+        const PrintedLine &expected = expectedLines.at(n);
+        EXPECT_TRUE(line.contains(QString::fromUtf8(expected.Item))) << line.toStdString();
+        EXPECT_EQ(Amounts(line), expected.Amounts) << line.toStdString();
+        EXPECT_TRUE(line.contains(QLatin1String(expected.Rate))) << line.toStdString();
+        const QList<double> amounts = Amounts(line);
+        if (amounts.size() == 6) {
+            EXPECT_NEAR(amounts[0] * amounts[1] - amounts[2], amounts[3], 0.001) << line.toStdString();
+            EXPECT_NEAR(amounts[3] + amounts[4], amounts[5], 0.001) << line.toStdString();
+            linesTotal += amounts[5];
+        }
+    }
+
+    // Per VAT rate: net, VAT and gross; one row per rate that has an amount.
+    const QString analysisHead = LineWith(lines, QStringLiteral("Καθαρή αξία"));
+    const qsizetype head = lines.indexOf(analysisHead);
+    ASSERT_GE(head, 0) << text.toStdString();
+    QStringList analysis;
+    for (qsizetype i = head + 1; i < lines.size() && !lines.at(i).contains(QStringLiteral("---")); ++i)
+        if (!lines.at(i).trimmed().isEmpty())
+            analysis.append(lines.at(i).simplified());
+    EXPECT_EQ(analysis,
+        (QStringList { QStringLiteral("24 27,00 6,48 33,48"), QStringLiteral("13 5,00 0,65 5,65") }))
+        << text.toStdString();
+
+    // The totals equal the lines and the analysis.
+    const auto total = [&lines](const char *caption) {
+        const QList<double> amounts = Amounts(LineWith(lines, QString::fromUtf8(caption)));
+        return amounts.isEmpty() ? -1.0 : amounts.last();
+    };
+    EXPECT_DOUBLE_EQ(total("Σύνολο:"), 39.13);
+    EXPECT_NEAR(linesTotal, 39.13, 0.001);
+    EXPECT_DOUBLE_EQ(total("Καθαρή αξία:"), 32.00);
+    EXPECT_DOUBLE_EQ(total("Φ.Π.Α.:"), 7.13);
+
+    // Amounts use the decimal comma only.
+    EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("\\d\\.\\d\\d(?!\\d)"))))
+        << text.toStdString();
+}
+
+TEST_P(DeliveredFormTest, PrintsIssuerNetAndVatPerLineAndPerRateWithTotalsThatAddUp)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    const StoredDocument &document = GetParam();
+    store(document);
+    ExpectTheDocumentsFigures(printed(document.Form), document.Form == InvoiceForm);
+
+    // The user is told where the file went.
+    ASSERT_FALSE(pdfPath.isEmpty());
+    EXPECT_TRUE(messages.filter(QDir::toNativeSeparators(pdfPath)).size() == 1)
+        << messages.join(u'|').toStdString();
+}
+
+// A receipt of payment prints the issuer, the party and one line per payment, whose
+// amounts add up to the document's total; no item columns.
+TEST_F(DeliveredFormTest, PaymentReceiptPrintsOneLinePerPaymentAndTheTotal)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    exec(QStringLiteral("INSERT INTO DOCSERIES (DS_ID, DS_CODE, DS_DESC, DK_ID, DS_FLAG, DS_PRINTMODE) "
+                        "VALUES (201, 'ΑΠΕ', 'Απόδειξη Είσπραξης', 81, 0, 3)"));
+    exec(QStringLiteral("INSERT INTO RECEIPT (RC_ID, RC_POS, RC_DATE, RC_TIME, RC_KIND, DS_ID, RC_NO, ACC_ID, "
+                        "RC_STATE, RC_VATFLAG, RC_PRINTED, PA_ID, RC_VALUE, RC_COMMENT) VALUES (9, 7, '2026-03-14', "
+                        "'10:20:30', 81, 201, '000077', 101, 0, 1, 'F', 0, 42.50, 'Εξόφληση τιμολογίου')"));
+    exec(QStringLiteral("INSERT INTO PAYMENT (PT_ID, RC_ID, PT_POS, PK_ID, PM_ID, PT_VALUE, PT_DATE, PT_TIME, ACC_ID) "
+                        "VALUES (91, 9, 7, 41, 1, 30, '2026-03-14', '10:20:30', 101)"));
+    exec(QStringLiteral("INSERT INTO PAYMENT (PT_ID, RC_ID, PT_POS, PK_ID, PM_ID, PT_VALUE, PT_DATE, PT_TIME, ACC_ID) "
+                        "VALUES (92, 9, 7, 41, 1, 12.5, '2026-03-14', '10:20:30', 101)"));
+    const QString mode = value(QStringLiteral("SELECT PM_DESC FROM PAYMODE WHERE PM_ID = 1")).toString();
+    ASSERT_TRUE(PrintVForm({ &DataMod->IBTransaction, 4, 9, false, QStringLiteral("ΑΠΕ000077"), PaymentForm,
+        DeliveredPdfPrinter, 7 }));
+    const QDir invoices(QDir(ProgramFolder()).filePath(QStringLiteral("_Invoices")));
+    ASSERT_EQ(invoices.entryList(QDir::Files).size(), 1);
+    const QStringList lines = PdfLayoutText(invoices.filePath(invoices.entryList(QDir::Files).first())).split(u'\n');
+    const QString text = lines.join(u'\n');
+    for (const char *shown : { "Κατάστημα Δοκιμής Α.Ε.", "099887766", "Απόδειξη Είσπραξης", "Πελάτης", "094000001",
+             "Εξόφληση τιμολογίου" })
+        EXPECT_TRUE(text.contains(QString::fromUtf8(shown))) << shown << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Φ.Π.Α."))) << text.toStdString();
+    QList<double> paid;
+    for (const QString &line : lines)
+        if (line.trimmed().startsWith(mode))
+            paid += Amounts(line);
+    EXPECT_EQ(paid, (QList<double> { 30.00, 12.50 })) << text.toStdString();
+    EXPECT_EQ(Amounts(LineWith(lines, QStringLiteral("Σύνολο:"))), QList<double> { 42.50 }) << text.toStdString();
+}
+
+// A receipt the till computed and stored itself, with an item discount, on an invoice
+// series without VAT flags.
+TEST_F(DeliveredFormTest, AReceiptTheTillStoredPrintsWhatTheTillTotalled)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    // The keys the till takes come from the generators: none of the fixture's hand-made rows stay.
+    for (const char *table : { "PAYMENT", "ITEMSALE", "RECEIPT" })
+        exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+    MainState().SiteNumber = 1;
+    SetAppInfoInt(QStringLiteral("SERIALID"), 1);
+    exec(QStringLiteral(
+        "UPDATE OR INSERT INTO VAT (VAT_ID, VAT_CODE, VAT_DATA, VAT_DATA2) VALUES (3, 'A', 24, 24) "
+        "MATCHING (VAT_ID)"));
+    exec(QStringLiteral(
+        "UPDATE OR INSERT INTO VAT (VAT_ID, VAT_CODE, VAT_DATA, VAT_DATA2) VALUES (4, 'B', 13, 13) "
+        "MATCHING (VAT_ID)"));
+    exec(QStringLiteral(
+        "INSERT INTO DOCSERIES (DS_ID, DS_CODE, DS_DESC, DK_ID, DS_FLAG, DS_PRINTMODE, DS_AUTO, "
+        "DS_NUMBER) VALUES (201, 'ΤΠΥ', 'Τιμολόγιο Πώλησης', 42, 0, 3, 'T', 76)"));
+    DataMod->IBTransaction.commitRetaining();
+
+    T_Retail till;
+    till.VatTable[1] = { QChar(u'A'), 24.0 };
+    till.VatTable[2] = { QChar(u'B'), 13.0 };
+    const auto sell = [&till](int priceRow, int item, double quantity, double price, SaleLineKind kind,
+                          char vat, double rate) {
+        auto line = std::make_unique<TSaleLine>();
+        line->rec.Committed = 1;
+        line->rec.PriceId = priceRow;
+        line->rec.ItemId = item;
+        line->rec.Kind = kind;
+        line->rec.Code.setText(QString::number(priceRow));
+        line->rec.Quantity = quantity;
+        line->rec.Price = price;
+        line->rec.VatCode = vat;
+        line->rec.VatRate = rate;
+        till.SaleLines.push_back(std::move(line));
+    };
+    sell(70, 7, 3, 12.40, SaleLineKind::Sale, 'A', 24);
+    sell(70, 7, 1, -3.72, SaleLineKind::Discount, 'A', 24);
+    sell(80, 8, 1, 5.65, SaleLineKind::Sale, 'B', 13);
+    TReceiptRec &receipt = till.Status.Receipt;
+    receipt.TransSeries = 201;
+    receipt.Fiscal = 1;
+    receipt.ReceiptNo.setText(QStringLiteral("000077"));
+    till.RecalcReceiptTotals();
+    ASSERT_DOUBLE_EQ(receipt.Total, 39.13);
+    TPayLineRec payment {};
+    payment.Committed = 1;
+    payment.Value = payment.Amount = payment.CurrencyAmount = receipt.Total;
+    payment.PmId = 1;
+    payment.PayKind = 41;
+    till.PaymentLines.push_back(payment);
+
+    fb::Transaction own(&DataMod->IBase);
+    TRetailReceiptStore store(own, till);
+    store.SiteNumber = 1;
+    ASSERT_EQ(store.BeginReceiptSave(), 1);
+    const TReceiptSaveResult saved = store.SaveReceipt();
+    ASSERT_EQ(saved.Answer(), 1) << saved.Error.toStdString();
+    own.commit();
+    DataMod->IBTransaction.commitRetaining();
+
+    // The till keeps an item's discount as a line of its own, priced with VAT.
+    ExpectTheDocumentsFigures(printed(InvoiceForm, store.ReceiptId(), 1), true,
+        { { "Είδος 7", { 3.00, 10.00, 0.00, 30.00, 7.20, 37.20 }, " 24 " },
+            { "Είδος 7", { 1.00, -3.00, 0.00, -3.00, -0.72, -3.72 }, " 24 " },
+            { "Είδος 8", { 1.00, 5.00, 0.00, 5.00, 0.65, 5.65 }, " 13 " } });
+}
+
+INSTANTIATE_TEST_SUITE_P(Documents, DeliveredFormTest, ::testing::ValuesIn(Documents),
+    [](const ::testing::TestParamInfo<StoredDocument> &info) { return info.param.Name; });
+
+} // namespace
