@@ -18,6 +18,7 @@
 
 #include <testsupport/datamodfixture.h>
 #include <testsupport/scopedhook.h>
+#include <testsupport/xlsxreadback.h>
 
 #include <core/data/AppInfo.h>
 #include <core/data/DataMod.h>
@@ -126,7 +127,10 @@ TEST_F(PrinterDialogTest, ExcelGetsTheGroupHeaderFieldsWhichAreHiddenAgainAfterw
     if (python.isEmpty())
         GTEST_SKIP() << "python3 is not installed";
     QString opened;
-    ExcelFileOpener() = [&](const QString &fileName) { opened = fileName; };
+    ExcelFileOpener() = [&](const QString &fileName) {
+        opened = fileName;
+        return true;
+    };
     dialog.SetDestination(2);
     dialog.BtnPreviewClick();
     ASSERT_FALSE(opened.isEmpty()) << Messages().join(u'\n').toStdString();
@@ -144,7 +148,20 @@ TEST_F(PrinterDialogTest, ExcelGetsTheGroupHeaderFieldsWhichAreHiddenAgainAfterw
     ASSERT_EQ(rows.size(), 4);
     EXPECT_EQ(rows.at(0).toVariant().toStringList(), QStringList{u"RepFDS"_s});
     EXPECT_EQ(rows.at(1).toVariant().toStringList(), (QStringList{u"Αποθήκη"_s, u"Κωδικός"_s, u"Ποσότητα"_s}));
-    EXPECT_EQ(rows.at(3).toVariant().toStringList(), (QStringList{u"Κεντρική"_s, u"A2"_s, u"4,00"_s}));
+    // The quantity is a number in the field's format, not its text.
+    const QJsonArray line = rows.at(3).toArray();
+    ASSERT_EQ(line.size(), 3);
+    EXPECT_EQ(line.at(0).toString(), u"Κεντρική");
+    EXPECT_EQ(line.at(1).toString(), u"A2");
+    ASSERT_TRUE(line.at(2).isDouble()) << line.at(2).toVariant().toString().toStdString();
+    EXPECT_DOUBLE_EQ(line.at(2).toDouble(), 4.0);
+    QList<TXlsxCell> cells;
+    QString error;
+    ASSERT_TRUE(ReadXlsxCells(opened, cells, error)) << error.toStdString();
+    const TXlsxCell *quantity = FindXlsxCell(cells, 3, 3);
+    ASSERT_NE(quantity, nullptr);
+    EXPECT_TRUE(quantity->Number);
+    EXPECT_EQ(quantity->Format, u"0.00");
 
     EXPECT_FALSE(stock["WH"].Visible());
     EXPECT_EQ(stock["WH"].Tag(), 65529);
@@ -155,10 +172,27 @@ TEST_F(PrinterDialogTest, ExcelGetsTheGroupHeaderFieldsWhichAreHiddenAgainAfterw
     QDir(QFileInfo(opened).absolutePath()).removeRecursively();
 }
 
+TEST_F(PrinterDialogTest, ExcelThatNothingCanOpenNamesTheWrittenFile)
+{
+    QString offered;
+    ExcelFileOpener() = [&](const QString &fileName) {
+        offered = fileName;
+        return false;
+    };
+    dialog.SetDestination(2);
+    dialog.BtnPreviewClick();
+    ASSERT_FALSE(offered.isEmpty());
+    ASSERT_EQ(Messages().size(), 1);
+    EXPECT_TRUE(Messages().first().contains(offered)) << Messages().first().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(offered));
+    EXPECT_FALSE(stock["WH"].Visible());
+    QDir(QFileInfo(offered).absolutePath()).removeRecursively();
+}
+
 TEST_F(PrinterDialogTest, ExcelHidesTheShownFieldsAgainAfterAnError)
 {
     bool opened = false;
-    ExcelFileOpener() = [&](const QString &) { opened = true; };
+    ExcelFileOpener() = [&](const QString &) { return opened = true; };
     stock["CODE"].OnGetText = [](TField &, QString &, bool) { throw std::runtime_error("cell"); };
     dialog.SetDestination(2);
     dialog.BtnPreviewClick();
@@ -277,7 +311,10 @@ TEST_F(PrinterDialogTest, TheServicesFillTheDestinationDialogAndTheImmediatePrev
     EXPECT_TRUE(texts.contains(u"A2"_s));
 
     QString opened;
-    ExcelFileOpener() = [&](const QString &fileName) { opened = fileName; };
+    ExcelFileOpener() = [&](const QString &fileName) {
+        opened = fileName;
+        return true;
+    };
     EXPECT_TRUE(PreviewPrintDestination(*stock.Data, u"Κέρδη"_s, TPrintDestination::Excel, nullptr));
     EXPECT_TRUE(opened.endsWith(u".xlsx"_s));
     QDir(QFileInfo(opened).absolutePath()).removeRecursively();
