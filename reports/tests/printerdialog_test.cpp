@@ -5,12 +5,14 @@
 #include <reports/engine/ExcelDestination.h>
 #include <reports/engine/PagePainter.h>
 #include <framework/printing/PrinterChoice.h>
+#include <framework/printing/printers/PrinterPath.h>
 #include <reports/engine/PrinterDialog.h>
 #include <reports/engine/TextOutput.h>
 
 #include <framework/maintenance/PrintDestination.h>
 #include <framework/output/ReportListForm.h>
 
+#include <core/appfolder.h>
 #include <core/text/codepages.h>
 #include <core/text/rawprinting.h>
 #include <core/text/rawprintsink.h>
@@ -264,6 +266,37 @@ public:
 private:
     QList<QByteArray> &m_jobs;
 };
+
+TEST_F(PrinterDialogTest, PrintToThePdfPrinterWritesTheReportIntoAPdfFileAndNamesIt)
+{
+    const QString programFolder = ProgramFolder();
+    SetProgramFolder(folder.path());
+    const std::unique_ptr<const QString, void (*)(const QString *)> restore(
+        &programFolder, [](const QString *previous) { SetProgramFolder(*previous); });
+    PrinterChoiceDialog() = [](TPrinterKind, QWidget *, TPrinterChoice &choice) {
+        choice.Path = PdfPrinterName();
+        choice.Copies = 1;
+        return true;
+    };
+    QStringList named;
+    const TScopedHook<TPdfWrittenNotice> notice(PdfWrittenNotice(),
+                                                [&](const QString &fileName) { named.append(fileName); });
+    dialog.SetDestination(0);
+    dialog.BtnPrintClick();
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join(u'\n').toStdString();
+    const QString expected = QDir(folder.path()).filePath(u"_Invoices/Απόθεμα.pdf"_s);
+    ASSERT_EQ(named, QStringList{expected});
+    ASSERT_TRUE(QFileInfo::exists(expected));
+    const QString pdftotext = QStandardPaths::findExecutable(u"pdftotext"_s);
+    if (pdftotext.isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    QProcess process;
+    process.start(pdftotext, {expected, u"-"_s});
+    ASSERT_TRUE(process.waitForFinished());
+    const QString text = QString::fromUtf8(process.readAllStandardOutput());
+    for (const QString &shown : {u"Απόθεμα"_s, u"Κωδικός"_s, u"A1"_s, u"A2"_s, u"4,00"_s})
+        EXPECT_TRUE(text.contains(shown)) << shown.toStdString() << "\n" << text.toStdString();
+}
 
 TEST_F(PrinterDialogTest, TheTextPrinterGetsTheChosenPrintersEscapesAndCodePage)
 {
