@@ -35,6 +35,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 namespace {
@@ -396,8 +397,12 @@ QString TReportListForm::RecordQualifier(const QString &sql, int mode)
         qsizetype next = i + 1;
         if (next < words.size() && words.at(next).text == u"AS")
             ++next;
-        if (next < words.size() && !notAliases.contains(words.at(next).text) && word.next != QLatin1Char(','))
-            return words.at(next).text;
+        if (next < words.size() && !notAliases.contains(words.at(next).text) && word.next != QLatin1Char(',')) {
+            // Only a plain name goes into the condition.
+            static const QRegularExpression plain(QStringLiteral("^[A-Z][A-Z0-9_$]*$"));
+            const QString alias = words.at(next).text;
+            return plain.match(alias).hasMatch() ? alias : QString();
+        }
         return table.Name;
     }
     return {};

@@ -117,6 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
         QualifierCase{"DocumentBeforeOrder", 3, QStringLiteral("SELECT RC_DATE FROM RECEIPT\nORDER BY RC_DATE"),
                       QStringLiteral("RECEIPT")},
         QualifierCase{"PartyAlias", 2, QStringLiteral("select a.acc_code from account a"), QStringLiteral("A")},
+        QualifierCase{"QuotedAliasIsNotUsed", 1, QStringLiteral("select \"a b\".it_code from item \"a b\""), QString()},
         QualifierCase{"GeneralList", 0, QStringLiteral("select it_code from item"), QString()}),
     [](const auto &info) { return std::string(info.param.name); });
 
