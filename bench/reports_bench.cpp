@@ -178,7 +178,10 @@ void BM_ListReportToXlsxRatio(benchmark::State &state)
     TdxMemData &data = salesLines();
     QTemporaryDir folder;
     QStringList written;
-    ExcelFileOpener() = [&](const QString &fileName) { written.append(fileName); };
+    ExcelFileOpener() = [&](const QString &fileName) {
+        written.append(fileName);
+        return true;
+    };
     // The same cells, as texts, for the bare writer.
     QList<TField *> fields;
     for (TField *field : data.Fields())

@@ -204,6 +204,39 @@ QString TFile::CellText(const TField &field)
     return text;
 }
 
+namespace {
+
+double AggregateValue(const TAggregate &entry)
+{
+    const QString &function = entry.Function;
+    const QList<double> &values = entry.Values;
+    if (function == u"CNT")
+        return entry.Count;
+    if (values.isEmpty())
+        return 0;
+    if (function == u"SUM")
+        return std::accumulate(values.cbegin(), values.cend(), 0.0);
+    if (function == u"AVG")
+        return std::accumulate(values.cbegin(), values.cend(), 0.0) / values.size();
+    if (function == u"MIN")
+        return *std::min_element(values.cbegin(), values.cend());
+    if (function == u"MAX")
+        return *std::max_element(values.cbegin(), values.cend());
+    return 0;
+}
+
+} // namespace
+
+bool TFile::NumberTotal(const TField &field, double &value) const
+{
+    const auto entry = std::find_if(Aggregates.cbegin(), Aggregates.cend(),
+                                    [&](const TAggregate &a) { return a.FieldName == field.FieldName(); });
+    if (entry == Aggregates.cend() || entry->Function == u"ROW" || !IsNumberColumn(field))
+        return false;
+    value = AggregateValue(*entry);
+    return true;
+}
+
 QString TFile::TotalText(const TField &field) const
 {
     const auto entry = std::find_if(Aggregates.cbegin(), Aggregates.cend(),
@@ -211,20 +244,7 @@ QString TFile::TotalText(const TField &field) const
     if (entry == Aggregates.cend())
         return {};
     const QString &function = entry->Function;
-    const QList<double> &values = entry->Values;
-    double value = 0;
-    if (function == u"CNT") {
-        value = entry->Count;
-    } else if (!values.isEmpty()) {
-        if (function == u"SUM")
-            value = std::accumulate(values.cbegin(), values.cend(), 0.0);
-        else if (function == u"AVG")
-            value = std::accumulate(values.cbegin(), values.cend(), 0.0) / values.size();
-        else if (function == u"MIN")
-            value = *std::min_element(values.cbegin(), values.cend());
-        else if (function == u"MAX")
-            value = *std::max_element(values.cbegin(), values.cend());
-    }
+    const double value = AggregateValue(*entry);
     if (IsNumberColumn(field))
         return function == u"ROW" ? QString() : FormatFloat(field.DisplayFormat(), value);
     if (IsDateColumn(field)) {

@@ -101,6 +101,9 @@ protected:
 
     QString CellText(const TField &field);
     QString TotalText(const TField &field) const;
+    // The total of a number column as a number; false when the column has no
+    // total or its total is the row numbering.
+    bool NumberTotal(const TField &field, double &value) const;
     QString Suffix(const TField &field) const;
     // The visible fields of the query, in order.
     QList<TField *> Fields() const;

@@ -7,7 +7,8 @@
 
 void RegisterOutputForms(TFormRegistry &registry)
 {
-    registry.Register(QStringLiteral("TReportListForm"), [] { return new TReportListForm; });
+    registry.Register(QStringLiteral("TReportListForm"),
+                      []() -> QWidget * { return TReportListForm::CreateGeneralList(); });
     registry.Register(QStringLiteral("TMailPararmFrm"), [] { return new TMailPararmFrm; });
 }
 

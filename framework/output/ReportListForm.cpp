@@ -32,7 +32,10 @@
 #include <QEventLoop>
 #include <QFormLayout>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 namespace {
@@ -159,6 +162,30 @@ TReportListForm *TReportListForm::CreateForMode(QWidget *owner, int mode)
     return new TReportListForm(owner, mode);
 }
 
+TReportListForm *TReportListForm::CreateGeneralList()
+{
+    static QPointer<TReportListForm> open;
+    if (open) {
+        QWidget *window = open->window();
+        if (auto *frame = qobject_cast<QMdiSubWindow *>(open->parentWidget())) {
+            window = frame;
+            if (QMdiArea *area = frame->mdiArea())
+                area->setActiveSubWindow(frame);
+        }
+        window->showNormal();
+        window->raise();
+        window->activateWindow();
+        return nullptr;
+    }
+    open = new TReportListForm;
+    return open;
+}
+
+void TReportListForm::DoEscape()
+{
+    CloseWindow();
+}
+
 void TReportListForm::InstallReportListOpener()
 {
     ReportListOpener() = [](QWidget *parent, const TReportRecord &record) {
@@ -265,25 +292,120 @@ QString TReportListForm::StripComments(const QString &text)
     return result;
 }
 
-QString TReportListForm::RecordCondition(int mode, int recordId, int recordPos)
+QString TReportListForm::RecordCondition(int mode, int recordId, int recordPos, const QString &qualifier)
 {
+    const TRecordTable table = RecordTable(mode);
+    if (table.Name.isEmpty())
+        return {};
+    const QString q = (qualifier.isEmpty() ? table.Alias : qualifier) + u'.';
     const QString id = QString::number(recordId);
     switch (mode) {
     case 1:
-        return u"IT.IT_ID=" + id;
+        return q + u"IT_ID=" + id;
     case 2:
-        return u"ACC.ACC_ID=" + id;
+        return q + u"ACC_ID=" + id;
     case 3:
-        return u"R.RC_ID=" + id + u" AND R.RC_POS=" + QString::number(recordPos);
+        return q + u"RC_ID=" + id + u" AND " + q + u"RC_POS=" + QString::number(recordPos);
     case 4:
-        return u"C.CA_POS=" + id;
+        return q + u"CA_POS=" + id;
     case 5:
-        return u"CD.CD_CODE=:" + CardCodeParam;
+        return q + u"CD_CODE=:" + CardCodeParam;
+    default:
+        return q + u"BR_SN=" + id;
+    }
+}
+
+TReportListForm::TRecordTable TReportListForm::RecordTable(int mode)
+{
+    switch (mode) {
+    case 1:
+        return {QStringLiteral("ITEM"), QStringLiteral("IT")};
+    case 2:
+        return {QStringLiteral("ACCOUNT"), QStringLiteral("ACC")};
+    case 3:
+        return {QStringLiteral("RECEIPT"), QStringLiteral("R")};
+    case 4:
+        return {QStringLiteral("CASH"), QStringLiteral("C")};
+    case 5:
+        return {QStringLiteral("CARD"), QStringLiteral("CD")};
     case 6:
-        return u"B.BR_SN=" + id;
+        return {QStringLiteral("BRANCH"), QStringLiteral("B")};
     default:
         return {};
     }
+}
+
+QString TReportListForm::RecordQualifier(const QString &sql, int mode)
+{
+    const TRecordTable table = RecordTable(mode);
+    if (table.Name.isEmpty())
+        return {};
+    // The words of the statement outside string literals, with the character
+    // that follows each one.
+    struct Word
+    {
+        QString text;
+        QChar next;
+        bool qualified = false;
+    };
+    QList<Word> words;
+    const QString text = sql.toUpper();
+    for (qsizetype i = 0; i < text.size();) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\'')) {
+            i = SkipQuoted(text, i);
+            continue;
+        }
+        const bool quoted = c == QLatin1Char('"');
+        if (!quoted && !(c.isLetter() || c == QLatin1Char('_'))) {
+            ++i;
+            continue;
+        }
+        qsizetype end = i + 1;
+        if (quoted) {
+            end = SkipQuoted(text, i);
+        } else {
+            const auto inWord = [&text](qsizetype at) {
+                const QChar w = text.at(at);
+                return w.isLetterOrNumber() || w == QLatin1Char('_') || w == QLatin1Char('$');
+            };
+            while (end < text.size() && inWord(end))
+                ++end;
+        }
+        Word word;
+        word.text = quoted ? text.mid(i + 1, end - i - 2) : text.mid(i, end - i);
+        word.next = end < text.size() ? text.at(end) : QChar();
+        word.qualified = i > 0 && text.at(i - 1) == QLatin1Char('.');
+        words.append(word);
+        i = end;
+    }
+    for (const Word &word : std::as_const(words)) {
+        if (word.text == table.Alias && word.next == QLatin1Char('.') && !word.qualified)
+            return table.Alias;
+    }
+    static const QStringList notAliases = {
+        QStringLiteral("WHERE"), QStringLiteral("JOIN"),  QStringLiteral("LEFT"),   QStringLiteral("RIGHT"),
+        QStringLiteral("INNER"), QStringLiteral("OUTER"), QStringLiteral("FULL"),   QStringLiteral("CROSS"),
+        QStringLiteral("ON"),    QStringLiteral("GROUP"), QStringLiteral("ORDER"),  QStringLiteral("UNION"),
+        QStringLiteral("PLAN"),  QStringLiteral("ROWS"),  QStringLiteral("HAVING"), QStringLiteral("FOR"),
+        QStringLiteral("NATURAL"), QStringLiteral("WITH"), QStringLiteral("FIRST"), QStringLiteral("SKIP")};
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        const Word &word = words.at(i);
+        if (word.text != table.Name || word.qualified || word.next == QLatin1Char('.')
+            || (i > 0 && words.at(i - 1).text != u"FROM" && words.at(i - 1).text != u"JOIN"))
+            continue;
+        qsizetype next = i + 1;
+        if (next < words.size() && words.at(next).text == u"AS")
+            ++next;
+        if (next < words.size() && !notAliases.contains(words.at(next).text) && word.next != QLatin1Char(',')) {
+            // Only a plain name goes into the condition.
+            static const QRegularExpression plain(QStringLiteral("^[A-Z][A-Z0-9_$]*$"));
+            const QString alias = words.at(next).text;
+            return plain.match(alias).hasMatch() ? alias : QString();
+        }
+        return table.Name;
+    }
+    return {};
 }
 
 QString TReportListForm::AddRecordFilter(const QString &sql, const QString &condition)
@@ -406,7 +528,16 @@ bool TReportListForm::PrepareStatement()
     if (!AskParameters())
         return false;
     if (ReportMode > 0) {
-        const QString condition = RecordCondition(ReportMode, RecordId, RecordPos);
+        // The record is named by the alias the statement gives the kind's
+        // table; a statement that does not read that table cannot be limited.
+        const QString qualifier = RecordQualifier(sql, ReportMode);
+        if (qualifier.isEmpty() && !RecordTable(ReportMode).Name.isEmpty()) {
+            ShowMessageKind(Tr("Η εκτύπωση δεν διαβάζει τον πίνακα %1 και δεν περιορίζεται στην εγγραφή")
+                                .arg(RecordTable(ReportMode).Name),
+                            QString(), MessageIcon::Warning);
+            return false;
+        }
+        const QString condition = RecordCondition(ReportMode, RecordId, RecordPos, qualifier);
         const auto given = IBQuery->Params().Save();
         IBQuery->SetSelectSQL(AddRecordFilter(sql, condition));
         IBQuery->Params().Restore(given);

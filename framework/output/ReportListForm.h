@@ -51,6 +51,9 @@ public:
     // The list of kind mode for a record window, or nullptr when the logged-in
     // operator's group may not run reports. The caller sets the record fields.
     static TReportListForm *CreateForMode(QWidget *owner, int mode);
+    // The general list of the main window: a new one, or nullptr after the one
+    // already open was brought to the front.
+    static TReportListForm *CreateGeneralList();
     // Fills the report button's opener of the record windows with this list.
     static void InstallReportListOpener();
     // Right 991113 of the group is not hidden.
@@ -67,9 +70,21 @@ public:
 
     // The statement without "--" line comments and "/* */" block comments.
     static QString StripComments(const QString &text);
-    // The condition that limits a report of the kind to one record; mode 5
-    // names the parameter CardCodeParam. Empty for kinds without a record.
-    static QString RecordCondition(int mode, int recordId, int recordPos);
+    // The table a report of the kind is limited by, with its usual alias.
+    struct TRecordTable
+    {
+        QString Name;
+        QString Alias;
+    };
+    static TRecordTable RecordTable(int mode);
+    // The condition that limits a report of the kind to one record, on the
+    // table named by qualifier (the usual alias when empty); mode 5 names the
+    // parameter CardCodeParam. Empty for kinds without a record.
+    static QString RecordCondition(int mode, int recordId, int recordPos, const QString &qualifier = QString());
+    // How the statement names the kind's table: the usual alias when the
+    // statement qualifies columns with it, else the alias it gives the table
+    // or the table's own name; empty when the statement does not read it.
+    static QString RecordQualifier(const QString &sql, int mode);
     // The statement in capitals with condition put behind every WHERE, or in
     // front of GROUP or ORDER, or appended on a line of its own.
     static QString AddRecordFilter(const QString &sql, const QString &condition);
@@ -116,6 +131,9 @@ public:
     static std::function<void(TDataSet &result, const QString &title)> &GraphicPrintHook();
     // The output file of the last run (empty when none was written).
     QString LastFileName() const { return m_lastFileName; }
+
+    // Escape closes the list.
+    void DoEscape() override;
 
 protected:
     void FormCreate() override;

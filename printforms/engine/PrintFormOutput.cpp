@@ -6,7 +6,6 @@
 #include <framework/printing/a4/A4Page.h>
 #include <framework/printing/printers/PrinterPath.h>
 
-#include <core/appfolder.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
 #include <core/text/codepages.h>
@@ -51,19 +50,7 @@ void RollBackQuietly(fb::Transaction &transaction)
 
 QString PdfFileName(const QString &title)
 {
-    QString name;
-    for (const QChar c : title) {
-        if (c == u'/' || c == u'\\' || c == u':' || c.category() == QChar::Other_Control)
-            name += u'_';
-        else
-            name += c;
-    }
-    while (name.contains(QStringLiteral("..")))
-        name.replace(QStringLiteral(".."), QStringLiteral("_"));
-    name = name.trimmed();
-    if (name.isEmpty() || name == u".")
-        name = QStringLiteral("document");
-    return name + QStringLiteral(".pdf");
+    return PdfPrinterFileName(title);
 }
 
 TPrintFormEngine::TPrinterExists &TPrintFormEngine::PrinterExists()
@@ -151,7 +138,7 @@ bool TPrintFormEngine::printGraphic(const QString &text, const QString &title)
     std::unique_ptr<QSaveFile> file;
     std::unique_ptr<QPagedPaintDevice> device;
     if (m_output == PrintFormOutputKind::PdfFile) {
-        const QString folder = QDir(ProgramFolder()).filePath(QStringLiteral("_Invoices"));
+        const QString folder = PdfPrinterFolder();
         if (!QDir().mkpath(folder)) {
             Warn(tr("Δεν δημιουργήθηκε ο φάκελος: ") + folder);
             return false;

@@ -54,7 +54,7 @@ private:
 TFileOpener &ExcelFileOpener()
 {
     static TFileOpener opener = [](const QString &fileName) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(fileName));
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(fileName));
     };
     return opener;
 }
@@ -89,6 +89,11 @@ bool ExportToExcel(TDataSet &data, QString &errorText)
         QDir(folder.path()).removeRecursively();
         return false;
     }
-    ExcelFileOpener()(writer.FullFileName);
+    if (!ExcelFileOpener()(writer.FullFileName)) {
+        errorText = QCoreApplication::translate("T_PrinterDialog",
+                                                "Δεν βρέθηκε πρόγραμμα για το άνοιγμα του αρχείου. Το αρχείο είναι:")
+                    + u' ' + QDir::toNativeSeparators(writer.FullFileName);
+        return false;
+    }
     return true;
 }

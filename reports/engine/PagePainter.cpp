@@ -2,13 +2,20 @@
 
 #include "ListReport.h"
 
+#include <framework/printing/printers/PrinterPath.h>
+
+#include <core/ui/Dlgs.h>
+
 #include <QCoreApplication>
+#include <QDir>
 #include <QPageLayout>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QSaveFile>
 
 namespace {
 
@@ -127,9 +134,53 @@ void ShowGraphicPreview(const TPageCollector &pages, const QString &title, const
     dialog.exec();
 }
 
+TPdfWrittenNotice &PdfWrittenNotice()
+{
+    static TPdfWrittenNotice notice = [](const QString &fileName) {
+        ShowMessageKind(QCoreApplication::translate("TListReport", "Η εκτύπωση γράφτηκε στο αρχείο:") + u' '
+                            + QDir::toNativeSeparators(fileName),
+                        QString(), MessageIcon::Information);
+    };
+    return notice;
+}
+
+namespace {
+
+// The report as a PDF file in the PDF printer's folder, named after its title.
+bool PrintGraphicReportToPdf(TListReport &report, TDataSet &data, const QFont &font, QString &errorText)
+{
+    const QString folder = PdfPrinterFolder();
+    if (!QDir().mkpath(folder)) {
+        errorText = QCoreApplication::translate("TListReport", "Δεν δημιουργήθηκε ο φάκελος:") + u' ' + folder;
+        return false;
+    }
+    QSaveFile file(QDir(folder).filePath(PdfPrinterFileName(report.ReportTitle)));
+    if (!file.open(QIODevice::WriteOnly)) {
+        errorText = QCoreApplication::translate("TListReport", "Δεν δημιουργήθηκε το αρχείο:") + u' ' + file.fileName();
+        return false;
+    }
+    {
+        QPdfWriter pdf(&file);
+        pdf.setTitle(report.ReportTitle);
+        pdf.setResolution(300);
+        TPagePainter sink(pdf, font);
+        report.Produce(data, sink);
+    }
+    if (!file.commit()) {
+        errorText = QCoreApplication::translate("TListReport", "Δεν δημιουργήθηκε το αρχείο:") + u' ' + file.fileName();
+        return false;
+    }
+    PdfWrittenNotice()(file.fileName());
+    return true;
+}
+
+} // namespace
+
 bool PrintGraphicReport(TListReport &report, TDataSet &data, const QFont &font, const QString &printerName, int copies,
                         QString &errorText)
 {
+    if (printerName == PdfPrinterName())
+        return PrintGraphicReportToPdf(report, data, font, errorText);
     QPrinterInfo info = QPrinterInfo::printerInfo(printerName);
     if (info.isNull())
         info = QPrinterInfo::defaultPrinter();

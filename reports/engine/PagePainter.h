@@ -43,6 +43,13 @@ TGraphicPreview &GraphicPreviewShower();
 void ShowGraphicPreview(const TPageCollector &pages, const QString &title, const QFont &font);
 
 // Prints a report on the installed printer of that name (an unknown or empty name:
-// the system's default printer) with copies. False with the reason in errorText.
+// the system's default printer) with copies; the PDF printer (PdfPrinterName)
+// writes it into a PDF file in its folder instead and names the file through
+// PdfWrittenNotice. False with the reason in errorText.
+// Tells where the PDF printer wrote a report; an information box unless a test
+// replaces it.
+using TPdfWrittenNotice = std::function<void(const QString &fileName)>;
+TPdfWrittenNotice &PdfWrittenNotice();
+
 bool PrintGraphicReport(TListReport &report, TDataSet &data, const QFont &font, const QString &printerName,
                         int copies, QString &errorText);

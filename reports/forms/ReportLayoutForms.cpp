@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QFormLayout>
 #include <QLineEdit>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -114,6 +115,13 @@ void TReportSaveFrm::ShowSelected()
     DBEdit1->setText(FieldText(*ReportPropertiesFDS, "RP_CODE").trimmed());
     DBEdit2->setText(FieldText(*ReportPropertiesFDS, "RP_DESC"));
     DefaultCBox->setChecked(FieldText(*ReportPropertiesFDS, "RP_DEFAULT").trimmed() == u"T");
+}
+
+bool TReportSaveFrm::CMChildKey(QKeyEvent *event, QWidget *focused)
+{
+    if (event->key() == Qt::Key_Tab && (focused == DBEdit1 || focused == DBEdit2))
+        return false;
+    return T_ModalForm::CMChildKey(event, focused);
 }
 
 bool TReportSaveFrm::BtnOKClick()

@@ -36,6 +36,8 @@ public:
     void done(int result) override;
     // Shows a listed layout's code, name and mark in the editors.
     void ShowSelected();
+    // Tab in the code and name moves to the next field instead of saving.
+    bool CMChildKey(QKeyEvent *event, QWidget *focused) override;
 
     TFIBDataSet *ReportPropertiesFDS;
     TDataSource *ReportPropertiesSrc;

@@ -5,12 +5,14 @@
 #include <reports/engine/ExcelDestination.h>
 #include <reports/engine/PagePainter.h>
 #include <framework/printing/PrinterChoice.h>
+#include <framework/printing/printers/PrinterPath.h>
 #include <reports/engine/PrinterDialog.h>
 #include <reports/engine/TextOutput.h>
 
 #include <framework/maintenance/PrintDestination.h>
 #include <framework/output/ReportListForm.h>
 
+#include <core/appfolder.h>
 #include <core/text/codepages.h>
 #include <core/text/rawprinting.h>
 #include <core/text/rawprintsink.h>
@@ -18,6 +20,7 @@
 
 #include <testsupport/datamodfixture.h>
 #include <testsupport/scopedhook.h>
+#include <testsupport/xlsxreadback.h>
 
 #include <core/data/AppInfo.h>
 #include <core/data/DataMod.h>
@@ -126,7 +129,10 @@ TEST_F(PrinterDialogTest, ExcelGetsTheGroupHeaderFieldsWhichAreHiddenAgainAfterw
     if (python.isEmpty())
         GTEST_SKIP() << "python3 is not installed";
     QString opened;
-    ExcelFileOpener() = [&](const QString &fileName) { opened = fileName; };
+    ExcelFileOpener() = [&](const QString &fileName) {
+        opened = fileName;
+        return true;
+    };
     dialog.SetDestination(2);
     dialog.BtnPreviewClick();
     ASSERT_FALSE(opened.isEmpty()) << Messages().join(u'\n').toStdString();
@@ -144,7 +150,20 @@ TEST_F(PrinterDialogTest, ExcelGetsTheGroupHeaderFieldsWhichAreHiddenAgainAfterw
     ASSERT_EQ(rows.size(), 4);
     EXPECT_EQ(rows.at(0).toVariant().toStringList(), QStringList{u"RepFDS"_s});
     EXPECT_EQ(rows.at(1).toVariant().toStringList(), (QStringList{u"Αποθήκη"_s, u"Κωδικός"_s, u"Ποσότητα"_s}));
-    EXPECT_EQ(rows.at(3).toVariant().toStringList(), (QStringList{u"Κεντρική"_s, u"A2"_s, u"4,00"_s}));
+    // The quantity is a number in the field's format, not its text.
+    const QJsonArray line = rows.at(3).toArray();
+    ASSERT_EQ(line.size(), 3);
+    EXPECT_EQ(line.at(0).toString(), u"Κεντρική");
+    EXPECT_EQ(line.at(1).toString(), u"A2");
+    ASSERT_TRUE(line.at(2).isDouble()) << line.at(2).toVariant().toString().toStdString();
+    EXPECT_DOUBLE_EQ(line.at(2).toDouble(), 4.0);
+    QList<TXlsxCell> cells;
+    QString error;
+    ASSERT_TRUE(ReadXlsxCells(opened, cells, error)) << error.toStdString();
+    const TXlsxCell *quantity = FindXlsxCell(cells, 3, 3);
+    ASSERT_NE(quantity, nullptr);
+    EXPECT_TRUE(quantity->Number);
+    EXPECT_EQ(quantity->Format, u"0.00");
 
     EXPECT_FALSE(stock["WH"].Visible());
     EXPECT_EQ(stock["WH"].Tag(), 65529);
@@ -155,10 +174,27 @@ TEST_F(PrinterDialogTest, ExcelGetsTheGroupHeaderFieldsWhichAreHiddenAgainAfterw
     QDir(QFileInfo(opened).absolutePath()).removeRecursively();
 }
 
+TEST_F(PrinterDialogTest, ExcelThatNothingCanOpenNamesTheWrittenFile)
+{
+    QString offered;
+    ExcelFileOpener() = [&](const QString &fileName) {
+        offered = fileName;
+        return false;
+    };
+    dialog.SetDestination(2);
+    dialog.BtnPreviewClick();
+    ASSERT_FALSE(offered.isEmpty());
+    ASSERT_EQ(Messages().size(), 1);
+    EXPECT_TRUE(Messages().first().contains(offered)) << Messages().first().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(offered));
+    EXPECT_FALSE(stock["WH"].Visible());
+    QDir(QFileInfo(offered).absolutePath()).removeRecursively();
+}
+
 TEST_F(PrinterDialogTest, ExcelHidesTheShownFieldsAgainAfterAnError)
 {
     bool opened = false;
-    ExcelFileOpener() = [&](const QString &) { opened = true; };
+    ExcelFileOpener() = [&](const QString &) { return opened = true; };
     stock["CODE"].OnGetText = [](TField &, QString &, bool) { throw std::runtime_error("cell"); };
     dialog.SetDestination(2);
     dialog.BtnPreviewClick();
@@ -231,6 +267,37 @@ private:
     QList<QByteArray> &m_jobs;
 };
 
+TEST_F(PrinterDialogTest, PrintToThePdfPrinterWritesTheReportIntoAPdfFileAndNamesIt)
+{
+    const QString programFolder = ProgramFolder();
+    SetProgramFolder(folder.path());
+    const std::unique_ptr<const QString, void (*)(const QString *)> restore(
+        &programFolder, [](const QString *previous) { SetProgramFolder(*previous); });
+    PrinterChoiceDialog() = [](TPrinterKind, QWidget *, TPrinterChoice &choice) {
+        choice.Path = PdfPrinterName();
+        choice.Copies = 1;
+        return true;
+    };
+    QStringList named;
+    const TScopedHook<TPdfWrittenNotice> notice(PdfWrittenNotice(),
+                                                [&](const QString &fileName) { named.append(fileName); });
+    dialog.SetDestination(0);
+    dialog.BtnPrintClick();
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join(u'\n').toStdString();
+    const QString expected = QDir(folder.path()).filePath(u"_Invoices/Απόθεμα.pdf"_s);
+    ASSERT_EQ(named, QStringList{expected});
+    ASSERT_TRUE(QFileInfo::exists(expected));
+    const QString pdftotext = QStandardPaths::findExecutable(u"pdftotext"_s);
+    if (pdftotext.isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    QProcess process;
+    process.start(pdftotext, {expected, u"-"_s});
+    ASSERT_TRUE(process.waitForFinished());
+    const QString text = QString::fromUtf8(process.readAllStandardOutput());
+    for (const QString &shown : {u"Απόθεμα"_s, u"Κωδικός"_s, u"A1"_s, u"A2"_s, u"4,00"_s})
+        EXPECT_TRUE(text.contains(shown)) << shown.toStdString() << "\n" << text.toStdString();
+}
+
 TEST_F(PrinterDialogTest, TheTextPrinterGetsTheChosenPrintersEscapesAndCodePage)
 {
     QList<QByteArray> jobs;
@@ -277,7 +344,10 @@ TEST_F(PrinterDialogTest, TheServicesFillTheDestinationDialogAndTheImmediatePrev
     EXPECT_TRUE(texts.contains(u"A2"_s));
 
     QString opened;
-    ExcelFileOpener() = [&](const QString &fileName) { opened = fileName; };
+    ExcelFileOpener() = [&](const QString &fileName) {
+        opened = fileName;
+        return true;
+    };
     EXPECT_TRUE(PreviewPrintDestination(*stock.Data, u"Κέρδη"_s, TPrintDestination::Excel, nullptr));
     EXPECT_TRUE(opened.endsWith(u".xlsx"_s));
     QDir(QFileInfo(opened).absolutePath()).removeRecursively();

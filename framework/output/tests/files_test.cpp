@@ -6,6 +6,7 @@
 #include <framework/output/XMLFile.h>
 
 #include <testsupport/loopbackftpserver.h>
+#include <testsupport/xlsxreadback.h>
 #include <core/appfolder.h>
 #include <core/data/field.h>
 #include <core/data/memdata.h>
@@ -164,18 +165,55 @@ TEST_F(ReportFileTest, HtmlDeclaresItsCharsetAndEscapesCells)
 
 TEST_F(ReportFileTest, ExcelWorkbookHoldsLabelsCellsAndTotals)
 {
+    items.FieldByName(QStringLiteral("QTY")).SetDisplayFormat(QStringLiteral("#,##0.00€"));
     TExcelFile excel(&items);
     const QByteArray bytes = write(excel);
     ASSERT_TRUE(bytes.startsWith("PK"));
-    const QString unzip = QStandardPaths::findExecutable(QStringLiteral("unzip"));
-    if (unzip.isEmpty())
-        GTEST_SKIP() << "unzip is not installed";
-    QProcess process;
-    process.start(unzip, {QStringLiteral("-p"), excel.FullFileName, QStringLiteral("xl/sharedStrings.xml")});
-    ASSERT_TRUE(process.waitForFinished());
-    const QString strings = QString::fromUtf8(process.readAllStandardOutput());
-    for (const char *text : {"Είδος", "abc", "Καφές", "Τσάι", "x&amp;&lt;y&gt;'\"", "Σύνολα", "15"})
-        EXPECT_TRUE(strings.contains(QString::fromUtf8(text))) << text;
+    QList<TXlsxCell> cells;
+    QString error;
+    ASSERT_TRUE(ReadXlsxCells(excel.FullFileName, cells, error)) << error.toStdString();
+
+    // Labels and texts are text; quantities, the null one as "0", and their sum
+    // are numbers in the column's format.
+    const struct
+    {
+        int row;
+        int column;
+        bool number;
+        const char *value;
+    } expected[] = {
+        {1, 1, false, "Είδος"}, {1, 2, false, "abc"},  {2, 1, false, "Καφές"}, {2, 2, true, "3.0"},
+        {2, 3, false, "a b"},   {3, 1, false, "Τσάι"}, {3, 2, true, "0.0"},    {3, 3, false, "-"},
+        {4, 2, true, "12.0"},   {4, 3, false, "x&<y>'\""}, {5, 1, false, "Σύνολα"}, {5, 2, true, "15.0"},
+        {5, 3, false, "3"},
+    };
+    for (const auto &cell : expected) {
+        const TXlsxCell *found = FindXlsxCell(cells, cell.row, cell.column);
+        ASSERT_NE(found, nullptr) << cell.row << ',' << cell.column;
+        EXPECT_EQ(found->Number, cell.number) << cell.row << ',' << cell.column;
+        EXPECT_EQ(found->Value, QString::fromUtf8(cell.value)) << cell.row << ',' << cell.column;
+        if (cell.column == 2 && cell.row > 1)
+            EXPECT_EQ(found->Format, u"#,##0.00\"€\"") << cell.row;
+    }
+}
+
+TEST(ReportExcelNumberFormat, DisplayFormatsBecomeSpreadsheetFormats)
+{
+    const struct
+    {
+        const char *display;
+        const char *excel;
+    } cases[] = {
+        {"", "General"},
+        {"0.00", "0.00"},
+        {"#,##0.00", "#,##0.00"},
+        {"0.00 Euro", "0.00\" Euro\""},
+        {"0.000€", "0.000\"€\""},
+        {"'x'0.0;-0.0", "\"x\"0.0;-0.0"},
+        {"0.00E+00", "0.00E+00"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TExcelFile::NumberFormat(QString::fromUtf8(c.display)), QString::fromUtf8(c.excel)) << c.display;
 }
 
 TEST(ReportFileName, PlaceholdersAreReplacedCaseSensitively)

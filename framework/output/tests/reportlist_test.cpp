@@ -3,6 +3,7 @@
 
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
+#include <core/datacontrols/dbgrid.h>
 #include <core/data/params.h>
 #include <core/data/DataMod.h>
 #include <core/db/fbquery.h>
@@ -15,7 +16,10 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QPointer>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -77,8 +81,50 @@ INSTANTIATE_TEST_SUITE_P(
                  QStringLiteral("SELECT IT_CODE\r\nFROM ITEM IT\r\nWHERE IT.IT_ID=5")}),
     [](const auto &info) { return std::string(info.param.name); });
 
+struct QualifierCase
+{
+    const char *name;
+    int mode;
+    QString sql;
+    QString qualifier;
+};
+
+class ReportRecordQualifierTest : public ::testing::TestWithParam<QualifierCase>
+{
+};
+
+TEST_P(ReportRecordQualifierTest, NamesTheTableOfTheKindAsTheStatementDoes)
+{
+    EXPECT_EQ(TReportListForm::RecordQualifier(GetParam().sql, GetParam().mode), GetParam().qualifier);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReportRecordQualifierTest,
+    ::testing::Values(
+        QualifierCase{"UsualAlias", 1, QStringLiteral("select it.it_code from item it"), QStringLiteral("IT")},
+        QualifierCase{"TableWithoutAlias", 1, QStringLiteral("SELECT IT_CODE, IT_DESC FROM ITEM"),
+                      QStringLiteral("ITEM")},
+        QualifierCase{"OwnAlias", 1, QStringLiteral("select i.it_code from item i join vat v on v.vat_id = i.vat_id"),
+                      QStringLiteral("I")},
+        QualifierCase{"AliasAfterAs", 1, QStringLiteral("select x.it_code from item as x"), QStringLiteral("X")},
+        QualifierCase{"TableBeforeWhere", 1, QStringLiteral("select it_code from item\r\nwhere it_desc = 'ITEM IT'"),
+                      QStringLiteral("ITEM")},
+        QualifierCase{"TableInList", 1, QStringLiteral("select it_code from item, vat"), QStringLiteral("ITEM")},
+        QualifierCase{"OtherTableOnly", 1, QStringLiteral("select s.is_qty from itemsale s"), QString()},
+        QualifierCase{"ColumnNamedLikeTable", 1, QStringLiteral("select v.item from vat v"), QString()},
+        QualifierCase{"DocumentAlias", 3, QStringLiteral("select d.rc_value from receipt d order by 1"),
+                      QStringLiteral("D")},
+        QualifierCase{"DocumentBeforeOrder", 3, QStringLiteral("SELECT RC_DATE FROM RECEIPT\nORDER BY RC_DATE"),
+                      QStringLiteral("RECEIPT")},
+        QualifierCase{"PartyAlias", 2, QStringLiteral("select a.acc_code from account a"), QStringLiteral("A")},
+        QualifierCase{"QuotedAliasIsNotUsed", 1, QStringLiteral("select \"a b\".it_code from item \"a b\""), QString()},
+        QualifierCase{"GeneralList", 0, QStringLiteral("select it_code from item"), QString()}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 TEST(ReportRecordCondition, ByKindAndCardCodeAsParameter)
 {
+    EXPECT_EQ(TReportListForm::RecordCondition(1, 5, 0, QStringLiteral("ITEM")), u"ITEM.IT_ID=5");
+    EXPECT_EQ(TReportListForm::RecordCondition(3, 7, 2, QStringLiteral("D")), u"D.RC_ID=7 AND D.RC_POS=2");
     EXPECT_EQ(TReportListForm::RecordCondition(1, 5, 0), u"IT.IT_ID=5");
     EXPECT_EQ(TReportListForm::RecordCondition(3, 7, 2), u"R.RC_ID=7 AND R.RC_POS=2");
     EXPECT_EQ(TReportListForm::RecordCondition(4, 3, 0), u"C.CA_POS=3");
@@ -196,6 +242,90 @@ TEST_F(ReportListTest, ItemReportIsLimitedToTheItemOfTheForm)
     EXPECT_FALSE(form->IBQuery->SelectSQL().contains(u"ALL ITEMS"));
     EXPECT_EQ(outputText(), u"A5;Καφές;\r\n");
     EXPECT_TRUE(m_messages.isEmpty());
+}
+
+TEST_F(ReportListTest, ItemReportWithoutTheUsualAliasIsLimitedByItsTable)
+{
+    addReport(1, 1, QStringLiteral("SELECT IT_CODE, IT_DESC FROM ITEM"));
+    addReport(2, 1, QStringLiteral("select i.it_code, i.it_desc from item i order by i.it_code"));
+    auto form = openList(1);
+    form->RecordId = 6;
+    ASSERT_TRUE(form->HasReports());
+
+    for (int row = 0; row < 2; ++row) {
+        QFile::remove(m_dir.filePath(QStringLiteral("out.txt")));
+        form->ReportQry->SetRecNo(row + 1);
+        ASSERT_TRUE(form->RunReport()) << m_messages.join(u'|').toStdString();
+        EXPECT_EQ(outputText(), u"aXb;Τσάι;\r\n") << form->IBQuery->SelectSQL().toStdString();
+    }
+    EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join(u'|').toStdString();
+}
+
+TEST_F(ReportListTest, ItemReportThatDoesNotReadItemsSaysSoAndWritesNothing)
+{
+    addReport(1, 1, QStringLiteral("select vat_id as it_code, vat_id as it_desc from vat"));
+    auto form = openList(1);
+    form->RecordId = 6;
+    EXPECT_FALSE(form->RunReport());
+    ASSERT_EQ(m_messages.size(), 1);
+    EXPECT_TRUE(m_messages.first().contains(u"ITEM")) << m_messages.first().toStdString();
+    EXPECT_TRUE(outputText().isEmpty());
+}
+
+TEST_F(ReportListTest, GeneralListIsOneWindowThatEscapeClosesWithReadableColumns)
+{
+    addReport(1, 0, QStringLiteral("select it.it_code, it.it_desc from item it"));
+    QPointer<TReportListForm> first = TReportListForm::CreateGeneralList();
+    ASSERT_TRUE(first);
+    first->show();
+    QApplication::processEvents();
+    EXPECT_EQ(TReportListForm::CreateGeneralList(), nullptr);
+    EXPECT_EQ(first->ReportQry->RecordCount(), 1);
+    for (int column = 0; column < 4; ++column)
+        EXPECT_GE(first->GrdList->columnWidth(column), 100) << column;
+
+    first->activateWindow();
+    first->GrdList->setFocus();
+    QTest::keyClick(first->GrdList, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_TRUE(!first || !first->isVisible());
+    if (first)
+        delete first.data();
+    QPointer<TReportListForm> second = TReportListForm::CreateGeneralList();
+    EXPECT_TRUE(second);
+    delete second.data();
+}
+
+TEST_F(ReportListTest, RecordListShowsReadableColumnsAndEscapeClosesIt)
+{
+    addReport(1, 1, QStringLiteral("select it.it_code, it.it_desc from item it"));
+    const TScopedHook opener(ReportListOpener(), nullptr);
+    TReportListForm::InstallReportListOpener();
+    QList<int> widths;
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        auto *list = qobject_cast<TReportListForm *>(QApplication::activeModalWidget());
+        if (!list) {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *l = qobject_cast<TReportListForm *>(w); l && l->isVisible())
+                    list = l;
+        }
+        if (!list)
+            return;
+        shown = true;
+        for (int column = 0; column < 4; ++column)
+            widths << list->GrdList->columnWidth(column);
+        list->GrdList->setFocus();
+        QTest::keyClick(list->GrdList, Qt::Key_Escape);
+    });
+    TReportRecord record;
+    record.Kind = 1;
+    record.RecordId = 5;
+    ReportListOpener()(nullptr, record);
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(widths.size(), 4);
+    for (int width : widths)
+        EXPECT_GE(width, 100);
 }
 
 TEST_F(ReportListTest, ParameterStarBecomesPercent)

@@ -1,7 +1,10 @@
 #include "PrinterPath.h"
 
+#include <core/appfolder.h>
 #include <core/db/fbquery.h>
 #include <core/text/environment.h>
+
+#include <QDir>
 
 QString EffectivePrinterPath(const QVariant &portPath, const QString &defaultPath)
 {
@@ -46,4 +49,26 @@ const QString &PdfPrinterName()
 {
     static const QString name = QStringLiteral("Kestrano Print to PDF");
     return name;
+}
+
+QString PdfPrinterFolder()
+{
+    return QDir(ProgramFolder()).filePath(QStringLiteral("_Invoices"));
+}
+
+QString PdfPrinterFileName(const QString &title)
+{
+    QString name;
+    for (const QChar c : title) {
+        if (c == u'/' || c == u'\\' || c == u':' || c.category() == QChar::Other_Control)
+            name += u'_';
+        else
+            name += c;
+    }
+    while (name.contains(QStringLiteral("..")))
+        name.replace(QStringLiteral(".."), QStringLiteral("_"));
+    name = name.trimmed();
+    if (name.isEmpty() || name == u".")
+        name = QStringLiteral("document");
+    return name + QStringLiteral(".pdf");
 }

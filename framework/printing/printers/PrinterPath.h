@@ -22,6 +22,11 @@ QString EffectivePrinterPath(const QVariant &portPath, const QString &defaultPat
 // instead of a printer queue: offered among the paths of every computer, so that
 // documents print without any printer installed.
 const QString &PdfPrinterName();
+// The folder that printer writes into: "_Invoices" in the program folder.
+QString PdfPrinterFolder();
+// The PDF file name of a title: separators, "..", ":" and control characters
+// replaced, ".pdf" appended.
+QString PdfPrinterFileName(const QString &title);
 
 // One PRINTER row as this computer sees it.
 struct TPrinterDefinition

@@ -216,6 +216,7 @@ TEST(SimplePrinterDialogTest, ExcelShowsTheGroupHeaderFieldsAndRestoresThem)
     QList<bool> visibleInExport;
     const TScopedHook<TFileOpener> opener(ExcelFileOpener(), [&](const QString &) {
         visibleInExport.append(rows.data.FieldByName(u"WH"_s).Visible());
+        return true;
     });
     dialog.ProcessPrintout(false);
     EXPECT_FALSE(rows.data.FieldByName(u"WH"_s).Visible());

@@ -15,16 +15,20 @@
 #include <core/text/codepages.h>
 #include <core/ui/MessageAnswerer.h>
 #include <core/ui/ModalResult.h>
+#include <core/forms/FormKeys.h>
+#include <core/forms/FormOptions.h>
 
 #include <testsupport/datamodfixture.h>
 #include <testsupport/scopedhook.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -374,6 +378,46 @@ TEST_F(PrintFormTest, LayoutsTravelThroughFilesOfTheirOwnReportOnly)
     other->MenuItemImportClick();
     EXPECT_EQ(messages, QStringList{u"Αποτυχία Φόρτωσης\nΤο αρχείο αφορά διαφορετική εκτύπωση"_s});
     EXPECT_EQ(other->Columns, before);
+}
+
+TEST_F(PrintFormTest, TabInTheSaveWindowMovesOnAndSavesNothing)
+{
+    KeyboardMap = true;
+    KeyResent = false;
+    auto form = OpenReport();
+    const auto press = [](QWidget *target, Qt::Key key) {
+        QTest::keyClick(target, key);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    };
+    QStringList visited;
+    bool openAfterTabs = false;
+    Answer = [&](QDialog &dialog) {
+        auto *save = qobject_cast<TReportSaveFrm *>(&dialog);
+        EXPECT_NE(save, nullptr);
+        if (!save)
+            return int(mrCancel);
+        save->show();
+        save->activateWindow();
+        save->DBEdit1->setFocus();
+        QTest::keyClicks(save->DBEdit1, u"T1"_s);
+        press(save->DBEdit1, Qt::Key_Tab);
+        visited << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString());
+        QTest::keyClicks(save->DBEdit2, u"Day"_s);
+        press(save->DBEdit2, Qt::Key_Tab);
+        visited << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString());
+        openAfterTabs = save->isVisible() && save->result() != mrOk;
+        EXPECT_TRUE(LayoutsOfType(DataMod->IBTransaction, SalesReportType).isEmpty());
+        save->done(mrOk);
+        return save->result();
+    };
+    form->ToolSaveClick();
+    EXPECT_TRUE(openAfterTabs);
+    EXPECT_EQ(visited, (QStringList{u"DBEdit2"_s, u"DefaultCBox"_s}));
+    const QList<TStoredLayout> stored = LayoutsOfType(DataMod->IBTransaction, SalesReportType);
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored.at(0).Code, u"T1");
+    EXPECT_EQ(stored.at(0).Desc, u"Day");
 }
 
 TEST_F(PrintFormTest, TheSaveAndChooseWindowsStoreAndLoadLayouts)

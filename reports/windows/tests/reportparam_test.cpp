@@ -157,6 +157,29 @@ TEST_F(ReportDesignerTest, ASavedReportIsListedInTheReportChoiceOfItsArea)
     QApplication::processEvents();
     ASSERT_EQ(items.ReportQry->RecordCount(), 1);
     EXPECT_EQ(items.ReportQry->FieldByName(QStringLiteral("RP_CODE")).AsString().trimmed(), QStringLiteral("R2"));
+
+    // Both run from their lists into a text file; the item window's run is
+    // limited to its item although the statement gives ITEM no alias.
+    exec(u"UPDATE REPORT SET RP_PRINTMODE = 3, RP_SEPID = 3, RP_FILENAME = 'out.txt', RP_PATH = '" + m_dir.path()
+         + u"/'");
+    const auto output = [this] {
+        QFile file(m_dir.filePath(QStringLiteral("out.txt")));
+        const QString text = file.open(QIODevice::ReadOnly) ? ConvertCodePage(file.readAll(), CodePageWindowsGreek)
+                                                            : QString();
+        file.remove();
+        return text;
+    };
+    messages.clear();
+    TReportListForm general(nullptr, 0);
+    general.EnsureCreated();
+    ASSERT_TRUE(general.RunReport()) << messages.join(u'|').toStdString();
+    EXPECT_EQ(output(), u"A5;Καφές;\r\nB6;Τσάι;\r\n");
+    TReportListForm itemList(nullptr, 1);
+    itemList.EnsureCreated();
+    itemList.RecordId = 6;
+    ASSERT_TRUE(itemList.RunReport()) << messages.join(u'|').toStdString();
+    EXPECT_EQ(output(), u"B6;\r\n");
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
 }
 
 TEST_F(ReportDesignerTest, ASecondRunKeepsTitlesAppendsNewColumnsAndDropsRemovedOnes)
