@@ -175,6 +175,17 @@ QList<QPair<int, int>> DefaultKeyMap(int keyboardType)
     }
 }
 
+bool IsFunctionStatus(const QString &status)
+{
+    QString seen;
+    for (const QChar c : status) {
+        if (c < u'0' || c > u'3' || seen.contains(c))
+            return false;
+        seen += c;
+    }
+    return true;
+}
+
 QString BuiltInFunctionCommand(int functionId)
 {
     static const QPair<int, const char *> commands[] = {

@@ -259,6 +259,9 @@ qint32 TRetailDBForm::DBRequest(const QString &text, RetailRequest code)
     case R::SaveReceipt: return m_store->SaveReceipt().Answer();
     case R::ClearReceiptViews: return ClearReceiptViews();
     case R::DailyReports: return PrintDailyReport(text);
+    case R::XReport:
+    case R::ZReport:
+        return StationDayReport(text, code == R::ZReport);
     case R::CardPayment:
     case R::CardType9Transaction: return TakeEftReference();
     case R::Deliver: return SelectCourier(text);
