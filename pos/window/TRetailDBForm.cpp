@@ -341,7 +341,25 @@ qint32 TRetailDBForm::ShowStationInfo()
     m_store->PostAccounts = GetAppInfoValue(QStringLiteral("ONLINE_UPDATE"), QStringLiteral("F")) == u"T";
     m_store->PostItems = GetAppInfoValue(QStringLiteral("ONLINE_UPDATE_ITEM"), QStringLiteral("F")) == u"T";
     engine.AutoReportRunning = false;
+    TellWhenNoCashDesk();
     return 1;
+}
+
+void TRetailDBForm::TellWhenNoCashDesk()
+{
+    // The receipts carry the station's number as their desk; without a desk of
+    // that number the sales monitors and the desks' lists never show them.
+    if (m_noCashDeskTold
+        || fb::SelectValue(*m_transaction, QStringLiteral("SELECT COUNT(*) FROM CASH WHERE CA_POS = :POS"),
+               { { QStringLiteral("POS"), m_store->SiteNumber } })
+                .toInt()
+            > 0)
+        return;
+    m_noCashDeskTold = true;
+    ShowTransientMessage(tr("Δεν υπάρχει ταμείο (Ταμεία) με αριθμό POS %1: οι αποδείξεις του σταθμού δεν "
+                            "εμφανίζονται στις ημερήσιες πωλήσεις ταμείων.")
+                             .arg(m_store->SiteNumber),
+        QString(), MessageIcon::Warning);
 }
 
 bool TRetailDBForm::FillStatusPanels()

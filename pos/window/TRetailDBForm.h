@@ -103,6 +103,8 @@ protected:
 
 private:
     qint32 ShowStationInfo();
+    // Once per window: a warning when no cash desk (CASH) has this station's POS number.
+    void TellWhenNoCashDesk();
     bool FillStatusPanels() override;
     // Whether the transaction type a new receipt starts with (the station's default, else code 1) exists.
     bool HasReceiptTransactionType();
@@ -135,6 +137,7 @@ private:
     std::unique_ptr<TRetailReceiptStore> m_store;
     std::unique_ptr<TRetailDBRequests> m_requests;
     bool m_closeReportDone = false;
+    bool m_noCashDeskTold = false;
     std::unique_ptr<TRetailItemFinder> m_finder;
     std::unique_ptr<TRetailCustomerDesk> m_desk;
     TRetailFunctionLayer m_dbLayer;

@@ -144,4 +144,31 @@ TEST_F(PosWindowTest, AStationWithADeviceKeepsNoTotalsOfItsOwn)
     EXPECT_EQ(Count(QStringLiteral("ZREPORT")), 0);
 }
 
+// A station whose POS number has no cash desk says so as the window opens, once.
+TEST_F(PosWindowTest, TheTillSaysWhenItsStationHasNoCashDesk)
+{
+    const auto warnings = [this] {
+        QStringList texts;
+        for (const MessageRequest &box : boxes)
+            texts << box.text;
+        return texts;
+    };
+    {
+        auto form = openWindow(QStringLiteral("1"));
+        ASSERT_TRUE(form->Activate());
+        EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'|').toStdString();
+    }
+    Exec(QStringLiteral("UPDATE CASH SET CA_POS = 2"));
+    auto form = openWindow(QStringLiteral("1"));
+    ASSERT_TRUE(form->Activate());
+    ASSERT_EQ(warnings().size(), 1);
+    EXPECT_TRUE(warnings().at(0).contains(QStringLiteral("POS 1"))) << warnings().at(0).toStdString();
+    EXPECT_TRUE(warnings().at(0).startsWith(QStringLiteral("Δεν υπάρχει ταμείο")));
+    type(*form, QStringLiteral("1001\n"));
+    form->QueueCommand(QStringLiteral("[SUBTOTAL]2,50[CASH]"));
+    form->FeedQueue();
+    EXPECT_EQ(warnings().size(), 1) << "said once, the sale goes on";
+    EXPECT_EQ(Count(QStringLiteral("RECEIPT")), 1);
+}
+
 } // namespace
