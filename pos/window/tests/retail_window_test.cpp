@@ -839,25 +839,39 @@ TEST_F(ReceiptStoreTest, TheStoredRowsKeepEveryColumn)
     }
 }
 
-TEST_F(ReceiptStoreTest, ADiscountLineStoresTheDiscountItGaveNotItsRoundingResidue)
+// What the item sales statistics sum as "Έκπτωση": the discount given, by a
+// discount line of its own or inside the sale line, never a rounding residue.
+TEST_F(ReceiptStoreTest, ALineStoresTheDiscountItGaveNotARoundingResidue)
 {
     engine.VatTable[1] = TVatSlot{QChar(u'A'), 24.0};
-    const double discounts[] = {-0.35, -1.20, -0.01, -5.00};
-    for (const double given : discounts) {
-        SCOPED_TRACE(given);
+    const struct
+    {
+        double given;
+        bool ownLine;
+    } cases[] = { { -0.35, true }, { -1.20, true }, { -0.01, true }, { -5.00, true }, { -0.35, false },
+        { -1.20, false }, { 0.0, false } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(
+            testing::Message() << c.given << (c.ownLine ? " on a discount line" : " inside the sale line"));
         engine.SaleLines.clear();
         addLine(SaleLineKind::Sale, 10.0);
-        addLine(SaleLineKind::Discount, given);
-        for (qint32 n = 1; n <= 2; ++n)
+        if (c.ownLine)
+            addLine(SaleLineKind::Discount, c.given);
+        else
+            engine.SaleLines.front()->rec.DiscountAmount = -c.given;
+        for (qint32 n = 1; n <= qint32(engine.SaleLines.size()); ++n)
             engine.RecalcSaleLine(n);
         ASSERT_EQ(save().Answer(), 1);
         DataMod->IBTransaction.commitRetaining();
         const QString lines = QStringLiteral("FROM ITEMSALE WHERE RC_ID = %1 AND IS_POS = 1").arg(store->ReceiptId());
-        EXPECT_NEAR(Value(QStringLiteral("SELECT IS_DISC ") + lines + QStringLiteral(" AND IS_KIND = 2")).toDouble(),
-                    given, 0.0005);
-        EXPECT_NEAR(Value(QStringLiteral("SELECT SUM(IS_DISC) ") + lines).toDouble(), given, 0.0005)
+        EXPECT_NEAR(Value(QStringLiteral("SELECT SUM(IS_DISC) ") + lines).toDouble(), c.given, 0.0005)
             << "the item's discount column adds up to what was given";
-        EXPECT_NEAR(Value(QStringLiteral("SELECT SUM(IS_VALUE) ") + lines).toDouble(), 10.0 + given, 0.0005);
+        EXPECT_NEAR(
+            Value(QStringLiteral("SELECT SUM(IS_VALUE) ") + lines).toDouble(), 10.0 + c.given, 0.0005);
+        if (c.ownLine)
+            EXPECT_NEAR(Value(QStringLiteral("SELECT IS_DISC ") + lines + QStringLiteral(" AND IS_KIND = 2"))
+                            .toDouble(),
+                c.given, 0.0005);
     }
 }
 
