@@ -588,23 +588,5 @@ void TRetailGridForm::ClosePriceCheck()
 
 qint32 TRetailGridForm::ChooseFunction()
 {
-    T_Retail &engine = Engine();
-    const bool deviceReceipt = engine.Status.DeviceReceiptOpen != 0;
-    const bool locked = engine.State() == S::Locked || engine.StateBeforeLock != S::Unknown;
-    const bool loggedIn = !engine.NoReceipt;
-    QList<TRetailFunctionRow> rows;
-    qint32 number = 0;
-    for (const TRetailRight &right : engine.Rights) {
-        ++number;
-        if (right.FnMode <= 0)
-            continue;
-        const QString &status = right.FnStatus;
-        const bool allowed = (status.contains(u'0') && loggedIn && !locked && !deviceReceipt)
-                             || (status.contains(u'1') && deviceReceipt && !locked && loggedIn)
-                             || (status.contains(u'2') && locked && loggedIn)
-                             || (status.contains(u'3') && engine.NoReceipt);
-        if (allowed)
-            rows.append({number, right.FnCode, right.Description});
-    }
-    return TRetailFunction::Choose(&engine, this, rows);
+    return TRetailFunction::Choose(&Engine(), this, OfferedFunctions(Engine()));
 }
