@@ -458,8 +458,10 @@ TEST_F(LoginDialogTest, TheOperatorLogsInThroughTheSalesKeyboardAndTabActsAsEnte
                    QTest::keyClicks(dialog.EditPassword, u"OK12AB"_s);
                },
                [](TRetailUserForm1 &dialog) { QTest::keyClick(dialog.EditPassword, Qt::Key_Return); },
-               [&engine](TRetailUserForm1 &dialog) {
+               [this, &engine](TRetailUserForm1 &dialog) {
                    EXPECT_EQ(engine.State(), S::GetUser) << "the password in other letters is wrong";
+                   EXPECT_EQ(boxes, QStringList{u"Λάθος κωδικός χειριστή"_s}) << "and the cashier is told";
+                   EXPECT_TRUE(dialog.isVisible()) << "the message ends, the log-in dialog stays";
                    EXPECT_EQ(engine.InputMode, 11);
                    EXPECT_TRUE(dialog.EditPassword->text().isEmpty());
                    QTest::keyClicks(dialog.EditPassword, u"Ok12ab"_s);
