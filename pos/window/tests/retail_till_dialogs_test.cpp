@@ -67,6 +67,7 @@ protected:
              "VALUES (50, 'ΑΛΠ', 'Απόδειξη', 0, 'T', 5, 4, 1)"_s);
         Exec(u"INSERT INTO POSTRANSACTION (PTR_ID, PTR_CODE, PTR_DESC, PTR_FISCAL, DS_ID, PTR_REQCODE, PTR_REQDISC, "
              "PTR_OPERATION, PTR_ENABLEINVOICE, REC_VERSION) VALUES (1, 1, 'Λιανική', 'T', 50, 0, 'F', 0, 'F', 1)"_s);
+        Exec(u"INSERT INTO CASH (CA_ID, CA_NO, CA_DESC, CA_POS) VALUES (1, 1, 'Ταμείο 1', 1)"_s);
         Exec(u"INSERT INTO ITEM (IT_ID, IT_CODE, IT_DESC, IT_DESC2, VAT_ID, REC_DATE) VALUES (1, '1001', 'Είδος', "
              "'ΕΙΔΟΣ 1001', 1, CURRENT_DATE)"_s);
         Exec(u"INSERT INTO ITEMPRICE (IP_ID, IT_ID, IT_BARCODE, IP_PRICE, IP_DATEVALID1, IT_DESC2, VAT_CODE, DP_NO) "
