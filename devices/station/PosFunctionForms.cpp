@@ -184,32 +184,43 @@ TPosFunctionForm::TPosFunctionForm(QWidget *parent)
 {
     setObjectName(QStringLiteral("PosFunctionForm"));
     setWindowTitle(tr("Ειδικές Εργασίες"));
-    DataTable->SetSelectSQL(QStringLiteral("SELECT FN_ID, FN_CODE, FN_DESC, FN_MODE, FN_DATA FROM POSFUNCTION "
-                                           "WHERE /*FLT1*/ FN_MODE > 0 ORDER BY FN_MODE, FN_CODE"));
-    DataTable->SetModifySQL(
-        QStringLiteral("UPDATE POSFUNCTION SET FN_CODE = :FN_CODE, FN_DATA = :FN_DATA WHERE FN_ID = :OLD_FN_ID"));
+    DataTable->SetSelectSQL(
+        QStringLiteral("SELECT FN_ID, FN_CODE, FN_DESC, FN_STATUS, FN_MODE, FN_DATA FROM POSFUNCTION "
+                       "WHERE /*FLT1*/ FN_MODE > 0 ORDER BY FN_MODE, FN_CODE"));
+    DataTable->SetModifySQL(QStringLiteral(
+        "UPDATE POSFUNCTION SET FN_CODE = :FN_CODE, FN_STATUS = :FN_STATUS, FN_DATA = :FN_DATA "
+        "WHERE FN_ID = :OLD_FN_ID"));
     DataTable->SetRefreshSQL(QStringLiteral(
-        "SELECT FN_ID, FN_CODE, FN_DESC, FN_MODE, FN_DATA FROM POSFUNCTION WHERE FN_ID = :FN_ID"));
+        "SELECT FN_ID, FN_CODE, FN_DESC, FN_STATUS, FN_MODE, FN_DATA FROM POSFUNCTION WHERE FN_ID = :FN_ID"));
     DataTable->AddField(QStringLiteral("FN_ID"), ftInteger).SetVisible(false);
     DataTable->AddField(QStringLiteral("FN_CODE"), ftString, 3).SetDisplayLabel(tr("Κωδικός"));
     DataTable->AddField(QStringLiteral("FN_DESC"), ftString, 29).SetDisplayLabel(tr("Εργασία"));
     DataTable->FieldByName(QStringLiteral("FN_DESC")).SetReadOnly(true);
+    // When the sales window's list offers the function (the digits 0 to 3).
+    TField &status = DataTable->AddField(QStringLiteral("FN_STATUS"), ftString, 10);
+    status.SetDisplayLabel(tr("Κατάσταση"));
+    status.OnValidate = [](TField &field) {
+        if (!PosKeyRules::IsFunctionStatus(field.AsString()))
+            ShowErrorAbort(tr("Κατάσταση: τα ψηφία 0 (ελεύθερο ταμείο), 1 (ανοιχτή απόδειξη), 2 (κλειδωμένο "
+                              "ταμείο), 3 (χωρίς χειριστή)"));
+    };
     DataTable->AddField(QStringLiteral("FN_MODE"), ftInteger).SetVisible(false);
     DataTable->AddField(QStringLiteral("FN_DATA"), ftString, 255)
         .SetDisplayLabel(tr("Συνάρτηση (F2: Διαθ.Συναρτήσεις F4: Διαθ. Εντολές)"));
     DataTable->BeforeInsert = [](TDataSet &) { Abort(); };
     DataTable->BeforeDelete = [](TDataSet &) { Abort(); };
     DataTable->Loaded();
-    MasterGrid->SetColumns({{QStringLiteral("FN_CODE"), tr("Κωδικός"), 60, true},
-                            {QStringLiteral("FN_DESC"), tr("Εργασία"), 200, true},
-                            {QStringLiteral("FN_DATA"), tr("Συνάρτηση (F2: Διαθ.Συναρτήσεις F4: Διαθ. Εντολές)"), 320,
-                             true}});
+    MasterGrid->SetColumns({ { QStringLiteral("FN_CODE"), tr("Κωδικός"), 60, true },
+        { QStringLiteral("FN_DESC"), tr("Εργασία"), 200, true },
+        { QStringLiteral("FN_STATUS"), tr("Κατάσταση"), 70, true },
+        { QStringLiteral("FN_DATA"), tr("Συνάρτηση (F2: Διαθ.Συναρτήσεις F4: Διαθ. Εντολές)"), 320, true } });
     // The built-in functions' commands in bold.
     auto *bold = new TMarkedCellDelegate(
         MasterGrid->itemDelegate(),
         [this](const QModelIndex &index) {
-            return index.column() == 2
-                   && DataTable->ValueAt(index.row(), DataTable->FieldByName(QStringLiteral("FN_MODE"))).toInt() == 1;
+            return index.column() == 3
+                && DataTable->ValueAt(index.row(), DataTable->FieldByName(QStringLiteral("FN_MODE"))).toInt()
+                == 1;
         },
         MasterGrid->palette().color(QPalette::Text), MasterGrid);
     bold->SetMarkedFont(true, false);

@@ -197,6 +197,17 @@ QHash<int, QString> MappedKeyNames(const QList<QPair<int, int>> &codeToVirtual)
     return texts;
 }
 
+bool IsFunctionStatus(const QString &status)
+{
+    QString seen;
+    for (const QChar c : status) {
+        if (c < u'0' || c > u'3' || seen.contains(c))
+            return false;
+        seen += c;
+    }
+    return true;
+}
+
 QString BuiltInFunctionCommand(int functionId)
 {
     static const QPair<int, const char *> commands[] = {

@@ -45,6 +45,11 @@ inline constexpr int KeptKeyCodeAbove = 200;
 // The built-in command of a special function, empty when its id has none.
 QString BuiltInFunctionCommand(int functionId);
 
+// When a special function is offered by the list, as the digits of its status
+// (FN_STATUS): 0 free till, 1 receipt open on the device, 2 till locked, 3
+// nobody logged in. A status of other characters or a digit twice is not one.
+bool IsFunctionStatus(const QString &status);
+
 // The outcome of the macro check: ok, or the evaluator's message with the
 // place it points at.
 struct TMacroCheck

@@ -76,8 +76,11 @@ bool TReUpdateForm::Rebuild()
 
 void TReUpdateForm::BtnOkClick()
 {
-    if (Rebuild())
-        done(mrOk);
+    if (!Rebuild())
+        return;
+    // Asked from the dialog, the rebuild says it has finished; the scheduler's run does not.
+    ShowMessageKind(tr("Η επανενημέρωση ολοκληρώθηκε."), QString(), MessageIcon::Information);
+    done(mrOk);
 }
 
 TReUpdateItemForm::TReUpdateItemForm(QWidget *parent)

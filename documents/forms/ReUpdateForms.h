@@ -24,6 +24,8 @@ public:
     // False when the rebuild failed: nothing of it is kept, LastError says why and,
     // unless ShowErrors is off (the scheduler's unattended run), a box has shown it.
     bool Rebuild();
+    // OK: the rebuild, then "Η επανενημέρωση ολοκληρώθηκε." and the dialog closes;
+    // after a failure it stays open.
     void BtnOkClick();
 
     bool ShowErrors = true;

@@ -370,6 +370,12 @@ void T_Retail::ExecuteCommand(const QString &rawName)
     const CommandEntry *command = FindCommand(name);
     if (!command)
         RunCancel();
+    else if (command->handler == H::Refund && Status.State == S::Free)
+        // A refund turns a line of the receipt under way; with nothing sold yet the
+        // bare number would not tell the cashier what to do instead.
+        RefuseInState(QCoreApplication::translate(
+            "T_Retail", "Η επιστροφή γίνεται σε απόδειξη που έχει ήδη είδος.\r\nΓια επιστροφή χωρίς αγορά επιλέξτε "
+                        "τον τύπο συναλλαγής της επιστροφής (Point Of Sales / Τύποι Συναλλαγής)."));
     else if (CheckCommandAllowed(command->right, command->mask)) {
         switch (command->handler) {
         case H::Data: RunData(); break;
@@ -529,12 +535,13 @@ bool T_Retail::CheckCommandAllowed(qint32 right, quint32 mask)
     return false;
 }
 
-void T_Retail::RefuseInState()
+void T_Retail::RefuseInState(const QString &reason)
 {
-    RefusedMessage(
-        QCoreApplication::translate("T_Retail", "H εντολή δεν μπορεί να εκτελεστεί (%1)")
-            .arg(100 + quint8(Status.State)),
-        QCoreApplication::translate("T_Retail", "ΛΑΝΘΑΣΜΕΝΗ ΕΝΤΟΛΗ"));
+    QString text = QCoreApplication::translate("T_Retail", "H εντολή δεν μπορεί να εκτελεστεί (%1)")
+                       .arg(100 + quint8(Status.State));
+    if (!reason.isEmpty())
+        text += QStringLiteral("\r\n") + reason;
+    RefusedMessage(text, QCoreApplication::translate("T_Retail", "ΛΑΝΘΑΣΜΕΝΗ ΕΝΤΟΛΗ"));
     FlushInput();
     m_abort = true;
 }

@@ -88,6 +88,9 @@ void T_Retail::OperatorDialog()
         } else if (InputMode == 11) {
             if (!PasswordMatches(typed)) {
                 FlushInput();
+                // The cashier learns why the till stays closed; the dialog asks again.
+                Notify(tr("Λάθος κωδικός χειριστή"), tr("ΛΑΘΟΣ ΚΩΔΙΚΟΣ"), tr("ΧΕΙΡΙΣΤΗ"), 2);
+                ShowPrompt(tr("Κλειδί Χειριστή"), tr("ΚΩΔΙΚΟΣ (PASSWORD) ?"), QString(), false, false);
                 return;
             }
             PopState();

@@ -688,7 +688,8 @@ private:
     // Whether the receipt's fiscal mode sends the request to the device at all.
     bool FiscalModeSends(RetailRequest code) const;
     void RefusedMessage(const QString &text, const QString &line1);
-    void RefuseInState();
+    // The command refused in this state: "(100 + state)", and why when a reason is given.
+    void RefuseInState(const QString &reason = QString());
     // TillIdle while the till is closed or free, TillBusy in every other state.
     void SendTillActivity();
     bool RightGranted(qint32 right);

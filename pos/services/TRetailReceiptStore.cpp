@@ -1,5 +1,6 @@
 #include "TRetailReceiptStore.h"
 
+#include <pos/engine/RetailConvert.h>
 #include <pos/engine/TRetailBaseRequests.h>
 #include <pos/engine/T_Retail.h>
 
@@ -56,6 +57,15 @@ TPostedHeader PostedHeader(const T_Retail &engine, qint32 rcId, qint32 site, con
 }
 
 } // namespace
+
+double StoredLineDiscount(const TSalesRec &line)
+{
+    // The unrounded net figure of a line is a rounding residue more often than a discount:
+    // a discount line gave off its whole value, any other line what its discounts took off
+    // its own value; both in cents, signed like the value.
+    const double given = IsItemDiscountKind(line.Kind) ? line.Amount : line.Amount - line.Value;
+    return RoundToDigits(2, given);
+}
 
 void MergeLineCorrections(std::vector<std::unique_ptr<TSaleLine>> &lines)
 {
@@ -295,7 +305,7 @@ void TRetailReceiptStore::InsertLines()
         insert.Set(QStringLiteral("IS_PRICE"), line.Price);
         insert.Set(QStringLiteral("IS_VALUE"), line.Amount);
         insert.Set(QStringLiteral("IS_NETVALUE"), line.NetAmount);
-        insert.Set(QStringLiteral("IS_DISC"), line.NetDiscount);
+        insert.Set(QStringLiteral("IS_DISC"), StoredLineDiscount(line));
         insert.Set(QStringLiteral("IS_DISCP"), line.ShownDiscountPercent);
         insert.Set(QStringLiteral("VAT_CODE"), NullIfEmpty(VatCodeText(line.VatCode)));
         insert.Set(QStringLiteral("VAT_DATA"), line.VatRate);

@@ -9,12 +9,17 @@
 
 class T_Retail;
 struct TSaleLine;
+struct TSalesRec;
 class TDocumentPosting;
 struct TPostedHeader;
 
 namespace fb {
 class Transaction;
 }
+
+// The discount a sale line stores (IS_DISC): a discount line's value, any other
+// line's value less its value before discounts, in cents.
+double StoredLineDiscount(const TSalesRec &line);
 
 // Packs the lines of a document the program prints itself: every void or
 // return line and every discount line is folded into the first earlier sale

@@ -180,6 +180,35 @@ TEST_F(RetailSaleLines, RefundTurnsTheLineNegative)
     EXPECT_DOUBLE_EQ(engine.Status.Receipt.Total, 4.00);
 }
 
+TEST_F(RetailSaleLines, ARefundWithNothingSoldSaysWhyAndWhereAReturnIsSetUp)
+{
+    addItem(QStringLiteral("1001"), 2.00);
+    ASSERT_EQ(engine.State(), RetailState::Free);
+    for (const QString &keys : {QStringLiteral("[REFUND]"), QStringLiteral("1001[REFUND]")}) {
+        host.clear();
+        play(keys);
+        ASSERT_EQ(host.boxes.size(), 1) << keys.toStdString();
+        const QString text = host.boxes.front().Text;
+        EXPECT_TRUE(text.startsWith(QStringLiteral("H εντολή δεν μπορεί να εκτελεστεί (102)\r\n"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Η επιστροφή γίνεται σε απόδειξη που έχει ήδη είδος.")));
+        EXPECT_TRUE(text.contains(QStringLiteral("Τύποι Συναλλαγής"))) << "the message names where a return type is set";
+        EXPECT_EQ(engine.State(), RetailState::Free);
+        EXPECT_EQ(committedLines(), 0);
+        EXPECT_TRUE(engine.InputText.isEmpty()) << "the typed code is dropped with the refusal";
+    }
+    // Another command refused in the same state keeps the bare code.
+    host.clear();
+    play(QStringLiteral("[SUBTOTAL]"));
+    for (const T_RMessage &box : host.boxes)
+        EXPECT_FALSE(box.Text.contains(QStringLiteral("Τύποι Συναλλαγής"))) << box.Text.toStdString();
+    // Once an item is sold the refund works as before.
+    host.clear();
+    play(QStringLiteral("1001[ENTER][REFUND]1001[ENTER]"));
+    EXPECT_TRUE(host.boxes.isEmpty());
+    ASSERT_EQ(committedLines(), 2);
+    EXPECT_EQ(line(2).Kind, SaleLineKind::Refund);
+}
+
 TEST_F(RetailSaleLines, BadInputLeavesReceiptAndJournalAsTheyWere)
 {
     addItem(QStringLiteral("1001"), 2.00);

@@ -75,7 +75,7 @@ protected:
     bool yes = true;
 };
 
-TEST_F(RetailSession, LogInAsksCodeThenPasswordAndAWrongOneOnlyClearsTheInput)
+TEST_F(RetailSession, LogInAsksCodeThenPasswordAndAWrongOneIsToldAndCleared)
 {
     engine.SetState(S::Closed);
     host.clear();
@@ -96,11 +96,17 @@ TEST_F(RetailSession, LogInAsksCodeThenPasswordAndAWrongOneOnlyClearsTheInput)
         EXPECT_EQ(engine.State(), S::GetUser);
         EXPECT_EQ(engine.InputMode, 11);
         EXPECT_TRUE(host.sent(R::Clear));
+        EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("Λάθος κωδικός χειριστή")}) << "attempt " << attempt;
+        ASSERT_EQ(host.boxes.size(), 1);
+        EXPECT_EQ(host.boxes.front().Line1, QStringLiteral("ΛΑΘΟΣ ΚΩΔΙΚΟΣ"));
+        EXPECT_EQ(engine.DisplayMsg.Line1, QStringLiteral("ΚΩΔΙΚΟΣ (PASSWORD) ?")) << "the password is asked again";
     }
+    host.clear();
     play(QStringLiteral("1357[ENTER]"));
     EXPECT_EQ(engine.State(), S::Free);
     EXPECT_EQ(engine.Status.ClerkName.text(), QStringLiteral("ΓΙΩΡΓΟΣ"));
     EXPECT_TRUE(printed.join(u'|').contains(QStringLiteral("ΣΥΝΔΕΣΗ ONLINE")));
+    EXPECT_TRUE(boxTexts().isEmpty()) << "the right password is not refused";
 }
 
 TEST_F(RetailSession, LockDuringPaymentAndUnlockKeepTheReceipt)

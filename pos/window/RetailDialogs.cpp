@@ -709,6 +709,28 @@ bool T_RetListForm::ChooseRow(T_Retail *engine, QWidget *parent, const QString &
     return form.run(fontSize) && form.CurrentRow() >= 0;
 }
 
+QList<TRetailFunctionRow> OfferedFunctions(const T_Retail &engine)
+{
+    const bool deviceReceipt = engine.Status.DeviceReceiptOpen != 0;
+    const bool locked
+        = engine.State() == RetailState::Locked || engine.StateBeforeLock != RetailState::Unknown;
+    const bool loggedIn = !engine.NoReceipt;
+    QList<TRetailFunctionRow> rows;
+    qint32 number = 0;
+    for (const TRetailRight &right : engine.Rights) {
+        ++number;
+        if (right.FnMode <= 0)
+            continue;
+        const QString &status = right.FnStatus;
+        const bool allowed = (status.contains(u'0') && loggedIn && !locked && !deviceReceipt)
+            || (status.contains(u'1') && deviceReceipt && !locked && loggedIn)
+            || (status.contains(u'2') && locked && loggedIn) || (status.contains(u'3') && engine.NoReceipt);
+        if (allowed)
+            rows.append({ number, right.FnCode, right.Description });
+    }
+    return rows;
+}
+
 TRetailFunction::TRetailFunction(T_Retail *engine, QWidget *parent, const QList<TRetailFunctionRow> &rows)
     : TRetailBaseForm(engine, parent)
     , m_rows(rows)

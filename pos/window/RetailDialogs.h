@@ -194,6 +194,11 @@ struct TRetailFunctionRow
     QString Desc;
 };
 
+// The special functions the list offers in the engine's present situation, by
+// their status digits: 0 free till, 1 receipt open on the device, 2 locked, 3
+// nobody logged in; numbered by their place in the engine's function list.
+QList<TRetailFunctionRow> OfferedFunctions(const T_Retail &engine);
+
 // "Ειδικές Λειτουργίες": the special functions (ID, Code, Desc) and the code
 // edit "Επιλογή". Moving in the grid puts the row's code into the edit; ENTER
 // accepts when the edit is not focused or holds a code of the list (else the

@@ -263,6 +263,9 @@ qint32 TRetailDBForm::DBRequest(const QString &text, RetailRequest code)
     case R::SaveReceipt: return m_store->SaveReceipt().Answer();
     case R::ClearReceiptViews: return ClearReceiptViews();
     case R::DailyReports: return PrintDailyReport(text);
+    case R::XReport:
+    case R::ZReport:
+        return StationDayReport(text, code == R::ZReport);
     case R::CardPayment:
     case R::CardType9Transaction: return TakeEftReference();
     case R::Deliver: return SelectCourier(text);
@@ -342,7 +345,25 @@ qint32 TRetailDBForm::ShowStationInfo()
     m_store->PostAccounts = GetAppInfoValue(QStringLiteral("ONLINE_UPDATE"), QStringLiteral("F")) == u"T";
     m_store->PostItems = GetAppInfoValue(QStringLiteral("ONLINE_UPDATE_ITEM"), QStringLiteral("F")) == u"T";
     engine.AutoReportRunning = false;
+    TellWhenNoCashDesk();
     return 1;
+}
+
+void TRetailDBForm::TellWhenNoCashDesk()
+{
+    // The receipts carry the station's number as their desk; without a desk of
+    // that number the sales monitors and the desks' lists never show them.
+    if (m_noCashDeskTold
+        || fb::SelectValue(*m_transaction, QStringLiteral("SELECT COUNT(*) FROM CASH WHERE CA_POS = :POS"),
+               { { QStringLiteral("POS"), m_store->SiteNumber } })
+                .toInt()
+            > 0)
+        return;
+    m_noCashDeskTold = true;
+    ShowTransientMessage(tr("Δεν υπάρχει ταμείο (Ταμεία) με αριθμό POS %1: οι αποδείξεις του σταθμού δεν "
+                            "εμφανίζονται στις ημερήσιες πωλήσεις ταμείων.")
+                             .arg(m_store->SiteNumber),
+        QString(), MessageIcon::Warning);
 }
 
 bool TRetailDBForm::FillStatusPanels()

@@ -4,6 +4,7 @@
 #include "TRetailFollowUp.h"
 #include "TRetailStationSetup.h"
 
+#include <functional>
 #include <memory>
 
 class TRetailItemFinder;
@@ -13,6 +14,7 @@ class TStrList;
 class TRetailCustomerDesk;
 struct TItemRec;
 class TRetailDBRequests;
+struct TReportLine;
 
 namespace fb {
 class Transaction;
@@ -84,6 +86,9 @@ public:
     int ChooserFontSize() const;
     // Shows rows under titles in the list chooser: the chosen row, -1 when none.
     int ChooseFromList(const QStringList &titles, const QList<QStringList> &rows);
+    // Shows the X or Z report that a station without a fiscal device keeps itself
+    // (the report preview unless replaced).
+    std::function<void(const QString &caption, const QList<TReportLine> &lines)> ShowStationReport;
 
 protected:
     TRetailRequestLayer &TopLayer() override { return m_dbLayer; }
@@ -98,6 +103,8 @@ protected:
 
 private:
     qint32 ShowStationInfo();
+    // Once per window: a warning when no cash desk (CASH) has this station's POS number.
+    void TellWhenNoCashDesk();
     bool FillStatusPanels() override;
     // Whether the transaction type a new receipt starts with (the station's default, else code 1) exists.
     bool HasReceiptTransactionType();
@@ -111,6 +118,9 @@ private:
     qint32 SelectSeller(const QString &code);
     // The daily cash report of the kind the request's text names (1 to 10; 255 for any other).
     qint32 PrintDailyReport(const QString &kind);
+    // Requests 49 and 50 on a station without a fiscal device: its day totals from
+    // the receipts it stored, a Z report stored as its ZREPORT row; 0 elsewhere.
+    qint32 StationDayReport(const QString &text, bool zReport);
     qint32 LoginByUserCode(const QString &code);
     qint32 MarkOperatorLoggedIn();
     qint32 ClearReceiptViews();
@@ -127,6 +137,7 @@ private:
     std::unique_ptr<TRetailReceiptStore> m_store;
     std::unique_ptr<TRetailDBRequests> m_requests;
     bool m_closeReportDone = false;
+    bool m_noCashDeskTold = false;
     std::unique_ptr<TRetailItemFinder> m_finder;
     std::unique_ptr<TRetailCustomerDesk> m_desk;
     TRetailFunctionLayer m_dbLayer;

@@ -46,16 +46,6 @@ int CursorRow(const TFDBGrid *grid)
     return row >= 0 ? row : std::max(grid->currentIndex().row(), 0);
 }
 
-int FieldColumn(const TFDBGrid *grid, const QString &name)
-{
-    for (int column = 0; column < grid->model()->columnCount(); ++column) {
-        const TField *field = grid->Model().FieldAt(column);
-        if (field && field->FieldName() == name)
-            return column;
-    }
-    return -1;
-}
-
 } // namespace
 
 TRetailGridForm::TRetailGridForm(QWidget *parent)
@@ -83,6 +73,9 @@ TRetailGridForm::TRetailGridForm(QWidget *parent)
 TRetailGridForm::~TRetailGridForm()
 {
     StopTimers();
+    // The line datasets outlive this part of the window and reset the grids as they go.
+    disconnect(m_salesReset);
+    disconnect(m_paymentsReset);
 }
 
 QString TRetailGridForm::LineKindName(SaleLineKind kind) const
@@ -203,8 +196,8 @@ void TRetailGridForm::MoveToEditableColumn(bool right, bool wrap)
     const QModelIndex current = grid->currentIndex();
     const int from = current.isValid() ? current.column() : 0;
     int row = CursorRow(grid);
-    const TField *key = grid->Model().FieldAt(FieldColumn(grid, grid == m_gridSales ? QStringLiteral("IP_ID")
-                                                                                      : QStringLiteral("PM_ID")));
+    const TField *key = grid->Model().FieldAt(
+        GridFieldColumn(grid, grid == m_gridSales ? QStringLiteral("IP_ID") : QStringLiteral("PM_ID")));
     TDataSet *dataSet = grid->DataSource()->DataSet();
     const bool realLine = key && dataSet->ValueAt(row, *key).toInt() > 0;
     bool nextRow = false;
@@ -389,7 +382,7 @@ qint32 TRetailGridForm::ShowStationInfoColumns()
     sales.FieldByName(QStringLiteral("IS_QUANT2")).SetVisible(true);
     sales.FieldByName(QStringLiteral("SL_CODE")).SetVisible(Station().ShowSeller);
     const auto show = [this](const char *name, bool visible) {
-        const int column = FieldColumn(m_gridSales, QLatin1String(name));
+        const int column = GridFieldColumn(m_gridSales, QLatin1String(name));
         if (column >= 0)
             m_gridSales->setColumnHidden(column, !visible);
     };
@@ -588,23 +581,5 @@ void TRetailGridForm::ClosePriceCheck()
 
 qint32 TRetailGridForm::ChooseFunction()
 {
-    T_Retail &engine = Engine();
-    const bool deviceReceipt = engine.Status.DeviceReceiptOpen != 0;
-    const bool locked = engine.State() == S::Locked || engine.StateBeforeLock != S::Unknown;
-    const bool loggedIn = !engine.NoReceipt;
-    QList<TRetailFunctionRow> rows;
-    qint32 number = 0;
-    for (const TRetailRight &right : engine.Rights) {
-        ++number;
-        if (right.FnMode <= 0)
-            continue;
-        const QString &status = right.FnStatus;
-        const bool allowed = (status.contains(u'0') && loggedIn && !locked && !deviceReceipt)
-                             || (status.contains(u'1') && deviceReceipt && !locked && loggedIn)
-                             || (status.contains(u'2') && locked && loggedIn)
-                             || (status.contains(u'3') && engine.NoReceipt);
-        if (allowed)
-            rows.append({number, right.FnCode, right.Description});
-    }
-    return TRetailFunction::Choose(&engine, this, rows);
+    return TRetailFunction::Choose(&Engine(), this, OfferedFunctions(Engine()));
 }

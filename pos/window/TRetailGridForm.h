@@ -126,6 +126,8 @@ protected:
     virtual void FitWaitingColumns();
     // Widens stretchField so that the visible columns fill the grid less margin.
     void FitColumns(TFDBGrid *grid, const QString &stretchField, int margin);
+    // The column of a grid that shows the field name; -1 when none does.
+    static int GridFieldColumn(const TFDBGrid *grid, const QString &name);
     void FitTotalFonts();
     // "due + waiting = sum€" under the amount due.
     void ShowWaitingSum();
@@ -191,6 +193,9 @@ private:
     TRetailFunctionLayer m_gridLayer;
     TFDBGrid *m_gridSales = nullptr;
     TFDBGrid *m_gridPayments = nullptr;
+    // The fits after a reset of the line grids, undone before the window goes.
+    QMetaObject::Connection m_salesReset;
+    QMetaObject::Connection m_paymentsReset;
     TFDBGrid *m_gridSales2 = nullptr;
     TdxMemData *m_salesMDS2 = nullptr;
     TdxMemData *m_salesMDS3 = nullptr;

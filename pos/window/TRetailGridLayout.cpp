@@ -256,6 +256,11 @@ void TRetailGridForm::BuildLayout()
     };
     WireGrid(m_gridSales);
     WireGrid(m_gridPayments);
+    // A reset of the lines lays the columns out afresh from their fields: fit them again.
+    m_salesReset
+        = connect(m_gridSales->model(), &QAbstractItemModel::modelReset, this, [this] { FitSalesColumns(); });
+    m_paymentsReset = connect(
+        m_gridPayments->model(), &QAbstractItemModel::modelReset, this, [this] { FitPaymentColumns(); });
     auto *salesDelegate = NewLineCellDelegate(
         m_gridSales->itemDelegate(),
         [this](int row, int) {
@@ -363,6 +368,16 @@ void TRetailGridForm::FitColumns(TFDBGrid *grid, const QString &stretchField, in
     const int stretch = grid->viewport()->width() + grid->columnWidth(stretchColumn) - sum - margin;
     if (stretch > 0)
         grid->setColumnWidth(stretchColumn, stretch);
+}
+
+int TRetailGridForm::GridFieldColumn(const TFDBGrid *grid, const QString &name)
+{
+    for (int column = 0; column < grid->model()->columnCount(); ++column) {
+        const TField *field = grid->Model().FieldAt(column);
+        if (field && field->FieldName() == name)
+            return column;
+    }
+    return -1;
 }
 
 void TRetailGridForm::FitSalesColumns()

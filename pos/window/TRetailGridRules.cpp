@@ -3,7 +3,7 @@
 #include <pos/engine/RetailConvert.h>
 #include <pos/engine/T_Retail.h>
 
-#include <core/settings/RegionalSettings.h>
+#include <core/data/displayformat.h>
 
 #include <core/ui/ColorNumber.h>
 
@@ -128,7 +128,7 @@ TMaterialDiscount ApplyMaterialDiscount(double percent, double value, double pri
 QString GridAmount(int decimals, double value)
 {
     const double shown = value == 0.0 ? 0.0 : value;
-    return QString::number(shown, 'f', decimals).replace(u'.', RegionalDecimalSeparator());
+    return QString::number(shown, 'f', decimals).replace(u'.', ProgramFormatSettings().decimalSeparator);
 }
 
 TCardRec ReceiptCard(const T_Retail &engine)

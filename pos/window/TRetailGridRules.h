@@ -58,7 +58,7 @@ struct TMaterialDiscount
 };
 TMaterialDiscount ApplyMaterialDiscount(double percent, double value, double price, double previous);
 
-// An amount with decimals and the regional decimal separator; zero never shows a sign.
+// An amount with decimals and the program's decimal mark (that of the grids); zero never shows a sign.
 QString GridAmount(int decimals, double value);
 
 // The loyalty card of the engine's open receipt.

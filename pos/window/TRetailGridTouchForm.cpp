@@ -280,6 +280,50 @@ void TRetailGridTouchForm::resizeEvent(QResizeEvent *event)
         BuildArea(TTouchArea::Items);
 }
 
+void TRetailGridTouchForm::FitSalesColumns()
+{
+    TRetailGridForm::FitSalesColumns();
+    TFDBGrid *grid = GridSales();
+    const int valueColumn = GridFieldColumn(grid, QStringLiteral("IS_VALUE"));
+    if (valueColumn < 0 || !grid->parentWidget() || !grid->parentWidget()->isVisibleTo(this))
+        return;
+    int excess = -grid->viewport()->width();
+    for (int column = 0; column <= valueColumn; ++column) {
+        if (!grid->isColumnHidden(column))
+            excess += grid->columnWidth(column);
+    }
+    const QFontMetrics metrics = grid->fontMetrics();
+    // Each column that gives width keeps room for a text of this length; the
+    // amounts, which give last, for their own title too.
+    const std::pair<const char *, QString> givers[] = { { "IT_DESC2", QString(14, u'Ε') },
+        { "IT_BARCODE", QString(13, u'0') }, { "aa", QStringLiteral("000") },
+        { "IS_QUANT2", QStringLiteral("0,000") }, { "IS_QUANT", QStringLiteral("000,000") },
+        { "IP_PRICE", QStringLiteral("0.000,00") }, { "IS_VALUE", QStringLiteral("0.000,00") } };
+    for (const auto &[name, least] : givers) {
+        const int column = GridFieldColumn(grid, QLatin1String(name));
+        if (excess <= 0)
+            break;
+        if (column < 0 || column > valueColumn || grid->isColumnHidden(column))
+            continue;
+        const QString title = grid->model()->headerData(column, Qt::Horizontal).toString();
+        const int room = std::max(metrics.horizontalAdvance(least),
+            grid->horizontalHeader()->fontMetrics().horizontalAdvance(title));
+        const int give = std::min(excess, grid->columnWidth(column) - room - 10);
+        if (give <= 0)
+            continue;
+        grid->setColumnWidth(column, grid->columnWidth(column) - give);
+        excess -= give;
+    }
+}
+
+void TRetailGridTouchForm::FitKeyGroup()
+{
+    // The caption and the display lines take what their fonts need: the group
+    // grows with them rather than cut the keypad's last row.
+    const int designed = 6 * CellSize(TTouchArea::Control).height() + 15 + m_groupKey->fontMetrics().height();
+    m_groupKey->setFixedHeight(std::max(designed, m_groupKey->minimumSizeHint().height()));
+}
+
 QSize TRetailGridTouchForm::CellSize(TTouchArea area) const
 {
     switch (area) {
@@ -294,10 +338,10 @@ void TRetailGridTouchForm::SizeAreas()
     const QSize a = CellSize(TTouchArea::Keypad);
     const QSize b = CellSize(TTouchArea::Control);
     const QSize c = CellSize(TTouchArea::Items);
-    m_groupKey->setFixedHeight(6 * b.height() + 15 + m_groupKey->fontMetrics().height());
     m_shapeA->setFixedSize(4 * a.width() + 11, 4 * a.height() + 11);
     m_panelKeyLeft->setFixedWidth(4 * a.width() + 11);
     m_shapeB->setMinimumSize(5 * b.width() + 2 * OriginAB, 6 * b.height() + 2 * OriginAB);
+    FitKeyGroup();
     PanelStatic->setMinimumWidth(4 * a.width() + 5 * b.width() + 42);
     const int barWidth = RoundHalfEven(22 * m_scaleX);
     m_scrollBoxItem->verticalScrollBar()->setStyleSheet(QStringLiteral("QScrollBar:vertical { width: %1px; }").arg(barWidth));
@@ -726,6 +770,7 @@ void TRetailGridTouchForm::showEvent(QShowEvent *event)
     display.setPointSize(std::max(1, RoundHalfEven(15 * m_scaleX)));
     for (QLabel *line : {m_dispL1, m_dispL2})
         line->setFont(display);
+    FitKeyGroup();
     for (QLabel *label : {LabelDocNo, LabelTrNo, LabelCname, LabelDeliver})
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 }

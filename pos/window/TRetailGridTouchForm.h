@@ -100,6 +100,11 @@ protected:
     void EngineStarted() override;
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    // The grid window's fit; then, where the touch keys leave the sales grid
+    // too narrow, the description, barcode, line number and second quantity
+    // give width back (down to what keeps them readable) until the quantity,
+    // price and value are in view.
+    void FitSalesColumns() override;
 
 private:
     // The factors of the window's present size; true when they changed.
@@ -111,6 +116,8 @@ private:
     void ClearArea(TTouchArea area);
     TTouchKeyButton *MakeKey(QWidget *parent, const TTouchKeyCell &cell, TTouchArea area);
     void SizeAreas();
+    // The key group as high as its design or, when its fonts need more, as its content.
+    void FitKeyGroup();
     QSize CellSize(TTouchArea area) const;
     void ApplyTouchFonts();
     // Request 102: the add-on screen of the current sale line.

@@ -90,11 +90,6 @@ void FitOrderLines(QTableView &view)
     view.resizeRowsToContents();
 }
 
-QString Amount(double value, int decimals)
-{
-    return QLocale::c().toString(value, 'f', decimals);
-}
-
 } // namespace
 
 // ---- Looking at an order or a found receipt ----
@@ -138,7 +133,7 @@ void TRetailGridTouchForm::ShowCurrentOrder()
     LabelCname->setText(order->AccName);
     LabelSeller->clear();
     LabelLoyCode->setText(order->CardNo);
-    LabelTotal->setText(Amount(order->RcValue, Engine().CurrencyDecimals));
+    LabelTotal->setText(GridAmount(Engine().CurrencyDecimals, order->RcValue));
     LabelDeliver->setText(order->Vehicle);
     FillOrderLineModel(*m_orderLineMDS, m_orders->CurrentLines());
     FitOrderLines(*m_orderLinesView);
@@ -188,7 +183,7 @@ qint32 TRetailGridTouchForm::FindReceiptByNumber(const QString &number, QString 
         QList<QStringList> rows;
         for (const TRetailFoundReceipt &receipt : found)
             rows << QStringList{QLocale::c().toString(receipt.RcDate, QStringLiteral("dd/MM/yyyy")), receipt.DsCode,
-                                receipt.RcNo, QString::number(receipt.RcPos), Amount(receipt.RcValue, 2)};
+                                receipt.RcNo, QString::number(receipt.RcPos), GridAmount(2, receipt.RcValue)};
         const int row = T_RetListForm::Choose(&Engine(), this, windowTitle(),
                                               {tr("Ημερομηνία"), tr("Σειρά"), tr("Αριθμός"), tr("Ταμείο"), tr("Αξία")},
                                               rows);
@@ -220,7 +215,7 @@ qint32 TRetailGridTouchForm::ShowFoundReceipt(const QString &number, const QStri
     LabelDocNo->setText(copy.DsCode + copy.RcNo);
     LabelTime->setText(QLocale::c().toString(copy.RcDate, QStringLiteral("dd/MM/yyyy")) + u' '
                        + copy.RcTime.toString(QStringLiteral("HH:mm:ss")));
-    LabelTotal->setText(Amount(copy.RcValue, Engine().CurrencyDecimals));
+    LabelTotal->setText(GridAmount(Engine().CurrencyDecimals, copy.RcValue));
     std::vector<TRetailOrderLine> lines;
     for (const TRetailReceiptCopy::Line &line : copy.Lines)
         lines.push_back(line.Sale);

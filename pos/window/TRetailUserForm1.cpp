@@ -140,6 +140,12 @@ qint32 TRetailUserForm1::HandleRequest(const QString &text, RetailRequest code, 
         }
         break;
     case R::StatePopped:
+        // A message or question shown inside the dialog ends, not the log-in.
+        if (m_engine && m_engine->State() == RetailState::External) {
+            if (m_savedCommand)
+                m_savedCommand(text, code, line);
+            break;
+        }
         RestoreEngine();
         done(mrOk);
         break;

@@ -8,6 +8,7 @@
 #include <items/forms/ItemForm.h>
 #include <items/master/ItemStatementSql.h>
 #include <pos/engine/T_Retail.h>
+#include <pos/services/RetRep.h>
 #include <pos/window/TRetailGridForm.h>
 
 #include <framework/login/LoginSession.h>
@@ -21,6 +22,7 @@
 #include <core/db/fbconnection.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
+#include <core/settings/MainState.h>
 #include <core/ui/MessageAnswerer.h>
 #include <core/ui/ModalResult.h>
 
@@ -215,6 +217,15 @@ protected:
         stages << QStringLiteral("paid %1").arg(int(form.Engine().State()));
         saleBoxes = boxes;
         boxes.clear();
+        // The day reports of the station without a device, as the preview would show them.
+        form.ShowStationReport = [this](const QString &caption, const TReportLines &lines) {
+            QString total;
+            for (const TReportLine &line : lines) {
+                if (line.Text.startsWith(QStringLiteral("ΣΥΝΟΛΟ:")))
+                    total = line.Text.simplified();
+            }
+            reports << caption + u' ' + total;
+        };
         tillKeys(form, QStringLiteral("[CANCEL][X-REPORT]"));
         tillKeys(form, QStringLiteral("[Z-REPORT]"));
         stages << QStringLiteral("reports %1").arg(int(form.Engine().State()));
@@ -237,6 +248,8 @@ protected:
 
     ScopedUserSettings settings;
     QStringList boxes;
+    // The day reports the till showed: caption and total line.
+    QStringList reports;
     MessageAnswerer answerer{[this](const MessageRequest &request) {
         boxes << request.text;
         return request.buttons.contains(mrYes) ? int(mrYes) : int(mrOk);
@@ -278,7 +291,11 @@ void FirstSaleAtTheTill::setUpTheShop()
     ASSERT_TRUE(add(739914, "TPOSDocumentTypeForm",
                     {{"PTR_CODE", 1}, {"PTR_DESC", QStringLiteral("Λιανική")}, {"DS_ID", seriesId}}))
         << boxes.join(u'|').toStdString();
-    // 5. and 6. The group and the station's device of a new database (no device) stay.
+    // 5. and 6. The group and the station's device of a new database (no device) stay; the
+    // station's cash desk, its ESN the station's POS number.
+    ASSERT_TRUE(add(69900, "TCashierForm",
+        { { "CA_NO", 1 }, { "CA_DESC", QStringLiteral("Ταμείο 1") }, { "CA_POS", MainState().SiteNumber } }))
+        << boxes.join(u'|').toStdString();
     // 7. A card pay mode beside the delivered cash.
     ASSERT_TRUE(add(739907, "TPOSPaymodeForm",
                     {{"PM_CODE", 2}, {"PM_DESC", QStringLiteral("Κάρτα")}, {"PK_ID", 42}, {"CUR_ID", 1}}))
@@ -352,6 +369,10 @@ TEST_F(FirstSaleAtTheTill, TheReadmeStepsLeadToAStoredNumberedReceipt)
     });
     ASSERT_EQ(problem, QString());
     expectTheDay(stages, QStringLiteral("state 2,typed 1 lines,subtotal 4,paid 9,reports 2"), saleBoxes);
+    EXPECT_EQ(reports.join(u'|').toStdString(), "X-Report ΣΥΝΟΛΟ: 4,00|Z-Report ΣΥΝΟΛΟ: 4,00")
+        << "the station without a device shows its own day";
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) || ' ' || SUM(ZR_TV1 + ZR_FV1) FROM ZREPORT")).toString(),
+        QStringLiteral("1 4.000"));
     ASSERT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM RECEIPT")).toInt(), 1);
     EXPECT_EQ(value(QStringLiteral("SELECT RC_STATE FROM RECEIPT")).toInt(), 0) << "complete, not pending";
     EXPECT_EQ(value(QStringLiteral("SELECT DS_ID FROM RECEIPT")).toInt(), seriesId);

@@ -478,6 +478,35 @@ TEST_F(PosKeysTest, SpecialFunctionsGetTheirBuiltInCommandBack)
     EXPECT_EQ(form.DataTable->RecordCount(), rows) << "no new function";
 }
 
+TEST_F(PosKeysTest, TheDeliveredFunctionsAreOfferedAndTheirStatusIsSetHere)
+{
+    EXPECT_EQ(committed(QStringLiteral(
+                            "SELECT LIST(FN_ID || '=' || FN_STATUS, ',') FROM (SELECT FN_ID, FN_STATUS "
+                            "FROM POSFUNCTION WHERE FN_ID IN (3, 4, 5, 7, 8, 29, 45, 46) ORDER BY FN_ID)"))
+                  .toString(),
+        QStringLiteral("3=01,4=2,5=1,7=0,8=0,29=3,45=0,46=0"))
+        << "the reports on a free till, the void in a receipt, the unlock when locked, the log-in with "
+           "nobody";
+    EXPECT_EQ(committed(QStringLiteral("SELECT FN_CODE || ' ' || FN_DATA FROM POSFUNCTION WHERE FN_ID = 45"))
+                  .toString(),
+        QStringLiteral("60 [CLERK-REPORT]"));
+    EXPECT_EQ(committed(QStringLiteral("SELECT FN_CODE || ' ' || FN_DATA FROM POSFUNCTION WHERE FN_ID = 46"))
+                  .toString(),
+        QStringLiteral("61 [DAILY-REPORT]"));
+
+    T_AuxForm &form = aux(open("TPosFunctionForm"));
+    TField &status = form.DataTable->FieldByName(QStringLiteral("FN_STATUS"));
+    ASSERT_TRUE(form.DataTable->Locate(QStringLiteral("FN_ID"), 7));
+    EXPECT_EQ(status.AsString(), QStringLiteral("0"));
+    form.DataTable->Edit();
+    for (const char *refused : { "4", "00", "0 1", "x" })
+        EXPECT_ANY_THROW(status.SetAsString(QString::fromLatin1(refused))) << refused;
+    status.SetAsString(QStringLiteral("03"));
+    ASSERT_TRUE(save(form)) << texts().join(u'|').toStdString();
+    EXPECT_EQ(committed(QStringLiteral("SELECT FN_STATUS FROM POSFUNCTION WHERE FN_ID = 7")).toString(),
+        QStringLiteral("03"));
+}
+
 TEST_F(PosKeysTest, NewOperatorGroupGetsAllowedRightsAndDoubleClickSwitchesThem)
 {
     execute(QStringLiteral("INSERT INTO USERGROUP (UG_ID, UG_DESC) VALUES (9, 'Ταμίες')"));

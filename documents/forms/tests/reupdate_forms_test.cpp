@@ -19,6 +19,8 @@
 
 #include <utility>
 
+#include <core/ui/ModalResult.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -174,6 +176,29 @@ TEST_F(ReUpdateTest, FailedRebuildLeavesTheTotalsAsTheyWere)
     EXPECT_TRUE(item.LastError.contains(QStringLiteral("refused")));
     EXPECT_EQ(totals(), before);
     EXPECT_TRUE(account.BtnOk->isEnabled()) << "the dialog can run again";
+}
+
+TEST_F(ReUpdateTest, OKSaysWhenTheRebuildHasFinishedOnlyWhenItHas)
+{
+    auto &item = dialog<TReUpdateItemForm>("TReUpdateItemForm");
+    item.BtnOkClick();
+    ASSERT_EQ(texts().size(), 1);
+    EXPECT_EQ(texts().at(0), QStringLiteral("Η επανενημέρωση ολοκληρώθηκε."));
+    EXPECT_EQ(item.result(), int(mrOk));
+    EXPECT_DOUBLE_EQ(
+        committed(QStringLiteral("SELECT SUM(ITL_Q1) FROM ITEMPTOTAL WHERE IP_ID = 11")).toDouble(), 3)
+        << "the message comes after the totals are stored";
+
+    auto &account = dialog<TReUpdateAccountForm>("TReUpdateAccountForm");
+    execute(QStringLiteral("CREATE EXCEPTION TOTALS_REFUSED 'refused'"));
+    execute(QStringLiteral(
+        "CREATE TRIGGER ACCOUNTTOTAL_REFUSE FOR ACCOUNTTOTAL ACTIVE BEFORE INSERT POSITION 0 AS "
+        "BEGIN EXCEPTION TOTALS_REFUSED; END"));
+    account.BtnOkClick();
+    ASSERT_EQ(texts().size(), 2);
+    EXPECT_TRUE(texts().at(1).contains(QStringLiteral("refused")))
+        << "a failure is never reported as finished";
+    EXPECT_NE(account.result(), int(mrOk));
 }
 
 TEST_F(ReUpdateTest, WithOnLinePostingOnTheDialogsSayNothingAboutIt)

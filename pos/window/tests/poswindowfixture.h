@@ -52,8 +52,8 @@ inline int Count(const QString &table)
     return Value(QStringLiteral("SELECT COUNT(*) FROM ") + table).toInt();
 }
 
-// Site 1 with a VAT category "A" of 24% and a retail series 50 ("ΑΛΠ",
-// automatic numbering) behind the transaction type 1.
+// Site 1 with a VAT category "A" of 24%, a retail series 50 ("ΑΛΠ", automatic
+// numbering) behind the transaction type 1 and its cash desk.
 inline void AddRetailStation()
 {
     MainState().SiteNumber = 1;
@@ -64,6 +64,7 @@ inline void AddRetailStation()
     Exec(QStringLiteral("INSERT INTO POSTRANSACTION (PTR_ID, PTR_CODE, PTR_DESC, PTR_FISCAL, DS_ID, PTR_REQCODE, "
                         "PTR_REQDISC, PTR_OPERATION, PTR_ENABLEINVOICE, REC_VERSION) "
                         "VALUES (1, 1, 'Λιανική', 'T', 50, 0, 'F', 0, 'F', 1)"));
+    Exec(QStringLiteral("INSERT INTO CASH (CA_ID, CA_NO, CA_DESC, CA_POS) VALUES (1, 1, 'Ταμείο 1', 1)"));
 }
 
 // The item codes the window's sale-line list shows, in order.

@@ -23,6 +23,7 @@
 #include "core/db/fbtransaction.h"
 #include "core/settings/MainState.h"
 #include "core/settings/RegionalSettings.h"
+#include "core/data/displayformat.h"
 #include "core/ui/ColorNumber.h"
 #include "core/ui/MessageAnswerer.h"
 #include "testsupport/datamodfixture.h"
@@ -345,7 +346,7 @@ TEST_F(GridWindowTest, AWaitingLineStartsTheNextReceipt)
     EXPECT_TRUE(form->PanelTransaction->isVisibleTo(form.get()));
     EXPECT_TRUE(form->LabelTotal1->isVisibleTo(form.get()));
     EXPECT_EQ(form->LabelTotal1->text(),
-              QStringLiteral("22.50 + 20.00 = 42.50€").replace(u'.', RegionalDecimalSeparator()));
+              QStringLiteral("22.50 + 20.00 = 42.50€").replace(u'.', ProgramFormatSettings().decimalSeparator));
 
     form->QueueCommand(QStringLiteral("[SUBTOTAL]22") + RegionalDecimalSeparator() + QStringLiteral("50[CASH]"));
     form->FeedQueue();
@@ -599,11 +600,17 @@ TEST_P(GridPaymentTyping, AnAmountTypedIntoThePaymentGridPays)
     for (const MessageRequest &box : boxes)
         ADD_FAILURE() << box.text.toStdString();
     EXPECT_EQ(engine.State(), S::Change);
-    EXPECT_EQ(form->LabelPayTotal->text(), QStringLiteral("22.50").replace(u'.', RegionalDecimalSeparator()));
-    EXPECT_EQ(form->LabelMoneyRefund->text(), QStringLiteral("0.00").replace(u'.', RegionalDecimalSeparator()));
     TdxMemData &payments = form->Lines().PaymentsMDS();
     ASSERT_GE(payments.RecordCount(), 1);
     EXPECT_DOUBLE_EQ(payments.ValueAt(0, payments.FieldByName(QStringLiteral("PT_VALUE"))).toDouble(), 22.5);
+    // The panel beside the payment grid writes its amounts with the grid's decimal mark.
+    const QString shownInGrid = payments.DisplayTextAt(0, payments.FieldByName(QStringLiteral("PT_VALUE")));
+    const QChar mark = ProgramFormatSettings().decimalSeparator;
+    EXPECT_EQ(shownInGrid, QStringLiteral("22") + mark + QStringLiteral("50"));
+    EXPECT_EQ(form->LabelPayTotal->text(), shownInGrid);
+    EXPECT_EQ(form->LabelReceiptTotal->text(), QStringLiteral("-") + shownInGrid);
+    EXPECT_EQ(form->LabelMoneyRefund->text(), QStringLiteral("0") + mark + QStringLiteral("00"));
+    EXPECT_EQ(form->LabelTotal->text(), shownInGrid) << "the amount due of the header too";
 }
 
 INSTANTIATE_TEST_SUITE_P(Separators, GridPaymentTyping, ::testing::Values(',', '.'));

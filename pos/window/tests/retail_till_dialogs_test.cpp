@@ -67,6 +67,7 @@ protected:
              "VALUES (50, 'ΑΛΠ', 'Απόδειξη', 0, 'T', 5, 4, 1)"_s);
         Exec(u"INSERT INTO POSTRANSACTION (PTR_ID, PTR_CODE, PTR_DESC, PTR_FISCAL, DS_ID, PTR_REQCODE, PTR_REQDISC, "
              "PTR_OPERATION, PTR_ENABLEINVOICE, REC_VERSION) VALUES (1, 1, 'Λιανική', 'T', 50, 0, 'F', 0, 'F', 1)"_s);
+        Exec(u"INSERT INTO CASH (CA_ID, CA_NO, CA_DESC, CA_POS) VALUES (1, 1, 'Ταμείο 1', 1)"_s);
         Exec(u"INSERT INTO ITEM (IT_ID, IT_CODE, IT_DESC, IT_DESC2, VAT_ID, REC_DATE) VALUES (1, '1001', 'Είδος', "
              "'ΕΙΔΟΣ 1001', 1, CURRENT_DATE)"_s);
         Exec(u"INSERT INTO ITEMPRICE (IP_ID, IT_ID, IT_BARCODE, IP_PRICE, IP_DATEVALID1, IT_DESC2, VAT_CODE, DP_NO) "
@@ -458,8 +459,10 @@ TEST_F(LoginDialogTest, TheOperatorLogsInThroughTheSalesKeyboardAndTabActsAsEnte
                    QTest::keyClicks(dialog.EditPassword, u"OK12AB"_s);
                },
                [](TRetailUserForm1 &dialog) { QTest::keyClick(dialog.EditPassword, Qt::Key_Return); },
-               [&engine](TRetailUserForm1 &dialog) {
+               [this, &engine](TRetailUserForm1 &dialog) {
                    EXPECT_EQ(engine.State(), S::GetUser) << "the password in other letters is wrong";
+                   EXPECT_EQ(boxes, QStringList{u"Λάθος κωδικός χειριστή"_s}) << "and the cashier is told";
+                   EXPECT_TRUE(dialog.isVisible()) << "the message ends, the log-in dialog stays";
                    EXPECT_EQ(engine.InputMode, 11);
                    EXPECT_TRUE(dialog.EditPassword->text().isEmpty());
                    QTest::keyClicks(dialog.EditPassword, u"Ok12ab"_s);

@@ -742,6 +742,7 @@ protected:
         line->rec.Code.setText(QStringLiteral("1001"));
         line->rec.Quantity = 1;
         line->rec.Price = amount;
+        line->rec.Value = amount;
         line->rec.Amount = amount;
         line->rec.NetAmount = amount / 1.24;
         line->rec.VatCode = 'A';
@@ -903,7 +904,7 @@ TEST_F(ReceiptStoreTest, TheStoredRowsKeepEveryColumn)
            "IS_NETVALUE=8.065; IS_VALUE=10.00; VAT_CODE=A; VAT_DATA=24.000; IS_DATE=2024-03-05; "
            "IS_TIME=10:30:00.000; ACC_ID=0; REC_VERSION=2",
           "ITEMSALE: IS_ID=3; RC_ID=2; IS_POS=1; IS_KIND=2; IP_ID=1; IT_BARCODE=1001; IS_QUANT=1.000; "
-           "IS_QUANT2=0.00; IS_QUANT3=0.000; IS_PRICE=-1.0000; IS_DISCP=0; IS_DISC=0; "
+           "IS_QUANT2=0.00; IS_QUANT3=0.000; IS_PRICE=-1.0000; IS_DISCP=0; IS_DISC=-1; "
            "IS_NETVALUE=-0.806; IS_VALUE=-1.00; VAT_CODE=A; VAT_DATA=24.000; IS_DATE=2024-03-05; "
            "IS_TIME=10:30:00.000; ACC_ID=0; REC_VERSION=3",
           "PAYMENT: PT_ID=2; RC_ID=2; PT_POS=1; PK_ID=42; PM_ID=1; PT_VALUE=10.000; "
@@ -920,6 +921,42 @@ TEST_F(ReceiptStoreTest, TheStoredRowsKeepEveryColumn)
         ASSERT_EQ(save().Answer(), 1);
         DataMod->IBTransaction.commitRetaining();
         EXPECT_EQ(StoredDocumentRows(DataMod->IBTransaction, store->ReceiptId(), 1), test.rows);
+    }
+}
+
+// What the item sales statistics sum as "Έκπτωση": the discount given, by a
+// discount line of its own or inside the sale line, never a rounding residue.
+TEST_F(ReceiptStoreTest, ALineStoresTheDiscountItGaveNotARoundingResidue)
+{
+    engine.VatTable[1] = TVatSlot{QChar(u'A'), 24.0};
+    const struct
+    {
+        double given;
+        bool ownLine;
+    } cases[] = { { -0.35, true }, { -1.20, true }, { -0.01, true }, { -5.00, true }, { -0.35, false },
+        { -1.20, false }, { 0.0, false } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(
+            testing::Message() << c.given << (c.ownLine ? " on a discount line" : " inside the sale line"));
+        engine.SaleLines.clear();
+        addLine(SaleLineKind::Sale, 10.0);
+        if (c.ownLine)
+            addLine(SaleLineKind::Discount, c.given);
+        else
+            engine.SaleLines.front()->rec.DiscountAmount = -c.given;
+        for (qint32 n = 1; n <= qint32(engine.SaleLines.size()); ++n)
+            engine.RecalcSaleLine(n);
+        ASSERT_EQ(save().Answer(), 1);
+        DataMod->IBTransaction.commitRetaining();
+        const QString lines = QStringLiteral("FROM ITEMSALE WHERE RC_ID = %1 AND IS_POS = 1").arg(store->ReceiptId());
+        EXPECT_NEAR(Value(QStringLiteral("SELECT SUM(IS_DISC) ") + lines).toDouble(), c.given, 0.0005)
+            << "the item's discount column adds up to what was given";
+        EXPECT_NEAR(
+            Value(QStringLiteral("SELECT SUM(IS_VALUE) ") + lines).toDouble(), 10.0 + c.given, 0.0005);
+        if (c.ownLine)
+            EXPECT_NEAR(Value(QStringLiteral("SELECT IS_DISC ") + lines + QStringLiteral(" AND IS_KIND = 2"))
+                            .toDouble(),
+                c.given, 0.0005);
     }
 }
 

@@ -18,6 +18,7 @@
 #include "devices/holders/DriverFactories.h"
 #include "devices/holders/RetailClientDM.h"
 #include "devices/holders/T_TerminalsDM.h"
+#include "devices/station/TouchKeyFile.h"
 #include "framework/recordforms/ProjClss.h"
 #include "testsupport/scopedhook.h"
 
@@ -34,6 +35,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPointer>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
@@ -1094,6 +1096,95 @@ TEST_F(TouchDefaultKeysTest, CashCardAndSubtotalAreOnScreenFromTheStart)
         form->grab().save(name + QStringLiteral("free.png"));
         EXPECT_EQ(coveredKeys(*form, TTouchArea::Control), "") << size.width() << " free till";
         EXPECT_EQ(coveredKeys(*form, TTouchArea::Keypad), "") << size.width() << " free till";
+        form->hide();
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A new station's touch keys as the station set-up's default buttons write
+// them: every place of the keypad and the default control and item keys.
+class TouchStationDefaultsTest : public TouchWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        TouchWindowTest::SetUp();
+        Exec(QStringLiteral("DELETE FROM POSTOUCHKEY"));
+        for (const bool left : { true, false }) {
+            for (const TouchKeys::TTouchKey &key : TouchKeys::DefaultKeys(left))
+                Exec(QStringLiteral(
+                         "INSERT INTO POSTOUCHKEY (PS_ID, PK_ID, PTK_LEVEL, PTK_DESC, PTK_DATA, PTK_COLOR, "
+                         "PTK_FONTCOLOR, PTK_FONTSIZE, REC_VERSION) VALUES (1, :NO, :LEVEL, :CAPTION, :DATA, "
+                         ":COLOR, :FONTCOLOR, :SIZE, 1)"),
+                    { { QStringLiteral("NO"), key.Id }, { QStringLiteral("LEVEL"), key.Level },
+                        { QStringLiteral("CAPTION"), key.Desc }, { QStringLiteral("DATA"), key.Data },
+                        { QStringLiteral("COLOR"), key.Color },
+                        { QStringLiteral("FONTCOLOR"), key.FontColor },
+                        { QStringLiteral("SIZE"), key.FontSize } });
+        }
+    }
+};
+
+// Every pixel of a widget lies inside each of its parents up to the window.
+bool WhollyInside(const QWidget *widget, const QWidget *window)
+{
+    QRect area = widget->rect();
+    for (const QWidget *w = widget; w != window; w = w->parentWidget()) {
+        if (!w->isVisible() || !w->parentWidget())
+            return false;
+        area.translate(w->pos());
+        if (!w->parentWidget()->rect().contains(area))
+            return false;
+    }
+    return true;
+}
+
+TEST_F(TouchStationDefaultsTest, AtTheOpeningSizeTheLineAmountsAndEveryKeyAreInsideTheWindow)
+{
+    // A new shop's station has no font size: the menu opens the window with setting 1.
+    for (const int fontSetting : { 0, 1, 2 }) {
+        auto form = openWindow();
+        form->UserFontSetting = fontSetting;
+        form->resize(1024, 768);
+        form->show();
+        ASSERT_TRUE(form->Activate());
+        form->QueueCommand(QStringLiteral("1001[ENTER]"));
+        form->FeedQueue();
+        QCoreApplication::processEvents();
+        form->grab().save(QStringLiteral("/tmp/touch_defaults_opening_%1.png").arg(fontSetting));
+
+        TFDBGrid *grid = form->GridSales();
+        // The second window takes over the receipt the first one left open.
+        ASSERT_FALSE(ShownLineCodes(*form).isEmpty());
+        TdxMemData &sales = form->Lines().SalesMDS();
+        EXPECT_EQ(grid->horizontalScrollBar()->value(), 0);
+        for (const char *name : { "IS_QUANT", "IP_PRICE", "IS_VALUE" }) {
+            const TField &field = sales.FieldByName(QLatin1String(name));
+            int column = -1;
+            for (int c = 0; c < grid->model()->columnCount(); ++c)
+                if (grid->Model().FieldAt(c) == &field)
+                    column = c;
+            ASSERT_GE(column, 0) << name;
+            const int left = grid->columnViewportPosition(column);
+            const int width = grid->columnWidth(column);
+            EXPECT_FALSE(grid->isColumnHidden(column)) << name;
+            EXPECT_GE(left, 0) << name;
+            EXPECT_LE(left + width, grid->viewport()->width())
+                << name << " lies beyond the grid's right edge, font setting " << fontSetting;
+            const QString shown = sales.DisplayTextAt(0, field);
+            ASSERT_FALSE(shown.isEmpty()) << name;
+            EXPECT_GE(width, grid->fontMetrics().horizontalAdvance(shown + QStringLiteral("00")))
+                << name << " is too narrow for " << shown.toStdString();
+        }
+        for (const TTouchArea area : { TTouchArea::Keypad, TTouchArea::Control }) {
+            ASSERT_FALSE(form->KeysOf(area).isEmpty());
+            for (const TTouchKeyButton *button : form->KeysOf(area))
+                EXPECT_TRUE(WhollyInside(button, form.get()))
+                    << button->text().toStdString() << " is cut, font setting " << fontSetting;
+        }
         form->hide();
     }
 }
