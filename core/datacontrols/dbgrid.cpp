@@ -212,8 +212,33 @@ bool TDBGrid::AppendKey(QKeyEvent *event)
     return false;
 }
 
+bool TDBGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
+{
+    // A hidden column is never edited: a key typed there would be lost.
+    if (index.isValid() && isColumnHidden(index.column()))
+        return false;
+    return QTableView::edit(index, trigger, event);
+}
+
 void TDBGrid::keyPressEvent(QKeyEvent *event)
 {
+    // The cursor left on a hidden column (a key column) moves to the row's first cell
+    // that takes it before the key is handled.
+    if (const QModelIndex current = currentIndex(); current.isValid() && isColumnHidden(current.column())) {
+        for (int column = 0; column < m_model->columnCount(); ++column) {
+            if (CanWalkTo(column)) {
+                setCurrentIndex(m_model->index(current.row(), column));
+                break;
+            }
+        }
+        // A grid that edits the cell it moves to has opened its editor: the key goes there.
+        QWidget *focus = QApplication::focusWidget();
+        if (state() == QAbstractItemView::EditingState && focus && viewport()->isAncestorOf(focus)) {
+            QApplication::sendEvent(focus, event);
+            event->accept();
+            return;
+        }
+    }
     if (AppendKey(event)) {
         event->accept();
         return;

@@ -43,6 +43,7 @@ public:
     bool RowSelect() const { return selectionBehavior() == QAbstractItemView::SelectRows; }
     void SetRowSelect(bool on);
     TDataSetModel &Model() const { return *m_model; }
+    using QTableView::edit;
 
     // May the cursor rest in column? Unset: a shown column whose field is not read-only.
     std::function<bool(int column)> ColumnTest;
@@ -71,6 +72,7 @@ protected:
     // May the cursor rest in column? ColumnTest, or the test it describes when unset.
     bool CanEnterCell(int column) const;
     void keyPressEvent(QKeyEvent *event) override;
+    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
     // Tab and Backtab, and an editor that Enter or Tab closes, walk the row's cells
     // that WalkTest lets the cursor stop in, in column order. Past the row's last one
     // the walk goes on to the next row's first (the row is posted on the way), and
