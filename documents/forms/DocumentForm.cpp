@@ -1807,8 +1807,8 @@ void TDocumentForm::DoEscape()
         return;
     }
     if (focused == DiscPEdt) {
+        // Escape only walks on to the OK button: the payment analysis opens when the document is saved.
         DiscPEdtExit();
-        AnalysePayments(false);
         BtnOK->setFocus();
         return;
     }

@@ -235,6 +235,40 @@ TEST_P(KeyboardEntryTest, TheDocumentAndItsPaymentsAreTypedWithKeysOnly)
         document.Value);
 }
 
+// Escape walks from the lines to the footer and on to the OK button without opening
+// the payment analysis; saving still opens it.
+TEST_P(KeyboardEntryTest, EscapeWalksToTheOkButtonWithoutOpeningThePayments)
+{
+    const KeyedDocument &document = GetParam();
+    TDocumentForm &doc = opened(document);
+    int dialogs = 0;
+    doc.RunPaymentDialog = [&](TDocumentForm &form) {
+        ++dialogs;
+        typePayments(form, document.Payments);
+        return true;
+    };
+    doc.EdPartyCode->setFocus();
+    settle();
+    enter(document.Party);
+    doc.DetailGrid->setFocus();
+    settle();
+    const TypedLine &line = document.Lines.first();
+    for (const char *cell : { line.Barcode, line.Quantity, line.Price, line.Discount })
+        enter(cell);
+    for (int guard = 0; guard < 6 && QApplication::focusWidget() != doc.BtnOK; ++guard) {
+        key(Qt::Key_Escape);
+        settle();
+    }
+    EXPECT_EQ(QApplication::focusWidget(), doc.BtnOK);
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_TRUE(doc.isVisible());
+    EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM RECEIPT")).toInt(), 0);
+
+    ASSERT_TRUE(doc.SaveRecord()) << doc.LastRefusal().toStdString() << texts().join(u'|').toStdString();
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM ITEMSALE")).toInt(), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Documents, KeyboardEntryTest,
     testing::Values(
         // 3 x 10.00 + 2 x 25.00 less 10 % = 75.00 net, with 24 % VAT 93.00; paid 50 and 43.
