@@ -142,7 +142,7 @@ bool TDataSetModel::setData(const QModelIndex &index, const QVariant &value, int
     if (!index.isValid() || !CanModify(index.column()) || (role != Qt::EditRole && role != KeyRole))
         return false;
     TDataSet *dataSet = DataSet();
-    return TFieldDataLink::Run([&] {
+    const bool done = TFieldDataLink::Run([&] {
         if (dataSet->ActiveRow() != index.row())
             dataSet->SetRecNo(index.row() + 1);
         if (dataSet->ActiveRow() != index.row())
@@ -159,6 +159,8 @@ bool TDataSetModel::setData(const QModelIndex &index, const QVariant &value, int
         else
             field->SetText(value.toString());
     });
+    m_refused = !done;
+    return done;
 }
 
 void TDataSetModel::Reset()

@@ -62,6 +62,9 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     // Moves the dataset to the row first; false (with the error shown) when refused.
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    // The last change typed into a cell was refused (its message shown).
+    bool LastChangeRefused() const { return m_refused; }
+    void ClearRefusal() { m_refused = false; }
 
 private:
     void Reset();
@@ -73,5 +76,6 @@ private:
     QList<TColumn> m_columns;
     QList<TColumn> m_active;
     int m_rows = 0;
+    bool m_refused = false;
     bool m_readOnly = false;
 };

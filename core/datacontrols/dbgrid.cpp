@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QScopedValueRollback>
 #include <QStyleOptionHeader>
 
 #include <algorithm>
@@ -211,8 +212,33 @@ bool TDBGrid::AppendKey(QKeyEvent *event)
     return false;
 }
 
+bool TDBGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
+{
+    // A hidden column is never edited: a key typed there would be lost.
+    if (index.isValid() && isColumnHidden(index.column()))
+        return false;
+    return QTableView::edit(index, trigger, event);
+}
+
 void TDBGrid::keyPressEvent(QKeyEvent *event)
 {
+    // The cursor left on a hidden column (a key column) moves to the row's first cell
+    // that takes it before the key is handled.
+    if (const QModelIndex current = currentIndex(); current.isValid() && isColumnHidden(current.column())) {
+        for (int column = 0; column < m_model->columnCount(); ++column) {
+            if (CanWalkTo(column)) {
+                setCurrentIndex(m_model->index(current.row(), column));
+                break;
+            }
+        }
+        // A grid that edits the cell it moves to has opened its editor: the key goes there.
+        QWidget *focus = QApplication::focusWidget();
+        if (state() == QAbstractItemView::EditingState && focus && viewport()->isAncestorOf(focus)) {
+            QApplication::sendEvent(focus, event);
+            event->accept();
+            return;
+        }
+    }
     if (AppendKey(event)) {
         event->accept();
         return;
@@ -220,8 +246,65 @@ void TDBGrid::keyPressEvent(QKeyEvent *event)
     QTableView::keyPressEvent(event);
 }
 
+bool TDBGrid::CanWalkTo(int column) const
+{
+    if (isColumnHidden(column))
+        return false;
+    return WalkTest ? WalkTest(column) : CanEnterCell(column);
+}
+
+QModelIndex TDBGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    const QModelIndex current = currentIndex();
+    if ((action != MoveNext && action != MovePrevious) || !current.isValid() || RowSelect())
+        return QTableView::moveCursor(action, modifiers);
+    if (m_model->LastChangeRefused()) {
+        m_model->ClearRefusal();
+        return current;
+    }
+    const int step = action == MoveNext ? 1 : -1;
+    for (int column = current.column() + step; column >= 0 && column < m_model->columnCount();
+         column += step) {
+        if (CanWalkTo(column))
+            return m_model->index(current.row(), column);
+    }
+    return action == MoveNext ? WalkToNextRow() : current;
+}
+
+QModelIndex TDBGrid::WalkToNextRow()
+{
+    const QModelIndex current = currentIndex();
+    TDataSet *dataSet = m_model->DataSet();
+    if (!dataSet || !dataSet->Active() || dataSet->ActiveRow() != current.row())
+        return current;
+    const bool lastRow = dataSet->AllFetched() && dataSet->ActiveRow() == dataSet->FetchedCount() - 1;
+    if (lastRow) {
+        const bool untouchedNew = dataSet->State() == dsInsert && !dataSet->Modified();
+        if (!untouchedNew)
+            AppendRow();
+        return currentIndex();
+    }
+    const int row = current.row() + 1;
+    setCurrentIndex(m_model->index(row, current.column()));
+    if (dataSet->ActiveRow() != row)
+        return currentIndex();
+    for (int column = 0; column < m_model->columnCount(); ++column) {
+        if (CanWalkTo(column))
+            return m_model->index(row, column);
+    }
+    return currentIndex();
+}
+
+void TDBGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    // The focus the closed editor hands back is the grid's own, not the user entering it.
+    const QScopedValueRollback closing(m_takingFocusBack, true);
+    QTableView::closeEditor(editor, hint);
+}
+
 void TDBGrid::commitData(QWidget *editor)
 {
+    m_model->ClearRefusal();
     if (!editor || m_committing) {
         QTableView::commitData(editor);
         return;

@@ -43,9 +43,13 @@ public:
     bool RowSelect() const { return selectionBehavior() == QAbstractItemView::SelectRows; }
     void SetRowSelect(bool on);
     TDataSetModel &Model() const { return *m_model; }
+    using QTableView::edit;
 
     // May the cursor rest in column? Unset: a shown column whose field is not read-only.
     std::function<bool(int column)> ColumnTest;
+
+    // May Enter or Tab stop in column? Unset: a cell that takes the cursor (CanEnterCell).
+    std::function<bool(int column)> WalkTest;
 
     // Rows are added from the keyboard, as in a document's line grid: a key that
     // types (or Enter, F2, Tab, Down) on an empty grid starts the first row, Down
@@ -63,15 +67,23 @@ public:
     bool DataControlRowSelect() const override { return RowSelect(); }
 
 protected:
-    // The grid is taking the focus back from a cell editor a reset of its rows released.
+    // The grid is taking the focus back from a cell editor that closed or that a reset of its rows released.
     bool TakingFocusBack() const { return m_takingFocusBack; }
     // May the cursor rest in column? ColumnTest, or the test it describes when unset.
     bool CanEnterCell(int column) const;
     void keyPressEvent(QKeyEvent *event) override;
+    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
+    // Tab and Backtab, and an editor that Enter or Tab closes, walk the row's cells
+    // that WalkTest lets the cursor stop in, in column order. Past the row's last one
+    // the walk goes on to the next row's first (the row is posted on the way), and
+    // on the last row appends one where rows are added from the keyboard. A cell
+    // whose typed value was refused keeps the cursor.
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     // A commit may show a message or a pick list, whose event loop can close and
     // release the editor being committed: that editor is deleted only once the
     // commit is over, so the view never touches a deleted editor.
     void commitData(QWidget *editor) override;
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -79,6 +91,10 @@ private:
     TDataSet *AppendTarget() const;
     // A row-adding key on the grid itself (no editor open); true when it was taken.
     bool AppendKey(QKeyEvent *event);
+    bool CanWalkTo(int column) const;
+    // The first cell of the row after the current one; the current cell when the
+    // move is refused or there is no row to go to.
+    QModelIndex WalkToNextRow();
     void FollowCursor();
     void MoveCursor(const QModelIndex &current);
     void LayColumns();

@@ -80,7 +80,9 @@ void TFieldDelegate::setEditorData(QWidget *editor, const QModelIndex &index) co
         const QVariant value = index.data(TDataSetModel::ValueRole);
         date->setDate(value.isNull() ? QDate::currentDate() : value.toDate());
     } else if (auto *edit = qobject_cast<QLineEdit *>(editor)) {
+        // The cell's text selected: a value typed over it replaces it, as Enter or Tab opened it.
         edit->setText(index.data(Qt::EditRole).toString());
+        edit->selectAll();
     } else {
         QStyledItemDelegate::setEditorData(editor, index);
     }

@@ -231,6 +231,17 @@ void TDocumentForm::DeclareLookups()
                           "AND IP.IP_ID = (SELECT G.IP_ID FROM GETPRICE(IP.IT_BARCODE, 0, :ACC_PRICEID) G) "
                           "ORDER BY IP.IT_BARCODE"));
     ItemFDS->Params().ParamByName(QStringLiteral("ACC_PRICEID")).SetValue(0);
+    // The payment modes of the form's kind, where a mode code typed on a payment row is looked up.
+    PayModeCodeFDS = dataSet("PayModeCodeFDS",
+        Sql("SELECT PM.PM_ID, PM.PM_CODE, PM.PM_DESC, PM.PK_ID, PM.PM_FLAG, PK.PK_DESC, CUR.CUR_BALANCE "
+            "FROM PAYMODE PM JOIN PAYKIND PK ON PK.PK_ID = PM.PK_ID "
+            "LEFT JOIN CURRENCY CUR ON CUR.CUR_ID = PM.CUR_ID WHERE /*FLT1*/ PK.PK_TYPE = ")
+            + QString::number(PayKindType()) + Sql(" ORDER BY PM.PM_CODE"));
+    for (const char *name : { "PM_ID", "PM_CODE", "PK_ID", "PM_FLAG" })
+        PayModeCodeFDS->AddField(QLatin1String(name), ftInteger);
+    PayModeCodeFDS->AddField(QStringLiteral("PM_DESC"), ftString, 29);
+    PayModeCodeFDS->AddField(QStringLiteral("PK_DESC"), ftString, 29);
+    PayModeCodeFDS->AddField(QStringLiteral("CUR_BALANCE"), ftFloat);
     Item2FDS = dataSet("Item2FDS", Sql("SELECT IT.*, V.VAT_CODE, V.VAT_DATA, V.VAT_DATA2, CAST(0 AS NUMERIC(9,3)) AS IS_QUANT "
                                        "FROM ITEM IT LEFT JOIN VAT V ON V.VAT_ID = IT.VAT_ID /*FLT1*/ ORDER BY IT.IT_CODE"));
     PriceQry = dataSet("PriceQry", Sql("SELECT * FROM ITEMCOST(:IT_ID, :FY_ID, NULL, NULL, 1, 2)"));
@@ -349,6 +360,7 @@ void TDocumentForm::DeclareLines()
     StrnFDS->AfterDelete = [this](TDataSet &) { Recalculate(); };
     SetDetail(StrnFDS, false);
     connect(DetailSource, &TDataSource::recordChanged, this, &TDocumentForm::StrnSrcDataChange);
+    DetailGrid->WalkTest = [this](int column) { return CanWalkToDetailColumn(column); };
     DetailGrid->SetColumns({{QStringLiteral("AA"), tr("Α/Α"), 30, true},
                             {QStringLiteral("IT_BARCODE"), tr("Barcode"), 110, true},
                             {QStringLiteral("IT_CODE"), tr("Κωδικός"), 90, true},
@@ -392,9 +404,13 @@ void TDocumentForm::DeclarePayments()
                                  "WHERE P.RC_ID = :RC_ID AND P.PT_POS = :RC_POS ORDER BY P.PT_ID"));
     SetDetailStatements(*PaymentFDS, TDocumentTable::Payment, dwWindow);
     PaymentFDS->SetNullFilter(QStringLiteral("P.PT_POS = -1"));
-    for (const char *name : {"PT_ID", "RC_ID", "PT_POS", "PM_ID", "PK_ID", "BK_ID", "ACC_ID", "PT_INSTALMENT", "CC_ID",
-                             "PM_CODE", "PM_FLAG"})
+    for (const char *name : { "PT_ID", "RC_ID", "PT_POS", "PM_ID", "PK_ID", "BK_ID", "ACC_ID",
+             "PT_INSTALMENT", "CC_ID", "PM_FLAG" })
         PaymentFDS->AddField(QLatin1String(name), ftInteger);
+    // A typed mode code is resolved by the record cycle and brings the mode's kind, description and rate.
+    TField &modeCode = PaymentFDS->AddField(QStringLiteral("PM_CODE"), ftInteger, 0, fkInternalCalc);
+    modeCode.SetOrigin(QStringLiteral("PM.PM_CODE"));
+    modeCode.SetLookupDataSet(PayModeCodeFDS);
     for (const char *name : {"PT_VALUE", "PT_CURRVALUE", "CUR_BALANCE"})
         PaymentFDS->AddField(QLatin1String(name), ftFloat);
     PaymentFDS->AddField(QStringLiteral("PT_CARDNO"), ftString, 19);
@@ -1260,6 +1276,23 @@ bool TDocumentForm::CanEnterDetailColumn(int column)
     return field && field->LookupDataSet() == ItemFDS;
 }
 
+bool TDocumentForm::CanWalkToDetailColumn(int column)
+{
+    if (!CanEnterDetailColumn(column))
+        return false;
+    const TField *field = DetailGrid->Model().FieldAt(column);
+    if (!field || field->LookupDataSet() != ItemFDS || !StrnFDS->Active()
+        || StrnFDS->FieldByName(QStringLiteral("IT_ID")).IsNull())
+        return true;
+    // Once the line has its item, the item's look-up columns are one stop: the first shown.
+    for (int first = 0; first < column; ++first) {
+        const TField *before = DetailGrid->Model().FieldAt(first);
+        if (before && before->LookupDataSet() == ItemFDS && !DetailGrid->isColumnHidden(first))
+            return false;
+    }
+    return true;
+}
+
 void TDocumentForm::DetailAfterScroll(TDataSet &detail)
 {
     TDocForm::DetailAfterScroll(detail);
@@ -1777,8 +1810,8 @@ void TDocumentForm::DoEscape()
         return;
     }
     if (focused == DiscPEdt) {
+        // Escape only walks on to the OK button: the payment analysis opens when the document is saved.
         DiscPEdtExit();
-        AnalysePayments(false);
         BtnOK->setFocus();
         return;
     }

@@ -95,6 +95,8 @@ public:
     void RecalcTotals(int mode, bool full) override;
     void CalcLineFields(int mode) override;
     bool CanEnterDetailColumn(int column) override;
+    // May Enter or Tab stop in the line grid's column?
+    bool CanWalkToDetailColumn(int column);
     void DetailAfterScroll(TDataSet &detail) override;
     void DoEscape() override;
     void CopyLookupValues(TField &field) override;
@@ -191,6 +193,7 @@ public:
     TFIBDataSet *StrnFDS;
     TFIBDataSet *PaymentFDS;
     TFIBDataSet *ItemFDS;
+    TFIBDataSet *PayModeCodeFDS = nullptr;
     TFIBDataSet *Item2FDS;
     TFIBDataSet *PriceQry;
     TFIBDataSet *FinanceQry;

@@ -68,8 +68,11 @@ bool IsCheckedControl(const QWidget *widget)
     // The editor inside a combo box or spin box is sized by its owner.
     if (qobject_cast<const QComboBox *>(parent) || qobject_cast<const QAbstractSpinBox *>(parent))
         return false;
-    // A grid's headers are part of the grid.
+    // A grid's headers are part of the grid, and a cell's editor takes the cell's height.
     if (qobject_cast<const QHeaderView *>(widget))
+        return false;
+    if (parent && qobject_cast<const QAbstractItemView *>(parent->parentWidget())
+        && static_cast<const QAbstractItemView *>(parent->parentWidget())->viewport() == parent)
         return false;
     return qobject_cast<const QLineEdit *>(widget) || qobject_cast<const QComboBox *>(widget)
            || qobject_cast<const QCheckBox *>(widget) || qobject_cast<const QAbstractSpinBox *>(widget)

@@ -18,6 +18,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -140,6 +142,39 @@ TEST_F(CodeTableInsertTest, NewRecordWhileACellIsEditedAppendsARowThatStaysUntil
     EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM VAT")).toInt(), 3);
 }
 
+// "Νέα Εγγραφή" from the tool bar, then the row typed at full speed into whatever has
+// the focus: the first key is the code's, and no category is stored without a code.
+TEST_F(CodeTableInsertTest, TheFirstKeyAfterNewRecordIsTheCode)
+{
+    form->ToolNew->click();
+    QApplication::processEvents();
+    ASSERT_EQ(form->DataTable->State(), dsInsert);
+    QTest::keyClicks(nullptr, QStringLiteral("B"));
+    QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Return);
+    QApplication::processEvents();
+    QTest::keyClicks(nullptr, QStringLiteral("6"));
+    QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Return);
+    QApplication::processEvents();
+    QTest::keyClicks(nullptr, QStringLiteral("4"));
+    QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(form->DataTable->FieldByName(QStringLiteral("VAT_CODE")).AsString(), QStringLiteral("B"))
+        << shown.join(u'|').toStdString();
+    form->AFormOKClick();
+    QApplication::processEvents();
+    EXPECT_EQ(
+        committed(QStringLiteral("SELECT COUNT(*) FROM VAT WHERE VAT_CODE IS NULL OR VAT_CODE = ''")).toInt(),
+        0);
+    EXPECT_EQ(
+        committed(
+            QStringLiteral(
+                "SELECT VAT_CODE || '/' || CAST(VAT_DATA AS INTEGER) || '/' || CAST(VAT_DATA2 AS INTEGER) "
+                "FROM VAT WHERE VAT_CODE = 'B'"))
+            .toString()
+            .toStdString(),
+        "B/6/4");
+}
+
 } // namespace
 
 namespace {
@@ -222,6 +257,35 @@ TEST_P(RefusedSaveTest, CorrectedRowsSaveAfterARefusedSave)
     EXPECT_TRUE(!form || !form->isVisible()) << "the window closes after the save";
     EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM VAT WHERE VAT_CODE IN ('C', 'D') AND VAT_DATA2 = 4")).toInt(), 2);
     EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM VAT")).toInt(), 5);
+}
+
+// Four new rows, the third refused by the server: the rows before it were already
+// sent when the save failed, and the corrected save stores all four once.
+TEST_P(RefusedSaveTest, FourNewRowsWithTheThirdRefusedAreAllStoredOnceCorrected)
+{
+    fb::Query other(&DataMod->IBTransaction,
+        QStringLiteral("INSERT INTO VAT (VAT_ID, VAT_CODE, VAT_DATA, VAT_DATA2, "
+                       "REC_VERSION) VALUES (GEN_ID(VAT_SEQ, 1), 'E', 6, 4, 1)"));
+    other.execute();
+    DataMod->IBTransaction.commitRetaining();
+    for (const char *code : { "F", "G", "E", "H" })
+        newRow(QString::fromLatin1(code));
+    save();
+    ASSERT_TRUE(refused()) << shown.join(u'|').toStdString();
+    ASSERT_TRUE(form && form->isVisible());
+    EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM VAT")).toInt(), 3);
+
+    shown.clear();
+    typeCode(4, QStringLiteral("C"));
+    save();
+    EXPECT_FALSE(refused()) << shown.join(u'|').toStdString();
+    EXPECT_TRUE(!form || !form->isVisible()) << "the window closes after the save";
+    EXPECT_EQ(committed(QStringLiteral(
+                            "SELECT LIST(VAT_CODE, ',') FROM (SELECT VAT_CODE FROM VAT WHERE VAT_DATA2 = 4 "
+                            "AND VAT_CODE <> 'E' ORDER BY VAT_CODE)"))
+                  .toString(),
+        QStringLiteral("C,F,G,H"));
+    EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM VAT")).toInt(), 7);
 }
 
 INSTANTIATE_TEST_SUITE_P(Routes, RefusedSaveTest, ::testing::Values(TSaveRoute::OkButton, TSaveRoute::CloseWindow),

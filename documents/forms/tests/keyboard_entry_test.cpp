@@ -1,0 +1,287 @@
+#include <testsupport/docforms/docforms_fixture.h>
+
+#include <documents/forms/DocPay.h>
+#include <documents/forms/PurchaseDocForm.h>
+#include <documents/forms/SalesDocForm.h>
+
+#include <framework/recordcycle/GenBase.h>
+#include <framework/recordforms/FDBGrid.h>
+
+#include <core/data/AppInfo.h>
+#include <core/data/DataMod.h>
+#include <core/data/fibdataset.h>
+#include <core/data/field.h>
+#include <core/datacontrols/dbedit.h>
+#include <core/datacontrols/dbgrid.h>
+
+#include <QApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+namespace {
+
+// One line as the clerk types it: barcode, quantity, price and discount, each ended by Enter.
+struct TypedLine
+{
+    const char *Barcode;
+    const char *Quantity;
+    const char *Price;
+    const char *Discount;
+};
+
+// One payment row: the amount, then the pay mode's code.
+struct TypedPayment
+{
+    const char *Amount;
+    const char *Mode;
+};
+
+struct KeyedDocument
+{
+    const char *Name;
+    bool Purchase;
+    int Series;
+    const char *Party;
+    QList<TypedLine> Lines;
+    QList<TypedPayment> Payments;
+    // Stored rows: barcode/quantity/price/discount per line, amount/mode per payment, and the document's
+    // RC_VALUE.
+    const char *StoredLines;
+    const char *StoredPayments;
+    double Value;
+};
+
+void PrintTo(const KeyedDocument &document, std::ostream *out)
+{
+    *out << document.Name;
+}
+
+// A document and its payments typed from the keyboard only, into whatever has the focus.
+class KeyboardEntryTest : public DocFormsTest, public testing::WithParamInterface<KeyedDocument>
+{
+protected:
+    void SetUp() override
+    {
+        DocFormsTest::SetUp();
+        startDocumentSession();
+        addPurchaseGoods();
+        execute(QStringLiteral("INSERT INTO ACCOUNT (ACC_ID, ACC_TYPE, ACC_CODE, ACC_NAME, ACC_VATFLAG) "
+                               "VALUES (10, 2, 'C001', 'Πελάτης', 1)"));
+        execute(QStringLiteral(
+            "INSERT INTO DOCSERIES (DS_ID, DS_CODE, DS_DESC, DK_ID, DS_NUMBER, DS_AUTO, DS_FLAG, "
+            "DS_PRINTMODE, PA_ID, WH_ID) VALUES (901, 'ΤΑ', 'Αγορές', 23, 41, 'T', %1, 4, 0, 1)")
+                    .arg(SeriesFlag::WholesalePrice));
+        execute(QStringLiteral(
+            "INSERT INTO DOCSERIES (DS_ID, DS_CODE, DS_DESC, DK_ID, DS_NUMBER, DS_AUTO, DS_FLAG, "
+            "DS_PRINTMODE, DS_SENDMODE, PA_ID) VALUES (10, 'ΤΔ', 'Τιμολόγιο', 43, 41, 'T', 0, 4, 4, 0)"));
+        execute(QStringLiteral(
+            "INSERT INTO DOCSERIES (DS_ID, DS_CODE, DS_DESC, DK_ID, DS_NUMBER, DS_AUTO, DS_FLAG, "
+            "DS_PRINTMODE, DS_SENDMODE, PA_ID) VALUES (11, 'ΠΤ', 'Πιστωτικό', 44, 7, 'T', 0, 4, 4, 0)"));
+        execute(QStringLiteral(
+            "INSERT INTO PAYMODE (PM_ID, PM_CODE, PM_DESC, CUR_ID, PK_ID) VALUES (3, 3, 'Πληρωμή', 1, 21)"));
+        execute(QStringLiteral(
+            "INSERT INTO PAYMODE (PM_ID, PM_CODE, PM_DESC, CUR_ID, PK_ID) VALUES (4, 4, 'Είσπραξη', 1, 41)"));
+        SetAppInfoValue(QStringLiteral("PURCHASE_RECALCSALEPRICES"), QStringLiteral("F"));
+        SetAppInfoValue(QStringLiteral("PURCHASE_WHRECALCSALEPRICES"), QStringLiteral("F"));
+        SetAppInfoInt(QStringLiteral("SALES_DOCSERIES"), 10);
+        DataMod->IBTransaction.commitRetaining();
+    }
+
+    TDocumentForm &opened(const KeyedDocument &document)
+    {
+        TDocumentForm *window = nullptr;
+        if (document.Purchase)
+            window = new TPurchaseDocForm;
+        else
+            window = new TSalesDocForm;
+        windows.append(window);
+        window->DefaultSeries = document.Series;
+        window->show();
+        window->activateWindow();
+        settle();
+        window->NoBalanceNotice = true;
+        return *window;
+    }
+
+    static void type(const QString &text) { QTest::keyClicks(nullptr, text); }
+    static void key(Qt::Key key) { QTest::keyClick(static_cast<QWidget *>(nullptr), key); }
+    static void settle()
+    {
+        QApplication::processEvents();
+        QApplication::processEvents();
+    }
+    static void enter(const char *text)
+    {
+        type(QString::fromUtf8(text));
+        key(Qt::Key_Return);
+        settle();
+    }
+
+    static QString at(TDBGrid &grid)
+    {
+        const QModelIndex current = grid.currentIndex();
+        const TField *field = current.isValid() ? grid.Model().FieldAt(current.column()) : nullptr;
+        return field ? field->FieldName() : QString();
+    }
+
+    // Tab until the cursor is in column name (a proposed row starts in its first cell).
+    static void walkTo(TDBGrid &grid, QStringView name)
+    {
+        for (int guard = 0; guard < 20 && at(grid) != name; ++guard) {
+            key(Qt::Key_Tab);
+            settle();
+        }
+        ASSERT_EQ(at(grid), name);
+    }
+
+    // The payment analysis typed into: amount, Enter, mode code, Enter per row.
+    void typePayments(TDocumentForm &form, const QList<TypedPayment> &payments)
+    {
+        TDocPaymentForm dialog(form, &form);
+        dialog.show();
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        dialog.GridPayments->setFocus();
+        settle();
+        for (const TypedPayment &payment : payments) {
+            if (!form.PaymentFDS->IsEmpty()) {
+                // Down on the last row adds the next one; Tab walks on to its amount.
+                key(Qt::Key_Down);
+                settle();
+                walkTo(*dialog.GridPayments, u"PT_CURRVALUE");
+            }
+            enter(payment.Amount);
+            // Enter left the amount: the code typed next is the mode's, the amount stays.
+            if (form.PaymentFDS->FieldByName(QStringLiteral("PM_ID")).IsNull())
+                ASSERT_EQ(at(*dialog.GridPayments).toStdString(), "PM_CODE")
+                    << texts().join(u'|').toStdString();
+            else
+                walkTo(*dialog.GridPayments, u"PM_CODE");
+            enter(payment.Mode);
+            EXPECT_EQ(form.PaymentFDS->FieldByName(QStringLiteral("PM_ID")).AsString(),
+                QString::fromUtf8(payment.Mode))
+                << texts().join(u'|').toStdString();
+            EXPECT_EQ(form.PaymentFDS->FieldByName(QStringLiteral("PT_CURRVALUE")).AsFloat(),
+                QString::fromUtf8(payment.Amount).replace(u',', u'.').toDouble());
+        }
+        dialog.close();
+        settle();
+    }
+};
+
+TEST_P(KeyboardEntryTest, TheDocumentAndItsPaymentsAreTypedWithKeysOnly)
+{
+    const KeyedDocument &document = GetParam();
+    TDocumentForm &doc = opened(document);
+    ASSERT_EQ(doc.GetState(), T_GenBase::fsInsert) << doc.LastRefusal().toStdString();
+    doc.RunPaymentDialog = [&](TDocumentForm &form) {
+        typePayments(form, document.Payments);
+        return true;
+    };
+
+    // The party's code typed into its box, then straight on to the lines.
+    doc.EdPartyCode->setFocus();
+    settle();
+    enter(document.Party);
+    ASSERT_FALSE(doc.DocField(QStringLiteral("ACC_ID")).IsNull()) << texts().join(u'|').toStdString();
+    doc.DetailGrid->setFocus();
+    settle();
+
+    TFDBGrid &grid = *doc.DetailGrid;
+    int row = 0;
+    for (const TypedLine &line : document.Lines) {
+        // The empty grid starts its first line with the first key typed.
+        if (row > 0) {
+            ASSERT_EQ(at(grid).toStdString(), "IT_BARCODE") << row;
+            ASSERT_EQ(grid.currentIndex().row(), row);
+        }
+        enter(line.Barcode);
+        ASSERT_EQ(at(grid).toStdString(), "IS_QUANT") << texts().join(u'|').toStdString();
+        enter(line.Quantity);
+        ASSERT_EQ(at(grid).toStdString(), "IS_PRICE");
+        enter(line.Price);
+        ASSERT_EQ(at(grid).toStdString(), "IS_DISCP");
+        enter(line.Discount);
+        // The line's last cells walked past with Tab, on to the next line.
+        for (int guard = 0; guard < 10 && grid.currentIndex().row() == row; ++guard) {
+            key(Qt::Key_Tab);
+            settle();
+        }
+        ++row;
+    }
+    ASSERT_TRUE(doc.SaveRecord()) << doc.LastRefusal().toStdString() << texts().join(u'|').toStdString();
+
+    EXPECT_EQ(
+        committed(
+            QStringLiteral(
+                "SELECT LIST(L, ',') FROM (SELECT IT_BARCODE || '/' || CAST(IS_QUANT AS NUMERIC(9,2)) "
+                "|| '/' || CAST(IS_PRICE AS NUMERIC(9,2)) || '/' || CAST(IS_DISCP AS NUMERIC(9,2)) AS L "
+                "FROM ITEMSALE ORDER BY IS_ID)"))
+            .toString()
+            .toStdString(),
+        document.StoredLines);
+    EXPECT_EQ(
+        committed(QStringLiteral(
+                      "SELECT LIST(P, ',') FROM (SELECT CAST(PT_VALUE AS NUMERIC(9,2)) || '/' || PM_ID AS P "
+                      "FROM PAYMENT ORDER BY PT_ID)"))
+            .toString()
+            .toStdString(),
+        document.StoredPayments);
+    EXPECT_DOUBLE_EQ(
+        committed(QStringLiteral("SELECT CAST(RC_VALUE AS NUMERIC(9,2)) FROM RECEIPT")).toDouble(),
+        document.Value);
+}
+
+// Escape walks from the lines to the footer and on to the OK button without opening
+// the payment analysis; saving still opens it.
+TEST_P(KeyboardEntryTest, EscapeWalksToTheOkButtonWithoutOpeningThePayments)
+{
+    const KeyedDocument &document = GetParam();
+    TDocumentForm &doc = opened(document);
+    int dialogs = 0;
+    doc.RunPaymentDialog = [&](TDocumentForm &form) {
+        ++dialogs;
+        typePayments(form, document.Payments);
+        return true;
+    };
+    doc.EdPartyCode->setFocus();
+    settle();
+    enter(document.Party);
+    doc.DetailGrid->setFocus();
+    settle();
+    const TypedLine &line = document.Lines.first();
+    for (const char *cell : { line.Barcode, line.Quantity, line.Price, line.Discount })
+        enter(cell);
+    for (int guard = 0; guard < 6 && QApplication::focusWidget() != doc.BtnOK; ++guard) {
+        key(Qt::Key_Escape);
+        settle();
+    }
+    EXPECT_EQ(QApplication::focusWidget(), doc.BtnOK);
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_TRUE(doc.isVisible());
+    EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM RECEIPT")).toInt(), 0);
+
+    ASSERT_TRUE(doc.SaveRecord()) << doc.LastRefusal().toStdString() << texts().join(u'|').toStdString();
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM ITEMSALE")).toInt(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Documents, KeyboardEntryTest,
+    testing::Values(
+        // 3 x 10.00 + 2 x 25.00 less 10 % = 75.00 net, with 24 % VAT 93.00; paid 50 and 43.
+        KeyedDocument { "Purchase", true, 901, "S001",
+            { { "B11", "3", "10", "0" }, { "B12", "2", "25", "10" } }, { { "50", "3" }, { "43", "3" } },
+            "B11/3.00/10.00/0.00,B12/2.00/25.00/10.00", "50.00/3,43.00/3", 93 },
+        // 2 x 12.40 + 1 x 31.00 less 5 % = 24.80 + 29.45 = 54.25 net, with 24 % VAT 67.27; paid 30 and 37.27.
+        KeyedDocument { "Sale", false, 10, "C001",
+            { { "B11", "2", "12,40", "0" }, { "B12", "1", "31", "5" } }, { { "30", "4" }, { "37,27", "4" } },
+            "B11/2.00/12.40/0.00,B12/1.00/31.00/5.00", "30.00/4,37.27/4", 67.27 },
+        // A credit note of one returned item at 12.40 net, 15.38 with VAT, refunded in full.
+        KeyedDocument { "CreditNote", false, 11, "C001", { { "B11", "1", "12,40", "0" } },
+            { { "15,38", "4" } }, "B11/1.00/12.40/0.00", "15.38/4", 15.38 }),
+    [](const testing::TestParamInfo<KeyedDocument> &info) { return std::string(info.param.Name); });
+
+} // namespace
