@@ -166,3 +166,55 @@ TEST_F(ItemFileRefreshTest, MissingFilesStageNothing)
     EXPECT_EQ(refreshRun->Count.Errors, 0);
     EXPECT_FALSE(QFile::exists(refreshRun->LogPath));
 }
+
+TEST_F(ItemFileRefreshTest, ExistingItemsLogEachKindOfChangeInItsOrderAndAreUpdated)
+{
+    // A first run creates the items; then each but U1 is changed in one respect
+    // and the same file is run again. (Codes without letters that have Greek
+    // look-alikes keep their descriptions as written.)
+    write(QStringLiteral(".iim"), {ItemLine(QStringLiteral("U1"), QStringLiteral("A")),
+                                   ItemLine(QStringLiteral("D1"), QStringLiteral("A")),
+                                   ItemLine(QStringLiteral("G1"), QStringLiteral("A")),
+                                   ItemLine(QStringLiteral("W1"), QStringLiteral("A")),
+                                   ItemLine(QStringLiteral("S1"), QStringLiteral("A"), QStringLiteral("S8")),
+                                   ItemLine(QStringLiteral("L1"), QStringLiteral("A")),
+                                   ItemLine(QStringLiteral("R1"), QStringLiteral("A"))});
+    run();
+    ASSERT_EQ(refreshRun->Count.Added[TItemFileRefresh::Items], 7);
+    ASSERT_TRUE(QFile::remove(refreshRun->LogPath));
+    exec(QStringLiteral("INSERT INTO ACCOUNT (ACC_ID, ACC_CODE, ACC_TYPE) VALUES (9007, 'S7', 1)"));
+    exec(QStringLiteral("UPDATE ITEM SET IT_DESC = 'ΑΛΛΟ' WHERE IT_CODE = 'D1'"));
+    exec(QStringLiteral("UPDATE ITEM SET IT_ACTIVE = 'C' WHERE IT_CODE = 'G1'"));
+    exec(QStringLiteral("UPDATE ITEM SET IT_PARENT = 'X' WHERE IT_CODE = 'W1'"));
+    exec(QStringLiteral("UPDATE ITEM SET ACC_ID = 9007 WHERE IT_CODE = 'S1'"));
+    exec(QStringLiteral("UPDATE ITEM SET IT_LOTSIZE = 5 WHERE IT_CODE = 'L1'"));
+    exec(QStringLiteral("UPDATE ITEM SET IT_REVISION = NULL WHERE IT_CODE = 'R1'"));
+    const QDateTime now(QDate(2024, 3, 1), QTime(9, 30));
+    refreshRun->Now = [now] { return now; };
+    run();
+
+    const auto line = [&now](const char *code, int kind, const QString &oldValue, const QString &newValue) {
+        const QString item = QString::fromLatin1(code);
+        return TItemFileRefresh::LogLine(now, item, QStringLiteral("ΕΙΔΟΣ ") + item, kind, oldValue, newValue);
+    };
+    QFile log(refreshRun->LogPath);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QStringList logged = QString::fromUtf8(log.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    EXPECT_EQ(logged, (QStringList{line("D1", 20, QString(), QString()), line("R1", 20, QString(), QString()),
+                                   line("G1", 21, QStringLiteral("C"), QStringLiteral("A")),
+                                   line("W1", 23, QStringLiteral("X"), QStringLiteral("W1")),
+                                   line("S1", 22, QStringLiteral("S7"), QStringLiteral("S8")),
+                                   line("L1", 25, QStringLiteral("5"), QStringLiteral("0"))}));
+    EXPECT_EQ(refreshRun->Count.Updated[TItemFileRefresh::Items], 6);
+    EXPECT_EQ(value(QStringLiteral("SELECT LIST(IT_CODE || '=' || IT_DESC || '/' || IT_ACTIVE || '/' || IT_PARENT || "
+                                   "'/' || COALESCE(IT_LOTSIZE, -1) || '/' || COALESCE(IT_REVISION, 'null'), ';') "
+                                   "FROM (SELECT * FROM ITEM WHERE IT_CODE IN ('D1', 'G1', 'W1', 'L1', 'R1') "
+                                   "ORDER BY IT_CODE)"))
+                  .toString(),
+              QStringLiteral("D1=ΕΙΔΟΣ D1/A/D1/0/;G1=ΕΙΔΟΣ G1/A/G1/0/;L1=ΕΙΔΟΣ L1/A/L1/0/;R1=ΕΙΔΟΣ R1/A/R1/0/;"
+                             "W1=ΕΙΔΟΣ W1/A/W1/0/"));
+    EXPECT_EQ(value(QStringLiteral("SELECT A.ACC_CODE FROM ITEM I JOIN ACCOUNT A ON A.ACC_ID = I.ACC_ID WHERE "
+                                   "I.IT_CODE = 'S1'"))
+                  .toString(),
+              QStringLiteral("S8"));
+}
