@@ -144,13 +144,26 @@ QString TItemFileRefresh::ChangesSql()
                           "WHERE IP_VERSION BETWEEN :FROM_VERSION AND :TO_VERSION ORDER BY IP_VERSION");
 }
 
+namespace {
+// The time column of a log line.
+QString LogTime(const QDateTime &now)
+{
+    return now.toString(QStringLiteral("dd-MM-yyyy hh:mm")).rightJustified(15, u' ');
+}
+
+QString LogLineAt(const QString &time, const QString &code, const QString &description, int kind,
+                  const QString &oldValue, const QString &newValue)
+{
+    return time + u' ' + code.leftJustified(7, u' ') + u' ' + description.leftJustified(39, u' ') + u' ' +
+           QString::asprintf("%2.2d", kind) + u' ' + oldValue.leftJustified(10, u' ') + u' ' +
+           newValue.leftJustified(10, u' ');
+}
+} // namespace
+
 QString TItemFileRefresh::LogLine(const QDateTime &now, const QString &code, const QString &description, int kind,
                                   const QString &oldValue, const QString &newValue)
 {
-    return now.toString(QStringLiteral("dd-MM-yyyy hh:mm")).rightJustified(15, u' ') + u' ' +
-           code.leftJustified(7, u' ') + u' ' + description.leftJustified(39, u' ') + u' ' +
-           QString::asprintf("%2.2d", kind) + u' ' + oldValue.leftJustified(10, u' ') + u' ' +
-           newValue.leftJustified(10, u' ');
+    return LogLineAt(LogTime(now), code, description, kind, oldValue, newValue);
 }
 
 void TItemFileRefresh::bump(int &counter, int by)
@@ -222,8 +235,18 @@ void TItemFileRefresh::writeLogLines(int kind, const QList<QStringList> &lines)
     QFile file(LogPath);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append) && !file.open(QIODevice::WriteOnly))
         return;
-    for (const QStringList &line : lines)
-        file.write(LogLine(Now(), line[0], line[1], kind, line[2], line[3]).toUtf8() + "\r\n");
+    // Each line takes the current time; its text is formatted again when the minute changes.
+    QDateTime minute;
+    QString time;
+    for (const QStringList &line : lines) {
+        const QDateTime now = Now();
+        if (time.isNull() || now.date() != minute.date() || now.time().hour() != minute.time().hour() ||
+            now.time().minute() != minute.time().minute()) {
+            minute = now;
+            time = LogTime(now);
+        }
+        file.write(LogLineAt(time, line[0], line[1], kind, line[2], line[3]).toUtf8() + "\r\n");
+    }
 }
 
 int TItemFileRefresh::newItems()
