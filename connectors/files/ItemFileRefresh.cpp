@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -21,6 +22,17 @@ namespace {
 
 const QString RefreshTrace = QStringLiteral("TRefreshItem2Form");
 constexpr int BatchSize = 1000;
+
+// The code columns whose missing codes the new items create, by their place in
+// the items phase's staging insert: supplier, stock unit, features 1-4 and 9.
+constexpr int CodeColumns[] = {13, 9, 14, 15, 16, 17, 18};
+
+// A staged text the statements' "<> ''" sees as a code: anything but spaces.
+bool HoldsCode(const QVariant &value)
+{
+    const QString text = value.toString();
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c != u' '; });
+}
 
 // The file's VAT codes by rate: (10, "3"), (21, "5"), (5, "1"), (0, "7").
 constexpr struct
@@ -191,6 +203,7 @@ void TItemFileRefresh::recreateTable(const QString &createSql)
     m_insert.reset();
     m_statements->clear();
     m_tableFresh = true;
+    m_stagedCodes = 0;
     try {
         fb::ExecuteWrite(*m_transaction, QStringLiteral("DROP TABLE TMP_IMPORT"));
         m_transaction->commit();
@@ -251,24 +264,29 @@ void TItemFileRefresh::writeLogLines(int kind, const QList<QStringList> &lines)
 
 int TItemFileRefresh::newItems()
 {
-    // Each code is looked up once, after the distinct codes of the batch are taken.
-    m_statements->execute(QStringLiteral(
-        "INSERT INTO ACCOUNT (ACC_ID, ACC_CODE, ACC_TYPE) SELECT GEN_ID(ACCOUNT_SEQ, 1), S.IT_SUPPLIER, 1 FROM "
-        "(SELECT DISTINCT T.IT_SUPPLIER FROM TMP_IMPORT T WHERE T.IT_SUPPLIER <> '') S WHERE NOT EXISTS "
-        "(SELECT 1 FROM ACCOUNT A WHERE A.ACC_TYPE = 1 AND A.ACC_CODE = S.IT_SUPPLIER)"));
-    m_statements->execute(QStringLiteral(
-        "INSERT INTO STOCKUNIT (SU_ID, SU_CODE) SELECT GEN_ID(STOCKUNIT_SEQ, 1), S.IT_UNITCODE FROM "
-        "(SELECT DISTINCT T.IT_UNITCODE FROM TMP_IMPORT T WHERE T.IT_UNITCODE <> '') S WHERE NOT EXISTS "
-        "(SELECT 1 FROM STOCKUNIT U WHERE U.SU_CODE = S.IT_UNITCODE)"));
+    // Each code is looked up once, after the distinct codes of the batch are taken;
+    // a column without any code in the batch has nothing to create.
+    const auto staged = [this](int bit) { return (m_stagedCodes & (1u << bit)) != 0; };
+    if (staged(0))
+        m_statements->execute(QStringLiteral(
+            "INSERT INTO ACCOUNT (ACC_ID, ACC_CODE, ACC_TYPE) SELECT GEN_ID(ACCOUNT_SEQ, 1), S.IT_SUPPLIER, 1 FROM "
+            "(SELECT DISTINCT T.IT_SUPPLIER FROM TMP_IMPORT T WHERE T.IT_SUPPLIER <> '') S WHERE NOT EXISTS "
+            "(SELECT 1 FROM ACCOUNT A WHERE A.ACC_TYPE = 1 AND A.ACC_CODE = S.IT_SUPPLIER)"));
+    if (staged(1))
+        m_statements->execute(QStringLiteral(
+            "INSERT INTO STOCKUNIT (SU_ID, SU_CODE) SELECT GEN_ID(STOCKUNIT_SEQ, 1), S.IT_UNITCODE FROM "
+            "(SELECT DISTINCT T.IT_UNITCODE FROM TMP_IMPORT T WHERE T.IT_UNITCODE <> '') S WHERE NOT EXISTS "
+            "(SELECT 1 FROM STOCKUNIT U WHERE U.SU_CODE = S.IT_UNITCODE)"));
     const std::pair<int, const char *> features[] = {
         {1, "IT_SECTOR"}, {2, "IT_RAYON"}, {3, "IT_FAMILY"}, {4, "IT_SUBFAMILY"}, {9, "IT_TYPE"}};
-    for (const auto &[table, column] : features)
-        m_statements->execute(QStringLiteral(
-            "INSERT INTO ITEMFEATURE (IF_ID, IF_TBNO, IF_CODE, IF_DESC) SELECT GEN_ID(ITEMFEATURE_SEQ, 1), %1, "
-            "S.C, '' FROM (SELECT DISTINCT T.%2 AS C FROM TMP_IMPORT T WHERE T.%2 <> '') S WHERE NOT EXISTS "
-            "(SELECT 1 FROM ITEMFEATURE F WHERE F.IF_TBNO = %1 AND F.IF_CODE = S.C)")
-                                 .arg(table)
-                                 .arg(QString::fromLatin1(column)));
+    for (int at = 0; at < int(std::size(features)); ++at)
+        if (staged(2 + at))
+            m_statements->execute(QStringLiteral(
+                "INSERT INTO ITEMFEATURE (IF_ID, IF_TBNO, IF_CODE, IF_DESC) SELECT GEN_ID(ITEMFEATURE_SEQ, 1), %1, "
+                "S.C, '' FROM (SELECT DISTINCT T.%2 AS C FROM TMP_IMPORT T WHERE T.%2 <> '') S WHERE NOT EXISTS "
+                "(SELECT 1 FROM ITEMFEATURE F WHERE F.IF_TBNO = %1 AND F.IF_CODE = S.C)")
+                                      .arg(features[at].first)
+                                      .arg(QString::fromLatin1(features[at].second)));
     writeLog(1, QStringLiteral("SELECT T.IT_CODE, T.IT_DESC, '', '' FROM TMP_IMPORT T WHERE T.IT_ACTIVE = 'A' "
                                "AND NOT EXISTS (SELECT 1 FROM ITEM I WHERE I.IT_CODE = T.IT_CODE)"));
     const qint64 inserted = m_statements->execute(QStringLiteral(
@@ -432,6 +450,7 @@ void TItemFileRefresh::newBatch()
 {
     m_statements->execute(QStringLiteral("DELETE FROM TMP_IMPORT"));
     m_tableFresh = false;
+    m_stagedCodes = 0;
 }
 
 void TItemFileRefresh::apply(const Phase &phase)
@@ -453,6 +472,10 @@ void TItemFileRefresh::stage(const Phase &phase, const QVariantList &values)
         newBatch();
     if (!values.value(0).toString().isEmpty()) {
         m_tableFresh = false;
+        if (phase.row == Items)
+            for (int bit = 0; bit < int(std::size(CodeColumns)); ++bit)
+                if (HoldsCode(values.value(CodeColumns[bit])))
+                    m_stagedCodes |= 1u << bit;
         try {
             if (!m_insert)
                 m_insert = std::make_unique<fb::Query>(m_transaction.get(), NamedParams(phase.insertSql));

@@ -99,6 +99,8 @@ private:
     std::unique_ptr<fb::StatementCache> m_statements;
     // TMP_IMPORT was created anew and nothing has been staged in it since.
     bool m_tableFresh = false;
+    // Which code columns of the staged items hold a code (bit n: CodeColumns[n]).
+    unsigned m_stagedCodes = 0;
     int m_vatIds[4] = {0, 0, 0, 0};
     QString m_vatCodes[4];
     int *m_readCounter = nullptr;

@@ -218,3 +218,43 @@ TEST_F(ItemFileRefreshTest, ExistingItemsLogEachKindOfChangeInItsOrderAndAreUpda
                   .toString(),
               QStringLiteral("S8"));
 }
+
+TEST_F(ItemFileRefreshTest, EachBatchCreatesTheCodesItsOwnItemsName)
+{
+    // Codes named only in the first or only in the second batch of 1,000 items,
+    // one of them spaces only, which is no code.
+    QStringList lines;
+    for (int at = 0; at < 1500; ++at) {
+        const QString code = QStringLiteral("B%1").arg(at, 4, 10, QLatin1Char('0'));
+        if (at == 3)
+            lines << ItemLine(code, QStringLiteral("A"), QStringLiteral("S1"), QString(), QStringLiteral("41"));
+        else if (at == 1200)
+            lines << FixedLine({{7, code}, {19, QStringLiteral("ΕΙΔΟΣ")}, {84, QStringLiteral("R7")},
+                                {172, QStringLiteral("T9")}, {178, QStringLiteral("3")}, {179, QStringLiteral("S2")},
+                                {225, QStringLiteral("ZZ")}, {267, QStringLiteral("A20240301")}});
+        else if (at == 1300)
+            lines << ItemLine(code, QStringLiteral("A"), QStringLiteral("   "));
+        else
+            lines << ItemLine(code, QStringLiteral("A"));
+    }
+    write(QStringLiteral(".iim"), lines);
+    run();
+    EXPECT_EQ(refreshRun->Count.Added[TItemFileRefresh::Items], 1500);
+    EXPECT_EQ(value(QStringLiteral("SELECT LIST(ACC_CODE, ',') FROM (SELECT ACC_CODE FROM ACCOUNT WHERE ACC_TYPE = 1 "
+                                   "ORDER BY ACC_CODE)"))
+                  .toString(),
+              QStringLiteral("S1,S2"));
+    EXPECT_EQ(value(QStringLiteral("SELECT LIST(SU_CODE) FROM STOCKUNIT WHERE SU_CODE = 'ZZ'")).toString(),
+              QStringLiteral("ZZ"));
+    EXPECT_EQ(value(QStringLiteral("SELECT LIST(IF_TBNO || ':' || IF_CODE, ',') FROM (SELECT * FROM ITEMFEATURE "
+                                   "WHERE IF_CODE IN ('41', 'R7', 'T9') ORDER BY IF_TBNO, IF_CODE)"))
+                  .toString(),
+              QStringLiteral("1:41,2:R7,4:41,4:R7,9:T9"))
+        << "the reader's subfamily is the four groups joined";
+    EXPECT_EQ(value(QStringLiteral("SELECT LIST(I.IT_CODE || '=' || F.IF_CODE || '/' || U.SU_CODE || '/' || A.ACC_CODE) "
+                                   "FROM ITEM I JOIN ITEMFEATURE F ON F.IF_ID = I.IF9_ID JOIN STOCKUNIT U ON U.SU_ID = "
+                                   "I.SU_ID JOIN ACCOUNT A ON A.ACC_ID = I.ACC_ID"))
+                  .toString(),
+              QStringLiteral("B1200=T9/ZZ/S2"))
+        << "the item of the second batch is linked to the codes created for it";
+}
