@@ -356,8 +356,10 @@ QString TField::FormatText(const QVariant &value, bool display) const
         if (isIntegerType(m_dataType))
             return QString::number(toInteger(value));
         if (Currency()) {
-            const QString zeros(ProgramFormatSettings().currencyDecimals, QLatin1Char('0'));
-            return FormatFloat((display ? QStringLiteral("#,##0.") : QStringLiteral("0.")) + zeros, number);
+            const int decimals = ProgramFormatSettings().currencyDecimals;
+            if (display)
+                return FormatDecimals(number, decimals);
+            return FormatFloat(QStringLiteral("0.") + QString(decimals, QLatin1Char('0')), number);
         }
         return FloatToStr(number);
     }
