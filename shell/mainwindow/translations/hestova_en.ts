@@ -4431,7 +4431,7 @@ The job "VAT Re-update of Transactions" is not yet available in this version.</t
         <translation>Printer</translation>
     </message>
     <message>
-        <source>Φόρμα ετικέττας</source>
+        <source>Φόρμα ετικέτας</source>
         <translation>Label form</translation>
     </message>
     <message>
@@ -4454,7 +4454,7 @@ The job "VAT Re-update of Transactions" is not yet available in this version.</t
         <translation>Printer</translation>
     </message>
     <message>
-        <source>Φόρμα ετικέττας</source>
+        <source>Φόρμα ετικέτας</source>
         <translation>Label form</translation>
     </message>
     <message>
