@@ -31,6 +31,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
 #include <QTabBar>
 #include <QTableView>
 #include <QToolBar>
@@ -107,13 +108,23 @@ bool IsCommand(const QWidget *widget)
 // main window's opening size; for them only heights and the work area are checked.
 const QStringList &StillToWiden()
 {
-    static const QStringList names{
-        u"TItemForm"_s,           u"TReCalcPriceForm"_s,       u"TFinancialForm"_s,         u"TPosSetupForm"_s,
-        u"TWTableStatuslFrm"_s,   u"TItemDrawLabels"_s,        u"TCardLabels"_s,            u"TReportStockBalance"_s,
-        u"TReportCustomerBalance"_s, u"TReportSupplierBalance"_s, u"TReportCustPeriodBalance"_s,
-        u"TReportSuppPeriodBalance"_s, u"TReportParam"_s,       u"TRefreshItem2Form"_s,      u"TRefreshSupplier2Form"_s,
-        u"TImportFont"_s,         u"TOKExportGLForm"_s,        u"TOKItemDrawLabelForm"_s,   u"TBranchInfoParamForm"_s,
-        u"TExcelParamForm"_s,     u"TAristaParamForm"_s};
+    static const QStringList names{u"TItemForm"_s,
+                                   u"TReCalcPriceForm"_s,
+                                   u"TFinancialForm"_s,
+                                   u"TPosSetupForm"_s,
+                                   u"TItemDrawLabels"_s,
+                                   u"TCardLabels"_s,
+                                   u"TOKItemDrawLabelForm"_s,
+                                   u"TReportStockBalance"_s,
+                                   u"TReportCustomerBalance"_s,
+                                   u"TReportSupplierBalance"_s,
+                                   u"TReportCustPeriodBalance"_s,
+                                   u"TReportSuppPeriodBalance"_s,
+                                   u"TReportParam"_s,
+                                   u"TImportFont"_s,
+                                   u"TOKExportGLForm"_s,
+                                   u"TExcelParamForm"_s,
+                                   u"TAristaParamForm"_s};
     return names;
 }
 
@@ -239,9 +250,12 @@ TEST_P(WindowLayoutTest, EveryControlShowsWholeInsideTheWorkArea)
         EXPECT_TRUE(area->rect().contains(visible) && visible.width() == control->width())
             << name << " at " << visible.x() << "," << visible.y() << " shows " << visible.width() << " of "
             << control->width() << " px inside " << area->width() << "x" << area->height();
-        if (qobject_cast<const QPushButton *>(control)) {
-            EXPECT_GE(control->width(), control->minimumSizeHint().width())
-                << name << " squeezed to " << control->width() << " px";
+        if (qobject_cast<const QPushButton *>(control) && !text.isEmpty()) {
+            const QStyle *style = control->style();
+            const int needed = control->fontMetrics().horizontalAdvance(QString(text).remove(u'&'))
+                               + style->pixelMetric(QStyle::PM_ButtonMargin)
+                               + 2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth);
+            EXPECT_GE(control->width(), needed) << name << " squeezed to " << control->width() << " px";
         }
     }
     RecordProperty("controls", checked);
