@@ -1,5 +1,6 @@
 #include "TRetailOrdersPanel.h"
 
+#include <core/data/displayformat.h>
 #include <core/db/fberror.h>
 #include <core/ui/Dlgs.h>
 
@@ -43,7 +44,7 @@ const TOrderColumn LineColumns[] = {
 
 QString Amount(double value, int decimals)
 {
-    return QLocale::c().toString(value, 'f', decimals);
+    return FormatDecimals(value, decimals);
 }
 
 QStandardItem *Cell(const QString &text, Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter)
