@@ -423,16 +423,19 @@ bool TImpRec::BindLookup(bool fromFile, bool &keysPresent, QString &description)
     for (qsizetype i = 0; i < LookupParams.size(); ++i) {
         const QString &param = LookupParams.at(i);
         QVariant value;
+        bool found = false;
         if (fromFile) {
-            bool found = false;
             value = Engine.GetLineValue(*this, param, found);
-            if (!found)
-                return false;
         } else {
             const int column = m_lookupSources[size_t(i)].SourceColumn;
-            if (column < 0)
-                return false;
+            found = column >= 0;
             value = SourceValueAt(column);
+        }
+        if (!found) {
+            // The parameters bound so far no longer match the rows held: whoever reads
+            // the row next reads it again.
+            m_holdsStoredRow = false;
+            return false;
         }
         QVariant &bound = m_lookupValues[i];
         const int position = m_lookupSources[size_t(i)].StatementParam;
