@@ -105,3 +105,48 @@ INSTANTIATE_TEST_SUITE_P(Cases, DocumentMasterRow,
             "IF (NEW.RC_COMMENT = 'Χονδρική') THEN NEW.ACC_ID = 81; END",
             false, "L1:81 L2:81", 81 }),
     [](const ::testing::TestParamInfo<MasterRowCase> &info) { return std::string(info.param.name); });
+
+// The target's RECEIPT rows its own attachment has read through an index so far.
+static int ReceiptRowsRead(TIBData &db)
+{
+    fb::Transaction snapshot(&db.IBase);
+    return fb::SelectValue(snapshot,
+        QStringLiteral(
+            "SELECT COALESCE(SUM(R.MON$RECORD_IDX_READS + R.MON$RECORD_SEQ_READS), 0) FROM MON$ATTACHMENTS A "
+            "JOIN MON$TABLE_STATS T ON T.MON$STAT_ID = A.MON$STAT_ID "
+            "JOIN MON$RECORD_STATS R ON R.MON$STAT_ID = T.MON$RECORD_STAT_ID "
+            "WHERE A.MON$ATTACHMENT_ID = CURRENT_CONNECTION AND T.MON$TABLE_NAME = 'RECEIPT'"))
+        .toInt();
+}
+
+// New documents are written without reading them back: their lines and payments take
+// the document as its insert returned it.
+TEST_F(TransferTest, NewDocumentsAreNotReadBackForTheirLines)
+{
+    Exec(source,
+        QStringLiteral("INSERT INTO DOCSERIES (DS_ID, DS_CODE, DS_DESC, DK_ID) VALUES (10, 'ΤΔΑ', 'Τ', 41)"));
+    Exec(target,
+        QStringLiteral("INSERT INTO DOCSERIES (DS_ID, DS_CODE, DS_DESC, DK_ID) VALUES (10, 'ΤΔΑ', 'Τ', 41)"));
+    Exec(source,
+        QStringLiteral(
+            "INSERT INTO ACCOUNT (ACC_ID, ACC_CODE, ACC_NAME, ACC_TYPE) VALUES (60, 'C1', 'Π', 2)"));
+    Exec(source,
+        QStringLiteral(
+            "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 3) DO BEGIN "
+            "INSERT INTO RECEIPT (RC_ID, RC_POS, RC_DATE, RC_TIME, RC_KIND, DS_ID, RC_NO, ACC_ID, RC_STATE, "
+            "RC_VATFLAG, "
+            "RC_PRINTED, PA_ID) VALUES (:I, 7, '2024-03-01', '10:00', 0, 10, :I, 60, 0, 0, 'F', 1); "
+            "INSERT INTO ITEMSALE (IS_ID, RC_ID, IS_POS, IS_DATE, IS_TIME, ACC_ID, IT_BARCODE, IS_QUANT) "
+            "VALUES "
+            "(:I, :I, 7, '2024-03-01', '10:00', 60, 'B', 1); "
+            "INSERT INTO PAYMENT (PT_ID, RC_ID, PT_POS, PK_ID, PT_DATE, PT_TIME, ACC_ID, PT_VALUE) VALUES "
+            "(:I, :I, 7, 1, '2024-03-01', '10:00', 60, 1); I = I + 1; END END"));
+    const int before = ReceiptRowsRead(target);
+    Select(QStringLiteral("RECEIPT,2"));
+    EXPECT_TRUE(RunOk());
+    EXPECT_EQ(ReceiptRowsRead(target) - before, 0);
+    EXPECT_EQ(Count(target,
+                  QStringLiteral("SELECT COUNT(*) FROM ITEMSALE I JOIN RECEIPT R ON R.RC_ID = I.RC_ID "
+                                 "AND R.RC_POS = I.IS_POS JOIN PAYMENT P ON P.RC_ID = R.RC_ID")),
+        3);
+}
