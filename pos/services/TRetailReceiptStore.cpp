@@ -136,16 +136,21 @@ TReceiptSaveResult TRetailReceiptStore::SaveReceipt()
 {
     LastReceiptTotal = 0.0;
     TReceiptSaveResult result;
+    const bool noDevice = m_engine.Status.FiscalMode == ReceiptFiscalMode::NoDevice;
+    TReceiptRec &receipt = m_engine.Status.Receipt;
     if (m_engine.Status.EndKind == ReceiptEndKind::Voided) {
         m_opened = false;
+        if (noDevice)
+            ReleaseHeldNumber();
         return result;
     }
-    const bool noDevice = m_engine.Status.FiscalMode == ReceiptFiscalMode::NoDevice;
-    if (noDevice && !AdvanceSeriesNumber(+1)) {
+    // Only a fiscal document takes a number: an order waits for the document it becomes.
+    if (noDevice && receipt.Fiscal == 0)
+        receipt.ReceiptNo.setText(QString());
+    else if (noDevice && !AdvanceSeriesNumber(+1)) {
         result.Error = m_seriesError;
         return result;
     }
-    TReceiptRec &receipt = m_engine.Status.Receipt;
     try {
         fb::Query series(&m_transaction,
                          QStringLiteral("SELECT DK_ID,WH_ID,TR_ID FROM DOCSERIES DS WHERE DS_ID = :DS_ID "));
@@ -249,7 +254,7 @@ void TRetailReceiptStore::FillReceiptHeader()
     set("WH_ID", m_warehouseId);
     set("RC_REFDOC", NullIfEmpty(m_engine.ReferenceDocument.left(15)));
     set("RC_BARCODE", DocumentBarcode(m_receiptId, SiteNumber));
-    const QString number = !fiscalType && !noDevice ? QString() : receipt.ReceiptNo.text();
+    const QString number = fiscalType ? receipt.ReceiptNo.text() : QString();
     set("RC_NO", NullIfEmpty(number));
     set("RC_PRINTED", fiscalType && !noDevice ? QStringLiteral("T") : QStringLiteral("F"));
     set("RC_STATE", fiscalType ? 0 : 1);
@@ -421,19 +426,136 @@ bool TRetailReceiptStore::CardTimeRangePassed() const
     return (frac(now) * 24 - frac(last) * 24) * 100 * 0.6 >= m_engine.MinVisitInterval;
 }
 
-QVariant TRetailReceiptStore::SeriesToMove(qint32 seriesId, qint32 &dsFlag) const
+namespace {
+
+QString SeriesNumberText(qint64 number)
 {
-    fb::Query query(&m_transaction, QStringLiteral(
-        "SELECT DS.DS_FLAG, DS.DS2_ID, DS2.DS_AUTO FROM DOCSERIES DS "
-        "LEFT OUTER JOIN DOCSERIES DS2 ON DS.DS2_ID = DS2.DS_ID WHERE DS.DS_ID = :DS_ID"));
+    return QString::asprintf("%6.6d", int(number));
+}
+
+// A short transaction of its own beside the window's: a series row another
+// station has locked is an error at once, tried once more by the caller.
+const QStringList OwnTransactionParams
+    = { QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("nowait") };
+
+} // namespace
+
+TRetailReceiptStore::TNumbering TRetailReceiptStore::NumberingOf(qint32 seriesId) const
+{
+    fb::Query query(&m_transaction,
+        QStringLiteral("SELECT DS.DS_FLAG, DS.DS2_ID, DS2.DS_AUTO, DS.DS_AUTO FROM DOCSERIES DS "
+                       "LEFT OUTER JOIN DOCSERIES DS2 ON DS.DS2_ID = DS2.DS_ID WHERE DS.DS_ID = :DS_ID"));
     query.setParam(QStringLiteral("DS_ID"), seriesId);
     query.execute();
+    TNumbering numbering;
     if (!query.next())
-        return {};
-    dsFlag = query.isNull(0) ? 0 : qint32(query.asInt64(0));
-    if ((dsFlag & 1) && !query.isNull(1) && query.asString(2) == u"T")
-        return qint32(query.asInt64(1));
-    return seriesId;
+        return numbering;
+    numbering.Found = true;
+    const qint64 flag = query.isNull(0) ? 0 : query.asInt64(0);
+    if ((flag & 1) && !query.isNull(1) && query.asString(2) == u"T") {
+        numbering.SeriesId = qint32(query.asInt64(1));
+        numbering.Automatic = true;
+    } else {
+        numbering.SeriesId = seriesId;
+        numbering.Automatic = query.asString(3) == u"T";
+    }
+    return numbering;
+}
+
+QString TRetailReceiptStore::HoldName(qint32 numberingSeries) const
+{
+    return QStringLiteral("POS_HELDNO_%1_%2").arg(SiteNumber).arg(numberingSeries);
+}
+
+qint64 TRetailReceiptStore::HeldIn(fb::Transaction &transaction, qint32 numberingSeries) const
+{
+    const QVariant held
+        = fb::SelectValue(transaction, QStringLiteral("SELECT PRM_INT FROM APPINFO WHERE PRM_NAME = :NAME"),
+            { { QStringLiteral("NAME"), HoldName(numberingSeries) } });
+    return held.isValid() ? held.toLongLong() : 0;
+}
+
+void TRetailReceiptStore::WriteHold(fb::Transaction &transaction, qint32 numberingSeries, qint64 number) const
+{
+    fb::Query hold(&transaction,
+        QStringLiteral("UPDATE OR INSERT INTO APPINFO (PRM_NAME, PRM_INT) "
+                       "VALUES (:NAME, :NO) MATCHING (PRM_NAME)"));
+    hold.setParam(QStringLiteral("NAME"), HoldName(numberingSeries));
+    hold.setParam(QStringLiteral("NO"), number);
+    hold.execute();
+}
+
+void TRetailReceiptStore::DropHold(fb::Transaction &transaction, qint32 numberingSeries) const
+{
+    fb::Query drop(&transaction, QStringLiteral("DELETE FROM APPINFO WHERE PRM_NAME = :NAME"));
+    drop.setParam(QStringLiteral("NAME"), HoldName(numberingSeries));
+    drop.execute();
+}
+
+qint64 TRetailReceiptStore::HeldNumber(qint32 seriesId) const
+{
+    const TNumbering numbering = NumberingOf(seriesId);
+    return numbering.Found && numbering.Automatic ? HeldIn(m_transaction, numbering.SeriesId) : 0;
+}
+
+qint64 TRetailReceiptStore::HoldNumber(qint32 numberingSeries)
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        fb::Transaction own(m_transaction.connection());
+        own.setParams(OwnTransactionParams);
+        try {
+            fb::TransactionGuard guard(own);
+            qint64 number = HeldIn(own, numberingSeries);
+            if (number <= 0) {
+                fb::Query take(&own,
+                    QStringLiteral(
+                        "UPDATE DOCSERIES SET DS_NUMBER = COALESCE(DS_NUMBER, 0) + 1 WHERE DS_ID = :DS_ID"));
+                take.setParam(QStringLiteral("DS_ID"), numberingSeries);
+                take.execute();
+                number = fb::SelectValue(own,
+                    QStringLiteral("SELECT DS_NUMBER FROM DOCSERIES WHERE DS_ID = :DS_ID"),
+                    { { QStringLiteral("DS_ID"), numberingSeries } })
+                             .toLongLong();
+                WriteHold(own, numberingSeries, number);
+            }
+            guard.commit();
+            return number;
+        } catch (const fb::DatabaseError &error) {
+            if (error.sqlCode() != -913 || attempt > 0)
+                return 0;
+            QThread::msleep(LockRetryMs);
+        } catch (const std::exception &) {
+            return 0;
+        }
+    }
+    return 0;
+}
+
+void TRetailReceiptStore::ReleaseHeldNumber()
+{
+    m_takenNumber = 0;
+    try {
+        const TNumbering numbering = NumberingOf(m_engine.Status.Receipt.TransSeries);
+        if (!numbering.Found || !numbering.Automatic)
+            return;
+        fb::Transaction own(m_transaction.connection());
+        own.setParams(OwnTransactionParams);
+        fb::TransactionGuard guard(own);
+        const qint64 held = HeldIn(own, numbering.SeriesId);
+        if (held <= 0)
+            return;
+        fb::Query back(&own,
+            QStringLiteral(
+                "UPDATE DOCSERIES SET DS_NUMBER = DS_NUMBER - 1 WHERE DS_ID = :ID AND DS_NUMBER = :HELD"));
+        back.setParam(QStringLiteral("ID"), numbering.SeriesId);
+        back.setParam(QStringLiteral("HELD"), held);
+        back.execute();
+        if (back.rowsAffected() == 1)
+            DropHold(own, numbering.SeriesId);
+        guard.commit();
+    } catch (const std::exception &) {
+        // The hold stays: the station's next receipt takes the number.
+    }
 }
 
 bool TRetailReceiptStore::AdvanceSeriesNumber(int step)
@@ -449,26 +571,36 @@ bool TRetailReceiptStore::AdvanceSeriesNumber(int step)
                 back.setParam(QStringLiteral("ID"), m_takenSeries);
                 back.setParam(QStringLiteral("TAKEN"), m_takenNumber);
                 back.execute();
+                const bool givenBack = back.rowsAffected() == 1;
+                if (!givenBack && m_takenAutomatic)
+                    WriteHold(m_transaction, m_takenSeries, m_takenNumber);
                 m_takenNumber = 0;
-                ReadSeriesNumber(0, 1);
-                return back.rowsAffected() == 1;
+                return givenBack;
             }
-            qint32 flag = 0;
-            const QVariant target = SeriesToMove(seriesId, flag);
-            if (!target.isValid()) {
+            const TNumbering numbering = NumberingOf(seriesId);
+            if (!numbering.Found) {
                 m_seriesError = QCoreApplication::translate("TRetailReceiptStore", "Η σειρά %1 δεν βρέθηκε").arg(seriesId);
                 return false;
             }
-            fb::Query move(&m_transaction, QStringLiteral(
-                "UPDATE DOCSERIES SET DS_NUMBER = COALESCE(DS_NUMBER, 0) + :INC WHERE DS_ID = :DS_ID"));
-            move.setParam(QStringLiteral("INC"), step);
-            move.setParam(QStringLiteral("DS_ID"), target);
-            move.execute();
-            m_takenSeries = target.toInt();
-            m_takenNumber = fb::SelectValue(m_transaction,
-                                            QStringLiteral("SELECT DS_NUMBER FROM DOCSERIES WHERE DS_ID = :DS_ID"),
-                                            {{QStringLiteral("DS_ID"), target}})
-                                .toLongLong();
+            m_takenSeries = numbering.SeriesId;
+            m_takenAutomatic = numbering.Automatic;
+            const qint64 held = numbering.Automatic ? HeldIn(m_transaction, numbering.SeriesId) : 0;
+            if (held > 0) {
+                // The number the receipt showed: the hold goes with the stored receipt.
+                DropHold(m_transaction, numbering.SeriesId);
+                m_takenNumber = held;
+            } else {
+                fb::Query move(&m_transaction,
+                    QStringLiteral("UPDATE DOCSERIES SET DS_NUMBER = COALESCE(DS_NUMBER, 0) + :INC WHERE "
+                                   "DS_ID = :DS_ID"));
+                move.setParam(QStringLiteral("INC"), step);
+                move.setParam(QStringLiteral("DS_ID"), numbering.SeriesId);
+                move.execute();
+                m_takenNumber = fb::SelectValue(m_transaction,
+                    QStringLiteral("SELECT DS_NUMBER FROM DOCSERIES WHERE DS_ID = :DS_ID"),
+                    { { QStringLiteral("DS_ID"), numbering.SeriesId } })
+                                    .toLongLong();
+            }
             ReadSeriesNumber(0, 1);
             return true;
         } catch (const fb::DatabaseError &error) {
@@ -488,24 +620,39 @@ bool TRetailReceiptStore::AdvanceSeriesNumber(int step)
 qint32 TRetailReceiptStore::ReadSeriesNumber(int step, qint32 parentAnswer)
 {
     TReceiptRec &receipt = m_engine.Status.Receipt;
-    fb::Query query(&m_transaction, QStringLiteral(
-        "SELECT DS.DS_ID, DS.DS_CODE, DS.DS_FLAG, DS.DS_AUTO, DS.DS_NUMBER, DS.DS2_ID, DS2.DS_NUMBER, DS2.DS_AUTO "
-        "FROM DOCSERIES DS LEFT OUTER JOIN DOCSERIES DS2 ON DS.DS2_ID = DS2.DS_ID WHERE DS.DS_ID = :DS_ID"));
+    fb::Query query(
+        &m_transaction, QStringLiteral("SELECT DS_ID, DS_CODE FROM DOCSERIES WHERE DS_ID = :DS_ID"));
     query.setParam(QStringLiteral("DS_ID"), receipt.TransSeries);
     query.execute();
     if (!query.next())
         return parentAnswer;
     CurrentSeriesId = qint32(query.asInt64(0));
     SeriesCode = query.asString(1);
-    if (m_engine.Status.FiscalMode == ReceiptFiscalMode::NoDevice) {
-        const qint64 flag = query.isNull(2) ? 0 : query.asInt64(2);
-        auto number = [step](qint64 n) { return QString::asprintf("%6.6d", int(n + step)); };
-        if ((flag & 1) && !query.isNull(5) && query.asString(7) == u"T")
-            receipt.ReceiptNo.setText(number(query.isNull(6) ? 0 : query.asInt64(6)));
-        else if (query.asString(3) == u"T")
-            receipt.ReceiptNo.setText(number(query.isNull(4) ? 0 : query.asInt64(4)));
-    }
     query.close();
+    if (m_engine.Status.FiscalMode != ReceiptFiscalMode::NoDevice)
+        return parentAnswer;
+    if (receipt.Fiscal == 0) {
+        receipt.ReceiptNo.setText(QString());
+        return parentAnswer;
+    }
+    const TNumbering numbering = NumberingOf(receipt.TransSeries);
+    if (!numbering.Automatic)
+        return parentAnswer;
+    qint64 number = 0;
+    if (step == 0)
+        number = m_takenNumber;
+    else
+        number = HoldNumber(numbering.SeriesId);
+    if (number <= 0) {
+        // The series' next number, shown when it could not be held (a lock that
+        // outlasted its retry); the receipt takes its number when it is stored.
+        number = fb::SelectValue(m_transaction,
+                     QStringLiteral("SELECT DS_NUMBER FROM DOCSERIES WHERE DS_ID = :DS_ID"),
+                     { { QStringLiteral("DS_ID"), numbering.SeriesId } })
+                     .toLongLong()
+            + step;
+    }
+    receipt.ReceiptNo.setText(SeriesNumberText(number));
     return parentAnswer;
 }
 
