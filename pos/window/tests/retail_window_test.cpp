@@ -1288,6 +1288,36 @@ INSTANTIATE_TEST_SUITE_P(Cancel, ReceiptStoreCancelledHold,
     ::testing::Values(CancelledHoldCase{"GivenBack", false, 5, 6}, CancelledHoldCase{"KeptForTheStation", true, 7, 7}),
     [](const ::testing::TestParamInfo<CancelledHoldCase> &info) { return std::string(info.param.name); });
 
+// Two stations of the site open receipts of one series one after the other and
+// store them in the other order: each keeps the number it showed.
+TEST_F(ReceiptStoreTest, WithoutDeviceEachStationKeepsTheNumberItShowed)
+{
+    T_Retail second;
+    second.Status = engine.Status;
+    second.Status.FiscalMode = ReceiptFiscalMode::NoDevice;
+    second.SaleLines.push_back(std::make_unique<TSaleLine>(*engine.SaleLines.front()));
+    second.PaymentLines = engine.PaymentLines;
+    fb::Transaction secondWindow(&DataMod->IBase);
+    secondWindow.setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("wait")});
+    TRetailReceiptStore secondStore(secondWindow, second);
+    secondStore.SiteNumber = 2;
+    secondStore.LockRetryMs = 10;
+    engine.Status.FiscalMode = ReceiptFiscalMode::NoDevice;
+
+    ASSERT_EQ(shownNumber(), QStringLiteral("000006"));
+    secondStore.ReadSeriesNumber(1, 0);
+    ASSERT_EQ(second.Status.Receipt.ReceiptNo.text(), QStringLiteral("000007"));
+    ASSERT_EQ(secondStore.BeginReceiptSave(), 1);
+    ASSERT_EQ(secondStore.SaveReceipt().Answer(), 1);
+    secondWindow.commit();
+    ASSERT_EQ(save().Answer(), 1);
+    EXPECT_EQ(Value(QStringLiteral("SELECT LIST(RC_POS || ':' || RC_NO, ' ') FROM (SELECT RC_POS, RC_NO FROM RECEIPT "
+                                   "ORDER BY RC_ID)"))
+                  .toString(),
+              QStringLiteral("2:000007 1:000006"));
+    EXPECT_EQ(seriesNumber(), 7);
+}
+
 // An order (a transaction type that is not fiscal) takes no number from its
 // series and shows none; the receipts' numbering goes on as if it were not there.
 TEST_F(ReceiptStoreTest, WithoutDeviceAnOrderTakesNoNumber)
