@@ -594,6 +594,28 @@ INSTANTIATE_TEST_SUITE_P(Modes, PosWindowPrintMode,
         PrintModeCase { "NeverPrinted", 4, mrYes, false, false }),
     [](const ::testing::TestParamInfo<PrintModeCase> &info) { return std::string(info.param.Name); });
 
+// A receipt numbered by its series, voided by the cashier while open, gives its
+// number back: the next receipt shows and stores it.
+TEST_F(PosWindowTest, AReceiptVoidedWhileOpenGivesItsSeriesNumberToTheNext)
+{
+    Exec(QStringLiteral("UPDATE POSTRANSACTION SET PTR_OPERATION = 3"));
+    auto form = openWindow(QStringLiteral("1"));
+    ASSERT_TRUE(form->Activate());
+    T_Retail &engine = form->Engine();
+    type(*form, QStringLiteral("1001\n"));
+    ASSERT_EQ(engine.Status.Receipt.ReceiptNo.text(), QStringLiteral("000006"));
+    ASSERT_EQ(Value(QStringLiteral("SELECT DS_NUMBER FROM DOCSERIES WHERE DS_ID = 50")).toInt(), 6);
+    form->QueueCommand(QStringLiteral("[VOIDRECEIPT]"));
+    form->FeedQueue();
+    ASSERT_EQ(engine.State(), S::Free);
+    EXPECT_EQ(Value(QStringLiteral("SELECT DS_NUMBER FROM DOCSERIES WHERE DS_ID = 50")).toInt(), 5);
+    type(*form, QStringLiteral("1001\n"));
+    EXPECT_EQ(engine.Status.Receipt.ReceiptNo.text(), QStringLiteral("000006"));
+    form->QueueCommand(QStringLiteral("[SUBTOTAL]2,50[CASH]"));
+    form->FeedQueue();
+    EXPECT_EQ(Value(QStringLiteral("SELECT LIST(RC_NO) FROM RECEIPT")).toString(), QStringLiteral("000006"));
+}
+
 // With shifts on the window holds the operator to the drawer rules and warns at
 // the next receipt once the cash of today passes the limit; a recall by barcode
 // is refused while a receipt is under way.
