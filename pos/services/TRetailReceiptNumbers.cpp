@@ -2,6 +2,9 @@
 
 #include <pos/engine/T_Retail.h>
 
+#include <documents/model/DocumentModel.h>
+#include <documents/model/DocumentNumbering.h>
+
 #include <core/db/IBError.h>
 #include <core/db/fberror.h>
 #include <core/db/fbquery.h>
@@ -16,11 +19,6 @@
 
 namespace {
 
-QString SeriesNumberText(qint64 number)
-{
-    return QString::asprintf("%6.6d", int(number));
-}
-
 // A short transaction of its own beside the window's: a series row another
 // station has locked is an error at once, tried once more by the caller.
 const QStringList OwnTransactionParams
@@ -30,24 +28,14 @@ const QStringList OwnTransactionParams
 
 TRetailReceiptStore::TNumbering TRetailReceiptStore::NumberingOf(qint32 seriesId) const
 {
-    fb::Query query(&m_transaction,
-        QStringLiteral("SELECT DS.DS_FLAG, DS.DS2_ID, DS2.DS_AUTO, DS.DS_AUTO FROM DOCSERIES DS "
-                       "LEFT OUTER JOIN DOCSERIES DS2 ON DS.DS2_ID = DS2.DS_ID WHERE DS.DS_ID = :DS_ID"));
-    query.setParam(QStringLiteral("DS_ID"), seriesId);
-    query.execute();
-    TNumbering numbering;
-    if (!query.next())
-        return numbering;
-    numbering.Found = true;
-    const qint64 flag = query.isNull(0) ? 0 : query.asInt64(0);
-    if ((flag & 1) && !query.isNull(1) && query.asString(2) == u"T") {
-        numbering.SeriesId = qint32(query.asInt64(1));
-        numbering.Automatic = true;
-    } else {
-        numbering.SeriesId = seriesId;
-        numbering.Automatic = query.asString(3) == u"T";
-    }
-    return numbering;
+    // The series whose counter numbers the document, as the document window numbers it.
+    const TDocNumberProposal proposal = GetNextDocNumber(m_transaction, seriesId);
+    if (proposal.CounterSeries >= 0)
+        return { true, proposal.CounterSeries, true };
+    const QVariant found
+        = fb::SelectValue(m_transaction, QStringLiteral("SELECT DS_ID FROM DOCSERIES WHERE DS_ID = :DS_ID"),
+            { { QStringLiteral("DS_ID"), seriesId } });
+    return { found.isValid(), seriesId, false };
 }
 
 QString TRetailReceiptStore::HoldName(qint32 numberingSeries) const
@@ -240,6 +228,6 @@ qint32 TRetailReceiptStore::ReadSeriesNumber(int step, qint32 parentAnswer)
                      .toLongLong()
             + step;
     }
-    receipt.ReceiptNo.setText(SeriesNumberText(number));
+    receipt.ReceiptNo.setText(FormatDocNumber(number));
     return parentAnswer;
 }
