@@ -40,7 +40,7 @@ TRetailReceiptStore::TNumbering TRetailReceiptStore::NumberingOf(qint32 seriesId
 
 QString TRetailReceiptStore::HoldName(qint32 numberingSeries) const
 {
-    return QStringLiteral("POS_HELDNO_%1_%2").arg(SiteNumber).arg(numberingSeries);
+    return QStringLiteral("POS_HELDNO_%1_%2").arg(StationName.left(15)).arg(numberingSeries);
 }
 
 qint64 TRetailReceiptStore::HeldIn(fb::Transaction &transaction, qint32 numberingSeries) const

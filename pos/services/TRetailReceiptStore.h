@@ -49,6 +49,9 @@ public:
     TRetailReceiptStore(fb::Transaction &transaction, T_Retail &engine);
 
     qint32 SiteNumber = 0;   // RC_POS, IS_POS, PT_POS, CA_POS
+    // This computer's name (every till of a site shares its site number): the
+    // numbers held for open receipts are the station's own.
+    QString StationName;
     qint32 ReceiptSdId = 0;
     qint32 ReceiptPaId = 0;
     qint32 CurrentSeriesId = -1;

@@ -736,6 +736,7 @@ protected:
         own->setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("wait")});
         store = std::make_unique<TRetailReceiptStore>(*own, engine);
         store->SiteNumber = 1;
+        store->StationName = QStringLiteral("TILL1");
         store->LockRetryMs = 10;
         TReceiptRec &receipt = engine.Status.Receipt;
         receipt.ReceiptDate = TRetailBaseRequests::ToDayNumber(QDateTime(QDate(2024, 3, 5), QTime(10, 30)));
@@ -1253,6 +1254,7 @@ TEST_P(ReceiptStoreHeldNumber, TheNumberShownIsTheNumberStored)
         // Nothing of the store's memory outlives the stop; the engine's receipt comes back from its journal.
         store = std::make_unique<TRetailReceiptStore>(*own, engine);
         store->SiteNumber = 1;
+        store->StationName = QStringLiteral("TILL1");
         store->LockRetryMs = 10;
         break;
     }
@@ -1310,8 +1312,9 @@ INSTANTIATE_TEST_SUITE_P(Cancel, ReceiptStoreCancelledHold,
     ::testing::Values(CancelledHoldCase{"GivenBack", false, 5, 6}, CancelledHoldCase{"KeptForTheStation", true, 7, 7}),
     [](const ::testing::TestParamInfo<CancelledHoldCase> &info) { return std::string(info.param.name); });
 
-// Two stations of the site open receipts of one series one after the other and
-// store them in the other order: each keeps the number it showed.
+// Two tills of the site (one site number, two computers) open receipts of one
+// series one after the other and store them in the other order: each keeps the
+// number it showed.
 TEST_F(ReceiptStoreTest, WithoutDeviceEachStationKeepsTheNumberItShowed)
 {
     T_Retail second;
@@ -1322,7 +1325,8 @@ TEST_F(ReceiptStoreTest, WithoutDeviceEachStationKeepsTheNumberItShowed)
     fb::Transaction secondWindow(&DataMod->IBase);
     secondWindow.setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("wait")});
     TRetailReceiptStore secondStore(secondWindow, second);
-    secondStore.SiteNumber = 2;
+    secondStore.SiteNumber = 1;
+    secondStore.StationName = QStringLiteral("TILL2");
     secondStore.LockRetryMs = 10;
     engine.Status.FiscalMode = ReceiptFiscalMode::NoDevice;
 
@@ -1333,10 +1337,9 @@ TEST_F(ReceiptStoreTest, WithoutDeviceEachStationKeepsTheNumberItShowed)
     ASSERT_EQ(secondStore.SaveReceipt().Answer(), 1);
     secondWindow.commit();
     ASSERT_EQ(save().Answer(), 1);
-    EXPECT_EQ(Value(QStringLiteral("SELECT LIST(RC_POS || ':' || RC_NO, ' ') FROM (SELECT RC_POS, RC_NO FROM RECEIPT "
-                                   "ORDER BY RC_ID)"))
+    EXPECT_EQ(Value(QStringLiteral("SELECT LIST(RC_NO, ' ') FROM (SELECT RC_NO FROM RECEIPT ORDER BY RC_ID)"))
                   .toString(),
-              QStringLiteral("2:000007 1:000006"));
+        QStringLiteral("000007 000006"));
     EXPECT_EQ(seriesNumber(), 7);
 }
 
