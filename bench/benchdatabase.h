@@ -33,10 +33,12 @@ struct BenchDatabase
 
 // Runs list and bare paths in turn on every iteration, so that both see the same
 // cache state; the iteration time is the list's, "raw_ms" the bare path's, "ratio"
-// list / bare. prepare runs untimed before each iteration.
+// list / bare. prepare runs untimed before each iteration, between untimed after
+// the bare path (to undo its writes when both paths write the same rows).
 inline void NothingToPrepare() {}
-template<typename List, typename Raw, typename Prepare = void (*)()>
-inline void RunRatio(benchmark::State &state, List list, Raw raw, Prepare prepare = NothingToPrepare)
+template<typename List, typename Raw, typename Prepare = void (*)(), typename Between = void (*)()>
+inline void RunRatio(benchmark::State &state, List list, Raw raw, Prepare prepare = NothingToPrepare,
+    Between between = NothingToPrepare)
 {
     qint64 listNs = 0;
     qint64 rawNs = 0;
@@ -46,6 +48,7 @@ inline void RunRatio(benchmark::State &state, List list, Raw raw, Prepare prepar
         timer.start();
         benchmark::DoNotOptimize(raw());
         const qint64 rawTime = timer.nsecsElapsed();
+        between();
         timer.start();
         benchmark::DoNotOptimize(list());
         const qint64 listTime = timer.nsecsElapsed();
