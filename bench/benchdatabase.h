@@ -33,13 +33,15 @@ struct BenchDatabase
 
 // Runs list and bare paths in turn on every iteration, so that both see the same
 // cache state; the iteration time is the list's, "raw_ms" the bare path's, "ratio"
-// list / bare. prepare runs untimed before each iteration. With alternate the list
-// path runs first on every other iteration (bare first otherwise), for paths whose
-// first run after prepare pays for what it left (its dirty pages, its garbage).
+// list / bare. prepare runs untimed before each iteration, between untimed after
+// the first of the two paths (to undo its writes when both paths write the same
+// rows). With alternate the list path runs first on every other iteration (bare
+// first otherwise), for paths whose first run after prepare pays for what it left
+// (its dirty pages, its garbage).
 inline void NothingToPrepare() {}
-template<typename List, typename Raw, typename Prepare = void (*)()>
-inline void RunRatio(
-    benchmark::State &state, List list, Raw raw, Prepare prepare = NothingToPrepare, bool alternate = false)
+template<typename List, typename Raw, typename Prepare = void (*)(), typename Between = void (*)()>
+inline void RunRatio(benchmark::State &state, List list, Raw raw, Prepare prepare = NothingToPrepare,
+    Between between = NothingToPrepare, bool alternate = false)
 {
     qint64 listNs = 0;
     qint64 rawNs = 0;
@@ -52,11 +54,13 @@ inline void RunRatio(
             timer.start();
             benchmark::DoNotOptimize(list());
             listTime = timer.nsecsElapsed();
+            between();
         }
         timer.start();
         benchmark::DoNotOptimize(raw());
         const qint64 rawTime = timer.nsecsElapsed();
         if (!listFirst) {
+            between();
             timer.start();
             benchmark::DoNotOptimize(list());
             listTime = timer.nsecsElapsed();

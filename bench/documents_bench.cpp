@@ -782,7 +782,7 @@ void BM_StockClosingRatio(benchmark::State &state)
     DocumentDatabase &db = closingDatabase();
     RunRatio(
         state, [&] { return CloseStockOf2026(db.transaction); },
-        [&] { return ClosingRowsPlain(db.transaction); }, [&] { RemoveClosingRows(db.transaction); }, true);
+        [&] { return ClosingRowsPlain(db.transaction); }, [&] { RemoveClosingRows(db.transaction); }, NothingToPrepare, true);
     CheckSameRows(state, db.transaction);
 }
 
@@ -809,7 +809,7 @@ void BM_StockClosingAgainstReadRatio(benchmark::State &state)
     DocumentDatabase &db = closingDatabase();
     RunRatio(
         state, [&] { return CloseStockOf2026(db.transaction); },
-        [&] { return ClosingSumsPlain(db.transaction); }, [&] { RemoveClosingRows(db.transaction); }, true);
+        [&] { return ClosingSumsPlain(db.transaction); }, [&] { RemoveClosingRows(db.transaction); }, NothingToPrepare, true);
 }
 
 // A closing run again over unchanged totals (it writes nothing) against the read of
@@ -819,7 +819,7 @@ void BM_StockClosingRepeatedRatio(benchmark::State &state)
     DocumentDatabase &db = closingDatabase();
     RunRatio(
         state, [&] { return CloseStockOf2026(db.transaction); },
-        [&] { return ClosingSumsPlain(db.transaction); }, [&] { CloseStockOf2026(db.transaction); }, true);
+        [&] { return ClosingSumsPlain(db.transaction); }, [&] { CloseStockOf2026(db.transaction); }, NothingToPrepare, true);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // The mass sale-price change over 50,000 listed price rows (RunMassPriceChange:
-// one statement per row, as the window's apply run sends them) against one
-// set-based UPDATE of the same rows with GEN_ID for the versions. The "ratio"
-// counter gives the cost of the row-by-row run.
+// each row's updates in its order, in blocks under one prepared statement)
+// against one set-based UPDATE of the same rows with GEN_ID for the versions,
+// each path on the stored rows. The "ratio" counter gives the cost of the run.
 #include "benchdatabase.h"
 
 #include <items/masstools/MassPriceChange.h>
@@ -57,6 +57,13 @@ void BM_MassPriceChangeAgainstOneUpdate(benchmark::State &state)
     TMassPriceChange change;
     change.RetailFormula.Kind = TPriceFormulaKind::RetailPrice;
     change.RetailFormula.MultiplierText = QStringLiteral("1,1");
+    // Both paths start from the stored rows: a row written a second time in one
+    // transaction costs the engine far more than the first write.
+    const auto restart = [&] {
+        if (db.transaction.isActive())
+            db.transaction.rollback();
+        db.transaction.start();
+    };
     RunRatio(
         state,
         [&] {
@@ -72,11 +79,7 @@ void BM_MassPriceChangeAgainstOneUpdate(benchmark::State &state)
             update.execute();
             return update.rowsAffected();
         },
-        [&] {
-            if (db.transaction.isActive())
-                db.transaction.rollback();
-            db.transaction.start();
-        });
+        restart, restart);
     if (db.transaction.isActive())
         db.transaction.rollback();
 }

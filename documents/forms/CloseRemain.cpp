@@ -126,6 +126,7 @@ void TCloseRemainForm::BtnOkClick()
     }
     switch (result) {
     case TClosingResult::Closed:
+        ShowMessageKind(tr("Η μεταφορά υπολοίπων ολοκληρώθηκε."), QString(), MessageIcon::Information);
         done(mrOk);
         return;
     case TClosingResult::NoCostMode:

@@ -1,5 +1,6 @@
 #include "DocForm.h"
 
+#include "DocPay.h"
 #include "DocumentPrint.h"
 
 #include <documents/model/DocumentChecks.h>
@@ -870,6 +871,13 @@ void TDocForm::PrintedBoxClick()
         return;
     }
     DocumentFDS->FieldByName(QStringLiteral("RC_PRINTED")).SetAsString(ticked ? QStringLiteral("T") : QStringLiteral("F"));
+}
+
+QString TDocForm::LookupNotFound(TField &field)
+{
+    if (field.FieldName() != u"PM_CODE" || field.IsNull())
+        return T_GenDbForm::LookupNotFound(field);
+    return PayModeCodeRefusal(IBTransaction(), field.AsInteger(), PayKindType());
 }
 
 bool TDocForm::FocusFirstControl()

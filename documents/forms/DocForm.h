@@ -196,6 +196,8 @@ protected:
     void FormShow() override;
     // The list of a new window: the documents of the working date.
     void SetDefaultFilter(QString &condition) override;
+    // A typed pay-mode code that is not a mode of this form's kind is named as such.
+    QString LookupNotFound(TField &field) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 

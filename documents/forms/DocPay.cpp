@@ -10,6 +10,7 @@
 #include <core/data/field.h>
 #include <core/datacontrols/dbedit.h>
 #include <core/datacontrols/dbgrid.h>
+#include <core/db/fbquery.h>
 #include <core/forms/FormKeys.h>
 #include <core/forms/FormOptions.h>
 #include <core/numbers/Rounding.h>
@@ -21,6 +22,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -75,6 +77,36 @@ int FieldInt(const TDataSet &dataSet, const char *name)
 }
 
 } // namespace
+
+QString PayModeCodeRefusal(fb::Transaction &transaction, int code, int payKindType)
+{
+    const QString where = QCoreApplication::translate(
+        "TDocPaymentForm", "(Βοηθητικά/Παράμετροι/Παραστατικών/Τρόποι (Τύποι) Πληρωμής)");
+    const QVariant other = fb::SelectValue(transaction,
+        QStringLiteral("SELECT FIRST 1 PM_DESC FROM PAYMODE WHERE PM_CODE = :CODE ORDER BY PM_ID"),
+        { { QStringLiteral("CODE"), code } });
+    if (other.isNull())
+        return QCoreApplication::translate("TDocPaymentForm", "Δεν υπάρχει τρόπος πληρωμής με κωδικό %1.")
+                   .arg(code)
+            + QStringLiteral("\r\n") + where;
+    QString side;
+    switch (payKindType) {
+    case 1:
+        side = QCoreApplication::translate("TDocPaymentForm", "τρόπος πληρωμής προμηθευτών");
+        break;
+    case 2:
+        side = QCoreApplication::translate("TDocPaymentForm", "τρόπος είσπραξης από πελάτες");
+        break;
+    default:
+        side = QCoreApplication::translate("TDocPaymentForm", "τρόπος πληρωμής αυτού του παραστατικού");
+        break;
+    }
+    return QCoreApplication::translate(
+               "TDocPaymentForm", "Ο κωδικός %1 είναι του τρόπου «%2», που δεν είναι %3.")
+               .arg(code)
+               .arg(other.toString().trimmed(), side)
+        + QStringLiteral("\r\n") + where;
+}
 
 QDate TPaymentOwner::PaymentWorkingDate() const
 {

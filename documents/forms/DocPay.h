@@ -17,6 +17,10 @@ namespace fb {
 class Transaction;
 }
 
+// What the payment window says of a typed pay-mode code that no mode of the document's
+// pay-kind type (PK_TYPE) holds: the mode of another kind it names, or that no mode has it.
+QString PayModeCodeRefusal(fb::Transaction &transaction, int code, int payKindType);
+
 // What the payment dialog needs of the document form that owns the payment rows.
 class TPaymentOwner
 {

@@ -3,6 +3,7 @@
 #include "CardForm.h"
 #include "DocPresentListForm.h"
 #include "DocumentLoyaltyPoint.h"
+#include "ReUpdateForms.h"
 
 #include <framework/recordforms/ProjClss.h>
 
@@ -151,7 +152,9 @@ bool TReUpdateCardForm::Run()
         failure = QString::fromUtf8(error.what());
     }
     hourglass.Restore();
-    if (!failure.isEmpty())
+    if (failure.isEmpty())
+        ShowReUpdateDone();
+    else
         ShowMessageKind(failure, QString(), MessageIcon::Error);
     done(failure.isEmpty() ? mrOk : mrCancel);
     return failure.isEmpty();

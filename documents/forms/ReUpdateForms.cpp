@@ -79,8 +79,14 @@ void TReUpdateForm::BtnOkClick()
     if (!Rebuild())
         return;
     // Asked from the dialog, the rebuild says it has finished; the scheduler's run does not.
-    ShowMessageKind(tr("Η επανενημέρωση ολοκληρώθηκε."), QString(), MessageIcon::Information);
+    ShowReUpdateDone();
     done(mrOk);
+}
+
+void ShowReUpdateDone()
+{
+    ShowMessageKind(QCoreApplication::translate("TReUpdateForm", "Η επανενημέρωση ολοκληρώθηκε."), QString(),
+        MessageIcon::Information);
 }
 
 TReUpdateItemForm::TReUpdateItemForm(QWidget *parent)

@@ -63,4 +63,7 @@ protected:
     void RunRebuild(fb::Transaction &transaction, int fyId) override;
 };
 
+// Tells the user that a re-update they started has finished ("Η επανενημέρωση ολοκληρώθηκε.").
+void ShowReUpdateDone();
+
 void RegisterReUpdateForms(TFormRegistry &registry);

@@ -97,6 +97,16 @@ void TImpData::CreateSteps()
     }
 }
 
+bool TImpData::HasDetailTables() const
+{
+    const int count = Dictionary ? Dictionary->TableCount() : 0;
+    for (int i = 0; i < count; ++i) {
+        if (Dictionary->GetTable(i)->MasterKey == TableKey)
+            return true;
+    }
+    return false;
+}
+
 void TImpData::FreeSteps()
 {
     Details.clear();

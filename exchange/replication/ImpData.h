@@ -96,6 +96,8 @@ public:
     // public for callers that only check the statements), and their release.
     void CreateSteps();
     void FreeSteps();
+    // Whether the dictionary has detail tables of the selected table.
+    bool HasDetailTables() const;
 
     // The value of a field for the current file line; found tells whether the
     // definition names the field.

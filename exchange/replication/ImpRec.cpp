@@ -46,6 +46,7 @@ TImpRec::TImpRec(TImpData &engine, TImpRec *parent, int stepKind, int tableIndex
     // All lines of an order carry the order's key (ORD_ID, ORL_SERIAL): a resent
     // order replaces the lines it sent before.
     ReplacesKeyRows = StepKind == MainStepKind && Table->TableName == QLatin1String("ORDERLINE");
+    m_announced = IsAnnouncedTable(Table->TableName);
     BuildStatements();
 }
 
@@ -208,8 +209,12 @@ void TImpRec::BuildStatements()
         }
     }
 
+    QStringList lookupColumns;
+    if (StepKind == MainStepKind && !Engine.FromFile)
+        lookupColumns.append(Engine.VersionField);
     for (const auto &field : Table->Fields) {
         const QString param = MakeParamName(Alias, field->Name);
+        lookupColumns.append(field->Name);
         if (!SelectList.isEmpty())
             SelectList += u',';
         SelectList += QStringLiteral("%1.%2 %3").arg(Alias, field->Name, param);
@@ -265,6 +270,12 @@ void TImpRec::BuildStatements()
     }
 
     const QString filter = QualifiedFilter();
+    // The lookup has no joins: only a filter on the step's own table applies to it.
+    const bool ownFilter = filter.startsWith(Alias + u'.');
+    // A row inserted without the lookup's own filter is the row the lookup would find
+    // by its key; the details of the main row read it from the insert.
+    KeepsInsertedRow = StepKind == MainStepKind && !Engine.FromFile && !ReplacesKeyRows && !ownFilter
+        && !LookupParams.isEmpty() && Engine.HasDetailTables();
     if (SourceQuery) {
         if (StepKind == DetailStepKind)
             SourceSql += u'\n' + MasterLink;
@@ -278,11 +289,11 @@ void TImpRec::BuildStatements()
     }
 
     InsertSql = QStringLiteral("INSERT INTO %1 (%2) VALUES(%3)").arg(Table->TableName, InsertFields, InsertValues);
-    PrepareStatement(*InsertQuery, InsertSql, QCoreApplication::translate("TImpData", "Προετοιμασία εισαγωγής των δεδομένων ("));
+    PrepareStatement(*InsertQuery,
+        KeepsInsertedRow ? InsertSql + QLatin1String(" RETURNING ") + lookupColumns.join(u',') : InsertSql,
+        QCoreApplication::translate("TImpData", "Προετοιμασία εισαγωγής των δεδομένων ("));
     UpdateSql = QStringLiteral("UPDATE %1 %2 SET %3 WHERE %4").arg(Table->TableName, Alias, SetList, PkCondition);
     PrepareStatement(*UpdateQuery, UpdateSql, QCoreApplication::translate("TImpData", "Προετοιμασία μεταβολής των δεδομένων ("));
-    // The lookup has no joins: only a filter on the step's own table applies to it.
-    const bool ownFilter = filter.startsWith(Alias + u'.');
     LookupSql = QStringLiteral("SELECT %1 FROM %2 %3 WHERE %4 ").arg(SelectList, Table->TableName, Alias, MatchCondition);
     if (ownFilter)
         LookupSql += QLatin1String(" AND ") + filter;
@@ -298,25 +309,100 @@ void TImpRec::BuildStatements()
 
 QVariant TImpRec::ResolveReference(const QString &paramName)
 {
-    QVariant value = 0;
-    const TFRec *field = FieldOfParam(paramName);
+    return ResolvePlanned(MakeReferencePlan(paramName, FieldOfParam(paramName)));
+}
+
+TImpRec::TReferencePlan TImpRec::MakeReferencePlan(const QString &param, const TFRec *field)
+{
+    TReferencePlan plan;
     TImpRec *main = Engine.MainStep.get();
     if (main && main->Lookup && !(field && (field->Flags & DataFieldFlag::NotFromMainRow))) {
-        const QString column = MakeParamName(main->Alias, StripAlias(paramName));
-        if (main->Lookup->hasColumn(column) && main->Lookup->hasRow())
-            value = main->Lookup->value(column);
+        plan.Main = main->Lookup.get();
+        plan.MainColumn = plan.Main->columnIndex(MakeParamName(main->Alias, StripAlias(param)));
     }
     for (const auto &step : RefSteps) {
-        const qsizetype link = step->LinkNames.indexOf(paramName);
-        if (link < 0 || !step->Lookup->isOpen() || !step->Lookup->hasRow())
+        const qsizetype link = step->LinkNames.indexOf(param);
+        if (link < 0)
             continue;
-        const QString column = step->RefNames.value(link);
-        if (!step->Lookup->hasColumn(column))
-            continue;
-        value = step->Lookup->value(column);
-        break;
+        const int column = step->Lookup->columnIndex(step->RefNames.value(link));
+        if (column >= 0)
+            plan.Steps.emplace_back(step.get(), column);
+    }
+    return plan;
+}
+
+QVariant TImpRec::ResolvePlanned(const TReferencePlan &plan)
+{
+    QVariant value = 0;
+    if (plan.Main && plan.MainColumn >= 0 && plan.Main->hasRow())
+        value = plan.Main->valueAt(plan.MainColumn);
+    for (const auto &[step, column] : plan.Steps) {
+        if (step->Lookup->isOpen() && step->Lookup->hasRow())
+            return step->Lookup->valueAt(column);
     }
     return value;
+}
+
+TImpRec::TParamSource TImpRec::MakeParamSource(const QString &param)
+{
+    TParamSource source;
+    source.Param = param;
+    source.Field = FieldOfParam(param);
+    source.LocalFlag = IsLocalFlagParam(param);
+    source.SourceColumn = HasSourceColumn(param) ? m_sourceColumns.value(param) : -1;
+    source.LookupColumn = Lookup->columnIndex(param);
+    if (source.Field && (source.Field->Flags & DataFieldFlag::Reference))
+        source.Reference = MakeReferencePlan(param, source.Field);
+    return source;
+}
+
+void TImpRec::ResolveParamSources()
+{
+    if (m_sourcesResolved)
+        return;
+    // A statement whose parameters are the step's list, each once, takes them by position.
+    const auto addSources = [this](std::vector<TParamSource> &sources, const QStringList &names,
+                                fb::Query &query, bool plainNames) {
+        const QStringList statementNames = query.paramNames();
+        const bool byPosition = statementNames.size() == names.size();
+        for (const QString &name : names) {
+            sources.push_back(MakeParamSource(plainNames ? MakeParamName(Alias, name) : name));
+            if (byPosition)
+                sources.back().StatementParam = int(statementNames.indexOf(name.toUpper()));
+        }
+    };
+    addSources(m_insertSources, InsertParams, *InsertQuery, false);
+    addSources(m_updateSources, UpdateFields, *UpdateQuery, true);
+    addSources(m_lookupSources, LookupParams, Lookup->query(), false);
+    m_sourcesResolved = true;
+}
+
+void TImpRec::SetParams(fb::Query &query, const std::vector<TParamSource> &sources, const QStringList &names,
+    const QVariantList &values)
+{
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const int position = sources[size_t(i)].StatementParam;
+        if (position >= 0)
+            query.setParam(position, values.at(i));
+        else
+            query.setParam(names.at(i), values.at(i));
+    }
+}
+
+QString TImpRec::Describe(const std::vector<TParamSource> &sources, const QVariantList &values)
+{
+    QString description;
+    for (size_t i = 0; i < sources.size(); ++i) {
+        const TFRec *field = sources[i].Field;
+        if (field && (field->Flags & DataFieldFlag::Identifying))
+            description += field->Caption + u'=' + TransferValueText(values.at(qsizetype(i))) + u' ';
+    }
+    return description;
+}
+
+QVariant TImpRec::SourceValueAt(int column)
+{
+    return column < 0 ? QVariant() : RowSource()->value(column);
 }
 
 bool TImpRec::SetLookupParams(bool fromFile, bool &keysPresent, QString &description)
@@ -337,38 +423,54 @@ bool TImpRec::BindLookup(bool fromFile, bool &keysPresent, QString &description)
     for (qsizetype i = 0; i < LookupParams.size(); ++i) {
         const QString &param = LookupParams.at(i);
         QVariant value;
+        bool found = false;
         if (fromFile) {
-            bool found = false;
             value = Engine.GetLineValue(*this, param, found);
-            if (!found)
-                return false;
         } else {
-            if (!HasSourceColumn(param))
-                return false;
-            value = SourceValue(param);
+            const int column = m_lookupSources[size_t(i)].SourceColumn;
+            found = column >= 0;
+            value = SourceValueAt(column);
+        }
+        if (!found) {
+            // The parameters bound so far no longer match the rows held: whoever reads
+            // the row next reads it again.
+            m_holdsStoredRow = false;
+            return false;
         }
         QVariant &bound = m_lookupValues[i];
+        const int position = m_lookupSources[size_t(i)].StatementParam;
+        const auto bind = [&](const QVariant &v) {
+            if (position >= 0)
+                Lookup->query().setParam(position, v);
+            else
+                Lookup->query().setParam(param, v);
+        };
         if (value.isNull()) {
             // The null part of a key is bound as null, so that it matches no other row.
-            bound = QVariant();
-            Lookup->query().setParam(param, QVariant());
+            if (!bound.isNull()) {
+                bound = QVariant();
+                bind(QVariant());
+            }
             reread = true;
         } else {
             keysPresent = true;
             if (!Lookup->isOpen() || !SameTransferValue(bound, value)) {
                 bound = value;
-                Lookup->query().setParam(param, value);
+                bind(value);
                 reread = true;
             }
         }
-        const TFRec *field = FieldOfParam(param);
+        const TFRec *field = m_lookupSources[size_t(i)].Field;
         if (field && (field->Flags & DataFieldFlag::Identifying))
             description += field->Caption + u'=' + TransferValueText(value) + u' ';
     }
     if (reread) {
         Lookup->close();
-        if (keysPresent)
+        m_holdsStoredRow = false;
+        if (keysPresent) {
             Lookup->open();
+            m_holdsStoredRow = true;
+        }
     }
     return true;
 }
@@ -377,6 +479,7 @@ void TImpRec::ForgetRow(size_t replacedKeys)
 {
     if (Lookup)
         Lookup->close();
+    m_holdsStoredRow = false;
     if (m_replacedKeys.size() > replacedKeys)
         m_replacedKeys.resize(replacedKeys);
     for (const auto &step : RefSteps)
@@ -393,8 +496,18 @@ bool TImpRec::ImportLine()
     return RunLookupAndWrite(true);
 }
 
+void TImpRec::ReadStoredRow()
+{
+    if (m_holdsStoredRow)
+        return;
+    Lookup->close();
+    Lookup->open();
+    m_holdsStoredRow = true;
+}
+
 bool TImpRec::RunLookupAndWrite(bool fromFile)
 {
+    ResolveParamSources();
     bool referencesOk = true;
     for (const auto &step : RefSteps) {
         try {
@@ -407,7 +520,7 @@ bool TImpRec::RunLookupAndWrite(bool fromFile)
         }
     }
     bool keysPresent = false;
-    m_description.clear();
+    m_description.truncate(0);
     if (StepKind != DetailStepKind && referencesOk) {
         if (!SetLookupParams(fromFile, keysPresent, m_description))
             return false;
@@ -426,11 +539,13 @@ bool TImpRec::RunLookupAndWrite(bool fromFile)
         InsertRow(fromFile);
         if (StepKind == ReferenceStepKind) {
             Lookup->close();
+            m_holdsStoredRow = false;
             try {
                 Lookup->open();
             } catch (const std::exception &error) {
                 RaiseRowError(20, m_description, &error);
             }
+            m_holdsStoredRow = true;
         }
         return true;
     }
@@ -463,11 +578,13 @@ void TImpRec::ReplaceKeyRows()
     }
     m_replacedKeys.push_back(m_lookupValues);
     Lookup->close();
+    m_holdsStoredRow = false;
     try {
         Lookup->open();
     } catch (const std::exception &error) {
         RaiseRowError(20, m_description, &error);
     }
+    m_holdsStoredRow = true;
 }
 
 bool TImpRec::KeepLocalRow()
@@ -492,14 +609,15 @@ bool TImpRec::IsLocalFlagParam(const QString &param) const
 
 void TImpRec::InsertRow(bool fromFile)
 {
-    QString description;
     QVariantList values;
     values.reserve(InsertParams.size());
-    for (const QString &param : InsertParams) {
-        const TFRec *field = FieldOfParam(param);
+    const bool lookupHadRow = Lookup->hasRow();
+    for (const TParamSource &source : m_insertSources) {
+        const QString &param = source.Param;
+        const TFRec *field = source.Field;
         QVariant value = 0;
         if (field && (field->Flags & DataFieldFlag::Reference))
-            value = ResolveReference(param);
+            value = ResolvePlanned(source.Reference);
         if (IsZeroTransferValue(value)) {
             if (fromFile) {
                 bool found = false;
@@ -507,64 +625,84 @@ void TImpRec::InsertRow(bool fromFile)
                 if (!found)
                     value = QVariant();
             } else {
-                value = SourceValue(param);
+                value = SourceValueAt(source.SourceColumn);
             }
         }
-        if (IsLocalFlagParam(param))
+        if (source.LocalFlag)
             value = QStringLiteral("F");
-        if (field && (field->Flags & DataFieldFlag::Identifying))
-            description += field->Caption + u'=' + TransferValueText(value) + u' ';
         values.append(value);
     }
     try {
-        for (qsizetype i = 0; i < InsertParams.size(); ++i)
-            InsertQuery->setParam(InsertParams.at(i), values.at(i));
+        SetParams(*InsertQuery, m_insertSources, InsertParams, values);
         InsertQuery->execute();
     } catch (const std::exception &error) {
-        RaiseRowError(fromFile ? 18 : 11, description, &error);
+        RaiseRowError(fromFile ? 18 : 11, Describe(m_insertSources, values), &error);
     }
-    if (IsAnnouncedTable(Table->TableName) && !description.trimmed().isEmpty())
+    if (KeepsInsertedRow)
+        KeepInsertedRow(lookupHadRow);
+    else
+        m_holdsStoredRow = false;
+    if (!m_announced)
+        return;
+    const QString description = Describe(m_insertSources, values);
+    if (!description.trimmed().isEmpty())
         Engine.SendMessage(QCoreApplication::translate("TImpData", "  Εισαγωγή \"") + Table->Caption + QLatin1String("\" : ") + description,
             1, 0);
+}
+
+void TImpRec::KeepInsertedRow(bool lookupHadRow)
+{
+    // The lookup would find exactly the inserted row when it found none before and
+    // the row was stored under the whole key it looks up by.
+    bool sameKey = !lookupHadRow && InsertQuery->columnCount() == Lookup->query().columnCount();
+    for (qsizetype i = 0; sameKey && i < LookupParams.size(); ++i) {
+        const QVariant &bound = m_lookupValues.at(i);
+        sameKey = !bound.isNull()
+            && SameTransferValue(bound, InsertQuery->value(m_lookupSources[size_t(i)].LookupColumn));
+    }
+    if (sameKey) {
+        Lookup->setRow(*InsertQuery);
+        m_holdsStoredRow = true;
+    } else {
+        m_holdsStoredRow = false;
+    }
 }
 
 void TImpRec::UpdateRow()
 {
     if (KeepLocalRow())
         return;
-    QString description;
     QStringList changed;
     QVariantList values;
     values.reserve(UpdateFields.size());
-    for (const QString &name : UpdateFields) {
-        const QString param = MakeParamName(Alias, name);
-        const TFRec *field = Table->FindField(name);
+    for (qsizetype i = 0; i < UpdateFields.size(); ++i) {
+        const TParamSource &source = m_updateSources[size_t(i)];
+        const TFRec *field = source.Field;
         const bool primary = field && (field->Flags & DataFieldFlag::PrimaryKey);
         QVariant value = 0;
         if (primary)
-            value = Lookup->value(param);
+            value = Lookup->valueAt(source.LookupColumn);
         else if (field && (field->Flags & DataFieldFlag::Reference))
-            value = ResolveReference(param);
+            value = ResolvePlanned(source.Reference);
         if (value.typeId() != QMetaType::QString && IsZeroTransferValue(value))
-            value = SourceValue(param);
-        if (IsLocalFlagParam(param))
+            value = SourceValueAt(source.SourceColumn);
+        if (source.LocalFlag)
             value = QStringLiteral("F");
-        if (field && (field->Flags & DataFieldFlag::Identifying))
-            description += field->Caption + u'=' + TransferValueText(value) + u' ';
-        if (!primary && !SameTransferValue(value, Lookup->value(param)))
-            changed.append(name);
+        if (!primary && !SameTransferValue(value, Lookup->valueAt(source.LookupColumn)))
+            changed.append(UpdateFields.at(i));
         values.append(value);
     }
     if (changed.isEmpty())
         return;
+    const QString description = Describe(m_updateSources, values);
     try {
-        for (qsizetype i = 0; i < UpdateFields.size(); ++i)
-            UpdateQuery->setParam(UpdateFields.at(i), values.at(i));
+        SetParams(*UpdateQuery, m_updateSources, UpdateFields, values);
+        m_holdsStoredRow = false;
         UpdateQuery->execute();
     } catch (const std::exception &error) {
         RaiseRowError(12, description, &error);
     }
-    if (IsAnnouncedTable(Table->TableName) && !description.trimmed().isEmpty())
+    if (m_announced && !description.trimmed().isEmpty())
         Engine.SendMessage(QCoreApplication::translate("TImpData", "  Μεταβολή \"") + Table->Caption + QLatin1String("\" : ") + description
                 + QLatin1String(" (") + changed.join(u',') + u')',
             1, 0);
@@ -602,8 +740,7 @@ bool TDetailRec::Process()
 {
     if (!Deleted) {
         TImpRec &main = *Engine.MainStep;
-        main.Lookup->close();
-        main.Lookup->open();
+        main.ReadStoredRow();
         for (const QString &param : DeleteQuery->paramNames()) {
             const QString column = MakeParamName(main.Alias, StripAlias(param));
             DeleteQuery->setParam(param, main.Lookup->hasColumn(column) && main.Lookup->hasRow()

@@ -95,6 +95,17 @@ public:
     // it, and every source row is inserted, so the target ends with exactly the
     // group the source sent.
     bool ReplacesKeyRows = false;
+    // The main step of a database run whose table has detail tables: its INSERT
+    // returns the row as the target stored it (its lookup's columns), and the lookup
+    // holds that row, so the details read the master's key and references without
+    // reading the row back.
+    bool KeepsInsertedRow = false;
+
+    // True while the lookup holds the target's row of the current key as this run
+    // last read or inserted it, with no UPDATE of it since.
+    bool HoldsStoredRow() const { return m_holdsStoredRow; }
+    // Reads the target's row of the current key again, unless the lookup holds it.
+    void ReadStoredRow();
 
     // The step whose source query this step reads (its own, or its root's).
     TImpRec &RowSourceStep();
@@ -117,6 +128,9 @@ private:
     void MatchPriceRow(bool &forceUpdate, bool &forceInsert);
     void InsertRow(bool fromFile);
     void UpdateRow();
+    // After an insert that returned the row: the lookup holds it when it is the row
+    // the lookup would read back.
+    void KeepInsertedRow(bool lookupHadRow);
     // The target's rows of the current match key deleted, once per key and run.
     void ReplaceKeyRows();
     bool KeepLocalRow();
@@ -127,6 +141,43 @@ private:
     bool IsLocalFlagParam(const QString &param) const;
     const TFRec *FieldOfParam(const QString &paramName) const;
 
+    // Where a reference field finds the target's identifier: the main step's lookup
+    // column of the same field, then the first of the reference steps linked to it.
+    struct TReferencePlan
+    {
+        TLookupRows *Main = nullptr;
+        int MainColumn = -1;
+        std::vector<std::pair<TImpRec *, int>> Steps;
+    };
+    // What one parameter of the step's statements reads, worked out once per run.
+    struct TParamSource
+    {
+        QString Param; // alias, "_", field
+        const TFRec *Field = nullptr;
+        bool LocalFlag = false; // IT_LOCAL / IP_LOCAL set to "F" (IsLocalFlagParam)
+        int SourceColumn = -1; // in RowSource; -1 when it has none
+        int LookupColumn = -1; // in Lookup; -1 when it has none
+        int StatementParam = -1; // its position among the statement's parameters; -1: set by name
+        TReferencePlan Reference;
+    };
+    // Fills the parameter sources at the first row, when every statement is prepared.
+    void ResolveParamSources();
+    TParamSource MakeParamSource(const QString &param);
+    TReferencePlan MakeReferencePlan(const QString &param, const TFRec *field);
+    static QVariant ResolvePlanned(const TReferencePlan &plan);
+    QVariant SourceValueAt(int column);
+    // The row description (fields with flag 32) of the values written, in the order of the sources.
+    static QString Describe(const std::vector<TParamSource> &sources, const QVariantList &values);
+    static void SetParams(fb::Query &query, const std::vector<TParamSource> &sources,
+        const QStringList &names, const QVariantList &values);
+
+    std::vector<TParamSource> m_insertSources;
+    std::vector<TParamSource> m_updateSources;
+    std::vector<TParamSource> m_lookupSources;
+    bool m_sourcesResolved = false;
+    // Rows of the table are announced (ITEM, ITEMPRICE, RECEIPT, ACCOUNT, CARD, WHOUSE).
+    bool m_announced = false;
+    bool m_holdsStoredRow = false;
     QHash<QString, int> m_sourceColumns;
     const fb::Query *m_sourceColumnsOf = nullptr;
     QString m_description;

@@ -2,6 +2,8 @@
 
 #include <core/db/fbquery.h>
 
+#include <stdexcept>
+
 TLookupRows::TLookupRows(std::unique_ptr<fb::Query> query) : m_query(std::move(query)) {}
 
 TLookupRows::~TLookupRows() = default;
@@ -10,10 +12,7 @@ void TLookupRows::open()
 {
     close();
     m_query->execute();
-    if (m_columns.isEmpty()) {
-        for (int i = 0; i < m_query->columnCount(); ++i)
-            m_columns.insert(m_query->column(i).name.toUpper(), i);
-    }
+    readColumns();
     const int columns = m_query->columnCount();
     while (m_query->next()) {
         QVariantList row;
@@ -23,6 +22,36 @@ void TLookupRows::open()
         m_rows.push_back(std::move(row));
     }
     m_current = 0;
+    m_open = true;
+}
+
+void TLookupRows::readColumns()
+{
+    if (!m_columns.isEmpty())
+        return;
+    for (int i = 0; i < m_query->columnCount(); ++i)
+        m_columns.insert(m_query->column(i).name.toUpper(), i);
+}
+
+int TLookupRows::columnIndex(const QString &name)
+{
+    m_query->prepare();
+    readColumns();
+    return m_columns.value(name, -1);
+}
+
+void TLookupRows::setRow(const fb::Query &written)
+{
+    close();
+    readColumns();
+    const int columns = written.columnCount();
+    if (columns != m_query->columnCount())
+        throw std::logic_error("The written row does not have the lookup's columns");
+    QVariantList row;
+    row.reserve(columns);
+    for (int i = 0; i < columns; ++i)
+        row.append(written.value(i));
+    m_rows.push_back(std::move(row));
     m_open = true;
 }
 
@@ -48,4 +77,11 @@ QVariant TLookupRows::value(int row, const QString &name) const
     if (column == m_columns.cend() || row < 0 || size_t(row) >= m_rows.size())
         return {};
     return m_rows[size_t(row)].at(*column);
+}
+
+QVariant TLookupRows::valueAt(int column) const
+{
+    if (!hasRow() || column < 0)
+        return {};
+    return m_rows[m_current].value(column);
 }

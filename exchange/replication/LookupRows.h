@@ -28,11 +28,19 @@ public:
     void moveTo(int row) { m_current = row; }
     int current() const { return int(m_current); }
     bool hasColumn(const QString &name) const { return m_columns.contains(name); }
+    // The position of a column of the prepared statement; -1 when it has none.
+    int columnIndex(const QString &name);
     // The column of the current row; an invalid value when there is no row or column.
     QVariant value(const QString &name) const;
     QVariant value(int row, const QString &name) const;
+    QVariant valueAt(int column) const;
+    // Holds the one row a write returned (INSERT ... RETURNING the lookup's columns,
+    // in its order) as if the lookup had read it.
+    void setRow(const fb::Query &written);
 
 private:
+    void readColumns();
+
     std::unique_ptr<fb::Query> m_query;
     QHash<QString, int> m_columns;
     std::vector<QVariantList> m_rows;

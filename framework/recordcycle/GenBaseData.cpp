@@ -410,8 +410,10 @@ void T_GenBase::ResolveLookup(TField &field)
     QString message;
     bool found = false;
     if (lookup->IsEmpty()) {
-        message = QCoreApplication::translate("T_GenBase", "Δεν βρέθηκαν σχετικές εγγραφές") + QStringLiteral("\r\n(")
-                  + field.DisplayName() + u')';
+        message = m_form.LookupNotFound(field);
+        if (message.isEmpty())
+            message = QCoreApplication::translate("T_GenBase", "Δεν βρέθηκαν σχετικές εγγραφές")
+                + QStringLiteral("\r\n(") + field.DisplayName() + u')';
     } else if (lookup->RecordCount() == 1) {
         found = true;
     } else {

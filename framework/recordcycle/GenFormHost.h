@@ -85,6 +85,13 @@ public:
         Q_UNUSED(dataSet);
         return false;
     }
+    // The message for a value typed into a look-up field that its list does not hold
+    // (the field still holds the typed value); empty leaves the cycle's own message.
+    virtual QString LookupNotFound(TField &field)
+    {
+        Q_UNUSED(field);
+        return {};
+    }
     // Shows the window as a modal dialog centred on the main window.
     virtual void ShowModalDialog() {}
     // The master's code that must stay unique; none by default.

@@ -114,14 +114,22 @@ void TReUpdateVatForm::BtnOkClick()
     Gauge->show();
     BtnOk->setEnabled(false);
     BtnCancel->setEnabled(false);
+    QString failure;
     {
         const TCursorGuard wait;
         try {
             ReUpdateLineVatRates(Transaction, Rates->Shown(), Date1->date(), Date2->date(), GaugeProgress(Gauge));
-        } catch (const std::exception &) {
-            // The run was rolled back and the job stays to be done; the start-up warning says so.
+        } catch (const std::exception &error) {
+            // The run was rolled back and the job stays to be done.
+            failure = QString::fromUtf8(error.what());
         }
     }
+    // The same words as the other re-updates.
+    if (failure.isEmpty())
+        ShowMessageKind(QCoreApplication::translate("TReUpdateForm", "Η επανενημέρωση ολοκληρώθηκε."),
+            QString(), MessageIcon::Information);
+    else
+        ShowMessageKind(failure, QString(), MessageIcon::Error);
     done(mrOk);
 }
 

@@ -34,7 +34,8 @@ struct TMassPriceChange
 // The new prices of every row, each rounded to the currency decimals, written
 // into the price rows whose value differs (retail: IP_UPDATETYPE 9 and the
 // update time; both: a new IP_VERSION); an item with a common price gets it on
-// every price row. Runs in the transaction and throws at the first failure;
+// every price row. Runs in the transaction and throws at the first failure
+// (the writes go in blocks, so a failure may show a few rows after its row);
 // the caller commits or rolls back.
 void RunMassPriceChange(fb::Transaction &transaction, const QList<TMassPriceRow> &rows,
                         const TMassPriceChange &change);

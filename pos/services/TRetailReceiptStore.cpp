@@ -14,7 +14,6 @@
 #include <core/db/fbtransaction.h>
 
 #include <QCoreApplication>
-#include <QThread>
 
 #include <cmath>
 #include <cstring>
@@ -136,16 +135,21 @@ TReceiptSaveResult TRetailReceiptStore::SaveReceipt()
 {
     LastReceiptTotal = 0.0;
     TReceiptSaveResult result;
+    const bool noDevice = m_engine.Status.FiscalMode == ReceiptFiscalMode::NoDevice;
+    TReceiptRec &receipt = m_engine.Status.Receipt;
     if (m_engine.Status.EndKind == ReceiptEndKind::Voided) {
         m_opened = false;
+        if (noDevice)
+            ReleaseHeldNumber();
         return result;
     }
-    const bool noDevice = m_engine.Status.FiscalMode == ReceiptFiscalMode::NoDevice;
-    if (noDevice && !AdvanceSeriesNumber(+1)) {
+    // Only a fiscal document takes a number: an order waits for the document it becomes.
+    if (noDevice && receipt.Fiscal == 0)
+        receipt.ReceiptNo.setText(QString());
+    else if (noDevice && !AdvanceSeriesNumber(+1)) {
         result.Error = m_seriesError;
         return result;
     }
-    TReceiptRec &receipt = m_engine.Status.Receipt;
     try {
         fb::Query series(&m_transaction,
                          QStringLiteral("SELECT DK_ID,WH_ID,TR_ID FROM DOCSERIES DS WHERE DS_ID = :DS_ID "));
@@ -249,7 +253,7 @@ void TRetailReceiptStore::FillReceiptHeader()
     set("WH_ID", m_warehouseId);
     set("RC_REFDOC", NullIfEmpty(m_engine.ReferenceDocument.left(15)));
     set("RC_BARCODE", DocumentBarcode(m_receiptId, SiteNumber));
-    const QString number = !fiscalType && !noDevice ? QString() : receipt.ReceiptNo.text();
+    const QString number = fiscalType ? receipt.ReceiptNo.text() : QString();
     set("RC_NO", NullIfEmpty(number));
     set("RC_PRINTED", fiscalType && !noDevice ? QStringLiteral("T") : QStringLiteral("F"));
     set("RC_STATE", fiscalType ? 0 : 1);
@@ -419,94 +423,6 @@ bool TRetailReceiptStore::CardTimeRangePassed() const
     const double now = TRetailBaseRequests::ToDayNumber(QDateTime::currentDateTime());
     auto frac = [](double d) { return d - std::floor(d); };
     return (frac(now) * 24 - frac(last) * 24) * 100 * 0.6 >= m_engine.MinVisitInterval;
-}
-
-QVariant TRetailReceiptStore::SeriesToMove(qint32 seriesId, qint32 &dsFlag) const
-{
-    fb::Query query(&m_transaction, QStringLiteral(
-        "SELECT DS.DS_FLAG, DS.DS2_ID, DS2.DS_AUTO FROM DOCSERIES DS "
-        "LEFT OUTER JOIN DOCSERIES DS2 ON DS.DS2_ID = DS2.DS_ID WHERE DS.DS_ID = :DS_ID"));
-    query.setParam(QStringLiteral("DS_ID"), seriesId);
-    query.execute();
-    if (!query.next())
-        return {};
-    dsFlag = query.isNull(0) ? 0 : qint32(query.asInt64(0));
-    if ((dsFlag & 1) && !query.isNull(1) && query.asString(2) == u"T")
-        return qint32(query.asInt64(1));
-    return seriesId;
-}
-
-bool TRetailReceiptStore::AdvanceSeriesNumber(int step)
-{
-    const qint32 seriesId = m_engine.Status.Receipt.TransSeries;
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        try {
-            if (step < 0) {
-                if (m_takenNumber <= 0)
-                    return false;
-                fb::Query back(&m_transaction, QStringLiteral(
-                    "UPDATE DOCSERIES SET DS_NUMBER = DS_NUMBER - 1 WHERE DS_ID = :ID AND DS_NUMBER = :TAKEN"));
-                back.setParam(QStringLiteral("ID"), m_takenSeries);
-                back.setParam(QStringLiteral("TAKEN"), m_takenNumber);
-                back.execute();
-                m_takenNumber = 0;
-                ReadSeriesNumber(0, 1);
-                return back.rowsAffected() == 1;
-            }
-            qint32 flag = 0;
-            const QVariant target = SeriesToMove(seriesId, flag);
-            if (!target.isValid()) {
-                m_seriesError = QCoreApplication::translate("TRetailReceiptStore", "Η σειρά %1 δεν βρέθηκε").arg(seriesId);
-                return false;
-            }
-            fb::Query move(&m_transaction, QStringLiteral(
-                "UPDATE DOCSERIES SET DS_NUMBER = COALESCE(DS_NUMBER, 0) + :INC WHERE DS_ID = :DS_ID"));
-            move.setParam(QStringLiteral("INC"), step);
-            move.setParam(QStringLiteral("DS_ID"), target);
-            move.execute();
-            m_takenSeries = target.toInt();
-            m_takenNumber = fb::SelectValue(m_transaction,
-                                            QStringLiteral("SELECT DS_NUMBER FROM DOCSERIES WHERE DS_ID = :DS_ID"),
-                                            {{QStringLiteral("DS_ID"), target}})
-                                .toLongLong();
-            ReadSeriesNumber(0, 1);
-            return true;
-        } catch (const fb::DatabaseError &error) {
-            if (error.sqlCode() != -913 || attempt > 0) {
-                m_seriesError = TranslateIBError(error.message(), error.sqlCode());
-                return false;
-            }
-            QThread::msleep(LockRetryMs);
-        } catch (const std::exception &error) {
-            m_seriesError = QString::fromUtf8(error.what());
-            return false;
-        }
-    }
-    return false;
-}
-
-qint32 TRetailReceiptStore::ReadSeriesNumber(int step, qint32 parentAnswer)
-{
-    TReceiptRec &receipt = m_engine.Status.Receipt;
-    fb::Query query(&m_transaction, QStringLiteral(
-        "SELECT DS.DS_ID, DS.DS_CODE, DS.DS_FLAG, DS.DS_AUTO, DS.DS_NUMBER, DS.DS2_ID, DS2.DS_NUMBER, DS2.DS_AUTO "
-        "FROM DOCSERIES DS LEFT OUTER JOIN DOCSERIES DS2 ON DS.DS2_ID = DS2.DS_ID WHERE DS.DS_ID = :DS_ID"));
-    query.setParam(QStringLiteral("DS_ID"), receipt.TransSeries);
-    query.execute();
-    if (!query.next())
-        return parentAnswer;
-    CurrentSeriesId = qint32(query.asInt64(0));
-    SeriesCode = query.asString(1);
-    if (m_engine.Status.FiscalMode == ReceiptFiscalMode::NoDevice) {
-        const qint64 flag = query.isNull(2) ? 0 : query.asInt64(2);
-        auto number = [step](qint64 n) { return QString::asprintf("%6.6d", int(n + step)); };
-        if ((flag & 1) && !query.isNull(5) && query.asString(7) == u"T")
-            receipt.ReceiptNo.setText(number(query.isNull(6) ? 0 : query.asInt64(6)));
-        else if (query.asString(3) == u"T")
-            receipt.ReceiptNo.setText(number(query.isNull(4) ? 0 : query.asInt64(4)));
-    }
-    query.close();
-    return parentAnswer;
 }
 
 qint32 TRetailReceiptStore::ReceiptExists()

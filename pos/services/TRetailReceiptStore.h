@@ -49,6 +49,9 @@ public:
     TRetailReceiptStore(fb::Transaction &transaction, T_Retail &engine);
 
     qint32 SiteNumber = 0;   // RC_POS, IS_POS, PT_POS, CA_POS
+    // This computer's name (every till of a site shares its site number): the
+    // numbers held for open receipts are the station's own.
+    QString StationName;
     qint32 ReceiptSdId = 0;
     qint32 ReceiptPaId = 0;
     qint32 CurrentSeriesId = -1;
@@ -78,14 +81,23 @@ public:
     // Request 58: the receipt stored, removed again after a failed print, or the
     // storage failure's text (nothing stored, everything rolled back).
     TReceiptSaveResult SaveReceipt();
-    // The series' next number into the receipt without taking it (step 1), or
-    // the number just taken (step 0); parentAnswer is the device layer's answer.
+    // The receipt's number without a fiscal device: step 1 (request 33, asked
+    // only while a receipt is under way) the number the receipt holds in its
+    // automatically numbered series, taken and held for it on the first ask;
+    // step 0 the number just taken. A document that is not fiscal (an order)
+    // takes no number and shows none. parentAnswer is the device layer's answer.
     qint32 ReadSeriesNumber(int step, qint32 parentAnswer);
     // Moves the number of the receipt's series by step inside the window's
-    // transaction; a lock held by another station is tried once more. A give-back
-    // (-1) only undoes the number this station took: when another station took
-    // the next one meanwhile the gap stays.
+    // transaction; a lock held by another station is tried once more. +1 takes
+    // the number the receipt holds when there is one (the number it showed),
+    // else the series' next. -1 gives the number taken back when it is still the
+    // series' last; when another station took the next one meanwhile, the number
+    // stays held for this station's next receipt, so no gap is left.
     bool AdvanceSeriesNumber(int step);
+    // The number this station holds in the numbering series of seriesId for its
+    // open receipt (taken when the receipt opened and kept in the database, so
+    // that it outlives a stop of the program); 0 none.
+    qint64 HeldNumber(qint32 seriesId) const;
     // Request 30: 1 when the receipt is stored already.
     qint32 ReceiptExists();
     // The voucher's GVB_ID when the code may pay in the first campaign valid
@@ -105,7 +117,27 @@ private:
     void InsertPresents();
     void RemoveStoredReceipt();
     bool CardTimeRangePassed() const;
-    QVariant SeriesToMove(qint32 seriesId, qint32 &dsFlag) const;
+    // Where a series takes its numbers from: its second series when DS_FLAG
+    // bit 0 is set and that one numbers automatically, else itself; Automatic
+    // when the number taken is the document's number.
+    struct TNumbering
+    {
+        bool Found = false;
+        qint32 SeriesId = 0;
+        bool Automatic = false;
+    };
+    TNumbering NumberingOf(qint32 seriesId) const;
+    // The station's hold on a number of a numbering series (an APPINFO row).
+    QString HoldName(qint32 numberingSeries) const;
+    qint64 HeldIn(fb::Transaction &transaction, qint32 numberingSeries) const;
+    void WriteHold(fb::Transaction &transaction, qint32 numberingSeries, qint64 number) const;
+    void DropHold(fb::Transaction &transaction, qint32 numberingSeries) const;
+    // The number held for the open receipt, taken from the series and held in a
+    // transaction of its own, committed at once; 0 when the database refused.
+    qint64 HoldNumber(qint32 numberingSeries);
+    // A receipt cancelled while open gives its held number back when it is still
+    // the series' last; otherwise the hold stays for the station's next receipt.
+    void ReleaseHeldNumber();
     // The posting of this save's rows when on, with the header they post under.
     std::unique_ptr<TDocumentPosting> Posting(bool on, TPostedHeader &header) const;
 
@@ -117,5 +149,6 @@ private:
     QVariant m_trId;
     qint64 m_takenNumber = 0;
     qint32 m_takenSeries = 0;
+    bool m_takenAutomatic = false;
     QString m_seriesError; // why the last AdvanceSeriesNumber(+1) failed
 };

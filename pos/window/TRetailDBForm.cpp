@@ -30,6 +30,7 @@
 #include <core/settings/FiscalYear.h>
 #include <core/settings/MainState.h>
 #include <core/settings/RegionalSettings.h>
+#include <core/text/environment.h>
 #include <core/ui/Dlgs.h>
 #include <core/ui/ModalResult.h>
 
@@ -341,6 +342,7 @@ qint32 TRetailDBForm::ShowStationInfo()
         DataMod->IBTransaction.start();
     LoadStationSetup(*m_transaction, DataMod->IBTransaction, engine, m_values);
     m_store->SiteNumber = MainState().SiteNumber;
+    m_store->StationName = GetPCName().toUpper();
     m_store->ReceiptSdId = 0;
     m_store->ReceiptPaId = 0;
     m_store->PostAccounts = GetAppInfoValue(QStringLiteral("ONLINE_UPDATE"), QStringLiteral("F")) == u"T";

@@ -1,6 +1,7 @@
 #include "TRetailOrdersPanel.h"
 
-#include <core/data/displayformat.h>
+#include "TRetailGridRules.h"
+
 #include <core/db/fberror.h>
 #include <core/ui/Dlgs.h>
 
@@ -42,9 +43,10 @@ const TOrderColumn LineColumns[] = {
     {QT_TRANSLATE_NOOP("TRetailOrdersPanel", "Φ"), 2},
 };
 
+// Amounts and quantities with the decimal mark of the till's grids.
 QString Amount(double value, int decimals)
 {
-    return FormatDecimals(value, decimals);
+    return GridAmount(decimals, value);
 }
 
 QStandardItem *Cell(const QString &text, Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter)

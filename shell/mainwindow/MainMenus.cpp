@@ -196,8 +196,10 @@ void TMainMenus::buildMenuFile(QAction *before)
         if (m_env.ChangeWorkingDate)
             m_env.ChangeWorkingDate();
     });
+    // Shown to everyone (right id 0): ending the program is no right to grant.
     QAction *exitItem = m_menuFile->addAction(translated(QT_TRANSLATE_NOOP("MainMenus", "&Έξοδος")));
-    SetMenuTag(exitItem, -1);
+    exitItem->setObjectName(QStringLiteral("MenuFileExit"));
+    SetMenuTag(exitItem, 0);
     connect(exitItem, &QAction::triggered, this, [this] {
         if (m_env.CloseMainWindow)
             m_env.CloseMainWindow();

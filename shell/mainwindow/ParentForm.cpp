@@ -242,7 +242,7 @@ bool TParentForm::StartUp()
     optionalStep([this] { ShowConsistencyWarnings(CurrentFiscalYear.FY_ID); });
     update();
     if (!appInfoFlag(QStringLiteral("VATDATASTOREDONITEMSALE"), QStringLiteral("F")))
-        ShowMessageKind(vatUpdateWarning(), QString(), MessageIcon::Warning);
+        ShowMessageKind(VatUpdateWarning(), QString(), MessageIcon::Warning);
     optionalStep([] {
         if (IsLoyaltyCardsEnabled()) {
             LoadPrintersList();
@@ -256,7 +256,7 @@ bool TParentForm::StartUp()
     return true;
 }
 
-QString TParentForm::vatUpdateWarning() const
+QString TParentForm::VatUpdateWarning() const
 {
     static const char *const command = "Επανενημέρωση ΦΠΑ κινήσεων";
     if (MenuHooks.CommandAvailable && MenuHooks.CommandAvailable(command))

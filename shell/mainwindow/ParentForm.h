@@ -61,6 +61,9 @@ public:
     void ArmTaskTimer();
     // The registered message of the label-scale loader arrived.
     void ScaleLoaderMessage();
+    // The start-up warning about the VAT update; it names the command's menu path only while
+    // the command can run.
+    QString VatUpdateWarning() const;
 
     // The module shown (module bar and menus).
     int CurrentModule = 0;
@@ -91,8 +94,6 @@ protected:
     void StartUpDone() override;
 
 private:
-    // The start-up warning about the VAT update; it names the command only while it can run.
-    QString vatUpdateWarning() const;
     void startStationServices();
     void runStartActions();
     void pendingDocumentsCheck(const QString &flagKey, const QString &sql, const QString &question,

@@ -198,7 +198,8 @@ const TMenuCommandDef MenuUtilItems[] = {
     {1, 19909, QT_TRANSLATE_NOOP("MainMenus", "Επανενημέρωση Αποθήκης"), "TReUpdateItemForm", TCommandKind::Modal},
     {1, 929902, QT_TRANSLATE_NOOP("MainMenus", "Επανενημέρωση Πελατών / Προμηθευτών"), "TReUpdateAccountForm", TCommandKind::Modal},
     {1, 119901, QT_TRANSLATE_NOOP("MainMenus", "Επανενημέρωση Καρτών"), "TReUpdateCardForm", TCommandKind::Modal},
-    {1, -1, QT_TRANSLATE_NOOP("MainMenus", "Επανενημέρωση ΦΠΑ κινήσεων"), "TReUpdateVatForm", TCommandKind::Modal},
+    // Shown (998008): the start-up warning of a database whose lines lack their VAT sends the user here.
+    {1, 998008, QT_TRANSLATE_NOOP("MainMenus", "Επανενημέρωση ΦΠΑ κινήσεων"), "TReUpdateVatForm", TCommandKind::Modal},
     {1, -1, QT_TRANSLATE_NOOP("MainMenus", "Επανενημέρωση Τιμών Αποθήκης"), "TReUpdateItemPriceForm", TCommandKind::Modal},
     {1, -1, QT_TRANSLATE_NOOP("MainMenus", "Μαζική αλλαγή ΦΠΑ Αποθήκης"), "TVATChange", TCommandKind::Child},
     {1, -998007, QT_TRANSLATE_NOOP("MainMenus", "Έλεγχος κωδικών Barcode"), nullptr, TCommandKind::None},

@@ -66,6 +66,7 @@ protected:
         MainState().FiscalYearId = 0;
         DocFormsTest::TearDown();
     }
+    QString openingWhenTold;
     QString opening() { return committed(QStringLiteral("SELECT ATL_V1 || '/' || ATL_V2 FROM ACCOUNTTOTAL "
                                                         "WHERE ATL_TYPE = 0 AND FP_ID = 13")).toString(); }
 };
@@ -86,10 +87,22 @@ TEST_F(CloseRemainTest, OkClosesTheAccountsAfterTheQuestion)
 
     TCloseCustomerRemain confirmed;
     answers = {mrYes};
+    answers.Asked.clear();
+    // The closing says it has finished once the next year's opening is stored.
+    answers.Rule = [this](const MessageRequest &request) -> std::optional<int> {
+        if (request.routine == MessageRoutine::ShowMessageKind)
+            openingWhenTold = opening();
+        return std::nullopt;
+    };
     confirmed.BtnOkClick();
     EXPECT_EQ(confirmed.result(), int(mrOk));
     EXPECT_EQ(confirmed.Progress->value(), 4);
     EXPECT_EQ(opening(), QStringLiteral("150.000/120.000"));
+    EXPECT_EQ(texts(),
+        (QStringList { QStringLiteral("ΠΡΟΣΟΧΗ. Η απογραφή θα αντικατασταθεί. Επιβεβαίωση"),
+            QStringLiteral("Η μεταφορά υπολοίπων ολοκληρώθηκε.") }));
+    EXPECT_EQ(answers.Asked.last().icon, MessageIcon::Information);
+    EXPECT_EQ(openingWhenTold, QStringLiteral("150.000/120.000"));
 }
 
 TEST_F(CloseRemainTest, AFailingClosingIsShownAndLeavesTheWindowOpen)
@@ -103,6 +116,7 @@ TEST_F(CloseRemainTest, AFailingClosingIsShownAndLeavesTheWindowOpen)
     form.BtnOkClick();
     EXPECT_TRUE(form.isVisible());
     EXPECT_TRUE(texts().last().contains(QStringLiteral("Η μεταφορά απορρίφθηκε"))) << texts().last().toStdString();
+    EXPECT_FALSE(texts().contains(QStringLiteral("Η μεταφορά υπολοίπων ολοκληρώθηκε.")));
     EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM ACCOUNTTOTAL WHERE ATL_TYPE = -1")).toInt(), 0);
     EXPECT_TRUE(form.Progress->isHidden());
 }

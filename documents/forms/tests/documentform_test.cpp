@@ -440,7 +440,8 @@ TEST_F(DocumentFormTest, EntryWindowOpensReadableWithEveryCommandVisible)
 
 TEST_F(DocumentFormTest, CardTakenInTheCardDialogIsStoredWithThePayment)
 {
-    execute(QStringLiteral("INSERT INTO PAYMODE (PM_ID, PM_CODE, PM_DESC, CUR_ID, PK_ID) VALUES (2, 2, 'Κάρτα', 1, 42)"));
+    execute(QStringLiteral(
+        "INSERT INTO PAYMODE (PM_ID, PM_CODE, PM_DESC, CUR_ID, PK_ID) VALUES (12, 2, 'Κάρτα', 1, 42)"));
     execute(QStringLiteral("INSERT INTO CREDITCARD (CC_ID, CC_CODE, CC_DESC, CC_MASK, CC_ACCEPT, CC_INSTALMENT, REC_VERSION) "
                            "VALUES (1, 'V', 'Visa', '4*', 'T', 12, 1)"));
     const QString number = QStringLiteral("4111111111111111");
@@ -455,7 +456,7 @@ TEST_F(DocumentFormTest, CardTakenInTheCardDialogIsStoredWithThePayment)
         TDataSet &payments = *form.PaymentFDS;
         payments.First();
         payments.Edit();
-        payments.FieldByName(QStringLiteral("PM_ID")).SetAsInteger(2);
+        payments.FieldByName(QStringLiteral("PM_ID")).SetAsInteger(12);
         payments.FieldByName(QStringLiteral("PK_ID")).SetAsInteger(42);
         TPaymentCardForm card(payments, form.IBTransaction(), GetWorkingDate().date(), &form);
         card.show();
@@ -470,9 +471,11 @@ TEST_F(DocumentFormTest, CardTakenInTheCardDialogIsStoredWithThePayment)
     };
     ASSERT_TRUE(doc.SaveRecord()) << doc.LastRefusal().toStdString() << texts().join(u'|').toStdString();
     EXPECT_EQ(dialogs, 1);
-    EXPECT_EQ(committed(QStringLiteral("SELECT PT_CARDNO || '/' || PM_ID || '/' || CC_ID || '/' || PT_VALUE FROM PAYMENT"))
-                  .toString(),
-              number + QStringLiteral("/2/1/12.400"));
+    EXPECT_EQ(
+        committed(QStringLiteral(
+                      "SELECT PT_CARDNO || '/' || PM_ID || '/' || CC_ID || '/' || PT_VALUE FROM PAYMENT"))
+            .toString(),
+        number + QStringLiteral("/12/1/12.400"));
 }
 
 // Every entry window of the program, as the menus open it: a new document nobody touched

@@ -13,6 +13,7 @@
 #include <core/data/field.h>
 #include <core/datacontrols/dbedit.h>
 #include <core/datacontrols/dbgrid.h>
+#include <core/ui/MessageRequest.h>
 
 #include <QApplication>
 #include <QTest>
@@ -60,7 +61,7 @@ void PrintTo(const KeyedDocument &document, std::ostream *out)
 }
 
 // A document and its payments typed from the keyboard only, into whatever has the focus.
-class KeyboardEntryTest : public DocFormsTest, public testing::WithParamInterface<KeyedDocument>
+class KeyedEntry : public DocFormsTest
 {
 protected:
     void SetUp() override
@@ -137,15 +138,21 @@ protected:
         ASSERT_EQ(at(grid), name);
     }
 
-    // The payment analysis typed into: amount, Enter, mode code, Enter per row.
-    void typePayments(TDocumentForm &form, const QList<TypedPayment> &payments)
+    // The payment analysis shown, active, with the focus in its grid.
+    static void showFocused(TDocPaymentForm &dialog)
     {
-        TDocPaymentForm dialog(form, &form);
         dialog.show();
         dialog.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
         dialog.GridPayments->setFocus();
         settle();
+    }
+
+    // The payment analysis typed into: amount, Enter, mode code, Enter per row.
+    void typePayments(TDocumentForm &form, const QList<TypedPayment> &payments)
+    {
+        TDocPaymentForm dialog(form, &form);
+        showFocused(dialog);
         for (const TypedPayment &payment : payments) {
             if (!form.PaymentFDS->IsEmpty()) {
                 // Down on the last row adds the next one; Tab walks on to its amount.
@@ -170,6 +177,10 @@ protected:
         dialog.close();
         settle();
     }
+};
+
+class KeyboardEntryTest : public KeyedEntry, public testing::WithParamInterface<KeyedDocument>
+{
 };
 
 TEST_P(KeyboardEntryTest, TheDocumentAndItsPaymentsAreTypedWithKeysOnly)
@@ -283,5 +294,72 @@ INSTANTIATE_TEST_SUITE_P(Documents, KeyboardEntryTest,
         KeyedDocument { "CreditNote", false, 11, "C001", { { "B11", "1", "12,40", "0" } },
             { { "15,38", "4" } }, "B11/1.00/12.40/0.00", "15.38/4", 15.38 }),
     [](const testing::TestParamInfo<KeyedDocument> &info) { return std::string(info.param.Name); });
+
+// A code typed into the payment analysis that is no mode of the document's side: the
+// window says which it is, the cursor stays on the code with the amount kept, and the
+// right code typed next is taken.
+struct WrongModeCase
+{
+    const char *Name;
+    bool Purchase;
+    int Series;
+    const char *Party;
+    const char *Typed;
+    const char *Message;
+    const char *Right;
+};
+
+void PrintTo(const WrongModeCase &c, std::ostream *out)
+{
+    *out << c.Name;
+}
+
+class WrongModeCode : public KeyedEntry, public testing::WithParamInterface<WrongModeCase>
+{
+};
+
+TEST_P(WrongModeCode, TheWindowNamesWhatTheCodeIsAndKeepsTheCursor)
+{
+    const WrongModeCase &c = GetParam();
+    TDocumentForm &doc = opened(KeyedDocument { c.Name, c.Purchase, c.Series, c.Party, {}, {}, "", "", 0 });
+    doc.EdPartyCode->setFocus();
+    settle();
+    enter(c.Party);
+    TDocPaymentForm dialog(doc, &doc);
+    showFocused(dialog);
+    enter("20");
+    ASSERT_EQ(at(*dialog.GridPayments).toStdString(), "PM_CODE");
+    answers.Asked.clear();
+
+    enter(c.Typed);
+    EXPECT_EQ(texts(),
+        QStringList { QString::fromUtf8(c.Message)
+            + QStringLiteral("\r\n(Βοηθητικά/Παράμετροι/Παραστατικών/Τρόποι (Τύποι) Πληρωμής)") });
+    ASSERT_FALSE(answers.Asked.isEmpty());
+    EXPECT_EQ(answers.Asked.last().icon, MessageIcon::Error);
+    EXPECT_EQ(at(*dialog.GridPayments).toStdString(), "PM_CODE");
+    EXPECT_TRUE(doc.PaymentFDS->FieldByName(QStringLiteral("PM_ID")).IsNull());
+    EXPECT_DOUBLE_EQ(doc.PaymentFDS->FieldByName(QStringLiteral("PT_CURRVALUE")).AsFloat(), 20);
+
+    enter(c.Right);
+    EXPECT_EQ(doc.PaymentFDS->FieldByName(QStringLiteral("PM_CODE")).AsString(), QString::fromUtf8(c.Right))
+        << texts().join(u'|').toStdString();
+    EXPECT_FALSE(doc.PaymentFDS->FieldByName(QStringLiteral("PM_ID")).IsNull());
+    dialog.close();
+    settle();
+}
+
+INSTANTIATE_TEST_SUITE_P(Payments, WrongModeCode,
+    testing::Values(
+        // The tills' cash mode typed into a purchase's payments.
+        WrongModeCase { "CustomerModeOnAPurchase", true, 901, "S001", "1",
+            "Ο κωδικός 1 είναι του τρόπου «Μετρητά», που δεν είναι τρόπος πληρωμής προμηθευτών.", "3" },
+        // The delivered supplier cash mode typed into a sale's payments.
+        WrongModeCase { "SupplierModeOnASale", false, 10, "C001", "21",
+            "Ο κωδικός 21 είναι του τρόπου «Μετρητά», που δεν είναι τρόπος είσπραξης από πελάτες.", "4" },
+        // A code no mode has.
+        WrongModeCase {
+            "UnknownCode", true, 901, "S001", "99", "Δεν υπάρχει τρόπος πληρωμής με κωδικό 99.", "21" }),
+    [](const testing::TestParamInfo<WrongModeCase> &info) { return std::string(info.param.Name); });
 
 } // namespace

@@ -106,7 +106,8 @@ TEST_F(LoyaltyFormsTest, TheRebuildBringsEditedDocumentsIntoTheTotals)
     EXPECT_TRUE(dialog.Run());
     EXPECT_EQ(dialog.result(), 1);
     EXPECT_EQ(total(u"C1"_s), u"25 0 0 0 1"_s);
-    EXPECT_TRUE(texts().isEmpty()) << texts().join(u'|').toStdString();
+    // Asked for from the menu, the rebuild says it has finished.
+    EXPECT_EQ(texts(), QStringList { u"Η επανενημέρωση ολοκληρώθηκε."_s });
 }
 
 TEST_F(LoyaltyFormsTest, AFailedRebuildKeepsTheTotalsAndShowsWhy)
@@ -119,6 +120,7 @@ TEST_F(LoyaltyFormsTest, AFailedRebuildKeepsTheTotalsAndShowsWhy)
     TReUpdateCardForm dialog;
     EXPECT_FALSE(dialog.Run());
     EXPECT_EQ(total(u"C1"_s), u"10 0 0 0 1"_s);
+    // Only the failure is told.
     ASSERT_EQ(texts().size(), 1);
     EXPECT_TRUE(texts().first().contains(u"Το σύνολο απορρίφθηκε"_s)) << texts().first().toStdString();
     EXPECT_FALSE(dialog.isVisible());

@@ -184,9 +184,14 @@ TEST_F(MassWindowsTest, LineVatWindowStoresTheRatesAndMarksTheJob)
     grab(form, QStringLiteral("reupdatevat"));
     form.Date1->setDate(QDate::currentDate().addDays(-1));
     form.Date2->setDate(QDate::currentDate().addDays(1));
+    answers.Asked.clear();
     form.BtnOkClick();
     EXPECT_DOUBLE_EQ(committed(QStringLiteral("SELECT VAT_DATA FROM ITEMSALE WHERE IS_ID = 1")).toDouble(), 17);
     EXPECT_EQ(GetAppInfoValue(QStringLiteral("VATDATASTOREDONITEMSALE"), QStringLiteral("F")), QStringLiteral("T"));
+    // The user is told the job has finished, as by the other re-updates.
+    EXPECT_EQ(answers.Texts(), QStringList { QStringLiteral("Η επανενημέρωση ολοκληρώθηκε.") });
+    ASSERT_FALSE(answers.Asked.isEmpty());
+    EXPECT_EQ(answers.Asked.last().icon, MessageIcon::Information);
 }
 
 TEST_F(MassWindowsTest, VatChangeTerminalBarcodesNeedAPriceTodayInTheTerminalItemList)

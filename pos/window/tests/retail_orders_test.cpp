@@ -474,7 +474,7 @@ TEST_F(RetailOrdersTest, TheOrderLinesShowInTheLineViewWithTheirAddOns)
     EXPECT_EQ(model.horizontalHeaderItem(1)->text(), QStringLiteral("Κωδικός / Barcode"));
     EXPECT_EQ(model.item(0, 0)->text(), QStringLiteral("1"));
     EXPECT_EQ(model.item(0, 1)->text(), QStringLiteral("5201"));
-    EXPECT_EQ(model.item(0, 3)->text(), QStringLiteral("2,000"));
+    EXPECT_EQ(model.item(0, 3)->text(), QStringLiteral("2,000")) << "the grids' decimal mark";
     EXPECT_EQ(model.item(0, 5)->text(), QStringLiteral("4,00"));
     EXPECT_EQ(model.item(0, 1)->data(Qt::UserRole).toByteArray(), QByteArray::fromHex("0C000000"));
 }

@@ -66,6 +66,28 @@ void RestoreFiles(const QMap<QString, QByteArray> &files)
     }
 }
 
+// The stored receipts' numbers in the order they were stored, "-" for none.
+QString StoredNumbers()
+{
+    return Value(QStringLiteral("SELECT LIST(COALESCE(RC_NO, '-'), ' ') FROM (SELECT RC_NO FROM RECEIPT ORDER BY RC_ID)"))
+        .toString();
+}
+
+// The keys that pay a receipt of 2.50 in cash.
+QString PaidInCash()
+{
+    return QStringLiteral("[SUBTOTAL]2") + RegionalDecimalSeparator() + QStringLiteral("50[CASH]");
+}
+
+// Every message box but the one that names the transaction type chosen is a failure.
+void ExpectOnlyTypeChoices(const QList<MessageRequest> &boxes)
+{
+    for (const MessageRequest &box : boxes) {
+        if (!box.text.startsWith(QStringLiteral("Συναλλαγή")))
+            ADD_FAILURE() << box.text.toStdString();
+    }
+}
+
 template <typename Form>
 class WindowRecovery : public PosWindowTest
 {
@@ -187,14 +209,7 @@ TEST_F(PosWindowTest, TheStationWithoutDeviceStoresTheRecoveredReceiptUnderItsSh
         };
         return demo;
     };
-    const QString cash
-        = QStringLiteral("[SUBTOTAL]2") + RegionalDecimalSeparator() + QStringLiteral("50[CASH]");
-    const auto stored = [] {
-        return Value(
-            QStringLiteral(
-                "SELECT LIST(COALESCE(RC_NO, '-'), ' ') FROM (SELECT RC_NO FROM RECEIPT ORDER BY RC_ID)"))
-            .toString();
-    };
+    const QString cash = PaidInCash();
 
     QMap<QString, QByteArray> onDisk;
     QString shown;
@@ -227,7 +242,7 @@ TEST_F(PosWindowTest, TheStationWithoutDeviceStoresTheRecoveredReceiptUnderItsSh
     EXPECT_EQ(form->Engine().Status.Receipt.ReceiptNo.text(), shown);
     form->QueueCommand(cash);
     form->FeedQueue();
-    EXPECT_EQ(stored(), QStringLiteral("000001 000002")) << "stored under the number shown";
+    EXPECT_EQ(StoredNumbers(), QStringLiteral("000001 000002")) << "stored under the number shown";
 
     form->Engine().SetState(S::Free);
     form->QueueCommand(QStringLiteral("3[TRANSACTION]1001[ENTER]") + cash);
@@ -235,11 +250,106 @@ TEST_F(PosWindowTest, TheStationWithoutDeviceStoresTheRecoveredReceiptUnderItsSh
     form->Engine().SetState(S::Free);
     form->QueueCommand(QStringLiteral("1001[ENTER]") + cash);
     form->FeedQueue();
-    for (const MessageRequest &box : std::as_const(boxes)) {
-        if (!box.text.startsWith(QStringLiteral("Συναλλαγή")))
-            ADD_FAILURE() << box.text.toStdString();
-    }
-    EXPECT_EQ(stored(), QStringLiteral("000001 000002 - 000003")) << "the order takes no receipt number";
+    ExpectOnlyTypeChoices(boxes);
+    EXPECT_EQ(StoredNumbers(), QStringLiteral("000001 000002 - 000003")) << "the order takes no receipt number";
 }
+
+// A transaction type without a device numbers its receipts from their series
+// (50, last number 5). The number a receipt shows is held for it as the receipt
+// opens. Killed at a chosen point after that, while another station takes the
+// series' next number, the till started again stores the receipt under the
+// number the customer saw, or, killed before the first line reached the journal,
+// gives that number to its next receipt; an order in between takes no number.
+struct SeriesKillCase
+{
+    const char *name;
+    bool beforeTheJournal; // killed as the number is shown, before the first line reached the journal
+};
+
+class SeriesNumberedKill : public PosWindowTest, public ::testing::WithParamInterface<SeriesKillCase>
+{
+};
+
+TEST_P(SeriesNumberedKill, TheReceiptIsStoredUnderTheNumberShownWithoutGaps)
+{
+    const SeriesKillCase &c = GetParam();
+    Exec(QStringLiteral("UPDATE POSTRANSACTION SET PTR_OPERATION = 3"));
+    Exec(QStringLiteral("INSERT INTO POSTRANSACTION (PTR_ID, PTR_CODE, PTR_DESC, PTR_FISCAL, DS_ID, PTR_REQCODE, "
+                        "PTR_REQDISC, PTR_OPERATION, PTR_ENABLEINVOICE, REC_VERSION) "
+                        "VALUES (3, 3, 'Παραγγελία', 'F', 50, 0, 'F', 3, 'F', 1)"));
+    QMap<QString, QByteArray> onDisk;
+    bool killed = false;
+    QString shown;
+    {
+        auto form = openWindow(QStringLiteral("1"));
+        ASSERT_TRUE(form->Activate());
+        T_Retail &engine = form->Engine();
+        form->QueueCommand(QStringLiteral("1001[ENTER]") + PaidInCash());
+        form->FeedQueue();
+        ASSERT_EQ(StoredNumbers(), QStringLiteral("000006"));
+        engine.SetState(S::Free);
+        if (c.beforeTheJournal) {
+            const auto window = engine.OnCommand;
+            engine.OnCommand = [&, window](const QString &text, RetailRequest code, const TSalesRec *line) {
+                const qint32 answer = window(text, code, line);
+                if (code == R::NextReceiptNo && !killed) {
+                    killed = true;
+                    onDisk = JournalFiles();
+                }
+                return answer;
+            };
+        }
+        form->QueueCommand(QStringLiteral("1001[ENTER]"));
+        form->FeedQueue();
+        ASSERT_EQ(engine.State(), S::Sales);
+        shown = engine.Status.Receipt.ReceiptNo.text();
+        ASSERT_EQ(shown, QStringLiteral("000007"));
+        if (!c.beforeTheJournal) {
+            killed = true;
+            onDisk = JournalFiles();
+        }
+        ASSERT_TRUE(killed);
+        // Another station of the site takes the series' next number.
+        fb::Transaction other(&DataMod->IBase);
+        fb::Query take(&other, QStringLiteral("UPDATE DOCSERIES SET DS_NUMBER = DS_NUMBER + 1 WHERE DS_ID = 50"));
+        take.execute();
+        other.commit();
+    }
+    RestoreFiles(onDisk);
+    boxes.clear();
+
+    auto form = openWindow(QStringLiteral("1"));
+    ASSERT_TRUE(form->Activate());
+    T_Retail &engine = form->Engine();
+    if (c.beforeTheJournal) {
+        ASSERT_NE(engine.State(), S::Sales) << "no line of the receipt reached the journal";
+        form->QueueCommand(QStringLiteral("1001[ENTER]"));
+        form->FeedQueue();
+    } else {
+        ASSERT_EQ(engine.State(), S::Sales) << "the receipt comes back";
+    }
+    EXPECT_EQ(engine.Status.Receipt.ReceiptNo.text(), shown);
+    form->QueueCommand(PaidInCash());
+    form->FeedQueue();
+    EXPECT_EQ(StoredNumbers(), QStringLiteral("000006 000007")) << "stored under the number shown";
+
+    engine.SetState(S::Free);
+    form->QueueCommand(QStringLiteral("3[TRANSACTION]1001[ENTER]") + PaidInCash());
+    form->FeedQueue();
+    engine.SetState(S::Free);
+    form->QueueCommand(QStringLiteral("1001[ENTER]"));
+    form->FeedQueue();
+    EXPECT_EQ(engine.Status.Receipt.ReceiptNo.text(), QStringLiteral("000009"));
+    form->QueueCommand(PaidInCash());
+    form->FeedQueue();
+    ExpectOnlyTypeChoices(boxes);
+    EXPECT_EQ(StoredNumbers(), QStringLiteral("000006 000007 - 000009"))
+        << "the order takes no number; 8 is the other station's";
+    EXPECT_EQ(Value(QStringLiteral("SELECT DS_NUMBER FROM DOCSERIES WHERE DS_ID = 50")).toInt(), 9);
+}
+
+INSTANTIATE_TEST_SUITE_P(KillPoints, SeriesNumberedKill,
+    ::testing::Values(SeriesKillCase{"AfterTheFirstLine", false}, SeriesKillCase{"BeforeTheFirstLineReachedTheJournal", true}),
+    [](const ::testing::TestParamInfo<SeriesKillCase> &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -594,6 +594,28 @@ INSTANTIATE_TEST_SUITE_P(Modes, PosWindowPrintMode,
         PrintModeCase { "NeverPrinted", 4, mrYes, false, false }),
     [](const ::testing::TestParamInfo<PrintModeCase> &info) { return std::string(info.param.Name); });
 
+// A receipt numbered by its series, voided by the cashier while open, gives its
+// number back: the next receipt shows and stores it.
+TEST_F(PosWindowTest, AReceiptVoidedWhileOpenGivesItsSeriesNumberToTheNext)
+{
+    Exec(QStringLiteral("UPDATE POSTRANSACTION SET PTR_OPERATION = 3"));
+    auto form = openWindow(QStringLiteral("1"));
+    ASSERT_TRUE(form->Activate());
+    T_Retail &engine = form->Engine();
+    type(*form, QStringLiteral("1001\n"));
+    ASSERT_EQ(engine.Status.Receipt.ReceiptNo.text(), QStringLiteral("000006"));
+    ASSERT_EQ(Value(QStringLiteral("SELECT DS_NUMBER FROM DOCSERIES WHERE DS_ID = 50")).toInt(), 6);
+    form->QueueCommand(QStringLiteral("[VOIDRECEIPT]"));
+    form->FeedQueue();
+    ASSERT_EQ(engine.State(), S::Free);
+    EXPECT_EQ(Value(QStringLiteral("SELECT DS_NUMBER FROM DOCSERIES WHERE DS_ID = 50")).toInt(), 5);
+    type(*form, QStringLiteral("1001\n"));
+    EXPECT_EQ(engine.Status.Receipt.ReceiptNo.text(), QStringLiteral("000006"));
+    form->QueueCommand(QStringLiteral("[SUBTOTAL]2,50[CASH]"));
+    form->FeedQueue();
+    EXPECT_EQ(Value(QStringLiteral("SELECT LIST(RC_NO) FROM RECEIPT")).toString(), QStringLiteral("000006"));
+}
+
 // With shifts on the window holds the operator to the drawer rules and warns at
 // the next receipt once the cash of today passes the limit; a recall by barcode
 // is refused while a receipt is under way.
@@ -709,9 +731,12 @@ protected:
     void SetUp() override
     {
         PosWindowTest::SetUp();
+        // The window's transaction, read committed like the window's own.
         own = std::make_unique<fb::Transaction>(&DataMod->IBase);
+        own->setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("wait")});
         store = std::make_unique<TRetailReceiptStore>(*own, engine);
         store->SiteNumber = 1;
+        store->StationName = QStringLiteral("TILL1");
         store->LockRetryMs = 10;
         TReceiptRec &receipt = engine.Status.Receipt;
         receipt.ReceiptDate = TRetailBaseRequests::ToDayNumber(QDateTime(QDate(2024, 3, 5), QTime(10, 30)));
@@ -771,6 +796,22 @@ protected:
     }
 
     int seriesNumber() { return Value(QStringLiteral("SELECT DS_NUMBER FROM DOCSERIES WHERE DS_ID = 50")).toInt(); }
+
+    // Another station of the site takes the next number of series 50.
+    static void anotherStationTakesANumber()
+    {
+        fb::Transaction other(&DataMod->IBase);
+        fb::Query take(&other, QStringLiteral("UPDATE DOCSERIES SET DS_NUMBER = DS_NUMBER + 1 WHERE DS_ID = 50"));
+        take.execute();
+        other.commit();
+    }
+
+    // The number the receipt shows as the engine asks for it (request 33).
+    QString shownNumber()
+    {
+        store->ReadSeriesNumber(1, 0);
+        return engine.Status.Receipt.ReceiptNo.text();
+    }
 
     T_Retail engine;
     std::unique_ptr<fb::Transaction> own;
@@ -887,11 +928,10 @@ TEST_F(ReceiptStoreTest, TheStoredRowsKeepEveryColumn)
         {"no device, numbered by its series",
          [this] {
              engine.Status.FiscalMode = ReceiptFiscalMode::NoDevice;
-             engine.Status.Receipt.Fiscal = 0;
              addLine(SaleLineKind::Discount, -1.0);
          },
          {"RECEIPT: RC_ID=2; RC_POS=1; RC_DATE=2024-03-05; RC_TIME=10:30:00.000; RC_KIND=0; DS_ID=50; "
-           "RC_NO=000006; ACC_ID=0; RC_OPERATOR=0; RC_STATE=1; RC_VALUE=10.000; RC_DISC=0.000; "
+           "RC_NO=000006; ACC_ID=0; RC_OPERATOR=0; RC_STATE=0; RC_VALUE=10.000; RC_DISC=0.000; "
            "RC_TOTNV1=8.060; RC_TOTNV2=0.000; RC_TOTNV3=0.000; RC_TOTNV4=0.000; RC_TOTNV5=0.000; "
            "RC_TOTNV6=0.000; RC_TOTNV7=0.000; RC_TOTNV8=0.000; RC_TOTFV1=1.940; RC_TOTFV2=0.000; "
            "RC_TOTFV3=0.000; RC_TOTFV4=0.000; RC_TOTFV5=0.000; RC_TOTFV6=0.000; RC_TOTFV7=0.000; "
@@ -1162,15 +1202,174 @@ TEST_F(ReceiptStoreTest, AGiveBackNeverReturnsANumberAnotherStationTook)
     engine.Status.FiscalMode = ReceiptFiscalMode::NoDevice;
     store->PrintDocument = [] {
         // Another station takes the next number while this one prints.
-        fb::Transaction other(&DataMod->IBase);
-        fb::Query take(&other, QStringLiteral("UPDATE DOCSERIES SET DS_NUMBER = DS_NUMBER + 1 WHERE DS_ID = 50"));
-        take.execute();
-        other.commit();
+        anotherStationTakesANumber();
         return false;
     };
     EXPECT_EQ(save().Answer(), 0);
-    EXPECT_EQ(seriesNumber(), 7) << "the gap stays; number 7 is the other station's";
+    EXPECT_EQ(seriesNumber(), 7) << "number 7 is the other station's";
     EXPECT_EQ(Count(QStringLiteral("RECEIPT")), 0);
+
+    store->PrintDocument = [] { return true; };
+    EXPECT_EQ(shownNumber(), QStringLiteral("000006")) << "the number this station could not give back is its next";
+    ASSERT_EQ(save().Answer(), 1);
+    EXPECT_EQ(Value(QStringLiteral("SELECT RC_NO FROM RECEIPT")).toString(), QStringLiteral("000006"));
+    EXPECT_EQ(seriesNumber(), 7) << "no gap: 6 is stored here, 7 is the other station's";
+}
+
+// Without a fiscal device the receipt's number comes from its series. The first
+// ask (request 33, as the receipt opens) takes the number and holds it for the
+// receipt in the database, so what comes between the showing and the storing
+// never changes the number stored.
+enum class BetweenShowAndStore { Nothing, AnotherStationTakesANumber, AskedAgainAtTheSubtotal, ProgramStopped };
+
+struct HeldNumberCase
+{
+    const char *name;
+    BetweenShowAndStore between;
+    int seriesAfter; // DS_NUMBER once the receipt is stored
+    const char *next;  // what the next receipt shows
+};
+
+class ReceiptStoreHeldNumber : public ReceiptStoreTest, public ::testing::WithParamInterface<HeldNumberCase>
+{
+};
+
+TEST_P(ReceiptStoreHeldNumber, TheNumberShownIsTheNumberStored)
+{
+    const HeldNumberCase &c = GetParam();
+    engine.Status.FiscalMode = ReceiptFiscalMode::NoDevice;
+    ASSERT_EQ(shownNumber(), QStringLiteral("000006"));
+    EXPECT_EQ(seriesNumber(), 6) << "taken from the series as it is shown";
+    EXPECT_EQ(store->HeldNumber(50), 6);
+    switch (c.between) {
+    case BetweenShowAndStore::Nothing:
+        break;
+    case BetweenShowAndStore::AnotherStationTakesANumber:
+        anotherStationTakesANumber();
+        break;
+    case BetweenShowAndStore::AskedAgainAtTheSubtotal:
+        EXPECT_EQ(shownNumber(), QStringLiteral("000006"));
+        break;
+    case BetweenShowAndStore::ProgramStopped:
+        // Nothing of the store's memory outlives the stop; the engine's receipt comes back from its journal.
+        store = std::make_unique<TRetailReceiptStore>(*own, engine);
+        store->SiteNumber = 1;
+        store->StationName = QStringLiteral("TILL1");
+        store->LockRetryMs = 10;
+        break;
+    }
+    ASSERT_EQ(save().Answer(), 1);
+    EXPECT_EQ(Value(QStringLiteral("SELECT RC_NO FROM RECEIPT")).toString(), QStringLiteral("000006"));
+    EXPECT_EQ(seriesNumber(), c.seriesAfter);
+    EXPECT_EQ(store->HeldNumber(50), 0) << "the hold went with the stored receipt";
+    EXPECT_EQ(shownNumber(), QString::fromLatin1(c.next));
+}
+
+INSTANTIATE_TEST_SUITE_P(Between, ReceiptStoreHeldNumber,
+    ::testing::Values(HeldNumberCase{"Nothing", BetweenShowAndStore::Nothing, 6, "000007"},
+        HeldNumberCase{"AnotherStationTakesANumber", BetweenShowAndStore::AnotherStationTakesANumber, 7, "000008"},
+        HeldNumberCase{"AskedAgainAtTheSubtotal", BetweenShowAndStore::AskedAgainAtTheSubtotal, 6, "000007"},
+        HeldNumberCase{"ProgramStopped", BetweenShowAndStore::ProgramStopped, 6, "000007"}),
+    [](const ::testing::TestParamInfo<HeldNumberCase> &info) { return std::string(info.param.name); });
+
+// A receipt cancelled while open gives its number back; when another station
+// took the next number meanwhile, the number stays this station's and its next
+// receipt takes it, so the series has no gap either way.
+struct CancelledHoldCase
+{
+    const char *name;
+    bool anotherStationTakesANumber;
+    int seriesAfterCancel;
+    int seriesAfterNext;
+};
+
+class ReceiptStoreCancelledHold : public ReceiptStoreTest, public ::testing::WithParamInterface<CancelledHoldCase>
+{
+};
+
+TEST_P(ReceiptStoreCancelledHold, TheNextReceiptTakesTheNumberOfTheCancelledOne)
+{
+    const CancelledHoldCase &c = GetParam();
+    engine.Status.FiscalMode = ReceiptFiscalMode::NoDevice;
+    ASSERT_EQ(shownNumber(), QStringLiteral("000006"));
+    ASSERT_EQ(seriesNumber(), 6);
+    if (c.anotherStationTakesANumber)
+        anotherStationTakesANumber();
+    engine.Status.EndKind = ReceiptEndKind::Voided;
+    ASSERT_EQ(save().Answer(), 1);
+    EXPECT_EQ(Count(QStringLiteral("RECEIPT")), 0);
+    EXPECT_EQ(seriesNumber(), c.seriesAfterCancel);
+
+    engine.Status.EndKind = ReceiptEndKind::Open;
+    EXPECT_EQ(shownNumber(), QStringLiteral("000006"));
+    ASSERT_EQ(save().Answer(), 1);
+    EXPECT_EQ(Value(QStringLiteral("SELECT RC_NO FROM RECEIPT")).toString(), QStringLiteral("000006"));
+    EXPECT_EQ(seriesNumber(), c.seriesAfterNext);
+    EXPECT_EQ(store->HeldNumber(50), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cancel, ReceiptStoreCancelledHold,
+    ::testing::Values(CancelledHoldCase{"GivenBack", false, 5, 6}, CancelledHoldCase{"KeptForTheStation", true, 7, 7}),
+    [](const ::testing::TestParamInfo<CancelledHoldCase> &info) { return std::string(info.param.name); });
+
+// Two tills of the site (one site number, two computers) open receipts of one
+// series one after the other and store them in the other order: each keeps the
+// number it showed.
+TEST_F(ReceiptStoreTest, WithoutDeviceEachStationKeepsTheNumberItShowed)
+{
+    T_Retail second;
+    second.Status = engine.Status;
+    second.Status.FiscalMode = ReceiptFiscalMode::NoDevice;
+    second.SaleLines.push_back(std::make_unique<TSaleLine>(*engine.SaleLines.front()));
+    second.PaymentLines = engine.PaymentLines;
+    fb::Transaction secondWindow(&DataMod->IBase);
+    secondWindow.setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("wait")});
+    TRetailReceiptStore secondStore(secondWindow, second);
+    secondStore.SiteNumber = 1;
+    secondStore.StationName = QStringLiteral("TILL2");
+    secondStore.LockRetryMs = 10;
+    engine.Status.FiscalMode = ReceiptFiscalMode::NoDevice;
+
+    ASSERT_EQ(shownNumber(), QStringLiteral("000006"));
+    secondStore.ReadSeriesNumber(1, 0);
+    ASSERT_EQ(second.Status.Receipt.ReceiptNo.text(), QStringLiteral("000007"));
+    ASSERT_EQ(secondStore.BeginReceiptSave(), 1);
+    ASSERT_EQ(secondStore.SaveReceipt().Answer(), 1);
+    secondWindow.commit();
+    ASSERT_EQ(save().Answer(), 1);
+    EXPECT_EQ(Value(QStringLiteral("SELECT LIST(RC_NO, ' ') FROM (SELECT RC_NO FROM RECEIPT ORDER BY RC_ID)"))
+                  .toString(),
+        QStringLiteral("000007 000006"));
+    EXPECT_EQ(seriesNumber(), 7);
+}
+
+// An order (a transaction type that is not fiscal) takes no number from its
+// series and shows none; the receipts' numbering goes on as if it were not there.
+TEST_F(ReceiptStoreTest, WithoutDeviceAnOrderTakesNoNumber)
+{
+    engine.Status.FiscalMode = ReceiptFiscalMode::NoDevice;
+    engine.Status.Receipt.Fiscal = 0;
+    EXPECT_EQ(shownNumber(), QString());
+    ASSERT_EQ(save().Answer(), 1);
+    EXPECT_EQ(seriesNumber(), 5);
+    EXPECT_EQ(Value(QStringLiteral("SELECT COALESCE(RC_NO, '-') || ' ' || RC_STATE FROM RECEIPT")).toString(),
+              QStringLiteral("- 1"));
+    EXPECT_EQ(store->HeldNumber(50), 0);
+}
+
+// A series numbered by its second series holds and stores the second series' number.
+TEST_F(ReceiptStoreTest, WithoutDeviceASeriesNumberedByItsSecondSeriesHoldsThatNumber)
+{
+    Exec(QStringLiteral("INSERT INTO DOCSERIES (DS_ID, DS_CODE, DS_DESC, DK_ID, DS_AUTO, DS_NUMBER, REC_VERSION) "
+                        "VALUES (52, 'ΚΟΙ', 'Κοινή αρίθμηση', 0, 'T', 20, 1)"));
+    Exec(QStringLiteral("UPDATE DOCSERIES SET DS_FLAG = 1, DS2_ID = 52 WHERE DS_ID = 50"));
+    engine.Status.FiscalMode = ReceiptFiscalMode::NoDevice;
+    EXPECT_EQ(shownNumber(), QStringLiteral("000021"));
+    EXPECT_EQ(store->HeldNumber(50), 21);
+    ASSERT_EQ(save().Answer(), 1);
+    EXPECT_EQ(Value(QStringLiteral("SELECT RC_NO FROM RECEIPT")).toString(), QStringLiteral("000021"));
+    EXPECT_EQ(Value(QStringLiteral("SELECT DS_NUMBER FROM DOCSERIES WHERE DS_ID = 52")).toInt(), 21);
+    EXPECT_EQ(seriesNumber(), 5) << "the receipt's own series keeps its number";
 }
 
 TEST_F(ReceiptStoreTest, AVoucherPaysOnceAndASecondUseIsRefused)

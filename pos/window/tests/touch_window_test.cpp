@@ -609,6 +609,45 @@ protected:
     }
 };
 
+// An order the till stored itself (12,35) shows its payable amount in the orders
+// list and, looked at, its line's amounts, all with the grids' decimal mark.
+TEST_F(TouchOrderTest, TheOrdersListShowsTheStoredOrdersPayableAmount)
+{
+    Exec(QStringLiteral("INSERT INTO POSTRANSACTION (PTR_ID, PTR_CODE, PTR_DESC, PTR_FISCAL, DS_ID, PTR_REQCODE, "
+                        "PTR_REQDISC, PTR_OPERATION, PTR_ENABLEINVOICE, REC_VERSION) "
+                        "VALUES (3, 3, 'Παραγγελία', 'F', 60, 0, 'F', 0, 'F', 1)"));
+    AddRetailItem(3, QStringLiteral("1003"), 12.35);
+    auto form = openWithOrders();
+    ASSERT_TRUE(form);
+    run(*form, QStringLiteral("3[TRANSACTION]1003[ENTER][SUBTOTAL]") + amount("12", "35") + QStringLiteral("[CASH]"));
+    ASSERT_NEAR(Value(QStringLiteral("SELECT RC_VALUE FROM RECEIPT WHERE DS_ID = 60 AND RC_STATE = 1")).toDouble(), 12.35,
+                0.0005);
+    form->Engine().SetState(RetailState::Free);
+    form->Orders()->Poll();
+    const QStandardItemModel *list = form->Orders()->OrderMDS;
+    ASSERT_EQ(list->rowCount(), 1);
+    ASSERT_EQ(list->headerData(4, Qt::Horizontal).toString(), QStringLiteral("Πληρωτέο"));
+    EXPECT_EQ(list->item(0, 4)->text(), QStringLiteral("12,35"));
+
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QTableView *rows = form->Orders()->GridOrder;
+    ASSERT_TRUE(rows->isVisible());
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->visualRect(list->index(0, 1)).center());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(form->OrderViewShown());
+    const auto *lines = form->findChild<QStandardItemModel *>(QStringLiteral("OrderLineMDS"));
+    ASSERT_NE(lines, nullptr);
+    ASSERT_EQ(lines->rowCount(), 1);
+    QStringList amounts;
+    for (const int column : {3, 4, 5})
+        amounts << lines->item(0, column)->text();
+    EXPECT_EQ(amounts, QStringList({QStringLiteral("1,000"), QStringLiteral("12,35"), QStringLiteral("12,35")}))
+        << "quantity, price and value of the order's line";
+    form->hide();
+}
+
 TEST_F(TouchOrderTest, AnOrderTakenOverBecomesTheReceiptAndIsDeletedAfterTheSave)
 {
     addDocument(501, QStringLiteral("Π1"));

@@ -87,8 +87,8 @@ TEST_F(PrintFormEngineTest, GroupedLinesMergeEqualConsecutiveLines)
 
 TEST_F(PrintFormEngineTest, PaymentEntriesFollowTheLoopCounter)
 {
-    exec(QStringLiteral("INSERT INTO PAYMODE (PM_ID, PM_CODE, PM_DESC, PK_ID) VALUES (2, 5, 'Κάρτα', 42)"));
-    exec(QStringLiteral("UPDATE PAYMENT SET PM_ID = 2 WHERE PT_ID = 2"));
+    exec(QStringLiteral("INSERT INTO PAYMODE (PM_ID, PM_CODE, PM_DESC, PK_ID) VALUES (12, 5, 'Κάρτα', 42)"));
+    exec(QStringLiteral("UPDATE PAYMENT SET PM_ID = 12 WHERE PT_ID = 2"));
     addForm(2, 1, {"#", "@1", "@2", "#", "#", "#", "#"}, {"LOOP(&250,&252)", "&252"});
     EXPECT_EQ(renderDocument(1, 1, 2), QStringLiteral("ΜετρητάΚάρτα\r\n\r\n"));
 }

@@ -55,7 +55,8 @@ protected:
              "VALUES (602, 'D2', 'Διανομέας Β', 1, 0)"_s);
         Exec(u"INSERT INTO SELLER (SL_ID, SL_CODE, SL_DESC, SL_COMMITION, REC_VERSION) "
              "VALUES (1, 'S1', 'Νίκος', 5, 0)"_s);
-        Exec(u"INSERT INTO PAYMODE (PM_ID, PM_CODE, PM_DESC, CUR_ID, PK_ID) VALUES (2, 2, 'Κάρτα', 1, 42)"_s);
+        Exec(
+            u"INSERT INTO PAYMODE (PM_ID, PM_CODE, PM_DESC, CUR_ID, PK_ID) VALUES (12, 2, 'Κάρτα', 1, 42)"_s);
         Exec(u"INSERT INTO ITEMFEATURE (IF_ID, IF_TBNO, IF_CODE, IF_DESC, REC_VERSION) "
              "VALUES (901, 1, 'K1', 'Καφέδες', 0)"_s);
         AddCashDesk(1);
@@ -83,8 +84,8 @@ protected:
         Exec(u"UPDATE RECEIPT SET RC_TOTNV1 = 20, RC_TOTFV1 = 4.8 WHERE RC_ID = 3"_s);
         Exec(u"UPDATE RECEIPT SET RC_TOTNV1 = 5, RC_TOTFV1 = 1 WHERE RC_ID = 4"_s);
         for (const auto &[id, document, mode, kind, value] :
-             std::vector<std::tuple<int, int, int, int, int>>{{1, 1, 1, 41, 60}, {2, 1, 2, 42, 40}, {3, 2, 1, 41, 40},
-                                                             {4, 2, 2, 42, 22}})
+            std::vector<std::tuple<int, int, int, int, int>> {
+                { 1, 1, 1, 41, 60 }, { 2, 1, 12, 42, 40 }, { 3, 2, 1, 41, 40 }, { 4, 2, 12, 42, 22 } })
             Exec(u"INSERT INTO PAYMENT (PT_ID, RC_ID, PT_POS, PM_ID, PK_ID, PT_VALUE, PT_DATE, PT_TIME, ACC_ID, "
                  "REC_VERSION) VALUES (%1, %2, 1, %3, %4, %5, '%6', '10:00', 601, 0)"_s.arg(id)
                      .arg(document)

@@ -246,7 +246,9 @@ TEST_F(ReportWindowsTest, ADocumentWithTwoPaymentsIsListedOncePerPayMode)
     AddCashDesk(1);
     AddDocument(1, QDate(2024, 3, 5), u"10:00"_s, 10);
     Exec(u"INSERT INTO PAYMENT (PT_ID, RC_ID, PT_POS, PK_ID, PM_ID, PT_VALUE, PT_DATE, PT_TIME, ACC_ID) VALUES (1, 1, 1, 41, 1, 6, '2024-03-05', '10:00', 501)"_s);
-    Exec(u"INSERT INTO PAYMENT (PT_ID, RC_ID, PT_POS, PK_ID, PM_ID, PT_VALUE, PT_DATE, PT_TIME, ACC_ID) VALUES (2, 1, 1, 41, 2, 4, '2024-03-05', '10:00', 501)"_s);
+    Exec(u"INSERT INTO PAYMODE (PM_ID, PM_CODE, PM_DESC, CUR_ID, PK_ID) VALUES (12, 2, 'Κάρτα', 1, 42)"_s);
+    Exec(
+        u"INSERT INTO PAYMENT (PT_ID, RC_ID, PT_POS, PK_ID, PM_ID, PT_VALUE, PT_DATE, PT_TIME, ACC_ID) VALUES (2, 1, 1, 42, 12, 4, '2024-03-05', '10:00', 501)"_s);
     auto *form = qobject_cast<T_PrintForm *>(Open(u"TReportSales1"_s));
     SetParameter(*form, u"DATE1"_s, QDate(2024, 3, 5));
     SetParameter(*form, u"DATE2"_s, QDate(2024, 3, 5));

@@ -5,9 +5,10 @@
 
 #include <core/data/DataMod.h>
 #include <core/db/fbquery.h>
+#include <core/ui/MessageAnswerer.h>
+#include <framework/login/LoginSession.h>
 #include <framework/recordforms/ProjClss.h>
 #include <framework/recordforms/ShortcutParam.h>
-#include <framework/login/LoginSession.h>
 #include <testsupport/datamodfixture.h>
 #include <testsupport/scopedhook.h>
 #include <testsupport/scopedusersettings.h>
@@ -17,6 +18,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -143,6 +145,81 @@ TEST_F(MenusInstallTest, TellsWhetherANamedCommandCanRun)
     FormRegistry().Register(QStringLiteral("TItemForm"), [] { return new TInstallItemsForm; });
     EXPECT_TRUE(form->MenuHooks.CommandAvailable("Είδη"));
     EXPECT_FALSE(form->MenuHooks.CommandAvailable("Καμία τέτοια εντολή"));
+}
+
+// "Ενότητες" ends with "&Έξοδος" for every operator group, and it closes the main window
+// the way its close button does: the question first, then the backup offer.
+TEST_F(MenusInstallTest, ExitInTheModulesMenuClosesTheMainWindow)
+{
+    form->ApplyRights();
+    QMenu *modules = form->menuBar()->findChild<QMenu *>(QStringLiteral("MenuFile"));
+    ASSERT_NE(modules, nullptr);
+    ASSERT_FALSE(modules->actions().isEmpty());
+    QAction *exit = modules->actions().last();
+    EXPECT_EQ(exit->text(), QStringLiteral("&Έξοδος"));
+    EXPECT_TRUE(exit->isVisible());
+    EXPECT_TRUE(exit->isEnabled());
+
+    // The program as the start-up leaves it: shown and enabled.
+    form->show();
+    form->setEnabled(true);
+    QStringList asked;
+    int closeAnswer = mrNo;
+    MessageAnswerer answerer([&](const MessageRequest &request) {
+        asked.append(request.text);
+        return request.text == u"Τερματισμός εφαρμογής" ? closeAnswer : static_cast<int>(mrNo);
+    });
+    // Refused: the program stays open.
+    exit->trigger();
+    EXPECT_EQ(asked, QStringList { QStringLiteral("Τερματισμός εφαρμογής") });
+    EXPECT_TRUE(form->isVisible());
+    // Agreed: the main window closes.
+    asked.clear();
+    closeAnswer = mrYes;
+    exit->trigger();
+    ASSERT_FALSE(asked.isEmpty());
+    EXPECT_EQ(asked.first(), QStringLiteral("Τερματισμός εφαρμογής"));
+    EXPECT_FALSE(form->isVisible());
+}
+
+// The start-up warning of a database whose document lines lack their VAT rate names a menu
+// path; once the command can run, every step of that path is a shown entry of the menus.
+TEST_F(MenusInstallTest, TheVatWarningNamesAMenuPathThatIsThere)
+{
+    FormRegistry().Register(QStringLiteral("TReUpdateVatForm"), [] { return new TInstallItemsForm; });
+    form->ApplyRights();
+    const auto unregister
+        = qScopeGuard([] { FormRegistry().Unregister(QStringLiteral("TReUpdateVatForm")); });
+    const QStringList lines = form->VatUpdateWarning().split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines.first(), QStringLiteral("Δεν έχει εκτελεστεί η εργασία ενημέρωσης ΦΠΑ"));
+    const QStringList path = lines.last().split(u'/');
+    ASSERT_EQ(path.size(), 3) << lines.last().toStdString();
+
+    // The path starts at the module, chosen as the user would, from "Ενότητες".
+    QMenu *modules = form->menuBar()->findChild<QMenu *>(QStringLiteral("MenuFile"));
+    ASSERT_NE(modules, nullptr);
+    QAction *module = nullptr;
+    for (QAction *candidate : modules->actions()) {
+        if (candidate->text() == path.first() && candidate->isVisible())
+            module = candidate;
+    }
+    ASSERT_NE(module, nullptr) << path.first().toStdString();
+    module->trigger();
+
+    QList<QAction *> level = form->menuBar()->actions();
+    QAction *entry = nullptr;
+    for (const QString &step : path) {
+        entry = nullptr;
+        for (QAction *candidate : level) {
+            if (candidate->text().remove(u'&') == step && candidate->isVisible())
+                entry = candidate;
+        }
+        ASSERT_NE(entry, nullptr) << "no shown entry " << step.toStdString();
+        level = entry->menu() ? entry->menu()->actions() : QList<QAction *>();
+    }
+    EXPECT_EQ(entry->menu(), nullptr);
+    EXPECT_TRUE(entry->isEnabled());
 }
 
 } // namespace

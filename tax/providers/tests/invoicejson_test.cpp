@@ -54,7 +54,7 @@ protected:
                 "MATCHING (PMT_CODE)",
                 "UPDATE PAYMODE SET PMT_CODE = '3' WHERE PM_ID = 1",
                 "INSERT INTO PAYMODE (PM_ID, PM_CODE, PM_DESC, CUR_ID, PK_ID, PM_FLAG, PMT_CODE) "
-                "VALUES (2, 2, 'Κάρτα', 1, 41, 1, '7')",
+                "VALUES (12, 2, 'Κάρτα', 1, 41, 1, '7')",
                 "INSERT INTO STOCKUNIT (SU_ID, SU_CODE, SU_DESC, MSU_CODE) VALUES (901, 'ΤΕΜ', 'Τεμάχια', "
                 "'1')",
                 "UPDATE OR INSERT INTO VAT (VAT_ID, VAT_CODE, VAT_DATA, VAT_DATA2) VALUES (1, '1', 24, 17) "
@@ -106,7 +106,7 @@ protected:
         }
         addDocument(Invoice, QDate::currentDate());
         addPayment(1, 1, 10, QStringLiteral("NULL"));
-        addPayment(2, 2, 14.8, QStringLiteral("'TX-1'"));
+        addPayment(2, 12, 14.8, QStringLiteral("'TX-1'"));
     }
 
     static void addDocument(int series, const QDate &date)

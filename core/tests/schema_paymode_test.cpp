@@ -1,0 +1,124 @@
+#include <core/data/DataMod.h>
+#include <core/db/fbquery.h>
+#include <core/schema/ConvScript.h>
+#include <core/schema/TConvForm.h>
+
+#include <testsupport/datamodfixture.h>
+
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The supplier pay modes (pay kinds of PK_TYPE 1) as "id/code/description/kind", by id.
+QString SupplierModes()
+{
+    return fb::SelectValue(DataMod->IBTransaction,
+        u"SELECT LIST(M, ',') FROM (SELECT PM.PM_ID || '/' || PM.PM_CODE || '/' || PM.PM_DESC || '/' "
+        "|| PM.PK_ID AS M FROM PAYMODE PM JOIN PAYKIND PK ON PK.PK_ID = PM.PK_ID WHERE PK.PK_TYPE = 1 ORDER BY PM.PM_ID)"_s)
+        .toString();
+}
+
+class SupplierPayModeTest : public DataModTest
+{
+protected:
+    static void exec(const QString &sql) { DataMod->ExecSQL(sql, true); }
+
+    // The checkpoint before the step that adds the supplier pay mode.
+    static QString versionBeforeTheStep()
+    {
+        QString version;
+        QString section;
+        for (const QString &raw : LoadConvData()) {
+            const QString line = TrimScriptLine(raw);
+            if (line.startsWith(u'#')) {
+                if (section.contains(u"INSERT INTO PAYMODE"_s))
+                    return version;
+                version = line.mid(1);
+                section.clear();
+            } else {
+                section += line + u'\n';
+            }
+        }
+        return {};
+    }
+
+    // Runs the upgrade again from the checkpoint before the step.
+    static void upgradeFromBeforeTheStep()
+    {
+        const QString before = versionBeforeTheStep();
+        ASSERT_FALSE(before.isEmpty()) << "no upgrade step adds a pay mode";
+        exec(u"UPDATE APPINFO SET PRM_VALUE = '%1' WHERE PRM_NAME = 'DBVERSION'"_s.arg(before));
+        TConvForm form;
+        ASSERT_TRUE(form.RunConversion()) << form.Messages.join(u'\n').toStdString();
+        if (!DataMod->IBTransaction.isActive())
+            DataMod->IBTransaction.start();
+    }
+};
+
+TEST_F(SupplierPayModeTest, ANewDatabaseCanPaySuppliersInCash)
+{
+    EXPECT_EQ(SupplierModes(), u"2/21/Μετρητά/21"_s);
+    EXPECT_EQ(fb::SelectValue(DataMod->IBTransaction,
+                  u"SELECT CUR_ID || PM_READCARD || PM_READACCOUNT || PM_FLAG FROM PAYMODE WHERE PM_ID = 2"_s)
+                  .toString(),
+        u"1FF0"_s);
+    // The delivered cash mode of the tills is still the only customer mode, and keeps its code.
+    EXPECT_EQ(fb::SelectValue(DataMod->IBTransaction,
+                  u"SELECT LIST(PM.PM_ID || '/' || PM.PM_CODE) FROM PAYMODE PM "
+                  "JOIN PAYKIND PK ON PK.PK_ID = PM.PK_ID WHERE PK.PK_TYPE = 2"_s)
+                  .toString(),
+        u"1/1"_s);
+}
+
+// What the step finds on an older database, and the supplier modes it leaves.
+struct UpgradeCase
+{
+    const char *Name;
+    QStringList Before;
+    const char *Modes;
+};
+
+void PrintTo(const UpgradeCase &c, std::ostream *out)
+{
+    *out << c.Name;
+}
+
+class SupplierPayModeUpgrade : public SupplierPayModeTest, public testing::WithParamInterface<UpgradeCase>
+{
+};
+
+TEST_P(SupplierPayModeUpgrade, AddsTheModeOnlyWhereNoSupplierModeExists)
+{
+    exec(u"DELETE FROM PAYMODE WHERE PM_ID = 2"_s);
+    for (const QString &sql : GetParam().Before)
+        exec(sql);
+    upgradeFromBeforeTheStep();
+    EXPECT_EQ(SupplierModes(), QString::fromUtf8(GetParam().Modes));
+    // Running the step twice adds nothing more.
+    upgradeFromBeforeTheStep();
+    EXPECT_EQ(SupplierModes(), QString::fromUtf8(GetParam().Modes));
+}
+
+INSTANTIATE_TEST_SUITE_P(Upgrades, SupplierPayModeUpgrade,
+    testing::Values(
+        // No supplier mode: cash is added with the next key of the generator.
+        UpgradeCase { "None", {}, "3/21/Μετρητά/21" },
+        // The user's own supplier modes stay as they are, and no second cash mode is added.
+        UpgradeCase { "UsersOwn",
+            { u"INSERT INTO PAYMODE (PM_ID, PM_CODE, PM_DESC, CUR_ID, PK_ID) VALUES (40, 5, 'Ταμείο έδρας', 1, 23)"_s },
+            "40/5/Ταμείο έδρας/23" },
+        // A mode of the tills already holds code 21: the next free code; a key written past the
+        // generator is skipped.
+        UpgradeCase { "CodeAndKeyTaken",
+            { u"INSERT INTO PAYMODE (PM_ID, PM_CODE, PM_DESC, CUR_ID, PK_ID) VALUES (3, 21, 'Κάρτα', 1, 42)"_s,
+                u"INSERT INTO PAYMODE (PM_ID, PM_CODE, PM_DESC, CUR_ID, PK_ID) VALUES (4, 30, 'Κουπόνια', 1, 44)"_s },
+            "5/31/Μετρητά/21" }),
+    [](const testing::TestParamInfo<UpgradeCase> &info) { return std::string(info.param.Name); });
+
+} // namespace

@@ -1,0 +1,233 @@
+#include "TRetailReceiptStore.h"
+
+#include <pos/engine/T_Retail.h>
+
+#include <documents/model/DocumentModel.h>
+#include <documents/model/DocumentNumbering.h>
+
+#include <core/db/IBError.h>
+#include <core/db/fberror.h>
+#include <core/db/fbquery.h>
+#include <core/db/fbtransaction.h>
+
+#include <QCoreApplication>
+#include <QThread>
+
+// The numbering of the documents the till numbers itself (no fiscal device): the
+// series a receipt takes its number from, the number held for the open receipt,
+// and the moves of the series' number when a receipt is stored or given up.
+
+namespace {
+
+// A short transaction of its own beside the window's: a series row another
+// station has locked is an error at once, tried once more by the caller.
+const QStringList OwnTransactionParams
+    = { QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("nowait") };
+
+} // namespace
+
+TRetailReceiptStore::TNumbering TRetailReceiptStore::NumberingOf(qint32 seriesId) const
+{
+    // The series whose counter numbers the document, as the document window numbers it.
+    const TDocNumberProposal proposal = GetNextDocNumber(m_transaction, seriesId);
+    if (proposal.CounterSeries >= 0)
+        return { true, proposal.CounterSeries, true };
+    const QVariant found
+        = fb::SelectValue(m_transaction, QStringLiteral("SELECT DS_ID FROM DOCSERIES WHERE DS_ID = :DS_ID"),
+            { { QStringLiteral("DS_ID"), seriesId } });
+    return { found.isValid(), seriesId, false };
+}
+
+QString TRetailReceiptStore::HoldName(qint32 numberingSeries) const
+{
+    return QStringLiteral("POS_HELDNO_%1_%2").arg(StationName.left(15)).arg(numberingSeries);
+}
+
+qint64 TRetailReceiptStore::HeldIn(fb::Transaction &transaction, qint32 numberingSeries) const
+{
+    const QVariant held
+        = fb::SelectValue(transaction, QStringLiteral("SELECT PRM_INT FROM APPINFO WHERE PRM_NAME = :NAME"),
+            { { QStringLiteral("NAME"), HoldName(numberingSeries) } });
+    return held.isValid() ? held.toLongLong() : 0;
+}
+
+void TRetailReceiptStore::WriteHold(fb::Transaction &transaction, qint32 numberingSeries, qint64 number) const
+{
+    fb::Query hold(&transaction,
+        QStringLiteral("UPDATE OR INSERT INTO APPINFO (PRM_NAME, PRM_INT) "
+                       "VALUES (:NAME, :NO) MATCHING (PRM_NAME)"));
+    hold.setParam(QStringLiteral("NAME"), HoldName(numberingSeries));
+    hold.setParam(QStringLiteral("NO"), number);
+    hold.execute();
+}
+
+void TRetailReceiptStore::DropHold(fb::Transaction &transaction, qint32 numberingSeries) const
+{
+    fb::Query drop(&transaction, QStringLiteral("DELETE FROM APPINFO WHERE PRM_NAME = :NAME"));
+    drop.setParam(QStringLiteral("NAME"), HoldName(numberingSeries));
+    drop.execute();
+}
+
+qint64 TRetailReceiptStore::HeldNumber(qint32 seriesId) const
+{
+    const TNumbering numbering = NumberingOf(seriesId);
+    return numbering.Found && numbering.Automatic ? HeldIn(m_transaction, numbering.SeriesId) : 0;
+}
+
+qint64 TRetailReceiptStore::HoldNumber(qint32 numberingSeries)
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        fb::Transaction own(m_transaction.connection());
+        own.setParams(OwnTransactionParams);
+        try {
+            fb::TransactionGuard guard(own);
+            qint64 number = HeldIn(own, numberingSeries);
+            if (number <= 0) {
+                fb::Query take(&own,
+                    QStringLiteral(
+                        "UPDATE DOCSERIES SET DS_NUMBER = COALESCE(DS_NUMBER, 0) + 1 WHERE DS_ID = :DS_ID"));
+                take.setParam(QStringLiteral("DS_ID"), numberingSeries);
+                take.execute();
+                number = fb::SelectValue(own,
+                    QStringLiteral("SELECT DS_NUMBER FROM DOCSERIES WHERE DS_ID = :DS_ID"),
+                    { { QStringLiteral("DS_ID"), numberingSeries } })
+                             .toLongLong();
+                WriteHold(own, numberingSeries, number);
+            }
+            guard.commit();
+            return number;
+        } catch (const fb::DatabaseError &error) {
+            if (error.sqlCode() != -913 || attempt > 0)
+                return 0;
+            QThread::msleep(LockRetryMs);
+        } catch (const std::exception &) {
+            return 0;
+        }
+    }
+    return 0;
+}
+
+void TRetailReceiptStore::ReleaseHeldNumber()
+{
+    m_takenNumber = 0;
+    try {
+        const TNumbering numbering = NumberingOf(m_engine.Status.Receipt.TransSeries);
+        if (!numbering.Found || !numbering.Automatic)
+            return;
+        fb::Transaction own(m_transaction.connection());
+        own.setParams(OwnTransactionParams);
+        fb::TransactionGuard guard(own);
+        const qint64 held = HeldIn(own, numbering.SeriesId);
+        if (held <= 0)
+            return;
+        fb::Query back(&own,
+            QStringLiteral(
+                "UPDATE DOCSERIES SET DS_NUMBER = DS_NUMBER - 1 WHERE DS_ID = :ID AND DS_NUMBER = :HELD"));
+        back.setParam(QStringLiteral("ID"), numbering.SeriesId);
+        back.setParam(QStringLiteral("HELD"), held);
+        back.execute();
+        if (back.rowsAffected() == 1)
+            DropHold(own, numbering.SeriesId);
+        guard.commit();
+    } catch (const std::exception &) {
+        // The hold stays: the station's next receipt takes the number.
+    }
+}
+
+bool TRetailReceiptStore::AdvanceSeriesNumber(int step)
+{
+    const qint32 seriesId = m_engine.Status.Receipt.TransSeries;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            if (step < 0) {
+                if (m_takenNumber <= 0)
+                    return false;
+                fb::Query back(&m_transaction, QStringLiteral(
+                    "UPDATE DOCSERIES SET DS_NUMBER = DS_NUMBER - 1 WHERE DS_ID = :ID AND DS_NUMBER = :TAKEN"));
+                back.setParam(QStringLiteral("ID"), m_takenSeries);
+                back.setParam(QStringLiteral("TAKEN"), m_takenNumber);
+                back.execute();
+                const bool givenBack = back.rowsAffected() == 1;
+                if (!givenBack && m_takenAutomatic)
+                    WriteHold(m_transaction, m_takenSeries, m_takenNumber);
+                m_takenNumber = 0;
+                return givenBack;
+            }
+            const TNumbering numbering = NumberingOf(seriesId);
+            if (!numbering.Found) {
+                m_seriesError = QCoreApplication::translate("TRetailReceiptStore", "Η σειρά %1 δεν βρέθηκε").arg(seriesId);
+                return false;
+            }
+            m_takenSeries = numbering.SeriesId;
+            m_takenAutomatic = numbering.Automatic;
+            const qint64 held = numbering.Automatic ? HeldIn(m_transaction, numbering.SeriesId) : 0;
+            if (held > 0) {
+                // The number the receipt showed: the hold goes with the stored receipt.
+                DropHold(m_transaction, numbering.SeriesId);
+                m_takenNumber = held;
+            } else {
+                fb::Query move(&m_transaction,
+                    QStringLiteral("UPDATE DOCSERIES SET DS_NUMBER = COALESCE(DS_NUMBER, 0) + :INC WHERE "
+                                   "DS_ID = :DS_ID"));
+                move.setParam(QStringLiteral("INC"), step);
+                move.setParam(QStringLiteral("DS_ID"), numbering.SeriesId);
+                move.execute();
+                m_takenNumber = fb::SelectValue(m_transaction,
+                    QStringLiteral("SELECT DS_NUMBER FROM DOCSERIES WHERE DS_ID = :DS_ID"),
+                    { { QStringLiteral("DS_ID"), numbering.SeriesId } })
+                                    .toLongLong();
+            }
+            ReadSeriesNumber(0, 1);
+            return true;
+        } catch (const fb::DatabaseError &error) {
+            if (error.sqlCode() != -913 || attempt > 0) {
+                m_seriesError = TranslateIBError(error.message(), error.sqlCode());
+                return false;
+            }
+            QThread::msleep(LockRetryMs);
+        } catch (const std::exception &error) {
+            m_seriesError = QString::fromUtf8(error.what());
+            return false;
+        }
+    }
+    return false;
+}
+
+qint32 TRetailReceiptStore::ReadSeriesNumber(int step, qint32 parentAnswer)
+{
+    TReceiptRec &receipt = m_engine.Status.Receipt;
+    fb::Query query(
+        &m_transaction, QStringLiteral("SELECT DS_ID, DS_CODE FROM DOCSERIES WHERE DS_ID = :DS_ID"));
+    query.setParam(QStringLiteral("DS_ID"), receipt.TransSeries);
+    query.execute();
+    if (!query.next())
+        return parentAnswer;
+    CurrentSeriesId = qint32(query.asInt64(0));
+    SeriesCode = query.asString(1);
+    query.close();
+    if (m_engine.Status.FiscalMode != ReceiptFiscalMode::NoDevice)
+        return parentAnswer;
+    if (receipt.Fiscal == 0) {
+        receipt.ReceiptNo.setText(QString());
+        return parentAnswer;
+    }
+    const TNumbering numbering = NumberingOf(receipt.TransSeries);
+    if (!numbering.Automatic)
+        return parentAnswer;
+    qint64 number = 0;
+    if (step == 0)
+        number = m_takenNumber;
+    else
+        number = HoldNumber(numbering.SeriesId);
+    if (number <= 0) {
+        // The series' next number, shown when it could not be held (a lock that
+        // outlasted its retry); the receipt takes its number when it is stored.
+        number = fb::SelectValue(m_transaction,
+                     QStringLiteral("SELECT DS_NUMBER FROM DOCSERIES WHERE DS_ID = :DS_ID"),
+                     { { QStringLiteral("DS_ID"), numbering.SeriesId } })
+                     .toLongLong()
+            + step;
+    }
+    receipt.ReceiptNo.setText(FormatDocNumber(number));
+    return parentAnswer;
+}
