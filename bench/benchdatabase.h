@@ -34,24 +34,38 @@ struct BenchDatabase
 // Runs list and bare paths in turn on every iteration, so that both see the same
 // cache state; the iteration time is the list's, "raw_ms" the bare path's, "ratio"
 // list / bare. prepare runs untimed before each iteration, between untimed after
-// the bare path (to undo its writes when both paths write the same rows).
+// the first of the two paths (to undo its writes when both paths write the same
+// rows). With alternate the list path runs first on every other iteration (bare
+// first otherwise), for paths whose first run after prepare pays for what it left
+// (its dirty pages, its garbage).
 inline void NothingToPrepare() {}
 template<typename List, typename Raw, typename Prepare = void (*)(), typename Between = void (*)()>
 inline void RunRatio(benchmark::State &state, List list, Raw raw, Prepare prepare = NothingToPrepare,
-    Between between = NothingToPrepare)
+    Between between = NothingToPrepare, bool alternate = false)
 {
     qint64 listNs = 0;
     qint64 rawNs = 0;
     QElapsedTimer timer;
+    bool listFirst = false;
     for (auto _ : state) {
         prepare();
+        qint64 listTime = 0;
+        if (listFirst) {
+            timer.start();
+            benchmark::DoNotOptimize(list());
+            listTime = timer.nsecsElapsed();
+            between();
+        }
         timer.start();
         benchmark::DoNotOptimize(raw());
         const qint64 rawTime = timer.nsecsElapsed();
-        between();
-        timer.start();
-        benchmark::DoNotOptimize(list());
-        const qint64 listTime = timer.nsecsElapsed();
+        if (!listFirst) {
+            between();
+            timer.start();
+            benchmark::DoNotOptimize(list());
+            listTime = timer.nsecsElapsed();
+        }
+        listFirst = alternate && !listFirst;
         state.SetIterationTime(static_cast<double>(listTime) / 1e9);
         rawNs += rawTime;
         listNs += listTime;

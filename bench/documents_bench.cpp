@@ -20,7 +20,13 @@
 //   the lines kept by the headless document) against the bare GETPRICE look-ups of
 //   the same barcodes by one prepared statement;
 // - the stock closing of that year (closing rows into its last month, opening rows
-//   of the next year, one transaction) against one grouped query of the same sums.
+//   of the next year, one transaction), each sample a first closing writing all its
+//   rows (removed untimed before it), against bare set statements writing the same
+//   rows into a copy of the stock totals with the same key and indexes (a DELETE,
+//   an INSERT ... SELECT of the grouped sums at the cost, an INSERT ... SELECT of the
+//   openings, one transaction); target: at most 1.5x. The same first closing, and a
+//   closing repeated over unchanged totals (writing nothing), against one grouped
+//   query reading the same sums.
 // The "ratio" counter of each benchmark gives the figure.
 #include "benchdatabase.h"
 
@@ -32,11 +38,13 @@
 #include <documents/model/DocumentTotals.h>
 #include <documents/model/YearClosing.h>
 
-#include <core/data/field.h>
+#include <core/data/ItemCost.h>
 #include <core/data/fibdataset.h>
+#include <core/data/field.h>
 #include <core/db/fbquery.h>
 
 #include <QDate>
+#include <QMap>
 #include <QString>
 #include <QTime>
 
@@ -600,7 +608,36 @@ void BM_CardTotalsRebuildRatio(benchmark::State &state)
         [&] { return CardSumsPlain(db.transaction); });
 }
 
-// The rebuild database with its totals built and a next year of twelve months.
+// The last month of 2026 and the first of 2027 in the closing's database: the
+// periods the closing writes its closing and opening rows into.
+constexpr int kClosingPeriod = 12;
+constexpr int kOpeningPeriod = 201;
+
+// The indexes of a table as "unique: columns" lines, in column order, names left out.
+QStringList IndexShapes(fb::Transaction &transaction, const QString &table)
+{
+    fb::Query query(&transaction,
+        QStringLiteral("SELECT TRIM(I.RDB$INDEX_NAME), COALESCE(I.RDB$UNIQUE_FLAG, 0), "
+                       "TRIM(S.RDB$FIELD_NAME) FROM RDB$INDICES I JOIN RDB$INDEX_SEGMENTS S ON "
+                       "S.RDB$INDEX_NAME = I.RDB$INDEX_NAME WHERE I.RDB$RELATION_NAME = :TABLE_NAME "
+                       "ORDER BY I.RDB$INDEX_NAME, S.RDB$FIELD_POSITION"));
+    query.setParam(QStringLiteral("TABLE_NAME"), table);
+    query.execute();
+    QMap<QString, QString> shapes;
+    while (query.next()) {
+        QString &shape = shapes[query.asString(0)];
+        shape += shape.isEmpty() ? query.asString(1) + QStringLiteral(":") : QStringLiteral(",");
+        shape += query.asString(2);
+    }
+    QStringList sorted = shapes.values();
+    sorted.sort();
+    return sorted;
+}
+
+// The rebuild database with its totals built, a next year of twelve months, and
+// PLAINTOTAL: a copy of ITEMPTOTAL's rows in a table of the same columns, unique key
+// and indexes, which the plain statements write the closing's rows into, so that
+// both paths insert into indexes of the same size.
 DocumentDatabase &closingDatabase()
 {
     static DocumentDatabase &db = [] () -> DocumentDatabase & {
@@ -616,9 +653,137 @@ DocumentDatabase &closingDatabase()
                            "DATEADD(-1 DAY TO DATEADD(:M MONTH TO DATE '2027-01-01'))); M = M + 1; END END"));
         run(rebuilt.transaction, QStringLiteral("UPDATE ITEM SET IT_SUGGCOST = 2.5"));
         rebuilt.transaction.commit();
+        rebuilt.transaction.start();
+        for (const QString &sql :
+            { QStringLiteral(
+                  "CREATE TABLE PLAINTOTAL (IP_ID INTEGER, IT_ID INTEGER NOT NULL, ITL_TYPE INTEGER, "
+                  "FP_ID INTEGER, WH_ID INTEGER, ITL_Q1 NUMERIC(18,3), ITL_Q2 NUMERIC(18,3), "
+                  "ITL_V1 NUMERIC(18,3), ITL_V2 NUMERIC(18,3), ITL_NVIQ NUMERIC(12,3) DEFAULT 0, "
+                  "ITL_NVOQ NUMERIC(12,3) DEFAULT 0, IT_BARCODE VARCHAR(25), "
+                  "CONSTRAINT UNQ_PLAINTOTAL UNIQUE (IP_ID, ITL_TYPE, WH_ID, FP_ID))"),
+                QStringLiteral("CREATE INDEX PLAINTOTAL_INDX_PERIOD ON PLAINTOTAL (FP_ID)"),
+                QStringLiteral("CREATE INDEX PLAINTOTAL_INDX_ITID ON PLAINTOTAL (IT_ID)"),
+                QStringLiteral("CREATE INDEX PLAINTOTAL_INDX_PERIODTYPE ON PLAINTOTAL (FP_ID, ITL_TYPE)") })
+            run(rebuilt.transaction, sql);
+        rebuilt.transaction.commit();
+        rebuilt.transaction.start();
+        run(rebuilt.transaction, QStringLiteral("INSERT INTO PLAINTOTAL SELECT * FROM ITEMPTOTAL"));
+        rebuilt.transaction.commit();
         return rebuilt;
     }();
     return db;
+}
+
+// Untimed: the closing rows of 2026 and the opening rows of 2027 removed from both
+// tables and committed, and their deleted versions collected by a read of each
+// table, so that the next closing and the plain statements write every row anew.
+// What is left to pay for after it falls on whichever path runs first: the closing
+// benchmarks let the two paths take turns at running first.
+void RemoveClosingRows(fb::Transaction &transaction)
+{
+    transaction.start();
+    for (const char16_t *table : { u"ITEMPTOTAL", u"PLAINTOTAL" })
+        run(transaction,
+            QStringLiteral("DELETE FROM %1 WHERE ITL_TYPE = -1 AND FP_ID IN (SELECT FP_ID FROM "
+                           "FISCALPERIOD WHERE FY_ID = 1) OR ITL_TYPE = 0 AND FP_ID IN (SELECT FP_ID "
+                           "FROM FISCALPERIOD WHERE FY_ID = 2)")
+                .arg(QString::fromUtf16(table)));
+    transaction.commit();
+    transaction.start();
+    for (const char16_t *table : { u"ITEMPTOTAL", u"PLAINTOTAL" }) {
+        fb::Query all(&transaction, QStringLiteral("SELECT COUNT(*) FROM %1").arg(QString::fromUtf16(table)));
+        all.execute();
+        all.next();
+    }
+    transaction.commit();
+}
+
+bool CloseStockOf2026(fb::Transaction &transaction)
+{
+    TYearClosing closing(transaction, 1, 2);
+    return closing.CloseStock(2) == TClosingResult::Closed;
+}
+
+// The closing's rows written into PLAINTOTAL by bare set statements, one transaction:
+// the closing and opening rows deleted, the closing rows inserted from the grouped
+// totals (out - in, valued at the standard cost read per group into the same
+// 4-decimal numeric), the opening rows from them (opposite figures, the value rounded
+// to 2 decimals).
+bool ClosingRowsPlain(fb::Transaction &transaction)
+{
+    transaction.start();
+    run(transaction,
+        QStringLiteral("DELETE FROM PLAINTOTAL WHERE FP_ID = %1 AND ITL_TYPE = -1 OR FP_ID = %2 AND "
+                       "ITL_TYPE = 0")
+            .arg(kClosingPeriod)
+            .arg(kOpeningPeriod));
+    run(transaction,
+        QStringLiteral(
+            "INSERT INTO PLAINTOTAL (IP_ID, IT_ID, ITL_TYPE, FP_ID, WH_ID, ITL_Q1, ITL_V1, IT_BARCODE) "
+            "SELECT G.IP_ID, G.IT_ID, -1, %1, G.WH_ID, G.Q, G.Q * CAST(COALESCE(%2, 0) AS NUMERIC(18,4)), "
+            "G.BARCODE FROM (SELECT T.IP_ID, MAX(T.IT_ID) AS IT_ID, T.WH_ID, MAX(T.IT_BARCODE) AS BARCODE, "
+            "SUM(COALESCE(T.ITL_Q2, 0)) - SUM(COALESCE(T.ITL_Q1, 0)) AS Q FROM PLAINTOTAL T "
+            "JOIN FISCALPERIOD FP ON FP.FP_ID = T.FP_ID WHERE FP.FY_ID = 1 AND FP.FP_TYPE = 1 "
+            "AND T.ITL_TYPE IN (0, 1) GROUP BY T.IP_ID, T.WH_ID) G")
+            .arg(kClosingPeriod)
+            .arg(ItemCostExpression(2, QStringLiteral("G.IT_ID"))));
+    run(transaction,
+        QStringLiteral(
+            "INSERT INTO PLAINTOTAL (IP_ID, IT_ID, ITL_TYPE, FP_ID, WH_ID, ITL_Q1, ITL_V1, IT_BARCODE) "
+            "SELECT IP_ID, IT_ID, 0, %2, WH_ID, -ITL_Q1, ROUND(-ITL_V1, 2), IT_BARCODE FROM PLAINTOTAL "
+            "WHERE FP_ID = %1 AND ITL_TYPE = -1")
+            .arg(kClosingPeriod)
+            .arg(kOpeningPeriod));
+    transaction.commit();
+    return true;
+}
+
+// Untimed, after the runs: the closing's rows in ITEMPTOTAL as a counter "rows",
+// and an error when PLAINTOTAL does not hold the same rows.
+void CheckSameRows(benchmark::State &state, fb::Transaction &transaction)
+{
+    const QString rowsOf
+        = QStringLiteral("SELECT * FROM %1 WHERE FP_ID = %2 AND ITL_TYPE = -1 OR FP_ID = %3 AND "
+                         "ITL_TYPE = 0");
+    transaction.start();
+    fb::Query query(&transaction,
+        QStringLiteral(
+            "SELECT (SELECT COUNT(*) FROM ITEMPTOTAL WHERE FP_ID = %1 AND ITL_TYPE = -1 OR FP_ID = %2 AND "
+            "ITL_TYPE = 0), COUNT(*) FROM (%3) A FULL JOIN (%4) B ON A.IP_ID IS NOT DISTINCT FROM B.IP_ID "
+            "AND A.ITL_TYPE = B.ITL_TYPE AND A.WH_ID IS NOT DISTINCT FROM B.WH_ID AND A.FP_ID = B.FP_ID "
+            "AND A.IT_ID = B.IT_ID AND A.ITL_Q1 IS NOT DISTINCT FROM B.ITL_Q1 AND A.ITL_Q2 IS NOT "
+            "DISTINCT FROM B.ITL_Q2 AND A.ITL_V1 IS NOT DISTINCT FROM B.ITL_V1 AND A.ITL_V2 IS NOT "
+            "DISTINCT FROM B.ITL_V2 AND A.ITL_NVIQ IS NOT DISTINCT FROM B.ITL_NVIQ AND A.ITL_NVOQ IS NOT "
+            "DISTINCT FROM B.ITL_NVOQ AND A.IT_BARCODE IS NOT DISTINCT FROM B.IT_BARCODE "
+            "WHERE A.IT_ID IS NULL OR B.IT_ID IS NULL")
+            .arg(kClosingPeriod)
+            .arg(kOpeningPeriod)
+            .arg(rowsOf.arg(QStringLiteral("ITEMPTOTAL")).arg(kClosingPeriod).arg(kOpeningPeriod),
+                rowsOf.arg(QStringLiteral("PLAINTOTAL")).arg(kClosingPeriod).arg(kOpeningPeriod)));
+    query.execute();
+    query.next();
+    const qint64 rows = query.asInt64(0);
+    const qint64 differing = query.asInt64(1);
+    const QStringList indexes = IndexShapes(transaction, QStringLiteral("ITEMPTOTAL"));
+    const bool sameIndexes
+        = !indexes.isEmpty() && indexes == IndexShapes(transaction, QStringLiteral("PLAINTOTAL"));
+    transaction.commit();
+    state.counters["rows"] = benchmark::Counter(static_cast<double>(rows));
+    if (rows == 0 || differing != 0)
+        state.SkipWithError("the plain statements did not write the closing's rows");
+    else if (!sameIndexes)
+        state.SkipWithError("PLAINTOTAL's indexes are not ITEMPTOTAL's");
+}
+
+// A first closing (every closing and opening row written) against the same rows
+// written by set statements.
+void BM_StockClosingRatio(benchmark::State &state)
+{
+    DocumentDatabase &db = closingDatabase();
+    RunRatio(
+        state, [&] { return CloseStockOf2026(db.transaction); },
+        [&] { return ClosingRowsPlain(db.transaction); }, [&] { RemoveClosingRows(db.transaction); }, NothingToPrepare, true);
+    CheckSameRows(state, db.transaction);
 }
 
 // The closing's sums read by one grouped query.
@@ -638,16 +803,23 @@ bool ClosingSumsPlain(fb::Transaction &transaction)
     return true;
 }
 
-void BM_StockClosingRatio(benchmark::State &state)
+// A first closing against the read of its sums alone.
+void BM_StockClosingAgainstReadRatio(benchmark::State &state)
 {
     DocumentDatabase &db = closingDatabase();
     RunRatio(
-        state,
-        [&] {
-            TYearClosing closing(db.transaction, 1, 2);
-            return closing.CloseStock(2) == TClosingResult::Closed;
-        },
-        [&] { return ClosingSumsPlain(db.transaction); });
+        state, [&] { return CloseStockOf2026(db.transaction); },
+        [&] { return ClosingSumsPlain(db.transaction); }, [&] { RemoveClosingRows(db.transaction); }, NothingToPrepare, true);
+}
+
+// A closing run again over unchanged totals (it writes nothing) against the read of
+// its sums.
+void BM_StockClosingRepeatedRatio(benchmark::State &state)
+{
+    DocumentDatabase &db = closingDatabase();
+    RunRatio(
+        state, [&] { return CloseStockOf2026(db.transaction); },
+        [&] { return ClosingSumsPlain(db.transaction); }, [&] { CloseStockOf2026(db.transaction); }, NothingToPrepare, true);
 }
 
 } // namespace
@@ -658,6 +830,8 @@ BENCHMARK(BM_DocumentSaveRatio)->Unit(benchmark::kMillisecond)->UseManualTime()-
 BENCHMARK(BM_DocumentEditRatio)->Unit(benchmark::kMillisecond)->UseManualTime()->MinWarmUpTime(1)->MinTime(3);
 BENCHMARK(BM_RebuildRatio)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_CardTotalsRebuildRatio)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-BENCHMARK(BM_StockClosingRatio)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_StockClosingRatio)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(BM_StockClosingAgainstReadRatio)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(BM_StockClosingRepeatedRatio)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 BENCHMARK_MAIN();

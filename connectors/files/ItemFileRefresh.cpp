@@ -7,12 +7,14 @@
 #include <core/appfolder.h>
 #include <core/db/fbconnection.h>
 #include <core/db/fbquery.h>
+#include <core/db/fbstatementcache.h>
 #include <core/db/fbtransaction.h>
 #include <core/text/debugtrace.h>
 
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -20,6 +22,17 @@ namespace {
 
 const QString RefreshTrace = QStringLiteral("TRefreshItem2Form");
 constexpr int BatchSize = 1000;
+
+// The code columns whose missing codes the new items create, by their place in
+// the items phase's staging insert: supplier, stock unit, features 1-4 and 9.
+constexpr int CodeColumns[] = {13, 9, 14, 15, 16, 17, 18};
+
+// A staged text the statements' "<> ''" sees as a code: anything but spaces.
+bool HoldsCode(const QVariant &value)
+{
+    const QString text = value.toString();
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c != u' '; });
+}
 
 // The file's VAT codes by rate: (10, "3"), (21, "5"), (5, "1"), (0, "7").
 constexpr struct
@@ -143,13 +156,26 @@ QString TItemFileRefresh::ChangesSql()
                           "WHERE IP_VERSION BETWEEN :FROM_VERSION AND :TO_VERSION ORDER BY IP_VERSION");
 }
 
+namespace {
+// The time column of a log line.
+QString LogTime(const QDateTime &now)
+{
+    return now.toString(QStringLiteral("dd-MM-yyyy hh:mm")).rightJustified(15, u' ');
+}
+
+QString LogLineAt(const QString &time, const QString &code, const QString &description, int kind,
+                  const QString &oldValue, const QString &newValue)
+{
+    return time + u' ' + code.leftJustified(7, u' ') + u' ' + description.leftJustified(39, u' ') + u' ' +
+           QString::asprintf("%2.2d", kind) + u' ' + oldValue.leftJustified(10, u' ') + u' ' +
+           newValue.leftJustified(10, u' ');
+}
+} // namespace
+
 QString TItemFileRefresh::LogLine(const QDateTime &now, const QString &code, const QString &description, int kind,
                                   const QString &oldValue, const QString &newValue)
 {
-    return now.toString(QStringLiteral("dd-MM-yyyy hh:mm")).rightJustified(15, u' ') + u' ' +
-           code.leftJustified(7, u' ') + u' ' + description.leftJustified(39, u' ') + u' ' +
-           QString::asprintf("%2.2d", kind) + u' ' + oldValue.leftJustified(10, u' ') + u' ' +
-           newValue.leftJustified(10, u' ');
+    return LogLineAt(LogTime(now), code, description, kind, oldValue, newValue);
 }
 
 void TItemFileRefresh::bump(int &counter, int by)
@@ -174,6 +200,10 @@ qint64 TItemFileRefresh::maxVersion()
 
 void TItemFileRefresh::recreateTable(const QString &createSql)
 {
+    m_insert.reset();
+    m_statements->clear();
+    m_tableFresh = true;
+    m_stagedCodes = 0;
     try {
         fb::ExecuteWrite(*m_transaction, QStringLiteral("DROP TABLE TMP_IMPORT"));
         m_transaction->commit();
@@ -201,47 +231,65 @@ int TItemFileRefresh::step(const QString &name, const std::function<int()> &body
 void TItemFileRefresh::writeLog(int kind, const QString &sql)
 {
     try {
-        const auto rows = fb::SelectRows(*m_transaction, sql);
-        QFile file(LogPath);
-        bool opened = false;
-        while (rows->next()) {
-            if (!opened) {
-                opened = file.open(QIODevice::WriteOnly | QIODevice::Append) || file.open(QIODevice::WriteOnly);
-                if (!opened)
-                    return;
-            }
-            const QString line = LogLine(Now(), rows->asString(0), rows->asString(1), kind, rows->asString(2),
-                                         rows->asString(3));
-            file.write(line.toUtf8() + "\r\n");
-        }
+        fb::Query &rows = m_statements->select(sql);
+        QList<QStringList> lines;
+        while (rows.next())
+            lines << QStringList{rows.asString(0), rows.asString(1), rows.asString(2), rows.asString(3)};
+        writeLogLines(kind, lines);
     } catch (const std::exception &error) {
         AddDebugTrace(RefreshTrace, QStringLiteral("ITEMLOG.TXT: ") + QString::fromUtf8(error.what()));
     }
 }
 
+void TItemFileRefresh::writeLogLines(int kind, const QList<QStringList> &lines)
+{
+    if (lines.isEmpty())
+        return;
+    QFile file(LogPath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append) && !file.open(QIODevice::WriteOnly))
+        return;
+    // Each line takes the current time; its text is formatted again when the minute changes.
+    QDateTime minute;
+    QString time;
+    for (const QStringList &line : lines) {
+        const QDateTime now = Now();
+        if (time.isNull() || now.date() != minute.date() || now.time().hour() != minute.time().hour() ||
+            now.time().minute() != minute.time().minute()) {
+            minute = now;
+            time = LogTime(now);
+        }
+        file.write(LogLineAt(time, line[0], line[1], kind, line[2], line[3]).toUtf8() + "\r\n");
+    }
+}
+
 int TItemFileRefresh::newItems()
 {
-    auto &t = *m_transaction;
-    fb::ExecuteWrite(t, QStringLiteral(
-        "INSERT INTO ACCOUNT (ACC_ID, ACC_CODE, ACC_TYPE) SELECT GEN_ID(ACCOUNT_SEQ, 1), S.IT_SUPPLIER, 1 FROM "
-        "(SELECT DISTINCT T.IT_SUPPLIER FROM TMP_IMPORT T WHERE T.IT_SUPPLIER <> '' AND NOT EXISTS "
-        "(SELECT 1 FROM ACCOUNT A WHERE A.ACC_TYPE = 1 AND A.ACC_CODE = T.IT_SUPPLIER)) S"));
-    fb::ExecuteWrite(t, QStringLiteral(
-        "INSERT INTO STOCKUNIT (SU_ID, SU_CODE) SELECT GEN_ID(STOCKUNIT_SEQ, 1), S.IT_UNITCODE FROM "
-        "(SELECT DISTINCT T.IT_UNITCODE FROM TMP_IMPORT T WHERE T.IT_UNITCODE <> '' AND NOT EXISTS "
-        "(SELECT 1 FROM STOCKUNIT U WHERE U.SU_CODE = T.IT_UNITCODE)) S"));
+    // Each code is looked up once, after the distinct codes of the batch are taken;
+    // a column without any code in the batch has nothing to create.
+    const auto staged = [this](int bit) { return (m_stagedCodes & (1u << bit)) != 0; };
+    if (staged(0))
+        m_statements->execute(QStringLiteral(
+            "INSERT INTO ACCOUNT (ACC_ID, ACC_CODE, ACC_TYPE) SELECT GEN_ID(ACCOUNT_SEQ, 1), S.IT_SUPPLIER, 1 FROM "
+            "(SELECT DISTINCT T.IT_SUPPLIER FROM TMP_IMPORT T WHERE T.IT_SUPPLIER <> '') S WHERE NOT EXISTS "
+            "(SELECT 1 FROM ACCOUNT A WHERE A.ACC_TYPE = 1 AND A.ACC_CODE = S.IT_SUPPLIER)"));
+    if (staged(1))
+        m_statements->execute(QStringLiteral(
+            "INSERT INTO STOCKUNIT (SU_ID, SU_CODE) SELECT GEN_ID(STOCKUNIT_SEQ, 1), S.IT_UNITCODE FROM "
+            "(SELECT DISTINCT T.IT_UNITCODE FROM TMP_IMPORT T WHERE T.IT_UNITCODE <> '') S WHERE NOT EXISTS "
+            "(SELECT 1 FROM STOCKUNIT U WHERE U.SU_CODE = S.IT_UNITCODE)"));
     const std::pair<int, const char *> features[] = {
         {1, "IT_SECTOR"}, {2, "IT_RAYON"}, {3, "IT_FAMILY"}, {4, "IT_SUBFAMILY"}, {9, "IT_TYPE"}};
-    for (const auto &[table, column] : features)
-        fb::ExecuteWrite(t, QStringLiteral(
-            "INSERT INTO ITEMFEATURE (IF_ID, IF_TBNO, IF_CODE, IF_DESC) SELECT GEN_ID(ITEMFEATURE_SEQ, 1), %1, "
-            "S.C, '' FROM (SELECT DISTINCT T.%2 AS C FROM TMP_IMPORT T WHERE T.%2 <> '' AND NOT EXISTS "
-            "(SELECT 1 FROM ITEMFEATURE F WHERE F.IF_TBNO = %1 AND F.IF_CODE = T.%2)) S")
-                                 .arg(table)
-                                 .arg(QString::fromLatin1(column)));
+    for (int at = 0; at < int(std::size(features)); ++at)
+        if (staged(2 + at))
+            m_statements->execute(QStringLiteral(
+                "INSERT INTO ITEMFEATURE (IF_ID, IF_TBNO, IF_CODE, IF_DESC) SELECT GEN_ID(ITEMFEATURE_SEQ, 1), %1, "
+                "S.C, '' FROM (SELECT DISTINCT T.%2 AS C FROM TMP_IMPORT T WHERE T.%2 <> '') S WHERE NOT EXISTS "
+                "(SELECT 1 FROM ITEMFEATURE F WHERE F.IF_TBNO = %1 AND F.IF_CODE = S.C)")
+                                      .arg(features[at].first)
+                                      .arg(QString::fromLatin1(features[at].second)));
     writeLog(1, QStringLiteral("SELECT T.IT_CODE, T.IT_DESC, '', '' FROM TMP_IMPORT T WHERE T.IT_ACTIVE = 'A' "
                                "AND NOT EXISTS (SELECT 1 FROM ITEM I WHERE I.IT_CODE = T.IT_CODE)"));
-    const auto inserted = fb::ExecuteWrite(t, QStringLiteral(
+    const qint64 inserted = m_statements->execute(QStringLiteral(
         "INSERT INTO ITEM (IT_ID, IT_CODE, IT_DESC, IT_DESC2, VAT_ID, IT_MARKUP, IT_SUPCODE, IT_PARENT, SU_ID, "
         "ITT_ID, IT_WGTM, BT_ID, IT_ACTIVE, ACC_ID, IF1_ID, IF2_ID, IF3_ID, IF4_ID, IF9_ID, IT_REVISION, IT_LOTSIZE, "
         "IT_INSDATE, REC_DATE) SELECT GEN_ID(ITEM_SEQ, 1), T.IT_CODE, T.IT_DESC, COALESCE(T.IT_DESC, ''), "
@@ -249,37 +297,62 @@ int TItemFileRefresh::newItems()
         "ACC.ACC_ID, F1.IF_ID, F2.IF_ID, F3.IF_ID, F4.IF_ID, F9.IF_ID, T.IT_REVISION, COALESCE(T.IT_LOTSIZE, 0), "
         "T.REC_DATE, COALESCE(T.REC_DATE, CURRENT_DATE) FROM TMP_IMPORT T") + StagedKeys +
         QStringLiteral(" WHERE T.IT_ACTIVE = 'A' AND NOT EXISTS (SELECT 1 FROM ITEM I WHERE I.IT_CODE = T.IT_CODE)"));
-    return int(inserted->rowsAffected());
+    return int(inserted);
 }
 
 int TItemFileRefresh::changedItems()
 {
-    auto &t = *m_transaction;
-    writeLog(20, ExistingItems(QStringLiteral("T.IT_CODE, T.IT_DESC, '', ''"), MasterDataDiffers()));
-    writeLog(21, ExistingItems(QStringLiteral("T.IT_CODE, T.IT_DESC, I.IT_ACTIVE, T.IT_ACTIVE"),
-                               DiffersText(QStringLiteral("I.IT_ACTIVE"), QStringLiteral("T.IT_ACTIVE"))));
-    writeLog(23, ExistingItems(QStringLiteral("T.IT_CODE, T.IT_DESC, I.IT_PARENT, T.IT_PARENT"),
-                               DiffersText(QStringLiteral("I.IT_PARENT"), QStringLiteral("T.IT_PARENT"))));
-    writeLog(22, ExistingItems(
-                     QStringLiteral("T.IT_CODE, T.IT_DESC, (SELECT FIRST 1 A.ACC_CODE FROM ACCOUNT A WHERE A.ACC_ID = "
-                                    "I.ACC_ID AND A.ACC_TYPE = 1), T.IT_SUPPLIER"),
-                     QStringLiteral("COALESCE((SELECT FIRST 1 A.ACC_CODE FROM ACCOUNT A WHERE A.ACC_ID = I.ACC_ID AND "
-                                    "A.ACC_TYPE = 1), '') <> COALESCE(T.IT_SUPPLIER, '')")));
-    writeLog(25, ExistingItems(QStringLiteral("T.IT_CODE, T.IT_DESC, I.IT_LOTSIZE, T.IT_LOTSIZE"),
-                               DiffersNumber(QStringLiteral("I.IT_LOTSIZE"), QStringLiteral("T.IT_LOTSIZE"))));
-    const auto changed = fb::SelectRows(
-        t, ExistingItems(QStringLiteral("T.IT_CODE, SU.SU_ID, T.IT_DESC, T.VAT_ID, T.IT_MARKUP, T.IT_SUPCODE, "
-                                        "T.IT_PARENT, T.IT_ACTIVE, ACC.ACC_ID, F1.IF_ID, F2.IF_ID, F3.IF_ID, F4.IF_ID, "
-                                        "F9.IF_ID, T.IT_REVISION, T.IT_LOTSIZE, T.REC_DATE"),
-                         ItemDiffers()));
-    QList<QVariantList> rows;
-    while (changed->next()) {
-        QVariantList row;
-        for (int column = 0; column < changed->columnCount(); ++column)
-            row << changed->value(column);
-        rows << row;
+    // One select gives every staged item that exists and has a change of any log
+    // kind or of the update, with a flag per condition; the log lines are then
+    // written kind by kind in the order 20, 21, 23, 22, 25, and the items of the
+    // update are updated.
+    const QString supplier =
+        QStringLiteral("(SELECT FIRST 1 A.ACC_CODE FROM ACCOUNT A WHERE A.ACC_ID = I.ACC_ID AND A.ACC_TYPE = 1)");
+    const QString logged[] = {
+        MasterDataDiffers(),
+        DiffersText(QStringLiteral("I.IT_ACTIVE"), QStringLiteral("T.IT_ACTIVE")),
+        DiffersText(QStringLiteral("I.IT_PARENT"), QStringLiteral("T.IT_PARENT")),
+        QStringLiteral("COALESCE(%1, '') <> COALESCE(T.IT_SUPPLIER, '')").arg(supplier),
+        DiffersNumber(QStringLiteral("I.IT_LOTSIZE"), QStringLiteral("T.IT_LOTSIZE")),
+        ItemDiffers()};
+    const int kinds[] = {20, 21, 23, 22, 25};
+    QStringList flags, any;
+    for (const QString &condition : logged) {
+        flags << QStringLiteral("IIF(%1, 1, 0)").arg(condition);
+        any << u'(' + condition + u')';
     }
-    fb::Query update(&t, QStringLiteral(
+    // Columns 0-7: the old and new values of the logged kinds; 8-23: the update's
+    // values; 24-29: the flags of the five log kinds and of the update.
+    fb::Query &changed = m_statements->select(ExistingItems(
+        QStringLiteral("T.IT_CODE, T.IT_DESC, I.IT_ACTIVE, T.IT_ACTIVE, I.IT_PARENT, T.IT_PARENT, ") + supplier +
+            QStringLiteral(", T.IT_SUPPLIER, I.IT_LOTSIZE, T.IT_LOTSIZE, SU.SU_ID, T.VAT_ID, T.IT_MARKUP, "
+                           "T.IT_SUPCODE, ACC.ACC_ID, F1.IF_ID, F2.IF_ID, F3.IF_ID, F4.IF_ID, F9.IF_ID, T.IT_REVISION, "
+                           "T.REC_DATE, ") +
+            flags.join(QStringLiteral(", ")),
+        any.join(QStringLiteral(" OR "))));
+    constexpr int FirstFlag = 22;
+    // Old and new value columns of each log kind (-1: empty).
+    constexpr int oldColumn[] = {-1, 2, 4, 6, 8};
+    constexpr int newColumn[] = {-1, 3, 5, 7, 9};
+    QList<QStringList> lines[5];
+    QList<QVariantList> rows;
+    while (changed.next()) {
+        for (int at = 0; at < 5; ++at)
+            if (changed.asInt64(FirstFlag + at) == 1)
+                lines[at] << QStringList{changed.asString(0), changed.asString(1),
+                                         oldColumn[at] < 0 ? QString() : changed.asString(oldColumn[at]),
+                                         newColumn[at] < 0 ? QString() : changed.asString(newColumn[at])};
+        if (changed.asInt64(FirstFlag + 5) == 1) {
+            // The update's values in the order of its parameters below.
+            QVariantList row;
+            for (int column : {0, 10, 1, 11, 12, 13, 5, 3, 14, 15, 16, 17, 18, 19, 20, 9, 21})
+                row << changed.value(column);
+            rows << row;
+        }
+    }
+    for (int at = 0; at < 5; ++at)
+        writeLogLines(kinds[at], lines[at]);
+    fb::Query &update = m_statements->statement(QStringLiteral(
         "UPDATE ITEM SET SU_ID = :SU_ID, IT_DESC = :IT_DESC, VAT_ID = COALESCE(:VAT_ID, VAT_ID), IT_MARKUP = "
         ":IT_MARKUP, IT_SUPCODE = :IT_SUPCODE, IT_PARENT = :IT_PARENT, IT_ACTIVE = :IT_ACTIVE, ACC_ID = :ACC_ID, "
         "IF1_ID = :IF1_ID, IF2_ID = :IF2_ID, IF3_ID = :IF3_ID, IF4_ID = :IF4_ID, IF9_ID = :IF9_ID, IT_REVISION = "
@@ -308,7 +381,7 @@ const QString OpenRegularRow =
 
 int TItemFileRefresh::newBarcodes()
 {
-    const auto inserted = fb::ExecuteWrite(*m_transaction, QStringLiteral(
+    const qint64 inserted = m_statements->execute(QStringLiteral(
         "INSERT INTO ITEMPRICE (IP_ID, IT_BARCODE, IT_DESC, IT_DESC2, VAT_CODE, ITT_ID, IP_PRICE, IP_POINT, "
         "ACC_PRICEID, IP_VERSION, IP_DATEVALID1, IP_UPDATETIME, IP_UPDATETYPE, IT_ID, IP_ACTIVE) SELECT "
         "GEN_ID(ITEMPRICE_SEQ, 1), T.IB_BARCODE, I.IT_DESC, I.IT_DESC, V.VAT_CODE, 0, 0, 0, 0, "
@@ -316,21 +389,21 @@ int TItemFileRefresh::newBarcodes()
         "JOIN ITEM I ON I.IT_CODE = T.IT_CODE LEFT JOIN VAT V ON V.VAT_ID = I.VAT_ID WHERE T.IB_ACTIVE = 'A' "
         "AND NOT EXISTS (SELECT 1 FROM ITEMPRICE P WHERE P.IT_BARCODE = T.IB_BARCODE AND ") + OpenRegularRow +
         u')');
-    return int(inserted->rowsAffected());
+    return int(inserted);
 }
 
 int TItemFileRefresh::changedBarcodes()
 {
     const QString staged = QStringLiteral(
         "FROM TMP_IMPORT T JOIN ITEM I ON I.IT_CODE = T.IT_CODE WHERE T.IB_BARCODE = P.IT_BARCODE");
-    const auto updated = fb::ExecuteWrite(*m_transaction,
+    const qint64 updated = m_statements->execute(
         QStringLiteral("UPDATE ITEMPRICE P SET IP_DATEVALID1 = (SELECT FIRST 1 T.IB_DATE ") + staged +
         QStringLiteral("), IP_ACTIVE = (SELECT FIRST 1 T.IB_ACTIVE ") + staged +
         QStringLiteral("), IP_VERSION = GEN_ID(PRICEVER_SEQ, 1) WHERE ") + OpenRegularRow +
         QStringLiteral(" AND EXISTS (SELECT 1 ") + staged + QStringLiteral(" AND (") +
         DiffersText(QStringLiteral("P.IP_ACTIVE"), QStringLiteral("T.IB_ACTIVE")) +
         QStringLiteral(" OR P.IP_DATEVALID1 IS DISTINCT FROM T.IB_DATE))"));
-    return int(updated->rowsAffected());
+    return int(updated);
 }
 
 int TItemFileRefresh::supplierCosts()
@@ -345,27 +418,27 @@ int TItemFileRefresh::supplierCosts()
                      QStringLiteral(" OR ") +
                      DiffersNumber(QStringLiteral("I.IT_NETCOST"), QStringLiteral("T.IT_NETCOST")));
     const QString staged = QStringLiteral("FROM TMP_IMPORT T WHERE T.IT_CODE = I.IT_CODE");
-    const auto updated = fb::ExecuteWrite(*m_transaction,
+    const qint64 updated = m_statements->execute(
         QStringLiteral("UPDATE ITEM I SET IT_SUPLDATE = (SELECT FIRST 1 T.IP_DATE ") + staged +
         QStringLiteral("), IT_SUPPRICE = COALESCE((SELECT FIRST 1 T.IP_PRICE ") + staged +
         QStringLiteral("), 0), IT_NETCOST = (SELECT FIRST 1 T.IT_NETCOST ") + staged +
         QStringLiteral(") WHERE EXISTS (SELECT 1 ") + staged + QStringLiteral(" AND (") + condition + QStringLiteral("))"));
-    return int(updated->rowsAffected());
+    return int(updated);
 }
 
 int TItemFileRefresh::sellingPrices()
 {
     const QString staged =
         QStringLiteral("FROM TMP_IMPORT T JOIN ITEM I ON I.IT_CODE = T.IT_CODE WHERE I.IT_ID = P.IT_ID");
-    const auto updated = fb::ExecuteWrite(*m_transaction,
+    const qint64 updated = m_statements->execute(
         QStringLiteral("UPDATE ITEMPRICE P SET IP_PRICE = (SELECT FIRST 1 T.IP_PRICE ") + staged +
         QStringLiteral("), IP_DATEVALID1 = (SELECT FIRST 1 T.IP_DATE ") + staged +
         QStringLiteral("), IP_VERSION = GEN_ID(PRICEVER_SEQ, 1) WHERE P.IP_DATEVALID2 IS NULL AND P.ACC_PRICEID = 0 "
                        "AND P.IP_ACTIVE = 'A' AND EXISTS (SELECT 1 ") +
         staged + QStringLiteral(" AND ") + DiffersNumber(QStringLiteral("P.IP_PRICE"), QStringLiteral("T.IP_PRICE")) +
         u')');
-    const int rows = int(updated->rowsAffected());
-    fb::ExecuteWrite(*m_transaction, QStringLiteral(
+    const int rows = int(updated);
+    m_statements->execute(QStringLiteral(
         "UPDATE ITEM I SET IT_SUGGPRICE = (SELECT FIRST 1 T.IP_PRICE FROM TMP_IMPORT T WHERE T.IT_CODE = I.IT_CODE) "
         "WHERE EXISTS (SELECT 1 FROM TMP_IMPORT T WHERE T.IT_CODE = I.IT_CODE AND I.IT_SUGGPRICE IS DISTINCT FROM "
         "T.IP_PRICE AND EXISTS (SELECT 1 FROM ITEMPRICE P WHERE P.IT_ID = I.IT_ID AND P.IP_DATEVALID2 IS NULL AND "
@@ -373,17 +446,21 @@ int TItemFileRefresh::sellingPrices()
     return rows;
 }
 
-void TItemFileRefresh::newBatch(const Phase &phase)
+void TItemFileRefresh::newBatch()
 {
-    m_insert.reset();
-    recreateTable(phase.createSql);
+    m_statements->execute(QStringLiteral("DELETE FROM TMP_IMPORT"));
+    m_tableFresh = false;
+    m_stagedCodes = 0;
 }
 
 void TItemFileRefresh::apply(const Phase &phase)
 {
     phase.applyBatch(*this);
+    // A hard commit, so that the rows deleted from TMP_IMPORT between batches can
+    // be collected as garbage.
     step(phase.name, [this] {
-        m_transaction->commitRetaining();
+        m_transaction->commit();
+        m_transaction->start();
         return 0;
     });
 }
@@ -391,14 +468,19 @@ void TItemFileRefresh::apply(const Phase &phase)
 void TItemFileRefresh::stage(const Phase &phase, const QVariantList &values)
 {
     int &read = *m_readCounter;
-    if (read % BatchSize == 0)
-        newBatch(phase);
+    if (read % BatchSize == 0 && !m_tableFresh)
+        newBatch();
     if (!values.value(0).toString().isEmpty()) {
+        m_tableFresh = false;
+        if (phase.row == Items)
+            for (int bit = 0; bit < int(std::size(CodeColumns)); ++bit)
+                if (HoldsCode(values.value(CodeColumns[bit])))
+                    m_stagedCodes |= 1u << bit;
         try {
             if (!m_insert)
                 m_insert = std::make_unique<fb::Query>(m_transaction.get(), NamedParams(phase.insertSql));
             for (int at = 0; at < values.size(); ++at)
-                m_insert->setParam(QStringLiteral("P%1").arg(at), values[at]);
+                m_insert->setParam(at, values[at]);
             m_insert->execute();
         } catch (const std::exception &error) {
             AddDebugTrace(RefreshTrace, phase.name + QStringLiteral(" staging: ") + QString::fromUtf8(error.what()));
@@ -414,7 +496,7 @@ void TItemFileRefresh::stage(const Phase &phase, const QVariantList &values)
 void TItemFileRefresh::runPhase(const Phase &phase, const std::function<void()> &import)
 {
     try {
-        newBatch(phase);
+        recreateTable(phase.createSql);
         import();
         apply(phase);
     } catch (const std::exception &error) {
@@ -436,6 +518,7 @@ void TItemFileRefresh::Run(const QString &itemsFile)
     Errors.clear();
     m_transaction = std::make_unique<fb::Transaction>(&m_database);
     m_transaction->setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("wait")});
+    m_statements = std::make_unique<fb::StatementCache>(m_transaction.get());
 
     for (int at = 0; at < 4; ++at) {
         m_vatIds[at] = 0;
@@ -547,6 +630,7 @@ void TItemFileRefresh::Run(const QString &itemsFile)
         m_reader.ImportPrices(itemsFile, 0);
     });
     m_reader.OnItem = nullptr;
+    m_statements->clear();
     VersionAfter = maxVersion();
     try {
         m_transaction->commit();

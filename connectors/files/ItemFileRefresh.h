@@ -14,6 +14,7 @@ struct TRemoteItemLinkRecord;
 namespace fb {
 class Connection;
 class Query;
+class StatementCache;
 class Transaction;
 }
 
@@ -21,7 +22,9 @@ class Transaction;
 // the reader hands over each record, which is staged in TMP_IMPORT; every 1,000
 // records and at the end of each phase the staged rows are applied to ITEM,
 // ITEMPRICE, ACCOUNT, STOCKUNIT and ITEMFEATURE with set-based statements in a
-// transaction of its own, and the changes are logged to ITEMLOG.TXT.
+// transaction of its own, and the changes are logged to ITEMLOG.TXT. Each phase
+// creates the table anew with its layout and prepares its statements once;
+// between batches the table is emptied by a DELETE.
 class TItemFileRefresh final
 {
 public:
@@ -70,11 +73,13 @@ private:
     struct Phase;
     void runPhase(const Phase &phase, const std::function<void()> &import);
     void stage(const Phase &phase, const QVariantList &values);
-    void newBatch(const Phase &phase);
+    void newBatch();
     void apply(const Phase &phase);
     void recreateTable(const QString &createSql);
     int step(const QString &name, const std::function<int()> &body);
     void writeLog(int kind, const QString &sql);
+    // Appends lines of one kind (code, description, old and new value each).
+    void writeLogLines(int kind, const QList<QStringList> &lines);
     void bump(int &counter, int by = 1);
     qint64 maxVersion();
 
@@ -90,6 +95,12 @@ private:
     std::unique_ptr<fb::Transaction> m_transaction;
     // The staging insert of the current batch.
     std::unique_ptr<fb::Query> m_insert;
+    // The statements of the phase's apply over the current TMP_IMPORT.
+    std::unique_ptr<fb::StatementCache> m_statements;
+    // TMP_IMPORT was created anew and nothing has been staged in it since.
+    bool m_tableFresh = false;
+    // Which code columns of the staged items hold a code (bit n: CodeColumns[n]).
+    unsigned m_stagedCodes = 0;
     int m_vatIds[4] = {0, 0, 0, 0};
     QString m_vatCodes[4];
     int *m_readCounter = nullptr;

@@ -1,5 +1,6 @@
 #include "VatRefRows.h"
 
+#include <core/data/displayformat.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
 #include <core/ui/Dlgs.h>
@@ -76,7 +77,7 @@ void TVatRefGrid::Fill(fb::Transaction &transaction)
         insertRow(at);
         auto *code = new QTableWidgetItem(vat.VatCode);
         code->setData(Qt::UserRole, vat.VatId);
-        auto *rate = new QTableWidgetItem(QString::number(vat.VatRate, 'f', 2));
+        auto *rate = new QTableWidgetItem(FormatDecimals(vat.VatRate, 2));
         for (QTableWidgetItem *fixed : {code, rate})
             fixed->setFlags(fixed->flags() & ~Qt::ItemIsEditable);
         setItem(at, 0, code);

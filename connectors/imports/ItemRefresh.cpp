@@ -6,6 +6,7 @@
 
 #include <core/db/fbconnection.h>
 #include <core/db/fbquery.h>
+#include <core/db/fbstatementcache.h>
 #include <core/db/fbtransaction.h>
 #include <core/text/debugtrace.h>
 
@@ -91,6 +92,7 @@ TItemRefresh::TItemRefresh(fb::Connection &database, int backOfficeKind)
 {
     m_transaction = std::make_unique<fb::Transaction>(&m_database);
     m_transaction->setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("wait")});
+    m_statements = std::make_unique<fb::StatementCache>(m_transaction.get());
     try {
         const QVariant today = fb::SelectValue(*m_transaction, QStringLiteral("SELECT CURRENT_DATE FROM DUAL"));
         if (today.isValid() && !today.isNull())
@@ -106,6 +108,7 @@ TItemRefresh::TItemRefresh(fb::Connection &database, int backOfficeKind)
 TItemRefresh::~TItemRefresh()
 {
     m_insert.reset();
+    m_statements->clear();
     if (m_transaction->isActive())
         m_transaction->rollback();
 }
@@ -203,11 +206,14 @@ void TItemRefresh::Run(TRemoteDbaseDM &connector, const QString &mask, int keyFi
 void TItemRefresh::recreateTable()
 {
     m_insert.reset();
+    m_statements->clear();
     RecreateStagingTable(*m_transaction, QStringLiteral("TMP_IMPORT"), CreateTableSql());
+    m_tableFresh = true;
 }
 
 void TItemRefresh::insertStaged(const QVariantList &values)
 {
+    m_tableFresh = false;
     try {
         if (!m_insert) {
             m_insert = std::make_unique<fb::Query>(m_transaction.get(), InsertSql());
@@ -260,13 +266,13 @@ void TItemRefresh::beforeRecord(Stream stream)
     if (m_streamCounter[stream] % StagingBatchSize != 0)
         return;
     if (m_streamCounter[stream] > 0)
-        applyBatch(stream);
-    recreateTable();
+        applyBatch(stream, true);
+    else if (!m_tableFresh) // a stream starts on a table created anew
+        recreateTable();
 }
 
-void TItemRefresh::applyBatch(Stream stream)
+void TItemRefresh::applyBatch(Stream stream, bool emptyAfter)
 {
-    m_insert.reset();
     switch (stream) {
     case ItemStream:
         if (Option.NewItems) {
@@ -292,13 +298,26 @@ void TItemRefresh::applyBatch(Stream stream)
         Count.BarcodesChanged += run(QStringLiteral("barcodes"), [this] { return barcodeData(); });
         break;
     }
+    // The emptied table is committed with the batch's changes; when that commit
+    // fails, it is emptied in a transaction of its own.
+    const QString empty = QStringLiteral("DELETE FROM TMP_IMPORT");
     try {
+        if (emptyAfter)
+            m_statements->execute(empty);
         m_transaction->commit();
     } catch (const std::exception &error) {
         AddDebugTrace(StagingTrace, QString::fromUtf8(error.what()));
-        m_transaction->rollback();
+        if (m_transaction->isActive())
+            m_transaction->rollback();
+        if (emptyAfter)
+            run(QStringLiteral("staging"), [&] {
+                m_statements->execute(empty);
+                m_transaction->commit();
+                return 0;
+            });
     }
-    m_transaction->start();
+    if (!m_transaction->isActive())
+        m_transaction->start();
     if (Progress)
         Progress();
 }

@@ -14,14 +14,17 @@ struct TRemoteItemRecord;
 namespace fb {
 class Connection;
 class Query;
+class StatementCache;
 class Transaction;
 }
 
 // The item refresh from the ERP connector ("Ανανέωση Ειδών Αποθήκης"): the
 // connector's item, price and barcode records are staged in TMP_IMPORT and every
 // 1,000 records (and at the end of each stream) applied to ITEM and ITEMPRICE by
-// set statements; the table is emptied by dropping and creating it again. A
-// failing statement of a pass counts 0 and the run goes on.
+// set statements, prepared once per stream. Each stream starts on a table
+// dropped and created again; between its batches the table is emptied by a
+// DELETE, which keeps the prepared statements valid. A failing statement of a
+// pass counts 0 and the run goes on.
 class TItemRefresh final
 {
 public:
@@ -87,7 +90,7 @@ public:
 private:
     enum Stream { ItemStream, PriceStream, BarcodeStream };
     void beforeRecord(Stream stream);
-    void applyBatch(Stream stream);
+    void applyBatch(Stream stream, bool emptyAfter = false);
     void recreateTable();
     void insertStaged(const QVariantList &values);
     void addError(const QString &barcode, const QString &comment, int row);
@@ -115,6 +118,10 @@ private:
     int m_backOfficeKind;
     std::unique_ptr<fb::Transaction> m_transaction;
     std::unique_ptr<fb::Query> m_insert;
+    // The statements of the passes over the current TMP_IMPORT.
+    std::unique_ptr<fb::StatementCache> m_statements;
+    // TMP_IMPORT was created anew and nothing has been staged in it since.
+    bool m_tableFresh = false;
     // VATREF.VR_DATA -> (VAT_ID, VAT_CODE).
     std::map<QString, std::pair<int, QString>> m_vat;
     int m_streamCounter[3] = {0, 0, 0};

@@ -2,6 +2,7 @@
 #include "ItemRefresh.h"
 
 #include <core/db/fbquery.h>
+#include <core/db/fbstatementcache.h>
 #include <core/db/fbtransaction.h>
 #include <core/text/debugtrace.h>
 
@@ -14,14 +15,13 @@ namespace ItemRefreshPasses {
 const QString PassTrace = QStringLiteral("TRefreshItemForm");
 
 // Every row of a select, by column name, read before any row is changed.
-QList<QVariantMap> ReadRows(fb::Transaction &transaction, const QString &sql)
+QList<QVariantMap> ReadRows(fb::Query &query)
 {
     QList<QVariantMap> rows;
-    const auto query = fb::SelectRows(transaction, sql);
-    while (query->next()) {
+    while (query.next()) {
         QVariantMap row;
-        for (int column = 0; column < query->columnCount(); ++column)
-            row.insert(query->column(column).name, query->value(column));
+        for (int column = 0; column < query.columnCount(); ++column)
+            row.insert(query.column(column).name, query.value(column));
         rows << row;
     }
     return rows;
@@ -56,15 +56,29 @@ QString Differs(const QString &stored, const QString &staged)
     return QStringLiteral("(%1 <> %2 OR (%1 IS NULL AND %2 IS NOT NULL))").arg(stored, staged);
 }
 
-// The looked-up keys of a staged row T; a code that matches no row gives null.
-const QString LookedUpKeys = QStringLiteral(
-    "(SELECT FIRST 1 SU_ID FROM STOCKUNIT WHERE SU_CODE = T.IT_UNITCODE) AS L_SU_ID, "
-    "(SELECT FIRST 1 SZ_ID FROM SIZES WHERE SZ_CODE = T.SZ_CODE) AS L_SZ_ID, "
-    "(SELECT FIRST 1 IF_ID FROM ITEMFEATURE WHERE IF_TBNO = 1 AND IF_CODE = T.IT_SECTOR) AS L_IF1_ID, "
-    "(SELECT FIRST 1 IF_ID FROM ITEMFEATURE WHERE IF_TBNO = 2 AND IF_CODE = T.IT_RAYON) AS L_IF2_ID, "
-    "(SELECT FIRST 1 IF_ID FROM ITEMFEATURE WHERE IF_TBNO = 3 AND IF_CODE = T.IT_FAMILY) AS L_IF3_ID, "
-    "(SELECT FIRST 1 IF_ID FROM ITEMFEATURE WHERE IF_TBNO = 4 AND IF_CODE = T.IT_SUBFAMILY) AS L_IF4_ID, "
-    "(SELECT FIRST 1 IVR_ID FROM ITEMVOLUMERATIO WHERE IVR_CODE = T.IT_VCODE) AS L_IVR_ID");
+// The looked-up keys of a staged row T; a code that matches no row gives null,
+// and so does a code that is not staged (without looking).
+QString LookUp(const QString &key, const QString &from, const QString &staged, const QString &alias)
+{
+    return QStringLiteral("IIF(T.%3 IS NULL, NULL, (SELECT FIRST 1 %1 FROM %2 = T.%3)) AS %4")
+        .arg(key, from, staged, alias);
+}
+
+const QString LookedUpKeys = QStringList{
+    LookUp(QStringLiteral("SU_ID"), QStringLiteral("STOCKUNIT WHERE SU_CODE"), QStringLiteral("IT_UNITCODE"),
+           QStringLiteral("L_SU_ID")),
+    LookUp(QStringLiteral("SZ_ID"), QStringLiteral("SIZES WHERE SZ_CODE"), QStringLiteral("SZ_CODE"),
+           QStringLiteral("L_SZ_ID")),
+    LookUp(QStringLiteral("IF_ID"), QStringLiteral("ITEMFEATURE WHERE IF_TBNO = 1 AND IF_CODE"),
+           QStringLiteral("IT_SECTOR"), QStringLiteral("L_IF1_ID")),
+    LookUp(QStringLiteral("IF_ID"), QStringLiteral("ITEMFEATURE WHERE IF_TBNO = 2 AND IF_CODE"),
+           QStringLiteral("IT_RAYON"), QStringLiteral("L_IF2_ID")),
+    LookUp(QStringLiteral("IF_ID"), QStringLiteral("ITEMFEATURE WHERE IF_TBNO = 3 AND IF_CODE"),
+           QStringLiteral("IT_FAMILY"), QStringLiteral("L_IF3_ID")),
+    LookUp(QStringLiteral("IF_ID"), QStringLiteral("ITEMFEATURE WHERE IF_TBNO = 4 AND IF_CODE"),
+           QStringLiteral("IT_SUBFAMILY"), QStringLiteral("L_IF4_ID")),
+    LookUp(QStringLiteral("IVR_ID"), QStringLiteral("ITEMVOLUMERATIO WHERE IVR_CODE"), QStringLiteral("IT_VCODE"),
+           QStringLiteral("L_IVR_ID"))}.join(QStringLiteral(", "));
 
 // The price row a sub-pass works on for barcode expression B and import date D:
 // 0 (C) the price in force when D is not later than today, 1 (F) the open-ended
@@ -126,7 +140,7 @@ using namespace ItemRefreshPasses;
 int TItemRefresh::newItems()
 {
     // One row per new code: two barcodes of a new item create it once.
-    const auto inserted = fb::ExecuteWrite(*m_transaction, QStringLiteral(
+    const qint64 inserted = m_statements->execute(QStringLiteral(
         "INSERT INTO ITEM (IT_ID, IT_CODE, IT_DESC, IT_DESC2, VAT_ID, DP_NO, IT_MARKUP, IT_SUPCODE, SU_ID, IF1_ID, "
         "IF2_ID, IF3_ID, IF4_ID, ITT_ID, IT_WGTM, BT_ID, SZ_ID, IT_SUGGPRICE, IT_ACTIVE, IT_IVRATIO, IVR_ID) "
         "SELECT GEN_ID(ITEM_SEQ, 1), X.IT_CODE, X.IT_DESC, X.IT_DESC, X.VAT_ID, X.DP_NO, X.IT_MARKUP, X.IT_SUPCODE, "
@@ -134,14 +148,14 @@ int TItemRefresh::newItems()
         "X.IT_SUGGPRICE, 'A', X.IT_IVRATIO, X.L_IVR_ID FROM (SELECT T.*, ") + LookedUpKeys +
         QStringLiteral(", ROW_NUMBER() OVER (PARTITION BY T.IT_CODE) AS RN FROM TMP_IMPORT T WHERE T.VAT_ID > 0 AND "
                        "NOT EXISTS (SELECT 1 FROM ITEM I WHERE I.IT_CODE = T.IT_CODE)) X WHERE X.RN = 1"));
-    return int(inserted->rowsAffected());
+    return int(inserted);
 }
 
 void TItemRefresh::wrongVatErrors()
 {
-    const auto rows = ReadRows(*m_transaction, QStringLiteral(
+    const auto rows = ReadRows(m_statements->select(QStringLiteral(
         "SELECT T.IT_BARCODE, T.IT_CODE, T.IT_DESC FROM TMP_IMPORT T WHERE T.VAT_ID = 0 AND "
-        "NOT EXISTS (SELECT 1 FROM ITEM I WHERE I.IT_CODE = T.IT_CODE)"));
+        "NOT EXISTS (SELECT 1 FROM ITEM I WHERE I.IT_CODE = T.IT_CODE)")));
     for (const QVariantMap &row : rows)
         addError(row.value(QStringLiteral("IT_BARCODE")).toString(),
                  QStringLiteral("Λανθασμένα στοιχεία (Κωδ. ΦΠΑ) ") + row.value(QStringLiteral("IT_CODE")).toString() +
@@ -151,44 +165,44 @@ void TItemRefresh::wrongVatErrors()
 
 void TItemRefresh::missingCodes()
 {
+    // Each code is looked up once, after the distinct codes of the batch are taken.
     const char *const featureColumns[] = {"IT_SECTOR", "IT_RAYON", "IT_FAMILY", "IT_SUBFAMILY"};
     for (int table = 1; table <= 4; ++table) {
         const QString column = QString::fromLatin1(featureColumns[table - 1]);
         run(QStringLiteral("features"), [&] {
-            fb::ExecuteWrite(*m_transaction,
-                           QStringLiteral("INSERT INTO ITEMFEATURE (IF_ID, IF_TBNO, IF_CODE, IF_DESC) SELECT "
-                                          "GEN_ID(ITEMFEATURE_SEQ, 1), %1, S.C, '' FROM (SELECT DISTINCT T.%2 AS C "
-                                          "FROM TMP_IMPORT T WHERE T.%2 <> '' AND NOT EXISTS (SELECT 1 FROM "
-                                          "ITEMFEATURE F WHERE F.IF_TBNO = %1 AND F.IF_CODE = T.%2)) S")
-                               .arg(table)
-                               .arg(column));
+            m_statements->execute(QStringLiteral(
+                "INSERT INTO ITEMFEATURE (IF_ID, IF_TBNO, IF_CODE, IF_DESC) SELECT GEN_ID(ITEMFEATURE_SEQ, 1), %1, "
+                "S.C, '' FROM (SELECT DISTINCT T.%2 AS C FROM TMP_IMPORT T WHERE T.%2 <> '') S WHERE NOT EXISTS "
+                "(SELECT 1 FROM ITEMFEATURE F WHERE F.IF_TBNO = %1 AND F.IF_CODE = S.C)")
+                                      .arg(table)
+                                      .arg(column));
             return 0;
         });
     }
     run(QStringLiteral("volume units"), [&] {
-        fb::ExecuteWrite(*m_transaction, QStringLiteral(
+        m_statements->execute(QStringLiteral(
             "INSERT INTO ITEMVOLUMERATIO (IVR_ID, IVR_CODE, IVR_DESC, IVR_VOL, IVR_RATIO) SELECT "
             "GEN_ID(ITEMVOLUMERATIO_SEQ, 1), S.C, NULL, NULL, 1 FROM (SELECT DISTINCT T.IT_VCODE AS C FROM TMP_IMPORT "
-            "T WHERE T.IT_VCODE <> '' AND NOT EXISTS (SELECT 1 FROM ITEMVOLUMERATIO V WHERE V.IVR_CODE = "
-            "T.IT_VCODE)) S"));
+            "T WHERE T.IT_VCODE <> '') S WHERE NOT EXISTS (SELECT 1 FROM ITEMVOLUMERATIO V WHERE V.IVR_CODE = S.C)"));
         return 0;
     });
 }
 
 int TItemRefresh::newPriceRows()
 {
-    const auto inserted = fb::ExecuteWrite(*m_transaction, QStringLiteral(
+    const qint64 inserted = m_statements->execute(QStringLiteral(
         "INSERT INTO ITEMPRICE (IP_ID, IT_BARCODE, IT_DESC, IT_DESC2, VAT_CODE, ITT_ID, IP_PRICE, IP_WHPRICE, "
         "IP_POINT, IP_DATEVALID1, IP_DATEVALID2, IP_TIMEVALID1, IP_TIMEVALID2, IP_WEEKRANGE, IP_UPDATETIME, "
         "IP_UPDATETYPE, IT_ID, DP_NO, ACC_PRICEID, IP_SIZE, IP_COLOR, IT_LINKCODE, IT_FIXQUANT, IT_STICKERPRICE, "
         "IP_ACTIVE) SELECT GEN_ID(ITEMPRICE_SEQ, 1), T.IT_BARCODE, T.IT_DESC, T.IT_DESC, T.VAT_CODE, 0, T.IP_PRICE, "
         "T.IP_WHPRICE, T.IP_POINT, T.IP_DATEVALID1, NULL, NULL, NULL, NULL, CURRENT_TIMESTAMP, 1, I.IT_ID, T.DP_NO, "
         "0, T.IP_SIZE, T.IP_COLOR, T.IT_LINKCODE, T.IT_FIXQUANT, T.IT_STICKERPRICE, 'A' FROM TMP_IMPORT T JOIN ITEM "
-        "I ON I.IT_CODE = T.IT_CODE WHERE T.VAT_ID > 0 AND ((T.IP_DATEVALID1 <= CURRENT_DATE AND NOT EXISTS "
+        "I ON I.IT_CODE = T.IT_CODE WHERE T.VAT_ID > 0 AND ((T.IP_DATEVALID1 IS NOT NULL AND NOT EXISTS (SELECT 1 "
+        "FROM ITEMPRICE B WHERE B.IT_BARCODE = T.IT_BARCODE)) OR (T.IP_DATEVALID1 <= CURRENT_DATE AND NOT EXISTS "
         "(SELECT 1 FROM GETPRICE(T.IT_BARCODE, 1, 0))) OR (T.IP_DATEVALID1 > CURRENT_DATE AND NOT EXISTS (SELECT 1 "
         "FROM GETPRICE(T.IT_BARCODE, -1, 0) G WHERE G.IP_DATEVALID1 = T.IP_DATEVALID1) AND NOT EXISTS (SELECT 1 "
         "FROM GETPRICE(T.IT_BARCODE, 4, 0))))"));
-    return int(inserted->rowsAffected());
+    return int(inserted);
 }
 
 int TItemRefresh::classification()
@@ -213,7 +227,7 @@ int TItemRefresh::classification()
                        "X.T_SUPCODE <> '')))"),
         plain("IT_WGTM", "T_WGTM"), plain("BT_ID", "T_BT_ID"), plain("IT_SUGGPRICE", "T_SUGGPRICE")}
                                 .join(QStringLiteral(" OR "));
-    const auto rows = ReadRows(*m_transaction, QStringLiteral(
+    const auto rows = ReadRows(m_statements->select(QStringLiteral(
         "SELECT X.* FROM (SELECT T.IT_CODE AS T_CODE, T.IT_MARKUP AS T_MARKUP, T.IT_SUPCODE AS T_SUPCODE, "
         "T.IT_IVRATIO AS T_IVRATIO, T.IT_WGTM AS T_WGTM, T.BT_ID AS T_BT_ID, T.IT_SUGGPRICE AS T_SUGGPRICE, "
         "IIF(T.IT_SUPCODE IS NOT NULL OR T.IT_UNITCODE IS NOT NULL OR T.SZ_CODE IS NOT NULL OR T.IT_SECTOR IS NOT "
@@ -222,7 +236,7 @@ int TItemRefresh::classification()
         "I.IF4_ID, I.IVR_ID, I.IT_MARKUP, I.IT_IVRATIO, I.IT_SUPCODE, I.IT_WGTM, I.BT_ID, I.IT_SUGGPRICE, ") +
         LookedUpKeys +
         QStringLiteral(" FROM TMP_IMPORT T JOIN ITEM I ON I.IT_CODE = T.IT_CODE WHERE T.VAT_ID > 0) X WHERE ") +
-        differs);
+        differs));
     QList<QVariantMap> updates;
     for (const QVariantMap &x : rows) {
         QVariantMap u;
@@ -244,7 +258,7 @@ int TItemRefresh::classification()
         u[QStringLiteral("NEW_SUGG")] = v("T_SUGGPRICE").isNull() ? 0 : 1;
         updates << u;
     }
-    fb::Query update(m_transaction.get(), QStringLiteral(
+    fb::Query &update = m_statements->statement(QStringLiteral(
         "UPDATE ITEM SET IT_SUPCODE = :IT_SUPCODE, SU_ID = :SU_ID, SZ_ID = :SZ_ID, IF1_ID = :IF1_ID, IF2_ID = "
         ":IF2_ID, IF3_ID = :IF3_ID, IF4_ID = :IF4_ID, IT_MARKUP = :IT_MARKUP, IVR_ID = :IVR_ID, BT_ID = :BT_ID, "
         "IT_WGTM = :IT_WGTM, IT_SUGGPRICE = :IT_SUGGPRICE, IT_IVRATIO = :IT_IVRATIO, IT_SUGGDATE = CASE WHEN "
@@ -255,10 +269,10 @@ int TItemRefresh::classification()
 
 void TItemRefresh::doubleBarcodes()
 {
-    const auto rows = ReadRows(*m_transaction, QStringLiteral(
+    const auto rows = ReadRows(m_statements->select(QStringLiteral(
         "SELECT DISTINCT T.IT_BARCODE, T.IT_CODE AS IMPORT_CODE, I.IT_CODE AS OTHER_CODE FROM TMP_IMPORT T JOIN "
         "ITEMPRICE P ON P.IT_BARCODE = T.IT_BARCODE AND P.IP_DATEVALID1 IS NOT NULL JOIN ITEM I ON I.IT_ID = "
-        "P.IT_ID WHERE T.VAT_ID IS NOT NULL AND I.IT_CODE <> T.IT_CODE"));
+        "P.IT_ID WHERE T.VAT_ID IS NOT NULL AND I.IT_CODE <> T.IT_CODE")));
     for (const QVariantMap &row : rows)
         addError(row.value(QStringLiteral("IT_BARCODE")).toString(),
                  QStringLiteral("αναφέρεται σε δύο είδη :") + row.value(QStringLiteral("IMPORT_CODE")).toString() +
@@ -281,12 +295,12 @@ int TItemRefresh::descriptiveData(int subPass)
                         Differs(QStringLiteral("R.IT_STICKERPRICE"), QStringLiteral("X.IT_STICKERPRICE"))};
     if (Option.UpdateShortDesc)
         differs << Differs(QStringLiteral("R.IT_DESC2"), QStringLiteral("X.IT_DESC"));
-    const auto rows = ReadRows(*m_transaction, TargetedRows(subPass, QStringLiteral(
+    const auto rows = ReadRows(m_statements->select(TargetedRows(subPass, QStringLiteral(
         "R.IP_ID, X.ITEM_ID, X.IT_CODE, X.IT_DESC AS T_DESC, X.ITT_ID AS T_ITT_ID, X.VAT_CODE AS T_VAT_CODE, "
         "X.VAT_ID AS T_VAT_ID, X.DP_NO AS T_DP_NO, X.IP_SIZE AS T_SIZE, X.IP_COLOR AS T_COLOR, X.IP_POINT AS "
         "T_POINT, X.IT_LINKCODE, X.IT_FIXQUANT, X.IT_STICKERPRICE, X.IP_DATEVALID1 AS T_DATE, X.ITEM_VAT_ID, "
         "X.ITEM_DESC2, R.IT_DESC, R.ITT_ID, R.VAT_CODE, R.DP_NO, R.IP_SIZE, R.IP_COLOR, R.IP_POINT, R.IT_DESC2, "
-        "R.IP_DATEVALID1"), differs.join(QStringLiteral(" OR "))));
+        "R.IP_DATEVALID1"), differs.join(QStringLiteral(" OR ")))));
     QList<QVariantMap> prices, items;
     for (const QVariantMap &x : rows) {
         const auto v = [&x](const char *name) { return x.value(QString::fromLatin1(name)); };
@@ -315,13 +329,13 @@ int TItemRefresh::descriptiveData(int subPass)
         i[QStringLiteral("IT_DESC2")] = Either(desc2, v("ITEM_DESC2"));
         items << i;
     }
-    fb::Query price(m_transaction.get(), QStringLiteral(
+    fb::Query &price = m_statements->statement(QStringLiteral(
         "UPDATE ITEMPRICE SET IT_ID = :IT_ID, IT_DESC = :IT_DESC, ITT_ID = :ITT_ID, VAT_CODE = :VAT_CODE, DP_NO = "
         ":DP_NO, IP_SIZE = :IP_SIZE, IP_COLOR = :IP_COLOR, IP_POINT = :IP_POINT, IT_DESC2 = :IT_DESC2, IT_LINKCODE = "
         ":IT_LINKCODE, IT_FIXQUANT = :IT_FIXQUANT, IT_STICKERPRICE = :IT_STICKERPRICE, IP_DATEVALID1 = "
         ":IP_DATEVALID1, IP_UPDATETIME = CURRENT_TIMESTAMP, IP_UPDATETYPE = 1 WHERE IP_ID = :IP_ID"));
     ExecutePerRow(price, prices);
-    fb::Query item(m_transaction.get(), QStringLiteral(
+    fb::Query &item = m_statements->statement(QStringLiteral(
         "UPDATE ITEM SET IT_DESC = :IT_DESC, ITT_ID = :ITT_ID, VAT_ID = :VAT_ID, DP_NO = :DP_NO, IT_DESC2 = "
         ":IT_DESC2, IT_LINKCODE = :IT_LINKCODE, IT_FIXQUANT = :IT_FIXQUANT, IT_STICKERPRICE = :IT_STICKERPRICE "
         "WHERE IT_CODE = :IT_CODE"));
@@ -331,16 +345,16 @@ int TItemRefresh::descriptiveData(int subPass)
 
 int TItemRefresh::itemPrices(int subPass)
 {
-    const auto rows = ReadRows(*m_transaction, TargetedRows(subPass, QStringLiteral(
+    const auto rows = ReadRows(m_statements->select(TargetedRows(subPass, QStringLiteral(
         "R.IP_ID, X.ITEM_ID, X.ITEM_COMMONPRICE, X.IP_PRICE AS T_PRICE, X.IP_WHPRICE AS T_WHPRICE, X.IP_DATEVALID1 "
         "AS T_DATE, R.IP_PRICE, R.IP_WHPRICE, R.IP_DATEVALID1"), QStringLiteral(
         "((X.IP_PRICE IS NOT NULL AND R.IP_PRICE IS DISTINCT FROM X.IP_PRICE) OR (X.IP_WHPRICE IS NOT NULL AND "
-        "R.IP_WHPRICE IS DISTINCT FROM X.IP_WHPRICE))")));
-    fb::Query common(m_transaction.get(), QStringLiteral(
+        "R.IP_WHPRICE IS DISTINCT FROM X.IP_WHPRICE))"))));
+    fb::Query &common = m_statements->statement(QStringLiteral(
         "UPDATE ITEMPRICE SET IP_PRICE = :IP_PRICE, IP_WHPRICE = :IP_WHPRICE, IP_DATEVALID1 = :IP_DATEVALID1, "
         "IP_UPDATETYPE = 1, IP_UPDATETIME = CURRENT_TIMESTAMP WHERE IT_ID = :IT_ID AND COALESCE(ACC_PRICEID, 0) = 0 "
         "AND IP_DATEVALID2 IS NULL AND (IP_DATEVALID1 <= CURRENT_DATE OR IP_DATEVALID1 = :IP_DATEVALID1)"));
-    fb::Query own(m_transaction.get(), QStringLiteral(
+    fb::Query &own = m_statements->statement(QStringLiteral(
         "UPDATE ITEMPRICE SET IP_PRICE = :IP_PRICE, IP_WHPRICE = :IP_WHPRICE, IP_DATEVALID1 = :IP_DATEVALID1, "
         "IP_UPDATETYPE = 1, IP_UPDATETIME = CURRENT_TIMESTAMP WHERE IP_ID = :IP_ID"));
     for (const QVariantMap &x : rows) {
@@ -360,7 +374,7 @@ int TItemRefresh::itemPrices(int subPass)
 
 int TItemRefresh::scheduledPrices()
 {
-    const auto inserted = fb::ExecuteWrite(*m_transaction, QStringLiteral(
+    const qint64 inserted = m_statements->execute(QStringLiteral(
         "INSERT INTO ITEMPRICE (IP_ID, IT_BARCODE, IT_DESC, IT_DESC2, VAT_CODE, ITT_ID, IP_PRICE, IP_WHPRICE, "
         "IP_POINT, IP_DATEVALID1, IP_UPDATETIME, IP_UPDATETYPE, IT_ID, DP_NO, ACC_PRICEID, IP_SIZE, IP_COLOR, "
         "IT_LINKCODE, IT_FIXQUANT, IT_STICKERPRICE, IP_ACTIVE) SELECT GEN_ID(ITEMPRICE_SEQ, 1), P.IT_BARCODE, "
@@ -370,7 +384,7 @@ int TItemRefresh::scheduledPrices()
         "P.IT_ID = I.IT_ID WHERE I.VAT_ID > 0 AND T.IP_DATEVALID1 > CURRENT_DATE AND P.IP_ID = (SELECT FIRST 1 "
         "G.IP_ID FROM GETPRICE(P.IT_BARCODE, 1, 0) G) AND NOT EXISTS (SELECT 1 FROM GETPRICE(P.IT_BARCODE, -1, 0) "
         "G WHERE G.IP_DATEVALID1 = T.IP_DATEVALID1) AND NOT EXISTS (SELECT 1 FROM GETPRICE(P.IT_BARCODE, 4, 0))"));
-    return int(inserted->rowsAffected());
+    return int(inserted);
 }
 
 int TItemRefresh::priceChanges()
@@ -378,7 +392,7 @@ int TItemRefresh::priceChanges()
     // Per staged code and barcode of its item: the scheduled row of that date, else
     // the previous price, else the price in force (a date not later than today: the
     // price in force).
-    const auto rows = ReadRows(*m_transaction, QStringLiteral(
+    const auto rows = ReadRows(m_statements->select(QStringLiteral(
         "SELECT R.IP_ID, X.T_PRICE, X.T_WHPRICE, X.T_DATE, R.IP_PRICE, R.IP_WHPRICE, R.IP_DATEVALID1 FROM (SELECT "
         "B.*, IIF(B.T_DATE <= CURRENT_DATE, (SELECT FIRST 1 G.IP_ID FROM GETPRICE(B.IT_BARCODE, 1, 0) G), "
         "COALESCE((SELECT FIRST 1 G.IP_ID FROM GETPRICE(B.IT_BARCODE, -1, 0) G WHERE G.IP_DATEVALID1 = B.T_DATE), "
@@ -387,7 +401,7 @@ int TItemRefresh::priceChanges()
         "T_WHPRICE, T.IP_DATEVALID1 AS T_DATE, P.IT_BARCODE FROM TMP_IMPORT T JOIN ITEM I ON I.IT_CODE = T.IT_CODE "
         "JOIN ITEMPRICE P ON P.IT_ID = I.IT_ID WHERE I.VAT_ID > 0 AND T.IP_DATEVALID1 IS NOT NULL AND P.IT_BARCODE "
         "IS NOT NULL) B) X JOIN ITEMPRICE R ON R.IP_ID = X.TARGET_ID WHERE (X.T_PRICE IS NOT NULL AND R.IP_PRICE IS "
-        "DISTINCT FROM X.T_PRICE) OR (X.T_WHPRICE IS NOT NULL AND R.IP_WHPRICE IS DISTINCT FROM X.T_WHPRICE)"));
+        "DISTINCT FROM X.T_PRICE) OR (X.T_WHPRICE IS NOT NULL AND R.IP_WHPRICE IS DISTINCT FROM X.T_WHPRICE)")));
     QList<QVariantMap> updates;
     for (const QVariantMap &x : rows) {
         const auto v = [&x](const char *name) { return x.value(QString::fromLatin1(name)); };
@@ -396,7 +410,7 @@ int TItemRefresh::priceChanges()
                                {QStringLiteral("IP_WHPRICE"), Either(v("T_WHPRICE"), v("IP_WHPRICE"))},
                                {QStringLiteral("IP_DATEVALID1"), LaterDate(v("T_DATE"), v("IP_DATEVALID1"))}};
     }
-    fb::Query update(m_transaction.get(), QStringLiteral(
+    fb::Query &update = m_statements->statement(QStringLiteral(
         "UPDATE ITEMPRICE SET IP_PRICE = :IP_PRICE, IP_WHPRICE = :IP_WHPRICE, IP_DATEVALID1 = :IP_DATEVALID1, "
         "IP_UPDATETYPE = 1, IP_UPDATETIME = CURRENT_TIMESTAMP WHERE IP_ID = :IP_ID"));
     return ExecutePerRow(update, updates);
@@ -404,15 +418,15 @@ int TItemRefresh::priceChanges()
 
 void TItemRefresh::unknownCodes()
 {
-    const auto rows = ReadRows(*m_transaction, QStringLiteral(
-        "SELECT T.IT_CODE FROM TMP_IMPORT T WHERE NOT EXISTS (SELECT 1 FROM ITEM I WHERE I.IT_CODE = T.IT_CODE)"));
+    const auto rows = ReadRows(m_statements->select(QStringLiteral(
+        "SELECT T.IT_CODE FROM TMP_IMPORT T WHERE NOT EXISTS (SELECT 1 FROM ITEM I WHERE I.IT_CODE = T.IT_CODE)")));
     for (const QVariantMap &row : rows)
         addError(QString(), QStringLiteral("Άγνωστο είδος ") + row.value(QStringLiteral("IT_CODE")).toString(), Prices);
 }
 
 int TItemRefresh::barcodeData()
 {
-    const auto rows = ReadRows(*m_transaction, QStringLiteral(
+    const auto rows = ReadRows(m_statements->select(QStringLiteral(
         "SELECT R.IP_ID, R.IT_ID, T.IT_LINKCODE AS T_LINKCODE, T.IT_FIXQUANT AS T_FIXQUANT, T.IT_STICKERPRICE AS "
         "T_STICKERPRICE, R.IT_LINKCODE, R.IT_FIXQUANT, R.IT_STICKERPRICE FROM TMP_IMPORT T JOIN ITEMPRICE R ON "
         "R.IT_BARCODE = T.IT_BARCODE WHERE ") +
@@ -420,11 +434,11 @@ int TItemRefresh::barcodeData()
                     Differs(QStringLiteral("R.IT_FIXQUANT"), QStringLiteral("T.IT_FIXQUANT")),
                     Differs(QStringLiteral("R.IT_STICKERPRICE"), QStringLiteral("T.IT_STICKERPRICE"))}
             .join(QStringLiteral(" OR ")) +
-        QStringLiteral(" ORDER BY R.IT_ID"));
-    fb::Query price(m_transaction.get(), QStringLiteral(
+        QStringLiteral(" ORDER BY R.IT_ID")));
+    fb::Query &price = m_statements->statement(QStringLiteral(
         "UPDATE ITEMPRICE SET IT_LINKCODE = :IT_LINKCODE, IT_FIXQUANT = :IT_FIXQUANT, IT_STICKERPRICE = "
         ":IT_STICKERPRICE, IP_UPDATETIME = CURRENT_TIMESTAMP, IP_UPDATETYPE = 1 WHERE IP_ID = :IP_ID"));
-    fb::Query item(m_transaction.get(), QStringLiteral(
+    fb::Query &item = m_statements->statement(QStringLiteral(
         "UPDATE ITEM SET IT_LINKCODE = :IT_LINKCODE, IT_FIXQUANT = :IT_FIXQUANT, IT_STICKERPRICE = :IT_STICKERPRICE "
         "WHERE IT_ID = :IT_ID"));
     QVariant lastItem;

@@ -186,6 +186,12 @@ QString FloatToStr(double value)
     return text;
 }
 
+QString FormatDecimals(double value, int decimals)
+{
+    const QString mask = QStringLiteral("#,##0");
+    return FormatFloat(decimals > 0 ? mask + u'.' + QString(decimals, u'0') : mask, value);
+}
+
 QString FormatFloat(const QString &mask, double value)
 {
     if (mask.trimmed().isEmpty())

@@ -65,7 +65,8 @@ qint64 toInteger(const QVariant &value)
         bool ok = false;
         const qint64 n = value.toString().trimmed().toLongLong(&ok);
         if (!ok)
-            invalidValue(value.toString(), QT_TRANSLATE_NOOP("TDataSet", "'%1' is not a valid integer value"));
+            invalidValue(
+                value.toString(), QT_TRANSLATE_NOOP("TDataSet", "'%1' δεν είναι έγκυρος ακέραιος αριθμός"));
         return n;
     }
     if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
@@ -79,7 +80,7 @@ double toFloat(const QVariant &value)
         bool ok = false;
         const double v = StrToFloat(value.toString(), &ok);
         if (!ok)
-            invalidValue(value.toString(), QT_TRANSLATE_NOOP("TDataSet", "'%1' is not a valid floating point value"));
+            invalidValue(value.toString(), QT_TRANSLATE_NOOP("TDataSet", "'%1' δεν είναι έγκυρος αριθμός"));
         return v;
     }
     return value.toDouble();
@@ -98,7 +99,7 @@ QDateTime toDateTime(const QVariant &value)
         bool ok = false;
         const QDateTime dt = StrToDateTime(value.toString(), &ok);
         if (!ok)
-            invalidValue(value.toString(), QT_TRANSLATE_NOOP("TDataSet", "'%1' is not a valid date"));
+            invalidValue(value.toString(), QT_TRANSLATE_NOOP("TDataSet", "'%1' δεν είναι έγκυρη ημερομηνία"));
         return dt;
     }
     default:
@@ -115,7 +116,7 @@ bool toBoolean(const QVariant &value)
         return true;
     if (text == u"FALSE" || text == u"F" || text == u"0" || text == u"N" || text == u"NO")
         return false;
-    invalidValue(value.toString(), QT_TRANSLATE_NOOP("TDataSet", "'%1' is not a valid boolean value"));
+    invalidValue(value.toString(), QT_TRANSLATE_NOOP("TDataSet", "'%1' δεν είναι έγκυρη τιμή Ναι/Όχι"));
 }
 
 } // namespace
@@ -355,8 +356,10 @@ QString TField::FormatText(const QVariant &value, bool display) const
         if (isIntegerType(m_dataType))
             return QString::number(toInteger(value));
         if (Currency()) {
-            const QString zeros(ProgramFormatSettings().currencyDecimals, QLatin1Char('0'));
-            return FormatFloat((display ? QStringLiteral("#,##0.") : QStringLiteral("0.")) + zeros, number);
+            const int decimals = ProgramFormatSettings().currencyDecimals;
+            if (display)
+                return FormatDecimals(number, decimals);
+            return FormatFloat(QStringLiteral("0.") + QString(decimals, QLatin1Char('0')), number);
         }
         return FloatToStr(number);
     }

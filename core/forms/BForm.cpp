@@ -215,7 +215,8 @@ void T_BForm::FormShow()
         return;
     const int pixelsPerInch = logicalDpiX();
     if (pixelsPerInch != DesignPixelsPerInch) {
-        SetClientSize(QSize(ScaleForPixelsPerInch(width(), pixelsPerInch), ScaleForPixelsPerInch(height(), pixelsPerInch)));
+        SetClientSize(QSize(ScaleForPixelsPerInch(DesignClientWidth, pixelsPerInch),
+                            ScaleForPixelsPerInch(DesignClientHeight, pixelsPerInch)));
         update();
     }
 }
@@ -232,8 +233,12 @@ void T_BForm::showEvent(QShowEvent *event)
         if (auto *subWindow = qobject_cast<QMdiSubWindow *>(parentWidget()))
             connect(subWindow, &QMdiSubWindow::aboutToActivate, this, &T_BForm::FormActivate, Qt::UniqueConnection);
         EnsureCreated();
-        DesignClientWidth = width();
-        DesignClientHeight = height();
+        const QSize designed = m_designedSize.isValid() ? m_designedSize : size();
+        DesignClientWidth = designed.width();
+        DesignClientHeight = designed.height();
+        // The MDI area sizes a new sub-window to its size hint: the size the window was given goes back.
+        if (mdiChild && m_designedSize.isValid())
+            SetClientSize(designed);
     } else if (!mdiChild) {
         DesignClientWidth = width();
         DesignClientHeight = height();
@@ -308,6 +313,10 @@ void T_BForm::closeEvent(QCloseEvent *event)
 
 bool T_BForm::event(QEvent *event)
 {
+    // The size given before the window is handed to the MDI area is the one it opens at.
+    if (event->type() == QEvent::ParentChange && !m_shown && testAttribute(Qt::WA_Resized)
+        && qobject_cast<QMdiSubWindow *>(parentWidget()))
+        m_designedSize = size();
     if (event->type() == QEvent::WindowActivate)
         FormActivate();
     return QWidget::event(event);

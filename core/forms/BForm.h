@@ -117,6 +117,8 @@ private:
     qint32 DesignClientWidth = 0;
     qint32 DesignClientHeight = 0;
     qint32 m_userValue = 0;
+    // The size the window had when it was put into its MDI sub-window, before its first show.
+    QSize m_designedSize;
     // The geometry of the MDI sub-window while it is neither maximised nor minimised.
     QRect m_normalGeometry;
     bool m_created = false;

@@ -110,6 +110,33 @@ INSTANTIATE_TEST_SUITE_P(
                       FloatCase{"0.0000", 0.00012345, "0,0001"}, FloatCase{"0.0", 9.96, "10,0"},
                       FloatCase{"0", 123456789012345.0, "123456789012345"}, FloatCase{"#,##0", 0.4, "0"}));
 
+struct DecimalsCase
+{
+    double value;
+    int decimals;
+    const char *expected;
+};
+
+class FixedDecimals : public ::testing::TestWithParam<DecimalsCase>
+{
+};
+
+// Amounts and quantities that windows write into labels and lists read as the grids
+// beside them do: "," before the decimals, "." between thousands.
+TEST_P(FixedDecimals, ReadAsTheGridsShowThem)
+{
+    const DecimalsCase &c = GetParam();
+    EXPECT_EQ(FormatDecimals(c.value, c.decimals), QString::fromUtf8(c.expected)) << c.value << " " << c.decimals;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Data, FixedDecimals,
+    ::testing::Values(DecimalsCase{30, 2, "30,00"}, DecimalsCase{1234.5, 2, "1.234,50"},
+                      DecimalsCase{-1234.5, 2, "-1.234,50"}, DecimalsCase{2.675, 2, "2,68"},
+                      DecimalsCase{1234567.8915, 3, "1.234.567,892"}, DecimalsCase{-1, 3, "-1,000"},
+                      DecimalsCase{2.5, 0, "3"}, DecimalsCase{12345, 0, "12.345"}, DecimalsCase{-0.001, 2, "0,00"},
+                      DecimalsCase{0, 2, "0,00"}));
+
 TEST(DataFormats, NumbersReadWithEitherDecimalMark)
 {
     struct

@@ -234,6 +234,87 @@ TEST_F(DataControlsTest, GridFollowsTheCursorAndMovesIt)
     EXPECT_GT(grid.model()->columnCount(), 0);
 }
 
+// What is typed into a grid cell and what the user is told.
+struct TypedCellCase
+{
+    const char *column;
+    const char *typed;
+    const char *message;
+};
+
+class GridCellTypingTest : public DataControlsTest, public ::testing::WithParamInterface<TypedCellCase>
+{
+};
+
+// A letter in a number or date cell is refused with a Greek message naming what was typed; the
+// value the cell had stays.
+TEST_P(GridCellTypingTest, TextThatIsNoValueIsRefusedInGreek)
+{
+    const TypedCellCase c = GetParam();
+    const QString column = QString::fromUtf8(c.column);
+    TDBGrid grid(&form);
+    grid.SetDataSource(&source);
+    grid.SetColumns({{QStringLiteral("CODE"), QString(), 0, true}, {column, QString(), 0, true}});
+    form.show();
+    QStringList shown;
+    MessageAnswerer answerer([&shown](const MessageRequest &request) {
+        shown.append(request.text);
+        return 1;
+    });
+    const QVariant before = field(column).Value();
+    const QModelIndex cell = grid.model()->index(0, 1);
+    grid.setCurrentIndex(cell);
+    grid.edit(cell);
+    auto *editor = grid.viewport()->findChild<QLineEdit *>();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    type(editor, QString::fromUtf8(c.typed));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown, QStringList{QString::fromUtf8(c.message)});
+    EXPECT_EQ(field(column).Value(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cells, GridCellTypingTest,
+    ::testing::Values(TypedCellCase{"PRICE", "abc", "'abc' δεν είναι έγκυρος αριθμός"},
+                      TypedCellCase{"PRICE", "12,5x", "'12,5x' δεν είναι έγκυρος αριθμός"},
+                      TypedCellCase{"PRICE", "1,2,3", "'1,2,3' δεν είναι έγκυρος αριθμός"},
+                      TypedCellCase{"PRICE", "δέκα", "'δέκα' δεν είναι έγκυρος αριθμός"},
+                      TypedCellCase{"CAT_ID", "1,5", "'1,5' δεν είναι έγκυρος ακέραιος αριθμός"},
+                      TypedCellCase{"CAT_ID", "x", "'x' δεν είναι έγκυρος ακέραιος αριθμός"}));
+
+// The field's own conversions give the same messages to every caller, dates and flags included.
+TEST(FieldTextTest, ConversionsRefuseTextInGreek)
+{
+    TdxMemData ds;
+    ds.AddField(QStringLiteral("PRICE"), ftFloat);
+    ds.AddField(QStringLiteral("QTY"), ftInteger);
+    ds.AddField(QStringLiteral("SOLD"), ftDate);
+    ds.AddField(QStringLiteral("DONE"), ftBoolean);
+    ds.Open();
+    ds.Append();
+    const struct
+    {
+        const char *field;
+        const char *text;
+        const char *message;
+    } cases[] = {{"PRICE", "abc", "'abc' δεν είναι έγκυρος αριθμός"},
+                 {"QTY", "2.5.1", "'2.5.1' δεν είναι έγκυρος ακέραιος αριθμός"},
+                 {"SOLD", "31/02/2026", "'31/02/2026' δεν είναι έγκυρη ημερομηνία"},
+                 {"DONE", "ίσως", "'ίσως' δεν είναι έγκυρη τιμή Ναι/Όχι"}};
+    for (const auto &c : cases) {
+        try {
+            ds.FieldByName(QLatin1String(c.field)).SetAsString(QString::fromUtf8(c.text));
+            ADD_FAILURE() << c.field << " took " << c.text;
+        } catch (const DataSetError &e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(c.message)) << c.field;
+        }
+    }
+    ds.FieldByName(QStringLiteral("PRICE")).SetAsString(QStringLiteral("12,50"));
+    EXPECT_DOUBLE_EQ(ds.FieldByName(QStringLiteral("PRICE")).AsFloat(), 12.5);
+}
+
 // The titles of the columns a grid without declared columns shows over prices, whose
 // VT_CODE carries a display label when labelled is set.
 QStringList ShownPriceColumns(bool labelled)

@@ -3,6 +3,7 @@
 #include <core/db/fbevents.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbservice.h>
+#include <core/db/fbstatementcache.h>
 #include <core/db/fbtransaction.h>
 
 #include <testsupport/testdatabase.h>
@@ -260,6 +261,35 @@ TEST_F(FbLayerTest, RetainingAndHardEndsOfATransaction)
     transaction.rollback();
     EXPECT_FALSE(transaction.isActive());
     EXPECT_EQ(fb::SelectValue(transaction, QStringLiteral("SELECT LIST(N) FROM R")).toString(), QStringLiteral("1"));
+}
+
+TEST_F(FbLayerTest, StatementCacheReusesAStatementAcrossCommitsUntilCleared)
+{
+    exec(QStringLiteral("CREATE TABLE S (N INTEGER)"));
+    fb::StatementCache cache(&transaction);
+    const QString insert = QStringLiteral("INSERT INTO S VALUES (1)");
+    const QString sum = QStringLiteral("SELECT SUM(N) FROM S");
+    fb::Query &first = cache.statement(insert);
+    EXPECT_EQ(cache.execute(insert), 1);
+    transaction.commit();
+    EXPECT_EQ(cache.execute(insert), 1) << "the statement outlives the transaction it ran in";
+    EXPECT_EQ(&cache.statement(insert), &first);
+    fb::Query &total = cache.select(sum);
+    ASSERT_TRUE(total.next());
+    EXPECT_EQ(total.asInt64(0), 2);
+    cache.execute(insert);
+    fb::Query &again = cache.select(sum);
+    ASSERT_TRUE(again.next()) << "a select runs again with a fresh cursor";
+    EXPECT_EQ(again.asInt64(0), 3);
+    transaction.commit();
+
+    EXPECT_THROW(exec(QStringLiteral("DROP TABLE S")), fb::DatabaseError) << "prepared statements hold the table";
+    if (transaction.isActive())
+        transaction.rollback();
+    cache.clear();
+    exec(QStringLiteral("DROP TABLE S"));
+    EXPECT_FALSE(fb::SelectValue(transaction, QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'S'"))
+                     .isValid());
 }
 
 TEST_F(FbLayerTest, StatementsSurviveAReconnection)

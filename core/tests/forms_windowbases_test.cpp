@@ -377,6 +377,35 @@ TEST_F(MdiWindowTest, APlacementSurvivesAReopen)
     closeAndDelete(window);
 }
 
+// The MDI area sizes a new sub-window to its size hint; the window still opens at the
+// size it was given, as long as the area holds it, and that is its design size.
+TEST_F(MdiWindowTest, AWindowOpensAtTheSizeItWasGiven)
+{
+    struct Case
+    {
+        QSize given;
+        QSize area;
+        QSize opened;
+    };
+    for (const Case &c : {Case{{320, 240}, {1200, 900}, {320, 240}}, Case{{900, 500}, {1200, 900}, {900, 500}},
+                          Case{{900, 500}, {600, 900}, {0, 500}}}) {
+        area.resize(c.area);
+        QCoreApplication::processEvents();
+        auto *form = new PlacedForm();
+        form->FormStorage.Active = false;
+        form->resize(c.given);
+        QMdiSubWindow *window = open(form);
+        EXPECT_EQ(form->DesignClientSize(), c.given);
+        if (c.opened.width() > 0) {
+            EXPECT_EQ(form->size(), c.opened);
+        } else {
+            EXPECT_EQ(window->width(), area.viewport()->width()) << "a window wider than the area fills its width";
+            EXPECT_EQ(form->height(), c.opened.height());
+        }
+        closeAndDelete(window);
+    }
+}
+
 TEST_F(MdiWindowTest, DefaultSettingsRestoreTheDesignSizeAtTheCorner)
 {
     auto *form = new PlacedForm();

@@ -1,5 +1,6 @@
 #include "TableStatusForm.h"
 
+#include <core/data/displayformat.h>
 #include <core/data/DataMod.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
@@ -281,9 +282,9 @@ QList<QPair<QString, int>> TWTableStatuslFrm::TableBillLines(int number, bool &u
                 const QString text = QStringLiteral("%1.  %2 %3 %4 %5")
                                          .arg(l + 1, 2)
                                          .arg(line.Description, 20)
-                                         .arg(quantity, 12, 'f', 3)
-                                         .arg(price, 12, 'f', 2)
-                                         .arg(value, 12, 'f', 2);
+                                         .arg(FormatFloat(QStringLiteral("0.000"), quantity), 12)
+                                         .arg(FormatFloat(QStringLiteral("0.00"), price), 12)
+                                         .arg(FormatFloat(QStringLiteral("0.00"), value), 12);
                 const bool knownItem = known.contains(line.PriceId);
                 lines.append({text, knownItem ? 1 : 4});
                 unknownItem = unknownItem || !knownItem;
@@ -291,13 +292,13 @@ QList<QPair<QString, int>> TWTableStatuslFrm::TableBillLines(int number, bool &u
             }
         }
         lines.append({Separator(), 1});
-        lines.append({QStringLiteral("ΣΥΝΟΛΟ  : ") + QString(29, u' ') + QString::asprintf("%12.2f", billTotal), 2});
+        lines.append({QStringLiteral("ΣΥΝΟΛΟ  : ") + QString(29, u' ') + FormatFloat(QStringLiteral("0.00"), billTotal).rightJustified(12), 2});
         lines.append({Separator(), 1});
         grandTotal += billTotal;
         lastBillTotal = billTotal;
     }
     if (qAbs(grandTotal - lastBillTotal) > 0.0001)
-        lines.append({QStringLiteral("ΣΥΝΟΛΟ  : ") + QString(29, u' ') + QString::asprintf("%12.2f", grandTotal), 2});
+        lines.append({QStringLiteral("ΣΥΝΟΛΟ  : ") + QString(29, u' ') + FormatFloat(QStringLiteral("0.00"), grandTotal).rightJustified(12), 2});
     return lines;
 }
 

@@ -16,6 +16,7 @@
 
 #include <core/data/AppInfo.h>
 #include <core/data/DataMod.h>
+#include <core/data/displayformat.h>
 #include <core/data/dataseterror.h>
 #include <core/data/datasource.h>
 #include <core/data/fibdataset.h>
@@ -919,10 +920,9 @@ void TDocumentForm::RecalcTotals(int mode, bool full)
     if (editing && header.FindField(QStringLiteral("RC_QUANT")))
         SetIfDiffers(header, "RC_QUANT", m_totals.Quantity);
     m_totals.HeaderDisc = header.FieldByName(QStringLiteral("RC_DISC")).AsFloat();
-    const QLocale locale;
-    LblQuantity->setText(tr("Ποσότητα: %1").arg(locale.toString(m_totals.Quantity, 'f', AppSettings().QuantDecimals)));
-    LblNet->setText(tr("Καθαρή: %1").arg(locale.toString(m_totals.Net, 'f', MoneyDecimals())));
-    LblVat->setText(tr("ΦΠΑ: %1").arg(locale.toString(m_totals.Vat, 'f', MoneyDecimals())));
+    LblQuantity->setText(tr("Ποσότητα: %1").arg(FormatDecimals(m_totals.Quantity, AppSettings().QuantDecimals)));
+    LblNet->setText(tr("Καθαρή: %1").arg(FormatDecimals(m_totals.Net, MoneyDecimals())));
+    LblVat->setText(tr("ΦΠΑ: %1").arg(FormatDecimals(m_totals.Vat, MoneyDecimals())));
 }
 
 void TDocumentForm::SetDocumentDefaults()

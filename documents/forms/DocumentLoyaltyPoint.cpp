@@ -3,6 +3,7 @@
 #include <framework/recordcycle/GenBase.h>
 
 #include <core/data/AppInfo.h>
+#include <core/data/displayformat.h>
 #include <core/data/datasource.h>
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
@@ -143,8 +144,8 @@ void TDocumentLoyaltyPoint::ShowCard()
         fb::SelectValue(transaction, u"SELECT CD_NAME FROM CARD WHERE CD_CODE = :CODE"_s, {{u"CODE"_s, code}})
             .toString());
     const TCardTotals totals = ReadCardTotals(transaction, code);
-    LblBalance1->setText(QString::number(totals.Debit1 - totals.Credit1, 'f', 2));
-    LblBalance2->setText(QString::number(totals.Debit2 - totals.Credit2, 'f', 2));
+    LblBalance1->setText(FormatDecimals(totals.Debit1 - totals.Credit1, 2));
+    LblBalance2->setText(FormatDecimals(totals.Debit2 - totals.Credit2, 2));
 }
 
 void TDocumentLoyaltyPoint::CheckAmounts(bool &result)

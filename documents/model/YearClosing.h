@@ -22,7 +22,7 @@ int NextFiscalYearOf(fb::Transaction &transaction, int fyId);
 enum class TClosingResult
 {
     Closed,
-    NoYear,     // the current or the next year is 0: nothing written
+    NoYear,     // the current or the next year is 0, or they are the same: nothing written
     NoPeriod,   // either year has no monthly period: nothing written
     NoCostMode, // COST_MODE is not 0, 1 or 2: nothing written
 };
@@ -43,7 +43,9 @@ public:
     // ITEMPTOTAL: per variant and warehouse of the current year's monthly rows of
     // types 0 and 1 a closing row ITL_Q1 = out - in, ITL_V1 = that x the unit cost by
     // costMode (a missing cost 0), and the next year's opening row with the opposite
-    // figures (the value rounded to 2 decimals).
+    // figures (the value rounded to 2 decimals). The rows come out as deleting and
+    // inserting them would leave them, but one that already holds its figures is not
+    // written again, so a run repeated over unchanged totals writes nothing.
     TClosingResult CloseStock(int costMode);
 
     // ACCOUNTTOTAL, every account type: per account a closing row of minus the

@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+#include <vector>
+
 namespace {
 
 // The main transaction, running.
@@ -221,7 +225,8 @@ TEST_F(YearClosingTest, AFailureInTheLastStepLeavesBothYearsAsTheyWere)
     exec(QStringLiteral("CREATE EXCEPTION CLOSING_REFUSED 'refused'"));
     exec(QStringLiteral("CREATE TRIGGER ACCOUNT_OPENING_REFUSED FOR ACCOUNTTOTAL BEFORE INSERT AS BEGIN "
                         "IF (NEW.ATL_TYPE = 0) THEN EXCEPTION CLOSING_REFUSED; END"));
-    exec(QStringLiteral("CREATE TRIGGER ITEM_OPENING_REFUSED FOR ITEMPTOTAL BEFORE INSERT AS BEGIN "
+    // The stock closing rewrites a row in place where one is there already.
+    exec(QStringLiteral("CREATE TRIGGER ITEM_OPENING_REFUSED FOR ITEMPTOTAL BEFORE INSERT OR UPDATE AS BEGIN "
                         "IF (NEW.ITL_TYPE = 0) THEN EXCEPTION CLOSING_REFUSED; END"));
     work().commitRetaining();
     QList<int> steps;
@@ -244,6 +249,205 @@ TEST_F(YearClosingTest, AClosingWithoutYearOrPeriodWritesNothing)
     exec(QStringLiteral("DELETE FROM FISCALPERIOD WHERE FY_ID = 2"));
     EXPECT_EQ(closeStock(), TClosingResult::NoPeriod);
     EXPECT_EQ(closeAccounts(), TClosingResult::NoPeriod);
+    EXPECT_EQ(closingState(), before);
+}
+
+// Every stock total row with all its columns, in key order (NULL as "-").
+QStringList stockTotals()
+{
+    fb::Query query(&work(),
+        QStringLiteral("SELECT IP_ID, IT_ID, ITL_TYPE, FP_ID, WH_ID, ITL_Q1, ITL_Q2, ITL_V1, "
+                       "ITL_V2, ITL_NVIQ, ITL_NVOQ, IT_BARCODE FROM ITEMPTOTAL "
+                       "ORDER BY IP_ID, ITL_TYPE, FP_ID, WH_ID"));
+    query.execute();
+    QStringList rows;
+    while (query.next()) {
+        QStringList columns;
+        for (int i = 0; i < query.columnCount(); ++i)
+            columns.append(query.isNull(i) ? QStringLiteral("-") : query.asString(i));
+        rows.append(columns.join(u' '));
+    }
+    return rows;
+}
+
+// The closing as its steps read: delete the current year's closing rows and the
+// next year's opening rows, insert a closing row per variant, warehouse and
+// barcode from the year's monthly rows of types 0 and 1, then an opening row from
+// each closing row. Returns the rows it leaves and rolls them back.
+QStringList closingByItsSteps(int costMode)
+{
+    const QString cost = costMode == 0 ? QStringLiteral("(SELECT IT_ABUYPRICE FROM ITEMFIN(G.IT_ID, 1, -1))")
+        : costMode == 1                ? QStringLiteral("(SELECT IT_LBUYPRICE FROM ITEMFIN2(G.IT_ID, 1))")
+                        : QStringLiteral("(SELECT IT_SUGGCOST FROM ITEM I WHERE I.IT_ID = G.IT_ID)");
+    fb::Transaction &transaction = work();
+    for (const QString &sql : { QStringLiteral("DELETE FROM ITEMPTOTAL WHERE ITL_TYPE = -1 AND FP_ID IN "
+                                               "(SELECT FP_ID FROM FISCALPERIOD WHERE FY_ID = 1)"),
+             QStringLiteral("DELETE FROM ITEMPTOTAL WHERE ITL_TYPE = 0 AND FP_ID IN "
+                            "(SELECT FP_ID FROM FISCALPERIOD WHERE FY_ID = 2)"),
+             QStringLiteral(
+                 "INSERT INTO ITEMPTOTAL (IP_ID, IT_ID, ITL_TYPE, FP_ID, WH_ID, ITL_Q1, ITL_V1, IT_BARCODE) "
+                 "SELECT G.IP_ID, G.IT_ID, -1, 12, G.WH_ID, G.Q2 - G.Q1, G.Q2 * COALESCE(%1, 0) - "
+                 "G.Q1 * COALESCE(%1, 0), G.BARCODE FROM (SELECT T.IP_ID, MAX(T.IT_ID) AS IT_ID, T.WH_ID, "
+                 "MAX(T.IT_BARCODE) AS BARCODE, SUM(COALESCE(T.ITL_Q1, 0)) AS Q1, "
+                 "SUM(COALESCE(T.ITL_Q2, 0)) AS Q2 FROM ITEMPTOTAL T JOIN FISCALPERIOD FP ON "
+                 "FP.FP_ID = T.FP_ID WHERE FP.FY_ID = 1 AND FP.FP_TYPE = 1 AND T.ITL_TYPE IN (0, 1) "
+                 "GROUP BY T.IP_ID, T.WH_ID) G")
+                 .arg(cost),
+             QStringLiteral(
+                 "INSERT INTO ITEMPTOTAL (IP_ID, IT_ID, ITL_TYPE, FP_ID, WH_ID, ITL_Q1, ITL_V1, IT_BARCODE) "
+                 "SELECT IP_ID, IT_ID, 0, 201, WH_ID, -ITL_Q1, ROUND(-ITL_V1, 2), IT_BARCODE "
+                 "FROM ITEMPTOTAL WHERE ITL_TYPE = -1 AND FP_ID = 12") }) {
+        fb::Query query(&transaction, sql);
+        query.execute();
+    }
+    const QStringList rows = stockTotals();
+    transaction.rollbackRetaining();
+    return rows;
+}
+
+// The rows before a closing, the item costs, and what changes before it runs again.
+struct StockClosingCase
+{
+    const char *name;
+    int costMode;
+    // (IP_ID, IT_ID, ITL_TYPE, FP_ID, WH_ID, ITL_Q1, ITL_Q2, ITL_V1, ITL_V2, ITL_NVIQ, ITL_NVOQ, IT_BARCODE)
+    std::vector<const char *> rows;
+    std::vector<const char *> costs;
+    std::vector<const char *> later;
+};
+
+void PrintTo(const StockClosingCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class StockClosingRuleTest : public YearClosingTest, public ::testing::WithParamInterface<StockClosingCase>
+{
+};
+
+TEST_P(StockClosingRuleTest, LeavesTheRowsOfItsSteps)
+{
+    const StockClosingCase &c = GetParam();
+    for (const char *row : c.rows)
+        exec(QStringLiteral(
+                 "INSERT INTO ITEMPTOTAL (IP_ID, IT_ID, ITL_TYPE, FP_ID, WH_ID, ITL_Q1, ITL_Q2, ITL_V1, "
+                 "ITL_V2, ITL_NVIQ, ITL_NVOQ, IT_BARCODE) VALUES ")
+            + QString::fromUtf8(row));
+    for (const char *sql : c.costs)
+        exec(QString::fromUtf8(sql));
+    work().commitRetaining();
+    const QStringList first = closingByItsSteps(c.costMode);
+    ASSERT_EQ(closeStock(c.costMode), TClosingResult::Closed);
+    EXPECT_EQ(stockTotals(), first);
+    ASSERT_EQ(closeStock(c.costMode), TClosingResult::Closed);
+    EXPECT_EQ(stockTotals(), first);
+
+    for (const char *sql : c.later)
+        exec(QString::fromUtf8(sql));
+    work().commitRetaining();
+    const QStringList again = closingByItsSteps(c.costMode);
+    ASSERT_NE(again, first);
+    ASSERT_EQ(closeStock(c.costMode), TClosingResult::Closed);
+    EXPECT_EQ(stockTotals(), again);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StockClosingRuleTest,
+    ::testing::Values(
+        StockClosingCase { "MovementsWeeksAndWarehouses", 2,
+            { "(11, 1, 0, 1, 1, 4, 0, 8, 0, 0, 0, 'B11')", "(11, 1, 1, 3, 1, 10, 0, 25, 0, 0, 0, 'B11')",
+                "(11, 1, 1, 5, 1, 0, 4, 0, 40, 0, 0, 'B11')",
+                "(11, 1, 1, 101, 1, 10, 4, 25, 40, 0, 0, 'B11')",
+                "(11, 1, 1, 4, 2, 1.5, 0, 3, 0, 0, 0, 'B11')", "(12, 1, 1, 6, 1, 2, 5, 4, 50, 0, 0, 'B12')",
+                "(21, 2, 1, 7, 2, 3, 0, 6, 0, 0, 0, 'B21')" },
+            { "UPDATE ITEM SET IT_SUGGCOST = NULL WHERE IT_ID = 2" },
+            { "INSERT INTO ITEMPTOTAL (IP_ID, IT_ID, ITL_TYPE, FP_ID, WH_ID, ITL_Q1, ITL_Q2) "
+              "VALUES (12, 1, 1, 12, 1, 0, 1)",
+                "INSERT INTO ITEMPTOTAL (IP_ID, IT_ID, ITL_TYPE, FP_ID, WH_ID, ITL_Q1, ITL_Q2) "
+                "VALUES (21, 2, 1, 2, 1, 7, 0)",
+                "UPDATE ITEM SET IT_SUGGCOST = 1.25 WHERE IT_ID = 2" } },
+        StockClosingCase { "ValuesOnTheThirdDecimal", 2,
+            { "(11, 1, 1, 2, 1, 1.333, 0, 1, 0, 0, 0, 'B11')",
+                "(12, 1, 1, 2, 1, 0.001, 0, 1, 0, 0, 0, 'B12')", "(21, 2, 1, 2, 1, 1, 0, 1, 0, 0, 0, 'B21')",
+                "(21, 2, 1, 3, 2, 0, 3.001, 0, 1, 0, 0, 'B21')" },
+            { "UPDATE ITEM SET IT_SUGGCOST = 0.3333 WHERE IT_ID = 1",
+                "UPDATE ITEM SET IT_SUGGCOST = 2.005 WHERE IT_ID = 2" },
+            { "UPDATE ITEMPTOTAL SET ITL_Q1 = 1.335 WHERE IP_ID = 11 AND ITL_TYPE = 1" } },
+        StockClosingCase { "RowsOfAnEarlierRunAndRowsTypedForTheNextYear", 2,
+            { "(11, 1, 1, 3, 1, 10, 4, 0, 0, 0, 0, 'B11')", "(12, 1, 1, 3, 1, 5, 0, 0, 0, 0, 0, 'B12')",
+                "(21, 2, 1, 3, 1, 2, 0, 0, 0, 0, 0, 'B21')",
+                // closing rows: figures that are not written, a period that is not the last,
+                // a warehouse without totals, and one that is right already
+                "(11, 1, -1, 12, 1, -6, 1, -15, 2, 3, 4, 'B11')",
+                "(12, 1, -1, 6, 1, -5, 0, 0, 0, 0, 0, 'B12')",
+                "(21, 2, -1, 12, 2, -9, 0, -9, 0, 0, 0, 'B21')",
+                "(21, 2, -1, 12, 1, -2, NULL, 0, NULL, 0, 0, 'B21')",
+                // next year: openings typed in, one in a later month, one without totals,
+                // and a closing row of its own, which stays
+                "(11, 1, 0, 201, 1, 99, 0, 99, 0, 0, 0, 'X')", "(11, 1, 0, 203, 1, 1, 0, 1, 0, 0, 0, 'B11')",
+                "(12, 1, 0, 201, 2, 1, 0, 1, 0, 0, 0, 'B12')",
+                "(12, 1, -1, 212, 1, 7, 0, 7, 0, 0, 0, 'B12')" },
+            {}, { "DELETE FROM ITEMPTOTAL WHERE IP_ID = 12 AND ITL_TYPE = 1" } },
+        StockClosingCase { "AWarehouseLeftEmpty", 2,
+            { "(11, 1, 1, 3, NULL, 10, 1, 0, 0, 0, 0, 'B11')", "(11, 1, 1, 4, 1, 2, 0, 0, 0, 0, 0, 'B11')",
+                "(11, 1, -1, 12, NULL, -1, NULL, -1, NULL, 0, 0, 'B11')",
+                "(11, 1, 0, 201, NULL, 1, NULL, 1, NULL, 0, 0, 'B11')" },
+            {},
+            { "INSERT INTO ITEMPTOTAL (IP_ID, IT_ID, ITL_TYPE, FP_ID, WH_ID, ITL_Q1, ITL_Q2) "
+              "VALUES (11, 1, 1, 9, NULL, 0, 2)" } },
+        StockClosingCase { "AveragePurchasePriceOverTwoVariants", 0,
+            { "(11, 1, 0, 1, 1, 4, 0, 8, 0, 0, 0, 'B11')", "(11, 1, 1, 3, 1, 6, 2, 22, 9, 0, 0, 'B11')",
+                "(12, 1, 1, 3, 2, 3, 0, 10, 0, 0, 0, 'B12')", "(11, 1, 1, 4, 2, 1, 0, 3.33, 0, 0, 0, 'B11')",
+                "(21, 2, 1, 5, 1, 7, 1, 10, 3, 0, 0, 'B21')" },
+            {}, { "UPDATE ITEMPTOTAL SET ITL_V1 = 30 WHERE IP_ID = 12 AND ITL_TYPE = 1" } },
+        StockClosingCase { "LastPurchasePrice", 1,
+            { "(11, 1, 1, 3, 1, 6, 2, 21, 9, 0, 0, 'B11')", "(21, 2, 1, 5, 1, 7, 1, 10, 3, 0, 0, 'B21')" },
+            {}, { "UPDATE ITEMPTOTAL SET ITL_Q2 = 5 WHERE IP_ID = 21 AND ITL_TYPE = 1" } }),
+    [](const ::testing::TestParamInfo<StockClosingCase> &info) { return std::string(info.param.name); });
+
+// A closing run again over unchanged totals writes nothing; after a late movement
+// it writes only the rows of that variant and warehouse.
+TEST_F(YearClosingTest, ARepeatedStockClosingRewritesOnlyTheRowsThatChanged)
+{
+    itemRow(11, 1, 1, 3, 10, 4);
+    itemRow(21, 2, 1, 5, 3, 0, 0, 2);
+    ASSERT_EQ(closeStock(), TClosingResult::Closed);
+    // The transaction that wrote each closing and opening row.
+    const auto versions = [] {
+        fb::Query query(&work(),
+            QStringLiteral("SELECT RDB$RECORD_VERSION FROM ITEMPTOTAL WHERE ITL_TYPE <> 1 "
+                           "ORDER BY IP_ID, ITL_TYPE"));
+        query.execute();
+        QStringList rows;
+        while (query.next())
+            rows.append(query.asString(0));
+        return rows;
+    };
+    const QStringList first = versions();
+    ASSERT_EQ(first.size(), 4);
+    ASSERT_EQ(closeStock(), TClosingResult::Closed);
+    EXPECT_EQ(versions(), first);
+
+    itemRow(11, 1, 1, 12, 0, 1);
+    work().commitRetaining();
+    ASSERT_EQ(closeStock(), TClosingResult::Closed);
+    const QStringList after = versions();
+    ASSERT_EQ(after.size(), 4);
+    EXPECT_NE(after.at(0), first.at(0));
+    EXPECT_NE(after.at(1), first.at(1));
+    EXPECT_EQ(after.at(2), first.at(2));
+    EXPECT_EQ(after.at(3), first.at(3));
+    EXPECT_EQ(itemRows(11, -1, 12), QStringLiteral("-5 -12.5"));
+    EXPECT_EQ(itemRows(11, 0, 201), QStringLiteral("5 12.5"));
+}
+
+// Closing a year into itself would delete its own opening rows: refused, nothing written.
+TEST_F(YearClosingTest, AYearIsNotClosedIntoItself)
+{
+    itemRow(11, 1, 0, 1, 4, 0, 8);
+    accountRow(10, 0, 1, 100, 0);
+    const QStringList before = closingState();
+    EXPECT_EQ(TYearClosing(work(), 1, 1).CloseStock(2), TClosingResult::NoYear);
+    EXPECT_EQ(TYearClosing(work(), 1, 1).CloseAccounts(), TClosingResult::NoYear);
     EXPECT_EQ(closingState(), before);
 }
 

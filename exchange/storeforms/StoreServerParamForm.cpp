@@ -126,8 +126,8 @@ TStoreServerParamForm::TStoreServerParamForm(QWidget *parent)
     counterRow->addWidget(BtnResetDocNo);
     auto *form = new QFormLayout(settings);
     form->addRow(tr("Υπολογιστής Store Server"), pcRow);
-    form->addRow(tr("Φόρμα εκτύπωσης καρτελακίων"), FormCombo);
-    form->addRow(tr("Εκτυπωτής καρτελακίων"), PrinterCombo);
+    form->addRow(tr("Φόρμα εκτύπωσης καρτελακιών"), FormCombo);
+    form->addRow(tr("Εκτυπωτής καρτελακιών"), PrinterCombo);
     form->addRow(tr("Λογιστική ομάδα νέων ειδών"), GroupCombo);
     form->addRow(tr("Μονάδα μέτρησης νέων ειδών"), StockUnitCombo);
     form->addRow(tr("Αρίθμηση παραστατικών :"), counterRow);

@@ -143,6 +143,8 @@ TReportListForm::TReportListForm(QWidget *parent, int mode)
     auto *layout = new QVBoxLayout(PanMain);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(GrdList);
+    // The window opens wide enough for every column when the work area allows.
+    GrdList->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContentsOnFirstShow);
     resize(700, 400);
 }
 

@@ -10,6 +10,7 @@
 
 #include <core/datacontrols/dateedit.h>
 #include <core/data/datasource.h>
+#include <core/data/displayformat.h>
 #include <core/data/fibdataset.h>
 #include <core/data/memdata.h>
 #include <core/data/params.h>
@@ -36,7 +37,7 @@ namespace {
 
 QString Money(double value)
 {
-    return QString::number(value, 'f', 2);
+    return FormatDecimals(value, 2);
 }
 
 // A drop-down of list's text field that stores its key field into the account's

@@ -2,6 +2,7 @@
 
 #include <framework/maintenance/PrintDestination.h>
 
+#include <core/data/displayformat.h>
 #include <core/data/field.h>
 #include <core/data/memdata.h>
 #include <core/data/DataMod.h>
@@ -63,11 +64,11 @@ QString CellText(const QVariant &value, int kind, int priceDecimals)
 {
     switch (kind) {
     case kPrice:
-        return QString::number(value.toDouble(), 'f', priceDecimals);
+        return FormatDecimals(value.toDouble(), priceDecimals);
     case kPercent:
-        return QString::number(value.toDouble(), 'f', 2) + u'%';
+        return FormatDecimals(value.toDouble(), 2) + u'%';
     case kQuant:
-        return QString::number(value.toDouble(), 'f', 2);
+        return FormatDecimals(value.toDouble(), 2);
     default:
         return value.toString();
     }
@@ -169,7 +170,7 @@ void TFinancialForm::Open(int rcId, int rcPos)
         LinesModel->appendRow(row);
     }
     LinesMDS->First();
-    const auto number = [](double value, int decimals) { return QString::number(value, 'f', decimals); };
+    const auto number = FormatDecimals;
     LblTotals->setText(Tr("Σύνολα") + QStringLiteral(":  ") + number(m_figures.BuyNetValue, price) +
                        QStringLiteral("  ") + number(m_figures.SaleNetValue, price) + QStringLiteral("  ") +
                        number(m_figures.Profit, price) + QStringLiteral("  ") + number(m_figures.Markup, 2) +

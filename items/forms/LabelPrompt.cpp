@@ -49,7 +49,7 @@ TPrinterItemForm::TPrinterItemForm(QWidget *parent)
     layout->addRow(tr("Barcode"), EdBarcode);
     layout->addRow(tr("Τιμή"), price);
     layout->addRow(tr("Εκτυπωτής"), CbPrinter);
-    layout->addRow(tr("Φόρμα ετικέττας"), CbForm);
+    layout->addRow(tr("Φόρμα ετικέτας"), CbForm);
     layout->addRow(tr("Αριθμός ετικεττών"), EdCopies);
     layout->addRow(QString(), ChkDefault);
 

@@ -20,7 +20,7 @@ TPrinterItemForm2::TPrinterItemForm2(QWidget *parent)
     EdCopies->setValue(1);
     auto *layout = new QFormLayout(PanClient);
     layout->addRow(tr("Εκτυπωτής"), CbPrinter);
-    layout->addRow(tr("Φόρμα ετικέττας"), CbForm);
+    layout->addRow(tr("Φόρμα ετικέτας"), CbForm);
     layout->addRow(tr("Αριθμός ετικεττών"), EdCopies);
     disconnect(BtnOk, &QPushButton::clicked, this, nullptr);
     connect(BtnOk, &QPushButton::clicked, this, &TPrinterItemForm2::BtnOkClick);

@@ -37,9 +37,10 @@ QString Tr(const char *text)
     return QCoreApplication::translate("TReCalcPriceForm", text);
 }
 
+// A price or cost as typed back into its cell: the program's decimal separator, no grouping.
 QString Number(double value, int decimals)
 {
-    return QString::number(value, 'f', decimals);
+    return FormatFloat(decimals > 0 ? QStringLiteral("0.") + QString(decimals, u'0') : QStringLiteral("0"), value);
 }
 
 // The status column "Επαν.": every row is recalculated and written.

@@ -26,7 +26,7 @@ QString PriceCellText(const TWorkbookFile &book, int row, int column)
     const double value = StrToFloat(normalized, &ok);
     if (!ok)
         throw EConvertError(
-            QCoreApplication::translate("TDataSet", "'%1' is not a valid floating point value").arg(normalized));
+            QCoreApplication::translate("TDataSet", "'%1' δεν είναι έγκυρος αριθμός").arg(normalized));
     return FloatToStr(value);
 }
 

@@ -22,6 +22,7 @@
 #include <items/labels/PrintVForm.h>
 
 #include <core/data/AppInfo.h>
+#include <core/data/displayformat.h>
 #include <core/data/DataMod.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
@@ -469,7 +470,7 @@ qint32 TRetailDBForm::FindItem(const QString &code, qint32 mode, TItemRec &item)
         QList<QStringList> texts;
         for (const TItemChoice &row : rows)
             texts << QStringList{row.Barcode, row.Description,
-                                 QString::number(row.Price, 'f', Engine().CurrencyDecimals)};
+                                 FormatDecimals(row.Price, Engine().CurrencyDecimals)};
         return T_RetListForm::Choose(&Engine(), this, windowTitle(), {tr("Κωδικός"), tr("Περιγραφή"), tr("Τιμή")},
                                      texts);
     });

@@ -14,19 +14,27 @@
 #include <testsupport/modaldialoganswerer.h>
 #include <testsupport/scopedusersettings.h>
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
+#include <QTabBar>
+#include <QTableView>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -77,6 +85,47 @@ bool IsCheckedControl(const QWidget *widget)
     return qobject_cast<const QLineEdit *>(widget) || qobject_cast<const QComboBox *>(widget)
            || qobject_cast<const QCheckBox *>(widget) || qobject_cast<const QAbstractSpinBox *>(widget)
            || qobject_cast<const QAbstractItemView *>(widget);
+}
+
+// A command the user clicks: a push button, a tool button or a radio button of
+// the window's own, not the arrows of a tab bar, a tool bar or a calendar.
+bool IsCommand(const QWidget *widget)
+{
+    if (!qobject_cast<const QAbstractButton *>(widget) || qobject_cast<const QCheckBox *>(widget))
+        return false;
+    for (const QWidget *w = widget->parentWidget(); w; w = w->parentWidget()) {
+        if (qobject_cast<const QTabBar *>(w) || qobject_cast<const QToolBar *>(w) || qobject_cast<const QLineEdit *>(w)
+            || qobject_cast<const QCalendarWidget *>(w) || qobject_cast<const QAbstractItemView *>(w)
+            || qobject_cast<const QAbstractSpinBox *>(w))
+            return false;
+        if (w->isWindow())
+            break;
+    }
+    return true;
+}
+
+// Windows that still open narrower than their rows, columns or buttons need at the
+// main window's opening size; for them only heights and the work area are checked.
+const QStringList &StillToWiden()
+{
+    static const QStringList names{u"TItemForm"_s,
+                                   u"TReCalcPriceForm"_s,
+                                   u"TFinancialForm"_s,
+                                   u"TPosSetupForm"_s,
+                                   u"TItemDrawLabels"_s,
+                                   u"TCardLabels"_s,
+                                   u"TOKItemDrawLabelForm"_s,
+                                   u"TReportStockBalance"_s,
+                                   u"TReportCustomerBalance"_s,
+                                   u"TReportSupplierBalance"_s,
+                                   u"TReportCustPeriodBalance"_s,
+                                   u"TReportSuppPeriodBalance"_s,
+                                   u"TReportParam"_s,
+                                   u"TImportFont"_s,
+                                   u"TOKExportGLForm"_s,
+                                   u"TExcelParamForm"_s,
+                                   u"TAristaParamForm"_s};
+    return names;
 }
 
 // The part of widget that can be seen: its rectangle in top's coordinates, cut
@@ -155,6 +204,9 @@ TEST_P(WindowLayoutTest, EveryControlShowsWholeInsideTheWorkArea)
     main->grab().save(QDir(ShotFolder()).filePath(className + QStringLiteral(".png")));
 
     const QList<QWidget *> controls = window->findChildren<QWidget *>();
+    const bool narrowAllowed = StillToWiden().contains(className);
+    const QWidget *frame = placed ? placed : window.data();
+    const int room = placed ? area->width() : main->width();
     int checked = 0;
     for (const QWidget *control : controls) {
         if (!control->isVisible() || !IsCheckedControl(control))
@@ -169,6 +221,42 @@ TEST_P(WindowLayoutTest, EveryControlShowsWholeInsideTheWorkArea)
         EXPECT_TRUE(area->rect().contains(visible))
             << name.toStdString() << " at " << visible.x() << "," << visible.y() << " " << visible.width() << "x"
             << visible.height() << " outside " << area->width() << "x" << area->height();
+        if (narrowAllowed)
+            continue;
+        // A page scrolls down to its lower fields, never sideways to the end of a row.
+        EXPECT_EQ(visible.width(), control->width())
+            << name.toStdString() << " cut at the window's edge: " << visible.width() << " of " << control->width()
+            << " px shown";
+        // A grid shows all its columns whenever the work area leaves room to widen the window.
+        const auto *grid = qobject_cast<const QTableView *>(control);
+        if (grid && !grid->horizontalHeader()->isHidden() && frame->width() < room) {
+            const int missing = grid->horizontalHeader()->length() - grid->viewport()->width();
+            EXPECT_LE(missing, 0) << name.toStdString() << " hides " << missing
+                                  << " px of its columns while the window could be wider";
+        }
+    }
+    // Every command and caption shows whole, a push button at least as wide as its text.
+    for (const QWidget *control : narrowAllowed ? QList<QWidget *>() : controls) {
+        const auto *label = qobject_cast<const QLabel *>(control);
+        if (!control->isVisible() || !(IsCommand(control) || label))
+            continue;
+        const QRect visible = VisiblePart(control, area);
+        if (visible.isEmpty())
+            continue;
+        ++checked;
+        const QString text = label ? label->text() : static_cast<const QAbstractButton *>(control)->text();
+        const std::string name =
+            QString(QString::fromLatin1(control->metaObject()->className()) + u" \"" + text + u'"').toStdString();
+        EXPECT_TRUE(area->rect().contains(visible) && visible.width() == control->width())
+            << name << " at " << visible.x() << "," << visible.y() << " shows " << visible.width() << " of "
+            << control->width() << " px inside " << area->width() << "x" << area->height();
+        if (qobject_cast<const QPushButton *>(control) && !text.isEmpty()) {
+            const QStyle *style = control->style();
+            const int needed = control->fontMetrics().horizontalAdvance(QString(text).remove(u'&'))
+                               + style->pixelMetric(QStyle::PM_ButtonMargin)
+                               + 2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth);
+            EXPECT_GE(control->width(), needed) << name << " squeezed to " << control->width() << " px";
+        }
     }
     RecordProperty("controls", checked);
 }

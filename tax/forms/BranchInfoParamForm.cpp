@@ -121,7 +121,7 @@ TBranchInfoParamForm::TBranchInfoParamForm(QWidget *parent)
         const QString column = QLatin1String(key.Column);
         auto *edit = new TDBEdit(PanData, &MasterSource(), column, column);
         edit->setMaxLength(key.Width);
-        edit->setMinimumWidth(key.Width > 15 ? 220 : 110);
+        edit->setMinimumWidth(key.Width > 15 ? 150 : 100);
         m_edits.append(edit);
         const int row = index / 2;
         const int col = index % 2 * 2;

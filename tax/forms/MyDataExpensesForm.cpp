@@ -95,6 +95,8 @@ TMyDataExpensesForm::TMyDataExpensesForm(QWidget *parent)
     layout->addLayout(search);
     layout->addWidget(DBGrid1, 1);
     DBGrid1->setMinimumHeight(160);
+    // The window opens wide enough for every column when the work area allows.
+    DBGrid1->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContentsOnFirstShow);
 
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connect(DBGrid1, &QAbstractItemView::doubleClicked, this, [this] { DBGrid1DblClick(); });

@@ -113,10 +113,15 @@ TMyDataForm::TMyDataForm(QWidget *parent)
     top->addWidget(EdDate2);
     top->addWidget(TypeFilter);
     top->addStretch();
-    top->addWidget(BtnSendPending);
+    auto *commands = new QHBoxLayout;
+    commands->addWidget(BtnSendPending);
+    commands->addStretch();
     auto *layout = new QVBoxLayout(PanMain);
     layout->addLayout(top);
     layout->addWidget(ListGrid, 1);
+    layout->addLayout(commands);
+    // The window opens wide enough for every column when the work area allows.
+    ListGrid->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContentsOnFirstShow);
 
     PopupMenu->addAction(ListTr("Αντιγραφή ΜΑΡΚ"), this, [this] { CopyMarkClick(); });
     PopupMenu->addAction(ListTr("Επιβεβαίωση παραστατικού ΑΑΔΕ"), this, [this] { ConfirmClick(); });

@@ -94,6 +94,8 @@ TMyDataServiceForm::TMyDataServiceForm(QWidget *parent)
     auto *layout = new QVBoxLayout(PanMain);
     layout->addLayout(top);
     layout->addWidget(ServiceGrid, 1);
+    // The window opens wide enough for every column when the work area allows.
+    ServiceGrid->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContentsOnFirstShow);
     PopupMenu->addAction(ServiceTr("Εισαγωγη από αρχείο"), this, [this] { ImportClick(); });
     ServiceGrid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ServiceGrid, &QWidget::customContextMenuRequested, this,

@@ -163,16 +163,21 @@ TProviderForm::TProviderForm(QWidget *parent)
     filters->addWidget(Date2Edt);
     filters->addWidget(new QLabel(tr("Τύπος"), PanMain));
     filters->addWidget(TypeCmb, 1);
-    filters->addWidget(LogoBtn);
+    // The longest document type is read in the open list; closed, the box takes what the row leaves.
+    TypeCmb->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    TypeCmb->setMinimumContentsLength(18);
     auto *commands = new QHBoxLayout;
     commands->addWidget(SendPendingBtn);
     commands->addWidget(CheckB2GBtn);
     commands->addStretch();
+    commands->addWidget(LogoBtn);
     auto *layout = new QVBoxLayout(PanMain);
     layout->addLayout(filters);
     layout->addWidget(ListGrid, 1);
     layout->addLayout(commands);
     ListGrid->setMinimumHeight(160);
+    // The window opens wide enough for every column when the work area allows.
+    ListGrid->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContentsOnFirstShow);
 
     connect(TypeCmb, &QComboBox::currentIndexChanged, this, &TProviderForm::TypeChange);
     connect(SendPendingBtn, &QPushButton::clicked, this, [this] { RunShowingErrors([this] { SendPendingClick(); }); });

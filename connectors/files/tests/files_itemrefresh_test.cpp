@@ -166,3 +166,95 @@ TEST_F(ItemFileRefreshTest, MissingFilesStageNothing)
     EXPECT_EQ(refreshRun->Count.Errors, 0);
     EXPECT_FALSE(QFile::exists(refreshRun->LogPath));
 }
+
+TEST_F(ItemFileRefreshTest, ExistingItemsLogEachKindOfChangeInItsOrderAndAreUpdated)
+{
+    // A first run creates the items; then each but U1 is changed in one respect
+    // and the same file is run again. (Codes without letters that have Greek
+    // look-alikes keep their descriptions as written.)
+    write(QStringLiteral(".iim"), {ItemLine(QStringLiteral("U1"), QStringLiteral("A")),
+                                   ItemLine(QStringLiteral("D1"), QStringLiteral("A")),
+                                   ItemLine(QStringLiteral("G1"), QStringLiteral("A")),
+                                   ItemLine(QStringLiteral("W1"), QStringLiteral("A")),
+                                   ItemLine(QStringLiteral("S1"), QStringLiteral("A"), QStringLiteral("S8")),
+                                   ItemLine(QStringLiteral("L1"), QStringLiteral("A")),
+                                   ItemLine(QStringLiteral("R1"), QStringLiteral("A"))});
+    run();
+    ASSERT_EQ(refreshRun->Count.Added[TItemFileRefresh::Items], 7);
+    ASSERT_TRUE(QFile::remove(refreshRun->LogPath));
+    exec(QStringLiteral("INSERT INTO ACCOUNT (ACC_ID, ACC_CODE, ACC_TYPE) VALUES (9007, 'S7', 1)"));
+    exec(QStringLiteral("UPDATE ITEM SET IT_DESC = 'ΑΛΛΟ' WHERE IT_CODE = 'D1'"));
+    exec(QStringLiteral("UPDATE ITEM SET IT_ACTIVE = 'C' WHERE IT_CODE = 'G1'"));
+    exec(QStringLiteral("UPDATE ITEM SET IT_PARENT = 'X' WHERE IT_CODE = 'W1'"));
+    exec(QStringLiteral("UPDATE ITEM SET ACC_ID = 9007 WHERE IT_CODE = 'S1'"));
+    exec(QStringLiteral("UPDATE ITEM SET IT_LOTSIZE = 5 WHERE IT_CODE = 'L1'"));
+    exec(QStringLiteral("UPDATE ITEM SET IT_REVISION = NULL WHERE IT_CODE = 'R1'"));
+    const QDateTime now(QDate(2024, 3, 1), QTime(9, 30));
+    refreshRun->Now = [now] { return now; };
+    run();
+
+    const auto line = [&now](const char *code, int kind, const QString &oldValue, const QString &newValue) {
+        const QString item = QString::fromLatin1(code);
+        return TItemFileRefresh::LogLine(now, item, QStringLiteral("ΕΙΔΟΣ ") + item, kind, oldValue, newValue);
+    };
+    QFile log(refreshRun->LogPath);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QStringList logged = QString::fromUtf8(log.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    EXPECT_EQ(logged, (QStringList{line("D1", 20, QString(), QString()), line("R1", 20, QString(), QString()),
+                                   line("G1", 21, QStringLiteral("C"), QStringLiteral("A")),
+                                   line("W1", 23, QStringLiteral("X"), QStringLiteral("W1")),
+                                   line("S1", 22, QStringLiteral("S7"), QStringLiteral("S8")),
+                                   line("L1", 25, QStringLiteral("5"), QStringLiteral("0"))}));
+    EXPECT_EQ(refreshRun->Count.Updated[TItemFileRefresh::Items], 6);
+    EXPECT_EQ(value(QStringLiteral("SELECT LIST(IT_CODE || '=' || IT_DESC || '/' || IT_ACTIVE || '/' || IT_PARENT || "
+                                   "'/' || COALESCE(IT_LOTSIZE, -1) || '/' || COALESCE(IT_REVISION, 'null'), ';') "
+                                   "FROM (SELECT * FROM ITEM WHERE IT_CODE IN ('D1', 'G1', 'W1', 'L1', 'R1') "
+                                   "ORDER BY IT_CODE)"))
+                  .toString(),
+              QStringLiteral("D1=ΕΙΔΟΣ D1/A/D1/0/;G1=ΕΙΔΟΣ G1/A/G1/0/;L1=ΕΙΔΟΣ L1/A/L1/0/;R1=ΕΙΔΟΣ R1/A/R1/0/;"
+                             "W1=ΕΙΔΟΣ W1/A/W1/0/"));
+    EXPECT_EQ(value(QStringLiteral("SELECT A.ACC_CODE FROM ITEM I JOIN ACCOUNT A ON A.ACC_ID = I.ACC_ID WHERE "
+                                   "I.IT_CODE = 'S1'"))
+                  .toString(),
+              QStringLiteral("S8"));
+}
+
+TEST_F(ItemFileRefreshTest, EachBatchCreatesTheCodesItsOwnItemsName)
+{
+    // Codes named only in the first or only in the second batch of 1,000 items,
+    // one of them spaces only, which is no code.
+    QStringList lines;
+    for (int at = 0; at < 1500; ++at) {
+        const QString code = QStringLiteral("B%1").arg(at, 4, 10, QLatin1Char('0'));
+        if (at == 3)
+            lines << ItemLine(code, QStringLiteral("A"), QStringLiteral("S1"), QString(), QStringLiteral("41"));
+        else if (at == 1200)
+            lines << FixedLine({{7, code}, {19, QStringLiteral("ΕΙΔΟΣ")}, {84, QStringLiteral("R7")},
+                                {172, QStringLiteral("T9")}, {178, QStringLiteral("3")}, {179, QStringLiteral("S2")},
+                                {225, QStringLiteral("ZZ")}, {267, QStringLiteral("A20240301")}});
+        else if (at == 1300)
+            lines << ItemLine(code, QStringLiteral("A"), QStringLiteral("   "));
+        else
+            lines << ItemLine(code, QStringLiteral("A"));
+    }
+    write(QStringLiteral(".iim"), lines);
+    run();
+    EXPECT_EQ(refreshRun->Count.Added[TItemFileRefresh::Items], 1500);
+    EXPECT_EQ(value(QStringLiteral("SELECT LIST(ACC_CODE, ',') FROM (SELECT ACC_CODE FROM ACCOUNT WHERE ACC_TYPE = 1 "
+                                   "ORDER BY ACC_CODE)"))
+                  .toString(),
+              QStringLiteral("S1,S2"));
+    EXPECT_EQ(value(QStringLiteral("SELECT LIST(SU_CODE) FROM STOCKUNIT WHERE SU_CODE = 'ZZ'")).toString(),
+              QStringLiteral("ZZ"));
+    EXPECT_EQ(value(QStringLiteral("SELECT LIST(IF_TBNO || ':' || IF_CODE, ',') FROM (SELECT * FROM ITEMFEATURE "
+                                   "WHERE IF_CODE IN ('41', 'R7', 'T9') ORDER BY IF_TBNO, IF_CODE)"))
+                  .toString(),
+              QStringLiteral("1:41,2:R7,4:41,4:R7,9:T9"))
+        << "the reader's subfamily is the four groups joined";
+    EXPECT_EQ(value(QStringLiteral("SELECT LIST(I.IT_CODE || '=' || F.IF_CODE || '/' || U.SU_CODE || '/' || A.ACC_CODE) "
+                                   "FROM ITEM I JOIN ITEMFEATURE F ON F.IF_ID = I.IF9_ID JOIN STOCKUNIT U ON U.SU_ID = "
+                                   "I.SU_ID JOIN ACCOUNT A ON A.ACC_ID = I.ACC_ID"))
+                  .toString(),
+              QStringLiteral("B1200=T9/ZZ/S2"))
+        << "the item of the second batch is linked to the codes created for it";
+}

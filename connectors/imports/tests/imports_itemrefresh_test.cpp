@@ -241,4 +241,91 @@ TEST_F(ItemRefreshTest, AnEmptyMaskRunsNothing)
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ITEM")).toInt(), 0);
 }
 
+TEST_F(ItemRefreshTest, EachBatchAppliesOnlyItsOwnRowsAcrossStreams)
+{
+    // A wrong VAT key in the first and in the second batch of items (so C00005 is
+    // also unknown to the prices), and an unknown code in each batch of prices:
+    // every error is listed once, by the batch that staged it, and no batch
+    // applies the rows of the one before.
+    for (int at = 0; at < 2100; ++at) {
+        const QString code = QStringLiteral("C%1").arg(at, 5, 10, QLatin1Char('0'));
+        const bool wrongVat = at == 5 || at == 1500;
+        connector.Items << ItemRecord(code, QStringLiteral("53%1").arg(at, 6, 10, QLatin1Char('0')),
+                                      wrongVat ? QStringLiteral("9") : QStringLiteral("1"));
+    }
+    for (int at = 0; at < 1200; ++at)
+        connector.Prices << PriceRecord(at == 10 || at == 1100 ? QStringLiteral("U%1").arg(at)
+                                                               : QStringLiteral("C%1").arg(at, 5, 10, QLatin1Char('0')),
+                                        7, today);
+    refresh->Run(connector, QStringLiteral("*"), 0);
+
+    EXPECT_EQ(errors(), (QStringList{QStringLiteral("53000005|Λανθασμένα στοιχεία (Κωδ. ΦΠΑ) C00005 ΕΙΔΟΣ C00005"),
+                                     QStringLiteral("53001500|Λανθασμένα στοιχεία (Κωδ. ΦΠΑ) C01500 ΕΙΔΟΣ C01500"),
+                                     QStringLiteral("|Άγνωστο είδος C00005"), QStringLiteral("|Άγνωστο είδος U10"),
+                                     QStringLiteral("|Άγνωστο είδος U1100")}));
+    EXPECT_EQ(refresh->Count.Inserted[TItemRefresh::Items], 2098);
+    EXPECT_EQ(refresh->Count.Inserted[TItemRefresh::Prices], 2098);
+    EXPECT_EQ(refresh->Count.Changed[TItemRefresh::Prices], 1197) << "every known code's price changes once";
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ITEMPRICE WHERE IP_PRICE = 7")).toInt(), 1197);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM TMP_IMPORT")).toInt(), 200)
+        << "the table keeps the price stream's last batch";
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM TMP_IMPORT WHERE IT_BARCODE = ''")).toInt(), 200);
+}
+
+// A barcode's price rows before an item record dated D arrives, and whether the
+// new-price-rows pass adds a row for it.
+struct NewPriceRowCase
+{
+    const char *name;
+    int pastDays;   // a base row valid since today - pastDays (-1: none)
+    int futureDays; // a base row valid from today + futureDays (0: none)
+    bool undated;   // a row without a validity date
+    int importDays; // the import date, today + importDays
+    bool added;
+};
+
+class NewPriceRowTest : public ItemRefreshTest, public testing::WithParamInterface<NewPriceRowCase>
+{
+};
+
+TEST_P(NewPriceRowTest, FollowsTheRuleOfThePriceInForceAndTheScheduledRow)
+{
+    const NewPriceRowCase c = GetParam();
+    exec(QStringLiteral("INSERT INTO ITEM (IT_ID, IT_CODE, IT_DESC, IT_DESC2, VAT_ID) VALUES (1, 'K1', 'ΕΙΔΟΣ K1', "
+                        "'ΕΙΔΟΣ K1', 1)"));
+    if (c.pastDays >= 0)
+        priceRow(11, 1, QStringLiteral("5801"), 2, today.addDays(-c.pastDays));
+    if (c.futureDays > 0)
+        priceRow(12, 1, QStringLiteral("5801"), 3, today.addDays(c.futureDays));
+    if (c.undated)
+        exec(QStringLiteral("INSERT INTO ITEMPRICE (IP_ID, IT_ID, IT_BARCODE, IT_DESC, VAT_CODE, IP_PRICE, ACC_PRICEID, "
+                            "IP_ACTIVE) VALUES (13, 1, '5801', 'ΕΙΔΟΣ', 'Β', 4, 0, 'A')"));
+    const int before = value(QStringLiteral("SELECT COUNT(*) FROM ITEMPRICE")).toInt();
+    TRemoteItemRecord record = ItemRecord(QStringLiteral("K1"), QStringLiteral("5801"), QStringLiteral("1"), 2);
+    record.PriceValidFrom = QDateTime(today.addDays(c.importDays), QTime());
+    connector.Items = {record};
+    refresh->Run(connector, QStringLiteral("*"), 0);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ITEMPRICE")).toInt() - before, c.added ? 1 : 0);
+    EXPECT_EQ(refresh->Count.Inserted[TItemRefresh::Prices], c.added ? 1 : 0);
+    if (c.added)
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ITEMPRICE WHERE IT_BARCODE = '5801' AND IP_ID NOT IN "
+                                       "(11, 12, 13) AND IP_DATEVALID1 = '%1'")
+                            .arg(today.addDays(c.importDays).toString(Qt::ISODate)))
+                      .toInt(),
+                  1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ItemRefresh, NewPriceRowTest,
+    testing::Values(NewPriceRowCase{"NoRowsToday", -1, 0, false, 0, true},
+                    NewPriceRowCase{"NoRowsTomorrow", -1, 0, false, 1, true},
+                    NewPriceRowCase{"OnlyAnUndatedRow", -1, 0, true, 0, true},
+                    NewPriceRowCase{"OnlyAFutureRowImportToday", -1, 5, false, 0, true},
+                    NewPriceRowCase{"OnlyAFutureRowOfTheSameDate", -1, 5, false, 5, false},
+                    NewPriceRowCase{"InForceImportToday", 3, 0, false, 0, false},
+                    NewPriceRowCase{"InForceImportTomorrow", 3, 0, false, 1, true},
+                    NewPriceRowCase{"InForceAndTheSameFutureDate", 3, 2, false, 2, false},
+                    NewPriceRowCase{"InForceAndAnotherFutureDate", 3, 2, false, 4, true}),
+    [](const testing::TestParamInfo<NewPriceRowCase> &info) { return std::string(info.param.name); });
+
 } // namespace

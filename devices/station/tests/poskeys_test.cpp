@@ -661,10 +661,10 @@ TEST_F(PosKeysTest, TableStatusColoursAndBillsFollowTheWaiterModule)
     for (const auto &[text, style] : form->TableBillLines(3, unknown))
         texts << text;
     EXPECT_FALSE(unknown);
-    EXPECT_EQ(texts.count(QStringLiteral("ΣΥΝΟΛΟ  : ") + QString(29, u' ') + QStringLiteral("        6.00")), 1)
+    EXPECT_EQ(texts.count(QStringLiteral("ΣΥΝΟΛΟ  : ") + QString(29, u' ') + QStringLiteral("        6,00")), 1)
         << texts.join(u'\n').toStdString();
-    EXPECT_TRUE(texts.contains(QStringLiteral(" 1.  ") + QString(14, u' ') + QStringLiteral("Coffee        2.000") + QString(9, u' ')
-                               + QStringLiteral("2.50") + QString(9, u' ') + QStringLiteral("5.00")))
+    EXPECT_TRUE(texts.contains(QStringLiteral(" 1.  ") + QString(14, u' ') + QStringLiteral("Coffee        2,000") + QString(9, u' ')
+                               + QStringLiteral("2,50") + QString(9, u' ') + QStringLiteral("5,00")))
         << texts.join(u'\n').toStdString();
     form->TableBillLines(2, unknown);
     EXPECT_TRUE(form->TableBillLines(5, unknown).isEmpty()) << "status 4 shows nothing";

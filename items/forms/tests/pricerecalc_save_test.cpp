@@ -119,7 +119,7 @@ TEST_F(PriceRecalcSaveTest, ShowsTheRecalculatedPricesAndFollowsEdits)
     EXPECT_EQ(form->LinesModel->item(0, TReCalcPriceForm::ColNewPrice)->foreground().color(), QColor(Qt::darkGreen));
     EXPECT_DOUBLE_EQ(form->Lines().at(0).Cost, 5.0);
     EXPECT_DOUBLE_EQ(form->Lines().at(0).Update.NewPrice, 9.30);
-    EXPECT_EQ(form->LinesModel->item(0, TReCalcPriceForm::ColNewPrice)->text(), u"9.30");
+    EXPECT_EQ(form->LinesModel->item(0, TReCalcPriceForm::ColNewPrice)->text(), u"9,30");
 
     form->LinesModel->item(0, TReCalcPriceForm::ColMarkup)->setText(QStringLiteral("20"));
     EXPECT_DOUBLE_EQ(form->Lines().at(0).Update.NewPrice, 7.44);
@@ -268,7 +268,7 @@ TEST_F(PriceRecalcSaveTest, SuggestedPricesComeFromThePurchaseLines)
     EXPECT_DOUBLE_EQ(form->Lines().at(0).Update.SuggPrice.toDouble(), 12.5); // the first non-zero one
     EXPECT_DOUBLE_EQ(form->Lines().at(1).Update.SuggPrice.toDouble(), 7.5);
     EXPECT_TRUE(form->Lines().at(2).Update.SuggPrice.isNull()); // not bought with a suggestion
-    EXPECT_EQ(form->LinesModel->item(0, TReCalcPriceForm::ColSuggPrice)->text(), u"12.50");
+    EXPECT_EQ(form->LinesModel->item(0, TReCalcPriceForm::ColSuggPrice)->text(), u"12,50");
     EXPECT_EQ(purchase.RecNo(), 2);
 
     ASSERT_TRUE(form->Save());

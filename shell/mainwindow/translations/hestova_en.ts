@@ -3026,19 +3026,19 @@
         <translation>%1: There is no statement to update the record</translation>
     </message>
     <message>
-        <source>&apos;%1&apos; is not a valid integer value</source>
+        <source>&apos;%1&apos; δεν είναι έγκυρος ακέραιος αριθμός</source>
         <translation>&apos;%1&apos; is not a valid integer value</translation>
     </message>
     <message>
-        <source>&apos;%1&apos; is not a valid floating point value</source>
+        <source>&apos;%1&apos; δεν είναι έγκυρος αριθμός</source>
         <translation>&apos;%1&apos; is not a valid floating point value</translation>
     </message>
     <message>
-        <source>&apos;%1&apos; is not a valid date</source>
+        <source>&apos;%1&apos; δεν είναι έγκυρη ημερομηνία</source>
         <translation>&apos;%1&apos; is not a valid date</translation>
     </message>
     <message>
-        <source>&apos;%1&apos; is not a valid boolean value</source>
+        <source>&apos;%1&apos; δεν είναι έγκυρη τιμή Ναι/Όχι</source>
         <translation>&apos;%1&apos; is not a valid boolean value</translation>
     </message>
     <message>
@@ -4431,7 +4431,7 @@ The job "VAT Re-update of Transactions" is not yet available in this version.</t
         <translation>Printer</translation>
     </message>
     <message>
-        <source>Φόρμα ετικέττας</source>
+        <source>Φόρμα ετικέτας</source>
         <translation>Label form</translation>
     </message>
     <message>
@@ -4454,7 +4454,7 @@ The job "VAT Re-update of Transactions" is not yet available in this version.</t
         <translation>Printer</translation>
     </message>
     <message>
-        <source>Φόρμα ετικέττας</source>
+        <source>Φόρμα ετικέτας</source>
         <translation>Label form</translation>
     </message>
     <message>

@@ -1,0 +1,44 @@
+#include "fbstatementcache.h"
+
+#include "fbquery.h"
+
+namespace fb {
+
+StatementCache::StatementCache(Transaction *transaction)
+    : m_transaction(transaction)
+{
+}
+
+StatementCache::~StatementCache() = default;
+
+Query &StatementCache::statement(const QString &sql)
+{
+    std::unique_ptr<Query> &slot = m_statements[sql];
+    if (!slot) {
+        auto query = std::make_unique<Query>(m_transaction, sql);
+        query->prepare();
+        slot = std::move(query);
+    }
+    return *slot;
+}
+
+qint64 StatementCache::execute(const QString &sql)
+{
+    Query &query = statement(sql);
+    query.execute();
+    return query.rowsAffected();
+}
+
+Query &StatementCache::select(const QString &sql)
+{
+    Query &query = statement(sql);
+    query.execute();
+    return query;
+}
+
+void StatementCache::clear()
+{
+    m_statements.clear();
+}
+
+} // namespace fb
