@@ -115,7 +115,6 @@ const QStringList &StillToWiden()
                                    u"TItemDrawLabels"_s,
                                    u"TCardLabels"_s,
                                    u"TOKItemDrawLabelForm"_s,
-                                   u"TExcelParamForm"_s,
                                    u"TAristaParamForm"_s};
     return names;
 }
