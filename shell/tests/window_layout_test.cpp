@@ -114,8 +114,7 @@ const QStringList &StillToWiden()
                                    u"TPosSetupForm"_s,
                                    u"TItemDrawLabels"_s,
                                    u"TCardLabels"_s,
-                                   u"TOKItemDrawLabelForm"_s,
-                                   u"TAristaParamForm"_s};
+                                   u"TOKItemDrawLabelForm"_s};
     return names;
 }
 
