@@ -114,17 +114,7 @@ const QStringList &StillToWiden()
                                    u"TPosSetupForm"_s,
                                    u"TItemDrawLabels"_s,
                                    u"TCardLabels"_s,
-                                   u"TOKItemDrawLabelForm"_s,
-                                   u"TReportStockBalance"_s,
-                                   u"TReportCustomerBalance"_s,
-                                   u"TReportSupplierBalance"_s,
-                                   u"TReportCustPeriodBalance"_s,
-                                   u"TReportSuppPeriodBalance"_s,
-                                   u"TReportParam"_s,
-                                   u"TImportFont"_s,
-                                   u"TOKExportGLForm"_s,
-                                   u"TExcelParamForm"_s,
-                                   u"TAristaParamForm"_s};
+                                   u"TOKItemDrawLabelForm"_s};
     return names;
 }
 
