@@ -98,12 +98,16 @@ void T_ModalForm::CenterOnRect(const QRect &rect)
 void T_ModalForm::ResizeToShowColumns(const QTableView *grid, int leastWidth, int height)
 {
     const int needed = sizeHint().width() - grid->sizeHint().width() + ShownColumnsWidth(grid);
-    int room = QWIDGETSIZE_MAX;
+    resize(std::max(leastWidth, std::min(needed, RoomToWiden())), height);
+}
+
+int T_ModalForm::RoomToWiden() const
+{
     if (const QWidget *main = ApplicationMainForm(); main && main != this)
-        room = main->width();
-    else if (const QScreen *screen = this->screen())
-        room = screen->availableGeometry().width();
-    resize(std::max(leastWidth, std::min(needed, room)), height);
+        return main->width();
+    if (const QScreen *screen = this->screen())
+        return screen->availableGeometry().width();
+    return QWIDGETSIZE_MAX;
 }
 
 void T_ModalForm::DoEscape()

@@ -28,6 +28,8 @@ public:
     // Gives the dialog this height and at least this width, wider where grid needs it to show all its
     // shown columns, but no wider than the main window (or the screen without one).
     void ResizeToShowColumns(const QTableView *grid, int leastWidth, int height);
+    // The widest the dialog may grow: the main window's width, or the screen's without one.
+    int RoomToWiden() const;
     // Closing without a button (Escape, the close box) answers Cancel.
     void reject() override;
 

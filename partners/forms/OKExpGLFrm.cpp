@@ -99,13 +99,7 @@ void TOKExportGLForm::WidenToColumns()
         extra = std::max(extra, grid->horizontalHeader()->length() + around - shown->width());
     if (extra <= 0)
         return;
-    const QWidget *main = ApplicationMainForm();
-    int room = width() + extra;
-    if (main && main != this)
-        room = main->width();
-    else if (const QScreen *shownOn = screen())
-        room = shownOn->availableGeometry().width();
-    resize(std::min(width() + extra, std::max(room, width())), height());
+    resize(std::min(width() + extra, std::max(RoomToWiden(), width())), height());
 }
 
 void TOKExportGLForm::OpenQueries(const QDate &from, const QDate &to)
