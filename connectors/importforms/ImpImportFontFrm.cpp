@@ -153,7 +153,7 @@ TImportFont::TImportFont(QWidget *parent)
     EdFile = new QLineEdit;
     EdFile->setObjectName(QStringLiteral("EdFile"));
     EdFile->setMaxLength(255);
-    EdFile->setMinimumWidth(360);
+    EdFile->setMinimumWidth(240);
     TableBox = ChoiceBox("TableBox", m_design->TableChoices());
     CSBox = ChoiceBox("CSBox", {QStringLiteral("0=") + tr("Σταθερό πλάτος"), QStringLiteral("1=") + tr("Χαρακτήρας (;)")});
     RSBox = ChoiceBox("RSBox", {QStringLiteral("0=") + tr("Αλλαγή γραμμής"), QStringLiteral("1=") + tr("Κενή γραμμή"),

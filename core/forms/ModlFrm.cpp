@@ -4,6 +4,7 @@
 #include "FormOptions.h"
 #include "GlobFrm.h"
 
+#include <core/ui/GridColumns.h>
 #include <core/ui/ModalResult.h>
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 T_ModalForm::T_ModalForm(QWidget *parent)
@@ -91,6 +93,21 @@ void T_ModalForm::FormActivate()
 void T_ModalForm::CenterOnRect(const QRect &rect)
 {
     CenterWindowOnRect(this, rect);
+}
+
+void T_ModalForm::ResizeToShowColumns(const QTableView *grid, int leastWidth, int height)
+{
+    const int needed = sizeHint().width() - grid->sizeHint().width() + ShownColumnsWidth(grid);
+    resize(std::max(leastWidth, std::min(needed, RoomToWiden())), height);
+}
+
+int T_ModalForm::RoomToWiden() const
+{
+    if (const QWidget *main = ApplicationMainForm(); main && main != this)
+        return main->width();
+    if (const QScreen *screen = this->screen())
+        return screen->availableGeometry().width();
+    return QWIDGETSIZE_MAX;
 }
 
 void T_ModalForm::DoEscape()

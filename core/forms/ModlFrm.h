@@ -6,6 +6,7 @@
 
 class QFrame;
 class QPushButton;
+class QTableView;
 
 // The base of every modal dialog: the global font, the keyboard rules of the
 // program, the Escape rule, hand cursors, grid colours, the on-screen keyboard
@@ -24,6 +25,11 @@ public:
     virtual void DoEscape();
     // Centres the dialog on rect (integer halves, as the main window's bounds give them).
     void CenterOnRect(const QRect &rect);
+    // Gives the dialog this height and at least this width, wider where grid needs it to show all its
+    // shown columns, but no wider than the main window (or the screen without one).
+    void ResizeToShowColumns(const QTableView *grid, int leastWidth, int height);
+    // The widest the dialog may grow: the main window's width, or the screen's without one.
+    int RoomToWiden() const;
     // Closing without a button (Escape, the close box) answers Cancel.
     void reject() override;
 

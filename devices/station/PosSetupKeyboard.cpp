@@ -144,9 +144,13 @@ QWidget *TPosSetupForm::buildKeyboardPage()
     defaults->setObjectName(QStringLiteral("ButtonDefault"));
     auto *clear = new QPushButton(tr("Καθαρισμός"));
     clear->setObjectName(QStringLiteral("ButtonClear"));
-    top->addWidget(defaults);
-    top->addWidget(clear);
+    // The commands take a row of their own under the keyboard's type, so the page fits a narrow window.
+    auto *commands = new QHBoxLayout;
+    commands->addStretch();
+    commands->addWidget(defaults);
+    commands->addWidget(clear);
     layout->addLayout(top);
+    layout->addLayout(commands);
     KeyboardPages = new QStackedWidget;
     KeyboardPages->setObjectName(QStringLiteral("KeyboardPages"));
     for (const TKeyboardType &type : KeyboardTypes())
@@ -183,6 +187,7 @@ QWidget *TPosSetupForm::buildKeyboardLayout(int value)
     QFont bold = caption->font();
     bold.setBold(true);
     caption->setFont(bold);
+    caption->setWordWrap(true);
     layout->addWidget(caption);
     auto *keys = new QWidget;
     keys->setObjectName(QStringLiteral("Keys"));
@@ -201,8 +206,11 @@ QWidget *TPosSetupForm::buildKeyboardLayout(int value)
     scroll->setWidgetResizable(true);
     scroll->setWidget(keys);
     layout->addWidget(scroll, 1);
-    if (!type->Note.isEmpty())
-        layout->addWidget(new QLabel(type->Note));
+    if (!type->Note.isEmpty()) {
+        auto *note = new QLabel(type->Note);
+        note->setWordWrap(true);
+        layout->addWidget(note);
+    }
     return page;
 }
 

@@ -1,6 +1,7 @@
 #include "ReceiptForm.h"
 
 #include "DocCPay.h"
+#include "DocPay.h"
 #include "DocumentDialogs.h"
 
 #include <documents/model/DocumentCalculator.h>
@@ -139,6 +140,8 @@ void TReceiptForm::DeclarePayments()
     }
     PaymentFDS->AddField(QStringLiteral("AA"), ftInteger, 0, fkCalculated);
     PaymentFDS->Loaded();
+    PaymentFDS->FieldByName(QStringLiteral("PM_CODE")).OnValidate
+        = [this](TField &code) { CheckPaymentModeCode(code); };
     // Every row belongs to the header and has its key from the start, which also numbers it.
     PaymentFDS->OnNewRecord = [this](TDataSet &row) {
         row.FieldByName(QStringLiteral("PT_ID")).SetAsLargeInt(fb::GeneratorValue(IBTransaction(), QStringLiteral("PAYMENT_SEQ")));
@@ -442,6 +445,22 @@ void TReceiptForm::PaymentFieldChanged(TField *field)
     }
 }
 
+void TReceiptForm::CheckPaymentModeCode(TField &code)
+{
+    // Only a code typed into the grid is judged: one the program sets (the series' second mode,
+    // -1 when it has none) is left to TakePaymentMode as before.
+    const QWidget *focused = QApplication::focusWidget();
+    const bool typed = focused && (focused == DetailGrid || DetailGrid->isAncestorOf(focused));
+    if (!typed || m_settingMode || code.IsNull() || !PayModeLookupFDS->Active()
+        || PayModeLookupFDS->Locate(QStringLiteral("PM_CODE"), code.Value()))
+        return;
+    // An unattended run asks no one: the row is left without a mode and the run names it.
+    if (Unattended())
+        return;
+    // The typed code is taken back and the cursor stays on it.
+    ShowErrorAbort(LookupNotFound(code));
+}
+
 void TReceiptForm::TakePaymentMode()
 {
     TDataSet &row = *PaymentFDS;
@@ -732,7 +751,9 @@ void TMassReceiptForm::RunMassEntry()
             m_failure = tr("Η εισαγωγή σταμάτησε στη γραμμή %1 (%2): %3")
                             .arg(m_saved + 1)
                             .arg(PaymentFDS->FieldByName(QStringLiteral("ACC_CODE")).AsString().trimmed(), reason);
-            ShowMessageKind(m_failure, QString(), MessageIcon::Warning);
+            // An unattended run ends with the failure for its caller to log (LastFailure).
+            if (!Unattended())
+                ShowMessageKind(m_failure, QString(), MessageIcon::Warning);
             return;
         }
         ++m_saved;
@@ -781,6 +802,9 @@ QString TMassReceiptForm::SaveRow()
         TDataSet &payment = *doc->PaymentFDS;
         payment.Append();
         payment.FieldByName(QStringLiteral("PM_CODE")).SetValue(value("PM_CODE"));
+        // A code that is no mode of this side stops the run rather than becoming the first mode.
+        if (!value("PM_CODE").isNull() && payment.FieldByName(QStringLiteral("PM_ID")).IsNull())
+            return PayModeCodeRefusal(IBTransaction(), value("PM_CODE").toInt(), doc->PayKindType());
         payment.FieldByName(QStringLiteral("PK_ID")).SetValue(value("PK_ID"));
         payment.FieldByName(QStringLiteral("PT_VALUE")).SetValue(value("PT_VALUE"));
         payment.FieldByName(QStringLiteral("PT_CURRVALUE")).SetValue(value("PT_CURRVALUE"));

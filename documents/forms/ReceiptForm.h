@@ -65,6 +65,8 @@ private:
     void DefaultValues(TDataSet &row);
     void PaymentFieldChanged(TField *field);
     void PaymentModeChosen();
+    // Refuses a typed pay-mode code that no mode of the form's side has, naming what it is.
+    void CheckPaymentModeCode(TField &code);
     void TakePaymentMode();
     void PropagateDate();
     void PaymentAfterPost();
@@ -139,8 +141,9 @@ public:
     explicit TMassReceiptForm(int docType, QWidget *parent = nullptr);
 
     // "Να γίνει η εισαγωγή των παρ/κών;": on Yes every row is saved as a document of its own,
-    // in order. A row that fails stops the run: it is named, and the rows saved before it are
-    // taken out of the grid so that a second run does not save them again.
+    // in order. A row that fails stops the run: it is named (to the user; an unattended run only
+    // keeps it in LastFailure), and the rows saved before it are taken out of the grid so that a
+    // second run does not save them again. A row whose pay-mode code is no mode of this side fails.
     void RunMassEntry();
     // How many documents the last run saved.
     int SavedCount() const { return m_saved; }

@@ -92,5 +92,13 @@ void TMoveStockCost::BtnOkClick()
             Progress->setValue(3);
         }
     }
+    // A failed step is told as such, never as finished.
+    if (!close.Failure().isEmpty()) {
+        ShowMessageKind(tr("Η μεταφορά κόστους δεν ολοκληρώθηκε.") + QStringLiteral("\r\n") + close.Failure(),
+            QString(), MessageIcon::Error);
+        done(mrCancel);
+        return;
+    }
+    ShowMessageKind(tr("Η μεταφορά κόστους ολοκληρώθηκε."), QString(), MessageIcon::Information);
     done(mrOk);
 }

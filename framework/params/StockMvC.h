@@ -14,7 +14,8 @@ public:
     explicit TMoveStockCost(QWidget *parent = nullptr);
     ~TMoveStockCost() override;
 
-    // The checks and question, then the three steps; the dialog closes in every outcome.
+    // The checks and question, then the three steps; the dialog closes in every outcome,
+    // saying that the transfer finished or why it did not.
     void BtnOkClick();
 
     int CurrentYearId() const { return m_currentYearId; }

@@ -7,6 +7,7 @@
 #include <core/numbers/Rounding.h>
 #include <core/settings/AppSettings.h>
 
+#include <QCoreApplication>
 #include <QList>
 
 #include <functional>
@@ -19,16 +20,17 @@ fb::Transaction &mainTransaction()
 }
 
 // Runs one step on the main transaction and commits it (retaining); a database
-// error rolls it back (retaining) and makes the result false.
-bool runCommitted(const std::function<void(fb::Transaction &)> &step)
+// error rolls it back (retaining), is kept in failure and makes the result false.
+bool runCommitted(QString &failure, const std::function<void(fb::Transaction &)> &step)
 {
     fb::Transaction &transaction = mainTransaction();
     try {
         step(transaction);
         transaction.commitRetaining();
         return true;
-    } catch (const fb::DatabaseError &) {
+    } catch (const fb::DatabaseError &error) {
         transaction.rollbackRetaining();
+        failure = error.message();
         return false;
     }
 }
@@ -50,12 +52,12 @@ bool TYearClose::Run()
     if (!DeleteClosingRows() || !InsertClosingRows())
         return false;
     CarryCostToNextYear();
-    return true;
+    return m_failure.isEmpty();
 }
 
 bool TYearClose::DeleteClosingRows()
 {
-    return runCommitted([this](fb::Transaction &transaction) {
+    return runCommitted(m_failure, [this](fb::Transaction &transaction) {
         fb::Query query(&transaction,
                         QStringLiteral("DELETE FROM ITEMPTOTAL IT WHERE ITL_TYPE = -1 AND EXISTS (SELECT FP_ID FROM "
                                        "FISCALPERIOD WHERE FY_ID = :FY_ID AND FP_ID = IT.FP_ID) "));
@@ -67,7 +69,7 @@ bool TYearClose::DeleteClosingRows()
 bool TYearClose::InsertClosingRows()
 {
     bool found = false;
-    const bool done = runCommitted([this, &found](fb::Transaction &transaction) {
+    const bool done = runCommitted(m_failure, [this, &found](fb::Transaction &transaction) {
         const QVariant lastPeriod = fb::SelectValue(
             transaction,
             QStringLiteral("SELECT FP_ID FROM FISCALPERIOD WHERE FY_ID = :FY_ID AND FP_TYPE = 1 AND FP_DATE1 = "
@@ -92,6 +94,8 @@ bool TYearClose::InsertClosingRows()
         insert.setParam(QStringLiteral("FY_ID"), m_currentYearId);
         insert.execute();
     });
+    if (done && !found)
+        m_failure = QCoreApplication::translate("TYearClose", "Η τρέχουσα χρήση δεν έχει λογιστικές περιόδους.");
     return done && found;
 }
 
@@ -117,6 +121,8 @@ int TYearClose::CarryCostToNextYear()
         }
     }
     int updated = 0;
+    int skipped = 0;
+    QString firstError;
     fb::Query update(&transaction,
                      QStringLiteral("UPDATE ITEMPTOTAL SET ITL_V1 = :COST WHERE ITL_TYPE = 0 AND IP_ID = :IP_ID "
                                     "AND WH_ID IS NOT DISTINCT FROM :WH_ID AND FP_ID = :FP_ID"));
@@ -128,10 +134,16 @@ int TYearClose::CarryCostToNextYear()
             update.setParam(QStringLiteral("FP_ID"), opening.fpId);
             update.execute();
             ++updated;
-        } catch (const fb::DatabaseError &) {
-            continue;
+        } catch (const fb::DatabaseError &error) {
+            if (skipped++ == 0)
+                firstError = error.message();
         }
     }
     transaction.commitRetaining();
+    if (skipped > 0)
+        m_failure = QCoreApplication::translate("TYearClose",
+                                                "%1 γραμμές απογραφής της επόμενης χρήσης δεν ενημερώθηκαν: %2")
+                        .arg(skipped)
+                        .arg(firstError);
     return updated;
 }

@@ -8,6 +8,7 @@
 #include <core/data/DataMod.h>
 #include <core/db/fbquery.h>
 #include <core/settings/AppSettings.h>
+#include <core/ui/GridColumns.h>
 
 #include <QBrush>
 #include <QCoreApplication>
@@ -143,7 +144,9 @@ TFinancialForm::TFinancialForm(QWidget *parent)
     layout->addLayout(bottom);
     connect(BtnExcel, &QPushButton::clicked, this, [this] { SaveToExcel(); });
     BtnCancel->hide();
-    resize(800, 500);
+    // The item's code and description get the room they need, the figures their titles'.
+    SizeColumnsToTitles(LinesGrid, {{0, 110}, {1, 190}});
+    ResizeToShowColumns(LinesGrid, 800, 500);
 }
 
 TFinancialForm::~TFinancialForm() = default;

@@ -270,8 +270,7 @@ void TItemFinancialPage::BuildLayout()
     BrRemainBtn->setObjectName(QStringLiteral("BrRemainBtn"));
     BrRemainBtn->setToolTip(tr("Σύνολα Α/Χ Καταστημάτων"));
     connect(BrRemainBtn, &QPushButton::clicked, this, [this] { OpenBranchStock(); });
-    grid->addWidget(LastPriceBtn, line, 3);
-    grid->addWidget(BrRemainBtn, line++, 4);
+    grid->addWidget(LastPriceBtn, line++, 3);
     grid->addWidget(lastDate, line, 0);
     grid->addWidget(NewEdit(m_fin2Source, "IT_LBUYDATE"), line, 1);
     grid->addWidget(NewEdit(m_fin2Source, "IT_LSALEDATE"), line++, 2);
@@ -297,7 +296,9 @@ void TItemFinancialPage::BuildLayout()
     grid->addWidget(WhouseBtns.at(6), line++, 3);
 
     grid->addWidget(label(tr("Ημ/νία Καταχώρησης")), line, 0);
-    grid->addWidget(NewEdit(m_itemSource, "IT_INSDATE"), line++, 1);
+    grid->addWidget(NewEdit(m_itemSource, "IT_INSDATE"), line, 1);
+    // The branches' stock sits in the free cell beside the dates, so no column is added for it alone.
+    grid->addWidget(BrRemainBtn, line++, 2);
     grid->addWidget(label(tr("Τελευταία Μεταβολή")), line, 0);
     grid->addWidget(NewEdit(m_itemSource, "REC_DATE"), line++, 1);
 

@@ -15,6 +15,7 @@
 #include <core/settings/AppSettings.h>
 #include <core/settings/MainState.h>
 #include <core/ui/Dlgs.h>
+#include <core/ui/GridColumns.h>
 
 #include <QCoreApplication>
 #include <QFont>
@@ -93,6 +94,8 @@ TReCalcPriceForm::TReCalcPriceForm(QWidget *parent)
                                            Tr("Κέρδος")});
     LinesGrid->setModel(LinesModel);
     LinesGrid->verticalHeader()->hide();
+    // The code and the description get the room they need, the figures their titles'.
+    SizeColumnsToTitles(LinesGrid, {{ColBarcode, 110}, {ColDesc, 220}});
     CustomerModel->setHorizontalHeaderLabels({Tr("αα"), Tr("BarCode"), Tr("Περιγραφή"), Tr("Επαν."),
                                               Tr("Τιμοκατάλογος"), Tr("Πρ.Τιμή"), Tr("Έκπτωση"), Tr("Νέα Τιμή")});
     CustomerGrid->setModel(CustomerModel);
@@ -128,7 +131,7 @@ void TReCalcPriceForm::SetOptions(const TRecalcOptions &options)
         LinesGrid->setColumnHidden(column, !m_options.Retail);
     for (int column : {ColCostW, ColWhMarkup, ColNewWhPrice})
         LinesGrid->setColumnHidden(column, !m_options.Wholesale);
-    resize(m_options.Wholesale ? 940 : 900, 600);
+    ResizeToShowColumns(LinesGrid, m_options.Wholesale ? 940 : 900, 600);
     if (!m_lines.isEmpty())
         RecalcAllLines();
 }

@@ -73,8 +73,8 @@ TAristaParamForm::TAristaParamForm(QWidget *parent)
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
     OpenSBtn->setText(QStringLiteral("..."));
     SpeedButton1->setText(QStringLiteral("..."));
-    ItemPathEdt->setMinimumWidth(400);
-    SalesPathEdt->setMinimumWidth(400);
+    ItemPathEdt->setMinimumWidth(280);
+    SalesPathEdt->setMinimumWidth(280);
     for (TDBEdit *edit : {AccountEdt, Pos1Edt, Pos2Edt})
         edit->setMaxLength(15);
     ItemPathEdt->setMaxLength(150);

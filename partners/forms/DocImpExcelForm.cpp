@@ -175,8 +175,9 @@ TExcelParamForm::TExcelParamForm(QWidget *parent)
     fileButton->setObjectName(QStringLiteral("FileButton"));
     file->addWidget(fileButton);
     generalForm->addRow(tr("Αρχείο / Φάκελος"), file);
-    generalForm->addRow(QString(), PreviewBox);
-    generalForm->addRow(QString(), ItemImportBox);
+    // The two choices span the caption column too, so that their long texts leave the fields narrow.
+    generalForm->addRow(PreviewBox);
+    generalForm->addRow(ItemImportBox);
     for (const TColumnField &field : ColumnFields) {
         TDBEdit *control = edit(field.Name, 0);
         control->setMaximumWidth(90);
@@ -193,12 +194,11 @@ TExcelParamForm::TExcelParamForm(QWidget *parent)
     m_items->addRow(tr("Έλεγχος αγν. ειδών με"), checkField);
     m_items->addRow(tr("Προτεινόμενη Λογ. Ομάδα"), glGroup);
     m_itemFields << codeType << prefix << checkField << glGroup;
-    auto *columnsAndItems = new QHBoxLayout;
-    columnsAndItems->addLayout(m_columns);
-    columnsAndItems->addLayout(m_items, 1);
+    // The sheet's columns, then the new items' settings under them: side by side they need a wider window.
     auto *generalLayout = new QVBoxLayout(general);
     generalLayout->addLayout(generalForm);
-    generalLayout->addLayout(columnsAndItems);
+    generalLayout->addLayout(m_columns);
+    generalLayout->addLayout(m_items);
     generalLayout->addStretch(1);
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);

@@ -21,8 +21,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
+
+#include <algorithm>
 
 TOKExportGLForm::TOKExportGLForm(QWidget *parent)
     : T_ModalForm(parent)
@@ -72,11 +76,30 @@ void TOKExportGLForm::LoadShopNo()
 
 void TOKExportGLForm::FormShow()
 {
-    T_ModalForm::FormShow();
     LoadShopNo();
     const QDate today = QDate::currentDate();
     OkSetDates(DateTimePicker1, DateTimePicker2, today);
     OpenQueries(today, today);
+    WidenToColumns();
+    // Centred at its widened size.
+    T_ModalForm::FormShow();
+}
+
+void TOKExportGLForm::WidenToColumns()
+{
+    if (QLayout *own = layout())
+        own->activate();
+    const auto *shown = qobject_cast<const TDBGrid *>(Pages->currentWidget());
+    if (!shown)
+        return;
+    // The frame, row header and scroll bar of a list, the same on every page.
+    const int around = shown->width() - shown->viewport()->width();
+    int extra = 0;
+    for (const TDBGrid *grid : Pages->findChildren<TDBGrid *>())
+        extra = std::max(extra, grid->horizontalHeader()->length() + around - shown->width());
+    if (extra <= 0)
+        return;
+    resize(std::min(width() + extra, std::max(RoomToWiden(), width())), height());
 }
 
 void TOKExportGLForm::OpenQueries(const QDate &from, const QDate &to)

@@ -46,6 +46,9 @@ protected:
     void FormShow() override;
 
 private:
+    // Widens the window so that every list shows all its columns, within the main window.
+    void WidenToColumns();
+
     std::unique_ptr<fb::Transaction> m_transaction;
     QDate m_from;
     QDate m_to;

@@ -351,6 +351,7 @@ T_DrawLabels::T_DrawLabels(int labelKind, TDataSet *labelsData, QWidget *parent)
     // "Σχεδιασμός"
     auto *drawing = new QWidget(pages);
     auto *drawingLayout = new QHBoxLayout(drawing);
+    drawingLayout->setContentsMargins(4, 4, 4, 4);
     auto *tools = new QVBoxLayout;
     const auto tool = [drawing, tools](const QString &caption) {
         auto *button = new QToolButton(drawing);
@@ -384,8 +385,11 @@ T_DrawLabels::T_DrawLabels(int labelKind, TDataSet *labelsData, QWidget *parent)
     LabelArea->setObjectName(QStringLiteral("LabelArea"));
     LabelArea->installEventFilter(this);
     scroll->setWidget(LabelArea);
-    scroll->setMinimumSize(260, 200);
-    drawingLayout->addWidget(scroll, 1);
+    scroll->setMinimumSize(200, 200);
+    // The label area stands over the object's properties, so the page is no wider than its tools and the grid.
+    auto *sheet = new QVBoxLayout;
+    sheet->addWidget(scroll, 1);
+    drawingLayout->addLayout(sheet, 1);
     PropertyGrid = new QTableWidget(6, 2, drawing);
     PropertyGrid->setColumnWidth(0, 90);
     PropertyGrid->setColumnWidth(1, 150);
@@ -398,7 +402,7 @@ T_DrawLabels::T_DrawLabels(int labelKind, TDataSet *labelsData, QWidget *parent)
         PropertyGrid->setItem(row, 0, new QTableWidgetItem(titles[row]));
         PropertyGrid->setItem(row, 1, new QTableWidgetItem);
     }
-    drawingLayout->addWidget(PropertyGrid);
+    sheet->addWidget(PropertyGrid);
     pages->addTab(drawing, tr("Σχεδιασμός"));
     connect(pages, &QTabWidget::currentChanged, this, [this](int) { ResizeLabelArea(); });
 

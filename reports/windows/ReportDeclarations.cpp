@@ -205,9 +205,10 @@ TDBLookupComboBox *TParamPanel::AddLookup(const QString &caption, const QString 
     return combo;
 }
 
-void TParamPanel::AddBeside(QWidget *widget)
+void TParamPanel::AddBeside(QWidget *widget, int columnSpan)
 {
-    m_grid->addWidget(widget, std::max(0, m_row - 1), m_column++);
+    m_grid->addWidget(widget, std::max(0, m_row - 1), m_column, 1, columnSpan);
+    m_column += columnSpan;
 }
 
 TYearPeriodPicker::TYearPeriodPicker(TReportFormBase &form, TParamPanel &panel, const QString &yearField,
@@ -236,7 +237,8 @@ TYearPeriodPicker::TYearPeriodPicker(TReportFormBase &form, TParamPanel &panel, 
     PeriodBox->SetKeyField(QStringLiteral("FP_NO"));
     PeriodBox->SetListField(QStringLiteral("FP_NAME"));
     PeriodBox->setMinimumWidth(160);
-    panel.AddBeside(PeriodBox);
+    // Over the "έως" caption and the edit after it, so that the range rows above stay narrow.
+    panel.AddBeside(PeriodBox, 2);
 }
 
 void TYearPeriodPicker::Start()

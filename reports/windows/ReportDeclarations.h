@@ -81,8 +81,8 @@ public:
     QComboBox *AddCombo(const QString &caption, const QString &name);
     TDBLookupComboBox *AddLookup(const QString &caption, const QString &field, TDataSource *list,
                                  const QString &keyField, const QString &listField);
-    // A widget beside the last row's controls.
-    void AddBeside(QWidget *widget);
+    // A widget beside the last row's controls, over columnSpan grid columns.
+    void AddBeside(QWidget *widget, int columnSpan = 1);
     // The caption label of the last row.
     QLabel *LastLabel() const { return m_lastLabel; }
 

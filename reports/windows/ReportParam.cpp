@@ -397,7 +397,13 @@ void TReportParam::BuildQueryPages()
 
     QueryPage = new QWidget(QueryPages);
     auto *queryLayout = new QVBoxLayout(QueryPage);
+    // Three rows of tools: running and the query file, the letter case, the side panels.
     auto *tools = new QHBoxLayout;
+    const auto endRow = [&] {
+        tools->addStretch();
+        queryLayout->addLayout(tools);
+        tools = new QHBoxLayout;
+    };
     RunButton = new QToolButton(QueryPage);
     RunButton->setObjectName(QStringLiteral("RunButton"));
     RunButton->setText(tr("Εκτέλεση"));
@@ -414,8 +420,10 @@ void TReportParam::BuildQueryPages()
     addTool(tr("Άνοιγμα"), &TReportParam::OpenSqlClick)->setToolTip(tr("Άνοιγμα (Ctrl+O)"));
     addTool(tr("Αποθήκευση"), &TReportParam::SaveSqlClick)->setToolTip(tr("Αποθήκευση (Ctrl+S)"));
     addTool(tr("Εκτύπωση"), &TReportParam::PrintSqlClick)->setToolTip(tr("Εκτύπωση (Ctrl+P)"));
+    endRow();
     addTool(tr("Μετατροπή σε Κεφαλαία"), &TReportParam::ToUpperCase);
     addTool(tr("Μετατροπή σε Μικρά"), &TReportParam::ToLowerCase);
+    endRow();
     auto *treeButton = new QToolButton(QueryPage);
     treeButton->setText(tr("Προβολή Πινάκων"));
     treeButton->setCheckable(true);

@@ -108,23 +108,7 @@ bool IsCommand(const QWidget *widget)
 // main window's opening size; for them only heights and the work area are checked.
 const QStringList &StillToWiden()
 {
-    static const QStringList names{u"TItemForm"_s,
-                                   u"TReCalcPriceForm"_s,
-                                   u"TFinancialForm"_s,
-                                   u"TPosSetupForm"_s,
-                                   u"TItemDrawLabels"_s,
-                                   u"TCardLabels"_s,
-                                   u"TOKItemDrawLabelForm"_s,
-                                   u"TReportStockBalance"_s,
-                                   u"TReportCustomerBalance"_s,
-                                   u"TReportSupplierBalance"_s,
-                                   u"TReportCustPeriodBalance"_s,
-                                   u"TReportSuppPeriodBalance"_s,
-                                   u"TReportParam"_s,
-                                   u"TImportFont"_s,
-                                   u"TOKExportGLForm"_s,
-                                   u"TExcelParamForm"_s,
-                                   u"TAristaParamForm"_s};
+    static const QStringList names;
     return names;
 }
 

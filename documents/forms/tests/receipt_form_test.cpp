@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 class ReceiptFormTest : public DocFormsTest
@@ -267,6 +269,88 @@ TEST_F(ReceiptFormTest, ExpenseVatAnalysisOfASeriesThatAsksForItSetsTheValue)
     EXPECT_FALSE(form.VatBtn->isVisibleTo(&form));
 }
 
+// A pay-mode code typed into a receipt or payment row that no mode of the window's side
+// has: the window names what the code is, takes it back with the cursor left on it, and
+// the right code typed next is taken.
+struct WrongCodeCase
+{
+    const char *Name;
+    bool Supplier;
+    const char *Typed;
+    const char *Message;
+    const char *Right;
+    int RightMode;
+};
+
+void PrintTo(const WrongCodeCase &c, std::ostream *out)
+{
+    *out << c.Name;
+}
+
+class ReceiptWrongCode : public ReceiptFormTest, public testing::WithParamInterface<WrongCodeCase>
+{
+protected:
+    void SetUp() override
+    {
+        ReceiptFormTest::SetUp();
+        execute(QStringLiteral(
+            "INSERT INTO PAYMODE (PM_ID, PM_CODE, PM_DESC, CUR_ID, PK_ID) VALUES (6, 6, 'Επιταγή', 1, 23)"));
+        execute(QStringLiteral(
+            "INSERT INTO DOCSERIES (DS_ID, DS_CODE, DS_DESC, DK_ID, DS_NUMBER, DS_AUTO, DS_FLAG, PA_ID) "
+            "VALUES (903, 'ΑΠΛ', 'Πληρωμές', 61, 1, 'T', 0, 0)"));
+        execute(QStringLiteral("INSERT INTO ACCOUNT (ACC_ID, ACC_TYPE, ACC_CODE, ACC_NAME, ACC_VATFLAG) "
+                               "VALUES (201, 1, 'S001', 'Προμηθευτής', 1)"));
+    }
+};
+
+TEST_P(ReceiptWrongCode, TheWindowNamesTheCodeAndKeepsTheCursorOnIt)
+{
+    const WrongCodeCase &c = GetParam();
+    TReceiptForm &form = c.Supplier ? static_cast<TReceiptForm &>(started<TReceiptSupplierForm>(903))
+                                    : started<TReceiptCustomerForm>(901);
+    form.DocField(QStringLiteral("ACC_CODE"))
+        .SetAsString(c.Supplier ? QStringLiteral("S001") : QStringLiteral("C001"));
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    form.DetailGrid->setFocus();
+    QApplication::processEvents();
+    typeCells({ QStringLiteral("30") });
+    QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Tab);
+    QApplication::processEvents();
+    ASSERT_EQ(form.DetailGrid->SelectedField()->FieldName().toStdString(), "PM_CODE")
+        << texts().join(u'|').toStdString();
+    const int cash = form.PaymentFDS->FieldByName(QStringLiteral("PM_ID")).AsInteger();
+    ASSERT_NE(cash, 0) << "the amount takes the side's first mode";
+    ASSERT_TRUE(texts().isEmpty()) << texts().join(u'|').toStdString();
+
+    typeCells({ QString::fromUtf8(c.Typed) });
+    EXPECT_EQ(texts(),
+        QStringList { QString::fromUtf8(c.Message)
+            + QStringLiteral("\r\n(Βοηθητικά/Παράμετροι/Παραστατικών/Τρόποι (Τύποι) Πληρωμής)") });
+    EXPECT_EQ(form.DetailGrid->SelectedField()->FieldName().toStdString(), "PM_CODE");
+    EXPECT_EQ(form.PaymentFDS->FieldByName(QStringLiteral("PM_ID")).AsInteger(), cash)
+        << "the row keeps its mode";
+    EXPECT_NE(form.PaymentFDS->FieldByName(QStringLiteral("PM_CODE")).AsString(), QString::fromUtf8(c.Typed));
+    EXPECT_DOUBLE_EQ(form.PaymentFDS->FieldByName(QStringLiteral("PT_CURRVALUE")).AsFloat(), 30);
+
+    answers.Asked.clear();
+    typeCells({ QString::fromUtf8(c.Right) });
+    QApplication::processEvents();
+    EXPECT_TRUE(texts().isEmpty()) << texts().join(u'|').toStdString();
+    EXPECT_EQ(form.PaymentFDS->FieldByName(QStringLiteral("PM_ID")).AsInteger(), c.RightMode);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, ReceiptWrongCode,
+    testing::Values(
+        // The supplier cash mode typed into a customer receipt.
+        WrongCodeCase { "SupplierModeInAReceipt", false, "21",
+            "Ο κωδικός 21 είναι του τρόπου «Μετρητά», που δεν είναι τρόπος είσπραξης από πελάτες.", "5", 5 },
+        // The tills' cash mode typed into a supplier payment.
+        WrongCodeCase { "CustomerModeInAPayment", true, "1",
+            "Ο κωδικός 1 είναι του τρόπου «Μετρητά», που δεν είναι τρόπος πληρωμής προμηθευτών.", "6", 6 },
+        WrongCodeCase { "NoSuchMode", false, "77", "Δεν υπάρχει τρόπος πληρωμής με κωδικό 77.", "5", 5 }),
+    [](const testing::TestParamInfo<WrongCodeCase> &info) { return std::string(info.param.Name); });
+
 class MassReceiptTest : public ReceiptFormTest
 {
 protected:
@@ -350,6 +434,31 @@ TEST_F(MassReceiptTest, FailingRowStopsTheRunIsNamedAndASecondRunSavesNothingTwi
                                       QStringLiteral("A2:C002:20.000:20.000:date"),
                                       QStringLiteral("A3:C003:30.000:30.000:date")}))
         << "no row saved twice";
+}
+
+// An unattended run shows nothing: a row whose code is no mode of this side stops the run
+// with the code named, instead of being saved with the side's first mode.
+TEST_F(MassReceiptTest, UnattendedRunStopsSilentlyAtACodeOfAnotherSide)
+{
+    auto &form = started<TReceiptCustomerForm1>(902);
+    form.SetUnattended(true);
+    addMassRow(form, QStringLiteral("C001"), QStringLiteral("A1"), 10);
+    TDataSet &row = *form.PaymentFDS;
+    row.Append();
+    row.FieldByName(QStringLiteral("ACC_CODE")).SetAsString(QStringLiteral("C002"));
+    row.FieldByName(QStringLiteral("RC_NO")).SetAsString(QStringLiteral("A2"));
+    row.FieldByName(QStringLiteral("PT_CURRVALUE")).SetAsFloat(20);
+    row.FieldByName(QStringLiteral("PM_CODE")).SetAsInteger(21);
+    row.Post();
+    QApplication::processEvents();
+    form.RunMassEntry();
+    QApplication::processEvents();
+    EXPECT_TRUE(answers.Asked.isEmpty()) << texts().join(u'|').toStdString();
+    EXPECT_EQ(form.SavedCount(), 1);
+    EXPECT_TRUE(form.LastFailure().contains(QStringLiteral(
+        "2 (C002): Ο κωδικός 21 είναι του τρόπου «Μετρητά», που δεν είναι τρόπος είσπραξης από πελάτες.")))
+        << form.LastFailure().toStdString();
+    EXPECT_EQ(stored(), QStringList { QStringLiteral("A1:C001:10.000:10.000:date") });
 }
 
 } // namespace

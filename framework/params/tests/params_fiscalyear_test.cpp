@@ -231,11 +231,30 @@ TEST_F(YearCloseTest, TheStoredCostModesCloseTheSameQuantities)
     }
 }
 
+// An opening row the database refuses is skipped, the others are carried, and the close
+// does not count as finished: the skipped rows are named with the database's error.
+TEST_F(YearCloseTest, ARefusedOpeningRowIsSkippedAndNamed)
+{
+    exec(QStringLiteral("CREATE TRIGGER OPENING_REFUSED FOR ITEMPTOTAL BEFORE UPDATE AS "
+                        "BEGIN IF (NEW.ITL_TYPE = 0 AND NEW.WH_ID IS NULL) THEN NEW.ITL_V1 = 1 / 0; END"));
+    DataMod->IBTransaction.commitRetaining();
+    TYearClose close(Year2024, Year2025);
+    EXPECT_FALSE(close.Run());
+    // The row without a warehouse is tried once per closing row of its price row (two warehouses).
+    const QString named = QStringLiteral("2 γραμμές απογραφής της επόμενης χρήσης δεν ενημερώθηκαν: ");
+    EXPECT_TRUE(close.Failure().startsWith(named) && close.Failure().size() > named.size())
+        << close.Failure().toStdString();
+    EXPECT_EQ(opening(QStringLiteral("WH_ID = 1")), 30.0);
+    EXPECT_EQ(opening(QStringLiteral("WH_ID IS NULL")), 99.0);
+}
+
 TEST_F(YearCloseTest, AYearWithoutAccountingPeriodsStopsBeforeInserting)
 {
     exec(QStringLiteral("DELETE FROM FISCALPERIOD WHERE FY_ID = :FY"), {{QStringLiteral("FY"), Year2024}});
     DataMod->IBTransaction.commitRetaining();
-    EXPECT_FALSE(TYearClose(Year2024, Year2025).Run());
+    TYearClose close(Year2024, Year2025);
+    EXPECT_FALSE(close.Run());
+    EXPECT_EQ(close.Failure(), QStringLiteral("Η τρέχουσα χρήση δεν έχει λογιστικές περιόδους."));
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ITEMPTOTAL WHERE ITL_TYPE = -1")).toInt(), 0);
     EXPECT_EQ(opening(QStringLiteral("WH_ID = 1")), 99.0);
 }

@@ -28,6 +28,7 @@
 #include <QTimeEdit>
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 #include <algorithm>
 
@@ -236,6 +237,68 @@ TEST_F(YearDialogTest, YearCloseWithoutANextYearSaysSoAndChangesNothing)
     previous.BtnOkClick();
     EXPECT_EQ(shown.last().text, QStringLiteral("ΠΡΟΣΟΧΗ. Η αξία απογραφής θα αντικατασταθεί. Επιβεβαίωση"));
 }
+
+// The transfer of 2024's cost into 2025's opening inventory, as the user runs it: it says
+// that it finished, and a step that failed is told as a failure with its reason.
+struct StockCostCase
+{
+    const char *Name;
+    QStringList Before;
+    const char *Message;
+    MessageIcon Icon;
+    int Result;
+};
+
+void PrintTo(const StockCostCase &c, std::ostream *out)
+{
+    *out << c.Name;
+}
+
+class StockCostTransfer : public YearDialogTest, public testing::WithParamInterface<StockCostCase>
+{
+};
+
+TEST_P(StockCostTransfer, SaysWhetherItFinished)
+{
+    for (const QString &sql : GetParam().Before)
+        exec(sql);
+    MainState().FiscalYearId = 24;
+    TMoveStockCost dialog;
+    ASSERT_EQ(dialog.NextYearId(), 25);
+    dialog.BtnOkClick();
+    ASSERT_EQ(shown.size(), 2);
+    // A message ending in a line break goes on with the database's own error.
+    const QString expected = QString::fromUtf8(GetParam().Message);
+    if (expected.endsWith(u'\n'))
+        EXPECT_TRUE(shown.last().text.startsWith(expected) && shown.last().text.size() > expected.size())
+            << shown.last().text.toStdString();
+    else
+        EXPECT_EQ(shown.last().text, expected);
+    EXPECT_EQ(shown.last().icon, GetParam().Icon);
+    EXPECT_EQ(dialog.result(), GetParam().Result);
+}
+
+const QString LastPeriod2024
+    = QStringLiteral("INSERT INTO FISCALPERIOD (FP_ID, FY_ID, FP_TYPE, FP_NO, FP_NAME, FP_DATE1, FP_DATE2) "
+                     "VALUES (2412, 24, 1, 12, 'M', '2024-12-01', '2024-12-31')");
+const QString Stock2024 = QStringLiteral(
+    "INSERT INTO ITEMPTOTAL (FP_ID, IP_ID, IT_ID, WH_ID, ITL_TYPE, ITL_Q1, ITL_Q2, ITL_V1, ITL_V2) "
+    "VALUES (2412, 70, 1, 1, 1, 5, 0, 10, 0)");
+
+INSTANTIATE_TEST_SUITE_P(Runs, StockCostTransfer,
+    testing::Values(StockCostCase { "Finished", { LastPeriod2024, Stock2024 },
+                        "Η μεταφορά κόστους ολοκληρώθηκε.", MessageIcon::Information, mrOk },
+        // The year has no accounting period to hold its closing rows.
+        StockCostCase { "NoPeriod", {},
+            "Η μεταφορά κόστους δεν ολοκληρώθηκε.\r\nΗ τρέχουσα χρήση δεν έχει λογιστικές περιόδους.",
+            MessageIcon::Error, mrCancel },
+        // The database refuses the closing rows: its error, rolled back.
+        StockCostCase { "RowsRefused",
+            { LastPeriod2024, Stock2024,
+                QStringLiteral("CREATE TRIGGER CLOSING_REFUSED FOR ITEMPTOTAL BEFORE INSERT AS "
+                               "BEGIN IF (NEW.ITL_TYPE = -1) THEN NEW.ITL_Q1 = 1 / 0; END") },
+            "Η μεταφορά κόστους δεν ολοκληρώθηκε.\r\n", MessageIcon::Error, mrCancel }),
+    [](const testing::TestParamInfo<StockCostCase> &info) { return std::string(info.param.Name); });
 
 TEST_F(YearDialogTest, ANewYearInTheWindowGetsItsDatesAndBothPeriodLists)
 {

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTableView>
+
+#include <initializer_list>
+#include <utility>
+
+// Sizes every column of a grid to its title, then gives the listed columns
+// (column, width) the room their contents need.
+inline void SizeColumnsToTitles(QTableView *grid, std::initializer_list<std::pair<int, int>> widths = {})
+{
+    grid->horizontalHeader()->resizeSections(QHeaderView::ResizeToContents);
+    for (const auto &[column, width] : widths)
+        grid->setColumnWidth(column, width);
+}
+
+// The width a grid needs to show all its shown columns without scrolling sideways.
+inline int ShownColumnsWidth(const QTableView *grid)
+{
+    const QHeaderView *header = grid->horizontalHeader();
+    int width = 0;
+    for (int i = 0; i < header->count(); ++i) {
+        if (!header->isSectionHidden(i))
+            width += header->sectionSize(i);
+    }
+    if (!grid->verticalHeader()->isHidden())
+        width += grid->verticalHeader()->sizeHint().width();
+    return width + grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2 * grid->frameWidth();
+}
