@@ -15,7 +15,11 @@ namespace {
 const QString StagingTrace = QStringLiteral("TRefreshItemZForm");
 }
 
-TStagingExchange::TStagingExchange(fb::Transaction &transaction) : m_transaction(transaction) {}
+TStagingExchange::TStagingExchange(fb::Transaction &transaction)
+    : m_transaction(transaction)
+    , m_queries(&transaction)
+{
+}
 
 TStagingExchange::~TStagingExchange() = default;
 
@@ -36,14 +40,9 @@ TZeuxiRemoteDbaseDM *TStagingExchange::staging() const
 
 fb::Query &TStagingExchange::query(const QString &sql)
 {
-    auto &slot = m_queries[sql];
-    if (!slot) {
-        slot = std::make_unique<fb::Query>(&m_transaction, sql);
-        slot->prepare();
-    }
-    slot->close();
-    slot->clearParams();
-    return *slot;
+    fb::Query &statement = m_queries.statement(sql);
+    statement.clearParams();
+    return statement;
 }
 
 std::optional<QVariantList> TStagingExchange::firstRow(const QString &sql, const QVariantMap &params)

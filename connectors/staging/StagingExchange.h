@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <core/db/fbstatementcache.h>
+
 #include <array>
 #include <functional>
 #include <map>
@@ -126,7 +128,7 @@ private:
                    const std::function<void(TZeuxiRemoteDbaseDM &)> &fill);
 
     fb::Transaction &m_transaction;
-    std::map<QString, std::unique_ptr<fb::Query>> m_queries;
+    fb::StatementCache m_queries;
     // The delivery notes' row writers, prepared at the first row.
     std::unique_ptr<TDocumentRowWriter> m_noteWriter, m_noteLineWriter;
 

@@ -19,6 +19,7 @@ Query &StatementCache::statement(const QString &sql)
         query->prepare();
         slot = std::move(query);
     }
+    slot->close();
     return *slot;
 }
 

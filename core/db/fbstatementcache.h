@@ -12,7 +12,8 @@ class Transaction;
 
 // Prepared statements of one transaction kept by their text, so that work
 // repeated batch after batch prepares each statement once. A statement handed
-// out keeps its parameters from the previous run until they are set again.
+// out is closed and keeps its parameters from the previous run until they are
+// set again.
 class StatementCache final
 {
 public:

@@ -103,6 +103,7 @@ TStoreItemImporter::TStoreItemImporter(fb::Transaction &transaction, int connect
     , m_connectorKind(connectorKind)
     , m_mainDescription(mainDescription)
     , m_shortDescription(shortDescription)
+    , m_statements(&transaction)
 {
 }
 
@@ -126,13 +127,7 @@ TSItemRec TStoreItemImporter::RecordOfRow(const TdxMemData &list)
 
 fb::Query &TStoreItemImporter::statement(const QString &sql)
 {
-    std::unique_ptr<fb::Query> &slot = m_statements[sql];
-    if (!slot) {
-        slot = std::make_unique<fb::Query>(&m_transaction, sql);
-        slot->prepare();
-    }
-    slot->close();
-    return *slot;
+    return m_statements.statement(sql);
 }
 
 void TStoreItemImporter::addError(const QString &key, const QString &comment)

@@ -5,6 +5,8 @@
 #include <QtGlobal>
 
 #include <functional>
+#include <core/db/fbstatementcache.h>
+
 #include <map>
 #include <memory>
 #include <optional>
@@ -137,7 +139,7 @@ private:
     int m_connectorKind;
     bool m_mainDescription;
     bool m_shortDescription;
-    std::map<QString, std::unique_ptr<fb::Query>> m_statements;
+    fb::StatementCache m_statements;
     std::map<QString, TVat> m_vats;
     std::vector<TError> m_errors;
 };

@@ -13,6 +13,7 @@
 #include <core/db/IBError.h>
 #include <core/db/fberror.h>
 #include <core/db/fbquery.h>
+#include <core/db/fbstatementcache.h>
 #include <core/db/fbtransaction.h>
 
 #include <QCoreApplication>
@@ -136,7 +137,12 @@ TStaleDocumentError::TStaleDocumentError()
 
 struct TDocumentSave::Impl
 {
-    Impl(const TDocumentSets &sets, fb::Transaction &transaction) : sets(sets), transaction(transaction) {}
+    Impl(const TDocumentSets &sets, fb::Transaction &transaction)
+        : sets(sets)
+        , transaction(transaction)
+        , statements(&transaction)
+    {
+    }
 
     TDocumentSets sets;
     fb::Transaction &transaction;
@@ -152,17 +158,8 @@ struct TDocumentSave::Impl
     std::vector<QPointer<TFIBDataSet>> handled;
 
     // Statements of every save, prepared once for the object's life.
-    std::map<QString, std::unique_ptr<fb::Query>> statements;
-    fb::Query &kept(const QString &sql)
-    {
-        std::unique_ptr<fb::Query> &slot = statements[sql];
-        if (!slot) {
-            slot = std::make_unique<fb::Query>(&transaction, sql);
-            slot->prepare();
-        }
-        slot->close();
-        return *slot;
-    }
+    fb::StatementCache statements;
+    fb::Query &kept(const QString &sql) { return statements.statement(sql); }
     // The first column of the first row of a kept select; invalid without a row.
     QVariant keptValue(const QString &sql, int rcId, int rcPos)
     {
