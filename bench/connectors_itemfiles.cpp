@@ -70,16 +70,26 @@ void Exec(BenchDatabase &db, const QString &sql)
     db.transaction.commit();
 }
 
+// Deletes the file's items and reads ITEM through, so that their old versions
+// are collected before the next path is timed (neither path pays for the other's
+// garbage).
+void RemoveFileItems(BenchDatabase &db)
+{
+    Exec(db, QStringLiteral("DELETE FROM ITEM WHERE IT_CODE STARTING WITH 'B'"));
+    for (const char *sql : {"SELECT COUNT(*) FROM ITEM", "SELECT COUNT(*) FROM ITEM WHERE IT_CODE > ''"})
+        fb::SelectValue(db.transaction, QString::fromLatin1(sql));
+    db.transaction.commit();
+}
+
 void BM_ItemFileRefreshItemsPhase(benchmark::State &state)
 {
     BenchDatabase db(QStringLiteral("itemfiles.fdb"));
     const QString itemsFile = WriteItemFile(db.dir.path());
-    const QString clear = QStringLiteral("DELETE FROM ITEM WHERE IT_CODE STARTING WITH 'B'");
     qint64 rawNs = 0;
     qint64 refreshNs = 0;
     QElapsedTimer timer;
     for (auto _ : state) {
-        Exec(db, clear);
+        RemoveFileItems(db);
         timer.start();
         {
             ItemLinesReader reader;
@@ -105,7 +115,7 @@ void BM_ItemFileRefreshItemsPhase(benchmark::State &state)
             db.transaction.commit();
         }
         rawNs += timer.nsecsElapsed();
-        Exec(db, clear);
+        RemoveFileItems(db);
         timer.start();
         {
             ItemLinesReader reader;

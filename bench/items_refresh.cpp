@@ -1,7 +1,9 @@
-// The item refresh from the ERP connector over 10,000 item records (ten batches:
-// staging, new items and new price rows) against plain prepared INSERTs of the
-// same rows into the staging table, committed every 1,000 rows. The iteration
-// time is the refresh's, "raw_ms" the plain path's, "ratio" refresh / plain.
+// The item refresh from the ERP connector over 10,000 new item records (ten
+// batches: staging, new items and new price rows) against two plain paths, each
+// of prepared INSERTs committed every 1,000 rows: the staging rows alone
+// ("raw_ms", "ratio" refresh / plain), and every row the refresh writes, staging,
+// ITEM and ITEMPRICE rows with the same values ("same_rows_ms", "ratio_same_rows").
+// The iteration time is the refresh's.
 #include "benchdatabase.h"
 
 #include <connectors/erp/RemoteRecords.h>
@@ -10,11 +12,14 @@
 #include <core/db/fbquery.h>
 
 #include <QElapsedTimer>
+#include <QHash>
 
 namespace {
 
 constexpr int RefreshRecords = 10000;
 constexpr int RefreshCommitEvery = 1000;
+// The keys of the plain path's ITEM and ITEMPRICE rows, far above the sequences'.
+constexpr int SameRowsFirstId = 50000000;
 
 TRemoteItemRecord RefreshRecord(int at)
 {
@@ -38,6 +43,20 @@ void RefreshExec(BenchDatabase &db, const QString &sql)
     db.transaction.commit();
 }
 
+// Deletes the rows of the records and reads both tables through, so that their
+// old versions are collected before the next path is timed.
+void RemoveRefreshRows(BenchDatabase &db)
+{
+    RefreshExec(db, QStringLiteral("DELETE FROM ITEMPRICE WHERE IT_BARCODE STARTING WITH '52'"));
+    RefreshExec(db, QStringLiteral("DELETE FROM ITEM WHERE IT_CODE STARTING WITH 'R'"));
+    db.transaction.start();
+    for (const char *sql : {"SELECT COUNT(*) FROM ITEM", "SELECT COUNT(*) FROM ITEMPRICE",
+                            "SELECT COUNT(*) FROM ITEM WHERE IT_CODE > ''", "SELECT COUNT(*) FROM ITEMPRICE WHERE "
+                            "IT_BARCODE > ''"})
+        fb::SelectValue(db.transaction, QString::fromLatin1(sql));
+    db.transaction.commit();
+}
+
 void BM_ItemRefreshFromConnector(benchmark::State &state)
 {
     BenchDatabase db(QStringLiteral("itemrefresh.fdb"));
@@ -46,11 +65,19 @@ void BM_ItemRefreshFromConnector(benchmark::State &state)
     QList<TRemoteItemRecord> records;
     for (int at = 0; at < RefreshRecords; ++at)
         records << RefreshRecord(at);
-    qint64 rawNs = 0, refreshNs = 0;
+    // The features the refresh creates for the records' sectors, made beforehand
+    // for the plain path of the same rows.
+    QHash<QString, int> sectors;
+    for (int at = 0; at < 20; ++at) {
+        const QString code = QStringLiteral("S%1").arg(at);
+        sectors.insert(code, 9100 + at);
+        RefreshExec(db, QStringLiteral("INSERT INTO ITEMFEATURE (IF_ID, IF_TBNO, IF_CODE, IF_DESC) VALUES (%1, 1, '%2', "
+                                       "'')").arg(9100 + at).arg(code));
+    }
+    qint64 rawNs = 0, refreshNs = 0, sameRowsNs = 0;
     QElapsedTimer timer;
     for (auto _ : state) {
-        RefreshExec(db, QStringLiteral("DELETE FROM ITEMPRICE WHERE IT_BARCODE STARTING WITH '52'"));
-        RefreshExec(db, QStringLiteral("DELETE FROM ITEM WHERE IT_CODE STARTING WITH 'R'"));
+        RemoveRefreshRows(db);
         {
             TItemRefresh staging(db.connection, 6);
             staging.Start(); // an empty TMP_IMPORT of the refresh's layout for the plain path
@@ -79,6 +106,53 @@ void BM_ItemRefreshFromConnector(benchmark::State &state)
             db.transaction.commit();
         }
         rawNs += timer.nsecsElapsed();
+        RefreshExec(db, QStringLiteral("DELETE FROM TMP_IMPORT"));
+        timer.start();
+        {
+            db.transaction.start();
+            fb::Query staging(&db.transaction, TItemRefresh::InsertSql());
+            fb::Query item(&db.transaction, QStringLiteral(
+                "INSERT INTO ITEM (IT_ID, IT_CODE, IT_DESC, IT_DESC2, VAT_ID, IF1_ID, IT_ACTIVE) VALUES (:IT_ID, "
+                ":IT_CODE, :IT_DESC, :IT_DESC, 901, :IF1_ID, 'A')"));
+            fb::Query price(&db.transaction, QStringLiteral(
+                "INSERT INTO ITEMPRICE (IP_ID, IT_BARCODE, IT_DESC, IT_DESC2, VAT_CODE, ITT_ID, IP_PRICE, IP_WHPRICE, "
+                "IP_DATEVALID1, IP_UPDATETIME, IP_UPDATETYPE, IT_ID, ACC_PRICEID, IP_ACTIVE) VALUES (:IP_ID, "
+                ":IT_BARCODE, :IT_DESC, :IT_DESC, 'Β', 0, :IP_PRICE, :IP_WHPRICE, CURRENT_DATE, CURRENT_TIMESTAMP, 1, "
+                ":IT_ID, 0, 'A')"));
+            int rows = 0;
+            for (const TRemoteItemRecord &r : std::as_const(records)) {
+                staging.clearParams();
+                staging.setParam(QStringLiteral("IT_CODE"), r.Code);
+                staging.setParam(QStringLiteral("IT_BARCODE"), r.Barcode);
+                staging.setParam(QStringLiteral("IT_DESC"), r.Description);
+                staging.setParam(QStringLiteral("VAT_ID"), 901);
+                staging.setParam(QStringLiteral("VAT_CODE"), QStringLiteral("Β"));
+                staging.setParam(QStringLiteral("IP_PRICE"), r.RetailPrice);
+                staging.setParam(QStringLiteral("IP_WHPRICE"), r.WholesalePrice);
+                staging.setParam(QStringLiteral("IT_SECTOR"), r.Sector);
+                staging.setParam(QStringLiteral("IP_DATEVALID1"), QDate::currentDate());
+                staging.execute();
+                const int id = SameRowsFirstId + rows;
+                item.setParam(QStringLiteral("IT_ID"), id);
+                item.setParam(QStringLiteral("IT_CODE"), r.Code);
+                item.setParam(QStringLiteral("IT_DESC"), r.Description);
+                item.setParam(QStringLiteral("IF1_ID"), sectors.value(r.Sector));
+                item.execute();
+                price.setParam(QStringLiteral("IP_ID"), id);
+                price.setParam(QStringLiteral("IT_BARCODE"), r.Barcode);
+                price.setParam(QStringLiteral("IT_DESC"), r.Description);
+                price.setParam(QStringLiteral("IP_PRICE"), r.RetailPrice);
+                price.setParam(QStringLiteral("IP_WHPRICE"), r.WholesalePrice);
+                price.setParam(QStringLiteral("IT_ID"), id);
+                price.execute();
+                if (++rows % RefreshCommitEvery == 0)
+                    db.transaction.commitRetaining();
+            }
+            db.transaction.commit();
+        }
+        sameRowsNs += timer.nsecsElapsed();
+        RefreshExec(db, QStringLiteral("DELETE FROM TMP_IMPORT"));
+        RemoveRefreshRows(db);
         timer.start();
         {
             TItemRefresh refresh(db.connection, 6);
@@ -95,6 +169,10 @@ void BM_ItemRefreshFromConnector(benchmark::State &state)
     }
     state.counters["raw_ms"] = benchmark::Counter(static_cast<double>(rawNs) / 1e6 / double(state.iterations()));
     state.counters["ratio"] = benchmark::Counter(rawNs > 0 ? double(refreshNs) / double(rawNs) : 0.0);
+    state.counters["same_rows_ms"] =
+        benchmark::Counter(static_cast<double>(sameRowsNs) / 1e6 / double(state.iterations()));
+    state.counters["ratio_same_rows"] =
+        benchmark::Counter(sameRowsNs > 0 ? double(refreshNs) / double(sameRowsNs) : 0.0);
 }
 
 } // namespace

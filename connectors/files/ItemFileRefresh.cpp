@@ -12,6 +12,7 @@
 #include <core/text/debugtrace.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 
 #include <algorithm>
@@ -40,20 +41,6 @@ constexpr struct
     int rate;
     char code;
 } VatPairs[] = {{10, '3'}, {21, '5'}, {5, '1'}, {0, '7'}};
-
-// The "?" of an insert as the named parameters :P0, :P1, ...
-QString NamedParams(const QString &sql)
-{
-    QString named;
-    int next = 0;
-    for (QChar c : sql) {
-        if (c == u'?')
-            named += QStringLiteral(":P%1").arg(next++);
-        else
-            named += c;
-    }
-    return named;
-}
 
 QVariant DateOrNull(const QDateTime &value)
 {
@@ -139,7 +126,8 @@ struct TItemFileRefresh::Phase
     QString name;
     Row row;
     QString createSql;
-    QString insertSql;
+    // The staged columns, in the order of the record's values.
+    QStringList columns;
     std::function<void(TItemFileRefresh &)> applyBatch;
 };
 
@@ -200,17 +188,17 @@ qint64 TItemFileRefresh::maxVersion()
 
 void TItemFileRefresh::recreateTable(const QString &createSql)
 {
-    m_insert.reset();
+    m_staging.reset();
     m_statements->clear();
     m_tableFresh = true;
-    m_stagedCodes = 0;
+    m_codes.newBatch();
     try {
         fb::ExecuteWrite(*m_transaction, QStringLiteral("DROP TABLE TMP_IMPORT"));
         m_transaction->commit();
     } catch (const std::exception &) {
         m_transaction->rollback();
     }
-    fb::ExecuteWrite(*m_transaction, createSql);
+    fb::ExecuteWrite(*m_transaction, ConnectionTableSql(createSql));
     m_transaction->commit();
     m_transaction->start();
 }
@@ -248,38 +236,46 @@ void TItemFileRefresh::writeLogLines(int kind, const QList<QStringList> &lines)
     QFile file(LogPath);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append) && !file.open(QIODevice::WriteOnly))
         return;
-    // Each line takes the current time; its text is formatted again when the minute changes.
-    QDateTime minute;
+    // Each line takes the current time. The clock is read again only when the
+    // monotonic timer says the minute read last may have ended, and the time's text
+    // is formatted once per reading.
+    QElapsedTimer sinceRead;
+    qint64 minuteLeftMs = -1;
     QString time;
+    QByteArray text;
     for (const QStringList &line : lines) {
-        const QDateTime now = Now();
-        if (time.isNull() || now.date() != minute.date() || now.time().hour() != minute.time().hour() ||
-            now.time().minute() != minute.time().minute()) {
-            minute = now;
+        if (minuteLeftMs < 0 || sinceRead.elapsed() >= minuteLeftMs) {
+            const QDateTime now = Now();
             time = LogTime(now);
+            minuteLeftMs = 60000 - (now.time().second() * 1000 + now.time().msec());
+            sinceRead.start();
         }
-        file.write(LogLineAt(time, line[0], line[1], kind, line[2], line[3]).toUtf8() + "\r\n");
+        text += LogLineAt(time, line[0], line[1], kind, line[2], line[3]).toUtf8();
+        text += "\r\n";
     }
+    file.write(text);
 }
 
 int TItemFileRefresh::newItems()
 {
     // Each code is looked up once, after the distinct codes of the batch are taken;
-    // a column without any code in the batch has nothing to create.
-    const auto staged = [this](int bit) { return (m_stagedCodes & (1u << bit)) != 0; };
+    // a column whose codes all exist since an earlier batch has nothing to create.
+    const auto staged = [this](int column) { return m_codes.hasNew(column); };
     if (staged(0))
         m_statements->execute(QStringLiteral(
             "INSERT INTO ACCOUNT (ACC_ID, ACC_CODE, ACC_TYPE) SELECT GEN_ID(ACCOUNT_SEQ, 1), S.IT_SUPPLIER, 1 FROM "
             "(SELECT DISTINCT T.IT_SUPPLIER FROM TMP_IMPORT T WHERE T.IT_SUPPLIER <> '') S WHERE NOT EXISTS "
             "(SELECT 1 FROM ACCOUNT A WHERE A.ACC_TYPE = 1 AND A.ACC_CODE = S.IT_SUPPLIER)"));
+    m_codes.created(0);
     if (staged(1))
         m_statements->execute(QStringLiteral(
             "INSERT INTO STOCKUNIT (SU_ID, SU_CODE) SELECT GEN_ID(STOCKUNIT_SEQ, 1), S.IT_UNITCODE FROM "
             "(SELECT DISTINCT T.IT_UNITCODE FROM TMP_IMPORT T WHERE T.IT_UNITCODE <> '') S WHERE NOT EXISTS "
             "(SELECT 1 FROM STOCKUNIT U WHERE U.SU_CODE = S.IT_UNITCODE)"));
+    m_codes.created(1);
     const std::pair<int, const char *> features[] = {
         {1, "IT_SECTOR"}, {2, "IT_RAYON"}, {3, "IT_FAMILY"}, {4, "IT_SUBFAMILY"}, {9, "IT_TYPE"}};
-    for (int at = 0; at < int(std::size(features)); ++at)
+    for (int at = 0; at < int(std::size(features)); ++at) {
         if (staged(2 + at))
             m_statements->execute(QStringLiteral(
                 "INSERT INTO ITEMFEATURE (IF_ID, IF_TBNO, IF_CODE, IF_DESC) SELECT GEN_ID(ITEMFEATURE_SEQ, 1), %1, "
@@ -287,6 +283,8 @@ int TItemFileRefresh::newItems()
                 "(SELECT 1 FROM ITEMFEATURE F WHERE F.IF_TBNO = %1 AND F.IF_CODE = S.C)")
                                       .arg(features[at].first)
                                       .arg(QString::fromLatin1(features[at].second)));
+        m_codes.created(2 + at);
+    }
     writeLog(1, QStringLiteral("SELECT T.IT_CODE, T.IT_DESC, '', '' FROM TMP_IMPORT T WHERE T.IT_ACTIVE = 'A' "
                                "AND NOT EXISTS (SELECT 1 FROM ITEM I WHERE I.IT_CODE = T.IT_CODE)"));
     const qint64 inserted = m_statements->execute(QStringLiteral(
@@ -316,11 +314,13 @@ int TItemFileRefresh::changedItems()
         DiffersNumber(QStringLiteral("I.IT_LOTSIZE"), QStringLiteral("T.IT_LOTSIZE")),
         ItemDiffers()};
     const int kinds[] = {20, 21, 23, 22, 25};
-    QStringList flags, any;
-    for (const QString &condition : logged) {
+    QStringList flags;
+    for (const QString &condition : logged)
         flags << QStringLiteral("IIF(%1, 1, 0)").arg(condition);
-        any << u'(' + condition + u')';
-    }
+    // A row is selected when any condition holds. The update's condition holds
+    // whenever the master data, active flag, parent or lot size conditions do, so
+    // those need not be tested again: the supplier's and the update's suffice.
+    const QStringList any{u'(' + logged[3] + u')', u'(' + logged[5] + u')'};
     // Columns 0-7: the old and new values of the logged kinds; 8-23: the update's
     // values; 24-29: the flags of the five log kinds and of the update.
     fb::Query &changed = m_statements->select(ExistingItems(
@@ -450,16 +450,18 @@ void TItemFileRefresh::newBatch()
 {
     m_statements->execute(QStringLiteral("DELETE FROM TMP_IMPORT"));
     m_tableFresh = false;
-    m_stagedCodes = 0;
+    m_codes.newBatch();
 }
 
 void TItemFileRefresh::apply(const Phase &phase)
 {
+    writeStaged(phase);
     phase.applyBatch(*this);
     // A hard commit, so that the rows deleted from TMP_IMPORT between batches can
     // be collected as garbage.
     step(phase.name, [this] {
         m_transaction->commit();
+        m_codes.committed();
         m_transaction->start();
         return 0;
     });
@@ -472,25 +474,36 @@ void TItemFileRefresh::stage(const Phase &phase, const QVariantList &values)
         newBatch();
     if (!values.value(0).toString().isEmpty()) {
         m_tableFresh = false;
-        if (phase.row == Items)
-            for (int bit = 0; bit < int(std::size(CodeColumns)); ++bit)
-                if (HoldsCode(values.value(CodeColumns[bit])))
-                    m_stagedCodes |= 1u << bit;
-        try {
-            if (!m_insert)
-                m_insert = std::make_unique<fb::Query>(m_transaction.get(), NamedParams(phase.insertSql));
-            for (int at = 0; at < values.size(); ++at)
-                m_insert->setParam(at, values[at]);
-            m_insert->execute();
-        } catch (const std::exception &error) {
-            AddDebugTrace(RefreshTrace, phase.name + QStringLiteral(" staging: ") + QString::fromUtf8(error.what()));
-            if (phase.row == Items)
-                return;
-        }
+        if (!m_staging)
+            m_staging = std::make_unique<StagingRows>(*m_transaction, phase.createSql, phase.columns);
+        m_staging->add(values);
     }
+    // The record counts now; an item record whose row the table refuses is taken
+    // back when its block is written, before any batch is applied.
     bump(read);
-    if (read % BatchSize == 0)
+    if (m_staging && (m_staging->held() == StagingRows::RowsPerBlock || read % BatchSize == 0))
+        writeStaged(phase);
+    if (read > 0 && read % BatchSize == 0)
         apply(phase);
+}
+
+void TItemFileRefresh::writeStaged(const Phase &phase)
+{
+    if (!m_staging)
+        return;
+    m_staging->flush([&](const QVariantList &values, const QString &error) {
+        if (!error.isEmpty()) {
+            AddDebugTrace(RefreshTrace, phase.name + QStringLiteral(" staging: ") + error);
+            // An item record that cannot be staged is abandoned: it does not count.
+            if (phase.row == Items)
+                --*m_readCounter;
+            return;
+        }
+        if (phase.row == Items)
+            for (int column = 0; column < int(std::size(CodeColumns)); ++column)
+                if (HoldsCode(values.value(CodeColumns[column])))
+                    m_codes.stage(column, values.value(CodeColumns[column]).toString());
+    });
 }
 
 void TItemFileRefresh::runPhase(const Phase &phase, const std::function<void()> &import)
@@ -509,7 +522,7 @@ void TItemFileRefresh::runPhase(const Phase &phase, const std::function<void()> 
         } catch (const std::exception &) {
         }
     }
-    m_insert.reset();
+    m_staging.reset();
 }
 
 void TItemFileRefresh::Run(const QString &itemsFile)
@@ -519,6 +532,7 @@ void TItemFileRefresh::Run(const QString &itemsFile)
     m_transaction = std::make_unique<fb::Transaction>(&m_database);
     m_transaction->setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("wait")});
     m_statements = std::make_unique<fb::StatementCache>(m_transaction.get());
+    m_codes.clearRun();
 
     for (int at = 0; at < 4; ++at) {
         m_vatIds[at] = 0;
@@ -546,10 +560,10 @@ void TItemFileRefresh::Run(const QString &itemsFile)
                        "INTEGER,IT_WGTM INTEGER, BT_ID INTEGER, IT_SUPPLIER VARCHAR(15), IT_SECTOR VARCHAR(11), "
                        "IT_RAYON VARCHAR(11), IT_FAMILY VARCHAR(11), IT_SUBFAMILY VARCHAR(11), IT_TYPE VARCHAR(5), "
                        "IT_REVISION VARCHAR(11), IT_LOTSIZE INTEGER,  REC_DATE DATE, IT_ACTIVE VARCHAR(1) ) "),
-        QStringLiteral("INSERT INTO TMP_IMPORT (IT_CODE, IT_DESC, VAT_ID, VAT_CODE, IP_PRICE, IP_POINT, IT_MARKUP, "
-                       "IT_SUPCODE, IT_PARENT, IP_PRICE1, IT_UNITCODE, ITT_ID, IT_WGTM, BT_ID, IT_SUPPLIER, IT_SECTOR, "
-                       "IT_RAYON, IT_FAMILY, IT_SUBFAMILY, IT_TYPE, IT_REVISION, IT_LOTSIZE, REC_DATE, IT_ACTIVE) "
-                       "VALUES (?, ?, ?, ?, NULL, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        // IP_PRICE stays empty.
+        QStringLiteral("IT_CODE IT_DESC VAT_ID VAT_CODE IP_POINT IT_MARKUP IT_SUPCODE IT_PARENT IP_PRICE1 IT_UNITCODE "
+                       "ITT_ID IT_WGTM BT_ID IT_SUPPLIER IT_SECTOR IT_RAYON IT_FAMILY IT_SUBFAMILY IT_TYPE IT_REVISION "
+                       "IT_LOTSIZE REC_DATE IT_ACTIVE").split(u' '),
         [](TItemFileRefresh &run) {
             run.bump(run.Count.Added[Items], run.step(QStringLiteral("Είδη: νέα"), [&] { return run.newItems(); }));
             run.bump(run.Count.Updated[Items],
@@ -579,7 +593,7 @@ void TItemFileRefresh::Run(const QString &itemsFile)
         QStringLiteral("BarCode"), Barcodes,
         QStringLiteral("CREATE TABLE TMP_IMPORT (  IT_CODE     VARCHAR(25),   IB_DATE     DATE,          IB_BARCODE  "
                        "VARCHAR(13),   IB_ACTIVE   VARCHAR(1))  "),
-        QStringLiteral("INSERT INTO TMP_IMPORT (IT_CODE, IB_DATE, IB_BARCODE, IB_ACTIVE) VALUES (?, ?, ?, ?)"),
+        QStringLiteral("IT_CODE IB_DATE IB_BARCODE IB_ACTIVE").split(u' '),
         [](TItemFileRefresh &run) {
             run.bump(run.Count.Added[Barcodes],
                      run.step(QStringLiteral("BarCode: νέα"), [&] { return run.newBarcodes(); }));
@@ -600,7 +614,7 @@ void TItemFileRefresh::Run(const QString &itemsFile)
         QStringLiteral("Τιμές προμηθευτή"), Prices,
         QStringLiteral("CREATE TABLE tmp_import (  IT_CODE     VARCHAR(25),   IP_DATE     DATE,          IT_NETCOST  "
                        "NUMERIC(12,3), IP_PRICE    NUMERIC(12,3)) "),
-        QStringLiteral("INSERT INTO TMP_IMPORT (IT_CODE, IP_DATE, IT_NETCOST, IP_PRICE) VALUES (?, ?, ?, ?)"),
+        QStringLiteral("IT_CODE IP_DATE IT_NETCOST IP_PRICE").split(u' '),
         [](TItemFileRefresh &run) {
             run.bump(run.Count.Updated[Prices],
                      run.step(QStringLiteral("Τιμές προμηθευτή"), [&] { return run.supplierCosts(); }));
@@ -618,7 +632,7 @@ void TItemFileRefresh::Run(const QString &itemsFile)
         QStringLiteral("Τιμές"), Prices,
         QStringLiteral("CREATE TABLE TMP_IMPORT (  IT_CODE     VARCHAR(25),   IP_DATE     DATE,          IP_PRICE    "
                        "NUMERIC(9,4)) "),
-        QStringLiteral("INSERT INTO TMP_IMPORT (IT_CODE, IP_DATE, IP_PRICE) VALUES (?, ?, ?)"),
+        QStringLiteral("IT_CODE IP_DATE IP_PRICE").split(u' '),
         [](TItemFileRefresh &run) {
             run.bump(run.Count.Updated[Prices], run.step(QStringLiteral("Τιμές"), [&] { return run.sellingPrices(); }));
         }};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <connectors/erp/StagingTable.h>
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -23,8 +25,9 @@ class Transaction;
 // records and at the end of each phase the staged rows are applied to ITEM,
 // ITEMPRICE, ACCOUNT, STOCKUNIT and ITEMFEATURE with set-based statements in a
 // transaction of its own, and the changes are logged to ITEMLOG.TXT. Each phase
-// creates the table anew with its layout and prepares its statements once;
-// between batches the table is emptied by a DELETE.
+// creates the table anew with its layout (a table of this connection's own rows)
+// and prepares its statements once; between batches the table is emptied by a
+// DELETE.
 class TItemFileRefresh final
 {
 public:
@@ -73,6 +76,7 @@ private:
     struct Phase;
     void runPhase(const Phase &phase, const std::function<void()> &import);
     void stage(const Phase &phase, const QVariantList &values);
+    void writeStaged(const Phase &phase);
     void newBatch();
     void apply(const Phase &phase);
     void recreateTable(const QString &createSql);
@@ -93,14 +97,14 @@ private:
     fb::Connection &m_database;
     TRemoteDbaseDM &m_reader;
     std::unique_ptr<fb::Transaction> m_transaction;
-    // The staging insert of the current batch.
-    std::unique_ptr<fb::Query> m_insert;
+    // The rows of the current batch not yet written to TMP_IMPORT.
+    std::unique_ptr<StagingRows> m_staging;
     // The statements of the phase's apply over the current TMP_IMPORT.
     std::unique_ptr<fb::StatementCache> m_statements;
     // TMP_IMPORT was created anew and nothing has been staged in it since.
     bool m_tableFresh = false;
-    // Which code columns of the staged items hold a code (bit n: CodeColumns[n]).
-    unsigned m_stagedCodes = 0;
+    // The codes of the staged items' code columns (column n: CodeColumns[n]).
+    StagedCodes m_codes{7};
     int m_vatIds[4] = {0, 0, 0, 0};
     QString m_vatCodes[4];
     int *m_readCounter = nullptr;

@@ -1,6 +1,6 @@
 #include "ItemRefresh.h"
 
-#include "StagingTable.h"
+#include <connectors/erp/StagingTable.h>
 
 #include <connectors/erp/RdbDM.h>
 
@@ -83,6 +83,10 @@ private:
 
 constexpr double FloatTolerance = 0.0001;
 
+// The staged code columns whose missing codes the new items create: features 1-4
+// and the volume code.
+const char *const CodeColumns[] = {"IT_SECTOR", "IT_RAYON", "IT_FAMILY", "IT_SUBFAMILY", "IT_VCODE"};
+
 } // namespace ItemRefreshStaging
 
 using namespace ItemRefreshStaging;
@@ -107,7 +111,7 @@ TItemRefresh::TItemRefresh(fb::Connection &database, int backOfficeKind)
 
 TItemRefresh::~TItemRefresh()
 {
-    m_insert.reset();
+    m_staging.reset();
     m_statements->clear();
     if (m_transaction->isActive())
         m_transaction->rollback();
@@ -162,6 +166,7 @@ void TItemRefresh::Start()
     Count = Counters();
     Errors.clear();
     m_vat.clear();
+    m_codes.clearRun();
     for (int &counter : m_streamCounter)
         counter = 0;
     if (!m_transaction->isActive())
@@ -205,27 +210,41 @@ void TItemRefresh::Run(TRemoteDbaseDM &connector, const QString &mask, int keyFi
 
 void TItemRefresh::recreateTable()
 {
-    m_insert.reset();
+    m_staging.reset();
     m_statements->clear();
-    RecreateStagingTable(*m_transaction, QStringLiteral("TMP_IMPORT"), CreateTableSql());
+    RecreateStagingTable(*m_transaction, QStringLiteral("TMP_IMPORT"), ConnectionTableSql(CreateTableSql()));
     m_tableFresh = true;
 }
 
 void TItemRefresh::insertStaged(const QVariantList &values)
 {
     m_tableFresh = false;
-    try {
-        if (!m_insert) {
-            m_insert = std::make_unique<fb::Query>(m_transaction.get(), InsertSql());
-            m_insert->prepare();
-        }
-        for (int at = 0; at < values.size(); ++at)
-            m_insert->setParam(at, values[at]);
-        m_insert->execute();
-    } catch (const std::exception &error) {
-        AddDebugTrace(StagingTrace, QString::fromUtf8(error.what()));
-        m_insert.reset();
+    if (!m_staging) {
+        QStringList columns;
+        for (const auto &column : StagedColumns)
+            columns << QString::fromLatin1(column.name);
+        m_staging = std::make_unique<StagingRows>(*m_transaction, CreateTableSql(), columns);
     }
+    m_staging->add(values);
+    if (m_staging->held() == StagingRows::RowsPerBlock)
+        writeStaged();
+}
+
+void TItemRefresh::writeStaged()
+{
+    if (!m_staging)
+        return;
+    m_staging->flush([this](const QVariantList &values, const QString &error) {
+        if (!error.isEmpty()) {
+            AddDebugTrace(StagingTrace, error);
+            return;
+        }
+        for (int column = 0; column < int(std::size(CodeColumns)); ++column) {
+            const QVariant &code = values[ColumnIndex(CodeColumns[column])];
+            if (!code.isNull())
+                m_codes.stage(column, code.toString());
+        }
+    });
 }
 
 void TItemRefresh::addError(const QString &barcode, const QString &comment, int row)
@@ -273,6 +292,7 @@ void TItemRefresh::beforeRecord(Stream stream)
 
 void TItemRefresh::applyBatch(Stream stream, bool emptyAfter)
 {
+    writeStaged();
     switch (stream) {
     case ItemStream:
         if (Option.NewItems) {
@@ -305,8 +325,10 @@ void TItemRefresh::applyBatch(Stream stream, bool emptyAfter)
         if (emptyAfter)
             m_statements->execute(empty);
         m_transaction->commit();
+        m_codes.committed();
     } catch (const std::exception &error) {
         AddDebugTrace(StagingTrace, QString::fromUtf8(error.what()));
+        m_codes.newBatch();
         if (m_transaction->isActive())
             m_transaction->rollback();
         if (emptyAfter)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <connectors/erp/StagingTable.h>
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -22,8 +24,9 @@ class Transaction;
 // connector's item, price and barcode records are staged in TMP_IMPORT and every
 // 1,000 records (and at the end of each stream) applied to ITEM and ITEMPRICE by
 // set statements, prepared once per stream. Each stream starts on a table
-// dropped and created again; between its batches the table is emptied by a
-// DELETE, which keeps the prepared statements valid. A failing statement of a
+// dropped and created again, a table of this connection's own rows; between its
+// batches the table is emptied by a DELETE, which keeps the prepared statements
+// valid. A failing statement of a
 // pass counts 0 and the run goes on.
 class TItemRefresh final
 {
@@ -93,6 +96,7 @@ private:
     void applyBatch(Stream stream, bool emptyAfter = false);
     void recreateTable();
     void insertStaged(const QVariantList &values);
+    void writeStaged();
     void addError(const QString &barcode, const QString &comment, int row);
     void bumpProgress(TRemoteDbaseDM *connector, Row row);
     void tick(int counter);
@@ -117,11 +121,14 @@ private:
     fb::Connection &m_database;
     int m_backOfficeKind;
     std::unique_ptr<fb::Transaction> m_transaction;
-    std::unique_ptr<fb::Query> m_insert;
+    // The staged rows not yet written to TMP_IMPORT.
+    std::unique_ptr<StagingRows> m_staging;
     // The statements of the passes over the current TMP_IMPORT.
     std::unique_ptr<fb::StatementCache> m_statements;
     // TMP_IMPORT was created anew and nothing has been staged in it since.
     bool m_tableFresh = false;
+    // The staged feature codes (tables 1-4) and volume codes of the item stream.
+    StagedCodes m_codes{5};
     // VATREF.VR_DATA -> (VAT_ID, VAT_CODE).
     std::map<QString, std::pair<int, QString>> m_vat;
     int m_streamCounter[3] = {0, 0, 0};

@@ -165,9 +165,12 @@ void TItemRefresh::wrongVatErrors()
 
 void TItemRefresh::missingCodes()
 {
-    // Each code is looked up once, after the distinct codes of the batch are taken.
+    // Each code is looked up once, after the distinct codes of the batch are taken;
+    // a column whose codes all exist since an earlier batch has nothing to create.
     const char *const featureColumns[] = {"IT_SECTOR", "IT_RAYON", "IT_FAMILY", "IT_SUBFAMILY"};
     for (int table = 1; table <= 4; ++table) {
+        if (!m_codes.hasNew(table - 1))
+            continue;
         const QString column = QString::fromLatin1(featureColumns[table - 1]);
         run(QStringLiteral("features"), [&] {
             m_statements->execute(QStringLiteral(
@@ -176,14 +179,18 @@ void TItemRefresh::missingCodes()
                 "(SELECT 1 FROM ITEMFEATURE F WHERE F.IF_TBNO = %1 AND F.IF_CODE = S.C)")
                                       .arg(table)
                                       .arg(column));
+            m_codes.created(table - 1);
             return 0;
         });
     }
+    if (!m_codes.hasNew(4))
+        return;
     run(QStringLiteral("volume units"), [&] {
         m_statements->execute(QStringLiteral(
             "INSERT INTO ITEMVOLUMERATIO (IVR_ID, IVR_CODE, IVR_DESC, IVR_VOL, IVR_RATIO) SELECT "
             "GEN_ID(ITEMVOLUMERATIO_SEQ, 1), S.C, NULL, NULL, 1 FROM (SELECT DISTINCT T.IT_VCODE AS C FROM TMP_IMPORT "
             "T WHERE T.IT_VCODE <> '') S WHERE NOT EXISTS (SELECT 1 FROM ITEMVOLUMERATIO V WHERE V.IVR_CODE = S.C)"));
+        m_codes.created(4);
         return 0;
     });
 }

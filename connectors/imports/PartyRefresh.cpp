@@ -1,7 +1,7 @@
 #include "PartyRefresh.h"
 
 #include "RunRecord.h"
-#include "StagingTable.h"
+#include <connectors/erp/StagingTable.h>
 
 #include <connectors/erp/RdbDM.h>
 

@@ -159,6 +159,26 @@ struct Query::Impl
     unsigned statementType = 0;
     QStringList paramNames;
     std::vector<QVariant> paramValues;
+    // The value index of each "?": the first slot of its name.
+    std::vector<size_t> slotParam;
+
+    void setParamNames(const QStringList &names)
+    {
+        paramNames = names;
+        paramValues.assign(static_cast<size_t>(names.size()), QVariant());
+        slotParam.resize(static_cast<size_t>(names.size()));
+        QHash<QString, size_t> first;
+        for (qsizetype at = 0; at < names.size(); ++at) {
+            const size_t slot = static_cast<size_t>(at);
+            const auto found = first.constFind(names.at(at));
+            if (found == first.cend()) {
+                first.insert(names.at(at), slot);
+                slotParam[slot] = slot;
+            } else {
+                slotParam[slot] = *found;
+            }
+        }
+    }
 
     Firebird::IMessageMetadata *inputOriginal = nullptr;
     Firebird::IMessageMetadata *inputMeta = nullptr;
@@ -263,10 +283,8 @@ struct Query::Impl
             unprepare();
             throw UsageError(QStringLiteral("Use named parameters (:NAME) only"));
         }
-        if (names != paramNames) {
-            paramNames = names;
-            paramValues.assign(static_cast<size_t>(paramNames.size()), QVariant());
-        }
+        if (names != paramNames)
+            setParamNames(names);
         inputSlots.assign(inputCount, InputSlot());
 
         outputMeta = statement->getOutputMetadata(&status);
@@ -451,8 +469,7 @@ struct Query::Impl
     {
         // Each "?" is one slot; names[i] belongs to slot i. With several slots of
         // one name the value is kept once, under its first slot.
-        const QString &name = paramNames.at(slot);
-        return static_cast<size_t>(paramNames.indexOf(name));
+        return slotParam[slot];
     }
 
     void writeBlob(const QByteArray &bytes, ISC_QUAD *id)
@@ -646,13 +663,11 @@ void Query::setSql(const QString &sql)
 {
     d->unprepare();
     d->sql = sql;
-    d->paramNames.clear();
-    d->paramValues.clear();
+    d->setParamNames({});
     if (d->paramCheck) {
         QStringList names;
         parseParameters(sql, names);
-        d->paramNames = names;
-        d->paramValues.assign(static_cast<size_t>(names.size()), QVariant());
+        d->setParamNames(names);
     }
 }
 
@@ -719,7 +734,7 @@ void Query::setParam(int index, const QVariant &value)
 {
     if (index < 0 || index >= d->paramNames.size())
         throw UsageError(QStringLiteral("Parameter index out of range"));
-    d->paramValues[static_cast<size_t>(d->paramNames.indexOf(d->paramNames.at(index)))] = value;
+    d->paramValues[d->slotParam[static_cast<size_t>(index)]] = value;
 }
 
 QVariant Query::param(const QString &name) const

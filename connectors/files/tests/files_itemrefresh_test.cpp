@@ -7,6 +7,8 @@
 #include <core/text/codepages.h>
 #include <testsupport/datamodfixture.h>
 
+#include <connectors/erp/RdbDM.h>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -29,6 +31,25 @@ QString ItemLine(const QString &code, const QString &active, const QString &supp
                       {267, active},
                       {268, QStringLiteral("20240301")}});
 }
+
+// Hands over the given item records, checking after the last one.
+class ItemRecordsReader final : public TRemoteDbaseDM
+{
+public:
+    ItemRecordsReader() : TRemoteDbaseDM(0) {}
+    void ImportItems(const QString &, int) override
+    {
+        for (const TRemoteItemRecord &record : std::as_const(Records)) {
+            RemoteItemRecord = record;
+            if (OnItem)
+                OnItem(*this);
+        }
+        if (AfterLast)
+            AfterLast();
+    }
+    QList<TRemoteItemRecord> Records;
+    std::function<void()> AfterLast;
+};
 
 } // namespace
 
@@ -234,6 +255,8 @@ TEST_F(ItemFileRefreshTest, EachBatchCreatesTheCodesItsOwnItemsName)
                                 {225, QStringLiteral("ZZ")}, {267, QStringLiteral("A20240301")}});
         else if (at == 1300)
             lines << ItemLine(code, QStringLiteral("A"), QStringLiteral("   "));
+        else if (at == 1400) // codes the first batch created
+            lines << ItemLine(code, QStringLiteral("A"), QStringLiteral("S1"), QString(), QStringLiteral("41"));
         else
             lines << ItemLine(code, QStringLiteral("A"));
     }
@@ -257,4 +280,44 @@ TEST_F(ItemFileRefreshTest, EachBatchCreatesTheCodesItsOwnItemsName)
                   .toString(),
               QStringLiteral("B1200=T9/ZZ/S2"))
         << "the item of the second batch is linked to the codes created for it";
+    EXPECT_EQ(value(QStringLiteral("SELECT LIST(X) FROM (SELECT I.IT_CODE || '=' || F.IF_CODE || '/' || A.ACC_CODE "
+                                   "AS X FROM ITEM I JOIN ITEMFEATURE F ON F.IF_ID = I.IF1_ID JOIN ACCOUNT A ON "
+                                   "A.ACC_ID = I.ACC_ID WHERE I.IT_CODE IN ('B0003', 'B1400') ORDER BY I.IT_CODE)"))
+                  .toString(),
+              QStringLiteral("B0003=41/S1,B1400=41/S1"))
+        << "a later batch links its items to the codes an earlier one created";
+}
+
+TEST_F(ItemFileRefreshTest, AnItemRecordTheTableRefusesIsNotCountedAndItsNeighboursAreStaged)
+{
+    // 1,001 records, of which the 11th has a description longer than its column:
+    // the table refuses it, so the 1,000th counted record is the last one and the
+    // batch is applied there, and the records written with it are all stored.
+    ItemRecordsReader records;
+    for (int at = 0; at <= 1000; ++at) {
+        TRemoteItemRecord r;
+        r.Code = QStringLiteral("B%1").arg(at, 4, 10, QLatin1Char('0'));
+        r.Description = at == 10 ? QString(45, u'Χ') : QStringLiteral("ΕΙΔΟΣ ") + r.Code;
+        r.Active = QStringLiteral("A");
+        r.Sector = QStringLiteral("41");
+        records.Records << r;
+    }
+    int itemsAfterLast = -1;
+    records.AfterLast = [&] {
+        DataMod->IBTransaction.commitRetaining();
+        itemsAfterLast = value(QStringLiteral("SELECT COUNT(*) FROM ITEM")).toInt();
+    };
+    TItemFileRefresh refresh(DataMod->IBase, records);
+    refresh.LogPath = QDir(dir.path()).filePath(QStringLiteral("ITEMLOG.TXT"));
+    refresh.Run(QDir(dir.path()).filePath(QStringLiteral("20240301.iim")));
+    DataMod->IBTransaction.commitRetaining();
+
+    EXPECT_EQ(itemsAfterLast, 1000) << "the batch of 1,000 counted records is applied at the last record";
+    EXPECT_EQ(refresh.Count.Read[TItemFileRefresh::Items], 1000);
+    EXPECT_EQ(refresh.Count.Added[TItemFileRefresh::Items], 1000);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ITEM WHERE IT_CODE = 'B0010'")).toInt(), 0);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ITEM I JOIN ITEMFEATURE F ON F.IF_ID = I.IF1_ID WHERE "
+                                   "I.IT_CODE IN ('B0000', 'B0009', 'B0011', 'B0019', 'B1000') AND F.IF_CODE = '41'"))
+                  .toInt(),
+              5);
 }

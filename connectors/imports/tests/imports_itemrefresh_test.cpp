@@ -329,3 +329,29 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<NewPriceRowCase> &info) { return std::string(info.param.name); });
 
 } // namespace
+
+TEST_F(ItemRefreshTest, ARecordTheTableRefusesIsLeftOutAndItsNeighboursAreApplied)
+{
+    // The third record's price is beyond the staged NUMERIC(12,4); the records
+    // written with it in one block are staged and applied all the same, and a
+    // sector met in the first batch links the second batch's items to it.
+    for (int at = 0; at < 1025; ++at) {
+        const QString code = QStringLiteral("C%1").arg(at, 5, 10, QLatin1Char('0'));
+        TRemoteItemRecord record = ItemRecord(code, QStringLiteral("52%1").arg(at, 6, 10, QLatin1Char('0')));
+        if (at == 2)
+            record.RetailPrice = 1e20;
+        record.Sector = QStringLiteral("S7");
+        connector.Items << record;
+    }
+    refresh->Run(connector, QStringLiteral("*"), 0);
+    EXPECT_EQ(refresh->Count.Records[TItemRefresh::Items], 1025);
+    EXPECT_EQ(refresh->Count.Inserted[TItemRefresh::Items], 1024);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ITEM WHERE IT_CODE = 'C00002'")).toInt(), 0);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ITEMFEATURE WHERE IF_TBNO = 1 AND IF_CODE = 'S7'")).toInt(), 1);
+    EXPECT_EQ(value(QStringLiteral("SELECT LIST(X) FROM (SELECT I.IT_CODE || '=' || P.IP_PRICE || '/' || F.IF_CODE AS X "
+                                   "FROM ITEM I JOIN ITEMPRICE P ON P.IT_ID = I.IT_ID JOIN ITEMFEATURE F ON F.IF_ID = "
+                                   "I.IF1_ID WHERE I.IT_CODE IN ('C00001', 'C00003', 'C00019', 'C01024') ORDER BY "
+                                   "I.IT_CODE)"))
+                  .toString(),
+              QStringLiteral("C00001=1.5000/S7,C00003=1.5000/S7,C00019=1.5000/S7,C01024=1.5000/S7"));
+}
