@@ -255,9 +255,9 @@ void TStoreItemImporter::updatePrice(const TSItemRec &record, double oldPrice)
 void TStoreItemImporter::Import(TSItemRec record)
 {
     // The item by its code (its key with it: the import changes no item's key) and
-    // the price row of the barcode, read together. The price row read here stands
-    // only while nothing of the item is written first; otherwise it is read again
-    // after that write.
+    // the price row of the barcode, read together. A new item's insert writes no
+    // price row, so the price row read here stands for it; a change of an existing
+    // item's VAT is followed by reading the price row again.
     fb::Query &look = statement(QStringLiteral(
         "SELECT I.IT_DESC, I.IT_DESC2, I.VAT_ID, I.IT_ID, P.IP_ID, P.IT_ID, P.IT_DESC, P.IT_DESC2, P.VAT_CODE, "
         "P.IP_PRICE FROM RDB$DATABASE LEFT JOIN ITEM I ON I.IT_CODE=:IT_CODE "
@@ -282,7 +282,6 @@ void TStoreItemImporter::Import(TSItemRec record)
 
     if (!itemFound) {
         record.IT_ID = insertItem(record);
-        row = priceRow(record.IT_BARCODE);
         if (row.Found)
             updatePrice(record, row.Price);
         else
