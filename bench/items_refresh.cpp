@@ -14,6 +14,8 @@
 #include <QElapsedTimer>
 #include <QHash>
 
+#include <functional>
+
 namespace {
 
 constexpr int RefreshRecords = 10000;
@@ -40,6 +42,35 @@ void RefreshExec(BenchDatabase &db, const QString &sql)
 {
     db.transaction.start();
     fb::ExecuteWrite(db.transaction, sql);
+    db.transaction.commit();
+}
+
+// The plain path: each record staged by a prepared INSERT, then whatever more
+// writes (the record and its place), committed every 1,000 records.
+void PlainInserts(BenchDatabase &db, const QList<TRemoteItemRecord> &records,
+                  const std::function<void(const TRemoteItemRecord &, int)> &more)
+{
+    db.transaction.start();
+    fb::Query staging(&db.transaction, TItemRefresh::InsertSql());
+    staging.prepare();
+    int rows = 0;
+    for (const TRemoteItemRecord &r : records) {
+        staging.clearParams();
+        staging.setParam(QStringLiteral("IT_CODE"), r.Code);
+        staging.setParam(QStringLiteral("IT_BARCODE"), r.Barcode);
+        staging.setParam(QStringLiteral("IT_DESC"), r.Description);
+        staging.setParam(QStringLiteral("VAT_ID"), 901);
+        staging.setParam(QStringLiteral("VAT_CODE"), QStringLiteral("Β"));
+        staging.setParam(QStringLiteral("IP_PRICE"), r.RetailPrice);
+        staging.setParam(QStringLiteral("IP_WHPRICE"), r.WholesalePrice);
+        staging.setParam(QStringLiteral("IT_SECTOR"), r.Sector);
+        staging.setParam(QStringLiteral("IP_DATEVALID1"), QDate::currentDate());
+        staging.execute();
+        if (more)
+            more(r, rows);
+        if (++rows % RefreshCommitEvery == 0)
+            db.transaction.commitRetaining();
+    }
     db.transaction.commit();
 }
 
@@ -83,34 +114,11 @@ void BM_ItemRefreshFromConnector(benchmark::State &state)
             staging.Start(); // an empty TMP_IMPORT of the refresh's layout for the plain path
         }
         timer.start();
-        {
-            db.transaction.start();
-            fb::Query insert(&db.transaction, TItemRefresh::InsertSql());
-            insert.prepare();
-            int rows = 0;
-            for (const TRemoteItemRecord &r : std::as_const(records)) {
-                insert.clearParams();
-                insert.setParam(QStringLiteral("IT_CODE"), r.Code);
-                insert.setParam(QStringLiteral("IT_BARCODE"), r.Barcode);
-                insert.setParam(QStringLiteral("IT_DESC"), r.Description);
-                insert.setParam(QStringLiteral("VAT_ID"), 901);
-                insert.setParam(QStringLiteral("VAT_CODE"), QStringLiteral("Β"));
-                insert.setParam(QStringLiteral("IP_PRICE"), r.RetailPrice);
-                insert.setParam(QStringLiteral("IP_WHPRICE"), r.WholesalePrice);
-                insert.setParam(QStringLiteral("IT_SECTOR"), r.Sector);
-                insert.setParam(QStringLiteral("IP_DATEVALID1"), QDate::currentDate());
-                insert.execute();
-                if (++rows % RefreshCommitEvery == 0)
-                    db.transaction.commitRetaining();
-            }
-            db.transaction.commit();
-        }
+        PlainInserts(db, records, nullptr);
         rawNs += timer.nsecsElapsed();
         RefreshExec(db, QStringLiteral("DELETE FROM TMP_IMPORT"));
         timer.start();
         {
-            db.transaction.start();
-            fb::Query staging(&db.transaction, TItemRefresh::InsertSql());
             fb::Query item(&db.transaction, QStringLiteral(
                 "INSERT INTO ITEM (IT_ID, IT_CODE, IT_DESC, IT_DESC2, VAT_ID, IF1_ID, IT_ACTIVE) VALUES (:IT_ID, "
                 ":IT_CODE, :IT_DESC, :IT_DESC, 901, :IF1_ID, 'A')"));
@@ -119,20 +127,8 @@ void BM_ItemRefreshFromConnector(benchmark::State &state)
                 "IP_DATEVALID1, IP_UPDATETIME, IP_UPDATETYPE, IT_ID, ACC_PRICEID, IP_ACTIVE) VALUES (:IP_ID, "
                 ":IT_BARCODE, :IT_DESC, :IT_DESC, 'Β', 0, :IP_PRICE, :IP_WHPRICE, CURRENT_DATE, CURRENT_TIMESTAMP, 1, "
                 ":IT_ID, 0, 'A')"));
-            int rows = 0;
-            for (const TRemoteItemRecord &r : std::as_const(records)) {
-                staging.clearParams();
-                staging.setParam(QStringLiteral("IT_CODE"), r.Code);
-                staging.setParam(QStringLiteral("IT_BARCODE"), r.Barcode);
-                staging.setParam(QStringLiteral("IT_DESC"), r.Description);
-                staging.setParam(QStringLiteral("VAT_ID"), 901);
-                staging.setParam(QStringLiteral("VAT_CODE"), QStringLiteral("Β"));
-                staging.setParam(QStringLiteral("IP_PRICE"), r.RetailPrice);
-                staging.setParam(QStringLiteral("IP_WHPRICE"), r.WholesalePrice);
-                staging.setParam(QStringLiteral("IT_SECTOR"), r.Sector);
-                staging.setParam(QStringLiteral("IP_DATEVALID1"), QDate::currentDate());
-                staging.execute();
-                const int id = SameRowsFirstId + rows;
+            PlainInserts(db, records, [&](const TRemoteItemRecord &r, int row) {
+                const int id = SameRowsFirstId + row;
                 item.setParam(QStringLiteral("IT_ID"), id);
                 item.setParam(QStringLiteral("IT_CODE"), r.Code);
                 item.setParam(QStringLiteral("IT_DESC"), r.Description);
@@ -145,10 +141,7 @@ void BM_ItemRefreshFromConnector(benchmark::State &state)
                 price.setParam(QStringLiteral("IP_WHPRICE"), r.WholesalePrice);
                 price.setParam(QStringLiteral("IT_ID"), id);
                 price.execute();
-                if (++rows % RefreshCommitEvery == 0)
-                    db.transaction.commitRetaining();
-            }
-            db.transaction.commit();
+            });
         }
         sameRowsNs += timer.nsecsElapsed();
         RefreshExec(db, QStringLiteral("DELETE FROM TMP_IMPORT"));
