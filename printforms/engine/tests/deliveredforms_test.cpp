@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -204,14 +205,18 @@ void ExpectTheDocumentsFigures(
         if (line.contains(QStringLiteral("Είδος ")))
             itemLines << line;
     ASSERT_EQ(itemLines.size(), expectedLines.size()) << text.toStdString();
+    // The form's query has no order: each expected line must be printed once, in any place.
+    QList<PrintedLine> unmatched = expectedLines;
     double linesTotal = 0;
-    for (qsizetype n = 0; n < itemLines.size(); ++n) {
-        const QString &line = itemLines.at(n);
-        const PrintedLine &expected = expectedLines.at(n);
-        EXPECT_TRUE(line.contains(QString::fromUtf8(expected.Item))) << line.toStdString();
-        EXPECT_EQ(Amounts(line), expected.Amounts) << line.toStdString();
-        EXPECT_TRUE(line.contains(QLatin1String(expected.Rate))) << line.toStdString();
+    for (const QString &line : std::as_const(itemLines)) {
         const QList<double> amounts = Amounts(line);
+        const auto found = std::find_if(unmatched.begin(), unmatched.end(), [&](const PrintedLine &expected) {
+            return line.contains(QString::fromUtf8(expected.Item)) && amounts == expected.Amounts
+                && line.contains(QLatin1String(expected.Rate));
+        });
+        EXPECT_NE(found, unmatched.end()) << "unexpected line: " << line.toStdString();
+        if (found != unmatched.end())
+            unmatched.erase(found);
         if (amounts.size() == 6) {
             EXPECT_NEAR(amounts[0] * amounts[1] - amounts[2], amounts[3], 0.001) << line.toStdString();
             EXPECT_NEAR(amounts[3] + amounts[4], amounts[5], 0.001) << line.toStdString();
