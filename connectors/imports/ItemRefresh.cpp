@@ -19,7 +19,7 @@ constexpr int StagingBatchSize = 1000;
 const QString StagingTrace = QStringLiteral("TRefreshItemForm");
 const QString StagingTable = QStringLiteral("TMP_IMPORT");
 
-// The staged columns in the order of the positional insert, with their text widths (0: not text).
+// The staged columns in the order of a staged row's values, with their text widths (0: not text).
 constexpr struct
 {
     const char *name;
@@ -125,14 +125,6 @@ QString TItemRefresh::CreateTableSql()
         columns << QString::fromLatin1(column.name) + u' ' + QString::fromLatin1(column.type);
     return QStringLiteral("CREATE TABLE ") + StagingTable + QStringLiteral(" (")
         + columns.join(QStringLiteral(", ")) + u')';
-}
-
-QString TItemRefresh::InsertSql()
-{
-    QStringList params;
-    for (const auto &column : StagedColumns)
-        params << u':' + QString::fromLatin1(column.name);
-    return QStringLiteral("INSERT INTO TMP_IMPORT VALUES (") + params.join(QStringLiteral(", ")) + u')';
 }
 
 QString TItemRefresh::PriceChangesSql()
