@@ -475,7 +475,7 @@ void TItemFileRefresh::stage(const Phase &phase, const QVariantList &values)
     if (!values.value(0).toString().isEmpty()) {
         m_tableFresh = false;
         if (!m_staging)
-            m_staging = std::make_unique<StagingRows>(*m_transaction, phase.createSql, phase.columns);
+            m_staging = std::make_unique<StagingRows>(*m_transaction, QStringLiteral("TMP_IMPORT"), phase.columns);
         m_staging->add(values);
     }
     // The record counts now; an item record whose row the table refuses is taken

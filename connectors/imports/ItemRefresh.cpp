@@ -17,8 +17,9 @@ namespace ItemRefreshStaging {
 
 constexpr int StagingBatchSize = 1000;
 const QString StagingTrace = QStringLiteral("TRefreshItemForm");
+const QString StagingTable = QStringLiteral("TMP_IMPORT");
 
-// The staged columns in the order of the positional insert, with their text widths (0: not text).
+// The staged columns in the order of a staged row's values, with their text widths (0: not text).
 constexpr struct
 {
     const char *name;
@@ -122,15 +123,8 @@ QString TItemRefresh::CreateTableSql()
     QStringList columns;
     for (const auto &column : StagedColumns)
         columns << QString::fromLatin1(column.name) + u' ' + QString::fromLatin1(column.type);
-    return QStringLiteral("CREATE TABLE TMP_IMPORT (") + columns.join(QStringLiteral(", ")) + u')';
-}
-
-QString TItemRefresh::InsertSql()
-{
-    QStringList params;
-    for (const auto &column : StagedColumns)
-        params << u':' + QString::fromLatin1(column.name);
-    return QStringLiteral("INSERT INTO TMP_IMPORT VALUES (") + params.join(QStringLiteral(", ")) + u')';
+    return QStringLiteral("CREATE TABLE ") + StagingTable + QStringLiteral(" (")
+        + columns.join(QStringLiteral(", ")) + u')';
 }
 
 QString TItemRefresh::PriceChangesSql()
@@ -212,7 +206,7 @@ void TItemRefresh::recreateTable()
 {
     m_staging.reset();
     m_statements->clear();
-    RecreateStagingTable(*m_transaction, QStringLiteral("TMP_IMPORT"), ConnectionTableSql(CreateTableSql()));
+    RecreateStagingTable(*m_transaction, StagingTable, ConnectionTableSql(CreateTableSql()));
     m_tableFresh = true;
 }
 
@@ -223,7 +217,7 @@ void TItemRefresh::insertStaged(const QVariantList &values)
         QStringList columns;
         for (const auto &column : StagedColumns)
             columns << QString::fromLatin1(column.name);
-        m_staging = std::make_unique<StagingRows>(*m_transaction, CreateTableSql(), columns);
+        m_staging = std::make_unique<StagingRows>(*m_transaction, StagingTable, columns);
     }
     m_staging->add(values);
     if (m_staging->held() == StagingRows::RowsPerBlock)
