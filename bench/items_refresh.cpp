@@ -45,16 +45,13 @@ void RefreshExec(BenchDatabase &db, const QString &sql)
     db.transaction.commit();
 }
 
-// The plain path: each record staged by a prepared INSERT of the columns the
-// refresh fills for it, then whatever more writes (the record and its place),
-// committed every 1,000 records.
+// The plain path: each record staged by a prepared INSERT of every staged
+// column, then whatever more writes (the record and its place), committed every
+// 1,000 records.
 void PlainInserts(BenchDatabase &db, const QList<TRemoteItemRecord> &records,
                   const std::function<void(const TRemoteItemRecord &, int)> &more)
 {
-    const QStringList columns { QStringLiteral("IT_CODE"), QStringLiteral("IT_BARCODE"),
-        QStringLiteral("IT_DESC"), QStringLiteral("VAT_ID"), QStringLiteral("VAT_CODE"),
-        QStringLiteral("IP_PRICE"), QStringLiteral("IP_WHPRICE"), QStringLiteral("IT_SECTOR"),
-        QStringLiteral("IP_DATEVALID1") };
+    const QStringList columns = TItemRefresh::StagedColumnNames();
     db.transaction.start();
     fb::Query staging(&db.transaction,
         QStringLiteral("INSERT INTO TMP_IMPORT (") + columns.join(QStringLiteral(", "))
@@ -62,6 +59,7 @@ void PlainInserts(BenchDatabase &db, const QList<TRemoteItemRecord> &records,
     staging.prepare();
     int rows = 0;
     for (const TRemoteItemRecord &r : records) {
+        staging.clearParams();
         staging.setParam(QStringLiteral("IT_CODE"), r.Code);
         staging.setParam(QStringLiteral("IT_BARCODE"), r.Barcode);
         staging.setParam(QStringLiteral("IT_DESC"), r.Description);

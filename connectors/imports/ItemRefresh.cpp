@@ -127,6 +127,14 @@ QString TItemRefresh::CreateTableSql()
         + columns.join(QStringLiteral(", ")) + u')';
 }
 
+QStringList TItemRefresh::StagedColumnNames()
+{
+    QStringList names;
+    for (const auto &column : StagedColumns)
+        names << QString::fromLatin1(column.name);
+    return names;
+}
+
 QString TItemRefresh::PriceChangesSql()
 {
     return QStringLiteral("SELECT * FROM ITEMPRICE WHERE IP_VERSION BETWEEN :FROM_VERSION AND :TO_VERSION "
@@ -213,12 +221,8 @@ void TItemRefresh::recreateTable()
 void TItemRefresh::insertStaged(const QVariantList &values)
 {
     m_tableFresh = false;
-    if (!m_staging) {
-        QStringList columns;
-        for (const auto &column : StagedColumns)
-            columns << QString::fromLatin1(column.name);
-        m_staging = std::make_unique<StagingRows>(*m_transaction, StagingTable, columns);
-    }
+    if (!m_staging)
+        m_staging = std::make_unique<StagingRows>(*m_transaction, StagingTable, StagedColumnNames());
     m_staging->add(values);
     if (m_staging->held() == StagingRows::RowsPerBlock)
         writeStaged();

@@ -85,6 +85,8 @@ public:
 
     // The "CREATE TABLE" of the staging table, TMP_IMPORT of 30 columns.
     static QString CreateTableSql();
+    // Its 30 columns in the order of a staged row's values.
+    static QStringList StagedColumnNames();
     // The rows of a version range for the review buttons (:FROM_VERSION, :TO_VERSION).
     static QString PriceChangesSql();
     static QString ItemChangesSql();
