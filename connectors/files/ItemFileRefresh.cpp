@@ -455,6 +455,7 @@ void TItemFileRefresh::newBatch()
 
 void TItemFileRefresh::apply(const Phase &phase)
 {
+    m_stagedSinceApply = false;
     writeStaged(phase);
     phase.applyBatch(*this);
     // A hard commit, so that the rows deleted from TMP_IMPORT between batches can
@@ -472,6 +473,7 @@ void TItemFileRefresh::stage(const Phase &phase, const QVariantList &values)
     int &read = *m_readCounter;
     if (read % BatchSize == 0 && !m_tableFresh)
         newBatch();
+    m_stagedSinceApply = true;
     if (!values.value(0).toString().isEmpty()) {
         m_tableFresh = false;
         if (!m_staging)
@@ -510,8 +512,13 @@ void TItemFileRefresh::runPhase(const Phase &phase, const std::function<void()> 
 {
     try {
         recreateTable(phase.createSql);
+        m_stagedSinceApply = false;
         import();
-        apply(phase);
+        // A phase whose last record completed a batch has had that batch applied:
+        // applying the same rows again would insert what the first pass left
+        // outside its own conditions (a barcode row not yet valid) a second time.
+        if (m_stagedSinceApply)
+            apply(phase);
     } catch (const std::exception &error) {
         const QString text = QString::fromUtf8(error.what());
         AddDebugTrace(RefreshTrace, phase.name + QStringLiteral(": ") + text);
