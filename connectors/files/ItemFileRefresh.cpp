@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -377,6 +378,27 @@ namespace {
 // An open regular price row P of a barcode.
 const QString OpenRegularRow =
     QStringLiteral("P.IP_DATEVALID1 <= CURRENT_DATE AND P.IP_DATEVALID2 IS NULL AND P.ACC_PRICEID = 0");
+
+// The targets of StagedUpdate: an ITEM row I by its key, an ITEMPRICE row P by its key.
+const std::pair<QString, QString> StagedItems { QStringLiteral("ITEM I"), QStringLiteral("I.IT_ID") };
+const std::pair<QString, QString> StagedPriceRows { QStringLiteral("ITEMPRICE P"),
+    QStringLiteral("P.IP_ID") };
+
+// "UPDATE <target> SET <set> WHERE <condition>" over the rows the staged items
+// reach, driven from the staged rows: the keys of the target rows that reach joins
+// to each staged row T and its item I are taken once each, and only those rows
+// are read, through the target's key, and updated when the condition holds. The
+// plain UPDATE would read the whole table per batch and search the staged rows
+// for each row. As with the UPDATE, a row is updated at most once and the row
+// count is the number of rows updated.
+QString StagedUpdate(const std::pair<QString, QString> &target, const QString &reach, const QString &set,
+    const QString &condition)
+{
+    return QStringLiteral(
+        "MERGE INTO %1 USING (SELECT DISTINCT %2 AS K FROM TMP_IMPORT T JOIN ITEM I ON I.IT_CODE = "
+        "T.IT_CODE%3) S ON %2 = S.K WHEN MATCHED AND (%4) THEN UPDATE SET %5")
+        .arg(target.first, target.second, reach, condition, set);
+}
 } // namespace
 
 int TItemFileRefresh::newBarcodes()
@@ -396,14 +418,14 @@ int TItemFileRefresh::changedBarcodes()
 {
     const QString staged = QStringLiteral(
         "FROM TMP_IMPORT T JOIN ITEM I ON I.IT_CODE = T.IT_CODE WHERE T.IB_BARCODE = P.IT_BARCODE");
-    const qint64 updated = m_statements->execute(
-        QStringLiteral("UPDATE ITEMPRICE P SET IP_DATEVALID1 = (SELECT FIRST 1 T.IB_DATE ") + staged +
-        QStringLiteral("), IP_ACTIVE = (SELECT FIRST 1 T.IB_ACTIVE ") + staged +
-        QStringLiteral("), IP_VERSION = GEN_ID(PRICEVER_SEQ, 1) WHERE ") + OpenRegularRow +
-        QStringLiteral(" AND EXISTS (SELECT 1 ") + staged + QStringLiteral(" AND (") +
-        DiffersText(QStringLiteral("P.IP_ACTIVE"), QStringLiteral("T.IB_ACTIVE")) +
-        QStringLiteral(" OR P.IP_DATEVALID1 IS DISTINCT FROM T.IB_DATE))"));
-    return int(updated);
+    return int(m_statements->execute(
+        StagedUpdate(StagedPriceRows, QStringLiteral(" JOIN ITEMPRICE P ON P.IT_BARCODE = T.IB_BARCODE"),
+            QStringLiteral("IP_DATEVALID1 = (SELECT FIRST 1 T.IB_DATE ") + staged
+                + QStringLiteral("), IP_ACTIVE = (SELECT FIRST 1 T.IB_ACTIVE ") + staged
+                + QStringLiteral("), IP_VERSION = GEN_ID(PRICEVER_SEQ, 1)"),
+            OpenRegularRow + QStringLiteral(" AND EXISTS (SELECT 1 ") + staged + QStringLiteral(" AND (")
+                + DiffersText(QStringLiteral("P.IP_ACTIVE"), QStringLiteral("T.IB_ACTIVE"))
+                + QStringLiteral(" OR P.IP_DATEVALID1 IS DISTINCT FROM T.IB_DATE))"))));
 }
 
 int TItemFileRefresh::supplierCosts()
@@ -418,12 +440,12 @@ int TItemFileRefresh::supplierCosts()
                      QStringLiteral(" OR ") +
                      DiffersNumber(QStringLiteral("I.IT_NETCOST"), QStringLiteral("T.IT_NETCOST")));
     const QString staged = QStringLiteral("FROM TMP_IMPORT T WHERE T.IT_CODE = I.IT_CODE");
-    const qint64 updated = m_statements->execute(
-        QStringLiteral("UPDATE ITEM I SET IT_SUPLDATE = (SELECT FIRST 1 T.IP_DATE ") + staged +
-        QStringLiteral("), IT_SUPPRICE = COALESCE((SELECT FIRST 1 T.IP_PRICE ") + staged +
-        QStringLiteral("), 0), IT_NETCOST = (SELECT FIRST 1 T.IT_NETCOST ") + staged +
-        QStringLiteral(") WHERE EXISTS (SELECT 1 ") + staged + QStringLiteral(" AND (") + condition + QStringLiteral("))"));
-    return int(updated);
+    return int(m_statements->execute(StagedUpdate(StagedItems, QString(),
+        QStringLiteral("IT_SUPLDATE = (SELECT FIRST 1 T.IP_DATE ") + staged
+            + QStringLiteral("), IT_SUPPRICE = COALESCE((SELECT FIRST 1 T.IP_PRICE ") + staged
+            + QStringLiteral("), 0), IT_NETCOST = (SELECT FIRST 1 T.IT_NETCOST ") + staged + u')',
+        QStringLiteral("EXISTS (SELECT 1 ") + staged + QStringLiteral(" AND (") + condition
+            + QStringLiteral("))"))));
 }
 
 int TItemFileRefresh::sellingPrices()
@@ -431,19 +453,22 @@ int TItemFileRefresh::sellingPrices()
     const QString staged =
         QStringLiteral("FROM TMP_IMPORT T JOIN ITEM I ON I.IT_CODE = T.IT_CODE WHERE I.IT_ID = P.IT_ID");
     const qint64 updated = m_statements->execute(
-        QStringLiteral("UPDATE ITEMPRICE P SET IP_PRICE = (SELECT FIRST 1 T.IP_PRICE ") + staged +
-        QStringLiteral("), IP_DATEVALID1 = (SELECT FIRST 1 T.IP_DATE ") + staged +
-        QStringLiteral("), IP_VERSION = GEN_ID(PRICEVER_SEQ, 1) WHERE P.IP_DATEVALID2 IS NULL AND P.ACC_PRICEID = 0 "
-                       "AND P.IP_ACTIVE = 'A' AND EXISTS (SELECT 1 ") +
-        staged + QStringLiteral(" AND ") + DiffersNumber(QStringLiteral("P.IP_PRICE"), QStringLiteral("T.IP_PRICE")) +
-        u')');
-    const int rows = int(updated);
-    m_statements->execute(QStringLiteral(
-        "UPDATE ITEM I SET IT_SUGGPRICE = (SELECT FIRST 1 T.IP_PRICE FROM TMP_IMPORT T WHERE T.IT_CODE = I.IT_CODE) "
-        "WHERE EXISTS (SELECT 1 FROM TMP_IMPORT T WHERE T.IT_CODE = I.IT_CODE AND I.IT_SUGGPRICE IS DISTINCT FROM "
-        "T.IP_PRICE AND EXISTS (SELECT 1 FROM ITEMPRICE P WHERE P.IT_ID = I.IT_ID AND P.IP_DATEVALID2 IS NULL AND "
-        "P.ACC_PRICEID = 0 AND P.IP_ACTIVE = 'A'))"));
-    return rows;
+        StagedUpdate(StagedPriceRows, QStringLiteral(" JOIN ITEMPRICE P ON P.IT_ID = I.IT_ID"),
+            QStringLiteral("IP_PRICE = (SELECT FIRST 1 T.IP_PRICE ") + staged
+                + QStringLiteral("), IP_DATEVALID1 = (SELECT FIRST 1 T.IP_DATE ") + staged
+                + QStringLiteral("), IP_VERSION = GEN_ID(PRICEVER_SEQ, 1)"),
+            QStringLiteral(
+                "P.IP_DATEVALID2 IS NULL AND P.ACC_PRICEID = 0 AND P.IP_ACTIVE = 'A' AND EXISTS (SELECT 1 ")
+                + staged + QStringLiteral(" AND ")
+                + DiffersNumber(QStringLiteral("P.IP_PRICE"), QStringLiteral("T.IP_PRICE")) + u')'));
+    m_statements->execute(StagedUpdate(StagedItems, QString(),
+        QStringLiteral(
+            "IT_SUGGPRICE = (SELECT FIRST 1 T.IP_PRICE FROM TMP_IMPORT T WHERE T.IT_CODE = I.IT_CODE)"),
+        QStringLiteral(
+            "EXISTS (SELECT 1 FROM TMP_IMPORT T WHERE T.IT_CODE = I.IT_CODE AND I.IT_SUGGPRICE IS "
+            "DISTINCT FROM T.IP_PRICE AND EXISTS (SELECT 1 FROM ITEMPRICE P WHERE P.IT_ID = I.IT_ID AND "
+            "P.IP_DATEVALID2 IS NULL AND P.ACC_PRICEID = 0 AND P.IP_ACTIVE = 'A'))")));
+    return int(updated);
 }
 
 void TItemFileRefresh::newBatch()
