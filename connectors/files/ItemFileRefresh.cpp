@@ -12,7 +12,6 @@
 #include <core/text/debugtrace.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 
 #include <algorithm>
@@ -237,20 +236,10 @@ void TItemFileRefresh::writeLogLines(int kind, const QList<QStringList> &lines)
     QFile file(LogPath);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append) && !file.open(QIODevice::WriteOnly))
         return;
-    // Each line takes the current time. The clock is read again only when the
-    // monotonic timer says the minute read last may have ended, and the time's text
-    // is formatted once per reading.
-    QElapsedTimer sinceRead;
-    qint64 minuteLeftMs = -1;
-    QString time;
+    // The lines of one call are one batch's lines of one kind: they take one time.
+    const QString time = LogTime(Now());
     QByteArray text;
     for (const QStringList &line : lines) {
-        if (minuteLeftMs < 0 || sinceRead.elapsed() >= minuteLeftMs) {
-            const QDateTime now = Now();
-            time = LogTime(now);
-            minuteLeftMs = 60000 - (now.time().second() * 1000 + now.time().msec());
-            sinceRead.start();
-        }
         text += LogLineAt(time, line[0], line[1], kind, line[2], line[3]).toUtf8();
         text += "\r\n";
     }
@@ -322,8 +311,10 @@ int TItemFileRefresh::changedItems()
     // whenever the master data, active flag, parent or lot size conditions do, so
     // those need not be tested again: the supplier's and the update's suffice.
     const QStringList any{u'(' + logged[3] + u')', u'(' + logged[5] + u')'};
-    // Columns 0-7: the old and new values of the logged kinds; 8-23: the update's
-    // values; 24-29: the flags of the five log kinds and of the update.
+    // Columns 0-1: the staged code and description; 2-9: the stored and staged
+    // values of log kinds 21, 23, 22 and 25 in pairs; 10-21: the update's other
+    // looked-up and staged values; 22-27 (from FirstFlag): the flags of the five log
+    // kinds, then the update's.
     fb::Query &changed = m_statements->select(ExistingItems(
         QStringLiteral("T.IT_CODE, T.IT_DESC, I.IT_ACTIVE, T.IT_ACTIVE, I.IT_PARENT, T.IT_PARENT, ") + supplier +
             QStringLiteral(", T.IT_SUPPLIER, I.IT_LOTSIZE, T.IT_LOTSIZE, SU.SU_ID, T.VAT_ID, T.IT_MARKUP, "
