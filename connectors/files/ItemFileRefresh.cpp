@@ -305,40 +305,63 @@ int TItemFileRefresh::changedItems()
         ItemDiffers()};
     const int kinds[] = {20, 21, 23, 22, 25};
     QStringList flags;
-    for (const QString &condition : logged)
-        flags << QStringLiteral("IIF(%1, 1, 0)").arg(condition);
+    for (int at = 0; at < int(std::size(logged)); ++at)
+        flags << QStringLiteral("IIF(%1, 1, 0) AS CHANGED%2").arg(logged[at], QString::number(at));
     // A row is selected when any condition holds. The update's condition holds
     // whenever the master data, active flag, parent or lot size conditions do, so
     // those need not be tested again: the supplier's and the update's suffice.
     const QStringList any{u'(' + logged[3] + u')', u'(' + logged[5] + u')'};
-    // Columns 0-1: the staged code and description; 2-9: the stored and staged
-    // values of log kinds 21, 23, 22 and 25 in pairs; 10-21: the update's other
-    // looked-up and staged values; 22-27 (from FirstFlag): the flags of the five log
-    // kinds, then the update's.
+    // The columns are taken by name: the staged and looked-up values under the
+    // names of the update's parameters, the stored values of the logged kinds as
+    // OLD_..., and the flag of condition n as CHANGEDn.
     fb::Query &changed = m_statements->select(ExistingItems(
-        QStringLiteral("T.IT_CODE, T.IT_DESC, I.IT_ACTIVE, T.IT_ACTIVE, I.IT_PARENT, T.IT_PARENT, ") + supplier +
-            QStringLiteral(", T.IT_SUPPLIER, I.IT_LOTSIZE, T.IT_LOTSIZE, SU.SU_ID, T.VAT_ID, T.IT_MARKUP, "
-                           "T.IT_SUPCODE, ACC.ACC_ID, F1.IF_ID, F2.IF_ID, F3.IF_ID, F4.IF_ID, F9.IF_ID, T.IT_REVISION, "
-                           "T.REC_DATE, ") +
-            flags.join(QStringLiteral(", ")),
+        QStringLiteral(
+            "T.IT_CODE, T.IT_DESC, I.IT_ACTIVE AS OLD_ACTIVE, T.IT_ACTIVE, I.IT_PARENT AS OLD_PARENT, "
+            "T.IT_PARENT, ")
+            + supplier
+            + QStringLiteral(
+                " AS OLD_SUPPLIER, T.IT_SUPPLIER, I.IT_LOTSIZE AS OLD_LOTSIZE, T.IT_LOTSIZE, SU.SU_ID, "
+                "T.VAT_ID, T.IT_MARKUP, T.IT_SUPCODE, ACC.ACC_ID, F1.IF_ID AS IF1_ID, F2.IF_ID AS IF2_ID, "
+                "F3.IF_ID AS IF3_ID, F4.IF_ID AS IF4_ID, F9.IF_ID AS IF9_ID, T.IT_REVISION, T.REC_DATE, ")
+            + flags.join(QStringLiteral(", ")),
         any.join(QStringLiteral(" OR "))));
-    constexpr int FirstFlag = 22;
-    // Old and new value columns of each log kind (-1: empty).
-    constexpr int oldColumn[] = {-1, 2, 4, 6, 8};
-    constexpr int newColumn[] = {-1, 3, 5, 7, 9};
+    const auto column
+        = [&changed](const QString &name) { return name.isEmpty() ? -1 : changed.columnIndex(name); };
+    // The stored and staged value of each log kind (none for kind 20), and the
+    // update's values in the order of its parameters below.
+    const QString loggedValues[5][2] = { {}, { QStringLiteral("OLD_ACTIVE"), QStringLiteral("IT_ACTIVE") },
+        { QStringLiteral("OLD_PARENT"), QStringLiteral("IT_PARENT") },
+        { QStringLiteral("OLD_SUPPLIER"), QStringLiteral("IT_SUPPLIER") },
+        { QStringLiteral("OLD_LOTSIZE"), QStringLiteral("IT_LOTSIZE") } };
+    static const char *const names[] = { "IT_CODE", "SU_ID", "IT_DESC", "VAT_ID", "IT_MARKUP", "IT_SUPCODE",
+        "IT_PARENT", "IT_ACTIVE", "ACC_ID", "IF1_ID", "IF2_ID", "IF3_ID", "IF4_ID", "IF9_ID", "IT_REVISION",
+        "IT_LOTSIZE", "REC_DATE" };
+    const int code = column(QStringLiteral("IT_CODE"));
+    const int description = column(QStringLiteral("IT_DESC"));
+    int flagAt[6];
+    int oldAt[5];
+    int newAt[5];
+    for (int at = 0; at < 6; ++at)
+        flagAt[at] = column(QStringLiteral("CHANGED%1").arg(at));
+    for (int at = 0; at < 5; ++at) {
+        oldAt[at] = column(loggedValues[at][0]);
+        newAt[at] = column(loggedValues[at][1]);
+    }
+    QList<int> updateAt;
+    for (const char *name : names)
+        updateAt << column(QString::fromLatin1(name));
+    const auto text = [&changed](int at) { return at < 0 ? QString() : changed.asString(at); };
     QList<QStringList> lines[5];
     QList<QVariantList> rows;
     while (changed.next()) {
         for (int at = 0; at < 5; ++at)
-            if (changed.asInt64(FirstFlag + at) == 1)
-                lines[at] << QStringList{changed.asString(0), changed.asString(1),
-                                         oldColumn[at] < 0 ? QString() : changed.asString(oldColumn[at]),
-                                         newColumn[at] < 0 ? QString() : changed.asString(newColumn[at])};
-        if (changed.asInt64(FirstFlag + 5) == 1) {
-            // The update's values in the order of its parameters below.
+            if (changed.asInt64(flagAt[at]) == 1)
+                lines[at] << QStringList { changed.asString(code), changed.asString(description),
+                    text(oldAt[at]), text(newAt[at]) };
+        if (changed.asInt64(flagAt[5]) == 1) {
             QVariantList row;
-            for (int column : {0, 10, 1, 11, 12, 13, 5, 3, 14, 15, 16, 17, 18, 19, 20, 9, 21})
-                row << changed.value(column);
+            for (int at : std::as_const(updateAt))
+                row << changed.value(at);
             rows << row;
         }
     }
@@ -350,9 +373,6 @@ int TItemFileRefresh::changedItems()
         "IF1_ID = :IF1_ID, IF2_ID = :IF2_ID, IF3_ID = :IF3_ID, IF4_ID = :IF4_ID, IF9_ID = :IF9_ID, IT_REVISION = "
         ":IT_REVISION, IT_LOTSIZE = COALESCE(:IT_LOTSIZE, IT_LOTSIZE), REC_DATE = COALESCE(:REC_DATE, REC_DATE) "
         "WHERE IT_CODE = :IT_CODE"));
-    static const char *const names[] = {"IT_CODE", "SU_ID", "IT_DESC", "VAT_ID", "IT_MARKUP", "IT_SUPCODE",
-                                        "IT_PARENT", "IT_ACTIVE", "ACC_ID", "IF1_ID", "IF2_ID", "IF3_ID",
-                                        "IF4_ID", "IF9_ID", "IT_REVISION", "IT_LOTSIZE", "REC_DATE"};
     for (const QVariantList &row : std::as_const(rows)) {
         try {
             for (int at = 0; at < row.size(); ++at)
