@@ -10,6 +10,7 @@
 #include <connectors/files/ExchangeFiles.h>
 #include <connectors/files/ItemFileRefresh.h>
 #include <connectors/files/SmileDM.h>
+#include <connectors/files/tests/fixedline.h>
 
 #include <core/db/fbquery.h>
 #include <core/text/codepages.h>
@@ -163,18 +164,6 @@ void BM_ItemFileRefreshItemsPhase(benchmark::State &state)
 
 constexpr int CatalogueSize = 50000;
 constexpr int PriceRecords = 5000;
-
-// A line of a fixed-width file with each text placed from its column (counted from 1).
-QString FixedLine(std::initializer_list<std::pair<int, QString>> fields)
-{
-    QString line;
-    for (const auto &[first, text] : fields) {
-        if (line.size() < first - 1 + text.size())
-            line = line.leftJustified(first - 1 + int(text.size()), u' ');
-        line.replace(first - 1, text.size(), text);
-    }
-    return line;
-}
 
 // The barcode, supplier-cost and price files of every tenth item of the catalogue:
 // each record changes what its item or barcode row holds.
