@@ -1,13 +1,16 @@
-// The items phase of the item refresh from Smile files over a 100,000-record file
-// against the same ITEM rows written by plain prepared INSERTs committed every
-// 1,000 rows. The iteration time is the refresh's, "raw_ms" the plain path's,
-// "ratio" refresh time / plain time.
+// The item refresh from Smile files against plain prepared statements of the same
+// rows committed every 1,000 rows: the items phase over a 100,000-record file (plain
+// INSERTs), and the barcode, supplier-cost and price phases over files of 5,000
+// records each against a catalogue of 50,000 items (plain UPDATEs by key). The
+// iteration time is the refresh's, "raw_ms" the plain path's, "ratio" refresh time
+// / plain time.
 #include "benchdatabase.h"
 
 #include <connectors/erp/RdbDM.h>
 #include <connectors/files/ExchangeFiles.h>
 #include <connectors/files/ItemFileRefresh.h>
 #include <connectors/files/SmileDM.h>
+#include <connectors/files/tests/fixedline.h>
 
 #include <core/db/fbquery.h>
 #include <core/text/codepages.h>
@@ -16,28 +19,54 @@
 #include <QFile>
 
 #include <cmath>
+#include <functional>
+#include <initializer_list>
+#include <utility>
 
 namespace {
 
 constexpr int ItemCount = 100000;
 constexpr int CommitEvery = 1000;
 
-// Reads the ".iim" lines with the Smile connector's own line reader, without its
-// item groups (which go through the program's main database module).
+// Reads the Smile files with the connector's own line readers, without its item
+// groups (which go through the program's main database module).
 class ItemLinesReader final : public TRemoteDbaseDM
 {
 public:
     ItemLinesReader() : TRemoteDbaseDM(0) {}
     void ImportItems(const QString &source, int) override
     {
-        QFile file(source);
+        readLines(source, QStringLiteral(".iim"),
+            [this](const QString &line) { TSmileDBaseDM::ReadItemLine(line, RemoteItemRecord); });
+    }
+    void ImportItemLinks(const QString &source, int) override
+    {
+        readLines(source, QStringLiteral(".ILF"),
+            [this](const QString &line) { TSmileDBaseDM::ReadLinkLine(line, RemoteItemLinkRecord); });
+    }
+    void ImportSupplierPrices(const QString &source, int) override
+    {
+        readLines(source, QStringLiteral(".HQT"),
+            [this](const QString &line) { TSmileDBaseDM::ReadSupplierPriceLine(line, RemoteItemRecord); });
+    }
+    void ImportPrices(const QString &source, int) override
+    {
+        readLines(source, QStringLiteral(".ESP"),
+            [this](const QString &line) { TSmileDBaseDM::ReadPriceLine(line, RemoteItemRecord); });
+    }
+
+private:
+    void readLines(
+        const QString &source, const QString &extension, const std::function<void(const QString &)> &read)
+    {
+        QFile file(ExchangeFiles::WithExtension(source, extension));
         if (!file.open(QIODevice::ReadOnly))
             return;
         while (!file.atEnd()) {
             QByteArray bytes = file.readLine();
             while (bytes.endsWith('\n') || bytes.endsWith('\r'))
                 bytes.chop(1);
-            TSmileDBaseDM::ReadItemLine(ExchangeFiles::DecodeLine(bytes, true), RemoteItemRecord);
+            read(ExchangeFiles::DecodeLine(bytes, true));
             if (OnItem)
                 OnItem(*this);
         }
@@ -133,7 +162,166 @@ void BM_ItemFileRefreshItemsPhase(benchmark::State &state)
     state.counters["ratio"] = benchmark::Counter(rawNs > 0 ? double(refreshNs) / double(rawNs) : 0.0);
 }
 
+constexpr int CatalogueSize = 50000;
+constexpr int PriceRecords = 5000;
+
+// The barcode, supplier-cost and price files of every tenth item of the catalogue:
+// each record changes what its item or barcode row holds.
+QString WritePriceFiles(const QString &folder)
+{
+    const QString yesterday = QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyyMMdd"));
+    const auto write = [&folder](const QString &extension,
+                           const std::function<QString(const QString &, int)> &line) {
+        QFile file(QDir(folder).filePath(QStringLiteral("PRICES") + extension));
+        file.open(QIODevice::WriteOnly);
+        for (int at = 1; at <= PriceRecords; ++at)
+            file.write(
+                ConvertCodePage(line(QStringLiteral("L%1").arg(at * 10, 6, 10, QLatin1Char('0')), at * 10),
+                    CodePageDosGreek)
+                + "\r\n");
+    };
+    write(QStringLiteral(".ILF"), [&](const QString &code, int item) {
+        return FixedLine({ { 7, code }, { 19, QStringLiteral("B%1").arg(item, 7, 10, QLatin1Char('0')) },
+            { 32, QStringLiteral("2") }, { 33, yesterday } });
+    });
+    write(QStringLiteral(".HQT"), [&](const QString &code, int) {
+        return FixedLine({ { 7, code }, { 14, QStringLiteral("01250") }, { 19, yesterday },
+            { 27, QStringLiteral("3.40") } });
+    });
+    write(QStringLiteral(".ESP"), [&](const QString &code, int) {
+        return FixedLine({ { 7, code }, { 19, yesterday }, { 27, QStringLiteral("4.90") } });
+    });
+    return QDir(folder).filePath(QStringLiteral("PRICES.iim"));
+}
+
+// 50,000 items "L000001".. with one open regular price row each (barcode "B0000001"..).
+void FillCatalogue(BenchDatabase &db)
+{
+    fb::Query fill(&db.transaction);
+    fill.setParamCheck(false);
+    fill.setSql(QStringLiteral(
+        "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
+        "INSERT INTO ITEM (IT_ID, IT_CODE, IT_DESC, IT_DESC2, VAT_ID) VALUES (:I, 'L' || LPAD(:I, 6, '0'), "
+        "'ΕΙΔΟΣ ' || :I, 'ΕΙΔΟΣ', 0); "
+        "INSERT INTO ITEMPRICE (IP_ID, IT_ID, IT_BARCODE, IP_PRICE, IP_DATEVALID1, ACC_PRICEID, IP_ACTIVE) "
+        "VALUES "
+        "(:I, :I, 'B' || LPAD(:I, 7, '0'), 1, CURRENT_DATE - 30, 0, 'A'); I = I + 1; END END")
+                    .arg(CatalogueSize));
+    fill.execute();
+    db.transaction.commit();
+}
+
+// Puts back what either path changed and reads both tables through, so that the
+// old versions are collected before the next path is timed.
+void ResetCatalogue(BenchDatabase &db)
+{
+    Exec(db,
+        QStringLiteral(
+            "UPDATE ITEMPRICE SET IP_PRICE = 1, IP_DATEVALID1 = CURRENT_DATE - 30 WHERE IP_PRICE <> 1 "
+            "OR IP_DATEVALID1 <> CURRENT_DATE - 30"));
+    Exec(db,
+        QStringLiteral(
+            "UPDATE ITEM SET IT_SUPPRICE = 0, IT_NETCOST = NULL, IT_SUPLDATE = NULL, IT_SUGGPRICE = "
+            "NULL WHERE IT_SUPLDATE IS NOT NULL OR IT_SUGGPRICE IS NOT NULL"));
+    for (const char *sql : { "SELECT COUNT(*) FROM ITEM", "SELECT COUNT(*) FROM ITEMPRICE" })
+        fb::SelectValue(db.transaction, QString::fromLatin1(sql));
+    db.transaction.commit();
+}
+
+// The same rows by plain prepared UPDATEs, one per record and table, by key.
+void PlainPriceUpdates(BenchDatabase &db, const QString &source)
+{
+    const QString open = QStringLiteral("IP_DATEVALID2 IS NULL AND ACC_PRICEID = 0");
+    fb::Query barcode(&db.transaction,
+        QStringLiteral("UPDATE ITEMPRICE SET IP_DATEVALID1 = :DATE, IP_ACTIVE = :ACTIVE, IP_VERSION = "
+                       "GEN_ID(PRICEVER_SEQ, 1) WHERE IT_BARCODE = :BARCODE AND IP_DATEVALID1 <= "
+                       "CURRENT_DATE AND ")
+            + open);
+    fb::Query cost(&db.transaction,
+        QStringLiteral("UPDATE ITEM SET IT_SUPLDATE = :DATE, IT_SUPPRICE = :PRICE, "
+                       "IT_NETCOST = :NETCOST WHERE IT_CODE = :CODE"));
+    fb::Query price(&db.transaction,
+        QStringLiteral("UPDATE ITEMPRICE SET IP_PRICE = :PRICE, IP_DATEVALID1 = :DATE, IP_VERSION = "
+                       "GEN_ID(PRICEVER_SEQ, 1) WHERE IT_ID = (SELECT IT_ID FROM ITEM WHERE IT_CODE = "
+                       ":CODE) AND IP_ACTIVE = 'A' AND ")
+            + open);
+    fb::Query suggested(
+        &db.transaction, QStringLiteral("UPDATE ITEM SET IT_SUGGPRICE = :PRICE WHERE IT_CODE = :CODE"));
+    int rows = 0;
+    const auto committed = [&] {
+        if (++rows % CommitEvery == 0)
+            db.transaction.commitRetaining();
+    };
+    ItemLinesReader reader;
+    reader.OnItem = [&](TRemoteDbaseDM &dm) {
+        const TRemoteItemLinkRecord &r = dm.RemoteItemLinkRecord;
+        barcode.setParam(QStringLiteral("DATE"), r.Date.date());
+        barcode.setParam(QStringLiteral("ACTIVE"), r.Flag == u"2" ? QStringLiteral("A") : r.Flag);
+        barcode.setParam(QStringLiteral("BARCODE"), r.LinkedCode);
+        barcode.execute();
+        committed();
+    };
+    reader.ImportItemLinks(source, 0);
+    reader.OnItem = [&](TRemoteDbaseDM &dm) {
+        const TRemoteItemRecord &r = dm.RemoteItemRecord;
+        cost.setParam(QStringLiteral("DATE"), r.SupplierPriceDate.date());
+        cost.setParam(QStringLiteral("PRICE"), r.SupplierPrice);
+        cost.setParam(QStringLiteral("NETCOST"), r.NetCost);
+        cost.setParam(QStringLiteral("CODE"), r.Code);
+        cost.execute();
+        committed();
+    };
+    reader.ImportSupplierPrices(source, 0);
+    reader.OnItem = [&](TRemoteDbaseDM &dm) {
+        const TRemoteItemRecord &r = dm.RemoteItemRecord;
+        price.setParam(QStringLiteral("PRICE"), r.RetailPrice);
+        price.setParam(QStringLiteral("DATE"), r.PriceDate.date());
+        price.setParam(QStringLiteral("CODE"), r.Code);
+        price.execute();
+        suggested.setParam(QStringLiteral("PRICE"), r.RetailPrice);
+        suggested.setParam(QStringLiteral("CODE"), r.Code);
+        suggested.execute();
+        committed();
+    };
+    reader.ImportPrices(source, 0);
+    db.transaction.commit();
+}
+
+void BM_ItemFileRefreshPricePhases(benchmark::State &state)
+{
+    BenchDatabase db(QStringLiteral("itemprices.fdb"));
+    FillCatalogue(db);
+    const QString source = WritePriceFiles(db.dir.path());
+    qint64 rawNs = 0;
+    qint64 refreshNs = 0;
+    QElapsedTimer timer;
+    for (auto _ : state) {
+        ResetCatalogue(db);
+        timer.start();
+        PlainPriceUpdates(db, source);
+        rawNs += timer.nsecsElapsed();
+        ResetCatalogue(db);
+        timer.start();
+        {
+            ItemLinesReader reader;
+            TItemFileRefresh refresh(db.connection, reader);
+            refresh.LogPath = QDir(db.dir.path()).filePath(QStringLiteral("ITEMLOG.TXT"));
+            refresh.Run(source);
+            if (refresh.Count.Updated[TItemFileRefresh::Barcodes] != PriceRecords
+                || refresh.Count.Updated[TItemFileRefresh::Prices] != 2 * PriceRecords)
+                state.SkipWithError("the refresh did not update every barcode, cost and price");
+        }
+        const qint64 refreshTime = timer.nsecsElapsed();
+        refreshNs += refreshTime;
+        state.SetIterationTime(static_cast<double>(refreshTime) / 1e9);
+    }
+    state.counters["raw_ms"]
+        = benchmark::Counter(static_cast<double>(rawNs) / 1e6 / double(state.iterations()));
+    state.counters["ratio"] = benchmark::Counter(rawNs > 0 ? double(refreshNs) / double(rawNs) : 0.0);
+}
+
 } // namespace
 
 BENCHMARK(BM_ItemFileRefreshItemsPhase)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ItemFileRefreshPricePhases)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_MAIN();

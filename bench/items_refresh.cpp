@@ -45,13 +45,17 @@ void RefreshExec(BenchDatabase &db, const QString &sql)
     db.transaction.commit();
 }
 
-// The plain path: each record staged by a prepared INSERT, then whatever more
-// writes (the record and its place), committed every 1,000 records.
+// The plain path: each record staged by a prepared INSERT of every staged
+// column, then whatever more writes (the record and its place), committed every
+// 1,000 records.
 void PlainInserts(BenchDatabase &db, const QList<TRemoteItemRecord> &records,
                   const std::function<void(const TRemoteItemRecord &, int)> &more)
 {
+    const QStringList columns = TItemRefresh::StagedColumnNames();
     db.transaction.start();
-    fb::Query staging(&db.transaction, TItemRefresh::InsertSql());
+    fb::Query staging(&db.transaction,
+        QStringLiteral("INSERT INTO TMP_IMPORT (") + columns.join(QStringLiteral(", "))
+            + QStringLiteral(") VALUES (:") + columns.join(QStringLiteral(", :")) + u')');
     staging.prepare();
     int rows = 0;
     for (const TRemoteItemRecord &r : records) {

@@ -3,8 +3,6 @@
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
 
-#include <QRegularExpression>
-
 #include <exception>
 
 void RecreateStagingTable(fb::Transaction &transaction, const QString &table, const QString &createSql)
@@ -65,55 +63,11 @@ void StagedCodes::committed()
     newBatch();
 }
 
-QList<std::pair<QString, QString>> StagingRows::ColumnTypes(const QString &createSql)
+StagingRows::StagingRows(fb::Transaction &transaction, const QString &table, const QStringList &columns)
+    : m_transaction(transaction)
+    , m_table(table)
+    , m_columns(columns)
 {
-    QList<std::pair<QString, QString>> columns;
-    const qsizetype open = createSql.indexOf(u'(');
-    if (open < 0)
-        return columns;
-    // The definitions are split at the commas outside parentheses: "NUMERIC(12,4)" is one type.
-    int depth = 0;
-    QString definition;
-    const auto take = [&columns](const QString &text) {
-        const QString trimmed = text.simplified();
-        const qsizetype space = trimmed.indexOf(u' ');
-        if (space > 0)
-            columns.append({trimmed.left(space).toUpper(), trimmed.mid(space + 1)});
-    };
-    for (qsizetype at = open + 1; at < createSql.size(); ++at) {
-        const QChar c = createSql.at(at);
-        if (c == u'(') {
-            ++depth;
-        } else if (c == u')') {
-            if (depth == 0) {
-                take(definition);
-                break;
-            }
-            --depth;
-        } else if (c == u',' && depth == 0) {
-            take(definition);
-            definition.clear();
-            continue;
-        }
-        definition += c;
-    }
-    return columns;
-}
-
-StagingRows::StagingRows(fb::Transaction &transaction, const QString &createSql, const QStringList &columns)
-    : m_transaction(transaction), m_columns(columns)
-{
-    static const QRegularExpression tableName(QStringLiteral("TABLE\\s+(\\w+)"),
-                                              QRegularExpression::CaseInsensitiveOption);
-    m_table = tableName.match(createSql).captured(1);
-    const auto types = ColumnTypes(createSql);
-    for (const QString &column : columns) {
-        QString type;
-        for (const auto &[name, columnType] : types)
-            if (name == column.toUpper())
-                type = columnType;
-        m_types << type;
-    }
 }
 
 StagingRows::~StagingRows() = default;
@@ -132,7 +86,7 @@ fb::Query &StagingRows::block(int rows)
             QStringList values;
             for (int column = 0; column < m_columns.size(); ++column) {
                 const QString name = QStringLiteral("P%1_%2").arg(row).arg(column);
-                params << name + u' ' + m_types[column] + QStringLiteral(" = ?");
+                params << QStringLiteral("%1 TYPE OF COLUMN %2.%3 = ?").arg(name, m_table, m_columns[column]);
                 values << u':' + name;
             }
             inserts << QStringLiteral("INSERT INTO %1 (%2) VALUES (%3);")

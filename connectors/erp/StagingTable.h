@@ -57,16 +57,19 @@ private:
 
 // The rows staged into a work table, written RowsPerBlock at a time by one
 // EXECUTE BLOCK that holds an INSERT per row: one statement for a block instead
-// of one per row. A block that fails is written again row by row, so that each
-// row is stored or refused on its own, as with an INSERT per row.
+// of one per row. The block's parameters take the table's own column types
+// (TYPE OF COLUMN), so a value the table would refuse is refused. A block that
+// fails is written again row by row, so that each row is stored or refused on
+// its own, as with an INSERT per row. The blocks stay prepared while the object
+// lives: free it before the table is dropped or created again.
 class StagingRows
 {
 public:
     static constexpr int RowsPerBlock = 20;
 
-    // createSql: the table's CREATE TABLE, which gives its name and column types;
-    // columns: the columns each row's values go to, in order.
-    StagingRows(fb::Transaction &transaction, const QString &createSql, const QStringList &columns);
+    // table: the work table, which exists; columns: the columns each row's values
+    // go to, in order.
+    StagingRows(fb::Transaction &transaction, const QString &table, const QStringList &columns);
     ~StagingRows();
 
     void add(const QVariantList &values);
@@ -75,16 +78,12 @@ public:
     // with the database's text when the row was refused (empty when stored).
     void flush(const std::function<void(const QVariantList &values, const QString &error)> &done);
 
-    // The name and type of each column of a CREATE TABLE, in order.
-    static QList<std::pair<QString, QString>> ColumnTypes(const QString &createSql);
-
 private:
     fb::Query &block(int rows);
 
     fb::Transaction &m_transaction;
     QString m_table;
     QStringList m_columns;
-    QStringList m_types;
     std::map<int, std::unique_ptr<fb::Query>> m_blocks;
     QList<QVariantList> m_rows;
 };

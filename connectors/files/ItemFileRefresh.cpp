@@ -12,12 +12,12 @@
 #include <core/text/debugtrace.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -236,20 +236,10 @@ void TItemFileRefresh::writeLogLines(int kind, const QList<QStringList> &lines)
     QFile file(LogPath);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append) && !file.open(QIODevice::WriteOnly))
         return;
-    // Each line takes the current time. The clock is read again only when the
-    // monotonic timer says the minute read last may have ended, and the time's text
-    // is formatted once per reading.
-    QElapsedTimer sinceRead;
-    qint64 minuteLeftMs = -1;
-    QString time;
+    // The lines of one call are one batch's lines of one kind: they take one time.
+    const QString time = LogTime(Now());
     QByteArray text;
     for (const QStringList &line : lines) {
-        if (minuteLeftMs < 0 || sinceRead.elapsed() >= minuteLeftMs) {
-            const QDateTime now = Now();
-            time = LogTime(now);
-            minuteLeftMs = 60000 - (now.time().second() * 1000 + now.time().msec());
-            sinceRead.start();
-        }
         text += LogLineAt(time, line[0], line[1], kind, line[2], line[3]).toUtf8();
         text += "\r\n";
     }
@@ -315,38 +305,63 @@ int TItemFileRefresh::changedItems()
         ItemDiffers()};
     const int kinds[] = {20, 21, 23, 22, 25};
     QStringList flags;
-    for (const QString &condition : logged)
-        flags << QStringLiteral("IIF(%1, 1, 0)").arg(condition);
+    for (int at = 0; at < int(std::size(logged)); ++at)
+        flags << QStringLiteral("IIF(%1, 1, 0) AS CHANGED%2").arg(logged[at], QString::number(at));
     // A row is selected when any condition holds. The update's condition holds
     // whenever the master data, active flag, parent or lot size conditions do, so
     // those need not be tested again: the supplier's and the update's suffice.
     const QStringList any{u'(' + logged[3] + u')', u'(' + logged[5] + u')'};
-    // Columns 0-7: the old and new values of the logged kinds; 8-23: the update's
-    // values; 24-29: the flags of the five log kinds and of the update.
+    // The columns are taken by name: the staged and looked-up values under the
+    // names of the update's parameters, the stored values of the logged kinds as
+    // OLD_..., and the flag of condition n as CHANGEDn.
     fb::Query &changed = m_statements->select(ExistingItems(
-        QStringLiteral("T.IT_CODE, T.IT_DESC, I.IT_ACTIVE, T.IT_ACTIVE, I.IT_PARENT, T.IT_PARENT, ") + supplier +
-            QStringLiteral(", T.IT_SUPPLIER, I.IT_LOTSIZE, T.IT_LOTSIZE, SU.SU_ID, T.VAT_ID, T.IT_MARKUP, "
-                           "T.IT_SUPCODE, ACC.ACC_ID, F1.IF_ID, F2.IF_ID, F3.IF_ID, F4.IF_ID, F9.IF_ID, T.IT_REVISION, "
-                           "T.REC_DATE, ") +
-            flags.join(QStringLiteral(", ")),
+        QStringLiteral(
+            "T.IT_CODE, T.IT_DESC, I.IT_ACTIVE AS OLD_ACTIVE, T.IT_ACTIVE, I.IT_PARENT AS OLD_PARENT, "
+            "T.IT_PARENT, ")
+            + supplier
+            + QStringLiteral(
+                " AS OLD_SUPPLIER, T.IT_SUPPLIER, I.IT_LOTSIZE AS OLD_LOTSIZE, T.IT_LOTSIZE, SU.SU_ID, "
+                "T.VAT_ID, T.IT_MARKUP, T.IT_SUPCODE, ACC.ACC_ID, F1.IF_ID AS IF1_ID, F2.IF_ID AS IF2_ID, "
+                "F3.IF_ID AS IF3_ID, F4.IF_ID AS IF4_ID, F9.IF_ID AS IF9_ID, T.IT_REVISION, T.REC_DATE, ")
+            + flags.join(QStringLiteral(", ")),
         any.join(QStringLiteral(" OR "))));
-    constexpr int FirstFlag = 22;
-    // Old and new value columns of each log kind (-1: empty).
-    constexpr int oldColumn[] = {-1, 2, 4, 6, 8};
-    constexpr int newColumn[] = {-1, 3, 5, 7, 9};
+    const auto column
+        = [&changed](const QString &name) { return name.isEmpty() ? -1 : changed.columnIndex(name); };
+    // The stored and staged value of each log kind (none for kind 20), and the
+    // update's values in the order of its parameters below.
+    const QString loggedValues[5][2] = { {}, { QStringLiteral("OLD_ACTIVE"), QStringLiteral("IT_ACTIVE") },
+        { QStringLiteral("OLD_PARENT"), QStringLiteral("IT_PARENT") },
+        { QStringLiteral("OLD_SUPPLIER"), QStringLiteral("IT_SUPPLIER") },
+        { QStringLiteral("OLD_LOTSIZE"), QStringLiteral("IT_LOTSIZE") } };
+    static const char *const names[] = { "IT_CODE", "SU_ID", "IT_DESC", "VAT_ID", "IT_MARKUP", "IT_SUPCODE",
+        "IT_PARENT", "IT_ACTIVE", "ACC_ID", "IF1_ID", "IF2_ID", "IF3_ID", "IF4_ID", "IF9_ID", "IT_REVISION",
+        "IT_LOTSIZE", "REC_DATE" };
+    const int code = column(QStringLiteral("IT_CODE"));
+    const int description = column(QStringLiteral("IT_DESC"));
+    int flagAt[6];
+    int oldAt[5];
+    int newAt[5];
+    for (int at = 0; at < 6; ++at)
+        flagAt[at] = column(QStringLiteral("CHANGED%1").arg(at));
+    for (int at = 0; at < 5; ++at) {
+        oldAt[at] = column(loggedValues[at][0]);
+        newAt[at] = column(loggedValues[at][1]);
+    }
+    QList<int> updateAt;
+    for (const char *name : names)
+        updateAt << column(QString::fromLatin1(name));
+    const auto text = [&changed](int at) { return at < 0 ? QString() : changed.asString(at); };
     QList<QStringList> lines[5];
     QList<QVariantList> rows;
     while (changed.next()) {
         for (int at = 0; at < 5; ++at)
-            if (changed.asInt64(FirstFlag + at) == 1)
-                lines[at] << QStringList{changed.asString(0), changed.asString(1),
-                                         oldColumn[at] < 0 ? QString() : changed.asString(oldColumn[at]),
-                                         newColumn[at] < 0 ? QString() : changed.asString(newColumn[at])};
-        if (changed.asInt64(FirstFlag + 5) == 1) {
-            // The update's values in the order of its parameters below.
+            if (changed.asInt64(flagAt[at]) == 1)
+                lines[at] << QStringList { changed.asString(code), changed.asString(description),
+                    text(oldAt[at]), text(newAt[at]) };
+        if (changed.asInt64(flagAt[5]) == 1) {
             QVariantList row;
-            for (int column : {0, 10, 1, 11, 12, 13, 5, 3, 14, 15, 16, 17, 18, 19, 20, 9, 21})
-                row << changed.value(column);
+            for (int at : std::as_const(updateAt))
+                row << changed.value(at);
             rows << row;
         }
     }
@@ -358,9 +373,6 @@ int TItemFileRefresh::changedItems()
         "IF1_ID = :IF1_ID, IF2_ID = :IF2_ID, IF3_ID = :IF3_ID, IF4_ID = :IF4_ID, IF9_ID = :IF9_ID, IT_REVISION = "
         ":IT_REVISION, IT_LOTSIZE = COALESCE(:IT_LOTSIZE, IT_LOTSIZE), REC_DATE = COALESCE(:REC_DATE, REC_DATE) "
         "WHERE IT_CODE = :IT_CODE"));
-    static const char *const names[] = {"IT_CODE", "SU_ID", "IT_DESC", "VAT_ID", "IT_MARKUP", "IT_SUPCODE",
-                                        "IT_PARENT", "IT_ACTIVE", "ACC_ID", "IF1_ID", "IF2_ID", "IF3_ID",
-                                        "IF4_ID", "IF9_ID", "IT_REVISION", "IT_LOTSIZE", "REC_DATE"};
     for (const QVariantList &row : std::as_const(rows)) {
         try {
             for (int at = 0; at < row.size(); ++at)
@@ -377,6 +389,27 @@ namespace {
 // An open regular price row P of a barcode.
 const QString OpenRegularRow =
     QStringLiteral("P.IP_DATEVALID1 <= CURRENT_DATE AND P.IP_DATEVALID2 IS NULL AND P.ACC_PRICEID = 0");
+
+// The targets of StagedUpdate: an ITEM row I by its key, an ITEMPRICE row P by its key.
+const std::pair<QString, QString> StagedItems { QStringLiteral("ITEM I"), QStringLiteral("I.IT_ID") };
+const std::pair<QString, QString> StagedPriceRows { QStringLiteral("ITEMPRICE P"),
+    QStringLiteral("P.IP_ID") };
+
+// "UPDATE <target> SET <set> WHERE <condition>" over the rows the staged items
+// reach, driven from the staged rows: the keys of the target rows that reach joins
+// to each staged row T and its item I are taken once each, and only those rows
+// are read, through the target's key, and updated when the condition holds. The
+// plain UPDATE would read the whole table per batch and search the staged rows
+// for each row. As with the UPDATE, a row is updated at most once and the row
+// count is the number of rows updated.
+QString StagedUpdate(const std::pair<QString, QString> &target, const QString &reach, const QString &set,
+    const QString &condition)
+{
+    return QStringLiteral(
+        "MERGE INTO %1 USING (SELECT DISTINCT %2 AS K FROM TMP_IMPORT T JOIN ITEM I ON I.IT_CODE = "
+        "T.IT_CODE%3) S ON %2 = S.K WHEN MATCHED AND (%4) THEN UPDATE SET %5")
+        .arg(target.first, target.second, reach, condition, set);
+}
 } // namespace
 
 int TItemFileRefresh::newBarcodes()
@@ -396,14 +429,14 @@ int TItemFileRefresh::changedBarcodes()
 {
     const QString staged = QStringLiteral(
         "FROM TMP_IMPORT T JOIN ITEM I ON I.IT_CODE = T.IT_CODE WHERE T.IB_BARCODE = P.IT_BARCODE");
-    const qint64 updated = m_statements->execute(
-        QStringLiteral("UPDATE ITEMPRICE P SET IP_DATEVALID1 = (SELECT FIRST 1 T.IB_DATE ") + staged +
-        QStringLiteral("), IP_ACTIVE = (SELECT FIRST 1 T.IB_ACTIVE ") + staged +
-        QStringLiteral("), IP_VERSION = GEN_ID(PRICEVER_SEQ, 1) WHERE ") + OpenRegularRow +
-        QStringLiteral(" AND EXISTS (SELECT 1 ") + staged + QStringLiteral(" AND (") +
-        DiffersText(QStringLiteral("P.IP_ACTIVE"), QStringLiteral("T.IB_ACTIVE")) +
-        QStringLiteral(" OR P.IP_DATEVALID1 IS DISTINCT FROM T.IB_DATE))"));
-    return int(updated);
+    return int(m_statements->execute(
+        StagedUpdate(StagedPriceRows, QStringLiteral(" JOIN ITEMPRICE P ON P.IT_BARCODE = T.IB_BARCODE"),
+            QStringLiteral("IP_DATEVALID1 = (SELECT FIRST 1 T.IB_DATE ") + staged
+                + QStringLiteral("), IP_ACTIVE = (SELECT FIRST 1 T.IB_ACTIVE ") + staged
+                + QStringLiteral("), IP_VERSION = GEN_ID(PRICEVER_SEQ, 1)"),
+            OpenRegularRow + QStringLiteral(" AND EXISTS (SELECT 1 ") + staged + QStringLiteral(" AND (")
+                + DiffersText(QStringLiteral("P.IP_ACTIVE"), QStringLiteral("T.IB_ACTIVE"))
+                + QStringLiteral(" OR P.IP_DATEVALID1 IS DISTINCT FROM T.IB_DATE))"))));
 }
 
 int TItemFileRefresh::supplierCosts()
@@ -418,12 +451,12 @@ int TItemFileRefresh::supplierCosts()
                      QStringLiteral(" OR ") +
                      DiffersNumber(QStringLiteral("I.IT_NETCOST"), QStringLiteral("T.IT_NETCOST")));
     const QString staged = QStringLiteral("FROM TMP_IMPORT T WHERE T.IT_CODE = I.IT_CODE");
-    const qint64 updated = m_statements->execute(
-        QStringLiteral("UPDATE ITEM I SET IT_SUPLDATE = (SELECT FIRST 1 T.IP_DATE ") + staged +
-        QStringLiteral("), IT_SUPPRICE = COALESCE((SELECT FIRST 1 T.IP_PRICE ") + staged +
-        QStringLiteral("), 0), IT_NETCOST = (SELECT FIRST 1 T.IT_NETCOST ") + staged +
-        QStringLiteral(") WHERE EXISTS (SELECT 1 ") + staged + QStringLiteral(" AND (") + condition + QStringLiteral("))"));
-    return int(updated);
+    return int(m_statements->execute(StagedUpdate(StagedItems, QString(),
+        QStringLiteral("IT_SUPLDATE = (SELECT FIRST 1 T.IP_DATE ") + staged
+            + QStringLiteral("), IT_SUPPRICE = COALESCE((SELECT FIRST 1 T.IP_PRICE ") + staged
+            + QStringLiteral("), 0), IT_NETCOST = (SELECT FIRST 1 T.IT_NETCOST ") + staged + u')',
+        QStringLiteral("EXISTS (SELECT 1 ") + staged + QStringLiteral(" AND (") + condition
+            + QStringLiteral("))"))));
 }
 
 int TItemFileRefresh::sellingPrices()
@@ -431,19 +464,22 @@ int TItemFileRefresh::sellingPrices()
     const QString staged =
         QStringLiteral("FROM TMP_IMPORT T JOIN ITEM I ON I.IT_CODE = T.IT_CODE WHERE I.IT_ID = P.IT_ID");
     const qint64 updated = m_statements->execute(
-        QStringLiteral("UPDATE ITEMPRICE P SET IP_PRICE = (SELECT FIRST 1 T.IP_PRICE ") + staged +
-        QStringLiteral("), IP_DATEVALID1 = (SELECT FIRST 1 T.IP_DATE ") + staged +
-        QStringLiteral("), IP_VERSION = GEN_ID(PRICEVER_SEQ, 1) WHERE P.IP_DATEVALID2 IS NULL AND P.ACC_PRICEID = 0 "
-                       "AND P.IP_ACTIVE = 'A' AND EXISTS (SELECT 1 ") +
-        staged + QStringLiteral(" AND ") + DiffersNumber(QStringLiteral("P.IP_PRICE"), QStringLiteral("T.IP_PRICE")) +
-        u')');
-    const int rows = int(updated);
-    m_statements->execute(QStringLiteral(
-        "UPDATE ITEM I SET IT_SUGGPRICE = (SELECT FIRST 1 T.IP_PRICE FROM TMP_IMPORT T WHERE T.IT_CODE = I.IT_CODE) "
-        "WHERE EXISTS (SELECT 1 FROM TMP_IMPORT T WHERE T.IT_CODE = I.IT_CODE AND I.IT_SUGGPRICE IS DISTINCT FROM "
-        "T.IP_PRICE AND EXISTS (SELECT 1 FROM ITEMPRICE P WHERE P.IT_ID = I.IT_ID AND P.IP_DATEVALID2 IS NULL AND "
-        "P.ACC_PRICEID = 0 AND P.IP_ACTIVE = 'A'))"));
-    return rows;
+        StagedUpdate(StagedPriceRows, QStringLiteral(" JOIN ITEMPRICE P ON P.IT_ID = I.IT_ID"),
+            QStringLiteral("IP_PRICE = (SELECT FIRST 1 T.IP_PRICE ") + staged
+                + QStringLiteral("), IP_DATEVALID1 = (SELECT FIRST 1 T.IP_DATE ") + staged
+                + QStringLiteral("), IP_VERSION = GEN_ID(PRICEVER_SEQ, 1)"),
+            QStringLiteral(
+                "P.IP_DATEVALID2 IS NULL AND P.ACC_PRICEID = 0 AND P.IP_ACTIVE = 'A' AND EXISTS (SELECT 1 ")
+                + staged + QStringLiteral(" AND ")
+                + DiffersNumber(QStringLiteral("P.IP_PRICE"), QStringLiteral("T.IP_PRICE")) + u')'));
+    m_statements->execute(StagedUpdate(StagedItems, QString(),
+        QStringLiteral(
+            "IT_SUGGPRICE = (SELECT FIRST 1 T.IP_PRICE FROM TMP_IMPORT T WHERE T.IT_CODE = I.IT_CODE)"),
+        QStringLiteral(
+            "EXISTS (SELECT 1 FROM TMP_IMPORT T WHERE T.IT_CODE = I.IT_CODE AND I.IT_SUGGPRICE IS "
+            "DISTINCT FROM T.IP_PRICE AND EXISTS (SELECT 1 FROM ITEMPRICE P WHERE P.IT_ID = I.IT_ID AND "
+            "P.IP_DATEVALID2 IS NULL AND P.ACC_PRICEID = 0 AND P.IP_ACTIVE = 'A'))")));
+    return int(updated);
 }
 
 void TItemFileRefresh::newBatch()
@@ -455,6 +491,7 @@ void TItemFileRefresh::newBatch()
 
 void TItemFileRefresh::apply(const Phase &phase)
 {
+    m_stagedSinceApply = false;
     writeStaged(phase);
     phase.applyBatch(*this);
     // A hard commit, so that the rows deleted from TMP_IMPORT between batches can
@@ -472,10 +509,11 @@ void TItemFileRefresh::stage(const Phase &phase, const QVariantList &values)
     int &read = *m_readCounter;
     if (read % BatchSize == 0 && !m_tableFresh)
         newBatch();
+    m_stagedSinceApply = true;
     if (!values.value(0).toString().isEmpty()) {
         m_tableFresh = false;
         if (!m_staging)
-            m_staging = std::make_unique<StagingRows>(*m_transaction, phase.createSql, phase.columns);
+            m_staging = std::make_unique<StagingRows>(*m_transaction, QStringLiteral("TMP_IMPORT"), phase.columns);
         m_staging->add(values);
     }
     // The record counts now; an item record whose row the table refuses is taken
@@ -510,8 +548,13 @@ void TItemFileRefresh::runPhase(const Phase &phase, const std::function<void()> 
 {
     try {
         recreateTable(phase.createSql);
+        m_stagedSinceApply = false;
         import();
-        apply(phase);
+        // A phase whose last record completed a batch has had that batch applied:
+        // applying the same rows again would insert what the first pass left
+        // outside its own conditions (a barcode row not yet valid) a second time.
+        if (m_stagedSinceApply)
+            apply(phase);
     } catch (const std::exception &error) {
         const QString text = QString::fromUtf8(error.what());
         AddDebugTrace(RefreshTrace, phase.name + QStringLiteral(": ") + text);

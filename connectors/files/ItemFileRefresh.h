@@ -103,6 +103,8 @@ private:
     std::unique_ptr<fb::StatementCache> m_statements;
     // TMP_IMPORT was created anew and nothing has been staged in it since.
     bool m_tableFresh = false;
+    // A record came since the last apply, so the end of the phase has a batch to apply.
+    bool m_stagedSinceApply = false;
     // The codes of the staged items' code columns (column n: CodeColumns[n]).
     StagedCodes m_codes{7};
     int m_vatIds[4] = {0, 0, 0, 0};

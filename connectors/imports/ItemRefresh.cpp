@@ -17,8 +17,9 @@ namespace ItemRefreshStaging {
 
 constexpr int StagingBatchSize = 1000;
 const QString StagingTrace = QStringLiteral("TRefreshItemForm");
+const QString StagingTable = QStringLiteral("TMP_IMPORT");
 
-// The staged columns in the order of the positional insert, with their text widths (0: not text).
+// The staged columns in the order of a staged row's values, with their text widths (0: not text).
 constexpr struct
 {
     const char *name;
@@ -122,15 +123,16 @@ QString TItemRefresh::CreateTableSql()
     QStringList columns;
     for (const auto &column : StagedColumns)
         columns << QString::fromLatin1(column.name) + u' ' + QString::fromLatin1(column.type);
-    return QStringLiteral("CREATE TABLE TMP_IMPORT (") + columns.join(QStringLiteral(", ")) + u')';
+    return QStringLiteral("CREATE TABLE ") + StagingTable + QStringLiteral(" (")
+        + columns.join(QStringLiteral(", ")) + u')';
 }
 
-QString TItemRefresh::InsertSql()
+QStringList TItemRefresh::StagedColumnNames()
 {
-    QStringList params;
+    QStringList names;
     for (const auto &column : StagedColumns)
-        params << u':' + QString::fromLatin1(column.name);
-    return QStringLiteral("INSERT INTO TMP_IMPORT VALUES (") + params.join(QStringLiteral(", ")) + u')';
+        names << QString::fromLatin1(column.name);
+    return names;
 }
 
 QString TItemRefresh::PriceChangesSql()
@@ -212,19 +214,15 @@ void TItemRefresh::recreateTable()
 {
     m_staging.reset();
     m_statements->clear();
-    RecreateStagingTable(*m_transaction, QStringLiteral("TMP_IMPORT"), ConnectionTableSql(CreateTableSql()));
+    RecreateStagingTable(*m_transaction, StagingTable, ConnectionTableSql(CreateTableSql()));
     m_tableFresh = true;
 }
 
 void TItemRefresh::insertStaged(const QVariantList &values)
 {
     m_tableFresh = false;
-    if (!m_staging) {
-        QStringList columns;
-        for (const auto &column : StagedColumns)
-            columns << QString::fromLatin1(column.name);
-        m_staging = std::make_unique<StagingRows>(*m_transaction, CreateTableSql(), columns);
-    }
+    if (!m_staging)
+        m_staging = std::make_unique<StagingRows>(*m_transaction, StagingTable, StagedColumnNames());
     m_staging->add(values);
     if (m_staging->held() == StagingRows::RowsPerBlock)
         writeStaged();

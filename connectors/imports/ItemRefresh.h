@@ -83,9 +83,10 @@ public:
     void FinishBarcodes();
     void ReadMarks(qint64 &priceMark, qint64 &itemMark);
 
-    // The staging table and its positional insert of all 30 columns.
+    // The "CREATE TABLE" of the staging table, TMP_IMPORT of 30 columns.
     static QString CreateTableSql();
-    static QString InsertSql();
+    // Its 30 columns in the order of a staged row's values.
+    static QStringList StagedColumnNames();
     // The rows of a version range for the review buttons (:FROM_VERSION, :TO_VERSION).
     static QString PriceChangesSql();
     static QString ItemChangesSql();

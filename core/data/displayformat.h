@@ -21,8 +21,8 @@ FormatSettings &ProgramFormatSettings();
 // zero, "." the decimal point, "," grouping of thousands, text in quotes as is, up
 // to three sections "positive;negative;zero". An empty mask gives FloatToStr.
 QString FormatFloat(const QString &mask, double value);
-// An amount, price or quantity as a grid shows it: exactly decimals decimals after
-// the program's decimal separator, thousands grouped.
+// A number with exactly decimals decimals after the program's decimal separator,
+// thousands grouped.
 QString FormatDecimals(double value, int decimals);
 // Up to 15 significant digits, no grouping, the program's decimal separator.
 QString FloatToStr(double value);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QHeaderView>
-#include <QScrollBar>
 #include <QStyle>
 #include <QTableView>
 
@@ -20,12 +19,7 @@ inline void SizeColumnsToTitles(QTableView *grid, std::initializer_list<std::pai
 // The width a grid needs to show all its shown columns without scrolling sideways.
 inline int ShownColumnsWidth(const QTableView *grid)
 {
-    const QHeaderView *header = grid->horizontalHeader();
-    int width = 0;
-    for (int i = 0; i < header->count(); ++i) {
-        if (!header->isSectionHidden(i))
-            width += header->sectionSize(i);
-    }
+    int width = grid->horizontalHeader()->length();
     if (!grid->verticalHeader()->isHidden())
         width += grid->verticalHeader()->sizeHint().width();
     return width + grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2 * grid->frameWidth();

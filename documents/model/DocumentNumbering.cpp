@@ -10,14 +10,16 @@
 TDocNumberProposal GetNextDocNumber(fb::Transaction &transaction, int dsId)
 {
     fb::Query query(&transaction,
-                    QStringLiteral("SELECT DS.DS_FLAG, DS.DS_AUTO, DS.DS_NUMBER, DS.DS2_ID, DS2.DS_AUTO AS DS2_AUTO, "
-                                   "DS2.DS_NUMBER AS DS2_NUMBER FROM DOCSERIES DS "
-                                   "LEFT OUTER JOIN DOCSERIES DS2 ON DS2.DS_ID = DS.DS2_ID WHERE DS.DS_ID = :DS_ID"));
+        QStringLiteral("SELECT DS.DS_FLAG, DS.DS_AUTO, DS.DS_NUMBER, DS.DS2_ID, DS2.DS_AUTO AS DS2_AUTO, "
+                       "DS2.DS_NUMBER AS DS2_NUMBER, DS.DS_CODE FROM DOCSERIES DS "
+                       "LEFT OUTER JOIN DOCSERIES DS2 ON DS2.DS_ID = DS.DS2_ID WHERE DS.DS_ID = :DS_ID"));
     query.setParam(QStringLiteral("DS_ID"), dsId);
     query.execute();
     TDocNumberProposal proposal;
     if (!query.next())
         return proposal;
+    proposal.Found = true;
+    proposal.SeriesCode = query.asString(6);
     const qint64 flags = query.isNull(0) ? 0 : query.asInt64(0);
     const bool shared = (flags & SeriesFlag::SharedCounter) != 0;
     if (shared && !query.isNull(3) && query.asString(4).trimmed() == QLatin1String("T")) {
@@ -30,7 +32,7 @@ TDocNumberProposal GetNextDocNumber(fb::Transaction &transaction, int dsId)
     return proposal;
 }
 
-QString TakeDocNumber(fb::Transaction &transaction, int counterSeries)
+qint64 TakeSeriesNumber(fb::Transaction &transaction, int counterSeries)
 {
     fb::Query update(&transaction, QStringLiteral("UPDATE DOCSERIES SET DS_NUMBER = COALESCE(DS_NUMBER, 0) + 1 "
                                                   "WHERE DS_ID = :DS_ID RETURNING DS_NUMBER"));
@@ -39,5 +41,10 @@ QString TakeDocNumber(fb::Transaction &transaction, int counterSeries)
     if (update.rowsAffected() < 1 || update.isNull(0))
         throw DataSetError(QCoreApplication::translate("TDocumentSave", "Η σειρά αρίθμησης %1 δεν βρέθηκε")
                                .arg(counterSeries));
-    return FormatDocNumber(update.asInt64(0));
+    return update.asInt64(0);
+}
+
+QString TakeDocNumber(fb::Transaction &transaction, int counterSeries)
+{
+    return FormatDocNumber(TakeSeriesNumber(transaction, counterSeries));
 }

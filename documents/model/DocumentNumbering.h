@@ -12,6 +12,8 @@ struct TDocNumberProposal
 {
     QString Number;         // empty: the series numbers nothing (RC_NO stays as typed)
     int CounterSeries = -1; // -1: no counter
+    bool Found = false;     // the series exists
+    QString SeriesCode;     // its DS_CODE
 };
 
 // The next number of series dsId, read on the transaction as other stations left it:
@@ -20,7 +22,10 @@ struct TDocNumberProposal
 TDocNumberProposal GetNextDocNumber(fb::Transaction &transaction, int dsId);
 
 // Takes the next number of the counter series inside the saving transaction: adds 1
-// to its DS_NUMBER and reads the value back, formatted. The row stays locked until
-// the transaction ends; a station saving into the same series meanwhile waits and
-// then meets an update conflict. Throws when the series does not exist.
+// to its DS_NUMBER and reads the value back. The row stays locked until the
+// transaction ends; a station saving into the same series meanwhile waits and then
+// meets an update conflict. Throws when the series does not exist.
+qint64 TakeSeriesNumber(fb::Transaction &transaction, int counterSeries);
+
+// TakeSeriesNumber, formatted as the document's number.
 QString TakeDocNumber(fb::Transaction &transaction, int counterSeries);

@@ -60,7 +60,11 @@ const char16_t YearPeriods[] = u"SELECT FP_ID FROM FISCALPERIOD WHERE FY_ID = :F
 // rounded to 2 decimals). A row that already holds exactly those figures stays as it
 // is, one that differs is rewritten in place and a missing one is inserted; rows of
 // keys that no longer have totals go last (C_LEFT and O_LEFT count the rows no group
-// found). The key's unique constraint leaves at most one row per key and period.
+// found). Postings always fill the warehouse, so for their rows the unique key
+// (IP_ID, ITL_TYPE, WH_ID, FP_ID) leaves at most one row per key and period; it does
+// not hold when WH_ID or IP_ID is NULL (the key lets such rows repeat), and rows typed
+// by hand twice with such a key are not merged here: each is rewritten to the group's
+// figures.
 // The unit cost is read once per item (an item's groups come together), into a
 // 4-decimal numeric as every cost source gives it, so that the products are the
 // ones a grouped INSERT stores. %1 is the cost of the item :IT, %2 and %3 the

@@ -34,15 +34,18 @@ TEST_F(NumberingTest, NextNumberFollowsTheSeriesOrTheCounterItShares)
         int series;
         QString number;
         int counter;
+        QString code; // the series' own code, whichever counter numbers it; empty: no series
     };
-    for (const Expected &expected : {Expected{10, QStringLiteral("000042"), 10},
-                                     Expected{13, QStringLiteral("000042"), 10},
-                                     Expected{12, QString(), -1},
-                                     Expected{14, QStringLiteral("1234567"), 14},
-                                     Expected{99, QString(), -1}}) {
+    for (const Expected &expected : { Expected { 10, QStringLiteral("000042"), 10, QStringLiteral("ΤΠ") },
+             Expected { 13, QStringLiteral("000042"), 10, QStringLiteral("ΚΟΙ") },
+             Expected { 12, QString(), -1, QStringLiteral("ΧΕΙ") },
+             Expected { 14, QStringLiteral("1234567"), 14, QStringLiteral("ΜΕΓ") },
+             Expected { 99, QString(), -1, QString() } }) {
         const TDocNumberProposal proposal = GetNextDocNumber(transaction, expected.series);
         EXPECT_EQ(proposal.Number, expected.number) << expected.series;
         EXPECT_EQ(proposal.CounterSeries, expected.counter) << expected.series;
+        EXPECT_EQ(proposal.Found, !expected.code.isEmpty()) << expected.series;
+        EXPECT_EQ(proposal.SeriesCode, expected.code) << expected.series;
     }
     EXPECT_EQ(FormatDocNumber(7), QStringLiteral("000007"));
     EXPECT_THROW(TakeDocNumber(transaction, 99), std::exception);

@@ -84,11 +84,8 @@ void TImpData::CreateSteps()
     Stage = QCoreApplication::translate("TImpData", "Αγνωστο λάθος (κωδ:21)");
     try {
         MainStep = std::make_unique<TImpRec>(*this, nullptr, TImpRec::MainStepKind, TableIndex);
-        const int count = Dictionary->TableCount();
-        for (int i = 0; i < count; ++i) {
-            if (Dictionary->GetTable(i)->MasterKey == TableKey)
-                Details.push_back(std::make_unique<TDetailRec>(*this, i));
-        }
+        for (const int i : DetailTableIndexes())
+            Details.push_back(std::make_unique<TDetailRec>(*this, i));
     } catch (const std::exception &) {
         FreeSteps();
         const QString text = StepErrorText(9) + QLatin1String(" - ") + Stage;
@@ -99,12 +96,18 @@ void TImpData::CreateSteps()
 
 bool TImpData::HasDetailTables() const
 {
+    return !DetailTableIndexes().empty();
+}
+
+std::vector<int> TImpData::DetailTableIndexes() const
+{
+    std::vector<int> indexes;
     const int count = Dictionary ? Dictionary->TableCount() : 0;
     for (int i = 0; i < count; ++i) {
         if (Dictionary->GetTable(i)->MasterKey == TableKey)
-            return true;
+            indexes.push_back(i);
     }
-    return false;
+    return indexes;
 }
 
 void TImpData::FreeSteps()

@@ -157,6 +157,8 @@ public:
     int RowsSkipped = 0;
 
 private:
+    // The dictionary's tables whose master is the selected table, by index.
+    std::vector<int> DetailTableIndexes() const;
     bool RunFile();
     void ProcessRows();
     void ProcessFileRows();

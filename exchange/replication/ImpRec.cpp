@@ -307,11 +307,6 @@ void TImpRec::BuildStatements()
     m_lookupValues = QVariantList(LookupParams.size());
 }
 
-QVariant TImpRec::ResolveReference(const QString &paramName)
-{
-    return ResolvePlanned(MakeReferencePlan(paramName, FieldOfParam(paramName)));
-}
-
 TImpRec::TReferencePlan TImpRec::MakeReferencePlan(const QString &param, const TFRec *field)
 {
     TReferencePlan plan;

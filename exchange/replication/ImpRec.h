@@ -37,8 +37,6 @@ public:
     virtual bool Process();
     // Writes the current file line (inserts only).
     bool ImportLine();
-    // The target's identifier for a reference field; 0 when nothing resolves.
-    QVariant ResolveReference(const QString &paramName);
     // Replaces this step's table name by its alias, then each reference step's.
     QString QualifyFilter(const QString &text) const;
 
@@ -101,9 +99,6 @@ public:
     // reading the row back.
     bool KeepsInsertedRow = false;
 
-    // True while the lookup holds the target's row of the current key as this run
-    // last read or inserted it, with no UPDATE of it since.
-    bool HoldsStoredRow() const { return m_holdsStoredRow; }
     // Reads the target's row of the current key again, unless the lookup holds it.
     void ReadStoredRow();
 
@@ -177,6 +172,8 @@ private:
     bool m_sourcesResolved = false;
     // Rows of the table are announced (ITEM, ITEMPRICE, RECEIPT, ACCOUNT, CARD, WHOUSE).
     bool m_announced = false;
+    // True while the lookup holds the target's row of the current key as this run
+    // last read or inserted it, with no UPDATE of it since.
     bool m_holdsStoredRow = false;
     QHash<QString, int> m_sourceColumns;
     const fb::Query *m_sourceColumnsOf = nullptr;

@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QList>
+#include <QSet>
 
 #include <functional>
 
@@ -120,8 +121,14 @@ int TYearClose::CarryCostToNextYear()
                              RoundDecimals(2, pairs.asDouble(3) * closingValue / pairs.asDouble(4))});
         }
     }
-    int updated = 0;
-    int skipped = 0;
+    // An opening row pairs with every closing row of its price row (one a warehouse):
+    // the counts are of distinct opening rows, not of the updates tried.
+    // (A row without a warehouse keys with an empty warehouse: no stored one is empty.)
+    const auto rowKey = [](const OpeningCost &opening) -> QString {
+        return opening.ipId.toString() + u'|' + opening.whId.toString() + u'|' + opening.fpId.toString();
+    };
+    QSet<QString> updated;
+    QSet<QString> skipped;
     QString firstError;
     fb::Query update(&transaction,
                      QStringLiteral("UPDATE ITEMPTOTAL SET ITL_V1 = :COST WHERE ITL_TYPE = 0 AND IP_ID = :IP_ID "
@@ -133,17 +140,18 @@ int TYearClose::CarryCostToNextYear()
             update.setParam(QStringLiteral("WH_ID"), opening.whId);
             update.setParam(QStringLiteral("FP_ID"), opening.fpId);
             update.execute();
-            ++updated;
+            updated.insert(rowKey(opening));
         } catch (const fb::DatabaseError &error) {
-            if (skipped++ == 0)
+            if (skipped.isEmpty())
                 firstError = error.message();
+            skipped.insert(rowKey(opening));
         }
     }
     transaction.commitRetaining();
-    if (skipped > 0)
+    if (!skipped.isEmpty())
         m_failure = QCoreApplication::translate("TYearClose",
                                                 "%1 γραμμές απογραφής της επόμενης χρήσης δεν ενημερώθηκαν: %2")
-                        .arg(skipped)
+                        .arg(skipped.size())
                         .arg(firstError);
-    return updated;
+    return int(updated.size());
 }

@@ -4,6 +4,7 @@
 #include <core/db/fbtransaction.h>
 #include <core/numbers/Rounding.h>
 
+#include <QHash>
 #include <QSet>
 
 #include <optional>
@@ -219,13 +220,19 @@ private:
         return value;
     }
 
+    // The item's price rows, read once per run: the run only updates price rows
+    // (no write inserts, deletes or moves one to another item), so the list holds.
     QList<qint64> ItemPriceRows(int itemId)
     {
+        const auto known = m_itemRowIds.constFind(itemId);
+        if (known != m_itemRowIds.cend())
+            return *known;
         m_itemRows.setParam(QStringLiteral("IT_ID"), itemId);
         m_itemRows.execute();
         QList<qint64> rows;
         while (m_itemRows.next())
             rows.append(m_itemRows.asInt64(0));
+        m_itemRowIds.insert(itemId, rows);
         return rows;
     }
 
@@ -235,6 +242,8 @@ private:
     fb::Query m_averageBuy;
     fb::Query m_lastBuy;
     fb::Query m_itemRows;
+    // Item -> its price rows (ItemPriceRows).
+    QHash<int, QList<qint64>> m_itemRowIds;
 };
 
 } // namespace masspricechange

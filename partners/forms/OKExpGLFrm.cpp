@@ -17,13 +17,13 @@
 #include <core/text/textfiles.h>
 #include <core/ui/CursorGuard.h>
 #include <core/ui/Dlgs.h>
+#include <core/ui/GridColumns.h>
 #include <core/ui/ModalResult.h>
 
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QPushButton>
-#include <QScreen>
 #include <QTabWidget>
 
 #include <algorithm>
@@ -92,11 +92,9 @@ void TOKExportGLForm::WidenToColumns()
     const auto *shown = qobject_cast<const TDBGrid *>(Pages->currentWidget());
     if (!shown)
         return;
-    // The frame, row header and scroll bar of a list, the same on every page.
-    const int around = shown->width() - shown->viewport()->width();
     int extra = 0;
     for (const TDBGrid *grid : Pages->findChildren<TDBGrid *>())
-        extra = std::max(extra, grid->horizontalHeader()->length() + around - shown->width());
+        extra = std::max(extra, ShownColumnsWidth(grid) - shown->width());
     if (extra <= 0)
         return;
     resize(std::min(width() + extra, std::max(RoomToWiden(), width())), height());

@@ -24,6 +24,33 @@ namespace {
 const QStringList OwnTransactionParams
     = { QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("nowait") };
 
+// The transaction reads what other transactions committed since it started:
+// read committed, not a snapshot.
+bool SeesCommittedRows(const fb::Transaction &transaction)
+{
+    bool readCommitted = false;
+    for (const QString &raw : transaction.params()) {
+        const QString line = raw.trimmed().toLower();
+        if (line == QLatin1String("concurrency") || line == QLatin1String("consistency"))
+            return false;
+        readCommitted = readCommitted || line == QLatin1String("read_committed");
+    }
+    return readCommitted;
+}
+
+// Gives number back to its numbering series when it is still the series' last;
+// true when it went back.
+bool GiveBackNumber(fb::Transaction &transaction, qint32 numberingSeries, qint64 number)
+{
+    fb::Query back(&transaction,
+        QStringLiteral(
+            "UPDATE DOCSERIES SET DS_NUMBER = DS_NUMBER - 1 WHERE DS_ID = :ID AND DS_NUMBER = :NO"));
+    back.setParam(QStringLiteral("ID"), numberingSeries);
+    back.setParam(QStringLiteral("NO"), number);
+    back.execute();
+    return back.rowsAffected() == 1;
+}
+
 } // namespace
 
 TRetailReceiptStore::TNumbering TRetailReceiptStore::NumberingOf(qint32 seriesId) const
@@ -31,11 +58,8 @@ TRetailReceiptStore::TNumbering TRetailReceiptStore::NumberingOf(qint32 seriesId
     // The series whose counter numbers the document, as the document window numbers it.
     const TDocNumberProposal proposal = GetNextDocNumber(m_transaction, seriesId);
     if (proposal.CounterSeries >= 0)
-        return { true, proposal.CounterSeries, true };
-    const QVariant found
-        = fb::SelectValue(m_transaction, QStringLiteral("SELECT DS_ID FROM DOCSERIES WHERE DS_ID = :DS_ID"),
-            { { QStringLiteral("DS_ID"), seriesId } });
-    return { found.isValid(), seriesId, false };
+        return { true, proposal.CounterSeries, true, proposal.SeriesCode };
+    return { proposal.Found, seriesId, false, proposal.SeriesCode };
 }
 
 QString TRetailReceiptStore::HoldName(qint32 numberingSeries) const
@@ -83,15 +107,7 @@ qint64 TRetailReceiptStore::HoldNumber(qint32 numberingSeries)
             fb::TransactionGuard guard(own);
             qint64 number = HeldIn(own, numberingSeries);
             if (number <= 0) {
-                fb::Query take(&own,
-                    QStringLiteral(
-                        "UPDATE DOCSERIES SET DS_NUMBER = COALESCE(DS_NUMBER, 0) + 1 WHERE DS_ID = :DS_ID"));
-                take.setParam(QStringLiteral("DS_ID"), numberingSeries);
-                take.execute();
-                number = fb::SelectValue(own,
-                    QStringLiteral("SELECT DS_NUMBER FROM DOCSERIES WHERE DS_ID = :DS_ID"),
-                    { { QStringLiteral("DS_ID"), numberingSeries } })
-                             .toLongLong();
+                number = TakeSeriesNumber(own, numberingSeries);
                 WriteHold(own, numberingSeries, number);
             }
             guard.commit();
@@ -120,13 +136,7 @@ void TRetailReceiptStore::ReleaseHeldNumber()
         const qint64 held = HeldIn(own, numbering.SeriesId);
         if (held <= 0)
             return;
-        fb::Query back(&own,
-            QStringLiteral(
-                "UPDATE DOCSERIES SET DS_NUMBER = DS_NUMBER - 1 WHERE DS_ID = :ID AND DS_NUMBER = :HELD"));
-        back.setParam(QStringLiteral("ID"), numbering.SeriesId);
-        back.setParam(QStringLiteral("HELD"), held);
-        back.execute();
-        if (back.rowsAffected() == 1)
+        if (GiveBackNumber(own, numbering.SeriesId, held))
             DropHold(own, numbering.SeriesId);
         guard.commit();
     } catch (const std::exception &) {
@@ -142,12 +152,7 @@ bool TRetailReceiptStore::AdvanceSeriesNumber(int step)
             if (step < 0) {
                 if (m_takenNumber <= 0)
                     return false;
-                fb::Query back(&m_transaction, QStringLiteral(
-                    "UPDATE DOCSERIES SET DS_NUMBER = DS_NUMBER - 1 WHERE DS_ID = :ID AND DS_NUMBER = :TAKEN"));
-                back.setParam(QStringLiteral("ID"), m_takenSeries);
-                back.setParam(QStringLiteral("TAKEN"), m_takenNumber);
-                back.execute();
-                const bool givenBack = back.rowsAffected() == 1;
+                const bool givenBack = GiveBackNumber(m_transaction, m_takenSeries, m_takenNumber);
                 if (!givenBack && m_takenAutomatic)
                     WriteHold(m_transaction, m_takenSeries, m_takenNumber);
                 m_takenNumber = 0;
@@ -166,18 +171,9 @@ bool TRetailReceiptStore::AdvanceSeriesNumber(int step)
                 DropHold(m_transaction, numbering.SeriesId);
                 m_takenNumber = held;
             } else {
-                fb::Query move(&m_transaction,
-                    QStringLiteral("UPDATE DOCSERIES SET DS_NUMBER = COALESCE(DS_NUMBER, 0) + :INC WHERE "
-                                   "DS_ID = :DS_ID"));
-                move.setParam(QStringLiteral("INC"), step);
-                move.setParam(QStringLiteral("DS_ID"), numbering.SeriesId);
-                move.execute();
-                m_takenNumber = fb::SelectValue(m_transaction,
-                    QStringLiteral("SELECT DS_NUMBER FROM DOCSERIES WHERE DS_ID = :DS_ID"),
-                    { { QStringLiteral("DS_ID"), numbering.SeriesId } })
-                                    .toLongLong();
+                m_takenNumber = TakeSeriesNumber(m_transaction, numbering.SeriesId);
             }
-            ReadSeriesNumber(0, 1);
+            ShowSeries(seriesId, numbering, m_takenNumber);
             return true;
         } catch (const fb::DatabaseError &error) {
             if (error.sqlCode() != -913 || attempt > 0) {
@@ -195,39 +191,51 @@ bool TRetailReceiptStore::AdvanceSeriesNumber(int step)
 
 qint32 TRetailReceiptStore::ReadSeriesNumber(int step, qint32 parentAnswer)
 {
-    TReceiptRec &receipt = m_engine.Status.Receipt;
-    fb::Query query(
-        &m_transaction, QStringLiteral("SELECT DS_ID, DS_CODE FROM DOCSERIES WHERE DS_ID = :DS_ID"));
-    query.setParam(QStringLiteral("DS_ID"), receipt.TransSeries);
-    query.execute();
-    if (!query.next())
-        return parentAnswer;
-    CurrentSeriesId = qint32(query.asInt64(0));
-    SeriesCode = query.asString(1);
-    query.close();
-    if (m_engine.Status.FiscalMode != ReceiptFiscalMode::NoDevice)
-        return parentAnswer;
-    if (receipt.Fiscal == 0) {
-        receipt.ReceiptNo.setText(QString());
-        return parentAnswer;
-    }
+    const TReceiptRec &receipt = m_engine.Status.Receipt;
     const TNumbering numbering = NumberingOf(receipt.TransSeries);
-    if (!numbering.Automatic)
+    if (!numbering.Found)
         return parentAnswer;
+    const bool numbered = m_engine.Status.FiscalMode == ReceiptFiscalMode::NoDevice && receipt.Fiscal != 0
+        && numbering.Automatic;
+    ShowSeries(receipt.TransSeries, numbering, numbered ? NumberToShow(numbering.SeriesId, step) : 0);
+    return parentAnswer;
+}
+
+qint64 TRetailReceiptStore::NumberToShow(qint32 numberingSeries, int step)
+{
     qint64 number = 0;
-    if (step == 0)
+    if (step == 0) {
         number = m_takenNumber;
-    else
-        number = HoldNumber(numbering.SeriesId);
+    } else {
+        // The open receipt's hold is read on the window's transaction when that one
+        // sees it committed; only an ask that finds none opens a transaction of its
+        // own, to take the number.
+        if (SeesCommittedRows(m_transaction))
+            number = HeldIn(m_transaction, numberingSeries);
+        if (number <= 0)
+            number = HoldNumber(numberingSeries);
+    }
     if (number <= 0) {
         // The series' next number, shown when it could not be held (a lock that
         // outlasted its retry); the receipt takes its number when it is stored.
         number = fb::SelectValue(m_transaction,
                      QStringLiteral("SELECT DS_NUMBER FROM DOCSERIES WHERE DS_ID = :DS_ID"),
-                     { { QStringLiteral("DS_ID"), numbering.SeriesId } })
+                     { { QStringLiteral("DS_ID"), numberingSeries } })
                      .toLongLong()
             + step;
     }
-    receipt.ReceiptNo.setText(FormatDocNumber(number));
-    return parentAnswer;
+    return number;
+}
+
+void TRetailReceiptStore::ShowSeries(qint32 seriesId, const TNumbering &numbering, qint64 number)
+{
+    CurrentSeriesId = seriesId;
+    SeriesCode = numbering.Code;
+    TReceiptRec &receipt = m_engine.Status.Receipt;
+    if (m_engine.Status.FiscalMode != ReceiptFiscalMode::NoDevice)
+        return;
+    if (receipt.Fiscal == 0)
+        receipt.ReceiptNo.setText(QString());
+    else if (numbering.Automatic)
+        receipt.ReceiptNo.setText(FormatDocNumber(number));
 }

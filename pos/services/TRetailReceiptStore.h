@@ -84,11 +84,12 @@ public:
     // The receipt's number without a fiscal device: step 1 (request 33, asked
     // only while a receipt is under way) the number the receipt holds in its
     // automatically numbered series, taken and held for it on the first ask;
-    // step 0 the number just taken. A document that is not fiscal (an order)
-    // takes no number and shows none. parentAnswer is the device layer's answer.
+    // step 0 the number just taken. Once held, the number is read on the window's
+    // transaction when that one reads committed rows. A document that is not fiscal
+    // (an order) takes no number and shows none. parentAnswer is the device layer's answer.
     qint32 ReadSeriesNumber(int step, qint32 parentAnswer);
-    // Moves the number of the receipt's series by step inside the window's
-    // transaction; a lock held by another station is tried once more. +1 takes
+    // Moves the number of the receipt's series by one (step +1 or -1) inside the
+    // window's transaction; a lock held by another station is tried once more. +1 takes
     // the number the receipt holds when there is one (the number it showed),
     // else the series' next. -1 gives the number taken back when it is still the
     // series' last; when another station took the next one meanwhile, the number
@@ -125,8 +126,14 @@ private:
         bool Found = false;
         qint32 SeriesId = 0;
         bool Automatic = false;
+        QString Code; // DS_CODE of the series asked about
     };
     TNumbering NumberingOf(qint32 seriesId) const;
+    // Makes seriesId the series last read and, without a fiscal device, shows
+    // number as the receipt's when its series numbers it (none for an order).
+    void ShowSeries(qint32 seriesId, const TNumbering &numbering, qint64 number);
+    // The receipt's number in its numbering series for ReadSeriesNumber's step.
+    qint64 NumberToShow(qint32 numberingSeries, int step);
     // The station's hold on a number of a numbering series (an APPINFO row).
     QString HoldName(qint32 numberingSeries) const;
     qint64 HeldIn(fb::Transaction &transaction, qint32 numberingSeries) const;

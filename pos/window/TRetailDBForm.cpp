@@ -298,7 +298,8 @@ qint32 TRetailDBForm::DBRequest(const QString &text, RetailRequest code)
     case R::LeavingPayment: m_lines->PaymentsRefreshed(); return 1;
     case R::MayCommitPayment: return 1;
     case R::NextReceiptNo:
-        // The device layer answers first; the series' number is shown without being taken.
+        // The device layer answers first; without a device the first ask takes the series'
+        // number and holds it for the open receipt, later asks show the held number.
         return m_store->ReadSeriesNumber(1, 0);
     default: return 0;
     }

@@ -104,14 +104,6 @@ bool IsCommand(const QWidget *widget)
     return true;
 }
 
-// Windows that still open narrower than their rows, columns or buttons need at the
-// main window's opening size; for them only heights and the work area are checked.
-const QStringList &StillToWiden()
-{
-    static const QStringList names;
-    return names;
-}
-
 // The part of widget that can be seen: its rectangle in top's coordinates, cut
 // by every scroll area between them; empty when scrolled out of sight.
 QRect VisiblePart(const QWidget *widget, const QWidget *top)
@@ -188,7 +180,6 @@ TEST_P(WindowLayoutTest, EveryControlShowsWholeInsideTheWorkArea)
     main->grab().save(QDir(ShotFolder()).filePath(className + QStringLiteral(".png")));
 
     const QList<QWidget *> controls = window->findChildren<QWidget *>();
-    const bool narrowAllowed = StillToWiden().contains(className);
     const QWidget *frame = placed ? placed : window.data();
     const int room = placed ? area->width() : main->width();
     int checked = 0;
@@ -205,8 +196,6 @@ TEST_P(WindowLayoutTest, EveryControlShowsWholeInsideTheWorkArea)
         EXPECT_TRUE(area->rect().contains(visible))
             << name.toStdString() << " at " << visible.x() << "," << visible.y() << " " << visible.width() << "x"
             << visible.height() << " outside " << area->width() << "x" << area->height();
-        if (narrowAllowed)
-            continue;
         // A page scrolls down to its lower fields, never sideways to the end of a row.
         EXPECT_EQ(visible.width(), control->width())
             << name.toStdString() << " cut at the window's edge: " << visible.width() << " of " << control->width()
@@ -220,7 +209,7 @@ TEST_P(WindowLayoutTest, EveryControlShowsWholeInsideTheWorkArea)
         }
     }
     // Every command and caption shows whole, a push button at least as wide as its text.
-    for (const QWidget *control : narrowAllowed ? QList<QWidget *>() : controls) {
+    for (const QWidget *control : controls) {
         const auto *label = qobject_cast<const QLabel *>(control);
         if (!control->isVisible() || !(IsCommand(control) || label))
             continue;

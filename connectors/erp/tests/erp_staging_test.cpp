@@ -7,16 +7,11 @@
 
 #include <gtest/gtest.h>
 
-TEST(StagingRowsColumns, TypesKeepTheirParenthesesAndTheTablesOddSpacing)
+TEST(ConnectionTable, TheCreateKeepsItsTextAndBecomesATableOfTheConnectionsRows)
 {
     const QString create = QStringLiteral(
         "CREATE TABLE tmp_import (  IT_CODE     VARCHAR(25),   IP_DATE     DATE,IT_NETCOST  NUMERIC(12,3), "
         "IP_PRICE    NUMERIC(12,3)) ");
-    const QList<std::pair<QString, QString>> expected{{QStringLiteral("IT_CODE"), QStringLiteral("VARCHAR(25)")},
-                                                      {QStringLiteral("IP_DATE"), QStringLiteral("DATE")},
-                                                      {QStringLiteral("IT_NETCOST"), QStringLiteral("NUMERIC(12,3)")},
-                                                      {QStringLiteral("IP_PRICE"), QStringLiteral("NUMERIC(12,3)")}};
-    EXPECT_EQ(StagingRows::ColumnTypes(create), expected);
     EXPECT_EQ(ConnectionTableSql(create),
               QStringLiteral("CREATE GLOBAL TEMPORARY TABLE tmp_import (  IT_CODE     VARCHAR(25),   IP_DATE     "
                              "DATE,IT_NETCOST  NUMERIC(12,3), IP_PRICE    NUMERIC(12,3)) ON COMMIT PRESERVE ROWS"));
@@ -26,6 +21,20 @@ class StagingRowsTest : public DataModTest
 {
 protected:
     QVariant value(const QString &sql) { return fb::SelectValue(DataMod->IBTransaction, sql); }
+
+    // Stages the rows into table's columns and returns the first value of each refused row.
+    QStringList refused(const QString &table, const QStringList &columns, const QList<QVariantList> &rows)
+    {
+        StagingRows staging(DataMod->IBTransaction, table, columns);
+        for (const QVariantList &values : rows)
+            staging.add(values);
+        QStringList refused;
+        staging.flush([&](const QVariantList &values, const QString &error) {
+            if (!error.isEmpty())
+                refused << values.value(0).toString();
+        });
+        return refused;
+    }
 };
 
 TEST_F(StagingRowsTest, ARefusedRowFailsAloneAndTheRowsStayWithTheirConnection)
@@ -34,7 +43,8 @@ TEST_F(StagingRowsTest, ARefusedRowFailsAloneAndTheRowsStayWithTheirConnection)
     fb::ExecuteWrite(DataMod->IBTransaction, ConnectionTableSql(create));
     DataMod->IBTransaction.commitRetaining();
 
-    StagingRows rows(DataMod->IBTransaction, create, {QStringLiteral("D"), QStringLiteral("C"), QStringLiteral("N")});
+    StagingRows rows(DataMod->IBTransaction, QStringLiteral("TMP_T"),
+        { QStringLiteral("D"), QStringLiteral("C"), QStringLiteral("N") });
     for (int at = 0; at < 45; ++at) {
         const QString code = at == 7 ? QStringLiteral("TOOLONG") : QStringLiteral("R%1").arg(at);
         const QVariant number = at == 30 ? QVariant(1e12) : QVariant(at + 0.25);
@@ -59,6 +69,25 @@ TEST_F(StagingRowsTest, ARefusedRowFailsAloneAndTheRowsStayWithTheirConnection)
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM TMP_T")).toInt(), 43) << "kept after the commit";
     EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM TMP_T")).toInt(), 0)
         << "another connection does not see them";
+}
+
+TEST_F(StagingRowsTest, TheRowsTakeTheTypesOfTheTableAsCreatedByTheCurrentPhase)
+{
+    const QStringList columns { QStringLiteral("C"), QStringLiteral("N") };
+    const QList<QVariantList> rows { { QStringLiteral("TOOLONG"), 1 }, { QStringLiteral("R1"), 5000 },
+        { QVariant(), 2 } };
+    RecreateStagingTable(DataMod->IBTransaction, QStringLiteral("TMP_T"),
+        ConnectionTableSql(QStringLiteral("CREATE TABLE TMP_T (C VARCHAR(5), N NUMERIC(9,2))")));
+    EXPECT_EQ(refused(QStringLiteral("TMP_T"), columns, rows), QStringList { QStringLiteral("TOOLONG") });
+
+    // Another phase creates the table again: wider text, a smaller number, a default and a rule.
+    RecreateStagingTable(DataMod->IBTransaction, QStringLiteral("TMP_T"),
+        ConnectionTableSql(
+            QStringLiteral("CREATE TABLE TMP_T (C VARCHAR(9) DEFAULT 'X' NOT NULL, N NUMERIC(4,1))")));
+    EXPECT_EQ(
+        refused(QStringLiteral("TMP_T"), columns, rows), (QStringList { QStringLiteral("R1"), QString() }));
+    EXPECT_EQ(value(QStringLiteral("SELECT LIST(C || '/' || N) FROM TMP_T")).toString(),
+        QStringLiteral("TOOLONG/1.0"));
 }
 
 TEST(StagedCodesRule, ACodeCountsAsMetOnlyOnceItWasCreatedAndCommitted)

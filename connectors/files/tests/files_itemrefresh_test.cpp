@@ -87,7 +87,7 @@ protected:
     std::unique_ptr<TItemFileRefresh> refreshRun;
 };
 
-TEST_F(ItemFileRefreshTest, AFileOfExactly1000ItemsIsAppliedAtTheLastRecordAndAgainWithNothingNew)
+TEST_F(ItemFileRefreshTest, AFileOfExactly1000ItemsIsAppliedAtTheLastRecord)
 {
     QStringList lines;
     for (int at = 0; at < 1000; ++at)
@@ -96,11 +96,60 @@ TEST_F(ItemFileRefreshTest, AFileOfExactly1000ItemsIsAppliedAtTheLastRecordAndAg
     run();
     EXPECT_EQ(refreshRun->Count.Read[TItemFileRefresh::Items], 1000);
     EXPECT_EQ(refreshRun->Count.Added[TItemFileRefresh::Items], 1000);
-    EXPECT_EQ(refreshRun->Count.Updated[TItemFileRefresh::Items], 0) << "the second pass finds nothing to change";
+    EXPECT_EQ(refreshRun->Count.Updated[TItemFileRefresh::Items], 0);
     EXPECT_EQ(refreshRun->Count.Errors, 0);
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ITEM WHERE IT_CODE STARTING WITH 'T'")).toInt(), 1000);
     EXPECT_EQ(value(QStringLiteral("SELECT VAT_ID FROM ITEM WHERE IT_CODE = 'T0007'")).toInt(), 1)
         << "file code 3 is the first VAT of 10%";
+}
+
+TEST_F(ItemFileRefreshTest, APhaseEndingOnAFullBatchAppliesItOnce)
+{
+    // Item and barcode files of exactly 1,000 records each: the last record of
+    // each completes a batch, which is applied there and not again at the end of
+    // the phase. A second pass would update the item named twice once more and
+    // insert again every barcode row its first pass left not yet valid (no date,
+    // a date to come). (Codes of letters without Greek look-alikes keep their
+    // descriptions as written.)
+    exec(QStringLiteral(
+        "INSERT INTO ITEM (IT_ID, IT_CODE, IT_DESC, IT_DESC2, VAT_ID) VALUES (90001, 'L0005', 'ΑΛΛΟ', "
+        "'ΑΛΛΟ', 0)"));
+    const QString code = QStringLiteral("L%1");
+    QStringList items;
+    QStringList barcodes;
+    const QString tomorrow = QDate::currentDate().addDays(1).toString(QStringLiteral("yyyyMMdd"));
+    for (int at = 0; at < 1000; ++at) {
+        const QString item = code.arg(at, 4, 10, QLatin1Char('0'));
+        items << (at < 999 ? ItemLine(item, QStringLiteral("A"))
+                           : FixedLine({ { 7, QStringLiteral("L0005") }, { 19, QStringLiteral("ΝΕΟ") },
+                               { 178, QStringLiteral("3") }, { 267, QStringLiteral("A20240301") } }));
+        barcodes << FixedLine({ { 7, item }, { 19, QStringLiteral("52%1").arg(at, 4, 10, QLatin1Char('0')) },
+            { 32, QStringLiteral("2") }, { 33, at == 7 ? tomorrow : QString() } });
+    }
+    write(QStringLiteral(".iim"), items);
+    write(QStringLiteral(".ILF"), barcodes);
+    const QDateTime now(QDate(2024, 3, 1), QTime(9, 30));
+    refreshRun->Now = [now] { return now; };
+    run();
+
+    EXPECT_EQ(refreshRun->Count.Read[TItemFileRefresh::Items], 1000);
+    EXPECT_EQ(refreshRun->Count.Added[TItemFileRefresh::Items], 998);
+    EXPECT_EQ(refreshRun->Count.Updated[TItemFileRefresh::Items], 2)
+        << "one update per record of the stored item";
+    QFile log(refreshRun->LogPath);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QStringList logged
+        = QString::fromUtf8(log.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    for (const QString &description : { QStringLiteral("ΕΙΔΟΣ L0005"), QStringLiteral("ΝΕΟ") })
+        EXPECT_EQ(logged.count(TItemFileRefresh::LogLine(
+                      now, QStringLiteral("L0005"), description, 20, QString(), QString())),
+            1)
+            << description.toStdString();
+
+    EXPECT_EQ(refreshRun->Count.Read[TItemFileRefresh::Barcodes], 1000);
+    EXPECT_EQ(refreshRun->Count.Added[TItemFileRefresh::Barcodes], 999) << "L0999 is no item";
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ITEMPRICE")).toInt(), 999);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(DISTINCT IT_BARCODE) FROM ITEMPRICE")).toInt(), 999);
 }
 
 TEST_F(ItemFileRefreshTest, ANewInactiveItemCreatesNoItemButItsCodesAndAChangeIsLogged)

@@ -231,22 +231,45 @@ TEST_F(YearCloseTest, TheStoredCostModesCloseTheSameQuantities)
     }
 }
 
-// An opening row the database refuses is skipped, the others are carried, and the close
-// does not count as finished: the skipped rows are named with the database's error.
-TEST_F(YearCloseTest, ARefusedOpeningRowIsSkippedAndNamed)
+// Opening rows the database refuses: which ones, how many distinct rows the message
+// names, and the values the two opening rows end with.
+struct RefusedOpening
 {
+    const char *name;
+    const char *condition;
+    int rowsNamed;
+    double withWarehouse;
+    double withoutWarehouse;
+};
+
+class YearCloseRefusedTest : public YearCloseTest, public ::testing::WithParamInterface<RefusedOpening>
+{
+};
+
+// A refused opening row is skipped, the others are carried, and the close does not count
+// as finished: the skipped rows are named with the database's error. Each opening row is
+// tried once per closing row of its price row (two warehouses), yet counted once.
+TEST_P(YearCloseRefusedTest, RefusedOpeningRowsAreSkippedAndCountedOnce)
+{
+    const RefusedOpening &c = GetParam();
     exec(QStringLiteral("CREATE TRIGGER OPENING_REFUSED FOR ITEMPTOTAL BEFORE UPDATE AS "
-                        "BEGIN IF (NEW.ITL_TYPE = 0 AND NEW.WH_ID IS NULL) THEN NEW.ITL_V1 = 1 / 0; END"));
+                        "BEGIN IF (NEW.ITL_TYPE = 0 AND %1) THEN NEW.ITL_V1 = 1 / 0; END")
+             .arg(QLatin1String(c.condition)));
     DataMod->IBTransaction.commitRetaining();
     TYearClose close(Year2024, Year2025);
     EXPECT_FALSE(close.Run());
-    // The row without a warehouse is tried once per closing row of its price row (two warehouses).
-    const QString named = QStringLiteral("2 γραμμές απογραφής της επόμενης χρήσης δεν ενημερώθηκαν: ");
+    const QString named
+        = QStringLiteral("%1 γραμμές απογραφής της επόμενης χρήσης δεν ενημερώθηκαν: ").arg(c.rowsNamed);
     EXPECT_TRUE(close.Failure().startsWith(named) && close.Failure().size() > named.size())
         << close.Failure().toStdString();
-    EXPECT_EQ(opening(QStringLiteral("WH_ID = 1")), 30.0);
-    EXPECT_EQ(opening(QStringLiteral("WH_ID IS NULL")), 99.0);
+    EXPECT_EQ(opening(QStringLiteral("WH_ID = 1")), c.withWarehouse);
+    EXPECT_EQ(opening(QStringLiteral("WH_ID IS NULL")), c.withoutWarehouse);
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, YearCloseRefusedTest,
+    ::testing::Values(RefusedOpening { "WithoutWarehouse", "NEW.WH_ID IS NULL", 1, 30.0, 99.0 },
+        RefusedOpening { "Every", "NEW.ITL_Q1 <> 0", 2, 99.0, 99.0 }),
+    [](const ::testing::TestParamInfo<RefusedOpening> &info) { return info.param.name; });
 
 TEST_F(YearCloseTest, AYearWithoutAccountingPeriodsStopsBeforeInserting)
 {

@@ -1272,6 +1272,35 @@ INSTANTIATE_TEST_SUITE_P(Between, ReceiptStoreHeldNumber,
         HeldNumberCase{"ProgramStopped", BetweenShowAndStore::ProgramStopped, 6, "000007"}),
     [](const ::testing::TestParamInfo<HeldNumberCase> &info) { return std::string(info.param.name); });
 
+// A held number is read on the window's transaction only when that transaction
+// reads committed rows: over a snapshot begun while the hold stood, the next
+// receipt does not show the number a stored receipt already took.
+TEST_F(ReceiptStoreTest, ASnapshotTransactionNeverShowsAHoldThatWentWithAStoredReceipt)
+{
+    engine.Status.FiscalMode = ReceiptFiscalMode::NoDevice;
+    ASSERT_EQ(shownNumber(), QStringLiteral("000006"));
+    fb::Transaction snapshot(&DataMod->IBase);
+    snapshot.setParams({ QStringLiteral("concurrency"), QStringLiteral("nowait") });
+    ASSERT_EQ(fb::SelectValue(snapshot,
+                  QStringLiteral("SELECT PRM_INT FROM APPINFO WHERE PRM_NAME = "
+                                 "'POS_HELDNO_TILL1_50'"))
+                  .toLongLong(),
+        6)
+        << "the snapshot begins while the hold stands";
+    ASSERT_EQ(save().Answer(), 1);
+
+    TRetailReceiptStore next(snapshot, engine);
+    next.SiteNumber = 1;
+    next.StationName = QStringLiteral("TILL1");
+    next.LockRetryMs = 10;
+    next.ReadSeriesNumber(1, 0);
+    EXPECT_EQ(engine.Status.Receipt.ReceiptNo.text(), QStringLiteral("000007"))
+        << "6 is the stored receipt's";
+    EXPECT_EQ(seriesNumber(), 7);
+    EXPECT_EQ(store->HeldNumber(50), 7);
+    snapshot.rollback();
+}
+
 // A receipt cancelled while open gives its number back; when another station
 // took the next number meanwhile, the number stays this station's and its next
 // receipt takes it, so the series has no gap either way.
@@ -1370,6 +1399,29 @@ TEST_F(ReceiptStoreTest, WithoutDeviceASeriesNumberedByItsSecondSeriesHoldsThatN
     EXPECT_EQ(Value(QStringLiteral("SELECT RC_NO FROM RECEIPT")).toString(), QStringLiteral("000021"));
     EXPECT_EQ(Value(QStringLiteral("SELECT DS_NUMBER FROM DOCSERIES WHERE DS_ID = 52")).toInt(), 21);
     EXPECT_EQ(seriesNumber(), 5) << "the receipt's own series keeps its number";
+}
+
+// A receipt stored without being asked its number first (no request 33 before the
+// save) prints under its own series' code and the number it took from the series
+// that numbers it.
+TEST_F(ReceiptStoreTest, WithoutDeviceAReceiptNeverAskedPrintsUnderItsOwnSeriesAndTheNumberTaken)
+{
+    Exec(QStringLiteral(
+        "INSERT INTO DOCSERIES (DS_ID, DS_CODE, DS_DESC, DK_ID, DS_AUTO, DS_NUMBER, REC_VERSION) "
+        "VALUES (52, 'ΚΟΙ', 'Κοινή αρίθμηση', 0, 'T', 20, 1)"));
+    Exec(QStringLiteral("UPDATE DOCSERIES SET DS_FLAG = 1, DS2_ID = 52 WHERE DS_ID = 50"));
+    engine.Status.FiscalMode = ReceiptFiscalMode::NoDevice;
+    QString title;
+    qint32 printedSeries = -1;
+    store->PrintDocument = [&] {
+        title = store->SeriesCode + engine.Status.Receipt.ReceiptNo.text();
+        printedSeries = store->CurrentSeriesId;
+        return true;
+    };
+    ASSERT_EQ(save().Answer(), 1);
+    EXPECT_EQ(title, QStringLiteral("ΑΛΠ000021"));
+    EXPECT_EQ(printedSeries, 50);
+    EXPECT_EQ(Value(QStringLiteral("SELECT RC_NO FROM RECEIPT")).toString(), QStringLiteral("000021"));
 }
 
 TEST_F(ReceiptStoreTest, AVoucherPaysOnceAndASecondUseIsRefused)
