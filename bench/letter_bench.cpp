@@ -2,7 +2,7 @@
 // the Ditron 258 driver to a letter-protocol device simulated on a pty that
 // paces both directions at the line's rate (10 bits a byte). The link waits
 // on the port without processing events, so the device runs on its own
-// thread. Baseline: the bytes exchanged at that rate (the Parts prescribe no
+// thread. Baseline: the bytes exchanged at that rate (the protocol asks for no
 // pause on this path). Target: baseline / driver time ("ratio") at least 0.9.
 #include "devices/drivers/fiscal/letter/LetterPrinterDM.h"
 #include <testsupport/devices/letterdevice.h>

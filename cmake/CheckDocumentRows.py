@@ -12,6 +12,13 @@ joined, as the compiler joins them, and literals joined by "+") and fails on an
 INSERT INTO, UPDATE OR INSERT INTO or MERGE INTO one of those tables. Updates of
 stored rows are not writes of new rows and pass.
 
+A statement whose table the check cannot read (a placeholder such as "%1", or a
+name joined in from a variable) may write any table, document rows included: it
+is refused too, unless its file is one of GENERIC_WRITERS, each listed with the
+tables it writes. Of those, only the transfer engine writes document rows: it
+copies the rows of every replicated table from one site's database to another's,
+as they were stored there by the row writer, and is the one exception by design.
+
 Test code may insert fixture rows: files under a tests/ folder, testsupport/,
 bench/ and fuzz/ are not read, nor build folders (those holding CMakeCache.txt).
 """
@@ -24,9 +31,24 @@ OWNER = "documents/model/"
 TEST_FOLDERS = ("testsupport", "bench", "fuzz")
 SOURCE_SUFFIXES = (".cpp", ".h", ".hpp", ".cxx", ".cc")
 
+# The files that build a write whose table is a placeholder or a variable, and what they write.
+GENERIC_WRITERS = {
+    "exchange/replication/ImpRec.cpp":
+        "the transfer engine: the rows of every replicated table, RECEIPT, ITEMSALE and PAYMENT included, "
+        "copied between site databases; the one writer of document rows outside documents/model/",
+    "framework/recordforms/TableStatements.cpp":
+        "the record windows' own tables; document windows take their statements from the row writer",
+    "items/forms/ItemFormData.cpp": "the item window's side tables",
+    "connectors/erp/StagingTable.cpp": "the connectors' work tables (TMP_IMPORT and its kind)",
+    "connectors/files/ItemFileRefresh.cpp": "ITEM and ITEMPRICE, from the staged item files",
+    "connectors/files/AtlDM.cpp": "the ERP's own import tables, over ODBC in the ERP's database",
+}
+
 WRITE = re.compile(
     r"\b(INSERT|UPDATE\s+OR\s+INSERT|MERGE)\s+INTO\s+\\?\"?(" + "|".join(TABLES) + r")\\?\"?(?![A-Za-z0-9_$])",
     re.IGNORECASE)
+# A write whose table is a placeholder, or whose literal ends where a variable's name is joined on.
+GENERIC_WRITE = re.compile(r"\b(INSERT|UPDATE\s+OR\s+INSERT|MERGE)\s+INTO(?:\s+%[0-9]+|\s*$)", re.IGNORECASE)
 
 # A comment, a character literal or a string literal (raw or ordinary, with an
 # optional prefix), whichever comes first.
@@ -83,6 +105,11 @@ def breaches(root):
                 for write in WRITE.finditer(statement):
                     found.append("%s:%d: %s INTO %s outside %s" % (
                         relative, line, " ".join(write.group(1).upper().split()), write.group(2).upper(), OWNER))
+                if relative in GENERIC_WRITERS:
+                    continue
+                for write in GENERIC_WRITE.finditer(statement):
+                    found.append("%s:%d: %s INTO a table named at run time, outside %s and GENERIC_WRITERS" % (
+                        relative, line, " ".join(write.group(1).upper().split()), OWNER))
     return found
 
 
@@ -93,8 +120,8 @@ def main():
     for breach in found:
         print(breach)
     if found:
-        print("Document row check: %d statement(s) write RECEIPT, ITEMSALE or PAYMENT rows outside "
-              "TDocumentRowWriter (documents/model/DocumentRowWriter.h)" % len(found))
+        print("Document row check: %d statement(s) write RECEIPT, ITEMSALE or PAYMENT rows, or a table named "
+              "at run time, outside TDocumentRowWriter (documents/model/DocumentRowWriter.h)" % len(found))
         return 1
     return 0
 

@@ -12,7 +12,9 @@ cmake_minimum_required(VERSION 3.25)
 # header. Tests are not checked: they include what their test binary links.
 # A widget-free library includes no header of Qt's window modules by its module
 # path (<QtWidgets/...>, <QtPrintSupport/...>, <QtCharts/...>): Qt Core's include
-# path reaches them although the library does not link them.
+# path reaches them although the library does not link them. Nor does it include
+# a header of the UI library (HESTOVA_UI_LIBRARY), even one that needs no widget:
+# what a widget-free library shares with the windows lies in the widget-free core.
 # CTest runs this as include_check; scripts/test runs it too, right after the build.
 # The map is written at configure time by hestova_check_layers(); exceptions are
 # HESTOVA_INCLUDE_EXCEPTIONS in cmake/Layers.cmake.
@@ -87,7 +89,17 @@ foreach(library IN LISTS HESTOVA_LIBRARIES)
           set(allowed TRUE)
         endif()
       endforeach()
-      if(allowed OR "${file}:${header}" IN_LIST HESTOVA_INCLUDE_EXCEPTIONS)
+      if("${file}:${header}" IN_LIST HESTOVA_INCLUDE_EXCEPTIONS)
+        continue()
+      endif()
+      if(HESTOVA_WIDGET_FREE_${library} AND HESTOVA_UI_LIBRARY IN_LIST owners_${header_folder})
+        line_of(line "${root}/${file}" "${directive}")
+        message("${file}:${line}: ${library} must stay free of Qt Widgets but includes ${header} of "
+                "${HESTOVA_UI_LIBRARY}")
+        math(EXPR breaches "${breaches} + 1")
+        continue()
+      endif()
+      if(allowed)
         continue()
       endif()
 
@@ -106,5 +118,5 @@ endforeach()
 
 if(breaches GREATER 0)
   message(FATAL_ERROR "Include check: ${breaches} include(s) reach a library that is not below the including "
-                      "one, or Qt Widgets from a widget-free library (layers: cmake/Layers.cmake)")
+                      "one, or Qt Widgets or the UI library from a widget-free library (layers: cmake/Layers.cmake)")
 endif()

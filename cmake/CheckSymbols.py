@@ -7,20 +7,23 @@ The list is written at configure time by hestova_check_layers(): the source and
 build roots, then each library with its layer index, file and folders. The
 libraries may be static archives or shared objects; `nm` reads both. Two rules:
 
-- No library needs a symbol that only libraries above it define. Such a symbol is
-  a function declared low and defined high (a hook filled by a definition
-  instead of at start-up) or code compiled into the wrong library; a static link
-  hides it as long as the program links both.
-- No class or struct name at global scope is defined in two libraries. The
+- No library needs a symbol that only libraries above it define, or only the
+  program itself (the composition root and main, listed as "program"). Such a
+  symbol is a function declared low and defined high (a hook filled by a
+  definition instead of at start-up) or code compiled into the wrong library; a
+  static link hides it as long as the program links both.
+- No class or struct is defined in two libraries under one qualified name. The
   linker keeps one copy of each inline member (an implicit destructor, say), so
   two different classes of one name share it: an ODR violation nothing reports.
   The names come from the demangled vtables, typeinfo and members the libraries
-  define (the first part of a qualified name; class templates' instances and
-  anonymous namespaces left out); a name is defined in a library when a header
-  or source in the library's folders defines a class or struct of that name
-  outside every namespace, or when the library holds a strong (not inline)
-  definition of one of its members. Inline members of one class emitted in many
-  libraries all come from its one definition, so they pass.
+  define, with their namespaces and without template arguments (every instance
+  of a class template belongs to the template; anonymous namespaces left out).
+  A name is defined in a library when a header or source in the library's
+  folders defines a class, struct or class template of that name at namespace
+  scope, or gives an unnamed struct that name through a typedef, or when the
+  library holds a strong (not inline) definition of one of its members. Inline
+  members of one class emitted in many libraries all come from its one
+  definition, so they pass.
 """
 import os
 import re
@@ -54,12 +57,12 @@ def read_list(path):
     with open(path, encoding="utf-8") as listing:
         for line in listing:
             fields = line.rstrip("\n").split("\t")
-            if fields[0] in ("source", "build"):
+            if fields[0] in ("source", "build", "program"):
                 roots[fields[0]] = fields[1]
             elif fields[0] == "library":
                 folders = [folder for folder in fields[4].split(";") if folder] if len(fields) > 4 else []
                 libraries.append(Library(int(fields[1]), fields[2], fields[3], folders))
-    return roots.get("source", ""), roots.get("build", ""), libraries
+    return roots.get("source", ""), roots.get("build", ""), roots.get("program", ""), libraries
 
 
 def run_nm(path):
@@ -98,58 +101,133 @@ def demangle(names):
     return dict(zip(names, result.stdout.splitlines()))
 
 
+def without_template_arguments(name):
+    """The name with every <...> taken out: an instance names its template."""
+    out = []
+    depth = 0
+    for char in name:
+        if char == "<":
+            depth += 1
+        elif char == ">":
+            depth -= 1
+        elif depth == 0:
+            out.append(char)
+    return "".join(out)
+
+
+def scope_parts(name):
+    """The parts of a qualified name split at its "::" outside template arguments."""
+    parts = []
+    depth = 0
+    start = 0
+    position = 0
+    while position < len(name):
+        char = name[position]
+        if char == "<":
+            depth += 1
+        elif char == ">":
+            depth -= 1
+        elif depth == 0 and name.startswith("::", position):
+            parts.append(name[start:position])
+            start = position + 2
+            position += 1
+        position += 1
+    parts.append(name[start:])
+    return parts
+
+
+IDENTIFIER = re.compile(r"[A-Za-z_][A-Za-z0-9_]*")
+
+
 def class_of(demangled):
-    """(class, member or None) of a definition at global scope, or (None, None)."""
+    """The scopes a definition lies in, innermost last, as qualified names without template
+    arguments ([] for a definition at global scope, or in an anonymous namespace or a function)."""
     for prefix in THUNK_PREFIXES:
         if demangled.startswith(prefix):
             demangled = demangled[len(prefix):]
     for prefix in TYPE_PREFIXES:
         if demangled.startswith(prefix):
-            name = demangled[len(prefix):]
-            if "::" in name or "<" in name or name.startswith("("):
-                return None, None
-            return name, None
-    if " for " in demangled.split("(")[0] or demangled.startswith(("(anonymous namespace)", "operator")):
-        return None, None
-    depth = 0
-    for position, char in enumerate(demangled):
-        if char == "<":
-            depth += 1
-        elif char == ">":
-            depth -= 1
-        elif depth == 0 and char == "(":
-            return None, None
-        elif depth == 0 and demangled.startswith("::", position):
-            name = demangled[:position]
-            if "<" in name or not re.fullmatch(r"[A-Za-z_][A-Za-z0-9_]*", name):
-                return None, None
-            return name, demangled[position + 2:]
-    return None, None
+            parts = scope_parts(demangled[len(prefix):])
+            break
+    else:
+        if " for " in demangled.split("(")[0] or demangled.startswith("operator"):
+            return []
+        # The name of a function ends at its parameter list; a variable has none.
+        depth = 0
+        end = len(demangled)
+        for position, char in enumerate(demangled):
+            if char == "<":
+                depth += 1
+            elif char == ">":
+                depth -= 1
+            elif depth == 0 and char == "(":
+                end = position
+                break
+        parts = scope_parts(demangled[:end])[:-1]
+    parts = [without_template_arguments(part).strip() for part in parts]
+    scopes = []
+    for part in parts:
+        if not IDENTIFIER.fullmatch(part):
+            break
+        scopes.append("::".join(scopes[-1:] + [part]) if scopes else part)
+    if len(scopes) < len(parts):
+        return []
+    return scopes
 
 
-CLASS_DEFINITION = re.compile(
-    r"(?<!enum )\b(?:class|struct)\s+(?:(?:alignas\([^)]*\)|\[\[[^\]]*\]\]|[A-Z_]+_EXPORT)\s+)*([A-Za-z_][A-Za-z0-9_]*)"
-    r"\s*(?:final\s*)?(?::[^;{()]*)?\{")
+ATTRIBUTES = r"(?:(?:alignas\([^)]*\)|\[\[[^\]]*\]\]|[A-Z_]+_EXPORT)\s+)*"
+# What the scan of a file stops at: a namespace opening, a class or struct definition (its
+# name, then anything but ";", "{" or parentheses up to its body), an unnamed struct given a
+# name by a typedef, and any other brace.
+SCOPE_TOKEN = re.compile(
+    r"(?P<namespace>\bnamespace\s+(?P<namespace_name>(?:inline\s+)?[A-Za-z_][A-Za-z0-9_]*"
+    r"(?:\s*::\s*(?:inline\s+)?[A-Za-z_][A-Za-z0-9_]*)*)?\s*\{)"
+    r"|(?P<typedef>\btypedef\s+(?:struct|class)\s+" + ATTRIBUTES + r"\{)"
+    r"|(?P<class>(?<!enum )\b(?:class|struct)\s+" + ATTRIBUTES + r"(?P<class_name>[A-Za-z_][A-Za-z0-9_]*)"
+    r"\s*(?:final\s*)?(?::[^;{()]*)?\{)"
+    r"|(?P<open>\{)|(?P<close>\})")
+TYPEDEF_NAME = re.compile(r"\s*(?:" + ATTRIBUTES + r")?([A-Za-z_][A-Za-z0-9_]*)\s*[;,]")
 NOISE = re.compile(r'//[^\n]*|/\*.*?\*/|"(?:[^"\\\n]|\\.)*"|\'(?:[^\'\\\n]|\\.){1,8}\'', re.DOTALL)
 
 
-def global_classes(text):
-    """(name, line) of each class or struct the text defines outside every brace."""
+def namespace_classes(text):
+    """(qualified name, line) of each class, struct or class template the text defines at namespace
+    scope, and of each unnamed struct a typedef names there; anonymous namespaces left out."""
     blank = NOISE.sub(lambda match: re.sub(r"[^\n]", " ", match.group(0)), text)
     found = []
-    depth = 0
-    position = 0
-    for match in CLASS_DEFINITION.finditer(blank):
-        if match.start() < position:
-            continue
-        for char in blank[position:match.start()]:
-            if char == "{":
-                depth += 1
-            elif char == "}":
-                depth -= 1
-        if depth == 0:
-            found.append((match.group(1), blank.count("\n", 0, match.start()) + 1))
-        position = match.start()
+    # Each open brace: ("namespace", name), ("anonymous", None), ("class", None),
+    # ("typedef", line of its struct) or ("other", None).
+    scopes = []
+
+    def at_namespace_scope():
+        return all(kind == "namespace" for kind, _ in scopes)
+
+    def qualified(name):
+        return "::".join([value for _, value in scopes] + [name])
+
+    for token in SCOPE_TOKEN.finditer(blank):
+        line = blank.count("\n", 0, token.start()) + 1
+        if token.group("namespace") is not None:
+            name = token.group("namespace_name")
+            if name is None:
+                scopes.append(("anonymous", None))
+            else:
+                name = re.sub(r"\s+|inline\s+", "", name.replace("inline ", ""))
+                scopes.append(("namespace", name))
+        elif token.group("typedef") is not None:
+            scopes.append(("typedef", line))
+        elif token.group("class") is not None:
+            if at_namespace_scope():
+                found.append((qualified(token.group("class_name")), line))
+            scopes.append(("class", None))
+        elif token.group("open") is not None:
+            scopes.append(("other", None))
+        elif scopes:
+            kind, value = scopes.pop()
+            if kind == "typedef" and at_namespace_scope():
+                name = TYPEDEF_NAME.match(blank, token.end())
+                if name:
+                    found.append((qualified(name.group(1)), value))
     return found
 
 
@@ -166,7 +244,7 @@ def source_definitions(source, libraries):
                     continue
                 relative = folder + "/" + name if folder else name
                 with open(os.path.join(source, relative), encoding="utf-8", errors="replace") as file:
-                    for found, line in global_classes(file.read()):
+                    for found, line in namespace_classes(file.read()):
                         definitions[found].setdefault(library.name, "%s:%d" % (relative, line))
     return definitions
 
@@ -191,6 +269,7 @@ def duplicate_classes(libraries, source):
     for library in libraries:
         mangled.update(name for name in library.defined if name.startswith("_Z"))
     names = demangle(mangled)
+    definitions = source_definitions(source, libraries)
 
     emitted = set()
     strong = defaultdict(set)
@@ -198,19 +277,20 @@ def duplicate_classes(libraries, source):
         for name, kind in library.defined.items():
             if name not in names:
                 continue
-            owner, member = class_of(names[name])
-            if owner is None:
+            scopes = class_of(names[name])
+            # The innermost scope a source defines as a class: a nested class's members
+            # count for the class it is nested in.
+            known = [scope for scope in scopes if scope in definitions]
+            if not known:
                 continue
+            owner = known[-1]
             emitted.add(owner)
             if kind not in WEAK:
                 strong[owner].add(library.name)
 
-    definitions = source_definitions(source, libraries)
     found = {}
     for owner in sorted(emitted):
-        places = dict(definitions.get(owner, {}))
-        if not places:
-            continue
+        places = dict(definitions[owner])
         for library in strong[owner]:
             places.setdefault(library, "a definition in " + library)
         if len(places) > 1:
@@ -221,12 +301,23 @@ def duplicate_classes(libraries, source):
 def main():
     if len(sys.argv) != 2:
         sys.exit("usage: CheckSymbols.py <build>/HestovaLibraries.txt")
-    source, build, libraries = read_list(sys.argv[1])
+    source, build, program, libraries = read_list(sys.argv[1])
     missing = [library.path for library in libraries if not os.path.exists(library.path)]
     if missing:
         sys.exit("Symbol check: build the libraries first; missing: %s" % ", ".join(missing))
     for library in libraries:
         read_symbols(library)
+    if program:
+        if not os.path.exists(program):
+            sys.exit("Symbol check: build the program first; missing: %s" % program)
+        top = Library(max((library.index for library in libraries), default=0) + 1, "the program", program, [])
+        read_symbols(top)
+        # Its copies of the libraries' code are the libraries'; what only it defines is its own.
+        for library in libraries:
+            for name in library.defined:
+                top.defined.pop(name, None)
+        top.undefined = set()
+        libraries = libraries + [top]
 
     breaches = 0
     needs = upward_needs(libraries)
@@ -240,7 +331,7 @@ def main():
             breaches += 1
 
     for name, places in sorted(duplicate_classes(libraries, source).items()):
-        print("class %s is defined at global scope in %s" % (
+        print("class %s is defined in %s" % (
             name, ", ".join("%s (%s)" % item for item in sorted(places.items()))))
         breaches += 1
 

@@ -5,11 +5,45 @@
 #   HESTOVA_FOUNDATION_FOLDER  the folder where no library but HESTOVA_UI_LIBRARY reaches Qt Widgets
 #   HESTOVA_INCLUDE_EXCEPTIONS includes the include check lets pass ("<file>:<header>")
 #   HESTOVA_SYSTEM_LIBRARIES   the bare names a library may link that are no target
+#   HESTOVA_FRAME_LIBRARIES    libraries that may link only libraries of HESTOVA_FRAME_FOLDERS
+#   HESTOVA_FRAME_FOLDERS      the top folders a frame library may link
+#   HESTOVA_PROGRAM            the executable whose own symbols no library may need
 # Links, bands and what each library is built from are checked at configure
 # time; includes by cmake/CheckIncludes.cmake (CTest include_check) over the map
 # hestova_check_layers() writes into the build folder, and the built libraries'
 # symbols by cmake/CheckSymbols.py (CTest symbol_check) over the list it writes
 # beside it.
+
+# hestova_layer_test(<target>)
+# Puts a test binary under the check: it compiles only files of the folder that
+# declares it (and generated ones); another folder's code it links, from the
+# library that owns it, so that the code is checked where it lives.
+function(hestova_layer_test name)
+  set_property(GLOBAL APPEND PROPERTY HESTOVA_TEST_TARGETS ${name})
+endfunction()
+
+# _hestova_check_test_sources(<test>)
+# Stops the configuration when the test binary compiles a file outside the
+# folder that declares it.
+function(_hestova_check_test_sources test)
+  get_target_property(source_dir ${test} SOURCE_DIR)
+  get_target_property(sources ${test} SOURCES)
+  foreach(source IN LISTS sources)
+    if(source MATCHES "^\\$<")
+      continue()
+    endif()
+    get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${source_dir}")
+    _hestova_in_tree(inside "${path}")
+    string(FIND "${path}/" "${PROJECT_BINARY_DIR}/" in_build)
+    string(FIND "${path}/" "${source_dir}/" in_own)
+    if(inside AND NOT in_build EQUAL 0 AND NOT in_own EQUAL 0)
+      file(RELATIVE_PATH relative "${PROJECT_SOURCE_DIR}" "${path}")
+      file(RELATIVE_PATH own "${PROJECT_SOURCE_DIR}" "${source_dir}")
+      message(FATAL_ERROR "Layer check: the test ${test} of ${own}/ compiles ${relative} of another folder; \
+link the library that owns it instead (layers: cmake/Layers.cmake)")
+    endif()
+  endforeach()
+endfunction()
 
 # hestova_layer_library(<name> [WIDGET_FREE])
 # Puts a declared library under the layer check; WIDGET_FREE becomes the target
@@ -367,8 +401,9 @@ endfunction()
 # band of its top folder, one that reaches a library not below it, one that may
 # not reach Qt Widgets (declared WIDGET_FREE, or in the foundation folder and not
 # the UI library) but links it or the UI library, or compiles with it because a
-# library it links hands it on, and one whose include path, sources or link items
-# step around the check (_hestova_check_build_inputs).
+# library it links hands it on, one whose include path, sources or link items
+# step around the check (_hestova_check_build_inputs), a frame library that links
+# outside the frame folders, and a test binary that compiles another folder's file.
 # Then writes the map of the include check, <build>/HestovaLayers.cmake, and the
 # list of the symbol check, <build>/HestovaLibraries.txt.
 function(hestova_check_layers)
@@ -410,7 +445,19 @@ function(hestova_check_layers)
       if(widget_free AND (name MATCHES "^Qt[0-9]*::Widgets$" OR name STREQUAL HESTOVA_UI_LIBRARY))
         _hestova_layer_breach(${library} "must stay free of Qt Widgets but reaches ${name}${through}")
       endif()
+      if(library IN_LIST HESTOVA_FRAME_LIBRARIES AND name IN_LIST linked AND name IN_LIST libraries)
+        _hestova_top_folder(top ${name})
+        if(NOT top IN_LIST HESTOVA_FRAME_FOLDERS)
+          string(REPLACE ";" "/, " frame_folders "${HESTOVA_FRAME_FOLDERS}")
+          _hestova_layer_breach(${library} "links ${name}${through} of ${top}/, but links only libraries of \
+${frame_folders}/ (HESTOVA_FRAME_FOLDERS)")
+        endif()
+      endif()
     endforeach()
+  endforeach()
+  get_property(tests GLOBAL PROPERTY HESTOVA_TEST_TARGETS)
+  foreach(test IN LISTS tests)
+    _hestova_check_test_sources(${test})
   endforeach()
   _hestova_write_layer_map("${libraries}")
 endfunction()
@@ -429,6 +476,7 @@ function(_hestova_write_layer_map libraries)
   string(APPEND map "set(HESTOVA_SOURCE_DIR [==[${PROJECT_SOURCE_DIR}]==])\n")
   string(APPEND map "set(HESTOVA_LIBRARIES ${ordered})\n")
   string(APPEND map "set(HESTOVA_INCLUDE_EXCEPTIONS [==[${HESTOVA_INCLUDE_EXCEPTIONS}]==])\n")
+  string(APPEND map "set(HESTOVA_UI_LIBRARY ${HESTOVA_UI_LIBRARY})\n")
   foreach(library IN LISTS ordered)
     list(FIND HESTOVA_LAYERS ${library} index)
     _hestova_library_files(files folders ${library})
@@ -439,9 +487,13 @@ function(_hestova_write_layer_map libraries)
     string(APPEND map "set(HESTOVA_SOURCES_${library} [==[${files}]==])\n")
   endforeach()
   file(CONFIGURE OUTPUT "${PROJECT_BINARY_DIR}/HestovaLayers.cmake" CONTENT "${map}" @ONLY)
-  # The symbol check's list: the source and build roots, then one library a line
-  # with its layer index, name, built file and folders (";" between them).
+  # The symbol check's list: the source and build roots, the program's file, then
+  # one library a line with its layer index, name, built file and folders (";"
+  # between them).
   set(table "source\t${PROJECT_SOURCE_DIR}\nbuild\t${PROJECT_BINARY_DIR}\n")
+  if(HESTOVA_PROGRAM AND TARGET ${HESTOVA_PROGRAM})
+    string(APPEND table "program\t$<TARGET_FILE:${HESTOVA_PROGRAM}>\n")
+  endif()
   foreach(library IN LISTS ordered)
     list(FIND HESTOVA_LAYERS ${library} index)
     _hestova_library_files(files folders ${library})

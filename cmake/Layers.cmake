@@ -1,6 +1,7 @@
 # The program's libraries in layer order, lowest first. A library may reach only
 # libraries listed before it; a library declared WIDGET_FREE, and every library
-# under core/ but core_ui, may reach neither Qt Widgets nor core_ui. Links are
+# under core/ but core_ui, may reach neither Qt Widgets nor core_ui; a frame
+# library links only libraries of the frame folders. Links are
 # checked at the end of the configuration (cmake/LayerCheck.cmake), includes by
 # cmake/CheckIncludes.cmake (CTest include_check), the built libraries' symbols by
 # cmake/CheckSymbols.py (CTest symbol_check). Each top folder is one band: its
@@ -47,6 +48,13 @@ set(HESTOVA_LAYERS
   shell_mainwindow)
 set(HESTOVA_UI_LIBRARY core_ui)
 set(HESTOVA_FOUNDATION_FOLDER core)
+# The main window is the frame every subsystem's windows open in: it links the
+# foundation and the framework only, and reaches the business subsystems through
+# the registries and hooks the composition root (shell/ProgramComposition.cpp) fills.
+set(HESTOVA_FRAME_LIBRARIES shell_mainwindow)
+set(HESTOVA_FRAME_FOLDERS core framework)
+# The executable: no library may need a symbol that only it defines.
+set(HESTOVA_PROGRAM hestova)
 
 # Includes of a library above that the include check lets pass, as
 # "<including file>:<included header>" from the source root.

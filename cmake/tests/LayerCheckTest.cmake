@@ -211,6 +211,34 @@ layer_case("system libraries by path and by listed name" none ""
   [[set(HESTOVA_SYSTEM_LIBRARIES m)
 target_link_libraries(low PRIVATE /usr/lib/x86_64-linux-gnu/libfbclient.so m -lm)]])
 
+layer_case("frame library linking a library outside the frame folders" configure
+  "Layer check: high links low of low/, but links only libraries of core/ \\(HESTOVA_FRAME_FOLDERS\\)"
+  [[set(HESTOVA_FRAME_LIBRARIES high)
+set(HESTOVA_FRAME_FOLDERS core)]])
+layer_case("frame library reaching a library outside the frame folders through a helper" configure
+  "Layer check: high links mid through helper of mid/, but links only libraries of core/, low/"
+  [[set(HESTOVA_FRAME_LIBRARIES high)
+set(HESTOVA_FRAME_FOLDERS core low)
+add_library(helper INTERFACE)
+target_link_libraries(helper INTERFACE mid)
+target_link_libraries(high PRIVATE helper)]])
+layer_case("frame library linking the frame folders only" none ""
+  [[set(HESTOVA_FRAME_LIBRARIES high)
+set(HESTOVA_FRAME_FOLDERS core low)]])
+
+layer_case("test binary compiling another folder's file by path" configure
+  "Layer check: the test high_tests of high/tests/ compiles low/low.cpp of another folder; link the library"
+  [[add_subdirectory(high/tests)]]
+  high/tests/CMakeLists.txt "add_executable(high_tests high_test.cpp ../../low/low.cpp)\nhestova_layer_test(high_tests)"
+  high/tests/high_test.cpp "#include <high/high.h>")
+layer_case("test binary compiling its own folder's files and generated ones" none ""
+  [[add_subdirectory(high/tests)]]
+  high/tests/CMakeLists.txt "file(WRITE \${CMAKE_CURRENT_BINARY_DIR}/made.cpp \"\")
+add_executable(high_tests high_test.cpp fixtures/rows.cpp \${CMAKE_CURRENT_BINARY_DIR}/made.cpp)
+hestova_layer_test(high_tests)"
+  high/tests/high_test.cpp "#include <high/high.h>"
+  high/tests/fixtures/rows.cpp "")
+
 layer_case("widget-free library including Qt Widgets by module path" includes
   "low/low.h:3: low must stay free of Qt Widgets but includes <QtWidgets/QWidget>"
   ""
@@ -223,6 +251,15 @@ layer_case("widget-free library including Qt Charts" includes
   "low/low.cpp:2: low must stay free of Qt Widgets but includes <QtCharts>"
   ""
   low/low.cpp "#include \"low.h\"\n#include <QtCharts>")
+layer_case("widget-free library including a header of the UI library that needs no widget" includes
+  "low/low.cpp:2: low must stay free of Qt Widgets but includes core/ui/answers.h of core_ui"
+  ""
+  low/low.cpp "#include \"low.h\"\n#include <core/ui/answers.h>"
+  core/ui/answers.h "#pragma once\nenum Answer { Yes = 6 };")
+layer_case("window library including a header of the UI library" none ""
+  ""
+  mid/mid.cpp "#include <core/ui/core_ui.h>\n#include <core/ui/answers.h>"
+  core/ui/answers.h "#pragma once\nenum Answer { Yes = 6 };")
 layer_case("window library including Qt Widgets and Qt Charts" none ""
   ""
   high/high.cpp "#include \"high.h\"\n#include <QtWidgets/QWidget>\n#include <QtCharts/QChart>")

@@ -42,9 +42,28 @@ CASES = [
     ("tables whose names only begin alike", "pos/engine/Log.cpp",
      'run(u"INSERT INTO RECEIPTLOG (ID) VALUES (1)"_s); run(u"INSERT INTO PAYMENT_MODE (ID) VALUES (1)"_s);\n',
      None),
-    ("literals apart are not one statement", "pos/engine/Texts.cpp",
-     'const char *a = "INSERT INTO"; const char *b = "RECEIPT";\n', None),
+    ("literals apart are not one statement: the first names no table of its own", "pos/engine/Texts.cpp",
+     'const char *a = "INSERT INTO"; const char *b = "RECEIPT";\n',
+     "pos/engine/Texts.cpp:1: INSERT INTO a table named at run time, outside documents/model/ and GENERIC_WRITERS"),
     ("a build folder", "build/generated/rows.cpp", 'run("INSERT INTO RECEIPT (RC_ID) VALUES (1)");\n', None),
+    ("a placeholder table", "exchange/replication/Copy.cpp",
+     'auto sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, columns, values);\n',
+     "exchange/replication/Copy.cpp:1: INSERT INTO a table named at run time, outside documents/model/ "
+     "and GENERIC_WRITERS"),
+    ("a table joined in from a variable", "items/forms/Rows.cpp",
+     'QString sql = QStringLiteral("MERGE INTO ") + table + QStringLiteral(" USING X ON 1 = 1");\n',
+     "items/forms/Rows.cpp:1: MERGE INTO a table named at run time, outside documents/model/ and GENERIC_WRITERS"),
+    ("update or insert with a placeholder over joined literals", "partners/zuv/Rows.cpp",
+     'run(u"UPDATE OR INSERT "\n    u"INTO %1 (ID) VALUES (1)"_s.arg(table));\n',
+     "partners/zuv/Rows.cpp:1: UPDATE OR INSERT INTO a table named at run time, outside documents/model/ and "
+     "GENERIC_WRITERS"),
+    ("the transfer engine, the one generic writer of document rows", "exchange/replication/ImpRec.cpp",
+     'InsertSql = QStringLiteral("INSERT INTO %1 (%2) VALUES(%3)").arg(name, fields, values);\n', None),
+    ("a listed generic writer still names no document table", "framework/recordforms/TableStatements.cpp",
+     'set(QStringLiteral("INSERT INTO PAYMENT (PT_ID) VALUES (:PT_ID)"));\n',
+     "framework/recordforms/TableStatements.cpp:1: INSERT INTO PAYMENT outside documents/model/"),
+    ("a placeholder for a column, not the table", "items/forms/Prices.cpp",
+     'run(QStringLiteral("INSERT INTO ITEMPRICE (%1) VALUES (:V)").arg(column));\n', None),
 ]
 
 

@@ -4,8 +4,9 @@
     python3 cmake/tests/check_symbols_test.py <source root> <C++ compiler>
 
 Builds three tiny libraries, low <- mid <- high, as static archives and as
-shared objects, adds one breach per case and runs cmake/CheckSymbols.py over
-them: a breach must stop the check with its message, a clean case must pass.
+shared objects, and a program over them, adds one breach per case and runs
+cmake/CheckSymbols.py over them: a breach must stop the check with its message,
+a clean case must pass.
 """
 import hashlib
 import os
@@ -43,6 +44,9 @@ int MidValue() { TLine line{{}, 2}; return LowValue(line); }
 int MidValue();
 int HighValue() { TLine line{{}, 3}; return MidValue() + LowValue(line); }
 """,
+    "program/main.cpp": """int HighValue();
+int main() { return HighValue(); }
+""",
 }
 
 CASES = [
@@ -62,7 +66,7 @@ CASES = [
         "mid/mid.h": "#pragma once\nstruct TBarcode\n{\n    char *data = nullptr;\n    ~TBarcode() { delete[] data; }\n};\n"
                      "struct TLine\n{\n    double quantity = 0;\n    TBarcode barcode;\n};\n",
         "mid/mid.cpp": "#include \"mid.h\"\nint MidValue() { TLine line{1.5, {}}; return int(line.quantity); }\n",
-    }, [r"^class TLine is defined at global scope in low \(low/low\.h:9\), mid \(mid/mid\.h:7\)$"]),
+    }, [r"^class TLine is defined in low \(low/low\.h:9\), mid \(mid/mid\.h:7\)$"]),
     ("a class of that name in a namespace or an anonymous namespace passes", {
         "mid/mid.h": "#pragma once\n#include \"../low/low.h\"\nnamespace orders {\nstruct TLine\n{\n"
                      "    TText barcode;\n    virtual ~TLine() = default;\n};\n}\n",
@@ -74,7 +78,44 @@ CASES = [
     ("a member of a low class defined in a library above", {
         "low/low.h": CLEAN["low/low.h"] + "struct TCounter\n{\n    int Next();\n    int value = 0;\n};\n",
         "high/counter.cpp": "#include \"../low/low.h\"\nint TCounter::Next() { return ++value; }\n",
-    }, [r"^class TCounter is defined at global scope in high \(a definition in high\), low \(low/low\.h:\d+\)$"]),
+    }, [r"^class TCounter is defined in high \(a definition in high\), low \(low/low\.h:\d+\)$"]),
+    ("a low library needing a function only the program defines", {
+        "low/hook.cpp": "int ComposeHook();\nint LowHook() { return ComposeHook(); }\n",
+        "program/compose.cpp": "int ComposeHook() { return 7; }\n",
+    }, [r"^low needs ComposeHook\(\), defined only by the program above it$"]),
+    ("two different classes of one name in one namespace", {
+        "low/slip.h": "#pragma once\n#include \"low.h\"\nnamespace orders {\nstruct TSlip\n{\n    TText code;\n"
+                      "    int count = 0;\n};\n}\nint LowSlip(const orders::TSlip &slip);\n",
+        "low/slip.cpp": "#include \"slip.h\"\n"
+                        "int LowSlip(const orders::TSlip &slip) { orders::TSlip copy = slip; return copy.count; }\n",
+        "mid/mid.h": "#pragma once\nnamespace orders::paper {\nstruct TBarcode\n{\n    char *data = nullptr;\n"
+                     "    ~TBarcode() { delete[] data; }\n};\n}\nnamespace orders {\nstruct TSlip\n{\n"
+                     "    double quantity = 0;\n    paper::TBarcode barcode;\n};\n}\n",
+        "mid/mid.cpp": "#include \"mid.h\"\nint MidValue() { orders::TSlip slip{1.5, {}}; return int(slip.quantity); }\n",
+    }, [r"^class orders::TSlip is defined in low \(low/slip\.h:4\), mid \(mid/mid\.h:10\)$"]),
+    ("two different class templates of one name", {
+        "low/box.h": "#pragma once\ntemplate <typename T>\nstruct TBox\n{\n    T *data = nullptr;\n"
+                     "    ~TBox() { delete data; }\n};\n",
+        "low/box.cpp": "#include \"box.h\"\nint LowBox() { TBox<int> box; return 0; }\n",
+        "mid/box.h": "#pragma once\ntemplate <class T> struct TBox\n{\n    T first{};\n    T second{};\n"
+                     "    int Sum() const { return first + second; }\n};\n",
+        "mid/box.cpp": "#include \"box.h\"\nint MidBox() { TBox<int> box; return box.Sum(); }\n",
+    }, [r"^class TBox is defined in low \(low/box\.h:3\), mid \(mid/box\.h:2\)$"]),
+    ("two different unnamed structs a typedef gives one name", {
+        "low/rec.h": "#pragma once\n#include \"low.h\"\ntypedef struct\n{\n    TText code;\n    int count;\n} TRec;\n"
+                     "int LowRec(const TRec &rec);\n",
+        "low/rec.cpp": "#include \"rec.h\"\nint LowRec(const TRec &rec) { TRec copy = rec; return copy.count; }\n",
+        "mid/rec.h": "#pragma once\n#include \"../low/low.h\"\ntypedef struct\n{\n    double quantity;\n"
+                     "    TText barcode;\n} TRec;\n",
+        "mid/rec.cpp": "#include \"rec.h\"\nint MidRec() { TRec rec{1.5, {}}; return int(rec.quantity); }\n",
+    }, [r"^class TRec is defined in low \(low/rec\.h:3\), mid \(mid/rec\.h:3\)$"]),
+    ("one class template and one namespace class used in many libraries pass", {
+        "low/box.h": "#pragma once\nnamespace orders {\ntemplate <typename T>\nstruct TBox\n{\n    T *data = nullptr;\n"
+                     "    ~TBox() { delete data; }\n};\n}\n",
+        "low/box.cpp": "#include \"box.h\"\nint LowBox() { orders::TBox<int> box; return 0; }\n",
+        "mid/box.cpp": "#include \"../low/box.h\"\nint MidBox() { orders::TBox<int> a; orders::TBox<double> b; "
+                       "return 0; }\n",
+    }, []),
 ]
 
 
@@ -91,6 +132,7 @@ def compile_once(compiler, source, output, shared, cache):
 
 def build(root, compiler, shared, cache):
     listing = ["source\t%s" % root, "build\t%s" % os.path.join(root, "build")]
+    archives = []
     for index, (name, folder) in enumerate(LIBRARIES):
         objects = []
         folder_path = os.path.join(root, folder)
@@ -107,6 +149,17 @@ def build(root, compiler, shared, cache):
         else:
             subprocess.run(["ar", "rcs", library] + objects, check=True)
         listing.append("library\t%d\t%s\t%s\t%s" % (index, name, library, folder))
+        archives.insert(0, library)
+    # The program links every library, highest first.
+    objects = []
+    for source in sorted(os.listdir(os.path.join(root, "program"))):
+        output = os.path.join(root, "build", "program", source + ".o")
+        os.makedirs(os.path.dirname(output), exist_ok=True)
+        compile_once(compiler, os.path.join(root, "program", source), output, shared, cache)
+        objects.append(output)
+    program = os.path.join(root, "build", "program", "program")
+    subprocess.run([compiler, "-o", program] + objects + archives, check=True)
+    listing.insert(2, "program\t%s" % program)
     path = os.path.join(root, "build", "HestovaLibraries.txt")
     with open(path, "w") as out:
         out.write("\n".join(listing) + "\n")

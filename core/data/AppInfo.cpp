@@ -1,6 +1,7 @@
 #include "AppInfo.h"
 
 #include "DataMod.h"
+#include "variantkind.h"
 #include <core/db/fberror.h>
 #include <core/db/fbquery.h>
 
@@ -32,23 +33,6 @@ void requireName(const QString &name)
         throw fb::UsageError(QStringLiteral("Not a table or column name: ") + name);
 }
 
-bool isIntegerValue(const QVariant &value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // The condition on a key or pattern parameter. A text goes in as a long VARCHAR, so that
 // a text longer than the column finds no row instead of failing, as a quoted constant would.
 QString textParameter(const QString &name)
@@ -58,14 +42,14 @@ QString textParameter(const QString &name)
 
 QString keyParameter(const QVariant &key)
 {
-    return isIntegerValue(key) ? QStringLiteral(":k") : textParameter(QStringLiteral("k"));
+    return IsIntegerVariant(key) ? QStringLiteral(":k") : textParameter(QStringLiteral("k"));
 }
 
 // A key the statements can carry as their condition: an integer or a non-empty text
 // the database can hold.
 bool isUsableKey(const QVariant &key)
 {
-    if (isIntegerValue(key))
+    if (IsIntegerVariant(key))
         return true;
     return key.typeId() == QMetaType::QString && !key.toString().isEmpty()
            && TextFault(key.toString()) == TTextFault::None;
@@ -134,7 +118,7 @@ bool LookupValue(const QString &field, const QString &table, const QString &keyF
             return true;
         }
     }
-    if (isIntegerValue(value)) {
+    if (IsIntegerVariant(value)) {
         QVariant zero(0);
         zero.convert(value.metaType());
         value = zero;

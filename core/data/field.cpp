@@ -3,6 +3,7 @@
 #include "dataset.h"
 #include "dataseterror.h"
 #include "displayformat.h"
+#include "variantkind.h"
 
 #include <QCoreApplication>
 
@@ -126,20 +127,7 @@ bool VariantsEqual(const QVariant &a, const QVariant &b)
     if (a.isNull() || b.isNull())
         return a.isNull() && b.isNull();
     const auto numeric = [](const QVariant &v) {
-        switch (v.typeId()) {
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Short:
-        case QMetaType::UShort:
-        case QMetaType::Double:
-        case QMetaType::Float:
-        case QMetaType::Bool:
-            return true;
-        default:
-            return false;
-        }
+        return v.typeId() == QMetaType::Bool || IsNumberVariant(v);
     };
     const bool na = numeric(a);
     const bool nb = numeric(b);

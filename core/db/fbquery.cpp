@@ -3,6 +3,7 @@
 #include "fbapi_p.h"
 #include "fbconnection.h"
 #include "fbtransaction.h"
+#include <core/data/variantkind.h>
 
 #include <ibase.h>
 
@@ -379,17 +380,12 @@ struct Query::Impl
             const QVariant &value = paramValues[paramIndexOfSlot(i)];
             if (value.isNull())
                 continue;
+            if (IsIntegerVariant(value)) {
+                if (originalType != SQL_BOOLEAN)
+                    slot = {SQL_INT64, 0, 0, 8, 0};
+                continue;
+            }
             switch (value.typeId()) {
-            case QMetaType::Int:
-            case QMetaType::LongLong:
-            case QMetaType::UInt:
-            case QMetaType::ULongLong:
-            case QMetaType::Short:
-            case QMetaType::UShort:
-                if (originalType == SQL_BOOLEAN)
-                    break;
-                slot = {SQL_INT64, 0, 0, 8, 0};
-                break;
             case QMetaType::Double:
             case QMetaType::Float:
                 slot = {SQL_DOUBLE, 0, 0, 8, 0};

@@ -5,6 +5,7 @@
 #include "jsontext.h"
 #include "jsonvalue.h"
 
+#include <core/data/variantkind.h>
 #include <core/numbers/NumberText.h>
 
 #include <QDateTime>
@@ -162,19 +163,11 @@ void TJsonStruct::AddVariant(const QVariant &value, const QString &path, bool re
         name = name.mid(slash + 1);
     }
 
-    switch (value.typeId()) {
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Float:
-    case QMetaType::Double:
-    case QMetaType::UChar:
-    case QMetaType::SChar:
+    if (IsNumberVariant(value)) {
         node->AddFloat(name, value.toDouble());
-        break;
+        return;
+    }
+    switch (value.typeId()) {
     case QMetaType::QDate:
         node->AddDateTime(name, value.toDate().startOfDay());
         break;

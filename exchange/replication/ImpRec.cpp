@@ -5,6 +5,7 @@
 #include "TransferValues.h"
 #include <core/data/EAbort.h>
 #include <core/data/IBData.h>
+#include <core/data/variantkind.h>
 #include <core/db/fberror.h>
 #include <core/db/fbquery.h>
 #include <core/text/sqlconditions.h>
@@ -221,14 +222,10 @@ void TImpRec::BuildStatements()
         InsertFields += u',' + field->Name;
         const QVariant &def = field->DefaultValue;
         QString value = u':' + param;
-        if (def.isValid() && !def.isNull()) {
+        if (def.isValid() && !def.isNull() && IsIntegerVariant(def)) {
+            value = QString::number(def.toLongLong());
+        } else if (def.isValid() && !def.isNull()) {
             switch (def.typeId()) {
-            case QMetaType::Int:
-            case QMetaType::LongLong:
-            case QMetaType::UInt:
-            case QMetaType::ULongLong:
-                value = QString::number(def.toLongLong());
-                break;
             case QMetaType::Double:
             case QMetaType::Float:
                 value = QString::number(def.toDouble(), 'g', 17);

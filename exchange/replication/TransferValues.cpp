@@ -1,6 +1,7 @@
 #include "TransferValues.h"
 
 #include "DataDef.h"
+#include <core/data/variantkind.h>
 #include <core/db/fberror.h>
 
 #include <QCoreApplication>
@@ -10,36 +11,15 @@
 
 #include <cmath>
 
-namespace {
-
-bool IsNumberType(const QVariant &value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
-
-} // namespace
-
 bool SameTransferValue(const QVariant &a, const QVariant &b)
 {
     const bool aNull = !a.isValid() || a.isNull();
     const bool bNull = !b.isValid() || b.isNull();
     if (aNull || bNull)
         return aNull == bNull;
-    if (IsNumberType(a) && IsNumberType(b))
+    if (IsNumberVariant(a) && IsNumberVariant(b))
         return std::fabs(a.toDouble() - b.toDouble()) < 1e-9;
-    if (IsNumberType(a) != IsNumberType(b) && (a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString))
+    if (IsNumberVariant(a) != IsNumberVariant(b) && (a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString))
         return a.toString() == b.toString();
     if (a.typeId() == QMetaType::QDateTime || b.typeId() == QMetaType::QDateTime)
         return a.toDateTime() == b.toDateTime();
@@ -56,7 +36,7 @@ bool IsZeroTransferValue(const QVariant &value)
 {
     if (!value.isValid() || value.isNull())
         return true;
-    return IsNumberType(value) && value.toDouble() == 0.0;
+    return IsNumberVariant(value) && value.toDouble() == 0.0;
 }
 
 QString TransferValueText(const QVariant &value)

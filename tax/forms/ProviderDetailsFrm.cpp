@@ -18,6 +18,7 @@
 #include <core/data/datasource.h>
 #include <core/data/field.h>
 #include <core/data/memdata.h>
+#include <core/data/variantkind.h>
 #include <core/datacontrols/dbgrid.h>
 #include <core/db/fbquery.h>
 #include <core/text/codepages.h>
@@ -69,11 +70,11 @@ void ProviderShowDataSet(TDBGrid *grid, const TJsonDataSet &set)
                 break;
             }
         }
-        switch (sample.typeId()) {
-        case QMetaType::Int:
-        case QMetaType::LongLong:
+        if (IsIntegerVariant(sample)) {
             table->AddField(name, ftInteger);
-            break;
+            continue;
+        }
+        switch (sample.typeId()) {
         case QMetaType::Double:
             table->AddField(name, ftFloat);
             break;

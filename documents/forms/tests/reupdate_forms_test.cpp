@@ -413,7 +413,7 @@ TEST_F(ReUpdateReplayTest, TheRebuildOfEachYearGivesTheTotalsTheSavesPosted)
         committed(QStringLiteral("SELECT RC_STATE FROM RECEIPT WHERE RC_ID = %1").arg(pending.first)).toInt(),
         2);
 
-    // The party's months as the Part reads them: the converted pending document owes its
+    // The party's months as the statement reads them: the converted pending document owes its
     // 40 beside the invoice's, its deposit is not counted; each payment lies under its
     // own account and date.
     EXPECT_EQ(party(30, 3), QStringLiteral("80.00 40.00 64.52"));
