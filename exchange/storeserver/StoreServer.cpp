@@ -1,11 +1,11 @@
 #include "StoreServer.h"
 
 #include "StoreConnectionPool.h"
+#include "StoreHttpServer.h"
 #include "StoreServerText.h"
 #include "StoreServerWindow.h"
 #include <core/data/DataMod.h>
 #include <core/db/fberror.h>
-#include <core/net/HttpListenerStop.h>
 #include <core/usersettings.h>
 
 #include <QCoreApplication>
@@ -14,18 +14,14 @@
 #include <QUrl>
 #include <QVersionNumber>
 
-#include <httplib.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
-#include <deque>
 #include <future>
 #include <mutex>
 #include <utility>
-#include <vector>
 
 namespace {
 
@@ -94,80 +90,12 @@ QString MethodName(const std::string &method)
     return QStringLiteral("Unknown");
 }
 
-void SetDefaultAnswer(httplib::Response &response, int status, const QString &reason)
+// A positive whole number of the settings, else the default.
+int ConfiguredCount(const char *envName, const QString &key, int defaultValue)
 {
-    response.status = status;
-    response.set_content(DefaultAnswerBody(status, reason).toStdString(), "text/html; charset=utf-8");
-}
-
-// The connection threads: one is made when a connection finds none free, up to
-// the maximum; beyond it connections wait in turn. A silent peer holds a thread
-// only until its idle time runs out, and a few of them leave the others free.
-class ConnectionThreads final : public httplib::TaskQueue
-{
-public:
-    explicit ConnectionThreads(size_t maximum)
-        : m_maximum(std::max<size_t>(maximum, 1))
-    {
-    }
-
-    void enqueue(std::function<void()> task) override
-    {
-        const std::lock_guard lock(m_mutex);
-        m_tasks.push_back(std::move(task));
-        if (m_tasks.size() > m_waiting && m_threads.size() < m_maximum)
-            m_threads.emplace_back([this] { work(); });
-        else
-            m_ready.notify_one();
-    }
-
-    // Serves what was accepted, then ends every thread.
-    void shutdown() override
-    {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_stopping = true;
-        }
-        m_ready.notify_all();
-        for (std::thread &thread : m_threads)
-            thread.join();
-    }
-
-private:
-    void work()
-    {
-        std::unique_lock lock(m_mutex);
-        for (;;) {
-            ++m_waiting;
-            m_ready.wait(lock, [this] { return m_stopping || !m_tasks.empty(); });
-            --m_waiting;
-            if (m_tasks.empty())
-                return;
-            std::function<void()> task = std::move(m_tasks.front());
-            m_tasks.pop_front();
-            lock.unlock();
-            task();
-            lock.lock();
-        }
-    }
-
-    const size_t m_maximum;
-    std::mutex m_mutex;
-    std::condition_variable m_ready;
-    std::deque<std::function<void()>> m_tasks;
-    std::vector<std::thread> m_threads;
-    size_t m_waiting = 0;
-    bool m_stopping = false;
-};
-
-// The request on this connection thread was admitted when it asked to send its
-// body; the routing that follows on the same thread does not check it twice.
-thread_local bool t_admittedAhead = false;
-
-void Refuse(httplib::Response &response, int status, const QString &reason)
-{
-    SetDefaultAnswer(response, status, reason);
-    response.set_header("Connection", "close");
+    bool ok = false;
+    const int value = ConfiguredValue(envName, key, QString::number(defaultValue)).trimmed().toInt(&ok);
+    return ok && value > 0 ? value : defaultValue;
 }
 
 // One call handed to the main thread while a request thread waits for it.
@@ -220,6 +148,13 @@ TStoreServerSettings TStoreServer::ProgramSettings()
     settings.ServiceUser = ConfiguredValue("HESTOVA_STORE_USER", QStringLiteral("StoreServerUser"), QStringLiteral("restuser"));
     settings.ServicePassword =
         ConfiguredValue("HESTOVA_STORE_PASSWORD", QStringLiteral("StoreServerPassword"), QStringLiteral("Qp8#Lw2&57vbnK6Rzs"));
+    settings.HeadDeadline = std::chrono::seconds(
+        ConfiguredCount("HESTOVA_STORE_HEAD_SECONDS", QStringLiteral("StoreServerHeadSeconds"), 10));
+    settings.TransferDeadline = std::chrono::seconds(
+        ConfiguredCount("HESTOVA_STORE_TRANSFER_SECONDS", QStringLiteral("StoreServerTransferSeconds"), 30));
+    settings.ConnectionsPerAddress = ConfiguredCount(
+        "HESTOVA_STORE_CONNECTIONS_PER_ADDRESS", QStringLiteral("StoreServerConnectionsPerAddress"), 16);
+    settings.Workers = ConfiguredCount("HESTOVA_STORE_WORKERS", QStringLiteral("StoreServerWorkers"), 8);
     if (DataMod) {
         settings.Database.DatabasePath = DataMod->IBase.databaseName();
         settings.Database.ConnectionParams = DataMod->IBase.params();
@@ -236,99 +171,36 @@ void TStoreServer::StartServer()
     if (m_active)
         return;
     m_requestCount = 0;
-    const QByteArray pemFile = QFile::encodeName(m_settings.CertificateFile);
-    QString error;
-    m_http = std::make_unique<httplib::SSLServer>([&](SSL_CTX &context) { return SetupTls(context, pemFile, error); });
-    if (!m_http->is_valid()) {
-        m_http.reset();
-        Log(error);
-        return;
-    }
-    const auto threads = static_cast<size_t>(std::max(m_settings.Threads, 1));
-    m_http->new_task_queue = [threads] { return new ConnectionThreads(threads); };
-    m_http->set_keep_alive_max_count(1);
-    const time_t idle = std::max(m_settings.IdleSeconds, 1);
-    m_http->set_read_timeout(idle, 0);
-    m_http->set_keep_alive_timeout(idle);
-    m_http->set_payload_max_length(static_cast<size_t>(std::max<qint64>(m_settings.MaxBodyBytes, 0)));
-    // A client that asks before it sends its body is answered from the headers:
-    // only an admitted request is told to go on.
-    m_http->set_expect_100_continue_handler(
-        [this](const httplib::Request &request, httplib::Response &response) {
-            if (!admit(request, response))
-                return response.status;
-            t_admittedAhead = true;
-            return 100;
-        });
-    m_http->set_pre_routing_handler([this](const httplib::Request &request, httplib::Response &response) {
-        if (!std::exchange(t_admittedAhead, false) && !admit(request, response))
-            return httplib::Server::HandlerResponse::Handled;
-        // Methods the HTTP component routes nowhere (TRACE) are answered here.
-        static const char *const routed[] = {"GET", "HEAD", "POST", "PUT", "DELETE", "OPTIONS", "PATCH"};
-        for (const char *method : routed)
-            if (request.method == method)
-                return httplib::Server::HandlerResponse::Unhandled;
-        dispatch(request, request.body, response);
-        return httplib::Server::HandlerResponse::Handled;
-    });
-    const auto handler = [this](const httplib::Request &request, httplib::Response &response) {
-        dispatch(request, request.body, response);
-    };
-    // Bodies are read here, within the limit, whatever the transfer coding.
-    const auto bodyHandler = [this](const httplib::Request &request, httplib::Response &response,
-                                 const httplib::ContentReader &reader) {
-        const auto limit = static_cast<size_t>(std::max<qint64>(m_settings.MaxBodyBytes, 0));
-        std::string body;
-        bool tooLarge = false;
-        const bool read = reader([&](const char *data, size_t length) {
-            if (body.size() + length > limit) {
-                tooLarge = true;
-                return false;
-            }
-            body.append(data, length);
-            return true;
-        });
-        if (tooLarge) {
-            Refuse(response, 413, QStringLiteral("Payload Too Large"));
-            return;
-        }
-        if (!read) {
-            Refuse(response, 400, QStringLiteral("Bad Request"));
-            return;
-        }
-        dispatch(request, body, response);
-    };
-    const std::string any = ".*";
-    m_http->Get(any, handler).Post(any, handler).Put(any, handler).Delete(any, handler).Options(any, handler).Patch(any, handler);
-    m_http->Post(any, bodyHandler).Put(any, bodyHandler).Delete(any, bodyHandler).Patch(any, bodyHandler);
-    m_http->set_logger([this](const httplib::Request &request, const httplib::Response &) {
-        Log(FromStd(request.remote_addr) + QStringLiteral(" disconnected"));
-    });
+    TStoreHttpLimits limits;
+    limits.HeadDeadline = m_settings.HeadDeadline;
+    limits.TransferDeadline = m_settings.TransferDeadline;
+    limits.ConnectionsPerAddress = m_settings.ConnectionsPerAddress;
+    limits.Workers = m_settings.Workers;
+    limits.MaxBodyBytes = static_cast<size_t>(std::max<qint64>(m_settings.MaxBodyBytes, 0));
+    m_http = std::make_unique<TStoreHttpServer>(
+        limits, [this](const TStoreHttpRequest &request, TStoreHttpAnswer &refusal) { return admit(request, refusal); },
+        [this](const TStoreHttpRequest &request, const std::string &body) {
+            TStoreHttpAnswer answer;
+            dispatch(request, body, answer);
+            return answer;
+        },
+        [this](const TStoreHttpRequest &request) { Log(FromStd(request.RemoteAddress) + QStringLiteral(" disconnected")); });
 
-    const std::string host = m_settings.Host.toStdString();
-    int port = m_settings.Port;
-    if (port == 0)
-        port = m_http->bind_to_any_port(host);
-    else if (!m_http->bind_to_port(host, port))
-        port = -1;
-    if (port <= 0) {
+    const QByteArray pemFile = QFile::encodeName(m_settings.CertificateFile);
+    QString tlsError;
+    std::string bindError;
+    m_stopping = false;
+    if (!m_http->Start(m_settings.Host.toStdString(), m_settings.Port,
+                       [&](SSL_CTX &context) { return SetupTls(context, pemFile, tlsError); }, bindError)) {
         m_http.reset();
-        Log(QStringLiteral("Could not bind socket on port %1").arg(m_settings.Port));
+        Log(!tlsError.isEmpty() ? tlsError : QStringLiteral("Could not bind socket on port %1: %2").arg(m_settings.Port).arg(FromStd(bindError)));
         return;
     }
-    m_boundPort = port;
+    m_boundPort = m_http->Port();
     m_connections = std::make_unique<TStoreConnectionPool>(
         m_settings.Database.DatabasePath, m_settings.Database.ConnectionParams, m_settings.KeptAttachments);
     m_settings.Database.Connections = m_connections.get();
-    m_stopping = false;
     m_active = true;
-    httplib::SSLServer *http = m_http.get();
-    m_listenerEnded = false;
-    m_listener = std::thread([this, http] {
-        if (!http->listen_after_bind() && !m_stopping)
-            Log(QStringLiteral("*** ServerListen Exception: the listener stopped"));
-        m_listenerEnded = true;
-    });
     Log(QStringLiteral("Server started"));
 }
 
@@ -336,12 +208,14 @@ void TStoreServer::StopServer()
 {
     if (!m_http)
         return;
+    // Set first: a request waiting for the main thread gives up its call.
     m_stopping = true;
-    StopHttpListener(*m_http, m_listener, &m_listenerEnded);
+    m_http->Stop();
     m_http.reset();
     // Every request has ended and given its attachment back.
     m_settings.Database.Connections = nullptr;
-    m_connections->Close();
+    if (m_connections)
+        m_connections->Close();
     m_connections.reset();
     m_active = false;
     Log(QStringLiteral("Server stopped"));
@@ -421,107 +295,107 @@ bool TStoreServer::callOnMainThread(const std::function<void()> &call)
     return true;
 }
 
-bool TStoreServer::checkDevice(const httplib::Request &request)
+bool TStoreServer::checkCredentials(const TStoreHttpRequest &request)
 {
-    QStringList ids;
-    {
-        TStoreDatabase database(m_settings.Database);
-        ids = database.GetDeviceIds();
-    }
-    const QString device = FromStd(request.get_header_value("deviceid"));
-    if (ids.contains(device, Qt::CaseInsensitive)) {
-        Log(QStringLiteral("Device authenticated"));
-        return true;
-    }
-    // Each waiting request reads the answer given for its own device id.
-    TStoreDeviceApproval approval;
-    callOnMainThread([&] {
-        if (m_approvalWindow)
-            approval = m_approvalWindow->ApproveDevice(device);
-    });
-    if (!approval.Approved) {
-        Log(QStringLiteral("Device rejected"));
+    if (!request.HasHeader("Authorization"))
         return false;
-    }
-    {
-        TStoreDatabase database(m_settings.Database);
-        database.AddDevice(device, approval.DeviceName, approval.DeviceType);
-    }
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (m_approvalWindow)
-                m_approvalWindow->DeviceAdded();
-        },
-        Qt::QueuedConnection);
-    Log(QStringLiteral("Device added"));
-    return true;
+    QString user;
+    QString password;
+    const bool authenticated = ParseAuthorization(QByteArray::fromStdString(request.Header("Authorization")), user, password)
+        && SameSecret(user, m_settings.ServiceUser) && SameSecret(password, m_settings.ServicePassword);
+    Log(authenticated ? QStringLiteral("User authenticated") : QStringLiteral("User not authenticated"));
+    return authenticated;
 }
 
-bool TStoreServer::admit(const httplib::Request &request, httplib::Response &response)
+bool TStoreServer::admit(const TStoreHttpRequest &request, TStoreHttpAnswer &refusal)
 {
     Log(QString());
-    Log(QStringLiteral("Encrypted connection ") + FromStd(request.remote_addr));
+    Log(QStringLiteral("Encrypted connection ") + FromStd(request.RemoteAddress));
+    // The device check comes first: an unlisted device is refused (403) whatever
+    // its credentials. Only a request with the service account may ask the
+    // operator to approve its device; a stranger's never reaches the window.
+    bool authenticated = false;
     try {
-        if (!checkDevice(request)) {
-            Refuse(response, 403, QStringLiteral("Forbidden"));
-            return false;
+        QStringList ids;
+        {
+            TStoreDatabase database(m_settings.Database);
+            ids = database.GetDeviceIds();
+        }
+        const QString device = FromStd(request.Header("deviceid"));
+        if (ids.contains(device, Qt::CaseInsensitive)) {
+            Log(QStringLiteral("Device authenticated"));
+            authenticated = checkCredentials(request);
+        } else {
+            authenticated = checkCredentials(request);
+            // Each waiting request reads the answer given for its own device id.
+            TStoreDeviceApproval approval;
+            if (authenticated) {
+                callOnMainThread([&] {
+                    if (m_approvalWindow)
+                        approval = m_approvalWindow->ApproveDevice(device);
+                });
+            }
+            if (!approval.Approved) {
+                Log(QStringLiteral("Device rejected"));
+                refusal = DefaultHttpAnswer(403, "Forbidden");
+                return false;
+            }
+            {
+                TStoreDatabase database(m_settings.Database);
+                database.AddDevice(device, approval.DeviceName, approval.DeviceType);
+            }
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (m_approvalWindow)
+                        m_approvalWindow->DeviceAdded();
+                },
+                Qt::QueuedConnection);
+            Log(QStringLiteral("Device added"));
         }
     } catch (const fb::DatabaseError &e) {
         Log(QStringLiteral("*** Server Exception: ") + e.message());
-        Refuse(response, 500, QStringLiteral("Internal Server Error"));
+        refusal = DefaultHttpAnswer(500, "Internal Server Error");
         return false;
     } catch (const std::exception &e) {
         Log(QStringLiteral("*** Server Exception: ") + QString::fromUtf8(e.what()));
-        Refuse(response, 500, QStringLiteral("Internal Server Error"));
+        refusal = DefaultHttpAnswer(500, "Internal Server Error");
         return false;
     }
-    // The service account is checked from the headers: a stranger's body is never read.
-    bool authenticated = false;
-    if (request.has_header("Authorization")) {
-        QString user;
-        QString password;
-        authenticated = ParseAuthorization(QByteArray::fromStdString(request.get_header_value("Authorization")), user, password)
-            && SameSecret(user, m_settings.ServiceUser) && SameSecret(password, m_settings.ServicePassword);
-        Log(authenticated ? QStringLiteral("User authenticated") : QStringLiteral("User not authenticated"));
-    }
     if (!authenticated) {
-        Refuse(response, 401, QStringLiteral("Unauthorized"));
+        refusal = DefaultHttpAnswer(401, "Unauthorized");
         return false;
     }
     const auto limit = static_cast<quint64>(std::max<qint64>(m_settings.MaxBodyBytes, 0));
-    if (request.has_header("Content-Length")) {
+    if (request.HasHeader("Content-Length")) {
         bool ok = false;
-        const quint64 length = QByteArray::fromStdString(request.get_header_value("Content-Length"))
-                                   .trimmed()
-                                   .toULongLong(&ok);
+        const quint64 length = QByteArray::fromStdString(request.Header("Content-Length")).trimmed().toULongLong(&ok);
         if (!ok) {
-            Refuse(response, 400, QStringLiteral("Bad Request"));
+            refusal = DefaultHttpAnswer(400, "Bad Request");
             return false;
         }
         if (length > limit) {
-            Refuse(response, 413, QStringLiteral("Payload Too Large"));
+            refusal = DefaultHttpAnswer(413, "Payload Too Large");
             return false;
         }
-    } else if (request.has_header("Transfer-Encoding")) {
-        // Only the methods whose body is read here can keep the limit on a body of unknown length.
+    } else if (request.HasHeader("Transfer-Encoding")) {
+        // Only the methods whose body is read can keep the limit on a body of unknown length.
         static const char *const bounded[] = { "POST", "PUT", "DELETE", "PATCH" };
         if (std::none_of(
-                std::begin(bounded), std::end(bounded), [&](const char *m) { return request.method == m; })) {
-            Refuse(response, 413, QStringLiteral("Payload Too Large"));
+                std::begin(bounded), std::end(bounded), [&](const char *m) { return request.Method == m; })) {
+            refusal = DefaultHttpAnswer(413, "Payload Too Large");
             return false;
         }
     }
     return true;
 }
 
-void TStoreServer::dispatch(
-    const httplib::Request &request, const std::string &requestBody, httplib::Response &response)
+void TStoreServer::dispatch(const TStoreHttpRequest &request, const std::string &requestBody, TStoreHttpAnswer &response)
 {
     const quint32 number = ++m_requestCount;
     Log(QStringLiteral("ReqNo: %1").arg(number));
 
-    const QString contentType = FromStd(request.get_header_value("Content-Type"));
+    const QString contentType = FromStd(request.Header("Content-Type"));
     const qsizetype semicolon = contentType.indexOf(u';');
     const QString mediaType = (semicolon < 0 ? contentType : contentType.left(semicolon)).trimmed();
     QString charset;
@@ -530,51 +404,53 @@ void TStoreServer::dispatch(
         charset = contentType.mid(charsetAt + 8).section(u';', 0, 0).trimmed();
 
     QStringList params;
-    const std::string::size_type question = request.target.find('?');
+    const std::string::size_type question = request.Target.find('?');
     if (question != std::string::npos)
-        params = DecodeFormLines(request.target.substr(question + 1));
+        params = DecodeFormLines(request.Target.substr(question + 1));
     if (mediaType.compare(QLatin1String("application/x-www-form-urlencoded"), Qt::CaseInsensitive) == 0)
         params += DecodeFormLines(requestBody);
 
+    const QString path = QUrl::fromPercentEncoding(QByteArray::fromStdString(request.Path));
     Log(QStringLiteral("[%1] [%2] [%3] [%4] [%5]")
-            .arg(FromStd(request.version), FromStd(request.get_header_value("Accept-Encoding")),
-                 FromStd(request.get_header_value("User-Agent")), mediaType, charset));
+            .arg(FromStd(request.Version), FromStd(request.Header("Accept-Encoding")),
+                 FromStd(request.Header("User-Agent")), mediaType, charset));
     Log(QStringLiteral("[%1] \"%2\" Parameters: %3")
-            .arg(MethodName(request.method), FromStd(request.path), MaskPasswordParams(JoinParamLines(params))));
+            .arg(MethodName(request.Method), path, MaskPasswordParams(JoinParamLines(params))));
 
-    const QString resource = StripBasePath(FromStd(request.path));
+    const QString resource = StripBasePath(path);
     const QByteArray body = QByteArray::fromStdString(requestBody);
     const auto answerJson = [&](const QString &answer) {
         if (answer.isEmpty()) {
-            SetDefaultAnswer(response, 404, QStringLiteral("Not Found....."));
+            response = DefaultHttpAnswer(404, "Not Found.....");
             return;
         }
-        response.status = 200;
-        response.set_content(answer.toUtf8().toStdString(), "application/json; charset=utf-8");
+        response.Status = 200;
+        response.ContentType = "application/json; charset=utf-8";
+        response.Body = answer.toUtf8().toStdString();
     };
     QString failure;
     try {
-        if (request.method == "GET") {
+        if (request.Method == "GET") {
             TStoreDatabase database(m_settings.Database);
             answerJson(database.HandleGet(resource, params));
-        } else if (request.method == "POST") {
+        } else if (request.Method == "POST") {
             TStoreDatabase database(m_settings.Database);
             answerJson(database.HandlePost(resource, body));
-        } else if (request.method == "PUT") {
+        } else if (request.Method == "PUT") {
             TStoreDatabase database(m_settings.Database);
             database.HandlePut(resource, params, body);
-            SetDefaultAnswer(response, 200, QStringLiteral("OK"));
-        } else if (request.method == "DELETE") {
+            response = DefaultHttpAnswer(200, "OK");
+        } else if (request.Method == "DELETE") {
             TStoreDatabase database(m_settings.Database);
             database.HandleDelete(resource, params);
-            SetDefaultAnswer(response, 200, QStringLiteral("OK"));
+            response = DefaultHttpAnswer(200, "OK");
         } else {
-            SetDefaultAnswer(response, 200, QStringLiteral("OK"));
+            response = DefaultHttpAnswer(200, "OK");
         }
         return;
     } catch (const TStoreUnknownResource &e) {
         Log(QStringLiteral("*** Command Exception: ") + QString::fromUtf8(e.what()));
-        SetDefaultAnswer(response, 404, QStringLiteral("Not Found....."));
+        response = DefaultHttpAnswer(404, "Not Found.....");
         return;
     } catch (const fb::DatabaseError &e) {
         failure = e.message();
@@ -584,7 +460,7 @@ void TStoreServer::dispatch(
     // A failed request is no success: 500. The message goes to the log only,
     // so that the engine's text never reaches the peer.
     Log(QStringLiteral("*** Command Exception: ") + failure);
-    SetDefaultAnswer(response, 500, QStringLiteral("Internal Server Error"));
+    response = DefaultHttpAnswer(500, "Internal Server Error");
 }
 
 std::function<bool()> &StoreServerOkMarketsSite()

@@ -6,19 +6,17 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
-#include <thread>
+#include <string>
 
 class TStoreConnectionPool;
+class TStoreHttpServer;
 class T_StoreServerWindow;
 struct TStoreDeviceApproval;
-
-namespace httplib {
-class SSLServer;
-struct Request;
-struct Response;
-} // namespace httplib
+struct TStoreHttpAnswer;
+struct TStoreHttpRequest;
 
 // How the store server listens and whom it lets in.
 struct TStoreServerSettings
@@ -32,12 +30,17 @@ struct TStoreServerSettings
     // The one service account of the handhelds.
     QString ServiceUser;
     QString ServicePassword;
-    // Connections served at once: their threads are made as they are needed, up
-    // to this number; connections beyond it wait for a free one.
-    int Threads = 64;
-    // How long a connection may stay silent (TLS handshake, waiting for its
-    // request, each read of it) before it is closed.
-    int IdleSeconds = 5;
+    // The TLS handshake, the request line and the headers must arrive within
+    // this time in all, counted from the accept; then the connection is closed.
+    std::chrono::milliseconds HeadDeadline{10000};
+    // The body, and the write of the answer, each within this time.
+    std::chrono::milliseconds TransferDeadline{30000};
+    // Connections open at once from one peer address; more are closed at once.
+    int ConnectionsPerAddress = 16;
+    // Requests whose steps (device check, database work, a wait for the
+    // operator) run at once, each on a worker thread; more wait their turn
+    // without holding a thread.
+    int Workers = 8;
     // The largest request body taken; a larger one, or one sent without its
     // length where no bound can be kept, is refused before it is read.
     qint64 MaxBodyBytes = 1024 * 1024;
@@ -47,9 +50,10 @@ struct TStoreServerSettings
 };
 
 // The HTTPS endpoint of the store handhelds on the workstation named in
-// STORE_PCNAME. Lives on the main thread; each connection is served on a thread
-// of the HTTP server with a TStoreDatabase of its own. Device approval, the log
-// and label printing are handed to the main thread.
+// STORE_PCNAME. Lives on the main thread; its connections are held by one I/O
+// thread (TStoreHttpServer) and each request's steps run on a worker with a
+// TStoreDatabase of its own. Device approval, the log and label printing are
+// handed to the main thread.
 class TStoreServer final : public QObject
 {
     Q_OBJECT
@@ -82,12 +86,13 @@ public:
     quint32 RequestCount() const { return m_requestCount.load(); }
 
 private:
-    // The device check before the body is read; false refuses the request.
-    bool checkDevice(const httplib::Request &request);
+    // Whether the request carries the service account; logs the outcome when it
+    // has an Authorization header.
+    bool checkCredentials(const TStoreHttpRequest &request);
     // The device check, the service account and the body's size, all from the
-    // headers before the body is read; false when the response is the refusal.
-    bool admit(const httplib::Request &request, httplib::Response &response);
-    void dispatch(const httplib::Request &request, const std::string &body, httplib::Response &response);
+    // headers before the body is read; false with the refusal in it.
+    bool admit(const TStoreHttpRequest &request, TStoreHttpAnswer &refusal);
+    void dispatch(const TStoreHttpRequest &request, const std::string &body, TStoreHttpAnswer &answer);
     TStoreDeviceApproval askApproval(const QString &deviceId);
     // Runs the call on the main thread and waits for it; false when the server
     // stopped before the call ran.
@@ -97,10 +102,8 @@ private:
 
     TStoreServerSettings m_settings;
     std::unique_ptr<TStoreConnectionPool> m_connections;
-    std::unique_ptr<httplib::SSLServer> m_http;
-    std::thread m_listener;
+    std::unique_ptr<TStoreHttpServer> m_http;
     std::atomic<bool> m_stopping{false};
-    std::atomic<bool> m_listenerEnded{false};
     std::atomic<quint32> m_requestCount{0};
     int m_boundPort = 0;
     bool m_active = false;

@@ -328,6 +328,24 @@ void TParentForm::runStartActions()
     }
 }
 
+void TParentForm::EndOnSignal()
+{
+    if (m_endingOnSignal)
+        return;
+    m_endingOnSignal = true;
+    CloseSplash();
+    // A failure is written to the standard error, never shown: the end goes on.
+    try {
+        SaveSettings();
+        StationServices().Run(StationService::CloseTerminalDevices, *this, false);
+    } catch (const std::exception &error) {
+        qWarning("Ending on a signal: %s", error.what());
+    } catch (...) {
+        qWarning("Ending on a signal: an unknown error");
+    }
+    QApplication::exit(0);
+}
+
 bool TParentForm::ContinueClose()
 {
     if (!StationServices().Run(StationService::CloseTerminalDevices, *this))

@@ -59,6 +59,14 @@ public:
     void ApplyRights();
     // Arms the task timer once (after the first successful start-up).
     void ArmTaskTimer();
+    // SIGTERM or SIGINT: the program ends as after a close, but asks nothing,
+    // since nobody may be there to answer. The settings are saved, the
+    // station's devices closed and the message loop ended with 0; the caller's
+    // teardown stops the store server and the other station services with the
+    // window, frees the sales window (an open receipt stays in its recovery
+    // journal, written as each line was taken, and comes back at the next
+    // start) and closes the database module.
+    void EndOnSignal();
     // The registered message of the label-scale loader arrived.
     void ScaleLoaderMessage();
     // The start-up warning about the VAT update; it names the command's menu path only while
@@ -100,6 +108,7 @@ private:
                                const QString &formClass);
 
     bool m_menusInstalled = false;
+    bool m_endingOnSignal = false;
 };
 
 // The one main window, while it exists.

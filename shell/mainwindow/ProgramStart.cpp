@@ -2,9 +2,11 @@
 
 #include "HestovaApplication.h"
 #include "ParentForm.h"
+#include "TerminationSignals.h"
 #include "Translation.h"
 
 #include <core/data/DataMod.h>
+#include <core/db/fbsignals.h>
 #include <core/forms/GlobFrm.h>
 
 #include <QTimer>
@@ -25,9 +27,19 @@ int RunProgram(int argc, char **argv, const QString &version, const std::functio
         CreateDataMod();
         mainForm.ShowPlaced();
         QTimer::singleShot(0, &mainForm, &T_MainForm::ActivateOnce);
-        result = QApplication::exec();
+        result = RunProgramLoop(mainForm);
     }
     DestroyDataMod();
     DestroyGlobalForm();
     return result;
+}
+
+int RunProgramLoop(TParentForm &mainForm)
+{
+    // The database client would otherwise shut every attachment on these
+    // signals and leave the program running without them.
+    fb::LeaveTerminationSignalsToTheProgram();
+    TTerminationSignals termination;
+    QObject::connect(&termination, &TTerminationSignals::Received, &mainForm, [&mainForm] { mainForm.EndOnSignal(); });
+    return QApplication::exec();
 }

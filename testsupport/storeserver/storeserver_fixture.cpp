@@ -24,6 +24,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <thread>
 
@@ -61,10 +62,18 @@ TRawTlsPeer::~TRawTlsPeer()
         ::close(m_socket);
 }
 
-bool TRawTlsPeer::Connect(int port, bool handshake)
+bool TRawTlsPeer::Connect(int port, bool handshake, const char *from)
 {
+    // The peer writes to connections the server may have closed.
+    static const bool pipeIgnored = std::signal(SIGPIPE, SIG_IGN) != SIG_ERR;
+    (void)pipeIgnored;
     m_socket = ::socket(AF_INET, SOCK_STREAM, 0);
     if (m_socket < 0)
+        return false;
+    sockaddr_in source {};
+    source.sin_family = AF_INET;
+    if (::inet_pton(AF_INET, from, &source.sin_addr) != 1
+        || ::bind(m_socket, reinterpret_cast<const sockaddr *>(&source), sizeof source) != 0)
         return false;
     sockaddr_in address {};
     address.sin_family = AF_INET;

@@ -58,9 +58,10 @@ public:
     TRawTlsPeer(const TRawTlsPeer &) = delete;
     TRawTlsPeer &operator=(const TRawTlsPeer &) = delete;
 
-    // Connects to the loopback port; with handshake false the peer stays silent
-    // before TLS. False when the connection or the handshake failed.
-    bool Connect(int port, bool handshake = true);
+    // Connects to the loopback port from the given loopback address (any of
+    // 127.0.0.0/8); with handshake false the peer stays silent before TLS.
+    // False when the connection or the handshake failed.
+    bool Connect(int port, bool handshake = true, const char *from = "127.0.0.1");
     bool Send(const std::string &bytes);
     // What the server sends until it closes the connection or the limit passes.
     std::string ReadUntilClosed(std::chrono::milliseconds limit);

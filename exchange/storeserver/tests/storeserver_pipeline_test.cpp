@@ -76,18 +76,43 @@ TEST_F(StoreServerTest, AnUnlistedDeviceIsRefusedWhileNoSettingsWindowIsOpen)
     EXPECT_TRUE(window.Lines.isEmpty());
 }
 
-TEST_F(StoreServerTest, TheDeviceCheckComesBeforeTheCredentials)
+TEST_F(StoreServerTest, OnlyARequestWithTheServiceAccountMayAskForItsDevice)
 {
     server->AttachLogWindow(&window);
     server->AttachApprovalWindow(&window);
-    TClientRequest request = authorised("GET", "users");
-    request.DeviceId = "HH-NEW";
-    request.Password = "wrong";
-    EXPECT_EQ(fetch(request).Status, 403);
-    EXPECT_EQ(window.Asked, QStringList{QStringLiteral("HH-NEW")});
+    window.Names[QStringLiteral("HH-YES")] = QStringLiteral("Ταμείο 2");
+    struct Case
+    {
+        const char *device;
+        const char *user;
+        const char *password;
+        long status;
+        bool asked;
+    };
+    // An unlisted device is refused (403) before anything else is said of its
+    // credentials; a stranger's request never reaches the operator.
+    const Case cases[] = {
+        { "HH-NEW", "", "", 403, false },
+        { "HH-NEW", ServiceUser, "wrong", 403, false },
+        { "HH-NO", ServiceUser, ServicePassword, 403, true },
+        { "HH-YES", ServiceUser, ServicePassword, 200, true },
+    };
+    for (const Case &c : cases) {
+        window.Asked.clear();
+        TClientRequest request = authorised("GET", "users");
+        request.DeviceId = c.device;
+        request.User = c.user;
+        request.Password = c.password;
+        EXPECT_EQ(fetch(request).Status, c.status) << c.device << " / " << c.password;
+        EXPECT_EQ(window.Asked, c.asked ? QStringList { QString::fromLatin1(c.device) } : QStringList())
+            << c.device << " / " << c.password;
+    }
+    EXPECT_EQ(ListedCount(QStringLiteral("HH-NEW")), 0);
+    EXPECT_EQ(ListedCount(QStringLiteral("HH-NO")), 0);
+    EXPECT_EQ(ListedCount(QStringLiteral("HH-YES")), 1);
     const QStringList texts = Texts(window.Lines);
-    EXPECT_TRUE(texts.contains(QStringLiteral("Device rejected")));
-    EXPECT_FALSE(texts.contains(QStringLiteral("User not authenticated")));
+    EXPECT_EQ(texts.count(QStringLiteral("Device rejected")), 3);
+    EXPECT_EQ(texts.count(QStringLiteral("Device added")), 1);
 }
 
 TEST_F(StoreServerTest, AnApprovedDeviceIsListedUnderItsNameAndTheRequestGoesOn)
