@@ -362,7 +362,8 @@ int StoredCount(const QString &path)
 
 // One life of the till: start, recover, and sell the run's receipts until all
 // are stored or the kill switch fires. Runs in the child process.
-[[noreturn]] void RunTill(const QString &dir, ReceiptFiscalMode mode, int receipts = receiptsPerRun)
+// With wholeAtOnce, every second receipt is paid in one payment, which ends its subtotal.
+[[noreturn]] void RunTill(const QString &dir, ReceiptFiscalMode mode, int receipts = receiptsPerRun, bool wholeAtOnce = false)
 {
     const QString storePath = dir + QStringLiteral("/store.txt");
     T_Retail engine;
@@ -446,7 +447,7 @@ int StoredCount(const QString &path)
         }
         if (state == S::Subtotal || state == S::Payment) {
             const TReceiptRec &receipt = engine.Status.Receipt;
-            if (receipt.Paid < 0.005)
+            if (receipt.Paid < 0.005 && !(wholeAtOnce && k % 2 == 1))
                 engine.PlayMacro(CashAmount(1.0) + QStringLiteral("[CARD]"));
             engine.PlayMacro(CashAmount(receipt.Total - receipt.Paid) + QStringLiteral("[CASH]"));
         }
@@ -545,7 +546,8 @@ INSTANTIATE_TEST_SUITE_P(Kills, RetailCrash,
 
 // The till stopped at each step that changes the journal on disk (opening,
 // writing, flushing, renaming, cutting), one run per step, of two receipts of two
-// and three lines each paid by card and in cash: the first life stops at the
+// and three lines, the first paid by card and in cash, the second in one cash
+// payment: the first life stops at the
 // chosen step, the second recovers and goes on. The recovered receipt must never
 // ask for money the journal already holds, and every receipt must end once, with
 // its lines and payments, whatever step the stop came at.
@@ -572,7 +574,7 @@ int RunLife(const QString &dir, ReceiptFiscalMode mode, long step)
             if (countdown > 0 && --countdown == 0)
                 ::raise(SIGKILL);
         };
-        RunTill(dir, mode, receiptsPerStopRun);
+        RunTill(dir, mode, receiptsPerStopRun, true);
     }
     int status = 0;
     ::waitpid(child, &status, 0);
