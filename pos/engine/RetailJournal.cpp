@@ -2,17 +2,20 @@
 #include "RetailTexts.h"
 
 #include "RetailConvert.h"
+#include "RetailJournalFile.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QMap>
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <initializer_list>
 #include <optional>
@@ -20,6 +23,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 using RetailTexts::tr;
 
@@ -125,50 +129,77 @@ void AppendRecord(QByteArray &bytes, const T &record)
     bytes.append(reinterpret_cast<const char *>(&record), sizeof(T));
 }
 
-// The state record as the file keeps it: no password key or salt, no memory references.
-QByteArray HeaderBytes(const TStatusRec &status)
+// Marks a state record written by a journal kept as a log of commits; the file
+// format leaves the byte unused, and a journal of the older in-place layout
+// holds 0 there.
+constexpr quint8 commitLogMark = 1;
+constexpr qint64 checksumAt = 8 + offsetof(TStatusRec, unused704); // within the state record's bytes
+
+// The check of the commit bytes[from, to), which ends with its state record:
+// CRC-32 of its bytes with the checksum's own as 0, cut to the three unused
+// bytes of that state record.
+quint32 CommitChecksum(const QByteArray &bytes, qint64 from, qint64 to)
+{
+    QByteArray commit = bytes.mid(from, to - from);
+    std::memset(commit.data() + (commit.size() - 8 - statusSize + checksumAt), 0, 3);
+    return quint32(::crc32(0L, reinterpret_cast<const Bytef *>(commit.constData()), uInt(commit.size()))) & 0xFFFFFFu;
+}
+
+quint32 StoredChecksum(const QByteArray &bytes, qint64 statusEnd)
+{
+    const auto *slot = reinterpret_cast<const quint8 *>(bytes.constData() + (statusEnd - 8 - statusSize + checksumAt));
+    return quint32(slot[0]) | (quint32(slot[1]) << 8) | (quint32(slot[2]) << 16);
+}
+
+// Closes the commit that bytes holds from offset from: the state record as the
+// file keeps it (no password key or salt, no memory references), marked, with
+// the checksum of the commit's records and itself.
+void CloseCommit(QByteArray &bytes, qint64 from, const TStatusRec &status)
 {
     TStatusRec copy = status;
     std::memset(static_cast<void *>(&copy.UserKey), 0, sizeof copy.UserKey);
     std::memset(static_cast<void *>(&copy.UserSalt), 0, sizeof copy.UserSalt);
     copy.Receipt.TransTextSlot = 0;
-    QByteArray bytes;
+    copy.unused702 = commitLogMark;
+    std::memset(copy.unused704, 0, sizeof copy.unused704);
     AppendInt(bytes, qint32(JournalRecord::Status));
     AppendInt(bytes, statusSize);
     AppendRecord(bytes, copy);
-    return bytes;
+    const quint32 sum = CommitChecksum(bytes, from, bytes.size());
+    char *slot = bytes.data() + (bytes.size() - 8 - statusSize + checksumAt);
+    for (int i = 0; i < 3; ++i)
+        slot[i] = char((sum >> (8 * i)) & 0xFFu);
 }
 
-bool WriteAll(int fd, const char *data, qint64 size, qint64 offset)
+// A sale line's record as the file keeps it, its gift links after it.
+void AppendSaleLine(QByteArray &bytes, const TSaleLine &line)
 {
-    while (size > 0) {
-        const ssize_t n = ::pwrite(fd, data, std::size_t(size), offset);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        size -= n;
-        offset += n;
+    TSalesRec copy = line.rec;
+    copy.GiftLinksSlot = 0;
+    copy.Text5Slot = 0;
+    copy.ColorSlot = 0;
+    copy.SizeSlot = 0;
+    copy.ComponentsSlot = 0;
+    AppendInt(bytes, qint32(JournalRecord::SaleLine));
+    AppendInt(bytes, saleSize);
+    AppendRecord(bytes, copy);
+    if (!line.giftLinks.isEmpty()) {
+        AppendInt(bytes, qint32(JournalRecord::GiftLinks));
+        AppendInt(bytes, qint32(line.giftLinks.size()));
+        for (const TGiftLink &link : std::as_const(line.giftLinks))
+            AppendRecord(bytes, link);
     }
-    return true;
 }
 
-// A new journal holding only the header, written beside it and renamed into place.
-bool CreateJournal(const QString &path, const QByteArray &header)
+// A payment's record as the file keeps it: the card number masked, no expiry.
+void AppendPayment(QByteArray &bytes, const TPayLineRec &payment)
 {
-    const QByteArray temporary = QFile::encodeName(path + QStringLiteral(".new"));
-    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fchmod(fd, 0600) == 0 && WriteAll(fd, header.constData(), header.size(), 0) && ::fsync(fd) == 0;
-    ::close(fd);
-    if (!ok || ::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0) {
-        ::unlink(temporary.constData());
-        return false;
-    }
-    return true;
+    TPayLineRec copy = payment;
+    copy.CardNo.setText(MaskCardNumber(payment.CardNo.text()));
+    std::memset(static_cast<void *>(&copy.CardExpiry), 0, sizeof copy.CardExpiry);
+    AppendInt(bytes, qint32(JournalRecord::Payment));
+    AppendInt(bytes, paySize);
+    AppendRecord(bytes, copy);
 }
 
 // Writes the bytes of a damaged journal to "<name>-damaged-<date and time>[-n].<suffix>"
@@ -189,7 +220,7 @@ QString KeepDamagedJournal(const QString &path, const QByteArray &bytes)
                 continue;
             return QString();
         }
-        const bool ok = WriteAll(fd, bytes.constData(), bytes.size(), 0) && ::fsync(fd) == 0;
+        const bool ok = RetailJournalFile::WriteAll(fd, bytes.constData(), bytes.size(), 0) && ::fsync(fd) == 0;
         ::close(fd);
         if (ok)
             return name;
@@ -219,6 +250,150 @@ QMap<qint32, QByteArray> ParseAddOns(const QByteArray &bytes)
     return entries;
 }
 
+// What a journal's bytes hold, read up to limit: the last state record, the lines
+// and payments before it, and where reading stopped.
+struct ReadBack
+{
+    bool haveStatus = false;
+    bool log = false;     // written as a log of commits (the state record's mark)
+    bool damaged = false; // a record that fails its checks, with bytes after it
+    bool cutOff = false;  // the last commit runs past the end of the file: it never happened
+    qint64 goodEnd = 0;   // the end of what is recovered
+    TStatusRec status{};
+    std::vector<std::unique_ptr<TSaleLine>> sales;
+    std::vector<TPayLineRec> payments;
+};
+
+// Every record is checked before it is used; the first one that fails ends the
+// reading, and only what was recovered before it counts. In a log, that is the
+// commits closed before it; in the older in-place layout, the records before it.
+ReadBack ReadJournalBytes(const QByteArray &bytes, qint64 limit)
+{
+    ReadBack r;
+    const qint64 maxLines = bytes.size() / (8 + std::min(saleSize, paySize));
+    const auto readInt = [&](qint64 offset) {
+        qint32 value = 0;
+        std::memcpy(&value, bytes.constData() + offset, sizeof value);
+        return value;
+    };
+    std::optional<JournalRecord> lastType;
+    TSaleLine *lastSale = nullptr;
+    QHash<qint32, std::size_t> salesAt;    // journal position -> line
+    QHash<qint32, std::size_t> paymentsAt; // journal position -> payment
+    qint64 commitStart = 0;
+    qint64 at = 0;
+    r.damaged = limit == 0; // a journal always starts with the state record
+    const auto fail = [&](qint64 needed) {
+        // A record that runs past the end is a write cut off; anything else is damage.
+        if (needed > limit && r.log)
+            r.cutOff = true;
+        else
+            r.damaged = true;
+    };
+    while (at < limit) {
+        if (at + 8 > limit) {
+            fail(at + 8);
+            break;
+        }
+        using J = JournalRecord;
+        const J type = J(readInt(at));
+        const qint32 size = readInt(at + 4);
+        const qint64 payload = at + 8;
+        const qint64 expected = type == J::Status ? statusSize
+            : type == J::SaleLine                ? saleSize
+            : type == J::Payment                 ? paySize
+                                                 : -1;
+        // The state record first (in a log also closing every commit), gift links
+        // only right after their sale line.
+        const bool statusFits = at == 0 || r.log;
+        if ((at == 0 && type != J::Status) || (type == J::Status && !statusFits)
+            || (type == J::GiftLinks && lastType != J::SaleLine) || (expected >= 0 && size != expected)
+            || (type == J::GiftLinks && size < 1) || type < J::Status || type > J::GiftLinks) {
+            r.damaged = true;
+            break;
+        }
+        const qint64 end = payload + (type == J::GiftLinks ? qint64(size) * linkSize : expected);
+        if (end > limit) {
+            fail(end);
+            break;
+        }
+        if (type == J::Status) {
+            TStatusRec status;
+            std::memcpy(static_cast<void *>(&status), bytes.constData() + payload, statusSize);
+            if (at == 0)
+                r.log = status.unused702 == commitLogMark;
+            if (!StatusPlausible(status, maxLines)
+                || (r.log && StoredChecksum(bytes, end) != CommitChecksum(bytes, commitStart, end))) {
+                r.damaged = true;
+                break;
+            }
+            r.status = status;
+            r.haveStatus = true;
+            commitStart = end;
+        } else if (type == J::SaleLine) {
+            auto line = std::make_unique<TSaleLine>();
+            std::memcpy(static_cast<void *>(&line->rec), bytes.constData() + payload, saleSize);
+            // A record at a new place is a new line; in a log, one that names the
+            // place of an earlier line takes that line's place.
+            const qint32 place = line->rec.JournalPos;
+            const bool replaces = place != at && r.log && salesAt.contains(place);
+            if ((place != at && !replaces) || !SalePlausible(line->rec, place, maxLines)) {
+                r.damaged = true;
+                break;
+            }
+            line->rec.GiftLinksSlot = 0;
+            line->rec.Text5Slot = 0;
+            line->rec.ColorSlot = 0;
+            line->rec.SizeSlot = 0;
+            line->rec.ComponentsSlot = 0;
+            if (replaces) {
+                r.sales[salesAt.value(place)] = std::move(line);
+            } else {
+                salesAt.insert(place, r.sales.size());
+                r.sales.push_back(std::move(line));
+            }
+            lastSale = r.sales[salesAt.value(place)].get();
+        } else if (type == J::Payment) {
+            TPayLineRec payment;
+            std::memcpy(static_cast<void *>(&payment), bytes.constData() + payload, paySize);
+            const qint32 place = payment.JournalPos;
+            const bool replaces = place != at && r.log && paymentsAt.contains(place);
+            if ((place != at && !replaces) || !PaymentPlausible(payment, place)) {
+                r.damaged = true;
+                break;
+            }
+            if (replaces) {
+                r.payments[paymentsAt.value(place)] = payment;
+            } else {
+                paymentsAt.insert(place, r.payments.size());
+                r.payments.push_back(payment);
+            }
+        } else {
+            QList<TGiftLink> links;
+            bool plausible = true;
+            for (qint32 i = 0; i < size && plausible; ++i) {
+                TGiftLink link;
+                std::memcpy(static_cast<void *>(&link), bytes.constData() + payload + qint64(i) * linkSize, linkSize);
+                plausible = LinkPlausible(link, maxLines);
+                links.append(link);
+            }
+            if (!plausible) {
+                r.damaged = true;
+                break;
+            }
+            lastSale->giftLinks = links;
+        }
+        lastType = type;
+        at = end;
+        if (!r.log || type == J::Status)
+            r.goodEnd = at;
+    }
+    // Records after the last state record of a log are a commit that was never closed.
+    if (r.log && !r.damaged && r.goodEnd < limit)
+        r.cutOff = true;
+    return r;
+}
+
 } // namespace
 
 QString T_Retail::AddOnsJournalPath() const
@@ -246,72 +421,115 @@ void T_Retail::WriteJournalAddOns()
         return;
     const QString path = AddOnsJournalPath();
     // Written beside and renamed into place: the file is always one whole version.
-    if (bytes.isEmpty() ? (QFile::remove(path) || !QFile::exists(path)) : CreateJournal(path, bytes))
+    if (bytes.isEmpty() ? (QFile::remove(path) || !QFile::exists(path)) : RetailJournalFile(path).Replace(bytes))
         m_journaledAddOns = bytes;
 }
 
-void T_Retail::WriteJournal(JournalRecord type, qint32 index, qint32 position)
+// The journal is a log of commits. It starts with a state record; each commit
+// after it is the records it adds (a sale line with its gift links, a payment,
+// or a record that takes the place of an earlier one with the same journal
+// position) closed by the state record it leads to, written at the end in one
+// write. A commit counts only once its closing state record is whole and its
+// checksum right: a commit cut off by a stop is not in the journal, and the
+// state in the file is always the one its records lead to.
+bool T_Retail::WriteJournal(JournalRecord type, qint32 index, qint32 position)
 {
     if (JournalPath.isEmpty())
-        return;
-    const QByteArray encoded = QFile::encodeName(JournalPath);
-    int fd = ::open(encoded.constData(), O_RDWR | O_CLOEXEC);
-    if (fd < 0) {
+        return true;
+    if (!QFile::exists(JournalPath)) {
         // A new receipt's journal: add-ons of an earlier one are no longer its.
         QFile::remove(AddOnsJournalPath());
         m_journaledAddOns.clear();
-        if (!CreateJournal(JournalPath, HeaderBytes(Status)))
-            return;
-        fd = ::open(encoded.constData(), O_RDWR | O_CLOEXEC);
-        if (fd < 0)
-            return;
+        return RewriteJournal();
     }
-    QByteArray record;
-    qint64 at = position;
-    if (at < 0) {
-        const off_t end = ::lseek(fd, 0, SEEK_END);
-        at = end < statusSize + 8 ? statusSize + 8 : end;
+    if (m_journalBehind)
+        return RewriteJournal();
+    RetailJournalFile file(JournalPath);
+    const qint64 end = file.Size();
+    if (end < statusSize + 8) {
+        if (end >= 0)
+            return RewriteJournal();
+        JournalWriteFailed(file.ErrorText());
+        return false;
     }
+    QByteArray bytes;
+    const qint32 at = position >= 0 ? position : qint32(end);
     if (type == JournalRecord::SaleLine && index >= 0 && std::size_t(index) < SaleLines.size()) {
         TSaleLine &line = *SaleLines[std::size_t(index)];
-        line.rec.JournalPos = qint32(at);
-        TSalesRec copy = line.rec;
-        copy.GiftLinksSlot = 0;
-        copy.Text5Slot = 0;
-        copy.ColorSlot = 0;
-        copy.SizeSlot = 0;
-        copy.ComponentsSlot = 0;
+        line.rec.JournalPos = at;
         // The line's add-ons go beside the journal before the line itself: a line
         // in the journal never lacks the add-ons it was committed with.
         if (!line.addOns.isEmpty() || !m_journaledAddOns.isEmpty())
             WriteJournalAddOns();
-        AppendInt(record, qint32(JournalRecord::SaleLine));
-        AppendInt(record, saleSize);
-        AppendRecord(record, copy);
-        if (!line.giftLinks.isEmpty()) {
-            AppendInt(record, qint32(JournalRecord::GiftLinks));
-            AppendInt(record, qint32(line.giftLinks.size()));
-            for (const TGiftLink &link : std::as_const(line.giftLinks))
-                AppendRecord(record, link);
-        }
+        AppendSaleLine(bytes, line);
     } else if (type == JournalRecord::Payment && index >= 0 && std::size_t(index) < PaymentLines.size()) {
         TPayLineRec &payment = PaymentLines[std::size_t(index)];
-        payment.JournalPos = qint32(at);
-        TPayLineRec copy = payment;
-        copy.CardNo.setText(MaskCardNumber(payment.CardNo.text()));
-        std::memset(static_cast<void *>(&copy.CardExpiry), 0, sizeof copy.CardExpiry);
-        AppendInt(record, qint32(JournalRecord::Payment));
-        AppendInt(record, paySize);
-        AppendRecord(record, copy);
+        payment.JournalPos = at;
+        AppendPayment(bytes, payment);
     }
-    // The record first, the header after it: a crash in between leaves a complete
-    // line the old header does not yet count, never a header pointing past the data.
-    if (!record.isEmpty())
-        WriteAll(fd, record.constData(), record.size(), at);
-    const QByteArray header = HeaderBytes(Status);
-    WriteAll(fd, header.constData(), header.size(), 0);
-    ::fdatasync(fd);
-    ::close(fd);
+    CloseCommit(bytes, 0, Status);
+    if (!file.Append(bytes, end)) {
+        JournalWriteFailed(file.ErrorText());
+        return false;
+    }
+    return true;
+}
+
+bool T_Retail::RewriteJournal()
+{
+    if (JournalPath.isEmpty())
+        return true;
+    // The state record first, then one commit of every committed line and
+    // payment in the receipt's order, each record at its new journal position.
+    QByteArray bytes;
+    CloseCommit(bytes, 0, Status);
+    const qint64 first = bytes.size();
+    for (const auto &line : SaleLines) {
+        if (!line->rec.Committed)
+            continue;
+        line->rec.JournalPos = qint32(bytes.size());
+        AppendSaleLine(bytes, *line);
+    }
+    for (TPayLineRec &payment : PaymentLines) {
+        if (!payment.Committed)
+            continue;
+        payment.JournalPos = qint32(bytes.size());
+        AppendPayment(bytes, payment);
+    }
+    if (bytes.size() > first)
+        CloseCommit(bytes, first, Status);
+    WriteJournalAddOns();
+    RetailJournalFile file(JournalPath);
+    if (!file.Replace(bytes)) {
+        JournalWriteFailed(file.ErrorText());
+        return false;
+    }
+    m_journalBehind = false;
+    m_journalError.clear();
+    return true;
+}
+
+void T_Retail::JournalWriteFailed(const QString &error)
+{
+    m_journalBehind = true;
+    const bool first = m_journalError.isEmpty();
+    m_journalError = tr("Το αρχείο ανάκτησης της απόδειξης %1 δεν γράφεται: %2").arg(JournalPath, error);
+    if (first) {
+        Notify(m_journalError + QStringLiteral("\r\n") + tr("Η απόδειξη δεν θα ανακτηθεί αν σταματήσει το ταμείο."),
+            tr("ΣΦΑΛΜΑ ΑΡΧΕΙΟΥ"), tr("ΑΝΑΚΤΗΣΗΣ"), 2);
+    }
+}
+
+bool T_Retail::JournalReady()
+{
+    if (JournalPath.isEmpty() || !m_journalBehind)
+        return true;
+    if (RewriteJournal())
+        return true;
+    Notify(m_journalError + QStringLiteral("\r\n")
+            + tr("Δεν γίνεται δεκτή γραμμή ή πληρωμή μέχρι να γράφεται ξανά το αρχείο."),
+        tr("ΣΦΑΛΜΑ ΑΡΧΕΙΟΥ"), tr("ΑΝΑΚΤΗΣΗΣ"), 2);
+    return false;
 }
 
 bool T_Retail::JournalThenSend(JournalRecord type, qint32 index, RetailRequest request)
@@ -329,6 +547,7 @@ bool T_Retail::JournalThenSend(JournalRecord type, qint32 index, RetailRequest r
     const QFileInfo before(JournalPath);
     const bool existed = before.exists();
     const qint64 size = existed ? before.size() : 0;
+    const bool rewritten = m_journalBehind;
 
     // Written as the device will have it: committed, in the state it leads to.
     const RetailState state = Status.State;
@@ -339,30 +558,29 @@ bool T_Retail::JournalThenSend(JournalRecord type, qint32 index, RetailRequest r
     QList<TGiftLink> links;
     if (line)
         std::swap(links, line->giftLinks); // a new line's links are written with its commit
-    WriteJournal(type, index, -1);
+    const bool journaled = WriteJournal(type, index, -1);
     if (line)
         std::swap(links, line->giftLinks);
     committed = wasCommitted;
     Status.State = state;
+    // What the journal cannot keep never reaches the device.
+    if (!journaled)
+        return false;
     m_journaledAhead = {type, index, line ? line->rec.JournalPos : payment->JournalPos};
 
     if (send())
         return true;
-    // Refused: the record goes again, and the state record is the one before.
+    // Refused: the journal goes back to what it held before the record.
     m_journaledAhead = {};
     if (!existed) {
         DeleteJournal();
         return false;
     }
-    const QByteArray encoded = QFile::encodeName(JournalPath);
-    const int fd = ::open(encoded.constData(), O_RDWR | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const QByteArray header = HeaderBytes(Status);
-    if (::ftruncate(fd, size) == 0)
-        WriteAll(fd, header.constData(), header.size(), 0);
-    ::fdatasync(fd);
-    ::close(fd);
+    if (rewritten) {
+        RewriteJournal();
+    } else if (RetailJournalFile file(JournalPath); !file.Truncate(size)) {
+        JournalWriteFailed(file.ErrorText());
+    }
     WriteJournalAddOns();
     return false;
 }
@@ -399,100 +617,26 @@ bool T_Retail::ReadJournal()
     const QByteArray bytes = file.readAll();
     file.close();
 
-    // Every record is checked before it is used; the first one that fails ends
-    // the reading (damaged), and only the records before it are recovered.
     const bool wasRecovering = Recovering;
     Recovering = true;
+    ReadBack read = ReadJournalBytes(bytes, bytes.size());
+    if (read.goodEnd < bytes.size() && read.log) {
+        // Read again up to the last commit closed: what a commit that never closed
+        // changed of the lines before it does not count.
+        ReadBack closed = ReadJournalBytes(bytes, read.goodEnd);
+        closed.damaged = read.damaged;
+        closed.cutOff = read.cutOff;
+        read = std::move(closed);
+    }
+    const bool damaged = read.damaged;
+    const bool haveStatus = read.haveStatus;
     bool obsolete = false;
-    bool haveStatus = false;
-    qint64 goodEnd = 0; // the end of the last record recovered
-    std::optional<JournalRecord> lastType;
-    std::vector<std::unique_ptr<TSaleLine>> sales;
-    std::vector<TPayLineRec> payments;
-    const qint64 maxLines = bytes.size() / (8 + std::min(saleSize, paySize));
-    qint64 at = 0;
-    const auto readInt = [&](qint64 offset) {
-        qint32 value = 0;
-        std::memcpy(&value, bytes.constData() + offset, sizeof value);
-        return value;
-    };
-    bool damaged = bytes.isEmpty(); // a journal always starts with the state record
-    while (at < bytes.size()) {
-        if (at + 8 > bytes.size()) {
-            damaged = true;
-            break;
-        }
-        using J = JournalRecord;
-        const J type = J(readInt(at));
-        const qint32 size = readInt(at + 4);
-        const qint64 payload = at + 8;
-        const qint64 expected = type == J::Status ? statusSize
-            : type == J::SaleLine                ? saleSize
-            : type == J::Payment                 ? paySize
-                                                 : -1;
-        // The state record only first, a record of any other kind only after it,
-        // gift links only right after their sale line.
-        if ((at == 0) != (type == J::Status) || (type == J::GiftLinks && lastType != J::SaleLine)
-            || (expected >= 0 && size != expected)
-            || (type == J::GiftLinks && (size < 1 || size > (bytes.size() - payload) / linkSize))
-            || type < J::Status || type > J::GiftLinks
-            || payload + (type == J::GiftLinks ? qint64(size) * linkSize : expected) > bytes.size()) {
-            damaged = true;
-            break;
-        }
-        if (type == J::Status) {
-            TStatusRec status;
-            std::memcpy(static_cast<void *>(&status), bytes.constData() + payload, statusSize);
-            if (!StatusPlausible(status, maxLines)) {
-                damaged = true;
-                break;
-            }
-            Status = status;
-            Status.Receipt.TransTextSlot = 0;
-            haveStatus = true;
-            if (Request(RetailRequest::RecoveredReceiptStored) > 0) {
-                obsolete = true;
-                break;
-            }
-            at = payload + statusSize;
-        } else if (type == J::SaleLine) {
-            auto line = std::make_unique<TSaleLine>();
-            std::memcpy(static_cast<void *>(&line->rec), bytes.constData() + payload, saleSize);
-            if (!SalePlausible(line->rec, at, maxLines)) {
-                damaged = true;
-                break;
-            }
-            line->rec.GiftLinksSlot = 0;
-            line->rec.Text5Slot = 0;
-            line->rec.ColorSlot = 0;
-            line->rec.SizeSlot = 0;
-            line->rec.ComponentsSlot = 0;
-            sales.push_back(std::move(line));
-            at = payload + saleSize;
-        } else if (type == J::Payment) {
-            TPayLineRec payment;
-            std::memcpy(static_cast<void *>(&payment), bytes.constData() + payload, paySize);
-            if (!PaymentPlausible(payment, at)) {
-                damaged = true;
-                break;
-            }
-            payments.push_back(payment);
-            at = payload + paySize;
-        } else {
-            QList<TGiftLink> links;
-            for (qint32 i = 0; i < size && !damaged; ++i) {
-                TGiftLink link;
-                std::memcpy(static_cast<void *>(&link), bytes.constData() + payload + qint64(i) * linkSize, linkSize);
-                damaged = !LinkPlausible(link, maxLines);
-                links.append(link);
-            }
-            if (damaged)
-                break;
-            sales.back()->giftLinks = links;
-            at = payload + qint64(size) * linkSize;
-        }
-        lastType = type;
-        goodEnd = at;
+    if (haveStatus) {
+        Status = read.status;
+        Status.unused702 = 0;
+        std::memset(Status.unused704, 0, sizeof Status.unused704);
+        Status.Receipt.TransTextSlot = 0;
+        obsolete = Request(RetailRequest::RecoveredReceiptStored) > 0;
     }
     Recovering = wasRecovering;
     if (obsolete) {
@@ -504,17 +648,21 @@ bool T_Retail::ReadJournal()
         return false;
     }
     // A damaged journal is copied aside for inspection. Once the copy is safe, the
-    // journal keeps only the records recovered, byte for byte, so that the
-    // receipt's further lines follow them; a journal without them goes.
+    // journal keeps only what was recovered, byte for byte, so that the receipt's
+    // further commits follow it; a journal without it goes. A commit cut off at
+    // the end is no damage: it is cut away.
     QString keptAs;
     if (damaged) {
         keptAs = KeepDamagedJournal(JournalPath, bytes);
         if (!keptAs.isEmpty()) {
-            if (haveStatus)
-                CreateJournal(JournalPath, bytes.left(goodEnd));
-            else
+            if (!haveStatus)
                 DeleteJournal();
+            else if (RetailJournalFile kept(JournalPath); !kept.Replace(bytes.left(read.goodEnd)))
+                m_journalBehind = true;
         }
+    } else if (read.cutOff) {
+        if (RetailJournalFile kept(JournalPath); !kept.Truncate(read.goodEnd))
+            m_journalBehind = true;
     }
     const auto tellDamage = [&](const QString &consequence) {
         QString text = tr("Το αρχείο ανάκτησης της απόδειξης είναι κατεστραμμένο.") + QStringLiteral("\r\n")
@@ -534,8 +682,12 @@ bool T_Retail::ReadJournal()
             tellDamage(tr("Η απόδειξη δεν ανακτήθηκε."));
         return false;
     }
-    SaleLines = std::move(sales);
-    PaymentLines = std::move(payments);
+    SaleLines = std::move(read.sales);
+    PaymentLines = std::move(read.payments);
+    // A journal of the older in-place layout is written again as a log before
+    // the receipt's next commit follows it.
+    if (!read.log && (!damaged || !keptAs.isEmpty()))
+        m_journalBehind = true;
     // The add-ons of the lines recovered; an entry of a line that never reached
     // the journal is dropped from the file.
     m_journaledAddOns.clear();
@@ -582,4 +734,7 @@ void T_Retail::DeleteJournal()
     QFile::remove(JournalPath);
     QFile::remove(AddOnsJournalPath());
     m_journaledAddOns.clear();
+    // No receipt left for the journal to lag behind.
+    m_journalBehind = false;
+    m_journalError.clear();
 }

@@ -123,6 +123,9 @@ void T_Retail::Pay(qint32 code)
         Notify(tr("Ανύπαρκτος τρόπος πληρωμής"), tr("ΛΑΝΘΑΣΜΕΝΟΣ"), tr("ΤΡΟΠΟΣ ΠΛΗΡΩΜΗΣ"), 2);
         return;
     }
+    // No money is taken that the journal cannot keep.
+    if (!JournalReady())
+        return;
     const TPayModeRec mode = *found;
     if (PaymentLines.empty() || PaymentLines.back().Committed)
         PreparePaymentLine();
@@ -357,6 +360,8 @@ bool T_Retail::CommitPayment(bool force)
         failed = false;
     if (!failed && Status.State == S::Subtotal)
         failed = !PrintTotal();
+    if (!failed && !JournalReady())
+        failed = true;
     if (!failed && !line.Committed) {
         const bool foreign = SignWithTolerance(line.Rate - 1.0) != 0;
         const QString line1 = line.Name.text().left(12).leftJustified(12, u' ') + u':' + FormatAmount(line.CurrencyAmount);

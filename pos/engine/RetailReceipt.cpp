@@ -74,6 +74,10 @@ void T_Retail::Recover()
     Request(RetailRequest::TotalsChanged);
     Request(RetailRequest::HeaderChanged);
     ShowStatePrompt();
+    // The till left the closed state of its start for the journal's, with the
+    // journal's operator logged in: the window shows that operator and state.
+    if (OnStateChanged)
+        OnStateChanged(S::Closed);
     NoReceipt = false;
     LockedAtRecovery = false;
     switch (Status.State) {

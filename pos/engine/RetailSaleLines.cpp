@@ -328,6 +328,9 @@ bool T_Retail::CheckSaleLine()
         ShowMessage(message);
         return false;
     }
+    // A line the journal cannot keep is not taken.
+    if (!JournalReady())
+        return false;
     if (Status.State == S::Free && !OpenDeviceReceipt())
         return false;
     if (!r.Committed) {

@@ -365,9 +365,18 @@ public:
     bool SaleLineExists(qint32) const { return true; }
 
     // Recovery journal.
-    // Writes the state record and, for a sale line or payment, the line numbered
-    // index (from 0) at position, or at the end when position is below 0.
-    void WriteJournal(JournalRecord type, qint32 index, qint32 position);
+    // Commits the state record and, for a sale line or payment, the line numbered
+    // index (from 0): a new record at the end when position is below 0, else a
+    // record that takes the place of the one at position. The commit is one write
+    // (or, for a new or lagging journal, one renamed file). False when the journal
+    // could not be written; the cashier has been told.
+    bool WriteJournal(JournalRecord type, qint32 index, qint32 position);
+    // Writes the whole journal anew from the receipt in memory, in one renamed file.
+    bool RewriteJournal();
+    // True when the journal holds the receipt in memory, written again whole if a
+    // write failed before; false, with the cashier told why, when it still cannot
+    // be written: no sale line or payment is taken then.
+    bool JournalReady();
     // Journal first, device second: the sale line or payment numbered index is
     // written to the journal as committed before request asks the device for it,
     // so that after a kill the journal holds everything the device may have; a
@@ -764,6 +773,11 @@ private:
     // lines are taken as kept. Every other computation checks every line.
     bool m_trustCommitted = false;
     QByteArray m_journaledAddOns; // what the add-ons file beside the journal holds
+    // A journal write failed: the file lacks what the receipt in memory holds
+    // until it is written again whole.
+    bool m_journalBehind = false;
+    QString m_journalError; // the cashier's text of the last failure, empty once written
+    void JournalWriteFailed(const QString &error);
     // The record written to the journal ahead of its device request.
     struct JournaledAhead
     {

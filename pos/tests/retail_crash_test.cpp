@@ -10,6 +10,7 @@
 
 #include "pos/engine/T_Retail.h"
 
+#include "pos/engine/RetailJournalFile.h"
 #include "pos/engine/TRetailBaseRequests.h"
 #include "pos/engine/TRetailRequestLayer.h"
 #include "pos/engine/TRetailWindow.h"
@@ -24,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <csignal>
 #include <functional>
 #include <optional>
@@ -212,8 +214,9 @@ private:
 class StoreLayer final : public TRetailRequestLayer
 {
 public:
-    StoreLayer(T_Retail &engine, const QString &path)
+    StoreLayer(T_Retail &engine, const QString &path, bool numbers)
         : m_engine(engine)
+        , m_numbers(numbers)
     {
         m_store.path = path;
         m_store.Load();
@@ -285,6 +288,13 @@ protected:
         case R::RecoveryKept:
             CheckRecovered();
             return 0;
+        case R::NextReceiptNo:
+            if (!m_numbers)
+                return 0;
+            // A document without the device: the station numbers its receipts.
+            if (m_engine.Status.Receipt.ReceiptNo.length == 0)
+                m_engine.Status.Receipt.ReceiptNo.setText(QString::number(m_store.done.size() + 1));
+            return 1;
         case R::RecoveredReceiptStored:
             for (const PrintedReceipt &r : std::as_const(m_store.done)) {
                 if (r.number.toInt() == m_engine.Status.Receipt.ReceiptNo.text().toInt())
@@ -314,6 +324,7 @@ private:
     }
 
     T_Retail &m_engine;
+    const bool m_numbers;
     ReceiptFile m_store;
 };
 
@@ -351,7 +362,8 @@ int StoredCount(const QString &path)
 
 // One life of the till: start, recover, and sell the run's receipts until all
 // are stored or the kill switch fires. Runs in the child process.
-[[noreturn]] void RunTill(const QString &dir, ReceiptFiscalMode mode)
+// With wholeAtOnce, every second receipt is paid in one payment, which ends its subtotal.
+[[noreturn]] void RunTill(const QString &dir, ReceiptFiscalMode mode, int receipts = receiptsPerRun, bool wholeAtOnce = false)
 {
     const QString storePath = dir + QStringLiteral("/store.txt");
     T_Retail engine;
@@ -393,7 +405,7 @@ int StoredCount(const QString &path)
     FileFiscalDevice device(dir + QStringLiteral("/device.txt"));
     QuietWindow window;
     TRetailBaseRequests base{engine, &device, window};
-    StoreLayer top(engine, storePath);
+    StoreLayer top(engine, storePath, mode == ReceiptFiscalMode::NoDevice);
     top.SetLowerLayer(&base);
     top.AttachTo(engine);
     {
@@ -419,7 +431,7 @@ int StoredCount(const QString &path)
     }
     for (int guard = 0; guard < 50; ++guard) {
         const int k = StoredCount(storePath);
-        if (k >= receiptsPerRun)
+        if (k >= receipts)
             ::_exit(0);
         S state = engine.State();
         if (state == S::Free || state == S::Change || state == S::Sales) {
@@ -435,7 +447,7 @@ int StoredCount(const QString &path)
         }
         if (state == S::Subtotal || state == S::Payment) {
             const TReceiptRec &receipt = engine.Status.Receipt;
-            if (receipt.Paid < 0.005)
+            if (receipt.Paid < 0.005 && !(wholeAtOnce && k % 2 == 1))
                 engine.PlayMacro(CashAmount(1.0) + QStringLiteral("[CARD]"));
             engine.PlayMacro(CashAmount(receipt.Total - receipt.Paid) + QStringLiteral("[CASH]"));
         }
@@ -531,5 +543,108 @@ INSTANTIATE_TEST_SUITE_P(Kills, RetailCrash,
                       CrashCase{"AtClosing", ReceiptFiscalMode::AtClosing, 37},
                       CrashCase{"PaymentsAtClosing", ReceiptFiscalMode::PaymentsAtClosing, 41}),
     [](const ::testing::TestParamInfo<CrashCase> &info) { return std::string(info.param.name); });
+
+// The till stopped at each step that changes the journal on disk (opening,
+// writing, flushing, renaming, cutting), one run per step, of two receipts of two
+// and three lines, the first paid by card and in cash, the second in one cash
+// payment: the first life stops at the
+// chosen step, the second recovers and goes on. The recovered receipt must never
+// ask for money the journal already holds, and every receipt must end once, with
+// its lines and payments, whatever step the stop came at.
+struct StopCase
+{
+    const char *name;
+    ReceiptFiscalMode mode;
+};
+
+class RetailJournalStops : public ::testing::TestWithParam<StopCase>
+{
+};
+
+constexpr int receiptsPerStopRun = 2;
+
+// Runs one life of the till in a child process that stops at the journal's
+// step-th step (0: never); answers how the child ended.
+int RunLife(const QString &dir, ReceiptFiscalMode mode, long step)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        long countdown = step;
+        RetailJournalFile::StepHook() = [countdown]() mutable {
+            if (countdown > 0 && --countdown == 0)
+                ::raise(SIGKILL);
+        };
+        RunTill(dir, mode, receiptsPerStopRun, true);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return status;
+}
+
+TEST_P(RetailJournalStops, EveryStepOfEveryCommitRecoversWithoutAskingForMoneyAgain)
+{
+    const StopCase c = GetParam();
+    const bool device = c.mode != ReceiptFiscalMode::NoDevice;
+    int stops = 0;
+    QStringList failures;
+    for (long step = 1;; ++step) {
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const int first = RunLife(dir.path(), c.mode, step);
+        if (WIFEXITED(first)) {
+            ASSERT_EQ(WEXITSTATUS(first), 0) << "the till stopped on its own, step " << step;
+            break; // the run has fewer steps: every one was tried
+        }
+        ASSERT_TRUE(WIFSIGNALED(first) && WTERMSIG(first) == SIGKILL);
+        ++stops;
+        const int second = RunLife(dir.path(), c.mode, 0);
+        QString failure;
+        if (!WIFEXITED(second) || WEXITSTATUS(second) != 0)
+            failure = QStringLiteral("the till could not finish (exit %1)").arg(WEXITSTATUS(second));
+        QFile breaches(dir.filePath(QStringLiteral("breaches.txt")));
+        if (failure.isEmpty() && breaches.open(QIODevice::ReadOnly))
+            failure = QString::fromUtf8(breaches.readAll()).trimmed();
+        ReceiptFile store{dir.filePath(QStringLiteral("store.txt"))};
+        store.Load();
+        ReceiptFile printer{dir.filePath(QStringLiteral("device.txt"))};
+        printer.Load();
+        for (int k = 0; failure.isEmpty() && k < store.done.size(); ++k) {
+            const PrintedReceipt &kept = store.done[k];
+            double due = 0;
+            for (int i = 0; i < ScriptLines(k).size(); ++i)
+                due += prices[i];
+            double paid = 0;
+            for (const double p : std::as_const(kept.payments))
+                paid += p;
+            if (kept.lines != ScriptLines(k) || std::fabs(kept.total - due) > 0.005 || std::fabs(paid - due) > 0.005)
+                failure = QStringLiteral("stored %1").arg(kept.Encode());
+        }
+        if (failure.isEmpty() && store.done.size() != receiptsPerStopRun)
+            failure = QStringLiteral("%1 receipts stored").arg(store.done.size());
+        if (failure.isEmpty() && device) {
+            QList<PrintedReceipt> printed;
+            for (const PrintedReceipt &r : std::as_const(printer.done)) {
+                if (r.end != u"voided")
+                    printed << r;
+            }
+            if (printer.open || printed.size() != receiptsPerStopRun)
+                failure = QStringLiteral("%1 receipts printed").arg(printed.size());
+            for (int k = 0; failure.isEmpty() && k < printed.size(); ++k) {
+                if (printed[k].lines != store.done[k].lines || printed[k].payments != store.done[k].payments)
+                    failure = QStringLiteral("printed %1, stored %2").arg(printed[k].Encode(), store.done[k].Encode());
+            }
+        }
+        if (!failure.isEmpty())
+            failures << QStringLiteral("stop at step %1: %2").arg(step).arg(failure);
+    }
+    std::printf("[ %s ] %d stops, %lld failed\n", c.name, stops, qlonglong(failures.size()));
+    EXPECT_GE(stops, 20) << "every receipt commits through the journal";
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, RetailJournalStops,
+    ::testing::Values(StopCase{"LineByLine", ReceiptFiscalMode::Immediate},
+        StopCase{"AtClosing", ReceiptFiscalMode::AtClosing}, StopCase{"NoDevice", ReceiptFiscalMode::NoDevice}),
+    [](const ::testing::TestParamInfo<StopCase> &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
 namespace {
 
@@ -50,7 +51,16 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
-    void writeFixtureReceipt() { WriteFixtureReceipt(engine, host); }
+    // The fixture receipt in the older in-place layout, which the reader still
+    // recovers: its records stand at fixed places.
+    void writeFixtureReceipt()
+    {
+        WriteFixtureReceipt(engine, host);
+        const QByteArray bytes = InPlaceLayout(file());
+        QFile f(engine.JournalPath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
 
     QByteArray readFile(const QString &name) const
     {
@@ -65,14 +75,26 @@ protected:
     }
 
     // The journal holds the records of the file given after a state record (the
-    // engine's own, rewritten when the message about the damage changed state).
+    // engine's own), either as they were or written again as a log, closed by
+    // the state record they lead to, when recovery wrote the journal.
     void expectJournalKeeps(const QByteArray &records) const
     {
         const QByteArray bytes = file();
-        ASSERT_EQ(bytes.size(), records.size());
         EXPECT_EQ(IntAt(bytes, 0), 0);
         EXPECT_EQ(IntAt(bytes, 4), 707);
-        EXPECT_EQ(bytes.mid(715), records.mid(715)) << "the journal keeps the records recovered";
+        const qint64 closing = bytes.size() - records.size();
+        if (closing == 0) {
+            EXPECT_EQ(bytes.mid(715), records.mid(715)) << "the journal keeps the records recovered";
+        } else {
+            // Written again from the recovered receipt: the same records in the same places.
+            for (qint64 at = 715; at + 8 <= records.size();) {
+                EXPECT_EQ(IntAt(bytes, at), IntAt(records, at)) << "record at " << at;
+                EXPECT_EQ(IntAt(bytes, at + 4), IntAt(records, at + 4)) << "record at " << at;
+                at += 8 + (IntAt(records, at) == 3 ? qint64(IntAt(records, at + 4)) * 21 : IntAt(records, at + 4));
+            }
+        }
+        EXPECT_TRUE(closing == 0 || (closing == 715 && records.size() > 715 && IntAt(bytes, records.size()) == 0))
+            << bytes.size() << " bytes for " << records.size();
     }
 
     static bool damageShown(const FakeRetailHost &h)
@@ -88,38 +110,61 @@ protected:
     FakeRetailHost host{engine};
 };
 
+// The journal is a log of commits: the state record, then every commit's
+// records closed by the state record they lead to, marked, with the CRC-32 of
+// the commit in its last three unused bytes.
 TEST_F(RetailJournal, FileLayoutOfAFixtureReceipt)
 {
-    writeFixtureReceipt();
+    WriteFixtureReceipt(engine, host);
     const QByteArray bytes = file();
-    const qint64 line1 = 715;
-    const qint64 line2 = line1 + 8 + 510;
-    const qint64 links = line2 + 8 + 510;
-    const qint64 payment = links + 8 + 3 * 21;
-    ASSERT_EQ(bytes.size(), payment + 8 + 639);
+    QList<qint32> types;
+    qint64 commitStart = 0;
+    qint64 payment = -1;
+    qint64 line2 = -1;
+    for (qint64 at = 0; at < bytes.size();) {
+        const qint32 type = IntAt(bytes, at);
+        const qint32 size = IntAt(bytes, at + 4);
+        types << type;
+        const qint64 end = at + 8 + (type == 3 ? qint64(size) * 21 : size);
+        ASSERT_LE(end, bytes.size());
+        if (type == 0) {
+            EXPECT_EQ(size, 707);
+            EXPECT_EQ(quint8(bytes[at + 8 + 702]), 1) << "the mark of a log";
+            QByteArray commit = bytes.mid(commitStart, end - commitStart);
+            const QByteArray stored = commit.mid(commit.size() - 3, 3);
+            commit[commit.size() - 3] = commit[commit.size() - 2] = commit[commit.size() - 1] = 0;
+            const quint32 crc = quint32(::crc32(0L, reinterpret_cast<const Bytef *>(commit.constData()), uInt(commit.size())));
+            EXPECT_EQ(stored, QByteArray(reinterpret_cast<const char *>(&crc), 3)) << "the commit ending at " << end;
+            commitStart = end;
+        }
+        if (type == 1 && IntAt(bytes, at + 8 + 1) == 11)
+            line2 = at;
+        if (type == 2)
+            payment = at;
+        at = end;
+    }
+    // Sales (the journal's start); line 1; line 2 with its links; Subtotal; Payment; the payment.
+    EXPECT_EQ(types, (QList<qint32>{0, 1, 0, 1, 3, 0, 0, 0, 2, 0}));
+    EXPECT_EQ(commitStart, bytes.size()) << "the last commit is closed";
+    const qint64 last = bytes.size() - 715;
+    EXPECT_EQ(quint8(bytes[last + 8 + 699]), 5) << "the last state record carries the last state";
+    EXPECT_EQ(IntAt(bytes, last + 8 + 126), 3) << "ClerkNo";
+    EXPECT_DOUBLE_EQ(DoubleAt(bytes, last + 8 + 308 + 148), 7.5) << "the receipt total";
 
-    EXPECT_EQ(IntAt(bytes, 0), 0);
-    EXPECT_EQ(IntAt(bytes, 4), 707);
-    EXPECT_EQ(quint8(bytes[8 + 699]), 5) << "the header carries the last state";
-    EXPECT_EQ(IntAt(bytes, 8 + 126), 3) << "ClerkNo";
-    EXPECT_DOUBLE_EQ(DoubleAt(bytes, 8 + 308 + 148), 7.5) << "the receipt total";
-
-    EXPECT_EQ(IntAt(bytes, line1), 1);
-    EXPECT_EQ(IntAt(bytes, line1 + 4), 510);
-    EXPECT_EQ(IntAt(bytes, line1 + 8 + 1), 10) << "PriceId";
-    EXPECT_EQ(IntAt(bytes, line1 + 8 + 384), line1) << "JournalPos";
-    EXPECT_EQ(IntAt(bytes, line2 + 8 + 384), line2);
+    ASSERT_GT(line2, 0);
+    EXPECT_EQ(IntAt(bytes, line2 + 4), 510);
+    EXPECT_EQ(IntAt(bytes, line2 + 8 + 384), line2) << "JournalPos";
     EXPECT_DOUBLE_EQ(DoubleAt(bytes, line2 + 8 + 206), 2.0) << "Quantity";
     EXPECT_EQ(bytes[line2 + 8 + 135], char(0xC1)) << "VatCode";
     EXPECT_EQ(IntAt(bytes, line2 + 8 + 405), 0) << "no memory reference for the colour";
-
+    const qint64 links = line2 + 518;
     EXPECT_EQ(IntAt(bytes, links), 3);
     EXPECT_EQ(IntAt(bytes, links + 4), 3);
     EXPECT_EQ(IntAt(bytes, links + 8 + 21), 101) << "second link's rule id";
     EXPECT_DOUBLE_EQ(DoubleAt(bytes, links + 8 + 21 + 8), 2.0);
     EXPECT_EQ(quint8(bytes[links + 8 + 21 + 16]), 1);
 
-    EXPECT_EQ(IntAt(bytes, payment), 2);
+    ASSERT_GT(payment, 0);
     EXPECT_EQ(IntAt(bytes, payment + 4), 639);
     EXPECT_EQ(IntAt(bytes, payment + 8 + 629), payment) << "the payment's own position";
     EXPECT_EQ(QByteArray(bytes.constData() + payment + 8 + 97, 16), QByteArray("411122******4444"));
@@ -418,27 +463,35 @@ TEST_F(RetailJournal, StoredReceiptMakesTheJournalObsolete)
     EXPECT_TRUE(restarted.SaleLines.empty());
 }
 
-// A kill after the state record counted a payment and before the payment's own
-// record was written: what was paid is what the recovered payment lines hold.
-TEST_F(RetailJournal, TheAmountPaidIsThatOfTheRecoveredPaymentLines)
+// A commit cut off anywhere (a stop in the middle of its one write, a power cut
+// before its blocks reached the disk) never happened: the journal recovers the
+// commit before it, with the amount paid of that commit's payment lines, tells
+// of no damage, and cuts the rest away so that the next commit follows it.
+TEST_F(RetailJournal, ATornLastCommitRecoversTheCommitBeforeIt)
 {
-    writeFixtureReceipt();
-    engine.Status.Receipt.Paid = 7.5;
-    engine.WriteJournal(JournalRecord::Status, -1, -1);
+    WriteFixtureReceipt(engine, host);
     const QByteArray whole = file();
-    for (const bool withPayment : {true, false}) {
-        SCOPED_TRACE(withPayment ? "payment record kept" : "payment record lost");
-        QFile f(engine.JournalPath);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(withPayment ? whole : whole.left(whole.size() - 8 - qint64(sizeof(TPayLineRec))));
-        f.close();
+    const qint64 before = whole.size() - 8 - qint64(sizeof(TPayLineRec)) - 715; // the payment's commit
+    for (qint64 cut = before; cut <= whole.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        {
+            QFile f(engine.JournalPath);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(whole.left(cut));
+        }
         T_Retail restarted;
         FakeRetailHost newHost(restarted);
         restarted.VatTable[1] = {QChar(u'Α'), 24};
         restarted.JournalPath = engine.JournalPath;
         ASSERT_TRUE(restarted.ReadJournal());
-        EXPECT_EQ(restarted.PaymentLines.size(), withPayment ? 1u : 0u);
-        EXPECT_DOUBLE_EQ(restarted.Status.Receipt.Paid, withPayment ? 7.5 : 0.0);
+        const bool complete = cut == whole.size();
+        EXPECT_EQ(restarted.State(), RetailState::Payment);
+        ASSERT_EQ(restarted.PaymentLines.size(), complete ? 1u : 0u);
+        EXPECT_DOUBLE_EQ(restarted.Status.Receipt.Paid, complete ? 7.5 : 0.0);
+        EXPECT_EQ(restarted.SaleLines.size(), 2u);
+        EXPECT_FALSE(damageShown(newHost));
+        EXPECT_TRUE(damagedFiles().isEmpty());
+        EXPECT_EQ(file(), whole.left(complete ? cut : before)) << "the cut commit is cut away";
     }
 }
 
@@ -468,7 +521,7 @@ TEST_F(RetailJournal, ALineReachesTheJournalBeforeTheDevice)
     host.answers[RetailRequest::SendSaleLine] = -1;
     const qint32 first = newLine("ΠΡΩΤΟ");
     EXPECT_FALSE(engine.JournalThenSend(JournalRecord::SaleLine, first, RetailRequest::SendSaleLine));
-    ASSERT_EQ(journalWhenAsked.size(), 715 + 8 + qint64(sizeof(TSalesRec))) << "written before the device was asked";
+    ASSERT_EQ(journalWhenAsked.size(), 715 + 518 + 715) << "written before the device was asked";
     EXPECT_EQ(journalWhenAsked.at(715 + 8), 1) << "as committed";
     EXPECT_EQ(RetailState(quint8(journalWhenAsked.at(8 + 699))), RetailState::Sales);
     EXPECT_FALSE(QFile::exists(engine.JournalPath)) << "refused: a journal that began with the line goes";
@@ -482,12 +535,19 @@ TEST_F(RetailJournal, ALineReachesTheJournalBeforeTheDevice)
     engine.SetState(RetailState::Sales);
     engine.WriteJournal(JournalRecord::SaleLine, first, position);
     const QByteArray oneLine = file();
-    EXPECT_EQ(oneLine.size(), 715 + 8 + qint64(sizeof(TSalesRec))) << "the commit rewrote the record in place";
+    EXPECT_EQ(IntAt(oneLine, oneLine.size() - 715 - 518 + 8 + 384), 715) << "the commit's record takes the place of the one ahead";
+    {
+        T_Retail restarted;
+        FakeRetailHost newHost(restarted);
+        restarted.JournalPath = engine.JournalPath;
+        ASSERT_TRUE(restarted.ReadJournal());
+        EXPECT_EQ(restarted.SaleLines.size(), 1u);
+    }
 
     host.answers[RetailRequest::SendSaleLine] = -1;
     const qint32 second = newLine("ΔΕΥΤΕΡΟ");
     EXPECT_FALSE(engine.JournalThenSend(JournalRecord::SaleLine, second, RetailRequest::SendSaleLine));
-    EXPECT_EQ(journalWhenAsked.size(), oneLine.size() + 8 + qint64(sizeof(TSalesRec)));
+    EXPECT_EQ(journalWhenAsked.size(), oneLine.size() + 518 + 715);
     EXPECT_EQ(file(), oneLine) << "refused: the journal is the one before, byte for byte";
 }
 
@@ -504,16 +564,26 @@ TEST_F(RetailJournal, HeaderOnlyAndRewriteInPlace)
         EXPECT_EQ(restarted.State(), RetailState::Sales);
         EXPECT_TRUE(restarted.SaleLines.empty());
     }
-    writeFixtureReceipt();
+    WriteFixtureReceipt(engine, host);
     const qint64 size = file().size();
     TSaleLine &line = *engine.SaleLines[1];
+    const qint32 place = line.rec.JournalPos;
     line.giftLinks[0].Used = 1;
     line.giftLinks[0].Quantity = 9;
-    engine.WriteJournal(JournalRecord::SaleLine, 1, line.rec.JournalPos);
+    engine.WriteJournal(JournalRecord::SaleLine, 1, place);
     const QByteArray bytes = file();
-    EXPECT_EQ(bytes.size(), size);
-    EXPECT_DOUBLE_EQ(DoubleAt(bytes, line.rec.JournalPos + 518 + 8 + 8), 9.0);
-    EXPECT_EQ(IntAt(bytes, bytes.size() - 647), 2) << "the payment is still in its place";
+    // One commit more: the line with its links, naming the place of the line it replaces.
+    ASSERT_EQ(bytes.size(), size + 518 + 8 + 63 + 715);
+    EXPECT_EQ(IntAt(bytes, size + 8 + 384), place);
+    EXPECT_EQ(line.rec.JournalPos, place) << "the line keeps its place";
+    T_Retail restarted;
+    FakeRetailHost newHost(restarted);
+    restarted.JournalPath = engine.JournalPath;
+    ASSERT_TRUE(restarted.ReadJournal());
+    ASSERT_EQ(restarted.SaleLines.size(), 2u);
+    ASSERT_EQ(restarted.SaleLines[1]->giftLinks.size(), 3);
+    EXPECT_DOUBLE_EQ(restarted.SaleLines[1]->giftLinks[0].Quantity, 9.0);
+    EXPECT_EQ(restarted.PaymentLines.size(), 1u) << "the payment is still there";
 }
 
 // ---- Add-ons after a kill --------------------------------------------------------

@@ -236,10 +236,14 @@ TEST_F(RetailSaleLines, BadInputLeavesReceiptAndJournalAsTheyWere)
 
     EXPECT_EQ(committedLines(), 1);
     EXPECT_DOUBLE_EQ(engine.Status.Receipt.Total, total);
-    // The state record is rewritten at every state entry; the lines after it stay.
-    const qsizetype header = 8 + qsizetype(sizeof(TStatusRec));
-    ASSERT_GT(before.size(), header);
-    EXPECT_EQ(journal().mid(header), before.mid(header));
+    // What the journal held stays; only state records may follow it.
+    const QByteArray after = journal();
+    ASSERT_TRUE(after.startsWith(before));
+    for (qsizetype at = before.size(); at < after.size(); at += 8 + qsizetype(sizeof(TStatusRec))) {
+        qint32 type = -1;
+        std::memcpy(&type, after.constData() + at, sizeof type);
+        EXPECT_EQ(type, 0) << "at " << at;
+    }
     EXPECT_FALSE(host.sent(R::SendSaleLine));
 }
 

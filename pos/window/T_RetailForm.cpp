@@ -547,7 +547,8 @@ bool T_RetailForm::StateChanged(RetailState old)
     } else if (!m_engine->LockedAtRecovery) {
         SetStatusPanel(6, QString());
     }
-    if (state == S::Free && (old == S::Unknown || old == S::Closed))
+    // A session begins (a log-in, or a receipt recovered with its operator).
+    if ((old == S::Unknown || old == S::Closed) && state != S::Unknown && state != S::Closed && state != S::Locked)
         SetStatusPanel(3, m_engine->Status.ClerkName.text());
     if (state == S::Closed || state == S::Free || state == S::Change) {
         const TReceiptRec &receipt = m_engine->Status.Receipt;

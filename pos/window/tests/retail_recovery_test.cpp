@@ -181,6 +181,53 @@ TYPED_TEST(WindowRecovery, AKilledTillGetsItsOpenReceiptBackWhole)
         ADD_FAILURE() << box.text.toStdString();
 }
 
+// Killed with a receipt open and started again, the till is the recovered
+// cashier's: the window shows that cashier, not a closed till, while the receipt
+// goes on and after it is paid, and the till is logged in as it shows (a log-out
+// is taken, after which the till shows closed).
+TYPED_TEST(WindowRecovery, TheRecoveredCashierIsTheOneShownAndLoggedIn)
+{
+    QMap<QString, QByteArray> onDisk;
+    QString cashier;
+    {
+        auto form = this->template openWindow<TypeParam>(QStringLiteral("1"));
+        ASSERT_TRUE(form->Activate());
+        cashier = form->Engine().Status.ClerkName.text();
+        ASSERT_FALSE(cashier.isEmpty());
+        ASSERT_EQ(form->StatusPanel(3), cashier);
+        form->QueueCommand(QStringLiteral("1001[ENTER]"));
+        form->FeedQueue();
+        ASSERT_EQ(form->Engine().State(), S::Sales);
+        onDisk = JournalFiles();
+    }
+    RestoreFiles(onDisk);
+    this->boxes.clear();
+
+    // Started again as the menu starts it, with no log-in text.
+    auto form = this->template openWindow<TypeParam>();
+    ASSERT_TRUE(form->Activate());
+    T_Retail &engine = form->Engine();
+    ASSERT_EQ(engine.State(), S::Sales);
+    const QString closed = QStringLiteral("ΚΛΕΙΣΤΟ");
+    EXPECT_EQ(form->StatusPanel(3).toStdString(), cashier.toStdString()) << "the receipt's cashier, recovered";
+    EXPECT_NE(form->StatusPanel(6).toStdString(), closed.toStdString());
+
+    form->QueueCommand(PaidInCash());
+    form->FeedQueue();
+    if (engine.State() == S::Change)
+        engine.SetState(S::Free);
+    ASSERT_EQ(engine.State(), S::Free);
+    EXPECT_EQ(form->StatusPanel(3).toStdString(), cashier.toStdString()) << "paid: the cashier goes on";
+    EXPECT_NE(form->StatusPanel(6).toStdString(), closed.toStdString());
+    EXPECT_EQ(engine.Status.ClerkName.text().toStdString(), cashier.toStdString());
+
+    form->QueueCommand(QStringLiteral("[LOGOUT]"));
+    form->FeedQueue();
+    EXPECT_EQ(engine.State(), S::Closed) << "the log-out of the cashier shown is taken";
+    EXPECT_EQ(form->StatusPanel(6).toStdString(), closed.toStdString());
+    EXPECT_TRUE(form->StatusPanel(3).isEmpty());
+}
+
 // The station without a device numbers its receipts itself. Killed with a
 // receipt open (after its first line reached the journal), the till keeps the
 // device's count and open receipt as a holder keeps them; started again, the

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <utility>
+
+// The recovery journal's file on disk. Every change the engine makes is one step
+// the platform makes whole: a new file is written beside the journal, flushed and
+// renamed over it (rename replaces a name atomically), and a commit is one write
+// at the end, flushed before the call returns. A failed step keeps the system's
+// error and leaves the file as it was before the step.
+class RetailJournalFile final
+{
+public:
+    explicit RetailJournalFile(QString path)
+        : m_path(std::move(path))
+    {
+    }
+
+    // The file holds bytes and nothing else: written beside, flushed, renamed
+    // over the old one, and the folder flushed so that the new name stays.
+    bool Replace(const QByteArray &bytes);
+    // The file's size in bytes, -1 when it cannot be read.
+    qint64 Size();
+    // Writes bytes at offset at, the file's end, in one write and flushes them.
+    // A write that fails part way is cut off again, so the file ends where it ended.
+    bool Append(const QByteArray &bytes, qint64 at);
+    // Cuts the file to size bytes and flushes it.
+    bool Truncate(qint64 size);
+
+    const QString &Path() const { return m_path; }
+    // The system's error of the last step that failed (errno), 0 after a success.
+    int Error() const { return m_error; }
+    // The system's text of that error.
+    QString ErrorText() const;
+    // The file was left with bytes after its last whole commit (a failed write
+    // that could not be cut off): it must be replaced whole before it is appended to.
+    bool Broken() const { return m_broken; }
+
+    // Called before every system call that changes the journal or its folder;
+    // the tests stop the process there to check what such a stop leaves.
+    static std::function<void()> &StepHook();
+
+    // Writes every byte at offset, in as many calls as the system needs.
+    static bool WriteAll(int fd, const char *data, qint64 size, qint64 offset);
+
+private:
+    bool Fail();
+    static void Step();
+
+    QString m_path;
+    int m_error = 0;
+    bool m_broken = false;
+};

@@ -1,0 +1,235 @@
+// A journal that cannot be written: its folder refuses writes, its file system
+// is full, or the file may not grow. The till says so, naming the file and the
+// system's error, takes no sale line or payment while it lasts, and goes on once
+// the journal can be written again, with every line it took in the journal.
+// Each case runs in a child process, which may take a private mount namespace
+// (a small or read-only file system of its own) or a file size limit.
+
+#include "salesfixture.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using R = RetailRequest;
+using S = RetailState;
+
+enum class Refusal {
+    ReadOnlyFolder, // refuses from the receipt's first line
+    FullFileSystem, // full after the first line
+    FileSizeLimit,  // the file may not grow after the first line
+};
+
+struct DiskCase
+{
+    const char *name;
+    Refusal refusal;
+    int error; // the system's error the till names
+};
+
+bool WriteText(const char *path, const QByteArray &text)
+{
+    const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::write(fd, text.constData(), std::size_t(text.size())) == text.size();
+    ::close(fd);
+    return ok;
+}
+
+// A mount namespace of the process's own, with root's rights in it also for a
+// user without them (a user namespace mapping the user to root).
+bool PrivateMounts()
+{
+    if (::geteuid() != 0) {
+        const QByteArray uid = QByteArray::number(::geteuid());
+        const QByteArray gid = QByteArray::number(::getegid());
+        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 || !WriteText("/proc/self/setgroups", "deny")
+            || !WriteText("/proc/self/uid_map", "0 " + uid + " 1") || !WriteText("/proc/self/gid_map", "0 " + gid + " 1"))
+            return false;
+    } else if (::unshare(CLONE_NEWNS) != 0) {
+        return false;
+    }
+    return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}
+
+// Fills the file system of folder to its last byte; answers the filler's path.
+QByteArray FillUp(const QString &folder)
+{
+    const QByteArray path = QFile::encodeName(folder + QStringLiteral("/filler"));
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    const QByteArray block(4096, 'x');
+    while (::write(fd, block.constData(), std::size_t(block.size())) > 0) {
+    }
+    while (::write(fd, block.constData(), 1) > 0) {
+    }
+    ::close(fd);
+    return path;
+}
+
+class RetailJournalDisk : public SalesFixture, public ::testing::WithParamInterface<DiskCase>
+{
+protected:
+    RetailJournalDisk()
+    {
+        addItem(QStringLiteral("1001"), 10.00);
+        addItem(QStringLiteral("1002"), 5.00);
+        TPayModeRec cash;
+        cash.Id = 11;
+        cash.Code = 1;
+        cash.Name = QStringLiteral("ΜΕΤΡΗΤΑ");
+        cash.PayKind = 41;
+        cash.Flag = 1;
+        engine.PayModes = {cash};
+    }
+
+    // The case in the child: what went wrong, one a line; "skip: why" when this
+    // machine cannot refuse that way.
+    QStringList RunCase()
+    {
+        QStringList problems;
+        const DiskCase c = GetParam();
+        const QByteArray folder = QFile::encodeName(dir.path());
+        const bool mounts = c.refusal != Refusal::FileSizeLimit;
+        if (mounts) {
+            if (!PrivateMounts() || ::mount("tmpfs", folder.constData(), "tmpfs", 0, "size=64k,mode=0700") != 0)
+                return {QStringLiteral("skip: no mount namespace here (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)))};
+        }
+        const auto readOnly = [&](bool on) {
+            return ::mount("tmpfs", folder.constData(), "tmpfs", MS_REMOUNT | (on ? MS_RDONLY : 0), "size=64k") == 0;
+        };
+        QByteArray filler;
+        if (c.refusal == Refusal::ReadOnlyFolder) {
+            if (!readOnly(true))
+                return {QStringLiteral("skip: no read-only remount here")};
+        } else {
+            play(QStringLiteral("1001[ENTER]"));
+            if (committedLines() != 1 || !QFile::exists(engine.JournalPath))
+                problems << QStringLiteral("the first line was not taken");
+            if (c.refusal == Refusal::FullFileSystem) {
+                filler = FillUp(dir.path());
+            } else {
+                ::signal(SIGXFSZ, SIG_IGN);
+                // Smaller than the journal already is: it can neither grow nor be written anew.
+                const rlimit limit{rlim_t(1024), RLIM_INFINITY};
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+            }
+        }
+        const qint32 before = committedLines();
+        const QString error = QString::fromLocal8Bit(std::strerror(c.error));
+        // Lines are tried until one is refused: a file system may still hold the
+        // first bytes in the file's last block.
+        bool refused = false;
+        for (int attempt = 0; attempt < 20 && !refused; ++attempt) {
+            host.clear();
+            const qint32 taken = committedLines();
+            play(QStringLiteral("1002[ENTER]"));
+            refused = committedLines() == taken;
+            if (refused && count(R::SendSaleLine) != 0)
+                problems << QStringLiteral("the refused line reached the device");
+        }
+        if (!refused)
+            problems << QStringLiteral("every line was taken");
+        const auto toldWhy = [&](const char *what) {
+            const QStringList texts = boxTexts();
+            if (texts.size() != 1 || !texts.constFirst().contains(engine.JournalPath) || !texts.constFirst().contains(error))
+                problems << QStringLiteral("%1: the boxes [%2] do not name %3 and \"%4\"")
+                                .arg(QString::fromLatin1(what), texts.join(QStringLiteral(" | ")), engine.JournalPath, error);
+        };
+        toldWhy("the refused line");
+        // Refused again while it lasts: the next line and a payment.
+        host.clear();
+        const qint32 taken = committedLines();
+        play(QStringLiteral("1002[ENTER]"));
+        if (committedLines() != taken || count(R::SendSaleLine) != 0)
+            problems << QStringLiteral("a second line was taken");
+        toldWhy("the second line");
+        if (taken > 0) {
+            play(QStringLiteral("[SUBTOTAL]"));
+            host.clear();
+            play(QStringLiteral("10[CASH]"));
+            if (!engine.PaymentLines.empty() && engine.PaymentLines.front().Committed)
+                problems << QStringLiteral("a payment was taken");
+            if (count(R::SendPaymentLine) != 0)
+                problems << QStringLiteral("a payment reached the device");
+            toldWhy("the payment");
+            play(QStringLiteral("[CANCEL]"));
+        }
+        // Writable again: the next line is taken and the journal holds every line.
+        if (c.refusal == Refusal::ReadOnlyFolder)
+            readOnly(false);
+        else if (c.refusal == Refusal::FullFileSystem)
+            ::unlink(filler.constData());
+        else {
+            const rlimit none{RLIM_INFINITY, RLIM_INFINITY};
+            ::setrlimit(RLIMIT_FSIZE, &none);
+        }
+        host.clear();
+        play(QStringLiteral("1002[ENTER]"));
+        if (committedLines() != taken + 1)
+            problems << QStringLiteral("no line was taken once the journal could be written");
+        if (!host.boxes.isEmpty())
+            problems << QStringLiteral("a box once the journal could be written: ") + boxTexts().join(u'|');
+        T_Retail restarted;
+        restarted.VatTable[1] = {QChar(u'Α'), 24.0};
+        restarted.JournalPath = engine.JournalPath;
+        FakeRetailHost restartedHost{restarted};
+        restarted.Recover();
+        qint32 recovered = 0;
+        for (const auto &sale : restarted.SaleLines)
+            recovered += sale->rec.Committed ? 1 : 0;
+        if (recovered != committedLines())
+            problems << QStringLiteral("the journal holds %1 of the %2 lines taken").arg(recovered).arg(committedLines());
+        Q_UNUSED(before);
+        return problems;
+    }
+};
+
+TEST_P(RetailJournalDisk, TheTillSaysWhyAndTakesNoLineOrPaymentUntilTheJournalIsWritable)
+{
+    int channel[2];
+    ASSERT_EQ(::pipe(channel), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(channel[0]);
+        const QByteArray report = RunCase().join(u'\n').toUtf8();
+        [[maybe_unused]] const ssize_t written = ::write(channel[1], report.constData(), std::size_t(report.size()));
+        ::close(channel[1]);
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    QByteArray report;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+        report.append(buffer, n);
+    ::close(channel[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const QString text = QString::fromUtf8(report);
+    if (text.startsWith(QStringLiteral("skip:")))
+        GTEST_SKIP() << text.toStdString();
+    EXPECT_TRUE(text.isEmpty()) << text.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, RetailJournalDisk,
+    ::testing::Values(DiskCase{"ReadOnlyFolder", Refusal::ReadOnlyFolder, EROFS},
+        DiskCase{"FullFileSystem", Refusal::FullFileSystem, ENOSPC},
+        DiskCase{"FileSizeLimit", Refusal::FileSizeLimit, EFBIG}),
+    [](const ::testing::TestParamInfo<DiskCase> &info) { return std::string(info.param.name); });
+
+} // namespace
