@@ -22,7 +22,7 @@
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
 #include <core/db/fbquery.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <QApplication>
 #include <QDate>

@@ -1,6 +1,6 @@
 #include "scriptedanswers.h"
 
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <core/data/memdata.h>
 #include <core/db/fbquery.h>
 #include <core/ui/Dlgs.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 #include <exchange/forms/ReplicateForm.h>
 #include <framework/maintenance/PrintDestination.h>
 

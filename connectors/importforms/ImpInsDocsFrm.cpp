@@ -14,7 +14,7 @@
 #include <core/data/DataMod.h>
 #include <core/db/fbtransaction.h>
 #include <core/ui/Dlgs.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <QCloseEvent>
 #include <QCoreApplication>

@@ -13,7 +13,7 @@
 #include <core/data/params.h>
 #include <core/settings/MainState.h>
 #include <core/ui/Dlgs.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 #include <framework/maintenance/PrintDestination.h>
 
 #include <QCheckBox>

@@ -7,7 +7,7 @@
 #include <core/data/dataset.h>
 #include <core/data/field.h>
 #include <core/widgets/Keybrd.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

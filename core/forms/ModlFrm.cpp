@@ -5,7 +5,7 @@
 #include "GlobFrm.h"
 
 #include <core/ui/GridColumns.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <QApplication>
 #include <QFrame>

@@ -12,7 +12,7 @@
 #include <core/text/codepages.h>
 #include <core/text/environment.h>
 #include <core/ui/MessageAnswerer.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <testsupport/datamodfixture.h>
 

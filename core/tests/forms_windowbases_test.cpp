@@ -13,7 +13,7 @@
 #include <core/settings/MainState.h>
 #include <core/text/environment.h>
 #include <core/ui/CursorGuard.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 #include <core/usersettings.h>
 
 #include <testsupport/datamodfixture.h>

@@ -9,7 +9,7 @@
 #include <core/maintenance/TableClear.h>
 #include <core/maintenance/UtilFClearForm.h>
 #include <core/ui/MessageAnswerer.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <testsupport/datamodfixture.h>
 

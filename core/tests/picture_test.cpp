@@ -2,7 +2,7 @@
 #include <core/picture/image.h>
 #include <core/picture/scansource.h>
 #include <core/ui/MessageAnswerer.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include <core/security/securityfile.h>
 #include <core/text/codepages.h>
 #include <core/ui/MessageAnswerer.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <gtest/gtest.h>
 

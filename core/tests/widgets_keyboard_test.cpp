@@ -1,7 +1,7 @@
 #include <core/forms/FormControls.h>
 #include <core/forms/FormOptions.h>
 #include <core/forms/ModlFrm.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 #include <core/widgets/Keybrd.h>
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "Dlg1Frm.h"
 
-#include "ModalResult.h"
+#include <core/ModalResult.h>
 
 #include <QKeyEvent>
 #include <QPushButton>

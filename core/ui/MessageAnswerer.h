@@ -1,7 +1,7 @@
 #pragma once
 
 #include "MessageRequest.h"
-#include "ModalResult.h"
+#include <core/ModalResult.h>
 
 #include <QtGlobal>
 

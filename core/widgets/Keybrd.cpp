@@ -1,6 +1,6 @@
 #include "Keybrd.h"
 
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -26,7 +26,7 @@
 #include <core/text/debugtrace.h>
 #include <core/text/storabletext.h>
 #include <core/ui/Dlgs.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <cmath>
 #include <exception>

@@ -14,7 +14,7 @@
 #include <core/forms/ModlFrm.h>
 #include <core/text/environment.h>
 #include <core/ui/Dlgs.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <QBoxLayout>
 #include <QPushButton>

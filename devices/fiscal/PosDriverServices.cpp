@@ -8,7 +8,7 @@
 #include <core/numbers/NumberText.h>
 #include <core/numbers/Rounding.h>
 #include <core/ui/Dlgs.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <QCoreApplication>
 

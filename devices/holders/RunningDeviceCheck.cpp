@@ -4,7 +4,7 @@
 
 #include <core/text/environment.h>
 #include <core/ui/Dlgs.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <QCoreApplication>
 

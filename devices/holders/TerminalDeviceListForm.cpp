@@ -7,7 +7,7 @@
 #include <core/data/field.h>
 #include <core/data/memdata.h>
 #include <core/datacontrols/dbgrid.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <QHeaderView>
 #include <QPushButton>

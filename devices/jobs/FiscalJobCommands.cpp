@@ -4,7 +4,7 @@
 
 #include <core/numbers/NumberText.h>
 #include <core/numbers/Rounding.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <array>
 #include <optional>

@@ -5,7 +5,7 @@
 
 #include <core/text/textparsers.h>
 #include <core/ui/Dlgs.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <QCoreApplication>
 #include <QLocale>

@@ -16,7 +16,7 @@
 #include <core/datacontrols/dbgrid.h>
 #include <core/text/environment.h>
 #include <core/ui/Dlgs.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -12,7 +12,7 @@
 #include <core/db/fberror.h>
 #include <core/db/fbtransaction.h>
 #include <core/ui/Dlgs.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 #include <framework/recordforms/ProjClss.h>
 
 #include <QBoxLayout>

@@ -10,7 +10,7 @@
 #include <core/datacontrols/dbedit.h>
 #include <core/datacontrols/dblookupcombobox.h>
 #include <core/ui/Dlgs.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -12,7 +12,7 @@
 #include <core/db/fbquery.h>
 #include <core/forms/FormOptions.h>
 #include <core/ui/Dlgs.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 #include <framework/recordforms/GenDbForm.h>
 #include <framework/recordforms/MultiSelect.h>
 #include <framework/recordforms/ProjClss.h>

@@ -5,7 +5,7 @@
 
 #include <core/db/fbquery.h>
 #include <core/text/sqlconditions.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <QCoreApplication>
 

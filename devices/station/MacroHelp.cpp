@@ -7,7 +7,7 @@
 #include <core/data/memdata.h>
 #include <core/datacontrols/dbgrid.h>
 #include <core/ui/Dlgs.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <QCoreApplication>
 

@@ -23,7 +23,7 @@
 #include <core/text/sqlconditions.h>
 #include <core/ui/CursorGuard.h>
 #include <core/ui/Dlgs.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <QCheckBox>
 #include <QComboBox>

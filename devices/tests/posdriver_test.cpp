@@ -6,7 +6,7 @@
 
 #include <core/appfolder.h>
 #include <core/ui/MessageAnswerer.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <QFile>
 #include <QTemporaryDir>

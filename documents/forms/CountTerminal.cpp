@@ -7,7 +7,7 @@
 #include <framework/recordforms/MultiSelect.h>
 
 #include <core/ui/Dlgs.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 QList<int> ChooseTerminalDocuments(QWidget *parent, const QStringList &texts)
 {

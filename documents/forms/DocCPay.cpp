@@ -14,7 +14,7 @@
 #include <core/forms/FormOptions.h>
 #include <core/forms/MaintCursor.h>
 #include <core/ui/Dlgs.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -16,7 +16,7 @@
 #include <core/numbers/Rounding.h>
 #include <core/settings/MainState.h>
 #include <core/ui/Dlgs.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 #include <core/ui/StyledCellDelegate.h>
 
 #include <QAction>

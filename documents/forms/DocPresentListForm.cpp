@@ -6,7 +6,7 @@
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
 #include <core/datacontrols/dbgrid.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <QGridLayout>
 

@@ -30,7 +30,7 @@
 #include <core/settings/AppSettings.h>
 #include <core/settings/MainState.h>
 #include <core/ui/Dlgs.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <QApplication>
 #include <QHBoxLayout>

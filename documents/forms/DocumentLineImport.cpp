@@ -37,7 +37,7 @@
 #include <core/text/codepages.h>
 #include <core/text/textfiles.h>
 #include <core/ui/Dlgs.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <QAction>
 #include <QApplication>

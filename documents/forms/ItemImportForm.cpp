@@ -17,7 +17,7 @@
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
 #include <core/ui/Dlgs.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <QAction>
 #include <QColor>

@@ -22,7 +22,7 @@
 #include <core/settings/MainState.h>
 #include <core/text/textfiles.h>
 #include <core/ui/Dlgs.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <QAction>
 #include <QCoreApplication>

@@ -3,7 +3,7 @@
 #include <framework/recordforms/MultiSelect.h>
 
 #include <core/ui/Dlgs.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <QRegularExpression>
 

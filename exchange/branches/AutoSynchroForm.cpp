@@ -10,7 +10,7 @@
 #include <core/data/field.h>
 #include <core/datacontrols/dbgrid.h>
 #include <core/text/sqlconditions.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <QStringList>
 

@@ -18,7 +18,7 @@
 #include <core/settings/AppSettings.h>
 #include <core/text/textfiles.h>
 #include <core/ui/Dlgs.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <QApplication>
 #include <QCheckBox>

@@ -15,7 +15,7 @@
 #include <core/db/fbtransaction.h>
 #include <core/forms/FormAction.h>
 #include <core/ui/Dlgs.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <QFormLayout>
 

@@ -11,7 +11,7 @@
 #include <core/data/field.h>
 #include <core/data/params.h>
 #include <core/datacontrols/dbgrid.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <QCoreApplication>
 

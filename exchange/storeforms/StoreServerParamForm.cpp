@@ -15,7 +15,7 @@
 #include <core/text/environment.h>
 #include <core/text/textfiles.h>
 #include <core/ui/Dlgs.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <QAction>
 #include <QCheckBox>

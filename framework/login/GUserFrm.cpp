@@ -5,7 +5,7 @@
 #include "SupervisorState.h"
 
 #include <core/text/environment.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <QComboBox>
 #include <QEvent>

@@ -1,6 +1,6 @@
 #include "GetAuth.h"
 
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <QApplication>
 #include <QKeyEvent>

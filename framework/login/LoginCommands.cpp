@@ -5,7 +5,7 @@
 #include "SVisorFrm.h"
 #include "SupervisorState.h"
 
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 bool CheckSupervisorPassword(QWidget *parent)
 {

@@ -2,7 +2,7 @@
 
 #include "PasswordRecovery.h"
 
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <QFileDialog>
 #include <QGridLayout>

@@ -4,7 +4,7 @@
 
 #include <core/forms/FormOptions.h>
 #include <core/ui/Dlgs.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <QDir>
 #include <QFormLayout>

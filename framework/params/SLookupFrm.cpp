@@ -10,7 +10,7 @@
 #include <core/text/storabletext.h>
 #include <core/ui/Dlgs.h>
 #include <core/data/EAbort.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <QFormLayout>
 #include <QLabel>

@@ -9,7 +9,7 @@
 #include <core/settings/MainState.h>
 #include <core/text/storabletext.h>
 #include <core/ui/Dlgs.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <QDateEdit>
 #include <QGridLayout>

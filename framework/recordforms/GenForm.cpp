@@ -15,7 +15,7 @@
 #include <core/forms/FormOptions.h>
 #include <core/widgets/CaptionToolButton.h>
 #include <core/data/EAbort.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <QAction>
 #include <QApplication>

@@ -14,7 +14,7 @@
 #include <core/datacontrols/dbgrid.h>
 #include <core/forms/DataControl.h>
 #include <core/ui/Dlgs.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <QAbstractItemView>
 #include <QAction>

@@ -4,7 +4,7 @@
 #include <core/data/datasource.h>
 #include <core/data/field.h>
 #include <core/data/lookupdataset.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <QButtonGroup>
 #include <QGroupBox>

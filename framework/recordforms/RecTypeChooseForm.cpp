@@ -1,6 +1,6 @@
 #include "RecTypeChooseForm.h"
 
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <QButtonGroup>
 #include <QGroupBox>

@@ -1,6 +1,6 @@
 #include "IconSelector.h"
 
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <QToolButton>
 

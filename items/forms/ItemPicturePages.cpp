@@ -12,7 +12,7 @@
 #include <core/picture/ImgLib.h>
 #include <core/picture/image.h>
 #include <core/ui/ColorNumber.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <QColorDialog>
 #include <QComboBox>

@@ -2,7 +2,7 @@
 
 #include <items/labels/ItemLabelOffer.h>
 
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "LabelPrompt2.h"
 
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <QComboBox>
 #include <QFormLayout>

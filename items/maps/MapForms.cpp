@@ -9,7 +9,7 @@
 
 #include <framework/recordforms/ProjClss.h>
 
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <QLineEdit>
 

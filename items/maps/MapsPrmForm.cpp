@@ -10,7 +10,7 @@
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
 #include <core/datacontrols/dbedit.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <QCheckBox>
 #include <QComboBox>

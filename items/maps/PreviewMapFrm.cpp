@@ -12,7 +12,7 @@
 #include <core/picture/image.h>
 #include <core/ui/CursorGuard.h>
 #include <core/ui/Dlgs.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <QFormLayout>
 #include <QHBoxLayout>

@@ -9,7 +9,7 @@
 #include <core/settings/MainState.h>
 #include <core/ui/CursorGuard.h>
 #include <core/ui/Dlgs.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 #include <framework/recordforms/ProjClss.h>
 #include <framework/recordforms/VatForm.h>
 

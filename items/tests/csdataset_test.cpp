@@ -14,7 +14,7 @@
 #include <core/data/AppInfo.h>
 #include <core/data/EAbort.h>
 #include <core/ui/MessageAnswerer.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <QColor>
 

@@ -7,7 +7,7 @@
 
 #include <core/data/AppInfo.h>
 #include <core/ui/MessageAnswerer.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 #include <testsupport/scopedhook.h>
 
 #include <gtest/gtest.h>

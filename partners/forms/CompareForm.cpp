@@ -30,7 +30,7 @@
 #include <core/settings/AppSettings.h>
 #include <core/ui/ColorNumber.h>
 #include <core/ui/Dlgs.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <QCloseEvent>
 #include <QComboBox>

@@ -26,7 +26,7 @@
 #include <core/settings/MainState.h>
 #include <core/ui/CursorGuard.h>
 #include <core/ui/Dlgs.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <QFileInfo>
 #include <QFileDialog>

@@ -18,7 +18,7 @@
 #include <core/ui/CursorGuard.h>
 #include <core/ui/Dlgs.h>
 #include <core/ui/GridColumns.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <QDir>
 #include <QFile>

@@ -16,7 +16,7 @@
 #include <core/text/textfiles.h>
 #include <core/ui/CursorGuard.h>
 #include <core/ui/Dlgs.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "OKImportDialog.h"
 
 #include <core/ui/Dlgs.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <QApplication>
 #include <QFileDialog>

@@ -36,7 +36,7 @@
 #include <core/text/textfiles.h>
 #include <core/ui/ColorNumber.h>
 #include <core/ui/Dlgs.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <QAction>
 #include <QCheckBox>

@@ -7,7 +7,7 @@
 
 #include <core/numbers/EConvertError.h>
 #include <core/security/SLib.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 namespace ordertransport {
 namespace {

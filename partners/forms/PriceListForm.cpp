@@ -28,7 +28,7 @@
 #include <core/text/codepages.h>
 #include <core/ui/CursorGuard.h>
 #include <core/ui/Dlgs.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <QCheckBox>
 #include <QEvent>

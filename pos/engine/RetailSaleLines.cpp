@@ -4,7 +4,7 @@
 #include "RetailConvert.h"
 
 #include "core/numbers/Rounding.h"
-#include "core/ui/ModalResult.h"
+#include "core/ModalResult.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -10,7 +10,7 @@
 #include <core/db/fbtransaction.h>
 #include <core/settings/MainState.h>
 #include <core/ui/Dlgs.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -16,7 +16,7 @@
 #include <core/picture/image.h>
 #include <core/ui/ColorNumber.h>
 #include <core/ui/Dlgs.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <QCheckBox>
 #include <QColorDialog>

@@ -14,7 +14,7 @@
 #include <core/db/fbquery.h>
 #include <core/settings/MainState.h>
 #include <core/ui/Dlgs.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <framework/recordforms/MultiSelect.h>
 

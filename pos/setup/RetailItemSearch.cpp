@@ -7,7 +7,7 @@
 #include <core/datacontrols/dbgrid.h>
 #include <core/db/fberror.h>
 #include <core/text/sqlconditions.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <QFormLayout>
 #include <QHBoxLayout>

@@ -15,7 +15,7 @@
 #include <core/datacontrols/dblookupcombobox.h>
 #include <core/db/fbquery.h>
 #include <core/ui/Dlgs.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <QCheckBox>
 #include <QFormLayout>

@@ -3,7 +3,7 @@
 #include "pos/engine/TRetailBaseRequests.h"
 #include "pos/engine/TRetailWindow.h"
 
-#include "core/ui/ModalResult.h"
+#include "core/ModalResult.h"
 #include <testsupport/devices/recordingposdm.h>
 
 #include <functional>

@@ -32,7 +32,7 @@
 #include <core/settings/RegionalSettings.h>
 #include <core/text/environment.h>
 #include <core/ui/Dlgs.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <QApplication>
 #include <QVBoxLayout>

@@ -7,7 +7,7 @@
 
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <QApplication>
 

@@ -17,7 +17,7 @@
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
 #include <core/settings/MainState.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <QLabel>
 

@@ -21,7 +21,7 @@
 #include <core/numbers/Rounding.h>
 #include <core/settings/MainState.h>
 #include <core/ui/ColorNumber.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 #include <framework/recordforms/FDBGrid.h>
 
 #include <QHeaderView>

@@ -6,7 +6,7 @@
 #include <pos/engine/RetailConvert.h>
 #include <pos/engine/T_Retail.h>
 
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <QApplication>
 #include <QComboBox>

@@ -6,7 +6,7 @@
 #include <core/db/fbtransaction.h>
 #include <core/text/debugtrace.h>
 #include <core/ui/Dlgs.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <QCoreApplication>
 

@@ -19,7 +19,7 @@
 #include <core/text/storabletext.h>
 #include <core/ui/CursorGuard.h>
 #include <core/ui/Dlgs.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 #include <core/widgets/CaptionToolButton.h>
 
 #include <QCoreApplication>

@@ -18,7 +18,7 @@
 #include <core/datacontrols/dbgrid.h>
 #include <core/text/codepages.h>
 #include <core/ui/Dlgs.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <QFile>
 #include <QFileInfo>

@@ -11,7 +11,7 @@
 #include <core/datacontrols/dbgrid.h>
 #include <core/db/fbtransaction.h>
 #include <core/ui/Dlgs.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <QCheckBox>
 #include <QCoreApplication>

@@ -14,7 +14,7 @@
 #include <core/data/params.h>
 #include <core/datacontrols/dbedit.h>
 #include <core/ui/Dlgs.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <QCheckBox>
 #include <QCoreApplication>

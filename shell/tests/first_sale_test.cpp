@@ -24,7 +24,7 @@
 #include <core/db/fbtransaction.h>
 #include <core/settings/MainState.h>
 #include <core/ui/MessageAnswerer.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <testsupport/datamodfixture.h>
 #include <testsupport/modaldialoganswerer.h>

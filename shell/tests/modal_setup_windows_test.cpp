@@ -8,7 +8,7 @@
 #include <framework/recordforms/ProjClss.h>
 
 #include <core/ui/MessageAnswerer.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <testsupport/datamodfixture.h>
 #include <testsupport/modaldialoganswerer.h>

@@ -40,7 +40,7 @@
 #include <core/settings/AppSettings.h>
 #include <core/settings/MainState.h>
 #include <core/ui/MessageAnswerer.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <testsupport/datamodfixture.h>
 #include <testsupport/fiscalyear.h>

@@ -21,7 +21,7 @@
 #include <testsupport/scopedhook.h>
 #include <testsupport/scriptedanswers.h>
 
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 #include <core/widgets/CalculatorDialog.h>
 
 #include <framework/recordforms/ProjClss.h>

@@ -13,7 +13,7 @@
 
 #include <core/data/DataMod.h>
 #include <core/ui/MessageAnswerer.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <testsupport/datamodfixture.h>
 #include <testsupport/storeserver/storeserver_fixture.h>

@@ -2,7 +2,7 @@
 #include <shell/mainwindow/CurrUser.h>
 
 #include <core/ui/MessageAnswerer.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <QTextEdit>
 #include <QWidget>

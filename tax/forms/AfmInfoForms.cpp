@@ -7,7 +7,7 @@
 #include <core/data/field.h>
 #include <core/datacontrols/dbedit.h>
 #include <core/security/SLib.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <QCoreApplication>
 #include <QFormLayout>

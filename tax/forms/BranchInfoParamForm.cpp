@@ -9,7 +9,7 @@
 #include <core/settings/AppSettings.h>
 #include <core/ui/CursorGuard.h>
 #include <core/ui/Dlgs.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <QCoreApplication>
 #include <QGridLayout>

@@ -10,7 +10,7 @@
 #include <core/db/fbquery.h>
 #include <core/settings/AppSettings.h>
 #include <core/ui/Dlgs.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <QCoreApplication>
 #include <QDesktopServices>

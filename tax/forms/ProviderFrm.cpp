@@ -20,7 +20,7 @@
 #include <core/datacontrols/dbgrid.h>
 #include <core/ui/CursorGuard.h>
 #include <core/ui/Dlgs.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <QAction>
 #include <QApplication>

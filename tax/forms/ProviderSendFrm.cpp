@@ -8,7 +8,7 @@
 #include <core/data/AppInfo.h>
 #include <core/data/DataMod.h>
 #include <core/ui/Dlgs.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <QAction>
 #include <QApplication>

@@ -2,7 +2,7 @@
 
 #include <framework/recordforms/ProjClss.h>
 
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <testsupport/datamodfixture.h>
 #include <testsupport/scriptedanswers.h>

@@ -12,7 +12,7 @@
 #include <core/data/field.h>
 #include <core/text/debugtrace.h>
 #include <core/ui/MessageAnswerer.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 #include <framework/recordforms/ProjClss.h>
 #include <testsupport/datamodfixture.h>
 #include <testsupport/scopedhook.h>

@@ -7,7 +7,7 @@
 #include <core/db/fbquery.h>
 #include <testsupport/datamodfixture.h>
 #include <testsupport/scriptedanswers.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <QApplication>
 #include <QCheckBox>

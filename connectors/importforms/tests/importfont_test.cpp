@@ -10,7 +10,7 @@
 #include <core/data/lookupdataset.h>
 #include <core/data/memdata.h>
 #include <core/text/codepages.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 #include <framework/recordforms/ProjClss.h>
 #include <testsupport/registrywindows.h>
 #include <testsupport/scriptedanswers.h>

@@ -7,7 +7,7 @@
 #include <core/data/DataMod.h>
 #include <core/data/fibdataset.h>
 #include <core/db/fbquery.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <QApplication>
 #include <QPushButton>

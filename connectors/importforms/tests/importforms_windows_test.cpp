@@ -17,7 +17,7 @@
 #include <core/data/field.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 #include <framework/maintenance/PrintDestination.h>
 #include <framework/recordforms/ProjClss.h>
 #include <testsupport/datamodfixture.h>

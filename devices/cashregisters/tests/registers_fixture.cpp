@@ -9,7 +9,7 @@
 #include <core/db/fbtransaction.h>
 #include <core/settings/AppSettings.h>
 #include <core/text/environment.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 using namespace Qt::StringLiterals;
 

@@ -7,7 +7,7 @@
 
 #include <core/appfolder.h>
 #include <core/text/codepages.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 #include <testsupport/scriptedanswers.h>
 
 #include <QDir>

@@ -4,7 +4,7 @@
 
 #include <devices/fiscal/T_PointOfSalesDM.h>
 
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <QHash>
 #include <QList>

@@ -10,7 +10,7 @@
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
 #include <core/db/fbquery.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 #include <testsupport/datamodfixture.h>
 
 #include <QCheckBox>

@@ -4,7 +4,7 @@
 #include <devices/scales/ScaleUpdate.h>
 #include <devices/scales/T_ScaleDeviceDM.h>
 
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <gtest/gtest.h>
 

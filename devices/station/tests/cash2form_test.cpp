@@ -23,7 +23,7 @@
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
 #include <core/security/SLib.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 #include <testsupport/datamodfixture.h>
 #include <testsupport/scopedhook.h>
 #include <testsupport/scriptedanswers.h>

@@ -6,7 +6,7 @@
 #include <documents/import/TerminalImport.h>
 
 #include <core/ui/MessageAnswerer.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <testsupport/datamodfixture.h>
 #include <testsupport/scopedhook.h>

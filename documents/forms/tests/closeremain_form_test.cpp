@@ -15,7 +15,7 @@
 
 #include <core/data/DataMod.h>
 #include <core/settings/MainState.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <QLineEdit>
 #include <QApplication>

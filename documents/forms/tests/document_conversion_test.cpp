@@ -13,7 +13,7 @@
 #include <core/data/DataMod.h>
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <QApplication>
 #include <QFile>

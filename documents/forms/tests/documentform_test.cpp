@@ -16,7 +16,7 @@
 #include <core/data/memdata.h>
 #include <core/datacontrols/datasetmodel.h>
 #include <core/settings/MainState.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <QAction>
 #include <QApplication>

@@ -7,7 +7,7 @@
 #include <core/data/dataset.h>
 #include <core/data/field.h>
 #include <core/text/codepages.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <testsupport/scopedhook.h>
 

@@ -5,7 +5,7 @@
 #include <core/data/dataseterror.h>
 #include <core/data/field.h>
 #include <core/data/memdata.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <QPushButton>
 #include <QTableWidget>

@@ -10,7 +10,7 @@
 #include <core/data/memdata.h>
 #include <core/datacontrols/dbedit.h>
 #include <core/datacontrols/dbgrid.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <gtest/gtest.h>
 

@@ -19,7 +19,7 @@
 
 #include <utility>
 
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <gtest/gtest.h>
 

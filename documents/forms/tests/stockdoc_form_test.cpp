@@ -14,7 +14,7 @@
 #include <core/data/fibdataset.h>
 #include <core/settings/AppSettings.h>
 #include <core/settings/MainState.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <QAction>
 #include <QApplication>

@@ -8,7 +8,7 @@
 #include <core/data/field.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <framework/recordforms/MultiSelect.h>
 

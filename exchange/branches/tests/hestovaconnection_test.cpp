@@ -6,7 +6,7 @@
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
 
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <testsupport/scriptedanswers.h>
 #include <testsupport/testdatabase.h>

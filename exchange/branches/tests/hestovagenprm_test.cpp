@@ -4,7 +4,7 @@
 #include <core/data/DataMod.h>
 #include <core/data/IBData.h>
 #include <core/settings/AppSettings.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <testsupport/datamodfixture.h>
 #include <testsupport/scriptedanswers.h>

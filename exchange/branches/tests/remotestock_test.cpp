@@ -11,7 +11,7 @@
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
 #include <core/settings/MainState.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <testsupport/datamodfixture.h>
 #include <testsupport/fiscalyear.h>

@@ -5,7 +5,7 @@
 #include <devices/holders/T_TerminalsDM.h>
 #include <framework/recordcycle/GenBase.h>
 
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <testsupport/datamodfixture.h>
 #include <testsupport/scopedhook.h>

@@ -10,7 +10,7 @@
 #include <core/data/datasource.h>
 #include <core/data/dataset.h>
 #include <core/data/field.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
 #include <core/text/environment.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <QCheckBox>
 #include <QDir>

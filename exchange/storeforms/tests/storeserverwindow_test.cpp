@@ -8,7 +8,7 @@
 
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <QFile>
 #include <QPlainTextEdit>

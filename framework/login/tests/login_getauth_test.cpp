@@ -4,7 +4,7 @@
 #include <framework/login/RetailKeyHooks.h>
 
 #include <core/text/environment.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 #include <testsupport/scopedhook.h>
 
 #include <QLineEdit>

@@ -7,7 +7,7 @@
 
 #include <core/data/AppInfo.h>
 #include <core/text/environment.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <QComboBox>
 #include <QCoreApplication>

@@ -13,7 +13,7 @@
 #include <core/security/SLib.h>
 #include <core/security/securityfile.h>
 #include <core/ui/MessageAnswerer.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <QDir>
 #include <QFile>

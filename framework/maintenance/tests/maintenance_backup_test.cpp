@@ -10,7 +10,7 @@
 #include <core/db/fbquery.h>
 #include <core/ui/MessageAnswerer.h>
 #include <core/ui/MessageRequest.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <testsupport/datamodfixture.h>
 

@@ -5,7 +5,7 @@
 
 #include <framework/recordforms/ProjClss.h>
 
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 void RegisterReportsForms(TFormRegistry &registry)
 {

@@ -7,7 +7,7 @@
 #include <core/data/fibdataset.h>
 #include <core/forms/FormAction.h>
 #include <core/ui/MessageRequest.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <testsupport/datamodfixture.h>
 #include <testsupport/scriptedanswers.h>

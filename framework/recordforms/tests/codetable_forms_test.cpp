@@ -17,7 +17,7 @@
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
 #include <core/data/EAbort.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <testsupport/datamodfixture.h>
 #include <testsupport/modaldialoganswerer.h>

@@ -6,7 +6,7 @@
 #include <core/data/datasource.h>
 #include <core/data/field.h>
 #include <core/data/memdata.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <QApplication>
 #include <QImage>

@@ -4,7 +4,7 @@
 #include <core/data/memdata.h>
 #include <core/ui/MessageAnswerer.h>
 #include <core/ui/MessageRequest.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <QAbstractItemModel>
 #include <QApplication>

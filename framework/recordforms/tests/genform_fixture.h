@@ -3,7 +3,7 @@
 #include <framework/recordforms/GenDbForm.h>
 
 #include <core/ui/MessageRequest.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <testsupport/datamodfixture.h>
 #include <testsupport/scriptedanswers.h>

@@ -2,7 +2,7 @@
 
 #include <core/data/datasource.h>
 #include <core/data/lookupdataset.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <QGroupBox>
 #include <QRadioButton>

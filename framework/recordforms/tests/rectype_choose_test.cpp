@@ -1,6 +1,6 @@
 #include <framework/recordforms/RecTypeChooseForm.h>
 
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <QAbstractButton>
 #include <QButtonGroup>

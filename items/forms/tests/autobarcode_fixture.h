@@ -5,7 +5,7 @@
 #include <items/labels/ItemLabelOffer.h>
 #include <items/labels/PrintVForm.h>
 
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 #include <testsupport/scopedhook.h>
 #include <testsupport/scriptedanswers.h>
 

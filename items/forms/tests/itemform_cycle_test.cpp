@@ -6,7 +6,7 @@
 #include <core/data/field.h>
 #include <core/datacontrols/dbedit.h>
 #include <core/data/AppInfo.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <testsupport/typing.h>
 

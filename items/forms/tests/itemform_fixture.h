@@ -3,7 +3,7 @@
 #include <items/forms/ItemForm.h>
 
 #include <core/ui/MessageRequest.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 #include <framework/recordcycle/GenBase.h>
 
 #include <testsupport/datamodfixture.h>

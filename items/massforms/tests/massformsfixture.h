@@ -4,7 +4,7 @@
 
 #include <core/data/DataMod.h>
 #include <core/db/fbquery.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 #include <framework/recordforms/ProjClss.h>
 #include <testsupport/itemsfixture.h>
 #include <testsupport/scriptedanswers.h>

@@ -10,7 +10,7 @@
 #include <core/data/field.h>
 #include <core/datacontrols/dateedit.h>
 #include <core/text/codepages.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <testsupport/scriptedanswers.h>
 

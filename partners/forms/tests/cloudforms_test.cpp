@@ -12,7 +12,7 @@
 #include <core/security/SLib.h>
 #include <core/settings/MainState.h>
 #include <core/text/environment.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <testsupport/datamodfixture.h>
 #include <testsupport/scriptedanswers.h>

@@ -12,7 +12,7 @@
 #include <core/data/dataset.h>
 #include <core/data/field.h>
 #include <core/data/fibdataset.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <testsupport/itemsfixture.h>
 #include <testsupport/scriptedanswers.h>

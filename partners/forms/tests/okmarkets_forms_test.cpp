@@ -15,7 +15,7 @@
 #include <core/db/fbquery.h>
 #include <core/security/SLib.h>
 #include <core/text/codepages.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 #include <partners/okmarkets/tests/okdatabasetest.h>
 #include <testsupport/loopbackftpserver.h>
 #include <testsupport/scriptedanswers.h>

@@ -12,7 +12,7 @@
 #include <core/data/fibdataset.h>
 #include <core/data/memdata.h>
 #include <core/db/fbquery.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 #include <partners/okmarkets/tests/okdatabasetest.h>
 #include <testsupport/registrywindows.h>
 #include <testsupport/scopedhook.h>

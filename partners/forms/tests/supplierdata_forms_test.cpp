@@ -23,7 +23,7 @@
 #include <core/datacontrols/dbedit.h>
 #include <core/datacontrols/dbgrid.h>
 #include <core/text/codepages.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <testsupport/itemsfixture.h>
 #include <testsupport/loopbackftpserver.h>

@@ -1,6 +1,6 @@
 #include "servicesfixture.h"
 
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 void ServicesTest::SetUp()
 {

@@ -13,7 +13,7 @@
 #include <core/datacontrols/dbedit.h>
 #include <core/datacontrols/dbmemo.h>
 #include <core/picture/image.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <QApplication>
 #include <QCheckBox>

@@ -14,7 +14,7 @@
 #include <core/datacontrols/dbedit.h>
 #include <core/datacontrols/dblookupcombobox.h>
 #include <core/datacontrols/dbmemo.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <testsupport/scopedhook.h>
 

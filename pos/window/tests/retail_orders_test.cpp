@@ -14,7 +14,7 @@
 #include "core/db/fbtransaction.h"
 #include "core/data/field.h"
 #include "core/ui/MessageAnswerer.h"
-#include "core/ui/ModalResult.h"
+#include "core/ModalResult.h"
 #include "testsupport/datamodfixture.h"
 
 #include "pos/window/tests/poswindowfixture.h"

@@ -22,7 +22,7 @@
 #include "core/settings/MainState.h"
 #include "core/ui/MessageAnswerer.h"
 #include "core/text/environment.h"
-#include "core/ui/ModalResult.h"
+#include "core/ModalResult.h"
 #include "testsupport/datamodfixture.h"
 #include "testsupport/scopedhook.h"
 

@@ -10,7 +10,7 @@
 #include <core/text/rawprinting.h>
 #include <core/text/rawprintsink.h>
 #include <core/ui/MessageAnswerer.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 #include <testsupport/datamodfixture.h>
 #include <testsupport/scopedhook.h>
 

@@ -16,7 +16,7 @@
 #include <core/db/fbtransaction.h>
 #include <core/ui/MessageAnswerer.h>
 #include <core/settings/MainState.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 #include <framework/recordforms/ListForm.h>
 #include <framework/recordforms/ProjClss.h>
 #include <items/labels/PrintVForm.h>

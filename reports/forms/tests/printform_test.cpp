@@ -14,7 +14,7 @@
 #include <core/data/params.h>
 #include <core/text/codepages.h>
 #include <core/ui/MessageAnswerer.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 #include <core/forms/FormKeys.h>
 #include <core/forms/FormOptions.h>
 

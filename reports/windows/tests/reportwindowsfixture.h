@@ -15,7 +15,7 @@
 #include <core/data/field.h>
 #include <core/db/fbquery.h>
 #include <core/ui/MessageAnswerer.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <testsupport/datamodfixture.h>
 

@@ -10,7 +10,7 @@
 #include <core/settings/MainState.h>
 #include <testsupport/scopedusersettings.h>
 #include <testsupport/scriptedanswers.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <QAction>
 #include <QApplication>

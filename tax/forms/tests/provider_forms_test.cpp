@@ -19,7 +19,7 @@
 #include <core/db/fbquery.h>
 #include <core/security/SLib.h>
 #include <core/text/environment.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <testsupport/datamodfixture.h>
 #include <testsupport/scriptedanswers.h>

@@ -17,7 +17,7 @@
 #include <core/db/fbquery.h>
 #include <core/security/SLib.h>
 #include <core/settings/AppSettings.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <testsupport/datamodfixture.h>
 #include <testsupport/modaldialoganswerer.h>

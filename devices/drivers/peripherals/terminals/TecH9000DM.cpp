@@ -6,7 +6,7 @@
 #include <core/data/dataset.h>
 #include <core/data/field.h>
 #include <core/ui/Dlgs.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <QDir>
 #include <QFile>

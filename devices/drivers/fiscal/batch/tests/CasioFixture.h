@@ -8,7 +8,7 @@
 #include <core/data/field.h>
 #include <core/data/memdata.h>
 #include <core/text/ticktimer.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 #include <testsupport/scopedhook.h>
 #include <testsupport/scriptedanswers.h>
 

@@ -5,7 +5,7 @@
 #include <testsupport/devices/quietlineclock.h>
 
 #include <core/text/ticktimer.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 #include <testsupport/scopedhook.h>
 #include <testsupport/scriptedanswers.h>
 

@@ -9,7 +9,7 @@
 #include <core/appfolder.h>
 #include <core/data/field.h>
 #include <core/data/memdata.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <testsupport/scriptedanswers.h>
 

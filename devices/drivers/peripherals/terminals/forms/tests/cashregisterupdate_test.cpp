@@ -9,7 +9,7 @@
 #include <core/data/memdata.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
-#include <core/ui/ModalResult.h>
+#include <core/ModalResult.h>
 
 #include <testsupport/datamodfixture.h>
 #include <testsupport/scriptedanswers.h>
