@@ -656,11 +656,14 @@ TEST_F(MisbehavingPlatform, SwappedLostAndLateAnswersLeaveEveryDocumentItsOwnMar
         else
             ++other;
     }
-    EXPECT_EQ(other, 0);
-    EXPECT_EQ(own, documents) << own << " own, " << open << " open";
+    const std::string outcome = std::to_string(own) + " own, " + std::to_string(open) + " open, "
+        + std::to_string(other) + " another's; longest send " + std::to_string(longest) + " ms";
+    RecordProperty("outcome", outcome);
+    EXPECT_EQ(other, 0) << outcome;
+    EXPECT_EQ(own, documents) << outcome;
     for (const auto &[rcId, marks] : takenMarks())
         EXPECT_EQ(marks.size(), 1u) << "document " << rcId;
-    EXPECT_LT(longest, LateMs);
+    EXPECT_LT(longest, LateMs) << outcome;
     EXPECT_FALSE(QFile::exists(journalPath()));
 }
 
