@@ -16,6 +16,7 @@
 #include <tax/mydata/MyDataSender.h>
 #include <tax/mydata/MyDataTransmission.h>
 #include <tax/mydata/MyDataXML.h>
+#include <tax/mydata/ResponseXML.h>
 #include <tax/mydata/XSDValidator.h>
 #include <testsupport/net/httpsstub.h>
 
@@ -169,9 +170,18 @@ struct SendBench : BenchDatabase
         SetProgramFolder(dir.path());
         qputenv("HESTOVA_HTTPS_CA_FILE", QFile::encodeName(certificates.CaFile()));
         stub = std::make_unique<THttpsStub>(certificates);
-        stub->Answer(200, "<ResponseDoc><response><index>1</index><invoiceUid>U</invoiceUid><invoiceMark>400001"
-                          "</invoiceMark><qrUrl>https://example.test/q</qrUrl><statusCode>Success</statusCode>"
-                          "</response></ResponseDoc>");
+        // Each document is accepted with its own mark and the uid of the invoice posted.
+        stub->Script([](const THttpsStub::Request &request) {
+            const std::size_t open = request.body.find("<aa>"), end = request.body.find("</aa>");
+            const std::string number
+                = open != std::string::npos && end > open ? request.body.substr(open + 4, end - open - 4) : "0";
+            THttpsStub::Reply reply;
+            reply.body = "<ResponseDoc><response><index>1</index><invoiceUid>"
+                + TResponseXML::SentInvoiceUids(QByteArray::fromStdString(request.body)).value(0).toStdString()
+                + "</invoiceUid><invoiceMark>40000" + number + "</invoiceMark><qrUrl>https://example.test/q</qrUrl>"
+                  "<statusCode>Success</statusCode></response></ResponseDoc>";
+            return reply;
+        });
         const auto exec = [this](const QString &sql) {
             fb::Query query(&transaction);
             query.setParamCheck(false);

@@ -161,6 +161,10 @@ void TConvForm::VersionReached(const QString &version)
                     .isEmpty())
                 RunStatement(QStringLiteral("CREATE INDEX RECEIPT_INDX_STATE ON RECEIPT (DS_ID, RC_STATE)"));
         });
+    } else if (version == QLatin1String("2.029")) {
+        // A platform mark belongs to one document: the script wrote the blank marks as
+        // none, so that only the rows holding a mark take part.
+        addUniqueCodeKey(QStringLiteral("MYDATA"), QStringLiteral("UNQ_MYDATA_MARK"), QStringLiteral("MY_MARK"));
     }
 }
 

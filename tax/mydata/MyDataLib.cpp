@@ -3,6 +3,7 @@
 #include <core/net/HttpsClient.h>
 #include <core/numbers/EConvertError.h>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -79,22 +80,32 @@ void TMyData::ClearResponse()
     Response.Errors.clear();
     Response.InvoiceUid.clear();
     Response.InvoiceMark.clear();
+    Response.Index.clear();
     Response.StatusText.clear();
     Response.QrUrl.clear();
     Response.CancellationMark.clear();
     Response.ClassificationMark.clear();
 }
 
+THttpTimeouts TMyData::Timeouts() const
+{
+    // The whole request is bounded, not only the connect and each silence: a peer
+    // that keeps trickling bytes would otherwise hold the window without end.
+    THttpTimeouts timeouts = m_http->Timeouts();
+    timeouts.TotalMs = std::max(1, TimeoutMs);
+    return timeouts;
+}
+
 bool TMyData::Get(const QString &url)
 {
     ClearResponse();
-    return TakeAnswer(m_http->Get(url));
+    return TakeAnswer(m_http->Get(url, Timeouts()));
 }
 
 bool TMyData::Post(const QString &url, const QByteArray &body)
 {
     ClearResponse();
-    return TakeAnswer(m_http->Post(url, body));
+    return TakeAnswer(m_http->Post(url, body, Timeouts()));
 }
 
 bool TMyData::TakeAnswer(const THttpResult &result)

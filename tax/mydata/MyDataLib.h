@@ -10,9 +10,13 @@
 
 class THttpsClient;
 struct THttpResult;
+struct THttpTimeouts;
 
 // The platform's production API, the default of the setting MYDATA_URL.
 inline constexpr char MyDataDefaultUrl[] = "https://mydatapi.aade.gr/myDATA/";
+
+// The time-out of a request to the platform, in milliseconds.
+inline constexpr int MyDataTimeoutMs = 30000;
 
 // The client of the tax platform's REST interface. Every request carries the
 // user id and the subscription key in their headers (and nowhere else); the
@@ -28,6 +32,9 @@ public:
     // Prefix of every request, ending with "/".
     QString BaseUrl = QLatin1String(MyDataDefaultUrl);
     TResponseXML Response;
+    // The longest a request may take, answer included, in milliseconds: an answer
+    // that comes later is not waited for (the request fails as a time-out).
+    int TimeoutMs = MyDataTimeoutMs;
     // Told of every request's outcome before its answer is read: the HTTP status
     // (0 when no answer arrived) and the body (the answer journal keeps it).
     std::function<void(int httpStatus, const QByteArray &body)> AnswerArrived;
@@ -57,6 +64,7 @@ public:
 
 private:
     QString ContinuationSuffix() const;
+    THttpTimeouts Timeouts() const;
     // Status 3 for a failed request, else the answer loaded and parsed.
     bool TakeAnswer(const THttpResult &result);
 

@@ -5,6 +5,7 @@
 
 #include <core/appfolder.h>
 #include <core/data/AppInfo.h>
+#include <core/db/fberror.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
 #include <core/numbers/EConvertError.h>
@@ -34,6 +35,7 @@ const QString FieldType = QStringLiteral("TYPE");
 const QString FieldIssuer = QStringLiteral("ISSUER_AFM");
 const QString FieldLastMark = QStringLiteral("LAST_MARK");
 const QString FieldMark = QStringLiteral("MARK");
+const QString FieldUid = QStringLiteral("UID");
 
 QString Tr(const char *text)
 {
@@ -59,19 +61,41 @@ enum class TFate {
     Accepted, // the platform took it and said so with its mark
     Refused, // the platform said no: the document was not taken
     Unknown, // nothing can be concluded: the platform may have taken it
+    Untied, // the platform took a document, but its answer does not tie the mark to this one
 };
 
-// A send settles its document only with the mark the answer carries; an answer
-// without statusCode or without the mark tells nothing.
-TFate FateOf(const TResponseXML &response, const QString &operation)
+// An exchange settles its document only with the mark its answer carries: a send
+// with the invoice's mark, tied to the invoice by its uid and by its position in
+// the batch sent (one invoice: 1); a cancellation with the cancellation mark, a
+// classification with the classification mark. An answer without statusCode or
+// without that mark tells nothing.
+TFate FateOf(const TResponseXML &response, const QString &operation, const QString &uid)
 {
     if (response.Status == MyDataNoStatus)
         return TFate::Unknown;
     if (response.Status != MyDataSuccess)
         return TFate::Refused;
-    if (operation == OpSend && response.InvoiceMark.trimmed().isEmpty())
-        return TFate::Unknown;
-    return TFate::Accepted;
+    if (operation == OpSend) {
+        if (response.InvoiceMark.trimmed().isEmpty())
+            return TFate::Unknown;
+        const bool tied = !uid.isEmpty() && response.InvoiceUid.trimmed().compare(uid, Qt::CaseInsensitive) == 0
+            && (response.Index.isEmpty() || response.Index == QLatin1String("1"));
+        return tied ? TFate::Accepted : TFate::Untied;
+    }
+    const QString &mark = operation == OpCancel ? response.CancellationMark : response.ClassificationMark;
+    return mark.trimmed().isEmpty() ? TFate::Unknown : TFate::Accepted;
+}
+
+// The unique key that keeps a platform mark on one document only.
+const QString MarkKey = QStringLiteral("UNQ_MYDATA_MARK");
+
+// The engine refused a row because another document holds its mark.
+bool IsMarkHeld(const fb::DatabaseError &error)
+{
+    constexpr long uniqueKeyViolation = 335544665; // isc_unique_key_violation
+    constexpr long noDuplicates = 335544349; // isc_no_dup
+    return (error.gdsCode() == uniqueKeyViolation || error.gdsCode() == noDuplicates)
+        && error.message().contains(MarkKey, Qt::CaseInsensitive);
 }
 
 // The uid element of a fetched invoice's XML.
@@ -173,7 +197,7 @@ struct TMyDataSender::Private
         if (!ok)
             fate = httpStatus >= 400 && httpStatus < 500 ? TFate::Refused : TFate::Unknown;
         else
-            fate = FateOf(client.Response, operation);
+            fate = FateOf(client.Response, operation, fields.value(FieldUid));
         if (fate == TFate::Refused)
             journal.Finish(entryId);
         else if (fate == TFate::Unknown && ok)
@@ -196,23 +220,24 @@ struct TMyDataSender::Private
         client.Response.Errors = { error };
     }
 
-    // The other document whose MYDATA row holds the uid or the mark of an answer
-    // ("RC_ID/RC_POS"), empty when none does.
-    QString HolderOf(const TMyDataAnswer &answer, int rcId, int rcPos)
+    // The document whose MYDATA row holds the mark, as its series and number
+    // ("ΑΛΠ 12"), else its key; empty when no row holds it.
+    QString HolderOf(const QString &mark)
     {
         fb::Transaction transaction(&connection);
         transaction.setParams({ QStringLiteral("read_committed"), QStringLiteral("rec_version"),
             QStringLiteral("read"), QStringLiteral("nowait") });
         auto row = fb::SelectRows(transaction,
-            QStringLiteral(
-                "SELECT FIRST 1 RC_ID, RC_POS FROM MYDATA WHERE (MY_UID = :MY_UID OR MY_MARK = :MY_MARK)"
-                " AND NOT (RC_ID = :RC_ID AND RC_POS = :RC_POS)"),
-            { { QStringLiteral("MY_UID"), TextOrNull(answer.InvoiceUid) },
-                { QStringLiteral("MY_MARK"), TextOrNull(answer.InvoiceMark) },
-                { QStringLiteral("RC_ID"), rcId }, { QStringLiteral("RC_POS"), rcPos } });
+            QStringLiteral("SELECT FIRST 1 M.RC_ID, M.RC_POS, DS.DS_CODE, R.RC_NO FROM MYDATA M"
+                           " LEFT JOIN RECEIPT R ON R.RC_ID = M.RC_ID AND R.RC_POS = M.RC_POS"
+                           " LEFT JOIN DOCSERIES DS ON DS.DS_ID = R.DS_ID WHERE M.MY_MARK = :MY_MARK"),
+            { { QStringLiteral("MY_MARK"), mark } });
         QString holder;
-        if (row->next())
-            holder = TMyDataSender::DocumentKey(int(row->asInt64(0)), int(row->asInt64(1)));
+        if (row->next()) {
+            holder = QString(row->asString(2).trimmed() + QLatin1Char(' ') + row->asString(3).trimmed()).trimmed();
+            if (holder.isEmpty())
+                holder = TMyDataSender::DocumentKey(int(row->asInt64(0)), int(row->asInt64(1)));
+        }
         row->close();
         transaction.commit();
         return holder;
@@ -280,28 +305,24 @@ bool TMyDataSender::SendInvoice(const QByteArray &xml, int rcId, int userId, int
     // it goes again only once the platform has said that it holds no such document.
     if (!d->journal.PendingFor(key).empty()) {
         const QStringList marks = SettleJournal(key, true);
-        if (!marks.isEmpty()) {
-            // The platform holds the document: the window shows it as sent.
-            SentMark = marks.last();
-            d->client.ClearResponse();
-            d->client.Response.Status = MyDataSuccess;
-            d->client.Response.StatusText = QStringLiteral("Success");
-            d->client.Response.InvoiceMark = SentMark;
-            return true;
-        }
+        if (!marks.isEmpty())
+            return ShowAsSent(marks.last()); // the platform holds the document
         if (!d->journal.PendingFor(key).empty()) {
             d->client.ClearResponse();
-            d->TellUnknown(
-                Tr("Δεν είναι γνωστό αν η ΑΑΔΕ έλαβε την προηγούμενη αποστολή του παραστατικού και "
-                   "η αναζήτησή του δεν ολοκληρώθηκε. Το παραστατικό δεν στέλνεται ξανά πριν "
-                   "απαντήσει η αναζήτηση."));
+            d->TellUnknown(!StoreError.isEmpty()
+                    ? StoreError
+                    : Tr("Δεν είναι γνωστό αν η ΑΑΔΕ έλαβε την προηγούμενη αποστολή του παραστατικού και "
+                         "η αναζήτησή του δεν ολοκληρώθηκε. Το παραστατικό δεν στέλνεται ξανά πριν "
+                         "απαντήσει η αναζήτηση."));
             return false;
         }
     }
 
+    // The document is the first invoice of the batch: the answer must carry its uid.
     QMap<QString, QString> fields{{FieldRcId, QString::number(rcId)},
                                   {FieldRcPos, QString::number(rcPos)},
-                                  {FieldUser, QString::number(userId)}};
+                                  {FieldUser, QString::number(userId)},
+                                  {FieldUid, TResponseXML::SentInvoiceUids(xml).value(0)}};
     {
         fb::Transaction transaction(&d->connection);
         transaction.setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("read"),
@@ -328,27 +349,48 @@ bool TMyDataSender::SendInvoice(const QByteArray &xml, int rcId, int userId, int
     }
 
     QString entryId;
-    if (d->Exchange(OpSend, key, fields, entryId, [this, &xml] { return d->client.SendInvoices(xml); })
-        != TFate::Accepted)
+    const TFate fate
+        = d->Exchange(OpSend, key, fields, entryId, [this, &xml] { return d->client.SendInvoices(xml); });
+    if (fate != TFate::Accepted && fate != TFate::Untied)
         return false;
     const TMyDataAnswer answer = AnswerOf(d->client.Response);
-    const QString holder = d->HolderOf(answer, rcId, rcPos);
-    if (!holder.isEmpty()) {
-        // The answer is another document's: this one's fate stays unknown, and its
-        // line waits for the look-up.
-        AddDebugTrace(
-            QStringLiteral("mdSendInvoice"), QStringLiteral("Answer of %1 for %2").arg(holder, key));
-        d->TellUnknown(
-            Tr("Η απάντηση της ΑΑΔΕ (UID %1, Μ.ΑΡ.Κ. %2) ανήκει σε άλλο παραστατικό. Το παραστατικό "
-               "θα αναζητηθεί στην ΑΑΔΕ πριν σταλεί ξανά.")
-                .arg(answer.InvoiceUid, answer.InvoiceMark));
-        return false;
+    QString unsettled;
+    if (fate == TFate::Accepted) {
+        const TStored stored = Store(answer, rcId, rcPos, userId, false);
+        if (stored != TStored::MarkHeld) {
+            AddDebugTrace(QStringLiteral("mdSendInvoice"), QStringLiteral("Success"));
+            SentMark = answer.InvoiceMark;
+            SentQrUrl = answer.QrUrl;
+            if (stored == TStored::Stored)
+                d->journal.Finish(entryId);
+            return true;
+        }
+        unsettled = StoreError;
+    } else {
+        AddDebugTrace(QStringLiteral("mdSendInvoice"),
+            QStringLiteral("Answer %1 / %2 not tied to %3").arg(answer.InvoiceUid, answer.InvoiceMark, key));
+        unsettled = Tr("Η απάντηση της ΑΑΔΕ (UID %1, Μ.ΑΡ.Κ. %2) ανήκει σε άλλο παραστατικό. Το παραστατικό "
+                       "θα αναζητηθεί στην ΑΑΔΕ πριν σταλεί ξανά.")
+                        .arg(answer.InvoiceUid, answer.InvoiceMark);
     }
-    AddDebugTrace(QStringLiteral("mdSendInvoice"), QStringLiteral("Success"));
-    SentMark = answer.InvoiceMark;
-    SentQrUrl = answer.QrUrl;
-    if (StoreResult(answer, rcId, rcPos, userId, false))
-        d->journal.Finish(entryId);
+    // The platform took a document but its mark is not this one's for certain (the
+    // answer does not tie it, or the database keeps it on another document): only
+    // the platform's list of this user's documents settles it.
+    const QStringList marks = SettleJournal(key, true);
+    if (!marks.isEmpty())
+        return ShowAsSent(marks.last());
+    d->client.ClearResponse();
+    d->TellUnknown(unsettled);
+    return false;
+}
+
+bool TMyDataSender::ShowAsSent(const QString &mark)
+{
+    SentMark = mark;
+    d->client.ClearResponse();
+    d->client.Response.Status = MyDataSuccess;
+    d->client.Response.StatusText = QStringLiteral("Success");
+    d->client.Response.InvoiceMark = SentMark;
     return true;
 }
 
@@ -473,6 +515,12 @@ TInvoiceIncomeClassifications TMyDataSender::FetchIncomeClassifications(const QS
 
 bool TMyDataSender::StoreResult(const TMyDataAnswer &answer, int rcId, int rcPos, int userId, bool cancelMode)
 {
+    return Store(answer, rcId, rcPos, userId, cancelMode) == TStored::Stored;
+}
+
+TMyDataSender::TStored TMyDataSender::Store(const TMyDataAnswer &answer, int rcId, int rcPos, int userId,
+    bool cancelMode)
+{
     fb::Transaction transaction(&d->connection);
     QStringList params{QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("write")};
     if (LockTimeoutSeconds > 0)
@@ -482,13 +530,18 @@ bool TMyDataSender::StoreResult(const TMyDataAnswer &answer, int rcId, int rcPos
     transaction.setParams(params);
     QString trace = QStringLiteral("mdInsert");
     try {
-        // FindRow.
+        // FindRow. A received invoice that matches no document of ours (no key) has
+        // the row that holds its mark: a mark is kept on one row only.
         QVariant myId;
         if (rcId != 0 && rcPos != 0)
             myId = fb::SelectValue(transaction,
                                    QStringLiteral("SELECT FIRST 1 MY_ID FROM MYDATA WHERE RC_ID = :RC_ID AND "
                                                   "RC_POS = :RC_POS"),
                                    {{QStringLiteral("RC_ID"), rcId}, {QStringLiteral("RC_POS"), rcPos}});
+        else if (!answer.InvoiceMark.trimmed().isEmpty())
+            myId = fb::SelectValue(transaction,
+                                   QStringLiteral("SELECT FIRST 1 MY_ID FROM MYDATA WHERE MY_MARK = :MY_MARK"),
+                                   {{QStringLiteral("MY_MARK"), answer.InvoiceMark}});
         const QDateTime now = QDateTime::currentDateTime();
         if (!myId.isValid() || myId.isNull()) {
             AddDebugTrace(QStringLiteral("mdInsert"), answer.InvoiceMark);
@@ -505,7 +558,7 @@ bool TMyDataSender::StoreResult(const TMyDataAnswer &answer, int rcId, int rcPos
             insert.setParam(QStringLiteral("USER_ID"), userId > 0 ? QVariant(userId) : QVariant());
             insert.setParam(QStringLiteral("RC_ID"), rcId);
             insert.setParam(QStringLiteral("RC_POS"), rcPos);
-            insert.setParam(QStringLiteral("MY_MARK"), answer.InvoiceMark);
+            insert.setParam(QStringLiteral("MY_MARK"), TextOrNull(answer.InvoiceMark));
             insert.setParam(QStringLiteral("MY_UID"), TextOrNull(answer.InvoiceUid));
             insert.setParam(QStringLiteral("MY_CANCELATIONMARK"), TextOrNull(answer.CancellationMark));
             const QDate cancelled = XmlToDate(answer.CancellationDate);
@@ -537,7 +590,7 @@ bool TMyDataSender::StoreResult(const TMyDataAnswer &answer, int rcId, int rcPos
             update.setParam(QStringLiteral("MY_DATE"), now.date());
             update.setParam(QStringLiteral("MY_TIME"), now.time());
             update.setParam(QStringLiteral("USER_ID"), LoggedUserId > 0 ? QVariant(LoggedUserId) : QVariant());
-            update.setParam(QStringLiteral("MY_MARK"), answer.InvoiceMark);
+            update.setParam(QStringLiteral("MY_MARK"), TextOrNull(answer.InvoiceMark));
             update.setParam(QStringLiteral("MY_UID"), TextOrNull(answer.InvoiceUid));
             update.setParam(QStringLiteral("MY_CLASSIFICATIONMARK"), TextOrNull(answer.ClassificationMark));
             update.setParam(QStringLiteral("MY_QRURL"), answer.QrUrl);
@@ -552,17 +605,26 @@ bool TMyDataSender::StoreResult(const TMyDataAnswer &answer, int rcId, int rcPos
             lastMark.execute();
         }
         transaction.commit();
-        return true;
+        return TStored::Stored;
     } catch (const std::exception &e) {
         const QString message = QString::fromUtf8(e.what());
         AddDebugTrace(trace, message);
         if (transaction.isActive())
             transaction.rollback();
+        const auto *refusal = dynamic_cast<const fb::DatabaseError *>(&e);
+        if (refusal && IsMarkHeld(*refusal)) {
+            // Another document holds the mark: the database keeps it there, and this
+            // document's mark is settled by the platform's list, never by storing.
+            StoreError = Tr("Η Μ.ΑΡ.Κ. %1 είναι ήδη αποθηκευμένη στο παραστατικό %2 και δεν αποθηκεύτηκε "
+                            "σε αυτό. Το παραστατικό θα αναζητηθεί στην ΑΑΔΕ.")
+                             .arg(answer.InvoiceMark, d->HolderOf(answer.InvoiceMark));
+            return TStored::MarkHeld;
+        }
         const QString mark = cancelMode ? answer.CancellationMark : answer.InvoiceMark;
         StoreError = Tr("Η ΑΑΔΕ δέχτηκε το παραστατικό με Μ.ΑΡ.Κ. %1, αλλά η αποθήκευσή του απέτυχε:\n%2\n"
                         "Το αποτέλεσμα κρατήθηκε και θα αποθηκευτεί στην επόμενη εκκίνηση.")
                          .arg(mark, message);
-        return false;
+        return TStored::Failed;
     }
 }
 
@@ -640,7 +702,7 @@ QStringList TMyDataSender::SettleJournal(const QString &documentKey, bool networ
                 answer.LoadXml(entry.Answer);
                 answer.Status = MyDataNoStatus;
                 answer.ParseResponse();
-                fate = FateOf(answer, entry.Operation);
+                fate = FateOf(answer, entry.Operation, entry.Fields.value(FieldUid));
             } catch (const EMyDataError &) {
             }
         }
@@ -653,15 +715,15 @@ QStringList TMyDataSender::SettleJournal(const QString &documentKey, bool networ
             if (entry.Operation == OpClassification || entry.Operation == OpRejection
                 || (entry.Operation == OpCancel && stored.InvoiceMark.isEmpty()))
                 stored.InvoiceMark = entry.Fields.value(FieldMark);
-            // An answer that is another document's settles nothing of this one.
-            if (entry.Operation != OpSend || d->HolderOf(stored, rcId, rcPos).isEmpty()) {
-                if (StoreResult(stored, rcId, rcPos, userId, cancel)) {
-                    d->journal.Finish(entry.Id);
-                    if (entry.Operation == OpSend)
-                        marks << stored.InvoiceMark;
-                }
-                continue;
+            const TStored result = Store(stored, rcId, rcPos, userId, cancel);
+            if (result == TStored::Stored) {
+                d->journal.Finish(entry.Id);
+                if (entry.Operation == OpSend)
+                    marks << stored.InvoiceMark;
             }
+            // A send whose mark another document holds is settled by the look-up.
+            if (result != TStored::MarkHeld || entry.Operation != OpSend)
+                continue;
         }
         if (!network)
             continue;
@@ -691,10 +753,11 @@ QStringList TMyDataSender::SettleJournal(const QString &documentKey, bool networ
             marks << current;
             continue;
         }
+        // A mark the database keeps on another document leaves this one open.
         TMyDataAnswer stored;
         stored.InvoiceMark = match.mark;
         stored.InvoiceUid = UidOf(match.sourceXml);
-        if (StoreResult(stored, rcId, rcPos, userId, false)) {
+        if (Store(stored, rcId, rcPos, userId, false) == TStored::Stored) {
             d->journal.Finish(entry.Id);
             marks << stored.InvoiceMark;
         }

@@ -73,7 +73,9 @@ public:
 
     // Sends the invoice (UTF-8) of the document; stores mark, uid and QR address on
     // success. True when the platform accepted it (SentMark is set): only an answer
-    // with statusCode Success and the document's own mark does. A document whose
+    // with statusCode Success and a mark the platform ties to this invoice (its uid,
+    // its position 1 in the batch) does; a mark it does not tie, or one the database
+    // keeps on another document, is settled by the look-up at once. A document whose
     // earlier send has no known outcome is looked up first and not sent while the
     // look-up cannot tell that the platform lacks it.
     bool SendInvoice(const QByteArray &xml, int rcId, int userId, int rcPos);
@@ -98,7 +100,8 @@ public:
 
     // Stores the answer for the document as the send (or, in cancel mode, the
     // cancellation) of the current operation: updates the document's MYDATA row or
-    // inserts one. False, with StoreError, when the write failed.
+    // inserts one (a row without document key is the one holding the mark). False,
+    // with StoreError, when the write failed or another document holds the mark.
     bool StoreResult(const TMyDataAnswer &answer, int rcId, int rcPos, int userId, bool cancelMode);
 
     // The journal of this program's exchanges ("MYDATA.JOURNAL" in the program folder).
@@ -117,6 +120,12 @@ public:
 
 private:
     enum class TLookup { Found, Absent, Unknown };
+    // How a store ended: written, failed (the answer is kept), or refused because
+    // another document holds the mark.
+    enum class TStored { Stored, Failed, MarkHeld };
+    TStored Store(const TMyDataAnswer &answer, int rcId, int rcPos, int userId, bool cancelMode);
+    // The window shows the document as sent with the mark the platform holds for it.
+    bool ShowAsSent(const QString &mark);
     // Looks the send of a journal line up among the documents the platform holds.
     TLookup LookUpSend(const TAnswerJournal::TEntry &entry, TInvoice &found);
     QString Classification(const QByteArray &xml, const QString &invoiceMark, int rcPos, int rcId, bool reject);

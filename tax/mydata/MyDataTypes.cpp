@@ -1,5 +1,6 @@
 #include "MyDataTypes.h"
 
+#include <QCryptographicHash>
 #include <QStringList>
 
 QString BoolToXml(const QString &flag)
@@ -99,4 +100,12 @@ QString PrettyPrintXml(const QString &text, int width)
         }
     }
     return result;
+}
+
+QString MyDataInvoiceUid(const TIssuer &issuer, const TInvoiceHeader &header)
+{
+    const QStringList parts{issuer.vatNumber.trimmed(), header.issueDate.trimmed(), issuer.branch.trimmed(),
+                            header.invoiceType.trimmed(), header.series.trimmed(), header.aa.trimmed()};
+    const QByteArray hash = QCryptographicHash::hash(parts.join(QLatin1Char('-')).toUtf8(), QCryptographicHash::Sha1);
+    return QString::fromLatin1(hash.toHex().toUpper());
 }

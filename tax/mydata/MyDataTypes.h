@@ -174,6 +174,11 @@ QDate XmlToDate(const QString &text);
 // "yyyy-mm-dd..." as "dd/mm/yyyy"; a shorter text comes back unchanged.
 QString XmlDateToDisplay(const QString &text);
 
+// The platform's uid of an invoice: the SHA-1 (upper-case hexadecimal) of
+// "issuer VAT-issue date-branch-invoice type-series-number" in UTF-8. It is what
+// ties an answer's mark to the document that was sent.
+QString MyDataInvoiceUid(const TIssuer &issuer, const TInvoiceHeader &header);
+
 // One tag a line, Width blanks of indentation a level, every line ending in
 // CR LF: the layout shown to the user and sent to the platform.
 QString PrettyPrintXml(const QString &text, int width);

@@ -191,6 +191,8 @@ void TResponseXML::ParseResponse()
             {"ValidationError", "Validation Error"},
             {"TechnicalError", "Technical Error"},
         };
+        if (xmlNodePtr index = FirstChild(response, QStringLiteral("index")))
+            Index = NodeText(index).trimmed();
         const QString code = GetNodeText(response, QStringLiteral("statusCode"));
         for (qint32 i = 0; i < qint32(std::size(statuses)); ++i) {
             if (code == QLatin1String(statuses[i].first)) {
@@ -229,6 +231,27 @@ void TResponseXML::ParseResponse()
         NextRowKey = NodeText(SelectFirst(root, QStringLiteral("continuationToken/nextRowKey")));
         HasMore = !NextPartitionKey.isEmpty() && !NextRowKey.isEmpty();
     }
+}
+
+QStringList TResponseXML::SentInvoiceUids(const QByteArray &invoicesDoc)
+{
+    TResponseXML sent;
+    sent.LoadXml(invoicesDoc);
+    QStringList uids;
+    xmlNodePtr root = sent.d->doc ? xmlDocGetRootElement(sent.d->doc) : nullptr;
+    for (xmlNodePtr node : Children(root, QStringLiteral("invoice"))) {
+        TIssuer issuer;
+        if (xmlNodePtr party = FirstChild(node, QStringLiteral("issuer")))
+            ReadParty(party, issuer);
+        TInvoiceHeader header;
+        if (xmlNodePtr head = FirstChild(node, QStringLiteral("invoiceHeader")))
+            ReadFields(head, {{"series", &header.series},
+                              {"aa", &header.aa},
+                              {"issueDate", &header.issueDate},
+                              {"invoiceType", &header.invoiceType}});
+        uids << MyDataInvoiceUid(issuer, header);
+    }
+    return uids;
 }
 
 TInvoices TResponseXML::ParseInvoices() const

@@ -2,6 +2,8 @@
 
 #include "MyDataXML.h"
 
+#include <QStringList>
+
 // Reads what the tax platform answers: the outcome of a send, cancellation or
 // classification, the continuation token of a paged fetch, and the documents a
 // fetch returns. Fields keep their values until overwritten (see TMyData).
@@ -9,6 +11,8 @@ class TResponseXML final : public TXML
 {
 public:
     QString InvoiceUid, InvoiceMark, QrUrl;
+    // The position (from 1) in the sent batch of the invoice the answer is about.
+    QString Index;
     qint32 Status = MyDataSuccess;
     QString StatusText, CancellationMark, ClassificationMark, CancellationDate;
     QString NextPartitionKey, NextRowKey;
@@ -31,6 +35,10 @@ public:
     TInvoiceIncomeClassifications ParseIncomeClassifications() const;
     TInvoiceExpensesClassifications ParseExpensesClassifications() const;
     TCancels ParseCancelledInvoices() const;
+
+    // The uid of each invoice of a sent InvoicesDoc, in the order of the batch;
+    // empty when the text is not XML.
+    static QStringList SentInvoiceUids(const QByteArray &invoicesDoc);
 
     // The number after "Line:" / "Position:" up to the next "."; -1 when the
     // message has none or it is not a number.

@@ -8,6 +8,7 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <chrono>
 
 namespace {
 
@@ -87,13 +88,17 @@ THttpsStub::THttpsStub(const TTestCertificates &certificates)
         }
         if (beforeAnswer)
             beforeAnswer(request.path);
-        std::lock_guard lock(m_mutex);
+        std::unique_lock lock(m_mutex);
         Request kept { request.method, request.target, request.body, {} };
         for (const auto &[name, value] : request.headers)
             kept.headers.emplace(name, value);
         m_requests.push_back(kept);
         if (m_script) {
             const Reply reply = m_script(kept);
+            if (reply.delayMs > 0) {
+                lock.unlock();
+                std::this_thread::sleep_for(std::chrono::milliseconds(reply.delayMs));
+            }
             if (reply.drop) {
                 // A provider that fails at once closes the connection with no answer.
                 response.set_content_provider(

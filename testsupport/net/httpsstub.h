@@ -56,6 +56,8 @@ public:
         int status = 200;
         std::string body;
         bool drop = false;
+        // The answer goes out only after this long: a slow peer.
+        int delayMs = 0;
     };
     // Answers every request through the script instead of the answer set last
     // (nullptr goes back to it). Runs on the server's thread.

@@ -97,7 +97,7 @@ TEST_F(MyDataWindows, DocumentsSendAfterASaveByTheirSeriesMode)
     EXPECT_TRUE(registry.IsRegistered(QStringLiteral("TMyDataForm")));
     EXPECT_TRUE(registry.IsRegistered(QStringLiteral("TMyDataServiceForm")));
     EXPECT_TRUE(registry.IsRegistered(QStringLiteral("TMyDataParamForm")));
-    stub->Answer(200, Accepted(QStringLiteral("400001")));
+    stub->Answer(200, Accepted(QStringLiteral("400001"), RetailUid(10)));
 
     // Mode 2 asks with No as the default: Enter sends nothing.
     TTransmissionOutcome outcome = TransmitSavedDocument({10, 1, 1, true, SendMode::AskNo});
@@ -122,7 +122,7 @@ protected:
         RegisterTaxForms(registry);
         m_folder = ProgramFolder();
         SetProgramFolder(folder.path());
-        stub->Answer(200, Accepted(QStringLiteral("400001")));
+        stub->Answer(200, Accepted(QStringLiteral("400001"), RetailUid(10)));
     }
     void TearDown() override
     {
@@ -213,12 +213,12 @@ TEST_F(SavedDocumentChannels, AnUploadWithoutThePrintedPdfSaysWhatItNeeds)
 TEST_F(MyDataWindows, AcceptedSendWhoseStoreFailsTellsTheMark)
 {
     addRetailReceipt(10);
-    stub->Answer(200, Accepted(QStringLiteral("400001")));
+    stub->Answer(200, Accepted(QStringLiteral("400001"), RetailUid(10)));
     TMyDataSendContext context = MyDataProgramContext();
     context.LockTimeoutSeconds = 0;
     ASSERT_EQ(SendDocumentToMyData(10, 1, 1, true, 3, context).Mark, "400001");
     auto holder = holdMyDataRow(10);
-    stub->Answer(200, Accepted(QStringLiteral("400002")));
+    stub->Answer(200, Accepted(QStringLiteral("400002"), RetailUid(10)));
     EXPECT_EQ(SendDocumentToMyData(10, 1, 1, true, 3, context).Mark, "400002");
     holder.reset();
     ASSERT_EQ(messages.size(), 1);
@@ -235,7 +235,7 @@ TEST_F(MyDataWindows, AcceptedSendWhoseStoreFailsTellsTheMark)
 TEST_F(MyDataWindows, BulkSendSaysWhatIsMissingWhatWentAndWhenNothingIsLeft)
 {
     addRetailReceipt(10);
-    stub->Answer(200, Accepted(QStringLiteral("400001")));
+    stub->Answer(200, Accepted(QStringLiteral("400001"), RetailUid(10)));
     setAppInfo(QStringLiteral("MYDATA_KEY"), QString());
     TMyDataForm form;
     grab(form, "bulk-send");
@@ -435,7 +435,8 @@ TEST_F(MyDataWindows, BarcodeFileLooksUpTheFirstFieldOfEachLine)
     stub->Script([](const THttpsStub::Request &request) {
         THttpsStub::Reply reply;
         reply.body = request.body.find("<aa>30</aa>") != std::string::npos
-            ? Accepted(QStringLiteral("400030"))
+            ? Accepted(QStringLiteral("400030"),
+                TResponseXML::SentInvoiceUids(QByteArray::fromStdString(request.body)).value(0))
             : "<ResponseDoc><response><statusCode>ValidationError</statusCode><errors><error><message>x</message>"
               "<code>1</code></error></errors></response></ResponseDoc>";
         return reply;

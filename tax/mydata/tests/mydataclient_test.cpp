@@ -7,6 +7,8 @@
 #include <core/numbers/EConvertError.h>
 #include <core/text/debugtrace.h>
 
+#include <QElapsedTimer>
+
 #include <gtest/gtest.h>
 
 static const char *const SuccessAnswer =
@@ -171,6 +173,34 @@ TEST_F(MyDataClient, BadAnswersAndBadMarks)
     const auto before = stub->Requests().size();
     EXPECT_THROW(client.RequestTransmittedDocs(QStringLiteral("abc")), EConvertError);
     EXPECT_EQ(stub->Requests().size(), before);
+}
+
+// The time-out bounds the whole request: an answer that comes after it is not
+// waited for and not taken, whatever it says.
+TEST_F(MyDataClient, AnAnswerAfterTheTimeOutIsNotTaken)
+{
+    stub->Script([](const THttpsStub::Request &) {
+        THttpsStub::Reply reply;
+        reply.body = SuccessAnswer;
+        reply.delayMs = 2500;
+        return reply;
+    });
+    EXPECT_EQ(client.TimeoutMs, 30000);
+    client.TimeoutMs = 500;
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(client.SendInvoices("<InvoicesDoc/>"));
+    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_EQ(client.Response.Status, 3);
+    EXPECT_TRUE(client.Response.InvoiceMark.isEmpty());
+    ASSERT_EQ(client.Response.Errors.size(), 1u);
+    EXPECT_EQ(client.Response.Errors[0].Code, QLatin1String("999"));
+
+    // An answer within the time-out is taken.
+    stub->Script(nullptr);
+    stub->Answer(200, SuccessAnswer);
+    EXPECT_TRUE(client.SendInvoices("<InvoicesDoc/>"));
+    EXPECT_EQ(client.Response.InvoiceMark, QLatin1String("400001"));
 }
 
 TEST_F(MyDataClient, StatusSurvivesAFetchWithoutOne)

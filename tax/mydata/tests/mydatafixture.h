@@ -3,6 +3,7 @@
 #include <testsupport/net/httpsstub.h>
 
 #include <tax/mydata/MyDataSender.h>
+#include <tax/mydata/ResponseXML.h>
 
 #include <core/data/DataMod.h>
 #include <core/db/fbconnection.h>
@@ -184,6 +185,21 @@ protected:
         addLine(rcId * 10 + 2, rcId, 2, 13, 5.0, 0.65);
         addPayment(rcId, rcId, 18.05);
     }
+
+    // The invoice of the fixture's retail receipt rcId as far as the platform's uid
+    // reads it (issuer, series, number, date, type).
+    static QByteArray RetailInvoice(int rcId)
+    {
+        return QStringLiteral("<InvoicesDoc><invoice><issuer><vatNumber>094000000</vatNumber><country>GR</country>"
+                              "<branch>0</branch></issuer><invoiceHeader><series>ΑΛΠ</series><aa>%1</aa>"
+                              "<issueDate>%2</issueDate><invoiceType>11.1</invoiceType></invoiceHeader></invoice>"
+                              "</InvoicesDoc>")
+            .arg(rcId)
+            .arg(QDate::currentDate().toString(Qt::ISODate))
+            .toUtf8();
+    }
+    // The uid the platform gives the fixture's retail receipt rcId.
+    static QString RetailUid(int rcId) { return TResponseXML::SentInvoiceUids(RetailInvoice(rcId)).value(0); }
 
     // What the platform answers to an accepted document.
     static std::string Accepted(const QString &mark, const QString &uid = QStringLiteral("UID1"),

@@ -17,7 +17,28 @@ TEST(MyDataResponse, SuccessCarriesUidMarkAndQrAddress)
     EXPECT_EQ(response.InvoiceUid, QLatin1String("A1B2"));
     EXPECT_EQ(response.InvoiceMark, QLatin1String("400001"));
     EXPECT_EQ(response.QrUrl, QLatin1String("https://example.invalid/qr?a=1&b=2"));
+    EXPECT_EQ(response.Index, QLatin1String("1"));
     EXPECT_TRUE(response.Errors.empty());
+}
+
+// The uid the platform gives an invoice is the SHA-1 of the issuer's VAT number, the
+// issue date, the branch, the type, the series and the number joined by "-"; the
+// platform's own example is 999999999-2020-10-22-0-1.1-Α-2 (values from sha1sum).
+// Each invoice of a sent batch has its own, in the order sent.
+TEST(MyDataResponse, SentInvoicesGiveThePlatformsUidInBatchOrder)
+{
+    const QByteArray batch = QStringLiteral(
+        "<InvoicesDoc xmlns=\"http://www.aade.gr/myDATA/invoice/v1.0\"><invoice><issuer><vatNumber>999999999"
+        "</vatNumber><country>GR</country><branch>0</branch></issuer><invoiceHeader><series>Α</series><aa>2</aa>"
+        "<issueDate>2020-10-22</issueDate><invoiceType>1.1</invoiceType></invoiceHeader></invoice>"
+        "<invoice><issuer><vatNumber>094000000</vatNumber><branch>1</branch></issuer><invoiceHeader>"
+        "<series>A</series><aa>17</aa><issueDate>2026-03-05</issueDate><invoiceType>1.1</invoiceType>"
+        "</invoiceHeader></invoice></InvoicesDoc>").toUtf8();
+    EXPECT_EQ(TResponseXML::SentInvoiceUids(batch),
+              (QStringList{QStringLiteral("B6135D5377B0AA2A92264AB56B334169D0B25089"),
+                           QStringLiteral("D37B5BFE84028160DAC55D8919D75811CC0EEC2E")}));
+    EXPECT_EQ(TResponseXML::SentInvoiceUids("<InvoicesDoc/>"), QStringList());
+    EXPECT_EQ(TResponseXML::SentInvoiceUids("not xml"), QStringList());
 }
 
 TEST(MyDataResponse, ValidationErrorsHaveNoLineOrPosition)

@@ -11,10 +11,12 @@
 #include <core/db/fbtransaction.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <regex>
@@ -105,20 +107,21 @@ protected:
 TEST_F(MyDataSending, SecondSendUpdatesTheOneRowForTheLoggedInUser)
 {
     addRetailReceipt(10);
-    stub->Answer(200, Accepted(QStringLiteral("400001"), QStringLiteral("U1")));
+    const QString uid = RetailUid(10);
+    stub->Answer(200, Accepted(QStringLiteral("400001"), uid));
     auto first = sender();
     first->LoggedUserId = 1;
-    ASSERT_TRUE(first->SendInvoice("<InvoicesDoc/>", 10, 1, 1));
+    ASSERT_TRUE(first->SendInvoice(RetailInvoice(10), 10, 1, 1));
     EXPECT_EQ(first->SentMark, "400001");
-    EXPECT_EQ(myData(), QStringList{"10 400001 U1 0 1 - - https://example.test/qr?m=1"});
+    EXPECT_EQ(myData(), QStringList{"10 400001 " + uid + " 0 1 - - https://example.test/qr?m=1"});
 
     exec(QStringLiteral("INSERT INTO USERS (USER_ID, USER_CODE, USER_NAME, UG_ID, USER_NO, USER_ACTIVE) "
                         "VALUES (2, '2', 'Ταμίας', 0, 2, 'T')"));
-    stub->Answer(200, Accepted(QStringLiteral("400002"), QStringLiteral("U2")));
+    stub->Answer(200, Accepted(QStringLiteral("400002"), uid));
     auto second = sender();
     second->LoggedUserId = 2;
-    ASSERT_TRUE(second->SendInvoice("<InvoicesDoc/>", 10, 1, 1));
-    EXPECT_EQ(myData(), QStringList{"10 400002 U2 0 2 - - https://example.test/qr?m=1"});
+    ASSERT_TRUE(second->SendInvoice(RetailInvoice(10), 10, 1, 1));
+    EXPECT_EQ(myData(), QStringList{"10 400002 " + uid + " 0 2 - - https://example.test/qr?m=1"});
     EXPECT_EQ(committed(QStringLiteral("SELECT PRM_VALUE FROM APPINFO WHERE PRM_NAME = 'LAST_MARK'")).toString(),
               "400002");
     // The headers carry the unscrambled key.
@@ -140,13 +143,14 @@ TEST_F(MyDataSending, CancellingADocumentWithoutARowInsertsOneInCancelMode)
 TEST_F(MyDataSending, CancellingASentDocumentKeepsItsMark)
 {
     addRetailReceipt(10);
-    stub->Answer(200, Accepted(QStringLiteral("400001")));
-    ASSERT_TRUE(sender()->SendInvoice("<InvoicesDoc/>", 10, 1, 1));
+    stub->Answer(200, Accepted(QStringLiteral("400001"), RetailUid(10)));
+    ASSERT_TRUE(sender()->SendInvoice(RetailInvoice(10), 10, 1, 1));
     stub->Answer(200, "<ResponseDoc><response><statusCode>Success</statusCode><cancellationMark>500001"
                       "</cancellationMark></response></ResponseDoc>");
     ASSERT_TRUE(sender()->CancelInvoice(QStringLiteral("400001"), 1, 10));
     const QString today = QDate::currentDate().toString(Qt::ISODate);
-    EXPECT_EQ(myData(), QStringList{"10 400001 UID1 0 1 500001 " + today + " https://example.test/qr?m=1"});
+    EXPECT_EQ(myData(),
+        QStringList{"10 400001 " + RetailUid(10) + " 0 1 500001 " + today + " https://example.test/qr?m=1"});
 }
 
 TEST_F(MyDataSending, ComputerNotAllowedPostsNothing)
@@ -176,14 +180,14 @@ TEST_F(MyDataSending, RejectedDocumentListsThePlatformsErrorsAndStoresNothing)
 TEST_F(MyDataSending, MarkOfAFailedStoreIsToldAndStoredAtTheNextStart)
 {
     addRetailReceipt(10);
-    stub->Answer(200, Accepted(QStringLiteral("400001")));
-    ASSERT_TRUE(sender()->SendInvoice("<InvoicesDoc/>", 10, 1, 1));
+    stub->Answer(200, Accepted(QStringLiteral("400001"), RetailUid(10)));
+    ASSERT_TRUE(sender()->SendInvoice(RetailInvoice(10), 10, 1, 1));
     // A second connection holds the row while the next send is accepted.
     auto holder = holdMyDataRow(10);
 
-    stub->Answer(200, Accepted(QStringLiteral("400002"), QStringLiteral("U2")));
+    stub->Answer(200, Accepted(QStringLiteral("400002"), RetailUid(10), QStringLiteral("https://example.test/qr?m=2")));
     auto blocked = sender();
-    EXPECT_TRUE(blocked->SendInvoice("<InvoicesDoc/>", 10, 1, 1));
+    EXPECT_TRUE(blocked->SendInvoice(RetailInvoice(10), 10, 1, 1));
     EXPECT_EQ(blocked->SentMark, "400002");
     EXPECT_TRUE(blocked->StoreError.contains(QLatin1String("400002"))) << blocked->StoreError.toStdString();
     holder.reset();
@@ -192,7 +196,7 @@ TEST_F(MyDataSending, MarkOfAFailedStoreIsToldAndStoredAtTheNextStart)
     // The start-up settles the answered line without the network.
     const int requests = int(stub->Requests().size());
     EXPECT_EQ(sender()->SettleJournal(QString(), false), QStringList{"400002"});
-    EXPECT_EQ(myData().value(0).section(u' ', 1, 2), "400002 U2");
+    EXPECT_EQ(myData().value(0).section(u' ', 1, 2), "400002 " + RetailUid(10));
     EXPECT_EQ(int(stub->Requests().size()), requests);
     EXPECT_FALSE(QFile::exists(journalPath()));
 }
@@ -229,14 +233,14 @@ TEST_F(LostAnswer, SendWithoutAnswerIsFoundOnThePlatformInsteadOfSentAgain)
 {
     addRetailReceipt(10);
     auto first = sender();
-    EXPECT_FALSE(first->SendInvoice("<InvoicesDoc/>", 10, 1, 1));
+    EXPECT_FALSE(first->SendInvoice(RetailInvoice(10), 10, 1, 1));
     EXPECT_EQ(myData(), QStringList());
     // Without the network nothing can be decided.
     EXPECT_EQ(sender()->SettleJournal(QString(), false), QStringList());
     ASSERT_EQ(TAnswerJournal(journalPath()).Pending().size(), 1u);
 
     auto again = sender();
-    EXPECT_TRUE(again->SendInvoice("<InvoicesDoc/>", 10, 1, 1));
+    EXPECT_TRUE(again->SendInvoice(RetailInvoice(10), 10, 1, 1));
     EXPECT_EQ(again->SentMark, "400009");
     EXPECT_EQ(myData(), QStringList{"10 400009 U9 0 1 - - "});
     EXPECT_EQ(postsTo("SendInvoices"), 1);
@@ -247,7 +251,7 @@ TEST_F(LostAnswer, SendNotOnThePlatformIsDroppedAndTheDocumentStaysUnsent)
 {
     matchNumber = 77;
     addRetailReceipt(10);
-    EXPECT_FALSE(sender()->SendInvoice("<InvoicesDoc/>", 10, 1, 1));
+    EXPECT_FALSE(sender()->SendInvoice(RetailInvoice(10), 10, 1, 1));
     EXPECT_EQ(sender()->SettleJournal(QString(), true), QStringList());
     matchNumber = 10;
     EXPECT_EQ(myData(), QStringList());
@@ -257,7 +261,7 @@ TEST_F(LostAnswer, SendNotOnThePlatformIsDroppedAndTheDocumentStaysUnsent)
 TEST_F(MyDataSending, SendDocumentToMyDataAsksByModeAndReturnsTheMark)
 {
     addRetailReceipt(10);
-    stub->Answer(200, Accepted(QStringLiteral("400001")));
+    stub->Answer(200, Accepted(QStringLiteral("400001"), RetailUid(10)));
     std::vector<bool> asked;
     bool answer = false;
     TMyDataSendContext context;
@@ -292,12 +296,13 @@ TEST_F(MyDataSending, SendDocumentToMyDataAsksByModeAndReturnsTheMark)
 }
 
 // A platform that takes every document posted to it and then answers as the test
-// tells it: the answer of a send may be lost, empty, without status or mark, or
-// another document's; a look-up may fail, be empty, or page on without end.
+// tells it: the answer of a send may be lost, empty, without status or mark,
+// another document's (the one sent before, or its partner's: 1 and 2, 3 and 4, ...),
+// or late; a look-up may fail, be empty, or page on without end.
 class MisbehavingPlatform : public MyDataSending
 {
 public:
-    enum class Send { Answer, Lost, Empty, NoStatus, NoMark, Foreign, ServerError };
+    enum class Send { Answer, Lost, Empty, NoStatus, NoMark, Foreign, ServerError, Swapped, Late };
     enum class Look { List, Fail, Empty, NotAList, Endless, SameToken };
 
 protected:
@@ -321,9 +326,16 @@ protected:
         if (request.target.find("SendInvoices") != std::string::npos) {
             std::regex_search(request.body, found, std::regex("<aa>([0-9]+)</aa>"));
             const Taken previous = taken.empty() ? Taken() : taken.back();
-            const Taken now { found[1].str(), "U" + found[1].str(), nextMark++ };
+            const int number = std::stoi(found[1].str());
+            const bool again = std::any_of(
+                taken.begin(), taken.end(), [&found](const Taken &t) { return t.aa == found[1].str(); });
+            const Taken now { found[1].str(),
+                TResponseXML::SentInvoiceUids(QByteArray::fromStdString(request.body)).value(0).toStdString(),
+                marksByNumber ? MarkOf(number) : nextMark++ };
             taken.push_back(now);
-            switch (sendKind(sends++)) {
+            const Send kind = documentKind && !again ? documentKind(number) : sendKind(sends);
+            ++sends;
+            switch (kind) {
             case Send::Answer:
                 reply.body = Accepted(QString::number(now.mark), QString::fromStdString(now.uid));
                 break;
@@ -344,6 +356,15 @@ protected:
                 break;
             case Send::ServerError:
                 reply.status = 500;
+                break;
+            case Send::Swapped: {
+                const int partner = number % 2 ? number + 1 : number - 1;
+                reply.body = Accepted(QString::number(MarkOf(partner)), RetailUid(partner));
+                break;
+            }
+            case Send::Late:
+                reply.body = Accepted(QString::number(now.mark), QString::fromStdString(now.uid));
+                reply.delayMs = LateMs;
                 break;
             }
             return reply;
@@ -406,19 +427,14 @@ protected:
             + "</issueDate><invoiceType>11.1</invoiceType></invoiceHeader></invoice>";
     }
 
-    static QByteArray invoiceOf(int rcId)
-    {
-        return QStringLiteral("<InvoicesDoc><invoice><invoiceHeader><series>ΑΛΠ</series><aa>%1</aa>"
-                              "</invoiceHeader></invoice></InvoicesDoc>")
-            .arg(rcId)
-            .toUtf8();
-    }
+    // The mark the platform gives document number n when marks go by number.
+    static long long MarkOf(int number) { return 400000 + number; }
 
     // One send as the window makes it: an unreadable answer reaches the caller.
     bool send(TMyDataSender &sender, int rcId)
     {
         try {
-            return sender.SendInvoice(invoiceOf(rcId), rcId, 1, 1);
+            return sender.SendInvoice(RetailInvoice(rcId), rcId, 1, 1);
         } catch (const EMyDataError &) {
             return false;
         }
@@ -446,8 +462,12 @@ protected:
     std::mutex mutex;
     std::vector<Taken> taken;
     long long nextMark = 400001;
+    bool marksByNumber = false;
+    static constexpr int LateMs = 2500;
     int sends = 0, looks = 0;
     std::function<Send(int)> sendKind = [](int) { return Send::Answer; };
+    // The answer to the first post of a document, by its number (overrides sendKind).
+    std::function<Send(int number)> documentKind;
     std::function<Look(int)> lookKind = [](int) { return Look::List; };
 };
 
@@ -463,7 +483,8 @@ TEST_P(UnsettlingAnswer, DocumentIsNotSentAgainAndGetsItsOwnMark)
     addRetailReceipt(9);
     addRetailReceipt(10);
     sendKind = [kind](int n) { return n == 1 ? kind : Send::Answer; };
-    lookKind = [](int n) { return n == 0 ? Look::Fail : Look::List; };
+    bool lookupsFail = true;
+    lookKind = [&lookupsFail](int) { return lookupsFail ? Look::Fail : Look::List; };
 
     auto s = sender();
     ASSERT_TRUE(send(*s, 9));
@@ -480,6 +501,7 @@ TEST_P(UnsettlingAnswer, DocumentIsNotSentAgainAndGetsItsOwnMark)
     EXPECT_FALSE(TAnswerJournal(journalPath()).Pending().empty());
 
     // The look-up answers: the platform holds it.
+    lookupsFail = false;
     auto again = sender();
     EXPECT_TRUE(send(*again, 10));
     EXPECT_EQ(again->SentMark, "400002");
@@ -592,6 +614,123 @@ TEST_F(MisbehavingPlatform, EveryDocumentIsTakenOnceAndStoredWithItsOwnMark)
         EXPECT_EQ(stored.at(rcId), QString::number(marks.front())) << "document " << rcId;
     }
     EXPECT_FALSE(QFile::exists(journalPath()));
+}
+
+// Twelve documents against a platform that swaps the answers of pairs (1 gets 2's,
+// 2 gets 1's), loses the third of each four and answers the fourth after the
+// time-out: each document ends with its own mark or open, never another's, each is
+// taken once, and no send waits for the late answer.
+TEST_F(MisbehavingPlatform, SwappedLostAndLateAnswersLeaveEveryDocumentItsOwnMark)
+{
+    marksByNumber = true;
+    documentKind = [](int number) {
+        const Send kinds[] = { Send::Swapped, Send::Swapped, Send::Lost, Send::Late };
+        return kinds[(number - 1) % 4];
+    };
+    const int documents = 12;
+    for (int rcId = 1; rcId <= documents; ++rcId)
+        addRetailReceipt(rcId);
+    qint64 longest = 0;
+    for (int rcId = 1; rcId <= documents; ++rcId) {
+        for (int attempt = 0; attempt < 3 && storedMarks()[rcId].isEmpty(); ++attempt) {
+            auto s = sender();
+            s->Client().TimeoutMs = 1000;
+            QElapsedTimer clock;
+            clock.start();
+            const bool sent = send(*s, rcId);
+            longest = std::max(longest, clock.elapsed());
+            // What the window shows as sent is the document's own mark.
+            if (sent) {
+                EXPECT_EQ(s->SentMark, QString::number(MarkOf(rcId))) << "document " << rcId;
+            }
+        }
+    }
+    int own = 0, open = 0, other = 0;
+    const std::map<int, QString> stored = storedMarks();
+    for (int rcId = 1; rcId <= documents; ++rcId) {
+        const auto row = stored.find(rcId);
+        if (row == stored.end())
+            ++open;
+        else if (row->second == QString::number(MarkOf(rcId)))
+            ++own;
+        else
+            ++other;
+    }
+    const std::string outcome = std::to_string(own) + " own, " + std::to_string(open) + " open, "
+        + std::to_string(other) + " another's; longest send " + std::to_string(longest) + " ms";
+    RecordProperty("outcome", outcome);
+    EXPECT_EQ(other, 0) << outcome;
+    EXPECT_EQ(own, documents) << outcome;
+    for (const auto &[rcId, marks] : takenMarks())
+        EXPECT_EQ(marks.size(), 1u) << "document " << rcId;
+    EXPECT_LT(longest, LateMs) << outcome;
+    EXPECT_FALSE(QFile::exists(journalPath()));
+}
+
+// The database keeps a mark on one document: a send whose answer ties a mark that
+// another document holds leaves this one open for the look-up, and rows without a
+// mark do not collide.
+TEST_F(MisbehavingPlatform, AMarkAnotherDocumentHoldsIsNotStoredAgain)
+{
+    addRetailReceipt(10);
+    addRetailReceipt(11);
+    addRetailReceipt(12);
+    TMyDataAnswer held;
+    held.InvoiceMark = QStringLiteral("400001");
+    held.InvoiceUid = RetailUid(10);
+    ASSERT_TRUE(sender()->StoreResult(held, 10, 1, 1, false));
+
+    // Document 11's answer ties 400001 to it; the platform's list says the same.
+    setAppInfo(QStringLiteral("LAST_MARK"), QStringLiteral("399990"));
+    stub->Script([](const THttpsStub::Request &request) {
+        THttpsStub::Reply reply;
+        if (request.target.find("SendInvoices") != std::string::npos)
+            reply.body = Accepted(QStringLiteral("400001"), RetailUid(11));
+        else
+            reply.body = "<RequestedDoc><invoicesDoc><invoice><uid>" + RetailUid(11).toStdString()
+                + "</uid><mark>400001</mark><issuer><vatNumber>094000000</vatNumber></issuer><invoiceHeader>"
+                  "<series>ΑΛΠ</series><aa>11</aa><issueDate>"
+                + QDate::currentDate().toString(Qt::ISODate).toStdString()
+                + "</issueDate><invoiceType>11.1</invoiceType></invoiceHeader></invoice></invoicesDoc></RequestedDoc>";
+        return reply;
+    });
+    auto s = sender();
+    EXPECT_FALSE(s->SendInvoice(RetailInvoice(11), 11, 1, 1));
+    EXPECT_EQ(s->SentMark, QString());
+    EXPECT_NE(s->Response().Status, MyDataSuccess);
+    ASSERT_EQ(s->Response().Errors.size(), 1u);
+    EXPECT_TRUE(s->Response().Errors[0].Message.contains(QStringLiteral("ΑΛΠ 10")))
+        << s->Response().Errors[0].Message.toStdString();
+    EXPECT_EQ(storedMarks(), (std::map<int, QString> { { 10, "400001" } }));
+    EXPECT_EQ(TAnswerJournal(journalPath()).PendingFor(TMyDataSender::DocumentKey(11, 1)).size(), 1u);
+    EXPECT_EQ(postsTo("SendInvoices"), 1);
+    EXPECT_EQ(postsTo("RequestTransmittedDocs"), 1);
+
+    // Rows without a mark (a classification of a document not yet sent) are many.
+    TMyDataAnswer unmarked;
+    unmarked.ClassificationMark = QStringLiteral("500001");
+    EXPECT_TRUE(sender()->StoreResult(unmarked, 11, 1, 0, false));
+    unmarked.ClassificationMark = QStringLiteral("500002");
+    EXPECT_TRUE(sender()->StoreResult(unmarked, 12, 1, 0, false));
+    EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM MYDATA WHERE MY_MARK IS NULL")).toInt(), 2);
+}
+
+// A cancellation or classification the platform answers with Success but without
+// its mark is not known to be done: nothing is stored and the user is told.
+TEST_F(MyDataSending, SuccessWithoutTheOperationsMarkIsNotAccepted)
+{
+    addRetailReceipt(10);
+    stub->Answer(200, "<ResponseDoc><response><index>1</index><statusCode>Success</statusCode></response>"
+                      "</ResponseDoc>");
+    auto s = sender();
+    EXPECT_FALSE(s->CancelInvoice(QStringLiteral("400001"), 1, 10));
+    EXPECT_NE(s->Response().Status, MyDataSuccess);
+    EXPECT_EQ(s->SendExpensesClassification("<ExpensesClassificationsDoc/>", QStringLiteral("400002"), 1, 10),
+              QString());
+    EXPECT_EQ(s->RejectExpensesClassification("<ExpensesClassificationsDoc/>", QStringLiteral("400002"), 1, 10),
+              QString());
+    EXPECT_NE(s->Response().Status, MyDataSuccess);
+    EXPECT_EQ(myData(), QStringList());
 }
 
 } // namespace
