@@ -255,14 +255,14 @@ bool T_ConvForm::runScript(int firstLine)
                 PendingStatement += line + QStringLiteral("\r\n");
             ++CurrentLine;
         }
-    } catch (const fb::DatabaseError &error) {
-        m_fileDamaged = damagedFile(error);
-        hideProgress();
-        Messages.append(QCoreApplication::translate("T_ConvForm", "Πρόβλημα κατά το Conversion \r\n\r\n") +
-                        LastStatement);
-        Messages.append(QCoreApplication::translate("T_ConvForm", "Η εφαρμογή διακόπτεται"));
-        return false;
     } catch (...) {
+        try {
+            throw;
+        } catch (const fb::DatabaseError &error) {
+            m_fileDamaged = damagedFile(error);
+        } catch (...) {
+            // Any other failure leaves the file as the last checkpoint committed it.
+        }
         hideProgress();
         Messages.append(QCoreApplication::translate("T_ConvForm", "Πρόβλημα κατά το Conversion \r\n\r\n") +
                         LastStatement);

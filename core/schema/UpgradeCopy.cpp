@@ -39,6 +39,14 @@ QString systemError(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
+QString joinedTexts(const TServiceMessages &messages)
+{
+    QStringList texts;
+    for (const TServiceMessage &message : messages)
+        texts.append(message.Text);
+    return texts.join(QStringLiteral("\r\n"));
+}
+
 QString inUseText()
 {
     return QCoreApplication::translate("TUpgradeCopy", "Η βάση χρησιμοποιείται από άλλο πρόγραμμα.");
@@ -219,9 +227,14 @@ bool TUpgradeCopy::takeOnServer()
 {
     TServiceMessages messages;
     QString file = m_path;
-    const bool taken = BackupDatabase(m_database, file, {}, m_database.DatabasePath, messages);
-    for (const TServiceMessage &message : std::as_const(messages))
-        Error += (Error.isEmpty() ? QString() : QStringLiteral("\r\n")) + message.Text;
+    bool taken = false;
+    try {
+        taken = BackupDatabase(m_database, file, {}, m_database.DatabasePath, messages);
+    } catch (const std::exception &error) {
+        // The backup's own reconnection failed; what the service said comes first.
+        messages.append({QString::fromUtf8(error.what()), true});
+    }
+    Error = joinedTexts(messages);
     if (!taken && Error.isEmpty())
         Error = QCoreApplication::translate("TUpgradeCopy", "Ο διακομιστής δεν ολοκλήρωσε το αντίγραφο.");
     reconnect();
@@ -316,12 +329,19 @@ bool TUpgradeCopy::restoreOnServer(const QString &damagedVersion)
     // replaces it on the server, which offers no rename.
     TServiceMessages messages;
     QString kept = besideDatabase(m_file, QStringLiteral("upgrade-failed-") + damagedVersion, QStringLiteral(".gbk"));
-    if (BackupDatabase(m_database, kept, {}, m_database.DatabasePath, messages))
-        KeptFile = kept;
+    try {
+        if (BackupDatabase(m_database, kept, {}, m_database.DatabasePath, messages))
+            KeptFile = kept;
+    } catch (const std::exception &) {
+        // A damaged file may not even open again: the restore below replaces it.
+    }
     messages.clear();
-    RestoreDatabase(m_database, m_path, {}, messages);
-    for (const TServiceMessage &message : std::as_const(messages))
-        Error += (Error.isEmpty() ? QString() : QStringLiteral("\r\n")) + message.Text;
+    try {
+        RestoreDatabase(m_database, m_path, {}, messages);
+    } catch (const std::exception &error) {
+        messages.append({QString::fromUtf8(error.what()), true});
+    }
+    Error = joinedTexts(messages);
     reconnect();
     return messages.isEmpty() && m_database.IBase.isConnected();
 }
