@@ -6,8 +6,9 @@
 
 namespace fb {
 
-DatabaseError::DatabaseError(int sqlCode, long gdsCode, const QString &message)
-    : std::runtime_error(message.toStdString()), m_sqlCode(sqlCode), m_gdsCode(gdsCode), m_message(message)
+DatabaseError::DatabaseError(int sqlCode, long gdsCode, const QString &message, const QList<long> &gdsCodes)
+    : std::runtime_error(message.toStdString()), m_sqlCode(sqlCode), m_gdsCode(gdsCode), m_message(message),
+      m_gdsCodes(gdsCodes)
 {
 }
 
@@ -53,7 +54,14 @@ DatabaseError Status::error() const
                          const_cast<Firebird::CheckStatusWrapper *>(&m_wrapper));
     const int sqlCode = static_cast<int>(isc_sqlcode(vector));
     const long gdsCode = vector[0] == isc_arg_gds ? static_cast<long>(vector[1]) : 0;
-    return DatabaseError(sqlCode, gdsCode, QString::fromUtf8(text.data()).trimmed());
+    QList<long> codes;
+    for (const ISC_STATUS *item = vector; *item != isc_arg_end;) {
+        if (*item == isc_arg_gds)
+            codes.append(static_cast<long>(item[1]));
+        // A counted string takes its length and its address; every other argument one value.
+        item += *item == isc_arg_cstring ? 3 : 2;
+    }
+    return DatabaseError(sqlCode, gdsCode, QString::fromUtf8(text.data()).trimmed(), codes);
 }
 
 void Status::check()

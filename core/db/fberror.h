@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include <stdexcept>
@@ -12,16 +13,19 @@ namespace fb {
 class DatabaseError : public std::runtime_error
 {
 public:
-    DatabaseError(int sqlCode, long gdsCode, const QString &message);
+    DatabaseError(int sqlCode, long gdsCode, const QString &message, const QList<long> &gdsCodes = {});
 
     int sqlCode() const { return m_sqlCode; }
     long gdsCode() const { return m_gdsCode; }
     QString message() const { return m_message; }
+    // Whether the status vector holds the error code anywhere, not only first.
+    bool holds(long gdsCode) const { return gdsCode == m_gdsCode || m_gdsCodes.contains(gdsCode); }
 
 private:
     int m_sqlCode;
     long m_gdsCode;
     QString m_message;
+    QList<long> m_gdsCodes;
 };
 
 // Raised by the client layer itself for a misuse that the server never sees

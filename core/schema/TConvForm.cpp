@@ -99,11 +99,14 @@ void TConvForm::VersionReached(const QString &version)
                       {QStringLiteral("OLD_DESC"), QStringLiteral("ITEMPRICE")}});
         });
     } else if (version == QLatin1String("1.288")) {
+        // The row is committed before the checkpoint is: a run killed in between does
+        // this step again, which must not add the series a second time.
         trapped([this] {
             RunStatement(QStringLiteral(
                 "INSERT INTO DOCSERIES (DS_ID, DS_CODE, DS_DESC, DS_NUMBER, DS_PRINTMODE, DK_ID, DS_AUTO, DS_FLAG, "
-                "WH_ID, DS_GLDAILY) VALUES (GEN_ID(DOCSERIES_SEQ, 1), 'ΠΠΚ', 'Παραστατικό Πόντων Κάρτας', 0, 4, 210, "
-                "'T', 327680, 1, 'F')"));
+                "WH_ID, DS_GLDAILY) SELECT GEN_ID(DOCSERIES_SEQ, 1), 'ΠΠΚ', 'Παραστατικό Πόντων Κάρτας', 0, 4, 210, "
+                "'T', 327680, 1, 'F' FROM RDB$DATABASE WHERE NOT EXISTS (SELECT 1 FROM DOCSERIES "
+                "WHERE DK_ID = 210 AND DS_CODE = 'ΠΠΚ')"));
         });
     } else if (version == QLatin1String("1.306")) {
         insertVolumeRatios();

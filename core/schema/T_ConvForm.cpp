@@ -1,6 +1,7 @@
 #include "T_ConvForm.h"
 
 #include "ConvScript.h"
+#include "UpgradeCopy.h"
 
 #include <core/data/AppInfo.h>
 #include <core/data/DataMod.h>
@@ -9,6 +10,7 @@
 #include <core/db/fberror.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
+#include <core/text/debugtrace.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -51,7 +53,24 @@ bool holdsText(const QString &text)
     return !text.trimmed().isEmpty();
 }
 
+// The engine's words for a file it finds damaged: no later run can go past the step.
+bool damagedFile(const fb::DatabaseError &error)
+{
+    constexpr long DbCorrupt = 335544335;   // isc_db_corrupt
+    constexpr long BugCheck = 335544333;    // isc_bug_check
+    constexpr long BadDbFormat = 335544323; // isc_bad_db_format
+    constexpr long BadPage = 335544405;     // isc_badpage
+    constexpr long PageTypeErr = 335544650; // isc_page_type_err
+    for (const long code : {DbCorrupt, BugCheck, BadDbFormat, BadPage, PageTypeErr}) {
+        if (error.holds(code))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
+
+const QString T_ConvForm::UpgradeCopyKey = QStringLiteral("UPGRADE_COPY");
 
 T_ConvForm::T_ConvForm() = default;
 
@@ -121,14 +140,25 @@ bool T_ConvForm::RunConversion()
             return false;
         }
         // The start line is the marker itself when only the last checkpoint is missing.
-        if (first <= LastMarkerLine)
+        if (first <= LastMarkerLine) {
+            if (!keepUpgradeCopy())
+                return false;
             freeOrphanedTablePages();
-        result = first <= LastMarkerLine ? runScript(first) : true;
+            m_fileDamaged = false;
+            result = runScript(first);
+            if (result)
+                m_copy->Remove();
+            else if (m_fileDamaged)
+                putUpgradeCopyBack();
+        } else {
+            result = true;
+        }
         if (result)
             AfterConversion();
     } catch (...) {
         result = false;
     }
+    m_copy.reset();
     return result;
 }
 
@@ -226,6 +256,13 @@ bool T_ConvForm::runScript(int firstLine)
             ++CurrentLine;
         }
     } catch (...) {
+        try {
+            throw;
+        } catch (const fb::DatabaseError &error) {
+            m_fileDamaged = damagedFile(error);
+        } catch (...) {
+            // Any other failure leaves the file as the last checkpoint committed it.
+        }
         hideProgress();
         Messages.append(QCoreApplication::translate("T_ConvForm", "Πρόβλημα κατά το Conversion \r\n\r\n") +
                         LastStatement);
@@ -274,7 +311,8 @@ void T_ConvForm::ApplyVersion(const QString &version)
     DbVersion = version;
 }
 
-// The version goes in as a parameter and the main transaction is committed hard.
+// The version goes in as a parameter and the main transaction is committed hard. The
+// last checkpoint's commit also ends the upgrade: the row naming its copy goes with it.
 void T_ConvForm::storeVersion(const QString &version)
 {
     fb::Transaction &transaction = DataMod->IBTransaction;
@@ -286,6 +324,12 @@ void T_ConvForm::storeVersion(const QString &version)
         update.setParam(QStringLiteral("VERSION"), version);
         update.execute();
         update.close();
+        if (m_running && CurrentLine == LastMarkerLine) {
+            fb::Query done(&transaction, QStringLiteral("DELETE FROM APPINFO WHERE PRM_NAME = :NAME"));
+            done.setParam(QStringLiteral("NAME"), UpgradeCopyKey);
+            done.execute();
+            done.close();
+        }
         transaction.commit();
     } catch (const fb::DatabaseError &error) {
         DataMod->LastError = TranslateIBError(error.message(), error.sqlCode());
@@ -296,5 +340,73 @@ void T_ConvForm::storeVersion(const QString &version)
             // The update's own error is the one reported.
         }
         throw;
+    }
+}
+
+bool T_ConvForm::keepUpgradeCopy()
+{
+    fb::Transaction &transaction = DataMod->IBTransaction;
+    if (!transaction.isActive())
+        transaction.start();
+    m_copyVersion = fb::SelectValue(transaction, QStringLiteral("SELECT PRM_VALUE FROM APPINFO WHERE PRM_NAME = :NAME"),
+                                    {{QStringLiteral("NAME"), UpgradeCopyKey}})
+                        .toString();
+    transaction.commit();
+    // A run that resumes an upgrade keeps the copy of the file as it was before it: a
+    // copy of the half-upgraded file could not be put back as a whole database.
+    const bool resumed = !m_copyVersion.isEmpty();
+    if (!resumed)
+        m_copyVersion = DbVersion;
+    m_copy = std::make_unique<TUpgradeCopy>(*DataMod, m_copyVersion);
+    if (resumed && m_copy->Exists())
+        return true;
+    // A missing copy is taken again while the file still stands where the copy would;
+    // beyond that no whole copy can be made any more.
+    if (resumed && m_copyVersion != DbVersion) {
+        AddDebugTrace(QStringLiteral("Upgrade"),
+                      QStringLiteral("The copy from before the upgrade is missing: ") + m_copy->Path());
+        return true;
+    }
+    if (!m_copy->Take()) {
+        Messages.append(QCoreApplication::translate("T_ConvForm",
+                                                    "Δεν ήταν δυνατό να κρατηθεί αντίγραφο της βάσης πριν από την "
+                                                    "αναβάθμιση:\r\n%1\r\n%2\r\nΗ βάση δεν άλλαξε.")
+                            .arg(m_copy->Path(), m_copy->Error));
+        Messages.append(QCoreApplication::translate("T_ConvForm", "Η εφαρμογή διακόπτεται"));
+        return false;
+    }
+    if (!transaction.isActive())
+        transaction.start();
+    fb::Query record(&transaction, QStringLiteral("UPDATE OR INSERT INTO APPINFO (PRM_NAME, PRM_VALUE) "
+                                                  "VALUES (:NAME, :VERSION) MATCHING (PRM_NAME)"));
+    record.setParam(QStringLiteral("NAME"), UpgradeCopyKey);
+    record.setParam(QStringLiteral("VERSION"), m_copyVersion);
+    record.execute();
+    record.close();
+    transaction.commit();
+    return true;
+}
+
+void T_ConvForm::putUpgradeCopyBack()
+{
+    // The message goes before the last one ("Η εφαρμογή διακόπτεται").
+    const qsizetype at = std::max<qsizetype>(0, Messages.size() - 1);
+    if (m_copy->Restore(DbVersion)) {
+        QString text = QCoreApplication::translate(
+                           "T_ConvForm", "Το αρχείο της βάσης βρέθηκε κατεστραμμένο και η αναβάθμιση δεν μπορεί να "
+                                         "συνεχιστεί.\r\nΕπαναφέρθηκε η βάση όπως ήταν πριν από την αναβάθμιση "
+                                         "(έκδοση %1), από το αντίγραφο:\r\n%2")
+                           .arg(m_copyVersion, m_copy->Path());
+        if (!m_copy->KeptFile.isEmpty())
+            text += QCoreApplication::translate("T_ConvForm", "\r\nΤο κατεστραμμένο αρχείο φυλάχθηκε ως:\r\n%1")
+                        .arg(m_copy->KeptFile);
+        text += QCoreApplication::translate("T_ConvForm", "\r\nΗ αναβάθμιση θα γίνει από την αρχή στην επόμενη εκκίνηση.");
+        Messages.insert(at, text);
+    } else {
+        Messages.insert(at, QCoreApplication::translate(
+                                "T_ConvForm", "Το αρχείο της βάσης βρέθηκε κατεστραμμένο και η αναβάθμιση δεν μπορεί "
+                                              "να συνεχιστεί.\r\nΤο αντίγραφο της βάσης από πριν την αναβάθμιση "
+                                              "(έκδοση %1) δεν επαναφέρθηκε:\r\n%2\r\nΤο αντίγραφο βρίσκεται στο:\r\n%3")
+                                .arg(m_copyVersion, m_copy->Error, m_copy->Path()));
     }
 }

@@ -3,6 +3,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
+class TUpgradeCopy;
+
 // What a window shows of an upgrade run; the runner works without one.
 class TConvProgress
 {
@@ -23,8 +27,10 @@ public:
 // the last checkpoint of the embedded script, committing every checkpoint as it
 // passes it, so that a failed or killed run resumes at the last checkpoint on the
 // next start (a kill during a commit can leave pages that the next run frees first).
-// It shows nothing itself: a window follows it through Progress, and what the user
-// must be told is left in Messages.
+// Before its first change it keeps a copy of the database (TUpgradeCopy), which
+// stays until the last checkpoint is committed; a run that finds the file damaged
+// puts that copy back. It shows nothing itself: a window follows it through
+// Progress, and what the user must be told is left in Messages.
 class T_ConvForm
 {
 public:
@@ -61,6 +67,9 @@ public:
     // The errors of the last run for the user, in the order they arose.
     QStringList Messages;
 
+    // The APPINFO row naming the version the kept copy was taken at, while an upgrade is under way.
+    static const QString UpgradeCopyKey;
+
 protected:
     // The script lines of a run; the embedded script unless a descendant supplies another.
     virtual QStringList LoadScript();
@@ -72,7 +81,17 @@ private:
     void executePending();
     void storeVersion(const QString &version);
     void hideProgress();
+    // The copy of the database from before the upgrade: the one an earlier run of this
+    // upgrade took, else a new one. False, with the user's message, when none can be made.
+    bool keepUpgradeCopy();
+    // Puts the copy back in place of the damaged file and says so.
+    void putUpgradeCopyBack();
 
     QStringList m_lines;
     bool m_running = false;
+    std::unique_ptr<TUpgradeCopy> m_copy;
+    // The version the copy holds.
+    QString m_copyVersion;
+    // The last failure of the run came from a damaged database file.
+    bool m_fileDamaged = false;
 };

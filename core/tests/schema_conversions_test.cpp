@@ -139,4 +139,30 @@ TEST_F(SchemaConversionTest, CheckpointConversionsFillCardTotalsAndDefaultRows)
     EXPECT_EQ(SelectOne(QStringLiteral("SELECT GEN_ID(VATREF_SEQ, 0) FROM RDB$DATABASE")).toInt(), 41);
 }
 
+// A run killed after a conversion committed its rows and before its checkpoint was
+// committed does the conversion again: no conversion adds its rows a second time,
+// and no series number moves.
+TEST_F(SchemaConversionTest, ConversionsDoneAgainAfterAKillAddNothing)
+{
+    RecordingConvForm form;
+    form.Script = ScriptUpTo(QStringLiteral("1.700"));
+    ASSERT_TRUE(form.RunConversion());
+    const QString rows = QStringLiteral(
+        "SELECT (SELECT COUNT(*) FROM DOCSERIES) || '/' || (SELECT COUNT(*) FROM ITEMVOLUMERATIO) || '/' || "
+        "(SELECT COUNT(*) FROM PAYTYPE) || '/' || (SELECT COUNT(*) FROM PAYKIND) || '/' || "
+        "(SELECT COUNT(*) FROM DOCKIND) || '/' || (SELECT COUNT(*) FROM CARDTOTAL) || '/' || "
+        "(SELECT COALESCE(SUM(DS_NUMBER), 0) FROM DOCSERIES) FROM RDB$DATABASE");
+    const QString before = SelectOne(rows).toString();
+    DataMod->IBTransaction.commit();
+    const QStringList converted{QStringLiteral("1.253"), QStringLiteral("1.266"), QStringLiteral("1.288"),
+                                QStringLiteral("1.306"), QStringLiteral("1.315"), QStringLiteral("1.324"),
+                                QStringLiteral("1.325"), QStringLiteral("1.334"), QStringLiteral("1.336"),
+                                QStringLiteral("1.461"), QStringLiteral("1.493"), QStringLiteral("1.679"),
+                                QStringLiteral("1.681")};
+    for (const QString &version : converted)
+        form.VersionReached(version);
+    EXPECT_EQ(SelectOne(rows).toString(), before);
+    EXPECT_EQ(SelectOne(QStringLiteral("SELECT COUNT(*) FROM DOCSERIES WHERE DK_ID = 210")).toInt(), 1);
+}
+
 } // namespace

@@ -62,17 +62,7 @@ TEST(SchemaUpgradeChild, DISABLED_CommitsATableWhileIndexingManyRows)
 // Starts the child test named test on the database at path.
 std::unique_ptr<QProcess> StartChild(const QString &test, const QString &path)
 {
-    auto process = std::make_unique<QProcess>();
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(ChildDatabase), path);
-    // The child runs its one test whatever shard of the suite the parent runs in.
-    for (const char *name : {"GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX", "GTEST_SHARD_STATUS_FILE", "GTEST_FILTER"})
-        environment.remove(QString::fromLatin1(name));
-    process->setProcessEnvironment(environment);
-    process->setProcessChannelMode(QProcess::MergedChannels);
-    process->start(QCoreApplication::applicationFilePath(),
-                   {u"--gtest_filter=SchemaUpgradeChild.DISABLED_"_s + test, u"--gtest_also_run_disabled_tests"_s});
-    return process;
+    return StartChildTest(u"SchemaUpgradeChild"_s, test, {{QString::fromLatin1(ChildDatabase), path}});
 }
 
 std::unique_ptr<QProcess> StartUpgrade(const QString &path)

@@ -7,8 +7,13 @@
 #include <core/ui/MessageAnswerer.h>
 #include <core/ui/MessageRequest.h>
 
+#include <QCoreApplication>
+#include <QMap>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 // The upgrade runner with its script replaceable and its hooks recorded.
@@ -85,4 +90,24 @@ inline void SetStoredDbVersion(const QString &version)
     update.setParam(QStringLiteral("V"), version);
     update.execute();
     DataMod->IBTransaction.commit();
+}
+
+// Starts this test program running only its disabled test Suite.DISABLED_test, with
+// the variables added to its environment: a process of its own that a test may kill.
+inline std::unique_ptr<QProcess> StartChildTest(const QString &suite, const QString &test,
+                                                const QMap<QString, QString> &variables)
+{
+    auto process = std::make_unique<QProcess>();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (auto it = variables.cbegin(); it != variables.cend(); ++it)
+        environment.insert(it.key(), it.value());
+    // The child runs its one test whatever shard of the suite the parent runs in.
+    for (const char *name : {"GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX", "GTEST_SHARD_STATUS_FILE", "GTEST_FILTER"})
+        environment.remove(QString::fromLatin1(name));
+    process->setProcessEnvironment(environment);
+    process->setProcessChannelMode(QProcess::MergedChannels);
+    process->start(QCoreApplication::applicationFilePath(),
+                   {QStringLiteral("--gtest_filter=") + suite + QStringLiteral(".DISABLED_") + test,
+                    QStringLiteral("--gtest_also_run_disabled_tests")});
+    return process;
 }
