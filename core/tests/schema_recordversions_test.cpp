@@ -24,6 +24,10 @@ protected:
             DataMod->ExecSQL(u"DROP TRIGGER %1_BEFORE_INSERT"_s.arg(table), true);
             DataMod->ExecSQL(u"DROP TRIGGER %1_BEFORE_UPDATE"_s.arg(table), true);
             DataMod->ExecSQL(u"DROP GENERATOR %1_VER"_s.arg(table), true);
+            // A database of before 1.961 has no index on the version either.
+            DataMod->ExecSQL(u"EXECUTE BLOCK AS BEGIN IF (EXISTS(SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = "
+                             u"'%1_INDX_VERSION')) THEN EXECUTE STATEMENT 'DROP INDEX %1_INDX_VERSION'; END"_s.arg(table),
+                             true);
             DataMod->ExecSQL(u"ALTER TABLE %1 DROP REC_VERSION"_s.arg(table), true);
         }
         DataMod->ExecSQL(u"UPDATE APPINFO SET PRM_VALUE = '1.960' WHERE PRM_NAME = 'DBVERSION'"_s, true);

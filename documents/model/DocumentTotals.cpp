@@ -66,13 +66,15 @@ const char16_t AccountTotalsInsert[]
 
 // The payments dated in the year, summed per payment account, document, date,
 // payment kind, document state and kind; those of documents of state 2 are read
-// and left out.
+// and left out. A payment without an account of its own (0) books under its
+// header's, as the save posts it.
 const char16_t YearPayments[]
-    = u"SELECT P.ACC_ID, P.RC_ID, P.PT_POS, P.PT_DATE, P.PK_ID, R.RC_STATE, R.RC_KIND, SUM(P.PT_VALUE) "
+    = u"SELECT COALESCE(NULLIF(P.ACC_ID, 0), R.ACC_ID), P.RC_ID, P.PT_POS, P.PT_DATE, P.PK_ID, R.RC_STATE, "
+      u"R.RC_KIND, SUM(P.PT_VALUE) "
       u"FROM PAYMENT P JOIN RECEIPT R ON R.RC_ID = P.RC_ID AND R.RC_POS = P.PT_POS "
       u"JOIN FISCALYEAR FY ON FY.FY_ID = :FY_ID AND P.PT_DATE >= FY.FY_DATE1 AND P.PT_DATE <= FY.FY_DATE2 "
       u"WHERE R.RC_STATE IN (0, 2) "
-      u"GROUP BY P.ACC_ID, P.RC_ID, P.PT_POS, P.PT_DATE, P.PK_ID, R.RC_STATE, R.RC_KIND";
+      u"GROUP BY 1, P.RC_ID, P.PT_POS, P.PT_DATE, P.PK_ID, R.RC_STATE, R.RC_KIND";
 
 // Two integer columns per key, as a kind table holds them (0 for an empty one).
 std::map<int, std::pair<int, int>> readFactors(fb::Transaction &transaction, const QString &sql)
@@ -96,7 +98,8 @@ struct TPeriodRange
 };
 
 // Each payment of a valid document of state 0 dated in the year, booked under its
-// own account in every period that holds its date, whatever the period's type or year.
+// own account (its header's when it has none) in every period that holds its date,
+// whatever the period's type or year.
 void PostYearPayments(fb::Transaction &transaction, int fyId)
 {
     const std::map<int, std::pair<int, int>> payKinds

@@ -167,12 +167,17 @@ TEST_F(PostingTest, AFailingTotalStatementFailsTheWholeSave)
     EXPECT_EQ(value(QStringLiteral("SELECT DS_NUMBER FROM DOCSERIES WHERE DS_ID = 10")).toInt(), 41);
 }
 
-// Inserts, edits, deletes, state changes and payments, then the rebuild of the year:
-// the same rows as the posting left.
+// Inserts, edits, deletes, state changes and payments (of their header's party, of
+// another party, and without a party of their own, which book under the header's),
+// then the rebuild of the year: the same rows as the posting left.
 TEST_F(PostingTest, RebuildOfTheYearGivesTheRowsThePostingLeft)
 {
+    exec(QStringLiteral("INSERT INTO ACCOUNT (ACC_ID, ACC_TYPE, ACC_CODE, ACC_NAME) VALUES (11, 2, 'C002', 'Πελάτης Β')"));
     ASSERT_TRUE(saveNew(*station, 10, March, {{11, 3, 30}, {21, 2, 14}}, {{41, 20}}).Saved);
     const int first = lastDocument();
+    ASSERT_TRUE(saveNew(*station, 10, March, {{12, 1, 5}}, {{41, 5, 0}, {41, 4, 11}, {42, 2, 0}}).Saved);
+    const int partyless = lastDocument();
+    ASSERT_TRUE(saveNew(*station, 11, April, {{12, 1, 6}}, {{47, 3, 0}}).Saved);
     ASSERT_TRUE(saveNew(*station, 11, March, {{12, 1, 9}}, {{47, 3}}).Saved);
     ASSERT_TRUE(saveNew(*station, 10, April, {{11, 5, 55}}, {}, 0, 2).Saved);
     const int third = lastDocument();
@@ -202,6 +207,16 @@ TEST_F(PostingTest, RebuildOfTheYearGivesTheRowsThePostingLeft)
     sets.Lines->FieldByName(QStringLiteral("IS_QUANT")).SetAsFloat(6);
     sets.Lines->Post();
     ASSERT_TRUE(station->Save->Save().Saved);
+
+    // A new party and date: the payments without a party move to the new one.
+    open(*station, partyless);
+    sets = station->Sets->Sets();
+    sets.Header->Edit();
+    sets.Header->FieldByName(QStringLiteral("ACC_ID")).SetAsInteger(11);
+    sets.Header->FieldByName(QStringLiteral("RC_DATE")).SetValue(QDate(2026, 6, 3));
+    sets.Header->Post();
+    ASSERT_TRUE(station->Save->Save().Saved);
+    EXPECT_EQ(accountTotal(11, monthOf(March)), QStringLiteral("0 11 0"));
 
     open(*station, third);
     ASSERT_TRUE(station->Save->Save(true).Saved);

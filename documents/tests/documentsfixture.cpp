@@ -147,7 +147,7 @@ void DocumentsTest::newDocument(Station &station, int series, const QDate &date,
         sets.Payments->FieldByName(QStringLiteral("PT_VALUE")).SetAsFloat(payment.Value);
         sets.Payments->FieldByName(QStringLiteral("PT_DATE")).SetValue(date);
         sets.Payments->FieldByName(QStringLiteral("PT_TIME")).SetValue(QTime(10, 0));
-        sets.Payments->FieldByName(QStringLiteral("ACC_ID")).SetAsInteger(10);
+        sets.Payments->FieldByName(QStringLiteral("ACC_ID")).SetAsInteger(payment.AccId);
         sets.Payments->Post();
     }
 }

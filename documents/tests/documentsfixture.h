@@ -46,6 +46,8 @@ public:
     {
         int PkId = 41;
         double Value = 0;
+        // The payment's own party; 0 is a payment without one.
+        int AccId = 10;
     };
     // One station: its own connection (with DataMod's parameters) and saving
     // transaction (read committed, record versions, waiting on locks) and its document datasets.

@@ -6,6 +6,7 @@
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
 
+#include <QCoreApplication>
 #include <QLocale>
 
 QString BranchConnectionPath(const QString &server, const QString &database)
@@ -254,6 +255,15 @@ bool TBranchUpdateRun::RunTableStep(TImpData &engine, const TBranchUpdateRow &ro
         result = false;
     }
     AddTrace(row, QStringLiteral("%1 (%2) εγγραφές").arg(engine.GetTableCaption()).arg(engine.RowsCommitted));
+    // The engine told the hold in the run's messages; a long one is a warning.
+    if (engine.Hold && engine.Hold->Seconds >= HoldWarningSeconds) {
+        const QString hold = RowHoldText(*engine.Hold);
+        AddTrace(row, QStringLiteral("Καθυστέρηση συγχρονισμού στον πίνακα \"") + engine.GetTableCaption()
+                          + QStringLiteral("\": ") + hold);
+        Report(QCoreApplication::translate("TBranchUpdateRun", "Καθυστέρηση συγχρονισμού στον πίνακα \"%1\": %2")
+                   .arg(engine.GetTableCaption(), hold),
+               rsError);
+    }
     SaveSynchroVersion(engine);
     return result;
 }

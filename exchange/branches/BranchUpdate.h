@@ -1,6 +1,7 @@
 #pragma once
 
 #include <exchange/replication/ReplicationDataDef.h>
+#include <exchange/replication/SettledVersion.h>
 
 #include <QDateTime>
 #include <QList>
@@ -110,6 +111,10 @@ public:
     // its progress window and wires OnProgress) and after them (it closes it).
     std::function<void(TImpData &engine, const TBranchUpdateRow &row)> OnEngineStart;
     std::function<void()> OnEngineEnd;
+
+    // A step whose rows an open transaction of the source has held back this long
+    // (seconds) or longer is reported as an error and written into the trace.
+    qint64 HoldWarningSeconds = RowHoldWarningSeconds;
 
     QList<TBranchTraceRow> Trace;
     // Set when a chosen store did not end finished.

@@ -220,11 +220,17 @@ void TImpData::ProcessRows()
     m_currentVersion = 0;
     try {
         m_settledVersion = std::numeric_limits<qint64>::max();
-        if (SettledVersionsOnly && Source)
-            m_settledVersion = SettledVersion(Source->IBase, GetTableName(), VersionField, LastVersion);
+        Hold.reset();
+        if (SettledVersionsOnly && Source) {
+            const TSettledVersion settled = SettledVersion(Source->IBase, GetTableName(), VersionField, LastVersion);
+            m_settledVersion = settled.Version;
+            Hold = settled.Hold;
+        }
         source.execute();
         const int versionColumn = source.columnIndex(VersionField);
         SendMessage(QCoreApplication::translate("TImpData", "Αρχείο : ") + GetTableCaption(), 0, 4);
+        if (Hold)
+            SendMessage(RowHoldText(*Hold), 0, 0);
         const QString mainPrefix = MainStep->Alias + u'_';
         while (source.next()) {
             const qint64 version = versionColumn >= 0 ? source.asInt64(versionColumn) : 0;

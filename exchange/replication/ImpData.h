@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SettledVersion.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -7,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -134,6 +137,9 @@ public:
     // row that commits later; the rows above wait for the next run. Off for a run
     // whose condition picks rows by something other than their version.
     bool SettledVersionsOnly = true;
+    // The open transaction that held back the rows of the last run, if one did; the
+    // run also tells it through OnMessage (level 0, kind 0) after its header line.
+    std::optional<TRowHold> Hold;
     // The code of the branch being exchanged, for the "/*NO*/" marker of the filters.
     QString CurrentBranchCode;
     // Rows of ITEM and ITEMPRICE marked local are kept local (SYNCHRO_LOCAL_ITEMS);

@@ -236,6 +236,128 @@ TEST_F(BranchUpdateTest, StoreExchangesItsTablesAndASecondRunCarriesNothing)
               storeRows);
 }
 
+// Every table a run picks by its version (the branch update's steps and extras, the
+// head-office link's) is read in version order through an index, so that a row an open
+// transaction holds keeps back only the rows after it, not the whole table.
+TEST_F(BranchUpdateTest, EveryTableARunPicksByVersionIsReadInVersionOrder)
+{
+    QStringList keys = BranchImportKeys() + BranchExportKeys();
+    for (int extra = 1; extra <= 3; ++extra)
+        keys.append(BranchExtraKey(extra));
+    keys += {QStringLiteral("ITEMPRICE,1"), QStringLiteral("CARD,1"), QStringLiteral("DAILYZ"),
+             QStringLiteral("DAILYBARCODE")};
+    const TDataDef dictionary(TDParams{}, TItemFieldSelection(QList<TFieldRec>{}));
+    QStringList sorted;
+    for (const QString &key : keys) {
+        const int index = dictionary.IndexOfTable(key);
+        ASSERT_GE(index, 0) << key.toStdString();
+        const QString table = dictionary.GetTable(index)->TableName;
+        const QString field =
+            table == QLatin1String("ITEMPRICE") ? QStringLiteral("IP_VERSION") : QStringLiteral("REC_VERSION");
+        fb::Query query(&DataMod->IBTransaction,
+                        QStringLiteral("SELECT %2 FROM %1 WHERE %2 > 0 ORDER BY %2").arg(table, field));
+        if (query.plan().contains(QLatin1String("SORT")) && !sorted.contains(table))
+            sorted.append(table);
+    }
+    EXPECT_EQ(sorted, QStringList());
+}
+
+// A till of the store keeps its sale open across two runs: each run carries the sales
+// before it and names it in the report (station, address, user); one held longer than
+// the warning time is reported as an error and written into the trace. Once the till
+// commits, its sale and the later ones arrive.
+TEST_F(BranchUpdateTest, ASaleLeftOpenAtATillIsNamedInTheReportAndALongHoldGoesIntoTheTrace)
+{
+    const QString server = qEnvironmentVariable("HESTOVA_FB_SERVER");
+    if (server.isEmpty())
+        GTEST_SKIP() << "HESTOVA_FB_SERVER is not set: no loopback server for the store";
+    const auto sale = [](int number) {
+        return QStringLiteral("INSERT INTO RECEIPT (RC_ID, RC_POS, RC_DATE, RC_TIME, RC_KIND, DS_ID, RC_NO, ACC_ID, "
+                              "RC_STATE, RC_VATFLAG, RC_PRINTED, PA_ID) VALUES (%1, 7, '2024-03-01', '10:00', 0, 10, "
+                              "'%2', 60, 0, 0, 'F', 1)")
+            .arg(number)
+            .arg(number, 6, 10, QChar(u'0'));
+    };
+    TestDatabase storeDb;
+    {
+        TIBData store;
+        Connect(store, storeDb.path());
+        AddCommonRows(store);
+        Exec(store, sale(1));
+    }
+    AddCommonRows(*DataMod);
+    AddStore(3, QStringLiteral("ST1"), QStringLiteral("Πάτρα"), server, storeDb.path());
+    const QString storePath = server + u':' + storeDb.path();
+    TIBData till;
+    Connect(till, storePath);
+    till.IBTransaction.start();
+    fb::Query open(&till.IBTransaction, sale(2));
+    open.execute();
+    const QString station = fb::SelectValue(till.IBTransaction,
+        QStringLiteral("SELECT MON$REMOTE_HOST FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION"))
+                                .toString()
+                                .trimmed();
+    ASSERT_FALSE(station.isEmpty());
+    {
+        TIBData otherTill;
+        Connect(otherTill, storePath);
+        Exec(otherTill, sale(3));
+    }
+    QList<TBranchUpdateRow> rows = ReadUpdateBranches(DataMod->IBTransaction);
+    rows[0].Chosen = false;
+    const auto sales = [this] {
+        return committed(QStringLiteral("SELECT LIST(RC_NO, ' ') FROM (SELECT RC_NO FROM RECEIPT ORDER BY RC_NO)"))
+            .toString();
+    };
+    const auto holdLines = [this](const QString &start) {
+        QStringList lines;
+        for (const QString &line : report)
+            if (line.startsWith(start))
+                lines.append(line);
+        return lines;
+    };
+    const QString told = QStringLiteral("0 Οι εγγραφές μετά την έκδοση ");
+    const QString warned = QStringLiteral("3 Καθυστέρηση συγχρονισμού στον πίνακα ");
+    const QString traced = QStringLiteral("ST1 - Πάτρα: Καθυστέρηση συγχρονισμού στον πίνακα ");
+
+    // Held longer than the warning time (0 here).
+    TBranchUpdateRun first = NewRun();
+    first.HoldWarningSeconds = 0;
+    first.Run(rows);
+    EXPECT_FALSE(first.Failed) << report.join(u'\n').toStdString();
+    EXPECT_EQ(rows[1].S, 2);
+    EXPECT_EQ(sales(), QStringLiteral("000001"));
+    QStringList lines = holdLines(told);
+    ASSERT_EQ(lines.size(), 1) << report.join(u'\n').toStdString();
+    const QString hold = lines.first().mid(2);
+    for (const QString &part : QStringList{QStringLiteral("σταθμός ") + station, QStringLiteral("διεύθυνση 127.0.0.1/"),
+                                QStringLiteral("χρήστης SYSDBA"), QStringLiteral(" ανοιχτή από ")})
+        EXPECT_TRUE(hold.contains(part)) << hold.toStdString() << " / " << part.toStdString();
+    lines = holdLines(warned);
+    ASSERT_EQ(lines.size(), 1) << report.join(u'\n').toStdString();
+    EXPECT_TRUE(lines.first().endsWith(QStringLiteral("\": ") + hold)) << lines.first().toStdString();
+    QStringList trace = Comments(first).filter(traced);
+    ASSERT_EQ(trace.size(), 1);
+    EXPECT_TRUE(trace.first().endsWith(QStringLiteral("\": ") + hold)) << trace.first().toStdString();
+
+    // Still open, within the warning time: told, not warned.
+    report.clear();
+    TBranchUpdateRun second = NewRun();
+    second.Run(rows);
+    EXPECT_EQ(rows[1].S, 2);
+    EXPECT_EQ(sales(), QStringLiteral("000001"));
+    EXPECT_EQ(holdLines(told).size(), 1) << report.join(u'\n').toStdString();
+    EXPECT_TRUE(holdLines(warned).isEmpty());
+    EXPECT_TRUE(Comments(second).filter(traced).isEmpty());
+
+    till.IBTransaction.commit();
+    report.clear();
+    TBranchUpdateRun third = NewRun();
+    third.Run(rows);
+    EXPECT_EQ(sales(), QStringLiteral("000001 000002 000003"));
+    EXPECT_TRUE(holdLines(told).isEmpty()) << report.join(u'\n').toStdString();
+}
+
 TEST_F(BranchUpdateTest, UnreachableStoreIsReportedAndTheNextStoreStillRuns)
 {
     const QString server = qEnvironmentVariable("HESTOVA_FB_SERVER");

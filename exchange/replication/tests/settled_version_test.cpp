@@ -1,8 +1,11 @@
 #include "transferfixture.h"
 
+#include <exchange/replication/SettledVersion.h>
+
 #include <QRandomGenerator>
 
 #include <atomic>
+#include <utility>
 #include <thread>
 
 namespace {
@@ -52,6 +55,13 @@ QString DailyBarcodeSql(int number)
         "INSERT INTO DAILYBARCODE (DB_ID, DB_DATE, DB_POS, DB_BARCODE, DB_QUANT) VALUES (%1, "
         "'2024-03-01', 1, 'B%1', 1)")
         .arg(number);
+}
+
+// The daily report of the till with this number.
+QString DailyZSql(int pos)
+{
+    return QStringLiteral("INSERT INTO DAILYZ (DZ_ID, DZ_DATE, DZ_POS, DZ_VALUE) VALUES (%1, '2024-03-01', %1, 10)")
+        .arg(pos);
 }
 
 // The rows of a site, one text each, in order, one a line.
@@ -106,6 +116,8 @@ struct StraddleCase
     const char *rows;
     // What the first run carries while the second row is still open.
     const char *firstRun;
+    // Run on the store first, when not null.
+    const char *storeSetup = nullptr;
 };
 
 class Straddle : public SettledVersionTest, public ::testing::WithParamInterface<StraddleCase>
@@ -119,6 +131,8 @@ TEST_P(Straddle, ARowCommittedAfterALaterOneArrivesWithTheNextRunOnce)
     const StraddleCase &c = GetParam();
     const QString key = QString::fromLatin1(c.key);
     const QString rows = QString::fromUtf8(c.rows);
+    if (c.storeSetup)
+        Exec(source, QString::fromLatin1(c.storeSetup));
     Till till(sourceDb);
     Exec(source, c.insert(1));
     till.Write(c.insert(2));
@@ -147,9 +161,92 @@ INSTANTIATE_TEST_SUITE_P(Tables, Straddle,
     ::testing::Values(
         // Read in version order: the rows below the open one travel at once.
         StraddleCase { "RECEIPT,2", &SaleSql, "SELECT RC_NO FROM RECEIPT ORDER BY RC_NO", "000001" },
-        // No index on the version: an open row holds back the whole table.
         StraddleCase { "DAILYBARCODE", &DailyBarcodeSql,
-            "SELECT DB_BARCODE FROM DAILYBARCODE ORDER BY DB_BARCODE", "" }));
+            "SELECT DB_BARCODE FROM DAILYBARCODE ORDER BY DB_BARCODE", "B1" },
+        // Without its index on the version the table is read sorted: an open row
+        // holds back the whole table.
+        StraddleCase { "DAILYBARCODE", &DailyBarcodeSql,
+            "SELECT DB_BARCODE FROM DAILYBARCODE ORDER BY DB_BARCODE", "",
+            "DROP INDEX DAILYBARCODE_INDX_VERSION" }));
+
+// A till keeps a transaction open across two runs: each run names it (its
+// transaction, attachment, user and how long it has been open) and carries the
+// rows before it, the rows of other tables flow, and once it commits its row and
+// every row after it arrive.
+TEST_F(SettledVersionTest, AnOpenTransactionIsNamedByEveryRunItHoldsBackAndNothingIsLost)
+{
+    Till till(sourceDb);
+    Exec(source, DailyBarcodeSql(1));
+    till.Write(DailyBarcodeSql(2));
+    Exec(source, DailyBarcodeSql(3));
+    const auto tillValue = [&till](const char *sql) {
+        return fb::SelectValue(till.module.IBTransaction, QString::fromLatin1(sql)).toLongLong();
+    };
+    const qint64 transaction = tillValue("SELECT CURRENT_TRANSACTION FROM RDB$DATABASE");
+    const qint64 attachment = tillValue("SELECT CURRENT_CONNECTION FROM RDB$DATABASE");
+    const QString barcodes = QStringLiteral("SELECT DB_BARCODE FROM DAILYBARCODE ORDER BY DB_BARCODE");
+    const int heldAfter = Count(source, QStringLiteral("SELECT MIN(REC_VERSION) FROM DAILYBARCODE"));
+    int dailyZStored = 0;
+
+    for (int run = 1; run <= 2; ++run) {
+        Exec(source, DailyZSql(run));
+        messages.clear();
+        Collect(QStringLiteral("DAILYBARCODE"));
+        EXPECT_EQ(Rows(target, barcodes), "B1") << run;
+        ASSERT_TRUE(engine->Hold.has_value()) << run;
+        const TRowHold hold = *engine->Hold;
+        EXPECT_EQ(hold.After, heldAfter);
+        EXPECT_EQ(hold.Transaction, transaction);
+        EXPECT_EQ(hold.Attachment, attachment);
+        EXPECT_EQ(hold.User, QStringLiteral("SYSDBA"));
+        EXPECT_TRUE(hold.Started.isValid());
+        EXPECT_GE(hold.Seconds, 0);
+        EXPECT_EQ(stored, heldAfter);
+        // Told after the run's header line.
+        ASSERT_GE(messages.size(), 2) << run;
+        EXPECT_EQ(messages.at(1), RowHoldText(hold));
+        EXPECT_TRUE(messages.at(1).startsWith(QStringLiteral("Οι εγγραφές μετά την έκδοση %1 περιμένουν ανοιχτή "
+                                                             "συναλλαγή %2 (χρήστης SYSDBA, σύνδεση %3) ανοιχτή από ")
+                                                  .arg(heldAfter)
+                                                  .arg(transaction)
+                                                  .arg(attachment)))
+            << Messages();
+
+        // Another table of the same store flows meanwhile, from its own stored version.
+        std::swap(stored, dailyZStored);
+        Collect(QStringLiteral("DAILYZ"));
+        std::swap(stored, dailyZStored);
+        EXPECT_FALSE(engine->Hold.has_value());
+        EXPECT_EQ(Count(target, QStringLiteral("SELECT COUNT(*) FROM DAILYZ")), run);
+    }
+
+    till.Commit();
+    messages.clear();
+    Collect(QStringLiteral("DAILYBARCODE"));
+    EXPECT_FALSE(engine->Hold.has_value());
+    EXPECT_EQ(Rows(target, barcodes), "B1\nB2\nB3");
+    EXPECT_EQ(Messages(), "Αρχείο : Ημερήσια αναφορά Barcode");
+}
+
+// What the run tells of a hold, from what the monitoring tables gave.
+TEST(RowHoldText, NamesTheStationAndWhatElseTheServerGave)
+{
+    TRowHold hold;
+    hold.After = 41;
+    EXPECT_EQ(RowHoldText(hold).toStdString(), "Οι εγγραφές μετά την έκδοση 41 περιμένουν ανοιχτή συναλλαγή");
+    hold.Transaction = 907;
+    hold.Attachment = 12;
+    hold.User = QStringLiteral("SYSDBA");
+    hold.RemoteAddress = QStringLiteral("192.168.1.21/50214");
+    hold.RemoteHost = QStringLiteral("TAMEIO2");
+    hold.RemoteProcess = QStringLiteral("/opt/hestova/hestova");
+    hold.Started = QDateTime(QDate(2026, 3, 1), QTime(9, 58, 4));
+    hold.Seconds = 3 * 3600 + 7 * 60 + 5;
+    EXPECT_EQ(RowHoldText(hold).toStdString(),
+        "Οι εγγραφές μετά την έκδοση 41 περιμένουν ανοιχτή συναλλαγή 907 (σταθμός TAMEIO2, διεύθυνση "
+        "192.168.1.21/50214, πρόγραμμα /opt/hestova/hestova, χρήστης SYSDBA, σύνδεση 12) ανοιχτή από "
+        "01/03/2026 09:58:04 (3:07:05)");
+}
 
 // Several tills sell, change their sales and get killed in the middle of them while
 // the head office collects again and again: at the end the head office holds every
