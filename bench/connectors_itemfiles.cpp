@@ -1,9 +1,12 @@
 // The item refresh from Smile files against plain prepared statements of the same
 // rows committed every 1,000 rows: the items phase over a 100,000-record file (plain
-// INSERTs), and the barcode, supplier-cost and price phases over files of 5,000
-// records each against a catalogue of 50,000 items (plain UPDATEs by key). The
-// iteration time is the refresh's, "raw_ms" the plain path's, "ratio" refresh time
-// / plain time.
+// INSERTs), and the barcode, supplier-cost and price phases over files of one
+// record per tenth item each against catalogues of 20,000, 50,000 and 100,000
+// items (plain UPDATEs by key): a ratio that stays flat across the sizes is a cost
+// that grows with the rows. The iteration time is the refresh's, "raw_ms" the
+// plain path's, "ratio" refresh time / plain time. BM_ItemFilePriceStepsMatch
+// compares the price phases' updates with the statements they replaced over a
+// varied catalogue of 50,000 items (the test does so at a small size).
 #include "benchdatabase.h"
 
 #include <connectors/erp/RdbDM.h>
@@ -11,6 +14,7 @@
 #include <connectors/files/ItemFileRefresh.h>
 #include <connectors/files/SmileDM.h>
 #include <connectors/files/tests/fixedline.h>
+#include <connectors/files/tests/pricestepscheck.h>
 
 #include <core/db/fbquery.h>
 #include <core/text/codepages.h>
@@ -162,19 +166,16 @@ void BM_ItemFileRefreshItemsPhase(benchmark::State &state)
     state.counters["ratio"] = benchmark::Counter(rawNs > 0 ? double(refreshNs) / double(rawNs) : 0.0);
 }
 
-constexpr int CatalogueSize = 50000;
-constexpr int PriceRecords = 5000;
-
 // The barcode, supplier-cost and price files of every tenth item of the catalogue:
 // each record changes what its item or barcode row holds.
-QString WritePriceFiles(const QString &folder)
+QString WritePriceFiles(const QString &folder, int records)
 {
     const QString yesterday = QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyyMMdd"));
-    const auto write = [&folder](const QString &extension,
+    const auto write = [&folder, records](const QString &extension,
                            const std::function<QString(const QString &, int)> &line) {
         QFile file(QDir(folder).filePath(QStringLiteral("PRICES") + extension));
         file.open(QIODevice::WriteOnly);
-        for (int at = 1; at <= PriceRecords; ++at)
+        for (int at = 1; at <= records; ++at)
             file.write(
                 ConvertCodePage(line(QStringLiteral("L%1").arg(at * 10, 6, 10, QLatin1Char('0')), at * 10),
                     CodePageDosGreek)
@@ -194,8 +195,8 @@ QString WritePriceFiles(const QString &folder)
     return QDir(folder).filePath(QStringLiteral("PRICES.iim"));
 }
 
-// 50,000 items "L000001".. with one open regular price row each (barcode "B0000001"..).
-void FillCatalogue(BenchDatabase &db)
+// Items "L000001".. with one open regular price row each (barcode "B0000001"..).
+void FillCatalogue(BenchDatabase &db, int items)
 {
     fb::Query fill(&db.transaction);
     fill.setParamCheck(false);
@@ -206,7 +207,7 @@ void FillCatalogue(BenchDatabase &db)
         "INSERT INTO ITEMPRICE (IP_ID, IT_ID, IT_BARCODE, IP_PRICE, IP_DATEVALID1, ACC_PRICEID, IP_ACTIVE) "
         "VALUES "
         "(:I, :I, 'B' || LPAD(:I, 7, '0'), 1, CURRENT_DATE - 30, 0, 'A'); I = I + 1; END END")
-                    .arg(CatalogueSize));
+                    .arg(items));
     fill.execute();
     db.transaction.commit();
 }
@@ -289,9 +290,11 @@ void PlainPriceUpdates(BenchDatabase &db, const QString &source)
 
 void BM_ItemFileRefreshPricePhases(benchmark::State &state)
 {
+    const int items = int(state.range(0));
+    const int records = items / 10;
     BenchDatabase db(QStringLiteral("itemprices.fdb"));
-    FillCatalogue(db);
-    const QString source = WritePriceFiles(db.dir.path());
+    FillCatalogue(db, items);
+    const QString source = WritePriceFiles(db.dir.path(), records);
     qint64 rawNs = 0;
     qint64 refreshNs = 0;
     QElapsedTimer timer;
@@ -307,8 +310,8 @@ void BM_ItemFileRefreshPricePhases(benchmark::State &state)
             TItemFileRefresh refresh(db.connection, reader);
             refresh.LogPath = QDir(db.dir.path()).filePath(QStringLiteral("ITEMLOG.TXT"));
             refresh.Run(source);
-            if (refresh.Count.Updated[TItemFileRefresh::Barcodes] != PriceRecords
-                || refresh.Count.Updated[TItemFileRefresh::Prices] != 2 * PriceRecords)
+            if (refresh.Count.Updated[TItemFileRefresh::Barcodes] != records
+                || refresh.Count.Updated[TItemFileRefresh::Prices] != 2 * records)
                 state.SkipWithError("the refresh did not update every barcode, cost and price");
         }
         const qint64 refreshTime = timer.nsecsElapsed();
@@ -320,8 +323,39 @@ void BM_ItemFileRefreshPricePhases(benchmark::State &state)
     state.counters["ratio"] = benchmark::Counter(rawNs > 0 ? double(refreshNs) / double(rawNs) : 0.0);
 }
 
+// Not a speed figure: the rows the price phases' updates change against those the
+// statements they replaced change, over 50,000 varied items and a batch of 1,000
+// staged rows; "differences" must be 0. The time is the comparison's.
+void BM_ItemFilePriceStepsMatch(benchmark::State &state)
+{
+    constexpr int Items = 50000;
+    BenchDatabase db(QStringLiteral("pricesteps.fdb"));
+    PriceStepsCheck::FillCatalogue(db.transaction, Items);
+    PriceStepsCheck::StageBatch(db.transaction, Items, 1000);
+    int differences = 0;
+    int changed = 0;
+    for (auto _ : state) {
+        for (const PriceStepsCheck::Step step : PriceStepsCheck::Steps) {
+            const PriceStepsCheck::StepResult result = PriceStepsCheck::Compare(db.transaction, step);
+            differences += int(result.differences.size()) + (result.count != result.referenceCount ? 1 : 0);
+            changed += result.changedRows;
+        }
+    }
+    state.counters["changed_rows"] = benchmark::Counter(double(changed));
+    state.counters["differences"] = benchmark::Counter(double(differences));
+    if (differences > 0)
+        state.SkipWithError("the price phases' updates differ from the statements they replaced");
+}
+
 } // namespace
 
 BENCHMARK(BM_ItemFileRefreshItemsPhase)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_ItemFileRefreshPricePhases)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ItemFileRefreshPricePhases)
+    ->Arg(20000)
+    ->Arg(50000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(BM_ItemFilePriceStepsMatch)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_MAIN();

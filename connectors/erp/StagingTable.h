@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 namespace fb {
@@ -16,10 +17,37 @@ class Query;
 class Transaction;
 }
 
+// A staging table that could not be made anew: another connection holds it (its
+// drop failed and the table is still there, with whatever columns that connection
+// gave it), or its create failed. what() names the table, the connections that
+// hold it and the database's own text.
+class StagingTableError : public std::runtime_error
+{
+public:
+    StagingTableError(const QString &table, const QStringList &holders, const QString &reason);
+
+    QString table() const { return m_table; }
+    // The other connections of the database, described for a person ("user,
+    // address, process (pid)"): those with a statement over the table when there
+    // are any, else every other connection (one of them holds it).
+    QStringList holders() const { return m_holders; }
+    QString reason() const { return m_reason; }
+    // For a short error line: "Σε χρήση από " and the holders, else the database's text.
+    QString summary() const;
+
+private:
+    QString m_table;
+    QStringList m_holders;
+    QString m_reason;
+};
+
 // Empties a staging table by dropping and creating it again: the transaction is
-// committed first, each statement runs in a transaction of its own (a failure,
-// such as dropping a table that is not there, is ignored), and the transaction
-// is started again.
+// committed first, each statement runs in a transaction of its own that does not
+// wait for another connection's locks, and the transaction is started again (also
+// when it throws). A drop that fails because the table is not there is ignored; a
+// drop that fails while the table is still there (another connection has it in
+// use) or a create that fails throws StagingTableError, before anything is staged
+// into a table of another layout.
 void RecreateStagingTable(fb::Transaction &transaction, const QString &table, const QString &createSql);
 
 // The "CREATE TABLE" of a work table as a global temporary table whose rows belong

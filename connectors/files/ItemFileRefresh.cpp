@@ -192,15 +192,7 @@ void TItemFileRefresh::recreateTable(const QString &createSql)
     m_statements->clear();
     m_tableFresh = true;
     m_codes.newBatch();
-    try {
-        fb::ExecuteWrite(*m_transaction, QStringLiteral("DROP TABLE TMP_IMPORT"));
-        m_transaction->commit();
-    } catch (const std::exception &) {
-        m_transaction->rollback();
-    }
-    fb::ExecuteWrite(*m_transaction, ConnectionTableSql(createSql));
-    m_transaction->commit();
-    m_transaction->start();
+    RecreateStagingTable(*m_transaction, QStringLiteral("TMP_IMPORT"), ConnectionTableSql(createSql));
 }
 
 int TItemFileRefresh::step(const QString &name, const std::function<int()> &body)
@@ -390,27 +382,88 @@ namespace {
 const QString OpenRegularRow =
     QStringLiteral("P.IP_DATEVALID1 <= CURRENT_DATE AND P.IP_DATEVALID2 IS NULL AND P.ACC_PRICEID = 0");
 
-// The targets of StagedUpdate: an ITEM row I by its key, an ITEMPRICE row P by its key.
-const std::pair<QString, QString> StagedItems { QStringLiteral("ITEM I"), QStringLiteral("I.IT_ID") };
-const std::pair<QString, QString> StagedPriceRows { QStringLiteral("ITEMPRICE P"),
+// A table StagedUpdate updates: its name, and its key as the staged rows reach it.
+struct StagedTarget
+{
+    QString table;
+    QString key;
+    QString reached;
+};
+const StagedTarget StagedItems { QStringLiteral("ITEM"), QStringLiteral("IT_ID"), QStringLiteral("I.IT_ID") };
+const StagedTarget StagedPriceRows { QStringLiteral("ITEMPRICE"), QStringLiteral("IP_ID"),
     QStringLiteral("P.IP_ID") };
 
-// "UPDATE <target> SET <set> WHERE <condition>" over the rows the staged items
-// reach, driven from the staged rows: the keys of the target rows that reach joins
-// to each staged row T and its item I are taken once each, and only those rows
-// are read, through the target's key, and updated when the condition holds. The
-// plain UPDATE would read the whole table per batch and search the staged rows
-// for each row. As with the UPDATE, a row is updated at most once and the row
-// count is the number of rows updated.
-QString StagedUpdate(const std::pair<QString, QString> &target, const QString &reach, const QString &set,
-    const QString &condition)
+// "UPDATE <target> SET <column> = (SELECT FIRST 1 <value> FROM the staged rows
+// reaching it) ... WHERE <filter> AND EXISTS (a staged row reaching it for which
+// <changed> holds)", with the staged rows read once. Each staged row T joins its
+// item I (and, through reach, the rows P it reaches); filter and changed see the
+// row reached as it stood before the statement. Per row reached, its staged rows
+// are taken in the order a SELECT FIRST 1 reads them (the table's natural order,
+// numbered before any join), and the first gives the values; the row is updated,
+// once, through its key, when any of them meets changed. So a batch costs what its
+// rows reach, and each staged row is visited once, whatever the batch size. As
+// with the UPDATE, the row count is the number of rows updated.
+QString StagedUpdate(const StagedTarget &target, const QString &reach, const QString &filter,
+    const QList<std::pair<QString, QString>> &values, const QString &changed, const QString &alsoSet = QString())
 {
+    QStringList picked, set;
+    for (int at = 0; at < int(values.size()); ++at) {
+        picked << QStringLiteral("%1 AS V%2").arg(values[at].second).arg(at);
+        set << QStringLiteral("%1 = S.V%2").arg(values[at].first).arg(at);
+    }
+    if (!alsoSet.isEmpty())
+        set << alsoSet;
     return QStringLiteral(
-        "MERGE INTO %1 USING (SELECT DISTINCT %2 AS K FROM TMP_IMPORT T JOIN ITEM I ON I.IT_CODE = "
-        "T.IT_CODE%3) S ON %2 = S.K WHEN MATCHED AND (%4) THEN UPDATE SET %5")
-        .arg(target.first, target.second, reach, condition, set);
+        "MERGE INTO %1 USING (SELECT * FROM (SELECT %2 AS K, %3, ROW_NUMBER() OVER (PARTITION BY %2 ORDER BY "
+        "T.STAGED_AT) AS FIRST_STAGED, MAX(CASE WHEN %4 THEN 1 ELSE 0 END) OVER (PARTITION BY %2) AS CHANGED "
+        "FROM (SELECT X.*, ROW_NUMBER() OVER () AS STAGED_AT FROM TMP_IMPORT X) T JOIN ITEM I ON I.IT_CODE = "
+        "T.IT_CODE%5%6) WHERE FIRST_STAGED = 1 AND CHANGED = 1) S ON %1.%7 = S.K WHEN MATCHED THEN UPDATE SET %8")
+        .arg(target.table, target.reached, picked.join(QStringLiteral(", ")), changed, reach,
+            filter.isEmpty() ? QString() : QStringLiteral(" WHERE ") + filter, target.key,
+            set.join(QStringLiteral(", ")));
 }
+
+const QString OpenActiveRegularRow
+    = QStringLiteral("P.IP_DATEVALID2 IS NULL AND P.ACC_PRICEID = 0 AND P.IP_ACTIVE = 'A'");
+const QString NewVersion = QStringLiteral("IP_VERSION = GEN_ID(PRICEVER_SEQ, 1)");
 } // namespace
+
+QString TItemFileRefresh::StepSql(Step step)
+{
+    switch (step) {
+    case Step::ChangedBarcodes:
+        // The price row is found by barcode alone: it keeps its item.
+        return StagedUpdate(StagedPriceRows, QStringLiteral(" JOIN ITEMPRICE P ON P.IT_BARCODE = T.IB_BARCODE"),
+            OpenRegularRow,
+            { { QStringLiteral("IP_DATEVALID1"), QStringLiteral("T.IB_DATE") },
+                { QStringLiteral("IP_ACTIVE"), QStringLiteral("T.IB_ACTIVE") } },
+            DiffersText(QStringLiteral("P.IP_ACTIVE"), QStringLiteral("T.IB_ACTIVE"))
+                + QStringLiteral(" OR P.IP_DATEVALID1 IS DISTINCT FROM T.IB_DATE"),
+            NewVersion);
+    case Step::SupplierCosts:
+        return StagedUpdate(StagedItems, QString(), QString(),
+            { { QStringLiteral("IT_SUPLDATE"), QStringLiteral("T.IP_DATE") },
+                { QStringLiteral("IT_SUPPRICE"), QStringLiteral("COALESCE(T.IP_PRICE, 0)") },
+                { QStringLiteral("IT_NETCOST"), QStringLiteral("T.IT_NETCOST") } },
+            DiffersNumber(QStringLiteral("I.IT_SUPPRICE"), QStringLiteral("T.IP_PRICE")) + QStringLiteral(" OR ")
+                + DiffersNumber(QStringLiteral("I.IT_NETCOST"), QStringLiteral("T.IT_NETCOST"))
+                + QStringLiteral(" OR ") + Differs(QStringLiteral("I.IT_SUPLDATE"), QStringLiteral("T.IP_DATE")));
+    case Step::SellingPrices:
+        // Every open active regular row of the item gets the price.
+        return StagedUpdate(StagedPriceRows, QStringLiteral(" JOIN ITEMPRICE P ON P.IT_ID = I.IT_ID"),
+            OpenActiveRegularRow,
+            { { QStringLiteral("IP_PRICE"), QStringLiteral("T.IP_PRICE") },
+                { QStringLiteral("IP_DATEVALID1"), QStringLiteral("T.IP_DATE") } },
+            DiffersNumber(QStringLiteral("P.IP_PRICE"), QStringLiteral("T.IP_PRICE")), NewVersion);
+    case Step::SuggestedPrices:
+        return StagedUpdate(StagedItems, QString(),
+            QStringLiteral("EXISTS (SELECT 1 FROM ITEMPRICE P WHERE P.IT_ID = I.IT_ID AND ") + OpenActiveRegularRow
+                + u')',
+            { { QStringLiteral("IT_SUGGPRICE"), QStringLiteral("T.IP_PRICE") } },
+            QStringLiteral("I.IT_SUGGPRICE IS DISTINCT FROM T.IP_PRICE"));
+    }
+    return QString();
+}
 
 int TItemFileRefresh::newBarcodes()
 {
@@ -427,58 +480,23 @@ int TItemFileRefresh::newBarcodes()
 
 int TItemFileRefresh::changedBarcodes()
 {
-    const QString staged = QStringLiteral(
-        "FROM TMP_IMPORT T JOIN ITEM I ON I.IT_CODE = T.IT_CODE WHERE T.IB_BARCODE = P.IT_BARCODE");
-    return int(m_statements->execute(
-        StagedUpdate(StagedPriceRows, QStringLiteral(" JOIN ITEMPRICE P ON P.IT_BARCODE = T.IB_BARCODE"),
-            QStringLiteral("IP_DATEVALID1 = (SELECT FIRST 1 T.IB_DATE ") + staged
-                + QStringLiteral("), IP_ACTIVE = (SELECT FIRST 1 T.IB_ACTIVE ") + staged
-                + QStringLiteral("), IP_VERSION = GEN_ID(PRICEVER_SEQ, 1)"),
-            OpenRegularRow + QStringLiteral(" AND EXISTS (SELECT 1 ") + staged + QStringLiteral(" AND (")
-                + DiffersText(QStringLiteral("P.IP_ACTIVE"), QStringLiteral("T.IB_ACTIVE"))
-                + QStringLiteral(" OR P.IP_DATEVALID1 IS DISTINCT FROM T.IB_DATE))"))));
+    return int(m_statements->execute(StepSql(Step::ChangedBarcodes)));
 }
 
 int TItemFileRefresh::supplierCosts()
 {
-    const QString condition = DiffersNumber(QStringLiteral("I.IT_SUPPRICE"), QStringLiteral("T.IP_PRICE")) +
-                              QStringLiteral(" OR ") +
-                              DiffersNumber(QStringLiteral("I.IT_NETCOST"), QStringLiteral("T.IT_NETCOST")) +
-                              QStringLiteral(" OR ") + Differs(QStringLiteral("I.IT_SUPLDATE"), QStringLiteral("T.IP_DATE"));
     writeLog(24, QStringLiteral("SELECT T.IT_CODE, I.IT_DESC, I.IT_SUPPRICE, T.IP_PRICE FROM TMP_IMPORT T JOIN ITEM I "
                                 "ON I.IT_CODE = T.IT_CODE WHERE ") +
                      DiffersNumber(QStringLiteral("I.IT_SUPPRICE"), QStringLiteral("T.IP_PRICE")) +
                      QStringLiteral(" OR ") +
                      DiffersNumber(QStringLiteral("I.IT_NETCOST"), QStringLiteral("T.IT_NETCOST")));
-    const QString staged = QStringLiteral("FROM TMP_IMPORT T WHERE T.IT_CODE = I.IT_CODE");
-    return int(m_statements->execute(StagedUpdate(StagedItems, QString(),
-        QStringLiteral("IT_SUPLDATE = (SELECT FIRST 1 T.IP_DATE ") + staged
-            + QStringLiteral("), IT_SUPPRICE = COALESCE((SELECT FIRST 1 T.IP_PRICE ") + staged
-            + QStringLiteral("), 0), IT_NETCOST = (SELECT FIRST 1 T.IT_NETCOST ") + staged + u')',
-        QStringLiteral("EXISTS (SELECT 1 ") + staged + QStringLiteral(" AND (") + condition
-            + QStringLiteral("))"))));
+    return int(m_statements->execute(StepSql(Step::SupplierCosts)));
 }
 
 int TItemFileRefresh::sellingPrices()
 {
-    const QString staged =
-        QStringLiteral("FROM TMP_IMPORT T JOIN ITEM I ON I.IT_CODE = T.IT_CODE WHERE I.IT_ID = P.IT_ID");
-    const qint64 updated = m_statements->execute(
-        StagedUpdate(StagedPriceRows, QStringLiteral(" JOIN ITEMPRICE P ON P.IT_ID = I.IT_ID"),
-            QStringLiteral("IP_PRICE = (SELECT FIRST 1 T.IP_PRICE ") + staged
-                + QStringLiteral("), IP_DATEVALID1 = (SELECT FIRST 1 T.IP_DATE ") + staged
-                + QStringLiteral("), IP_VERSION = GEN_ID(PRICEVER_SEQ, 1)"),
-            QStringLiteral(
-                "P.IP_DATEVALID2 IS NULL AND P.ACC_PRICEID = 0 AND P.IP_ACTIVE = 'A' AND EXISTS (SELECT 1 ")
-                + staged + QStringLiteral(" AND ")
-                + DiffersNumber(QStringLiteral("P.IP_PRICE"), QStringLiteral("T.IP_PRICE")) + u')'));
-    m_statements->execute(StagedUpdate(StagedItems, QString(),
-        QStringLiteral(
-            "IT_SUGGPRICE = (SELECT FIRST 1 T.IP_PRICE FROM TMP_IMPORT T WHERE T.IT_CODE = I.IT_CODE)"),
-        QStringLiteral(
-            "EXISTS (SELECT 1 FROM TMP_IMPORT T WHERE T.IT_CODE = I.IT_CODE AND I.IT_SUGGPRICE IS "
-            "DISTINCT FROM T.IP_PRICE AND EXISTS (SELECT 1 FROM ITEMPRICE P WHERE P.IT_ID = I.IT_ID AND "
-            "P.IP_DATEVALID2 IS NULL AND P.ACC_PRICEID = 0 AND P.IP_ACTIVE = 'A'))")));
+    const qint64 updated = m_statements->execute(StepSql(Step::SellingPrices));
+    m_statements->execute(StepSql(Step::SuggestedPrices));
     return int(updated);
 }
 
@@ -546,6 +564,8 @@ void TItemFileRefresh::writeStaged(const Phase &phase)
 
 void TItemFileRefresh::runPhase(const Phase &phase, const std::function<void()> &import)
 {
+    if (m_stopped)
+        return;
     try {
         recreateTable(phase.createSql);
         m_stagedSinceApply = false;
@@ -560,6 +580,9 @@ void TItemFileRefresh::runPhase(const Phase &phase, const std::function<void()> 
         AddDebugTrace(RefreshTrace, phase.name + QStringLiteral(": ") + text);
         Errors.append({phase.name, text});
         ++Count.Errors;
+        // A work table another connection holds stops the run: every phase would
+        // meet it again.
+        m_stopped = dynamic_cast<const StagingTableError *>(&error) != nullptr;
         try {
             m_transaction->rollback();
         } catch (const std::exception &) {
@@ -572,6 +595,7 @@ void TItemFileRefresh::Run(const QString &itemsFile)
 {
     Count = Counters();
     Errors.clear();
+    m_stopped = false;
     m_transaction = std::make_unique<fb::Transaction>(&m_database);
     m_transaction->setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("wait")});
     m_statements = std::make_unique<fb::StatementCache>(m_transaction.get());

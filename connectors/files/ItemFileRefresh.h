@@ -68,6 +68,10 @@ public:
     // The statement listing the ITEMPRICE rows whose version the run raised
     // (parameters FROM_VERSION, TO_VERSION).
     static QString ChangesSql();
+    // The updates of the barcode, supplier-cost and price phases over the rows
+    // staged in TMP_IMPORT (the columns of their phase's layout).
+    enum class Step { ChangedBarcodes, SupplierCosts, SellingPrices, SuggestedPrices };
+    static QString StepSql(Step step);
     // One line of ITEMLOG.TXT.
     static QString LogLine(const QDateTime &now, const QString &code, const QString &description, int kind,
                            const QString &oldValue, const QString &newValue);
@@ -105,6 +109,8 @@ private:
     bool m_tableFresh = false;
     // A record came since the last apply, so the end of the phase has a batch to apply.
     bool m_stagedSinceApply = false;
+    // TMP_IMPORT could not be made anew: the phases left do not run.
+    bool m_stopped = false;
     // The codes of the staged items' code columns (column n: CodeColumns[n]).
     StagedCodes m_codes{7};
     int m_vatIds[4] = {0, 0, 0, 0};

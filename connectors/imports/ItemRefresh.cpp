@@ -214,7 +214,14 @@ void TItemRefresh::recreateTable()
 {
     m_staging.reset();
     m_statements->clear();
-    RecreateStagingTable(*m_transaction, StagingTable, ConnectionTableSql(CreateTableSql()));
+    try {
+        RecreateStagingTable(*m_transaction, StagingTable, ConnectionTableSql(CreateTableSql()));
+    } catch (const StagingTableError &error) {
+        // The run ends here, before anything is staged.
+        AddDebugTrace(StagingTrace, QString::fromUtf8(error.what()));
+        addError(error.table(), error.summary(), Items);
+        throw;
+    }
     m_tableFresh = true;
 }
 

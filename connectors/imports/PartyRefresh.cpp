@@ -58,7 +58,13 @@ QString TPartyRefresh::CreateTableSql()
 void TPartyRefresh::recreateTable()
 {
     m_insert.reset();
-    RecreateStagingTable(*m_transaction, QStringLiteral("TMP_CIMPORT"), CreateTableSql());
+    try {
+        RecreateStagingTable(*m_transaction, QStringLiteral("TMP_CIMPORT"), CreateTableSql());
+    } catch (const StagingTableError &error) {
+        // The run ends here, before anything is staged.
+        AddDebugTrace(PartyTrace, QString::fromUtf8(error.what()));
+        throw;
+    }
 }
 
 void TPartyRefresh::Run(TRemoteDbaseDM &connector, const std::function<void()> &import, const QString &section)

@@ -4,6 +4,7 @@
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
 #include <testsupport/datamodfixture.h>
+#include <testsupport/heldtable.h>
 
 #include <gtest/gtest.h>
 
@@ -88,6 +89,42 @@ TEST_F(StagingRowsTest, TheRowsTakeTheTypesOfTheTableAsCreatedByTheCurrentPhase)
         refused(QStringLiteral("TMP_T"), columns, rows), (QStringList { QStringLiteral("R1"), QString() }));
     EXPECT_EQ(value(QStringLiteral("SELECT LIST(C || '/' || N) FROM TMP_T")).toString(),
         QStringLiteral("TOOLONG/1.0"));
+}
+
+TEST_F(StagingRowsTest, AnotherConnectionHoldingTheTableWithOtherColumnsStopsItBeingMadeAnew)
+{
+    // A second workstation has TMP_T as its own layout, with rows staged in it.
+    auto other = std::make_unique<HeldWorkTable>(db.path(), QStringLiteral("TMP_T"));
+    const QString create = ConnectionTableSql(QStringLiteral("CREATE TABLE TMP_T (C VARCHAR(5), N NUMERIC(9,2))"));
+    try {
+        RecreateStagingTable(DataMod->IBTransaction, QStringLiteral("TMP_T"), create);
+        FAIL() << "the table of the other layout was taken as made anew";
+    } catch (const StagingTableError &error) {
+        EXPECT_EQ(error.table(), QStringLiteral("TMP_T"));
+        ASSERT_EQ(error.holders().size(), 1) << qPrintable(error.holders().join(u'|'));
+        EXPECT_TRUE(error.holders().first().startsWith(QStringLiteral("SYSDBA"))) << qPrintable(error.holders().first());
+        const QString text = QString::fromUtf8(error.what());
+        EXPECT_TRUE(text.contains(QStringLiteral("TMP_T")) && text.contains(error.holders().first())) << qPrintable(text);
+        EXPECT_FALSE(error.reason().isEmpty());
+    }
+    EXPECT_TRUE(DataMod->IBTransaction.isActive()) << "the caller's transaction is started again";
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'TMP_T' "
+                                   "AND RDB$FIELD_NAME = 'OTHER'"))
+                  .toInt(),
+        1)
+        << "the other connection's table is left as it is";
+
+    // Once the other connection lets it go, it is made anew.
+    other.reset();
+    RecreateStagingTable(DataMod->IBTransaction, QStringLiteral("TMP_T"), create);
+    EXPECT_EQ(refused(QStringLiteral("TMP_T"), { QStringLiteral("C"), QStringLiteral("N") },
+                  { { QStringLiteral("R1"), 1 } }),
+        QStringList());
+
+    // A create the database refuses is no table to stage into either.
+    EXPECT_THROW(RecreateStagingTable(DataMod->IBTransaction, QStringLiteral("TMP_T"),
+                     QStringLiteral("CREATE TABLE TMP_T (C NOSUCHTYPE)")),
+        StagingTableError);
 }
 
 TEST(StagedCodesRule, ACodeCountsAsMetOnlyOnceItWasCreatedAndCommitted)

@@ -6,6 +6,7 @@
 #include <core/db/fbtransaction.h>
 #include <core/text/codepages.h>
 #include <testsupport/datamodfixture.h>
+#include <testsupport/heldtable.h>
 
 #include <connectors/erp/RdbDM.h>
 
@@ -14,6 +15,7 @@
 #include <QTemporaryDir>
 
 #include "fixedline.h"
+#include "pricestepscheck.h"
 
 #include <gtest/gtest.h>
 
@@ -225,6 +227,23 @@ TEST_F(ItemFileRefreshTest, AFailingApplyStepShowsItsLineAndTheRunGoesOn)
     EXPECT_EQ(refreshRun->Count.Read[TItemFileRefresh::Prices], 1) << "the later phases still ran";
 }
 
+TEST_F(ItemFileRefreshTest, AnotherConnectionHoldingTheImportTableStopsTheRunWithOneLineNamingIt)
+{
+    HeldWorkTable other(db.path(), QStringLiteral("TMP_IMPORT"), QStringLiteral("IT_CODE VARCHAR(3)"));
+    write(QStringLiteral(".iim"), {ItemLine(QStringLiteral("H1"), QStringLiteral("A"))});
+    write(QStringLiteral(".ESP"), {FixedLine({{7, QStringLiteral("H1")}, {27, QStringLiteral("1")}})});
+    run();
+    ASSERT_EQ(refreshRun->Errors.size(), 1) << "the later phases do not run into it again";
+    EXPECT_EQ(refreshRun->Count.Errors, 1);
+    EXPECT_EQ(refreshRun->Errors[0].Barcode, QStringLiteral("Είδη"));
+    const QString reason = refreshRun->Errors[0].Reason;
+    EXPECT_TRUE(reason.contains(QStringLiteral("TMP_IMPORT")) && reason.contains(QStringLiteral("σε χρήση από SYSDBA")))
+        << qPrintable(reason);
+    EXPECT_EQ(refreshRun->Count.Read[TItemFileRefresh::Items], 0);
+    EXPECT_EQ(refreshRun->Count.Read[TItemFileRefresh::Prices], 0);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ITEM WHERE IT_CODE = 'H1'")).toInt(), 0);
+}
+
 TEST_F(ItemFileRefreshTest, MissingFilesStageNothing)
 {
     run();
@@ -369,4 +388,21 @@ TEST_F(ItemFileRefreshTest, AnItemRecordTheTableRefusesIsNotCountedAndItsNeighbo
                                    "I.IT_CODE IN ('B0000', 'B0009', 'B0011', 'B0019', 'B1000') AND F.IF_CODE = '41'"))
                   .toInt(),
               5);
+}
+
+TEST_F(ItemFileRefreshTest, ThePriceStepsChangeTheRowsTheStatementsTheyReplacedChange)
+{
+    fb::Transaction &transaction = DataMod->IBTransaction;
+    transaction.commit();
+    PriceStepsCheck::FillCatalogue(transaction, 2000);
+    PriceStepsCheck::StageBatch(transaction, 2000, 600);
+    for (const PriceStepsCheck::Step step : PriceStepsCheck::Steps) {
+        SCOPED_TRACE(PriceStepsCheck::StepName(step).toStdString());
+        const PriceStepsCheck::StepResult result = PriceStepsCheck::Compare(transaction, step);
+        EXPECT_GT(result.changedRows, 50) << "the batch reaches rows of every kind";
+        EXPECT_EQ(result.count, result.referenceCount);
+        EXPECT_TRUE(result.differences.isEmpty())
+            << result.differences.size() << " rows differ (before / after), first: "
+            << qPrintable(result.differences.mid(0, 5).join(QStringLiteral("; ")));
+    }
 }

@@ -7,6 +7,7 @@
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
 #include <testsupport/datamodfixture.h>
+#include <testsupport/heldtable.h>
 
 #include <gtest/gtest.h>
 
@@ -137,6 +138,20 @@ TEST_F(ItemRefreshTest, IncompleteAndWrongVatRecordsAreListedAndCreateNothing)
     EXPECT_EQ(connector.LastMask, QStringLiteral("*"));
 }
 
+TEST_F(ItemRefreshTest, AnotherConnectionHoldingTheImportTableStopsTheRunBeforeStaging)
+{
+    // Another workstation holds TMP_IMPORT with its own columns.
+    HeldWorkTable other(db.path(), QStringLiteral("TMP_IMPORT"), QStringLiteral("IT_CODE VARCHAR(3)"));
+    connector.Items = {ItemRecord(QStringLiteral("H1"), QStringLiteral("5401")),
+                       ItemRecord(QStringLiteral("H2"), QStringLiteral("5402"))};
+    EXPECT_THROW(refresh->Run(connector, QStringLiteral("*"), 0), StagingTableError);
+    EXPECT_EQ(connector.ImportCalls, 0) << "no record is read into a table of another layout";
+    const QStringList lines = errors();
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines.first().startsWith(QStringLiteral("TMP_IMPORT|Σε χρήση από SYSDBA"))) << qPrintable(lines.first());
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ITEM WHERE IT_CODE IN ('H1', 'H2')")).toInt(), 0);
+}
+
 TEST_F(ItemRefreshTest, AnExistingItemWithAWrongVatKeyIsLeftUntouched)
 {
     item(1, QStringLiteral("E1"), QStringLiteral("5301"), 2, today.addDays(-10));
@@ -170,7 +185,10 @@ TEST_F(ItemRefreshTest, ItemRecordsChangeDescriptionsClassificationAndThePriceIn
     EXPECT_GT(refresh->PriceMarkAfter, refresh->PriceMarkBefore);
     EXPECT_GT(refresh->ItemMarkAfter, refresh->ItemMarkBefore);
 
-    // Unticked price updates keep the price while descriptions still change.
+    // Unticked price updates keep the price while descriptions still change. The
+    // first refresh is done: its statements over TMP_IMPORT go with it (a refresh
+    // still holding the table would stop the second one, as another connection's would).
+    refresh.reset();
     TItemRefresh second(DataMod->IBase, 6);
     second.Option.UpdatePrices = false;
     connector.Items[0].RetailPrice = 9;
