@@ -5,10 +5,8 @@
 
 #include <core/numbers/Rounding.h>
 #include <core/text/codepages.h>
-#include <core/text/textfiles.h>
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QLocale>
 
 using namespace Qt::StringLiterals;
@@ -54,7 +52,7 @@ QByteArray TFiscalJobRunner::ExportName(const QString &name) const
 bool TFiscalJobRunner::WriteExport(const QString &name, const QByteArray &content)
 {
     const std::optional<QString> path = FiscalJobFilePath(name, GetExportSubFolder());
-    if (path && WriteTextFile(*path, content, false) == 0)
+    if (path && WriteFiscalJobFile(name, GetExportSubFolder(), content))
         return true;
     Notify(tr("H δημιουργία του αρχείου ") + path.value_or(name) + tr(" απέτυχε"), MessageIcon::Warning);
     SyntaxError();
@@ -79,7 +77,7 @@ bool TFiscalJobRunner::ExportRange(Call &call, qint32 defaultLast,
         return false;
     const qint32 first = NextInteger(call).value_or(1);
     const qint32 last = NextInteger(call).value_or(defaultLast);
-    QFile::remove(*FiscalJobFilePath(*name, QString()));
+    RemoveFiscalJobFile(*name);
     bool result = false;
     QByteArray content;
     for (qint32 n = first; n <= last; ++n) {
@@ -199,7 +197,7 @@ bool TFiscalJobRunner::CmdReportFiscalNumber(Call &call)
     const std::optional<QString> name = NextFileName(call);
     if (!name)
         return false;
-    QFile::remove(*FiscalJobFilePath(*name, QString()));
+    RemoveFiscalJobFile(*name);
     return WriteExport(*name, Bytes(m_driver->FiscalNumber) + LineEnd);
 }
 
@@ -361,14 +359,13 @@ bool TFiscalJobRunner::ProgramFromFile(Call &call, Handler lineHandler)
     const std::optional<QString> name = NextFileName(call);
     if (!name)
         return false;
-    bool failed = false;
-    const QByteArray bytes = ReadFileToString(*FiscalJobFilePath(*name, QString()), 0, 0, failed);
-    if (failed) {
+    const std::optional<QByteArray> bytes = ReadFiscalJobFile(*name);
+    if (!bytes) {
         Notify(tr("Δεν βρέθηκε το αρχείο :") + *name, MessageIcon::Warning);
         SyntaxError();
         return false;
     }
-    const QString text = ConvertCodePage(bytes, CodePageWindowsGreek);
+    const QString text = ConvertCodePage(*bytes, CodePageWindowsGreek);
     QString line;
     const auto runLine = [this, lineHandler, &line]() {
         const QString current = line.trimmed();

@@ -101,6 +101,7 @@ TReportListForm::TReportListForm(QWidget *parent, int mode)
     , SrcFields(new TDataSource(this))
     , GrdList(new TDBGrid(PanMain))
     , m_transaction(std::make_unique<fb::Transaction>(DataMod ? &DataMod->IBase : nullptr))
+    , m_userSql(std::make_unique<TUserSqlSession>())
 {
     setObjectName(QStringLiteral("ReportListForm"));
     setWindowTitle(Tr("Επιλογή εκτύπωσης"));
@@ -129,7 +130,6 @@ TReportListForm::TReportListForm(QWidget *parent, int mode)
 
     IBQuery->SetName(QStringLiteral("IBQuery"));
     IBQuery->SetTag(-1);
-    IBQuery->SetTransaction(m_transaction.get());
 
     GrdList->setObjectName(QStringLiteral("GrdList"));
     GrdList->SetDataSource(SrcList);
@@ -150,7 +150,8 @@ TReportListForm::TReportListForm(QWidget *parent, int mode)
 
 TReportListForm::~TReportListForm()
 {
-    IBQuery->Close();
+    // The report's statement is freed before the attachment it was prepared on.
+    IBQuery->SetSelectSQL(QString());
     ReportFieldQRY->Close();
     ReportQry->Close();
     if (m_transaction->isActive())
@@ -547,14 +548,14 @@ bool TReportListForm::PrepareStatement()
             IBQuery->ParamByName(CardCodeParam).SetAsString(RecordCode);
     }
 
-    if (!m_transaction->isActive())
-        m_transaction->start();
-    // What runs is checked, record condition included.
-    if (!Admitted(CheckUserSql(*m_transaction, IBQuery->SelectSQL())))
-        return false;
-    fb::Query check(m_transaction.get(), IBQuery->SelectSQL());
+    // The statement, record condition included, runs as the report user in a
+    // read-only transaction of its own attachment: the server refuses what that
+    // user may not read or do.
+    IBQuery->SetTransaction(&m_userSql->Transaction());
+    m_userSql->RequireQueryExpression(IBQuery->SelectSQL());
+    fb::Query check(&m_userSql->Transaction(), IBQuery->SelectSQL());
     check.prepare();
-    if (!Admitted(check.isSelect() ? CheckReadRelations(check) : TUserSqlRefusal::NotOneSelect))
+    if (!Admitted(check.isSelect() ? TUserSqlRefusal::None : TUserSqlRefusal::NotOneSelect))
         return false;
     m_origins.clear();
     for (int i = 0; i < check.columnCount(); ++i) {

@@ -35,8 +35,8 @@ struct TReportParamValue
 // the run of the one double-clicked: comments removed, parameters asked, the
 // statement limited to the record the list was opened from, the result columns
 // described by REPORTFIELDS and handed to a file writer. A stored statement
-// runs in a read-only transaction and only when the user SQL guard (UserSql.h)
-// admits it.
+// runs as the report user in a read-only transaction of its own attachment
+// (TUserSqlSession, UserSql.h).
 class TReportListForm final : public T_BForm
 {
     Q_OBJECT
@@ -150,6 +150,8 @@ private:
     static bool EditParametersInDialog(QList<TReportParamValue> &values);
 
     std::unique_ptr<fb::Transaction> m_transaction;
+    // IBQuery's attachment and transaction (the report user's).
+    std::unique_ptr<TUserSqlSession> m_userSql;
     QHash<QString, QString> m_origins;
     QHash<QString, QString> m_totals;
     QHash<QString, QString> m_suffixes;

@@ -1,7 +1,12 @@
 #include "UserSql.h"
 
+#include <core/data/DataMod.h>
+#include <core/db/DatabasePath.h>
+#include <core/db/fbconnection.h>
+#include <core/db/fberror.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
+#include <core/usersettings.h>
 
 #include <QRegularExpression>
 #include <QSet>
@@ -54,30 +59,6 @@ bool CallsGenerator(const QList<TSqlToken> &tokens, qsizetype index)
     return token.Value == u"GEN_ID" || (token.Value == u"NEXT" && IsWord(tokens, index + 1, QStringLiteral("VALUE")));
 }
 
-// The words of procedure and function bodies that change data or step outside the
-// caller's transaction.
-const QSet<QString> &WritingWords()
-{
-    static const QSet<QString> words{QStringLiteral("INSERT"),  QStringLiteral("UPDATE"),
-                                     QStringLiteral("DELETE"),  QStringLiteral("MERGE"),
-                                     QStringLiteral("EXECUTE"), QStringLiteral("AUTONOMOUS")};
-    return words;
-}
-
-// A stored body (procedure, function or view source) writes nothing and calls no
-// generator; a body the lexer cannot read counts as writing.
-bool BodyIsReadOnly(const QString &source)
-{
-    QList<TSqlToken> tokens;
-    if (!TokenizeSql(source, tokens))
-        return false;
-    for (qsizetype i = 0; i < tokens.size(); ++i) {
-        if (CallsGenerator(tokens, i) || (tokens.at(i).Type == TSqlToken::Word && WritingWords().contains(tokens.at(i).Value)))
-            return false;
-    }
-    return true;
-}
-
 QSet<QString> SecretColumnNames()
 {
     QSet<QString> names;
@@ -86,104 +67,54 @@ QSet<QString> SecretColumnNames()
     return names;
 }
 
-// The catalog look-ups of CheckUserSql, prepared once per check.
-class CatalogWalk
+// The server's codes of a log-in its security database refuses (a Srp server
+// answers an unknown user with the second).
+constexpr long LoginRefusedCode = 335544472;
+constexpr long LoginErrorCode = 335545106;
+
+// The report user's password over a server; never logged or shown.
+QString UserSqlPassword()
 {
-public:
-    explicit CatalogWalk(fb::Transaction &transaction)
-        : m_procedure(&transaction, QStringLiteral("SELECT RDB$PROCEDURE_SOURCE, RDB$ENGINE_NAME FROM RDB$PROCEDURES "
-                                                   "WHERE RDB$PROCEDURE_NAME = :NAME AND RDB$PACKAGE_NAME IS NULL")),
-          m_function(&transaction,
-                     QStringLiteral("SELECT RDB$FUNCTION_SOURCE, RDB$ENGINE_NAME, RDB$LEGACY_FLAG FROM RDB$FUNCTIONS "
-                                    "WHERE RDB$FUNCTION_NAME = :NAME AND RDB$PACKAGE_NAME IS NULL")),
-          m_view(&transaction, QStringLiteral("SELECT RDB$VIEW_SOURCE FROM RDB$RELATIONS "
-                                              "WHERE RDB$RELATION_NAME = :NAME AND RDB$VIEW_BLR IS NOT NULL")),
-          m_package(&transaction,
-                    QStringLiteral("SELECT P.RDB$PACKAGE_BODY_SOURCE, (SELECT FIRST 1 R.RDB$ENGINE_NAME FROM ("
-                                   "SELECT RDB$ENGINE_NAME, RDB$PACKAGE_NAME FROM RDB$PROCEDURES UNION ALL "
-                                   "SELECT RDB$ENGINE_NAME, RDB$PACKAGE_NAME FROM RDB$FUNCTIONS) R "
-                                   "WHERE R.RDB$PACKAGE_NAME = P.RDB$PACKAGE_NAME AND R.RDB$ENGINE_NAME IS NOT NULL) "
-                                   "FROM RDB$PACKAGES P WHERE P.RDB$PACKAGE_NAME = :NAME")),
-          m_uses(&transaction, QStringLiteral("SELECT RDB$DEPENDED_ON_NAME FROM RDB$DEPENDENCIES "
-                                              "WHERE RDB$DEPENDENT_NAME = :NAME"))
-    {
-    }
+    return ConfiguredValue("HESTOVA_REPORT_PASSWORD", QStringLiteral("ReportPassword"), QStringLiteral("rpt-read"));
+}
 
-    // Walks from the named object through everything it uses.
-    TUserSqlRefusal Check(const QString &name)
-    {
-        QStringList pending{name};
-        while (!pending.isEmpty()) {
-            const QString current = pending.takeLast();
-            if (m_seen.contains(current))
-                continue;
-            m_seen.insert(current);
-            bool stored = false;
-            const TUserSqlRefusal refusal = CheckBody(current, stored);
-            if (refusal != TUserSqlRefusal::None)
-                return refusal;
-            if (!stored)
-                continue;
-            m_uses.setParam(QStringLiteral("NAME"), current);
-            m_uses.execute();
-            QStringList used;
-            bool secret = false;
-            while (m_uses.next()) {
-                const QString object = m_uses.asString(0).trimmed();
-                secret = secret || IsSecretRelation(object);
-                used.append(object);
-            }
-            m_uses.close();
-            if (secret)
-                return TUserSqlRefusal::Secret;
-            pending.append(used);
-        }
-        return TUserSqlRefusal::None;
-    }
-
-private:
-    // stored: the name is a procedure, function, package or view (whose uses are walked).
-    TUserSqlRefusal CheckBody(const QString &name, bool &stored)
-    {
-        for (fb::Query *query : {&m_procedure, &m_function, &m_package, &m_view}) {
-            query->setParam(QStringLiteral("NAME"), name);
-            query->execute();
-            if (!query->next())
-                continue;
-            stored = true;
-            const bool legacy = query == &m_function && !query->isNull(2) && query->asInt64(2) == 1;
-            const bool external = query != &m_view && !query->isNull(1);
-            const QString source = query->isNull(0) ? QString() : query->asString(0);
-            query->close();
-            if (legacy)
-                return TUserSqlRefusal::None;
-            // A body in another language, or none to read, cannot be shown to write nothing.
-            if (external || source.isEmpty() || !BodyIsReadOnly(source))
-                return TUserSqlRefusal::Forbidden;
-            return TUserSqlRefusal::None;
-        }
-        return TUserSqlRefusal::None;
-    }
-
-    fb::Query m_procedure;
-    fb::Query m_function;
-    // A package is read from its body; a routine of it in another language counts
-    // as the package's engine.
-    fb::Query m_package;
-    fb::Query m_view;
-    fb::Query m_uses;
-    QSet<QString> m_seen;
-};
-
-// The tables and procedures a detailed plan reads, each line of it as
-// -> Table "USERS" as "T USERS" Full Scan  or  -> Procedure "PKG.NAME" Scan.
-void ReadPlan(const QString &plan, QStringList &tables, QStringList &procedures)
+bool OverServer(const QString &path)
 {
-    static const QRegularExpression read(QStringLiteral(R"re((Table|Procedure) "(.*?)"(?=\s|$))re"));
-    for (auto it = read.globalMatch(plan); it.hasNext();) {
-        const QRegularExpressionMatch match = it.next();
-        (match.captured(1) == u"Table" ? tables : procedures).append(match.captured(2));
-    }
+    DatabaseProtocol protocol = DatabaseProtocol::Local;
+    QString server;
+    QString file;
+    ParseDatabasePath(path, protocol, server, file);
+    return protocol != DatabaseProtocol::Local;
+}
+
+// Runs one statement of the administrator on the main connection, committed on
+// its own.
+void RunAsAdministrator(fb::Connection &main, const QString &sql)
+{
+    fb::Transaction transaction(&main);
+    transaction.start();
+    fb::Query statement(&transaction, sql);
+    statement.setParamCheck(false);
+    statement.execute();
+    statement.close();
+    transaction.commit();
+}
+
+// The role is granted to the user once per database (the user's name is a
+// setting, so the schema cannot name it).
+void GrantReportRole(fb::Connection &main, const QString &user)
+{
+    fb::Transaction transaction(&main);
+    transaction.setParams({QStringLiteral("read"), QStringLiteral("read_committed"), QStringLiteral("rec_version")});
+    transaction.start();
+    const bool granted = fb::SelectValue(transaction,
+                                         QStringLiteral("SELECT 1 FROM RDB$USER_PRIVILEGES WHERE RDB$USER = :USR "
+                                                        "AND RDB$RELATION_NAME = :ROLE AND RDB$PRIVILEGE = 'M'"),
+                                         {{QStringLiteral("USR"), user}, {QStringLiteral("ROLE"), UserSqlRole}})
+                             .isValid();
+    transaction.rollback();
+    if (!granted)
+        RunAsAdministrator(main, QStringLiteral("GRANT ") + UserSqlRole + QStringLiteral(" TO ") + user);
 }
 
 } // namespace
@@ -283,24 +214,6 @@ const QStringList &SecretColumns()
     return columns;
 }
 
-bool IsSecretRelation(const QString &name)
-{
-    static const QStringList prefixes{QStringLiteral("SEC$"), QStringLiteral("MON$"), QStringLiteral("PLG$")};
-    static const QStringList system{QStringLiteral("RDB$AUTH_MAPPING"), QStringLiteral("RDB$DB_CREATORS")};
-    const QString relation = name.trimmed();
-    for (const QString &prefix : prefixes) {
-        if (relation.startsWith(prefix))
-            return true;
-    }
-    if (system.contains(relation))
-        return true;
-    for (const QString &column : SecretColumns()) {
-        if (column.section(u'.', 0, 0) == relation)
-            return true;
-    }
-    return false;
-}
-
 TUserSqlRefusal CheckUserSqlText(const QString &text)
 {
     QList<TSqlToken> tokens;
@@ -328,49 +241,103 @@ TUserSqlRefusal CheckUserSqlText(const QString &text)
     return refusal;
 }
 
-TUserSqlRefusal CheckUserSql(fb::Transaction &transaction, const QString &text)
+
+QString UserSqlUserName()
 {
-    const TUserSqlRefusal refusal = CheckUserSqlText(text);
-    if (refusal != TUserSqlRefusal::None)
-        return refusal;
-    QList<TSqlToken> tokens;
-    TokenizeSql(text, tokens);
-    if (!transaction.isActive())
-        transaction.start();
-    CatalogWalk walk(transaction);
-    QSet<QString> names;
-    for (const TSqlToken &token : std::as_const(tokens)) {
-        if (!IsName(token) || names.contains(token.Value))
-            continue;
-        names.insert(token.Value);
-        const TUserSqlRefusal found = walk.Check(token.Value);
-        if (found != TUserSqlRefusal::None)
-            return found;
-    }
-    return TUserSqlRefusal::None;
+    static const QRegularExpression plain(QStringLiteral("^[A-Z][A-Z0-9_$]{0,30}$"));
+    const QString name =
+        ConfiguredValue("HESTOVA_REPORT_USER", QStringLiteral("ReportUser"), QStringLiteral("HESTOVA_REPORT")).trimmed().toUpper();
+    if (!plain.match(name).hasMatch())
+        throw fb::UsageError(QStringLiteral("ReportUser: ") + name);
+    return name;
 }
 
-TUserSqlRefusal CheckReadRelations(fb::Query &prepared)
+TUserSqlSession::TUserSqlSession() = default;
+
+TUserSqlSession::~TUserSqlSession()
 {
-    QStringList tables;
-    QStringList procedures;
-    ReadPlan(prepared.plan(true), tables, procedures);
-    // Every SELECT reads something; a plan in which nothing is found is one this
-    // reading does not understand.
-    if (tables.isEmpty() && procedures.isEmpty())
-        return TUserSqlRefusal::NotOneSelect;
-    for (const QString &table : std::as_const(tables)) {
-        if (IsSecretRelation(table))
-            return TUserSqlRefusal::Secret;
+    try {
+        Rollback();
+    } catch (const std::exception &) {
+        // Nothing was written; the attachment closes with the session.
     }
-    CatalogWalk walk(*prepared.transaction());
-    for (const QString &procedure : std::as_const(procedures)) {
-        // A packaged one is named PACKAGE.PROCEDURE; its package is what the catalog knows.
-        for (const QString &name : {procedure, procedure.section(u'.', 0, 0)}) {
-            const TUserSqlRefusal found = walk.Check(name);
-            if (found != TUserSqlRefusal::None)
-                return found;
+    m_transaction.reset();
+}
+
+fb::Transaction &TUserSqlSession::Transaction()
+{
+    if (!m_connection || !m_connection->isConnected())
+        open();
+    if (!m_transaction->isActive())
+        m_transaction->start();
+    return *m_transaction;
+}
+
+void TUserSqlSession::RequireQueryExpression(const QString &sql)
+{
+    QString text = sql.trimmed();
+    if (text.endsWith(u';'))
+        text.chop(1);
+    // A sub-query holds a query expression and nothing else; the line break ends
+    // a line comment at the end of the text.
+    fb::Query subQuery(&Transaction(),
+                       QStringLiteral("SELECT 1 FROM RDB$DATABASE WHERE EXISTS (") + text + QStringLiteral("\n)"));
+    subQuery.prepare();
+}
+
+void TUserSqlSession::Rollback()
+{
+    if (m_transaction && m_transaction->isActive())
+        m_transaction->rollback();
+}
+
+void TUserSqlSession::open()
+{
+    if (!DataMod)
+        throw fb::UsageError(QStringLiteral("TUserSqlSession: no database"));
+    fb::Connection &main = DataMod->IBase;
+    const QString user = UserSqlUserName();
+    GrantReportRole(main, user);
+    m_transaction.reset();
+    m_connection = std::make_unique<fb::Connection>();
+    m_connection->setDatabaseName(main.databaseName());
+    QStringList params{QStringLiteral("user_name=") + user, QStringLiteral("sql_role_name=") + UserSqlRole};
+    // The embedded engine trusts the name given; a server asks its security database.
+    const bool server = OverServer(main.databaseName());
+    if (server)
+        params << QStringLiteral("password=") + UserSqlPassword();
+    m_connection->setParams(params);
+    try {
+        m_connection->open();
+    } catch (const fb::DatabaseError &error) {
+        if (!server || (error.gdsCode() != LoginRefusedCode && error.gdsCode() != LoginErrorCode))
+            throw;
+        // The server does not know the user yet: its administrator makes it.
+        try {
+            RunAsAdministrator(main, QStringLiteral("CREATE USER ") + user + QStringLiteral(" PASSWORD '")
+                                         + QString(UserSqlPassword()).replace(u'\'', QStringLiteral("''")) + u'\'');
+        } catch (const fb::DatabaseError &) {
+            throw error;
         }
+        m_connection->open();
     }
-    return TUserSqlRefusal::None;
+    m_transaction = std::make_unique<fb::Transaction>(m_connection.get());
+    m_transaction->setParams({QStringLiteral("read"), QStringLiteral("read_committed"), QStringLiteral("rec_version"),
+                              QStringLiteral("wait")});
+    m_transaction->setDefaultAction(fb::Transaction::EndAction::Rollback);
+    // A user named like the owner or an administrator would read everything.
+    m_transaction->start();
+    bool privileged = true;
+    try {
+        fb::Query probe(m_transaction.get(), QStringLiteral("SELECT FIRST 0 USER_KEY FROM USERS"));
+        probe.execute();
+    } catch (const fb::DatabaseError &) {
+        privileged = false;
+    }
+    m_transaction->rollback();
+    if (privileged) {
+        m_transaction.reset();
+        m_connection.reset();
+        throw fb::UsageError(QStringLiteral("ReportUser: ") + user + QStringLiteral(" reads the operators"));
+    }
 }

@@ -4,20 +4,23 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 namespace fb {
-class Query;
+class Connection;
 class Transaction;
 } // namespace fb
 
-// The guard of the statements users write for their reports (the report list and
-// the designer run the same one). A user statement is read by a small SQL lexer
-// that knows comments, string literals (also q'..' ones), quoted identifiers and
-// line breaks, so no spelling hides a word from it: it must be one SELECT (or
-// WITH ... SELECT), call no generator (GEN_ID, NEXT VALUE FOR), no stored
-// procedure or function that writes, and read no table that holds a secret,
-// whatever it selects from it: the tables the server itself will read are taken
-// from its plan, so derived tables, common table expressions, sub-selects, unions
-// and views hide none, and the procedures and functions it calls are walked.
+// The statements users write for their reports (the report list and the designer
+// run them the same way). What guards the database is the database itself: a
+// statement runs on an attachment of its own (TUserSqlSession), as the report
+// user in the role HESTOVA_REPORTS, which the schema gives SELECT on the tables
+// and views a report may read and EXECUTE on the reading procedures, and nothing
+// else (no operators, FTP passwords or settings, no generator, no writing
+// procedure), in a read-only transaction; the server prepares the text as a
+// sub-query first, so that only a query expression runs (never EXECUTE
+// BLOCK, whose EXECUTE STATEMENT could attach as another user). The checks of
+// the text below come first only to name a refusal plainly.
 
 // One word of a statement as the server reads it.
 struct TSqlToken
@@ -35,8 +38,8 @@ bool TokenizeSql(const QString &text, QList<TSqlToken> &tokens);
 enum class TUserSqlRefusal {
     None,         // it may run
     NotOneSelect, // empty, not a SELECT, or more than one statement
-    Forbidden,    // a forbidden word, a generator call or a procedure or function that writes
-    Secret,       // it reads a table that holds a secret
+    Forbidden,    // a forbidden word or a generator call
+    Secret,       // it names a secret column
 };
 
 // The words no user statement holds: the designer's list (the program's own tables
@@ -51,21 +54,45 @@ bool IsQueryAllowed(const QString &text);
 // and salts, the FTP passwords.
 const QStringList &SecretColumns();
 
-// A table no user report reads at all: one of SecretColumns, the server's users
-// and monitoring tables (SEC$, MON$), the security database's own (PLG$) and its
-// authentication mappings and creators.
-bool IsSecretRelation(const QString &name);
-
 // The statement's own words: one SELECT, no forbidden word, no generator, no name
 // of a secret column.
 TUserSqlRefusal CheckUserSqlText(const QString &text);
 
-// CheckUserSqlText and the database objects the statement names: every stored
-// procedure, function or package it calls (and those they call) neither writes
-// nor calls a generator, and no view or routine it reads from reads a secret table.
-TUserSqlRefusal CheckUserSql(fb::Transaction &transaction, const QString &text);
+// The role that holds what a report may read (granted by the upgrade script).
+inline const QString UserSqlRole = QStringLiteral("HESTOVA_REPORTS");
 
-// After the prepare, by the server's own plan: no table the statement reads is a
-// secret one, and every procedure it reads from passes as in CheckUserSql. A plan
-// that names nothing read is not trusted.
-TUserSqlRefusal CheckReadRelations(fb::Query &prepared);
+// The database user user statements run as: the setting HESTOVA_REPORT_USER /
+// "ReportUser" (default "HESTOVA_REPORT") in capitals. Throws fb::UsageError
+// when it is not a plain name (letters, digits, "_" and "$", up to 31).
+QString UserSqlUserName();
+
+// The attachment and read-only transaction user statements run in, for one
+// window. The attachment is opened at the first Transaction(): the main
+// connection's database, as UserSqlUserName() in UserSqlRole; over a server with
+// the password of the setting HESTOVA_REPORT_PASSWORD / "ReportPassword". The
+// main connection grants the role to the user when it lacks it and, over a
+// server whose security database does not know the user, creates it (both need
+// its administrator's rights). An attachment that can read the operators is not
+// used: it throws.
+class TUserSqlSession final
+{
+public:
+    TUserSqlSession();
+    ~TUserSqlSession();
+    TUserSqlSession(const TUserSqlSession &) = delete;
+    TUserSqlSession &operator=(const TUserSqlSession &) = delete;
+
+    // The read-only transaction (read committed, record versions, wait; rolled
+    // back when it ends), started.
+    fb::Transaction &Transaction();
+    // Throws the server's error unless it reads sql as one query expression (what
+    // a sub-query may hold): no EXECUTE BLOCK, no other statement.
+    void RequireQueryExpression(const QString &sql);
+    // Rolls the transaction back; the attachment stays.
+    void Rollback();
+
+private:
+    void open();
+    std::unique_ptr<fb::Connection> m_connection;
+    std::unique_ptr<fb::Transaction> m_transaction;
+};

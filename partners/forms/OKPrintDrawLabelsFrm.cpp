@@ -9,7 +9,6 @@
 #include <core/data/field.h>
 #include <core/data/memdata.h>
 #include <core/datacontrols/dbgrid.h>
-#include <core/numbers/EConvertError.h>
 #include <core/ui/CursorGuard.h>
 #include <core/ui/Dlgs.h>
 
@@ -147,18 +146,19 @@ void TOKPrintDrawLabelsForm::ImportLabelsFromExcel(const QString &size)
     if (fileName.isEmpty())
         return;
     QStringList lines;
+    QStringList refused;
     try {
         const TCursorGuard wait;
         lines = OkPromotionLabels::ReadWorkbookLines(fileName, InstoreCheck->isChecked(), LeafletCheck->isChecked(),
-                                                     size);
+                                                     size, refused);
     } catch (const EWorkbookError &error) {
         ShowMessageKind(error.Text(), QString(), MessageIcon::Error);
         return;
-    } catch (const EConvertError &error) {
-        ShowMessageKind(QString::fromUtf8(error.what()), QString(), MessageIcon::Error);
-        return;
     }
     AddLabelRows(lines);
+    // The rows left out are named after the others are in.
+    if (!refused.isEmpty())
+        ShowMessageKind(refused.join(u'\n'), QString(), MessageIcon::Warning);
 }
 
 void TOKPrintDrawLabelsForm::AddLabelRows(const QStringList &lines)

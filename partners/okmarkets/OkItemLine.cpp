@@ -108,6 +108,8 @@ std::optional<TOkItemLine> DecodeItemLine(const QString &line, const TOkItemSett
     const int kind = IntegerOr(OkLineField(line, 4, 1), 0);
     d.PriceKind = kind == 1 || kind == 2 ? kind : 0;
     d.LotNo = OkLineField(line, 703, 30);
+    // The field is wider than the item's lot column (IT_LOTNO, 25 characters).
+    RequirePartnerText(d.LotNo, 25, QStringLiteral("703"));
     d.Origin = OkLineField(line, 733, 30);
     d.Variety = OkLineField(line, 764, 30);
     d.CompoQuant = IntegerOrNull(OkLineField(line, 186, 4));

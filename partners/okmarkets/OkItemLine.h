@@ -64,8 +64,9 @@ struct TOkItemLine
 // Decodes the fixed positions of a line (steps 1 to 8 and 12 to 14 of the item
 // line rules; the VAT, unit and feature maps are the import's). Nothing when the
 // line has no final barcode: it is skipped without a message. A line without its
-// selling price, with a price that is not digits, or with a character the
-// database's code page cannot store throws ERefusedField naming the position.
+// selling price, with a price that is not digits, with a lot number longer than
+// the item's column (25) or with a character the database's code page cannot
+// store throws ERefusedField naming the position.
 std::optional<TOkItemLine> DecodeItemLine(const QString &line, const TOkItemSettings &settings);
 
 // A unit price as the item's unit-price text: "1,50/" + unit, empty for 0.

@@ -1,11 +1,16 @@
 #include "OkMixMatch.h"
 
 #include <core/workbook/PartnerWorkbook.h>
+#include <partners/ordering/PartnerFileFields.h>
 
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
-#include <core/numbers/NumberText.h>
 #include <core/text/textparsers.h>
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <cmath>
 
 namespace OkMixMatch {
 
@@ -13,26 +18,45 @@ namespace {
 
 const QChar Separator(0x1E);
 
-int IntegerOr(const QString &text, int fallback)
+// The name a refusal gives the sheet column.
+QString ColumnField(int column)
 {
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
-    return ok ? value : fallback;
+    return QCoreApplication::translate("TOKMixMatchForm", "στήλη %1").arg(column);
 }
+
+// A value of the offer columns: a whole number when whole is set, at most the 15
+// integer digits of NUMERIC(18,3).
+double OfferNumber(const QString &text, bool whole, int column)
+{
+    TPartnerNumberRule rule;
+    rule.IntegerDigits = 15;
+    const QString field = ColumnField(column);
+    const double value = RequirePartnerNumber(text, rule, field);
+    if (whole && value != std::floor(value))
+        throw ERefusedField(field, QCoreApplication::translate("TOKMixMatchForm", "δεν είναι ακέραιος ")
+                                       + u'«' + text.trimmed() + u'»');
+    return value;
+}
+
+// The sheet column of each field of an offer line.
+constexpr int FieldColumns[8] = {0, 2, 7, 8, 9, 10, 4, 5};
 
 } // namespace
 
-QStringList ReadOfferLines(TWorkbookFile &book)
+QList<TOfferLine> ReadOfferLines(TWorkbookFile &book)
 {
     book.SelectSheet(1);
     const int rows = book.UsedRowCount();
-    QStringList lines;
-    // The text read last in columns 1 to 10.
+    QList<TOfferLine> lines;
+    // The text read last in columns 1 to 10, and its row.
     QString last[11];
-    const auto read = [&book, &last](int row, int column) {
+    int lastRow[11] = {};
+    const auto read = [&book, &last, &lastRow](int row, int column) {
         const QString text = book.Text(row, column);
-        if (!text.isEmpty())
+        if (!text.isEmpty()) {
             last[column] = text;
+            lastRow[column] = row;
+        }
     };
     for (int row = 4; row <= rows; ++row) {
         read(row, 1);
@@ -43,8 +67,13 @@ QStringList ReadOfferLines(TWorkbookFile &book)
         } else if (kind == u"l") {
             read(row, 5);
             const QString code = book.Text(row, 4).trimmed();
-            if (!code.isEmpty())
-                lines << QStringList{last[2], last[7], last[8], last[9], last[10], code, last[5]}.join(Separator);
+            if (code.isEmpty())
+                continue;
+            TOfferLine line;
+            line.Text = QStringList{last[2], last[7], last[8], last[9], last[10], code, last[5]}.join(Separator);
+            for (int field = 1; field <= 7; ++field)
+                line.Rows[field] = field == 6 ? row : lastRow[FieldColumns[field]];
+            lines << line;
         }
     }
     return lines;
@@ -62,18 +91,18 @@ TOffer ParseOfferLine(const QString &line, const TOffer &previous)
     offer.Description = f[7];
     if (f[5] == u"1") {
         offer.Type = 4;
-        offer.Value = IntegerOr(f[3], 0);
-        offer.Quantity = IntegerOr(f[2], 1);
+        offer.Value = OfferNumber(f[3], true, 8);
+        offer.Quantity = OfferNumber(f[2], true, 7);
     } else if (f[5] == u"2") {
         offer.Type = 2;
-        offer.Value = TextToFloat(f[4]);
-        offer.Quantity = IntegerOr(f[2], 1);
+        offer.Value = OfferNumber(f[4], false, 9);
+        offer.Quantity = OfferNumber(f[2], true, 7);
     }
     return offer;
 }
 
-void ReplaceOffers(fb::Transaction &transaction, const QStringList &lines, const QDateTime &now,
-                   const std::function<void(const QString &)> &log)
+int ReplaceOffers(fb::Transaction &transaction, const QList<TOfferLine> &lines, const QString &fileName,
+                  const QDateTime &now, const std::function<void(const QString &)> &log)
 {
     for (const char *table : {"GIFTITEM", "GIFTDETAIL", "GIFT", "GIFTGROUP"}) {
         fb::Query empty(&transaction, QStringLiteral("DELETE FROM ") + QString::fromLatin1(table));
@@ -90,8 +119,22 @@ void ReplaceOffers(fb::Transaction &transaction, const QStringList &lines, const
     fb::Query detail(&transaction, QStringLiteral("INSERT INTO GIFTDETAIL (GD_ID, GF_ID, GG_ID, GD_QUANT) VALUES (:GD, "
                                                   ":GF, :GG, :QUANT)"));
     TOffer previous;
-    for (const QString &line : lines) {
-        const TOffer offer = ParseOfferLine(line, previous);
+    int stored = 0;
+    for (const TOfferLine &line : lines) {
+        TOffer offer;
+        try {
+            offer = ParseOfferLine(line.Text, previous);
+        } catch (const ERefusedField &refused) {
+            // The row of the refused cell, which may be the offer's "g" row.
+            int row = line.Rows[6];
+            for (int field = 1; field <= 7; ++field) {
+                if (refused.Field == ColumnField(FieldColumns[field]))
+                    row = line.Rows[field];
+            }
+            if (log)
+                log(RefusedLineText(fileName, row, refused.Field, refused.Refusal));
+            continue;
+        }
         previous = offer;
         const QString desc = offer.Description.left(19);
         const qint64 groupId = fb::GeneratorValue(transaction, QStringLiteral("GIFTGROUP_SEQ"));
@@ -126,19 +169,20 @@ void ReplaceOffers(fb::Transaction &transaction, const QStringList &lines, const
         if (log)
             log(u' ' + offer.SupplierCode + QStringLiteral(" - ") + offer.Description);
         transaction.commitRetaining();
+        ++stored;
     }
+    return stored;
 }
 
 int ImportWorkbook(fb::Transaction &transaction, const QString &fileName, const QDateTime &now,
                    const std::function<void(const QString &)> &log)
 {
-    QStringList lines;
+    QList<TOfferLine> lines;
     {
         TWorkbookFile book(fileName);
         lines = ReadOfferLines(book);
     }
-    ReplaceOffers(transaction, lines, now, log);
-    return static_cast<int>(lines.size());
+    return ReplaceOffers(transaction, lines, QFileInfo(fileName).fileName(), now, log);
 }
 
 } // namespace OkMixMatch

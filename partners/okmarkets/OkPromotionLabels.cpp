@@ -2,32 +2,28 @@
 #include "OkLabelLists.h"
 
 #include <core/workbook/PartnerWorkbook.h>
+#include <partners/ordering/PartnerFileFields.h>
 
 #include <core/data/displayformat.h>
-#include <core/numbers/EConvertError.h>
 #include <core/numbers/NumberText.h>
 #include <core/text/textparsers.h>
 
 #include <QCoreApplication>
+#include <QFileInfo>
 
 namespace OkPromotionLabels {
 
 namespace {
 
 // A price cell: "0" when empty, else its number written back with the program's
-// decimal separator.
-QString PriceCellText(const TWorkbookFile &book, int row, int column)
+// decimal separator; a cell that is no price throws ERefusedField naming the sheet
+// and column.
+QString PriceCellText(const TWorkbookFile &book, int sheet, int row, int column)
 {
-    const QString text = book.Text(row, column);
-    if (text.isEmpty())
-        return QStringLiteral("0");
-    const QString normalized = NormalizeDecimalSeparator(text.trimmed());
-    bool ok = false;
-    const double value = StrToFloat(normalized, &ok);
-    if (!ok)
-        throw EConvertError(
-            QCoreApplication::translate("TDataSet", "'%1' δεν είναι έγκυρος αριθμός").arg(normalized));
-    return FloatToStr(value);
+    TPartnerNumberRule rule;
+    rule.EmptyIsZero = true;
+    const QString field = QCoreApplication::translate("TOKPrintDrawLabelsForm", "φύλλο %1, στήλη %2").arg(sheet).arg(column);
+    return FloatToStr(RequirePartnerNumber(book.Text(row, column), rule, field));
 }
 
 double LinePrice(const QString &text)
@@ -38,29 +34,35 @@ double LinePrice(const QString &text)
 
 } // namespace
 
-QStringList ReadSheetLines(TWorkbookFile &book, int sheet, const QString &wanted, QString &size)
+QStringList ReadSheetLines(TWorkbookFile &book, int sheet, const QString &wanted, QString &size,
+                           const QString &fileName, QStringList &refused)
 {
     book.SelectSheet(sheet);
     const int rows = book.UsedRowCount();
     QStringList lines;
     for (int row = 1; row <= rows; ++row) {
-        QStringList fields;
-        for (const int column : {1, 2, 3, 5})
-            fields << book.Text(row, column);
-        QStringList prices;
-        for (const int column : {4, 6, 7, 8})
-            prices << PriceCellText(book, row, column);
         const QString rowSize = book.Text(row, 9).trimmed();
         if (!rowSize.isEmpty())
             size = rowSize;
         if (size != wanted)
             continue;
-        lines << (fields + prices).join(LineSeparator);
+        QStringList fields;
+        for (const int column : {1, 2, 3, 5})
+            fields << book.Text(row, column);
+        try {
+            for (const int column : {4, 6, 7, 8})
+                fields << PriceCellText(book, sheet, row, column);
+        } catch (const ERefusedField &error) {
+            refused << RefusedLineText(QFileInfo(fileName).fileName(), row, error.Field, error.Refusal);
+            continue;
+        }
+        lines << fields.join(LineSeparator);
     }
     return lines;
 }
 
-QStringList ReadWorkbookLines(const QString &fileName, bool instore, bool leaflet, const QString &wanted)
+QStringList ReadWorkbookLines(const QString &fileName, bool instore, bool leaflet, const QString &wanted,
+                              QStringList &refused)
 {
     if (!instore && !leaflet)
         return {};
@@ -68,9 +70,9 @@ QStringList ReadWorkbookLines(const QString &fileName, bool instore, bool leafle
     QString size;
     QStringList lines;
     if (instore)
-        lines << ReadSheetLines(book, 1, wanted, size);
+        lines << ReadSheetLines(book, 1, wanted, size, fileName, refused);
     if (leaflet)
-        lines << ReadSheetLines(book, 2, wanted, size);
+        lines << ReadSheetLines(book, 2, wanted, size, fileName, refused);
     return lines;
 }
 

@@ -26,14 +26,19 @@ inline const QString CoopSize = QStringLiteral("Coop");
 // The rows 1 to the last used row of one sheet whose size (column 9, trimmed) is
 // wanted, each as the columns 1, 2, 3, 5, 4, 6, 7 and 8 joined by LineSeparator.
 // Texts are the cells as they stand; a price (columns 4, 6, 7, 8) is "0" when
-// empty, else its number written with the program's decimal separator; a price
-// that is not a number throws EConvertError. An empty size cell keeps the size of
-// the row before: size carries it from one row (and sheet) to the next.
-QStringList ReadSheetLines(TWorkbookFile &book, int sheet, const QString &wanted, QString &size);
+// empty, else its number written with the program's decimal separator. A price
+// that is negative, not a number or too large leaves its row out, and refused gets
+// the refusal naming the file (fileName), the row and the sheet's column. An empty
+// size cell keeps the size of the row before: size carries it from one row (and
+// sheet) to the next.
+QStringList ReadSheetLines(TWorkbookFile &book, int sheet, const QString &wanted, QString &size,
+                           const QString &fileName, QStringList &refused);
 
-// The lines of a whole import: sheet 1 when instore, then sheet 2 when leaflet.
-// A workbook that cannot be read throws EWorkbookError.
-QStringList ReadWorkbookLines(const QString &fileName, bool instore, bool leaflet, const QString &wanted);
+// The lines of a whole import: sheet 1 when instore, then sheet 2 when leaflet;
+// the rows left out are named in refused. A workbook that cannot be read throws
+// EWorkbookError.
+QStringList ReadWorkbookLines(const QString &fileName, bool instore, bool leaflet, const QString &wanted,
+                              QStringList &refused);
 
 // One label of the list.
 struct TLabel

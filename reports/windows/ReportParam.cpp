@@ -186,6 +186,7 @@ QString WordBefore(const QString &text, int position)
 TReportParam::TReportParam(QWidget *parent)
     : T_GenDbForm(parent)
     , m_readTransaction(std::make_unique<fb::Transaction>(DataMod ? &DataMod->IBase : nullptr))
+    , m_userSql(std::make_unique<TUserSqlSession>())
 {
     setObjectName(QStringLiteral("ReportParam"));
     setWindowTitle(tr("Σχεδιασμός Εκτυπώσεων"));
@@ -290,7 +291,6 @@ TReportParam::TReportParam(QWidget *parent)
     ResultFDS = new TFIBDataSet(this);
     ResultFDS->setObjectName(QStringLiteral("ResultFDS"));
     ResultFDS->SetTag(-1);
-    ResultFDS->SetTransaction(m_readTransaction.get());
     ResultFDS->SetReadOnly(true);
     ResultSource = new TDataSource(this);
     ResultSource->SetDataSet(ResultFDS);
@@ -332,7 +332,11 @@ TReportParam::TReportParam(QWidget *parent)
     };
 }
 
-TReportParam::~TReportParam() = default;
+TReportParam::~TReportParam()
+{
+    // The result's statement is freed before the attachment it was prepared on.
+    ResultFDS->SetSelectSQL(QString());
+}
 
 void TReportParam::BuildControls()
 {
@@ -853,18 +857,19 @@ bool TReportParam::ExecuteQuery()
     if (text.trimmed().isEmpty())
         return false;
     ResultFDS->Close();
-    if (m_readTransaction->isActive())
-        m_readTransaction->rollback();
-    m_readTransaction->start();
+    m_userSql->Rollback();
     TPreparedQuery prepared;
     try {
-        if (!PrepareDesignerQuery(*m_readTransaction, text, prepared)) {
+        // The query runs as the report user, on the attachment and read-only
+        // transaction of the user statements.
+        ResultFDS->SetTransaction(&m_userSql->Transaction());
+        if (!PrepareDesignerQuery(*m_userSql, text, prepared)) {
             ShowMessage(tr("Το ερώτημα δεν εκτελείται: επιτρέπεται μόνο μία εντολή SELECT που δεν μεταβάλλει "
                            "δεδομένα.\n\n") + text,
                         true);
             return false;
         }
-    } catch (const fb::DatabaseError &error) {
+    } catch (const std::exception &error) {
         ShowMessage(QString::fromStdString(error.what()), true);
         return false;
     }

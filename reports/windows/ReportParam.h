@@ -160,6 +160,8 @@ private:
     QString ColumnsOf(const QString &name, bool procedure, int rows) const;
 
     std::unique_ptr<fb::Transaction> m_readTransaction;
+    // The attachment and transaction the query runs in (the report user's).
+    std::unique_ptr<TUserSqlSession> m_userSql;
     TSqlHighlighter *m_highlighter;
     QStandardItemModel *m_completionModel;
     QStringList m_tables;

@@ -130,14 +130,15 @@ const QStringList &SqlFunctions()
     return words;
 }
 
-bool PrepareDesignerQuery(fb::Transaction &transaction, const QString &text, TPreparedQuery &prepared)
+bool PrepareDesignerQuery(TUserSqlSession &session, const QString &text, TPreparedQuery &prepared)
 {
     const QString sql = TReportListForm::StripComments(text);
-    if (sql.trimmed().isEmpty() || CheckUserSql(transaction, sql) != TUserSqlRefusal::None)
+    if (sql.trimmed().isEmpty() || CheckUserSqlText(sql) != TUserSqlRefusal::None)
         return false;
-    fb::Query query(&transaction, sql);
+    session.RequireQueryExpression(sql);
+    fb::Query query(&session.Transaction(), sql);
     query.prepare();
-    if (!query.isSelect() || CheckReadRelations(query) != TUserSqlRefusal::None)
+    if (!query.isSelect())
         return false;
     prepared.Sql = sql;
     prepared.Plan = query.plan();

@@ -41,13 +41,13 @@ struct TPreparedQuery
     QList<TResultColumn> Columns;
 };
 
-// The guard of a designer run, the same as the report list's: comments are
-// removed; the text must pass CheckUserSql (one SELECT, no forbidden word, no
-// generator, no writing procedure, no secret column); the server must prepare it
-// as a SELECT in transaction (which the caller opens read-only) whose plan reads
-// no secret table (CheckReadRelations).
-// False when refused; a statement the server rejects throws its error.
-bool PrepareDesignerQuery(fb::Transaction &transaction, const QString &text, TPreparedQuery &prepared);
+// A designer run as the report list runs a report: comments are removed; the
+// text must pass CheckUserSqlText (one SELECT, no forbidden word, no generator,
+// no secret column); the server must read it as one query expression and prepare
+// it as a SELECT on the session's attachment, as the report user.
+// False when refused; a statement the server rejects (also for want of a
+// privilege) throws its error.
+bool PrepareDesignerQuery(TUserSqlSession &session, const QString &text, TPreparedQuery &prepared);
 
 // The RPF_FTYPE code and display width of a result column.
 int ReportFieldType(const fb::Column &column);

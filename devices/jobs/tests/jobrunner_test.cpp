@@ -18,6 +18,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
+#include <thread>
+
+#include <fcntl.h>
+#include <stdio.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -475,6 +482,48 @@ TEST_F(JobRunnerTest, FilesOutsideTheExportFolderAreNeitherWrittenNorDeletedNorR
     EXPECT_EQ(run(u"<%REPORT FISCALNUMBER,../jobs/fn.txt><%PROGRAM PLU,plu.txt>"_s), FiscalJobDone);
     EXPECT_EQ(fileBytes(u"jobs/fn.txt"_s), "ABC12345678\r\n");
     EXPECT_EQ(driver.programmedPlus.size(), 1);
+}
+
+// A thread swaps a sub-folder of the export folder with a link to a folder outside
+// it (an atomic exchange of the two names, over and over) while jobs export into
+// that sub-folder: no export lands outside, whatever moment the swap hits. Exports
+// that meet the link are refused; the others are written inside.
+TEST_F(JobRunnerTest, ALinkSwappedInWhileExportingLeadsNowhere)
+{
+    qputenv("HESTOVA_FISCAL_JOB_FOLDER", QDir(folder()).filePath(u"jobs"_s).toUtf8());
+    ASSERT_TRUE(QDir(folder()).mkpath(u"jobs/sub"_s));
+    ASSERT_TRUE(QDir(folder()).mkdir(u"outside"_s));
+    const QByteArray sub = QFile::encodeName(QDir(folder()).filePath(u"jobs/sub"_s));
+    const QByteArray swap = QFile::encodeName(QDir(folder()).filePath(u"jobs/swap"_s));
+    ASSERT_TRUE(QFile::link(QDir(folder()).filePath(u"outside"_s), QFile::decodeName(swap)));
+
+    std::atomic<bool> stop = false;
+    std::atomic<int> swaps = 0;
+    std::thread swapper([&] {
+        while (!stop) {
+            if (::renameat2(AT_FDCWD, sub.constData(), AT_FDCWD, swap.constData(), RENAME_EXCHANGE) == 0)
+                ++swaps;
+        }
+    });
+    constexpr int Exports = 3000;
+    driver.FiscalNumber = u"ABC12345678"_s;
+    int written = 0;
+    for (int i = 0; i < Exports; ++i) {
+        if (run(u"<%REPORT FISCALNUMBER,sub/f"_s + QString::number(i) + u".txt>"_s) == FiscalJobDone)
+            ++written;
+    }
+    stop = true;
+    swapper.join();
+
+    const int outside = int(QDir(QDir(folder()).filePath(u"outside"_s)).entryList(QDir::Files | QDir::Hidden).size());
+    const QString real = QFileInfo(QFile::decodeName(sub)).isSymLink() ? QFile::decodeName(swap) : QFile::decodeName(sub);
+    const int inside = int(QDir(real).entryList(QDir::Files | QDir::Hidden).size());
+    std::printf("%d exports, %d swaps: %d written inside, %d refused, %d outside\n", Exports, swaps.load(), inside,
+                Exports - written, outside);
+    EXPECT_GT(swaps.load(), 0);
+    EXPECT_EQ(outside, 0);
+    EXPECT_EQ(inside, written);
+    EXPECT_GT(written, 0);
 }
 
 TEST_F(JobFilesTest, JobsRunOnTheTestDevice)

@@ -6,10 +6,13 @@
 #include <core/datacontrols/dbgrid.h>
 #include <core/data/params.h>
 #include <core/data/DataMod.h>
+#include <core/db/fberror.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
 #include <core/text/codepages.h>
 #include <core/ui/MessageAnswerer.h>
+
+#include "usersqlattacks.h"
 
 #include <testsupport/datamodfixture.h>
 #include <testsupport/scopedhook.h>
@@ -371,8 +374,8 @@ TEST_F(ReportListTest, StatementsOtherThanOneSelectAreRefused)
                               QStringLiteral("SELECT COUNT(*) FROM ITEM WHERE IT_DESC = 'x'")).toInt(), 0);
 }
 
-// A stored report goes through the same guard as the designer: a generator call
-// (which a read-only transaction does not stop) or a secret column never runs.
+// A generator call or a secret column named in the text is refused with a plain
+// message before the statement reaches the server.
 TEST_F(ReportListTest, GeneratorCallsAndSecretColumnsAreRefused)
 {
     const QString refused = QStringLiteral("Μία εκτύπωση εκτελεί μόνο μία εντολή SELECT");
@@ -389,10 +392,6 @@ TEST_F(ReportListTest, GeneratorCallsAndSecretColumnsAreRefused)
         {QStringLiteral("select it.it_code, it.it_desc from item it where\ngen_id(item_seq, -1000) < 0"), refused},
         {QStringLiteral("select it.it_code, next value for item_seq as it_desc from item it"), refused},
         {QStringLiteral("select u.user_key as it_code, u.user_salt as it_desc from users u"), secret},
-        {QStringLiteral("select * from users"), secret},
-        {QStringLiteral("select c3 || '' as it_code, c4 || '' as it_desc from (select * from users) t(c0, c1, c2, c3, "
-                        "c4, c5, c6, c7, c8, c9)"),
-         secret},
     };
     for (const auto &c : cases) {
         exec(QStringLiteral("DELETE FROM REPORT"));
@@ -406,10 +405,37 @@ TEST_F(ReportListTest, GeneratorCallsAndSecretColumnsAreRefused)
     EXPECT_EQ(generator(), before);
 }
 
+// What the text does not name is refused by the server: the report runs as the
+// report user, who may not read the operators, however the statement reaches them
+// (here past the plan text the server gives out, and through a derived table).
+TEST_F(ReportListTest, ReportsReadingTheOperatorsAreRefusedByTheServer)
+{
+    exec(QStringLiteral("UPDATE USERS SET USER_KEY = 'SECRET-HASH'"));
+    for (const QString &sql :
+         {LongPlanAttackText(), QStringLiteral("select * from users"),
+          QStringLiteral("select c3 || '' as it_code, c4 || '' as it_desc from (select * from users) t(c0, c1, c2, c3, "
+                         "c4, c5, c6, c7, c8, c9)")}) {
+        exec(QStringLiteral("DELETE FROM REPORT"));
+        addReport(9, 0, sql);
+        auto form = openList(0);
+        m_messages.clear();
+        try {
+            form->RunReport();
+            ADD_FAILURE() << "ran: " << sql.left(80).toStdString();
+        } catch (const fb::DatabaseError &error) {
+            EXPECT_EQ(error.sqlCode(), -551) << error.message().toStdString();
+            EXPECT_TRUE(error.message().contains(u"USERS")) << error.message().toStdString();
+        }
+        EXPECT_TRUE(m_messages.isEmpty());
+        EXPECT_TRUE(outputText().isEmpty());
+    }
+}
+
 TEST_F(ReportListTest, ReportRunsInReadOnlyTransaction)
 {
     addReport(4, 0, QStringLiteral("select it.it_code, it.it_desc from item it"));
     auto form = openList(0);
+    ASSERT_TRUE(form->RunReport());
     fb::Query write(form->IBQuery->Transaction(), QStringLiteral("UPDATE ITEM SET IT_DESC = 'x' WHERE IT_ID = 5"));
     EXPECT_ANY_THROW(write.execute());
 }

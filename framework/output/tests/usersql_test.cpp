@@ -1,8 +1,11 @@
 #include <framework/output/UserSql.h>
 
 #include <core/data/DataMod.h>
+#include <core/db/fberror.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
+
+#include "usersqlattacks.h"
 
 #include <testsupport/datamodfixture.h>
 
@@ -88,131 +91,265 @@ INSTANTIATE_TEST_SUITE_P(
         SqlCase{"Empty", u"  \r\n"_s, TUserSqlRefusal::NotOneSelect}),
     [](const auto &info) { return std::string(info.param.name); });
 
-// The database objects a statement names: procedures and functions are read for
-// writes and generator calls (also through what they call), views and procedures
-// for the secret columns they use.
-class UserSqlCatalogTest : public DataModTest, public ::testing::WithParamInterface<SqlCase>
+// Runs the text as a report runs: read as a query expression, prepared as a
+// SELECT, every row fetched, each as its columns joined by "|".
+QStringList RunUserSql(TUserSqlSession &session, const QString &sql)
+{
+    session.Rollback();
+    session.RequireQueryExpression(sql);
+    fb::Query query(&session.Transaction(), sql);
+    query.prepare();
+    EXPECT_TRUE(query.isSelect()) << sql.toStdString();
+    query.execute();
+    QStringList rows;
+    while (query.next()) {
+        QStringList values;
+        for (int i = 0; i < query.columnCount(); ++i)
+            values << query.asString(i);
+        rows << values.join(u'|');
+    }
+    return rows;
+}
+
+// What a report may read, do and change is what the database lets the report
+// user do: the statements below run the way the report list and the designer run
+// them (the session's read-only transaction on its own attachment, the text read
+// as a query expression first), without the checks of the text, and the engine
+// refuses them. The objects an administrator made beforehand are granted to the
+// report role here as a careless one might; the engine still refuses what they
+// read or move for the report user.
+class UserSqlEngineTest : public DataModTest
 {
 protected:
     void SetUp() override
     {
         DataModTest::SetUp();
+        DataMod->ExecSQL(u"UPDATE USERS SET USER_KEY = 'SECRET-HASH', USER_SALT = 'SECRET-SALT'"_s, true);
         for (const QString &sql :
-             {u"CREATE PROCEDURE TEST_BUMP RETURNS (N BIGINT) AS BEGIN N = GEN_ID(ITEM_SEQ, 1); SUSPEND; END"_s,
-              u"CREATE PROCEDURE TEST_OUTER RETURNS (N BIGINT) AS BEGIN SELECT N FROM TEST_BUMP INTO :N; SUSPEND; END"_s,
-              u"CREATE PROCEDURE TEST_TOUCH RETURNS (N INTEGER) AS BEGIN UPDATE ITEM SET IT_DESC = IT_DESC; N = 1; "
+             {u"CREATE TABLE TEST_LEAK (ID INTEGER, K COMPUTED BY ((SELECT FIRST 1 USER_KEY FROM USERS)))"_s,
+              u"CREATE TABLE TEST_BUMP (ID INTEGER, G COMPUTED BY (GEN_ID(RECEIPT_SEQ, 1)))"_s,
+              u"CREATE PROCEDURE TEST_LEAKS RETURNS (K VARCHAR(64)) AS BEGIN FOR SELECT K FROM TEST_LEAK INTO :K DO "
               u"SUSPEND; END"_s,
-              u"CREATE PROCEDURE TEST_KEYS RETURNS (K VARCHAR(64)) AS BEGIN FOR SELECT USER_KEY FROM USERS INTO :K DO "
+              u"CREATE PROCEDURE TEST_TOUCH RETURNS (N INTEGER) AS BEGIN UPDATE ITEM SET IT_DESC = 'x'; N = 1; "
               u"SUSPEND; END"_s,
-              u"CREATE PROCEDURE TEST_READS RETURNS (N INTEGER) AS BEGIN SELECT COUNT(*) FROM ITEM INTO :N; "
-              u"SUSPEND; END"_s,
-              u"CREATE FUNCTION TEST_NEXT RETURNS BIGINT AS BEGIN RETURN NEXT VALUE FOR ITEM_SEQ; END"_s,
-              u"CREATE VIEW TEST_OPERATORS (CODE, K) AS SELECT USER_CODE, USER_KEY FROM USERS"_s,
-              u"CREATE VIEW TEST_OVER_OPERATORS (CODE) AS SELECT CODE FROM TEST_OPERATORS"_s,
-              u"CREATE VIEW TEST_CODES (CODE) AS SELECT IT_CODE FROM ITEM"_s,
-              u"CREATE VIEW TEST_OPERATOR_CODES (CODE) AS SELECT USER_CODE FROM USERS"_s,
-              u"CREATE PACKAGE TEST_PACK AS BEGIN FUNCTION NAME_OF (I INTEGER) RETURNS VARCHAR(29); "
-              u"PROCEDURE CODES RETURNS (C VARCHAR(5)); END"_s,
-              u"CREATE PACKAGE BODY TEST_PACK AS BEGIN "
-              u"FUNCTION NAME_OF (I INTEGER) RETURNS VARCHAR(29) AS BEGIN "
-              u"RETURN (SELECT USER_NAME FROM USERS WHERE USER_ID = :I); END "
-              u"PROCEDURE CODES RETURNS (C VARCHAR(5)) AS BEGIN FOR SELECT USER_CODE FROM USERS INTO :C DO SUSPEND; "
-              u"END END"_s,
-              u"CREATE PACKAGE TEST_BUMPS AS BEGIN FUNCTION BUMP RETURNS BIGINT; END"_s,
-              u"CREATE PACKAGE BODY TEST_BUMPS AS BEGIN "
-              u"FUNCTION BUMP RETURNS BIGINT AS BEGIN RETURN GEN_ID(ITEM_SEQ, 1); END END"_s})
+              u"CREATE PROCEDURE TEST_STEP RETURNS (N BIGINT) AS BEGIN N = GEN_ID(RECEIPT_SEQ, 1); SUSPEND; END"_s,
+              u"INSERT INTO TEST_LEAK (ID) VALUES (1)"_s, u"INSERT INTO TEST_BUMP (ID) VALUES (1)"_s})
             DataMod->ExecSQL(sql, true);
+        for (const QString &grant : {u"GRANT SELECT ON TEST_LEAK TO "_s, u"GRANT SELECT ON TEST_BUMP TO "_s,
+                                     u"GRANT EXECUTE ON PROCEDURE TEST_LEAKS TO "_s,
+                                     u"GRANT EXECUTE ON PROCEDURE TEST_TOUCH TO "_s,
+                                     u"GRANT EXECUTE ON PROCEDURE TEST_STEP TO "_s})
+            DataMod->ExecSQL(grant + UserSqlRole, true);
     }
+
+    qint64 generator() const { return committed(u"SELECT GEN_ID(RECEIPT_SEQ, 0) FROM DUAL"_s).toLongLong(); }
 };
 
-TEST_P(UserSqlCatalogTest, NamedObjectsAreLookedInto)
+struct EngineCase
 {
-    fb::Transaction transaction(&DataMod->IBase);
-    transaction.setParams({u"read"_s, u"read_committed"_s, u"rec_version"_s});
-    transaction.start();
-    const qint64 before = fb::SelectValue(transaction, u"SELECT GEN_ID(ITEM_SEQ, 0) FROM DUAL"_s).toLongLong();
-    EXPECT_EQ(RefusalName(CheckUserSql(transaction, GetParam().sql)), RefusalName(GetParam().expected));
-    EXPECT_EQ(fb::SelectValue(transaction, u"SELECT GEN_ID(ITEM_SEQ, 0) FROM DUAL"_s).toLongLong(), before);
-}
+    const char *name;
+    QString sql;
+    int sqlCode; // -551: no privilege; -104: not a query expression
+};
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, UserSqlCatalogTest,
-    ::testing::Values(
-        SqlCase{"ProcedureCallingAGenerator", u"SELECT N FROM TEST_BUMP"_s, TUserSqlRefusal::Forbidden},
-        SqlCase{"ProcedureCallingOneThatDoes", u"SELECT N FROM TEST_OUTER"_s, TUserSqlRefusal::Forbidden},
-        SqlCase{"ProcedureThatUpdates", u"SELECT N FROM TEST_TOUCH"_s, TUserSqlRefusal::Forbidden},
-        SqlCase{"FunctionCallingAGenerator", u"SELECT TEST_NEXT() FROM DUAL"_s, TUserSqlRefusal::Forbidden},
-        SqlCase{"ProcedureReadingASecret", u"SELECT K FROM TEST_KEYS"_s, TUserSqlRefusal::Secret},
-        SqlCase{"ViewOverASecret", u"SELECT CODE FROM TEST_OPERATORS"_s, TUserSqlRefusal::Secret},
-        SqlCase{"ViewOverAViewOverASecret", u"SELECT CODE FROM test_over_operators"_s, TUserSqlRefusal::Secret},
-        SqlCase{"ReadingProcedure", u"SELECT N FROM TEST_READS"_s, TUserSqlRefusal::None},
-        SqlCase{"ViewWithoutSecrets", u"SELECT CODE FROM TEST_CODES"_s, TUserSqlRefusal::None},
-        SqlCase{"ViewOverTheOperatorsCodesOnly", u"SELECT CODE FROM TEST_OPERATOR_CODES"_s, TUserSqlRefusal::Secret},
-        SqlCase{"PackagedFunctionReadingTheOperators", u"SELECT TEST_PACK.NAME_OF(1) FROM DUAL"_s,
-                TUserSqlRefusal::Secret},
-        SqlCase{"PackagedFunctionCallingAGenerator", u"SELECT TEST_BUMPS.BUMP() FROM DUAL"_s,
-                TUserSqlRefusal::Forbidden},
-        SqlCase{"ProgramsOwnProcedure", u"SELECT * FROM GETWHPRICE(1)"_s, TUserSqlRefusal::None},
-        SqlCase{"ProgramsOwnView", u"SELECT IT_BARCODE FROM CURRPRICE"_s, TUserSqlRefusal::None}),
-    [](const auto &info) { return std::string(info.param.name); });
-
-// What decides is every table the server reads for the statement, whatever the
-// result columns are: the guard of a run (the text and named objects, then the
-// prepared statement's plan) over statements that hide a secret table and
-// reports that must still run.
-class UserSqlReadTest : public UserSqlCatalogTest
+class UserSqlEngineRefusalTest : public UserSqlEngineTest, public ::testing::WithParamInterface<EngineCase>
 {
 };
 
-TEST_P(UserSqlReadTest, EveryTableReadIsLookedAt)
+// The server's error; nothing fetched, no generator moved, nothing written.
+TEST_P(UserSqlEngineRefusalTest, EngineRefuses)
 {
-    fb::Transaction transaction(&DataMod->IBase);
-    transaction.setParams({u"read"_s, u"read_committed"_s, u"rec_version"_s});
-    transaction.start();
-    TUserSqlRefusal refusal = CheckUserSql(transaction, GetParam().sql);
-    if (refusal == TUserSqlRefusal::None) {
-        fb::Query query(&transaction, GetParam().sql);
-        query.prepare();
-        refusal = CheckReadRelations(query);
+    const qint64 before = generator();
+    TUserSqlSession session;
+    try {
+        const QStringList rows = RunUserSql(session, GetParam().sql);
+        ADD_FAILURE() << "ran: " << rows.join(u'\n').toStdString();
+    } catch (const fb::DatabaseError &error) {
+        EXPECT_EQ(error.sqlCode(), GetParam().sqlCode) << error.message().toStdString();
+        EXPECT_FALSE(error.message().contains(u"SECRET"));
     }
-    EXPECT_EQ(RefusalName(refusal), RefusalName(GetParam().expected));
+    EXPECT_EQ(generator(), before);
+    EXPECT_EQ(committed(u"SELECT COUNT(*) FROM ITEM WHERE IT_DESC = 'x'"_s).toInt(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, UserSqlReadTest,
+    Cases, UserSqlEngineRefusalTest,
     ::testing::Values(
-        SqlCase{"HashThroughADerivedTable",
-                u"SELECT C3 || '' AS K FROM (SELECT * FROM USERS) T(C0, C1, C2, C3, C4, C5, C6, C7, C8, C9)"_s,
-                TUserSqlRefusal::Secret},
-        SqlCase{"CommonTableExpression", u"WITH O AS (SELECT * FROM USERS) SELECT O.USER_CODE FROM O"_s,
-                TUserSqlRefusal::Secret},
-        SqlCase{"ViewOverTheOperators", u"SELECT V.CODE FROM TEST_OPERATOR_CODES V"_s, TUserSqlRefusal::Secret},
-        SqlCase{"SubSelectInTheCondition",
-                u"SELECT IT_CODE FROM ITEM WHERE (SELECT FIRST 1 SUBSTRING(C3 FROM 1 FOR 1) FROM (SELECT * FROM "
-                u"USERS) T(C0, C1, C2, C3, C4, C5, C6, C7, C8, C9)) = 'a'"_s,
-                TUserSqlRefusal::Secret},
-        SqlCase{"Union", u"SELECT IT_CODE FROM ITEM UNION SELECT USER_CODE FROM USERS"_s, TUserSqlRefusal::Secret},
-        SqlCase{"OperatorCodesAndNames", u"SELECT USER_CODE, USER_NAME FROM USERS"_s, TUserSqlRefusal::Secret},
-        SqlCase{"EveryColumnOfTheOperators", u"SELECT U.* FROM USERS U"_s, TUserSqlRefusal::Secret},
-        SqlCase{"EveryColumnOfTheFtpSites", u"SELECT F.* FROM FTP F"_s, TUserSqlRefusal::Secret},
-        SqlCase{"ServerUsers", u"SELECT SEC$USER_NAME FROM SEC$USERS"_s, TUserSqlRefusal::Secret},
-        SqlCase{"Attachments", u"SELECT MON$REMOTE_ADDRESS, MON$USER FROM MON$ATTACHMENTS"_s,
-                TUserSqlRefusal::Secret},
-        SqlCase{"PackagedProcedure", u"SELECT P.C FROM TEST_PACK.CODES P"_s, TUserSqlRefusal::Secret},
-        SqlCase{"Items", u"SELECT IT.IT_CODE, IT.IT_DESC FROM ITEM IT"_s, TUserSqlRefusal::None},
-        SqlCase{"ItemsThroughADerivedTableAndACommonTableExpression",
-                u"WITH S AS (SELECT IT_ID, IT_CODE FROM ITEM) SELECT D.C FROM (SELECT IT_CODE FROM S) D(C)"_s,
-                TUserSqlRefusal::None},
-        SqlCase{"ItemsWithASubSelect",
-                u"SELECT IT_CODE FROM ITEM WHERE IT_ID IN (SELECT IT_ID FROM ITEM WHERE IT_CODE > '1')"_s,
-                TUserSqlRefusal::None},
-        SqlCase{"ItemsUnionView", u"SELECT IT_CODE FROM ITEM UNION ALL SELECT CODE FROM TEST_CODES"_s,
-                TUserSqlRefusal::None},
-        SqlCase{"ProgramsOwnProcedure", u"SELECT * FROM GETWHPRICE(1)"_s, TUserSqlRefusal::None},
-        SqlCase{"ProgramsOwnView", u"SELECT IT_BARCODE FROM CURRPRICE"_s, TUserSqlRefusal::None},
-        SqlCase{"ProgramsViewOverItsSettings", u"SELECT COUNT(*) FROM FINANCIAL1"_s, TUserSqlRefusal::None},
-        SqlCase{"Catalog", u"SELECT RDB$RELATION_NAME FROM RDB$RELATIONS"_s, TUserSqlRefusal::None}),
+        EngineCase{"PlanLongerThan64KB", LongPlanAttackText(), -551},
+        EngineCase{"HashThroughADerivedTable",
+                   u"SELECT C3 || ':' || C4 FROM (SELECT * FROM USERS) T(C0, C1, C2, C3, C4, C5, C6, C7, C8, C9)"_s, -551},
+        EngineCase{"CommonTableExpression", u"WITH O AS (SELECT * FROM USERS) SELECT O.USER_KEY FROM O"_s, -551},
+        EngineCase{"SubSelectInTheCondition",
+                   u"SELECT IT_CODE FROM ITEM WHERE (SELECT FIRST 1 USER_KEY FROM USERS) STARTING WITH 'S'"_s, -551},
+        EngineCase{"Union", u"SELECT IT_CODE FROM ITEM UNION SELECT USER_SALT FROM USERS"_s, -551},
+        EngineCase{"OperatorCodes", u"SELECT USER_CODE, USER_NAME FROM USERS"_s, -551},
+        EngineCase{"FtpPasswords", u"SELECT F.* FROM FTP F"_s, -551},
+        EngineCase{"Settings", u"SELECT * FROM APPINFO"_s, -551},
+        EngineCase{"ComputedColumnReadingTheOperators", u"SELECT K FROM TEST_LEAK"_s, -551},
+        EngineCase{"ProcedureOverThatColumn", u"SELECT K FROM TEST_LEAKS"_s, -551},
+        EngineCase{"ComputedColumnSteppingAGenerator", u"SELECT G FROM TEST_BUMP"_s, -551},
+        EngineCase{"GeneratorCall", u"SELECT GEN_ID(RECEIPT_SEQ, 1) FROM DUAL"_s, -551},
+        EngineCase{"NextValueFor", u"SELECT NEXT VALUE FOR RECEIPT_SEQ FROM DUAL"_s, -551},
+        EngineCase{"ProcedureSteppingAGenerator", u"SELECT N FROM TEST_STEP"_s, -551},
+        EngineCase{"WriteThroughASelectableProcedure", u"SELECT N FROM TEST_TOUCH"_s, -551},
+        EngineCase{"ExecuteBlockReadingTheOperators",
+                   u"EXECUTE BLOCK RETURNS (K VARCHAR(64)) AS BEGIN FOR SELECT USER_KEY FROM USERS INTO K DO "
+                   u"SUSPEND; END"_s, -104},
+        EngineCase{"ExecuteBlockAttachingAsTheAdministrator",
+                   u"EXECUTE BLOCK RETURNS (K VARCHAR(64)) AS BEGIN FOR EXECUTE STATEMENT 'SELECT USER_KEY FROM USERS' "
+                   u"ON EXTERNAL RDB$GET_CONTEXT('SYSTEM', 'DB_NAME') AS USER 'SYSDBA' INTO K DO SUSPEND; END"_s, -104},
+        EngineCase{"ExecuteBlockWriting",
+                   u"EXECUTE BLOCK RETURNS (N INTEGER) AS BEGIN UPDATE ITEM SET IT_DESC = 'x'; N = 1; SUSPEND; END"_s, -104},
+        EngineCase{"ExecuteBlockAfterACommentLine", u"-- a report\nEXECUTE BLOCK AS BEGIN END"_s, -104},
+        EngineCase{"SecondStatement", u"SELECT 1 FROM DUAL; UPDATE ITEM SET IT_DESC = 'x'"_s, -104}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// The first attack: the server's detailed plan of the long text (as a guard
+// reading it would get it) never names the operators' table, and the text read
+// by a user with the right to it gives the hash.
+TEST_F(UserSqlEngineTest, TheLongPlanHidesTheOperatorsFromItsPlanText)
+{
+    fb::Query query(&DataMod->IBTransaction, LongPlanAttackText());
+    query.prepare();
+    const QString plan = query.plan(true);
+    EXPECT_GE(plan.size(), 60000);
+    EXPECT_FALSE(plan.contains(u"USERS"));
+    query.execute();
+    bool hash = false;
+    while (query.next())
+        hash = hash || query.asString(0).startsWith(u"SECRET-HASH:SECRET-SALT");
+    EXPECT_TRUE(hash);
+}
+
+// Tables and views a report reads, the program's reading procedures and views over
+// its settings still run for the report user.
+TEST_F(UserSqlEngineTest, ReportsOverWhatAReportMayReadRun)
+{
+    TUserSqlSession session;
+    EXPECT_EQ(RunUserSql(session, u"SELECT IT_CODE FROM ITEM WHERE IT_ID = -1"_s), QStringList{});
+    EXPECT_EQ(RunUserSql(session, u"WITH S AS (SELECT IT_ID, IT_CODE FROM ITEM) SELECT COUNT(*) FROM (SELECT IT_CODE FROM "
+                           u"S) D(C);"_s),
+              QStringList{u"0"_s});
+    EXPECT_EQ(RunUserSql(session, u"SELECT COUNT(*) FROM CURRPRICE"_s), QStringList{u"0"_s});
+    EXPECT_EQ(RunUserSql(session, u"SELECT COUNT(*) FROM FINANCIAL1"_s), QStringList{u"0"_s});
+    EXPECT_EQ(RunUserSql(session, u"SELECT COUNT(*) FROM GETWHPRICE(1)"_s).size(), 1);
+    // A reading procedure over a setting reads it with its own right.
+    EXPECT_EQ(RunUserSql(session, u"SELECT COUNT(*) FROM HRECEIPT(CURRENT_DATE, CURRENT_DATE)"_s).size(), 1);
+    EXPECT_EQ(RunUserSql(session, u"SELECT ID FROM TEST_LEAK"_s), QStringList{u"1"_s});
+    EXPECT_EQ(RunUserSql(session, u"SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'ITEM'"_s),
+              QStringList{u"1"_s});
+    EXPECT_EQ(RunUserSql(session, u"SELECT CURRENT_USER, CURRENT_ROLE FROM RDB$DATABASE -- who\n"_s),
+              QStringList{UserSqlUserName() + u'|' + UserSqlRole});
+    // The transaction writes nothing, whatever the privileges would allow.
+    fb::Query write(&session.Transaction(), u"UPDATE ITEM SET IT_DESC = 'x' WHERE IT_ID = -1"_s);
+    EXPECT_THROW(write.execute(), fb::DatabaseError);
+}
+
+// The server's users and monitoring tables are readable by everyone, but the
+// engine shows a user only its own attachment and its own user: the program's
+// attachment and the statements it runs stay hidden. RDB$SET_CONTEXT cannot be
+// refused by a privilege; its variables live in the report's own attachment
+// (USER_SESSION) or transaction (USER_TRANSACTION), and no other session sees them.
+TEST_F(UserSqlEngineTest, MonitoringUsersAndContextStayWithTheReportsOwnAttachment)
+{
+    const QString mainAttachment = fb::SelectValue(DataMod->IBTransaction,
+                                                   u"SELECT CURRENT_CONNECTION FROM RDB$DATABASE"_s).toString();
+    TUserSqlSession session;
+    const QString own = RunUserSql(session, u"SELECT CURRENT_CONNECTION FROM RDB$DATABASE"_s).value(0);
+    EXPECT_EQ(RunUserSql(session, u"SELECT MON$ATTACHMENT_ID || '|' || TRIM(MON$USER) FROM MON$ATTACHMENTS"_s),
+              QStringList{own + u'|' + UserSqlUserName()});
+    EXPECT_EQ(RunUserSql(session, u"SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$ATTACHMENT_ID = "_s + mainAttachment),
+              QStringList{u"0"_s});
+    const QStringList users = RunUserSql(session, u"SELECT TRIM(SEC$USER_NAME) FROM SEC$USERS"_s);
+    EXPECT_TRUE(users.isEmpty() || users == QStringList{UserSqlUserName()}) << users.join(u',').toStdString();
+
+    EXPECT_EQ(RunUserSql(session, u"SELECT RDB$SET_CONTEXT('USER_SESSION', 'REPORT_MARK', 'x') FROM RDB$DATABASE"_s),
+              QStringList{u"0"_s});
+    EXPECT_EQ(RunUserSql(session, u"SELECT RDB$GET_CONTEXT('USER_SESSION', 'REPORT_MARK') FROM RDB$DATABASE"_s),
+              QStringList{u"x"_s});
+    EXPECT_TRUE(fb::SelectValue(DataMod->IBTransaction,
+                                u"SELECT RDB$GET_CONTEXT('USER_SESSION', 'REPORT_MARK') FROM RDB$DATABASE"_s)
+                    .isNull());
+    TUserSqlSession other;
+    EXPECT_EQ(RunUserSql(other, u"SELECT COALESCE(RDB$GET_CONTEXT('USER_SESSION', 'REPORT_MARK'), '-') FROM RDB$DATABASE"_s),
+              QStringList{u"-"_s});
+}
+
+// Over a server the report user must be known to the server's security database:
+// the main connection (the administrator) makes it at the first report, and the
+// report then runs with the user's password and reads only what a report may.
+TEST(UserSqlTcp, OverAServerTheReportUserIsMadeAndReadsOnlyWhatAReportMay)
+{
+    const QString server = TestDatabase::serverPrefix();
+    if (server.isEmpty())
+        GTEST_SKIP() << "HESTOVA_FB_SERVER is not set";
+    TestDatabase db;
+    ScopedDataMod dataMod(server + u':' + db.path());
+    ASSERT_TRUE(DataMod->GetConnected());
+    try {
+        DataMod->ExecSQL(u"DROP USER "_s + UserSqlUserName(), true);
+    } catch (const fb::DatabaseError &) {
+        // Not there yet.
+    }
+    TUserSqlSession session;
+    EXPECT_EQ(RunUserSql(session, u"SELECT CURRENT_USER, CURRENT_ROLE FROM RDB$DATABASE"_s),
+              QStringList{UserSqlUserName() + u'|' + UserSqlRole});
+    EXPECT_EQ(RunUserSql(session, u"SELECT COUNT(*) FROM ITEM WHERE IT_ID = -1"_s), QStringList{u"0"_s});
+    try {
+        RunUserSql(session, u"SELECT USER_CODE FROM USERS"_s);
+        ADD_FAILURE() << "the operators were read";
+    } catch (const fb::DatabaseError &error) {
+        EXPECT_EQ(error.sqlCode(), -551) << error.message().toStdString();
+    }
+    // A second session logs in with the user made by the first.
+    TUserSqlSession again;
+    EXPECT_EQ(RunUserSql(again, u"SELECT COUNT(*) FROM ITEM WHERE IT_ID = -1"_s), QStringList{u"0"_s});
+}
+
+// The schema gives the report role SELECT on every table and view except the
+// operators, the FTP sites, the settings and what reads them, EXECUTE on the
+// reading procedures only, and nothing else; PUBLIC holds nothing on the
+// program's objects. A table added later without its grant shows here.
+TEST_F(DataModTest, ReportRoleHoldsWhatAReportMayReadAndNothingElse)
+{
+    const QStringList denied{u"USERS"_s, u"FTP"_s, u"APPINFO"_s, u"CONFIG"_s};
+    const auto names = [](const QString &sql) {
+        QStringList list;
+        auto query = fb::SelectRows(DataMod->IBTransaction, sql);
+        while (query->next())
+            list << query->asString(0).trimmed();
+        list.sort();
+        return list;
+    };
+    QStringList readable = names(u"SELECT RDB$RELATION_NAME FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"_s);
+    for (const QString &table : denied)
+        readable.removeAll(table);
+    EXPECT_EQ(names(u"SELECT RDB$RELATION_NAME FROM RDB$USER_PRIVILEGES WHERE RDB$USER = '"_s + UserSqlRole
+                    + u"' AND RDB$PRIVILEGE = 'S' AND RDB$OBJECT_TYPE = 0"_s)
+                  .join(u' ')
+                  .toStdString(),
+              readable.join(u' ').toStdString());
+    EXPECT_EQ(names(u"SELECT RDB$RELATION_NAME FROM RDB$USER_PRIVILEGES WHERE RDB$USER = '"_s + UserSqlRole
+                    + u"' AND RDB$PRIVILEGE = 'X'"_s),
+              names(u"SELECT RDB$PROCEDURE_NAME FROM RDB$PROCEDURES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+                    u"AND RDB$PROCEDURE_NAME <> 'INSERTITEM'"_s));
+    EXPECT_EQ(names(u"SELECT RDB$PRIVILEGE || ' ' || RDB$RELATION_NAME FROM RDB$USER_PRIVILEGES WHERE RDB$USER = '"_s
+                    + UserSqlRole + u"' AND RDB$PRIVILEGE NOT IN ('S', 'X')"_s),
+              QStringList{});
+    EXPECT_EQ(names(u"SELECT P.RDB$PRIVILEGE || ' ' || P.RDB$RELATION_NAME FROM RDB$USER_PRIVILEGES P "
+                    u"WHERE P.RDB$USER = 'PUBLIC' AND (EXISTS (SELECT 1 FROM RDB$RELATIONS R WHERE "
+                    u"R.RDB$RELATION_NAME = P.RDB$RELATION_NAME AND COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0) "
+                    u"OR EXISTS (SELECT 1 FROM RDB$PROCEDURES R WHERE R.RDB$PROCEDURE_NAME = P.RDB$RELATION_NAME "
+                    u"AND COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0) OR EXISTS (SELECT 1 FROM RDB$GENERATORS R WHERE "
+                    u"R.RDB$GENERATOR_NAME = P.RDB$RELATION_NAME AND COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0))"_s),
+              QStringList{});
+    // No view a report reads reads the operators or the FTP sites for it (the
+    // program's views over the settings read one setting each).
+    EXPECT_EQ(names(u"SELECT D.RDB$DEPENDENT_NAME FROM RDB$DEPENDENCIES D JOIN RDB$USER_PRIVILEGES P ON "
+                    u"P.RDB$RELATION_NAME = D.RDB$DEPENDENT_NAME AND P.RDB$USER = '"_s + UserSqlRole
+                    + u"' WHERE D.RDB$DEPENDED_ON_NAME IN ('USERS', 'FTP')"_s),
+              QStringList{});
+}
 
 TEST(UserSqlWords, ForbiddenWordsStandAloneWhateverSurroundsThem)
 {

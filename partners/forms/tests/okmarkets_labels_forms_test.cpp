@@ -269,6 +269,29 @@ TEST_F(OkLabelFormsTest, WorkbookImportsTakeTheAskedSizeAndKeepTheRowsOfEarlierI
     EXPECT_EQ(form.Labels->RecordCount(), 3);
 }
 
+// A row whose price is no number is left out and named in one warning after the
+// other rows are in.
+TEST_F(OkLabelFormsTest, AWorkbookRowWithAPriceThatIsNoNumberIsNamedAndLeftOut)
+{
+    TNewWorkbook book;
+    book.SetText(1, 1, u"500"_s);
+    book.SetText(1, 2, u"Γάλα"_s);
+    book.SetNumber(1, 4, 1.99);
+    book.SetText(1, 9, u"Μικρό"_s);
+    book.SetText(2, 1, u"600"_s);
+    book.SetText(2, 2, u"Τυρί"_s);
+    book.SetText(2, 4, u"δύο"_s);
+    const QString file = QDir(db.folder()).filePath(QStringLiteral("promo.xlsx"));
+    book.SaveAs(file);
+    auto &form = windows.Open<TOKPrintDrawLabelsForm>("TOKPrintDrawLabelsForm");
+    form.ChooseFile = [&file] { return file; };
+    form.InstoreCheck->setChecked(true);
+    form.ImportLabelsFromExcel(OkPromotionLabels::SmallSize);
+    EXPECT_EQ(form.Labels->RecordCount(), 1);
+    EXPECT_EQ(answers.Texts(), QStringList{u"Αρχείο promo.xlsx, γραμμή 2, πεδίο φύλλο 1, στήλη 4: δεν είναι αριθμός "
+                                           u"«δύο». Η γραμμή δεν καταχωρήθηκε."_s});
+}
+
 TEST_F(OkLabelFormsTest, MovedItemsKeepsOnlyItemsSoldWithinHalfAYear)
 {
     exec(QStringLiteral("INSERT INTO ACCOUNT (ACC_ID, ACC_TYPE, ACC_CODE, ACC_NAME) VALUES (11, 2, 'C1', 'Λιανική')"));

@@ -125,8 +125,9 @@ TEST(OkItemLineTest, NumbersLinksAndUnitPricesFallBackAsTheRulesSay)
     EXPECT_EQ(two->LinkQuant, 3);
 }
 
-// A price that is not digits, a line cut before its selling price, or a character
-// that code page 1253 cannot store refuses the line by its position: the price is
+// A price that is not digits, a line cut before its selling price, a lot number
+// longer than the item's column or a character that code page 1253 cannot store
+// refuses the line by its position: the price is
 // never read as 0.
 TEST(OkItemLineTest, APriceThatCannotBeReadRefusesTheLineByPosition)
 {
@@ -148,6 +149,9 @@ TEST(OkItemLineTest, APriceThatCannotBeReadRefusesTheLineByPosition)
         { "negative",
             FixedLine({ { 9, barcode }, { 93, QStringLiteral("000100") }, { 127, QStringLiteral("-5") } }),
             "127", "αρνητικός αριθμός «-5»" },
+        { "lot number longer than the item's column",
+            FixedLine({ { 9, barcode }, { 93, QStringLiteral("1") }, { 703, QStringLiteral("L").repeated(26) } }),
+            "703", "πάνω από 25 χαρακτήρες" },
         { "not code page 1253",
             FixedLine({ { 9, barcode }, { 35, QStringLiteral("Молоко") }, { 93, QStringLiteral("1") } }),
             "35", "χαρακτήρας που δεν αποθηκεύεται «М»" },
@@ -297,13 +301,17 @@ TEST_F(OkItemImportTest, AUtf8FileIsImportedAndAnUnreadableLineIsListedByName)
                                  QStringLiteral("Γάλα φρέσκο ΆΪΫ"), 129),
         cut,
         OkItemFileLine(
-            QStringLiteral("5201234567892"), QStringLiteral("100202"), QStringLiteral("Ψωμί ολικής"), 250) }
+            QStringLiteral("5201234567892"), QStringLiteral("100202"), QStringLiteral("Ψωμί ολικής"), 250),
+        // A lot number of 28 characters: the item's column holds 25.
+        OkItemFileLine(QStringLiteral("5201234567893"), QStringLiteral("100203"), QStringLiteral("Μέλι"), 900)
+                .leftJustified(702)
+            + QStringLiteral("LOT-2024-0001-ABCDEFGHIJKLMN") }
                    .join(QStringLiteral("\r\n"))
                    .toUtf8());
     file.close();
     QStringList lines;
     ASSERT_TRUE(TOkItemImport::ReadItemFile(path, lines));
-    ASSERT_EQ(lines.size(), 3);
+    ASSERT_EQ(lines.size(), 4);
 
     fb::Transaction transaction(&DataMod->IBase);
     TOkItemImport import(transaction, settings);
@@ -318,8 +326,10 @@ import.ClearStagingTable();
 import.ImportItemLines(lines);
 transaction.commit();
 EXPECT_EQ(listed,
-    QStringList {
-        QStringLiteral("100201|Αρχείο pos12, γραμμή 2, πεδίο 93: κενό πεδίο. Η γραμμή δεν καταχωρήθηκε.") });
+    (QStringList {
+        QStringLiteral("100201|Αρχείο pos12, γραμμή 2, πεδίο 93: κενό πεδίο. Η γραμμή δεν καταχωρήθηκε."),
+        QStringLiteral("100203|Αρχείο pos12, γραμμή 4, πεδίο 703: πάνω από 25 χαρακτήρες. Η γραμμή δεν "
+                       "καταχωρήθηκε.") }));
 EXPECT_EQ(
     value(QStringLiteral("SELECT IT_DESC FROM ITEMPRICE WHERE IT_BARCODE = '5201234567890'")).toString(),
     QStringLiteral("Γάλα φρέσκο ΆΪΫ"));

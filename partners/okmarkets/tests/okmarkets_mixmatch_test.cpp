@@ -103,6 +103,48 @@ TEST_F(OkMixMatchTest, EachProductRowBecomesAnOfferOfItsKind)
     EXPECT_EQ(cheese->asInt64(7), 0) << "a code without an item gives an empty group";
 }
 
+// An offer value or quantity that is not a number (or not a whole one where one
+// is due) leaves its offer out instead of going in as 0 or 1: the log names the
+// file, the row of the cell and its column, and the other offers go in.
+TEST_F(OkMixMatchTest, AValueThatIsNoNumberLeavesItsOfferOutByFileRowAndColumn)
+{
+    TNewWorkbook book;
+    const auto offer = [&book](int row, const QString &kind, const QString &quantity, const QString &value) {
+        book.SetText(row, 1, QStringLiteral("g"));
+        book.SetText(row, 7, quantity);
+        book.SetText(row, kind == u"1" ? 8 : 9, value);
+        book.SetText(row, 10, kind);
+    };
+    const auto product = [&book](int row, const QString &code, const QString &desc) {
+        book.SetText(row, 1, QStringLiteral("l"));
+        book.SetText(row, 4, code);
+        book.SetText(row, 5, desc);
+    };
+    offer(4, QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("δύο"));
+    product(5, QStringLiteral("100200"), QStringLiteral("Γάλα"));
+    offer(6, QStringLiteral("2"), QStringLiteral("1,5"), QStringLiteral("10"));
+    product(7, QStringLiteral("100300"), QStringLiteral("Τυρί"));
+    offer(8, QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("-5"));
+    product(9, QStringLiteral("100400"), QStringLiteral("Μέλι"));
+    offer(10, QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("12,5"));
+    product(11, QStringLiteral("100500"), QStringLiteral("Ψωμί"));
+    const QString file = QDir(db.folder()).filePath(QStringLiteral("mixmatch.xlsx"));
+    book.SaveAs(file);
+
+    EXPECT_EQ(import(file), 1);
+    EXPECT_EQ(log, (QStringList{
+                       QStringLiteral("Αρχείο mixmatch.xlsx, γραμμή 4, πεδίο στήλη 8: δεν είναι αριθμός «δύο». "
+                                      "Η γραμμή δεν καταχωρήθηκε."),
+                       QStringLiteral("Αρχείο mixmatch.xlsx, γραμμή 6, πεδίο στήλη 7: δεν είναι ακέραιος «1,5». "
+                                      "Η γραμμή δεν καταχωρήθηκε."),
+                       QStringLiteral("Αρχείο mixmatch.xlsx, γραμμή 8, πεδίο στήλη 9: αρνητικός αριθμός «-5». "
+                                      "Η γραμμή δεν καταχωρήθηκε."),
+                       QStringLiteral(" 100500 - Ψωμί")}));
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM GIFT")).toInt(), 1);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT GF_VAL1 FROM GIFT")).toDouble(), 12.5);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT GD_QUANT FROM GIFTDETAIL")).toDouble(), 2);
+}
+
 TEST_F(OkMixMatchTest, AnUnreadableWorkbookLeavesTheOffersAsTheyWere)
 {
     const QString file = QDir(db.folder()).filePath(QStringLiteral("mixmatch.xlsx"));

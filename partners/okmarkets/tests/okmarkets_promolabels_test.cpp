@@ -4,7 +4,6 @@
 #include <core/workbook/PartnerWorkbook.h>
 
 #include <core/data/DataMod.h>
-#include <core/numbers/EConvertError.h>
 #include <partners/okmarkets/tests/okdatabasetest.h>
 
 #include <QDir>
@@ -80,26 +79,47 @@ TEST_F(OkPromotionWorkbookTest, RowsOfTheAskedSizeFromTheTickedSheetsBecomeLabel
     const QString coffee = Line({u"2001"_s, u"Καφές"_s, u"ΤΕΜ"_s, QString(), u"3,2"_s, u"2,9"_s, u"0"_s, u"0"_s});
     const QString bread = Line({u"1003"_s, u"Ψωμί"_s, u"ΤΕΜ"_s, u"-20%"_s, u"1"_s, u"0,8"_s, u"0"_s, u"0"_s});
     const QString honey = Line({u"1004"_s, u"Μέλι"_s, u"ΚΙΛ"_s, QString(), u"9"_s, u"7"_s, u"0"_s, u"0"_s});
-    using OkPromotionLabels::ReadWorkbookLines;
+    QStringList refused;
+    const auto ReadWorkbookLines = [&refused](const QString &file, bool instore, bool leaflet, const QString &size) {
+        return OkPromotionLabels::ReadWorkbookLines(file, instore, leaflet, size, refused);
+    };
     EXPECT_EQ(ReadWorkbookLines(file, true, true, u"Μικρό"_s), (QStringList{milk, cheese, coffee}));
     EXPECT_EQ(ReadWorkbookLines(file, true, false, u"Μικρό"_s), (QStringList{milk, cheese}));
     EXPECT_EQ(ReadWorkbookLines(file, false, true, u"Μικρό"_s), QStringList{coffee});
     EXPECT_EQ(ReadWorkbookLines(file, true, true, u"Μεγάλο"_s), (QStringList{bread, honey}));
     EXPECT_EQ(ReadWorkbookLines(file, true, true, u"Coop"_s), QStringList());
     EXPECT_EQ(ReadWorkbookLines(file, false, false, u"Μικρό"_s), QStringList());
+    EXPECT_TRUE(refused.isEmpty()) << refused.join(u'\n').toStdString();
 }
 
-TEST_F(OkPromotionWorkbookTest, APriceThatIsNoNumberEndsTheReadAndAnUnreadableFileNamesItself)
+// A price that is not a plain number (a word, a negative price, an exponent) leaves
+// its row out, named by file, row and column, instead of going in as 0 or ending
+// the read; the other rows of the size are read. A row of another size is not
+// looked at.
+TEST_F(OkPromotionWorkbookTest, APriceThatIsNoNumberLeavesItsRowOutAndAnUnreadableFileNamesItself)
 {
-    const QString file = promotions({{{"1001", "Γάλα", "ΚΙΛ", "δύο", {}, 1.0, {}, {}, "Μικρό"}}});
-    EXPECT_THROW(OkPromotionLabels::ReadWorkbookLines(file, true, false, u"Μικρό"_s), EConvertError);
+    const QString file = promotions({{{"1001", "Γάλα", "ΚΙΛ", "δύο", {}, 1.0, {}, {}, "Μικρό"},
+                                      {"1002", "Τυρί", "ΤΕΜ", 2.0, {}, "-1", {}, {}, {}},
+                                      {"1003", "Μέλι", "ΚΙΛ", 9.0, {}, 7.0, "1e5", {}, {}},
+                                      {"1004", "Ψωμί", "ΤΕΜ", 1.5, {}, {}, {}, {}, {}},
+                                      {"1005", "Καφές", "ΤΕΜ", "x", {}, {}, {}, {}, "Μεγάλο"}}});
+    QStringList refused;
+    EXPECT_EQ(OkPromotionLabels::ReadWorkbookLines(file, true, false, u"Μικρό"_s, refused),
+              QStringList{Line({u"1004"_s, u"Ψωμί"_s, u"ΤΕΜ"_s, QString(), u"1,5"_s, u"0"_s, u"0"_s, u"0"_s})});
+    EXPECT_EQ(refused,
+              (QStringList{u"Αρχείο promo.xlsx, γραμμή 1, πεδίο φύλλο 1, στήλη 4: δεν είναι αριθμός «δύο». Η γραμμή δεν "
+                           u"καταχωρήθηκε."_s,
+                           u"Αρχείο promo.xlsx, γραμμή 2, πεδίο φύλλο 1, στήλη 6: αρνητικός αριθμός «-1». Η γραμμή δεν "
+                           u"καταχωρήθηκε."_s,
+                           u"Αρχείο promo.xlsx, γραμμή 3, πεδίο φύλλο 1, στήλη 7: δεν είναι αριθμός «1e5». Η γραμμή δεν "
+                           u"καταχωρήθηκε."_s}));
     const QString broken = QDir(dir.path()).filePath(QStringLiteral("broken.xlsx"));
     QFile out(broken);
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
     out.write("not a workbook");
     out.close();
     try {
-        OkPromotionLabels::ReadWorkbookLines(broken, true, false, u"Μικρό"_s);
+        OkPromotionLabels::ReadWorkbookLines(broken, true, false, u"Μικρό"_s, refused);
         FAIL() << "an unreadable workbook was read";
     } catch (const EWorkbookError &error) {
         EXPECT_EQ(error.FileName(), broken);

@@ -4,6 +4,7 @@
 #include <core/data/field.h>
 #include <core/data/memdata.h>
 #include <core/db/fberror.h>
+#include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
 #include <core/numbers/EConvertError.h>
 #include <core/text/codepages.h>
@@ -14,11 +15,15 @@
 
 namespace {
 
+// How a designer run ends: the query runs; the checks of the text refuse it; the
+// server refuses it (the report user may not read what it reads).
+enum class Outcome { Runs, Refused, ServerRefuses };
+
 struct GuardCase
 {
     const char *name;
     QString sql;
-    bool runs;
+    Outcome outcome;
 };
 
 class DesignerGuardTest : public DataModTest, public ::testing::WithParamInterface<GuardCase>
@@ -26,44 +31,56 @@ class DesignerGuardTest : public DataModTest, public ::testing::WithParamInterfa
 };
 
 // The designer runs a text only when it is one SELECT without a forbidden word
-// standing alone anywhere, and the server prepares it as a SELECT.
+// standing alone anywhere, and the server runs it as the report user.
 TEST_P(DesignerGuardTest, RunsOnlyOneReadingSelect)
 {
-    fb::Transaction transaction(&DataMod->IBase);
-    transaction.setParams({QStringLiteral("read"), QStringLiteral("read_committed"), QStringLiteral("rec_version")});
+    TUserSqlSession session;
     TPreparedQuery prepared;
-    EXPECT_EQ(PrepareDesignerQuery(transaction, GetParam().sql, prepared), GetParam().runs);
+    Outcome outcome = Outcome::Refused;
+    try {
+        if (PrepareDesignerQuery(session, GetParam().sql, prepared)) {
+            fb::Query query(&session.Transaction(), prepared.Sql);
+            query.execute();
+            while (query.next()) {
+            }
+            outcome = Outcome::Runs;
+        }
+    } catch (const fb::DatabaseError &error) {
+        EXPECT_EQ(error.sqlCode(), -551) << error.message().toStdString();
+        outcome = Outcome::ServerRefuses;
+    }
+    EXPECT_EQ(int(outcome), int(GetParam().outcome));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DesignerGuardTest,
     ::testing::Values(
-        GuardCase{"ColumnNamedUpdatedAt", QStringLiteral("SELECT 1 AS UPDATED_AT FROM DUAL"), true},
-        GuardCase{"WordInsideQuotesOfAName", QStringLiteral("select it_code, it_desc as deleted_x from item"), true},
-        GuardCase{"StartsWithDelete", QStringLiteral("DELETE FROM ITEM"), false},
+        GuardCase{"ColumnNamedUpdatedAt", QStringLiteral("SELECT 1 AS UPDATED_AT FROM DUAL"), Outcome::Runs},
+        GuardCase{"WordInsideQuotesOfAName", QStringLiteral("select it_code, it_desc as deleted_x from item"), Outcome::Runs},
+        GuardCase{"StartsWithDelete", QStringLiteral("DELETE FROM ITEM"), Outcome::Refused},
         GuardCase{"SecondStatementAfterLiteral",
-                  QStringLiteral("SELECT 'UPDATEX' FROM DUAL; UPDATE ITEM SET IT_DESC = 'x'"), false},
+                  QStringLiteral("SELECT 'UPDATEX' FROM DUAL; UPDATE ITEM SET IT_DESC = 'x'"), Outcome::Refused},
         GuardCase{"LaterOccurrenceStandsAlone",
-                  QStringLiteral("SELECT 1 AS UPDATED_AT FROM DUAL WHERE 'a' IN ('b', 'c') ,UPDATE"), false},
-        GuardCase{"ForbiddenTableName", QStringLiteral("SELECT * FROM APPINFO"), false},
-        GuardCase{"ExecuteBlock", QStringLiteral("EXECUTE BLOCK AS BEGIN END"), false},
-        GuardCase{"OnlyComments", QStringLiteral("-- nothing\r\n/* at all */"), false},
-        GuardCase{"UnclosedCommentEndsTheText", QStringLiteral("SELECT 1 AS A FROM DUAL /* DELETE FROM ITEM"), true},
+                  QStringLiteral("SELECT 1 AS UPDATED_AT FROM DUAL WHERE 'a' IN ('b', 'c') ,UPDATE"), Outcome::Refused},
+        GuardCase{"ForbiddenTableName", QStringLiteral("SELECT * FROM APPINFO"), Outcome::Refused},
+        GuardCase{"ExecuteBlock", QStringLiteral("EXECUTE BLOCK AS BEGIN END"), Outcome::Refused},
+        GuardCase{"OnlyComments", QStringLiteral("-- nothing\r\n/* at all */"), Outcome::Refused},
+        GuardCase{"UnclosedCommentEndsTheText", QStringLiteral("SELECT 1 AS A FROM DUAL /* DELETE FROM ITEM"), Outcome::Runs},
         GuardCase{"GeneratorAfterALineFeed", QStringLiteral("SELECT IT_ID FROM ITEM WHERE\nGEN_ID(ITEM_SEQ, 1) > 0"),
-                  false},
-        GuardCase{"NextValueFor", QStringLiteral("SELECT NEXT VALUE FOR ITEM_SEQ FROM DUAL"), false},
+                  Outcome::Refused},
+        GuardCase{"NextValueFor", QStringLiteral("SELECT NEXT VALUE FOR ITEM_SEQ FROM DUAL"), Outcome::Refused},
         GuardCase{"ForbiddenWordInParentheses", QStringLiteral("SELECT * FROM ITEM WHERE 1 IN (SELECT 1 FROM(APPINFO))"),
-                  false},
-        GuardCase{"PasswordHashThroughAnAlias", QStringLiteral("SELECT U.USER_KEY AS K FROM USERS U"), false},
-        GuardCase{"EveryColumnOfTheOperators", QStringLiteral("SELECT * FROM USERS"), false},
+                  Outcome::Refused},
+        GuardCase{"PasswordHashThroughAnAlias", QStringLiteral("SELECT U.USER_KEY AS K FROM USERS U"), Outcome::Refused},
+        GuardCase{"EveryColumnOfTheOperators", QStringLiteral("SELECT * FROM USERS"), Outcome::ServerRefuses},
         GuardCase{"OperatorCodesReadTheOperatorsTable", QStringLiteral("SELECT USER_CODE, USER_NAME FROM USERS"),
-                  false},
+                  Outcome::ServerRefuses},
         GuardCase{"HashThroughADerivedTable",
                   QStringLiteral("SELECT C3 || '' AS K FROM (SELECT * FROM USERS) "
                                  "T(C0, C1, C2, C3, C4, C5, C6, C7, C8, C9)"),
-                  false},
+                  Outcome::ServerRefuses},
         GuardCase{"ItemsThroughADerivedTable", QStringLiteral("SELECT D.C FROM (SELECT IT_CODE FROM ITEM) D(C)"),
-                  true}),
+                  Outcome::Runs}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(DesignerWords, EveryOccurrenceOfAForbiddenWordIsLookedAt)
@@ -79,10 +96,9 @@ TEST(DesignerWords, EveryOccurrenceOfAForbiddenWordIsLookedAt)
 
 TEST_F(DataModTest, DesignerQueryKnowsItsCommentsParamsColumnsAndPlan)
 {
-    fb::Transaction transaction(&DataMod->IBase);
-    transaction.setParams({QStringLiteral("read"), QStringLiteral("read_committed"), QStringLiteral("rec_version")});
+    TUserSqlSession session;
     TPreparedQuery prepared;
-    ASSERT_TRUE(PrepareDesignerQuery(transaction,
+    ASSERT_TRUE(PrepareDesignerQuery(session,
                                      QStringLiteral("SELECT IT.IT_CODE, COUNT(*) AS N -- x\r\n"
                                                     "FROM ITEM IT WHERE IT.IT_CODE LIKE :CODE -- x\r\n"
                                                     "GROUP BY IT.IT_CODE"),
@@ -99,7 +115,7 @@ TEST_F(DataModTest, DesignerQueryKnowsItsCommentsParamsColumnsAndPlan)
     EXPECT_EQ(prepared.Columns[1].Type, 25);
     EXPECT_TRUE(prepared.Plan.startsWith(u"PLAN")) << prepared.Plan.toStdString();
 
-    EXPECT_THROW(PrepareDesignerQuery(transaction, QStringLiteral("SELECT NOPE FROM ITEM"), prepared),
+    EXPECT_THROW(PrepareDesignerQuery(session, QStringLiteral("SELECT NOPE FROM ITEM"), prepared),
                  fb::DatabaseError);
 }
 
