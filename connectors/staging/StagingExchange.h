@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 
 class TDocumentRowWriter;
 class TRemoteDbaseDM;
@@ -126,6 +127,11 @@ private:
     fb::Query &openRange(const QString &sql);
     bool runExport(const QString &caption, bool (TZeuxiRemoteDbaseDM::*clear)(),
                    const std::function<void(TZeuxiRemoteDbaseDM &)> &fill);
+    // Warns, once per exchange and desk number, about the documents of the range
+    // meeting condition (on R, RECEIPT, and DK, its DOCKIND) whose number (RC_POS)
+    // has no cash desk with a branch: they go without their SiteCode, and the
+    // retail ones not at all.
+    void warnDesklessDocuments(const QString &condition);
 
     fb::Transaction &m_transaction;
     fb::StatementCache m_queries;
@@ -143,4 +149,6 @@ private:
     bool m_noteRefused = false;
     qint64 m_rcId = 0;
     int m_rcPos = 0;
+    // Desk numbers already warned about.
+    std::set<int> m_warnedDesks;
 };

@@ -24,8 +24,13 @@ const char OrvCode[] = "(CAST(DK.DK_ID AS VARCHAR(3))||'-'||DS.DS_CODE||'-'||R.R
 // The retail receipts of the range, their branch found through the cash desk.
 const char RetailFrom[] = "FROM RECEIPT R JOIN DOCKIND DK ON DK.DK_ID=R.RC_KIND "
                           "JOIN CASH C ON C.CA_POS=R.RC_POS JOIN BRANCH B ON B.BR_ID=C.BR_ID ";
-const char RetailWhere[] = "WHERE R.RC_DATE BETWEEN :DATE1 AND :DATE2 AND R.RC_KIND IN (0) AND R.RC_STATE=0 "
-                           "AND DK.DK_TYPE=2 ";
+const char RetailCondition[] = "R.RC_DATE BETWEEN :DATE1 AND :DATE2 AND R.RC_KIND IN (0) AND R.RC_STATE=0 "
+                               "AND DK.DK_TYPE=2 ";
+const QString RetailWhere = QStringLiteral("WHERE ") + QLatin1String(RetailCondition);
+// The documents of the trade and payment exports, their branch found through the cash desk as well.
+const char TradeCondition[] = "R.RC_DATE BETWEEN :DATE1 AND :DATE2 AND R.RC_KIND > 20 AND R.RC_STATE=0 "
+                              "AND DK.DK_TYPE IN (1,2) ";
+const char PaymentCondition[] = "R.RC_DATE BETWEEN :DATE1 AND :DATE2 AND R.RC_STATE=0 AND DK.DK_TYPE=3 ";
 const char LineItem[] = "JOIN ITEMSALE ITS ON ITS.RC_ID=R.RC_ID AND ITS.IS_POS=R.RC_POS "
                         "JOIN ITEMPRICE IP ON IP.IP_ID=ITS.IP_ID JOIN ITEM IT ON IT.IT_ID=IP.IT_ID ";
 
@@ -82,6 +87,32 @@ bool TStagingExchange::runExport(const QString &caption, bool (TZeuxiRemoteDbase
     return failed || !stored;
 }
 
+void TStagingExchange::warnDesklessDocuments(const QString &condition)
+{
+    fb::Query &q = openRange(QStringLiteral("SELECT DISTINCT R.RC_POS FROM RECEIPT R JOIN DOCKIND DK ON DK.DK_ID=R.RC_KIND "
+                                            "WHERE ")
+                             + condition
+                             + QStringLiteral("AND NOT EXISTS (SELECT 1 FROM CASH C JOIN BRANCH B ON B.BR_ID=C.BR_ID "
+                                              "WHERE C.CA_POS=R.RC_POS) ORDER BY R.RC_POS"));
+    QList<int> desks;
+    while (q.next())
+        desks.append(integer(q, "RC_POS"));
+    q.close();
+    for (int desk : desks) {
+        if (!m_warnedDesks.insert(desk).second)
+            continue;
+        const QString text =
+            trExport("Δεν υπάρχει ταμείο με ESN %1 (με το υποκατάστημά του): τα παραστατικά του σταθμού %1 "
+                     "στέλνονται χωρίς κωδικό καταστήματος (SiteCode) και οι λιανικές του πωλήσεις δεν εξάγονται. "
+                     "Ορίστε το ταμείο στο Βοηθητικά / Παράμετροι / \"Ταμεία\".")
+                .arg(desk);
+        AddDebugTrace(QStringLiteral("TRefreshItemZForm"), text);
+        TZeuxiRemoteDbaseDM *connector = staging();
+        if (connector && connector->Warning)
+            connector->Warning(text);
+    }
+}
+
 fb::Query &TStagingExchange::openRange(const QString &sql)
 {
     fb::Query &q = query(sql);
@@ -135,6 +166,7 @@ bool TStagingExchange::RunRetailSalesExport()
 {
     return runExport(trExport("Ενημέρωση - Πωλήσεις Ειδών"), &TZeuxiRemoteDbaseDM::ClearDocumentRetail,
                      [this](TZeuxiRemoteDbaseDM &c) {
+                         warnDesklessDocuments(QLatin1String(RetailCondition));
                          fb::Query &q = openRange(
                              QStringLiteral("SELECT R.RC_DATE, B.BR_CODE, IT.IT_CODE, VR.VR_DATA, "
                                             "SUM(IIF(ITS.IS_KIND=0,ITS.IS_QUANT,IIF(ITS.IS_KIND IN(1,3),ITS.IS_QUANT,0))) "
@@ -143,7 +175,7 @@ bool TStagingExchange::RunRetailSalesExport()
                              + QLatin1String(RetailFrom) + QLatin1String(LineItem)
                              + QStringLiteral("LEFT JOIN VAT V ON V.VAT_CODE=ITS.VAT_CODE "
                                               "LEFT JOIN VATREF VR ON VR.VAT_ID=V.VAT_ID AND VR.RM_ID=7 ")
-                             + QLatin1String(RetailWhere)
+                             + RetailWhere
                              + QStringLiteral("GROUP BY R.RC_DATE, B.BR_CODE, IT.IT_CODE, VR.VR_DATA"));
                          int line = 0;
                          while (q.next()) {
@@ -166,6 +198,7 @@ bool TStagingExchange::RunRetailVatExport()
 {
     return runExport(trExport("Ενημέρωση - Ανάλυση ΦΠΑ"), &TZeuxiRemoteDbaseDM::ClearDocumentRetailZ,
                      [this](TZeuxiRemoteDbaseDM &c) {
+                         warnDesklessDocuments(QLatin1String(RetailCondition));
                          fb::Query &q = openRange(
                              QStringLiteral("SELECT R.RC_DATE, B.BR_CODE, VR.VR_DATA, "
                                             "(SUM(ITS.IS_VALUE)-SUM(ITS.IS_NETVALUE)) AS VATVALUE, "
@@ -174,7 +207,7 @@ bool TStagingExchange::RunRetailVatExport()
                              + QStringLiteral("JOIN ITEMSALE ITS ON ITS.RC_ID=R.RC_ID AND ITS.IS_POS=R.RC_POS "
                                               "JOIN VAT V ON V.VAT_CODE=ITS.VAT_CODE "
                                               "JOIN VATREF VR ON VR.VAT_ID=V.VAT_ID AND VR.RM_ID=7 ")
-                             + QLatin1String(RetailWhere) + QStringLiteral("GROUP BY R.RC_DATE, B.BR_CODE, VR.VR_DATA"));
+                             + RetailWhere + QStringLiteral("GROUP BY R.RC_DATE, B.BR_CODE, VR.VR_DATA"));
                          while (q.next()) {
                              TZDocumentRetailZRec r;
                              r.SiteCode = str(q, "BR_CODE");
@@ -191,10 +224,11 @@ bool TStagingExchange::RunRetailVatExport()
 bool TStagingExchange::RunRetailCollectionsExport()
 {
     return runExport(QString(), &TZeuxiRemoteDbaseDM::ClearDocumentRetailC, [this](TZeuxiRemoteDbaseDM &c) {
+        warnDesklessDocuments(QLatin1String(RetailCondition));
         fb::Query &q = openRange(QStringLiteral("SELECT R.RC_DATE, B.BR_CODE, P.PM_ID, SUM(P.PT_VALUE) AS PVALUE ")
                              + QLatin1String(RetailFrom)
                              + QStringLiteral("JOIN PAYMENT P ON P.RC_ID=R.RC_ID AND P.PT_POS=R.RC_POS ")
-                             + QLatin1String(RetailWhere) + QStringLiteral("GROUP BY R.RC_DATE, B.BR_CODE, P.PM_ID"));
+                             + RetailWhere + QStringLiteral("GROUP BY R.RC_DATE, B.BR_CODE, P.PM_ID"));
         while (q.next()) {
             TZDocumentRetailCRec r;
             r.SiteCode = str(q, "BR_CODE");
@@ -211,6 +245,7 @@ bool TStagingExchange::RunTradeDocumentsExport()
 {
     return runExport(trExport("Ενημέρωση - Παραστατικών"), &TZeuxiRemoteDbaseDM::ClearDocumentTrade,
                      [this](TZeuxiRemoteDbaseDM &c) {
+        warnDesklessDocuments(QLatin1String(TradeCondition));
         const QString orv = QLatin1String(OrvCode);
         const QString orv2 = QStringLiteral("(CAST(DK2.DK_ID AS VARCHAR(3))||'-'||DS2.DS_CODE||'-'||R2.RC_NO)");
         fb::Query &q = openRange(
@@ -226,8 +261,7 @@ bool TStagingExchange::RunTradeDocumentsExport()
             "LEFT JOIN RECEIPT R2 ON R2.RC_ID=R.RC2_ID AND R2.RC_POS=R.RC2_POS "
             "LEFT JOIN DOCSERIES DS2 ON DS2.DS_ID=R2.DS_ID LEFT JOIN DOCKIND DK2 ON DK2.DK_ID=R2.RC_KIND "
             "LEFT JOIN (SELECT DISTINCT PM_ID, RC_ID, PT_POS FROM PAYMENT) PT ON PT.RC_ID=R.RC_ID AND PT.PT_POS=R.RC_POS "
-            "WHERE R.RC_DATE BETWEEN :DATE1 AND :DATE2 AND R.RC_KIND > 20 AND R.RC_STATE=0 AND DK.DK_TYPE IN (1,2) "
-            "ORDER BY R.RC_DATE, 3, ITS.IS_ID"));
+            "WHERE ") + QLatin1String(TradeCondition) + QStringLiteral("ORDER BY R.RC_DATE, 3, ITS.IS_ID"));
         QString lastCode;
         int line = 0;
         while (q.next()) {
@@ -303,14 +337,14 @@ bool TStagingExchange::RunPaymentsExport()
 {
     return runExport(trExport("Ενημέρωση - Πληρωμών"), &TZeuxiRemoteDbaseDM::ClearDocumentCashPayments,
                      [this](TZeuxiRemoteDbaseDM &c) {
+        warnDesklessDocuments(QLatin1String(PaymentCondition));
         fb::Query &q = openRange(
             QStringLiteral("SELECT R.RC_DATE, ") + QLatin1String(OrvCode) + QStringLiteral(" AS ORV_CODE, A.ACC_CODE, "
             "B.BR_CODE, P.PT_VALUE FROM RECEIPT R JOIN DOCKIND DK ON DK.DK_ID=R.RC_KIND "
             "JOIN DOCSERIES DS ON DS.DS_ID=R.DS_ID LEFT JOIN ACCOUNT A ON A.ACC_ID=R.ACC_ID "
             "LEFT JOIN CASH C ON C.CA_POS=R.RC_POS LEFT JOIN BRANCH B ON B.BR_ID=C.BR_ID "
             "LEFT JOIN PAYMENT P ON P.RC_ID=R.RC_ID AND P.PT_POS=R.RC_POS "
-            "WHERE R.RC_DATE BETWEEN :DATE1 AND :DATE2 AND R.RC_STATE=0 AND DK.DK_TYPE=3 "
-            "ORDER BY R.RC_DATE, R.DS_ID, R.RC_NO"));
+            "WHERE ") + QLatin1String(PaymentCondition) + QStringLiteral("ORDER BY R.RC_DATE, R.DS_ID, R.RC_NO"));
         while (q.next()) {
             TZDocumentCashRec r;
             r.SiteCode = str(q, "BR_CODE");

@@ -198,4 +198,50 @@ TEST_F(ReceiptStateIndexUpgradeTest, TheUblColumnsOfTheCodeTablesAreAddedOnce)
               4);
 }
 
+// The UBL codes of the invoice types and units come with the upgrade where a code has
+// none, so an older database gets them too; a code a user has filled in stays.
+TEST_F(ReceiptStateIndexUpgradeTest, TheUblCodesAreFilledOnlyWhereEmpty)
+{
+    for (const QString &sql :
+         {u"UPDATE MYDATA_INVOICETYPES SET INV_UBL = NULL"_s,
+          u"UPDATE MYDATA_INVOICETYPES SET INV_UBL = 'USR' WHERE INV_CODE = '1.1'"_s,
+          u"UPDATE MYDATA_INVOICETYPES SET INV_UBL = '' WHERE INV_CODE = '11.1'"_s,
+          u"UPDATE MYDATA_MEASUREMENTUNIT SET MSU_UBL = NULL"_s,
+          u"UPDATE MYDATA_MEASUREMENTUNIT SET MSU_UBL = 'KGS' WHERE MSU_CODE = '2'"_s,
+          u"UPDATE APPINFO SET PRM_VALUE = '2.027' WHERE PRM_NAME = 'DBVERSION'"_s})
+        DataMod->ExecSQL(sql, true);
+    RecordingConvForm form;
+    ASSERT_TRUE(form.RunConversion());
+    EXPECT_TRUE(form.Messages.isEmpty()) << form.Messages.join(u'\n').toStdString();
+    if (!DataMod->IBTransaction.isActive())
+        DataMod->IBTransaction.start();
+    const auto code = [](const QString &sql) { return fb::SelectValue(DataMod->IBTransaction, sql).toString(); };
+    const struct
+    {
+        const char *table, *key, *column, *code, *expected;
+    } cases[] = {
+        {"MYDATA_INVOICETYPES", "INV_CODE", "INV_UBL", "1.1", "USR"},
+        {"MYDATA_INVOICETYPES", "INV_CODE", "INV_UBL", "11.1", "380"},
+        {"MYDATA_INVOICETYPES", "INV_CODE", "INV_UBL", "5.1", "381"},
+        {"MYDATA_INVOICETYPES", "INV_CODE", "INV_UBL", "1.6", "383"},
+        {"MYDATA_INVOICETYPES", "INV_CODE", "INV_UBL", "3.1", "389"},
+        {"MYDATA_INVOICETYPES", "INV_CODE", "INV_UBL", "8.4", "386"},
+        {"MYDATA_INVOICETYPES", "INV_CODE", "INV_UBL", "17.1", "751"},
+        {"MYDATA_INVOICETYPES", "INV_CODE", "INV_UBL", "9.3", ""},
+        {"MYDATA_MEASUREMENTUNIT", "MSU_CODE", "MSU_UBL", "1", "H87"},
+        {"MYDATA_MEASUREMENTUNIT", "MSU_CODE", "MSU_UBL", "2", "KGS"},
+        {"MYDATA_MEASUREMENTUNIT", "MSU_CODE", "MSU_UBL", "3", "LTR"},
+        {"MYDATA_MEASUREMENTUNIT", "MSU_CODE", "MSU_UBL", "4", "MTR"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(code(u"SELECT %1 FROM %2 WHERE %3 = '%4'"_s.arg(QLatin1String(c.column), QLatin1String(c.table),
+                                                                   QLatin1String(c.key), QLatin1String(c.code))),
+                  QString::fromLatin1(c.expected))
+            << c.table << " " << c.code;
+    EXPECT_EQ(code(u"SELECT COUNT(*) FROM MYDATA_INVOICETYPES WHERE COALESCE(INV_UBL, '') = '' AND INV_CODE <> '9.3'"_s)
+                  .toInt(),
+              0);
+    EXPECT_EQ(code(u"SELECT COUNT(*) FROM MYDATA_MEASUREMENTUNIT WHERE COALESCE(MSU_UBL, '') = ''"_s).toInt(), 0);
+}
+
 } // namespace

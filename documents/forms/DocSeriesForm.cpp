@@ -683,14 +683,13 @@ void TDocSeriesForm::FormCreate()
     m_localWarehouse = fb::SelectValue(IBTransaction(),
                                        QStringLiteral("SELECT FIRST 1 WH_ID FROM WHOUSE WHERE WH_LOCAL = 'T' ORDER BY WH_ID"))
                            .toInt();
-    // A new series prints through the PDF writer and the first document form when the
-    // site has them (a new site has both), so that a document prints before any
-    // printer is set up.
+    // A new series prints through the PDF writer when the site has it (a new site
+    // has), so that a document prints before any printer is set up. It names no
+    // form: a series without one prints with the delivered form of its kind (the
+    // receipt, the payment receipt or the invoice form).
     m_pdfPrinter = fb::SelectValue(IBTransaction(),
                                    QStringLiteral("SELECT FIRST 1 PR_ID FROM PRINTER WHERE PR_PATH = :PATH ORDER BY PR_ID"),
                                    {{QStringLiteral("PATH"), PdfPrinterName()}});
-    m_documentForm = fb::SelectValue(IBTransaction(),
-                                     QStringLiteral("SELECT FIRST 1 VF_ID FROM VFORM WHERE DK_ID = 1 ORDER BY VF_NO, VF_ID"));
     // The printers and print forms come with their subsystems; until their tables
     // exist their lists stay empty.
     m_lists.OpenAll();
@@ -707,10 +706,8 @@ void TDocSeriesForm::DataTableNewRecord(TDataSet &row)
     set("DS_CURRENCY", QStringLiteral("EUR"));
     set("DS2_ID", QVariant());
     set("WH_ID", m_localWarehouse > 0 ? QVariant(m_localWarehouse) : QVariant());
-    if (m_pdfPrinter.isValid() && !m_pdfPrinter.isNull() && m_documentForm.isValid() && !m_documentForm.isNull()) {
+    if (m_pdfPrinter.isValid() && !m_pdfPrinter.isNull())
         set("PR_ID", m_pdfPrinter);
-        set("VF_ID", m_documentForm);
-    }
     set("DS_FLAG", SeriesFlag::NewSeriesDefault);
     set("RS_FLAG", 0);
     set("DS_BRANCHNO", 0);

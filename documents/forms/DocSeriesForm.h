@@ -106,7 +106,6 @@ private:
     int m_localWarehouse = 0;
     // The PDF writer and the first document form, a new series' printer and form.
     QVariant m_pdfPrinter;
-    QVariant m_documentForm;
 };
 
 // "Αντιστοίχιση Σειρών Παραστατικών": the codes by which each series is known to

@@ -2,6 +2,8 @@
 
 #include "PrintFormQueries.h"
 
+#include <documents/model/IssuerIdentity.h>
+
 #include <core/formula/Eval.h>
 
 #include <core/data/AppInfo.h>
@@ -30,6 +32,29 @@ void Warn(const QString &text)
 }
 
 constexpr double Tolerance = 0.0001;
+
+} // namespace
+
+int DeliveredPrintForm(fb::Transaction &transaction, int seriesId, int kind)
+{
+    int form = DeliveredForm::Invoice;
+    if (kind == PrintFormKind::Payment) {
+        form = DeliveredForm::PaymentReceipt;
+    } else {
+        const QVariant retail = fb::SelectValue(
+            transaction,
+            QStringLiteral("SELECT 1 FROM DOCSERIES WHERE DS_ID = :ID AND (DK_ID IN (0, 46, 47, 49, 146, 147, 149) "
+                           "OR COALESCE(TRIM(INV_CODE), '') STARTING WITH '11.')"),
+            {{QStringLiteral("ID"), seriesId}});
+        if (!retail.isNull() && retail.isValid())
+            form = DeliveredForm::Receipt;
+    }
+    const QVariant exists = fb::SelectValue(transaction, QStringLiteral("SELECT VF_ID FROM VFORM WHERE VF_ID = :ID"),
+                                            {{QStringLiteral("ID"), form}});
+    return exists.isNull() || !exists.isValid() ? 0 : form;
+}
+
+namespace {
 
 } // namespace
 
@@ -508,6 +533,8 @@ bool TPrintFormEngine::PrepareOutput()
         }
         if (m_formId == 0)
             m_formId = seriesValue("VF_ID");
+        if (m_formId == 0)
+            m_formId = DeliveredPrintForm(*m_transaction, series.toInt(), m_kind);
         if (m_formId == 0) {
             Warn(tr("Δεν έχει ορισθεί φόρμα εκτύπωσης"));
             return false;
@@ -546,6 +573,15 @@ bool TPrintFormEngine::Print(fb::Transaction *transaction, int kind, int recordI
         done = false;
     }
     m_busy = false;
+    // A fiscal document printed without the issuer's tax number: told once for it.
+    if (done && m_transaction && (m_kind == PrintFormKind::Document || m_kind == PrintFormKind::Payment
+                 || m_kind == PrintFormKind::DocumentGrouped)) {
+        try {
+            WarnMissingIssuerTaxId(*m_transaction, recordId, recordPos, &Warn);
+        } catch (const std::exception &error) {
+            AddDebugTrace(QStringLiteral("PrintForm"), QString::fromUtf8(error.what()));
+        }
+    }
     if (!prepared)
         End();
     return done;

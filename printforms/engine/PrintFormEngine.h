@@ -29,6 +29,19 @@ constexpr int ItemLabelAnyRow = 8; // any price row of the item, with second pri
 constexpr int ItemLabelPlain = 10; // any price row, no second price
 } // namespace PrintFormKind
 
+// The document print forms a new site comes with (family 1).
+namespace DeliveredForm {
+constexpr int Invoice = 100;        // "Παραστατικό": any document
+constexpr int Receipt = 101;        // "Απόδειξη": retail receipts
+constexpr int PaymentReceipt = 102; // "Απόδειξη Είσπραξης/Πληρωμής": record kind 4
+} // namespace DeliveredForm
+
+// The delivered form that prints a document of the series (DS_ID) as record kind
+// kind when the series names none: the payment receipt for kind 4, the receipt for
+// a retail series (retail receipt kinds, or a platform type 11.x), the invoice form
+// otherwise; 0 when the site no longer has that form.
+int DeliveredPrintForm(fb::Transaction &transaction, int seriesId, int kind);
+
 // What a run prints on, once the form and the printer are known.
 enum class PrintFormOutputKind { None, TextPrinter, GraphicPrinter, PdfFile, FiscalQueue };
 

@@ -11,6 +11,7 @@
 #include <tax/providers/ProviderFiles.h>
 #include <tax/providers/VJsonData.h>
 
+#include <documents/model/IssuerIdentity.h>
 #include <framework/recordforms/GenDbForm.h>
 #include <framework/recordforms/ProjClss.h>
 
@@ -308,6 +309,8 @@ void TProviderDetailsForm::BuildDocumentJson(const QString &externalSystemId, qi
 {
     json.clear();
     m_provider->DelayedProcessCode.clear();
+    if (DataMod)
+        WarnMissingIssuerTaxId(DataMod->IBTransaction, rcId, rcPos, m_provider->OnWarning);
     m_data->Open(rcId, rcPos);
     FillGrids();
     json = m_data->BuildDocumentJson(*m_provider, externalSystemId);

@@ -9,6 +9,7 @@
 #include <core/data/DataMod.h>
 #include <core/db/fbquery.h>
 #include <core/settings/AppSettings.h>
+#include <core/text/debugtrace.h>
 #include <core/ui/Dlgs.h>
 #include <core/ModalResult.h>
 
@@ -63,6 +64,9 @@ TProviderSendResult SendDocumentToProvider(const QString &externalSystemId, qint
     qint32 transmissionType = 0;
     try {
         TProviderDetailsForm details;
+        // Without a person to read it, the warning about missing values goes to the trace.
+        if (!showOnFailure && details.Provider())
+            details.Provider()->OnWarning = [](const QString &text) { AddDebugTrace(QStringLiteral("Provider"), text); };
         details.BuildDocumentJson(externalSystemId, rcId, rcPos, json);
         transmissionType = details.TransmissionType;
     } catch (const std::exception &error) {

@@ -16,12 +16,19 @@
 #include "ProviderFrm.h"
 #include "ProviderPrm.h"
 
+#include <tax/mydata/MyDataSender.h>
 #include <tax/mydata/MyDataTransmission.h>
 #include <tax/providers/InvProvider.h>
 
 #include <documents/model/DocumentTransmission.h>
+#include <documents/model/IssuerIdentity.h>
 #include <framework/login/LoginSession.h>
 #include <framework/recordforms/ProjClss.h>
+
+#include <core/data/DataMod.h>
+#include <core/text/debugtrace.h>
+#include <core/text/environment.h>
+#include <core/ui/Dlgs.h>
 
 void RegisterTaxForms(TFormRegistry &registry)
 {
@@ -40,6 +47,18 @@ void RegisterTaxForms(TFormRegistry &registry)
     registry.Register(QStringLiteral("TMyDataParamForm"), [] { return new TMyDataParamForm; });
     // The documents' send after a save: Text1 the QR address, Text2 the mark.
     DocumentTransmission().SendDocumentToMyData = [](const TTransmissionRequest &request) {
+        // A document this computer sends goes without the issuer's tax number when
+        // the company identity lacks it: told once for the document, logged when
+        // nobody is there to read it.
+        if (SendModeTransmits(request.Mode) && DataMod
+            && MyDataPcAllowed(TMyDataSettings::Read().AllowedPcs, GetPCName()))
+            WarnMissingIssuerTaxId(DataMod->IBTransaction, request.RcId, request.RcPos,
+                                   [&request](const QString &text) {
+                                       if (request.ShowFailures)
+                                           ShowMessageKind(text, QString(), MessageIcon::Warning);
+                                       else
+                                           AddDebugTrace(QStringLiteral("MyData"), text);
+                                   });
         const TMyDataSendOutcome outcome =
             SendSavedDocumentToMyData(request.RcId, request.RcPos, request.UserId, request.ShowFailures,
                                  request.Mode, MyDataProgramContext());

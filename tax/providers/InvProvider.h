@@ -3,10 +3,22 @@
 #include "InvProviderTypes.h"
 #include "ProviderClock.h"
 
+#include <QList>
+
 #include <functional>
 #include <memory>
 
 struct TProviderInvoiceData;
+
+// A member the invoice JSON requires that was written as null: its object
+// ("issuer", "invoiceHeader", "invoiceDetails" ...), its name and, for a line or a
+// payment, its 1-based position (0 otherwise).
+struct TMissingJsonMember
+{
+    QString Object;
+    QString Member;
+    int Row = 0;
+};
 
 // An e-invoicing provider: its account, its token and the operations every
 // provider offers. Each window creates its own through TProviderManager and owns
@@ -28,9 +40,12 @@ public:
     bool EmailMessages = false;
     // Progress texts ("0:Αρχικοποίηση"); set by windows that show them.
     std::function<void(const QString &)> StatusControl;
-    // Warnings while the invoice JSON is built ("\"transactionId\" can not be null");
-    // the JSON is built on. Windows show them in a message box.
+    // The warning about a document built with required members missing (one text
+    // per document, made by the document's data); windows show it in a message
+    // box, unattended sends write it to the debug trace.
     std::function<void(const QString &)> OnWarning;
+    // The required members the last BuildInvoiceJson wrote as null, in order.
+    QList<TMissingJsonMember> MissingMembers;
     TTokenRec Token;
 
     virtual bool TestLogin(TErrorRec &error);

@@ -349,8 +349,9 @@ void TParochosProvider::BuildInvoiceJson(const QString &externalSystemId, const 
                                          const QString &printProfileCode, qint32 transmissionType,
                                          quint8 publishType, const TProviderInvoiceData &data, QString &json)
 {
+    MissingMembers.clear();
     json = BuildParochosInvoiceJson(*this, externalSystemId, identifier, printProfileCode, transmissionType,
-                                    publishType, data);
+                                    publishType, data, &MissingMembers);
 }
 
 bool TParochosProvider::RequestPayment(const QByteArray &json, TErrorRec &error, TResponseRec &response)

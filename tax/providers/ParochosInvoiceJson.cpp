@@ -12,29 +12,42 @@
 namespace {
 
 // Writes the members of one data-set row, in the order given; the second value of
-// each pair says whether the member is required.
+// each pair says whether the member is required. A required member written as
+// null is listed under the object and row set by At.
 class TInvoiceJsonWriter final
 {
 public:
-    explicit TInvoiceJsonWriter(const TProvider &provider)
-        : m_warn(provider.OnWarning)
+    explicit TInvoiceJsonWriter(QList<TMissingJsonMember> *missing)
+        : m_missing(missing)
     {
+    }
+
+    // The object (and 1-based row of an array, 0 for none) the next members belong to.
+    void At(const char *object, int row = 0)
+    {
+        m_object = QLatin1String(object);
+        m_row = row;
     }
 
     void Members(TJsonStruct &json, const TJsonDataSet &set, const QVariantHash &row,
                  std::initializer_list<std::pair<const char *, bool>> members) const
     {
         for (const auto &[key, required] : members)
-            AddFieldToJson(json, set, row, QLatin1String(key), required, m_warn);
+            Member(json, set, row, QLatin1String(key), required);
     }
     void Member(TJsonStruct &json, const TJsonDataSet &set, const QVariantHash &row, const QString &key,
                 bool required = false) const
     {
-        AddFieldToJson(json, set, row, key, required, m_warn);
+        AddFieldToJson(json, set, row, key, required, [this, &key](const QString &) {
+            if (m_missing)
+                m_missing->append({m_object, key, m_row});
+        });
     }
 
 private:
-    std::function<void(const QString &)> m_warn;
+    QList<TMissingJsonMember> *m_missing;
+    QString m_object;
+    int m_row = 0;
 };
 
 // The first row of a data set that is given and has one.
@@ -71,9 +84,10 @@ void AddErpTexts(const TInvoiceJsonWriter &writer, TJsonStruct &json, const TJso
 
 QString BuildParochosInvoiceJson(const TProvider &provider, const QString &externalSystemId,
                                  const QString &identifier, const QString &printProfileCode,
-                                 qint32 transmissionType, quint8 publishType, const TProviderInvoiceData &data)
+                                 qint32 transmissionType, quint8 publishType, const TProviderInvoiceData &data,
+                                 QList<TMissingJsonMember> *missing)
 {
-    const TInvoiceJsonWriter writer(provider);
+    TInvoiceJsonWriter writer(missing);
     const bool b2g = publishType == 2;
 
     TJsonDocument root;
@@ -87,6 +101,7 @@ QString BuildParochosInvoiceJson(const TProvider &provider, const QString &exter
     {
         const QVariantHash &row = RequiredRow(data.Issuer, QStringLiteral("Δεν υπάρχει εκδότης"));
         TJsonObject &issuer = *invoice->AddObject(QStringLiteral("issuer"));
+        writer.At("issuer");
         writer.Members(issuer, *data.Issuer, row,
                        {{"vatNumber", true}, {"branch", false}, {"country", true}, {"city", false},
                         {"street", false}, {"streetNumber", false}, {"postalCode", false}, {"email", false},
@@ -99,6 +114,7 @@ QString BuildParochosInvoiceJson(const TProvider &provider, const QString &exter
     {
         const QVariantHash &row = RequiredRow(data.Counterpart, QStringLiteral("Δεν υπάρχει παραλήπτης"));
         TJsonObject &counterpart = *invoice->AddObject(QStringLiteral("counterpart"));
+        writer.At("counterpart");
         writer.Members(counterpart, *data.Counterpart, row,
                        {{"vatNumber", true}, {"branch", false}, {"name", true}, {"country", true}, {"city", false},
                         {"street", false}, {"streetNumber", false}, {"postalCode", false}, {"email", false},
@@ -108,11 +124,13 @@ QString BuildParochosInvoiceJson(const TProvider &provider, const QString &exter
     }
     {
         TJsonObject &representative = *invoice->AddObject(QStringLiteral("representative"));
+        writer.At("representative");
         if (const QVariantHash *row = FirstRow(data.Representative))
             writer.Members(representative, *data.Representative, *row, {{"vatNumber", false}, {"name", false}});
     }
     {
         TJsonObject &delivery = *invoice->AddObject(QStringLiteral("deliveryAddress"));
+        writer.At("deliveryAddress");
         if (const QVariantHash *row = FirstRow(data.DeliveryAddress))
             writer.Members(delivery, *data.DeliveryAddress, *row,
                            {{"country", false}, {"city", false}, {"street", false}, {"streetNumber", false},
@@ -122,6 +140,7 @@ QString BuildParochosInvoiceJson(const TProvider &provider, const QString &exter
     bool deliveryNote = false;
     bool despatch = false;
     TJsonObject &header = *invoice->AddObject(QStringLiteral("invoiceHeader"));
+    writer.At("invoiceHeader");
     if (data.InvoiceHeader) {
         const QVariantHash &row = RequiredRow(data.InvoiceHeader, QStringLiteral("Δεν υπάρχει παραστατικό"));
         const TJsonDataSet &set = *data.InvoiceHeader;
@@ -147,7 +166,9 @@ QString BuildParochosInvoiceJson(const TProvider &provider, const QString &exter
     if (!data.InvoiceLines || data.InvoiceLines->IsEmpty())
         throw EProviderError(QStringLiteral("Δεν υπάρχουν κινήσεις"));
     TJsonArray &details = *invoice->AddArray(QStringLiteral("invoiceDetails"));
+    int lineNumber = 0;
     for (const QVariantHash &row : data.InvoiceLines->Rows) {
+        writer.At("invoiceDetails", ++lineNumber);
         const TJsonDataSet &set = *data.InvoiceLines;
         const bool hasTax = !FindJsonField(set, row, QStringLiteral("taxCategory")).toString().isEmpty();
         TJsonObject &line = *details.AddObject();
@@ -179,7 +200,9 @@ QString BuildParochosInvoiceJson(const TProvider &provider, const QString &exter
         if (!data.PaymentMethods || data.PaymentMethods->IsEmpty())
             throw EProviderError(QStringLiteral("Δεν υπάρχουν πληρωμές"));
         TJsonArray &payments = *invoice->AddArray(QStringLiteral("paymentMethods"));
+        int paymentNumber = 0;
         for (const QVariantHash &row : data.PaymentMethods->Rows) {
+            writer.At("paymentMethods", ++paymentNumber);
             const TJsonDataSet &set = *data.PaymentMethods;
             const bool card = IsNumber(FindJsonField(set, row, QStringLiteral("type")), 7);
             TJsonObject &payment = *payments.AddObject();
@@ -192,6 +215,7 @@ QString BuildParochosInvoiceJson(const TProvider &provider, const QString &exter
 
     if (deliveryNote || despatch) {
         TJsonObject &other = *header.AddObject(QStringLiteral("otherDeliveryNoteHeader"));
+        writer.At("otherDeliveryNoteHeader");
         const QVariantHash *loading = FirstRow(data.LoadingAddress);
         const QVariantHash *completion = FirstRow(data.CompletionAddress);
         TJsonObject &loadingAddress = *other.AddObject(QStringLiteral("loadingAddress"));
@@ -210,6 +234,7 @@ QString BuildParochosInvoiceJson(const TProvider &provider, const QString &exter
 
     {
         TJsonObject &taxes = *invoice->AddObject(QStringLiteral("taxesTotals"));
+        writer.At("taxesTotals");
         if (const QVariantHash *row = FirstRow(data.TaxesTotals))
             writer.Members(taxes, *data.TaxesTotals, *row,
                            {{"taxType", false}, {"taxCategory", false}, {"taxCategoryUbl", false},
@@ -217,11 +242,13 @@ QString BuildParochosInvoiceJson(const TProvider &provider, const QString &exter
     }
     {
         TJsonObject &correlated = *invoice->AddObject(QStringLiteral("correlatedInvoices"));
+        writer.At("correlatedInvoices");
         if (const QVariantHash *row = FirstRow(data.CorrelatedInvoices))
             writer.Members(correlated, *data.CorrelatedInvoices, *row, {{"extSystemId", false}, {"mark", false}});
     }
     {
         TJsonObject &summary = *invoice->AddObject(QStringLiteral("invoiceSummary"));
+        writer.At("invoiceSummary");
         if (data.InvoiceSummary) {
             const QVariantHash &row = RequiredRow(data.InvoiceSummary, QStringLiteral("Δεν υπάρχουν σύνολα"));
             const TJsonDataSet &set = *data.InvoiceSummary;
@@ -239,6 +266,7 @@ QString BuildParochosInvoiceJson(const TProvider &provider, const QString &exter
         invoice->AddFloat(QStringLiteral("publishType"), publishType);
     {
         TJsonObject &publish = *invoice->AddObject(QStringLiteral("publishDetails"));
+        writer.At("publishDetails");
         if (const QVariantHash *row = FirstRow(data.PublishDetails))
             writer.Members(publish, *data.PublishDetails, *row,
                            {{"contractingAuthorityID", b2g}, {"contractIdentifier", b2g},
@@ -247,6 +275,7 @@ QString BuildParochosInvoiceJson(const TProvider &provider, const QString &exter
     }
     {
         TJsonArray &messages = *invoice->AddArray(QStringLiteral("Messages"));
+        writer.At("Messages");
         if (data.Messages) {
             for (const QVariantHash &row : data.Messages->Rows) {
                 const TJsonDataSet &set = *data.Messages;

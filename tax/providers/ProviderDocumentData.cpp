@@ -9,8 +9,10 @@
 #include <core/db/fbtransaction.h>
 #include <core/json/jsontext.h>
 
+#include <QCoreApplication>
 #include <QTime>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -64,6 +66,101 @@ std::pair<QVariant, QVariant> VatCategoryOf(const QVariant &rate)
 }
 
 const QString DocumentCondition = QStringLiteral(" WHERE R.RC_ID = :RC_ID AND R.RC_POS = :RC_POS");
+
+QString MissingTr(const char *text)
+{
+    return QCoreApplication::translate("TProviderDetailsForm", text);
+}
+
+// Where the value of a required member comes from, as the user sets it (the
+// windows by their menu path).
+QString MissingValuePlace(const TMissingJsonMember &member, const QString &invoiceType)
+{
+    const QString &object = member.Object;
+    const QString &name = member.Member;
+    if (object == u"issuer")
+        return MissingTr("τα στοιχεία της επιχείρησης: Βοηθητικά / Παράμετροι / Εφαρμογής / \"Στοιχεία Καταστήματος\"");
+    if (object == u"counterpart" || object == u"deliveryAddress" || object == u"Messages")
+        return MissingTr("η καρτέλα του πελάτη του παραστατικού: Πελάτες / \"Πελάτες\"");
+    if (object == u"invoiceHeader") {
+        if (name == u"invoiceTypeUbl")
+            return MissingTr("ο κωδικός UBL του τύπου παραστατικού %1 στις λίστες κωδικών της πλατφόρμας, "
+                             "που συμπληρώνει η αναβάθμιση της βάσης")
+                .arg(invoiceType);
+        if (name == u"invoiceType" || name == u"currency")
+            return MissingTr("η σειρά του παραστατικού: Βοηθητικά / Παράμετροι / Παραστατικών / \"Σειρές Παραστατικών\"");
+        if (name == u"paymentTerms")
+            return MissingTr("ο κωδικός myDATA του τρόπου πληρωμής: Βοηθητικά / Παράμετροι / Παραστατικών / "
+                             "\"Τρόποι (Τύποι) Πληρωμής\"");
+        if (name == u"OtherMovePurposeTitle" || name == u"isDeliveryNote")
+            return MissingTr("ο σκοπός διακίνησης του παραστατικού: Βοηθητικά / Παράμετροι / Παραστατικών / "
+                             "\"Σκοπός Διακίνησης\"");
+    }
+    if (object == u"invoiceDetails") {
+        if (name == u"measurementUnit")
+            return MissingTr("η μονάδα μέτρησης του είδους (Αποθήκη / \"Είδη\") και η μονάδα myDATA της: "
+                             "Βοηθητικά / Παράμετροι / Αποθήκης / \"Μονάδες Μέτρησης\"");
+        if (name == u"measurementUnitUbl")
+            return MissingTr("ο κωδικός UBL της μονάδας myDATA στις λίστες κωδικών της πλατφόρμας, "
+                             "που συμπληρώνει η αναβάθμιση της βάσης");
+        if (name == u"vatCategory" || name == u"vatCategoryUbl" || name == u"vatPercent")
+            return MissingTr("ο συντελεστής ΦΠΑ της γραμμής, που πρέπει να είναι συντελεστής της πλατφόρμας: "
+                             "Βοηθητικά / Παράμετροι / Εφαρμογής / \"Κατηγορίες ΦΠΑ\"");
+        return MissingTr("το είδος της γραμμής: Αποθήκη / \"Είδη\"");
+    }
+    if (object == u"paymentMethods")
+        return MissingTr("η πληρωμή με κάρτα, με τα στοιχεία που δίνει το τερματικό πληρωμών");
+    if (object == u"publishDetails")
+        return MissingTr("τα στοιχεία Δημοσίου του παραστατικού");
+    return MissingTr("το παραστατικό");
+}
+
+} // namespace
+
+QString ProviderMissingValuesText(const QString &document, const QString &invoiceType,
+                                  const QList<TMissingJsonMember> &missing)
+{
+    // One entry per member and place, with the lines or payments it is missing on.
+    struct Entry
+    {
+        QString Object;
+        QString Member;
+        QString Place;
+        QList<int> Rows;
+    };
+    QList<Entry> entries;
+    for (const TMissingJsonMember &member : missing) {
+        if (member.Object == u"issuer" && member.Member == u"vatNumber")
+            continue;
+        const QString place = MissingValuePlace(member, invoiceType);
+        auto found = std::find_if(entries.begin(), entries.end(), [&](const Entry &entry) {
+            return entry.Object == member.Object && entry.Member == member.Member && entry.Place == place;
+        });
+        if (found == entries.end()) {
+            entries.append({member.Object, member.Member, place, {}});
+            found = entries.end() - 1;
+        }
+        if (member.Row > 0 && !found->Rows.contains(member.Row))
+            found->Rows.append(member.Row);
+    }
+    if (entries.isEmpty())
+        return {};
+    QString text = MissingTr("Το παραστατικό %1 στέλνεται στον Πάροχο χωρίς τιμή στα πεδία:").arg(document);
+    for (const Entry &entry : entries) {
+        text += QStringLiteral("\n- \"") + entry.Member + u'"';
+        if (!entry.Rows.isEmpty()) {
+            QStringList rows;
+            for (int row : entry.Rows)
+                rows.append(QString::number(row));
+            const QString row = entry.Object == u"paymentMethods" ? MissingTr("πληρωμή") : MissingTr("γραμμή");
+            text += QStringLiteral(" (") + row + u' ' + rows.join(QStringLiteral(", ")) + u')';
+        }
+        text += QStringLiteral(": ") + entry.Place;
+    }
+    return text;
+}
+
+namespace {
 
 } // namespace
 
@@ -472,6 +569,11 @@ QString TProviderDocumentData::BuildDocumentJson(TProvider &provider, const QStr
     QString json;
     provider.BuildInvoiceJson(externalSystemId, QStringLiteral("Parochos"), printProfileCode, transmissionType,
                               publishType, data, json);
+    const QString missing = ProviderMissingValuesText(Text(HeaderValue(QStringLiteral("RC_DOC"))),
+                                                      Text(HeaderValue(QStringLiteral("invoiceType"))),
+                                                      provider.MissingMembers);
+    if (!missing.isEmpty() && provider.OnWarning)
+        provider.OnWarning(missing);
     m_formattedJson = FormatJson(json);
     return json;
 }

@@ -8,6 +8,7 @@ namespace fb {
 class Transaction;
 }
 class TProvider;
+struct TMissingJsonMember;
 
 // The kind of a document for the provider, decided from its series.
 enum class TProviderDocumentKind {
@@ -53,7 +54,9 @@ public:
     // Prepares the data sets as the window shows them (today decides the delayed
     // process code) and builds the invoice JSON with identifier "Parochos": compact
     // text, also kept laid out for display. Sets provider.DelayedProcessCode.
-    // Raises EProviderError for a document the JSON cannot be built from.
+    // Required members left null are told once, in one text through
+    // provider.OnWarning (ProviderMissingValuesText). Raises EProviderError for a
+    // document the JSON cannot be built from.
     QString BuildDocumentJson(TProvider &provider, const QString &externalSystemId,
                               const QDate &today = QDate::currentDate());
     // The last JSON built, laid out.
@@ -68,6 +71,13 @@ private:
         m_messages, m_loading, m_completion;
     QString m_formattedJson;
 };
+
+// The one warning about the required members a document's JSON lacks: the
+// document, each member (with the lines it is missing on) and where its value is
+// set. The issuer's tax number is left out: the company-identity warning of the
+// send tells it. Empty when nothing but that is missing.
+QString ProviderMissingValuesText(const QString &document, const QString &invoiceType,
+                                  const QList<TMissingJsonMember> &missing);
 
 // Opens the document's data sets and builds its invoice JSON: the widget-free
 // core of the details window's BuildDocumentJson. json receives the compact text.

@@ -158,6 +158,34 @@ TEST_F(StagingExportTest, TheRetailExportsGroupByDayBranchAndCategory)
               QStringList{QStringLiteral("1|9.92|ΜΕΤ")});
 }
 
+// Documents of a station with no cash desk go without a site code (trade documents)
+// or not at all (retail sales): the exchange says so once, naming the desk, however
+// many exports meet them.
+TEST_F(StagingExportTest, DocumentsWithoutACashDeskAreWarnedAboutOnceNamingTheDesk)
+{
+    pg(QStringLiteral("ALTER TABLE SM_I_DocumentRetail ALTER COLUMN ItemCode TYPE VARCHAR(25)"));
+    exec(QStringLiteral("DELETE FROM CASH"));
+    EXPECT_FALSE(exchange->RunRetailSalesExport());
+    EXPECT_FALSE(exchange->RunRetailVatExport());
+    EXPECT_FALSE(exchange->RunTradeDocumentsExport());
+    EXPECT_EQ(pgRows(QStringLiteral("SELECT COUNT(*) FROM SM_I_DocumentRetail")), QStringList{QStringLiteral("0")});
+    EXPECT_EQ(pgRows(QStringLiteral("SELECT DISTINCT COALESCE(SiteCode, '') FROM SM_I_DocumentTrade")),
+              QStringList{QString()});
+    ASSERT_EQ(warnings.size(), 1) << warnings.join(u'\n').toStdString();
+    EXPECT_EQ(warnings.front(),
+              QStringLiteral("Δεν υπάρχει ταμείο με ESN 1 (με το υποκατάστημά του): τα παραστατικά του σταθμού 1 "
+                             "στέλνονται χωρίς κωδικό καταστήματος (SiteCode) και οι λιανικές του πωλήσεις δεν "
+                             "εξάγονται. Ορίστε το ταμείο στο Βοηθητικά / Παράμετροι / \"Ταμεία\"."));
+    // With its desk the station's documents are sent whole, and nothing is said.
+    exec(QStringLiteral("INSERT INTO CASH (CA_ID, CA_POS, BR_ID) VALUES (1, 1, 1)"));
+    warnings.clear();
+    reopen();
+    exchange->Date1 = exchange->Date2 = QDate(2026, 12, 1);
+    EXPECT_FALSE(exchange->RunRetailSalesExport());
+    EXPECT_EQ(pgRows(QStringLiteral("SELECT COUNT(*) FROM SM_I_DocumentRetail")), QStringList{QStringLiteral("2")});
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();
+}
+
 TEST_F(StagingExportTest, TwoPaymentModesSendEachLineTwiceAndACreditNoteNamesWhatItCancels)
 {
     TBinaryRecord &settings = connector->Settings;

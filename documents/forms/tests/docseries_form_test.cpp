@@ -93,13 +93,12 @@ TEST_F(DocSeriesTest, NewUntouchedSeriesStoresItsDefaults)
               QStringLiteral("FFF"))
         << "every box column is stored for a new series";
     EXPECT_GT(committed(QStringLiteral("SELECT DS_ID") + where).toInt(), 0);
-    // A new site's series print through its PDF writer and document form.
+    // A new site's series print through its PDF writer and name no form: the print
+    // takes the delivered form of the series' kind.
     EXPECT_EQ(committed(QStringLiteral("SELECT PR_PATH FROM PRINTER WHERE PR_ID = (SELECT PR_ID") + where + u')')
                   .toString(),
               QStringLiteral("Kestrano Print to PDF"));
-    EXPECT_EQ(committed(QStringLiteral("SELECT VF_DESC FROM VFORM WHERE VF_ID = (SELECT VF_ID") + where + u')')
-                  .toString(),
-              QStringLiteral("Παραστατικό"));
+    EXPECT_TRUE(committed(QStringLiteral("SELECT VF_ID") + where).isNull());
 }
 
 TEST_F(DocSeriesTest, StoredWholesaleAndLastPurchasePriceSaveAsLastPurchasePriceAlone)

@@ -2,7 +2,10 @@
 // printer and read back from the file.
 #include "printformfixture.h"
 
+#include <printforms/engine/DocumentPrinting.h>
 #include <printforms/engine/PrintFormsRegistration.h>
+
+#include <documents/model/IssuerIdentity.h>
 
 #include <items/labels/PrintVForm.h>
 
@@ -368,6 +371,90 @@ TEST_F(DeliveredFormTest, AReceiptTheTillStoredPrintsWhatTheTillTotalled)
         { { "Είδος 7", { 3.00, 10.00, 0.00, 30.00, 7.20, 37.20 }, " 24 " },
             { "Είδος 7", { 1.00, -3.00, 0.00, -3.00, -0.72, -3.72 }, " 24 " },
             { "Είδος 8", { 1.00, 5.00, 0.00, 5.00, 0.65, 5.65 }, " 13 " } });
+}
+
+// A series that names no form (a new series as the series window makes it, or one of
+// an existing database) prints with the delivered form of its kind: a payment on the
+// payment receipt, a retail receipt on the receipt, an invoice on the invoice form.
+TEST_F(DeliveredFormTest, ASeriesWithoutAFormPrintsWithTheDeliveredFormOfItsKind)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    const struct
+    {
+        const char *code;
+        int kind; // DK_ID of the series
+        int docType;
+        QStringList shown, notShown;
+    } cases[] = {
+        {"ΑΠΛ", 61, 3, {QStringLiteral("Τρόπος πληρωμής"), QStringLiteral("Συναλλασσόμενος: Πελάτης")},
+         {QStringLiteral("Πελάτης:"), QStringLiteral("Φ.Π.Α.")}},
+        {"ΑΛΠ", 46, 2, {QStringLiteral("Πληρωμή:"), QStringLiteral("Ανάλυση Φ.Π.Α.")},
+         {QStringLiteral("Πελάτης:"), QStringLiteral("Τρόπος πληρωμής")}},
+        {"ΤΠΥ", 42, 2, {QStringLiteral("Πελάτης: Πελάτης"), QStringLiteral("Ανάλυση Φ.Π.Α.")},
+         {QStringLiteral("Πληρωμή:"), QStringLiteral("Τρόπος πληρωμής")}},
+    };
+    QDir invoices(QDir(ProgramFolder()).filePath(QStringLiteral("_Invoices")));
+    int id = 300;
+    for (const auto &c : cases) {
+        ++id;
+        exec(QStringLiteral("INSERT INTO DOCSERIES (DS_ID, DS_CODE, DS_DESC, DK_ID, DS_FLAG, DS_PRINTMODE, PR_ID) "
+                            "VALUES (%1, '%2', 'Σειρά', %3, 0, 3, %4)")
+                 .arg(id)
+                 .arg(QString::fromUtf8(c.code))
+                 .arg(c.kind)
+                 .arg(DeliveredPdfPrinter));
+        if (c.docType == 3)
+            exec(QStringLiteral("INSERT INTO RECEIPT (RC_ID, RC_POS, RC_DATE, RC_TIME, RC_KIND, DS_ID, RC_NO, ACC_ID, "
+                                "RC_STATE, RC_VATFLAG, RC_PRINTED, PA_ID, RC_VALUE) VALUES (%1, 7, '2026-03-14', "
+                                "'10:20:30', 61, %1, '000042', 101, 0, 1, 'F', 0, 50)")
+                     .arg(id));
+        else
+            addDocument(id, {{70, 3, 2.00, "1"}}, id);
+        exec(QStringLiteral("INSERT INTO PAYMENT (PT_ID, RC_ID, PT_POS, PK_ID, PM_ID, PT_VALUE, PT_DATE, PT_TIME, ACC_ID) "
+                            "VALUES (%1, %1, 7, 41, 1, 50, '2026-03-14', '10:20:30', 101)")
+                 .arg(id));
+        invoices.removeRecursively();
+        ASSERT_TRUE(PrintDocumentStep({&DataMod->IBTransaction, c.docType, id, 7, false})) << c.code;
+        const QStringList files = QDir(invoices.path()).entryList(QDir::Files);
+        ASSERT_EQ(files.size(), 1) << c.code << " " << messages.join(u'|').toStdString();
+        const QString text = PdfLayoutText(QDir(invoices.path()).filePath(files.first()));
+        for (const QString &shown : c.shown)
+            EXPECT_TRUE(text.contains(shown)) << c.code << ": " << shown.toStdString() << "\n" << text.toStdString();
+        for (const QString &notShown : c.notShown)
+            EXPECT_FALSE(text.contains(notShown)) << c.code << ": " << notShown.toStdString() << "\n"
+                                                  << text.toStdString();
+    }
+    // The payment receipt prints its pay mode and amount, not a line of zeros.
+    EXPECT_TRUE(messages.filter(QStringLiteral("φόρμα")).isEmpty()) << messages.join(u'|').toStdString();
+}
+
+// A fiscal document printed while the company's tax number is empty warns once,
+// naming the window where it is set; a second print of it does not warn again, and a
+// document that is not fiscal (an order) never does.
+TEST_F(DeliveredFormTest, AFiscalDocumentPrintedWithoutTheIssuersTaxNumberWarnsOnce)
+{
+    ResetIssuerTaxIdWarnings();
+    SetAppInfoValue(QStringLiteral("COMPANY_AFM"), QString());
+    exec(QStringLiteral("INSERT INTO DOCSERIES (DS_ID, DS_CODE, DS_DESC, DK_ID, DS_FLAG, DS_PRINTMODE, PR_ID) "
+                        "VALUES (301, 'ΠΠ', 'Παραγγελία', 51, 0, 3, %1)")
+             .arg(DeliveredPdfPrinter));
+    addDocument(301, {{70, 1, 2.00, "1"}}, 301);
+    store(Documents[0]);
+    messages.clear();
+    const auto print = [](int rcId) {
+        return PrintVForm({&DataMod->IBTransaction, 1, rcId, false, QStringLiteral("ΤΠΥ000077"), InvoiceForm,
+                           DeliveredPdfPrinter, 7});
+    };
+    ASSERT_TRUE(print(301));
+    EXPECT_TRUE(messages.filter(QStringLiteral("Α.Φ.Μ.")).isEmpty()) << messages.join(u'|').toStdString();
+    ASSERT_TRUE(print(9));
+    ASSERT_TRUE(print(9));
+    const QStringList warned = messages.filter(QStringLiteral("Α.Φ.Μ."));
+    ASSERT_EQ(warned.size(), 1) << messages.join(u'|').toStdString();
+    EXPECT_EQ(warned.front(), MissingIssuerTaxIdText());
+    EXPECT_TRUE(warned.front().contains(QStringLiteral("Βοηθητικά / Παράμετροι / Εφαρμογής / \"Στοιχεία Καταστήματος\"")));
+    ResetIssuerTaxIdWarnings();
 }
 
 INSTANTIATE_TEST_SUITE_P(Documents, DeliveredFormTest, ::testing::ValuesIn(Documents),

@@ -340,7 +340,11 @@ TEST_P(BadInputTest, PrintFailsWithItsMessageAndNothingIsQueued)
 INSTANTIATE_TEST_SUITE_P(
     Messages, BadInputTest,
     ::testing::Values(BadInputCase{"UPDATE DOCSERIES SET PR_ID = NULL", 0, 0, "Δεν έχει ορισθεί εκτυπωτής"},
-                      BadInputCase{"UPDATE DOCSERIES SET VF_ID = NULL", 0, 0, "Δεν έχει ορισθεί φόρμα εκτύπωσης"},
+                      // A series without a form takes the delivered one of its kind, unless the site
+                      // no longer has it.
+                      BadInputCase{"EXECUTE BLOCK AS BEGIN UPDATE DOCSERIES SET VF_ID = NULL; "
+                                   "DELETE FROM VFORMDETAIL WHERE VF_ID = 100; DELETE FROM VFORM WHERE VF_ID = 100; END",
+                                   0, 0, "Δεν έχει ορισθεί φόρμα εκτύπωσης"},
                       BadInputCase{"", 0, 99, "Προβλημα στην ανάγνωση της φόρμας"},
                       BadInputCase{"", 98, 0, "Δεν βρέθηκε ο εκτυπωτής"},
                       BadInputCase{"", 4, 0, "Δεν βρέθηκε ο εκτυπωτής:Nowhere"},

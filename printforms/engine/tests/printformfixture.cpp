@@ -1,5 +1,9 @@
 #include "printformfixture.h"
 
+#include <documents/model/IssuerIdentity.h>
+
+#include <core/data/AppInfo.h>
+
 #include <core/settings/MainState.h>
 
 void PrintFormTest::exec(const QString &sql)
@@ -92,6 +96,10 @@ void PrintFormTest::SetUp()
                         "MATCHING (VAT_ID)"));
     exec(QStringLiteral("UPDATE OR INSERT INTO VAT (VAT_ID, VAT_CODE, VAT_DATA, VAT_DATA2) VALUES (2, '2', 13, 13) "
                         "MATCHING (VAT_ID)"));
+    // The site has its tax number, so that printing a document warns about nothing
+    // unless a test clears it; no document has been warned about yet.
+    SetAppInfoValue(QStringLiteral("COMPANY_AFM"), QStringLiteral("099000000"));
+    ResetIssuerTaxIdWarnings();
     exec(QStringLiteral("INSERT INTO ACCOUNT (ACC_ID, ACC_CODE, ACC_NAME, ACC_TYPE, ACC_AFM, ACC_ZIP, ACC_ZIP1) "
                         "VALUES (101, 'C1', 'Πελάτης', 1, '094000001', '11111', '22222')"));
     exec(QStringLiteral("INSERT INTO ACCOUNT (ACC_ID, ACC_CODE, ACC_NAME, ACC_TYPE, ACC_ZIP, ACC_ZIP1) "

@@ -24,6 +24,8 @@
 #include <testsupport/datamodfixture.h>
 #include <testsupport/scriptedanswers.h>
 
+#include <documents/model/IssuerIdentity.h>
+
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -313,6 +315,30 @@ TEST_F(ProviderFormsTest, ADocumentWithoutPaymentsIsReportedAndNotSent)
     ASSERT_FALSE(texts.isEmpty());
     EXPECT_EQ(texts.last(), u"Παρουσιάστηκε σφάλμα στη δημιουργία του ψηφιακού παραστατικού \r\nΔεν υπάρχουν πληρωμές"_s);
     EXPECT_TRUE(Script().Sent.empty());
+}
+
+// The send of a document that lacks values: a person is told once what is missing and,
+// first, that the company's tax number is empty; an unattended send (no failures
+// shown) puts neither in a box. The document is sent either way.
+TEST_F(ProviderFormsTest, MissingValuesAreToldOnceOrLoggedWhenNobodyIsThere)
+{
+    ResetIssuerTaxIdWarnings();
+    SetAppInfoValue(u"COMPANY_AFM"_s, QString());
+    addDocument(705, u"000705"_s);
+    addDocument(706, u"000706"_s);
+    Script().Send.Mark = u"400000000705"_s;
+    const auto told = [this](const QString &text) { return answers.Texts().filter(text).size(); };
+    SendDocumentToProvider(u"K705"_s, 705, 1, true, 3, 1);
+    EXPECT_EQ(told(u"στέλνεται στον Πάροχο χωρίς τιμή"_s), 1) << answers.Texts().join(u'|').toStdString();
+    EXPECT_EQ(told(MissingIssuerTaxIdText()), 1) << answers.Texts().join(u'|').toStdString();
+    const QString missing = answers.Texts().filter(u"στέλνεται στον Πάροχο χωρίς τιμή"_s).value(0);
+    EXPECT_TRUE(missing.contains(u"\"measurementUnit\" (γραμμή 1)"_s)) << missing.toStdString();
+    EXPECT_FALSE(missing.contains(u"\"vatNumber\": τα στοιχεία της επιχείρησης"_s)) << missing.toStdString();
+    SendDocumentToProvider(u"K706"_s, 706, 1, false, 3, 1);
+    EXPECT_EQ(told(u"στέλνεται στον Πάροχο χωρίς τιμή"_s), 1) << answers.Texts().join(u'|').toStdString();
+    EXPECT_EQ(told(MissingIssuerTaxIdText()), 1) << answers.Texts().join(u'|').toStdString();
+    EXPECT_EQ(Script().Sent.size(), 2u);
+    ResetIssuerTaxIdWarnings();
 }
 
 TEST_F(ProviderFormsTest, ACardPaymentIsGrantedOnlyWithSignatureAndUid)

@@ -221,8 +221,13 @@ TEST_F(ProviderInvoiceJson, AnInvoiceWithItsLinesPaymentsAndSummary)
     EXPECT_DOUBLE_EQ(lines.at(0).toObject().value(QStringLiteral("priceErp")).toDouble(), 10);
     EXPECT_EQ(lines.at(2).toObject().value(QStringLiteral("taxInfo")).toObject().value(QStringLiteral("taxCategoryUbl")),
               QStringLiteral("F8"));
-    // The missing VAT category of the 23 % line is warned about, the JSON still built.
-    EXPECT_TRUE(warnings.contains(QStringLiteral("\"vatCategory\" can not be null")));
+    // The missing VAT category of the 23 % line is told in the document's one warning,
+    // with its UBL code and where the rate is set; the JSON is still built.
+    ASSERT_EQ(warnings.size(), 1) << warnings.join(u'|').toStdString();
+    EXPECT_TRUE(warnings.front().startsWith(QStringLiteral("Το παραστατικό ΤΔΑ000042 ")));
+    EXPECT_TRUE(warnings.front().contains(QStringLiteral("\n- \"vatCategory\" (γραμμή 3): ο συντελεστής ΦΠΑ")));
+    EXPECT_TRUE(warnings.front().contains(QStringLiteral("\n- \"vatCategoryUbl\" (γραμμή 3): ")));
+    EXPECT_TRUE(warnings.front().contains(QStringLiteral("\"Κατηγορίες ΦΠΑ\"")));
 
     const QJsonArray payments = invoice.value(QStringLiteral("paymentMethods")).toArray();
     ASSERT_EQ(payments.size(), 2);
@@ -250,7 +255,8 @@ TEST_F(ProviderInvoiceJson, ACardPaymentWithoutTransactionIdIsWarnedAndWrittenAs
 {
     DataMod->ExecSQL(QStringLiteral("UPDATE PAYMENT SET PT_PRV_TRANSACTIONID = NULL WHERE PT_ID = 2"), true);
     const QJsonObject card = invoiceOf(build()).value(QStringLiteral("paymentMethods")).toArray().at(1).toObject();
-    EXPECT_TRUE(warnings.contains(QStringLiteral("\"transactionId\" can not be null")));
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings.front().contains(QStringLiteral("\n- \"transactionId\" (πληρωμή 2): η πληρωμή με κάρτα")));
     ASSERT_TRUE(card.contains(QStringLiteral("transactionId")));
     EXPECT_TRUE(card.value(QStringLiteral("transactionId")).isNull());
 }

@@ -47,8 +47,9 @@ public:
                           qint32 transmissionType, quint8 publishType, const TProviderInvoiceData &data,
                           QString &json) override
     {
+        MissingMembers.clear();
         json = BuildParochosInvoiceJson(*this, externalSystemId, identifier, printProfileCode, transmissionType,
-                                        publishType, data);
+                                        publishType, data, &MissingMembers);
     }
     bool GetDocument(const QString &externalSystemId, TErrorRec &error, TResponseRec &response) override
     {
