@@ -1815,6 +1815,10 @@ void TDocumentForm::DoEscape()
         BtnOK->setFocus();
         return;
     }
+    // On the OK button Escape would save, and the save opens the payment analysis: a
+    // document whose payments are still to be analysed waits there for OK itself.
+    if (focused == BtnOK && TakesPayments() && !m_paymentsAnalysed && HeaderEditing() && IsModified())
+        return;
     TDocForm::DoEscape();
 }
 

@@ -223,6 +223,10 @@ TEST_P(KeyboardEntryTest, TheDocumentAndItsPaymentsAreTypedWithKeysOnly)
         }
         ++row;
     }
+    // Each line shows its own running number.
+    ASSERT_EQ(grid.Model().FieldAt(0)->FieldName().toStdString(), "AA");
+    for (int line = 0; line < document.Lines.size(); ++line)
+        EXPECT_EQ(grid.model()->index(line, 0).data().toString(), QString::number(line + 1)) << line;
     ASSERT_TRUE(doc.SaveRecord()) << doc.LastRefusal().toStdString() << texts().join(u'|').toStdString();
 
     EXPECT_EQ(
@@ -247,7 +251,7 @@ TEST_P(KeyboardEntryTest, TheDocumentAndItsPaymentsAreTypedWithKeysOnly)
 }
 
 // Escape walks from the lines to the footer and on to the OK button without opening
-// the payment analysis; saving still opens it.
+// the payment analysis, and more Escapes there do not open it either; saving still does.
 TEST_P(KeyboardEntryTest, EscapeWalksToTheOkButtonWithoutOpeningThePayments)
 {
     const KeyedDocument &document = GetParam();
@@ -271,8 +275,14 @@ TEST_P(KeyboardEntryTest, EscapeWalksToTheOkButtonWithoutOpeningThePayments)
         settle();
     }
     EXPECT_EQ(QApplication::focusWidget(), doc.BtnOK);
+    for (int more = 0; more < 3 && QApplication::focusWidget(); ++more) {
+        key(Qt::Key_Escape);
+        settle();
+    }
+    EXPECT_EQ(QApplication::focusWidget(), doc.BtnOK);
     EXPECT_EQ(dialogs, 0);
     EXPECT_TRUE(doc.isVisible());
+    EXPECT_EQ(doc.GetState(), T_GenBase::fsInsert);
     EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM RECEIPT")).toInt(), 0);
 
     ASSERT_TRUE(doc.SaveRecord()) << doc.LastRefusal().toStdString() << texts().join(u'|').toStdString();
