@@ -423,6 +423,15 @@ void TDocumentForm::DeclarePayments()
     PaymentFDS->AddField(QStringLiteral("PK_DESC"), ftString, 29);
     PaymentFDS->AddField(QStringLiteral("AA"), ftInteger, 0, fkCalculated);
     PaymentFDS->AddField(QStringLiteral("PT_EXPDATE"), ftDate, 0, fkCalculated);
+    // The captions the payment analysis shows its columns with; the amount's is the
+    // document side's ("Είσπραξη" unless a purchase pays, set when the form shows).
+    for (const auto &[name, caption] :
+         {std::pair{"AA", QT_TR_NOOP("α/α")}, std::pair{"PT_CURRVALUE", QT_TR_NOOP("Είσπραξη")},
+          std::pair{"PM_CODE", QT_TR_NOOP("Κωδ")}, std::pair{"PM_DESC", QT_TR_NOOP("Τρόπος Πληρωμής")},
+          std::pair{"PT_VALUE", QT_TR_NOOP("Αξία")}, std::pair{"PK_DESC", QT_TR_NOOP("Κίνηση Πληρωμής")},
+          std::pair{"PT_CHECKDATE", QT_TR_NOOP("Ημ/νία Λήξης")}, std::pair{"PT_CARDNO", QT_TR_NOOP("Αρ.Κάρτας")},
+          std::pair{"PT_CARDNAME", QT_TR_NOOP("Κάτοχος")}, std::pair{"PT_INSTALMENT", QT_TR_NOOP("Δόσεις")}})
+        PaymentFDS->FieldByName(QLatin1String(name)).SetDisplayLabel(tr(caption));
     PaymentFDS->Loaded();
     PaymentFDS->BeforePost = [this](TDataSet &payment) { PaymentBeforePost(payment); };
     PaymentFDS->AfterPost = [this](TDataSet &) {
@@ -548,6 +557,7 @@ void TDocumentForm::FormShow()
 {
     const bool purchase = DocType() == static_cast<int>(TDocType::Purchases);
     const bool sales = DocType() == static_cast<int>(TDocType::Sales);
+    PaymentFDS->FieldByName(QStringLiteral("PT_CURRVALUE")).SetDisplayLabel(purchase ? tr("Πληρωμή") : tr("Είσπραξη"));
     if (purchase) {
         setWindowTitle(tr("Παραστατικά Αγοράς"));
         ShowLineColumns({QStringLiteral("IT_SUPCODE"), QStringLiteral("IT_FACTORYCODE")}, true);

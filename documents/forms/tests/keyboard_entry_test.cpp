@@ -305,6 +305,29 @@ INSTANTIATE_TEST_SUITE_P(Documents, KeyboardEntryTest,
             { { "15,38", "4" } }, "B11/1.00/12.40/0.00", "15.38/4", 15.38 }),
     [](const testing::TestParamInfo<KeyedDocument> &info) { return std::string(info.param.Name); });
 
+// The payment analysis names its columns in words, the amount by the document's side.
+TEST_F(KeyedEntry, ThePaymentColumnsAreCaptionedByTheDocumentsSide)
+{
+    for (const bool purchase : {false, true}) {
+        TDocumentForm &doc = opened(KeyedDocument { purchase ? "Purchase" : "Sale", purchase, purchase ? 901 : 10,
+                                                    purchase ? "S001" : "C001", {}, {}, "", "", 0 });
+        TDocPaymentForm dialog(doc, &doc);
+        showFocused(dialog);
+        QStringList titles;
+        const QAbstractItemModel *model = dialog.GridPayments->model();
+        for (int column = 0; column < model->columnCount(); ++column)
+            if (!dialog.GridPayments->isColumnHidden(column))
+                titles << model->headerData(column, Qt::Horizontal).toString();
+        EXPECT_EQ(titles.mid(0, 5), (QStringList { QStringLiteral("α/α"), purchase ? QStringLiteral("Πληρωμή") : QStringLiteral("Είσπραξη"),
+                                                 QStringLiteral("Κωδ"), QStringLiteral("Τρόπος Πληρωμής"), QStringLiteral("Αξία") }))
+            << titles.join(u'|').toStdString();
+        for (const QString &title : titles)
+            EXPECT_FALSE(title.contains(u'_')) << title.toStdString();
+        dialog.close();
+        settle();
+    }
+}
+
 // A code typed into the payment analysis that is no mode of the document's side: the
 // window says which it is, the cursor stays on the code with the amount kept, and the
 // right code typed next is taken.
