@@ -136,7 +136,8 @@ TEST_F(PrinterDialogTest, ExcelGetsTheGroupHeaderFieldsWhichAreHiddenAgainAfterw
     dialog.SetDestination(2);
     dialog.BtnPreviewClick();
     ASSERT_FALSE(opened.isEmpty()) << Messages().join(u'\n').toStdString();
-    EXPECT_TRUE(opened.endsWith(u"/RepFDS.xlsx"_s));
+    // The file is named after the report's title; the sheet keeps the data set's name.
+    EXPECT_TRUE(opened.endsWith(u"/Απόθεμα.xlsx"_s)) << opened.toStdString();
 
     QProcess process;
     process.start(python, {u"-c"_s, u"import json, sys, openpyxl\n"
@@ -205,7 +206,7 @@ TEST_F(PrinterDialogTest, ExcelHidesTheShownFieldsAgainAfterAnError)
     EXPECT_EQ(stock["WH"].Tag(), 65529);
     // The half-written workbook's folder goes.
     const QString written = Messages().first().section(u' ', -1);
-    EXPECT_TRUE(written.endsWith(u"RepFDS.xlsx"_s)) << written.toStdString();
+    EXPECT_TRUE(written.endsWith(u"Απόθεμα.xlsx"_s)) << written.toStdString();
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(written).absolutePath()));
 }
 
