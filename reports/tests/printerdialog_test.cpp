@@ -19,6 +19,7 @@
 #include <core/ui/MessageAnswerer.h>
 
 #include <testsupport/datamodfixture.h>
+#include <testsupport/modaldialoganswerer.h>
 #include <testsupport/scopedhook.h>
 #include <testsupport/xlsxreadback.h>
 
@@ -28,6 +29,10 @@
 #include <core/settings/AppSettings.h>
 
 #include <QButtonGroup>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QPrintPreviewWidget>
+#include <QScreen>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -352,6 +357,38 @@ TEST_F(PrinterDialogTest, TheServicesFillTheDestinationDialogAndTheImmediatePrev
     EXPECT_TRUE(PreviewPrintDestination(*stock.Data, u"Κέρδη"_s, TPrintDestination::Excel, nullptr));
     EXPECT_TRUE(opened.endsWith(u".xlsx"_s));
     QDir(QFileInfo(opened).absolutePath()).removeRecursively();
+}
+
+// The report's preview opens over the screen's working area with its page fitted to
+// it, not at a small default size that fits the page at a few per cent.
+TEST_F(PrinterDialogTest, ThePreviewOpensOverTheScreenWithItsPageFitted)
+{
+    TPageCollector pages;
+    pages.BeginDocument({QSizeF(794, 1123), QMarginsF(38, 38, 38, 38), false, false});
+    TReportPage page;
+    TPageCell cell;
+    cell.Rect = QRectF(38, 38, 300, 20);
+    cell.Text = u"A2"_s;
+    page.Cells.append(cell);
+    pages.AddPage(page);
+    QSize opened;
+    double zoom = 0;
+    {
+        const bool nonInteractive = MessageAnswerer::nonInteractive();
+        MessageAnswerer::setNonInteractive(false);
+        ModalDialogAnswerer answerer([&](QWidget *window) {
+            auto *preview = window->findChild<QPrintPreviewWidget *>();
+            opened = window->size();
+            zoom = preview ? preview->zoomFactor() : 0;
+            static_cast<QDialog *>(window)->reject();
+        });
+        ShowGraphicPreview(pages, u"Απόθεμα"_s, QFont());
+        MessageAnswerer::setNonInteractive(nonInteractive);
+    }
+    const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+    EXPECT_GE(opened.width(), screen.width() * 9 / 10) << opened.width() << "x" << opened.height();
+    EXPECT_GE(opened.height(), screen.height() * 9 / 10) << opened.width() << "x" << opened.height();
+    EXPECT_GT(zoom, 0.3);
 }
 
 class PrinterDialogTitleTest : public DataModTest
