@@ -492,7 +492,7 @@ int TDataSet::RecordCount() const
 
 int TDataSet::RecNo() const
 {
-    return d->cur + 1;
+    return ActiveRow() + 1;
 }
 
 void TDataSet::SetRecNo(int recNo)

@@ -69,6 +69,8 @@ struct TDataSet::Private
     // Set while calculated fields are computed or another record is read for a grid:
     // the record every field reads (and, computing, writes).
     TRecordValues *readBuffer = nullptr;
+    // The row of readBuffer while it is set; the calculated fields of a row ask for its number.
+    int readRow = -1;
 
     TParams params;
     std::vector<TDataSource *> sources;

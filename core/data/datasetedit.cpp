@@ -130,6 +130,7 @@ void TDataSet::EnsureCalculated(int row)
     TRecord &record = d->rows[static_cast<size_t>(row)];
     if (record.calcValid || (row == d->cur && d->editing()))
         return;
+    ValueRestorer<int> reading(d->readRow, row);
     CalculateFields(record.values);
     record.calcValid = true;
 }

@@ -102,7 +102,8 @@ QVariant TDataSet::Lookup(const QString &keyFields, const QVariant &keyValues, c
 
 int TDataSet::ActiveRow() const
 {
-    return d->cur;
+    // A grid reading or calculating another row sees that row as the active one.
+    return d->readBuffer && d->readRow >= 0 ? d->readRow : d->cur;
 }
 
 QVariant TDataSet::ValueAt(int row, const TField &field)
@@ -121,6 +122,7 @@ QString TDataSet::DisplayTextAt(int row, const TField &field)
         return {};
     EnsureCalculated(row);
     ValueRestorer<TRecordValues *> buffer(d->readBuffer, &d->valuesOf(row));
+    ValueRestorer<int> reading(d->readRow, row);
     return field.DisplayText();
 }
 

@@ -45,8 +45,27 @@ bool TDateEdit::AcceptTyped()
     return false;
 }
 
+bool TDateEdit::IsSpentSeparator(const QDateEdit &edit, const QKeyEvent &event)
+{
+    const QString typed = event.text();
+    if (typed.size() != 1 || typed.at(0).isLetterOrNumber() || typed.at(0).isSpace())
+        return false;
+    const QLineEdit *line = edit.findChild<QLineEdit *>();
+    if (!line)
+        return false;
+    const QString text = line->text();
+    const int at = line->hasSelectedText() ? line->selectionStart() : line->cursorPosition();
+    // Right after a separator, at the start of a part that holds no typed digit yet.
+    return at > 0 && at <= text.size() && !text.at(at - 1).isDigit() && edit.currentSectionIndex() > 0
+           && line->text().left(at).count(text.at(at - 1)) == edit.currentSectionIndex();
+}
+
 void TDateEdit::keyPressEvent(QKeyEvent *event)
 {
+    if (IsSpentSeparator(*this, *event)) {
+        event->accept();
+        return;
+    }
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !AcceptTyped()) {
         event->accept();
         return;

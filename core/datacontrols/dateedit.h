@@ -2,6 +2,8 @@
 
 #include <QDateEdit>
 
+class QKeyEvent;
+
 // A date editor not bound to a field: a typed date that does not exist (31/02/2026)
 // is refused with a message when the user presses Enter or leaves the editor, and
 // the editor goes back to its last date, never to the month's last day.
@@ -13,6 +15,9 @@ public:
 
     // A complete date "dd/MM/yyyy" whose day the month does not have (31/02/2026).
     static bool IsImpossibleDate(const QString &text);
+    // The separator typed after a day or month that filled its part: the editor has already
+    // moved on to the next part, so the key is spent ("01/07/2026" typed whole goes in as is).
+    static bool IsSpentSeparator(const QDateEdit &edit, const QKeyEvent &event);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

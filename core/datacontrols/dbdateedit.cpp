@@ -81,6 +81,10 @@ void TDBDateEdit::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
+    if (TDateEdit::IsSpentSeparator(*this, *event)) {
+        event->accept();
+        return;
+    }
     const bool digit = !event->text().isEmpty() && event->text().at(0).isDigit();
     if (IsEmpty() && (digit || event->key() == Qt::Key_Up || event->key() == Qt::Key_Down)) {
         if (!m_link->Modified() && !m_link->Edit()) {

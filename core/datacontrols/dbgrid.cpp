@@ -280,7 +280,7 @@ QModelIndex TDBGrid::WalkToNextRow()
     const bool lastRow = dataSet->AllFetched() && dataSet->ActiveRow() == dataSet->FetchedCount() - 1;
     if (lastRow) {
         const bool untouchedNew = dataSet->State() == dsInsert && !dataSet->Modified();
-        if (!untouchedNew)
+        if (!untouchedNew && WalkAppends)
             AppendRow();
         return currentIndex();
     }

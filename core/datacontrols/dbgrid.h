@@ -56,6 +56,8 @@ public:
     // on the last row appends one (not while that row is a new one still
     // untouched), and Up from an untouched new last row drops it.
     bool AppendRows = false;
+    // With AppendRows: Enter or Tab walking past the last row's last cell appends one too.
+    bool WalkAppends = true;
     // Appends a row and puts the cursor on its first cell that takes it; false
     // when the dataset refused (its message is shown) or rows cannot be added here.
     bool AppendRow();

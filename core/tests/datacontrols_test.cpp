@@ -621,6 +621,36 @@ TEST_F(DataControlsTest, AnUnboundDateEditorRefusesADateTheMonthDoesNotHave)
     form.hide();
 }
 
+// A date typed whole, as a user keys it after tabbing into the box, in either way of
+// writing it, is the date the box takes.
+TEST_F(DataControlsTest, ADateTypedWholeIsTheDateTaken)
+{
+    auto *date = new TDateEdit(&form);
+    auto *other = new QLineEdit(&form);
+    form.show();
+    form.activateWindow();
+    QApplication::setActiveWindow(&form);
+    const struct
+    {
+        const char *Typed;
+        QDate Taken;
+    } cases[] = {{"01/07/2026", QDate(2026, 7, 1)},
+                 {"1/7/2026", QDate(2026, 7, 1)},
+                 {"01072026", QDate(2026, 7, 1)},
+                 {"30/06/2027", QDate(2027, 6, 30)},
+                 {"5/11/2026", QDate(2026, 11, 5)}};
+    for (const auto &c : cases) {
+        date->setDate(QDate(2026, 1, 31));
+        other->setFocus();
+        date->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        QTest::keyClicks(date, QString::fromLatin1(c.Typed));
+        QTest::keyClick(date, Qt::Key_Return);
+        EXPECT_EQ(date->date(), c.Taken) << c.Typed << " shows " << date->text().toStdString();
+    }
+    form.hide();
+}
+
 TEST_F(DataControlsTest, SecretColumnsNeverShowInAGrid)
 {
     const QList<std::pair<const char *, bool>> names{

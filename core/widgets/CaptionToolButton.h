@@ -2,9 +2,10 @@
 
 #include <QToolButton>
 
-// A tool button that shows its caption whole while its row has room, and cut
-// short with "…" when its window is narrower than the captions of the row (its
-// tooltip still gives the whole caption). It never grows beyond its caption.
+// A tool button that shows its caption whole while its row has room; in a narrower
+// row it drops the key in brackets, then keeps the first word, and only in a window
+// narrower than those cuts it with "…" (its tooltip still gives the whole caption).
+// It never grows beyond its caption.
 class TCaptionToolButton final : public QToolButton
 {
     Q_OBJECT

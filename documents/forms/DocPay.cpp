@@ -125,6 +125,16 @@ TDocPaymentForm::TDocPaymentForm(TPaymentOwner &owner, QWidget *parent)
     GridPayments->AppendRows = true;
     GridPayments->ColumnTest = [this](int column) { return CanEnterColumn(column); };
     GridPayments->setItemDelegate(NewPaymentCellDelegate(GridPayments->itemDelegate(), GridPayments));
+    // The amount first, then the mode's code that Enter walks on to; titles are the fields' captions.
+    QList<TDBGrid::TColumn> columns;
+    if (const TDataSet *payments = owner.PaymentSource() ? owner.PaymentSource()->DataSet() : nullptr) {
+        for (const char *name : {"AA", "PT_CURRVALUE", "PM_CODE", "PM_DESC", "PT_VALUE", "PK_DESC", "PT_CHECKDATE",
+                                 "PT_CARDNO", "PT_CARDNAME", "PT_INSTALMENT"})
+            if (payments->FindField(QLatin1String(name)))
+                columns.append({QLatin1String(name), QString(), 0, true});
+    }
+    if (!columns.isEmpty())
+        GridPayments->SetColumns(columns);
 
     auto *remove = new QAction(tr("Διαγραφή"), GridPayments);
     remove->setObjectName(QStringLiteral("MenuDeleteDetail"));

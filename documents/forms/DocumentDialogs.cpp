@@ -6,6 +6,7 @@
 
 #include <framework/recordforms/GenDbForm.h>
 
+#include <core/data/displayformat.h>
 #include <core/data/DataMod.h>
 #include <core/data/dataseterror.h>
 #include <core/data/datasource.h>
@@ -23,7 +24,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -39,13 +39,13 @@ QString Sql(const char *text)
 double ParseNumber(const QString &text)
 {
     bool ok = false;
-    const double value = QLocale().toDouble(text.trimmed(), &ok);
-    return ok ? value : QString(text.trimmed()).replace(u',', u'.').toDouble();
+    const double value = StrToFloat(text.trimmed(), &ok);
+    return ok ? value : 0;
 }
 
 QString Number(double value, int decimals)
 {
-    return QLocale().toString(value, 'f', decimals);
+    return FormatFloat(decimals > 0 ? QStringLiteral("0.") + QString(decimals, u'0') : QStringLiteral("0"), value);
 }
 
 } // namespace
@@ -230,7 +230,7 @@ bool RunCascadeDiscount(TDocumentForm &form, const std::function<bool(TDocDiscou
     if (line.State() != dsInsert && line.State() != dsEdit)
         line.Edit();
     const double value = RoundDecimals(ProgramCalcDecimals().Currency, dialog.Value(2));
-    line.FieldByName(QStringLiteral("LINEVAL")).SetText(QLocale().toString(value, 'f', ProgramCalcDecimals().Currency));
+    line.FieldByName(QStringLiteral("LINEVAL")).SetText(Number(value, ProgramCalcDecimals().Currency));
     line.FieldByName(QStringLiteral("IS_TEMPDISCP1")).SetAsFloat(dialog.Step(0));
     line.FieldByName(QStringLiteral("IS_TEMPDISCP2")).SetAsFloat(dialog.Step(1));
     line.FieldByName(QStringLiteral("IS_TEMPDISCP3")).SetAsFloat(dialog.Step(2));

@@ -37,7 +37,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
@@ -328,15 +327,18 @@ void TDocumentForm::DeclareLines()
     StrnFDS->FieldByName(QStringLiteral("AA")).SetDisplayFormat(QStringLiteral("0"));
     // The line value is typed, never kept: it shows what price, quantity and discount give.
     TField &lineValue = StrnFDS->FieldByName(QStringLiteral("LINEVAL"));
-    lineValue.OnGetText = [this](TField &, QString &text, bool) {
+    lineValue.OnGetText = [this](TField &, QString &text, bool display) {
         TDocLine values = LineOf(*StrnFDS);
         CalcLine(values, LineContext(), false);
-        text = QLocale().toString(values.LineVal, 'f', MoneyDecimals());
+        // Written as the program writes money, the decimal separator of its settings.
+        const int decimals = MoneyDecimals();
+        text = display ? FormatDecimals(values.LineVal, decimals)
+                       : FormatFloat(decimals > 0 ? QStringLiteral("0.") + QString(decimals, u'0') : QStringLiteral("0"),
+                                     values.LineVal);
     };
     lineValue.OnSetText = [this](TField &, const QString &text) {
         bool ok = false;
-        const double value = QLocale().toDouble(text, &ok);
-        const double plain = ok ? value : QString(text).replace(u',', u'.').toDouble(&ok);
+        const double plain = StrToFloat(text, &ok);
         if (!ok)
             throw DataSetError(tr("Μη αποδεκτή τιμή"));
         m_discountTyped = false;
@@ -423,6 +425,15 @@ void TDocumentForm::DeclarePayments()
     PaymentFDS->AddField(QStringLiteral("PK_DESC"), ftString, 29);
     PaymentFDS->AddField(QStringLiteral("AA"), ftInteger, 0, fkCalculated);
     PaymentFDS->AddField(QStringLiteral("PT_EXPDATE"), ftDate, 0, fkCalculated);
+    // The captions the payment analysis shows its columns with; the amount's is the
+    // document side's ("Είσπραξη" unless a purchase pays, set when the form shows).
+    for (const auto &[name, caption] :
+         {std::pair{"AA", QT_TR_NOOP("α/α")}, std::pair{"PT_CURRVALUE", QT_TR_NOOP("Είσπραξη")},
+          std::pair{"PM_CODE", QT_TR_NOOP("Κωδ")}, std::pair{"PM_DESC", QT_TR_NOOP("Τρόπος Πληρωμής")},
+          std::pair{"PT_VALUE", QT_TR_NOOP("Αξία")}, std::pair{"PK_DESC", QT_TR_NOOP("Κίνηση Πληρωμής")},
+          std::pair{"PT_CHECKDATE", QT_TR_NOOP("Ημ/νία Λήξης")}, std::pair{"PT_CARDNO", QT_TR_NOOP("Αρ.Κάρτας")},
+          std::pair{"PT_CARDNAME", QT_TR_NOOP("Κάτοχος")}, std::pair{"PT_INSTALMENT", QT_TR_NOOP("Δόσεις")}})
+        PaymentFDS->FieldByName(QLatin1String(name)).SetDisplayLabel(tr(caption));
     PaymentFDS->Loaded();
     PaymentFDS->BeforePost = [this](TDataSet &payment) { PaymentBeforePost(payment); };
     PaymentFDS->AfterPost = [this](TDataSet &) {
@@ -548,6 +559,7 @@ void TDocumentForm::FormShow()
 {
     const bool purchase = DocType() == static_cast<int>(TDocType::Purchases);
     const bool sales = DocType() == static_cast<int>(TDocType::Sales);
+    PaymentFDS->FieldByName(QStringLiteral("PT_CURRVALUE")).SetDisplayLabel(purchase ? tr("Πληρωμή") : tr("Είσπραξη"));
     if (purchase) {
         setWindowTitle(tr("Παραστατικά Αγοράς"));
         ShowLineColumns({QStringLiteral("IT_SUPCODE"), QStringLiteral("IT_FACTORYCODE")}, true);
@@ -1052,7 +1064,7 @@ void TDocumentForm::HeaderDataChange(TField *field)
         PercentFromDiscount();
     } else if (name == u"RC_DISCP") {
         PayableFromPercent();
-        DiscPEdt->setText(QLocale().toString(Money(field->AsFloat())));
+        DiscPEdt->setText(FloatToStr(Money(field->AsFloat())));
         m_footerChanged = false;
     }
 }
@@ -1477,7 +1489,7 @@ void TDocumentForm::UpdateHeaderDisplayTotals()
     const double x = SignWithTolerance(value + discount) != 0 ? discount / (value + discount) : 0;
     if (HeaderEditing())
         SetIfDiffers(header, "RC_DISCP", 100 * x);
-    DiscPEdt->setText(QLocale().toString(Money(100 * x)));
+    DiscPEdt->setText(FloatToStr(Money(100 * x)));
     m_footerChanged = false;
 }
 
@@ -1492,9 +1504,7 @@ void TDocumentForm::DiscPEdtExit()
     double percent = 0;
     if (!text.isEmpty()) {
         bool ok = false;
-        percent = QLocale().toDouble(text, &ok);
-        if (!ok)
-            percent = QString(text).replace(u',', u'.').toDouble(&ok);
+        percent = StrToFloat(text, &ok);
         if (!ok)
             return;
     }
@@ -1815,6 +1825,10 @@ void TDocumentForm::DoEscape()
         BtnOK->setFocus();
         return;
     }
+    // On the OK button Escape would save, and the save opens the payment analysis: a
+    // document whose payments are still to be analysed waits there for OK itself.
+    if (focused == BtnOK && TakesPayments() && !m_paymentsAnalysed && HeaderEditing() && IsModified())
+        return;
     TDocForm::DoEscape();
 }
 
@@ -1834,7 +1848,7 @@ bool TDocumentForm::eventFilter(QObject *watched, QEvent *event)
             const QString text = key->text();
             if (text.size() == 1 && !text.at(0).isDigit() && text.at(0).isPrint()) {
                 // One decimal separator, ',' or '.' alike; everything else but digits is refused.
-                const QString separator = QLocale().decimalPoint();
+                const QString separator = ProgramFormatSettings().decimalSeparator;
                 if ((text == u"," || text == u".") && !DiscPEdt->text().contains(separator)) {
                     DiscPEdt->insert(separator);
                     m_footerChanged = true;

@@ -8,6 +8,7 @@
 #include <framework/recordforms/GenDbForm.h>
 #include <framework/recordforms/ProjClss.h>
 
+#include <core/data/displayformat.h>
 #include <core/data/AppInfo.h>
 #include <core/data/EAbort.h>
 #include <core/data/fibdataset.h>
@@ -20,7 +21,6 @@
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QLocale>
 #include <QMenu>
 
 #include <memory>
@@ -249,7 +249,7 @@ void TPurchaseDocForm::CreateLinkedDocument()
             lines.push_back({strn.FieldByName(QStringLiteral("IT_BARCODE")).AsString(),
                              strn.FieldByName(QStringLiteral("IS_QUANT")).AsFloat(),
                              // The line value is not kept: it is what the line shows.
-                             QLocale().toDouble(strn.FieldByName(QStringLiteral("LINEVAL")).DisplayText()),
+                             StrToFloat(strn.FieldByName(QStringLiteral("LINEVAL")).Text(), nullptr),
                              strn.FieldByName(QStringLiteral("IS_PRICE")).AsFloat()});
         }
         if (strn.BookmarkValid(position))

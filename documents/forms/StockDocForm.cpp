@@ -198,25 +198,30 @@ void TStockDocForm::CountDataChange(TField *field)
 
 void TStockDocForm::CalcLineFields(int mode)
 {
-    if (m_counting || !StrnFDS->Active())
+    if (!StrnFDS->Active())
         return;
     TDataSet &line = *StrnFDS;
     const bool hasItem = line.FieldByName(QStringLiteral("IT_ID")).AsInteger() > 0
                          && line.FieldByName(QStringLiteral("IP_ID")).AsInteger() > 0;
     if (mode == 0) {
-        TDocumentForm::CalcLineFields(0);
+        // The count's own writes recalculate the line too: those passes show the stock
+        // the count is working with, and every pass fills the column.
+        const bool counting = m_counting;
+        if (!counting)
+            TDocumentForm::CalcLineFields(0);
         if (hasItem) {
-            const QScopedValueRollback<bool> counting(m_counting, true);
+            const QScopedValueRollback<bool> guard(m_counting, true);
             TField &stock = line.FieldByName(QStringLiteral("stock"));
             stock.SetReadOnly(false);
-            stock.SetAsFloat(LineBookStock());
+            stock.SetAsFloat(counting ? m_countedStock : LineBookStock());
             stock.SetReadOnly(true);
         }
         return;
     }
-    if (!hasItem || (line.State() != dsInsert && line.State() != dsEdit))
+    if (m_counting || !hasItem || (line.State() != dsInsert && line.State() != dsEdit))
         return;
     const QScopedValueRollback<bool> counting(m_counting, true);
+    m_countedStock = LineBookStock();
     const auto header = [this](const char *name) { return DocumentFDS->FieldByName(QLatin1String(name)).Value(); };
     const auto write = [&line](const char *name, const QVariant &value) {
         line.FieldByName(QLatin1String(name)).SetComputedValue(value);
@@ -233,7 +238,7 @@ void TStockDocForm::CalcLineFields(int mode)
         if (line.FieldByName(QLatin1String(lineName)).Value() != header(headerName))
             write(lineName, header(headerName));
     const TCountMovement movement = CountMovement(line.FieldByName(QStringLiteral("IS_STQUANT")).AsFloat(),
-                                                  LineBookStock(), line.FieldByName(QStringLiteral("IS_PRICE")).AsFloat());
+                                                  m_countedStock, line.FieldByName(QStringLiteral("IS_PRICE")).AsFloat());
     const auto writeNumber = [&line, &write](const char *name, double value) {
         if (line.FieldByName(QLatin1String(name)).IsNull() || Differs(line.FieldByName(QLatin1String(name)).AsFloat(), value))
             write(name, value);

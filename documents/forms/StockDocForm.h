@@ -57,6 +57,8 @@ private:
     bool m_counting = false;
     // The line got a new item, to be priced at its cost.
     bool m_itemChanged = false;
+    // The book stock of the line being counted, shown by the passes its own writes cause.
+    double m_countedStock = 0;
 };
 
 // "Φυσική Απογραφή / Ημερομηνία": the book stock from the first day of the working

@@ -29,6 +29,10 @@ T_AForm::T_AForm(QWidget *parent)
     SetFormMode(3);
     SetFormOpenMode(1);
     MasterGrid->SetReadOnly(false);
+    // Edited in place: Down on the last row and a key typed into an empty table start a
+    // new row; Enter and Tab walk the row's cells, the row is saved with OK.
+    MasterGrid->AppendRows = true;
+    MasterGrid->WalkAppends = false;
     MasterGrid->SetRowSelect(false);
     MasterGrid->setEditTriggers(QAbstractItemView::AllEditTriggers);
     PanRecord->hide();

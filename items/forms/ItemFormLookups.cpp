@@ -86,9 +86,11 @@ void TItemForm::DeclareLookups()
                     QStringLiteral("FACT.ACC_CODE"), 15, QStringLiteral("FACT_NAME"), QStringLiteral("FACT.ACC_NAME"),
                     39);
 
+    // The rate with one decimal, written as the program writes numbers (24,0).
     VatFDS = NewListSet(this, QStringLiteral("VatFDS"),
-                        QStringLiteral("SELECT VAT_ID, VAT_CODE, VAT_DATA, CAST(CAST(VAT_DATA AS NUMERIC(3,1)) AS "
-                                       "VARCHAR(10)) AS VAT_DATA1 FROM VAT ORDER BY VAT_CODE"));
+                        QStringLiteral("SELECT VAT_ID, VAT_CODE, VAT_DATA, CAST(VAT_DATA AS NUMERIC(3,1)) AS VAT_DATA1 "
+                                       "FROM VAT ORDER BY VAT_CODE"));
+    VatFDS->AddField(QStringLiteral("VAT_DATA1"), ftBCD, 1).SetDisplayFormat(QStringLiteral("0.0"));
     ItemTypeFDS = NewListSet(this, QStringLiteral("ItemTypeFDS"),
                              QStringLiteral("SELECT ITT_ID, ITT_DESC FROM ITEMTYPE ORDER BY ITT_ID"));
     StockUnitFDS = NewListSet(this, QStringLiteral("StockUnitFDS"),

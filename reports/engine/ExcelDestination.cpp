@@ -59,7 +59,7 @@ TFileOpener &ExcelFileOpener()
     return opener;
 }
 
-bool ExportToExcel(TDataSet &data, QString &errorText)
+bool ExportToExcel(TDataSet &data, QString &errorText, const QString &title)
 {
     const QString failed = QCoreApplication::translate("T_PrinterDialog", "Το αρχείο δεν δημιουργήθηκε:");
     QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/hestova-excel-XXXXXX"));
@@ -69,8 +69,12 @@ bool ExportToExcel(TDataSet &data, QString &errorText)
     }
     // The workbook stays for the spreadsheet program that opens it.
     folder.setAutoRemove(false);
+    // The sheet keeps the data set's name; the file takes the report's title, whose
+    // colons could read as the writer's name placeholders.
     QString name = data.Name();
     name.remove(QRegularExpression(QStringLiteral("[^A-Za-z0-9_]")));
+    QString fileName = title.simplified();
+    fileName.replace(u':', u'_');
     const TShownFields shown(data);
     // The walk over the rows stays unseen by grids and detail data sets.
     data.DisableControls();
@@ -78,7 +82,7 @@ bool ExportToExcel(TDataSet &data, QString &errorText)
     const TBookmark position = data.Bookmark();
     TExcelFile writer(&data);
     writer.Folder = folder.path() + u'/';
-    writer.NamePattern = name.isEmpty() ? QStringLiteral("REPORT") : name;
+    writer.NamePattern = !fileName.isEmpty() ? fileName : name.isEmpty() ? QStringLiteral("REPORT") : name;
     writer.SheetName = name.left(31);
     writer.ShowHeader = true;
     const bool written = writer.Execute();

@@ -12,7 +12,8 @@ class TDataSet;
 // program then opens. The fields shown for it are hidden again in every outcome.
 // False with the reason in errorText when the workbook could not be written, or
 // was written but nothing could open it (errorText then names the file).
-bool ExportToExcel(TDataSet &data, QString &errorText);
+// The workbook's file is named after title (the data set's name when there is none).
+bool ExportToExcel(TDataSet &data, QString &errorText, const QString &title = QString());
 
 // Opens a written workbook; the desktop's program for it unless a test replaces
 // it. False when nothing could open it.

@@ -12,7 +12,9 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QGuiApplication>
 #include <QPrintPreviewDialog>
+#include <QScreen>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QSaveFile>
@@ -130,6 +132,11 @@ void ShowGraphicPreview(const TPageCollector &pages, const QString &title, const
             TPagePainter::DrawPage(painter, pages.Pages.at(i), font, target->logicalDpiX() / 96.0);
         }
     });
+    // The page is fitted to the size the preview opens at: it opens at the screen's
+    // whole working area itself, not at its small default until a window manager
+    // maximizes it (a fit made then stays a few per cent).
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        dialog.setGeometry(screen->availableGeometry());
     dialog.setWindowState(Qt::WindowMaximized);
     dialog.exec();
 }

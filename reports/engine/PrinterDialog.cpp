@@ -171,7 +171,7 @@ void T_PrinterDialog::RunDestination(bool print)
         RunTextReport(action - Text1 + 1);
     } else if (action == Excel) {
         QString error;
-        if (!ExportToExcel(*m_data, error))
+        if (!ExportToExcel(*m_data, error, Title))
             Warn(error);
     } else if (action == Chart) {
         ShowChart();

@@ -240,6 +240,6 @@ void TPrinterDialog::ExportTextFile(bool dataLinesOnly)
 void TPrinterDialog::ExportExcel()
 {
     QString error;
-    if (!ExportToExcel(*m_data, error))
+    if (!ExportToExcel(*m_data, error, Title))
         Warn(error);
 }

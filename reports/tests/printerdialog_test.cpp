@@ -19,6 +19,7 @@
 #include <core/ui/MessageAnswerer.h>
 
 #include <testsupport/datamodfixture.h>
+#include <testsupport/modaldialoganswerer.h>
 #include <testsupport/scopedhook.h>
 #include <testsupport/xlsxreadback.h>
 
@@ -28,6 +29,10 @@
 #include <core/settings/AppSettings.h>
 
 #include <QButtonGroup>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QPrintPreviewWidget>
+#include <QScreen>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -136,7 +141,8 @@ TEST_F(PrinterDialogTest, ExcelGetsTheGroupHeaderFieldsWhichAreHiddenAgainAfterw
     dialog.SetDestination(2);
     dialog.BtnPreviewClick();
     ASSERT_FALSE(opened.isEmpty()) << Messages().join(u'\n').toStdString();
-    EXPECT_TRUE(opened.endsWith(u"/RepFDS.xlsx"_s));
+    // The file is named after the report's title; the sheet keeps the data set's name.
+    EXPECT_TRUE(opened.endsWith(u"/Απόθεμα.xlsx"_s)) << opened.toStdString();
 
     QProcess process;
     process.start(python, {u"-c"_s, u"import json, sys, openpyxl\n"
@@ -205,7 +211,7 @@ TEST_F(PrinterDialogTest, ExcelHidesTheShownFieldsAgainAfterAnError)
     EXPECT_EQ(stock["WH"].Tag(), 65529);
     // The half-written workbook's folder goes.
     const QString written = Messages().first().section(u' ', -1);
-    EXPECT_TRUE(written.endsWith(u"RepFDS.xlsx"_s)) << written.toStdString();
+    EXPECT_TRUE(written.endsWith(u"Απόθεμα.xlsx"_s)) << written.toStdString();
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(written).absolutePath()));
 }
 
@@ -351,6 +357,38 @@ TEST_F(PrinterDialogTest, TheServicesFillTheDestinationDialogAndTheImmediatePrev
     EXPECT_TRUE(PreviewPrintDestination(*stock.Data, u"Κέρδη"_s, TPrintDestination::Excel, nullptr));
     EXPECT_TRUE(opened.endsWith(u".xlsx"_s));
     QDir(QFileInfo(opened).absolutePath()).removeRecursively();
+}
+
+// The report's preview opens over the screen's working area with its page fitted to
+// it, not at a small default size that fits the page at a few per cent.
+TEST_F(PrinterDialogTest, ThePreviewOpensOverTheScreenWithItsPageFitted)
+{
+    TPageCollector pages;
+    pages.BeginDocument({QSizeF(794, 1123), QMarginsF(38, 38, 38, 38), false, false});
+    TReportPage page;
+    TPageCell cell;
+    cell.Rect = QRectF(38, 38, 300, 20);
+    cell.Text = u"A2"_s;
+    page.Cells.append(cell);
+    pages.AddPage(page);
+    QSize opened;
+    double zoom = 0;
+    {
+        const bool nonInteractive = MessageAnswerer::nonInteractive();
+        MessageAnswerer::setNonInteractive(false);
+        ModalDialogAnswerer answerer([&](QWidget *window) {
+            auto *preview = window->findChild<QPrintPreviewWidget *>();
+            opened = window->size();
+            zoom = preview ? preview->zoomFactor() : 0;
+            static_cast<QDialog *>(window)->reject();
+        });
+        ShowGraphicPreview(pages, u"Απόθεμα"_s, QFont());
+        MessageAnswerer::setNonInteractive(nonInteractive);
+    }
+    const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+    EXPECT_GE(opened.width(), screen.width() * 9 / 10) << opened.width() << "x" << opened.height();
+    EXPECT_GE(opened.height(), screen.height() * 9 / 10) << opened.width() << "x" << opened.height();
+    EXPECT_GT(zoom, 0.3);
 }
 
 class PrinterDialogTitleTest : public DataModTest

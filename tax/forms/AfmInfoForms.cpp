@@ -155,7 +155,7 @@ TAFMInfoParamForm::TAFMInfoParamForm(QWidget *parent)
     auto *form = new QFormLayout(PanData);
     for (auto [edit, field, width, label] :
          {std::tuple{AfmEdit, "AFMINFO_AFM", 20, tr("Α.Φ.Μ. νόμιμου εκπροσώπου")},
-          {UserEdit, "AFMINFO_USERNAME", 63, tr("Oνομα χρήστη")},
+          {UserEdit, "AFMINFO_USERNAME", 63, tr("Ονομα χρήστη")},
           {PasswordEdit, "AFMINFO_PASSWORD", 63, tr("Κωδικός")}}) {
         const QString name = QLatin1String(field);
         PrmFDS->AddField(name, ftString, width);

@@ -38,7 +38,7 @@ struct TMyDataSetting
     const char *field, *key, *defaultValue, *label;
 };
 const TMyDataSetting MyDataSettings[] = {
-    {"MYDATAUSER", "MYDATA_USERNAME", "", "Oνομα χρήστη"},
+    {"MYDATAUSER", "MYDATA_USERNAME", "", "Ονομα χρήστη"},
     {"MYDATAURL", "MYDATA_URL", MyDataDefaultUrl, "Διεύθυνση URL"},
     {"MYDATAEXPCLXSD", "MYDATA_EXP_XSD", "expensesClassification-v1.0.10.xsd", "Expenses Classification XSD"},
     {"MYDATAINCCLXSD", "MYDATA_INC_XSD", "incomeClassification-v1.0.10.xsd", "Income Classification XSD"},

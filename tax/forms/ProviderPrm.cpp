@@ -112,7 +112,7 @@ TProviderParamForm::TProviderParamForm(QWidget *parent)
     auto *pages = new QTabWidget(PanData);
     auto *account = new QWidget(pages);
     auto *form = new QFormLayout(account);
-    form->addRow(ProviderParamTr("Oνομα χρήστη"), UserNameEdt);
+    form->addRow(ProviderParamTr("Ονομα χρήστη"), UserNameEdt);
     form->addRow(QStringLiteral("Subscription key"), KeyEdt);
     form->addRow(ProviderParamTr("Κωδικός"), PasswordEdt);
     form->addRow(ProviderParamTr("Διεύθυνση URL"), UrlEdt);

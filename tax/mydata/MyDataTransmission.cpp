@@ -52,7 +52,7 @@ QString MyDataMissingSettingsText(const TMyDataSettings &settings)
 {
     QStringList missing;
     if (settings.UserName.trimmed().isEmpty())
-        missing << QStringLiteral("«Oνομα χρήστη»");
+        missing << QStringLiteral("«Ονομα χρήστη»");
     if (settings.Key.trimmed().isEmpty())
         missing << QStringLiteral("«Subscription key»");
     if (settings.Url.trimmed().isEmpty())

@@ -122,7 +122,7 @@ bool ComputerMaySendToProvider()
 QString ProviderMissingSettingsText()
 {
     const std::pair<QString, const char *> fields[] = {
-        {GetAppInfoValue(QStringLiteral("PROVIDER_USERNAME"), QString()), "«Oνομα χρήστη»"},
+        {GetAppInfoValue(QStringLiteral("PROVIDER_USERNAME"), QString()), "«Ονομα χρήστη»"},
         {ProviderSecret(QStringLiteral("PROVIDER_PASSWORD")), "«Κωδικός»"},
         {ProviderSecret(QStringLiteral("PROVIDER_KEY")), "«Subscription key»"},
         {GetAppInfoValue(QStringLiteral("PROVIDER_URL"), QString()), "«Διεύθυνση URL»"},

@@ -248,7 +248,7 @@ TEST_F(DocumentConversionTest, MassTransformationMergesByBarcodeAndMarksTheSourc
     target.StrnFDS->First();
     EXPECT_DOUBLE_EQ(target.StrnFDS->FieldByName(QStringLiteral("IS_QUANT")).AsFloat(), 5);
     EXPECT_NEAR(target.StrnFDS->FieldByName(QStringLiteral("IS_PRICE")).AsFloat(), 11.2, 0.0001);
-    EXPECT_EQ(target.StrnFDS->FieldByName(QStringLiteral("LINEVAL")).DisplayText(), QLocale().toString(56.0, 'f', 2));
+    EXPECT_EQ(target.StrnFDS->FieldByName(QStringLiteral("LINEVAL")).DisplayText(), QStringLiteral("56,00"));
     EXPECT_EQ(target.StrnFDS->FieldByName(QStringLiteral("IS_REFDOC")).AsString(), QStringLiteral("ΔΑ000008,ΔΑ000009"));
     EXPECT_EQ(target.DocField(QStringLiteral("RC_REFDOC")).AsString(), QStringLiteral("ΔΑ000008,ΔΑ000009"));
     EXPECT_EQ(sourceMark(first), QStringLiteral("F|"));

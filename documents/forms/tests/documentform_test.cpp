@@ -108,7 +108,7 @@ TEST_F(DocumentFormTest, SalesDocumentIsEnteredAndSavedWithItsLineValuesPaymentA
     EXPECT_EQ(doc.Series().PriceSource, TPriceSource::Wholesale);
     typeLine(doc, QStringLiteral("B11"), 2, 10);
     EXPECT_DOUBLE_EQ(lineValue(doc, "IS_PRICE"), 10) << "the wholesale price of the barcode";
-    EXPECT_EQ(doc.StrnFDS->FieldByName(QStringLiteral("LINEVAL")).DisplayText(), QLocale().toString(18.0, 'f', 2));
+    EXPECT_EQ(doc.StrnFDS->FieldByName(QStringLiteral("LINEVAL")).DisplayText(), QStringLiteral("18,00"));
     doc.StrnFDS->Post();
     EXPECT_DOUBLE_EQ(doc.Totals().Gross, 22.32);
 

@@ -223,6 +223,10 @@ TEST_P(KeyboardEntryTest, TheDocumentAndItsPaymentsAreTypedWithKeysOnly)
         }
         ++row;
     }
+    // Each line shows its own running number.
+    ASSERT_EQ(grid.Model().FieldAt(0)->FieldName().toStdString(), "AA");
+    for (int line = 0; line < document.Lines.size(); ++line)
+        EXPECT_EQ(grid.model()->index(line, 0).data().toString(), QString::number(line + 1)) << line;
     ASSERT_TRUE(doc.SaveRecord()) << doc.LastRefusal().toStdString() << texts().join(u'|').toStdString();
 
     EXPECT_EQ(
@@ -247,7 +251,7 @@ TEST_P(KeyboardEntryTest, TheDocumentAndItsPaymentsAreTypedWithKeysOnly)
 }
 
 // Escape walks from the lines to the footer and on to the OK button without opening
-// the payment analysis; saving still opens it.
+// the payment analysis, and more Escapes there do not open it either; saving still does.
 TEST_P(KeyboardEntryTest, EscapeWalksToTheOkButtonWithoutOpeningThePayments)
 {
     const KeyedDocument &document = GetParam();
@@ -271,8 +275,14 @@ TEST_P(KeyboardEntryTest, EscapeWalksToTheOkButtonWithoutOpeningThePayments)
         settle();
     }
     EXPECT_EQ(QApplication::focusWidget(), doc.BtnOK);
+    for (int more = 0; more < 3 && QApplication::focusWidget(); ++more) {
+        key(Qt::Key_Escape);
+        settle();
+    }
+    EXPECT_EQ(QApplication::focusWidget(), doc.BtnOK);
     EXPECT_EQ(dialogs, 0);
     EXPECT_TRUE(doc.isVisible());
+    EXPECT_EQ(doc.GetState(), T_GenBase::fsInsert);
     EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM RECEIPT")).toInt(), 0);
 
     ASSERT_TRUE(doc.SaveRecord()) << doc.LastRefusal().toStdString() << texts().join(u'|').toStdString();
@@ -294,6 +304,29 @@ INSTANTIATE_TEST_SUITE_P(Documents, KeyboardEntryTest,
         KeyedDocument { "CreditNote", false, 11, "C001", { { "B11", "1", "12,40", "0" } },
             { { "15,38", "4" } }, "B11/1.00/12.40/0.00", "15.38/4", 15.38 }),
     [](const testing::TestParamInfo<KeyedDocument> &info) { return std::string(info.param.Name); });
+
+// The payment analysis names its columns in words, the amount by the document's side.
+TEST_F(KeyedEntry, ThePaymentColumnsAreCaptionedByTheDocumentsSide)
+{
+    for (const bool purchase : {false, true}) {
+        TDocumentForm &doc = opened(KeyedDocument { purchase ? "Purchase" : "Sale", purchase, purchase ? 901 : 10,
+                                                    purchase ? "S001" : "C001", {}, {}, "", "", 0 });
+        TDocPaymentForm dialog(doc, &doc);
+        showFocused(dialog);
+        QStringList titles;
+        const QAbstractItemModel *model = dialog.GridPayments->model();
+        for (int column = 0; column < model->columnCount(); ++column)
+            if (!dialog.GridPayments->isColumnHidden(column))
+                titles << model->headerData(column, Qt::Horizontal).toString();
+        EXPECT_EQ(titles.mid(0, 5), (QStringList { QStringLiteral("α/α"), purchase ? QStringLiteral("Πληρωμή") : QStringLiteral("Είσπραξη"),
+                                                 QStringLiteral("Κωδ"), QStringLiteral("Τρόπος Πληρωμής"), QStringLiteral("Αξία") }))
+            << titles.join(u'|').toStdString();
+        for (const QString &title : titles)
+            EXPECT_FALSE(title.contains(u'_')) << title.toStdString();
+        dialog.close();
+        settle();
+    }
+}
 
 // A code typed into the payment analysis that is no mode of the document's side: the
 // window says which it is, the cursor stays on the code with the amount kept, and the

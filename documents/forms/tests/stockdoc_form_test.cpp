@@ -8,6 +8,7 @@
 #include <items/forms/ItemForm.h>
 
 #include <framework/recordcycle/GenBase.h>
+#include <framework/recordforms/FDBGrid.h>
 
 #include <core/data/datasource.h>
 #include <core/data/field.h>
@@ -101,8 +102,18 @@ TEST_F(StockDocFormTest, CountBelowTheBookStockPostsTheDifference)
     EXPECT_DOUBLE_EQ(line(doc, "IS_NETVALUE"), -5);
     EXPECT_DOUBLE_EQ(line(doc, "IS_VALUE"), -5);
     EXPECT_EQ(doc.StrnFDS->FieldByName(QStringLiteral("IS_COMMENT")).AsString(), QStringLiteral("Προηγ. Υπόλοιπο Απ.: 12"));
+    // The grid shows the book stock in its own column, "Υπόλ. Αποθ.", beside the count,
+    // while the line is typed and once it is posted.
+    int column = -1;
+    for (int i = 0; i < doc.DetailGrid->model()->columnCount(); ++i)
+        if (doc.DetailGrid->model()->headerData(i, Qt::Horizontal).toString() == u"Υπόλ. Αποθ.")
+            column = i;
+    ASSERT_GE(column, 0);
+    EXPECT_FALSE(doc.DetailGrid->isColumnHidden(column));
+    EXPECT_EQ(doc.DetailGrid->model()->index(0, column).data().toString().toStdString(), "12");
     doc.StrnFDS->Post();
     EXPECT_DOUBLE_EQ(line(doc, "stock"), 12);
+    EXPECT_EQ(doc.DetailGrid->model()->index(0, column).data().toString().toStdString(), "12");
 
     ASSERT_TRUE(doc.SaveRecord()) << doc.LastRefusal().toStdString() << texts().join(u'|').toStdString();
     EXPECT_EQ(committed(QStringLiteral("SELECT IS_STQUANT || '/' || IS_QUANT || '/' || IS_VALUE FROM ITEMSALE")).toString(),

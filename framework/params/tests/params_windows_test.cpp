@@ -7,6 +7,7 @@
 #include <framework/params/StockMvC.h>
 
 #include <core/data/fibdataset.h>
+#include <core/datacontrols/dbdateedit.h>
 #include <core/data/field.h>
 #include <core/data/AppInfo.h>
 #include <core/data/DataMod.h>
@@ -19,6 +20,7 @@
 #include <testsupport/datamodfixture.h>
 
 #include <QCheckBox>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -330,6 +332,43 @@ TEST_F(YearDialogTest, ANewYearInTheWindowGetsItsDatesAndBothPeriodLists)
                     {{QStringLiteral("FY"), yearId}})
                   .toDate(),
               QDate(2026, 1, 3));
+}
+
+// Dates typed into the year's boxes, as a user keys them, are the year's dates: the
+// periods follow them and the saved year holds them.
+TEST_F(YearDialogTest, TypedYearDatesAreKeptAndThePeriodsFollowThem)
+{
+    QPointer<TFiscalYearForm> form = new TFiscalYearForm;
+    form->resize(1024, 768);
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    form->GoInsert();
+    form->YearFDS->FieldByName(QStringLiteral("FY_CODE")).SetAsString(QStringLiteral("2026"));
+    form->YearFDS->FieldByName(QStringLiteral("FY_NAME")).SetAsString(QStringLiteral("Χρήση 2026"));
+    ASSERT_EQ(form->Period1FDS->RecordCount(), 12);
+
+    for (const auto &[edit, text] : {std::pair{form->EdDate1, "01/07/2026"}, std::pair{form->EdDate2, "30/06/2027"}}) {
+        edit->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        QTest::keyClicks(edit, QString::fromLatin1(text));
+        QTest::keyClick(edit, Qt::Key_Tab);
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(form->YearFDS->FieldByName(QStringLiteral("FY_DATE1")).AsDate(), QDate(2026, 7, 1));
+    EXPECT_EQ(form->YearFDS->FieldByName(QStringLiteral("FY_DATE2")).AsDate(), QDate(2027, 6, 30));
+    EXPECT_EQ(form->Period1FDS->RecordCount(), 12);
+    ASSERT_TRUE(form->SaveRecord());
+    delete form.data();
+    EXPECT_EQ(value(QStringLiteral("SELECT FY_DATE1 || ' ' || FY_DATE2 FROM FISCALYEAR WHERE FY_CODE = '2026'"))
+                  .toString()
+                  .toStdString(),
+              "2026-07-01 2027-06-30");
+    EXPECT_EQ(value(QStringLiteral("SELECT MIN(FP_DATE1) || ' ' || MAX(FP_DATE2) FROM FISCALPERIOD P JOIN FISCALYEAR Y "
+                                   "ON Y.FY_ID = P.FY_ID WHERE Y.FY_CODE = '2026' AND P.FP_TYPE = 1"))
+                  .toString()
+                  .toStdString(),
+              "2026-07-01 2027-06-30");
 }
 
 TEST_F(YearDialogTest, PeriodsRefuseAnEarlyEndAndAMonthWithInventory)

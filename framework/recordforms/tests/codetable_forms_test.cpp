@@ -421,3 +421,57 @@ TEST_F(CodeTableTest, GridNavigationSkipsAReadOnlyColumn)
 }
 
 } // namespace
+
+// In "Κατηγορίες ΦΠΑ", empty as a new database has it or with a row, Down and Insert
+// start a new row, and so does Tab in the empty table; the cursor goes on the new row.
+TEST_F(CodeTableTest, DownTabAndInsertStartANewVatRowEmptyTableOrNot)
+{
+    struct Case
+    {
+        const char *Name;
+        Qt::Key Key;
+        bool LastColumn;
+    };
+    for (const bool filled : {false, true}) {
+        if (filled) {
+            fb::Query insert(&DataMod->IBTransaction, QStringLiteral("INSERT INTO VAT (VAT_ID, VAT_CODE, VAT_DATA, "
+                                                                     "VAT_DATA2) VALUES (1, '1', 24, 17)"));
+            insert.execute();
+            DataMod->IBTransaction.commitRetaining();
+        }
+        for (const Case c : {Case{"Down", Qt::Key_Down, false}, Case{"Tab", Qt::Key_Tab, true},
+                             Case{"Insert", Qt::Key_Insert, false}}) {
+            // On a filled table Tab walks the row's cells, and Enter or Tab from the last one
+            // stays on the row: the row is saved with OK.
+            if (filled && c.Key == Qt::Key_Tab)
+                continue;
+            const std::string name = std::string(c.Name) + (filled ? " on a row" : " on the empty table");
+            TVatForm &form = open<TVatForm>();
+            TDBGrid &grid = *form.MasterGrid;
+            const int rows = form.DataTable->RecordCount();
+            ASSERT_EQ(rows, filled ? 1 : 0) << name;
+            grid.setFocus();
+            QApplication::processEvents();
+            if (filled) {
+                int column = 0;
+                for (int i = 0; i < grid.model()->columnCount(); ++i)
+                    if (!grid.isColumnHidden(i) && (c.LastColumn || column == 0))
+                        column = i;
+                grid.setCurrentIndex(grid.model()->index(rows - 1, column));
+                QApplication::processEvents();
+            }
+
+            QTest::keyClick(static_cast<QWidget *>(nullptr), c.Key);
+            QApplication::processEvents();
+
+            EXPECT_EQ(form.DataTable->State(), dsInsert) << name;
+            EXPECT_EQ(grid.model()->rowCount(), rows + 1) << name;
+            EXPECT_EQ(grid.currentIndex().row(), rows) << name;
+            EXPECT_TRUE(texts().isEmpty()) << name << ": " << texts().join(u'|').toStdString();
+            answers.Asked.clear();
+            form.DataTable->Cancel();
+            form.close();
+            QApplication::processEvents();
+        }
+    }
+}

@@ -167,7 +167,7 @@ TEST_P(ItemComboTest, PickedChoiceIsStoredInTheItemAndSaved)
 
 INSTANTIATE_TEST_SUITE_P(
     Choices, ItemComboTest,
-    ::testing::Values(ComboCase{"VAT_IDCBox", QStringLiteral("13.0"), "VAT_ID", 2},
+    ::testing::Values(ComboCase{"VAT_IDCBox", QStringLiteral("13,0"), "VAT_ID", 2},
                       ComboCase{"ITT_IDCBox", QStringLiteral("Είδος Παροχής Υπηρεσιών"), "ITT_ID", 3},
                       ComboCase{"SU3_IDCBox", QStringLiteral("Κιλό"), "SU3_ID", 7},
                       ComboCase{"IT_TAXTYPECBox", QStringLiteral("Χαρτόσημο"), "IT_TAXTYPE", 4},
@@ -178,9 +178,9 @@ TEST_F(ItemLookupTest, VatChoiceSetsTheVatCodeAndExemptionAndTheGroupShowsItsAcc
     TItemForm &f = edit(1);
     auto *vat = f.findChild<TDBLookupComboBox *>(QStringLiteral("VAT_IDCBox"));
     ASSERT_NE(vat, nullptr);
-    EXPECT_EQ(vat->currentText(), QStringLiteral("24.0"));
+    EXPECT_EQ(vat->currentText(), QStringLiteral("24,0"));
     EXPECT_FALSE(f.VexCodeEdit->isEnabled());
-    Q_EMIT vat->activated(vat->findText(QStringLiteral("0.0")));
+    Q_EMIT vat->activated(vat->findText(QStringLiteral("0,0")));
     EXPECT_EQ(get("VAT_ID").toInt(), 3);
     EXPECT_EQ(get("VT_CODE").toString(), QStringLiteral("E"));
     EXPECT_TRUE(f.VexCodeEdit->isEnabled());

@@ -167,7 +167,7 @@ TEST_F(SavedDocumentChannels, WhatTheTaxPlatformLacksIsSaidOnceNamingItsSettings
     setAppInfo(QStringLiteral("MYDATA_USERNAME"), QString());
     setAppInfo(QStringLiteral("MYDATA_KEY"), QString());
     saved();
-    EXPECT_EQ(messages, QStringList{"Το παραστατικό δεν στάλθηκε στην ΑΑΔΕ: δεν έχουν οριστεί «Oνομα χρήστη», "
+    EXPECT_EQ(messages, QStringList{"Το παραστατικό δεν στάλθηκε στην ΑΑΔΕ: δεν έχουν οριστεί «Ονομα χρήστη», "
                                     "«Subscription key». Συμπληρώστε τα στις «Ρυθμίσεις ηλεκτρονικών βιβλίων ΑΑΔΕ»."});
     EXPECT_EQ(dialogs, QStringList());
     EXPECT_TRUE(stub->Requests().empty());
@@ -181,7 +181,7 @@ TEST_F(SavedDocumentChannels, WhatTheProviderLacksIsSaidOnceBeforeAnyJsonIsBuilt
     setAppInfoData(QStringLiteral("PROVIDER_PC"), GetPCName());
     setAppInfo(QStringLiteral("PROVIDER_URL"), QString());
     const TTransmissionOutcome outcome = saved();
-    EXPECT_EQ(messages, QStringList{"Το παραστατικό δεν στάλθηκε στον Πάροχο: δεν έχουν οριστεί «Oνομα χρήστη», "
+    EXPECT_EQ(messages, QStringList{"Το παραστατικό δεν στάλθηκε στον Πάροχο: δεν έχουν οριστεί «Ονομα χρήστη», "
                                     "«Κωδικός», «Subscription key», «Διεύθυνση URL». Συμπληρώστε τα στις «Ρυθμίσεις "
                                     "παρόχου»."});
     EXPECT_EQ(dialogs, QStringList());

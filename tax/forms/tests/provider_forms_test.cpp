@@ -200,7 +200,7 @@ TEST_F(ProviderFormsTest, TheBulkSendSaysWhatIsMissingOrThatNothingIsPending)
         form.show();
         ASSERT_EQ(form.ListFDS->RecordCount(), 1);
         form.SendPendingClick();
-        EXPECT_EQ(answers.Texts(), QStringList{u"Το παραστατικό δεν στάλθηκε στον Πάροχο: δεν έχουν οριστεί «Oνομα "
+        EXPECT_EQ(answers.Texts(), QStringList{u"Το παραστατικό δεν στάλθηκε στον Πάροχο: δεν έχουν οριστεί «Ονομα "
                                                "χρήστη», «Κωδικός», «Subscription key», «Διεύθυνση URL». Συμπληρώστε "
                                                "τα στις «Ρυθμίσεις παρόχου»."_s});
         EXPECT_TRUE(Script().Sent.empty());
