@@ -69,8 +69,7 @@ void BM_TerminalItemImport(benchmark::State &state)
     const auto importer = [&] {
         db.transaction.start();
         TStoreItemImporter import(db.transaction, 4, false, true);
-        for (list.First(); !list.Eof(); list.Next())
-            import.Import(TStoreItemImporter::RecordOfRow(list));
+        import.ImportList(list);
         const auto errors = import.Errors().size();
         db.transaction.rollback();
         return errors;

@@ -182,8 +182,14 @@ struct Query::Impl
     }
 
     Firebird::IMessageMetadata *inputOriginal = nullptr;
+    // The parameters' own types, read once when the statement is prepared.
+    std::vector<InputSlot> inputDeclared;
     Firebird::IMessageMetadata *inputMeta = nullptr;
     std::vector<InputSlot> inputSlots;
+    // The slots wanted for the values of the next execute, and the UTF-8 of its
+    // text values (empty for the others), made once for both the message and its data.
+    std::vector<InputSlot> inputWanted;
+    std::vector<QByteArray> inputBytes;
     Buffer inputBuffer;
 
     Firebird::IMessageMetadata *outputMeta = nullptr;
@@ -242,6 +248,7 @@ struct Query::Impl
         columns.clear();
         columnIndex.clear();
         inputSlots.clear();
+        inputDeclared.clear();
     }
 
     Transaction &requireTransaction() const
@@ -287,6 +294,16 @@ struct Query::Impl
         if (names != paramNames)
             setParamNames(names);
         inputSlots.assign(inputCount, InputSlot());
+        inputDeclared.assign(inputCount, InputSlot());
+        for (unsigned i = 0; i < inputCount; ++i) {
+            InputSlot &declared = inputDeclared[i];
+            declared.type = inputOriginal->getType(&status, i) & ~1u;
+            declared.subType = inputOriginal->getSubType(&status, i);
+            declared.scale = inputOriginal->getScale(&status, i);
+            declared.length = inputOriginal->getLength(&status, i);
+            declared.charset = inputOriginal->getCharSet(&status, i);
+            status.check();
+        }
 
         outputMeta = statement->getOutputMetadata(&status);
         status.check();
@@ -367,16 +384,12 @@ struct Query::Impl
         const unsigned count = static_cast<unsigned>(inputSlots.size());
         if (count == 0)
             return;
-        std::vector<InputSlot> wanted(count);
+        std::vector<InputSlot> &wanted = inputWanted;
+        wanted.assign(inputDeclared.cbegin(), inputDeclared.cend());
+        inputBytes.assign(count, QByteArray());
         for (unsigned i = 0; i < count; ++i) {
             InputSlot &slot = wanted[i];
-            const unsigned originalType = inputOriginal->getType(&status, i) & ~1u;
-            slot.type = originalType;
-            slot.subType = inputOriginal->getSubType(&status, i);
-            slot.scale = inputOriginal->getScale(&status, i);
-            slot.length = inputOriginal->getLength(&status, i);
-            slot.charset = inputOriginal->getCharSet(&status, i);
-            status.check();
+            const unsigned originalType = slot.type;
             const QVariant &value = paramValues[paramIndexOfSlot(i)];
             if (value.isNull())
                 continue;
@@ -412,7 +425,8 @@ struct Query::Impl
                 break;
             }
             default: {
-                const qsizetype size = value.toString().toUtf8().size();
+                inputBytes[i] = value.toString().toUtf8();
+                const qsizetype size = inputBytes[i].size();
                 if (size > kMaxVarchar)
                     slot = {SQL_BLOB, 1, 0, sizeof(ISC_QUAD), kCharsetUtf8};
                 else
@@ -457,7 +471,7 @@ struct Query::Impl
         }
         const unsigned length = inputMeta->getMessageLength(&status);
         status.check();
-        inputSlots = wanted;
+        inputSlots.swap(wanted);
         inputBuffer.resize(length);
     }
 
@@ -487,6 +501,14 @@ struct Query::Impl
         }
         blob->close(&status);
         status.check();
+    }
+
+    // The UTF-8 of the text value of slot i, as buildInput made it.
+    QByteArray textBytes(unsigned slot) const
+    {
+        if (slot < inputBytes.size() && !inputBytes[slot].isNull())
+            return inputBytes[slot];
+        return paramValues[paramIndexOfSlot(slot)].toString().toUtf8();
     }
 
     void fillInput()
@@ -526,15 +548,13 @@ struct Query::Impl
                 break;
             }
             case SQL_VARYING: {
-                const QByteArray bytes = value.typeId() == QMetaType::QByteArray ? value.toByteArray()
-                                                                                 : value.toString().toUtf8();
+                const QByteArray bytes = value.typeId() == QMetaType::QByteArray ? value.toByteArray() : textBytes(i);
                 *reinterpret_cast<unsigned short *>(p) = static_cast<unsigned short>(bytes.size());
                 std::memcpy(p + 2, bytes.constData(), static_cast<size_t>(bytes.size()));
                 break;
             }
             case SQL_BLOB: {
-                const QByteArray bytes = value.typeId() == QMetaType::QByteArray ? value.toByteArray()
-                                                                                 : value.toString().toUtf8();
+                const QByteArray bytes = value.typeId() == QMetaType::QByteArray ? value.toByteArray() : textBytes(i);
                 writeBlob(bytes, reinterpret_cast<ISC_QUAD *>(p));
                 break;
             }

@@ -24,7 +24,6 @@
 #include <core/settings/AppSettings.h>
 #include <core/settings/PrintLists.h>
 #include <core/text/debugtrace.h>
-#include <core/text/storabletext.h>
 #include <core/ui/Dlgs.h>
 #include <core/ModalResult.h>
 
@@ -270,30 +269,10 @@ void TCashRegisterDM::PrepareDriver()
 void TCashRegisterDM::SaveParams()
 {
     T_CashRegisterDM::SaveParams();
-    try {
-        CheckStorableText(Description, u"CR_DESC"_s);
-        CheckStorableText(PCName, u"CR_PCNAME"_s);
-        CheckStorableText(DisplayParams, u"CR_DISPLAY"_s);
-        fb::Transaction transaction(&DataMod->IBase);
-        fb::TransactionGuard guard(transaction);
-        fb::Query update(&transaction,
-                         u"update CR set   CRT_ID    = :CRT_ID,   CR_TABLE  = :CR_TABLE,   CR_VAT    = :CR_VAT,   "
-                         "CR_DEP    = :CR_DEP,   CR_DESC   = :CR_DESC,   CR_PCNAME = :CR_PCNAME,   "
-                         "CR_DISPLAY= :CR_DISPLAY,   CR_ENABLE = :CR_ENABLE where   CR_ID = :CR_ID "_s);
-        update.setParam(u"CRT_ID"_s, ModelCode);
-        update.setParam(u"CR_TABLE"_s, Params);
-        update.setParam(u"CR_VAT"_s, EncodeVatRates());
-        update.setParam(u"CR_DEP"_s, EncodeDepartments());
-        update.setParam(u"CR_DESC"_s, Description);
-        update.setParam(u"CR_PCNAME"_s, PCName);
-        update.setParam(u"CR_DISPLAY"_s, DisplayParams);
-        update.setParam(u"CR_ENABLE"_s, Disabled ? u"F"_s : u"T"_s);
-        update.setParam(u"CR_ID"_s, RowId);
-        update.execute();
-        guard.commit();
-    } catch (const std::exception &) {
+    static const TSettingsColumns columns{u"CR"_s,     u"CR_ID"_s,   u"CRT_ID"_s,    u"CR_TABLE"_s, u"CR_VAT"_s,
+                                          u"CR_DEP"_s, u"CR_DESC"_s, u"CR_PCNAME"_s, u"CR_ENABLE"_s};
+    if (!StoreSettingsRow(columns, {{u"CR_DISPLAY"_s, DisplayParams}}))
         ShowMessageKind(tr("Σφάλμα κατά την καταχώρηση των παραμέτρων"), QString(), MessageIcon::Error);
-    }
 }
 
 TOnlineItemRec &TCashRegisterDM::itemRec()

@@ -5,6 +5,10 @@
 #include <devices/fiscal/T_PointOfSalesDM.h>
 #include <devices/peripherals/T_CustomerDisplayDM.h>
 
+#include <core/data/DataMod.h>
+#include <core/db/fbquery.h>
+#include <core/db/fbtransaction.h>
+#include <core/text/storabletext.h>
 #include <core/ui/Dlgs.h>
 
 #include <algorithm>
@@ -397,4 +401,43 @@ bool T_FiscalDeviceDM::RunZReport()
 bool T_FiscalDeviceDM::CheckEftTerminal()
 {
     return PosDriver && PosDriver->CheckEftTerminal();
+}
+
+bool T_FiscalDeviceDM::StoreSettingsRow(const TSettingsColumns &columns,
+                                        const std::vector<std::pair<QString, QVariant>> &more) const
+{
+    std::vector<std::pair<QString, QVariant>> values{
+        {columns.Model, ModelCode},
+        {columns.Params, Params},
+        {columns.VatRates, EncodeVatRates()},
+        {columns.Departments, EncodeDepartments()},
+        {columns.Description, Description},
+        {columns.PCName, PCName},
+        {columns.Enabled, Disabled ? QStringLiteral("F") : QStringLiteral("T")},
+    };
+    values.insert(values.end(), more.begin(), more.end());
+    try {
+        QString assignments;
+        for (const auto &[column, value] : values) {
+            if (value.typeId() == QMetaType::QString)
+                CheckStorableText(value.toString(), column);
+            if (!assignments.isEmpty())
+                assignments += QStringLiteral(", ");
+            assignments += column + QStringLiteral(" = :") + column;
+        }
+        // Column names are this program's own; only the values are parameters.
+        fb::Transaction transaction(&DataMod->IBase);
+        fb::TransactionGuard guard(transaction);
+        fb::Query update(&transaction, QStringLiteral("UPDATE ") + columns.Table + QStringLiteral(" SET ") + assignments
+                                           + QStringLiteral(" WHERE ") + columns.Key + QStringLiteral(" = :")
+                                           + columns.Key);
+        for (const auto &[column, value] : values)
+            update.setParam(column, value);
+        update.setParam(columns.Key, RowId);
+        update.execute();
+        guard.commit();
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
 }

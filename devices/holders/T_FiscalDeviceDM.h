@@ -8,6 +8,8 @@
 #include <QDateTime>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 class T_CustomerDisplayDM;
 class T_PointOfSalesDM;
@@ -112,6 +114,25 @@ public:
     QString HeaderText;
     QString FooterText;
     qint32 PrintModeFlags = 0;
+
+protected:
+    // The columns of a device table that hold the settings every fiscal device has.
+    struct TSettingsColumns
+    {
+        QString Table;
+        QString Key; // = RowId
+        QString Model;
+        QString Params;
+        QString VatRates;
+        QString Departments;
+        QString Description;
+        QString PCName;
+        QString Enabled; // "T" or "F"
+    };
+    // Writes the settings, and the columns of more, to the row RowId in a
+    // transaction of its own; every text is checked to fit the database
+    // first. False, with nothing stored, on any error.
+    bool StoreSettingsRow(const TSettingsColumns &columns, const std::vector<std::pair<QString, QVariant>> &more) const;
 };
 
 // The tables a driver gets when its holder has none: VAT rates 0, 6.5, 13, 23,

@@ -8,9 +8,7 @@
 #include <core/data/DataMod.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
-#include <core/numbers/NumberText.h>
 #include <core/text/debugtrace.h>
-#include <core/text/storabletext.h>
 
 #include <QtDebug>
 
@@ -108,33 +106,11 @@ void TFiscalPrinterDM::PrepareDriver()
 void TFiscalPrinterDM::SaveParams()
 {
     T_FiscalPrinterDM::SaveParams();
-    try {
-        CheckStorableText(Description, u"FPR_DESC"_s);
-        CheckStorableText(PCName, u"FPR_PCNAME"_s);
-        CheckStorableText(Params2, u"FPR_DATA2"_s);
-        fb::Transaction transaction(&DataMod->IBase);
-        fb::TransactionGuard guard(transaction);
-        fb::Query query(&transaction,
-            u"update FISCALPRINTER set   FPR_TYPE   = :FPR_TYPE,   FPR_DATA   = :FPR_DATA,   "
-            "FPR_VAT    = :FPR_VAT,   FPR_DEP    = :FPR_DEP,   FPR_DESC   = :FPR_DESC,   "
-            "FPR_PCNAME = :FPR_PCNAME,   FPR_DATA2  = :FPR_DATA2,   FPR_ENABLE = :FPR_ENABLE,   "
-            "FPR_TIMER  = :FPR_TIMER where   FPR_ID = :FPR_ID "_s);
-        query.setParam(u"FPR_TYPE"_s, ModelCode);
-        query.setParam(u"FPR_DATA"_s, Params);
-        query.setParam(u"FPR_VAT"_s, EncodeVatRates());
-        query.setParam(u"FPR_DEP"_s, EncodeDepartments());
-        query.setParam(u"FPR_DESC"_s, Description);
-        query.setParam(u"FPR_PCNAME"_s, PCName);
-        query.setParam(u"FPR_DATA2"_s, Params2);
-        query.setParam(u"FPR_ENABLE"_s, QString(FlagChar(!Disabled, u'T')));
-        query.setParam(u"FPR_TIMER"_s, TimerInterval);
-        query.setParam(u"FPR_ID"_s, RowId);
-        query.execute();
-        guard.commit();
-    } catch (const std::exception &) {
-        if (Prompts.ShowModal)
-            Prompts.ShowModal(tr("Σφάλμα κατά την καταχώρηση των παραμέτρων"), MessageIcon::Error);
-    }
+    static const TSettingsColumns columns { u"FISCALPRINTER"_s, u"FPR_ID"_s, u"FPR_TYPE"_s, u"FPR_DATA"_s,
+        u"FPR_VAT"_s, u"FPR_DEP"_s, u"FPR_DESC"_s, u"FPR_PCNAME"_s, u"FPR_ENABLE"_s };
+    if (!StoreSettingsRow(columns, { { u"FPR_DATA2"_s, Params2 }, { u"FPR_TIMER"_s, TimerInterval } })
+        && Prompts.ShowModal)
+        Prompts.ShowModal(tr("Σφάλμα κατά την καταχώρηση των παραμέτρων"), MessageIcon::Error);
 }
 
 bool TFiscalPrinterDM::FetchNextJob()

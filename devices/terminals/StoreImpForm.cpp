@@ -261,15 +261,8 @@ void TStoreImpForm::Import()
     int step = 0;
     int shown = 1;
     ItemMDS->DisableControls();
-    int row = 0;
     try {
-        for (ItemMDS->First(); !ItemMDS->Eof(); ItemMDS->Next()) {
-            ++row;
-            try {
-                importer.Import(TStoreItemImporter::RecordOfRow(*ItemMDS));
-            } catch (const std::exception &) {
-                // A row the database cannot take at all stays as it is.
-            }
+        importer.ImportList(*ItemMDS, [&](int row) {
             if (rows < 100) {
                 step = 100 / rows;
                 showProgress(step * shown);
@@ -281,7 +274,7 @@ void TStoreImpForm::Import()
                     ++shown;
                 }
             }
-        }
+        });
     } catch (...) {
         ItemMDS->EnableControls();
         importer.FillErrorList(*ErrorMDS);

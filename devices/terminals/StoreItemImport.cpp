@@ -169,14 +169,13 @@ const TStoreItemImporter::TVat &TStoreItemImporter::vatOf(const QString &letter)
     return m_vats.emplace(letter, found).first->second;
 }
 
-QVariant TStoreItemImporter::insertItem(const TSItemRec &record)
+QVariant TStoreItemImporter::insertItem(const TSItemRec &record, const QDateTime &now)
 {
     // The new key comes back with the insert (a singleton row, no cursor).
     fb::Query &insert = statement(QStringLiteral(
         "INSERT INTO ITEM (IT_ID, IT_CODE, IT_DESC, IT_DESC2, IT_INSDATE, REC_DATE, VAT_ID, IT_ACTIVE, ITT_ID)"
         "VALUES (GEN_ID(ITEM_SEQ, 1), :IT_CODE, :IT_DESC, :IT_DESC2, :IT_INSDATE, :REC_DATE, :VAT_ID, :IT_ACTIVE, "
         ":ITT_ID) RETURNING IT_ID"));
-    const QDateTime now = QDateTime::currentDateTime();
     insert.setParam(QStringLiteral("IT_CODE"), record.IT_CODE);
     insert.setParam(QStringLiteral("IT_DESC"), record.IT_DESC);
     insert.setParam(QStringLiteral("IT_DESC2"), record.IT_DESC2);
@@ -185,6 +184,7 @@ QVariant TStoreItemImporter::insertItem(const TSItemRec &record)
     insert.setParam(QStringLiteral("VAT_ID"), record.VAT_ID);
     insert.setParam(QStringLiteral("IT_ACTIVE"), record.IT_ACTIVE);
     insert.setParam(QStringLiteral("ITT_ID"), 0);
+    m_writtenCodes.insert(keyOf(record.IT_CODE));
     try {
         insert.execute();
         const QVariant id = insert.value(0);
@@ -198,7 +198,7 @@ QVariant TStoreItemImporter::insertItem(const TSItemRec &record)
     }
 }
 
-void TStoreItemImporter::insertPrice(const TSItemRec &record)
+void TStoreItemImporter::insertPrice(const TSItemRec &record, const QDateTime &now)
 {
     const bool priced = record.IP_PRICE > 0;
     fb::Query &insert = statement(
@@ -208,7 +208,6 @@ void TStoreItemImporter::insertPrice(const TSItemRec &record)
         + QStringLiteral(") VALUES (GEN_ID(ITEMPRICE_SEQ, 1), :IT_BARCODE, :IT_DESC, :IT_DESC2, :VAT_CODE, :IP_PRICE, "
                          ":IP_DATEVALID1, :IP_UPDATETIME, :IP_UPDATETYPE, :IT_ID, :ITT_ID, :IP_ACTIVE ")
         + (priced ? QStringLiteral(",:IP_PRICEDATE ") : QString()) + QStringLiteral(") "));
-    const QDateTime now = QDateTime::currentDateTime();
     insert.setParam(QStringLiteral("IT_BARCODE"), record.IT_BARCODE);
     insert.setParam(QStringLiteral("IT_DESC"), record.IT_DESC);
     insert.setParam(QStringLiteral("IT_DESC2"), record.IT_DESC2);
@@ -222,11 +221,12 @@ void TStoreItemImporter::insertPrice(const TSItemRec &record)
     insert.setParam(QStringLiteral("IP_ACTIVE"), QStringLiteral("A"));
     if (priced)
         insert.setParam(QStringLiteral("IP_PRICEDATE"), now.date());
+    m_writtenBarcodes.insert(keyOf(record.IT_BARCODE));
     run(insert, record.IT_BARCODE,
         QCoreApplication::translate("TStoreImpForm", "Σφάλμα κατά την εισαγωγή τιμής (") + record.IT_DESC + u')');
 }
 
-void TStoreItemImporter::updatePrice(const TSItemRec &record, double oldPrice)
+void TStoreItemImporter::updatePrice(const TSItemRec &record, double oldPrice, const QDateTime &now)
 {
     const bool newPriceDate = SignWithTolerance(record.IP_PRICE - oldPrice) != 0 && SignWithTolerance(record.IP_PRICE) != 0;
     fb::Query &update = statement(QStringLiteral("UPDATE ITEMPRICE SET IT_ID =:IT_ID, ")
@@ -235,7 +235,6 @@ void TStoreItemImporter::updatePrice(const TSItemRec &record, double oldPrice)
                                   + (newPriceDate ? QStringLiteral("IP_PRICEDATE = :IP_PRICEDATE, ") : QString())
                                   + QStringLiteral("VAT_CODE =:VAT_CODE, IP_PRICE =:IP_PRICE, IP_UPDATETIME =:IP_UPDATETIME, "
                                                    "IP_UPDATETYPE =:IP_UPDATETYPE WHERE IT_BARCODE=:IT_BARCODE "));
-    const QDateTime now = QDateTime::currentDateTime();
     update.setParam(QStringLiteral("IT_ID"), record.IT_ID);
     if (m_mainDescription)
         update.setParam(QStringLiteral("IT_DESC"), record.IT_DESC);
@@ -248,58 +247,196 @@ void TStoreItemImporter::updatePrice(const TSItemRec &record, double oldPrice)
     update.setParam(QStringLiteral("IP_UPDATETIME"), now);
     update.setParam(QStringLiteral("IP_UPDATETYPE"), 8);
     update.setParam(QStringLiteral("IT_BARCODE"), record.IT_BARCODE);
+    m_writtenBarcodes.insert(keyOf(record.IT_BARCODE));
     run(update, record.IT_BARCODE,
         QCoreApplication::translate("TStoreImpForm", "Σφάλμα κατά την ανανέωση τιμής (") + record.IT_DESC + u')');
 }
 
-void TStoreItemImporter::Import(TSItemRec record)
+namespace {
+
+// The columns of a record's stored rows, the same in the single look-up and the read-ahead.
+const QString StoredColumns = QStringLiteral(
+    "I.IT_DESC, I.IT_DESC2, I.VAT_ID, I.IT_ID, P.IP_ID, P.IT_ID, P.IT_DESC, P.IT_DESC2, P.VAT_CODE, P.IP_PRICE");
+
+QString StoredRowsOf(const QString &code, const QString &barcode)
+{
+    return QStringLiteral("SELECT FIRST 1 ") + StoredColumns + QStringLiteral(" FROM RDB$DATABASE LEFT JOIN ITEM I ON I.IT_CODE=")
+        + code + QStringLiteral(" LEFT JOIN ITEMPRICE P ON P.IT_BARCODE=") + barcode;
+}
+
+} // namespace
+
+TStoreItemImporter::TStored TStoreItemImporter::storedOf(const fb::Query &look)
+{
+    TStored stored;
+    stored.ItemFound = !look.isNull(3);
+    if (stored.ItemFound) {
+        stored.ItemVat = look.value(2);
+        stored.ItemId = look.value(3);
+    }
+    if (!look.isNull(4))
+        stored.Price = {true, look.value(5), look.asString(6), look.asString(7), look.asString(8).trimmed(),
+                        look.isNull(9) ? 0.0 : look.asDouble(9)};
+    return stored;
+}
+
+TStoreItemImporter::TStored TStoreItemImporter::lookUp(const TSItemRec &record)
 {
     // The item by its code (its key with it: the import changes no item's key) and
-    // the price row of the barcode, read together. A new item's insert writes no
-    // price row, so the price row read here stands for it; a change of an existing
-    // item's VAT is followed by reading the price row again.
-    fb::Query &look = statement(QStringLiteral(
-        "SELECT I.IT_DESC, I.IT_DESC2, I.VAT_ID, I.IT_ID, P.IP_ID, P.IT_ID, P.IT_DESC, P.IT_DESC2, P.VAT_CODE, "
-        "P.IP_PRICE FROM RDB$DATABASE LEFT JOIN ITEM I ON I.IT_CODE=:IT_CODE "
-        "LEFT JOIN ITEMPRICE P ON P.IT_BARCODE=:IT_BARCODE"));
+    // the price row of the barcode, read together.
+    fb::Query &look = statement(StoredRowsOf(QStringLiteral(":IT_CODE"), QStringLiteral(":IT_BARCODE")));
     look.setParam(QStringLiteral("IT_CODE"), record.IT_CODE);
     look.setParam(QStringLiteral("IT_BARCODE"), record.IT_BARCODE);
     look.execute();
     look.next();
-    const bool itemFound = !look.isNull(3);
-    const QVariant itemVat = look.value(2);
-    const QVariant itemId = look.value(3);
-    TPriceRow row;
-    row.Found = !look.isNull(4);
-    if (row.Found)
-        row = {true, look.value(5), look.asString(6), look.asString(7), look.asString(8).trimmed(),
-               look.isNull(9) ? 0.0 : look.asDouble(9)};
+    const TStored stored = storedOf(look);
     look.close();
+    return stored;
+}
 
+std::vector<TStoreItemImporter::TStored> TStoreItemImporter::lookAhead(const std::vector<TSItemRec> &records)
+{
+    // The item of each record's code and the price row of its barcode, the first
+    // of each as the single look-up finds them (by the same indexes); a row (K its
+    // place) for each record that finds either, none for a record that finds neither.
+    // A shorter block is padded with null keys, which find nothing: one statement serves every block.
+    const int count = LookAheadRows;
+    std::unique_ptr<fb::Query> &query = m_lookAhead;
+    std::vector<TStored> stored;
+    try {
+        if (!query) {
+            QStringList params, reads;
+            for (int at = 0; at < count; ++at) {
+                params << QStringLiteral("C%1 TYPE OF COLUMN ITEM.IT_CODE = ?, B%1 TYPE OF COLUMN ITEMPRICE.IT_BARCODE = ?")
+                              .arg(at);
+                reads << QStringLiteral(
+                             "K = %1; I_VAT = NULL; I_ID = NULL; P_ID = NULL; "
+                             "SELECT FIRST 1 IT_DESC, IT_DESC2, VAT_ID, IT_ID FROM ITEM WHERE IT_CODE = :C%1 "
+                             "INTO :I_DESC, :I_DESC2, :I_VAT, :I_ID; "
+                             "SELECT FIRST 1 IP_ID, IT_ID, IT_DESC, IT_DESC2, VAT_CODE, IP_PRICE FROM ITEMPRICE "
+                             "WHERE IT_BARCODE = :B%1 INTO :P_ID, :P_IT, :P_DESC, :P_DESC2, :P_VAT, :P_PRICE; "
+                             "IF (I_ID IS NOT NULL OR P_ID IS NOT NULL) THEN SUSPEND;")
+                             .arg(at);
+            }
+            auto prepared = std::make_unique<fb::Query>(&m_transaction);
+            prepared->setParamCheck(false);
+            prepared->setSql(
+                QStringLiteral("EXECUTE BLOCK (") + params.join(QStringLiteral(", "))
+                + QStringLiteral(") RETURNS (I_DESC TYPE OF COLUMN ITEM.IT_DESC, I_DESC2 TYPE OF COLUMN ITEM.IT_DESC2, "
+                                 "I_VAT TYPE OF COLUMN ITEM.VAT_ID, I_ID TYPE OF COLUMN ITEM.IT_ID, "
+                                 "P_ID TYPE OF COLUMN ITEMPRICE.IP_ID, P_IT TYPE OF COLUMN ITEMPRICE.IT_ID, "
+                                 "P_DESC TYPE OF COLUMN ITEMPRICE.IT_DESC, P_DESC2 TYPE OF COLUMN ITEMPRICE.IT_DESC2, "
+                                 "P_VAT TYPE OF COLUMN ITEMPRICE.VAT_CODE, P_PRICE TYPE OF COLUMN ITEMPRICE.IP_PRICE, "
+                                 "K INTEGER) AS BEGIN ")
+                + reads.join(u' ') + QStringLiteral(" END"));
+            prepared->prepare();
+            query = std::move(prepared);
+        }
+        int at = 0;
+        for (const TSItemRec &record : records) {
+            query->setParam(at++, record.IT_CODE);
+            query->setParam(at++, record.IT_BARCODE);
+        }
+        while (at < 2 * count)
+            query->setParam(at++, QVariant());
+        query->execute();
+        stored.resize(records.size());
+        while (query->next()) {
+            const auto place = std::size_t(query->asInt64(10));
+            if (place < stored.size())
+                stored[place] = storedOf(*query);
+        }
+        query->close();
+    } catch (const std::exception &) {
+        // Each record is then read on its own, and a record that cannot be read fails there.
+        if (query)
+            query->close();
+        stored.clear();
+    }
+    m_writtenCodes.clear();
+    m_writtenBarcodes.clear();
+    m_aheadStale = false;
+    return stored;
+}
+
+QString TStoreItemImporter::keyOf(const QString &text)
+{
+    // The database compares texts without their trailing blanks; the case is
+    // folded too, so that a key is never taken for another's.
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1) == u' ')
+        --end;
+    return text.left(end).toCaseFolded();
+}
+
+bool TStoreItemImporter::readAgain(const TSItemRec &record) const
+{
+    return m_aheadStale || m_writtenCodes.contains(keyOf(record.IT_CODE))
+           || m_writtenBarcodes.contains(keyOf(record.IT_BARCODE));
+}
+
+void TStoreItemImporter::Import(TSItemRec record)
+{
+    const TStored stored = lookUp(record);
+    importRecord(std::move(record), stored, QDateTime::currentDateTime());
+}
+
+void TStoreItemImporter::ImportList(TdxMemData &list, const std::function<void(int row)> &afterRow)
+{
+    int done = 0;
+    list.First();
+    while (!list.Eof()) {
+        std::vector<TSItemRec> records;
+        for (; !list.Eof() && int(records.size()) < LookAheadRows; list.Next())
+            records.push_back(RecordOfRow(list));
+        const std::vector<TStored> stored = lookAhead(records);
+        // The records read together are written at one moment.
+        const QDateTime now = QDateTime::currentDateTime();
+        for (std::size_t at = 0; at < records.size(); ++at) {
+            try {
+                const TStored read = stored.empty() || readAgain(records[at]) ? lookUp(records[at]) : stored[at];
+                importRecord(std::move(records[at]), read, now);
+            } catch (const std::exception &) {
+                // A row the database cannot take at all stays as it is.
+            }
+            if (afterRow)
+                afterRow(++done);
+        }
+    }
+}
+
+void TStoreItemImporter::importRecord(TSItemRec record, const TStored &stored, const QDateTime &now)
+{
+    // A new item's insert writes no price row, so the price row read with the item
+    // stands for it; a change of an existing item's VAT is followed by reading the
+    // price row again.
+    TPriceRow row = stored.Price;
     const TVat &mapped = vatOf(record.VR_DATA);
     record.VAT_ID = mapped.Id;
     record.VAT_CODE = mapped.Code;
 
-    if (!itemFound) {
-        record.IT_ID = insertItem(record);
+    if (!stored.ItemFound) {
+        record.IT_ID = insertItem(record, now);
         if (row.Found)
-            updatePrice(record, row.Price);
+            updatePrice(record, row.Price, now);
         else
-            insertPrice(record);
+            insertPrice(record, now);
         return;
     }
 
-    if (itemVat.isNull() || itemVat.toLongLong() != record.VAT_ID.toLongLong()) {
+    if (stored.ItemVat.isNull() || stored.ItemVat.toLongLong() != record.VAT_ID.toLongLong()) {
         fb::Query &update = statement(QStringLiteral("UPDATE ITEM SET VAT_ID =:VAT_ID WHERE IT_CODE=:IT_CODE"));
         update.setParam(QStringLiteral("VAT_ID"), record.VAT_ID);
         update.setParam(QStringLiteral("IT_CODE"), record.IT_CODE);
+        // What an item's change may bring about elsewhere is not followed: the rows read ahead are read again.
+        m_aheadStale = true;
         run(update, record.IT_CODE,
             QCoreApplication::translate("TStoreImpForm", "Σφάλμα κατά την ανανέωση είδους (") + record.IT_DESC + u')');
         row = priceRow(record.IT_BARCODE);
     }
-    record.IT_ID = itemId;
+    record.IT_ID = stored.ItemId;
     if (!row.Found) {
-        insertPrice(record);
+        insertPrice(record, now);
         return;
     }
     const bool itemDiffers = row.ItemId.isNull() != record.IT_ID.isNull()
@@ -308,7 +445,7 @@ void TStoreItemImporter::Import(TSItemRec record)
                          || (m_shortDescription && row.Desc2 != record.IT_DESC2) || row.VatCode != record.VAT_CODE
                          || SignWithTolerance(row.Price - record.IP_PRICE) != 0 || itemDiffers;
     if (changed)
-        updatePrice(record, row.Price);
+        updatePrice(record, row.Price, now);
 }
 
 TStoreItemImporter::TPriceRow TStoreItemImporter::priceRow(const QString &barcode)

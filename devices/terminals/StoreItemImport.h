@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <QVariant>
 #include <QtGlobal>
@@ -12,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+class QDateTime;
 class TdxMemData;
 
 namespace fb {
@@ -98,6 +100,13 @@ public:
     // The record of a list row (the current row of the list).
     static TSItemRec RecordOfRow(const TdxMemData &list);
     void Import(TSItemRec record);
+    // Imports every row of the list in order, as Import does one by one; a row
+    // the database cannot take at all is left as it is. The stored rows of the
+    // next LookAheadRows records are read in one statement; a record whose item
+    // code or barcode an earlier record of that block wrote is read again on its
+    // own. afterRow gets the number of rows done so far.
+    void ImportList(TdxMemData &list, const std::function<void(int row)> &afterRow = {});
+    static constexpr int LookAheadRows = 64;
 
     struct TError
     {
@@ -130,10 +139,30 @@ private:
         double Price = 0.0;
     };
     TPriceRow priceRow(const QString &barcode);
+    // The item of a record's code and the price row of its barcode, as stored.
+    struct TStored
+    {
+        bool ItemFound = false;
+        QVariant ItemVat;
+        QVariant ItemId;
+        TPriceRow Price;
+    };
+    static TStored storedOf(const fb::Query &look);
+    TStored lookUp(const TSItemRec &record);
+    // The stored rows of records, in their order; empty when the statement failed.
+    std::vector<TStored> lookAhead(const std::vector<TSItemRec> &records);
+    void importRecord(TSItemRec record, const TStored &stored, const QDateTime &now);
+    // The keys written since the last look-ahead, as the database compares them.
+    static QString keyOf(const QString &text);
+    bool readAgain(const TSItemRec &record) const;
+    std::unique_ptr<fb::Query> m_lookAhead;
+    QSet<QString> m_writtenCodes;
+    QSet<QString> m_writtenBarcodes;
+    bool m_aheadStale = false;
     // The new item's key; null when the insert failed.
-    QVariant insertItem(const TSItemRec &record);
-    void insertPrice(const TSItemRec &record);
-    void updatePrice(const TSItemRec &record, double oldPrice);
+    QVariant insertItem(const TSItemRec &record, const QDateTime &now);
+    void insertPrice(const TSItemRec &record, const QDateTime &now);
+    void updatePrice(const TSItemRec &record, double oldPrice, const QDateTime &now);
 
     fb::Transaction &m_transaction;
     int m_connectorKind;

@@ -3,6 +3,7 @@
 #include "EProviderError.h"
 
 #include <core/data/AppInfo.h>
+#include <core/data/variantkind.h>
 #include <core/json/jsonobject.h>
 #include <core/json/jsontext.h>
 
@@ -34,22 +35,14 @@ void WriteFieldToJson(TJsonStruct &json, const QVariant &value, const QString &p
         node->AddNull(name);
         return;
     }
+    if (IsNumberVariant(value)) {
+        node->AddFloat(name, value.toDouble());
+        return;
+    }
     switch (value.typeId()) {
     case QMetaType::QString:
     case QMetaType::QByteArray:
         node->AddString(name, value.toString());
-        break;
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Float:
-    case QMetaType::Double:
-        node->AddFloat(name, value.toDouble());
         break;
     case QMetaType::Bool:
         node->AddBoolean(name, value.toBool());

@@ -9,6 +9,7 @@
 #include <core/settings/PrintLists.h>
 
 #include <testsupport/scopedhook.h>
+#include <testsupport/storedrows.h>
 
 #include <gtest/gtest.h>
 
@@ -379,4 +380,44 @@ TEST_F(RegistersTest, ACardReceiptStoresItsPointsAndThePresentItReaches)
     EXPECT_EQ(printed.front().FormId, 9);
     EXPECT_EQ(printed.front().PrinterId, 5);
     EXPECT_EQ(printed.front().Title, u"LOYALTY CARDS"_s);
+}
+
+TEST_F(RegistersTest, SavingTheSettingsWritesEveryColumnOfItsOwnRowOrNothing)
+{
+    Execute(u"INSERT INTO CR (CR_ID, CRT_ID, CR_DESC, CR_ENABLE, CR_PCNAME, PS_ID, CR_DISPLAY) "
+            "VALUES (12, 14, 'ΑΛΛΗ', 'T', 'ALLOS', 1, 'COM9')"_s);
+    StartHost();
+    Host->SetDeviceType(15);
+    Host->Params = QByteArray("\x01\x00\x02", 3);
+    Host->VatRates = {0.0, 13.0, 24.0};
+    Host->Departments = {TDepData{}, TDepData{2, u"ΕΙΔΗ"_s, 1}};
+    Host->Description = u"ΤΑΜΕΙΑΚΗ Β"_s;
+    Host->PCName = u"ΤΑΜΕΙΟ-2"_s;
+    Host->DisplayParams = u"COM2;9600"_s;
+    Host->Disabled = true;
+    const qsizetype shown = Boxes.size();
+    Host->SaveParams();
+    EXPECT_EQ(Boxes.size(), shown) << Messages().join(u'|').toStdString();
+
+    const auto rows = [] {
+        DataMod->IBTransaction.commitRetaining();
+        return StoredRows(DataMod->IBTransaction, u"SELECT CR_ID, CRT_ID, CR_DESC, CR_ENABLE, CR_TABLE, CR_VAT, "
+                                                  "CR_DEP, CR_DISPLAY, CR_PCNAME, PS_ID FROM CR ORDER BY CR_ID"_s);
+    };
+    const QStringList saved = rows();
+    EXPECT_EQ(saved, (QStringList{u"CR_ID=11; CRT_ID=15; CR_DESC=ΤΑΜΕΙΑΚΗ Β; CR_ENABLE=F; CR_TABLE=010002; CR_VAT="_s
+                                      + QString::fromLatin1(Host->EncodeVatRates().toHex()) + u"; CR_DEP="_s
+                                      + QString::fromLatin1(Host->EncodeDepartments().toHex())
+                                      + u"; CR_DISPLAY=COM2;9600; CR_PCNAME=ΤΑΜΕΙΟ-2; PS_ID=1"_s,
+                                  u"CR_ID=12; CRT_ID=14; CR_DESC=ΑΛΛΗ; CR_ENABLE=T; CR_DISPLAY=COM9; CR_PCNAME=ALLOS; "
+                                  "PS_ID=1"_s}));
+    EXPECT_FALSE(Host->EncodeVatRates().isEmpty());
+    EXPECT_FALSE(Host->EncodeDepartments().isEmpty());
+
+    // A text the database cannot hold stores nothing of the settings and says so.
+    Host->Description = u"ΤΑΜΕΙΑΚΗ \U0001F600"_s;
+    Host->DisplayParams = u"COM3"_s;
+    Host->SaveParams();
+    EXPECT_EQ(Messages().value(shown), u"Σφάλμα κατά την καταχώρηση των παραμέτρων"_s);
+    EXPECT_EQ(rows(), saved);
 }

@@ -18,6 +18,7 @@
 
 #include <testsupport/datamodfixture.h>
 #include <testsupport/scopedhook.h>
+#include <testsupport/storedrows.h>
 
 #include <QDir>
 #include <QFile>
@@ -181,6 +182,48 @@ TEST_F(PrinterHolderTest, SavingTheSettingsStoresTheEnabledFlag)
         SelectValue(u"SELECT FPR_TIMER FROM FISCALPRINTER WHERE FPR_ID = :ID"_s, { { u"ID"_s, id } }).toInt(),
         2500);
     EXPECT_TRUE(modals.isEmpty());
+}
+
+TEST_F(PrinterHolderTest, SavingTheSettingsWritesEveryColumnOfItsOwnRowOrNothing)
+{
+    const qint32 id = AddPrinter(u"Εκτυπωτής"_s);
+    AddPrinter(u"Άλλος"_s, u"ALLOS-PC"_s);
+    auto holder = Holder(id);
+    ASSERT_TRUE(holder->Activate());
+    holder->SetDeviceType(253);
+    holder->Params = QByteArray("\x01\x00\x02", 3);
+    holder->VatRates = { 0.0, 13.0, 24.0 };
+    holder->Departments = { TDepData {}, TDepData { 2, u"ΕΙΔΗ"_s, 1 } };
+    holder->Description = u"Εκτυπωτής Β"_s;
+    holder->PCName = u"ΤΑΜΕΙΟ-2"_s;
+    holder->Params2 = u"COM2;9600"_s;
+    holder->TimerInterval = 1500;
+    holder->Disabled = true;
+    holder->SaveParams();
+    EXPECT_TRUE(modals.isEmpty());
+
+    const auto rows = [] {
+        DataMod->IBTransaction.commitRetaining();
+        return StoredRows(DataMod->IBTransaction,
+            u"SELECT FPR_TYPE, FPR_DESC, FPR_ENABLE, FPR_DATA, FPR_VAT, FPR_DEP, FPR_DATA2, FPR_PCNAME, FPR_TIMER "
+            "FROM FISCALPRINTER ORDER BY FPR_ID"_s);
+    };
+    const QStringList saved = rows();
+    EXPECT_EQ(saved,
+        (QStringList { u"FPR_TYPE=253; FPR_DESC=Εκτυπωτής Β; FPR_ENABLE=F; FPR_DATA=010002; FPR_VAT="_s
+                + QString::fromLatin1(holder->EncodeVatRates().toHex()) + u"; FPR_DEP="_s
+                + QString::fromLatin1(holder->EncodeDepartments().toHex())
+                + u"; FPR_DATA2=COM2;9600; FPR_PCNAME=ΤΑΜΕΙΟ-2; FPR_TIMER=1500"_s,
+            u"FPR_TYPE=254; FPR_DESC=Άλλος; FPR_ENABLE=T; FPR_PCNAME=ALLOS-PC; FPR_TIMER=1000"_s }));
+    EXPECT_FALSE(holder->EncodeVatRates().isEmpty());
+    EXPECT_FALSE(holder->EncodeDepartments().isEmpty());
+
+    // A text the database cannot hold stores nothing of the settings and says so.
+    holder->Params2 = u"COM3 \U0001F600"_s;
+    holder->TimerInterval = 3000;
+    holder->SaveParams();
+    EXPECT_EQ(modals, QStringList { u"Σφάλμα κατά την καταχώρηση των παραμέτρων"_s });
+    EXPECT_EQ(rows(), saved);
 }
 
 TEST_F(PrinterHolderTest, QueuedJobsRunOldestFirstOnePerTick)

@@ -9,6 +9,8 @@
 #include <core/data/memdata.h>
 #include <core/db/fbtransaction.h>
 
+#include <testsupport/storedrows.h>
+
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -45,8 +47,7 @@ protected:
     {
         FillTerminalItemList(records, list);
         TStoreItemImporter importer(DataMod->IBTransaction, 4, mainDescription, shortDescription);
-        for (list.First(); !list.Eof(); list.Next())
-            importer.Import(TStoreItemImporter::RecordOfRow(list));
+        importer.ImportList(list);
         DataMod->IBTransaction.commitRetaining();
         return importer.Errors();
     }
@@ -162,6 +163,100 @@ TEST_F(StoreImportTest, TwoFailuresOfOneBarcodeGiveOneErrorRow)
     EXPECT_EQ(errors.front().Comment, QStringLiteral("Σφάλμα κατά την εισαγωγή τιμής (ΓΑΛΑ)"));
     // The rest went in.
     EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM ITEMPRICE WHERE IT_BARCODE = '520010'")).toInt(), 1);
+}
+
+// The stored rows of a run, the item of each price row by its code (keys come
+// from sequences), the errors, and how many item and price rows were written.
+struct TImportOutcome
+{
+    QStringList Rows;
+    QStringList Errors;
+    qint64 ItemWrites = 0;
+    qint64 PriceWrites = 0;
+    bool operator==(const TImportOutcome &) const = default;
+};
+
+// Reading the stored rows of a block of records ahead stores exactly what reading
+// each record on its own does, whatever the earlier records of the block wrote.
+TEST_F(StoreImportTest, ReadingAheadStoresWhatReadingEachRecordStores)
+{
+    AddItem(1, QStringLiteral("I1"), QStringLiteral("520001"), 1.25, QStringLiteral("ΓΑΛΑ"));
+    AddItem(2, QStringLiteral("I2"), QStringLiteral("520002"), 2.00, QStringLiteral("ΨΩΜΙ"));
+    const auto outcome = [this](const TRecords &records, bool ahead) {
+        FillTerminalItemList(records, list);
+        const auto generator = [this](const char *name) {
+            return Value(QStringLiteral("SELECT GEN_ID(%1, 0) FROM RDB$DATABASE").arg(QLatin1String(name))).toLongLong();
+        };
+        const qint64 items = generator("ITEM_VER");
+        const qint64 prices = generator("ITEMPRICE_VER");
+        TStoreItemImporter importer(DataMod->IBTransaction, 4, false, true);
+        if (ahead) {
+            importer.ImportList(list);
+        } else {
+            for (list.First(); !list.Eof(); list.Next()) {
+                try {
+                    importer.Import(TStoreItemImporter::RecordOfRow(list));
+                } catch (const std::exception &) {
+                }
+            }
+        }
+        TImportOutcome result;
+        result.Rows = StoredRows(DataMod->IBTransaction,
+                                 QStringLiteral("SELECT IT_CODE, IT_DESC, IT_DESC2, VAT_ID, IT_ACTIVE, ITT_ID FROM ITEM "
+                                                "ORDER BY IT_CODE"))
+                      + StoredRows(DataMod->IBTransaction,
+                                   QStringLiteral("SELECT P.IT_BARCODE, I.IT_CODE, P.IT_DESC, P.IT_DESC2, P.VAT_CODE, "
+                                                  "P.IP_PRICE, P.IP_UPDATETYPE, P.IP_ACTIVE, IIF(P.IP_PRICEDATE IS "
+                                                  "NULL, 0, 1) AS DATED FROM ITEMPRICE P LEFT JOIN ITEM I ON I.IT_ID "
+                                                  "= P.IT_ID ORDER BY P.IT_BARCODE, I.IT_CODE"));
+        for (const TStoreItemImporter::TError &error : importer.Errors())
+            result.Errors << error.Key + u'|' + error.Comment;
+        result.ItemWrites = generator("ITEM_VER") - items;
+        result.PriceWrites = generator("ITEMPRICE_VER") - prices;
+        DataMod->IBTransaction.rollbackRetaining();
+        return result;
+    };
+    const TRecords runs[] = {
+        {
+            Record(QStringLiteral("ΝΕΟA"), QStringLiteral("I10"), QStringLiteral("521000"), QStringLiteral("0100")),
+            // The item the record before created, with another barcode, then its first barcode again.
+            Record(QStringLiteral("ΝΕΟ ΔΥΟA"), QStringLiteral("I10"), QStringLiteral("521001"), QStringLiteral("0110")),
+            Record(QStringLiteral("ΝΕΟA"), QStringLiteral("I10"), QStringLiteral("521000"), QStringLiteral("0120")),
+            // I1 moves to VAT 2; then I2 takes over I1's barcode.
+            Record(QStringLiteral("ΓΑΛΑB"), QStringLiteral("I1"), QStringLiteral("520001"), QStringLiteral("0125")),
+            Record(QStringLiteral("ΨΩΜΙA"), QStringLiteral("I2"), QStringLiteral("520001"), QStringLiteral("0130")),
+            // Another new item over the barcode the record before created (with a trailing blank).
+            Record(QStringLiteral("ΤΥΡΙA"), QStringLiteral("I11"), QStringLiteral("521002"), QStringLiteral("0100")),
+            Record(QStringLiteral("ΤΥΡΙA"), QStringLiteral("I12"), QStringLiteral("521002 "), QStringLiteral("0140")),
+            // A new item over a barcode that exists.
+            Record(QStringLiteral("ΧΧA"), QStringLiteral("I13"), QStringLiteral("520002"), QStringLiteral("0150")),
+        },
+        // A code the database cannot hold fails the block's reading: each record is read on its own.
+        {
+            Record(QStringLiteral("ΕΝΑA"), QStringLiteral("I20"), QStringLiteral("522000"), QStringLiteral("0100")),
+            Record(QStringLiteral("ΔΥΟA"), QStringLiteral("I\u4E2D"), QStringLiteral("522001"), QStringLiteral("0100")),
+            Record(QStringLiteral("ΤΡΙΑA"), QStringLiteral("I20"), QStringLiteral("522002"), QStringLiteral("0100")),
+        },
+    };
+    for (const TRecords &records : runs) {
+        const TImportOutcome single = outcome(records, false);
+        const TImportOutcome ahead = outcome(records, true);
+        EXPECT_EQ(ahead.Rows, single.Rows);
+        EXPECT_EQ(ahead.Errors, single.Errors);
+        EXPECT_EQ(ahead.ItemWrites, single.ItemWrites);
+        EXPECT_EQ(ahead.PriceWrites, single.PriceWrites);
+        EXPECT_GT(single.PriceWrites, 0);
+    }
+    // What the first run stored, as the records say it one after the other.
+    const TImportOutcome first = outcome(runs[0], true);
+    EXPECT_TRUE(first.Rows.contains(QStringLiteral("IT_BARCODE=521000; IT_CODE=I10; IT_DESC=ΝΕΟ; IT_DESC2=ΝΕΟ; "
+                                                   "VAT_CODE=1; IP_PRICE=1.2000; IP_UPDATETYPE=8; IP_ACTIVE=A; DATED=1")))
+        << first.Rows.join(u'\n').toStdString();
+    EXPECT_TRUE(first.Rows.contains(QStringLiteral("IT_BARCODE=521001; IT_CODE=I10; IT_DESC=ΝΕΟ ΔΥΟ; IT_DESC2=ΝΕΟ ΔΥΟ; "
+                                                   "VAT_CODE=1; IP_PRICE=1.1000; IP_UPDATETYPE=8; IP_ACTIVE=A; DATED=1")))
+        << first.Rows.join(u'\n').toStdString();
+    EXPECT_EQ(first.Rows.filter(QStringLiteral("IT_BARCODE=520001; IT_CODE=I2;")).size(), 1)
+        << first.Rows.join(u'\n').toStdString();
 }
 
 TEST_F(StoreImportTest, TheWindowFetchesFromTheChosenTerminalAndImports)
