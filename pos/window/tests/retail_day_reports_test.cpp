@@ -101,7 +101,9 @@ TEST_F(StationDayReportTest, F12OffersXAndZOnAFreeTillAndTheyGiveTheStationsOwnT
     const QStringList offered = pressF12AndChoose(QStringLiteral("007"));
     EXPECT_TRUE(offered.contains(QStringLiteral("007"))) << offered.join(u',').toStdString();
     EXPECT_TRUE(offered.contains(QStringLiteral("008"))) << offered.join(u',').toStdString();
-    EXPECT_FALSE(offered.contains(QStringLiteral("005"))) << "no line to void on a free till";
+    // Nothing to void or close on a free till.
+    for (const char *receiptOnly : { "005", "006", "018" })
+        EXPECT_FALSE(offered.contains(QLatin1String(receiptOnly))) << receiptOnly;
     EXPECT_FALSE(offered.contains(QStringLiteral("029"))) << "the log-in is for a till without operator";
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown[0].startsWith(QStringLiteral("X-Report|"))) << shown[0].toStdString();
