@@ -1,11 +1,17 @@
 #include "RetDRep.h"
 
 #include <QFont>
+#include <QScreen>
+#include <QStyle>
+#include <QTextDocument>
 #include <QPushButton>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 TRetailReportForm::TRetailReportForm(fb::Transaction &transaction, QWidget *parent)
     : T_ModalForm(parent)
@@ -28,10 +34,20 @@ TRetailReportForm::TRetailReportForm(fb::Transaction &transaction, QWidget *pare
 
 void TRetailReportForm::FormShow()
 {
-    T_ModalForm::FormShow();
     setWindowTitle(Caption);
-    resize(ExtraWidth * 10 + 360, 530);
     ShowReportLines();
+    // The printer's width is the least; lines wider than that (a station printing
+    // wider lines, a font wider than the printer's) widen the window so that the
+    // figures at their right end are in view, as far as the screen allows.
+    const QScreen *shown = screen();
+    const int screenWidth = shown ? shown->availableGeometry().width() : QWIDGETSIZE_MAX;
+    RichEdit->document()->adjustSize();
+    const int linesWidth = int(std::ceil(RichEdit->document()->idealWidth())) + 2 * RichEdit->frameWidth()
+        + RichEdit->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, RichEdit);
+    RichEdit->setMinimumWidth(std::min(linesWidth, screenWidth));
+    const int needed = std::max(ExtraWidth * 10 + 360, minimumSizeHint().width());
+    resize(std::min(needed, screenWidth), 530);
+    T_ModalForm::FormShow();
 }
 
 void TRetailReportForm::ShowReportLines()

@@ -195,7 +195,7 @@ qint32 TRetailReceiptStore::ReadSeriesNumber(int step, qint32 parentAnswer)
     const TNumbering numbering = NumberingOf(receipt.TransSeries);
     if (!numbering.Found)
         return parentAnswer;
-    const bool numbered = m_engine.Status.FiscalMode == ReceiptFiscalMode::NoDevice && receipt.Fiscal != 0
+    const bool numbered = m_engine.Status.FiscalMode == ReceiptFiscalMode::NoDevice && TakesNumber(receipt)
         && numbering.Automatic;
     ShowSeries(receipt.TransSeries, numbering, numbered ? NumberToShow(numbering.SeriesId, step) : 0);
     return parentAnswer;

@@ -143,8 +143,7 @@ TReceiptSaveResult TRetailReceiptStore::SaveReceipt()
             ReleaseHeldNumber();
         return result;
     }
-    // Only a fiscal document takes a number: an order waits for the document it becomes.
-    if (noDevice && receipt.Fiscal == 0)
+    if (noDevice && !TakesNumber(receipt))
         receipt.ReceiptNo.setText(QString());
     else if (noDevice && !AdvanceSeriesNumber(+1)) {
         result.Error = m_seriesError;
@@ -224,12 +223,17 @@ TReceiptSaveResult TRetailReceiptStore::SaveReceipt()
     return result;
 }
 
+bool TRetailReceiptStore::TakesNumber(const TReceiptRec &receipt)
+{
+    return receipt.Fiscal != 0;
+}
+
 void TRetailReceiptStore::FillReceiptHeader()
 {
     const TReceiptRec &receipt = m_engine.Status.Receipt;
     const TCardRec card = CardOf(m_engine);
     const QDateTime when = ReceiptDateTime(m_engine);
-    const bool fiscalType = receipt.Fiscal != 0;
+    const bool fiscalType = TakesNumber(receipt);
     const bool noDevice = m_engine.Status.FiscalMode == ReceiptFiscalMode::NoDevice;
     TDocumentRowWriter insert(m_transaction, TDocumentTable::Receipt, dwTill);
     auto set = [&insert](const char *name, const QVariant &value) { insert.Set(QLatin1String(name), value); };

@@ -10,6 +10,7 @@
 class T_Retail;
 struct TSaleLine;
 struct TSalesRec;
+struct TReceiptRec;
 class TDocumentPosting;
 struct TPostedHeader;
 
@@ -72,6 +73,8 @@ public:
     std::function<void()> AfterStored;
 
     qint32 ReceiptId() const { return m_receiptId; }
+    // Only a fiscal document takes a number: an order waits for the document it becomes.
+    static bool TakesNumber(const TReceiptRec &receipt);
     // The receipt carries a loyalty card.
     bool HasCard() const;
     QVariant WarehouseId() const { return m_warehouseId; }

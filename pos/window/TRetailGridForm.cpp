@@ -1,6 +1,7 @@
 #include "TRetailGridForm.h"
 
 #include "RetailDialogs.h"
+#include "RetailKeyboard.h"
 #include "TRetailGridRules.h"
 #include "TRetailLineData.h"
 #include <pos/services/TRetailReceiptStore.h>
@@ -26,6 +27,7 @@
 #include <core/ui/ColorNumber.h>
 #include <core/ui/Dlgs.h>
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
@@ -370,9 +372,35 @@ qint32 TRetailGridForm::GridRequest(const QString &text, RetailRequest code)
     case R::TransactionChanged: return after([this](qint32) { return ShowReceiptTotal(); });
     case R::TotalsChanged: return after([this](qint32) { return ShowPaymentTotals(); });
     case R::SaveReceipt: return SaveReceiptWithProduction(text);
+    case R::PaymentsChanged:
+        // The amount typed before a pay key is the engine's now: the cell that
+        // showed it as typed closes, so it does not stay in the next payment row.
+        CloseTypedCell();
+        break;
     default: break;
     }
     return LowerRequest(text, code);
+}
+
+void TRetailGridForm::CloseTypedCell()
+{
+    // The engine's keys reach the grid as posted events, after the command that
+    // took them: the editor they open is closed once they have arrived.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            QWidget *focused = QApplication::focusWidget();
+            for (const TFDBGrid *grid : {m_gridSales, m_gridPayments}) {
+                if (!focused || focused == grid || !grid->isAncestorOf(focused))
+                    continue;
+                TRetailTypedKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QCoreApplication::sendEvent(focused, &press);
+                TRetailTypedKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+                QCoreApplication::sendEvent(focused, &release);
+                return;
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 qint32 TRetailGridForm::ShowStationInfoColumns()
@@ -500,7 +528,8 @@ qint32 TRetailGridForm::ShowReceiptHeader()
     LabelDeliver->setText(QString(engine.CourierName + u' ' + engine.Vehicle).trimmed());
     if (engine.State() != S::Free) {
         LabelDocDesc->setText(receipt.TransName.text());
-        if (!receipt.ReceiptNo.text().isEmpty())
+        // A document that takes no number shows none, whatever the device counts.
+        if (!receipt.ReceiptNo.text().isEmpty() && TRetailReceiptStore::TakesNumber(receipt))
             LabelDocNo->setText(Store().SeriesCode + receipt.ReceiptNo.text());
         if (receipt.ReceiptDate > 0)
             LabelTime->setText(QLocale().toString(TRetailBaseRequests::FromDayNumber(receipt.ReceiptDate),

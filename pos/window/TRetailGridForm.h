@@ -138,6 +138,10 @@ protected:
     void MoveToEditableColumn(bool right, bool wrap);
     // The grid of the engine's state: sales in states 2-3, payments in 4-5, else none.
     TFDBGrid *StateGrid() const;
+    // Closes, without its text, the open cell editor of a line grid: the keys it
+    // holds were taken by the engine for a command (the Escape key to the focused
+    // control).
+    void CloseTypedCell();
     // Whether the column of grid may be edited.
     static bool ColumnEditable(const TFDBGrid *grid, int column);
 

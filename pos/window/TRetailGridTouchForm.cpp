@@ -33,6 +33,8 @@
 #include <QVBoxLayout>
 
 #include <functional>
+#include <initializer_list>
+#include <utility>
 
 #include <algorithm>
 
@@ -283,30 +285,47 @@ void TRetailGridTouchForm::resizeEvent(QResizeEvent *event)
 void TRetailGridTouchForm::FitSalesColumns()
 {
     TRetailGridForm::FitSalesColumns();
-    TFDBGrid *grid = GridSales();
-    const int valueColumn = GridFieldColumn(grid, QStringLiteral("IS_VALUE"));
-    if (valueColumn < 0 || !grid->parentWidget() || !grid->parentWidget()->isVisibleTo(this))
+    // Each column that gives width keeps room for a text of this length; the
+    // amounts, which give last, for their own title too.
+    SqueezeColumnsUpTo(GridSales(), QStringLiteral("IS_VALUE"),
+        { { "IT_DESC2", QString(14, u'Ε'), true }, { "IT_BARCODE", QString(13, u'0'), true },
+            { "aa", QStringLiteral("000"), true }, { "IS_QUANT2", QStringLiteral("0,000"), true },
+            { "IS_QUANT", QStringLiteral("000,000"), true }, { "IP_PRICE", QStringLiteral("0.000,00"), true },
+            { "IS_VALUE", QStringLiteral("0.000,00"), true } });
+}
+
+void TRetailGridTouchForm::FitPaymentColumns()
+{
+    TRetailGridForm::FitPaymentColumns();
+    // The value collected in each row stays in view beside the payment panel's
+    // totals: the rate and the pay mode's name give width first, and may cut
+    // their titles; the amounts keep theirs.
+    SqueezeColumnsUpTo(GridPayments(), QStringLiteral("PT_VALUE"),
+        { { "CUR_BALANCE", QStringLiteral("0,00"), false }, { "PM_DESC", QString(9, u'Ε'), false },
+            { "aa", QStringLiteral("00"), true }, { "PM_CODE", QStringLiteral("00"), false },
+            { "PT_CURRVALUE", QStringLiteral("0.000,00"), true }, { "PT_VALUE", QStringLiteral("0.000,00"), false } });
+}
+
+void TRetailGridTouchForm::SqueezeColumnsUpTo(
+    TFDBGrid *grid, const QString &lastField, std::initializer_list<TColumnGiver> givers)
+{
+    const int lastColumn = GridFieldColumn(grid, lastField);
+    if (lastColumn < 0 || !grid->parentWidget() || !grid->parentWidget()->isVisibleTo(this))
         return;
     int excess = -grid->viewport()->width();
-    for (int column = 0; column <= valueColumn; ++column) {
+    for (int column = 0; column <= lastColumn; ++column) {
         if (!grid->isColumnHidden(column))
             excess += grid->columnWidth(column);
     }
     const QFontMetrics metrics = grid->fontMetrics();
-    // Each column that gives width keeps room for a text of this length; the
-    // amounts, which give last, for their own title too.
-    const std::pair<const char *, QString> givers[] = { { "IT_DESC2", QString(14, u'Ε') },
-        { "IT_BARCODE", QString(13, u'0') }, { "aa", QStringLiteral("000") },
-        { "IS_QUANT2", QStringLiteral("0,000") }, { "IS_QUANT", QStringLiteral("000,000") },
-        { "IP_PRICE", QStringLiteral("0.000,00") }, { "IS_VALUE", QStringLiteral("0.000,00") } };
-    for (const auto &[name, least] : givers) {
-        const int column = GridFieldColumn(grid, QLatin1String(name));
+    for (const TColumnGiver &giver : givers) {
+        const int column = GridFieldColumn(grid, QLatin1String(giver.Field));
         if (excess <= 0)
             break;
-        if (column < 0 || column > valueColumn || grid->isColumnHidden(column))
+        if (column < 0 || column > lastColumn || grid->isColumnHidden(column))
             continue;
-        const QString title = grid->model()->headerData(column, Qt::Horizontal).toString();
-        const int room = std::max(metrics.horizontalAdvance(least),
+        const QString title = giver.KeepsTitle ? grid->model()->headerData(column, Qt::Horizontal).toString() : QString();
+        const int room = std::max(metrics.horizontalAdvance(giver.Least),
             grid->horizontalHeader()->fontMetrics().horizontalAdvance(title));
         const int give = std::min(excess, grid->columnWidth(column) - room - 10);
         if (give <= 0)
@@ -538,6 +557,8 @@ qint32 TRetailGridTouchForm::GridRequest(const QString &text, RetailRequest code
         const TTouchMenuState before = m_menus;
         m_menus.MenuCommand(Engine().InputText);
         ApplyMenuState(before);
+        // The typed number was the command's: it leaves the cell it was typed in.
+        CloseTypedCell();
         KeyEscape();
         own = 1;
         break;
@@ -546,6 +567,8 @@ qint32 TRetailGridTouchForm::GridRequest(const QString &text, RetailRequest code
         const TTouchMenuState before = m_menus;
         m_menus.ControlCommand(Engine().InputText);
         ApplyMenuState(before);
+        // The typed number was the command's: it leaves the cell it was typed in.
+        CloseTypedCell();
         KeyEscape();
         own = 1;
         break;

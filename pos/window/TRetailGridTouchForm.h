@@ -6,6 +6,8 @@
 
 #include <QList>
 
+#include <initializer_list>
+
 class QGroupBox;
 class QLabel;
 class QScrollArea;
@@ -105,6 +107,18 @@ protected:
     // give width back (down to what keeps them readable) until the quantity,
     // price and value are in view.
     void FitSalesColumns() override;
+    void FitPaymentColumns() override;
+    // A column that gives width to the others, down to room for its least text
+    // (and its title where it keeps it).
+    struct TColumnGiver
+    {
+        const char *Field;
+        QString Least;
+        bool KeepsTitle;
+    };
+    // Narrows the givers, in their order, until every column up to lastField
+    // lies inside the grid.
+    void SqueezeColumnsUpTo(TFDBGrid *grid, const QString &lastField, std::initializer_list<TColumnGiver> givers);
 
 private:
     // The factors of the window's present size; true when they changed.

@@ -102,3 +102,5 @@ INSERT INTO USERS (USER_ID, USER_CODE, USER_NAME, UG_ID, USER_NO, USER_ACTIVE)
 SET GENERATOR USERS_SEQ TO 1;
 /* The log-in dialogs of a new database open on the supervisor's code. */
 INSERT INTO APPINFO (PRM_NAME, PRM_VALUE) VALUES ('LAST_USER', '1');
+/* A new database stores the VAT data on its sale lines from its first sale: it has none to update. */
+INSERT INTO APPINFO (PRM_NAME, PRM_VALUE) VALUES ('VATDATASTOREDONITEMSALE', 'T');

@@ -1,6 +1,7 @@
 #include "devices/fiscal/TNonePosDM.h"
 #include "devices/holders/DatabaseDeviceTables.h"
 #include "pos/engine/T_Retail.h"
+#include "pos/services/RetDRep.h"
 #include "pos/services/RetRep.h"
 #include "pos/window/RetailDialogs.h"
 #include "pos/window/TRetailGridForm.h"
@@ -8,6 +9,9 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextEdit>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -97,7 +101,9 @@ TEST_F(StationDayReportTest, F12OffersXAndZOnAFreeTillAndTheyGiveTheStationsOwnT
     const QStringList offered = pressF12AndChoose(QStringLiteral("007"));
     EXPECT_TRUE(offered.contains(QStringLiteral("007"))) << offered.join(u',').toStdString();
     EXPECT_TRUE(offered.contains(QStringLiteral("008"))) << offered.join(u',').toStdString();
-    EXPECT_FALSE(offered.contains(QStringLiteral("005"))) << "no line to void on a free till";
+    // Nothing to void or close on a free till.
+    for (const char *receiptOnly : { "005", "006", "018" })
+        EXPECT_FALSE(offered.contains(QLatin1String(receiptOnly))) << receiptOnly;
     EXPECT_FALSE(offered.contains(QStringLiteral("029"))) << "the log-in is for a till without operator";
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown[0].startsWith(QStringLiteral("X-Report|"))) << shown[0].toStdString();
@@ -128,6 +134,52 @@ TEST_F(StationDayReportTest, F12OffersXAndZOnAFreeTillAndTheyGiveTheStationsOwnT
     EXPECT_EQ(shownLine(2, QStringLiteral("ΣΥΝΟΛΟ:")), QStringLiteral("ΣΥΝΟΛΟ: 2,50"));
     EXPECT_EQ(shownLine(2, QStringLiteral("Z:")), QStringLiteral("Z: 2"));
     EXPECT_EQ(Count(QStringLiteral("ZREPORT")), 1);
+}
+
+// The X and Z reports of the station without a device open in the report
+// window: every line, its figure at the right end included, is in view at the
+// window's opening size, without scrolling sideways.
+TEST_F(StationDayReportTest, TheReportWindowOpensWithEveryFigureInView)
+{
+    sell(QStringLiteral("1001"), QStringLiteral("2,50"));
+    form->ShowStationReport = nullptr;
+    for (const char *code : { "007", "008" }) {
+        QStringList cut;
+        QSize opened;
+        QString caption;
+        // The report window is looked at once it is open, then closed.
+        QTimer look;
+        look.setInterval(10);
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            auto *report = qobject_cast<TRetailReportForm *>(QApplication::activeModalWidget());
+            if (!report || !report->isVisible())
+                return;
+            look.stop();
+            caption = report->windowTitle();
+            opened = report->size();
+            QTextEdit *edit = report->RichEdit;
+            for (QTextBlock block = edit->document()->begin(); block.isValid(); block = block.next()) {
+                QTextCursor end(block);
+                end.movePosition(QTextCursor::EndOfBlock);
+                if (edit->cursorRect(end).right() > edit->viewport()->width())
+                    cut << block.text().simplified();
+            }
+            if (edit->horizontalScrollBar()->maximum() > 0)
+                cut << QStringLiteral("(scrolls sideways)");
+            report->grab().save(QStringLiteral("/tmp/station_report_%1.png").arg(QLatin1String(code)));
+            report->reject();
+        });
+        look.start();
+        type(*form, QLatin1String(code));
+        QTest::keyClick(form.get(), Qt::Key_F12);
+        form->FeedQueue();
+        look.stop();
+        ASSERT_FALSE(caption.isEmpty()) << code << ": no report window";
+        EXPECT_EQ(caption, QLatin1String(code) == u"007" ? QStringLiteral("X-Report") : QStringLiteral("Z-Report"));
+        EXPECT_TRUE(cut.isEmpty()) << code << ": cut at the right edge: " << cut.join(u" / ").toStdString();
+        EXPECT_LE(opened.width(), 1024) << code;
+        EXPECT_LE(opened.height(), 768) << code;
+    }
 }
 
 // A station with its fiscal device leaves the reports to the device.

@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 
 #include <gtest/gtest.h>
 
@@ -398,5 +399,61 @@ TEST_P(SeriesNumberedKill, TheReceiptIsStoredUnderTheNumberShownWithoutGaps)
 INSTANTIATE_TEST_SUITE_P(KillPoints, SeriesNumberedKill,
     ::testing::Values(SeriesKillCase{"AfterTheFirstLine", false}, SeriesKillCase{"BeforeTheFirstLineReachedTheJournal", true}),
     [](const ::testing::TestParamInfo<SeriesKillCase> &info) { return std::string(info.param.name); });
+
+// An order takes no number: on the station without a device the header of the
+// window shows none while the order is open, whether the device's count or the
+// series numbers the receipts ("Εκτύπωση με χρήση φόρμας παραστατικού"), and the
+// receipt after it shows the number it is stored under.
+class OrderNumberShown : public PosWindowTest, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(OrderNumberShown, AnOrderShowsNoNumberAndTheReceiptShowsTheOneItIsStoredUnder)
+{
+    const int operation = GetParam();
+    Exec(QStringLiteral("UPDATE POSTRANSACTION SET PTR_OPERATION = :OP"), { { QStringLiteral("OP"), operation } });
+    Exec(QStringLiteral(
+        "INSERT INTO DOCSERIES (DS_ID, DS_CODE, DS_DESC, DK_ID, DS_AUTO, DS_NUMBER, REC_VERSION) "
+        "VALUES (60, 'ΠΑΡ', 'Παραγγελία', 0, 'T', 1, 1)"));
+    Exec(QStringLiteral(
+        "INSERT INTO POSTRANSACTION (PTR_ID, PTR_CODE, PTR_DESC, PTR_FISCAL, DS_ID, PTR_REQCODE, "
+        "PTR_REQDISC, PTR_OPERATION, PTR_ENABLEINVOICE, REC_VERSION) "
+        "VALUES (3, 3, 'Παραγγελία', 'F', 60, 0, 'F', :OP, 'F', 1)"),
+        { { QStringLiteral("OP"), operation } });
+    TNonePosDM demo;
+    demo.VatRates = { 0, 24 };
+    auto form = openWindow<TRetailGridForm>(QStringLiteral("1"));
+    form->ConnectRetailClient = [&demo] { return &demo; };
+    ASSERT_TRUE(form->Activate());
+    const QString cash = PaidInCash();
+    form->QueueCommand(QStringLiteral("1001[ENTER]") + cash);
+    form->FeedQueue();
+    form->Engine().SetState(S::Free);
+
+    form->QueueCommand(QStringLiteral("3[TRANSACTION]1001[ENTER]"));
+    form->FeedQueue();
+    ASSERT_EQ(form->Engine().State(), S::Sales);
+    EXPECT_EQ(form->LabelDocDesc->text(), QStringLiteral("Παραγγελία"));
+    EXPECT_EQ(form->LabelDocNo->text().toStdString(), "") << "the order is stored without a number";
+    form->QueueCommand(cash);
+    form->FeedQueue();
+    form->Engine().SetState(S::Free);
+
+    form->QueueCommand(QStringLiteral("1001[ENTER]"));
+    form->FeedQueue();
+    ASSERT_EQ(form->Engine().State(), S::Sales);
+    const QString shown = form->LabelDocNo->text();
+    form->QueueCommand(cash);
+    form->FeedQueue();
+    ExpectOnlyTypeChoices(boxes);
+    EXPECT_EQ(Value(QStringLiteral("SELECT COALESCE(RC_NO, '-') FROM RECEIPT WHERE DS_ID = 60")).toString(), QStringLiteral("-"));
+    EXPECT_EQ(QStringLiteral("ΑΛΠ") + Value(QStringLiteral("SELECT FIRST 1 RC_NO FROM RECEIPT ORDER BY RC_ID DESC")).toString(),
+        shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Numbering, OrderNumberShown, ::testing::Values(0, 3),
+    [](const ::testing::TestParamInfo<int> &info) {
+        return std::string(info.param == 0 ? "ByTheDevicesCount" : "ByTheSeries");
+    });
 
 } // namespace

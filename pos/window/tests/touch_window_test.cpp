@@ -31,8 +31,12 @@
 
 #include "pos/window/tests/poswindowfixture.h"
 
+#include <QApplication>
 #include <QBuffer>
+
+#include <iostream>
 #include <QImage>
+#include <QLineEdit>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollBar>
@@ -1226,6 +1230,116 @@ TEST_F(TouchStationDefaultsTest, AtTheOpeningSizeTheLineAmountsAndEveryKeyAreIns
         }
         form->hide();
     }
+}
+
+} // namespace
+
+namespace {
+
+// A cashier's touch payment on the default keys at 1024 by 768: the keypad's
+// digits and ENTER sell, ΜΕΡΙΚΟ ΣΥΝΟΛΟ, then the banknote keys pay.
+class TouchPaymentTest : public TouchStationDefaultsTest
+{
+protected:
+    void press(TRetailGridTouchForm &form, TTouchArea area, int no)
+    {
+        TTouchKeyButton *button = key(form, area, no);
+        ASSERT_NE(button, nullptr) << no;
+        QTest::mouseClick(button, Qt::LeftButton);
+        form.FeedQueue();
+        QCoreApplication::processEvents();
+    }
+
+    // The payment grid as the cashier sees it: each row's cells, '|' between them.
+    static QStringList shownPayments(TRetailGridTouchForm &form)
+    {
+        QStringList rows;
+        TFDBGrid *grid = form.GridPayments();
+        for (int r = 0; r < grid->model()->rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < grid->model()->columnCount(); ++c)
+                if (!grid->isColumnHidden(c))
+                    cells << grid->model()->index(r, c).data().toString();
+            rows << cells.join(u'|');
+        }
+        return rows;
+    }
+};
+
+// The text of the cell editor the cashier is typing in, empty without one.
+QString TypedCellText()
+{
+    const auto *edit = qobject_cast<const QLineEdit *>(QApplication::focusWidget());
+    return edit ? edit->text() : QString();
+}
+
+TEST_F(TouchPaymentTest, BanknoteKeysPayAndTheNextRowStartsEmptyWithTheValuesInView)
+{
+    AddRetailItem(3, QStringLiteral("2099"), 20.99);
+    auto form = openWindow();
+    form->resize(1024, 768);
+    form->show();
+    ASSERT_TRUE(form->Activate());
+    QCoreApplication::processEvents();
+    for (const int no : { 10, 13, 3, 3 }) // 2 0 9 9
+        press(*form, TTouchArea::Keypad, no);
+    press(*form, TTouchArea::Control, 35); // ENTER
+    ASSERT_EQ(ShownLineCodes(*form), QStringList { QStringLiteral("2099") });
+    press(*form, TTouchArea::Control, 47); // ΜΕΡΙΚΟ ΣΥΝΟΛΟ
+    press(*form, TTouchArea::Control, 52); // 5€
+    ASSERT_EQ(form->Engine().State(), S::Payment);
+    form->grab().save(QStringLiteral("/tmp/touch_payment_5.png"));
+    EXPECT_EQ(TypedCellText().toStdString(), "") << "the 5 of the key stays in the next payment row";
+
+    TFDBGrid *grid = form->GridPayments();
+    TdxMemData &payments = form->Lines().PaymentsMDS();
+    const TField &value = payments.FieldByName(QStringLiteral("PT_VALUE"));
+    int column = -1;
+    for (int c = 0; c < grid->model()->columnCount(); ++c)
+        if (grid->Model().FieldAt(c) == &value)
+            column = c;
+    ASSERT_GE(column, 0);
+    EXPECT_FALSE(grid->isColumnHidden(column));
+    EXPECT_LE(grid->columnViewportPosition(column) + grid->columnWidth(column), grid->viewport()->width())
+        << "the value collected lies beyond the grid's right edge";
+    EXPECT_EQ(grid->horizontalScrollBar()->value(), 0);
+    const QString shown = grid->model()->index(0, column).data().toString();
+    EXPECT_EQ(shown, QStringLiteral("5,00"));
+    EXPECT_GE(grid->columnWidth(column), grid->fontMetrics().horizontalAdvance(QStringLiteral("00,00")))
+        << "too narrow for " << shown.toStdString();
+
+    press(*form, TTouchArea::Control, 51); // 20€
+    form->grab().save(QStringLiteral("/tmp/touch_payment_20.png"));
+    EXPECT_EQ(form->Engine().State(), S::Change);
+    EXPECT_EQ(TypedCellText().toStdString(), "");
+    EXPECT_EQ(form->LabelPayTotal->text(), QStringLiteral("25,00"));
+    EXPECT_EQ(form->LabelMoneyRefund->text(), QStringLiteral("4,01"));
+    QStringList values;
+    for (int row = 0; row < grid->model()->rowCount(); ++row)
+        values << grid->model()->index(row, column).data().toString();
+    EXPECT_EQ(values.join(u' ').trimmed().toStdString(), "5,00 20,00");
+}
+
+// ΕΠΙΛΟΓΕΣ types the page it shows ("1[CONTROL]", "0[CONTROL]"): the page's
+// number is the command's, not the start of the next item code.
+TEST_F(TouchPaymentTest, TheOptionsKeyLeavesNothingInTheCodeCell)
+{
+    auto form = openWindow();
+    form->resize(1024, 768);
+    form->show();
+    ASSERT_TRUE(form->Activate());
+    QCoreApplication::processEvents();
+    press(*form, TTouchArea::Control, 45); // ΕΠΙΛΟΓΕΣ: page 1
+    ASSERT_NE(key(*form, TTouchArea::Control, 33), nullptr);
+    EXPECT_EQ(key(*form, TTouchArea::Control, 33)->text(), QStringLiteral("ΠΑΡΑΓΓΕΛΙΑ"));
+    EXPECT_EQ(TypedCellText().toStdString(), "") << "page 1";
+    form->grab().save(QStringLiteral("/tmp/touch_options_page1.png"));
+    press(*form, TTouchArea::Control, 45); // back to page 0
+    EXPECT_EQ(TypedCellText().toStdString(), "") << "page 0";
+    for (const int no : { 9, 13, 13, 9 }) // 1 0 0 1
+        press(*form, TTouchArea::Keypad, no);
+    press(*form, TTouchArea::Control, 35); // ENTER
+    EXPECT_EQ(ShownLineCodes(*form), QStringList { QStringLiteral("1001") });
 }
 
 } // namespace

@@ -86,6 +86,8 @@ protected:
 TEST_F(StartupChainTest, ReachesTheMainWindowAfterDateAndLogIn)
 {
     SetSupervisorPasswordState(TSupervisorState::Set);
+    // A database whose sale lines were stored before they carried their VAT data.
+    SetAppInfoValue(QStringLiteral("VATDATASTOREDONITEMSALE"), QStringLiteral("F"));
     SetAppInfoValue(QStringLiteral("STORE_PCNAME"), QStringLiteral("ANOTHER-PC"));
     QStringList order;
     MainMenuInstaller() = [&order](TParentForm &main) {
@@ -141,6 +143,18 @@ TEST_F(StartupChainTest, ReachesTheMainWindowAfterDateAndLogIn)
     EXPECT_TRUE(form->close());
     EXPECT_EQ(messages, (QStringList{QStringLiteral("Τερματισμός εφαρμογής"),
                                      QStringLiteral("Να δημιουργηθεί αντίγραφο ασφαλείας;")}));
+}
+
+// A new database stores the VAT data of its sales from the first one: its
+// start-up asks for no VAT update.
+TEST_F(StartupChainTest, ANewDatabaseAsksForNoVatUpdate)
+{
+    SetSupervisorPasswordState(TSupervisorState::Set);
+    ModalDialogAnswerer dialogs(&StartupChainTest::answerDialog);
+    ASSERT_TRUE(form->FirstActivation());
+    for (const QString &message : std::as_const(messages))
+        EXPECT_FALSE(message.startsWith(QStringLiteral("Δεν έχει εκτελεστεί η εργασία ενημέρωσης ΦΠΑ")))
+            << message.toStdString();
 }
 
 // The schedule record of REMOTE row -1 gives the connector kind; the scheduled
