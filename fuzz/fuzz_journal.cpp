@@ -30,10 +30,17 @@ void WriteAll(const QString &path, const QByteArray &bytes)
         std::abort();
 }
 
+// A window that answers every request with 0.
+struct SilentHost final : TRetailHost
+{
+    bool Answers(RetailHostCall call) const override { return call == RetailHostCall::Command; }
+};
+
 void Wire(T_Retail &engine, const QString &path)
 {
+    static SilentHost host;
     engine.JournalPath = path;
-    engine.OnCommand = [](const QString &, RetailRequest, const TSalesRec *) { return 0; };
+    engine.SetHost(&host);
     engine.VatTable[1] = {QChar(u'Α'), 24};
 }
 

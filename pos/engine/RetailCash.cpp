@@ -19,7 +19,7 @@ using S = RetailState;
 
 void T_Retail::CashFunction(qint32 kind)
 {
-    const qint32 state = OnGetCashState ? OnGetCashState(kind) : 0;
+    const qint32 state = Host().GetCashState(kind);
     if (state == -1 || CashSeriesUser == -1)
         return;
     if (state > 0) {
@@ -58,7 +58,7 @@ void T_Retail::CashFunction(qint32 kind)
     case 1: SetMessage(tr("Άνοιγμα Ταμείου"), tr("ΠΟΣΟ:"), QString(), 0, prompt); break;
     case 2: SetMessage(tr("Κατάθεση μετρητών"), tr("ΠΟΣΟ:"), QString(), 0, prompt); break;
     case 3: SetMessage(tr("Ανάληψη μετρητών"), tr("ΠΟΣΟ:"), QString(), 0, prompt); break;
-    default: amount = OnGetCashTotal ? OnGetCashTotal(Status.UserLevel) : 0.0; break;
+    default: amount = Host().GetCashTotal(Status.UserLevel); break;
     }
     if (!InputText.isEmpty() && !ParseKeysNumber(InputText, amount))
         amount = 0.0;
@@ -108,10 +108,9 @@ void T_Retail::CashFunction(qint32 kind)
     ResetReceipt();
 
     T_RMessage message;
-    if (OnCashReport && OnCashReport(message, lines, kind) && kind == 4)
+    if (Host().CashReport(message, lines, kind) && kind == 4)
         kind = 5;
-    if (OnPrintLines)
-        OnPrintLines(lines);
+    Host().PrintLines(lines);
     DeviceRequest(RetailRequest::OpenDrawer);
     if (kind == 5) {
         DeviceRequest(RetailRequest::XReport);

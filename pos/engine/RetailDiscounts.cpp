@@ -87,8 +87,8 @@ void T_Retail::ApplyDiscount(qint32 mode)
         if (Status.State == S::Subtotal && DiscountInProgress && BackToSubtotal)
             backToSubtotal = true;
         SetState(S::Sales);
-        if (OnSendKeys)
-            OnSendKeys(InputText);
+        if (HostAnswers(RetailHostCall::SendKeys))
+            Host().SendKeys(InputText);
     }
     const auto refuse = [this] {
         Notify(tr("Η έκπτωση δεν μπορεί να πραγματοποιηθεί"), tr("ΜΗ ΕΠΙΤΡΕΠΤΗ ΕΚΠΤΩΣΗ"), QString(), 2);
@@ -214,13 +214,13 @@ void T_Retail::ApplyDiscount(qint32 mode)
     double percent = 0.0;
     if (run(target, percent) && CommitLine(true)) {
         if (totalScope) {
-            if (OnSplitDiscount)
-                OnSplitDiscount(-1, percent);
-        } else if (target > 0 && !SaleLines[std::size_t(target - 1)]->components.isEmpty() && OnSplitDiscount) {
+            if (HostAnswers(RetailHostCall::SplitDiscount))
+                Host().SplitDiscount(-1, percent);
+        } else if (target > 0 && !SaleLines[std::size_t(target - 1)]->components.isEmpty() && HostAnswers(RetailHostCall::SplitDiscount)) {
             T_RMessage question;
             SetMessage(tr("Να γίνει επιμερισμός της έκπτωσης στα υλικά; "), QString(), QString(), 1, question);
             if (!AskSplitDiscount || Ask(question, 2))
-                OnSplitDiscount(target, percent);
+                Host().SplitDiscount(target, percent);
         }
     }
     if (backToSubtotal)

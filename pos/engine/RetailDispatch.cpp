@@ -342,7 +342,7 @@ void T_Retail::ProcessKey(qint32 code)
     case RetailKey::Shift: m_shift = true; return;
     default: break;
     }
-    if (!OnSendKeys)
+    if (!HostAnswers(RetailHostCall::SendKeys))
         return;
     if ((Status.State == S::Subtotal || Status.State == S::Payment) && code == RetailKey::KeypadDecimal)
         code = RetailKey::Comma;
@@ -359,7 +359,7 @@ void T_Retail::ProcessKey(qint32 code)
         CalcMode = true;
         ShowDisplayLine(1, QCoreApplication::translate("T_Retail", "ΥΠΟΛΟΓΙΣΜΟΣ :"));
     }
-    OnSendKeys(typed);
+    Host().SendKeys(typed);
 }
 
 void T_Retail::ExecuteCommand(const QString &rawName)
@@ -407,8 +407,7 @@ void T_Retail::ExecuteCommand(const QString &rawName)
         case H::Disconnect: Request(RetailRequest::Disconnect); break;
         case H::Delete:
             Request(RetailRequest::DeleteOrder);
-            if (OnOrdersPolling)
-                OnOrdersPolling(1);
+            Host().OrdersPolling(1);
             break;
         case H::Menu: Request(RetailRequest::Menu); break;
         case H::Control: Request(RetailRequest::Control); break;
@@ -483,11 +482,11 @@ void T_Retail::ExecuteCommand(const QString &rawName)
             SetInputText(QString());
             break;
         case H::ResendAll:
-            if (OnCloseEftBatch) {
+            {
                 qint32 terminal = 1;
                 if (!ParseKeysInteger(InputText, terminal))
                     terminal = 1;
-                OnCloseEftBatch(terminal);
+                Host().CloseEftBatch(terminal);
             }
             break;
         case H::AddOn:
@@ -580,7 +579,7 @@ bool T_Retail::RightGranted(qint32 right)
     // The operator's group lacks the right (or the operator has no known group):
     // a supervisor, or an operator of a group that holds it, may approve.
     qint32 approver = -1;
-    if (!OnAuthorize || !OnAuthorize(approver))
+    if (!Host().Authorize(approver))
         return false;
     return granted(approver);
 }
@@ -621,8 +620,7 @@ void T_Retail::RunCancel()
     case S::Free:
     case S::Sales:
         RefreshReceipt();
-        if (OnOrdersPolling)
-            OnOrdersPolling(1);
+        Host().OrdersPolling(1);
         break;
     case S::Subtotal:
         SetState(S::Sales);

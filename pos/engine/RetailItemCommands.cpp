@@ -39,8 +39,8 @@ void T_Retail::LeaveSubtotalForLine()
         return;
     const QString input = InputText;
     SetState(S::Sales);
-    if (OnSendKeys && !input.isEmpty())
-        OnSendKeys(input);
+    if (HostAnswers(RetailHostCall::SendKeys) && !input.isEmpty())
+        Host().SendKeys(input);
 }
 
 void T_Retail::RunEnter()
@@ -121,7 +121,7 @@ void T_Retail::RunItemCode()
         return;
     bool found = false;
     QString code;
-    if (!(OnGetEditorCode && OnGetEditorCode(found, code) && found))
+    if (!(Host().GetEditorCode(found, code) && found))
         code = KeyCodesToText(InputText);
     const qint32 result = SellCode(code, qint32(SaleLines.size()));
     if (result == 2) {
@@ -185,12 +185,12 @@ void T_Retail::FinishGiftLine(qint32 n)
 
 void T_Retail::AfterItemSold(qint32 n)
 {
-    if (n < 1 || std::size_t(n) > SaleLines.size() || !OnFindItem)
+    if (n < 1 || std::size_t(n) > SaleLines.size())
         return;
     const TSalesRec sold = SaleLines[std::size_t(n - 1)]->rec;
     const QString code = sold.Code.text();
     TItemRec item;
-    if (OnFindItem(code, 1, item) != 1)
+    if (Host().FindItem(code, 1, item) != 1)
         return;
     const bool savedOff = GiftsOff;
     GiftsOff = true;
@@ -265,8 +265,7 @@ void T_Retail::RunQuantity(bool weight)
     if (weight && Request(RetailRequest::ReadScale) < 1) {
         qint32 code = -1;
         QString text;
-        if (OnGetDeviceError)
-            OnGetDeviceError(code, text);
+        Host().GetDeviceError(code, text);
         Notify(tr("Σφάλμα ζυγιστικής\r\n") + text, tr("ΣΦΑΛΜΑ ΖΥΓΙΣΤΙΚΗΣ"), text, 2);
         return;
     }
@@ -401,7 +400,7 @@ void T_Retail::RunVoid()
     if (!InputText.isEmpty()) {
         bool found = false;
         QString code;
-        if (!(OnGetEditorCode && OnGetEditorCode(found, code) && found))
+        if (!(Host().GetEditorCode(found, code) && found))
             code = KeyCodesToText(InputText);
         if (SellCode(code, qint32(SaleLines.size())) != 1) {
             RunCancel();
@@ -444,8 +443,7 @@ void T_Retail::RunVoid()
         return;
     }
     qint32 n = Status.Receipt.SaleCount;
-    if (OnSaleLineChanged)
-        OnSaleLineChanged(n);
+    Host().SaleLineChanged(n);
     if (target == 0) {
         refuse();
         return;
@@ -469,8 +467,7 @@ void T_Retail::RunVerifyPrice()
     const QString typed = KeyCodesToText(InputText);
     if (Status.State != S::VerifyPrice) {
         PushState(S::VerifyPrice);
-        if (OnScreenDisplayLine)
-            OnScreenDisplayLine(-1, QString(), 0, 0, 0.0, 0, 0, QString());
+        Host().ScreenDisplayLine(-1, QString(), 0, 0, 0.0, 0, 0, QString());
     }
     if (!typed.isEmpty()) {
         CheckPrice(typed);
@@ -527,16 +524,15 @@ void T_Retail::CheckPrice(const QString &typed)
             break;
     }
     if (found) {
-        if (OnShowItemPrice) {
+        if (HostAnswers(RetailHostCall::ShowItemPrice)) {
             PushState(S::External);
-            OnShowItemPrice(item.Barcode, 1, item);
+            Host().ShowItemPrice(item.Barcode, 1, item);
             PopState();
         }
         ShowPrompt(item.Description, item.Description, tr("TIMH        :") + FormatNumber(7, CurrencyDecimals, price),
             false, false);
         UnwindRequested = true;
-        if (OnScreenDisplayLine)
-            OnScreenDisplayLine(-1, item.Barcode, 0, 0, price, 0, 0, item.Description);
+        Host().ScreenDisplayLine(-1, item.Barcode, 0, 0, price, 0, 0, item.Description);
         LastCheckedCode = (item.Barcode.isEmpty() ? code : item.Barcode).left(30);
         return;
     }

@@ -720,7 +720,7 @@ bool T_Retail::ReloadOperatorSecrets()
     Status.UserSalt.setText(QString());
     QString key;
     QString salt;
-    if (!OnLoadUserSecrets || Status.UserId == 0 || !OnLoadUserSecrets(Status.UserId, key, salt))
+    if (Status.UserId == 0 || !Host().LoadUserSecrets(Status.UserId, key, salt))
         return false;
     Status.UserKey.setText(key);
     Status.UserSalt.setText(salt);

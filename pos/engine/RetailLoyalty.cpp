@@ -202,9 +202,9 @@ void T_Retail::EvaluateBonusRules()
         if (!(reward > 0) && rule.Mode != BonusMode::ItemPoints)
             continue;
         double excluded = 0.0;
-        if (rule.Exception && OnGetItemAttributes) {
+        if (rule.Exception) {
             for (const auto &sale : SaleLines) {
-                if (sale->rec.Kind == SaleLineKind::Sale && OnGetItemAttributes(sale->rec.Code.text(), i))
+                if (sale->rec.Kind == SaleLineKind::Sale && Host().GetItemAttributes(sale->rec.Code.text(), i))
                     excluded += sale->rec.Value;
             }
         }
@@ -349,7 +349,7 @@ void T_Retail::EvaluateBonusRules()
             bool holds = false;
             bool interval = true;
             if (rule.Mode == BonusMode::LastUse) {
-                holds = OnCheckCardLastUse && OnCheckCardLastUse(card.CardNo.text(), qint32(std::trunc(rule.Value)));
+                holds = Host().CheckCardLastUse(card.CardNo.text(), qint32(std::trunc(rule.Value)));
             } else {
                 const double v = card.Visits + 1;
                 const double n = rule.Value;
@@ -459,8 +459,8 @@ bool T_Retail::PrintPromotionCoupons()
                 lines.Add(line);
         }
         prepared = true;
-        if (!NoLoyaltyFooter && OnPrintLines)
-            OnPrintLines(lines);
+        if (!NoLoyaltyFooter)
+            Host().PrintLines(lines);
     };
     const double total = Status.Receipt.Total;
     for (qint32 i = qint32(Bonuses.size()) - 1; i >= 0; --i) {
@@ -494,7 +494,7 @@ qint32 T_Retail::LoyaltyCardCommand(bool info)
         Request(RetailRequest::InputEnabled);
         T_RMessage message;
         SetMessage(QString(), tr("Κάρτα πελάτη"), tr("ΣΤΟΙΧΕΙΑ ΚΑΡΤΑΣ:"), 0, message);
-        const bool ok = OnInputText && OnInputText(message, text, 5);
+        const bool ok = HostAnswers(RetailHostCall::InputText) && Host().InputText(message, text, 5);
         PopState();
         if (!ok || text.isEmpty())
             return 0;

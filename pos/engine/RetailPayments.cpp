@@ -184,8 +184,8 @@ void T_Retail::Pay(qint32 code)
             return;
         }
     }
-    if (line.PayKind == 42 && TransDocKind == 43 && OnRegisterCollection) {
-        if (OnRegisterCollection(Status.Receipt.ReceiptNo.text(), line.Amount)) {
+    if (line.PayKind == 42 && TransDocKind == 43 && HostAnswers(RetailHostCall::RegisterCollection)) {
+        if (Host().RegisterCollection(Status.Receipt.ReceiptNo.text(), line.Amount)) {
             if (!DeviceRequest(RetailRequest::SendPaymentLine)) {
                 LeavePayment();
                 DeviceRequest(RetailRequest::CloseCollection);
@@ -194,10 +194,9 @@ void T_Retail::Pay(qint32 code)
             DeviceRequest(RetailRequest::CloseCollection);
         }
     }
-    if (OnCashMachinePay && line.PayKind == 41) {
-        if (!OnCashMachinePay(line.Amount)) {
-            if (OnCashMachineFinish)
-                OnCashMachineFinish();
+    if (line.PayKind == 41) {
+        if (!Host().CashMachinePay(line.Amount)) {
+            Host().CashMachineFinish();
             LeavePayment();
             return;
         }
@@ -239,10 +238,10 @@ bool T_Retail::AskCarrier(TPayLineRec &line, const TPayModeRec &mode)
 
 bool T_Retail::CheckPaymentData(TPayLineRec &line)
 {
-    if (!OnGetPaymentData)
+    if (!HostAnswers(RetailHostCall::GetPaymentData))
         return false;
     PushState(S::External);
-    bool ok = OnGetPaymentData(line.RequestKind, line);
+    bool ok = Host().GetPaymentData(line.RequestKind, line);
     if (ok) {
         switch (line.RequestKind) {
         case 1: {
@@ -276,7 +275,7 @@ bool T_Retail::CheckPaymentData(TPayLineRec &line)
             break;
         }
         case 3:
-            line.VoucherId = OnCheckGiftVoucher ? OnCheckGiftVoucher(line.CardNo.text()) : -1;
+            line.VoucherId = Host().CheckGiftVoucher(line.CardNo.text());
             if (line.VoucherId < 0) {
                 line.VoucherId = 0;
                 Notify(tr("Το κουπόνι δεν είναι έγκυρο"), tr("ΜΗ ΑΠΟΔΕΚΤΟ ΚΟΥΠΟΝΙ"), QString(), 2);
@@ -295,8 +294,7 @@ bool T_Retail::CheckPaymentData(TPayLineRec &line)
     ClearRecord(line.CardExpiry);
     PopState();
     qint32 n = Status.Receipt.PaymentCount;
-    if (OnPaymentLineChanged)
-        OnPaymentLineChanged(n);
+    Host().PaymentLineChanged(n);
     return ok;
 }
 
@@ -309,7 +307,7 @@ bool T_Retail::RunElectronicPayment(TPayLineRec &line)
     EftSignature.clear();
     EftProviderTerminalId.clear();
     EftTerminal = line.EftTerminal;
-    if (OnRequestPayment && !OnRequestPayment(line.CurrencyAmount)) {
+    if (!Host().RequestPayment(line.CurrencyAmount)) {
         Notify(tr("Το αίτημα υπογραφής από τον πάροχο για την  πληρωμή απέτυχε."), tr("ΛΑΝΘΑΣΜΕΝΟΣ"),
             tr("ΤΡΟΠΟΣ ΠΛΗΡΩΜΗΣ"), 2);
         EftTerminal = 0;
@@ -345,8 +343,7 @@ bool T_Retail::CommitPayment(bool force)
             line.Amount = RoundToDigits(CurrencyDecimals, line.CurrencyAmount / line.Rate);
     }
     qint32 n = qint32(index + 1);
-    if (OnPaymentLineChanged)
-        OnPaymentLineChanged(n);
+    Host().PaymentLineChanged(n);
     const TPayLineRec line = PaymentLines[index];
     bool failed = true;
     if (SignWithTolerance(line.CurrencyAmount) < 0)
@@ -419,7 +416,7 @@ void T_Retail::PrePay(const QString &command)
         PaymentLines.clear();
         Status.Receipt.PaymentCount = 0;
     };
-    if (!OnRegisterCollection) {
+    if (!HostAnswers(RetailHostCall::RegisterCollection)) {
         finish();
         return;
     }
@@ -439,7 +436,7 @@ void T_Retail::PrePay(const QString &command)
             finish();
             return;
         }
-        if (OnRegisterCollection(invoice, amount)) {
+        if (Host().RegisterCollection(invoice, amount)) {
             TPayLineRec line;
             ClearRecord(line);
             line.Amount = amount;

@@ -80,8 +80,7 @@ void T_Retail::ShowStatePrompt()
         break;
     case S::Free:
         ShowPrompt(tr("Ελεύθερο Ταμείο"), tr("ΕΛΕΥΘΕΡΟ ΤΑΜΕΙΟ"), QString(), true, true);
-        if (OnScreenDisplayLine)
-            OnScreenDisplayLine(0, QString(), 0, 0, 0.0, 0, 0, QString());
+        Host().ScreenDisplayLine(0, QString(), 0, 0, 0.0, 0, 0, QString());
         break;
     case S::Sales:
         ShowLastSaleLine();
@@ -234,10 +233,10 @@ void T_Retail::StepGift(qint32 step)
         if (index == start)
             return;
         const TGiftItemRec *item = GiftItems.Item(index);
-        if (item->GroupId != CurrentGiftGroup || !OnFindItem)
+        if (item->GroupId != CurrentGiftGroup)
             continue;
         TItemRec found;
-        if (OnFindItem(item->Code.text(), 1, found) != 1)
+        if (Host().FindItem(item->Code.text(), 1, found) != 1)
             continue;
         GiftIndex = index;
         ShowPrompt(found.Description, tr("ΚΩΔΙΚΟΣ ΔΩΡΟΥ"), found.Description, false, true);
@@ -302,8 +301,7 @@ void T_Retail::UnwindStates()
         Request(RetailRequest::StatePopped);
         InputMode = entry.inputMode;
         InputText = entry.input;
-        if (OnScreenDisplayLine)
-            OnScreenDisplayLine(-2, QString(), 0, 0, 0.0, 0, 0, QString());
+        Host().ScreenDisplayLine(-2, QString(), 0, 0, 0.0, 0, 0, QString());
         if (!entry.line1.isEmpty())
             ShowPrompt(entry.line1, entry.line1, QString(), false, false);
         SetState(entry.state);
@@ -320,7 +318,7 @@ void T_Retail::CenterText(QString &text, QChar fill) const
 
 void T_Retail::PrintBanner(const QString &text)
 {
-    if (Status.DeviceReceiptOpen || !OnPrintLines)
+    if (Status.DeviceReceiptOpen)
         return;
     TStrList lines;
     QString title = u' ' + text + u' ';
@@ -329,5 +327,5 @@ void T_Retail::PrintBanner(const QString &text)
     lines.Add(Status.ClerkName.text());
     lines.Add(tr("ΧΕΙΡΙΣΤΗΣ:") + PadInteger(4, Status.ClerkNo) + QStringLiteral("   POS: ") + PadInteger(-5, PosNo));
     lines.Add(QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")));
-    OnPrintLines(lines);
+    Host().PrintLines(lines);
 }

@@ -44,7 +44,7 @@ bool T_Retail::Start()
 
 bool T_Retail::InitDevice()
 {
-    if (!OnCommand)
+    if (!HostAnswers(RetailHostCall::Command))
         return false;
     if (!DeviceRequest(RetailRequest::ConnectDevice) || !DeviceRequest(RetailRequest::RefreshDeviceState))
         return false;
@@ -76,8 +76,7 @@ void T_Retail::Recover()
     ShowStatePrompt();
     // The till left the closed state of its start for the journal's, with the
     // journal's operator logged in: the window shows that operator and state.
-    if (OnStateChanged)
-        OnStateChanged(S::Closed);
+    Host().StateChanged(S::Closed);
     NoReceipt = false;
     LockedAtRecovery = false;
     switch (Status.State) {
@@ -108,14 +107,12 @@ void T_Retail::Recover()
         // The window's line views are built again from the recovered lines.
         for (qint32 n = 1; n <= qint32(SaleLines.size()); ++n) {
             qint32 line = n;
-            if (OnSaleLineChanged)
-                OnSaleLineChanged(line);
+            Host().SaleLineChanged(line);
         }
         if (Status.State != S::Sales) {
             for (qint32 n = 1; n <= qint32(PaymentLines.size()); ++n) {
                 qint32 line = n;
-                if (OnPaymentLineChanged)
-                    OnPaymentLineChanged(line);
+                Host().PaymentLineChanged(line);
             }
         } else {
             BeginNewLine();
@@ -190,8 +187,7 @@ bool T_Retail::SendDeviceRequest(RetailRequest code, const QString &text, const 
         return true;
     qint32 error = -1;
     QString errorText;
-    if (OnGetDeviceError)
-        OnGetDeviceError(error, errorText);
+    Host().GetDeviceError(error, errorText);
     if (error == 0)
         return false;
     Request(RetailRequest::LogDeviceError,
@@ -381,7 +377,7 @@ bool T_Retail::SendBatchedLines()
                 continue;
             Status.Receipt.SaleCount = qint32(i + 1);
             while (!DeviceRequest(RetailRequest::SendSaleLine, SaleLines[i]->rec)) {
-                if (!OnConfirm)
+                if (!HostAnswers(RetailHostCall::Confirm))
                     return false;
                 AskVoidAfterDeviceError(voided);
                 if (voided)
@@ -397,7 +393,7 @@ bool T_Retail::SendBatchedLines()
             continue;
         Status.Receipt.PaymentCount = qint32(i + 1);
         while (!(last = DeviceRequest(RetailRequest::SendPaymentLine))) {
-            if (!OnConfirm)
+            if (!HostAnswers(RetailHostCall::Confirm))
                 return false;
             const bool answeredYes = AskVoidAfterDeviceError(voided);
             if (voided) {
@@ -415,8 +411,7 @@ bool T_Retail::SendBatchedLines()
                 payment.PmCode = 1;
                 payment.EftTerminal = 0;
                 qint32 line = qint32(i + 1);
-                if (OnPaymentLineChanged)
-                    OnPaymentLineChanged(line);
+                Host().PaymentLineChanged(line);
                 ShowPaymentLine(payment);
             }
         }
@@ -570,11 +565,9 @@ bool T_Retail::FinishStore(bool must)
 
 void T_Retail::UseGiftVouchers()
 {
-    if (!OnUseGiftVoucher)
-        return;
     for (const TPayLineRec &payment : PaymentLines) {
         if (payment.Committed && payment.VoucherId > 0)
-            OnUseGiftVoucher(payment.VoucherId);
+            Host().UseGiftVoucher(payment.VoucherId);
     }
 }
 
@@ -646,9 +639,7 @@ void T_Retail::RecallByBarcode(const QString &text)
     QString code = text.toUpper();
     if (!code.isEmpty())
         code[0] = u'R';
-    if (!OnFindReceiptByBarcode)
-        return;
-    switch (OnFindReceiptByBarcode(code)) {
+    switch (Host().FindReceiptByBarcode(code)) {
     case 0: Notify(tr("Σφάλμα κατά την ανάγνωση του barcode"), tr("ΑΓΝΩΣΤΟ ΣΦΑΛΜΑ"), QString(), 0); break;
     case 1: Request(RetailRequest::RecallReceipt, code); break;
     case 2: Notify(tr("Άγνωστο παραστατικο"), tr("ΑΓΝΩΣΤΟ ΠΑΡΑΣΤΑΤΙΚΟ"), QString(), 0); break;
@@ -690,29 +681,26 @@ TCardRec CardAnswer(const QByteArray &bytes)
 qint32 T_Retail::FindLoyaltyCard(const QString &text)
 {
     const QString code = text.left(15);
-    qint32 result = 0;
-    if (OnFindCard) {
-        QByteArray bytes = CardRequest(code);
-        result = OnFindCard(bytes);
-        if (result == 1) {
-            const TCardRec card = CardAnswer(bytes);
+    QByteArray bytes = CardRequest(code);
+    qint32 result = Host().FindCard(bytes);
+    if (result == 1) {
+        const TCardRec card = CardAnswer(bytes);
+        std::memcpy(Status.Customer, &card, sizeof Status.Customer);
+        ShowPrompt(QString(), tr("ΚΑΡΤΑ"), code, true, false);
+        Request(RetailRequest::HeaderChanged);
+    } else if (result == 2) {
+        Notify(tr("Άγνωστη κάρτα πελάτη"), tr("ΑΓΝΩΣΤΗ ΚΑΡΤΑ ΠΕΛΑΤΗ"), QString(), 0);
+    } else if (result == 3) {
+        T_RMessage question;
+        SetMessage(tr("Πρόβλημα στον έλεγχο της κάρτας(offline) ") + code
+                + tr("\r\nΕπιβεβαίωση στοιχείων κάρτας;"),
+            tr("ΕΠΙΒΕΒΑΙΩΣΗ ΚΑΡΤΑΣ;"), code, 1, question);
+        if (Confirm(question)) {
+            const TCardRec card = CardAnswer(CardRequest(code));
             std::memcpy(Status.Customer, &card, sizeof Status.Customer);
-            ShowPrompt(QString(), tr("ΚΑΡΤΑ"), code, true, false);
             Request(RetailRequest::HeaderChanged);
-        } else if (result == 2) {
-            Notify(tr("Άγνωστη κάρτα πελάτη"), tr("ΑΓΝΩΣΤΗ ΚΑΡΤΑ ΠΕΛΑΤΗ"), QString(), 0);
-        } else if (result == 3) {
-            T_RMessage question;
-            SetMessage(tr("Πρόβλημα στον έλεγχο της κάρτας(offline) ") + code
-                    + tr("\r\nΕπιβεβαίωση στοιχείων κάρτας;"),
-                tr("ΕΠΙΒΕΒΑΙΩΣΗ ΚΑΡΤΑΣ;"), code, 1, question);
-            if (Confirm(question)) {
-                const TCardRec card = CardAnswer(CardRequest(code));
-                std::memcpy(Status.Customer, &card, sizeof Status.Customer);
-                Request(RetailRequest::HeaderChanged);
-            } else {
-                result = 2;
-            }
+        } else {
+            result = 2;
         }
     }
     CardResult = result;
@@ -723,10 +711,8 @@ qint32 T_Retail::FindLoyaltyCard(const QString &text)
 qint32 T_Retail::LookupCardInfo(const QString &text)
 {
     const QString code = text.left(15);
-    if (!OnFindCard)
-        return 0;
     QByteArray bytes = CardRequest(code);
-    const qint32 result = OnFindCard(bytes);
+    const qint32 result = Host().FindCard(bytes);
     if (result == 1) {
         const TCardRec card = CardAnswer(bytes);
         ShowPrompt(QString(),
@@ -755,9 +741,9 @@ bool T_Retail::PrintGiftList()
             && !sale->giftLinks.isEmpty())
             lines.Add(sale->rec.Description.text());
     }
-    if (lines.Count() <= 3 || !OnPrintLines)
+    if (lines.Count() <= 3)
         return false;
-    OnPrintLines(lines);
+    Host().PrintLines(lines);
     return true;
 }
 

@@ -36,10 +36,10 @@ TSaleLine *T_Retail::CurrentLine() const
 
 bool T_Retail::InputDialog(const T_RMessage &message, QString &answer, qint32 kind)
 {
-    if (!OnInputText)
+    if (!HostAnswers(RetailHostCall::InputText))
         return false;
     PushState(S::External);
-    const bool ok = OnInputText(message, answer, kind);
+    const bool ok = Host().InputText(message, answer, kind);
     PopState();
     return ok;
 }
@@ -149,7 +149,7 @@ qint32 T_Retail::FindByCode(const QString &code, qint32 kind, qint32 attempt, TI
 {
     const auto find = [&](const QString &text, qint32 mode) {
         item = TItemRec();
-        return OnFindItem ? OnFindItem(text, mode, item) : -1;
+        return Host().FindItem(text, mode, item);
     };
     if (kind == 1 || kind == 2) {
         const qint32 result = find(code.mid(2, 5), 1);
@@ -220,8 +220,7 @@ void T_Retail::FillSaleLine(qint32 n, const TItemRec &item, qint32 kind, double 
         r.Quantity = RoundToDigits(3, value / r.Price);
     RecalcSaleLine(number);
     qint32 changed = number;
-    if (OnSaleLineChanged)
-        OnSaleLineChanged(changed);
+    Host().SaleLineChanged(changed);
 }
 
 bool T_Retail::AskLinePrice(TSaleLine &line)
@@ -275,8 +274,8 @@ bool T_Retail::CheckSaleLine()
         return refuse(tr("Αρνητική έκπτωση"), tr("ΑΡΝΗΤΙΚΗ ΕΚΠΤΩΣΗ"));
     if (SafetyLimitMode != 0 && r.OrderLimit > 0) {
         // The stock is asked only when the item has a safety limit to compare with.
-        const double stock = OnGetItemStock ? OnGetItemStock(r.ItemId) : 0.0;
-        const double available = OnGetItemStock ? stock - SumByItem(r.Code.text()) : 0.0;
+        const double stock = HostAnswers(RetailHostCall::GetItemStock) ? Host().GetItemStock(r.ItemId) : 0.0;
+        const double available = HostAnswers(RetailHostCall::GetItemStock) ? stock - SumByItem(r.Code.text()) : 0.0;
         if (available <= r.OrderLimit) {
             T_RMessage message;
             const QString limit = GeneralNumber(r.OrderLimit);
@@ -380,8 +379,7 @@ bool T_Retail::UpdateSaleLine(qint32 n, const TSalesRec &)
 {
     RecalcSaleLine(n);
     qint32 changed = n;
-    if (OnSaleLineChanged)
-        OnSaleLineChanged(changed);
+    Host().SaleLineChanged(changed);
     return true;
 }
 
@@ -628,7 +626,7 @@ bool T_Retail::CommitLine(bool force)
     InCallback = false;
     CommitSaleLine();
     const TSaleLine *committed = CurrentLine();
-    if (committed && committed->rec.Kind == SaleLineKind::Coupon && committed->rec.Committed && OnPrintCoupon
+    if (committed && committed->rec.Kind == SaleLineKind::Coupon && committed->rec.Committed && HostAnswers(RetailHostCall::PrintCoupon)
         && (DeviceOptions & 1) && !(DeviceOptions & 2)) {
         const QString description = committed->rec.Description.text();
         const QString text = BuildCouponText(tr("ΚΟΥΠΟΝΙ"), description, QString(), std::fabs(committed->rec.Value));
@@ -649,7 +647,7 @@ void T_Retail::PrintCouponRetry(const QString &text, const QString &title)
 {
     // The cashier's cancel ends the retries; the coupon line stays committed.
     for (qint32 attempt = 0; attempt < 999; ++attempt) {
-        const qint32 answer = OnPrintCoupon(text, title);
+        const qint32 answer = Host().PrintCoupon(text, title);
         if (answer == mrYes || answer == mrCancel)
             return;
     }
@@ -670,8 +668,7 @@ void T_Retail::RepriceLines()
         r.VoidedQuantity = r.VoidCheck;
         r.DiscountedValue = r.DiscountCheck;
         qint32 n = qint32(i + 1);
-        if (OnSaleLineChanged)
-            OnSaleLineChanged(n);
+        Host().SaleLineChanged(n);
         Request(RetailRequest::LineCommitted);
         changed = true;
     }

@@ -59,9 +59,9 @@ bool T_Retail::PasswordMatches(const QString &typed) const
 
 QString T_Retail::TypedInput(const QString &keys) const
 {
-    if (InputMode != 11 || !OnPasswordText)
+    if (InputMode != 11 || !HostAnswers(RetailHostCall::PasswordText))
         return keys;
-    return OnPasswordText();
+    return Host().PasswordText();
 }
 
 void T_Retail::OperatorDialog()
@@ -290,8 +290,7 @@ void T_Retail::TransactionCommand(qint32 flag)
     }
     if (!accepted)
         ReceiptTransformed = false;
-    if (OnOrdersPolling)
-        OnOrdersPolling(1);
+    Host().OrdersPolling(1);
 }
 
 bool T_Retail::TakeTransaction(const TRetailTransType &type)
@@ -314,11 +313,11 @@ bool T_Retail::TakeTransaction(const TRetailTransType &type)
     }
     case 1:
     case 2: {
-        if (!OnGetTransactionData)
+        if (!HostAnswers(RetailHostCall::GetTransactionData))
             return false;
         PushState(S::External);
         qint32 kind = type.ReqCode;
-        const bool ok = OnGetTransactionData(kind);
+        const bool ok = Host().GetTransactionData(kind);
         PopState();
         if (!ok)
             return false;
@@ -367,13 +366,11 @@ bool T_Retail::TakeTransaction(const TRetailTransType &type)
 
 bool T_Retail::LookupCustomer(const QString &text, qint32 &customer, QString &name, bool takeDefault)
 {
-    if (!OnSelectRecord)
-        return false;
     TCustomerSearch search;
     ClearRecord(search);
     search.Text.setText(text.left(15));
     QByteArray bytes(reinterpret_cast<const char *>(&search), sizeof search);
-    const qint32 result = OnSelectRecord(bytes);
+    const qint32 result = Host().SelectRecord(bytes);
     std::memcpy(static_cast<void *>(&search), bytes.constData(), std::min<std::size_t>(sizeof search, std::size_t(bytes.size())));
     if (result == 1) {
         customer = search.Id;
@@ -418,7 +415,7 @@ void T_Retail::CustomerCommand()
         && !AskLine(tr("Αναζήτηση με όνομα, τηλέφωνο, ΑΦΜ και διεύθυνση"), tr("Συναλλαγή"), tr("Στοιχεία Πελάτη:"), 7,
             text))
         text.clear();
-    if (!text.isEmpty() && OnSelectRecord) {
+    if (!text.isEmpty()) {
         qint32 customer = -1;
         QString name;
         if (LookupCustomer(text, customer, name, false)) {
@@ -489,8 +486,7 @@ void T_Retail::SearchOrderCommand()
             tr("Παραγγελία"), 9, text))
         text.clear();
     SetInputText(QString());
-    if (OnOrdersPolling)
-        OnOrdersPolling(0);
+    Host().OrdersPolling(0);
     if (Request(RetailRequest::SearchOrder, text) < 0)
         SetState(kept);
 }
@@ -508,13 +504,13 @@ void T_Retail::RecallCommand()
     QString number = KeyCodesToText(InputText);
     if (number.isEmpty() && !AskLine(tr("Αριθμός Απόδειξης"), tr("Απόδειξη"), tr("Αριθμός Απόδειξης :"), 7, number))
         return;
-    if (number.isEmpty() || !OnFindOrder)
+    if (number.isEmpty())
         return;
     QByteArray record;
-    const qint32 found = OnFindOrder(number, record);
+    const qint32 found = Host().FindOrder(number, record);
     if (found == 0) {
         Notify(tr("Δεν βρέθηκε η απόδειξη"), tr("ΣΦΑΛΜΑ"), QString(), 1);
-    } else if (found == 1 && typedBefore && OnLoadOrder && OnLoadOrder(number, record) < 0) {
+    } else if (found == 1 && typedBefore && Host().LoadOrder(number, record) < 0) {
         Notify(tr("ΣΦΑΛΜΑ ΑΠΟΔΕΙΞΗΣ"), tr("ΣΦΑΛΜΑ"), QString(), 1);
     }
 }
@@ -586,7 +582,7 @@ void T_Retail::DailyReportCommand()
 
 void T_Retail::PrintCashCommand()
 {
-    if (OnGetCashState && OnGetCashState(-1) == -1)
+    if (Host().GetCashState(-1) == -1)
         return;
     T_RMessage question;
     SetMessage(tr("Εκτύπωση ταμείου;"), tr("ΕΚΤΥΠΩΣΗ ΤΑΜΕΙΟΥ;"), QString(), 1, question);
@@ -595,8 +591,8 @@ void T_Retail::PrintCashCommand()
     TStrList lines;
     AddCashReportHeader(tr("ΑΝΑΦΟΡΑ ΤΑΜΕΙΟΥ"), lines);
     T_RMessage message;
-    if (OnCashReport && OnCashReport(message, lines, 4) && OnPrintLines)
-        OnPrintLines(lines);
+    if (Host().CashReport(message, lines, 4))
+        Host().PrintLines(lines);
 }
 
 QString T_Retail::PadReportLine(const QString &text, QChar fill) const

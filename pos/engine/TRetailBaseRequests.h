@@ -6,6 +6,7 @@
 #include <QString>
 
 class T_PointOfSalesDM;
+class T_Retail;
 class TRetailWindow;
 struct TFiscCmdRec;
 struct TFiscPayRec;

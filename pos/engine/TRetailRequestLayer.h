@@ -5,7 +5,6 @@
 #include <QString>
 #include <QtGlobal>
 
-class T_Retail;
 struct TSalesRec;
 
 // One layer of the sales window's answer to the engine's numbered requests. The
@@ -23,8 +22,6 @@ public:
     qint32 RetailCommand(const QString &text, RetailRequest code, const TSalesRec *line = nullptr);
     void SetLowerLayer(TRetailRequestLayer *lower) { m_lower = lower; }
     TRetailRequestLayer *LowerLayer() const { return m_lower; }
-    // Makes this layer the top of the chain that answers the engine's OnCommand.
-    void AttachTo(T_Retail &engine);
 
 protected:
     // This layer's own case of the request; 0 when it does not handle it.

@@ -42,6 +42,9 @@ T_Retail::T_Retail()
 
 T_Retail::~T_Retail()
 {
+    // A dialog still open when the engine goes no longer stands in front of it.
+    for (TRetailHostOverlay *overlay : m_overlays)
+        overlay->m_engine = nullptr;
     m_evaluator->done();
 }
 
@@ -57,12 +60,9 @@ qint32 T_Retail::Request(RetailRequest code, const TSalesRec &line)
 
 qint32 T_Retail::SendRequest(RetailRequest code, const QString &text, const TSalesRec *line)
 {
-    if (!OnCommand)
+    if (!HostAnswers(RetailHostCall::Command))
         return 0;
-    // The window's handler may hand the channel to a dialog it opens or closes
-    // on this request: the running handler stays alive until it returns.
-    const auto handler = OnCommand;
-    return handler(text, code, line);
+    return Host().Command(text, code, line);
 }
 
 bool T_Retail::SetState(RetailState newState)
@@ -71,7 +71,7 @@ bool T_Retail::SetState(RetailState newState)
     const RetailState old = Status.State;
     if (newState == old)
         return true;
-    const bool allowed = OnStateChanging ? OnStateChanging(newState) : true;
+    const bool allowed = Host().StateChanging(newState);
     if (newState == S::Free && (old == S::Closed || old == S::Voiding || old == S::Change))
         ResetReceipt();
     if (!allowed)
@@ -91,8 +91,7 @@ bool T_Retail::SetState(RetailState newState)
     } else if (newState == S::Subtotal && old == S::Sales) {
         EvaluateLoyalty();
     }
-    if (OnStateChanged)
-        OnStateChanged(old);
+    Host().StateChanged(old);
     SendTillActivity();
     if ((newState >= S::Sales && newState <= S::DeviceClosed) || newState == S::Locked)
         WriteJournal(JournalRecord::Status, -1, -1);
@@ -166,23 +165,23 @@ void T_Retail::CloseCommand()
 
 bool T_Retail::Confirm(const T_RMessage &message)
 {
-    if (!OnConfirm)
+    if (!HostAnswers(RetailHostCall::Confirm))
         return false;
     PushState(RetailState::External);
     ShowPrompt(message.Text, message.Line1, message.Line2, false, true);
-    const bool answer = OnConfirm(message);
+    const bool answer = Host().Confirm(message);
     PopState();
     return answer;
 }
 
 bool T_Retail::Ask(const T_RMessage &message, qint32 kind)
 {
-    if (!OnAsk)
+    if (!HostAnswers(RetailHostCall::Ask))
         return false;
     PushState(RetailState::External);
     ShowPrompt(message.Text, message.Line1, message.Line2, false, true);
     QString text = message.Text;
-    const bool answer = OnAsk(text, kind);
+    const bool answer = Host().Ask(text, kind);
     PopState();
     return answer;
 }

@@ -4,6 +4,7 @@
 #include "RetailLists.h"
 #include "RetailRecords.h"
 #include "TGiftItemsList.h"
+#include "TRetailHost.h"
 
 #include "core/formula/FormulaEvaluator.h"
 
@@ -14,7 +15,6 @@
 #include <QTime>
 
 #include <array>
-#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -252,8 +252,8 @@ struct TRetailBonusRule
 
 // The sales engine of the point of sale: state, open receipt, operator, key table
 // and rights. It runs no SQL, opens no window and talks to no device; everything
-// outside its memory goes through the host callbacks and the numbered requests of
-// OnCommand (RetailRequest).
+// outside its memory goes through its host (TRetailHost) and the numbered requests
+// the host answers (RetailRequest).
 class T_Retail final
 {
 public:
@@ -262,60 +262,13 @@ public:
     T_Retail(const T_Retail &) = delete;
     T_Retail &operator=(const T_Retail &) = delete;
 
-    // Host callbacks. Unassigned ones are skipped and their default is used.
-    std::function<bool(bool &found, QString &code)> OnGetEditorCode;
-    std::function<bool(double amount)> OnRequestPayment;
-    std::function<bool(const QString &document, double amount)> OnRegisterCollection;
-    std::function<bool(qint32 terminal)> OnCloseEftBatch;
-    std::function<bool(double amount)> OnCashMachinePay;
-    std::function<bool()> OnCashMachineFinish;
-    std::function<double(qint32 itemId)> OnGetItemStock;
-    std::function<double(qint32 user)> OnGetCashTotal;
-    std::function<qint32(qint32 kind)> OnGetCashState;
-    std::function<void(const QString &number, qint32 line)> OnCallerId;
-    std::function<bool(const QString &keys)> OnSendKeys;
-    std::function<qint32(const QString &barcode)> OnCheckGiftVoucher;
-    std::function<void(qint32 voucherId)> OnUseGiftVoucher;
-    // The window's answer to a request; line is the sale line SendSaleLine sends,
-    // null for every other request.
-    std::function<qint32(const QString &text, RetailRequest code, const TSalesRec *line)> OnCommand;
-    std::function<bool(RetailState newState)> OnStateChanging;
-    std::function<bool(RetailState oldState)> OnStateChanged;
-    std::function<qint32(const QString &code, qint32 mode, TItemRec &item)> OnFindItem;
-    std::function<void(qint32 line, double percent)> OnSplitDiscount;
-    std::function<bool(qint32 &line)> OnSaleLineChanged;
-    std::function<bool(qint32 &line)> OnPaymentLineChanged;
-    std::function<bool(qint32 kind, TPayLineRec &line)> OnGetPaymentData;
-    std::function<bool(qint32 &kind)> OnGetTransactionData;
-    std::function<bool(qint32 &code, QString &text)> OnGetDeviceError;
-    std::function<qint32(const QString &code, qint32 mode, const TItemRec &item)> OnShowItemPrice;
-    std::function<qint32(QByteArray &card)> OnFindCard;
-    std::function<qint32(qint32 line, const QString &text, qint32, qint32, double amount, qint32, qint32,
-                         const QString &text2)>
-        OnScreenDisplayLine;
-    std::function<void(qint32 mode)> OnOrdersPolling;
-    std::function<qint32(const QString &barcode)> OnFindReceiptByBarcode;
-    std::function<qint32(const QString &text, QByteArray &record)> OnFindOrder;
-    std::function<qint32(const QString &text, QByteArray &record)> OnLoadOrder;
-    std::function<qint32(QByteArray &record)> OnSelectRecord;
-    std::function<bool(qint32 &level)> OnAuthorize;
-    std::function<bool(const T_RMessage &message)> OnConfirm;
-    std::function<bool(QString &text, qint32 kind)> OnAsk;
-    std::function<bool(const T_RMessage &message, QString &text, qint32 kind)> OnInputText;
-    // Prints a coupon and asks the cashier whether it came out: mrYes done,
-    // mrCancel given up, any other answer prints it again.
-    std::function<qint32(const QString &text, const QString &title)> OnPrintCoupon;
-    std::function<bool(T_RMessage &message, TStrList &lines, qint32 kind)> OnCashReport;
-    std::function<bool(const TStrList &lines)> OnPrintLines;
-    std::function<bool(const QString &barcode, qint32)> OnGetItemAttributes;
-    // True when the card's previous bonus is recent enough for a rule of that period.
-    std::function<bool(const QString &code, qint32 days)> OnCheckCardLastUse;
-    // Reads an operator's stored password key and salt from USERS by USER_ID; the
-    // journal never keeps them, so a recovered receipt gets them back from here.
-    std::function<bool(qint32 userId, QString &key, QString &salt)> OnLoadUserSecrets;
-    // The password as a log-in dialog holds it, letters as typed; without it the
-    // password step reads the typed key codes, which know only capitals.
-    std::function<QString()> OnPasswordText;
+    // The window the engine runs in, null when none is attached; the engine does
+    // not own it. A dialog's overlay stands in front of it while it is open.
+    void SetHost(TRetailHost *host) { m_window = host; }
+    // The host the engine asks: the latest overlay, else the window, else a host
+    // that answers nothing.
+    TRetailHost &Host() const;
+    bool HostAnswers(RetailHostCall call) const { return Host().Answers(call); }
 
     // State, dispatch and input.
     RetailState State() const { return Status.State; }
@@ -334,7 +287,7 @@ public:
     bool Ask(const T_RMessage &message, qint32 kind);
     FormulaValue MacroVariable(qint32 variableId) const;
     void NotifyStateChange();
-    // Sends request code to the window; 0 when OnCommand is not assigned.
+    // Sends request code to the window; 0 when no host answers requests.
     qint32 Request(RetailRequest code, const QString &text = {});
     // Sends a request that carries a sale line (SendSaleLine).
     qint32 Request(RetailRequest code, const TSalesRec &line);
@@ -676,6 +629,11 @@ public:
     bool LineHeldByWindow = false;
 
 private:
+    friend class TRetailHostOverlay;
+    TRetailHost *m_window = nullptr;
+    // The overlays in the order they came, the latest last.
+    std::vector<TRetailHostOverlay *> m_overlays;
+
     struct StackEntry
     {
         RetailState state = RetailState::Unknown;

@@ -8,6 +8,7 @@
 // what the device had of the open receipt (the journal is written first, the
 // device second), and the amount paid must be that of its payment lines.
 
+#include "fakeretailhost.h"
 #include "pos/engine/T_Retail.h"
 
 #include "pos/engine/RetailJournalFile.h"
@@ -367,6 +368,7 @@ int StoredCount(const QString &path)
 {
     const QString storePath = dir + QStringLiteral("/store.txt");
     T_Retail engine;
+    FakeRetailHost host{engine};
     engine.VatTable[1] = {QChar(u'Α'), 24.0};
     engine.JournalPath = dir + QStringLiteral("/tmprec.dat");
     TRetailTransType retail;
@@ -387,8 +389,8 @@ int StoredCount(const QString &path)
     card.PayKind = 42;
     card.Flag = 0;
     engine.PayModes = {cash, card};
-    engine.OnSendKeys = [](const QString &) { return true; };
-    engine.OnFindItem = [](const QString &code, qint32, TItemRec &item) {
+    host.OnSendKeys = [](const QString &) { return true; };
+    host.OnFindItem = [](const QString &code, qint32, TItemRec &item) {
         const int i = code.toInt() - 1001;
         if (i < 0 || i >= int(std::size(prices)))
             return -1;
@@ -407,7 +409,7 @@ int StoredCount(const QString &path)
     TRetailBaseRequests base{engine, &device, window};
     StoreLayer top(engine, storePath, mode == ReceiptFiscalMode::NoDevice);
     top.SetLowerLayer(&base);
-    top.AttachTo(engine);
+    host.layer = &top;
     {
         ReceiptFile onDevice{dir + QStringLiteral("/device.txt")};
         onDevice.Load();

@@ -16,7 +16,7 @@ protected:
         addItem(QStringLiteral("2002"), 10.00);
         addItem(QStringLiteral("3003"), 33.33);
         addItem(QStringLiteral("4004"), 0.00);
-        engine.OnSplitDiscount = [this](qint32 n, double percent) { splits << std::pair{n, percent}; };
+        host.OnSplitDiscount = [this](qint32 n, double percent) { splits << std::pair{n, percent}; };
     }
 
     QList<std::pair<qint32, double>> splits;
@@ -128,7 +128,7 @@ TEST_F(RetailDiscounts, CouponOnTheTotalAsksForItsCode)
     play(QStringLiteral("2002[ENTER]"));
     QString answer;
     bool accept = false;
-    engine.OnInputText = [&](const T_RMessage &message, QString &text, qint32 kind) {
+    host.OnInputText = [&](const T_RMessage &message, QString &text, qint32 kind) {
         EXPECT_EQ(kind, 2);
         EXPECT_EQ(message.Text, QStringLiteral("Κωδικός εκπτωτικού κουπονιού"));
         EXPECT_EQ(engine.State(), S::External);
@@ -169,7 +169,7 @@ TEST_F(RetailDiscounts, SplitOfADiscountOnALineWithComponentsIsAsked)
     items[QStringLiteral("2002")].Components = {{QStringLiteral("M1"), 1.0}};
     engine.AskSplitDiscount = true;
     QStringList questions;
-    engine.OnAsk = [&questions](QString &text, qint32) {
+    host.OnAsk = [&questions](QString &text, qint32) {
         questions << text;
         return true;
     };

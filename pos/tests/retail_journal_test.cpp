@@ -191,7 +191,7 @@ TEST_F(RetailJournal, RecoversTheOpenReceiptAfterACrash)
     FakeRetailHost newHost(restarted);
     restarted.VatTable[1] = {QChar(u'Α'), 24};
     restarted.JournalPath = engine.JournalPath;
-    restarted.OnLoadUserSecrets = [](qint32 userId, QString &key, QString &salt) {
+    newHost.OnLoadUserSecrets = [](qint32 userId, QString &key, QString &salt) {
         EXPECT_EQ(userId, 7);
         key = QString(64, u'B');
         salt = QStringLiteral("fresh");

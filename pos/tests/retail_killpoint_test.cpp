@@ -26,7 +26,7 @@ protected:
     {
         addItem(QStringLiteral("1001"), 10.00);
         setUp(engine);
-        engine.OnStateChanging = [this](RetailState state) {
+        host.OnStateChanging = [this](RetailState state) {
             if (state == GetParam().entering && killed.isEmpty())
                 killed = journal();
             return true;

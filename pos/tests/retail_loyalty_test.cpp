@@ -23,7 +23,7 @@ class RetailLoyalty : public SalesFixture
 protected:
     RetailLoyalty()
     {
-        engine.OnConfirm = [this](const T_RMessage &message) {
+        host.OnConfirm = [this](const T_RMessage &message) {
             questions << message.Text;
             return yes;
         };
@@ -121,7 +121,7 @@ TEST_F(RetailLoyalty, PresentTakenShowsThePointsBeforeAndAfter)
 
     // The present's coupon comes out at the end of the receipt, and the paper is cut.
     QStringList printed;
-    engine.OnPrintLines = [&printed](const TStrList &lines) {
+    host.OnPrintLines = [&printed](const TStrList &lines) {
         for (qint32 i = 0; i < lines.Count(); ++i)
             printed << lines.Get(i);
         return true;
@@ -188,7 +188,7 @@ TEST_F(RetailLoyalty, CouponsOfTheReceiptArePrintedPerAmountStep)
     rule.Comment = QStringLiteral("ΚΟΥΠΟΝΙ\r\n-10% ΣΤΗΝ ΕΠΟΜΕΝΗ ΑΓΟΡΑ");
     engine.Bonuses = {rule};
     QList<qint32> sizes;
-    engine.OnPrintLines = [&sizes](const TStrList &lines) {
+    host.OnPrintLines = [&sizes](const TStrList &lines) {
         sizes << lines.Count();
         return true;
     };
@@ -258,14 +258,14 @@ TEST_F(RetailLoyalty, CardTextsAreClassifiedBeforeTheLookUp)
     EXPECT_EQ(ClassifyCardText(QStringLiteral(";12345=6789")), 1);
     EXPECT_EQ(ClassifyCardText(QStringLiteral("1234567890")), 0);
     QStringList looked;
-    engine.OnFindCard = [&looked](QByteArray &bytes) {
+    host.OnFindCard = [&looked](QByteArray &bytes) {
         TCardRec c;
         std::memcpy(&c, bytes.constData(), sizeof c);
         looked << c.CardNo.text();
         return 1;
     };
     QString typed;
-    engine.OnInputText = [&typed](const T_RMessage &, QString &text, qint32 kind) {
+    host.OnInputText = [&typed](const T_RMessage &, QString &text, qint32 kind) {
         text = typed;
         return kind == 5;
     };

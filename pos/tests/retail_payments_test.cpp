@@ -42,17 +42,17 @@ protected:
         engine.PayModes[4].CarrierGroup = 500;
         engine.PosTables = {{500, 0, 0, QStringLiteral("7"), QStringLiteral("ΤΡΑΠΕΖΑ")},
             {501, 7, 1, QStringLiteral("01"), QStringLiteral("ALPHA BANK")}};
-        engine.OnGetPaymentData = [this](qint32, TPayLineRec &line) {
+        host.OnGetPaymentData = [this](qint32, TPayLineRec &line) {
             line.CardNo.setText(cardNumber);
             line.CardName.setText(QStringLiteral("ΠΑΠΑΔΟΠΟΥΛΟΣ"));
             line.CardExpiry.setText(cardExpiry);
             return true;
         };
-        engine.OnInputText = [this](const T_RMessage &, QString &text, qint32) {
+        host.OnInputText = [this](const T_RMessage &, QString &text, qint32) {
             text = carrierCode;
             return true;
         };
-        engine.OnCheckGiftVoucher = [this](const QString &) { return voucher; };
+        host.OnCheckGiftVoucher = [this](const QString &) { return voucher; };
         play(QStringLiteral("1001[ENTER][SUBTOTAL]"));
         host.clear();
     }
@@ -159,11 +159,11 @@ TEST_P(RetailCashMachine, TheMachineIsAskedForTheTenderedLocalAmount)
     engine.PayModes.push_back(dollars);
     QList<double> asked;
     int finished = 0;
-    engine.OnCashMachinePay = [&](double amount) {
+    host.OnCashMachinePay = [&](double amount) {
         asked << amount;
         return c.accept;
     };
-    engine.OnCashMachineFinish = [&] {
+    host.OnCashMachineFinish = [&] {
         ++finished;
         return true;
     };
@@ -238,7 +238,7 @@ TEST_F(RetailPayments, CarrierAndCouponGoIntoTheLine)
     EXPECT_EQ(engine.PaymentLines[0].Name.text(), QStringLiteral("ALPHA BANK"));
     EXPECT_EQ(engine.PaymentLines[0].CarrierId, 501);
     QList<qint32> used;
-    engine.OnUseGiftVoucher = [&used](qint32 id) { used << id; };
+    host.OnUseGiftVoucher = [&used](qint32 id) { used << id; };
     cardNumber = QStringLiteral("GV-123");
     play(QStringLiteral("6[PAYMENT5]"));
     ASSERT_EQ(engine.State(), S::Change) << boxTexts().join(u'|').toStdString();
@@ -319,12 +319,12 @@ TEST_F(RetailPayments, AdvanceCollectionRegistersTheInvoiceAndSendsOneLine)
 {
     host.logIn(1);
     QList<std::pair<QString, double>> registered;
-    engine.OnRegisterCollection = [&registered](const QString &document, double amount) {
+    host.OnRegisterCollection = [&registered](const QString &document, double amount) {
         registered.append({document, amount});
         return true;
     };
     QStringList captions;
-    engine.OnInputText = [&captions](const T_RMessage &message, QString &text, qint32) {
+    host.OnInputText = [&captions](const T_RMessage &message, QString &text, qint32) {
         captions << message.Line1;
         text = QStringLiteral("ΤΙΜ-55");
         return true;
@@ -388,16 +388,16 @@ protected:
         driver.EftParams = QStringLiteral("host") + QChar(30) + u"9000" + QChar(30) + u"1" + QChar(30) + u"T77"
             + QChar(30) + u"30" + QChar(30);
         top.SetLowerLayer(&base);
-        top.AttachTo(engine);
+        host.layer = &top;
         engine.VatTable[1] = {QChar(u'Α'), 24.0};
         engine.EftText1 = QStringLiteral("SIGNATURE-TEXT");
-        engine.OnSendKeys = [](const QString &) { return true; };
-        engine.OnGetDeviceError = [this](qint32 &code, QString &text) {
+        host.OnSendKeys = [](const QString &) { return true; };
+        host.OnGetDeviceError = [this](qint32 &code, QString &text) {
             code = driver.LastError.Code;
             text = driver.LastError.Text;
             return true;
         };
-        engine.OnFindItem = [](const QString &code, qint32, TItemRec &item) {
+        host.OnFindItem = [](const QString &code, qint32, TItemRec &item) {
             item.PriceId = 1;
             item.ItemId = 1;
             item.Barcode = code;
@@ -419,6 +419,7 @@ protected:
     ~RetailCardTerminal() override { PeripheralRegistry().EftDialog = nullptr; }
 
     T_Retail engine;
+    FakeRetailHost host{engine};
     RecordingPosDM driver;
     BoxWindow window;
     TRetailBaseRequests base{engine, &driver, window};

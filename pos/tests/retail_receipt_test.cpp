@@ -81,7 +81,7 @@ TEST_F(RetailReceipt, StartConnectsTheDeviceAndClosesTheTill)
 TEST_F(RetailReceipt, DeviceFailureShowsThePosErrorBox)
 {
     host.answers[RetailRequest::RefreshDeviceState] = -1;
-    engine.OnGetDeviceError = [](qint32 &code, QString &text) {
+    host.OnGetDeviceError = [](qint32 &code, QString &text) {
         code = 12;
         text = QStringLiteral("ΧΑΡΤΙ");
         return true;
@@ -97,7 +97,7 @@ TEST_F(RetailReceipt, DeviceFailureShowsThePosErrorBox)
     EXPECT_EQ(logged->second, QStringLiteral("FISCAL ERROR: 0012  CMD:0035  MSG: ΧΑΡΤΙ"));
 
     host.clear();
-    engine.OnGetDeviceError = [](qint32 &code, QString &) {
+    host.OnGetDeviceError = [](qint32 &code, QString &) {
         code = 0;
         return true;
     };
@@ -204,7 +204,7 @@ TEST_F(RetailReceipt, CompletionStoresClosesAndEndsInTheChange)
     voucher.VoucherId = 77;
     engine.PaymentLines.push_back(voucher);
     QList<qint32> used;
-    engine.OnUseGiftVoucher = [&](qint32 id) { used.append(id); };
+    host.OnUseGiftVoucher = [&](qint32 id) { used.append(id); };
     engine.DrawerOpenWhen = 2;
     engine.TransFlags = {true, true, true};
     host.answers = {{RetailRequest::StoreReceipt, 1}, {RetailRequest::FinishDeviceReceipt, 1}, {RetailRequest::SaveReceipt, 1}, {RetailRequest::LastReceiptNo, 1}, {RetailRequest::OpenDrawer, 1}};
@@ -268,7 +268,7 @@ TEST_F(RetailReceipt, BatchedLinesRetryAfterNoAndVoidAfterYes)
         return 1;
     };
     int asked = 0;
-    engine.OnConfirm = [&](const T_RMessage &message) {
+    host.OnConfirm = [&](const T_RMessage &message) {
         ++asked;
         EXPECT_EQ(message.Line1, QStringLiteral("ΣΦΑΛΜΑ ΕΚΔΟΣΗΣ ΑΠΟΔΕ"));
         return false;
@@ -285,7 +285,7 @@ TEST_F(RetailReceipt, BatchedLinesRetryAfterNoAndVoidAfterYes)
     host.answer = [](RetailRequest code, const QString &) -> qint32 {
         return code == RetailRequest::SendSaleLine || code == RetailRequest::DeviceReceiptOpen ? -1 : 1;
     };
-    engine.OnConfirm = [](const T_RMessage &) { return true; };
+    host.OnConfirm = [](const T_RMessage &) { return true; };
     EXPECT_FALSE(engine.SendBatchedLines());
     EXPECT_EQ(engine.State(), RetailState::Free) << "Yes with no device receipt voids the receipt";
     EXPECT_TRUE(engine.SaleLines.empty());
@@ -293,7 +293,7 @@ TEST_F(RetailReceipt, BatchedLinesRetryAfterNoAndVoidAfterYes)
     EXPECT_FALSE(host.sent(RetailRequest::PrintTotal));
 
     host.clear();
-    engine.OnConfirm = nullptr;
+    host.OnConfirm = nullptr;
     auto line = std::make_unique<TSaleLine>();
     line->rec.Committed = 1;
     engine.SaleLines.push_back(std::move(line));

@@ -46,7 +46,8 @@ TEST(RetailRequestChain, EachLayerRunsAndTheLowerNonZeroAnswerWins)
     top.SetLowerLayer(&middle);
     middle.SetLowerLayer(&base);
     T_Retail engine;
-    top.AttachTo(engine);
+    FakeRetailHost host{engine};
+    host.layer = &top;
 
     EXPECT_EQ(engine.Request(RetailRequest::SaveReceipt), 1) << "the lowest non-zero answer wins";
     EXPECT_EQ(log, (QStringList{QStringLiteral("touch"), QStringLiteral("db"), QStringLiteral("base")}));
@@ -132,9 +133,10 @@ public:
 class RetailBaseRequests : public ::testing::Test
 {
 protected:
-    RetailBaseRequests() { layer.AttachTo(engine); }
+    RetailBaseRequests() { host.layer = &layer; }
 
     T_Retail engine;
+    FakeRetailHost host{engine};
     ScriptedDriver driver;
     RecordingWindow window;
     TRetailBaseRequests layer{engine, &driver, window};
@@ -290,7 +292,7 @@ protected:
             engine.GiftItems.AddItem(item);
         }
         engine.CurrentGiftGroup = 2;
-        engine.OnFindItem = [](const QString &code, qint32 mode, TItemRec &item) {
+        host.OnFindItem = [](const QString &code, qint32 mode, TItemRec &item) {
             if (mode != 1 || code == u"C")
                 return 0;
             item.Description = QStringLiteral("ΔΩΡΟ ") + code;

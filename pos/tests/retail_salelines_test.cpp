@@ -21,7 +21,7 @@ class RetailSaleLines : public SalesFixture
 TEST_F(RetailSaleLines, AnUnknownCodeIsTriedWithoutAndWithLeadingZerosThenOfferedAsNewItem)
 {
     QList<qint32> askedKinds;
-    engine.OnAsk = [&askedKinds](QString &, qint32 kind) {
+    host.OnAsk = [&askedKinds](QString &, qint32 kind) {
         askedKinds << kind;
         return true;
     };
@@ -48,7 +48,7 @@ TEST_F(RetailSaleLines, LookUpVariantsByCodeLength)
         {QStringLiteral("123456789012"), {QStringLiteral("123456789012:1"), QStringLiteral("123456789012:0")}},
         {QStringLiteral("1234567890128"), {QStringLiteral("1234567890128:1"), QStringLiteral("123456789012:1")}},
     };
-    engine.OnAsk = [](QString &, qint32) { return false; };
+    host.OnAsk = [](QString &, qint32) { return false; };
     for (const auto &c : cases) {
         looked.clear();
         play(c.code + QStringLiteral("[ENTER]"));
@@ -92,7 +92,7 @@ TEST_P(RetailCheckDigit, ThirteenDigitCodesMustCarryTheirCheckDigit)
 {
     const CheckDigitCase &c = GetParam();
     engine.BarcodeCheck = QStringLiteral("100");
-    engine.OnAsk = [](QString &, qint32) { return false; };
+    host.OnAsk = [](QString &, qint32) { return false; };
     play(c.code + QStringLiteral("[ENTER]"));
     if (c.refused) {
         ASSERT_EQ(host.boxes.size(), 1);
@@ -222,11 +222,11 @@ TEST_F(RetailSaleLines, BadInputLeavesReceiptAndJournalAsTheyWere)
     EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("Σφάλμα στην ανάγνωση ποσότητας")});
     play(QStringLiteral("[CANCEL]"));
 
-    engine.OnAsk = [](QString &, qint32) { return false; };
+    host.OnAsk = [](QString &, qint32) { return false; };
     play(QStringLiteral("777[ENTER]"));
 
     QList<qint32> inputKinds;
-    engine.OnInputText = [&inputKinds](const T_RMessage &message, QString &, qint32 kind) {
+    host.OnInputText = [&inputKinds](const T_RMessage &message, QString &, qint32 kind) {
         inputKinds << kind;
         EXPECT_EQ(message.Line1, QStringLiteral("ΤΙΜΗ ΕΙΔΟΥΣ:"));
         return false;
@@ -251,7 +251,7 @@ TEST_F(RetailSaleLines, TheAskedPriceIsRepeatedUntilItReads)
 {
     addItem(QStringLiteral("2002"), 0.00);
     QStringList answers{QStringLiteral("abc"), QStringLiteral("-1"), QStringLiteral("3,40")};
-    engine.OnInputText = [&answers](const T_RMessage &, QString &text, qint32) {
+    host.OnInputText = [&answers](const T_RMessage &, QString &text, qint32) {
         text = answers.takeFirst();
         return true;
     };
@@ -278,8 +278,8 @@ TEST_P(RetailLineChecks, EachCheckRefusesWithItsMessage)
 {
     const CheckCase &c = GetParam();
     TItemRec &item = addItem(QStringLiteral("1001"), 12.50);
-    engine.OnGetItemStock = [](qint32) { return 5.0; };
-    engine.OnAsk = [](QString &, qint32) { return false; };
+    host.OnGetItemStock = [](qint32) { return 5.0; };
+    host.OnAsk = [](QString &, qint32) { return false; };
     c.setUp(engine, item);
     play(c.macro);
     EXPECT_EQ(committedLines(), c.sold ? 1 : 0);
@@ -388,14 +388,14 @@ TEST_F(RetailSaleLines, VoidReceiptAsksFirst)
     addItem(QStringLiteral("1001"), 3.00);
     play(QStringLiteral("1001[ENTER]"));
     bool asked = false;
-    engine.OnConfirm = [&asked](const T_RMessage &message) {
+    host.OnConfirm = [&asked](const T_RMessage &message) {
         asked = message.Text == QStringLiteral("ΑΚΥΡΩΣΗ ΑΠΟΔΕΙΞΗΣ;");
         return false;
     };
     play(QStringLiteral("[VOIDRECEIPT]"));
     EXPECT_TRUE(asked);
     EXPECT_EQ(engine.State(), S::Sales);
-    engine.OnConfirm = [](const T_RMessage &) { return true; };
+    host.OnConfirm = [](const T_RMessage &) { return true; };
     play(QStringLiteral("[VOIDRECEIPT]"));
     EXPECT_EQ(engine.State(), S::Free);
     EXPECT_TRUE(host.sent(R::VoidDeviceReceipt));
@@ -408,7 +408,7 @@ TEST_F(RetailSaleLines, CouponPrintOutStopsWhenTheCashierCancels)
     addItem(QStringLiteral("1001"), 10.00);
     QList<qint32> answers{mrNo, mrNo, mrCancel, mrYes};
     QStringList texts;
-    engine.OnPrintCoupon = [&](const QString &text, const QString &) {
+    host.OnPrintCoupon = [&](const QString &text, const QString &) {
         texts << text;
         return answers.takeFirst();
     };
@@ -449,7 +449,7 @@ TEST_F(RetailSaleLines, PriceCheckShowsThePriceAndSellsOnTheSecondPress)
     EXPECT_EQ(line(1).Code.text(), QStringLiteral("1001"));
 
     bool askedToAdd = false;
-    engine.OnAsk = [&askedToAdd](QString &text, qint32 kind) {
+    host.OnAsk = [&askedToAdd](QString &text, qint32 kind) {
         askedToAdd = kind == 99 && text.startsWith(QStringLiteral("ΑΓΝΩΣΤΟ ΕΙΔΟΣ"));
         return true;
     };
@@ -464,13 +464,13 @@ TEST_F(RetailSaleLines, CardReceiptAndSellerCodesTakeTheirOwnRoads)
 {
     engine.BarcodePatterns.push_back({QStringLiteral("99"), 4, 1.0});
     QStringList asked;
-    engine.OnFindCard = [&asked](QByteArray &card) {
+    host.OnFindCard = [&asked](QByteArray &card) {
         TCardRec rec;
         std::memcpy(&rec, card.constData(), sizeof rec);
         asked << rec.CardNo.text();
         return 1;
     };
-    engine.OnFindReceiptByBarcode = [&asked](const QString &code) {
+    host.OnFindReceiptByBarcode = [&asked](const QString &code) {
         asked << code;
         return 1;
     };
@@ -511,10 +511,10 @@ protected:
         driver.Departments.resize(2);
         driver.Departments[1].VatIndex = 1;
         top.SetLowerLayer(&base);
-        top.AttachTo(engine);
+        host.layer = &top;
         engine.VatTable[1] = {QChar(u'Α'), 24.0};
-        engine.OnSendKeys = [](const QString &) { return true; };
-        engine.OnFindItem = [](const QString &code, qint32, TItemRec &item) {
+        host.OnSendKeys = [](const QString &) { return true; };
+        host.OnFindItem = [](const QString &code, qint32, TItemRec &item) {
             if (code != u"1001")
                 return -1;
             item.PriceId = 1;
@@ -537,6 +537,7 @@ protected:
     };
 
     T_Retail engine;
+    FakeRetailHost host{engine};
     RecordingPosDM driver;
     Window window;
     TRetailBaseRequests base{engine, &driver, window};
@@ -591,13 +592,14 @@ TEST(RetailSaleLineRequest, EachKindReachesTheDeviceAsItsOperation)
     {
     };
     T_Retail engine;
+    FakeRetailHost host{engine};
     RecordingPosDM driver;
     driver.VatRates = {0.0, 24.0};
     driver.Departments.resize(2);
     driver.Departments[1].VatIndex = 1;
     Window window;
     TRetailBaseRequests base{engine, &driver, window};
-    base.AttachTo(engine);
+    host.layer = &base;
     for (const Case &c : cases) {
         driver.sent.clear();
         TSalesRec line{};

@@ -30,11 +30,11 @@ protected:
         operators[QStringLiteral("8")] = {QStringLiteral("ΓΙΩΡΓΟΣ"), 1, QStringLiteral("1357")};
         operators[QStringLiteral("9")] = {QStringLiteral("ΕΛΕΝΗ"), 0, QStringLiteral("9753")};
         engine.PayModes.push_back({11, 1, QStringLiteral("ΜΕΤΡΗΤΑ"), 1.0, 0, 0, 41, 0, 0, 1});
-        engine.OnConfirm = [this](const T_RMessage &message) {
+        host.OnConfirm = [this](const T_RMessage &message) {
             questions << message.Text;
             return yes;
         };
-        engine.OnPrintLines = [this](const TStrList &lines) {
+        host.OnPrintLines = [this](const TStrList &lines) {
             for (qint32 i = 0; i < lines.Count(); ++i)
                 printed << lines.Get(i);
             return true;
@@ -218,18 +218,18 @@ TEST_F(RetailTransactions, ChangeDuringAReceiptOnlyBetweenPrintAtEndTypes)
 
 TEST_F(RetailTransactions, UnknownCustomerTakesTheDefaultCustomer)
 {
-    engine.OnGetTransactionData = [this](qint32 &kind) {
+    host.OnGetTransactionData = [this](qint32 &kind) {
         engine.TransCustomer = QStringLiteral("ΝΙΚΟΣ");
         return kind == 1;
     };
     QStringList searched;
-    engine.OnSelectRecord = [&searched](QByteArray &record) {
+    host.OnSelectRecord = [&searched](QByteArray &record) {
         TCustomerSearch search;
         std::memcpy(&search, record.constData(), sizeof search);
         searched << search.Text.text();
         return 2;
     };
-    engine.OnAsk = [](QString &, qint32) { return false; };
+    host.OnAsk = [](QString &, qint32) { return false; };
     play(QStringLiteral("7[TRANSACTION]"));
     EXPECT_EQ(searched, QStringList{QStringLiteral("ΝΙΚΟΣ")});
     EXPECT_EQ(engine.CustomerId, 42);
@@ -255,7 +255,7 @@ TEST_P(RetailCardTransaction, TheCardNamesTheCustomer)
 {
     const CardTypeCase &c = GetParam();
     engine.TransTypes.push_back(type(8, QStringLiteral("ΜΕΛΟΣ"), ReceiptFiscalMode::Immediate, 3));
-    engine.OnFindCard = [&c](QByteArray &bytes) {
+    host.OnFindCard = [&c](QByteArray &bytes) {
         TCardRec card;
         std::memcpy(&card, bytes.constData(), sizeof card);
         if (c.found == 1)
@@ -263,7 +263,7 @@ TEST_P(RetailCardTransaction, TheCardNamesTheCustomer)
         std::memcpy(bytes.data(), &card, sizeof card);
         return c.found;
     };
-    engine.OnInputText = [](const T_RMessage &, QString &text, qint32 kind) {
+    host.OnInputText = [](const T_RMessage &, QString &text, qint32 kind) {
         text = QStringLiteral("4000123");
         return kind == 5;
     };
@@ -302,7 +302,7 @@ TEST_F(RetailTransactions, CourierChangeIsConfirmedAndARecalledNumberIsSought)
     engine.SetState(S::Closed);
     host.logIn(1);
     QStringList sought;
-    engine.OnFindOrder = [&sought](const QString &number, QByteArray &) {
+    host.OnFindOrder = [&sought](const QString &number, QByteArray &) {
         sought << number;
         return 0;
     };
@@ -345,7 +345,7 @@ TEST_F(RetailSession, DeviceReportsAskAndReportTheDeviceAnswer)
     EXPECT_TRUE(host.boxes.isEmpty());
 
     host.answers[R::XReport] = -1;
-    engine.OnGetDeviceError = [](qint32 &code, QString &text) {
+    host.OnGetDeviceError = [](qint32 &code, QString &text) {
         code = 0;
         text.clear();
         return true;
@@ -369,12 +369,12 @@ TEST_F(RetailSession, DrawerFeedAndTheCashReportHeader)
     EXPECT_TRUE(host.sent(R::JournalFeed));
     EXPECT_TRUE(printed.isEmpty()) << "bit 2 of the print flags: no drawer print-out";
 
-    engine.OnGetCashState = [](qint32) { return -1; };
+    host.OnGetCashState = [](qint32) { return -1; };
     play(QStringLiteral("[PRINTCASH]"));
     EXPECT_TRUE(questions.isEmpty()) << "no cash functions on this station";
 
-    engine.OnGetCashState = [](qint32) { return 0; };
-    engine.OnCashReport = [](T_RMessage &, TStrList &lines, qint32 kind) {
+    host.OnGetCashState = [](qint32) { return 0; };
+    host.OnCashReport = [](T_RMessage &, TStrList &lines, qint32 kind) {
         lines.Add(QStringLiteral("ΜΕΤΡΗΤΑ 10,00"));
         return kind == 4;
     };
@@ -449,12 +449,12 @@ TEST_F(RetailSession, CancelByStateAndTheHandOverCommands)
     EXPECT_EQ(engine.State(), S::Sales);
     EXPECT_EQ(committedLines(), 1);
     QList<qint32> polled;
-    engine.OnOrdersPolling = [&polled](qint32 mode) { polled << mode; };
+    host.OnOrdersPolling = [&polled](qint32 mode) { polled << mode; };
     play(QStringLiteral("[CANCEL]"));
     EXPECT_EQ(polled, QList<qint32>{1});
 
     QList<qint32> batches;
-    engine.OnCloseEftBatch = [&batches](qint32 terminal) {
+    host.OnCloseEftBatch = [&batches](qint32 terminal) {
         batches << terminal;
         return true;
     };

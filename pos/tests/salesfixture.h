@@ -21,7 +21,7 @@ protected:
     {
         engine.VatTable[1] = {QChar(u'Α'), 24.0};
         engine.JournalPath = dir.filePath(QStringLiteral("tmprec.dat"));
-        engine.OnFindItem = [this](const QString &code, qint32 mode, TItemRec &item) {
+        host.OnFindItem = [this](const QString &code, qint32 mode, TItemRec &item) {
             looked << code + u':' + QString::number(mode);
             for (auto it = items.cbegin(); it != items.cend(); ++it) {
                 if (mode == 1 ? it.key() == code : it.key().startsWith(code)) {

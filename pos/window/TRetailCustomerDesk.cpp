@@ -49,12 +49,6 @@ TCallerForm *TRetailCustomerDesk::CallerWindow() const
     return m_caller.data();
 }
 
-void TRetailCustomerDesk::Install(T_Retail &engine)
-{
-    engine.OnCallerId = [this](const QString &number, qint32 line) { ShowCallerId(number, line); };
-    engine.OnFindCard = [this](QByteArray &card) { return FindCard(card); };
-}
-
 qint32 TRetailCustomerDesk::Request(const QString &text, RetailRequest code)
 {
     switch (code) {

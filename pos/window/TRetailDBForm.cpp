@@ -84,31 +84,45 @@ void TRetailDBForm::EngineStarted()
     m_finder = std::make_unique<TRetailItemFinder>(DataMod->IBTransaction);
     m_store->PrintDocument = [this] { return PrintReceiptDocument(); };
     m_store->AfterStored = [this] { AfterStored(); };
-    engine.OnFindItem = [this](const QString &code, qint32 mode, TItemRec &item) {
-        return FindItem(code, mode, item);
-    };
-    engine.OnCheckGiftVoucher = [this](const QString &code) { return CheckGiftVoucher(code); };
-    engine.OnUseGiftVoucher = [this](qint32 id) { UseGiftVoucher(id); };
-    engine.OnRequestPayment = [this](double amount) { return RequestPayment(amount); };
     m_lines->SetEngine(&engine);
-    engine.OnSaleLineChanged = [this](qint32 &n) { return m_lines->SaleLineChanged(n); };
-    engine.OnPaymentLineChanged = [this](qint32 &n) { return m_lines->PaymentLineChanged(n); };
-    engine.OnGetCashState = [this](qint32 kind) { return GetCashState(kind); };
-    engine.OnGetCashTotal = [this](qint32) { return GetCashTotal(); };
-    engine.OnGetItemStock = [this](qint32 itemId) { return GetItemStock(itemId); };
-    engine.OnFindReceiptByBarcode = [this](const QString &barcode) { return FindReceiptByBarcode(barcode); };
-    engine.OnSelectRecord = [this](QByteArray &record) { return SelectRecord(record); };
-    engine.OnCashReport = [this](T_RMessage &, TStrList &lines, qint32 kind) { return CashReportLines(lines, kind); };
-    engine.OnCheckCardLastUse = [this](const QString &code, qint32 days) {
-        return ::CheckCardLastUse(*m_transaction, code, days, GetWorkingDate().date());
-    };
-    m_desk->Install(engine);
     m_requests = std::make_unique<TRetailDBRequests>(*m_transaction, engine);
     m_requests->QueueCommand = [this](const QString &text) { QueueCommand(text); };
     m_requests->ChooseSeller = [this](const QStringList &texts) { return ChooseRow(texts); };
-    engine.OnGetItemAttributes = [this](const QString &barcode, qint32 rule) {
-        return m_requests->GetItemAttributes(barcode, rule);
-    };
+}
+
+bool TRetailDBForm::Answers(RetailHostCall call) const
+{
+    return call == RetailHostCall::GetItemStock || T_RetailForm::Answers(call);
+}
+
+bool TRetailDBForm::SaleLineChanged(qint32 &line)
+{
+    return m_lines->SaleLineChanged(line);
+}
+
+bool TRetailDBForm::PaymentLineChanged(qint32 &line)
+{
+    return m_lines->PaymentLineChanged(line);
+}
+
+bool TRetailDBForm::CheckCardLastUse(const QString &code, qint32 days)
+{
+    return ::CheckCardLastUse(*m_transaction, code, days, GetWorkingDate().date());
+}
+
+bool TRetailDBForm::GetItemAttributes(const QString &barcode, qint32 rule)
+{
+    return m_requests && m_requests->GetItemAttributes(barcode, rule);
+}
+
+void TRetailDBForm::CallerId(const QString &number, qint32 line)
+{
+    m_desk->ShowCallerId(number, line);
+}
+
+qint32 TRetailDBForm::FindCard(QByteArray &card)
+{
+    return m_desk->FindCard(card);
 }
 
 void TRetailDBForm::DriverEvent(qint32 kind, TRequestData &data)

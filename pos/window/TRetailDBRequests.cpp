@@ -171,8 +171,7 @@ qint32 TRetailDBRequests::RecallReceiptLines(const QString &barcode)
         rec.VatCode = row.VatLetter.isNull() ? char(0) : VatCodeByte(row.VatLetter);
         qint32 n = m_engine.Status.Receipt.SaleCount;
         m_engine.RecalcSaleLine(n);
-        if (m_engine.OnSaleLineChanged)
-            m_engine.OnSaleLineChanged(n);
+        m_engine.Host().SaleLineChanged(n);
         m_engine.CommitLine(true);
     }
     m_engine.RecalcReceiptTotals();

@@ -247,20 +247,32 @@ int TRetailGridForm::MainPanelFontSize() const
     return PanelStatic ? PanelStatic->font().pointSize() : TRetailDBForm::MainPanelFontSize();
 }
 
+bool TRetailGridForm::Answers(RetailHostCall call) const
+{
+    return call == RetailHostCall::SplitDiscount || TRetailDBForm::Answers(call);
+}
+
+bool TRetailGridForm::StateChanged(RetailState old)
+{
+    const bool answer = TRetailDBForm::StateChanged(old);
+    ShowRetailState(old);
+    return answer;
+}
+
+qint32 TRetailGridForm::ShowItemPrice(const QString &code, qint32, const TItemRec &item)
+{
+    return ShowItemPrice(code, item);
+}
+
+void TRetailGridForm::SplitDiscount(qint32 line, double percent)
+{
+    SplitDiscountOverMaterials(line, percent);
+}
+
 void TRetailGridForm::EngineStarted()
 {
     TRetailDBForm::EngineStarted();
     T_Retail &engine = Engine();
-    auto stateChanged = engine.OnStateChanged;
-    engine.OnStateChanged = [this, stateChanged](RetailState old) {
-        const bool answer = stateChanged ? stateChanged(old) : true;
-        ShowRetailState(old);
-        return answer;
-    };
-    engine.OnShowItemPrice = [this](const QString &code, qint32, const TItemRec &item) {
-        return ShowItemPrice(code, item);
-    };
-    engine.OnSplitDiscount = [this](qint32 line, double percent) { SplitDiscountOverMaterials(line, percent); };
     engine.GridWindow = true;
     Lines().ResetDisplay = [this] { Engine().EchoInput(); };
     FitSalesColumns();
@@ -301,8 +313,8 @@ qint32 TRetailGridForm::GridRequest(const QString &text, RetailRequest code)
             && m_gridSales->SelectedField()->FieldName() != u"IT_BARCODE")
             TypeKey(Qt::Key_Escape);
         const bool selected = FocusColumn(QStringLiteral("IT_BARCODE"));
-        if (!text.isEmpty() && selected && Engine().OnSendKeys)
-            Engine().OnSendKeys(text);
+        if (!text.isEmpty() && selected && Engine().HostAnswers(RetailHostCall::SendKeys))
+            Engine().Host().SendKeys(text);
         return before(1);
     }
     case R::StatePushed:

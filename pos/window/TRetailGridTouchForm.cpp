@@ -689,24 +689,29 @@ void TRetailGridTouchForm::SalesLineMoved()
     m_askingAddOns = false;
 }
 
+void TRetailGridTouchForm::OrdersPolling(qint32 mode)
+{
+    if (m_orders)
+        m_orders->SetPolling(mode != 0);
+}
+
+// The series code travels in the record between the look-up and the show.
+qint32 TRetailGridTouchForm::FindOrder(const QString &number, QByteArray &record)
+{
+    QString code = QString::fromUtf8(record);
+    const qint32 found = FindReceiptByNumber(number, code);
+    record = code.toUtf8();
+    return found;
+}
+
+qint32 TRetailGridTouchForm::LoadOrder(const QString &number, QByteArray &record)
+{
+    return ShowFoundReceipt(number, QString::fromUtf8(record));
+}
+
 void TRetailGridTouchForm::EngineStarted()
 {
     TRetailGridForm::EngineStarted();
-    T_Retail &engine = Engine();
-    engine.OnOrdersPolling = [this](qint32 mode) {
-        if (m_orders)
-            m_orders->SetPolling(mode != 0);
-    };
-    // The series code travels in the record between the look-up and the show.
-    engine.OnFindOrder = [this](const QString &number, QByteArray &record) {
-        QString code = QString::fromUtf8(record);
-        const qint32 found = FindReceiptByNumber(number, code);
-        record = code.toUtf8();
-        return found;
-    };
-    engine.OnLoadOrder = [this](const QString &number, QByteArray &record) {
-        return ShowFoundReceipt(number, QString::fromUtf8(record));
-    };
     if (m_orders)
         m_orders->Confirm = [this](const QString &text, const QString &line1, const QString &line2) {
             T_RMessage question;

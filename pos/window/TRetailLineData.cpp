@@ -269,7 +269,7 @@ void TRetailLineData::PaymentDataChanged(TField *field)
     line.PmCode = m_payments->FieldByName(QStringLiteral("PM_CODE")).AsInteger();
     line.Rate = m_payments->FieldByName(QStringLiteral("CUR_BALANCE")).AsFloat();
     qint32 changed = n;
-    const bool accepted = !m_engine->OnPaymentLineChanged || m_engine->OnPaymentLineChanged(changed);
+    const bool accepted = m_engine->Host().PaymentLineChanged(changed);
     if (!accepted) {
         line = backup;
         PaymentLineChanged(n);

@@ -68,8 +68,7 @@ void CommitFilledLine(T_Retail &engine)
 {
     qint32 n = engine.Status.Receipt.SaleCount;
     engine.RecalcSaleLine(n);
-    if (engine.OnSaleLineChanged)
-        engine.OnSaleLineChanged(n);
+    engine.Host().SaleLineChanged(n);
     engine.CommitLine(true);
 }
 

@@ -2,7 +2,7 @@
 
 #include <framework/login/GUserFrm.h>
 
-#include <functional>
+#include <memory>
 
 class T_Retail;
 struct TSalesRec;
@@ -53,10 +53,13 @@ private:
     void OkClicked();
     void RestoreEngine();
 
+    // Stands in front of the engine's host while the dialog lives.
+    class EngineOverlay;
+    // What the dialog does not handle goes on to the host below its overlay.
+    qint32 PassOn(const QString &text, RetailRequest code, const TSalesRec *line);
+
     T_Retail *m_engine;
-    std::function<qint32(const QString &, RetailRequest, const TSalesRec *)> m_savedCommand;
-    std::function<bool(const QString &)> m_savedKeys;
-    std::function<QString()> m_savedPassword;
+    std::unique_ptr<EngineOverlay> m_overlay;
     bool m_saved = false;
     bool m_shown = false;
     bool m_insideKey = false;

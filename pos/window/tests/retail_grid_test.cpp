@@ -624,18 +624,18 @@ TEST_F(GridWindowTest, ThePriceCheckWindowLivesWhileTheEngineChecksPrices)
     item.Barcode = QStringLiteral("2002");
     item.Description = QStringLiteral("ΕΙΔΟΣ 2002");
     item.Price = 20.0;
-    EXPECT_EQ(engine.OnShowItemPrice(QStringLiteral("2002"), 0, item), 0) << "nothing shows it outside the check";
+    EXPECT_EQ(engine.Host().ShowItemPrice(QStringLiteral("2002"), 0, item), 0) << "nothing shows it outside the check";
     engine.PushState(S::VerifyPrice);
     auto *check = form->findChild<TRetailVerifyPriceForm *>();
     ASSERT_TRUE(check);
     EXPECT_TRUE(check->isVisible());
-    EXPECT_EQ(engine.OnShowItemPrice(QStringLiteral("2002"), 0, item), 1);
+    EXPECT_EQ(engine.Host().ShowItemPrice(QStringLiteral("2002"), 0, item), 1);
     EXPECT_EQ(check->EditBarCode->text(), QStringLiteral("2002"));
     EXPECT_EQ(check->EditDesc->text(), QStringLiteral("ΕΙΔΟΣ 2002"));
     engine.PopState();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(form->findChild<TRetailVerifyPriceForm *>());
-    EXPECT_EQ(engine.OnShowItemPrice(QStringLiteral("2002"), 0, item), 0);
+    EXPECT_EQ(engine.Host().ShowItemPrice(QStringLiteral("2002"), 0, item), 0);
 }
 
 // The window as the cashier sees it, at its design size and at a small one.

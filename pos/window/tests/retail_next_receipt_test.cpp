@@ -74,7 +74,7 @@ protected:
         ClearRecord(search);
         search.Text.setText(text);
         QByteArray record(reinterpret_cast<const char *>(&search), sizeof search);
-        ASSERT_EQ(form->Engine().OnSelectRecord(record), 1);
+        ASSERT_EQ(form->Engine().Host().SelectRecord(record), 1);
     }
 
     // Pays amount in cash and starts the next receipt.
@@ -195,8 +195,8 @@ TEST_F(NextReceiptTest, APriceCheckOpenedAgainBeforeTheFirstIsDeletedKeepsTheKey
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_FALSE(first) << "the first check is gone while the second is open";
 
-    ASSERT_TRUE(engine.OnSendKeys);
-    engine.OnSendKeys(QStringLiteral("2002"));
+    ASSERT_TRUE(engine.HostAnswers(RetailHostCall::SendKeys));
+    engine.Host().SendKeys(QStringLiteral("2002"));
     EXPECT_EQ(second->EditBarCode->text(), QStringLiteral("2002")) << "the open check gets the typed keys";
 
     engine.PopState();
@@ -213,7 +213,8 @@ TEST_F(NextReceiptTest, DialogsEndingOutOfOrderHandTheRequestsOnSoundly)
     openGrid();
     T_Retail &engine = form->Engine();
     QList<RetailRequest> windowRequests;
-    engine.OnCommand = [&windowRequests](const QString &, RetailRequest code, const TSalesRec *) {
+    HostSpy spy(engine);
+    spy.command = [&windowRequests](const QString &, RetailRequest code, const TSalesRec *) {
         windowRequests << code;
         return qint32(0);
     };

@@ -335,10 +335,10 @@ TEST_P(SeriesNumberedKill, TheReceiptIsStoredUnderTheNumberShownWithoutGaps)
         form->FeedQueue();
         ASSERT_EQ(StoredNumbers(), QStringLiteral("000006"));
         engine.SetState(S::Free);
+        HostSpy spy(engine);
         if (c.beforeTheJournal) {
-            const auto window = engine.OnCommand;
-            engine.OnCommand = [&, window](const QString &text, RetailRequest code, const TSalesRec *line) {
-                const qint32 answer = window(text, code, line);
+            spy.command = [&](const QString &text, RetailRequest code, const TSalesRec *line) {
+                const qint32 answer = spy.Below().Command(text, code, line);
                 if (code == R::NextReceiptNo && !killed) {
                     killed = true;
                     onDisk = JournalFiles();

@@ -541,14 +541,13 @@ TEST_F(PosWindowTest, TheBonusExclusionsComeFromTheRuleAndTheItem)
     EXPECT_EQ(engine.Bonuses[0].ExcludedVatId, 1);
     EXPECT_EQ(engine.Bonuses[0].ExcludedItemTypeId, -1);
     EXPECT_EQ(engine.Bonuses[0].ExcludedCategories, (std::array<qint32, 4>{-1, -1, 5, -1}));
-    ASSERT_TRUE(engine.OnGetItemAttributes);
-    EXPECT_TRUE(engine.OnGetItemAttributes(QStringLiteral("1001"), 0)) << "by VAT";
-    EXPECT_FALSE(engine.OnGetItemAttributes(QStringLiteral("2001"), 0)) << "another VAT, no category";
-    EXPECT_TRUE(engine.OnGetItemAttributes(QStringLiteral("2002"), 0)) << "by category";
-    EXPECT_TRUE(engine.OnGetItemAttributes(QStringLiteral("1002"), 1)) << "by the rule's list";
-    EXPECT_FALSE(engine.OnGetItemAttributes(QStringLiteral("1001"), 1));
-    EXPECT_FALSE(engine.OnGetItemAttributes(QStringLiteral("1001"), 2)) << "no such rule";
-    EXPECT_FALSE(engine.OnGetItemAttributes(QStringLiteral("1' OR '1'='1"), 1));
+    EXPECT_TRUE(engine.Host().GetItemAttributes(QStringLiteral("1001"), 0)) << "by VAT";
+    EXPECT_FALSE(engine.Host().GetItemAttributes(QStringLiteral("2001"), 0)) << "another VAT, no category";
+    EXPECT_TRUE(engine.Host().GetItemAttributes(QStringLiteral("2002"), 0)) << "by category";
+    EXPECT_TRUE(engine.Host().GetItemAttributes(QStringLiteral("1002"), 1)) << "by the rule's list";
+    EXPECT_FALSE(engine.Host().GetItemAttributes(QStringLiteral("1001"), 1));
+    EXPECT_FALSE(engine.Host().GetItemAttributes(QStringLiteral("1001"), 2)) << "no such rule";
+    EXPECT_FALSE(engine.Host().GetItemAttributes(QStringLiteral("1' OR '1'='1"), 1));
 }
 
 TEST(PosAddOns, NoListsOrNothingChosenGiveAnEmptyText)

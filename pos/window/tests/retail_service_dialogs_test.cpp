@@ -298,7 +298,7 @@ TEST_F(ServiceDialogsTest, TheCustomerChooserReadsRowsAsItScrolls)
     ClearRecord(record);
     record.Text.setText(QStringLiteral("ΜΑΖΙΚΟΣ*"));
     QByteArray bytes(reinterpret_cast<const char *>(&record), sizeof record);
-    ASSERT_EQ(engine.OnSelectRecord(bytes), 1);
+    ASSERT_EQ(engine.Host().SelectRecord(bytes), 1);
     std::memcpy(static_cast<void *>(&record), bytes.constData(), sizeof record);
     EXPECT_GT(shownRows, 1);
     EXPECT_LT(shownRows, 3000) << "the chooser opens without reading the whole table";
@@ -323,7 +323,7 @@ TEST_F(ServiceDialogsTest, CallsAreShownLoggedAndOpenTheCallersCardOnlyWithoutAS
     };
 
     openCard();
-    engine.OnCallerId(QStringLiteral("6944111222"), 1);
+    engine.Host().CallerId(QStringLiteral("6944111222"), 1);
     ASSERT_NE(desk.CallerWindow(), nullptr);
     TCallerForm &caller = *desk.CallerWindow();
     EXPECT_TRUE(caller.isVisible());
@@ -332,7 +332,7 @@ TEST_F(ServiceDialogsTest, CallsAreShownLoggedAndOpenTheCallersCardOnlyWithoutAS
 
     openCard();
     now = now.addSecs(60);
-    engine.OnCallerId(QStringLiteral(" "), 2);
+    engine.Host().CallerId(QStringLiteral(" "), 2);
     EXPECT_EQ(caller.LineText(2), QStringLiteral("Απόκρυψη αριθμού"));
     EXPECT_EQ(cardsOpened.last(), QString()) << "a withheld caller opens the card for an empty phone";
     EXPECT_EQ(Value(QStringLiteral("SELECT CL_PHONE FROM CALLLOG WHERE CL_STATUS = 2")).toString(), QStringLiteral("Α.Α."));
@@ -342,9 +342,9 @@ TEST_F(ServiceDialogsTest, CallsAreShownLoggedAndOpenTheCallersCardOnlyWithoutAS
     // Two calls on line 2 during a sale: shown and logged, no card.
     engine.Status.Receipt.SaleCount = 3;
     now = now.addSecs(60);
-    engine.OnCallerId(QStringLiteral("2105555555"), 2);
+    engine.Host().CallerId(QStringLiteral("2105555555"), 2);
     now = now.addSecs(60);
-    engine.OnCallerId(QStringLiteral("2106666666"), 2);
+    engine.Host().CallerId(QStringLiteral("2106666666"), 2);
     EXPECT_EQ(caller.LineText(2), QStringLiteral("2106666666"));
     EXPECT_EQ(Count(QStringLiteral("CALLLOG WHERE CL_STATUS = 2")), 3);
     EXPECT_EQ(cardsOpened.size(), 2);
@@ -394,7 +394,7 @@ TEST_F(ServiceDialogsTest, ALoyaltyCardFillsTheEngineRecord)
         ClearRecord(card);
         card.CardNo.setText(text);
         QByteArray bytes(reinterpret_cast<const char *>(&card), sizeof card);
-        const qint32 result = engine.OnFindCard(bytes);
+        const qint32 result = engine.Host().FindCard(bytes);
         std::memcpy(static_cast<void *>(&card), bytes.constData(), sizeof card);
         return result;
     };
@@ -434,11 +434,12 @@ TEST_F(ServiceDialogsTest, TheDialogsTakeTheEngineChannelsAndGiveThemBack)
     T_Retail &engine = window->Engine();
     QList<RetailRequest> windowRequests;
     QStringList windowKeys;
-    engine.OnCommand = [&windowRequests](const QString &, RetailRequest code, const TSalesRec *) {
+    HostSpy spy(engine);
+    spy.command = [&windowRequests](const QString &, RetailRequest code, const TSalesRec *) {
         windowRequests << code;
         return qint32(0);
     };
-    engine.OnSendKeys = [&windowKeys](const QString &keys) {
+    spy.keys = [&windowKeys](const QString &keys) {
         windowKeys << keys;
         return true;
     };
@@ -455,7 +456,7 @@ TEST_F(ServiceDialogsTest, TheDialogsTakeTheEngineChannelsAndGiveThemBack)
             ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
             QWidget *first = dialog->focusWidget();
             ASSERT_NE(first, nullptr);
-            engine.OnSendKeys(QStringLiteral("12"));
+            engine.Host().SendKeys(QStringLiteral("12"));
             auto *edit = qobject_cast<QLineEdit *>(first);
             ASSERT_NE(edit, nullptr);
             EXPECT_TRUE(edit->text().endsWith(QStringLiteral("12"))) << "typed keys reach the focused field";
@@ -468,7 +469,7 @@ TEST_F(ServiceDialogsTest, TheDialogsTakeTheEngineChannelsAndGiveThemBack)
             EXPECT_EQ(dialog->result(), int(QDialog::Rejected));
         }
         engine.Request(R::Down);
-        engine.OnSendKeys(QStringLiteral("7"));
+        engine.Host().SendKeys(QStringLiteral("7"));
         EXPECT_EQ(windowRequests.last(), R::Down) << "given back once the dialog is gone";
         EXPECT_EQ(windowKeys, QStringList{QStringLiteral("7")});
     }

@@ -94,7 +94,8 @@ TEST_F(PosWindowTest, TheListChooserTakesTheEngineRequestsAndGivesThemBack)
     ASSERT_TRUE(window->Activate());
     T_Retail &engine = window->Engine();
     QList<RetailRequest> windowRequests;
-    engine.OnCommand = [&windowRequests](const QString &, RetailRequest code, const TSalesRec *) {
+    HostSpy spy(engine);
+    spy.command = [&windowRequests](const QString &, RetailRequest code, const TSalesRec *) {
         windowRequests << code;
         return qint32(0);
     };
@@ -627,15 +628,15 @@ TEST_F(PosWindowTest, ShiftRulesCashLimitAndRecallGoThroughTheWindow)
     ASSERT_TRUE(form->Activate());
     T_Retail &engine = form->Engine();
     ASSERT_EQ(engine.State(), S::Free);
-    EXPECT_EQ(engine.OnGetCashState(2), 3) << "no opening yet";
-    EXPECT_EQ(engine.OnGetCashState(1), 0);
+    EXPECT_EQ(engine.Host().GetCashState(2), 3) << "no opening yet";
+    EXPECT_EQ(engine.Host().GetCashState(1), 0);
     type(*form, QStringLiteral("1001\n"));
-    EXPECT_EQ(engine.OnFindReceiptByBarcode(QStringLiteral("R00000000000000001")), 3);
+    EXPECT_EQ(engine.Host().FindReceiptByBarcode(QStringLiteral("R00000000000000001")), 3);
     form->QueueCommand(QStringLiteral("[SUBTOTAL]2,50[CASH]"));
     form->FeedQueue();
     ASSERT_TRUE(boxes.isEmpty()) << boxes.first().text.toStdString();
     ASSERT_EQ(Count(QStringLiteral("RECEIPT")), 1);
-    EXPECT_DOUBLE_EQ(engine.OnGetCashTotal(0), 2.5);
+    EXPECT_DOUBLE_EQ(engine.Host().GetCashTotal(0), 2.5);
     // A deposit of 20.00 at 09:15 by this operator: the only drawer move of the day.
     Exec(QStringLiteral("INSERT INTO RECEIPT (RC_ID, RC_POS, CA_POS, RC_DATE, RC_TIME, RC_KIND, DS_ID, ACC_ID, RC_STATE, "
                         "RC_VATFLAG, RC_PRINTED, PA_ID, RC_OPERATOR, RC_VALUE, RC_NO) VALUES (900, 1, 1, CURRENT_DATE, "
@@ -645,7 +646,7 @@ TEST_F(PosWindowTest, ShiftRulesCashLimitAndRecallGoThroughTheWindow)
                         "PT_TIME, ACC_ID) VALUES (900, 900, 1, 2, 1, 20, 20, CURRENT_DATE, CURRENT_TIME, 0)"));
     TStrList lines;
     T_RMessage message;
-    EXPECT_TRUE(engine.OnCashReport(message, lines, 4));
+    EXPECT_TRUE(engine.Host().CashReport(message, lines, 4));
     ASSERT_EQ(lines.Count(), 1) << "the sale is no drawer move";
     EXPECT_TRUE(lines.Get(0).startsWith(QStringLiteral("09:15 - "))) << lines.Get(0).toStdString();
     EXPECT_TRUE(lines.Get(0).endsWith(QStringLiteral(" 20,00"))) << lines.Get(0).toStdString();
@@ -707,7 +708,7 @@ TEST_F(PosWindowTest, TheCustomerSearchFillsTheRecordOrFallsBackToTheDefault)
         ClearRecord(record);
         record.Text.setText(text);
         QByteArray bytes(reinterpret_cast<const char *>(&record), sizeof record);
-        const qint32 result = engine.OnSelectRecord(bytes);
+        const qint32 result = engine.Host().SelectRecord(bytes);
         std::memcpy(static_cast<void *>(&record), bytes.constData(), sizeof record);
         return result;
     };
