@@ -87,7 +87,7 @@ struct CatalogueHost final : TRetailHost
     {
         return call == RetailHostCall::Command || call == RetailHostCall::SendKeys;
     }
-    qint32 Command(const QString &, RetailRequest code, const TSalesRec *) override
+    qint32 Command(const QString &, RetailRequest code, const TRetailRequestLine *) override
     {
         return code == RetailRequest::DeviceReceiptOpen ? 0 : 1;
     }

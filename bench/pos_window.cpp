@@ -75,7 +75,7 @@ struct FinderHost final : TRetailHost
     {
         return call == RetailHostCall::Command || call == RetailHostCall::SendKeys;
     }
-    qint32 Command(const QString &text, RetailRequest code, const TSalesRec *line) override
+    qint32 Command(const QString &text, RetailRequest code, const TRetailRequestLine *line) override
     {
         return layer.RetailCommand(text, code, line);
     }

@@ -540,7 +540,11 @@ bool T_Retail::JournalThenSend(JournalRecord type, qint32 index, RetailRequest r
     TPayLineRec *payment = !isLine && index >= 0 && std::size_t(index) < PaymentLines.size()
         ? &PaymentLines[std::size_t(index)]
         : nullptr;
-    const auto send = [&] { return line ? FiscalRequest(request, line->rec) : FiscalRequest(request); };
+    const auto send = [&] {
+        if (line)
+            return FiscalRequest(request, line->rec);
+        return payment ? FiscalRequest(request, *payment) : FiscalRequest(request);
+    };
     m_journaledAhead = {};
     if (JournalPath.isEmpty() || !FiscalModeSends(request) || (!line && !payment))
         return send();

@@ -186,7 +186,7 @@ void T_Retail::Pay(qint32 code)
     }
     if (line.PayKind == 42 && TransDocKind == 43 && HostAnswers(RetailHostCall::RegisterCollection)) {
         if (Host().RegisterCollection(Status.Receipt.ReceiptNo.text(), line.Amount)) {
-            if (!DeviceRequest(RetailRequest::SendPaymentLine)) {
+            if (!DeviceRequest(RetailRequest::SendPaymentLine, PaymentLines[index])) {
                 LeavePayment();
                 DeviceRequest(RetailRequest::CloseCollection);
                 return;
@@ -445,7 +445,7 @@ void T_Retail::PrePay(const QString &command)
             line.Name.setText(name);
             PaymentLines.push_back(line);
             Status.Receipt.PaymentCount = qint32(PaymentLines.size());
-            DeviceRequest(RetailRequest::SendPaymentLine);
+            DeviceRequest(RetailRequest::SendPaymentLine, PaymentLines.back());
             DeviceRequest(RetailRequest::CloseCollection);
         }
     }

@@ -178,10 +178,17 @@ bool T_Retail::DeviceRequest(RetailRequest code, const QString &text)
 
 bool T_Retail::DeviceRequest(RetailRequest code, const TSalesRec &line)
 {
-    return SendDeviceRequest(code, QString(), &line);
+    const TRetailRequestLine carried{&line, nullptr};
+    return SendDeviceRequest(code, QString(), &carried);
 }
 
-bool T_Retail::SendDeviceRequest(RetailRequest code, const QString &text, const TSalesRec *line)
+bool T_Retail::DeviceRequest(RetailRequest code, const TPayLineRec &payment)
+{
+    const TRetailRequestLine carried{nullptr, &payment};
+    return SendDeviceRequest(code, QString(), &carried);
+}
+
+bool T_Retail::SendDeviceRequest(RetailRequest code, const QString &text, const TRetailRequestLine *line)
 {
     if (SendRequest(code, text, line) >= 1)
         return true;
@@ -221,6 +228,11 @@ bool T_Retail::FiscalRequest(RetailRequest code)
 bool T_Retail::FiscalRequest(RetailRequest code, const TSalesRec &line)
 {
     return FiscalModeSends(code) ? DeviceRequest(code, line) : true;
+}
+
+bool T_Retail::FiscalRequest(RetailRequest code, const TPayLineRec &payment)
+{
+    return FiscalModeSends(code) ? DeviceRequest(code, payment) : true;
 }
 
 bool T_Retail::OpenDeviceReceipt()
@@ -392,7 +404,7 @@ bool T_Retail::SendBatchedLines()
         if (!PaymentLines[i].Committed)
             continue;
         Status.Receipt.PaymentCount = qint32(i + 1);
-        while (!(last = DeviceRequest(RetailRequest::SendPaymentLine))) {
+        while (!(last = DeviceRequest(RetailRequest::SendPaymentLine, PaymentLines[i]))) {
             if (!HostAnswers(RetailHostCall::Confirm))
                 return false;
             const bool answeredYes = AskVoidAfterDeviceError(voided);

@@ -277,6 +277,15 @@ struct TPayLineRec
 
 #pragma pack(pop)
 
+// The line a request carries down the window's request layers: the sale line
+// SendSaleLine sends or the payment line SendPaymentLine sends. Every other
+// request carries none (a null pointer in its place).
+struct TRetailRequestLine
+{
+    const TSalesRec *sale = nullptr;
+    const TPayLineRec *payment = nullptr;
+};
+
 static_assert(sizeof(TReceiptRec) == 391);
 static_assert(offsetof(TReceiptRec, Total) == 148);
 static_assert(offsetof(TReceiptRec, ReceiptDate) == 156);

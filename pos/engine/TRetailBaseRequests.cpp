@@ -116,7 +116,7 @@ QDateTime TRetailBaseRequests::FromDayNumber(double days)
     return dayZero.addMSecs(qint64(std::llround(days * 86400000.0)));
 }
 
-qint32 TRetailBaseRequests::HandleRequest(const QString &text, RetailRequest code, const TSalesRec *line)
+qint32 TRetailBaseRequests::HandleRequest(const QString &text, RetailRequest code, const TRetailRequestLine *line)
 {
     m_window.RequestSeen();
     switch (code) {
@@ -202,7 +202,7 @@ qint32 TRetailBaseRequests::Result(bool ok, bool clearQueue)
     return ok ? 1 : -1;
 }
 
-qint32 TRetailBaseRequests::DeviceAnswer(const QString &text, RetailRequest code, const TSalesRec *line)
+qint32 TRetailBaseRequests::DeviceAnswer(const QString &text, RetailRequest code, const TRetailRequestLine *line)
 {
     TReceiptRec &receipt = m_engine.Status.Receipt;
     if (!IsDeviceRequest(code))
@@ -252,13 +252,13 @@ qint32 TRetailBaseRequests::DeviceAnswer(const QString &text, RetailRequest code
     case R::CommentLines: return Result(driver.SetCommentText(m_engine.CommentText));
     case R::ConnectDevice: return Result(driver.IsConnected());
     case R::OpenDeviceReceipt: return OpenReceipt();
-    case R::SendSaleLine: return SendSaleLine(line);
+    case R::SendSaleLine: return SendSaleLine(line ? line->sale : nullptr);
     case R::PrintTotal:
         ok = driver.PrintReceiptTotal(QString::number(receipt.ItemCount, 'g', 10), receipt.Total);
         if (ok)
             MonitorEvent(MonitorCode::TotalPrinted, TFiscCmdRec(), TFiscPayRec());
         return Result(ok);
-    case R::SendPaymentLine: return SendPaymentLine();
+    case R::SendPaymentLine: return SendPaymentLine(line ? line->payment : nullptr);
     case R::CloseCollection: return Result(driver.CloseCollection());
     case R::FinishDeviceReceipt:
         ok = driver.FinishReceipt();
@@ -329,12 +329,11 @@ qint32 TRetailBaseRequests::SendSaleLine(const TSalesRec *sent)
     return Result(ok, true);
 }
 
-qint32 TRetailBaseRequests::SendPaymentLine()
+qint32 TRetailBaseRequests::SendPaymentLine(const TPayLineRec *sent)
 {
-    const qint32 index = m_engine.Status.Receipt.PaymentCount - 1;
-    if (index < 0 || std::size_t(index) >= m_engine.PaymentLines.size())
+    if (!sent)
         return Result(false, true);
-    const TPayLineRec &payment = m_engine.PaymentLines[std::size_t(index)];
+    const TPayLineRec &payment = *sent;
     const bool terminal = payment.EftTerminal == 1 || payment.EftTerminal == 2;
     if (terminal)
         m_window.CardTerminal(true, payment.Amount);

@@ -12,7 +12,7 @@ class TStrList;
 struct T_RMessage;
 struct TItemRec;
 struct TPayLineRec;
-struct TSalesRec;
+struct TRetailRequestLine;
 
 // The calls whose absence the engine notices: without the host's answer it skips
 // the step around them (the prompt and state of a dialog, the typed key, the
@@ -46,9 +46,9 @@ public:
     virtual bool Answers(RetailHostCall) const { return false; }
 
     // ---- Requests, keys and state ----
-    // The window's answer to a numbered request; line is the sale line
-    // SendSaleLine sends, null for every other request.
-    virtual qint32 Command(const QString &, RetailRequest, const TSalesRec *) { return 0; }
+    // The window's answer to a numbered request; line is the sale or payment
+    // line SendSaleLine or SendPaymentLine sends, null for every other request.
+    virtual qint32 Command(const QString &, RetailRequest, const TRetailRequestLine *) { return 0; }
     // The typed keys, into the window's focused control.
     virtual bool SendKeys(const QString &) { return false; }
     // The password as a log-in dialog holds it, letters as typed; without it the
@@ -151,7 +151,7 @@ public:
     TRetailHost &Below() const;
 
     bool Answers(RetailHostCall call) const override { return Below().Answers(call); }
-    qint32 Command(const QString &text, RetailRequest code, const TSalesRec *line) override
+    qint32 Command(const QString &text, RetailRequest code, const TRetailRequestLine *line) override
     {
         return Below().Command(text, code, line);
     }

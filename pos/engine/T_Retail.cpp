@@ -55,10 +55,11 @@ qint32 T_Retail::Request(RetailRequest code, const QString &text)
 
 qint32 T_Retail::Request(RetailRequest code, const TSalesRec &line)
 {
-    return SendRequest(code, QString(), &line);
+    const TRetailRequestLine carried{&line, nullptr};
+    return SendRequest(code, QString(), &carried);
 }
 
-qint32 T_Retail::SendRequest(RetailRequest code, const QString &text, const TSalesRec *line)
+qint32 T_Retail::SendRequest(RetailRequest code, const QString &text, const TRetailRequestLine *line)
 {
     if (!HostAnswers(RetailHostCall::Command))
         return 0;

@@ -362,8 +362,11 @@ public:
     void Recover();
     bool DeviceRequest(RetailRequest code, const QString &text = {});
     bool DeviceRequest(RetailRequest code, const TSalesRec &line);
+    // A request that carries the payment line it prints (SendPaymentLine).
+    bool DeviceRequest(RetailRequest code, const TPayLineRec &payment);
     bool FiscalRequest(RetailRequest code);
     bool FiscalRequest(RetailRequest code, const TSalesRec &line);
+    bool FiscalRequest(RetailRequest code, const TPayLineRec &payment);
     bool OpenDeviceReceipt();
     bool PrintTotal();
     void ResetReceipt();
@@ -650,8 +653,8 @@ private:
     void RunUpDown(bool up);
     void RunDrawer();
     void RunWithExternal(RetailRequest request, bool withInput);
-    qint32 SendRequest(RetailRequest code, const QString &text, const TSalesRec *line);
-    bool SendDeviceRequest(RetailRequest code, const QString &text, const TSalesRec *line);
+    qint32 SendRequest(RetailRequest code, const QString &text, const TRetailRequestLine *line);
+    bool SendDeviceRequest(RetailRequest code, const QString &text, const TRetailRequestLine *line);
     // Whether the receipt's fiscal mode sends the request to the device at all.
     bool FiscalModeSends(RetailRequest code) const;
     void RefusedMessage(const QString &text, const QString &line1);

@@ -61,7 +61,7 @@ struct FakeRetailHost : TRetailHost
         return false;
     }
 
-    qint32 Command(const QString &text, RetailRequest code, const TSalesRec *line) override
+    qint32 Command(const QString &text, RetailRequest code, const TRetailRequestLine *line) override
     {
         if (OnCommand)
             return OnCommand(text, code, line);
@@ -196,7 +196,7 @@ struct FakeRetailHost : TRetailHost
     QString display2;
 
     // The hooks a test sets; an unset hook is a window without that answer.
-    std::function<qint32(const QString &text, RetailRequest code, const TSalesRec *line)> OnCommand;
+    std::function<qint32(const QString &text, RetailRequest code, const TRetailRequestLine *line)> OnCommand;
     std::function<bool(const QString &keys)> OnSendKeys;
     std::function<QString()> OnPasswordText;
     std::function<bool(RetailState)> OnStateChanging;

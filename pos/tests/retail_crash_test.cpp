@@ -272,7 +272,7 @@ public:
     }
 
 protected:
-    qint32 HandleRequest(const QString &, RetailRequest code, const TSalesRec *) override
+    qint32 HandleRequest(const QString &, RetailRequest code, const TRetailRequestLine *) override
     {
         killSwitch.Tick(false);
         switch (code) {

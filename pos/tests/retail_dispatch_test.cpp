@@ -155,7 +155,7 @@ TEST_F(RetailDispatch, MacroWithIfPressesEnterOnlyInTheSalesState)
 TEST_F(RetailDispatch, InputWhileAMacroRunsIsRefused)
 {
     host.logIn(1);
-    host.OnCommand = [this](const QString &text, RetailRequest code, const TSalesRec *) {
+    host.OnCommand = [this](const QString &text, RetailRequest code, const TRetailRequestLine *) {
         host.requests.append({code, text});
         if (code == RetailRequest::ShowMessageBox)
             host.boxes.append(engine.DisplayMsg);

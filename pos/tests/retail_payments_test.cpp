@@ -355,7 +355,7 @@ TEST_F(RetailPayments, AdvanceCollectionRegistersTheInvoiceAndSendsOneLine)
 class PassLayer final : public TRetailRequestLayer
 {
 protected:
-    qint32 HandleRequest(const QString &, RetailRequest code, const TSalesRec *) override
+    qint32 HandleRequest(const QString &, RetailRequest code, const TRetailRequestLine *) override
     {
         switch (code) {
         case R::MayCommitLine:

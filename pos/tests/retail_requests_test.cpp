@@ -24,7 +24,7 @@ public:
     }
 
 protected:
-    qint32 HandleRequest(const QString &, RetailRequest code, const TSalesRec *) override
+    qint32 HandleRequest(const QString &, RetailRequest code, const TRetailRequestLine *) override
     {
         m_log.append(m_name);
         return code == m_code ? m_answer : 0;
@@ -102,6 +102,12 @@ public:
     bool OpenReceipt(const QString &taxNumber, const QString &, const QString &) override
     {
         calls << QStringLiteral("open ") + taxNumber;
+        return ok;
+    }
+    bool Payment(const QString &name, qint32 kind, qint32, const QString &, const QString &, bool,
+                 double amount) override
+    {
+        calls << QStringLiteral("pay %1 %2 %3").arg(name).arg(kind).arg(amount);
         return ok;
     }
 
@@ -197,6 +203,34 @@ TEST_F(RetailBaseRequests, FailedReceiptRequestsDropTheQueuedKeys)
     line.Kind = SaleLineKind::VoidedCoupon;
     EXPECT_EQ(engine.Request(RetailRequest::SendSaleLine, line), 1) << "kinds the device does not print are passed over";
     EXPECT_EQ(engine.Request(RetailRequest::SendSaleLine), -1) << "the request without its line fails";
+}
+
+// The payment line reaches the device as the request carries it, whatever the
+// receipt's payment lines and count say at that moment.
+TEST_F(RetailBaseRequests, APaymentLinePrintsTheRecordItCarries)
+{
+    TPayLineRec kept{};
+    kept.Name.setText(QStringLiteral("ΜΕΤΡΗΤΑ"));
+    kept.DeviceNo = 1;
+    kept.Amount = 5.0;
+    engine.PaymentLines = {kept};
+    engine.Status.Receipt.PaymentCount = 1;
+    TPayLineRec sent{};
+    sent.Name.setText(QStringLiteral("ΚΑΡΤΑ"));
+    sent.DeviceNo = 2;
+    sent.Amount = 12.5;
+    EXPECT_TRUE(engine.DeviceRequest(RetailRequest::SendPaymentLine, sent));
+    EXPECT_EQ(driver.calls, QStringList{QStringLiteral("pay ΚΑΡΤΑ 2 12.5")});
+
+    driver.calls.clear();
+    engine.Status.Receipt.PaymentCount = 0;
+    EXPECT_TRUE(engine.DeviceRequest(RetailRequest::SendPaymentLine, kept)) << "the count plays no part";
+    EXPECT_EQ(driver.calls, QStringList{QStringLiteral("pay ΜΕΤΡΗΤΑ 1 5")});
+
+    driver.calls.clear();
+    engine.Status.Receipt.PaymentCount = 1;
+    EXPECT_EQ(engine.Request(RetailRequest::SendPaymentLine), -1) << "the request without its payment fails";
+    EXPECT_TRUE(driver.calls.isEmpty()) << driver.calls.join(u',').toStdString();
 }
 
 TEST_F(RetailBaseRequests, ClerkAndReceiptOpening)

@@ -489,7 +489,7 @@ TEST_F(RetailSaleLines, CardReceiptAndSellerCodesTakeTheirOwnRoads)
 class CommittingLayer final : public TRetailRequestLayer
 {
 protected:
-    qint32 HandleRequest(const QString &, RetailRequest code, const TSalesRec *) override
+    qint32 HandleRequest(const QString &, RetailRequest code, const TRetailRequestLine *) override
     {
         switch (code) {
         case R::MayCommitLine:

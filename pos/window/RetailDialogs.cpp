@@ -40,7 +40,7 @@
 class TEngineTakeover final : public TRetailHostOverlay
 {
 public:
-    using CommandFn = std::function<qint32(const QString &, RetailRequest, const TSalesRec *)>;
+    using CommandFn = std::function<qint32(const QString &, RetailRequest, const TRetailRequestLine *)>;
     using KeysFn = std::function<bool(const QString &)>;
 
     TEngineTakeover(T_Retail *engine, CommandFn command, KeysFn keys)
@@ -65,7 +65,7 @@ public:
         m_keysHeld = false;
         Withdraw();
     }
-    qint32 Saved(const QString &text, RetailRequest code, const TSalesRec *line = nullptr) const
+    qint32 Saved(const QString &text, RetailRequest code, const TRetailRequestLine *line = nullptr) const
     {
         return Below().Command(text, code, line);
     }
@@ -78,7 +78,7 @@ public:
             return bool(m_ownKeys);
         return TRetailHostOverlay::Answers(call);
     }
-    qint32 Command(const QString &text, RetailRequest code, const TSalesRec *line) override
+    qint32 Command(const QString &text, RetailRequest code, const TRetailRequestLine *line) override
     {
         if (!m_commandHeld)
             return Below().Command(text, code, line);
@@ -154,7 +154,7 @@ int RunBox(T_Retail *engine, const QString &text, const QString &suffix, Message
     }
     const TEngineTakeover takeover(
         engine,
-        [&box](const QString &, RetailRequest code, const TSalesRec *) -> qint32 {
+        [&box](const QString &, RetailRequest code, const TRetailRequestLine *) -> qint32 {
             if (code == RetailRequest::Enter || code == RetailRequest::Tab) {
                 if (auto *button = qobject_cast<QPushButton *>(box.focusWidget()))
                     button->click();
@@ -210,7 +210,7 @@ TRetailBaseForm::TRetailBaseForm(T_Retail *engine, QWidget *parent)
     layout->addLayout(bottom);
     m_saved->takeover = std::make_unique<TEngineTakeover>(
         m_engine,
-        [this](const QString &text, RetailRequest code, const TSalesRec *line) {
+        [this](const QString &text, RetailRequest code, const TRetailRequestLine *line) {
             // No dialog has a case of its own for a request that carries a sale line.
             return line ? m_saved->takeover->Saved(text, code, line) : Request(text, qint32(code));
         },

@@ -59,7 +59,7 @@ TRetailDBForm::TRetailDBForm(QWidget *parent)
     m_transaction = std::make_unique<fb::Transaction>(DataMod ? &DataMod->IBase : nullptr);
     m_transaction->setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("wait")});
     m_transaction->setDefaultAction(fb::Transaction::EndAction::Rollback);
-    m_dbLayer.Handler = [this](const QString &text, RetailRequest code, const TSalesRec *) {
+    m_dbLayer.Handler = [this](const QString &text, RetailRequest code, const TRetailRequestLine *) {
         return DBRequest(text, code);
     };
     m_dbLayer.SetLowerLayer(&FormLayer());

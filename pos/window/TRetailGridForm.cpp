@@ -62,7 +62,7 @@ TRetailGridForm::TRetailGridForm(QWidget *parent)
     m_salesMDS2->Open();
     m_salesMDS3->Open();
     Lines().KindName = [this](SaleLineKind kind) { return LineKindName(kind); };
-    m_gridLayer.Handler = [this](const QString &text, RetailRequest code, const TSalesRec *line) {
+    m_gridLayer.Handler = [this](const QString &text, RetailRequest code, const TRetailRequestLine *line) {
         // No grid layer has a case of its own for a request that carries a sale line.
         return line ? TRetailDBForm::TopLayer().RetailCommand(text, code, line) : GridRequest(text, code);
     };

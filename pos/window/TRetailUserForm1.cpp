@@ -47,7 +47,7 @@ public:
         return call == RetailHostCall::Command || call == RetailHostCall::SendKeys
                || call == RetailHostCall::PasswordText || TRetailHostOverlay::Answers(call);
     }
-    qint32 Command(const QString &text, RetailRequest code, const TSalesRec *line) override
+    qint32 Command(const QString &text, RetailRequest code, const TRetailRequestLine *line) override
     {
         return m_form.HandleRequest(text, code, line);
     }
@@ -58,7 +58,7 @@ private:
     TRetailUserForm1 &m_form;
 };
 
-qint32 TRetailUserForm1::PassOn(const QString &text, RetailRequest code, const TSalesRec *line)
+qint32 TRetailUserForm1::PassOn(const QString &text, RetailRequest code, const TRetailRequestLine *line)
 {
     return m_overlay ? m_overlay->Below().Command(text, code, line) : 0;
 }
@@ -122,7 +122,7 @@ qint32 TRetailUserForm1::Ask(T_Retail *engine, QWidget *parent, const QString &u
     return form.ShowAndWait() == mrOk ? 1 : -1;
 }
 
-qint32 TRetailUserForm1::HandleRequest(const QString &text, RetailRequest code, const TSalesRec *line)
+qint32 TRetailUserForm1::HandleRequest(const QString &text, RetailRequest code, const TRetailRequestLine *line)
 {
     using R = RetailRequest;
     switch (code) {

@@ -102,7 +102,7 @@ T_RetailForm::T_RetailForm(QWidget *parent)
     m_clockTimer->setInterval(1000);
     connect(m_clockTimer, &QTimer::timeout, this, &T_RetailForm::ClockTick);
 
-    m_formLayer.Handler = [this](const QString &text, RetailRequest code, const TSalesRec *) {
+    m_formLayer.Handler = [this](const QString &text, RetailRequest code, const TRetailRequestLine *) {
         return FormRequest(text, code);
     };
     ConnectRetailClient = [] { return RetailClientOf(TerminalDevicesDM); };
@@ -184,7 +184,7 @@ bool T_RetailForm::Answers(RetailHostCall call) const
     }
 }
 
-qint32 T_RetailForm::Command(const QString &text, RetailRequest code, const TSalesRec *line)
+qint32 T_RetailForm::Command(const QString &text, RetailRequest code, const TRetailRequestLine *line)
 {
     return TopLayer().RetailCommand(text, code, line);
 }

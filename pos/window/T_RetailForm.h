@@ -30,10 +30,10 @@ class TRetailBaseRequests;
 class TRetailFunctionLayer final : public TRetailRequestLayer
 {
 public:
-    std::function<qint32(const QString &text, RetailRequest code, const TSalesRec *line)> Handler;
+    std::function<qint32(const QString &text, RetailRequest code, const TRetailRequestLine *line)> Handler;
 
 protected:
-    qint32 HandleRequest(const QString &text, RetailRequest code, const TSalesRec *line) override
+    qint32 HandleRequest(const QString &text, RetailRequest code, const TRetailRequestLine *line) override
     {
         return Handler ? Handler(text, code, line) : 0;
     }
@@ -115,7 +115,7 @@ public:
     // TRetailHost: requests go down the window's layers, keys into its focused
     // control, the cashier is asked in the till's own dialogs.
     bool Answers(RetailHostCall call) const override;
-    qint32 Command(const QString &text, RetailRequest code, const TSalesRec *line) override;
+    qint32 Command(const QString &text, RetailRequest code, const TRetailRequestLine *line) override;
     bool SendKeys(const QString &keys) override;
     bool Confirm(const T_RMessage &message) override;
     bool Ask(QString &text, qint32 kind) override;

@@ -15,7 +15,7 @@ struct HostSpy final : TRetailHostOverlay
     {
     }
 
-    std::function<qint32(const QString &text, RetailRequest code, const TSalesRec *line)> command;
+    std::function<qint32(const QString &text, RetailRequest code, const TRetailRequestLine *line)> command;
     std::function<bool(const QString &keys)> keys;
     std::function<qint32(const QString &code, qint32 mode, const TItemRec &item)> itemPrice;
 
@@ -26,7 +26,7 @@ struct HostSpy final : TRetailHostOverlay
             return true;
         return TRetailHostOverlay::Answers(call);
     }
-    qint32 Command(const QString &text, RetailRequest code, const TSalesRec *line) override
+    qint32 Command(const QString &text, RetailRequest code, const TRetailRequestLine *line) override
     {
         return command ? command(text, code, line) : Below().Command(text, code, line);
     }

@@ -214,7 +214,7 @@ TEST_F(NextReceiptTest, DialogsEndingOutOfOrderHandTheRequestsOnSoundly)
     T_Retail &engine = form->Engine();
     QList<RetailRequest> windowRequests;
     HostSpy spy(engine);
-    spy.command = [&windowRequests](const QString &, RetailRequest code, const TSalesRec *) {
+    spy.command = [&windowRequests](const QString &, RetailRequest code, const TRetailRequestLine *) {
         windowRequests << code;
         return qint32(0);
     };

@@ -337,7 +337,7 @@ TEST_P(SeriesNumberedKill, TheReceiptIsStoredUnderTheNumberShownWithoutGaps)
         engine.SetState(S::Free);
         HostSpy spy(engine);
         if (c.beforeTheJournal) {
-            spy.command = [&](const QString &text, RetailRequest code, const TSalesRec *line) {
+            spy.command = [&](const QString &text, RetailRequest code, const TRetailRequestLine *line) {
                 const qint32 answer = spy.Below().Command(text, code, line);
                 if (code == R::NextReceiptNo && !killed) {
                     killed = true;

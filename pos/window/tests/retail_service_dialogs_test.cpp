@@ -435,7 +435,7 @@ TEST_F(ServiceDialogsTest, TheDialogsTakeTheEngineChannelsAndGiveThemBack)
     QList<RetailRequest> windowRequests;
     QStringList windowKeys;
     HostSpy spy(engine);
-    spy.command = [&windowRequests](const QString &, RetailRequest code, const TSalesRec *) {
+    spy.command = [&windowRequests](const QString &, RetailRequest code, const TRetailRequestLine *) {
         windowRequests << code;
         return qint32(0);
     };

@@ -116,7 +116,7 @@ TEST_F(TillDialogsTest, ThePriceCheckShowsTheTypedCodeAndTheItemFound)
     std::unique_ptr<TRetailVerifyPriceForm> check;
     HostSpy spy(engine);
     QList<R> passedOn;
-    spy.command = [&](const QString &text, R code, const TSalesRec *line) -> qint32 {
+    spy.command = [&](const QString &text, R code, const TRetailRequestLine *line) -> qint32 {
         passedOn << code;
         if (code == R::StatePushed && engine.State() == S::VerifyPrice) {
             check = std::make_unique<TRetailVerifyPriceForm>(&engine, window.get());
@@ -384,7 +384,7 @@ protected:
     {
         loginSpy = std::make_unique<HostSpy>(engine);
         HostSpy &spy = *loginSpy;
-        spy.command = [&engine, &spy, window, &answers](const QString &text, R code, const TSalesRec *line) -> qint32 {
+        spy.command = [&engine, &spy, window, &answers](const QString &text, R code, const TRetailRequestLine *line) -> qint32 {
             if (code == R::UnlockPassword) {
                 answers << TRetailUserForm1::Ask(&engine, window, text);
                 return answers.last();
@@ -521,7 +521,7 @@ TEST_F(LoginDialogTest, ClearBackspaceAndCancelRequests)
     T_Retail &engine = window->Engine();
     HostSpy spy(engine);
     QList<R> passedOn;
-    spy.command = [&](const QString &text, R code, const TSalesRec *line) {
+    spy.command = [&](const QString &text, R code, const TRetailRequestLine *line) {
         passedOn << code;
         return spy.Below().Command(text, code, line);
     };

@@ -95,7 +95,7 @@ TEST_F(PosWindowTest, TheListChooserTakesTheEngineRequestsAndGivesThemBack)
     T_Retail &engine = window->Engine();
     QList<RetailRequest> windowRequests;
     HostSpy spy(engine);
-    spy.command = [&windowRequests](const QString &, RetailRequest code, const TSalesRec *) {
+    spy.command = [&windowRequests](const QString &, RetailRequest code, const TRetailRequestLine *) {
         windowRequests << code;
         return qint32(0);
     };
