@@ -417,12 +417,12 @@ void T_Retail::WriteJournalAddOns()
         AppendInt(bytes, qint32(line->addOns.size()));
         bytes.append(line->addOns);
     }
-    if (bytes == m_journaledAddOns)
+    if (bytes == m_journal.AddOns())
         return;
     const QString path = AddOnsJournalPath();
     // Written beside and renamed into place: the file is always one whole version.
     if (bytes.isEmpty() ? (QFile::remove(path) || !QFile::exists(path)) : RetailJournalFile(path).Replace(bytes))
-        m_journaledAddOns = bytes;
+        m_journal.SetAddOns(bytes);
 }
 
 // The journal is a log of commits. It starts with a state record; each commit
@@ -439,10 +439,10 @@ bool T_Retail::WriteJournal(JournalRecord type, qint32 index, qint32 position)
     if (!QFile::exists(JournalPath)) {
         // A new receipt's journal: add-ons of an earlier one are no longer its.
         QFile::remove(AddOnsJournalPath());
-        m_journaledAddOns.clear();
+        m_journal.SetAddOns({});
         return RewriteJournal();
     }
-    if (m_journalBehind)
+    if (m_journal.Behind())
         return RewriteJournal();
     RetailJournalFile file(JournalPath);
     const qint64 end = file.Size();
@@ -459,7 +459,7 @@ bool T_Retail::WriteJournal(JournalRecord type, qint32 index, qint32 position)
         line.rec.JournalPos = at;
         // The line's add-ons go beside the journal before the line itself: a line
         // in the journal never lacks the add-ons it was committed with.
-        if (!line.addOns.isEmpty() || !m_journaledAddOns.isEmpty())
+        if (!line.addOns.isEmpty() || !m_journal.AddOns().isEmpty())
             WriteJournalAddOns();
         AppendSaleLine(bytes, line);
     } else if (type == JournalRecord::Payment && index >= 0 && std::size_t(index) < PaymentLines.size()) {
@@ -504,29 +504,25 @@ bool T_Retail::RewriteJournal()
         JournalWriteFailed(file.ErrorText());
         return false;
     }
-    m_journalBehind = false;
-    m_journalError.clear();
+    m_journal.Written();
     return true;
 }
 
 void T_Retail::JournalWriteFailed(const QString &error)
 {
-    m_journalBehind = true;
-    const bool first = m_journalError.isEmpty();
-    m_journalError = tr("Το αρχείο ανάκτησης της απόδειξης %1 δεν γράφεται: %2").arg(JournalPath, error);
-    if (first) {
-        Notify(m_journalError + QStringLiteral("\r\n") + tr("Η απόδειξη δεν θα ανακτηθεί αν σταματήσει το ταμείο."),
+    if (m_journal.Failed(tr("Το αρχείο ανάκτησης της απόδειξης %1 δεν γράφεται: %2").arg(JournalPath, error))) {
+        Notify(m_journal.Error() + QStringLiteral("\r\n") + tr("Η απόδειξη δεν θα ανακτηθεί αν σταματήσει το ταμείο."),
             tr("ΣΦΑΛΜΑ ΑΡΧΕΙΟΥ"), tr("ΑΝΑΚΤΗΣΗΣ"), 2);
     }
 }
 
 bool T_Retail::JournalReady()
 {
-    if (JournalPath.isEmpty() || !m_journalBehind)
+    if (JournalPath.isEmpty() || !m_journal.Behind())
         return true;
     if (RewriteJournal())
         return true;
-    Notify(m_journalError + QStringLiteral("\r\n")
+    Notify(m_journal.Error() + QStringLiteral("\r\n")
             + tr("Δεν γίνεται δεκτή γραμμή ή πληρωμή μέχρι να γράφεται ξανά το αρχείο."),
         tr("ΣΦΑΛΜΑ ΑΡΧΕΙΟΥ"), tr("ΑΝΑΚΤΗΣΗΣ"), 2);
     return false;
@@ -545,13 +541,13 @@ bool T_Retail::JournalThenSend(JournalRecord type, qint32 index, RetailRequest r
             return FiscalRequest(request, line->rec);
         return payment ? FiscalRequest(request, *payment) : FiscalRequest(request);
     };
-    m_journaledAhead = {};
+    m_journal.ForgetAhead();
     if (JournalPath.isEmpty() || !FiscalModeSends(request) || (!line && !payment))
         return send();
     const QFileInfo before(JournalPath);
     const bool existed = before.exists();
     const qint64 size = existed ? before.size() : 0;
-    const bool rewritten = m_journalBehind;
+    const bool rewritten = m_journal.Behind();
 
     // Written as the device will have it: committed, in the state it leads to.
     const RetailState state = Status.State;
@@ -570,12 +566,12 @@ bool T_Retail::JournalThenSend(JournalRecord type, qint32 index, RetailRequest r
     // What the journal cannot keep never reaches the device.
     if (!journaled)
         return false;
-    m_journaledAhead = {type, index, line ? line->rec.JournalPos : payment->JournalPos};
+    m_journal.WrittenAhead(type, index, line ? line->rec.JournalPos : payment->JournalPos);
 
     if (send())
         return true;
     // Refused: the journal goes back to what it held before the record.
-    m_journaledAhead = {};
+    m_journal.ForgetAhead();
     if (!existed) {
         DeleteJournal();
         return false;
@@ -609,8 +605,7 @@ void T_Retail::WriteCommitted(JournalRecord type, qint32 index, qint32 position)
 
 qint32 T_Retail::TakeJournaledPosition(JournalRecord type, qint32 index)
 {
-    const JournaledAhead ahead = std::exchange(m_journaledAhead, JournaledAhead());
-    return ahead.type == type && ahead.index == index ? ahead.position : -1;
+    return m_journal.TakeAhead(type, index);
 }
 
 bool T_Retail::ReadJournal()
@@ -662,11 +657,11 @@ bool T_Retail::ReadJournal()
             if (!haveStatus)
                 DeleteJournal();
             else if (RetailJournalFile kept(JournalPath); !kept.Replace(bytes.left(read.goodEnd)))
-                m_journalBehind = true;
+                m_journal.MarkBehind();
         }
     } else if (read.cutOff) {
         if (RetailJournalFile kept(JournalPath); !kept.Truncate(read.goodEnd))
-            m_journalBehind = true;
+            m_journal.MarkBehind();
     }
     const auto tellDamage = [&](const QString &consequence) {
         QString text = tr("Το αρχείο ανάκτησης της απόδειξης είναι κατεστραμμένο.") + QStringLiteral("\r\n")
@@ -691,15 +686,15 @@ bool T_Retail::ReadJournal()
     // A journal of the older in-place layout is written again as a log before
     // the receipt's next commit follows it.
     if (!read.log && (!damaged || !keptAs.isEmpty()))
-        m_journalBehind = true;
+        m_journal.MarkBehind();
     // The add-ons of the lines recovered; an entry of a line that never reached
     // the journal is dropped from the file.
-    m_journaledAddOns.clear();
+    m_journal.SetAddOns({});
     QFile addOnsFile(AddOnsJournalPath());
     if (addOnsFile.open(QIODevice::ReadOnly)) {
-        m_journaledAddOns = addOnsFile.readAll();
+        m_journal.SetAddOns(addOnsFile.readAll());
         addOnsFile.close();
-        const QMap<qint32, QByteArray> addOns = ParseAddOns(m_journaledAddOns);
+        const QMap<qint32, QByteArray> addOns = ParseAddOns(m_journal.AddOns());
         for (const auto &line : SaleLines)
             line->addOns = addOns.value(line->rec.JournalPos);
     }
@@ -737,8 +732,6 @@ void T_Retail::DeleteJournal()
         return;
     QFile::remove(JournalPath);
     QFile::remove(AddOnsJournalPath());
-    m_journaledAddOns.clear();
     // No receipt left for the journal to lag behind.
-    m_journalBehind = false;
-    m_journalError.clear();
+    m_journal.Clear();
 }

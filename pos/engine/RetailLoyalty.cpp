@@ -507,26 +507,11 @@ qint32 T_Retail::LoyaltyCardCommand(bool info)
     return info ? LookupCardInfo(text) : FindLoyaltyCard(text);
 }
 
-// The mix-and-match gifts. Every scan starts at a cursor before which nothing
-// can change any more, so a sale costs the same at the thousandth line as at the
-// tenth: m_giftScanFrom for the lines whose links are all evaluated; per rule and
-// group the quantity available so far with the lines it counts, and the lines
-// whose link of that pair is used up; and the list of gift lines for the
-// attachment of a rule's links. Consuming lowers the available quantity by what
-// it takes; anything else that changes the lines' quantities or links (a void)
-// starts the scans over.
-
-void T_Retail::ResetGiftCursors()
-{
-    m_giftScanFrom = 0;
-    m_giftGroups.clear();
-    m_giftLines.clear();
-    m_giftLinesSeen = 0;
-}
+// The mix-and-match gifts: every scan starts at its cursor (m_giftCursors).
 
 double T_Retail::AvailableForGiftGroup(qint32 ruleId, qint32 groupId)
 {
-    GiftGroupScan &scan = m_giftGroups[{ruleId, groupId}];
+    TGiftCursors::GroupScan &scan = m_giftCursors.Group(ruleId, groupId);
     for (; scan.counted < SaleLines.size(); ++scan.counted) {
         const TSaleLine &line = *SaleLines[scan.counted];
         if (!line.rec.Committed)
@@ -546,7 +531,7 @@ double T_Retail::AvailableForGiftGroup(qint32 ruleId, qint32 groupId)
 
 void T_Retail::ConsumeGiftGroup(qint32 ruleId, qint32 groupId, double quantity)
 {
-    GiftGroupScan &scan = m_giftGroups[{ruleId, groupId}];
+    TGiftCursors::GroupScan &scan = m_giftCursors.Group(ruleId, groupId);
     std::size_t &from = scan.consumeFrom;
     bool prefix = true; // every line so far has nothing of this pair left
     for (std::size_t i = from; i < SaleLines.size(); ++i) {
@@ -625,14 +610,7 @@ bool T_Retail::TryGiftRule(qint32 ruleId)
 
 bool T_Retail::AttachToGiftLine(qint32 ruleId)
 {
-    if (m_giftLinesSeen > SaleLines.size())
-        ResetGiftCursors();
-    while (m_giftLinesSeen < SaleLines.size() && SaleLines[m_giftLinesSeen]->rec.Committed) {
-        if (SaleLines[m_giftLinesSeen]->rec.IsGiftLine)
-            m_giftLines.push_back(m_giftLinesSeen);
-        ++m_giftLinesSeen;
-    }
-    for (const std::size_t index : m_giftLines) {
+    for (const std::size_t index : m_giftCursors.GiftLines(SaleLines)) {
         TSaleLine &gift = *SaleLines[index];
         if (SignWithTolerance(gift.rec.Quantity - gift.rec.VoidedQuantity) <= 0 || gift.giftLinks.isEmpty())
             continue;
@@ -658,10 +636,8 @@ bool T_Retail::GiftRuleInTime(qint32 ruleId) const
 
 void T_Retail::EvaluateGifts()
 {
-    if (m_giftScanFrom > SaleLines.size())
-        ResetGiftCursors();
     bool prefix = true;
-    for (std::size_t i = m_giftScanFrom; i < SaleLines.size(); ++i) {
+    for (std::size_t i = m_giftCursors.ScanFrom(SaleLines.size()); i < SaleLines.size(); ++i) {
         TSaleLine *line = SaleLines[i].get();
         if (!line->rec.Committed) {
             prefix = false;
@@ -688,7 +664,7 @@ void T_Retail::EvaluateGifts()
                         CurrentGiftGroup = rule.GroupId;
                         CurrentGiftType = rule.Type;
                         SetState(S::GiftCode);
-                        m_giftScanFrom = i;
+                        m_giftCursors.SetScanFrom(i);
                         if (marked)
                             WriteJournal(JournalRecord::SaleLine, qint32(i), line->rec.JournalPos);
                         return;
@@ -714,7 +690,7 @@ void T_Retail::EvaluateGifts()
                 WriteJournal(JournalRecord::SaleLine, qint32(i), line->rec.JournalPos);
         }
         if (prefix)
-            m_giftScanFrom = i + 1;
+            m_giftCursors.SetScanFrom(i + 1);
     }
     FreeGiftQuantity = 0.0;
     CurrentGift = -1;

@@ -278,7 +278,7 @@ void T_Retail::ResetReceipt()
     CurrentGift = -1;
     GiftIndex = -1;
     ProposeRemainder = false;
-    ResetGiftCursors();
+    m_giftCursors.Reset();
     for (TBonusRec &rule : Bonuses) {
         rule.Used = false;
         rule.Due = false;

@@ -477,7 +477,7 @@ void T_Retail::VoidSaleLine(qint32 n, double quantity)
         target.VoidingQuantity = std::fabs(quantity);
         ReleaseGiftsOfLine(n - 1);
         SaleLines[std::size_t(n - 1)]->rec.VoidingQuantity = 0.0;
-        ResetGiftCursors();
+        m_giftCursors.Reset();
     }
     VoidOneLine(n, quantity);
     BeginNewLine();
@@ -496,7 +496,7 @@ void T_Retail::ReleaseGiftsOfLine(qint32 index)
     const std::size_t count = SaleLines.size();
     TSaleLine &line = *SaleLines[std::size_t(index)];
     // Links and quantities of the earlier lines change: the gift scans start over.
-    ResetGiftCursors();
+    m_giftCursors.Reset();
     for (TGiftLink &link : line.giftLinks) {
         if (RemainingQuantity(line, link.Quantity) >= 0)
             continue;
@@ -674,7 +674,7 @@ void T_Retail::RepriceLines()
     }
     // The gifts count the quantities left after the voids.
     if (voidsChanged)
-        ResetGiftCursors();
+        m_giftCursors.Reset();
     if (changed)
         BeginNewLine();
     RepricingGuard = false;

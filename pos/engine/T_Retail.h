@@ -3,8 +3,10 @@
 #include "RetailCodes.h"
 #include "RetailLists.h"
 #include "RetailRecords.h"
+#include "TGiftCursors.h"
 #include "TGiftItemsList.h"
 #include "TRetailHost.h"
+#include "TRetailJournalState.h"
 
 #include "core/formula/FormulaEvaluator.h"
 
@@ -15,7 +17,6 @@
 #include <QTime>
 
 #include <array>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -704,7 +705,6 @@ private:
     bool TakeTransaction(const TRetailTransType &type);
     bool LookupCustomer(const QString &text, qint32 &customer, QString &name, bool takeDefault);
     bool AskLine(const QString &text, const QString &caption, const QString &line2, qint32 kind, QString &answer);
-    void ResetGiftCursors();
     QString MoneyText(double value) const;
 
     // Computation memos of the sale lines: a line whose record still holds what its
@@ -733,20 +733,11 @@ private:
     // Set while a sale line is checked and committed: the totals of the committed
     // lines are taken as kept. Every other computation checks every line.
     bool m_trustCommitted = false;
-    QByteArray m_journaledAddOns; // what the add-ons file beside the journal holds
-    // A journal write failed: the file lacks what the receipt in memory holds
-    // until it is written again whole.
-    bool m_journalBehind = false;
-    QString m_journalError; // the cashier's text of the last failure, empty once written
+    // The journal's own state: behind the receipt or not, the record written
+    // ahead of its device request, the add-ons beside it.
+    TRetailJournalState m_journal;
+    // A journal write failed: the cashier is told the first time.
     void JournalWriteFailed(const QString &error);
-    // The record written to the journal ahead of its device request.
-    struct JournaledAhead
-    {
-        JournalRecord type = JournalRecord::Status;
-        qint32 index = -1;
-        qint32 position = -1;
-    };
-    JournaledAhead m_journaledAhead;
     qint32 m_memoReceiptKind = 0;
     quint8 m_memoShowDiscounts = 0;
     qint32 m_memoDecimals = 2;
@@ -759,16 +750,7 @@ private:
     std::unique_ptr<FormulaEvaluator> m_evaluator;
     bool m_loyaltyRunning = false;
     // Cursors of the gift evaluation: the lines before them need no visit.
-    std::size_t m_giftScanFrom = 0;
-    struct GiftGroupScan
-    {
-        std::size_t consumeFrom = 0; // the lines before it have nothing of the pair left
-        std::size_t counted = 0;     // the lines before it are counted in available
-        double available = 0.0;
-    };
-    std::map<std::pair<qint32, qint32>, GiftGroupScan> m_giftGroups;
-    std::vector<std::size_t> m_giftLines;
-    std::size_t m_giftLinesSeen = 0;
+    TGiftCursors m_giftCursors;
 };
 
 // The kind of a typed or swiped card text: 3 a short magnetic track (";" first,
