@@ -586,28 +586,7 @@ bool T_Retail::RightGranted(qint32 right)
 
 bool T_Retail::FindVatSlot(const QString &text, qint32 &index) const
 {
-    index = 0;
-    if (text.isEmpty())
-        return false;
-    QChar c = text.at(0);
-    if (c.unicode() == 0)
-        return true;
-    const QChar first = VatTable[1].Letter;
-    const auto shift = [&](char16_t from, char16_t to) {
-        if (c.unicode() >= from && c.unicode() <= to) {
-            c = QChar(first.unicode() + (c.unicode() - from));
-            return true;
-        }
-        return false;
-    };
-    shift(u'a', u'h') || shift(u'A', u'H') || shift(u'1', u'8') || shift(u'Α', u'Θ') || shift(u'α', u'θ');
-    for (qint32 slot = 1; slot <= 8; ++slot) {
-        if (VatTable[std::size_t(slot)].Letter == c) {
-            index = slot;
-            return true;
-        }
-    }
-    return false;
+    return FindVatSlotIn(VatTable, text, index);
 }
 
 void T_Retail::RunCancel()

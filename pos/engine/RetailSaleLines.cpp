@@ -320,9 +320,9 @@ bool T_Retail::CheckSaleLine()
     }
     std::copy(std::begin(Status.Receipt.GrossByVat), std::end(Status.Receipt.GrossByVat), GrossBeforeLine.begin());
     T_RMessage message;
-    m_trustCommitted = true;
+    m_totals.SetTrustCommitted(true);
     const bool receiptOk = CheckReceiptLines(message);
-    m_trustCommitted = false;
+    m_totals.SetTrustCommitted(false);
     if (!receiptOk) {
         ShowMessage(message);
         return false;
@@ -347,9 +347,9 @@ bool T_Retail::CommitSaleLine()
         return false;
     TSaleLine &line = *current;
     line.rec.Committed = 1;
-    m_trustCommitted = true;
+    m_totals.SetTrustCommitted(true);
     RecalcReceiptTotals();
-    m_trustCommitted = false;
+    m_totals.SetTrustCommitted(false);
     Request(RetailRequest::TransactionChanged);
     RepriceLines();
     if (GiftsSuspended) {

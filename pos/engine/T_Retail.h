@@ -7,6 +7,7 @@
 #include "TGiftItemsList.h"
 #include "TRetailHost.h"
 #include "TRetailJournalState.h"
+#include "TRetailTotals.h"
 
 #include "core/formula/FormulaEvaluator.h"
 
@@ -197,12 +198,6 @@ struct TGiftRuleRec
     double Value2 = 0.0;
     QTime Time1;
     QTime Time2;
-};
-
-struct TVatSlot
-{
-    QChar Letter;
-    double Rate = 0.0;
 };
 
 // One barcode pattern of the station: codes that start with Prefix carry a
@@ -707,41 +702,13 @@ private:
     bool AskLine(const QString &text, const QString &caption, const QString &line2, qint32 kind, QString &answer);
     QString MoneyText(double value) const;
 
-    // Computation memos of the sale lines: a line whose record still holds what its
-    // last computation left is not computed again. The epoch changes whenever
-    // something the computation reads outside the line changes.
-    void CheckMemoContext();
-    static bool MemoMatches(const TSaleLine &line, quint64 epoch);
-    void ComputeLine(TSaleLine &line);
-    quint64 m_memoEpoch = 1;
-    // The receipt totals over the leading committed lines, none of them with a
-    // subtotal discount share. A committed line is never changed again except by
-    // a subtotal discount, so those lines need no new computation; each carries
-    // its stamp, which a line put in its place does not.
-    struct CommittedTotals
-    {
-        quint64 Epoch = 0;
-        std::vector<const TSaleLine *> Lines;
-        double Total = 0.0;
-        qint32 Points = 0;
-        double ItemCount = 0.0;
-        std::array<double, 8> Gross{};
-        std::array<double, 8> Net{};
-    };
-    CommittedTotals m_committedTotals;
-    quint64 m_nextStamp = 1;
-    // Set while a sale line is checked and committed: the totals of the committed
-    // lines are taken as kept. Every other computation checks every line.
-    bool m_trustCommitted = false;
+    // The receipt's totals and its lines' computation, memoised.
+    TRetailTotals m_totals;
     // The journal's own state: behind the receipt or not, the record written
     // ahead of its device request, the add-ons beside it.
     TRetailJournalState m_journal;
     // A journal write failed: the cashier is told the first time.
     void JournalWriteFailed(const QString &error);
-    qint32 m_memoReceiptKind = 0;
-    quint8 m_memoShowDiscounts = 0;
-    qint32 m_memoDecimals = 2;
-    std::array<TVatSlot, 9> m_memoVat{};
 
     std::array<StackEntry, 10> m_stack{};
     bool m_abort = false;
