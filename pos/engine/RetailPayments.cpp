@@ -300,12 +300,7 @@ bool T_Retail::CheckPaymentData(TPayLineRec &line)
 
 bool T_Retail::RunElectronicPayment(TPayLineRec &line)
 {
-    EftCardNo.clear();
-    EftTransactionInfo.clear();
-    EftTerminalInfo.clear();
-    EftProviderTransactionId.clear();
-    EftSignature.clear();
-    EftProviderTerminalId.clear();
+    LastCardPayment = {};
     EftTerminal = line.EftTerminal;
     if (!Host().RequestPayment(line.CurrencyAmount)) {
         Notify(tr("Το αίτημα υπογραφής από τον πάροχο για την  πληρωμή απέτυχε."), tr("ΛΑΝΘΑΣΜΕΝΟΣ"),
@@ -315,14 +310,8 @@ bool T_Retail::RunElectronicPayment(TPayLineRec &line)
     }
     const bool ok = DeviceRequest(RetailRequest::CardPayment,
         QString::number(RoundToDigits(CurrencyDecimals, line.CurrencyAmount), 'f', CurrencyDecimals));
-    if (ok) {
-        line.CardNo.setText(EftCardNo.left(19));
-        line.TerminalInfo.setText(EftTerminalInfo);
-        line.TransactionInfo.setText(EftTransactionInfo);
-        line.PrvSignature.setText(EftSignature);
-        line.PrvTransactionId.setText(EftProviderTransactionId);
-        line.PrvTerminalId.setText(EftProviderTerminalId);
-    }
+    if (ok)
+        LastCardPayment.CopyTo(line);
     EftTerminal = 0;
     return ok;
 }

@@ -392,18 +392,19 @@ qint32 TRetailBaseRequests::CardTransaction(const QString &amount, bool sale)
                          : m_driver->EftType9Transaction(terminal, input, reply);
     if (!ok)
         return -1;
-    m_engine.EftCardNo = reply.CardDigits.left(6);
-    m_engine.EftTerminalInfo = reply.TerminalIdSlash.left(50);
-    m_engine.EftTransactionInfo = reply.TransactionText.left(100);
-    m_engine.EftProviderTransactionId = reply.TransactionId.left(150);
+    TCardPaymentResult &result = m_engine.LastCardPayment;
+    result.CardNo = reply.CardDigits.left(6);
+    result.TerminalInfo = reply.TerminalIdSlash.left(50);
+    result.TransactionInfo = reply.TransactionText.left(100);
+    result.ProviderTransactionId = reply.TransactionId.left(150);
     if (sale) {
         TEFTDevInfo info;
         m_driver->GetEftDevInfo(info);
-        m_engine.EftSignature = m_engine.EftText1.left(150);
-        m_engine.EftProviderTerminalId = info.TerminalId.left(15);
+        result.Signature = m_engine.EftText1.left(150);
+        result.ProviderTerminalId = info.TerminalId.left(15);
     } else {
-        m_engine.EftSignature = reply.Signature.left(150);
-        m_engine.EftProviderTerminalId = reply.TerminalId.left(15);
+        result.Signature = reply.Signature.left(150);
+        result.ProviderTerminalId = reply.TerminalId.left(15);
     }
     return 1;
 }

@@ -572,12 +572,7 @@ public:
     bool ProposeRemainder = false;  // a payment key without input proposes the remainder first
     qint32 TransDocKind = 0;        // document kind of the current transaction's series
     // The result of the last card payment, copied into its payment line.
-    QString EftCardNo;
-    QString EftTransactionInfo;
-    QString EftTerminalInfo;
-    QString EftProviderTransactionId;
-    QString EftSignature;
-    QString EftProviderTerminalId;
+    TCardPaymentResult LastCardPayment;
 
     // Promotions valid today and the station's loyalty settings.
     std::vector<TBonusRec> Bonuses;
