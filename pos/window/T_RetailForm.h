@@ -140,7 +140,7 @@ protected:
     TRetailFunctionLayer &FormLayer() { return m_formLayer; }
     // The top of the chain, which the engine's requests reach first.
     virtual TRetailRequestLayer &TopLayer() { return m_formLayer; }
-    // Descendants wire their callbacks after the engine started.
+    // Descendants build what their answers to the engine need once it is their host.
     virtual void EngineStarted() { }
     // The driver's request for data of a kind (wired when the device connects);
     // the base leaves the data as it is.
