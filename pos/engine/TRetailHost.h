@@ -6,7 +6,6 @@
 #include <QString>
 #include <QtGlobal>
 
-
 class T_Retail;
 class TStrList;
 struct T_RMessage;
