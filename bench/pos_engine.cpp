@@ -120,7 +120,7 @@ qint64 RunReceipt(const Catalogue &catalogue, const QString &folder, bool gifts 
     for (const QString &macro : catalogue.macros)
         engine.PlayMacro(macro);
     const qint64 elapsed = timer.nsecsElapsed();
-    benchmark::DoNotOptimize(engine.Status.Receipt.Total);
+    benchmark::DoNotOptimize(engine.Receipt.Status.Receipt.Total);
     engine.DeleteJournal();
     return elapsed;
 }

@@ -111,7 +111,7 @@ void BM_SaleLine(benchmark::State &state)
     RunRatio(state,
              [&] {
                  engine.PlayMacro(QString::number(100001 + n % 2000) + QStringLiteral("[ENTER]"));
-                 return engine.Status.Receipt.Total;
+                 return engine.Receipt.Status.Receipt.Total;
              },
              [&] {
                  bare.setParam(QStringLiteral("CODE"), QString::number(100001 + n % 2000));
@@ -137,7 +137,7 @@ void BM_SaveReceipt(benchmark::State &state)
 {
     SalesDatabase db;
     T_Retail engine;
-    TReceiptRec &receipt = engine.Status.Receipt;
+    TReceiptRec &receipt = engine.Receipt.Status.Receipt;
     receipt.ReceiptDate = TRetailBaseRequests::ToDayNumber(QDateTime::currentDateTime());
     receipt.TransSeries = 50;
     receipt.Fiscal = 1;
@@ -157,7 +157,7 @@ void BM_SaveReceipt(benchmark::State &state)
         line->rec.NetAmount = 1.01;
         line->rec.VatCode = 'A';
         line->rec.VatRate = 24;
-        engine.SaleLines.push_back(std::move(line));
+        engine.Receipt.SaleLines.push_back(std::move(line));
     }
     TPayLineRec payment{};
     payment.Committed = 1;
@@ -165,7 +165,7 @@ void BM_SaveReceipt(benchmark::State &state)
     payment.CurrencyAmount = 25.0;
     payment.PmId = 1;
     payment.PayKind = 41;
-    engine.PaymentLines.push_back(payment);
+    engine.Receipt.PaymentLines.push_back(payment);
     TRetailReceiptStore store(db.transaction, engine);
     store.SiteNumber = 1;
 

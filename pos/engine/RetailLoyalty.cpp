@@ -61,21 +61,21 @@ bool IsValidTaxNumber(const QString &text)
 void T_Retail::SubtotalCommand()
 {
     Request(RetailRequest::Subtotal);
-    if (Status.State != S::Sales) {
+    if (Receipt.Status.State != S::Sales) {
         ShowSubtotal();
         return;
     }
-    if (Status.Receipt.CheckAfm && !IsValidTaxNumber(Status.Receipt.TransCustomerAfm.text())) {
+    if (Receipt.Status.Receipt.CheckAfm && !IsValidTaxNumber(Receipt.Status.Receipt.TransCustomerAfm.text())) {
         Notify(tr("Το ΑΦΜ δεν είναι έγκυρο"), tr("ΛΑΝΘΑΣΜΕΝΟ ΑΦΜ"), QString(), 2);
         return;
     }
     if (!SetState(S::Subtotal))
         return;
-    PaymentLines.clear();
-    Status.Receipt.Paid = 0.0;
-    Status.Receipt.PaymentCount = 0;
+    Receipt.PaymentLines.clear();
+    Receipt.Status.Receipt.Paid = 0.0;
+    Receipt.Status.Receipt.PaymentCount = 0;
     // A discount accepted at the subtotal leaves the receipt in the sales state.
-    if (Status.State == S::Subtotal) {
+    if (Receipt.Status.State == S::Subtotal) {
         PreparePaymentLine();
         ShowSubtotal();
     }
@@ -91,7 +91,7 @@ void T_Retail::EvaluateLoyalty()
     if (m_loyaltyRunning)
         return;
     m_loyaltyRunning = true;
-    const double customerDiscount = Status.Receipt.CustomerDiscount;
+    const double customerDiscount = Receipt.Status.Receipt.CustomerDiscount;
     if (!DiscountInProgress && customerDiscount > 0) {
         const QString p = MoneyText(customerDiscount);
         T_RMessage question;
@@ -101,19 +101,19 @@ void T_Retail::EvaluateLoyalty()
             SetInputText(TextToKeyCodes(CommaToPoint(p)));
             DiscountInProgress = true;
             ApplyDiscount(23);
-            Status.Receipt.CustomerDiscount = 0.0;
+            Receipt.Status.Receipt.CustomerDiscount = 0.0;
         }
     }
     DiscountInProgress = false;
-    TCardRec card = ReadCard(Status);
+    TCardRec card = ReadCard(Receipt.Status);
     if (card.CardNo.length > 0) {
         card.Earned[0] = 0.0;
         card.Earned[1] = 0.0;
-        WriteCard(Status, card);
+        WriteCard(Receipt.Status, card);
         EvaluateBonusRules();
         EvaluatePresents();
     }
-    card = ReadCard(Status);
+    card = ReadCard(Receipt.Status);
     QString text;
     if (CardResult == 1 || CardResult == 3) {
         text = tr("ΚΑΡΤΑ: ") + card.CardNo.text() + QStringLiteral("\r\n");
@@ -184,12 +184,12 @@ void T_Retail::EvaluateBonusRules()
         if (!rule.Weekdays[std::size_t(weekday)] || !InTimeWindow(rule.Time1, rule.Time2, now.time())
             || Bonuses[std::size_t(i)].Used)
             continue;
-        const double total = Status.Receipt.Total;
+        const double total = Receipt.Status.Receipt.Total;
         const double threshold
             = rule.Mode == BonusMode::LastUse || rule.Mode == BonusMode::Visits ? 0.0 : rule.Value;
         if (total - threshold < 0)
             continue;
-        TCardRec card = ReadCard(Status);
+        TCardRec card = ReadCard(Receipt.Status);
         double reward = rule.Data;
         if (card.Category != 0 && !card.CategoryOff) {
             for (const auto &[category, value] : rule.CategoryValues) {
@@ -203,7 +203,7 @@ void T_Retail::EvaluateBonusRules()
             continue;
         double excluded = 0.0;
         if (rule.Exception) {
-            for (const auto &sale : SaleLines) {
+            for (const auto &sale : Receipt.SaleLines) {
                 if (sale->rec.Kind == SaleLineKind::Sale && Host().GetItemAttributes(sale->rec.Code.text(), i))
                     excluded += sale->rec.Value;
             }
@@ -212,7 +212,7 @@ void T_Retail::EvaluateBonusRules()
             if (IsPointsReward(rule.Type)) {
                 double &earned = card.Earned[PointsCollection(rule.Type)];
                 earned = RoundToDigits(0, earned + points);
-                WriteCard(Status, card);
+                WriteCard(Receipt.Status, card);
             }
         };
         const auto amountText = [this](const QString &a) {
@@ -233,8 +233,8 @@ void T_Retail::EvaluateBonusRules()
         switch (rule.Mode) {
         case BonusMode::ItemPoints:
             if (IsPointsReward(rule.Type)) {
-                card.Earned[PointsCollection(rule.Type)] += Status.Receipt.Points;
-                WriteCard(Status, card);
+                card.Earned[PointsCollection(rule.Type)] += Receipt.Status.Receipt.Points;
+                WriteCard(Receipt.Status, card);
             }
             break;
         case BonusMode::ReceiptTotal: {
@@ -327,7 +327,7 @@ void T_Retail::EvaluateBonusRules()
         case BonusMode::ListedItems:
             if (!IsPointsReward(rule.Type))
                 break;
-            for (const auto &sale : SaleLines) {
+            for (const auto &sale : Receipt.SaleLines) {
                 const TSalesRec &r = sale->rec;
                 double factor = 1.0;
                 if (r.Kind == SaleLineKind::Void || r.Kind == SaleLineKind::Refund)
@@ -340,7 +340,7 @@ void T_Retail::EvaluateBonusRules()
                 if (listed) {
                     card.Earned[PointsCollection(rule.Type)]
                         += std::trunc(RoundToDigits(0, std::fabs(r.Quantity) * factor * reward));
-                    WriteCard(Status, card);
+                    WriteCard(Receipt.Status, card);
                 }
             }
             break;
@@ -401,12 +401,12 @@ void T_Retail::EvaluatePresents()
         if (present.Done || !(present.Threshold > 0.0001) || (present.Collection != 1 && present.Collection != 2))
             continue;
         const qint32 c = present.Collection - 1;
-        TCardRec card = ReadCard(Status);
+        TCardRec card = ReadCard(Receipt.Status);
         const double before = c == 0 ? card.Points : card.Points2;
         if (before + card.Earned[c] - present.Threshold < 0)
             continue;
         bool yes = false;
-        const double total = Status.Receipt.Total;
+        const double total = Receipt.Status.Receipt.Total;
         switch (present.Mode) {
         case 1: {
             const QString s = MoneyText(present.Threshold) + present.Description;
@@ -440,15 +440,15 @@ void T_Retail::EvaluatePresents()
                 other.Done = true;
         }
         Presents[std::size_t(i)].Given = true;
-        card = ReadCard(Status);
+        card = ReadCard(Receipt.Status);
         card.Spent[c] = present.Threshold;
-        WriteCard(Status, card);
+        WriteCard(Receipt.Status, card);
     }
 }
 
 bool T_Retail::PrintPromotionCoupons()
 {
-    const TCardRec card = ReadCard(Status);
+    const TCardRec card = ReadCard(Receipt.Status);
     if (card.CardNo.length == 0)
         return false;
     bool prepared = false;
@@ -462,7 +462,7 @@ bool T_Retail::PrintPromotionCoupons()
         if (!NoLoyaltyFooter)
             Host().PrintLines(lines);
     };
-    const double total = Status.Receipt.Total;
+    const double total = Receipt.Status.Receipt.Total;
     for (qint32 i = qint32(Bonuses.size()) - 1; i >= 0; --i) {
         TBonusRec &rule = Bonuses[std::size_t(i)];
         if (rule.Used || total - rule.Value < 0 || rule.Type != BonusReward::Coupon || rule.Comment.isEmpty())
@@ -512,8 +512,8 @@ qint32 T_Retail::LoyaltyCardCommand(bool info)
 double T_Retail::AvailableForGiftGroup(qint32 ruleId, qint32 groupId)
 {
     TGiftCursors::GroupScan &scan = m_giftCursors.Group(ruleId, groupId);
-    for (; scan.counted < SaleLines.size(); ++scan.counted) {
-        const TSaleLine &line = *SaleLines[scan.counted];
+    for (; scan.counted < Receipt.SaleLines.size(); ++scan.counted) {
+        const TSaleLine &line = *Receipt.SaleLines[scan.counted];
         if (!line.rec.Committed)
             break;
         if (line.rec.IsGiftLine)
@@ -534,8 +534,8 @@ void T_Retail::ConsumeGiftGroup(qint32 ruleId, qint32 groupId, double quantity)
     TGiftCursors::GroupScan &scan = m_giftCursors.Group(ruleId, groupId);
     std::size_t &from = scan.consumeFrom;
     bool prefix = true; // every line so far has nothing of this pair left
-    for (std::size_t i = from; i < SaleLines.size(); ++i) {
-        TSaleLine &line = *SaleLines[i];
+    for (std::size_t i = from; i < Receipt.SaleLines.size(); ++i) {
+        TSaleLine &line = *Receipt.SaleLines[i];
         if (!line.rec.Committed) {
             prefix = false;
             continue;
@@ -610,8 +610,8 @@ bool T_Retail::TryGiftRule(qint32 ruleId)
 
 bool T_Retail::AttachToGiftLine(qint32 ruleId)
 {
-    for (const std::size_t index : m_giftCursors.GiftLines(SaleLines)) {
-        TSaleLine &gift = *SaleLines[index];
+    for (const std::size_t index : m_giftCursors.GiftLines(Receipt.SaleLines)) {
+        TSaleLine &gift = *Receipt.SaleLines[index];
         if (SignWithTolerance(gift.rec.Quantity - gift.rec.VoidedQuantity) <= 0 || gift.giftLinks.isEmpty())
             continue;
         const TGiftLink &first = gift.giftLinks.first();
@@ -637,8 +637,8 @@ bool T_Retail::GiftRuleInTime(qint32 ruleId) const
 void T_Retail::EvaluateGifts()
 {
     bool prefix = true;
-    for (std::size_t i = m_giftCursors.ScanFrom(SaleLines.size()); i < SaleLines.size(); ++i) {
-        TSaleLine *line = SaleLines[i].get();
+    for (std::size_t i = m_giftCursors.ScanFrom(Receipt.SaleLines.size()); i < Receipt.SaleLines.size(); ++i) {
+        TSaleLine *line = Receipt.SaleLines[i].get();
         if (!line->rec.Committed) {
             prefix = false;
             continue;
@@ -679,9 +679,9 @@ void T_Retail::EvaluateGifts()
                     }
                     default: break;
                     }
-                    line = SaleLines[i].get();
+                    line = Receipt.SaleLines[i].get();
                 }
-                line = SaleLines[i].get();
+                line = Receipt.SaleLines[i].get();
                 line->giftLinks[k].Used = 1;
                 marked = true;
             }

@@ -19,17 +19,17 @@ using S = RetailState;
 
 double T_Retail::Remaining() const
 {
-    return Status.Receipt.Total - Status.Receipt.Paid;
+    return Receipt.Status.Receipt.Total - Receipt.Status.Receipt.Paid;
 }
 
 void T_Retail::RecalcPaid()
 {
     double paid = 0.0;
-    for (const TPayLineRec &line : PaymentLines) {
+    for (const TPayLineRec &line : Receipt.PaymentLines) {
         if (line.Committed)
             paid += RoundToDigits(CurrencyDecimals, line.Amount);
     }
-    Status.Receipt.Paid = paid;
+    Receipt.Status.Receipt.Paid = paid;
 }
 
 const TPayModeRec *T_Retail::FindPayMode(qint32 code) const
@@ -78,18 +78,18 @@ bool T_Retail::ApplyPayMode(TPayLineRec &line, qint32 code) const
 
 void T_Retail::PreparePaymentLine()
 {
-    if (PaymentLines.empty() || PaymentLines.back().Committed) {
+    if (Receipt.PaymentLines.empty() || Receipt.PaymentLines.back().Committed) {
         TPayLineRec fresh;
         ClearRecord(fresh);
-        PaymentLines.push_back(fresh);
+        Receipt.PaymentLines.push_back(fresh);
     }
-    Status.Receipt.PaymentCount = qint32(PaymentLines.size());
+    Receipt.Status.Receipt.PaymentCount = qint32(Receipt.PaymentLines.size());
     InCallback = true;
     Request(RetailRequest::PaymentLeft);
     InCallback = false;
     InputMode = 6;
     if (SignWithTolerance(Remaining()) > 0) {
-        TPayLineRec &line = PaymentLines.back();
+        TPayLineRec &line = Receipt.PaymentLines.back();
         line.CurrencyAmount = 0.0;
         ProposeRemainder = true;
         ApplyPayMode(line, -1);
@@ -101,20 +101,20 @@ void T_Retail::LeavePayment()
     InCallback = true;
     Request(RetailRequest::LeavingPayment);
     InCallback = false;
-    if (!PaymentLines.empty() && !PaymentLines.back().Committed)
-        PaymentLines.pop_back();
-    Status.Receipt.PaymentCount = qint32(PaymentLines.size());
+    if (!Receipt.PaymentLines.empty() && !Receipt.PaymentLines.back().Committed)
+        Receipt.PaymentLines.pop_back();
+    Receipt.Status.Receipt.PaymentCount = qint32(Receipt.PaymentLines.size());
     Request(RetailRequest::Cancel);
     PreparePaymentLine();
 }
 
 void T_Retail::Pay(qint32 code)
 {
-    if (Status.State == S::Payment && SignWithTolerance(Remaining()) <= 0) {
+    if (Receipt.Status.State == S::Payment && SignWithTolerance(Remaining()) <= 0) {
         CompleteReceipt();
         return;
     }
-    if (ZeroTotalForbidden && SignWithTolerance(Status.Receipt.Total) == 0) {
+    if (ZeroTotalForbidden && SignWithTolerance(Receipt.Status.Receipt.Total) == 0) {
         Notify(tr("Μηδενικό σύνολο"), tr("ΜΗΔΕΝΙΚΟ ΣΥΝΟΛΟ"), QString(), 2);
         return;
     }
@@ -127,11 +127,11 @@ void T_Retail::Pay(qint32 code)
     if (!JournalReady())
         return;
     const TPayModeRec mode = *found;
-    if (PaymentLines.empty() || PaymentLines.back().Committed)
+    if (Receipt.PaymentLines.empty() || Receipt.PaymentLines.back().Committed)
         PreparePaymentLine();
-    const std::size_t index = PaymentLines.size() - 1;
-    Status.Receipt.PaymentCount = qint32(index + 1);
-    TPayLineRec line = PaymentLines[index];
+    const std::size_t index = Receipt.PaymentLines.size() - 1;
+    Receipt.Status.Receipt.PaymentCount = qint32(index + 1);
+    TPayLineRec line = Receipt.PaymentLines[index];
     line.PmCode = mode.Code;
 
     if (!InputText.isEmpty()) {
@@ -145,7 +145,7 @@ void T_Retail::Pay(qint32 code)
         line.Amount = rest;
         line.CurrencyAmount = RoundToDigits(CurrencyDecimals, rest * mode.Rate);
         ApplyPayMode(line, mode.Code);
-        PaymentLines[index] = line;
+        Receipt.PaymentLines[index] = line;
         const QString line1 = QString(mode.Name.left(12) + u';').leftJustified(13, u' ') + FormatAmount(line.CurrencyAmount);
         const QString line2 =
             SignWithTolerance(mode.Rate - 1.0) != 0 ? tr("ΕΥΡΩ        :") + FormatAmount(line.Amount) : QString();
@@ -173,20 +173,20 @@ void T_Retail::Pay(qint32 code)
         refused = !AskCarrier(line, mode);
     if (!refused && line.RequestKind > 0)
         refused = !CheckPaymentData(line);
-    PaymentLines[index] = line;
+    Receipt.PaymentLines[index] = line;
     if (refused) {
         LeavePayment();
         return;
     }
     if (line.PayKind == 42 && line.EnablePos) {
-        if (!RunElectronicPayment(PaymentLines[index])) {
+        if (!RunElectronicPayment(Receipt.PaymentLines[index])) {
             LeavePayment();
             return;
         }
     }
     if (line.PayKind == 42 && TransDocKind == 43 && HostAnswers(RetailHostCall::RegisterCollection)) {
-        if (Host().RegisterCollection(Status.Receipt.ReceiptNo.text(), line.Amount)) {
-            if (!DeviceRequest(RetailRequest::SendPaymentLine, PaymentLines[index])) {
+        if (Host().RegisterCollection(Receipt.Status.Receipt.ReceiptNo.text(), line.Amount)) {
+            if (!DeviceRequest(RetailRequest::SendPaymentLine, Receipt.PaymentLines[index])) {
                 LeavePayment();
                 DeviceRequest(RetailRequest::CloseCollection);
                 return;
@@ -293,7 +293,7 @@ bool T_Retail::CheckPaymentData(TPayLineRec &line)
     }
     ClearRecord(line.CardExpiry);
     PopState();
-    qint32 n = Status.Receipt.PaymentCount;
+    qint32 n = Receipt.Status.Receipt.PaymentCount;
     Host().PaymentLineChanged(n);
     return ok;
 }
@@ -318,33 +318,33 @@ bool T_Retail::RunElectronicPayment(TPayLineRec &line)
 
 bool T_Retail::CommitPayment(bool force)
 {
-    if (PaymentLines.empty())
+    if (Receipt.PaymentLines.empty())
         return false;
-    const std::size_t index = PaymentLines.size() - 1;
-    Status.Receipt.PaymentCount = qint32(index + 1);
+    const std::size_t index = Receipt.PaymentLines.size() - 1;
+    Receipt.Status.Receipt.PaymentCount = qint32(index + 1);
     if (!force && Request(RetailRequest::MayCommitPayment) <= 0) {
         Request(RetailRequest::PaymentsChanged);
         return false;
     }
     {
-        TPayLineRec &line = PaymentLines[index];
+        TPayLineRec &line = Receipt.PaymentLines[index];
         if (SignWithTolerance(line.Rate) != 0)
             line.Amount = RoundToDigits(CurrencyDecimals, line.CurrencyAmount / line.Rate);
     }
     qint32 n = qint32(index + 1);
     Host().PaymentLineChanged(n);
-    const TPayLineRec line = PaymentLines[index];
+    const TPayLineRec line = Receipt.PaymentLines[index];
     bool failed = true;
     if (SignWithTolerance(line.CurrencyAmount) < 0)
         Notify(tr("Αρνητική είσπραξη"), tr("ΑΡΝΗΤΙΚΗ ΕΙΣΠΡΑΞΗ"), QString(), 2);
     else if (SignWithTolerance(line.CurrencyAmount) == 0
-        && !(SignWithTolerance(Status.Receipt.Total) == 0 && !ZeroTotalForbidden))
+        && !(SignWithTolerance(Receipt.Status.Receipt.Total) == 0 && !ZeroTotalForbidden))
         Notify(tr("Μηδενική είσπραξη"), tr("ΜΗΔΕΝΙΚΗ ΕΙΣΠΡΑΞΗ"), QString(), 2);
     else if (SignWithTolerance(line.Amount) < 0)
         Notify(tr("Αρνητική είσπραξη"), tr("ΑΡΝΗΤΙΚΗ"), tr("ΕΙΣΠΡΑΞΗ"), 2);
     else
         failed = false;
-    if (!failed && Status.State == S::Subtotal)
+    if (!failed && Receipt.Status.State == S::Subtotal)
         failed = !PrintTotal();
     if (!failed && !JournalReady())
         failed = true;
@@ -355,7 +355,7 @@ bool T_Retail::CommitPayment(bool force)
             : foreign                           ? tr("ΕΥΡΩ        :") + FormatAmount(line.Amount)
                                                 : QString();
         ShowPrompt(line1, line1, line2, true, true);
-        Status.Receipt.PaymentCount = qint32(index + 1);
+        Receipt.Status.Receipt.PaymentCount = qint32(index + 1);
         failed = !JournalThenSend(JournalRecord::Payment, qint32(index), RetailRequest::SendPaymentLine);
     }
     if (failed) {
@@ -363,13 +363,13 @@ bool T_Retail::CommitPayment(bool force)
         return false;
     }
     Request(RetailRequest::PaymentsChanged);
-    PaymentLines[index].Committed = 1;
+    Receipt.PaymentLines[index].Committed = 1;
     // The payment's record before the state record that counts it as paid.
     WriteCommitted(JournalRecord::Payment, qint32(index), TakeJournaledPosition(JournalRecord::Payment, qint32(index)));
     RecalcPaid();
     Request(RetailRequest::TotalsChanged);
     SetState(S::Payment);
-    ShowPaymentLine(PaymentLines[index]);
+    ShowPaymentLine(Receipt.PaymentLines[index]);
     PreparePaymentLine();
     CompleteReceipt();
     return true;
@@ -387,7 +387,7 @@ void T_Retail::PaymentCommand(const QString &command)
             FlushInput();
         }
     }
-    if (Status.State == S::Subtotal || Status.State == S::Payment)
+    if (Receipt.Status.State == S::Subtotal || Receipt.Status.State == S::Payment)
         Pay(code);
 }
 
@@ -402,8 +402,8 @@ void T_Retail::PrePay(const QString &command)
         terminal = 0;
     const QString name = parts.value(2);
     const auto finish = [this] {
-        PaymentLines.clear();
-        Status.Receipt.PaymentCount = 0;
+        Receipt.PaymentLines.clear();
+        Receipt.Status.Receipt.PaymentCount = 0;
     };
     if (!HostAnswers(RetailHostCall::RegisterCollection)) {
         finish();
@@ -432,9 +432,9 @@ void T_Retail::PrePay(const QString &command)
             line.DeviceNo = deviceNo;
             line.EftTerminal = terminal;
             line.Name.setText(name);
-            PaymentLines.push_back(line);
-            Status.Receipt.PaymentCount = qint32(PaymentLines.size());
-            DeviceRequest(RetailRequest::SendPaymentLine, PaymentLines.back());
+            Receipt.PaymentLines.push_back(line);
+            Receipt.Status.Receipt.PaymentCount = qint32(Receipt.PaymentLines.size());
+            DeviceRequest(RetailRequest::SendPaymentLine, Receipt.PaymentLines.back());
             DeviceRequest(RetailRequest::CloseCollection);
         }
     }

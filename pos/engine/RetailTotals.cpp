@@ -175,13 +175,13 @@ bool TRetailTotals::MemoMatches(const TSaleLine &sale, quint64 epoch)
 
 void T_Retail::RecalcSaleLine(qint32 n)
 {
-    if (SaleLines.empty())
+    if (Receipt.SaleLines.empty())
         return;
-    const std::size_t index = n <= 0 ? SaleLines.size() - 1 : std::size_t(n - 1);
-    if (index >= SaleLines.size())
+    const std::size_t index = n <= 0 ? Receipt.SaleLines.size() - 1 : std::size_t(n - 1);
+    if (index >= Receipt.SaleLines.size())
         return;
-    m_totals.SetContext(Status.Receipt, CurrencyDecimals, VatTable);
-    m_totals.ComputeLine(*SaleLines[index]);
+    m_totals.SetContext(Receipt.Status.Receipt, CurrencyDecimals, VatTable);
+    m_totals.ComputeLine(*Receipt.SaleLines[index]);
 }
 
 void TRetailTotals::ComputeLine(TSaleLine &sale)
@@ -223,8 +223,8 @@ void TRetailTotals::ComputeLine(TSaleLine &sale)
 
 void T_Retail::RecalcReceiptTotals()
 {
-    m_totals.SetContext(Status.Receipt, CurrencyDecimals, VatTable);
-    m_totals.Recalc(Status.Receipt, SaleLines);
+    m_totals.SetContext(Receipt.Status.Receipt, CurrencyDecimals, VatTable);
+    m_totals.Recalc(Receipt.Status.Receipt, Receipt.SaleLines);
 }
 
 void TRetailTotals::Recalc(TReceiptRec &r, Lines &lines)
@@ -349,9 +349,9 @@ bool T_Retail::CheckReceiptLines(T_RMessage &message)
             rest = 0.0;
         }
     };
-    for (std::size_t i = 0; i < SaleLines.size(); ++i) {
-        TSalesRec &line = SaleLines[i]->rec;
-        if (!SaleLines[i]->memo.SlotFound) {
+    for (std::size_t i = 0; i < Receipt.SaleLines.size(); ++i) {
+        TSalesRec &line = Receipt.SaleLines[i]->rec;
+        if (!Receipt.SaleLines[i]->memo.SlotFound) {
             const QString letter = line.VatCode ? VatCodeText(line.VatCode) : QString();
             fail(tr("Ανύπαρκτη κατηγορία ΦΠΑ (") + letter + u')', tr("ΛΑΘΟΣ ΚΑΤΗΓ. ΦΠΑ(") + letter + u')');
         }
@@ -359,13 +359,13 @@ bool T_Retail::CheckReceiptLines(T_RMessage &message)
         if (line.Kind == SaleLineKind::Void) {
             double rest = -line.Quantity;
             const auto tryServe = [&](std::size_t j) {
-                TSalesRec &sale = SaleLines[j]->rec;
+                TSalesRec &sale = Receipt.SaleLines[j]->rec;
                 if (sale.PriceId == line.PriceId && sale.Price == line.Price
                     && sale.Kind == SaleLineKind::Sale)
                     serve(sale.VoidCheck, sale.Quantity, rest);
             };
             const qint32 named = line.VoidOf;
-            if (named >= 1 && std::size_t(named) <= SaleLines.size() && std::size_t(named) != i + 1)
+            if (named >= 1 && std::size_t(named) <= Receipt.SaleLines.size() && std::size_t(named) != i + 1)
                 tryServe(std::size_t(named - 1));
             for (std::size_t j = i; j-- > 0 && SignWithTolerance(rest) != 0;) {
                 if (qint32(j + 1) != named)
@@ -379,8 +379,8 @@ bool T_Retail::CheckReceiptLines(T_RMessage &message)
         if (IsItemDiscountKind(line.Kind)) {
             double rest = -(line.Value - line.DiscountAmount);
             const qint32 named = line.DiscountOf;
-            if (named >= 1 && std::size_t(named) <= SaleLines.size()) {
-                TSalesRec &sale = SaleLines[std::size_t(named - 1)]->rec;
+            if (named >= 1 && std::size_t(named) <= Receipt.SaleLines.size()) {
+                TSalesRec &sale = Receipt.SaleLines[std::size_t(named - 1)]->rec;
                 if (sale.PriceId == line.PriceId && sale.Kind == SaleLineKind::Sale)
                     serve(sale.DiscountCheck, sale.Value, rest);
             }
@@ -391,7 +391,7 @@ bool T_Retail::CheckReceiptLines(T_RMessage &message)
     }
     if (ok) {
         for (int slot = 1; slot <= 8; ++slot) {
-            if (SignWithTolerance(Status.Receipt.GrossByVat[slot - 1]) < 0) {
+            if (SignWithTolerance(Receipt.Status.Receipt.GrossByVat[slot - 1]) < 0) {
                 const QString letter = VatTable[std::size_t(slot)].Letter;
                 fail(tr("Αρνητικό σύνολο κατηγορίας ΦΠΑ (") + letter + u')', tr("ΑΡΝΗΤΙΚΟ ΣΥΝΟΛΟ (") + letter + u')');
                 break;

@@ -24,7 +24,7 @@ qint32 DocumentMode(const T_Retail &engine)
 {
     if (engine.TrainingMode)
         return 2;
-    return engine.Status.Receipt.Fiscal == 0 ? 1 : 0;
+    return engine.Receipt.Status.Receipt.Fiscal == 0 ? 1 : 0;
 }
 
 using R = RetailRequest;
@@ -192,7 +192,7 @@ qint32 TRetailBaseRequests::HandleRequest(const QString &text, RetailRequest cod
 
 bool TRetailBaseRequests::NoDevice() const
 {
-    return m_engine.Status.FiscalMode == ReceiptFiscalMode::NoDevice;
+    return m_engine.Receipt.Status.FiscalMode == ReceiptFiscalMode::NoDevice;
 }
 
 qint32 TRetailBaseRequests::Result(bool ok, bool clearQueue)
@@ -204,7 +204,7 @@ qint32 TRetailBaseRequests::Result(bool ok, bool clearQueue)
 
 qint32 TRetailBaseRequests::DeviceAnswer(const QString &text, RetailRequest code, const TRetailRequestLine *line)
 {
-    TReceiptRec &receipt = m_engine.Status.Receipt;
+    TReceiptRec &receipt = m_engine.Receipt.Status.Receipt;
     if (!IsDeviceRequest(code))
         return 0;
     if (code == R::NextReceiptNo && NoDevice()) {
@@ -234,7 +234,7 @@ qint32 TRetailBaseRequests::DeviceAnswer(const QString &text, RetailRequest code
             return -1;
         receipt.ReceiptDate = ToDayNumber(driver.DeviceDateTime);
         receipt.ReceiptNo.setText(NormaliseReceiptNo(
-            driver.GetNextReceiptNo(m_engine.Status.FiscalMode == ReceiptFiscalMode::AtClosing)));
+            driver.GetNextReceiptNo(m_engine.Receipt.Status.FiscalMode == ReceiptFiscalMode::AtClosing)));
         return 1;
     case R::LastReceiptNo:
         if (!driver.HasLastReceiptTime())
@@ -244,9 +244,9 @@ qint32 TRetailBaseRequests::DeviceAnswer(const QString &text, RetailRequest code
         return 1;
     case R::RefreshDeviceState: return Result(driver.RefreshState());
     case R::SelectClerk:
-        ok = NoDevice() || driver.SelectClerk(m_engine.Status.ClerkNo);
-        ok = driver.SetClerkName(m_engine.Status.ClerkCode.text() + u'-' +
-                                 GreekUpperCase(m_engine.Status.ClerkName.text())) && ok;
+        ok = NoDevice() || driver.SelectClerk(m_engine.Receipt.Status.ClerkNo);
+        ok = driver.SetClerkName(m_engine.Receipt.Status.ClerkCode.text() + u'-' +
+                                 GreekUpperCase(m_engine.Receipt.Status.ClerkName.text())) && ok;
         return Result(ok);
     case R::FooterLines: return Result(driver.SetFooterText(m_engine.FooterText));
     case R::CommentLines: return Result(driver.SetCommentText(m_engine.CommentText));
@@ -278,7 +278,7 @@ qint32 TRetailBaseRequests::DeviceAnswer(const QString &text, RetailRequest code
         return Result(driver.RunXReport());
     case R::ClerkReport:
         if (!ParseInteger(text, number))
-            number = m_engine.Status.ClerkNo;
+            number = m_engine.Receipt.Status.ClerkNo;
         return Result(driver.RunClerkReport(number));
     case R::OpenDrawer: return Result(driver.OpenCashDrawer());
     case R::JournalFeed: return Result(driver.AdvancePaper(1));
@@ -297,7 +297,7 @@ qint32 TRetailBaseRequests::DeviceAnswer(const QString &text, RetailRequest code
 qint32 TRetailBaseRequests::OpenReceipt()
 {
     T_PointOfSalesDM &driver = *m_driver;
-    const TReceiptRec &receipt = m_engine.Status.Receipt;
+    const TReceiptRec &receipt = m_engine.Receipt.Status.Receipt;
     driver.PrintMode = quint8(DocumentMode(m_engine));
     // The type's "issued by the cash register" flag travels with the receipt but
     // changes nothing here: every sale opens a receipt on the device.
@@ -352,11 +352,11 @@ void TRetailBaseRequests::MonitorEvent(qint32 eventCode, const TFiscCmdRec &line
 {
     if (!MonitorOn || !m_driver)
         return;
-    const TReceiptRec &receipt = m_engine.Status.Receipt;
+    const TReceiptRec &receipt = m_engine.Receipt.Status.Receipt;
     TFiscSaleRec sale;
     sale.DocumentKind = receipt.TransName.text();
     sale.ReceiptNo = receipt.ReceiptNo.text();
-    sale.Cashier = m_engine.Status.ClerkName.text();
+    sale.Cashier = m_engine.Receipt.Status.ClerkName.text();
     sale.DateTime = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
     sale.UserId = QString::number(m_engine.PosNo);
     sale.CustomerTaxNumber = receipt.TransCustomerAfm.text();
@@ -381,7 +381,7 @@ qint32 TRetailBaseRequests::CardTransaction(const QString &amount, bool sale)
     TEFTInput input;
     if (!ParseNumber(amount, input.Amount))
         return -1;
-    input.ReceiptRef = QString::number(m_engine.Status.ClerkNo);
+    input.ReceiptRef = QString::number(m_engine.Receipt.Status.ClerkNo);
     const int site = MainState().SiteNumber % 100;
     input.Operator = site == 0 ? QStringLiteral("0001") : QString::number(site);
     input.ProviderText1 = m_window.CardTerminalText();

@@ -36,7 +36,7 @@ T_Retail::T_Retail()
     : GiftDetails(16, 500)
     , m_evaluator(std::make_unique<FormulaEvaluator>())
 {
-    ClearRecord(Status);
+    ClearRecord(Receipt.Status);
     m_evaluator->init(false, false, false, true, 1);
 }
 
@@ -69,7 +69,7 @@ qint32 T_Retail::SendRequest(RetailRequest code, const QString &text, const TRet
 bool T_Retail::SetState(RetailState newState)
 {
     using S = RetailState;
-    const RetailState old = Status.State;
+    const RetailState old = Receipt.Status.State;
     if (newState == old)
         return true;
     const bool allowed = Host().StateChanging(newState);
@@ -77,10 +77,10 @@ bool T_Retail::SetState(RetailState newState)
         ResetReceipt();
     if (!allowed)
         return false;
-    Status.State = newState;
+    Receipt.Status.State = newState;
     ShowStatePrompt();
     if (newState <= S::Closed) {
-        std::memset(static_cast<void *>(&Status), 0, 135);
+        std::memset(static_cast<void *>(&Receipt.Status), 0, 135);
         NoReceipt = true;
     } else if (newState == S::Free) {
         Request(RetailRequest::HeaderChanged);
@@ -102,14 +102,14 @@ bool T_Retail::SetState(RetailState newState)
 
 void T_Retail::SendTillActivity()
 {
-    const bool idle = Status.State == RetailState::Closed || Status.State == RetailState::Free;
+    const bool idle = Receipt.Status.State == RetailState::Closed || Receipt.Status.State == RetailState::Free;
     Request(idle ? RetailRequest::TillIdle : RetailRequest::TillBusy);
 }
 
 void T_Retail::NotifyStateChange()
 {
     using S = RetailState;
-    switch (Status.State) {
+    switch (Receipt.Status.State) {
     case S::Free:
     case S::Sales:
     case S::Subtotal:
@@ -121,7 +121,7 @@ void T_Retail::NotifyStateChange()
     case S::DayClosing:
         break;
     default:
-        if (Status.State < S::GiftCode)
+        if (Receipt.Status.State < S::GiftCode)
             Request(RetailRequest::InputDisabled);
         break;
     }
@@ -131,7 +131,7 @@ FormulaValue T_Retail::MacroVariable(qint32 variableId) const
 {
     switch (variableId) {
     case 1:
-        return FormulaValue::fromNumber(quint8(Status.State));
+        return FormulaValue::fromNumber(quint8(Receipt.Status.State));
     case 2:
         return FormulaValue::fromText(InputText);
     case 3:

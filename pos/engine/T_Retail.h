@@ -7,6 +7,7 @@
 #include "TGiftItemsList.h"
 #include "TRetailHost.h"
 #include "TRetailJournalState.h"
+#include "TRetailReceipt.h"
 #include "TRetailTotals.h"
 
 #include "core/formula/FormulaEvaluator.h"
@@ -267,7 +268,7 @@ public:
     bool HostAnswers(RetailHostCall call) const { return Host().Answers(call); }
 
     // State, dispatch and input.
-    RetailState State() const { return Status.State; }
+    RetailState State() const { return Receipt.Status.State; }
     bool SetState(RetailState newState);
     void ExecuteKeyMacro(qint32 key, const QString &text, bool echo);
     void ExecuteCommand(const QString &name);
@@ -349,7 +350,7 @@ public:
     // record has no room for them) and rewritten whenever one changes.
     void WriteJournalAddOns();
     QString AddOnsJournalPath() const;
-    // Puts the operator's password key and salt back into Status after recovery.
+    // Puts the operator's password key and salt back into the receipt's state record after recovery.
     bool ReloadOperatorSecrets();
 
     // Start-up, device requests and the receipt life cycle.
@@ -376,7 +377,6 @@ public:
     bool StoreReceipt(bool must);
     bool FinishStore(bool must);
     void UseGiftVouchers();
-    double SumByItem(const QString &code) const;
     bool BeginSession(const std::array<char, 135> &record);
     const TPosTableEntry *FindTableEntry(qint32 type, qint32 number, const QString &code = {}) const;
     qint32 CountTableEntries(qint32 type, qint32 number) const;
@@ -391,7 +391,6 @@ public:
     void OfferNewItem(const QString &code);
 
     // Sale lines. "Line n" is 1-based; 0 names the last line.
-    TSaleLine *CurrentLine() const;
     qint32 SellCode(const QString &code, qint32 n);
     qint32 DetectBarcodeKind(const QString &code, qint32 &pattern) const;
     bool CheckSaleLine();
@@ -411,8 +410,6 @@ public:
     bool IsItemInGiftGroup(const TSaleLine &line, qint32 groupId) const;
     qint32 RemainingQuantity(const TSaleLine &line, double x) const;
     bool CanDropSaleLine() const { return true; }
-    // True once a line of the receipt has been committed.
-    bool SaleHasLines() const;
     QString BuildCouponText(const QString &title, const QString &text1, const QString &text2, double value) const;
 
     // Item commands.
@@ -488,7 +485,7 @@ public:
     void FunctionCommand();
     void StepFunction(qint32 step);
 
-    TStatusRec Status{};
+    TRetailReceipt Receipt;
     std::array<char, 135> LoginRecord{};
     QString InputText;
     quint8 InputMode = 0;
@@ -537,8 +534,6 @@ public:
     bool SlipPrinted = false;
     // Gift group of the gift being applied; -1 none.
     qint32 CurrentGiftGroup = -1;
-    std::vector<std::unique_ptr<TSaleLine>> SaleLines;
-    std::vector<TPayLineRec> PaymentLines;
     TGiftItemsList GiftItems;
     TBinList GiftDetails;
     quint8 StateDepth = 0;

@@ -173,13 +173,13 @@ struct FakeRetailHost : TRetailHost
     void logIn(qint32 level)
     {
         engine.SetState(RetailState::Closed);
-        engine.Status.UserId = 7;
-        engine.Status.ClerkCode.setText(QStringLiteral("0007"));
-        engine.Status.ClerkName.setText(QStringLiteral("ΜΑΡΙΑ"));
-        engine.Status.UserKey.setText(QString(64, u'A'));
-        engine.Status.UserSalt.setText(QStringLiteral("SALTSALTSALTSALT"));
-        engine.Status.UserLevel = level;
-        engine.Status.ClerkNo = 3;
+        engine.Receipt.Status.UserId = 7;
+        engine.Receipt.Status.ClerkCode.setText(QStringLiteral("0007"));
+        engine.Receipt.Status.ClerkName.setText(QStringLiteral("ΜΑΡΙΑ"));
+        engine.Receipt.Status.UserKey.setText(QString(64, u'A'));
+        engine.Receipt.Status.UserSalt.setText(QStringLiteral("SALTSALTSALTSALT"));
+        engine.Receipt.Status.UserLevel = level;
+        engine.Receipt.Status.ClerkNo = 3;
         engine.SetState(RetailState::Free);
     }
 

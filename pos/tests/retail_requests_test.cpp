@@ -160,8 +160,8 @@ TEST_F(RetailBaseRequests, ReceiptNumbersAreKeptInSixDigits)
 
     driver.nextNo = QStringLiteral("000123");
     EXPECT_EQ(engine.Request(RetailRequest::NextReceiptNo), 1);
-    EXPECT_EQ(engine.Status.Receipt.ReceiptNo.text(), QStringLiteral("000123"));
-    EXPECT_EQ(TRetailBaseRequests::FromDayNumber(engine.Status.Receipt.ReceiptDate),
+    EXPECT_EQ(engine.Receipt.Status.Receipt.ReceiptNo.text(), QStringLiteral("000123"));
+    EXPECT_EQ(TRetailBaseRequests::FromDayNumber(engine.Receipt.Status.Receipt.ReceiptDate),
               QDateTime(QDate(2026, 3, 14), QTime(9, 30)));
     driver.ok = false;
     EXPECT_EQ(engine.Request(RetailRequest::NextReceiptNo), -1);
@@ -169,7 +169,7 @@ TEST_F(RetailBaseRequests, ReceiptNumbersAreKeptInSixDigits)
 
 TEST_F(RetailBaseRequests, NoDeviceModeNeverTouchesTheDriver)
 {
-    engine.Status.FiscalMode = ReceiptFiscalMode::NoDevice;
+    engine.Receipt.Status.FiscalMode = ReceiptFiscalMode::NoDevice;
     for (const RetailRequest code : {RetailRequest::FinishDeviceReceipt, RetailRequest::CutPaper,
                                      RetailRequest::VoidDeviceReceipt, RetailRequest::CloseReceiptInCash})
         EXPECT_EQ(engine.Request(code), 1) << int(code);
@@ -177,7 +177,7 @@ TEST_F(RetailBaseRequests, NoDeviceModeNeverTouchesTheDriver)
     EXPECT_EQ(engine.Request(RetailRequest::NextReceiptNo), 1);
     EXPECT_TRUE(driver.calls.isEmpty()) << driver.calls.join(u',').toStdString();
 
-    engine.Status.FiscalMode = ReceiptFiscalMode::Immediate;
+    engine.Receipt.Status.FiscalMode = ReceiptFiscalMode::Immediate;
     driver.receiptOpen = 1;
     EXPECT_EQ(engine.Request(RetailRequest::DeviceReceiptOpen), 1);
     driver.receiptOpen = 0;
@@ -213,8 +213,8 @@ TEST_F(RetailBaseRequests, APaymentLinePrintsTheRecordItCarries)
     kept.Name.setText(QStringLiteral("ΜΕΤΡΗΤΑ"));
     kept.DeviceNo = 1;
     kept.Amount = 5.0;
-    engine.PaymentLines = {kept};
-    engine.Status.Receipt.PaymentCount = 1;
+    engine.Receipt.PaymentLines = {kept};
+    engine.Receipt.Status.Receipt.PaymentCount = 1;
     TPayLineRec sent{};
     sent.Name.setText(QStringLiteral("ΚΑΡΤΑ"));
     sent.DeviceNo = 2;
@@ -223,26 +223,26 @@ TEST_F(RetailBaseRequests, APaymentLinePrintsTheRecordItCarries)
     EXPECT_EQ(driver.calls, QStringList{QStringLiteral("pay ΚΑΡΤΑ 2 12.5")});
 
     driver.calls.clear();
-    engine.Status.Receipt.PaymentCount = 0;
+    engine.Receipt.Status.Receipt.PaymentCount = 0;
     EXPECT_TRUE(engine.DeviceRequest(RetailRequest::SendPaymentLine, kept)) << "the count plays no part";
     EXPECT_EQ(driver.calls, QStringList{QStringLiteral("pay ΜΕΤΡΗΤΑ 1 5")});
 
     driver.calls.clear();
-    engine.Status.Receipt.PaymentCount = 1;
+    engine.Receipt.Status.Receipt.PaymentCount = 1;
     EXPECT_EQ(engine.Request(RetailRequest::SendPaymentLine), -1) << "the request without its payment fails";
     EXPECT_TRUE(driver.calls.isEmpty()) << driver.calls.join(u',').toStdString();
 }
 
 TEST_F(RetailBaseRequests, ClerkAndReceiptOpening)
 {
-    engine.Status.ClerkNo = 3;
-    engine.Status.ClerkCode.setText(QStringLiteral("0007"));
-    engine.Status.ClerkName.setText(QStringLiteral("Μαρία"));
+    engine.Receipt.Status.ClerkNo = 3;
+    engine.Receipt.Status.ClerkCode.setText(QStringLiteral("0007"));
+    engine.Receipt.Status.ClerkName.setText(QStringLiteral("Μαρία"));
     EXPECT_EQ(engine.Request(RetailRequest::SelectClerk), 1);
     EXPECT_EQ(driver.calls, (QStringList{QStringLiteral("clerk 3"), QStringLiteral("0007-ΜΑΡΙΑ")}));
 
-    engine.Status.Receipt.TransCustomerAfm.setText(QStringLiteral("094014201"));
-    engine.Status.Receipt.Fiscal = 1;
+    engine.Receipt.Status.Receipt.TransCustomerAfm.setText(QStringLiteral("094014201"));
+    engine.Receipt.Status.Receipt.Fiscal = 1;
     EXPECT_EQ(engine.Request(RetailRequest::OpenDeviceReceipt), 1);
     EXPECT_EQ(driver.calls.last(), QStringLiteral("open 094014201"));
     EXPECT_EQ(driver.PrintMode, 0) << "a fiscal receipt";
@@ -251,7 +251,7 @@ TEST_F(RetailBaseRequests, ClerkAndReceiptOpening)
     EXPECT_EQ(driver.PrintMode, 2);
 
     engine.TrainingMode = false;
-    engine.Status.Receipt.EnableInvoice = 1;
+    engine.Receipt.Status.Receipt.EnableInvoice = 1;
     driver.calls.clear();
     EXPECT_EQ(engine.Request(RetailRequest::OpenDeviceReceipt), 1) << "the cash-register flag opens a receipt all the same";
     EXPECT_EQ(driver.calls, QStringList{QStringLiteral("open 094014201")});
@@ -365,8 +365,8 @@ TEST_F(RetailGiftDisplay, StepGiftSkipsOtherGroupsAndUnknownItemsAndWraps)
 
 TEST_F(RetailGiftDisplay, PaymentLines)
 {
-    engine.Status.Receipt.Total = 30.0;
-    engine.Status.Receipt.Paid = 20.0;
+    engine.Receipt.Status.Receipt.Total = 30.0;
+    engine.Receipt.Status.Receipt.Paid = 20.0;
     TPayLineRec line{};
     line.Committed = 1;
     line.Amount = 20.0;
@@ -378,7 +378,7 @@ TEST_F(RetailGiftDisplay, PaymentLines)
     EXPECT_EQ(engine.SavedDisplayMsg, engine.DisplayMsg);
     EXPECT_TRUE(host.sent(RetailRequest::ShowCustomerDisplays));
 
-    engine.Status.Receipt.Paid = 30.0;
+    engine.Receipt.Status.Receipt.Paid = 30.0;
     engine.ShowPaymentLine(line);
     EXPECT_TRUE(engine.DisplayMsg.Line2.isEmpty()) << "nothing due";
 
