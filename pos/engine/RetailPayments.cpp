@@ -32,18 +32,9 @@ void T_Retail::RecalcPaid()
     Receipt.Status.Receipt.Paid = paid;
 }
 
-const TPayModeRec *T_Retail::FindPayMode(qint32 code) const
-{
-    for (const TPayModeRec &mode : PayModes) {
-        if ((code == -1 && mode.PayKind == 41) || (code == -2 && mode.PayKind == 42) || (code >= 0 && mode.Code == code))
-            return &mode;
-    }
-    return nullptr;
-}
-
 bool T_Retail::ApplyPayMode(TPayLineRec &line, qint32 code) const
 {
-    const TPayModeRec *mode = FindPayMode(code);
+    const TPayModeRec *mode = Payments.FindPayMode(code);
     if (!mode)
         return false;
     line.PmCode = mode->Code;
@@ -59,7 +50,7 @@ bool T_Retail::ApplyPayMode(TPayLineRec &line, qint32 code) const
     line.Preloaded = mode->Preloaded ? 1 : 0;
     line.DefaultNames = 0;
     line.DeviceNo = mode->DeviceNo;
-    if (line.DeviceNo == 0 && !ZeroPay) {
+    if (line.DeviceNo == 0 && !Payments.ZeroPay) {
         line.DefaultNames = 1;
         switch (mode->PayKind) {
         case 41: line.DeviceNo = 1; break;
@@ -91,7 +82,7 @@ void T_Retail::PreparePaymentLine()
     if (SignWithTolerance(Remaining()) > 0) {
         TPayLineRec &line = Receipt.PaymentLines.back();
         line.CurrencyAmount = 0.0;
-        ProposeRemainder = true;
+        Payments.ProposeRemainder = true;
         ApplyPayMode(line, -1);
     }
 }
@@ -118,7 +109,7 @@ void T_Retail::Pay(qint32 code)
         Notify(tr("Μηδενικό σύνολο"), tr("ΜΗΔΕΝΙΚΟ ΣΥΝΟΛΟ"), QString(), 2);
         return;
     }
-    const TPayModeRec *found = FindPayMode(code);
+    const TPayModeRec *found = Payments.FindPayMode(code);
     if (!found) {
         Notify(tr("Ανύπαρκτος τρόπος πληρωμής"), tr("ΛΑΝΘΑΣΜΕΝΟΣ"), tr("ΤΡΟΠΟΣ ΠΛΗΡΩΜΗΣ"), 2);
         return;
@@ -140,7 +131,7 @@ void T_Retail::Pay(qint32 code)
             amount = 0.0;
         line.CurrencyAmount = amount;
         ApplyPayMode(line, mode.Code);
-    } else if (ProposeRemainder) {
+    } else if (Payments.ProposeRemainder) {
         const double rest = Remaining();
         line.Amount = rest;
         line.CurrencyAmount = RoundToDigits(CurrencyDecimals, rest * mode.Rate);
@@ -150,12 +141,12 @@ void T_Retail::Pay(qint32 code)
         const QString line2 =
             SignWithTolerance(mode.Rate - 1.0) != 0 ? tr("ΕΥΡΩ        :") + FormatAmount(line.Amount) : QString();
         ShowPrompt(line1, line1, line2, true, true);
-        ProposeRemainder = false;
+        Payments.ProposeRemainder = false;
         return;
     } else {
         ApplyPayMode(line, mode.Code);
     }
-    ProposeRemainder = false;
+    Payments.ProposeRemainder = false;
 
     bool refused = false;
     const double rest = Remaining();
@@ -300,7 +291,7 @@ bool T_Retail::CheckPaymentData(TPayLineRec &line)
 
 bool T_Retail::RunElectronicPayment(TPayLineRec &line)
 {
-    LastCardPayment = {};
+    Payments.LastCardPayment = {};
     EftTerminal = line.EftTerminal;
     if (!Host().RequestPayment(line.CurrencyAmount)) {
         Notify(tr("Το αίτημα υπογραφής από τον πάροχο για την  πληρωμή απέτυχε."), tr("ΛΑΝΘΑΣΜΕΝΟΣ"),
@@ -311,7 +302,7 @@ bool T_Retail::RunElectronicPayment(TPayLineRec &line)
     const bool ok = DeviceRequest(RetailRequest::CardPayment,
         QString::number(RoundToDigits(CurrencyDecimals, line.CurrencyAmount), 'f', CurrencyDecimals));
     if (ok)
-        LastCardPayment.CopyTo(line);
+        Payments.LastCardPayment.CopyTo(line);
     EftTerminal = 0;
     return ok;
 }

@@ -272,7 +272,7 @@ void T_Retail::ResetReceipt()
     CurrentGiftGroup = -1;
     CurrentGift = -1;
     GiftIndex = -1;
-    ProposeRemainder = false;
+    Payments.ProposeRemainder = false;
     m_giftCursors.Reset();
     for (TBonusRec &rule : Bonuses) {
         rule.Used = false;
@@ -580,7 +580,7 @@ void T_Retail::UseGiftVouchers()
 
 bool T_Retail::BeginSession(const std::array<char, 135> &record)
 {
-    if (!FindPayMode(-1)) {
+    if (!Payments.FindPayMode(-1)) {
         Notify(tr("Δεν βρέθηκε προτεινόμενος κωδικός πληρωμής μετρητών"), tr("ΑΝΥΠΑΡΚΤΟΣ ΤΡΟΠΟΣ"),
             tr("ΠΛΗΡΩΜΗΣ ΜΕΤΡΗΤΩΝ"), 2);
         return false;

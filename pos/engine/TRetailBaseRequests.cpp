@@ -392,7 +392,7 @@ qint32 TRetailBaseRequests::CardTransaction(const QString &amount, bool sale)
                          : m_driver->EftType9Transaction(terminal, input, reply);
     if (!ok)
         return -1;
-    TCardPaymentResult &result = m_engine.LastCardPayment;
+    TCardPaymentResult &result = m_engine.Payments.LastCardPayment;
     result.CardNo = reply.CardDigits.left(6);
     result.TerminalInfo = reply.TerminalIdSlash.left(50);
     result.TransactionInfo = reply.TransactionText.left(100);

@@ -7,6 +7,7 @@
 #include "TGiftItemsList.h"
 #include "TRetailHost.h"
 #include "TRetailJournalState.h"
+#include "TRetailPayments.h"
 #include "TRetailReceipt.h"
 #include "TRetailTotals.h"
 
@@ -61,24 +62,6 @@ struct TRetailTransType
     qint32 ReqCode = 0;
     qint32 DocKind = 0; // document kind of the series
     QString InvoiceCode = {}; // the platform invoice type (INV_CODE) of the type's own series
-};
-
-// A pay mode of the station, as the station set-up loads it.
-struct TPayModeRec
-{
-    qint32 Id = 0;
-    qint32 Code = 0;
-    QString Name;
-    double Rate = 1.0;      // amount in the pay mode's currency = local amount x rate
-    qint32 DeviceNo = 0;    // payment number on the fiscal device; 0 follows the pay kind
-    qint32 VoidKind = 0;
-    qint32 PayKind = 0;     // 41 cash, 42 card, 43 to 46 the others
-    qint32 CarrierGroup = 0; // the code-table entry whose entries are its carriers; 0 none
-    qint32 RequestKind = 0; // data asked: 0 none, 1 credit card, 2 customer data, 3 credit coupon
-    qint32 Flag = 0;        // bit 0: may be over-tendered and gives change
-    bool EnablePos = false; // card payments go through the electronic payment request
-    qint32 EftTerminal = 0; // card terminal 1 or 2; 0 none
-    bool Preloaded = false;
 };
 
 // The condition of a card customer's bonus rule (BN_MODE).
@@ -440,7 +423,6 @@ public:
     void CloseReceiptCommand();
     bool CommitPayment(bool force);
     void PreparePaymentLine();
-    const TPayModeRec *FindPayMode(qint32 code) const;
     bool ApplyPayMode(TPayLineRec &line, qint32 code) const;
     double Remaining() const;
     void RecalcPaid();
@@ -561,13 +543,9 @@ public:
     std::vector<TPosTableEntry> PosTables;
     std::vector<TCashSeries> CashSeries;
     std::vector<TRetailBonusRule> BonusRules;
-    // Pay modes, carriers' code tables and the station's payment settings.
-    std::vector<TPayModeRec> PayModes;
-    bool ZeroPay = false;           // the device payment number is always the station's own
-    bool ProposeRemainder = false;  // a payment key without input proposes the remainder first
+    // Pay modes and the station's payment settings.
+    TRetailPayments Payments;
     qint32 TransDocKind = 0;        // document kind of the current transaction's series
-    // The result of the last card payment, copied into its payment line.
-    TCardPaymentResult LastCardPayment;
 
     // Promotions valid today and the station's loyalty settings.
     std::vector<TBonusRec> Bonuses;

@@ -388,7 +388,7 @@ int StoredCount(const QString &path)
     card.Name = QStringLiteral("ΚΑΡΤΑ");
     card.PayKind = 42;
     card.Flag = 0;
-    engine.PayModes = {cash, card};
+    engine.Payments.PayModes = {cash, card};
     host.OnSendKeys = [](const QString &) { return true; };
     host.OnFindItem = [](const QString &code, qint32, TItemRec &item) {
         const int i = code.toInt() - 1001;

@@ -93,7 +93,7 @@ protected:
         cash.Name = QStringLiteral("ΜΕΤΡΗΤΑ");
         cash.PayKind = 41;
         cash.Flag = 1;
-        engine.PayModes = {cash};
+        engine.Payments.PayModes = {cash};
     }
 
     // The case in the child: what went wrong, one a line; "skip: why" when this

@@ -41,7 +41,7 @@ protected:
         cash.Name = QStringLiteral("ΜΕΤΡΗΤΑ");
         cash.PayKind = 41;
         cash.Flag = 1;
-        till.PayModes = {cash};
+        till.Payments.PayModes = {cash};
         TRetailTransType retail;
         retail.Id = 1;
         retail.Name = QStringLiteral("ΛΙΑΝΙΚΗ");

@@ -32,14 +32,14 @@ protected:
     RetailPayments()
     {
         addItem(QStringLiteral("1001"), 10.00);
-        engine.PayModes = {
+        engine.Payments.PayModes = {
             PayMode(11, 1, QStringLiteral("ΜΕΤΡΗΤΑ"), 41, 1),
             PayMode(12, 2, QStringLiteral("ΚΑΡΤΑ"), 42),
             PayMode(13, 4, QStringLiteral("VISA"), 42, 0, 1),
             PayMode(14, 5, QStringLiteral("ΚΟΥΠΟΝΙ"), 43, 0, 3),
             PayMode(15, 6, QStringLiteral("ΕΠΙΤΑΓΗ"), 44),
         };
-        engine.PayModes[4].CarrierGroup = 500;
+        engine.Payments.PayModes[4].CarrierGroup = 500;
         engine.PosTables = {{500, 0, 0, QStringLiteral("7"), QStringLiteral("ΤΡΑΠΕΖΑ")},
             {501, 7, 1, QStringLiteral("01"), QStringLiteral("ALPHA BANK")}};
         host.OnGetPaymentData = [this](qint32, TPayLineRec &line) {
@@ -86,7 +86,7 @@ class RetailPaymentLimits : public RetailPayments, public ::testing::WithParamIn
 TEST_P(RetailPaymentLimits, OverTenderingStopsAtTheLimitOfThePayMode)
 {
     const LimitCase c = GetParam();
-    engine.PayModes[0].Flag = c.flag;
+    engine.Payments.PayModes[0].Flag = c.flag;
     play(QString::fromUtf8(c.typed) + QStringLiteral("[CASH]"));
     if (c.accepted) {
         EXPECT_TRUE(host.boxes.isEmpty()) << boxTexts().join(u'|').toStdString();
@@ -156,7 +156,7 @@ TEST_P(RetailCashMachine, TheMachineIsAskedForTheTenderedLocalAmount)
     const CashMachineCase c = GetParam();
     TPayModeRec dollars = PayMode(16, 7, QStringLiteral("ΔΟΛΛΑΡΙΑ"), 41, 1);
     dollars.Rate = 2.0;
-    engine.PayModes.push_back(dollars);
+    engine.Payments.PayModes.push_back(dollars);
     QList<double> asked;
     int finished = 0;
     host.OnCashMachinePay = [&](double amount) {
@@ -411,7 +411,7 @@ protected:
         TPayModeRec card = PayMode(12, 2, QStringLiteral("ΚΑΡΤΑ"), 42);
         card.EnablePos = true;
         card.EftTerminal = 1;
-        engine.PayModes = {cash, card};
+        engine.Payments.PayModes = {cash, card};
         engine.SetState(S::Closed);
         engine.SetState(S::Free);
         engine.PlayMacro(QStringLiteral("1001[ENTER][SUBTOTAL]"));

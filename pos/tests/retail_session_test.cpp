@@ -29,7 +29,7 @@ protected:
         operators[QStringLiteral("7")] = {QStringLiteral("ΜΑΡΙΑ"), 1, QStringLiteral("2468")};
         operators[QStringLiteral("8")] = {QStringLiteral("ΓΙΩΡΓΟΣ"), 1, QStringLiteral("1357")};
         operators[QStringLiteral("9")] = {QStringLiteral("ΕΛΕΝΗ"), 0, QStringLiteral("9753")};
-        engine.PayModes.push_back({11, 1, QStringLiteral("ΜΕΤΡΗΤΑ"), 1.0, 0, 0, 41, 0, 0, 1});
+        engine.Payments.PayModes.push_back({11, 1, QStringLiteral("ΜΕΤΡΗΤΑ"), 1.0, 0, 0, 41, 0, 0, 1});
         host.OnConfirm = [this](const T_RMessage &message) {
             questions << message.Text;
             return yes;

@@ -86,7 +86,7 @@ void LoadSettings(fb::Transaction &main, T_Retail &engine, TRetailStationValues 
     values.ComponentPacking = row.Flag("PS_MATERIALPACKING");
     values.ReplaceComponentProduct = row.Flag("PS_REPLACEMATERIALPRODUCT");
     engine.AskSplitDiscount = row.Flag("PS_AUTODISCOUNTMATERIAL");
-    engine.ZeroPay = row.Flag("PS_ZEROPAY");
+    engine.Payments.ZeroPay = row.Flag("PS_ZEROPAY");
     engine.BackToSubtotal = row.Flag("PS_MODESTOTAL");
     engine.SafetyLimitMode = row.Int("PS_ORDERLIMIT");
     values.CalcVat = row.Flag("PS_CALCVAT");
@@ -116,7 +116,7 @@ void LoadPayModes(fb::Transaction &own, T_Retail &engine)
         mode.Name = row.Text("PM_DESC").left(29);
         mode.Rate = row.Double("CUR_BALANCE");
         const qint32 stationNo = row.Int("PP_NO");
-        mode.DeviceNo = stationNo >= 1 || engine.ZeroPay ? stationNo : row.Int("PM_NO");
+        mode.DeviceNo = stationNo >= 1 || engine.Payments.ZeroPay ? stationNo : row.Int("PM_NO");
         mode.VoidKind = row.Int("PM_VOID");
         mode.PayKind = row.Int("PK_ID");
         mode.CarrierGroup = row.Int("PL_ID");
@@ -125,7 +125,7 @@ void LoadPayModes(fb::Transaction &own, T_Retail &engine)
         mode.EnablePos = row.Flag("PM_ENABLEPOS");
         mode.EftTerminal = row.Int("PP_EFTPOS_ID");
         mode.Preloaded = row.Flag("PM_PRELOADED");
-        engine.PayModes.push_back(mode);
+        engine.Payments.PayModes.push_back(mode);
     }
 }
 
