@@ -71,7 +71,7 @@ void SetUpGifts(T_Retail &engine, const Catalogue &catalogue)
     percent.Id = 2;
     percent.Type = 2;
     percent.Value1 = 5.0;
-    engine.GiftRules = {amount, percent};
+    engine.Loyalty.GiftRules = {amount, percent};
     engine.DeviceOptions = 4 | 8; // a gift discount reaches back past the other rule's line
 }
 

@@ -146,7 +146,7 @@ void T_Retail::MarkBonusUsed(const TBonusRec &rule)
 {
     const BonusReward type = rule.Type;
     const BonusMode mode = rule.Mode;
-    for (TBonusRec &other : Bonuses) {
+    for (TBonusRec &other : Loyalty.Bonuses) {
         if (other.Type == type && other.Mode == mode)
             other.Used = true;
     }
@@ -179,10 +179,10 @@ void T_Retail::EvaluateBonusRules()
 {
     const QDateTime now = QDateTime::currentDateTime();
     const qint32 weekday = now.date().dayOfWeek() % 7; // Sunday first
-    for (qint32 i = qint32(Bonuses.size()) - 1; i >= 0; --i) {
-        const TBonusRec rule = Bonuses[std::size_t(i)];
+    for (qint32 i = qint32(Loyalty.Bonuses.size()) - 1; i >= 0; --i) {
+        const TBonusRec rule = Loyalty.Bonuses[std::size_t(i)];
         if (!rule.Weekdays[std::size_t(weekday)] || !InTimeWindow(rule.Time1, rule.Time2, now.time())
-            || Bonuses[std::size_t(i)].Used)
+            || Loyalty.Bonuses[std::size_t(i)].Used)
             continue;
         const double total = Receipt.Status.Receipt.Total;
         const double threshold
@@ -370,7 +370,7 @@ void T_Retail::EvaluateBonusRules()
                         if (holds)
                             CouponNotice(rule, 1);
                     } else if (holds) {
-                        Bonuses[std::size_t(i)].Due = true;
+                        Loyalty.Bonuses[std::size_t(i)].Due = true;
                     }
                     break;
                 }
@@ -396,8 +396,8 @@ void T_Retail::EvaluateBonusRules()
 
 void T_Retail::EvaluatePresents()
 {
-    for (qint32 i = qint32(Presents.size()) - 1; i >= 0; --i) {
-        const TPresentRec present = Presents[std::size_t(i)];
+    for (qint32 i = qint32(Loyalty.Presents.size()) - 1; i >= 0; --i) {
+        const TPresentRec present = Loyalty.Presents[std::size_t(i)];
         if (present.Done || !(present.Threshold > 0.0001) || (present.Collection != 1 && present.Collection != 2))
             continue;
         const qint32 c = present.Collection - 1;
@@ -435,11 +435,11 @@ void T_Retail::EvaluatePresents()
         }
         if (!yes)
             continue;
-        for (TPresentRec &other : Presents) {
+        for (TPresentRec &other : Loyalty.Presents) {
             if (other.Collection == present.Collection)
                 other.Done = true;
         }
-        Presents[std::size_t(i)].Given = true;
+        Loyalty.Presents[std::size_t(i)].Given = true;
         card = ReadCard(Receipt.Status);
         card.Spent[c] = present.Threshold;
         WriteCard(Receipt.Status, card);
@@ -463,8 +463,8 @@ bool T_Retail::PrintPromotionCoupons()
             Host().PrintLines(lines);
     };
     const double total = Receipt.Status.Receipt.Total;
-    for (qint32 i = qint32(Bonuses.size()) - 1; i >= 0; --i) {
-        TBonusRec &rule = Bonuses[std::size_t(i)];
+    for (qint32 i = qint32(Loyalty.Bonuses.size()) - 1; i >= 0; --i) {
+        TBonusRec &rule = Loyalty.Bonuses[std::size_t(i)];
         if (rule.Used || total - rule.Value < 0 || rule.Type != BonusReward::Coupon || rule.Comment.isEmpty())
             continue;
         if (rule.Mode == BonusMode::ReceiptTotal) {
@@ -478,8 +478,8 @@ bool T_Retail::PrintPromotionCoupons()
             }
         }
     }
-    for (qint32 i = qint32(Presents.size()) - 1; i >= 0; --i) {
-        const TPresentRec &present = Presents[std::size_t(i)];
+    for (qint32 i = qint32(Loyalty.Presents.size()) - 1; i >= 0; --i) {
+        const TPresentRec &present = Loyalty.Presents[std::size_t(i)];
         if (present.Given && present.Mode == 1 && !present.Coupon.isEmpty())
             print(present.Coupon, 1);
     }
@@ -591,8 +591,8 @@ bool T_Retail::TryGiftRule(qint32 ruleId)
     if (!any)
         return false;
     CurrentGift = -1;
-    for (std::size_t r = 0; r < GiftRules.size(); ++r) {
-        if (GiftRules[r].Id == ruleId) {
+    for (std::size_t r = 0; r < Loyalty.GiftRules.size(); ++r) {
+        if (Loyalty.GiftRules[r].Id == ruleId) {
             CurrentGift = qint32(r);
             break;
         }
@@ -630,7 +630,7 @@ bool T_Retail::GiftRuleInTime(qint32 ruleId) const
         hasDetail = static_cast<const TGiftDetailRec *>(GiftDetails.Get(d))->RuleId == ruleId;
     if (!hasDetail || CurrentGift < 0)
         return false;
-    const TGiftRuleRec &rule = GiftRules[std::size_t(CurrentGift)];
+    const TGiftRuleRec &rule = Loyalty.GiftRules[std::size_t(CurrentGift)];
     return InTimeWindow(rule.Time1, rule.Time2, QTime::currentTime());
 }
 
@@ -652,7 +652,7 @@ void T_Retail::EvaluateGifts()
                 while (TryGiftRule(ruleId)) {
                     if (AttachToGiftLine(ruleId) || !GiftRuleInTime(ruleId))
                         continue;
-                    const TGiftRuleRec rule = GiftRules[std::size_t(CurrentGift)];
+                    const TGiftRuleRec rule = Loyalty.GiftRules[std::size_t(CurrentGift)];
                     const QString code = line->rec.Code.text();
                     switch (rule.Type) {
                     case 1: QueueGiftDiscount(code, rule.Value1); break;

@@ -274,11 +274,11 @@ void T_Retail::ResetReceipt()
     GiftIndex = -1;
     Payments.ProposeRemainder = false;
     m_giftCursors.Reset();
-    for (TBonusRec &rule : Bonuses) {
+    for (TBonusRec &rule : Loyalty.Bonuses) {
         rule.Used = false;
         rule.Due = false;
     }
-    for (TPresentRec &present : Presents) {
+    for (TPresentRec &present : Loyalty.Presents) {
         present.Done = false;
         present.Given = false;
     }

@@ -7,6 +7,7 @@
 #include "TGiftItemsList.h"
 #include "TRetailHost.h"
 #include "TRetailJournalState.h"
+#include "TRetailLoyalty.h"
 #include "TRetailPayments.h"
 #include "TRetailReceipt.h"
 #include "TRetailTotals.h"
@@ -64,79 +65,6 @@ struct TRetailTransType
     QString InvoiceCode = {}; // the platform invoice type (INV_CODE) of the type's own series
 };
 
-// The condition of a card customer's bonus rule (BN_MODE).
-enum class BonusMode : qint32 {
-    None = 0,
-    ItemPoints = 1,   // the points of the receipt's items
-    ReceiptTotal = 2, // a receipt total of at least the rule's value
-    EveryAmount = 3,  // once for every rule's value of the total
-    Birthday = 4,     // a birthday in the customer's family today
-    ListedItems = 5,  // the items the rule lists
-    LastUse = 6,      // the card's previous bonus within the rule's period
-    Visits = 7,       // the card's visits compared with the rule's value
-};
-
-// The reward of a card customer's bonus rule (BN_TYPE).
-enum class BonusReward : qint32 {
-    Amount = 0,
-    Points1 = 1, // points of collection 1
-    Points2 = 2, // points of collection 2
-    Coupon = 8,  // a coupon notice
-    Percent = 9,
-};
-
-inline bool IsPointsReward(BonusReward reward)
-{
-    return reward == BonusReward::Points1 || reward == BonusReward::Points2;
-}
-
-// The collection (0 or 1) a points reward goes to.
-inline std::size_t PointsCollection(BonusReward reward)
-{
-    return reward == BonusReward::Points2 ? 1 : 0;
-}
-
-// A bonus rule of a card customer valid today, with its per-receipt marks.
-struct TBonusRec
-{
-    qint32 Id = 0;
-    BonusReward Type = BonusReward::Amount;
-    BonusMode Mode = BonusMode::None;
-    double Value = 0.0;   // condition value
-    double Data = 0.0;    // reward value
-    QString Description;
-    QString Comment;      // the coupon text
-    bool Used = false;
-    bool Due = false;
-    QTime Time1;
-    QTime Time2;
-    bool Exception = false;
-    std::array<bool, 7> Weekdays{true, true, true, true, true, true, true}; // Sunday first
-    QList<qint32> Features;
-    QStringList Barcodes;
-    QList<std::pair<qint32, double>> CategoryValues; // card category, value
-    qint32 Operator = 0;
-    // What an exception rule leaves out: items of this VAT, item type or these
-    // four categories; -1 where it names none.
-    qint32 ExcludedVatId = -1;
-    qint32 ExcludedItemTypeId = -1;
-    std::array<qint32, 4> ExcludedCategories{-1, -1, -1, -1};
-};
-
-// A present of the points collections valid today, with its per-receipt marks.
-struct TPresentRec
-{
-    qint32 Id = 0;
-    qint32 Collection = 1; // 1 or 2
-    qint32 Mode = 0;       // 1 gift coupon, 2 amount discount, 3 percent discount
-    double Value = 0.0;
-    double Threshold = 0.0;
-    QString Description;
-    QString Coupon;
-    bool Done = false;
-    bool Given = false;
-};
-
 #pragma pack(push, 1)
 // The customer look-up's record: the search text in, the customer's id and name out.
 struct TCustomerSearch
@@ -171,18 +99,6 @@ struct TCustomerDetailsRec
 };
 static_assert(sizeof(TCustomerDetailsRec) == 491);
 #pragma pack(pop)
-
-// A mix-and-match gift rule valid today.
-struct TGiftRuleRec
-{
-    qint32 Id = 0;
-    qint32 Type = 0;    // 1 amount, 2 percent, 3 free items, 4 items at 0.01, 8 gift price
-    qint32 GroupId = 0; // the group of the free items
-    double Value1 = 0.0;
-    double Value2 = 0.0;
-    QTime Time1;
-    QTime Time2;
-};
 
 // One barcode pattern of the station: codes that start with Prefix carry a
 // weight (kind 1) or a price (kind 2) in characters 8 to 12, times Factor, or
@@ -548,9 +464,7 @@ public:
     qint32 TransDocKind = 0;        // document kind of the current transaction's series
 
     // Promotions valid today and the station's loyalty settings.
-    std::vector<TBonusRec> Bonuses;
-    std::vector<TPresentRec> Presents;
-    std::vector<TGiftRuleRec> GiftRules;
+    TRetailLoyalty Loyalty;
     qint32 CurrentGift = -1;        // index of the gift rule being applied; -1 none
     double MinVisitInterval = 0.0;
     bool AskCustomerDiscount = false;

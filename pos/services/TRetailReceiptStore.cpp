@@ -379,11 +379,11 @@ void TRetailReceiptStore::InsertPresents()
         insert.setParam(QStringLiteral("RP_DESC"), text.left(39));
         insert.execute();
     };
-    for (auto it = m_engine.Presents.rbegin(); it != m_engine.Presents.rend(); ++it) {
+    for (auto it = m_engine.Loyalty.Presents.rbegin(); it != m_engine.Loyalty.Presents.rend(); ++it) {
         if (it->Given && it->Mode == 1)
             write(it->Id, 0, it->Description);
     }
-    for (auto it = m_engine.Bonuses.rbegin(); it != m_engine.Bonuses.rend(); ++it) {
+    for (auto it = m_engine.Loyalty.Bonuses.rbegin(); it != m_engine.Loyalty.Bonuses.rend(); ++it) {
         if (it->Due && it->Type == BonusReward::Coupon)
             write(0, it->Id, it->Description);
     }

@@ -73,7 +73,7 @@ TEST_P(RetailBonusThreshold, ReceiptBonusAsksFromItsThresholdOn)
 {
     const ThresholdCase c = GetParam();
     readCard();
-    engine.Bonuses = {Bonus(BonusMode::ReceiptTotal, BonusReward::Amount, 50.0, 5.0)};
+    engine.Loyalty.Bonuses = {Bonus(BonusMode::ReceiptTotal, BonusReward::Amount, 50.0, 5.0)};
     sellAndSubtotal(c.total);
     if (!c.asked) {
         EXPECT_TRUE(questions.isEmpty()) << questions.join(u'|').toStdString();
@@ -81,7 +81,7 @@ TEST_P(RetailBonusThreshold, ReceiptBonusAsksFromItsThresholdOn)
     }
     EXPECT_EQ(questions, QStringList{QStringLiteral("Να γίνει η έκπτωση 5,00στον πελάτη;")});
     EXPECT_DOUBLE_EQ(engine.Receipt.Status.Receipt.Total, c.total - 5.0) << "the accepted discount is on the total";
-    EXPECT_TRUE(engine.Bonuses[0].Used);
+    EXPECT_TRUE(engine.Loyalty.Bonuses[0].Used);
     play(QStringLiteral("1001[ENTER][SUBTOTAL]"));
     EXPECT_EQ(committedLines(), 3) << "items are sold on after the discount";
     EXPECT_EQ(questions.size(), 1) << "a used rule is not offered again";
@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(Totals, RetailBonusThreshold,
 TEST_F(RetailLoyalty, PointsPerAmountStepAreEarnedAndPrinted)
 {
     readCard();
-    engine.Bonuses = {Bonus(BonusMode::EveryAmount, BonusReward::Points1, 10.0, 2.0)};
+    engine.Loyalty.Bonuses = {Bonus(BonusMode::EveryAmount, BonusReward::Points1, 10.0, 2.0)};
     sellAndSubtotal(35.0);
     EXPECT_DOUBLE_EQ(card().Earned[0], 6.0);
     EXPECT_EQ(engine.CommentText, QStringLiteral("ΚΑΡΤΑ: C100\r\nΠΟΝΤΟΙ ΑΠΟΔ:    6\r\n"));
@@ -104,7 +104,7 @@ TEST_F(RetailLoyalty, PointsPerAmountStepAreEarnedAndPrinted)
 TEST_F(RetailLoyalty, PresentTakenShowsThePointsBeforeAndAfter)
 {
     readCard(90.0, 1);
-    engine.Bonuses = {Bonus(BonusMode::ReceiptTotal, BonusReward::Points1, 0.0, 15.0)};
+    engine.Loyalty.Bonuses = {Bonus(BonusMode::ReceiptTotal, BonusReward::Points1, 0.0, 15.0)};
     TPresentRec present;
     present.Id = 1;
     present.Collection = 1;
@@ -112,7 +112,7 @@ TEST_F(RetailLoyalty, PresentTakenShowsThePointsBeforeAndAfter)
     present.Threshold = 100.0;
     present.Description = QStringLiteral("ΟΜΠΡΕΛΑ");
     present.Coupon = QStringLiteral("ΔΩΡΟ ΟΜΠΡΕΛΑ");
-    engine.Presents = {present};
+    engine.Loyalty.Presents = {present};
     sellAndSubtotal(20.0);
     EXPECT_EQ(questions, QStringList{QStringLiteral("Συμπληρώθηκαν οι πόντοι για δώρο: 100,00ΟΜΠΡΕΛΑ Να αποδοθεί;")});
     EXPECT_DOUBLE_EQ(card().Spent[0], 100.0);
@@ -135,7 +135,7 @@ TEST_F(RetailLoyalty, PresentTakenShowsThePointsBeforeAndAfter)
 TEST_F(RetailLoyalty, OneDiscountPerTypeAndModeAndADeclinedOneIsAskedAgain)
 {
     readCard();
-    engine.Bonuses = {Bonus(BonusMode::ReceiptTotal, BonusReward::Amount, 10.0, 2.0), Bonus(BonusMode::ReceiptTotal, BonusReward::Amount, 20.0, 3.0)};
+    engine.Loyalty.Bonuses = {Bonus(BonusMode::ReceiptTotal, BonusReward::Amount, 10.0, 2.0), Bonus(BonusMode::ReceiptTotal, BonusReward::Amount, 20.0, 3.0)};
     yes = false;
     sellAndSubtotal(50.0);
     EXPECT_EQ(questions.size(), 2);
@@ -144,7 +144,7 @@ TEST_F(RetailLoyalty, OneDiscountPerTypeAndModeAndADeclinedOneIsAskedAgain)
     play(QStringLiteral("[CANCEL][SUBTOTAL]"));
     ASSERT_EQ(questions.size(), 1) << "the first accepted marks its twin used";
     EXPECT_TRUE(questions[0].contains(QStringLiteral("3,00")));
-    EXPECT_TRUE(engine.Bonuses[0].Used && engine.Bonuses[1].Used);
+    EXPECT_TRUE(engine.Loyalty.Bonuses[0].Used && engine.Loyalty.Bonuses[1].Used);
 }
 
 TEST_F(RetailLoyalty, CustomerDiscountIsAskedOnlyWithTheStationSetting)
@@ -174,7 +174,7 @@ TEST_F(RetailLoyalty, BirthdaysOfTheFamilyGiveTheirDiscount)
     c.Birthdays[0] = today;
     c.Birthdays[2] = today + 0.5;
     std::memcpy(engine.Receipt.Status.Customer, &c, sizeof c);
-    engine.Bonuses = {Bonus(BonusMode::Birthday, BonusReward::Amount, 0.0, 3.0)};
+    engine.Loyalty.Bonuses = {Bonus(BonusMode::Birthday, BonusReward::Amount, 0.0, 3.0)};
     sellAndSubtotal(20.0);
     ASSERT_EQ(questions.size(), 1);
     EXPECT_TRUE(questions[0].startsWith(QStringLiteral("Υπάρχουν 2 μέλη"))) << questions[0].toStdString();
@@ -186,7 +186,7 @@ TEST_F(RetailLoyalty, CouponsOfTheReceiptArePrintedPerAmountStep)
     readCard();
     TBonusRec rule = Bonus(BonusMode::EveryAmount, BonusReward::Coupon, 10.0, 1.0);
     rule.Comment = QStringLiteral("ΚΟΥΠΟΝΙ\r\n-10% ΣΤΗΝ ΕΠΟΜΕΝΗ ΑΓΟΡΑ");
-    engine.Bonuses = {rule};
+    engine.Loyalty.Bonuses = {rule};
     QList<qint32> sizes;
     host.OnPrintLines = [&sizes](const TStrList &lines) {
         sizes << lines.Count();
@@ -218,7 +218,7 @@ TEST_F(RetailLoyalty, VisitBonusWaitsForTheIntervalSinceTheLastUse)
         const QDateTime last = now.addSecs(-60 * minutesAgo);
         c.LastUse = double(QDate(1899, 12, 30).daysTo(last.date())) + last.time().msecsSinceStartOfDay() / 86400000.0;
         std::memcpy(engine.Receipt.Status.Customer, &c, sizeof c);
-        engine.Bonuses = {rule};
+        engine.Loyalty.Bonuses = {rule};
         play(QStringLiteral("1001[ENTER][SUBTOTAL]"));
         return questions.size();
     };
@@ -309,7 +309,7 @@ protected:
         gift.Type = type;
         gift.GroupId = 2;
         gift.Value1 = value;
-        engine.GiftRules = {gift};
+        engine.Loyalty.GiftRules = {gift};
     }
 
     qint32 linesOfKind(SaleLineKind kind) const

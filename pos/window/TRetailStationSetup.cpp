@@ -260,7 +260,7 @@ void LoadGifts(fb::Transaction &own, T_Retail &engine)
         r.Value2 = rule.Double("GF_VAL2");
         r.Time1 = rule.Time("GF_TIME1");
         r.Time2 = rule.Time("GF_TIME2");
-        engine.GiftRules.push_back(r);
+        engine.Loyalty.GiftRules.push_back(r);
     }
     fb::Query details(&own, QStringLiteral(
         "SELECT GD.* FROM GIFTDETAIL GD JOIN GIFT G ON GD.GF_ID = G.GF_ID "
@@ -370,7 +370,7 @@ void LoadBonuses(fb::Transaction &own, T_Retail &engine)
         rule.Value = b.Data;
         rule.Text = b.Comment;
         engine.BonusRules.push_back(rule);
-        engine.Bonuses.push_back(b);
+        engine.Loyalty.Bonuses.push_back(b);
     }
 }
 
@@ -389,7 +389,7 @@ void LoadPresents(fb::Transaction &own, T_Retail &engine)
         p.Threshold = row.Double("PR_DATA");
         p.Description = row.Text("PR_DESC").left(29);
         p.Coupon = row.Text("PR_COMMENT").left(255);
-        engine.Presents.push_back(p);
+        engine.Loyalty.Presents.push_back(p);
     }
 }
 

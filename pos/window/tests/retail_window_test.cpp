@@ -333,8 +333,8 @@ TEST_F(StationSetupTest, BonusDaysIgnoreOtherCharactersAndALoyaltyPrefixAddsItsR
     Exec(QStringLiteral("INSERT INTO BARCODE (BR_ID, BR_CODE, BR_TYPE, BR_DATA) VALUES (1, '', 1, 1)"));
     Exec(QStringLiteral("INSERT INTO BARCODE (BR_ID, BR_CODE, BR_TYPE, BR_DATA) VALUES (2, '28', 1, 0.001)"));
     load();
-    ASSERT_EQ(engine.Bonuses.size(), 1u);
-    const TBonusRec &rule = engine.Bonuses[0];
+    ASSERT_EQ(engine.Loyalty.Bonuses.size(), 1u);
+    const TBonusRec &rule = engine.Loyalty.Bonuses[0];
     EXPECT_EQ(rule.Weekdays, (std::array<bool, 7>{true, false, true, false, false, false, true}));
     EXPECT_DOUBLE_EQ(rule.Value, 0.0) << "mode 1 clears the value";
     EXPECT_DOUBLE_EQ(rule.Data, 1.0) << "mode 1 of type 1 rewards one";
@@ -787,7 +787,7 @@ protected:
         present.Mode = 1;
         present.Given = true;
         present.Description = QStringLiteral("Δώρο");
-        engine.Presents.push_back(present);
+        engine.Loyalty.Presents.push_back(present);
     }
 
     TReceiptSaveResult save()
