@@ -71,9 +71,37 @@ void SetUpGifts(T_Retail &engine, const Catalogue &catalogue)
     percent.Id = 2;
     percent.Type = 2;
     percent.Value1 = 5.0;
-    engine.GiftRules = {amount, percent};
+    engine.Loyalty.GiftRules = {amount, percent};
     engine.DeviceOptions = 4 | 8; // a gift discount reaches back past the other rule's line
 }
+
+// The window of the benchmark: every request succeeds (no receipt open on the
+// device), keys go nowhere, items come from the catalogue.
+struct CatalogueHost final : TRetailHost
+{
+    explicit CatalogueHost(const Catalogue &catalogue)
+        : catalogue(catalogue)
+    {
+    }
+    bool Answers(RetailHostCall call) const override
+    {
+        return call == RetailHostCall::Command || call == RetailHostCall::SendKeys;
+    }
+    qint32 Command(const QString &, RetailRequest code, const TRetailRequestLine *) override
+    {
+        return code == RetailRequest::DeviceReceiptOpen ? 0 : 1;
+    }
+    bool SendKeys(const QString &) override { return true; }
+    qint32 FindItem(const QString &code, qint32, TItemRec &item) override
+    {
+        const auto it = catalogue.items.constFind(code);
+        if (it == catalogue.items.cend())
+            return -1;
+        item = *it;
+        return 1;
+    }
+    const Catalogue &catalogue;
+};
 
 // One receipt of as many lines as the catalogue has items; the engine time in nanoseconds.
 qint64 RunReceipt(const Catalogue &catalogue, const QString &folder, bool gifts = false)
@@ -83,17 +111,8 @@ qint64 RunReceipt(const Catalogue &catalogue, const QString &folder, bool gifts 
         SetUpGifts(engine, catalogue);
     engine.VatTable[1] = {QChar(u'Α'), 24};
     engine.JournalPath = QDir(folder).filePath(QStringLiteral("hestova-bench-tmprec.dat"));
-    engine.OnCommand = [](const QString &, RetailRequest code, const TSalesRec *) {
-        return code == RetailRequest::DeviceReceiptOpen ? 0 : 1;
-    };
-    engine.OnSendKeys = [](const QString &) { return true; };
-    engine.OnFindItem = [&catalogue](const QString &code, qint32, TItemRec &item) {
-        const auto it = catalogue.items.constFind(code);
-        if (it == catalogue.items.cend())
-            return -1;
-        item = *it;
-        return 1;
-    };
+    CatalogueHost host(catalogue);
+    engine.SetHost(&host);
     engine.SetState(RetailState::Closed);
     engine.SetState(RetailState::Free);
     QElapsedTimer timer;
@@ -101,7 +120,7 @@ qint64 RunReceipt(const Catalogue &catalogue, const QString &folder, bool gifts 
     for (const QString &macro : catalogue.macros)
         engine.PlayMacro(macro);
     const qint64 elapsed = timer.nsecsElapsed();
-    benchmark::DoNotOptimize(engine.Status.Receipt.Total);
+    benchmark::DoNotOptimize(engine.Receipt.Status.Receipt.Total);
     engine.DeleteJournal();
     return elapsed;
 }

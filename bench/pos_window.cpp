@@ -62,6 +62,32 @@ const QString LookupSql = QStringLiteral(
     "JOIN ITEM IT ON IT.IT_ID=I1.IT_ID AND ((IT.IT_ACTIVE<>'I') OR (IT.IT_ACTIVE IS NULL)) "
     "WHERE IT_BARCODE = :CODE AND IP_ID =(SELECT IP_ID FROM GETPRICE (I1.IT_BARCODE,0,:ACC_PRICEID))");
 
+// The window of the sale-line benchmark: requests go to the base layer, keys
+// nowhere, items through the item finder.
+struct FinderHost final : TRetailHost
+{
+    FinderHost(TRetailRequestLayer &layer, TRetailItemFinder &finder)
+        : layer(layer)
+        , finder(finder)
+    {
+    }
+    bool Answers(RetailHostCall call) const override
+    {
+        return call == RetailHostCall::Command || call == RetailHostCall::SendKeys;
+    }
+    qint32 Command(const QString &text, RetailRequest code, const TRetailRequestLine *line) override
+    {
+        return layer.RetailCommand(text, code, line);
+    }
+    bool SendKeys(const QString &) override { return true; }
+    qint32 FindItem(const QString &code, qint32 mode, TItemRec &item) override
+    {
+        return finder.Find(code, mode, {}, item, {});
+    }
+    TRetailRequestLayer &layer;
+    TRetailItemFinder &finder;
+};
+
 void BM_SaleLine(benchmark::State &state)
 {
     SalesDatabase db;
@@ -70,16 +96,13 @@ void BM_SaleLine(benchmark::State &state)
     TRetailWindow window;
     T_Retail engine;
     TRetailBaseRequests base(engine, &driver, window);
-    base.AttachTo(engine);
     engine.VatTable[1] = {QChar(u'A'), 24};
     engine.JournalPath = QDir(QStringLiteral("/dev/shm")).exists()
                              ? QStringLiteral("/dev/shm/hestova-pos-window-bench.dat")
                              : QDir::temp().filePath(QStringLiteral("hestova-pos-window-bench.dat"));
-    engine.OnSendKeys = [](const QString &) { return true; };
     TRetailItemFinder finder(db.transaction);
-    engine.OnFindItem = [&finder](const QString &code, qint32 mode, TItemRec &item) {
-        return finder.Find(code, mode, {}, item, {});
-    };
+    FinderHost host(base, finder);
+    engine.SetHost(&host);
     engine.SetState(RetailState::Closed);
     engine.SetState(RetailState::Free);
     fb::Query bare(&db.transaction, LookupSql);
@@ -88,7 +111,7 @@ void BM_SaleLine(benchmark::State &state)
     RunRatio(state,
              [&] {
                  engine.PlayMacro(QString::number(100001 + n % 2000) + QStringLiteral("[ENTER]"));
-                 return engine.Status.Receipt.Total;
+                 return engine.Receipt.Status.Receipt.Total;
              },
              [&] {
                  bare.setParam(QStringLiteral("CODE"), QString::number(100001 + n % 2000));
@@ -114,7 +137,7 @@ void BM_SaveReceipt(benchmark::State &state)
 {
     SalesDatabase db;
     T_Retail engine;
-    TReceiptRec &receipt = engine.Status.Receipt;
+    TReceiptRec &receipt = engine.Receipt.Status.Receipt;
     receipt.ReceiptDate = TRetailBaseRequests::ToDayNumber(QDateTime::currentDateTime());
     receipt.TransSeries = 50;
     receipt.Fiscal = 1;
@@ -134,7 +157,7 @@ void BM_SaveReceipt(benchmark::State &state)
         line->rec.NetAmount = 1.01;
         line->rec.VatCode = 'A';
         line->rec.VatRate = 24;
-        engine.SaleLines.push_back(std::move(line));
+        engine.Receipt.SaleLines.push_back(std::move(line));
     }
     TPayLineRec payment{};
     payment.Committed = 1;
@@ -142,7 +165,7 @@ void BM_SaveReceipt(benchmark::State &state)
     payment.CurrencyAmount = 25.0;
     payment.PmId = 1;
     payment.PayKind = 41;
-    engine.PaymentLines.push_back(payment);
+    engine.Receipt.PaymentLines.push_back(payment);
     TRetailReceiptStore store(db.transaction, engine);
     store.SiteNumber = 1;
 

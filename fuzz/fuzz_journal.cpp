@@ -30,10 +30,17 @@ void WriteAll(const QString &path, const QByteArray &bytes)
         std::abort();
 }
 
+// A window that answers every request with 0.
+struct SilentHost final : TRetailHost
+{
+    bool Answers(RetailHostCall call) const override { return call == RetailHostCall::Command; }
+};
+
 void Wire(T_Retail &engine, const QString &path)
 {
+    static SilentHost host;
     engine.JournalPath = path;
-    engine.OnCommand = [](const QString &, RetailRequest, const TSalesRec *) { return 0; };
+    engine.SetHost(&host);
     engine.VatTable[1] = {QChar(u'Α'), 24};
 }
 
@@ -80,12 +87,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         line->rec.Committed = 1;
         line->rec.Quantity = 1;
         line->rec.Price = 1;
-        engine.SaleLines.push_back(std::move(line));
+        engine.Receipt.SaleLines.push_back(std::move(line));
         engine.RecalcReceiptTotals();
-        engine.WriteJournal(JournalRecord::SaleLine, qint32(engine.SaleLines.size() - 1), -1);
+        engine.WriteJournal(JournalRecord::SaleLine, qint32(engine.Receipt.SaleLines.size() - 1), -1);
         T_Retail again;
         Wire(again, path);
-        if (!again.ReadJournal() || again.SaleLines.size() != engine.SaleLines.size())
+        if (!again.ReadJournal() || again.Receipt.SaleLines.size() != engine.Receipt.SaleLines.size())
             std::abort();
     }
     // A damaged journal is kept beside the journal; the reader never deletes one.

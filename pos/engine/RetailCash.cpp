@@ -19,7 +19,7 @@ using S = RetailState;
 
 void T_Retail::CashFunction(qint32 kind)
 {
-    const qint32 state = OnGetCashState ? OnGetCashState(kind) : 0;
+    const qint32 state = Host().GetCashState(kind);
     if (state == -1 || CashSeriesUser == -1)
         return;
     if (state > 0) {
@@ -58,7 +58,7 @@ void T_Retail::CashFunction(qint32 kind)
     case 1: SetMessage(tr("Άνοιγμα Ταμείου"), tr("ΠΟΣΟ:"), QString(), 0, prompt); break;
     case 2: SetMessage(tr("Κατάθεση μετρητών"), tr("ΠΟΣΟ:"), QString(), 0, prompt); break;
     case 3: SetMessage(tr("Ανάληψη μετρητών"), tr("ΠΟΣΟ:"), QString(), 0, prompt); break;
-    default: amount = OnGetCashTotal ? OnGetCashTotal(Status.UserLevel) : 0.0; break;
+    default: amount = Host().GetCashTotal(Receipt.Status.UserLevel); break;
     }
     if (!InputText.isEmpty() && !ParseKeysNumber(InputText, amount))
         amount = 0.0;
@@ -86,7 +86,7 @@ void T_Retail::CashFunction(qint32 kind)
     AddCashReportHeader(title, lines);
     lines.Add(FormatNumber(LineWidth, CurrencyDecimals, amount));
 
-    TReceiptRec &receipt = Status.Receipt;
+    TReceiptRec &receipt = Receipt.Status.Receipt;
     receipt.TransSeries = series->SeriesId;
     receipt.Total = amount;
     receipt.ReceiptNo.setText(QStringLiteral("000001"));
@@ -99,8 +99,8 @@ void T_Retail::CashFunction(qint32 kind)
     payment.Value = amount;
     payment.PmId = series->PayModeId;
     payment.PayKind = kind;
-    PaymentLines.push_back(payment);
-    receipt.PaymentCount = qint32(PaymentLines.size());
+    Receipt.PaymentLines.push_back(payment);
+    receipt.PaymentCount = qint32(Receipt.PaymentLines.size());
     receipt.Paid = amount;
     if (!ReceiptSaved)
         StoreReceipt(true);
@@ -108,10 +108,9 @@ void T_Retail::CashFunction(qint32 kind)
     ResetReceipt();
 
     T_RMessage message;
-    if (OnCashReport && OnCashReport(message, lines, kind) && kind == 4)
+    if (Host().CashReport(message, lines, kind) && kind == 4)
         kind = 5;
-    if (OnPrintLines)
-        OnPrintLines(lines);
+    Host().PrintLines(lines);
     DeviceRequest(RetailRequest::OpenDrawer);
     if (kind == 5) {
         DeviceRequest(RetailRequest::XReport);
@@ -126,7 +125,7 @@ void T_Retail::DayClosing(qint32 step)
     const QString title = tr("ΚΛΕΙΣΙΜΟ ΗΜΕΡΑΣ");
     switch (step) {
     case 1:
-        if (Status.State != S::Closed && Status.State != S::DayClosing) {
+        if (Receipt.Status.State != S::Closed && Receipt.Status.State != S::DayClosing) {
             Request(RetailRequest::ShutdownBegin, QString());
             return;
         }
@@ -134,7 +133,7 @@ void T_Retail::DayClosing(qint32 step)
             SetState(S::DayClosing);
         return;
     case 2:
-        if (Status.State != S::DayClosing)
+        if (Receipt.Status.State != S::DayClosing)
             return;
         ShowPrompt(title, title, tr("ΑΠΟΣΤΟΛΗ Ζ"), true, true);
         if (Request(RetailRequest::ShutdownSoftZ) == 1)
@@ -142,7 +141,7 @@ void T_Retail::DayClosing(qint32 step)
         ShowPrompt(title, title, QString(), true, true);
         return;
     case 3:
-        if (Status.State != S::DayClosing)
+        if (Receipt.Status.State != S::DayClosing)
             return;
         ShowPrompt(title, title, tr("ΕΚΔΟΣΗ Z-Report"), true, true);
         if (DeviceRequest(RetailRequest::ShutdownZReport))
@@ -151,7 +150,7 @@ void T_Retail::DayClosing(qint32 step)
             ShowPrompt(title, title, QString(), true, true);
         return;
     case 4:
-        if (Status.State == S::DayClosing)
+        if (Receipt.Status.State == S::DayClosing)
             SetState(S::Closed);
         return;
     default:

@@ -7,8 +7,8 @@
 // tables hold the key codes, and every sales window layer answers the requests
 // by number.
 
-// The requests the engine sends to its window through OnCommand. The answer is
-// above 0 for success; 0 also means that no window layer handles the request.
+// The requests the engine sends to its window through its host (TRetailHost::Command).
+// The answer is above 0 for success; 0 also means that no window layer handles the request.
 enum class RetailRequest : quint8 {
     Enter = 0,              // DATA, ENTER: the input is accepted
     Tab = 1,

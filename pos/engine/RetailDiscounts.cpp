@@ -39,11 +39,11 @@ bool T_Retail::DiscountFits(const TSalesRec &line, bool percent, double value) c
 
 qint32 T_Retail::FindDiscountTarget(const QString &code, bool percent, double value) const
 {
-    const qint32 count = qint32(SaleLines.size());
+    const qint32 count = qint32(Receipt.SaleLines.size());
     const auto hasQuantity = [](const TSalesRec &r) { return SignWithTolerance(r.Quantity - r.VoidedQuantity) > 0; };
     if (!code.isEmpty()) {
         for (qint32 i = count - 1; i >= 1; --i) {
-            const TSalesRec &r = SaleLines[std::size_t(i - 1)]->rec;
+            const TSalesRec &r = Receipt.SaleLines[std::size_t(i - 1)]->rec;
             if (!r.Committed || r.Kind != SaleLineKind::Sale || r.Code.text() != code || !hasQuantity(r)
                 || !DiscountFits(r, percent, value))
                 continue;
@@ -56,7 +56,7 @@ qint32 T_Retail::FindDiscountTarget(const QString &code, bool percent, double va
     qint32 named = 0;
     bool passedDiscounts = false;
     for (qint32 i = count; i >= 1; --i) {
-        const TSalesRec &r = SaleLines[std::size_t(i - 1)]->rec;
+        const TSalesRec &r = Receipt.SaleLines[std::size_t(i - 1)]->rec;
         if (!r.Committed)
             continue;
         if (r.Kind == SaleLineKind::Sale) {
@@ -79,25 +79,25 @@ qint32 T_Retail::FindDiscountTarget(const QString &code, bool percent, double va
 
 void T_Retail::ApplyDiscount(qint32 mode)
 {
-    const bool totalScope = mode >= 21 || (mode <= 3 && Status.State == S::Subtotal);
+    const bool totalScope = mode >= 21 || (mode <= 3 && Receipt.Status.State == S::Subtotal);
     if (mode <= 3)
         DiscountInProgress = true;
     bool backToSubtotal = false;
-    if (Status.State != S::Sales) {
-        if (Status.State == S::Subtotal && DiscountInProgress && BackToSubtotal)
+    if (Receipt.Status.State != S::Sales) {
+        if (Receipt.Status.State == S::Subtotal && DiscountInProgress && BackToSubtotal)
             backToSubtotal = true;
         SetState(S::Sales);
-        if (OnSendKeys)
-            OnSendKeys(InputText);
+        if (HostAnswers(RetailHostCall::SendKeys))
+            Host().SendKeys(InputText);
     }
     const auto refuse = [this] {
         Notify(tr("Η έκπτωση δεν μπορεί να πραγματοποιηθεί"), tr("ΜΗ ΕΠΙΤΡΕΠΤΗ ΕΚΠΤΩΣΗ"), QString(), 2);
     };
     // The steps up to the commit; false when the discount ends without a line.
     const auto run = [&](qint32 &target, double &percent) -> bool {
-        if (!CurrentLine())
+        if (!Receipt.CurrentLine())
             BeginNewLine();
-        TSaleLine *current = CurrentLine();
+        TSaleLine *current = Receipt.CurrentLine();
         if (!current)
             return false;
         const TSalesRec pending = current->rec;
@@ -107,7 +107,7 @@ void T_Retail::ApplyDiscount(qint32 mode)
         TSalesRec &r = current->rec;
         const bool percentMode = mode % 10 == 3;
         if (totalScope) {
-            const double total = Status.Receipt.Total;
+            const double total = Receipt.Status.Receipt.Total;
             if (ZeroTotalForbidden && SignWithTolerance(total) == 0) {
                 Notify(tr("Μηδενικό σύνολο"), tr("ΜΗΔΕΝΙΚΟ ΣΥΝΟΛΟ"), QString(), 1);
                 return false;
@@ -157,20 +157,20 @@ void T_Retail::ApplyDiscount(qint32 mode)
             }
             r.Description.setText(QString(description + title).left(39));
             r.Kind = SaleLineKind::TotalDiscount;
-            UpdateSaleLine(Status.Receipt.SaleCount, pending);
+            UpdateSaleLine(Receipt.Status.Receipt.SaleCount, pending);
             return v != 0.0;
         }
         if (!r.Committed && IsPendingDiscountKind(r.Kind)) {
             const qint32 n = FindDiscountTarget(KeyCodesToText(InputText), pending.IsPercent, pending.Price);
             const bool zeroValue = n > 0 && !pending.IsPercent
-                && SignWithTolerance(SaleLines[std::size_t(n - 1)]->rec.Value) == 0;
+                && SignWithTolerance(Receipt.SaleLines[std::size_t(n - 1)]->rec.Value) == 0;
             if (n == -1 || zeroValue) {
                 refuse();
                 RefreshReceipt();
                 ShowStatePrompt();
                 return false;
             }
-            const TSaleLine &line = *SaleLines[std::size_t(n - 1)];
+            const TSaleLine &line = *Receipt.SaleLines[std::size_t(n - 1)];
             r = line.rec;
             current->giftLinks.clear();
             current->color = line.color;
@@ -192,7 +192,7 @@ void T_Retail::ApplyDiscount(qint32 mode)
             r.DiscountOf = n;
             r.Kind = CompletedKind(pending.Kind);
             target = n;
-            UpdateSaleLine(Status.Receipt.SaleCount, pending);
+            UpdateSaleLine(Receipt.Status.Receipt.SaleCount, pending);
             return true;
         }
         if (InputText.isEmpty())
@@ -207,20 +207,20 @@ void T_Retail::ApplyDiscount(qint32 mode)
             : mode == 6         ? K::PendingGiftDiscount
                                 : K::PendingDiscount;
         ShowStatePrompt();
-        UpdateSaleLine(Status.Receipt.SaleCount, pending);
+        UpdateSaleLine(Receipt.Status.Receipt.SaleCount, pending);
         return false;
     };
     qint32 target = 0;
     double percent = 0.0;
     if (run(target, percent) && CommitLine(true)) {
         if (totalScope) {
-            if (OnSplitDiscount)
-                OnSplitDiscount(-1, percent);
-        } else if (target > 0 && !SaleLines[std::size_t(target - 1)]->components.isEmpty() && OnSplitDiscount) {
+            if (HostAnswers(RetailHostCall::SplitDiscount))
+                Host().SplitDiscount(-1, percent);
+        } else if (target > 0 && !Receipt.SaleLines[std::size_t(target - 1)]->components.isEmpty() && HostAnswers(RetailHostCall::SplitDiscount)) {
             T_RMessage question;
             SetMessage(tr("Να γίνει επιμερισμός της έκπτωσης στα υλικά; "), QString(), QString(), 1, question);
             if (!AskSplitDiscount || Ask(question, 2))
-                OnSplitDiscount(target, percent);
+                Host().SplitDiscount(target, percent);
         }
     }
     if (backToSubtotal)

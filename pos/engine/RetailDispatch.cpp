@@ -326,9 +326,9 @@ void T_Retail::ProcessKey(qint32 code)
 {
     if (code == 0)
         return;
-    if (Status.State == S::Change)
+    if (Receipt.Status.State == S::Change)
         SetState(S::Free);
-    if (Status.State == S::Free)
+    if (Receipt.Status.State == S::Free)
         BeginNewLine();
     switch (code) {
     case RetailKey::Backspace: ExecuteCommand(QStringLiteral("BACKSPACE")); return;
@@ -342,9 +342,9 @@ void T_Retail::ProcessKey(qint32 code)
     case RetailKey::Shift: m_shift = true; return;
     default: break;
     }
-    if (!OnSendKeys)
+    if (!HostAnswers(RetailHostCall::SendKeys))
         return;
-    if ((Status.State == S::Subtotal || Status.State == S::Payment) && code == RetailKey::KeypadDecimal)
+    if ((Receipt.Status.State == S::Subtotal || Receipt.Status.State == S::Payment) && code == RetailKey::KeypadDecimal)
         code = RetailKey::Comma;
     QString typed;
     if (m_shift)
@@ -355,11 +355,11 @@ void T_Retail::ProcessKey(qint32 code)
     if (m_echo)
         EchoInput();
     Request(RetailRequest::TillBusy);
-    if (Status.State != S::External && code == RetailKey::Equals) {
+    if (Receipt.Status.State != S::External && code == RetailKey::Equals) {
         CalcMode = true;
         ShowDisplayLine(1, QCoreApplication::translate("T_Retail", "ΥΠΟΛΟΓΙΣΜΟΣ :"));
     }
-    OnSendKeys(typed);
+    Host().SendKeys(typed);
 }
 
 void T_Retail::ExecuteCommand(const QString &rawName)
@@ -370,7 +370,7 @@ void T_Retail::ExecuteCommand(const QString &rawName)
     const CommandEntry *command = FindCommand(name);
     if (!command)
         RunCancel();
-    else if (command->handler == H::Refund && Status.State == S::Free)
+    else if (command->handler == H::Refund && Receipt.Status.State == S::Free)
         // A refund turns a line of the receipt under way; with nothing sold yet the
         // bare number would not tell the cashier what to do instead.
         RefuseInState(QCoreApplication::translate(
@@ -407,8 +407,7 @@ void T_Retail::ExecuteCommand(const QString &rawName)
         case H::Disconnect: Request(RetailRequest::Disconnect); break;
         case H::Delete:
             Request(RetailRequest::DeleteOrder);
-            if (OnOrdersPolling)
-                OnOrdersPolling(1);
+            Host().OrdersPolling(1);
             break;
         case H::Menu: Request(RetailRequest::Menu); break;
         case H::Control: Request(RetailRequest::Control); break;
@@ -436,7 +435,7 @@ void T_Retail::ExecuteCommand(const QString &rawName)
         case H::CashFunction: CashFunction(command->argument); break;
         case H::DayClosing: DayClosing(command->argument); break;
         case H::Cash:
-            if (Status.State == S::Subtotal || Status.State == S::Payment)
+            if (Receipt.Status.State == S::Subtotal || Receipt.Status.State == S::Payment)
                 Pay(-1);
             else if (!InputText.isEmpty())
                 RefuseInState();
@@ -476,18 +475,18 @@ void T_Retail::ExecuteCommand(const QString &rawName)
         }
         case H::Materials:
             Request(RetailRequest::EditMaterials,
-                InputText.isEmpty() ? QString::number(Status.Receipt.SaleCount) : InputText);
+                InputText.isEmpty() ? QString::number(Receipt.Status.Receipt.SaleCount) : InputText);
             break;
         case H::CouponPrint:
             Request(RetailRequest::CouponPrint);
             SetInputText(QString());
             break;
         case H::ResendAll:
-            if (OnCloseEftBatch) {
+            {
                 qint32 terminal = 1;
                 if (!ParseKeysInteger(InputText, terminal))
                     terminal = 1;
-                OnCloseEftBatch(terminal);
+                Host().CloseEftBatch(terminal);
             }
             break;
         case H::AddOn:
@@ -510,7 +509,7 @@ void T_Retail::ExecuteCommand(const QString &rawName)
 
 bool T_Retail::CheckCommandAllowed(qint32 right, quint32 mask)
 {
-    const quint8 state = quint8(Status.State);
+    const quint8 state = quint8(Receipt.Status.State);
     const bool stateOk = mask == 0 || (state <= 31 && (mask & (1u << state)) != 0);
     if (stateOk) {
         bool answer = true;
@@ -519,17 +518,17 @@ bool T_Retail::CheckCommandAllowed(qint32 right, quint32 mask)
                            QCoreApplication::translate("T_Retail", "ΑΔΥΝΑΤΗ ΕΓΚΡΙΣΗ"));
             answer = false;
         }
-        if (Status.State == S::Change)
+        if (Receipt.Status.State == S::Change)
             SetState(S::Free);
-        if (Status.State == S::Free)
+        if (Receipt.Status.State == S::Free)
             BeginNewLine();
         return answer;
     }
-    if (Status.State == S::External)
+    if (Receipt.Status.State == S::External)
         return false;
-    if (Status.State == S::Sales)
+    if (Receipt.Status.State == S::Sales)
         RefreshReceipt();
-    else if (Status.State == S::Payment)
+    else if (Receipt.Status.State == S::Payment)
         LeavePayment();
     RefuseInState();
     return false;
@@ -538,7 +537,7 @@ bool T_Retail::CheckCommandAllowed(qint32 right, quint32 mask)
 void T_Retail::RefuseInState(const QString &reason)
 {
     QString text = QCoreApplication::translate("T_Retail", "H εντολή δεν μπορεί να εκτελεστεί (%1)")
-                       .arg(100 + quint8(Status.State));
+                       .arg(100 + quint8(Receipt.Status.State));
     if (!reason.isEmpty())
         text += QStringLiteral("\r\n") + reason;
     RefusedMessage(text, QCoreApplication::translate("T_Retail", "ΛΑΝΘΑΣΜΕΝΗ ΕΝΤΟΛΗ"));
@@ -575,54 +574,32 @@ bool T_Retail::RightGranted(qint32 right)
     const auto granted = [record](qint32 level) {
         return level == 0 || (level >= 1 && level <= 3 && record->Denied[std::size_t(level - 1)] == 0);
     };
-    if (granted(Status.UserLevel))
+    if (granted(Receipt.Status.UserLevel))
         return true;
     // The operator's group lacks the right (or the operator has no known group):
     // a supervisor, or an operator of a group that holds it, may approve.
     qint32 approver = -1;
-    if (!OnAuthorize || !OnAuthorize(approver))
+    if (!Host().Authorize(approver))
         return false;
     return granted(approver);
 }
 
 bool T_Retail::FindVatSlot(const QString &text, qint32 &index) const
 {
-    index = 0;
-    if (text.isEmpty())
-        return false;
-    QChar c = text.at(0);
-    if (c.unicode() == 0)
-        return true;
-    const QChar first = VatTable[1].Letter;
-    const auto shift = [&](char16_t from, char16_t to) {
-        if (c.unicode() >= from && c.unicode() <= to) {
-            c = QChar(first.unicode() + (c.unicode() - from));
-            return true;
-        }
-        return false;
-    };
-    shift(u'a', u'h') || shift(u'A', u'H') || shift(u'1', u'8') || shift(u'Α', u'Θ') || shift(u'α', u'θ');
-    for (qint32 slot = 1; slot <= 8; ++slot) {
-        if (VatTable[std::size_t(slot)].Letter == c) {
-            index = slot;
-            return true;
-        }
-    }
-    return false;
+    return FindVatSlotIn(VatTable, text, index);
 }
 
 void T_Retail::RunCancel()
 {
     CalcMode = false;
-    if (Status.State != S::External)
+    if (Receipt.Status.State != S::External)
         RestorePrompt();
     SetInputText(QString());
-    switch (Status.State) {
+    switch (Receipt.Status.State) {
     case S::Free:
     case S::Sales:
         RefreshReceipt();
-        if (OnOrdersPolling)
-            OnOrdersPolling(1);
+        Host().OrdersPolling(1);
         break;
     case S::Subtotal:
         SetState(S::Sales);
@@ -661,7 +638,7 @@ void T_Retail::RunCancel()
 
 void T_Retail::RunData()
 {
-    switch (Status.State) {
+    switch (Receipt.Status.State) {
     case S::Closed:
         if (InputText.isEmpty())
             break;
@@ -693,11 +670,11 @@ void T_Retail::RunClear()
 
 void T_Retail::RunUpDown(bool up)
 {
-    if (Status.State == S::GiftCode) {
+    if (Receipt.Status.State == S::GiftCode) {
         StepGift(up ? -1 : 1);
         return;
     }
-    if (Status.State == S::Function) {
+    if (Receipt.Status.State == S::Function) {
         StepFunction(up ? -1 : 1);
         return;
     }

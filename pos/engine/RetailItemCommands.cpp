@@ -35,17 +35,17 @@ qint32 PendingDiscountMode(SaleLineKind kind)
 
 void T_Retail::LeaveSubtotalForLine()
 {
-    if (Status.State != S::Subtotal)
+    if (Receipt.Status.State != S::Subtotal)
         return;
     const QString input = InputText;
     SetState(S::Sales);
-    if (OnSendKeys && !input.isEmpty())
-        OnSendKeys(input);
+    if (HostAnswers(RetailHostCall::SendKeys) && !input.isEmpty())
+        Host().SendKeys(input);
 }
 
 void T_Retail::RunEnter()
 {
-    switch (Status.State) {
+    switch (Receipt.Status.State) {
     case S::Closed:
         if (!InputText.isEmpty())
             OperatorDialog();
@@ -60,15 +60,15 @@ void T_Retail::RunEnter()
         } else {
             Request(RetailRequest::Enter, InputText);
             // A line the window filled in its own editor is committed.
-            const TSaleLine *line = CurrentLine();
+            const TSaleLine *line = Receipt.CurrentLine();
             if (line && !line->rec.Committed && line->rec.Code.length > 0)
                 CommitLine(false);
         }
         break;
     case S::Subtotal:
     case S::Payment:
-        if (InputMode == 6 && !PaymentLines.empty())
-            Pay(PaymentLines.back().PmCode);
+        if (InputMode == 6 && !Receipt.PaymentLines.empty())
+            Pay(Receipt.PaymentLines.back().PmCode);
         else
             Request(RetailRequest::Enter, InputText);
         break;
@@ -95,18 +95,18 @@ void T_Retail::RunEnter()
 
 void T_Retail::RunItemCode()
 {
-    if (Status.State == S::VerifyPrice) {
+    if (Receipt.Status.State == S::VerifyPrice) {
         RunVerifyPrice();
         return;
     }
-    if (Status.State == S::Subtotal) {
+    if (Receipt.Status.State == S::Subtotal) {
         SetState(S::Sales);
         if (GridWindow)
             Request(RetailRequest::ItemCode, InputText);
     }
-    if (!CurrentLine())
+    if (!Receipt.CurrentLine())
         BeginNewLine();
-    TSaleLine *line = CurrentLine();
+    TSaleLine *line = Receipt.CurrentLine();
     if (!line)
         return;
     if (!line->rec.Committed && line->rec.Kind == SaleLineKind::Void) {
@@ -121,9 +121,9 @@ void T_Retail::RunItemCode()
         return;
     bool found = false;
     QString code;
-    if (!(OnGetEditorCode && OnGetEditorCode(found, code) && found))
+    if (!(Host().GetEditorCode(found, code) && found))
         code = KeyCodesToText(InputText);
-    const qint32 result = SellCode(code, qint32(SaleLines.size()));
+    const qint32 result = SellCode(code, qint32(Receipt.SaleLines.size()));
     if (result == 2) {
         RefreshReceipt();
         return;
@@ -134,8 +134,8 @@ void T_Retail::RunItemCode()
         RunCancel();
         return;
     }
-    TSaleLine *filled = CurrentLine();
-    if (Status.State == S::GiftCode) {
+    TSaleLine *filled = Receipt.CurrentLine();
+    if (Receipt.Status.State == S::GiftCode) {
         if (!filled || !IsItemInGiftGroup(*filled, CurrentGiftGroup)) {
             Notify(tr("Το είδος δεν βρέθηκε στα δώρα."), tr("ΤΟ ΕΙΔΟΣ ΔΕΝ ΒΡΕΘΗΚΕ"), tr("ΣΤΑ ΔΩΡΑ"), 1);
             RunCancel();
@@ -144,18 +144,18 @@ void T_Retail::RunItemCode()
         if (CurrentGiftType == 4) {
             const TSalesRec backup = filled->rec;
             filled->rec.Price = 0.01;
-            UpdateSaleLine(Status.Receipt.SaleCount, backup);
+            UpdateSaleLine(Receipt.Status.Receipt.SaleCount, backup);
         }
     }
-    const bool inGiftSelection = Status.State == S::GiftCode;
-    const qint32 sold = Status.Receipt.SaleCount;
+    const bool inGiftSelection = Receipt.Status.State == S::GiftCode;
+    const qint32 sold = Receipt.Status.Receipt.SaleCount;
     if (!CommitLine(false)) {
-        if (!LineHeldByWindow && !SaleLines.empty() && SaleLines.back().get() == filled && !filled->rec.Committed)
+        if (!LineHeldByWindow && !Receipt.SaleLines.empty() && Receipt.SaleLines.back().get() == filled && !filled->rec.Committed)
             RefreshReceipt();
         return;
     }
     AfterItemSold(sold);
-    const TSalesRec &r = SaleLines[std::size_t(sold - 1)]->rec;
+    const TSalesRec &r = Receipt.SaleLines[std::size_t(sold - 1)]->rec;
     if (inGiftSelection && r.IsGiftLine)
         FinishGiftLine(sold);
     else if (r.Kind == SaleLineKind::Sale && !GiftsOff)
@@ -164,7 +164,7 @@ void T_Retail::RunItemCode()
 
 void T_Retail::FinishGiftLine(qint32 n)
 {
-    const TSalesRec line = SaleLines[std::size_t(n - 1)]->rec;
+    const TSalesRec line = Receipt.SaleLines[std::size_t(n - 1)]->rec;
     if (CurrentGiftType == 3) {
         const bool saved = GiftsOff;
         GiftsOff = true;
@@ -185,12 +185,12 @@ void T_Retail::FinishGiftLine(qint32 n)
 
 void T_Retail::AfterItemSold(qint32 n)
 {
-    if (n < 1 || std::size_t(n) > SaleLines.size() || !OnFindItem)
+    if (n < 1 || std::size_t(n) > Receipt.SaleLines.size())
         return;
-    const TSalesRec sold = SaleLines[std::size_t(n - 1)]->rec;
+    const TSalesRec sold = Receipt.SaleLines[std::size_t(n - 1)]->rec;
     const QString code = sold.Code.text();
     TItemRec item;
-    if (OnFindItem(code, 1, item) != 1)
+    if (Host().FindItem(code, 1, item) != 1)
         return;
     const bool savedOff = GiftsOff;
     GiftsOff = true;
@@ -212,7 +212,7 @@ void T_Retail::AfterItemSold(qint32 n)
             (item.Price - item.StickerPrice) * sold.Quantity * item.CatalogueDiscount / 100.0);
     }
     TCardRec card;
-    std::memcpy(static_cast<void *>(&card), Status.Customer, sizeof card);
+    std::memcpy(static_cast<void *>(&card), Receipt.Status.Customer, sizeof card);
     if (card.CardNo.length > 0) {
         const QDateTime now = QDateTime::currentDateTime();
         const QString weekday = QString::number(now.date().dayOfWeek());
@@ -250,7 +250,7 @@ void T_Retail::AfterItemSold(qint32 n)
         else if (!single)
             macro = number(sold.Quantity) + QStringLiteral("[QUANTITY]");
         macro += item.LinkCode + QStringLiteral("[ENTER]");
-        if (TSaleLine *current = CurrentLine(); current && !current->rec.Committed) {
+        if (TSaleLine *current = Receipt.CurrentLine(); current && !current->rec.Committed) {
             current->rec.Kind = sold.Kind;
             current->rec.DiscountOf = n;
         }
@@ -265,19 +265,18 @@ void T_Retail::RunQuantity(bool weight)
     if (weight && Request(RetailRequest::ReadScale) < 1) {
         qint32 code = -1;
         QString text;
-        if (OnGetDeviceError)
-            OnGetDeviceError(code, text);
+        Host().GetDeviceError(code, text);
         Notify(tr("Σφάλμα ζυγιστικής\r\n") + text, tr("ΣΦΑΛΜΑ ΖΥΓΙΣΤΙΚΗΣ"), text, 2);
         return;
     }
     LeaveSubtotalForLine();
     if (InputText.isEmpty()) {
-        TSaleLine *current = CurrentLine();
-        const qint32 n = Status.Receipt.SaleCount;
-        if (SaleLines.size() < 2 || !current || n < 2 || current->rec.Committed || current->rec.ItemId != 0
+        TSaleLine *current = Receipt.CurrentLine();
+        const qint32 n = Receipt.Status.Receipt.SaleCount;
+        if (Receipt.SaleLines.size() < 2 || !current || n < 2 || current->rec.Committed || current->rec.ItemId != 0
             || !current->rec.Code.text().isEmpty())
             return;
-        const TSaleLine &previous = *SaleLines[std::size_t(n - 2)];
+        const TSaleLine &previous = *Receipt.SaleLines[std::size_t(n - 2)];
         if (previous.rec.Kind != SaleLineKind::Sale || !previous.rec.Committed)
             return;
         const TSalesRec backup = current->rec;
@@ -297,16 +296,16 @@ void T_Retail::RunQuantity(bool weight)
     }
     double quantity = 0.0;
     const bool read = ParseKeysNumber(InputText, quantity);
-    if (SaleLines.size() < 2)
+    if (Receipt.SaleLines.size() < 2)
         BeginNewLine();
-    TSaleLine *current = CurrentLine();
+    TSaleLine *current = Receipt.CurrentLine();
     if (!read || !current || current->rec.Committed) {
         Notify(tr("Σφάλμα στην ανάγνωση ποσότητας"), tr("ΛΑΘΟΣ ΠΟΣΟΤΗΤΑ"), QString(), 2);
         return;
     }
     const TSalesRec backup = current->rec;
     current->rec.Quantity = quantity;
-    UpdateSaleLine(Status.Receipt.SaleCount, backup);
+    UpdateSaleLine(Receipt.Status.Receipt.SaleCount, backup);
     const bool fraction = std::fabs(quantity - std::round(quantity)) > 0.00001;
     DisplayMsg.Line1 = (weight ? tr("ΒΑΡΟΣ   :") : tr("ΠΟΣΟΤΗΤΑ:")) + FormatNumber(11, fraction ? 3 : 0, quantity);
     ShowDisplayLine(1, DisplayMsg.Line1);
@@ -326,7 +325,7 @@ void T_Retail::RunQuantity2()
     double quantity = 0.0;
     if (!ParseNumber(text, quantity))
         quantity = 0.0;
-    if (TSaleLine *current = CurrentLine())
+    if (TSaleLine *current = Receipt.CurrentLine())
         current->rec.SecondQuantity = quantity;
 }
 
@@ -339,14 +338,14 @@ void T_Retail::RunPrice()
     LeaveSubtotalForLine();
     double price = 0.0;
     const bool read = ParseKeysNumber(InputText, price);
-    TSaleLine *current = CurrentLine();
+    TSaleLine *current = Receipt.CurrentLine();
     if (!read || !current || current->rec.Committed) {
         Notify(tr("Σφάλμα στην ανάγνωση τιμής"), tr("ΛΑΘΟΣ ΤΙΜΗ"), QString(), 2);
         return;
     }
     const TSalesRec backup = current->rec;
     current->rec.Price = price;
-    UpdateSaleLine(Status.Receipt.SaleCount, backup);
+    UpdateSaleLine(Receipt.Status.Receipt.SaleCount, backup);
     DisplayMsg.Line1 = tr("ΤΙΜΗ:") + FormatNumber(15, CurrencyDecimals, price);
     ShowDisplayLine(1, DisplayMsg.Line1);
     Request(RetailRequest::Price);
@@ -358,7 +357,7 @@ void T_Retail::RunRefund()
     const bool typed = !InputText.isEmpty();
     if (!typed)
         RefreshReceipt();
-    TSaleLine *current = CurrentLine();
+    TSaleLine *current = Receipt.CurrentLine();
     if (current && !current->rec.Committed) {
         current->rec.Kind = SaleLineKind::Refund;
         const double q = current->rec.Quantity;
@@ -367,7 +366,7 @@ void T_Retail::RunRefund()
     if (typed) {
         RunItemCode();
     } else {
-        RecalcSaleLine(Status.Receipt.SaleCount);
+        RecalcSaleLine(Receipt.Status.Receipt.SaleCount);
         ShowStatePrompt();
     }
 }
@@ -375,7 +374,7 @@ void T_Retail::RunRefund()
 void T_Retail::RunVoid()
 {
     LeaveSubtotalForLine();
-    TSaleLine *current = CurrentLine();
+    TSaleLine *current = Receipt.CurrentLine();
     if (!current)
         return;
     const auto refuse = [this] {
@@ -383,10 +382,10 @@ void T_Retail::RunVoid()
         RunCancel();
     };
     if (current->rec.Committed) {
-        const qint32 n = Status.Receipt.SaleCount;
+        const qint32 n = Receipt.Status.Receipt.SaleCount;
         qint32 lastCommitted = 0;
-        for (std::size_t i = SaleLines.size(); i > 0; --i) {
-            if (SaleLines[i - 1]->rec.Committed) {
+        for (std::size_t i = Receipt.SaleLines.size(); i > 0; --i) {
+            if (Receipt.SaleLines[i - 1]->rec.Committed) {
                 lastCommitted = qint32(i);
                 break;
             }
@@ -401,21 +400,21 @@ void T_Retail::RunVoid()
     if (!InputText.isEmpty()) {
         bool found = false;
         QString code;
-        if (!(OnGetEditorCode && OnGetEditorCode(found, code) && found))
+        if (!(Host().GetEditorCode(found, code) && found))
             code = KeyCodesToText(InputText);
-        if (SellCode(code, qint32(SaleLines.size())) != 1) {
+        if (SellCode(code, qint32(Receipt.SaleLines.size())) != 1) {
             RunCancel();
             return;
         }
-        current = CurrentLine();
+        current = Receipt.CurrentLine();
         if (!current)
             return;
     }
     const QString code = current->rec.Code.text();
     const double toVoid = bare ? 0.0 : std::fabs(current->rec.Quantity);
     qint32 target = 0;
-    for (std::size_t i = SaleLines.size(); i > 0; --i) {
-        const TSalesRec &r = SaleLines[i - 1]->rec;
+    for (std::size_t i = Receipt.SaleLines.size(); i > 0; --i) {
+        const TSalesRec &r = Receipt.SaleLines[i - 1]->rec;
         if (!r.Committed || r.IsGiftLine || r.Kind != SaleLineKind::Sale
             || (!code.isEmpty() && r.Code.text() != code))
             continue;
@@ -427,7 +426,7 @@ void T_Retail::RunVoid()
     }
     const double quantity = current->rec.Quantity;
     if (target != 0) {
-        const TSaleLine &found = *SaleLines[std::size_t(target - 1)];
+        const TSaleLine &found = *Receipt.SaleLines[std::size_t(target - 1)];
         current->rec = found.rec;
         current->color = found.color;
         current->size = found.size;
@@ -439,13 +438,12 @@ void T_Retail::RunVoid()
     current->rec.IsGiftLine = 0;
     current->giftLinks.clear();
     if (bare) {
-        RecalcSaleLine(Status.Receipt.SaleCount);
+        RecalcSaleLine(Receipt.Status.Receipt.SaleCount);
         ShowStatePrompt();
         return;
     }
-    qint32 n = Status.Receipt.SaleCount;
-    if (OnSaleLineChanged)
-        OnSaleLineChanged(n);
+    qint32 n = Receipt.Status.Receipt.SaleCount;
+    Host().SaleLineChanged(n);
     if (target == 0) {
         refuse();
         return;
@@ -467,10 +465,9 @@ void T_Retail::RunVoidReceipt()
 void T_Retail::RunVerifyPrice()
 {
     const QString typed = KeyCodesToText(InputText);
-    if (Status.State != S::VerifyPrice) {
+    if (Receipt.Status.State != S::VerifyPrice) {
         PushState(S::VerifyPrice);
-        if (OnScreenDisplayLine)
-            OnScreenDisplayLine(-1, QString(), 0, 0, 0.0, 0, 0, QString());
+        Host().ScreenDisplayLine(-1, QString(), 0, 0, 0.0, 0, 0, QString());
     }
     if (!typed.isEmpty()) {
         CheckPrice(typed);
@@ -480,7 +477,7 @@ void T_Retail::RunVerifyPrice()
         const QString code = LastCheckedCode;
         LastCheckedCode.clear();
         PopState();
-        const RetailState state = Status.State;
+        const RetailState state = Receipt.Status.State;
         if (state == S::Free || state == S::Sales || state == S::Subtotal || state == S::VerifyPrice) {
             if (state == S::Free)
                 BeginNewLine();
@@ -527,16 +524,15 @@ void T_Retail::CheckPrice(const QString &typed)
             break;
     }
     if (found) {
-        if (OnShowItemPrice) {
+        if (HostAnswers(RetailHostCall::ShowItemPrice)) {
             PushState(S::External);
-            OnShowItemPrice(item.Barcode, 1, item);
+            Host().ShowItemPrice(item.Barcode, 1, item);
             PopState();
         }
         ShowPrompt(item.Description, item.Description, tr("TIMH        :") + FormatNumber(7, CurrencyDecimals, price),
             false, false);
         UnwindRequested = true;
-        if (OnScreenDisplayLine)
-            OnScreenDisplayLine(-1, item.Barcode, 0, 0, price, 0, 0, item.Description);
+        Host().ScreenDisplayLine(-1, item.Barcode, 0, 0, price, 0, 0, item.Description);
         LastCheckedCode = (item.Barcode.isEmpty() ? code : item.Barcode).left(30);
         return;
     }

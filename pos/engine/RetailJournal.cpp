@@ -410,19 +410,19 @@ void T_Retail::WriteJournalAddOns()
     if (JournalPath.isEmpty())
         return;
     QByteArray bytes;
-    for (const auto &line : SaleLines) {
+    for (const auto &line : Receipt.SaleLines) {
         if (!line->rec.Committed || line->rec.JournalPos <= 0 || line->addOns.isEmpty())
             continue;
         AppendInt(bytes, line->rec.JournalPos);
         AppendInt(bytes, qint32(line->addOns.size()));
         bytes.append(line->addOns);
     }
-    if (bytes == m_journaledAddOns)
+    if (bytes == m_journal.AddOns())
         return;
     const QString path = AddOnsJournalPath();
     // Written beside and renamed into place: the file is always one whole version.
     if (bytes.isEmpty() ? (QFile::remove(path) || !QFile::exists(path)) : RetailJournalFile(path).Replace(bytes))
-        m_journaledAddOns = bytes;
+        m_journal.SetAddOns(bytes);
 }
 
 // The journal is a log of commits. It starts with a state record; each commit
@@ -439,10 +439,10 @@ bool T_Retail::WriteJournal(JournalRecord type, qint32 index, qint32 position)
     if (!QFile::exists(JournalPath)) {
         // A new receipt's journal: add-ons of an earlier one are no longer its.
         QFile::remove(AddOnsJournalPath());
-        m_journaledAddOns.clear();
+        m_journal.SetAddOns({});
         return RewriteJournal();
     }
-    if (m_journalBehind)
+    if (m_journal.Behind())
         return RewriteJournal();
     RetailJournalFile file(JournalPath);
     const qint64 end = file.Size();
@@ -454,20 +454,20 @@ bool T_Retail::WriteJournal(JournalRecord type, qint32 index, qint32 position)
     }
     QByteArray bytes;
     const qint32 at = position >= 0 ? position : qint32(end);
-    if (type == JournalRecord::SaleLine && index >= 0 && std::size_t(index) < SaleLines.size()) {
-        TSaleLine &line = *SaleLines[std::size_t(index)];
+    if (type == JournalRecord::SaleLine && index >= 0 && std::size_t(index) < Receipt.SaleLines.size()) {
+        TSaleLine &line = *Receipt.SaleLines[std::size_t(index)];
         line.rec.JournalPos = at;
         // The line's add-ons go beside the journal before the line itself: a line
         // in the journal never lacks the add-ons it was committed with.
-        if (!line.addOns.isEmpty() || !m_journaledAddOns.isEmpty())
+        if (!line.addOns.isEmpty() || !m_journal.AddOns().isEmpty())
             WriteJournalAddOns();
         AppendSaleLine(bytes, line);
-    } else if (type == JournalRecord::Payment && index >= 0 && std::size_t(index) < PaymentLines.size()) {
-        TPayLineRec &payment = PaymentLines[std::size_t(index)];
+    } else if (type == JournalRecord::Payment && index >= 0 && std::size_t(index) < Receipt.PaymentLines.size()) {
+        TPayLineRec &payment = Receipt.PaymentLines[std::size_t(index)];
         payment.JournalPos = at;
         AppendPayment(bytes, payment);
     }
-    CloseCommit(bytes, 0, Status);
+    CloseCommit(bytes, 0, Receipt.Status);
     if (!file.Append(bytes, end)) {
         JournalWriteFailed(file.ErrorText());
         return false;
@@ -482,51 +482,47 @@ bool T_Retail::RewriteJournal()
     // The state record first, then one commit of every committed line and
     // payment in the receipt's order, each record at its new journal position.
     QByteArray bytes;
-    CloseCommit(bytes, 0, Status);
+    CloseCommit(bytes, 0, Receipt.Status);
     const qint64 first = bytes.size();
-    for (const auto &line : SaleLines) {
+    for (const auto &line : Receipt.SaleLines) {
         if (!line->rec.Committed)
             continue;
         line->rec.JournalPos = qint32(bytes.size());
         AppendSaleLine(bytes, *line);
     }
-    for (TPayLineRec &payment : PaymentLines) {
+    for (TPayLineRec &payment : Receipt.PaymentLines) {
         if (!payment.Committed)
             continue;
         payment.JournalPos = qint32(bytes.size());
         AppendPayment(bytes, payment);
     }
     if (bytes.size() > first)
-        CloseCommit(bytes, first, Status);
+        CloseCommit(bytes, first, Receipt.Status);
     WriteJournalAddOns();
     RetailJournalFile file(JournalPath);
     if (!file.Replace(bytes)) {
         JournalWriteFailed(file.ErrorText());
         return false;
     }
-    m_journalBehind = false;
-    m_journalError.clear();
+    m_journal.Written();
     return true;
 }
 
 void T_Retail::JournalWriteFailed(const QString &error)
 {
-    m_journalBehind = true;
-    const bool first = m_journalError.isEmpty();
-    m_journalError = tr("Το αρχείο ανάκτησης της απόδειξης %1 δεν γράφεται: %2").arg(JournalPath, error);
-    if (first) {
-        Notify(m_journalError + QStringLiteral("\r\n") + tr("Η απόδειξη δεν θα ανακτηθεί αν σταματήσει το ταμείο."),
+    if (m_journal.Failed(tr("Το αρχείο ανάκτησης της απόδειξης %1 δεν γράφεται: %2").arg(JournalPath, error))) {
+        Notify(m_journal.Error() + QStringLiteral("\r\n") + tr("Η απόδειξη δεν θα ανακτηθεί αν σταματήσει το ταμείο."),
             tr("ΣΦΑΛΜΑ ΑΡΧΕΙΟΥ"), tr("ΑΝΑΚΤΗΣΗΣ"), 2);
     }
 }
 
 bool T_Retail::JournalReady()
 {
-    if (JournalPath.isEmpty() || !m_journalBehind)
+    if (JournalPath.isEmpty() || !m_journal.Behind())
         return true;
     if (RewriteJournal())
         return true;
-    Notify(m_journalError + QStringLiteral("\r\n")
+    Notify(m_journal.Error() + QStringLiteral("\r\n")
             + tr("Δεν γίνεται δεκτή γραμμή ή πληρωμή μέχρι να γράφεται ξανά το αρχείο."),
         tr("ΣΦΑΛΜΑ ΑΡΧΕΙΟΥ"), tr("ΑΝΑΚΤΗΣΗΣ"), 2);
     return false;
@@ -535,23 +531,27 @@ bool T_Retail::JournalReady()
 bool T_Retail::JournalThenSend(JournalRecord type, qint32 index, RetailRequest request)
 {
     const bool isLine = type == JournalRecord::SaleLine;
-    TSaleLine *line = isLine && index >= 0 && std::size_t(index) < SaleLines.size() ? SaleLines[std::size_t(index)].get()
+    TSaleLine *line = isLine && index >= 0 && std::size_t(index) < Receipt.SaleLines.size() ? Receipt.SaleLines[std::size_t(index)].get()
                                                                                     : nullptr;
-    TPayLineRec *payment = !isLine && index >= 0 && std::size_t(index) < PaymentLines.size()
-        ? &PaymentLines[std::size_t(index)]
+    TPayLineRec *payment = !isLine && index >= 0 && std::size_t(index) < Receipt.PaymentLines.size()
+        ? &Receipt.PaymentLines[std::size_t(index)]
         : nullptr;
-    const auto send = [&] { return line ? FiscalRequest(request, line->rec) : FiscalRequest(request); };
-    m_journaledAhead = {};
+    const auto send = [&] {
+        if (line)
+            return FiscalRequest(request, line->rec);
+        return payment ? FiscalRequest(request, *payment) : FiscalRequest(request);
+    };
+    m_journal.ForgetAhead();
     if (JournalPath.isEmpty() || !FiscalModeSends(request) || (!line && !payment))
         return send();
     const QFileInfo before(JournalPath);
     const bool existed = before.exists();
     const qint64 size = existed ? before.size() : 0;
-    const bool rewritten = m_journalBehind;
+    const bool rewritten = m_journal.Behind();
 
     // Written as the device will have it: committed, in the state it leads to.
-    const RetailState state = Status.State;
-    Status.State = StateAfterCommit(type);
+    const RetailState state = Receipt.Status.State;
+    Receipt.Status.State = StateAfterCommit(type);
     quint8 &committed = line ? line->rec.Committed : payment->Committed;
     const quint8 wasCommitted = committed;
     committed = 1;
@@ -562,16 +562,16 @@ bool T_Retail::JournalThenSend(JournalRecord type, qint32 index, RetailRequest r
     if (line)
         std::swap(links, line->giftLinks);
     committed = wasCommitted;
-    Status.State = state;
+    Receipt.Status.State = state;
     // What the journal cannot keep never reaches the device.
     if (!journaled)
         return false;
-    m_journaledAhead = {type, index, line ? line->rec.JournalPos : payment->JournalPos};
+    m_journal.WrittenAhead(type, index, line ? line->rec.JournalPos : payment->JournalPos);
 
     if (send())
         return true;
     // Refused: the journal goes back to what it held before the record.
-    m_journaledAhead = {};
+    m_journal.ForgetAhead();
     if (!existed) {
         DeleteJournal();
         return false;
@@ -587,7 +587,7 @@ bool T_Retail::JournalThenSend(JournalRecord type, qint32 index, RetailRequest r
 
 RetailState T_Retail::StateAfterCommit(JournalRecord type) const
 {
-    const RetailState state = Status.State;
+    const RetailState state = Receipt.Status.State;
     if (type == JournalRecord::SaleLine && state == RetailState::Free)
         return RetailState::Sales;
     if (type == JournalRecord::Payment && state == RetailState::Subtotal)
@@ -597,16 +597,15 @@ RetailState T_Retail::StateAfterCommit(JournalRecord type) const
 
 void T_Retail::WriteCommitted(JournalRecord type, qint32 index, qint32 position)
 {
-    const RetailState state = Status.State;
-    Status.State = StateAfterCommit(type);
+    const RetailState state = Receipt.Status.State;
+    Receipt.Status.State = StateAfterCommit(type);
     WriteJournal(type, index, position);
-    Status.State = state;
+    Receipt.Status.State = state;
 }
 
 qint32 T_Retail::TakeJournaledPosition(JournalRecord type, qint32 index)
 {
-    const JournaledAhead ahead = std::exchange(m_journaledAhead, JournaledAhead());
-    return ahead.type == type && ahead.index == index ? ahead.position : -1;
+    return m_journal.TakeAhead(type, index);
 }
 
 bool T_Retail::ReadJournal()
@@ -632,18 +631,18 @@ bool T_Retail::ReadJournal()
     const bool haveStatus = read.haveStatus;
     bool obsolete = false;
     if (haveStatus) {
-        Status = read.status;
-        Status.unused702 = 0;
-        std::memset(Status.unused704, 0, sizeof Status.unused704);
-        Status.Receipt.TransTextSlot = 0;
+        Receipt.Status = read.status;
+        Receipt.Status.unused702 = 0;
+        std::memset(Receipt.Status.unused704, 0, sizeof Receipt.Status.unused704);
+        Receipt.Status.Receipt.TransTextSlot = 0;
         obsolete = Request(RetailRequest::RecoveredReceiptStored) > 0;
     }
     Recovering = wasRecovering;
     if (obsolete) {
         DeleteJournal();
-        ClearRecord(Status);
-        SaleLines.clear();
-        PaymentLines.clear();
+        ClearRecord(Receipt.Status);
+        Receipt.SaleLines.clear();
+        Receipt.PaymentLines.clear();
         SetState(RetailState::Closed);
         return false;
     }
@@ -658,11 +657,11 @@ bool T_Retail::ReadJournal()
             if (!haveStatus)
                 DeleteJournal();
             else if (RetailJournalFile kept(JournalPath); !kept.Replace(bytes.left(read.goodEnd)))
-                m_journalBehind = true;
+                m_journal.MarkBehind();
         }
     } else if (read.cutOff) {
         if (RetailJournalFile kept(JournalPath); !kept.Truncate(read.goodEnd))
-            m_journalBehind = true;
+            m_journal.MarkBehind();
     }
     const auto tellDamage = [&](const QString &consequence) {
         QString text = tr("Το αρχείο ανάκτησης της απόδειξης είναι κατεστραμμένο.") + QStringLiteral("\r\n")
@@ -674,35 +673,35 @@ bool T_Retail::ReadJournal()
     if (!haveStatus) {
         if (!damaged)
             DeleteJournal();
-        ClearRecord(Status);
-        SaleLines.clear();
-        PaymentLines.clear();
+        ClearRecord(Receipt.Status);
+        Receipt.SaleLines.clear();
+        Receipt.PaymentLines.clear();
         SetState(RetailState::Closed);
         if (damaged)
             tellDamage(tr("Η απόδειξη δεν ανακτήθηκε."));
         return false;
     }
-    SaleLines = std::move(read.sales);
-    PaymentLines = std::move(read.payments);
+    Receipt.SaleLines = std::move(read.sales);
+    Receipt.PaymentLines = std::move(read.payments);
     // A journal of the older in-place layout is written again as a log before
     // the receipt's next commit follows it.
     if (!read.log && (!damaged || !keptAs.isEmpty()))
-        m_journalBehind = true;
+        m_journal.MarkBehind();
     // The add-ons of the lines recovered; an entry of a line that never reached
     // the journal is dropped from the file.
-    m_journaledAddOns.clear();
+    m_journal.SetAddOns({});
     QFile addOnsFile(AddOnsJournalPath());
     if (addOnsFile.open(QIODevice::ReadOnly)) {
-        m_journaledAddOns = addOnsFile.readAll();
+        m_journal.SetAddOns(addOnsFile.readAll());
         addOnsFile.close();
-        const QMap<qint32, QByteArray> addOns = ParseAddOns(m_journaledAddOns);
-        for (const auto &line : SaleLines)
+        const QMap<qint32, QByteArray> addOns = ParseAddOns(m_journal.AddOns());
+        for (const auto &line : Receipt.SaleLines)
             line->addOns = addOns.value(line->rec.JournalPos);
     }
     WriteJournalAddOns();
-    Status.Receipt.SaleCount = qint32(SaleLines.size());
-    Status.Receipt.PaymentCount = qint32(PaymentLines.size());
-    LockedAtRecovery = Status.State == RetailState::Locked;
+    Receipt.Status.Receipt.SaleCount = qint32(Receipt.SaleLines.size());
+    Receipt.Status.Receipt.PaymentCount = qint32(Receipt.PaymentLines.size());
+    LockedAtRecovery = Receipt.Status.State == RetailState::Locked;
     NoReceipt = false;
     RecalcReceiptTotals();
     // What was paid is what the payment lines recovered hold, whatever amount
@@ -716,14 +715,14 @@ bool T_Retail::ReadJournal()
 
 bool T_Retail::ReloadOperatorSecrets()
 {
-    Status.UserKey.setText(QString());
-    Status.UserSalt.setText(QString());
+    Receipt.Status.UserKey.setText(QString());
+    Receipt.Status.UserSalt.setText(QString());
     QString key;
     QString salt;
-    if (!OnLoadUserSecrets || Status.UserId == 0 || !OnLoadUserSecrets(Status.UserId, key, salt))
+    if (Receipt.Status.UserId == 0 || !Host().LoadUserSecrets(Receipt.Status.UserId, key, salt))
         return false;
-    Status.UserKey.setText(key);
-    Status.UserSalt.setText(salt);
+    Receipt.Status.UserKey.setText(key);
+    Receipt.Status.UserSalt.setText(salt);
     return true;
 }
 
@@ -733,8 +732,6 @@ void T_Retail::DeleteJournal()
         return;
     QFile::remove(JournalPath);
     QFile::remove(AddOnsJournalPath());
-    m_journaledAddOns.clear();
     // No receipt left for the journal to lag behind.
-    m_journalBehind = false;
-    m_journalError.clear();
+    m_journal.Clear();
 }

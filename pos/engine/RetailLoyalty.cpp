@@ -61,21 +61,21 @@ bool IsValidTaxNumber(const QString &text)
 void T_Retail::SubtotalCommand()
 {
     Request(RetailRequest::Subtotal);
-    if (Status.State != S::Sales) {
+    if (Receipt.Status.State != S::Sales) {
         ShowSubtotal();
         return;
     }
-    if (Status.Receipt.CheckAfm && !IsValidTaxNumber(Status.Receipt.TransCustomerAfm.text())) {
+    if (Receipt.Status.Receipt.CheckAfm && !IsValidTaxNumber(Receipt.Status.Receipt.TransCustomerAfm.text())) {
         Notify(tr("Το ΑΦΜ δεν είναι έγκυρο"), tr("ΛΑΝΘΑΣΜΕΝΟ ΑΦΜ"), QString(), 2);
         return;
     }
     if (!SetState(S::Subtotal))
         return;
-    PaymentLines.clear();
-    Status.Receipt.Paid = 0.0;
-    Status.Receipt.PaymentCount = 0;
+    Receipt.PaymentLines.clear();
+    Receipt.Status.Receipt.Paid = 0.0;
+    Receipt.Status.Receipt.PaymentCount = 0;
     // A discount accepted at the subtotal leaves the receipt in the sales state.
-    if (Status.State == S::Subtotal) {
+    if (Receipt.Status.State == S::Subtotal) {
         PreparePaymentLine();
         ShowSubtotal();
     }
@@ -91,7 +91,7 @@ void T_Retail::EvaluateLoyalty()
     if (m_loyaltyRunning)
         return;
     m_loyaltyRunning = true;
-    const double customerDiscount = Status.Receipt.CustomerDiscount;
+    const double customerDiscount = Receipt.Status.Receipt.CustomerDiscount;
     if (!DiscountInProgress && customerDiscount > 0) {
         const QString p = MoneyText(customerDiscount);
         T_RMessage question;
@@ -101,19 +101,19 @@ void T_Retail::EvaluateLoyalty()
             SetInputText(TextToKeyCodes(CommaToPoint(p)));
             DiscountInProgress = true;
             ApplyDiscount(23);
-            Status.Receipt.CustomerDiscount = 0.0;
+            Receipt.Status.Receipt.CustomerDiscount = 0.0;
         }
     }
     DiscountInProgress = false;
-    TCardRec card = ReadCard(Status);
+    TCardRec card = ReadCard(Receipt.Status);
     if (card.CardNo.length > 0) {
         card.Earned[0] = 0.0;
         card.Earned[1] = 0.0;
-        WriteCard(Status, card);
+        WriteCard(Receipt.Status, card);
         EvaluateBonusRules();
         EvaluatePresents();
     }
-    card = ReadCard(Status);
+    card = ReadCard(Receipt.Status);
     QString text;
     if (CardResult == 1 || CardResult == 3) {
         text = tr("ΚΑΡΤΑ: ") + card.CardNo.text() + QStringLiteral("\r\n");
@@ -146,7 +146,7 @@ void T_Retail::MarkBonusUsed(const TBonusRec &rule)
 {
     const BonusReward type = rule.Type;
     const BonusMode mode = rule.Mode;
-    for (TBonusRec &other : Bonuses) {
+    for (TBonusRec &other : Loyalty.Bonuses) {
         if (other.Type == type && other.Mode == mode)
             other.Used = true;
     }
@@ -179,17 +179,17 @@ void T_Retail::EvaluateBonusRules()
 {
     const QDateTime now = QDateTime::currentDateTime();
     const qint32 weekday = now.date().dayOfWeek() % 7; // Sunday first
-    for (qint32 i = qint32(Bonuses.size()) - 1; i >= 0; --i) {
-        const TBonusRec rule = Bonuses[std::size_t(i)];
+    for (qint32 i = qint32(Loyalty.Bonuses.size()) - 1; i >= 0; --i) {
+        const TBonusRec rule = Loyalty.Bonuses[std::size_t(i)];
         if (!rule.Weekdays[std::size_t(weekday)] || !InTimeWindow(rule.Time1, rule.Time2, now.time())
-            || Bonuses[std::size_t(i)].Used)
+            || Loyalty.Bonuses[std::size_t(i)].Used)
             continue;
-        const double total = Status.Receipt.Total;
+        const double total = Receipt.Status.Receipt.Total;
         const double threshold
             = rule.Mode == BonusMode::LastUse || rule.Mode == BonusMode::Visits ? 0.0 : rule.Value;
         if (total - threshold < 0)
             continue;
-        TCardRec card = ReadCard(Status);
+        TCardRec card = ReadCard(Receipt.Status);
         double reward = rule.Data;
         if (card.Category != 0 && !card.CategoryOff) {
             for (const auto &[category, value] : rule.CategoryValues) {
@@ -202,9 +202,9 @@ void T_Retail::EvaluateBonusRules()
         if (!(reward > 0) && rule.Mode != BonusMode::ItemPoints)
             continue;
         double excluded = 0.0;
-        if (rule.Exception && OnGetItemAttributes) {
-            for (const auto &sale : SaleLines) {
-                if (sale->rec.Kind == SaleLineKind::Sale && OnGetItemAttributes(sale->rec.Code.text(), i))
+        if (rule.Exception) {
+            for (const auto &sale : Receipt.SaleLines) {
+                if (sale->rec.Kind == SaleLineKind::Sale && Host().GetItemAttributes(sale->rec.Code.text(), i))
                     excluded += sale->rec.Value;
             }
         }
@@ -212,7 +212,7 @@ void T_Retail::EvaluateBonusRules()
             if (IsPointsReward(rule.Type)) {
                 double &earned = card.Earned[PointsCollection(rule.Type)];
                 earned = RoundToDigits(0, earned + points);
-                WriteCard(Status, card);
+                WriteCard(Receipt.Status, card);
             }
         };
         const auto amountText = [this](const QString &a) {
@@ -233,8 +233,8 @@ void T_Retail::EvaluateBonusRules()
         switch (rule.Mode) {
         case BonusMode::ItemPoints:
             if (IsPointsReward(rule.Type)) {
-                card.Earned[PointsCollection(rule.Type)] += Status.Receipt.Points;
-                WriteCard(Status, card);
+                card.Earned[PointsCollection(rule.Type)] += Receipt.Status.Receipt.Points;
+                WriteCard(Receipt.Status, card);
             }
             break;
         case BonusMode::ReceiptTotal: {
@@ -327,7 +327,7 @@ void T_Retail::EvaluateBonusRules()
         case BonusMode::ListedItems:
             if (!IsPointsReward(rule.Type))
                 break;
-            for (const auto &sale : SaleLines) {
+            for (const auto &sale : Receipt.SaleLines) {
                 const TSalesRec &r = sale->rec;
                 double factor = 1.0;
                 if (r.Kind == SaleLineKind::Void || r.Kind == SaleLineKind::Refund)
@@ -340,7 +340,7 @@ void T_Retail::EvaluateBonusRules()
                 if (listed) {
                     card.Earned[PointsCollection(rule.Type)]
                         += std::trunc(RoundToDigits(0, std::fabs(r.Quantity) * factor * reward));
-                    WriteCard(Status, card);
+                    WriteCard(Receipt.Status, card);
                 }
             }
             break;
@@ -349,7 +349,7 @@ void T_Retail::EvaluateBonusRules()
             bool holds = false;
             bool interval = true;
             if (rule.Mode == BonusMode::LastUse) {
-                holds = OnCheckCardLastUse && OnCheckCardLastUse(card.CardNo.text(), qint32(std::trunc(rule.Value)));
+                holds = Host().CheckCardLastUse(card.CardNo.text(), qint32(std::trunc(rule.Value)));
             } else {
                 const double v = card.Visits + 1;
                 const double n = rule.Value;
@@ -370,7 +370,7 @@ void T_Retail::EvaluateBonusRules()
                         if (holds)
                             CouponNotice(rule, 1);
                     } else if (holds) {
-                        Bonuses[std::size_t(i)].Due = true;
+                        Loyalty.Bonuses[std::size_t(i)].Due = true;
                     }
                     break;
                 }
@@ -396,17 +396,17 @@ void T_Retail::EvaluateBonusRules()
 
 void T_Retail::EvaluatePresents()
 {
-    for (qint32 i = qint32(Presents.size()) - 1; i >= 0; --i) {
-        const TPresentRec present = Presents[std::size_t(i)];
+    for (qint32 i = qint32(Loyalty.Presents.size()) - 1; i >= 0; --i) {
+        const TPresentRec present = Loyalty.Presents[std::size_t(i)];
         if (present.Done || !(present.Threshold > 0.0001) || (present.Collection != 1 && present.Collection != 2))
             continue;
         const qint32 c = present.Collection - 1;
-        TCardRec card = ReadCard(Status);
+        TCardRec card = ReadCard(Receipt.Status);
         const double before = c == 0 ? card.Points : card.Points2;
         if (before + card.Earned[c] - present.Threshold < 0)
             continue;
         bool yes = false;
-        const double total = Status.Receipt.Total;
+        const double total = Receipt.Status.Receipt.Total;
         switch (present.Mode) {
         case 1: {
             const QString s = MoneyText(present.Threshold) + present.Description;
@@ -435,20 +435,20 @@ void T_Retail::EvaluatePresents()
         }
         if (!yes)
             continue;
-        for (TPresentRec &other : Presents) {
+        for (TPresentRec &other : Loyalty.Presents) {
             if (other.Collection == present.Collection)
                 other.Done = true;
         }
-        Presents[std::size_t(i)].Given = true;
-        card = ReadCard(Status);
+        Loyalty.Presents[std::size_t(i)].Given = true;
+        card = ReadCard(Receipt.Status);
         card.Spent[c] = present.Threshold;
-        WriteCard(Status, card);
+        WriteCard(Receipt.Status, card);
     }
 }
 
 bool T_Retail::PrintPromotionCoupons()
 {
-    const TCardRec card = ReadCard(Status);
+    const TCardRec card = ReadCard(Receipt.Status);
     if (card.CardNo.length == 0)
         return false;
     bool prepared = false;
@@ -459,12 +459,12 @@ bool T_Retail::PrintPromotionCoupons()
                 lines.Add(line);
         }
         prepared = true;
-        if (!NoLoyaltyFooter && OnPrintLines)
-            OnPrintLines(lines);
+        if (!NoLoyaltyFooter)
+            Host().PrintLines(lines);
     };
-    const double total = Status.Receipt.Total;
-    for (qint32 i = qint32(Bonuses.size()) - 1; i >= 0; --i) {
-        TBonusRec &rule = Bonuses[std::size_t(i)];
+    const double total = Receipt.Status.Receipt.Total;
+    for (qint32 i = qint32(Loyalty.Bonuses.size()) - 1; i >= 0; --i) {
+        TBonusRec &rule = Loyalty.Bonuses[std::size_t(i)];
         if (rule.Used || total - rule.Value < 0 || rule.Type != BonusReward::Coupon || rule.Comment.isEmpty())
             continue;
         if (rule.Mode == BonusMode::ReceiptTotal) {
@@ -478,8 +478,8 @@ bool T_Retail::PrintPromotionCoupons()
             }
         }
     }
-    for (qint32 i = qint32(Presents.size()) - 1; i >= 0; --i) {
-        const TPresentRec &present = Presents[std::size_t(i)];
+    for (qint32 i = qint32(Loyalty.Presents.size()) - 1; i >= 0; --i) {
+        const TPresentRec &present = Loyalty.Presents[std::size_t(i)];
         if (present.Given && present.Mode == 1 && !present.Coupon.isEmpty())
             print(present.Coupon, 1);
     }
@@ -494,7 +494,7 @@ qint32 T_Retail::LoyaltyCardCommand(bool info)
         Request(RetailRequest::InputEnabled);
         T_RMessage message;
         SetMessage(QString(), tr("Κάρτα πελάτη"), tr("ΣΤΟΙΧΕΙΑ ΚΑΡΤΑΣ:"), 0, message);
-        const bool ok = OnInputText && OnInputText(message, text, 5);
+        const bool ok = HostAnswers(RetailHostCall::InputText) && Host().InputText(message, text, 5);
         PopState();
         if (!ok || text.isEmpty())
             return 0;
@@ -507,28 +507,13 @@ qint32 T_Retail::LoyaltyCardCommand(bool info)
     return info ? LookupCardInfo(text) : FindLoyaltyCard(text);
 }
 
-// The mix-and-match gifts. Every scan starts at a cursor before which nothing
-// can change any more, so a sale costs the same at the thousandth line as at the
-// tenth: m_giftScanFrom for the lines whose links are all evaluated; per rule and
-// group the quantity available so far with the lines it counts, and the lines
-// whose link of that pair is used up; and the list of gift lines for the
-// attachment of a rule's links. Consuming lowers the available quantity by what
-// it takes; anything else that changes the lines' quantities or links (a void)
-// starts the scans over.
-
-void T_Retail::ResetGiftCursors()
-{
-    m_giftScanFrom = 0;
-    m_giftGroups.clear();
-    m_giftLines.clear();
-    m_giftLinesSeen = 0;
-}
+// The mix-and-match gifts: every scan starts at its cursor (m_giftCursors).
 
 double T_Retail::AvailableForGiftGroup(qint32 ruleId, qint32 groupId)
 {
-    GiftGroupScan &scan = m_giftGroups[{ruleId, groupId}];
-    for (; scan.counted < SaleLines.size(); ++scan.counted) {
-        const TSaleLine &line = *SaleLines[scan.counted];
+    TGiftCursors::GroupScan &scan = m_giftCursors.Group(ruleId, groupId);
+    for (; scan.counted < Receipt.SaleLines.size(); ++scan.counted) {
+        const TSaleLine &line = *Receipt.SaleLines[scan.counted];
         if (!line.rec.Committed)
             break;
         if (line.rec.IsGiftLine)
@@ -546,11 +531,11 @@ double T_Retail::AvailableForGiftGroup(qint32 ruleId, qint32 groupId)
 
 void T_Retail::ConsumeGiftGroup(qint32 ruleId, qint32 groupId, double quantity)
 {
-    GiftGroupScan &scan = m_giftGroups[{ruleId, groupId}];
+    TGiftCursors::GroupScan &scan = m_giftCursors.Group(ruleId, groupId);
     std::size_t &from = scan.consumeFrom;
     bool prefix = true; // every line so far has nothing of this pair left
-    for (std::size_t i = from; i < SaleLines.size(); ++i) {
-        TSaleLine &line = *SaleLines[i];
+    for (std::size_t i = from; i < Receipt.SaleLines.size(); ++i) {
+        TSaleLine &line = *Receipt.SaleLines[i];
         if (!line.rec.Committed) {
             prefix = false;
             continue;
@@ -606,8 +591,8 @@ bool T_Retail::TryGiftRule(qint32 ruleId)
     if (!any)
         return false;
     CurrentGift = -1;
-    for (std::size_t r = 0; r < GiftRules.size(); ++r) {
-        if (GiftRules[r].Id == ruleId) {
+    for (std::size_t r = 0; r < Loyalty.GiftRules.size(); ++r) {
+        if (Loyalty.GiftRules[r].Id == ruleId) {
             CurrentGift = qint32(r);
             break;
         }
@@ -625,15 +610,8 @@ bool T_Retail::TryGiftRule(qint32 ruleId)
 
 bool T_Retail::AttachToGiftLine(qint32 ruleId)
 {
-    if (m_giftLinesSeen > SaleLines.size())
-        ResetGiftCursors();
-    while (m_giftLinesSeen < SaleLines.size() && SaleLines[m_giftLinesSeen]->rec.Committed) {
-        if (SaleLines[m_giftLinesSeen]->rec.IsGiftLine)
-            m_giftLines.push_back(m_giftLinesSeen);
-        ++m_giftLinesSeen;
-    }
-    for (const std::size_t index : m_giftLines) {
-        TSaleLine &gift = *SaleLines[index];
+    for (const std::size_t index : m_giftCursors.GiftLines(Receipt.SaleLines)) {
+        TSaleLine &gift = *Receipt.SaleLines[index];
         if (SignWithTolerance(gift.rec.Quantity - gift.rec.VoidedQuantity) <= 0 || gift.giftLinks.isEmpty())
             continue;
         const TGiftLink &first = gift.giftLinks.first();
@@ -652,17 +630,15 @@ bool T_Retail::GiftRuleInTime(qint32 ruleId) const
         hasDetail = static_cast<const TGiftDetailRec *>(GiftDetails.Get(d))->RuleId == ruleId;
     if (!hasDetail || CurrentGift < 0)
         return false;
-    const TGiftRuleRec &rule = GiftRules[std::size_t(CurrentGift)];
+    const TGiftRuleRec &rule = Loyalty.GiftRules[std::size_t(CurrentGift)];
     return InTimeWindow(rule.Time1, rule.Time2, QTime::currentTime());
 }
 
 void T_Retail::EvaluateGifts()
 {
-    if (m_giftScanFrom > SaleLines.size())
-        ResetGiftCursors();
     bool prefix = true;
-    for (std::size_t i = m_giftScanFrom; i < SaleLines.size(); ++i) {
-        TSaleLine *line = SaleLines[i].get();
+    for (std::size_t i = m_giftCursors.ScanFrom(Receipt.SaleLines.size()); i < Receipt.SaleLines.size(); ++i) {
+        TSaleLine *line = Receipt.SaleLines[i].get();
         if (!line->rec.Committed) {
             prefix = false;
             continue;
@@ -676,7 +652,7 @@ void T_Retail::EvaluateGifts()
                 while (TryGiftRule(ruleId)) {
                     if (AttachToGiftLine(ruleId) || !GiftRuleInTime(ruleId))
                         continue;
-                    const TGiftRuleRec rule = GiftRules[std::size_t(CurrentGift)];
+                    const TGiftRuleRec rule = Loyalty.GiftRules[std::size_t(CurrentGift)];
                     const QString code = line->rec.Code.text();
                     switch (rule.Type) {
                     case 1: QueueGiftDiscount(code, rule.Value1); break;
@@ -688,7 +664,7 @@ void T_Retail::EvaluateGifts()
                         CurrentGiftGroup = rule.GroupId;
                         CurrentGiftType = rule.Type;
                         SetState(S::GiftCode);
-                        m_giftScanFrom = i;
+                        m_giftCursors.SetScanFrom(i);
                         if (marked)
                             WriteJournal(JournalRecord::SaleLine, qint32(i), line->rec.JournalPos);
                         return;
@@ -703,9 +679,9 @@ void T_Retail::EvaluateGifts()
                     }
                     default: break;
                     }
-                    line = SaleLines[i].get();
+                    line = Receipt.SaleLines[i].get();
                 }
-                line = SaleLines[i].get();
+                line = Receipt.SaleLines[i].get();
                 line->giftLinks[k].Used = 1;
                 marked = true;
             }
@@ -714,7 +690,7 @@ void T_Retail::EvaluateGifts()
                 WriteJournal(JournalRecord::SaleLine, qint32(i), line->rec.JournalPos);
         }
         if (prefix)
-            m_giftScanFrom = i + 1;
+            m_giftCursors.SetScanFrom(i + 1);
     }
     FreeGiftQuantity = 0.0;
     CurrentGift = -1;

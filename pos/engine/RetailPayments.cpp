@@ -19,31 +19,22 @@ using S = RetailState;
 
 double T_Retail::Remaining() const
 {
-    return Status.Receipt.Total - Status.Receipt.Paid;
+    return Receipt.Status.Receipt.Total - Receipt.Status.Receipt.Paid;
 }
 
 void T_Retail::RecalcPaid()
 {
     double paid = 0.0;
-    for (const TPayLineRec &line : PaymentLines) {
+    for (const TPayLineRec &line : Receipt.PaymentLines) {
         if (line.Committed)
             paid += RoundToDigits(CurrencyDecimals, line.Amount);
     }
-    Status.Receipt.Paid = paid;
-}
-
-const TPayModeRec *T_Retail::FindPayMode(qint32 code) const
-{
-    for (const TPayModeRec &mode : PayModes) {
-        if ((code == -1 && mode.PayKind == 41) || (code == -2 && mode.PayKind == 42) || (code >= 0 && mode.Code == code))
-            return &mode;
-    }
-    return nullptr;
+    Receipt.Status.Receipt.Paid = paid;
 }
 
 bool T_Retail::ApplyPayMode(TPayLineRec &line, qint32 code) const
 {
-    const TPayModeRec *mode = FindPayMode(code);
+    const TPayModeRec *mode = Payments.FindPayMode(code);
     if (!mode)
         return false;
     line.PmCode = mode->Code;
@@ -59,7 +50,7 @@ bool T_Retail::ApplyPayMode(TPayLineRec &line, qint32 code) const
     line.Preloaded = mode->Preloaded ? 1 : 0;
     line.DefaultNames = 0;
     line.DeviceNo = mode->DeviceNo;
-    if (line.DeviceNo == 0 && !ZeroPay) {
+    if (line.DeviceNo == 0 && !Payments.ZeroPay) {
         line.DefaultNames = 1;
         switch (mode->PayKind) {
         case 41: line.DeviceNo = 1; break;
@@ -78,20 +69,20 @@ bool T_Retail::ApplyPayMode(TPayLineRec &line, qint32 code) const
 
 void T_Retail::PreparePaymentLine()
 {
-    if (PaymentLines.empty() || PaymentLines.back().Committed) {
+    if (Receipt.PaymentLines.empty() || Receipt.PaymentLines.back().Committed) {
         TPayLineRec fresh;
         ClearRecord(fresh);
-        PaymentLines.push_back(fresh);
+        Receipt.PaymentLines.push_back(fresh);
     }
-    Status.Receipt.PaymentCount = qint32(PaymentLines.size());
+    Receipt.Status.Receipt.PaymentCount = qint32(Receipt.PaymentLines.size());
     InCallback = true;
     Request(RetailRequest::PaymentLeft);
     InCallback = false;
     InputMode = 6;
     if (SignWithTolerance(Remaining()) > 0) {
-        TPayLineRec &line = PaymentLines.back();
+        TPayLineRec &line = Receipt.PaymentLines.back();
         line.CurrencyAmount = 0.0;
-        ProposeRemainder = true;
+        Payments.ProposeRemainder = true;
         ApplyPayMode(line, -1);
     }
 }
@@ -101,24 +92,24 @@ void T_Retail::LeavePayment()
     InCallback = true;
     Request(RetailRequest::LeavingPayment);
     InCallback = false;
-    if (!PaymentLines.empty() && !PaymentLines.back().Committed)
-        PaymentLines.pop_back();
-    Status.Receipt.PaymentCount = qint32(PaymentLines.size());
+    if (!Receipt.PaymentLines.empty() && !Receipt.PaymentLines.back().Committed)
+        Receipt.PaymentLines.pop_back();
+    Receipt.Status.Receipt.PaymentCount = qint32(Receipt.PaymentLines.size());
     Request(RetailRequest::Cancel);
     PreparePaymentLine();
 }
 
 void T_Retail::Pay(qint32 code)
 {
-    if (Status.State == S::Payment && SignWithTolerance(Remaining()) <= 0) {
+    if (Receipt.Status.State == S::Payment && SignWithTolerance(Remaining()) <= 0) {
         CompleteReceipt();
         return;
     }
-    if (ZeroTotalForbidden && SignWithTolerance(Status.Receipt.Total) == 0) {
+    if (ZeroTotalForbidden && SignWithTolerance(Receipt.Status.Receipt.Total) == 0) {
         Notify(tr("Μηδενικό σύνολο"), tr("ΜΗΔΕΝΙΚΟ ΣΥΝΟΛΟ"), QString(), 2);
         return;
     }
-    const TPayModeRec *found = FindPayMode(code);
+    const TPayModeRec *found = Payments.FindPayMode(code);
     if (!found) {
         Notify(tr("Ανύπαρκτος τρόπος πληρωμής"), tr("ΛΑΝΘΑΣΜΕΝΟΣ"), tr("ΤΡΟΠΟΣ ΠΛΗΡΩΜΗΣ"), 2);
         return;
@@ -127,11 +118,11 @@ void T_Retail::Pay(qint32 code)
     if (!JournalReady())
         return;
     const TPayModeRec mode = *found;
-    if (PaymentLines.empty() || PaymentLines.back().Committed)
+    if (Receipt.PaymentLines.empty() || Receipt.PaymentLines.back().Committed)
         PreparePaymentLine();
-    const std::size_t index = PaymentLines.size() - 1;
-    Status.Receipt.PaymentCount = qint32(index + 1);
-    TPayLineRec line = PaymentLines[index];
+    const std::size_t index = Receipt.PaymentLines.size() - 1;
+    Receipt.Status.Receipt.PaymentCount = qint32(index + 1);
+    TPayLineRec line = Receipt.PaymentLines[index];
     line.PmCode = mode.Code;
 
     if (!InputText.isEmpty()) {
@@ -140,22 +131,22 @@ void T_Retail::Pay(qint32 code)
             amount = 0.0;
         line.CurrencyAmount = amount;
         ApplyPayMode(line, mode.Code);
-    } else if (ProposeRemainder) {
+    } else if (Payments.ProposeRemainder) {
         const double rest = Remaining();
         line.Amount = rest;
         line.CurrencyAmount = RoundToDigits(CurrencyDecimals, rest * mode.Rate);
         ApplyPayMode(line, mode.Code);
-        PaymentLines[index] = line;
+        Receipt.PaymentLines[index] = line;
         const QString line1 = QString(mode.Name.left(12) + u';').leftJustified(13, u' ') + FormatAmount(line.CurrencyAmount);
         const QString line2 =
             SignWithTolerance(mode.Rate - 1.0) != 0 ? tr("ΕΥΡΩ        :") + FormatAmount(line.Amount) : QString();
         ShowPrompt(line1, line1, line2, true, true);
-        ProposeRemainder = false;
+        Payments.ProposeRemainder = false;
         return;
     } else {
         ApplyPayMode(line, mode.Code);
     }
-    ProposeRemainder = false;
+    Payments.ProposeRemainder = false;
 
     bool refused = false;
     const double rest = Remaining();
@@ -173,20 +164,20 @@ void T_Retail::Pay(qint32 code)
         refused = !AskCarrier(line, mode);
     if (!refused && line.RequestKind > 0)
         refused = !CheckPaymentData(line);
-    PaymentLines[index] = line;
+    Receipt.PaymentLines[index] = line;
     if (refused) {
         LeavePayment();
         return;
     }
     if (line.PayKind == 42 && line.EnablePos) {
-        if (!RunElectronicPayment(PaymentLines[index])) {
+        if (!RunElectronicPayment(Receipt.PaymentLines[index])) {
             LeavePayment();
             return;
         }
     }
-    if (line.PayKind == 42 && TransDocKind == 43 && OnRegisterCollection) {
-        if (OnRegisterCollection(Status.Receipt.ReceiptNo.text(), line.Amount)) {
-            if (!DeviceRequest(RetailRequest::SendPaymentLine)) {
+    if (line.PayKind == 42 && TransDocKind == 43 && HostAnswers(RetailHostCall::RegisterCollection)) {
+        if (Host().RegisterCollection(Receipt.Status.Receipt.ReceiptNo.text(), line.Amount)) {
+            if (!DeviceRequest(RetailRequest::SendPaymentLine, Receipt.PaymentLines[index])) {
                 LeavePayment();
                 DeviceRequest(RetailRequest::CloseCollection);
                 return;
@@ -194,10 +185,9 @@ void T_Retail::Pay(qint32 code)
             DeviceRequest(RetailRequest::CloseCollection);
         }
     }
-    if (OnCashMachinePay && line.PayKind == 41) {
-        if (!OnCashMachinePay(line.Amount)) {
-            if (OnCashMachineFinish)
-                OnCashMachineFinish();
+    if (line.PayKind == 41) {
+        if (!Host().CashMachinePay(line.Amount)) {
+            Host().CashMachineFinish();
             LeavePayment();
             return;
         }
@@ -239,10 +229,10 @@ bool T_Retail::AskCarrier(TPayLineRec &line, const TPayModeRec &mode)
 
 bool T_Retail::CheckPaymentData(TPayLineRec &line)
 {
-    if (!OnGetPaymentData)
+    if (!HostAnswers(RetailHostCall::GetPaymentData))
         return false;
     PushState(S::External);
-    bool ok = OnGetPaymentData(line.RequestKind, line);
+    bool ok = Host().GetPaymentData(line.RequestKind, line);
     if (ok) {
         switch (line.RequestKind) {
         case 1: {
@@ -276,7 +266,7 @@ bool T_Retail::CheckPaymentData(TPayLineRec &line)
             break;
         }
         case 3:
-            line.VoucherId = OnCheckGiftVoucher ? OnCheckGiftVoucher(line.CardNo.text()) : -1;
+            line.VoucherId = Host().CheckGiftVoucher(line.CardNo.text());
             if (line.VoucherId < 0) {
                 line.VoucherId = 0;
                 Notify(tr("Το κουπόνι δεν είναι έγκυρο"), tr("ΜΗ ΑΠΟΔΕΚΤΟ ΚΟΥΠΟΝΙ"), QString(), 2);
@@ -294,22 +284,16 @@ bool T_Retail::CheckPaymentData(TPayLineRec &line)
     }
     ClearRecord(line.CardExpiry);
     PopState();
-    qint32 n = Status.Receipt.PaymentCount;
-    if (OnPaymentLineChanged)
-        OnPaymentLineChanged(n);
+    qint32 n = Receipt.Status.Receipt.PaymentCount;
+    Host().PaymentLineChanged(n);
     return ok;
 }
 
 bool T_Retail::RunElectronicPayment(TPayLineRec &line)
 {
-    EftCardNo.clear();
-    EftTransactionInfo.clear();
-    EftTerminalInfo.clear();
-    EftProviderTransactionId.clear();
-    EftSignature.clear();
-    EftProviderTerminalId.clear();
+    Payments.LastCardPayment = {};
     EftTerminal = line.EftTerminal;
-    if (OnRequestPayment && !OnRequestPayment(line.CurrencyAmount)) {
+    if (!Host().RequestPayment(line.CurrencyAmount)) {
         Notify(tr("Το αίτημα υπογραφής από τον πάροχο για την  πληρωμή απέτυχε."), tr("ΛΑΝΘΑΣΜΕΝΟΣ"),
             tr("ΤΡΟΠΟΣ ΠΛΗΡΩΜΗΣ"), 2);
         EftTerminal = 0;
@@ -317,48 +301,41 @@ bool T_Retail::RunElectronicPayment(TPayLineRec &line)
     }
     const bool ok = DeviceRequest(RetailRequest::CardPayment,
         QString::number(RoundToDigits(CurrencyDecimals, line.CurrencyAmount), 'f', CurrencyDecimals));
-    if (ok) {
-        line.CardNo.setText(EftCardNo.left(19));
-        line.TerminalInfo.setText(EftTerminalInfo);
-        line.TransactionInfo.setText(EftTransactionInfo);
-        line.PrvSignature.setText(EftSignature);
-        line.PrvTransactionId.setText(EftProviderTransactionId);
-        line.PrvTerminalId.setText(EftProviderTerminalId);
-    }
+    if (ok)
+        Payments.LastCardPayment.CopyTo(line);
     EftTerminal = 0;
     return ok;
 }
 
 bool T_Retail::CommitPayment(bool force)
 {
-    if (PaymentLines.empty())
+    if (Receipt.PaymentLines.empty())
         return false;
-    const std::size_t index = PaymentLines.size() - 1;
-    Status.Receipt.PaymentCount = qint32(index + 1);
+    const std::size_t index = Receipt.PaymentLines.size() - 1;
+    Receipt.Status.Receipt.PaymentCount = qint32(index + 1);
     if (!force && Request(RetailRequest::MayCommitPayment) <= 0) {
         Request(RetailRequest::PaymentsChanged);
         return false;
     }
     {
-        TPayLineRec &line = PaymentLines[index];
+        TPayLineRec &line = Receipt.PaymentLines[index];
         if (SignWithTolerance(line.Rate) != 0)
             line.Amount = RoundToDigits(CurrencyDecimals, line.CurrencyAmount / line.Rate);
     }
     qint32 n = qint32(index + 1);
-    if (OnPaymentLineChanged)
-        OnPaymentLineChanged(n);
-    const TPayLineRec line = PaymentLines[index];
+    Host().PaymentLineChanged(n);
+    const TPayLineRec line = Receipt.PaymentLines[index];
     bool failed = true;
     if (SignWithTolerance(line.CurrencyAmount) < 0)
         Notify(tr("Αρνητική είσπραξη"), tr("ΑΡΝΗΤΙΚΗ ΕΙΣΠΡΑΞΗ"), QString(), 2);
     else if (SignWithTolerance(line.CurrencyAmount) == 0
-        && !(SignWithTolerance(Status.Receipt.Total) == 0 && !ZeroTotalForbidden))
+        && !(SignWithTolerance(Receipt.Status.Receipt.Total) == 0 && !ZeroTotalForbidden))
         Notify(tr("Μηδενική είσπραξη"), tr("ΜΗΔΕΝΙΚΗ ΕΙΣΠΡΑΞΗ"), QString(), 2);
     else if (SignWithTolerance(line.Amount) < 0)
         Notify(tr("Αρνητική είσπραξη"), tr("ΑΡΝΗΤΙΚΗ"), tr("ΕΙΣΠΡΑΞΗ"), 2);
     else
         failed = false;
-    if (!failed && Status.State == S::Subtotal)
+    if (!failed && Receipt.Status.State == S::Subtotal)
         failed = !PrintTotal();
     if (!failed && !JournalReady())
         failed = true;
@@ -369,7 +346,7 @@ bool T_Retail::CommitPayment(bool force)
             : foreign                           ? tr("ΕΥΡΩ        :") + FormatAmount(line.Amount)
                                                 : QString();
         ShowPrompt(line1, line1, line2, true, true);
-        Status.Receipt.PaymentCount = qint32(index + 1);
+        Receipt.Status.Receipt.PaymentCount = qint32(index + 1);
         failed = !JournalThenSend(JournalRecord::Payment, qint32(index), RetailRequest::SendPaymentLine);
     }
     if (failed) {
@@ -377,13 +354,13 @@ bool T_Retail::CommitPayment(bool force)
         return false;
     }
     Request(RetailRequest::PaymentsChanged);
-    PaymentLines[index].Committed = 1;
+    Receipt.PaymentLines[index].Committed = 1;
     // The payment's record before the state record that counts it as paid.
     WriteCommitted(JournalRecord::Payment, qint32(index), TakeJournaledPosition(JournalRecord::Payment, qint32(index)));
     RecalcPaid();
     Request(RetailRequest::TotalsChanged);
     SetState(S::Payment);
-    ShowPaymentLine(PaymentLines[index]);
+    ShowPaymentLine(Receipt.PaymentLines[index]);
     PreparePaymentLine();
     CompleteReceipt();
     return true;
@@ -401,7 +378,7 @@ void T_Retail::PaymentCommand(const QString &command)
             FlushInput();
         }
     }
-    if (Status.State == S::Subtotal || Status.State == S::Payment)
+    if (Receipt.Status.State == S::Subtotal || Receipt.Status.State == S::Payment)
         Pay(code);
 }
 
@@ -416,10 +393,10 @@ void T_Retail::PrePay(const QString &command)
         terminal = 0;
     const QString name = parts.value(2);
     const auto finish = [this] {
-        PaymentLines.clear();
-        Status.Receipt.PaymentCount = 0;
+        Receipt.PaymentLines.clear();
+        Receipt.Status.Receipt.PaymentCount = 0;
     };
-    if (!OnRegisterCollection) {
+    if (!HostAnswers(RetailHostCall::RegisterCollection)) {
         finish();
         return;
     }
@@ -439,16 +416,16 @@ void T_Retail::PrePay(const QString &command)
             finish();
             return;
         }
-        if (OnRegisterCollection(invoice, amount)) {
+        if (Host().RegisterCollection(invoice, amount)) {
             TPayLineRec line;
             ClearRecord(line);
             line.Amount = amount;
             line.DeviceNo = deviceNo;
             line.EftTerminal = terminal;
             line.Name.setText(name);
-            PaymentLines.push_back(line);
-            Status.Receipt.PaymentCount = qint32(PaymentLines.size());
-            DeviceRequest(RetailRequest::SendPaymentLine);
+            Receipt.PaymentLines.push_back(line);
+            Receipt.Status.Receipt.PaymentCount = qint32(Receipt.PaymentLines.size());
+            DeviceRequest(RetailRequest::SendPaymentLine, Receipt.PaymentLines.back());
             DeviceRequest(RetailRequest::CloseCollection);
         }
     }

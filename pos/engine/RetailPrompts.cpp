@@ -71,7 +71,7 @@ void T_Retail::EchoInput()
 
 void T_Retail::ShowStatePrompt()
 {
-    switch (Status.State) {
+    switch (Receipt.Status.State) {
     case S::Unknown:
         ShowPrompt(QString(), QString(), QString(), true, true);
         break;
@@ -80,8 +80,7 @@ void T_Retail::ShowStatePrompt()
         break;
     case S::Free:
         ShowPrompt(tr("Ελεύθερο Ταμείο"), tr("ΕΛΕΥΘΕΡΟ ΤΑΜΕΙΟ"), QString(), true, true);
-        if (OnScreenDisplayLine)
-            OnScreenDisplayLine(0, QString(), 0, 0, 0.0, 0, 0, QString());
+        Host().ScreenDisplayLine(0, QString(), 0, 0, 0.0, 0, 0, QString());
         break;
     case S::Sales:
         ShowLastSaleLine();
@@ -127,7 +126,7 @@ void T_Retail::ShowStatePrompt()
 
 void T_Retail::ShowLastSaleLine()
 {
-    for (auto it = SaleLines.rbegin(); it != SaleLines.rend(); ++it) {
+    for (auto it = Receipt.SaleLines.rbegin(); it != Receipt.SaleLines.rend(); ++it) {
         const TSaleLine &line = **it;
         if (line.rec.Committed) {
             ShowSaleLine(line);
@@ -154,7 +153,7 @@ void T_Retail::ShowLastSaleLine()
             return;
         }
     }
-    if (SaleLines.empty())
+    if (Receipt.SaleLines.empty())
         ShowSubtotal();
 }
 
@@ -192,7 +191,7 @@ void T_Retail::ShowSaleLine(const TSaleLine &line)
 
 void T_Retail::ShowLastPaymentLine()
 {
-    for (auto it = PaymentLines.rbegin(); it != PaymentLines.rend(); ++it) {
+    for (auto it = Receipt.PaymentLines.rbegin(); it != Receipt.PaymentLines.rend(); ++it) {
         if (it->PmId != 0 || it->Committed || SignWithTolerance(it->Amount) != 0) {
             ShowPaymentLine(*it);
             return;
@@ -207,7 +206,7 @@ void T_Retail::ShowPaymentLine(const TPayLineRec &line)
         line.Name.text().left(12).leftJustified(12, u' ') + u':' + FormatAmount(foreign ? line.CurrencyAmount : line.Amount);
     QString line2;
     if (line.Committed) {
-        const double remainder = Status.Receipt.Total - Status.Receipt.Paid;
+        const double remainder = Receipt.Status.Receipt.Total - Receipt.Status.Receipt.Paid;
         if (SignWithTolerance(remainder) > 0)
             line2 = tr("ΥΠΟΛΟΙΠΟ    :") + FormatAmount(remainder);
     } else if (line.PayKind == 42) {
@@ -234,10 +233,10 @@ void T_Retail::StepGift(qint32 step)
         if (index == start)
             return;
         const TGiftItemRec *item = GiftItems.Item(index);
-        if (item->GroupId != CurrentGiftGroup || !OnFindItem)
+        if (item->GroupId != CurrentGiftGroup)
             continue;
         TItemRec found;
-        if (OnFindItem(item->Code.text(), 1, found) != 1)
+        if (Host().FindItem(item->Code.text(), 1, found) != 1)
             continue;
         GiftIndex = index;
         ShowPrompt(found.Description, tr("ΚΩΔΙΚΟΣ ΔΩΡΟΥ"), found.Description, false, true);
@@ -247,7 +246,7 @@ void T_Retail::StepGift(qint32 step)
 
 void T_Retail::ShowSubtotal()
 {
-    const TReceiptRec &r = Status.Receipt;
+    const TReceiptRec &r = Receipt.Status.Receipt;
     const QString line1 = tr("ΜΕΡ.ΣΥΝΟΛΟ  :") + FormatAmount(r.Total);
     const QString line2 = SignWithTolerance(r.Paid) != 0 ? tr("ΕΙΣΠΡΑΞΗ    :") + FormatAmount(r.Paid) : QString();
     ShowPrompt(line1, line1, line2, true, true);
@@ -255,7 +254,7 @@ void T_Retail::ShowSubtotal()
 
 void T_Retail::ShowChange()
 {
-    const TReceiptRec &r = Status.Receipt;
+    const TReceiptRec &r = Receipt.Status.Receipt;
     const QString line1 = tr("ΕΙΣΠΡΑΞΗ    :") + FormatAmount(r.Paid);
     const QString line2 =
         SignWithTolerance(r.Paid - r.Total) > 0 ? tr("ΡΕΣΤΑ       :") + FormatAmount(r.Paid - r.Total) : QString();
@@ -270,7 +269,7 @@ void T_Retail::PushState(RetailState state)
     if (StateDepth >= m_stack.size())
         return;
     StackEntry &entry = m_stack[StateDepth++];
-    entry.state = Status.State;
+    entry.state = Receipt.Status.State;
     entry.inputMode = InputMode;
     entry.line1 = DisplayMsg.Line1.left(20);
     entry.input = InputText.left(20);
@@ -302,8 +301,7 @@ void T_Retail::UnwindStates()
         Request(RetailRequest::StatePopped);
         InputMode = entry.inputMode;
         InputText = entry.input;
-        if (OnScreenDisplayLine)
-            OnScreenDisplayLine(-2, QString(), 0, 0, 0.0, 0, 0, QString());
+        Host().ScreenDisplayLine(-2, QString(), 0, 0, 0.0, 0, 0, QString());
         if (!entry.line1.isEmpty())
             ShowPrompt(entry.line1, entry.line1, QString(), false, false);
         SetState(entry.state);
@@ -320,14 +318,14 @@ void T_Retail::CenterText(QString &text, QChar fill) const
 
 void T_Retail::PrintBanner(const QString &text)
 {
-    if (Status.DeviceReceiptOpen || !OnPrintLines)
+    if (Receipt.Status.DeviceReceiptOpen)
         return;
     TStrList lines;
     QString title = u' ' + text + u' ';
     CenterText(title, u'*');
     lines.Add(title);
-    lines.Add(Status.ClerkName.text());
-    lines.Add(tr("ΧΕΙΡΙΣΤΗΣ:") + PadInteger(4, Status.ClerkNo) + QStringLiteral("   POS: ") + PadInteger(-5, PosNo));
+    lines.Add(Receipt.Status.ClerkName.text());
+    lines.Add(tr("ΧΕΙΡΙΣΤΗΣ:") + PadInteger(4, Receipt.Status.ClerkNo) + QStringLiteral("   POS: ") + PadInteger(-5, PosNo));
     lines.Add(QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")));
-    OnPrintLines(lines);
+    Host().PrintLines(lines);
 }

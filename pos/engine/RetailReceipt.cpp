@@ -33,7 +33,7 @@ void T_Retail::Notify(const QString &text, const QString &line1, const QString &
 
 bool T_Retail::Start()
 {
-    Status.State = S::Unknown;
+    Receipt.Status.State = S::Unknown;
     m_shift = false;
     if (!InitDevice())
         return false;
@@ -44,7 +44,7 @@ bool T_Retail::Start()
 
 bool T_Retail::InitDevice()
 {
-    if (!OnCommand)
+    if (!HostAnswers(RetailHostCall::Command))
         return false;
     if (!DeviceRequest(RetailRequest::ConnectDevice) || !DeviceRequest(RetailRequest::RefreshDeviceState))
         return false;
@@ -76,11 +76,10 @@ void T_Retail::Recover()
     ShowStatePrompt();
     // The till left the closed state of its start for the journal's, with the
     // journal's operator logged in: the window shows that operator and state.
-    if (OnStateChanged)
-        OnStateChanged(S::Closed);
+    Host().StateChanged(S::Closed);
     NoReceipt = false;
     LockedAtRecovery = false;
-    switch (Status.State) {
+    switch (Receipt.Status.State) {
     case S::Sales:
     case S::Subtotal:
     case S::Payment:
@@ -104,18 +103,16 @@ void T_Retail::Recover()
     default:
         break;
     }
-    if (Status.State == S::Sales || Status.State == S::Subtotal || Status.State == S::Payment) {
+    if (Receipt.Status.State == S::Sales || Receipt.Status.State == S::Subtotal || Receipt.Status.State == S::Payment) {
         // The window's line views are built again from the recovered lines.
-        for (qint32 n = 1; n <= qint32(SaleLines.size()); ++n) {
+        for (qint32 n = 1; n <= qint32(Receipt.SaleLines.size()); ++n) {
             qint32 line = n;
-            if (OnSaleLineChanged)
-                OnSaleLineChanged(line);
+            Host().SaleLineChanged(line);
         }
-        if (Status.State != S::Sales) {
-            for (qint32 n = 1; n <= qint32(PaymentLines.size()); ++n) {
+        if (Receipt.Status.State != S::Sales) {
+            for (qint32 n = 1; n <= qint32(Receipt.PaymentLines.size()); ++n) {
                 qint32 line = n;
-                if (OnPaymentLineChanged)
-                    OnPaymentLineChanged(line);
+                Host().PaymentLineChanged(line);
             }
         } else {
             BeginNewLine();
@@ -127,13 +124,13 @@ void T_Retail::Recover()
 
 void T_Retail::ResolveRecoveredReceipt(bool deviceOpen)
 {
-    switch (Status.EndKind) {
+    switch (Receipt.Status.EndKind) {
     case ReceiptEndKind::Finished:
     case ReceiptEndKind::ClosedInCash:
         // Paid, and every line and payment reached the device before the end kind
         // was written: at most the device's closing is missing, never sent again.
         if (deviceOpen) {
-            const RetailRequest close = Status.EndKind == ReceiptEndKind::Finished
+            const RetailRequest close = Receipt.Status.EndKind == ReceiptEndKind::Finished
                 ? RetailRequest::FinishDeviceReceipt
                 : RetailRequest::CloseReceiptInCash;
             if (!FiscalRequest(close)) {
@@ -142,16 +139,16 @@ void T_Retail::ResolveRecoveredReceipt(bool deviceOpen)
             }
         }
         SetState(S::DeviceClosed);
-        FinishCompletion(Status.EndKind == ReceiptEndKind::Finished);
+        FinishCompletion(Receipt.Status.EndKind == ReceiptEndKind::Finished);
         SetState(S::Closed);
         return;
     case ReceiptEndKind::Voided:
         // Voided on the device already unless the device still has it open.
-        Status.Receipt.VoidMark = 1;
+        Receipt.Status.Receipt.VoidMark = 1;
         if (!deviceOpen)
             SetState(S::Voiding);
         VoidReceipt();
-        if (Status.State == S::Free)
+        if (Receipt.Status.State == S::Free)
             SetState(S::Closed);
         return;
     default:
@@ -166,11 +163,11 @@ void T_Retail::ResolveRecoveredReceipt(bool deviceOpen)
         Notify(tr("Η απόδειξη δεν ακυρώθηκε"), tr("ΣΦΑΛΜΑ KATA THN"), tr("AKYΡΩΣΗ ΑΠΟΔΕΙΞΗΣ"), 2);
         return;
     }
-    Status.DeviceReceiptOpen = 0;
-    if (Status.FiscalMode != ReceiptFiscalMode::NoDevice)
-        Status.FiscalMode = ReceiptFiscalMode::AtClosing;
+    Receipt.Status.DeviceReceiptOpen = 0;
+    if (Receipt.Status.FiscalMode != ReceiptFiscalMode::NoDevice)
+        Receipt.Status.FiscalMode = ReceiptFiscalMode::AtClosing;
     WriteJournal(JournalRecord::Status, -1, -1);
-    if (Status.State == S::Payment)
+    if (Receipt.Status.State == S::Payment)
         CompleteReceipt();
 }
 
@@ -181,17 +178,23 @@ bool T_Retail::DeviceRequest(RetailRequest code, const QString &text)
 
 bool T_Retail::DeviceRequest(RetailRequest code, const TSalesRec &line)
 {
-    return SendDeviceRequest(code, QString(), &line);
+    const TRetailRequestLine carried{&line, nullptr};
+    return SendDeviceRequest(code, QString(), &carried);
 }
 
-bool T_Retail::SendDeviceRequest(RetailRequest code, const QString &text, const TSalesRec *line)
+bool T_Retail::DeviceRequest(RetailRequest code, const TPayLineRec &payment)
+{
+    const TRetailRequestLine carried{nullptr, &payment};
+    return SendDeviceRequest(code, QString(), &carried);
+}
+
+bool T_Retail::SendDeviceRequest(RetailRequest code, const QString &text, const TRetailRequestLine *line)
 {
     if (SendRequest(code, text, line) >= 1)
         return true;
     qint32 error = -1;
     QString errorText;
-    if (OnGetDeviceError)
-        OnGetDeviceError(error, errorText);
+    Host().GetDeviceError(error, errorText);
     if (error == 0)
         return false;
     Request(RetailRequest::LogDeviceError,
@@ -205,7 +208,7 @@ bool T_Retail::SendDeviceRequest(RetailRequest code, const QString &text, const 
 
 bool T_Retail::FiscalModeSends(RetailRequest code) const
 {
-    switch (Status.FiscalMode) {
+    switch (Receipt.Status.FiscalMode) {
     case ReceiptFiscalMode::AtClosing:
         return code == RetailRequest::FinishDeviceReceipt || code == RetailRequest::CloseReceiptInCash;
     case ReceiptFiscalMode::PaymentsAtClosing:
@@ -227,18 +230,23 @@ bool T_Retail::FiscalRequest(RetailRequest code, const TSalesRec &line)
     return FiscalModeSends(code) ? DeviceRequest(code, line) : true;
 }
 
+bool T_Retail::FiscalRequest(RetailRequest code, const TPayLineRec &payment)
+{
+    return FiscalModeSends(code) ? DeviceRequest(code, payment) : true;
+}
+
 bool T_Retail::OpenDeviceReceipt()
 {
-    Status.DeviceReceiptOpen = Request(RetailRequest::DeviceReceiptOpen) > 0 ? 1 : 0;
+    Receipt.Status.DeviceReceiptOpen = Request(RetailRequest::DeviceReceiptOpen) > 0 ? 1 : 0;
     bool result = true;
-    if (!Status.DeviceReceiptOpen) {
-        if (!Status.Receipt.Fiscal)
+    if (!Receipt.Status.DeviceReceiptOpen) {
+        if (!Receipt.Status.Receipt.Fiscal)
             ReceiptFlags |= 1;
         result = DeviceRequest(RetailRequest::SelectClerk) && FiscalRequest(RetailRequest::OpenDeviceReceipt);
     }
     DeviceRequest(RetailRequest::NextReceiptNo);
-    Status.DeviceReceiptOpen = Request(RetailRequest::DeviceReceiptOpen) > 0 ? 1 : 0;
-    if (Status.DeviceReceiptOpen)
+    Receipt.Status.DeviceReceiptOpen = Request(RetailRequest::DeviceReceiptOpen) > 0 ? 1 : 0;
+    if (Receipt.Status.DeviceReceiptOpen)
         SetState(S::Sales);
     return result;
 }
@@ -248,34 +256,29 @@ bool T_Retail::PrintTotal()
     return DeviceRequest(RetailRequest::NextReceiptNo) && FiscalRequest(RetailRequest::PrintTotal);
 }
 
-bool T_Retail::SaleHasLines() const
-{
-    return std::any_of(SaleLines.cbegin(), SaleLines.cend(), [](const auto &line) { return line->rec.Committed != 0; });
-}
-
 void T_Retail::ResetReceipt()
 {
     if (Resetting)
         return;
     Resetting = true;
-    ClearRecord(Status.Receipt);
-    std::memset(Status.Customer, 0, sizeof Status.Customer);
-    Status.EndKind = ReceiptEndKind::Open;
+    ClearRecord(Receipt.Status.Receipt);
+    std::memset(Receipt.Status.Customer, 0, sizeof Receipt.Status.Customer);
+    Receipt.Status.EndKind = ReceiptEndKind::Open;
     CommentText.clear();
     ReceiptSaved = false;
     SlipPrinted = false;
-    SaleLines.clear();
-    PaymentLines.clear();
+    Receipt.SaleLines.clear();
+    Receipt.PaymentLines.clear();
     CurrentGiftGroup = -1;
     CurrentGift = -1;
     GiftIndex = -1;
-    ProposeRemainder = false;
-    ResetGiftCursors();
-    for (TBonusRec &rule : Bonuses) {
+    Payments.ProposeRemainder = false;
+    m_giftCursors.Reset();
+    for (TBonusRec &rule : Loyalty.Bonuses) {
         rule.Used = false;
         rule.Due = false;
     }
-    for (TPresentRec &present : Presents) {
+    for (TPresentRec &present : Loyalty.Presents) {
         present.Done = false;
         present.Given = false;
     }
@@ -287,14 +290,14 @@ void T_Retail::ResetReceipt()
     Request(RetailRequest::ClearReceiptViews);
     Request(RetailRequest::HeaderChanged);
     InputMode = 0;
-    Status.FiscalMode = ReceiptFiscalMode::Immediate;
-    TReceiptRec &receipt = Status.Receipt;
+    Receipt.Status.FiscalMode = ReceiptFiscalMode::Immediate;
+    TReceiptRec &receipt = Receipt.Status.Receipt;
     if (receipt.TransType <= 0)
         receipt.TransType = 1;
     for (const TRetailTransType &type : TransTypes) {
         if (type.Id != receipt.TransType)
             continue;
-        Status.FiscalMode = type.FiscalMode;
+        Receipt.Status.FiscalMode = type.FiscalMode;
         receipt.TransName.setText(type.Name);
         receipt.TransSeries = type.Series;
         receipt.ReceiptKind = type.ReceiptKind;
@@ -323,10 +326,10 @@ bool T_Retail::BeginNewLine()
 {
     if (Resetting)
         return false;
-    if (!SaleLines.empty() && !SaleLines.back()->rec.Committed)
+    if (!Receipt.SaleLines.empty() && !Receipt.SaleLines.back()->rec.Committed)
         return false;
-    SaleLines.push_back(std::make_unique<TSaleLine>());
-    Status.Receipt.SaleCount = qint32(SaleLines.size());
+    Receipt.SaleLines.push_back(std::make_unique<TSaleLine>());
+    Receipt.Status.Receipt.SaleCount = qint32(Receipt.SaleLines.size());
     InCallback = true;
     Request(RetailRequest::NewLineOpened);
     InCallback = false;
@@ -339,9 +342,9 @@ void T_Retail::RefreshReceipt()
     InCallback = true;
     Request(RetailRequest::ReceiptRefreshed);
     InCallback = false;
-    if (!SaleLines.empty() && !SaleLines.back()->rec.Committed)
-        SaleLines.pop_back();
-    Status.Receipt.SaleCount = qint32(SaleLines.size());
+    if (!Receipt.SaleLines.empty() && !Receipt.SaleLines.back()->rec.Committed)
+        Receipt.SaleLines.pop_back();
+    Receipt.Status.Receipt.SaleCount = qint32(Receipt.SaleLines.size());
     RecalcReceiptTotals();
     BeginNewLine();
 }
@@ -349,13 +352,13 @@ void T_Retail::RefreshReceipt()
 bool T_Retail::AskVoidAfterDeviceError(bool &voided)
 {
     voided = false;
-    Status.DeviceReceiptOpen = Request(RetailRequest::DeviceReceiptOpen) > 0 ? 1 : 0;
+    Receipt.Status.DeviceReceiptOpen = Request(RetailRequest::DeviceReceiptOpen) > 0 ? 1 : 0;
     T_RMessage question;
     SetMessage(tr("Παρουσιάστηκε σφάλμα στο ταμειακό σύστημα.\r\nΝα ακυρωθεί το τρέχον δελτίο;"),
         tr("ΣΦΑΛΜΑ ΕΚΔΟΣΗΣ ΑΠΟΔΕΙΞΗΣ"), tr("ΑΚΥΡΩΣΗ ΑΠΟΔΕΙΞΗΣ;"), 1, question);
     if (!Confirm(question))
         return false;
-    if (!Status.DeviceReceiptOpen) {
+    if (!Receipt.Status.DeviceReceiptOpen) {
         VoidReceipt();
         voided = true;
         return true;
@@ -374,14 +377,14 @@ bool T_Retail::SendBatchedLines()
     // Without a window to answer the question a failed line could only be retried
     // for ever; the sending stops instead and the receipt stays as it is.
     bool voided = false;
-    if (Status.FiscalMode == ReceiptFiscalMode::AtClosing) {
+    if (Receipt.Status.FiscalMode == ReceiptFiscalMode::AtClosing) {
         DeviceRequest(RetailRequest::OpenDeviceReceipt);
-        for (std::size_t i = 0; i < SaleLines.size(); ++i) {
-            if (!SaleLines[i]->rec.Committed)
+        for (std::size_t i = 0; i < Receipt.SaleLines.size(); ++i) {
+            if (!Receipt.SaleLines[i]->rec.Committed)
                 continue;
-            Status.Receipt.SaleCount = qint32(i + 1);
-            while (!DeviceRequest(RetailRequest::SendSaleLine, SaleLines[i]->rec)) {
-                if (!OnConfirm)
+            Receipt.Status.Receipt.SaleCount = qint32(i + 1);
+            while (!DeviceRequest(RetailRequest::SendSaleLine, Receipt.SaleLines[i]->rec)) {
+                if (!HostAnswers(RetailHostCall::Confirm))
                     return false;
                 AskVoidAfterDeviceError(voided);
                 if (voided)
@@ -392,12 +395,12 @@ bool T_Retail::SendBatchedLines()
     if (!DeviceRequest(RetailRequest::PrintTotal))
         return false;
     bool last = DeviceRequest(RetailRequest::NextReceiptNo);
-    for (std::size_t i = 0; i < PaymentLines.size(); ++i) {
-        if (!PaymentLines[i].Committed)
+    for (std::size_t i = 0; i < Receipt.PaymentLines.size(); ++i) {
+        if (!Receipt.PaymentLines[i].Committed)
             continue;
-        Status.Receipt.PaymentCount = qint32(i + 1);
-        while (!(last = DeviceRequest(RetailRequest::SendPaymentLine))) {
-            if (!OnConfirm)
+        Receipt.Status.Receipt.PaymentCount = qint32(i + 1);
+        while (!(last = DeviceRequest(RetailRequest::SendPaymentLine, Receipt.PaymentLines[i]))) {
+            if (!HostAnswers(RetailHostCall::Confirm))
                 return false;
             const bool answeredYes = AskVoidAfterDeviceError(voided);
             if (voided) {
@@ -406,7 +409,7 @@ bool T_Retail::SendBatchedLines()
             }
             if (answeredYes)
                 continue;
-            TPayLineRec &payment = PaymentLines[i];
+            TPayLineRec &payment = Receipt.PaymentLines[i];
             if (payment.EftTerminal != 1 && payment.EftTerminal != 2)
                 continue;
             T_RMessage question;
@@ -415,8 +418,7 @@ bool T_Retail::SendBatchedLines()
                 payment.PmCode = 1;
                 payment.EftTerminal = 0;
                 qint32 line = qint32(i + 1);
-                if (OnPaymentLineChanged)
-                    OnPaymentLineChanged(line);
+                Host().PaymentLineChanged(line);
                 ShowPaymentLine(payment);
             }
         }
@@ -426,20 +428,20 @@ bool T_Retail::SendBatchedLines()
 
 void T_Retail::FinishCompletion(bool markVouchers)
 {
-    if (Status.State == S::DeviceClosed) {
+    if (Receipt.Status.State == S::DeviceClosed) {
         if (!ReceiptSaved)
             StoreReceipt(true);
         if (ReceiptSaved)
             FinishStore(true);
         SetState(S::Stored);
     }
-    if (Status.State == S::Stored) {
+    if (Receipt.Status.State == S::Stored) {
         Request(RetailRequest::InputDisabled);
         Request(RetailRequest::InputEnabled);
         if (markVouchers)
             UseGiftVouchers();
         DeleteJournal();
-        Status.DeviceReceiptOpen = 0;
+        Receipt.Status.DeviceReceiptOpen = 0;
         SetState(S::Change);
         if (markVouchers)
             TransFlags = {};
@@ -448,17 +450,17 @@ void T_Retail::FinishCompletion(bool markVouchers)
 
 bool T_Retail::CompleteReceipt()
 {
-    const RetailState state = Status.State;
-    if (SignWithTolerance(Status.Receipt.Paid - Status.Receipt.Total) < 0
+    const RetailState state = Receipt.Status.State;
+    if (SignWithTolerance(Receipt.Status.Receipt.Paid - Receipt.Status.Receipt.Total) < 0
         || (state != S::Payment && state != S::Stored && state != S::DeviceClosed))
         return false;
     if (state == S::Payment) {
-        if (WaitsForClosing(Status.FiscalMode) && !SendBatchedLines())
+        if (WaitsForClosing(Receipt.Status.FiscalMode) && !SendBatchedLines())
             return false;
         if (DrawerOpenWhen == 1)
             DeviceRequest(RetailRequest::OpenDrawer);
         ShowChange();
-        Status.EndKind = ReceiptEndKind::Finished;
+        Receipt.Status.EndKind = ReceiptEndKind::Finished;
         WriteJournal(JournalRecord::Status, -1, -1);
         if (!StoreReceipt(true))
             return false;
@@ -478,14 +480,14 @@ bool T_Retail::CompleteReceipt()
             DeviceRequest(RetailRequest::OpenDrawer);
     }
     FinishCompletion(true);
-    return Status.State == S::Change;
+    return Receipt.Status.State == S::Change;
 }
 
 bool T_Retail::CloseReceipt()
 {
-    const RetailState state = Status.State;
+    const RetailState state = Receipt.Status.State;
     if (state >= S::Sales && state <= S::Payment) {
-        if (WaitsForClosing(Status.FiscalMode)) {
+        if (WaitsForClosing(Receipt.Status.FiscalMode)) {
             if (!SendBatchedLines())
                 return false;
         } else {
@@ -494,7 +496,7 @@ bool T_Retail::CloseReceipt()
         if (DrawerOpenWhen == 1)
             DeviceRequest(RetailRequest::OpenDrawer);
         ShowChange();
-        Status.EndKind = ReceiptEndKind::ClosedInCash;
+        Receipt.Status.EndKind = ReceiptEndKind::ClosedInCash;
         WriteJournal(JournalRecord::Status, -1, -1);
         if (!StoreReceipt(true))
             return false;
@@ -512,19 +514,19 @@ bool T_Retail::CloseReceipt()
             SetState(S::DeviceClosed);
     }
     FinishCompletion(false);
-    return Status.State == S::Change;
+    return Receipt.Status.State == S::Change;
 }
 
 void T_Retail::VoidReceipt()
 {
     ShowPrompt(QString(), tr("ΑΚΥΡΩΣΗ ΑΠΟΔΕΙΞΗΣ"), QString(), true, false);
-    Status.EndKind = ReceiptEndKind::Voided;
-    if (Status.State != S::Voiding) {
+    Receipt.Status.EndKind = ReceiptEndKind::Voided;
+    if (Receipt.Status.State != S::Voiding) {
         WriteJournal(JournalRecord::Status, -1, -1);
-        Status.Receipt.VoidMark = 1;
+        Receipt.Status.Receipt.VoidMark = 1;
         StoreReceipt(true);
         if (!ReceiptSaved) {
-            Status.Receipt.VoidMark = 0;
+            Receipt.Status.Receipt.VoidMark = 0;
             return;
         }
         if (!FiscalRequest(RetailRequest::VoidDeviceReceipt)) {
@@ -534,13 +536,13 @@ void T_Retail::VoidReceipt()
         SetState(S::Voiding);
         FiscalRequest(RetailRequest::CutPaper);
     }
-    if (Status.State != S::Voiding)
+    if (Receipt.Status.State != S::Voiding)
         return;
     if (!ReceiptSaved)
         StoreReceipt(true);
     FinishStore(true);
     DeleteJournal();
-    Status.DeviceReceiptOpen = 0;
+    Receipt.Status.DeviceReceiptOpen = 0;
     TransFlags = {};
     SetState(S::Free);
 }
@@ -549,7 +551,7 @@ bool T_Retail::StoreReceipt(bool must)
 {
     const bool stored = Request(RetailRequest::StoreReceipt) > 0;
     if (stored) {
-        Status.Receipt.Stored = 1;
+        Receipt.Status.Receipt.Stored = 1;
         ReceiptSaved = true;
     } else if (must) {
         Notify(tr("Σφάλμα στην καταχώρηση της απόδειξης-1"), tr("ΣΦΑΛΜΑ: Η ΑΠΟΔΕΙΞΗ"), tr("ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ"),
@@ -570,32 +572,20 @@ bool T_Retail::FinishStore(bool must)
 
 void T_Retail::UseGiftVouchers()
 {
-    if (!OnUseGiftVoucher)
-        return;
-    for (const TPayLineRec &payment : PaymentLines) {
+    for (const TPayLineRec &payment : Receipt.PaymentLines) {
         if (payment.Committed && payment.VoucherId > 0)
-            OnUseGiftVoucher(payment.VoucherId);
+            Host().UseGiftVoucher(payment.VoucherId);
     }
-}
-
-double T_Retail::SumByItem(const QString &code) const
-{
-    double sum = 0.0;
-    for (const auto &line : SaleLines) {
-        if (line->rec.Code.text() == code)
-            sum += line->rec.Quantity;
-    }
-    return sum;
 }
 
 bool T_Retail::BeginSession(const std::array<char, 135> &record)
 {
-    if (!FindPayMode(-1)) {
+    if (!Payments.FindPayMode(-1)) {
         Notify(tr("Δεν βρέθηκε προτεινόμενος κωδικός πληρωμής μετρητών"), tr("ΑΝΥΠΑΡΚΤΟΣ ΤΡΟΠΟΣ"),
             tr("ΠΛΗΡΩΜΗΣ ΜΕΤΡΗΤΩΝ"), 2);
         return false;
     }
-    std::memcpy(static_cast<void *>(&Status), record.data(), record.size());
+    std::memcpy(static_cast<void *>(&Receipt.Status), record.data(), record.size());
     SetState(S::Free);
     if (!(BannerOptions & 1)) {
         const bool online = Request(RetailRequest::StationOnLine) == 1;
@@ -633,8 +623,8 @@ void T_Retail::ApplySeller(const QString &text)
     } else {
         ShortString<5> sellerCode;
         ShortString<39> sellerName;
-        std::memcpy(static_cast<void *>(&sellerCode), Status.Receipt.Seller, sizeof sellerCode);
-        std::memcpy(static_cast<void *>(&sellerName), Status.Receipt.Seller + sizeof sellerCode, sizeof sellerName);
+        std::memcpy(static_cast<void *>(&sellerCode), Receipt.Status.Receipt.Seller, sizeof sellerCode);
+        std::memcpy(static_cast<void *>(&sellerName), Receipt.Status.Receipt.Seller + sizeof sellerCode, sizeof sellerName);
         ShowPrompt(QString(), tr("ΠΩΛΗΤΗΣ:") + sellerCode.text(), sellerName.text(), true, false);
         Request(RetailRequest::HeaderChanged);
     }
@@ -646,9 +636,7 @@ void T_Retail::RecallByBarcode(const QString &text)
     QString code = text.toUpper();
     if (!code.isEmpty())
         code[0] = u'R';
-    if (!OnFindReceiptByBarcode)
-        return;
-    switch (OnFindReceiptByBarcode(code)) {
+    switch (Host().FindReceiptByBarcode(code)) {
     case 0: Notify(tr("Σφάλμα κατά την ανάγνωση του barcode"), tr("ΑΓΝΩΣΤΟ ΣΦΑΛΜΑ"), QString(), 0); break;
     case 1: Request(RetailRequest::RecallReceipt, code); break;
     case 2: Notify(tr("Άγνωστο παραστατικο"), tr("ΑΓΝΩΣΤΟ ΠΑΡΑΣΤΑΤΙΚΟ"), QString(), 0); break;
@@ -690,29 +678,26 @@ TCardRec CardAnswer(const QByteArray &bytes)
 qint32 T_Retail::FindLoyaltyCard(const QString &text)
 {
     const QString code = text.left(15);
-    qint32 result = 0;
-    if (OnFindCard) {
-        QByteArray bytes = CardRequest(code);
-        result = OnFindCard(bytes);
-        if (result == 1) {
-            const TCardRec card = CardAnswer(bytes);
-            std::memcpy(Status.Customer, &card, sizeof Status.Customer);
-            ShowPrompt(QString(), tr("ΚΑΡΤΑ"), code, true, false);
+    QByteArray bytes = CardRequest(code);
+    qint32 result = Host().FindCard(bytes);
+    if (result == 1) {
+        const TCardRec card = CardAnswer(bytes);
+        std::memcpy(Receipt.Status.Customer, &card, sizeof Receipt.Status.Customer);
+        ShowPrompt(QString(), tr("ΚΑΡΤΑ"), code, true, false);
+        Request(RetailRequest::HeaderChanged);
+    } else if (result == 2) {
+        Notify(tr("Άγνωστη κάρτα πελάτη"), tr("ΑΓΝΩΣΤΗ ΚΑΡΤΑ ΠΕΛΑΤΗ"), QString(), 0);
+    } else if (result == 3) {
+        T_RMessage question;
+        SetMessage(tr("Πρόβλημα στον έλεγχο της κάρτας(offline) ") + code
+                + tr("\r\nΕπιβεβαίωση στοιχείων κάρτας;"),
+            tr("ΕΠΙΒΕΒΑΙΩΣΗ ΚΑΡΤΑΣ;"), code, 1, question);
+        if (Confirm(question)) {
+            const TCardRec card = CardAnswer(CardRequest(code));
+            std::memcpy(Receipt.Status.Customer, &card, sizeof Receipt.Status.Customer);
             Request(RetailRequest::HeaderChanged);
-        } else if (result == 2) {
-            Notify(tr("Άγνωστη κάρτα πελάτη"), tr("ΑΓΝΩΣΤΗ ΚΑΡΤΑ ΠΕΛΑΤΗ"), QString(), 0);
-        } else if (result == 3) {
-            T_RMessage question;
-            SetMessage(tr("Πρόβλημα στον έλεγχο της κάρτας(offline) ") + code
-                    + tr("\r\nΕπιβεβαίωση στοιχείων κάρτας;"),
-                tr("ΕΠΙΒΕΒΑΙΩΣΗ ΚΑΡΤΑΣ;"), code, 1, question);
-            if (Confirm(question)) {
-                const TCardRec card = CardAnswer(CardRequest(code));
-                std::memcpy(Status.Customer, &card, sizeof Status.Customer);
-                Request(RetailRequest::HeaderChanged);
-            } else {
-                result = 2;
-            }
+        } else {
+            result = 2;
         }
     }
     CardResult = result;
@@ -723,10 +708,8 @@ qint32 T_Retail::FindLoyaltyCard(const QString &text)
 qint32 T_Retail::LookupCardInfo(const QString &text)
 {
     const QString code = text.left(15);
-    if (!OnFindCard)
-        return 0;
     QByteArray bytes = CardRequest(code);
-    const qint32 result = OnFindCard(bytes);
+    const qint32 result = Host().FindCard(bytes);
     if (result == 1) {
         const TCardRec card = CardAnswer(bytes);
         ShowPrompt(QString(),
@@ -750,14 +733,14 @@ bool T_Retail::PrintGiftList()
     lines.Add(stars);
     lines.Add(title);
     lines.Add(stars);
-    for (const auto &sale : SaleLines) {
+    for (const auto &sale : Receipt.SaleLines) {
         if (sale->rec.Committed && sale->rec.Kind == SaleLineKind::Sale && !sale->components.isEmpty()
             && !sale->giftLinks.isEmpty())
             lines.Add(sale->rec.Description.text());
     }
-    if (lines.Count() <= 3 || !OnPrintLines)
+    if (lines.Count() <= 3)
         return false;
-    OnPrintLines(lines);
+    Host().PrintLines(lines);
     return true;
 }
 

@@ -277,6 +277,38 @@ struct TPayLineRec
 
 #pragma pack(pop)
 
+// The line a request carries down the window's request layers: the sale line
+// SendSaleLine sends or the payment line SendPaymentLine sends. Every other
+// request carries none (a null pointer in its place).
+struct TRetailRequestLine
+{
+    const TSalesRec *sale = nullptr;
+    const TPayLineRec *payment = nullptr;
+};
+
+// The result of a card payment through a terminal (request CardPayment), as the
+// request layer has it from the driver, until the engine copies it into the
+// payment line it was for.
+struct TCardPaymentResult
+{
+    QString CardNo; // the first six digits of the card
+    QString TransactionInfo;
+    QString TerminalInfo;
+    QString ProviderTransactionId;
+    QString Signature;
+    QString ProviderTerminalId;
+
+    void CopyTo(TPayLineRec &line) const
+    {
+        line.CardNo.setText(CardNo.left(19));
+        line.TerminalInfo.setText(TerminalInfo);
+        line.TransactionInfo.setText(TransactionInfo);
+        line.PrvSignature.setText(Signature);
+        line.PrvTransactionId.setText(ProviderTransactionId);
+        line.PrvTerminalId.setText(ProviderTerminalId);
+    }
+};
+
 static_assert(sizeof(TReceiptRec) == 391);
 static_assert(offsetof(TReceiptRec, Total) == 148);
 static_assert(offsetof(TReceiptRec, ReceiptDate) == 156);

@@ -26,20 +26,12 @@ QString GeneralNumber(double x)
 
 } // namespace
 
-TSaleLine *T_Retail::CurrentLine() const
-{
-    const qint32 n = Status.Receipt.SaleCount;
-    if (n < 1 || std::size_t(n) > SaleLines.size())
-        return nullptr;
-    return SaleLines[std::size_t(n - 1)].get();
-}
-
 bool T_Retail::InputDialog(const T_RMessage &message, QString &answer, qint32 kind)
 {
-    if (!OnInputText)
+    if (!HostAnswers(RetailHostCall::InputText))
         return false;
     PushState(S::External);
-    const bool ok = OnInputText(message, answer, kind);
+    const bool ok = Host().InputText(message, answer, kind);
     PopState();
     return ok;
 }
@@ -149,7 +141,7 @@ qint32 T_Retail::FindByCode(const QString &code, qint32 kind, qint32 attempt, TI
 {
     const auto find = [&](const QString &text, qint32 mode) {
         item = TItemRec();
-        return OnFindItem ? OnFindItem(text, mode, item) : -1;
+        return Host().FindItem(text, mode, item);
     };
     if (kind == 1 || kind == 2) {
         const qint32 result = find(code.mid(2, 5), 1);
@@ -178,12 +170,12 @@ bool T_Retail::NextRetryCode(QString &code, qint32 attempt)
 
 void T_Retail::FillSaleLine(qint32 n, const TItemRec &item, qint32 kind, double weight, double value)
 {
-    if (SaleLines.empty())
+    if (Receipt.SaleLines.empty())
         BeginNewLine();
-    if (SaleLines.empty())
+    if (Receipt.SaleLines.empty())
         return;
-    const qint32 number = n > 0 && std::size_t(n) <= SaleLines.size() ? n : qint32(SaleLines.size());
-    TSaleLine &line = *SaleLines[std::size_t(number - 1)];
+    const qint32 number = n > 0 && std::size_t(n) <= Receipt.SaleLines.size() ? n : qint32(Receipt.SaleLines.size());
+    TSaleLine &line = *Receipt.SaleLines[std::size_t(number - 1)];
     TSalesRec &r = line.rec;
     r.PriceId = item.PriceId;
     r.ItemId = item.ItemId;
@@ -220,8 +212,7 @@ void T_Retail::FillSaleLine(qint32 n, const TItemRec &item, qint32 kind, double 
         r.Quantity = RoundToDigits(3, value / r.Price);
     RecalcSaleLine(number);
     qint32 changed = number;
-    if (OnSaleLineChanged)
-        OnSaleLineChanged(changed);
+    Host().SaleLineChanged(changed);
 }
 
 bool T_Retail::AskLinePrice(TSaleLine &line)
@@ -243,19 +234,19 @@ bool T_Retail::AskLinePrice(TSaleLine &line)
         }
         const TSalesRec backup = line.rec;
         line.rec.Price = price;
-        UpdateSaleLine(Status.Receipt.SaleCount, backup);
+        UpdateSaleLine(Receipt.Status.Receipt.SaleCount, backup);
         return true;
     }
 }
 
 bool T_Retail::CheckSaleLine()
 {
-    TSaleLine *current = CurrentLine();
+    TSaleLine *current = Receipt.CurrentLine();
     if (!current)
         return false;
     TSaleLine &line = *current;
     TSalesRec &r = line.rec;
-    RecalcSaleLine(Status.Receipt.SaleCount);
+    RecalcSaleLine(Receipt.Status.Receipt.SaleCount);
     const auto refuse = [this](const QString &text, const QString &line1) {
         Notify(text, line1, QString(), 2);
         return false;
@@ -275,8 +266,8 @@ bool T_Retail::CheckSaleLine()
         return refuse(tr("Αρνητική έκπτωση"), tr("ΑΡΝΗΤΙΚΗ ΕΚΠΤΩΣΗ"));
     if (SafetyLimitMode != 0 && r.OrderLimit > 0) {
         // The stock is asked only when the item has a safety limit to compare with.
-        const double stock = OnGetItemStock ? OnGetItemStock(r.ItemId) : 0.0;
-        const double available = OnGetItemStock ? stock - SumByItem(r.Code.text()) : 0.0;
+        const double stock = HostAnswers(RetailHostCall::GetItemStock) ? Host().GetItemStock(r.ItemId) : 0.0;
+        const double available = HostAnswers(RetailHostCall::GetItemStock) ? stock - Receipt.SumByItem(r.Code.text()) : 0.0;
         if (available <= r.OrderLimit) {
             T_RMessage message;
             const QString limit = GeneralNumber(r.OrderLimit);
@@ -300,7 +291,7 @@ bool T_Retail::CheckSaleLine()
     }
     const bool zeroKind
         = r.Kind == SaleLineKind::Sale || (SafetyLimitMode == 0 && r.Kind == SaleLineKind::Refund);
-    if (SignWithTolerance(r.Value) == 0 && (Status.State == S::Free || Status.State == S::Sales) && zeroKind) {
+    if (SignWithTolerance(r.Value) == 0 && (Receipt.Status.State == S::Free || Receipt.Status.State == S::Sales) && zeroKind) {
         if (PriceFlags & 1) {
             if (ZeroValueForbidden)
                 return refuse(tr("Μηδενική Αξία Πώλησης"), tr("ΜΗΔΕΝΙΚΗ ΠΩΛΗΣΗ"));
@@ -309,21 +300,21 @@ bool T_Retail::CheckSaleLine()
         }
     }
     if (r.PriceId != 0) {
-        const qint32 kind = Status.Receipt.ReceiptKind;
+        const qint32 kind = Receipt.Status.Receipt.ReceiptKind;
         const bool ok = r.ItemType == 3 ? (kind == 49 || kind == 149) : kind != 49;
         if (!ok) {
             if (SecondTransaction >= 1)
-                Request(RetailRequest::WaitingLine, QString::number(Status.Receipt.SaleCount - 1));
+                Request(RetailRequest::WaitingLine, QString::number(Receipt.Status.Receipt.SaleCount - 1));
             else
                 refuse(tr("Δεν έχει ορισθεί δεύτερος τύπος συναλλαγής."), tr("ΛΑΝΘΑΣΜΕΝΟ ΕΙΔΟΣ"));
             return false;
         }
     }
-    std::copy(std::begin(Status.Receipt.GrossByVat), std::end(Status.Receipt.GrossByVat), GrossBeforeLine.begin());
+    std::copy(std::begin(Receipt.Status.Receipt.GrossByVat), std::end(Receipt.Status.Receipt.GrossByVat), GrossBeforeLine.begin());
     T_RMessage message;
-    m_trustCommitted = true;
+    m_totals.SetTrustCommitted(true);
     const bool receiptOk = CheckReceiptLines(message);
-    m_trustCommitted = false;
+    m_totals.SetTrustCommitted(false);
     if (!receiptOk) {
         ShowMessage(message);
         return false;
@@ -331,11 +322,11 @@ bool T_Retail::CheckSaleLine()
     // A line the journal cannot keep is not taken.
     if (!JournalReady())
         return false;
-    if (Status.State == S::Free && !OpenDeviceReceipt())
+    if (Receipt.Status.State == S::Free && !OpenDeviceReceipt())
         return false;
     if (!r.Committed) {
         ShowSaleLine(line);
-        if (!JournalThenSend(JournalRecord::SaleLine, Status.Receipt.SaleCount - 1, RetailRequest::SendSaleLine))
+        if (!JournalThenSend(JournalRecord::SaleLine, Receipt.Status.Receipt.SaleCount - 1, RetailRequest::SendSaleLine))
             return false;
     }
     return true;
@@ -343,14 +334,14 @@ bool T_Retail::CheckSaleLine()
 
 bool T_Retail::CommitSaleLine()
 {
-    TSaleLine *current = CurrentLine();
+    TSaleLine *current = Receipt.CurrentLine();
     if (!current)
         return false;
     TSaleLine &line = *current;
     line.rec.Committed = 1;
-    m_trustCommitted = true;
+    m_totals.SetTrustCommitted(true);
     RecalcReceiptTotals();
-    m_trustCommitted = false;
+    m_totals.SetTrustCommitted(false);
     Request(RetailRequest::TransactionChanged);
     RepriceLines();
     if (GiftsSuspended) {
@@ -362,7 +353,7 @@ bool T_Retail::CommitSaleLine()
         else if (line.rec.Kind == SaleLineKind::Sale)
             BuildGiftLinks(line);
     }
-    const qint32 index = Status.Receipt.SaleCount - 1;
+    const qint32 index = Receipt.Status.Receipt.SaleCount - 1;
     WriteCommitted(JournalRecord::SaleLine, index, TakeJournaledPosition(JournalRecord::SaleLine, index));
     SetState(S::Sales);
     return true;
@@ -370,9 +361,9 @@ bool T_Retail::CommitSaleLine()
 
 bool T_Retail::DropOpenSaleLine()
 {
-    if (!SaleLines.empty() && !SaleLines.back()->rec.Committed && CanDropSaleLine())
-        SaleLines.pop_back();
-    Status.Receipt.SaleCount = qint32(SaleLines.size());
+    if (!Receipt.SaleLines.empty() && !Receipt.SaleLines.back()->rec.Committed && CanDropSaleLine())
+        Receipt.SaleLines.pop_back();
+    Receipt.Status.Receipt.SaleCount = qint32(Receipt.SaleLines.size());
     return true;
 }
 
@@ -380,23 +371,22 @@ bool T_Retail::UpdateSaleLine(qint32 n, const TSalesRec &)
 {
     RecalcSaleLine(n);
     qint32 changed = n;
-    if (OnSaleLineChanged)
-        OnSaleLineChanged(changed);
+    Host().SaleLineChanged(changed);
     return true;
 }
 
 bool T_Retail::SetCurrentSaleLine(qint32 n)
 {
-    Status.Receipt.SaleCount = n != 0 ? n : qint32(SaleLines.size());
+    Receipt.Status.Receipt.SaleCount = n != 0 ? n : qint32(Receipt.SaleLines.size());
     return true;
 }
 
 void T_Retail::SellComponents(qint32 n)
 {
-    if (n >= 1 && std::size_t(n) <= SaleLines.size() && !SaleLines[std::size_t(n - 1)]->components.isEmpty()) {
+    if (n >= 1 && std::size_t(n) <= Receipt.SaleLines.size() && !Receipt.SaleLines[std::size_t(n - 1)]->components.isEmpty()) {
         // A copy: the replayed lines may drop the line that owns the list.
-        const QList<TLineComponent> components = SaleLines[std::size_t(n - 1)]->components;
-        const double quantity = SaleLines[std::size_t(n - 1)]->rec.Quantity;
+        const QList<TLineComponent> components = Receipt.SaleLines[std::size_t(n - 1)]->components;
+        const double quantity = Receipt.SaleLines[std::size_t(n - 1)]->rec.Quantity;
         LineCommitMode = true;
         InputText.clear();
         for (const TLineComponent &component : components) {
@@ -441,9 +431,9 @@ void T_Retail::BuildGiftLinks(TSaleLine &line)
 void T_Retail::VoidOneLine(qint32 n, double quantity)
 {
     BeginNewLine();
-    TSaleLine &current = *SaleLines.back();
-    Status.Receipt.SaleCount = qint32(SaleLines.size());
-    const TSaleLine &voided = *SaleLines[std::size_t(n - 1)];
+    TSaleLine &current = *Receipt.SaleLines.back();
+    Receipt.Status.Receipt.SaleCount = qint32(Receipt.SaleLines.size());
+    const TSaleLine &voided = *Receipt.SaleLines[std::size_t(n - 1)];
     current.rec = voided.rec;
     current.giftLinks.clear();
     current.text5 = voided.text5;
@@ -459,27 +449,27 @@ void T_Retail::VoidOneLine(qint32 n, double quantity)
     r.VoidedQuantity = 0.0;
     r.DiscountedValue = 0.0;
     r.Kind = VoidingKind(r.Kind);
-    UpdateSaleLine(Status.Receipt.SaleCount, voided.rec);
+    UpdateSaleLine(Receipt.Status.Receipt.SaleCount, voided.rec);
     if (!CommitLine(true))
         DropOpenSaleLine();
 }
 
 void T_Retail::VoidSaleLine(qint32 n, double quantity)
 {
-    if (n < 1 || std::size_t(n) > SaleLines.size())
+    if (n < 1 || std::size_t(n) > Receipt.SaleLines.size())
         return;
-    for (qint32 i = qint32(SaleLines.size()); i > n; --i) {
-        const TSalesRec &r = SaleLines[std::size_t(i - 1)]->rec;
+    for (qint32 i = qint32(Receipt.SaleLines.size()); i > n; --i) {
+        const TSalesRec &r = Receipt.SaleLines[std::size_t(i - 1)]->rec;
         if (r.Committed && !r.IsGiftLine && (r.Kind == SaleLineKind::Sale || IsItemDiscountKind(r.Kind))
             && r.DiscountOf == n)
             VoidOneLine(i, r.Quantity);
     }
-    TSalesRec &target = SaleLines[std::size_t(n - 1)]->rec;
+    TSalesRec &target = Receipt.SaleLines[std::size_t(n - 1)]->rec;
     if (!target.IsGiftLine) {
         target.VoidingQuantity = std::fabs(quantity);
         ReleaseGiftsOfLine(n - 1);
-        SaleLines[std::size_t(n - 1)]->rec.VoidingQuantity = 0.0;
-        ResetGiftCursors();
+        Receipt.SaleLines[std::size_t(n - 1)]->rec.VoidingQuantity = 0.0;
+        m_giftCursors.Reset();
     }
     VoidOneLine(n, quantity);
     BeginNewLine();
@@ -493,25 +483,25 @@ qint32 T_Retail::RemainingQuantity(const TSaleLine &line, double x) const
 
 void T_Retail::ReleaseGiftsOfLine(qint32 index)
 {
-    if (index < 0 || std::size_t(index) >= SaleLines.size())
+    if (index < 0 || std::size_t(index) >= Receipt.SaleLines.size())
         return;
-    const std::size_t count = SaleLines.size();
-    TSaleLine &line = *SaleLines[std::size_t(index)];
+    const std::size_t count = Receipt.SaleLines.size();
+    TSaleLine &line = *Receipt.SaleLines[std::size_t(index)];
     // Links and quantities of the earlier lines change: the gift scans start over.
-    ResetGiftCursors();
+    m_giftCursors.Reset();
     for (TGiftLink &link : line.giftLinks) {
         if (RemainingQuantity(line, link.Quantity) >= 0)
             continue;
         link.Used = 0;
         for (std::size_t g = std::size_t(index) + 1; g < count; ++g) {
-            TSaleLine &gift = *SaleLines[g];
+            TSaleLine &gift = *Receipt.SaleLines[g];
             if (!gift.rec.IsGiftLine)
                 continue;
             for (TGiftLink &given : gift.giftLinks) {
                 if (given.RuleId != link.RuleId)
                     continue;
                 if (given.LineIndex >= 0 && std::size_t(given.LineIndex) < count) {
-                    for (TGiftLink &source : SaleLines[std::size_t(given.LineIndex)]->giftLinks) {
+                    for (TGiftLink &source : Receipt.SaleLines[std::size_t(given.LineIndex)]->giftLinks) {
                         if (source.RuleId == given.RuleId && source.GroupId == given.GroupId) {
                             source.Quantity -= given.Quantity;
                             if (source.Quantity <= 0)
@@ -525,8 +515,8 @@ void T_Retail::ReleaseGiftsOfLine(qint32 index)
         }
     }
     EvaluateGifts();
-    for (std::size_t g = std::size_t(index) + 1; g < SaleLines.size(); ++g) {
-        const TSaleLine &gift = *SaleLines[g];
+    for (std::size_t g = std::size_t(index) + 1; g < Receipt.SaleLines.size(); ++g) {
+        const TSaleLine &gift = *Receipt.SaleLines[g];
         if (!gift.rec.IsGiftLine || !gift.rec.Committed || gift.giftLinks.isEmpty() || gift.giftLinks.first().Used
             || SignWithTolerance(gift.rec.Quantity - gift.rec.VoidedQuantity) <= 0)
             continue;
@@ -538,7 +528,7 @@ void T_Retail::ReleaseGiftsOfLine(qint32 index)
 
 void T_Retail::QueueDiscount(const QString &code, double value)
 {
-    if (TSaleLine *line = CurrentLine())
+    if (TSaleLine *line = Receipt.CurrentLine())
         line->rec.Kind = SaleLineKind::Discount;
     InputText.clear();
     ReplayMacro(QString::number(RoundToDigits(CurrencyDecimals, value), 'f', CurrencyDecimals)
@@ -547,7 +537,7 @@ void T_Retail::QueueDiscount(const QString &code, double value)
 
 void T_Retail::QueuePresent(const QString &code)
 {
-    if (TSaleLine *line = CurrentLine())
+    if (TSaleLine *line = Receipt.CurrentLine())
         line->rec.Kind = SaleLineKind::Present;
     InputText.clear();
     ReplayMacro(QStringLiteral("[PRESENT]") + code + QStringLiteral("[ITEMCODE]"));
@@ -555,7 +545,7 @@ void T_Retail::QueuePresent(const QString &code)
 
 void T_Retail::QueueGiftDiscount(const QString &code, double value)
 {
-    if (TSaleLine *line = CurrentLine())
+    if (TSaleLine *line = Receipt.CurrentLine())
         line->rec.Kind = SaleLineKind::GiftDiscount;
     InputText.clear();
     ReplayMacro(QString::number(RoundToDigits(CurrencyDecimals, value), 'f', CurrencyDecimals)
@@ -586,7 +576,7 @@ QString T_Retail::BuildCouponText(const QString &title, const QString &text1, co
     QString text = tr("ΚΑΤ.:") + StoreCode.leftJustified(5, u' ') + u' '
         + QLocale::system().toString(now.date(), QLocale::ShortFormat) + u' ' + now.toString(QStringLiteral("hh:mm:ss"))
         + QStringLiteral("\r\n") + QStringLiteral("POS: ") + PadInteger(-5, PosNo) + tr("      ΧΕΙΡΙΣΤΗΣ:")
-        + PadInteger(4, Status.ClerkNo) + QStringLiteral("\r\n") + framed + QStringLiteral("\r\n");
+        + PadInteger(4, Receipt.Status.ClerkNo) + QStringLiteral("\r\n") + framed + QStringLiteral("\r\n");
     for (const QString &extra : {text1, text2}) {
         if (!extra.isEmpty())
             text += extra.left(LineWidth) + QStringLiteral("\r\n");
@@ -596,7 +586,7 @@ QString T_Retail::BuildCouponText(const QString &title, const QString &text1, co
 
 bool T_Retail::CommitLine(bool force)
 {
-    TSaleLine *current = CurrentLine();
+    TSaleLine *current = Receipt.CurrentLine();
     if (!current)
         return false;
     if (!LineCommitMode) {
@@ -605,12 +595,12 @@ bool T_Retail::CommitLine(bool force)
             LineCommitKind = ComponentsCommitSecond ? 2 : 1;
     }
     if (LineCommitKind == 1 && !LineCommitMode) {
-        SellComponents(Status.Receipt.SaleCount);
+        SellComponents(Receipt.Status.Receipt.SaleCount);
         RefreshReceipt();
         return false;
     }
     if (LineCommitKind == 2 && LineCommitMode) {
-        Request(RetailRequest::MaterialLine, QString::number(Status.Receipt.SaleCount - 1));
+        Request(RetailRequest::MaterialLine, QString::number(Receipt.Status.Receipt.SaleCount - 1));
         RefreshReceipt();
         return false;
     }
@@ -627,8 +617,8 @@ bool T_Retail::CommitLine(bool force)
     Request(RetailRequest::LineCommitted);
     InCallback = false;
     CommitSaleLine();
-    const TSaleLine *committed = CurrentLine();
-    if (committed && committed->rec.Kind == SaleLineKind::Coupon && committed->rec.Committed && OnPrintCoupon
+    const TSaleLine *committed = Receipt.CurrentLine();
+    if (committed && committed->rec.Kind == SaleLineKind::Coupon && committed->rec.Committed && HostAnswers(RetailHostCall::PrintCoupon)
         && (DeviceOptions & 1) && !(DeviceOptions & 2)) {
         const QString description = committed->rec.Description.text();
         const QString text = BuildCouponText(tr("ΚΟΥΠΟΝΙ"), description, QString(), std::fabs(committed->rec.Value));
@@ -636,7 +626,7 @@ bool T_Retail::CommitLine(bool force)
         PrintCouponRetry(text, description);
         Request(RetailRequest::InputEnabled);
     }
-    const qint32 committedNo = Status.Receipt.SaleCount;
+    const qint32 committedNo = Receipt.Status.Receipt.SaleCount;
     BeginNewLine();
     if (BeepAfterLine)
         Request(RetailRequest::Beep);
@@ -649,7 +639,7 @@ void T_Retail::PrintCouponRetry(const QString &text, const QString &title)
 {
     // The cashier's cancel ends the retries; the coupon line stays committed.
     for (qint32 attempt = 0; attempt < 999; ++attempt) {
-        const qint32 answer = OnPrintCoupon(text, title);
+        const qint32 answer = Host().PrintCoupon(text, title);
         if (answer == mrYes || answer == mrCancel)
             return;
     }
@@ -662,22 +652,21 @@ void T_Retail::RepriceLines()
     RepricingGuard = true;
     bool changed = false;
     bool voidsChanged = false;
-    for (std::size_t i = 0; i < SaleLines.size(); ++i) {
-        TSalesRec &r = SaleLines[i]->rec;
+    for (std::size_t i = 0; i < Receipt.SaleLines.size(); ++i) {
+        TSalesRec &r = Receipt.SaleLines[i]->rec;
         if (r.VoidedQuantity == r.VoidCheck && r.DiscountedValue == r.DiscountCheck)
             continue;
         voidsChanged = voidsChanged || r.VoidedQuantity != r.VoidCheck;
         r.VoidedQuantity = r.VoidCheck;
         r.DiscountedValue = r.DiscountCheck;
         qint32 n = qint32(i + 1);
-        if (OnSaleLineChanged)
-            OnSaleLineChanged(n);
+        Host().SaleLineChanged(n);
         Request(RetailRequest::LineCommitted);
         changed = true;
     }
     // The gifts count the quantities left after the voids.
     if (voidsChanged)
-        ResetGiftCursors();
+        m_giftCursors.Reset();
     if (changed)
         BeginNewLine();
     RepricingGuard = false;

@@ -59,15 +59,15 @@ bool T_Retail::PasswordMatches(const QString &typed) const
 
 QString T_Retail::TypedInput(const QString &keys) const
 {
-    if (InputMode != 11 || !OnPasswordText)
+    if (InputMode != 11 || !HostAnswers(RetailHostCall::PasswordText))
         return keys;
-    return OnPasswordText();
+    return Host().PasswordText();
 }
 
 void T_Retail::OperatorDialog()
 {
     const QString keys = KeyCodesToText(InputText);
-    if (Status.State != S::GetUser) {
+    if (Receipt.Status.State != S::GetUser) {
         PushState(S::GetUser);
         InputMode = keys.isEmpty() ? 11 : 10;
         DialogNew = true;
@@ -77,7 +77,7 @@ void T_Retail::OperatorDialog()
         if (InputMode == 10) {
             const std::array<char, loginSize> kept = LoginRecord;
             LoginRecord.fill(0);
-            std::memset(static_cast<void *>(&Status), 0, loginSize);
+            std::memset(static_cast<void *>(&Receipt.Status), 0, loginSize);
             Request(RetailRequest::LoginByUserCode, typed);
             SetVerified(LoginRecord, false);
             if (LoginView(LoginRecord).ClerkName.length == 0) {
@@ -101,11 +101,11 @@ void T_Retail::OperatorDialog()
     if (LoginView(LoginRecord).ClerkName.length == 0) {
         InputMode = 10;
         ShowPrompt(tr("Επιλογή Χειριστή"), tr("ΧΕΙΡΙΣΤΗΣ ?"), QString(), false, false);
-    } else if (Status.LoginLast) {
+    } else if (Receipt.Status.LoginLast) {
         InputMode = 0;
     } else if (InputMode == 10) {
         InputMode = 11;
-        if (Status.State == S::GetUser && !typed.isEmpty() && !DialogNew) {
+        if (Receipt.Status.State == S::GetUser && !typed.isEmpty() && !DialogNew) {
             ShowPrompt(tr("Κλειδί Χειριστή"), tr("ΚΩΔΙΚΟΣ (PASSWORD) ?"), QString(), false, false);
             Request(RetailRequest::UnlockPassword);
         }
@@ -140,7 +140,7 @@ void T_Retail::LogoutCommand()
     const QString banner =
         tr("ΑΠΟΣΥΝΔΕΣΗ ") + (Request(RetailRequest::StationOnLine) == 1 ? QStringLiteral("ONLINE") : QStringLiteral("OFFLINE"));
     if (OperatorXReport)
-        DeviceRequest(RetailRequest::ClerkReport, QString::number(Status.ClerkNo));
+        DeviceRequest(RetailRequest::ClerkReport, QString::number(Receipt.Status.ClerkNo));
     if (AutoDailyReport) {
         AutoReportRunning = true;
         Request(RetailRequest::DailyReports, QStringLiteral("9"));
@@ -157,7 +157,7 @@ void T_Retail::LockCommand()
     SetMessage(tr("Να κλειδωθεί το ταμείο;"), tr("ΚΛΕΙΔΩΜΑ ΤΑΜΕΙΟΥ;"), QString(), 1, question);
     if (!Confirm(question))
         return;
-    StateBeforeLock = Status.State;
+    StateBeforeLock = Receipt.Status.State;
     SetState(S::Locked);
     if (!(BannerOptions & 2))
         PrintBanner(tr("ΑΣΦΑΛΙΣΗ ΤΑΜΕΙΟΥ"));
@@ -167,10 +167,10 @@ void T_Retail::LockCommand()
 void T_Retail::UnlockDialog()
 {
     const QString keys = KeyCodesToText(InputText);
-    if (Status.State != S::GetUnlock) {
+    if (Receipt.Status.State != S::GetUnlock) {
         PushState(S::GetUnlock);
         InputMode = keys.isEmpty() ? 10 : 11;
-        std::memcpy(LoginRecord.data(), static_cast<const void *>(&Status), loginSize);
+        std::memcpy(LoginRecord.data(), static_cast<const void *>(&Receipt.Status), loginSize);
         DialogNew = true;
     }
     const QString typed = TypedInput(keys);
@@ -208,14 +208,14 @@ void T_Retail::UnlockDialog()
         ShowPrompt(tr("Επιλογή Χειριστή"), tr("ΧΕΙΡΙΣΤΗΣ ?"), QString(), false, false);
     if (DialogNew) {
         DialogNew = false;
-        Request(RetailRequest::UnlockPassword, Status.ClerkCode.text());
+        Request(RetailRequest::UnlockPassword, Receipt.Status.ClerkCode.text());
     }
 }
 
 void T_Retail::Unlock()
 {
     const TStatusRec login = LoginView(LoginRecord);
-    if (login.ClerkCode.text() != Status.ClerkCode.text() && login.UserLevel == 1) {
+    if (login.ClerkCode.text() != Receipt.Status.ClerkCode.text() && login.UserLevel == 1) {
         SetVerified(LoginRecord, false);
         Notify(tr("Ή απασφάλιση του ταμείου δεν είναι δυνατή"), tr("ΔΕΝ ΜΠΟΡΕΙ ΝΑ ΓΙΝΕΙ"), tr("ΑΠΑΣΦ/ΣΗ ΤΟΥ ΤΑΜΕΙΟΥ"), 2);
         return;
@@ -224,7 +224,7 @@ void T_Retail::Unlock()
     RetailState back = StateBeforeLock;
     if (back == S::Unknown || back == S::Locked) {
         // Locked when the receipt was recovered: the lines say where it stood.
-        back = SaleLines.empty() || !SaleLines.front()->rec.Committed ? S::Free : S::Sales;
+        back = Receipt.SaleLines.empty() || !Receipt.SaleLines.front()->rec.Committed ? S::Free : S::Sales;
     }
     StateBeforeLock = S::Unknown;
     SetState(back);
@@ -238,7 +238,7 @@ void T_Retail::TransactionCommand(qint32 flag)
 {
     // Taking an order over starts a receipt of its own: a sale already under way
     // keeps its lines and takes no order.
-    if (flag != 0 && !SaleHasLines()) {
+    if (flag != 0 && !Receipt.SaleHasLines()) {
         ResetReceipt();
         if (flag == 1)
             TransFlags[ReceiptTransformed ? 2 : 0] = true;
@@ -247,7 +247,7 @@ void T_Retail::TransactionCommand(qint32 flag)
     }
     const QString typed = KeyCodesToText(InputText);
     if (typed.isEmpty()) {
-        if (Status.State != S::Transaction)
+        if (Receipt.Status.State != S::Transaction)
             PushState(S::Transaction);
         ShowPrompt(tr("ΤΥΠΟΣ ΣΥΝΑΛΛΑΓΗΣ;"), tr("ΤΥΠΟΣ ΣΥΝΑΛΛΑΓΗΣ;"), QString(), false, false);
         return;
@@ -255,7 +255,7 @@ void T_Retail::TransactionCommand(qint32 flag)
     qint32 code = -1;
     if (!ParseInteger(typed, code))
         code = -1;
-    if (Status.State == S::Transaction)
+    if (Receipt.Status.State == S::Transaction)
         PopState();
     SetInputText(QString());
     const TRetailTransType *type = nullptr;
@@ -274,8 +274,8 @@ void T_Retail::TransactionCommand(qint32 flag)
         const auto printsAtEnd = [](ReceiptFiscalMode mode) {
             return mode == ReceiptFiscalMode::AtClosing || mode == ReceiptFiscalMode::NoDevice;
         };
-        const bool printAtEnd = printsAtEnd(Status.FiscalMode);
-        const bool possible = Status.State == S::Free
+        const bool printAtEnd = printsAtEnd(Receipt.Status.FiscalMode);
+        const bool possible = Receipt.Status.State == S::Free
             || (printAtEnd
                 && (chosen.FiscalMode == ReceiptFiscalMode::AtClosing
                     || chosen.FiscalMode == ReceiptFiscalMode::NoDevice));
@@ -290,8 +290,7 @@ void T_Retail::TransactionCommand(qint32 flag)
     }
     if (!accepted)
         ReceiptTransformed = false;
-    if (OnOrdersPolling)
-        OnOrdersPolling(1);
+    Host().OrdersPolling(1);
 }
 
 bool T_Retail::TakeTransaction(const TRetailTransType &type)
@@ -306,7 +305,7 @@ bool T_Retail::TakeTransaction(const TRetailTransType &type)
         if (result == 0 || result == 2)
             return false;
         TCardRec card;
-        std::memcpy(static_cast<void *>(&card), Status.Customer, sizeof card);
+        std::memcpy(static_cast<void *>(&card), Receipt.Status.Customer, sizeof card);
         // A card found names its holder; one taken unchecked (offline) only has its number.
         name = result == 1 ? card.HolderName.text() : card.CardNo.text();
         customer = RetailCustomerId;
@@ -314,11 +313,11 @@ bool T_Retail::TakeTransaction(const TRetailTransType &type)
     }
     case 1:
     case 2: {
-        if (!OnGetTransactionData)
+        if (!HostAnswers(RetailHostCall::GetTransactionData))
             return false;
         PushState(S::External);
         qint32 kind = type.ReqCode;
-        const bool ok = OnGetTransactionData(kind);
+        const bool ok = Host().GetTransactionData(kind);
         PopState();
         if (!ok)
             return false;
@@ -333,8 +332,8 @@ bool T_Retail::TakeTransaction(const TRetailTransType &type)
         break;
     }
     TransDocKind = type.DocKind;
-    Status.FiscalMode = type.FiscalMode;
-    TReceiptRec &receipt = Status.Receipt;
+    Receipt.Status.FiscalMode = type.FiscalMode;
+    TReceiptRec &receipt = Receipt.Status.Receipt;
     receipt.TransType = type.Id;
     receipt.TransName.setText(type.Name);
     receipt.TransSeries = type.Series;
@@ -367,13 +366,11 @@ bool T_Retail::TakeTransaction(const TRetailTransType &type)
 
 bool T_Retail::LookupCustomer(const QString &text, qint32 &customer, QString &name, bool takeDefault)
 {
-    if (!OnSelectRecord)
-        return false;
     TCustomerSearch search;
     ClearRecord(search);
     search.Text.setText(text.left(15));
     QByteArray bytes(reinterpret_cast<const char *>(&search), sizeof search);
-    const qint32 result = OnSelectRecord(bytes);
+    const qint32 result = Host().SelectRecord(bytes);
     std::memcpy(static_cast<void *>(&search), bytes.constData(), std::min<std::size_t>(sizeof search, std::size_t(bytes.size())));
     if (result == 1) {
         customer = search.Id;
@@ -418,7 +415,7 @@ void T_Retail::CustomerCommand()
         && !AskLine(tr("Αναζήτηση με όνομα, τηλέφωνο, ΑΦΜ και διεύθυνση"), tr("Συναλλαγή"), tr("Στοιχεία Πελάτη:"), 7,
             text))
         text.clear();
-    if (!text.isEmpty() && OnSelectRecord) {
+    if (!text.isEmpty()) {
         qint32 customer = -1;
         QString name;
         if (LookupCustomer(text, customer, name, false)) {
@@ -482,22 +479,21 @@ void T_Retail::VehicleCommand()
 
 void T_Retail::SearchOrderCommand()
 {
-    const RetailState kept = Status.State;
+    const RetailState kept = Receipt.Status.State;
     QString text = KeyCodesToText(InputText);
     if (text.isEmpty()
         && !AskLine(tr("Αναζήτηση με όνομα, τηλέφωνο, αρ. παραγγελίας\r\nκαι μ. μέσο."), tr("Αναζήτηση παραγγελίας"),
             tr("Παραγγελία"), 9, text))
         text.clear();
     SetInputText(QString());
-    if (OnOrdersPolling)
-        OnOrdersPolling(0);
+    Host().OrdersPolling(0);
     if (Request(RetailRequest::SearchOrder, text) < 0)
         SetState(kept);
 }
 
 void T_Retail::RecallCommand()
 {
-    for (const auto &sale : SaleLines) {
+    for (const auto &sale : Receipt.SaleLines) {
         if (sale->rec.Committed) {
             Notify(tr("Υπάρχει ανοιχτη απόδειξη"), tr("ΔΕΝ ΕΠΙΤΡΕΠΕΤΑΙ"), QString(), 1);
             RefreshReceipt();
@@ -508,13 +504,13 @@ void T_Retail::RecallCommand()
     QString number = KeyCodesToText(InputText);
     if (number.isEmpty() && !AskLine(tr("Αριθμός Απόδειξης"), tr("Απόδειξη"), tr("Αριθμός Απόδειξης :"), 7, number))
         return;
-    if (number.isEmpty() || !OnFindOrder)
+    if (number.isEmpty())
         return;
     QByteArray record;
-    const qint32 found = OnFindOrder(number, record);
+    const qint32 found = Host().FindOrder(number, record);
     if (found == 0) {
         Notify(tr("Δεν βρέθηκε η απόδειξη"), tr("ΣΦΑΛΜΑ"), QString(), 1);
-    } else if (found == 1 && typedBefore && OnLoadOrder && OnLoadOrder(number, record) < 0) {
+    } else if (found == 1 && typedBefore && Host().LoadOrder(number, record) < 0) {
         Notify(tr("ΣΦΑΛΜΑ ΑΠΟΔΕΙΞΗΣ"), tr("ΣΦΑΛΜΑ"), QString(), 1);
     }
 }
@@ -586,7 +582,7 @@ void T_Retail::DailyReportCommand()
 
 void T_Retail::PrintCashCommand()
 {
-    if (OnGetCashState && OnGetCashState(-1) == -1)
+    if (Host().GetCashState(-1) == -1)
         return;
     T_RMessage question;
     SetMessage(tr("Εκτύπωση ταμείου;"), tr("ΕΚΤΥΠΩΣΗ ΤΑΜΕΙΟΥ;"), QString(), 1, question);
@@ -595,8 +591,8 @@ void T_Retail::PrintCashCommand()
     TStrList lines;
     AddCashReportHeader(tr("ΑΝΑΦΟΡΑ ΤΑΜΕΙΟΥ"), lines);
     T_RMessage message;
-    if (OnCashReport && OnCashReport(message, lines, 4) && OnPrintLines)
-        OnPrintLines(lines);
+    if (Host().CashReport(message, lines, 4))
+        Host().PrintLines(lines);
 }
 
 QString T_Retail::PadReportLine(const QString &text, QChar fill) const
@@ -619,7 +615,7 @@ void T_Retail::AddCashReportHeader(const QString &title, TStrList &lines)
     lines.Add(converted(greek.toString(now.date(), QStringLiteral("dddd dd MMMM yyyy"))) + tr("    ΩΡΑ: ")
         + now.toString(QStringLiteral("hh:mm")));
     lines.Add(tr("ΤΑΜΕΙΟ: ") + PadInteger(-5, PosNo) + tr("     ΧΕΙΡΙΣΤΗΣ: ")
-        + converted(Status.ClerkName.text()).toUpper());
+        + converted(Receipt.Status.ClerkName.text()).toUpper());
     lines.Add(QStringLiteral(" "));
 }
 
@@ -627,7 +623,7 @@ void T_Retail::AddCashReportHeader(const QString &title, TStrList &lines)
 
 bool T_Retail::RunCalculator()
 {
-    if (Status.State == S::External)
+    if (Receipt.Status.State == S::External)
         return false;
     const QString typed = KeyCodesToText(InputText);
     if (!typed.startsWith(u'=') || typed.size() < 2)
@@ -660,11 +656,11 @@ bool T_Retail::RunCalculator()
 void T_Retail::FunctionCommand()
 {
     const QString typed = KeyCodesToText(InputText);
-    if (Status.State != S::Function)
+    if (Receipt.Status.State != S::Function)
         GiftIndex = 0;
     qint32 selected = 0;
     if (typed.isEmpty()) {
-        if (Status.State == S::Function) {
+        if (Receipt.Status.State == S::Function) {
             selected = GiftIndex;
             PopState();
         } else {
@@ -678,9 +674,9 @@ void T_Retail::FunctionCommand()
             selected = answer;
         }
     } else {
-        if (Status.State == S::Function)
+        if (Receipt.Status.State == S::Function)
             PopState();
-        if (Status.State == S::GiftCode) {
+        if (Receipt.Status.State == S::GiftCode) {
             GiftIndex = -1;
             return;
         }
@@ -707,7 +703,7 @@ void T_Retail::StepFunction(qint32 step)
     const qint32 count = qint32(Rights.size());
     const QChar situation = LockedAtRecovery      ? u'2'
         : NoReceipt                              ? u'3'
-        : Status.DeviceReceiptOpen               ? u'1'
+        : Receipt.Status.DeviceReceiptOpen               ? u'1'
                                                  : u'0';
     for (qint32 index = GiftIndex + step; index >= 1 && index <= count; index += step) {
         const TRetailRight &function = Rights[std::size_t(index - 1)];

@@ -112,23 +112,47 @@ qint32 WholePoints(double points)
 
 } // namespace
 
-void T_Retail::CheckMemoContext()
+bool FindVatSlotIn(const std::array<TVatSlot, 9> &table, const QString &text, qint32 &index)
 {
-    const TReceiptRec &r = Status.Receipt;
-    bool same = r.ReceiptKind == m_memoReceiptKind && r.ShowDiscounts == m_memoShowDiscounts
-        && CurrencyDecimals == m_memoDecimals;
-    for (std::size_t i = 0; same && i < VatTable.size(); ++i)
-        same = VatTable[i].Letter == m_memoVat[i].Letter && VatTable[i].Rate == m_memoVat[i].Rate;
-    if (same)
-        return;
-    ++m_memoEpoch;
-    m_memoReceiptKind = r.ReceiptKind;
-    m_memoShowDiscounts = r.ShowDiscounts;
-    m_memoDecimals = CurrencyDecimals;
-    m_memoVat = VatTable;
+    index = 0;
+    if (text.isEmpty())
+        return false;
+    QChar c = text.at(0);
+    if (c.unicode() == 0)
+        return true;
+    const QChar first = table[1].Letter;
+    const auto shift = [&](char16_t from, char16_t to) {
+        if (c.unicode() >= from && c.unicode() <= to) {
+            c = QChar(first.unicode() + (c.unicode() - from));
+            return true;
+        }
+        return false;
+    };
+    shift(u'a', u'h') || shift(u'A', u'H') || shift(u'1', u'8') || shift(u'Α', u'Θ') || shift(u'α', u'θ');
+    for (qint32 slot = 1; slot <= 8; ++slot) {
+        if (table[std::size_t(slot)].Letter == c) {
+            index = slot;
+            return true;
+        }
+    }
+    return false;
 }
 
-bool T_Retail::MemoMatches(const TSaleLine &sale, quint64 epoch)
+void TRetailTotals::SetContext(const TReceiptRec &r, qint32 decimals, const std::array<TVatSlot, 9> &vat)
+{
+    bool same = r.ReceiptKind == m_receiptKind && r.ShowDiscounts == m_showDiscounts && decimals == m_decimals;
+    for (std::size_t i = 0; same && i < vat.size(); ++i)
+        same = vat[i].Letter == m_vat[i].Letter && vat[i].Rate == m_vat[i].Rate;
+    if (same)
+        return;
+    ++m_epoch;
+    m_receiptKind = r.ReceiptKind;
+    m_showDiscounts = r.ShowDiscounts;
+    m_decimals = decimals;
+    m_vat = vat;
+}
+
+bool TRetailTotals::MemoMatches(const TSaleLine &sale, quint64 epoch)
 {
     const TLineMemo &m = sale.memo;
     const TSalesRec &l = sale.rec;
@@ -151,46 +175,45 @@ bool T_Retail::MemoMatches(const TSaleLine &sale, quint64 epoch)
 
 void T_Retail::RecalcSaleLine(qint32 n)
 {
-    if (SaleLines.empty())
+    if (Receipt.SaleLines.empty())
         return;
-    const std::size_t index = n <= 0 ? SaleLines.size() - 1 : std::size_t(n - 1);
-    if (index >= SaleLines.size())
+    const std::size_t index = n <= 0 ? Receipt.SaleLines.size() - 1 : std::size_t(n - 1);
+    if (index >= Receipt.SaleLines.size())
         return;
-    CheckMemoContext();
-    ComputeLine(*SaleLines[index]);
+    m_totals.SetContext(Receipt.Status.Receipt, CurrencyDecimals, VatTable);
+    m_totals.ComputeLine(*Receipt.SaleLines[index]);
 }
 
-// The line computed; the caller has checked the memo context.
-void T_Retail::ComputeLine(TSaleLine &sale)
+void TRetailTotals::ComputeLine(TSaleLine &sale)
 {
-    if (MemoMatches(sale, m_memoEpoch))
+    if (MemoMatches(sale, m_epoch))
         return;
     TSalesRec &line = sale.rec;
     const int s = KindFactor(line.Kind);
     double quantity = line.Quantity;
     if (quantity > 0 && s == -1)
         quantity = RoundToDigits(3, -quantity);
-    else if (quantity < 0 && s >= 0 && Status.Receipt.ReceiptKind != 222)
+    else if (quantity < 0 && s >= 0 && m_receiptKind != 222)
         quantity = RoundToDigits(3, -quantity);
     line.Quantity = quantity;
     const double price = line.Price;
-    line.Value = RoundToDigits(CurrencyDecimals, quantity * price);
+    line.Value = RoundToDigits(m_decimals, quantity * price);
     line.Points = WholePoints(std::fabs(quantity) * s * line.PointsPerUnit);
     line.SignedQuantity = RoundToDigits(3, std::fabs(quantity) * s);
     qint32 slot = 0;
-    const bool found = FindVatSlot(VatCodeText(line.VatCode), slot);
-    const double rate = found && slot > 0 ? VatTable[std::size_t(slot)].Rate : 0.0;
+    const bool found = FindVatSlotIn(m_vat, VatCodeText(line.VatCode), slot);
+    const double rate = found && slot > 0 ? m_vat[std::size_t(slot)].Rate : 0.0;
     line.Amount =
-        RoundToDigits(CurrencyDecimals, quantity * price * (100.0 - line.DiscountPercent) / 100.0 - line.DiscountAmount);
-    line.NetAmount = RoundToDigits(CurrencyDecimals, line.Amount * 100.0 / (rate + 100.0));
+        RoundToDigits(m_decimals, quantity * price * (100.0 - line.DiscountPercent) / 100.0 - line.DiscountAmount);
+    line.NetAmount = RoundToDigits(m_decimals, line.Amount * 100.0 / (rate + 100.0));
     line.NetDiscount = quantity * price * 100.0 / (rate + 100.0) - line.NetAmount;
-    if (Status.Receipt.ShowDiscounts
+    if (m_showDiscounts
         && (line.Kind == SaleLineKind::Sale || line.Kind == SaleLineKind::Void
             || line.Kind == SaleLineKind::Refund)
         && line.DiscountAmount != 0.0 && quantity * price != 0.0)
         line.ShownDiscountPercent = RoundToDigits(2, (rate + 100.0) * line.NetDiscount / (quantity * price));
     TLineMemo &memo = sale.memo;
-    memo.Epoch = m_memoEpoch;
+    memo.Epoch = m_epoch;
     memo.Kind = line.Kind;
     memo.VatCode = line.VatCode;
     memo.SlotFound = found;
@@ -200,7 +223,12 @@ void T_Retail::ComputeLine(TSaleLine &sale)
 
 void T_Retail::RecalcReceiptTotals()
 {
-    TReceiptRec &r = Status.Receipt;
+    m_totals.SetContext(Receipt.Status.Receipt, CurrencyDecimals, VatTable);
+    m_totals.Recalc(Receipt.Status.Receipt, Receipt.SaleLines);
+}
+
+void TRetailTotals::Recalc(TReceiptRec &r, Lines &lines)
+{
     for (int i = 0; i < 8; ++i) {
         r.GrossByVat[i] = 0.0;
         r.NetByVat[i] = 0.0;
@@ -210,7 +238,6 @@ void T_Retail::RecalcReceiptTotals()
     r.ItemCount = 0.0;
     r.SubtotalDiscount = 0.0;
     const bool secondType = r.ReceiptKind == 49 || r.ReceiptKind == 149;
-    CheckMemoContext();
     // The category sums are gathered on the way; a subtotal discount changes the
     // amounts of the lines before it, and then they are summed again at the end.
     const auto addToCategory = [&r](const TSaleLine &sale) {
@@ -220,21 +247,21 @@ void T_Retail::RecalcReceiptTotals()
         r.GrossByVat[slot - 1] += sale.rec.Amount;
         r.NetByVat[slot - 1] += sale.rec.NetAmount;
     };
-    CommittedTotals &kept = m_committedTotals;
+    CommittedTotals &kept = m_committed;
     std::size_t start = 0;
-    bool usable = m_trustCommitted && kept.Epoch == m_memoEpoch && kept.Lines.size() <= SaleLines.size();
+    bool usable = m_trustCommitted && kept.Epoch == m_epoch && kept.Lines.size() <= lines.size();
     // The kept lines are still in their places: the same objects (a line made
     // anew at a freed address has no stamp, and lines are only ever replaced all
     // together, so the first and the last kept line tell).
     for (std::size_t i = 0; usable && i < kept.Lines.size(); ++i)
-        usable = SaleLines[i].get() == kept.Lines[i];
+        usable = lines[i].get() == kept.Lines[i];
     if (usable && !kept.Lines.empty()) {
         const std::size_t last = kept.Lines.size() - 1;
-        usable = SaleLines[0]->memo.Stamp == m_nextStamp - kept.Lines.size()
-            && SaleLines[last]->memo.Stamp == m_nextStamp - 1;
+        usable = lines[0]->memo.Stamp == m_nextStamp - kept.Lines.size()
+            && lines[last]->memo.Stamp == m_nextStamp - 1;
     }
-    for (std::size_t i = usable ? kept.Lines.size() : 0; usable && i < SaleLines.size(); ++i)
-        usable = SaleLines[i]->rec.Kind != SaleLineKind::TotalDiscount;
+    for (std::size_t i = usable ? kept.Lines.size() : 0; usable && i < lines.size(); ++i)
+        usable = lines[i]->rec.Kind != SaleLineKind::TotalDiscount;
     if (usable) {
         start = kept.Lines.size();
         r.Total = kept.Total;
@@ -244,13 +271,13 @@ void T_Retail::RecalcReceiptTotals()
         std::copy(kept.Net.begin(), kept.Net.end(), r.NetByVat);
     } else {
         kept = CommittedTotals();
-        kept.Epoch = m_memoEpoch;
+        kept.Epoch = m_epoch;
     }
     bool extending = true;
     bool subtotalDiscount = false;
     std::vector<double> weights;
-    for (std::size_t i = start; i < SaleLines.size(); ++i) {
-        TSaleLine &sale = *SaleLines[i];
+    for (std::size_t i = start; i < lines.size(); ++i) {
+        TSaleLine &sale = *lines[i];
         TSalesRec &line = sale.rec;
         line.DiscountAmount = 0.0;
         ComputeLine(sale);
@@ -262,16 +289,16 @@ void T_Retail::RecalcReceiptTotals()
             subtotalDiscount = true;
             weights.assign(i, 0.0);
             for (std::size_t j = 0; j < i; ++j) {
-                const TSalesRec &earlier = SaleLines[j]->rec;
+                const TSalesRec &earlier = lines[j]->rec;
                 weights[j] = earlier.Kind == SaleLineKind::TotalDiscount
                     ? 0.0
                     : earlier.Value - earlier.DiscountAmount;
             }
             std::vector<double> shares(i, 0.0);
-            DistributeAmount(qint32(i), CurrencyDecimals, weights.data(), shares.data(), line.Value);
+            DistributeAmount(qint32(i), m_decimals, weights.data(), shares.data(), line.Value);
             for (std::size_t j = 0; j < i; ++j) {
-                SaleLines[j]->rec.DiscountAmount -= shares[j];
-                ComputeLine(*SaleLines[j]);
+                lines[j]->rec.DiscountAmount -= shares[j];
+                ComputeLine(*lines[j]);
             }
             r.SubtotalDiscount += std::fabs(line.Value);
         } else {
@@ -292,17 +319,17 @@ void T_Retail::RecalcReceiptTotals()
         }
     }
     if (subtotalDiscount)
-        m_committedTotals = CommittedTotals();
+        m_committed = CommittedTotals();
     if (subtotalDiscount) {
         for (int i = 0; i < 8; ++i) {
             r.GrossByVat[i] = 0.0;
             r.NetByVat[i] = 0.0;
         }
-        for (const auto &sale : SaleLines)
+        for (const auto &sale : lines)
             addToCategory(*sale);
     }
-    r.Total = RoundToDigits(CurrencyDecimals, r.Total);
-    r.ItemCount = RoundToDigits(CurrencyDecimals, r.ItemCount);
+    r.Total = RoundToDigits(m_decimals, r.Total);
+    r.ItemCount = RoundToDigits(m_decimals, r.ItemCount);
 }
 
 bool T_Retail::CheckReceiptLines(T_RMessage &message)
@@ -322,9 +349,9 @@ bool T_Retail::CheckReceiptLines(T_RMessage &message)
             rest = 0.0;
         }
     };
-    for (std::size_t i = 0; i < SaleLines.size(); ++i) {
-        TSalesRec &line = SaleLines[i]->rec;
-        if (!SaleLines[i]->memo.SlotFound) {
+    for (std::size_t i = 0; i < Receipt.SaleLines.size(); ++i) {
+        TSalesRec &line = Receipt.SaleLines[i]->rec;
+        if (!Receipt.SaleLines[i]->memo.SlotFound) {
             const QString letter = line.VatCode ? VatCodeText(line.VatCode) : QString();
             fail(tr("Ανύπαρκτη κατηγορία ΦΠΑ (") + letter + u')', tr("ΛΑΘΟΣ ΚΑΤΗΓ. ΦΠΑ(") + letter + u')');
         }
@@ -332,13 +359,13 @@ bool T_Retail::CheckReceiptLines(T_RMessage &message)
         if (line.Kind == SaleLineKind::Void) {
             double rest = -line.Quantity;
             const auto tryServe = [&](std::size_t j) {
-                TSalesRec &sale = SaleLines[j]->rec;
+                TSalesRec &sale = Receipt.SaleLines[j]->rec;
                 if (sale.PriceId == line.PriceId && sale.Price == line.Price
                     && sale.Kind == SaleLineKind::Sale)
                     serve(sale.VoidCheck, sale.Quantity, rest);
             };
             const qint32 named = line.VoidOf;
-            if (named >= 1 && std::size_t(named) <= SaleLines.size() && std::size_t(named) != i + 1)
+            if (named >= 1 && std::size_t(named) <= Receipt.SaleLines.size() && std::size_t(named) != i + 1)
                 tryServe(std::size_t(named - 1));
             for (std::size_t j = i; j-- > 0 && SignWithTolerance(rest) != 0;) {
                 if (qint32(j + 1) != named)
@@ -352,8 +379,8 @@ bool T_Retail::CheckReceiptLines(T_RMessage &message)
         if (IsItemDiscountKind(line.Kind)) {
             double rest = -(line.Value - line.DiscountAmount);
             const qint32 named = line.DiscountOf;
-            if (named >= 1 && std::size_t(named) <= SaleLines.size()) {
-                TSalesRec &sale = SaleLines[std::size_t(named - 1)]->rec;
+            if (named >= 1 && std::size_t(named) <= Receipt.SaleLines.size()) {
+                TSalesRec &sale = Receipt.SaleLines[std::size_t(named - 1)]->rec;
                 if (sale.PriceId == line.PriceId && sale.Kind == SaleLineKind::Sale)
                     serve(sale.DiscountCheck, sale.Value, rest);
             }
@@ -364,7 +391,7 @@ bool T_Retail::CheckReceiptLines(T_RMessage &message)
     }
     if (ok) {
         for (int slot = 1; slot <= 8; ++slot) {
-            if (SignWithTolerance(Status.Receipt.GrossByVat[slot - 1]) < 0) {
+            if (SignWithTolerance(Receipt.Status.Receipt.GrossByVat[slot - 1]) < 0) {
                 const QString letter = VatTable[std::size_t(slot)].Letter;
                 fail(tr("Αρνητικό σύνολο κατηγορίας ΦΠΑ (") + letter + u')', tr("ΑΡΝΗΤΙΚΟ ΣΥΝΟΛΟ (") + letter + u')');
                 break;

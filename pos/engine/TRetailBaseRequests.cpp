@@ -24,7 +24,7 @@ qint32 DocumentMode(const T_Retail &engine)
 {
     if (engine.TrainingMode)
         return 2;
-    return engine.Status.Receipt.Fiscal == 0 ? 1 : 0;
+    return engine.Receipt.Status.Receipt.Fiscal == 0 ? 1 : 0;
 }
 
 using R = RetailRequest;
@@ -116,7 +116,7 @@ QDateTime TRetailBaseRequests::FromDayNumber(double days)
     return dayZero.addMSecs(qint64(std::llround(days * 86400000.0)));
 }
 
-qint32 TRetailBaseRequests::HandleRequest(const QString &text, RetailRequest code, const TSalesRec *line)
+qint32 TRetailBaseRequests::HandleRequest(const QString &text, RetailRequest code, const TRetailRequestLine *line)
 {
     m_window.RequestSeen();
     switch (code) {
@@ -192,7 +192,7 @@ qint32 TRetailBaseRequests::HandleRequest(const QString &text, RetailRequest cod
 
 bool TRetailBaseRequests::NoDevice() const
 {
-    return m_engine.Status.FiscalMode == ReceiptFiscalMode::NoDevice;
+    return m_engine.Receipt.Status.FiscalMode == ReceiptFiscalMode::NoDevice;
 }
 
 qint32 TRetailBaseRequests::Result(bool ok, bool clearQueue)
@@ -202,9 +202,9 @@ qint32 TRetailBaseRequests::Result(bool ok, bool clearQueue)
     return ok ? 1 : -1;
 }
 
-qint32 TRetailBaseRequests::DeviceAnswer(const QString &text, RetailRequest code, const TSalesRec *line)
+qint32 TRetailBaseRequests::DeviceAnswer(const QString &text, RetailRequest code, const TRetailRequestLine *line)
 {
-    TReceiptRec &receipt = m_engine.Status.Receipt;
+    TReceiptRec &receipt = m_engine.Receipt.Status.Receipt;
     if (!IsDeviceRequest(code))
         return 0;
     if (code == R::NextReceiptNo && NoDevice()) {
@@ -234,7 +234,7 @@ qint32 TRetailBaseRequests::DeviceAnswer(const QString &text, RetailRequest code
             return -1;
         receipt.ReceiptDate = ToDayNumber(driver.DeviceDateTime);
         receipt.ReceiptNo.setText(NormaliseReceiptNo(
-            driver.GetNextReceiptNo(m_engine.Status.FiscalMode == ReceiptFiscalMode::AtClosing)));
+            driver.GetNextReceiptNo(m_engine.Receipt.Status.FiscalMode == ReceiptFiscalMode::AtClosing)));
         return 1;
     case R::LastReceiptNo:
         if (!driver.HasLastReceiptTime())
@@ -244,21 +244,21 @@ qint32 TRetailBaseRequests::DeviceAnswer(const QString &text, RetailRequest code
         return 1;
     case R::RefreshDeviceState: return Result(driver.RefreshState());
     case R::SelectClerk:
-        ok = NoDevice() || driver.SelectClerk(m_engine.Status.ClerkNo);
-        ok = driver.SetClerkName(m_engine.Status.ClerkCode.text() + u'-' +
-                                 GreekUpperCase(m_engine.Status.ClerkName.text())) && ok;
+        ok = NoDevice() || driver.SelectClerk(m_engine.Receipt.Status.ClerkNo);
+        ok = driver.SetClerkName(m_engine.Receipt.Status.ClerkCode.text() + u'-' +
+                                 GreekUpperCase(m_engine.Receipt.Status.ClerkName.text())) && ok;
         return Result(ok);
     case R::FooterLines: return Result(driver.SetFooterText(m_engine.FooterText));
     case R::CommentLines: return Result(driver.SetCommentText(m_engine.CommentText));
     case R::ConnectDevice: return Result(driver.IsConnected());
     case R::OpenDeviceReceipt: return OpenReceipt();
-    case R::SendSaleLine: return SendSaleLine(line);
+    case R::SendSaleLine: return SendSaleLine(line ? line->sale : nullptr);
     case R::PrintTotal:
         ok = driver.PrintReceiptTotal(QString::number(receipt.ItemCount, 'g', 10), receipt.Total);
         if (ok)
             MonitorEvent(MonitorCode::TotalPrinted, TFiscCmdRec(), TFiscPayRec());
         return Result(ok);
-    case R::SendPaymentLine: return SendPaymentLine();
+    case R::SendPaymentLine: return SendPaymentLine(line ? line->payment : nullptr);
     case R::CloseCollection: return Result(driver.CloseCollection());
     case R::FinishDeviceReceipt:
         ok = driver.FinishReceipt();
@@ -278,7 +278,7 @@ qint32 TRetailBaseRequests::DeviceAnswer(const QString &text, RetailRequest code
         return Result(driver.RunXReport());
     case R::ClerkReport:
         if (!ParseInteger(text, number))
-            number = m_engine.Status.ClerkNo;
+            number = m_engine.Receipt.Status.ClerkNo;
         return Result(driver.RunClerkReport(number));
     case R::OpenDrawer: return Result(driver.OpenCashDrawer());
     case R::JournalFeed: return Result(driver.AdvancePaper(1));
@@ -297,7 +297,7 @@ qint32 TRetailBaseRequests::DeviceAnswer(const QString &text, RetailRequest code
 qint32 TRetailBaseRequests::OpenReceipt()
 {
     T_PointOfSalesDM &driver = *m_driver;
-    const TReceiptRec &receipt = m_engine.Status.Receipt;
+    const TReceiptRec &receipt = m_engine.Receipt.Status.Receipt;
     driver.PrintMode = quint8(DocumentMode(m_engine));
     // The type's "issued by the cash register" flag travels with the receipt but
     // changes nothing here: every sale opens a receipt on the device.
@@ -329,12 +329,11 @@ qint32 TRetailBaseRequests::SendSaleLine(const TSalesRec *sent)
     return Result(ok, true);
 }
 
-qint32 TRetailBaseRequests::SendPaymentLine()
+qint32 TRetailBaseRequests::SendPaymentLine(const TPayLineRec *sent)
 {
-    const qint32 index = m_engine.Status.Receipt.PaymentCount - 1;
-    if (index < 0 || std::size_t(index) >= m_engine.PaymentLines.size())
+    if (!sent)
         return Result(false, true);
-    const TPayLineRec &payment = m_engine.PaymentLines[std::size_t(index)];
+    const TPayLineRec &payment = *sent;
     const bool terminal = payment.EftTerminal == 1 || payment.EftTerminal == 2;
     if (terminal)
         m_window.CardTerminal(true, payment.Amount);
@@ -353,11 +352,11 @@ void TRetailBaseRequests::MonitorEvent(qint32 eventCode, const TFiscCmdRec &line
 {
     if (!MonitorOn || !m_driver)
         return;
-    const TReceiptRec &receipt = m_engine.Status.Receipt;
+    const TReceiptRec &receipt = m_engine.Receipt.Status.Receipt;
     TFiscSaleRec sale;
     sale.DocumentKind = receipt.TransName.text();
     sale.ReceiptNo = receipt.ReceiptNo.text();
-    sale.Cashier = m_engine.Status.ClerkName.text();
+    sale.Cashier = m_engine.Receipt.Status.ClerkName.text();
     sale.DateTime = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
     sale.UserId = QString::number(m_engine.PosNo);
     sale.CustomerTaxNumber = receipt.TransCustomerAfm.text();
@@ -382,7 +381,7 @@ qint32 TRetailBaseRequests::CardTransaction(const QString &amount, bool sale)
     TEFTInput input;
     if (!ParseNumber(amount, input.Amount))
         return -1;
-    input.ReceiptRef = QString::number(m_engine.Status.ClerkNo);
+    input.ReceiptRef = QString::number(m_engine.Receipt.Status.ClerkNo);
     const int site = MainState().SiteNumber % 100;
     input.Operator = site == 0 ? QStringLiteral("0001") : QString::number(site);
     input.ProviderText1 = m_window.CardTerminalText();
@@ -393,18 +392,19 @@ qint32 TRetailBaseRequests::CardTransaction(const QString &amount, bool sale)
                          : m_driver->EftType9Transaction(terminal, input, reply);
     if (!ok)
         return -1;
-    m_engine.EftCardNo = reply.CardDigits.left(6);
-    m_engine.EftTerminalInfo = reply.TerminalIdSlash.left(50);
-    m_engine.EftTransactionInfo = reply.TransactionText.left(100);
-    m_engine.EftProviderTransactionId = reply.TransactionId.left(150);
+    TCardPaymentResult &result = m_engine.Payments.LastCardPayment;
+    result.CardNo = reply.CardDigits.left(6);
+    result.TerminalInfo = reply.TerminalIdSlash.left(50);
+    result.TransactionInfo = reply.TransactionText.left(100);
+    result.ProviderTransactionId = reply.TransactionId.left(150);
     if (sale) {
         TEFTDevInfo info;
         m_driver->GetEftDevInfo(info);
-        m_engine.EftSignature = m_engine.EftText1.left(150);
-        m_engine.EftProviderTerminalId = info.TerminalId.left(15);
+        result.Signature = m_engine.EftText1.left(150);
+        result.ProviderTerminalId = info.TerminalId.left(15);
     } else {
-        m_engine.EftSignature = reply.Signature.left(150);
-        m_engine.EftProviderTerminalId = reply.TerminalId.left(15);
+        result.Signature = reply.Signature.left(150);
+        result.ProviderTerminalId = reply.TerminalId.left(15);
     }
     return 1;
 }

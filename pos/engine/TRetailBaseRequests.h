@@ -6,9 +6,12 @@
 #include <QString>
 
 class T_PointOfSalesDM;
+class T_Retail;
 class TRetailWindow;
 struct TFiscCmdRec;
 struct TFiscPayRec;
+struct TPayLineRec;
+struct TSalesRec;
 
 // The base layer of the sales window's request chain: the answers every sales
 // window shares. Device requests go to the station's driver; what only a window
@@ -31,12 +34,12 @@ public:
     static QDateTime FromDayNumber(double days);
 
 protected:
-    qint32 HandleRequest(const QString &text, RetailRequest code, const TSalesRec *line) override;
+    qint32 HandleRequest(const QString &text, RetailRequest code, const TRetailRequestLine *line) override;
 
 private:
-    qint32 DeviceAnswer(const QString &text, RetailRequest code, const TSalesRec *line);
+    qint32 DeviceAnswer(const QString &text, RetailRequest code, const TRetailRequestLine *line);
     qint32 SendSaleLine(const TSalesRec *line);
-    qint32 SendPaymentLine();
+    qint32 SendPaymentLine(const TPayLineRec *payment);
     qint32 OpenReceipt();
     // A card payment (sale) or a transaction of type 9 on the card terminal of the payment.
     qint32 CardTransaction(const QString &amount, bool sale);

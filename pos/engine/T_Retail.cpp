@@ -36,12 +36,15 @@ T_Retail::T_Retail()
     : GiftDetails(16, 500)
     , m_evaluator(std::make_unique<FormulaEvaluator>())
 {
-    ClearRecord(Status);
+    ClearRecord(Receipt.Status);
     m_evaluator->init(false, false, false, true, 1);
 }
 
 T_Retail::~T_Retail()
 {
+    // A dialog still open when the engine goes no longer stands in front of it.
+    for (TRetailHostOverlay *overlay : m_overlays)
+        overlay->m_engine = nullptr;
     m_evaluator->done();
 }
 
@@ -52,34 +55,32 @@ qint32 T_Retail::Request(RetailRequest code, const QString &text)
 
 qint32 T_Retail::Request(RetailRequest code, const TSalesRec &line)
 {
-    return SendRequest(code, QString(), &line);
+    const TRetailRequestLine carried{&line, nullptr};
+    return SendRequest(code, QString(), &carried);
 }
 
-qint32 T_Retail::SendRequest(RetailRequest code, const QString &text, const TSalesRec *line)
+qint32 T_Retail::SendRequest(RetailRequest code, const QString &text, const TRetailRequestLine *line)
 {
-    if (!OnCommand)
+    if (!HostAnswers(RetailHostCall::Command))
         return 0;
-    // The window's handler may hand the channel to a dialog it opens or closes
-    // on this request: the running handler stays alive until it returns.
-    const auto handler = OnCommand;
-    return handler(text, code, line);
+    return Host().Command(text, code, line);
 }
 
 bool T_Retail::SetState(RetailState newState)
 {
     using S = RetailState;
-    const RetailState old = Status.State;
+    const RetailState old = Receipt.Status.State;
     if (newState == old)
         return true;
-    const bool allowed = OnStateChanging ? OnStateChanging(newState) : true;
+    const bool allowed = Host().StateChanging(newState);
     if (newState == S::Free && (old == S::Closed || old == S::Voiding || old == S::Change))
         ResetReceipt();
     if (!allowed)
         return false;
-    Status.State = newState;
+    Receipt.Status.State = newState;
     ShowStatePrompt();
     if (newState <= S::Closed) {
-        std::memset(static_cast<void *>(&Status), 0, 135);
+        std::memset(static_cast<void *>(&Receipt.Status), 0, 135);
         NoReceipt = true;
     } else if (newState == S::Free) {
         Request(RetailRequest::HeaderChanged);
@@ -91,8 +92,7 @@ bool T_Retail::SetState(RetailState newState)
     } else if (newState == S::Subtotal && old == S::Sales) {
         EvaluateLoyalty();
     }
-    if (OnStateChanged)
-        OnStateChanged(old);
+    Host().StateChanged(old);
     SendTillActivity();
     if ((newState >= S::Sales && newState <= S::DeviceClosed) || newState == S::Locked)
         WriteJournal(JournalRecord::Status, -1, -1);
@@ -102,14 +102,14 @@ bool T_Retail::SetState(RetailState newState)
 
 void T_Retail::SendTillActivity()
 {
-    const bool idle = Status.State == RetailState::Closed || Status.State == RetailState::Free;
+    const bool idle = Receipt.Status.State == RetailState::Closed || Receipt.Status.State == RetailState::Free;
     Request(idle ? RetailRequest::TillIdle : RetailRequest::TillBusy);
 }
 
 void T_Retail::NotifyStateChange()
 {
     using S = RetailState;
-    switch (Status.State) {
+    switch (Receipt.Status.State) {
     case S::Free:
     case S::Sales:
     case S::Subtotal:
@@ -121,7 +121,7 @@ void T_Retail::NotifyStateChange()
     case S::DayClosing:
         break;
     default:
-        if (Status.State < S::GiftCode)
+        if (Receipt.Status.State < S::GiftCode)
             Request(RetailRequest::InputDisabled);
         break;
     }
@@ -131,7 +131,7 @@ FormulaValue T_Retail::MacroVariable(qint32 variableId) const
 {
     switch (variableId) {
     case 1:
-        return FormulaValue::fromNumber(quint8(Status.State));
+        return FormulaValue::fromNumber(quint8(Receipt.Status.State));
     case 2:
         return FormulaValue::fromText(InputText);
     case 3:
@@ -166,23 +166,23 @@ void T_Retail::CloseCommand()
 
 bool T_Retail::Confirm(const T_RMessage &message)
 {
-    if (!OnConfirm)
+    if (!HostAnswers(RetailHostCall::Confirm))
         return false;
     PushState(RetailState::External);
     ShowPrompt(message.Text, message.Line1, message.Line2, false, true);
-    const bool answer = OnConfirm(message);
+    const bool answer = Host().Confirm(message);
     PopState();
     return answer;
 }
 
 bool T_Retail::Ask(const T_RMessage &message, qint32 kind)
 {
-    if (!OnAsk)
+    if (!HostAnswers(RetailHostCall::Ask))
         return false;
     PushState(RetailState::External);
     ShowPrompt(message.Text, message.Line1, message.Line2, false, true);
     QString text = message.Text;
-    const bool answer = OnAsk(text, kind);
+    const bool answer = Host().Ask(text, kind);
     PopState();
     return answer;
 }

@@ -3,7 +3,14 @@
 #include "RetailCodes.h"
 #include "RetailLists.h"
 #include "RetailRecords.h"
+#include "TGiftCursors.h"
 #include "TGiftItemsList.h"
+#include "TRetailHost.h"
+#include "TRetailJournalState.h"
+#include "TRetailLoyalty.h"
+#include "TRetailPayments.h"
+#include "TRetailReceipt.h"
+#include "TRetailTotals.h"
 
 #include "core/formula/FormulaEvaluator.h"
 
@@ -14,8 +21,6 @@
 #include <QTime>
 
 #include <array>
-#include <functional>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -60,97 +65,6 @@ struct TRetailTransType
     QString InvoiceCode = {}; // the platform invoice type (INV_CODE) of the type's own series
 };
 
-// A pay mode of the station, as the station set-up loads it.
-struct TPayModeRec
-{
-    qint32 Id = 0;
-    qint32 Code = 0;
-    QString Name;
-    double Rate = 1.0;      // amount in the pay mode's currency = local amount x rate
-    qint32 DeviceNo = 0;    // payment number on the fiscal device; 0 follows the pay kind
-    qint32 VoidKind = 0;
-    qint32 PayKind = 0;     // 41 cash, 42 card, 43 to 46 the others
-    qint32 CarrierGroup = 0; // the code-table entry whose entries are its carriers; 0 none
-    qint32 RequestKind = 0; // data asked: 0 none, 1 credit card, 2 customer data, 3 credit coupon
-    qint32 Flag = 0;        // bit 0: may be over-tendered and gives change
-    bool EnablePos = false; // card payments go through the electronic payment request
-    qint32 EftTerminal = 0; // card terminal 1 or 2; 0 none
-    bool Preloaded = false;
-};
-
-// The condition of a card customer's bonus rule (BN_MODE).
-enum class BonusMode : qint32 {
-    None = 0,
-    ItemPoints = 1,   // the points of the receipt's items
-    ReceiptTotal = 2, // a receipt total of at least the rule's value
-    EveryAmount = 3,  // once for every rule's value of the total
-    Birthday = 4,     // a birthday in the customer's family today
-    ListedItems = 5,  // the items the rule lists
-    LastUse = 6,      // the card's previous bonus within the rule's period
-    Visits = 7,       // the card's visits compared with the rule's value
-};
-
-// The reward of a card customer's bonus rule (BN_TYPE).
-enum class BonusReward : qint32 {
-    Amount = 0,
-    Points1 = 1, // points of collection 1
-    Points2 = 2, // points of collection 2
-    Coupon = 8,  // a coupon notice
-    Percent = 9,
-};
-
-inline bool IsPointsReward(BonusReward reward)
-{
-    return reward == BonusReward::Points1 || reward == BonusReward::Points2;
-}
-
-// The collection (0 or 1) a points reward goes to.
-inline std::size_t PointsCollection(BonusReward reward)
-{
-    return reward == BonusReward::Points2 ? 1 : 0;
-}
-
-// A bonus rule of a card customer valid today, with its per-receipt marks.
-struct TBonusRec
-{
-    qint32 Id = 0;
-    BonusReward Type = BonusReward::Amount;
-    BonusMode Mode = BonusMode::None;
-    double Value = 0.0;   // condition value
-    double Data = 0.0;    // reward value
-    QString Description;
-    QString Comment;      // the coupon text
-    bool Used = false;
-    bool Due = false;
-    QTime Time1;
-    QTime Time2;
-    bool Exception = false;
-    std::array<bool, 7> Weekdays{true, true, true, true, true, true, true}; // Sunday first
-    QList<qint32> Features;
-    QStringList Barcodes;
-    QList<std::pair<qint32, double>> CategoryValues; // card category, value
-    qint32 Operator = 0;
-    // What an exception rule leaves out: items of this VAT, item type or these
-    // four categories; -1 where it names none.
-    qint32 ExcludedVatId = -1;
-    qint32 ExcludedItemTypeId = -1;
-    std::array<qint32, 4> ExcludedCategories{-1, -1, -1, -1};
-};
-
-// A present of the points collections valid today, with its per-receipt marks.
-struct TPresentRec
-{
-    qint32 Id = 0;
-    qint32 Collection = 1; // 1 or 2
-    qint32 Mode = 0;       // 1 gift coupon, 2 amount discount, 3 percent discount
-    double Value = 0.0;
-    double Threshold = 0.0;
-    QString Description;
-    QString Coupon;
-    bool Done = false;
-    bool Given = false;
-};
-
 #pragma pack(push, 1)
 // The customer look-up's record: the search text in, the customer's id and name out.
 struct TCustomerSearch
@@ -185,24 +99,6 @@ struct TCustomerDetailsRec
 };
 static_assert(sizeof(TCustomerDetailsRec) == 491);
 #pragma pack(pop)
-
-// A mix-and-match gift rule valid today.
-struct TGiftRuleRec
-{
-    qint32 Id = 0;
-    qint32 Type = 0;    // 1 amount, 2 percent, 3 free items, 4 items at 0.01, 8 gift price
-    qint32 GroupId = 0; // the group of the free items
-    double Value1 = 0.0;
-    double Value2 = 0.0;
-    QTime Time1;
-    QTime Time2;
-};
-
-struct TVatSlot
-{
-    QChar Letter;
-    double Rate = 0.0;
-};
 
 // One barcode pattern of the station: codes that start with Prefix carry a
 // weight (kind 1) or a price (kind 2) in characters 8 to 12, times Factor, or
@@ -252,8 +148,8 @@ struct TRetailBonusRule
 
 // The sales engine of the point of sale: state, open receipt, operator, key table
 // and rights. It runs no SQL, opens no window and talks to no device; everything
-// outside its memory goes through the host callbacks and the numbered requests of
-// OnCommand (RetailRequest).
+// outside its memory goes through its host (TRetailHost) and the numbered requests
+// the host answers (RetailRequest).
 class T_Retail final
 {
 public:
@@ -262,63 +158,16 @@ public:
     T_Retail(const T_Retail &) = delete;
     T_Retail &operator=(const T_Retail &) = delete;
 
-    // Host callbacks. Unassigned ones are skipped and their default is used.
-    std::function<bool(bool &found, QString &code)> OnGetEditorCode;
-    std::function<bool(double amount)> OnRequestPayment;
-    std::function<bool(const QString &document, double amount)> OnRegisterCollection;
-    std::function<bool(qint32 terminal)> OnCloseEftBatch;
-    std::function<bool(double amount)> OnCashMachinePay;
-    std::function<bool()> OnCashMachineFinish;
-    std::function<double(qint32 itemId)> OnGetItemStock;
-    std::function<double(qint32 user)> OnGetCashTotal;
-    std::function<qint32(qint32 kind)> OnGetCashState;
-    std::function<void(const QString &number, qint32 line)> OnCallerId;
-    std::function<bool(const QString &keys)> OnSendKeys;
-    std::function<qint32(const QString &barcode)> OnCheckGiftVoucher;
-    std::function<void(qint32 voucherId)> OnUseGiftVoucher;
-    // The window's answer to a request; line is the sale line SendSaleLine sends,
-    // null for every other request.
-    std::function<qint32(const QString &text, RetailRequest code, const TSalesRec *line)> OnCommand;
-    std::function<bool(RetailState newState)> OnStateChanging;
-    std::function<bool(RetailState oldState)> OnStateChanged;
-    std::function<qint32(const QString &code, qint32 mode, TItemRec &item)> OnFindItem;
-    std::function<void(qint32 line, double percent)> OnSplitDiscount;
-    std::function<bool(qint32 &line)> OnSaleLineChanged;
-    std::function<bool(qint32 &line)> OnPaymentLineChanged;
-    std::function<bool(qint32 kind, TPayLineRec &line)> OnGetPaymentData;
-    std::function<bool(qint32 &kind)> OnGetTransactionData;
-    std::function<bool(qint32 &code, QString &text)> OnGetDeviceError;
-    std::function<qint32(const QString &code, qint32 mode, const TItemRec &item)> OnShowItemPrice;
-    std::function<qint32(QByteArray &card)> OnFindCard;
-    std::function<qint32(qint32 line, const QString &text, qint32, qint32, double amount, qint32, qint32,
-                         const QString &text2)>
-        OnScreenDisplayLine;
-    std::function<void(qint32 mode)> OnOrdersPolling;
-    std::function<qint32(const QString &barcode)> OnFindReceiptByBarcode;
-    std::function<qint32(const QString &text, QByteArray &record)> OnFindOrder;
-    std::function<qint32(const QString &text, QByteArray &record)> OnLoadOrder;
-    std::function<qint32(QByteArray &record)> OnSelectRecord;
-    std::function<bool(qint32 &level)> OnAuthorize;
-    std::function<bool(const T_RMessage &message)> OnConfirm;
-    std::function<bool(QString &text, qint32 kind)> OnAsk;
-    std::function<bool(const T_RMessage &message, QString &text, qint32 kind)> OnInputText;
-    // Prints a coupon and asks the cashier whether it came out: mrYes done,
-    // mrCancel given up, any other answer prints it again.
-    std::function<qint32(const QString &text, const QString &title)> OnPrintCoupon;
-    std::function<bool(T_RMessage &message, TStrList &lines, qint32 kind)> OnCashReport;
-    std::function<bool(const TStrList &lines)> OnPrintLines;
-    std::function<bool(const QString &barcode, qint32)> OnGetItemAttributes;
-    // True when the card's previous bonus is recent enough for a rule of that period.
-    std::function<bool(const QString &code, qint32 days)> OnCheckCardLastUse;
-    // Reads an operator's stored password key and salt from USERS by USER_ID; the
-    // journal never keeps them, so a recovered receipt gets them back from here.
-    std::function<bool(qint32 userId, QString &key, QString &salt)> OnLoadUserSecrets;
-    // The password as a log-in dialog holds it, letters as typed; without it the
-    // password step reads the typed key codes, which know only capitals.
-    std::function<QString()> OnPasswordText;
+    // The window the engine runs in, null when none is attached; the engine does
+    // not own it. A dialog's overlay stands in front of it while it is open.
+    void SetHost(TRetailHost *host) { m_window = host; }
+    // The host the engine asks: the latest overlay, else the window, else a host
+    // that answers nothing.
+    TRetailHost &Host() const;
+    bool HostAnswers(RetailHostCall call) const { return Host().Answers(call); }
 
     // State, dispatch and input.
-    RetailState State() const { return Status.State; }
+    RetailState State() const { return Receipt.Status.State; }
     bool SetState(RetailState newState);
     void ExecuteKeyMacro(qint32 key, const QString &text, bool echo);
     void ExecuteCommand(const QString &name);
@@ -334,7 +183,7 @@ public:
     bool Ask(const T_RMessage &message, qint32 kind);
     FormulaValue MacroVariable(qint32 variableId) const;
     void NotifyStateChange();
-    // Sends request code to the window; 0 when OnCommand is not assigned.
+    // Sends request code to the window; 0 when no host answers requests.
     qint32 Request(RetailRequest code, const QString &text = {});
     // Sends a request that carries a sale line (SendSaleLine).
     qint32 Request(RetailRequest code, const TSalesRec &line);
@@ -400,7 +249,7 @@ public:
     // record has no room for them) and rewritten whenever one changes.
     void WriteJournalAddOns();
     QString AddOnsJournalPath() const;
-    // Puts the operator's password key and salt back into Status after recovery.
+    // Puts the operator's password key and salt back into the receipt's state record after recovery.
     bool ReloadOperatorSecrets();
 
     // Start-up, device requests and the receipt life cycle.
@@ -409,8 +258,11 @@ public:
     void Recover();
     bool DeviceRequest(RetailRequest code, const QString &text = {});
     bool DeviceRequest(RetailRequest code, const TSalesRec &line);
+    // A request that carries the payment line it prints (SendPaymentLine).
+    bool DeviceRequest(RetailRequest code, const TPayLineRec &payment);
     bool FiscalRequest(RetailRequest code);
     bool FiscalRequest(RetailRequest code, const TSalesRec &line);
+    bool FiscalRequest(RetailRequest code, const TPayLineRec &payment);
     bool OpenDeviceReceipt();
     bool PrintTotal();
     void ResetReceipt();
@@ -424,7 +276,6 @@ public:
     bool StoreReceipt(bool must);
     bool FinishStore(bool must);
     void UseGiftVouchers();
-    double SumByItem(const QString &code) const;
     bool BeginSession(const std::array<char, 135> &record);
     const TPosTableEntry *FindTableEntry(qint32 type, qint32 number, const QString &code = {}) const;
     qint32 CountTableEntries(qint32 type, qint32 number) const;
@@ -439,7 +290,6 @@ public:
     void OfferNewItem(const QString &code);
 
     // Sale lines. "Line n" is 1-based; 0 names the last line.
-    TSaleLine *CurrentLine() const;
     qint32 SellCode(const QString &code, qint32 n);
     qint32 DetectBarcodeKind(const QString &code, qint32 &pattern) const;
     bool CheckSaleLine();
@@ -459,8 +309,6 @@ public:
     bool IsItemInGiftGroup(const TSaleLine &line, qint32 groupId) const;
     qint32 RemainingQuantity(const TSaleLine &line, double x) const;
     bool CanDropSaleLine() const { return true; }
-    // True once a line of the receipt has been committed.
-    bool SaleHasLines() const;
     QString BuildCouponText(const QString &title, const QString &text1, const QString &text2, double value) const;
 
     // Item commands.
@@ -491,7 +339,6 @@ public:
     void CloseReceiptCommand();
     bool CommitPayment(bool force);
     void PreparePaymentLine();
-    const TPayModeRec *FindPayMode(qint32 code) const;
     bool ApplyPayMode(TPayLineRec &line, qint32 code) const;
     double Remaining() const;
     void RecalcPaid();
@@ -536,7 +383,7 @@ public:
     void FunctionCommand();
     void StepFunction(qint32 step);
 
-    TStatusRec Status{};
+    TRetailReceipt Receipt;
     std::array<char, 135> LoginRecord{};
     QString InputText;
     quint8 InputMode = 0;
@@ -585,8 +432,6 @@ public:
     bool SlipPrinted = false;
     // Gift group of the gift being applied; -1 none.
     qint32 CurrentGiftGroup = -1;
-    std::vector<std::unique_ptr<TSaleLine>> SaleLines;
-    std::vector<TPayLineRec> PaymentLines;
     TGiftItemsList GiftItems;
     TBinList GiftDetails;
     quint8 StateDepth = 0;
@@ -614,23 +459,12 @@ public:
     std::vector<TPosTableEntry> PosTables;
     std::vector<TCashSeries> CashSeries;
     std::vector<TRetailBonusRule> BonusRules;
-    // Pay modes, carriers' code tables and the station's payment settings.
-    std::vector<TPayModeRec> PayModes;
-    bool ZeroPay = false;           // the device payment number is always the station's own
-    bool ProposeRemainder = false;  // a payment key without input proposes the remainder first
+    // Pay modes and the station's payment settings.
+    TRetailPayments Payments;
     qint32 TransDocKind = 0;        // document kind of the current transaction's series
-    // The result of the last card payment, copied into its payment line.
-    QString EftCardNo;
-    QString EftTransactionInfo;
-    QString EftTerminalInfo;
-    QString EftProviderTransactionId;
-    QString EftSignature;
-    QString EftProviderTerminalId;
 
     // Promotions valid today and the station's loyalty settings.
-    std::vector<TBonusRec> Bonuses;
-    std::vector<TPresentRec> Presents;
-    std::vector<TGiftRuleRec> GiftRules;
+    TRetailLoyalty Loyalty;
     qint32 CurrentGift = -1;        // index of the gift rule being applied; -1 none
     double MinVisitInterval = 0.0;
     bool AskCustomerDiscount = false;
@@ -676,6 +510,11 @@ public:
     bool LineHeldByWindow = false;
 
 private:
+    friend class TRetailHostOverlay;
+    TRetailHost *m_window = nullptr;
+    // The overlays in the order they came, the latest last.
+    std::vector<TRetailHostOverlay *> m_overlays;
+
     struct StackEntry
     {
         RetailState state = RetailState::Unknown;
@@ -692,8 +531,8 @@ private:
     void RunUpDown(bool up);
     void RunDrawer();
     void RunWithExternal(RetailRequest request, bool withInput);
-    qint32 SendRequest(RetailRequest code, const QString &text, const TSalesRec *line);
-    bool SendDeviceRequest(RetailRequest code, const QString &text, const TSalesRec *line);
+    qint32 SendRequest(RetailRequest code, const QString &text, const TRetailRequestLine *line);
+    bool SendDeviceRequest(RetailRequest code, const QString &text, const TRetailRequestLine *line);
     // Whether the receipt's fiscal mode sends the request to the device at all.
     bool FiscalModeSends(RetailRequest code) const;
     void RefusedMessage(const QString &text, const QString &line1);
@@ -743,53 +582,15 @@ private:
     bool TakeTransaction(const TRetailTransType &type);
     bool LookupCustomer(const QString &text, qint32 &customer, QString &name, bool takeDefault);
     bool AskLine(const QString &text, const QString &caption, const QString &line2, qint32 kind, QString &answer);
-    void ResetGiftCursors();
     QString MoneyText(double value) const;
 
-    // Computation memos of the sale lines: a line whose record still holds what its
-    // last computation left is not computed again. The epoch changes whenever
-    // something the computation reads outside the line changes.
-    void CheckMemoContext();
-    static bool MemoMatches(const TSaleLine &line, quint64 epoch);
-    void ComputeLine(TSaleLine &line);
-    quint64 m_memoEpoch = 1;
-    // The receipt totals over the leading committed lines, none of them with a
-    // subtotal discount share. A committed line is never changed again except by
-    // a subtotal discount, so those lines need no new computation; each carries
-    // its stamp, which a line put in its place does not.
-    struct CommittedTotals
-    {
-        quint64 Epoch = 0;
-        std::vector<const TSaleLine *> Lines;
-        double Total = 0.0;
-        qint32 Points = 0;
-        double ItemCount = 0.0;
-        std::array<double, 8> Gross{};
-        std::array<double, 8> Net{};
-    };
-    CommittedTotals m_committedTotals;
-    quint64 m_nextStamp = 1;
-    // Set while a sale line is checked and committed: the totals of the committed
-    // lines are taken as kept. Every other computation checks every line.
-    bool m_trustCommitted = false;
-    QByteArray m_journaledAddOns; // what the add-ons file beside the journal holds
-    // A journal write failed: the file lacks what the receipt in memory holds
-    // until it is written again whole.
-    bool m_journalBehind = false;
-    QString m_journalError; // the cashier's text of the last failure, empty once written
+    // The receipt's totals and its lines' computation, memoised.
+    TRetailTotals m_totals;
+    // The journal's own state: behind the receipt or not, the record written
+    // ahead of its device request, the add-ons beside it.
+    TRetailJournalState m_journal;
+    // A journal write failed: the cashier is told the first time.
     void JournalWriteFailed(const QString &error);
-    // The record written to the journal ahead of its device request.
-    struct JournaledAhead
-    {
-        JournalRecord type = JournalRecord::Status;
-        qint32 index = -1;
-        qint32 position = -1;
-    };
-    JournaledAhead m_journaledAhead;
-    qint32 m_memoReceiptKind = 0;
-    quint8 m_memoShowDiscounts = 0;
-    qint32 m_memoDecimals = 2;
-    std::array<TVatSlot, 9> m_memoVat{};
 
     std::array<StackEntry, 10> m_stack{};
     bool m_abort = false;
@@ -798,16 +599,7 @@ private:
     std::unique_ptr<FormulaEvaluator> m_evaluator;
     bool m_loyaltyRunning = false;
     // Cursors of the gift evaluation: the lines before them need no visit.
-    std::size_t m_giftScanFrom = 0;
-    struct GiftGroupScan
-    {
-        std::size_t consumeFrom = 0; // the lines before it have nothing of the pair left
-        std::size_t counted = 0;     // the lines before it are counted in available
-        double available = 0.0;
-    };
-    std::map<std::pair<qint32, qint32>, GiftGroupScan> m_giftGroups;
-    std::vector<std::size_t> m_giftLines;
-    std::size_t m_giftLinesSeen = 0;
+    TGiftCursors m_giftCursors;
 };
 
 // The kind of a typed or swiped card text: 3 a short magnetic track (";" first,

@@ -127,7 +127,7 @@ void TRetailReceiptStore::ReleaseHeldNumber()
 {
     m_takenNumber = 0;
     try {
-        const TNumbering numbering = NumberingOf(m_engine.Status.Receipt.TransSeries);
+        const TNumbering numbering = NumberingOf(m_engine.Receipt.Status.Receipt.TransSeries);
         if (!numbering.Found || !numbering.Automatic)
             return;
         fb::Transaction own(m_transaction.connection());
@@ -146,7 +146,7 @@ void TRetailReceiptStore::ReleaseHeldNumber()
 
 bool TRetailReceiptStore::AdvanceSeriesNumber(int step)
 {
-    const qint32 seriesId = m_engine.Status.Receipt.TransSeries;
+    const qint32 seriesId = m_engine.Receipt.Status.Receipt.TransSeries;
     for (int attempt = 0; attempt < 2; ++attempt) {
         try {
             if (step < 0) {
@@ -191,11 +191,11 @@ bool TRetailReceiptStore::AdvanceSeriesNumber(int step)
 
 qint32 TRetailReceiptStore::ReadSeriesNumber(int step, qint32 parentAnswer)
 {
-    const TReceiptRec &receipt = m_engine.Status.Receipt;
+    const TReceiptRec &receipt = m_engine.Receipt.Status.Receipt;
     const TNumbering numbering = NumberingOf(receipt.TransSeries);
     if (!numbering.Found)
         return parentAnswer;
-    const bool numbered = m_engine.Status.FiscalMode == ReceiptFiscalMode::NoDevice && TakesNumber(receipt)
+    const bool numbered = m_engine.Receipt.Status.FiscalMode == ReceiptFiscalMode::NoDevice && TakesNumber(receipt)
         && numbering.Automatic;
     ShowSeries(receipt.TransSeries, numbering, numbered ? NumberToShow(numbering.SeriesId, step) : 0);
     return parentAnswer;
@@ -231,8 +231,8 @@ void TRetailReceiptStore::ShowSeries(qint32 seriesId, const TNumbering &numberin
 {
     CurrentSeriesId = seriesId;
     SeriesCode = numbering.Code;
-    TReceiptRec &receipt = m_engine.Status.Receipt;
-    if (m_engine.Status.FiscalMode != ReceiptFiscalMode::NoDevice)
+    TReceiptRec &receipt = m_engine.Receipt.Status.Receipt;
+    if (m_engine.Receipt.Status.FiscalMode != ReceiptFiscalMode::NoDevice)
         return;
     if (receipt.Fiscal == 0)
         receipt.ReceiptNo.setText(QString());

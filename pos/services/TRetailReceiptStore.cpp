@@ -28,19 +28,19 @@ QVariant NullIfEmpty(const QString &text)
 TCardRec CardOf(const T_Retail &engine)
 {
     TCardRec card;
-    std::memcpy(static_cast<void *>(&card), engine.Status.Customer, sizeof card);
+    std::memcpy(static_cast<void *>(&card), engine.Receipt.Status.Customer, sizeof card);
     return card;
 }
 
 QDateTime ReceiptDateTime(const T_Retail &engine)
 {
-    return TRetailBaseRequests::FromDayNumber(engine.Status.Receipt.ReceiptDate);
+    return TRetailBaseRequests::FromDayNumber(engine.Receipt.Status.Receipt.ReceiptDate);
 }
 
 // The document as the period totals see it.
 TPostedHeader PostedHeader(const T_Retail &engine, qint32 rcId, qint32 site, const QVariant &warehouse, qint32 state)
 {
-    const TReceiptRec &receipt = engine.Status.Receipt;
+    const TReceiptRec &receipt = engine.Receipt.Status.Receipt;
     TPostedHeader header;
     header.RcId = rcId;
     header.RcPos = site;
@@ -118,10 +118,10 @@ bool TRetailReceiptStore::HasCard() const
 qint32 TRetailReceiptStore::BeginReceiptSave()
 {
     m_opened = false;
-    if (m_engine.Status.EndKind == ReceiptEndKind::Voided)
+    if (m_engine.Receipt.Status.EndKind == ReceiptEndKind::Voided)
         return 1;
-    if (m_engine.Status.FiscalMode == ReceiptFiscalMode::NoDevice && m_engine.Status.Receipt.Packing)
-        MergeLineCorrections(m_engine.SaleLines);
+    if (m_engine.Receipt.Status.FiscalMode == ReceiptFiscalMode::NoDevice && m_engine.Receipt.Status.Receipt.Packing)
+        MergeLineCorrections(m_engine.Receipt.SaleLines);
     try {
         m_receiptId = qint32(fb::GeneratorValue(m_transaction, QStringLiteral("RECEIPT_SEQ")));
         m_opened = true;
@@ -135,9 +135,9 @@ TReceiptSaveResult TRetailReceiptStore::SaveReceipt()
 {
     LastReceiptTotal = 0.0;
     TReceiptSaveResult result;
-    const bool noDevice = m_engine.Status.FiscalMode == ReceiptFiscalMode::NoDevice;
-    TReceiptRec &receipt = m_engine.Status.Receipt;
-    if (m_engine.Status.EndKind == ReceiptEndKind::Voided) {
+    const bool noDevice = m_engine.Receipt.Status.FiscalMode == ReceiptFiscalMode::NoDevice;
+    TReceiptRec &receipt = m_engine.Receipt.Status.Receipt;
+    if (m_engine.Receipt.Status.EndKind == ReceiptEndKind::Voided) {
         m_opened = false;
         if (noDevice)
             ReleaseHeldNumber();
@@ -230,11 +230,11 @@ bool TRetailReceiptStore::TakesNumber(const TReceiptRec &receipt)
 
 void TRetailReceiptStore::FillReceiptHeader()
 {
-    const TReceiptRec &receipt = m_engine.Status.Receipt;
+    const TReceiptRec &receipt = m_engine.Receipt.Status.Receipt;
     const TCardRec card = CardOf(m_engine);
     const QDateTime when = ReceiptDateTime(m_engine);
     const bool fiscalType = TakesNumber(receipt);
-    const bool noDevice = m_engine.Status.FiscalMode == ReceiptFiscalMode::NoDevice;
+    const bool noDevice = m_engine.Receipt.Status.FiscalMode == ReceiptFiscalMode::NoDevice;
     TDocumentRowWriter insert(m_transaction, TDocumentTable::Receipt, dwTill);
     auto set = [&insert](const char *name, const QVariant &value) { insert.Set(QLatin1String(name), value); };
     set("RC_ID", m_receiptId);
@@ -243,7 +243,7 @@ void TRetailReceiptStore::FillReceiptHeader()
     set("RC_POS", SiteNumber);
     set("CA_POS", SiteNumber);
     set("RC_KIND", receipt.ReceiptKind);
-    set("RC_OPERATOR", m_engine.Status.UserId);
+    set("RC_OPERATOR", m_engine.Receipt.Status.UserId);
     set("RC_CURRENCY", 0);
     set("RC_CDATA", NullIfEmpty(m_engine.TransCustomer.left(15)));
     set("RC_VALUE", receipt.Total);
@@ -287,7 +287,7 @@ std::unique_ptr<TDocumentPosting> TRetailReceiptStore::Posting(bool on, TPostedH
 {
     if (!on)
         return nullptr;
-    header = PostedHeader(m_engine, m_receiptId, SiteNumber, m_warehouseId, m_engine.Status.Receipt.Fiscal ? 0 : 1);
+    header = PostedHeader(m_engine, m_receiptId, SiteNumber, m_warehouseId, m_engine.Receipt.Status.Receipt.Fiscal ? 0 : 1);
     return std::make_unique<TDocumentPosting>(m_transaction, TPostingSwitches{PostAccounts, PostItems},
                                               LocalWarehouse());
 }
@@ -300,7 +300,7 @@ void TRetailReceiptStore::InsertLines()
     insert.Set(QStringLiteral("IS_QUANT2"), 0);
     TPostedHeader header;
     const std::unique_ptr<TDocumentPosting> posting = Posting(PostItems, header);
-    for (const auto &sale : m_engine.SaleLines) {
+    for (const auto &sale : m_engine.Receipt.SaleLines) {
         const TSalesRec &line = sale->rec;
         if (!line.Committed || line.Kind == SaleLineKind::TotalDiscount)
             continue;
@@ -344,7 +344,7 @@ void TRetailReceiptStore::InsertPayments()
     insert.ByServer(QStringLiteral("PT_ID"), TServerValue::NextKey);
     TPostedHeader header;
     const std::unique_ptr<TDocumentPosting> posting = Posting(PostAccounts, header);
-    for (const TPayLineRec &line : m_engine.PaymentLines) {
+    for (const TPayLineRec &line : m_engine.Receipt.PaymentLines) {
         if (line.Committed != 1)
             continue;
         insert.Set(QStringLiteral("RC_ID"), m_receiptId);
@@ -383,11 +383,11 @@ void TRetailReceiptStore::InsertPresents()
         insert.setParam(QStringLiteral("RP_DESC"), text.left(39));
         insert.execute();
     };
-    for (auto it = m_engine.Presents.rbegin(); it != m_engine.Presents.rend(); ++it) {
+    for (auto it = m_engine.Loyalty.Presents.rbegin(); it != m_engine.Loyalty.Presents.rend(); ++it) {
         if (it->Given && it->Mode == 1)
             write(it->Id, 0, it->Description);
     }
-    for (auto it = m_engine.Bonuses.rbegin(); it != m_engine.Bonuses.rend(); ++it) {
+    for (auto it = m_engine.Loyalty.Bonuses.rbegin(); it != m_engine.Loyalty.Bonuses.rend(); ++it) {
         if (it->Due && it->Type == BonusReward::Coupon)
             write(0, it->Id, it->Description);
     }
@@ -434,9 +434,9 @@ qint32 TRetailReceiptStore::ReceiptExists()
     // A receipt is stored only after its end was written to the journal: one
     // still open is never the stored row, whatever shares its number and time
     // (a device that gives no numbers, a series numbered again).
-    if (m_engine.Status.EndKind == ReceiptEndKind::Open)
+    if (m_engine.Receipt.Status.EndKind == ReceiptEndKind::Open)
         return 0;
-    const TReceiptRec &receipt = m_engine.Status.Receipt;
+    const TReceiptRec &receipt = m_engine.Receipt.Status.Receipt;
     const QDateTime when = ReceiptDateTime(m_engine);
     fb::Query query(&m_transaction, QStringLiteral(
         "SELECT RC_ID FROM RECEIPT WHERE RC_POS=:POS AND RC_DATE=:DATE AND RC_TIME=:TIME AND RC_NO=:NO "));

@@ -15,15 +15,15 @@ protected:
         for (qint32 kind = 1; kind <= 4; ++kind)
             engine.CashSeries.push_back({kind, QString(), 10 + kind, kind, 20 + kind});
         engine.CashSeriesUser = 5;
-        engine.OnPrintLines = [this](const TStrList &lines) {
+        host.OnPrintLines = [this](const TStrList &lines) {
             for (qint32 i = 0; i < lines.Count(); ++i)
                 printed << lines.Get(i);
             return true;
         };
         host.answer = [this](RetailRequest code, const QString &) {
             if (code == R::SaveReceipt) {
-                stored.append({engine.Status.Receipt.TransSeries, engine.Status.Receipt.Total});
-                payments = engine.PaymentLines;
+                stored.append({engine.Receipt.Status.Receipt.TransSeries, engine.Receipt.Status.Receipt.Total});
+                payments = engine.Receipt.PaymentLines;
                 account = engine.CustomerId;
             }
             if (host.answers.contains(code))
@@ -42,7 +42,7 @@ TEST_F(RetailCash, OpeningWithoutInputStoresTheDefaultAmount)
 {
     engine.DefaultCashOpen = 50;
     bool asked = false;
-    engine.OnInputText = [&asked](const T_RMessage &, QString &, qint32) {
+    host.OnInputText = [&asked](const T_RMessage &, QString &, qint32) {
         asked = true;
         return false;
     };
@@ -58,7 +58,7 @@ TEST_F(RetailCash, OpeningWithoutInputStoresTheDefaultAmount)
     EXPECT_TRUE(printed.value(1).contains(QStringLiteral("ΑΝΑΦΟΡΑ ΑΝΟΙΓΜΑ ΤΑΜΕΙΟΥ"))) << "under the report header's dashes";
     EXPECT_TRUE(host.sent(R::OpenDrawer));
     EXPECT_EQ(engine.State(), S::Free);
-    EXPECT_TRUE(engine.PaymentLines.empty()) << "the receipt is reset";
+    EXPECT_TRUE(engine.Receipt.PaymentLines.empty()) << "the receipt is reset";
 }
 
 TEST_F(RetailCash, TypedAmountOrAskedAmount)
@@ -68,7 +68,7 @@ TEST_F(RetailCash, TypedAmountOrAskedAmount)
     EXPECT_EQ(stored[0], (std::pair<qint32, double>{12, 12.5}));
 
     QStringList prompts;
-    engine.OnInputText = [&prompts](const T_RMessage &message, QString &text, qint32 kind) {
+    host.OnInputText = [&prompts](const T_RMessage &message, QString &text, qint32 kind) {
         prompts << message.Text + u'/' + QString::number(kind);
         text = QStringLiteral("7.25");
         return true;
@@ -78,7 +78,7 @@ TEST_F(RetailCash, TypedAmountOrAskedAmount)
     ASSERT_EQ(stored.size(), 2);
     EXPECT_EQ(stored[1], (std::pair<qint32, double>{13, 7.25}));
 
-    engine.OnInputText = [](const T_RMessage &, QString &text, qint32) {
+    host.OnInputText = [](const T_RMessage &, QString &text, qint32) {
         text.clear();
         return true;
     };
@@ -109,11 +109,11 @@ TEST_F(RetailCash, IgnoredRefusedAndUnconfiguredFunctions)
     };
     for (const auto &s : states) {
         host.clear();
-        engine.OnGetCashState = [&s](qint32) { return s.state; };
+        host.OnGetCashState = [&s](qint32) { return s.state; };
         play(QStringLiteral("5[CASHIN]"));
         EXPECT_EQ(boxTexts(), QStringList{s.text});
     }
-    engine.OnGetCashState = nullptr;
+    host.OnGetCashState = nullptr;
 
     host.clear();
     engine.CashSeries.clear();
@@ -125,13 +125,13 @@ TEST_F(RetailCash, IgnoredRefusedAndUnconfiguredFunctions)
 
 TEST_F(RetailCash, ClosingAsksCountsAndMayLogTheOperatorOut)
 {
-    engine.OnGetCashTotal = [](qint32) { return 230.40; };
-    engine.OnConfirm = [](const T_RMessage &) { return false; };
+    host.OnGetCashTotal = [](qint32) { return 230.40; };
+    host.OnConfirm = [](const T_RMessage &) { return false; };
     play(QStringLiteral("[CASHCLOSE]"));
     EXPECT_TRUE(stored.isEmpty()) << "No changes nothing";
 
-    engine.OnConfirm = [](const T_RMessage &) { return true; };
-    engine.OnCashReport = [](T_RMessage &, TStrList &, qint32 kind) { return kind == 4; };
+    host.OnConfirm = [](const T_RMessage &) { return true; };
+    host.OnCashReport = [](T_RMessage &, TStrList &, qint32 kind) { return kind == 4; };
     play(QStringLiteral("[CASHCLOSE]"));
     ASSERT_EQ(stored.size(), 1);
     EXPECT_EQ(stored[0], (std::pair<qint32, double>{14, 230.40}));

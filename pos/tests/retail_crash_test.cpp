@@ -8,6 +8,7 @@
 // what the device had of the open receipt (the journal is written first, the
 // device second), and the amount paid must be that of its payment lines.
 
+#include "fakeretailhost.h"
 #include "pos/engine/T_Retail.h"
 
 #include "pos/engine/RetailJournalFile.h"
@@ -243,20 +244,20 @@ public:
     {
         journalRead = true;
         QStringList lines;
-        for (const auto &line : m_engine.SaleLines) {
+        for (const auto &line : m_engine.Receipt.SaleLines) {
             if (line->rec.Committed)
                 lines << FileFiscalDevice::LineText(line->rec.Description.text(), line->rec.Quantity, line->rec.Value);
         }
         QStringList payments;
         double paid = 0;
-        for (const TPayLineRec &p : m_engine.PaymentLines) {
+        for (const TPayLineRec &p : m_engine.Receipt.PaymentLines) {
             if (p.Committed) {
                 payments << QString::number(p.Amount, 'f', 2);
                 paid += p.Amount;
             }
         }
-        if (std::fabs(paid - m_engine.Status.Receipt.Paid) > 0.005)
-            Breach(QStringLiteral("paid %1 with payment lines of %2").arg(m_engine.Status.Receipt.Paid).arg(paid));
+        if (std::fabs(paid - m_engine.Receipt.Status.Receipt.Paid) > 0.005)
+            Breach(QStringLiteral("paid %1 with payment lines of %2").arg(m_engine.Receipt.Status.Receipt.Paid).arg(paid));
         if (!deviceAtStart)
             return;
         if (lines.mid(0, deviceAtStart->lines.size()) != deviceAtStart->lines)
@@ -271,7 +272,7 @@ public:
     }
 
 protected:
-    qint32 HandleRequest(const QString &, RetailRequest code, const TSalesRec *) override
+    qint32 HandleRequest(const QString &, RetailRequest code, const TRetailRequestLine *) override
     {
         killSwitch.Tick(false);
         switch (code) {
@@ -280,7 +281,7 @@ protected:
         case R::StoreReceipt:
             return 1;
         case R::SaveReceipt:
-            if (m_engine.Status.EndKind != ReceiptEndKind::Voided) {
+            if (m_engine.Receipt.Status.EndKind != ReceiptEndKind::Voided) {
                 m_store.done << Stored();
                 m_store.Save();
             }
@@ -292,12 +293,12 @@ protected:
             if (!m_numbers)
                 return 0;
             // A document without the device: the station numbers its receipts.
-            if (m_engine.Status.Receipt.ReceiptNo.length == 0)
-                m_engine.Status.Receipt.ReceiptNo.setText(QString::number(m_store.done.size() + 1));
+            if (m_engine.Receipt.Status.Receipt.ReceiptNo.length == 0)
+                m_engine.Receipt.Status.Receipt.ReceiptNo.setText(QString::number(m_store.done.size() + 1));
             return 1;
         case R::RecoveredReceiptStored:
             for (const PrintedReceipt &r : std::as_const(m_store.done)) {
-                if (r.number.toInt() == m_engine.Status.Receipt.ReceiptNo.text().toInt())
+                if (r.number.toInt() == m_engine.Receipt.Status.Receipt.ReceiptNo.text().toInt())
                     return 1;
             }
             return 0;
@@ -310,13 +311,13 @@ private:
     PrintedReceipt Stored() const
     {
         PrintedReceipt r;
-        r.number = m_engine.Status.Receipt.ReceiptNo.text();
-        for (const auto &line : m_engine.SaleLines) {
+        r.number = m_engine.Receipt.Status.Receipt.ReceiptNo.text();
+        for (const auto &line : m_engine.Receipt.SaleLines) {
             if (line->rec.Committed)
                 r.lines << FileFiscalDevice::LineText(line->rec.Description.text(), line->rec.Quantity, line->rec.Value);
         }
-        r.total = m_engine.Status.Receipt.Total;
-        for (const TPayLineRec &p : m_engine.PaymentLines) {
+        r.total = m_engine.Receipt.Status.Receipt.Total;
+        for (const TPayLineRec &p : m_engine.Receipt.PaymentLines) {
             if (p.Committed)
                 r.payments << p.Amount;
         }
@@ -367,6 +368,7 @@ int StoredCount(const QString &path)
 {
     const QString storePath = dir + QStringLiteral("/store.txt");
     T_Retail engine;
+    FakeRetailHost host{engine};
     engine.VatTable[1] = {QChar(u'Α'), 24.0};
     engine.JournalPath = dir + QStringLiteral("/tmprec.dat");
     TRetailTransType retail;
@@ -386,9 +388,9 @@ int StoredCount(const QString &path)
     card.Name = QStringLiteral("ΚΑΡΤΑ");
     card.PayKind = 42;
     card.Flag = 0;
-    engine.PayModes = {cash, card};
-    engine.OnSendKeys = [](const QString &) { return true; };
-    engine.OnFindItem = [](const QString &code, qint32, TItemRec &item) {
+    engine.Payments.PayModes = {cash, card};
+    host.OnSendKeys = [](const QString &) { return true; };
+    host.OnFindItem = [](const QString &code, qint32, TItemRec &item) {
         const int i = code.toInt() - 1001;
         if (i < 0 || i >= int(std::size(prices)))
             return -1;
@@ -407,7 +409,7 @@ int StoredCount(const QString &path)
     TRetailBaseRequests base{engine, &device, window};
     StoreLayer top(engine, storePath, mode == ReceiptFiscalMode::NoDevice);
     top.SetLowerLayer(&base);
-    top.AttachTo(engine);
+    host.layer = &top;
     {
         ReceiptFile onDevice{dir + QStringLiteral("/device.txt")};
         onDevice.Load();
@@ -422,11 +424,11 @@ int StoredCount(const QString &path)
         top.Breach(QStringLiteral("the device had lines [%1] and no journal kept them")
                        .arg(top.deviceAtStart->lines.join(u';')));
     if (engine.State() == S::Closed) {
-        engine.Status.UserId = 7;
-        engine.Status.ClerkCode.setText(QStringLiteral("0007"));
-        engine.Status.ClerkName.setText(QStringLiteral("ΜΑΡΙΑ"));
-        engine.Status.UserLevel = 1;
-        engine.Status.ClerkNo = 3;
+        engine.Receipt.Status.UserId = 7;
+        engine.Receipt.Status.ClerkCode.setText(QStringLiteral("0007"));
+        engine.Receipt.Status.ClerkName.setText(QStringLiteral("ΜΑΡΙΑ"));
+        engine.Receipt.Status.UserLevel = 1;
+        engine.Receipt.Status.ClerkNo = 3;
         engine.SetState(S::Free);
     }
     for (int guard = 0; guard < 50; ++guard) {
@@ -436,7 +438,7 @@ int StoredCount(const QString &path)
         S state = engine.State();
         if (state == S::Free || state == S::Change || state == S::Sales) {
             int committed = 0;
-            for (const auto &line : engine.SaleLines)
+            for (const auto &line : engine.Receipt.SaleLines)
                 committed += line->rec.Committed ? 1 : 0;
             if (state != S::Sales)
                 committed = 0;
@@ -446,7 +448,7 @@ int StoredCount(const QString &path)
             state = engine.State();
         }
         if (state == S::Subtotal || state == S::Payment) {
-            const TReceiptRec &receipt = engine.Status.Receipt;
+            const TReceiptRec &receipt = engine.Receipt.Status.Receipt;
             if (receipt.Paid < 0.005 && !(wholeAtOnce && k % 2 == 1))
                 engine.PlayMacro(CashAmount(1.0) + QStringLiteral("[CARD]"));
             engine.PlayMacro(CashAmount(receipt.Total - receipt.Paid) + QStringLiteral("[CASH]"));

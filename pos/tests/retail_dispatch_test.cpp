@@ -34,7 +34,7 @@ TEST_F(RetailDispatch, LogInReachesTheFreeTillThroughItsHooks)
 TEST_F(RetailDispatch, StateChangeVetoedByTheWindow)
 {
     engine.SetState(RetailState::Closed);
-    engine.OnStateChanging = [](RetailState state) { return state != RetailState::Sales; };
+    host.OnStateChanging = [](RetailState state) { return state != RetailState::Sales; };
     EXPECT_FALSE(engine.SetState(RetailState::Sales));
     EXPECT_EQ(engine.State(), RetailState::Closed);
 }
@@ -69,7 +69,7 @@ TEST_F(RetailDispatch, RefusedCommandSkipsTheRestOfTheMacroButTypesItsCharacters
 
     host.clear();
     QStringList looked;
-    engine.OnFindItem = [&looked](const QString &code, qint32, TItemRec &) {
+    host.OnFindItem = [&looked](const QString &code, qint32, TItemRec &) {
         looked << code;
         return 0;
     };
@@ -134,7 +134,7 @@ TEST_F(RetailDispatch, MacroWithIfPressesEnterOnlyInTheSalesState)
 {
     const QString macro = QStringLiteral("abc#IF(%STATUS=3,'[ENTER]','')");
     QStringList looked;
-    engine.OnFindItem = [&looked](const QString &code, qint32, TItemRec &) {
+    host.OnFindItem = [&looked](const QString &code, qint32, TItemRec &) {
         looked << code;
         return 0;
     };
@@ -155,7 +155,7 @@ TEST_F(RetailDispatch, MacroWithIfPressesEnterOnlyInTheSalesState)
 TEST_F(RetailDispatch, InputWhileAMacroRunsIsRefused)
 {
     host.logIn(1);
-    engine.OnCommand = [this](const QString &text, RetailRequest code, const TSalesRec *) {
+    host.OnCommand = [this](const QString &text, RetailRequest code, const TRetailRequestLine *) {
         host.requests.append({code, text});
         if (code == RetailRequest::ShowMessageBox)
             host.boxes.append(engine.DisplayMsg);
@@ -195,10 +195,10 @@ TEST_F(RetailDispatch, RightsOfOperatorsAndApprovers)
     };
     for (const Case &c : cases) {
         host.logIn(c.operatorLevel);
-        engine.OnAuthorize = nullptr;
+        host.OnAuthorize = nullptr;
         RetailState stateWhileAsking = RetailState::Unknown;
         if (c.authorizerWired)
-            engine.OnAuthorize = [&c, &stateWhileAsking, this](qint32 &level) {
+            host.OnAuthorize = [&c, &stateWhileAsking, this](qint32 &level) {
                 stateWhileAsking = engine.State();
                 level = c.approverLevel;
                 return true;
@@ -212,7 +212,7 @@ TEST_F(RetailDispatch, RightsOfOperatorsAndApprovers)
     }
     host.logIn(0);
     bool asked = false;
-    engine.OnAuthorize = [&asked](qint32 &) {
+    host.OnAuthorize = [&asked](qint32 &) {
         asked = true;
         return false;
     };
@@ -224,7 +224,7 @@ TEST_F(RetailDispatch, RightsOfOperatorsAndApprovers)
         EXPECT_NE(box.Line1, QStringLiteral("ΑΔΥΝΑΤΗ ΕΓΚΡΙΣΗ"));
 
     host.logIn(2);
-    engine.OnAuthorize = [](qint32 &level) {
+    host.OnAuthorize = [](qint32 &level) {
         level = 0;
         return true;
     };
@@ -235,7 +235,7 @@ TEST_F(RetailDispatch, RightsOfOperatorsAndApprovers)
         EXPECT_NE(box.Line1, QStringLiteral("ΑΔΥΝΑΤΗ ΕΓΚΡΙΣΗ")) << "a supervisor approved it";
 
     host.logIn(2);
-    engine.OnAuthorize = nullptr;
+    host.OnAuthorize = nullptr;
     engine.SetState(RetailState::Sales);
     host.clear();
     engine.ExecuteCommand(QStringLiteral("VOID"));
@@ -249,7 +249,7 @@ TEST_F(RetailDispatch, CloseAsksAndClosesTheWindowOnYes)
     engine.SetState(RetailState::Closed);
     bool answer = false;
     T_RMessage asked;
-    engine.OnConfirm = [&](const T_RMessage &message) {
+    host.OnConfirm = [&](const T_RMessage &message) {
         asked = message;
         EXPECT_EQ(engine.State(), RetailState::External);
         return answer;
@@ -367,8 +367,8 @@ TEST_F(RetailDispatch, DisplayTexts)
     engine.ShowSaleLine(line);
     EXPECT_EQ(engine.DisplayMsg.Line2, QStringLiteral(" 0,500x 1,50=   0,75"));
 
-    engine.Status.Receipt.Total = 12.5;
-    engine.Status.Receipt.Paid = 20;
+    engine.Receipt.Status.Receipt.Total = 12.5;
+    engine.Receipt.Status.Receipt.Paid = 20;
     engine.ShowChange();
     EXPECT_EQ(engine.DisplayMsg.Line1, QStringLiteral("ΕΙΣΠΡΑΞΗ    :  20,00"));
     EXPECT_EQ(engine.DisplayMsg.Line2, QStringLiteral("ΡΕΣΤΑ       :   7,50"));
@@ -380,7 +380,7 @@ TEST_F(RetailDispatch, BannerOfTheDrawerCommand)
     host.logIn(1);
     engine.PosNo = 12;
     QStringList printed;
-    engine.OnPrintLines = [&](const TStrList &lines) {
+    host.OnPrintLines = [&](const TStrList &lines) {
         for (qint32 i = 0; i < lines.Count(); ++i)
             printed.append(lines.Get(i));
         return true;

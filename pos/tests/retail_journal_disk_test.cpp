@@ -93,7 +93,7 @@ protected:
         cash.Name = QStringLiteral("ΜΕΤΡΗΤΑ");
         cash.PayKind = 41;
         cash.Flag = 1;
-        engine.PayModes = {cash};
+        engine.Payments.PayModes = {cash};
     }
 
     // The case in the child: what went wrong, one a line; "skip: why" when this
@@ -161,7 +161,7 @@ protected:
             play(QStringLiteral("[SUBTOTAL]"));
             host.clear();
             play(QStringLiteral("10[CASH]"));
-            if (!engine.PaymentLines.empty() && engine.PaymentLines.front().Committed)
+            if (!engine.Receipt.PaymentLines.empty() && engine.Receipt.PaymentLines.front().Committed)
                 problems << QStringLiteral("a payment was taken");
             if (count(R::SendPaymentLine) != 0)
                 problems << QStringLiteral("a payment reached the device");
@@ -189,7 +189,7 @@ protected:
         FakeRetailHost restartedHost{restarted};
         restarted.Recover();
         qint32 recovered = 0;
-        for (const auto &sale : restarted.SaleLines)
+        for (const auto &sale : restarted.Receipt.SaleLines)
             recovered += sale->rec.Committed ? 1 : 0;
         if (recovered != committedLines())
             problems << QStringLiteral("the journal holds %1 of the %2 lines taken").arg(recovered).arg(committedLines());

@@ -178,7 +178,7 @@ TEST_F(RetailJournal, SecretsAndPermissions)
     EXPECT_FALSE(bytes.contains(QByteArray(64, 'A')));
     EXPECT_FALSE(bytes.contains("SALTSALT"));
     EXPECT_EQ(QByteArray(bytes.constData() + 8 + 40, 82), QByteArray(82, '\0'));
-    EXPECT_EQ(engine.Status.UserKey.text(), QString(64, u'A')) << "memory keeps the operator's key";
+    EXPECT_EQ(engine.Receipt.Status.UserKey.text(), QString(64, u'A')) << "memory keeps the operator's key";
     struct stat info{};
     ASSERT_EQ(::stat(QFile::encodeName(engine.JournalPath).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
@@ -191,7 +191,7 @@ TEST_F(RetailJournal, RecoversTheOpenReceiptAfterACrash)
     FakeRetailHost newHost(restarted);
     restarted.VatTable[1] = {QChar(u'Α'), 24};
     restarted.JournalPath = engine.JournalPath;
-    restarted.OnLoadUserSecrets = [](qint32 userId, QString &key, QString &salt) {
+    newHost.OnLoadUserSecrets = [](qint32 userId, QString &key, QString &salt) {
         EXPECT_EQ(userId, 7);
         key = QString(64, u'B');
         salt = QStringLiteral("fresh");
@@ -200,19 +200,19 @@ TEST_F(RetailJournal, RecoversTheOpenReceiptAfterACrash)
     ASSERT_TRUE(restarted.ReadJournal());
     EXPECT_TRUE(newHost.sent(RetailRequest::RecoveredReceiptStored));
     EXPECT_EQ(restarted.State(), RetailState::Payment);
-    ASSERT_EQ(restarted.SaleLines.size(), 2u);
-    ASSERT_EQ(restarted.PaymentLines.size(), 1u);
-    EXPECT_EQ(restarted.Status.Receipt.SaleCount, 2);
-    EXPECT_EQ(restarted.Status.Receipt.PaymentCount, 1);
-    EXPECT_DOUBLE_EQ(restarted.Status.Receipt.Total, 7.5);
-    EXPECT_EQ(restarted.SaleLines[1]->rec.Description.text(), QStringLiteral("ΕΙΔΟΣ 2"));
-    EXPECT_TRUE(restarted.SaleLines[1]->color.isEmpty());
-    ASSERT_EQ(restarted.SaleLines[1]->giftLinks.size(), 3);
-    EXPECT_EQ(restarted.SaleLines[1]->giftLinks[2].GroupId, 202);
-    EXPECT_TRUE(restarted.SaleLines[0]->giftLinks.isEmpty());
-    EXPECT_EQ(restarted.Status.ClerkName.text(), QStringLiteral("ΜΑΡΙΑ"));
-    EXPECT_EQ(restarted.Status.UserKey.text(), QString(64, u'B')) << "re-read from the operators";
-    EXPECT_EQ(restarted.Status.UserSalt.text(), QStringLiteral("fresh"));
+    ASSERT_EQ(restarted.Receipt.SaleLines.size(), 2u);
+    ASSERT_EQ(restarted.Receipt.PaymentLines.size(), 1u);
+    EXPECT_EQ(restarted.Receipt.Status.Receipt.SaleCount, 2);
+    EXPECT_EQ(restarted.Receipt.Status.Receipt.PaymentCount, 1);
+    EXPECT_DOUBLE_EQ(restarted.Receipt.Status.Receipt.Total, 7.5);
+    EXPECT_EQ(restarted.Receipt.SaleLines[1]->rec.Description.text(), QStringLiteral("ΕΙΔΟΣ 2"));
+    EXPECT_TRUE(restarted.Receipt.SaleLines[1]->color.isEmpty());
+    ASSERT_EQ(restarted.Receipt.SaleLines[1]->giftLinks.size(), 3);
+    EXPECT_EQ(restarted.Receipt.SaleLines[1]->giftLinks[2].GroupId, 202);
+    EXPECT_TRUE(restarted.Receipt.SaleLines[0]->giftLinks.isEmpty());
+    EXPECT_EQ(restarted.Receipt.Status.ClerkName.text(), QStringLiteral("ΜΑΡΙΑ"));
+    EXPECT_EQ(restarted.Receipt.Status.UserKey.text(), QString(64, u'B')) << "re-read from the operators";
+    EXPECT_EQ(restarted.Receipt.Status.UserSalt.text(), QStringLiteral("fresh"));
 }
 
 TEST_F(RetailJournal, JournalCutAnywhereKeepsEveryCompleteRecordAndTheCutFile)
@@ -244,9 +244,9 @@ TEST_F(RetailJournal, JournalCutAnywhereKeepsEveryCompleteRecordAndTheCutFile)
             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
             f.write(whole.left(cut));
         }
-        ClearRecord(restarted.Status);
-        restarted.SaleLines.clear();
-        restarted.PaymentLines.clear();
+        ClearRecord(restarted.Receipt.Status);
+        restarted.Receipt.SaleLines.clear();
+        restarted.Receipt.PaymentLines.clear();
         newHost.clear();
         const bool recovered = restarted.ReadJournal();
         const bool atBoundary = std::find(std::begin(boundaries), std::end(boundaries), cut) != std::end(boundaries);
@@ -268,10 +268,10 @@ TEST_F(RetailJournal, JournalCutAnywhereKeepsEveryCompleteRecordAndTheCutFile)
         }
         ASSERT_TRUE(recovered);
         const std::size_t sales = cut >= links ? 2 : cut >= line2 ? 1 : 0;
-        EXPECT_EQ(restarted.SaleLines.size(), sales);
-        EXPECT_EQ(restarted.PaymentLines.size(), cut >= payment + 647 ? 1u : 0u);
+        EXPECT_EQ(restarted.Receipt.SaleLines.size(), sales);
+        EXPECT_EQ(restarted.Receipt.PaymentLines.size(), cut >= payment + 647 ? 1u : 0u);
         if (sales == 2) {
-            EXPECT_EQ(restarted.SaleLines[1]->giftLinks.size(), cut >= payment ? 3 : 0);
+            EXPECT_EQ(restarted.Receipt.SaleLines[1]->giftLinks.size(), cut >= payment ? 3 : 0);
         }
         const qint64 goodEnd = *std::prev(std::upper_bound(std::begin(boundaries), std::end(boundaries), cut));
         expectJournalKeeps(whole.left(goodEnd));
@@ -341,22 +341,22 @@ TEST_P(RetailJournalDamage, RecoversTheRecordsBeforeTheDamageAndKeepsTheFile)
     if (c.goodEnd == 0) {
         EXPECT_FALSE(recovered);
         EXPECT_EQ(restarted.State(), RetailState::Closed);
-        EXPECT_TRUE(restarted.SaleLines.empty());
+        EXPECT_TRUE(restarted.Receipt.SaleLines.empty());
         EXPECT_FALSE(QFile::exists(engine.JournalPath));
         return;
     }
     ASSERT_TRUE(recovered);
     expectJournalKeeps(bytes.left(c.goodEnd));
-    ASSERT_EQ(int(restarted.SaleLines.size()), c.sales);
-    EXPECT_EQ(int(restarted.PaymentLines.size()), c.payments);
-    EXPECT_EQ(restarted.Status.Receipt.SaleCount, c.sales);
+    ASSERT_EQ(int(restarted.Receipt.SaleLines.size()), c.sales);
+    EXPECT_EQ(int(restarted.Receipt.PaymentLines.size()), c.payments);
+    EXPECT_EQ(restarted.Receipt.Status.Receipt.SaleCount, c.sales);
     if (c.sales == 2) {
-        EXPECT_EQ(restarted.SaleLines[1]->giftLinks.size(), c.linksOfSecond);
+        EXPECT_EQ(restarted.Receipt.SaleLines[1]->giftLinks.size(), c.linksOfSecond);
     }
-    for (const auto &line : restarted.SaleLines)
+    for (const auto &line : restarted.Receipt.SaleLines)
         EXPECT_DOUBLE_EQ(line->rec.Price, 2.5);
     const double total = c.sales == 0 ? 0.0 : c.sales == 1 ? 2.5 : 7.5;
-    EXPECT_DOUBLE_EQ(restarted.Status.Receipt.Total, total);
+    EXPECT_DOUBLE_EQ(restarted.Receipt.Status.Receipt.Total, total);
 }
 
 INSTANTIATE_TEST_SUITE_P(Journals, RetailJournalDamage, ::testing::Values(
@@ -409,20 +409,20 @@ TEST_F(RetailJournal, LinesCommittedAfterADamagedRecoveryFollowTheRecoveredOnes)
     FakeRetailHost newHost(restarted);
     restarted.JournalPath = engine.JournalPath;
     ASSERT_TRUE(restarted.ReadJournal());
-    ASSERT_EQ(restarted.SaleLines.size(), 1u);
+    ASSERT_EQ(restarted.Receipt.SaleLines.size(), 1u);
     TPayLineRec payment{};
     payment.Committed = 1;
     payment.Amount = 2.5;
-    restarted.PaymentLines.push_back(payment);
+    restarted.Receipt.PaymentLines.push_back(payment);
     restarted.WriteJournal(JournalRecord::Payment, 0, -1);
 
     T_Retail again;
     FakeRetailHost thirdHost(again);
     again.JournalPath = engine.JournalPath;
     ASSERT_TRUE(again.ReadJournal());
-    EXPECT_EQ(again.SaleLines.size(), 1u);
-    ASSERT_EQ(again.PaymentLines.size(), 1u);
-    EXPECT_DOUBLE_EQ(again.PaymentLines[0].Amount, 2.5);
+    EXPECT_EQ(again.Receipt.SaleLines.size(), 1u);
+    ASSERT_EQ(again.Receipt.PaymentLines.size(), 1u);
+    EXPECT_DOUBLE_EQ(again.Receipt.PaymentLines[0].Amount, 2.5);
     EXPECT_FALSE(damageShown(thirdHost));
     EXPECT_EQ(damagedFiles().size(), 1) << "the first damaged file only";
 }
@@ -437,16 +437,16 @@ TEST_F(RetailJournal, PointsBeyondTheCounterAreHeldAtItsLimit)
         line->rec.Quantity = 1e6;
         line->rec.Price = 1;
         line->rec.PointsPerUnit = 1000000;
-        engine.SaleLines.push_back(std::move(line));
+        engine.Receipt.SaleLines.push_back(std::move(line));
         engine.WriteJournal(JournalRecord::SaleLine, i, -1);
     }
     T_Retail restarted;
     FakeRetailHost newHost(restarted);
     restarted.JournalPath = engine.JournalPath;
     ASSERT_TRUE(restarted.ReadJournal());
-    ASSERT_EQ(restarted.SaleLines.size(), 3u);
-    EXPECT_EQ(restarted.SaleLines[0]->rec.Points, std::numeric_limits<qint32>::max());
-    EXPECT_EQ(restarted.Status.Receipt.Points, std::numeric_limits<qint32>::max());
+    ASSERT_EQ(restarted.Receipt.SaleLines.size(), 3u);
+    EXPECT_EQ(restarted.Receipt.SaleLines[0]->rec.Points, std::numeric_limits<qint32>::max());
+    EXPECT_EQ(restarted.Receipt.Status.Receipt.Points, std::numeric_limits<qint32>::max());
     EXPECT_FALSE(damageShown(newHost));
 }
 
@@ -460,7 +460,7 @@ TEST_F(RetailJournal, StoredReceiptMakesTheJournalObsolete)
     EXPECT_FALSE(restarted.ReadJournal());
     EXPECT_FALSE(QFile::exists(engine.JournalPath));
     EXPECT_EQ(restarted.State(), RetailState::Closed);
-    EXPECT_TRUE(restarted.SaleLines.empty());
+    EXPECT_TRUE(restarted.Receipt.SaleLines.empty());
 }
 
 // A commit cut off anywhere (a stop in the middle of its one write, a power cut
@@ -486,9 +486,9 @@ TEST_F(RetailJournal, ATornLastCommitRecoversTheCommitBeforeIt)
         ASSERT_TRUE(restarted.ReadJournal());
         const bool complete = cut == whole.size();
         EXPECT_EQ(restarted.State(), RetailState::Payment);
-        ASSERT_EQ(restarted.PaymentLines.size(), complete ? 1u : 0u);
-        EXPECT_DOUBLE_EQ(restarted.Status.Receipt.Paid, complete ? 7.5 : 0.0);
-        EXPECT_EQ(restarted.SaleLines.size(), 2u);
+        ASSERT_EQ(restarted.Receipt.PaymentLines.size(), complete ? 1u : 0u);
+        EXPECT_DOUBLE_EQ(restarted.Receipt.Status.Receipt.Paid, complete ? 7.5 : 0.0);
+        EXPECT_EQ(restarted.Receipt.SaleLines.size(), 2u);
         EXPECT_FALSE(damageShown(newHost));
         EXPECT_TRUE(damagedFiles().isEmpty());
         EXPECT_EQ(file(), whole.left(complete ? cut : before)) << "the cut commit is cut away";
@@ -507,8 +507,8 @@ TEST_F(RetailJournal, ALineReachesTheJournalBeforeTheDevice)
         line->rec.Quantity = 1;
         line->rec.Price = 2.5;
         line->rec.Description.setText(QString::fromUtf8(description));
-        engine.SaleLines.push_back(std::move(line));
-        return qint32(engine.SaleLines.size() - 1);
+        engine.Receipt.SaleLines.push_back(std::move(line));
+        return qint32(engine.Receipt.SaleLines.size() - 1);
     };
     QByteArray journalWhenAsked;
     host.answer = [&](RetailRequest code, const QString &) {
@@ -531,7 +531,7 @@ TEST_F(RetailJournal, ALineReachesTheJournalBeforeTheDevice)
     ASSERT_TRUE(engine.JournalThenSend(JournalRecord::SaleLine, first, RetailRequest::SendSaleLine));
     const qint32 position = engine.TakeJournaledPosition(JournalRecord::SaleLine, first);
     EXPECT_EQ(position, 715);
-    engine.SaleLines[std::size_t(first)]->rec.Committed = 1;
+    engine.Receipt.SaleLines[std::size_t(first)]->rec.Committed = 1;
     engine.SetState(RetailState::Sales);
     engine.WriteJournal(JournalRecord::SaleLine, first, position);
     const QByteArray oneLine = file();
@@ -541,7 +541,7 @@ TEST_F(RetailJournal, ALineReachesTheJournalBeforeTheDevice)
         FakeRetailHost newHost(restarted);
         restarted.JournalPath = engine.JournalPath;
         ASSERT_TRUE(restarted.ReadJournal());
-        EXPECT_EQ(restarted.SaleLines.size(), 1u);
+        EXPECT_EQ(restarted.Receipt.SaleLines.size(), 1u);
     }
 
     host.answers[RetailRequest::SendSaleLine] = -1;
@@ -562,11 +562,11 @@ TEST_F(RetailJournal, HeaderOnlyAndRewriteInPlace)
         restarted.JournalPath = engine.JournalPath;
         ASSERT_TRUE(restarted.ReadJournal());
         EXPECT_EQ(restarted.State(), RetailState::Sales);
-        EXPECT_TRUE(restarted.SaleLines.empty());
+        EXPECT_TRUE(restarted.Receipt.SaleLines.empty());
     }
     WriteFixtureReceipt(engine, host);
     const qint64 size = file().size();
-    TSaleLine &line = *engine.SaleLines[1];
+    TSaleLine &line = *engine.Receipt.SaleLines[1];
     const qint32 place = line.rec.JournalPos;
     line.giftLinks[0].Used = 1;
     line.giftLinks[0].Quantity = 9;
@@ -580,10 +580,10 @@ TEST_F(RetailJournal, HeaderOnlyAndRewriteInPlace)
     FakeRetailHost newHost(restarted);
     restarted.JournalPath = engine.JournalPath;
     ASSERT_TRUE(restarted.ReadJournal());
-    ASSERT_EQ(restarted.SaleLines.size(), 2u);
-    ASSERT_EQ(restarted.SaleLines[1]->giftLinks.size(), 3);
-    EXPECT_DOUBLE_EQ(restarted.SaleLines[1]->giftLinks[0].Quantity, 9.0);
-    EXPECT_EQ(restarted.PaymentLines.size(), 1u) << "the payment is still there";
+    ASSERT_EQ(restarted.Receipt.SaleLines.size(), 2u);
+    ASSERT_EQ(restarted.Receipt.SaleLines[1]->giftLinks.size(), 3);
+    EXPECT_DOUBLE_EQ(restarted.Receipt.SaleLines[1]->giftLinks[0].Quantity, 9.0);
+    EXPECT_EQ(restarted.Receipt.PaymentLines.size(), 1u) << "the payment is still there";
 }
 
 // ---- Add-ons after a kill --------------------------------------------------------
@@ -613,14 +613,14 @@ protected:
         auto line = std::make_unique<TSaleLine>();
         line->rec.Committed = 1;
         line->rec.Kind = SaleLineKind::Sale;
-        line->rec.PriceId = 10 + qint32(till.SaleLines.size());
+        line->rec.PriceId = 10 + qint32(till.Receipt.SaleLines.size());
         line->rec.Quantity = 1;
         line->rec.Price = 2.5;
         line->addOns = addOns;
-        till.SaleLines.push_back(std::move(line));
-        till.Status.Receipt.SaleCount = qint32(till.SaleLines.size());
+        till.Receipt.SaleLines.push_back(std::move(line));
+        till.Receipt.Status.Receipt.SaleCount = qint32(till.Receipt.SaleLines.size());
         till.RecalcReceiptTotals();
-        till.WriteJournal(JournalRecord::SaleLine, till.Status.Receipt.SaleCount - 1, -1);
+        till.WriteJournal(JournalRecord::SaleLine, till.Receipt.Status.Receipt.SaleCount - 1, -1);
     }
 
     // The till's work up to the kill, in a child process killed there.
@@ -634,7 +634,7 @@ protected:
             if (at == AddOnKill::AfterAnEarlierReceipt) {
                 commitLine(engine, extra12);
                 engine.DeleteJournal(); // the receipt ended
-                engine.SaleLines.clear();
+                engine.Receipt.SaleLines.clear();
                 engine.SetState(RetailState::Free);
                 engine.SetState(RetailState::Sales);
                 commitLine(engine, QByteArray());
@@ -642,7 +642,7 @@ protected:
                 commitLine(engine, QByteArray());
                 commitLine(engine, extra12);
                 if (at == AddOnKill::AfterAddOnsChanged) {
-                    engine.SaleLines[0]->addOns = extra12Removal15;
+                    engine.Receipt.SaleLines[0]->addOns = extra12Removal15;
                     engine.WriteJournalAddOns();
                 }
             }
@@ -664,7 +664,7 @@ TEST_P(RetailJournalAddOns, TheOpenReceiptsAddOnsSurviveAKill)
     restarted.JournalPath = engine.JournalPath;
     ASSERT_TRUE(restarted.ReadJournal());
     QList<QByteArray> recovered;
-    for (const auto &line : restarted.SaleLines)
+    for (const auto &line : restarted.Receipt.SaleLines)
         recovered << line->addOns;
     EXPECT_EQ(recovered, c.recovered);
 
@@ -674,9 +674,9 @@ TEST_P(RetailJournalAddOns, TheOpenReceiptsAddOnsSurviveAKill)
     FakeRetailHost thirdHost(again);
     again.JournalPath = engine.JournalPath;
     ASSERT_TRUE(again.ReadJournal());
-    ASSERT_EQ(again.SaleLines.size(), c.recovered.size() + 1);
-    EXPECT_EQ(again.SaleLines.back()->addOns, extra12);
-    EXPECT_EQ(again.SaleLines.front()->addOns, c.recovered.front());
+    ASSERT_EQ(again.Receipt.SaleLines.size(), c.recovered.size() + 1);
+    EXPECT_EQ(again.Receipt.SaleLines.back()->addOns, extra12);
+    EXPECT_EQ(again.Receipt.SaleLines.front()->addOns, c.recovered.front());
 
     restarted.DeleteJournal();
     EXPECT_FALSE(QFile::exists(restarted.AddOnsJournalPath())) << "the add-ons go with the journal";

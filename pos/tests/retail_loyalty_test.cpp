@@ -23,11 +23,11 @@ class RetailLoyalty : public SalesFixture
 protected:
     RetailLoyalty()
     {
-        engine.OnConfirm = [this](const T_RMessage &message) {
+        host.OnConfirm = [this](const T_RMessage &message) {
             questions << message.Text;
             return yes;
         };
-        engine.PayModes.push_back({11, 1, QStringLiteral("ΜΕΤΡΗΤΑ"), 1.0, 0, 0, 41, 0, 0, 1});
+        engine.Payments.PayModes.push_back({11, 1, QStringLiteral("ΜΕΤΡΗΤΑ"), 1.0, 0, 0, 41, 0, 0, 1});
     }
 
     void readCard(double points = 0.0, qint32 cardMode = 0)
@@ -37,14 +37,14 @@ protected:
         card.CardNo.setText(QStringLiteral("C100"));
         card.Points = points;
         card.CardMode = cardMode;
-        std::memcpy(engine.Status.Customer, &card, sizeof card);
+        std::memcpy(engine.Receipt.Status.Customer, &card, sizeof card);
         engine.CardResult = 1;
     }
 
     TCardRec card() const
     {
         TCardRec c;
-        std::memcpy(&c, engine.Status.Customer, sizeof c);
+        std::memcpy(&c, engine.Receipt.Status.Customer, sizeof c);
         return c;
     }
 
@@ -73,15 +73,15 @@ TEST_P(RetailBonusThreshold, ReceiptBonusAsksFromItsThresholdOn)
 {
     const ThresholdCase c = GetParam();
     readCard();
-    engine.Bonuses = {Bonus(BonusMode::ReceiptTotal, BonusReward::Amount, 50.0, 5.0)};
+    engine.Loyalty.Bonuses = {Bonus(BonusMode::ReceiptTotal, BonusReward::Amount, 50.0, 5.0)};
     sellAndSubtotal(c.total);
     if (!c.asked) {
         EXPECT_TRUE(questions.isEmpty()) << questions.join(u'|').toStdString();
         return;
     }
     EXPECT_EQ(questions, QStringList{QStringLiteral("Να γίνει η έκπτωση 5,00στον πελάτη;")});
-    EXPECT_DOUBLE_EQ(engine.Status.Receipt.Total, c.total - 5.0) << "the accepted discount is on the total";
-    EXPECT_TRUE(engine.Bonuses[0].Used);
+    EXPECT_DOUBLE_EQ(engine.Receipt.Status.Receipt.Total, c.total - 5.0) << "the accepted discount is on the total";
+    EXPECT_TRUE(engine.Loyalty.Bonuses[0].Used);
     play(QStringLiteral("1001[ENTER][SUBTOTAL]"));
     EXPECT_EQ(committedLines(), 3) << "items are sold on after the discount";
     EXPECT_EQ(questions.size(), 1) << "a used rule is not offered again";
@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(Totals, RetailBonusThreshold,
 TEST_F(RetailLoyalty, PointsPerAmountStepAreEarnedAndPrinted)
 {
     readCard();
-    engine.Bonuses = {Bonus(BonusMode::EveryAmount, BonusReward::Points1, 10.0, 2.0)};
+    engine.Loyalty.Bonuses = {Bonus(BonusMode::EveryAmount, BonusReward::Points1, 10.0, 2.0)};
     sellAndSubtotal(35.0);
     EXPECT_DOUBLE_EQ(card().Earned[0], 6.0);
     EXPECT_EQ(engine.CommentText, QStringLiteral("ΚΑΡΤΑ: C100\r\nΠΟΝΤΟΙ ΑΠΟΔ:    6\r\n"));
@@ -104,7 +104,7 @@ TEST_F(RetailLoyalty, PointsPerAmountStepAreEarnedAndPrinted)
 TEST_F(RetailLoyalty, PresentTakenShowsThePointsBeforeAndAfter)
 {
     readCard(90.0, 1);
-    engine.Bonuses = {Bonus(BonusMode::ReceiptTotal, BonusReward::Points1, 0.0, 15.0)};
+    engine.Loyalty.Bonuses = {Bonus(BonusMode::ReceiptTotal, BonusReward::Points1, 0.0, 15.0)};
     TPresentRec present;
     present.Id = 1;
     present.Collection = 1;
@@ -112,7 +112,7 @@ TEST_F(RetailLoyalty, PresentTakenShowsThePointsBeforeAndAfter)
     present.Threshold = 100.0;
     present.Description = QStringLiteral("ΟΜΠΡΕΛΑ");
     present.Coupon = QStringLiteral("ΔΩΡΟ ΟΜΠΡΕΛΑ");
-    engine.Presents = {present};
+    engine.Loyalty.Presents = {present};
     sellAndSubtotal(20.0);
     EXPECT_EQ(questions, QStringList{QStringLiteral("Συμπληρώθηκαν οι πόντοι για δώρο: 100,00ΟΜΠΡΕΛΑ Να αποδοθεί;")});
     EXPECT_DOUBLE_EQ(card().Spent[0], 100.0);
@@ -121,7 +121,7 @@ TEST_F(RetailLoyalty, PresentTakenShowsThePointsBeforeAndAfter)
 
     // The present's coupon comes out at the end of the receipt, and the paper is cut.
     QStringList printed;
-    engine.OnPrintLines = [&printed](const TStrList &lines) {
+    host.OnPrintLines = [&printed](const TStrList &lines) {
         for (qint32 i = 0; i < lines.Count(); ++i)
             printed << lines.Get(i);
         return true;
@@ -135,7 +135,7 @@ TEST_F(RetailLoyalty, PresentTakenShowsThePointsBeforeAndAfter)
 TEST_F(RetailLoyalty, OneDiscountPerTypeAndModeAndADeclinedOneIsAskedAgain)
 {
     readCard();
-    engine.Bonuses = {Bonus(BonusMode::ReceiptTotal, BonusReward::Amount, 10.0, 2.0), Bonus(BonusMode::ReceiptTotal, BonusReward::Amount, 20.0, 3.0)};
+    engine.Loyalty.Bonuses = {Bonus(BonusMode::ReceiptTotal, BonusReward::Amount, 10.0, 2.0), Bonus(BonusMode::ReceiptTotal, BonusReward::Amount, 20.0, 3.0)};
     yes = false;
     sellAndSubtotal(50.0);
     EXPECT_EQ(questions.size(), 2);
@@ -144,24 +144,24 @@ TEST_F(RetailLoyalty, OneDiscountPerTypeAndModeAndADeclinedOneIsAskedAgain)
     play(QStringLiteral("[CANCEL][SUBTOTAL]"));
     ASSERT_EQ(questions.size(), 1) << "the first accepted marks its twin used";
     EXPECT_TRUE(questions[0].contains(QStringLiteral("3,00")));
-    EXPECT_TRUE(engine.Bonuses[0].Used && engine.Bonuses[1].Used);
+    EXPECT_TRUE(engine.Loyalty.Bonuses[0].Used && engine.Loyalty.Bonuses[1].Used);
 }
 
 TEST_F(RetailLoyalty, CustomerDiscountIsAskedOnlyWithTheStationSetting)
 {
-    engine.Status.Receipt.CustomerDiscount = 10.0;
+    engine.Receipt.Status.Receipt.CustomerDiscount = 10.0;
     sellAndSubtotal(20.0);
     EXPECT_TRUE(questions.isEmpty());
-    EXPECT_DOUBLE_EQ(engine.Status.Receipt.Total, 18.0);
+    EXPECT_DOUBLE_EQ(engine.Receipt.Status.Receipt.Total, 18.0);
 
     engine.SetState(S::Closed);
     host.logIn(1);
     engine.AskCustomerDiscount = true;
-    engine.Status.Receipt.CustomerDiscount = 10.0;
+    engine.Receipt.Status.Receipt.CustomerDiscount = 10.0;
     yes = false;
     play(QStringLiteral("1001[ENTER][SUBTOTAL]"));
     EXPECT_EQ(questions, QStringList{QStringLiteral("Να γίνει έκπτωση στον πελάτη 10,00%;")});
-    EXPECT_DOUBLE_EQ(engine.Status.Receipt.Total, 20.0);
+    EXPECT_DOUBLE_EQ(engine.Receipt.Status.Receipt.Total, 20.0);
     play(QStringLiteral("[CANCEL][SUBTOTAL]"));
     EXPECT_EQ(questions.size(), 2) << "a No asks again at the next subtotal";
 }
@@ -173,12 +173,12 @@ TEST_F(RetailLoyalty, BirthdaysOfTheFamilyGiveTheirDiscount)
     const double today = double(QDate(1899, 12, 30).daysTo(QDate::currentDate().addYears(-30)));
     c.Birthdays[0] = today;
     c.Birthdays[2] = today + 0.5;
-    std::memcpy(engine.Status.Customer, &c, sizeof c);
-    engine.Bonuses = {Bonus(BonusMode::Birthday, BonusReward::Amount, 0.0, 3.0)};
+    std::memcpy(engine.Receipt.Status.Customer, &c, sizeof c);
+    engine.Loyalty.Bonuses = {Bonus(BonusMode::Birthday, BonusReward::Amount, 0.0, 3.0)};
     sellAndSubtotal(20.0);
     ASSERT_EQ(questions.size(), 1);
     EXPECT_TRUE(questions[0].startsWith(QStringLiteral("Υπάρχουν 2 μέλη"))) << questions[0].toStdString();
-    EXPECT_DOUBLE_EQ(engine.Status.Receipt.Total, 14.0);
+    EXPECT_DOUBLE_EQ(engine.Receipt.Status.Receipt.Total, 14.0);
 }
 
 TEST_F(RetailLoyalty, CouponsOfTheReceiptArePrintedPerAmountStep)
@@ -186,9 +186,9 @@ TEST_F(RetailLoyalty, CouponsOfTheReceiptArePrintedPerAmountStep)
     readCard();
     TBonusRec rule = Bonus(BonusMode::EveryAmount, BonusReward::Coupon, 10.0, 1.0);
     rule.Comment = QStringLiteral("ΚΟΥΠΟΝΙ\r\n-10% ΣΤΗΝ ΕΠΟΜΕΝΗ ΑΓΟΡΑ");
-    engine.Bonuses = {rule};
+    engine.Loyalty.Bonuses = {rule};
     QList<qint32> sizes;
-    engine.OnPrintLines = [&sizes](const TStrList &lines) {
+    host.OnPrintLines = [&sizes](const TStrList &lines) {
         sizes << lines.Count();
         return true;
     };
@@ -217,8 +217,8 @@ TEST_F(RetailLoyalty, VisitBonusWaitsForTheIntervalSinceTheLastUse)
         c.Visits = 4;
         const QDateTime last = now.addSecs(-60 * minutesAgo);
         c.LastUse = double(QDate(1899, 12, 30).daysTo(last.date())) + last.time().msecsSinceStartOfDay() / 86400000.0;
-        std::memcpy(engine.Status.Customer, &c, sizeof c);
-        engine.Bonuses = {rule};
+        std::memcpy(engine.Receipt.Status.Customer, &c, sizeof c);
+        engine.Loyalty.Bonuses = {rule};
         play(QStringLiteral("1001[ENTER][SUBTOTAL]"));
         return questions.size();
     };
@@ -242,12 +242,12 @@ TEST_F(RetailLoyalty, SubtotalRefusesAnInvalidTaxNumber)
 {
     addItem(QStringLiteral("1001"), 5.0);
     play(QStringLiteral("1001[ENTER]"));
-    engine.Status.Receipt.CheckAfm = 1;
-    engine.Status.Receipt.TransCustomerAfm.setText(QStringLiteral("094014202"));
+    engine.Receipt.Status.Receipt.CheckAfm = 1;
+    engine.Receipt.Status.Receipt.TransCustomerAfm.setText(QStringLiteral("094014202"));
     play(QStringLiteral("[SUBTOTAL]"));
     EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("Το ΑΦΜ δεν είναι έγκυρο")});
     EXPECT_EQ(engine.State(), S::Sales);
-    engine.Status.Receipt.TransCustomerAfm.setText(QStringLiteral("094014201"));
+    engine.Receipt.Status.Receipt.TransCustomerAfm.setText(QStringLiteral("094014201"));
     play(QStringLiteral("[SUBTOTAL]"));
     EXPECT_EQ(engine.State(), S::Subtotal);
 }
@@ -258,14 +258,14 @@ TEST_F(RetailLoyalty, CardTextsAreClassifiedBeforeTheLookUp)
     EXPECT_EQ(ClassifyCardText(QStringLiteral(";12345=6789")), 1);
     EXPECT_EQ(ClassifyCardText(QStringLiteral("1234567890")), 0);
     QStringList looked;
-    engine.OnFindCard = [&looked](QByteArray &bytes) {
+    host.OnFindCard = [&looked](QByteArray &bytes) {
         TCardRec c;
         std::memcpy(&c, bytes.constData(), sizeof c);
         looked << c.CardNo.text();
         return 1;
     };
     QString typed;
-    engine.OnInputText = [&typed](const T_RMessage &, QString &text, qint32 kind) {
+    host.OnInputText = [&typed](const T_RMessage &, QString &text, qint32 kind) {
         text = typed;
         return kind == 5;
     };
@@ -309,13 +309,13 @@ protected:
         gift.Type = type;
         gift.GroupId = 2;
         gift.Value1 = value;
-        engine.GiftRules = {gift};
+        engine.Loyalty.GiftRules = {gift};
     }
 
     qint32 linesOfKind(SaleLineKind kind) const
     {
         qint32 n = 0;
-        for (const auto &sale : engine.SaleLines)
+        for (const auto &sale : engine.Receipt.SaleLines)
             n += sale->rec.Committed && sale->rec.Kind == kind ? 1 : 0;
         return n;
     }
@@ -334,11 +334,11 @@ TEST_F(RetailGifts, FreeItemIsChosenFromTheGiftGroup)
     play(QStringLiteral("3003[ENTER]"));
     EXPECT_EQ(engine.State(), S::Sales);
     qint32 gifts = 0;
-    for (const auto &sale : engine.SaleLines)
+    for (const auto &sale : engine.Receipt.SaleLines)
         gifts += sale->rec.Committed && sale->rec.IsGiftLine && sale->rec.Kind == SaleLineKind::Sale ? 1 : 0;
     EXPECT_EQ(gifts, 1);
     EXPECT_EQ(linesOfKind(SaleLineKind::Present), 1) << "the free item is given as a present";
-    EXPECT_DOUBLE_EQ(engine.Status.Receipt.Total, 8.0);
+    EXPECT_DOUBLE_EQ(engine.Receipt.Status.Receipt.Total, 8.0);
 
     play(QStringLiteral("1001[ENTER]"));
     EXPECT_EQ(engine.State(), S::Sales) << "the third item alone earns nothing yet";
@@ -351,7 +351,7 @@ TEST_F(RetailGifts, AmountGiftIsADiscountOnEveryPair)
     EXPECT_EQ(linesOfKind(SaleLineKind::GiftDiscount), 1);
     play(QStringLiteral("1001[ENTER]"));
     EXPECT_EQ(linesOfKind(SaleLineKind::GiftDiscount), 2);
-    EXPECT_DOUBLE_EQ(engine.Status.Receipt.Total, 14.0);
+    EXPECT_DOUBLE_EQ(engine.Receipt.Status.Receipt.Total, 14.0);
     EXPECT_TRUE(host.boxes.isEmpty()) << boxTexts().join(u'|').toStdString();
 }
 
@@ -359,7 +359,7 @@ TEST_F(RetailGifts, GiftPriceReplacesThePriceOfTheLine)
 {
     rule(8, 0.0);
     play(QStringLiteral("1001[ENTER]1001[ENTER]"));
-    EXPECT_DOUBLE_EQ(engine.SaleLines[1]->rec.Price, 1.5);
+    EXPECT_DOUBLE_EQ(engine.Receipt.SaleLines[1]->rec.Price, 1.5);
     EXPECT_EQ(engine.State(), S::Sales);
 }
 

@@ -32,27 +32,27 @@ protected:
     RetailPayments()
     {
         addItem(QStringLiteral("1001"), 10.00);
-        engine.PayModes = {
+        engine.Payments.PayModes = {
             PayMode(11, 1, QStringLiteral("ΜΕΤΡΗΤΑ"), 41, 1),
             PayMode(12, 2, QStringLiteral("ΚΑΡΤΑ"), 42),
             PayMode(13, 4, QStringLiteral("VISA"), 42, 0, 1),
             PayMode(14, 5, QStringLiteral("ΚΟΥΠΟΝΙ"), 43, 0, 3),
             PayMode(15, 6, QStringLiteral("ΕΠΙΤΑΓΗ"), 44),
         };
-        engine.PayModes[4].CarrierGroup = 500;
+        engine.Payments.PayModes[4].CarrierGroup = 500;
         engine.PosTables = {{500, 0, 0, QStringLiteral("7"), QStringLiteral("ΤΡΑΠΕΖΑ")},
             {501, 7, 1, QStringLiteral("01"), QStringLiteral("ALPHA BANK")}};
-        engine.OnGetPaymentData = [this](qint32, TPayLineRec &line) {
+        host.OnGetPaymentData = [this](qint32, TPayLineRec &line) {
             line.CardNo.setText(cardNumber);
             line.CardName.setText(QStringLiteral("ΠΑΠΑΔΟΠΟΥΛΟΣ"));
             line.CardExpiry.setText(cardExpiry);
             return true;
         };
-        engine.OnInputText = [this](const T_RMessage &, QString &text, qint32) {
+        host.OnInputText = [this](const T_RMessage &, QString &text, qint32) {
             text = carrierCode;
             return true;
         };
-        engine.OnCheckGiftVoucher = [this](const QString &) { return voucher; };
+        host.OnCheckGiftVoucher = [this](const QString &) { return voucher; };
         play(QStringLiteral("1001[ENTER][SUBTOTAL]"));
         host.clear();
     }
@@ -60,7 +60,7 @@ protected:
     qint32 committedPayments() const
     {
         qint32 count = 0;
-        for (const TPayLineRec &line : engine.PaymentLines)
+        for (const TPayLineRec &line : engine.Receipt.PaymentLines)
             count += line.Committed ? 1 : 0;
         return count;
     }
@@ -86,18 +86,18 @@ class RetailPaymentLimits : public RetailPayments, public ::testing::WithParamIn
 TEST_P(RetailPaymentLimits, OverTenderingStopsAtTheLimitOfThePayMode)
 {
     const LimitCase c = GetParam();
-    engine.PayModes[0].Flag = c.flag;
+    engine.Payments.PayModes[0].Flag = c.flag;
     play(QString::fromUtf8(c.typed) + QStringLiteral("[CASH]"));
     if (c.accepted) {
         EXPECT_TRUE(host.boxes.isEmpty()) << boxTexts().join(u'|').toStdString();
         EXPECT_EQ(engine.State(), S::Change);
-        ASSERT_GE(engine.PaymentLines.size(), 1u);
-        EXPECT_DOUBLE_EQ(engine.PaymentLines[0].Value, 10.0) << "the remaining balance is what counts";
+        ASSERT_GE(engine.Receipt.PaymentLines.size(), 1u);
+        EXPECT_DOUBLE_EQ(engine.Receipt.PaymentLines[0].Value, 10.0) << "the remaining balance is what counts";
     } else {
         EXPECT_EQ(boxTexts(), QStringList{QString::fromUtf8(c.message)});
         EXPECT_EQ(engine.State(), S::Subtotal);
         EXPECT_EQ(committedPayments(), 0);
-        EXPECT_DOUBLE_EQ(engine.Status.Receipt.Paid, 0.0);
+        EXPECT_DOUBLE_EQ(engine.Receipt.Status.Receipt.Paid, 0.0);
     }
 }
 
@@ -115,10 +115,10 @@ TEST_F(RetailPayments, AKeyWithoutInputProposesTheRemainderAndTheNextPaysIt)
     play(QStringLiteral("[ENTER]"));
     EXPECT_EQ(count(R::SendPaymentLine), 1);
     EXPECT_EQ(engine.State(), S::Change);
-    EXPECT_DOUBLE_EQ(engine.Status.Receipt.Paid, 10.0);
-    EXPECT_EQ(engine.PaymentLines[0].PmId, 11);
-    EXPECT_EQ(engine.PaymentLines[0].DeviceNo, 1) << "a pay mode without its own number takes the cash kind's";
-    EXPECT_EQ(engine.PaymentLines[0].DefaultNames, 1);
+    EXPECT_DOUBLE_EQ(engine.Receipt.Status.Receipt.Paid, 10.0);
+    EXPECT_EQ(engine.Receipt.PaymentLines[0].PmId, 11);
+    EXPECT_EQ(engine.Receipt.PaymentLines[0].DeviceNo, 1) << "a pay mode without its own number takes the cash kind's";
+    EXPECT_EQ(engine.Receipt.PaymentLines[0].DefaultNames, 1);
 }
 
 TEST_F(RetailPayments, OverpaidCashShowsTheChangeAndCountsTheRemainder)
@@ -128,10 +128,10 @@ TEST_F(RetailPayments, OverpaidCashShowsTheChangeAndCountsTheRemainder)
     EXPECT_EQ(committedPayments(), 1);
     play(QStringLiteral("20[CASH]"));
     ASSERT_EQ(engine.State(), S::Change);
-    EXPECT_DOUBLE_EQ(engine.PaymentLines[1].Amount, 20.0);
-    EXPECT_DOUBLE_EQ(engine.PaymentLines[1].Value, 6.0);
+    EXPECT_DOUBLE_EQ(engine.Receipt.PaymentLines[1].Amount, 20.0);
+    EXPECT_DOUBLE_EQ(engine.Receipt.PaymentLines[1].Value, 6.0);
     EXPECT_EQ(engine.DisplayMsg.Line2, QStringLiteral("ΡΕΣΤΑ       :") + engine.FormatAmount(14.0));
-    EXPECT_EQ(engine.Status.EndKind, ReceiptEndKind::Finished);
+    EXPECT_EQ(engine.Receipt.Status.EndKind, ReceiptEndKind::Finished);
     EXPECT_TRUE(host.sent(R::FinishDeviceReceipt));
 }
 
@@ -156,14 +156,14 @@ TEST_P(RetailCashMachine, TheMachineIsAskedForTheTenderedLocalAmount)
     const CashMachineCase c = GetParam();
     TPayModeRec dollars = PayMode(16, 7, QStringLiteral("ΔΟΛΛΑΡΙΑ"), 41, 1);
     dollars.Rate = 2.0;
-    engine.PayModes.push_back(dollars);
+    engine.Payments.PayModes.push_back(dollars);
     QList<double> asked;
     int finished = 0;
-    engine.OnCashMachinePay = [&](double amount) {
+    host.OnCashMachinePay = [&](double amount) {
         asked << amount;
         return c.accept;
     };
-    engine.OnCashMachineFinish = [&] {
+    host.OnCashMachineFinish = [&] {
         ++finished;
         return true;
     };
@@ -172,13 +172,13 @@ TEST_P(RetailCashMachine, TheMachineIsAskedForTheTenderedLocalAmount)
     EXPECT_EQ(engine.State(), c.state);
     if (c.accept) {
         EXPECT_EQ(finished, 0);
-        ASSERT_GE(engine.PaymentLines.size(), 1u);
-        EXPECT_TRUE(engine.PaymentLines[0].Committed);
-        EXPECT_DOUBLE_EQ(engine.PaymentLines[0].Value, c.counted);
+        ASSERT_GE(engine.Receipt.PaymentLines.size(), 1u);
+        EXPECT_TRUE(engine.Receipt.PaymentLines[0].Committed);
+        EXPECT_DOUBLE_EQ(engine.Receipt.PaymentLines[0].Value, c.counted);
     } else {
         EXPECT_EQ(finished, 1) << "a refused payment is cancelled at the machine";
         EXPECT_EQ(committedPayments(), 0);
-        EXPECT_DOUBLE_EQ(engine.Status.Receipt.Paid, 0.0);
+        EXPECT_DOUBLE_EQ(engine.Receipt.Status.Receipt.Paid, 0.0);
     }
 }
 
@@ -197,8 +197,8 @@ TEST_F(RetailPayments, PaymentWithATypedCodeClearsTheInputAndUsesThatMode)
     EXPECT_EQ(engine.DisplayMsg.Line1, QStringLiteral("ΚΑΡΤΑ;       ") + engine.FormatAmount(10.0));
     play(QStringLiteral("[PAYMENT2]"));
     EXPECT_EQ(engine.State(), S::Change);
-    EXPECT_EQ(engine.PaymentLines[0].PmId, 12);
-    EXPECT_EQ(engine.PaymentLines[0].DeviceNo, 2);
+    EXPECT_EQ(engine.Receipt.PaymentLines[0].PmId, 12);
+    EXPECT_EQ(engine.Receipt.PaymentLines[0].DeviceNo, 2);
 }
 
 TEST_F(RetailPayments, CancelDropsOnlyThePaymentInProgress)
@@ -210,7 +210,7 @@ TEST_F(RetailPayments, CancelDropsOnlyThePaymentInProgress)
     play(QStringLiteral("[CANCEL]"));
     EXPECT_EQ(engine.State(), S::Payment);
     EXPECT_EQ(committedPayments(), 2);
-    EXPECT_DOUBLE_EQ(engine.Status.Receipt.Paid, 7.0);
+    EXPECT_DOUBLE_EQ(engine.Receipt.Status.Receipt.Paid, 7.0);
     EXPECT_EQ(committedLines(), 1);
 }
 
@@ -218,7 +218,7 @@ TEST_F(RetailPayments, TypedCardDataKeepOnlyTheOuterDigitsAndNoExpiry)
 {
     play(QStringLiteral("10[PAYMENT4]"));
     ASSERT_EQ(engine.State(), S::Change) << boxTexts().join(u'|').toStdString();
-    const TPayLineRec &line = engine.PaymentLines[0];
+    const TPayLineRec &line = engine.Receipt.PaymentLines[0];
     EXPECT_EQ(line.CardNo.text(), QStringLiteral("411111******1111"));
     EXPECT_EQ(line.CardExpiry.length, 0);
     EXPECT_EQ(line.CardName.text(), QStringLiteral("ΠΑΠΑΔΟΠΟΥΛΟΣ"));
@@ -235,14 +235,14 @@ TEST_F(RetailPayments, CarrierAndCouponGoIntoTheLine)
 {
     play(QStringLiteral("4[PAYMENT6]"));
     ASSERT_EQ(committedPayments(), 1) << boxTexts().join(u'|').toStdString();
-    EXPECT_EQ(engine.PaymentLines[0].Name.text(), QStringLiteral("ALPHA BANK"));
-    EXPECT_EQ(engine.PaymentLines[0].CarrierId, 501);
+    EXPECT_EQ(engine.Receipt.PaymentLines[0].Name.text(), QStringLiteral("ALPHA BANK"));
+    EXPECT_EQ(engine.Receipt.PaymentLines[0].CarrierId, 501);
     QList<qint32> used;
-    engine.OnUseGiftVoucher = [&used](qint32 id) { used << id; };
+    host.OnUseGiftVoucher = [&used](qint32 id) { used << id; };
     cardNumber = QStringLiteral("GV-123");
     play(QStringLiteral("6[PAYMENT5]"));
     ASSERT_EQ(engine.State(), S::Change) << boxTexts().join(u'|').toStdString();
-    EXPECT_EQ(engine.PaymentLines[1].VoucherId, 77);
+    EXPECT_EQ(engine.Receipt.PaymentLines[1].VoucherId, 77);
     EXPECT_EQ(used, QList<qint32>{77}) << "the coupon is marked used when the receipt closes";
 }
 
@@ -272,11 +272,11 @@ TEST_P(RetailPaymentRefusals, BadDataRefuseTheLineAndLeaveTheReceipt)
     EXPECT_EQ(engine.State(), S::Subtotal);
     EXPECT_EQ(committedPayments(), 0);
     EXPECT_EQ(count(R::SendPaymentLine), 0);
-    EXPECT_DOUBLE_EQ(engine.Status.Receipt.Paid, 0.0);
-    EXPECT_DOUBLE_EQ(engine.Status.Receipt.Total, 10.0);
+    EXPECT_DOUBLE_EQ(engine.Receipt.Status.Receipt.Paid, 0.0);
+    EXPECT_DOUBLE_EQ(engine.Receipt.Status.Receipt.Total, 10.0);
     EXPECT_EQ(committedLines(), 1);
-    ASSERT_FALSE(engine.PaymentLines.empty());
-    EXPECT_EQ(engine.PaymentLines.back().CardNo.length, 0) << "nothing of the refused card stays";
+    ASSERT_FALSE(engine.Receipt.PaymentLines.empty());
+    EXPECT_EQ(engine.Receipt.PaymentLines.back().CardNo.length, 0) << "nothing of the refused card stays";
 }
 
 INSTANTIATE_TEST_SUITE_P(Refusals, RetailPaymentRefusals,
@@ -310,7 +310,7 @@ TEST_F(RetailPayments, CloseReceiptEndsWithoutPaymentAndTheDevicePaysInCash)
 {
     play(QStringLiteral("[CANCEL][CLOSERECEIPT]"));
     EXPECT_EQ(engine.State(), S::Change);
-    EXPECT_EQ(engine.Status.EndKind, ReceiptEndKind::ClosedInCash);
+    EXPECT_EQ(engine.Receipt.Status.EndKind, ReceiptEndKind::ClosedInCash);
     EXPECT_TRUE(host.sent(R::CloseReceiptInCash));
     EXPECT_FALSE(host.sent(R::FinishDeviceReceipt));
 }
@@ -319,12 +319,12 @@ TEST_F(RetailPayments, AdvanceCollectionRegistersTheInvoiceAndSendsOneLine)
 {
     host.logIn(1);
     QList<std::pair<QString, double>> registered;
-    engine.OnRegisterCollection = [&registered](const QString &document, double amount) {
+    host.OnRegisterCollection = [&registered](const QString &document, double amount) {
         registered.append({document, amount});
         return true;
     };
     QStringList captions;
-    engine.OnInputText = [&captions](const T_RMessage &message, QString &text, qint32) {
+    host.OnInputText = [&captions](const T_RMessage &message, QString &text, qint32) {
         captions << message.Line1;
         text = QStringLiteral("ΤΙΜ-55");
         return true;
@@ -333,8 +333,8 @@ TEST_F(RetailPayments, AdvanceCollectionRegistersTheInvoiceAndSendsOneLine)
     QString sentName;
     host.answer = [&](RetailRequest code, const QString &) {
         if (code == R::SendPaymentLine) {
-            sentDevice = engine.PaymentLines.at(0).DeviceNo;
-            sentName = engine.PaymentLines.at(0).Name.text();
+            sentDevice = engine.Receipt.PaymentLines.at(0).DeviceNo;
+            sentName = engine.Receipt.PaymentLines.at(0).Name.text();
         }
         return code == R::DeviceReceiptOpen ? 0 : 1;
     };
@@ -346,7 +346,7 @@ TEST_F(RetailPayments, AdvanceCollectionRegistersTheInvoiceAndSendsOneLine)
     EXPECT_EQ(sentDevice, 3);
     EXPECT_EQ(sentName, QStringLiteral("ΠΡΟΚΑΤΑΒΟΛΗ"));
     EXPECT_TRUE(host.sent(R::CloseCollection));
-    EXPECT_TRUE(engine.PaymentLines.empty());
+    EXPECT_TRUE(engine.Receipt.PaymentLines.empty());
 }
 
 // The card terminal behind the station's driver, through the sales window's
@@ -355,7 +355,7 @@ TEST_F(RetailPayments, AdvanceCollectionRegistersTheInvoiceAndSendsOneLine)
 class PassLayer final : public TRetailRequestLayer
 {
 protected:
-    qint32 HandleRequest(const QString &, RetailRequest code, const TSalesRec *) override
+    qint32 HandleRequest(const QString &, RetailRequest code, const TRetailRequestLine *) override
     {
         switch (code) {
         case R::MayCommitLine:
@@ -388,16 +388,16 @@ protected:
         driver.EftParams = QStringLiteral("host") + QChar(30) + u"9000" + QChar(30) + u"1" + QChar(30) + u"T77"
             + QChar(30) + u"30" + QChar(30);
         top.SetLowerLayer(&base);
-        top.AttachTo(engine);
+        host.layer = &top;
         engine.VatTable[1] = {QChar(u'Α'), 24.0};
         engine.EftText1 = QStringLiteral("SIGNATURE-TEXT");
-        engine.OnSendKeys = [](const QString &) { return true; };
-        engine.OnGetDeviceError = [this](qint32 &code, QString &text) {
+        host.OnSendKeys = [](const QString &) { return true; };
+        host.OnGetDeviceError = [this](qint32 &code, QString &text) {
             code = driver.LastError.Code;
             text = driver.LastError.Text;
             return true;
         };
-        engine.OnFindItem = [](const QString &code, qint32, TItemRec &item) {
+        host.OnFindItem = [](const QString &code, qint32, TItemRec &item) {
             item.PriceId = 1;
             item.ItemId = 1;
             item.Barcode = code;
@@ -411,7 +411,7 @@ protected:
         TPayModeRec card = PayMode(12, 2, QStringLiteral("ΚΑΡΤΑ"), 42);
         card.EnablePos = true;
         card.EftTerminal = 1;
-        engine.PayModes = {cash, card};
+        engine.Payments.PayModes = {cash, card};
         engine.SetState(S::Closed);
         engine.SetState(S::Free);
         engine.PlayMacro(QStringLiteral("1001[ENTER][SUBTOTAL]"));
@@ -419,6 +419,7 @@ protected:
     ~RetailCardTerminal() override { PeripheralRegistry().EftDialog = nullptr; }
 
     T_Retail engine;
+    FakeRetailHost host{engine};
     RecordingPosDM driver;
     BoxWindow window;
     TRetailBaseRequests base{engine, &driver, window};
@@ -443,7 +444,7 @@ TEST_F(RetailCardTerminal, AnApprovedPaymentFillsTheLineFromTheTerminal)
     engine.PlayMacro(QStringLiteral("12,50[CARD]"));
     ASSERT_EQ(engine.State(), S::Change) << window.boxes.join(u'|').toStdString();
     EXPECT_EQ(amounts, QList<double>{12.5});
-    const TPayLineRec &line = engine.PaymentLines[0];
+    const TPayLineRec &line = engine.Receipt.PaymentLines[0];
     EXPECT_EQ(line.CardNo.text(), QStringLiteral("#1234"));
     EXPECT_EQ(line.TransactionInfo.text(), QStringLiteral("20261213101500/42/RRN9"));
     EXPECT_EQ(line.TerminalInfo.text(), QStringLiteral("TID-1/"));
@@ -458,14 +459,14 @@ TEST_F(RetailCardTerminal, ARefusedPaymentOrAMissingTerminalCancelsTheLine)
     PeripheralRegistry().EftDialog = [](const TEftTransaction &) { return TEftOutcome{}; };
     engine.PlayMacro(QStringLiteral("12,50[CARD]"));
     EXPECT_EQ(engine.State(), S::Subtotal);
-    ASSERT_FALSE(engine.PaymentLines.empty());
-    EXPECT_FALSE(engine.PaymentLines.back().Committed);
-    EXPECT_DOUBLE_EQ(engine.Status.Receipt.Paid, 0.0);
+    ASSERT_FALSE(engine.Receipt.PaymentLines.empty());
+    EXPECT_FALSE(engine.Receipt.PaymentLines.back().Committed);
+    EXPECT_DOUBLE_EQ(engine.Receipt.Status.Receipt.Paid, 0.0);
 
     PeripheralRegistry().EftDialog = nullptr;
     engine.PlayMacro(QStringLiteral("12,50[CARD]"));
     EXPECT_EQ(engine.State(), S::Subtotal);
-    EXPECT_DOUBLE_EQ(engine.Status.Receipt.Paid, 0.0);
+    EXPECT_DOUBLE_EQ(engine.Receipt.Status.Receipt.Paid, 0.0);
     ASSERT_FALSE(window.boxes.isEmpty());
     EXPECT_TRUE(window.boxes.last().contains(QStringLiteral("δεν είναι ακόμη διαθέσιμη")))
         << window.boxes.last().toStdString();

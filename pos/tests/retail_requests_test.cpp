@@ -24,7 +24,7 @@ public:
     }
 
 protected:
-    qint32 HandleRequest(const QString &, RetailRequest code, const TSalesRec *) override
+    qint32 HandleRequest(const QString &, RetailRequest code, const TRetailRequestLine *) override
     {
         m_log.append(m_name);
         return code == m_code ? m_answer : 0;
@@ -46,7 +46,8 @@ TEST(RetailRequestChain, EachLayerRunsAndTheLowerNonZeroAnswerWins)
     top.SetLowerLayer(&middle);
     middle.SetLowerLayer(&base);
     T_Retail engine;
-    top.AttachTo(engine);
+    FakeRetailHost host{engine};
+    host.layer = &top;
 
     EXPECT_EQ(engine.Request(RetailRequest::SaveReceipt), 1) << "the lowest non-zero answer wins";
     EXPECT_EQ(log, (QStringList{QStringLiteral("touch"), QStringLiteral("db"), QStringLiteral("base")}));
@@ -103,6 +104,12 @@ public:
         calls << QStringLiteral("open ") + taxNumber;
         return ok;
     }
+    bool Payment(const QString &name, qint32 kind, qint32, const QString &, const QString &, bool,
+                 double amount) override
+    {
+        calls << QStringLiteral("pay %1 %2 %3").arg(name).arg(kind).arg(amount);
+        return ok;
+    }
 
     QStringList calls;
     QString nextNo;
@@ -132,9 +139,10 @@ public:
 class RetailBaseRequests : public ::testing::Test
 {
 protected:
-    RetailBaseRequests() { layer.AttachTo(engine); }
+    RetailBaseRequests() { host.layer = &layer; }
 
     T_Retail engine;
+    FakeRetailHost host{engine};
     ScriptedDriver driver;
     RecordingWindow window;
     TRetailBaseRequests layer{engine, &driver, window};
@@ -152,8 +160,8 @@ TEST_F(RetailBaseRequests, ReceiptNumbersAreKeptInSixDigits)
 
     driver.nextNo = QStringLiteral("000123");
     EXPECT_EQ(engine.Request(RetailRequest::NextReceiptNo), 1);
-    EXPECT_EQ(engine.Status.Receipt.ReceiptNo.text(), QStringLiteral("000123"));
-    EXPECT_EQ(TRetailBaseRequests::FromDayNumber(engine.Status.Receipt.ReceiptDate),
+    EXPECT_EQ(engine.Receipt.Status.Receipt.ReceiptNo.text(), QStringLiteral("000123"));
+    EXPECT_EQ(TRetailBaseRequests::FromDayNumber(engine.Receipt.Status.Receipt.ReceiptDate),
               QDateTime(QDate(2026, 3, 14), QTime(9, 30)));
     driver.ok = false;
     EXPECT_EQ(engine.Request(RetailRequest::NextReceiptNo), -1);
@@ -161,7 +169,7 @@ TEST_F(RetailBaseRequests, ReceiptNumbersAreKeptInSixDigits)
 
 TEST_F(RetailBaseRequests, NoDeviceModeNeverTouchesTheDriver)
 {
-    engine.Status.FiscalMode = ReceiptFiscalMode::NoDevice;
+    engine.Receipt.Status.FiscalMode = ReceiptFiscalMode::NoDevice;
     for (const RetailRequest code : {RetailRequest::FinishDeviceReceipt, RetailRequest::CutPaper,
                                      RetailRequest::VoidDeviceReceipt, RetailRequest::CloseReceiptInCash})
         EXPECT_EQ(engine.Request(code), 1) << int(code);
@@ -169,7 +177,7 @@ TEST_F(RetailBaseRequests, NoDeviceModeNeverTouchesTheDriver)
     EXPECT_EQ(engine.Request(RetailRequest::NextReceiptNo), 1);
     EXPECT_TRUE(driver.calls.isEmpty()) << driver.calls.join(u',').toStdString();
 
-    engine.Status.FiscalMode = ReceiptFiscalMode::Immediate;
+    engine.Receipt.Status.FiscalMode = ReceiptFiscalMode::Immediate;
     driver.receiptOpen = 1;
     EXPECT_EQ(engine.Request(RetailRequest::DeviceReceiptOpen), 1);
     driver.receiptOpen = 0;
@@ -197,16 +205,44 @@ TEST_F(RetailBaseRequests, FailedReceiptRequestsDropTheQueuedKeys)
     EXPECT_EQ(engine.Request(RetailRequest::SendSaleLine), -1) << "the request without its line fails";
 }
 
+// The payment line reaches the device as the request carries it, whatever the
+// receipt's payment lines and count say at that moment.
+TEST_F(RetailBaseRequests, APaymentLinePrintsTheRecordItCarries)
+{
+    TPayLineRec kept{};
+    kept.Name.setText(QStringLiteral("ΜΕΤΡΗΤΑ"));
+    kept.DeviceNo = 1;
+    kept.Amount = 5.0;
+    engine.Receipt.PaymentLines = {kept};
+    engine.Receipt.Status.Receipt.PaymentCount = 1;
+    TPayLineRec sent{};
+    sent.Name.setText(QStringLiteral("ΚΑΡΤΑ"));
+    sent.DeviceNo = 2;
+    sent.Amount = 12.5;
+    EXPECT_TRUE(engine.DeviceRequest(RetailRequest::SendPaymentLine, sent));
+    EXPECT_EQ(driver.calls, QStringList{QStringLiteral("pay ΚΑΡΤΑ 2 12.5")});
+
+    driver.calls.clear();
+    engine.Receipt.Status.Receipt.PaymentCount = 0;
+    EXPECT_TRUE(engine.DeviceRequest(RetailRequest::SendPaymentLine, kept)) << "the count plays no part";
+    EXPECT_EQ(driver.calls, QStringList{QStringLiteral("pay ΜΕΤΡΗΤΑ 1 5")});
+
+    driver.calls.clear();
+    engine.Receipt.Status.Receipt.PaymentCount = 1;
+    EXPECT_EQ(engine.Request(RetailRequest::SendPaymentLine), -1) << "the request without its payment fails";
+    EXPECT_TRUE(driver.calls.isEmpty()) << driver.calls.join(u',').toStdString();
+}
+
 TEST_F(RetailBaseRequests, ClerkAndReceiptOpening)
 {
-    engine.Status.ClerkNo = 3;
-    engine.Status.ClerkCode.setText(QStringLiteral("0007"));
-    engine.Status.ClerkName.setText(QStringLiteral("Μαρία"));
+    engine.Receipt.Status.ClerkNo = 3;
+    engine.Receipt.Status.ClerkCode.setText(QStringLiteral("0007"));
+    engine.Receipt.Status.ClerkName.setText(QStringLiteral("Μαρία"));
     EXPECT_EQ(engine.Request(RetailRequest::SelectClerk), 1);
     EXPECT_EQ(driver.calls, (QStringList{QStringLiteral("clerk 3"), QStringLiteral("0007-ΜΑΡΙΑ")}));
 
-    engine.Status.Receipt.TransCustomerAfm.setText(QStringLiteral("094014201"));
-    engine.Status.Receipt.Fiscal = 1;
+    engine.Receipt.Status.Receipt.TransCustomerAfm.setText(QStringLiteral("094014201"));
+    engine.Receipt.Status.Receipt.Fiscal = 1;
     EXPECT_EQ(engine.Request(RetailRequest::OpenDeviceReceipt), 1);
     EXPECT_EQ(driver.calls.last(), QStringLiteral("open 094014201"));
     EXPECT_EQ(driver.PrintMode, 0) << "a fiscal receipt";
@@ -215,7 +251,7 @@ TEST_F(RetailBaseRequests, ClerkAndReceiptOpening)
     EXPECT_EQ(driver.PrintMode, 2);
 
     engine.TrainingMode = false;
-    engine.Status.Receipt.EnableInvoice = 1;
+    engine.Receipt.Status.Receipt.EnableInvoice = 1;
     driver.calls.clear();
     EXPECT_EQ(engine.Request(RetailRequest::OpenDeviceReceipt), 1) << "the cash-register flag opens a receipt all the same";
     EXPECT_EQ(driver.calls, QStringList{QStringLiteral("open 094014201")});
@@ -290,7 +326,7 @@ protected:
             engine.GiftItems.AddItem(item);
         }
         engine.CurrentGiftGroup = 2;
-        engine.OnFindItem = [](const QString &code, qint32 mode, TItemRec &item) {
+        host.OnFindItem = [](const QString &code, qint32 mode, TItemRec &item) {
             if (mode != 1 || code == u"C")
                 return 0;
             item.Description = QStringLiteral("ΔΩΡΟ ") + code;
@@ -329,8 +365,8 @@ TEST_F(RetailGiftDisplay, StepGiftSkipsOtherGroupsAndUnknownItemsAndWraps)
 
 TEST_F(RetailGiftDisplay, PaymentLines)
 {
-    engine.Status.Receipt.Total = 30.0;
-    engine.Status.Receipt.Paid = 20.0;
+    engine.Receipt.Status.Receipt.Total = 30.0;
+    engine.Receipt.Status.Receipt.Paid = 20.0;
     TPayLineRec line{};
     line.Committed = 1;
     line.Amount = 20.0;
@@ -342,7 +378,7 @@ TEST_F(RetailGiftDisplay, PaymentLines)
     EXPECT_EQ(engine.SavedDisplayMsg, engine.DisplayMsg);
     EXPECT_TRUE(host.sent(RetailRequest::ShowCustomerDisplays));
 
-    engine.Status.Receipt.Paid = 30.0;
+    engine.Receipt.Status.Receipt.Paid = 30.0;
     engine.ShowPaymentLine(line);
     EXPECT_TRUE(engine.DisplayMsg.Line2.isEmpty()) << "nothing due";
 

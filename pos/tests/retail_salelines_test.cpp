@@ -21,7 +21,7 @@ class RetailSaleLines : public SalesFixture
 TEST_F(RetailSaleLines, AnUnknownCodeIsTriedWithoutAndWithLeadingZerosThenOfferedAsNewItem)
 {
     QList<qint32> askedKinds;
-    engine.OnAsk = [&askedKinds](QString &, qint32 kind) {
+    host.OnAsk = [&askedKinds](QString &, qint32 kind) {
         askedKinds << kind;
         return true;
     };
@@ -48,7 +48,7 @@ TEST_F(RetailSaleLines, LookUpVariantsByCodeLength)
         {QStringLiteral("123456789012"), {QStringLiteral("123456789012:1"), QStringLiteral("123456789012:0")}},
         {QStringLiteral("1234567890128"), {QStringLiteral("1234567890128:1"), QStringLiteral("123456789012:1")}},
     };
-    engine.OnAsk = [](QString &, qint32) { return false; };
+    host.OnAsk = [](QString &, qint32) { return false; };
     for (const auto &c : cases) {
         looked.clear();
         play(c.code + QStringLiteral("[ENTER]"));
@@ -71,9 +71,9 @@ TEST_F(RetailSaleLines, AnItemFoundAfterTheZeroRetryIsSoldAndReachesTheDevice)
     EXPECT_EQ(engine.State(), S::Sales);
     EXPECT_EQ(count(R::SendSaleLine), 1);
     EXPECT_EQ(count(R::LineCommitted), 1);
-    EXPECT_DOUBLE_EQ(engine.Status.Receipt.Total, 2.40);
-    EXPECT_EQ(engine.SaleLines.size(), 2u) << "a new line waits for the next item";
-    EXPECT_FALSE(engine.SaleLines.back()->rec.Committed);
+    EXPECT_DOUBLE_EQ(engine.Receipt.Status.Receipt.Total, 2.40);
+    EXPECT_EQ(engine.Receipt.SaleLines.size(), 2u) << "a new line waits for the next item";
+    EXPECT_FALSE(engine.Receipt.SaleLines.back()->rec.Committed);
     EXPECT_FALSE(journal().isEmpty());
 }
 
@@ -92,7 +92,7 @@ TEST_P(RetailCheckDigit, ThirteenDigitCodesMustCarryTheirCheckDigit)
 {
     const CheckDigitCase &c = GetParam();
     engine.BarcodeCheck = QStringLiteral("100");
-    engine.OnAsk = [](QString &, qint32) { return false; };
+    host.OnAsk = [](QString &, qint32) { return false; };
     play(c.code + QStringLiteral("[ENTER]"));
     if (c.refused) {
         ASSERT_EQ(host.boxes.size(), 1);
@@ -167,8 +167,8 @@ TEST_F(RetailSaleLines, RefundTurnsTheLineNegative)
 {
     addItem(QStringLiteral("1001"), 2.00);
     play(QStringLiteral("5[QUANTITY]1001[ENTER][REFUND]"));
-    EXPECT_EQ(engine.SaleLines.back()->rec.Kind, SaleLineKind::Refund);
-    EXPECT_DOUBLE_EQ(engine.SaleLines.back()->rec.Quantity, -1.0) << "quantity 0 becomes -1";
+    EXPECT_EQ(engine.Receipt.SaleLines.back()->rec.Kind, SaleLineKind::Refund);
+    EXPECT_DOUBLE_EQ(engine.Receipt.SaleLines.back()->rec.Quantity, -1.0) << "quantity 0 becomes -1";
     play(QStringLiteral("1001[ENTER]"));
     ASSERT_EQ(committedLines(), 2);
     EXPECT_EQ(line(2).Kind, SaleLineKind::Refund);
@@ -177,7 +177,7 @@ TEST_F(RetailSaleLines, RefundTurnsTheLineNegative)
     play(QStringLiteral("2[QUANTITY]1001[REFUND]"));
     ASSERT_EQ(committedLines(), 3);
     EXPECT_DOUBLE_EQ(line(3).Quantity, -2.0);
-    EXPECT_DOUBLE_EQ(engine.Status.Receipt.Total, 4.00);
+    EXPECT_DOUBLE_EQ(engine.Receipt.Status.Receipt.Total, 4.00);
 }
 
 TEST_F(RetailSaleLines, ARefundWithNothingSoldSaysWhyAndWhereAReturnIsSetUp)
@@ -215,18 +215,18 @@ TEST_F(RetailSaleLines, BadInputLeavesReceiptAndJournalAsTheyWere)
     addItem(QStringLiteral("2002"), 0.00);
     play(QStringLiteral("1001[ENTER]"));
     const QByteArray before = journal();
-    const double total = engine.Status.Receipt.Total;
+    const double total = engine.Receipt.Status.Receipt.Total;
     host.clear();
 
     play(QStringLiteral("2,X[QUANTITY]"));
     EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("Σφάλμα στην ανάγνωση ποσότητας")});
     play(QStringLiteral("[CANCEL]"));
 
-    engine.OnAsk = [](QString &, qint32) { return false; };
+    host.OnAsk = [](QString &, qint32) { return false; };
     play(QStringLiteral("777[ENTER]"));
 
     QList<qint32> inputKinds;
-    engine.OnInputText = [&inputKinds](const T_RMessage &message, QString &, qint32 kind) {
+    host.OnInputText = [&inputKinds](const T_RMessage &message, QString &, qint32 kind) {
         inputKinds << kind;
         EXPECT_EQ(message.Line1, QStringLiteral("ΤΙΜΗ ΕΙΔΟΥΣ:"));
         return false;
@@ -235,7 +235,7 @@ TEST_F(RetailSaleLines, BadInputLeavesReceiptAndJournalAsTheyWere)
     EXPECT_EQ(inputKinds, QList<qint32>{4}) << "an item without a price asks for one";
 
     EXPECT_EQ(committedLines(), 1);
-    EXPECT_DOUBLE_EQ(engine.Status.Receipt.Total, total);
+    EXPECT_DOUBLE_EQ(engine.Receipt.Status.Receipt.Total, total);
     // What the journal held stays; only state records may follow it.
     const QByteArray after = journal();
     ASSERT_TRUE(after.startsWith(before));
@@ -251,7 +251,7 @@ TEST_F(RetailSaleLines, TheAskedPriceIsRepeatedUntilItReads)
 {
     addItem(QStringLiteral("2002"), 0.00);
     QStringList answers{QStringLiteral("abc"), QStringLiteral("-1"), QStringLiteral("3,40")};
-    engine.OnInputText = [&answers](const T_RMessage &, QString &text, qint32) {
+    host.OnInputText = [&answers](const T_RMessage &, QString &text, qint32) {
         text = answers.takeFirst();
         return true;
     };
@@ -278,8 +278,8 @@ TEST_P(RetailLineChecks, EachCheckRefusesWithItsMessage)
 {
     const CheckCase &c = GetParam();
     TItemRec &item = addItem(QStringLiteral("1001"), 12.50);
-    engine.OnGetItemStock = [](qint32) { return 5.0; };
-    engine.OnAsk = [](QString &, qint32) { return false; };
+    host.OnGetItemStock = [](qint32) { return 5.0; };
+    host.OnAsk = [](QString &, qint32) { return false; };
     c.setUp(engine, item);
     play(c.macro);
     EXPECT_EQ(committedLines(), c.sold ? 1 : 0);
@@ -334,7 +334,7 @@ TEST_F(RetailSaleLines, VoidingALineWithADiscountVoidsTheDiscountFirst)
     play(QStringLiteral("1001[ENTER]1[DISCOUNT]1001[ITEMCODE]"));
     ASSERT_EQ(committedLines(), 2);
     ASSERT_EQ(line(2).Kind, SaleLineKind::Discount);
-    EXPECT_DOUBLE_EQ(engine.Status.Receipt.Total, 9.00);
+    EXPECT_DOUBLE_EQ(engine.Receipt.Status.Receipt.Total, 9.00);
     host.clear();
 
     play(QStringLiteral("1001[VOID]"));
@@ -344,7 +344,7 @@ TEST_F(RetailSaleLines, VoidingALineWithADiscountVoidsTheDiscountFirst)
     EXPECT_EQ(line(4).Kind, SaleLineKind::Void);
     EXPECT_EQ(line(4).VoidOf, 1);
     EXPECT_DOUBLE_EQ(line(4).Quantity, -1.0);
-    EXPECT_DOUBLE_EQ(engine.Status.Receipt.Total, 0.0);
+    EXPECT_DOUBLE_EQ(engine.Receipt.Status.Receipt.Total, 0.0);
     EXPECT_DOUBLE_EQ(line(1).VoidedQuantity, 1.0);
     EXPECT_TRUE(host.requests.contains(std::pair{R::DeleteMaterials, QStringLiteral("1")}));
 }
@@ -380,7 +380,7 @@ TEST_F(RetailSaleLines, WithoutTheOptionOnlyTheLastLineIsVoidedByMovingOntoIt)
     play(QStringLiteral("[VOID]"));
     ASSERT_EQ(committedLines(), 3);
     EXPECT_EQ(line(3).VoidOf, 2);
-    EXPECT_DOUBLE_EQ(engine.Status.Receipt.Total, 3.00);
+    EXPECT_DOUBLE_EQ(engine.Receipt.Status.Receipt.Total, 3.00);
 }
 
 TEST_F(RetailSaleLines, VoidReceiptAsksFirst)
@@ -388,14 +388,14 @@ TEST_F(RetailSaleLines, VoidReceiptAsksFirst)
     addItem(QStringLiteral("1001"), 3.00);
     play(QStringLiteral("1001[ENTER]"));
     bool asked = false;
-    engine.OnConfirm = [&asked](const T_RMessage &message) {
+    host.OnConfirm = [&asked](const T_RMessage &message) {
         asked = message.Text == QStringLiteral("ΑΚΥΡΩΣΗ ΑΠΟΔΕΙΞΗΣ;");
         return false;
     };
     play(QStringLiteral("[VOIDRECEIPT]"));
     EXPECT_TRUE(asked);
     EXPECT_EQ(engine.State(), S::Sales);
-    engine.OnConfirm = [](const T_RMessage &) { return true; };
+    host.OnConfirm = [](const T_RMessage &) { return true; };
     play(QStringLiteral("[VOIDRECEIPT]"));
     EXPECT_EQ(engine.State(), S::Free);
     EXPECT_TRUE(host.sent(R::VoidDeviceReceipt));
@@ -408,7 +408,7 @@ TEST_F(RetailSaleLines, CouponPrintOutStopsWhenTheCashierCancels)
     addItem(QStringLiteral("1001"), 10.00);
     QList<qint32> answers{mrNo, mrNo, mrCancel, mrYes};
     QStringList texts;
-    engine.OnPrintCoupon = [&](const QString &text, const QString &) {
+    host.OnPrintCoupon = [&](const QString &text, const QString &) {
         texts << text;
         return answers.takeFirst();
     };
@@ -433,7 +433,7 @@ TEST_F(RetailSaleLines, StickerAndLinkedItemFollowASale)
     EXPECT_EQ(line(2).DiscountOf, 1);
     EXPECT_EQ(line(3).Code.text(), QStringLiteral("2002"));
     EXPECT_EQ(line(3).DiscountOf, 1) << "the linked item names its line";
-    EXPECT_DOUBLE_EQ(engine.Status.Receipt.Total, 4.80);
+    EXPECT_DOUBLE_EQ(engine.Receipt.Status.Receipt.Total, 4.80);
 }
 
 TEST_F(RetailSaleLines, PriceCheckShowsThePriceAndSellsOnTheSecondPress)
@@ -449,7 +449,7 @@ TEST_F(RetailSaleLines, PriceCheckShowsThePriceAndSellsOnTheSecondPress)
     EXPECT_EQ(line(1).Code.text(), QStringLiteral("1001"));
 
     bool askedToAdd = false;
-    engine.OnAsk = [&askedToAdd](QString &text, qint32 kind) {
+    host.OnAsk = [&askedToAdd](QString &text, qint32 kind) {
         askedToAdd = kind == 99 && text.startsWith(QStringLiteral("ΑΓΝΩΣΤΟ ΕΙΔΟΣ"));
         return true;
     };
@@ -464,13 +464,13 @@ TEST_F(RetailSaleLines, CardReceiptAndSellerCodesTakeTheirOwnRoads)
 {
     engine.BarcodePatterns.push_back({QStringLiteral("99"), 4, 1.0});
     QStringList asked;
-    engine.OnFindCard = [&asked](QByteArray &card) {
+    host.OnFindCard = [&asked](QByteArray &card) {
         TCardRec rec;
         std::memcpy(&rec, card.constData(), sizeof rec);
         asked << rec.CardNo.text();
         return 1;
     };
-    engine.OnFindReceiptByBarcode = [&asked](const QString &code) {
+    host.OnFindReceiptByBarcode = [&asked](const QString &code) {
         asked << code;
         return 1;
     };
@@ -489,7 +489,7 @@ TEST_F(RetailSaleLines, CardReceiptAndSellerCodesTakeTheirOwnRoads)
 class CommittingLayer final : public TRetailRequestLayer
 {
 protected:
-    qint32 HandleRequest(const QString &, RetailRequest code, const TSalesRec *) override
+    qint32 HandleRequest(const QString &, RetailRequest code, const TRetailRequestLine *) override
     {
         switch (code) {
         case R::MayCommitLine:
@@ -511,10 +511,10 @@ protected:
         driver.Departments.resize(2);
         driver.Departments[1].VatIndex = 1;
         top.SetLowerLayer(&base);
-        top.AttachTo(engine);
+        host.layer = &top;
         engine.VatTable[1] = {QChar(u'Α'), 24.0};
-        engine.OnSendKeys = [](const QString &) { return true; };
-        engine.OnFindItem = [](const QString &code, qint32, TItemRec &item) {
+        host.OnSendKeys = [](const QString &) { return true; };
+        host.OnFindItem = [](const QString &code, qint32, TItemRec &item) {
             if (code != u"1001")
                 return -1;
             item.PriceId = 1;
@@ -537,6 +537,7 @@ protected:
     };
 
     T_Retail engine;
+    FakeRetailHost host{engine};
     RecordingPosDM driver;
     Window window;
     TRetailBaseRequests base{engine, &driver, window};
@@ -549,13 +550,13 @@ TEST_P(RetailFiscalModes, LinesReachTheDeviceByTheFiscalMode)
     const M mode = GetParam();
     engine.SetState(S::Closed);
     engine.SetState(S::Free);
-    ASSERT_EQ(engine.Status.FiscalMode, mode);
+    ASSERT_EQ(engine.Receipt.Status.FiscalMode, mode);
     engine.PlayMacro(QStringLiteral("1001[ENTER]1001[ENTER]"));
-    ASSERT_EQ(engine.SaleLines.size(), 3u);
+    ASSERT_EQ(engine.Receipt.SaleLines.size(), 3u);
     const qsizetype duringSale = driver.sent.size();
     EXPECT_EQ(duringSale, mode == M::Immediate || mode == M::PaymentsAtClosing ? 2 : 0);
 
-    engine.Status.Receipt.Paid = engine.Status.Receipt.Total;
+    engine.Receipt.Status.Receipt.Paid = engine.Receipt.Status.Receipt.Total;
     engine.SetState(S::Payment);
     engine.CompleteReceipt();
     EXPECT_EQ(engine.State(), S::Change);
@@ -591,13 +592,14 @@ TEST(RetailSaleLineRequest, EachKindReachesTheDeviceAsItsOperation)
     {
     };
     T_Retail engine;
+    FakeRetailHost host{engine};
     RecordingPosDM driver;
     driver.VatRates = {0.0, 24.0};
     driver.Departments.resize(2);
     driver.Departments[1].VatIndex = 1;
     Window window;
     TRetailBaseRequests base{engine, &driver, window};
-    base.AttachTo(engine);
+    host.layer = &base;
     for (const Case &c : cases) {
         driver.sent.clear();
         TSalesRec line{};
@@ -638,9 +640,9 @@ TEST_F(RetailSaleLines, TotalsKeptWhileSellingEqualAFullComputation)
     };
     for (const QString &step : steps) {
         play(step);
-        const TReceiptRec kept = engine.Status.Receipt;
+        const TReceiptRec kept = engine.Receipt.Status.Receipt;
         engine.RecalcReceiptTotals();
-        const TReceiptRec &full = engine.Status.Receipt;
+        const TReceiptRec &full = engine.Receipt.Status.Receipt;
         EXPECT_DOUBLE_EQ(kept.Total, full.Total) << step.toStdString();
         EXPECT_DOUBLE_EQ(kept.ItemCount, full.ItemCount) << step.toStdString();
         EXPECT_DOUBLE_EQ(kept.SubtotalDiscount, full.SubtotalDiscount) << step.toStdString();

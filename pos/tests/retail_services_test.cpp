@@ -15,21 +15,21 @@ TEST_F(RetailServices, SessionNeedsACashPayModeAndPrintsTheBanner)
     const qint32 user = 12;
     std::memcpy(record.data(), &user, sizeof user);
     QStringList printed;
-    engine.OnPrintLines = [&printed](const TStrList &lines) {
+    host.OnPrintLines = [&printed](const TStrList &lines) {
         for (qint32 i = 0; i < lines.Count(); ++i)
             printed << lines.Get(i);
         return true;
     };
     engine.SetState(S::Closed);
-    engine.PayModes.clear();
+    engine.Payments.PayModes.clear();
     EXPECT_FALSE(engine.BeginSession(record));
     EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("Δεν βρέθηκε προτεινόμενος κωδικός πληρωμής μετρητών")});
     EXPECT_EQ(engine.State(), S::Closed);
 
-    engine.PayModes.push_back({1, 1, QStringLiteral("ΜΕΤΡΗΤΑ"), 1.0, 1, 0, 41});
+    engine.Payments.PayModes.push_back({1, 1, QStringLiteral("ΜΕΤΡΗΤΑ"), 1.0, 1, 0, 41});
     EXPECT_TRUE(engine.BeginSession(record));
     EXPECT_EQ(engine.State(), S::Free);
-    EXPECT_EQ(engine.Status.UserId, 12);
+    EXPECT_EQ(engine.Receipt.Status.UserId, 12);
     ASSERT_FALSE(printed.isEmpty());
     EXPECT_TRUE(printed[0].contains(QStringLiteral("ΣΥΝΔΕΣΗ ONLINE")));
 }
@@ -54,7 +54,7 @@ TEST_F(RetailServices, RecalledReceiptAnswers)
     bool copyDuringRecall = false;
     for (const auto &c : cases) {
         host.clear();
-        engine.OnFindReceiptByBarcode = [&](const QString &code) {
+        host.OnFindReceiptByBarcode = [&](const QString &code) {
             asked << code;
             return c.answer;
         };
@@ -89,21 +89,21 @@ TEST_F(RetailServices, SellerCodeLosesItsLetter)
 
 TEST_F(RetailServices, UnconfirmedCardCountsAsUnknown)
 {
-    engine.OnFindCard = [](QByteArray &) { return 3; };
-    engine.OnConfirm = [](const T_RMessage &message) {
+    host.OnFindCard = [](QByteArray &) { return 3; };
+    host.OnConfirm = [](const T_RMessage &message) {
         EXPECT_TRUE(message.Text.startsWith(QStringLiteral("Πρόβλημα στον έλεγχο της κάρτας(offline) 123456")));
         return false;
     };
     EXPECT_EQ(engine.FindLoyaltyCard(QStringLiteral("1234567890123456789")), 2);
     EXPECT_EQ(engine.CardResult, 2);
 
-    engine.OnConfirm = [](const T_RMessage &) { return true; };
+    host.OnConfirm = [](const T_RMessage &) { return true; };
     EXPECT_EQ(engine.FindLoyaltyCard(QStringLiteral("1234567890123456789")), 3);
     TCardRec card;
-    std::memcpy(&card, engine.Status.Customer, sizeof card);
+    std::memcpy(&card, engine.Receipt.Status.Customer, sizeof card);
     EXPECT_EQ(card.CardNo.text(), QStringLiteral("123456789012345")) << "the code cut to 15 characters is kept";
 
-    engine.OnFindCard = [](QByteArray &bytes) {
+    host.OnFindCard = [](QByteArray &bytes) {
         TCardRec found;
         std::memcpy(&found, bytes.constData(), sizeof found);
         found.Points = 120;
@@ -120,7 +120,7 @@ TEST_F(RetailServices, UnconfirmedCardCountsAsUnknown)
 TEST_F(RetailServices, GiftListOfItsHeadingsAloneIsNotPrinted)
 {
     qint32 prints = 0;
-    engine.OnPrintLines = [&prints](const TStrList &) {
+    host.OnPrintLines = [&prints](const TStrList &) {
         ++prints;
         return true;
     };
@@ -132,7 +132,7 @@ TEST_F(RetailServices, WeightFromTheScaleAndSecondQuantity)
 {
     addItem(QStringLiteral("1001"), 4.00);
     host.answers[R::ReadScale] = 0;
-    engine.OnGetDeviceError = [](qint32 &code, QString &text) {
+    host.OnGetDeviceError = [](qint32 &code, QString &text) {
         code = 5;
         text = QStringLiteral("ΑΣΤΑΘΕΣ");
         return true;
@@ -171,7 +171,7 @@ TEST_F(RetailServices, BonusRulesGiveTheirDiscountOnlyWithACard)
     play(QStringLiteral("1001[ENTER]"));
     EXPECT_EQ(committedLines(), 1) << "no card on the receipt";
 
-    engine.OnFindCard = [](QByteArray &) { return 1; };
+    host.OnFindCard = [](QByteArray &) { return 1; };
     engine.FindLoyaltyCard(QStringLiteral("777"));
     play(QStringLiteral("1001[ENTER]"));
     ASSERT_EQ(committedLines(), 3);
@@ -215,22 +215,22 @@ TEST_F(RetailServices, RecoveredLinesAreShownAgainAndTheSaleGoesOn)
     };
     restarted.VatTable = engine.VatTable;
     restarted.JournalPath = engine.JournalPath;
-    restarted.OnFindItem = engine.OnFindItem;
+    window.OnFindItem = host.OnFindItem;
     QList<qint32> shown;
-    restarted.OnSaleLineChanged = [&shown](qint32 &n) {
+    window.OnSaleLineChanged = [&shown](qint32 &n) {
         shown << n;
         return true;
     };
     ASSERT_TRUE(restarted.Start());
     EXPECT_EQ(restarted.State(), S::Sales);
     EXPECT_EQ(shown, (QList<qint32>{1, 2}));
-    ASSERT_EQ(restarted.SaleLines.size(), 3u) << "a new line waits for the next item";
-    EXPECT_FALSE(restarted.SaleLines.back()->rec.Committed);
+    ASSERT_EQ(restarted.Receipt.SaleLines.size(), 3u) << "a new line waits for the next item";
+    EXPECT_FALSE(restarted.Receipt.SaleLines.back()->rec.Committed);
 
     shown.clear();
     restarted.PlayMacro(QStringLiteral("1001[ENTER]"));
-    ASSERT_TRUE(restarted.SaleLines[2]->rec.Committed);
-    EXPECT_DOUBLE_EQ(restarted.Status.Receipt.Total, 11.00);
+    ASSERT_TRUE(restarted.Receipt.SaleLines[2]->rec.Committed);
+    EXPECT_DOUBLE_EQ(restarted.Receipt.Status.Receipt.Total, 11.00);
 }
 
 TEST_F(RetailServices, AReceiptOpenOnTheDeviceWithoutJournalIsVoidedOrClosedInCash)

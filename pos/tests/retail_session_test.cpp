@@ -29,12 +29,12 @@ protected:
         operators[QStringLiteral("7")] = {QStringLiteral("ΜΑΡΙΑ"), 1, QStringLiteral("2468")};
         operators[QStringLiteral("8")] = {QStringLiteral("ΓΙΩΡΓΟΣ"), 1, QStringLiteral("1357")};
         operators[QStringLiteral("9")] = {QStringLiteral("ΕΛΕΝΗ"), 0, QStringLiteral("9753")};
-        engine.PayModes.push_back({11, 1, QStringLiteral("ΜΕΤΡΗΤΑ"), 1.0, 0, 0, 41, 0, 0, 1});
-        engine.OnConfirm = [this](const T_RMessage &message) {
+        engine.Payments.PayModes.push_back({11, 1, QStringLiteral("ΜΕΤΡΗΤΑ"), 1.0, 0, 0, 41, 0, 0, 1});
+        host.OnConfirm = [this](const T_RMessage &message) {
             questions << message.Text;
             return yes;
         };
-        engine.OnPrintLines = [this](const TStrList &lines) {
+        host.OnPrintLines = [this](const TStrList &lines) {
             for (qint32 i = 0; i < lines.Count(); ++i)
                 printed << lines.Get(i);
             return true;
@@ -47,8 +47,8 @@ protected:
         };
         addItem(QStringLiteral("1001"), 10.0);
         // The fixture's operator gets the stored key of the password.
-        engine.Status.UserKey.setText(StoredKey(QStringLiteral("2468"), engine.Status.UserSalt.text()));
-        engine.Status.ClerkCode.setText(QStringLiteral("7"));
+        engine.Receipt.Status.UserKey.setText(StoredKey(QStringLiteral("2468"), engine.Receipt.Status.UserSalt.text()));
+        engine.Receipt.Status.ClerkCode.setText(QStringLiteral("7"));
     }
 
     void fillLogin(const QString &code)
@@ -104,7 +104,7 @@ TEST_F(RetailSession, LogInAsksCodeThenPasswordAndAWrongOneIsToldAndCleared)
     host.clear();
     play(QStringLiteral("1357[ENTER]"));
     EXPECT_EQ(engine.State(), S::Free);
-    EXPECT_EQ(engine.Status.ClerkName.text(), QStringLiteral("ΓΙΩΡΓΟΣ"));
+    EXPECT_EQ(engine.Receipt.Status.ClerkName.text(), QStringLiteral("ΓΙΩΡΓΟΣ"));
     EXPECT_TRUE(printed.join(u'|').contains(QStringLiteral("ΣΥΝΔΕΣΗ ONLINE")));
     EXPECT_TRUE(boxTexts().isEmpty()) << "the right password is not refused";
 }
@@ -123,7 +123,7 @@ TEST_F(RetailSession, LockDuringPaymentAndUnlockKeepTheReceipt)
     play(QStringLiteral("2468[ENTER]"));
     EXPECT_EQ(engine.State(), S::Payment);
     EXPECT_FALSE(engine.LockedAtRecovery);
-    EXPECT_DOUBLE_EQ(engine.Status.Receipt.Paid, 4.0);
+    EXPECT_DOUBLE_EQ(engine.Receipt.Status.Receipt.Paid, 4.0);
     EXPECT_EQ(committedLines(), 1);
     play(QStringLiteral("6[CASH]"));
     EXPECT_EQ(engine.State(), S::Change) << "the payment goes on where it stopped";
@@ -155,7 +155,7 @@ TEST_F(RetailSession, AnotherOperatorUnlocksUnlessOfLevelOne)
     EXPECT_EQ(engine.State(), S::Locked);
     play(QStringLiteral("[UNLOCK][ENTER]9[ENTER]1357[ENTER]9753[ENTER]"));
     EXPECT_EQ(engine.State(), S::Free);
-    EXPECT_EQ(engine.Status.ClerkName.text(), QStringLiteral("ΜΑΡΙΑ")) << "the operator of the till stays";
+    EXPECT_EQ(engine.Receipt.Status.ClerkName.text(), QStringLiteral("ΜΑΡΙΑ")) << "the operator of the till stays";
 }
 
 TEST_F(RetailSession, LogoutPrintsTheReportsOfTheStation)
@@ -199,18 +199,18 @@ TEST_F(RetailTransactions, ChangeDuringAReceiptOnlyBetweenPrintAtEndTypes)
 {
     play(QStringLiteral("1001[ENTER]5[TRANSACTION]"));
     EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("Άδυνατη μετατροπή σε ΤΙΜΟΛΟΓΙΟ")});
-    EXPECT_EQ(engine.Status.FiscalMode, ReceiptFiscalMode::Immediate);
+    EXPECT_EQ(engine.Receipt.Status.FiscalMode, ReceiptFiscalMode::Immediate);
 
     engine.SetState(S::Closed);
     host.logIn(1);
     play(QStringLiteral("[TRANSACTION]"));
     EXPECT_EQ(engine.State(), S::Transaction);
     play(QStringLiteral("5[ENTER]"));
-    EXPECT_EQ(engine.Status.Receipt.TransType, 5);
+    EXPECT_EQ(engine.Receipt.Status.Receipt.TransType, 5);
     play(QStringLiteral("1001[ENTER]6[TRANSACTION]"));
     EXPECT_EQ(questions.last(), QStringLiteral("Συναλλαγή: ΔΕΛΤΙΟ;"));
-    EXPECT_EQ(engine.Status.FiscalMode, ReceiptFiscalMode::NoDevice);
-    EXPECT_EQ(engine.Status.Receipt.TransName.text(), QStringLiteral("ΔΕΛΤΙΟ"));
+    EXPECT_EQ(engine.Receipt.Status.FiscalMode, ReceiptFiscalMode::NoDevice);
+    EXPECT_EQ(engine.Receipt.Status.Receipt.TransName.text(), QStringLiteral("ΔΕΛΤΙΟ"));
     host.clear();
     play(QStringLiteral("99[TRANSACTION]"));
     EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("Άγνωστος τύπος συναλλαγής")});
@@ -218,23 +218,23 @@ TEST_F(RetailTransactions, ChangeDuringAReceiptOnlyBetweenPrintAtEndTypes)
 
 TEST_F(RetailTransactions, UnknownCustomerTakesTheDefaultCustomer)
 {
-    engine.OnGetTransactionData = [this](qint32 &kind) {
+    host.OnGetTransactionData = [this](qint32 &kind) {
         engine.TransCustomer = QStringLiteral("ΝΙΚΟΣ");
         return kind == 1;
     };
     QStringList searched;
-    engine.OnSelectRecord = [&searched](QByteArray &record) {
+    host.OnSelectRecord = [&searched](QByteArray &record) {
         TCustomerSearch search;
         std::memcpy(&search, record.constData(), sizeof search);
         searched << search.Text.text();
         return 2;
     };
-    engine.OnAsk = [](QString &, qint32) { return false; };
+    host.OnAsk = [](QString &, qint32) { return false; };
     play(QStringLiteral("7[TRANSACTION]"));
     EXPECT_EQ(searched, QStringList{QStringLiteral("ΝΙΚΟΣ")});
     EXPECT_EQ(engine.CustomerId, 42);
     EXPECT_EQ(engine.CustomerName, QStringLiteral("ΑΓΝΩΣΤΟΣ ΠΕΛΑΤΗΣ"));
-    EXPECT_EQ(engine.Status.Receipt.TransType, 7);
+    EXPECT_EQ(engine.Receipt.Status.Receipt.TransType, 7);
 }
 
 struct CardTypeCase
@@ -255,7 +255,7 @@ TEST_P(RetailCardTransaction, TheCardNamesTheCustomer)
 {
     const CardTypeCase &c = GetParam();
     engine.TransTypes.push_back(type(8, QStringLiteral("ΜΕΛΟΣ"), ReceiptFiscalMode::Immediate, 3));
-    engine.OnFindCard = [&c](QByteArray &bytes) {
+    host.OnFindCard = [&c](QByteArray &bytes) {
         TCardRec card;
         std::memcpy(&card, bytes.constData(), sizeof card);
         if (c.found == 1)
@@ -263,13 +263,13 @@ TEST_P(RetailCardTransaction, TheCardNamesTheCustomer)
         std::memcpy(bytes.data(), &card, sizeof card);
         return c.found;
     };
-    engine.OnInputText = [](const T_RMessage &, QString &text, qint32 kind) {
+    host.OnInputText = [](const T_RMessage &, QString &text, qint32 kind) {
         text = QStringLiteral("4000123");
         return kind == 5;
     };
-    const qint32 before = engine.Status.Receipt.TransType;
+    const qint32 before = engine.Receipt.Status.Receipt.TransType;
     play(QStringLiteral("8[TRANSACTION]"));
-    EXPECT_EQ(engine.Status.Receipt.TransType, c.taken ? 8 : before);
+    EXPECT_EQ(engine.Receipt.Status.Receipt.TransType, c.taken ? 8 : before);
     if (c.taken) {
         EXPECT_EQ(engine.CustomerName, QString::fromUtf8(c.customerName));
         EXPECT_EQ(engine.CustomerId, 42) << "the station's default customer";
@@ -302,7 +302,7 @@ TEST_F(RetailTransactions, CourierChangeIsConfirmedAndARecalledNumberIsSought)
     engine.SetState(S::Closed);
     host.logIn(1);
     QStringList sought;
-    engine.OnFindOrder = [&sought](const QString &number, QByteArray &) {
+    host.OnFindOrder = [&sought](const QString &number, QByteArray &) {
         sought << number;
         return 0;
     };
@@ -345,7 +345,7 @@ TEST_F(RetailSession, DeviceReportsAskAndReportTheDeviceAnswer)
     EXPECT_TRUE(host.boxes.isEmpty());
 
     host.answers[R::XReport] = -1;
-    engine.OnGetDeviceError = [](qint32 &code, QString &text) {
+    host.OnGetDeviceError = [](qint32 &code, QString &text) {
         code = 0;
         text.clear();
         return true;
@@ -369,12 +369,12 @@ TEST_F(RetailSession, DrawerFeedAndTheCashReportHeader)
     EXPECT_TRUE(host.sent(R::JournalFeed));
     EXPECT_TRUE(printed.isEmpty()) << "bit 2 of the print flags: no drawer print-out";
 
-    engine.OnGetCashState = [](qint32) { return -1; };
+    host.OnGetCashState = [](qint32) { return -1; };
     play(QStringLiteral("[PRINTCASH]"));
     EXPECT_TRUE(questions.isEmpty()) << "no cash functions on this station";
 
-    engine.OnGetCashState = [](qint32) { return 0; };
-    engine.OnCashReport = [](T_RMessage &, TStrList &lines, qint32 kind) {
+    host.OnGetCashState = [](qint32) { return 0; };
+    host.OnCashReport = [](T_RMessage &, TStrList &lines, qint32 kind) {
         lines.Add(QStringLiteral("ΜΕΤΡΗΤΑ 10,00"));
         return kind == 4;
     };
@@ -428,19 +428,19 @@ TEST_F(RetailSession, FunctionListRunsByCodeAndByBrowsing)
 TEST_F(RetailSession, EnterOutsideTheItemEntryCommitsTheLineTheWindowFilled)
 {
     play(QStringLiteral("1001[ENTER]"));
-    TSaleLine *line = engine.CurrentLine();
+    TSaleLine *line = engine.Receipt.CurrentLine();
     ASSERT_TRUE(line && !line->rec.Committed);
     engine.InputMode = 0;
     play(QStringLiteral("[ENTER]"));
     EXPECT_TRUE(host.sent(R::Enter));
     EXPECT_EQ(committedLines(), 1) << "an empty line stays open";
-    line = engine.CurrentLine();
-    line->rec = engine.SaleLines[0]->rec;
+    line = engine.Receipt.CurrentLine();
+    line->rec = engine.Receipt.SaleLines[0]->rec;
     line->rec.Committed = 0;
     engine.InputMode = 0;
     play(QStringLiteral("[ENTER]"));
     EXPECT_EQ(committedLines(), 2);
-    EXPECT_DOUBLE_EQ(engine.Status.Receipt.Total, 20.0);
+    EXPECT_DOUBLE_EQ(engine.Receipt.Status.Receipt.Total, 20.0);
 }
 
 TEST_F(RetailSession, CancelByStateAndTheHandOverCommands)
@@ -449,12 +449,12 @@ TEST_F(RetailSession, CancelByStateAndTheHandOverCommands)
     EXPECT_EQ(engine.State(), S::Sales);
     EXPECT_EQ(committedLines(), 1);
     QList<qint32> polled;
-    engine.OnOrdersPolling = [&polled](qint32 mode) { polled << mode; };
+    host.OnOrdersPolling = [&polled](qint32 mode) { polled << mode; };
     play(QStringLiteral("[CANCEL]"));
     EXPECT_EQ(polled, QList<qint32>{1});
 
     QList<qint32> batches;
-    engine.OnCloseEftBatch = [&batches](qint32 terminal) {
+    host.OnCloseEftBatch = [&batches](qint32 terminal) {
         batches << terminal;
         return true;
     };

@@ -21,7 +21,7 @@ protected:
     {
         engine.VatTable[1] = {QChar(u'Α'), 24.0};
         engine.JournalPath = dir.filePath(QStringLiteral("tmprec.dat"));
-        engine.OnFindItem = [this](const QString &code, qint32 mode, TItemRec &item) {
+        host.OnFindItem = [this](const QString &code, qint32 mode, TItemRec &item) {
             looked << code + u':' + QString::number(mode);
             for (auto it = items.cbegin(); it != items.cend(); ++it) {
                 if (mode == 1 ? it.key() == code : it.key().startsWith(code)) {
@@ -57,12 +57,12 @@ protected:
     // Types the text and runs its bracketed commands as the keyboard would.
     void play(const QString &macro) { engine.PlayMacro(macro); }
 
-    const TSalesRec &line(qint32 n) const { return engine.SaleLines.at(std::size_t(n - 1))->rec; }
+    const TSalesRec &line(qint32 n) const { return engine.Receipt.SaleLines.at(std::size_t(n - 1))->rec; }
 
     qint32 committedLines() const
     {
         qint32 count = 0;
-        for (const auto &sale : engine.SaleLines)
+        for (const auto &sale : engine.Receipt.SaleLines)
             count += sale->rec.Committed ? 1 : 0;
         return count;
     }

@@ -4,6 +4,7 @@
 #include "T_RetailForm.h"
 
 #include <pos/engine/RetailConvert.h>
+#include <pos/engine/TRetailHost.h>
 #include <pos/engine/T_Retail.h>
 
 #include <documents/model/CreditCards.h>
@@ -31,6 +32,75 @@
 #include <algorithm>
 #include <memory>
 
+// Takes over the engine's request channel and key typing and gives them back
+// once: when released, at the latest when it ends. It stands in front of the
+// engine's host as an overlay, so dialogs may end in any order: one that ends
+// is taken out wherever it stands and never reached again. Without keys of its
+// own, the engine types no keys while it holds them.
+class TEngineTakeover final : public TRetailHostOverlay
+{
+public:
+    using CommandFn = std::function<qint32(const QString &, RetailRequest, const TRetailRequestLine *)>;
+    using KeysFn = std::function<bool(const QString &)>;
+
+    TEngineTakeover(T_Retail *engine, CommandFn command, KeysFn keys)
+        : TRetailHostOverlay(engine)
+        , m_own(std::move(command))
+        , m_ownKeys(std::move(keys))
+    {
+    }
+    ~TEngineTakeover() override { Release(); }
+
+    // Gives the request channel back; the typed keys stay.
+    void ReleaseCommand()
+    {
+        m_commandHeld = false;
+        if (!m_keysHeld)
+            Withdraw();
+    }
+    // Gives the request channel and the typed keys back.
+    void Release()
+    {
+        m_commandHeld = false;
+        m_keysHeld = false;
+        Withdraw();
+    }
+    qint32 Saved(const QString &text, RetailRequest code, const TRetailRequestLine *line = nullptr) const
+    {
+        return Below().Command(text, code, line);
+    }
+
+    bool Answers(RetailHostCall call) const override
+    {
+        if (call == RetailHostCall::Command && m_commandHeld)
+            return bool(m_own);
+        if (call == RetailHostCall::SendKeys && m_keysHeld)
+            return bool(m_ownKeys);
+        return TRetailHostOverlay::Answers(call);
+    }
+    qint32 Command(const QString &text, RetailRequest code, const TRetailRequestLine *line) override
+    {
+        if (!m_commandHeld)
+            return Below().Command(text, code, line);
+        // The running handler stays alive while it runs, even when it gives the channel back.
+        const CommandFn own = m_own;
+        return own ? own(text, code, line) : 0;
+    }
+    bool SendKeys(const QString &keys) override
+    {
+        if (!m_keysHeld)
+            return Below().SendKeys(keys);
+        const KeysFn own = m_ownKeys;
+        return own ? own(keys) : false;
+    }
+
+private:
+    CommandFn m_own;
+    KeysFn m_ownKeys;
+    bool m_commandHeld = true;
+    bool m_keysHeld = true;
+};
+
 namespace {
 
 // A read-only grid chosen from by whole rows.
@@ -41,138 +111,6 @@ void SetUpChooserGrid(QTableView *grid)
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->verticalHeader()->hide();
 }
-
-// Takes over the engine's request channel and key typing and gives them back
-// once: when released, at the latest when it ends. The engine holds forwarding
-// handlers: once given back, a handler still held elsewhere (saved by a dialog
-// that opened later and has not ended yet) passes everything on to the handler
-// it replaced, so that no handler ever reaches a dialog that is gone, whatever
-// order the dialogs end in.
-class TEngineTakeover
-{
-public:
-    using Command = std::function<qint32(const QString &, RetailRequest, const TSalesRec *)>;
-    using Keys = std::function<bool(const QString &)>;
-
-    TEngineTakeover(T_Retail *engine, Command command, Keys keys)
-        : m_engine(engine)
-        , m_channel(std::make_shared<Channel>())
-    {
-        if (!m_engine)
-            return;
-        Channel &channel = *m_channel;
-        channel.previous = Unwound(m_engine->OnCommand);
-        channel.previousKeys = UnwoundKeys(m_engine->OnSendKeys);
-        channel.own = std::move(command);
-        channel.ownKeys = std::move(keys);
-        channel.commandHeld = true;
-        channel.keysHeld = true;
-        m_engine->OnCommand = ForwardCommand{m_channel};
-        if (channel.ownKeys)
-            m_engine->OnSendKeys = ForwardKeys{m_channel};
-        else
-            m_engine->OnSendKeys = nullptr;
-    }
-    ~TEngineTakeover() { Release(); }
-    TEngineTakeover(const TEngineTakeover &) = delete;
-    TEngineTakeover &operator=(const TEngineTakeover &) = delete;
-
-    // Gives the request channel back; the typed keys stay.
-    void ReleaseCommand()
-    {
-        Channel &channel = *m_channel;
-        if (!m_engine || !channel.commandHeld)
-            return;
-        channel.commandHeld = false;
-        if (Holds(m_engine->OnCommand))
-            m_engine->OnCommand = channel.previous;
-        channel.own = nullptr;
-    }
-    // Gives the request channel and the typed keys back.
-    void Release()
-    {
-        ReleaseCommand();
-        Channel &channel = *m_channel;
-        if (!m_engine || !channel.keysHeld)
-            return;
-        channel.keysHeld = false;
-        const ForwardKeys *forward = m_engine->OnSendKeys.target<ForwardKeys>();
-        const bool ours = channel.ownKeys ? forward && forward->channel == m_channel : !m_engine->OnSendKeys;
-        if (ours)
-            m_engine->OnSendKeys = channel.previousKeys;
-        channel.ownKeys = nullptr;
-    }
-    qint32 Saved(const QString &text, RetailRequest code, const TSalesRec *line = nullptr) const
-    {
-        return m_channel->previous ? m_channel->previous(text, code, line) : 0;
-    }
-
-private:
-    struct Channel
-    {
-        Command own;
-        Keys ownKeys;
-        Command previous;
-        Keys previousKeys;
-        bool commandHeld = false;
-        bool keysHeld = false;
-    };
-    struct ForwardCommand
-    {
-        std::shared_ptr<Channel> channel;
-        qint32 operator()(const QString &text, RetailRequest code, const TSalesRec *line) const
-        {
-            // The running handler stays alive while it runs, even when it gives the channel back.
-            const std::shared_ptr<Channel> hold = channel;
-            if (hold->commandHeld && hold->own) {
-                const Command own = hold->own;
-                return own(text, code, line);
-            }
-            return hold->previous ? hold->previous(text, code, line) : 0;
-        }
-    };
-    struct ForwardKeys
-    {
-        std::shared_ptr<Channel> channel;
-        bool operator()(const QString &keys) const
-        {
-            const std::shared_ptr<Channel> hold = channel;
-            if (hold->keysHeld && hold->ownKeys) {
-                const Keys own = hold->ownKeys;
-                return own(keys);
-            }
-            return hold->previousKeys ? hold->previousKeys(keys) : false;
-        }
-    };
-
-    bool Holds(const Command &handler) const
-    {
-        const ForwardCommand *forward = handler.target<ForwardCommand>();
-        return forward && forward->channel == m_channel;
-    }
-    // A handler already given back is replaced by the one it forwards to.
-    static Command Unwound(Command handler)
-    {
-        while (const ForwardCommand *forward = handler.target<ForwardCommand>()) {
-            if (forward->channel->commandHeld)
-                break;
-            handler = Command(forward->channel->previous);
-        }
-        return handler;
-    }
-    static Keys UnwoundKeys(Keys handler)
-    {
-        while (const ForwardKeys *forward = handler.target<ForwardKeys>()) {
-            if (forward->channel->keysHeld)
-                break;
-            handler = Keys(forward->channel->previousKeys);
-        }
-        return handler;
-    }
-
-    T_Retail *m_engine;
-    std::shared_ptr<Channel> m_channel;
-};
 
 int RunBox(T_Retail *engine, const QString &text, const QString &suffix, MessageIcon icon, bool question,
            int defaultResult)
@@ -216,7 +154,7 @@ int RunBox(T_Retail *engine, const QString &text, const QString &suffix, Message
     }
     const TEngineTakeover takeover(
         engine,
-        [&box](const QString &, RetailRequest code, const TSalesRec *) -> qint32 {
+        [&box](const QString &, RetailRequest code, const TRetailRequestLine *) -> qint32 {
             if (code == RetailRequest::Enter || code == RetailRequest::Tab) {
                 if (auto *button = qobject_cast<QPushButton *>(box.focusWidget()))
                     button->click();
@@ -272,7 +210,7 @@ TRetailBaseForm::TRetailBaseForm(T_Retail *engine, QWidget *parent)
     layout->addLayout(bottom);
     m_saved->takeover = std::make_unique<TEngineTakeover>(
         m_engine,
-        [this](const QString &text, RetailRequest code, const TSalesRec *line) {
+        [this](const QString &text, RetailRequest code, const TRetailRequestLine *line) {
             // No dialog has a case of its own for a request that carries a sale line.
             return line ? m_saved->takeover->Saved(text, code, line) : Request(text, qint32(code));
         },
@@ -711,7 +649,7 @@ bool T_RetListForm::ChooseRow(T_Retail *engine, QWidget *parent, const QString &
 
 QList<TRetailFunctionRow> OfferedFunctions(const T_Retail &engine)
 {
-    const bool deviceReceipt = engine.Status.DeviceReceiptOpen != 0;
+    const bool deviceReceipt = engine.Receipt.Status.DeviceReceiptOpen != 0;
     const bool locked
         = engine.State() == RetailState::Locked || engine.StateBeforeLock != RetailState::Unknown;
     const bool loggedIn = !engine.NoReceipt;

@@ -49,12 +49,6 @@ TCallerForm *TRetailCustomerDesk::CallerWindow() const
     return m_caller.data();
 }
 
-void TRetailCustomerDesk::Install(T_Retail &engine)
-{
-    engine.OnCallerId = [this](const QString &number, qint32 line) { ShowCallerId(number, line); };
-    engine.OnFindCard = [this](QByteArray &card) { return FindCard(card); };
-}
-
 qint32 TRetailCustomerDesk::Request(const QString &text, RetailRequest code)
 {
     switch (code) {
@@ -84,7 +78,7 @@ void TRetailCustomerDesk::TakeCustomer(qint32 id, const QString &name, const QSt
     engine.CustomerId = id;
     engine.CustomerName = name;
     if (withTaxId)
-        engine.Status.Receipt.TransCustomerAfm.setText(taxId.left(20));
+        engine.Receipt.Status.Receipt.TransCustomerAfm.setText(taxId.left(20));
     m_form.SetCustomerPriceList(RetailLookup::CustomerPriceList(m_form.Transaction(), id));
     m_pendingCaller.clear();
 }
@@ -171,7 +165,7 @@ qint32 TRetailCustomerDesk::EditCustomer(const QString &phoneText)
     if (card.exec() != QDialog::Accepted)
         return 1;
     TRetailCustomer edited = card.Customer();
-    const qint32 saleCount = engine.Status.Receipt.SaleCount;
+    const qint32 saleCount = engine.Receipt.Status.Receipt.SaleCount;
     if (!CustomerDataComplete(edited)) {
         Warn(MissingCustomerDataMessage());
     } else if (card.Changed()) {
@@ -202,7 +196,7 @@ qint32 TRetailCustomerDesk::EditCustomer(const QString &phoneText)
 bool TRetailCustomerDesk::ShowCallerId(const QString &number, qint32 line)
 {
     T_Retail &engine = m_form.Engine();
-    const bool saleUnderWay = engine.Status.Receipt.SaleCount > 0;
+    const bool saleUnderWay = engine.Receipt.Status.Receipt.SaleCount > 0;
     QString caller = number;
     if (caller.size() > 1 && caller.endsWith(u' ')) {
         caller.chop(1);
@@ -228,12 +222,12 @@ bool TRetailCustomerDesk::ShowCallerId(const QString &number, qint32 line)
         const QString shown = withheld ? Tr("Απόκρυψη αριθμού") : FindCallerName(m_form.Transaction(), caller);
         m_caller->ShowCaller(line, shown, caller);
         const QDateTime now = m_form.Now ? m_form.Now() : QDateTime::currentDateTime();
-        LogCall(m_form.Transaction(), engine.PosNo, engine.Status.UserId, caller, line, now);
+        LogCall(m_form.Transaction(), engine.PosNo, engine.Receipt.Status.UserId, caller, line, now);
     } catch (const std::exception &error) {
         Warn(QString::fromUtf8(error.what()));
     }
     PlaceCallerWindow();
-    if (engine.Status.Receipt.SaleCount <= 1)
+    if (engine.Receipt.Status.Receipt.SaleCount <= 1)
         EditCustomer(m_pendingCaller == u" " ? QString() : m_pendingCaller);
     return true;
 }

@@ -14,8 +14,8 @@ struct TRetailCustomer;
 
 // The sales window's customers, cards and calls and its unknown items: the
 // customer card of a phone order or a caller (request 88), the incoming-call
-// strip (the engine's OnCallerId, request 91 hides it), today's call list
-// (request 111), the loyalty-card search (OnFindCard) and the new item for an
+// strip (the host's CallerId, request 91 hides it), today's call list
+// (request 111), the loyalty-card search (the host's FindCard) and the new item for an
 // unknown barcode (request 81).
 class TRetailCustomerDesk final
 {
@@ -23,8 +23,6 @@ public:
     explicit TRetailCustomerDesk(TRetailDBForm &form);
     ~TRetailCustomerDesk();
 
-    // Wires OnCallerId and OnFindCard of the engine to this desk.
-    void Install(T_Retail &engine);
     // The desk's requests (81, 88, 91, 111); 0 for any other.
     qint32 Request(const QString &text, RetailRequest code);
 

@@ -59,7 +59,7 @@ TRetailDBForm::TRetailDBForm(QWidget *parent)
     m_transaction = std::make_unique<fb::Transaction>(DataMod ? &DataMod->IBase : nullptr);
     m_transaction->setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("wait")});
     m_transaction->setDefaultAction(fb::Transaction::EndAction::Rollback);
-    m_dbLayer.Handler = [this](const QString &text, RetailRequest code, const TSalesRec *) {
+    m_dbLayer.Handler = [this](const QString &text, RetailRequest code, const TRetailRequestLine *) {
         return DBRequest(text, code);
     };
     m_dbLayer.SetLowerLayer(&FormLayer());
@@ -84,31 +84,45 @@ void TRetailDBForm::EngineStarted()
     m_finder = std::make_unique<TRetailItemFinder>(DataMod->IBTransaction);
     m_store->PrintDocument = [this] { return PrintReceiptDocument(); };
     m_store->AfterStored = [this] { AfterStored(); };
-    engine.OnFindItem = [this](const QString &code, qint32 mode, TItemRec &item) {
-        return FindItem(code, mode, item);
-    };
-    engine.OnCheckGiftVoucher = [this](const QString &code) { return CheckGiftVoucher(code); };
-    engine.OnUseGiftVoucher = [this](qint32 id) { UseGiftVoucher(id); };
-    engine.OnRequestPayment = [this](double amount) { return RequestPayment(amount); };
     m_lines->SetEngine(&engine);
-    engine.OnSaleLineChanged = [this](qint32 &n) { return m_lines->SaleLineChanged(n); };
-    engine.OnPaymentLineChanged = [this](qint32 &n) { return m_lines->PaymentLineChanged(n); };
-    engine.OnGetCashState = [this](qint32 kind) { return GetCashState(kind); };
-    engine.OnGetCashTotal = [this](qint32) { return GetCashTotal(); };
-    engine.OnGetItemStock = [this](qint32 itemId) { return GetItemStock(itemId); };
-    engine.OnFindReceiptByBarcode = [this](const QString &barcode) { return FindReceiptByBarcode(barcode); };
-    engine.OnSelectRecord = [this](QByteArray &record) { return SelectRecord(record); };
-    engine.OnCashReport = [this](T_RMessage &, TStrList &lines, qint32 kind) { return CashReportLines(lines, kind); };
-    engine.OnCheckCardLastUse = [this](const QString &code, qint32 days) {
-        return ::CheckCardLastUse(*m_transaction, code, days, GetWorkingDate().date());
-    };
-    m_desk->Install(engine);
     m_requests = std::make_unique<TRetailDBRequests>(*m_transaction, engine);
     m_requests->QueueCommand = [this](const QString &text) { QueueCommand(text); };
     m_requests->ChooseSeller = [this](const QStringList &texts) { return ChooseRow(texts); };
-    engine.OnGetItemAttributes = [this](const QString &barcode, qint32 rule) {
-        return m_requests->GetItemAttributes(barcode, rule);
-    };
+}
+
+bool TRetailDBForm::Answers(RetailHostCall call) const
+{
+    return call == RetailHostCall::GetItemStock || T_RetailForm::Answers(call);
+}
+
+bool TRetailDBForm::SaleLineChanged(qint32 &line)
+{
+    return m_lines->SaleLineChanged(line);
+}
+
+bool TRetailDBForm::PaymentLineChanged(qint32 &line)
+{
+    return m_lines->PaymentLineChanged(line);
+}
+
+bool TRetailDBForm::CheckCardLastUse(const QString &code, qint32 days)
+{
+    return ::CheckCardLastUse(*m_transaction, code, days, GetWorkingDate().date());
+}
+
+bool TRetailDBForm::GetItemAttributes(const QString &barcode, qint32 rule)
+{
+    return m_requests && m_requests->GetItemAttributes(barcode, rule);
+}
+
+void TRetailDBForm::CallerId(const QString &number, qint32 line)
+{
+    m_desk->ShowCallerId(number, line);
+}
+
+qint32 TRetailDBForm::FindCard(QByteArray &card)
+{
+    return m_desk->FindCard(card);
 }
 
 void TRetailDBForm::DriverEvent(qint32 kind, TRequestData &data)
@@ -135,13 +149,13 @@ void TRetailDBForm::closeEvent(QCloseEvent *event)
 
 qint32 TRetailDBForm::GetCashState(qint32 kind)
 {
-    return ::GetCashState(*m_transaction, m_values.ShiftsEnabled, Engine().Status.UserId, kind);
+    return ::GetCashState(*m_transaction, m_values.ShiftsEnabled, Engine().Receipt.Status.UserId, kind);
 }
 
 double TRetailDBForm::GetCashTotal()
 {
     // The operator logged in counts, whatever the engine passes.
-    return ::GetCashTotal(*m_transaction, Engine().Status.UserId);
+    return ::GetCashTotal(*m_transaction, Engine().Receipt.Status.UserId);
 }
 
 double TRetailDBForm::GetItemStock(qint32 itemId)
@@ -151,14 +165,14 @@ double TRetailDBForm::GetItemStock(qint32 itemId)
 
 qint32 TRetailDBForm::FindReceiptByBarcode(const QString &barcode)
 {
-    return ::FindReceiptByBarcode(*m_transaction, barcode, Engine().Status.Receipt.SaleCount);
+    return ::FindReceiptByBarcode(*m_transaction, barcode, Engine().Receipt.Status.Receipt.SaleCount);
 }
 
 bool TRetailDBForm::CashReportLines(TStrList &lines, qint32 kind)
 {
     // The device keeps no currency sign of its own here: the amounts go without one.
     const QStringList moves =
-        ::CashReportLines(*m_transaction, Engine().Status.UserId, kind, Engine().CurrencyDecimals, QString());
+        ::CashReportLines(*m_transaction, Engine().Receipt.Status.UserId, kind, Engine().CurrencyDecimals, QString());
     for (const QString &line : moves)
         lines.Add(line);
     return true;
@@ -202,8 +216,8 @@ qint32 TRetailDBForm::SelectRecord(QByteArray &record)
     std::memcpy(record.data(), static_cast<const void *>(&search), std::min<std::size_t>(sizeof search, std::size_t(record.size())));
     engine.CustomerName = customer.Name;
     m_customerPriceList = customer.PriceListId.toInt();
-    engine.Status.Receipt.TransCustomerAfm.setText(customer.TaxId.left(20));
-    engine.Status.Receipt.CustomerDiscount = customer.DiscountPercent;
+    engine.Receipt.Status.Receipt.TransCustomerAfm.setText(customer.TaxId.left(20));
+    engine.Receipt.Status.Receipt.CustomerDiscount = customer.DiscountPercent;
     m_followUp.CustomerFound(customer.TaxId);
     return 1;
 }
@@ -229,8 +243,8 @@ qint32 TRetailDBForm::SelectSeller(const QString &code)
     ShortString<39> sellerName;
     sellerCode.setText(seller->Code.left(5));
     sellerName.setText(seller->Name.left(23));
-    char *target = Engine().Status.Receipt.Seller;
-    std::memset(target, 0, sizeof Engine().Status.Receipt.Seller);
+    char *target = Engine().Receipt.Status.Receipt.Seller;
+    std::memset(target, 0, sizeof Engine().Receipt.Status.Receipt.Seller);
     std::memcpy(target, static_cast<const void *>(&sellerCode), sizeof sellerCode);
     std::memcpy(target + sizeof sellerCode, static_cast<const void *>(&sellerName), sizeof sellerName);
     return 1;
@@ -250,7 +264,7 @@ qint32 TRetailDBForm::TakeEftReference()
 
 bool TRetailDBForm::CashAboveLimit(qint32 limit)
 {
-    return ::CashAboveLimit(*m_transaction, m_values.ShiftsEnabled, Engine().Status.UserId, limit);
+    return ::CashAboveLimit(*m_transaction, m_values.ShiftsEnabled, Engine().Receipt.Status.UserId, limit);
 }
 
 qint32 TRetailDBForm::DBRequest(const QString &text, RetailRequest code)
@@ -323,8 +337,8 @@ qint32 TRetailDBForm::PrintDailyReport(const QString &kind)
     if (year.FY_ID != 0)
         report.FiscalYearStart = year.FY_DATE1.date();
     report.PosNo = Engine().PosNo;
-    report.UserId = Engine().Status.UserId;
-    report.ClerkNo = Engine().Status.ClerkNo;
+    report.UserId = Engine().Receipt.Status.UserId;
+    report.ClerkNo = Engine().Receipt.Status.ClerkNo;
     report.CompanyName = GetCompanyName();
     report.ShopNo = GetShopNo();
     report.Now = QDateTime::currentDateTime();
@@ -440,9 +454,9 @@ qint32 TRetailDBForm::ClearReceiptViews()
     engine.CustomerId = m_values.DefaultCustomerId;
     engine.RetailCustomerId = m_values.DefaultCustomerId;
     engine.ReferenceDocument.clear();
-    engine.Status.Receipt.TransType = RetailLookup::TransactionCode(*m_transaction, m_values.DefaultTransactionId);
+    engine.Receipt.Status.Receipt.TransType = RetailLookup::TransactionCode(*m_transaction, m_values.DefaultTransactionId);
     for (const TRetailTransType &type : engine.TransTypes) {
-        if (type.Id == engine.Status.Receipt.TransType) {
+        if (type.Id == engine.Receipt.Status.Receipt.TransType) {
             m_store->ReceiptSdId = RetailLookup::SeriesSdId(*m_transaction, type.Series);
             break;
         }
@@ -518,7 +532,7 @@ bool TRetailDBForm::RequestPayment(double amount)
                         MessageIcon::Warning);
         return false;
     }
-    const TReceiptRec &receipt = engine.Status.Receipt;
+    const TReceiptRec &receipt = engine.Receipt.Status.Receipt;
     double net = 0.0;
     double vat = 0.0;
     for (int n = 0; n < 8; ++n) {
@@ -565,7 +579,7 @@ bool TRetailDBForm::PrintReceiptDocument()
         ~Clear() { form->SetStatusPanel(8, QString()); }
     } clear{this};
     fb::Query series(m_transaction.get(), QStringLiteral("SELECT DS_PRINTMODE, VF_ID FROM DOCSERIES WHERE DS_ID = :DS_ID"));
-    series.setParam(QStringLiteral("DS_ID"), Engine().Status.Receipt.TransSeries);
+    series.setParam(QStringLiteral("DS_ID"), Engine().Receipt.Status.Receipt.TransSeries);
     series.execute();
     if (!series.next())
         return false;
@@ -582,7 +596,7 @@ bool TRetailDBForm::PrintReceiptDocument()
     request.Transaction = m_transaction.get();
     request.Kind = 1;
     request.RecordId = m_store->ReceiptId();
-    request.Title = m_store->SeriesCode + Engine().Status.Receipt.ReceiptNo.text();
+    request.Title = m_store->SeriesCode + Engine().Receipt.Status.Receipt.ReceiptNo.text();
     request.Position = m_store->SiteNumber;
     if (!PrintVForm(request))
         return false;
@@ -606,13 +620,13 @@ void TRetailDBForm::AfterStored()
         }
         ShowStatusText(QString());
     }
-    if (engine.Status.FiscalMode == ReceiptFiscalMode::NoDevice && engine.Status.Receipt.Fiscal) {
+    if (engine.Receipt.Status.FiscalMode == ReceiptFiscalMode::NoDevice && engine.Receipt.Status.Receipt.Fiscal) {
         const QVariant mode = fb::SelectValue(*m_transaction, QStringLiteral("SELECT DS_SENDMODE FROM DOCSERIES WHERE DS_ID = :ID"),
-                                              {{QStringLiteral("ID"), engine.Status.Receipt.TransSeries}});
+                                              {{QStringLiteral("ID"), engine.Receipt.Status.Receipt.TransSeries}});
         TTransmissionRequest request;
         request.RcId = m_store->ReceiptId();
         request.RcPos = m_store->SiteNumber;
-        request.UserId = engine.Status.UserId;
+        request.UserId = engine.Receipt.Status.UserId;
         request.Mode = mode.toInt();
         ShowStatusText(QStringLiteral("Get Μ.Α.Ρ.Κ."));
         const TTransmissionOutcome outcome = TransmitSavedDocument(request);
@@ -620,14 +634,14 @@ void TRetailDBForm::AfterStored()
         if (!outcome.Notice.isEmpty())
             ShowMessageKind(outcome.Notice, QString(), MessageIcon::Information);
     }
-    if (engine.Status.Receipt.Print) {
+    if (engine.Receipt.Status.Receipt.Print) {
         TReceiptCopies copies;
         copies.Transaction = m_transaction.get();
         copies.Engine = &engine;
-        copies.SeriesId = m_store->CurrentSeriesId > 0 ? m_store->CurrentSeriesId : engine.Status.Receipt.TransSeries;
+        copies.SeriesId = m_store->CurrentSeriesId > 0 ? m_store->CurrentSeriesId : engine.Receipt.Status.Receipt.TransSeries;
         copies.ReceiptId = m_store->ReceiptId();
         copies.SiteNumber = m_store->SiteNumber;
-        copies.Title = m_store->SeriesCode + engine.Status.Receipt.ReceiptNo.text();
+        copies.Title = m_store->SeriesCode + engine.Receipt.Status.Receipt.ReceiptNo.text();
         copies.HasCard = m_store->HasCard();
         copies.ShowStatus = [this](const QString &text) {
             SetStatusPanel(8, text);

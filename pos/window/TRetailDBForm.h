@@ -53,21 +53,31 @@ public:
     QString ProviderKey() const { return m_providerKey; }
 
     // The engine's item look-up (the list chooser when several items match).
-    qint32 FindItem(const QString &code, qint32 mode, TItemRec &item);
-    qint32 CheckGiftVoucher(const QString &code);
-    void UseGiftVoucher(qint32 id);
-    bool RequestPayment(double amount);
+    qint32 FindItem(const QString &code, qint32 mode, TItemRec &item) override;
+    qint32 CheckGiftVoucher(const QString &code) override;
+    void UseGiftVoucher(qint32 id) override;
+    bool RequestPayment(double amount) override;
     // The operator's cash-drawer checks of today and the item stock of the working fiscal year.
-    qint32 GetCashState(qint32 kind);
+    qint32 GetCashState(qint32 kind) override;
     double GetCashTotal();
-    double GetItemStock(qint32 itemId);
+    // The rest of what the engine asks of a window with a database.
+    bool Answers(RetailHostCall call) const override;
+    double GetCashTotal(qint32) override { return GetCashTotal(); }
+    bool SaleLineChanged(qint32 &line) override;
+    bool PaymentLineChanged(qint32 &line) override;
+    bool CashReport(T_RMessage &, TStrList &lines, qint32 kind) override { return CashReportLines(lines, kind); }
+    bool CheckCardLastUse(const QString &code, qint32 days) override;
+    bool GetItemAttributes(const QString &barcode, qint32 rule) override;
+    void CallerId(const QString &number, qint32 line) override;
+    qint32 FindCard(QByteArray &card) override;
+    double GetItemStock(qint32 itemId) override;
     bool CashAboveLimit(qint32 limit);
     // The card terminal's reference: the next ECR_RF_NO, taken before each card transaction.
     QString CardTerminalText() const override { return m_eftReference; }
     // Today's drawer moves of the kind (all of them for kind 4) added to lines.
     bool CashReportLines(TStrList &lines, qint32 kind);
     // 1 a receipt, 2 unknown, 3 a receipt is under way, 4 another kind of document.
-    qint32 FindReceiptByBarcode(const QString &barcode);
+    qint32 FindReceiptByBarcode(const QString &barcode) override;
     // "yyyy-mm-ddThh:nn:ssZ" without a time-zone conversion.
     static QString FormatIsoUtc(const QDateTime &dateTime);
     // Requests 92, 101, 103, 104, 109 and the bonus exclusions (after the engine started).
@@ -112,7 +122,7 @@ private:
     // The list chooser: the index of the chosen text, -1 when cancelled.
     int ChooseRow(const QStringList &texts);
     // The customer search of the engine's record: 1 found (id and name filled), 2 none, 3 error.
-    qint32 SelectRecord(QByteArray &record);
+    qint32 SelectRecord(QByteArray &record) override;
     // The receipt's courier and seller by code (the seller chosen from the active ones without one).
     qint32 SelectCourier(const QString &code);
     qint32 SelectSeller(const QString &code);

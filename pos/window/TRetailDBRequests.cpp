@@ -89,10 +89,10 @@ qint32 TRetailDBRequests::SearchItem(const QString &text)
 
 qint32 TRetailDBRequests::EnterHook()
 {
-    const qint32 index = UseKeptLine ? KeptLineIndex : m_engine.Status.Receipt.SaleCount - 1;
-    if (index < 0 || std::size_t(index) >= m_engine.SaleLines.size())
+    const qint32 index = UseKeptLine ? KeptLineIndex : m_engine.Receipt.Status.Receipt.SaleCount - 1;
+    if (index < 0 || std::size_t(index) >= m_engine.Receipt.SaleLines.size())
         return 1;
-    TSaleLine &line = *m_engine.SaleLines[std::size_t(index)];
+    TSaleLine &line = *m_engine.Receipt.SaleLines[std::size_t(index)];
     line.addOns = AddOnsText(line);
     m_engine.WriteJournalAddOns();
     return 1;
@@ -103,15 +103,15 @@ qint32 TRetailDBRequests::SelectLineSeller(const QString &code)
     const std::optional<TPartyChoice> seller = FindOrChooseSeller(m_transaction, code, ChooseSeller);
     if (!seller)
         return -1;
-    qint32 n = m_engine.Status.Receipt.SaleCount;
-    if (n < 1 || std::size_t(n) > m_engine.SaleLines.size())
+    qint32 n = m_engine.Receipt.Status.Receipt.SaleCount;
+    if (n < 1 || std::size_t(n) > m_engine.Receipt.SaleLines.size())
         return -1;
     // The line being typed has no item yet: the seller goes to the line before it.
-    if (m_engine.SaleLines[std::size_t(n - 1)]->rec.PriceId == 0)
+    if (m_engine.Receipt.SaleLines[std::size_t(n - 1)]->rec.PriceId == 0)
         --n;
     if (n < 1)
         return -1;
-    TSaleLine &line = *m_engine.SaleLines[std::size_t(n - 1)];
+    TSaleLine &line = *m_engine.Receipt.SaleLines[std::size_t(n - 1)];
     line.rec.SellerId = seller->Id;
     line.rec.SellerCode.setText(seller->Code.left(5));
     line.rec.SellerName.setText(seller->Name.left(23));
@@ -123,7 +123,7 @@ qint32 TRetailDBRequests::SelectLineSeller(const QString &code)
 
 qint32 TRetailDBRequests::PrintReceiptCoupon(const QString &seriesCode, bool couponPrint, bool couponGraphic)
 {
-    const TReceiptRec &receipt = m_engine.Status.Receipt;
+    const TReceiptRec &receipt = m_engine.Receipt.Status.Receipt;
     // The receipt keeps its seller as a code followed by a name.
     ShortString<39> sellerName;
     std::memcpy(static_cast<void *>(&sellerName), receipt.Seller + sizeof(ShortString<5>), sizeof sellerName);
@@ -131,7 +131,7 @@ qint32 TRetailDBRequests::PrintReceiptCoupon(const QString &seriesCode, bool cou
     data.SeriesCode = seriesCode;
     data.ReceiptNo = receipt.ReceiptNo.text();
     data.ReceiptTime = TRetailBaseRequests::FromDayNumber(receipt.ReceiptDate);
-    data.OperatorName = m_engine.Status.ClerkName.text();
+    data.OperatorName = m_engine.Receipt.Status.ClerkName.text();
     data.PosNo = m_engine.PosNo;
     data.SellerName = sellerName.text();
     data.AmountDue = receipt.Total;
@@ -148,10 +148,10 @@ qint32 TRetailDBRequests::RecallReceiptLines(const QString &barcode)
         // would only enter an empty line.
         if (row.PriceId == 0 && row.Barcode.isEmpty())
             continue;
-        TSaleLine *line = m_engine.CurrentLine();
+        TSaleLine *line = m_engine.Receipt.CurrentLine();
         if (!line || line->rec.Committed) {
             m_engine.BeginNewLine();
-            line = m_engine.CurrentLine();
+            line = m_engine.Receipt.CurrentLine();
         }
         if (!line)
             break;
@@ -169,10 +169,9 @@ qint32 TRetailDBRequests::RecallReceiptLines(const QString &barcode)
         rec.Quantity = row.Quantity;
         rec.VatRate = row.VatRate;
         rec.VatCode = row.VatLetter.isNull() ? char(0) : VatCodeByte(row.VatLetter);
-        qint32 n = m_engine.Status.Receipt.SaleCount;
+        qint32 n = m_engine.Receipt.Status.Receipt.SaleCount;
         m_engine.RecalcSaleLine(n);
-        if (m_engine.OnSaleLineChanged)
-            m_engine.OnSaleLineChanged(n);
+        m_engine.Host().SaleLineChanged(n);
         m_engine.CommitLine(true);
     }
     m_engine.RecalcReceiptTotals();
@@ -182,9 +181,9 @@ qint32 TRetailDBRequests::RecallReceiptLines(const QString &barcode)
 
 bool TRetailDBRequests::GetItemAttributes(const QString &barcode, qint32 rule)
 {
-    if (rule < 0 || std::size_t(rule) >= m_engine.Bonuses.size())
+    if (rule < 0 || std::size_t(rule) >= m_engine.Loyalty.Bonuses.size())
         return false;
-    const TBonusRec &bonus = m_engine.Bonuses[std::size_t(rule)];
+    const TBonusRec &bonus = m_engine.Loyalty.Bonuses[std::size_t(rule)];
     TBonusRuleExclusions exclusions;
     exclusions.RuleId = bonus.Id;
     exclusions.VatId = bonus.ExcludedVatId;

@@ -34,7 +34,7 @@ TRequestData PaymentTotalsByKind(fb::Transaction &transaction, const QDate &date
 
 // The sales window's answers to the engine's requests 92 (SEARCH_ITEM), 101
 // (ENTER: the line's add-ons), 103 (ITEMSELLER), 104 (COUPONPRINT), 109 (the
-// lines of a recalled document) and to OnGetItemAttributes. The window owns one
+// lines of a recalled document) and to the host's GetItemAttributes. The window owns one
 // and gives it its transaction and engine; the dialogs are replaceable.
 class TRetailDBRequests
 {
@@ -56,7 +56,7 @@ public:
     // Request 109: the lines of the document with the barcode entered as sale
     // lines of the receipt, which refers to it. 1.
     qint32 RecallReceiptLines(const QString &barcode);
-    // OnGetItemAttributes: whether the barcode's item is excluded from the
+    // The host's GetItemAttributes: whether the barcode's item is excluded from the
     // engine's active bonus rule at index rule (0-based); false for no such rule.
     bool GetItemAttributes(const QString &barcode, qint32 rule);
 

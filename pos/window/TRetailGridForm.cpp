@@ -64,7 +64,7 @@ TRetailGridForm::TRetailGridForm(QWidget *parent)
     m_salesMDS2->Open();
     m_salesMDS3->Open();
     Lines().KindName = [this](SaleLineKind kind) { return LineKindName(kind); };
-    m_gridLayer.Handler = [this](const QString &text, RetailRequest code, const TSalesRec *line) {
+    m_gridLayer.Handler = [this](const QString &text, RetailRequest code, const TRetailRequestLine *line) {
         // No grid layer has a case of its own for a request that carries a sale line.
         return line ? TRetailDBForm::TopLayer().RetailCommand(text, code, line) : GridRequest(text, code);
     };
@@ -249,20 +249,32 @@ int TRetailGridForm::MainPanelFontSize() const
     return PanelStatic ? PanelStatic->font().pointSize() : TRetailDBForm::MainPanelFontSize();
 }
 
+bool TRetailGridForm::Answers(RetailHostCall call) const
+{
+    return call == RetailHostCall::SplitDiscount || TRetailDBForm::Answers(call);
+}
+
+bool TRetailGridForm::StateChanged(RetailState old)
+{
+    const bool answer = TRetailDBForm::StateChanged(old);
+    ShowRetailState(old);
+    return answer;
+}
+
+qint32 TRetailGridForm::ShowItemPrice(const QString &code, qint32, const TItemRec &item)
+{
+    return ShowItemPrice(code, item);
+}
+
+void TRetailGridForm::SplitDiscount(qint32 line, double percent)
+{
+    SplitDiscountOverMaterials(line, percent);
+}
+
 void TRetailGridForm::EngineStarted()
 {
     TRetailDBForm::EngineStarted();
     T_Retail &engine = Engine();
-    auto stateChanged = engine.OnStateChanged;
-    engine.OnStateChanged = [this, stateChanged](RetailState old) {
-        const bool answer = stateChanged ? stateChanged(old) : true;
-        ShowRetailState(old);
-        return answer;
-    };
-    engine.OnShowItemPrice = [this](const QString &code, qint32, const TItemRec &item) {
-        return ShowItemPrice(code, item);
-    };
-    engine.OnSplitDiscount = [this](qint32 line, double percent) { SplitDiscountOverMaterials(line, percent); };
     engine.GridWindow = true;
     Lines().ResetDisplay = [this] { Engine().EchoInput(); };
     FitSalesColumns();
@@ -303,8 +315,8 @@ qint32 TRetailGridForm::GridRequest(const QString &text, RetailRequest code)
             && m_gridSales->SelectedField()->FieldName() != u"IT_BARCODE")
             TypeKey(Qt::Key_Escape);
         const bool selected = FocusColumn(QStringLiteral("IT_BARCODE"));
-        if (!text.isEmpty() && selected && Engine().OnSendKeys)
-            Engine().OnSendKeys(text);
+        if (!text.isEmpty() && selected && Engine().HostAnswers(RetailHostCall::SendKeys))
+            Engine().Host().SendKeys(text);
         return before(1);
     }
     case R::StatePushed:
@@ -520,7 +532,7 @@ qint32 TRetailGridForm::ShowReceiptHeader()
     cardPalette.setColor(QPalette::WindowText, modeColour ? ColorFromNumber(card.CategoryColor) : QColor(Qt::black));
     LabelLoyCode->setFont(cardFont);
     LabelLoyCode->setPalette(cardPalette);
-    const TReceiptRec &receipt = engine.Status.Receipt;
+    const TReceiptRec &receipt = engine.Receipt.Status.Receipt;
     // The receipt's seller: its code and then its name.
     ShortString<39> sellerName;
     std::memcpy(static_cast<void *>(&sellerName), receipt.Seller + sizeof(ShortString<5>), sizeof sellerName);
@@ -546,7 +558,7 @@ qint32 TRetailGridForm::ShowReceiptTotal()
 {
     const T_Retail &engine = Engine();
     const int d = engine.CurrencyDecimals;
-    const double due = engine.Status.Receipt.Total;
+    const double due = engine.Receipt.Status.Receipt.Total;
     LabelTotal->setText(GridAmount(d, due));
     LabelReceiptTotal->setText(GridAmount(d, -due));
     if (WaitingDocument())
@@ -558,8 +570,8 @@ qint32 TRetailGridForm::ShowPaymentTotals()
 {
     const T_Retail &engine = Engine();
     const int d = engine.CurrencyDecimals;
-    const double paid = engine.Status.Receipt.Paid;
-    const double change = paid - engine.Status.Receipt.Total;
+    const double paid = engine.Receipt.Status.Receipt.Paid;
+    const double change = paid - engine.Receipt.Status.Receipt.Total;
     LabelPayTotal->setText(GridAmount(d, paid));
     LabelMoneyRefund->setText(GridAmount(d, change > 0.0001 ? change : 0.0));
     return 1;

@@ -55,6 +55,12 @@ public:
     // Spreads a discount of percent over the materials of line (0-based sale
     // line index; -1 the whole receipt): 1 when a material row changed.
     qint32 SplitDiscountOverMaterials(qint32 line, double percent);
+    // The grid window's share of the engine's host: its state shown in the grids,
+    // the price check in its own display, discounts shared over materials.
+    bool Answers(RetailHostCall call) const override;
+    bool StateChanged(RetailState old) override;
+    qint32 ShowItemPrice(const QString &code, qint32 mode, const TItemRec &item) override;
+    void SplitDiscount(qint32 line, double percent) override;
 
     // Panels and labels of the window, by the names of its layout.
     QWidget *PanelStatic = nullptr;

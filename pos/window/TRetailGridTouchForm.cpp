@@ -643,9 +643,9 @@ qint32 TRetailGridTouchForm::ShowAddOnScreen()
     const TField &aa = sales.FieldByName(QStringLiteral("aa"));
     const qint32 n = aa.IsNull() ? 0 : aa.AsInteger();
     T_Retail &engine = Engine();
-    m_addOnLine = n > 0 && std::size_t(n) <= engine.SaleLines.size() ? n - 1 : -1;
+    m_addOnLine = n > 0 && std::size_t(n) <= engine.Receipt.SaleLines.size() ? n - 1 : -1;
     if (m_addOnLine >= 0) {
-        TSaleLine &line = *engine.SaleLines[std::size_t(m_addOnLine)];
+        TSaleLine &line = *engine.Receipt.SaleLines[std::size_t(m_addOnLine)];
         addOns = line.addOns;
         line.addOnExtras.reset();
         line.addOnRemovals.reset();
@@ -663,7 +663,7 @@ qint32 TRetailGridTouchForm::ShowAddOnScreen()
 void TRetailGridTouchForm::StoreAddOnChoices()
 {
     T_Retail &engine = Engine();
-    if (!m_addOns || m_addOnLine < 0 || std::size_t(m_addOnLine) >= engine.SaleLines.size())
+    if (!m_addOns || m_addOnLine < 0 || std::size_t(m_addOnLine) >= engine.Receipt.SaleLines.size())
         return;
     const auto copy = [](const std::vector<TAddOnRecord> &records) {
         QList<TLineAddOn> list;
@@ -671,14 +671,14 @@ void TRetailGridTouchForm::StoreAddOnChoices()
             list.append({record.Id, record.TableNo, record.Code, record.Description, record.Chosen});
         return list;
     };
-    TSaleLine &line = *engine.SaleLines[std::size_t(m_addOnLine)];
+    TSaleLine &line = *engine.Receipt.SaleLines[std::size_t(m_addOnLine)];
     line.addOnExtras = copy(m_addOns->Lists().Extras);
     line.addOnRemovals = copy(m_addOns->Lists().Removals);
 }
 
 qint32 TRetailGridTouchForm::WriteAddOns(const QString &text)
 {
-    const bool screenLine = m_addOns && m_addOnLine >= 0 && std::size_t(m_addOnLine) < Engine().SaleLines.size();
+    const bool screenLine = m_addOns && m_addOnLine >= 0 && std::size_t(m_addOnLine) < Engine().Receipt.SaleLines.size();
     if (!screenLine)
         return TRetailGridForm::GridRequest(text, R::EnterHook);
     StoreAddOnChoices();
@@ -712,24 +712,29 @@ void TRetailGridTouchForm::SalesLineMoved()
     m_askingAddOns = false;
 }
 
+void TRetailGridTouchForm::OrdersPolling(qint32 mode)
+{
+    if (m_orders)
+        m_orders->SetPolling(mode != 0);
+}
+
+// The series code travels in the record between the look-up and the show.
+qint32 TRetailGridTouchForm::FindOrder(const QString &number, QByteArray &record)
+{
+    QString code = QString::fromUtf8(record);
+    const qint32 found = FindReceiptByNumber(number, code);
+    record = code.toUtf8();
+    return found;
+}
+
+qint32 TRetailGridTouchForm::LoadOrder(const QString &number, QByteArray &record)
+{
+    return ShowFoundReceipt(number, QString::fromUtf8(record));
+}
+
 void TRetailGridTouchForm::EngineStarted()
 {
     TRetailGridForm::EngineStarted();
-    T_Retail &engine = Engine();
-    engine.OnOrdersPolling = [this](qint32 mode) {
-        if (m_orders)
-            m_orders->SetPolling(mode != 0);
-    };
-    // The series code travels in the record between the look-up and the show.
-    engine.OnFindOrder = [this](const QString &number, QByteArray &record) {
-        QString code = QString::fromUtf8(record);
-        const qint32 found = FindReceiptByNumber(number, code);
-        record = code.toUtf8();
-        return found;
-    };
-    engine.OnLoadOrder = [this](const QString &number, QByteArray &record) {
-        return ShowFoundReceipt(number, QString::fromUtf8(record));
-    };
     if (m_orders)
         m_orders->Confirm = [this](const QString &text, const QString &line1, const QString &line2) {
             T_RMessage question;

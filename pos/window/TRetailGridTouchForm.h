@@ -100,6 +100,10 @@ protected:
     QString LineKindName(SaleLineKind kind) const override;
     void ShowRetailState(RetailState old) override;
     void EngineStarted() override;
+    // The orders' polling and the order search of the engine's host.
+    void OrdersPolling(qint32 mode) override;
+    qint32 FindOrder(const QString &number, QByteArray &record) override;
+    qint32 LoadOrder(const QString &number, QByteArray &record) override;
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     // The grid window's fit; then, where the touch keys leave the sales grid

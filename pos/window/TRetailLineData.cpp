@@ -162,7 +162,7 @@ void TRetailLineData::WireSales()
         QMetaObject::invokeMethod(
             this,
             [this] {
-                if (m_engine && (m_engine->SaleLines.empty() || m_engine->SaleLines.back()->rec.Committed))
+                if (m_engine && (m_engine->Receipt.SaleLines.empty() || m_engine->Receipt.SaleLines.back()->rec.Committed))
                     m_engine->BeginNewLine();
             },
             Qt::QueuedConnection);
@@ -227,13 +227,13 @@ void TRetailLineData::WirePayments()
 
 void TRetailLineData::SalesDataChanged(TField *field)
 {
-    if (EngineWriting() || !field || m_engine->SaleLines.empty() || field->FieldName() == u"aa")
+    if (EngineWriting() || !field || m_engine->Receipt.SaleLines.empty() || field->FieldName() == u"aa")
         return;
-    const qint32 count = qint32(m_engine->SaleLines.size());
+    const qint32 count = qint32(m_engine->Receipt.SaleLines.size());
     qint32 n = m_sales->FieldByName(QStringLiteral("aa")).AsInteger();
     if (n <= 0 || n > count || m_engine->TransFlags[1])
         n = count;
-    TSalesRec &line = m_engine->SaleLines[std::size_t(n - 1)]->rec;
+    TSalesRec &line = m_engine->Receipt.SaleLines[std::size_t(n - 1)]->rec;
     const TSalesRec backup = line;
     const auto text = [this](const char *name) { return m_sales->FieldByName(QLatin1String(name)).AsString(); };
     const auto number = [this](const char *name) { return m_sales->FieldByName(QLatin1String(name)).AsFloat(); };
@@ -255,13 +255,13 @@ void TRetailLineData::SalesDataChanged(TField *field)
 
 void TRetailLineData::PaymentDataChanged(TField *field)
 {
-    if (EngineWriting() || !field || m_engine->PaymentLines.empty() || field->FieldName() == u"aa")
+    if (EngineWriting() || !field || m_engine->Receipt.PaymentLines.empty() || field->FieldName() == u"aa")
         return;
-    const qint32 count = qint32(m_engine->PaymentLines.size());
+    const qint32 count = qint32(m_engine->Receipt.PaymentLines.size());
     qint32 n = m_payments->FieldByName(QStringLiteral("aa")).AsInteger();
     if (n <= 0 || n > count)
         n = count;
-    TPayLineRec &line = m_engine->PaymentLines[std::size_t(n - 1)];
+    TPayLineRec &line = m_engine->Receipt.PaymentLines[std::size_t(n - 1)];
     const TPayLineRec backup = line;
     line.CurrencyAmount = m_payments->FieldByName(QStringLiteral("PT_CURRVALUE")).AsFloat();
     line.Amount = m_payments->FieldByName(QStringLiteral("PT_VALUE")).AsFloat();
@@ -269,7 +269,7 @@ void TRetailLineData::PaymentDataChanged(TField *field)
     line.PmCode = m_payments->FieldByName(QStringLiteral("PM_CODE")).AsInteger();
     line.Rate = m_payments->FieldByName(QStringLiteral("CUR_BALANCE")).AsFloat();
     qint32 changed = n;
-    const bool accepted = !m_engine->OnPaymentLineChanged || m_engine->OnPaymentLineChanged(changed);
+    const bool accepted = m_engine->Host().PaymentLineChanged(changed);
     if (!accepted) {
         line = backup;
         PaymentLineChanged(n);
@@ -297,8 +297,8 @@ void TRetailLineData::ReceiptRefreshed()
         if (m_sales->State() == dsInsert || m_sales->State() == dsEdit)
             m_sales->Cancel();
         // A row of the open line that was posted on the way goes with the line.
-        const std::size_t count = m_engine ? m_engine->SaleLines.size() : 0;
-        const bool openLine = count > 0 && !m_engine->SaleLines.back()->rec.Committed;
+        const std::size_t count = m_engine ? m_engine->Receipt.SaleLines.size() : 0;
+        const bool openLine = count > 0 && !m_engine->Receipt.SaleLines.back()->rec.Committed;
         m_sales->Last();
         while (!m_sales->IsEmpty()) {
             const TField &aa = m_sales->FieldByName(QStringLiteral("aa"));
@@ -339,7 +339,7 @@ void TRetailLineData::PaymentsRefreshed()
     Write([this] {
         if (m_payments->State() == dsInsert || m_payments->State() == dsEdit)
             m_payments->Cancel();
-        const std::size_t count = m_engine ? m_engine->PaymentLines.size() : 0;
+        const std::size_t count = m_engine ? m_engine->Receipt.PaymentLines.size() : 0;
         m_payments->Last();
         while (!m_payments->IsEmpty()) {
             const TField &aa = m_payments->FieldByName(QStringLiteral("aa"));
@@ -353,14 +353,14 @@ void TRetailLineData::PaymentsRefreshed()
 
 bool TRetailLineData::SaleLineChanged(qint32 n)
 {
-    if (!m_engine || n <= 0 || std::size_t(n) > m_engine->SaleLines.size())
+    if (!m_engine || n <= 0 || std::size_t(n) > m_engine->Receipt.SaleLines.size())
         return false;
     bool found = false;
     Write([this, n, &found] {
         TdxMemData &sales = *m_sales;
         // The row being inserted belongs to the open line, the engine's last; a
         // change of another line while it is open goes to that line's own row.
-        const bool openLine = std::size_t(n) == m_engine->SaleLines.size();
+        const bool openLine = std::size_t(n) == m_engine->Receipt.SaleLines.size();
         bool current = m_refilling || (sales.State() == dsInsert && openLine)
                        || (!sales.IsEmpty() && sales.FieldByName(QStringLiteral("aa")).AsInteger() == n);
         if (!current && !sales.Locate(QStringLiteral("aa"), n)) {
@@ -373,7 +373,7 @@ bool TRetailLineData::SaleLineChanged(qint32 n)
         found = true;
         if (sales.State() == dsBrowse)
             sales.Edit();
-        const TSaleLine &engineLine = *m_engine->SaleLines[std::size_t(n - 1)];
+        const TSaleLine &engineLine = *m_engine->Receipt.SaleLines[std::size_t(n - 1)];
         const TSalesRec &line = engineLine.rec;
         Put(sales, "IT_BARCODE", line.Code.text());
         Put(sales, "IT_DESC2", line.Description.text());
@@ -403,12 +403,12 @@ bool TRetailLineData::SaleLineChanged(qint32 n)
 
 bool TRetailLineData::PaymentLineChanged(qint32 n)
 {
-    if (!m_engine || n <= 0 || std::size_t(n) > m_engine->PaymentLines.size())
+    if (!m_engine || n <= 0 || std::size_t(n) > m_engine->Receipt.PaymentLines.size())
         return false;
     bool found = false;
     Write([this, n, &found] {
         TdxMemData &payments = *m_payments;
-        const bool openLine = std::size_t(n) == m_engine->PaymentLines.size();
+        const bool openLine = std::size_t(n) == m_engine->Receipt.PaymentLines.size();
         bool current = m_refilling || (payments.State() == dsInsert && openLine)
                        || (!payments.IsEmpty() && payments.FieldByName(QStringLiteral("aa")).AsInteger() == n);
         if (!current && !payments.Locate(QStringLiteral("aa"), n)) {
@@ -420,7 +420,7 @@ bool TRetailLineData::PaymentLineChanged(qint32 n)
         found = true;
         if (payments.State() == dsBrowse)
             payments.Edit();
-        const TPayLineRec &line = m_engine->PaymentLines[std::size_t(n - 1)];
+        const TPayLineRec &line = m_engine->Receipt.PaymentLines[std::size_t(n - 1)];
         Put(payments, "CUR_BALANCE", line.Rate);
         Put(payments, "PT_CURRVALUE", NullIfZero(line.CurrencyAmount));
         Put(payments, "PT_VALUE", NullIfZero(line.Amount));
@@ -459,12 +459,12 @@ void TRetailLineData::Refill()
         m_sales->Open();
         m_payments->Close();
         m_payments->Open();
-        for (qint32 n = 1; n <= qint32(m_engine->SaleLines.size()); ++n) {
+        for (qint32 n = 1; n <= qint32(m_engine->Receipt.SaleLines.size()); ++n) {
             m_sales->Append();
             SaleLineChanged(n);
             m_sales->Post();
         }
-        for (qint32 n = 1; n <= qint32(m_engine->PaymentLines.size()); ++n) {
+        for (qint32 n = 1; n <= qint32(m_engine->Receipt.PaymentLines.size()); ++n) {
             m_payments->Append();
             PaymentLineChanged(n);
             m_payments->Post();

@@ -86,7 +86,7 @@ void LoadSettings(fb::Transaction &main, T_Retail &engine, TRetailStationValues 
     values.ComponentPacking = row.Flag("PS_MATERIALPACKING");
     values.ReplaceComponentProduct = row.Flag("PS_REPLACEMATERIALPRODUCT");
     engine.AskSplitDiscount = row.Flag("PS_AUTODISCOUNTMATERIAL");
-    engine.ZeroPay = row.Flag("PS_ZEROPAY");
+    engine.Payments.ZeroPay = row.Flag("PS_ZEROPAY");
     engine.BackToSubtotal = row.Flag("PS_MODESTOTAL");
     engine.SafetyLimitMode = row.Int("PS_ORDERLIMIT");
     values.CalcVat = row.Flag("PS_CALCVAT");
@@ -116,7 +116,7 @@ void LoadPayModes(fb::Transaction &own, T_Retail &engine)
         mode.Name = row.Text("PM_DESC").left(29);
         mode.Rate = row.Double("CUR_BALANCE");
         const qint32 stationNo = row.Int("PP_NO");
-        mode.DeviceNo = stationNo >= 1 || engine.ZeroPay ? stationNo : row.Int("PM_NO");
+        mode.DeviceNo = stationNo >= 1 || engine.Payments.ZeroPay ? stationNo : row.Int("PM_NO");
         mode.VoidKind = row.Int("PM_VOID");
         mode.PayKind = row.Int("PK_ID");
         mode.CarrierGroup = row.Int("PL_ID");
@@ -125,7 +125,7 @@ void LoadPayModes(fb::Transaction &own, T_Retail &engine)
         mode.EnablePos = row.Flag("PM_ENABLEPOS");
         mode.EftTerminal = row.Int("PP_EFTPOS_ID");
         mode.Preloaded = row.Flag("PM_PRELOADED");
-        engine.PayModes.push_back(mode);
+        engine.Payments.PayModes.push_back(mode);
     }
 }
 
@@ -260,7 +260,7 @@ void LoadGifts(fb::Transaction &own, T_Retail &engine)
         r.Value2 = rule.Double("GF_VAL2");
         r.Time1 = rule.Time("GF_TIME1");
         r.Time2 = rule.Time("GF_TIME2");
-        engine.GiftRules.push_back(r);
+        engine.Loyalty.GiftRules.push_back(r);
     }
     fb::Query details(&own, QStringLiteral(
         "SELECT GD.* FROM GIFTDETAIL GD JOIN GIFT G ON GD.GF_ID = G.GF_ID "
@@ -370,7 +370,7 @@ void LoadBonuses(fb::Transaction &own, T_Retail &engine)
         rule.Value = b.Data;
         rule.Text = b.Comment;
         engine.BonusRules.push_back(rule);
-        engine.Bonuses.push_back(b);
+        engine.Loyalty.Bonuses.push_back(b);
     }
 }
 
@@ -389,7 +389,7 @@ void LoadPresents(fb::Transaction &own, T_Retail &engine)
         p.Threshold = row.Double("PR_DATA");
         p.Description = row.Text("PR_DESC").left(29);
         p.Coupon = row.Text("PR_COMMENT").left(255);
-        engine.Presents.push_back(p);
+        engine.Loyalty.Presents.push_back(p);
     }
 }
 

@@ -44,10 +44,10 @@ constexpr int FoundReceiptColor = 0xCAFFFF;
 // The engine's line to fill next: the open one, or a new one after a committed line.
 TSaleLine *LineToFill(T_Retail &engine)
 {
-    TSaleLine *line = engine.CurrentLine();
+    TSaleLine *line = engine.Receipt.CurrentLine();
     if (!line || line->rec.Committed) {
         engine.BeginNewLine();
-        line = engine.CurrentLine();
+        line = engine.Receipt.CurrentLine();
     }
     if (line && line->rec.Committed)
         return nullptr;
@@ -66,10 +66,9 @@ void SetVat(T_Retail &engine, TSalesRec &rec, const QString &vatCode, double rat
 // The line computed, shown and committed as the engine commits a typed one.
 void CommitFilledLine(T_Retail &engine)
 {
-    qint32 n = engine.Status.Receipt.SaleCount;
+    qint32 n = engine.Receipt.Status.Receipt.SaleCount;
     engine.RecalcSaleLine(n);
-    if (engine.OnSaleLineChanged)
-        engine.OnSaleLineChanged(n);
+    engine.Host().SaleLineChanged(n);
     engine.CommitLine(true);
 }
 
@@ -162,7 +161,7 @@ void TRetailGridTouchForm::LeaveOrderView()
 qint32 TRetailGridTouchForm::FindReceiptByNumber(const QString &number, QString &code)
 {
     m_foundRcPos = 0;
-    if (Engine().SaleHasLines())
+    if (Engine().Receipt.SaleHasLines())
         return 2;
     std::vector<TRetailFoundReceipt> found;
     try {
@@ -237,7 +236,7 @@ void TRetailGridTouchForm::FillSaleFromOrder(const TRetailOrderRow &order, const
     engine.Vehicle = order.Vehicle.left(15);
     engine.CustomerName = order.AccName;
     engine.CustomerId = order.AccId;
-    engine.Status.Receipt.TransCustomerAfm.setText(order.AccAfm.left(20));
+    engine.Receipt.Status.Receipt.TransCustomerAfm.setText(order.AccAfm.left(20));
     if (!order.CardNo.isEmpty())
         engine.FindLoyaltyCard(order.CardNo.left(15));
     for (const TRetailOrderLine &row : lines) {
@@ -275,7 +274,7 @@ qint32 TRetailGridTouchForm::TakeOverOrder()
     }
     const TRetailOrderRow order = *current;
     m_rememberedOrder = {order.RcId, order.RcPos};
-    if (Engine().SaleHasLines())
+    if (Engine().Receipt.SaleHasLines())
         return 1;
     const std::vector<TRetailOrderLine> lines = m_orders->CurrentLines();
     LeaveOrderView();
@@ -361,7 +360,7 @@ qint32 TRetailGridTouchForm::IssueReceiptAgain()
         m_recreating = true;
         if (found) {
             engine.CustomerId = copy.AccId;
-            engine.Status.Receipt.TransCustomerAfm.setText(copy.AccAfm.left(20));
+            engine.Receipt.Status.Receipt.TransCustomerAfm.setText(copy.AccAfm.left(20));
             engine.CustomerName = copy.AccName;
             if (!copy.CardNo.isEmpty())
                 engine.FindLoyaltyCard(copy.CardNo.left(15));
@@ -418,7 +417,7 @@ qint32 TRetailGridTouchForm::IssueReceiptAgain()
                 const double discount = rec.Price * rec.Quantity;
                 if (std::fabs(sold) > 0.0001) {
                     const double percent = RoundHalfEven((100.0 - (sold - discount) / (sold / 100.0)) * 10.0) / 10.0;
-                    SplitDiscountOverMaterials(engine.Status.Receipt.SaleCount - 1, percent);
+                    SplitDiscountOverMaterials(engine.Receipt.Status.Receipt.SaleCount - 1, percent);
                 }
             }
             CommitFilledLine(engine);
@@ -454,9 +453,9 @@ void TRetailGridTouchForm::ConvertSoldQuantities()
     TField &value = sales.FieldByName(QStringLiteral("IS_VALUE"));
     const TField &price = sales.FieldByName(QStringLiteral("IP_PRICE"));
     sales.DisableControls();
-    for (const auto &saleLine : engine.SaleLines) {
+    for (const auto &saleLine : engine.Receipt.SaleLines) {
         TSaleLine &line = *saleLine;
-        if (!line.rec.Committed && &line != engine.CurrentLine())
+        if (!line.rec.Committed && &line != engine.Receipt.CurrentLine())
             continue;
         double remainder = line.rec.SignedQuantity - line.convertedQuantity;
         if (SignWithTolerance(remainder) <= 0)
@@ -495,7 +494,7 @@ void TRetailGridTouchForm::ConvertSoldQuantities()
 qint32 TRetailGridTouchForm::SaveReceiptAndSettleOrder(const QString &text)
 {
     T_Retail &engine = Engine();
-    const bool voided = engine.Status.Receipt.VoidMark != 0;
+    const bool voided = engine.Receipt.Status.Receipt.VoidMark != 0;
     const qint32 answer = TRetailGridForm::GridRequest(text, R::SaveReceipt);
     const TRememberedOrder order = m_rememberedOrder;
     if (answer != 1 || voided || order.RcId == 0 || !DataMod)

@@ -4,6 +4,7 @@
 
 #include <pos/engine/RetailCodes.h>
 #include <pos/engine/RetailConvert.h>
+#include <pos/engine/TRetailHost.h>
 #include <pos/engine/T_Retail.h>
 
 #include <core/ModalResult.h>
@@ -31,6 +32,37 @@ QPointer<TRetailUserForm1> &OpenDialog()
 
 } // namespace
 
+// The dialog's requests, typed keys and password text stand in front of the
+// sales window's while it lives.
+class TRetailUserForm1::EngineOverlay final : public TRetailHostOverlay
+{
+public:
+    EngineOverlay(T_Retail *engine, TRetailUserForm1 &form)
+        : TRetailHostOverlay(engine)
+        , m_form(form)
+    {
+    }
+    bool Answers(RetailHostCall call) const override
+    {
+        return call == RetailHostCall::Command || call == RetailHostCall::SendKeys
+               || call == RetailHostCall::PasswordText || TRetailHostOverlay::Answers(call);
+    }
+    qint32 Command(const QString &text, RetailRequest code, const TRetailRequestLine *line) override
+    {
+        return m_form.HandleRequest(text, code, line);
+    }
+    bool SendKeys(const QString &keys) override { return m_form.SendKeys(keys); }
+    QString PasswordText() override { return m_form.EditPassword->text(); }
+
+private:
+    TRetailUserForm1 &m_form;
+};
+
+qint32 TRetailUserForm1::PassOn(const QString &text, RetailRequest code, const TRetailRequestLine *line)
+{
+    return m_overlay ? m_overlay->Below().Command(text, code, line) : 0;
+}
+
 TRetailUserForm1::TRetailUserForm1(T_Retail *engine, QWidget *parent)
     : TSelectUserForm(parent)
     , m_engine(engine)
@@ -42,15 +74,8 @@ TRetailUserForm1::TRetailUserForm1(T_Retail *engine, QWidget *parent)
     connect(BtnOk, &QPushButton::clicked, this, &TRetailUserForm1::OkClicked);
     connect(ComboName, &QComboBox::activated, this, &TRetailUserForm1::UserChosen);
     if (m_engine) {
-        m_savedCommand = m_engine->OnCommand;
-        m_savedKeys = m_engine->OnSendKeys;
+        m_overlay = std::make_unique<EngineOverlay>(m_engine, *this);
         m_saved = true;
-        m_engine->OnCommand = [this](const QString &text, RetailRequest code, const TSalesRec *line) {
-            return HandleRequest(text, code, line);
-        };
-        m_engine->OnSendKeys = [this](const QString &keys) { return SendKeys(keys); };
-        m_savedPassword = m_engine->OnPasswordText;
-        m_engine->OnPasswordText = [this] { return EditPassword->text(); };
         // The password's letters are typed into the edit as they are; the engine's
         // input follows as key codes, for its masked echo and its steps.
         connect(EditPassword, &QLineEdit::textChanged, this, [this](const QString &text) {
@@ -71,9 +96,7 @@ void TRetailUserForm1::RestoreEngine()
     if (!m_saved)
         return;
     m_saved = false;
-    m_engine->OnCommand = m_savedCommand;
-    m_engine->OnSendKeys = m_savedKeys;
-    m_engine->OnPasswordText = m_savedPassword;
+    m_overlay->Withdraw();
 }
 
 int TRetailUserForm1::ShowAndWait()
@@ -99,7 +122,7 @@ qint32 TRetailUserForm1::Ask(T_Retail *engine, QWidget *parent, const QString &u
     return form.ShowAndWait() == mrOk ? 1 : -1;
 }
 
-qint32 TRetailUserForm1::HandleRequest(const QString &text, RetailRequest code, const TSalesRec *line)
+qint32 TRetailUserForm1::HandleRequest(const QString &text, RetailRequest code, const TRetailRequestLine *line)
 {
     using R = RetailRequest;
     switch (code) {
@@ -135,23 +158,21 @@ qint32 TRetailUserForm1::HandleRequest(const QString &text, RetailRequest code, 
             EditPassword->setFocus();
             m_shown = true;
             show();
-        } else if (m_savedCommand) {
-            m_savedCommand(text, code, line);
+        } else {
+            PassOn(text, code, line);
         }
         break;
     case R::StatePopped:
         // A message or question shown inside the dialog ends, not the log-in.
         if (m_engine && m_engine->State() == RetailState::External) {
-            if (m_savedCommand)
-                m_savedCommand(text, code, line);
+            PassOn(text, code, line);
             break;
         }
         RestoreEngine();
         done(mrOk);
         break;
     default:
-        if (m_savedCommand)
-            m_savedCommand(text, code, line);
+        PassOn(text, code, line);
         break;
     }
     return 0;

@@ -2,10 +2,10 @@
 
 #include <framework/login/GUserFrm.h>
 
-#include <functional>
+#include <memory>
 
 class T_Retail;
-struct TSalesRec;
+struct TRetailRequestLine;
 enum class RetailRequest : quint8;
 
 // The operator log-in of the grid sales window: the log-in dialog driven by the
@@ -26,7 +26,7 @@ public:
     int ShowAndWait();
     // The engine's request while the dialog lives; always 0. The requests the
     // dialog has no case for go on to the sales window with their sale line.
-    qint32 HandleRequest(const QString &text, RetailRequest code, const TSalesRec *line = nullptr);
+    qint32 HandleRequest(const QString &text, RetailRequest code, const TRetailRequestLine *line = nullptr);
     // The engine's typed keys into the focused edit.
     bool SendKeys(const QString &text);
     // The user edit in input mode 10, the password edit in input mode 11.
@@ -53,10 +53,13 @@ private:
     void OkClicked();
     void RestoreEngine();
 
+    // Stands in front of the engine's host while the dialog lives.
+    class EngineOverlay;
+    // What the dialog does not handle goes on to the host below its overlay.
+    qint32 PassOn(const QString &text, RetailRequest code, const TRetailRequestLine *line);
+
     T_Retail *m_engine;
-    std::function<qint32(const QString &, RetailRequest, const TSalesRec *)> m_savedCommand;
-    std::function<bool(const QString &)> m_savedKeys;
-    std::function<QString()> m_savedPassword;
+    std::unique_ptr<EngineOverlay> m_overlay;
     bool m_saved = false;
     bool m_shown = false;
     bool m_insideKey = false;

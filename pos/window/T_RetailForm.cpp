@@ -102,7 +102,7 @@ T_RetailForm::T_RetailForm(QWidget *parent)
     m_clockTimer->setInterval(1000);
     connect(m_clockTimer, &QTimer::timeout, this, &T_RetailForm::ClockTick);
 
-    m_formLayer.Handler = [this](const QString &text, RetailRequest code, const TSalesRec *) {
+    m_formLayer.Handler = [this](const QString &text, RetailRequest code, const TRetailRequestLine *) {
         return FormRequest(text, code);
     };
     ConnectRetailClient = [] { return RetailClientOf(TerminalDevicesDM); };
@@ -124,8 +124,7 @@ T_RetailForm::~T_RetailForm()
     if (hooks.FrontWindow == this || !hooks.FrontWindow)
         hooks = TRetailKeyHooks();
     if (m_activated && m_engine) {
-        m_engine->OnCommand = nullptr;
-        m_engine->OnSendKeys = nullptr;
+        m_engine->SetHost(nullptr);
         FreeRetailEngine();
     }
     if (m_driver)
@@ -141,109 +140,6 @@ bool T_RetailForm::Activate()
     m_activated = true;
     m_engine = RetailEngine() ? RetailEngine() : &CreateRetailEngine();
     T_Retail &engine = *m_engine;
-    engine.OnSendKeys = [this](const QString &keys) { return SendKeysToControl(keys); };
-    engine.OnStateChanging = [](RetailState) { return true; };
-    engine.OnStateChanged = [this](RetailState old) { return StateChanged(old); };
-    engine.OnConfirm = [](const T_RMessage &message) {
-        return RetailAskYesNo(message.Text, QString(), mrYes) == mrYes;
-    };
-    engine.OnAsk = [](QString &text, qint32) { return RetailAskYesNo(text, QString(), mrYes) == mrYes; };
-    engine.OnInputText = [this](const T_RMessage &message, QString &text, qint32 kind) {
-        if (kind == 3)
-            return TRetailUnLockForm::Ask(m_engine, this, m_engine->Status.ClerkCode.text(),
-                                          m_engine->Status.ClerkName.text(), text);
-        return TRetailInputDataForm::Ask(m_engine, this, message.Line1, message.Line2, message.Text, text);
-    };
-    engine.OnGetPaymentData = [this](qint32 kind, TPayLineRec &line) {
-        if (kind == 1)
-            return TRetailCCardForm::Ask(m_engine, this, line);
-        if (kind == 3) {
-            QString number;
-            if (!TRetailInputDataForm::Ask(m_engine, this, tr("ΠΙΣΤΩΤΙΚΟ/ΚΟΥΠΟΝΙ"), tr("ΑΡΙΘΜΟΣ ΕΝΤΥΠΟΥ:"),
-                                           tr("Στοιχεία Πιστωτικού σημειώματος / κουπονιού"), number))
-                return false;
-            line.CardNo.setText(number.left(19));
-            return true;
-        }
-        return false;
-    };
-    engine.OnGetTransactionData = [this](qint32 &kind) {
-        QString text;
-        if (kind == 1) {
-            if (!TRetailInputDataForm::Ask(m_engine, this, tr("Συναλλαγή"), tr("Στοιχεία Πελάτη:"),
-                                           tr("Στοιχεία πελάτη συναλλαγής"), text))
-                return false;
-            m_engine->TransCustomer = text.left(20);
-        } else if (kind == 2) {
-            if (!TRetailInputDataForm::Ask(m_engine, this, tr("Εκπτωτικό παραστατικό"), tr("Ποσοστό έκπτωσης:"),
-                                           tr("Ποσοστό έκπτωσης πελάτη"), text))
-                return false;
-            double percent = 0.0;
-            if (!ParseNumber(text, percent))
-                return false;
-            m_engine->Status.Receipt.CustomerDiscount = percent;
-        }
-        return true;
-    };
-    engine.OnPrintCoupon = [this](const QString &text, const QString &title) {
-        if (!m_driver)
-            return qint32(mrCancel);
-        const int answer = m_driver->PrintCoupon(text, title);
-        // A short pause for the paper to be taken, the window kept alive.
-        QElapsedTimer waited;
-        waited.start();
-        while (waited.elapsed() < CouponPauseMs) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-            QThread::msleep(10);
-        }
-        return qint32(answer);
-    };
-    engine.OnPrintLines = [this](const TStrList &lines) {
-        if (!m_driver)
-            return false;
-        const quint8 mode = m_driver->PrintMode;
-        m_driver->PrintMode = 1;
-        bool ok = true;
-        for (qint32 i = 0; i < lines.Count() && ok; ++i)
-            ok = m_driver->PrintComment(lines.Get(i), 1);
-        for (int i = 0; ok && i < 8; ++i)
-            m_driver->PrintComment(QString(), 1);
-        m_driver->CloseNonFiscal();
-        m_driver->CutReceipt();
-        m_driver->PrintMode = mode;
-        if (!ok)
-            m_queue.Clear();
-        return ok;
-    };
-    engine.OnShowItemPrice = [this](const QString &, qint32, const TItemRec &item) {
-        const QString line2 = QStringLiteral("TIMH        :") + FormatNumber(7, m_engine->CurrencyDecimals, item.Price);
-        ShowDisplay(item.Description, line2);
-        if (m_driver)
-            m_driver->ShowOnCustomerDisplays(item.Description, line2, 0);
-        return 1;
-    };
-    engine.OnGetDeviceError = [this](qint32 &code, QString &text) {
-        if (!m_driver)
-            return false;
-        code = m_driver->LastError.Code;
-        text = m_driver->LastError.Text;
-        return m_driver->LastError.Failed != 0;
-    };
-    engine.OnFindItem = [](const QString &, qint32, TItemRec &item) {
-        item = TItemRec();
-        return 0;
-    };
-    engine.OnScreenDisplayLine = [this](qint32 line, const QString &code, qint32, qint32, double amount, qint32, qint32,
-                                        const QString &description) {
-        return ScreenDisplayLine(line, code, amount, description);
-    };
-    engine.OnCloseEftBatch = [this](qint32 terminal) { return !m_driver || m_driver->CloseEftBatch(terminal); };
-    engine.OnCashMachinePay = [this](double amount) {
-        return !m_driver || !m_driver->CashMachine || m_driver->CashMachine->StartPayment(amount);
-    };
-    engine.OnCashMachineFinish = [this] {
-        return !m_driver || !m_driver->CashMachine || m_driver->CashMachine->CancelPayment();
-    };
     TRetailKeyHooks &hooks = RetailKeyHooks();
     hooks.FrontWindow = this;
     hooks.TypeKeys = [this](const QString &keys) { return SendKeysToControl(keys); };
@@ -255,7 +151,7 @@ bool T_RetailForm::Activate()
         return 1;
     };
     engine.JournalPath = ProgramFolder() + QStringLiteral("/tmprec.dat");
-    TopLayer().AttachTo(engine);
+    engine.SetHost(this);
     EngineStarted();
     qApp->installEventFilter(this);
     if (!engine.Start()) {
@@ -268,6 +164,166 @@ bool T_RetailForm::Activate()
             engine.BeginSession(engine.LoginRecord);
     }
     return true;
+}
+
+// ---- What the window does for the engine ----
+
+bool T_RetailForm::Answers(RetailHostCall call) const
+{
+    switch (call) {
+    case RetailHostCall::Command:
+    case RetailHostCall::SendKeys:
+    case RetailHostCall::Confirm:
+    case RetailHostCall::Ask:
+    case RetailHostCall::InputText:
+    case RetailHostCall::GetPaymentData:
+    case RetailHostCall::GetTransactionData:
+    case RetailHostCall::PrintCoupon:
+    case RetailHostCall::ShowItemPrice: return true;
+    default: return false;
+    }
+}
+
+qint32 T_RetailForm::Command(const QString &text, RetailRequest code, const TRetailRequestLine *line)
+{
+    return TopLayer().RetailCommand(text, code, line);
+}
+
+bool T_RetailForm::SendKeys(const QString &keys)
+{
+    return SendKeysToControl(keys);
+}
+
+bool T_RetailForm::Confirm(const T_RMessage &message)
+{
+    return RetailAskYesNo(message.Text, QString(), mrYes) == mrYes;
+}
+
+bool T_RetailForm::Ask(QString &text, qint32)
+{
+    return RetailAskYesNo(text, QString(), mrYes) == mrYes;
+}
+
+bool T_RetailForm::InputText(const T_RMessage &message, QString &text, qint32 kind)
+{
+    if (kind == 3)
+        return TRetailUnLockForm::Ask(m_engine, this, m_engine->Receipt.Status.ClerkCode.text(),
+                                      m_engine->Receipt.Status.ClerkName.text(), text);
+    return TRetailInputDataForm::Ask(m_engine, this, message.Line1, message.Line2, message.Text, text);
+}
+
+bool T_RetailForm::GetPaymentData(qint32 kind, TPayLineRec &line)
+{
+    if (kind == 1)
+        return TRetailCCardForm::Ask(m_engine, this, line);
+    if (kind == 3) {
+        QString number;
+        if (!TRetailInputDataForm::Ask(m_engine, this, tr("ΠΙΣΤΩΤΙΚΟ/ΚΟΥΠΟΝΙ"), tr("ΑΡΙΘΜΟΣ ΕΝΤΥΠΟΥ:"),
+                                       tr("Στοιχεία Πιστωτικού σημειώματος / κουπονιού"), number))
+            return false;
+        line.CardNo.setText(number.left(19));
+        return true;
+    }
+    return false;
+}
+
+bool T_RetailForm::GetTransactionData(qint32 &kind)
+{
+    QString text;
+    if (kind == 1) {
+        if (!TRetailInputDataForm::Ask(m_engine, this, tr("Συναλλαγή"), tr("Στοιχεία Πελάτη:"),
+                                       tr("Στοιχεία πελάτη συναλλαγής"), text))
+            return false;
+        m_engine->TransCustomer = text.left(20);
+    } else if (kind == 2) {
+        if (!TRetailInputDataForm::Ask(m_engine, this, tr("Εκπτωτικό παραστατικό"), tr("Ποσοστό έκπτωσης:"),
+                                       tr("Ποσοστό έκπτωσης πελάτη"), text))
+            return false;
+        double percent = 0.0;
+        if (!ParseNumber(text, percent))
+            return false;
+        m_engine->Receipt.Status.Receipt.CustomerDiscount = percent;
+    }
+    return true;
+}
+
+qint32 T_RetailForm::PrintCoupon(const QString &text, const QString &title)
+{
+    if (!m_driver)
+        return qint32(mrCancel);
+    const int answer = m_driver->PrintCoupon(text, title);
+    // A short pause for the paper to be taken, the window kept alive.
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < CouponPauseMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(10);
+    }
+    return qint32(answer);
+}
+
+bool T_RetailForm::PrintLines(const TStrList &lines)
+{
+    if (!m_driver)
+        return false;
+    const quint8 mode = m_driver->PrintMode;
+    m_driver->PrintMode = 1;
+    bool ok = true;
+    for (qint32 i = 0; i < lines.Count() && ok; ++i)
+        ok = m_driver->PrintComment(lines.Get(i), 1);
+    for (int i = 0; ok && i < 8; ++i)
+        m_driver->PrintComment(QString(), 1);
+    m_driver->CloseNonFiscal();
+    m_driver->CutReceipt();
+    m_driver->PrintMode = mode;
+    if (!ok)
+        m_queue.Clear();
+    return ok;
+}
+
+qint32 T_RetailForm::ShowItemPrice(const QString &, qint32, const TItemRec &item)
+{
+    const QString line2 = QStringLiteral("TIMH        :") + FormatNumber(7, m_engine->CurrencyDecimals, item.Price);
+    ShowDisplay(item.Description, line2);
+    if (m_driver)
+        m_driver->ShowOnCustomerDisplays(item.Description, line2, 0);
+    return 1;
+}
+
+bool T_RetailForm::GetDeviceError(qint32 &code, QString &text)
+{
+    if (!m_driver)
+        return false;
+    code = m_driver->LastError.Code;
+    text = m_driver->LastError.Text;
+    return m_driver->LastError.Failed != 0;
+}
+
+qint32 T_RetailForm::FindItem(const QString &, qint32, TItemRec &item)
+{
+    item = TItemRec();
+    return 0;
+}
+
+qint32 T_RetailForm::ScreenDisplayLine(qint32 line, const QString &code, qint32, qint32, double amount, qint32, qint32,
+                                       const QString &description)
+{
+    return ScreenDisplayLine(line, code, amount, description);
+}
+
+bool T_RetailForm::CloseEftBatch(qint32 terminal)
+{
+    return !m_driver || m_driver->CloseEftBatch(terminal);
+}
+
+bool T_RetailForm::CashMachinePay(double amount)
+{
+    return !m_driver || !m_driver->CashMachine || m_driver->CashMachine->StartPayment(amount);
+}
+
+bool T_RetailForm::CashMachineFinish()
+{
+    return !m_driver || !m_driver->CashMachine || m_driver->CashMachine->CancelPayment();
 }
 
 qint32 T_RetailForm::FormRequest(const QString &, RetailRequest code)
@@ -285,8 +341,8 @@ qint32 T_RetailForm::ScreenDisplayLine(qint32 line, const QString &code, double 
         m_screenLinesShown = 0;
     if (!m_driver)
         return 1;
-    const TReceiptRec &receipt = m_engine->Status.Receipt;
-    const TSaleLine *current = code.isEmpty() ? nullptr : m_engine->CurrentLine();
+    const TReceiptRec &receipt = m_engine->Receipt.Status.Receipt;
+    const TSaleLine *current = code.isEmpty() ? nullptr : m_engine->Receipt.CurrentLine();
     const qint32 kind = current ? qint32(current->rec.Kind) : 0;
     try {
         m_driver->ShowLineOnScreenDisplay(line, kind, description, code, receipt.TransName.text(), receipt.Total, 0.0,
@@ -298,14 +354,14 @@ qint32 T_RetailForm::ScreenDisplayLine(qint32 line, const QString &code, double 
 
 void T_RetailForm::ShowNewLinesOnScreenDisplay()
 {
-    const auto &lines = m_engine->SaleLines;
+    const auto &lines = m_engine->Receipt.SaleLines;
     // Committed lines stay in their receipt and the line opening now is not one
     // of them: fewer lines than were shown means a new receipt.
     if (std::size_t(m_screenLinesShown) >= lines.size())
         m_screenLinesShown = 0;
     if (!m_driver)
         return;
-    const TReceiptRec &receipt = m_engine->Status.Receipt;
+    const TReceiptRec &receipt = m_engine->Receipt.Status.Receipt;
     while (std::size_t(m_screenLinesShown) < lines.size() && lines[std::size_t(m_screenLinesShown)]->rec.Committed) {
         const TSalesRec &line = lines[std::size_t(m_screenLinesShown)]->rec;
         ++m_screenLinesShown;
@@ -549,9 +605,9 @@ bool T_RetailForm::StateChanged(RetailState old)
     }
     // A session begins (a log-in, or a receipt recovered with its operator).
     if ((old == S::Unknown || old == S::Closed) && state != S::Unknown && state != S::Closed && state != S::Locked)
-        SetStatusPanel(3, m_engine->Status.ClerkName.text());
+        SetStatusPanel(3, m_engine->Receipt.Status.ClerkName.text());
     if (state == S::Closed || state == S::Free || state == S::Change) {
-        const TReceiptRec &receipt = m_engine->Status.Receipt;
+        const TReceiptRec &receipt = m_engine->Receipt.Status.Receipt;
         m_idleTimer->start(receipt.Paid > receipt.Total + 0.0001 ? m_idleLongMs : m_idleShortMs);
     }
     return true;

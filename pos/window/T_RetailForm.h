@@ -3,6 +3,7 @@
 #include "RetailKeyboard.h"
 
 #include <pos/engine/RetailCodes.h>
+#include <pos/engine/TRetailHost.h>
 #include <pos/engine/TRetailRequestLayer.h>
 #include <pos/engine/TRetailWindow.h>
 
@@ -29,10 +30,10 @@ class TRetailBaseRequests;
 class TRetailFunctionLayer final : public TRetailRequestLayer
 {
 public:
-    std::function<qint32(const QString &text, RetailRequest code, const TSalesRec *line)> Handler;
+    std::function<qint32(const QString &text, RetailRequest code, const TRetailRequestLine *line)> Handler;
 
 protected:
-    qint32 HandleRequest(const QString &text, RetailRequest code, const TSalesRec *line) override
+    qint32 HandleRequest(const QString &text, RetailRequest code, const TRetailRequestLine *line) override
     {
         return Handler ? Handler(text, code, line) : 0;
     }
@@ -41,10 +42,10 @@ protected:
 // The base of every sales window: hosts the sales engine, turns every key press
 // into the Windows key code the key tables store, queues it and feeds the queue
 // to the engine every 55 ms, shows the engine's two-line display and state, and
-// answers the engine's callbacks and its window requests. Device requests go to
+// is the engine's host and answers its window requests. Device requests go to
 // the station's driver through the base layer, which the window builds when the
 // engine asks it to connect the device. The window itself runs no SQL.
-class T_RetailForm : public QDialog, public TRetailWindow
+class T_RetailForm : public QDialog, public TRetailWindow, public TRetailHost
 {
     Q_OBJECT
     Q_PROPERTY(QString UserCode READ LoginText WRITE SetLoginText)
@@ -111,12 +112,35 @@ public:
     void RequestSeen() override;
     void CardTerminal(bool show, double amount) override;
 
+    // TRetailHost: requests go down the window's layers, keys into its focused
+    // control, the cashier is asked in the till's own dialogs.
+    bool Answers(RetailHostCall call) const override;
+    qint32 Command(const QString &text, RetailRequest code, const TRetailRequestLine *line) override;
+    bool SendKeys(const QString &keys) override;
+    bool Confirm(const T_RMessage &message) override;
+    bool Ask(QString &text, qint32 kind) override;
+    bool InputText(const T_RMessage &message, QString &text, qint32 kind) override;
+    bool GetPaymentData(qint32 kind, TPayLineRec &line) override;
+    bool GetTransactionData(qint32 &kind) override;
+    qint32 PrintCoupon(const QString &text, const QString &title) override;
+    bool PrintLines(const TStrList &lines) override;
+    qint32 ShowItemPrice(const QString &code, qint32 mode, const TItemRec &item) override;
+    bool GetDeviceError(qint32 &code, QString &text) override;
+    qint32 FindItem(const QString &code, qint32 mode, TItemRec &item) override;
+    qint32 ScreenDisplayLine(qint32 line, const QString &code, qint32, qint32, double amount, qint32, qint32,
+                             const QString &description) override;
+    bool CloseEftBatch(qint32 terminal) override;
+    bool CashMachinePay(double amount) override;
+    bool CashMachineFinish() override;
+    // The window shows the state the engine changed to from old.
+    bool StateChanged(RetailState old) override;
+
 protected:
     // This window's layer of the request chain; descendants chain theirs above it.
     TRetailFunctionLayer &FormLayer() { return m_formLayer; }
-    // The top of the chain, attached to the engine's OnCommand.
+    // The top of the chain, which the engine's requests reach first.
     virtual TRetailRequestLayer &TopLayer() { return m_formLayer; }
-    // Descendants wire their callbacks after the engine started.
+    // Descendants build what their answers to the engine need once it is their host.
     virtual void EngineStarted() { }
     // The driver's request for data of a kind (wired when the device connects);
     // the base leaves the data as it is.
@@ -146,7 +170,6 @@ protected:
 private:
     qint32 ConnectDevice();
     bool SendKeysToControl(const QString &keys);
-    bool StateChanged(RetailState old);
     void IdleTimeout();
     void ClockTick();
     void WriteTrace();

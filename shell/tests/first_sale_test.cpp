@@ -122,7 +122,7 @@ void tillPress(TRetailGridForm &form, Qt::Key key)
 QStringList openReceiptLines(const T_Retail &engine)
 {
     QStringList lines;
-    for (const auto &line : engine.SaleLines) {
+    for (const auto &line : engine.Receipt.SaleLines) {
         const TSalesRec &r = line->rec;
         if (r.Committed)
             lines << QStringLiteral("%1 x %2 = %3 - %4 (%5%)")

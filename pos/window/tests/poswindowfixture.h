@@ -1,5 +1,7 @@
 #pragma once
 
+#include "hostspy.h"
+
 #include "pos/window/RetailKeyboard.h"
 #include "pos/window/TRetailDBForm.h"
 #include "pos/window/TRetailLineData.h"

@@ -127,14 +127,14 @@ TEST_F(GridWindowTest, TheHeaderShowsTheCardWithItsNextVisit)
     card.Visits = 41;
     card.Category = 3;
     card.CategoryColor = 0xFF0000;
-    std::memcpy(engine.Status.Customer, &card, sizeof card);
+    std::memcpy(engine.Receipt.Status.Customer, &card, sizeof card);
     engine.Request(R::HeaderChanged);
     EXPECT_EQ(form->LabelLoyCode->text(), QStringLiteral("7700123 - 00042"));
     EXPECT_TRUE(form->LabelLoyCode->font().bold());
     EXPECT_EQ(form->LabelLoyCode->palette().color(QPalette::WindowText), ColorFromNumber(0xFF0000));
 
     card.CategoryOff = 1;
-    std::memcpy(engine.Status.Customer, &card, sizeof card);
+    std::memcpy(engine.Receipt.Status.Customer, &card, sizeof card);
     engine.Request(R::HeaderChanged);
     EXPECT_FALSE(form->LabelLoyCode->font().bold());
     EXPECT_EQ(form->LabelLoyCode->palette().color(QPalette::WindowText), QColor(Qt::black));
@@ -217,18 +217,18 @@ TEST_F(GridWindowTest, EnterAfterACodeEndsTheLineOrMovesToTheNextEditableColumn)
     T_Retail &engine = form->Engine();
     type(QStringLiteral("1001\n"));
     ASSERT_EQ(engine.State(), S::Sales);
-    ASSERT_FALSE(engine.SaleLines.empty());
-    EXPECT_TRUE(engine.SaleLines.front()->rec.Committed) << "the line ended";
+    ASSERT_FALSE(engine.Receipt.SaleLines.empty());
+    EXPECT_TRUE(engine.Receipt.SaleLines.front()->rec.Committed) << "the line ended";
     EXPECT_EQ(columnName(), QStringLiteral("IT_BARCODE"));
     EXPECT_EQ(engine.InputMode, 1);
 
     TdxMemData &sales = form->Lines().SalesMDS();
     sales.FieldByName(QStringLiteral("IS_QUANT")).SetReadOnly(false);
-    const std::size_t committed = engine.SaleLines.size() - (engine.SaleLines.back()->rec.Committed ? 0 : 1);
+    const std::size_t committed = engine.Receipt.SaleLines.size() - (engine.Receipt.SaleLines.back()->rec.Committed ? 0 : 1);
     type(QStringLiteral("2002\n"));
-    ASSERT_EQ(engine.SaleLines.size(), committed + 1) << "the line stays open";
-    EXPECT_FALSE(engine.SaleLines.back()->rec.Committed);
-    EXPECT_EQ(engine.SaleLines.back()->rec.Code.text(), QStringLiteral("2002"));
+    ASSERT_EQ(engine.Receipt.SaleLines.size(), committed + 1) << "the line stays open";
+    EXPECT_FALSE(engine.Receipt.SaleLines.back()->rec.Committed);
+    EXPECT_EQ(engine.Receipt.SaleLines.back()->rec.Code.text(), QStringLiteral("2002"));
     EXPECT_EQ(columnName(), QStringLiteral("IS_QUANT")) << "the description is read-only and skipped";
     EXPECT_EQ(engine.InputMode, 3);
 }
@@ -303,7 +303,7 @@ TEST_F(GridWindowTest, ADiscountIsSpreadOverTheMaterialsOfItsLine)
     ASSERT_TRUE(form->Activate());
     T_Retail &engine = form->Engine();
     type(QStringLiteral("2002\n1001\n"));
-    ASSERT_GE(engine.SaleLines.size(), 2u);
+    ASSERT_GE(engine.Receipt.SaleLines.size(), 2u);
     engine.Request(R::MaterialLine, QStringLiteral("0"));
     engine.Request(R::MaterialLine, QStringLiteral("1"));
     TdxMemData &materials = form->SalesMDS3();
@@ -358,7 +358,7 @@ TEST_F(GridWindowTest, AWaitingLineStartsTheNextReceipt)
     EXPECT_TRUE(form->SalesMDS2().IsEmpty());
     EXPECT_FALSE(form->PanelTransaction->isVisibleTo(form.get()));
     bool found = false;
-    for (const auto &line : engine.SaleLines)
+    for (const auto &line : engine.Receipt.SaleLines)
         found = found || (line->rec.Code.text() == u"2002" && line->rec.Committed && line->rec.Quantity == 1.0);
     EXPECT_TRUE(found) << "the waiting line is a line of the new receipt";
     EXPECT_TRUE(form->LabelTotal1->isVisibleTo(form.get()));
@@ -375,11 +375,11 @@ TEST_F(GridWindowTest, TheLineListsMirrorTheEngineAndRefuseOtherEdits)
     TdxMemData &sales = form->Lines().SalesMDS();
     ASSERT_EQ(sales.State(), dsInsert) << "the open line's row";
     sales.FieldByName(QStringLiteral("IT_BARCODE")).SetValue(QStringLiteral("1002"));
-    EXPECT_EQ(engine.SaleLines.back()->rec.Code.text(), QStringLiteral("1002"));
-    EXPECT_FALSE(engine.SaleLines.back()->rec.Committed);
+    EXPECT_EQ(engine.Receipt.SaleLines.back()->rec.Code.text(), QStringLiteral("1002"));
+    EXPECT_FALSE(engine.Receipt.SaleLines.back()->rec.Committed);
     sales.Cancel();
-    ASSERT_EQ(engine.SaleLines.size(), 2u);
-    EXPECT_TRUE(engine.SaleLines.back()->rec.Committed) << "the open line went with its row";
+    ASSERT_EQ(engine.Receipt.SaleLines.size(), 2u);
+    EXPECT_TRUE(engine.Receipt.SaleLines.back()->rec.Committed) << "the open line went with its row";
 
     sales.First();
     EXPECT_THROW(sales.Edit(), EAbort);
@@ -433,11 +433,11 @@ TEST_F(GridWindowTest, KeysTypedIntoTheShownWindowSellTheCode)
     QCoreApplication::processEvents();
     for (const MessageRequest &box : boxes)
         ADD_FAILURE() << box.text.toStdString();
-    ASSERT_FALSE(engine.SaleLines.empty());
-    EXPECT_EQ(engine.SaleLines.front()->rec.Code.text(), QStringLiteral("2002"));
-    EXPECT_TRUE(engine.SaleLines.front()->rec.Committed);
+    ASSERT_FALSE(engine.Receipt.SaleLines.empty());
+    EXPECT_EQ(engine.Receipt.SaleLines.front()->rec.Code.text(), QStringLiteral("2002"));
+    EXPECT_TRUE(engine.Receipt.SaleLines.front()->rec.Committed);
     TdxMemData &sales = form->Lines().SalesMDS();
-    EXPECT_EQ(sales.RecordCount(), int(engine.SaleLines.size()));
+    EXPECT_EQ(sales.RecordCount(), int(engine.Receipt.SaleLines.size()));
     EXPECT_EQ(columnName(), QStringLiteral("IT_BARCODE"));
 }
 
@@ -469,7 +469,7 @@ TEST_P(GridScan, TheFirstScanAfterOpeningKeepsTheWholeCode)
         press(c.unicode());
     press(Qt::Key_Return);
     const auto committed = [&engine] {
-        return std::any_of(engine.SaleLines.begin(), engine.SaleLines.end(),
+        return std::any_of(engine.Receipt.SaleLines.begin(), engine.Receipt.SaleLines.end(),
                            [](const auto &line) { return line->rec.Committed != 0; });
     };
     for (int i = 0; i < 50 && !committed(); ++i)
@@ -477,7 +477,7 @@ TEST_P(GridScan, TheFirstScanAfterOpeningKeepsTheWholeCode)
     for (const MessageRequest &box : boxes)
         ADD_FAILURE() << box.text.toStdString();
     ASSERT_TRUE(committed());
-    EXPECT_EQ(engine.SaleLines.front()->rec.Code.text(), code);
+    EXPECT_EQ(engine.Receipt.SaleLines.front()->rec.Code.text(), code);
     EXPECT_EQ(ShownLineCodes(*form), QStringList{code});
     form->hide();
 }
@@ -624,18 +624,18 @@ TEST_F(GridWindowTest, ThePriceCheckWindowLivesWhileTheEngineChecksPrices)
     item.Barcode = QStringLiteral("2002");
     item.Description = QStringLiteral("ΕΙΔΟΣ 2002");
     item.Price = 20.0;
-    EXPECT_EQ(engine.OnShowItemPrice(QStringLiteral("2002"), 0, item), 0) << "nothing shows it outside the check";
+    EXPECT_EQ(engine.Host().ShowItemPrice(QStringLiteral("2002"), 0, item), 0) << "nothing shows it outside the check";
     engine.PushState(S::VerifyPrice);
     auto *check = form->findChild<TRetailVerifyPriceForm *>();
     ASSERT_TRUE(check);
     EXPECT_TRUE(check->isVisible());
-    EXPECT_EQ(engine.OnShowItemPrice(QStringLiteral("2002"), 0, item), 1);
+    EXPECT_EQ(engine.Host().ShowItemPrice(QStringLiteral("2002"), 0, item), 1);
     EXPECT_EQ(check->EditBarCode->text(), QStringLiteral("2002"));
     EXPECT_EQ(check->EditDesc->text(), QStringLiteral("ΕΙΔΟΣ 2002"));
     engine.PopState();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(form->findChild<TRetailVerifyPriceForm *>());
-    EXPECT_EQ(engine.OnShowItemPrice(QStringLiteral("2002"), 0, item), 0);
+    EXPECT_EQ(engine.Host().ShowItemPrice(QStringLiteral("2002"), 0, item), 0);
 }
 
 // The window as the cashier sees it, at its design size and at a small one.
@@ -667,7 +667,7 @@ TEST_F(GridWindowTest, TheWindowIsUsableLargeAndSmall)
     ClearRecord(card);
     card.CardNo.setText(QStringLiteral("7700123"));
     card.Points = 120;
-    std::memcpy(form->Engine().Status.Customer, &card, sizeof card);
+    std::memcpy(form->Engine().Receipt.Status.Customer, &card, sizeof card);
     form->QueueCommand(QStringLiteral("[SUBTOTAL]"));
     form->FeedQueue();
     form->resize(1024, 768);

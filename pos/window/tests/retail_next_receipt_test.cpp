@@ -74,7 +74,7 @@ protected:
         ClearRecord(search);
         search.Text.setText(text);
         QByteArray record(reinterpret_cast<const char *>(&search), sizeof search);
-        ASSERT_EQ(form->Engine().OnSelectRecord(record), 1);
+        ASSERT_EQ(form->Engine().Host().SelectRecord(record), 1);
     }
 
     // Pays amount in cash and starts the next receipt.
@@ -92,7 +92,7 @@ protected:
 
     bool holdsCommittedLine(const QString &code) const
     {
-        for (const auto &line : form->Engine().SaleLines)
+        for (const auto &line : form->Engine().Receipt.SaleLines)
             if (line->rec.Code.text() == code && line->rec.Committed)
                 return true;
         return false;
@@ -110,7 +110,7 @@ TEST_F(NextReceiptTest, TheWaitingDocumentOpensTheNextReceiptWithItsCustomerCard
     setDefaultCustomer(QStringLiteral("999999999"));
     openGrid();
     T_Retail &engine = form->Engine();
-    EXPECT_EQ(engine.Status.Receipt.TransCustomerAfm.text(), QStringLiteral("999999999"))
+    EXPECT_EQ(engine.Receipt.Status.Receipt.TransCustomerAfm.text(), QStringLiteral("999999999"))
         << "the default customer is looked up by its tax id";
     EXPECT_EQ(engine.CustomerName, QStringLiteral("ΠΕΛΑΤΗΣ ΛΙΑΝΙΚΗΣ"));
     EXPECT_EQ(engine.CustomerId, 900);
@@ -126,7 +126,7 @@ TEST_F(NextReceiptTest, TheWaitingDocumentOpensTheNextReceiptWithItsCustomerCard
     payAndStartNext(QStringLiteral("2.50"));
     for (const MessageRequest &box : boxes)
         ADD_FAILURE() << box.text.toStdString();
-    const TReceiptRec &receipt = engine.Status.Receipt;
+    const TReceiptRec &receipt = engine.Receipt.Status.Receipt;
     EXPECT_EQ(receipt.TransType, 2) << "the second transaction type";
     EXPECT_EQ(receipt.TransSeries, 51);
     EXPECT_EQ(receipt.TransCustomerAfm.text(), QStringLiteral("123456789")) << "the waiting receipt's customer";
@@ -140,8 +140,8 @@ TEST_F(NextReceiptTest, TheWaitingDocumentOpensTheNextReceiptWithItsCustomerCard
     EXPECT_DOUBLE_EQ(receipt.Total, 10.0);
 
     payAndStartNext(QStringLiteral("10.00"));
-    EXPECT_EQ(engine.Status.Receipt.TransType, 1) << "the follow-up happens once";
-    EXPECT_EQ(engine.Status.Receipt.TransCustomerAfm.text(), QStringLiteral("999999999"));
+    EXPECT_EQ(engine.Receipt.Status.Receipt.TransType, 1) << "the follow-up happens once";
+    EXPECT_EQ(engine.Receipt.Status.Receipt.TransCustomerAfm.text(), QStringLiteral("999999999"));
     EXPECT_EQ(engine.CustomerId, 900);
     EXPECT_TRUE(ReceiptCard(engine).CardNo.text().isEmpty());
     EXPECT_FALSE(holdsCommittedLine(QStringLiteral("3003")));
@@ -158,21 +158,21 @@ TEST_F(NextReceiptTest, AnEarlierReceiptsCustomerIsNotCarriedIntoALaterFollowUp)
     setDefaultCustomer(QString());
     openGrid();
     T_Retail &engine = form->Engine();
-    EXPECT_TRUE(engine.Status.Receipt.TransCustomerAfm.text().isEmpty());
+    EXPECT_TRUE(engine.Receipt.Status.Receipt.TransCustomerAfm.text().isEmpty());
 
     typeKeys(QStringLiteral("1001\n"));
     selectCustomer(QStringLiteral("123456789"));
     payAndStartNext(QStringLiteral("2.50"));
-    EXPECT_EQ(engine.Status.Receipt.TransType, 1);
+    EXPECT_EQ(engine.Receipt.Status.Receipt.TransType, 1);
     EXPECT_EQ(engine.CustomerId, 900);
 
     typeKeys(QStringLiteral("1001\n3003\n"));
     ASSERT_TRUE(form->WaitingDocument());
     payAndStartNext(QStringLiteral("2.50"));
-    EXPECT_EQ(engine.Status.Receipt.TransType, 2);
+    EXPECT_EQ(engine.Receipt.Status.Receipt.TransType, 2);
     EXPECT_TRUE(holdsCommittedLine(QStringLiteral("3003")));
     EXPECT_EQ(engine.CustomerId, 900) << "this receipt's customer was the default one";
-    EXPECT_TRUE(engine.Status.Receipt.TransCustomerAfm.text().isEmpty());
+    EXPECT_TRUE(engine.Receipt.Status.Receipt.TransCustomerAfm.text().isEmpty());
 }
 
 // The price check closed and opened again before the first one is deleted:
@@ -195,8 +195,8 @@ TEST_F(NextReceiptTest, APriceCheckOpenedAgainBeforeTheFirstIsDeletedKeepsTheKey
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_FALSE(first) << "the first check is gone while the second is open";
 
-    ASSERT_TRUE(engine.OnSendKeys);
-    engine.OnSendKeys(QStringLiteral("2002"));
+    ASSERT_TRUE(engine.HostAnswers(RetailHostCall::SendKeys));
+    engine.Host().SendKeys(QStringLiteral("2002"));
     EXPECT_EQ(second->EditBarCode->text(), QStringLiteral("2002")) << "the open check gets the typed keys";
 
     engine.PopState();
@@ -213,7 +213,8 @@ TEST_F(NextReceiptTest, DialogsEndingOutOfOrderHandTheRequestsOnSoundly)
     openGrid();
     T_Retail &engine = form->Engine();
     QList<RetailRequest> windowRequests;
-    engine.OnCommand = [&windowRequests](const QString &, RetailRequest code, const TSalesRec *) {
+    HostSpy spy(engine);
+    spy.command = [&windowRequests](const QString &, RetailRequest code, const TRetailRequestLine *) {
         windowRequests << code;
         return qint32(0);
     };

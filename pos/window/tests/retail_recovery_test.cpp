@@ -27,7 +27,7 @@ namespace {
 QStringList EngineLines(const T_Retail &engine)
 {
     QStringList out;
-    for (const auto &line : engine.SaleLines) {
+    for (const auto &line : engine.Receipt.SaleLines) {
         const TSalesRec &r = line->rec;
         if (!r.Committed)
             continue;
@@ -141,15 +141,15 @@ TYPED_TEST(WindowRecovery, AKilledTillGetsItsOpenReceiptBackWhole)
         before = EngineLines(form->Engine());
         // Three item lines and the discount line of the third.
         ASSERT_EQ(before.size(), 4) << before.join(u'\n').toStdString();
-        ASSERT_DOUBLE_EQ(form->Engine().SaleLines[0]->rec.Quantity, 3.0);
-        ASSERT_EQ(form->Engine().SaleLines[3]->rec.Kind, SaleLineKind::Discount);
-        ASSERT_EQ(form->Engine().SaleLines[3]->rec.DiscountOf, 3);
+        ASSERT_DOUBLE_EQ(form->Engine().Receipt.SaleLines[0]->rec.Quantity, 3.0);
+        ASSERT_EQ(form->Engine().Receipt.SaleLines[3]->rec.Kind, SaleLineKind::Discount);
+        ASSERT_EQ(form->Engine().Receipt.SaleLines[3]->rec.DiscountOf, 3);
         // What the disk holds at the moment of the kill; the process ends with
         // no word to the engine, so nothing it does on the way out counts.
         onDisk = JournalFiles();
         ASSERT_TRUE(onDisk.contains(QStringLiteral("tmprec.dat")));
-        openedAt = TRetailBaseRequests::FromDayNumber(form->Engine().Status.Receipt.ReceiptDate);
-        number = form->Engine().Status.Receipt.ReceiptNo.text();
+        openedAt = TRetailBaseRequests::FromDayNumber(form->Engine().Receipt.Status.Receipt.ReceiptDate);
+        number = form->Engine().Receipt.Status.Receipt.ReceiptNo.text();
     }
     RestoreFiles(onDisk);
     // The paid receipt before it carries the same number and time, as a device
@@ -172,7 +172,7 @@ TYPED_TEST(WindowRecovery, AKilledTillGetsItsOpenReceiptBackWhole)
     EXPECT_EQ(EngineLines(engine).join(u'\n').toStdString(), before.join(u'\n').toStdString());
     EXPECT_TRUE(QFile::exists(engine.JournalPath)) << "the journal stays while the receipt is open";
     EXPECT_EQ(ShownLineCodes(*form).join(u' ').toStdString(), "1001 1002 1003 1003") << "the discount line names its item";
-    EXPECT_NEAR(engine.Status.Receipt.Total, 3 * 2.5 + 4.0 + 7.5 - 0.75, 0.005);
+    EXPECT_NEAR(engine.Receipt.Status.Receipt.Total, 3 * 2.5 + 4.0 + 7.5 - 0.75, 0.005);
 
     // The cashier goes on with the receipt where it stopped.
     form->QueueCommand(QStringLiteral("1002[ENTER]"));
@@ -193,7 +193,7 @@ TYPED_TEST(WindowRecovery, TheRecoveredCashierIsTheOneShownAndLoggedIn)
     {
         auto form = this->template openWindow<TypeParam>(QStringLiteral("1"));
         ASSERT_TRUE(form->Activate());
-        cashier = form->Engine().Status.ClerkName.text();
+        cashier = form->Engine().Receipt.Status.ClerkName.text();
         ASSERT_FALSE(cashier.isEmpty());
         ASSERT_EQ(form->StatusPanel(3), cashier);
         form->QueueCommand(QStringLiteral("1001[ENTER]"));
@@ -220,7 +220,7 @@ TYPED_TEST(WindowRecovery, TheRecoveredCashierIsTheOneShownAndLoggedIn)
     ASSERT_EQ(engine.State(), S::Free);
     EXPECT_EQ(form->StatusPanel(3).toStdString(), cashier.toStdString()) << "paid: the cashier goes on";
     EXPECT_NE(form->StatusPanel(6).toStdString(), closed.toStdString());
-    EXPECT_EQ(engine.Status.ClerkName.text().toStdString(), cashier.toStdString());
+    EXPECT_EQ(engine.Receipt.Status.ClerkName.text().toStdString(), cashier.toStdString());
 
     form->QueueCommand(QStringLiteral("[LOGOUT]"));
     form->FeedQueue();
@@ -272,7 +272,7 @@ TEST_F(PosWindowTest, TheStationWithoutDeviceStoresTheRecoveredReceiptUnderItsSh
         form->QueueCommand(QStringLiteral("1001[ENTER]"));
         form->FeedQueue();
         ASSERT_EQ(form->Engine().State(), S::Sales);
-        shown = form->Engine().Status.Receipt.ReceiptNo.text();
+        shown = form->Engine().Receipt.Status.Receipt.ReceiptNo.text();
         ASSERT_EQ(shown, QStringLiteral("000002"));
         // The kill: what the disk and the device hold now is all the next run finds.
         onDisk = JournalFiles();
@@ -287,7 +287,7 @@ TEST_F(PosWindowTest, TheStationWithoutDeviceStoresTheRecoveredReceiptUnderItsSh
     form->ConnectRetailClient = [&demo] { return demo.get(); };
     ASSERT_TRUE(form->Activate());
     ASSERT_EQ(form->Engine().State(), S::Sales) << "the receipt comes back";
-    EXPECT_EQ(form->Engine().Status.Receipt.ReceiptNo.text(), shown);
+    EXPECT_EQ(form->Engine().Receipt.Status.Receipt.ReceiptNo.text(), shown);
     form->QueueCommand(cash);
     form->FeedQueue();
     EXPECT_EQ(StoredNumbers(), QStringLiteral("000001 000002")) << "stored under the number shown";
@@ -336,10 +336,10 @@ TEST_P(SeriesNumberedKill, TheReceiptIsStoredUnderTheNumberShownWithoutGaps)
         form->FeedQueue();
         ASSERT_EQ(StoredNumbers(), QStringLiteral("000006"));
         engine.SetState(S::Free);
+        HostSpy spy(engine);
         if (c.beforeTheJournal) {
-            const auto window = engine.OnCommand;
-            engine.OnCommand = [&, window](const QString &text, RetailRequest code, const TSalesRec *line) {
-                const qint32 answer = window(text, code, line);
+            spy.command = [&](const QString &text, RetailRequest code, const TRetailRequestLine *line) {
+                const qint32 answer = spy.Below().Command(text, code, line);
                 if (code == R::NextReceiptNo && !killed) {
                     killed = true;
                     onDisk = JournalFiles();
@@ -350,7 +350,7 @@ TEST_P(SeriesNumberedKill, TheReceiptIsStoredUnderTheNumberShownWithoutGaps)
         form->QueueCommand(QStringLiteral("1001[ENTER]"));
         form->FeedQueue();
         ASSERT_EQ(engine.State(), S::Sales);
-        shown = engine.Status.Receipt.ReceiptNo.text();
+        shown = engine.Receipt.Status.Receipt.ReceiptNo.text();
         ASSERT_EQ(shown, QStringLiteral("000007"));
         if (!c.beforeTheJournal) {
             killed = true;
@@ -376,7 +376,7 @@ TEST_P(SeriesNumberedKill, TheReceiptIsStoredUnderTheNumberShownWithoutGaps)
     } else {
         ASSERT_EQ(engine.State(), S::Sales) << "the receipt comes back";
     }
-    EXPECT_EQ(engine.Status.Receipt.ReceiptNo.text(), shown);
+    EXPECT_EQ(engine.Receipt.Status.Receipt.ReceiptNo.text(), shown);
     form->QueueCommand(PaidInCash());
     form->FeedQueue();
     EXPECT_EQ(StoredNumbers(), QStringLiteral("000006 000007")) << "stored under the number shown";
@@ -387,7 +387,7 @@ TEST_P(SeriesNumberedKill, TheReceiptIsStoredUnderTheNumberShownWithoutGaps)
     engine.SetState(S::Free);
     form->QueueCommand(QStringLiteral("1001[ENTER]"));
     form->FeedQueue();
-    EXPECT_EQ(engine.Status.Receipt.ReceiptNo.text(), QStringLiteral("000009"));
+    EXPECT_EQ(engine.Receipt.Status.Receipt.ReceiptNo.text(), QStringLiteral("000009"));
     form->QueueCommand(PaidInCash());
     form->FeedQueue();
     ExpectOnlyTypeChoices(boxes);

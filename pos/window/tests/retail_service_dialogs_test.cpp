@@ -121,7 +121,7 @@ TEST_F(ServiceDialogsTest, AnUnknownBarcodeBecomesANewItemAndJoinsTheReceipt)
         << "the chosen category gives its VAT code";
     EXPECT_EQ(Value(QStringLiteral("SELECT DP_NO FROM ITEMPRICE WHERE IT_BARCODE = '5555'")).toInt(), 3);
     bool sold = false;
-    for (const auto &line : engine.SaleLines)
+    for (const auto &line : engine.Receipt.SaleLines)
         sold = sold || (line->rec.Committed && line->rec.Code.text() == u"5555" && line->rec.Price == 3.2);
     EXPECT_TRUE(sold) << "Yes adds the new item to the receipt";
     engine.SetState(S::Free);
@@ -208,7 +208,7 @@ TEST_F(ServiceDialogsTest, AKnownCustomerChangedDuringASaleIsAskedForAndFollowed
     auto window = openWindow();
     ASSERT_TRUE(window->Activate());
     T_Retail &engine = window->Engine();
-    engine.Status.Receipt.SaleCount = 2;
+    engine.Receipt.Status.Receipt.SaleCount = 2;
     engine.CustomerId = 900;
     QString name;
     whenShown<TRetailPhoneCallForm>([&](TRetailPhoneCallForm &form) {
@@ -221,7 +221,7 @@ TEST_F(ServiceDialogsTest, AKnownCustomerChangedDuringASaleIsAskedForAndFollowed
     EXPECT_EQ(Value(QStringLiteral("SELECT ACC_FLOOR FROM ACCOUNT WHERE ACC_ID = 901")).toString(), QStringLiteral("3"));
     EXPECT_TRUE(texts().contains(QStringLiteral("Υπάρχει πελάτης λιανικής. Να αλλάξει;")));
     EXPECT_EQ(engine.CustomerId, 901);
-    EXPECT_EQ(engine.Status.Receipt.TransCustomerAfm.text(), QStringLiteral("099999999"));
+    EXPECT_EQ(engine.Receipt.Status.Receipt.TransCustomerAfm.text(), QStringLiteral("099999999"));
     EXPECT_EQ(Count(QStringLiteral("ACCOUNT WHERE ACC_TYPE = 2")), 2) << "the known customer is updated, not added";
     const TCustomerDetailsRec &details = engine.CustomerDetails;
     EXPECT_EQ(details.Id, 901);
@@ -230,7 +230,7 @@ TEST_F(ServiceDialogsTest, AKnownCustomerChangedDuringASaleIsAskedForAndFollowed
     EXPECT_EQ(details.Phone1.text(), QStringLiteral("6944111222"));
     EXPECT_EQ(details.Address1.text(), QStringLiteral("ΕΡΜΟΥ 1"));
     EXPECT_EQ(details.Floor.text(), QStringLiteral("3"));
-    engine.Status.Receipt.SaleCount = 0;
+    engine.Receipt.Status.Receipt.SaleCount = 0;
 
     // The next receipt starts with no customer details and the default customer.
     engine.RetailCustomerId = 5;
@@ -250,7 +250,7 @@ TEST_F(ServiceDialogsTest, AnUnchangedCallerDuringASaleBringsTheLoyaltyCardChose
     auto window = openWindow();
     ASSERT_TRUE(window->Activate());
     T_Retail &engine = window->Engine();
-    engine.Status.Receipt.SaleCount = 2;
+    engine.Receipt.Status.Receipt.SaleCount = 2;
     int listedCards = 0;
     whenShown<TRetailPhoneCallForm>([&](TRetailPhoneCallForm &form) {
         whenShown<T_RetListForm>([&](T_RetListForm &list) {
@@ -264,10 +264,10 @@ TEST_F(ServiceDialogsTest, AnUnchangedCallerDuringASaleBringsTheLoyaltyCardChose
     EXPECT_EQ(engine.CustomerId, 901);
     EXPECT_EQ(engine.CustomerName, QStringLiteral("ΠΑΠΑΔΟΠΟΥΛΟΣ"));
     TCardRec card;
-    std::memcpy(static_cast<void *>(&card), engine.Status.Customer, sizeof card);
+    std::memcpy(static_cast<void *>(&card), engine.Receipt.Status.Customer, sizeof card);
     EXPECT_EQ(card.CardNo.text(), QStringLiteral("C100")) << texts().join(u'|').toStdString();
     EXPECT_EQ(engine.CardResult, 1);
-    engine.Status.Receipt.SaleCount = 0;
+    engine.Receipt.Status.Receipt.SaleCount = 0;
 }
 
 // The customer chooser over a search that matches thousands of customers opens
@@ -298,7 +298,7 @@ TEST_F(ServiceDialogsTest, TheCustomerChooserReadsRowsAsItScrolls)
     ClearRecord(record);
     record.Text.setText(QStringLiteral("ΜΑΖΙΚΟΣ*"));
     QByteArray bytes(reinterpret_cast<const char *>(&record), sizeof record);
-    ASSERT_EQ(engine.OnSelectRecord(bytes), 1);
+    ASSERT_EQ(engine.Host().SelectRecord(bytes), 1);
     std::memcpy(static_cast<void *>(&record), bytes.constData(), sizeof record);
     EXPECT_GT(shownRows, 1);
     EXPECT_LT(shownRows, 3000) << "the chooser opens without reading the whole table";
@@ -323,7 +323,7 @@ TEST_F(ServiceDialogsTest, CallsAreShownLoggedAndOpenTheCallersCardOnlyWithoutAS
     };
 
     openCard();
-    engine.OnCallerId(QStringLiteral("6944111222"), 1);
+    engine.Host().CallerId(QStringLiteral("6944111222"), 1);
     ASSERT_NE(desk.CallerWindow(), nullptr);
     TCallerForm &caller = *desk.CallerWindow();
     EXPECT_TRUE(caller.isVisible());
@@ -332,7 +332,7 @@ TEST_F(ServiceDialogsTest, CallsAreShownLoggedAndOpenTheCallersCardOnlyWithoutAS
 
     openCard();
     now = now.addSecs(60);
-    engine.OnCallerId(QStringLiteral(" "), 2);
+    engine.Host().CallerId(QStringLiteral(" "), 2);
     EXPECT_EQ(caller.LineText(2), QStringLiteral("Απόκρυψη αριθμού"));
     EXPECT_EQ(cardsOpened.last(), QString()) << "a withheld caller opens the card for an empty phone";
     EXPECT_EQ(Value(QStringLiteral("SELECT CL_PHONE FROM CALLLOG WHERE CL_STATUS = 2")).toString(), QStringLiteral("Α.Α."));
@@ -340,11 +340,11 @@ TEST_F(ServiceDialogsTest, CallsAreShownLoggedAndOpenTheCallersCardOnlyWithoutAS
     Grab(caller, QStringLiteral("pos_caller.png"));
 
     // Two calls on line 2 during a sale: shown and logged, no card.
-    engine.Status.Receipt.SaleCount = 3;
+    engine.Receipt.Status.Receipt.SaleCount = 3;
     now = now.addSecs(60);
-    engine.OnCallerId(QStringLiteral("2105555555"), 2);
+    engine.Host().CallerId(QStringLiteral("2105555555"), 2);
     now = now.addSecs(60);
-    engine.OnCallerId(QStringLiteral("2106666666"), 2);
+    engine.Host().CallerId(QStringLiteral("2106666666"), 2);
     EXPECT_EQ(caller.LineText(2), QStringLiteral("2106666666"));
     EXPECT_EQ(Count(QStringLiteral("CALLLOG WHERE CL_STATUS = 2")), 3);
     EXPECT_EQ(cardsOpened.size(), 2);
@@ -353,7 +353,7 @@ TEST_F(ServiceDialogsTest, CallsAreShownLoggedAndOpenTheCallersCardOnlyWithoutAS
     openCard();
     caller.ClickLine(1);
     EXPECT_EQ(cardsOpened.last(), QStringLiteral("6944111222"));
-    engine.Status.Receipt.SaleCount = 0;
+    engine.Receipt.Status.Receipt.SaleCount = 0;
 
     // Today's call list in the chooser, latest first.
     QList<QStringList> listed;
@@ -394,7 +394,7 @@ TEST_F(ServiceDialogsTest, ALoyaltyCardFillsTheEngineRecord)
         ClearRecord(card);
         card.CardNo.setText(text);
         QByteArray bytes(reinterpret_cast<const char *>(&card), sizeof card);
-        const qint32 result = engine.OnFindCard(bytes);
+        const qint32 result = engine.Host().FindCard(bytes);
         std::memcpy(static_cast<void *>(&card), bytes.constData(), sizeof card);
         return result;
     };
@@ -434,11 +434,12 @@ TEST_F(ServiceDialogsTest, TheDialogsTakeTheEngineChannelsAndGiveThemBack)
     T_Retail &engine = window->Engine();
     QList<RetailRequest> windowRequests;
     QStringList windowKeys;
-    engine.OnCommand = [&windowRequests](const QString &, RetailRequest code, const TSalesRec *) {
+    HostSpy spy(engine);
+    spy.command = [&windowRequests](const QString &, RetailRequest code, const TRetailRequestLine *) {
         windowRequests << code;
         return qint32(0);
     };
-    engine.OnSendKeys = [&windowKeys](const QString &keys) {
+    spy.keys = [&windowKeys](const QString &keys) {
         windowKeys << keys;
         return true;
     };
@@ -455,7 +456,7 @@ TEST_F(ServiceDialogsTest, TheDialogsTakeTheEngineChannelsAndGiveThemBack)
             ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
             QWidget *first = dialog->focusWidget();
             ASSERT_NE(first, nullptr);
-            engine.OnSendKeys(QStringLiteral("12"));
+            engine.Host().SendKeys(QStringLiteral("12"));
             auto *edit = qobject_cast<QLineEdit *>(first);
             ASSERT_NE(edit, nullptr);
             EXPECT_TRUE(edit->text().endsWith(QStringLiteral("12"))) << "typed keys reach the focused field";
@@ -468,7 +469,7 @@ TEST_F(ServiceDialogsTest, TheDialogsTakeTheEngineChannelsAndGiveThemBack)
             EXPECT_EQ(dialog->result(), int(QDialog::Rejected));
         }
         engine.Request(R::Down);
-        engine.OnSendKeys(QStringLiteral("7"));
+        engine.Host().SendKeys(QStringLiteral("7"));
         EXPECT_EQ(windowRequests.last(), R::Down) << "given back once the dialog is gone";
         EXPECT_EQ(windowKeys, QStringList{QStringLiteral("7")});
     }

@@ -7,6 +7,7 @@
 
 #include "pos/engine/RetailRecords.h"
 #include "pos/engine/T_Retail.h"
+#include "hostspy.h"
 
 #include "devices/drivers/fiscal/testdevice/TTestPosDM.h"
 #include "framework/login/OperatorLogin.h"
@@ -113,10 +114,9 @@ TEST_F(TillDialogsTest, ThePriceCheckShowsTheTypedCodeAndTheItemFound)
     T_Retail &engine = window->Engine();
     ASSERT_EQ(engine.State(), S::Free);
     std::unique_ptr<TRetailVerifyPriceForm> check;
-    const auto windowRequests = engine.OnCommand;
-    const auto windowKeys = engine.OnSendKeys;
+    HostSpy spy(engine);
     QList<R> passedOn;
-    engine.OnCommand = [&](const QString &text, R code, const TSalesRec *line) -> qint32 {
+    spy.command = [&](const QString &text, R code, const TRetailRequestLine *line) -> qint32 {
         passedOn << code;
         if (code == R::StatePushed && engine.State() == S::VerifyPrice) {
             check = std::make_unique<TRetailVerifyPriceForm>(&engine, window.get());
@@ -127,9 +127,9 @@ TEST_F(TillDialogsTest, ThePriceCheckShowsTheTypedCodeAndTheItemFound)
             check.reset();
             return 1;
         }
-        return windowRequests(text, code, line);
+        return spy.Below().Command(text, code, line);
     };
-    engine.OnShowItemPrice = [&](const QString &, qint32, const TItemRec &item) {
+    spy.itemPrice = [&](const QString &, qint32, const TItemRec &item) {
         return check ? check->ShowItemPrice(item) : 0;
     };
     window->QueueCommand(u"[VERIFYPRICE]"_s);
@@ -156,7 +156,7 @@ TEST_F(TillDialogsTest, ThePriceCheckShowsTheTypedCodeAndTheItemFound)
     window->QueueCommand(u"[CANCEL]"_s);
     window->FeedQueue();
     EXPECT_FALSE(check);
-    EXPECT_EQ(engine.OnSendKeys.target_type(), windowKeys.target_type());
+    EXPECT_EQ(&spy.Below(), static_cast<TRetailHost *>(window.get())) << "no dialog stands before the window";
 }
 
 // The materials of a receipt: line 1 with one material, line 3 with two, line 5 with one.
@@ -380,18 +380,19 @@ protected:
 
     // The engine's operator prompt goes to the log-in dialog, its answers are
     // recorded; every other request goes on to the window.
-    static void askThroughTheDialog(T_Retail &engine, QWidget *window, QList<qint32> &answers)
+    void askThroughTheDialog(T_Retail &engine, QWidget *window, QList<qint32> &answers)
     {
-        engine.OnCommand = [&engine, window, &answers, windowRequests = engine.OnCommand](const QString &text,
-                                                                                         R code,
-                                                                                         const TSalesRec *line) -> qint32 {
+        loginSpy = std::make_unique<HostSpy>(engine);
+        HostSpy &spy = *loginSpy;
+        spy.command = [&engine, &spy, window, &answers](const QString &text, R code, const TRetailRequestLine *line) -> qint32 {
             if (code == R::UnlockPassword) {
                 answers << TRetailUserForm1::Ask(&engine, window, text);
                 return answers.last();
             }
-            return windowRequests(text, code, line);
+            return spy.Below().Command(text, code, line);
         };
     }
+    std::unique_ptr<HostSpy> loginSpy;
 
     static TRetailUserForm1 *openDialog()
     {
@@ -480,7 +481,7 @@ TEST_F(LoginDialogTest, TheOperatorLogsInThroughTheSalesKeyboardAndTabActsAsEnte
     // dialog and answers 0; the dialog itself answers 1.
     EXPECT_EQ(answers, (QList<qint32>{0, 1})) << boxes.join(u'|').toStdString();
     EXPECT_EQ(engine.State(), S::Free);
-    EXPECT_EQ(engine.Status.ClerkCode.text(), u"20"_s);
+    EXPECT_EQ(engine.Receipt.Status.ClerkCode.text(), u"20"_s);
     EXPECT_EQ(openDialog(), nullptr);
 }
 
@@ -510,7 +511,7 @@ TEST_F(LoginDialogTest, PickingTheNameAsksForThePasswordAndOkEntersIt)
         QApplication::processEvents();
     EXPECT_EQ(answers, QList<qint32>{1}) << boxes.join(u'|').toStdString();
     EXPECT_EQ(engine.State(), S::Free);
-    EXPECT_EQ(engine.Status.ClerkCode.text(), u"20"_s);
+    EXPECT_EQ(engine.Receipt.Status.ClerkCode.text(), u"20"_s);
 }
 
 TEST_F(LoginDialogTest, ClearBackspaceAndCancelRequests)
@@ -518,11 +519,11 @@ TEST_F(LoginDialogTest, ClearBackspaceAndCancelRequests)
     auto window = openWindow();
     ASSERT_TRUE(window->Activate());
     T_Retail &engine = window->Engine();
-    const auto windowRequests = engine.OnCommand;
+    HostSpy spy(engine);
     QList<R> passedOn;
-    engine.OnCommand = [&](const QString &text, R code, const TSalesRec *line) {
+    spy.command = [&](const QString &text, R code, const TRetailRequestLine *line) {
         passedOn << code;
-        return windowRequests(text, code, line);
+        return spy.Below().Command(text, code, line);
     };
     engine.InputMode = 11;
     whileOpen({[&](TRetailUserForm1 &dialog) {

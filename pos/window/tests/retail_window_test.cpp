@@ -94,7 +94,8 @@ TEST_F(PosWindowTest, TheListChooserTakesTheEngineRequestsAndGivesThemBack)
     ASSERT_TRUE(window->Activate());
     T_Retail &engine = window->Engine();
     QList<RetailRequest> windowRequests;
-    engine.OnCommand = [&windowRequests](const QString &, RetailRequest code, const TSalesRec *) {
+    HostSpy spy(engine);
+    spy.command = [&windowRequests](const QString &, RetailRequest code, const TRetailRequestLine *) {
         windowRequests << code;
         return qint32(0);
     };
@@ -332,8 +333,8 @@ TEST_F(StationSetupTest, BonusDaysIgnoreOtherCharactersAndALoyaltyPrefixAddsItsR
     Exec(QStringLiteral("INSERT INTO BARCODE (BR_ID, BR_CODE, BR_TYPE, BR_DATA) VALUES (1, '', 1, 1)"));
     Exec(QStringLiteral("INSERT INTO BARCODE (BR_ID, BR_CODE, BR_TYPE, BR_DATA) VALUES (2, '28', 1, 0.001)"));
     load();
-    ASSERT_EQ(engine.Bonuses.size(), 1u);
-    const TBonusRec &rule = engine.Bonuses[0];
+    ASSERT_EQ(engine.Loyalty.Bonuses.size(), 1u);
+    const TBonusRec &rule = engine.Loyalty.Bonuses[0];
     EXPECT_EQ(rule.Weekdays, (std::array<bool, 7>{true, false, true, false, false, false, true}));
     EXPECT_DOUBLE_EQ(rule.Value, 0.0) << "mode 1 clears the value";
     EXPECT_DOUBLE_EQ(rule.Data, 1.0) << "mode 1 of type 1 rewards one";
@@ -482,12 +483,12 @@ TEST_F(PosWindowTest, TheDeliveredQuantityKeyAndAScanSellTheTypedQuantity)
     for (const MessageRequest &box : boxes)
         ADD_FAILURE() << box.text.toStdString();
     const T_Retail &engine = form->Engine();
-    ASSERT_GE(engine.SaleLines.size(), 2u);
-    EXPECT_EQ(engine.SaleLines[0]->rec.Code.text(), QStringLiteral("1001"));
-    EXPECT_DOUBLE_EQ(engine.SaleLines[0]->rec.Quantity, 3.0);
-    EXPECT_DOUBLE_EQ(engine.SaleLines[0]->rec.Value, 7.5);
-    EXPECT_EQ(engine.SaleLines[1]->rec.Code.text(), QStringLiteral("1002"));
-    EXPECT_DOUBLE_EQ(engine.SaleLines[1]->rec.Quantity, 1.0);
+    ASSERT_GE(engine.Receipt.SaleLines.size(), 2u);
+    EXPECT_EQ(engine.Receipt.SaleLines[0]->rec.Code.text(), QStringLiteral("1001"));
+    EXPECT_DOUBLE_EQ(engine.Receipt.SaleLines[0]->rec.Quantity, 3.0);
+    EXPECT_DOUBLE_EQ(engine.Receipt.SaleLines[0]->rec.Value, 7.5);
+    EXPECT_EQ(engine.Receipt.SaleLines[1]->rec.Code.text(), QStringLiteral("1002"));
+    EXPECT_DOUBLE_EQ(engine.Receipt.SaleLines[1]->rec.Quantity, 1.0);
 }
 
 // However its VAT category is written (Latin or Greek letter, digit) and however
@@ -603,14 +604,14 @@ TEST_F(PosWindowTest, AReceiptVoidedWhileOpenGivesItsSeriesNumberToTheNext)
     ASSERT_TRUE(form->Activate());
     T_Retail &engine = form->Engine();
     type(*form, QStringLiteral("1001\n"));
-    ASSERT_EQ(engine.Status.Receipt.ReceiptNo.text(), QStringLiteral("000006"));
+    ASSERT_EQ(engine.Receipt.Status.Receipt.ReceiptNo.text(), QStringLiteral("000006"));
     ASSERT_EQ(Value(QStringLiteral("SELECT DS_NUMBER FROM DOCSERIES WHERE DS_ID = 50")).toInt(), 6);
     form->QueueCommand(QStringLiteral("[VOIDRECEIPT]"));
     form->FeedQueue();
     ASSERT_EQ(engine.State(), S::Free);
     EXPECT_EQ(Value(QStringLiteral("SELECT DS_NUMBER FROM DOCSERIES WHERE DS_ID = 50")).toInt(), 5);
     type(*form, QStringLiteral("1001\n"));
-    EXPECT_EQ(engine.Status.Receipt.ReceiptNo.text(), QStringLiteral("000006"));
+    EXPECT_EQ(engine.Receipt.Status.Receipt.ReceiptNo.text(), QStringLiteral("000006"));
     form->QueueCommand(QStringLiteral("[SUBTOTAL]2,50[CASH]"));
     form->FeedQueue();
     EXPECT_EQ(Value(QStringLiteral("SELECT LIST(RC_NO) FROM RECEIPT")).toString(), QStringLiteral("000006"));
@@ -627,25 +628,25 @@ TEST_F(PosWindowTest, ShiftRulesCashLimitAndRecallGoThroughTheWindow)
     ASSERT_TRUE(form->Activate());
     T_Retail &engine = form->Engine();
     ASSERT_EQ(engine.State(), S::Free);
-    EXPECT_EQ(engine.OnGetCashState(2), 3) << "no opening yet";
-    EXPECT_EQ(engine.OnGetCashState(1), 0);
+    EXPECT_EQ(engine.Host().GetCashState(2), 3) << "no opening yet";
+    EXPECT_EQ(engine.Host().GetCashState(1), 0);
     type(*form, QStringLiteral("1001\n"));
-    EXPECT_EQ(engine.OnFindReceiptByBarcode(QStringLiteral("R00000000000000001")), 3);
+    EXPECT_EQ(engine.Host().FindReceiptByBarcode(QStringLiteral("R00000000000000001")), 3);
     form->QueueCommand(QStringLiteral("[SUBTOTAL]2,50[CASH]"));
     form->FeedQueue();
     ASSERT_TRUE(boxes.isEmpty()) << boxes.first().text.toStdString();
     ASSERT_EQ(Count(QStringLiteral("RECEIPT")), 1);
-    EXPECT_DOUBLE_EQ(engine.OnGetCashTotal(0), 2.5);
+    EXPECT_DOUBLE_EQ(engine.Host().GetCashTotal(0), 2.5);
     // A deposit of 20.00 at 09:15 by this operator: the only drawer move of the day.
     Exec(QStringLiteral("INSERT INTO RECEIPT (RC_ID, RC_POS, CA_POS, RC_DATE, RC_TIME, RC_KIND, DS_ID, ACC_ID, RC_STATE, "
                         "RC_VATFLAG, RC_PRINTED, PA_ID, RC_OPERATOR, RC_VALUE, RC_NO) VALUES (900, 1, 1, CURRENT_DATE, "
                         "'09:15:00', 46, 50, 0, 0, 1, 'T', 0, :USER, 20, '000900')"),
-         {{QStringLiteral("USER"), QVariant(engine.Status.UserId)}});
+         {{QStringLiteral("USER"), QVariant(engine.Receipt.Status.UserId)}});
     Exec(QStringLiteral("INSERT INTO PAYMENT (PT_ID, RC_ID, PT_POS, PK_ID, PM_ID, PT_VALUE, PT_CURRVALUE, PT_DATE, "
                         "PT_TIME, ACC_ID) VALUES (900, 900, 1, 2, 1, 20, 20, CURRENT_DATE, CURRENT_TIME, 0)"));
     TStrList lines;
     T_RMessage message;
-    EXPECT_TRUE(engine.OnCashReport(message, lines, 4));
+    EXPECT_TRUE(engine.Host().CashReport(message, lines, 4));
     ASSERT_EQ(lines.Count(), 1) << "the sale is no drawer move";
     EXPECT_TRUE(lines.Get(0).startsWith(QStringLiteral("09:15 - "))) << lines.Get(0).toStdString();
     EXPECT_TRUE(lines.Get(0).endsWith(QStringLiteral(" 20,00"))) << lines.Get(0).toStdString();
@@ -683,8 +684,8 @@ TEST_F(PosWindowTest, SellerAndCourierByCodeReachTheReceipt)
     EXPECT_EQ(engine.Request(RetailRequest::Seller, QStringLiteral("7")), 1);
     ShortString<5> code;
     ShortString<39> name;
-    std::memcpy(static_cast<void *>(&code), engine.Status.Receipt.Seller, sizeof code);
-    std::memcpy(static_cast<void *>(&name), engine.Status.Receipt.Seller + sizeof code, sizeof name);
+    std::memcpy(static_cast<void *>(&code), engine.Receipt.Status.Receipt.Seller, sizeof code);
+    std::memcpy(static_cast<void *>(&name), engine.Receipt.Status.Receipt.Seller + sizeof code, sizeof name);
     EXPECT_EQ(code.text(), QStringLiteral("7"));
     EXPECT_EQ(name.text(), QStringLiteral("Γιάννης"));
     EXPECT_LT(engine.Request(RetailRequest::Seller, QStringLiteral("6")), 0);
@@ -707,7 +708,7 @@ TEST_F(PosWindowTest, TheCustomerSearchFillsTheRecordOrFallsBackToTheDefault)
         ClearRecord(record);
         record.Text.setText(text);
         QByteArray bytes(reinterpret_cast<const char *>(&record), sizeof record);
-        const qint32 result = engine.OnSelectRecord(bytes);
+        const qint32 result = engine.Host().SelectRecord(bytes);
         std::memcpy(static_cast<void *>(&record), bytes.constData(), sizeof record);
         return result;
     };
@@ -715,8 +716,8 @@ TEST_F(PosWindowTest, TheCustomerSearchFillsTheRecordOrFallsBackToTheDefault)
     ASSERT_EQ(search(QStringLiteral("6944*"), record), 1);
     EXPECT_EQ(record.Id, 901);
     EXPECT_EQ(record.Name.text(), QStringLiteral("O'Brien"));
-    EXPECT_EQ(engine.Status.Receipt.TransCustomerAfm.text(), QStringLiteral("099999999"));
-    EXPECT_DOUBLE_EQ(engine.Status.Receipt.CustomerDiscount, 5.0);
+    EXPECT_EQ(engine.Receipt.Status.Receipt.TransCustomerAfm.text(), QStringLiteral("099999999"));
+    EXPECT_DOUBLE_EQ(engine.Receipt.Status.Receipt.CustomerDiscount, 5.0);
     engine.CustomerId = 901;
     EXPECT_EQ(search(QStringLiteral("6944"), record), 2) << "without a wildcard only the whole number matches";
     EXPECT_EQ(engine.CustomerId, form->Station().DefaultCustomerId);
@@ -738,7 +739,7 @@ protected:
         store->SiteNumber = 1;
         store->StationName = QStringLiteral("TILL1");
         store->LockRetryMs = 10;
-        TReceiptRec &receipt = engine.Status.Receipt;
+        TReceiptRec &receipt = engine.Receipt.Status.Receipt;
         receipt.ReceiptDate = TRetailBaseRequests::ToDayNumber(QDateTime(QDate(2024, 3, 5), QTime(10, 30)));
         receipt.TransSeries = 50;
         receipt.Fiscal = 1;
@@ -754,7 +755,7 @@ protected:
         payment.CurrencyAmount = 10.0;
         payment.PmId = 1;
         payment.PayKind = 41;
-        engine.PaymentLines.push_back(payment);
+        engine.Receipt.PaymentLines.push_back(payment);
     }
 
     void addLine(SaleLineKind kind, double amount)
@@ -772,7 +773,7 @@ protected:
         line->rec.NetAmount = amount / 1.24;
         line->rec.VatCode = 'A';
         line->rec.VatRate = 24;
-        engine.SaleLines.push_back(std::move(line));
+        engine.Receipt.SaleLines.push_back(std::move(line));
     }
 
     void giveCard()
@@ -780,13 +781,13 @@ protected:
         TCardRec card;
         std::memset(static_cast<void *>(&card), 0, sizeof card);
         card.CardNo.setText(QStringLiteral("C100"));
-        std::memcpy(engine.Status.Customer, &card, sizeof card);
+        std::memcpy(engine.Receipt.Status.Customer, &card, sizeof card);
         TPresentRec present;
         present.Id = 7;
         present.Mode = 1;
         present.Given = true;
         present.Description = QStringLiteral("Δώρο");
-        engine.Presents.push_back(present);
+        engine.Loyalty.Presents.push_back(present);
     }
 
     TReceiptSaveResult save()
@@ -810,7 +811,7 @@ protected:
     QString shownNumber()
     {
         store->ReadSeriesNumber(1, 0);
-        return engine.Status.Receipt.ReceiptNo.text();
+        return engine.Receipt.Status.Receipt.ReceiptNo.text();
     }
 
     T_Retail engine;
@@ -822,7 +823,7 @@ TEST_F(ReceiptStoreTest, TheReceiptItsLinesAndPaymentsAreStoredTogether)
 {
     addLine(SaleLineKind::TotalDiscount, -1.0);
     addLine(SaleLineKind::Sale, 3.0);
-    engine.SaleLines.back()->rec.Committed = 0;
+    engine.Receipt.SaleLines.back()->rec.Committed = 0;
     giveCard();
     EXPECT_EQ(save().Answer(), 1);
     EXPECT_EQ(Count(QStringLiteral("RECEIPT")), 1);
@@ -835,9 +836,9 @@ TEST_F(ReceiptStoreTest, TheReceiptItsLinesAndPaymentsAreStoredTogether)
     EXPECT_DOUBLE_EQ(Value(QStringLiteral("SELECT RC_TOTFV1 FROM RECEIPT")).toDouble(), 1.94);
     // Request 30 at start: the journal of a receipt that reached its end names
     // the stored row; one still open never does.
-    engine.Status.EndKind = ReceiptEndKind::Finished;
+    engine.Receipt.Status.EndKind = ReceiptEndKind::Finished;
     EXPECT_EQ(store->ReceiptExists(), 1);
-    engine.Status.EndKind = ReceiptEndKind::Open;
+    engine.Receipt.Status.EndKind = ReceiptEndKind::Open;
     EXPECT_EQ(store->ReceiptExists(), 0);
     EXPECT_DOUBLE_EQ(store->LastReceiptTotal, 10.0);
 }
@@ -900,8 +901,8 @@ TEST_F(ReceiptStoreTest, TheStoredRowsKeepEveryColumn)
              engine.TransCustomer = QStringLiteral("Πελάτης λιανικής με μακρύ όνομα");
              engine.Vehicle = QStringLiteral("ΙΚΑ1234");
              engine.ReferenceDocument = QStringLiteral("ΔΑ 17");
-             engine.SaleLines.front()->addOns = QByteArrayLiteral("1;2");
-             TPayLineRec &payment = engine.PaymentLines.front();
+             engine.Receipt.SaleLines.front()->addOns = QByteArrayLiteral("1;2");
+             TPayLineRec &payment = engine.Receipt.PaymentLines.front();
              payment.PayKind = 42;
              payment.CardNo.setText(QStringLiteral("4111111111111111"));
              payment.CardName.setText(QStringLiteral("VISA"));
@@ -927,7 +928,7 @@ TEST_F(ReceiptStoreTest, TheStoredRowsKeepEveryColumn)
            "REC_VERSION=1"}},
         {"no device, numbered by its series",
          [this] {
-             engine.Status.FiscalMode = ReceiptFiscalMode::NoDevice;
+             engine.Receipt.Status.FiscalMode = ReceiptFiscalMode::NoDevice;
              addLine(SaleLineKind::Discount, -1.0);
          },
          {"RECEIPT: RC_ID=2; RC_POS=1; RC_DATE=2024-03-05; RC_TIME=10:30:00.000; RC_KIND=0; DS_ID=50; "
@@ -954,8 +955,8 @@ TEST_F(ReceiptStoreTest, TheStoredRowsKeepEveryColumn)
     };
     for (const auto &test : cases) {
         SCOPED_TRACE(test.name);
-        engine.SaleLines.clear();
-        engine.PaymentLines.resize(1);
+        engine.Receipt.SaleLines.clear();
+        engine.Receipt.PaymentLines.resize(1);
         addLine(SaleLineKind::Sale, 10.0);
         test.prepare();
         ASSERT_EQ(save().Answer(), 1);
@@ -978,13 +979,13 @@ TEST_F(ReceiptStoreTest, ALineStoresTheDiscountItGaveNotARoundingResidue)
     for (const auto &c : cases) {
         SCOPED_TRACE(
             testing::Message() << c.given << (c.ownLine ? " on a discount line" : " inside the sale line"));
-        engine.SaleLines.clear();
+        engine.Receipt.SaleLines.clear();
         addLine(SaleLineKind::Sale, 10.0);
         if (c.ownLine)
             addLine(SaleLineKind::Discount, c.given);
         else
-            engine.SaleLines.front()->rec.DiscountAmount = -c.given;
-        for (qint32 n = 1; n <= qint32(engine.SaleLines.size()); ++n)
+            engine.Receipt.SaleLines.front()->rec.DiscountAmount = -c.given;
+        for (qint32 n = 1; n <= qint32(engine.Receipt.SaleLines.size()); ++n)
             engine.RecalcSaleLine(n);
         ASSERT_EQ(save().Answer(), 1);
         DataMod->IBTransaction.commitRetaining();
@@ -1003,22 +1004,22 @@ TEST_F(ReceiptStoreTest, ALineStoresTheDiscountItGaveNotARoundingResidue)
 TEST_F(ReceiptStoreTest, OnlyAPackingTypeWithoutDeviceFoldsTheLinesBeforeTheSave)
 {
     addLine(SaleLineKind::Void, -10.0);
-    engine.SaleLines.back()->rec.Quantity = -1;
+    engine.Receipt.SaleLines.back()->rec.Quantity = -1;
     addLine(SaleLineKind::Sale, 10.0);
-    engine.Status.Receipt.Packing = 1;
-    engine.Status.FiscalMode = ReceiptFiscalMode::Immediate;
+    engine.Receipt.Status.Receipt.Packing = 1;
+    engine.Receipt.Status.FiscalMode = ReceiptFiscalMode::Immediate;
     ASSERT_EQ(store->BeginReceiptSave(), 1);
-    EXPECT_EQ(engine.SaleLines.size(), 3u) << "a fiscal device gets every line";
+    EXPECT_EQ(engine.Receipt.SaleLines.size(), 3u) << "a fiscal device gets every line";
 
-    engine.Status.FiscalMode = ReceiptFiscalMode::NoDevice;
-    engine.Status.Receipt.Packing = 0;
+    engine.Receipt.Status.FiscalMode = ReceiptFiscalMode::NoDevice;
+    engine.Receipt.Status.Receipt.Packing = 0;
     ASSERT_EQ(store->BeginReceiptSave(), 1);
-    EXPECT_EQ(engine.SaleLines.size(), 3u);
+    EXPECT_EQ(engine.Receipt.SaleLines.size(), 3u);
 
-    engine.Status.Receipt.Packing = 1;
+    engine.Receipt.Status.Receipt.Packing = 1;
     ASSERT_EQ(store->BeginReceiptSave(), 1);
-    ASSERT_EQ(engine.SaleLines.size(), 1u) << "the voided sale went with its void";
-    EXPECT_DOUBLE_EQ(engine.SaleLines[0]->rec.Amount, 10.0);
+    ASSERT_EQ(engine.Receipt.SaleLines.size(), 1u) << "the voided sale went with its void";
+    EXPECT_DOUBLE_EQ(engine.Receipt.SaleLines[0]->rec.Amount, 10.0);
 }
 
 TEST_F(ReceiptStoreTest, TheSeriesCopiesPrintByTheirModeFormAndCount)
@@ -1083,10 +1084,10 @@ TEST_F(ReceiptStoreTest, TheSeriesCopiesPrintByTheirModeFormAndCount)
 
 TEST_F(ReceiptStoreTest, AVoidedReceiptOrOneWithoutItsRowStoresNothing)
 {
-    engine.Status.EndKind = ReceiptEndKind::Voided;
+    engine.Receipt.Status.EndKind = ReceiptEndKind::Voided;
     EXPECT_EQ(save().Answer(), 1);
     EXPECT_EQ(Count(QStringLiteral("RECEIPT")), 0);
-    engine.Status.EndKind = ReceiptEndKind::Open;
+    engine.Receipt.Status.EndKind = ReceiptEndKind::Open;
     const TReceiptSaveResult unopened = store->SaveReceipt();
     EXPECT_EQ(unopened.Answer(), -1) << "no row was opened by request 57";
     EXPECT_EQ(unopened.Error, QStringLiteral("Η απόδειξη δεν έχει κλειδί εγγραφής: δεν αποθηκεύτηκε"));
@@ -1095,8 +1096,8 @@ TEST_F(ReceiptStoreTest, AVoidedReceiptOrOneWithoutItsRowStoresNothing)
 
 TEST_F(ReceiptStoreTest, WithoutFiscalDeviceASeriesThatIsGoneIsNamedAndNothingIsStored)
 {
-    engine.Status.FiscalMode = ReceiptFiscalMode::NoDevice;
-    engine.Status.Receipt.TransSeries = 999;
+    engine.Receipt.Status.FiscalMode = ReceiptFiscalMode::NoDevice;
+    engine.Receipt.Status.Receipt.TransSeries = 999;
     const TReceiptSaveResult result = save();
     EXPECT_EQ(result.Answer(), -1);
     EXPECT_EQ(result.Error, QStringLiteral("Η σειρά 999 δεν βρέθηκε"));
@@ -1109,7 +1110,7 @@ TEST_F(ReceiptStoreTest, AnErrorAtThePaymentLeavesNoRowAtAll)
     Exec(QStringLiteral("CREATE TRIGGER PAYMENT_REFUSED FOR PAYMENT ACTIVE BEFORE INSERT POSITION 9 AS "
                         "BEGIN EXCEPTION E_NO_PAYMENT; END"));
     giveCard();
-    engine.Status.FiscalMode = ReceiptFiscalMode::NoDevice;
+    engine.Receipt.Status.FiscalMode = ReceiptFiscalMode::NoDevice;
     const TReceiptSaveResult failed = save();
     EXPECT_EQ(failed.Answer(), -1);
     EXPECT_TRUE(failed.Error.contains(QStringLiteral("no payment"))) << failed.Error.toStdString();
@@ -1121,7 +1122,7 @@ TEST_F(ReceiptStoreTest, AnErrorAtThePaymentLeavesNoRowAtAll)
 
 TEST_F(ReceiptStoreTest, WithoutFiscalDeviceAFailedPrintRemovesTheDocumentAndGivesTheNumberBack)
 {
-    engine.Status.FiscalMode = ReceiptFiscalMode::NoDevice;
+    engine.Receipt.Status.FiscalMode = ReceiptFiscalMode::NoDevice;
     giveCard();
     store->PrintDocument = [] { return false; };
     EXPECT_EQ(save().Answer(), 0);
@@ -1163,13 +1164,13 @@ TEST_P(ReceiptStoreCardVisit, AFailedPrintTakesBackWhatTheStoredDocumentAddedToT
          {{QStringLiteral("ACDF"), c.countsForCard}});
     Exec(QStringLiteral("INSERT INTO CARDTOTAL (CD_CODE, CD_POS, CTL_DEBIT1, CTL_DEBIT2, CTL_CREDIT1, CTL_CREDIT2, "
                         "CTL_COUNTER) VALUES ('C100', 1, 40, 0, 0, 0, 3)"));
-    engine.Status.FiscalMode = ReceiptFiscalMode::NoDevice;
-    engine.Status.Receipt.Fiscal = c.fiscal;
+    engine.Receipt.Status.FiscalMode = ReceiptFiscalMode::NoDevice;
+    engine.Receipt.Status.Receipt.Fiscal = c.fiscal;
     giveCard();
     TCardRec card;
-    std::memcpy(static_cast<void *>(&card), engine.Status.Customer, sizeof card);
+    std::memcpy(static_cast<void *>(&card), engine.Receipt.Status.Customer, sizeof card);
     card.Earned[0] = 12;
-    std::memcpy(engine.Status.Customer, &card, sizeof card);
+    std::memcpy(engine.Receipt.Status.Customer, &card, sizeof card);
 
     const auto visits = [] {
         return Value(QStringLiteral("SELECT CTL_COUNTER FROM CARDTOTAL WHERE CD_CODE = 'C100' AND CD_POS = 1")).toInt();
@@ -1199,7 +1200,7 @@ INSTANTIATE_TEST_SUITE_P(States, ReceiptStoreCardVisit,
 
 TEST_F(ReceiptStoreTest, AGiveBackNeverReturnsANumberAnotherStationTook)
 {
-    engine.Status.FiscalMode = ReceiptFiscalMode::NoDevice;
+    engine.Receipt.Status.FiscalMode = ReceiptFiscalMode::NoDevice;
     store->PrintDocument = [] {
         // Another station takes the next number while this one prints.
         anotherStationTakesANumber();
@@ -1237,7 +1238,7 @@ class ReceiptStoreHeldNumber : public ReceiptStoreTest, public ::testing::WithPa
 TEST_P(ReceiptStoreHeldNumber, TheNumberShownIsTheNumberStored)
 {
     const HeldNumberCase &c = GetParam();
-    engine.Status.FiscalMode = ReceiptFiscalMode::NoDevice;
+    engine.Receipt.Status.FiscalMode = ReceiptFiscalMode::NoDevice;
     ASSERT_EQ(shownNumber(), QStringLiteral("000006"));
     EXPECT_EQ(seriesNumber(), 6) << "taken from the series as it is shown";
     EXPECT_EQ(store->HeldNumber(50), 6);
@@ -1277,7 +1278,7 @@ INSTANTIATE_TEST_SUITE_P(Between, ReceiptStoreHeldNumber,
 // receipt does not show the number a stored receipt already took.
 TEST_F(ReceiptStoreTest, ASnapshotTransactionNeverShowsAHoldThatWentWithAStoredReceipt)
 {
-    engine.Status.FiscalMode = ReceiptFiscalMode::NoDevice;
+    engine.Receipt.Status.FiscalMode = ReceiptFiscalMode::NoDevice;
     ASSERT_EQ(shownNumber(), QStringLiteral("000006"));
     fb::Transaction snapshot(&DataMod->IBase);
     snapshot.setParams({ QStringLiteral("concurrency"), QStringLiteral("nowait") });
@@ -1294,7 +1295,7 @@ TEST_F(ReceiptStoreTest, ASnapshotTransactionNeverShowsAHoldThatWentWithAStoredR
     next.StationName = QStringLiteral("TILL1");
     next.LockRetryMs = 10;
     next.ReadSeriesNumber(1, 0);
-    EXPECT_EQ(engine.Status.Receipt.ReceiptNo.text(), QStringLiteral("000007"))
+    EXPECT_EQ(engine.Receipt.Status.Receipt.ReceiptNo.text(), QStringLiteral("000007"))
         << "6 is the stored receipt's";
     EXPECT_EQ(seriesNumber(), 7);
     EXPECT_EQ(store->HeldNumber(50), 7);
@@ -1319,17 +1320,17 @@ class ReceiptStoreCancelledHold : public ReceiptStoreTest, public ::testing::Wit
 TEST_P(ReceiptStoreCancelledHold, TheNextReceiptTakesTheNumberOfTheCancelledOne)
 {
     const CancelledHoldCase &c = GetParam();
-    engine.Status.FiscalMode = ReceiptFiscalMode::NoDevice;
+    engine.Receipt.Status.FiscalMode = ReceiptFiscalMode::NoDevice;
     ASSERT_EQ(shownNumber(), QStringLiteral("000006"));
     ASSERT_EQ(seriesNumber(), 6);
     if (c.anotherStationTakesANumber)
         anotherStationTakesANumber();
-    engine.Status.EndKind = ReceiptEndKind::Voided;
+    engine.Receipt.Status.EndKind = ReceiptEndKind::Voided;
     ASSERT_EQ(save().Answer(), 1);
     EXPECT_EQ(Count(QStringLiteral("RECEIPT")), 0);
     EXPECT_EQ(seriesNumber(), c.seriesAfterCancel);
 
-    engine.Status.EndKind = ReceiptEndKind::Open;
+    engine.Receipt.Status.EndKind = ReceiptEndKind::Open;
     EXPECT_EQ(shownNumber(), QStringLiteral("000006"));
     ASSERT_EQ(save().Answer(), 1);
     EXPECT_EQ(Value(QStringLiteral("SELECT RC_NO FROM RECEIPT")).toString(), QStringLiteral("000006"));
@@ -1347,21 +1348,21 @@ INSTANTIATE_TEST_SUITE_P(Cancel, ReceiptStoreCancelledHold,
 TEST_F(ReceiptStoreTest, WithoutDeviceEachStationKeepsTheNumberItShowed)
 {
     T_Retail second;
-    second.Status = engine.Status;
-    second.Status.FiscalMode = ReceiptFiscalMode::NoDevice;
-    second.SaleLines.push_back(std::make_unique<TSaleLine>(*engine.SaleLines.front()));
-    second.PaymentLines = engine.PaymentLines;
+    second.Receipt.Status = engine.Receipt.Status;
+    second.Receipt.Status.FiscalMode = ReceiptFiscalMode::NoDevice;
+    second.Receipt.SaleLines.push_back(std::make_unique<TSaleLine>(*engine.Receipt.SaleLines.front()));
+    second.Receipt.PaymentLines = engine.Receipt.PaymentLines;
     fb::Transaction secondWindow(&DataMod->IBase);
     secondWindow.setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("wait")});
     TRetailReceiptStore secondStore(secondWindow, second);
     secondStore.SiteNumber = 1;
     secondStore.StationName = QStringLiteral("TILL2");
     secondStore.LockRetryMs = 10;
-    engine.Status.FiscalMode = ReceiptFiscalMode::NoDevice;
+    engine.Receipt.Status.FiscalMode = ReceiptFiscalMode::NoDevice;
 
     ASSERT_EQ(shownNumber(), QStringLiteral("000006"));
     secondStore.ReadSeriesNumber(1, 0);
-    ASSERT_EQ(second.Status.Receipt.ReceiptNo.text(), QStringLiteral("000007"));
+    ASSERT_EQ(second.Receipt.Status.Receipt.ReceiptNo.text(), QStringLiteral("000007"));
     ASSERT_EQ(secondStore.BeginReceiptSave(), 1);
     ASSERT_EQ(secondStore.SaveReceipt().Answer(), 1);
     secondWindow.commit();
@@ -1376,8 +1377,8 @@ TEST_F(ReceiptStoreTest, WithoutDeviceEachStationKeepsTheNumberItShowed)
 // series and shows none; the receipts' numbering goes on as if it were not there.
 TEST_F(ReceiptStoreTest, WithoutDeviceAnOrderTakesNoNumber)
 {
-    engine.Status.FiscalMode = ReceiptFiscalMode::NoDevice;
-    engine.Status.Receipt.Fiscal = 0;
+    engine.Receipt.Status.FiscalMode = ReceiptFiscalMode::NoDevice;
+    engine.Receipt.Status.Receipt.Fiscal = 0;
     EXPECT_EQ(shownNumber(), QString());
     ASSERT_EQ(save().Answer(), 1);
     EXPECT_EQ(seriesNumber(), 5);
@@ -1392,7 +1393,7 @@ TEST_F(ReceiptStoreTest, WithoutDeviceASeriesNumberedByItsSecondSeriesHoldsThatN
     Exec(QStringLiteral("INSERT INTO DOCSERIES (DS_ID, DS_CODE, DS_DESC, DK_ID, DS_AUTO, DS_NUMBER, REC_VERSION) "
                         "VALUES (52, 'ΚΟΙ', 'Κοινή αρίθμηση', 0, 'T', 20, 1)"));
     Exec(QStringLiteral("UPDATE DOCSERIES SET DS_FLAG = 1, DS2_ID = 52 WHERE DS_ID = 50"));
-    engine.Status.FiscalMode = ReceiptFiscalMode::NoDevice;
+    engine.Receipt.Status.FiscalMode = ReceiptFiscalMode::NoDevice;
     EXPECT_EQ(shownNumber(), QStringLiteral("000021"));
     EXPECT_EQ(store->HeldNumber(50), 21);
     ASSERT_EQ(save().Answer(), 1);
@@ -1410,11 +1411,11 @@ TEST_F(ReceiptStoreTest, WithoutDeviceAReceiptNeverAskedPrintsUnderItsOwnSeriesA
         "INSERT INTO DOCSERIES (DS_ID, DS_CODE, DS_DESC, DK_ID, DS_AUTO, DS_NUMBER, REC_VERSION) "
         "VALUES (52, 'ΚΟΙ', 'Κοινή αρίθμηση', 0, 'T', 20, 1)"));
     Exec(QStringLiteral("UPDATE DOCSERIES SET DS_FLAG = 1, DS2_ID = 52 WHERE DS_ID = 50"));
-    engine.Status.FiscalMode = ReceiptFiscalMode::NoDevice;
+    engine.Receipt.Status.FiscalMode = ReceiptFiscalMode::NoDevice;
     QString title;
     qint32 printedSeries = -1;
     store->PrintDocument = [&] {
-        title = store->SeriesCode + engine.Status.Receipt.ReceiptNo.text();
+        title = store->SeriesCode + engine.Receipt.Status.Receipt.ReceiptNo.text();
         printedSeries = store->CurrentSeriesId;
         return true;
     };

@@ -339,12 +339,12 @@ TEST_F(DeliveredFormTest, AReceiptTheTillStoredPrintsWhatTheTillTotalled)
         line->rec.Price = price;
         line->rec.VatCode = vat;
         line->rec.VatRate = rate;
-        till.SaleLines.push_back(std::move(line));
+        till.Receipt.SaleLines.push_back(std::move(line));
     };
     sell(70, 7, 3, 12.40, SaleLineKind::Sale, 'A', 24);
     sell(70, 7, 1, -3.72, SaleLineKind::Discount, 'A', 24);
     sell(80, 8, 1, 5.65, SaleLineKind::Sale, 'B', 13);
-    TReceiptRec &receipt = till.Status.Receipt;
+    TReceiptRec &receipt = till.Receipt.Status.Receipt;
     receipt.TransSeries = 201;
     receipt.Fiscal = 1;
     receipt.ReceiptNo.setText(QStringLiteral("000077"));
@@ -355,7 +355,7 @@ TEST_F(DeliveredFormTest, AReceiptTheTillStoredPrintsWhatTheTillTotalled)
     payment.Value = payment.Amount = payment.CurrencyAmount = receipt.Total;
     payment.PmId = 1;
     payment.PayKind = 41;
-    till.PaymentLines.push_back(payment);
+    till.Receipt.PaymentLines.push_back(payment);
 
     fb::Transaction own(&DataMod->IBase);
     TRetailReceiptStore store(own, till);

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTime>
+#include <QtGlobal>
+
+#include <array>
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+// The condition of a card customer's bonus rule (BN_MODE).
+enum class BonusMode : qint32 {
+    None = 0,
+    ItemPoints = 1,   // the points of the receipt's items
+    ReceiptTotal = 2, // a receipt total of at least the rule's value
+    EveryAmount = 3,  // once for every rule's value of the total
+    Birthday = 4,     // a birthday in the customer's family today
+    ListedItems = 5,  // the items the rule lists
+    LastUse = 6,      // the card's previous bonus within the rule's period
+    Visits = 7,       // the card's visits compared with the rule's value
+};
+
+// The reward of a card customer's bonus rule (BN_TYPE).
+enum class BonusReward : qint32 {
+    Amount = 0,
+    Points1 = 1, // points of collection 1
+    Points2 = 2, // points of collection 2
+    Coupon = 8,  // a coupon notice
+    Percent = 9,
+};
+
+inline bool IsPointsReward(BonusReward reward)
+{
+    return reward == BonusReward::Points1 || reward == BonusReward::Points2;
+}
+
+// The collection (0 or 1) a points reward goes to.
+inline std::size_t PointsCollection(BonusReward reward)
+{
+    return reward == BonusReward::Points2 ? 1 : 0;
+}
+
+// A bonus rule of a card customer valid today, with its per-receipt marks.
+struct TBonusRec
+{
+    qint32 Id = 0;
+    BonusReward Type = BonusReward::Amount;
+    BonusMode Mode = BonusMode::None;
+    double Value = 0.0;   // condition value
+    double Data = 0.0;    // reward value
+    QString Description;
+    QString Comment;      // the coupon text
+    bool Used = false;
+    bool Due = false;
+    QTime Time1;
+    QTime Time2;
+    bool Exception = false;
+    std::array<bool, 7> Weekdays{true, true, true, true, true, true, true}; // Sunday first
+    QList<qint32> Features;
+    QStringList Barcodes;
+    QList<std::pair<qint32, double>> CategoryValues; // card category, value
+    qint32 Operator = 0;
+    // What an exception rule leaves out: items of this VAT, item type or these
+    // four categories; -1 where it names none.
+    qint32 ExcludedVatId = -1;
+    qint32 ExcludedItemTypeId = -1;
+    std::array<qint32, 4> ExcludedCategories{-1, -1, -1, -1};
+};
+
+// A present of the points collections valid today, with its per-receipt marks.
+struct TPresentRec
+{
+    qint32 Id = 0;
+    qint32 Collection = 1; // 1 or 2
+    qint32 Mode = 0;       // 1 gift coupon, 2 amount discount, 3 percent discount
+    double Value = 0.0;
+    double Threshold = 0.0;
+    QString Description;
+    QString Coupon;
+    bool Done = false;
+    bool Given = false;
+};
+
+// A mix-and-match gift rule valid today.
+struct TGiftRuleRec
+{
+    qint32 Id = 0;
+    qint32 Type = 0;    // 1 amount, 2 percent, 3 free items, 4 items at 0.01, 8 gift price
+    qint32 GroupId = 0; // the group of the free items
+    double Value1 = 0.0;
+    double Value2 = 0.0;
+    QTime Time1;
+    QTime Time2;
+};
+
+// The promotions valid today, as the station set-up loads them, with their
+// per-receipt marks: the card customers' bonus rules, the presents of the points
+// collections and the mix-and-match gift rules.
+class TRetailLoyalty
+{
+public:
+    std::vector<TBonusRec> Bonuses;
+    std::vector<TPresentRec> Presents;
+    std::vector<TGiftRuleRec> GiftRules;
+};
