@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -27,6 +28,19 @@
 #include <algorithm>
 
 namespace {
+
+// The window that gives the form its size: the MDI sub-window, the dialog frame a
+// window run modally sits alone in (the frame's layout would undo a size given to
+// the form itself), or the form.
+QWidget *SizingWindow(QWidget *form, QWidget *placement)
+{
+    if (placement != form)
+        return placement;
+    auto *frame = qobject_cast<QDialog *>(form->parentWidget());
+    if (!frame || !frame->layout() || frame->layout()->count() != 1 || frame->layout()->itemAt(0)->widget() != form)
+        return form;
+    return frame;
+}
 
 constexpr int DesignPixelsPerInch = 96;
 
@@ -264,17 +278,26 @@ void T_BForm::placeAtFirstShow()
 
 QRect T_BForm::WorkArea()
 {
-    QWidget *window = PlacementWindow();
-    if (QWidget *area = window->parentWidget())
+    QWidget *window = SizingWindow(this, PlacementWindow());
+    const bool frame = window != this && window->isWindow();
+    if (QWidget *area = frame ? nullptr : window->parentWidget())
         return area->rect();
-    if (const QScreen *screen = window->screen())
-        return screen->availableGeometry();
+    if (const QScreen *screen = window->screen()) {
+        if (!frame)
+            return screen->availableGeometry();
+        // The frame's geometry is its inside: its title bar and borders take their part of the screen.
+        const QRect inside = window->geometry();
+        const QRect outside = window->frameGeometry();
+        return screen->availableGeometry().marginsRemoved(
+            QMargins(inside.left() - outside.left(), inside.top() - outside.top(), outside.right() - inside.right(),
+                     outside.bottom() - inside.bottom()));
+    }
     return QRect(0, 0, QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
 }
 
 void T_BForm::FitToWorkArea(bool grow)
 {
-    QWidget *window = PlacementWindow();
+    QWidget *window = SizingWindow(this, PlacementWindow());
     const QRect area = WorkArea();
     auto *scroll = static_cast<TPageScrollArea *>(PageScroll);
     // What the sub-window's frame, the tool row and the button row take around the page.
@@ -351,7 +374,7 @@ QWidget *T_BForm::PlacementWindow()
 
 void T_BForm::SetClientSize(const QSize &size)
 {
-    QWidget *window = PlacementWindow();
+    QWidget *window = SizingWindow(this, PlacementWindow());
     if (window == this)
         resize(size);
     else

@@ -22,6 +22,7 @@
 #include "fakedatacontrols.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -29,6 +30,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
@@ -317,6 +319,54 @@ TEST(GlobalFont, IsKeptPerUser)
     EXPECT_EQ(global.Font.family(), u"DejaVu Serif");
     EXPECT_EQ(global.Font.pointSize(), 11);
     EXPECT_EQ(global.FontColor, QColor(0x80, 0, 0));
+}
+
+// A window that gives itself its client size as it is shown, as the set-up windows do.
+class SizedAtShowForm final : public T_BForm
+{
+public:
+    explicit SizedAtShowForm(QSize client) : m_client(client)
+    {
+        setObjectName(QStringLiteral("SizedAtShowForm"));
+        auto *layout = new QVBoxLayout(PanMain);
+        layout->addWidget(new QLineEdit(PanMain));
+    }
+
+protected:
+    void FormShow() override
+    {
+        T_BForm::FormShow();
+        SetClientSize(m_client);
+    }
+
+private:
+    QSize m_client;
+};
+
+// A window run modally sits alone in a dialog frame of the main window, which is sized
+// before the window is shown; the frame follows the size the window then gives itself,
+// within the screen.
+TEST_F(WindowBasesTest, AWindowAloneInADialogFrameOpensAtTheSizeItGivesItself)
+{
+    for (const QSize client : {QSize(700, 420), QSize(2000, 500)}) {
+        auto *form = new SizedAtShowForm(client);
+        QDialog frame;
+        auto *layout = new QVBoxLayout(&frame);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(form);
+        frame.resize(form->size());
+        frame.show();
+        QCoreApplication::processEvents();
+        const QRect screen = frame.screen()->availableGeometry();
+        EXPECT_EQ(frame.size(), form->size());
+        EXPECT_TRUE(screen.contains(frame.frameGeometry())) << client.width();
+        if (client.width() <= screen.width()) {
+            EXPECT_EQ(form->size(), client);
+        } else {
+            EXPECT_EQ(frame.frameGeometry().width(), screen.width()) << "a window wider than the screen fills its width";
+            EXPECT_EQ(form->height(), client.height());
+        }
+    }
 }
 
 // An MDI window with an edit, kept in the user's settings.
