@@ -48,13 +48,15 @@ public:
 
     // The line being entered. "Line n" is 1-based; 0 names the last line.
     // Commits the line being entered after its checks and the window's consent
-    // (force skips the consent); false when it stays open or is refused.
+    // (force skips the consent); false when it is not committed now: refused,
+    // held by the window, or its components going first.
     bool CommitLine(bool force);
     bool CommitSaleLine();
     bool DropOpenSaleLine();
     bool UpdateSaleLine(qint32 n, const TSalesRec &backup);
     bool SetCurrentSaleLine(qint32 n);
-    // Lines replayed as typed: a discount, a gift discount, on the line being entered.
+    // A discount or gift discount of value on the item of code, replayed as typed
+    // keys into the line being entered.
     void QueueDiscount(const QString &code, double value);
     void QueueGiftDiscount(const QString &code, double value);
     // The sign of what is left of the line once x more of it is taken.
