@@ -29,34 +29,34 @@ SaleLineKind CompletedKind(SaleLineKind pendingKind)
 
 } // namespace
 
-bool T_Retail::DiscountFits(const TSalesRec &line, bool percent, double value) const
+bool TRetailLineEntry::DiscountFits(const TSalesRec &line, bool percent, double value) const
 {
-    const double d = percent ? -RoundToDigits(CurrencyDecimals, value * line.Value / 100.0) : value;
+    const double d = percent ? -RoundToDigits(m_engine.CurrencyDecimals, value * line.Value / 100.0) : value;
     return SignWithTolerance((line.Quantity - line.VoidedQuantity) * line.Price - line.DiscountAmount
                - line.DiscountedValue - std::fabs(d))
         >= 0;
 }
 
-qint32 T_Retail::FindDiscountTarget(const QString &code, bool percent, double value) const
+qint32 TRetailLineEntry::FindDiscountTarget(const QString &code, bool percent, double value) const
 {
-    const qint32 count = qint32(Receipt.SaleLines.size());
+    const qint32 count = qint32(m_engine.Receipt.SaleLines.size());
     const auto hasQuantity = [](const TSalesRec &r) { return SignWithTolerance(r.Quantity - r.VoidedQuantity) > 0; };
     if (!code.isEmpty()) {
         for (qint32 i = count - 1; i >= 1; --i) {
-            const TSalesRec &r = Receipt.SaleLines[std::size_t(i - 1)]->rec;
+            const TSalesRec &r = m_engine.Receipt.SaleLines[std::size_t(i - 1)]->rec;
             if (!r.Committed || r.Kind != SaleLineKind::Sale || r.Code.text() != code || !hasQuantity(r)
                 || !DiscountFits(r, percent, value))
                 continue;
-            const bool reachBack = (DeviceOptions & 4) && (DeviceOptions & 8);
+            const bool reachBack = (m_engine.DeviceOptions & 4) && (m_engine.DeviceOptions & 8);
             return i == count - 1 || reachBack ? i : -1;
         }
         return -1;
     }
-    const bool passOthers = (DeviceOptions & (4 | 8)) != 0;
+    const bool passOthers = (m_engine.DeviceOptions & (4 | 8)) != 0;
     qint32 named = 0;
     bool passedDiscounts = false;
     for (qint32 i = count; i >= 1; --i) {
-        const TSalesRec &r = Receipt.SaleLines[std::size_t(i - 1)]->rec;
+        const TSalesRec &r = m_engine.Receipt.SaleLines[std::size_t(i - 1)]->rec;
         if (!r.Committed)
             continue;
         if (r.Kind == SaleLineKind::Sale) {
@@ -77,42 +77,42 @@ qint32 T_Retail::FindDiscountTarget(const QString &code, bool percent, double va
     return -1;
 }
 
-void T_Retail::ApplyDiscount(qint32 mode)
+void TRetailLineEntry::ApplyDiscount(qint32 mode)
 {
-    const bool totalScope = mode >= 21 || (mode <= 3 && Receipt.Status.State == S::Subtotal);
+    const bool totalScope = mode >= 21 || (mode <= 3 && m_engine.Receipt.Status.State == S::Subtotal);
     if (mode <= 3)
-        DiscountInProgress = true;
+        m_engine.DiscountInProgress = true;
     bool backToSubtotal = false;
-    if (Receipt.Status.State != S::Sales) {
-        if (Receipt.Status.State == S::Subtotal && DiscountInProgress && BackToSubtotal)
+    if (m_engine.Receipt.Status.State != S::Sales) {
+        if (m_engine.Receipt.Status.State == S::Subtotal && m_engine.DiscountInProgress && BackToSubtotal)
             backToSubtotal = true;
-        SetState(S::Sales);
-        if (HostAnswers(RetailHostCall::SendKeys))
-            Host().SendKeys(InputText);
+        m_engine.SetState(S::Sales);
+        if (m_engine.HostAnswers(RetailHostCall::SendKeys))
+            m_engine.Host().SendKeys(m_engine.InputText);
     }
     const auto refuse = [this] {
-        Notify(tr("Η έκπτωση δεν μπορεί να πραγματοποιηθεί"), tr("ΜΗ ΕΠΙΤΡΕΠΤΗ ΕΚΠΤΩΣΗ"), QString(), 2);
+        m_engine.Notify(tr("Η έκπτωση δεν μπορεί να πραγματοποιηθεί"), tr("ΜΗ ΕΠΙΤΡΕΠΤΗ ΕΚΠΤΩΣΗ"), QString(), 2);
     };
     // The steps up to the commit; false when the discount ends without a line.
     const auto run = [&](qint32 &target, double &percent) -> bool {
-        if (!Receipt.CurrentLine())
-            BeginNewLine();
-        TSaleLine *current = Receipt.CurrentLine();
+        if (!m_engine.Receipt.CurrentLine())
+            m_engine.BeginNewLine();
+        TSaleLine *current = m_engine.Receipt.CurrentLine();
         if (!current)
             return false;
         const TSalesRec pending = current->rec;
         double v = 0.0;
-        if (!ParseKeysNumber(InputText, v))
+        if (!ParseKeysNumber(m_engine.InputText, v))
             v = 0.0;
         TSalesRec &r = current->rec;
         const bool percentMode = mode % 10 == 3;
         if (totalScope) {
-            const double total = Receipt.Status.Receipt.Total;
-            if (ZeroTotalForbidden && SignWithTolerance(total) == 0) {
-                Notify(tr("Μηδενικό σύνολο"), tr("ΜΗΔΕΝΙΚΟ ΣΥΝΟΛΟ"), QString(), 1);
+            const double total = m_engine.Receipt.Status.Receipt.Total;
+            if (m_engine.ZeroTotalForbidden && SignWithTolerance(total) == 0) {
+                m_engine.Notify(tr("Μηδενικό σύνολο"), tr("ΜΗΔΕΝΙΚΟ ΣΥΝΟΛΟ"), QString(), 1);
                 return false;
             }
-            if (InputText.isEmpty())
+            if (m_engine.InputText.isEmpty())
                 return false;
             // An amount is turned into a percent of the total: a zero total has none.
             if (!percentMode && SignWithTolerance(total) == 0) {
@@ -122,19 +122,19 @@ void T_Retail::ApplyDiscount(qint32 mode)
             QString title = tr("ΕΚΠΤΩΣΗ ΣΤΟ ΣΥΝΟΛΟ");
             QString couponCode;
             qint32 couponItem = -1;
-            if (!FindTableEntry(2, 0)) {
+            if (!m_engine.FindTableEntry(2, 0)) {
                 couponCode = tr("ΕΚΠΤΩΤΙΚΟ ΚΟΥΠΟΝΙ");
             } else if (mode % 10 == 1) {
                 T_RMessage message;
                 SetMessage(tr("Κωδικός εκπτωτικού κουπονιού"), tr("ΕΚΠΤΩΤΙΚΟ ΚΟΥΠΟΝΙ"), tr("ΕΙΔΟΣ ΚΟΥΠΟΝΙΟΥ;"), 0,
                     message);
                 QString answer;
-                if (!InputDialog(message, answer, 2))
+                if (!m_engine.InputDialog(message, answer, 2))
                     return false;
                 couponCode = answer.left(20);
-                const TPosTableEntry *coupon = FindTableEntry(2, 1, couponCode);
+                const TPosTableEntry *coupon = m_engine.FindTableEntry(2, 1, couponCode);
                 if (!coupon) {
-                    Notify(tr("Το είδος του κουπονιού δεν βρέθηκε"), tr("ΑΓΝΩΣΤΟ ΚΟΥΠΟΝΙ"), QString(), 2);
+                    m_engine.Notify(tr("Το είδος του κουπονιού δεν βρέθηκε"), tr("ΑΓΝΩΣΤΟ ΚΟΥΠΟΝΙ"), QString(), 2);
                     return false;
                 }
                 couponItem = coupon->Id;
@@ -149,28 +149,28 @@ void T_Retail::ApplyDiscount(qint32 mode)
             QString description;
             if (percentMode) {
                 description = FormatNumber(5, 2, v) + QStringLiteral("% ");
-                r.Price = -RoundToDigits(CurrencyDecimals, total * v / 100.0);
+                r.Price = -RoundToDigits(m_engine.CurrencyDecimals, total * v / 100.0);
                 percent = v;
             } else {
-                percent = RoundToDigits(CurrencyDecimals, v * 100.0 / total);
-                r.Price = -RoundToDigits(CurrencyDecimals, v);
+                percent = RoundToDigits(m_engine.CurrencyDecimals, v * 100.0 / total);
+                r.Price = -RoundToDigits(m_engine.CurrencyDecimals, v);
             }
             r.Description.setText(QString(description + title).left(39));
             r.Kind = SaleLineKind::TotalDiscount;
-            UpdateSaleLine(Receipt.Status.Receipt.SaleCount, pending);
+            UpdateSaleLine(m_engine.Receipt.Status.Receipt.SaleCount, pending);
             return v != 0.0;
         }
         if (!r.Committed && IsPendingDiscountKind(r.Kind)) {
-            const qint32 n = FindDiscountTarget(KeyCodesToText(InputText), pending.IsPercent, pending.Price);
+            const qint32 n = FindDiscountTarget(KeyCodesToText(m_engine.InputText), pending.IsPercent, pending.Price);
             const bool zeroValue = n > 0 && !pending.IsPercent
-                && SignWithTolerance(Receipt.SaleLines[std::size_t(n - 1)]->rec.Value) == 0;
+                && SignWithTolerance(m_engine.Receipt.SaleLines[std::size_t(n - 1)]->rec.Value) == 0;
             if (n == -1 || zeroValue) {
                 refuse();
-                RefreshReceipt();
-                ShowStatePrompt();
+                m_engine.RefreshReceipt();
+                m_engine.ShowStatePrompt();
                 return false;
             }
-            const TSaleLine &line = *Receipt.SaleLines[std::size_t(n - 1)];
+            const TSaleLine &line = *m_engine.Receipt.SaleLines[std::size_t(n - 1)];
             r = line.rec;
             current->giftLinks.clear();
             current->color = line.color;
@@ -180,10 +180,10 @@ void T_Retail::ApplyDiscount(qint32 mode)
             r.VoidedQuantity = 0.0;
             r.DiscountedValue = 0.0;
             if (pending.IsPercent) {
-                r.Price = RoundToDigits(CurrencyDecimals, pending.Price * line.rec.Value / 100.0 / line.rec.Quantity);
+                r.Price = RoundToDigits(m_engine.CurrencyDecimals, pending.Price * line.rec.Value / 100.0 / line.rec.Quantity);
                 percent = pending.Price;
             } else {
-                percent = RoundToDigits(CurrencyDecimals, pending.Price * 100.0 / line.rec.Value);
+                percent = RoundToDigits(m_engine.CurrencyDecimals, pending.Price * 100.0 / line.rec.Value);
                 r.Price = pending.Price;
                 r.Quantity = SignWithTolerance(pending.Quantity) == 0 ? 1.0 : pending.Quantity;
             }
@@ -192,10 +192,10 @@ void T_Retail::ApplyDiscount(qint32 mode)
             r.DiscountOf = n;
             r.Kind = CompletedKind(pending.Kind);
             target = n;
-            UpdateSaleLine(Receipt.Status.Receipt.SaleCount, pending);
+            UpdateSaleLine(m_engine.Receipt.Status.Receipt.SaleCount, pending);
             return true;
         }
-        if (InputText.isEmpty())
+        if (m_engine.InputText.isEmpty())
             return false;
         r.Committed = 0;
         r.IsPercent = percentMode || mode == 5 ? 1 : 0;
@@ -206,25 +206,25 @@ void T_Retail::ApplyDiscount(qint32 mode)
             : mode == 5         ? K::PendingPresent
             : mode == 6         ? K::PendingGiftDiscount
                                 : K::PendingDiscount;
-        ShowStatePrompt();
-        UpdateSaleLine(Receipt.Status.Receipt.SaleCount, pending);
+        m_engine.ShowStatePrompt();
+        UpdateSaleLine(m_engine.Receipt.Status.Receipt.SaleCount, pending);
         return false;
     };
     qint32 target = 0;
     double percent = 0.0;
     if (run(target, percent) && CommitLine(true)) {
         if (totalScope) {
-            if (HostAnswers(RetailHostCall::SplitDiscount))
-                Host().SplitDiscount(-1, percent);
-        } else if (target > 0 && !Receipt.SaleLines[std::size_t(target - 1)]->components.isEmpty() && HostAnswers(RetailHostCall::SplitDiscount)) {
+            if (m_engine.HostAnswers(RetailHostCall::SplitDiscount))
+                m_engine.Host().SplitDiscount(-1, percent);
+        } else if (target > 0 && !m_engine.Receipt.SaleLines[std::size_t(target - 1)]->components.isEmpty() && m_engine.HostAnswers(RetailHostCall::SplitDiscount)) {
             T_RMessage question;
             SetMessage(tr("Να γίνει επιμερισμός της έκπτωσης στα υλικά; "), QString(), QString(), 1, question);
-            if (!AskSplitDiscount || Ask(question, 2))
-                Host().SplitDiscount(target, percent);
+            if (!AskSplitDiscount || m_engine.Ask(question, 2))
+                m_engine.Host().SplitDiscount(target, percent);
         }
     }
     if (backToSubtotal)
-        SetState(S::Subtotal);
+        m_engine.SetState(S::Subtotal);
     if (mode <= 3)
-        DiscountInProgress = false;
+        m_engine.DiscountInProgress = false;
 }

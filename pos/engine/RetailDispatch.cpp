@@ -379,7 +379,7 @@ void T_Retail::ExecuteCommand(const QString &rawName)
     else if (CheckCommandAllowed(command->right, command->mask)) {
         switch (command->handler) {
         case H::Data: RunData(); break;
-        case H::Enter: RunEnter(); break;
+        case H::Enter: Lines.RunEnter(); break;
         case H::Cancel: RunCancel(); break;
         case H::Clear: RunClear(); break;
         case H::Up: RunUpDown(true); break;
@@ -420,18 +420,18 @@ void T_Retail::ExecuteCommand(const QString &rawName)
         case H::Present:
             // The discount of a present is the whole line.
             SetInputText(TextToKeyCodes(QStringLiteral("100")));
-            ApplyDiscount(command->argument);
+            Lines.ApplyDiscount(command->argument);
             break;
-        case H::ItemCode: RunItemCode(); break;
-        case H::Discount: ApplyDiscount(command->argument); break;
-        case H::Quantity: RunQuantity(false); break;
-        case H::Weight: RunQuantity(true); break;
-        case H::Quantity2: RunQuantity2(); break;
-        case H::Price: RunPrice(); break;
-        case H::Refund: RunRefund(); break;
-        case H::Void: RunVoid(); break;
-        case H::VoidReceipt: RunVoidReceipt(); break;
-        case H::VerifyPrice: RunVerifyPrice(); break;
+        case H::ItemCode: Lines.RunItemCode(); break;
+        case H::Discount: Lines.ApplyDiscount(command->argument); break;
+        case H::Quantity: Lines.RunQuantity(false); break;
+        case H::Weight: Lines.RunQuantity(true); break;
+        case H::Quantity2: Lines.RunQuantity2(); break;
+        case H::Price: Lines.RunPrice(); break;
+        case H::Refund: Lines.RunRefund(); break;
+        case H::Void: Lines.RunVoid(); break;
+        case H::VoidReceipt: Lines.RunVoidReceipt(); break;
+        case H::VerifyPrice: Lines.RunVerifyPrice(); break;
         case H::CashFunction: CashFunction(command->argument); break;
         case H::DayClosing: DayClosing(command->argument); break;
         case H::Cash:
@@ -632,7 +632,7 @@ void T_Retail::RunCancel()
         Request(RetailRequest::Cancel);
         break;
     }
-    LastCheckedCode.clear();
+    Lines.LastCheckedCode.clear();
     SendTillActivity();
 }
 
@@ -646,7 +646,7 @@ void T_Retail::RunData()
         return;
     case S::GetUser: OperatorDialog(); return;
     case S::Function: FunctionCommand(); return;
-    case S::VerifyPrice: RunVerifyPrice(); return;
+    case S::VerifyPrice: Lines.RunVerifyPrice(); return;
     case S::Transaction: TransactionCommand(0); return;
     case S::GetUnlock: UnlockDialog(); return;
     default: break;

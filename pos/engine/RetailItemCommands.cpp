@@ -33,80 +33,80 @@ qint32 PendingDiscountMode(SaleLineKind kind)
 
 } // namespace
 
-void T_Retail::LeaveSubtotalForLine()
+void TRetailLineEntry::LeaveSubtotalForLine()
 {
-    if (Receipt.Status.State != S::Subtotal)
+    if (m_engine.Receipt.Status.State != S::Subtotal)
         return;
-    const QString input = InputText;
-    SetState(S::Sales);
-    if (HostAnswers(RetailHostCall::SendKeys) && !input.isEmpty())
-        Host().SendKeys(input);
+    const QString input = m_engine.InputText;
+    m_engine.SetState(S::Sales);
+    if (m_engine.HostAnswers(RetailHostCall::SendKeys) && !input.isEmpty())
+        m_engine.Host().SendKeys(input);
 }
 
-void T_Retail::RunEnter()
+void TRetailLineEntry::RunEnter()
 {
-    switch (Receipt.Status.State) {
+    switch (m_engine.Receipt.Status.State) {
     case S::Closed:
-        if (!InputText.isEmpty())
-            OperatorDialog();
+        if (!m_engine.InputText.isEmpty())
+            m_engine.OperatorDialog();
         break;
     case S::Free:
     case S::Sales:
     case S::GiftCode:
-        if (RunCalculator())
+        if (m_engine.RunCalculator())
             break;
-        if (InputMode == 1 || InputMode == 3) {
+        if (m_engine.InputMode == 1 || m_engine.InputMode == 3) {
             RunItemCode();
         } else {
-            Request(RetailRequest::Enter, InputText);
+            m_engine.Request(RetailRequest::Enter, m_engine.InputText);
             // A line the window filled in its own editor is committed.
-            const TSaleLine *line = Receipt.CurrentLine();
+            const TSaleLine *line = m_engine.Receipt.CurrentLine();
             if (line && !line->rec.Committed && line->rec.Code.length > 0)
                 CommitLine(false);
         }
         break;
     case S::Subtotal:
     case S::Payment:
-        if (InputMode == 6 && !Receipt.PaymentLines.empty())
-            Pay(Receipt.PaymentLines.back().PmCode);
+        if (m_engine.InputMode == 6 && !m_engine.Receipt.PaymentLines.empty())
+            m_engine.Pay(m_engine.Receipt.PaymentLines.back().PmCode);
         else
-            Request(RetailRequest::Enter, InputText);
+            m_engine.Request(RetailRequest::Enter, m_engine.InputText);
         break;
-    case S::Function: FunctionCommand(); break;
-    case S::GetUser: OperatorDialog(); break;
+    case S::Function: m_engine.FunctionCommand(); break;
+    case S::GetUser: m_engine.OperatorDialog(); break;
     case S::VerifyPrice: RunVerifyPrice(); break;
-    case S::Transaction: TransactionCommand(0); break;
-    case S::GetUnlock: UnlockDialog(); break;
+    case S::Transaction: m_engine.TransactionCommand(0); break;
+    case S::GetUnlock: m_engine.UnlockDialog(); break;
     case S::AddOns:
-        if (!InputText.isEmpty()) {
-            FlushInput();
+        if (!m_engine.InputText.isEmpty()) {
+            m_engine.FlushInput();
         } else {
-            Request(RetailRequest::EnterHook);
-            AddOnsSelecting = false;
-            SetState(S::Sales);
-            RefreshReceipt();
+            m_engine.Request(RetailRequest::EnterHook);
+            m_engine.AddOnsSelecting = false;
+            m_engine.SetState(S::Sales);
+            m_engine.RefreshReceipt();
         }
         break;
     default:
-        Request(RetailRequest::Enter, InputText);
+        m_engine.Request(RetailRequest::Enter, m_engine.InputText);
         break;
     }
 }
 
-void T_Retail::RunItemCode()
+void TRetailLineEntry::RunItemCode()
 {
-    if (Receipt.Status.State == S::VerifyPrice) {
+    if (m_engine.Receipt.Status.State == S::VerifyPrice) {
         RunVerifyPrice();
         return;
     }
-    if (Receipt.Status.State == S::Subtotal) {
-        SetState(S::Sales);
+    if (m_engine.Receipt.Status.State == S::Subtotal) {
+        m_engine.SetState(S::Sales);
         if (GridWindow)
-            Request(RetailRequest::ItemCode, InputText);
+            m_engine.Request(RetailRequest::ItemCode, m_engine.InputText);
     }
-    if (!Receipt.CurrentLine())
-        BeginNewLine();
-    TSaleLine *line = Receipt.CurrentLine();
+    if (!m_engine.Receipt.CurrentLine())
+        m_engine.BeginNewLine();
+    TSaleLine *line = m_engine.Receipt.CurrentLine();
     if (!line)
         return;
     if (!line->rec.Committed && line->rec.Kind == SaleLineKind::Void) {
@@ -117,85 +117,85 @@ void T_Retail::RunItemCode()
         ApplyDiscount(PendingDiscountMode(line->rec.Kind));
         return;
     }
-    if (InputText.isEmpty())
+    if (m_engine.InputText.isEmpty())
         return;
     bool found = false;
     QString code;
-    if (!(Host().GetEditorCode(found, code) && found))
-        code = KeyCodesToText(InputText);
-    const qint32 result = SellCode(code, qint32(Receipt.SaleLines.size()));
+    if (!(m_engine.Host().GetEditorCode(found, code) && found))
+        code = KeyCodesToText(m_engine.InputText);
+    const qint32 result = SellCode(code, qint32(m_engine.Receipt.SaleLines.size()));
     if (result == 2) {
-        RefreshReceipt();
+        m_engine.RefreshReceipt();
         return;
     }
     if (result == 3)
         return;
     if (result != 1) {
-        RunCancel();
+        m_engine.RunCancel();
         return;
     }
-    TSaleLine *filled = Receipt.CurrentLine();
-    if (Receipt.Status.State == S::GiftCode) {
-        if (!filled || !IsItemInGiftGroup(*filled, CurrentGiftGroup)) {
-            Notify(tr("Το είδος δεν βρέθηκε στα δώρα."), tr("ΤΟ ΕΙΔΟΣ ΔΕΝ ΒΡΕΘΗΚΕ"), tr("ΣΤΑ ΔΩΡΑ"), 1);
-            RunCancel();
+    TSaleLine *filled = m_engine.Receipt.CurrentLine();
+    if (m_engine.Receipt.Status.State == S::GiftCode) {
+        if (!filled || !IsItemInGiftGroup(*filled, m_engine.CurrentGiftGroup)) {
+            m_engine.Notify(tr("Το είδος δεν βρέθηκε στα δώρα."), tr("ΤΟ ΕΙΔΟΣ ΔΕΝ ΒΡΕΘΗΚΕ"), tr("ΣΤΑ ΔΩΡΑ"), 1);
+            m_engine.RunCancel();
             return;
         }
-        if (CurrentGiftType == 4) {
+        if (m_engine.CurrentGiftType == 4) {
             const TSalesRec backup = filled->rec;
             filled->rec.Price = 0.01;
-            UpdateSaleLine(Receipt.Status.Receipt.SaleCount, backup);
+            UpdateSaleLine(m_engine.Receipt.Status.Receipt.SaleCount, backup);
         }
     }
-    const bool inGiftSelection = Receipt.Status.State == S::GiftCode;
-    const qint32 sold = Receipt.Status.Receipt.SaleCount;
+    const bool inGiftSelection = m_engine.Receipt.Status.State == S::GiftCode;
+    const qint32 sold = m_engine.Receipt.Status.Receipt.SaleCount;
     if (!CommitLine(false)) {
-        if (!LineHeldByWindow && !Receipt.SaleLines.empty() && Receipt.SaleLines.back().get() == filled && !filled->rec.Committed)
-            RefreshReceipt();
+        if (!LineHeldByWindow && !m_engine.Receipt.SaleLines.empty() && m_engine.Receipt.SaleLines.back().get() == filled && !filled->rec.Committed)
+            m_engine.RefreshReceipt();
         return;
     }
     AfterItemSold(sold);
-    const TSalesRec &r = Receipt.SaleLines[std::size_t(sold - 1)]->rec;
+    const TSalesRec &r = m_engine.Receipt.SaleLines[std::size_t(sold - 1)]->rec;
     if (inGiftSelection && r.IsGiftLine)
         FinishGiftLine(sold);
-    else if (r.Kind == SaleLineKind::Sale && !GiftsOff)
-        EvaluateGifts();
+    else if (r.Kind == SaleLineKind::Sale && !m_engine.GiftsOff)
+        m_engine.EvaluateGifts();
 }
 
-void T_Retail::FinishGiftLine(qint32 n)
+void TRetailLineEntry::FinishGiftLine(qint32 n)
 {
-    const TSalesRec line = Receipt.SaleLines[std::size_t(n - 1)]->rec;
-    if (CurrentGiftType == 3) {
-        const bool saved = GiftsOff;
-        GiftsOff = true;
+    const TSalesRec line = m_engine.Receipt.SaleLines[std::size_t(n - 1)]->rec;
+    if (m_engine.CurrentGiftType == 3) {
+        const bool saved = m_engine.GiftsOff;
+        m_engine.GiftsOff = true;
         QueuePresent(line.Code.text());
-        GiftsOff = saved;
+        m_engine.GiftsOff = saved;
     }
-    FreeGiftQuantity -= line.Quantity;
-    if (SignWithTolerance(FreeGiftQuantity) > 0) {
-        SetState(S::GiftCode);
+    m_engine.FreeGiftQuantity -= line.Quantity;
+    if (SignWithTolerance(m_engine.FreeGiftQuantity) > 0) {
+        m_engine.SetState(S::GiftCode);
     } else {
-        FreeGiftQuantity = 0.0;
-        CurrentGiftGroup = -1;
-        GiftConsumption.clear();
-        SetState(S::Sales);
-        EvaluateGifts();
+        m_engine.FreeGiftQuantity = 0.0;
+        m_engine.CurrentGiftGroup = -1;
+        m_engine.GiftConsumption.clear();
+        m_engine.SetState(S::Sales);
+        m_engine.EvaluateGifts();
     }
 }
 
-void T_Retail::AfterItemSold(qint32 n)
+void TRetailLineEntry::AfterItemSold(qint32 n)
 {
-    if (n < 1 || std::size_t(n) > Receipt.SaleLines.size())
+    if (n < 1 || std::size_t(n) > m_engine.Receipt.SaleLines.size())
         return;
-    const TSalesRec sold = Receipt.SaleLines[std::size_t(n - 1)]->rec;
+    const TSalesRec sold = m_engine.Receipt.SaleLines[std::size_t(n - 1)]->rec;
     const QString code = sold.Code.text();
     TItemRec item;
-    if (Host().FindItem(code, 1, item) != 1)
+    if (m_engine.Host().FindItem(code, 1, item) != 1)
         return;
-    const bool savedOff = GiftsOff;
-    GiftsOff = true;
+    const bool savedOff = m_engine.GiftsOff;
+    m_engine.GiftsOff = true;
     const auto number = [this](double x) {
-        return QString::number(RoundToDigits(CurrencyDecimals, x), 'f', CurrencyDecimals);
+        return QString::number(RoundToDigits(m_engine.CurrencyDecimals, x), 'f', m_engine.CurrencyDecimals);
     };
     const bool single = std::fabs(sold.Quantity - 1.0) <= 0.0001;
     if (item.StickerPrice > 0) {
@@ -204,19 +204,19 @@ void T_Retail::AfterItemSold(qint32 n)
             macro = number(sold.Quantity) + QStringLiteral("[QUANTITY]");
         macro += number(item.StickerPrice)
             + (item.StickerMode == 1 ? QStringLiteral("[DISCOUNT%][ENTER]") : QStringLiteral("[STICKER][STICKER]"));
-        InputText.clear();
-        ReplayMacro(macro);
+        m_engine.InputText.clear();
+        m_engine.ReplayMacro(macro);
     }
     if (item.CatalogueDiscount > 0) {
         QueueDiscount(code,
             (item.Price - item.StickerPrice) * sold.Quantity * item.CatalogueDiscount / 100.0);
     }
     TCardRec card;
-    std::memcpy(static_cast<void *>(&card), Receipt.Status.Customer, sizeof card);
+    std::memcpy(static_cast<void *>(&card), m_engine.Receipt.Status.Customer, sizeof card);
     if (card.CardNo.length > 0) {
         const QDateTime now = QDateTime::currentDateTime();
         const QString weekday = QString::number(now.date().dayOfWeek());
-        for (const TRetailBonusRule &rule : BonusRules) {
+        for (const TRetailBonusRule &rule : m_engine.BonusRules) {
             const bool wholeDay = (rule.From.isNull() || rule.From == QTime(0, 0))
                 && (rule.To.isNull() || rule.To == QTime(0, 0));
             if (!rule.Weekdays.contains(weekday) || !(wholeDay || (now.time() >= rule.From && now.time() <= rule.To)))
@@ -230,7 +230,7 @@ void T_Retail::AfterItemSold(qint32 n)
             if (!applies)
                 continue;
             if (rule.RewardType == BonusReward::Coupon) {
-                Notify(tr("Έκδοση κουπονιού: ") + rule.Text, QString(), QString(), 0);
+                m_engine.Notify(tr("Έκδοση κουπονιού: ") + rule.Text, QString(), QString(), 0);
                 continue;
             }
             if (rule.RewardType != BonusReward::Amount && rule.RewardType != BonusReward::Percent)
@@ -250,33 +250,33 @@ void T_Retail::AfterItemSold(qint32 n)
         else if (!single)
             macro = number(sold.Quantity) + QStringLiteral("[QUANTITY]");
         macro += item.LinkCode + QStringLiteral("[ENTER]");
-        if (TSaleLine *current = Receipt.CurrentLine(); current && !current->rec.Committed) {
+        if (TSaleLine *current = m_engine.Receipt.CurrentLine(); current && !current->rec.Committed) {
             current->rec.Kind = sold.Kind;
             current->rec.DiscountOf = n;
         }
-        InputText.clear();
-        ReplayMacro(macro);
+        m_engine.InputText.clear();
+        m_engine.ReplayMacro(macro);
     }
-    GiftsOff = savedOff;
+    m_engine.GiftsOff = savedOff;
 }
 
-void T_Retail::RunQuantity(bool weight)
+void TRetailLineEntry::RunQuantity(bool weight)
 {
-    if (weight && Request(RetailRequest::ReadScale) < 1) {
+    if (weight && m_engine.Request(RetailRequest::ReadScale) < 1) {
         qint32 code = -1;
         QString text;
-        Host().GetDeviceError(code, text);
-        Notify(tr("Σφάλμα ζυγιστικής\r\n") + text, tr("ΣΦΑΛΜΑ ΖΥΓΙΣΤΙΚΗΣ"), text, 2);
+        m_engine.Host().GetDeviceError(code, text);
+        m_engine.Notify(tr("Σφάλμα ζυγιστικής\r\n") + text, tr("ΣΦΑΛΜΑ ΖΥΓΙΣΤΙΚΗΣ"), text, 2);
         return;
     }
     LeaveSubtotalForLine();
-    if (InputText.isEmpty()) {
-        TSaleLine *current = Receipt.CurrentLine();
-        const qint32 n = Receipt.Status.Receipt.SaleCount;
-        if (Receipt.SaleLines.size() < 2 || !current || n < 2 || current->rec.Committed || current->rec.ItemId != 0
+    if (m_engine.InputText.isEmpty()) {
+        TSaleLine *current = m_engine.Receipt.CurrentLine();
+        const qint32 n = m_engine.Receipt.Status.Receipt.SaleCount;
+        if (m_engine.Receipt.SaleLines.size() < 2 || !current || n < 2 || current->rec.Committed || current->rec.ItemId != 0
             || !current->rec.Code.text().isEmpty())
             return;
-        const TSaleLine &previous = *Receipt.SaleLines[std::size_t(n - 2)];
+        const TSaleLine &previous = *m_engine.Receipt.SaleLines[std::size_t(n - 2)];
         if (previous.rec.Kind != SaleLineKind::Sale || !previous.rec.Committed)
             return;
         const TSalesRec backup = current->rec;
@@ -291,73 +291,73 @@ void T_Retail::RunQuantity(bool weight)
         current->rec.DiscountedValue = 0.0;
         UpdateSaleLine(n, backup);
         if (!CommitLine(false) && !current->rec.Committed)
-            RefreshReceipt();
+            m_engine.RefreshReceipt();
         return;
     }
     double quantity = 0.0;
-    const bool read = ParseKeysNumber(InputText, quantity);
-    if (Receipt.SaleLines.size() < 2)
-        BeginNewLine();
-    TSaleLine *current = Receipt.CurrentLine();
+    const bool read = ParseKeysNumber(m_engine.InputText, quantity);
+    if (m_engine.Receipt.SaleLines.size() < 2)
+        m_engine.BeginNewLine();
+    TSaleLine *current = m_engine.Receipt.CurrentLine();
     if (!read || !current || current->rec.Committed) {
-        Notify(tr("Σφάλμα στην ανάγνωση ποσότητας"), tr("ΛΑΘΟΣ ΠΟΣΟΤΗΤΑ"), QString(), 2);
+        m_engine.Notify(tr("Σφάλμα στην ανάγνωση ποσότητας"), tr("ΛΑΘΟΣ ΠΟΣΟΤΗΤΑ"), QString(), 2);
         return;
     }
     const TSalesRec backup = current->rec;
     current->rec.Quantity = quantity;
-    UpdateSaleLine(Receipt.Status.Receipt.SaleCount, backup);
+    UpdateSaleLine(m_engine.Receipt.Status.Receipt.SaleCount, backup);
     const bool fraction = std::fabs(quantity - std::round(quantity)) > 0.00001;
-    DisplayMsg.Line1 = (weight ? tr("ΒΑΡΟΣ   :") : tr("ΠΟΣΟΤΗΤΑ:")) + FormatNumber(11, fraction ? 3 : 0, quantity);
-    ShowDisplayLine(1, DisplayMsg.Line1);
-    Request(RetailRequest::Quantity);
-    InputMode = 3;
+    m_engine.DisplayMsg.Line1 = (weight ? tr("ΒΑΡΟΣ   :") : tr("ΠΟΣΟΤΗΤΑ:")) + FormatNumber(11, fraction ? 3 : 0, quantity);
+    m_engine.ShowDisplayLine(1, m_engine.DisplayMsg.Line1);
+    m_engine.Request(RetailRequest::Quantity);
+    m_engine.InputMode = 3;
 }
 
-void T_Retail::RunQuantity2()
+void TRetailLineEntry::RunQuantity2()
 {
-    QString text = KeyCodesToText(InputText);
-    if (InputText.isEmpty()) {
+    QString text = KeyCodesToText(m_engine.InputText);
+    if (m_engine.InputText.isEmpty()) {
         T_RMessage message;
         SetMessage(tr("Βοηθητική ποσότητα"), QString(), tr("Βοηθητική ποσότητα:"), 0, message);
-        if (!InputDialog(message, text, 7))
+        if (!m_engine.InputDialog(message, text, 7))
             return;
     }
     double quantity = 0.0;
     if (!ParseNumber(text, quantity))
         quantity = 0.0;
-    if (TSaleLine *current = Receipt.CurrentLine())
+    if (TSaleLine *current = m_engine.Receipt.CurrentLine())
         current->rec.SecondQuantity = quantity;
 }
 
-void T_Retail::RunPrice()
+void TRetailLineEntry::RunPrice()
 {
-    if (InputText.isEmpty()) {
-        RefuseInState();
+    if (m_engine.InputText.isEmpty()) {
+        m_engine.RefuseInState();
         return;
     }
     LeaveSubtotalForLine();
     double price = 0.0;
-    const bool read = ParseKeysNumber(InputText, price);
-    TSaleLine *current = Receipt.CurrentLine();
+    const bool read = ParseKeysNumber(m_engine.InputText, price);
+    TSaleLine *current = m_engine.Receipt.CurrentLine();
     if (!read || !current || current->rec.Committed) {
-        Notify(tr("Σφάλμα στην ανάγνωση τιμής"), tr("ΛΑΘΟΣ ΤΙΜΗ"), QString(), 2);
+        m_engine.Notify(tr("Σφάλμα στην ανάγνωση τιμής"), tr("ΛΑΘΟΣ ΤΙΜΗ"), QString(), 2);
         return;
     }
     const TSalesRec backup = current->rec;
     current->rec.Price = price;
-    UpdateSaleLine(Receipt.Status.Receipt.SaleCount, backup);
-    DisplayMsg.Line1 = tr("ΤΙΜΗ:") + FormatNumber(15, CurrencyDecimals, price);
-    ShowDisplayLine(1, DisplayMsg.Line1);
-    Request(RetailRequest::Price);
+    UpdateSaleLine(m_engine.Receipt.Status.Receipt.SaleCount, backup);
+    m_engine.DisplayMsg.Line1 = tr("ΤΙΜΗ:") + FormatNumber(15, m_engine.CurrencyDecimals, price);
+    m_engine.ShowDisplayLine(1, m_engine.DisplayMsg.Line1);
+    m_engine.Request(RetailRequest::Price);
 }
 
-void T_Retail::RunRefund()
+void TRetailLineEntry::RunRefund()
 {
     LeaveSubtotalForLine();
-    const bool typed = !InputText.isEmpty();
+    const bool typed = !m_engine.InputText.isEmpty();
     if (!typed)
-        RefreshReceipt();
-    TSaleLine *current = Receipt.CurrentLine();
+        m_engine.RefreshReceipt();
+    TSaleLine *current = m_engine.Receipt.CurrentLine();
     if (current && !current->rec.Committed) {
         current->rec.Kind = SaleLineKind::Refund;
         const double q = current->rec.Quantity;
@@ -366,67 +366,67 @@ void T_Retail::RunRefund()
     if (typed) {
         RunItemCode();
     } else {
-        RecalcSaleLine(Receipt.Status.Receipt.SaleCount);
-        ShowStatePrompt();
+        m_engine.RecalcSaleLine(m_engine.Receipt.Status.Receipt.SaleCount);
+        m_engine.ShowStatePrompt();
     }
 }
 
-void T_Retail::RunVoid()
+void TRetailLineEntry::RunVoid()
 {
     LeaveSubtotalForLine();
-    TSaleLine *current = Receipt.CurrentLine();
+    TSaleLine *current = m_engine.Receipt.CurrentLine();
     if (!current)
         return;
     const auto refuse = [this] {
-        Notify(tr("Η ακύρωση δεν μπορεί να πραγματοποιηθεί"), tr("ΜΗ ΕΠΙΤΡΕΠΤΗ ΑΚΥΡΩΣΗ"), QString(), 2);
-        RunCancel();
+        m_engine.Notify(tr("Η ακύρωση δεν μπορεί να πραγματοποιηθεί"), tr("ΜΗ ΕΠΙΤΡΕΠΤΗ ΑΚΥΡΩΣΗ"), QString(), 2);
+        m_engine.RunCancel();
     };
     if (current->rec.Committed) {
-        const qint32 n = Receipt.Status.Receipt.SaleCount;
+        const qint32 n = m_engine.Receipt.Status.Receipt.SaleCount;
         qint32 lastCommitted = 0;
-        for (std::size_t i = Receipt.SaleLines.size(); i > 0; --i) {
-            if (Receipt.SaleLines[i - 1]->rec.Committed) {
+        for (std::size_t i = m_engine.Receipt.SaleLines.size(); i > 0; --i) {
+            if (m_engine.Receipt.SaleLines[i - 1]->rec.Committed) {
                 lastCommitted = qint32(i);
                 break;
             }
         }
-        if (n == lastCommitted || (DeviceOptions & 32))
+        if (n == lastCommitted || (m_engine.DeviceOptions & 32))
             VoidSaleLine(n, current->rec.Quantity);
         else
             refuse();
         return;
     }
-    const bool bare = InputText.isEmpty() && current->rec.Kind != SaleLineKind::Void;
-    if (!InputText.isEmpty()) {
+    const bool bare = m_engine.InputText.isEmpty() && current->rec.Kind != SaleLineKind::Void;
+    if (!m_engine.InputText.isEmpty()) {
         bool found = false;
         QString code;
-        if (!(Host().GetEditorCode(found, code) && found))
-            code = KeyCodesToText(InputText);
-        if (SellCode(code, qint32(Receipt.SaleLines.size())) != 1) {
-            RunCancel();
+        if (!(m_engine.Host().GetEditorCode(found, code) && found))
+            code = KeyCodesToText(m_engine.InputText);
+        if (SellCode(code, qint32(m_engine.Receipt.SaleLines.size())) != 1) {
+            m_engine.RunCancel();
             return;
         }
-        current = Receipt.CurrentLine();
+        current = m_engine.Receipt.CurrentLine();
         if (!current)
             return;
     }
     const QString code = current->rec.Code.text();
     const double toVoid = bare ? 0.0 : std::fabs(current->rec.Quantity);
     qint32 target = 0;
-    for (std::size_t i = Receipt.SaleLines.size(); i > 0; --i) {
-        const TSalesRec &r = Receipt.SaleLines[i - 1]->rec;
+    for (std::size_t i = m_engine.Receipt.SaleLines.size(); i > 0; --i) {
+        const TSalesRec &r = m_engine.Receipt.SaleLines[i - 1]->rec;
         if (!r.Committed || r.IsGiftLine || r.Kind != SaleLineKind::Sale
             || (!code.isEmpty() && r.Code.text() != code))
             continue;
         const bool qualifies = SignWithTolerance(r.Quantity - r.VoidedQuantity - toVoid) >= 0;
-        if (qualifies && (DeviceOptions & 32))
+        if (qualifies && (m_engine.DeviceOptions & 32))
             target = qint32(i);
         if (target != 0 || code.isEmpty())
             break;
     }
     const double quantity = current->rec.Quantity;
     if (target != 0) {
-        const TSaleLine &found = *Receipt.SaleLines[std::size_t(target - 1)];
+        const TSaleLine &found = *m_engine.Receipt.SaleLines[std::size_t(target - 1)];
         current->rec = found.rec;
         current->color = found.color;
         current->size = found.size;
@@ -438,12 +438,12 @@ void T_Retail::RunVoid()
     current->rec.IsGiftLine = 0;
     current->giftLinks.clear();
     if (bare) {
-        RecalcSaleLine(Receipt.Status.Receipt.SaleCount);
-        ShowStatePrompt();
+        m_engine.RecalcSaleLine(m_engine.Receipt.Status.Receipt.SaleCount);
+        m_engine.ShowStatePrompt();
         return;
     }
-    qint32 n = Receipt.Status.Receipt.SaleCount;
-    Host().SaleLineChanged(n);
+    qint32 n = m_engine.Receipt.Status.Receipt.SaleCount;
+    m_engine.Host().SaleLineChanged(n);
     if (target == 0) {
         refuse();
         return;
@@ -454,20 +454,20 @@ void T_Retail::RunVoid()
     VoidSaleLine(target, current->rec.Quantity);
 }
 
-void T_Retail::RunVoidReceipt()
+void TRetailLineEntry::RunVoidReceipt()
 {
     T_RMessage question;
     SetMessage(tr("ΑΚΥΡΩΣΗ ΑΠΟΔΕΙΞΗΣ;"), tr("ΑΚΥΡΩΣΗ ΑΠΟΔΕΙΞΗΣ;"), QString(), 1, question);
-    if (Confirm(question))
-        VoidReceipt();
+    if (m_engine.Confirm(question))
+        m_engine.VoidReceipt();
 }
 
-void T_Retail::RunVerifyPrice()
+void TRetailLineEntry::RunVerifyPrice()
 {
-    const QString typed = KeyCodesToText(InputText);
-    if (Receipt.Status.State != S::VerifyPrice) {
-        PushState(S::VerifyPrice);
-        Host().ScreenDisplayLine(-1, QString(), 0, 0, 0.0, 0, 0, QString());
+    const QString typed = KeyCodesToText(m_engine.InputText);
+    if (m_engine.Receipt.Status.State != S::VerifyPrice) {
+        m_engine.PushState(S::VerifyPrice);
+        m_engine.Host().ScreenDisplayLine(-1, QString(), 0, 0, 0.0, 0, 0, QString());
     }
     if (!typed.isEmpty()) {
         CheckPrice(typed);
@@ -476,19 +476,19 @@ void T_Retail::RunVerifyPrice()
     if (!LastCheckedCode.isEmpty()) {
         const QString code = LastCheckedCode;
         LastCheckedCode.clear();
-        PopState();
-        const RetailState state = Receipt.Status.State;
+        m_engine.PopState();
+        const RetailState state = m_engine.Receipt.Status.State;
         if (state == S::Free || state == S::Sales || state == S::Subtotal || state == S::VerifyPrice) {
             if (state == S::Free)
-                BeginNewLine();
-            SetInputText(TextToKeyCodes(code));
+                m_engine.BeginNewLine();
+            m_engine.SetInputText(TextToKeyCodes(code));
             RunItemCode();
         }
     }
     LastCheckedCode.clear();
 }
 
-void T_Retail::CheckPrice(const QString &typed)
+void TRetailLineEntry::CheckPrice(const QString &typed)
 {
     const TBarcodePattern *rule = nullptr;
     for (const TBarcodePattern &pattern : BarcodePatterns) {
@@ -510,7 +510,7 @@ void T_Retail::CheckPrice(const QString &typed)
             if (kind == 1)
                 quantity = RoundToDigits(3, number * rule->Factor);
             else if (kind == 2)
-                price = RoundToDigits(CurrencyDecimals, number * rule->Factor);
+                price = RoundToDigits(m_engine.CurrencyDecimals, number * rule->Factor);
         }
         if (FindByCode(code, kind, attempt, item) == 1) {
             if (kind == 1)
@@ -524,21 +524,21 @@ void T_Retail::CheckPrice(const QString &typed)
             break;
     }
     if (found) {
-        if (HostAnswers(RetailHostCall::ShowItemPrice)) {
-            PushState(S::External);
-            Host().ShowItemPrice(item.Barcode, 1, item);
-            PopState();
+        if (m_engine.HostAnswers(RetailHostCall::ShowItemPrice)) {
+            m_engine.PushState(S::External);
+            m_engine.Host().ShowItemPrice(item.Barcode, 1, item);
+            m_engine.PopState();
         }
-        ShowPrompt(item.Description, item.Description, tr("TIMH        :") + FormatNumber(7, CurrencyDecimals, price),
+        m_engine.ShowPrompt(item.Description, item.Description, tr("TIMH        :") + FormatNumber(7, m_engine.CurrencyDecimals, price),
             false, false);
-        UnwindRequested = true;
-        Host().ScreenDisplayLine(-1, item.Barcode, 0, 0, price, 0, 0, item.Description);
+        m_engine.UnwindRequested = true;
+        m_engine.Host().ScreenDisplayLine(-1, item.Barcode, 0, 0, price, 0, 0, item.Description);
         LastCheckedCode = (item.Barcode.isEmpty() ? code : item.Barcode).left(30);
         return;
     }
-    OfferNewItem(typed);
+    m_engine.OfferNewItem(typed);
     LastCheckedCode.clear();
-    PopState();
-    PushState(S::VerifyPrice);
-    UnwindBlocked = true;
+    m_engine.PopState();
+    m_engine.PushState(S::VerifyPrice);
+    m_engine.UnwindBlocked = true;
 }

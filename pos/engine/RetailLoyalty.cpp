@@ -100,7 +100,7 @@ void T_Retail::EvaluateLoyalty()
         if (!AskCustomerDiscount || Confirm(question)) {
             SetInputText(TextToKeyCodes(CommaToPoint(p)));
             DiscountInProgress = true;
-            ApplyDiscount(23);
+            Lines.ApplyDiscount(23);
             Receipt.Status.Receipt.CustomerDiscount = 0.0;
         }
     }
@@ -163,7 +163,7 @@ bool T_Retail::AskDiscount(const QString &text, const QString &line2, const QStr
     const bool saved = DiscountInProgress;
     if (inProgress)
         DiscountInProgress = true;
-    ApplyDiscount(mode);
+    Lines.ApplyDiscount(mode);
     DiscountInProgress = saved;
     return true;
 }
@@ -643,7 +643,7 @@ void T_Retail::EvaluateGifts()
             prefix = false;
             continue;
         }
-        if (!line->rec.IsGiftLine && !line->giftLinks.isEmpty() && RemainingQuantity(*line, 0.0) > 0) {
+        if (!line->rec.IsGiftLine && !line->giftLinks.isEmpty() && Lines.RemainingQuantity(*line, 0.0) > 0) {
             bool marked = false;
             for (qint32 k = 0; k < line->giftLinks.size(); ++k) {
                 if (line->giftLinks[k].Used)
@@ -655,8 +655,8 @@ void T_Retail::EvaluateGifts()
                     const TGiftRuleRec rule = Loyalty.GiftRules[std::size_t(CurrentGift)];
                     const QString code = line->rec.Code.text();
                     switch (rule.Type) {
-                    case 1: QueueGiftDiscount(code, rule.Value1); break;
-                    case 2: QueueGiftDiscount(code, rule.Value1 * line->rec.Price / 100.0); break;
+                    case 1: Lines.QueueGiftDiscount(code, rule.Value1); break;
+                    case 2: Lines.QueueGiftDiscount(code, rule.Value1 * line->rec.Price / 100.0); break;
                     case 3:
                     case 4:
                         GiftIndex = -1;
@@ -673,7 +673,7 @@ void T_Retail::EvaluateGifts()
                         qint32 last = -1;
                         const TSalesRec backup = line->rec;
                         line->rec.Price = GiftItems.FindCodeRange(code, first, last) ? GiftItems.Item(first)->Price : 0.0;
-                        UpdateSaleLine(qint32(i + 1), backup);
+                        Lines.UpdateSaleLine(qint32(i + 1), backup);
                         ShowSaleLine(*line);
                         break;
                     }

@@ -50,8 +50,8 @@ bool T_Retail::InitDevice()
         return false;
     const bool ok = Request(RetailRequest::StatusPanels) > 0;
     DeviceRequest(RetailRequest::FooterLines);
-    if (BarcodeCheck.size() < 3)
-        BarcodeCheck = BarcodeCheck.leftJustified(3, u'0');
+    if (Lines.BarcodeCheck.size() < 3)
+        Lines.BarcodeCheck = Lines.BarcodeCheck.leftJustified(3, u'0');
     return ok;
 }
 

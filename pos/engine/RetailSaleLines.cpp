@@ -44,7 +44,7 @@ void T_Retail::ReplayMacro(const QString &text)
     KeyCodeReplay = saved;
 }
 
-qint32 T_Retail::DetectBarcodeKind(const QString &code, qint32 &pattern) const
+qint32 TRetailLineEntry::DetectBarcodeKind(const QString &code, qint32 &pattern) const
 {
     pattern = -1;
     for (std::size_t i = 0; i < BarcodePatterns.size(); ++i) {
@@ -69,7 +69,7 @@ qint32 T_Retail::DetectBarcodeKind(const QString &code, qint32 &pattern) const
     return 0;
 }
 
-qint32 T_Retail::SellCode(const QString &code, qint32 n)
+qint32 TRetailLineEntry::SellCode(const QString &code, qint32 n)
 {
     qint32 pattern = -1;
     switch (DetectBarcodeKind(code, pattern)) {
@@ -77,13 +77,13 @@ qint32 T_Retail::SellCode(const QString &code, qint32 n)
     case 6:
         return 0;
     case 4:
-        FindLoyaltyCard(code);
+        m_engine.FindLoyaltyCard(code);
         return 3;
     case 5:
-        RecallByBarcode(code);
+        m_engine.RecallByBarcode(code);
         return 3;
     case 7:
-        ApplySeller(code.mid(1));
+        m_engine.ApplySeller(code.mid(1));
         return 7;
     default:
         break;
@@ -94,19 +94,19 @@ qint32 T_Retail::SellCode(const QString &code, qint32 n)
     double value = 1.0;
     const qint32 result = LookupItem(code, item, kind, weight, value);
     if (result == -1)
-        OfferNewItem(code);
+        m_engine.OfferNewItem(code);
     else if (result == 1 && kind != 4)
         FillSaleLine(n, item, kind, weight, value);
     return result == 1 && kind == 4 ? 3 : result;
 }
 
-qint32 T_Retail::LookupItem(const QString &typed, TItemRec &item, qint32 &kind, double &weight, double &value)
+qint32 TRetailLineEntry::LookupItem(const QString &typed, TItemRec &item, qint32 &kind, double &weight, double &value)
 {
     const qsizetype size = typed.size();
     const auto switchOn = [this](qsizetype i) { return i < BarcodeCheck.size() && BarcodeCheck.at(i) == u'1'; };
     const bool checked = (size == 13 && switchOn(0)) || (size == 8 && switchOn(1)) || (size == 14 && switchOn(2));
     if (checked && !(IsDigits(typed) && CheckDigitOk(typed))) {
-        Notify(tr("Λανθασμένη ανάγνωση είδους"), tr("ΛΑΝΘΑΣΜΕΝΟ ΕΙΔΟΣ"), QString(), 2);
+        m_engine.Notify(tr("Λανθασμένη ανάγνωση είδους"), tr("ΛΑΝΘΑΣΜΕΝΟ ΕΙΔΟΣ"), QString(), 2);
         return -1;
     }
     QString code = typed;
@@ -124,11 +124,11 @@ qint32 T_Retail::LookupItem(const QString &typed, TItemRec &item, qint32 &kind, 
                 if (kind == 1)
                     weight = RoundToDigits(3, number * factor);
                 else
-                    value = RoundToDigits(CurrencyDecimals, number * factor);
+                    value = RoundToDigits(m_engine.CurrencyDecimals, number * factor);
             }
         }
         if (kind == 4 && code.size() == 13) {
-            FindLoyaltyCard(code);
+            m_engine.FindLoyaltyCard(code);
             return 1;
         }
         result = FindByCode(code, kind, attempt, item);
@@ -137,11 +137,11 @@ qint32 T_Retail::LookupItem(const QString &typed, TItemRec &item, qint32 &kind, 
     }
 }
 
-qint32 T_Retail::FindByCode(const QString &code, qint32 kind, qint32 attempt, TItemRec &item)
+qint32 TRetailLineEntry::FindByCode(const QString &code, qint32 kind, qint32 attempt, TItemRec &item)
 {
     const auto find = [&](const QString &text, qint32 mode) {
         item = TItemRec();
-        return Host().FindItem(text, mode, item);
+        return m_engine.Host().FindItem(text, mode, item);
     };
     if (kind == 1 || kind == 2) {
         const qint32 result = find(code.mid(2, 5), 1);
@@ -157,7 +157,7 @@ qint32 T_Retail::FindByCode(const QString &code, qint32 kind, qint32 attempt, TI
     return result;
 }
 
-bool T_Retail::NextRetryCode(QString &code, qint32 attempt)
+bool TRetailLineEntry::NextRetryCode(QString &code, qint32 attempt)
 {
     if (attempt == 0) {
         while (code.startsWith(u'0'))
@@ -168,14 +168,14 @@ bool T_Retail::NextRetryCode(QString &code, qint32 attempt)
     return code.size() <= 13 && !code.contains(u'*');
 }
 
-void T_Retail::FillSaleLine(qint32 n, const TItemRec &item, qint32 kind, double weight, double value)
+void TRetailLineEntry::FillSaleLine(qint32 n, const TItemRec &item, qint32 kind, double weight, double value)
 {
-    if (Receipt.SaleLines.empty())
-        BeginNewLine();
-    if (Receipt.SaleLines.empty())
+    if (m_engine.Receipt.SaleLines.empty())
+        m_engine.BeginNewLine();
+    if (m_engine.Receipt.SaleLines.empty())
         return;
-    const qint32 number = n > 0 && std::size_t(n) <= Receipt.SaleLines.size() ? n : qint32(Receipt.SaleLines.size());
-    TSaleLine &line = *Receipt.SaleLines[std::size_t(number - 1)];
+    const qint32 number = n > 0 && std::size_t(n) <= m_engine.Receipt.SaleLines.size() ? n : qint32(m_engine.Receipt.SaleLines.size());
+    TSaleLine &line = *m_engine.Receipt.SaleLines[std::size_t(number - 1)];
     TSalesRec &r = line.rec;
     r.PriceId = item.PriceId;
     r.ItemId = item.ItemId;
@@ -200,7 +200,7 @@ void T_Retail::FillSaleLine(qint32 n, const TItemRec &item, qint32 kind, double 
     r.GiftGroupId = item.GiftGroupId;
     r.VexCode.setText(item.VexCode);
     r.FctCode.setText(item.FctCode);
-    if (RoundToDigits(CurrencyDecimals, r.Price) == 0.0)
+    if (RoundToDigits(m_engine.CurrencyDecimals, r.Price) == 0.0)
         r.Price = item.Price;
     if (SignWithTolerance(r.Quantity) == 0)
         r.Quantity = 1.0;
@@ -210,18 +210,18 @@ void T_Retail::FillSaleLine(qint32 n, const TItemRec &item, qint32 kind, double 
         r.Quantity = RoundToDigits(3, r.Quantity * weight);
     else if (kind == 2 && r.Price != 0.0)
         r.Quantity = RoundToDigits(3, value / r.Price);
-    RecalcSaleLine(number);
+    m_engine.RecalcSaleLine(number);
     qint32 changed = number;
-    Host().SaleLineChanged(changed);
+    m_engine.Host().SaleLineChanged(changed);
 }
 
-bool T_Retail::AskLinePrice(TSaleLine &line)
+bool TRetailLineEntry::AskLinePrice(TSaleLine &line)
 {
     T_RMessage message;
     SetMessage(tr("Τιμή είδους"), tr("ΤΙΜΗ ΕΙΔΟΥΣ:"), QString(), 0, message);
     for (;;) {
         QString answer;
-        if (!InputDialog(message, answer, 4))
+        if (!m_engine.InputDialog(message, answer, 4))
             return false;
         if (answer.isEmpty())
             answer = QStringLiteral("0");
@@ -229,30 +229,30 @@ bool T_Retail::AskLinePrice(TSaleLine &line)
         if (!ParseNumber(CommaToPoint(answer), price) || price < 0 || (ZeroValueForbidden && price <= 0))
             continue;
         if (LineValueLimit > 0 && line.rec.Quantity * price > LineValueLimit) {
-            Notify(tr("Υπέρβαση Ορίου Αξίας Πώλησης"), tr("ΥΠΕΡΒΑΣΗ ΑΞΙΑΣ"), QString(), 2);
+            m_engine.Notify(tr("Υπέρβαση Ορίου Αξίας Πώλησης"), tr("ΥΠΕΡΒΑΣΗ ΑΞΙΑΣ"), QString(), 2);
             continue;
         }
         const TSalesRec backup = line.rec;
         line.rec.Price = price;
-        UpdateSaleLine(Receipt.Status.Receipt.SaleCount, backup);
+        UpdateSaleLine(m_engine.Receipt.Status.Receipt.SaleCount, backup);
         return true;
     }
 }
 
-bool T_Retail::CheckSaleLine()
+bool TRetailLineEntry::CheckSaleLine()
 {
-    TSaleLine *current = Receipt.CurrentLine();
+    TSaleLine *current = m_engine.Receipt.CurrentLine();
     if (!current)
         return false;
     TSaleLine &line = *current;
     TSalesRec &r = line.rec;
-    RecalcSaleLine(Receipt.Status.Receipt.SaleCount);
+    m_engine.RecalcSaleLine(m_engine.Receipt.Status.Receipt.SaleCount);
     const auto refuse = [this](const QString &text, const QString &line1) {
-        Notify(text, line1, QString(), 2);
+        m_engine.Notify(text, line1, QString(), 2);
         return false;
     };
     qint32 slot = 0;
-    if (r.Kind != SaleLineKind::TotalDiscount && !FindVatSlot(VatCodeText(r.VatCode), slot))
+    if (r.Kind != SaleLineKind::TotalDiscount && !m_engine.FindVatSlot(VatCodeText(r.VatCode), slot))
         return refuse(tr("Δεν υπάρχει κατηγορία ΦΠΑ στο είδος"), tr("AΝΥΠΑΡΚΤΟ ΦΠΑ"));
     if (r.Kind == SaleLineKind::Sale && r.Value < 0)
         return refuse(tr("Αρνητική Αξία Πώλησης"), tr("ΑΡΝΗΤΙΚΗ ΠΩΛΗΣΗ"));
@@ -266,8 +266,8 @@ bool T_Retail::CheckSaleLine()
         return refuse(tr("Αρνητική έκπτωση"), tr("ΑΡΝΗΤΙΚΗ ΕΚΠΤΩΣΗ"));
     if (SafetyLimitMode != 0 && r.OrderLimit > 0) {
         // The stock is asked only when the item has a safety limit to compare with.
-        const double stock = HostAnswers(RetailHostCall::GetItemStock) ? Host().GetItemStock(r.ItemId) : 0.0;
-        const double available = HostAnswers(RetailHostCall::GetItemStock) ? stock - Receipt.SumByItem(r.Code.text()) : 0.0;
+        const double stock = m_engine.HostAnswers(RetailHostCall::GetItemStock) ? m_engine.Host().GetItemStock(r.ItemId) : 0.0;
+        const double available = m_engine.HostAnswers(RetailHostCall::GetItemStock) ? stock - m_engine.Receipt.SumByItem(r.Code.text()) : 0.0;
         if (available <= r.OrderLimit) {
             T_RMessage message;
             const QString limit = GeneralNumber(r.OrderLimit);
@@ -276,14 +276,14 @@ bool T_Retail::CheckSaleLine()
                         + GeneralNumber(stock) + tr("  Νέο Υπόλ. : ") + GeneralNumber(available)
                         + QStringLiteral("\r\n") + tr("Υπέρβαση Ορίου.   Να συνεχιστεί η πώληση;"),
                     tr("ΥΠΕΡΒΑΣΗ ΑΣΦΑΛΕΙΑΣ"), QString(), 1, message);
-                if (!Ask(message, 2))
+                if (!m_engine.Ask(message, 2))
                     return false;
             } else {
                 SetMessage(tr("Υπέρβαση Ορίου Ασφαλείας \r\nΌριο Ασφαλείας : ") + limit + QStringLiteral("\r\n")
                         + tr("Διαθέσιμο Υπόλοιπο : ") + GeneralNumber(stock) + tr("  Νέο Υπόλοιπο : ")
                         + GeneralNumber(available),
                     tr("ΥΠΕΡΒΑΣΗ ΑΣΦΑΛΕΙΑΣ"), QString(), SafetyLimitMode == 1 ? 2 : 1, message);
-                ShowMessage(message);
+                m_engine.ShowMessage(message);
                 if (SafetyLimitMode == 1)
                     return false;
             }
@@ -291,7 +291,7 @@ bool T_Retail::CheckSaleLine()
     }
     const bool zeroKind
         = r.Kind == SaleLineKind::Sale || (SafetyLimitMode == 0 && r.Kind == SaleLineKind::Refund);
-    if (SignWithTolerance(r.Value) == 0 && (Receipt.Status.State == S::Free || Receipt.Status.State == S::Sales) && zeroKind) {
+    if (SignWithTolerance(r.Value) == 0 && (m_engine.Receipt.Status.State == S::Free || m_engine.Receipt.Status.State == S::Sales) && zeroKind) {
         if (PriceFlags & 1) {
             if (ZeroValueForbidden)
                 return refuse(tr("Μηδενική Αξία Πώλησης"), tr("ΜΗΔΕΝΙΚΗ ΠΩΛΗΣΗ"));
@@ -300,140 +300,140 @@ bool T_Retail::CheckSaleLine()
         }
     }
     if (r.PriceId != 0) {
-        const qint32 kind = Receipt.Status.Receipt.ReceiptKind;
+        const qint32 kind = m_engine.Receipt.Status.Receipt.ReceiptKind;
         const bool ok = r.ItemType == 3 ? (kind == 49 || kind == 149) : kind != 49;
         if (!ok) {
-            if (SecondTransaction >= 1)
-                Request(RetailRequest::WaitingLine, QString::number(Receipt.Status.Receipt.SaleCount - 1));
+            if (m_engine.SecondTransaction >= 1)
+                m_engine.Request(RetailRequest::WaitingLine, QString::number(m_engine.Receipt.Status.Receipt.SaleCount - 1));
             else
                 refuse(tr("Δεν έχει ορισθεί δεύτερος τύπος συναλλαγής."), tr("ΛΑΝΘΑΣΜΕΝΟ ΕΙΔΟΣ"));
             return false;
         }
     }
-    std::copy(std::begin(Receipt.Status.Receipt.GrossByVat), std::end(Receipt.Status.Receipt.GrossByVat), GrossBeforeLine.begin());
+    std::copy(std::begin(m_engine.Receipt.Status.Receipt.GrossByVat), std::end(m_engine.Receipt.Status.Receipt.GrossByVat), GrossBeforeLine.begin());
     T_RMessage message;
-    m_totals.SetTrustCommitted(true);
-    const bool receiptOk = CheckReceiptLines(message);
-    m_totals.SetTrustCommitted(false);
+    m_engine.m_totals.SetTrustCommitted(true);
+    const bool receiptOk = m_engine.CheckReceiptLines(message);
+    m_engine.m_totals.SetTrustCommitted(false);
     if (!receiptOk) {
-        ShowMessage(message);
+        m_engine.ShowMessage(message);
         return false;
     }
     // A line the journal cannot keep is not taken.
-    if (!JournalReady())
+    if (!m_engine.JournalReady())
         return false;
-    if (Receipt.Status.State == S::Free && !OpenDeviceReceipt())
+    if (m_engine.Receipt.Status.State == S::Free && !m_engine.OpenDeviceReceipt())
         return false;
     if (!r.Committed) {
-        ShowSaleLine(line);
-        if (!JournalThenSend(JournalRecord::SaleLine, Receipt.Status.Receipt.SaleCount - 1, RetailRequest::SendSaleLine))
+        m_engine.ShowSaleLine(line);
+        if (!m_engine.JournalThenSend(JournalRecord::SaleLine, m_engine.Receipt.Status.Receipt.SaleCount - 1, RetailRequest::SendSaleLine))
             return false;
     }
     return true;
 }
 
-bool T_Retail::CommitSaleLine()
+bool TRetailLineEntry::CommitSaleLine()
 {
-    TSaleLine *current = Receipt.CurrentLine();
+    TSaleLine *current = m_engine.Receipt.CurrentLine();
     if (!current)
         return false;
     TSaleLine &line = *current;
     line.rec.Committed = 1;
-    m_totals.SetTrustCommitted(true);
-    RecalcReceiptTotals();
-    m_totals.SetTrustCommitted(false);
-    Request(RetailRequest::TransactionChanged);
+    m_engine.m_totals.SetTrustCommitted(true);
+    m_engine.RecalcReceiptTotals();
+    m_engine.m_totals.SetTrustCommitted(false);
+    m_engine.Request(RetailRequest::TransactionChanged);
     RepriceLines();
-    if (GiftsSuspended) {
+    if (m_engine.GiftsSuspended) {
         line.rec.IsGiftLine = 0;
     } else {
-        line.rec.IsGiftLine = CurrentGiftGroup >= 0 ? 1 : 0;
+        line.rec.IsGiftLine = m_engine.CurrentGiftGroup >= 0 ? 1 : 0;
         if (line.rec.IsGiftLine)
-            line.giftLinks = GiftConsumption;
+            line.giftLinks = m_engine.GiftConsumption;
         else if (line.rec.Kind == SaleLineKind::Sale)
             BuildGiftLinks(line);
     }
-    const qint32 index = Receipt.Status.Receipt.SaleCount - 1;
-    WriteCommitted(JournalRecord::SaleLine, index, TakeJournaledPosition(JournalRecord::SaleLine, index));
-    SetState(S::Sales);
+    const qint32 index = m_engine.Receipt.Status.Receipt.SaleCount - 1;
+    m_engine.WriteCommitted(JournalRecord::SaleLine, index, m_engine.TakeJournaledPosition(JournalRecord::SaleLine, index));
+    m_engine.SetState(S::Sales);
     return true;
 }
 
-bool T_Retail::DropOpenSaleLine()
+bool TRetailLineEntry::DropOpenSaleLine()
 {
-    if (!Receipt.SaleLines.empty() && !Receipt.SaleLines.back()->rec.Committed && CanDropSaleLine())
-        Receipt.SaleLines.pop_back();
-    Receipt.Status.Receipt.SaleCount = qint32(Receipt.SaleLines.size());
+    if (!m_engine.Receipt.SaleLines.empty() && !m_engine.Receipt.SaleLines.back()->rec.Committed && CanDropSaleLine())
+        m_engine.Receipt.SaleLines.pop_back();
+    m_engine.Receipt.Status.Receipt.SaleCount = qint32(m_engine.Receipt.SaleLines.size());
     return true;
 }
 
-bool T_Retail::UpdateSaleLine(qint32 n, const TSalesRec &)
+bool TRetailLineEntry::UpdateSaleLine(qint32 n, const TSalesRec &)
 {
-    RecalcSaleLine(n);
+    m_engine.RecalcSaleLine(n);
     qint32 changed = n;
-    Host().SaleLineChanged(changed);
+    m_engine.Host().SaleLineChanged(changed);
     return true;
 }
 
-bool T_Retail::SetCurrentSaleLine(qint32 n)
+bool TRetailLineEntry::SetCurrentSaleLine(qint32 n)
 {
-    Receipt.Status.Receipt.SaleCount = n != 0 ? n : qint32(Receipt.SaleLines.size());
+    m_engine.Receipt.Status.Receipt.SaleCount = n != 0 ? n : qint32(m_engine.Receipt.SaleLines.size());
     return true;
 }
 
-void T_Retail::SellComponents(qint32 n)
+void TRetailLineEntry::SellComponents(qint32 n)
 {
-    if (n >= 1 && std::size_t(n) <= Receipt.SaleLines.size() && !Receipt.SaleLines[std::size_t(n - 1)]->components.isEmpty()) {
+    if (n >= 1 && std::size_t(n) <= m_engine.Receipt.SaleLines.size() && !m_engine.Receipt.SaleLines[std::size_t(n - 1)]->components.isEmpty()) {
         // A copy: the replayed lines may drop the line that owns the list.
-        const QList<TLineComponent> components = Receipt.SaleLines[std::size_t(n - 1)]->components;
-        const double quantity = Receipt.SaleLines[std::size_t(n - 1)]->rec.Quantity;
+        const QList<TLineComponent> components = m_engine.Receipt.SaleLines[std::size_t(n - 1)]->components;
+        const double quantity = m_engine.Receipt.SaleLines[std::size_t(n - 1)]->rec.Quantity;
         LineCommitMode = true;
-        InputText.clear();
+        m_engine.InputText.clear();
         for (const TLineComponent &component : components) {
-            ReplayMacro(QStringLiteral("[CANCEL]")
-                + QString::number(RoundToDigits(CurrencyDecimals, component.Quantity * quantity), 'f', CurrencyDecimals)
+            m_engine.ReplayMacro(QStringLiteral("[CANCEL]")
+                + QString::number(RoundToDigits(m_engine.CurrencyDecimals, component.Quantity * quantity), 'f', m_engine.CurrencyDecimals)
                 + QStringLiteral("[QUANTITY]") + component.Code + QStringLiteral("[ENTER]"));
         }
     }
     LineCommitMode = false;
     LineCommitKind = 0;
     if (ComponentsPopup)
-        Request(RetailRequest::EditMaterials, QString::number(n));
+        m_engine.Request(RetailRequest::EditMaterials, QString::number(n));
 }
 
-void T_Retail::BuildGiftLinks(TSaleLine &line)
+void TRetailLineEntry::BuildGiftLinks(TSaleLine &line)
 {
     line.giftLinks.clear();
     qint32 first = -1;
     qint32 last = -1;
-    if (!GiftItems.FindCodeRange(line.rec.Code.text(), first, last)) {
+    if (!m_engine.GiftItems.FindCodeRange(line.rec.Code.text(), first, last)) {
         bool found = false;
         for (const qint32 feature : line.rec.Features) {
-            if (GiftItems.FindFeature(feature, first, last)) {
+            if (m_engine.GiftItems.FindFeature(feature, first, last)) {
                 found = true;
                 break;
             }
         }
         if (!found)
             return;
-        last = std::min(last, GiftItems.Count() - 1);
+        last = std::min(last, m_engine.GiftItems.Count() - 1);
     }
     for (qint32 i = first; i <= last; ++i) {
-        const qint32 group = GiftItems.Item(i)->GroupId;
-        for (qint32 d = 0; d < GiftDetails.Count(); ++d) {
-            const auto *detail = static_cast<const TGiftDetailRec *>(GiftDetails.Get(d));
+        const qint32 group = m_engine.GiftItems.Item(i)->GroupId;
+        for (qint32 d = 0; d < m_engine.GiftDetails.Count(); ++d) {
+            const auto *detail = static_cast<const TGiftDetailRec *>(m_engine.GiftDetails.Get(d));
             if (detail->GroupId == group)
                 line.giftLinks.append(TGiftLink{detail->RuleId, detail->GroupId, 0.0, 0, 0});
         }
     }
 }
 
-void T_Retail::VoidOneLine(qint32 n, double quantity)
+void TRetailLineEntry::VoidOneLine(qint32 n, double quantity)
 {
-    BeginNewLine();
-    TSaleLine &current = *Receipt.SaleLines.back();
-    Receipt.Status.Receipt.SaleCount = qint32(Receipt.SaleLines.size());
-    const TSaleLine &voided = *Receipt.SaleLines[std::size_t(n - 1)];
+    m_engine.BeginNewLine();
+    TSaleLine &current = *m_engine.Receipt.SaleLines.back();
+    m_engine.Receipt.Status.Receipt.SaleCount = qint32(m_engine.Receipt.SaleLines.size());
+    const TSaleLine &voided = *m_engine.Receipt.SaleLines[std::size_t(n - 1)];
     current.rec = voided.rec;
     current.giftLinks.clear();
     current.text5 = voided.text5;
@@ -449,59 +449,59 @@ void T_Retail::VoidOneLine(qint32 n, double quantity)
     r.VoidedQuantity = 0.0;
     r.DiscountedValue = 0.0;
     r.Kind = VoidingKind(r.Kind);
-    UpdateSaleLine(Receipt.Status.Receipt.SaleCount, voided.rec);
+    UpdateSaleLine(m_engine.Receipt.Status.Receipt.SaleCount, voided.rec);
     if (!CommitLine(true))
         DropOpenSaleLine();
 }
 
-void T_Retail::VoidSaleLine(qint32 n, double quantity)
+void TRetailLineEntry::VoidSaleLine(qint32 n, double quantity)
 {
-    if (n < 1 || std::size_t(n) > Receipt.SaleLines.size())
+    if (n < 1 || std::size_t(n) > m_engine.Receipt.SaleLines.size())
         return;
-    for (qint32 i = qint32(Receipt.SaleLines.size()); i > n; --i) {
-        const TSalesRec &r = Receipt.SaleLines[std::size_t(i - 1)]->rec;
+    for (qint32 i = qint32(m_engine.Receipt.SaleLines.size()); i > n; --i) {
+        const TSalesRec &r = m_engine.Receipt.SaleLines[std::size_t(i - 1)]->rec;
         if (r.Committed && !r.IsGiftLine && (r.Kind == SaleLineKind::Sale || IsItemDiscountKind(r.Kind))
             && r.DiscountOf == n)
             VoidOneLine(i, r.Quantity);
     }
-    TSalesRec &target = Receipt.SaleLines[std::size_t(n - 1)]->rec;
+    TSalesRec &target = m_engine.Receipt.SaleLines[std::size_t(n - 1)]->rec;
     if (!target.IsGiftLine) {
         target.VoidingQuantity = std::fabs(quantity);
         ReleaseGiftsOfLine(n - 1);
-        Receipt.SaleLines[std::size_t(n - 1)]->rec.VoidingQuantity = 0.0;
-        m_giftCursors.Reset();
+        m_engine.Receipt.SaleLines[std::size_t(n - 1)]->rec.VoidingQuantity = 0.0;
+        m_engine.m_giftCursors.Reset();
     }
     VoidOneLine(n, quantity);
-    BeginNewLine();
-    Request(RetailRequest::DeleteMaterials, QString::number(n));
+    m_engine.BeginNewLine();
+    m_engine.Request(RetailRequest::DeleteMaterials, QString::number(n));
 }
 
-qint32 T_Retail::RemainingQuantity(const TSaleLine &line, double x) const
+qint32 TRetailLineEntry::RemainingQuantity(const TSaleLine &line, double x) const
 {
     return SignWithTolerance(line.rec.Quantity - line.rec.VoidedQuantity - line.rec.VoidingQuantity - x);
 }
 
-void T_Retail::ReleaseGiftsOfLine(qint32 index)
+void TRetailLineEntry::ReleaseGiftsOfLine(qint32 index)
 {
-    if (index < 0 || std::size_t(index) >= Receipt.SaleLines.size())
+    if (index < 0 || std::size_t(index) >= m_engine.Receipt.SaleLines.size())
         return;
-    const std::size_t count = Receipt.SaleLines.size();
-    TSaleLine &line = *Receipt.SaleLines[std::size_t(index)];
+    const std::size_t count = m_engine.Receipt.SaleLines.size();
+    TSaleLine &line = *m_engine.Receipt.SaleLines[std::size_t(index)];
     // Links and quantities of the earlier lines change: the gift scans start over.
-    m_giftCursors.Reset();
+    m_engine.m_giftCursors.Reset();
     for (TGiftLink &link : line.giftLinks) {
         if (RemainingQuantity(line, link.Quantity) >= 0)
             continue;
         link.Used = 0;
         for (std::size_t g = std::size_t(index) + 1; g < count; ++g) {
-            TSaleLine &gift = *Receipt.SaleLines[g];
+            TSaleLine &gift = *m_engine.Receipt.SaleLines[g];
             if (!gift.rec.IsGiftLine)
                 continue;
             for (TGiftLink &given : gift.giftLinks) {
                 if (given.RuleId != link.RuleId)
                     continue;
                 if (given.LineIndex >= 0 && std::size_t(given.LineIndex) < count) {
-                    for (TGiftLink &source : Receipt.SaleLines[std::size_t(given.LineIndex)]->giftLinks) {
+                    for (TGiftLink &source : m_engine.Receipt.SaleLines[std::size_t(given.LineIndex)]->giftLinks) {
                         if (source.RuleId == given.RuleId && source.GroupId == given.GroupId) {
                             source.Quantity -= given.Quantity;
                             if (source.Quantity <= 0)
@@ -514,79 +514,79 @@ void T_Retail::ReleaseGiftsOfLine(qint32 index)
             }
         }
     }
-    EvaluateGifts();
-    for (std::size_t g = std::size_t(index) + 1; g < Receipt.SaleLines.size(); ++g) {
-        const TSaleLine &gift = *Receipt.SaleLines[g];
+    m_engine.EvaluateGifts();
+    for (std::size_t g = std::size_t(index) + 1; g < m_engine.Receipt.SaleLines.size(); ++g) {
+        const TSaleLine &gift = *m_engine.Receipt.SaleLines[g];
         if (!gift.rec.IsGiftLine || !gift.rec.Committed || gift.giftLinks.isEmpty() || gift.giftLinks.first().Used
             || SignWithTolerance(gift.rec.Quantity - gift.rec.VoidedQuantity) <= 0)
             continue;
         const QString description = gift.rec.Description.text();
         VoidSaleLine(qint32(g + 1), gift.rec.Quantity - gift.rec.VoidedQuantity);
-        Notify(tr("Προσοχη! Ακύρωση δώρου"), tr("ΑΚΥΡΩΣΗ ΔΩΡΟΥ"), description, 1);
+        m_engine.Notify(tr("Προσοχη! Ακύρωση δώρου"), tr("ΑΚΥΡΩΣΗ ΔΩΡΟΥ"), description, 1);
     }
 }
 
-void T_Retail::QueueDiscount(const QString &code, double value)
+void TRetailLineEntry::QueueDiscount(const QString &code, double value)
 {
-    if (TSaleLine *line = Receipt.CurrentLine())
+    if (TSaleLine *line = m_engine.Receipt.CurrentLine())
         line->rec.Kind = SaleLineKind::Discount;
-    InputText.clear();
-    ReplayMacro(QString::number(RoundToDigits(CurrencyDecimals, value), 'f', CurrencyDecimals)
+    m_engine.InputText.clear();
+    m_engine.ReplayMacro(QString::number(RoundToDigits(m_engine.CurrencyDecimals, value), 'f', m_engine.CurrencyDecimals)
         + QStringLiteral("[DISCOUNT]") + code + QStringLiteral("[ITEMCODE]"));
 }
 
-void T_Retail::QueuePresent(const QString &code)
+void TRetailLineEntry::QueuePresent(const QString &code)
 {
-    if (TSaleLine *line = Receipt.CurrentLine())
+    if (TSaleLine *line = m_engine.Receipt.CurrentLine())
         line->rec.Kind = SaleLineKind::Present;
-    InputText.clear();
-    ReplayMacro(QStringLiteral("[PRESENT]") + code + QStringLiteral("[ITEMCODE]"));
+    m_engine.InputText.clear();
+    m_engine.ReplayMacro(QStringLiteral("[PRESENT]") + code + QStringLiteral("[ITEMCODE]"));
 }
 
-void T_Retail::QueueGiftDiscount(const QString &code, double value)
+void TRetailLineEntry::QueueGiftDiscount(const QString &code, double value)
 {
-    if (TSaleLine *line = Receipt.CurrentLine())
+    if (TSaleLine *line = m_engine.Receipt.CurrentLine())
         line->rec.Kind = SaleLineKind::GiftDiscount;
-    InputText.clear();
-    ReplayMacro(QString::number(RoundToDigits(CurrencyDecimals, value), 'f', CurrencyDecimals)
+    m_engine.InputText.clear();
+    m_engine.ReplayMacro(QString::number(RoundToDigits(m_engine.CurrencyDecimals, value), 'f', m_engine.CurrencyDecimals)
         + QStringLiteral("[GIFTDISCOUNT]") + code + QStringLiteral("[ITEMCODE]"));
 }
 
-bool T_Retail::IsItemInGiftGroup(const TSaleLine &line, qint32 groupId) const
+bool TRetailLineEntry::IsItemInGiftGroup(const TSaleLine &line, qint32 groupId) const
 {
     qint32 first = -1;
     qint32 last = -1;
-    if (!GiftItems.FindCodeRange(line.rec.Code.text(), first, last))
+    if (!m_engine.GiftItems.FindCodeRange(line.rec.Code.text(), first, last))
         return false;
     for (qint32 i = first; i <= last; ++i) {
-        if (GiftItems.Item(i)->GroupId == groupId)
+        if (m_engine.GiftItems.Item(i)->GroupId == groupId)
             return true;
     }
     return false;
 }
 
-QString T_Retail::BuildCouponText(const QString &title, const QString &text1, const QString &text2, double value) const
+QString TRetailLineEntry::BuildCouponText(const QString &title, const QString &text1, const QString &text2, double value) const
 {
     QString framed = u' ' + title + u' ';
     const qsizetype stars = (30 - framed.size()) / 2;
     if (stars > 0)
         framed.prepend(QString(stars, u'*'));
-    framed = framed.leftJustified(30, u'*').left(LineWidth);
+    framed = framed.leftJustified(30, u'*').left(m_engine.LineWidth);
     const QDateTime now = QDateTime::currentDateTime();
-    QString text = tr("ΚΑΤ.:") + StoreCode.leftJustified(5, u' ') + u' '
+    QString text = tr("ΚΑΤ.:") + m_engine.StoreCode.leftJustified(5, u' ') + u' '
         + QLocale::system().toString(now.date(), QLocale::ShortFormat) + u' ' + now.toString(QStringLiteral("hh:mm:ss"))
-        + QStringLiteral("\r\n") + QStringLiteral("POS: ") + PadInteger(-5, PosNo) + tr("      ΧΕΙΡΙΣΤΗΣ:")
-        + PadInteger(4, Receipt.Status.ClerkNo) + QStringLiteral("\r\n") + framed + QStringLiteral("\r\n");
+        + QStringLiteral("\r\n") + QStringLiteral("POS: ") + PadInteger(-5, m_engine.PosNo) + tr("      ΧΕΙΡΙΣΤΗΣ:")
+        + PadInteger(4, m_engine.Receipt.Status.ClerkNo) + QStringLiteral("\r\n") + framed + QStringLiteral("\r\n");
     for (const QString &extra : {text1, text2}) {
         if (!extra.isEmpty())
-            text += extra.left(LineWidth) + QStringLiteral("\r\n");
+            text += extra.left(m_engine.LineWidth) + QStringLiteral("\r\n");
     }
-    return text + tr("ΑΞΙΑ:") + FormatNumber(8, CurrencyDecimals, value);
+    return text + tr("ΑΞΙΑ:") + FormatNumber(8, m_engine.CurrencyDecimals, value);
 }
 
-bool T_Retail::CommitLine(bool force)
+bool TRetailLineEntry::CommitLine(bool force)
 {
-    TSaleLine *current = Receipt.CurrentLine();
+    TSaleLine *current = m_engine.Receipt.CurrentLine();
     if (!current)
         return false;
     if (!LineCommitMode) {
@@ -595,79 +595,79 @@ bool T_Retail::CommitLine(bool force)
             LineCommitKind = ComponentsCommitSecond ? 2 : 1;
     }
     if (LineCommitKind == 1 && !LineCommitMode) {
-        SellComponents(Receipt.Status.Receipt.SaleCount);
-        RefreshReceipt();
+        SellComponents(m_engine.Receipt.Status.Receipt.SaleCount);
+        m_engine.RefreshReceipt();
         return false;
     }
     if (LineCommitKind == 2 && LineCommitMode) {
-        Request(RetailRequest::MaterialLine, QString::number(Receipt.Status.Receipt.SaleCount - 1));
-        RefreshReceipt();
+        m_engine.Request(RetailRequest::MaterialLine, QString::number(m_engine.Receipt.Status.Receipt.SaleCount - 1));
+        m_engine.RefreshReceipt();
         return false;
     }
     LineHeldByWindow = false;
-    if (!force && Request(RetailRequest::MayCommitLine) <= 0) {
+    if (!force && m_engine.Request(RetailRequest::MayCommitLine) <= 0) {
         LineHeldByWindow = true;
         return false;
     }
     if (!CheckSaleLine()) {
-        RefreshReceipt();
+        m_engine.RefreshReceipt();
         return false;
     }
-    InCallback = true;
-    Request(RetailRequest::LineCommitted);
-    InCallback = false;
+    m_engine.InCallback = true;
+    m_engine.Request(RetailRequest::LineCommitted);
+    m_engine.InCallback = false;
     CommitSaleLine();
-    const TSaleLine *committed = Receipt.CurrentLine();
-    if (committed && committed->rec.Kind == SaleLineKind::Coupon && committed->rec.Committed && HostAnswers(RetailHostCall::PrintCoupon)
-        && (DeviceOptions & 1) && !(DeviceOptions & 2)) {
+    const TSaleLine *committed = m_engine.Receipt.CurrentLine();
+    if (committed && committed->rec.Kind == SaleLineKind::Coupon && committed->rec.Committed && m_engine.HostAnswers(RetailHostCall::PrintCoupon)
+        && (m_engine.DeviceOptions & 1) && !(m_engine.DeviceOptions & 2)) {
         const QString description = committed->rec.Description.text();
         const QString text = BuildCouponText(tr("ΚΟΥΠΟΝΙ"), description, QString(), std::fabs(committed->rec.Value));
-        Request(RetailRequest::InputDisabled);
+        m_engine.Request(RetailRequest::InputDisabled);
         PrintCouponRetry(text, description);
-        Request(RetailRequest::InputEnabled);
+        m_engine.Request(RetailRequest::InputEnabled);
     }
-    const qint32 committedNo = Receipt.Status.Receipt.SaleCount;
-    BeginNewLine();
+    const qint32 committedNo = m_engine.Receipt.Status.Receipt.SaleCount;
+    m_engine.BeginNewLine();
     if (BeepAfterLine)
-        Request(RetailRequest::Beep);
+        m_engine.Request(RetailRequest::Beep);
     if (LineCommitKind == 2 && !LineCommitMode)
         SellComponents(committedNo);
     return true;
 }
 
-void T_Retail::PrintCouponRetry(const QString &text, const QString &title)
+void TRetailLineEntry::PrintCouponRetry(const QString &text, const QString &title)
 {
     // The cashier's cancel ends the retries; the coupon line stays committed.
     for (qint32 attempt = 0; attempt < 999; ++attempt) {
-        const qint32 answer = Host().PrintCoupon(text, title);
+        const qint32 answer = m_engine.Host().PrintCoupon(text, title);
         if (answer == mrYes || answer == mrCancel)
             return;
     }
 }
 
-void T_Retail::RepriceLines()
+void TRetailLineEntry::RepriceLines()
 {
     if (RepricingGuard)
         return;
     RepricingGuard = true;
     bool changed = false;
     bool voidsChanged = false;
-    for (std::size_t i = 0; i < Receipt.SaleLines.size(); ++i) {
-        TSalesRec &r = Receipt.SaleLines[i]->rec;
+    for (std::size_t i = 0; i < m_engine.Receipt.SaleLines.size(); ++i) {
+        TSalesRec &r = m_engine.Receipt.SaleLines[i]->rec;
         if (r.VoidedQuantity == r.VoidCheck && r.DiscountedValue == r.DiscountCheck)
             continue;
         voidsChanged = voidsChanged || r.VoidedQuantity != r.VoidCheck;
         r.VoidedQuantity = r.VoidCheck;
         r.DiscountedValue = r.DiscountCheck;
         qint32 n = qint32(i + 1);
-        Host().SaleLineChanged(n);
-        Request(RetailRequest::LineCommitted);
+        m_engine.Host().SaleLineChanged(n);
+        m_engine.Request(RetailRequest::LineCommitted);
         changed = true;
     }
     // The gifts count the quantities left after the voids.
     if (voidsChanged)
-        m_giftCursors.Reset();
+        m_engine.m_giftCursors.Reset();
     if (changed)
-        BeginNewLine();
+        m_engine.BeginNewLine();
     RepricingGuard = false;
 }

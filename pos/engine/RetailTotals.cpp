@@ -399,6 +399,6 @@ bool T_Retail::CheckReceiptLines(T_RMessage &message)
         }
     }
     if (ok)
-        RepriceLines();
+        Lines.RepriceLines();
     return ok;
 }

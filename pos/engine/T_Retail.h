@@ -7,6 +7,7 @@
 #include "TGiftItemsList.h"
 #include "TRetailHost.h"
 #include "TRetailJournalState.h"
+#include "TRetailLineEntry.h"
 #include "TRetailLoyalty.h"
 #include "TRetailPayments.h"
 #include "TRetailReceipt.h"
@@ -99,16 +100,6 @@ struct TCustomerDetailsRec
 };
 static_assert(sizeof(TCustomerDetailsRec) == 491);
 #pragma pack(pop)
-
-// One barcode pattern of the station: codes that start with Prefix carry a
-// weight (kind 1) or a price (kind 2) in characters 8 to 12, times Factor, or
-// are a discount coupon (3) or a loyalty card (4).
-struct TBarcodePattern
-{
-    QString Prefix;
-    qint32 Kind = 0;
-    double Factor = 1.0;
-};
 
 // One entry of the station's code tables (coupons of the receipt total, transaction texts).
 struct TPosTableEntry
@@ -279,53 +270,15 @@ public:
     bool BeginSession(const std::array<char, 135> &record);
     const TPosTableEntry *FindTableEntry(qint32 type, qint32 number, const QString &code = {}) const;
     qint32 CountTableEntries(qint32 type, qint32 number) const;
-    bool CommitLine(bool force);
     void ApplySeller(const QString &text);
     void RecallByBarcode(const QString &text);
     qint32 FindLoyaltyCard(const QString &code);
     qint32 LookupCardInfo(const QString &code);
     bool PrintGiftList();
-    void PrintCouponRetry(const QString &text, const QString &title);
-    void RepriceLines();
     void OfferNewItem(const QString &code);
 
-    // Sale lines. "Line n" is 1-based; 0 names the last line.
-    qint32 SellCode(const QString &code, qint32 n);
-    qint32 DetectBarcodeKind(const QString &code, qint32 &pattern) const;
-    bool CheckSaleLine();
-    bool CommitSaleLine();
-    bool DropOpenSaleLine();
-    bool UpdateSaleLine(qint32 n, const TSalesRec &backup);
-    bool SetCurrentSaleLine(qint32 n);
-    void SellComponents(qint32 n);
-    void BuildGiftLinks(TSaleLine &line);
-    void VoidSaleLine(qint32 n, double quantity);
-    void ReleaseGiftsOfLine(qint32 index);
     // The gift and mix-and-match evaluation of the receipt; the promotions hook in here.
     void EvaluateGifts();
-    void QueueDiscount(const QString &code, double value);
-    void QueuePresent(const QString &code);
-    void QueueGiftDiscount(const QString &code, double value);
-    bool IsItemInGiftGroup(const TSaleLine &line, qint32 groupId) const;
-    qint32 RemainingQuantity(const TSaleLine &line, double x) const;
-    bool CanDropSaleLine() const { return true; }
-    QString BuildCouponText(const QString &title, const QString &text1, const QString &text2, double value) const;
-
-    // Item commands.
-    void RunItemCode();
-    void RunQuantity(bool weight);
-    void RunQuantity2();
-    void RunPrice();
-    void RunRefund();
-    void RunVoid();
-    void RunVoidReceipt();
-    void RunVerifyPrice();
-    void RunEnter();
-
-    // Discounts.
-    void ApplyDiscount(qint32 mode);
-    qint32 FindDiscountTarget(const QString &code, bool percent, double value) const;
-    bool DiscountFits(const TSalesRec &line, bool percent, double value) const;
 
     // Till cash and day closing.
     void CashFunction(qint32 kind);
@@ -383,7 +336,22 @@ public:
     void FunctionCommand();
     void StepFunction(qint32 step);
 
+    // Services of the engine its parts call.
+    bool InputDialog(const T_RMessage &message, QString &answer, qint32 kind);
+    void ReplayMacro(const QString &text);
+    void RunCancel();
+    // The command refused in this state: "(100 + state)", and why when a reason is given.
+    void RefuseInState(const QString &reason = QString());
+    void Notify(const QString &text, const QString &line1, const QString &line2, quint8 kind);
+    // The receipt's totals and its lines' computation, memoised.
+    TRetailTotals m_totals;
+    // Cursors of the gift evaluation: the lines before them need no visit.
+    TGiftCursors m_giftCursors;
+
     TRetailReceipt Receipt;
+    // The line entry: item, quantity, price, void and discount commands, the line
+    // being entered, the station's line settings.
+    TRetailLineEntry Lines{*this};
     std::array<char, 135> LoginRecord{};
     QString InputText;
     quint8 InputMode = 0;
@@ -420,7 +388,6 @@ public:
     quint32 DefaultReceiptFlags = 0;
     quint32 ReceiptFlags = 0;
     qint32 DrawerOpenWhen = 0; // 1 before the device closes the receipt, 2 after
-    QString BarcodeCheck;
     bool TrainingMode = false;
     bool ReceiptSaved = false;
     bool Resetting = false;
@@ -436,26 +403,13 @@ public:
     TBinList GiftDetails;
     quint8 StateDepth = 0;
 
-    // Station settings of the sale lines, discounts and till functions; the
-    // station set-up fills them.
-    double LineQuantityLimit = 0.0;  // 0: none
-    double LineValueLimit = 0.0;     // 0: none
-    bool ZeroValueForbidden = false;
-    qint32 PriceFlags = 0;           // bit 0: an item without a price is not asked for one
-    qint32 SafetyLimitMode = 0;      // 0 off, 1 refuse, 2 warn, 3 ask
-    bool ComponentsPopup = false;
-    bool ComponentsCommitOn = false;   // lines with components are committed apart
-    bool ComponentsCommitSecond = false; // ... as kind 2 in place of kind 1
+    // Station settings of the till functions; the station set-up fills them.
     qint32 SecondTransaction = -1;
     quint32 DeviceOptions = 0;
     bool ZeroTotalForbidden = false;
-    bool BackToSubtotal = false;
-    bool AskSplitDiscount = false;
-    bool BeepAfterLine = false;
     QString StoreCode;
     qint32 DefaultCashOpen = 0;
     qint32 CashSeriesUser = 0;
-    std::vector<TBarcodePattern> BarcodePatterns;
     std::vector<TPosTableEntry> PosTables;
     std::vector<TCashSeries> CashSeries;
     std::vector<TRetailBonusRule> BonusRules;
@@ -491,10 +445,7 @@ public:
     bool ReceiptTransformed = false;
 
     // Work values of the sale lines and discounts.
-    bool LineCommitMode = false;
-    qint32 LineCommitKind = 0;
     bool DiscountInProgress = false;
-    bool RepricingGuard = false;
     bool RecallAsCopy = false;
     bool GiftsSuspended = false;
     bool GiftsOff = false;         // set while a command adds lines by itself
@@ -502,12 +453,6 @@ public:
     double FreeGiftQuantity = 0.0;
     QList<TGiftLink> GiftConsumption;
     qint32 CardResult = 0;
-    QString LastCheckedCode;       // the item of the last price check
-    std::array<double, 8> GrossBeforeLine{}; // gross per VAT slot before the line being checked
-    bool GridWindow = false;       // the grid sales window is active
-    // The window answered the last commit with "not complete yet" (request 68):
-    // the line stays open for the columns still to be typed.
-    bool LineHeldByWindow = false;
 
 private:
     friend class TRetailHostOverlay;
@@ -525,7 +470,6 @@ private:
     struct CommandEntry;
     static const CommandEntry *FindCommand(const QString &name);
 
-    void RunCancel();
     void RunData();
     void RunClear();
     void RunUpDown(bool up);
@@ -536,30 +480,12 @@ private:
     // Whether the receipt's fiscal mode sends the request to the device at all.
     bool FiscalModeSends(RetailRequest code) const;
     void RefusedMessage(const QString &text, const QString &line1);
-    // The command refused in this state: "(100 + state)", and why when a reason is given.
-    void RefuseInState(const QString &reason = QString());
     // TillIdle while the till is closed or free, TillBusy in every other state.
     void SendTillActivity();
     bool RightGranted(qint32 right);
-    void Notify(const QString &text, const QString &line1, const QString &line2, quint8 kind);
     void ShowLastSaleLine();
     void ShowLastPaymentLine();
     bool AskVoidAfterDeviceError(bool &voided);
-    bool InputDialog(const T_RMessage &message, QString &answer, qint32 kind);
-    qint32 LookupItem(const QString &typed, TItemRec &item, qint32 &kind, double &weight, double &value);
-    // One look-up round of a code: a scale or price code by its item part, any
-    // other code exactly and, in the first round, by its 12- or 13-character forms.
-    qint32 FindByCode(const QString &code, qint32 kind, qint32 attempt, TItemRec &item);
-    // The code of the next round of a failed look-up; false when there is none.
-    static bool NextRetryCode(QString &code, qint32 attempt);
-    void FillSaleLine(qint32 n, const TItemRec &item, qint32 kind, double weight, double value);
-    bool AskLinePrice(TSaleLine &line);
-    void VoidOneLine(qint32 n, double quantity);
-    void ReplayMacro(const QString &text);
-    void AfterItemSold(qint32 n);
-    void FinishGiftLine(qint32 n);
-    void LeaveSubtotalForLine();
-    void CheckPrice(const QString &code);
     void FinishCompletion(bool markVouchers);
     // Ends or keeps the receipt recovered in state 3, 4 or 5 by how it ended
     // and whether the device still has a receipt open.
@@ -584,8 +510,6 @@ private:
     bool AskLine(const QString &text, const QString &caption, const QString &line2, qint32 kind, QString &answer);
     QString MoneyText(double value) const;
 
-    // The receipt's totals and its lines' computation, memoised.
-    TRetailTotals m_totals;
     // The journal's own state: behind the receipt or not, the record written
     // ahead of its device request, the add-ons beside it.
     TRetailJournalState m_journal;
@@ -598,8 +522,6 @@ private:
     bool m_echo = true;
     std::unique_ptr<FormulaEvaluator> m_evaluator;
     bool m_loyaltyRunning = false;
-    // Cursors of the gift evaluation: the lines before them need no visit.
-    TGiftCursors m_giftCursors;
 };
 
 // The kind of a typed or swiped card text: 3 a short magnetic track (";" first,

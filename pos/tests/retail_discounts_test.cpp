@@ -91,7 +91,7 @@ TEST_F(RetailDiscounts, SubtotalPercentDiscount)
 
 TEST_F(RetailDiscounts, ZeroDivisionsAreRefused)
 {
-    engine.PriceFlags = 1; // an item without a price is sold at 0
+    engine.Lines.PriceFlags = 1; // an item without a price is sold at 0
     play(QStringLiteral("4004[ENTER]"));
     ASSERT_EQ(committedLines(), 1);
     ASSERT_DOUBLE_EQ(engine.Receipt.Status.Receipt.Total, 0.0);
@@ -111,7 +111,7 @@ TEST_F(RetailDiscounts, ZeroDivisionsAreRefused)
 
 TEST_F(RetailDiscounts, DiscountOnTheSubtotalCanReturnToIt)
 {
-    engine.BackToSubtotal = true;
+    engine.Lines.BackToSubtotal = true;
     play(QStringLiteral("2002[ENTER]"));
     engine.SetState(S::Subtotal);
     play(QStringLiteral("2[DISCOUNT]"));
@@ -157,7 +157,7 @@ TEST_F(RetailDiscounts, CouponOnTheTotalAsksForItsCode)
 TEST_F(RetailDiscounts, QueuedDiscountReplaysTheSteps)
 {
     play(QStringLiteral("2002[ENTER]"));
-    engine.QueueDiscount(QStringLiteral("2002"), 1.5);
+    engine.Lines.QueueDiscount(QStringLiteral("2002"), 1.5);
     ASSERT_EQ(committedLines(), 2);
     EXPECT_EQ(line(2).Kind, SaleLineKind::Discount);
     EXPECT_DOUBLE_EQ(line(2).Value, -1.50);
@@ -167,7 +167,7 @@ TEST_F(RetailDiscounts, QueuedDiscountReplaysTheSteps)
 TEST_F(RetailDiscounts, SplitOfADiscountOnALineWithComponentsIsAsked)
 {
     items[QStringLiteral("2002")].Components = {{QStringLiteral("M1"), 1.0}};
-    engine.AskSplitDiscount = true;
+    engine.Lines.AskSplitDiscount = true;
     QStringList questions;
     host.OnAsk = [&questions](QString &text, qint32) {
         questions << text;

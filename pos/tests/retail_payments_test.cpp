@@ -293,7 +293,7 @@ TEST_F(RetailPayments, ZeroReceiptIsRefusedOrClosedByTheStationSetting)
 {
     host.logIn(1);
     addItem(QStringLiteral("2002"), 0.0);
-    engine.PriceFlags = 1;
+    engine.Lines.PriceFlags = 1;
     engine.ZeroTotalForbidden = true;
     play(QStringLiteral("2002[ENTER][SUBTOTAL]"));
     ASSERT_EQ(engine.State(), S::Subtotal) << boxTexts().join(u'|').toStdString();

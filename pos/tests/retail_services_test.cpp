@@ -191,12 +191,12 @@ TEST_F(RetailServices, PriceBeforeTheCodeStaysAndASentLineKeepsItsPrice)
     play(QStringLiteral("1001[ENTER]"));
     ASSERT_EQ(committedLines(), 1);
     EXPECT_DOUBLE_EQ(line(1).Price, 3.20);
-    engine.SetCurrentSaleLine(1);
+    engine.Lines.SetCurrentSaleLine(1);
     play(QStringLiteral("5[PRICE]"));
     EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("Σφάλμα στην ανάγνωση τιμής")});
     EXPECT_DOUBLE_EQ(line(1).Price, 3.20);
 
-    engine.SetCurrentSaleLine(0);
+    engine.Lines.SetCurrentSaleLine(0);
     play(QStringLiteral("1[DISCOUNT]1001[ITEMCODE][QUANTITY]"));
     EXPECT_EQ(committedLines(), 2) << "no input after a discount line repeats nothing";
 }

@@ -172,7 +172,7 @@ qint32 TRetailDBRequests::RecallReceiptLines(const QString &barcode)
         qint32 n = m_engine.Receipt.Status.Receipt.SaleCount;
         m_engine.RecalcSaleLine(n);
         m_engine.Host().SaleLineChanged(n);
-        m_engine.CommitLine(true);
+        m_engine.Lines.CommitLine(true);
     }
     m_engine.RecalcReceiptTotals();
     m_engine.ShowSubtotal();

@@ -275,7 +275,7 @@ void TRetailGridForm::EngineStarted()
 {
     TRetailDBForm::EngineStarted();
     T_Retail &engine = Engine();
-    engine.GridWindow = true;
+    engine.Lines.GridWindow = true;
     Lines().ResetDisplay = [this] { Engine().EchoInput(); };
     FitSalesColumns();
     FitWaitingColumns();

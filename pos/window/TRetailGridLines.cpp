@@ -149,8 +149,8 @@ void TRetailGridForm::TakeOverWaitingDocument()
         TSaleLine &saleLine = *engine.Receipt.SaleLines.back();
         const TSalesRec backup = saleLine.rec;
         saleLine.rec = taken;
-        engine.UpdateSaleLine(n, backup);
-        engine.CommitLine(true);
+        engine.Lines.UpdateSaleLine(n, backup);
+        engine.Lines.CommitLine(true);
     }
     engine.RecalcReceiptTotals();
     engine.Request(R::TransactionChanged);
@@ -233,7 +233,7 @@ qint32 TRetailGridForm::SplitDiscountOverMaterials(qint32 line, double percent)
     TdxMemData &materials = *m_salesMDS3;
     if (!materials.Active())
         return 0;
-    if (line == -1 && !materials.IsEmpty() && Engine().AskSplitDiscount
+    if (line == -1 && !materials.IsEmpty() && Engine().Lines.AskSplitDiscount
         && RetailAskYesNo(tr("Να γίνει επιμερισμός της έκπτωσης στα υλικά; "), QString(), mrYes) != mrYes)
         return 0;
     qint32 result = 0;
@@ -297,7 +297,7 @@ void TRetailGridForm::CreateProductionDocument()
     request.CustomerId = engine.CustomerId;
     request.UseBuyPrice = Station().ComponentBuyPrice;
     request.GroupPerItem = Station().ComponentPacking;
-    request.PerLineSeller = engine.ComponentsPopup;
+    request.PerLineSeller = engine.Lines.ComponentsPopup;
     request.ReceiptId = m_productionSource.RcId;
     request.ReceiptPos = MainState().SiteNumber;
     const QDateTime stored = TRetailBaseRequests::FromDayNumber(m_productionSource.DateTime);

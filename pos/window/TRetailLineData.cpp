@@ -180,15 +180,15 @@ void TRetailLineData::WireSales()
     sales.BeforePost = refuse;
     sales.AfterPost = [this](TDataSet &) {
         if (!EngineWriting())
-            m_engine->CommitSaleLine();
+            m_engine->Lines.CommitSaleLine();
     };
     sales.AfterCancel = [this](TDataSet &) {
         if (!EngineWriting())
-            m_engine->DropOpenSaleLine();
+            m_engine->Lines.DropOpenSaleLine();
     };
     sales.AfterScroll = [this](TDataSet &dataSet) {
         if (!EngineWriting() && !dataSet.IsEmpty())
-            m_engine->SetCurrentSaleLine(dataSet.FieldByName(QStringLiteral("aa")).AsInteger());
+            m_engine->Lines.SetCurrentSaleLine(dataSet.FieldByName(QStringLiteral("aa")).AsInteger());
     };
     m_salesSrc->OnDataChange = [this](TField *field) { SalesDataChanged(field); };
 }
@@ -220,7 +220,7 @@ void TRetailLineData::WirePayments()
     // Scrolling the payments re-selects the sale line of the current sales row only.
     payments.AfterScroll = [this](TDataSet &) {
         if (!EngineWriting() && !m_sales->IsEmpty())
-            m_engine->SetCurrentSaleLine(m_sales->FieldByName(QStringLiteral("aa")).AsInteger());
+            m_engine->Lines.SetCurrentSaleLine(m_sales->FieldByName(QStringLiteral("aa")).AsInteger());
     };
     m_paymentSrc->OnDataChange = [this](TField *field) { PaymentDataChanged(field); };
 }
@@ -244,7 +244,7 @@ void TRetailLineData::SalesDataChanged(TField *field)
     line.Value = number("IS_VALUE");
     line.PriceId = m_sales->FieldByName(QStringLiteral("IP_ID")).AsInteger();
     line.ItemId = m_sales->FieldByName(QStringLiteral("IT_ID")).AsInteger();
-    if (!m_engine->UpdateSaleLine(n, backup)) {
+    if (!m_engine->Lines.UpdateSaleLine(n, backup)) {
         // Refused: the line stays as it was and so does its row.
         line = backup;
         SaleLineChanged(n);

@@ -58,12 +58,12 @@ void LoadSettings(fb::Transaction &main, T_Retail &engine, TRetailStationValues 
     none.execute();
     none.next();
     const TRow row(found ? query : none);
-    engine.ZeroValueForbidden = row.Text("PS_ZEROITEMVALUE") == u"F";
+    engine.Lines.ZeroValueForbidden = row.Text("PS_ZEROITEMVALUE") == u"F";
     engine.ZeroTotalForbidden = row.Text("PS_ZEROTOTALCLOSE") == u"F";
-    engine.LineQuantityLimit = row.Int("PS_LINEQUANTLIMIT");
-    engine.LineValueLimit = row.Int("PS_LINEDEBITLIMIT");
+    engine.Lines.LineQuantityLimit = row.Int("PS_LINEQUANTLIMIT");
+    engine.Lines.LineValueLimit = row.Int("PS_LINEDEBITLIMIT");
     engine.FooterText = row.Text("PS_FOOTER");
-    engine.BarcodeCheck = row.Text("PS_BARCODECHECK").left(9);
+    engine.Lines.BarcodeCheck = row.Text("PS_BARCODECHECK").left(9);
     engine.DrawerOpenWhen = row.Flag("PS_AUTODRAWER") ? 1 + row.Int("PS_DRAWERMODE") : 0;
     values.DailyReport = row.Flag("PS_DAILY") ? 1 : 0;
     values.DailyPrintMode = row.Int("PS_DAILYPRINT") + 1;
@@ -78,24 +78,24 @@ void LoadSettings(fb::Transaction &main, T_Retail &engine, TRetailStationValues 
     engine.DefaultReceiptFlags = quint32(row.Int("PS_PRINTMODE"));
     engine.BannerOptions = quint32(row.Int("PS_PRINTFLAG"));
     values.MaxCancel = row.Int("PS_MAXCANCEL");
-    engine.PriceFlags = row.Int("PS_PRICEFLAG");
+    engine.Lines.PriceFlags = row.Int("PS_PRICEFLAG");
     engine.OperatorXReport = row.Flag("PS_OPERXREPORT");
-    engine.ComponentsPopup = row.Flag("PS_AUTOPOPUPMATERIAL");
+    engine.Lines.ComponentsPopup = row.Flag("PS_AUTOPOPUPMATERIAL");
     values.AutoProductionDoc = row.Flag("PS_AUTOCREATEPRODUCTDOC");
     values.ComponentBuyPrice = row.Flag("PS_ABUYPRICE");
     values.ComponentPacking = row.Flag("PS_MATERIALPACKING");
     values.ReplaceComponentProduct = row.Flag("PS_REPLACEMATERIALPRODUCT");
-    engine.AskSplitDiscount = row.Flag("PS_AUTODISCOUNTMATERIAL");
+    engine.Lines.AskSplitDiscount = row.Flag("PS_AUTODISCOUNTMATERIAL");
     engine.Payments.ZeroPay = row.Flag("PS_ZEROPAY");
-    engine.BackToSubtotal = row.Flag("PS_MODESTOTAL");
-    engine.SafetyLimitMode = row.Int("PS_ORDERLIMIT");
+    engine.Lines.BackToSubtotal = row.Flag("PS_MODESTOTAL");
+    engine.Lines.SafetyLimitMode = row.Int("PS_ORDERLIMIT");
     values.CalcVat = row.Flag("PS_CALCVAT");
     values.ShowPoints = row.Flag("PS_SHOWPOINTS");
     values.ShowSeller = row.Flag("PS_SHOWSELLER");
     values.PrinterWidth = row.Int("PS_PRINTERWIDTH");
     values.PrinterEnter = row.Int("PS_PRINTERENTER");
     values.PrinterCommand = row.Text("PS_PRINTERCOMMAND");
-    engine.BeepAfterLine = row.Flag("PS_BEEPONSCAN");
+    engine.Lines.BeepAfterLine = row.Flag("PS_BEEPONSCAN");
     values.PeriodReport = row.Flag("PS_PERIODREP");
     engine.NoLoyaltyFooter = row.Flag("PS_NOLOYONFOOTER2");
     values.WaitOnReceipt = row.Flag("PS_WAITONREC");
@@ -179,7 +179,7 @@ void LoadBarcodeRules(fb::Transaction &own, T_Retail &engine)
         const QString code = row.Text("BR_CODE");
         if (code.isEmpty())
             continue;
-        engine.BarcodePatterns.push_back({code.left(15), row.Int("BR_TYPE"), row.Double("BR_DATA")});
+        engine.Lines.BarcodePatterns.push_back({code.left(15), row.Int("BR_TYPE"), row.Double("BR_DATA")});
     }
 }
 
@@ -443,7 +443,7 @@ void LoadStationSetup(fb::Transaction &own, fb::Transaction &main, T_Retail &eng
     LoadBarcodeRules(own, engine);
     const QString prefix = GetAppInfoValue(QStringLiteral("LOYALTYCARDS_PREFIX"), QString());
     if (!prefix.isEmpty()) {
-        engine.BarcodePatterns.push_back({prefix.left(15), 4, 0.0});
+        engine.Lines.BarcodePatterns.push_back({prefix.left(15), 4, 0.0});
         values.LoyaltyPrefix = true;
     }
     LoadKeys(own, engine);

@@ -69,7 +69,7 @@ void CommitFilledLine(T_Retail &engine)
     qint32 n = engine.Receipt.Status.Receipt.SaleCount;
     engine.RecalcSaleLine(n);
     engine.Host().SaleLineChanged(n);
-    engine.CommitLine(true);
+    engine.Lines.CommitLine(true);
 }
 
 // The line view's columns in characters; the description takes the rest.
@@ -392,8 +392,8 @@ qint32 TRetailGridTouchForm::IssueReceiptAgain()
             rec.SellerCode.setText(row.SellerCode.left(5));
             rec.SellerName.setText(row.SellerName.left(23));
             line->addOns = row.Sale.AddOns;
-            bool hasComponents = engine.LineCommitMode;
-            if (!engine.LineCommitMode) {
+            bool hasComponents = engine.Lines.LineCommitMode;
+            if (!engine.Lines.LineCommitMode) {
                 line->components.clear();
                 try {
                     fb::Query parts(&Transaction(), QStringLiteral("SELECT IC.IC_QUANT, (SELECT FIRST 1 IP.IT_BARCODE "

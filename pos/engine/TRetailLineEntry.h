@@ -1,0 +1,125 @@
+#pragma once
+
+#include "RetailRecords.h"
+
+#include <QString>
+#include <QtGlobal>
+
+#include <array>
+#include <vector>
+
+class T_Retail;
+
+// One barcode pattern of the station: codes that start with Prefix carry a
+// weight (kind 1) or a price (kind 2) in characters 8 to 12, times Factor, or
+// are a discount coupon (3) or a loyalty card (4).
+struct TBarcodePattern
+{
+    QString Prefix;
+    qint32 Kind = 0;
+    double Factor = 1.0;
+};
+
+// The line entry of the till: the item, quantity, price, refund, void and
+// discount commands, the look-up of a typed or scanned code, the check and
+// commit of the line being entered, the voids of committed lines and the
+// lines a command adds by itself. It owns the station's line settings (the set-up
+// fills them) and its own working values; the receipt, the journal, the device
+// and the prompts are the engine's, reached through it.
+class TRetailLineEntry
+{
+public:
+    explicit TRetailLineEntry(T_Retail &engine) : m_engine(engine) {}
+    TRetailLineEntry(const TRetailLineEntry &) = delete;
+    TRetailLineEntry &operator=(const TRetailLineEntry &) = delete;
+
+    // The item commands of the key table.
+    void RunItemCode();
+    void RunQuantity(bool weight);
+    void RunQuantity2();
+    void RunPrice();
+    void RunRefund();
+    void RunVoid();
+    void RunVoidReceipt();
+    void RunVerifyPrice();
+    void RunEnter();
+    // The discount commands; mode is the command's discount mode.
+    void ApplyDiscount(qint32 mode);
+
+    // The line being entered. "Line n" is 1-based; 0 names the last line.
+    // Commits the line being entered after its checks and the window's consent
+    // (force skips the consent); false when it is not committed now: refused,
+    // held by the window, or its components going first.
+    bool CommitLine(bool force);
+    bool CommitSaleLine();
+    bool DropOpenSaleLine();
+    bool UpdateSaleLine(qint32 n, const TSalesRec &backup);
+    bool SetCurrentSaleLine(qint32 n);
+    // A discount or gift discount of value on the item of code, replayed as typed
+    // keys into the line being entered.
+    void QueueDiscount(const QString &code, double value);
+    void QueueGiftDiscount(const QString &code, double value);
+    // The sign of what is left of the line once x more of it is taken.
+    qint32 RemainingQuantity(const TSaleLine &line, double x) const;
+    // Takes each line's checked void and discount figures into the line and tells
+    // the window of the lines that changed.
+    void RepriceLines();
+
+    // Station settings of the sale lines and discounts; the station set-up fills them.
+    double LineQuantityLimit = 0.0;  // 0: none
+    double LineValueLimit = 0.0;     // 0: none
+    bool ZeroValueForbidden = false;
+    qint32 PriceFlags = 0;           // bit 0: an item without a price is not asked for one
+    qint32 SafetyLimitMode = 0;      // 0 off, 1 refuse, 2 warn, 3 ask
+    bool ComponentsPopup = false;
+    bool ComponentsCommitOn = false;   // lines with components are committed apart
+    bool ComponentsCommitSecond = false; // ... as kind 2 in place of kind 1
+    bool BackToSubtotal = false;
+    bool AskSplitDiscount = false;
+    bool BeepAfterLine = false;
+    QString BarcodeCheck;
+    std::vector<TBarcodePattern> BarcodePatterns;
+
+    // Working values the windows read or set.
+    bool LineCommitMode = false;
+    QString LastCheckedCode;       // the item of the last price check
+    bool GridWindow = false;       // the grid sales window is active
+
+private:
+    T_Retail &m_engine;
+
+    qint32 SellCode(const QString &code, qint32 n);
+    qint32 DetectBarcodeKind(const QString &code, qint32 &pattern) const;
+    qint32 LookupItem(const QString &typed, TItemRec &item, qint32 &kind, double &weight, double &value);
+    // One look-up round of a code: a scale or price code by its item part, any
+    // other code exactly and, in the first round, by its 12- or 13-character forms.
+    qint32 FindByCode(const QString &code, qint32 kind, qint32 attempt, TItemRec &item);
+    // The code of the next round of a failed look-up; false when there is none.
+    static bool NextRetryCode(QString &code, qint32 attempt);
+    void FillSaleLine(qint32 n, const TItemRec &item, qint32 kind, double weight, double value);
+    bool AskLinePrice(TSaleLine &line);
+    bool CheckSaleLine();
+    bool CanDropSaleLine() const { return true; }
+    void SellComponents(qint32 n);
+    void BuildGiftLinks(TSaleLine &line);
+    void VoidOneLine(qint32 n, double quantity);
+    void VoidSaleLine(qint32 n, double quantity);
+    void ReleaseGiftsOfLine(qint32 index);
+    void QueuePresent(const QString &code);
+    bool IsItemInGiftGroup(const TSaleLine &line, qint32 groupId) const;
+    QString BuildCouponText(const QString &title, const QString &text1, const QString &text2, double value) const;
+    void PrintCouponRetry(const QString &text, const QString &title);
+    void AfterItemSold(qint32 n);
+    void FinishGiftLine(qint32 n);
+    void LeaveSubtotalForLine();
+    void CheckPrice(const QString &code);
+    qint32 FindDiscountTarget(const QString &code, bool percent, double value) const;
+    bool DiscountFits(const TSalesRec &line, bool percent, double value) const;
+
+    qint32 LineCommitKind = 0;
+    bool RepricingGuard = false;
+    std::array<double, 8> GrossBeforeLine{}; // gross per VAT slot before the line being checked
+    // The window answered the last commit with "not complete yet" (request 68):
+    // the line stays open for the columns still to be typed.
+    bool LineHeldByWindow = false;
+};
