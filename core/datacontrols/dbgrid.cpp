@@ -246,6 +246,18 @@ void TDBGrid::keyPressEvent(QKeyEvent *event)
     QTableView::keyPressEvent(event);
 }
 
+bool TDBGrid::AtLastWalkStop() const
+{
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
+        return false;
+    for (int column = current.column() + 1; column < m_model->columnCount(); ++column) {
+        if (CanWalkTo(column))
+            return false;
+    }
+    return true;
+}
+
 bool TDBGrid::CanWalkTo(int column) const
 {
     if (isColumnHidden(column))
@@ -279,8 +291,20 @@ QModelIndex TDBGrid::WalkToNextRow()
         return current;
     const bool lastRow = dataSet->AllFetched() && dataSet->ActiveRow() == dataSet->FetchedCount() - 1;
     if (lastRow) {
+        if (!AppendTarget())
+            return current;
+        // A Tab that reached the grid ahead of the commit of the cell's editor: the cell
+        // is taken before the row is left, and a refused value keeps the cursor there.
+        if (QWidget *editor = indexWidget(current)) {
+            commitData(editor);
+            if (m_model->LastChangeRefused()) {
+                m_model->ClearRefusal();
+                return current;
+            }
+            closeEditor(editor, QAbstractItemDelegate::NoHint);
+        }
         const bool untouchedNew = dataSet->State() == dsInsert && !dataSet->Modified();
-        if (!untouchedNew && WalkAppends)
+        if (!untouchedNew)
             AppendRow();
         return currentIndex();
     }

@@ -53,11 +53,12 @@ public:
 
     // Rows are added from the keyboard, as in a document's line grid: a key that
     // types (or Enter, F2, Tab, Down) on an empty grid starts the first row, Down
-    // on the last row appends one (not while that row is a new one still
-    // untouched), and Up from an untouched new last row drops it.
+    // on the last row and the walk past its last cell append one once that cell's
+    // edit is taken (not while the row is a new one still untouched), and Up from
+    // an untouched new last row drops it.
     bool AppendRows = false;
-    // With AppendRows: Enter or Tab walking past the last row's last cell appends one too.
-    bool WalkAppends = true;
+    // The current cell is the last of its row that Enter or Tab stops in.
+    bool AtLastWalkStop() const;
     // Appends a row and puts the cursor on its first cell that takes it; false
     // when the dataset refused (its message is shown) or rows cannot be added here.
     bool AppendRow();

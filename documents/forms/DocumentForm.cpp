@@ -37,6 +37,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
@@ -44,6 +45,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -1043,7 +1045,7 @@ void TDocumentForm::HeaderDataChange(TField *field)
         if (m_series.PartyComment && !Unattended()) {
             const QString comment = header.FieldByName(QStringLiteral("ACC_COMMENTS")).AsString().trimmed();
             if (!comment.isEmpty())
-                ShowMessageKind(comment, QString(), MessageIcon::Information);
+                QueuePartyNotice(comment);
         }
     } else if (name == u"PA_ID") {
         m_paymentsAnalysed = false;
@@ -1112,7 +1114,27 @@ void TDocumentForm::ShowAccountBalance()
         text = positive ? tr("Ο προμηθευτής έχει προκαταβολή (") : tr("Ο προμηθευτής έχει υπόλοιπο (");
     else
         text = positive ? tr("Ο πελάτης έχει υπόλοιπο (") : tr("Ο πελάτης έχει προκαταβολή (");
-    ShowMessageKind(text + amount + u')', QString(), MessageIcon::Information);
+    QueuePartyNotice(text + amount + u')');
+}
+
+void TDocumentForm::QueuePartyNotice(const QString &text)
+{
+    m_partyNotices.append(text);
+    if (m_partyNotices.size() == 1)
+        QMetaObject::invokeMethod(this, &TDocumentForm::ShowPartyNotices, Qt::QueuedConnection);
+}
+
+void TDocumentForm::ShowPartyNotices()
+{
+    const QStringList notices = std::exchange(m_partyNotices, {});
+    if (!isVisible())
+        return;
+    const QPointer<QWidget> focus = QApplication::focusWidget();
+    for (const QString &notice : notices)
+        ShowMessageKind(notice, QString(), MessageIcon::Information);
+    if (focus && focus != QApplication::focusWidget() && focus->window() == window() && focus->isVisible()
+        && focus->isEnabled())
+        focus->setFocus(Qt::OtherFocusReason);
 }
 
 void TDocumentForm::StrnSrcDataChange(TField *field)

@@ -122,6 +122,11 @@ public:
     // The party balance found when the party was chosen (debit - credit).
     double AccountBalance() const { return m_accountBalance; }
     void ShowAccountBalance();
+    // A notice about the party just chosen. It is chosen while the focus leaves its
+    // code, so the notice waits until that move is over and the events the user gave
+    // meanwhile (a click on the lines) have run; when it closes, the focus goes back
+    // to where the user had put it.
+    void QueuePartyNotice(const QString &text);
 
     // Dialogs and buttons.
     void ShowLineDetails();
@@ -310,6 +315,7 @@ private:
     // The line grid lost the focus: a line without item is dropped, any other posted (or dropped when refused).
     void DetailGridExit();
     void QueueCardDialog();
+    void ShowPartyNotices();
     // The current line as the calculator sees it, and the context of the header.
     TDocLine LineOf(TDataSet &line) const;
     TLineContext LineContext() const;
@@ -340,6 +346,7 @@ private:
     bool m_cardDialogPending = false;
     bool m_footerChanged = false;
     double m_accountBalance = 0;
+    QStringList m_partyNotices;
     double m_paid = 0;
     double m_refunds = 0;
     double m_currentLineGross = 0;

@@ -29,10 +29,10 @@ T_AForm::T_AForm(QWidget *parent)
     SetFormMode(3);
     SetFormOpenMode(1);
     MasterGrid->SetReadOnly(false);
-    // Edited in place: Down on the last row and a key typed into an empty table start a
-    // new row; Enter and Tab walk the row's cells, the row is saved with OK.
+    // Edited in place: Down on the last row, Tab from the last row's last cell and a key
+    // typed into an empty table start a new row; Enter walks the row's cells and stays on
+    // its last one. The rows are saved with OK.
     MasterGrid->AppendRows = true;
-    MasterGrid->WalkAppends = false;
     MasterGrid->SetRowSelect(false);
     MasterGrid->setEditTriggers(QAbstractItemView::AllEditTriggers);
     PanRecord->hide();
@@ -224,7 +224,10 @@ bool T_AForm::CMChildKey(QKeyEvent *event, QWidget *focused)
         QWidget *control = nullptr;
         const TDataControl *data = FindDataControl(focused, &control);
         if (data && data->DataControlKind() == TDataControl::DbGrid && !data->DataControlReadOnly()) {
-            ResendKey(control, Qt::Key_Tab);
+            // The Tab goes to the grid after the cell's editor has seen the Enter: on the
+            // row's last cell it would start a new row before the cell is taken.
+            if (control != MasterGrid || !MasterGrid->AtLastWalkStop())
+                ResendKey(control, Qt::Key_Tab);
             return false;
         }
     }

@@ -40,22 +40,46 @@ void TLogoForm::StartCloseTimer()
 void TLogoForm::FallBehind()
 {
     qApp->removeEventFilter(this);
+    const bool visible = isVisible() || (!m_dialogs.isEmpty() && m_shownUnderDialogs);
+    m_dialogs.clear();
+    m_shownUnderDialogs = false;
     if (!(windowFlags() & Qt::WindowStaysOnTopHint))
         return;
-    const bool visible = isVisible();
     setWindowFlag(Qt::WindowStaysOnTopHint, false);
     if (visible)
         show();
 }
 
+void TLogoForm::DialogShown(QObject *dialog)
+{
+    if (m_dialogs.contains(dialog))
+        return;
+    if (m_dialogs.isEmpty())
+        m_shownUnderDialogs = isVisible();
+    m_dialogs.append(dialog);
+    connect(dialog, &QObject::destroyed, this, [this, dialog] { DialogGone(dialog); });
+    hide();
+}
+
+void TLogoForm::DialogGone(QObject *dialog)
+{
+    if (!m_dialogs.removeOne(dialog))
+        return;
+    disconnect(dialog, &QObject::destroyed, this, nullptr);
+    if (m_dialogs.isEmpty() && m_shownUnderDialogs)
+        show();
+}
+
 bool TLogoForm::eventFilter(QObject *watched, QEvent *event)
 {
-    // The dialog's show comes before it is mapped: shown again now, the splash
-    // lies under it.
-    if (event->type() == QEvent::Show && watched != this && watched->isWidgetType()) {
+    if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) && watched != this && watched->isWidgetType()) {
         const auto *window = static_cast<QWidget *>(watched);
-        if (window->isWindow() && (window->isModal() || qobject_cast<const QDialog *>(window)))
-            FallBehind();
+        if (window->isWindow() && (window->isModal() || qobject_cast<const QDialog *>(window))) {
+            if (event->type() == QEvent::Show)
+                DialogShown(watched);
+            else
+                DialogGone(watched);
+        }
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -81,6 +105,7 @@ QFont TLogoForm::TitleFont() const
 void TLogoForm::closeEvent(QCloseEvent *event)
 {
     Timer1->stop();
+    m_shownUnderDialogs = false;
     QWidget::closeEvent(event);
 }
 

@@ -6,9 +6,9 @@ class QTimer;
 
 // The start-up splash: a borderless, stay-on-top picture of 739 x 319 pixels.
 // StartCloseTimer lets it fall behind other windows and close itself after
-// 10,000 ms; Escape closes it at once. A dialog that opens while it is shown
-// (the start-up questions, the log-in) lets it fall behind as well, so that
-// the dialog's fields and buttons are never covered.
+// 10,000 ms; Escape closes it at once. Until then it hides while a dialog is
+// open (the start-up questions, their messages, the log-in) and comes back when
+// the last one closes: a window kept on top would otherwise cover the dialog.
 class TLogoForm final : public QWidget
 {
     Q_OBJECT
@@ -33,4 +33,11 @@ protected:
 private:
     // No longer on top of other windows; shown again where it was visible.
     void FallBehind();
+    // A dialog opened or closed while the splash is on top.
+    void DialogShown(QObject *dialog);
+    void DialogGone(QObject *dialog);
+
+    // The dialogs open now, and whether the splash was shown when the first opened.
+    QList<QObject *> m_dialogs;
+    bool m_shownUnderDialogs = false;
 };

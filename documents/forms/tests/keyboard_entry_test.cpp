@@ -16,7 +16,10 @@
 #include <core/ui/MessageRequest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -304,6 +307,66 @@ INSTANTIATE_TEST_SUITE_P(Documents, KeyboardEntryTest,
         KeyedDocument { "CreditNote", false, 11, "C001", { { "B11", "1", "12,40", "0" } },
             { { "15,38", "4" } }, "B11/1.00/12.40/0.00", "15.38/4", 15.38 }),
     [](const testing::TestParamInfo<KeyedDocument> &info) { return std::string(info.param.Name); });
+
+// The party's balance notice and a window manager: after a box closes the manager
+// activates the document again, some time later, and gives the focus back to the control
+// the window had when the box closed. A clerk who clicks the lines before that
+// activation arrives types the item code into whatever the activation focused: the
+// notice must not close while the focus is still on its way out of the party's code.
+class BalanceNoticeFocus : public KeyedEntry, public testing::WithParamInterface<bool>
+{
+protected:
+    // A key as the window system delivers it, with nothing else run meanwhile.
+    static void press(Qt::Key key)
+    {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(QApplication::focusWidget(), &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+        QApplication::sendEvent(QApplication::focusWidget(), &release);
+    }
+};
+
+TEST_P(BalanceNoticeFocus, TheItemCodeTypedAfterClickingTheLinesLandsInTheLine)
+{
+    const bool clickBeforeEventsRun = GetParam();
+    execute(QStringLiteral("INSERT INTO ITEMPRICE (IP_ID, IT_ID, IT_BARCODE, IP_PRICE, IP_WHPRICE, IP_DATEVALID1) "
+                           "VALUES (13, 1, '1001', 12.40, 10, CURRENT_DATE - 1)"));
+    execute(QStringLiteral("INSERT INTO ACCOUNTTOTAL (ACC_ID, ATL_TYPE, FP_ID, ATL_V1, ATL_V2) "
+                           "VALUES (10, 0, %1, 50, 0)").arg(today.month()));
+    TDocumentForm &doc = opened(KeyedDocument { "CreditNote", false, 11, "C001", {}, {}, "", "", 0 });
+    doc.NoBalanceNotice = false;
+    int activations = 0;
+    answers.Rule = [&](const MessageRequest &box) -> std::optional<int> {
+        QTimer::singleShot(0, &doc, [&activations, remembered = QPointer<QWidget>(doc.focusWidget())] {
+            ++activations;
+            if (remembered)
+                remembered->setFocus(Qt::ActiveWindowFocusReason);
+        });
+        return box.buttons.value(0, mrOk);
+    };
+
+    doc.EdPartyCode->setFocus();
+    settle();
+    type(QStringLiteral("C001"));
+    press(Qt::Key_Return);
+    if (!clickBeforeEventsRun)
+        settle();
+    QTest::mouseClick(doc.DetailGrid->viewport(), Qt::LeftButton, {}, QPoint(40, 40));
+    settle();
+    enter("1001");
+
+    EXPECT_EQ(texts().join(u'|').toStdString(), "Ο πελάτης έχει υπόλοιπο (50)");
+    EXPECT_EQ(activations, 1);
+    EXPECT_EQ(doc.DocField(QStringLiteral("ACC_NAME")).AsString().toStdString(), "Πελάτης");
+    ASSERT_TRUE(doc.StrnFDS->Active());
+    EXPECT_EQ(doc.StrnFDS->FieldByName(QStringLiteral("IT_BARCODE")).AsString().toStdString(), "1001");
+    EXPECT_EQ(doc.StrnFDS->FieldByName(QStringLiteral("IT_ID")).AsInteger(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Documents, BalanceNoticeFocus, testing::Bool(),
+    [](const testing::TestParamInfo<bool> &info) {
+        return std::string(info.param ? "ClickBeforeTheQueuedEventsRun" : "ClickAfterTheQueuedEventsRan");
+    });
 
 // The payment analysis names its columns in words, the amount by the document's side.
 TEST_F(KeyedEntry, ThePaymentColumnsAreCaptionedByTheDocumentsSide)

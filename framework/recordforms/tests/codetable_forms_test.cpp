@@ -423,7 +423,8 @@ TEST_F(CodeTableTest, GridNavigationSkipsAReadOnlyColumn)
 } // namespace
 
 // In "Κατηγορίες ΦΠΑ", empty as a new database has it or with a row, Down and Insert
-// start a new row, and so does Tab in the empty table; the cursor goes on the new row.
+// start a new row, and so does Tab, in the empty table or from the last row's last
+// cell; the cursor goes on the new row.
 TEST_F(CodeTableTest, DownTabAndInsertStartANewVatRowEmptyTableOrNot)
 {
     struct Case
@@ -441,10 +442,6 @@ TEST_F(CodeTableTest, DownTabAndInsertStartANewVatRowEmptyTableOrNot)
         }
         for (const Case c : {Case{"Down", Qt::Key_Down, false}, Case{"Tab", Qt::Key_Tab, true},
                              Case{"Insert", Qt::Key_Insert, false}}) {
-            // On a filled table Tab walks the row's cells, and Enter or Tab from the last one
-            // stays on the row: the row is saved with OK.
-            if (filled && c.Key == Qt::Key_Tab)
-                continue;
             const std::string name = std::string(c.Name) + (filled ? " on a row" : " on the empty table");
             TVatForm &form = open<TVatForm>();
             TDBGrid &grid = *form.MasterGrid;
@@ -473,5 +470,67 @@ TEST_F(CodeTableTest, DownTabAndInsertStartANewVatRowEmptyTableOrNot)
             form.close();
             QApplication::processEvents();
         }
+    }
+}
+
+// A row typed into a filled "Κατηγορίες ΦΠΑ" with Tab after each cell: the Tab from the
+// last cell takes that cell, keeps the row and starts the next one. So does a Tab that
+// reaches the grid while the last cell's editor is still open (as one resent for an
+// Enter does); Enter on the last cell stays on the row.
+TEST_F(CodeTableTest, TabFromTheLastCellTakesItAndStartsTheNextRow)
+{
+    fb::Query insert(&DataMod->IBTransaction,
+                     QStringLiteral("INSERT INTO VAT (VAT_ID, VAT_CODE, VAT_DATA, VAT_DATA2) VALUES (1, '1', 24, 17)"));
+    insert.execute();
+    DataMod->IBTransaction.commitRetaining();
+    struct Case
+    {
+        const char *Name;
+        const char *Code;
+        bool TabToTheGrid;
+        Qt::Key Last;
+        bool NewRow;
+    };
+    for (const Case c : {Case{"Tab into the cell", "2", false, Qt::Key_Tab, true},
+                         Case{"Tab to the grid", "3", true, Qt::Key_Tab, true},
+                         Case{"Enter", "4", false, Qt::Key_Return, false}}) {
+        TVatForm &form = open<TVatForm>();
+        TDBGrid &grid = *form.MasterGrid;
+        const int stored = form.DataTable->RecordCount();
+        grid.setFocus();
+        QApplication::processEvents();
+        QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Down);
+        ASSERT_EQ(grid.model()->rowCount(), stored + 1) << c.Name;
+        for (const char *cell : {c.Code, "13"}) {
+            QTest::keyClicks(nullptr, QString::fromLatin1(cell));
+            QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Tab);
+        }
+        QTest::keyClicks(nullptr, QStringLiteral("9"));
+        ASSERT_TRUE(grid.AtLastWalkStop()) << c.Name;
+        if (c.TabToTheGrid) {
+            QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+            QApplication::sendEvent(&grid, &tab);
+        } else {
+            QTest::keyClick(static_cast<QWidget *>(nullptr), c.Last);
+        }
+        QApplication::processEvents();
+
+        EXPECT_TRUE(texts().isEmpty()) << c.Name << ": " << texts().join(u'|').toStdString();
+        const int rows = stored + (c.NewRow ? 2 : 1);
+        EXPECT_EQ(grid.model()->rowCount(), rows) << c.Name;
+        EXPECT_EQ(grid.currentIndex().row(), rows - 1) << c.Name;
+        TDataSet &table = *form.DataTable;
+        EXPECT_EQ(table.ValueAt(stored, table.FieldByName(QStringLiteral("VAT_CODE"))).toString(),
+                  QString::fromLatin1(c.Code))
+            << c.Name;
+        EXPECT_DOUBLE_EQ(table.ValueAt(stored, table.FieldByName(QStringLiteral("VAT_DATA"))).toDouble(), 13.0)
+            << c.Name;
+        EXPECT_DOUBLE_EQ(table.ValueAt(stored, table.FieldByName(QStringLiteral("VAT_DATA2"))).toDouble(), 9.0)
+            << c.Name;
+        // Closed without saving: the next case starts from the stored row alone.
+        answers = {mrNo};
+        form.close();
+        QApplication::processEvents();
+        answers.Asked.clear();
     }
 }

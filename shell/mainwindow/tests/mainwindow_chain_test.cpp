@@ -3,6 +3,7 @@
 #include <framework/login/SVisorFrm.h>
 #include <framework/login/SupervisorState.h>
 #include <shell/mainwindow/MainWindowHooks.h>
+#include <shell/mainwindow/LogoForm.h>
 #include <shell/mainwindow/ParentForm.h>
 #include <shell/mainwindow/StationServices.h>
 #include <shell/mainwindow/StatusPanels.h>
@@ -231,6 +232,31 @@ TEST_F(StartupChainTest, ARefusedSupervisorPasswordEndsTheStartUp)
     EXPECT_FALSE(menus);
     EXPECT_FALSE(form->isEnabled());
     EXPECT_FALSE(form->TaskTimer->Armed());
+}
+
+// The splash is shown from the start; no start-up dialog (the working date, the
+// supervisor password, the log-in) opens under it.
+TEST_F(StartupChainTest, NoStartUpDialogOpensUnderTheSplash)
+{
+    for (const TSupervisorState state : {TSupervisorState::Set, TSupervisorState::NeverSet}) {
+        SetSupervisorPasswordState(state);
+        form = std::make_unique<TParentForm>();
+        form->DbaseArgument = db.path();
+        QStringList seen;
+        ModalDialogAnswerer dialogs([&](QWidget *dialog) {
+            const TLogoForm *splash = form->Splash;
+            seen.append(QString::fromLatin1(dialog->metaObject()->className())
+                        + (!splash ? QStringLiteral(": no splash")
+                                   : splash->isVisible() ? QStringLiteral(": under the splash") : QString()));
+            answerDialog(dialog);
+        });
+        const bool started = form->FirstActivation();
+        EXPECT_EQ(started, state == TSupervisorState::Set);
+        const QStringList expected{QStringLiteral("T_SystemDateForm"), state == TSupervisorState::Set
+                                                                            ? QStringLiteral("TSelectUserForm")
+                                                                            : QStringLiteral("TSuperVisorForm")};
+        EXPECT_EQ(seen.join(u'|').toStdString(), expected.join(u'|').toStdString());
+    }
 }
 
 TEST_F(StartupChainTest, ARefusedWorkingDateEndsTheStartUpButNotFromTheMenu)

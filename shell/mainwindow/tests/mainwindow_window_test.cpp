@@ -9,7 +9,10 @@
 #include <core/forms/BForm.h>
 #include <core/settings/MainState.h>
 #include <testsupport/scopedusersettings.h>
+#include <testsupport/modaldialoganswerer.h>
 #include <testsupport/scriptedanswers.h>
+#include <core/ui/Dlgs.h>
+#include <core/ui/MessageAnswerer.h>
 #include <core/ModalResult.h>
 
 #include <QAction>
@@ -241,31 +244,71 @@ TEST(SplashTest, TheTitleFitsTheWindow)
     QApplication::setApplicationDisplayName(before);
 }
 
-TEST(SplashTest, FallsBehindTheFirstDialogAndStaysOpen)
+// A window kept on top would cover a dialog opened under it: while a start-up
+// question, its message or the log-in is open the splash is hidden, and it comes
+// back on top when the last one closes, until its timer lets it fall behind.
+TEST(SplashTest, HidesWhileADialogIsOpenAndComesBackAfterIt)
 {
     TLogoForm splash;
     splash.show();
+    QApplication::processEvents();
     const auto onTop = [&splash] { return bool(splash.windowFlags() & Qt::WindowStaysOnTopHint); };
-    ASSERT_TRUE(onTop());
 
-    // Another plain window leaves the splash above it.
+    // Another plain window leaves the splash shown above it.
     QWidget plain;
     plain.show();
     QApplication::processEvents();
+    EXPECT_TRUE(splash.isVisible());
     EXPECT_TRUE(onTop());
 
-    // A start-up question or the log-in: the splash no longer covers it.
-    for (const bool modal : {true, false}) {
-        TLogoForm again;
-        again.show();
-        QDialog dialog;
-        dialog.setModal(modal);
-        dialog.show();
+    // A modeless dialog, then a modal one run over it, then a message box.
+    QDialog modeless;
+    modeless.show();
+    QApplication::processEvents();
+    EXPECT_FALSE(splash.isVisible()) << "modeless dialog";
+    QList<bool> visibleWhileModal;
+    {
+        ModalDialogAnswerer answer([&](QWidget *dialog) {
+            visibleWhileModal.append(splash.isVisible());
+            static_cast<QDialog *>(dialog)->done(mrOk);
+        });
+        QDialog modal;
+        modal.exec();
         QApplication::processEvents();
-        EXPECT_FALSE(again.windowFlags() & Qt::WindowStaysOnTopHint) << (modal ? "modal" : "modeless") << " dialog";
-        EXPECT_TRUE(again.isVisible()) << "the splash stays until its timer closes it";
-        EXPECT_FALSE(again.Timer1->isActive());
+        EXPECT_FALSE(splash.isVisible()) << "the modeless dialog is still open";
+        modeless.hide();
+        QApplication::processEvents();
+        EXPECT_TRUE(splash.isVisible()) << "every dialog closed";
+
+        const bool nonInteractive = MessageAnswerer::nonInteractive();
+        MessageAnswerer::setNonInteractive(false);
+        ShowMessageKind(QStringLiteral("Προσοχή"), QString(), MessageIcon::Warning);
+        MessageAnswerer::setNonInteractive(nonInteractive);
+        QApplication::processEvents();
+        EXPECT_EQ(answer.Answered, (QStringList{QStringLiteral("QDialog"), QStringLiteral("T_Dialog1Form")}));
     }
+    EXPECT_EQ(visibleWhileModal, (QList<bool>{false, false}));
+    EXPECT_TRUE(splash.isVisible()) << "the splash stays until its timer closes it";
+    EXPECT_TRUE(onTop());
+    EXPECT_FALSE(splash.Timer1->isActive());
+
+    // A dialog deleted while open lets it come back as well.
+    auto *dropped = new QDialog;
+    dropped->show();
+    QApplication::processEvents();
+    EXPECT_FALSE(splash.isVisible());
+    delete dropped;
+    QApplication::processEvents();
+    EXPECT_TRUE(splash.isVisible());
+
+    // Once its timer runs it is no longer on top, and a dialog leaves it where it is.
+    splash.StartCloseTimer();
+    EXPECT_FALSE(onTop());
+    QDialog late;
+    late.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(splash.isVisible());
+    EXPECT_TRUE(splash.Timer1->isActive());
 }
 
 TEST(MainWindowPlacementTest, StartsMaximisedThenWhereTheUserLeftIt)
