@@ -351,6 +351,35 @@ TEST_F(ItemFileRefreshTest, AnItemTheBatchInsertsIsComparedWithItsOtherRowsAndSt
               QStringLiteral("D7=ΕΙΔΟΣ D7/A;U5=ΑΝΕΝΕΡΓΟ/C;W6=ΑΝΕΝΕΡΓΟ/C"));
 }
 
+TEST_F(ItemFileRefreshTest, ABatchWhoseNewItemsCannotAllBeInsertedInsertsNoneAndLogsThemAll)
+{
+    // U8 is active twice in the batch: the insert of the new items fails as a
+    // whole and inserts none, and the log lists every item that was to come. (So
+    // an item the batch inserts came from its one active row, the row the
+    // comparison of changed items passes over.)
+    write(QStringLiteral(".iim"), {ItemLine(QStringLiteral("U8"), QStringLiteral("A")),
+                                   ItemLine(QStringLiteral("D8"), QStringLiteral("A")),
+                                   ItemLine(QStringLiteral("U8"), QStringLiteral("A"))});
+    const QDateTime now(QDate(2024, 3, 1), QTime(9, 30));
+    refreshRun->Now = [now] { return now; };
+    run();
+
+    EXPECT_EQ(refreshRun->Count.Added[TItemFileRefresh::Items], 0);
+    EXPECT_EQ(refreshRun->Count.Updated[TItemFileRefresh::Items], 0);
+    EXPECT_EQ(refreshRun->Count.Errors, 1);
+    ASSERT_EQ(refreshRun->Errors.size(), 1);
+    EXPECT_EQ(refreshRun->Errors.first().Barcode, QStringLiteral("Είδη: νέα"));
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ITEM WHERE IT_CODE IN ('U8', 'D8')")).toInt(), 0);
+    QFile log(refreshRun->LogPath);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QStringList logged = QString::fromUtf8(log.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    QStringList expected;
+    for (const char *code : {"U8", "D8", "U8"})
+        expected << TItemFileRefresh::LogLine(now, QString::fromLatin1(code),
+                                              QStringLiteral("ΕΙΔΟΣ ") + QString::fromLatin1(code), 1, {}, {});
+    EXPECT_EQ(logged, expected);
+}
+
 TEST_F(ItemFileRefreshTest, EachBatchCreatesTheCodesItsOwnItemsName)
 {
     // Codes named only in the first or only in the second batch of 1,000 items,
