@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -242,6 +243,7 @@ int TItemFileRefresh::newItems()
 {
     // Each code is looked up once, after the distinct codes of the batch are taken;
     // a column whose codes all exist since an earlier batch has nothing to create.
+    m_insertedAbove = -1;
     const auto staged = [this](int column) { return m_codes.hasNew(column); };
     if (staged(0))
         m_statements->execute(QStringLiteral(
@@ -269,6 +271,11 @@ int TItemFileRefresh::newItems()
     }
     writeLog(1, QStringLiteral("SELECT T.IT_CODE, T.IT_DESC, '', '' FROM TMP_IMPORT T WHERE T.IT_ACTIVE = 'A' "
                                "AND NOT EXISTS (SELECT 1 FROM ITEM I WHERE I.IT_CODE = T.IT_CODE)"));
+    // Every write to ITEM takes the next ITEM_VER: the rows of this transaction
+    // above the value before the insert are the items the insert wrote.
+    fb::Query &mark = m_statements->select(QStringLiteral("SELECT GEN_ID(ITEM_VER, 0) FROM RDB$DATABASE"));
+    const qint64 insertedAbove = mark.next() ? mark.asInt64(0) : 0;
+    mark.close();
     const qint64 inserted = m_statements->execute(QStringLiteral(
         "INSERT INTO ITEM (IT_ID, IT_CODE, IT_DESC, IT_DESC2, VAT_ID, IT_MARKUP, IT_SUPCODE, IT_PARENT, SU_ID, "
         "ITT_ID, IT_WGTM, BT_ID, IT_ACTIVE, ACC_ID, IF1_ID, IF2_ID, IF3_ID, IF4_ID, IF9_ID, IT_REVISION, IT_LOTSIZE, "
@@ -277,6 +284,7 @@ int TItemFileRefresh::newItems()
         "ACC.ACC_ID, F1.IF_ID, F2.IF_ID, F3.IF_ID, F4.IF_ID, F9.IF_ID, T.IT_REVISION, COALESCE(T.IT_LOTSIZE, 0), "
         "T.REC_DATE, COALESCE(T.REC_DATE, CURRENT_DATE) FROM TMP_IMPORT T") + StagedKeys +
         QStringLiteral(" WHERE T.IT_ACTIVE = 'A' AND NOT EXISTS (SELECT 1 FROM ITEM I WHERE I.IT_CODE = T.IT_CODE)"));
+    m_insertedAbove = insertedAbove;
     return int(inserted);
 }
 
@@ -303,10 +311,19 @@ int TItemFileRefresh::changedItems()
     // whenever the master data, active flag, parent or lot size conditions do, so
     // those need not be tested again: the supplier's and the update's suffice.
     const QStringList any{u'(' + logged[3] + u')', u'(' + logged[5] + u')'};
+    // An item the batch has just inserted holds its staged row's values and
+    // looked-up keys, so against the row it came from (the batch's one active row
+    // of its code) no condition holds unless the row has no revision or parent
+    // (a stored empty value counts as a change) or names a supplier with no
+    // account: other rows are tested as they stand, the rest need not be.
+    const QString insertedFrom = QStringLiteral(
+        "I.RDB$RECORD_VERSION = CURRENT_TRANSACTION AND I.REC_VERSION > CAST(:INSERTED_ABOVE AS BIGINT) AND "
+        "T.IT_ACTIVE IS NOT DISTINCT FROM 'A' AND T.IT_REVISION IS NOT NULL AND T.IT_PARENT IS NOT NULL AND (I.ACC_ID IS NOT NULL "
+        "OR COALESCE(T.IT_SUPPLIER, '') = '')");
     // The columns are taken by name: the staged and looked-up values under the
     // names of the update's parameters, the stored values of the logged kinds as
     // OLD_..., and the flag of condition n as CHANGEDn.
-    fb::Query &changed = m_statements->select(ExistingItems(
+    fb::Query &changed = m_statements->statement(ExistingItems(
         QStringLiteral(
             "T.IT_CODE, T.IT_DESC, I.IT_ACTIVE AS OLD_ACTIVE, T.IT_ACTIVE, I.IT_PARENT AS OLD_PARENT, "
             "T.IT_PARENT, ")
@@ -316,7 +333,10 @@ int TItemFileRefresh::changedItems()
                 "T.VAT_ID, T.IT_MARKUP, T.IT_SUPCODE, ACC.ACC_ID, F1.IF_ID AS IF1_ID, F2.IF_ID AS IF2_ID, "
                 "F3.IF_ID AS IF3_ID, F4.IF_ID AS IF4_ID, F9.IF_ID AS IF9_ID, T.IT_REVISION, T.REC_DATE, ")
             + flags.join(QStringLiteral(", ")),
-        any.join(QStringLiteral(" OR "))));
+        QStringLiteral("NOT (") + insertedFrom + QStringLiteral(") AND (") + any.join(QStringLiteral(" OR ")) + u')'));
+    changed.setParam(QStringLiteral("INSERTED_ABOVE"),
+        m_insertedAbove < 0 ? std::numeric_limits<qint64>::max() : m_insertedAbove);
+    changed.execute();
     const auto column
         = [&changed](const QString &name) { return name.isEmpty() ? -1 : changed.columnIndex(name); };
     // The stored and staged value of each log kind (none for kind 20), and the

@@ -113,6 +113,8 @@ private:
     bool m_stopped = false;
     // The codes of the staged items' code columns (column n: CodeColumns[n]).
     StagedCodes m_codes{7};
+    // The ITEM_VER value before the batch's insert of new items (-1: no insert).
+    qint64 m_insertedAbove = -1;
     int m_vatIds[4] = {0, 0, 0, 0};
     QString m_vatCodes[4];
     int *m_readCounter = nullptr;

@@ -308,6 +308,78 @@ TEST_F(ItemFileRefreshTest, ExistingItemsLogEachKindOfChangeInItsOrderAndAreUpda
               QStringLiteral("S8"));
 }
 
+TEST_F(ItemFileRefreshTest, AnItemTheBatchInsertsIsComparedWithItsOtherRowsAndStoredItemsAsBefore)
+{
+    // One batch inserts U5 and W6 and also holds an inactive row of each with
+    // another description, one after and one before the row the item comes from:
+    // those rows change the new item, as does the record of the stored item D7,
+    // while the rows the items came from change nothing.
+    write(QStringLiteral(".iim"), {ItemLine(QStringLiteral("D7"), QStringLiteral("A"))});
+    run();
+    ASSERT_EQ(refreshRun->Count.Added[TItemFileRefresh::Items], 1);
+    ASSERT_TRUE(QFile::remove(refreshRun->LogPath));
+    exec(QStringLiteral("UPDATE ITEM SET IT_DESC = 'ΑΛΛΟ' WHERE IT_CODE = 'D7'"));
+    const auto inactive = [](const char *code) {
+        return FixedLine({{7, QString::fromLatin1(code)}, {19, QStringLiteral("ΑΝΕΝΕΡΓΟ")}, {178, QStringLiteral("3")},
+                          {267, QStringLiteral("C20240301")}});
+    };
+    write(QStringLiteral(".iim"), {ItemLine(QStringLiteral("U5"), QStringLiteral("A")), inactive("U5"),
+                                   inactive("W6"), ItemLine(QStringLiteral("W6"), QStringLiteral("A")),
+                                   ItemLine(QStringLiteral("D7"), QStringLiteral("A"))});
+    const QDateTime now(QDate(2024, 3, 1), QTime(9, 30));
+    refreshRun->Now = [now] { return now; };
+    run();
+
+    const auto line = [&now](const char *code, const QString &description, int kind, const QString &oldValue = {},
+                             const QString &newValue = {}) {
+        return TItemFileRefresh::LogLine(now, QString::fromLatin1(code), description, kind, oldValue, newValue);
+    };
+    QFile log(refreshRun->LogPath);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QStringList logged = QString::fromUtf8(log.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    const QString other = QStringLiteral("ΑΝΕΝΕΡΓΟ");
+    EXPECT_EQ(logged, (QStringList{line("U5", QStringLiteral("ΕΙΔΟΣ U5"), 1), line("W6", QStringLiteral("ΕΙΔΟΣ W6"), 1),
+                                   line("U5", other, 20), line("W6", other, 20),
+                                   line("D7", QStringLiteral("ΕΙΔΟΣ D7"), 20),
+                                   line("U5", other, 21, QStringLiteral("A"), QStringLiteral("C")),
+                                   line("W6", other, 21, QStringLiteral("A"), QStringLiteral("C"))}));
+    EXPECT_EQ(refreshRun->Count.Added[TItemFileRefresh::Items], 2);
+    EXPECT_EQ(refreshRun->Count.Updated[TItemFileRefresh::Items], 3);
+    EXPECT_EQ(value(QStringLiteral("SELECT LIST(IT_CODE || '=' || IT_DESC || '/' || IT_ACTIVE, ';') FROM (SELECT * "
+                                   "FROM ITEM WHERE IT_CODE IN ('D7', 'U5', 'W6') ORDER BY IT_CODE)"))
+                  .toString(),
+              QStringLiteral("D7=ΕΙΔΟΣ D7/A;U5=ΑΝΕΝΕΡΓΟ/C;W6=ΑΝΕΝΕΡΓΟ/C"));
+}
+
+TEST_F(ItemFileRefreshTest, ABatchWhoseNewItemsCannotAllBeInsertedInsertsNoneAndLogsThemAll)
+{
+    // U8 is active twice in the batch: the insert of the new items fails as a
+    // whole and inserts none, and the log lists every item that was to come. (So
+    // an item the batch inserts came from its one active row, the row the
+    // comparison of changed items passes over.)
+    write(QStringLiteral(".iim"), {ItemLine(QStringLiteral("U8"), QStringLiteral("A")),
+                                   ItemLine(QStringLiteral("D8"), QStringLiteral("A")),
+                                   ItemLine(QStringLiteral("U8"), QStringLiteral("A"))});
+    const QDateTime now(QDate(2024, 3, 1), QTime(9, 30));
+    refreshRun->Now = [now] { return now; };
+    run();
+
+    EXPECT_EQ(refreshRun->Count.Added[TItemFileRefresh::Items], 0);
+    EXPECT_EQ(refreshRun->Count.Updated[TItemFileRefresh::Items], 0);
+    EXPECT_EQ(refreshRun->Count.Errors, 1);
+    ASSERT_EQ(refreshRun->Errors.size(), 1);
+    EXPECT_EQ(refreshRun->Errors.first().Barcode, QStringLiteral("Είδη: νέα"));
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ITEM WHERE IT_CODE IN ('U8', 'D8')")).toInt(), 0);
+    QFile log(refreshRun->LogPath);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QStringList logged = QString::fromUtf8(log.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    QStringList expected;
+    for (const char *code : {"U8", "D8", "U8"})
+        expected << TItemFileRefresh::LogLine(now, QString::fromLatin1(code),
+                                              QStringLiteral("ΕΙΔΟΣ ") + QString::fromLatin1(code), 1, {}, {});
+    EXPECT_EQ(logged, expected);
+}
+
 TEST_F(ItemFileRefreshTest, EachBatchCreatesTheCodesItsOwnItemsName)
 {
     // Codes named only in the first or only in the second batch of 1,000 items,
