@@ -320,13 +320,13 @@ bool T_Retail::CheckSaleLine()
         return false;
     }
     // A line the journal cannot keep is not taken.
-    if (!JournalReady())
+    if (!Journal.JournalReady())
         return false;
     if (Receipt.Status.State == S::Free && !OpenDeviceReceipt())
         return false;
     if (!r.Committed) {
         ShowSaleLine(line);
-        if (!JournalThenSend(JournalRecord::SaleLine, Receipt.Status.Receipt.SaleCount - 1, RetailRequest::SendSaleLine))
+        if (!Journal.JournalThenSend(JournalRecord::SaleLine, Receipt.Status.Receipt.SaleCount - 1, RetailRequest::SendSaleLine))
             return false;
     }
     return true;
@@ -354,7 +354,7 @@ bool T_Retail::CommitSaleLine()
             BuildGiftLinks(line);
     }
     const qint32 index = Receipt.Status.Receipt.SaleCount - 1;
-    WriteCommitted(JournalRecord::SaleLine, index, TakeJournaledPosition(JournalRecord::SaleLine, index));
+    Journal.WriteCommitted(JournalRecord::SaleLine, index, Journal.TakeJournaledPosition(JournalRecord::SaleLine, index));
     SetState(S::Sales);
     return true;
 }

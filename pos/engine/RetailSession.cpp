@@ -140,7 +140,7 @@ void T_Retail::LogoutCommand()
     const QString banner =
         tr("ΑΠΟΣΥΝΔΕΣΗ ") + (Request(RetailRequest::StationOnLine) == 1 ? QStringLiteral("ONLINE") : QStringLiteral("OFFLINE"));
     if (OperatorXReport)
-        DeviceRequest(RetailRequest::ClerkReport, QString::number(Receipt.Status.ClerkNo));
+        Fiscal.DeviceRequest(RetailRequest::ClerkReport, QString::number(Receipt.Status.ClerkNo));
     if (AutoDailyReport) {
         AutoReportRunning = true;
         Request(RetailRequest::DailyReports, QStringLiteral("9"));
@@ -148,7 +148,7 @@ void T_Retail::LogoutCommand()
     if (!(BannerOptions & 1))
         PrintBanner(banner);
     SetState(S::Closed);
-    DeleteJournal();
+    Journal.DeleteJournal();
 }
 
 void T_Retail::LockCommand()
@@ -530,7 +530,7 @@ void T_Retail::XReportCommand()
     if (!Confirm(question))
         return;
     ShowDisplayLine(1, tr("ΕΚΔΟΣΗ X-Report"));
-    if (!DeviceRequest(RetailRequest::XReport, text) && !text.isEmpty())
+    if (!Fiscal.DeviceRequest(RetailRequest::XReport, text) && !text.isEmpty())
         Notify(tr("Ο τύπος της αναφοράς δεν αντιστοιχή με αναφορά της μηχανής"), QString(), QString(), 2);
     ShowStatePrompt();
 }
@@ -542,7 +542,7 @@ void T_Retail::ZReportCommand()
     if (!Confirm(question))
         return;
     ShowDisplayLine(1, tr("ΕΚΔΟΣΗ Z-Report"));
-    DeviceRequest(RetailRequest::ZReport);
+    Fiscal.DeviceRequest(RetailRequest::ZReport);
     ShowStatePrompt();
     Request(RetailRequest::TillIdle);
 }
@@ -556,7 +556,7 @@ void T_Retail::ClerkReportCommand()
     if (!Confirm(question))
         return;
     ShowDisplayLine(1, tr("ΕΚΔΟΣΗ Clerk-Report"));
-    DeviceRequest(RetailRequest::ClerkReport, text);
+    Fiscal.DeviceRequest(RetailRequest::ClerkReport, text);
     ShowStatePrompt();
 }
 
@@ -576,7 +576,7 @@ void T_Retail::DailyReportCommand()
     if (!Confirm(question))
         return;
     ShowDisplayLine(1, QStringLiteral("Daily Report"));
-    DeviceRequest(RetailRequest::DailyReports, QString::number(kind));
+    Fiscal.DeviceRequest(RetailRequest::DailyReports, QString::number(kind));
     ShowStatePrompt();
 }
 

@@ -6,7 +6,8 @@
 #include "TGiftCursors.h"
 #include "TGiftItemsList.h"
 #include "TRetailHost.h"
-#include "TRetailJournalState.h"
+#include "TRetailFiscal.h"
+#include "TRetailJournal.h"
 #include "TRetailLoyalty.h"
 #include "TRetailPayments.h"
 #include "TRetailReceipt.h"
@@ -187,6 +188,8 @@ public:
     qint32 Request(RetailRequest code, const QString &text = {});
     // Sends a request that carries a sale line (SendSaleLine).
     qint32 Request(RetailRequest code, const TSalesRec &line);
+    qint32 SendRequest(RetailRequest code, const QString &text, const TRetailRequestLine *line);
+    void Notify(const QString &text, const QString &line1, const QString &line2, quint8 kind);
 
     // Prompts, messages and the state stack.
     void ShowMessage(const T_RMessage &message);
@@ -213,56 +216,10 @@ public:
     bool CheckReceiptLines(T_RMessage &message);
     bool SaleLineExists(qint32) const { return true; }
 
-    // Recovery journal.
-    // Commits the state record and, for a sale line or payment, the line numbered
-    // index (from 0): a new record at the end when position is below 0, else a
-    // record that takes the place of the one at position. The commit is one write
-    // (or, for a new or lagging journal, one renamed file). False when the journal
-    // could not be written; the cashier has been told.
-    bool WriteJournal(JournalRecord type, qint32 index, qint32 position);
-    // Writes the whole journal anew from the receipt in memory, in one renamed file.
-    bool RewriteJournal();
-    // True when the journal holds the receipt in memory, written again whole if a
-    // write failed before; false, with the cashier told why, when it still cannot
-    // be written: no sale line or payment is taken then.
-    bool JournalReady();
-    // Journal first, device second: the sale line or payment numbered index is
-    // written to the journal as committed before request asks the device for it,
-    // so that after a kill the journal holds everything the device may have; a
-    // refusal puts the journal back as it was. The commit then rewrites the
-    // record in place (TakeJournaledPosition).
-    bool JournalThenSend(JournalRecord type, qint32 index, RetailRequest request);
-    // Where the record written ahead for the line or payment numbered index is,
-    // forgotten once taken; -1 when none was written.
-    qint32 TakeJournaledPosition(JournalRecord type, qint32 index);
-    // The state a committed sale line or payment leads to: a receipt's first line
-    // opens its sales, a payment ends its subtotal.
-    RetailState StateAfterCommit(JournalRecord type) const;
-    // Writes the commit of the sale line or payment numbered index at position,
-    // with the state record of the state it leads to: a kill before the state
-    // changes must not recover a paid receipt at its subtotal, nor a receipt's
-    // first line under a free receipt that the next customer's would take over.
-    void WriteCommitted(JournalRecord type, qint32 index, qint32 position);
-    bool ReadJournal();
-    void DeleteJournal();
-    // The add-on texts of the committed lines, kept beside the journal (its line
-    // record has no room for them) and rewritten whenever one changes.
-    void WriteJournalAddOns();
-    QString AddOnsJournalPath() const;
-    // Puts the operator's password key and salt back into the receipt's state record after recovery.
-    bool ReloadOperatorSecrets();
-
     // Start-up, device requests and the receipt life cycle.
     bool Start();
     bool InitDevice();
     void Recover();
-    bool DeviceRequest(RetailRequest code, const QString &text = {});
-    bool DeviceRequest(RetailRequest code, const TSalesRec &line);
-    // A request that carries the payment line it prints (SendPaymentLine).
-    bool DeviceRequest(RetailRequest code, const TPayLineRec &payment);
-    bool FiscalRequest(RetailRequest code);
-    bool FiscalRequest(RetailRequest code, const TSalesRec &line);
-    bool FiscalRequest(RetailRequest code, const TPayLineRec &payment);
     bool OpenDeviceReceipt();
     bool PrintTotal();
     void ResetReceipt();
@@ -384,6 +341,9 @@ public:
     void StepFunction(qint32 step);
 
     TRetailReceipt Receipt;
+    // The recovery journal, and the requests to the fiscal device.
+    TRetailJournal Journal{*this};
+    TRetailFiscal Fiscal{*this};
     std::array<char, 135> LoginRecord{};
     QString InputText;
     quint8 InputMode = 0;
@@ -407,7 +367,6 @@ public:
     qint32 MaxChange = 500;
     quint32 BannerOptions = 0;
     qint32 CurrencyDecimals = 2;
-    QString JournalPath;
     std::array<TRetailKey, 256> KeyTable{};
     std::array<TVatSlot, 9> VatTable{};
     std::vector<TRetailRight> Rights;
@@ -531,17 +490,12 @@ private:
     void RunUpDown(bool up);
     void RunDrawer();
     void RunWithExternal(RetailRequest request, bool withInput);
-    qint32 SendRequest(RetailRequest code, const QString &text, const TRetailRequestLine *line);
-    bool SendDeviceRequest(RetailRequest code, const QString &text, const TRetailRequestLine *line);
-    // Whether the receipt's fiscal mode sends the request to the device at all.
-    bool FiscalModeSends(RetailRequest code) const;
     void RefusedMessage(const QString &text, const QString &line1);
     // The command refused in this state: "(100 + state)", and why when a reason is given.
     void RefuseInState(const QString &reason = QString());
     // TillIdle while the till is closed or free, TillBusy in every other state.
     void SendTillActivity();
     bool RightGranted(qint32 right);
-    void Notify(const QString &text, const QString &line1, const QString &line2, quint8 kind);
     void ShowLastSaleLine();
     void ShowLastPaymentLine();
     bool AskVoidAfterDeviceError(bool &voided);
@@ -586,11 +540,6 @@ private:
 
     // The receipt's totals and its lines' computation, memoised.
     TRetailTotals m_totals;
-    // The journal's own state: behind the receipt or not, the record written
-    // ahead of its device request, the add-ons beside it.
-    TRetailJournalState m_journal;
-    // A journal write failed: the cashier is told the first time.
-    void JournalWriteFailed(const QString &error);
 
     std::array<StackEntry, 10> m_stack{};
     bool m_abort = false;

@@ -370,7 +370,7 @@ int StoredCount(const QString &path)
     T_Retail engine;
     FakeRetailHost host{engine};
     engine.VatTable[1] = {QChar(u'Α'), 24.0};
-    engine.JournalPath = dir + QStringLiteral("/tmprec.dat");
+    engine.Journal.Path = dir + QStringLiteral("/tmprec.dat");
     TRetailTransType retail;
     retail.Id = 1;
     retail.Name = QStringLiteral("ΛΙΑΝΙΚΗ");

@@ -150,7 +150,7 @@ bool T_RetailForm::Activate()
         QueueCommand(text);
         return 1;
     };
-    engine.JournalPath = ProgramFolder() + QStringLiteral("/tmprec.dat");
+    engine.Journal.Path = ProgramFolder() + QStringLiteral("/tmprec.dat");
     engine.SetHost(this);
     EngineStarted();
     qApp->installEventFilter(this);
