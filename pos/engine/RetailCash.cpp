@@ -83,7 +83,7 @@ void T_Retail::CashFunction(qint32 kind)
     default: title = tr("ΑΝΑΦΟΡΑ ΚΛΕΙΣΙΜΟ ΤΑΜΕΙΟΥ"); break;
     }
     TStrList lines;
-    AddCashReportHeader(title, lines);
+    Session.AddCashReportHeader(title, lines);
     lines.Add(FormatNumber(LineWidth, CurrencyDecimals, amount));
 
     TReceiptRec &receipt = Receipt.Status.Receipt;

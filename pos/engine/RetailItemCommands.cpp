@@ -48,7 +48,7 @@ void T_Retail::RunEnter()
     switch (Receipt.Status.State) {
     case S::Closed:
         if (!InputText.isEmpty())
-            OperatorDialog();
+            Session.OperatorDialog();
         break;
     case S::Free:
     case S::Sales:
@@ -73,10 +73,10 @@ void T_Retail::RunEnter()
             Request(RetailRequest::Enter, InputText);
         break;
     case S::Function: FunctionCommand(); break;
-    case S::GetUser: OperatorDialog(); break;
+    case S::GetUser: Session.OperatorDialog(); break;
     case S::VerifyPrice: RunVerifyPrice(); break;
-    case S::Transaction: TransactionCommand(0); break;
-    case S::GetUnlock: UnlockDialog(); break;
+    case S::Transaction: Session.TransactionCommand(0); break;
+    case S::GetUnlock: Session.UnlockDialog(); break;
     case S::AddOns:
         if (!InputText.isEmpty()) {
             FlushInput();

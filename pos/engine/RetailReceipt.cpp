@@ -225,7 +225,7 @@ void T_Retail::ResetReceipt()
     TReceiptRec &receipt = Receipt.Status.Receipt;
     if (receipt.TransType <= 0)
         receipt.TransType = 1;
-    for (const TRetailTransType &type : TransTypes) {
+    for (const TRetailTransType &type : Session.TransTypes) {
         if (type.Id != receipt.TransType)
             continue;
         Receipt.Status.FiscalMode = type.FiscalMode;
@@ -375,7 +375,7 @@ void T_Retail::FinishCompletion(bool markVouchers)
         Receipt.Status.DeviceReceiptOpen = 0;
         SetState(S::Change);
         if (markVouchers)
-            TransFlags = {};
+            Session.TransFlags = {};
     }
 }
 
@@ -474,7 +474,7 @@ void T_Retail::VoidReceipt()
     FinishStore(true);
     Journal.DeleteJournal();
     Receipt.Status.DeviceReceiptOpen = 0;
-    TransFlags = {};
+    Session.TransFlags = {};
     SetState(S::Free);
 }
 
@@ -507,22 +507,6 @@ void T_Retail::UseGiftVouchers()
         if (payment.Committed && payment.VoucherId > 0)
             Host().UseGiftVoucher(payment.VoucherId);
     }
-}
-
-bool T_Retail::BeginSession(const std::array<char, 135> &record)
-{
-    if (!Payments.FindPayMode(-1)) {
-        Notify(tr("Δεν βρέθηκε προτεινόμενος κωδικός πληρωμής μετρητών"), tr("ΑΝΥΠΑΡΚΤΟΣ ΤΡΟΠΟΣ"),
-            tr("ΠΛΗΡΩΜΗΣ ΜΕΤΡΗΤΩΝ"), 2);
-        return false;
-    }
-    std::memcpy(static_cast<void *>(&Receipt.Status), record.data(), record.size());
-    SetState(S::Free);
-    if (!(BannerOptions & 1)) {
-        const bool online = Request(RetailRequest::StationOnLine) == 1;
-        PrintBanner(tr("ΣΥΝΔΕΣΗ ") + (online ? QStringLiteral("ONLINE") : QStringLiteral("OFFLINE")));
-    }
-    return true;
 }
 
 const TPosTableEntry *T_Retail::FindTableEntry(qint32 type, qint32 number, const QString &code) const

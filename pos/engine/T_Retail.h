@@ -11,6 +11,7 @@
 #include "TRetailLoyalty.h"
 #include "TRetailPayments.h"
 #include "TRetailReceipt.h"
+#include "TRetailSession.h"
 #include "TRetailTotals.h"
 
 #include "core/formula/FormulaEvaluator.h"
@@ -45,25 +46,6 @@ struct TRetailKey
     qint32 LoaderValue = 0;
     bool HasMacro = false;
     QString Macro;
-};
-
-// A POS transaction type as the receipt reset copies it into the receipt header.
-struct TRetailTransType
-{
-    qint32 Id = 0;
-    QString Name;
-    ReceiptFiscalMode FiscalMode = ReceiptFiscalMode::Immediate;
-    qint32 Series = 0;
-    qint32 ReceiptKind = 0;
-    quint8 CheckAfm = 0;
-    quint8 Fiscal = 0; // the document-kind byte that sets the driver's receipt mode
-    quint8 Packing = 0;
-    quint8 EnableInvoice = 0;
-    quint8 ShowDiscounts = 0;
-    quint8 Print = 0;
-    qint32 ReqCode = 0;
-    qint32 DocKind = 0; // document kind of the series
-    QString InvoiceCode = {}; // the platform invoice type (INV_CODE) of the type's own series
 };
 
 #pragma pack(push, 1)
@@ -190,6 +172,7 @@ public:
     qint32 Request(RetailRequest code, const TSalesRec &line);
     qint32 SendRequest(RetailRequest code, const QString &text, const TRetailRequestLine *line);
     void Notify(const QString &text, const QString &line1, const QString &line2, quint8 kind);
+    bool AskLine(const QString &text, const QString &caption, const QString &line2, qint32 kind, QString &answer);
 
     // Prompts, messages and the state stack.
     void ShowMessage(const T_RMessage &message);
@@ -233,7 +216,6 @@ public:
     bool StoreReceipt(bool must);
     bool FinishStore(bool must);
     void UseGiftVouchers();
-    bool BeginSession(const std::array<char, 135> &record);
     const TPosTableEntry *FindTableEntry(qint32 type, qint32 number, const QString &code = {}) const;
     qint32 CountTableEntries(qint32 type, qint32 number) const;
     bool CommitLine(bool force);
@@ -306,35 +288,6 @@ public:
     bool PrintPromotionCoupons();
     qint32 LoyaltyCardCommand(bool info);
 
-    // Operators.
-    void OperatorDialog();
-    void UnlockDialog();
-    void LogoutCommand();
-    void LockCommand();
-    bool PasswordMatches(const QString &typed) const;
-    // The text of the dialog's step: the typed keys, or at the password step the
-    // dialog's own password text when a log-in dialog gives one.
-    QString TypedInput(const QString &keys) const;
-
-    // Customer, transaction type, seller, courier and orders.
-    void TransactionCommand(qint32 flag);
-    void CustomerCommand();
-    void SellerCommand();
-    void ItemSellerCommand();
-    void DeliverCommand();
-    void VehicleCommand();
-    void SearchOrderCommand();
-    void RecallCommand();
-
-    // Device reports and the cash report print-out.
-    void XReportCommand();
-    void ZReportCommand();
-    void ClerkReportCommand();
-    void DailyReportCommand();
-    void PrintCashCommand();
-    void AddCashReportHeader(const QString &title, TStrList &lines);
-    QString PadReportLine(const QString &text, QChar fill) const;
-
     // Input keys and the function list.
     bool RunCalculator();
     void FunctionCommand();
@@ -344,7 +297,8 @@ public:
     // The recovery journal, and the requests to the fiscal device.
     TRetailJournal Journal{*this};
     TRetailFiscal Fiscal{*this};
-    std::array<char, 135> LoginRecord{};
+    // The operator's session, the receipt's transaction type, customer and orders, the reports.
+    TRetailSession Session{*this};
     QString InputText;
     quint8 InputMode = 0;
     QString PendingInput;
@@ -370,7 +324,6 @@ public:
     std::array<TRetailKey, 256> KeyTable{};
     std::array<TVatSlot, 9> VatTable{};
     std::vector<TRetailRight> Rights;
-    std::vector<TRetailTransType> TransTypes;
     qint32 EftTerminal = 0; // card terminal of card payments, 1 or 2; other values: none
     QString EftText1;
     QString EftText2;
@@ -385,7 +338,6 @@ public:
     bool Resetting = false;
     bool InCallback = false;
     bool AddOnsSelecting = false;
-    std::array<bool, 3> TransFlags{};
     // The gift list or the subtotal promotions printed a slip for this receipt,
     // so the paper is cut when the receipt ends.
     bool SlipPrinted = false;
@@ -429,13 +381,6 @@ public:
     bool AskCustomerDiscount = false;
     bool NoLoyaltyFooter = false;
 
-    // Operators.
-    bool OperatorXReport = false;   // the clerk report at log-out
-    bool AutoDailyReport = false;   // the daily cash report kind 9 at log-out
-    bool AutoReportRunning = false;
-    RetailState StateBeforeLock = RetailState::Unknown;
-    bool DialogNew = false;
-
     // Customer, courier and vehicle of the receipt.
     qint32 CustomerId = 0;
     qint32 RetailCustomerId = 0;    // the station's default customer
@@ -447,7 +392,6 @@ public:
     bool PhoneCallActive = false;   // set while the phone order form is open
     QString TransCustomer;          // the customer text asked for a transaction type
     QString ReferenceDocument;      // the recalled document (series code and number), RC_REFDOC of the receipt
-    bool ReceiptTransformed = false;
 
     // Work values of the sale lines and discounts.
     bool LineCommitMode = false;
@@ -531,11 +475,6 @@ private:
     void ConsumeGiftGroup(qint32 ruleId, qint32 groupId, double quantity);
     bool AttachToGiftLine(qint32 ruleId);
     bool GiftRuleInTime(qint32 ruleId) const;
-    void CompleteLogin();
-    void Unlock();
-    bool TakeTransaction(const TRetailTransType &type);
-    bool LookupCustomer(const QString &text, qint32 &customer, QString &name, bool takeDefault);
-    bool AskLine(const QString &text, const QString &caption, const QString &line2, qint32 kind, QString &answer);
     QString MoneyText(double value) const;
 
     // The receipt's totals and its lines' computation, memoised.

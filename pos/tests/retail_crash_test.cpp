@@ -375,7 +375,7 @@ int StoredCount(const QString &path)
     retail.Id = 1;
     retail.Name = QStringLiteral("ΛΙΑΝΙΚΗ");
     retail.FiscalMode = mode;
-    engine.TransTypes = {retail};
+    engine.Session.TransTypes = {retail};
     TPayModeRec cash;
     cash.Id = 11;
     cash.Code = 1;

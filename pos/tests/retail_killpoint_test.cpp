@@ -46,7 +46,7 @@ protected:
         retail.Id = 1;
         retail.Name = QStringLiteral("ΛΙΑΝΙΚΗ");
         retail.FiscalMode = GetParam().mode;
-        till.TransTypes = {retail};
+        till.Session.TransTypes = {retail};
     }
 
     // A new till started on the journal the kill left; it recovers the receipt.

@@ -529,7 +529,7 @@ protected:
         TRetailTransType type;
         type.Id = 1;
         type.FiscalMode = GetParam();
-        engine.TransTypes.push_back(type);
+        engine.Session.TransTypes.push_back(type);
     }
 
     class Window final : public TRetailWindow

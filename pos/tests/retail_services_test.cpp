@@ -22,12 +22,12 @@ TEST_F(RetailServices, SessionNeedsACashPayModeAndPrintsTheBanner)
     };
     engine.SetState(S::Closed);
     engine.Payments.PayModes.clear();
-    EXPECT_FALSE(engine.BeginSession(record));
+    EXPECT_FALSE(engine.Session.BeginSession(record));
     EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("Δεν βρέθηκε προτεινόμενος κωδικός πληρωμής μετρητών")});
     EXPECT_EQ(engine.State(), S::Closed);
 
     engine.Payments.PayModes.push_back({1, 1, QStringLiteral("ΜΕΤΡΗΤΑ"), 1.0, 1, 0, 41});
-    EXPECT_TRUE(engine.BeginSession(record));
+    EXPECT_TRUE(engine.Session.BeginSession(record));
     EXPECT_EQ(engine.State(), S::Free);
     EXPECT_EQ(engine.Receipt.Status.UserId, 12);
     ASSERT_FALSE(printed.isEmpty());
