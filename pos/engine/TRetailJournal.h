@@ -32,8 +32,6 @@ public:
     // (or, for a new or lagging journal, one renamed file). False when the journal
     // could not be written; the cashier has been told.
     bool WriteJournal(JournalRecord type, qint32 index, qint32 position);
-    // Writes the whole journal anew from the receipt in memory, in one renamed file.
-    bool RewriteJournal();
     // True when the journal holds the receipt in memory, written again whole if a
     // write failed before; false, with the cashier told why, when it still cannot
     // be written: no sale line or payment is taken then.
@@ -47,9 +45,6 @@ public:
     // Where the record written ahead for the line or payment numbered index is,
     // forgotten once taken; -1 when none was written.
     qint32 TakeJournaledPosition(JournalRecord type, qint32 index);
-    // The state a committed sale line or payment leads to: a receipt's first line
-    // opens its sales, a payment ends its subtotal.
-    RetailState StateAfterCommit(JournalRecord type) const;
     // Writes the commit of the sale line or payment numbered index at position,
     // with the state record of the state it leads to: a kill before the state
     // changes must not recover a paid receipt at its subtotal, nor a receipt's
@@ -61,10 +56,15 @@ public:
     // record has no room for them) and rewritten whenever one changes.
     void WriteJournalAddOns();
     QString AddOnsJournalPath() const;
-    // Puts the operator's password key and salt back into the receipt's state record after recovery.
-    bool ReloadOperatorSecrets();
 
 private:
+    // Writes the whole journal anew from the receipt in memory, in one renamed file.
+    bool RewriteJournal();
+    // The state a committed sale line or payment leads to: a receipt's first line
+    // opens its sales, a payment ends its subtotal.
+    RetailState StateAfterCommit(JournalRecord type) const;
+    // Puts the operator's password key and salt back into the receipt's state record after recovery.
+    bool ReloadOperatorSecrets();
     // A journal write failed: the cashier is told the first time.
     void JournalWriteFailed(const QString &error);
 

@@ -48,10 +48,6 @@ public:
     void UnlockDialog();
     void LogoutCommand();
     void LockCommand();
-    bool PasswordMatches(const QString &typed) const;
-    // The text of the dialog's step: the typed keys, or at the password step the
-    // dialog's own password text when a log-in dialog gives one.
-    QString TypedInput(const QString &keys) const;
     bool BeginSession(const std::array<char, 135> &record);
 
     // Customer, transaction type, seller, courier and orders.
@@ -71,7 +67,6 @@ public:
     void DailyReportCommand();
     void PrintCashCommand();
     void AddCashReportHeader(const QString &title, TStrList &lines);
-    QString PadReportLine(const QString &text, QChar fill) const;
 
     // The operator the log-in dialog found, as the first bytes of a state record;
     // its last byte is set once the password is verified.
@@ -86,6 +81,11 @@ public:
     bool ReceiptTransformed = false;
 
 private:
+    bool PasswordMatches(const QString &typed) const;
+    // The text of the dialog's step: the typed keys, or at the password step the
+    // dialog's own password text when a log-in dialog gives one.
+    QString TypedInput(const QString &keys) const;
+    QString PadReportLine(const QString &text, QChar fill) const;
     void CompleteLogin();
     void Unlock();
     bool TakeTransaction(const TRetailTransType &type);
