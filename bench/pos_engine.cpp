@@ -110,7 +110,7 @@ qint64 RunReceipt(const Catalogue &catalogue, const QString &folder, bool gifts 
     if (gifts)
         SetUpGifts(engine, catalogue);
     engine.VatTable[1] = {QChar(u'Α'), 24};
-    engine.JournalPath = QDir(folder).filePath(QStringLiteral("hestova-bench-tmprec.dat"));
+    engine.Journal.Path = QDir(folder).filePath(QStringLiteral("hestova-bench-tmprec.dat"));
     CatalogueHost host(catalogue);
     engine.SetHost(&host);
     engine.SetState(RetailState::Closed);
@@ -121,7 +121,7 @@ qint64 RunReceipt(const Catalogue &catalogue, const QString &folder, bool gifts 
         engine.PlayMacro(macro);
     const qint64 elapsed = timer.nsecsElapsed();
     benchmark::DoNotOptimize(engine.Receipt.Status.Receipt.Total);
-    engine.DeleteJournal();
+    engine.Journal.DeleteJournal();
     return elapsed;
 }
 

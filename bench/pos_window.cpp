@@ -97,7 +97,7 @@ void BM_SaleLine(benchmark::State &state)
     T_Retail engine;
     TRetailBaseRequests base(engine, &driver, window);
     engine.VatTable[1] = {QChar(u'A'), 24};
-    engine.JournalPath = QDir(QStringLiteral("/dev/shm")).exists()
+    engine.Journal.Path = QDir(QStringLiteral("/dev/shm")).exists()
                              ? QStringLiteral("/dev/shm/hestova-pos-window-bench.dat")
                              : QDir::temp().filePath(QStringLiteral("hestova-pos-window-bench.dat"));
     TRetailItemFinder finder(db.transaction);
@@ -129,7 +129,7 @@ void BM_SaleLine(benchmark::State &state)
                  return driver.BuildAndSendLine(FiscalLineKind::Sale, command);
              },
              [&] { ++n; });
-    engine.DeleteJournal();
+    engine.Journal.DeleteJournal();
 }
 BENCHMARK(BM_SaleLine)->Iterations(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 

@@ -39,7 +39,7 @@ struct SilentHost final : TRetailHost
 void Wire(T_Retail &engine, const QString &path)
 {
     static SilentHost host;
-    engine.JournalPath = path;
+    engine.Journal.Path = path;
     engine.SetHost(&host);
     engine.VatTable[1] = {QChar(u'Α'), 24};
 }
@@ -49,7 +49,7 @@ QByteArray FixtureJournal(const QString &path)
 {
     T_Retail engine;
     FakeRetailHost host(engine);
-    engine.JournalPath = path;
+    engine.Journal.Path = path;
     engine.VatTable[1] = {QChar(u'Α'), 24};
     QFile::remove(path);
     WriteFixtureReceipt(engine, host);
@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     T_Retail engine;
     Wire(engine, path);
-    const bool recovered = engine.ReadJournal();
+    const bool recovered = engine.Journal.ReadJournal();
     if (recovered) {
         // The recovered receipt goes on like any other: one more line and a new reading.
         auto line = std::make_unique<TSaleLine>();
@@ -89,10 +89,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         line->rec.Price = 1;
         engine.Receipt.SaleLines.push_back(std::move(line));
         engine.RecalcReceiptTotals();
-        engine.WriteJournal(JournalRecord::SaleLine, qint32(engine.Receipt.SaleLines.size() - 1), -1);
+        engine.Journal.WriteJournal(JournalRecord::SaleLine, qint32(engine.Receipt.SaleLines.size() - 1), -1);
         T_Retail again;
         Wire(again, path);
-        if (!again.ReadJournal() || again.Receipt.SaleLines.size() != engine.Receipt.SaleLines.size())
+        if (!again.Journal.ReadJournal() || again.Receipt.SaleLines.size() != engine.Receipt.SaleLines.size())
             std::abort();
     }
     // A damaged journal is kept beside the journal; the reader never deletes one.

@@ -83,7 +83,7 @@ void T_Retail::CashFunction(qint32 kind)
     default: title = tr("ΑΝΑΦΟΡΑ ΚΛΕΙΣΙΜΟ ΤΑΜΕΙΟΥ"); break;
     }
     TStrList lines;
-    AddCashReportHeader(title, lines);
+    Session.AddCashReportHeader(title, lines);
     lines.Add(FormatNumber(LineWidth, CurrencyDecimals, amount));
 
     TReceiptRec &receipt = Receipt.Status.Receipt;
@@ -111,12 +111,12 @@ void T_Retail::CashFunction(qint32 kind)
     if (Host().CashReport(message, lines, kind) && kind == 4)
         kind = 5;
     Host().PrintLines(lines);
-    DeviceRequest(RetailRequest::OpenDrawer);
+    Fiscal.DeviceRequest(RetailRequest::OpenDrawer);
     if (kind == 5) {
-        DeviceRequest(RetailRequest::XReport);
+        Fiscal.DeviceRequest(RetailRequest::XReport);
         Request(RetailRequest::Logout);
         SetState(S::Closed);
-        DeleteJournal();
+        Journal.DeleteJournal();
     }
 }
 
@@ -144,7 +144,7 @@ void T_Retail::DayClosing(qint32 step)
         if (Receipt.Status.State != S::DayClosing)
             return;
         ShowPrompt(title, title, tr("ΕΚΔΟΣΗ Z-Report"), true, true);
-        if (DeviceRequest(RetailRequest::ShutdownZReport))
+        if (Fiscal.DeviceRequest(RetailRequest::ShutdownZReport))
             SetState(S::Closed);
         else
             ShowPrompt(title, title, QString(), true, true);

@@ -446,25 +446,25 @@ void T_Retail::ExecuteCommand(const QString &rawName)
         case H::CloseReceipt: CloseReceiptCommand(); break;
         case H::Subtotal: SubtotalCommand(); break;
         case H::Function: FunctionCommand(); break;
-        case H::XReport: XReportCommand(); break;
-        case H::ZReport: ZReportCommand(); break;
-        case H::ClerkReport: ClerkReportCommand(); break;
-        case H::DailyReport: DailyReportCommand(); break;
-        case H::PrintCash: PrintCashCommand(); break;
-        case H::Transaction: TransactionCommand(command->argument); break;
-        case H::ItemSeller: ItemSellerCommand(); break;
-        case H::Login: OperatorDialog(); break;
-        case H::Logout: LogoutCommand(); break;
-        case H::Lock: LockCommand(); break;
-        case H::Unlock: UnlockDialog(); break;
+        case H::XReport: Session.XReportCommand(); break;
+        case H::ZReport: Session.ZReportCommand(); break;
+        case H::ClerkReport: Session.ClerkReportCommand(); break;
+        case H::DailyReport: Session.DailyReportCommand(); break;
+        case H::PrintCash: Session.PrintCashCommand(); break;
+        case H::Transaction: Session.TransactionCommand(command->argument); break;
+        case H::ItemSeller: Session.ItemSellerCommand(); break;
+        case H::Login: Session.OperatorDialog(); break;
+        case H::Logout: Session.LogoutCommand(); break;
+        case H::Lock: Session.LockCommand(); break;
+        case H::Unlock: Session.UnlockDialog(); break;
         case H::LoyaltyCard: LoyaltyCardCommand(false); break;
         case H::LoyaltyCardInfo: LoyaltyCardCommand(true); break;
-        case H::Receipt: RecallCommand(); break;
-        case H::Deliver: DeliverCommand(); break;
-        case H::Seller: SellerCommand(); break;
-        case H::Vehicle: VehicleCommand(); break;
-        case H::Customer: CustomerCommand(); break;
-        case H::SearchOrder: SearchOrderCommand(); break;
+        case H::Receipt: Session.RecallCommand(); break;
+        case H::Deliver: Session.DeliverCommand(); break;
+        case H::Seller: Session.SellerCommand(); break;
+        case H::Vehicle: Session.VehicleCommand(); break;
+        case H::Customer: Session.CustomerCommand(); break;
+        case H::SearchOrder: Session.SearchOrderCommand(); break;
         case H::SearchItem: {
             const QString input = InputText;
             PushState(S::External);
@@ -608,7 +608,7 @@ void T_Retail::RunCancel()
         LeavePayment();
         break;
     case S::Transaction:
-        TransFlags = {};
+        Session.TransFlags = {};
         UnwindStates();
         break;
     case S::Function:
@@ -642,13 +642,13 @@ void T_Retail::RunData()
     case S::Closed:
         if (InputText.isEmpty())
             break;
-        OperatorDialog();
+        Session.OperatorDialog();
         return;
-    case S::GetUser: OperatorDialog(); return;
+    case S::GetUser: Session.OperatorDialog(); return;
     case S::Function: FunctionCommand(); return;
     case S::VerifyPrice: Lines.RunVerifyPrice(); return;
-    case S::Transaction: TransactionCommand(0); return;
-    case S::GetUnlock: UnlockDialog(); return;
+    case S::Transaction: Session.TransactionCommand(0); return;
+    case S::GetUnlock: Session.UnlockDialog(); return;
     default: break;
     }
     Request(RetailRequest::Enter, InputText);

@@ -48,7 +48,7 @@ void TRetailLineEntry::RunEnter()
     switch (m_engine.Receipt.Status.State) {
     case S::Closed:
         if (!m_engine.InputText.isEmpty())
-            m_engine.OperatorDialog();
+            m_engine.Session.OperatorDialog();
         break;
     case S::Free:
     case S::Sales:
@@ -73,10 +73,10 @@ void TRetailLineEntry::RunEnter()
             m_engine.Request(RetailRequest::Enter, m_engine.InputText);
         break;
     case S::Function: m_engine.FunctionCommand(); break;
-    case S::GetUser: m_engine.OperatorDialog(); break;
+    case S::GetUser: m_engine.Session.OperatorDialog(); break;
     case S::VerifyPrice: RunVerifyPrice(); break;
-    case S::Transaction: m_engine.TransactionCommand(0); break;
-    case S::GetUnlock: m_engine.UnlockDialog(); break;
+    case S::Transaction: m_engine.Session.TransactionCommand(0); break;
+    case S::GetUnlock: m_engine.Session.UnlockDialog(); break;
     case S::AddOns:
         if (!m_engine.InputText.isEmpty()) {
             m_engine.FlushInput();

@@ -1,3 +1,5 @@
+#include "TRetailJournal.h"
+
 #include "T_Retail.h"
 #include "RetailTexts.h"
 
@@ -396,33 +398,33 @@ ReadBack ReadJournalBytes(const QByteArray &bytes, qint64 limit)
 
 } // namespace
 
-QString T_Retail::AddOnsJournalPath() const
+QString TRetailJournal::AddOnsJournalPath() const
 {
-    if (JournalPath.isEmpty())
+    if (Path.isEmpty())
         return QString();
-    const QFileInfo info(JournalPath);
+    const QFileInfo info(Path);
     const QString suffix = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();
     return info.dir().filePath(info.completeBaseName() + QStringLiteral("-addons") + suffix);
 }
 
-void T_Retail::WriteJournalAddOns()
+void TRetailJournal::WriteJournalAddOns()
 {
-    if (JournalPath.isEmpty())
+    if (Path.isEmpty())
         return;
     QByteArray bytes;
-    for (const auto &line : Receipt.SaleLines) {
+    for (const auto &line : m_engine.Receipt.SaleLines) {
         if (!line->rec.Committed || line->rec.JournalPos <= 0 || line->addOns.isEmpty())
             continue;
         AppendInt(bytes, line->rec.JournalPos);
         AppendInt(bytes, qint32(line->addOns.size()));
         bytes.append(line->addOns);
     }
-    if (bytes == m_journal.AddOns())
+    if (bytes == m_state.AddOns())
         return;
     const QString path = AddOnsJournalPath();
     // Written beside and renamed into place: the file is always one whole version.
     if (bytes.isEmpty() ? (QFile::remove(path) || !QFile::exists(path)) : RetailJournalFile(path).Replace(bytes))
-        m_journal.SetAddOns(bytes);
+        m_state.SetAddOns(bytes);
 }
 
 // The journal is a log of commits. It starts with a state record; each commit
@@ -432,19 +434,19 @@ void T_Retail::WriteJournalAddOns()
 // write. A commit counts only once its closing state record is whole and its
 // checksum right: a commit cut off by a stop is not in the journal, and the
 // state in the file is always the one its records lead to.
-bool T_Retail::WriteJournal(JournalRecord type, qint32 index, qint32 position)
+bool TRetailJournal::WriteJournal(JournalRecord type, qint32 index, qint32 position)
 {
-    if (JournalPath.isEmpty())
+    if (Path.isEmpty())
         return true;
-    if (!QFile::exists(JournalPath)) {
+    if (!QFile::exists(Path)) {
         // A new receipt's journal: add-ons of an earlier one are no longer its.
         QFile::remove(AddOnsJournalPath());
-        m_journal.SetAddOns({});
+        m_state.SetAddOns({});
         return RewriteJournal();
     }
-    if (m_journal.Behind())
+    if (m_state.Behind())
         return RewriteJournal();
-    RetailJournalFile file(JournalPath);
+    RetailJournalFile file(Path);
     const qint64 end = file.Size();
     if (end < statusSize + 8) {
         if (end >= 0)
@@ -454,20 +456,20 @@ bool T_Retail::WriteJournal(JournalRecord type, qint32 index, qint32 position)
     }
     QByteArray bytes;
     const qint32 at = position >= 0 ? position : qint32(end);
-    if (type == JournalRecord::SaleLine && index >= 0 && std::size_t(index) < Receipt.SaleLines.size()) {
-        TSaleLine &line = *Receipt.SaleLines[std::size_t(index)];
+    if (type == JournalRecord::SaleLine && index >= 0 && std::size_t(index) < m_engine.Receipt.SaleLines.size()) {
+        TSaleLine &line = *m_engine.Receipt.SaleLines[std::size_t(index)];
         line.rec.JournalPos = at;
         // The line's add-ons go beside the journal before the line itself: a line
         // in the journal never lacks the add-ons it was committed with.
-        if (!line.addOns.isEmpty() || !m_journal.AddOns().isEmpty())
+        if (!line.addOns.isEmpty() || !m_state.AddOns().isEmpty())
             WriteJournalAddOns();
         AppendSaleLine(bytes, line);
-    } else if (type == JournalRecord::Payment && index >= 0 && std::size_t(index) < Receipt.PaymentLines.size()) {
-        TPayLineRec &payment = Receipt.PaymentLines[std::size_t(index)];
+    } else if (type == JournalRecord::Payment && index >= 0 && std::size_t(index) < m_engine.Receipt.PaymentLines.size()) {
+        TPayLineRec &payment = m_engine.Receipt.PaymentLines[std::size_t(index)];
         payment.JournalPos = at;
         AppendPayment(bytes, payment);
     }
-    CloseCommit(bytes, 0, Receipt.Status);
+    CloseCommit(bytes, 0, m_engine.Receipt.Status);
     if (!file.Append(bytes, end)) {
         JournalWriteFailed(file.ErrorText());
         return false;
@@ -475,83 +477,83 @@ bool T_Retail::WriteJournal(JournalRecord type, qint32 index, qint32 position)
     return true;
 }
 
-bool T_Retail::RewriteJournal()
+bool TRetailJournal::RewriteJournal()
 {
-    if (JournalPath.isEmpty())
+    if (Path.isEmpty())
         return true;
     // The state record first, then one commit of every committed line and
     // payment in the receipt's order, each record at its new journal position.
     QByteArray bytes;
-    CloseCommit(bytes, 0, Receipt.Status);
+    CloseCommit(bytes, 0, m_engine.Receipt.Status);
     const qint64 first = bytes.size();
-    for (const auto &line : Receipt.SaleLines) {
+    for (const auto &line : m_engine.Receipt.SaleLines) {
         if (!line->rec.Committed)
             continue;
         line->rec.JournalPos = qint32(bytes.size());
         AppendSaleLine(bytes, *line);
     }
-    for (TPayLineRec &payment : Receipt.PaymentLines) {
+    for (TPayLineRec &payment : m_engine.Receipt.PaymentLines) {
         if (!payment.Committed)
             continue;
         payment.JournalPos = qint32(bytes.size());
         AppendPayment(bytes, payment);
     }
     if (bytes.size() > first)
-        CloseCommit(bytes, first, Receipt.Status);
+        CloseCommit(bytes, first, m_engine.Receipt.Status);
     WriteJournalAddOns();
-    RetailJournalFile file(JournalPath);
+    RetailJournalFile file(Path);
     if (!file.Replace(bytes)) {
         JournalWriteFailed(file.ErrorText());
         return false;
     }
-    m_journal.Written();
+    m_state.Written();
     return true;
 }
 
-void T_Retail::JournalWriteFailed(const QString &error)
+void TRetailJournal::JournalWriteFailed(const QString &error)
 {
-    if (m_journal.Failed(tr("Το αρχείο ανάκτησης της απόδειξης %1 δεν γράφεται: %2").arg(JournalPath, error))) {
-        Notify(m_journal.Error() + QStringLiteral("\r\n") + tr("Η απόδειξη δεν θα ανακτηθεί αν σταματήσει το ταμείο."),
+    if (m_state.Failed(tr("Το αρχείο ανάκτησης της απόδειξης %1 δεν γράφεται: %2").arg(Path, error))) {
+        m_engine.Notify(m_state.Error() + QStringLiteral("\r\n") + tr("Η απόδειξη δεν θα ανακτηθεί αν σταματήσει το ταμείο."),
             tr("ΣΦΑΛΜΑ ΑΡΧΕΙΟΥ"), tr("ΑΝΑΚΤΗΣΗΣ"), 2);
     }
 }
 
-bool T_Retail::JournalReady()
+bool TRetailJournal::JournalReady()
 {
-    if (JournalPath.isEmpty() || !m_journal.Behind())
+    if (Path.isEmpty() || !m_state.Behind())
         return true;
     if (RewriteJournal())
         return true;
-    Notify(m_journal.Error() + QStringLiteral("\r\n")
+    m_engine.Notify(m_state.Error() + QStringLiteral("\r\n")
             + tr("Δεν γίνεται δεκτή γραμμή ή πληρωμή μέχρι να γράφεται ξανά το αρχείο."),
         tr("ΣΦΑΛΜΑ ΑΡΧΕΙΟΥ"), tr("ΑΝΑΚΤΗΣΗΣ"), 2);
     return false;
 }
 
-bool T_Retail::JournalThenSend(JournalRecord type, qint32 index, RetailRequest request)
+bool TRetailJournal::JournalThenSend(JournalRecord type, qint32 index, RetailRequest request)
 {
     const bool isLine = type == JournalRecord::SaleLine;
-    TSaleLine *line = isLine && index >= 0 && std::size_t(index) < Receipt.SaleLines.size() ? Receipt.SaleLines[std::size_t(index)].get()
+    TSaleLine *line = isLine && index >= 0 && std::size_t(index) < m_engine.Receipt.SaleLines.size() ? m_engine.Receipt.SaleLines[std::size_t(index)].get()
                                                                                     : nullptr;
-    TPayLineRec *payment = !isLine && index >= 0 && std::size_t(index) < Receipt.PaymentLines.size()
-        ? &Receipt.PaymentLines[std::size_t(index)]
+    TPayLineRec *payment = !isLine && index >= 0 && std::size_t(index) < m_engine.Receipt.PaymentLines.size()
+        ? &m_engine.Receipt.PaymentLines[std::size_t(index)]
         : nullptr;
     const auto send = [&] {
         if (line)
-            return FiscalRequest(request, line->rec);
-        return payment ? FiscalRequest(request, *payment) : FiscalRequest(request);
+            return m_engine.Fiscal.FiscalRequest(request, line->rec);
+        return payment ? m_engine.Fiscal.FiscalRequest(request, *payment) : m_engine.Fiscal.FiscalRequest(request);
     };
-    m_journal.ForgetAhead();
-    if (JournalPath.isEmpty() || !FiscalModeSends(request) || (!line && !payment))
+    m_state.ForgetAhead();
+    if (Path.isEmpty() || !m_engine.Fiscal.FiscalModeSends(request) || (!line && !payment))
         return send();
-    const QFileInfo before(JournalPath);
+    const QFileInfo before(Path);
     const bool existed = before.exists();
     const qint64 size = existed ? before.size() : 0;
-    const bool rewritten = m_journal.Behind();
+    const bool rewritten = m_state.Behind();
 
     // Written as the device will have it: committed, in the state it leads to.
-    const RetailState state = Receipt.Status.State;
-    Receipt.Status.State = StateAfterCommit(type);
+    const RetailState state = m_engine.Receipt.Status.State;
+    m_engine.Receipt.Status.State = StateAfterCommit(type);
     quint8 &committed = line ? line->rec.Committed : payment->Committed;
     const quint8 wasCommitted = committed;
     committed = 1;
@@ -562,32 +564,32 @@ bool T_Retail::JournalThenSend(JournalRecord type, qint32 index, RetailRequest r
     if (line)
         std::swap(links, line->giftLinks);
     committed = wasCommitted;
-    Receipt.Status.State = state;
+    m_engine.Receipt.Status.State = state;
     // What the journal cannot keep never reaches the device.
     if (!journaled)
         return false;
-    m_journal.WrittenAhead(type, index, line ? line->rec.JournalPos : payment->JournalPos);
+    m_state.WrittenAhead(type, index, line ? line->rec.JournalPos : payment->JournalPos);
 
     if (send())
         return true;
     // Refused: the journal goes back to what it held before the record.
-    m_journal.ForgetAhead();
+    m_state.ForgetAhead();
     if (!existed) {
         DeleteJournal();
         return false;
     }
     if (rewritten) {
         RewriteJournal();
-    } else if (RetailJournalFile file(JournalPath); !file.Truncate(size)) {
+    } else if (RetailJournalFile file(Path); !file.Truncate(size)) {
         JournalWriteFailed(file.ErrorText());
     }
     WriteJournalAddOns();
     return false;
 }
 
-RetailState T_Retail::StateAfterCommit(JournalRecord type) const
+RetailState TRetailJournal::StateAfterCommit(JournalRecord type) const
 {
-    const RetailState state = Receipt.Status.State;
+    const RetailState state = m_engine.Receipt.Status.State;
     if (type == JournalRecord::SaleLine && state == RetailState::Free)
         return RetailState::Sales;
     if (type == JournalRecord::Payment && state == RetailState::Subtotal)
@@ -595,29 +597,29 @@ RetailState T_Retail::StateAfterCommit(JournalRecord type) const
     return state;
 }
 
-void T_Retail::WriteCommitted(JournalRecord type, qint32 index, qint32 position)
+void TRetailJournal::WriteCommitted(JournalRecord type, qint32 index, qint32 position)
 {
-    const RetailState state = Receipt.Status.State;
-    Receipt.Status.State = StateAfterCommit(type);
+    const RetailState state = m_engine.Receipt.Status.State;
+    m_engine.Receipt.Status.State = StateAfterCommit(type);
     WriteJournal(type, index, position);
-    Receipt.Status.State = state;
+    m_engine.Receipt.Status.State = state;
 }
 
-qint32 T_Retail::TakeJournaledPosition(JournalRecord type, qint32 index)
+qint32 TRetailJournal::TakeJournaledPosition(JournalRecord type, qint32 index)
 {
-    return m_journal.TakeAhead(type, index);
+    return m_state.TakeAhead(type, index);
 }
 
-bool T_Retail::ReadJournal()
+bool TRetailJournal::ReadJournal()
 {
-    QFile file(JournalPath);
-    if (JournalPath.isEmpty() || !file.exists() || !file.open(QIODevice::ReadOnly))
+    QFile file(Path);
+    if (Path.isEmpty() || !file.exists() || !file.open(QIODevice::ReadOnly))
         return false;
     const QByteArray bytes = file.readAll();
     file.close();
 
-    const bool wasRecovering = Recovering;
-    Recovering = true;
+    const bool wasRecovering = m_engine.Recovering;
+    m_engine.Recovering = true;
     ReadBack read = ReadJournalBytes(bytes, bytes.size());
     if (read.goodEnd < bytes.size() && read.log) {
         // Read again up to the last commit closed: what a commit that never closed
@@ -631,19 +633,19 @@ bool T_Retail::ReadJournal()
     const bool haveStatus = read.haveStatus;
     bool obsolete = false;
     if (haveStatus) {
-        Receipt.Status = read.status;
-        Receipt.Status.unused702 = 0;
-        std::memset(Receipt.Status.unused704, 0, sizeof Receipt.Status.unused704);
-        Receipt.Status.Receipt.TransTextSlot = 0;
-        obsolete = Request(RetailRequest::RecoveredReceiptStored) > 0;
+        m_engine.Receipt.Status = read.status;
+        m_engine.Receipt.Status.unused702 = 0;
+        std::memset(m_engine.Receipt.Status.unused704, 0, sizeof m_engine.Receipt.Status.unused704);
+        m_engine.Receipt.Status.Receipt.TransTextSlot = 0;
+        obsolete = m_engine.Request(RetailRequest::RecoveredReceiptStored) > 0;
     }
-    Recovering = wasRecovering;
+    m_engine.Recovering = wasRecovering;
     if (obsolete) {
         DeleteJournal();
-        ClearRecord(Receipt.Status);
-        Receipt.SaleLines.clear();
-        Receipt.PaymentLines.clear();
-        SetState(RetailState::Closed);
+        ClearRecord(m_engine.Receipt.Status);
+        m_engine.Receipt.SaleLines.clear();
+        m_engine.Receipt.PaymentLines.clear();
+        m_engine.SetState(RetailState::Closed);
         return false;
     }
     // A damaged journal is copied aside for inspection. Once the copy is safe, the
@@ -652,86 +654,86 @@ bool T_Retail::ReadJournal()
     // the end is no damage: it is cut away.
     QString keptAs;
     if (damaged) {
-        keptAs = KeepDamagedJournal(JournalPath, bytes);
+        keptAs = KeepDamagedJournal(Path, bytes);
         if (!keptAs.isEmpty()) {
             if (!haveStatus)
                 DeleteJournal();
-            else if (RetailJournalFile kept(JournalPath); !kept.Replace(bytes.left(read.goodEnd)))
-                m_journal.MarkBehind();
+            else if (RetailJournalFile kept(Path); !kept.Replace(bytes.left(read.goodEnd)))
+                m_state.MarkBehind();
         }
     } else if (read.cutOff) {
-        if (RetailJournalFile kept(JournalPath); !kept.Truncate(read.goodEnd))
-            m_journal.MarkBehind();
+        if (RetailJournalFile kept(Path); !kept.Truncate(read.goodEnd))
+            m_state.MarkBehind();
     }
     const auto tellDamage = [&](const QString &consequence) {
         QString text = tr("Το αρχείο ανάκτησης της απόδειξης είναι κατεστραμμένο.") + QStringLiteral("\r\n")
             + consequence;
         if (!keptAs.isEmpty())
             text += QStringLiteral("\r\n") + tr("Το αρχείο φυλάχθηκε ως %1").arg(keptAs);
-        Notify(text, tr("ΚΑΤΕΣΤΡΑΜΜΕΝΟ ΑΡΧΕΙΟ"), tr("ΑΝΑΚΤΗΣΗΣ ΑΠΟΔΕΙΞΗΣ"), 1);
+        m_engine.Notify(text, tr("ΚΑΤΕΣΤΡΑΜΜΕΝΟ ΑΡΧΕΙΟ"), tr("ΑΝΑΚΤΗΣΗΣ ΑΠΟΔΕΙΞΗΣ"), 1);
     };
     if (!haveStatus) {
         if (!damaged)
             DeleteJournal();
-        ClearRecord(Receipt.Status);
-        Receipt.SaleLines.clear();
-        Receipt.PaymentLines.clear();
-        SetState(RetailState::Closed);
+        ClearRecord(m_engine.Receipt.Status);
+        m_engine.Receipt.SaleLines.clear();
+        m_engine.Receipt.PaymentLines.clear();
+        m_engine.SetState(RetailState::Closed);
         if (damaged)
             tellDamage(tr("Η απόδειξη δεν ανακτήθηκε."));
         return false;
     }
-    Receipt.SaleLines = std::move(read.sales);
-    Receipt.PaymentLines = std::move(read.payments);
+    m_engine.Receipt.SaleLines = std::move(read.sales);
+    m_engine.Receipt.PaymentLines = std::move(read.payments);
     // A journal of the older in-place layout is written again as a log before
     // the receipt's next commit follows it.
     if (!read.log && (!damaged || !keptAs.isEmpty()))
-        m_journal.MarkBehind();
+        m_state.MarkBehind();
     // The add-ons of the lines recovered; an entry of a line that never reached
     // the journal is dropped from the file.
-    m_journal.SetAddOns({});
+    m_state.SetAddOns({});
     QFile addOnsFile(AddOnsJournalPath());
     if (addOnsFile.open(QIODevice::ReadOnly)) {
-        m_journal.SetAddOns(addOnsFile.readAll());
+        m_state.SetAddOns(addOnsFile.readAll());
         addOnsFile.close();
-        const QMap<qint32, QByteArray> addOns = ParseAddOns(m_journal.AddOns());
-        for (const auto &line : Receipt.SaleLines)
+        const QMap<qint32, QByteArray> addOns = ParseAddOns(m_state.AddOns());
+        for (const auto &line : m_engine.Receipt.SaleLines)
             line->addOns = addOns.value(line->rec.JournalPos);
     }
     WriteJournalAddOns();
-    Receipt.Status.Receipt.SaleCount = qint32(Receipt.SaleLines.size());
-    Receipt.Status.Receipt.PaymentCount = qint32(Receipt.PaymentLines.size());
-    LockedAtRecovery = Receipt.Status.State == RetailState::Locked;
-    NoReceipt = false;
-    RecalcReceiptTotals();
+    m_engine.Receipt.Status.Receipt.SaleCount = qint32(m_engine.Receipt.SaleLines.size());
+    m_engine.Receipt.Status.Receipt.PaymentCount = qint32(m_engine.Receipt.PaymentLines.size());
+    m_engine.LockedAtRecovery = m_engine.Receipt.Status.State == RetailState::Locked;
+    m_engine.NoReceipt = false;
+    m_engine.RecalcReceiptTotals();
     // What was paid is what the payment lines recovered hold, whatever amount
     // the state record was written with.
-    RecalcPaid();
+    m_engine.RecalcPaid();
     ReloadOperatorSecrets();
     if (damaged)
         tellDamage(tr("Ανακτήθηκαν μόνο οι γραμμές πριν από τη βλάβη."));
     return true;
 }
 
-bool T_Retail::ReloadOperatorSecrets()
+bool TRetailJournal::ReloadOperatorSecrets()
 {
-    Receipt.Status.UserKey.setText(QString());
-    Receipt.Status.UserSalt.setText(QString());
+    m_engine.Receipt.Status.UserKey.setText(QString());
+    m_engine.Receipt.Status.UserSalt.setText(QString());
     QString key;
     QString salt;
-    if (Receipt.Status.UserId == 0 || !Host().LoadUserSecrets(Receipt.Status.UserId, key, salt))
+    if (m_engine.Receipt.Status.UserId == 0 || !m_engine.Host().LoadUserSecrets(m_engine.Receipt.Status.UserId, key, salt))
         return false;
-    Receipt.Status.UserKey.setText(key);
-    Receipt.Status.UserSalt.setText(salt);
+    m_engine.Receipt.Status.UserKey.setText(key);
+    m_engine.Receipt.Status.UserSalt.setText(salt);
     return true;
 }
 
-void T_Retail::DeleteJournal()
+void TRetailJournal::DeleteJournal()
 {
-    if (JournalPath.isEmpty())
+    if (Path.isEmpty())
         return;
-    QFile::remove(JournalPath);
+    QFile::remove(Path);
     QFile::remove(AddOnsJournalPath());
     // No receipt left for the journal to lag behind.
-    m_journal.Clear();
+    m_state.Clear();
 }

@@ -562,7 +562,7 @@ void T_Retail::ConsumeGiftGroup(qint32 ruleId, qint32 groupId, double quantity)
                     GiftConsumption.append(entry);
                     if (i < scan.counted)
                         scan.available = std::max(0.0, scan.available - entry.Quantity);
-                    WriteJournal(JournalRecord::SaleLine, qint32(i), line.rec.JournalPos);
+                    Journal.WriteJournal(JournalRecord::SaleLine, qint32(i), line.rec.JournalPos);
                 }
                 if (line.rec.Quantity - line.rec.VoidedQuantity - link.Quantity > 0)
                     rested = true;
@@ -666,7 +666,7 @@ void T_Retail::EvaluateGifts()
                         SetState(S::GiftCode);
                         m_giftCursors.SetScanFrom(i);
                         if (marked)
-                            WriteJournal(JournalRecord::SaleLine, qint32(i), line->rec.JournalPos);
+                            Journal.WriteJournal(JournalRecord::SaleLine, qint32(i), line->rec.JournalPos);
                         return;
                     case 8: {
                         qint32 first = -1;
@@ -687,7 +687,7 @@ void T_Retail::EvaluateGifts()
             }
             // The line goes to the journal once with all its links marked.
             if (marked)
-                WriteJournal(JournalRecord::SaleLine, qint32(i), line->rec.JournalPos);
+                Journal.WriteJournal(JournalRecord::SaleLine, qint32(i), line->rec.JournalPos);
         }
         if (prefix)
             m_giftCursors.SetScanFrom(i + 1);

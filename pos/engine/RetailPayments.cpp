@@ -115,7 +115,7 @@ void T_Retail::Pay(qint32 code)
         return;
     }
     // No money is taken that the journal cannot keep.
-    if (!JournalReady())
+    if (!Journal.JournalReady())
         return;
     const TPayModeRec mode = *found;
     if (Receipt.PaymentLines.empty() || Receipt.PaymentLines.back().Committed)
@@ -177,12 +177,12 @@ void T_Retail::Pay(qint32 code)
     }
     if (line.PayKind == 42 && TransDocKind == 43 && HostAnswers(RetailHostCall::RegisterCollection)) {
         if (Host().RegisterCollection(Receipt.Status.Receipt.ReceiptNo.text(), line.Amount)) {
-            if (!DeviceRequest(RetailRequest::SendPaymentLine, Receipt.PaymentLines[index])) {
+            if (!Fiscal.DeviceRequest(RetailRequest::SendPaymentLine, Receipt.PaymentLines[index])) {
                 LeavePayment();
-                DeviceRequest(RetailRequest::CloseCollection);
+                Fiscal.DeviceRequest(RetailRequest::CloseCollection);
                 return;
             }
-            DeviceRequest(RetailRequest::CloseCollection);
+            Fiscal.DeviceRequest(RetailRequest::CloseCollection);
         }
     }
     if (line.PayKind == 41) {
@@ -299,7 +299,7 @@ bool T_Retail::RunElectronicPayment(TPayLineRec &line)
         EftTerminal = 0;
         return false;
     }
-    const bool ok = DeviceRequest(RetailRequest::CardPayment,
+    const bool ok = Fiscal.DeviceRequest(RetailRequest::CardPayment,
         QString::number(RoundToDigits(CurrencyDecimals, line.CurrencyAmount), 'f', CurrencyDecimals));
     if (ok)
         Payments.LastCardPayment.CopyTo(line);
@@ -337,7 +337,7 @@ bool T_Retail::CommitPayment(bool force)
         failed = false;
     if (!failed && Receipt.Status.State == S::Subtotal)
         failed = !PrintTotal();
-    if (!failed && !JournalReady())
+    if (!failed && !Journal.JournalReady())
         failed = true;
     if (!failed && !line.Committed) {
         const bool foreign = SignWithTolerance(line.Rate - 1.0) != 0;
@@ -347,7 +347,7 @@ bool T_Retail::CommitPayment(bool force)
                                                 : QString();
         ShowPrompt(line1, line1, line2, true, true);
         Receipt.Status.Receipt.PaymentCount = qint32(index + 1);
-        failed = !JournalThenSend(JournalRecord::Payment, qint32(index), RetailRequest::SendPaymentLine);
+        failed = !Journal.JournalThenSend(JournalRecord::Payment, qint32(index), RetailRequest::SendPaymentLine);
     }
     if (failed) {
         LeavePayment();
@@ -356,7 +356,7 @@ bool T_Retail::CommitPayment(bool force)
     Request(RetailRequest::PaymentsChanged);
     Receipt.PaymentLines[index].Committed = 1;
     // The payment's record before the state record that counts it as paid.
-    WriteCommitted(JournalRecord::Payment, qint32(index), TakeJournaledPosition(JournalRecord::Payment, qint32(index)));
+    Journal.WriteCommitted(JournalRecord::Payment, qint32(index), Journal.TakeJournaledPosition(JournalRecord::Payment, qint32(index)));
     RecalcPaid();
     Request(RetailRequest::TotalsChanged);
     SetState(S::Payment);
@@ -425,8 +425,8 @@ void T_Retail::PrePay(const QString &command)
             line.Name.setText(name);
             Receipt.PaymentLines.push_back(line);
             Receipt.Status.Receipt.PaymentCount = qint32(Receipt.PaymentLines.size());
-            DeviceRequest(RetailRequest::SendPaymentLine, Receipt.PaymentLines.back());
-            DeviceRequest(RetailRequest::CloseCollection);
+            Fiscal.DeviceRequest(RetailRequest::SendPaymentLine, Receipt.PaymentLines.back());
+            Fiscal.DeviceRequest(RetailRequest::CloseCollection);
         }
     }
     finish();

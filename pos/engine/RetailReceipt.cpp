@@ -15,11 +15,6 @@ using RetailTexts::tr;
 
 namespace {
 
-QString FourDigits(qint32 number)
-{
-    return QStringLiteral("%1").arg(number, 4, 10, QChar(u'0'));
-}
-
 using S = RetailState;
 
 } // namespace
@@ -46,10 +41,10 @@ bool T_Retail::InitDevice()
 {
     if (!HostAnswers(RetailHostCall::Command))
         return false;
-    if (!DeviceRequest(RetailRequest::ConnectDevice) || !DeviceRequest(RetailRequest::RefreshDeviceState))
+    if (!Fiscal.DeviceRequest(RetailRequest::ConnectDevice) || !Fiscal.DeviceRequest(RetailRequest::RefreshDeviceState))
         return false;
     const bool ok = Request(RetailRequest::StatusPanels) > 0;
-    DeviceRequest(RetailRequest::FooterLines);
+    Fiscal.DeviceRequest(RetailRequest::FooterLines);
     if (Lines.BarcodeCheck.size() < 3)
         Lines.BarcodeCheck = Lines.BarcodeCheck.leftJustified(3, u'0');
     return ok;
@@ -59,13 +54,13 @@ void T_Retail::Recover()
 {
     const bool deviceOpen = Request(RetailRequest::DeviceReceiptOpen) > 0;
     Recovering = true;
-    if (JournalPath.isEmpty() || !QFile::exists(JournalPath)) {
-        if (deviceOpen && !DeviceRequest(RetailRequest::VoidDeviceReceipt))
-            DeviceRequest(RetailRequest::CloseReceiptInCash);
+    if (Journal.Path.isEmpty() || !QFile::exists(Journal.Path)) {
+        if (deviceOpen && !Fiscal.DeviceRequest(RetailRequest::VoidDeviceReceipt))
+            Fiscal.DeviceRequest(RetailRequest::CloseReceiptInCash);
         Recovering = false;
         return;
     }
-    if (!ReadJournal()) {
+    if (!Journal.ReadJournal()) {
         Recovering = false;
         return;
     }
@@ -90,7 +85,7 @@ void T_Retail::Recover()
         SetState(S::Closed);
         break;
     case S::Stored:
-        DeleteJournal();
+        Journal.DeleteJournal();
         SetState(S::Closed);
         break;
     case S::DeviceClosed:
@@ -133,7 +128,7 @@ void T_Retail::ResolveRecoveredReceipt(bool deviceOpen)
             const RetailRequest close = Receipt.Status.EndKind == ReceiptEndKind::Finished
                 ? RetailRequest::FinishDeviceReceipt
                 : RetailRequest::CloseReceiptInCash;
-            if (!FiscalRequest(close)) {
+            if (!Fiscal.FiscalRequest(close)) {
                 Notify(tr("Η απόδειξη δεν ολοκληρώθηκε"), tr("ΣΦΑΛΜΑ:"), tr("ΑΝΟΙΚΤΗ ΑΠΟΔΕΙΞΗ"), 2);
                 return;
             }
@@ -159,80 +154,16 @@ void T_Retail::ResolveRecoveredReceipt(bool deviceOpen)
     // kept it). The device's receipt is voided and the receipt is kept whole for
     // the cashier: its lines and payments all go to the device in one batch when
     // it is completed.
-    if (deviceOpen && !DeviceRequest(RetailRequest::VoidDeviceReceipt)) {
+    if (deviceOpen && !Fiscal.DeviceRequest(RetailRequest::VoidDeviceReceipt)) {
         Notify(tr("Η απόδειξη δεν ακυρώθηκε"), tr("ΣΦΑΛΜΑ KATA THN"), tr("AKYΡΩΣΗ ΑΠΟΔΕΙΞΗΣ"), 2);
         return;
     }
     Receipt.Status.DeviceReceiptOpen = 0;
     if (Receipt.Status.FiscalMode != ReceiptFiscalMode::NoDevice)
         Receipt.Status.FiscalMode = ReceiptFiscalMode::AtClosing;
-    WriteJournal(JournalRecord::Status, -1, -1);
+    Journal.WriteJournal(JournalRecord::Status, -1, -1);
     if (Receipt.Status.State == S::Payment)
         CompleteReceipt();
-}
-
-bool T_Retail::DeviceRequest(RetailRequest code, const QString &text)
-{
-    return SendDeviceRequest(code, text, nullptr);
-}
-
-bool T_Retail::DeviceRequest(RetailRequest code, const TSalesRec &line)
-{
-    const TRetailRequestLine carried{&line, nullptr};
-    return SendDeviceRequest(code, QString(), &carried);
-}
-
-bool T_Retail::DeviceRequest(RetailRequest code, const TPayLineRec &payment)
-{
-    const TRetailRequestLine carried{nullptr, &payment};
-    return SendDeviceRequest(code, QString(), &carried);
-}
-
-bool T_Retail::SendDeviceRequest(RetailRequest code, const QString &text, const TRetailRequestLine *line)
-{
-    if (SendRequest(code, text, line) >= 1)
-        return true;
-    qint32 error = -1;
-    QString errorText;
-    Host().GetDeviceError(error, errorText);
-    if (error == 0)
-        return false;
-    Request(RetailRequest::LogDeviceError,
-        QStringLiteral("FISCAL ERROR: ") + FourDigits(error) + QStringLiteral("  CMD:")
-            + FourDigits(quint8(code))
-            + QStringLiteral("  MSG: ") + errorText);
-    Notify(tr("Σφάλμα συστήματος POS: ") + QString::number(error) + QStringLiteral("\r\n") + errorText,
-        tr("ΣΦΑΛΜΑ POS:") + QString::number(error), errorText, 2);
-    return false;
-}
-
-bool T_Retail::FiscalModeSends(RetailRequest code) const
-{
-    switch (Receipt.Status.FiscalMode) {
-    case ReceiptFiscalMode::AtClosing:
-        return code == RetailRequest::FinishDeviceReceipt || code == RetailRequest::CloseReceiptInCash;
-    case ReceiptFiscalMode::PaymentsAtClosing:
-        return code != RetailRequest::SendPaymentLine;
-    case ReceiptFiscalMode::NoDevice:
-        return false;
-    default:
-        return true;
-    }
-}
-
-bool T_Retail::FiscalRequest(RetailRequest code)
-{
-    return FiscalModeSends(code) ? DeviceRequest(code) : true;
-}
-
-bool T_Retail::FiscalRequest(RetailRequest code, const TSalesRec &line)
-{
-    return FiscalModeSends(code) ? DeviceRequest(code, line) : true;
-}
-
-bool T_Retail::FiscalRequest(RetailRequest code, const TPayLineRec &payment)
-{
-    return FiscalModeSends(code) ? DeviceRequest(code, payment) : true;
 }
 
 bool T_Retail::OpenDeviceReceipt()
@@ -242,9 +173,9 @@ bool T_Retail::OpenDeviceReceipt()
     if (!Receipt.Status.DeviceReceiptOpen) {
         if (!Receipt.Status.Receipt.Fiscal)
             ReceiptFlags |= 1;
-        result = DeviceRequest(RetailRequest::SelectClerk) && FiscalRequest(RetailRequest::OpenDeviceReceipt);
+        result = Fiscal.DeviceRequest(RetailRequest::SelectClerk) && Fiscal.FiscalRequest(RetailRequest::OpenDeviceReceipt);
     }
-    DeviceRequest(RetailRequest::NextReceiptNo);
+    Fiscal.DeviceRequest(RetailRequest::NextReceiptNo);
     Receipt.Status.DeviceReceiptOpen = Request(RetailRequest::DeviceReceiptOpen) > 0 ? 1 : 0;
     if (Receipt.Status.DeviceReceiptOpen)
         SetState(S::Sales);
@@ -253,7 +184,7 @@ bool T_Retail::OpenDeviceReceipt()
 
 bool T_Retail::PrintTotal()
 {
-    return DeviceRequest(RetailRequest::NextReceiptNo) && FiscalRequest(RetailRequest::PrintTotal);
+    return Fiscal.DeviceRequest(RetailRequest::NextReceiptNo) && Fiscal.FiscalRequest(RetailRequest::PrintTotal);
 }
 
 void T_Retail::ResetReceipt()
@@ -294,7 +225,7 @@ void T_Retail::ResetReceipt()
     TReceiptRec &receipt = Receipt.Status.Receipt;
     if (receipt.TransType <= 0)
         receipt.TransType = 1;
-    for (const TRetailTransType &type : TransTypes) {
+    for (const TRetailTransType &type : Session.TransTypes) {
         if (type.Id != receipt.TransType)
             continue;
         Receipt.Status.FiscalMode = type.FiscalMode;
@@ -363,7 +294,7 @@ bool T_Retail::AskVoidAfterDeviceError(bool &voided)
         voided = true;
         return true;
     }
-    if (DeviceRequest(RetailRequest::VoidDeviceReceipt)) {
+    if (Fiscal.DeviceRequest(RetailRequest::VoidDeviceReceipt)) {
         VoidReceipt();
         voided = true;
         return true;
@@ -378,12 +309,12 @@ bool T_Retail::SendBatchedLines()
     // for ever; the sending stops instead and the receipt stays as it is.
     bool voided = false;
     if (Receipt.Status.FiscalMode == ReceiptFiscalMode::AtClosing) {
-        DeviceRequest(RetailRequest::OpenDeviceReceipt);
+        Fiscal.DeviceRequest(RetailRequest::OpenDeviceReceipt);
         for (std::size_t i = 0; i < Receipt.SaleLines.size(); ++i) {
             if (!Receipt.SaleLines[i]->rec.Committed)
                 continue;
             Receipt.Status.Receipt.SaleCount = qint32(i + 1);
-            while (!DeviceRequest(RetailRequest::SendSaleLine, Receipt.SaleLines[i]->rec)) {
+            while (!Fiscal.DeviceRequest(RetailRequest::SendSaleLine, Receipt.SaleLines[i]->rec)) {
                 if (!HostAnswers(RetailHostCall::Confirm))
                     return false;
                 AskVoidAfterDeviceError(voided);
@@ -392,19 +323,19 @@ bool T_Retail::SendBatchedLines()
             }
         }
     }
-    if (!DeviceRequest(RetailRequest::PrintTotal))
+    if (!Fiscal.DeviceRequest(RetailRequest::PrintTotal))
         return false;
-    bool last = DeviceRequest(RetailRequest::NextReceiptNo);
+    bool last = Fiscal.DeviceRequest(RetailRequest::NextReceiptNo);
     for (std::size_t i = 0; i < Receipt.PaymentLines.size(); ++i) {
         if (!Receipt.PaymentLines[i].Committed)
             continue;
         Receipt.Status.Receipt.PaymentCount = qint32(i + 1);
-        while (!(last = DeviceRequest(RetailRequest::SendPaymentLine, Receipt.PaymentLines[i]))) {
+        while (!(last = Fiscal.DeviceRequest(RetailRequest::SendPaymentLine, Receipt.PaymentLines[i]))) {
             if (!HostAnswers(RetailHostCall::Confirm))
                 return false;
             const bool answeredYes = AskVoidAfterDeviceError(voided);
             if (voided) {
-                DeviceRequest(RetailRequest::CutPaper);
+                Fiscal.DeviceRequest(RetailRequest::CutPaper);
                 return false;
             }
             if (answeredYes)
@@ -440,11 +371,11 @@ void T_Retail::FinishCompletion(bool markVouchers)
         Request(RetailRequest::InputEnabled);
         if (markVouchers)
             UseGiftVouchers();
-        DeleteJournal();
+        Journal.DeleteJournal();
         Receipt.Status.DeviceReceiptOpen = 0;
         SetState(S::Change);
         if (markVouchers)
-            TransFlags = {};
+            Session.TransFlags = {};
     }
 }
 
@@ -458,26 +389,26 @@ bool T_Retail::CompleteReceipt()
         if (WaitsForClosing(Receipt.Status.FiscalMode) && !SendBatchedLines())
             return false;
         if (DrawerOpenWhen == 1)
-            DeviceRequest(RetailRequest::OpenDrawer);
+            Fiscal.DeviceRequest(RetailRequest::OpenDrawer);
         ShowChange();
         Receipt.Status.EndKind = ReceiptEndKind::Finished;
-        WriteJournal(JournalRecord::Status, -1, -1);
+        Journal.WriteJournal(JournalRecord::Status, -1, -1);
         if (!StoreReceipt(true))
             return false;
-        if (!FiscalRequest(RetailRequest::FinishDeviceReceipt)) {
+        if (!Fiscal.FiscalRequest(RetailRequest::FinishDeviceReceipt)) {
             Notify(tr("Η απόδειξη δεν ολοκληρώθηκε"), tr("ΣΦΑΛΜΑ:"), tr("ΑΝΟΙΚΤΗ ΑΠΟΔΕΙΞΗ"), 2);
             return false;
         }
         SetState(S::DeviceClosed);
-        FiscalRequest(RetailRequest::LastReceiptNo);
+        Fiscal.FiscalRequest(RetailRequest::LastReceiptNo);
         const bool giftList = PrintGiftList();
         const bool coupons = PrintPromotionCoupons();
         if (giftList || coupons)
             SlipPrinted = true;
         if (SlipPrinted)
-            FiscalRequest(RetailRequest::CutPaper);
+            Fiscal.FiscalRequest(RetailRequest::CutPaper);
         if (DrawerOpenWhen == 2)
-            DeviceRequest(RetailRequest::OpenDrawer);
+            Fiscal.DeviceRequest(RetailRequest::OpenDrawer);
     }
     FinishCompletion(true);
     return Receipt.Status.State == S::Change;
@@ -491,26 +422,26 @@ bool T_Retail::CloseReceipt()
             if (!SendBatchedLines())
                 return false;
         } else {
-            DeviceRequest(RetailRequest::NextReceiptNo);
+            Fiscal.DeviceRequest(RetailRequest::NextReceiptNo);
         }
         if (DrawerOpenWhen == 1)
-            DeviceRequest(RetailRequest::OpenDrawer);
+            Fiscal.DeviceRequest(RetailRequest::OpenDrawer);
         ShowChange();
         Receipt.Status.EndKind = ReceiptEndKind::ClosedInCash;
-        WriteJournal(JournalRecord::Status, -1, -1);
+        Journal.WriteJournal(JournalRecord::Status, -1, -1);
         if (!StoreReceipt(true))
             return false;
-        if (!FiscalRequest(RetailRequest::CloseReceiptInCash)) {
+        if (!Fiscal.FiscalRequest(RetailRequest::CloseReceiptInCash)) {
             Notify(tr("Η απόδειξη δεν ολοκληρώθηκε"), tr("ΣΦΑΛΜΑ:"), tr("ΑΝΟΙΚΤΗ ΑΠΟΔΕΙΞΗ"), 2);
             return false;
         }
         SetState(S::DeviceClosed);
         if (SlipPrinted)
-            FiscalRequest(RetailRequest::CutPaper);
+            Fiscal.FiscalRequest(RetailRequest::CutPaper);
         if (DrawerOpenWhen == 2)
-            DeviceRequest(RetailRequest::OpenDrawer);
+            Fiscal.DeviceRequest(RetailRequest::OpenDrawer);
     } else if (state == S::Free) {
-        if (FiscalRequest(RetailRequest::CloseReceiptInCash))
+        if (Fiscal.FiscalRequest(RetailRequest::CloseReceiptInCash))
             SetState(S::DeviceClosed);
     }
     FinishCompletion(false);
@@ -522,28 +453,28 @@ void T_Retail::VoidReceipt()
     ShowPrompt(QString(), tr("ΑΚΥΡΩΣΗ ΑΠΟΔΕΙΞΗΣ"), QString(), true, false);
     Receipt.Status.EndKind = ReceiptEndKind::Voided;
     if (Receipt.Status.State != S::Voiding) {
-        WriteJournal(JournalRecord::Status, -1, -1);
+        Journal.WriteJournal(JournalRecord::Status, -1, -1);
         Receipt.Status.Receipt.VoidMark = 1;
         StoreReceipt(true);
         if (!ReceiptSaved) {
             Receipt.Status.Receipt.VoidMark = 0;
             return;
         }
-        if (!FiscalRequest(RetailRequest::VoidDeviceReceipt)) {
+        if (!Fiscal.FiscalRequest(RetailRequest::VoidDeviceReceipt)) {
             Notify(tr("Η απόδειξη δεν ακυρώθηκε"), tr("ΣΦΑΛΜΑ KATA THN"), tr("AKYΡΩΣΗ ΑΠΟΔΕΙΞΗΣ"), 2);
             return;
         }
         SetState(S::Voiding);
-        FiscalRequest(RetailRequest::CutPaper);
+        Fiscal.FiscalRequest(RetailRequest::CutPaper);
     }
     if (Receipt.Status.State != S::Voiding)
         return;
     if (!ReceiptSaved)
         StoreReceipt(true);
     FinishStore(true);
-    DeleteJournal();
+    Journal.DeleteJournal();
     Receipt.Status.DeviceReceiptOpen = 0;
-    TransFlags = {};
+    Session.TransFlags = {};
     SetState(S::Free);
 }
 
@@ -576,22 +507,6 @@ void T_Retail::UseGiftVouchers()
         if (payment.Committed && payment.VoucherId > 0)
             Host().UseGiftVoucher(payment.VoucherId);
     }
-}
-
-bool T_Retail::BeginSession(const std::array<char, 135> &record)
-{
-    if (!Payments.FindPayMode(-1)) {
-        Notify(tr("Δεν βρέθηκε προτεινόμενος κωδικός πληρωμής μετρητών"), tr("ΑΝΥΠΑΡΚΤΟΣ ΤΡΟΠΟΣ"),
-            tr("ΠΛΗΡΩΜΗΣ ΜΕΤΡΗΤΩΝ"), 2);
-        return false;
-    }
-    std::memcpy(static_cast<void *>(&Receipt.Status), record.data(), record.size());
-    SetState(S::Free);
-    if (!(BannerOptions & 1)) {
-        const bool online = Request(RetailRequest::StationOnLine) == 1;
-        PrintBanner(tr("ΣΥΝΔΕΣΗ ") + (online ? QStringLiteral("ONLINE") : QStringLiteral("OFFLINE")));
-    }
-    return true;
 }
 
 const TPosTableEntry *T_Retail::FindTableEntry(qint32 type, qint32 number, const QString &code) const

@@ -320,13 +320,13 @@ bool TRetailLineEntry::CheckSaleLine()
         return false;
     }
     // A line the journal cannot keep is not taken.
-    if (!m_engine.JournalReady())
+    if (!m_engine.Journal.JournalReady())
         return false;
     if (m_engine.Receipt.Status.State == S::Free && !m_engine.OpenDeviceReceipt())
         return false;
     if (!r.Committed) {
         m_engine.ShowSaleLine(line);
-        if (!m_engine.JournalThenSend(JournalRecord::SaleLine, m_engine.Receipt.Status.Receipt.SaleCount - 1, RetailRequest::SendSaleLine))
+        if (!m_engine.Journal.JournalThenSend(JournalRecord::SaleLine, m_engine.Receipt.Status.Receipt.SaleCount - 1, RetailRequest::SendSaleLine))
             return false;
     }
     return true;
@@ -354,7 +354,7 @@ bool TRetailLineEntry::CommitSaleLine()
             BuildGiftLinks(line);
     }
     const qint32 index = m_engine.Receipt.Status.Receipt.SaleCount - 1;
-    m_engine.WriteCommitted(JournalRecord::SaleLine, index, m_engine.TakeJournaledPosition(JournalRecord::SaleLine, index));
+    m_engine.Journal.WriteCommitted(JournalRecord::SaleLine, index, m_engine.Journal.TakeJournaledPosition(JournalRecord::SaleLine, index));
     m_engine.SetState(S::Sales);
     return true;
 }

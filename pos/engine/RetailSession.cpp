@@ -1,3 +1,5 @@
+#include "TRetailSession.h"
+
 #include "T_Retail.h"
 #include "RetailTexts.h"
 
@@ -49,7 +51,7 @@ bool SameInConstantTime(const QString &a, const QString &b)
 
 // ---- Operators ----
 
-bool T_Retail::PasswordMatches(const QString &typed) const
+bool TRetailSession::PasswordMatches(const QString &typed) const
 {
     const TStatusRec login = LoginView(LoginRecord);
     const QString stored = DecodeUserKey(login.UserKey.text());
@@ -57,140 +59,156 @@ bool T_Retail::PasswordMatches(const QString &typed) const
     return !digest.isEmpty() && SameInConstantTime(digest, stored);
 }
 
-QString T_Retail::TypedInput(const QString &keys) const
+QString TRetailSession::TypedInput(const QString &keys) const
 {
-    if (InputMode != 11 || !HostAnswers(RetailHostCall::PasswordText))
+    if (m_engine.InputMode != 11 || !m_engine.HostAnswers(RetailHostCall::PasswordText))
         return keys;
-    return Host().PasswordText();
+    return m_engine.Host().PasswordText();
 }
 
-void T_Retail::OperatorDialog()
+void TRetailSession::OperatorDialog()
 {
-    const QString keys = KeyCodesToText(InputText);
-    if (Receipt.Status.State != S::GetUser) {
-        PushState(S::GetUser);
-        InputMode = keys.isEmpty() ? 11 : 10;
+    const QString keys = KeyCodesToText(m_engine.InputText);
+    if (m_engine.Receipt.Status.State != S::GetUser) {
+        m_engine.PushState(S::GetUser);
+        m_engine.InputMode = keys.isEmpty() ? 11 : 10;
         DialogNew = true;
     }
     const QString typed = TypedInput(keys);
     if (!typed.isEmpty()) {
-        if (InputMode == 10) {
+        if (m_engine.InputMode == 10) {
             const std::array<char, loginSize> kept = LoginRecord;
             LoginRecord.fill(0);
-            std::memset(static_cast<void *>(&Receipt.Status), 0, loginSize);
-            Request(RetailRequest::LoginByUserCode, typed);
+            std::memset(static_cast<void *>(&m_engine.Receipt.Status), 0, loginSize);
+            m_engine.Request(RetailRequest::LoginByUserCode, typed);
             SetVerified(LoginRecord, false);
             if (LoginView(LoginRecord).ClerkName.length == 0) {
-                FlushInput();
+                m_engine.FlushInput();
                 LoginRecord = kept;
                 return;
             }
-        } else if (InputMode == 11) {
+        } else if (m_engine.InputMode == 11) {
             if (!PasswordMatches(typed)) {
-                FlushInput();
+                m_engine.FlushInput();
                 // The cashier learns why the till stays closed; the dialog asks again.
-                Notify(tr("Λάθος κωδικός χειριστή"), tr("ΛΑΘΟΣ ΚΩΔΙΚΟΣ"), tr("ΧΕΙΡΙΣΤΗ"), 2);
-                ShowPrompt(tr("Κλειδί Χειριστή"), tr("ΚΩΔΙΚΟΣ (PASSWORD) ?"), QString(), false, false);
+                m_engine.Notify(tr("Λάθος κωδικός χειριστή"), tr("ΛΑΘΟΣ ΚΩΔΙΚΟΣ"), tr("ΧΕΙΡΙΣΤΗ"), 2);
+                m_engine.ShowPrompt(tr("Κλειδί Χειριστή"), tr("ΚΩΔΙΚΟΣ (PASSWORD) ?"), QString(), false, false);
                 return;
             }
-            PopState();
+            m_engine.PopState();
             SetVerified(LoginRecord, true);
             CompleteLogin();
         }
     }
     if (LoginView(LoginRecord).ClerkName.length == 0) {
-        InputMode = 10;
-        ShowPrompt(tr("Επιλογή Χειριστή"), tr("ΧΕΙΡΙΣΤΗΣ ?"), QString(), false, false);
-    } else if (Receipt.Status.LoginLast) {
-        InputMode = 0;
-    } else if (InputMode == 10) {
-        InputMode = 11;
-        if (Receipt.Status.State == S::GetUser && !typed.isEmpty() && !DialogNew) {
-            ShowPrompt(tr("Κλειδί Χειριστή"), tr("ΚΩΔΙΚΟΣ (PASSWORD) ?"), QString(), false, false);
-            Request(RetailRequest::UnlockPassword);
+        m_engine.InputMode = 10;
+        m_engine.ShowPrompt(tr("Επιλογή Χειριστή"), tr("ΧΕΙΡΙΣΤΗΣ ?"), QString(), false, false);
+    } else if (m_engine.Receipt.Status.LoginLast) {
+        m_engine.InputMode = 0;
+    } else if (m_engine.InputMode == 10) {
+        m_engine.InputMode = 11;
+        if (m_engine.Receipt.Status.State == S::GetUser && !typed.isEmpty() && !DialogNew) {
+            m_engine.ShowPrompt(tr("Κλειδί Χειριστή"), tr("ΚΩΔΙΚΟΣ (PASSWORD) ?"), QString(), false, false);
+            m_engine.Request(RetailRequest::UnlockPassword);
         }
-    } else if (InputMode == 11) {
-        InputMode = 10;
-        ShowPrompt(tr("Επιλογή Χειριστή"), tr("ΧΕΙΡΙΣΤΗΣ ?"), QString(), false, false);
+    } else if (m_engine.InputMode == 11) {
+        m_engine.InputMode = 10;
+        m_engine.ShowPrompt(tr("Επιλογή Χειριστή"), tr("ΧΕΙΡΙΣΤΗΣ ?"), QString(), false, false);
     }
     if (DialogNew) {
         DialogNew = false;
-        Request(RetailRequest::UnlockPassword);
+        m_engine.Request(RetailRequest::UnlockPassword);
     }
 }
 
-void T_Retail::CompleteLogin()
+void TRetailSession::CompleteLogin()
 {
-    PushState(S::External);
-    const qint32 answer = Request(RetailRequest::LoginData);
-    PopState();
+    m_engine.PushState(S::External);
+    const qint32 answer = m_engine.Request(RetailRequest::LoginData);
+    m_engine.PopState();
     if (answer == -1)
-        Notify(tr("Δεν μπορεί να γίνει είσοδος του χειριστή"), tr("ΔΕΝ ΜΠΟΡΕΙ ΝΑ ΓΙΝΕΙ"), tr("ΕΙΣΟΔΟΣ ΤΟΥ ΧΕΙΡΙΣΤΗ"), 2);
+        m_engine.Notify(tr("Δεν μπορεί να γίνει είσοδος του χειριστή"), tr("ΔΕΝ ΜΠΟΡΕΙ ΝΑ ΓΙΝΕΙ"), tr("ΕΙΣΟΔΟΣ ΤΟΥ ΧΕΙΡΙΣΤΗ"), 2);
     else if (answer == 1)
         BeginSession(LoginRecord);
 }
 
-void T_Retail::LogoutCommand()
+bool TRetailSession::BeginSession(const std::array<char, 135> &record)
+{
+    if (!m_engine.Payments.FindPayMode(-1)) {
+        m_engine.Notify(tr("Δεν βρέθηκε προτεινόμενος κωδικός πληρωμής μετρητών"), tr("ΑΝΥΠΑΡΚΤΟΣ ΤΡΟΠΟΣ"),
+            tr("ΠΛΗΡΩΜΗΣ ΜΕΤΡΗΤΩΝ"), 2);
+        return false;
+    }
+    std::memcpy(static_cast<void *>(&m_engine.Receipt.Status), record.data(), record.size());
+    m_engine.SetState(S::Free);
+    if (!(m_engine.BannerOptions & 1)) {
+        const bool online = m_engine.Request(RetailRequest::StationOnLine) == 1;
+        m_engine.PrintBanner(tr("ΣΥΝΔΕΣΗ ") + (online ? QStringLiteral("ONLINE") : QStringLiteral("OFFLINE")));
+    }
+    return true;
+}
+
+void TRetailSession::LogoutCommand()
 {
     T_RMessage question;
     SetMessage(tr("Αποσύνδεση χειριστή;"), tr("ΑΠΟΣΥΝΔΕΣΗ ΧΕΙΡΙΣΤΗ;"), QString(), 1, question);
-    if (!Confirm(question))
+    if (!m_engine.Confirm(question))
         return;
-    Request(RetailRequest::Logout);
+    m_engine.Request(RetailRequest::Logout);
     const QString banner =
-        tr("ΑΠΟΣΥΝΔΕΣΗ ") + (Request(RetailRequest::StationOnLine) == 1 ? QStringLiteral("ONLINE") : QStringLiteral("OFFLINE"));
+        tr("ΑΠΟΣΥΝΔΕΣΗ ") + (m_engine.Request(RetailRequest::StationOnLine) == 1 ? QStringLiteral("ONLINE") : QStringLiteral("OFFLINE"));
     if (OperatorXReport)
-        DeviceRequest(RetailRequest::ClerkReport, QString::number(Receipt.Status.ClerkNo));
+        m_engine.Fiscal.DeviceRequest(RetailRequest::ClerkReport, QString::number(m_engine.Receipt.Status.ClerkNo));
     if (AutoDailyReport) {
         AutoReportRunning = true;
-        Request(RetailRequest::DailyReports, QStringLiteral("9"));
+        m_engine.Request(RetailRequest::DailyReports, QStringLiteral("9"));
     }
-    if (!(BannerOptions & 1))
-        PrintBanner(banner);
-    SetState(S::Closed);
-    DeleteJournal();
+    if (!(m_engine.BannerOptions & 1))
+        m_engine.PrintBanner(banner);
+    m_engine.SetState(S::Closed);
+    m_engine.Journal.DeleteJournal();
 }
 
-void T_Retail::LockCommand()
+void TRetailSession::LockCommand()
 {
     T_RMessage question;
     SetMessage(tr("Να κλειδωθεί το ταμείο;"), tr("ΚΛΕΙΔΩΜΑ ΤΑΜΕΙΟΥ;"), QString(), 1, question);
-    if (!Confirm(question))
+    if (!m_engine.Confirm(question))
         return;
-    StateBeforeLock = Receipt.Status.State;
-    SetState(S::Locked);
-    if (!(BannerOptions & 2))
-        PrintBanner(tr("ΑΣΦΑΛΙΣΗ ΤΑΜΕΙΟΥ"));
-    LockedAtRecovery = true;
+    StateBeforeLock = m_engine.Receipt.Status.State;
+    m_engine.SetState(S::Locked);
+    if (!(m_engine.BannerOptions & 2))
+        m_engine.PrintBanner(tr("ΑΣΦΑΛΙΣΗ ΤΑΜΕΙΟΥ"));
+    m_engine.LockedAtRecovery = true;
 }
 
-void T_Retail::UnlockDialog()
+void TRetailSession::UnlockDialog()
 {
-    const QString keys = KeyCodesToText(InputText);
-    if (Receipt.Status.State != S::GetUnlock) {
-        PushState(S::GetUnlock);
-        InputMode = keys.isEmpty() ? 10 : 11;
-        std::memcpy(LoginRecord.data(), static_cast<const void *>(&Receipt.Status), loginSize);
+    const QString keys = KeyCodesToText(m_engine.InputText);
+    if (m_engine.Receipt.Status.State != S::GetUnlock) {
+        m_engine.PushState(S::GetUnlock);
+        m_engine.InputMode = keys.isEmpty() ? 10 : 11;
+        std::memcpy(LoginRecord.data(), static_cast<const void *>(&m_engine.Receipt.Status), loginSize);
         DialogNew = true;
     }
     const QString typed = TypedInput(keys);
     // An unknown code or a wrong password only clears the input: the dialog keeps its step.
     bool refused = false;
     if (!typed.isEmpty()) {
-        if (InputMode == 10) {
+        if (m_engine.InputMode == 10) {
             const std::array<char, loginSize> kept = LoginRecord;
             LoginRecord.fill(0);
-            Request(RetailRequest::LoginByUserCode, typed);
+            m_engine.Request(RetailRequest::LoginByUserCode, typed);
             SetVerified(LoginRecord, false);
             if (LoginView(LoginRecord).ClerkName.length == 0) {
                 LoginRecord = kept;
                 refused = true;
             }
-        } else if (InputMode == 11) {
+        } else if (m_engine.InputMode == 11) {
             if (!PasswordMatches(typed)) {
                 refused = true;
             } else {
-                PopState();
+                m_engine.PopState();
                 SetVerified(LoginRecord, true);
                 DialogNew = false;
                 Unlock();
@@ -199,65 +217,65 @@ void T_Retail::UnlockDialog()
         }
     }
     if (refused)
-        FlushInput();
+        m_engine.FlushInput();
     else
-        InputMode = InputMode == 10 ? 11 : 10;
-    if (InputMode == 11)
-        ShowPrompt(tr("Κλειδί Χειριστή"), tr("ΚΩΔΙΚΟΣ (PASSWORD) ?"), QString(), false, false);
+        m_engine.InputMode = m_engine.InputMode == 10 ? 11 : 10;
+    if (m_engine.InputMode == 11)
+        m_engine.ShowPrompt(tr("Κλειδί Χειριστή"), tr("ΚΩΔΙΚΟΣ (PASSWORD) ?"), QString(), false, false);
     else
-        ShowPrompt(tr("Επιλογή Χειριστή"), tr("ΧΕΙΡΙΣΤΗΣ ?"), QString(), false, false);
+        m_engine.ShowPrompt(tr("Επιλογή Χειριστή"), tr("ΧΕΙΡΙΣΤΗΣ ?"), QString(), false, false);
     if (DialogNew) {
         DialogNew = false;
-        Request(RetailRequest::UnlockPassword, Receipt.Status.ClerkCode.text());
+        m_engine.Request(RetailRequest::UnlockPassword, m_engine.Receipt.Status.ClerkCode.text());
     }
 }
 
-void T_Retail::Unlock()
+void TRetailSession::Unlock()
 {
     const TStatusRec login = LoginView(LoginRecord);
-    if (login.ClerkCode.text() != Receipt.Status.ClerkCode.text() && login.UserLevel == 1) {
+    if (login.ClerkCode.text() != m_engine.Receipt.Status.ClerkCode.text() && login.UserLevel == 1) {
         SetVerified(LoginRecord, false);
-        Notify(tr("Ή απασφάλιση του ταμείου δεν είναι δυνατή"), tr("ΔΕΝ ΜΠΟΡΕΙ ΝΑ ΓΙΝΕΙ"), tr("ΑΠΑΣΦ/ΣΗ ΤΟΥ ΤΑΜΕΙΟΥ"), 2);
+        m_engine.Notify(tr("Ή απασφάλιση του ταμείου δεν είναι δυνατή"), tr("ΔΕΝ ΜΠΟΡΕΙ ΝΑ ΓΙΝΕΙ"), tr("ΑΠΑΣΦ/ΣΗ ΤΟΥ ΤΑΜΕΙΟΥ"), 2);
         return;
     }
-    LockedAtRecovery = false;
+    m_engine.LockedAtRecovery = false;
     RetailState back = StateBeforeLock;
     if (back == S::Unknown || back == S::Locked) {
         // Locked when the receipt was recovered: the lines say where it stood.
-        back = Receipt.SaleLines.empty() || !Receipt.SaleLines.front()->rec.Committed ? S::Free : S::Sales;
+        back = m_engine.Receipt.SaleLines.empty() || !m_engine.Receipt.SaleLines.front()->rec.Committed ? S::Free : S::Sales;
     }
     StateBeforeLock = S::Unknown;
-    SetState(back);
-    if (!(BannerOptions & 2))
-        PrintBanner(tr("ΑΠΑΣΦΑΛΙΣΗ ΤΑΜΕΙΟΥ"));
+    m_engine.SetState(back);
+    if (!(m_engine.BannerOptions & 2))
+        m_engine.PrintBanner(tr("ΑΠΑΣΦΑΛΙΣΗ ΤΑΜΕΙΟΥ"));
 }
 
 // ---- Customer, transaction type, seller, courier and orders ----
 
-void T_Retail::TransactionCommand(qint32 flag)
+void TRetailSession::TransactionCommand(qint32 flag)
 {
     // Taking an order over starts a receipt of its own: a sale already under way
     // keeps its lines and takes no order.
-    if (flag != 0 && !Receipt.SaleHasLines()) {
-        ResetReceipt();
+    if (flag != 0 && !m_engine.Receipt.SaleHasLines()) {
+        m_engine.ResetReceipt();
         if (flag == 1)
             TransFlags[ReceiptTransformed ? 2 : 0] = true;
         else
             TransFlags[1] = true;
     }
-    const QString typed = KeyCodesToText(InputText);
+    const QString typed = KeyCodesToText(m_engine.InputText);
     if (typed.isEmpty()) {
-        if (Receipt.Status.State != S::Transaction)
-            PushState(S::Transaction);
-        ShowPrompt(tr("ΤΥΠΟΣ ΣΥΝΑΛΛΑΓΗΣ;"), tr("ΤΥΠΟΣ ΣΥΝΑΛΛΑΓΗΣ;"), QString(), false, false);
+        if (m_engine.Receipt.Status.State != S::Transaction)
+            m_engine.PushState(S::Transaction);
+        m_engine.ShowPrompt(tr("ΤΥΠΟΣ ΣΥΝΑΛΛΑΓΗΣ;"), tr("ΤΥΠΟΣ ΣΥΝΑΛΛΑΓΗΣ;"), QString(), false, false);
         return;
     }
     qint32 code = -1;
     if (!ParseInteger(typed, code))
         code = -1;
-    if (Receipt.Status.State == S::Transaction)
-        PopState();
-    SetInputText(QString());
+    if (m_engine.Receipt.Status.State == S::Transaction)
+        m_engine.PopState();
+    m_engine.SetInputText(QString());
     const TRetailTransType *type = nullptr;
     for (const TRetailTransType &t : TransTypes) {
         if (t.Id == code) {
@@ -267,62 +285,62 @@ void T_Retail::TransactionCommand(qint32 flag)
     }
     bool accepted = false;
     if (!type) {
-        Notify(tr("Άγνωστος τύπος συναλλαγής"), tr("ΑΓΝΩΣΤΟΣ ΤΥΠΟΣ"), tr("ΣΥΝΑΛΛΑΓΗΣ"), 2);
+        m_engine.Notify(tr("Άγνωστος τύπος συναλλαγής"), tr("ΑΓΝΩΣΤΟΣ ΤΥΠΟΣ"), tr("ΣΥΝΑΛΛΑΓΗΣ"), 2);
         TransFlags = {};
     } else {
         const TRetailTransType chosen = *type;
         const auto printsAtEnd = [](ReceiptFiscalMode mode) {
             return mode == ReceiptFiscalMode::AtClosing || mode == ReceiptFiscalMode::NoDevice;
         };
-        const bool printAtEnd = printsAtEnd(Receipt.Status.FiscalMode);
-        const bool possible = Receipt.Status.State == S::Free
+        const bool printAtEnd = printsAtEnd(m_engine.Receipt.Status.FiscalMode);
+        const bool possible = m_engine.Receipt.Status.State == S::Free
             || (printAtEnd
                 && (chosen.FiscalMode == ReceiptFiscalMode::AtClosing
                     || chosen.FiscalMode == ReceiptFiscalMode::NoDevice));
         if (!possible) {
-            Notify(tr("Άδυνατη μετατροπή σε ") + chosen.Name, tr("ΑΔΥΝΑΤΗ ΜΕΤΑΤΡΟΠΗ"), tr("ΣΥΝΑΛΛΑΓΗΣ"), 2);
+            m_engine.Notify(tr("Άδυνατη μετατροπή σε ") + chosen.Name, tr("ΑΔΥΝΑΤΗ ΜΕΤΑΤΡΟΠΗ"), tr("ΣΥΝΑΛΛΑΓΗΣ"), 2);
         } else {
             T_RMessage question;
             SetMessage(tr("Συναλλαγή: ") + chosen.Name + u';', chosen.Name + u';', QString(), 1, question);
-            if (Confirm(question))
+            if (m_engine.Confirm(question))
                 accepted = TakeTransaction(chosen);
         }
     }
     if (!accepted)
         ReceiptTransformed = false;
-    Host().OrdersPolling(1);
+    m_engine.Host().OrdersPolling(1);
 }
 
-bool T_Retail::TakeTransaction(const TRetailTransType &type)
+bool TRetailSession::TakeTransaction(const TRetailTransType &type)
 {
     qint32 customer = -1;
     QString name;
     QString text;
     switch (type.ReqCode) {
     case 3: {
-        SetInputText(QString());
-        const qint32 result = LoyaltyCardCommand(false);
+        m_engine.SetInputText(QString());
+        const qint32 result = m_engine.LoyaltyCardCommand(false);
         if (result == 0 || result == 2)
             return false;
         TCardRec card;
-        std::memcpy(static_cast<void *>(&card), Receipt.Status.Customer, sizeof card);
+        std::memcpy(static_cast<void *>(&card), m_engine.Receipt.Status.Customer, sizeof card);
         // A card found names its holder; one taken unchecked (offline) only has its number.
         name = result == 1 ? card.HolderName.text() : card.CardNo.text();
-        customer = RetailCustomerId;
+        customer = m_engine.RetailCustomerId;
         break;
     }
     case 1:
     case 2: {
-        if (!HostAnswers(RetailHostCall::GetTransactionData))
+        if (!m_engine.HostAnswers(RetailHostCall::GetTransactionData))
             return false;
-        PushState(S::External);
+        m_engine.PushState(S::External);
         qint32 kind = type.ReqCode;
-        const bool ok = Host().GetTransactionData(kind);
-        PopState();
+        const bool ok = m_engine.Host().GetTransactionData(kind);
+        m_engine.PopState();
         if (!ok)
             return false;
         if (type.ReqCode == 1) {
-            text = TransCustomer;
+            text = m_engine.TransCustomer;
             if (!LookupCustomer(text, customer, name, true))
                 return false;
         }
@@ -331,46 +349,46 @@ bool T_Retail::TakeTransaction(const TRetailTransType &type)
     default:
         break;
     }
-    TransDocKind = type.DocKind;
-    Receipt.Status.FiscalMode = type.FiscalMode;
-    TReceiptRec &receipt = Receipt.Status.Receipt;
+    m_engine.TransDocKind = type.DocKind;
+    m_engine.Receipt.Status.FiscalMode = type.FiscalMode;
+    TReceiptRec &receipt = m_engine.Receipt.Status.Receipt;
     receipt.TransType = type.Id;
     receipt.TransName.setText(type.Name);
     receipt.TransSeries = type.Series;
     receipt.ReceiptKind = type.ReceiptKind;
     receipt.CheckAfm = type.CheckAfm;
-    receipt.Fiscal = TrainingMode ? 0 : type.Fiscal;
+    receipt.Fiscal = m_engine.TrainingMode ? 0 : type.Fiscal;
     receipt.Packing = type.Packing;
     receipt.EnableInvoice = type.EnableInvoice;
     receipt.ShowDiscounts = type.ShowDiscounts;
     receipt.Print = type.Print;
     receipt.ReqCode = type.ReqCode;
-    Request(RetailRequest::TransactionChanged);
+    m_engine.Request(RetailRequest::TransactionChanged);
     if (customer < 0) {
-        ShowStatePrompt();
+        m_engine.ShowStatePrompt();
     } else {
-        CustomerId = customer;
-        CustomerName = name;
-        ShowPrompt(name, tr("ΠΕΛΑΤΗΣ:") + text, name, true, true);
+        m_engine.CustomerId = customer;
+        m_engine.CustomerName = name;
+        m_engine.ShowPrompt(name, tr("ΠΕΛΑΤΗΣ:") + text, name, true, true);
     }
-    SetInputText(QString());
+    m_engine.SetInputText(QString());
     if (TransFlags[0])
-        Request(RetailRequest::TransformOrder);
+        m_engine.Request(RetailRequest::TransformOrder);
     if (TransFlags[1])
-        Request(RetailRequest::ConvertOrder);
+        m_engine.Request(RetailRequest::ConvertOrder);
     if (TransFlags[2])
-        Request(RetailRequest::TransformReceipt);
-    Request(RetailRequest::HeaderChanged);
+        m_engine.Request(RetailRequest::TransformReceipt);
+    m_engine.Request(RetailRequest::HeaderChanged);
     return true;
 }
 
-bool T_Retail::LookupCustomer(const QString &text, qint32 &customer, QString &name, bool takeDefault)
+bool TRetailSession::LookupCustomer(const QString &text, qint32 &customer, QString &name, bool takeDefault)
 {
     TCustomerSearch search;
     ClearRecord(search);
     search.Text.setText(text.left(15));
     QByteArray bytes(reinterpret_cast<const char *>(&search), sizeof search);
-    const qint32 result = Host().SelectRecord(bytes);
+    const qint32 result = m_engine.Host().SelectRecord(bytes);
     std::memcpy(static_cast<void *>(&search), bytes.constData(), std::min<std::size_t>(sizeof search, std::size_t(bytes.size())));
     if (result == 1) {
         customer = search.Id;
@@ -380,13 +398,13 @@ bool T_Retail::LookupCustomer(const QString &text, qint32 &customer, QString &na
     if (result == 2) {
         T_RMessage question;
         SetMessage(tr("ΑΓΝΩΣΤΟΣ ΠΕΛΑΤΗΣ\r\nΕισαγωγή πελάτη; "), tr("ΑΓΝΩΣΤΟΣ ΠΕΛΑΤΗΣ"), QString(), 1, question);
-        if (Ask(question, 2)) {
-            Request(RetailRequest::PhoneCall, text);
+        if (m_engine.Ask(question, 2)) {
+            m_engine.Request(RetailRequest::PhoneCall, text);
             return false;
         }
         if (!takeDefault)
             return false;
-        customer = RetailCustomerId;
+        customer = m_engine.RetailCustomerId;
         name = tr("ΑΓΝΩΣΤΟΣ ΠΕΛΑΤΗΣ");
         return true;
     }
@@ -395,131 +413,131 @@ bool T_Retail::LookupCustomer(const QString &text, qint32 &customer, QString &na
         SetMessage(tr("Πρόβλημα στην επιβεβαίωση των στοιχείων του πελάτη ") + text
                 + tr("\r\nΕίναι σωστά τα στοιχεία;"),
             tr("ΕΠΙΒΕΒΑΙΩΣΗ ΠΕΛΑΤΗ;"), text, 1, question);
-        if (!Confirm(question)) {
+        if (!m_engine.Confirm(question)) {
             TransFlags = {};
             return false;
         }
         if (!takeDefault)
             return false;
-        customer = RetailCustomerId;
+        customer = m_engine.RetailCustomerId;
         name = text;
         return true;
     }
     return false;
 }
 
-void T_Retail::CustomerCommand()
+void TRetailSession::CustomerCommand()
 {
-    QString text = KeyCodesToText(InputText);
+    QString text = KeyCodesToText(m_engine.InputText);
     if (text.isEmpty()
-        && !AskLine(tr("Αναζήτηση με όνομα, τηλέφωνο, ΑΦΜ και διεύθυνση"), tr("Συναλλαγή"), tr("Στοιχεία Πελάτη:"), 7,
+        && !m_engine.AskLine(tr("Αναζήτηση με όνομα, τηλέφωνο, ΑΦΜ και διεύθυνση"), tr("Συναλλαγή"), tr("Στοιχεία Πελάτη:"), 7,
             text))
         text.clear();
     if (!text.isEmpty()) {
         qint32 customer = -1;
         QString name;
         if (LookupCustomer(text, customer, name, false)) {
-            CustomerId = customer;
-            CustomerName = name;
-            ShowPrompt(name, tr("ΠΕΛΑΤΗΣ:") + text, name, true, true);
-            Request(RetailRequest::HeaderChanged);
+            m_engine.CustomerId = customer;
+            m_engine.CustomerName = name;
+            m_engine.ShowPrompt(name, tr("ΠΕΛΑΤΗΣ:") + text, name, true, true);
+            m_engine.Request(RetailRequest::HeaderChanged);
         }
     }
-    SetInputText(QString());
+    m_engine.SetInputText(QString());
 }
 
-void T_Retail::SellerCommand()
+void TRetailSession::SellerCommand()
 {
     T_RMessage question;
     SetMessage(tr("Επιβεβαίωση εισαγωγής πωλητή; "), QString(), QString(), 1, question);
-    if (Confirm(question))
-        ApplySeller(KeyCodesToText(InputText));
-    SetInputText(QString());
+    if (m_engine.Confirm(question))
+        m_engine.ApplySeller(KeyCodesToText(m_engine.InputText));
+    m_engine.SetInputText(QString());
 }
 
-void T_Retail::ItemSellerCommand()
+void TRetailSession::ItemSellerCommand()
 {
     T_RMessage question;
     SetMessage(tr("Επιβεβαίωση εισαγωγής πωλητή είδους; "), QString(), QString(), 1, question);
-    if (Confirm(question) && Request(RetailRequest::ItemSeller, KeyCodesToText(InputText)) < 0)
-        Notify(tr("Άγνωστος πωλητής"), tr("ΑΓΝΩΣΤΟΣ ΠΩΛΗΤΗΣ"), QString(), 1);
-    Request(RetailRequest::HeaderChanged);
-    RefreshReceipt();
+    if (m_engine.Confirm(question) && m_engine.Request(RetailRequest::ItemSeller, KeyCodesToText(m_engine.InputText)) < 0)
+        m_engine.Notify(tr("Άγνωστος πωλητής"), tr("ΑΓΝΩΣΤΟΣ ΠΩΛΗΤΗΣ"), QString(), 1);
+    m_engine.Request(RetailRequest::HeaderChanged);
+    m_engine.RefreshReceipt();
 }
 
-void T_Retail::DeliverCommand()
+void TRetailSession::DeliverCommand()
 {
-    const QString code = KeyCodesToText(InputText);
-    if (!code.isEmpty() && !CourierCode.isEmpty() && code != CourierCode) {
+    const QString code = KeyCodesToText(m_engine.InputText);
+    if (!code.isEmpty() && !m_engine.CourierCode.isEmpty() && code != m_engine.CourierCode) {
         T_RMessage question;
         SetMessage(tr("Επιβεβαίωση αλλαγής διανομέα; "), QString(), QString(), 1, question);
-        if (!Confirm(question)) {
-            RefreshReceipt();
+        if (!m_engine.Confirm(question)) {
+            m_engine.RefreshReceipt();
             return;
         }
     }
-    if (Request(RetailRequest::Deliver, code) < 0)
-        Notify(tr("Άγνωστος διανομέας"), tr("ΑΓΝΩΣΤΟΣ ΔΙΑΝΟΜΕΑΣ"), QString(), 1);
+    if (m_engine.Request(RetailRequest::Deliver, code) < 0)
+        m_engine.Notify(tr("Άγνωστος διανομέας"), tr("ΑΓΝΩΣΤΟΣ ΔΙΑΝΟΜΕΑΣ"), QString(), 1);
     else
-        ShowPrompt(CourierName, tr("ΔΙΑΝΟΜΕΑΣ:") + CourierCode, CourierName, true, false);
-    Request(RetailRequest::HeaderChanged);
-    RefreshReceipt();
+        m_engine.ShowPrompt(m_engine.CourierName, tr("ΔΙΑΝΟΜΕΑΣ:") + m_engine.CourierCode, m_engine.CourierName, true, false);
+    m_engine.Request(RetailRequest::HeaderChanged);
+    m_engine.RefreshReceipt();
 }
 
-void T_Retail::VehicleCommand()
+void TRetailSession::VehicleCommand()
 {
-    QString text = KeyCodesToText(InputText);
-    if (text.isEmpty() && !AskLine(tr("Μεταφορικο μέσο"), tr("Μεταφορικο μέσο"), tr("ΜΕΤΑΦΟΡΙΚΟ ΜΕΣΟ:"), 6, text))
+    QString text = KeyCodesToText(m_engine.InputText);
+    if (text.isEmpty() && !m_engine.AskLine(tr("Μεταφορικο μέσο"), tr("Μεταφορικο μέσο"), tr("ΜΕΤΑΦΟΡΙΚΟ ΜΕΣΟ:"), 6, text))
         text.clear();
-    Vehicle = text.left(15);
-    ShowDisplayLine(1, tr("ΜΕΤΑΦΟΡΙΚΟ ΜΕΣΟ:") + Vehicle);
-    Request(RetailRequest::HeaderChanged);
-    RefreshReceipt();
+    m_engine.Vehicle = text.left(15);
+    m_engine.ShowDisplayLine(1, tr("ΜΕΤΑΦΟΡΙΚΟ ΜΕΣΟ:") + m_engine.Vehicle);
+    m_engine.Request(RetailRequest::HeaderChanged);
+    m_engine.RefreshReceipt();
 }
 
-void T_Retail::SearchOrderCommand()
+void TRetailSession::SearchOrderCommand()
 {
-    const RetailState kept = Receipt.Status.State;
-    QString text = KeyCodesToText(InputText);
+    const RetailState kept = m_engine.Receipt.Status.State;
+    QString text = KeyCodesToText(m_engine.InputText);
     if (text.isEmpty()
-        && !AskLine(tr("Αναζήτηση με όνομα, τηλέφωνο, αρ. παραγγελίας\r\nκαι μ. μέσο."), tr("Αναζήτηση παραγγελίας"),
+        && !m_engine.AskLine(tr("Αναζήτηση με όνομα, τηλέφωνο, αρ. παραγγελίας\r\nκαι μ. μέσο."), tr("Αναζήτηση παραγγελίας"),
             tr("Παραγγελία"), 9, text))
         text.clear();
-    SetInputText(QString());
-    Host().OrdersPolling(0);
-    if (Request(RetailRequest::SearchOrder, text) < 0)
-        SetState(kept);
+    m_engine.SetInputText(QString());
+    m_engine.Host().OrdersPolling(0);
+    if (m_engine.Request(RetailRequest::SearchOrder, text) < 0)
+        m_engine.SetState(kept);
 }
 
-void T_Retail::RecallCommand()
+void TRetailSession::RecallCommand()
 {
-    for (const auto &sale : Receipt.SaleLines) {
+    for (const auto &sale : m_engine.Receipt.SaleLines) {
         if (sale->rec.Committed) {
-            Notify(tr("Υπάρχει ανοιχτη απόδειξη"), tr("ΔΕΝ ΕΠΙΤΡΕΠΕΤΑΙ"), QString(), 1);
-            RefreshReceipt();
+            m_engine.Notify(tr("Υπάρχει ανοιχτη απόδειξη"), tr("ΔΕΝ ΕΠΙΤΡΕΠΕΤΑΙ"), QString(), 1);
+            m_engine.RefreshReceipt();
             return;
         }
     }
-    const bool typedBefore = !InputText.isEmpty();
-    QString number = KeyCodesToText(InputText);
-    if (number.isEmpty() && !AskLine(tr("Αριθμός Απόδειξης"), tr("Απόδειξη"), tr("Αριθμός Απόδειξης :"), 7, number))
+    const bool typedBefore = !m_engine.InputText.isEmpty();
+    QString number = KeyCodesToText(m_engine.InputText);
+    if (number.isEmpty() && !m_engine.AskLine(tr("Αριθμός Απόδειξης"), tr("Απόδειξη"), tr("Αριθμός Απόδειξης :"), 7, number))
         return;
     if (number.isEmpty())
         return;
     QByteArray record;
-    const qint32 found = Host().FindOrder(number, record);
+    const qint32 found = m_engine.Host().FindOrder(number, record);
     if (found == 0) {
-        Notify(tr("Δεν βρέθηκε η απόδειξη"), tr("ΣΦΑΛΜΑ"), QString(), 1);
-    } else if (found == 1 && typedBefore && Host().LoadOrder(number, record) < 0) {
-        Notify(tr("ΣΦΑΛΜΑ ΑΠΟΔΕΙΞΗΣ"), tr("ΣΦΑΛΜΑ"), QString(), 1);
+        m_engine.Notify(tr("Δεν βρέθηκε η απόδειξη"), tr("ΣΦΑΛΜΑ"), QString(), 1);
+    } else if (found == 1 && typedBefore && m_engine.Host().LoadOrder(number, record) < 0) {
+        m_engine.Notify(tr("ΣΦΑΛΜΑ ΑΠΟΔΕΙΞΗΣ"), tr("ΣΦΑΛΜΑ"), QString(), 1);
     }
 }
 
 // ---- Device reports and the cash report print-out ----
 
-void T_Retail::XReportCommand()
+void TRetailSession::XReportCommand()
 {
-    const QString text = KeyCodesToText(InputText);
+    const QString text = KeyCodesToText(m_engine.InputText);
     T_RMessage question;
     if (text.isEmpty()) {
         SetMessage(tr("ΕΚΔΟΣΗ X-Report;"), tr("ΕΚΔΟΣΗ X-Report;"), QString(), 1, question);
@@ -527,40 +545,40 @@ void T_Retail::XReportCommand()
         SetMessage(tr("ΕΚΔΟΣΗ X-Report(ΤΥΠΟΣ ΑΝΑΦΟΡΑΣ ") + text + tr(");"),
             tr("ΕΚΔΟΣΗ X-Report(ΤΥΠΟΣ ΑΝΑΦΟΡΑΣ  ") + text + tr(");"), QString(), 1, question);
     }
-    if (!Confirm(question))
+    if (!m_engine.Confirm(question))
         return;
-    ShowDisplayLine(1, tr("ΕΚΔΟΣΗ X-Report"));
-    if (!DeviceRequest(RetailRequest::XReport, text) && !text.isEmpty())
-        Notify(tr("Ο τύπος της αναφοράς δεν αντιστοιχή με αναφορά της μηχανής"), QString(), QString(), 2);
-    ShowStatePrompt();
+    m_engine.ShowDisplayLine(1, tr("ΕΚΔΟΣΗ X-Report"));
+    if (!m_engine.Fiscal.DeviceRequest(RetailRequest::XReport, text) && !text.isEmpty())
+        m_engine.Notify(tr("Ο τύπος της αναφοράς δεν αντιστοιχή με αναφορά της μηχανής"), QString(), QString(), 2);
+    m_engine.ShowStatePrompt();
 }
 
-void T_Retail::ZReportCommand()
+void TRetailSession::ZReportCommand()
 {
     T_RMessage question;
     SetMessage(tr("ΕΚΔΟΣΗ Z-Report;"), tr("ΕΚΔΟΣΗ Z-Report;"), QString(), 1, question);
-    if (!Confirm(question))
+    if (!m_engine.Confirm(question))
         return;
-    ShowDisplayLine(1, tr("ΕΚΔΟΣΗ Z-Report"));
-    DeviceRequest(RetailRequest::ZReport);
-    ShowStatePrompt();
-    Request(RetailRequest::TillIdle);
+    m_engine.ShowDisplayLine(1, tr("ΕΚΔΟΣΗ Z-Report"));
+    m_engine.Fiscal.DeviceRequest(RetailRequest::ZReport);
+    m_engine.ShowStatePrompt();
+    m_engine.Request(RetailRequest::TillIdle);
 }
 
-void T_Retail::ClerkReportCommand()
+void TRetailSession::ClerkReportCommand()
 {
-    const QString text = KeyCodesToText(InputText);
+    const QString text = KeyCodesToText(m_engine.InputText);
     T_RMessage question;
     SetMessage(tr("ΕΚΔΟΣΗ Clerk-Report(Χειριστής ") + text + tr(");"), tr("ΕΚΔΟΣΗ Clerk-Report;"), QString(), 1,
         question);
-    if (!Confirm(question))
+    if (!m_engine.Confirm(question))
         return;
-    ShowDisplayLine(1, tr("ΕΚΔΟΣΗ Clerk-Report"));
-    DeviceRequest(RetailRequest::ClerkReport, text);
-    ShowStatePrompt();
+    m_engine.ShowDisplayLine(1, tr("ΕΚΔΟΣΗ Clerk-Report"));
+    m_engine.Fiscal.DeviceRequest(RetailRequest::ClerkReport, text);
+    m_engine.ShowStatePrompt();
 }
 
-void T_Retail::DailyReportCommand()
+void TRetailSession::DailyReportCommand()
 {
     static const char *const titles[] = {
         " - Σύνολα Ημέρας", " - Σύνολα Πληρωμών", " - Ανάλυση Κινήσεων", " - Ανάλυση Φ.Π.Α.",
@@ -568,44 +586,44 @@ void T_Retail::DailyReportCommand()
         " - Ανάλυση ανά Σειρά", " - Προοδευτική Ανάλυση Φ.Π.Α.",
     };
     qint32 kind = 0;
-    if (!ParseKeysInteger(InputText, kind) || kind == 0)
+    if (!ParseKeysInteger(m_engine.InputText, kind) || kind == 0)
         kind = 1;
     const QString title = kind >= 1 && kind <= 10 ? tr(titles[kind - 1]) : QString();
     T_RMessage question;
     SetMessage(tr("Εμφάνιση Αναφοράς Ταμείου") + title, QString(), QString(), 1, question);
-    if (!Confirm(question))
+    if (!m_engine.Confirm(question))
         return;
-    ShowDisplayLine(1, QStringLiteral("Daily Report"));
-    DeviceRequest(RetailRequest::DailyReports, QString::number(kind));
-    ShowStatePrompt();
+    m_engine.ShowDisplayLine(1, QStringLiteral("Daily Report"));
+    m_engine.Fiscal.DeviceRequest(RetailRequest::DailyReports, QString::number(kind));
+    m_engine.ShowStatePrompt();
 }
 
-void T_Retail::PrintCashCommand()
+void TRetailSession::PrintCashCommand()
 {
-    if (Host().GetCashState(-1) == -1)
+    if (m_engine.Host().GetCashState(-1) == -1)
         return;
     T_RMessage question;
     SetMessage(tr("Εκτύπωση ταμείου;"), tr("ΕΚΤΥΠΩΣΗ ΤΑΜΕΙΟΥ;"), QString(), 1, question);
-    if (!Confirm(question))
+    if (!m_engine.Confirm(question))
         return;
     TStrList lines;
     AddCashReportHeader(tr("ΑΝΑΦΟΡΑ ΤΑΜΕΙΟΥ"), lines);
     T_RMessage message;
-    if (Host().CashReport(message, lines, 4))
-        Host().PrintLines(lines);
+    if (m_engine.Host().CashReport(message, lines, 4))
+        m_engine.Host().PrintLines(lines);
 }
 
-QString T_Retail::PadReportLine(const QString &text, QChar fill) const
+QString TRetailSession::PadReportLine(const QString &text, QChar fill) const
 {
     QString padded = text;
-    CenterText(padded, fill);
+    m_engine.CenterText(padded, fill);
     return padded;
 }
 
-void T_Retail::AddCashReportHeader(const QString &title, TStrList &lines)
+void TRetailSession::AddCashReportHeader(const QString &title, TStrList &lines)
 {
-    ShowDisplayLine(1, tr("REPORT ΤΑΜΕΙΟΥ"));
-    const QString dashes(LineWidth, u'-');
+    m_engine.ShowDisplayLine(1, tr("REPORT ΤΑΜΕΙΟΥ"));
+    const QString dashes(m_engine.LineWidth, u'-');
     const auto converted = [](const QString &text) { return ConvertCodePage(ConvertCodePage(text, 2), 3); };
     const QDateTime now = QDateTime::currentDateTime();
     const QLocale greek(QLocale::Greek, QLocale::Greece);
@@ -614,8 +632,8 @@ void T_Retail::AddCashReportHeader(const QString &title, TStrList &lines)
     lines.Add(dashes);
     lines.Add(converted(greek.toString(now.date(), QStringLiteral("dddd dd MMMM yyyy"))) + tr("    ΩΡΑ: ")
         + now.toString(QStringLiteral("hh:mm")));
-    lines.Add(tr("ΤΑΜΕΙΟ: ") + PadInteger(-5, PosNo) + tr("     ΧΕΙΡΙΣΤΗΣ: ")
-        + converted(Receipt.Status.ClerkName.text()).toUpper());
+    lines.Add(tr("ΤΑΜΕΙΟ: ") + PadInteger(-5, m_engine.PosNo) + tr("     ΧΕΙΡΙΣΤΗΣ: ")
+        + converted(m_engine.Receipt.Status.ClerkName.text()).toUpper());
     lines.Add(QStringLiteral(" "));
 }
 

@@ -95,7 +95,7 @@ bool T_Retail::SetState(RetailState newState)
     Host().StateChanged(old);
     SendTillActivity();
     if ((newState >= S::Sales && newState <= S::DeviceClosed) || newState == S::Locked)
-        WriteJournal(JournalRecord::Status, -1, -1);
+        Journal.WriteJournal(JournalRecord::Status, -1, -1);
     NotifyStateChange();
     return true;
 }

@@ -6,11 +6,13 @@
 #include "TGiftCursors.h"
 #include "TGiftItemsList.h"
 #include "TRetailHost.h"
-#include "TRetailJournalState.h"
+#include "TRetailFiscal.h"
+#include "TRetailJournal.h"
 #include "TRetailLineEntry.h"
 #include "TRetailLoyalty.h"
 #include "TRetailPayments.h"
 #include "TRetailReceipt.h"
+#include "TRetailSession.h"
 #include "TRetailTotals.h"
 
 #include "core/formula/FormulaEvaluator.h"
@@ -45,25 +47,6 @@ struct TRetailKey
     qint32 LoaderValue = 0;
     bool HasMacro = false;
     QString Macro;
-};
-
-// A POS transaction type as the receipt reset copies it into the receipt header.
-struct TRetailTransType
-{
-    qint32 Id = 0;
-    QString Name;
-    ReceiptFiscalMode FiscalMode = ReceiptFiscalMode::Immediate;
-    qint32 Series = 0;
-    qint32 ReceiptKind = 0;
-    quint8 CheckAfm = 0;
-    quint8 Fiscal = 0; // the document-kind byte that sets the driver's receipt mode
-    quint8 Packing = 0;
-    quint8 EnableInvoice = 0;
-    quint8 ShowDiscounts = 0;
-    quint8 Print = 0;
-    qint32 ReqCode = 0;
-    qint32 DocKind = 0; // document kind of the series
-    QString InvoiceCode = {}; // the platform invoice type (INV_CODE) of the type's own series
 };
 
 #pragma pack(push, 1)
@@ -204,56 +187,10 @@ public:
     bool CheckReceiptLines(T_RMessage &message);
     bool SaleLineExists(qint32) const { return true; }
 
-    // Recovery journal.
-    // Commits the state record and, for a sale line or payment, the line numbered
-    // index (from 0): a new record at the end when position is below 0, else a
-    // record that takes the place of the one at position. The commit is one write
-    // (or, for a new or lagging journal, one renamed file). False when the journal
-    // could not be written; the cashier has been told.
-    bool WriteJournal(JournalRecord type, qint32 index, qint32 position);
-    // Writes the whole journal anew from the receipt in memory, in one renamed file.
-    bool RewriteJournal();
-    // True when the journal holds the receipt in memory, written again whole if a
-    // write failed before; false, with the cashier told why, when it still cannot
-    // be written: no sale line or payment is taken then.
-    bool JournalReady();
-    // Journal first, device second: the sale line or payment numbered index is
-    // written to the journal as committed before request asks the device for it,
-    // so that after a kill the journal holds everything the device may have; a
-    // refusal puts the journal back as it was. The commit then rewrites the
-    // record in place (TakeJournaledPosition).
-    bool JournalThenSend(JournalRecord type, qint32 index, RetailRequest request);
-    // Where the record written ahead for the line or payment numbered index is,
-    // forgotten once taken; -1 when none was written.
-    qint32 TakeJournaledPosition(JournalRecord type, qint32 index);
-    // The state a committed sale line or payment leads to: a receipt's first line
-    // opens its sales, a payment ends its subtotal.
-    RetailState StateAfterCommit(JournalRecord type) const;
-    // Writes the commit of the sale line or payment numbered index at position,
-    // with the state record of the state it leads to: a kill before the state
-    // changes must not recover a paid receipt at its subtotal, nor a receipt's
-    // first line under a free receipt that the next customer's would take over.
-    void WriteCommitted(JournalRecord type, qint32 index, qint32 position);
-    bool ReadJournal();
-    void DeleteJournal();
-    // The add-on texts of the committed lines, kept beside the journal (its line
-    // record has no room for them) and rewritten whenever one changes.
-    void WriteJournalAddOns();
-    QString AddOnsJournalPath() const;
-    // Puts the operator's password key and salt back into the receipt's state record after recovery.
-    bool ReloadOperatorSecrets();
-
     // Start-up, device requests and the receipt life cycle.
     bool Start();
     bool InitDevice();
     void Recover();
-    bool DeviceRequest(RetailRequest code, const QString &text = {});
-    bool DeviceRequest(RetailRequest code, const TSalesRec &line);
-    // A request that carries the payment line it prints (SendPaymentLine).
-    bool DeviceRequest(RetailRequest code, const TPayLineRec &payment);
-    bool FiscalRequest(RetailRequest code);
-    bool FiscalRequest(RetailRequest code, const TSalesRec &line);
-    bool FiscalRequest(RetailRequest code, const TPayLineRec &payment);
     bool OpenDeviceReceipt();
     bool PrintTotal();
     void ResetReceipt();
@@ -267,7 +204,6 @@ public:
     bool StoreReceipt(bool must);
     bool FinishStore(bool must);
     void UseGiftVouchers();
-    bool BeginSession(const std::array<char, 135> &record);
     const TPosTableEntry *FindTableEntry(qint32 type, qint32 number, const QString &code = {}) const;
     qint32 CountTableEntries(qint32 type, qint32 number) const;
     void ApplySeller(const QString &text);
@@ -302,35 +238,6 @@ public:
     bool PrintPromotionCoupons();
     qint32 LoyaltyCardCommand(bool info);
 
-    // Operators.
-    void OperatorDialog();
-    void UnlockDialog();
-    void LogoutCommand();
-    void LockCommand();
-    bool PasswordMatches(const QString &typed) const;
-    // The text of the dialog's step: the typed keys, or at the password step the
-    // dialog's own password text when a log-in dialog gives one.
-    QString TypedInput(const QString &keys) const;
-
-    // Customer, transaction type, seller, courier and orders.
-    void TransactionCommand(qint32 flag);
-    void CustomerCommand();
-    void SellerCommand();
-    void ItemSellerCommand();
-    void DeliverCommand();
-    void VehicleCommand();
-    void SearchOrderCommand();
-    void RecallCommand();
-
-    // Device reports and the cash report print-out.
-    void XReportCommand();
-    void ZReportCommand();
-    void ClerkReportCommand();
-    void DailyReportCommand();
-    void PrintCashCommand();
-    void AddCashReportHeader(const QString &title, TStrList &lines);
-    QString PadReportLine(const QString &text, QChar fill) const;
-
     // Input keys and the function list.
     bool RunCalculator();
     void FunctionCommand();
@@ -338,6 +245,8 @@ public:
 
     // Services of the engine its parts call.
     bool InputDialog(const T_RMessage &message, QString &answer, qint32 kind);
+    bool AskLine(const QString &text, const QString &caption, const QString &line2, qint32 kind, QString &answer);
+    qint32 SendRequest(RetailRequest code, const QString &text, const TRetailRequestLine *line);
     void ReplayMacro(const QString &text);
     void RunCancel();
     // The command refused in this state: "(100 + state)", and why when a reason is given.
@@ -352,7 +261,11 @@ public:
     // The line entry: item, quantity, price, void and discount commands, the line
     // being entered, the station's line settings.
     TRetailLineEntry Lines{*this};
-    std::array<char, 135> LoginRecord{};
+    // The recovery journal, and the requests to the fiscal device.
+    TRetailJournal Journal{*this};
+    TRetailFiscal Fiscal{*this};
+    // The operator's session, the receipt's transaction type, customer and orders, the reports.
+    TRetailSession Session{*this};
     QString InputText;
     quint8 InputMode = 0;
     QString PendingInput;
@@ -375,11 +288,9 @@ public:
     qint32 MaxChange = 500;
     quint32 BannerOptions = 0;
     qint32 CurrencyDecimals = 2;
-    QString JournalPath;
     std::array<TRetailKey, 256> KeyTable{};
     std::array<TVatSlot, 9> VatTable{};
     std::vector<TRetailRight> Rights;
-    std::vector<TRetailTransType> TransTypes;
     qint32 EftTerminal = 0; // card terminal of card payments, 1 or 2; other values: none
     QString EftText1;
     QString EftText2;
@@ -393,7 +304,6 @@ public:
     bool Resetting = false;
     bool InCallback = false;
     bool AddOnsSelecting = false;
-    std::array<bool, 3> TransFlags{};
     // The gift list or the subtotal promotions printed a slip for this receipt,
     // so the paper is cut when the receipt ends.
     bool SlipPrinted = false;
@@ -424,13 +334,6 @@ public:
     bool AskCustomerDiscount = false;
     bool NoLoyaltyFooter = false;
 
-    // Operators.
-    bool OperatorXReport = false;   // the clerk report at log-out
-    bool AutoDailyReport = false;   // the daily cash report kind 9 at log-out
-    bool AutoReportRunning = false;
-    RetailState StateBeforeLock = RetailState::Unknown;
-    bool DialogNew = false;
-
     // Customer, courier and vehicle of the receipt.
     qint32 CustomerId = 0;
     qint32 RetailCustomerId = 0;    // the station's default customer
@@ -442,7 +345,6 @@ public:
     bool PhoneCallActive = false;   // set while the phone order form is open
     QString TransCustomer;          // the customer text asked for a transaction type
     QString ReferenceDocument;      // the recalled document (series code and number), RC_REFDOC of the receipt
-    bool ReceiptTransformed = false;
 
     // Work values of the sale lines and discounts.
     bool DiscountInProgress = false;
@@ -475,10 +377,6 @@ private:
     void RunUpDown(bool up);
     void RunDrawer();
     void RunWithExternal(RetailRequest request, bool withInput);
-    qint32 SendRequest(RetailRequest code, const QString &text, const TRetailRequestLine *line);
-    bool SendDeviceRequest(RetailRequest code, const QString &text, const TRetailRequestLine *line);
-    // Whether the receipt's fiscal mode sends the request to the device at all.
-    bool FiscalModeSends(RetailRequest code) const;
     void RefusedMessage(const QString &text, const QString &line1);
     // TillIdle while the till is closed or free, TillBusy in every other state.
     void SendTillActivity();
@@ -503,18 +401,8 @@ private:
     void ConsumeGiftGroup(qint32 ruleId, qint32 groupId, double quantity);
     bool AttachToGiftLine(qint32 ruleId);
     bool GiftRuleInTime(qint32 ruleId) const;
-    void CompleteLogin();
-    void Unlock();
-    bool TakeTransaction(const TRetailTransType &type);
-    bool LookupCustomer(const QString &text, qint32 &customer, QString &name, bool takeDefault);
-    bool AskLine(const QString &text, const QString &caption, const QString &line2, qint32 kind, QString &answer);
     QString MoneyText(double value) const;
 
-    // The journal's own state: behind the receipt or not, the record written
-    // ahead of its device request, the add-ons beside it.
-    TRetailJournalState m_journal;
-    // A journal write failed: the cashier is told the first time.
-    void JournalWriteFailed(const QString &error);
 
     std::array<StackEntry, 10> m_stack{};
     bool m_abort = false;

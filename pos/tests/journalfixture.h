@@ -30,7 +30,7 @@ inline void WriteFixtureReceipt(T_Retail &engine, FakeRetailHost &host)
         }
         engine.Receipt.SaleLines.push_back(std::move(line));
         engine.RecalcReceiptTotals();
-        engine.WriteJournal(JournalRecord::SaleLine, i, -1);
+        engine.Journal.WriteJournal(JournalRecord::SaleLine, i, -1);
     }
     engine.SetState(RetailState::Subtotal);
     engine.SetState(RetailState::Payment);
@@ -41,7 +41,7 @@ inline void WriteFixtureReceipt(T_Retail &engine, FakeRetailHost &host)
     payment.CardNo.setText(QStringLiteral("4111222233334444"));
     payment.CardExpiry.setText(QStringLiteral("12/29"));
     engine.Receipt.PaymentLines.push_back(payment);
-    engine.WriteJournal(JournalRecord::Payment, 0, -1);
+    engine.Journal.WriteJournal(JournalRecord::Payment, 0, -1);
 }
 
 // The journal of log bytes in the older in-place layout, as the till wrote it

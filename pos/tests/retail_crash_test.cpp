@@ -370,12 +370,12 @@ int StoredCount(const QString &path)
     T_Retail engine;
     FakeRetailHost host{engine};
     engine.VatTable[1] = {QChar(u'Α'), 24.0};
-    engine.JournalPath = dir + QStringLiteral("/tmprec.dat");
+    engine.Journal.Path = dir + QStringLiteral("/tmprec.dat");
     TRetailTransType retail;
     retail.Id = 1;
     retail.Name = QStringLiteral("ΛΙΑΝΙΚΗ");
     retail.FiscalMode = mode;
-    engine.TransTypes = {retail};
+    engine.Session.TransTypes = {retail};
     TPayModeRec cash;
     cash.Id = 11;
     cash.Code = 1;

@@ -117,7 +117,7 @@ protected:
                 return {QStringLiteral("skip: no read-only remount here")};
         } else {
             play(QStringLiteral("1001[ENTER]"));
-            if (committedLines() != 1 || !QFile::exists(engine.JournalPath))
+            if (committedLines() != 1 || !QFile::exists(engine.Journal.Path))
                 problems << QStringLiteral("the first line was not taken");
             if (c.refusal == Refusal::FullFileSystem) {
                 filler = FillUp(dir.path());
@@ -145,9 +145,9 @@ protected:
             problems << QStringLiteral("every line was taken");
         const auto toldWhy = [&](const char *what) {
             const QStringList texts = boxTexts();
-            if (texts.size() != 1 || !texts.constFirst().contains(engine.JournalPath) || !texts.constFirst().contains(error))
+            if (texts.size() != 1 || !texts.constFirst().contains(engine.Journal.Path) || !texts.constFirst().contains(error))
                 problems << QStringLiteral("%1: the boxes [%2] do not name %3 and \"%4\"")
-                                .arg(QString::fromLatin1(what), texts.join(QStringLiteral(" | ")), engine.JournalPath, error);
+                                .arg(QString::fromLatin1(what), texts.join(QStringLiteral(" | ")), engine.Journal.Path, error);
         };
         toldWhy("the refused line");
         // Refused again while it lasts: the next line and a payment.
@@ -185,7 +185,7 @@ protected:
             problems << QStringLiteral("a box once the journal could be written: ") + boxTexts().join(u'|');
         T_Retail restarted;
         restarted.VatTable[1] = {QChar(u'Α'), 24.0};
-        restarted.JournalPath = engine.JournalPath;
+        restarted.Journal.Path = engine.Journal.Path;
         FakeRetailHost restartedHost{restarted};
         restarted.Recover();
         qint32 recovered = 0;

@@ -42,12 +42,12 @@ protected:
     RetailJournal()
     {
         engine.VatTable[1] = {QChar(u'Α'), 24};
-        engine.JournalPath = dir.filePath(QStringLiteral("tmprec.dat"));
+        engine.Journal.Path = dir.filePath(QStringLiteral("tmprec.dat"));
     }
 
     QByteArray file() const
     {
-        QFile f(engine.JournalPath);
+        QFile f(engine.Journal.Path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
@@ -57,7 +57,7 @@ protected:
     {
         WriteFixtureReceipt(engine, host);
         const QByteArray bytes = InPlaceLayout(file());
-        QFile f(engine.JournalPath);
+        QFile f(engine.Journal.Path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(bytes);
     }
@@ -180,7 +180,7 @@ TEST_F(RetailJournal, SecretsAndPermissions)
     EXPECT_EQ(QByteArray(bytes.constData() + 8 + 40, 82), QByteArray(82, '\0'));
     EXPECT_EQ(engine.Receipt.Status.UserKey.text(), QString(64, u'A')) << "memory keeps the operator's key";
     struct stat info{};
-    ASSERT_EQ(::stat(QFile::encodeName(engine.JournalPath).constData(), &info), 0);
+    ASSERT_EQ(::stat(QFile::encodeName(engine.Journal.Path).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
@@ -190,14 +190,14 @@ TEST_F(RetailJournal, RecoversTheOpenReceiptAfterACrash)
     T_Retail restarted;
     FakeRetailHost newHost(restarted);
     restarted.VatTable[1] = {QChar(u'Α'), 24};
-    restarted.JournalPath = engine.JournalPath;
+    restarted.Journal.Path = engine.Journal.Path;
     newHost.OnLoadUserSecrets = [](qint32 userId, QString &key, QString &salt) {
         EXPECT_EQ(userId, 7);
         key = QString(64, u'B');
         salt = QStringLiteral("fresh");
         return true;
     };
-    ASSERT_TRUE(restarted.ReadJournal());
+    ASSERT_TRUE(restarted.Journal.ReadJournal());
     EXPECT_TRUE(newHost.sent(RetailRequest::RecoveredReceiptStored));
     EXPECT_EQ(restarted.State(), RetailState::Payment);
     ASSERT_EQ(restarted.Receipt.SaleLines.size(), 2u);
@@ -225,7 +225,7 @@ TEST_F(RetailJournal, JournalCutAnywhereKeepsEveryCompleteRecordAndTheCutFile)
     const qint64 boundaries[] = {715, line2, links, payment, whole.size()};
     T_Retail restarted;
     FakeRetailHost newHost(restarted);
-    restarted.JournalPath = engine.JournalPath;
+    restarted.Journal.Path = engine.Journal.Path;
     // Every boundary with its neighbours, every field of the state record's
     // start, and a stride through the records.
     std::vector<qint64> cuts = {0, 1, 4, 7, 8, 9, 300};
@@ -240,7 +240,7 @@ TEST_F(RetailJournal, JournalCutAnywhereKeepsEveryCompleteRecordAndTheCutFile)
     for (const qint64 cut : cuts) {
         SCOPED_TRACE(cut);
         {
-            QFile f(engine.JournalPath);
+            QFile f(engine.Journal.Path);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
             f.write(whole.left(cut));
         }
@@ -248,7 +248,7 @@ TEST_F(RetailJournal, JournalCutAnywhereKeepsEveryCompleteRecordAndTheCutFile)
         restarted.Receipt.SaleLines.clear();
         restarted.Receipt.PaymentLines.clear();
         newHost.clear();
-        const bool recovered = restarted.ReadJournal();
+        const bool recovered = restarted.Journal.ReadJournal();
         const bool atBoundary = std::find(std::begin(boundaries), std::end(boundaries), cut) != std::end(boundaries);
         const QStringList kept = damagedFiles();
         if (atBoundary) {
@@ -263,7 +263,7 @@ TEST_F(RetailJournal, JournalCutAnywhereKeepsEveryCompleteRecordAndTheCutFile)
         if (cut < 715) {
             EXPECT_FALSE(recovered);
             EXPECT_EQ(restarted.State(), RetailState::Closed);
-            EXPECT_FALSE(QFile::exists(engine.JournalPath));
+            EXPECT_FALSE(QFile::exists(engine.Journal.Path));
             continue;
         }
         ASSERT_TRUE(recovered);
@@ -321,15 +321,15 @@ TEST_P(RetailJournalDamage, RecoversTheRecordsBeforeTheDamageAndKeepsTheFile)
     QByteArray bytes = file();
     c.damage(bytes);
     {
-        QFile f(engine.JournalPath);
+        QFile f(engine.Journal.Path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(bytes);
     }
     T_Retail restarted;
     FakeRetailHost newHost(restarted);
     restarted.VatTable[1] = {QChar(u'Α'), 24};
-    restarted.JournalPath = engine.JournalPath;
-    const bool recovered = restarted.ReadJournal();
+    restarted.Journal.Path = engine.Journal.Path;
+    const bool recovered = restarted.Journal.ReadJournal();
 
     const QStringList kept = damagedFiles();
     ASSERT_EQ(kept.size(), 1);
@@ -342,7 +342,7 @@ TEST_P(RetailJournalDamage, RecoversTheRecordsBeforeTheDamageAndKeepsTheFile)
         EXPECT_FALSE(recovered);
         EXPECT_EQ(restarted.State(), RetailState::Closed);
         EXPECT_TRUE(restarted.Receipt.SaleLines.empty());
-        EXPECT_FALSE(QFile::exists(engine.JournalPath));
+        EXPECT_FALSE(QFile::exists(engine.Journal.Path));
         return;
     }
     ASSERT_TRUE(recovered);
@@ -401,25 +401,25 @@ TEST_F(RetailJournal, LinesCommittedAfterADamagedRecoveryFollowTheRecoveredOnes)
     QByteArray bytes = file();
     PutDouble(bytes, line2At + 8 + 206, std::nan(""));
     {
-        QFile f(engine.JournalPath);
+        QFile f(engine.Journal.Path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(bytes);
     }
     T_Retail restarted;
     FakeRetailHost newHost(restarted);
-    restarted.JournalPath = engine.JournalPath;
-    ASSERT_TRUE(restarted.ReadJournal());
+    restarted.Journal.Path = engine.Journal.Path;
+    ASSERT_TRUE(restarted.Journal.ReadJournal());
     ASSERT_EQ(restarted.Receipt.SaleLines.size(), 1u);
     TPayLineRec payment{};
     payment.Committed = 1;
     payment.Amount = 2.5;
     restarted.Receipt.PaymentLines.push_back(payment);
-    restarted.WriteJournal(JournalRecord::Payment, 0, -1);
+    restarted.Journal.WriteJournal(JournalRecord::Payment, 0, -1);
 
     T_Retail again;
     FakeRetailHost thirdHost(again);
-    again.JournalPath = engine.JournalPath;
-    ASSERT_TRUE(again.ReadJournal());
+    again.Journal.Path = engine.Journal.Path;
+    ASSERT_TRUE(again.Journal.ReadJournal());
     EXPECT_EQ(again.Receipt.SaleLines.size(), 1u);
     ASSERT_EQ(again.Receipt.PaymentLines.size(), 1u);
     EXPECT_DOUBLE_EQ(again.Receipt.PaymentLines[0].Amount, 2.5);
@@ -438,12 +438,12 @@ TEST_F(RetailJournal, PointsBeyondTheCounterAreHeldAtItsLimit)
         line->rec.Price = 1;
         line->rec.PointsPerUnit = 1000000;
         engine.Receipt.SaleLines.push_back(std::move(line));
-        engine.WriteJournal(JournalRecord::SaleLine, i, -1);
+        engine.Journal.WriteJournal(JournalRecord::SaleLine, i, -1);
     }
     T_Retail restarted;
     FakeRetailHost newHost(restarted);
-    restarted.JournalPath = engine.JournalPath;
-    ASSERT_TRUE(restarted.ReadJournal());
+    restarted.Journal.Path = engine.Journal.Path;
+    ASSERT_TRUE(restarted.Journal.ReadJournal());
     ASSERT_EQ(restarted.Receipt.SaleLines.size(), 3u);
     EXPECT_EQ(restarted.Receipt.SaleLines[0]->rec.Points, std::numeric_limits<qint32>::max());
     EXPECT_EQ(restarted.Receipt.Status.Receipt.Points, std::numeric_limits<qint32>::max());
@@ -456,9 +456,9 @@ TEST_F(RetailJournal, StoredReceiptMakesTheJournalObsolete)
     T_Retail restarted;
     FakeRetailHost newHost(restarted);
     newHost.answers[RetailRequest::RecoveredReceiptStored] = 1;
-    restarted.JournalPath = engine.JournalPath;
-    EXPECT_FALSE(restarted.ReadJournal());
-    EXPECT_FALSE(QFile::exists(engine.JournalPath));
+    restarted.Journal.Path = engine.Journal.Path;
+    EXPECT_FALSE(restarted.Journal.ReadJournal());
+    EXPECT_FALSE(QFile::exists(engine.Journal.Path));
     EXPECT_EQ(restarted.State(), RetailState::Closed);
     EXPECT_TRUE(restarted.Receipt.SaleLines.empty());
 }
@@ -475,15 +475,15 @@ TEST_F(RetailJournal, ATornLastCommitRecoversTheCommitBeforeIt)
     for (qint64 cut = before; cut <= whole.size(); ++cut) {
         SCOPED_TRACE(cut);
         {
-            QFile f(engine.JournalPath);
+            QFile f(engine.Journal.Path);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
             f.write(whole.left(cut));
         }
         T_Retail restarted;
         FakeRetailHost newHost(restarted);
         restarted.VatTable[1] = {QChar(u'Α'), 24};
-        restarted.JournalPath = engine.JournalPath;
-        ASSERT_TRUE(restarted.ReadJournal());
+        restarted.Journal.Path = engine.Journal.Path;
+        ASSERT_TRUE(restarted.Journal.ReadJournal());
         const bool complete = cut == whole.size();
         EXPECT_EQ(restarted.State(), RetailState::Payment);
         ASSERT_EQ(restarted.Receipt.PaymentLines.size(), complete ? 1u : 0u);
@@ -520,33 +520,33 @@ TEST_F(RetailJournal, ALineReachesTheJournalBeforeTheDevice)
 
     host.answers[RetailRequest::SendSaleLine] = -1;
     const qint32 first = newLine("ΠΡΩΤΟ");
-    EXPECT_FALSE(engine.JournalThenSend(JournalRecord::SaleLine, first, RetailRequest::SendSaleLine));
+    EXPECT_FALSE(engine.Journal.JournalThenSend(JournalRecord::SaleLine, first, RetailRequest::SendSaleLine));
     ASSERT_EQ(journalWhenAsked.size(), 715 + 518 + 715) << "written before the device was asked";
     EXPECT_EQ(journalWhenAsked.at(715 + 8), 1) << "as committed";
     EXPECT_EQ(RetailState(quint8(journalWhenAsked.at(8 + 699))), RetailState::Sales);
-    EXPECT_FALSE(QFile::exists(engine.JournalPath)) << "refused: a journal that began with the line goes";
-    EXPECT_EQ(engine.TakeJournaledPosition(JournalRecord::SaleLine, first), -1);
+    EXPECT_FALSE(QFile::exists(engine.Journal.Path)) << "refused: a journal that began with the line goes";
+    EXPECT_EQ(engine.Journal.TakeJournaledPosition(JournalRecord::SaleLine, first), -1);
 
     host.answers[RetailRequest::SendSaleLine] = 1;
-    ASSERT_TRUE(engine.JournalThenSend(JournalRecord::SaleLine, first, RetailRequest::SendSaleLine));
-    const qint32 position = engine.TakeJournaledPosition(JournalRecord::SaleLine, first);
+    ASSERT_TRUE(engine.Journal.JournalThenSend(JournalRecord::SaleLine, first, RetailRequest::SendSaleLine));
+    const qint32 position = engine.Journal.TakeJournaledPosition(JournalRecord::SaleLine, first);
     EXPECT_EQ(position, 715);
     engine.Receipt.SaleLines[std::size_t(first)]->rec.Committed = 1;
     engine.SetState(RetailState::Sales);
-    engine.WriteJournal(JournalRecord::SaleLine, first, position);
+    engine.Journal.WriteJournal(JournalRecord::SaleLine, first, position);
     const QByteArray oneLine = file();
     EXPECT_EQ(IntAt(oneLine, oneLine.size() - 715 - 518 + 8 + 384), 715) << "the commit's record takes the place of the one ahead";
     {
         T_Retail restarted;
         FakeRetailHost newHost(restarted);
-        restarted.JournalPath = engine.JournalPath;
-        ASSERT_TRUE(restarted.ReadJournal());
+        restarted.Journal.Path = engine.Journal.Path;
+        ASSERT_TRUE(restarted.Journal.ReadJournal());
         EXPECT_EQ(restarted.Receipt.SaleLines.size(), 1u);
     }
 
     host.answers[RetailRequest::SendSaleLine] = -1;
     const qint32 second = newLine("ΔΕΥΤΕΡΟ");
-    EXPECT_FALSE(engine.JournalThenSend(JournalRecord::SaleLine, second, RetailRequest::SendSaleLine));
+    EXPECT_FALSE(engine.Journal.JournalThenSend(JournalRecord::SaleLine, second, RetailRequest::SendSaleLine));
     EXPECT_EQ(journalWhenAsked.size(), oneLine.size() + 518 + 715);
     EXPECT_EQ(file(), oneLine) << "refused: the journal is the one before, byte for byte";
 }
@@ -559,8 +559,8 @@ TEST_F(RetailJournal, HeaderOnlyAndRewriteInPlace)
     {
         T_Retail restarted;
         FakeRetailHost newHost(restarted);
-        restarted.JournalPath = engine.JournalPath;
-        ASSERT_TRUE(restarted.ReadJournal());
+        restarted.Journal.Path = engine.Journal.Path;
+        ASSERT_TRUE(restarted.Journal.ReadJournal());
         EXPECT_EQ(restarted.State(), RetailState::Sales);
         EXPECT_TRUE(restarted.Receipt.SaleLines.empty());
     }
@@ -570,7 +570,7 @@ TEST_F(RetailJournal, HeaderOnlyAndRewriteInPlace)
     const qint32 place = line.rec.JournalPos;
     line.giftLinks[0].Used = 1;
     line.giftLinks[0].Quantity = 9;
-    engine.WriteJournal(JournalRecord::SaleLine, 1, place);
+    engine.Journal.WriteJournal(JournalRecord::SaleLine, 1, place);
     const QByteArray bytes = file();
     // One commit more: the line with its links, naming the place of the line it replaces.
     ASSERT_EQ(bytes.size(), size + 518 + 8 + 63 + 715);
@@ -578,8 +578,8 @@ TEST_F(RetailJournal, HeaderOnlyAndRewriteInPlace)
     EXPECT_EQ(line.rec.JournalPos, place) << "the line keeps its place";
     T_Retail restarted;
     FakeRetailHost newHost(restarted);
-    restarted.JournalPath = engine.JournalPath;
-    ASSERT_TRUE(restarted.ReadJournal());
+    restarted.Journal.Path = engine.Journal.Path;
+    ASSERT_TRUE(restarted.Journal.ReadJournal());
     ASSERT_EQ(restarted.Receipt.SaleLines.size(), 2u);
     ASSERT_EQ(restarted.Receipt.SaleLines[1]->giftLinks.size(), 3);
     EXPECT_DOUBLE_EQ(restarted.Receipt.SaleLines[1]->giftLinks[0].Quantity, 9.0);
@@ -620,7 +620,7 @@ protected:
         till.Receipt.SaleLines.push_back(std::move(line));
         till.Receipt.Status.Receipt.SaleCount = qint32(till.Receipt.SaleLines.size());
         till.RecalcReceiptTotals();
-        till.WriteJournal(JournalRecord::SaleLine, till.Receipt.Status.Receipt.SaleCount - 1, -1);
+        till.Journal.WriteJournal(JournalRecord::SaleLine, till.Receipt.Status.Receipt.SaleCount - 1, -1);
     }
 
     // The till's work up to the kill, in a child process killed there.
@@ -633,7 +633,7 @@ protected:
             engine.SetState(RetailState::Sales);
             if (at == AddOnKill::AfterAnEarlierReceipt) {
                 commitLine(engine, extra12);
-                engine.DeleteJournal(); // the receipt ended
+                engine.Journal.DeleteJournal(); // the receipt ended
                 engine.Receipt.SaleLines.clear();
                 engine.SetState(RetailState::Free);
                 engine.SetState(RetailState::Sales);
@@ -643,7 +643,7 @@ protected:
                 commitLine(engine, extra12);
                 if (at == AddOnKill::AfterAddOnsChanged) {
                     engine.Receipt.SaleLines[0]->addOns = extra12Removal15;
-                    engine.WriteJournalAddOns();
+                    engine.Journal.WriteJournalAddOns();
                 }
             }
             ::raise(SIGKILL);
@@ -661,8 +661,8 @@ TEST_P(RetailJournalAddOns, TheOpenReceiptsAddOnsSurviveAKill)
     runAndKill(c.at);
     T_Retail restarted;
     FakeRetailHost newHost(restarted);
-    restarted.JournalPath = engine.JournalPath;
-    ASSERT_TRUE(restarted.ReadJournal());
+    restarted.Journal.Path = engine.Journal.Path;
+    ASSERT_TRUE(restarted.Journal.ReadJournal());
     QList<QByteArray> recovered;
     for (const auto &line : restarted.Receipt.SaleLines)
         recovered << line->addOns;
@@ -672,14 +672,14 @@ TEST_P(RetailJournalAddOns, TheOpenReceiptsAddOnsSurviveAKill)
     commitLine(restarted, extra12);
     T_Retail again;
     FakeRetailHost thirdHost(again);
-    again.JournalPath = engine.JournalPath;
-    ASSERT_TRUE(again.ReadJournal());
+    again.Journal.Path = engine.Journal.Path;
+    ASSERT_TRUE(again.Journal.ReadJournal());
     ASSERT_EQ(again.Receipt.SaleLines.size(), c.recovered.size() + 1);
     EXPECT_EQ(again.Receipt.SaleLines.back()->addOns, extra12);
     EXPECT_EQ(again.Receipt.SaleLines.front()->addOns, c.recovered.front());
 
-    restarted.DeleteJournal();
-    EXPECT_FALSE(QFile::exists(restarted.AddOnsJournalPath())) << "the add-ons go with the journal";
+    restarted.Journal.DeleteJournal();
+    EXPECT_FALSE(QFile::exists(restarted.Journal.AddOnsJournalPath())) << "the add-ons go with the journal";
 }
 
 INSTANTIATE_TEST_SUITE_P(Kills, RetailJournalAddOns,

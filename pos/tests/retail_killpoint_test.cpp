@@ -46,18 +46,18 @@ protected:
         retail.Id = 1;
         retail.Name = QStringLiteral("ΛΙΑΝΙΚΗ");
         retail.FiscalMode = GetParam().mode;
-        till.TransTypes = {retail};
+        till.Session.TransTypes = {retail};
     }
 
     // A new till started on the journal the kill left; it recovers the receipt.
     void restart()
     {
-        QFile file(engine.JournalPath);
+        QFile file(engine.Journal.Path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(killed);
         file.close();
         restarted.VatTable[1] = {QChar(u'Α'), 24.0};
-        restarted.JournalPath = engine.JournalPath;
+        restarted.Journal.Path = engine.Journal.Path;
         setUp(restarted);
         // The device holds no receipt, and the store has not the recovered one.
         restartedHost.answer = [](RetailRequest code, const QString &) {

@@ -13,11 +13,11 @@ protected:
     RetailReceipt()
     {
         engine.VatTable[1] = {QChar(u'Α'), 24};
-        engine.JournalPath = dir.filePath(QStringLiteral("tmprec.dat"));
+        engine.Journal.Path = dir.filePath(QStringLiteral("tmprec.dat"));
         host.answers = {{RetailRequest::ConnectDevice, 1}, {RetailRequest::RefreshDeviceState, 1}, {RetailRequest::StatusPanels, 1}, {RetailRequest::FooterLines, 1}};
     }
 
-    bool journalExists() const { return QFile::exists(engine.JournalPath); }
+    bool journalExists() const { return QFile::exists(engine.Journal.Path); }
 
     qint32 count(RetailRequest code) const { return qint32(host.codes().count(code)); }
 
@@ -34,7 +34,7 @@ protected:
         line->rec.VatCode = char(0xC1);
         engine.Receipt.SaleLines.push_back(std::move(line));
         engine.RecalcReceiptTotals();
-        engine.WriteJournal(JournalRecord::SaleLine, 0, -1);
+        engine.Journal.WriteJournal(JournalRecord::SaleLine, 0, -1);
         if (state >= RetailState::Subtotal)
             engine.SetState(RetailState::Subtotal);
         if (state >= RetailState::Payment)
@@ -47,7 +47,7 @@ protected:
             payment.Amount = paid;
             engine.Receipt.PaymentLines.push_back(payment);
             engine.Receipt.Status.Receipt.PaymentCount = 1;
-            engine.WriteJournal(JournalRecord::Payment, 0, -1);
+            engine.Journal.WriteJournal(JournalRecord::Payment, 0, -1);
         }
         engine.Receipt.Status.Receipt.Paid = paid;
         host.clear();
@@ -101,7 +101,7 @@ TEST_F(RetailReceipt, DeviceFailureShowsThePosErrorBox)
         code = 0;
         return true;
     };
-    EXPECT_FALSE(engine.DeviceRequest(RetailRequest::RefreshDeviceState));
+    EXPECT_FALSE(engine.Fiscal.DeviceRequest(RetailRequest::RefreshDeviceState));
     EXPECT_TRUE(host.boxes.isEmpty()) << "error code 0 fails silently";
     EXPECT_FALSE(host.sent(RetailRequest::LogDeviceError));
 }
@@ -133,7 +133,7 @@ TEST_F(RetailReceipt, FiscalModeDecidesWhichRequestsReachTheDevice)
         for (const RetailRequest code : codes) {
             host.clear();
             const bool reaches = c.reaching.contains(code);
-            EXPECT_EQ(engine.FiscalRequest(code), !reaches)
+            EXPECT_EQ(engine.Fiscal.FiscalRequest(code), !reaches)
                 << int(c.mode) << " " << int(code) << ": a held-back request counts as successful";
             EXPECT_EQ(host.sent(code), reaches) << int(c.mode) << " " << int(code);
         }
@@ -142,7 +142,7 @@ TEST_F(RetailReceipt, FiscalModeDecidesWhichRequestsReachTheDevice)
 
 TEST_F(RetailReceipt, ResetTakesTheTransactionTypeAndWarnsOfAnOpenDeviceReceipt)
 {
-    engine.TransTypes.push_back({1, QStringLiteral("ΛΙΑΝΙΚΗ"), ReceiptFiscalMode::PaymentsAtClosing, 15, 46, 1, 1, 0, 1, 1, 1, 7});
+    engine.Session.TransTypes.push_back({1, QStringLiteral("ΛΙΑΝΙΚΗ"), ReceiptFiscalMode::PaymentsAtClosing, 15, 46, 1, 1, 0, 1, 1, 1, 7});
     engine.DefaultReceiptFlags = 6;
     engine.ReceiptFlags = 1;
     openReceipt(RetailState::Sales, 0);
@@ -206,14 +206,14 @@ TEST_F(RetailReceipt, CompletionStoresClosesAndEndsInTheChange)
     QList<qint32> used;
     host.OnUseGiftVoucher = [&](qint32 id) { used.append(id); };
     engine.DrawerOpenWhen = 2;
-    engine.TransFlags = {true, true, true};
+    engine.Session.TransFlags = {true, true, true};
     host.answers = {{RetailRequest::StoreReceipt, 1}, {RetailRequest::FinishDeviceReceipt, 1}, {RetailRequest::SaveReceipt, 1}, {RetailRequest::LastReceiptNo, 1}, {RetailRequest::OpenDrawer, 1}};
     EXPECT_TRUE(engine.CompleteReceipt());
     EXPECT_EQ(engine.State(), RetailState::Change);
     EXPECT_FALSE(journalExists());
     EXPECT_EQ(engine.Receipt.Status.EndKind, ReceiptEndKind::Finished);
     EXPECT_EQ(used, QList<qint32>{77});
-    EXPECT_EQ(engine.TransFlags, (std::array<bool, 3>{}));
+    EXPECT_EQ(engine.Session.TransFlags, (std::array<bool, 3>{}));
     const QList<RetailRequest> c = host.codes();
     EXPECT_LT(c.indexOf(RetailRequest::StoreReceipt), c.indexOf(RetailRequest::FinishDeviceReceipt)) << "stored before the device closes it";
     EXPECT_LT(c.indexOf(RetailRequest::FinishDeviceReceipt), c.indexOf(RetailRequest::OpenDrawer)) << "drawer after the device closed the receipt";
@@ -346,10 +346,10 @@ TEST_P(RetailRecovery, JournalStateDecidesTheRecovery)
                 5.0);
     engine.Receipt.Status.State = c.state;
     engine.Receipt.Status.EndKind = c.endKind;
-    engine.WriteJournal(JournalRecord::Status, -1, -1);
+    engine.Journal.WriteJournal(JournalRecord::Status, -1, -1);
 
     T_Retail restarted;
-    restarted.JournalPath = engine.JournalPath;
+    restarted.Journal.Path = engine.Journal.Path;
     restarted.VatTable = engine.VatTable;
     FakeRetailHost after(restarted);
     after.answers = {{RetailRequest::ConnectDevice, 1}, {RetailRequest::RefreshDeviceState, 1}, {RetailRequest::StatusPanels, 1}, {RetailRequest::StoreReceipt, 1}, {RetailRequest::SaveReceipt, 1}, {RetailRequest::FinishDeviceReceipt, 1}, {RetailRequest::CutPaper, 1}, {RetailRequest::VoidDeviceReceipt, 1}, {RetailRequest::CloseReceiptInCash, 1},
@@ -369,7 +369,7 @@ TEST_P(RetailRecovery, JournalStateDecidesTheRecovery)
     ASSERT_TRUE(restarted.Start());
     EXPECT_EQ(restarted.State(), c.finalState);
     EXPECT_EQ(after.sent(RetailRequest::StoreReceipt), c.stored);
-    EXPECT_EQ(QFile::exists(engine.JournalPath), c.journalKept);
+    EXPECT_EQ(QFile::exists(engine.Journal.Path), c.journalKept);
     EXPECT_EQ(restarted.LockedAtRecovery, c.state == RetailState::Locked);
     EXPECT_TRUE(after.sent(RetailRequest::RecoveryKept));
     EXPECT_EQ(after.sent(RetailRequest::VoidDeviceReceipt), c.voidedOnDevice);

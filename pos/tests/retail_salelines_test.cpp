@@ -399,7 +399,7 @@ TEST_F(RetailSaleLines, VoidReceiptAsksFirst)
     play(QStringLiteral("[VOIDRECEIPT]"));
     EXPECT_EQ(engine.State(), S::Free);
     EXPECT_TRUE(host.sent(R::VoidDeviceReceipt));
-    EXPECT_FALSE(QFile::exists(engine.JournalPath));
+    EXPECT_FALSE(QFile::exists(engine.Journal.Path));
 }
 
 TEST_F(RetailSaleLines, CouponPrintOutStopsWhenTheCashierCancels)
@@ -529,7 +529,7 @@ protected:
         TRetailTransType type;
         type.Id = 1;
         type.FiscalMode = GetParam();
-        engine.TransTypes.push_back(type);
+        engine.Session.TransTypes.push_back(type);
     }
 
     class Window final : public TRetailWindow

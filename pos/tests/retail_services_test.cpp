@@ -22,12 +22,12 @@ TEST_F(RetailServices, SessionNeedsACashPayModeAndPrintsTheBanner)
     };
     engine.SetState(S::Closed);
     engine.Payments.PayModes.clear();
-    EXPECT_FALSE(engine.BeginSession(record));
+    EXPECT_FALSE(engine.Session.BeginSession(record));
     EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("Δεν βρέθηκε προτεινόμενος κωδικός πληρωμής μετρητών")});
     EXPECT_EQ(engine.State(), S::Closed);
 
     engine.Payments.PayModes.push_back({1, 1, QStringLiteral("ΜΕΤΡΗΤΑ"), 1.0, 1, 0, 41});
-    EXPECT_TRUE(engine.BeginSession(record));
+    EXPECT_TRUE(engine.Session.BeginSession(record));
     EXPECT_EQ(engine.State(), S::Free);
     EXPECT_EQ(engine.Receipt.Status.UserId, 12);
     ASSERT_FALSE(printed.isEmpty());
@@ -214,7 +214,7 @@ TEST_F(RetailServices, RecoveredLinesAreShownAgainAndTheSaleGoesOn)
         return code == R::RecoveredReceiptStored ? 0 : 1; // the device still holds the receipt
     };
     restarted.VatTable = engine.VatTable;
-    restarted.JournalPath = engine.JournalPath;
+    restarted.Journal.Path = engine.Journal.Path;
     window.OnFindItem = host.OnFindItem;
     QList<qint32> shown;
     window.OnSaleLineChanged = [&shown](qint32 &n) {
@@ -243,7 +243,7 @@ TEST_F(RetailServices, AReceiptOpenOnTheDeviceWithoutJournalIsVoidedOrClosedInCa
                 return voidWorks ? 1 : -1;
             return 1;
         };
-        starting.JournalPath = dir.filePath(QStringLiteral("none.dat"));
+        starting.Journal.Path = dir.filePath(QStringLiteral("none.dat"));
         ASSERT_TRUE(starting.Start());
         EXPECT_TRUE(window.sent(R::VoidDeviceReceipt));
         EXPECT_EQ(window.sent(R::CloseReceiptInCash), !voidWorks);

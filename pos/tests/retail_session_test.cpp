@@ -53,7 +53,7 @@ protected:
 
     void fillLogin(const QString &code)
     {
-        engine.LoginRecord.fill(0);
+        engine.Session.LoginRecord.fill(0);
         const auto it = operators.constFind(code);
         if (it == operators.cend())
             return;
@@ -66,7 +66,7 @@ protected:
         login.UserKey.setText(StoredKey(it->password, login.UserSalt.text()));
         login.UserLevel = it->level;
         login.ClerkNo = code.toInt();
-        std::memcpy(engine.LoginRecord.data(), &login, engine.LoginRecord.size());
+        std::memcpy(engine.Session.LoginRecord.data(), &login, engine.Session.LoginRecord.size());
     }
 
     QMap<QString, Operator> operators;
@@ -160,8 +160,8 @@ TEST_F(RetailSession, AnotherOperatorUnlocksUnlessOfLevelOne)
 
 TEST_F(RetailSession, LogoutPrintsTheReportsOfTheStation)
 {
-    engine.OperatorXReport = true;
-    engine.AutoDailyReport = true;
+    engine.Session.OperatorXReport = true;
+    engine.Session.AutoDailyReport = true;
     play(QStringLiteral("[LOGOUT]"));
     EXPECT_EQ(questions, QStringList{QStringLiteral("Αποσύνδεση χειριστή;")});
     EXPECT_TRUE(host.requests.contains(std::pair{R::ClerkReport, QStringLiteral("3")}));
@@ -176,7 +176,7 @@ class RetailTransactions : public RetailSession
 protected:
     RetailTransactions()
     {
-        engine.TransTypes = {type(1, QStringLiteral("ΑΠΟΔΕΙΞΗ"), ReceiptFiscalMode::Immediate), type(5, QStringLiteral("ΤΙΜΟΛΟΓΙΟ"), ReceiptFiscalMode::AtClosing),
+        engine.Session.TransTypes = {type(1, QStringLiteral("ΑΠΟΔΕΙΞΗ"), ReceiptFiscalMode::Immediate), type(5, QStringLiteral("ΤΙΜΟΛΟΓΙΟ"), ReceiptFiscalMode::AtClosing),
             type(6, QStringLiteral("ΔΕΛΤΙΟ"), ReceiptFiscalMode::NoDevice), type(7, QStringLiteral("ΠΕΛΑΤΗ"), ReceiptFiscalMode::Immediate, 1)};
         engine.RetailCustomerId = 42;
         engine.SetState(S::Closed);
@@ -254,7 +254,7 @@ class RetailCardTransaction : public RetailTransactions, public ::testing::WithP
 TEST_P(RetailCardTransaction, TheCardNamesTheCustomer)
 {
     const CardTypeCase &c = GetParam();
-    engine.TransTypes.push_back(type(8, QStringLiteral("ΜΕΛΟΣ"), ReceiptFiscalMode::Immediate, 3));
+    engine.Session.TransTypes.push_back(type(8, QStringLiteral("ΜΕΛΟΣ"), ReceiptFiscalMode::Immediate, 3));
     host.OnFindCard = [&c](QByteArray &bytes) {
         TCardRec card;
         std::memcpy(&card, bytes.constData(), sizeof card);

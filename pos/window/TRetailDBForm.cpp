@@ -138,7 +138,7 @@ void TRetailDBForm::closeEvent(QCloseEvent *event)
         return;
     m_closeReportDone = true;
     try {
-        if (Engine().AutoDailyReport && !Engine().AutoReportRunning)
+        if (Engine().Session.AutoDailyReport && !Engine().Session.AutoReportRunning)
             TopLayer().RetailCommand(QStringLiteral("9"), RetailRequest::DailyReports);
     } catch (const std::exception &error) {
         // The window closes all the same; the operator sees why there is no report.
@@ -362,7 +362,7 @@ qint32 TRetailDBForm::ShowStationInfo()
     m_store->ReceiptPaId = 0;
     m_store->PostAccounts = GetAppInfoValue(QStringLiteral("ONLINE_UPDATE"), QStringLiteral("F")) == u"T";
     m_store->PostItems = GetAppInfoValue(QStringLiteral("ONLINE_UPDATE_ITEM"), QStringLiteral("F")) == u"T";
-    engine.AutoReportRunning = false;
+    engine.Session.AutoReportRunning = false;
     TellWhenNoCashDesk();
     return 1;
 }
@@ -405,7 +405,7 @@ bool TRetailDBForm::HasReceiptTransactionType()
     qint32 code = RetailLookup::TransactionCode(*m_transaction, m_values.DefaultTransactionId);
     if (code <= 0)
         code = 1;
-    const std::vector<TRetailTransType> &types = Engine().TransTypes;
+    const std::vector<TRetailTransType> &types = Engine().Session.TransTypes;
     return std::any_of(types.cbegin(), types.cend(), [code](const TRetailTransType &type) { return type.Id == code; });
 }
 
@@ -430,7 +430,7 @@ qint32 TRetailDBForm::LoginByUserCode(const QString &code)
     record.UserLevel = value("UG_ID").toInt();
     record.ClerkNo = value("USER_NO").toInt();
     record.UserPanel = value("USER_PANEL").toInt();
-    std::memcpy(Engine().LoginRecord.data(), &record, Engine().LoginRecord.size());
+    std::memcpy(Engine().Session.LoginRecord.data(), &record, Engine().Session.LoginRecord.size());
     return 1;
 }
 
@@ -441,7 +441,7 @@ qint32 TRetailDBForm::MarkOperatorLoggedIn()
                         GetWorkingDate().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
         SetAppInfoInt(QStringLiteral("RETAIL_LASTLOGIN"), 1);
     }
-    Engine().AutoReportRunning = false;
+    Engine().Session.AutoReportRunning = false;
     return 1;
 }
 
@@ -455,7 +455,7 @@ qint32 TRetailDBForm::ClearReceiptViews()
     engine.RetailCustomerId = m_values.DefaultCustomerId;
     engine.ReferenceDocument.clear();
     engine.Receipt.Status.Receipt.TransType = RetailLookup::TransactionCode(*m_transaction, m_values.DefaultTransactionId);
-    for (const TRetailTransType &type : engine.TransTypes) {
+    for (const TRetailTransType &type : engine.Session.TransTypes) {
         if (type.Id == engine.Receipt.Status.Receipt.TransType) {
             m_store->ReceiptSdId = RetailLookup::SeriesSdId(*m_transaction, type.Series);
             break;
@@ -545,7 +545,7 @@ bool TRetailDBForm::RequestPayment(double amount)
     if (Driver())
         Driver()->GetEftDevInfo(terminal);
     QString invoiceCode;
-    for (const TRetailTransType &type : engine.TransTypes)
+    for (const TRetailTransType &type : engine.Session.TransTypes)
         if (type.Id == receipt.TransType)
             invoiceCode = type.InvoiceCode;
     const QStringList request { receipt.ReceiptNo.text(),

@@ -94,7 +94,7 @@ qint32 TRetailDBRequests::EnterHook()
         return 1;
     TSaleLine &line = *m_engine.Receipt.SaleLines[std::size_t(index)];
     line.addOns = AddOnsText(line);
-    m_engine.WriteJournalAddOns();
+    m_engine.Journal.WriteJournalAddOns();
     return 1;
 }
 
@@ -117,7 +117,7 @@ qint32 TRetailDBRequests::SelectLineSeller(const QString &code)
     line.rec.SellerName.setText(seller->Name.left(23));
     // A committed line is kept in the recovery journal with its seller.
     if (line.rec.Committed)
-        m_engine.WriteJournal(JournalRecord::SaleLine, n - 1, line.rec.JournalPos);
+        m_engine.Journal.WriteJournal(JournalRecord::SaleLine, n - 1, line.rec.JournalPos);
     return 1;
 }
 

@@ -545,7 +545,7 @@ qint32 TRetailGridTouchForm::GridRequest(const QString &text, RetailRequest code
         break;
     case R::LineCommitted: {
         const qint32 lower = TRetailGridForm::GridRequest(text, code);
-        if (Engine().TransFlags[1])
+        if (Engine().Session.TransFlags[1])
             ConvertSoldQuantities();
         return lower;
     }

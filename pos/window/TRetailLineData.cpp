@@ -231,7 +231,7 @@ void TRetailLineData::SalesDataChanged(TField *field)
         return;
     const qint32 count = qint32(m_engine->Receipt.SaleLines.size());
     qint32 n = m_sales->FieldByName(QStringLiteral("aa")).AsInteger();
-    if (n <= 0 || n > count || m_engine->TransFlags[1])
+    if (n <= 0 || n > count || m_engine->Session.TransFlags[1])
         n = count;
     TSalesRec &line = m_engine->Receipt.SaleLines[std::size_t(n - 1)]->rec;
     const TSalesRec backup = line;

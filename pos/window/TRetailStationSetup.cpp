@@ -72,14 +72,14 @@ void LoadSettings(fb::Transaction &main, T_Retail &engine, TRetailStationValues 
     values.CouponPrint = row.Int("PS_COUPONPRINT") == 1;
     values.CouponGraphic = row.Flag("PS_CGRAPHMODE");
     values.DailyPrinterId = row.Int("PS_DAILYPRINTER");
-    engine.AutoDailyReport = row.Flag("PS_AUTODREPORTPRINT");
+    engine.Session.AutoDailyReport = row.Flag("PS_AUTODREPORTPRINT");
     values.CalcLogin = row.Flag("PS_CALCLOGIN");
     engine.AskCustomerDiscount = row.Flag("PS_ASKDISCOUNT");
     engine.DefaultReceiptFlags = quint32(row.Int("PS_PRINTMODE"));
     engine.BannerOptions = quint32(row.Int("PS_PRINTFLAG"));
     values.MaxCancel = row.Int("PS_MAXCANCEL");
     engine.Lines.PriceFlags = row.Int("PS_PRICEFLAG");
-    engine.OperatorXReport = row.Flag("PS_OPERXREPORT");
+    engine.Session.OperatorXReport = row.Flag("PS_OPERXREPORT");
     engine.Lines.ComponentsPopup = row.Flag("PS_AUTOPOPUPMATERIAL");
     values.AutoProductionDoc = row.Flag("PS_AUTOCREATEPRODUCTDOC");
     values.ComponentBuyPrice = row.Flag("PS_ABUYPRICE");
@@ -231,7 +231,7 @@ void LoadTransactionTypes(fb::Transaction &main, fb::Transaction &own, T_Retail 
             = FirstValue(own, "SELECT INV_CODE FROM DOCSERIES WHERE DS_ID = :DS_ID", "DS_ID", ownSeries)
                   .toString()
                   .trimmed();
-        engine.TransTypes.push_back(t);
+        engine.Session.TransTypes.push_back(t);
     }
 }
 

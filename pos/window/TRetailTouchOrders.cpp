@@ -208,7 +208,7 @@ qint32 TRetailGridTouchForm::ShowFoundReceipt(const QString &number, const QStri
     }
     m_foundNumber = number;
     m_foundCode = code;
-    Engine().ReceiptTransformed = true;
+    Engine().Session.ReceiptTransformed = true;
     EnterDocumentView(true);
     LabelDocDesc->setText(copy.DsDesc);
     LabelDocNo->setText(copy.DsCode + copy.RcNo);
@@ -431,7 +431,7 @@ qint32 TRetailGridTouchForm::IssueReceiptAgain()
     m_foundNumber.clear();
     m_foundCode.clear();
     m_foundRcPos = 0;
-    engine.ReceiptTransformed = false;
+    engine.Session.ReceiptTransformed = false;
     Store().TransferRcId = keptRcId;
     return answer;
 }
@@ -500,9 +500,9 @@ qint32 TRetailGridTouchForm::SaveReceiptAndSettleOrder(const QString &text)
     if (answer != 1 || voided || order.RcId == 0 || !DataMod)
         return answer;
     m_rememberedOrder = {};
-    if (engine.TransFlags[0]) {
+    if (engine.Session.TransFlags[0]) {
         DeleteRetailOrder(DataMod->IBase, order.RcId, order.RcPos);
-    } else if (engine.TransFlags[1]) {
+    } else if (engine.Session.TransFlags[1]) {
         std::vector<TRetailConvertedLine> sold;
         TdxMemData &sales = Lines().SalesMDS();
         for (int row = 0; row < sales.RecordCount(); ++row) {

@@ -150,7 +150,7 @@ bool T_RetailForm::Activate()
         QueueCommand(text);
         return 1;
     };
-    engine.JournalPath = ProgramFolder() + QStringLiteral("/tmprec.dat");
+    engine.Journal.Path = ProgramFolder() + QStringLiteral("/tmprec.dat");
     engine.SetHost(this);
     EngineStarted();
     qApp->installEventFilter(this);
@@ -161,7 +161,7 @@ bool T_RetailForm::Activate()
     if (!m_loginText.isEmpty()) {
         engine.Request(R::LoginByUserCode, m_loginText);
         if (engine.State() < S::Free)
-            engine.BeginSession(engine.LoginRecord);
+            engine.Session.BeginSession(engine.Session.LoginRecord);
     }
     return true;
 }

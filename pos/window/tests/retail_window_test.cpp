@@ -302,13 +302,13 @@ TEST_F(StationSetupTest, StationSettingsTransactionSeriesVatAndKeys)
 
     EXPECT_EQ(engine.DrawerOpenWhen, 2);
     EXPECT_EQ(values.DailyPrintMode, 3);
-    ASSERT_EQ(engine.TransTypes.size(), 2u);
-    const TRetailTransType &invoice = engine.TransTypes[1];
+    ASSERT_EQ(engine.Session.TransTypes.size(), 2u);
+    const TRetailTransType &invoice = engine.Session.TransTypes[1];
     EXPECT_EQ(invoice.Id, 2);
     EXPECT_EQ(invoice.Series, 17) << "the station's line gives the series";
     EXPECT_EQ(invoice.DocKind, 0) << "the kind stays that of the type's own series";
     EXPECT_EQ(invoice.Packing, 1) << "packing is forced on outside operation 3";
-    EXPECT_EQ(engine.TransTypes[0].Series, 50);
+    EXPECT_EQ(engine.Session.TransTypes[0].Series, 50);
     for (std::size_t slot = 1; slot <= 8; ++slot) {
         EXPECT_EQ(engine.VatTable[slot].Letter, QChar(u'A' + int(slot) - 1));
         EXPECT_DOUBLE_EQ(engine.VatTable[slot].Rate, double(slot));
